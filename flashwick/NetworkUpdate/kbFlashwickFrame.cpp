@@ -1,0 +1,7 @@
+#include "NetworkUpdate/kbFlashwickFrame.h"
+
+kbFlashwickFrame::kbFlashwickFrame()
+    : wxFrame(nullptr, wxID_ANY, "Network Firmware Update", wxDefaultPosition, wxDefaultSize,
+              wxDEFAULT_FRAME_STYLE | wxNO_BORDER)
+{
+}

@@ -1,0 +1,3 @@
+#include "NetworkUpdate/kbFlashwickApp.h"
+
+wxIMPLEMENT_APP(kbFlashwickApp);

@@ -1,0 +1,21 @@
+#pragma once
+// The user's configuration store: a wxFileConfig file per vendor and application,
+// "$XDG_CONFIG_HOME/<vendor>/<application>.conf" (~/.config when unset).
+// Use from the user-interface thread.
+#include <memory>
+
+#include <wx/fileconf.h>
+#include <wx/string.h>
+
+namespace platform
+{
+/// Full path of the settings file of an application.
+wxString ConfigFilePath(const wxString& vendor, const wxString& application);
+
+/// Opens (creating on first write) the store of an application. Writes go to disk on
+/// Flush() and when the object is destroyed; the file is readable by the user only.
+std::unique_ptr<wxFileConfig> OpenConfigStore(const wxString& vendor, const wxString& application);
+
+/// Makes a store the process-wide wxConfigBase::Get() result (ownership passes to wx).
+void InstallConfigStore(const wxString& vendor, const wxString& application);
+} // namespace platform

@@ -1,0 +1,113 @@
+#pragma once
+// The datagram seam: protocol code sends and receives through these interfaces, the
+// programs pass a UdpSocket and tests pass a fake. Addresses are IPv4 in host byte order.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace platform
+{
+struct Endpoint
+{
+    std::uint32_t address = 0;
+    std::uint16_t port = 0;
+    bool operator==(const Endpoint&) const = default;
+};
+
+/// Fixed slots that one receive call fills; reused from call to call so a busy receive loop
+/// allocates nothing.
+class DatagramBatch
+{
+public:
+    explicit DatagramBatch(std::size_t slots = 64, std::size_t slotSize = 2048);
+
+    std::size_t Capacity() const { return m_sizes.size(); }
+    std::size_t SlotSize() const { return m_slotSize; }
+    std::size_t Count() const { return m_count; }
+    std::span<const std::uint8_t> Data(std::size_t i) const;
+    Endpoint From(std::size_t i) const { return m_from[i]; }
+    /// The datagram was longer than a slot and arrived cut.
+    bool Truncated(std::size_t i) const { return m_truncated[i] != 0; }
+
+    // For receivers filling the batch.
+    std::uint8_t* Slot(std::size_t i) { return m_buffer.data() + i * m_slotSize; }
+    void Set(std::size_t i, std::size_t size, Endpoint from, bool truncated);
+    void SetCount(std::size_t count) { m_count = count; }
+
+private:
+    std::size_t m_slotSize;
+    std::size_t m_count = 0;
+    std::vector<std::uint8_t> m_buffer;
+    std::vector<std::size_t> m_sizes;
+    std::vector<Endpoint> m_from;
+    std::vector<std::uint8_t> m_truncated;
+};
+
+class DatagramSender
+{
+public:
+    virtual ~DatagramSender() = default;
+    /// Sends one datagram; false when the system refused it. Thread-safe.
+    virtual bool SendTo(Endpoint to, std::span<const std::uint8_t> data) = 0;
+};
+
+class DatagramReceiver
+{
+public:
+    virtual ~DatagramReceiver() = default;
+    /// Waits up to timeoutMs for datagrams and fills the batch. Returns the count, 0 on
+    /// time-out, -1 once the receiver was shut down or failed. One thread receives.
+    virtual int Receive(DatagramBatch& batch, int timeoutMs) = 0;
+    /// Wakes a blocked Receive, which then returns -1. Any thread.
+    virtual void Shutdown() = 0;
+};
+
+class DatagramSocket : public DatagramSender, public DatagramReceiver
+{
+};
+
+/// A UDP socket on the system's sockets: address reuse, broadcast, multicast membership.
+class UdpSocket final : public DatagramSocket
+{
+public:
+    struct Options
+    {
+        std::uint32_t bindAddress = 0; ///< 0: any
+        std::uint16_t port = 0;        ///< 0: an ephemeral port
+        bool reuseAddress = true;
+        bool broadcast = true;
+        int receiveBufferBytes = 4 * 1024 * 1024;
+        bool multicastLoop = true;
+    };
+
+    UdpSocket();
+    ~UdpSocket() override;
+    UdpSocket(const UdpSocket&) = delete;
+    UdpSocket& operator=(const UdpSocket&) = delete;
+
+    bool Open(const Options& options);
+    void Close();
+    bool IsOpen() const { return m_fd >= 0; }
+    const std::string& LastError() const { return m_error; }
+    std::uint16_t LocalPort() const;
+
+    bool JoinGroup(std::uint32_t group, std::uint32_t interfaceAddress);
+    bool LeaveGroup(std::uint32_t group, std::uint32_t interfaceAddress);
+    bool SetMulticastInterface(std::uint32_t interfaceAddress);
+    bool SetMulticastTtl(int ttl);
+
+    bool SendTo(Endpoint to, std::span<const std::uint8_t> data) override;
+    int Receive(DatagramBatch& batch, int timeoutMs) override;
+    void Shutdown() override;
+
+    int Fd() const { return m_fd; }
+
+private:
+    bool Fail(const char* what);
+    int m_fd = -1;
+    int m_wake = -1;
+    std::string m_error;
+};
+} // namespace platform

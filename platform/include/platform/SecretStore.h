@@ -1,0 +1,38 @@
+#pragma once
+// Secrets (device and station passwords) kept apart from the settings file: in the desktop
+// secret service when one answers on the session bus, else in a file of their own that only
+// the user can read (0600). Use from the user-interface thread.
+#include <optional>
+#include <string>
+
+namespace platform
+{
+class SecretStore
+{
+public:
+    enum class Backend
+    {
+        Automatic, ///< the secret service when a session bus is there, else the file
+        File,      ///< the private file only (tests, and machines without a keyring)
+    };
+
+    /// application names the collection; fileDir overrides the folder of the fallback file
+    /// (default "$XDG_DATA_HOME/<application>", ~/.local/share when unset).
+    explicit SecretStore(std::string application, Backend backend = Backend::Automatic,
+                         std::string fileDir = {});
+
+    bool Store(const std::string& key, const std::string& secret);
+    std::optional<std::string> Load(const std::string& key) const;
+    bool Remove(const std::string& key);
+
+    /// Path of the fallback file (exists only once something was stored there).
+    std::string FilePath() const;
+    /// True when the desktop secret service is in use.
+    bool UsesSecretService() const { return m_service; }
+
+private:
+    std::string m_application;
+    std::string m_dir;
+    bool m_service = false;
+};
+} // namespace platform

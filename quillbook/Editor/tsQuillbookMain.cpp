@@ -1,0 +1,3 @@
+#include "Editor/tsQuillbookApp.h"
+
+wxIMPLEMENT_APP(tsQuillbookApp);

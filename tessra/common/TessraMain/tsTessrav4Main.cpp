@@ -1,0 +1,3 @@
+#include "TessraMain/tsTessrav4App.h"
+
+wxIMPLEMENT_APP(tsTessrav4App);

@@ -1,0 +1,71 @@
+#include "support/TestPaths.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace testing_support
+{
+namespace
+{
+std::string Env(const char* name, const char* fallback)
+{
+    const char* v = std::getenv(name);
+    return v != nullptr && v[0] != '\0' ? v : fallback;
+}
+} // namespace
+
+std::string SourceDir()
+{
+    return Env("TESSRA_SOURCE_DIR", ".");
+}
+
+std::string BinaryDir()
+{
+    return Env("TESSRA_BINARY_DIR", ".");
+}
+
+std::string DataDir(const std::string& area)
+{
+    return SourceDir() + "/tests/data/" + area;
+}
+
+std::string ArtifactDir()
+{
+    const char* v = std::getenv("TESSRA_ARTIFACT_DIR");
+    return v != nullptr && v[0] != '\0' ? std::string(v) : BinaryDir() + "/artifacts";
+}
+
+TempDir::TempDir()
+{
+    std::string tmpl = Env("TMPDIR", "/tmp") + "/tessra-test-XXXXXX";
+    if (::mkdtemp(tmpl.data()) == nullptr)
+    {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    m_path = tmpl;
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ec;
+    std::filesystem::remove_all(m_path, ec);
+}
+
+std::string ReadFileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool WriteFileText(const std::string& path, const std::string& text)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return static_cast<bool>(out);
+}
+} // namespace testing_support

@@ -1,0 +1,29 @@
+#pragma once
+// Where tests find their data, the built programs and a private scratch folder.
+#include <string>
+
+namespace testing_support
+{
+std::string SourceDir();   ///< the source tree (TESSRA_SOURCE_DIR)
+std::string BinaryDir();   ///< the build tree (TESSRA_BINARY_DIR)
+std::string DataDir(const std::string& area); ///< tests/data/<area>
+std::string ArtifactDir(); ///< screenshots and captures kept by CI
+
+/// A private folder (0700) that is removed with its contents when the object goes.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& Path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+std::string ReadFileText(const std::string& path);
+bool WriteFileText(const std::string& path, const std::string& text);
+} // namespace testing_support

@@ -1,0 +1,147 @@
+#include "support/WxTest.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/apptrait.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/dcscreen.h>
+#include <wx/evtloop.h>
+#include <wx/filename.h>
+#include <wx/image.h>
+#include <wx/init.h>
+#include <wx/window.h>
+
+#include "support/TestPaths.h"
+
+namespace testing_support
+{
+namespace
+{
+class TestApp : public wxApp
+{
+public:
+    bool OnInit() override { return true; }
+};
+
+bool gGuiStarted = false;
+bool gGuiFailed = false;
+wxEventLoopBase* gLoop = nullptr;
+} // namespace
+
+void EnsureWxBase()
+{
+    static wxInitializer* init = nullptr;
+    if (init == nullptr && wxTheApp == nullptr)
+    {
+        init = new wxInitializer();
+    }
+}
+
+bool EnsureWxGui(std::string* why)
+{
+    if (gGuiStarted)
+    {
+        return true;
+    }
+    if (gGuiFailed || std::getenv("DISPLAY") == nullptr)
+    {
+        if (why != nullptr)
+        {
+            *why = "no X display (window tests run under Xvfb from scripts/test)";
+        }
+        return false;
+    }
+    setenv("GDK_BACKEND", "x11", 1);
+    setenv("GDK_SCALE", "1", 1);
+    setenv("GDK_DPI_SCALE", "1", 1);
+    wxApp::SetInstance(new TestApp());
+    int argc = 1;
+    static char arg0[] = "tessra-test";
+    static char* argv[] = {arg0, nullptr};
+    if (!wxEntryStart(argc, argv) || !wxTheApp->CallOnInit())
+    {
+        gGuiFailed = true;
+        if (why != nullptr)
+        {
+            *why = "the toolkit could not start on the display";
+        }
+        return false;
+    }
+    wxInitAllImageHandlers();
+    gLoop = wxTheApp->GetTraits()->CreateEventLoop();
+    wxEventLoopBase::SetActive(gLoop);
+    gGuiStarted = true;
+    return true;
+}
+
+void PumpEvents(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do
+    {
+        if (wxTheApp != nullptr)
+        {
+            wxTheApp->ProcessPendingEvents();
+            if (gLoop != nullptr)
+            {
+                while (gLoop->Pending())
+                {
+                    gLoop->Dispatch();
+                }
+                gLoop->ProcessIdle();
+            }
+        }
+        if (ms > 0)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+bool PumpUntil(const std::function<bool()>& pred, int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!pred())
+    {
+        if (std::chrono::steady_clock::now() >= end)
+        {
+            return pred();
+        }
+        PumpEvents(10);
+    }
+    return true;
+}
+
+std::string SaveScreenshot(const std::string& name, wxWindow* window)
+{
+    wxRect area;
+    if (window != nullptr)
+    {
+        area = window->GetScreenRect();
+    }
+    else
+    {
+        int w = 0;
+        int h = 0;
+        wxDisplaySize(&w, &h);
+        area = wxRect(0, 0, w, h);
+    }
+    if (area.width <= 0 || area.height <= 0)
+    {
+        return {};
+    }
+    wxScreenDC screen;
+    wxBitmap bitmap(area.width, area.height);
+    wxMemoryDC mem(bitmap);
+    mem.Blit(0, 0, area.width, area.height, &screen, area.x, area.y);
+    mem.SelectObject(wxNullBitmap);
+    const std::string dir = ArtifactDir();
+    wxFileName::Mkdir(dir, 0755, wxPATH_MKDIR_FULL);
+    const std::string path = dir + "/" + name + ".png";
+    return bitmap.ConvertToImage().SaveFile(path, wxBITMAP_TYPE_PNG) ? path : std::string();
+}
+} // namespace testing_support

@@ -1,0 +1,39 @@
+#pragma once
+// Shared wx set-up for tests. Headless tests call EnsureWxBase() (strings, XML, files);
+// window tests derive their fixture from WxGuiTest, which starts one wxApp on the display
+// that the test script gives (Xvfb), and pump events instead of sleeping.
+#include <functional>
+#include <string>
+
+#include <gtest/gtest.h>
+
+class wxWindow;
+
+namespace testing_support
+{
+void EnsureWxBase();
+/// Starts the GUI once per process; false (with a reason) when no display is there.
+bool EnsureWxGui(std::string* why = nullptr);
+
+/// Runs pending events, idle handlers and timers for about ms milliseconds.
+void PumpEvents(int ms = 0);
+/// Pumps until pred holds or ms pass; returns pred's last value.
+bool PumpUntil(const std::function<bool()>& pred, int ms);
+
+/// Saves a PNG of a window (or the whole screen when nullptr) into the artefact folder
+/// (TESSRA_ARTIFACT_DIR, else <build>/artifacts) and returns its path, empty on failure.
+std::string SaveScreenshot(const std::string& name, wxWindow* window = nullptr);
+
+class WxGuiTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        if (!EnsureWxGui(&why))
+        {
+            GTEST_SKIP() << why;
+        }
+    }
+};
+} // namespace testing_support
