@@ -1,0 +1,78 @@
+#include "Settings/tsDefaultPaths.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+
+#include "platform/ResourceLocator.h"
+
+namespace
+{
+std::filesystem::path ToPath(const wxString& text)
+{
+    return std::filesystem::path(text.utf8_string());
+}
+} // namespace
+
+tsDefaultPaths::tsDefaultPaths()
+    : tsDefaultPaths(wxStandardPaths::Get().GetDocumentsDir(),
+                     wxString::FromUTF8(platform::ExecutableDir()))
+{
+}
+
+tsDefaultPaths::tsDefaultPaths(wxString documentsDir, wxString programDir)
+    : m_documentsDir(std::move(documentsDir)), m_programDir(std::move(programDir))
+{
+}
+
+wxString tsDefaultPaths::DefaultLibraryLocation() const
+{
+    return m_documentsDir + "/Tessra Files/Fixture Library/fixture.txt";
+}
+
+wxString tsDefaultPaths::ProgramLibraryLocation() const
+{
+    return m_programDir + "/Fixture Library/fixture.txt";
+}
+
+bool tsDefaultPaths::NamesExistingFile(const wxString& path)
+{
+    if (path.empty())
+    {
+        return false;
+    }
+    wxFileName name(path);
+    name.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_TILDE | wxPATH_NORM_ABSOLUTE);
+    return name.FileExists();
+}
+
+wxString tsDefaultPaths::ResolveFixtureLibraryLocation(const wxString& stored) const
+{
+    if (NamesExistingFile(stored))
+    {
+        return stored;
+    }
+    const wxString location = DefaultLibraryLocation();
+    if (NamesExistingFile(location) || !NamesExistingFile(ProgramLibraryLocation()))
+    {
+        return location;
+    }
+    std::error_code error;
+    const auto target = ToPath(location).parent_path();
+    std::filesystem::create_directories(target, error);
+    const auto source = ToPath(ProgramLibraryLocation()).parent_path();
+    for (std::filesystem::directory_iterator it(source, error), end; !error && it != end;
+         it.increment(error))
+    {
+        std::error_code kind;
+        if (it->is_regular_file(kind))
+        {
+            std::error_code ignored;
+            std::filesystem::copy_file(it->path(), target / it->path().filename(),
+                                       std::filesystem::copy_options::overwrite_existing, ignored);
+        }
+    }
+    return location;
+}
