@@ -1,0 +1,758 @@
+#include "ConfigFile/tsConfigFile.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cstdio>
+#include <cwchar>
+#include <filesystem>
+
+#include <wx/filename.h>
+#include <wx/strconv.h>
+
+#include "platform/Cp1252.h"
+
+namespace fs = std::filesystem;
+
+struct tsConfigFile::Shared
+{
+    std::vector<std::string> open; // canonical paths of the files being read, outermost first
+    std::string root;              // canonical folder that includes must stay in
+    int reported = 0;
+};
+
+namespace
+{
+// A bad file could otherwise raise one box per offending character.
+constexpr int MaxReportedErrors = 20;
+
+const wxString& EmptyLine()
+{
+    static const wxString empty;
+    return empty;
+}
+
+bool IsLetter(wchar_t c)
+{
+    return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z');
+}
+
+bool IsDigit(wchar_t c)
+{
+    return c >= L'0' && c <= L'9';
+}
+
+std::int32_t Accumulate(std::int32_t value, wchar_t digit)
+{
+    const int d = static_cast<int>(digit - L'0');
+    if (value > (INT32_MAX - d) / 10)
+    {
+        return INT32_MAX; // saturate rather than overflow
+    }
+    return value * 10 + d;
+}
+
+fs::path ToPath(const wxString& path)
+{
+    return fs::path(std::string(path.fn_str()));
+}
+
+std::string Canonical(const fs::path& path)
+{
+    std::error_code ec;
+    fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
+    if (ec)
+    {
+        p = fs::absolute(path, ec).lexically_normal();
+    }
+    return p.string();
+}
+
+bool IsInside(const std::string& root, const std::string& target)
+{
+    const fs::path rel = fs::path(target).lexically_relative(fs::path(root));
+    return !rel.empty() && *rel.begin() != "..";
+}
+
+bool ReadBytes(const wxString& path, std::string& bytes)
+{
+    const std::string name(path.fn_str());
+    struct stat st
+    {
+    };
+    // Only regular files: a directory, FIFO or device named by an include must not block.
+    if (name.empty() || ::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        return false;
+    }
+    std::FILE* f = std::fopen(name.c_str(), "rb");
+    if (f == nullptr)
+    {
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(st.st_size));
+    size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
+    bytes.resize(got);
+    const bool ok = std::ferror(f) == 0;
+    std::fclose(f);
+    return ok;
+}
+
+// Strict UTF-8 (no overlongs, surrogates or code points past U+10FFFF).
+bool DecodeUtf8(const unsigned char* p, size_t n, std::wstring& out)
+{
+    out.clear();
+    out.reserve(n);
+    size_t i = 0;
+    while (i < n)
+    {
+        const unsigned c = p[i];
+        if (c < 0x80)
+        {
+            out.push_back(static_cast<wchar_t>(c));
+            ++i;
+            continue;
+        }
+        size_t len = 0;
+        unsigned cp = 0;
+        unsigned min = 0;
+        if ((c & 0xE0) == 0xC0)
+        {
+            len = 2;
+            cp = c & 0x1F;
+            min = 0x80;
+        }
+        else if ((c & 0xF0) == 0xE0)
+        {
+            len = 3;
+            cp = c & 0x0F;
+            min = 0x800;
+        }
+        else if ((c & 0xF8) == 0xF0)
+        {
+            len = 4;
+            cp = c & 0x07;
+            min = 0x10000;
+        }
+        else
+        {
+            return false;
+        }
+        if (n - i < len)
+        {
+            return false;
+        }
+        for (size_t k = 1; k < len; ++k)
+        {
+            const unsigned cc = p[i + k];
+            if ((cc & 0xC0) != 0x80)
+            {
+                return false;
+            }
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        {
+            return false;
+        }
+        out.push_back(static_cast<wchar_t>(cp));
+        i += len;
+    }
+    return true;
+}
+
+std::wstring Decode(const std::string& bytes)
+{
+    const auto* u = reinterpret_cast<const unsigned char*>(bytes.data());
+    const size_t n = bytes.size();
+    auto viaWx = [&](size_t skip, const wxMBConv& conv) {
+        wxString s(bytes.data() + skip, conv, n - skip);
+        return s.ToStdWstring();
+    };
+    if (n >= 4 && u[0] == 0xFF && u[1] == 0xFE && u[2] == 0 && u[3] == 0)
+    {
+        return viaWx(4, wxMBConvUTF32LE());
+    }
+    if (n >= 4 && u[0] == 0 && u[1] == 0 && u[2] == 0xFE && u[3] == 0xFF)
+    {
+        return viaWx(4, wxMBConvUTF32BE());
+    }
+    if (n >= 2 && u[0] == 0xFF && u[1] == 0xFE)
+    {
+        return viaWx(2, wxMBConvUTF16LE());
+    }
+    if (n >= 2 && u[0] == 0xFE && u[1] == 0xFF)
+    {
+        return viaWx(2, wxMBConvUTF16BE());
+    }
+    size_t skip = 0;
+    if (n >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF)
+    {
+        skip = 3;
+    }
+    std::wstring out;
+    if (DecodeUtf8(u + skip, n - skip, out))
+    {
+        return out;
+    }
+    const std::string utf8 = platform::Cp1252ToUtf8(std::string_view(bytes).substr(skip));
+    DecodeUtf8(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), out);
+    return out;
+}
+} // namespace
+
+tsConfigFile::tsConfigFile(const wxString& fullPath, int mode,
+                           const tsConfigFileOptions& options)
+    : m_mode(mode), m_options(options), m_shared(std::make_shared<Shared>())
+{
+    Setup(fullPath);
+    const wxString root = !m_options.rootFolder.empty() ? m_options.rootFolder
+                          : !m_folder.empty()             ? m_folder
+                                                          : wxString(".");
+    m_shared->root = Canonical(ToPath(root));
+    m_options.rootFolder = wxString(m_shared->root);
+}
+
+tsConfigFile::tsConfigFile(const wxString& fullPath, int mode,
+                           const tsConfigFileOptions& options, std::shared_ptr<Shared> shared,
+                           tsConfigFile* parent)
+    : m_mode(mode), m_options(options), m_shared(std::move(shared)),
+      m_depth(parent->m_depth + 1), m_parent(parent)
+{
+    Setup(fullPath);
+}
+
+void tsConfigFile::Setup(const wxString& fullPath)
+{
+    m_fullPath = fullPath;
+    m_folder = wxFileName(fullPath).GetPath();
+    m_canonicalPath = Canonical(ToPath(fullPath));
+    m_shared->open.push_back(m_canonicalPath);
+    if (!fullPath.empty())
+    {
+        Open(fullPath);
+    }
+}
+
+tsConfigFile::~tsConfigFile()
+{
+    m_include.reset();
+    if (!m_shared->open.empty())
+    {
+        m_shared->open.pop_back();
+    }
+}
+
+bool tsConfigFile::OnExists() const
+{
+    return wxFileName::FileExists(m_fullPath);
+}
+
+bool tsConfigFile::OnOpen(const wxString&, wxTextBufferOpenMode openMode)
+{
+    return openMode == ReadAccess;
+}
+
+bool tsConfigFile::OnClose()
+{
+    return true;
+}
+
+bool tsConfigFile::OnRead(const wxMBConv&)
+{
+    std::string bytes;
+    if (!ReadBytes(m_fullPath, bytes))
+    {
+        return false;
+    }
+    const std::wstring text = Decode(bytes);
+    const wchar_t* p = text.data();
+    const size_t n = text.size();
+    size_t start = 0;
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (p[i] == L'\n')
+        {
+            AddLine(wxString(p + start, i - start), wxTextFileType_Unix);
+            start = i + 1;
+        }
+        else if (p[i] == L'\r')
+        {
+            const bool dos = i + 1 < n && p[i + 1] == L'\n';
+            AddLine(wxString(p + start, i - start),
+                    dos ? wxTextFileType_Dos : wxTextFileType_Mac);
+            if (dos)
+            {
+                ++i;
+            }
+            start = i + 1;
+        }
+    }
+    if (start < n)
+    {
+        AddLine(wxString(p + start, n - start), wxTextFileType_None);
+    }
+    return true;
+}
+
+bool tsConfigFile::OnWrite(wxTextFileType, const wxMBConv&)
+{
+    return false; // a reader only
+}
+
+const tsConfigFile& tsConfigFile::Innermost() const
+{
+    const tsConfigFile* f = this;
+    while (f->m_include)
+    {
+        f = f->m_include.get();
+    }
+    return *f;
+}
+
+bool tsConfigFile::ReadLine()
+{
+    if (m_stopped)
+    {
+        return false;
+    }
+    for (;;)
+    {
+        if (m_include)
+        {
+            if (m_include->ReadLine())
+            {
+                return true;
+            }
+            m_include.reset();
+        }
+        if (!FetchLine())
+        {
+            m_stopped = true;
+            return false;
+        }
+        if (m_mode == ModeTabSplit)
+        {
+            TokenizeTabSplit();
+            return true;
+        }
+        if (!TokenizeKeyed())
+        {
+            m_stopped = true;
+            return false;
+        }
+        if (m_key == nullptr)
+        {
+            continue;
+        }
+        if (std::wcscmp(m_key, L"#include") == 0)
+        {
+            HandleInclude();
+            continue;
+        }
+        return true;
+    }
+}
+
+bool tsConfigFile::FetchLine()
+{
+    m_key = nullptr;
+    m_itemCount = 0;
+    for (Item& item : m_items)
+    {
+        item = Item();
+    }
+    if (m_nextLine >= GetLineCount())
+    {
+        m_wholeLine = nullptr;
+        return false;
+    }
+    m_wholeLine = &GetLine(m_nextLine);
+    ++m_nextLine;
+    ++m_lineNumber;
+    const size_t len = std::min<size_t>(m_wholeLine->length(), LineBufferLength);
+    const wchar_t* src = m_wholeLine->wc_str();
+    std::wmemcpy(m_lineBuffer, src, len);
+    m_lineBuffer[len] = 0;
+    return true;
+}
+
+bool tsConfigFile::TokenizeKeyed()
+{
+    enum class State
+    {
+        LineStart,
+        Key,
+        AfterKey,
+        ItemExpected,
+        AfterItem,
+        Number,
+        Fraction,
+        Word,
+        Quoted,
+        Comment
+    };
+    wchar_t* buf = m_lineBuffer;
+    State state = State::LineStart;
+    Item* item = nullptr;
+    float factor = 0.0f;
+    size_t i = 0;
+    auto newItem = [&](int type, const wchar_t* text) {
+        item = &m_items[m_itemCount++];
+        item->type = type;
+        item->text = text;
+    };
+    for (; buf[i] != 0 && state != State::Comment; ++i)
+    {
+        const wchar_t c = buf[i];
+        const int column = static_cast<int>(i) + 1;
+        switch (state)
+        {
+        case State::LineStart:
+            if (IsLetter(c) || c == L'#')
+            {
+                m_key = buf + i;
+                state = State::Key;
+            }
+            else if (c == L'/')
+            {
+                state = State::Comment;
+            }
+            break;
+        case State::Key:
+            if (c == L' ')
+            {
+                buf[i] = 0;
+                state = State::AfterKey;
+            }
+            else if (c == L'=')
+            {
+                buf[i] = 0;
+                state = State::ItemExpected;
+            }
+            else if (!IsLetter(c))
+            {
+                ReportError(column, wxString(), true);
+                return false;
+            }
+            break;
+        case State::AfterKey:
+            if (c == L'=')
+            {
+                state = State::ItemExpected;
+            }
+            else if (c != L' ')
+            {
+                ReportError(column, wxString(), true);
+                return false;
+            }
+            break;
+        case State::ItemExpected:
+            if (m_itemCount == MaxItems)
+            {
+                ReportError(column, "Too many items in line", true);
+                return false;
+            }
+            if (IsDigit(c))
+            {
+                newItem(TypeNumber, buf + i);
+                item->intValue = static_cast<std::int32_t>(c - L'0');
+                item->floatValue = static_cast<float>(item->intValue);
+                state = State::Number;
+            }
+            else if (c == L'/')
+            {
+                state = State::Comment;
+            }
+            else if (c == L'"')
+            {
+                newItem(TypeText, buf + i + 1);
+                state = State::Quoted;
+            }
+            else if (c == L',')
+            {
+                newItem(TypeEmpty, nullptr);
+            }
+            else if (c != L' ')
+            {
+                newItem(TypeText, buf + i);
+                state = State::Word;
+            }
+            break;
+        case State::AfterItem:
+            if (c == L',')
+            {
+                state = State::ItemExpected;
+            }
+            else if (c != L' ')
+            {
+                ReportError(column, wxString(), true);
+                return false;
+            }
+            break;
+        case State::Number:
+        case State::Fraction:
+            if (c == L' ')
+            {
+                buf[i] = 0;
+                state = State::AfterItem;
+            }
+            else if (c == L',')
+            {
+                buf[i] = 0;
+                state = State::ItemExpected;
+            }
+            else if (IsDigit(c) && state == State::Number)
+            {
+                item->intValue = Accumulate(item->intValue, c);
+                item->floatValue = static_cast<float>(item->intValue);
+            }
+            else if (IsDigit(c))
+            {
+                item->floatValue += static_cast<float>(c - L'0') * factor;
+                factor /= 10.0f;
+            }
+            else if (c == L'.' && state == State::Number)
+            {
+                factor = 0.1f;
+                state = State::Fraction;
+            }
+            else
+            {
+                ReportError(column, wxString(), false);
+            }
+            break;
+        case State::Word:
+            if (c == L',')
+            {
+                size_t j = i;
+                while (j > 0 && buf + j > item->text && buf[j - 1] == L' ')
+                {
+                    --j;
+                }
+                buf[j] = 0;
+                buf[i] = 0;
+                state = State::ItemExpected;
+            }
+            break;
+        case State::Quoted:
+            if (c == L'"')
+            {
+                buf[i] = 0;
+                state = State::AfterItem;
+            }
+            break;
+        case State::Comment:
+            break;
+        }
+    }
+    if (state == State::Word || state == State::Quoted)
+    {
+        // The token ran to the end of the line: its trailing blanks go.
+        while (i > 0 && buf + i > item->text && buf[i - 1] == L' ')
+        {
+            --i;
+        }
+        buf[i] = 0;
+    }
+    return true;
+}
+
+void tsConfigFile::TokenizeTabSplit()
+{
+    wchar_t* buf = m_lineBuffer;
+    size_t i = 0;
+    while (buf[i] != 0 && m_itemCount < MaxItems)
+    {
+        const wchar_t c = buf[i];
+        if (!IsLetter(c) && !IsDigit(c))
+        {
+            ++i;
+            continue;
+        }
+        Item& item = m_items[m_itemCount++];
+        item.text = buf + i;
+        if (IsLetter(c))
+        {
+            item.type = TypeText;
+        }
+        else
+        {
+            item.type = TypeNumber;
+            size_t k = i;
+            while (IsDigit(buf[k]))
+            {
+                item.intValue = Accumulate(item.intValue, buf[k]);
+                ++k;
+            }
+        }
+        size_t t = i;
+        while (buf[t] != 0 && buf[t] != L'\t')
+        {
+            ++t;
+        }
+        if (buf[t] == 0)
+        {
+            break;
+        }
+        buf[t] = 0;
+        i = t + 1;
+    }
+}
+
+void tsConfigFile::HandleInclude()
+{
+    if (!m_options.includes || m_itemCount < 1 || m_items[0].type != TypeText)
+    {
+        return;
+    }
+    wxString text(m_items[0].text);
+    text.Replace("\\", "/");
+    const wxString folder = m_folder.empty() ? wxString(".") : m_folder;
+    const wxString path = folder + "//" + text;
+    const std::string canonical = Canonical(ToPath(path));
+    if (!IsInside(m_shared->root, canonical))
+    {
+        ReportError(1, "Include file outside the library folder", false);
+        return;
+    }
+    for (const std::string& open : m_shared->open)
+    {
+        if (open == canonical)
+        {
+            ReportError(1, "Recursive include file", false);
+            return;
+        }
+    }
+    if (m_depth + 1 > m_options.maxDepth)
+    {
+        ReportError(1, "Include files nested too deeply", false);
+        return;
+    }
+    auto include =
+        std::unique_ptr<tsConfigFile>(new tsConfigFile(path, ModeKeyed, m_options, m_shared, this));
+    if (!include->IsOpened())
+    {
+        ReportError(1, "Unable to open include file", false);
+        return;
+    }
+    m_include = std::move(include);
+}
+
+void tsConfigFile::ReportError(int column, const wxString& detail, bool fatal)
+{
+    for (tsConfigFile* f = this; f != nullptr; f = f->m_parent)
+    {
+        ++f->m_errorCount;
+    }
+    if (!m_options.reporter || m_shared->reported >= MaxReportedErrors)
+    {
+        return;
+    }
+    ++m_shared->reported;
+    tsConfigFileError error;
+    error.path = GetFullPath();
+    error.line = m_lineNumber;
+    error.column = column;
+    error.detail = detail;
+    error.fatal = fatal;
+    m_options.reporter(error);
+}
+
+int tsConfigFile::GetCount() const
+{
+    return Innermost().m_itemCount;
+}
+
+int tsConfigFile::GetType(int index) const
+{
+    const tsConfigFile& f = Innermost();
+    return index >= 0 && index < f.m_itemCount ? f.m_items[index].type : TypeEmpty;
+}
+
+int tsConfigFile::GetInt(int index) const
+{
+    const tsConfigFile& f = Innermost();
+    return index >= 0 && index < f.m_itemCount ? f.m_items[index].intValue : 0;
+}
+
+float tsConfigFile::GetFloat(int index) const
+{
+    const tsConfigFile& f = Innermost();
+    return index >= 0 && index < f.m_itemCount ? f.m_items[index].floatValue : 0.0f;
+}
+
+wxString tsConfigFile::GetString(int index) const
+{
+    const tsConfigFile& f = Innermost();
+    if (index < 0 || index >= f.m_itemCount || f.m_items[index].text == nullptr)
+    {
+        return wxString();
+    }
+    return wxString(f.m_items[index].text);
+}
+
+bool tsConfigFile::HasText(int index) const
+{
+    const tsConfigFile& f = Innermost();
+    return index >= 0 && index < f.m_itemCount && f.m_items[index].text != nullptr;
+}
+
+int tsConfigFile::GetStringIndex(const wchar_t* const* list, int index) const
+{
+    wxASSERT_MSG(list != 0, "list != 0");
+    if (list == nullptr)
+    {
+        return -2;
+    }
+    const tsConfigFile& f = Innermost();
+    const wchar_t* text = nullptr;
+    if (index == -1)
+    {
+        text = f.m_key;
+    }
+    else if (index >= 0 && index < f.m_itemCount)
+    {
+        text = f.m_items[index].text;
+    }
+    if (text == nullptr)
+    {
+        return -2;
+    }
+    for (int k = 0; list[k] != nullptr; ++k)
+    {
+        if (std::wcscmp(list[k], text) == 0)
+        {
+            return k;
+        }
+    }
+    return -1;
+}
+
+wxString tsConfigFile::GetKey() const
+{
+    const tsConfigFile& f = Innermost();
+    return f.m_key != nullptr ? wxString(f.m_key) : wxString();
+}
+
+const wxString& tsConfigFile::GetWholeLine() const
+{
+    const tsConfigFile& f = Innermost();
+    return f.m_wholeLine != nullptr ? *f.m_wholeLine : EmptyLine();
+}
+
+int tsConfigFile::GetLineNumber() const
+{
+    return Innermost().m_lineNumber;
+}
+
+wxString tsConfigFile::GetInnermostPath() const
+{
+    return Innermost().GetFullPath();
+}
+
+wxString tsConfigFile::GetFullPath() const
+{
+    wxFileName name(m_fullPath);
+    return wxFileName(m_folder, name.GetFullName()).GetFullPath();
+}

@@ -1,0 +1,143 @@
+#pragma once
+// Reader of the text fixture library syntax: each line is a key, "=" and comma-separated
+// items (numbers, quoted texts, unquoted words). "#include" lines are followed
+// transparently, confined to the folder of the first file, and a cycle ends with an error
+// instead of nesting forever. A tab-split mode reads tab-separated columns without a key.
+//
+// The file is read into memory at construction; item texts point into a fixed line buffer
+// and are valid until the next ReadLine. One thread at a time (the user-interface thread).
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+#include <wx/textfile.h>
+
+/// One syntax or include problem, reported by the file in which it occurs.
+struct tsConfigFileError
+{
+    wxString path;   ///< full path of the reporting file
+    int line = 0;    ///< 1-based line number in that file
+    int column = 0;  ///< 1-based column of the offending character
+    wxString detail; ///< "Too many items in line", "Unable to open include file", ... or empty
+    bool fatal = false;
+};
+
+struct tsConfigFileOptions
+{
+    /// Off for text of unknown origin (library text stored in a show): "#include" lines
+    /// are then skipped without opening anything.
+    bool includes = true;
+    /// Includes must resolve inside this folder; empty means the folder of the first file.
+    wxString rootFolder;
+    /// Receives every error; none means errors are only counted.
+    std::function<void(const tsConfigFileError&)> reporter;
+    /// Deepest include nesting accepted below the first file.
+    int maxDepth = 32;
+};
+
+class tsConfigFile : public wxTextFile
+{
+public:
+    static constexpr int ModeKeyed = 0;
+    static constexpr int ModeTabSplit = 1;
+
+    static constexpr int TypeEmpty = 0;
+    static constexpr int TypeNumber = 1;
+    static constexpr int TypeText = 3;
+
+    static constexpr int MaxItems = 32;
+    static constexpr int LineBufferLength = 130;
+
+    /// Reads the file; when it cannot be read the object is not opened (IsOpened()).
+    tsConfigFile(const wxString& fullPath, int mode = ModeKeyed,
+                 const tsConfigFileOptions& options = {});
+    ~tsConfigFile() override;
+    tsConfigFile(const tsConfigFile&) = delete;
+    tsConfigFile& operator=(const tsConfigFile&) = delete;
+
+    /// Makes the next line current; false at the end or after a fatal syntax error.
+    bool ReadLine();
+
+    // These answer for the innermost file being read (an active include).
+    int GetCount() const;
+    int GetType(int index) const;
+    int GetInt(int index) const;
+    float GetFloat(int index) const;
+    /// Empty for an empty item and for an index at or beyond the count.
+    wxString GetString(int index) const;
+    /// Position of the key (index -1) or item in a list ended by nullptr; -1 no match,
+    /// -2 no key, index out of range, or an item without text.
+    int GetStringIndex(const wchar_t* const* list, int index) const;
+    /// True when the item has a text (quoted, word or number digits).
+    bool HasText(int index) const;
+    /// The key of the current line, empty when none.
+    wxString GetKey() const;
+    /// The current line, not cut to the line buffer.
+    const wxString& GetWholeLine() const;
+    /// Lines fetched so far from the innermost file: the number of its current line.
+    int GetLineNumber() const;
+    /// Full path of the innermost file being read.
+    wxString GetInnermostPath() const;
+
+    /// The folder joined with the file's name, for this object itself.
+    wxString GetFullPath() const;
+    const wxString& GetFolder() const { return m_folder; }
+
+    /// Errors seen by this file and its includes so far.
+    int GetErrorCount() const { return m_errorCount; }
+
+protected:
+    // The file is decoded here rather than by wxConvAuto: a Unicode signature selects
+    // UTF-8/16/32, otherwise valid UTF-8 is taken as UTF-8 and anything else as
+    // Windows-1252, the code page of older library files.
+    bool OnExists() const override;
+    bool OnOpen(const wxString& strBufferName, wxTextBufferOpenMode openMode) override;
+    bool OnClose() override;
+    bool OnRead(const wxMBConv& conv) override;
+    bool OnWrite(wxTextFileType typeNew, const wxMBConv& conv) override;
+
+private:
+    struct Item
+    {
+        int type = TypeEmpty;
+        std::int32_t intValue = 0;
+        float floatValue = 0.0f;
+        const wchar_t* text = nullptr;
+    };
+
+    struct Shared; // state common to a file and all its includes
+
+    tsConfigFile(const wxString& fullPath, int mode, const tsConfigFileOptions& options,
+                 std::shared_ptr<Shared> shared, tsConfigFile* parent);
+    void Setup(const wxString& fullPath);
+
+    const tsConfigFile& Innermost() const;
+    bool FetchLine();
+    bool TokenizeKeyed(); // false on a fatal error
+    void TokenizeTabSplit();
+    void HandleInclude();
+    void ReportError(int column, const wxString& detail, bool fatal);
+
+    std::unique_ptr<tsConfigFile> m_include;
+    wxString m_fullPath;
+    wxString m_folder;
+    int m_lineNumber = 0;
+    wchar_t m_lineBuffer[LineBufferLength + 1] = {};
+    const wchar_t* m_key = nullptr;
+    const wxString* m_wholeLine = nullptr;
+    int m_itemCount = 0;
+    Item m_items[MaxItems];
+    int m_mode = ModeKeyed;
+
+    tsConfigFileOptions m_options;
+    std::shared_ptr<Shared> m_shared;
+    std::string m_canonicalPath;
+    int m_depth = 0;
+    size_t m_nextLine = 0;
+    bool m_stopped = false;
+    int m_errorCount = 0;
+    tsConfigFile* m_parent = nullptr;
+};
