@@ -1,0 +1,126 @@
+#include "Object/kbObjectWithReference.h"
+
+#include <gtest/gtest.h>
+
+#include "ObjectTestKit.h"
+#include "support/WxTest.h"
+
+using objtest::Recorder;
+
+class ObjectEventsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { testing_support::EnsureWxBase(); }
+};
+
+TEST_F(ObjectEventsTest, SentEventCarriesSenderValueDataAndText)
+{
+    kbObjectWithReference object;
+    Recorder a;
+    Recorder b;
+    object.AddReference(&a);
+    object.AddReference(&b);
+    object.AddReference(&a); // a second registration is ignored
+    object.AddReference(nullptr);
+    int payload = 0;
+    wxString text;
+    a.onEvent = [&](wxCommandEvent& e) { text = e.GetString(); }; // handles, does not skip
+    object.SendEvent(kbEVT_OBJECT_REFRESH, &payload, 42, "hello");
+    ASSERT_EQ(a.seen.size(), 1u);
+    ASSERT_EQ(b.seen.size(), 1u) << "the second listener gets it although the first handled it";
+    EXPECT_EQ(b.seen[0].type, kbEVT_OBJECT_REFRESH);
+    EXPECT_EQ(b.seen[0].value, 42);
+    EXPECT_EQ(b.seen[0].clientData, &payload);
+    EXPECT_EQ(b.seen[0].sender, &object);
+    EXPECT_EQ(text, "hello");
+    object.RemoveAllReferences();
+}
+
+TEST_F(ObjectEventsTest, ListenerMayUnregisterItselfWhileHandling)
+{
+    kbObjectWithReference object;
+    Recorder first;
+    Recorder second;
+    Recorder late;
+    object.AddReference(&first);
+    object.AddReference(&second);
+    first.onEvent = [&](wxCommandEvent&)
+    {
+        EXPECT_TRUE(object.RemoveReference(&first));
+        EXPECT_TRUE(object.RemoveReference(&second)); // still gets this event: the walk uses a copy
+        object.AddReference(&late);                   // added during the walk: not this event
+    };
+    object.SendEvent(kbEVT_PROPERTY_CHANGED);
+    EXPECT_EQ(first.seen.size(), 1u);
+    EXPECT_EQ(second.seen.size(), 1u);
+    EXPECT_TRUE(late.seen.empty());
+    first.onEvent = nullptr;
+    object.SendEvent(kbEVT_PROPERTY_CHANGED);
+    EXPECT_EQ(first.seen.size(), 1u);
+    EXPECT_EQ(second.seen.size(), 1u);
+    EXPECT_EQ(late.seen.size(), 1u);
+    EXPECT_FALSE(object.RemoveReference(&first));
+    EXPECT_FALSE(object.RemoveReference(nullptr));
+    object.RemoveAllReferences();
+}
+
+TEST_F(ObjectEventsTest, DeletionIsTheLastEventToEveryListener)
+{
+    Recorder grid;
+    Recorder list;
+    auto* object = new objtest::Item;
+    object->AddReference(&grid);
+    object->AddReference(&list);
+    object->SendEvent(kbEVT_OBJECT_REFRESH);
+    delete object;
+    for (Recorder* r : {&grid, &list})
+    {
+        ASSERT_FALSE(r->seen.empty());
+        const objtest::Seen& last = r->seen.back();
+        EXPECT_EQ(last.type, kbEVT_OBJECT_DELETED);
+        EXPECT_EQ(last.value, -1);
+        EXPECT_EQ(last.clientData, nullptr);
+        EXPECT_EQ(last.sender, static_cast<wxObject*>(object));
+    }
+}
+
+TEST_F(ObjectEventsTest, DeletedEventComesAfterTheDerivedPartsAreGone)
+{
+    Recorder r;
+    bool stillAnItem = true;
+    r.onEvent = [&](wxCommandEvent& e)
+    {
+        if (e.GetEventType() == kbEVT_OBJECT_DELETED)
+        {
+            // The object is only its base part now.
+            stillAnItem = dynamic_cast<kbObjectWithProperties*>(e.GetEventObject()) != nullptr;
+        }
+    };
+    auto* item = new kbObjectWithProperties;
+    item->AddReference(&r);
+    delete item;
+    ASSERT_FALSE(r.seen.empty());
+    EXPECT_FALSE(stillAnItem);
+}
+
+TEST_F(ObjectEventsTest, PostedEventArrivesFromTheListenersQueue)
+{
+    kbObjectWithReference object;
+    Recorder r;
+    object.AddReference(&r);
+    object.PostEvent(kbEVT_POOL_CHANGED, nullptr, 6007);
+    EXPECT_TRUE(r.seen.empty());
+    r.ProcessPendingEvents();
+    ASSERT_EQ(r.seen.size(), 1u);
+    EXPECT_EQ(r.seen[0].value, 6007);
+    object.RemoveAllReferences();
+}
+
+TEST_F(ObjectEventsTest, NoListenersNoEvents)
+{
+    auto* object = new kbObjectWithReference;
+    object->SendEvent(kbEVT_OBJECT_REFRESH);
+    object->PostEvent(kbEVT_OBJECT_REFRESH);
+    delete object; // nothing to reach, nothing breaks
+    SUCCEED();
+}

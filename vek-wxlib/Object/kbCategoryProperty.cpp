@@ -1,0 +1,19 @@
+#include "Object/kbCategoryProperty.h"
+
+#include <wx/propgrid/propgrid.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(kbCategoryProperty, kbObject);
+
+wxPGProperty* kbCategoryProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
+{
+    auto* cell = new wxPropertyCategory(m_Label, m_Name);
+    if (page != nullptr)
+    {
+        page->Append(cell);
+        if (!m_CategoryExpanded)
+        {
+            page->Collapse(cell);
+        }
+    }
+    return cell;
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The six object event types. Every one is a wxCommandEvent with id -1 whose event object is
+// the sender; GetInt, GetClientData and GetString carry what the sender gives.
+#include <wx/event.h>
+
+wxDECLARE_EVENT(kbEVT_OBJECT_DELETED, wxCommandEvent);
+wxDECLARE_EVENT(kbEVT_POOL_CHANGED, wxCommandEvent);
+wxDECLARE_EVENT(kbEVT_PROPERTY_CHANGED, wxCommandEvent);
+wxDECLARE_EVENT(kbEVT_OBJECT_SELECTED, wxCommandEvent);
+wxDECLARE_EVENT(kbEVT_OBJECT_DESELECTED, wxCommandEvent);
+wxDECLARE_EVENT(kbEVT_OBJECT_REFRESH, wxCommandEvent);
+
+/// GetInt values of kbEVT_POOL_CHANGED.
+enum kbPoolEvent : int
+{
+    kbPOOL_SORTED_INSERT = -1,
+    kbPOOL_OBJECT_ADDED = 6002,
+    kbPOOL_OBJECT_REMOVED = 6003,
+    kbPOOL_OBJECT_CHANGED = 6004,
+    kbPOOL_CLEARED = 6005,
+    kbPOOL_BEGIN_UPDATE = 6006,
+    kbPOOL_END_UPDATE = 6007,
+    kbPOOL_APPLY_PENDING = 6008,
+    kbPOOL_OBJECT_PENDING = 6009,
+};

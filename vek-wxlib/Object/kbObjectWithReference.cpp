@@ -1,0 +1,86 @@
+#include "Object/kbObjectWithReference.h"
+
+#include <algorithm>
+
+#include "Object/kbObjectEvents.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(kbObjectWithReference, kbObject);
+
+kbObjectWithReference::~kbObjectWithReference()
+{
+    // The base version on purpose: the derived parts are gone by now.
+    kbObjectWithReference::SendEvent(kbEVT_OBJECT_DELETED, nullptr, -1, wxString());
+    m_Listeners.clear();
+}
+
+void kbObjectWithReference::AddReference(wxEvtHandler* handler)
+{
+    if (handler == nullptr)
+    {
+        return;
+    }
+    if (std::find(m_Listeners.begin(), m_Listeners.end(), handler) == m_Listeners.end())
+    {
+        m_Listeners.push_back(handler);
+    }
+}
+
+bool kbObjectWithReference::RemoveReference(wxEvtHandler* handler)
+{
+    auto it = std::find(m_Listeners.begin(), m_Listeners.end(), handler);
+    if (handler == nullptr || it == m_Listeners.end())
+    {
+        return false;
+    }
+    m_Listeners.erase(it);
+    return true;
+}
+
+void kbObjectWithReference::RemoveAllReferences()
+{
+    m_Listeners.clear();
+}
+
+wxCommandEvent kbObjectWithReference::MakeEvent(wxEventType type, void* clientData, int value,
+                                                const wxString& text)
+{
+    wxCommandEvent event(type, wxID_ANY);
+    event.SetEventObject(this);
+    event.SetInt(value);
+    event.SetClientData(clientData);
+    event.SetString(text);
+    event.SetExtraLong(0);
+    return event;
+}
+
+void kbObjectWithReference::SendEvent(wxEventType type, void* clientData, int value,
+                                      wxString text)
+{
+    if (m_Listeners.empty())
+    {
+        return;
+    }
+    wxCommandEvent event = MakeEvent(type, clientData, value, text);
+    const kbEventHandlerList copy = m_Listeners;
+    for (wxEvtHandler* handler : copy)
+    {
+        // Each listener gets its own copy: a window passes a command event up to its parents
+        // and would leave the propagation state changed for the next listener.
+        wxCommandEvent single(event);
+        handler->ProcessEvent(single);
+    }
+}
+
+void kbObjectWithReference::PostEvent(wxEventType type, void* clientData, int value,
+                                      wxString text)
+{
+    if (m_Listeners.empty())
+    {
+        return;
+    }
+    wxCommandEvent event = MakeEvent(type, clientData, value, text);
+    for (wxEvtHandler* handler : m_Listeners)
+    {
+        handler->AddPendingEvent(event);
+    }
+}

@@ -1,0 +1,43 @@
+#pragma once
+// An object that views watch: keeps a list of listening handlers (not owned, each at most once,
+// in registration order) and sends them command events. kbEVT_OBJECT_DELETED is its last event.
+// Use from the user-interface thread only; the list is not guarded.
+#include <vector>
+
+#include <wx/event.h>
+
+#include "Object/kbObject.h"
+
+using kbEventHandlerList = std::vector<wxEvtHandler*>;
+
+class kbObjectWithReference : public kbObject
+{
+public:
+    kbObjectWithReference() = default;
+    ~kbObjectWithReference() override;
+
+    void AddReference(wxEvtHandler* handler);
+    bool RemoveReference(wxEvtHandler* handler);
+    void RemoveAllReferences();
+    const kbEventHandlerList& GetReferences() const { return m_Listeners; }
+
+    /// Every listener processes the event now; a copy of the list is walked, so listeners may
+    /// (un)register while handling it.
+    virtual void SendEvent(wxEventType type, void* clientData = nullptr, int value = -1,
+                           wxString text = wxString());
+    /// Queues the event at every listener; nothing may change the list meanwhile.
+    virtual void PostEvent(wxEventType type, void* clientData = nullptr, int value = -1,
+                           wxString text = wxString());
+
+    wxEvtHandler& GetEvtHandler() { return m_EvtHandler; }
+
+protected:
+    wxCommandEvent MakeEvent(wxEventType type, void* clientData, int value,
+                             const wxString& text);
+
+private:
+    wxEvtHandler m_EvtHandler;
+    kbEventHandlerList m_Listeners;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(kbObjectWithReference);
+};

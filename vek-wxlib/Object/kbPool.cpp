@@ -1,0 +1,213 @@
+#include "Object/kbPool.h"
+
+#include <algorithm>
+
+#include "Object/kbObjectEvents.h"
+#include "Object/kbObjectWithProperties.h"
+#include "Object/kbPoolFilter.h"
+
+kbPool::kbPool(int capacity)
+    : m_Filter(std::make_unique<kbPoolFilter>(&m_Objects)), m_Capacity(capacity)
+{
+}
+
+kbPool::~kbPool()
+{
+    m_Objects.clear();
+    m_Filter.reset();
+}
+
+bool kbPool::Contains(const kbObjectWithProperties* object) const
+{
+    return std::find(m_Objects.begin(), m_Objects.end(), object) != m_Objects.end();
+}
+
+bool kbPool::Add(kbObjectWithProperties* object, bool notify, bool allowDuplicates)
+{
+    if (static_cast<long long>(m_Objects.size()) >= m_Capacity)
+    {
+        return false;
+    }
+    if (!allowDuplicates)
+    {
+        m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object), m_Objects.end());
+    }
+    m_Objects.push_back(object);
+    if (notify)
+    {
+        SendEvent(kbEVT_POOL_CHANGED, object, kbPOOL_OBJECT_ADDED, wxString());
+    }
+    return true;
+}
+
+void kbPool::Remove(kbObjectWithProperties* object, bool notify, bool stopAfterFirst,
+                    bool deleteObject)
+{
+    for (std::size_t i = 0; i < m_Objects.size();)
+    {
+        if (m_Objects[i] != object)
+        {
+            ++i;
+            continue;
+        }
+        m_Objects.erase(m_Objects.begin() + static_cast<std::ptrdiff_t>(i));
+        if (notify)
+        {
+            SendEvent(kbEVT_POOL_CHANGED, object, kbPOOL_OBJECT_REMOVED, wxString());
+        }
+        if (deleteObject)
+        {
+            delete object;
+            // Nothing may refer to it any more, also not a later entry of the same object.
+            m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object),
+                            m_Objects.end());
+            return;
+        }
+        if (stopAfterFirst)
+        {
+            return;
+        }
+    }
+}
+
+void kbPool::Clear(bool notify, bool deleteObjects, bool deselect)
+{
+    while (!m_Objects.empty())
+    {
+        kbObjectWithProperties* object = m_Objects.front();
+        if (deselect)
+        {
+            object->SetSelected(false, notify, false);
+        }
+        m_Objects.erase(m_Objects.begin());
+        if (deleteObjects)
+        {
+            // A duplicate entry must not be deleted twice.
+            m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object),
+                            m_Objects.end());
+            delete object;
+        }
+    }
+    if (notify)
+    {
+        SendEvent(kbEVT_POOL_CHANGED, nullptr, kbPOOL_CLEARED, wxString());
+    }
+}
+
+void kbPool::BeginUpdate()
+{
+    SendEvent(kbEVT_POOL_CHANGED, nullptr, kbPOOL_BEGIN_UPDATE, wxString());
+}
+
+void kbPool::EndUpdate(bool post)
+{
+    if (post)
+    {
+        PostEvent(kbEVT_POOL_CHANGED, nullptr, kbPOOL_END_UPDATE, wxString());
+    }
+    else
+    {
+        SendEvent(kbEVT_POOL_CHANGED, nullptr, kbPOOL_END_UPDATE, wxString());
+    }
+}
+
+kbObjectWithPropertiesPool* kbPool::GetFilteredObjects(kbObjectWithPropertiesPool* list,
+                                                       const wxString& filter)
+{
+    if (list != nullptr)
+    {
+        m_Filter->FilterInto(*list, filter);
+    }
+    return list;
+}
+
+kbObjectWithPropertiesPool* kbPool::GetSelectedObjects(kbObjectWithPropertiesPool* list,
+                                                       const wxString& filter)
+{
+    if (list == nullptr)
+    {
+        return list;
+    }
+    kbObjectWithPropertiesPool passed;
+    m_Filter->FilterInto(passed, filter);
+    for (kbObjectWithProperties* o : passed)
+    {
+        if (o->IsSelected())
+        {
+            list->push_back(o);
+        }
+    }
+    return list;
+}
+
+kbObjectWithProperties* kbPool::GetFirstSelected(const wxString& filter)
+{
+    kbObjectWithPropertiesPool selected;
+    GetSelectedObjects(&selected, filter);
+    return selected.empty() ? nullptr : selected.front();
+}
+
+kbObjectWithPropertiesPool* kbPool::GetObjectsOfType(kbObjectWithPropertiesPool* list,
+                                                     const wxString& kind)
+{
+    if (list == nullptr)
+    {
+        return list;
+    }
+    for (kbObjectWithProperties* o : m_Objects)
+    {
+        if (o->GetElementName() == kind)
+        {
+            list->push_back(o);
+        }
+    }
+    return list;
+}
+
+void kbPool::DeselectAll(bool notify)
+{
+    const kbObjectWithPropertiesPool copy = m_Objects;
+    for (kbObjectWithProperties* o : copy)
+    {
+        o->SetSelected(false, notify, false);
+    }
+}
+
+void kbPool::DeselectSelected(bool notify)
+{
+    kbObjectWithPropertiesPool selected;
+    GetSelectedObjects(&selected, wxString());
+    for (kbObjectWithProperties* o : selected)
+    {
+        o->SetSelected(false, notify, false);
+    }
+}
+
+kbObjectWithProperties* kbPool::GetNext(kbObjectWithProperties* object, bool wrap)
+{
+    auto it = std::find(m_Objects.begin(), m_Objects.end(), object);
+    if (it == m_Objects.end())
+    {
+        return nullptr;
+    }
+    ++it;
+    if (it == m_Objects.end())
+    {
+        return wrap ? m_Objects.front() : nullptr;
+    }
+    return *it;
+}
+
+kbObjectWithProperties* kbPool::GetPrevious(kbObjectWithProperties* object, bool wrap)
+{
+    if (m_Objects.empty())
+    {
+        return nullptr;
+    }
+    auto it = std::find(m_Objects.begin(), m_Objects.end(), object);
+    if (it == m_Objects.end() || it == m_Objects.begin())
+    {
+        return wrap ? m_Objects.back() : nullptr;
+    }
+    return *(it - 1);
+}

@@ -1,0 +1,54 @@
+#pragma once
+// An observable, bounded list of objects with properties. It never owns its objects: it
+// deletes one only when Remove or Clear is asked to. Sends kbEVT_POOL_CHANGED with GetInt
+// 6002 added / 6003 removed (the object as client data), 6005 cleared, 6006 and 6007 around a
+// batch. Use from the user-interface thread only.
+#include <memory>
+
+#include <wx/string.h>
+
+#include "Object/kbObjectWithPropertiesPool.h"
+#include "Object/kbObjectWithReference.h"
+
+class kbPoolFilter;
+
+class kbPool : public kbObjectWithReference
+{
+public:
+    static constexpr int kUnlimited = 2147483647;
+
+    explicit kbPool(int capacity = kUnlimited);
+    ~kbPool() override;
+
+    /// False on a full pool (checked first, also for an object already present).
+    virtual bool Add(kbObjectWithProperties* object, bool notify = true,
+                     bool allowDuplicates = false);
+    void Remove(kbObjectWithProperties* object, bool notify = true, bool stopAfterFirst = true,
+                bool deleteObject = false);
+    virtual void Clear(bool notify = true, bool deleteObjects = false, bool deselect = true);
+    void BeginUpdate();
+    void EndUpdate(bool post = false);
+
+    const kbObjectWithPropertiesPool& GetObjects() const { return m_Objects; }
+    kbObjectWithPropertiesPool* GetFilteredObjects(kbObjectWithPropertiesPool* list,
+                                                   const wxString& filter);
+    kbObjectWithPropertiesPool* GetSelectedObjects(kbObjectWithPropertiesPool* list,
+                                                   const wxString& filter = wxString());
+    kbObjectWithProperties* GetFirstSelected(const wxString& filter = wxString());
+    kbObjectWithPropertiesPool* GetObjectsOfType(kbObjectWithPropertiesPool* list,
+                                                 const wxString& kind);
+    void DeselectAll(bool notify = true);
+    void DeselectSelected(bool notify = true);
+    kbObjectWithProperties* GetNext(kbObjectWithProperties* object, bool wrap);
+    kbObjectWithProperties* GetPrevious(kbObjectWithProperties* object, bool wrap);
+
+    int GetCapacity() const { return m_Capacity; }
+    std::size_t GetCount() const { return m_Objects.size(); }
+    bool Contains(const kbObjectWithProperties* object) const;
+    kbPoolFilter& GetFilter() { return *m_Filter; }
+
+protected:
+    std::unique_ptr<kbPoolFilter> m_Filter;
+    int m_Capacity;
+    kbObjectWithPropertiesPool m_Objects;
+};

@@ -1,0 +1,220 @@
+#include "Object/kbPoolFilter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Object/kbObjectWithProperties.h"
+
+kbPoolFilter::kbPoolFilter(const kbObjectWithPropertiesPool* source) : m_Source(source) {}
+
+kbPoolFilter::~kbPoolFilter()
+{
+    m_Result.clear();
+}
+
+void kbPoolFilter::AddColumn(const wxString& heading, const wxString& propertyName)
+{
+    if (m_ColumnNames.Index(propertyName, true) != wxNOT_FOUND)
+    {
+        return;
+    }
+    m_ColumnNames.Add(propertyName);
+    m_ColumnHeadings.Add(heading);
+}
+
+void kbPoolFilter::RemoveColumn(const wxString& heading, const wxString& propertyName)
+{
+    const int n = m_ColumnNames.Index(propertyName, true);
+    if (n != wxNOT_FOUND)
+    {
+        m_ColumnNames.RemoveAt(static_cast<size_t>(n));
+    }
+    const int h = m_ColumnHeadings.Index(heading, true);
+    if (h != wxNOT_FOUND)
+    {
+        m_ColumnHeadings.RemoveAt(static_cast<size_t>(h));
+    }
+}
+
+wxArrayString kbPoolFilter::Split(const wxString& text, wxUniChar separator)
+{
+    wxArrayString result;
+    wxString pending;
+    wxString rest = text;
+    while (!rest.empty())
+    {
+        const int at = rest.Find(separator);
+        wxString part = at == wxNOT_FOUND ? rest : rest.Left(static_cast<size_t>(at));
+        if (!part.EndsWith("\\"))
+        {
+            wxString whole = pending + part;
+            result.Add(whole.Trim(true).Trim(false));
+            pending.clear();
+        }
+        else
+        {
+            part.RemoveLast();
+            pending += part + separator;
+        }
+        rest = at == wxNOT_FOUND ? wxString() : rest.Mid(static_cast<size_t>(at) + 1);
+    }
+    return result;
+}
+
+int kbPoolFilter::Parse(const wxString& group)
+{
+    for (kbFilterCondition& c : m_Conditions)
+    {
+        c = kbFilterCondition();
+    }
+    static const struct
+    {
+        const char* text;
+        int op;
+    } operators[] = {{"==", kbFilterCondition::Equals},
+                     {"!=", kbFilterCondition::Differs},
+                     {"=", kbFilterCondition::Contains},
+                     {"<", kbFilterCondition::LessThan},
+                     {">", kbFilterCondition::GreaterThan}};
+    const wxArrayString parts = Split(group, '+');
+    int count = 0;
+    for (const wxString& part : parts)
+    {
+        if (count >= kMaxConditions)
+        {
+            break;
+        }
+        kbFilterCondition& c = m_Conditions[static_cast<size_t>(count++)];
+        c.m_Value = part;
+        for (const auto& o : operators)
+        {
+            const int at = part.Find(o.text);
+            if (at != wxNOT_FOUND)
+            {
+                c.m_Name = part.Left(static_cast<size_t>(at));
+                c.m_Value = part.Mid(static_cast<size_t>(at) + std::strlen(o.text));
+                c.m_Operator = o.op;
+                break;
+            }
+        }
+    }
+    m_ConditionCount = count;
+    return count;
+}
+
+wxString kbPoolFilter::ObjectText(kbObjectWithProperties* object, const wxString& name) const
+{
+    if (name.empty())
+    {
+        wxString all;
+        for (const wxString& column : m_ColumnNames)
+        {
+            all += object->GetValueString(column);
+        }
+        return all;
+    }
+    wxString text = object->GetValueString(name);
+    if (!text.empty())
+    {
+        return text;
+    }
+    for (size_t i = 0; i < m_ColumnHeadings.size() && i < m_ColumnNames.size(); ++i)
+    {
+        if (m_ColumnHeadings[i].Lower() == name.Lower())
+        {
+            text = object->GetValueString(m_ColumnNames[i]);
+            if (!text.empty())
+            {
+                return text;
+            }
+        }
+    }
+    return text;
+}
+
+namespace
+{
+bool WholeNumber(const wxString& text, double& value)
+{
+    return !text.empty() && text.ToCDouble(&value);
+}
+} // namespace
+
+bool kbPoolFilter::MatchesGroup(kbObjectWithProperties* object) const
+{
+    for (int i = 0; i < m_ConditionCount; ++i)
+    {
+        const kbFilterCondition& c = m_Conditions[static_cast<size_t>(i)];
+        const wxString text = ObjectText(object, c.m_Name);
+        bool holds = false;
+        switch (c.m_Operator)
+        {
+        case kbFilterCondition::Contains:
+            holds = c.m_Value.empty() || text.Lower().Find(c.m_Value.Lower()) != wxNOT_FOUND;
+            break;
+        case kbFilterCondition::Equals:
+            holds = text == c.m_Value;
+            break;
+        case kbFilterCondition::Differs:
+            holds = text != c.m_Value;
+            break;
+        default:
+        {
+            double a = 0.0;
+            double b = 0.0;
+            if (WholeNumber(text, a) && WholeNumber(c.m_Value, b))
+            {
+                holds = c.m_Operator == kbFilterCondition::LessThan ? a < b : a > b;
+            }
+            break;
+        }
+        }
+        if (holds)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool kbPoolFilter::Matches(kbObjectWithProperties* object, const wxString& filter)
+{
+    for (const wxString& group : Split(filter, ','))
+    {
+        Parse(group);
+        if (!MatchesGroup(object))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+void kbPoolFilter::FilterInto(kbObjectWithPropertiesPool& list, const wxString& filter)
+{
+    if (m_Source == nullptr)
+    {
+        return;
+    }
+    list.insert(list.end(), m_Source->begin(), m_Source->end());
+    for (const wxString& group : Split(filter, ','))
+    {
+        Parse(group);
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [this](kbObjectWithProperties* o) { return !MatchesGroup(o); }),
+                   list.end());
+    }
+}
+
+const kbObjectWithPropertiesPool& kbPoolFilter::GetObjects(const wxString& filter)
+{
+    m_Result.clear();
+    FilterInto(m_Result, filter);
+    return m_Result;
+}
+
+kbObjectWithProperties* kbPoolFilter::GetFirstObject(const wxString& filter)
+{
+    const kbObjectWithPropertiesPool& result = GetObjects(filter);
+    return result.empty() ? nullptr : result.front();
+}

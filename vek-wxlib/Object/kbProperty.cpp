@@ -1,0 +1,346 @@
+#include "Object/kbProperty.h"
+
+#include <string>
+
+#include <wx/intl.h>
+#include <wx/propgrid/property.h>
+#include <wx/xml/xml.h>
+
+#include "Object/kbObjectWithProperties.h"
+#include "Object/kbTlvStream.h"
+#include "Object/kbUndoController.h"
+
+const wxString kbPasswordMask = "********";
+
+kbProperty::kbProperty(kbObjectWithProperties* owner) : m_Owner(owner) {}
+
+kbProperty::~kbProperty()
+{
+    if (m_Owner != nullptr && m_Owner->GetUndoController() != nullptr)
+    {
+        m_Owner->GetUndoController()->RemovePropertyEntries(this);
+    }
+}
+
+void kbProperty::Init(kbObjectWithProperties* owner, const wxString& label, const wxString& name,
+                      std::uint32_t flags)
+{
+    m_Label = label;
+    m_Owner = owner;
+    m_Name = name.empty() ? label : name;
+    m_Flags = flags;
+    UpdateXmlName(label);
+}
+
+namespace
+{
+bool IsNameStart(wxUniChar c)
+{
+    const auto v = c.GetValue();
+    return (v >= 'A' && v <= 'Z') || (v >= 'a' && v <= 'z') || v == '_' || v == ':' ||
+           (v >= 0xC0 && v <= 0xD6) || (v >= 0xD8 && v <= 0xF6) || (v >= 0xF8 && v <= 0x2FF) ||
+           (v >= 0x370 && v <= 0x37D) || (v >= 0x37F && v <= 0x1FFF) ||
+           (v >= 0x200C && v <= 0x200D) || (v >= 0x2070 && v <= 0x218F) ||
+           (v >= 0x2C00 && v <= 0x2FEF) || (v >= 0x3001 && v <= 0xD7FF) ||
+           (v >= 0xF900 && v <= 0xFDCF) || (v >= 0xFDF0 && v <= 0xFFFD) ||
+           (v >= 0x10000 && v <= 0xEFFFF);
+}
+
+bool IsNameChar(wxUniChar c)
+{
+    const auto v = c.GetValue();
+    return IsNameStart(c) || v == '-' || v == '.' || (v >= '0' && v <= '9') || v == 0xB7 ||
+           (v >= 0x300 && v <= 0x36F) || (v >= 0x203F && v <= 0x2040);
+}
+
+wxString Escape(wxUniChar c)
+{
+    return wxString::Format("_x%04X_", static_cast<unsigned>(c.GetValue()));
+}
+} // namespace
+
+bool kbProperty::IsValidXmlName(const wxString& name)
+{
+    if (name.empty() || !IsNameStart(name[0]))
+    {
+        return false;
+    }
+    for (wxUniChar c : name)
+    {
+        if (!IsNameChar(c))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+wxString kbProperty::MakeXmlName(const wxString& label)
+{
+    wxString name;
+    for (wxUniChar c : label)
+    {
+        if (c == ' ')
+        {
+            name += '_';
+        }
+        else if (c != '(' && c != ')')
+        {
+            name += c;
+        }
+    }
+    if (IsValidXmlName(name))
+    {
+        return name;
+    }
+    // Labels are user text (fixture libraries): keep a well-formed file, and stay unique by
+    // writing each offending character as its code.
+    wxString valid;
+    for (wxUniChar c : name)
+    {
+        if (valid.empty() && !IsNameStart(c))
+        {
+            valid += IsNameChar(c) ? wxString("_") + c : Escape(c);
+        }
+        else
+        {
+            valid += IsNameChar(c) ? wxString(c) : Escape(c);
+        }
+    }
+    return valid.empty() ? wxString("_") : valid;
+}
+
+wxString kbProperty::ToXmlName(const wxString& text) const
+{
+    if (text.empty())
+    {
+        return m_XmlName;
+    }
+    wxString name;
+    for (wxUniChar c : text)
+    {
+        if (c == '&' || c == '\'' || c == '"' || c == '<' || c == '>')
+        {
+            continue;
+        }
+        name += c;
+    }
+    return MakeXmlName(name);
+}
+
+wxString kbProperty::GetXmlCategoryName() const
+{
+    return m_Category.empty() ? wxString() : MakeXmlName(m_Category);
+}
+
+void kbProperty::UpdateXmlName(const wxString&)
+{
+    m_XmlName = MakeXmlName(m_Label);
+}
+
+wxString kbProperty::ReadTlvText(const kbTlvStream& item, int capacity)
+{
+    const auto data = item.ItemData();
+    std::size_t n = data.size();
+    if (capacity > 0 && n > static_cast<std::size_t>(capacity - 1))
+    {
+        n = static_cast<std::size_t>(capacity - 1);
+    }
+    const std::string bytes(reinterpret_cast<const char*>(data.data()), n);
+    wxString text = wxString::FromUTF8(bytes.c_str(), bytes.size());
+    if (text.empty() && n > 0)
+    {
+        // Not UTF-8: take the bytes as Latin-1 rather than losing the value.
+        text = wxString(bytes.c_str(), wxConvISO8859_1, bytes.size());
+    }
+    return text;
+}
+
+bool kbProperty::WriteTlvText(kbTlvStream& stream, int tlvId, const wxString& text)
+{
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    if (utf8.length() > static_cast<std::size_t>(kMaxTlvText))
+    {
+        DebugPrint(wxString::Format("TLV text of %d bytes too long for item %d\n",
+                                    static_cast<int>(utf8.length()), tlvId));
+        return false;
+    }
+    return stream.WriteItem(static_cast<std::uint32_t>(tlvId),
+                            reinterpret_cast<const std::uint8_t*>(utf8.data()),
+                            static_cast<std::uint32_t>(utf8.length()));
+}
+
+wxPGProperty* kbProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface*)
+{
+    return nullptr;
+}
+
+bool kbProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*)
+{
+    if (cell == nullptr)
+    {
+        return false;
+    }
+    const bool changed = m_Changed;
+    SetValueFromVariant(cell->GetValue());
+    m_Changed = changed;
+    return GetVariant() != cell->GetValue();
+}
+
+void kbProperty::UpdatePGProperty(wxPGProperty* cell)
+{
+    if (cell == nullptr)
+    {
+        return;
+    }
+    const wxVariant value = cell->GetValue();
+    if (value.IsNull() || value != GetVariant())
+    {
+        cell->SetValueToUnspecified();
+    }
+}
+
+wxString kbProperty::GetChangeQuestion(wxPGProperty* cell)
+{
+    return GetChangeQuestion(cell != nullptr ? cell->GetValueAsString(0) : wxString());
+}
+
+wxString kbProperty::GetChangeQuestion(const wxString& newText)
+{
+    const wxString newShown = IsPassword() ? kbPasswordMask : newText;
+    return wxGetTranslation("Are you sure you want to change the ") + m_Label +
+           wxGetTranslation(" from '") + GetValueText(0) + wxGetTranslation("' to '") +
+           newShown + wxGetTranslation("'?");
+}
+
+bool kbProperty::OnButtonClicked(wxPropertyGrid*, wxWindow*, wxEvent&)
+{
+    return true;
+}
+
+wxPGProperty* kbProperty::GetPGPropertyById(int)
+{
+    return m_PGProperty;
+}
+
+void kbProperty::OnPGRightClick(wxPropertyGrid*, const wxString&) {}
+
+bool kbProperty::LoadFromXml(wxXmlNode* element)
+{
+    if (element == nullptr)
+    {
+        return false;
+    }
+    if (m_Category.empty())
+    {
+        return ReadXmlAttribute(element);
+    }
+    const wxString childName = GetXmlCategoryName();
+    for (wxXmlNode* child = element->GetChildren(); child != nullptr; child = child->GetNext())
+    {
+        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == childName)
+        {
+            return ReadXmlAttribute(child);
+        }
+    }
+    return false;
+}
+
+bool kbProperty::ReadXmlAttribute(wxXmlNode* element)
+{
+    const wxString text = element != nullptr ? element->GetAttribute(m_XmlName) : wxString();
+    SetValueFromVariant(wxVariant(text));
+    return !text.empty();
+}
+
+void kbProperty::SetValueFromCopy(const kbValueCopy*) {}
+
+void kbProperty::CopyFrom(const kbProperty* other)
+{
+    if (other != nullptr)
+    {
+        SetValueFromVariant(wxVariant(other->GetValueText(kbVALUE_TEXT_CLEAR)));
+    }
+}
+
+int kbProperty::GetIntByIndex(int) const
+{
+    return GetInt();
+}
+
+void kbProperty::WriteTlv(kbTlvStream&) {}
+
+void kbProperty::ReadTlv(const kbTlvStream&) {}
+
+bool kbProperty::CompareTlv(const kbTlvStream&) const
+{
+    return true;
+}
+
+wxArrayString SplitString(const wxString& text, const wxString& separator)
+{
+    wxArrayString parts;
+    wxString rest = text;
+    while (!rest.empty())
+    {
+        const int at = separator.empty() ? wxNOT_FOUND : rest.Find(separator);
+        wxString part = at == wxNOT_FOUND ? rest : rest.Left(static_cast<size_t>(at));
+        part.Trim(true).Trim(false);
+        parts.Add(part);
+        rest = at == wxNOT_FOUND ? wxString() : rest.Mid(static_cast<size_t>(at) + separator.length());
+        rest.Trim(true).Trim(false);
+    }
+    return parts;
+}
+
+bool ParseStartStep(const wxString& text, int position, double& number)
+{
+    const wxArrayString parts = SplitString(text, "/");
+    if (parts.empty() || parts.size() > 2)
+    {
+        return false;
+    }
+    double start = 0.0;
+    double step = 0.0;
+    if (!parts[0].ToCDouble(&start) || (parts.size() == 2 && !parts[1].ToCDouble(&step)))
+    {
+        return false;
+    }
+    number = start + position * step;
+    return true;
+}
+
+long LeadingInteger(const wxString& text)
+{
+    const std::string s = text.utf8_string();
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+    {
+        ++i;
+    }
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+    {
+        negative = s[i] == '-';
+        ++i;
+    }
+    long long value = 0;
+    while (i < s.size() && s[i] >= '0' && s[i] <= '9')
+    {
+        // Saturate instead of overflowing on absurd input.
+        if (value < 100000000000LL)
+        {
+            value = value * 10 + (s[i] - '0');
+        }
+        ++i;
+    }
+    if (negative)
+    {
+        value = -value;
+    }
+    if (value > 0x7FFFFFFFFFFLL)
+    {
+        value = 0x7FFFFFFFFFFLL;
+    }
+    return static_cast<long>(value);
+}
