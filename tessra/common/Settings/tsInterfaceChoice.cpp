@@ -107,6 +107,13 @@ bool tsInterfaceChoice::BuildBroadcastList(int selection)
     return m_broadcasts->Publish(std::move(list));
 }
 
+int tsInterfaceChoice::RefreshInterfaceChoice(int oldSelection)
+{
+    BuildInterfaceChoice();
+    const auto entries = m_AdapterEntries.size() + 1;
+    return oldSelection >= 0 && static_cast<std::size_t>(oldSelection) < entries ? oldSelection : 0;
+}
+
 bool tsInterfaceChoice::ApplyNetworkSettings(int selection)
 {
     const bool adapters = BuildInterfaceChoice();

@@ -41,6 +41,10 @@ public:
     /// does nothing and gives false.
     bool BuildBroadcastList(int selection);
 
+    /// BuildInterfaceChoice for a choice control about to be rebuilt with Choices(): returns
+    /// the index to select, the old one while it still names an entry, else 0.
+    int RefreshInterfaceChoice(int oldSelection);
+
     /// BuildInterfaceChoice, then BuildBroadcastList; true when either reported a change.
     bool ApplyNetworkSettings(int selection);
 

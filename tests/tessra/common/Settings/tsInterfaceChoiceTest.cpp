@@ -230,6 +230,18 @@ TEST_F(InterfaceChoiceTest, SettingSelectsAndStoresTheChoice)
     EXPECT_EQ(m_choice.SettingForSelection(-1), std::nullopt);
 }
 
+TEST_F(InterfaceChoiceTest, RefreshKeepsTheSelectionWhileItStillExists)
+{
+    m_fake.adapters = {{"eth0", "192.168.1.20", "255.255.255.0"},
+                       {"eth1", "10.0.0.5", "255.0.0.0"}};
+    EXPECT_EQ(m_choice.RefreshInterfaceChoice(2), 2);
+    m_fake.adapters.pop_back();
+    EXPECT_EQ(m_choice.RefreshInterfaceChoice(2), 0);
+    EXPECT_EQ(m_choice.RefreshInterfaceChoice(1), 1);
+    EXPECT_EQ(m_choice.RefreshInterfaceChoice(-1), 0);
+    EXPECT_EQ(m_list.Snapshot()->size(), 0u) << "a refresh leaves the broadcast list alone";
+}
+
 TEST(InterfaceChoiceLab, RealAdaptersOfALabHost)
 {
     testing_support::EnsureWxBase();
