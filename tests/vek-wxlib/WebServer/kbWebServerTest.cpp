@@ -1,0 +1,371 @@
+#include "WebServer/kbWebServer.h"
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+#include <wx/log.h>
+
+#include "WebServer/kbWebServerConnection.h"
+#include "WebServer/kbWebServerEvents.h"
+#include "support/FakeClock.h"
+#include "support/TestPaths.h"
+#include "support/WxTest.h"
+#include "vek-wxlib/WebServer/WebClient.h"
+
+namespace
+{
+namespace fs = std::filesystem;
+using testing_support::PumpUntil;
+
+// Records every request and answers the ones it was told to.
+class RecordingOwner : public wxEvtHandler
+{
+public:
+    RecordingOwner()
+    {
+        Bind(kbEVT_WEBSERVER_REQUEST, &RecordingOwner::OnRequest, this);
+        Bind(kbEVT_WEBSERVER_CLOSED, [this](wxCommandEvent&) { ++closed; });
+    }
+    void OnRequest(wxCommandEvent& event)
+    {
+        auto* c = dynamic_cast<kbWebServerConnection*>(event.GetEventObject());
+        ASSERT_NE(c, nullptr);
+        ++requests;
+        path = c->GetPath().utf8_string();
+        filePath = c->GetFilePath().utf8_string();
+        keys.clear();
+        values.clear();
+        for (std::size_t i = 0; i < c->GetQueryKeys().size(); ++i)
+        {
+            keys.push_back(c->GetQueryKeys()[i].utf8_string());
+            values.push_back(c->GetQueryValues()[i].utf8_string());
+        }
+        if (!replyText.empty())
+        {
+            c->SetReply(wxString::FromUTF8(replyPath), wxString::FromUTF8(replyText));
+        }
+    }
+    int requests = 0;
+    int closed = 0;
+    std::string path, filePath;
+    std::vector<std::string> keys, values;
+    std::string replyPath, replyText;
+};
+
+class WebServerTest : public testing_support::WxGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        WxGuiTest::SetUp();
+        if (IsSkipped())
+        {
+            return;
+        }
+        m_root = m_temp.File("Web");
+        fs::create_directories(m_root + "/sub");
+        fs::create_directories(m_temp.File("Web-old"));
+        fs::create_directories(m_temp.File("outside"));
+        Write("index.htm", "<html>index</html>");
+        Write("sub/page.htm", "page");
+        for (const char* name : {"a.txt", "a.css", "a.js", "a.xml", "a.gif", "a.jpg", "a.png",
+                                 "a.ico", "page.html", "LOGO.PNG", "a.HTM", "noext"})
+        {
+            Write(name, name);
+        }
+        std::ofstream(m_temp.File("Web-old/secret.txt")) << "secret";
+        std::ofstream(m_temp.File("outside/secret.txt")) << "secret";
+        fs::create_symlink(m_temp.File("outside/secret.txt"), m_root + "/link.txt");
+        fs::create_directory_symlink(m_temp.File("outside"), m_root + "/linkdir");
+        m_server =
+            std::make_unique<kbWebServer>(&m_owner, 6000, wxString::FromUTF8(m_root), 0, m_clock);
+        m_server->SetBindAddress("127.0.0.1");
+        m_server->SetPort(0);
+        ASSERT_TRUE(m_server->IsListening());
+        m_port = m_server->GetPort();
+        ASSERT_NE(m_port, 0);
+    }
+    void TearDown() override
+    {
+        m_server.reset();
+        testing_support::PumpEvents(0);
+    }
+    void Write(const std::string& name, const std::string& text)
+    {
+        std::ofstream(m_root + "/" + name, std::ios::binary) << text;
+    }
+    bool Drained()
+    {
+        return PumpUntil([&] { return m_server->GetConnectionCount() == 0; }, 5000);
+    }
+
+    testing_support::TempDir m_temp;
+    testing_support::FakeClock m_clock;
+    std::string m_root;
+    RecordingOwner m_owner;
+    std::unique_ptr<kbWebServer> m_server;
+    unsigned short m_port = 0;
+};
+
+TEST_F(WebServerTest, RootServesIndexAsHtmlWithTheHeadersInOrder)
+{
+    const auto reply = webtest::Get(m_port, "/");
+    ASSERT_TRUE(reply.connected);
+    EXPECT_TRUE(reply.closedByServer);
+    EXPECT_EQ(reply.body, "<html>index</html>");
+    const std::string& h = reply.header;
+    EXPECT_EQ(h.substr(0, h.find("\r\n")), "HTTP/1.1 200 OK");
+    EXPECT_EQ(webtest::HeaderValue(h, "Content-Type"), "text/html");
+    EXPECT_EQ(webtest::HeaderValue(h, "Content-Length"), "18");
+    EXPECT_EQ(webtest::HeaderValue(h, "Connection"), "close");
+    EXPECT_FALSE(webtest::HeaderValue(h, "Date").empty());
+    EXPECT_LT(h.find("Content-Type"), h.find("Content-Length"));
+    EXPECT_LT(h.find("Content-Length"), h.find("Date"));
+    EXPECT_LT(h.find("Date"), h.find("Connection"));
+    EXPECT_EQ(m_owner.path, "/index.htm");
+    EXPECT_EQ(m_owner.filePath, m_root + "/index.htm");
+    EXPECT_TRUE(Drained());
+    EXPECT_EQ(m_owner.closed, 1);
+}
+
+TEST_F(WebServerTest, CurlSeesTheSameReply)
+{
+    if (std::system("command -v curl >/dev/null 2>&1") != 0)
+    {
+        GTEST_SKIP() << "curl is not installed";
+    }
+    const std::string url = "http://127.0.0.1:" + std::to_string(m_port);
+    const std::string out = webtest::RunPumping("curl -s -i --max-time 10 " + url + "/");
+    EXPECT_NE(out.find("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 18\r\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("\r\n\r\n<html>index</html>"), std::string::npos);
+    const std::string missing = webtest::RunPumping(
+        "curl -s -o /dev/null -w '%{http_code} %{size_download}' " + url + "/x.htm");
+    EXPECT_EQ(missing, "404 79");
+}
+
+TEST_F(WebServerTest, ExtensionTableDecidesTheContentType)
+{
+    const std::pair<const char*, const char*> table[] = {
+        {"/a.txt", "text/plain"},       {"/a.css", "text/css"},   {"/a.js", "text/javascript"},
+        {"/a.xml", "text/xml"},         {"/a.gif", "image/gif"},  {"/a.jpg", "image/jpeg"},
+        {"/a.png", "image/png"},        {"/a.ico", "image/ico"},  {"/page.html", "text/plain"},
+        {"/LOGO.PNG", "text/plain"},    {"/a.HTM", "text/plain"}, {"/noext", "text/plain"},
+        {"/sub/page.htm", "text/html"},
+    };
+    for (const auto& [path, type] : table)
+    {
+        SCOPED_TRACE(path);
+        const auto reply = webtest::Get(m_port, path);
+        EXPECT_EQ(webtest::HeaderValue(reply.header, "Content-Type"), type);
+        EXPECT_EQ(reply.header.find("Pragma: no-cache") != std::string::npos,
+                  std::string(type) == "text/xml");
+    }
+}
+
+TEST_F(WebServerTest, MissingFilesAndEveryWayOutOfTheRootAreNotFound)
+{
+    const std::string notFound =
+        "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: 79\r\n\r\n"
+        "<html><head><title>Not Found</title></head><body>file not found</body></html>\r\n";
+    for (const char* target :
+         {"/missing.htm", "/sub", "/sub/", "/../Web-old/secret.txt", "/sub/../index.htm", "/..",
+          "..", "-old/secret.txt", "/%2e%2e/Web-old/secret.txt", "/sub%2Fpage.htm",
+          "/sub\\..\\index.htm", "/link.txt", "/linkdir/secret.txt", "/./index.htm", "//index.htm",
+          "/index.htm/", "/%69ndex.htm"})
+    {
+        SCOPED_TRACE(target);
+        const auto reply = webtest::Get(m_port, target);
+        EXPECT_EQ(reply.raw, notFound);
+        EXPECT_TRUE(reply.closedByServer);
+    }
+    EXPECT_TRUE(Drained());
+}
+
+TEST_F(WebServerTest, QueryIsSplitButNotDecoded)
+{
+    struct Case
+    {
+        const char* target;
+        std::vector<std::string> keys;
+        std::vector<std::string> values;
+    };
+    const Case cases[] = {
+        {"/?a=1", {"a"}, {"1"}},
+        {"/x.xml?a=1&&b=2", {"a"}, {"1"}},
+        {"/x.xml?&a=1", {}, {}},
+        {"/x.xml?flag", {"flag"}, {""}},
+        {"/x.xml?a=b=c", {"a"}, {"b=c"}},
+        {"/x.xml?k=%20+%C3%BC&k=2", {"k", "k"}, {"%20+%C3%BC", "2"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.target);
+        webtest::Get(m_port, c.target);
+        EXPECT_EQ(m_owner.keys, c.keys);
+        EXPECT_EQ(m_owner.values, c.values);
+    }
+    webtest::Get(m_port, "/?a=1");
+    EXPECT_EQ(m_owner.path, "/index.htm");
+}
+
+TEST_F(WebServerTest, LinesSplitAcrossReadsAreAssembledOnce)
+{
+    const std::string longHeader = "X-Long: " + std::string(3000, 'x') + "\r\n";
+    const auto reply =
+        webtest::Fetch(m_port, {"GET /a.txt?q=", "1 HTTP/1.1\r", "\n", longHeader.substr(0, 1500),
+                                longHeader.substr(1500), "\r", "\n"});
+    EXPECT_EQ(reply.body, "a.txt");
+    EXPECT_EQ(m_owner.requests, 1);
+    EXPECT_EQ(m_owner.path, "/a.txt");
+    EXPECT_EQ(m_owner.values, std::vector<std::string>{"1"});
+}
+
+TEST_F(WebServerTest, TextReplyCountsUtf8Bytes)
+{
+    m_owner.replyPath = m_root + "/answer.xml";
+    m_owner.replyText = "<a>Gr\xC3\xBC\xC3\x9F"
+                        "e</a>";
+    const auto reply = webtest::Get(m_port, "/answer.xml");
+    EXPECT_EQ(reply.body, m_owner.replyText);
+    EXPECT_EQ(webtest::HeaderValue(reply.header, "Content-Length"), "14");
+    EXPECT_EQ(webtest::HeaderValue(reply.header, "Content-Type"), "text/xml");
+    EXPECT_EQ(webtest::HeaderValue(reply.header, "Pragma"), "no-cache");
+}
+
+TEST_F(WebServerTest, LargeFileAndLargeTextArriveWhole)
+{
+    std::string big(3 * 1024 * 1024 + 517, '\0');
+    std::mt19937 random(7);
+    for (char& c : big)
+    {
+        c = static_cast<char>(random());
+    }
+    Write("big.png", big);
+    const auto reply = webtest::Fetch(m_port, {"GET /big.png HTTP/1.1\r\n\r\n"}, 20000);
+    EXPECT_TRUE(reply.closedByServer);
+    EXPECT_EQ(webtest::HeaderValue(reply.header, "Content-Length"), std::to_string(big.size()));
+    EXPECT_EQ(reply.body.size(), big.size());
+    EXPECT_TRUE(reply.body == big);
+
+    m_owner.replyPath = "/t.txt";
+    m_owner.replyText = std::string(200000, 'y');
+    const auto text = webtest::Get(m_port, "/t.txt");
+    EXPECT_EQ(text.body, m_owner.replyText);
+    EXPECT_TRUE(Drained());
+}
+
+TEST_F(WebServerTest, OtherMethodsGetNoReplyAndAreFreedWhenThePeerLeaves)
+{
+    const auto reply = webtest::Fetch(m_port, {"POST / HTTP/1.1\r\n\r\n"}, 300);
+    EXPECT_TRUE(reply.raw.empty());
+    EXPECT_FALSE(reply.closedByServer);
+    EXPECT_EQ(m_owner.requests, 0);
+    // The client has gone; the lost notification frees the connection.
+    EXPECT_TRUE(Drained());
+}
+
+TEST_F(WebServerTest, IdleAndOversizedConnectionsAreClosed)
+{
+    std::atomic<bool> done{false};
+    webtest::Reply idle;
+    std::thread client(
+        [&]
+        {
+            idle = webtest::Exchange(m_port, {"GET /index.htm HTTP/1.1\r\n"}, 8000);
+            done = true;
+        });
+    ASSERT_TRUE(PumpUntil([&] { return m_server->GetConnectionCount() == 1; }, 5000));
+    m_server->CloseIdleConnections();
+    EXPECT_EQ(m_server->GetConnectionCount(), 1u); // not idle yet
+    m_clock.Advance(m_server->GetLimits().idleTimeoutMs + 1);
+    m_server->CloseIdleConnections();
+    EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 8000));
+    client.join();
+    EXPECT_TRUE(idle.closedByServer);
+    EXPECT_TRUE(idle.raw.empty());
+    EXPECT_TRUE(Drained());
+
+    const std::string huge =
+        "GET /index.htm HTTP/1.1\r\nX: " + std::string(40000, 'z') + "\r\n\r\n";
+    const auto oversized = webtest::Fetch(m_port, {huge});
+    EXPECT_TRUE(oversized.closedByServer);
+    EXPECT_TRUE(oversized.raw.empty());
+    EXPECT_EQ(m_owner.requests, 0);
+    EXPECT_TRUE(Drained());
+}
+
+TEST_F(WebServerTest, BusyPortLeavesTheServerWithoutListener)
+{
+    class Capture : public wxLog
+    {
+    public:
+        std::string text;
+
+    protected:
+        void DoLogTextAtLevel(wxLogLevel, const wxString& msg) override
+        {
+            text += msg.utf8_string() + "\n";
+        }
+    };
+    auto* capture = new Capture;
+    wxLog* old = wxLog::SetActiveTarget(capture);
+    const wxLogLevel oldLevel = wxLog::GetLogLevel();
+    wxLog::SetLogLevel(wxLOG_Max);
+    wxLog::SetVerbose(true);
+    RecordingOwner other;
+    kbWebServer second(&other, 6000, wxString::FromUTF8(m_root));
+    second.SetBindAddress("127.0.0.1");
+    second.SetPort(m_port);
+    wxLog::FlushActive();
+    const std::string text = capture->text;
+    wxLog::SetActiveTarget(old);
+    wxLog::SetLogLevel(oldLevel);
+    delete capture;
+    EXPECT_FALSE(second.IsListening());
+    EXPECT_EQ(second.GetPort(), 0);
+#if wxDEBUG_LEVEL >= 1
+    EXPECT_NE(text.find("Starting WebServer.."), std::string::npos) << text;
+    EXPECT_NE(text.find("WebServer Socket Error.."), std::string::npos) << text;
+#endif
+    // The first server still answers.
+    EXPECT_EQ(webtest::Get(m_port, "/a.txt").body, "a.txt");
+}
+
+TEST_F(WebServerTest, TenThousandRequestsLeaveNoConnectionBehind)
+{
+    const int fdsBefore = webtest::OpenFdCount();
+    constexpr int kThreads = 4;
+    constexpr int kPerThread = 2500;
+    std::atomic<int> ok{0}, failed{0}, finished{0};
+    std::vector<std::thread> clients;
+    for (int t = 0; t < kThreads; ++t)
+    {
+        clients.emplace_back(
+            [&]
+            {
+                for (int i = 0; i < kPerThread; ++i)
+                {
+                    const auto r =
+                        webtest::Exchange(m_port, {"GET /index.htm HTTP/1.1\r\n\r\n"}, 5000, 0);
+                    (r.body == "<html>index</html>" && r.closedByServer ? ok : failed)++;
+                }
+                ++finished;
+            });
+    }
+    EXPECT_TRUE(PumpUntil([&] { return finished.load() == kThreads; }, 240000));
+    for (auto& c : clients)
+    {
+        c.join();
+    }
+    EXPECT_EQ(ok.load(), kThreads * kPerThread);
+    EXPECT_EQ(failed.load(), 0);
+    EXPECT_TRUE(Drained());
+    // Closed sockets are released at idle time.
+    EXPECT_TRUE(PumpUntil([&] { return webtest::OpenFdCount() <= fdsBefore; }, 5000))
+        << webtest::OpenFdCount() << " open, " << fdsBefore << " before";
+}
+} // namespace
