@@ -1,0 +1,58 @@
+#pragma once
+// The web remote: owns the HTTP server and answers the page's five XML resources
+// ("/filteredlist.xml", "/macros.xml", "/tests.xml", "/note.xml", "/command.xml") from the
+// show through tsWebRemoteModel; every other path is a file of the document root.
+// Held by the main window; UI thread only. The model must outlive the controller.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <wx/event.h>
+
+#include "Control/tsWebRemoteModel.h"
+#include "WebServer/kbWebServer.h"
+
+class tsWebServerController : public wxEvtHandler
+{
+public:
+    static constexpr unsigned short kDefaultPort = 8080;
+    static constexpr int kServerId = 6000;
+
+    /// Not listening until Start. An empty root means the "Web" folder beside the program.
+    explicit tsWebServerController(tsWebRemoteModel& model, const wxString& root = wxString());
+    ~tsWebServerController() override;
+
+    /// Listens on the port (0 picks a free one); true when listening.
+    bool Start(unsigned short port = kDefaultPort);
+    void Stop();
+    bool IsRunning() const { return m_server.IsListening(); }
+    unsigned short GetPort() const { return m_server.GetPort(); }
+    kbWebServer& GetServer() { return m_server; }
+
+    /// The XML answer for a path and its already decoded query, or none when the request is
+    /// left to the file lookup. Actions on the show happen here.
+    std::optional<std::string> Answer(const std::string& path, const std::vector<std::string>& keys,
+                                      const std::vector<std::string>& values);
+
+    /// "%XX" decoded as UTF-8 ("+" stays), as query values arrive.
+    static std::string DecodeValue(const std::string& raw);
+
+private:
+    void OnRequest(wxCommandEvent& event);
+    void OnClosed(wxCommandEvent& event);
+
+    std::optional<std::string> FilteredList(const std::vector<std::string>& keys,
+                                            const std::vector<std::string>& values);
+    std::optional<std::string> Macros(const std::vector<std::string>& keys,
+                                      const std::vector<std::string>& values);
+    std::string Tests();
+    std::optional<std::string> Note(const std::vector<std::string>& keys,
+                                    const std::vector<std::string>& values);
+    std::optional<std::string> Command(const std::vector<std::string>& keys,
+                                       const std::vector<std::string>& values);
+
+    tsWebRemoteModel& m_model;
+    kbWebServer m_server;
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,345 @@
+#include "Control/tsWebServerController.h"
+
+#include <filesystem>
+#include <fstream>
+
+#include "FakeWebRemoteModel.h"
+#include "support/TestPaths.h"
+#include "support/WxTest.h"
+#include "vek-wxlib/WebServer/WebClient.h"
+
+namespace
+{
+using webremote_test::FakeWebRemoteModel;
+using webremote_test::Journal;
+using Query = std::vector<std::pair<std::string, std::string>>;
+
+const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+class ControllerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testing_support::EnsureWxBase();
+        m_model.AddFixture(12, "Spot", "left", {"Lamp On", "Reset"});
+        m_model.AddFixture(13, "Wash & <Co>", "", {"Strobe"});
+        m_model.AddFixture(14, "Beam");
+        m_model.groups.push_back({1, {14, 12}});
+        m_model.groups.push_back({2, {}});
+        m_model.AddTool(3, true);
+        m_model.AddTool(4, false);
+        m_model.testNames = {"Pan Tilt", "Colour"};
+        m_controller = std::make_unique<tsWebServerController>(m_model, "/nonexistent");
+    }
+    std::optional<std::string> Ask(const std::string& path, const Query& query)
+    {
+        std::vector<std::string> keys, values;
+        for (const auto& [k, v] : query)
+        {
+            keys.push_back(k);
+            values.push_back(v);
+        }
+        return m_controller->Answer(path, keys, values);
+    }
+
+    FakeWebRemoteModel m_model;
+    std::unique_ptr<tsWebServerController> m_controller;
+};
+
+TEST_F(ControllerTest, FixtureListShowsIdNameAndNote)
+{
+    const auto xml = Ask("/filteredlist.xml", {{"filter", "GenericDescription==Fixture"}});
+    ASSERT_TRUE(xml);
+    EXPECT_EQ(*xml,
+              kDecl +
+                  "<objects>\n"
+                  "  <object object_type=\"Fixture\" object_id=\"12\">12. Spot (left)</object>\n"
+                  "  <object object_type=\"Fixture\" object_id=\"13\">13. Wash &amp; "
+                  "&lt;Co&gt;</object>\n"
+                  "  <object object_type=\"Fixture\" object_id=\"14\">14. Beam</object>\n"
+                  "</objects>\n");
+    // The first "filter" counts.
+    const auto first =
+        Ask("/filteredlist.xml", {{"filter", "GenericDescription==Group"}, {"filter", "x"}});
+    ASSERT_TRUE(first);
+    EXPECT_NE(first->find("object_type=\"Group\" object_id=\"1\">1. Group 1<"), std::string::npos);
+}
+
+TEST_F(ControllerTest, StatusesAndNetworkItemsWithoutId)
+{
+    for (int s : {0, 1, 2, 3, 4, 7})
+    {
+        m_model.universes.push_back({"Universe", std::to_string(s + 1), "U", "", s, false});
+        m_model.networkItems.push_back({"Network Item", std::to_string(s), "Node A", "", s, false});
+    }
+    const auto universes = Ask("/filteredlist.xml", {{"filter", "GenericDescription==Universe"}});
+    ASSERT_TRUE(universes);
+    for (const char* expected :
+         {"object_id=\"1\" object_status=\"offline\">1. U<",
+          "object_id=\"2\" object_status=\"lost\"", "object_id=\"3\" object_status=\"online\"",
+          "object_id=\"4\" object_status=\"double\"", "object_id=\"5\" object_status=\"double\"",
+          "object_id=\"8\" object_status=\"\""})
+    {
+        EXPECT_NE(universes->find(expected), std::string::npos) << expected;
+    }
+    const auto items = Ask("/filteredlist.xml", {{"filter", "GenericDescription==Network Item"}});
+    ASSERT_TRUE(items);
+    for (const char* expected :
+         {"<object object_type=\"Network%20Item\" object_id=\"0\" object_status=\"offline\">- Node "
+          "A<",
+          "object_id=\"1\" object_status=\"offline\">1. Node A<",
+          "object_id=\"2\" object_status=\"lost\"", "object_id=\"3\" object_status=\"online\"",
+          "object_id=\"4\" object_status=\"double\"", "object_id=\"7\" object_status=\"\""})
+    {
+        EXPECT_NE(items->find(expected), std::string::npos) << expected;
+    }
+}
+
+TEST_F(ControllerTest, OnlyToolsIncludedInWebViewAreListed)
+{
+    const auto xml = Ask("/filteredlist.xml", {{"filter", "GenericDescription==Tool"}});
+    ASSERT_TRUE(xml);
+    EXPECT_NE(xml->find("object_id=\"3\""), std::string::npos);
+    EXPECT_EQ(xml->find("object_id=\"4\""), std::string::npos);
+    EXPECT_EQ(m_model.filters.back(), "GenericDescription==Tool,GenericInclude in Web View==Yes");
+}
+
+TEST_F(ControllerTest, FreeFilterTextsGetNoAnswer)
+{
+    EXPECT_FALSE(Ask("/filteredlist.xml", {}));
+    for (const char* filter :
+         {"", "GenericToolID==4", "GenericDescription==Fixture,GenericID==1",
+          "GenericDescription==Tool,GenericInclude in Web View==No", "GenericDescription==fixture"})
+    {
+        SCOPED_TRACE(filter);
+        EXPECT_FALSE(Ask("/filteredlist.xml", {{"filter", filter}}));
+    }
+    EXPECT_TRUE(m_model.filters.empty());
+}
+
+TEST_F(ControllerTest, MacrosOfAFixtureOrOfTheGroupsFirstFixture)
+{
+    EXPECT_EQ(Ask("/macros.xml", {{"object_type", "Fixture"}, {"object_id", "12"}}),
+              kDecl + "<macros>\n"
+                      "  <macro macro_name=\"Lamp%20On\">Lamp On</macro>\n"
+                      "  <macro macro_name=\"Reset\">Reset</macro>\n"
+                      "</macros>\n");
+    // Group 1 starts with fixture 14, which has no library macros.
+    EXPECT_EQ(Ask("/macros.xml", {{"object_type", "Group"}, {"object_id", "1"}}),
+              kDecl + "<macros/>\n");
+    // The last recognised type counts.
+    EXPECT_TRUE(Ask("/macros.xml", {{"object_type", "Group"},
+                                    {"object_type", "Fixture"},
+                                    {"object_type", "Bad"},
+                                    {"object_id", "13"}}));
+    const Query none[] = {
+        {{"object_type", "Fixture"}},
+        {{"object_id", "12"}},
+        {{"object_type", "Tool"}, {"object_id", "3"}},
+        {{"object_type", "Fixture"}, {"object_id", "99"}},
+        {{"object_type", "Group"}, {"object_id", "2"}},
+        {{"object_type", "Group"}, {"object_id", "9"}},
+        {{"object_type", "Fixture"}, {"object_id", "12,GenericDescription==Tool"}},
+        {{"object_type", "Fixture"}, {"object_id", " 12"}},
+        {{"object_type", "Fixture"}, {"object_id", "-12"}},
+        {{"object_type", "Fixture"}, {"object_id", "0x0C"}},
+        {{"object_type", "Fixture"}, {"object_id", "99999999999"}},
+    };
+    for (const auto& q : none)
+    {
+        SCOPED_TRACE(q.back().second);
+        EXPECT_FALSE(Ask("/macros.xml", q));
+    }
+}
+
+TEST_F(ControllerTest, TestsStartWithAllParameters)
+{
+    EXPECT_EQ(Ask("/tests.xml", {{"ignored", "1"}}),
+              kDecl + "<tests>\n"
+                      "  <test test_name=\"All%20Parameters\">All Parameters</test>\n"
+                      "  <test test_name=\"Pan%20Tilt\">Pan Tilt</test>\n"
+                      "  <test test_name=\"Colour\">Colour</test>\n"
+                      "</tests>\n");
+}
+
+TEST_F(ControllerTest, NoteIsReadOrWritten)
+{
+    EXPECT_EQ(Ask("/note.xml", {{"object_id", "12"}, {"command_type", "get"}}),
+              kDecl + "<notes>\n  <note note_name=\"left\">left</note>\n</notes>\n");
+    EXPECT_FALSE(Ask("/note.xml", {{"object_id", "99"}, {"command_type", "get"}}));
+    EXPECT_FALSE(
+        Ask("/note.xml", {{"object_type", "Group"}, {"object_id", "12"}, {"command_type", "get"}}));
+    EXPECT_TRUE(m_model.journal.empty());
+
+    EXPECT_FALSE(
+        Ask("/note.xml", {{"object_id", "12"}, {"command_type", "set"}, {"new_note", "a \"b\""}}));
+    EXPECT_EQ(m_model.fixtures[0]->note, "a \"b\"");
+    EXPECT_EQ(
+        Ask("/note.xml", {{"object_id", "12"}, {"command_type", "get"}}),
+        kDecl +
+            "<notes>\n  <note note_name=\"a &quot;b&quot;\">a &quot;b&quot;</note>\n</notes>\n");
+    // Without a command type and without a new note the note is emptied.
+    EXPECT_FALSE(Ask("/note.xml", {{"object_id", "12"}}));
+    EXPECT_EQ(m_model.fixtures[0]->note, "");
+    EXPECT_EQ(m_model.journal, (Journal{"12: changed", "12: log Webserver Changed Note: a \"b\"",
+                                        "12: changed", "12: log Webserver Changed Note: "}));
+}
+
+TEST_F(ControllerTest, CommandsActOnEveryTargetAndLogOncePerFixture)
+{
+    struct Case
+    {
+        Query query;
+        Journal journal;
+    };
+    const Case cases[] = {
+        {{{"object_type", "Group"}, {"object_id", "1"}, {"action", "release"}},
+         {"12: ApplyLayerAction 0 -1 -1 0", "12: log Webserver Release",
+          "14: ApplyLayerAction 0 -1 -1 0", "14: log Webserver Release"}},
+        {{{"object_type", "Fixture"}, {"object_id", "13"}, {"action", "default"}},
+         {"13: ApplyLayerAction 2 -1 1 0", "13: log Webserver Default On"}},
+        {{{"object_type", "Fixture"},
+          {"object_id", "13"},
+          {"action", "run_macro"},
+          {"parameter", "Strobe"}},
+         {"13: RunMacro Strobe 0 16", "13: log Webserver Run Macro: Strobe"}},
+        {{{"object_type", "Fixture"},
+          {"object_id", "12"},
+          {"action", "start_test"},
+          {"parameter", "All Parameters"}},
+         {"12: StartTest -1 5000 0", "12: log Webserver Start Test: All Parameters"}},
+        {{{"object_type", "Fixture"},
+          {"object_id", "12"},
+          {"action", "start_test"},
+          {"parameter", "Colour"}},
+         {"12: StartTest 1 5000 0", "12: log Webserver Start Test: Colour"}},
+        {{{"object_type", "Fixture"},
+          {"object_id", "12"},
+          {"action", "start_test"},
+          {"parameter", "Nope"}},
+         {"12: StartTest -1 5000 0", "12: log Webserver Start Test: Nope"}},
+        {{{"object_type", "Fixture"}, {"object_id", "12"}, {"action", "stop_test"}},
+         {"12: StopTest", "12: log Webserver Stop Test"}},
+        {{{"object_type", "Fixture"}, {"object_id", "12"}, {"action", "pause_test"}},
+         {"12: TogglePause", "12: log Webserver Pause Test"}},
+        {{{"object_type", "Fixture"}, {"object_id", "12"}, {"action", "lock"}},
+         {"12: Lock", "12: UpdateStatus", "12: log Webserver Lock"}},
+        {{{"object_type", "Fixture"}, {"object_id", "12"}, {"action", "Release"}}, {}},
+        {{{"object_type", "Group"}, {"object_id", "2"}, {"action", "release"}}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.query.back().second);
+        m_model.journal.clear();
+        EXPECT_EQ(Ask("/command.xml", c.query), kDecl + "<commands/>\n");
+        EXPECT_EQ(m_model.journal, c.journal);
+    }
+    for (const Query& q :
+         {Query{{"object_type", "Fixture"}, {"object_id", "99"}, {"action", "lock"}},
+          Query{{"object_type", "Scene"}, {"object_id", "12"}, {"action", "lock"}},
+          Query{{"object_type", "Fixture"}, {"object_id", "1 2"}, {"action", "lock"}},
+          Query{{"object_type", "Group"}, {"object_id", "5"}, {"action", "lock"}},
+          Query{{"object_type", "Tool"}, {"object_id", "4"}},
+          Query{{"object_type", "Tool"}, {"object_id", "9"}}})
+    {
+        m_model.journal.clear();
+        EXPECT_FALSE(Ask("/command.xml", q));
+        EXPECT_TRUE(m_model.journal.empty());
+    }
+}
+
+TEST_F(ControllerTest, PathsAreComparedExactly)
+{
+    EXPECT_FALSE(Ask("/Macros.xml", {{"object_type", "Fixture"}, {"object_id", "12"}}));
+    EXPECT_FALSE(Ask("/tests.xml/", {}));
+    EXPECT_FALSE(Ask("/index.htm", {}));
+}
+
+TEST(ControllerDecode, ValuesArePercentDecodedAsUtf8AndPlusStays)
+{
+    EXPECT_EQ(tsWebServerController::DecodeValue("Lamp%20On"), "Lamp On");
+    EXPECT_EQ(tsWebServerController::DecodeValue("a+b"), "a+b");
+    EXPECT_EQ(tsWebServerController::DecodeValue("%C3%BC"), "\xC3\xBC");
+    EXPECT_EQ(tsWebServerController::DecodeValue("%FC"), "\xC3\xBC"); // not UTF-8: 8-bit text
+    EXPECT_EQ(tsWebServerController::DecodeValue("GenericDescription%3D%3DFixture"),
+              "GenericDescription==Fixture");
+}
+
+// Over real sockets: the controller decodes the query, answers XML and leaves other paths
+// to the file lookup.
+class ControllerHttpTest : public testing_support::WxGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        WxGuiTest::SetUp();
+        if (IsSkipped())
+        {
+            return;
+        }
+        std::filesystem::create_directories(m_temp.File("Web"));
+        std::ofstream(m_temp.File("Web/index.htm")) << "page";
+        m_model.AddFixture(12, "Spot", "left", {"Lamp On"});
+        m_model.AddFixture(13, "Wash");
+        m_model.groups.push_back({1, {12, 13}});
+        m_model.AddTool(3, true);
+        m_model.AddTool(4, false);
+        m_controller = std::make_unique<tsWebServerController>(
+            m_model, wxString::FromUTF8(m_temp.File("Web")));
+        m_controller->GetServer().SetBindAddress("127.0.0.1");
+        ASSERT_TRUE(m_controller->Start(0));
+        m_port = m_controller->GetPort();
+    }
+    testing_support::TempDir m_temp;
+    FakeWebRemoteModel m_model;
+    std::unique_ptr<tsWebServerController> m_controller;
+    unsigned short m_port = 0;
+};
+
+TEST_F(ControllerHttpTest, ResourcesAnswerOverHttp)
+{
+    const auto list =
+        webtest::Get(m_port, "/filteredlist.xml?filter=GenericDescription%3D%3DFixture");
+    EXPECT_EQ(webtest::HeaderValue(list.header, "Content-Type"), "text/xml");
+    EXPECT_EQ(webtest::HeaderValue(list.header, "Pragma"), "no-cache");
+    EXPECT_NE(list.body.find(">12. Spot (left)</object>"), std::string::npos) << list.body;
+    EXPECT_EQ(webtest::HeaderValue(list.header, "Content-Length"),
+              std::to_string(list.body.size()));
+
+    const auto release =
+        webtest::Get(m_port, "/command.xml?object_type=Group&object_id=1&action=release");
+    EXPECT_EQ(release.body, kDecl + "<commands/>\n");
+    EXPECT_EQ(
+        std::count(m_model.journal.begin(), m_model.journal.end(), "12: log Webserver Release") +
+            std::count(m_model.journal.begin(), m_model.journal.end(), "13: log Webserver Release"),
+        2);
+
+    // No answer: the file lookup gives Not Found.
+    for (const char* target :
+         {"/Macros.xml?object_type=Fixture&object_id=12", "/filteredlist.xml",
+          "/note.xml?object_id=12&new_note=x", "/command.xml?object_type=Tool&object_id=4"})
+    {
+        SCOPED_TRACE(target);
+        EXPECT_EQ(webtest::Get(m_port, target).header.substr(0, 22), "HTTP/1.1 404 Not Found");
+    }
+    EXPECT_EQ(m_model.fixtures[0]->note, "x");
+    EXPECT_EQ(webtest::Get(m_port, "/").body, "page");
+
+    webtest::Get(m_port, "/note.xml?object_id=13&new_note=a%20b+c%C3%BC");
+    EXPECT_EQ(m_model.fixtures[1]->note, "a b+c\xC3\xBC");
+}
+
+TEST_F(ControllerHttpTest, ToolsRunAfterTheReplyAndOnlyWhenIncluded)
+{
+    const auto reply = webtest::Get(m_port, "/command.xml?object_type=Tool&object_id=3");
+    EXPECT_EQ(reply.body, kDecl + "<commands/>\n");
+    EXPECT_TRUE(testing_support::PumpUntil(
+        [&] { return !m_model.journal.empty() && m_model.journal.back() == "tool 3: Execute"; },
+        2000));
+    EXPECT_EQ(m_model.journal, (Journal{"tool 3: log Webserver Execute Tool", "tool 3: Execute"}));
+    webtest::Get(m_port, "/command.xml?object_type=Tool&object_id=4");
+    testing_support::PumpEvents(50);
+    EXPECT_EQ(m_model.journal.size(), 2u);
+}
+} // namespace
