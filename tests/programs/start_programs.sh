@@ -42,7 +42,7 @@ check() { # program window-title
     wait "$pid"; rc=$?
     if [ $rc -ne 0 ]; then echo "FAIL: $prog exited with $rc"; cat "$home/$prog.log"; fail=1; fi
 }
-check Tessrav4 "Tessrav4"
+check Tessrav4 "Tessra v4 by VEK lighting"
 check Flashwick "Network Firmware Update"
 check Quillbook "Quillbook"
 exit $fail

@@ -1,26 +1,79 @@
 #include "TessraMain/tsTessrav4App.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/socket.h>
+#include <wx/sysopt.h>
 
 #include "Dialog/kbAppSignals.h"
 #include "TessraMain/tsMainFrame.h"
-#include "platform/ConfigStore.h"
 
 bool tsTessrav4App::OnInit()
 {
     wxImage::AddHandler(new wxPNGHandler);
-    wxSocketBase::Initialize();
-    platform::InstallConfigStore("VEK lighting", "Tessrav4");
-    m_mainFrame = new tsMainFrame();
+    if (!wxSocketBase::Initialize())
+    {
+        wxFAIL_MSG("wxSocketBase::Initialize()");
+    }
+    wxSystemOptions::SetOption("mac.listctrl.always_use_generic", 1);
+    m_mainFrame = new tsMainFrame(nullptr, wxID_ANY, "Tessra v4", wxDefaultPosition,
+                                  wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER);
     SetTopWindow(m_mainFrame);
     m_mainFrame->Show();
+    std::printf("wxWidgets %d.%d.%d\n", wxMAJOR_VERSION, wxMINOR_VERSION, wxRELEASE_NUMBER);
     kbInstallCloseOnSignal();
+    // Test hook for start-up timing: close as soon as the window has come to rest.
+    const char* exitOnIdle = std::getenv("TESSRA_EXIT_ON_IDLE");
+    if (exitOnIdle != nullptr && std::strcmp(exitOnIdle, "1") == 0)
+    {
+        Bind(wxEVT_IDLE, &tsTessrav4App::OnFirstIdle, this);
+    }
     return true;
 }
 
-int tsTessrav4App::OnExit()
+void tsTessrav4App::OnFirstIdle(wxIdleEvent& event)
 {
-    delete wxConfigBase::Set(nullptr);
-    return wxApp::OnExit();
+    event.Skip();
+    Unbind(wxEVT_IDLE, &tsTessrav4App::OnFirstIdle, this);
+    if (m_mainFrame != nullptr)
+    {
+        m_mainFrame->Close(true);
+    }
+}
+
+bool tsTessrav4App::OnExceptionInMainLoop()
+{
+    wxLogDebug("Unhandled Exception. Trying to ignore and continue!");
+    return true;
+}
+
+bool tsTessrav4App::StartThread(wxThread* thread, int priority)
+{
+    if (thread->Create() != wxTHREAD_NO_ERROR)
+    {
+        return false;
+    }
+    if (priority >= 0)
+    {
+        thread->SetPriority(static_cast<unsigned>(priority));
+    }
+    wxCriticalSectionLocker lock(m_threadLock);
+    m_threads.push_back(thread);
+    return thread->Run() == wxTHREAD_NO_ERROR;
+}
+
+void tsTessrav4App::RemoveThread(wxThread* thread)
+{
+    wxCriticalSectionLocker lock(m_threadLock);
+    const auto it = std::find(m_threads.begin(), m_threads.end(), thread);
+    wxASSERT_MSG(it != m_threads.end(), "removing inexistent element in wxArray::Remove");
+    if (it != m_threads.end())
+    {
+        m_threads.erase(it);
+    }
 }

@@ -1,0 +1,30 @@
+#include "Dialog/tsBaseDialog.h"
+
+#include <wx/panel.h>
+#include <wx/sizer.h>
+
+#include "Dialog/tsDrawingResources.h"
+
+tsBaseDialog::tsBaseDialog(wxWindow* parent, wxWindowID id, const wxString& title,
+                           const wxPoint& pos, const wxSize& size, long style, const wxString& name)
+    : wxDialog(parent, id, title, pos, size, style, name)
+{
+    m_Panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                          wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
+    // The inverse of the main window: black text on the application's grey.
+    m_Panel->SetBackgroundColour(::GetTextColour());
+    m_Panel->SetForegroundColour(::GetBackgroundColour());
+    m_MainSizer = new wxBoxSizer(wxVERTICAL);
+    m_MainSizer->Add(m_Panel, 1, wxEXPAND, 0);
+}
+
+void tsBaseDialog::FitDialog()
+{
+    // Already installed: SetSizer would delete the sizer it is given.
+    if (GetSizer() != m_MainSizer)
+    {
+        SetSizer(m_MainSizer, true);
+    }
+    m_MainSizer->Fit(this);
+    m_MainSizer->SetSizeHints(this);
+}

@@ -1,0 +1,11 @@
+#include "TessraMain/tsArtPollReplyEvent.h"
+
+#include <algorithm>
+
+wxDEFINE_EVENT(tsEVT_ARTPOLLREPLY, tsArtPollReplyEvent);
+
+tsArtPollReplyEvent::tsArtPollReplyEvent(std::uint32_t sender, std::span<const std::uint8_t> reply)
+    : wxEvent(wxID_ANY, tsEVT_ARTPOLLREPLY), m_sender(sender)
+{
+    std::copy_n(reply.begin(), std::min(reply.size(), m_reply.size()), m_reply.begin());
+}

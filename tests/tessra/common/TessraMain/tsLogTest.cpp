@@ -1,0 +1,106 @@
+#include "TessraMain/tsLog.h"
+
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+
+#include "support/TestPaths.h"
+#include "support/WxTest.h"
+
+using namespace testing_support;
+
+namespace
+{
+class tsLogTest : public WxGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        WxGuiTest::SetUp();
+        if (IsSkipped())
+        {
+            return;
+        }
+        m_frame = new wxFrame(nullptr, wxID_ANY, "log");
+        m_log = new tsLog(m_frame, 6061);
+    }
+    void TearDown() override
+    {
+        if (m_frame != nullptr)
+        {
+            m_frame->Destroy();
+            PumpEvents();
+        }
+    }
+    wxFrame* m_frame = nullptr;
+    tsLog* m_log = nullptr;
+};
+} // namespace
+
+TEST_F(tsLogTest, LinesGoOnTopWithSenderColumnsAndTimes)
+{
+    m_log->AddMessage("", nullptr, true);
+    EXPECT_EQ(m_log->RowCount(), 0);
+
+    m_log->AddMessage("first\nsecond\n");
+    ASSERT_EQ(m_log->RowCount(), 2);
+    EXPECT_EQ(m_log->Row(0).message, "second");
+    EXPECT_EQ(m_log->Row(1).message, "first");
+    EXPECT_EQ(m_log->Row(0).sender, "");
+    EXPECT_EQ(m_log->Row(0).type, "");
+    EXPECT_TRUE(m_log->Row(0).time.Contains(" at "));
+
+    const tsLogSender node{wxString("Stage Left"), wxString("Network Item"), wxString("Unknown")};
+    m_log->AddMessage("Lost", &node, true);
+    ASSERT_EQ(m_log->RowCount(), 3);
+    EXPECT_EQ(m_log->Row(0).message, "Lost");
+    EXPECT_EQ(m_log->Row(0).sender, "Stage Left");
+    EXPECT_EQ(m_log->Row(0).type, "Network Item");
+
+    m_log->Clear();
+    EXPECT_EQ(m_log->RowCount(), 0);
+}
+
+TEST_F(tsLogTest, AlertSoundsOnlyWhenTheSettingIsOnAndOncePerMessage)
+{
+    bool useSound = false;
+    m_log->SetSoundEnabled([&] { return useSound; });
+    m_log->AddMessage("Lost", nullptr, true);
+    EXPECT_EQ(m_log->AlertsSounded(), 0);
+    useSound = true;
+    m_log->AddMessage("Lost\nagain", nullptr, true);
+    m_log->AddMessage("Back", nullptr, false);
+    EXPECT_EQ(m_log->AlertsSounded(), 1);
+}
+
+TEST_F(tsLogTest, CallsFromAnotherThreadArriveInCallOrder)
+{
+    std::thread worker([this] {
+        for (int i = 0; i < 20; ++i)
+        {
+            m_log->AddMessage(wxString::Format("row %d", i));
+        }
+    });
+    worker.join();
+    ASSERT_TRUE(PumpUntil([this] { return m_log->RowCount() == 20; }, 5000));
+    EXPECT_EQ(m_log->Row(0).message, "row 19");
+    EXPECT_EQ(m_log->Row(19).message, "row 0");
+}
+
+TEST_F(tsLogTest, ExportWritesNewestFirstOneLineEach)
+{
+    TempDir dir;
+    EXPECT_TRUE(m_log->ExportTo(dir.File("empty.txt")));
+    EXPECT_EQ(ReadFileText(dir.File("empty.txt")), "");
+
+    const tsLogSender universe{wxString("1 sACN"), wxString("Universe"), std::nullopt};
+    m_log->AddMessage("Detected", &universe, false);
+    m_log->AddMessage("Fixture Library Update Available");
+    ASSERT_TRUE(m_log->ExportTo(dir.File("log.txt")));
+    const std::string text = ReadFileText(dir.File("log.txt"));
+    const std::string expected = "Fixture Library Update Available  '' on " +
+                                 m_log->Row(0).time.ToStdString() + "\nDetected Universe '1 sACN' on " +
+                                 m_log->Row(1).time.ToStdString() + "\n";
+    EXPECT_EQ(text, expected);
+}
