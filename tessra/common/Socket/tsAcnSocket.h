@@ -1,0 +1,49 @@
+#pragma once
+// sACN on UDP 5568. One socket receives; memberships are spread over extra sockets of 20
+// groups each, as Linux lets one socket join only 20 groups. Every socket bound to the port
+// on any address receives the groups any of them joined, so the extras bind an ephemeral
+// port and never read. Join/Leave are for the user-interface thread.
+#include <map>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <vector>
+
+#include "Socket/tsStandardBaseSocket.h"
+
+class tsAcnSocket
+{
+public:
+    static constexpr int Id = 6002;
+    static constexpr std::size_t GroupsPerSocket = 20;
+
+    /// localAddresses: the host's IPv4 addresses (host order) to join on; loopback skipped.
+    explicit tsAcnSocket(std::vector<std::uint32_t> localAddresses);
+    /// Over a receive transport the caller made (tests).
+    tsAcnSocket(std::unique_ptr<platform::DatagramSocket> transport,
+                std::vector<std::uint32_t> localAddresses);
+    ~tsAcnSocket();
+
+    bool IsOpen() const { return m_socket->IsOpen(); }
+    tsStandardBaseSocket& Socket() { return *m_socket; }
+    void SetLocalAddresses(std::vector<std::uint32_t> localAddresses);
+
+    /// Joins the universe's group on every local address. False for a universe outside
+    /// 1-63999 (nothing joined) or when any request failed (the others are still made).
+    bool JoinUniverse(std::uint32_t universe);
+    bool LeaveUniverse(std::uint32_t universe);
+    std::size_t Memberships() const;
+    std::size_t MembershipSockets() const;
+
+private:
+    bool ChangeMembership(std::uint32_t universe, bool join);
+    tsStandardBaseSocket* SocketWithRoom();
+
+    std::unique_ptr<tsStandardBaseSocket> m_socket;
+    std::vector<std::unique_ptr<tsStandardBaseSocket>> m_extra;
+    std::vector<std::size_t> m_extraCount;
+    /// {group, interface} -> the socket index in m_extra holding it
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> m_members;
+    std::vector<std::uint32_t> m_localAddresses;
+    mutable std::mutex m_mutex;
+};

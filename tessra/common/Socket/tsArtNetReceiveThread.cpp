@@ -1,0 +1,104 @@
+#include "Socket/tsArtNetReceiveThread.h"
+
+#include <algorithm>
+
+#include "Socket/tsArtNetSocket.h"
+#include "Socket/tsReceiverEvents.h"
+
+namespace
+{
+constexpr std::uint8_t MaxForwardedBindIndex = 2;
+}
+
+tsArtNetReceiveThread::tsArtNetReceiveThread(tsArtNetSocket& socket,
+                                             tsUniverseDirectory& universes,
+                                             tsReceiverEvents& events)
+    : tsReceiveThread(socket, "ArtNetReceive"), m_universes(universes), m_events(events),
+      m_cache(CacheSize)
+{
+}
+
+tsArtNetReceiveThread::~tsArtNetReceiveThread()
+{
+    StopFromDestructor();
+}
+
+void tsArtNetReceiveThread::ClearUniverseCache()
+{
+    std::lock_guard lock(m_handling);
+    std::fill(m_cache.begin(), m_cache.end(), tsReceiverCacheEntry{});
+}
+
+void tsArtNetReceiveThread::ForgetUniverse(std::uint32_t number)
+{
+    std::lock_guard lock(m_handling);
+    if (number < m_cache.size())
+    {
+        m_cache[number] = {};
+    }
+}
+
+void tsArtNetReceiveThread::HandleDatagram(std::span<const std::uint8_t> data,
+                                           std::uint32_t sender)
+{
+    tsArtNetHeader header;
+    if (tsArtNetCodec::ParseHeader(data, header) != tsArtNetError::None)
+    {
+        ++m_dropped;
+        return;
+    }
+    switch (header.opcode)
+    {
+    case tsArtNetCodec::OpPollReply:
+    {
+        tsArtPollReplyCopy reply;
+        if (tsArtNetCodec::ParsePollReply(data, reply) != tsArtNetError::None)
+        {
+            ++m_dropped;
+            return;
+        }
+        // Bound sub-devices (BindIndex 3 and above) of a node are not shown on their own.
+        if (reply.length < tsArtPollReplyCopy::Size || reply.bindIndex <= MaxForwardedBindIndex)
+        {
+            m_events.ArtPollReply(reply, sender);
+        }
+        break;
+    }
+    case tsArtNetCodec::OpDmx:
+        HandleDmx(data, sender);
+        break;
+    case tsArtNetCodec::OpTodData:
+    case tsArtNetCodec::OpRdm:
+        m_events.ArtRdmPacket(header.opcode, std::vector<std::uint8_t>(data.begin(), data.end()),
+                              sender);
+        break;
+    default:
+        break;
+    }
+}
+
+void tsArtNetReceiveThread::HandleDmx(std::span<const std::uint8_t> data, std::uint32_t sender)
+{
+    if (tsArtNetCodec::ParseArtDmx(data, m_dmx) != tsArtNetError::None)
+    {
+        ++m_dropped;
+        return;
+    }
+    tsReceiverCacheEntry& entry = m_cache[m_dmx.portAddress];
+    if (entry.universe == nullptr)
+    {
+        entry.universe = m_universes.Find(m_dmx.portAddress, tsUniverseType::ArtNet);
+        if (entry.universe == nullptr)
+        {
+            m_events.RequestUniverse(m_dmx.portAddress, tsUniverseType::ArtNet);
+            return;
+        }
+    }
+    if (sender != entry.lastSender)
+    {
+        entry.universe->SelectSender(sender, entry);
+        entry.lastSender = sender;
+    }
+    entry.universe->ReceiveArtDmx(sender, m_dmx.sequence,
+                                  std::span<const std::uint8_t>(m_dmx.values).first(m_dmx.length));
+}

@@ -1,0 +1,42 @@
+#pragma once
+// Reads the Art-Net socket: DMX goes into universes under their own locks, poll replies and
+// RDM packets go to the user-interface thread as copies. Start/Stop/SetPaused/ClearUniverseCache/
+// ForgetUniverse are for the user-interface thread.
+#include <array>
+#include <vector>
+
+#include "Socket/tsArtNetCodec.h"
+#include "Socket/tsDmxUniverseTarget.h"
+#include "Socket/tsReceiveThread.h"
+
+class tsArtNetSocket;
+class tsReceiverEvents;
+
+class tsArtNetReceiveThread : public tsReceiveThread
+{
+public:
+    static constexpr std::size_t CacheSize = tsArtNetCodec::MaxPortAddress + 1;
+
+    tsArtNetReceiveThread(tsArtNetSocket& socket, tsUniverseDirectory& universes,
+                          tsReceiverEvents& events);
+    ~tsArtNetReceiveThread() override;
+
+    void ClearUniverseCache();
+    /// Waits for a datagram in hand, so the universe may go once this returns.
+    void ForgetUniverse(std::uint32_t number);
+
+    /// Dropped datagrams by reason (checks that failed), for views that show counts.
+    std::uint64_t Dropped() const { return m_dropped.load(); }
+
+protected:
+    void HandleDatagram(std::span<const std::uint8_t> data, std::uint32_t sender) override;
+
+private:
+    void HandleDmx(std::span<const std::uint8_t> data, std::uint32_t sender);
+
+    tsUniverseDirectory& m_universes;
+    tsReceiverEvents& m_events;
+    std::vector<tsReceiverCacheEntry> m_cache;
+    tsArtDmx m_dmx;
+    std::atomic<std::uint64_t> m_dropped{0};
+};

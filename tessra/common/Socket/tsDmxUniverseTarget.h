@@ -1,0 +1,45 @@
+#pragma once
+// What the DMX receive threads need of a universe object and of the pool that holds them.
+// Universe objects implement tsDmxUniverseTarget; the receive threads call it from their own
+// thread, so an implementation takes its own universe lock inside each call.
+#include <cstdint>
+#include <span>
+
+class tsDmxUniverseTarget;
+
+enum class tsUniverseType : int
+{
+    Sacn = 0,
+    ArtNet = 1,
+    Veldcast = 2,
+};
+
+/// One receiver cache entry: the last sender seen for a universe number and the universe.
+/// A sender record may keep a pointer to its entry; entries live as long as their receiver.
+struct tsReceiverCacheEntry
+{
+    std::uint32_t lastSender = 0; ///< host order
+    tsDmxUniverseTarget* universe = nullptr;
+};
+
+class tsDmxUniverseTarget
+{
+public:
+    virtual ~tsDmxUniverseTarget() = default;
+    /// Makes the sender with this address current (a new record for a new address).
+    virtual void SelectSender(std::uint32_t sender, tsReceiverCacheEntry& entry) = 0;
+    virtual void ReceiveArtDmx(std::uint32_t sender, std::uint8_t sequence,
+                               std::span<const std::uint8_t> values) = 0;
+    virtual void ReceiveSacn(std::uint32_t sender, std::uint8_t priority,
+                             std::span<const std::uint8_t> values, std::uint8_t sequence) = 0;
+    virtual void ReceiveVeldcast(std::uint32_t sender, std::span<const std::uint8_t> values) = 0;
+};
+
+/// The receive threads' lookup of universes by number and type. Called from receive threads:
+/// an implementation reads the universe list under its own lock.
+class tsUniverseDirectory
+{
+public:
+    virtual ~tsUniverseDirectory() = default;
+    virtual tsDmxUniverseTarget* Find(std::uint32_t number, tsUniverseType type) = 0;
+};

@@ -1,0 +1,119 @@
+#include "Socket/tsStandardBaseSocket.h"
+
+#include <cstdio>
+
+#include <arpa/inet.h>
+
+tsStandardBaseSocket::tsStandardBaseSocket(int identifier)
+    : m_transport(std::make_unique<platform::UdpSocket>()), m_identifier(identifier)
+{
+    m_udp = static_cast<platform::UdpSocket*>(m_transport.get());
+}
+
+tsStandardBaseSocket::tsStandardBaseSocket(std::unique_ptr<platform::DatagramSocket> transport,
+                                           int identifier)
+    : m_transport(std::move(transport)), m_identifier(identifier)
+{
+}
+
+tsStandardBaseSocket::~tsStandardBaseSocket() = default;
+
+bool tsStandardBaseSocket::Init(std::uint16_t localPort, std::uint16_t destinationPort, bool reuse,
+                                bool bind)
+{
+    m_localPort = localPort;
+    m_destinationPort = destinationPort != 0 ? destinationPort : localPort;
+    if (m_udp == nullptr)
+    {
+        m_open = true;
+        return true;
+    }
+    platform::UdpSocket::Options options;
+    options.port = bind ? localPort : 0;
+    options.reuseAddress = reuse;
+    options.broadcast = true;
+    if (!m_udp->Open(options))
+    {
+        const std::string& why = m_udp->LastError();
+        const char* text = why.starts_with("socket")      ? "Failed Creating Socket\n"
+                           : why.starts_with("reuse")     ? "Failed to ReUse the Address\n"
+                           : why.starts_with("broadcast") ? "Failed Setting Broadcast\n"
+                                                          : "Failed to bind Socket\n";
+        std::fputs(text, stdout);
+        return false;
+    }
+    m_open = true;
+    return true;
+}
+
+bool tsStandardBaseSocket::JoinMulticastGroup(const std::string& group,
+                                              std::span<const std::uint32_t> localAddresses)
+{
+    SetMulticastTtl(1);
+    std::uint32_t g = 0;
+    if (!ParseAddress(group, g))
+    {
+        return true;
+    }
+    for (std::uint32_t address : localAddresses)
+    {
+        if (address != 0 && address != 0x7F000001u)
+        {
+            JoinGroup(g, address);
+        }
+    }
+    return true;
+}
+
+bool tsStandardBaseSocket::JoinGroup(std::uint32_t group, std::uint32_t interfaceAddress)
+{
+    return m_udp != nullptr && m_udp->JoinGroup(group, interfaceAddress);
+}
+
+bool tsStandardBaseSocket::LeaveGroup(std::uint32_t group, std::uint32_t interfaceAddress)
+{
+    return m_udp != nullptr && m_udp->LeaveGroup(group, interfaceAddress);
+}
+
+bool tsStandardBaseSocket::SetMulticastTtl(int ttl)
+{
+    return m_udp == nullptr || m_udp->SetMulticastTtl(ttl);
+}
+
+bool tsStandardBaseSocket::SendTo(std::span<const std::uint8_t> data,
+                                  const std::vector<std::string>& addresses)
+{
+    bool all = true;
+    for (const std::string& text : addresses)
+    {
+        std::uint32_t address = 0;
+        if (!ParseAddress(text, address) ||
+            !m_transport->SendTo({address, m_destinationPort}, data))
+        {
+            all = false;
+        }
+    }
+    return all;
+}
+
+bool tsStandardBaseSocket::SendToAddress(std::span<const std::uint8_t> data,
+                                         const std::string& address)
+{
+    return SendTo(data, {address});
+}
+
+void tsStandardBaseSocket::Shutdown()
+{
+    m_transport->Shutdown();
+}
+
+bool tsStandardBaseSocket::ParseAddress(const std::string& text, std::uint32_t& out)
+{
+    in_addr a{};
+    if (::inet_pton(AF_INET, text.c_str(), &a) != 1)
+    {
+        return false;
+    }
+    out = ntohl(a.s_addr);
+    return true;
+}

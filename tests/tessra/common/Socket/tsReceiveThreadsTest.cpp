@@ -1,0 +1,220 @@
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "RecordingUniverse.h"
+#include "Socket/tsACNReceiveThread.h"
+#include "Socket/tsAcnSocket.h"
+#include "Socket/tsArtNetReceiveThread.h"
+#include "Socket/tsArtNetSocket.h"
+#include "Socket/tsVeldcastReceiveThread.h"
+#include "Socket/tsVeldcastSocket.h"
+#include "support/FakeDatagramSocket.h"
+
+namespace
+{
+using testing_support::FakeDatagramSocket;
+constexpr std::uint32_t SenderA = 0xC6120002;
+constexpr std::uint32_t SenderB = 0xC6120003;
+
+// A socket over a fake transport, with a handle on the fake for injecting datagrams.
+template <typename Socket> struct Faked
+{
+    Faked()
+    {
+        auto f = std::make_unique<FakeDatagramSocket>();
+        fake = f.get();
+        socket = std::make_unique<Socket>(std::move(f), 1);
+        socket->Init(1, 1, true, true);
+    }
+    FakeDatagramSocket* fake;
+    std::unique_ptr<Socket> socket;
+};
+
+std::vector<std::uint8_t> Values(std::size_t n, std::uint8_t seed)
+{
+    std::vector<std::uint8_t> v(n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        v[i] = static_cast<std::uint8_t>(seed + i);
+    }
+    return v;
+}
+
+// Waits until the thread has taken every injected datagram off the socket.
+template <typename T> void Drain(T& thread, std::uint64_t count)
+{
+    for (int i = 0; i < 500 && thread.Received() < count; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    thread.SetPaused(thread.IsPaused()); // waits out the batch in hand
+}
+
+TEST(tsArtNetReceiveThread, DeliversDmxAndSelectsSenderOnlyOnChange)
+{
+    Faked<tsArtNetSocket> s;
+    UniverseTable table;
+    RecordingUniverse u291;
+    table.Put(291, tsUniverseType::ArtNet, &u291);
+    RecordingEvents events;
+    tsArtNetReceiveThread t(*s.socket, table, events);
+    ASSERT_TRUE(t.Start());
+    const auto values = Values(512, 3);
+    s.fake->Inject({SenderA, 6454}, tsArtNetCodec::BuildArtDmx(0x123, 1, values));
+    s.fake->Inject({SenderA, 6454}, tsArtNetCodec::BuildArtDmx(0x123, 2, values));
+    s.fake->Inject({SenderB, 6454}, tsArtNetCodec::BuildArtDmx(0x123, 3, values));
+    s.fake->Inject({SenderA, 6454}, tsArtNetCodec::BuildArtDmx(0x123, 4, values));
+    ASSERT_TRUE(u291.WaitFor(4));
+    const auto frames = u291.Frames();
+    EXPECT_EQ(values, frames[0].values);
+    EXPECT_EQ(SenderA, frames[0].sender);
+    EXPECT_EQ(3, frames[2].sequence);
+    EXPECT_EQ((std::vector<std::uint32_t>{SenderA, SenderB, SenderA}), u291.Selected());
+}
+
+TEST(tsArtNetReceiveThread, UnknownUniversesRequestShortAndPausedDatagramsDrop)
+{
+    Faked<tsArtNetSocket> s;
+    UniverseTable table;
+    RecordingEvents events;
+    tsArtNetReceiveThread t(*s.socket, table, events);
+    ASSERT_TRUE(t.Start());
+    auto dmx = tsArtNetCodec::BuildArtDmx(5, 0, Values(24, 0));
+    s.fake->Inject({SenderA, 6454}, dmx);
+    s.fake->Inject({SenderA, 6454}, std::vector<std::uint8_t>(dmx.begin(), dmx.begin() + 17));
+    std::vector<std::uint8_t> noNul = dmx;
+    noNul[7] = 'x';
+    s.fake->Inject({SenderA, 6454}, noNul);
+    std::vector<std::uint8_t> reply(239, 0);
+    std::copy(dmx.begin(), dmx.begin() + 8, reply.begin());
+    reply[8] = 0x00;
+    reply[9] = 0x21;
+    reply[211] = 3; // bound sub-device: ignored
+    s.fake->Inject({SenderA, 6454}, reply);
+    reply.resize(238); // too old to carry the bind index it seems to have: forwarded
+    s.fake->Inject({SenderB, 6454}, reply);
+    Drain(t, 5);
+    events.With([&](RecordingEvents& e) {
+        ASSERT_EQ(1u, e.requests.size());
+        EXPECT_EQ(5u, e.requests[0].first);
+        EXPECT_EQ(tsUniverseType::ArtNet, e.requests[0].second);
+        ASSERT_EQ(1u, e.replies.size());
+        EXPECT_EQ(SenderB, e.replies[0].second);
+        EXPECT_EQ(238u, e.replies[0].first.length);
+    });
+    EXPECT_EQ(2u, t.Dropped());
+
+    t.SetPaused(true);
+    s.fake->Inject({SenderA, 6454}, dmx);
+    Drain(t, 6);
+    events.With([](RecordingEvents& e) { EXPECT_EQ(1u, e.requests.size()); });
+}
+
+TEST(tsArtNetReceiveThread, ForgetUniverseLetsTheUniverseGo)
+{
+    Faked<tsArtNetSocket> s;
+    UniverseTable table;
+    auto u = std::make_unique<RecordingUniverse>();
+    table.Put(9, tsUniverseType::ArtNet, u.get());
+    RecordingEvents events;
+    tsArtNetReceiveThread t(*s.socket, table, events);
+    ASSERT_TRUE(t.Start());
+    s.fake->Inject({SenderA, 6454}, tsArtNetCodec::BuildArtDmx(9, 0, Values(8, 0)));
+    ASSERT_TRUE(u->WaitFor(1));
+    table.Put(9, tsUniverseType::ArtNet, nullptr);
+    t.ForgetUniverse(9);
+    u.reset();
+    s.fake->Inject({SenderA, 6454}, tsArtNetCodec::BuildArtDmx(9, 1, Values(8, 0)));
+    Drain(t, 2);
+    events.With([](RecordingEvents& e) { EXPECT_EQ(1u, e.requests.size()); });
+}
+
+TEST(tsReceiveThread, ClosedSocketStartsNoThread)
+{
+    tsArtNetSocket closed;
+    UniverseTable table;
+    RecordingEvents events;
+    tsArtNetReceiveThread t(closed, table, events);
+    EXPECT_FALSE(t.Start());
+    EXPECT_FALSE(t.IsRunning());
+}
+
+TEST(tsACNReceiveThread, DeliversPrioritySequenceAndLevels)
+{
+    auto f = std::make_unique<FakeDatagramSocket>();
+    FakeDatagramSocket* fake = f.get();
+    tsAcnSocket socket(std::move(f), {});
+    UniverseTable table;
+    RecordingUniverse u;
+    table.Put(1000, tsUniverseType::Sacn, &u);
+    RecordingEvents events;
+    tsACNReceiveThread t(socket, table, events);
+    ASSERT_TRUE(t.Start());
+    const auto v = Values(100, 7);
+    fake->Inject({SenderA, 5568}, std::vector<std::uint8_t>{1, 2, 3}); // stray datagram
+    auto alt = tsSacnCodec::BuildDataPacket(1000, 120, 4, v);
+    alt[125] = 0xDD;
+    fake->Inject({SenderA, 5568}, alt);
+    fake->Inject({SenderA, 5568}, tsSacnCodec::BuildDataPacket(1000, 120, 5, v));
+    fake->Inject({SenderA, 5568}, tsSacnCodec::BuildDataPacket(2000, 100, 0, v));
+    ASSERT_TRUE(u.WaitFor(1));
+    Drain(t, 4);
+    const auto frames = u.Frames();
+    ASSERT_EQ(1u, frames.size());
+    EXPECT_EQ(120, frames[0].priority);
+    EXPECT_EQ(5, frames[0].sequence);
+    EXPECT_EQ(v, frames[0].values);
+    events.With([](RecordingEvents& e) {
+        ASSERT_EQ(1u, e.requests.size());
+        EXPECT_EQ(2000u, e.requests[0].first);
+        EXPECT_EQ(tsUniverseType::Sacn, e.requests[0].second);
+    });
+    EXPECT_EQ(2u, t.Dropped());
+}
+
+TEST(tsVeldcastReceiveThread, DeliversTheWholeBufferToTheBlocksUniverse)
+{
+    Faked<tsVeldcastSocket> s;
+    UniverseTable table;
+    RecordingUniverse u2;
+    table.Put(2, tsUniverseType::Veldcast, &u2);
+    RecordingEvents events;
+    tsVeldcastReceiveThread t(*s.socket, table, events);
+    ASSERT_TRUE(t.Start());
+    s.fake->Inject({SenderA, 2501}, tsVeldcastCodec::BuildPacket(600, Values(10, 1)));
+    s.fake->Inject({SenderB, 2501}, tsVeldcastCodec::BuildPacket(600, Values(10, 1)));
+    s.fake->Inject({SenderB, 2501}, tsVeldcastCodec::BuildPacket(1, Values(10, 1)));
+    ASSERT_TRUE(u2.WaitFor(2));
+    Drain(t, 3);
+    const auto frames = u2.Frames();
+    ASSERT_EQ(512u, frames[0].values.size());
+    EXPECT_EQ(1, frames[0].values[87]);
+    EXPECT_EQ(10, frames[0].values[96]);
+    EXPECT_EQ(0, frames[0].values[97]);
+    EXPECT_EQ((std::vector<std::uint32_t>{SenderA, SenderB}), u2.Selected());
+    events.With([](RecordingEvents& e) {
+        ASSERT_EQ(1u, e.requests.size());
+        EXPECT_EQ(1u, e.requests[0].first);
+        EXPECT_EQ(tsUniverseType::Veldcast, e.requests[0].second);
+    });
+}
+
+TEST(tsStandardBaseSocket, SendToTriesEveryAddressAndReportsFailure)
+{
+    auto f = std::make_unique<FakeDatagramSocket>();
+    FakeDatagramSocket* fake = f.get();
+    tsArtNetSocket s(std::move(f), tsArtNetSocket::Id);
+    s.Init(6454, 6454, true, true);
+    fake->FailSendsTo(0x02FFFFFF);
+    EXPECT_FALSE(s.SendArtPoll({"198.18.0.255", "2.255.255.255", "255.255.255.255", "junk"}));
+    const auto sent = fake->Sent();
+    ASSERT_EQ(2u, sent.size());
+    EXPECT_EQ(0xC61200FFu, sent[0].to.address);
+    EXPECT_EQ(0xFFFFFFFFu, sent[1].to.address);
+    EXPECT_EQ(6454, sent[1].to.port);
+    EXPECT_TRUE(s.SendArtPoll({}));
+    EXPECT_TRUE(s.SendArtPoll({"198.18.0.255"}));
+}
+} // namespace
