@@ -1,0 +1,147 @@
+#pragma once
+// The application's access to its text fixture library: the main library file, an optional
+// custom library (which wins for a fixture that both hold) and the GDTF library beside
+// the main file. Lists manufacturers, fixtures and modes, builds the fixture index, finds
+// and caches library fixtures, and holds the parameter categories and the test macros.
+//
+// One instance per program (the application's subclass); everything runs on the
+// user-interface thread. Messages go through the message sink. Fixtures handed out stay
+// owned by the cache until ClearFixtures; their parameters are shared, so a refresh
+// (ContainsFixture, LoadAllFixtures) never frees one that a show fixture still holds.
+#include <memory>
+#include <unordered_set>
+
+#include <wx/arrstr.h>
+#include <wx/bitmap.h>
+#include <wx/colour.h>
+#include <wx/string.h>
+
+#include "ConfigFile/tsConfigFile.h"
+#include "FixtureLibrary/kbLibFixture.h"
+#include "FixtureLibrary/kbLibMacro.h"
+#include "Object/kbObject.h"
+
+class wxWindow;
+class kbDialogHandler;
+
+class kbFixtureLibrary : public kbObject
+{
+public:
+    explicit kbFixtureLibrary(wxWindow* mainWindow = nullptr);
+    ~kbFixtureLibrary() override;
+
+    /// Written to the settings by the application's library; nothing here.
+    virtual void StoreLibraryPaths();
+    /// The picture of the library's messages; none here.
+    virtual wxBitmap GetMessageBitmap();
+    /// Full path of the main library file ("fixture.txt").
+    virtual wxString GetLibraryPath() const;
+    virtual void SetLibraryPath(const wxString& path);
+    /// Full path of the custom library's main file, empty when none.
+    virtual wxString GetCustomLibraryPath() const;
+    virtual void SetCustomLibraryPath(const wxString& path);
+
+    void Load();
+    /// As Load, and the fixture index is built again on its next use.
+    void Reload();
+    void ClearFixtures();
+
+    wxArrayString GetManufacturers();
+    wxArrayString GetFixturesOfManufacturer(const wxString& manufacturer);
+    wxArrayString GetModes(const wxString& manufacturer, const wxString& name);
+    /// Groups of "~~~", the fixture name and its modes.
+    wxArrayString ListFixturesOfManufacturer(const wxString& manufacturer);
+    /// Entries manufacturer~~~name[~~~mode]~~~(channels).
+    wxArrayString GetFixtureList();
+
+    /// From the cache or the library files; with a target, the target is refreshed and
+    /// returned and the cache is left alone. Misses are remembered.
+    kbLibFixture* FindFixture(const wxString& manufacturer, const wxString& name,
+                              const wxString& mode, kbLibFixture* target = nullptr);
+    kbLibFixture* FindFixtureFromString(const wxString& entry);
+    /// Refreshes the fixture from the library files; true when found there.
+    bool ContainsFixture(kbLibFixture* fixture);
+    void LoadAllFixtures();
+
+    kbLibMacro* GetTestMacro(int position) const;
+    int GetTestMacroCount() const { return static_cast<int>(m_testMacros.size()); }
+    void LoadTestMacros();
+
+    /// Copies a GDTF file into GDTF/OriginalFiles of the library folder; the destination
+    /// path, or empty when the copy failed (the folder is not created here).
+    wxString CopyGdtfToLibrary(const wxString& sourcePath, const wxString& name);
+    /// Expands variables and "~", resolves "." and "..", makes the path absolute.
+    static bool NormalizePath(wxString& fileName);
+
+    /// True when a regular file exists at the normalised path.
+    static bool LibraryExists(const wxString& path);
+    /// Makes sure a library is where the path points. Always true; no download is offered.
+    bool FindLibrary(const wxString& path);
+    wxString GetGdtfLibraryPath() const;
+    /// The folder of a library file, normalised, without a trailing separator.
+    static wxString FolderOf(const wxString& path);
+
+    // Readers of one library file.
+    /// Positions the file after the matching line; false (with a message for a file that
+    /// is not open) when there is none.
+    bool SeekFixture(tsConfigFile& file, const wxString& manufacturer, const wxString& name,
+                     const wxString& mode);
+    void ReadModes(const wxString& path, const wxString& manufacturer, const wxString& name,
+                   wxArrayString& list);
+    wxArrayString ReadFixturesWithModes(const wxString& path, const wxString& manufacturer);
+    void ReadFixtureNames(const wxString& path, const wxString& manufacturer,
+                          wxArrayString& list);
+    void ReadManufacturers(const wxString& path, wxArrayString& list);
+    void IndexLibraryFolder(const wxString& path);
+    /// The file (the given one or one it includes) with that manufacturer's line.
+    wxString FindManufacturerFile(const wxString& manufacturer, const wxString& path);
+    void ReadParameterCategories();
+    void ReadTestFile(const wxString& path);
+
+    static wxArrayString MergeFixtureLists(const wxArrayString& first,
+                                           const wxArrayString& second);
+
+    /// Opens a library file with this library's error messages; includes stay inside the
+    /// file's folder. Text of unknown origin is read with includes off.
+    std::unique_ptr<tsConfigFile> OpenConfigFile(const wxString& path, bool includes = true);
+    /// Top-level library files opened so far (tests and benchmarks watch it).
+    long GetFilesOpened() const { return m_filesOpened; }
+
+    const kbFixtureList& GetFixtures() const { return m_fixtures; }
+    void AddFixture(std::shared_ptr<kbLibFixture> fixture);
+    const wxArrayString& GetNotFound() const { return m_notFound; }
+    const wxArrayString& GetBasicNames() const { return m_basicNames; }
+    const wxArrayString& GetColourNames() const { return m_colourNames; }
+    const wxArrayString& GetBeamNames() const { return m_beamNames; }
+    const wxArrayString& GetTestMacroNames() const { return m_testMacroNames; }
+    const wxColour& GetDefaultFixtureColour() const { return m_defaultFixtureColour; }
+    void SetDefaultFixtureColour(const wxColour& colour) { m_defaultFixtureColour = colour; }
+    kbDialogHandler* GetDialogHandler() const { return m_dialogHandler; }
+    void SetDialogHandler(kbDialogHandler* handler) { m_dialogHandler = handler; }
+    wxWindow* GetMainWindow() const { return m_mainWindow; }
+
+private:
+    void AddIndexEntry(const wxString& entry);
+    /// Opens the custom library (when it exists) and then the main one, seeking the
+    /// fixture; the positioned file, or none.
+    std::unique_ptr<tsConfigFile> SeekInLibraries(const wxString& manufacturer,
+                                                  const wxString& name, const wxString& mode);
+
+    kbFixtureList m_fixtures;
+    wxArrayString m_notFound;
+    kbMacroList m_testMacros;
+    wxArrayString m_basicNames;
+    wxArrayString m_colourNames;
+    wxArrayString m_beamNames;
+    wxArrayString m_testMacroNames;
+    kbDialogHandler* m_dialogHandler = nullptr;
+    wxColour m_defaultFixtureColour;
+    wxWindow* m_mainWindow = nullptr;
+    wxArrayString m_fixtureIndex;
+    std::unordered_set<std::wstring> m_indexed; // entries of m_fixtureIndex, for speed
+    wxString m_libraryPath;
+    wxString m_customLibraryPath;
+    long m_filesOpened = 0;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(kbFixtureLibrary);
+};

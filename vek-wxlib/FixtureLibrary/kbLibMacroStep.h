@@ -1,0 +1,51 @@
+#pragma once
+// One step of a library or test macro. Owned by its macro. User-interface thread.
+#include <memory>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "Object/kbObject.h"
+
+class tsConfigFile;
+class kbLibMacro;
+
+class kbLibMacroStep : public kbObject
+{
+public:
+    static constexpr int KindNone = 0;
+    static constexpr int KindSet = 1;       ///< value, or ValueHighlight / ValueDefault
+    static constexpr int KindDelay = 2;     ///< value is the duration in ms
+    static constexpr int KindRelease = 3;   ///< one parameter
+    static constexpr int KindReleaseAll = 4;
+    static constexpr int KindLoop = 5;
+
+    static constexpr int ValueHighlight = -2;
+    static constexpr int ValueDefault = -3;
+
+    kbLibMacroStep() = default;
+    /// Reads a "step" line; number is the step's position in its macro.
+    kbLibMacroStep(tsConfigFile& file, kbLibMacro* macro, int number);
+
+    void CopyFrom(const kbLibMacroStep& other);
+
+    int GetKind() const { return m_kind; }
+    int GetValue() const { return m_value; }
+    int GetFade() const { return m_fade; } ///< ms
+    const wxString& GetParameterName() const { return m_parameterName; }
+    int GetNumber() const { return m_number; }
+    kbLibMacro* GetMacro() const { return m_macro; }
+    void SetMacro(kbLibMacro* macro) { m_macro = macro; }
+
+private:
+    int m_kind = KindNone;
+    int m_value = 0;
+    int m_fade = 0;
+    wxString m_parameterName;
+    int m_number = 0;
+    kbLibMacro* m_macro = nullptr;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(kbLibMacroStep);
+};
+
+using kbMacroStepList = std::vector<std::unique_ptr<kbLibMacroStep>>;
