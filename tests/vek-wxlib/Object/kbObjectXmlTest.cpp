@@ -1,0 +1,227 @@
+#include "Object/kbObjectXml.h"
+
+#include <clocale>
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+#include <wx/sstream.h>
+#include <wx/xml/xml.h>
+
+#include "AllKindsObject.h"
+#include "ObjectTestKit.h"
+#include "support/TestPaths.h"
+#include "support/WxTest.h"
+
+using objtest::AllKinds;
+
+namespace
+{
+class ObjectXmlTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { testing_support::EnsureWxBase(); }
+
+    static wxString ToText(wxXmlDocument& doc)
+    {
+        wxStringOutputStream out;
+        doc.Save(out);
+        return out.GetString();
+    }
+
+    static wxXmlDocument FromText(const wxString& text)
+    {
+        wxXmlDocument doc;
+        wxStringInputStream in(text);
+        EXPECT_TRUE(doc.Load(in));
+        return doc;
+    }
+};
+
+wxXmlDocument SaveOne(kbObjectWithProperties& object)
+{
+    wxXmlDocument doc;
+    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "Show");
+    doc.SetRoot(root);
+    object.SaveToXml(root);
+    return doc;
+}
+} // namespace
+
+TEST_F(ObjectXmlTest, EveryKindRoundTripsAndAStrictParserAcceptsTheFile)
+{
+    AllKinds written;
+    written.Fill();
+    wxXmlDocument doc = SaveOne(written);
+    testing_support::TempDir dir;
+    const std::string path = dir.File("all.xml");
+    ASSERT_TRUE(doc.Save(wxString::FromUTF8(path)));
+
+    const std::string check = "python3 -c \"import sys, xml.etree.ElementTree as E; "
+                              "E.parse(sys.argv[1])\" '" + path + "'";
+    EXPECT_EQ(std::system(check.c_str()), 0) << testing_support::ReadFileText(path);
+
+    const std::string text = testing_support::ReadFileText(path);
+    EXPECT_EQ(text.find("hunter2"), std::string::npos) << "a password never goes into a file";
+    EXPECT_EQ(text.find("changed"), std::string::npos);
+
+    wxXmlDocument reread;
+    ASSERT_TRUE(reread.Load(wxString::FromUTF8(path)));
+    AllKinds read;
+    read.LoadFromXml(reread.GetRoot()->GetChildren());
+    for (size_t i = 0; i < written.GetProperties().size(); ++i)
+    {
+        const kbProperty* w = written.GetProperties()[i];
+        const kbProperty* r = read.GetProperties()[i];
+        SCOPED_TRACE(std::string(w->GetName().utf8_str()));
+        if (w->HasFlag(kbPROP_NO_XML) || w->IsPassword())
+        {
+            continue;
+        }
+        EXPECT_EQ(r->GetValueText(kbVALUE_TEXT_CLEAR), w->GetValueText(kbVALUE_TEXT_CLEAR));
+    }
+    EXPECT_EQ(read.m_Float.GetValue(), 0.1f);
+    EXPECT_EQ(read.m_UInt.GetValue(), 4294967295u);
+    EXPECT_EQ(read.m_EditEnum.GetIndex(), -1);
+    EXPECT_EQ(read.m_MultiFloat.GetValue(2), 1000.125f);
+    EXPECT_EQ(read.m_NoXml.GetValue(), "start") << "a property kept out of XML keeps its value";
+    EXPECT_EQ(read.m_Secret.GetValue(), "");
+}
+
+TEST_F(ObjectXmlTest, ElementLayoutAndNames)
+{
+    AllKinds object;
+    object.Fill();
+    wxXmlDocument doc = SaveOne(object);
+    wxXmlNode* element = doc.GetRoot()->GetChildren();
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->GetName(), "All_Kinds");
+    wxXmlNode* generic = element->GetChildren();
+    ASSERT_NE(generic, nullptr);
+    EXPECT_EQ(generic->GetName(), "Generic");
+    wxXmlNode* beam = generic->GetNext();
+    ASSERT_NE(beam, nullptr);
+    EXPECT_EQ(beam->GetName(), "Beam_Advanced"); // parentheses go, and it reads back (above)
+    // Attributes in list order, names valid XML; the odd label is escaped consistently.
+    std::vector<wxString> names;
+    for (wxXmlAttribute* a = generic->GetAttributes(); a != nullptr; a = a->GetNext())
+    {
+        names.push_back(a->GetName());
+    }
+    EXPECT_EQ(names, (std::vector<wxString>{"Enabled", "Offset", "ID", "Level",
+                                            "Pan__x0026__Tilt__x0025_"}));
+    EXPECT_EQ(generic->GetAttribute("Enabled"), "True");
+    EXPECT_EQ(generic->GetAttribute("ID"), "-1");
+    EXPECT_EQ(generic->GetAttribute("Level"), "0.100000");
+    EXPECT_EQ(beam->GetAttribute("Colour"), "(10,20,30)Alpha: 128");
+    EXPECT_EQ(beam->GetAttribute("Rate"), "45");
+    wxXmlNode* position = beam->GetChildren();
+    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(position->GetName(), "Position");
+    EXPECT_EQ(position->GetAttribute("y"), "70000");
+    ASSERT_NE(position->GetNext(), nullptr);
+    EXPECT_EQ(position->GetNext()->GetName(), "Speed");
+}
+
+TEST_F(ObjectXmlTest, XmlNamesTable)
+{
+    struct Case
+    {
+        const char* label;
+        const char* xmlName;
+    };
+    const Case cases[] = {
+        {"IP Address", "IP_Address"},
+        {"Art-Net Sub (Net)", "Art-Net_Sub_Net"},
+        {"Pan (coarse)", "Pan_coarse"},
+        {"Pan & Tilt (%)", "Pan__x0026__Tilt__x0025_"},
+        {"2nd Colour", "_2nd_Colour"},
+        {"It's", "It_x0027_s"},
+        {"", "_"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.label);
+        kbStringProperty p(nullptr, wxString::FromUTF8(c.label), wxString(), 0, wxString());
+        EXPECT_EQ(p.GetXmlName(), c.xmlName);
+        EXPECT_TRUE(kbProperty::IsValidXmlName(p.GetXmlName()));
+    }
+    kbStringProperty p(nullptr, "Label", wxString(), 0, wxString());
+    EXPECT_EQ(p.ToXmlName(""), "Label");
+    EXPECT_EQ(p.ToXmlName("Level (max) <1>"), "Level_max_1");
+    EXPECT_EQ(p.ToXmlName("A&B"), "AB");
+}
+
+TEST_F(ObjectXmlTest, MissingCategoryKeepsValuesAndMissingAttributeReadsEmpty)
+{
+    AllKinds object;
+    object.Fill();
+    wxXmlDocument doc = FromText("<Show><All_Kinds><Generic Offset=\"5\"/></All_Kinds></Show>");
+    object.LoadFromXml(doc.GetRoot()->GetChildren());
+    EXPECT_EQ(object.m_Int.GetValue(), 5);
+    EXPECT_FALSE(object.m_Bool.GetValue()) << "absent attribute: the kind's reading of \"\"";
+    EXPECT_EQ(object.m_UInt.GetValue(), 0u);
+    EXPECT_EQ(object.m_Enum.GetValue(), 60) << "no Beam element: values stay";
+    EXPECT_EQ(object.m_MultiInt.GetValue(1), 70000);
+}
+
+TEST_F(ObjectXmlTest, MultiValuePropertiesReadTheirOwnElement)
+{
+    AllKinds object;
+    wxXmlDocument doc = FromText("<Show><All_Kinds><Beam_Advanced>"
+                                 "<Speed x=\"7.5\" y=\"8\" z=\"9\"/><Position x=\"1\" y=\"2\"/>"
+                                 "</Beam_Advanced></All_Kinds></Show>");
+    object.LoadFromXml(doc.GetRoot()->GetChildren());
+    EXPECT_EQ(object.m_MultiInt.GetValue(0), 1);
+    EXPECT_EQ(object.m_MultiInt.GetValue(1), 2);
+    EXPECT_EQ(object.m_MultiFloat.GetValue(0), 7.5f);
+}
+
+TEST_F(ObjectXmlTest, SaveObjectsKeepsListOrderAndPutsLaterCallsInFront)
+{
+    objtest::Item a("Fixture", 1);
+    objtest::Item b("Fixture", 2);
+    objtest::Item c("Group", 3);
+    wxXmlNode root(wxXML_ELEMENT_NODE, "Root");
+    SaveObjectsToXml(&root, {&a, &b});
+    SaveObjectsToXml(&root, {&c});
+    std::vector<wxString> ids;
+    for (wxXmlNode* n = root.GetChildren(); n != nullptr; n = n->GetNext())
+    {
+        ids.push_back(n->GetChildren()->GetAttribute("ID"));
+    }
+    EXPECT_EQ(ids, (std::vector<wxString>{"3", "1", "2"}));
+
+    wxXmlNode sorted(wxXML_ELEMENT_NODE, "Root");
+    objtest::Item f10("Fixture", 10);
+    objtest::Item f9("Fixture", 9);
+    SaveObjectsSortedToXml(&sorted, {&f10, &f9}, "GenericDescription,GenericID", true);
+    EXPECT_EQ(sorted.GetChildren()->GetChildren()->GetAttribute("ID"), "9");
+    wxXmlNode empty(wxXML_ELEMENT_NODE, "Root");
+    SaveObjectsSortedToXml(&empty, {}, "GenericID", true);
+    EXPECT_EQ(empty.GetChildren(), nullptr);
+}
+
+TEST_F(ObjectXmlTest, FloatsIgnoreADecimalCommaLocale)
+{
+    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8", "C.UTF-8"};
+    const std::string before = std::setlocale(LC_NUMERIC, nullptr);
+    bool comma = false;
+    for (const char* n : names)
+    {
+        if (std::setlocale(LC_NUMERIC, n) != nullptr && *std::localeconv()->decimal_point == ',')
+        {
+            comma = true;
+            break;
+        }
+    }
+    AllKinds object;
+    object.m_Float.SetValue(2.5f);
+    wxXmlDocument doc = SaveOne(object);
+    const wxString level = doc.GetRoot()->GetChildren()->GetChildren()->GetAttribute("Level");
+    object.m_Float.SetValueFromVariant(wxVariant("1.25"));
+    const float read = object.m_Float.GetValue();
+    std::setlocale(LC_NUMERIC, before.c_str());
+    EXPECT_EQ(level, "2.500000");
+    EXPECT_EQ(read, 1.25f);
+    RecordProperty("decimal_comma_locale", comma ? "yes" : "no");
+}

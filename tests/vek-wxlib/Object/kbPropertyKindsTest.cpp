@@ -1,0 +1,403 @@
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/propgrid/props.h>
+
+#include "AllKindsObject.h"
+#include "Object/kbPool.h"
+#include "Object/kbPropertyMessages.h"
+#include "Object/kbUndoController.h"
+#include "ObjectTestKit.h"
+#include "support/WxTest.h"
+
+using objtest::Item;
+
+namespace
+{
+class PropertyKindsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { testing_support::EnsureWxBase(); }
+};
+
+/// Collects the property kinds' messages for one test.
+class MessageCatcher
+{
+public:
+    MessageCatcher()
+        : m_previous(kbSetPropertyMessageHandler(
+              [this](const wxString& text, const wxString&) { messages.push_back(text); }))
+    {
+    }
+    ~MessageCatcher() { kbSetPropertyMessageHandler(m_previous); }
+    std::vector<wxString> messages;
+
+private:
+    kbPropertyMessageHandler m_previous;
+};
+} // namespace
+
+TEST_F(PropertyKindsTest, IntegerWrapTable)
+{
+    struct Case
+    {
+        const char* name;
+        long long minimum, maximum, start, candidate, expected;
+        bool isUnsigned;
+    };
+    const Case cases[] = {
+        {"signed above the top wraps to the bottom", 0, 10, 10, 11, 0, false},
+        {"signed below the bottom wraps to the top", 0, 10, 0, -1, 10, false},
+        {"signed inside the range", 0, 10, 3, 7, 7, false},
+        {"signed above the top reached downward is held", 0, 10, 50, 20, 10, false},
+        {"signed below the bottom reached upward is held", 0, 10, -50, -20, 0, false},
+        {"unsigned below the minimum wraps to the top", 1, 100, 5, 0, 100, true},
+        {"unsigned above the top wraps to the bottom", 1, 100, 100, 101, 1, true},
+        {"unsigned full range", 0, 4294967295LL, 7, 4294967295LL, 4294967295LL, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        if (c.isUnsigned)
+        {
+            kbUIntProperty p(nullptr, "V", wxString(), 0, static_cast<std::uint32_t>(c.start));
+            p.SetRange(static_cast<std::uint32_t>(c.minimum), static_cast<std::uint32_t>(c.maximum));
+            EXPECT_EQ(p.SetValue(static_cast<std::uint32_t>(c.candidate)), c.expected);
+        }
+        else
+        {
+            kbIntProperty p(nullptr, "V", wxString(), 0, static_cast<int>(c.start));
+            p.SetRange(static_cast<int>(c.minimum), static_cast<int>(c.maximum));
+            EXPECT_EQ(p.SetValue(static_cast<int>(c.candidate)), c.expected);
+        }
+    }
+}
+
+TEST_F(PropertyKindsTest, OutsideValuesAreHeldInRangeWithATrace)
+{
+    kbIntProperty p(nullptr, "Level", wxString(), 0, 5);
+    p.SetRange(0, 10);
+    testing::internal::CaptureStdout();
+    p.SetValueFromVariant(wxVariant("99"));
+    const std::string trace = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(p.GetValue(), 10) << "a file value never wraps to the other end";
+    EXPECT_NE(trace.find("outside"), std::string::npos);
+    kbUIntProperty u(nullptr, "ID", wxString(), 0, 0);
+    u.SetValueFromVariant(wxVariant("-1"));
+    EXPECT_EQ(u.GetValue(), 4294967295u) << "the signed file text of the top value";
+    kbIntProperty big(nullptr, "Big", wxString(), 0, 0);
+    testing::internal::CaptureStdout();
+    big.SetValueFromVariant(wxVariant("99999999999"));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(big.GetValue(), 2147483647);
+}
+
+namespace
+{
+struct UniqueFixture
+{
+    explicit UniqueFixture(std::initializer_list<unsigned> ids, unsigned minimum, unsigned maximum)
+    {
+        for (unsigned id : ids)
+        {
+            items.push_back(std::make_unique<Item>("Fixture", id));
+            pool.Add(items.back().get(), false);
+        }
+        items.push_back(std::make_unique<Item>("Fixture", 0));
+        subject = items.back().get();
+        pool.Add(subject, false);
+        subject->m_Id.SetRange(minimum, maximum);
+        subject->m_Id.SetPool(&pool);
+        subject->m_Id.m_Flags |= kbPROP_UNIQUE;
+    }
+    kbPool pool;
+    std::vector<std::unique_ptr<Item>> items;
+    Item* subject = nullptr;
+};
+} // namespace
+
+TEST_F(PropertyKindsTest, UniquenessTable)
+{
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<unsigned> taken;
+        unsigned minimum, maximum, start, candidate, expected;
+    };
+    const Case cases[] = {
+        {"upward past taken values", {1, 2, 4}, 1, 65535, 0, 1, 3},
+        {"downward wraps to the top", {1, 2, 4}, 1, 65535, 3, 2, 65535},
+        {"free candidate stays", {1, 2, 4}, 1, 65535, 0, 7, 7},
+        {"every value taken: the last one reached", {1, 2, 3}, 1, 3, 0, 1, 3},
+        {"full 32-bit range, no overflow", {0, 1}, 0, 4294967295u, 0, 0, 2},
+        {"full range downward wraps to the top", {0, 1}, 0, 4294967295u, 5, 0, 4294967295u},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        UniqueFixture f(c.taken, c.minimum, c.maximum);
+        const kbValueCopyOf<std::uint32_t> start(c.start);
+        f.subject->m_Id.SetValueFromCopy(&start);
+        EXPECT_EQ(f.subject->m_Id.SetValue(c.candidate), c.expected);
+    }
+}
+
+TEST_F(PropertyKindsTest, SequenceNumbersAMultiObjectEdit)
+{
+    std::vector<std::unique_ptr<Item>> items;
+    wxUIntProperty cell("ID", "GenericID", 10);
+    std::vector<unsigned> got;
+    kbProperty* previous = nullptr;
+    for (int i = 0; i < 5; ++i)
+    {
+        items.push_back(std::make_unique<Item>());
+        kbUIntProperty& p = items.back()->m_Id;
+        p.m_Flags |= kbPROP_SEQUENCE;
+        const bool rewrite = p.SetValueFromPGProperty(&cell, previous);
+        EXPECT_EQ(rewrite, i > 0) << "numbered values differ from the cell";
+        got.push_back(p.GetValue());
+        previous = &p;
+    }
+    EXPECT_EQ(got, (std::vector<unsigned>{10, 11, 12, 13, 14}));
+    Item stepped;
+    stepped.m_Id.m_Flags |= kbPROP_SEQUENCE;
+    stepped.m_Id.m_Step = 5;
+    stepped.m_Id.SetValueFromPGProperty(&cell, &items.back()->m_Id);
+    EXPECT_EQ(stepped.m_Id.GetValue(), 19u);
+}
+
+TEST_F(PropertyKindsTest, BoolTextTable)
+{
+    struct Case
+    {
+        const char* text;
+        bool expected;
+    };
+    const Case cases[] = {{"True", true}, {"yes", true},  {"1", true},    {"2", true},
+                          {"true", false}, {"False", false}, {"no", false}, {"", false},
+                          {"0", false},   {"Yes", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        kbBoolProperty p(nullptr, "B", wxString(), 0, !c.expected);
+        p.SetValueFromVariant(wxVariant(c.text));
+        EXPECT_EQ(p.GetValue(), c.expected);
+    }
+    kbBoolProperty p(nullptr, "B", wxString(), 0, true);
+    EXPECT_EQ(p.GetValueText(), "yes");
+    EXPECT_EQ(p.GetDisplayText(), "Yes");
+}
+
+TEST_F(PropertyKindsTest, ColourTextTable)
+{
+    struct Case
+    {
+        const char* text;
+        int r, g, b, a;
+        const char* valueText;
+    };
+    const Case cases[] = {
+        {"(255,0,0)", 255, 0, 0, 255, "(255,0,0)"},
+        {"(255,0,0)Alpha: 128", 255, 0, 0, 128, "(255,0,0)Alpha: 128"},
+        {"(0,0,255,64)", 0, 0, 255, 64, "(0,0,255)Alpha: 64"},
+        {"(300,20,20)", 0, 20, 20, 255, "(0,20,20)"},
+        {" ( 1 , 2 , 3 ) ", 1, 2, 3, 255, "(1,2,3)"},
+        {"(1,2)", 9, 9, 9, 255, "(9,9,9)"}, // broken: unchanged
+        {"", 9, 9, 9, 255, "(9,9,9)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        kbColorProperty p(nullptr, "C", wxString(), 0, wxColour(9, 9, 9));
+        p.SetValueFromVariant(wxVariant(c.text));
+        EXPECT_EQ(p.GetValue(), wxColour(c.r, c.g, c.b, c.a));
+        EXPECT_EQ(p.GetValueText(), c.valueText);
+    }
+    kbColorProperty p(nullptr, "C", wxString(), 0, *wxWHITE);
+    p.SetValueFromVariant(wxVariant(0x102030L));
+    EXPECT_EQ(p.GetValueText(), "(16,32,48)");
+    EXPECT_EQ(p.GetInt(), 0x102030);
+}
+
+TEST_F(PropertyKindsTest, EditEnumTextTable)
+{
+    struct Case
+    {
+        const char* text;
+        int value, index;
+        const char* shown;
+        bool message;
+    };
+    const Case cases[] = {
+        {"30", 30, 1, "30 fps", false},   {"60 fps", 60, 2, "60 fps", false},
+        {"Off", 0, 0, "Off", false},      {"45", 45, -1, "45", false},
+        {"-7", -7, -1, "-7", false},      {"abc", 30, 1, "30 fps", false}, // not a number: kept
+        {"4.5", 30, 1, "30 fps", false},  {"5000", 30, 1, "30 fps", true}, // outside the range
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        MessageCatcher catcher;
+        Item owner;
+        kbEditEnumProperty p(&owner, "Rate", wxString(), 0, objtest::Modes(), 1);
+        p.SetRange(-100, 1000);
+        p.SetValueFromVariant(wxVariant(c.text));
+        EXPECT_EQ(p.GetValue(), c.value);
+        EXPECT_EQ(p.GetIndex(), c.index);
+        EXPECT_EQ(p.GetShownText(), c.shown);
+        EXPECT_EQ(catcher.messages.size(), c.message ? 1u : 0u);
+    }
+    MessageCatcher catcher;
+    kbEditEnumProperty p(nullptr, "Rate", wxString(), 0, objtest::Modes(), 0);
+    p.SetRange(0, 100);
+    EXPECT_FALSE(p.SetValue(101));
+    ASSERT_EQ(catcher.messages.size(), 1u);
+    EXPECT_EQ(catcher.messages[0], "Please fill in a value between 0 and 100");
+    EXPECT_TRUE(p.SetValue(60));
+    EXPECT_EQ(p.GetShownText(), "60 fps");
+}
+
+TEST_F(PropertyKindsTest, EnumKeepsAnUnknownNumberAndShowsQuestionMark)
+{
+    Item owner;
+    kbEnumProperty p(&owner, "Mode", wxString(), 0, objtest::Modes(), 30);
+    EXPECT_EQ(p.GetDisplayText(), "30 fps");
+    testing::internal::CaptureStdout();
+    p.SetValueFromVariant(wxVariant("45"));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(p.GetValue(), 45);
+    EXPECT_EQ(p.GetDisplayText(), "?");
+    EXPECT_EQ(p.GetValueText(), "45");
+}
+
+TEST_F(PropertyKindsTest, TextKindsLengthCompareAndFloatTexts)
+{
+    kbStringProperty s(nullptr, "S", wxString(), 0, wxString());
+    s.SetMaxLength(5);
+    s.SetValueFromVariant(wxVariant("abcdefgh"));
+    EXPECT_EQ(s.GetValue(), "abcde");
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        int expected;
+    };
+    const Case cases[] = {{"Item 9", "Item 10", 1}, {"Apple", "Banana", 1}, {"7", "Apple", -1},
+                          {"Apple", "7", 1},        {"2", "10", -1},        {"x", "x", 0}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.a) + " vs " + c.b);
+        EXPECT_EQ(kbStringProperty::CompareTexts(c.a, c.b), c.expected);
+    }
+    kbFloatProperty f(nullptr, "F", wxString(), 0, 0.1f);
+    EXPECT_EQ(f.GetValueText(), "0.10");
+    Item a;
+    Item b;
+    kbFloatProperty fa(&a, "Level", wxString(), 0, 0.123456f);
+    kbFloatProperty fb(&b, "Level", wxString(), 0, 0.0f);
+    a.AddProperty(&fa);
+    b.AddProperty(&fb);
+    b.CopyValuesFrom(&a);
+    EXPECT_EQ(fb.GetValue(), 0.123456f) << "an object copy keeps the full value";
+    kbUIntProperty nibbles(nullptr, "N", wxString(), 0, 0x2A);
+    EXPECT_EQ(nibbles.FormatAsNibblePair(), "2-A");
+}
+
+TEST_F(PropertyKindsTest, FileNamesRelativeToTheBasePath)
+{
+    const wxString base = "/shows/main/show.xml";
+    kbFileProperty p(nullptr, "File", wxString(), 0, wxString());
+    p.SetBasePath(&base);
+    p.SetValueFromVariant(wxVariant("images/../pictures/a.bmp"));
+    EXPECT_EQ(p.GetValue(), "/shows/main/pictures/a.bmp");
+    wxXmlNode element(wxXML_ELEMENT_NODE, "Generic");
+    p.SaveToXml(&element);
+    EXPECT_EQ(element.GetAttribute("File"), "pictures/a.bmp");
+}
+
+TEST_F(PropertyKindsTest, MultiValueNamesAndIds)
+{
+    Item owner;
+    kbMultiIntProperty p(&owner, "Position", wxString(), 0, objtest::Names({"x", "y"}));
+    owner.AddProperty(&p);
+    const wxString name = p.GetName();
+    EXPECT_TRUE(p.MatchesName(name + ".x"));
+    EXPECT_FALSE(p.MatchesName(name));
+    EXPECT_FALSE(p.MatchesName(name.Lower() + ".x"));
+    EXPECT_EQ(owner.FindProperty(name + ".y"), &p);
+    EXPECT_FALSE(p.IsMultiValue());
+    p.AddId(5, 0);
+    p.AddId(7, 1);
+    EXPECT_TRUE(p.IsMultiValue());
+    EXPECT_TRUE(p.HasId(7));
+    EXPECT_FALSE(p.HasId(0));
+    EXPECT_EQ(p.GetPGPropertyById(9), nullptr);
+    wxArrayString copy = p.GetSubNames();
+    copy.Add("z");
+    EXPECT_EQ(p.GetSubNames().size(), 2u);
+    p.SetValueFromVariant(wxVariant("x=3, y=4"));
+    EXPECT_EQ(p.GetValueText(), "x=3, y=4");
+    p.SetValueFromVariant(wxVariant("10, *"));
+    EXPECT_EQ(p.GetValueText(), "x=10, y=4");
+}
+
+TEST_F(PropertyKindsTest, UndoThirtyStepsAndRedoWithTheirEventValues)
+{
+    kbUndoController undo;
+    Item item;
+    item.SetUndoController(&undo);
+    item.m_Id.m_Id = 77;
+    objtest::Recorder r;
+    item.AddReference(&r);
+    for (unsigned v = 1; v <= 31; ++v)
+    {
+        undo.BeginUndoStep();
+        undo.AddUndoValue(&item.m_Id, item.m_Id.GetValueCopy());
+        item.m_Id.SetValue(v);
+    }
+    EXPECT_EQ(undo.GetUndoCount(), 30u);
+    for (int i = 0; i < 30; ++i)
+    {
+        undo.Undo();
+    }
+    EXPECT_EQ(item.m_Id.GetValue(), 1u) << "the oldest step was dropped";
+    ASSERT_EQ(r.seen.size(), 30u);
+    EXPECT_EQ(r.seen[0].type, kbEVT_PROPERTY_CHANGED);
+    EXPECT_EQ(r.seen[0].value, 77) << "undo sends the property's id";
+    undo.Undo(); // the 31st does nothing
+    EXPECT_EQ(r.seen.size(), 30u);
+    EXPECT_EQ(undo.GetRedoCount(), 30u);
+    undo.Redo();
+    EXPECT_EQ(item.m_Id.GetValue(), 2u);
+    EXPECT_EQ(r.seen.back().value, -1) << "redo sends -1";
+    EXPECT_EQ(undo.GetUndoCount(), 1u);
+    item.RemoveAllReferences();
+}
+
+TEST_F(PropertyKindsTest, UndoSkipsFlaggedPropertiesAndForgetsDeletedObjects)
+{
+    kbUndoController undo;
+    auto gone = std::make_unique<Item>();
+    Item kept;
+    gone->SetUndoController(&undo);
+    kept.SetUndoController(&undo);
+    kept.m_Name.m_Flags |= kbPROP_NO_UNDO;
+    undo.BeginUndoStep();
+    undo.AddUndoValue(&gone->m_Id, gone->m_Id.GetValueCopy());
+    undo.AddUndoValue(&kept.m_Id, kept.m_Id.GetValueCopy());
+    undo.AddUndoValue(&kept.m_Name, kept.m_Name.GetValueCopy()); // released at once
+    EXPECT_EQ(undo.GetUndoList().front().size(), 2u);
+    gone->m_Id.SetValue(5);
+    kept.m_Id.SetValue(6);
+    gone.reset();
+    EXPECT_EQ(undo.GetUndoList().front().size(), 1u);
+    undo.Undo();
+    EXPECT_EQ(kept.m_Id.GetValue(), 0u);
+    undo.BeginUndoStep();
+    undo.AddUndoValue(&kept.m_Name, kept.m_Name.GetValueCopy());
+    undo.Undo(); // an empty step still moves to the redo list
+    EXPECT_EQ(undo.GetRedoCount(), 2u);
+    undo.Clear();
+    EXPECT_EQ(undo.GetUndoCount() + undo.GetRedoCount(), 0u);
+}

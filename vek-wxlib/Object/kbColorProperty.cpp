@@ -1,0 +1,135 @@
+#include "Object/kbColorProperty.h"
+
+#include <wx/propgrid/advprops.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/xml/xml.h>
+
+#include "Object/kbTlvStream.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(kbColorProperty, kbObject);
+
+void kbColorProperty::SetValue(const wxColour& colour)
+{
+    m_Value = colour;
+}
+
+wxPGProperty* kbColorProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
+{
+    auto* cell = new wxColourProperty(m_Label, m_Name, m_Value);
+    cell->SetAttribute(wxPG_COLOUR_HAS_ALPHA, true);
+    if (page != nullptr)
+    {
+        page->Append(cell);
+    }
+    return cell;
+}
+
+bool kbColorProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*)
+{
+    if (cell != nullptr && !cell->GetValue().IsNull())
+    {
+        wxColour c;
+        c << cell->GetValue();
+        if (c.IsOk())
+        {
+            m_Value = c;
+        }
+    }
+    return false;
+}
+
+void kbColorProperty::UpdatePGProperty(wxPGProperty* cell)
+{
+    if (cell != nullptr && cell->GetValueAsString(0) != GetValueText(0))
+    {
+        cell->SetValueToUnspecified();
+    }
+}
+
+void kbColorProperty::SaveToXml(wxXmlNode* element)
+{
+    element->AddAttribute(m_XmlName, GetValueText(0));
+}
+
+void kbColorProperty::SetValueFromCopy(const kbValueCopy* copy)
+{
+    if (const auto* c = dynamic_cast<const kbValueCopyOf<wxColour>*>(copy))
+    {
+        m_Value = c->value;
+    }
+}
+
+namespace
+{
+unsigned char Component(const wxString& part)
+{
+    const long v = LeadingInteger(part);
+    return v < 0 || v > 255 ? 0 : static_cast<unsigned char>(v);
+}
+} // namespace
+
+bool kbColorProperty::SetValueFromVariant(const wxVariant& variant)
+{
+    if (variant.IsNull())
+    {
+        return false;
+    }
+    const wxColour old = m_Value;
+    if (variant.GetType() == "long")
+    {
+        const auto v = static_cast<unsigned long>(variant.GetLong());
+        m_Value.Set(static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 8),
+                    static_cast<unsigned char>(v), 255);
+        return m_Value != old;
+    }
+    const wxString text = variant.GetString();
+    const wxArrayString parts = SplitString(text.AfterFirst('(').BeforeFirst(')'), ",");
+    if (parts.size() < 3)
+    {
+        return false;
+    }
+    unsigned char alpha = 255;
+    if (text.Find("Alpha: ") != wxNOT_FOUND)
+    {
+        alpha = Component(text.AfterLast(' '));
+    }
+    if (parts.size() >= 4)
+    {
+        alpha = Component(parts[3]);
+    }
+    m_Value.Set(Component(parts[0]), Component(parts[1]), Component(parts[2]), alpha);
+    return m_Value != old;
+}
+
+wxString kbColorProperty::GetValueText(int) const
+{
+    wxString text = wxString::Format("(%d,%d,%d)", m_Value.Red(), m_Value.Green(), m_Value.Blue());
+    if (m_Value.Alpha() != 255)
+    {
+        text += wxString::Format("Alpha: %d", m_Value.Alpha());
+    }
+    return text;
+}
+
+int kbColorProperty::GetInt() const
+{
+    return m_Value.Red() * 65536 + m_Value.Green() * 256 + m_Value.Blue();
+}
+
+void kbColorProperty::WriteTlv(kbTlvStream& block)
+{
+    block.WriteNumber(static_cast<std::uint32_t>(m_TlvId), GetInt());
+}
+
+void kbColorProperty::ReadTlv(const kbTlvStream& item)
+{
+    const auto v = static_cast<std::uint32_t>(item.ItemNumber());
+    m_Value.Set(static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 8),
+                static_cast<unsigned char>(v), 255);
+}
+
+bool kbColorProperty::CompareTlv(const kbTlvStream& item) const
+{
+    return (static_cast<std::uint32_t>(item.ItemNumber()) & 0xFFFFFF) ==
+           static_cast<std::uint32_t>(GetInt());
+}

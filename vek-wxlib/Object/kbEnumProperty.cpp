@@ -1,0 +1,145 @@
+#include "Object/kbEnumProperty.h"
+
+#include <wx/intl.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/propgrid/props.h>
+#include <wx/xml/xml.h>
+
+#include "Object/kbObjectWithProperties.h"
+#include "Object/kbTlvStream.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(kbEnumProperty, kbObject);
+
+void kbEnumProperty::Init(kbObjectWithProperties* owner, const wxString& label,
+                          const wxString& name, std::uint32_t flags, const wxPGChoices& choices,
+                          int value)
+{
+    kbProperty::Init(owner, label, name, flags);
+    // Entry by entry: an empty choices object has no data to copy from.
+    m_Choices = wxPGChoices();
+    if (choices.IsOk())
+    {
+        for (unsigned i = 0; i < choices.GetCount(); ++i)
+        {
+            m_Choices.Add(choices.GetLabel(i), choices.GetValue(i));
+        }
+    }
+    SetValue(value);
+}
+
+void kbEnumProperty::SetValue(int value)
+{
+    if (value != m_Value)
+    {
+        m_Changed = true;
+    }
+    m_Value = value;
+    const int at = m_Choices.IsOk() ? m_Choices.Index(value) : wxNOT_FOUND;
+    m_ShownText = at != wxNOT_FOUND ? m_Choices.GetLabel(static_cast<unsigned>(at))
+                                    : wxGetTranslation("?");
+}
+
+wxPGProperty* kbEnumProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
+{
+    if (m_Owner != nullptr)
+    {
+        m_Owner->UpdateChoices(this, m_Choices);
+    }
+    auto* cell = new wxEnumProperty(m_Label, m_Name, m_Choices, m_Value);
+    if (page != nullptr)
+    {
+        page->Append(cell);
+    }
+    return cell;
+}
+
+void kbEnumProperty::UpdatePGProperty(wxPGProperty* cell)
+{
+    if (cell == nullptr)
+    {
+        return;
+    }
+    const wxVariant v = cell->GetValue();
+    if (v.IsNull() || v.GetLong() != m_Value)
+    {
+        cell->SetValueToUnspecified();
+    }
+}
+
+void kbEnumProperty::SaveToXml(wxXmlNode* element)
+{
+    element->AddAttribute(m_XmlName, wxString::Format("%d", m_Value));
+}
+
+kbValueCopy* kbEnumProperty::GetValueCopy()
+{
+    return new kbValueCopyOf<kbChoiceValue>({m_Value, m_Index, m_ShownText});
+}
+
+void kbEnumProperty::SetValueFromCopy(const kbValueCopy* copy)
+{
+    if (const auto* c = dynamic_cast<const kbValueCopyOf<kbChoiceValue>*>(copy))
+    {
+        m_Value = c->value.value;
+        m_Index = c->value.index;
+        m_ShownText = c->value.shownText;
+    }
+}
+
+bool kbEnumProperty::SetValueFromVariant(const wxVariant& variant)
+{
+    if (variant.IsNull())
+    {
+        return false;
+    }
+    if (m_Owner != nullptr)
+    {
+        m_Owner->UpdateChoices(this, m_Choices);
+    }
+    const int number = variant.GetType() == "long"
+                           ? static_cast<int>(variant.GetLong())
+                           : static_cast<int>(LeadingInteger(variant.GetString()));
+    const int oldValue = m_Value;
+    const int oldIndex = m_Index;
+    const int at = m_Choices.IsOk() ? m_Choices.Index(number) : wxNOT_FOUND;
+    if (at != wxNOT_FOUND)
+    {
+        m_Index = at;
+        m_Value = number;
+        m_ShownText = m_Choices.GetLabel(static_cast<unsigned>(at));
+    }
+    else
+    {
+        // Keep a stored number that no choice has (a newer file, a device): data is not
+        // changed on load. It shows as "?".
+        DebugPrint(wxString::Format("%s: %d is not among the choices\n", m_Name, number));
+        m_Value = number;
+        m_ShownText = wxGetTranslation("?");
+    }
+    if (m_Value != oldValue || m_Index != oldIndex)
+    {
+        m_Changed = true;
+    }
+    return m_Value != oldValue;
+}
+
+int kbEnumProperty::CompareValue(const kbProperty* other) const
+{
+    const int o = other != nullptr ? other->GetInt() : 0;
+    return m_Value < o ? -1 : (m_Value == o ? 0 : 1);
+}
+
+void kbEnumProperty::WriteTlv(kbTlvStream& block)
+{
+    block.WriteNumber(static_cast<std::uint32_t>(m_TlvId), m_Value);
+}
+
+void kbEnumProperty::ReadTlv(const kbTlvStream& item)
+{
+    SetValueFromVariant(wxVariant(static_cast<long>(item.ItemNumber())));
+}
+
+bool kbEnumProperty::CompareTlv(const kbTlvStream& item) const
+{
+    return item.ItemNumber() == m_Value;
+}

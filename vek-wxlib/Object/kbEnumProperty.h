@@ -1,0 +1,56 @@
+#pragma once
+// A value chosen from a fixed list of labelled numbers. A stored number that matches no choice
+// is kept and shown as "?"; it is never replaced by another choice without a trace.
+#include <wx/propgrid/property.h>
+
+#include "Object/kbProperty.h"
+
+struct kbChoiceValue
+{
+    int value = 0;
+    int index = 0;
+    wxString shownText;
+};
+
+class kbEnumProperty : public kbProperty
+{
+public:
+    kbEnumProperty() { Init(nullptr, wxString(), wxString(), 0, wxPGChoices(), 0); }
+    kbEnumProperty(kbObjectWithProperties* owner, const wxString& label, const wxString& name,
+                   std::uint32_t flags, const wxPGChoices& choices, int value)
+    {
+        Init(owner, label, name, flags, choices, value);
+    }
+    void Init(kbObjectWithProperties* owner, const wxString& label, const wxString& name,
+              std::uint32_t flags, const wxPGChoices& choices, int value);
+
+    int GetValue() const { return m_Value; }
+    void SetValue(int value);
+    int GetIndex() const { return m_Index; }
+    wxPGChoices& GetChoices() { return m_Choices; }
+
+    wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
+    void UpdatePGProperty(wxPGProperty* cell) override;
+    void SaveToXml(wxXmlNode* element) override;
+    kbValueCopy* GetValueCopy() override;
+    void SetValueFromCopy(const kbValueCopy* copy) override;
+    bool SetValueFromVariant(const wxVariant& variant) override;
+    wxString GetValueText(int = 0) const override { return wxString::Format("%d", m_Value); }
+    wxString GetDisplayText() const override { return m_ShownText; }
+    int CompareValue(const kbProperty* other) const override;
+    int GetInt() const override { return m_Value; }
+    wxVariant GetVariant() const override { return wxVariant(static_cast<long>(m_Value)); }
+    bool IsNumeric() const override { return true; }
+    double GetDouble() const override { return m_Value; }
+    void WriteTlv(kbTlvStream& block) override;
+    void ReadTlv(const kbTlvStream& item) override;
+    bool CompareTlv(const kbTlvStream& item) const override;
+
+private:
+    int m_Value = 0;
+    int m_Index = 0;
+    wxString m_ShownText;
+    wxPGChoices m_Choices;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(kbEnumProperty);
+};

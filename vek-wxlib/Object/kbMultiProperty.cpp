@@ -1,0 +1,68 @@
+#include "Object/kbMultiProperty.h"
+
+#include <algorithm>
+
+#include <wx/xml/xml.h>
+
+wxPGProperty* kbMultiProperty::GetPGPropertyById(int id)
+{
+    if (id == 0)
+    {
+        return m_PGProperty;
+    }
+    return nullptr;
+}
+
+bool kbMultiProperty::HasId(int id) const
+{
+    return std::find(m_SubIds.begin(), m_SubIds.end(), id) != m_SubIds.end();
+}
+
+bool kbMultiProperty::MatchesName(const wxString& name) const
+{
+    for (const wxString& s : m_SubNames)
+    {
+        if (m_Name + "." + s == name)
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+wxString kbMultiProperty::GetSubValueText(int) const
+{
+    return GetValueText(0);
+}
+
+void kbMultiProperty::SetIdArrays(const std::vector<int>& ids, const std::vector<int>& indexes)
+{
+    if (&ids != &m_SubIds)
+    {
+        m_SubIds = ids;
+    }
+    if (&indexes != &m_SubIndexes)
+    {
+        m_SubIndexes = indexes;
+    }
+}
+
+void kbMultiProperty::AddId(int id, int index)
+{
+    m_SubIds.push_back(id);
+    m_SubIndexes.push_back(index);
+}
+
+wxXmlNode* kbMultiProperty::FindOwnElement(wxXmlNode* element) const
+{
+    const wxString name = GetElementName();
+    for (wxXmlNode* child = element != nullptr ? element->GetChildren() : nullptr;
+         child != nullptr; child = child->GetNext())
+    {
+        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == name)
+        {
+            return child;
+        }
+    }
+    return nullptr;
+}
