@@ -1,0 +1,233 @@
+// Receivers against real peers in the test lab: OLA sends Art-Net and sACN, our own sender
+// Veldcast and PosiStageNet, tshark decodes the ArtPoll we send.
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "RecordingUniverse.h"
+#include "Socket/tsACNReceiveThread.h"
+#include "Socket/tsAcnSocket.h"
+#include "Socket/tsArtNetReceiveThread.h"
+#include "Socket/tsArtNetSocket.h"
+#include "Socket/tsPSNController.h"
+#include "Socket/tsVeldcastReceiveThread.h"
+#include "Socket/tsVeldcastSocket.h"
+#include "support/Lab.h"
+#include "support/TestPaths.h"
+
+namespace
+{
+using testing_support::Lab;
+
+std::string Sender()
+{
+    return testing_support::BinaryDir() + "/bin/tessra-dmx-sender";
+}
+
+// olad on host 1 with only its Art-Net and E1.31 plugins, both patched to OLA universe 1,
+// fed the given levels five times a second. olad refuses to run as root.
+std::string OlaScript(const std::string& dir, const std::string& levels)
+{
+    std::ostringstream s;
+    s << "C=" << dir << "/ola; mkdir -p $C; "
+      << "for p in dummy espnet ftdidmx gpio karate kinet milinst opendmx openpixelcontrol osc "
+         "pathport renard sandnet shownet spi stageprofi uartdmx usbdmx usbserial; do "
+         "echo 'enabled = false' > $C/ola-$p.conf; done; "
+      << "printf 'enabled = true\\nip = 198.18.0.1\\nalways_broadcast = true\\n' > "
+         "$C/ola-artnet.conf; "
+      << "printf 'enabled = true\\nip = 198.18.0.1\\n' > $C/ola-e131.conf; "
+      << "chown -R olad $C; "
+      << "runuser -u olad -- olad --no-register-with-dns-sd --no-http -c $C >" << dir
+      << "/olad.log 2>&1 & "
+      << "for i in $(seq 50); do ola_dev_info >/dev/null 2>&1 && break; sleep 0.2; done; "
+      << "ola_patch -d 1 -p 0 -u 1; ola_patch -d 2 -p 0 -u 1; "
+      << "while true; do ola_streaming_client -u 1 -d " << levels << "; sleep 0.2; done";
+    return s.str();
+}
+
+template <typename F> bool WaitUntil(F&& f, int ms)
+{
+    for (int i = 0; i < ms / 20; ++i)
+    {
+        if (f())
+        {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return f();
+}
+
+class ReceiversLab : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!m_lab.Available())
+        {
+            GTEST_SKIP() << m_lab.WhyUnavailable();
+        }
+        ::chmod(m_dir.Path().c_str(), 0755);
+    }
+    Lab m_lab{2};
+    testing_support::TempDir m_dir;
+};
+
+TEST_F(ReceiversLab, OlaArtNetAndSacnReachTheUniverses)
+{
+    if (::system("command -v olad >/dev/null") != 0)
+    {
+        GTEST_SKIP() << "OLA is not installed";
+    }
+    tsArtNetSocket art;
+    std::unique_ptr<tsAcnSocket> acn;
+    ASSERT_TRUE(m_lab.RunInHost(2, [&] {
+        ASSERT_TRUE(art.Open());
+        acn = std::make_unique<tsAcnSocket>(std::vector<std::uint32_t>{Lab::Address(2)});
+        ASSERT_TRUE(acn->IsOpen());
+        ASSERT_TRUE(acn->JoinUniverse(1));
+    }));
+    UniverseTable table;
+    RecordingUniverse artU, acnU;
+    table.Put(1, tsUniverseType::ArtNet, &artU);
+    table.Put(1, tsUniverseType::Sacn, &acnU);
+    RecordingEvents events;
+    tsArtNetReceiveThread artThread(art, table, events);
+    tsACNReceiveThread acnThread(*acn, table, events);
+    ASSERT_TRUE(artThread.Start());
+    ASSERT_TRUE(acnThread.Start());
+
+    m_lab.Spawn(1, OlaScript(m_dir.Path(), "10,20,30,40,255"));
+    ASSERT_TRUE(artU.WaitFor(2, 20000)) << testing_support::ReadFileText(m_dir.Path() + "/olad.log");
+    ASSERT_TRUE(acnU.WaitFor(2, 10000));
+
+    const std::vector<std::uint8_t> want = {10, 20, 30, 40, 255};
+    for (RecordingUniverse* u : {&artU, &acnU})
+    {
+        const auto frames = u->Frames();
+        const auto& last = frames.back();
+        EXPECT_EQ(Lab::Address(1), last.sender);
+        ASSERT_GE(last.values.size(), want.size());
+        EXPECT_TRUE(std::equal(want.begin(), want.end(), last.values.begin()));
+        EXPECT_EQ(std::vector<std::uint32_t>{Lab::Address(1)}, u->Selected());
+        EXPECT_NE(frames[0].sequence, frames[1].sequence);
+    }
+    EXPECT_EQ(100, acnU.Frames().back().priority);
+    // OLA's node answers polls and polls itself: its reply reaches the UI side.
+    EXPECT_TRUE(WaitUntil([&] { return events.With([](auto& e) { return !e.replies.empty(); }); },
+                          6000));
+}
+
+TEST_F(ReceiversLab, ArtPollDecodesAsValidArtPollOnTheWire)
+{
+    if (::system("command -v tshark >/dev/null") != 0)
+    {
+        GTEST_SKIP() << "tshark is not installed";
+    }
+    const std::string pcap = m_dir.Path() + "/poll.pcap";
+    m_lab.Spawn(1, "tshark -i eth0 -f 'udp port 6454 and dst host 255.255.255.255' -c 1 -w " +
+                       pcap + " >/dev/null 2>&1");
+    tsArtNetSocket art;
+    ASSERT_TRUE(m_lab.RunInHost(2, [&] { ASSERT_TRUE(art.Open()); }));
+    // No route to 2.0.0.0/8 here: that send fails, the others still go.
+    const std::vector<std::string> list = {"2.255.255.255", "198.18.0.255", "255.255.255.255"};
+    bool sentAll = true;
+    const bool captured = WaitUntil(
+        [&] {
+            sentAll = art.SendArtPoll(list) && sentAll;
+            struct stat st{};
+            return ::stat(pcap.c_str(), &st) == 0 && st.st_size > 100;
+        },
+        15000);
+    ASSERT_TRUE(captured);
+    EXPECT_FALSE(sentAll);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::string out = m_dir.Path() + "/poll.txt";
+    ASSERT_EQ(0, ::system(("tshark -r " + pcap + " -V -d udp.port==6454,artnet > " + out).c_str()));
+    const std::string text = testing_support::ReadFileText(out);
+    EXPECT_NE(std::string::npos, text.find("ArtPoll (0x2000)")) << text;
+    EXPECT_NE(std::string::npos, text.find("ProtVer: 14")) << text;
+    EXPECT_EQ(std::string::npos, text.find("Malformed")) << text;
+}
+
+TEST_F(ReceiversLab, VeldcastAndPosiStageNetFromOurSender)
+{
+    tsVeldcastSocket veld;
+    ASSERT_TRUE(m_lab.RunInHost(2, [&] { ASSERT_TRUE(veld.Open()); }));
+    UniverseTable table;
+    RecordingUniverse u2;
+    table.Put(2, tsUniverseType::Veldcast, &u2);
+    RecordingEvents events;
+    tsVeldcastReceiveThread veldThread(veld, table, events);
+    ASSERT_TRUE(veldThread.Start());
+
+    std::vector<std::unique_ptr<tsPSNTracker>> pool;
+    tsPSNController* controller = nullptr;
+    auto add = [&](std::unique_ptr<tsPSNTracker> t) {
+        pool.push_back(std::move(t));
+        controller->OnTrackerAdded(pool.back().get());
+    };
+    tsPSNController psnWithPool(add);
+    controller = &psnWithPool;
+    ASSERT_TRUE(m_lab.RunInHost(2, [&] {
+        tsPSNController::Settings s;
+        s.localAddresses = {Lab::Address(2)};
+        psnWithPool.Start(s, events, {});
+        ASSERT_TRUE(psnWithPool.IsActive());
+    }));
+
+    const pid_t v = m_lab.Spawn(1, Sender() + " veldcast 198.18.0.2 --universe 2 --fps 44");
+    const pid_t p = m_lab.Spawn(1, Sender() + " psn 236.10.10.10 --fps 20");
+    ASSERT_TRUE(u2.WaitFor(3, 10000));
+    for (const ReceivedFrame& f : u2.Frames())
+    {
+        ASSERT_EQ(512u, f.values.size());
+        const unsigned frame = (f.values[0] + 256u - 2u) & 0xFF;
+        for (unsigned c = 0; c < 512; ++c)
+        {
+            ASSERT_EQ((c * 3 + 2 + frame) & 0xFF, f.values[c]) << "channel " << c;
+        }
+        EXPECT_EQ(Lab::Address(1), f.sender);
+    }
+
+    // The posted datagrams are handled where the main window would: on this thread.
+    auto pump = [&] {
+        std::vector<std::vector<std::uint8_t>> got;
+        events.With([&](RecordingEvents& e) { got.swap(e.psn); });
+        for (const auto& d : got)
+        {
+            psnWithPool.HandlePacket(d);
+        }
+        return psnWithPool.FindTracker(3) != nullptr &&
+               psnWithPool.FindTracker(3)->Position().x > 2.0f;
+    };
+    ASSERT_TRUE(WaitUntil(pump, 10000));
+    tsPSNTracker* t = psnWithPool.FindTracker(3);
+    EXPECT_EQ("Alice", t->Name());
+    EXPECT_EQ("Stage", t->System());
+    EXPECT_EQ(2.0f, t->Position().y);
+    EXPECT_EQ(3u, t->Status());
+    EXPECT_EQ(1u, pool.size());
+
+    Lab::Stop(p);
+    Lab::Stop(v);
+    pump();
+    psnWithPool.OnTimer();
+    for (int i = 0; i < 8; ++i)
+    {
+        psnWithPool.OnTimer();
+    }
+    EXPECT_EQ(2u, t->Status()); // online again after 2 s without data
+    for (int i = 0; i < 12; ++i)
+    {
+        psnWithPool.OnTimer();
+    }
+    EXPECT_EQ(1u, t->Status()); // lost after 5 s
+    psnWithPool.Stop();
+    EXPECT_FALSE(psnWithPool.IsActive());
+}
+} // namespace
