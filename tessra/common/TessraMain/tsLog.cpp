@@ -12,6 +12,8 @@
 #include <wx/thread.h>
 
 #include "Dialog/tsDrawingResources.h"
+#include "Object/kbObjectWithProperties.h"
+#include "Object/kbProperty.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsLog, wxPanel);
 
@@ -58,7 +60,35 @@ void tsLog::Build()
     Bind(wxEVT_MENU, &tsLog::OnExport, this, ExportLogId);
 }
 
-void tsLog::AddMessage(wxString text, const tsLogSender* sender, bool alert)
+tsLogSender tsLog::DescribeSender(const kbObjectWithProperties& sender)
+{
+    const auto valueOf = [&sender](const wxString& name) -> std::optional<wxString> {
+        if (const kbProperty* property = sender.FindProperty(name))
+        {
+            return property->GetValueText(0);
+        }
+        return std::nullopt;
+    };
+    return {valueOf("GenericName"), valueOf("GenericDescription"), valueOf("Item Type")};
+}
+
+void tsLog::AddMessage(wxString text, const kbObjectWithProperties* sender, bool alert)
+{
+    if (sender == nullptr)
+    {
+        AddLines(text, nullptr, alert);
+        return;
+    }
+    const tsLogSender described = DescribeSender(*sender);
+    AddLines(text, &described, alert);
+}
+
+void tsLog::AddResolvedMessage(const wxString& text, const tsLogSender& sender, bool alert)
+{
+    AddLines(text, &sender, alert);
+}
+
+void tsLog::AddLines(const wxString& text, const tsLogSender* sender, bool alert)
 {
     if (text.empty())
     {

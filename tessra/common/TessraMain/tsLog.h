@@ -13,6 +13,7 @@
 class wxListCtrl;
 class wxSound;
 class wxContextMenuEvent;
+class kbObjectWithProperties;
 
 class tsLog : public wxPanel
 {
@@ -24,9 +25,16 @@ public:
     tsLog(wxWindow* parent, wxWindowID id);
     ~tsLog() override;
 
-    /// One row per line of the text, each inserted on top. A call off the user-interface
-    /// thread is queued and its rows appear in call order.
-    void AddMessage(wxString text, const tsLogSender* sender = nullptr, bool alert = false);
+    /// One row per line of the text, each inserted on top, with the sender's name and kind
+    /// (none for a null sender). A call off the user-interface thread is queued and its rows
+    /// appear in call order; the sender is read before the call returns.
+    void AddMessage(wxString text, const kbObjectWithProperties* sender = nullptr,
+                    bool alert = false);
+    /// The same with the sender's texts already read.
+    void AddResolvedMessage(const wxString& text, const tsLogSender& sender, bool alert = false);
+
+    /// What the log shows of an object: its "GenericName", "GenericDescription", "Item Type".
+    static tsLogSender DescribeSender(const kbObjectWithProperties& sender);
     void Clear();
 
     /// Writes every row, top to bottom; false when the file cannot be written.
@@ -42,6 +50,7 @@ public:
 
 private:
     void Build();
+    void AddLines(const wxString& text, const tsLogSender* sender, bool alert);
     void AddRows(const std::vector<tsLogRow>& rows, bool alert);
     void OnContextMenu(wxContextMenuEvent& event);
     void OnExport(wxCommandEvent& event);

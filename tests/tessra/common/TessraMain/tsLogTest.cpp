@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
+#include "Object/kbCategoryProperty.h"
+#include "Object/kbObjectWithPropertiesDV.h"
+#include "Object/kbStringProperty.h"
 #include "support/TestPaths.h"
 #include "support/WxTest.h"
 
@@ -52,7 +55,7 @@ TEST_F(tsLogTest, LinesGoOnTopWithSenderColumnsAndTimes)
     EXPECT_TRUE(m_log->Row(0).time.Contains(" at "));
 
     const tsLogSender node{wxString("Stage Left"), wxString("Network Item"), wxString("Unknown")};
-    m_log->AddMessage("Lost", &node, true);
+    m_log->AddResolvedMessage("Lost", node, true);
     ASSERT_EQ(m_log->RowCount(), 3);
     EXPECT_EQ(m_log->Row(0).message, "Lost");
     EXPECT_EQ(m_log->Row(0).sender, "Stage Left");
@@ -60,6 +63,28 @@ TEST_F(tsLogTest, LinesGoOnTopWithSenderColumnsAndTimes)
 
     m_log->Clear();
     EXPECT_EQ(m_log->RowCount(), 0);
+}
+
+TEST_F(tsLogTest, SenderObjectGivesNameAndKind)
+{
+    kbObjectWithPropertiesDV item;
+    kbCategoryProperty generic(&item, "Generic");
+    kbStringProperty name(&item, "Name", wxString(), 0, "Stage Left");
+    kbStringProperty description(&item, "Description", wxString(), 0, "Network Item");
+    kbStringProperty itemType(&item, "Item Type", wxString(), 0, "Tessra 4X");
+    item.AddProperty(&itemType);
+    item.AddProperty(&generic);
+    item.AddProperty(&name);
+    item.AddProperty(&description);
+    ASSERT_NE(item.FindProperty("GenericName"), nullptr);
+    m_log->AddMessage("Detected", &item, false);
+    EXPECT_EQ(m_log->Row(0).sender, "Stage Left");
+    EXPECT_EQ(m_log->Row(0).type, "Tessra 4X");
+
+    kbObjectWithPropertiesDV bare;
+    m_log->AddMessage("Bare", &bare, false);
+    EXPECT_EQ(m_log->Row(0).sender, "");
+    EXPECT_EQ(m_log->Row(0).type, "");
 }
 
 TEST_F(tsLogTest, AlertSoundsOnlyWhenTheSettingIsOnAndOncePerMessage)
@@ -95,7 +120,7 @@ TEST_F(tsLogTest, ExportWritesNewestFirstOneLineEach)
     EXPECT_EQ(ReadFileText(dir.File("empty.txt")), "");
 
     const tsLogSender universe{wxString("1 sACN"), wxString("Universe"), std::nullopt};
-    m_log->AddMessage("Detected", &universe, false);
+    m_log->AddResolvedMessage("Detected", universe, false);
     m_log->AddMessage("Fixture Library Update Available");
     ASSERT_TRUE(m_log->ExportTo(dir.File("log.txt")));
     const std::string text = ReadFileText(dir.File("log.txt"));
