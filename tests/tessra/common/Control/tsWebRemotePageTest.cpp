@@ -1,0 +1,99 @@
+// The page in Web/ loaded by a headless Chromium against the controller and a fake show.
+#include "Control/tsWebServerController.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "FakeWebRemoteModel.h"
+#include "support/TestPaths.h"
+#include "support/WxTest.h"
+#include "vek-wxlib/WebServer/WebClient.h"
+
+namespace
+{
+std::string FindChromium()
+{
+    for (const char* candidate : {"/usr/bin/chromium", "/usr/bin/chromium-browser"})
+    {
+        if (std::system((std::string("test -x ") + candidate).c_str()) == 0)
+        {
+            return candidate;
+        }
+    }
+    return {};
+}
+
+class WebRemotePageTest : public testing_support::WxGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        WxGuiTest::SetUp();
+        if (IsSkipped())
+        {
+            return;
+        }
+        m_chromium = FindChromium();
+        if (m_chromium.empty())
+        {
+            GTEST_SKIP() << "chromium is not installed";
+        }
+        m_model.AddFixture(12, "Spot", "left", {"Lamp On", "Reset"});
+        m_model.AddFixture(13, "Wash");
+        m_model.groups.push_back({1, {12, 13}});
+        m_model.AddTool(3, true);
+        m_model.AddTool(4, false);
+        m_model.testNames = {"Pan Tilt"};
+        m_controller = std::make_unique<tsWebServerController>(
+            m_model, wxString::FromUTF8(testing_support::SourceDir() + "/Web"));
+        m_controller->GetServer().SetBindAddress("127.0.0.1");
+        ASSERT_TRUE(m_controller->Start(0));
+    }
+    // Loads the page, lets its requests finish and returns the resulting DOM.
+    std::string Load(const std::string& hash, const std::string& extra = "")
+    {
+        testing_support::TempDir profile;
+        const std::string url =
+            "http://127.0.0.1:" + std::to_string(m_controller->GetPort()) + "/" + hash;
+        const std::string command =
+            m_chromium +
+            " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
+            " --disable-background-networking --disable-component-update --disable-sync"
+            " --user-data-dir=" +
+            profile.Path() + " --virtual-time-budget=5000 " + extra + " '" + url + "' 2>/dev/null";
+        return webtest::RunPumping(command, 60000);
+    }
+
+    std::string m_chromium;
+    webremote_test::FakeWebRemoteModel m_model;
+    std::unique_ptr<tsWebServerController> m_controller;
+};
+
+TEST_F(WebRemotePageTest, ListsFixturesGroupsAndIncludedTools)
+{
+    const std::string fixtures = Load("", "--dump-dom");
+    EXPECT_NE(fixtures.find("12. Spot (left)</li>"), std::string::npos) << fixtures;
+    EXPECT_NE(fixtures.find("13. Wash</li>"), std::string::npos);
+
+    const std::string groups = Load("#Group", "--dump-dom");
+    EXPECT_NE(groups.find("1. Group 1</li>"), std::string::npos) << groups;
+
+    const std::string tools = Load("#Tool", "--dump-dom");
+    EXPECT_NE(tools.find("3. Tool 3</li>"), std::string::npos) << tools;
+    EXPECT_EQ(tools.find("4. Tool 4"), std::string::npos);
+}
+
+TEST_F(WebRemotePageTest, FixtureViewShowsMacrosTestsAndNote)
+{
+    const std::string dom = Load("#Fixture/12", "--dump-dom");
+    EXPECT_NE(dom.find(">Lamp On</button>"), std::string::npos) << dom;
+    EXPECT_NE(dom.find("<option>All Parameters</option><option>Pan Tilt</option>"),
+              std::string::npos);
+    EXPECT_NE(dom.find("<h2 id=\"title\">12. Spot (left)</h2>"), std::string::npos);
+    // Nothing was changed by looking.
+    EXPECT_TRUE(m_model.journal.empty());
+    std::filesystem::create_directories(testing_support::ArtifactDir());
+    const std::string shot = testing_support::ArtifactDir() + "/web_remote_fixture.png";
+    Load("#Fixture/12", "--window-size=412,760 --screenshot=" + shot);
+}
+} // namespace
