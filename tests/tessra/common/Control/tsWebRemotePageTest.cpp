@@ -1,6 +1,7 @@
 // The page in Web/ loaded by a headless Chromium against the controller and a fake show.
 #include "Control/tsWebServerController.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 
@@ -95,5 +96,34 @@ TEST_F(WebRemotePageTest, FixtureViewShowsMacrosTestsAndNote)
     std::filesystem::create_directories(testing_support::ArtifactDir());
     const std::string shot = testing_support::ArtifactDir() + "/web_remote_fixture.png";
     Load("#Fixture/12", "--window-size=412,760 --screenshot=" + shot);
+}
+
+TEST_F(WebRemotePageTest, ClickingThroughThePageDrivesTheShow)
+{
+    const std::string nodePath = "NODE_PATH=\"$(npm root -g 2>/dev/null)\" ";
+    if (std::system(
+            (nodePath + "node -e \"require('playwright-core')\" >/dev/null 2>&1").c_str()) != 0)
+    {
+        GTEST_SKIP() << "node with playwright-core is not installed";
+    }
+    testing_support::TempDir profile;
+    const std::string url = "http://127.0.0.1:" + std::to_string(m_controller->GetPort()) + "/";
+    const std::string out = webtest::RunPumping(
+        nodePath + "node " + testing_support::DataDir("WebServer") + "/remote_page_check.js '" +
+            url + "' " + m_chromium + " " + profile.Path() + " 2>&1",
+        90000);
+    EXPECT_NE(out.find("done"), std::string::npos) << out;
+    const webremote_test::Journal& j = m_model.journal;
+    const auto has = [&](const std::string& line)
+    { return std::find(j.begin(), j.end(), line) != j.end(); };
+    EXPECT_TRUE(has("12: ApplyLayerAction 0 -1 -1 0"));
+    EXPECT_TRUE(has("12: log Webserver Release"));
+    EXPECT_TRUE(has("12: RunMacro Lamp On 0 16"));
+    EXPECT_TRUE(has("12: StartTest 0 5000 0"));
+    EXPECT_TRUE(has("12: log Webserver Changed Note: front & centre"));
+    EXPECT_EQ(m_model.fixtures[0]->note, "front & centre");
+    EXPECT_TRUE(has("12: log Webserver Default On"));
+    EXPECT_TRUE(has("13: log Webserver Default On"));
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return has("tool 3: Execute"); }, 2000));
 }
 } // namespace
