@@ -1,6 +1,7 @@
 #pragma once
 // An RGB colour with alpha. Text form "(r,g,b)", followed by "Alpha: a" when alpha is not 255.
 #include <wx/colour.h>
+#include <wx/gdicmn.h>
 
 #include "Object/kbProperty.h"
 

@@ -41,8 +41,8 @@ bool HasLeadingNumber(const wxString& text)
 } // namespace
 
 void kbEditEnumProperty::Init(kbObjectWithProperties* owner, const wxString& label,
-                              const wxString& name, std::uint32_t flags,
-                              const wxPGChoices& choices, int index)
+                              const wxString& name, std::uint32_t flags, const wxPGChoices& choices,
+                              int index)
 {
     kbProperty::Init(owner, label, name, flags);
     // Entry by entry: an empty choices object has no data to copy from.
@@ -79,9 +79,10 @@ bool kbEditEnumProperty::SetValue(int value)
 {
     if (value < m_Minimum || value > m_Maximum)
     {
-        kbPropertyMessage(wxString::Format(wxGetTranslation("Please fill in a value between %d and %d"),
-                                           m_Minimum, m_Maximum),
-                          wxGetTranslation("Message"));
+        kbPropertyMessage(
+            wxString::Format(wxGetTranslation("Please fill in a value between %d and %d"),
+                             m_Minimum, m_Maximum),
+            wxGetTranslation("Message"));
         return false;
     }
     const int at = m_Choices.IsOk() ? m_Choices.Index(value) : wxNOT_FOUND;
@@ -148,9 +149,8 @@ bool kbEditEnumProperty::SetValueFromVariant(const wxVariant& variant)
     const int oldValue = m_Value;
     const int oldIndex = m_Index;
     const wxString oldText = m_ShownText;
-    const wxString text = variant.GetType() == "long"
-                              ? wxString::Format("%ld", variant.GetLong())
-                              : variant.GetString();
+    const wxString text = variant.GetType() == "long" ? wxString::Format("%ld", variant.GetLong())
+                                                      : variant.GetString();
     // A label picked from the list selects its choice; otherwise the leading number does.
     int at = wxNOT_FOUND;
     if (m_Choices.IsOk())

@@ -35,8 +35,8 @@ void kbEnumProperty::SetValue(int value)
     }
     m_Value = value;
     const int at = m_Choices.IsOk() ? m_Choices.Index(value) : wxNOT_FOUND;
-    m_ShownText = at != wxNOT_FOUND ? m_Choices.GetLabel(static_cast<unsigned>(at))
-                                    : wxGetTranslation("?");
+    m_ShownText =
+        at != wxNOT_FOUND ? m_Choices.GetLabel(static_cast<unsigned>(at)) : wxGetTranslation("?");
 }
 
 wxPGProperty* kbEnumProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)

@@ -10,8 +10,8 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(kbIntProperty, kbObject);
 
-void kbIntProperty::Init(kbObjectWithProperties* owner, const wxString& label,
-                         const wxString& name, std::uint32_t flags, std::int32_t value)
+void kbIntProperty::Init(kbObjectWithProperties* owner, const wxString& label, const wxString& name,
+                         std::uint32_t flags, std::int32_t value)
 {
     kbProperty::Init(owner, label, name, flags);
     m_Value = value;
@@ -19,8 +19,8 @@ void kbIntProperty::Init(kbObjectWithProperties* owner, const wxString& label,
 
 std::int32_t kbIntProperty::SetValue(std::int32_t value)
 {
-    auto candidate = static_cast<std::int32_t>(
-        kbIntegerRules::Wrap(value, m_Value, m_Minimum, m_Maximum));
+    auto candidate =
+        static_cast<std::int32_t>(kbIntegerRules::Wrap(value, m_Value, m_Minimum, m_Maximum));
     if (HasFlag(kbPROP_UNIQUE))
     {
         candidate = UniqueCheck(candidate, value >= m_Value);
@@ -35,7 +35,8 @@ std::int32_t kbIntProperty::SetValue(std::int32_t value)
 
 void kbIntProperty::SetFromOutside(long long candidate)
 {
-    if (candidate < static_cast<long long>(m_Minimum) || candidate > static_cast<long long>(m_Maximum))
+    if (candidate < static_cast<long long>(m_Minimum) ||
+        candidate > static_cast<long long>(m_Maximum))
     {
         const long long held = candidate < static_cast<long long>(m_Minimum)
                                    ? static_cast<long long>(m_Minimum)

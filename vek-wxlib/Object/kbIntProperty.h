@@ -28,7 +28,6 @@ public:
     void SetPool(kbPool* pool) { m_Pool = pool; }
     kbPool* GetPool() const { return m_Pool; }
 
-
     wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
     bool SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous) override;
     void UpdatePGProperty(wxPGProperty* cell) override;
@@ -39,7 +38,10 @@ public:
     wxString GetValueText(int flags = 0) const override;
     int CompareValue(const kbProperty* other) const override;
     int GetInt() const override { return static_cast<int>(m_Value); }
-    wxVariant GetVariant() const override { return wxVariant(static_cast<long>(static_cast<int>(m_Value))); }
+    wxVariant GetVariant() const override
+    {
+        return wxVariant(static_cast<long>(static_cast<int>(m_Value)));
+    }
     bool IsNumeric() const override { return true; }
     double GetDouble() const override { return static_cast<double>(m_Value); }
     void WriteTlv(kbTlvStream& block) override;

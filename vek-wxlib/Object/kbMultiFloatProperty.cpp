@@ -29,8 +29,8 @@ namespace
 } // namespace
 
 void kbMultiFloatProperty::Init(kbObjectWithProperties* owner, const wxString& label,
-                              const wxString& name, std::uint32_t flags,
-                              const wxArrayString& subNames)
+                                const wxString& name, std::uint32_t flags,
+                                const wxArrayString& subNames)
 {
     kbProperty::Init(owner, label, name, flags);
     m_IsMulti = true;
@@ -41,14 +41,14 @@ void kbMultiFloatProperty::Init(kbObjectWithProperties* owner, const wxString& l
 bool kbMultiFloatProperty::Parse(const wxString& text, float& value)
 {
     double d = 0.0;
-        wxString t(text);
-        t.Trim(true).Trim(false);
-        if (t.empty() || !t.ToCDouble(&d) || !std::isfinite(d))
-        {
-            return false;
-        }
-        value = static_cast<float>(d);
-        return true;
+    wxString t(text);
+    t.Trim(true).Trim(false);
+    if (t.empty() || !t.ToCDouble(&d) || !std::isfinite(d))
+    {
+        return false;
+    }
+    value = static_cast<float>(d);
+    return true;
 }
 
 float kbMultiFloatProperty::GetValue(int index) const
@@ -80,7 +80,8 @@ wxPGProperty* kbMultiFloatProperty::AddPropertyToPropertyGrid(wxPropertyGridInte
     }
     for (size_t i = 0; i < m_SubNames.size(); ++i)
     {
-        parent->AppendChild(new wxStringProperty(m_SubNames[i], m_SubNames[i], Format(m_Values[i])));
+        parent->AppendChild(
+            new wxStringProperty(m_SubNames[i], m_SubNames[i], Format(m_Values[i])));
     }
     return parent;
 }
@@ -129,8 +130,7 @@ void kbMultiFloatProperty::SaveToXml(wxXmlNode* element)
     element->AddChild(own);
     for (size_t i = 0; i < m_SubNames.size(); ++i)
     {
-        own->AddAttribute(ToXmlName(m_SubNames[i]),
-                          wxString::FromCDouble(m_Values[i], 6));
+        own->AddAttribute(ToXmlName(m_SubNames[i]), wxString::FromCDouble(m_Values[i], 6));
     }
 }
 
@@ -258,10 +258,10 @@ void kbMultiFloatProperty::ReadTlv(const kbTlvStream& item)
             {
                 const kbTlvStream& sub = inner;
                 float f = 0.0f;
-            if (Parse(ReadTlvText(sub, 512), f))
-            {
-                m_Values[i] = f;
-            }
+                if (Parse(ReadTlvText(sub, 512), f))
+                {
+                    m_Values[i] = f;
+                }
             }
         }
     }

@@ -1,7 +1,7 @@
 #pragma once
-// Several named single-precision numbers under one name: "x=1, y=2" as text, one child element with an
-// attribute per sub-value in XML (read back by the element's own name), a nested block with
-// one item per sub-value (tags 1, 2, ...) in TLV.
+// Several named single-precision numbers under one name: "x=1, y=2" as text, one child element with
+// an attribute per sub-value in XML (read back by the element's own name), a nested block with one
+// item per sub-value (tags 1, 2, ...) in TLV.
 #include <vector>
 
 #include "Object/kbMultiProperty.h"
@@ -11,7 +11,7 @@ class kbMultiFloatProperty : public kbMultiProperty
 public:
     kbMultiFloatProperty() { Init(nullptr, wxString(), wxString(), 0, wxArrayString()); }
     kbMultiFloatProperty(kbObjectWithProperties* owner, const wxString& label, const wxString& name,
-                        std::uint32_t flags, const wxArrayString& subNames)
+                         std::uint32_t flags, const wxArrayString& subNames)
     {
         Init(owner, label, name, flags, subNames);
     }

@@ -41,14 +41,14 @@ void kbMultiIntProperty::Init(kbObjectWithProperties* owner, const wxString& lab
 bool kbMultiIntProperty::Parse(const wxString& text, int& value)
 {
     long long n = 0;
-        wxString t(text);
-        t.Trim(true).Trim(false);
-        if (!t.ToLongLong(&n) || n < INT32_MIN || n > INT32_MAX)
-        {
-            return false;
-        }
-        value = static_cast<int>(n);
-        return true;
+    wxString t(text);
+    t.Trim(true).Trim(false);
+    if (!t.ToLongLong(&n) || n < INT32_MIN || n > INT32_MAX)
+    {
+        return false;
+    }
+    value = static_cast<int>(n);
+    return true;
 }
 
 int kbMultiIntProperty::GetValue(int index) const
@@ -80,7 +80,8 @@ wxPGProperty* kbMultiIntProperty::AddPropertyToPropertyGrid(wxPropertyGridInterf
     }
     for (size_t i = 0; i < m_SubNames.size(); ++i)
     {
-        parent->AppendChild(new wxStringProperty(m_SubNames[i], m_SubNames[i], Format(m_Values[i])));
+        parent->AppendChild(
+            new wxStringProperty(m_SubNames[i], m_SubNames[i], Format(m_Values[i])));
     }
     return parent;
 }
@@ -129,8 +130,7 @@ void kbMultiIntProperty::SaveToXml(wxXmlNode* element)
     element->AddChild(own);
     for (size_t i = 0; i < m_SubNames.size(); ++i)
     {
-        own->AddAttribute(ToXmlName(m_SubNames[i]),
-                          wxString::Format("%d", m_Values[i]));
+        own->AddAttribute(ToXmlName(m_SubNames[i]), wxString::Format("%d", m_Values[i]));
     }
 }
 

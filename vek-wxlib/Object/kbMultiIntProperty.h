@@ -11,7 +11,7 @@ class kbMultiIntProperty : public kbMultiProperty
 public:
     kbMultiIntProperty() { Init(nullptr, wxString(), wxString(), 0, wxArrayString()); }
     kbMultiIntProperty(kbObjectWithProperties* owner, const wxString& label, const wxString& name,
-                        std::uint32_t flags, const wxArrayString& subNames)
+                       std::uint32_t flags, const wxArrayString& subNames)
     {
         Init(owner, label, name, flags, subNames);
     }

@@ -56,8 +56,8 @@ void kbMultiProperty::AddId(int id, int index)
 wxXmlNode* kbMultiProperty::FindOwnElement(wxXmlNode* element) const
 {
     const wxString name = GetElementName();
-    for (wxXmlNode* child = element != nullptr ? element->GetChildren() : nullptr;
-         child != nullptr; child = child->GetNext())
+    for (wxXmlNode* child = element != nullptr ? element->GetChildren() : nullptr; child != nullptr;
+         child = child->GetNext())
     {
         if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == name)
         {

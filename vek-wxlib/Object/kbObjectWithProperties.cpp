@@ -28,8 +28,7 @@ kbObjectWithProperties::~kbObjectWithProperties()
     m_Properties.clear();
 }
 
-void kbObjectWithProperties::SendEvent(wxEventType type, void* clientData, int value,
-                                       wxString text)
+void kbObjectWithProperties::SendEvent(wxEventType type, void* clientData, int value, wxString text)
 {
     if (type == kbEVT_PROPERTY_CHANGED)
     {

@@ -53,8 +53,7 @@ wxCommandEvent kbObjectWithReference::MakeEvent(wxEventType type, void* clientDa
     return event;
 }
 
-void kbObjectWithReference::SendEvent(wxEventType type, void* clientData, int value,
-                                      wxString text)
+void kbObjectWithReference::SendEvent(wxEventType type, void* clientData, int value, wxString text)
 {
     if (m_Listeners.empty())
     {
@@ -71,8 +70,7 @@ void kbObjectWithReference::SendEvent(wxEventType type, void* clientData, int va
     }
 }
 
-void kbObjectWithReference::PostEvent(wxEventType type, void* clientData, int value,
-                                      wxString text)
+void kbObjectWithReference::PostEvent(wxEventType type, void* clientData, int value, wxString text)
 {
     if (m_Listeners.empty())
     {

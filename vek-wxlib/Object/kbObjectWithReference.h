@@ -32,8 +32,7 @@ public:
     wxEvtHandler& GetEvtHandler() { return m_EvtHandler; }
 
 protected:
-    wxCommandEvent MakeEvent(wxEventType type, void* clientData, int value,
-                             const wxString& text);
+    wxCommandEvent MakeEvent(wxEventType type, void* clientData, int value, const wxString& text);
 
 private:
     wxEvtHandler m_EvtHandler;

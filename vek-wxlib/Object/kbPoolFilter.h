@@ -53,7 +53,10 @@ public:
 
     static wxArrayString Split(const wxString& text, wxUniChar separator);
     int Parse(const wxString& group);
-    const kbFilterCondition& GetCondition(int i) const { return m_Conditions[static_cast<size_t>(i)]; }
+    const kbFilterCondition& GetCondition(int i) const
+    {
+        return m_Conditions[static_cast<size_t>(i)];
+    }
 
 private:
     bool MatchesGroup(kbObjectWithProperties* object) const;

@@ -209,8 +209,8 @@ wxString kbProperty::GetChangeQuestion(const wxString& newText)
 {
     const wxString newShown = IsPassword() ? kbPasswordMask : newText;
     return wxGetTranslation("Are you sure you want to change the ") + m_Label +
-           wxGetTranslation(" from '") + GetValueText(0) + wxGetTranslation("' to '") +
-           newShown + wxGetTranslation("'?");
+           wxGetTranslation(" from '") + GetValueText(0) + wxGetTranslation("' to '") + newShown +
+           wxGetTranslation("'?");
 }
 
 bool kbProperty::OnButtonClicked(wxPropertyGrid*, wxWindow*, wxEvent&)
@@ -287,7 +287,8 @@ wxArrayString SplitString(const wxString& text, const wxString& separator)
         wxString part = at == wxNOT_FOUND ? rest : rest.Left(static_cast<size_t>(at));
         part.Trim(true).Trim(false);
         parts.Add(part);
-        rest = at == wxNOT_FOUND ? wxString() : rest.Mid(static_cast<size_t>(at) + separator.length());
+        rest =
+            at == wxNOT_FOUND ? wxString() : rest.Mid(static_cast<size_t>(at) + separator.length());
         rest.Trim(true).Trim(false);
     }
     return parts;

@@ -24,17 +24,17 @@ class wxEvent;
 /// Bits of kbProperty::m_Flags; the same in every kind.
 enum kbPropertyFlag : std::uint32_t
 {
-    kbPROP_DISABLED = 0x1,      ///< grid cell shown disabled
-    kbPROP_HIDDEN = 0x2,        ///< grid cell hidden (position: object not pickable)
-    kbPROP_PASSWORD = 0x4,      ///< secret: masked everywhere outside the process, kept out of XML
-    kbPROP_UNIQUE = 0x8,        ///< value unique among the objects of the property's pool
-    kbPROP_NO_XML = 0x10,       ///< neither written to nor read from XML
-    kbPROP_COLUMN = 0x40,       ///< list column and filter field
-    kbPROP_ASK = 0x100,         ///< the grid asks GetChangeQuestion before an edit
-    kbPROP_TELL_OWNER = 0x200,  ///< the grid calls the owner's OnPropertyChanged after an edit
-    kbPROP_NO_UNDO = 0x400,     ///< never recorded by the undo controller
-    kbPROP_SEQUENCE = 0x800,    ///< sequential numbering in a multi-object edit (unsigned kind)
-    kbPROP_NO_TLV = 0x1000,     ///< left out of the TLV encoding
+    kbPROP_DISABLED = 0x1,     ///< grid cell shown disabled
+    kbPROP_HIDDEN = 0x2,       ///< grid cell hidden (position: object not pickable)
+    kbPROP_PASSWORD = 0x4,     ///< secret: masked everywhere outside the process, kept out of XML
+    kbPROP_UNIQUE = 0x8,       ///< value unique among the objects of the property's pool
+    kbPROP_NO_XML = 0x10,      ///< neither written to nor read from XML
+    kbPROP_COLUMN = 0x40,      ///< list column and filter field
+    kbPROP_ASK = 0x100,        ///< the grid asks GetChangeQuestion before an edit
+    kbPROP_TELL_OWNER = 0x200, ///< the grid calls the owner's OnPropertyChanged after an edit
+    kbPROP_NO_UNDO = 0x400,    ///< never recorded by the undo controller
+    kbPROP_SEQUENCE = 0x800,   ///< sequential numbering in a multi-object edit (unsigned kind)
+    kbPROP_NO_TLV = 0x1000,    ///< left out of the TLV encoding
 };
 
 /// GetValueText flag: the value in clear even for a password property. Only for code that

@@ -6,8 +6,7 @@
 
 #include <wx/string.h>
 
-using kbPropertyMessageHandler =
-    std::function<void(const wxString& text, const wxString& caption)>;
+using kbPropertyMessageHandler = std::function<void(const wxString& text, const wxString& caption)>;
 
 /// Installs handler (empty restores the trace) and returns the previous one.
 kbPropertyMessageHandler kbSetPropertyMessageHandler(kbPropertyMessageHandler handler);

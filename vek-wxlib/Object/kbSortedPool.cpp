@@ -93,8 +93,7 @@ bool kbSortedPool::Add(kbObjectWithProperties* object, bool notify, bool, bool a
 
 void kbSortedPool::AddSubMarkers(kbMarker* marker, kbObjectWithProperties* object, int start)
 {
-    while (static_cast<long long>(marker->m_Level) <
-           static_cast<long long>(m_Grouping.size()) - 2)
+    while (static_cast<long long>(marker->m_Level) < static_cast<long long>(m_Grouping.size()) - 2)
     {
         auto child = std::make_unique<kbMarker>();
         child->m_Level = marker->m_Level + 1;

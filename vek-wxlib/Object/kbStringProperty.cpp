@@ -184,8 +184,8 @@ int kbStringProperty::CompareTexts(const wxString& a, const wxString& b)
 
 int kbStringProperty::CompareValue(const kbProperty* other) const
 {
-    return CompareTexts(m_Value, other != nullptr ? other->GetValueText(kbVALUE_TEXT_CLEAR)
-                                                  : wxString());
+    return CompareTexts(m_Value,
+                        other != nullptr ? other->GetValueText(kbVALUE_TEXT_CLEAR) : wxString());
 }
 
 void kbStringProperty::WriteTlv(kbTlvStream& block)

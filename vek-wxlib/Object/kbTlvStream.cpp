@@ -58,7 +58,8 @@ bool kbTlvStream::WriteHeader(std::uint32_t tag, std::uint32_t length)
     const std::uint32_t start = m_Position;
     std::uint32_t pos = m_Position;
     std::uint32_t last = m_LastTag;
-    auto put = [&](std::uint8_t b) {
+    auto put = [&](std::uint8_t b)
+    {
         // A byte fits only when one more remains after it.
         if (static_cast<std::uint64_t>(pos) + 1 >= m_Capacity)
         {
@@ -182,9 +183,8 @@ kbTlvStream kbTlvStream::OpenNested(kbTlvStream& parent, std::uint32_t tag)
         {
             return block;
         }
-        const std::uint64_t room = parent.m_Capacity > parent.m_Position
-                                       ? parent.m_Capacity - parent.m_Position
-                                       : 0;
+        const std::uint64_t room =
+            parent.m_Capacity > parent.m_Position ? parent.m_Capacity - parent.m_Position : 0;
         // The tag waits in the parent's scratch bytes until the block closes.
         for (std::uint32_t i = 0; i < 4; ++i)
         {

@@ -11,7 +11,7 @@
 wxIMPLEMENT_DYNAMIC_CLASS(kbUIntProperty, kbObject);
 
 void kbUIntProperty::Init(kbObjectWithProperties* owner, const wxString& label,
-                         const wxString& name, std::uint32_t flags, std::uint32_t value)
+                          const wxString& name, std::uint32_t flags, std::uint32_t value)
 {
     kbProperty::Init(owner, label, name, flags);
     m_Value = value;
@@ -19,8 +19,8 @@ void kbUIntProperty::Init(kbObjectWithProperties* owner, const wxString& label,
 
 std::uint32_t kbUIntProperty::SetValue(std::uint32_t value)
 {
-    auto candidate = static_cast<std::uint32_t>(
-        kbIntegerRules::Wrap(value, m_Value, m_Minimum, m_Maximum));
+    auto candidate =
+        static_cast<std::uint32_t>(kbIntegerRules::Wrap(value, m_Value, m_Minimum, m_Maximum));
     if (HasFlag(kbPROP_UNIQUE))
     {
         candidate = UniqueCheck(candidate, value >= m_Value);
@@ -35,7 +35,8 @@ std::uint32_t kbUIntProperty::SetValue(std::uint32_t value)
 
 void kbUIntProperty::SetFromOutside(long long candidate)
 {
-    if (candidate < static_cast<long long>(m_Minimum) || candidate > static_cast<long long>(m_Maximum))
+    if (candidate < static_cast<long long>(m_Minimum) ||
+        candidate > static_cast<long long>(m_Maximum))
     {
         const long long held = candidate < static_cast<long long>(m_Minimum)
                                    ? static_cast<long long>(m_Minimum)
@@ -79,7 +80,10 @@ bool kbUIntProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty* prev
     {
         return false;
     }
-    const long long entered = cell->GetValue().IsNull() ? 0 : static_cast<long long>(static_cast<std::uint32_t>(cell->GetValue().GetLong()));
+    const long long entered =
+        cell->GetValue().IsNull()
+            ? 0
+            : static_cast<long long>(static_cast<std::uint32_t>(cell->GetValue().GetLong()));
     const bool changed = m_Changed;
     auto* before = dynamic_cast<kbUIntProperty*>(previous);
     if (HasFlag(kbPROP_SEQUENCE) && !HasFlag(kbPROP_UNIQUE) && before != nullptr)

@@ -13,7 +13,7 @@ class kbUIntProperty : public kbProperty
 public:
     kbUIntProperty() { Init(nullptr, wxString(), wxString(), 0, 0); }
     kbUIntProperty(kbObjectWithProperties* owner, const wxString& label, const wxString& name,
-                  std::uint32_t flags, std::uint32_t value)
+                   std::uint32_t flags, std::uint32_t value)
     {
         Init(owner, label, name, flags, value);
     }
@@ -41,7 +41,10 @@ public:
     wxString GetValueText(int flags = 0) const override;
     int CompareValue(const kbProperty* other) const override;
     int GetInt() const override { return static_cast<int>(m_Value); }
-    wxVariant GetVariant() const override { return wxVariant(static_cast<long>(static_cast<int>(m_Value))); }
+    wxVariant GetVariant() const override
+    {
+        return wxVariant(static_cast<long>(static_cast<int>(m_Value)));
+    }
     bool IsNumeric() const override { return true; }
     double GetDouble() const override { return static_cast<double>(m_Value); }
     void WriteTlv(kbTlvStream& block) override;

@@ -62,8 +62,7 @@ public:
     Recorder()
     {
         for (wxEventType t : {kbEVT_OBJECT_DELETED, kbEVT_POOL_CHANGED, kbEVT_PROPERTY_CHANGED,
-                              kbEVT_OBJECT_SELECTED, kbEVT_OBJECT_DESELECTED,
-                              kbEVT_OBJECT_REFRESH})
+                              kbEVT_OBJECT_SELECTED, kbEVT_OBJECT_DESELECTED, kbEVT_OBJECT_REFRESH})
         {
             Bind(wxEventTypeTag<wxCommandEvent>(t), &Recorder::OnEvent, this);
         }

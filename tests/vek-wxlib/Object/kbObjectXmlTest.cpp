@@ -57,7 +57,8 @@ TEST_F(ObjectXmlTest, EveryKindRoundTripsAndAStrictParserAcceptsTheFile)
     ASSERT_TRUE(doc.Save(wxString::FromUTF8(path)));
 
     const std::string check = "python3 -c \"import sys, xml.etree.ElementTree as E; "
-                              "E.parse(sys.argv[1])\" '" + path + "'";
+                              "E.parse(sys.argv[1])\" '" +
+                              path + "'";
     EXPECT_EQ(std::system(check.c_str()), 0) << testing_support::ReadFileText(path);
 
     const std::string text = testing_support::ReadFileText(path);
@@ -224,4 +225,27 @@ TEST_F(ObjectXmlTest, FloatsIgnoreADecimalCommaLocale)
     EXPECT_EQ(level, "2.500000");
     EXPECT_EQ(read, 1.25f);
     RecordProperty("decimal_comma_locale", comma ? "yes" : "no");
+}
+
+TEST_F(ObjectXmlTest, ReadsTheStoredFileForm)
+{
+    wxXmlDocument doc;
+    ASSERT_TRUE(
+        doc.Load(wxString::FromUTF8(testing_support::DataDir("Object") + "/all-kinds.xml")));
+    AllKinds read;
+    read.LoadFromXml(doc.GetRoot()->GetChildren());
+    AllKinds expected;
+    expected.Fill();
+    for (kbProperty* p :
+         {static_cast<kbProperty*>(&expected.m_Bool), static_cast<kbProperty*>(&expected.m_Int),
+          static_cast<kbProperty*>(&expected.m_UInt), static_cast<kbProperty*>(&expected.m_Float),
+          static_cast<kbProperty*>(&expected.m_Enum),
+          static_cast<kbProperty*>(&expected.m_EditEnum),
+          static_cast<kbProperty*>(&expected.m_Colour),
+          static_cast<kbProperty*>(&expected.m_MultiInt),
+          static_cast<kbProperty*>(&expected.m_MultiFloat)})
+    {
+        SCOPED_TRACE(std::string(p->GetName().utf8_str()));
+        EXPECT_EQ(read.FindProperty(p->GetName())->GetValueText(0), p->GetValueText(0));
+    }
 }

@@ -70,30 +70,31 @@ TEST_F(PoolFilterTest, FilterTextTable)
     const Case cases[] = {
         {"", "0123"},
         {"GenericDescription==Group", "2"},
-        {"GenericDescription==group", ""},           // equals is case-sensitive
-        {"GenericDescription=group", "2"},           // contains ignores case
+        {"GenericDescription==group", ""}, // equals is case-sensitive
+        {"GenericDescription=group", "2"}, // contains ignores case
         {"GenericDescription!=Fixture", "23"},
-        {",GenericDescription==Group", ""},          // an empty first group keeps nothing
+        {",GenericDescription==Group", ""},           // an empty first group keeps nothing
         {"GenericName=spot+GenericName=wash", "013"}, // alternatives
-        {"GenericName=spot,GenericName=left", "0"},  // all must hold
-        {"2.0.0.1", "02"},                           // bare value searches every column
+        {"GenericName=spot,GenericName=left", "0"},   // all must hold
+        {"2.0.0.1", "02"},                            // bare value searches every column
         {"spot", "03"},
         {"GenericID<10", "01"},
         {"GenericID>9", "23"},
-        {"GenericName<5", ""},                       // not a number: never holds
+        {"GenericName<5", ""}, // not a number: never holds
         {"GenericName!=x", "0123"},
-        {"name=front", "2"},                         // a column heading in another case
+        {"name=front", "2"}, // a column heading in another case
         {"ip address==2.0.0.300", "3"},
-        {"GenericName==Spot\\, left", "0"},          // escaped comma is part of the value
-        {"GenericName==Wash\\+Beam", "1"},           // escaped plus too
-        {"GenericName==Spot, left", ""},             // unescaped: two groups
-        {"  GenericDescription==Universe  ", "3"},   // blanks around a condition are dropped
-        {"GenericDescription== Universe", ""},       // but not around the operator
-        {"GenericID<=10", ""},                       // "=" is found first: name "GenericID<"
-        {"a=b==Group", ""},                          // "==" wins: name "a=b"
-        {"GenericNone=", "0123"},                    // an empty value is always contained
-        {"GenericDescription==Fixture,", "01"},      // a trailing separator adds no group
-        {"zz+zz+zz+zz+zz+zz+zz+zz+zz+zz+GenericDescription==Group", ""}, // the 11th condition is ignored
+        {"GenericName==Spot\\, left", "0"},        // escaped comma is part of the value
+        {"GenericName==Wash\\+Beam", "1"},         // escaped plus too
+        {"GenericName==Spot, left", ""},           // unescaped: two groups
+        {"  GenericDescription==Universe  ", "3"}, // blanks around a condition are dropped
+        {"GenericDescription== Universe", ""},     // but not around the operator
+        {"GenericID<=10", ""},                     // "=" is found first: name "GenericID<"
+        {"a=b==Group", ""},                        // "==" wins: name "a=b"
+        {"GenericNone=", "0123"},                  // an empty value is always contained
+        {"GenericDescription==Fixture,", "01"},    // a trailing separator adds no group
+        {"zz+zz+zz+zz+zz+zz+zz+zz+zz+zz+GenericDescription==Group",
+         ""}, // the 11th condition is ignored
         {"zz+zz+zz+zz+zz+zz+zz+zz+zz+GenericDescription==Group", "2"},
     };
     for (const Case& c : cases)
@@ -111,7 +112,8 @@ TEST_F(PoolFilterTest, SplitAndParse)
     EXPECT_EQ(parts[1], "");
     EXPECT_EQ(parts[2], "b,c"); // the escaped comma joins
     EXPECT_EQ(parts[3], "d");
-    EXPECT_TRUE(kbPoolFilter::Split("a\\", ',').empty()) << "a pending escape at the end is dropped";
+    EXPECT_TRUE(kbPoolFilter::Split("a\\", ',').empty())
+        << "a pending escape at the end is dropped";
 
     kbPoolFilter filter(nullptr);
     ASSERT_EQ(filter.Parse("A==1+B!=2+C=3+D<4+E>5+bare"), 6);

@@ -26,8 +26,8 @@ class MessageCatcher
 {
 public:
     MessageCatcher()
-        : m_previous(kbSetPropertyMessageHandler(
-              [this](const wxString& text, const wxString&) { messages.push_back(text); }))
+        : m_previous(kbSetPropertyMessageHandler([this](const wxString& text, const wxString&)
+                                                 { messages.push_back(text); }))
     {
     }
     ~MessageCatcher() { kbSetPropertyMessageHandler(m_previous); }
@@ -62,7 +62,8 @@ TEST_F(PropertyKindsTest, IntegerWrapTable)
         if (c.isUnsigned)
         {
             kbUIntProperty p(nullptr, "V", wxString(), 0, static_cast<std::uint32_t>(c.start));
-            p.SetRange(static_cast<std::uint32_t>(c.minimum), static_cast<std::uint32_t>(c.maximum));
+            p.SetRange(static_cast<std::uint32_t>(c.minimum),
+                       static_cast<std::uint32_t>(c.maximum));
             EXPECT_EQ(p.SetValue(static_cast<std::uint32_t>(c.candidate)), c.expected);
         }
         else
@@ -174,9 +175,9 @@ TEST_F(PropertyKindsTest, BoolTextTable)
         const char* text;
         bool expected;
     };
-    const Case cases[] = {{"True", true}, {"yes", true},  {"1", true},    {"2", true},
+    const Case cases[] = {{"True", true},  {"yes", true},    {"1", true},   {"2", true},
                           {"true", false}, {"False", false}, {"no", false}, {"", false},
-                          {"0", false},   {"Yes", false}};
+                          {"0", false},    {"Yes", false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
@@ -230,10 +231,10 @@ TEST_F(PropertyKindsTest, EditEnumTextTable)
         bool message;
     };
     const Case cases[] = {
-        {"30", 30, 1, "30 fps", false},   {"60 fps", 60, 2, "60 fps", false},
-        {"Off", 0, 0, "Off", false},      {"45", 45, -1, "45", false},
-        {"-7", -7, -1, "-7", false},      {"abc", 30, 1, "30 fps", false}, // not a number: kept
-        {"4.5", 30, 1, "30 fps", false},  {"5000", 30, 1, "30 fps", true}, // outside the range
+        {"30", 30, 1, "30 fps", false},  {"60 fps", 60, 2, "60 fps", false},
+        {"Off", 0, 0, "Off", false},     {"45", 45, -1, "45", false},
+        {"-7", -7, -1, "-7", false},     {"abc", 30, 1, "30 fps", false}, // not a number: kept
+        {"4.5", 30, 1, "30 fps", false}, {"5000", 30, 1, "30 fps", true}, // outside the range
     };
     for (const Case& c : cases)
     {

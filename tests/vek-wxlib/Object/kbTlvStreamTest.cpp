@@ -106,9 +106,14 @@ TEST_F(TlvTest, NumbersTakeTheShortestSignedForm)
         std::int32_t value;
         const char* bytes;
     };
-    const Case cases[] = {{0, "00"},          {-1, "FF"},       {127, "7F"},
-                          {128, "00 80"},     {200, "00 C8"},   {-129, "FF 7F"},
-                          {70000, "01 11 70"}, {-8388609, "FF 7F FF FF"},
+    const Case cases[] = {{0, "00"},
+                          {-1, "FF"},
+                          {127, "7F"},
+                          {128, "00 80"},
+                          {200, "00 C8"},
+                          {-129, "FF 7F"},
+                          {70000, "01 11 70"},
+                          {-8388609, "FF 7F FF FF"},
                           {2147483647, "7F FF FF FF"}};
     for (const Case& c : cases)
     {
