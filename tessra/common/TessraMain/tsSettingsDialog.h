@@ -2,12 +2,23 @@
 // The "Preferences" window: built hidden at start-up, which loads every setting into
 // gSettings; closing it stores every setting. Owned by the main window as a child top-level
 // window. User-interface thread only.
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "Dialog/tsBaseDialog.h"
 #include "Settings/tsInterfaceChoice.h"
 
+class wxBitmapButton;
+class wxBookCtrlBase;
+class wxBoxSizer;
 class wxConfigBase;
+class wxListbook;
+class wxPanel;
+class wxRadioBox;
+class wxStaticText;
+class wxTextCtrl;
+class wxWindow;
 
 namespace platform
 {
@@ -29,9 +40,37 @@ public:
 
     tsInterfaceChoice& GetInterfaceChoice() { return m_interfaces; }
 
+    /// Sets the companion line from a host-order address, 0 when none is connected.
+    void UpdateCompanionStatus(std::uint32_t companionAddress = 0);
+
+    wxListbook* GetBook() const { return m_book; }
+
 private:
+    wxWindow* CreateUniversePage(wxBookCtrlBase* book);
+    wxWindow* CreateNodePage(wxBookCtrlBase* book);
+    wxWindow* CreatePathsPage(wxBookCtrlBase* book);
+    wxWindow* CreateLogPage(wxBookCtrlBase* book);
+    wxWindow* CreateNetworkPage(wxBookCtrlBase* book);
+    wxWindow* CreatePlanViewPage(wxBookCtrlBase* book);
+    wxWindow* CreateFixturePage(wxBookCtrlBase* book);
+    wxPanel* NewPage(wxBookCtrlBase* book);
+    void AddPathRow(wxWindow* page, wxBoxSizer* sizer, const wxString& title, wxString& value,
+                    int buttonId, const wxString& message, const wxString& filter, bool folder);
+    wxBitmapButton* AddSwatchRow(wxWindow* page, wxBoxSizer* sizer, int swatchId,
+                                 const wxString& label, int defaultId, wxString& value,
+                                 const wxColour& defaultColour);
+    void BuildInterfaceRadio();
     void OnClose(wxCloseEvent& event);
     int InterfaceSelection() const;
+
+    wxListbook* m_book = nullptr;
+    wxPanel* m_networkPage = nullptr;
+    wxBoxSizer* m_networkSizer = nullptr;
+    wxRadioBox* m_interfaceRadio = nullptr;
+    wxTextCtrl* m_password = nullptr;
+    wxStaticText* m_companionStatus = nullptr;
+    /// Copy each control's value into gSettings; run in page order before storing.
+    std::vector<std::function<void()>> m_savers;
 
     wxConfigBase* m_store;
     std::unique_ptr<platform::SecretStore> m_secrets;

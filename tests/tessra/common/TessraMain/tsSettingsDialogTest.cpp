@@ -1,0 +1,105 @@
+#include "TessraMain/tsSettingsDialog.h"
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+#include <wx/fileconf.h>
+#include <wx/listbook.h>
+#include <wx/spinctrl.h>
+#include <wx/wfstream.h>
+
+#include "Settings/tsSettings.h"
+#include "support/TestPaths.h"
+#include "support/WxTest.h"
+
+using namespace testing_support;
+
+namespace
+{
+class tsSettingsDialogTest : public WxGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        WxGuiTest::SetUp();
+        setenv("XDG_DATA_HOME", m_home.File("data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", m_home.File("config").c_str(), 1);
+        m_store = std::make_unique<wxFileConfig>(wxString(), wxString(), m_home.File("t.conf"),
+                                                 wxString(), wxCONFIG_USE_LOCAL_FILE);
+    }
+    TempDir m_home;
+    std::unique_ptr<wxFileConfig> m_store;
+};
+} // namespace
+
+TEST_F(tsSettingsDialogTest, SevenPagesAndClosingStoresEveryKeyIncludingChanges)
+{
+    auto* dialog = new tsSettingsDialog(nullptr, "Preferences", m_store.get());
+    ASSERT_EQ(dialog->GetBook()->GetPageCount(), 7u);
+    const char* titles[] = {"Universe", "Node", "Paths", "Log", "Network", "Plan View", "Fixture"};
+    for (size_t i = 0; i < 7; ++i)
+    {
+        EXPECT_EQ(dialog->GetBook()->GetPageText(i), titles[i]);
+    }
+    EXPECT_EQ(dialog->GetBook()->GetSelection(), 0);
+    EXPECT_FALSE(dialog->IsShown());
+
+    auto* logTime = dynamic_cast<wxSpinCtrl*>(dialog->GetBook()->GetPage(3)->FindWindow(6017));
+    ASSERT_NE(logTime, nullptr);
+    logTime->SetValue(250);
+    dialog->Show(true);
+    PumpEvents(400);
+    SaveScreenshot("tessrav4-preferences", dialog);
+    dialog->Close(); // closing hides and stores
+    PumpEvents(20);
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ(gSettings.LogTime, 250);
+    EXPECT_EQ(m_store->ReadLong("LogTime", 0), 250);
+    // Keys that were missing are written with their defaults.
+    EXPECT_TRUE(m_store->HasEntry("GridColour"));
+    EXPECT_EQ(m_store->Read("GridColour", wxString()), "(150,150,150)");
+    EXPECT_TRUE(m_store->HasEntry("PSNPort"));
+    dialog->Destroy();
+    PumpEvents();
+}
+
+TEST_F(tsSettingsDialogTest, DefaultColourButtonRepaintsTheSwatchThatIsStored)
+{
+    m_store->Write("GridColour", "(10,20,30)");
+    auto* dialog = new tsSettingsDialog(nullptr, "Preferences", m_store.get());
+    EXPECT_EQ(gSettings.GridColour, "(10,20,30)");
+    wxWindow* page = dialog->GetBook()->GetPage(5);
+    wxWindow* reset = page->FindWindow(6022);
+    ASSERT_NE(reset, nullptr);
+    wxCommandEvent click(wxEVT_BUTTON, 6022);
+    click.SetEventObject(reset);
+    reset->GetEventHandler()->ProcessEvent(click);
+    dialog->StoreAll();
+    EXPECT_EQ(m_store->Read("GridColour", wxString()), "(150,150,150)");
+    dialog->Destroy();
+    PumpEvents();
+}
+
+TEST_F(tsSettingsDialogTest, CompanionLineNamesTheAddressOrSaysNotConnected)
+{
+    auto* dialog = new tsSettingsDialog(nullptr, "Preferences", m_store.get());
+    wxWindow* page = dialog->GetBook()->GetPage(6);
+    const auto statusText = [page] {
+        for (wxWindow* child : page->GetChildren())
+        {
+            for (wxWindow* inner : child->GetChildren())
+            {
+                if (inner->GetLabel().Contains("Q!Z"))
+                {
+                    return inner->GetLabel();
+                }
+            }
+        }
+        return wxString();
+    };
+    EXPECT_EQ(statusText(), "Tessra Q!Z not connected");
+    dialog->UpdateCompanionStatus(0xC0A80121);
+    EXPECT_EQ(statusText(), "Connected Tessra Q!Z Application: 192.168.1.33");
+    dialog->Destroy();
+    PumpEvents();
+}
