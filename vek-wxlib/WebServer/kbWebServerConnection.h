@@ -57,7 +57,6 @@ private:
     kbWebServer* m_server;
     wxSocketBase* m_socket;
     std::string m_line;
-    char m_previous = 0;
     std::string m_requestLine;
     std::size_t m_requestBytes = 0;
     wxString m_method;

@@ -298,6 +298,35 @@ TEST_F(WebServerTest, IdleAndOversizedConnectionsAreClosed)
     EXPECT_TRUE(Drained());
 }
 
+TEST_F(WebServerTest, ConnectionsBeyondTheLimitAreRefused)
+{
+    kbWebServer::Limits limits = m_server->GetLimits();
+    limits.maxConnections = 2;
+    m_server->SetLimits(limits);
+    std::atomic<int> finished{0};
+    std::vector<std::thread> holders;
+    for (int i = 0; i < 2; ++i)
+    {
+        holders.emplace_back(
+            [&]
+            {
+                webtest::Exchange(m_port, {"GET /index.htm HTTP/1.1\r\n"}, 1500);
+                ++finished;
+            });
+    }
+    ASSERT_TRUE(PumpUntil([&] { return m_server->GetConnectionCount() == 2; }, 5000));
+    const auto refused = webtest::Fetch(m_port, {"GET /index.htm HTTP/1.1\r\n\r\n"}, 1000);
+    EXPECT_TRUE(refused.closedByServer);
+    EXPECT_TRUE(refused.raw.empty());
+    EXPECT_TRUE(PumpUntil([&] { return finished.load() == 2; }, 5000));
+    for (auto& h : holders)
+    {
+        h.join();
+    }
+    EXPECT_TRUE(Drained());
+    EXPECT_EQ(webtest::Get(m_port, "/a.txt").body, "a.txt");
+}
+
 TEST_F(WebServerTest, BusyPortLeavesTheServerWithoutListener)
 {
     class Capture : public wxLog
