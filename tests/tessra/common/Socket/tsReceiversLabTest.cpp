@@ -231,3 +231,45 @@ TEST_F(ReceiversLab, VeldcastAndPosiStageNetFromOurSender)
     EXPECT_FALSE(psnWithPool.IsActive());
 }
 } // namespace
+
+namespace
+{
+TEST_F(ReceiversLab, SacnMembershipsSpreadOverSocketsOfTwentyGroups)
+{
+    std::unique_ptr<tsAcnSocket> acn;
+    ASSERT_TRUE(m_lab.RunInHost(2, [&] {
+        acn = std::make_unique<tsAcnSocket>(std::vector<std::uint32_t>{Lab::Address(2)});
+        for (std::uint32_t u = 1; u <= 45; ++u)
+        {
+            ASSERT_TRUE(acn->JoinUniverse(u)) << u;
+        }
+    }));
+    EXPECT_EQ(45u, acn->Memberships());
+    EXPECT_EQ(3u, acn->MembershipSockets());
+    EXPECT_FALSE(acn->JoinUniverse(0));
+    EXPECT_FALSE(acn->JoinUniverse(64000));
+
+    UniverseTable table;
+    RecordingUniverse u1, u45;
+    table.Put(1, tsUniverseType::Sacn, &u1);
+    table.Put(45, tsUniverseType::Sacn, &u45);
+    RecordingEvents events;
+    tsACNReceiveThread thread(*acn, table, events);
+    ASSERT_TRUE(thread.Start());
+    // Multicast to 239.255.0.U, every universe from 1 to 45 (dest 0.0.0.0 means "its group").
+    const pid_t s = m_lab.Spawn(1, Sender() + " sacn 0.0.0.0 --universe 1 --universes 45 "
+                                              "--priority 150 --fps 20");
+    ASSERT_TRUE(u45.WaitFor(2, 10000));
+    ASSERT_TRUE(u1.WaitFor(2, 10000));
+    const ReceivedFrame f = u45.Frames().back();
+    EXPECT_EQ(150, f.priority);
+    ASSERT_EQ(512u, f.values.size());
+    for (unsigned c = 0; c < 512; ++c)
+    {
+        ASSERT_EQ((c * 3 + 45 + f.sequence) & 0xFF, f.values[c]) << c;
+    }
+    ASSERT_TRUE(m_lab.RunInHost(2, [&] { EXPECT_TRUE(acn->LeaveUniverse(45)); }));
+    EXPECT_EQ(44u, acn->Memberships());
+    Lab::Stop(s);
+}
+} // namespace
