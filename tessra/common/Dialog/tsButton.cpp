@@ -17,8 +17,10 @@ void StyleButton(kbButton* button)
     button->SetTextColours(wxColour(112, 112, 112), kbButton::MaskDisabled);
     button->SetBackgroundColour(wxColour(70, 70, 70));
     button->SetRadius(2.0);
-    button->SetMinSize(wxSize(static_cast<int>(40 * gScaleFactor),
-                              static_cast<int>(25 * gScaleFactor)));
+    // Never below the size the button was made with, or a sizer would cut its face off.
+    wxSize minimum(static_cast<int>(40 * gScaleFactor), static_cast<int>(25 * gScaleFactor));
+    minimum.IncTo(button->GetMinSize());
+    button->SetMinSize(minimum);
     button->SetButtonFont(GetAppFontForPixels(-1));
     button->Redraw();
 }
