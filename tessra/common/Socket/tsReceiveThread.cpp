@@ -82,6 +82,10 @@ void tsReceiveThread::Run(int priority)
             {
                 continue;
             }
+            if (m_sourcePort != 0 && batch.From(k).port != m_sourcePort)
+            {
+                continue;
+            }
             const auto data = batch.Data(k);
             if (!data.empty())
             {

@@ -37,6 +37,8 @@ public:
 protected:
     /// Called on the worker with m_handling held.
     virtual void HandleDatagram(std::span<const std::uint8_t> data, std::uint32_t sender) = 0;
+    /// Datagrams from any other source port are dropped before HandleDatagram (0: any port).
+    void SetSourcePortFilter(std::uint16_t port) { m_sourcePort = port; }
     /// Derived destructors call this first, so no datagram reaches a half-destroyed object.
     void StopFromDestructor() { Stop(); }
 
@@ -50,6 +52,7 @@ private:
     tsStandardBaseSocket& m_socket;
     std::string m_name;
     std::thread m_thread;
+    std::uint16_t m_sourcePort = 0;
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_paused{false};
     std::atomic<std::uint64_t> m_received{0};
