@@ -1,6 +1,10 @@
 #include "ConfigFile/tsConfigFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <climits>
 #include <cstdio>
@@ -59,6 +63,13 @@ fs::path ToPath(const wxString& path)
 
 std::string Canonical(const fs::path& path)
 {
+    // realpath is one system call for the usual case of an existing file.
+    if (char* real = ::realpath(path.c_str(), nullptr))
+    {
+        std::string resolved(real);
+        std::free(real);
+        return resolved;
+    }
     std::error_code ec;
     fs::path p = fs::weakly_canonical(fs::absolute(path, ec), ec);
     if (ec)
@@ -77,39 +88,59 @@ bool IsInside(const std::string& root, const std::string& target)
 bool ReadBytes(const wxString& path, std::string& bytes)
 {
     const std::string name(path.fn_str());
+    if (name.empty())
+    {
+        return false;
+    }
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0)
+    {
+        return false;
+    }
     struct stat st
     {
     };
     // Only regular files: a directory, FIFO or device named by an include must not block.
-    if (name.empty() || ::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
     {
-        return false;
-    }
-    std::FILE* f = std::fopen(name.c_str(), "rb");
-    if (f == nullptr)
-    {
+        ::close(fd);
         return false;
     }
     bytes.resize(static_cast<size_t>(st.st_size));
-    size_t got = bytes.empty() ? 0 : std::fread(bytes.data(), 1, bytes.size(), f);
-    bytes.resize(got);
-    const bool ok = std::ferror(f) == 0;
-    std::fclose(f);
+    size_t got = 0;
+    bool ok = true;
+    while (got < bytes.size())
+    {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR)
+        {
+            continue;
+        }
+        if (n <= 0)
+        {
+            ok = n == 0;
+            break;
+        }
+        got += static_cast<size_t>(n);
+    }
+    bytes.resize(got); // a file that shrank while being read
+    ::close(fd);
     return ok;
 }
 
 // Strict UTF-8 (no overlongs, surrogates or code points past U+10FFFF).
 bool DecodeUtf8(const unsigned char* p, size_t n, std::wstring& out)
 {
-    out.clear();
-    out.reserve(n);
+    out.resize(n);
+    wchar_t* o = out.data();
+    size_t j = 0;
     size_t i = 0;
     while (i < n)
     {
         const unsigned c = p[i];
         if (c < 0x80)
         {
-            out.push_back(static_cast<wchar_t>(c));
+            o[j++] = static_cast<wchar_t>(c);
             ++i;
             continue;
         }
@@ -155,9 +186,10 @@ bool DecodeUtf8(const unsigned char* p, size_t n, std::wstring& out)
         {
             return false;
         }
-        out.push_back(static_cast<wchar_t>(cp));
+        o[j++] = static_cast<wchar_t>(cp);
         i += len;
     }
+    out.resize(j);
     return true;
 }
 
@@ -165,7 +197,8 @@ std::wstring Decode(const std::string& bytes)
 {
     const auto* u = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t n = bytes.size();
-    auto viaWx = [&](size_t skip, const wxMBConv& conv) {
+    auto viaWx = [&](size_t skip, const wxMBConv& conv)
+    {
         wxString s(bytes.data() + skip, conv, n - skip);
         return s.ToStdWstring();
     };
@@ -201,22 +234,21 @@ std::wstring Decode(const std::string& bytes)
 }
 } // namespace
 
-tsConfigFile::tsConfigFile(const wxString& fullPath, int mode,
-                           const tsConfigFileOptions& options)
+tsConfigFile::tsConfigFile(const wxString& fullPath, int mode, const tsConfigFileOptions& options)
     : m_mode(mode), m_options(options), m_shared(std::make_shared<Shared>())
 {
     Setup(fullPath);
     const wxString root = !m_options.rootFolder.empty() ? m_options.rootFolder
-                          : !m_folder.empty()             ? m_folder
-                                                          : wxString(".");
+                          : !m_folder.empty()           ? m_folder
+                                                        : wxString(".");
     m_shared->root = Canonical(ToPath(root));
     m_options.rootFolder = wxString(m_shared->root);
 }
 
-tsConfigFile::tsConfigFile(const wxString& fullPath, int mode,
-                           const tsConfigFileOptions& options, std::shared_ptr<Shared> shared,
-                           tsConfigFile* parent)
-    : m_mode(mode), m_options(options), m_shared(std::move(shared)),
+tsConfigFile::tsConfigFile(const wxString& fullPath, int mode, const tsConfigFileOptions& options,
+                           std::shared_ptr<Shared> shared, tsConfigFile* parent,
+                           const std::string& canonicalPath)
+    : m_mode(mode), m_options(options), m_shared(std::move(shared)), m_canonicalPath(canonicalPath),
       m_depth(parent->m_depth + 1), m_parent(parent)
 {
     Setup(fullPath);
@@ -226,12 +258,12 @@ void tsConfigFile::Setup(const wxString& fullPath)
 {
     m_fullPath = fullPath;
     m_folder = wxFileName(fullPath).GetPath();
-    m_canonicalPath = Canonical(ToPath(fullPath));
-    m_shared->open.push_back(m_canonicalPath);
-    if (!fullPath.empty())
+    if (m_canonicalPath.empty())
     {
-        Open(fullPath);
+        m_canonicalPath = Canonical(ToPath(fullPath));
     }
+    m_shared->open.push_back(m_canonicalPath);
+    m_opened = !fullPath.empty() && Read();
 }
 
 tsConfigFile::~tsConfigFile()
@@ -243,45 +275,24 @@ tsConfigFile::~tsConfigFile()
     }
 }
 
-bool tsConfigFile::OnExists() const
-{
-    return wxFileName::FileExists(m_fullPath);
-}
-
-bool tsConfigFile::OnOpen(const wxString&, wxTextBufferOpenMode openMode)
-{
-    return openMode == ReadAccess;
-}
-
-bool tsConfigFile::OnClose()
-{
-    return true;
-}
-
-bool tsConfigFile::OnRead(const wxMBConv&)
+bool tsConfigFile::Read()
 {
     std::string bytes;
     if (!ReadBytes(m_fullPath, bytes))
     {
         return false;
     }
-    const std::wstring text = Decode(bytes);
-    const wchar_t* p = text.data();
-    const size_t n = text.size();
+    m_text = Decode(bytes);
+    const wchar_t* p = m_text.data();
+    const size_t n = m_text.size();
+    m_lines.reserve(n / 24 + 1);
     size_t start = 0;
     for (size_t i = 0; i < n; ++i)
     {
-        if (p[i] == L'\n')
+        if (p[i] == L'\n' || p[i] == L'\r')
         {
-            AddLine(wxString(p + start, i - start), wxTextFileType_Unix);
-            start = i + 1;
-        }
-        else if (p[i] == L'\r')
-        {
-            const bool dos = i + 1 < n && p[i + 1] == L'\n';
-            AddLine(wxString(p + start, i - start),
-                    dos ? wxTextFileType_Dos : wxTextFileType_Mac);
-            if (dos)
+            m_lines.emplace_back(start, i - start);
+            if (p[i] == L'\r' && i + 1 < n && p[i + 1] == L'\n')
             {
                 ++i;
             }
@@ -290,14 +301,18 @@ bool tsConfigFile::OnRead(const wxMBConv&)
     }
     if (start < n)
     {
-        AddLine(wxString(p + start, n - start), wxTextFileType_None);
+        m_lines.emplace_back(start, n - start);
     }
     return true;
 }
 
-bool tsConfigFile::OnWrite(wxTextFileType, const wxMBConv&)
+wxString tsConfigFile::GetLine(size_t index) const
 {
-    return false; // a reader only
+    if (index >= m_lines.size())
+    {
+        return wxString();
+    }
+    return wxString(m_text.data() + m_lines[index].first, m_lines[index].second);
 }
 
 const tsConfigFile& tsConfigFile::Innermost() const
@@ -356,23 +371,22 @@ bool tsConfigFile::ReadLine()
 
 bool tsConfigFile::FetchLine()
 {
+    // Records past the count are never read, so only the count is reset here.
     m_key = nullptr;
     m_itemCount = 0;
-    for (Item& item : m_items)
+    m_wholeLineReady = false;
+    if (m_nextLine >= m_lines.size())
     {
-        item = Item();
-    }
-    if (m_nextLine >= GetLineCount())
-    {
-        m_wholeLine = nullptr;
+        m_hasLine = false;
         return false;
     }
-    m_wholeLine = &GetLine(m_nextLine);
+    m_hasLine = true;
+    m_lineStart = m_lines[m_nextLine].first;
+    m_lineLength = m_lines[m_nextLine].second;
     ++m_nextLine;
     ++m_lineNumber;
-    const size_t len = std::min<size_t>(m_wholeLine->length(), LineBufferLength);
-    const wchar_t* src = m_wholeLine->wc_str();
-    std::wmemcpy(m_lineBuffer, src, len);
+    const size_t len = std::min<size_t>(m_lineLength, LineBufferLength);
+    std::wmemcpy(m_lineBuffer, m_text.data() + m_lineStart, len);
     m_lineBuffer[len] = 0;
     return true;
 }
@@ -397,8 +411,10 @@ bool tsConfigFile::TokenizeKeyed()
     Item* item = nullptr;
     float factor = 0.0f;
     size_t i = 0;
-    auto newItem = [&](int type, const wchar_t* text) {
+    auto newItem = [&](int type, const wchar_t* text)
+    {
         item = &m_items[m_itemCount++];
+        *item = Item();
         item->type = type;
         item->text = text;
     };
@@ -571,6 +587,7 @@ void tsConfigFile::TokenizeTabSplit()
             continue;
         }
         Item& item = m_items[m_itemCount++];
+        item = Item();
         item.text = buf + i;
         if (IsLetter(c))
         {
@@ -629,8 +646,8 @@ void tsConfigFile::HandleInclude()
         ReportError(1, "Include files nested too deeply", false);
         return;
     }
-    auto include =
-        std::unique_ptr<tsConfigFile>(new tsConfigFile(path, ModeKeyed, m_options, m_shared, this));
+    auto include = std::unique_ptr<tsConfigFile>(
+        new tsConfigFile(path, ModeKeyed, m_options, m_shared, this, canonical));
     if (!include->IsOpened())
     {
         ReportError(1, "Unable to open include file", false);
@@ -721,7 +738,14 @@ int tsConfigFile::GetStringIndex(const wchar_t* const* list, int index) const
     }
     for (int k = 0; list[k] != nullptr; ++k)
     {
-        if (std::wcscmp(list[k], text) == 0)
+        const wchar_t* a = list[k];
+        const wchar_t* b = text;
+        while (*a != 0 && *a == *b)
+        {
+            ++a;
+            ++b;
+        }
+        if (*a == *b)
         {
             return k;
         }
@@ -738,7 +762,16 @@ wxString tsConfigFile::GetKey() const
 const wxString& tsConfigFile::GetWholeLine() const
 {
     const tsConfigFile& f = Innermost();
-    return f.m_wholeLine != nullptr ? *f.m_wholeLine : EmptyLine();
+    if (!f.m_hasLine)
+    {
+        return EmptyLine();
+    }
+    if (!f.m_wholeLineReady)
+    {
+        f.m_wholeLine.assign(f.m_text.data() + f.m_lineStart, f.m_lineLength);
+        f.m_wholeLineReady = true;
+    }
+    return f.m_wholeLine;
 }
 
 int tsConfigFile::GetLineNumber() const

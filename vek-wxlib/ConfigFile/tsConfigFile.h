@@ -4,8 +4,11 @@
 // transparently, confined to the folder of the first file, and a cycle ends with an error
 // instead of nesting forever. A tab-split mode reads tab-separated columns without a key.
 //
-// The file is read into memory at construction; item texts point into a fixed line buffer
-// and are valid until the next ReadLine. One thread at a time (the user-interface thread).
+// The file is read into memory at construction and decoded once: a Unicode signature
+// selects UTF-8/16/32, otherwise valid UTF-8 is taken as UTF-8 and anything else as
+// Windows-1252, the code page of older library files. Lines are kept as offsets into the
+// decoded text, so reading a line allocates nothing; item texts point into a fixed line
+// buffer and are valid until the next ReadLine. One thread at a time (the UI thread).
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -13,7 +16,6 @@
 #include <vector>
 
 #include <wx/string.h>
-#include <wx/textfile.h>
 
 /// One syntax or include problem, reported by the file in which it occurs.
 struct tsConfigFileError
@@ -38,7 +40,7 @@ struct tsConfigFileOptions
     int maxDepth = 32;
 };
 
-class tsConfigFile : public wxTextFile
+class tsConfigFile
 {
 public:
     static constexpr int ModeKeyed = 0;
@@ -51,12 +53,17 @@ public:
     static constexpr int MaxItems = 32;
     static constexpr int LineBufferLength = 130;
 
-    /// Reads the file; when it cannot be read the object is not opened (IsOpened()).
+    /// Reads the file; when it cannot be read the object is not opened.
     tsConfigFile(const wxString& fullPath, int mode = ModeKeyed,
                  const tsConfigFileOptions& options = {});
-    ~tsConfigFile() override;
+    ~tsConfigFile();
     tsConfigFile(const tsConfigFile&) = delete;
     tsConfigFile& operator=(const tsConfigFile&) = delete;
+
+    bool IsOpened() const { return m_opened; }
+    size_t GetLineCount() const { return m_lines.size(); }
+    /// A line of this file (not of an include), empty beyond the end.
+    wxString GetLine(size_t index) const;
 
     /// Makes the next line current; false at the end or after a fatal syntax error.
     bool ReadLine();
@@ -89,16 +96,6 @@ public:
     /// Errors seen by this file and its includes so far.
     int GetErrorCount() const { return m_errorCount; }
 
-protected:
-    // The file is decoded here rather than by wxConvAuto: a Unicode signature selects
-    // UTF-8/16/32, otherwise valid UTF-8 is taken as UTF-8 and anything else as
-    // Windows-1252, the code page of older library files.
-    bool OnExists() const override;
-    bool OnOpen(const wxString& strBufferName, wxTextBufferOpenMode openMode) override;
-    bool OnClose() override;
-    bool OnRead(const wxMBConv& conv) override;
-    bool OnWrite(wxTextFileType typeNew, const wxMBConv& conv) override;
-
 private:
     struct Item
     {
@@ -111,8 +108,10 @@ private:
     struct Shared; // state common to a file and all its includes
 
     tsConfigFile(const wxString& fullPath, int mode, const tsConfigFileOptions& options,
-                 std::shared_ptr<Shared> shared, tsConfigFile* parent);
+                 std::shared_ptr<Shared> shared, tsConfigFile* parent,
+                 const std::string& canonicalPath);
     void Setup(const wxString& fullPath);
+    bool Read();
 
     const tsConfigFile& Innermost() const;
     bool FetchLine();
@@ -127,7 +126,14 @@ private:
     int m_lineNumber = 0;
     wchar_t m_lineBuffer[LineBufferLength + 1] = {};
     const wchar_t* m_key = nullptr;
-    const wxString* m_wholeLine = nullptr;
+    bool m_hasLine = false;
+    size_t m_lineStart = 0;
+    size_t m_lineLength = 0;
+    mutable wxString m_wholeLine; // filled when asked for
+    mutable bool m_wholeLineReady = false;
+    std::wstring m_text;
+    std::vector<std::pair<size_t, size_t>> m_lines; // offset and length in m_text
+    bool m_opened = false;
     int m_itemCount = 0;
     Item m_items[MaxItems];
     int m_mode = ModeKeyed;

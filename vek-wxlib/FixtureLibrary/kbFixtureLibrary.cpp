@@ -113,11 +113,12 @@ std::unique_ptr<tsConfigFile> kbFixtureLibrary::OpenConfigFile(const wxString& p
     ++m_filesOpened;
     tsConfigFileOptions options;
     options.includes = includes;
-    options.reporter = [](const tsConfigFileError& e) {
-        kbShowMessage(e.path,
-                      wxString::Format("Config File Error on Line %d:%d\n%s", e.line, e.column,
-                                       e.detail),
-                      wxOK | wxCENTRE);
+    options.reporter = [](const tsConfigFileError& e)
+    {
+        kbShowMessage(
+            e.path,
+            wxString::Format("Config File Error on Line %d:%d\n%s", e.line, e.column, e.detail),
+            wxOK | wxCENTRE);
     };
     return std::make_unique<tsConfigFile>(path, tsConfigFile::ModeKeyed, options);
 }
@@ -130,8 +131,7 @@ bool kbFixtureLibrary::NormalizePath(wxString& fileName)
     }
     wxFileName name(fileName);
     const bool ok = name.Normalize(wxPATH_NORM_ENV_VARS | wxPATH_NORM_DOTS | wxPATH_NORM_TILDE |
-                                   wxPATH_NORM_ABSOLUTE | wxPATH_NORM_LONG |
-                                   wxPATH_NORM_SHORTCUT);
+                                   wxPATH_NORM_ABSOLUTE | wxPATH_NORM_LONG | wxPATH_NORM_SHORTCUT);
     fileName = name.GetFullPath();
     return ok;
 }
@@ -182,7 +182,7 @@ void kbFixtureLibrary::Load()
 void kbFixtureLibrary::Reload()
 {
     Load();
-    m_fixtureIndex.Clear();
+    m_fixtureIndex.clear();
     m_indexed.clear();
 }
 
@@ -253,8 +253,8 @@ wxArrayString kbFixtureLibrary::ListFixturesOfManufacturer(const wxString& manuf
     wxArrayString groups = ReadFixturesWithModes(GetLibraryPath(), manufacturer);
     if (LibraryExists(GetCustomLibraryPath()))
     {
-        groups = MergeFixtureLists(groups,
-                                   ReadFixturesWithModes(GetCustomLibraryPath(), manufacturer));
+        groups =
+            MergeFixtureLists(groups, ReadFixturesWithModes(GetCustomLibraryPath(), manufacturer));
     }
     if (LibraryExists(GetGdtfLibraryPath()))
     {
@@ -278,12 +278,18 @@ wxArrayString kbFixtureLibrary::GetFixtureList()
             IndexLibraryFolder(GetGdtfLibraryPath());
         }
     }
-    return m_fixtureIndex;
+    wxArrayString copy;
+    copy.Alloc(m_fixtureIndex.size());
+    for (const wxString& entry : m_fixtureIndex)
+    {
+        copy.Add(entry);
+    }
+    return copy;
 }
 
 std::unique_ptr<tsConfigFile> kbFixtureLibrary::SeekInLibraries(const wxString& manufacturer,
-                                                                 const wxString& name,
-                                                                 const wxString& mode)
+                                                                const wxString& name,
+                                                                const wxString& mode)
 {
     if (LibraryExists(GetCustomLibraryPath()))
     {
@@ -426,8 +432,7 @@ void kbFixtureLibrary::LoadTestMacros()
 wxString kbFixtureLibrary::CopyGdtfToLibrary(const wxString& sourcePath, const wxString& name)
 {
     // Only a file name is taken from the caller, so the copy cannot land elsewhere.
-    const wxString fileName =
-        wxFileName(name.empty() ? sourcePath : name).GetFullName();
+    const wxString fileName = wxFileName(name.empty() ? sourcePath : name).GetFullName();
     const wxString library = GetLibraryPath();
     if (fileName.empty() || library.empty())
     {
@@ -509,7 +514,8 @@ void kbFixtureLibrary::ReadModes(const wxString& path, const wxString& manufactu
     wxString pending = file->GetString(1);
     wxString parts = " (";
     int count = 0;
-    auto emit = [&]() {
+    auto emit = [&]()
+    {
         if (!pending.empty())
         {
             AddUnique(list, pending + parts + wxString::Format("%d)", count));
@@ -635,11 +641,12 @@ void kbFixtureLibrary::ReadManufacturers(const wxString& path, wxArrayString& li
     }
 }
 
-void kbFixtureLibrary::AddIndexEntry(const wxString& entry)
+void kbFixtureLibrary::AddIndexEntry(std::wstring entry)
 {
-    if (m_indexed.insert(entry.ToStdWstring()).second)
+    auto inserted = m_indexed.insert(std::move(entry));
+    if (inserted.second)
     {
-        m_fixtureIndex.Add(entry);
+        m_fixtureIndex.emplace_back(*inserted.first);
     }
 }
 
@@ -669,17 +676,19 @@ void kbFixtureLibrary::IndexLibraryFolder(const wxString& path)
     bool hasPending = false;
     bool hasPrevious = false;
     int count = 0;
-    auto enter = [&]() {
-        if (hasPending)
+    auto enter = [&]()
+    {
+        if (!hasPending && !hasPrevious)
         {
-            AddIndexEntry(current + kSeparator + pending + kSeparator +
-                          wxString::Format("(%d)", count));
+            return;
         }
-        else if (hasPrevious)
-        {
-            AddIndexEntry(previousManufacturer + kSeparator + previous + kSeparator +
-                          wxString::Format("(%d)", count));
-        }
+        std::wstring entry = (hasPending ? current : previousManufacturer).ToStdWstring();
+        entry += L"~~~";
+        entry += (hasPending ? pending : previous).ToStdWstring();
+        entry += L"~~~(";
+        entry += std::to_wstring(count);
+        entry += L')';
+        AddIndexEntry(std::move(entry));
     };
     while (file->ReadLine())
     {
@@ -716,8 +725,7 @@ void kbFixtureLibrary::IndexLibraryFolder(const wxString& path)
     enter();
 }
 
-wxString kbFixtureLibrary::FindManufacturerFile(const wxString& manufacturer,
-                                                const wxString& path)
+wxString kbFixtureLibrary::FindManufacturerFile(const wxString& manufacturer, const wxString& path)
 {
     if (!LibraryExists(path))
     {

@@ -9,7 +9,9 @@
 // owned by the cache until ClearFixtures; their parameters are shared, so a refresh
 // (ContainsFixture, LoadAllFixtures) never frees one that a show fixture still holds.
 #include <memory>
+#include <string>
 #include <unordered_set>
+#include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/bitmap.h>
@@ -89,8 +91,7 @@ public:
     void ReadModes(const wxString& path, const wxString& manufacturer, const wxString& name,
                    wxArrayString& list);
     wxArrayString ReadFixturesWithModes(const wxString& path, const wxString& manufacturer);
-    void ReadFixtureNames(const wxString& path, const wxString& manufacturer,
-                          wxArrayString& list);
+    void ReadFixtureNames(const wxString& path, const wxString& manufacturer, wxArrayString& list);
     void ReadManufacturers(const wxString& path, wxArrayString& list);
     void IndexLibraryFolder(const wxString& path);
     /// The file (the given one or one it includes) with that manufacturer's line.
@@ -98,8 +99,7 @@ public:
     void ReadParameterCategories();
     void ReadTestFile(const wxString& path);
 
-    static wxArrayString MergeFixtureLists(const wxArrayString& first,
-                                           const wxArrayString& second);
+    static wxArrayString MergeFixtureLists(const wxArrayString& first, const wxArrayString& second);
 
     /// Opens a library file with this library's error messages; includes stay inside the
     /// file's folder. Text of unknown origin is read with includes off.
@@ -121,7 +121,7 @@ public:
     wxWindow* GetMainWindow() const { return m_mainWindow; }
 
 private:
-    void AddIndexEntry(const wxString& entry);
+    void AddIndexEntry(std::wstring entry);
     /// Opens the custom library (when it exists) and then the main one, seeking the
     /// fixture; the positioned file, or none.
     std::unique_ptr<tsConfigFile> SeekInLibraries(const wxString& manufacturer,
@@ -137,7 +137,7 @@ private:
     kbDialogHandler* m_dialogHandler = nullptr;
     wxColour m_defaultFixtureColour;
     wxWindow* m_mainWindow = nullptr;
-    wxArrayString m_fixtureIndex;
+    std::vector<wxString> m_fixtureIndex;       // moves rather than copies as it grows
     std::unordered_set<std::wstring> m_indexed; // entries of m_fixtureIndex, for speed
     wxString m_libraryPath;
     wxString m_customLibraryPath;

@@ -27,10 +27,9 @@ enum BlockKey
     KeyMatrixPos
 };
 
-const wchar_t* const kBlockKeys[] = {L"manufacturer", L"fixture", L"parameter", L"macro",
-                                     L"highlight",    L"default", L"range",     L"option",
-                                     L"limit",        L"step",    L"color",     L"matrix",
-                                     L"matrixpos",    nullptr};
+const wchar_t* const kBlockKeys[] = {
+    L"manufacturer", L"fixture", L"parameter", L"macro", L"highlight", L"default",   L"range",
+    L"option",       L"limit",   L"step",      L"color", L"matrix",    L"matrixpos", nullptr};
 
 bool InList(const wxArrayString& list, const wxString& text)
 {
@@ -549,11 +548,12 @@ void kbLibFixture::DetectColourCapabilities()
 
 void kbLibFixture::FindStandardMacros()
 {
-    static const wchar_t* const reset[] = {L"reset", L"reset all", L"recalibrate",
+    static const wchar_t* const reset[] = {L"reset",           L"reset all",   L"recalibrate",
                                            L"recalibrate all", L"reset total", nullptr};
     static const wchar_t* const lampOn[] = {L"lamp on", L"lamp strike", L"lamp start", nullptr};
     static const wchar_t* const lampOff[] = {L"lamp off", L"lamp douse", nullptr};
-    auto matches = [](const wxString& lower, const wchar_t* const* list) {
+    auto matches = [](const wxString& lower, const wchar_t* const* list)
+    {
         for (; *list != nullptr; ++list)
         {
             if (lower == *list)
@@ -587,7 +587,8 @@ void kbLibFixture::SetEndCellColours()
     {
         return;
     }
-    auto apply = [](const kbParameterList& cell, int red, int green) {
+    auto apply = [](const kbParameterList& cell, int red, int green)
+    {
         for (const auto& p : cell)
         {
             const wxString& n = p->GetName();
@@ -599,8 +600,8 @@ void kbLibFixture::SetEndCellColours()
             {
                 p->SetSecondDefault(green);
             }
-            else if (n == "Blue" || n == "White" || n == "Amber" || n == "Indigo" ||
-                     n == "Congo" || n == "Lime")
+            else if (n == "Blue" || n == "White" || n == "Amber" || n == "Indigo" || n == "Congo" ||
+                     n == "Lime")
             {
                 p->SetSecondDefault(0);
             }

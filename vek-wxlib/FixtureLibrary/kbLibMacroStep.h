@@ -14,9 +14,9 @@ class kbLibMacroStep : public kbObject
 {
 public:
     static constexpr int KindNone = 0;
-    static constexpr int KindSet = 1;       ///< value, or ValueHighlight / ValueDefault
-    static constexpr int KindDelay = 2;     ///< value is the duration in ms
-    static constexpr int KindRelease = 3;   ///< one parameter
+    static constexpr int KindSet = 1;     ///< value, or ValueHighlight / ValueDefault
+    static constexpr int KindDelay = 2;   ///< value is the duration in ms
+    static constexpr int KindRelease = 3; ///< one parameter
     static constexpr int KindReleaseAll = 4;
     static constexpr int KindLoop = 5;
 

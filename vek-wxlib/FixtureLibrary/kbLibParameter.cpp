@@ -235,8 +235,7 @@ void kbLibParameter::DetectCellLayout()
     {
         f.m_cellLayout = 1;
     }
-    else if (n.size() == 4 && n[0] == "Red" && n[1] == "Green" && n[2] == "Blue" &&
-             n[3] == "White")
+    else if (n.size() == 4 && n[0] == "Red" && n[1] == "Green" && n[2] == "Blue" && n[3] == "White")
     {
         f.m_cellLayout = 2;
     }

@@ -39,7 +39,8 @@ std::string Describe(const tsConfigFile& f)
         case tsConfigFile::TypeNumber:
         {
             char num[64];
-            std::snprintf(num, sizeof num, "%d,%g", f.GetInt(i), static_cast<double>(f.GetFloat(i)));
+            std::snprintf(num, sizeof num, "%d,%g", f.GetInt(i),
+                          static_cast<double>(f.GetFloat(i)));
             out += " N(" + std::string(num) + ",\"" + text + "\")";
             break;
         }
@@ -140,8 +141,8 @@ const LineCase kLines[] = {
     {"TabStartsWord", "a = \tx", "K(a) T(\"\tx\")", 0, 0, ""},
     {"JunkBeforeKeySkipped", "  ;; a = 1", "K(a) N(1,1,\"1\")", 0, 0, ""},
     {"CommentOnlyLine", "// nothing", "", 0, 0, ""},
-    {"HugeNumberSaturates", "a = 99999999999", "K(a) N(2147483647,2.14748e+09,\"99999999999\")", 0, 0,
-     ""},
+    {"HugeNumberSaturates", "a = 99999999999", "K(a) N(2147483647,2.14748e+09,\"99999999999\")", 0,
+     0, ""},
     {"ThirtyTwoItems", "a = " + Items(32), "K(a)" + Repeat(" N(7,7,\"7\")", 32), 0, 0, ""},
     {"ThirtyTwoItemsAndComma", "a = " + Items(32) + ",", "K(a)" + Repeat(" N(7,7,\"7\")", 32), 0, 0,
      ""},
@@ -151,9 +152,8 @@ const LineCase kLines[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Lines, tsConfigFileLines, ::testing::ValuesIn(kLines),
-                         [](const ::testing::TestParamInfo<LineCase>& info) {
-                             return std::string(info.param.name);
-                         });
+                         [](const ::testing::TestParamInfo<LineCase>& info)
+                         { return std::string(info.param.name); });
 
 class tsConfigFileTest : public ::testing::Test
 {
@@ -254,10 +254,9 @@ TEST_F(tsConfigFileTest, ErrorFloodIsCapped)
 TEST_F(tsConfigFileTest, NestedIncludesAreReadInPlace)
 {
     std::filesystem::create_directories(m_dir.File("sub/deeper"));
-    ASSERT_TRUE(WriteFileText(m_dir.File("main.txt"),
-                              "first = 1\n#include = \"sub\\a.txt\"\nlast = 4\n"));
-    ASSERT_TRUE(WriteFileText(m_dir.File("sub/a.txt"),
-                              "second = 2\n#include = deeper/b.txt\n"));
+    ASSERT_TRUE(
+        WriteFileText(m_dir.File("main.txt"), "first = 1\n#include = \"sub\\a.txt\"\nlast = 4\n"));
+    ASSERT_TRUE(WriteFileText(m_dir.File("sub/a.txt"), "second = 2\n#include = deeper/b.txt\n"));
     ASSERT_TRUE(WriteFileText(m_dir.File("sub/deeper/b.txt"), "third = 3\n"));
     Recorder rec;
     tsConfigFile f(m_dir.File("main.txt"), tsConfigFile::ModeKeyed, rec.Options());
@@ -312,9 +311,9 @@ TEST_F(tsConfigFileTest, BadIncludesAreReportedAndSkipped)
     for (const IncludeProblem& p : problems)
     {
         SCOPED_TRACE(p.name);
-        ASSERT_TRUE(WriteFileText(m_dir.File("lib/main.txt"),
-                                  "a = 1\n#include = \"" + std::string(p.includeText) +
-                                      "\"\nb = 2\n"));
+        ASSERT_TRUE(
+            WriteFileText(m_dir.File("lib/main.txt"),
+                          "a = 1\n#include = \"" + std::string(p.includeText) + "\"\nb = 2\n"));
         Recorder rec;
         tsConfigFile f(m_dir.File("lib/main.txt"), tsConfigFile::ModeKeyed, rec.Options());
         std::string keys;
@@ -345,7 +344,8 @@ TEST_F(tsConfigFileTest, IncludeCyclesEndWithAMessage)
     EXPECT_EQ(keys, "abcz");
     ASSERT_EQ(rec.errors.size(), 1u);
     EXPECT_EQ(rec.errors[0].detail, "Recursive include file");
-    EXPECT_EQ(std::filesystem::path(std::string(rec.errors[0].path.utf8_str())).filename(), "b.txt");
+    EXPECT_EQ(std::filesystem::path(std::string(rec.errors[0].path.utf8_str())).filename(),
+              "b.txt");
 }
 
 TEST_F(tsConfigFileTest, SameFileTwiceIsNotACycle)
@@ -402,8 +402,8 @@ TEST_F(tsConfigFileTest, TabSplitMode)
     {
         cols += "c\t";
     }
-    ASSERT_TRUE(WriteFileText(m_dir.File("t.txt"),
-                              "12ab\t\tx\n\n-3\t\"q\"\tok 1\t9\n" + cols + "\n"));
+    ASSERT_TRUE(
+        WriteFileText(m_dir.File("t.txt"), "12ab\t\tx\n\n-3\t\"q\"\tok 1\t9\n" + cols + "\n"));
     tsConfigFile f(m_dir.File("t.txt"), tsConfigFile::ModeTabSplit);
     ASSERT_TRUE(f.ReadLine());
     EXPECT_EQ(Describe(f), "K() N(12,0,\"12ab\") T(\"x\")");

@@ -21,7 +21,8 @@ public:
 
 const std::string& Folder()
 {
-    static const std::string folder = [] {
+    static const std::string folder = []
+    {
         std::string t = "/tmp/tessra-fuzz-XXXXXX";
         if (::mkdtemp(t.data()) == nullptr)
         {

@@ -83,7 +83,8 @@ TEST_F(kbFixtureLibraryTest, ListsManufacturersFixturesAndModes)
 {
     EXPECT_EQ(Strings(m_library.GetManufacturers()),
               (Names{"Generic", "Acme", "Borealis", "Borealis Empty", "Custom Works"}));
-    EXPECT_EQ(Strings(m_library.GetFixturesOfManufacturer("Generic")), (Names{"Dimmer", "RGB Par"}));
+    EXPECT_EQ(Strings(m_library.GetFixturesOfManufacturer("Generic")),
+              (Names{"Dimmer", "RGB Par"}));
     EXPECT_EQ(Strings(m_library.GetFixturesOfManufacturer("Acme")), (Names{"Spot", "Wash"}));
     EXPECT_EQ(Strings(m_library.GetFixturesOfManufacturer("Custom Works")), (Names{"Blinder"}));
     EXPECT_TRUE(m_library.GetFixturesOfManufacturer("Nobody").empty());
@@ -293,7 +294,8 @@ TEST_F(kbFixtureLibraryTest, SyntaxErrorsGoThroughTheMessageSink)
 {
     ASSERT_TRUE(WriteFileText(Path("Acme.txt"), "manufacturer = \"Acme\"\nbad1 = 2\n"));
     const Names manufacturers = Strings(m_library.GetManufacturers());
-    EXPECT_EQ(manufacturers, (Names{"Generic", "Acme", "Borealis", "Borealis Empty", "Custom Works"}));
+    EXPECT_EQ(manufacturers,
+              (Names{"Generic", "Acme", "Borealis", "Borealis Empty", "Custom Works"}));
     ASSERT_EQ(m_sink.Shown().size(), 1u);
     EXPECT_EQ(m_sink.Shown()[0].caption, "Config File Error on Line 2:4\n");
     EXPECT_EQ(fs::path(std::string(m_sink.Shown()[0].text.utf8_str())).lexically_normal(),

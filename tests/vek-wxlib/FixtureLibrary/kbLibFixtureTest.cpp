@@ -71,7 +71,8 @@ TEST_F(kbLibFixtureTest, FineParametersAndTheirNames)
     EXPECT_EQ(f->FindParameter("pan"), nullptr); // exact case
     EXPECT_EQ(f->GetParameterAt(4), nullptr);
     EXPECT_EQ(f->GetParameterAt(-1), nullptr);
-    EXPECT_EQ(Strings(f->GetPartParameterNames(0)), (Names{"Pan", "Pan Fine", "Tilt", "Tilt Fine"}));
+    EXPECT_EQ(Strings(f->GetPartParameterNames(0)),
+              (Names{"Pan", "Pan Fine", "Tilt", "Tilt Fine"}));
     EXPECT_TRUE(f->HasPanTilt());
     EXPECT_EQ(f->GetPanChannel(), 0);
     EXPECT_EQ(f->GetTiltChannel(), 2);
@@ -141,15 +142,16 @@ TEST_F(kbLibFixtureTest, RangesAndNearestRange)
                   "range = Name only\n");
     const kbLibParameter* p = f->GetParameterAt(0);
     ASSERT_EQ(p->GetRanges().size(), 6u);
-    EXPECT_EQ(Strings(p->GetRangeNames()), (Names{"Open", "Dots", "One", "Backwards", "1", "Name only"}));
+    EXPECT_EQ(Strings(p->GetRangeNames()),
+              (Names{"Open", "Dots", "One", "Backwards", "1", "Name only"}));
     struct Expect
     {
         int start, end, value;
         bool centre, noauto;
     };
-    const Expect expected[] = {{0, 9, 4, false, false},     {20, 29, 24, true, true},
-                               {40, 40, 40, false, false},  {60, 50, -1, false, false},
-                               {-1, -1, -1, false, false},  {-1, -1, -1, false, false}};
+    const Expect expected[] = {{0, 9, 4, false, false},    {20, 29, 24, true, true},
+                               {40, 40, 40, false, false}, {60, 50, -1, false, false},
+                               {-1, -1, -1, false, false}, {-1, -1, -1, false, false}};
     for (size_t i = 0; i < 6; ++i)
     {
         SCOPED_TRACE(i);
@@ -226,17 +228,19 @@ TEST_F(kbLibFixtureTest, MacrosStepsAndStandardNames)
 
 TEST_F(kbLibFixtureTest, ColourCapabilitiesAndChannels)
 {
-    auto f = Read("parameter = \"Red\"\nparameter = \"Red\"\nparameter = \"Green 1\"\n"
-                  "parameter = \"Blue\"\nparameter = \"Blue\", fine\nparameter = \"White\"\n"
-                  "parameter = \"Cyan\"\nhighlight = 255\nparameter = \"Magenta\"\nhighlight = 255\n"
-                  "parameter = \"Yellow\"\nhighlight = 255\nparameter = \"Dimmer\"\n"
-                  "parameter = \"Intensity\"\n");
+    auto f =
+        Read("parameter = \"Red\"\nparameter = \"Red\"\nparameter = \"Green 1\"\n"
+             "parameter = \"Blue\"\nparameter = \"Blue\", fine\nparameter = \"White\"\n"
+             "parameter = \"Cyan\"\nhighlight = 255\nparameter = \"Magenta\"\nhighlight = 255\n"
+             "parameter = \"Yellow\"\nhighlight = 255\nparameter = \"Dimmer\"\n"
+             "parameter = \"Intensity\"\n");
     EXPECT_EQ(f->GetRedChannel(), 0); // the first one stays
     EXPECT_EQ(f->GetGreenChannel(), 2);
     EXPECT_EQ(f->GetBlueChannel(), 3);
     EXPECT_EQ(f->GetWhiteChannel(), 5);
     EXPECT_EQ(f->GetIntensityChannel(), 10); // a later one overwrites
-    EXPECT_EQ(f->GetColourCapabilities(), kbLibFixture::CapabilityRgb | kbLibFixture::CapabilityCmy |
+    EXPECT_EQ(f->GetColourCapabilities(), kbLibFixture::CapabilityRgb |
+                                              kbLibFixture::CapabilityCmy |
                                               kbLibFixture::CapabilityWhite);
     EXPECT_TRUE(f->IsCmyHighlightFull());
     EXPECT_TRUE(f->HasIntensity());
@@ -254,7 +258,8 @@ TEST_F(kbLibFixtureTest, HorizontalRgbMatrix)
 {
     auto f = Read("matrix = 4, 2, ul, h\n" + Parameters(1, "Red") + Parameters(1, "Green") +
                   Parameters(1, "Blue") +
-                  [] {
+                  []
+                  {
                       std::string s;
                       for (int i = 0; i < 7; ++i)
                       {
@@ -295,7 +300,8 @@ TEST_F(kbLibFixtureTest, HorizontalRgbMatrix)
 
 TEST_F(kbLibFixtureTest, OtherMatrixShapes)
 {
-    auto v = Read("matrix = 2, 2, ll, v\n" + Parameters(4, "Intensity") + "parameter = \"Strobe\"\n");
+    auto v =
+        Read("matrix = 2, 2, ll, v\n" + Parameters(4, "Intensity") + "parameter = \"Strobe\"\n");
     ASSERT_EQ(v->GetCells().size(), 4u);
     EXPECT_EQ(v->GetCellLayout(), 0);
     EXPECT_EQ(v->GetStartCorner(), 2);
@@ -316,8 +322,9 @@ TEST_F(kbLibFixtureTest, OtherMatrixShapes)
     ASSERT_EQ(fixed->GetCells().size(), 3u);
     EXPECT_EQ(fixed->GetCells()[2][0]->GetCellColumn(), 0); // not stepped
 
-    auto positions = Read("matrix = 2, 1, l, h\nmatrixpos = 0.25, 0.5\nparameter = \"Intensity\"\n"
-                          "matrixpos = 0.75, 0.5\nparameter = \"Intensity\"\nmatrixpos = 0.1, 0.9\n");
+    auto positions =
+        Read("matrix = 2, 1, l, h\nmatrixpos = 0.25, 0.5\nparameter = \"Intensity\"\n"
+             "matrixpos = 0.75, 0.5\nparameter = \"Intensity\"\nmatrixpos = 0.1, 0.9\n");
     const kbLibParameter* p0 = positions->GetParameterAt(0);
     const kbLibParameter* p1 = positions->GetParameterAt(1);
     EXPECT_TRUE(positions->PositionsGiven());

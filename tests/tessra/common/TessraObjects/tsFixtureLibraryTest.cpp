@@ -119,7 +119,8 @@ TEST_F(tsFixtureLibraryTest, RoundTripRestoresAFixtureMissingFromTheLibrary)
               wxNOT_FOUND);
 
     // Another station whose library lacks both fixtures.
-    ASSERT_TRUE(WriteFileText(m_other.File("fixture.txt"), "fixture = \"Dimmer\"\nparameter = I\n"));
+    ASSERT_TRUE(
+        WriteFileText(m_other.File("fixture.txt"), "fixture = \"Dimmer\"\nparameter = I\n"));
     gSettings.FixtureLibraryLocation = m_other.File("fixture.txt");
     {
         tsFixtureLibrary plain;
@@ -183,7 +184,8 @@ TEST_F(tsFixtureLibraryTest, ModeWithColonIsFoundUnderTheSameMode)
 TEST_F(tsFixtureLibraryTest, StoredTextCannotIncludeOtherFiles)
 {
     ASSERT_TRUE(WriteFileText(m_temp.File("secret.txt"), "parameter = \"Secret\"\n"));
-    const std::string blob = "parameter = Dimmer&#xA;#include = &quot;" + m_temp.File("secret.txt") +
+    const std::string blob = "parameter = Dimmer&#xA;#include = &quot;" +
+                             m_temp.File("secret.txt") +
                              "&quot;&#xA;#include = &quot;../../../../../../" +
                              m_temp.File("secret.txt") + "&quot;&#xA;";
     const wxString text = "<Tessra><UsedFixtures><LibFixture manufacturer=\"M\" type=\"T\" "
