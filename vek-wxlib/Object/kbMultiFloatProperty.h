@@ -2,11 +2,11 @@
 // Several named single-precision numbers under one name: "x=1, y=2" as text, one child element with
 // an attribute per sub-value in XML (read back by the element's own name), a nested block with one
 // item per sub-value (tags 1, 2, ...) in TLV.
-#include <vector>
+#include <cstdint>
 
-#include "Object/kbMultiProperty.h"
+#include "Object/kbMultiValueProperty.h"
 
-class kbMultiFloatProperty : public kbMultiProperty
+class kbMultiFloatProperty : public kbMultiValueProperty<kbMultiFloatProperty, float>
 {
 public:
     kbMultiFloatProperty() { Init(nullptr, wxString(), wxString(), 0, wxArrayString()); }
@@ -15,35 +15,18 @@ public:
     {
         Init(owner, label, name, flags, subNames);
     }
-    void Init(kbObjectWithProperties* owner, const wxString& label, const wxString& name,
-              std::uint32_t flags, const wxArrayString& subNames);
-
-    float GetValue(int index) const;
-    void SetValue(float value, int index);
-
-    wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
-    bool SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous) override;
-    void UpdatePGProperty(wxPGProperty* cell) override;
-    void SaveToXml(wxXmlNode* element) override;
-    bool ReadXmlAttribute(wxXmlNode* element) override;
-    kbValueCopy* GetValueCopy() override { return new kbValueCopyOf<std::vector<float>>(m_Values); }
-    void SetValueFromCopy(const kbValueCopy* copy) override;
-    /// "x=1, y=2" or "1, 2"; "*" keeps a sub-value. False when nothing could be read.
-    bool SetValueFromVariant(const wxVariant& variant) override;
-    wxString GetValueText(int = 0) const override;
-    wxString GetSubValueText(int index) const override;
-    int CompareValue(const kbProperty* other) const override;
-    wxVariant GetVariant() const override { return wxVariant(); }
-    void CopyFrom(const kbProperty* other) override;
-    void WriteTlv(kbTlvStream& block) override;
-    void ReadTlv(const kbTlvStream& item) override;
-    bool CompareTlv(const kbTlvStream& item) const override;
 
 private:
+    friend class kbMultiValueProperty<kbMultiFloatProperty, float>;
+
     static bool Parse(const wxString& text, float& value);
     static wxString Format(float v) { return wxString::FromCDouble(v, 2); }
-
-    std::vector<float> m_Values;
+    static wxString FormatXml(float v) { return wxString::FromCDouble(v, 6); }
+    static void WriteItem(kbTlvStream& block, std::uint32_t tag, float v);
+    static bool ReadItem(const kbTlvStream& sub, float& value);
+    static bool ItemEquals(const kbTlvStream& sub, float v);
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(kbMultiFloatProperty);
 };
+
+extern template class kbMultiValueProperty<kbMultiFloatProperty, float>;

@@ -1,0 +1,161 @@
+#include "Object/kbIntegerPropertyBase.h"
+
+#include <type_traits>
+
+#include <wx/propgrid/propgrid.h>
+#include <wx/xml/xml.h>
+
+#include "Object/kbIntProperty.h"
+#include "Object/kbIntegerRules.h"
+#include "Object/kbTlvStream.h"
+#include "Object/kbUIntProperty.h"
+
+template <class Derived, typename T>
+void kbIntegerPropertyBase<Derived, T>::Init(kbObjectWithProperties* owner, const wxString& label,
+                                             const wxString& name, std::uint32_t flags, T value)
+{
+    kbProperty::Init(owner, label, name, flags);
+    m_Value = value;
+}
+
+template <class Derived, typename T> T kbIntegerPropertyBase<Derived, T>::SetValue(T value)
+{
+    auto candidate = static_cast<T>(kbIntegerRules::Wrap(value, m_Value, m_Minimum, m_Maximum));
+    if (HasFlag(kbPROP_UNIQUE))
+    {
+        candidate = UniqueCheck(candidate, value >= m_Value);
+    }
+    if (candidate != m_Value)
+    {
+        m_Changed = true;
+    }
+    m_Value = candidate;
+    return m_Value;
+}
+
+template <class Derived, typename T>
+void kbIntegerPropertyBase<Derived, T>::SetFromOutside(long long candidate)
+{
+    if (candidate < static_cast<long long>(m_Minimum) ||
+        candidate > static_cast<long long>(m_Maximum))
+    {
+        const long long held = candidate < static_cast<long long>(m_Minimum)
+                                   ? static_cast<long long>(m_Minimum)
+                                   : static_cast<long long>(m_Maximum);
+        DebugPrint(wxString::Format("%s: %lld is outside %lld..%lld, %lld taken\n", m_Name,
+                                    candidate, static_cast<long long>(m_Minimum),
+                                    static_cast<long long>(m_Maximum), held));
+        candidate = held;
+    }
+    SetValue(static_cast<T>(candidate));
+}
+
+template <class Derived, typename T>
+void kbIntegerPropertyBase<Derived, T>::SetRange(T minimum, T maximum)
+{
+    m_Minimum = minimum;
+    m_Maximum = maximum;
+}
+
+template <class Derived, typename T>
+T kbIntegerPropertyBase<Derived, T>::UniqueCheck(T candidate, bool upward) const
+{
+    wxASSERT_MSG(m_Pool != nullptr, "m_Pool");
+    return static_cast<T>(
+        kbIntegerRules::Unique(this, m_Pool, candidate, upward, m_Minimum, m_Maximum));
+}
+
+template <class Derived, typename T>
+void kbIntegerPropertyBase<Derived, T>::UpdatePGProperty(wxPGProperty* cell)
+{
+    if (cell == nullptr)
+    {
+        return;
+    }
+    const wxVariant v = cell->GetValue();
+    if (v.IsNull() || static_cast<T>(v.GetLong()) != m_Value)
+    {
+        cell->SetValueToUnspecified();
+    }
+}
+
+template <class Derived, typename T>
+void kbIntegerPropertyBase<Derived, T>::SaveToXml(wxXmlNode* element)
+{
+    // Unsigned values are written signed, as older files have them.
+    element->AddAttribute(m_XmlName, wxString::Format("%d", static_cast<int>(m_Value)));
+}
+
+template <class Derived, typename T>
+void kbIntegerPropertyBase<Derived, T>::SetValueFromCopy(const kbValueCopy* copy)
+{
+    if (const auto* c = dynamic_cast<const kbValueCopyOf<T>*>(copy))
+    {
+        m_Value = c->value;
+    }
+}
+
+template <class Derived, typename T>
+bool kbIntegerPropertyBase<Derived, T>::SetValueFromVariant(const wxVariant& variant)
+{
+    const T old = m_Value;
+    long long candidate = 0;
+    if (variant.IsNull())
+    {
+        return false;
+    }
+    if (variant.GetType() == "long")
+    {
+        candidate = variant.GetLong();
+    }
+    else if (variant.GetType() == "bool")
+    {
+        candidate = variant.GetBool() ? 1 : 0;
+    }
+    else
+    {
+        candidate = LeadingInteger(variant.GetString());
+    }
+    if constexpr (std::is_unsigned_v<T>)
+    {
+        // The signed text of the file form ("-1") stands for the same bits.
+        if (candidate < 0 && candidate >= -2147483648LL)
+        {
+            candidate = static_cast<long long>(static_cast<std::uint32_t>(candidate));
+        }
+    }
+    SetFromOutside(candidate);
+    return m_Value != old;
+}
+
+template <class Derived, typename T>
+int kbIntegerPropertyBase<Derived, T>::CompareValue(const kbProperty* other) const
+{
+    const auto* o = dynamic_cast<const Derived*>(other);
+    if (o == nullptr || m_Value > o->m_Value)
+    {
+        return 1;
+    }
+    return m_Value == o->m_Value ? 0 : -1;
+}
+
+template <class Derived, typename T>
+void kbIntegerPropertyBase<Derived, T>::WriteTlv(kbTlvStream& block)
+{
+    block.WriteNumber(static_cast<std::uint32_t>(m_TlvId), static_cast<std::int32_t>(m_Value));
+}
+
+template <class Derived, typename T>
+void kbIntegerPropertyBase<Derived, T>::ReadTlv(const kbTlvStream& item)
+{
+    SetFromOutside(static_cast<long long>(static_cast<T>(item.ItemNumber())));
+}
+
+template <class Derived, typename T>
+bool kbIntegerPropertyBase<Derived, T>::CompareTlv(const kbTlvStream& item) const
+{
+    return static_cast<T>(item.ItemNumber()) == m_Value;
+}
+
+template class kbIntegerPropertyBase<kbIntProperty, std::int32_t>;
+template class kbIntegerPropertyBase<kbUIntProperty, std::uint32_t>;
