@@ -19,12 +19,20 @@ std::string Env(const char* name, const char* fallback)
 
 std::string SourceDir()
 {
-    return Env("TESSRA_SOURCE_DIR", ".");
+    return Env("TESSRA_SOURCE_DIR", TESSRA_SOURCE_TREE);
 }
 
 std::string BinaryDir()
 {
-    return Env("TESSRA_BINARY_DIR", ".");
+    // Test programs live in <build>/bin.
+    const char* v = std::getenv("TESSRA_BINARY_DIR");
+    if (v != nullptr && v[0] != '\0')
+    {
+        return v;
+    }
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : exe.parent_path().parent_path().string();
 }
 
 std::string DataDir(const std::string& area)
