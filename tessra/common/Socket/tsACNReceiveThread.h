@@ -2,10 +2,9 @@
 // Reads the sACN socket and hands levels, sender, priority and sequence to the universes
 // under their own locks. Start/Stop/SetPaused/ClearUniverseCache/ForgetUniverse are for the
 // user-interface thread.
-#include <vector>
 
-#include "Socket/tsDmxUniverseTarget.h"
 #include "Socket/tsReceiveThread.h"
+#include "Socket/tsReceiverUniverseCache.h"
 #include "Socket/tsSacnCodec.h"
 
 class tsAcnSocket;
@@ -14,8 +13,6 @@ class tsReceiverEvents;
 class tsACNReceiveThread : public tsReceiveThread
 {
 public:
-    static constexpr std::size_t CacheSize = tsSacnCodec::MaxUniverse + 1;
-
     tsACNReceiveThread(tsAcnSocket& socket, tsUniverseDirectory& universes,
                        tsReceiverEvents& events);
     ~tsACNReceiveThread() override;
@@ -28,9 +25,7 @@ protected:
     void HandleDatagram(std::span<const std::uint8_t> data, std::uint32_t sender) override;
 
 private:
-    tsUniverseDirectory& m_universes;
-    tsReceiverEvents& m_events;
-    std::vector<tsReceiverCacheEntry> m_cache;
+    tsReceiverUniverseCache m_cache;
     tsSacnDmx m_dmx;
     std::atomic<std::uint64_t> m_dropped{0};
 };

@@ -1,7 +1,5 @@
 #include "Socket/tsArtNetReceiveThread.h"
 
-#include <algorithm>
-
 #include "Socket/tsArtNetSocket.h"
 #include "Socket/tsReceiverEvents.h"
 
@@ -13,8 +11,8 @@ constexpr std::uint8_t MaxForwardedBindIndex = 2;
 tsArtNetReceiveThread::tsArtNetReceiveThread(tsArtNetSocket& socket,
                                              tsUniverseDirectory& universes,
                                              tsReceiverEvents& events)
-    : tsReceiveThread(socket, "ArtNetReceive"), m_universes(universes), m_events(events),
-      m_cache(CacheSize)
+    : tsReceiveThread(socket, "ArtNetReceive"), m_events(events),
+      m_cache(tsUniverseType::ArtNet, 0, tsArtNetCodec::MaxPortAddress, universes, events)
 {
 }
 
@@ -26,16 +24,13 @@ tsArtNetReceiveThread::~tsArtNetReceiveThread()
 void tsArtNetReceiveThread::ClearUniverseCache()
 {
     std::lock_guard lock(m_handling);
-    std::fill(m_cache.begin(), m_cache.end(), tsReceiverCacheEntry{});
+    m_cache.Clear();
 }
 
 void tsArtNetReceiveThread::ForgetUniverse(std::uint32_t number)
 {
     std::lock_guard lock(m_handling);
-    if (number < m_cache.size())
-    {
-        m_cache[number] = {};
-    }
+    m_cache.Forget(number);
 }
 
 void tsArtNetReceiveThread::HandleDatagram(std::span<const std::uint8_t> data,
@@ -84,21 +79,11 @@ void tsArtNetReceiveThread::HandleDmx(std::span<const std::uint8_t> data, std::u
         ++m_dropped;
         return;
     }
-    tsReceiverCacheEntry& entry = m_cache[m_dmx.portAddress];
-    if (entry.universe == nullptr)
+    tsDmxUniverseTarget* universe = m_cache.Resolve(m_dmx.portAddress, sender);
+    if (universe == nullptr)
     {
-        entry.universe = m_universes.Find(m_dmx.portAddress, tsUniverseType::ArtNet);
-        if (entry.universe == nullptr)
-        {
-            m_events.RequestUniverse(m_dmx.portAddress, tsUniverseType::ArtNet);
-            return;
-        }
+        return;
     }
-    if (sender != entry.lastSender)
-    {
-        entry.universe->SelectSender(sender, entry);
-        entry.lastSender = sender;
-    }
-    entry.universe->ReceiveArtDmx(sender, m_dmx.sequence,
+    universe->ReceiveArtDmx(sender, m_dmx.sequence,
                                   std::span<const std::uint8_t>(m_dmx.values).first(m_dmx.length));
 }

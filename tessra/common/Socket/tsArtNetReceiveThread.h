@@ -3,11 +3,10 @@
 // RDM packets go to the user-interface thread as copies. Start/Stop/SetPaused/ClearUniverseCache/
 // ForgetUniverse are for the user-interface thread.
 #include <array>
-#include <vector>
 
 #include "Socket/tsArtNetCodec.h"
-#include "Socket/tsDmxUniverseTarget.h"
 #include "Socket/tsReceiveThread.h"
+#include "Socket/tsReceiverUniverseCache.h"
 
 class tsArtNetSocket;
 class tsReceiverEvents;
@@ -15,8 +14,6 @@ class tsReceiverEvents;
 class tsArtNetReceiveThread : public tsReceiveThread
 {
 public:
-    static constexpr std::size_t CacheSize = tsArtNetCodec::MaxPortAddress + 1;
-
     tsArtNetReceiveThread(tsArtNetSocket& socket, tsUniverseDirectory& universes,
                           tsReceiverEvents& events);
     ~tsArtNetReceiveThread() override;
@@ -34,9 +31,8 @@ protected:
 private:
     void HandleDmx(std::span<const std::uint8_t> data, std::uint32_t sender);
 
-    tsUniverseDirectory& m_universes;
     tsReceiverEvents& m_events;
-    std::vector<tsReceiverCacheEntry> m_cache;
+    tsReceiverUniverseCache m_cache;
     tsArtDmx m_dmx;
     std::atomic<std::uint64_t> m_dropped{0};
 };

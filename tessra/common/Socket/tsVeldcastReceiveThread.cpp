@@ -1,15 +1,13 @@
 #include "Socket/tsVeldcastReceiveThread.h"
 
-#include <algorithm>
-
 #include "Socket/tsReceiverEvents.h"
 #include "Socket/tsVeldcastSocket.h"
 
 tsVeldcastReceiveThread::tsVeldcastReceiveThread(tsVeldcastSocket& socket,
                                                  tsUniverseDirectory& universes,
                                                  tsReceiverEvents& events)
-    : tsReceiveThread(socket, "VeldcastReceive"), m_universes(universes), m_events(events),
-      m_cache(CacheSize)
+    : tsReceiveThread(socket, "VeldcastReceive"),
+      m_cache(tsUniverseType::Veldcast, 1, tsVeldcastCodec::MaxUniverse, universes, events)
 {
 }
 
@@ -21,16 +19,13 @@ tsVeldcastReceiveThread::~tsVeldcastReceiveThread()
 void tsVeldcastReceiveThread::ClearUniverseCache()
 {
     std::lock_guard lock(m_handling);
-    std::fill(m_cache.begin(), m_cache.end(), tsReceiverCacheEntry{});
+    m_cache.Clear();
 }
 
 void tsVeldcastReceiveThread::ForgetUniverse(std::uint32_t number)
 {
     std::lock_guard lock(m_handling);
-    if (number >= 1 && number <= m_cache.size())
-    {
-        m_cache[number - 1] = {};
-    }
+    m_cache.Forget(number);
 }
 
 void tsVeldcastReceiveThread::HandleDatagram(std::span<const std::uint8_t> data,
@@ -41,20 +36,10 @@ void tsVeldcastReceiveThread::HandleDatagram(std::span<const std::uint8_t> data,
         ++m_dropped;
         return;
     }
-    tsReceiverCacheEntry& entry = m_cache[m_frame.universe - 1u];
-    if (entry.universe == nullptr)
+    tsDmxUniverseTarget* universe = m_cache.Resolve(m_frame.universe, sender);
+    if (universe == nullptr)
     {
-        entry.universe = m_universes.Find(m_frame.universe, tsUniverseType::Veldcast);
-        if (entry.universe == nullptr)
-        {
-            m_events.RequestUniverse(m_frame.universe, tsUniverseType::Veldcast);
-            return;
-        }
+        return;
     }
-    if (sender != entry.lastSender)
-    {
-        entry.universe->SelectSender(sender, entry);
-        entry.lastSender = sender;
-    }
-    entry.universe->ReceiveVeldcast(sender, m_frame.values);
+    universe->ReceiveVeldcast(sender, m_frame.values);
 }

@@ -1,0 +1,35 @@
+#pragma once
+// The per-thread cache of a DMX receive thread: universe number to universe object and last
+// sender. Only the owning receive thread resolves through it; Clear and Forget are called
+// under that thread's handling lock.
+#include <cstdint>
+#include <vector>
+
+#include "Socket/tsDmxUniverseTarget.h"
+
+class tsReceiverEvents;
+
+class tsReceiverUniverseCache
+{
+public:
+    /// Holds the numbers first..last of one universe type.
+    tsReceiverUniverseCache(tsUniverseType type, std::uint32_t first, std::uint32_t last,
+                            tsUniverseDirectory& universes, tsReceiverEvents& events);
+
+    void Clear();
+    void Forget(std::uint32_t number);
+
+    /// The universe for a datagram from sender, with that sender made current. Null when the
+    /// number is outside the cache, or when the show lacks the universe (then the
+    /// user-interface thread is asked for it).
+    tsDmxUniverseTarget* Resolve(std::uint32_t number, std::uint32_t sender);
+
+    std::size_t Size() const { return m_entries.size(); }
+
+private:
+    tsUniverseType m_type;
+    std::uint32_t m_first;
+    tsUniverseDirectory& m_universes;
+    tsReceiverEvents& m_events;
+    std::vector<tsReceiverCacheEntry> m_entries;
+};
