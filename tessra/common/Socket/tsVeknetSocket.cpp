@@ -1,0 +1,236 @@
+#include "Socket/tsVeknetSocket.h"
+
+#include <array>
+#include <cstdio>
+#include <pwd.h>
+#include <unistd.h>
+
+#include <arpa/inet.h>
+
+#include "Socket/tsLocalNetwork.h"
+#include "Socket/tsVeknetRouter.h"
+
+namespace
+{
+constexpr std::uint32_t LocalHost = 0x7F000001u;
+}
+
+tsVeknetSocket::tsVeknetSocket(Notify notify) : tsBaseSocket(std::move(notify), Id) {}
+
+tsVeknetSocket::tsVeknetSocket(std::unique_ptr<platform::DatagramSocket> transport,
+                               Notify notify)
+    : tsBaseSocket(std::move(transport), std::move(notify), Id)
+{
+}
+
+tsVeknetSocket::~tsVeknetSocket()
+{
+    Close();
+}
+
+bool tsVeknetSocket::Open()
+{
+    if (!Init(Port, Port, true))
+    {
+        return false;
+    }
+    std::array<std::uint32_t, 16> table{};
+    const std::size_t n = GetLocalIpAddresses(table);
+    m_ownAddresses.clear();
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        m_ownAddresses.push_back(ntohl(table[i]));
+    }
+    return true;
+}
+
+void tsVeknetSocket::SetBlocked(bool blocked)
+{
+    m_blocked = blocked;
+    std::fputs(blocked ? "Socket Block On!\n" : "Socket Block Off!\n", stdout);
+}
+
+bool tsVeknetSocket::Broadcast(std::span<const std::uint8_t> packet)
+{
+    std::vector<std::string> addresses;
+    if (m_hooks.broadcastAddresses)
+    {
+        addresses = m_hooks.broadcastAddresses();
+    }
+    else if (const auto list = gBroadcastAddresses.Snapshot())
+    {
+        addresses = *list;
+    }
+    // Every address is tried; one unreachable network does not stop the others.
+    bool all = true;
+    for (const std::string& address : addresses)
+    {
+        all = SendToDevice(packet, address) && all;
+    }
+    return all;
+}
+
+bool tsVeknetSocket::SendToDevice(std::span<const std::uint8_t> packet, const std::string& address)
+{
+    if (SendTo(packet, address))
+    {
+        ++m_sent;
+        return true;
+    }
+    ++m_failed;
+    return false;
+}
+
+bool tsVeknetSocket::SendPoll()
+{
+    ++m_polls;
+    return Broadcast(tsVeknetCodec::BuildPoll());
+}
+
+bool tsVeknetSocket::SendList(std::uint16_t opcode, std::span<const tsVeknetListRecord> records)
+{
+    bool all = true;
+    for (const auto& packet : tsVeknetCodec::BuildListPackets(opcode, records))
+    {
+        all = Broadcast(packet) && all;
+    }
+    return all;
+}
+
+bool tsVeknetSocket::SendUniverseList()
+{
+    ++m_universeLists;
+    if (!m_hooks.universes)
+    {
+        return true;
+    }
+    const auto records = m_hooks.universes();
+    return SendUniverseRecords(records);
+}
+
+bool tsVeknetSocket::SendVlanList()
+{
+    ++m_vlanLists;
+    if (!m_hooks.vlans)
+    {
+        return true;
+    }
+    const auto records = m_hooks.vlans();
+    return SendVlanRecords(records);
+}
+
+bool tsVeknetSocket::SendUniverseRecords(std::span<const tsVeknetListRecord> universes)
+{
+    return SendList(tsVeknetCodec::OpUniverseList, universes);
+}
+
+bool tsVeknetSocket::SendVlanRecords(std::span<const tsVeknetListRecord> vlans)
+{
+    return SendList(tsVeknetCodec::OpVlanList, vlans);
+}
+
+std::string tsVeknetSocket::UserName() const
+{
+    if (m_hooks.userName)
+    {
+        return m_hooks.userName();
+    }
+    if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_name != nullptr)
+    {
+        return pw->pw_name;
+    }
+    return {};
+}
+
+bool tsVeknetSocket::SendChatMessage(const std::string& utf8Text, std::uint8_t number)
+{
+    return Broadcast(tsVeknetCodec::BuildChatMessage(utf8Text, number, UserName()));
+}
+
+bool tsVeknetSocket::SendChatTyping(bool typing)
+{
+    return Broadcast(tsVeknetCodec::BuildChatTyping(typing, UserName()));
+}
+
+bool tsVeknetSocket::SendChatCall()
+{
+    return Broadcast(tsVeknetCodec::BuildChatCall());
+}
+
+bool tsVeknetSocket::ReadPacket()
+{
+    std::array<std::uint8_t, tsVeknetCodec::MaxDatagram> buffer{};
+    std::uint32_t sender = 0;
+    const std::size_t n = ReceiveFrom(buffer.data(), buffer.size(), sender);
+    if (n == 0)
+    {
+        return false;
+    }
+    HandleDatagram(std::span<const std::uint8_t>(buffer.data(), n), sender);
+    return true;
+}
+
+void tsVeknetSocket::ReadPackets()
+{
+    while (ReadPacket())
+    {
+    }
+}
+
+void tsVeknetSocket::HandleDatagram(std::span<const std::uint8_t> packet, std::uint32_t sender)
+{
+    if (packet.empty() || sender == 0 || sender == LocalHost || m_blocked)
+    {
+        ++m_dropped;
+        return;
+    }
+    for (std::uint32_t own : m_ownAddresses)
+    {
+        if (own == sender)
+        {
+            ++m_dropped; // the station's own broadcasts
+            return;
+        }
+    }
+    // The header is checked before the opcode is looked at; nothing with a wrong magic or
+    // version reaches a device or creates one.
+    std::uint16_t opcode = 0;
+    if (tsVeknetCodec::ParseHeader(packet, opcode) != tsVeknetError::None)
+    {
+        ++m_dropped;
+        return;
+    }
+    switch (opcode)
+    {
+    case tsVeknetCodec::OpUniverseListRequest:
+        SendUniverseList();
+        return;
+    case tsVeknetCodec::OpChatMessage: {
+        tsVeknetChatMessage message;
+        if (tsVeknetCodec::ParseChatMessage(packet, message) != tsVeknetError::None)
+        {
+            ++m_dropped;
+            return;
+        }
+        if (m_hooks.chatMessage)
+        {
+            m_hooks.chatMessage(message, sender);
+        }
+        return;
+    }
+    case tsVeknetCodec::OpChatCall:
+        if (m_hooks.chatCall)
+        {
+            m_hooks.chatCall(sender);
+        }
+        return;
+    default:
+        break;
+    }
+    if (m_router == nullptr)
+    {
+        ++m_dropped;
+        return;
+    }
+    m_router->RoutePacket(packet, opcode, sender);
+}

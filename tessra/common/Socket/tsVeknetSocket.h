@@ -1,0 +1,112 @@
+#pragma once
+// The station's endpoint of the maker's protocol on UDP 6517 (identifier 6000). It broadcasts
+// the poll, the universe and VLAN lists and the chat, answers list requests, and hands every
+// other datagram from another host to its router (the device side). The main window owns it;
+// ReadPackets, the list and chat sends and the setters run on the user-interface thread; the
+// take-over thread and the devices send through SendToDevice, which any thread may call.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Socket/tsBaseSocket.h"
+#include "Socket/tsVeknetCodec.h"
+
+class tsVeknetRouter;
+
+class tsVeknetSocket : public tsBaseSocket
+{
+public:
+    static constexpr int Id = 6000;
+    static constexpr int Port = 6517;
+
+    /// What the socket asks of the program; each may be left empty.
+    struct Hooks
+    {
+        /// Broadcast addresses in send order; empty function: gBroadcastAddresses.
+        std::function<std::vector<std::string>()> broadcastAddresses;
+        /// The universes of the show, in pool order (name, colour, universe code).
+        std::function<std::vector<tsVeknetListRecord>()> universes;
+        /// The VLANs of the show (name, colour, VLAN number).
+        std::function<std::vector<tsVeknetListRecord>()> vlans;
+        /// The user's name for chat; empty function: the login name.
+        std::function<std::string()> userName;
+        std::function<void(const tsVeknetChatMessage&, std::uint32_t sender)> chatMessage;
+        std::function<void(std::uint32_t sender)> chatCall;
+    };
+
+    /// notify is called on the socket's watcher thread when datagrams wait; the owner then
+    /// calls ReadPackets on the user-interface thread (e.g. through CallAfter).
+    explicit tsVeknetSocket(Notify notify = {});
+    /// Over a transport the caller made (tests).
+    tsVeknetSocket(std::unique_ptr<platform::DatagramSocket> transport, Notify notify = {});
+    ~tsVeknetSocket() override;
+
+    /// Binds UDP 6517 with address reuse; false when the port cannot be had (start-up stops).
+    /// Also takes the host's own addresses, whose datagrams are never handled.
+    bool Open();
+
+    void SetHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    /// The device side; not owned, may be null (then device datagrams are dropped).
+    void SetRouter(tsVeknetRouter* router) { m_router = router; }
+    /// Host-order addresses of this host's adapters.
+    void SetOwnAddresses(std::vector<std::uint32_t> addresses)
+    {
+        m_ownAddresses = std::move(addresses);
+    }
+
+    /// While blocked every received datagram is dropped.
+    void SetBlocked(bool blocked);
+    bool IsBlocked() const { return m_blocked; }
+
+    /// Each returns false when a send failed (the failure is counted, not the packet).
+    bool SendPoll();
+    bool SendUniverseList();
+    bool SendVlanList();
+    bool SendUniverseRecords(std::span<const tsVeknetListRecord> universes);
+    bool SendVlanRecords(std::span<const tsVeknetListRecord> vlans);
+    bool SendChatMessage(const std::string& utf8Text, std::uint8_t number);
+    bool SendChatTyping(bool typing);
+    bool SendChatCall();
+    /// A request or take-over packet to one device at port 6517; any thread.
+    bool SendToDevice(std::span<const std::uint8_t> packet, const std::string& address);
+
+    static std::uint16_t CheckHeader(std::span<const std::uint8_t> packet)
+    {
+        return tsVeknetCodec::CheckHeader(packet);
+    }
+
+    /// Reads and handles one waiting datagram; false when none was waiting.
+    bool ReadPacket();
+    /// Handles every waiting datagram.
+    void ReadPackets();
+    /// The handling of one received datagram (ReadPacket's second half).
+    void HandleDatagram(std::span<const std::uint8_t> packet, std::uint32_t sender);
+
+    // Counts for views and tests.
+    int Polls() const { return m_polls; }                 ///< polls issued
+    int VlanLists() const { return m_vlanLists; }         ///< VLAN lists asked for
+    int UniverseLists() const { return m_universeLists; } ///< universe lists asked for
+    std::uint64_t SentDatagrams() const { return m_sent.load(); }
+    std::uint64_t FailedSends() const { return m_failed.load(); }
+    std::uint64_t DroppedDatagrams() const { return m_dropped; }
+
+private:
+    bool Broadcast(std::span<const std::uint8_t> packet);
+    bool SendList(std::uint16_t opcode, std::span<const tsVeknetListRecord> records);
+    std::string UserName() const;
+
+    Hooks m_hooks;
+    tsVeknetRouter* m_router = nullptr;
+    std::vector<std::uint32_t> m_ownAddresses;
+    bool m_blocked = false;
+    int m_polls = 0;
+    int m_vlanLists = 0;
+    int m_universeLists = 0;
+    std::uint64_t m_dropped = 0;
+    std::atomic<std::uint64_t> m_sent{0};
+    std::atomic<std::uint64_t> m_failed{0};
+};
