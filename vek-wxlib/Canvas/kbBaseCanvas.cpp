@@ -1,0 +1,341 @@
+#include "Canvas/kbBaseCanvas.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+#include <wx/dcbuffer.h>
+#include <wx/dcmemory.h>
+#include <wx/pen.h>
+#include <wx/settings.h>
+
+#include "Canvas/kbCanvasGeometry.h"
+#include "Canvas/kbCanvasObjectWithProperties.h"
+#include "Object/kbObjectEvents.h"
+#include "Object/kbUndoController.h"
+
+namespace
+{
+void Erase(kbObjectWithPropertiesPool& list, const wxObject* object)
+{
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [object](kbObjectWithProperties* o)
+                              { return static_cast<const wxObject*>(o) == object; }),
+               list.end());
+}
+} // namespace
+
+kbBaseCanvas::kbBaseCanvas(wxWindow* parent, wxWindowID id, const wxString&)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE | wxTAB_TRAVERSAL,
+              "panel"),
+      m_Timer(this, kTimerId)
+{
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    m_Zoom.Set(1.0F);
+    m_ViewX.Set(0.0F);
+    m_ViewY.Set(0.0F);
+    m_AnimatedValues = {&m_Zoom, &m_ViewX, &m_ViewY};
+
+    Bind(
+        wxEVT_TIMER, [this](wxTimerEvent& e) { OnTimer(e); }, kTimerId);
+    for (const auto& t :
+         {wxEVT_LEFT_DOWN,    wxEVT_LEFT_UP,       wxEVT_LEFT_DCLICK, wxEVT_MIDDLE_DOWN,
+          wxEVT_MIDDLE_UP,    wxEVT_MIDDLE_DCLICK, wxEVT_RIGHT_DOWN,  wxEVT_RIGHT_UP,
+          wxEVT_RIGHT_DCLICK, wxEVT_AUX1_DOWN,     wxEVT_AUX1_UP,     wxEVT_AUX1_DCLICK,
+          wxEVT_AUX2_DOWN,    wxEVT_AUX2_UP,       wxEVT_AUX2_DCLICK, wxEVT_MOTION,
+          wxEVT_LEAVE_WINDOW, wxEVT_ENTER_WINDOW,  wxEVT_MOUSEWHEEL,  wxEVT_MAGNIFY})
+    {
+        Bind(t, [this](wxMouseEvent& e) { OnMouse(e); });
+    }
+    Bind(kbEVT_PROPERTY_CHANGED, &kbBaseCanvas::OnPropertyChangedEvent, this);
+    Bind(kbEVT_OBJECT_SELECTED, &kbBaseCanvas::OnObjectSelectedEvent, this);
+    Bind(kbEVT_OBJECT_DESELECTED, &kbBaseCanvas::OnObjectDeselectedEvent, this);
+    Bind(kbEVT_OBJECT_DELETED, &kbBaseCanvas::OnObjectDeletedEvent, this);
+    Bind(wxEVT_PAINT, [this](wxPaintEvent& e) { OnPaint(e); });
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) { RequestRedraw(e); });
+    Bind(wxEVT_KEY_DOWN, [this](wxKeyEvent& e) { OnKeyDown(e); });
+    Bind(wxEVT_KEY_UP, [this](wxKeyEvent& e) { OnKeyUp(e); });
+
+    m_Timer.Start(kTimerIntervalMs, wxTIMER_CONTINUOUS);
+}
+
+kbBaseCanvas::~kbBaseCanvas()
+{
+    m_Timer.Stop();
+    RemoveReferences();
+    m_SelectedObjects.clear();
+    m_Objects.clear();
+    m_VisibleObjects.clear();
+    m_VisibleDrawObjects.clear();
+    m_MovingObjects.clear();
+    m_ObjectsToArrange.clear();
+}
+
+void kbBaseCanvas::RemoveReferences()
+{
+    for (kbObjectWithProperties* o : m_Objects)
+    {
+        o->RemoveReference(this);
+    }
+}
+
+void kbBaseCanvas::AddObject(kbCanvasObjectWithProperties* object)
+{
+    if (object == nullptr ||
+        std::find(m_Objects.begin(), m_Objects.end(), object) != m_Objects.end())
+    {
+        return;
+    }
+    m_Objects.push_back(object);
+    object->AddReference(this);
+    if (object->IsSelected() && std::find(m_SelectedObjects.begin(), m_SelectedObjects.end(),
+                                          object) == m_SelectedObjects.end())
+    {
+        m_SelectedObjects.push_back(object);
+    }
+    m_ViewChanged = true;
+}
+
+void kbBaseCanvas::RemoveObject(kbCanvasObjectWithProperties* object)
+{
+    if (object == nullptr)
+    {
+        return;
+    }
+    object->RemoveReference(this);
+    for (kbObjectWithPropertiesPool* list :
+         {&m_Objects, &m_VisibleObjects, &m_VisibleDrawObjects, &m_SelectedObjects,
+          &m_MovingObjects, &m_ObjectsToArrange})
+    {
+        Erase(*list, object);
+    }
+    if (m_GrabbedObject == object)
+    {
+        m_GrabbedObject = nullptr;
+    }
+    if (m_LastDoubleClicked == object)
+    {
+        m_LastDoubleClicked = nullptr;
+    }
+    m_ViewChanged = true;
+    m_ForceRefresh = true;
+}
+
+// ---- Events of the objects -------------------------------------------------------------------
+
+void kbBaseCanvas::OnPropertyChangedEvent(wxCommandEvent&)
+{
+    m_ViewChanged = true;
+    m_ForceRefresh = true;
+}
+
+void kbBaseCanvas::OnObjectSelectedEvent(wxCommandEvent& event)
+{
+    m_ViewChanged = true;
+    m_ForceRefresh = true;
+    auto* object = dynamic_cast<kbObjectWithProperties*>(event.GetEventObject());
+    if (object != nullptr && std::find(m_SelectedObjects.begin(), m_SelectedObjects.end(),
+                                       object) == m_SelectedObjects.end())
+    {
+        m_SelectedObjects.push_back(object);
+    }
+}
+
+void kbBaseCanvas::OnObjectDeselectedEvent(wxCommandEvent& event)
+{
+    m_ViewChanged = true;
+    m_ForceRefresh = true;
+    Erase(m_SelectedObjects, event.GetEventObject());
+}
+
+void kbBaseCanvas::OnObjectDeletedEvent(wxCommandEvent& event)
+{
+    // The object is half destroyed: compare addresses only, never ask it anything.
+    const wxObject* gone = event.GetEventObject();
+    for (kbObjectWithPropertiesPool* list :
+         {&m_Objects, &m_VisibleObjects, &m_VisibleDrawObjects, &m_SelectedObjects,
+          &m_MovingObjects, &m_ObjectsToArrange})
+    {
+        Erase(*list, gone);
+    }
+    if (static_cast<const wxObject*>(m_GrabbedObject) == gone)
+    {
+        m_GrabbedObject = nullptr;
+    }
+    if (static_cast<const wxObject*>(m_LastDoubleClicked) == gone)
+    {
+        m_LastDoubleClicked = nullptr;
+    }
+    m_ViewChanged = true;
+    m_ForceRefresh = true;
+}
+
+// ---- View ----------------------------------------------------------------------------------
+
+void kbBaseCanvas::OnTimer(wxTimerEvent& event)
+{
+    bool due = false;
+    m_TickTime += event.GetTimer().GetInterval();
+    if (m_TickTime >= kTimerIntervalMs)
+    {
+        m_TickTime = 0;
+        due = true;
+    }
+    for (kbAnimatedValue* v : m_AnimatedValues)
+    {
+        if (v->Step(event))
+        {
+            due = true;
+        }
+    }
+    if (due || m_ForceRefresh)
+    {
+        Refresh(false);
+    }
+    m_ForceRefresh = false;
+}
+
+void kbBaseCanvas::RequestRedraw(wxSizeEvent& event)
+{
+    m_ViewChanged = true;
+    event.Skip();
+}
+
+wxRealPoint kbBaseCanvas::GetViewSize()
+{
+    const wxSize size = GetClientSize();
+    return wxRealPoint(size.x * static_cast<double>(m_Zoom.m_Current),
+                       size.y * static_cast<double>(m_Zoom.m_Current));
+}
+
+wxRealPoint kbBaseCanvas::PixelToCanvas(double px, double py) const
+{
+    const wxSize size = GetClientSize();
+    return kbCanvasGeometry::PixelToCanvas(px, py, size.x, size.y, m_ViewX.m_Current,
+                                           m_ViewY.m_Current, m_Zoom.m_Current);
+}
+
+wxRealPoint kbBaseCanvas::CanvasToPixel(double x, double y) const
+{
+    const wxSize size = GetClientSize();
+    return kbCanvasGeometry::CanvasToPixel(x, y, size.x, size.y, m_ViewX.m_Current,
+                                           m_ViewY.m_Current, m_Zoom.m_Current);
+}
+
+void kbBaseCanvas::SetZoom(float zoom, int ms)
+{
+    zoom = kbCanvasGeometry::ClampZoom(zoom, m_Scale);
+    if (zoom == m_Zoom.m_Current)
+    {
+        return;
+    }
+    m_Zoom.AnimateTo(zoom, ms);
+    m_ViewChanged = true;
+    RenderTransition();
+}
+
+void kbBaseCanvas::ScrollBy(float dx, float dy, int ms)
+{
+    if (ms == 0)
+    {
+        m_ViewX.Set(m_ViewX.m_Current + dx);
+        m_ViewY.Set(m_ViewY.m_Current + dy);
+    }
+    else
+    {
+        m_ViewX.AnimateTo(m_ViewX.m_Current + dx, ms);
+        m_ViewY.AnimateTo(m_ViewY.m_Current + dy, ms);
+    }
+    m_ViewChanged = true;
+}
+
+void kbBaseCanvas::ZoomToFit()
+{
+    if (m_Objects.empty())
+    {
+        m_ViewX.Set(0.0F);
+        m_ViewY.Set(0.0F);
+        m_Zoom.Set(1.0F);
+        return;
+    }
+    if (m_FitReset)
+    {
+        m_FitAll = false;
+        m_FitReset = false;
+    }
+    const wxSize size = GetClientSize();
+    const kbCanvasGeometry::Fit fit = kbCanvasGeometry::FitObjects(
+        m_Objects, m_FitAll, size.x, size.y, m_Zoom.m_Current, m_Scale);
+    m_ViewX.AnimateTo(static_cast<float>(fit.centreX), 400);
+    m_ViewY.AnimateTo(static_cast<float>(fit.centreY), 400);
+    m_ViewChanged = true;
+    SetZoom(fit.zoom, 400);
+}
+
+void kbBaseCanvas::CenterOnObject(kbCanvasObjectWithProperties* object)
+{
+    if (object == nullptr)
+    {
+        return;
+    }
+    m_ViewX.Set(static_cast<float>(object->GetX()));
+    m_ViewY.Set(static_cast<float>(object->GetY()));
+    m_ViewChanged = true;
+    SetZoom(kMinZoom / m_Scale, 0);
+}
+
+bool kbBaseCanvas::IsAnimating() const
+{
+    return std::any_of(m_AnimatedValues.begin(), m_AnimatedValues.end(),
+                       [](const kbAnimatedValue* v) { return v->IsRunning(); });
+}
+
+void kbBaseCanvas::OnPaint(wxPaintEvent&)
+{
+    if (!IsShownOnScreen())
+    {
+        wxPaintDC dc(this);
+        return;
+    }
+    wxBufferedPaintDC dc(this);
+    wxGraphicsContext* gc = wxGraphicsContext::Create(dc);
+    if (gc == nullptr)
+    {
+        wxFAIL_MSG("gc != 0");
+        return;
+    }
+    PaintView(gc, m_Zoom.m_Current);
+    delete gc;
+}
+
+void kbBaseCanvas::PaintView(wxGraphicsContext*, float) {}
+
+void kbBaseCanvas::RenderScene(wxGraphicsContext*, float, double, double, double, double,
+                               const kbObjectWithPropertiesPool&, const kbObjectWithPropertiesPool&)
+{
+}
+
+void kbBaseCanvas::OnObjectDoubleClick(kbCanvasObjectWithProperties*) {}
+
+void kbBaseCanvas::OnObjectRightClick(kbCanvasObjectWithProperties*) {}
+
+void kbBaseCanvas::OnCanvasButton(int) {}
+
+bool kbBaseCanvas::TraceUpdate()
+{
+    std::fputs("Updating MEM DC\n", stdout);
+    std::fflush(stdout);
+    return true;
+}
+
+void kbBaseCanvas::ApplyViewTransform(wxGraphicsContext* gc, float zoom, double width,
+                                      double height, double centreX, double centreY)
+{
+    if (gc == nullptr || zoom == 0.0F)
+    {
+        return;
+    }
+    gc->Translate(width / 2, height / 2);
+    gc->Scale(1.0 / zoom, 1.0 / zoom);
+    gc->Translate(-centreX, -centreY);
+}

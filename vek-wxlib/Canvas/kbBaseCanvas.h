@@ -1,0 +1,255 @@
+#pragma once
+// A panel that shows canvas objects at positions in canvas units through a view that scrolls
+// and zooms with animation. Owns the view (centre and zoom), a 50 ms timer that steps the
+// animations and refreshes the window, the object lists (not owning the objects), a cached
+// rendering of the still picture, a zoom-transition bitmap, a row of canvas buttons, the
+// selection (kept from the objects' events) and the arrangement state. It paints nothing
+// itself: application canvases fill the object list, register the canvas with each object
+// (AddReference) and paint through PaintView and RenderScene. User-interface thread only.
+#include <wx/bitmap.h>
+#include <wx/colour.h>
+#include <wx/font.h>
+#include <wx/graphics.h>
+#include <wx/panel.h>
+#include <wx/timer.h>
+
+#include "Canvas/kbAnimatedFloat.h"
+#include "Canvas/kbCanvasButtonHandler.h"
+#include "Object/kbObjectWithPropertiesPool.h"
+
+class kbCanvasObjectWithProperties;
+class kbUndoController;
+class wxMouseEvent;
+class wxKeyEvent;
+class wxPaintEvent;
+class wxSizeEvent;
+class wxCommandEvent;
+
+/// Mouse states of kbBaseCanvas (there is no state 5).
+enum kbCanvasMouseState : int
+{
+    kbMOUSE_OUTSIDE = 0,
+    kbMOUSE_IDLE = 1,
+    kbMOUSE_LEFT_DOWN = 2,
+    kbMOUSE_RUBBER_BAND = 3,
+    kbMOUSE_MOVING = 4,
+    kbMOUSE_PANNING = 6,
+};
+
+/// Arrangement kinds and option bits.
+enum kbArrangeType : int
+{
+    kbARRANGE_ARRAY = 0,
+    kbARRANGE_LINE = 1,
+    kbARRANGE_CIRCLE = 2,
+};
+enum kbArrangeOption : int
+{
+    kbARRANGE_SNAP_POINTS = 1,
+    kbARRANGE_SNAP_OBJECTS = 2,
+    kbARRANGE_GROUP_BY_LOCATION = 4,
+};
+
+class kbBaseCanvas : public wxPanel
+{
+public:
+    static constexpr int kTimerId = 6000;
+    static constexpr int kTimerIntervalMs = 50;
+    static constexpr float kMinZoom = 0.05F;
+    static constexpr float kMaxZoom = 100.0F;
+
+    kbBaseCanvas(wxWindow* parent, wxWindowID id, const wxString& unused = wxString());
+    ~kbBaseCanvas() override;
+
+    // Virtual operations.
+    virtual void OnTimer(wxTimerEvent& event);
+    virtual void RequestRedraw(wxSizeEvent& event);
+    virtual void OnMouse(wxMouseEvent& event);
+    virtual void OnLeftClick(wxMouseEvent& event);
+    virtual void EndMove();
+    virtual void RebuildCache();
+    /// Client size times the current zoom, in canvas units.
+    virtual wxRealPoint GetViewSize();
+    virtual void OnKeyDown(wxKeyEvent& event);
+    virtual void OnKeyUp(wxKeyEvent& event);
+    virtual void OnPaint(wxPaintEvent& event);
+    virtual void PaintView(wxGraphicsContext* gc, float zoom);
+    /// The still scene for that zoom, pixel size and centre; empty in the base.
+    virtual void RenderScene(wxGraphicsContext* gc, float zoom, double width, double height,
+                             double centreX, double centreY,
+                             const kbObjectWithPropertiesPool& objects,
+                             const kbObjectWithPropertiesPool& drawObjects);
+    virtual void OnObjectDoubleClick(kbCanvasObjectWithProperties* object);
+    virtual void OnObjectRightClick(kbCanvasObjectWithProperties* object);
+    /// Selects only object (null: clears the selection).
+    virtual void SelectObject(kbCanvasObjectWithProperties* object);
+    /// Clamps to [0.05, 100] / scale (0 becomes 1) and animates the zoom over ms.
+    virtual void SetZoom(float zoom, int ms);
+    virtual void RenderTransition();
+    virtual void OnCanvasButton(int index);
+    virtual void ApplyArrangement();
+    virtual void DrawGrid(wxGraphicsContext* gc, float zoom, double width, double height,
+                          double viewX, double viewY, const wxColour& colour);
+    virtual void DrawObjectLayer(wxGraphicsContext* gc, const kbObjectWithPropertiesPool& list,
+                                 bool moving);
+    virtual void DrawPictureLayer(wxGraphicsContext* gc, const kbObjectWithPropertiesPool& list,
+                                  bool moving);
+    virtual void DrawDetailLayer(wxGraphicsContext* gc, const kbObjectWithPropertiesPool& list,
+                                 bool moving);
+    virtual void RotateAll();
+    virtual void SetOrigin(double x, double y);
+    virtual wxColour GetGuideColour() = 0;
+    virtual wxColour GetCanvasTextColour() = 0;
+    virtual wxColour GetCanvasBackgroundColour() = 0;
+    virtual wxFont GetCanvasFont(int size) = 0;
+    /// Side picture of the arrange wizard (asked for width 218).
+    virtual wxBitmap GetPictureXpm(int width) = 0;
+    virtual bool TraceUpdate();
+
+    // View.
+    void ScrollBy(float dx, float dy, int ms);
+    void ZoomToFit();
+    void CenterOnObject(kbCanvasObjectWithProperties* object);
+    bool IsAnimating() const;
+    /// Pixel position (client coordinates) to canvas units, with the current view.
+    wxRealPoint PixelToCanvas(double px, double py) const;
+    wxRealPoint CanvasToPixel(double x, double y) const;
+    float GetZoom() const { return m_Zoom.m_Current; }
+    float GetViewX() const { return m_ViewX.m_Current; }
+    float GetViewY() const { return m_ViewY.m_Current; }
+    kbAnimatedFloat& GetZoomValue() { return m_Zoom; }
+    kbAnimatedFloat& GetViewXValue() { return m_ViewX; }
+    kbAnimatedFloat& GetViewYValue() { return m_ViewY; }
+
+    // Render cache, layers and guides.
+    void GetObjectsInView(kbObjectWithPropertiesPool& list, float zoom, double centreX,
+                          double centreY, bool drawObjects);
+    void CollectObjectsInRect(kbObjectWithPropertiesPool& list, const wxRect& rect,
+                              bool drawObjects);
+    /// Pass false: drawing objects neither on top nor moving; true: on top or moving.
+    void DrawDrawObjects(wxGraphicsContext* gc, const kbObjectWithPropertiesPool& list, bool pass);
+    void DrawArrangeGuides(wxGraphicsContext* gc);
+    void DrawGuideTarget(wxGraphicsContext* gc, double x, double y, const wxString& label);
+    /// Canvas units to pixels on gc: translate by half the size, scale by 1 / zoom, translate
+    /// by minus the centre.
+    static void ApplyViewTransform(wxGraphicsContext* gc, float zoom, double width, double height,
+                                   double centreX, double centreY);
+    static wxRealPoint PointOnCircle(double centreX, double centreY, double x, double y,
+                                     double radius);
+    /// Draws the cache image (or, while a zoom animates, the transition bitmap) at the
+    /// current view.
+    void DrawCache(wxGraphicsContext* gc);
+
+    // Input, selection and transformations.
+    kbCanvasObjectWithProperties* GetObjectAt(double x, double y);
+    void SelectOnly(kbCanvasObjectWithProperties* object, const kbObjectWithPropertiesPool& list);
+    void SelectInRectangle();
+    void DragObjects(double dx, double dy);
+    void AutoScroll();
+    bool ButtonClick(int px, int py);
+    wxRealPoint SnapToGrid(double x, double y) const;
+    wxRealPoint SnapToGridNear(double x, double y) const;
+    void RotateObjects(const kbObjectWithPropertiesPool& list);
+    void ShiftOrigin(double x, double y, const kbObjectWithPropertiesPool& list);
+    void RemoveReferences();
+    /// Appends the object to the shown objects and listens to it.
+    void AddObject(kbCanvasObjectWithProperties* object);
+    /// Takes the object out of every list of the canvas and stops listening to it.
+    void RemoveObject(kbCanvasObjectWithProperties* object);
+    /// Records the positions of the selected objects as one undo step.
+    void RecordSelectedPositions();
+
+    kbCanvasButtonHandler& GetButtons() { return m_Buttons; }
+    const kbObjectWithPropertiesPool& GetObjects() const { return m_Objects; }
+    const kbObjectWithPropertiesPool& GetSelectedObjects() const { return m_SelectedObjects; }
+    const kbObjectWithPropertiesPool& GetVisibleObjects() const { return m_VisibleObjects; }
+    const kbObjectWithPropertiesPool& GetVisibleDrawObjects() const { return m_VisibleDrawObjects; }
+    const kbObjectWithPropertiesPool& GetMovingObjects() const { return m_MovingObjects; }
+    int GetMouseState() const { return m_MouseState; }
+    wxRealPoint GetPointer() const { return wxRealPoint(m_PointerX, m_PointerY); }
+    const wxBitmap& GetCacheBitmap() const { return m_CacheBitmap; }
+    const wxBitmap& GetTransitionBitmap() const { return m_TransitionBitmap; }
+    /// How many times the cache was rendered (for tests and benchmarks).
+    long GetCacheBuildCount() const { return m_CacheBuildCount; }
+
+    // Public switches that owners set after construction.
+    kbUndoController* m_UndoController = nullptr; ///< the application's; not owned
+    bool m_ForceRefresh = true;
+    int m_TickTime = 0;
+    bool m_ViewChanged = true;
+    int m_PanOnDrag = 0;
+    bool m_PanKeyHeld = false;
+    double m_PointerX = 0.0;
+    double m_PointerY = 0.0;
+    bool m_FitAll = false;
+    bool m_RubberBandOnly = false;
+    bool m_ShowGrid = true;
+    bool m_SnapToGrid = true;
+    bool m_MoveCacheBuilt = false;
+    float m_GridSize = 50.0F;
+    bool m_FitReset = false;
+    bool m_LockDrawObjects = false;
+    bool m_DetailOption = false;
+    float m_Scale = 1.0F;
+    kbCanvasObjectWithProperties* m_GrabbedObject = nullptr;
+    kbCanvasObjectWithProperties* m_LastDoubleClicked = nullptr;
+    double m_GrabStartX = 0.0;
+    double m_GrabStartY = 0.0;
+    double m_BandAnchorX = 0.0;
+    double m_BandAnchorY = 0.0;
+    double m_PressX = 0.0;
+    double m_PressY = 0.0;
+    int m_MouseState = kbMOUSE_IDLE;
+
+    // Arrangement state.
+    int m_ArrangeType = kbARRANGE_ARRAY;
+    double m_P1X = 0.0, m_P1Y = 0.0;
+    double m_P2X = 0.0, m_P2Y = 0.0;
+    double m_P3X = 0.0, m_P3Y = 0.0;
+    int m_ClickCount = 0;
+    int m_Columns = 10;
+    int m_ArrangeOptions = 0;
+    bool m_ArrangeActive = false;
+    bool m_Align = false;
+    int m_Direction = 0;
+    bool m_SetOrigin = false;
+    kbObjectWithPropertiesPool m_ObjectsToArrange;
+
+protected:
+    void OnPropertyChangedEvent(wxCommandEvent& event);
+    void OnObjectSelectedEvent(wxCommandEvent& event);
+    void OnObjectDeselectedEvent(wxCommandEvent& event);
+    void OnObjectDeletedEvent(wxCommandEvent& event);
+    /// Records an arrangement click; the last needed one applies the arrangement.
+    void ArrangementClick(double x, double y);
+
+    wxTimer m_Timer;
+    kbAnimatedFloat m_Zoom;
+    kbAnimatedFloatList m_AnimatedValues;
+    kbCanvasButtonHandler m_Buttons;
+    kbObjectWithPropertiesPool m_MovingObjects;
+    kbObjectWithPropertiesPool m_Objects;
+    kbObjectWithPropertiesPool m_VisibleObjects;
+    kbObjectWithPropertiesPool m_VisibleDrawObjects;
+    kbObjectWithPropertiesPool m_SelectedObjects;
+    wxBitmap m_CacheBitmap;
+    wxGraphicsBitmap m_CacheImage;
+    kbAnimatedFloat m_ViewX;
+    kbAnimatedFloat m_ViewY;
+    wxBitmap m_TransitionBitmap;
+    double m_TransitionCentreX = 0.0;
+    double m_TransitionCentreY = 0.0;
+    double m_TransitionWidth = 0.0;
+    double m_TransitionHeight = 0.0;
+    float m_TransitionZoom = 1.0F;
+    long m_CacheBuildCount = 0;
+};
+
+/// Empties out, appends the canvas objects of list and returns the middle of the smallest box
+/// that holds their positions; (0, 0) when there are none.
+wxRealPoint GetCanvasObjectsCentre(const kbObjectWithPropertiesPool& list,
+                                   kbObjectWithPropertiesPool& out);
+/// Axis 0 mirrors x, axis 1 mirrors y about the objects' centre; other axes do nothing.
+void MirrorObjects(int axis, const kbObjectWithPropertiesPool& list);
+/// Scales the positions about the objects' centre.
+void ScaleObjects(const kbObjectWithPropertiesPool& list, double factor);

@@ -1,0 +1,403 @@
+// kbBaseCanvas: render cache, zoom transition, layer passes, grid and arrangement guides.
+#include <algorithm>
+#include <cmath>
+
+#include <wx/brush.h>
+#include <wx/dcmemory.h>
+#include <wx/pen.h>
+#include <wx/translation.h>
+
+#include "Canvas/kbBaseCanvas.h"
+#include "Canvas/kbCanvasGeometry.h"
+#include "Canvas/kbCanvasObjectWithProperties.h"
+
+namespace
+{
+constexpr double kPi = 3.14159265358979323846;
+
+wxRect TruncatedRect(double left, double top, double right, double bottom)
+{
+    const int l = static_cast<int>(left);
+    const int t = static_cast<int>(top);
+    const int r = static_cast<int>(right);
+    const int b = static_cast<int>(bottom);
+    // Both corners belong to the rectangle.
+    return wxRect(l, t, r - l + 1, b - t + 1);
+}
+} // namespace
+
+void kbBaseCanvas::CollectObjectsInRect(kbObjectWithPropertiesPool& list, const wxRect& rect,
+                                        bool drawObjects)
+{
+    list.clear();
+    for (kbObjectWithProperties* o : m_Objects)
+    {
+        auto* c = dynamic_cast<kbCanvasObjectWithProperties*>(o);
+        if (c != nullptr && c->IsDrawObject() == drawObjects && c->IntersectsRect(rect, true))
+        {
+            list.push_back(c);
+        }
+    }
+}
+
+void kbBaseCanvas::GetObjectsInView(kbObjectWithPropertiesPool& list, float zoom, double centreX,
+                                    double centreY, bool drawObjects)
+{
+    const wxSize size = GetClientSize();
+    if (size.x == 0 || size.y == 0)
+    {
+        return;
+    }
+    const double hw = size.x * static_cast<double>(zoom) / 2;
+    const double hh = size.y * static_cast<double>(zoom) / 2;
+    CollectObjectsInRect(
+        list, TruncatedRect(centreX - hw, centreY - hh, centreX + hw, centreY + hh), drawObjects);
+}
+
+void kbBaseCanvas::RebuildCache()
+{
+    const wxSize size = GetClientSize();
+    const float zoom = m_Zoom.GetFinalValue();
+    const double cx = m_ViewX.GetFinalValue();
+    const double cy = m_ViewY.GetFinalValue();
+    if (m_ViewChanged)
+    {
+        GetObjectsInView(m_VisibleObjects, zoom, cx, cy, false);
+        GetObjectsInView(m_VisibleDrawObjects, zoom, cx, cy, true);
+        m_ViewChanged = false;
+    }
+    m_ForceRefresh = true;
+    if (size.x <= 0 || size.y <= 0)
+    {
+        return;
+    }
+    m_CacheBitmap = wxBitmap();
+    m_CacheBitmap.CreateWithDIPSize(size, GetContentScaleFactor(), wxBITMAP_SCREEN_DEPTH);
+    if (!m_CacheBitmap.IsOk())
+    {
+        return;
+    }
+    {
+        wxMemoryDC dc(m_CacheBitmap);
+        wxGraphicsContext* gc = wxGraphicsContext::Create(dc);
+        if (gc != nullptr)
+        {
+            RenderScene(gc, zoom, size.x, size.y, cx, cy, m_VisibleObjects, m_VisibleDrawObjects);
+            delete gc;
+        }
+        dc.SelectObject(wxNullBitmap);
+    }
+    ++m_CacheBuildCount;
+    if (wxGraphicsRenderer* renderer = wxGraphicsRenderer::GetDefaultRenderer())
+    {
+        m_CacheImage = renderer->CreateBitmap(m_CacheBitmap);
+    }
+}
+
+void kbBaseCanvas::RenderTransition()
+{
+    const wxSize size = GetClientSize();
+    if (size.x == 0 || size.y == 0)
+    {
+        m_TransitionBitmap = wxBitmap(1, 1);
+        return;
+    }
+    auto startOf = [](const kbAnimatedFloat& v) { return v.IsRunning() ? v.m_Start : v.m_Current; };
+    // The zoom's start is fresh: SetZoom has just started its animation.
+    const double z0 = m_Zoom.m_Start;
+    const double x0 = startOf(m_ViewX);
+    const double y0 = startOf(m_ViewY);
+    const double z1 = m_Zoom.GetFinalValue();
+    const double x1 = m_ViewX.GetFinalValue();
+    const double y1 = m_ViewY.GetFinalValue();
+    const double left = std::min(x0 - size.x * z0 / 2, x1 - size.x * z1 / 2);
+    const double right = std::max(x0 + size.x * z0 / 2, x1 + size.x * z1 / 2);
+    const double top = std::min(y0 - size.y * z0 / 2, y1 - size.y * z1 / 2);
+    const double bottom = std::max(y0 + size.y * z0 / 2, y1 + size.y * z1 / 2);
+
+    const double width = right - left;
+    const double height = bottom - top;
+    double zoom = std::max(z0, z1);
+    if (zoom == 0.0)
+    {
+        zoom = 1.0;
+    }
+    const double pw = width / zoom;
+    const double ph = height / zoom;
+    if (std::isnan(pw) || std::isnan(ph) || pw < 10 || ph < 10 || pw > 100000 || ph > 100000)
+    {
+        return;
+    }
+    m_TransitionWidth = width;
+    m_TransitionHeight = height;
+    m_TransitionCentreX = (left + right) / 2;
+    m_TransitionCentreY = (top + bottom) / 2;
+    m_TransitionZoom = static_cast<float>(zoom);
+
+    kbObjectWithPropertiesPool objects;
+    kbObjectWithPropertiesPool drawObjects;
+    const wxRect rect = TruncatedRect(left, top, right, bottom);
+    CollectObjectsInRect(objects, rect, false);
+    CollectObjectsInRect(drawObjects, rect, true);
+
+    wxBitmap bitmap(static_cast<int>(pw), static_cast<int>(ph), wxBITMAP_SCREEN_DEPTH);
+    if (!bitmap.IsOk())
+    {
+        return;
+    }
+    m_TransitionBitmap = bitmap;
+    wxMemoryDC dc(m_TransitionBitmap);
+    if (wxGraphicsContext* gc = wxGraphicsContext::Create(dc))
+    {
+        RenderScene(gc, m_TransitionZoom, m_TransitionBitmap.GetWidth(),
+                    m_TransitionBitmap.GetHeight(), m_TransitionCentreX, m_TransitionCentreY,
+                    objects, drawObjects);
+        delete gc;
+    }
+    dc.SelectObject(wxNullBitmap);
+}
+
+void kbBaseCanvas::DrawCache(wxGraphicsContext* gc)
+{
+    if (gc == nullptr)
+    {
+        return;
+    }
+    if (IsAnimating() && m_TransitionBitmap.IsOk() && m_TransitionBitmap.GetWidth() > 1)
+    {
+        const double zoom = m_Zoom.m_Current;
+        const wxRealPoint corner = CanvasToPixel(m_TransitionCentreX - m_TransitionWidth / 2,
+                                                 m_TransitionCentreY - m_TransitionHeight / 2);
+        gc->DrawBitmap(m_TransitionBitmap, corner.x, corner.y, m_TransitionWidth / zoom,
+                       m_TransitionHeight / zoom);
+        return;
+    }
+    if (!m_CacheImage.IsNull())
+    {
+        const wxSize size = GetClientSize();
+        gc->DrawBitmap(m_CacheImage, 0, 0, size.x, size.y);
+    }
+}
+
+void kbBaseCanvas::DrawObjectLayer(wxGraphicsContext* gc, const kbObjectWithPropertiesPool& list,
+                                   bool moving)
+{
+    for (kbObjectWithProperties* o : list)
+    {
+        auto* c = dynamic_cast<kbCanvasObjectWithProperties*>(o);
+        if (c == nullptr || c->m_Moving != moving)
+        {
+            continue;
+        }
+        gc->PushState();
+        c->Draw(gc, m_Zoom.m_Current, true);
+        gc->PopState();
+    }
+}
+
+void kbBaseCanvas::DrawPictureLayer(wxGraphicsContext* gc, const kbObjectWithPropertiesPool& list,
+                                    bool moving)
+{
+    for (kbObjectWithProperties* o : list)
+    {
+        auto* c = dynamic_cast<kbCanvasObjectWithProperties*>(o);
+        if (c == nullptr || c->m_Moving != moving)
+        {
+            continue;
+        }
+        gc->PushState();
+        if (!c->GetFrontSvg().empty() || !c->GetBackSvg().empty())
+        {
+            c->DrawPicture(gc, m_Zoom.m_Current);
+        }
+        else
+        {
+            c->Draw(gc, m_Zoom.m_Current, true);
+        }
+        gc->PopState();
+    }
+}
+
+void kbBaseCanvas::DrawDetailLayer(wxGraphicsContext* gc, const kbObjectWithPropertiesPool& list,
+                                   bool moving)
+{
+    for (kbObjectWithProperties* o : list)
+    {
+        auto* c = dynamic_cast<kbCanvasObjectWithProperties*>(o);
+        if (c == nullptr || c->m_Moving != moving)
+        {
+            continue;
+        }
+        gc->PushState();
+        c->DrawDetails(gc, m_Zoom.m_Current, true, m_DetailOption);
+        gc->PopState();
+    }
+}
+
+void kbBaseCanvas::DrawDrawObjects(wxGraphicsContext* gc, const kbObjectWithPropertiesPool&,
+                                   bool pass)
+{
+    for (kbObjectWithProperties* o : m_VisibleDrawObjects)
+    {
+        auto* c = dynamic_cast<kbCanvasObjectWithProperties*>(o);
+        if (c == nullptr || (c->IsDrawOnTop() || c->m_Moving) != pass)
+        {
+            continue;
+        }
+        gc->PushState();
+        c->Draw(gc, m_Zoom.m_Current, true);
+        gc->PopState();
+    }
+}
+
+void kbBaseCanvas::DrawGrid(wxGraphicsContext* gc, float zoom, double width, double height,
+                            double viewX, double viewY, const wxColour& colour)
+{
+    if (gc == nullptr)
+    {
+        return;
+    }
+    const kbCanvasGeometry::GridLines lines =
+        kbCanvasGeometry::ComputeGrid(m_GridSize, zoom, width, height, viewX, viewY);
+    if (!lines.valid)
+    {
+        return;
+    }
+    gc->SetPen(wxPen(colour, 1, wxPENSTYLE_SOLID));
+    for (double y : lines.rows)
+    {
+        gc->StrokeLine(0, y, width, y);
+    }
+    for (double x : lines.columns)
+    {
+        gc->StrokeLine(x, 0, x, height);
+    }
+    gc->SetPen(wxPen(wxColour(255, 0, 0), 1, wxPENSTYLE_SOLID));
+    if (lines.originY > 0 && lines.originY < height)
+    {
+        gc->StrokeLine(0, lines.originY, width, lines.originY);
+    }
+    if (lines.originX > 0 && lines.originX < width)
+    {
+        gc->StrokeLine(lines.originX, 0, lines.originX, height);
+    }
+}
+
+wxRealPoint kbBaseCanvas::PointOnCircle(double ax, double ay, double bx, double by, double r)
+{
+    double angle = 0.0;
+    if (bx == ax)
+    {
+        angle = ay > by ? -kPi / 2 : kPi / 2;
+    }
+    else
+    {
+        angle = std::atan((by - ay) / (bx - ax));
+    }
+    const double c = std::cos(angle) * r;
+    const double s = std::sin(angle) * r;
+    if (bx < ax)
+    {
+        return wxRealPoint(ax - c, ay - s);
+    }
+    return wxRealPoint(ax + c, ay + s);
+}
+
+void kbBaseCanvas::DrawGuideTarget(wxGraphicsContext* gc, double x, double y, const wxString& label)
+{
+    gc->SetFont(GetCanvasFont(10), wxColour(255, 0, 0));
+    gc->SetPen(wxPen(wxColour(255, 0, 0), 3, wxPENSTYLE_SOLID));
+    gc->SetBrush(*wxTRANSPARENT_BRUSH);
+    gc->DrawRoundedRectangle(x - 25, y - 25, 50, 50, 25);
+    gc->StrokeLine(x, y - 45, x, y + 45);
+    gc->StrokeLine(x - 45, y, x + 45, y);
+    if (!label.empty())
+    {
+        gc->DrawText(label, x + 5, y - 40);
+    }
+}
+
+void kbBaseCanvas::DrawArrangeGuides(wxGraphicsContext* gc)
+{
+    if (gc == nullptr)
+    {
+        return;
+    }
+    gc->PushState();
+    const wxSize size = GetClientSize();
+    ApplyViewTransform(gc, m_Zoom.m_Current, size.x, size.y, m_ViewX.m_Current, m_ViewY.m_Current);
+    const bool snapPoints = (m_ArrangeOptions & kbARRANGE_SNAP_POINTS) != 0;
+    wxRealPoint p(m_PointerX, m_PointerY);
+    if (snapPoints)
+    {
+        p = SnapToGrid(p.x, p.y);
+    }
+    gc->SetPen(wxPen(GetGuideColour(), 2, wxPENSTYLE_SOLID));
+    gc->SetBrush(*wxTRANSPARENT_BRUSH);
+    if (m_SetOrigin)
+    {
+        DrawGuideTarget(gc, p.x, p.y, _("Set As Origin"));
+    }
+    else if (m_ArrangeType == kbARRANGE_ARRAY)
+    {
+        if (m_ClickCount == 0)
+        {
+            DrawGuideTarget(gc, p.x, p.y, _("Upper Left"));
+        }
+        else if (m_ClickCount == 1)
+        {
+            gc->StrokeLine(m_P1X, m_P1Y, p.x, m_P1Y);
+            DrawGuideTarget(gc, m_P1X, m_P1Y, _("Upper Left"));
+            DrawGuideTarget(gc, p.x, m_P1Y, _("Upper Right"));
+        }
+        else
+        {
+            gc->DrawRectangle(std::min(m_P1X, m_P2X), std::min(m_P1Y, p.y),
+                              std::fabs(m_P2X - m_P1X), std::fabs(m_P1Y - p.y));
+            DrawGuideTarget(gc, m_P1X, m_P1Y, _("Upper Left"));
+            DrawGuideTarget(gc, m_P2X, m_P1Y, _("Upper Right"));
+            DrawGuideTarget(gc, m_P1X, p.y, _("Lower Left"));
+        }
+    }
+    else if (m_ArrangeType == kbARRANGE_LINE)
+    {
+        if (m_ClickCount == 0)
+        {
+            DrawGuideTarget(gc, p.x, p.y, _("Start"));
+        }
+        else
+        {
+            gc->StrokeLine(m_P1X, m_P1Y, p.x, p.y);
+            DrawGuideTarget(gc, m_P1X, m_P1Y, _("Start"));
+            DrawGuideTarget(gc, p.x, p.y, _("End"));
+        }
+    }
+    else if (m_ArrangeType == kbARRANGE_CIRCLE)
+    {
+        if (m_ClickCount == 0)
+        {
+            DrawGuideTarget(gc, p.x, p.y, _("Center"));
+        }
+        else if (m_ClickCount == 1)
+        {
+            const double r = std::hypot(p.x - m_P1X, p.y - m_P1Y);
+            gc->DrawEllipse(m_P1X - r, m_P1Y - r, 2 * r, 2 * r);
+            DrawGuideTarget(gc, m_P1X, m_P1Y, _("Center"));
+            DrawGuideTarget(gc, p.x, p.y, _("Start"));
+        }
+        else
+        {
+            const double r = std::hypot(m_P2X - m_P1X, m_P2Y - m_P1Y);
+            gc->DrawEllipse(m_P1X - r, m_P1Y - r, 2 * r, 2 * r);
+            wxRealPoint end = PointOnCircle(m_P1X, m_P1Y, p.x, p.y, r);
+            if (snapPoints)
+            {
+                end = SnapToGrid(end.x, end.y);
+            }
+            DrawGuideTarget(gc, m_P1X, m_P1Y, _("Center"));
+            DrawGuideTarget(gc, m_P2X, m_P2Y, _("Start"));
+            DrawGuideTarget(gc, end.x, end.y, _("End"));
+        }
+    }
+    gc->PopState();
+}

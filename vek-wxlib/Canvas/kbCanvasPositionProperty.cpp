@@ -1,0 +1,378 @@
+#include "Canvas/kbCanvasPositionProperty.h"
+
+#include <cmath>
+
+#include <wx/propgrid/propgrid.h>
+#include <wx/propgrid/props.h>
+#include <wx/xml/xml.h>
+
+#include "Canvas/kbCanvasObjectWithProperties.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(kbCanvasPositionProperty, kbObject);
+
+namespace
+{
+wxString Format2(float v)
+{
+    return wxString::FromCDouble(static_cast<double>(v), 2);
+}
+
+bool ReadNumber(const wxString& text, double& value)
+{
+    wxString t = text;
+    t.Trim(true).Trim(false);
+    return !t.empty() && t.ToCDouble(&value);
+}
+} // namespace
+
+kbCanvasPositionProperty::kbCanvasPositionProperty()
+{
+    kbProperty::Init(nullptr, wxString(), wxString(), 0);
+}
+
+kbCanvasPositionProperty::~kbCanvasPositionProperty() = default;
+
+void kbCanvasPositionProperty::Init(kbObjectWithProperties* owner, const wxString& label, bool hasZ,
+                                    std::uint32_t flags)
+{
+    m_Values.assign(hasZ ? 3 : 2, 0.0F);
+    m_ElementName = label;
+    kbProperty::Init(owner, label, label, flags);
+    m_IsMulti = true;
+    m_HasZ = hasZ;
+    m_SubNames.clear();
+    m_SubNames.Add("x");
+    m_SubNames.Add("y");
+    if (hasZ)
+    {
+        m_SubNames.Add("z");
+    }
+}
+
+double kbCanvasPositionProperty::GetValue(int index) const
+{
+    wxASSERT_MSG(index >= 0 && static_cast<size_t>(index) < m_Values.size(),
+                 "GetChildrenCount()>index");
+    if (index < 0 || static_cast<size_t>(index) >= m_Values.size())
+    {
+        return 0.0;
+    }
+    return static_cast<double>(m_Values[static_cast<size_t>(index)]);
+}
+
+void kbCanvasPositionProperty::SetValue(float value, int index)
+{
+    wxASSERT_MSG(index >= 0 && static_cast<size_t>(index) < m_Values.size(),
+                 "GetChildrenCount()>index");
+    if (index < 0 || static_cast<size_t>(index) >= m_Values.size())
+    {
+        return;
+    }
+    float& slot = m_Values[static_cast<size_t>(index)];
+    if (slot != value)
+    {
+        m_Changed = true;
+    }
+    slot = value;
+}
+
+void kbCanvasPositionProperty::OffsetBy(int delta)
+{
+    SetValue(static_cast<float>(GetValue(0) + delta), 0);
+    SetValue(static_cast<float>(GetValue(1) + delta), 1);
+}
+
+void kbCanvasPositionProperty::SetValueFromText(int index, const wxString& text,
+                                                kbProperty* previous)
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_Values.size())
+    {
+        return;
+    }
+    const wxArrayString parts = SplitString(text, "/");
+    float& slot = m_Values[static_cast<size_t>(index)];
+    auto* prevObject = previous != nullptr
+                           ? dynamic_cast<kbCanvasObjectWithProperties*>(previous->GetOwner())
+                           : nullptr;
+    if (prevObject == nullptr)
+    {
+        double v = 0.0;
+        if (!parts.empty() && ReadNumber(parts[0], v))
+        {
+            slot = static_cast<float>(v);
+        }
+        return;
+    }
+    // The series rules take the previous object's place: index 1 is y with heights, every other
+    // coordinate follows the x rule with widths.
+    const bool isY = index == 1;
+    const double prevPos = isY ? prevObject->GetY() : prevObject->GetX();
+    const double prevSize = isY ? prevObject->GetHeight() : prevObject->GetWidth();
+    if (parts.size() == 1)
+    {
+        slot = static_cast<float>(std::trunc(prevSize) + std::trunc(prevPos));
+    }
+    else if (parts.size() == 2)
+    {
+        double step = 0.0;
+        if (ReadNumber(parts[1], step))
+        {
+            slot = static_cast<float>(prevPos + step);
+        }
+    }
+}
+
+void kbCanvasPositionProperty::SetValueFromVariant(const wxVariant& variant, int index)
+{
+    if (variant.IsNull() || index < 0 || static_cast<size_t>(index) >= m_Values.size())
+    {
+        return;
+    }
+    double v = 0.0;
+    if (variant.GetType() == "string")
+    {
+        if (!ReadNumber(variant.GetString(), v))
+        {
+            v = 0.0;
+        }
+    }
+    else if (!variant.Convert(&v))
+    {
+        v = 0.0;
+    }
+    m_Values[static_cast<size_t>(index)] = static_cast<float>(v);
+}
+
+bool kbCanvasPositionProperty::SetValueFromVariant(const wxVariant& variant)
+{
+    if (variant.IsNull())
+    {
+        return false;
+    }
+    const wxArrayString parts = SplitString(variant.GetString(), ",");
+    bool any = false;
+    for (size_t i = 0; i < parts.size() && i < m_Values.size(); ++i)
+    {
+        wxString part = parts[i];
+        if (part.Find('=') != wxNOT_FOUND)
+        {
+            part = part.AfterFirst('=');
+        }
+        part.Trim(true).Trim(false);
+        double v = 0.0;
+        if (part != "*" && ReadNumber(part, v))
+        {
+            m_Values[i] = static_cast<float>(v);
+            any = true;
+        }
+    }
+    return any;
+}
+
+wxString kbCanvasPositionProperty::GetSummaryText() const
+{
+    wxString text;
+    for (size_t i = 0; i < m_Values.size(); ++i)
+    {
+        text += m_SubNames[i] + ": " + Format2(m_Values[i]) + " ";
+    }
+    return text;
+}
+
+wxString kbCanvasPositionProperty::GetCoordinateText(int index) const
+{
+    return Format2(static_cast<float>(GetValue(index)));
+}
+
+wxString kbCanvasPositionProperty::GetValueText(int) const
+{
+    wxString text;
+    for (size_t i = 0; i < m_Values.size(); ++i)
+    {
+        if (i > 0)
+        {
+            text += ", ";
+        }
+        wxString v = Format2(m_Values[i]);
+        if (v == "-0.00")
+        {
+            v = "0.00";
+        }
+        text += m_SubNames[i] + "=" + v;
+    }
+    return text;
+}
+
+wxPGProperty* kbCanvasPositionProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
+{
+    auto* parent = new wxStringProperty(m_Label, m_Name, wxString());
+    parent->SetValue(wxVariant(GetSummaryText()));
+    if (page != nullptr)
+    {
+        page->Append(parent);
+    }
+    for (size_t i = 0; i < m_Values.size(); ++i)
+    {
+        parent->AppendChild(new wxStringProperty(m_SubNames[i], m_SubNames[i],
+                                                 GetCoordinateText(static_cast<int>(i))));
+    }
+    m_PGProperty = parent;
+    return parent;
+}
+
+bool kbCanvasPositionProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous)
+{
+    if (cell == nullptr)
+    {
+        return false;
+    }
+    if (cell->GetChildCount() == 0)
+    {
+        wxPGProperty* parent = cell->GetParent();
+        const int index = parent != nullptr ? static_cast<int>(cell->GetIndexInParent()) : 0;
+        SetValueFromText(index, cell->GetValueAsString(0), previous);
+        if (parent != nullptr && !parent->IsRoot())
+        {
+            parent->SetValue(wxVariant(GetSummaryText()));
+        }
+        return false;
+    }
+    const wxString text = cell->GetValueAsString(0);
+    if (text.StartsWith("x:"))
+    {
+        const wxArrayString parts = SplitString(text, " ");
+        if (parts.size() == 4)
+        {
+            SetValueFromText(0, parts[1], nullptr);
+            SetValueFromText(1, parts[3], nullptr);
+            for (int i = 0; i < 2; ++i)
+            {
+                if (wxPGProperty* child = cell->GetPropertyByName(m_SubNames[i]))
+                {
+                    child->SetValue(wxVariant(GetCoordinateText(i)));
+                }
+            }
+        }
+        return false;
+    }
+    const wxArrayString parts = SplitString(text, ",");
+    for (size_t i = 0; i < parts.size() && i < m_Values.size(); ++i)
+    {
+        if (parts[i] != "*")
+        {
+            SetValueFromText(static_cast<int>(i), parts[i], nullptr);
+        }
+        if (wxPGProperty* child = cell->GetPropertyByName(m_SubNames[i]))
+        {
+            child->SetValue(wxVariant(GetCoordinateText(static_cast<int>(i))));
+        }
+    }
+    return false;
+}
+
+void kbCanvasPositionProperty::UpdatePGProperty(wxPGProperty* cell)
+{
+    if (cell == nullptr || cell->GetChildCount() != 0)
+    {
+        return;
+    }
+    const int index = static_cast<int>(cell->GetIndexInParent());
+    if (index < 0 || static_cast<size_t>(index) >= m_Values.size())
+    {
+        return;
+    }
+    double shown = 0.0;
+    if (!ReadNumber(cell->GetValueAsString(0), shown))
+    {
+        shown = 0.0;
+    }
+    if (shown != GetValue(index))
+    {
+        cell->SetValueToUnspecified();
+        if (wxPGProperty* parent = cell->GetParent(); parent != nullptr && !parent->IsRoot())
+        {
+            parent->SetValueToUnspecified();
+        }
+    }
+}
+
+void kbCanvasPositionProperty::SaveToXml(wxXmlNode* element)
+{
+    if (element == nullptr)
+    {
+        return;
+    }
+    auto* own = new wxXmlNode(wxXML_ELEMENT_NODE, MakeXmlName(m_ElementName));
+    element->AddChild(own);
+    for (size_t i = 0; i < m_Values.size(); ++i)
+    {
+        own->AddAttribute(ToXmlName(m_SubNames[i]), Format2(m_Values[i]));
+    }
+}
+
+bool kbCanvasPositionProperty::ReadXmlAttribute(wxXmlNode* element)
+{
+    // Found by its own name: several position-like properties may share one category.
+    const wxString name = MakeXmlName(m_ElementName);
+    wxXmlNode* own = nullptr;
+    for (wxXmlNode* child = element != nullptr ? element->GetChildren() : nullptr; child != nullptr;
+         child = child->GetNext())
+    {
+        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == name)
+        {
+            own = child;
+            break;
+        }
+    }
+    if (own == nullptr)
+    {
+        return false;
+    }
+    for (size_t i = 0; i < m_Values.size(); ++i)
+    {
+        wxString text;
+        if (own->GetAttribute(ToXmlName(m_SubNames[i]), &text))
+        {
+            SetValueFromVariant(wxVariant(text), static_cast<int>(i));
+        }
+    }
+    return true;
+}
+
+kbValueCopy* kbCanvasPositionProperty::GetValueCopy()
+{
+    return new kbValueCopyOf<std::vector<float>>(m_Values);
+}
+
+void kbCanvasPositionProperty::SetValueFromCopy(const kbValueCopy* copy)
+{
+    if (const auto* c = dynamic_cast<const kbValueCopyOf<std::vector<float>>*>(copy))
+    {
+        if (c->value.size() == m_Values.size())
+        {
+            m_Values = c->value;
+        }
+    }
+}
+
+int kbCanvasPositionProperty::CompareValue(const kbProperty* other) const
+{
+    const auto* o = dynamic_cast<const kbCanvasPositionProperty*>(other);
+    if (o == nullptr)
+    {
+        return 1;
+    }
+    const size_t n = m_HasZ ? 3 : 2;
+    for (size_t i = 0; i < n && i < m_Values.size() && i < o->m_Values.size(); ++i)
+    {
+        if (m_Values[i] < o->m_Values[i])
+        {
+            return -1;
+        }
+        if (m_Values[i] > o->m_Values[i])
+        {
+            return 1;
+        }
+    }
+    return 0;
+}
