@@ -8,5 +8,6 @@ class kbPropertyGridLink
 public:
     virtual ~kbPropertyGridLink() = default;
     virtual void AddObject(kbObjectWithProperties* object) = 0;
-    virtual void RemoveObject(kbObjectWithProperties* object, bool refresh) = 0;
+    /// True when the object was shown.
+    virtual bool RemoveObject(kbObjectWithProperties* object, bool unregister) = 0;
 };

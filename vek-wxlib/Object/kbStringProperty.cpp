@@ -37,13 +37,21 @@ void kbStringProperty::SetMaxLength(int maxLength)
 wxPGProperty* kbStringProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
 {
     auto* cell = new wxStringProperty(m_Label, m_Name, m_Value);
-    if (IsPassword())
-    {
-        cell->SetAttribute(wxPG_STRING_PASSWORD, true);
-    }
     if (page != nullptr)
     {
         page->Append(cell);
+    }
+    if (IsPassword())
+    {
+        // The attribute rebuilds the cell's editor, which needs the cell to be in a grid.
+        if (page != nullptr)
+        {
+            page->SetPropertyAttribute(cell, wxPG_STRING_PASSWORD, true);
+        }
+        else
+        {
+            cell->ChangeFlag(wxPG_PROP_PASSWORD, true);
+        }
     }
     return cell;
 }

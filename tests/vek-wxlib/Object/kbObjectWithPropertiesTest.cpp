@@ -142,7 +142,11 @@ class FakeGrid : public kbPropertyGridLink
 {
 public:
     void AddObject(kbObjectWithProperties*) override { ++added; }
-    void RemoveObject(kbObjectWithProperties*, bool) override { ++removed; }
+    bool RemoveObject(kbObjectWithProperties*, bool) override
+    {
+        ++removed;
+        return true;
+    }
     int added = 0;
     int removed = 0;
 };
