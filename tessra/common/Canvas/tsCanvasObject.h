@@ -6,6 +6,9 @@
 
 class wxGraphicsContext;
 
+/// The class whose class information derived classes name as their base.
+using tsCanvasObjectClassBase = kbObjectWithProperties;
+
 class tsCanvasObject : public kbObjectWithPropertiesDV
 {
 public:

@@ -1,0 +1,29 @@
+#pragma once
+// What network items need of the rest of the program, installed once by the main window
+// (tests install their own): the document pool, the log, the local adapters, the universes'
+// sender records and the web view. Every member may be empty; an item then skips that step.
+// User-interface thread only.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include <wx/string.h>
+
+class kbPool;
+class kbObjectWithProperties;
+
+struct tsNetworkItemServices
+{
+    /// The document's object pool (not owned).
+    kbPool* pool = nullptr;
+    /// A log row (text, sending object, alert).
+    std::function<void(const wxString&, const kbObjectWithProperties*, bool)> log;
+    /// The local adapters' IPv4 addresses and subnet masks, host order, index for index.
+    /// Empty: the system's adapter table is read (loopback left out).
+    std::function<void(std::vector<std::uint32_t>& addresses, std::vector<std::uint32_t>& masks)>
+        localAdapters;
+    /// Drops every universe's sender records of that address (a network item went away).
+    std::function<void(std::uint32_t address)> forgetSenderAddress;
+    /// Opens a web-page tab after the current page (address, title).
+    std::function<void(const wxString& url, const wxString& title)> openWebView;
+};
