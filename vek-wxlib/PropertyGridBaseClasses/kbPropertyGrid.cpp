@@ -112,6 +112,12 @@ void kbPropertyGrid::UpdateView()
     }
     if (m_RebuildPending)
     {
+        if (m_UpdateOnlyWhenShown && !IsShownOnScreen())
+        {
+            // Kept for when the grid shows again: cells of objects no longer shown would
+            // send the next edit to the wrong objects.
+            return;
+        }
         m_RebuildPending = false;
         if (m_Objects.size() == 1)
         {

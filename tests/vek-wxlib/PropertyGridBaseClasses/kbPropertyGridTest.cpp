@@ -246,7 +246,7 @@ TEST_F(PropertyGridTest, RemoveUnregistersEvenWhenNotShownAndDeletedObjectsLeave
     EXPECT_TRUE(s.GetReferences().empty());
 }
 
-TEST_F(PropertyGridTest, HiddenGridWithUpdateOnlyWhenShownDropsThePendingRebuild)
+TEST_F(PropertyGridTest, HiddenGridWithUpdateOnlyWhenShownRebuildsWhenShownAgain)
 {
     Thing& a = Make(1, "A");
     Thing& b = Make(2, "B");
@@ -257,9 +257,14 @@ TEST_F(PropertyGridTest, HiddenGridWithUpdateOnlyWhenShownDropsThePendingRebuild
     m_Grid->AddObject(&b);
     const int before = m_Grid->GetRebuildCount();
     m_Grid->UpdateView();
-    EXPECT_FALSE(m_Grid->IsRebuildPending());
     EXPECT_EQ(m_Grid->GetRebuildCount(), before);
     EXPECT_EQ(Cell("GenericName")->GetValueAsString(), "A");
+    EXPECT_TRUE(m_Grid->IsRebuildPending());
+    m_Grid->Show();
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return m_Grid->IsShownOnScreen(); }, 1000));
+    m_Grid->UpdateView();
+    EXPECT_EQ(m_Grid->GetRebuildCount(), before + 1);
+    EXPECT_TRUE(Cell("GenericName")->IsValueUnspecified());
 }
 
 TEST_F(PropertyGridTest, ValuesChangedElsewhereAreRefreshedWithoutRebuild)
