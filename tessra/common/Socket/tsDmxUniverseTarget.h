@@ -2,6 +2,7 @@
 // What the DMX receive threads need of a universe object and of the pool that holds them.
 // Universe objects implement tsDmxUniverseTarget; the receive threads call it from their own
 // thread, so an implementation takes its own universe lock inside each call.
+#include <atomic>
 #include <cstdint>
 #include <span>
 
@@ -16,9 +17,24 @@ enum class tsUniverseType : int
 
 /// One receiver cache entry: the last sender seen for a universe number and the universe.
 /// A sender record may keep a pointer to its entry; entries live as long as their receiver.
+/// The universe resets lastSender (to 0, so the next packet selects a sender again) from the
+/// user-interface thread while the receive thread reads it, hence the atomic.
 struct tsReceiverCacheEntry
 {
-    std::uint32_t lastSender = 0; ///< host order
+    tsReceiverCacheEntry() = default;
+    tsReceiverCacheEntry(const tsReceiverCacheEntry& other)
+        : lastSender(other.lastSender.load(std::memory_order_relaxed)), universe(other.universe)
+    {
+    }
+    tsReceiverCacheEntry& operator=(const tsReceiverCacheEntry& other)
+    {
+        lastSender.store(other.lastSender.load(std::memory_order_relaxed),
+                         std::memory_order_relaxed);
+        universe = other.universe;
+        return *this;
+    }
+
+    std::atomic<std::uint32_t> lastSender{0}; ///< host order
     tsDmxUniverseTarget* universe = nullptr;
 };
 
