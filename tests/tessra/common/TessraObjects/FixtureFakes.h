@@ -1,0 +1,266 @@
+#pragma once
+// Stand-ins for the show around fixtures: universes with an override table and received
+// values, maker's nodes with a control-source table per port, an object pool, and the
+// library of tests/data/Fixtures installed as the program's library.
+#include <algorithm>
+#include <array>
+#include <deque>
+#include <map>
+#include <memory>
+#include <vector>
+
+#include <wx/string.h>
+
+#include "Object/kbObjectWithProperties.h"
+#include "Object/kbPool.h"
+#include "TessraObjects/tsDmxOverrideTarget.h"
+#include "TessraObjects/tsFixtureContext.h"
+#include "TessraObjects/tsFixtureLibrary.h"
+#include "support/ScriptedMessageSink.h"
+#include "support/TestPaths.h"
+#include "support/WxTest.h"
+
+namespace fixture_fakes
+{
+class FakeUniverse final : public tsDmxOverrideTarget
+{
+public:
+    FakeUniverse(int type, int number) : m_type(type), m_number(number)
+    {
+        m_overrides.fill(-1);
+        m_received.fill(0);
+    }
+
+    int GetUniverseType() const override { return m_type; }
+    int GetUniverseNumber() const override { return m_number; }
+    int GetUniverseState() const override { return m_state; }
+    void SetChannelOverride(int index, int value) override
+    {
+        ++m_writes;
+        if (index < 0 || index >= 512 || value < -1 || value > 255)
+        {
+            return;
+        }
+        m_overrides[static_cast<size_t>(index)] = value;
+    }
+    int GetChannelOverride(int index) const override
+    {
+        return index >= 0 && index < 512 ? m_overrides[static_cast<size_t>(index)] : -1;
+    }
+    int GetChannelValue(int channel) const override
+    {
+        return channel >= 1 && channel <= 512 ? m_received[static_cast<size_t>(channel - 1)] : 0;
+    }
+    int GetDataValue(int channel) const override { return GetChannelValue(channel); }
+    int GetCurrentValue(int index) const override
+    {
+        if (index < 0 || index >= 512)
+        {
+            return -1;
+        }
+        if (m_overrides[static_cast<size_t>(index)] != -1)
+        {
+            return m_overrides[static_cast<size_t>(index)];
+        }
+        return m_state >= 2 ? m_received[static_cast<size_t>(index)] : -1;
+    }
+    // A fixture is listed once, as the universe's pool keeps it.
+    void AddFixture(kbObjectWithProperties* fixture, bool) override
+    {
+        if (!HasFixture(fixture))
+        {
+            m_fixtures.push_back(fixture);
+        }
+    }
+    void RemoveFixture(kbObjectWithProperties* fixture, bool) override
+    {
+        auto at = std::find(m_fixtures.begin(), m_fixtures.end(), fixture);
+        if (at != m_fixtures.end())
+        {
+            m_fixtures.erase(at);
+        }
+    }
+    void NotifyPatchChanged() override { ++m_patchEvents; }
+
+    /// Data arrives: the universe is fed from now on.
+    void Receive(int channel, int value)
+    {
+        m_state = 2;
+        m_received[static_cast<size_t>(channel - 1)] = value;
+    }
+    bool HasFixture(const kbObjectWithProperties* f) const
+    {
+        return std::find(m_fixtures.begin(), m_fixtures.end(), f) != m_fixtures.end();
+    }
+
+    int m_type;
+    int m_number;
+    int m_state = 0;
+    int m_writes = 0;
+    int m_patchEvents = 0;
+    std::array<int, 512> m_overrides{};
+    std::array<int, 512> m_received{};
+    std::vector<kbObjectWithProperties*> m_fixtures;
+};
+
+struct FakeNode
+{
+    int id = 0;
+    std::map<int, std::array<int, 512>> ports; ///< port -> control source values, -1 none
+};
+
+class FakeContext final : public tsFixtureContext
+{
+public:
+    FakeContext() { Install(this); }
+    ~FakeContext() override
+    {
+        Install(nullptr);
+        m_pool.Clear(false, true);
+    }
+
+    kbPool* GetPool() override { return &m_pool; }
+
+    tsDmxOverrideTarget* FindUniverse(int type, int number) override
+    {
+        for (const auto& u : m_universes)
+        {
+            if (u->m_type == type && u->m_number == number)
+            {
+                return u.get();
+            }
+        }
+        return nullptr;
+    }
+    tsDmxOverrideTarget* FindOrCreateUniverse(int type, int number) override
+    {
+        if (tsDmxOverrideTarget* u = FindUniverse(type, number))
+        {
+            return u;
+        }
+        const bool valid = (type == 0 && number >= 1 && number <= 63999) ||
+                           (type == 1 && number >= 0 && number <= 32766) ||
+                           (type == 2 && number >= 1 && number <= 128);
+        return valid ? &Universe(type, number) : nullptr;
+    }
+    // The letter forms and bare numbers (sACN by default, Art-Net written one above).
+    bool ParseUniverseText(const wxString& input, int& type, int& number) override
+    {
+        wxString text = input;
+        text.Trim(true).Trim(false);
+        if (text.empty())
+        {
+            type = -1;
+            number = -1;
+            return false;
+        }
+        if (text == "-")
+        {
+            type = -1;
+            number = -1;
+            return true;
+        }
+        int t = 0;
+        wxString digits = text;
+        const wxUniChar first = wxTolower(text[0]);
+        if (first == 's' || first == 'a' || first == 'n')
+        {
+            t = first == 's' ? 0 : first == 'a' ? 1 : 2;
+            digits = text.Mid(1);
+        }
+        long n = 0;
+        if (!digits.ToLong(&n))
+        {
+            return false;
+        }
+        if (t == 1)
+        {
+            if (n < 1)
+            {
+                return false;
+            }
+            n -= 1;
+        }
+        type = t;
+        number = static_cast<int>(n);
+        return true;
+    }
+
+    int SetPortControlValue(int nodeId, int port, int index, int value) override
+    {
+        int reached = 0;
+        for (auto& node : m_nodes)
+        {
+            if (node.id != nodeId || node.ports.count(port) == 0)
+            {
+                continue;
+            }
+            ++reached;
+            if (index >= 0 && index < 512)
+            {
+                node.ports[port][static_cast<size_t>(index)] = value;
+            }
+        }
+        return reached;
+    }
+    bool GetNodePortLabel(int nodeId, int port, wxString& label) override
+    {
+        for (const auto& node : m_nodes)
+        {
+            if (node.id == nodeId)
+            {
+                label = wxString::Format("Port %d", port + 1);
+                return true;
+            }
+        }
+        return false;
+    }
+
+    FakeUniverse& Universe(int type, int number)
+    {
+        if (auto* u = static_cast<FakeUniverse*>(FindUniverse(type, number)))
+        {
+            return *u;
+        }
+        m_universes.push_back(std::make_unique<FakeUniverse>(type, number));
+        return *m_universes.back();
+    }
+    FakeNode& AddNode(int id, int ports)
+    {
+        FakeNode node;
+        node.id = id;
+        for (int p = 0; p < ports; ++p)
+        {
+            node.ports[p].fill(-1);
+        }
+        m_nodes.push_back(node);
+        return m_nodes.back();
+    }
+
+    kbPool m_pool;
+    std::vector<std::unique_ptr<FakeUniverse>> m_universes;
+    std::deque<FakeNode> m_nodes; // references stay valid as nodes are added
+};
+
+/// The test library as gFixtureLibrary for the life of the object.
+class TestLibrary
+{
+public:
+    TestLibrary()
+    {
+        testing_support::EnsureWxBase();
+        m_library.SetLibraryPath(testing_support::DataDir("Fixtures") + "/fixture.txt");
+        m_library.SetCustomLibraryPath(wxString());
+        m_library.LoadTestMacros();
+        gFixtureLibrary = &m_library;
+    }
+    ~TestLibrary() { gFixtureLibrary = nullptr; }
+    kbLibFixture* Find(const wxString& name, const wxString& mode = wxString())
+    {
+        return m_library.FindFixture("Test", name, mode);
+    }
+
+    testing_support::ScriptedMessageSink m_sink;
+    tsFixtureLibrary m_library;
+};
+} // namespace fixture_fakes
