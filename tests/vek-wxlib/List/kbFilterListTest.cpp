@@ -1,0 +1,375 @@
+#include "List/kbFilterList.h"
+
+#include <gtest/gtest.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+#include "List/kbBaseListPropertyGrid.h"
+#include "List/kbFilterComboCtrl.h"
+#include "List/kbFilterEvents.h"
+#include "Object/kbPoolFilter.h"
+#include "Object/kbObjectEvents.h"
+#include "Object/kbPool.h"
+#include "Object/kbUndoController.h"
+#include "PropertyGridBaseClasses/kbPropertyGrid.h"
+#include "support/ScriptedMessageSink.h"
+#include "support/WxTest.h"
+#include "vek-wxlib/PropertyGridBaseClasses/GridTestKit.h"
+
+using gridtest::Thing;
+using testing_support::PumpEvents;
+using testing_support::PumpUntil;
+
+namespace
+{
+/// A frame with a filter list (columns from the objects) over a pool of generated objects,
+/// which the pool owns; optionally a property grid that the objects join when selected.
+class FilterListTest : public testing_support::WxGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        WxGuiTest::SetUp();
+        if (IsSkipped())
+        {
+            return;
+        }
+        m_Frame = new wxFrame(nullptr, wxID_ANY, "list", wxDefaultPosition, wxSize(900, 700));
+        auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+        m_List = new kbFilterList(m_Frame, wxID_ANY, &m_Pool);
+        m_Grid = new kbPropertyGrid(m_Frame);
+        m_Grid->m_UndoController = &m_Undo;
+        sizer->Add(m_List, 2, wxEXPAND);
+        sizer->Add(m_Grid, 1, wxEXPAND);
+        m_Frame->SetSizer(sizer);
+        m_Frame->Show();
+    }
+    void TearDown() override
+    {
+        if (m_Frame != nullptr)
+        {
+            m_Frame->Destroy();
+            PumpEvents(0);
+        }
+        m_Pool.Clear(false, true, false);
+    }
+    /// count objects with IDs 1..count; level = id % 3; names "Item <id>".
+    void Fill(int count)
+    {
+        for (int i = 1; i <= count; ++i)
+        {
+            m_Pool.Add(Make(static_cast<unsigned>(i)));
+        }
+        m_List->SetColumnsFromObject(m_Pool.GetObjects().front());
+        m_List->RefreshList();
+    }
+    Thing* Make(unsigned id)
+    {
+        auto* thing = new Thing(id, wxString::Format("Item %u", id), static_cast<int>(id % 3));
+        thing->SetOwnerGrid(m_Grid);
+        thing->SetUndoController(&m_Undo);
+        return thing;
+    }
+    long Rows() const { return m_List->m_List->GetItemCount(); }
+    Thing* RowThing(long row) const
+    {
+        return static_cast<Thing*>(m_List->m_List->GetRowObject(row));
+    }
+    void SelectRow(long row)
+    {
+        m_List->m_List->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+    bool ListensTo(const kbObjectWithReference& object) const
+    {
+        const auto& refs = object.GetReferences();
+        return std::find(refs.begin(), refs.end(), m_List) != refs.end();
+    }
+
+    kbUndoController m_Undo;
+    kbPool m_Pool;
+    wxFrame* m_Frame = nullptr;
+    kbFilterList* m_List = nullptr;
+    kbPropertyGrid* m_Grid = nullptr;
+};
+} // namespace
+
+TEST_F(FilterListTest, TypedFilterShowsNineOfAHundredAfterTheCountdown)
+{
+    Fill(100);
+    EXPECT_EQ(Rows(), 100);
+    int changes = 0;
+    m_Frame->Bind(kbEVT_FILTER_CHANGED,
+                  [&](wxCommandEvent& e)
+                  {
+                      ++changes;
+                      e.Skip();
+                  });
+    m_List->Bind(kbEVT_FILTER_CHANGED,
+                 [&](wxCommandEvent& e)
+                 {
+                     ++changes;
+                     e.Skip();
+                 });
+    wxTextCtrl* text = m_List->m_FilterBox->m_Text;
+    text->SetFocus();
+    text->WriteText("GenericID<10");
+    EXPECT_TRUE(m_List->m_FilterBox->IsCountdownRunning());
+    EXPECT_EQ(Rows(), 100); // nothing before the countdown ends
+    ASSERT_TRUE(PumpUntil([&] { return Rows() == 9; }, 2000));
+    PumpEvents(300);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(Rows(), 9);
+    for (long row = 0; row < Rows(); ++row)
+    {
+        EXPECT_LT(RowThing(row)->m_Id.GetValue(), 10u);
+    }
+    // Rows of objects that left the list are no longer listened to.
+    for (kbObjectWithProperties* object : m_Pool.GetObjects())
+    {
+        const auto* thing = static_cast<Thing*>(object);
+        EXPECT_EQ(ListensTo(*thing), thing->m_Id.GetValue() < 10) << thing->m_Id.GetValue();
+    }
+    testing_support::SaveScreenshot("filter-list-nine-rows", m_Frame);
+}
+
+TEST_F(FilterListTest, ThreeSelectedRowsRebuildTheGridOnceAndAnAskFirstEditAsksOnce)
+{
+    Fill(100);
+    m_Grid->UpdateView();
+    const int rebuilds = m_Grid->GetRebuildCount();
+    SelectRow(0);
+    SelectRow(1);
+    SelectRow(2);
+    EXPECT_EQ(m_Grid->GetShownObjects().size(), 3u);
+    ASSERT_TRUE(PumpUntil([&] { return m_Grid->GetRebuildCount() > rebuilds; }, 1000));
+    PumpEvents(250);
+    EXPECT_EQ(m_Grid->GetRebuildCount(), rebuilds + 1);
+    wxPGProperty* id = m_Grid->GetPropertyByName("GenericID");
+    wxPGProperty* description = m_Grid->GetPropertyByName("GenericDescription");
+    ASSERT_NE(id, nullptr);
+    EXPECT_TRUE(id->IsValueUnspecified());
+    EXPECT_EQ(m_Grid->GetUnspecifiedValueText(), "<..>");
+    EXPECT_FALSE(description->IsValueUnspecified());
+    EXPECT_TRUE(m_Grid->GetPropertyByName("GenericLevel")->IsValueUnspecified());
+
+    testing_support::ScriptedMessageSink sink;
+    sink.Answer(wxOK);
+    EXPECT_TRUE(m_Grid->ChangePropertyValue("GenericLevel", 42L));
+    EXPECT_EQ(sink.Shown().size(), 1u);
+    ASSERT_EQ(m_Undo.GetUndoCount(), 1u);
+    EXPECT_EQ(m_Undo.GetUndoList().front().size(), 3u);
+    for (long row = 0; row < 3; ++row)
+    {
+        EXPECT_EQ(RowThing(row)->m_Level.GetValue(), 42);
+    }
+    // The posted change events reach the list, which shows the new values.
+    const int levelColumn = m_List->GetShownNames().Index("GenericLevel");
+    ASSERT_GE(levelColumn, 0);
+    ASSERT_TRUE(
+        PumpUntil([&] { return m_List->m_List->GetItemText(0, levelColumn) == "42"; }, 1000));
+    PumpEvents(150);
+    EXPECT_EQ(m_Grid->GetRebuildCount(), rebuilds + 1); // its own events rebuild nothing
+    EXPECT_EQ(m_Grid->GetPropertyByName("GenericLevel")->GetValue().GetLong(), 42);
+}
+
+TEST_F(FilterListTest, PoolUpdateBracketRebuildsTheListOnceAtItsEnd)
+{
+    Fill(10);
+    const int before = m_List->GetRebuildCount();
+    m_Pool.BeginUpdate();
+    EXPECT_TRUE(m_List->IsUpdating());
+    for (unsigned id = 11; id <= 15; ++id)
+    {
+        m_Pool.Add(Make(id));
+    }
+    kbObjectWithProperties* first = m_Pool.GetObjects().front();
+    m_Pool.Remove(first);
+    EXPECT_EQ(Rows(), 10); // held back
+    EXPECT_EQ(m_List->GetRebuildCount(), before);
+    m_Pool.EndUpdate();
+    EXPECT_EQ(m_List->GetRebuildCount(), before + 1);
+    EXPECT_EQ(Rows(), 14);
+    EXPECT_EQ(m_List->m_List->FindObjectRow(first), -1);
+    EXPECT_FALSE(ListensTo(*first));
+    PumpEvents(100);
+    EXPECT_EQ(m_List->GetRebuildCount(), before + 1);
+    delete first;
+}
+
+TEST_F(FilterListTest, RemoveDeletesTheSelectedObjectsFromThePool)
+{
+    Fill(12);
+    SelectRow(2);
+    SelectRow(5);
+    SelectRow(7);
+    std::unique_ptr<wxMenu> menu = m_List->BuildContextMenu();
+    const wxMenuItem* count = menu->FindItem(kbFilterList::kCountLineId);
+    ASSERT_NE(count, nullptr);
+    EXPECT_EQ(count->GetItemLabelText(), "12 Items, 3 Selected");
+    EXPECT_FALSE(count->IsEnabled());
+    EXPECT_NE(menu->FindItem(kbFilterList::kRemoveId), nullptr);
+    EXPECT_NE(menu->FindItem(kbFilterList::kPrintId), nullptr);
+
+    m_List->RunMenuCommand(kbFilterList::kRemoveId);
+    EXPECT_EQ(m_Pool.GetCount(), 9u);
+    EXPECT_EQ(Rows(), 9);
+    EXPECT_EQ(m_List->m_List->GetSelectedItemCount(), 0);
+    EXPECT_TRUE(m_Grid->GetShownObjects().empty());
+    for (kbObjectWithProperties* object : m_Pool.GetObjects())
+    {
+        EXPECT_FALSE(object->IsSelected());
+    }
+}
+
+TEST_F(FilterListTest, NoColumnsNoRowsAndAChangeThatMatchesAddsTheRow)
+{
+    Thing* a = Make(1);
+    m_Pool.Add(a);
+    EXPECT_EQ(Rows(), 0); // no columns yet
+    m_List->SetColumnsFromObject(a);
+    m_List->SetFilter("GenericName==Wanted");
+    EXPECT_EQ(Rows(), 0);
+    Thing* b = Make(2);
+    m_Pool.Add(b);
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_FALSE(ListensTo(*b));
+    b->m_Name.SetValue("Wanted");
+    m_Pool.SendEvent(kbEVT_POOL_CHANGED, b, kbPOOL_OBJECT_CHANGED);
+    EXPECT_EQ(Rows(), 1);
+    EXPECT_TRUE(ListensTo(*b));
+    b->m_Name.SetValue("Other");
+    b->SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, 3);
+    EXPECT_EQ(Rows(), 0);
+    EXPECT_FALSE(ListensTo(*b));
+}
+
+TEST_F(FilterListTest, DeferredChangesWaitForTheTickEvenHiddenRefreshesAreDropped)
+{
+    Fill(3);
+    m_List->m_DeferUpdates = true;
+    m_List->m_UpdateOnlyWhenShown = true;
+    m_List->Hide();
+    Thing* t = RowThing(0);
+    const int nameColumn = m_List->GetShownNames().Index("GenericName");
+    t->m_Name.SetValue("Deferred");
+    t->SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, 3);
+    EXPECT_EQ(m_List->GetPendingObjects().size(), 1u);
+    EXPECT_NE(m_List->m_List->GetItemText(0, nameColumn), "Deferred");
+    ASSERT_TRUE(
+        PumpUntil([&] { return m_List->m_List->GetItemText(0, nameColumn) == "Deferred"; }, 1500));
+    EXPECT_TRUE(m_List->GetPendingObjects().empty());
+
+    t->m_Name.SetValue("Refreshed");
+    t->SendEvent(kbEVT_OBJECT_REFRESH);
+    EXPECT_EQ(m_List->m_List->GetItemText(0, nameColumn), "Deferred");
+    m_List->Show();
+    t->SendEvent(kbEVT_OBJECT_REFRESH);
+    EXPECT_EQ(m_List->m_List->GetItemText(0, nameColumn), "Refreshed");
+}
+
+TEST_F(FilterListTest, ColumnMenuTogglesColumnsAndSetColumnsNeedsMatchingWidths)
+{
+    Fill(4);
+    std::unique_ptr<wxMenu> menu = m_List->BuildColumnMenu();
+    ASSERT_EQ(menu->GetMenuItemCount(), 4u); // Description, ID, Name, Level
+    EXPECT_TRUE(menu->IsChecked(kbFilterList::kFirstColumnId + 2));
+    m_List->RunMenuCommand(kbFilterList::kFirstColumnId + 2); // Name off
+    EXPECT_EQ(m_List->GetShownLabels().Index("Name"), wxNOT_FOUND);
+    EXPECT_EQ(m_List->m_List->GetColumnCount(), 3);
+    EXPECT_EQ(m_List->m_FilterBox->GetPoolFilter().GetColumnNames().Index("GenericName"),
+              wxNOT_FOUND);
+    m_List->RunMenuCommand(kbFilterList::kFirstColumnId + 2); // and on again, at the end
+    EXPECT_EQ(m_List->GetShownLabels().Last(), "Name");
+    EXPECT_EQ(m_List->m_List->GetColumnCount(), 4);
+    EXPECT_EQ(m_List->m_List->m_ColumnLabels.Last(), "Name");
+
+    wxArrayString labels;
+    labels.Add("ID");
+    labels.Add("Name");
+    labels.Add("Nickname");
+    wxArrayInt two;
+    two.Add(50);
+    two.Add(60);
+    m_List->SetColumns(labels, two);
+    EXPECT_EQ(m_List->m_List->GetColumnCount(), 4); // unchanged
+    two.Add(70);
+    m_List->SetColumns(labels, two);
+    EXPECT_EQ(m_List->m_List->GetColumnCount(), 3);
+    EXPECT_EQ(m_List->GetShownNames()[0], "GenericID");
+    EXPECT_EQ(m_List->GetShownNames()[2], "Nickname"); // unknown label serves as its name
+    wxArrayInt widths;
+    m_List->GetColumnWidths(widths);
+    ASSERT_EQ(widths.size(), 3u);
+    EXPECT_EQ(widths[1], 60);
+}
+
+TEST_F(FilterListTest, SelectingARowDeselectsOtherKindsAndObjectsNotShown)
+{
+    Fill(3);
+    auto* other = new Thing(50, "Elsewhere", 0, false); // another kind
+    auto* hidden = Make(60);
+    m_Pool.Add(other);
+    m_Pool.Add(hidden);
+    m_List->SetFilter("GenericID<10");
+    other->SetSelected(true);
+    hidden->SetSelected(true);
+    SelectRow(0);
+    EXPECT_TRUE(RowThing(0)->IsSelected());
+    EXPECT_FALSE(other->IsSelected());
+    EXPECT_FALSE(hidden->IsSelected());
+    // Object and row selection stay in step both ways.
+    RowThing(1)->SetSelected(true);
+    EXPECT_NE(m_List->m_List->GetItemState(1, wxLIST_STATE_SELECTED), 0);
+    RowThing(1)->SetSelected(false);
+    EXPECT_EQ(m_List->m_List->GetItemState(1, wxLIST_STATE_SELECTED), 0);
+}
+
+TEST_F(FilterListTest, NoListenerOutlivesTheListOrItsObjects)
+{
+    Fill(5);
+    Thing* shown = RowThing(0);
+    // An object deleted behind the pool's back takes its row with it.
+    Thing* doomed = RowThing(1);
+    m_Pool.Remove(doomed, false, true, false);
+    delete doomed;
+    EXPECT_EQ(Rows(), 4);
+    EXPECT_EQ(m_List->GetShownObjects().size(), 4u);
+    // Removed through the pool: row gone, not listened to any more.
+    Thing* removed = RowThing(1);
+    m_Pool.Remove(removed);
+    EXPECT_EQ(Rows(), 3);
+    EXPECT_FALSE(ListensTo(*removed));
+    delete removed;
+    // Cleared: rows go, the objects that stay alive are left alone.
+    kbObjectWithPropertiesPool kept(m_Pool.GetObjects());
+    m_Pool.Clear(true, false, false);
+    EXPECT_EQ(Rows(), 0);
+    for (kbObjectWithProperties* object : kept)
+    {
+        EXPECT_FALSE(ListensTo(*object));
+        m_Pool.Add(object, false);
+    }
+    m_List->RefreshList();
+    EXPECT_EQ(Rows(), 3);
+    EXPECT_TRUE(ListensTo(*shown));
+    m_List->Destroy();
+    m_List = nullptr;
+    PumpEvents(0);
+    EXPECT_TRUE(m_Pool.GetReferences().empty());
+    for (kbObjectWithProperties* object : m_Pool.GetObjects())
+    {
+        EXPECT_EQ(object->GetReferences().size(), 0u);
+    }
+}
+
+TEST_F(FilterListTest, DestroyingAListThatNeverRegisteredSaysSo)
+{
+    kbPool other;
+    auto* list = new kbFilterList(m_Frame, wxID_ANY, &other);
+    other.RemoveReference(list);
+    testing::internal::CaptureStdout();
+    delete list;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Remove Ref m_ObjectPool failed\n");
+}

@@ -1,0 +1,860 @@
+#include "List/kbFilterList.h"
+
+#include <algorithm>
+#include <vector>
+
+#include <wx/accel.h>
+#include <wx/intl.h>
+#include <wx/menu.h>
+#include <wx/settings.h>
+#include <wx/sizer.h>
+
+#include "List/kbBaseListPropertyGrid.h"
+#include "List/kbFilterComboCtrl.h"
+#include "List/kbFilterEvents.h"
+#include "Object/kbObjectEvents.h"
+#include "Object/kbObjectWithProperties.h"
+#include "Object/kbPool.h"
+#include "Object/kbProperty.h"
+#include "PropertyGridBaseClasses/kbPrintPoolTable.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(kbFilterList, wxPanel);
+
+namespace
+{
+bool Contains(const kbObjectWithPropertiesPool& list, const kbObjectWithProperties* object)
+{
+    return std::find(list.begin(), list.end(), object) != list.end();
+}
+
+void Erase(kbObjectWithPropertiesPool& list, const kbObjectWithProperties* object)
+{
+    list.erase(std::remove(list.begin(), list.end(), object), list.end());
+}
+} // namespace
+
+kbFilterList::kbFilterList() : m_UpdateTimer(this, kUpdateTimerId) {}
+
+kbFilterList::kbFilterList(wxWindow* parent, wxWindowID id, kbPool* pool, void* listArg,
+                           const wxString& name, const wxString& fixedFilter)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
+              "panel"),
+      m_UpdateTimer(this, kUpdateTimerId),
+      m_Font(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT)), m_SmallImages(16, 16, true, 0)
+{
+    m_FilterBox =
+        new kbFilterComboCtrl(this, kFilterBoxId, pool != nullptr ? &pool->GetObjects() : nullptr,
+                              fixedFilter, true, true);
+    m_List = new kbBaseListPropertyGrid(this, kListId, listArg, wxDefaultPosition, wxDefaultSize,
+                                        wxLC_REPORT | wxLC_SORT_ASCENDING | wxBORDER_NONE);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    sizer->Add(m_FilterBox, 0, wxEXPAND | wxALL, 2);
+    sizer->Add(m_List, 1, wxEXPAND | wxALL, 2);
+    SetSizer(sizer);
+    sizer->SetSizeHints(this);
+    m_ObjectPool = pool;
+    SetName(name);
+    BindEvents();
+    m_List->SetImageList(&m_SmallImages, wxIMAGE_LIST_SMALL);
+    if (m_ObjectPool != nullptr)
+    {
+        m_ObjectPool->AddReference(this);
+    }
+    RefreshList();
+    wxAcceleratorEntry keys[2];
+    keys[0].Set(wxACCEL_CTRL, WXK_UP, kMoveUpId);
+    keys[1].Set(wxACCEL_CTRL, WXK_DOWN, kMoveDownId);
+    SetAcceleratorTable(wxAcceleratorTable(2, keys));
+    m_UpdateTimer.Start(kUpdateIntervalMs);
+}
+
+kbFilterList::~kbFilterList()
+{
+    m_UpdateTimer.Stop();
+    // Every object with a row is alive (deleted ones dropped their row as they went).
+    for (kbObjectWithProperties* object : m_ShownObjects)
+    {
+        object->RemoveReference(this);
+    }
+    if (m_List != nullptr)
+    {
+        // The list's rows go after this; none may call an object on the way.
+        for (long row = 0; row < m_List->GetItemCount(); ++row)
+        {
+            m_List->SetItemPtrData(row, 0);
+        }
+    }
+    if (m_ObjectPool != nullptr)
+    {
+        for (kbObjectWithProperties* object : m_ObjectPool->GetObjects())
+        {
+            object->RemoveReference(this);
+        }
+        if (!m_ObjectPool->RemoveReference(this))
+        {
+            DebugPrint("Remove Ref m_ObjectPool failed\n");
+        }
+    }
+}
+
+void kbFilterList::BindEvents()
+{
+    Bind(wxEVT_CONTEXT_MENU, &kbFilterList::OnContextMenu, this);
+    Bind(kbEVT_PROPERTY_CHANGED, &kbFilterList::OnObjectPropertyChanged, this);
+    Bind(kbEVT_OBJECT_REFRESH, &kbFilterList::OnObjectRefresh, this);
+    Bind(kbEVT_OBJECT_SELECTED, &kbFilterList::OnObjectSelect, this);
+    Bind(kbEVT_OBJECT_DESELECTED, &kbFilterList::OnObjectDeselect, this);
+    Bind(kbEVT_OBJECT_DELETED, &kbFilterList::OnObjectDeleted, this);
+    Bind(kbEVT_FILTER_CHANGED, &kbFilterList::OnFilterChanged, this);
+    Bind(kbEVT_POOL_CHANGED, &kbFilterList::OnPoolChanged, this);
+    Bind(wxEVT_TIMER, &kbFilterList::OnUpdateTimer, this, kUpdateTimerId);
+    Bind(wxEVT_LIST_KEY_DOWN, [](wxListEvent& e) { e.Skip(); });
+    Bind(wxEVT_MENU, &kbFilterList::OnMenu, this);
+    Bind(
+        wxEVT_LIST_COL_RIGHT_CLICK, [this](wxListEvent& e) { ShowColumnMenu(e); }, kListId);
+    Bind(wxEVT_LIST_ITEM_SELECTED, &kbFilterList::OnListItemSelected, this, kListId);
+}
+
+bool kbFilterList::IsShown(const kbObjectWithProperties* object) const
+{
+    return Contains(m_ShownObjects, object);
+}
+
+long kbFilterList::FindRow(const kbObjectWithProperties* object) const
+{
+    return m_List != nullptr ? m_List->FindObjectRow(object) : -1;
+}
+
+kbObjectWithProperties* kbFilterList::KnownObject(const wxObject* sender) const
+{
+    // Compared by address only: a queued event may name an object that has gone since.
+    for (kbObjectWithProperties* object : m_ShownObjects)
+    {
+        if (static_cast<const wxObject*>(object) == sender)
+        {
+            return object;
+        }
+    }
+    if (m_ObjectPool != nullptr)
+    {
+        for (kbObjectWithProperties* object : m_ObjectPool->GetObjects())
+        {
+            if (static_cast<const wxObject*>(object) == sender)
+            {
+                return object;
+            }
+        }
+    }
+    return nullptr;
+}
+
+void kbFilterList::Forget(kbObjectWithProperties* object)
+{
+    Erase(m_ShownObjects, object);
+}
+
+void kbFilterList::SetColumnsFromObject(kbObjectWithProperties* object)
+{
+    if (object == nullptr)
+    {
+        return;
+    }
+    while (m_List->GetColumnCount() > 0)
+    {
+        RemoveColumn(0);
+    }
+    kbPropertyList flagged;
+    for (kbProperty* property : object->GetFlaggedProperties(flagged))
+    {
+        m_KnownLabels.Add(property->GetLabel());
+        m_KnownNames.Add(property->GetName());
+        AddColumn(property->GetLabel(), -1, property->GetName(), wxLIST_FORMAT_LEFT);
+    }
+}
+
+void kbFilterList::SetColumns(const wxArrayString& labels, const wxArrayInt& widths)
+{
+    if (labels.size() != widths.size() || labels.empty())
+    {
+        return;
+    }
+    while (m_List->GetColumnCount() > 0)
+    {
+        RemoveColumn(0);
+    }
+    for (size_t i = 0; i < labels.size(); ++i)
+    {
+        const int known = m_KnownLabels.Index(labels[i], true);
+        const wxString name =
+            known != wxNOT_FOUND ? m_KnownNames[static_cast<size_t>(known)] : wxString();
+        AddColumn(labels[i], widths[i], name, wxLIST_FORMAT_LEFT);
+    }
+}
+
+void kbFilterList::GetColumnWidths(wxArrayInt& widths) const
+{
+    for (int i = 0; i < m_List->GetColumnCount(); ++i)
+    {
+        widths.Add(m_List->GetColumnWidth(i));
+    }
+}
+
+void kbFilterList::AddColumn(const wxString& label, int width, const wxString& name, int format)
+{
+    const wxString effective = name.empty() ? label : name;
+    m_ShownLabels.Add(label);
+    m_ShownNames.Add(effective);
+    if (width == -1)
+    {
+        width = GetTextExtent(label).x + 70;
+    }
+    m_List->InsertColumn(m_List->GetColumnCount(), label, format, width);
+    // The same name goes to the filter box on removal, so its two lists stay in step.
+    m_FilterBox->AddColumn(label, effective);
+}
+
+void kbFilterList::RemoveColumn(int index)
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_ShownLabels.size())
+    {
+        if (index >= 0 && index < m_List->GetColumnCount())
+        {
+            m_List->DeleteColumn(index);
+        }
+        return;
+    }
+    const auto i = static_cast<size_t>(index);
+    m_FilterBox->RemoveColumn(m_ShownLabels[i], m_ShownNames[i]);
+    m_ShownLabels.RemoveAt(i);
+    m_ShownNames.RemoveAt(i);
+    m_List->DeleteColumn(index);
+}
+
+void kbFilterList::SetFilter(const wxString& text)
+{
+    m_FilterBox->m_FixedFilter = text;
+    RefreshList();
+}
+
+void kbFilterList::SetPool(kbPool* pool)
+{
+    if (m_ObjectPool != nullptr)
+    {
+        m_ObjectPool->RemoveReference(this);
+    }
+    if (pool != nullptr)
+    {
+        pool->AddReference(this);
+    }
+    m_ObjectPool = pool;
+    m_FilterBox->SetObjectList(pool != nullptr ? &pool->GetObjects() : nullptr);
+}
+
+void kbFilterList::DetachPool()
+{
+    // The pool is alive while it is known (its deletion clears m_ObjectPool): leave it, and the
+    // objects, so that nothing sends to this panel once it is gone.
+    if (m_ObjectPool != nullptr)
+    {
+        m_ObjectPool->RemoveReference(this);
+    }
+    m_ObjectPool = nullptr;
+    m_FilterBox->SetObjectList(nullptr);
+    for (kbObjectWithProperties* object : m_ShownObjects)
+    {
+        object->RemoveReference(this);
+    }
+    for (long row = 0; row < m_List->GetItemCount(); ++row)
+    {
+        m_List->SetItemPtrData(row, 0);
+    }
+    m_ShownObjects.clear();
+    m_PendingObjects.clear();
+}
+
+void kbFilterList::SelectAll()
+{
+    for (long row = 0; row < m_List->GetItemCount(); ++row)
+    {
+        if (kbObjectWithProperties* object = m_List->GetRowObject(row))
+        {
+            object->SetSelected(true, true, false);
+        }
+    }
+}
+
+void kbFilterList::UpdateRow(long row)
+{
+    kbObjectWithProperties* object = m_List->GetRowObject(row);
+    if (object == nullptr)
+    {
+        return;
+    }
+    for (size_t i = 0; i < m_ShownNames.size(); ++i)
+    {
+        m_List->SetItem(row, static_cast<int>(i), object->GetValueString(m_ShownNames[i]), -1);
+    }
+}
+
+void kbFilterList::RefreshRows()
+{
+    for (long row = 0; row < m_List->GetItemCount(); ++row)
+    {
+        UpdateRow(row);
+    }
+}
+
+bool kbFilterList::IsObjectInFilter(kbObjectWithProperties* object,
+                                    const kbObjectWithPropertiesPool* list)
+{
+    if (list != nullptr)
+    {
+        return Contains(*list, object);
+    }
+    kbObjectWithPropertiesPool matching;
+    m_FilterBox->GetFilteredObjects(matching);
+    return Contains(matching, object);
+}
+
+void kbFilterList::AddObjectRow(kbObjectWithProperties* object)
+{
+    if (object == nullptr || m_ShownNames.empty())
+    {
+        return;
+    }
+    wxListItem item;
+    item.SetId(m_List->GetItemCount());
+    object->FillListItem(m_ShownNames[0], item);
+    item.SetTextColour(GetForegroundColour());
+    item.SetFont(m_Font);
+    const long row = m_List->InsertItem(item);
+    if (row < 0)
+    {
+        return;
+    }
+    object->AddReference(this);
+    for (size_t i = 1; i < m_ShownNames.size(); ++i)
+    {
+        wxListItem cell;
+        cell.SetId(row);
+        cell.SetColumn(static_cast<int>(i));
+        object->FillListItem(m_ShownNames[i], cell);
+        m_List->SetItem(cell);
+    }
+    m_List->SetItemPtrData(row, reinterpret_cast<wxUIntPtr>(object));
+    if (object->IsSelected())
+    {
+        m_List->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+    m_ShownObjects.push_back(object);
+}
+
+void kbFilterList::SortRows()
+{
+    m_List->Sort(-1, true);
+}
+
+void kbFilterList::DropRow(long row, bool deselect, bool leave)
+{
+    kbObjectWithProperties* object = m_List->GetRowObject(row);
+    if (object != nullptr)
+    {
+        if (leave)
+        {
+            object->RemoveReference(this);
+        }
+        if (deselect)
+        {
+            object->SetSelected(false, true, false);
+        }
+        Forget(object);
+    }
+    m_List->DeleteItem(row, false);
+}
+
+void kbFilterList::ClearRows()
+{
+    m_List->DeselectAll();
+    m_ShownObjects.clear();
+    for (long row = 0; row < m_List->GetItemCount(); ++row)
+    {
+        if (kbObjectWithProperties* object = m_List->GetRowObject(row))
+        {
+            object->RemoveReference(this);
+        }
+    }
+    m_List->DeleteAllItems();
+}
+
+void kbFilterList::DeleteAllRows()
+{
+    for (long row = m_List->GetItemCount() - 1; row >= 0; --row)
+    {
+        if (kbObjectWithProperties* object = m_List->GetRowObject(row))
+        {
+            object->RemoveReference(this);
+            Forget(object);
+            // Rows go without a word to their objects: the selection stays as it is.
+            m_List->SetItemPtrData(row, 0);
+        }
+        m_List->DeleteItem(row, false);
+    }
+}
+
+void kbFilterList::RefreshList()
+{
+    if (m_List == nullptr)
+    {
+        return;
+    }
+    ++m_RebuildCount;
+    ClearRows();
+    kbObjectWithPropertiesPool matching;
+    m_FilterBox->GetFilteredObjects(matching);
+    Freeze();
+    for (kbObjectWithProperties* object : matching)
+    {
+        AddObjectRow(object);
+    }
+    SortRows();
+    Thaw();
+    if (m_List->GetItemCount() > 0)
+    {
+        m_List->EnsureVisible(0);
+    }
+}
+
+void kbFilterList::OnFilterChanged(wxCommandEvent&)
+{
+    // Frozen rather than hidden: hiding would change the shown state the switches read.
+    Freeze();
+    kbObjectWithPropertiesPool matching;
+    m_FilterBox->GetFilteredObjects(matching);
+    std::vector<long> drop;
+    for (long row = 0; row < m_List->GetItemCount(); ++row)
+    {
+        kbObjectWithProperties* object = m_List->GetRowObject(row);
+        if (object == nullptr)
+        {
+            continue;
+        }
+        if (Contains(matching, object))
+        {
+            Erase(matching, object);
+        }
+        else
+        {
+            drop.push_back(row);
+            object->RemoveReference(this);
+        }
+    }
+    for (auto it = drop.rbegin(); it != drop.rend(); ++it)
+    {
+        Forget(m_List->GetRowObject(*it));
+        m_List->DeleteItem(*it, true);
+    }
+    for (kbObjectWithProperties* object : matching)
+    {
+        if (!IsShown(object))
+        {
+            AddObjectRow(object);
+        }
+    }
+    if (m_List->GetItemCount() > 0)
+    {
+        SortRows();
+        m_List->EnsureVisible(0);
+    }
+    Thaw();
+}
+
+void kbFilterList::CheckObject(kbObjectWithProperties* object,
+                               const kbObjectWithPropertiesPool& matching)
+{
+    const long row = FindRow(object);
+    const bool matches = Contains(matching, object);
+    if (matches && row >= 0)
+    {
+        UpdateRow(row);
+    }
+    else if (matches)
+    {
+        AddObjectRow(object);
+    }
+    else if (row >= 0)
+    {
+        DropRow(row, true, true);
+    }
+}
+
+void kbFilterList::OnPoolChanged(wxCommandEvent& event)
+{
+    auto* object = static_cast<kbObjectWithProperties*>(event.GetClientData());
+    switch (event.GetInt())
+    {
+    case kbPOOL_OBJECT_ADDED:
+        if (!m_Updating && object != nullptr && !m_ShownNames.empty() && !IsShown(object) &&
+            IsObjectInFilter(object))
+        {
+            AddObjectRow(object);
+            SortRows();
+        }
+        break;
+    case kbPOOL_OBJECT_REMOVED:
+        Erase(m_PendingObjects, object);
+        if (!m_Updating)
+        {
+            const long row = FindRow(object);
+            if (row >= 0)
+            {
+                // Still alive here; the panel stops listening before it may be deleted.
+                DropRow(row, false, true);
+            }
+        }
+        break;
+    case kbPOOL_OBJECT_CHANGED:
+        if (!m_Updating && !m_ApplyPending && object != nullptr)
+        {
+            kbObjectWithPropertiesPool matching;
+            m_FilterBox->GetFilteredObjects(matching);
+            CheckObject(object, matching);
+        }
+        break;
+    case kbPOOL_CLEARED:
+        if (!m_Updating)
+        {
+            DeleteAllRows();
+        }
+        break;
+    case kbPOOL_BEGIN_UPDATE:
+        m_Updating = true;
+        break;
+    case kbPOOL_END_UPDATE:
+        m_Updating = false;
+        DeleteAllRows();
+        RefreshList();
+        break;
+    case kbPOOL_APPLY_PENDING:
+        m_ApplyPending = true;
+        break;
+    case kbPOOL_OBJECT_PENDING:
+        m_ApplyPending = true;
+        if (object != nullptr)
+        {
+            m_PendingObjects.push_back(object);
+        }
+        break;
+    default:
+        RefreshList();
+        break;
+    }
+}
+
+void kbFilterList::OnObjectPropertyChanged(wxCommandEvent& event)
+{
+    kbObjectWithProperties* object = KnownObject(event.GetEventObject());
+    if (object == nullptr)
+    {
+        return;
+    }
+    if (m_DeferUpdates)
+    {
+        m_UpdatePending = true;
+        if (!Contains(m_PendingObjects, object))
+        {
+            m_PendingObjects.push_back(object);
+        }
+        return;
+    }
+    if (m_UpdateOnlyWhenShown && !wxPanel::IsShown())
+    {
+        return;
+    }
+    kbObjectWithPropertiesPool matching;
+    m_FilterBox->GetFilteredObjects(matching);
+    CheckObject(object, matching);
+}
+
+void kbFilterList::OnUpdateTimer(wxTimerEvent&)
+{
+    if (m_ApplyPending || (m_UpdatePending && m_DeferUpdates))
+    {
+        m_ApplyPending = false;
+        m_UpdatePending = false;
+        ApplyPendingObjects();
+    }
+}
+
+void kbFilterList::ApplyPendingObjects()
+{
+    const kbObjectWithPropertiesPool pending = m_PendingObjects;
+    m_PendingObjects.clear();
+    if (pending.empty())
+    {
+        return;
+    }
+    kbObjectWithPropertiesPool matching;
+    m_FilterBox->GetFilteredObjects(matching);
+    for (kbObjectWithProperties* object : pending)
+    {
+        // Only objects that are certainly alive: shown ones, or ones still in the pool.
+        if (KnownObject(object) != nullptr)
+        {
+            CheckObject(object, matching);
+        }
+    }
+}
+
+void kbFilterList::OnObjectSelect(wxCommandEvent& event)
+{
+    const long row = FindRow(KnownObject(event.GetEventObject()));
+    if (row >= 0 && m_List->GetItemState(row, wxLIST_STATE_SELECTED) == 0)
+    {
+        m_List->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+}
+
+void kbFilterList::OnObjectDeselect(wxCommandEvent& event)
+{
+    const long row = FindRow(KnownObject(event.GetEventObject()));
+    if (row >= 0 && m_List->GetItemState(row, wxLIST_STATE_SELECTED) != 0)
+    {
+        m_List->SetItemState(row, 0, wxLIST_STATE_SELECTED);
+    }
+}
+
+void kbFilterList::OnObjectRefresh(wxCommandEvent& event)
+{
+    if (m_UpdateOnlyWhenShown && !wxPanel::IsShown())
+    {
+        return;
+    }
+    const long row = FindRow(KnownObject(event.GetEventObject()));
+    if (row >= 0)
+    {
+        UpdateRow(row);
+    }
+}
+
+void kbFilterList::OnObjectDeleted(wxCommandEvent& event)
+{
+    const wxObject* sender = event.GetEventObject();
+    if (m_ObjectPool != nullptr && static_cast<const wxObject*>(m_ObjectPool) == sender)
+    {
+        m_ObjectPool = nullptr;
+        m_FilterBox->SetObjectList(nullptr);
+        return;
+    }
+    for (kbObjectWithProperties* object : m_ShownObjects)
+    {
+        if (static_cast<const wxObject*>(object) != sender)
+        {
+            continue;
+        }
+        // The object is in its base destructor: its row goes without calling it.
+        const long row = FindRow(object);
+        Forget(object);
+        Erase(m_PendingObjects, object);
+        if (row >= 0)
+        {
+            m_List->SetItemPtrData(row, 0);
+            m_List->DeleteItem(row, false);
+        }
+        return;
+    }
+}
+
+void kbFilterList::OnListItemSelected(wxListEvent& event)
+{
+    event.Skip();
+    kbObjectWithProperties* selected = m_List->GetRowObject(event.GetIndex());
+    if (selected == nullptr || selected->GetElementName() == "Group" || m_ObjectPool == nullptr)
+    {
+        return;
+    }
+    const kbObjectWithPropertiesPool objects = m_ObjectPool->GetObjects();
+    for (kbObjectWithProperties* other : objects)
+    {
+        if (other != selected && other->IsSelected() &&
+            (other->GetElementName() != selected->GetElementName() || !IsShown(other)))
+        {
+            other->SetSelected(false, true, false);
+        }
+    }
+}
+
+std::unique_ptr<wxMenu> kbFilterList::BuildContextMenu()
+{
+    auto menu = std::make_unique<wxMenu>();
+    const int rows = m_List->GetItemCount();
+    const int selected = m_List->GetSelectedItemCount();
+    menu->Append(kCountLineId,
+                 wxString::Format(wxGetTranslation("%d Items, %d Selected"), rows, selected));
+    menu->Enable(kCountLineId, false);
+    AddContextMenuItems(menu.get(), kFirstSubclassId);
+    menu->Append(kPrintId, wxGetTranslation("Print"));
+    const long first = m_List->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    if (first >= 0)
+    {
+        menu->Append(kRemoveId, wxGetTranslation("Remove"));
+        m_MenuObject = m_List->GetRowObject(first);
+    }
+    else
+    {
+        m_MenuObject = m_List->GetRowObject(0);
+    }
+    if (m_MenuObject != nullptr)
+    {
+        m_MenuObject->AddMenuItems(menu.get());
+    }
+    return menu;
+}
+
+std::unique_ptr<wxMenu> kbFilterList::BuildColumnMenu() const
+{
+    auto menu = std::make_unique<wxMenu>();
+    // Ids above the column range belong to the subclass's entries: no more columns offered.
+    const size_t count = std::min(m_KnownLabels.size(), static_cast<size_t>(kMaxColumnEntries));
+    for (size_t i = 0; i < count; ++i)
+    {
+        const int id = kFirstColumnId + static_cast<int>(i);
+        menu->AppendCheckItem(id, m_KnownLabels[i]);
+        menu->Check(id, m_ShownLabels.Index(m_KnownLabels[i], true) != wxNOT_FOUND);
+    }
+    return menu;
+}
+
+void kbFilterList::OnContextMenu(wxContextMenuEvent&)
+{
+    std::unique_ptr<wxMenu> menu = BuildContextMenu();
+    PopupMenu(menu.get());
+}
+
+void kbFilterList::ShowColumnMenu(wxListEvent&)
+{
+    std::unique_ptr<wxMenu> menu = BuildColumnMenu();
+    PopupMenu(menu.get());
+}
+
+void kbFilterList::RunMenuCommand(int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    event.SetEventObject(this);
+    OnMenu(event);
+}
+
+void kbFilterList::OnMenu(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    if (id >= kFirstSubclassId)
+    {
+        HandleContextMenuCommand(id, kFirstSubclassId);
+        return;
+    }
+    if (id == kMoveUpId || id == kMoveDownId)
+    {
+        MoveSelected(id == kMoveUpId);
+    }
+    if (id < kFirstColumnId)
+    {
+        if (id == kPrintId)
+        {
+            kbObjectWithPropertiesPool objects;
+            for (long row = 0; row < m_List->GetItemCount(); ++row)
+            {
+                if (kbObjectWithProperties* object = m_List->GetRowObject(row))
+                {
+                    objects.push_back(object);
+                }
+            }
+            PrintPoolTable(this, GetPrintSubtitle(), GetPrintTitle(), objects, true, true, nullptr);
+        }
+        else if (id == kRemoveId)
+        {
+            RemoveSelected();
+        }
+        else if (id != 6008 && id != 6010)
+        {
+            const long first = m_List->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+            if (kbObjectWithProperties* object = m_List->GetRowObject(first >= 0 ? first : 0))
+            {
+                object->OnMenuCommand(event, this);
+            }
+        }
+        return;
+    }
+    const auto index = static_cast<size_t>(id - kFirstColumnId);
+    if (index >= m_KnownLabels.size())
+    {
+        return;
+    }
+    const wxString label = m_KnownLabels[index];
+    const int shown = m_ShownLabels.Index(label, true);
+    if (shown != wxNOT_FOUND)
+    {
+        RemoveColumn(shown);
+    }
+    else
+    {
+        AddColumn(label, -1, m_KnownNames[index], wxLIST_FORMAT_LEFT);
+    }
+    RefreshList();
+}
+
+void kbFilterList::RemoveSelected()
+{
+    std::vector<kbObjectWithProperties*> objects;
+    long row = -1;
+    while ((row = m_List->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED)) != -1)
+    {
+        objects.push_back(m_List->GetRowObject(row));
+    }
+    m_List->DeselectAll();
+    if (m_ObjectPool == nullptr)
+    {
+        return;
+    }
+    for (auto it = objects.rbegin(); it != objects.rend(); ++it)
+    {
+        if (*it != nullptr && m_ObjectPool != nullptr)
+        {
+            m_ObjectPool->Remove(*it, true, true, true);
+        }
+    }
+}
+
+void kbFilterList::MoveSelected(bool up)
+{
+    const long first = m_List->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED);
+    kbObjectWithProperties* object = m_List->GetRowObject(first);
+    if (object == nullptr)
+    {
+        return;
+    }
+    bool flag = up;
+    object->GroupHook(&flag);
+    RefreshList();
+    const long row = FindRow(object);
+    if (row >= 0)
+    {
+        m_List->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        m_List->EnsureVisible(row + 1 < m_List->GetItemCount() ? row + 1 : row);
+    }
+}
+
+void kbFilterList::AddContextMenuItems(wxMenu*, int) {}
+
+bool kbFilterList::HandleContextMenuCommand(int, int)
+{
+    return false;
+}
+
+wxString kbFilterList::GetPrintSubtitle()
+{
+    return wxString();
+}
+
+wxString kbFilterList::GetPrintTitle()
+{
+    return wxString();
+}
