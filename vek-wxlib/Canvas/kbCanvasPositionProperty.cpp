@@ -17,6 +17,13 @@ wxString Format2(float v)
     return wxString::FromCDouble(static_cast<double>(v), 2);
 }
 
+// The cell's text; works also for a cell that is not (yet) on a grid.
+wxString CellText(const wxPGProperty* cell)
+{
+    const wxVariant v = cell->GetValue();
+    return v.IsNull() ? wxString() : v.MakeString();
+}
+
 bool ReadNumber(const wxString& text, double& value)
 {
     wxString t = text;
@@ -230,14 +237,14 @@ bool kbCanvasPositionProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProp
     {
         wxPGProperty* parent = cell->GetParent();
         const int index = parent != nullptr ? static_cast<int>(cell->GetIndexInParent()) : 0;
-        SetValueFromText(index, cell->GetValueAsString(0), previous);
-        if (parent != nullptr && !parent->IsRoot())
+        SetValueFromText(index, CellText(cell), previous);
+        if (parent != nullptr)
         {
             parent->SetValue(wxVariant(GetSummaryText()));
         }
         return false;
     }
-    const wxString text = cell->GetValueAsString(0);
+    const wxString text = CellText(cell);
     if (text.StartsWith("x:"))
     {
         const wxArrayString parts = SplitString(text, " ");
@@ -282,14 +289,14 @@ void kbCanvasPositionProperty::UpdatePGProperty(wxPGProperty* cell)
         return;
     }
     double shown = 0.0;
-    if (!ReadNumber(cell->GetValueAsString(0), shown))
+    if (!ReadNumber(CellText(cell), shown))
     {
         shown = 0.0;
     }
     if (shown != GetValue(index))
     {
         cell->SetValueToUnspecified();
-        if (wxPGProperty* parent = cell->GetParent(); parent != nullptr && !parent->IsRoot())
+        if (wxPGProperty* parent = cell->GetParent(); parent != nullptr)
         {
             parent->SetValueToUnspecified();
         }

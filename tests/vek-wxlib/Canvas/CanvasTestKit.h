@@ -1,0 +1,103 @@
+#pragma once
+// Small canvas objects and a canvas for the canvas tests: a square object with a labelled
+// position, and a canvas that records what it renders.
+#include <vector>
+
+#include <wx/font.h>
+#include <wx/graphics.h>
+
+#include "Canvas/kbBaseCanvas.h"
+#include "Canvas/kbCanvasObjectWithProperties.h"
+#include "Object/kbCategoryProperty.h"
+
+class TestCanvasObject : public kbCanvasObjectWithProperties
+{
+public:
+    explicit TestCanvasObject(double x = 0, double y = 0, float size = 50,
+                              std::uint32_t positionFlags = 0)
+    {
+        m_PlanView.Init(this, "Plan view");
+        AddProperty(&m_PlanView);
+        m_Position.Init(this, "Position", false, positionFlags);
+        AddProperty(&m_Position);
+        SetSize(size, size, false);
+        SetPosition(static_cast<float>(x), static_cast<float>(y), false);
+    }
+
+    void DrawObject(wxGraphicsContext* gc, float) override
+    {
+        gc->SetBrush(*wxWHITE_BRUSH);
+        gc->DrawRectangle(0, 0, GetInnerSize().x, GetInnerSize().y);
+        ++m_Draws;
+    }
+
+    void SetWidthHeight(float w, float h) { SetSize(w, h, false); }
+
+    int m_Draws = 0;
+    kbCategoryProperty m_PlanView;
+};
+
+class TestDrawObject : public TestCanvasObject
+{
+public:
+    using TestCanvasObject::TestCanvasObject;
+    bool IsDrawObject() const override { return true; }
+    bool IsDrawOnTop() const override { return m_OnTop; }
+    bool m_OnTop = false;
+};
+
+class TestCanvas : public kbBaseCanvas
+{
+public:
+    explicit TestCanvas(wxWindow* parent) : kbBaseCanvas(parent, wxID_ANY) {}
+
+    void RenderScene(wxGraphicsContext* gc, float zoom, double width, double height, double cx,
+                     double cy, const kbObjectWithPropertiesPool& objects,
+                     const kbObjectWithPropertiesPool& drawObjects) override
+    {
+        ++m_Renders;
+        m_LastRendered = objects;
+        gc->SetBrush(*wxBLACK_BRUSH);
+        gc->DrawRectangle(0, 0, width, height);
+        gc->PushState();
+        ApplyViewTransform(gc, zoom, width, height, cx, cy);
+        DrawObjectLayer(gc, objects, false);
+        DrawDrawObjects(gc, drawObjects, false);
+        gc->PopState();
+    }
+
+    void PaintView(wxGraphicsContext* gc, float zoom) override
+    {
+        if (m_ViewChanged)
+        {
+            RebuildCache();
+        }
+        DrawCache(gc);
+        const wxSize size = GetClientSize();
+        gc->PushState();
+        ApplyViewTransform(gc, zoom, size.x, size.y, GetViewX(), GetViewY());
+        DrawObjectLayer(gc, m_MovingObjects, true);
+        gc->PopState();
+        ++m_Paints;
+    }
+
+    void OnCanvasButton(int index) override { m_ButtonsClicked.push_back(index); }
+    void OnObjectRightClick(kbCanvasObjectWithProperties* o) override { m_RightClicked = o; }
+    void OnObjectDoubleClick(kbCanvasObjectWithProperties* o) override { m_DoubleClicked = o; }
+
+    wxColour GetGuideColour() override { return *wxGREEN; }
+    wxColour GetCanvasTextColour() override { return *wxWHITE; }
+    wxColour GetCanvasBackgroundColour() override { return *wxBLACK; }
+    wxFont GetCanvasFont(int size) override
+    {
+        return wxFont(size, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, wxFONTWEIGHT_NORMAL);
+    }
+    wxBitmap GetPictureXpm(int width) override { return wxBitmap(width, 10); }
+
+    int m_Renders = 0;
+    int m_Paints = 0;
+    kbObjectWithPropertiesPool m_LastRendered;
+    std::vector<int> m_ButtonsClicked;
+    kbCanvasObjectWithProperties* m_RightClicked = nullptr;
+    kbCanvasObjectWithProperties* m_DoubleClicked = nullptr;
+};

@@ -1,0 +1,566 @@
+#include "Canvas/kbBaseCanvas.h"
+
+#include <cmath>
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+
+#include "Canvas/kbCanvasButton.h"
+#include "CanvasTestKit.h"
+#include "Object/kbUndoController.h"
+#include "support/WxTest.h"
+
+using testing_support::PumpEvents;
+
+namespace
+{
+// A canvas of 800 x 600 pixels in a frame: pixel (400, 300) is the canvas point (0, 0) at zoom 1.
+class BaseCanvasTest : public testing_support::WxGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        WxGuiTest::SetUp();
+        if (IsSkipped())
+        {
+            return;
+        }
+        m_Frame = new wxFrame(nullptr, wxID_ANY, "canvas", wxPoint(0, 0), wxSize(800, 600));
+        m_Canvas = new TestCanvas(m_Frame);
+        m_Canvas->SetSize(0, 0, 800, 600);
+        m_Canvas->SetMinSize(wxSize(800, 600));
+        m_Frame->SetClientSize(800, 600);
+        m_Frame->Show();
+        PumpEvents(50);
+        m_Canvas->SetSize(0, 0, 800, 600);
+        m_Canvas->m_UndoController = &m_Undo;
+        m_A = Add(0, 0);
+        m_B = Add(200, 0);
+        m_C = Add(400, 200);
+    }
+
+    void TearDown() override
+    {
+        if (m_Frame != nullptr)
+        {
+            m_Frame->Destroy();
+            PumpEvents(0);
+        }
+    }
+
+    TestCanvasObject* Add(double x, double y, std::uint32_t flags = 0)
+    {
+        m_Objects.push_back(std::make_unique<TestCanvasObject>(x, y, 50, flags));
+        m_Canvas->AddObject(m_Objects.back().get());
+        return m_Objects.back().get();
+    }
+
+    void Mouse(wxEventType type, double canvasX, double canvasY, bool left = false,
+               bool ctrl = false, bool shift = false, int wheel = 0)
+    {
+        const wxRealPoint p = m_Canvas->CanvasToPixel(canvasX, canvasY);
+        wxMouseEvent e(type);
+        e.m_x = static_cast<int>(std::lround(p.x));
+        e.m_y = static_cast<int>(std::lround(p.y));
+        e.m_leftDown = left;
+        e.m_controlDown = ctrl;
+        e.m_shiftDown = shift;
+        e.m_wheelRotation = wheel;
+        e.m_wheelDelta = 120;
+        e.SetEventObject(m_Canvas);
+        m_Canvas->GetEventHandler()->ProcessEvent(e);
+    }
+
+    void Drag(double fromX, double fromY, double toX, double toY, bool ctrl = false)
+    {
+        Mouse(wxEVT_LEFT_DOWN, fromX, fromY, true, ctrl);
+        // The drag starts past 2 canvas units, then follows the pointer.
+        Mouse(wxEVT_MOTION,
+              fromX + (toX > fromX   ? 3
+                       : toX < fromX ? -3
+                                     : 0),
+              fromY + (toY > fromY   ? 3
+                       : toY < fromY ? -3
+                                     : 0),
+              true, ctrl);
+        Mouse(wxEVT_MOTION, toX, toY, true, ctrl);
+        Mouse(wxEVT_LEFT_UP, toX, toY, false, ctrl);
+    }
+
+    void Click(double x, double y, bool ctrl = false, bool shift = false)
+    {
+        Mouse(wxEVT_LEFT_DOWN, x, y, true, ctrl, shift);
+        Mouse(wxEVT_LEFT_UP, x, y, false, ctrl, shift);
+    }
+
+    std::vector<bool> Selection() const
+    {
+        return {m_A->IsSelected(), m_B->IsSelected(), m_C->IsSelected()};
+    }
+
+    wxFrame* m_Frame = nullptr;
+    TestCanvas* m_Canvas = nullptr;
+    kbUndoController m_Undo;
+    std::vector<std::unique_ptr<TestCanvasObject>> m_Objects;
+    TestCanvasObject* m_A = nullptr;
+    TestCanvasObject* m_B = nullptr;
+    TestCanvasObject* m_C = nullptr;
+};
+} // namespace
+
+TEST_F(BaseCanvasTest, ConstructedWithTheViewAtTheOrigin)
+{
+    EXPECT_EQ(m_Canvas->GetClientSize(), wxSize(800, 600));
+    EXPECT_EQ(m_Canvas->GetName(), "panel");
+    EXPECT_EQ(m_Canvas->GetZoom(), 1.0F);
+    EXPECT_EQ(m_Canvas->GetMouseState(), kbMOUSE_IDLE);
+    const wxRealPoint centre = m_Canvas->PixelToCanvas(400, 300);
+    EXPECT_EQ(centre.x, 0);
+    EXPECT_EQ(centre.y, 0);
+    EXPECT_EQ(m_Canvas->GetViewSize(), wxRealPoint(800, 600));
+}
+
+TEST_F(BaseCanvasTest, DragSnapsToTheGridByTheQuarterRule)
+{
+    struct Case
+    {
+        double by;
+        double expected;
+    } cases[] = {{10, 0}, {20, 20}, {40, 50}, {-40, -50}, {60, 50}, {90, 100}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.by);
+        m_A->SetPosition(0, 0, false);
+        Drag(0, 0, c.by, 0);
+        EXPECT_EQ(m_A->GetX(), c.expected);
+        EXPECT_EQ(m_A->GetY(), 0);
+        EXPECT_EQ(m_Canvas->GetMouseState(), kbMOUSE_IDLE);
+        EXPECT_FALSE(m_A->m_Moving);
+    }
+    m_Canvas->m_SnapToGrid = false;
+    m_A->SetPosition(0, 0, false);
+    Drag(0, 0, 37, 11);
+    EXPECT_NEAR(m_A->GetX(), 37, 1e-3);
+    EXPECT_NEAR(m_A->GetY(), 11, 1e-3);
+}
+
+TEST_F(BaseCanvasTest, OneUndoRestoresTheWholeMove)
+{
+    Click(0, 0);
+    Click(200, 0, true); // Ctrl adds B
+    ASSERT_EQ(Selection(), (std::vector<bool>{true, true, false}));
+    Drag(0, 0, 40, 100);
+    EXPECT_EQ(m_A->GetX(), 50);
+    EXPECT_EQ(m_A->GetY(), 100);
+    EXPECT_EQ(m_B->GetX(), 250);
+    EXPECT_EQ(m_B->GetY(), 100);
+    EXPECT_EQ(m_C->GetX(), 400);
+    ASSERT_EQ(m_Undo.GetUndoCount(), 1U);
+    m_Undo.Undo();
+    EXPECT_EQ(m_A->GetX(), 0);
+    EXPECT_EQ(m_A->GetY(), 0);
+    EXPECT_EQ(m_B->GetX(), 200);
+    EXPECT_EQ(m_B->GetY(), 0);
+    EXPECT_EQ(m_Undo.GetUndoCount(), 0U);
+    m_Undo.Redo();
+    EXPECT_EQ(m_A->GetX(), 50);
+}
+
+TEST_F(BaseCanvasTest, DraggingAnUnselectedObjectSelectsItAlone)
+{
+    Click(0, 0);
+    Click(200, 0, true);
+    Drag(400, 200, 450, 200);
+    EXPECT_EQ(Selection(), (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(m_C->GetX(), 450);
+    EXPECT_EQ(m_A->GetX(), 0);
+    EXPECT_EQ(m_Canvas->GetSelectedObjects().size(), 1U);
+}
+
+TEST_F(BaseCanvasTest, ClicksSelectToggleAndClear)
+{
+    Click(0, 0);
+    EXPECT_EQ(Selection(), (std::vector<bool>{true, false, false}));
+    Click(201, 1); // a click within 2 units of the press is a click
+    EXPECT_EQ(Selection(), (std::vector<bool>{false, true, false}));
+    Click(400, 200, true);
+    EXPECT_EQ(Selection(), (std::vector<bool>{false, true, true}));
+    Click(200, 0, true);
+    EXPECT_EQ(Selection(), (std::vector<bool>{false, false, true}));
+    Click(0, 0, false, true); // Shift changes nothing
+    EXPECT_EQ(Selection(), (std::vector<bool>{false, false, true}));
+    Click(-300, -200, true); // Ctrl on empty canvas: nothing
+    EXPECT_EQ(Selection(), (std::vector<bool>{false, false, true}));
+    Click(-300, -200);
+    EXPECT_EQ(Selection(), (std::vector<bool>{false, false, false}));
+    EXPECT_TRUE(m_Canvas->GetSelectedObjects().empty());
+    EXPECT_EQ(m_A->GetX(), 0);
+}
+
+TEST_F(BaseCanvasTest, RubberBandToTheRightTakesOnlyEnclosedObjects)
+{
+    // From (-50, -50) to (250, 60): A and B lie inside, C (400, 200) does not.
+    Drag(-50, -50, 250, 60);
+    EXPECT_EQ(Selection(), (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(m_A->GetX(), 0); // nothing moved
+    // Half over C, dragged right: C is not enclosed and the previous selection is cleared.
+    Drag(380, 150, 500, 300);
+    EXPECT_EQ(Selection(), (std::vector<bool>{false, false, false}));
+    // The same rectangle dragged to the left takes what it touches.
+    Drag(500, 300, 380, 150);
+    EXPECT_EQ(Selection(), (std::vector<bool>{false, false, true}));
+    // With Ctrl the selection is extended.
+    Drag(-50, -50, 50, 50, true);
+    EXPECT_EQ(Selection(), (std::vector<bool>{true, false, true}));
+    EXPECT_EQ(m_Canvas->GetSelectedObjects().size(), 2U);
+}
+
+TEST_F(BaseCanvasTest, HiddenPositionCannotBePickedButCanBeBanded)
+{
+    TestCanvasObject* hidden = Add(-200, 0, kbPROP_HIDDEN);
+    Click(-200, 0);
+    EXPECT_FALSE(hidden->IsSelected());
+    EXPECT_EQ(m_Canvas->GetObjectAt(-200, 0), nullptr);
+    Drag(-300, -100, -100, 100);
+    EXPECT_TRUE(hidden->IsSelected());
+    m_A->SetSelected(true, true);
+    Drag(0, 0, 100, 0);
+    EXPECT_EQ(hidden->GetX(), -100); // moves with the selection
+    EXPECT_EQ(m_A->GetX(), 100);
+}
+
+TEST_F(BaseCanvasTest, OverlappingObjectsTheFirstInTheListWins)
+{
+    TestCanvasObject* over = Add(10, 0);
+    EXPECT_EQ(m_Canvas->GetObjectAt(10, 0), m_A);
+    EXPECT_EQ(m_Canvas->GetObjectAt(30, 0), over);
+    EXPECT_EQ(m_Canvas->GetObjectAt(100, 100), nullptr);
+}
+
+TEST_F(BaseCanvasTest, CacheIsRebuiltOnceAtTheStartOfADragWithoutTheMovingObjects)
+{
+    m_Canvas->RebuildCache();
+    Click(0, 0);
+    const long before = m_Canvas->GetCacheBuildCount();
+    Mouse(wxEVT_LEFT_DOWN, 0, 0, true);
+    Mouse(wxEVT_MOTION, 3, 0, true);
+    const long atStart = m_Canvas->GetCacheBuildCount();
+    m_Canvas->m_ViewChanged = true;
+    Mouse(wxEVT_MOTION, 40, 0, true);
+    EXPECT_EQ(m_Canvas->GetCacheBuildCount(), atStart + 1);
+    EXPECT_TRUE(m_A->m_Moving);
+    ASSERT_EQ(m_Canvas->GetMovingObjects().size(), 1U);
+    const auto& rendered = m_Canvas->m_LastRendered;
+    EXPECT_EQ(std::count(rendered.begin(), rendered.end(), m_A), 1); // listed, but ...
+    const int drawsOfA = m_A->m_Draws;
+    const int drawsOfB = m_B->m_Draws;
+    m_Canvas->RebuildCache();
+    EXPECT_EQ(m_A->m_Draws, drawsOfA); // ... the still layer skips the moving object
+    EXPECT_EQ(m_B->m_Draws, drawsOfB + 1);
+    Mouse(wxEVT_MOTION, 60, 0, true);
+    Mouse(wxEVT_MOTION, 90, 0, true);
+    EXPECT_EQ(m_Canvas->GetCacheBuildCount(), atStart + 2);
+    Mouse(wxEVT_LEFT_UP, 90, 0);
+    EXPECT_FALSE(m_A->m_Moving);
+    EXPECT_TRUE(m_Canvas->GetMovingObjects().empty());
+    EXPECT_GT(m_Canvas->GetCacheBuildCount(), before);
+}
+
+TEST_F(BaseCanvasTest, LeavingTheWindowEndsTheMoveAndIgnoresEventsUntilReentry)
+{
+    Click(0, 0);
+    Mouse(wxEVT_LEFT_DOWN, 0, 0, true);
+    Mouse(wxEVT_MOTION, 3, 0, true);
+    Mouse(wxEVT_MOTION, 40, 0, true);
+    Mouse(wxEVT_LEAVE_WINDOW, 40, 0);
+    EXPECT_EQ(m_Canvas->GetMouseState(), kbMOUSE_OUTSIDE);
+    EXPECT_FALSE(m_A->m_Moving);
+    Click(200, 0);
+    EXPECT_FALSE(m_B->IsSelected());
+    Mouse(wxEVT_ENTER_WINDOW, 200, 0);
+    Click(200, 0);
+    EXPECT_TRUE(m_B->IsSelected());
+}
+
+TEST_F(BaseCanvasTest, WheelZoomsAboutTheCentreAndIsDroppedWhileAnimating)
+{
+    Mouse(wxEVT_MOUSEWHEEL, 100, 100, false, false, false, -120);
+    EXPECT_FLOAT_EQ(m_Canvas->GetZoomValue().GetFinalValue(), 1.08F);
+    EXPECT_TRUE(m_Canvas->IsAnimating());
+    Mouse(wxEVT_MOUSEWHEEL, 100, 100, false, false, false, -120);
+    EXPECT_FLOAT_EQ(m_Canvas->GetZoomValue().GetFinalValue(), 1.08F);
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return !m_Canvas->IsAnimating(); }, 2000));
+    EXPECT_FLOAT_EQ(m_Canvas->GetZoom(), 1.08F);
+    Mouse(wxEVT_MOUSEWHEEL, 0, 0, false, false, false, 120);
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return !m_Canvas->IsAnimating(); }, 2000));
+    EXPECT_FLOAT_EQ(m_Canvas->GetZoom(), 1.0F);
+    EXPECT_EQ(m_Canvas->GetViewX(), 0);
+}
+
+TEST_F(BaseCanvasTest, RightDragPansKeepingThePointUnderThePointer)
+{
+    Mouse(wxEVT_RIGHT_DOWN, 100, 100);
+    EXPECT_EQ(m_Canvas->GetMouseState(), kbMOUSE_PANNING);
+    wxMouseEvent e(wxEVT_MOTION);
+    e.m_x = 400 + 100 + 30;
+    e.m_y = 300 + 100 - 20;
+    e.m_rightDown = true;
+    m_Canvas->GetEventHandler()->ProcessEvent(e);
+    EXPECT_EQ(m_Canvas->GetViewX(), -30);
+    EXPECT_EQ(m_Canvas->GetViewY(), 20);
+    const wxRealPoint under = m_Canvas->PixelToCanvas(530, 380);
+    EXPECT_EQ(under.x, 100);
+    EXPECT_EQ(under.y, 100);
+    m_A->SetSelected(true, true);
+    Mouse(wxEVT_RIGHT_UP, 0, 0);
+    EXPECT_EQ(m_Canvas->m_RightClicked, m_A);
+    EXPECT_EQ(m_Canvas->GetMouseState(), kbMOUSE_IDLE);
+}
+
+TEST_F(BaseCanvasTest, SpaceBarPansWhileTheLeftButtonIsDown)
+{
+    wxKeyEvent key(wxEVT_KEY_DOWN);
+    key.m_keyCode = WXK_SPACE;
+    m_Canvas->GetEventHandler()->ProcessEvent(key);
+    EXPECT_TRUE(m_Canvas->m_PanKeyHeld);
+    Mouse(wxEVT_LEFT_DOWN, 0, 0, true);
+    Mouse(wxEVT_MOTION, 50, 0, true);
+    EXPECT_EQ(m_Canvas->GetViewX(), -50);
+    EXPECT_EQ(m_A->GetX(), 0);
+    Mouse(wxEVT_LEFT_UP, 0, 0);
+    wxKeyEvent up(wxEVT_KEY_UP);
+    up.m_keyCode = WXK_SPACE;
+    m_Canvas->GetEventHandler()->ProcessEvent(up);
+    EXPECT_FALSE(m_Canvas->m_PanKeyHeld);
+}
+
+TEST_F(BaseCanvasTest, SetZoomClampsAndSkipsTheCurrentZoom)
+{
+    struct Case
+    {
+        float scale, zoom, expected;
+    } cases[] = {{1, 0, 1}, {1, 1000, 100}, {1, 0.01F, 0.05F}, {2, 0.01F, 0.025F}, {2, 1000, 50}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.zoom << " at " << c.scale);
+        m_Canvas->GetZoomValue().Set(3.0F);
+        m_Canvas->m_Scale = c.scale;
+        m_Canvas->SetZoom(c.zoom, 0);
+        EXPECT_FLOAT_EQ(m_Canvas->GetZoom(), c.expected);
+    }
+    m_Canvas->m_Scale = 1;
+    m_Canvas->GetZoomValue().Set(2.0F);
+    m_Canvas->m_ViewChanged = false;
+    m_Canvas->SetZoom(2.0F, 400);
+    EXPECT_FALSE(m_Canvas->IsAnimating());
+    EXPECT_FALSE(m_Canvas->m_ViewChanged);
+    m_Canvas->SetZoom(1.0F, 400);
+    EXPECT_TRUE(m_Canvas->IsAnimating());
+    EXPECT_TRUE(m_Canvas->GetTransitionBitmap().IsOk());
+    // The transition covers the old (larger) view at the old zoom: the window's pixel size.
+    EXPECT_EQ(m_Canvas->GetTransitionBitmap().GetWidth(), 800);
+}
+
+TEST_F(BaseCanvasTest, ZoomToFitCases)
+{
+    m_Canvas->ZoomToFit(); // nothing selected, fit all off: the empty box
+    EXPECT_FLOAT_EQ(m_Canvas->GetViewXValue().GetFinalValue(), 0);
+    EXPECT_FLOAT_EQ(m_Canvas->GetZoomValue().GetFinalValue(), 1.0F);
+
+    m_C->SetSelected(true, true);
+    m_Canvas->ZoomToFit();
+    EXPECT_FLOAT_EQ(m_Canvas->GetViewXValue().GetFinalValue(), 400);
+    EXPECT_FLOAT_EQ(m_Canvas->GetViewYValue().GetFinalValue(), 200);
+    EXPECT_FLOAT_EQ(m_Canvas->GetZoomValue().GetFinalValue(), 0.05F);
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return !m_Canvas->IsAnimating(); }, 3000));
+    EXPECT_FLOAT_EQ(m_Canvas->GetViewX(), 400);
+
+    m_Canvas->m_FitAll = true;
+    m_Canvas->ZoomToFit(); // -25 .. 425 by -25 .. 225
+    EXPECT_FLOAT_EQ(m_Canvas->GetViewXValue().GetFinalValue(), 200);
+    EXPECT_FLOAT_EQ(m_Canvas->GetViewYValue().GetFinalValue(), 100);
+    EXPECT_FLOAT_EQ(m_Canvas->GetZoomValue().GetFinalValue(), 450.0F / 800);
+
+    m_Canvas->m_FitReset = true;
+    m_Canvas->ZoomToFit();
+    EXPECT_FALSE(m_Canvas->m_FitAll);
+
+    for (auto& o : m_Objects)
+    {
+        m_Canvas->RemoveObject(o.get());
+    }
+    m_Canvas->ZoomToFit();
+    EXPECT_EQ(m_Canvas->GetViewX(), 0);
+    EXPECT_EQ(m_Canvas->GetZoom(), 1.0F);
+    EXPECT_FALSE(m_Canvas->IsAnimating() && m_Canvas->GetZoomValue().IsRunning() &&
+                 m_Canvas->GetZoomValue().GetFinalValue() != 1.0F);
+}
+
+TEST_F(BaseCanvasTest, VisibleListsHoldWhatIntersectsTheView)
+{
+    TestCanvasObject* half = Add(400, 0); // box 375 .. 425 over the right edge at 400
+    TestCanvasObject* outside = Add(600, 0);
+    m_Objects.push_back(std::make_unique<TestDrawObject>(0, 100));
+    TestCanvasObject* drawing = m_Objects.back().get();
+    m_Canvas->AddObject(drawing);
+    m_Canvas->m_ViewChanged = true;
+    m_Canvas->RebuildCache();
+    const auto& visible = m_Canvas->GetVisibleObjects();
+    auto has = [](const kbObjectWithPropertiesPool& l, kbObjectWithProperties* o)
+    { return std::find(l.begin(), l.end(), o) != l.end(); };
+    EXPECT_TRUE(has(visible, m_A));
+    EXPECT_TRUE(has(visible, half));
+    EXPECT_FALSE(has(visible, outside));
+    EXPECT_TRUE(has(visible, m_C)); // (400, 200): its corner reaches into the view
+    EXPECT_FALSE(has(visible, drawing));
+    EXPECT_EQ(m_Canvas->GetVisibleDrawObjects(), kbObjectWithPropertiesPool{drawing});
+    EXPECT_FALSE(m_Canvas->m_ViewChanged);
+    EXPECT_TRUE(m_Canvas->GetCacheBitmap().IsOk());
+    EXPECT_EQ(m_Canvas->GetCacheBitmap().GetWidth(), 800);
+}
+
+TEST_F(BaseCanvasTest, ZeroSizedCanvasKeepsItsListsAndGetsATinyTransition)
+{
+    m_Canvas->m_ViewChanged = true;
+    m_Canvas->RebuildCache();
+    const kbObjectWithPropertiesPool before = m_Canvas->GetVisibleObjects();
+    ASSERT_FALSE(before.empty());
+    m_Canvas->SetSize(0, 0, 0, 0);
+    PumpEvents(20);
+    ASSERT_EQ(m_Canvas->GetClientSize().x * m_Canvas->GetClientSize().y, 0);
+    kbObjectWithPropertiesPool list = before;
+    m_Canvas->GetObjectsInView(list, 1.0F, 5000, 5000, false);
+    EXPECT_EQ(list, before);
+    m_Canvas->SetZoom(2.0F, 400);
+    EXPECT_EQ(m_Canvas->GetTransitionBitmap().GetWidth(), 1);
+    EXPECT_EQ(m_Canvas->GetTransitionBitmap().GetHeight(), 1);
+}
+
+TEST_F(BaseCanvasTest, CanvasButtonsTakeClicksExceptWhileArranging)
+{
+    auto* b = new kbCanvasButton(16, wxString(), true);
+    b->m_Kind = kbCanvasButton::Minus;
+    m_Canvas->GetButtons().AddButton(b);
+    m_Canvas->GetButtons().Draw(5, 5, nullptr);
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    down.m_x = 10;
+    down.m_y = 10;
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    up.m_x = 10;
+    up.m_y = 10;
+    m_Canvas->GetEventHandler()->ProcessEvent(down);
+    m_Canvas->GetEventHandler()->ProcessEvent(up);
+    EXPECT_EQ(m_Canvas->m_ButtonsClicked, std::vector<int>{0});
+    m_Canvas->m_ArrangeActive = true;
+    m_Canvas->m_SetOrigin = true;
+    EXPECT_FALSE(m_Canvas->ButtonClick(10, 10));
+    EXPECT_EQ(m_Canvas->m_ButtonsClicked.size(), 1U);
+}
+
+TEST_F(BaseCanvasTest, SetOriginClickShiftsObjectsAndView)
+{
+    m_Canvas->m_ArrangeActive = true;
+    m_Canvas->m_SetOrigin = true;
+    Click(190, 10); // snapped to (200, 0)
+    EXPECT_FALSE(m_Canvas->m_ArrangeActive);
+    EXPECT_FALSE(m_Canvas->m_SetOrigin);
+    EXPECT_EQ(m_B->GetX(), 0);
+    EXPECT_EQ(m_A->GetX(), -200);
+    EXPECT_EQ(m_Canvas->GetViewX(), -200);
+    // The picture stays where it was on screen.
+    EXPECT_NEAR(m_Canvas->CanvasToPixel(m_B->GetX(), 0).x, 600, 1e-9);
+}
+
+TEST_F(BaseCanvasTest, TransformationsOfManyObjects)
+{
+    kbObjectWithPropertiesPool all{m_A, m_B, m_C};
+    m_Canvas->RotateObjects(all);
+    EXPECT_EQ(m_B->GetX(), 0);
+    EXPECT_EQ(m_B->GetY(), 200);
+    EXPECT_EQ(m_C->GetX(), -200);
+    EXPECT_EQ(m_C->GetY(), 400);
+    m_Canvas->RotateAll();
+    m_Canvas->RotateAll();
+    m_Canvas->RotateAll();
+    EXPECT_EQ(m_C->GetX(), 400);
+    EXPECT_EQ(m_C->GetY(), 200);
+
+    kbObjectWithPropertiesPool out;
+    const wxRealPoint centre = GetCanvasObjectsCentre(all, out);
+    EXPECT_EQ(centre, wxRealPoint(200, 100));
+    EXPECT_EQ(out.size(), 3U);
+    MirrorObjects(0, all);
+    EXPECT_EQ(m_A->GetX(), 400);
+    EXPECT_EQ(m_C->GetX(), 0);
+    EXPECT_EQ(m_C->GetY(), 200);
+    MirrorObjects(1, all);
+    EXPECT_EQ(m_C->GetY(), 0);
+    MirrorObjects(2, all); // no such axis
+    EXPECT_EQ(m_C->GetY(), 0);
+    MirrorObjects(0, {m_B});
+    EXPECT_EQ(m_B->GetX(), 200);
+    ScaleObjects(all, 1.0);
+    EXPECT_EQ(m_A->GetX(), 400);
+    EXPECT_EQ(m_A->GetY(), 200);
+    ScaleObjects(all, 2.0);
+    EXPECT_EQ(m_A->GetX(), 600);
+    EXPECT_EQ(m_A->GetY(), 300);
+    EXPECT_EQ(GetCanvasObjectsCentre({}, out), wxRealPoint(0, 0));
+    EXPECT_TRUE(out.empty());
+}
+
+TEST_F(BaseCanvasTest, DeletedObjectsLeaveEveryList)
+{
+    Click(0, 0);
+    m_Canvas->m_ViewChanged = true;
+    m_Canvas->RebuildCache();
+    m_Objects.erase(m_Objects.begin()); // deletes A
+    EXPECT_EQ(m_Canvas->GetObjects().size(), 2U);
+    EXPECT_TRUE(m_Canvas->GetSelectedObjects().empty());
+    for (kbObjectWithProperties* o : m_Canvas->GetVisibleObjects())
+    {
+        EXPECT_NE(static_cast<void*>(o), static_cast<void*>(m_A));
+    }
+    m_A = nullptr;
+    Click(200, 0);
+    EXPECT_TRUE(m_B->IsSelected());
+}
+
+TEST_F(BaseCanvasTest, GuidePointsAndDrawing)
+{
+    const wxRealPoint end = kbBaseCanvas::PointOnCircle(0, 0, 0, -300, 100);
+    EXPECT_NEAR(end.x, 0, 1e-9);
+    EXPECT_NEAR(end.y, -100, 1e-9);
+    EXPECT_NEAR(kbBaseCanvas::PointOnCircle(0, 0, -5, 0, 10).x, -10, 1e-9);
+    EXPECT_NEAR(kbBaseCanvas::PointOnCircle(0, 0, 0, 5, 10).y, 10, 1e-9);
+    const wxRealPoint diag = kbBaseCanvas::PointOnCircle(10, 10, 20, 20, std::sqrt(2.0));
+    EXPECT_NEAR(diag.x, 11, 1e-9);
+    EXPECT_NEAR(diag.y, 11, 1e-9);
+    // Every guide state draws without trouble.
+    wxBitmap target(800, 600);
+    wxMemoryDC dc(target);
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+    m_Canvas->m_ArrangeActive = true;
+    for (int type : {kbARRANGE_ARRAY, kbARRANGE_LINE, kbARRANGE_CIRCLE})
+    {
+        for (int clicks : {0, 1, 2})
+        {
+            m_Canvas->m_ArrangeType = type;
+            m_Canvas->m_ClickCount = clicks;
+            m_Canvas->m_ArrangeOptions = kbARRANGE_SNAP_POINTS;
+            m_Canvas->DrawArrangeGuides(gc.get());
+        }
+    }
+    m_Canvas->m_SetOrigin = true;
+    m_Canvas->DrawArrangeGuides(gc.get());
+    m_Canvas->DrawGrid(gc.get(), 1.0F, 800, 600, 0, 0, *wxWHITE);
+}
+
+TEST_F(BaseCanvasTest, PaintsThroughTheHookOnTheTimer)
+{
+    const int before = m_Canvas->m_Paints;
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return m_Canvas->m_Paints > before + 1; }, 3000));
+    EXPECT_GT(m_Canvas->m_Renders, 0);
+}
