@@ -1,0 +1,74 @@
+#pragma once
+// The program's one millisecond time base (gUniverseTimer): a worker that wakes every 5 ms
+// and stores the milliseconds elapsed since the clock was made. Receive threads stamp frames
+// with it and universes rate them by it. It reads a steady clock, so a change of the wall
+// clock moves nothing. While paused it sleeps and the value stands still; the first update
+// after a pause jumps to the full time since the start.
+// Start, Stop and SetPaused are for the user-interface thread; GetElapsed and NowMs for any
+// thread, without a lock.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include "platform/Clock.h"
+
+class tsClockThread : public platform::Clock
+{
+public:
+    static constexpr int DefaultPriority = 90;
+    static constexpr std::chrono::milliseconds Period{5};
+
+    /// The clock is not owned and must outlive this object; the start time is taken now.
+    explicit tsClockThread(const platform::Clock& clock = platform::SteadyClock::Instance());
+    ~tsClockThread() override;
+    tsClockThread(const tsClockThread&) = delete;
+    tsClockThread& operator=(const tsClockThread&) = delete;
+
+    /// Starts the worker; false when it runs already.
+    bool Start(int priority = DefaultPriority);
+    /// Asks the worker to end, wakes it from a pause or a sleep and waits for it.
+    void Stop();
+    bool IsRunning() const { return m_thread.joinable(); }
+
+    void SetPaused(bool paused);
+    bool IsPaused() const { return m_paused.load(); }
+
+    /// Milliseconds since the start, as of the last update (0 before the first); wraps after
+    /// about 49.7 days, so readers compare differences as unsigned.
+    std::int32_t GetElapsed() const { return m_elapsed.load(std::memory_order_relaxed); }
+    /// The elapsed value as a platform clock, for code that takes one.
+    std::uint64_t NowMs() const override
+    {
+        return static_cast<std::uint32_t>(GetElapsed());
+    }
+    /// How many updates the worker has made; lets a waiter see that a turn happened.
+    std::uint64_t GetUpdateCount() const { return m_updates.load(); }
+
+    /// Runs on the worker as its last step (the application's shared thread exit: taking the
+    /// thread out of its list). Set before Start.
+    void SetExitHook(std::function<void()> hook) { m_exitHook = std::move(hook); }
+
+private:
+    void Run(int priority);
+    void Update();
+
+    const platform::Clock& m_clock;
+    const std::uint64_t m_startMs;
+    std::atomic<std::int32_t> m_elapsed{0};
+    std::atomic<bool> m_paused{false};
+    std::atomic<bool> m_stop{false};
+    std::atomic<std::uint64_t> m_updates{0};
+    std::function<void()> m_exitHook;
+    std::mutex m_waitMutex;
+    std::condition_variable m_wait;
+    std::thread m_thread;
+};
+
+/// The application's clock, or null before the main window made it (and when start-up stopped
+/// early). User-interface readers test it for null.
+using tsUniverseTimer = tsClockThread;
+extern tsUniverseTimer* gUniverseTimer;

@@ -1,0 +1,87 @@
+#pragma once
+// A view of the object pool that holds only the objects of one kind (their "GenericDescription"
+// value): gUniverseList ("Universe") and gNetworkItemList ("Network Item"). It follows the
+// pool's change events and never owns the objects.
+// The pool and the list change on the user-interface thread only. Every change holds the
+// list's lock, and so does every walk on another thread (Locker, or TryLock for a walk that
+// may be skipped); walks on the user-interface thread need no lock. A change that arrives
+// while the same thread holds the lock is deferred until that thread unlocks: the list never
+// changes unlocked.
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+#include <wx/event.h>
+#include <wx/string.h>
+
+#include "Object/kbObjectWithPropertiesPool.h"
+
+class kbObjectWithProperties;
+class kbPool;
+
+class tsSingleTypeList : public wxEvtHandler
+{
+public:
+    /// The owner is not kept. The creator registers the list with the pool (AddReference).
+    tsSingleTypeList(wxEvtHandler* owner, const wxString& kind, kbPool* pool);
+    ~tsSingleTypeList() override;
+    tsSingleTypeList(const tsSingleTypeList&) = delete;
+    tsSingleTypeList& operator=(const tsSingleTypeList&) = delete;
+
+    /// The listed objects, in order of addition or, after a rebuild, in the pool's order.
+    /// Other threads read it only while holding the lock.
+    const kbObjectWithPropertiesPool& GetObjects() const { return m_Objects; }
+    /// A copy taken under the lock.
+    kbObjectWithPropertiesPool Snapshot();
+    std::size_t GetCount() const { return m_Objects.size(); }
+    bool Contains(const kbObjectWithProperties* object) const;
+    const wxString& GetKind() const { return m_Kind; }
+    bool IsFrozen() const { return m_UpdateFrozen; }
+
+    /// Applies one pool change (kbEVT_POOL_CHANGED).
+    void OnPoolChanged(wxCommandEvent& event);
+    /// Refills the list from the pool's objects of the kind, in pool order.
+    void Rebuild();
+    /// Appends an object at once unless it is listed (for objects added to the pool without
+    /// notification).
+    void AppendUnlessListed(kbObjectWithProperties* object);
+    /// Empties the list (the document is cleared).
+    void Clear();
+
+    void Lock();
+    /// False when another thread holds the lock (or this one does already).
+    bool TryLock();
+    /// Applies the changes deferred meanwhile, then releases the lock.
+    void Unlock();
+
+    class Locker
+    {
+    public:
+        explicit Locker(tsSingleTypeList& list) : m_list(list) { m_list.Lock(); }
+        ~Locker() { m_list.Unlock(); }
+        Locker(const Locker&) = delete;
+        Locker& operator=(const Locker&) = delete;
+
+    private:
+        tsSingleTypeList& m_list;
+    };
+
+private:
+    /// Runs change under the lock, or queues it when this thread holds the lock already.
+    void Change(std::function<void()> change);
+    bool Matches(kbObjectWithProperties* object) const;
+    void OnPoolDeleted(wxCommandEvent& event);
+
+    kbObjectWithPropertiesPool m_Objects;
+    std::mutex m_Lock;
+    std::atomic<std::thread::id> m_Holder{};
+    std::deque<std::function<void()>> m_Deferred;
+    wxString m_Kind;
+    bool m_UpdateFrozen = false;
+    kbPool* m_Pool;
+};
+
+extern tsSingleTypeList* gUniverseList;
+extern tsSingleTypeList* gNetworkItemList;
