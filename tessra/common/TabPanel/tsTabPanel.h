@@ -1,0 +1,85 @@
+#pragma once
+// The workspace's tabbed panel: a notebook of views, each made from a tab description. Its
+// last tab is the plus tab "+", which runs the tab wizard instead of being shown; one tab may
+// be the flex tab just before it, whose page the objects' view operations replace. Captions
+// are the page names, shortened with ".." to fit. The main window's own panel is named "0";
+// others float in frames of their own. Pages are owned by the panel; replaced pages are
+// destroyed deferred. User-interface thread only.
+#include <functional>
+#include <vector>
+
+#include <wx/string.h>
+#include <wx/weakref.h>
+
+#include "TabPanel/tsAuiNotebook.h"
+#include "TabPanel/tsTabInfo.h"
+
+class kbPool;
+class kbPropertyGrid;
+class wxWindowList;
+
+class tsTabPanel : public tsAuiNotebook
+{
+public:
+    static constexpr int NotebookId = 6000;
+
+    /// Makes the page of one kind as a child of the panel, or nullptr for no page.
+    using PageFactory = std::function<wxWindow*(tsTabPanel& panel, const tsTabInfo& info)>;
+    /// Runs the tab wizard over parent; the page it made (child of the panel) or nullptr.
+    using TabWizard = std::function<wxWindow*(tsTabPanel& panel, wxWindow* parent)>;
+
+    /// For run-time creation by class name; Create makes the window.
+    tsTabPanel() = default;
+    /// The id argument is not used: every tab panel has the notebook id 6000.
+    tsTabPanel(wxWindow* parent, wxWindowID id, const wxString& name,
+               const tsTabInfo* firstTab = nullptr);
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& name,
+                const tsTabInfo* firstTab = nullptr);
+
+    /// The pool and grid that object list pages are given (the main window's global ones).
+    static void SetDocument(kbPool* pool, kbPropertyGrid* grid);
+    static kbPool* GetDocumentPool();
+    static kbPropertyGrid* GetDocumentGrid();
+    /// Views register the page kinds they make; a kind without a factory makes no page.
+    static void RegisterPageKind(const wxString& kind, PageFactory factory);
+    static bool IsPageKindRegistered(const wxString& kind);
+    static void SetTabWizard(TabWizard wizard);
+
+    /// Creates the description's page and adds it at index; false when no page was made.
+    bool CreatePage(const tsTabInfo& info, int index);
+    /// index -1: a new tab; -2: into the flex tab; else a notebook position. Selects the page.
+    void AddPage(wxWindow* page, const wxString& caption, int index);
+    void AddPageWithWizard();
+    /// Takes the page out of the notebook without destroying it (it stays a hidden child).
+    void RemoveTabPage(int index);
+    void SetFlexTab(int index);
+    int GetFlexTab() const { return m_FlexIndex; }
+    wxWindow* GetFlexPage() const { return m_FlexPage; }
+    wxWindow* GetPlusPage() const { return m_PlusPage; }
+    wxWindow* GetCurrentPage() const;
+    void FillPageInfo(int index, tsTabInfo& info);
+    /// One description per page before the plus tab; nothing when there is no other tab.
+    void SavePageInfos(tsTabInfoList& list);
+    bool HasListPageWithFilter(const wxString& filter) const;
+    void DetachPages();
+    void FitTabCaptions();
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsTabPanel);
+
+private:
+    void BindEvents();
+    void OnPageChanging(wxAuiNotebookEvent& event);
+    void OnBackgroundDClick(wxAuiNotebookEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void DestroyLater(wxWindow* page);
+
+    wxWindow* m_PlusPage = nullptr;
+    int m_FlexIndex = -1;
+    wxWindow* m_FlexPage = nullptr;
+    bool m_ReplacingFlex = false;
+    wxPoint m_DragStart{0, 0};
+};
+
+/// The name for a new tab panel: the smallest number not used by a tab panel of the list,
+/// looking also into the docking manager's floating frames (windows named "frame").
+wxString GetFreeTabPanelName(const wxWindowList& windows);
