@@ -469,7 +469,9 @@ void tsPatchProperty::SaveToXml(wxXmlNode* parent)
     {
         return;
     }
-    auto* element = new wxXmlNode(parent, wxXML_ELEMENT_NODE, ToXmlName(m_PartName));
+    // Made without a parent: that constructor would put it in front of the earlier parts.
+    auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, ToXmlName(m_PartName));
+    parent->AddChild(element);
     auto add = [element](const char* name, int value)
     { element->AddAttribute(name, wxString::Format("%d", value)); };
     add("Patch_Mode", m_Mode);

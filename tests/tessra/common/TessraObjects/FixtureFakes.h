@@ -186,6 +186,18 @@ public:
         return true;
     }
 
+    wxString GetUniverseName(int type, int number) override
+    {
+        for (const auto& [key, name] : m_names)
+        {
+            if (key.first == type && key.second == number)
+            {
+                return name;
+            }
+        }
+        return tsFixtureContext::GetUniverseName(type, number);
+    }
+
     int SetPortControlValue(int nodeId, int port, int index, int value) override
     {
         int reached = 0;
@@ -238,6 +250,7 @@ public:
     }
 
     kbPool m_pool;
+    std::vector<std::pair<std::pair<int, int>, wxString>> m_names; ///< (type, number) -> name
     std::vector<std::unique_ptr<FakeUniverse>> m_universes;
     std::deque<FakeNode> m_nodes; // references stay valid as nodes are added
 };
