@@ -11,3 +11,6 @@ bool gRdmDevicesDiscovered = false;
 int gAutoProgramTimeMs = -1;
 int gNextUniverseColour = 0;
 wxString gShowFilePath;
+kbPool* gObjectPool = nullptr;
+kbUndoController* gUndoController = nullptr;
+tsPSNController* gPSNController = nullptr;

@@ -5,8 +5,11 @@
 
 #include <wx/string.h>
 
-class tsMainFrame;
+class kbPool;
+class kbUndoController;
 class tsLog;
+class tsMainFrame;
+class tsPSNController;
 
 extern tsMainFrame* gMainFrame;
 extern tsLog* gLog;
@@ -21,3 +24,8 @@ extern bool gRdmDevicesDiscovered;
 extern int gAutoProgramTimeMs;
 extern int gNextUniverseColour;
 extern wxString gShowFilePath;
+/// The show's objects and the undo steps; made and deleted by the main window.
+extern kbPool* gObjectPool;
+extern kbUndoController* gUndoController;
+/// Position-tracking reception; made at program start, started and stopped by the main window.
+extern tsPSNController* gPSNController;

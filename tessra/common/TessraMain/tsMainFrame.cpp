@@ -1,8 +1,14 @@
 #include "TessraMain/tsMainFrame.h"
 
+#include <arpa/inet.h>
+
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <functional>
 
 #include <wx/app.h>
+#include <wx/aui/auibook.h>
 #include <wx/aui/dockart.h>
 #include <wx/config.h>
 #include <wx/display.h>
@@ -17,13 +23,22 @@
 
 #include "Dialog/kbMessageSink.h"
 #include "Dialog/tsDrawingResources.h"
+#include "Dialog/tsLoadLastShowDialog.h"
 #include "Dialog/tsScaleFactor.h"
 #include "Settings/tsSettings.h"
 #include "TessraMain/tsArtPollReplyEvent.h"
 #include "TessraMain/tsCommandTable.h"
+#include "TessraMain/tsDefaultLayout.h"
+#include "TessraMain/tsShowFile.h"
 #include "TessraMain/tsGlobals.h"
 #include "TessraMain/tsLog.h"
-#include "TessraMain/tsMakerSocketStandIn.h"
+#include "Object/kbObjectWithProperties.h"
+#include "Object/kbPool.h"
+#include "Object/kbUndoController.h"
+#include "Socket/tsLocalNetwork.h"
+#include "Socket/tsPSNController.h"
+#include "Socket/tsPSNTracker.h"
+#include "TessraObjects/tsFixtureLibrary.h"
 #include "TessraMain/tsRequestUniverseEvent.h"
 #include "TessraMain/tsSettingsDialog.h"
 #include "platform/Clock.h"
@@ -37,7 +52,6 @@ const char* const kControlPanelPane = "ControlPanel";
 const char* const kToolBarPane = "ToolBar";
 const char* const kResourceTreePane = "Resource Tree";
 const char* const kChatPanelPane = "ChatPanel";
-const char* const kPlanViewPane = "PlanView";
 
 // A pane whose real window is not in the program yet: a dark panel with its name.
 wxPanel* MakeStandInPane(wxWindow* parent, const wxString& name, const wxString& text)
@@ -92,7 +106,8 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     : wxFrame(parent, id, title, pos, size, style, "frame"),
       m_clock(clock != nullptr ? *clock : platform::SteadyClock::Instance()),
       m_recentFiles(tsCommandTable::RecentFileCount, tsCommandTable::FirstRecentFileId),
-      m_timer(this, MainTimerId), m_tick(m_clock)
+      m_receiverEvents(*this), m_network(m_show, m_receiverEvents, m_receiverEvents),
+      m_timer(this, MainTimerId), m_tick(m_clock), m_showCommands(*this)
 {
     // TODO: the firmware update channel, web server controller, dialog keeper and QR note
     // manager join here once their areas exist.
@@ -121,14 +136,16 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     gNextUniverseColour = 0;
 
     // The maker's socket stays blocked until the window is complete.
-    m_maker = std::make_unique<tsMakerSocketStandIn>();
-    m_maker->SetBlocked(true);
+    const std::vector<std::uint32_t> localAddresses = LocalAddresses();
+    m_network.CreateSockets(localAddresses);
 
     m_configOwner = platform::OpenConfigStore(tsSettings::VendorName, tsSettings::ApplicationName);
     m_config = m_configOwner.get();
 
     SetShowFilePath(wxString());
+    gUndoController = new kbUndoController();
     CreateMenuBar();
+    gObjectPool = new kbPool(kbPool::kUnlimited);
 
     // The panes before the docking manager takes the window, as their owner is this frame.
     m_aui.SetManagedWindow(this);
@@ -150,13 +167,15 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     Centre(wxBOTH);
     Maximize(true);
 
-    ApplyDefaultLayout(true);
+    StartPositionTracking(localAddresses);
+
+    ApplyDefaultLayout(LayoutStartUp);
     if (m_config != nullptr)
     {
         m_lastShowPath = m_config->Read("LastShow", wxString());
     }
 
-    if (!m_maker->Open())
+    if (!m_network.OpenMakerSocket())
     {
         kbShowMessage(_("Error initializing VEK-Net socket.\nThere might be another Tessra "
                         "application running.\nAnother solution might be to switch of your "
@@ -164,23 +183,31 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
                       _("Message"), wxOK | wxCENTRE);
         return;
     }
-    if (!m_artNet.Open())
-    {
-        kbShowMessage(_("Error initializing Art-Net socket"), _("Message"), wxOK | wxCENTRE);
-    }
-    // TODO: the Veldcast and qzLink sockets, the worker threads, the file exchange and sACN
-    // detection start here once their areas exist.
+    m_network.OpenSockets();
+    // TODO: the qzLink socket, the take-over thread, the file exchange and sACN detection
+    // join here once their areas exist.
+    m_network.StartThreads(gSettings.EnableMA2Net.Get(), gSettings.EnableMA3Net.Get(),
+                           localAddresses);
 
     Bind(wxEVT_TIMER, &tsMainFrame::OnTimer, this, MainTimerId);
     m_tick.Start(DisplayIndex(), static_cast<int>(wxDisplay::GetCount()));
     m_timer.Start(tsMainTick::IntervalMs, wxTIMER_CONTINUOUS);
-    m_maker->SetBlocked(false);
+    m_network.Maker()->SetBlocked(false);
     // The library version check needs an endpoint, which is empty by default: no check.
 }
 
 tsMainFrame::~tsMainFrame()
 {
     m_timer.Stop();
+    m_network.StopThreads();
+    if (gPSNController != nullptr)
+    {
+        gPSNController->Stop();
+    }
+    if (gPSNController == m_psnOwner.get())
+    {
+        gPSNController = nullptr;
+    }
     m_aui.UnInit();
     if (m_config != nullptr)
     {
@@ -195,6 +222,14 @@ tsMainFrame::~tsMainFrame()
     {
         gMainFrame = nullptr;
     }
+    if (gObjectPool != nullptr)
+    {
+        gObjectPool->Clear(false, true, false);
+        delete gObjectPool;
+        gObjectPool = nullptr;
+    }
+    delete gUndoController;
+    gUndoController = nullptr;
 }
 
 void tsMainFrame::CreateMenuBar()
@@ -220,6 +255,8 @@ void tsMainFrame::CreateMenuBar()
             Bind(wxEVT_UPDATE_UI, &tsMainFrame::OnUpdateCommand, this, command.id);
         }
     }
+    Bind(wxEVT_MENU, &tsMainFrame::OnOpenRecentFile, this, tsCommandTable::FirstRecentFileId,
+         tsCommandTable::FirstRecentFileId + tsCommandTable::RecentFileCount - 1);
     Bind(wxEVT_CLOSE_WINDOW, &tsMainFrame::OnClose, this);
     Bind(tsEVT_REQUEST_UNIVERSE, &tsMainFrame::OnRequestUniverse, this);
     Bind(tsEVT_ARTPOLLREPLY, &tsMainFrame::OnArtPollReply, this);
@@ -256,42 +293,133 @@ void tsMainFrame::CreatePanes()
     }
     tree->Expand(root);
     m_resourceTree = tree;
-    m_planView = MakeStandInPane(this, kPlanViewPane, wxString());
 }
 
-void tsMainFrame::ApplyDefaultLayout(bool)
+void tsMainFrame::BuildTabPanel()
 {
-    // The saved default layout file is read by the layout code once it exists; until then
-    // every pane gets its standard place.
-    const auto addOnce = [this](wxWindow* window, const wxAuiPaneInfo& info) {
-        if (!m_aui.GetPane(window).IsOk())
+    // TODO: a tsTabPanel with the plan view and the three object lists replaces this
+    // notebook once the workspace area has them.
+    auto* panel = new wxAuiNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                    wxAUI_NB_TOP | wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS);
+    panel->SetName("0");
+    SetDarkBackground(panel);
+    for (const char* page : {"Plan View", "Fixtures", "Universes", "Network Items"})
+    {
+        panel->AddPage(MakeStandInPane(panel, page, wxString()), wxGetTranslation(page));
+    }
+    m_tabPanel = panel;
+}
+
+void tsMainFrame::ApplyDefaultLayout(int mode)
+{
+    const bool useFile = !gSettings.DefaultLayoutLocation.empty() &&
+                         (mode == LayoutCommand ||
+                          (mode == LayoutAutomatic && gSettings.UseDefaultLayout.Get()));
+    // TODO: a set default layout file is applied here once the layout objects can read one;
+    // until then every mode builds the built-in layout.
+    (void)useFile;
+
+    // Tool panes survive detached; every tab panel goes, docked or floating.
+    wxWindow* const tools[] = {m_propertyGrid, m_controlPanel, m_toolBar,
+                               m_log,          m_chatPanel,    m_resourceTree};
+    wxAuiPaneInfoArray& panes = m_aui.GetAllPanes();
+    std::vector<wxWindow*> windows;
+    for (std::size_t i = 0; i < panes.GetCount(); ++i)
+    {
+        windows.push_back(panes.Item(i).window);
+    }
+    for (wxWindow* w : windows)
+    {
+        if (std::find(std::begin(tools), std::end(tools), w) != std::end(tools))
         {
-            m_aui.AddPane(window, info);
+            m_aui.DetachPane(w);
         }
-        else
+        else if (wxDynamicCast(w, wxAuiNotebook) != nullptr)
         {
-            m_aui.GetPane(window).Show(info.IsShown());
+            m_aui.DetachPane(w);
+            if (w == m_tabPanel)
+            {
+                m_tabPanel = nullptr;
+            }
+            w->Destroy();
         }
+    }
+    if (m_tabPanel != nullptr)
+    {
+        m_tabPanel->Destroy();
+        m_tabPanel = nullptr;
+    }
+    BuildTabPanel();
+
+    const auto scaled = [](int v) {
+        return static_cast<int>(static_cast<float>(v) * gScaleFactor);
     };
-    const int s = static_cast<int>(gScaleFactor * 100);
-    addOnce(m_toolBar, wxAuiPaneInfo().Name(kToolBarPane).Caption(_("ToolBar")).Top().CaptionVisible(false).MinSize(-1, 44 * s / 100).CloseButton(false));
-    addOnce(m_resourceTree, wxAuiPaneInfo().Name(kResourceTreePane).Caption(_("Resource Tree")).Left().BestSize(260 * s / 100, -1));
-    addOnce(m_propertyGrid, wxAuiPaneInfo().Name(kPropertyGridPane).Caption(_("Properties")).Right().BestSize(320 * s / 100, -1));
-    addOnce(m_log, wxAuiPaneInfo().Name(kLogPane).Caption(_("Log")).Bottom().BestSize(-1, 180 * s / 100));
-    addOnce(m_controlPanel, wxAuiPaneInfo().Name(kControlPanelPane).Caption(_("Control Panel")).Bottom().Position(1).BestSize(-1, 180 * s / 100));
-    addOnce(m_chatPanel, wxAuiPaneInfo().Name(kChatPanelPane).Caption(_("Chat")).Right().Position(1).BestSize(320 * s / 100, 200 * s / 100).Hide());
-    addOnce(m_planView, wxAuiPaneInfo().Name(kPlanViewPane).CenterPane());
+    const wxSize bottom(scaled(80), scaled(80));
+    m_aui.AddPane(m_tabPanel,
+                  wxAuiPaneInfo().Name("0").CenterPane().PinButton(false).CloseButton(false));
+    m_aui.AddPane(m_resourceTree,
+                  wxAuiPaneInfo().Name(kResourceTreePane).Caption(_("Resource Tree")).Left());
+    m_aui.AddPane(m_toolBar,
+                  wxAuiPaneInfo().Name(kToolBarPane).Caption(_("ToolBar")).Right().Layer(1));
+    m_aui.AddPane(m_propertyGrid,
+                  wxAuiPaneInfo().Name(kPropertyGridPane).Caption(_("Properties")).Right().Layer(1));
+    m_aui.AddPane(m_controlPanel,
+                  wxAuiPaneInfo().Name(kControlPanelPane).Caption(_("Control")).Right().Layer(1));
+    m_aui.AddPane(m_log, wxAuiPaneInfo()
+                             .Name(kLogPane)
+                             .Caption(_("Log"))
+                             .Bottom()
+                             .Layer(0)
+                             .BestSize(bottom)
+                             .MinSize(bottom)
+                             .MaxSize(bottom)
+                             .FloatingSize(scaled(200), scaled(80)));
+    m_aui.AddPane(m_chatPanel, wxAuiPaneInfo()
+                                   .Name(kChatPanelPane)
+                                   .Caption(_("Chat"))
+                                   .Bottom()
+                                   .Layer(0)
+                                   .BestSize(bottom)
+                                   .MinSize(bottom)
+                                   .MaxSize(bottom)
+                                   .FloatingSize(scaled(200), scaled(80)));
+    m_aui.Update();
+    // Panes the perspective does not name end hidden: the chat.
+    m_aui.LoadPerspective(tsDefaultLayout::Perspective(gScaleFactor), true);
     m_aui.Update();
 }
 
-void tsMainFrame::ShowPane(const char* name)
+wxWindow* tsMainFrame::GetTabPanel()
 {
-    wxAuiPaneInfo& pane = m_aui.GetPane(name);
-    if (pane.IsOk())
+    const wxAuiPaneInfo& pane = m_aui.GetPane("0");
+    if (!pane.IsOk() || pane.window == nullptr)
     {
-        pane.Show();
-        m_aui.Update();
+        return nullptr;
     }
+    for (wxWindow* w = pane.window; w != nullptr && w != this; w = w->GetParent())
+    {
+        if (wxDynamicCast(w, wxAuiNotebook) != nullptr)
+        {
+            return w;
+        }
+    }
+    return nullptr;
+}
+
+void tsMainFrame::ShowPane(wxWindow* window)
+{
+    wxAuiPaneInfo& pane = m_aui.GetPane(window);
+    if (!pane.IsOk() || pane.IsShown())
+    {
+        return;
+    }
+    // Through the pane's text form, so name, caption, dock place and sizes carry over.
+    wxAuiPaneInfo info;
+    m_aui.LoadPaneInfo(m_aui.SavePaneInfo(pane), info);
+    info.Show();
+    m_aui.DetachPane(window);
+    m_aui.AddPane(window, info);
+    m_aui.Update();
 }
 
 void tsMainFrame::AddFloatingPane(wxWindow* window)
@@ -379,9 +507,7 @@ void tsMainFrame::RunTick()
         m_tick.Tick(DisplayIndex(), static_cast<int>(wxDisplay::GetCount()));
     if (duties.firstTick)
     {
-        // TODO: offer the last show (its dialog is not in the program yet); until then the
-        // start always gets the default layout.
-        ApplyDefaultLayout(false);
+        OfferLastShow();
     }
     if (gAutoProgramTimeMs > 0)
     {
@@ -396,20 +522,60 @@ void tsMainFrame::RunTick()
     }
     if (duties.everySecond)
     {
-        m_artNet.SendArtPoll();
-        m_maker->SendPoll();
+        m_network.SendArtPoll(*gBroadcastAddresses.Snapshot());
+        m_network.Maker()->SendPoll();
         if (m_rdmStateShown != gRdmEnabled)
         {
             UpdateTitle();
             m_rdmStateShown = gRdmEnabled;
         }
+        ProcessClosedDialog();
         RefreshNetworkInterfaces();
     }
     if (duties.everyFiveSeconds)
     {
-        m_maker->SendVlanList();
-        m_maker->SendUniverseList();
+        m_network.Maker()->SendVlanList();
+        m_network.Maker()->SendUniverseList();
     }
+}
+
+std::vector<std::uint32_t> tsMainFrame::LocalAddresses()
+{
+    std::array<std::uint32_t, 32> table{};
+    const std::size_t n = GetLocalIpAddresses(table);
+    std::vector<std::uint32_t> addresses;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        addresses.push_back(ntohl(table[i]));
+    }
+    return addresses;
+}
+
+void tsMainFrame::StartPositionTracking(const std::vector<std::uint32_t>& localAddresses)
+{
+    if (gPSNController == nullptr)
+    {
+        // The program makes it at start; a window built alone (tests) brings its own.
+        m_psnOwner = std::make_unique<tsPSNController>(
+            [this](std::unique_ptr<tsPSNTracker> tracker) {
+                m_psnTrackers.push_back(std::move(tracker));
+            });
+        gPSNController = m_psnOwner.get();
+    }
+    if (!gSettings.EnablePSN.Get())
+    {
+        return;
+    }
+    tsPSNController::Settings psn;
+    psn.port = static_cast<std::uint16_t>(gSettings.PSNPort.Get());
+    psn.group = gSettings.PSNIpAddress.ToStdString();
+    psn.localAddresses = localAddresses;
+    std::vector<tsPSNTracker*> trackers;
+    for (const auto& t : m_psnTrackers)
+    {
+        trackers.push_back(t.get());
+    }
+    gPSNController->Start(psn, m_receiverEvents, trackers);
 }
 
 void tsMainFrame::RefreshNetworkInterfaces()
@@ -454,19 +620,239 @@ void tsMainFrame::OnArtPollReply(tsArtPollReplyEvent& event)
                            PlaceNewObject(tsPlacement::Kind::NetworkItem)});
 }
 
-void tsMainFrame::OnClose(wxCloseEvent&)
+void tsMainFrame::OnClose(wxCloseEvent& event)
 {
-    // TODO: the save question and the ordered stop of the receive threads.
-    m_timer.Stop();
-    if (m_settingsDialog != nullptr)
+    if (m_closing != 0)
     {
-        m_settingsDialog->StoreAll();
+        return;
+    }
+    m_closing = 1;
+    const bool wasRunning = PauseMainTimer();
+    if (event.CanVeto() && !m_showCommands.ConfirmClose())
+    {
+        event.Veto();
+        ResumeMainTimer(wasRunning);
+        m_closing = 0;
+        return;
+    }
+    if (gObjectPool != nullptr)
+    {
+        gObjectPool->RemoveAllReferences();
     }
     if (m_config != nullptr)
     {
         m_config->Write("LastShow", m_showFilePath);
+        m_config->Flush();
     }
+    SuspendNetworkInput(true);
+    ClearShow();
+    if (gPSNController != nullptr)
+    {
+        gPSNController->Stop();
+    }
+    // Stop wakes each blocked receive, so the close never waits for traffic.
+    m_network.StopThreads();
+    if (gObjectPool != nullptr)
+    {
+        gObjectPool->RemoveAllReferences();
+    }
+    if (m_settingsDialog != nullptr)
+    {
+        m_settingsDialog->StoreAll();
+    }
+    m_aui.UnInit();
     Destroy();
+}
+
+void tsMainFrame::SuspendNetworkInput(bool suspend)
+{
+    if (suspend)
+    {
+        gNetworkInputSuspended = true;
+        m_timer.Stop();
+        m_network.Suspend(true);
+        if (gSettings.EnablePSN.Get() && gPSNController != nullptr)
+        {
+            gPSNController->SetReceivePaused(true);
+        }
+        return;
+    }
+    m_network.Suspend(false);
+    if (gSettings.EnablePSN.Get() && gPSNController != nullptr)
+    {
+        gPSNController->SetReceivePaused(false);
+    }
+    m_timer.Start(tsMainTick::IntervalMs, wxTIMER_CONTINUOUS);
+    gNetworkInputSuspended = false;
+}
+
+void tsMainFrame::ClearShow()
+{
+    if (gObjectPool == nullptr)
+    {
+        return;
+    }
+    gObjectPool->DeselectAll(true);
+    if (gUndoController != nullptr)
+    {
+        gUndoController->Clear();
+    }
+    m_show.Clear();
+    if (gPSNController != nullptr)
+    {
+        gPSNController->OnPoolCleared();
+    }
+    m_psnTrackers.clear();
+    std::printf("All Cleared\n");
+
+    // Universes go first, then network items, so nothing is left pointing at a deleted one.
+    const auto removeAll = [](const std::function<bool(kbObjectWithProperties*)>& which) {
+        gObjectPool->BeginUpdate();
+        kbObjectWithPropertiesPool doomed;
+        for (kbObjectWithProperties* o : gObjectPool->GetObjects())
+        {
+            if (which(o))
+            {
+                doomed.push_back(o);
+            }
+        }
+        for (kbObjectWithProperties* o : doomed)
+        {
+            gObjectPool->Remove(o, false, false, true);
+        }
+        gObjectPool->EndUpdate(false);
+    };
+    removeAll([](kbObjectWithProperties* o) {
+        return o->GetValueString("GenericDescription") == "Universe";
+    });
+    removeAll([](kbObjectWithProperties* o) { return o->GetElementName() == "NetworkItem"; });
+    removeAll([](kbObjectWithProperties*) { return true; });
+    if (gFixtureLibrary != nullptr)
+    {
+        gFixtureLibrary->ClearFixtures();
+    }
+}
+
+bool tsMainFrame::PauseMainTimer()
+{
+    const bool running = m_timer.IsRunning();
+    m_timer.Stop();
+    return running;
+}
+
+void tsMainFrame::ResumeMainTimer(bool run)
+{
+    // A timer that never ran (the maker's socket failed) stays off.
+    if (run && m_timer.GetInterval() > 0)
+    {
+        m_timer.Start(-1, wxTIMER_CONTINUOUS);
+    }
+}
+
+void tsMainFrame::OfferLastShow()
+{
+    if (tsShowFile::NeedsFileName(m_lastShowPath))
+    {
+        ApplyDefaultLayout(LayoutAutomatic);
+        return;
+    }
+    auto* dialog = new tsLoadLastShowDialog(nullptr, LoadLastShowDialogId, m_lastShowPath);
+    const wxRect area = wxDisplay(0u).GetClientArea();
+    const wxSize size = dialog->GetSize();
+    dialog->Move(area.GetWidth() / 2 - size.GetWidth() / 2,
+                 area.GetHeight() / 2 - size.GetHeight() / 2);
+    m_dialogs.AddDialog(dialog, true);
+}
+
+void tsMainFrame::ProcessClosedDialog()
+{
+    wxWindow* dialog = m_dialogs.TakeClosedDialog();
+    if (dialog == nullptr)
+    {
+        return;
+    }
+    const int id = dialog->GetId();
+    int answer = 0;
+    if (auto* d = wxDynamicCast(dialog, wxDialog))
+    {
+        answer = d->GetReturnCode();
+    }
+    dialog->Destroy();
+    if (id != LoadLastShowDialogId)
+    {
+        return;
+    }
+    if (answer == wxYES)
+    {
+        LoadShowFile(m_lastShowPath);
+    }
+    else
+    {
+        m_lastShowPath.clear();
+    }
+    // The offered file may be gone: the show file path follows the offer either way.
+    SetShowFilePath(answer == wxYES ? m_showFilePath : m_lastShowPath);
+    if (gSettings.UseDefaultLayout.Get() && m_showFilePath.empty())
+    {
+        ApplyDefaultLayout(LayoutAutomatic);
+    }
+}
+
+void tsMainFrame::RefreshRecentMenu()
+{
+    wxMenuBar* bar = GetMenuBar();
+    if (bar == nullptr)
+    {
+        return;
+    }
+    wxMenu* file = bar->GetMenu(0);
+    for (wxMenuItem* item : file->GetMenuItems())
+    {
+        if (item->IsSubMenu() && item->GetSubMenu() == m_recentFiles.GetMenus().GetFirst()->GetData())
+        {
+            item->Enable(m_recentFiles.GetCount() > 0);
+        }
+    }
+}
+
+void tsMainFrame::OnNew(wxCommandEvent&)
+{
+    m_showCommands.New();
+}
+
+void tsMainFrame::OnOpen(wxCommandEvent&)
+{
+    m_showCommands.Open();
+}
+
+void tsMainFrame::OnSave(wxCommandEvent&)
+{
+    m_showCommands.SaveCommand();
+}
+
+void tsMainFrame::OnSaveAs(wxCommandEvent&)
+{
+    m_showCommands.SaveAs();
+}
+
+void tsMainFrame::OnOpenRecentFile(wxCommandEvent& event)
+{
+    m_showCommands.OpenRecent(
+        static_cast<std::size_t>(event.GetId() - tsCommandTable::FirstRecentFileId));
+}
+
+void tsMainFrame::OnUpdateNetworkItems(wxCommandEvent&)
+{
+    if (IsShowReadOnly())
+    {
+        return;
+    }
+    // TODO: the modified nodes are programmed here once the maker's nodes exist.
+}
+
+bool tsMainFrame::CanProgramNetworkItems() const
+{
+    return !IsShowReadOnly();
 }
 
 void tsMainFrame::OnExit(wxCommandEvent&)
@@ -487,35 +873,35 @@ void tsMainFrame::OnZoom(wxCommandEvent&)
 
 void tsMainFrame::OnLoadDefaultLayout(wxCommandEvent&)
 {
-    ApplyDefaultLayout(false);
+    ApplyDefaultLayout(LayoutCommand);
 }
 
 void tsMainFrame::OnShowPropertyPanel(wxCommandEvent&)
 {
-    ShowPane(kPropertyGridPane);
+    ShowPane(m_propertyGrid);
 }
 
 void tsMainFrame::OnShowControlPanel(wxCommandEvent&)
 {
-    ShowPane(kControlPanelPane);
+    ShowPane(m_controlPanel);
 }
 
 void tsMainFrame::OnShowToolBar(wxCommandEvent&)
 {
-    ShowPane(kToolBarPane);
+    ShowPane(m_toolBar);
 }
 
 void tsMainFrame::OnShowLog(wxCommandEvent&)
 {
-    ShowPane(kLogPane);
+    ShowPane(m_log);
 }
 
 void tsMainFrame::OnShowResourceTree(wxCommandEvent&)
 {
-    ShowPane(kResourceTreePane);
+    ShowPane(m_resourceTree);
 }
 
 void tsMainFrame::OnShowChatPanel(wxCommandEvent&)
 {
-    ShowPane(kChatPanelPane);
+    ShowPane(m_chatPanel);
 }

@@ -3,20 +3,25 @@
 // menu commands and the events that receive threads post, and runs the 50 ms main timer.
 // It owns what lives for the whole run. User-interface thread only.
 #include <memory>
+#include <vector>
 
 #include <wx/aui/framemanager.h>
 #include <wx/filehistory.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
 
-#include "TessraMain/tsArtNetSocketStandIn.h"
 #include "TessraMain/tsMainTick.h"
+#include "TessraMain/tsNetworkInput.h"
+#include "Dialog/kbDialogHandler.h"
 #include "TessraMain/tsPlacement.h"
+#include "TessraMain/tsShowCommands.h"
 #include "TessraMain/tsShowStandIn.h"
+#include "TessraMain/tsWxReceiverEvents.h"
 
 class tsArtPollReplyEvent;
 class tsLog;
-class tsMakerSocketStandIn;
+class tsPSNController;
+class tsPSNTracker;
 class tsRequestUniverseEvent;
 class tsSettingsDialog;
 class wxConfigBase;
@@ -33,6 +38,7 @@ public:
     static constexpr int MainTimerId = 6059;
     static constexpr int LogId = 6061;
     static constexpr int ChatPanelId = 6062;
+    static constexpr int LoadLastShowDialogId = 6103;
 
     /// The clock drives the main timer's elapsed times; not owned, must outlive the window.
     tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
@@ -54,9 +60,36 @@ public:
     const wxString& GetLastShowPath() const { return m_lastShowPath; }
 
     void AddFloatingPane(wxWindow* window);
-    /// The default arrangement of the panes.
-    void ApplyDefaultLayout(bool startUp);
+    /// Modes of ApplyDefaultLayout: the Load Default Layout command, the automatic uses (show
+    /// load, declined last-show offer, first tick) and the window's construction.
+    static constexpr int LayoutCommand = -1;
+    static constexpr int LayoutAutomatic = 0;
+    static constexpr int LayoutStartUp = 1;
+    void ApplyDefaultLayout(int mode);
+    /// The workspace tab panel (the window of pane "0"), or null.
+    wxWindow* GetTabPanel();
     tsPlanPosition PlaceNewObject(tsPlacement::Kind kind) { return m_placement.Next(kind); }
+    void ResetPlacement() { m_placement.Reset(); }
+
+    // The show file
+    bool SaveShowFile(const wxString& path) { return m_showCommands.Save(path); }
+    void LoadShowFile(const wxString& path) { m_showCommands.Load(path); }
+    tsShowCommands& GetShowCommands() { return m_showCommands; }
+    bool IsShowReadOnly() const { return m_showCommands.IsReadOnly(); }
+    /// Stops or restarts the timer, receive threads, caches and the maker's socket around a
+    /// replacement of the document; returns once no worker is inside a datagram.
+    void SuspendNetworkInput(bool suspend);
+    /// Empties the document: universes first, then network items, then everything else.
+    void ClearShow();
+    /// Stops the main timer for a dialog; true when it was running.
+    bool PauseMainTimer();
+    /// Starts it again with its previous interval (nothing when it never ran).
+    void ResumeMainTimer(bool run);
+    /// Takes one closed modeless dialog out of the keeper and acts on its answer.
+    void ProcessClosedDialog();
+    kbDialogHandler& GetDialogKeeper() { return m_dialogs; }
+    /// Enables "Open Recent" once the history holds a file.
+    void RefreshRecentMenu();
 
     /// One pass of the main timer (the timer event calls it; tests call it directly).
     void RunTick();
@@ -66,11 +99,18 @@ public:
     wxConfigBase* GetConfigStore() const { return m_config; }
     wxFileHistory& GetRecentFiles() { return m_recentFiles; }
     const tsShowStandIn& GetShow() const { return m_show; }
-    const tsArtNetSocketStandIn& GetArtNetSocket() const { return m_artNet; }
-    const tsMakerSocketStandIn* GetMakerSocket() const { return m_maker.get(); }
+    const tsNetworkInput& GetNetworkInput() const { return m_network; }
+    const tsMakerSocket* GetMakerSocket() const { return m_network.Maker(); }
     tsSettingsDialog* GetSettingsDialog() const { return m_settingsDialog; }
 
     // Commands (bound from tsCommandTable)
+    void OnNew(wxCommandEvent& event);
+    void OnOpen(wxCommandEvent& event);
+    void OnSave(wxCommandEvent& event);
+    void OnSaveAs(wxCommandEvent& event);
+    void OnOpenRecentFile(wxCommandEvent& event);
+    void OnUpdateNetworkItems(wxCommandEvent& event);
+    bool CanProgramNetworkItems() const;
     void OnExit(wxCommandEvent& event);
     void OnPreferences(wxCommandEvent& event);
     void OnZoom(wxCommandEvent& event);
@@ -89,11 +129,15 @@ public:
 private:
     void CreateMenuBar();
     void CreatePanes();
-    void ShowPane(const char* name);
+    void ShowPane(wxWindow* window);
+    void BuildTabPanel();
+    void OfferLastShow();
     void OnTimer(wxTimerEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);
     void RefreshNetworkInterfaces();
+    static std::vector<std::uint32_t> LocalAddresses();
+    void StartPositionTracking(const std::vector<std::uint32_t>& localAddresses);
     int DisplayIndex() const;
 
     wxAuiManager m_aui;
@@ -104,12 +148,17 @@ private:
     std::unique_ptr<wxConfigBase> m_configOwner;
     wxConfigBase* m_config = nullptr;
     wxFileHistory m_recentFiles;
-    std::unique_ptr<tsMakerSocketStandIn> m_maker;
-    tsArtNetSocketStandIn m_artNet;
+    tsShowStandIn m_show;
+    tsWxReceiverEvents m_receiverEvents;
+    tsNetworkInput m_network;
+    std::unique_ptr<tsPSNController> m_psnOwner;
+    std::vector<std::unique_ptr<tsPSNTracker>> m_psnTrackers;
     wxTimer m_timer;
     tsMainTick m_tick;
     tsPlacement m_placement;
-    tsShowStandIn m_show;
+    kbDialogHandler m_dialogs;
+    tsShowCommands m_showCommands;
+    int m_closing = 0;
     bool m_programmingPossible = false;
     bool m_rdmStateShown = false;
 
@@ -118,6 +167,6 @@ private:
     wxWindow* m_toolBar = nullptr;
     wxWindow* m_resourceTree = nullptr;
     wxWindow* m_chatPanel = nullptr;
-    wxWindow* m_planView = nullptr;
+    wxWindow* m_tabPanel = nullptr;
     tsLog* m_log = nullptr;
 };

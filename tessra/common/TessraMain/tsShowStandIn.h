@@ -6,6 +6,7 @@
 
 #include <wx/string.h>
 
+#include "Socket/tsDmxUniverseTarget.h"
 #include "TessraMain/tsPlacement.h"
 
 struct tsUniverseStandIn
@@ -23,9 +24,13 @@ struct tsNetworkItemStandIn
     tsPlanPosition position;
 };
 
-class tsShowStandIn
+// As a universe directory it knows no DMX targets: the receive threads then ask the window
+// for each universe they meet, and the window makes the stand-in entry once.
+class tsShowStandIn : public tsUniverseDirectory
 {
 public:
+    /// Called from receive threads; holds no state.
+    tsDmxUniverseTarget* Find(std::uint32_t, tsUniverseType) override { return nullptr; }
     /// The universe's display name, as the universe list shows it.
     static wxString UniverseName(int number, int type);
 

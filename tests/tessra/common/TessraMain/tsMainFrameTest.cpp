@@ -133,7 +133,7 @@ TEST_F(tsMainFrameTest, PollsOncePerSecondAndListsEveryFiveSeconds)
 {
     Build();
     Tick(200); // 10 s
-    EXPECT_EQ(m_frame->GetArtNetSocket().Polls(), 10);
+    EXPECT_EQ(m_frame->GetNetworkInput().ArtPollsAsked(), 10);
     ASSERT_NE(m_frame->GetMakerSocket(), nullptr);
     EXPECT_EQ(m_frame->GetMakerSocket()->Polls(), 10);
     EXPECT_EQ(m_frame->GetMakerSocket()->VlanLists(), 2);

@@ -1,0 +1,14 @@
+#pragma once
+// The progress box that the show load keeps up while it reads a file section by section.
+// A local object of one load. User-interface thread only.
+#include <wx/progdlg.h>
+
+class tsLoadingShowDialog : public wxProgressDialog
+{
+public:
+    /// The title gets " '<file name>'" when the path is not empty; the path is the first message.
+    tsLoadingShowDialog(wxWindow* parent, const wxString& path, const wxString& title);
+
+    static wxString ComposeTitle(const wxString& title, const wxString& path);
+    void SetProgress(int value, const wxString& message);
+};

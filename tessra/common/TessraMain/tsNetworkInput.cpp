@@ -1,0 +1,159 @@
+#include "TessraMain/tsNetworkInput.h"
+
+#include <wx/intl.h>
+
+#include "Dialog/kbMessageSink.h"
+#include "Socket/tsACNReceiveThread.h"
+#include "Socket/tsAcnSocket.h"
+#include "Socket/tsArtNetReceiveThread.h"
+#include "Socket/tsArtNetSocket.h"
+#include "Socket/tsMA2ReceiveThread.h"
+#include "Socket/tsMA2Socket.h"
+#include "Socket/tsMA3ReceiveThread.h"
+#include "Socket/tsMA3Socket.h"
+#include "Socket/tsVeldcastReceiveThread.h"
+#include "Socket/tsVeldcastSocket.h"
+
+namespace
+{
+constexpr int kReceivePriority = 80;
+constexpr int kDefaultPriority = 50;
+} // namespace
+
+tsNetworkInput::tsNetworkInput(tsUniverseDirectory& universes, tsReceiverEvents& events,
+                               tsConsoleEvents& consoleEvents)
+    : m_universes(universes), m_events(events), m_consoleEvents(consoleEvents)
+{
+}
+
+tsNetworkInput::~tsNetworkInput()
+{
+    StopThreads();
+}
+
+void tsNetworkInput::CreateSockets(const std::vector<std::uint32_t>& localAddresses)
+{
+    m_maker = std::make_unique<tsMakerSocket>();
+    m_artNet = std::make_unique<tsArtNetSocket>();
+    m_acn = std::make_unique<tsAcnSocket>(localAddresses);
+    m_veldcast = std::make_unique<tsVeldcastSocket>();
+    m_ma2 = std::make_unique<tsMA2Socket>();
+    m_ma3 = std::make_unique<tsMA3Socket>();
+    // No packet is taken until the window is complete.
+    m_maker->SetBlocked(true);
+}
+
+bool tsNetworkInput::OpenMakerSocket()
+{
+    return m_maker != nullptr && m_maker->Open();
+}
+
+void tsNetworkInput::OpenSockets()
+{
+    if (m_artNet != nullptr && !m_artNet->Open())
+    {
+        kbShowMessage(_("Error initializing Art-Net socket"), _("Message"), wxOK);
+    }
+    if (m_veldcast != nullptr && !m_veldcast->Open())
+    {
+        kbShowMessage(_("Error initializing Veldcast socket"), _("Message"), wxOK);
+    }
+}
+
+void tsNetworkInput::StartThreads(bool ma2, bool ma3,
+                                  const std::vector<std::uint32_t>& localAddresses)
+{
+    // A socket that did not open starts no thread (its thread would only spin on errors).
+    if (m_artNet != nullptr)
+    {
+        m_artNetThread = std::make_unique<tsArtNetReceiveThread>(*m_artNet, m_universes, m_events);
+        m_artNetThread->Start(kReceivePriority);
+    }
+    if (m_acn != nullptr)
+    {
+        m_acnThread = std::make_unique<tsACNReceiveThread>(*m_acn, m_universes, m_events);
+        m_acnThread->Start(kReceivePriority);
+    }
+    if (m_veldcast != nullptr)
+    {
+        m_veldcastThread =
+            std::make_unique<tsVeldcastReceiveThread>(*m_veldcast, m_universes, m_events);
+        m_veldcastThread->Start(kReceivePriority);
+    }
+    // TODO: the take-over thread starts here once the maker's socket carries it.
+    if (ma2 && m_ma2 != nullptr)
+    {
+        m_ma2->Open(localAddresses);
+        m_ma2Thread = std::make_unique<tsMA2ReceiveThread>(*m_ma2, m_consoleEvents);
+        m_ma2Thread->Start(kDefaultPriority);
+    }
+    if (ma3 && m_ma3 != nullptr)
+    {
+        m_ma3->Open(localAddresses);
+        m_ma3Thread = std::make_unique<tsMA3ReceiveThread>(*m_ma3, m_consoleEvents);
+        m_ma3Thread->Start(kDefaultPriority);
+    }
+}
+
+void tsNetworkInput::Suspend(bool suspend)
+{
+    // SetPaused(true) returns once the batch in hand is done, so the caches are cleared at rest.
+    if (m_artNetThread != nullptr)
+    {
+        m_artNetThread->SetPaused(suspend);
+        if (suspend)
+        {
+            m_artNetThread->ClearUniverseCache();
+        }
+    }
+    if (m_acnThread != nullptr)
+    {
+        m_acnThread->SetPaused(suspend);
+        if (suspend)
+        {
+            m_acnThread->ClearUniverseCache();
+        }
+    }
+    if (m_veldcastThread != nullptr)
+    {
+        m_veldcastThread->SetPaused(suspend);
+        if (suspend)
+        {
+            m_veldcastThread->ClearUniverseCache();
+        }
+    }
+    if (m_ma2Thread != nullptr)
+    {
+        m_ma2Thread->SetPaused(suspend);
+    }
+    if (m_ma3Thread != nullptr)
+    {
+        m_ma3Thread->SetPaused(suspend);
+    }
+    if (m_maker != nullptr)
+    {
+        m_maker->SetBlocked(suspend);
+    }
+}
+
+void tsNetworkInput::StopThreads()
+{
+    for (tsReceiveThread* t :
+         {static_cast<tsReceiveThread*>(m_artNetThread.get()),
+          static_cast<tsReceiveThread*>(m_ma2Thread.get()),
+          static_cast<tsReceiveThread*>(m_ma3Thread.get()),
+          static_cast<tsReceiveThread*>(m_acnThread.get()),
+          static_cast<tsReceiveThread*>(m_veldcastThread.get())})
+    {
+        if (t != nullptr)
+        {
+            t->Stop();
+        }
+    }
+}
+
+bool tsNetworkInput::SendArtPoll(const std::vector<std::string>& broadcastAddresses)
+{
+    ++m_artPollsAsked;
+    return m_artNet != nullptr && m_artNet->IsOpen() && m_artNet->SendArtPoll(broadcastAddresses);
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The show file commands of the main window: save, load, New, Open, the recent files and the
+// questions around them ("Save Changes?", "Keep Layouts?"). A cancelled or failed save in
+// answer to "Save Changes?" stops the command, so a show is never replaced unsaved. Saves are
+// atomic and only a written file reaches the recent list, the title and "LastShow".
+// Owned by the main window; user-interface thread only.
+#include <functional>
+
+#include <wx/string.h>
+
+#include "TessraMain/tsShowSections.h"
+
+class tsMainFrame;
+
+/// One file dialog that a command asks for.
+struct tsFileRequest
+{
+    wxString message;
+    wxString defaultFile;
+    wxString wildcard;
+    bool save = false;
+};
+
+class tsShowCommands
+{
+public:
+    static constexpr const char* ShowWildcard = "Tessra v4 settings(*.tsl)|*.tsl";
+    static constexpr const char* OpenWildcard =
+        "Tessra v4 settings(*.tsl)|*.tsl|Published ZIP files (*.zip)|*.zip";
+
+    /// The chosen path, or empty when the dialog was cancelled.
+    using FileChooser = std::function<wxString(const tsFileRequest& request)>;
+
+    explicit tsShowCommands(tsMainFrame& frame);
+
+    /// Tests script the file dialogs here; the default shows the toolkit's file dialog.
+    void SetFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
+    tsShowSections& Sections() { return m_sections; }
+    tsShowContext Context() const;
+
+    /// Writes the show; false when the name was not chosen or the file not written.
+    bool Save(const wxString& path);
+    /// Replaces the show by the file's (empty path: a new show). A file that cannot be used
+    /// leaves the current show, its path, undo and placement as they were.
+    void Load(const wxString& path);
+    bool IsReadOnly() const { return m_readOnly; }
+
+    void New();
+    void Open();
+    void SaveCommand();
+    void SaveAs();
+    void OpenRecent(std::size_t index);
+    /// The close question; false when the close must not go on.
+    bool ConfirmClose();
+
+private:
+    /// False when the command must stop: Cancel, or a save that did not happen.
+    bool AskSaveChanges(const wxString& caption);
+    wxString Choose(const tsFileRequest& request);
+    void StartNewShow();
+    bool LoadFile(const wxString& path);
+
+    tsMainFrame& m_frame;
+    tsShowSections m_sections;
+    FileChooser m_chooser;
+    bool m_readOnly = false;
+};

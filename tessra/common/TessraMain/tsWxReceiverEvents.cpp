@@ -1,0 +1,47 @@
+#include "TessraMain/tsWxReceiverEvents.h"
+
+#include <wx/event.h>
+
+#include "Socket/tsPSNController.h"
+#include "TessraMain/tsArtPollReplyEvent.h"
+#include "TessraMain/tsGlobals.h"
+#include "TessraMain/tsRequestUniverseEvent.h"
+
+void tsWxReceiverEvents::RequestUniverse(std::uint32_t number, tsUniverseType type)
+{
+    wxQueueEvent(&m_target,
+                 new tsRequestUniverseEvent(static_cast<int>(number), static_cast<int>(type)));
+}
+
+void tsWxReceiverEvents::ArtPollReply(const tsArtPollReplyCopy& reply, std::uint32_t sender)
+{
+    wxQueueEvent(&m_target, new tsArtPollReplyEvent(sender, std::span<const std::uint8_t>(
+                                                               reply.bytes.data(), reply.length)));
+}
+
+void tsWxReceiverEvents::ArtRdmPacket(std::uint16_t, std::vector<std::uint8_t>, std::uint32_t)
+{
+    // TODO: the network items' RDM handlers take these once the RDM side is in the program.
+    ++m_unhandled;
+}
+
+void tsWxReceiverEvents::PsnDatagram(std::vector<std::uint8_t> datagram, std::uint32_t)
+{
+    m_target.CallAfter([d = std::move(datagram)] {
+        if (gPSNController != nullptr && !gNetworkInputSuspended)
+        {
+            gPSNController->HandlePacket(d);
+        }
+    });
+}
+
+void tsWxReceiverEvents::MA2Packet(std::vector<std::uint8_t>, std::uint32_t)
+{
+    // TODO: console items are made from these once the console network items exist.
+    ++m_unhandled;
+}
+
+void tsWxReceiverEvents::MA3Packet(std::vector<std::uint8_t>, std::uint32_t)
+{
+    ++m_unhandled;
+}

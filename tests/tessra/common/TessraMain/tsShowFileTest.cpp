@@ -1,0 +1,286 @@
+#include "TessraMain/tsShowFile.h"
+
+#include <sys/stat.h>
+
+#include <dirent.h>
+
+#include <gtest/gtest.h>
+#include <wx/xml/xml.h>
+
+#include "Object/kbPool.h"
+#include "ReadOnlyFolder.h"
+#include "ShowTestObject.h"
+#include "support/TestPaths.h"
+#include "support/WxTest.h"
+
+using namespace testing_support;
+using showtest::Object;
+
+namespace
+{
+const char* const kSectionOrder[] = {"Universes", "NetworkItems", "UsedFixtures", "Fixtures",
+                                     "Groups",    "Scenes",       "DrawObjects",  "Tools",
+                                     "Layouts",   "CurrentLayout", "VLANs",       "PSNTrackers"};
+
+class tsShowFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { EnsureWxBase(); }
+    void TearDown() override
+    {
+        m_pool.Clear(false, true);
+        m_loaded.Clear(false, true);
+    }
+
+    void Add(const char* element, const char* description, int id, const char* name)
+    {
+        m_pool.Add(new Object(element, description, id, name), false);
+    }
+    // One object of every kind, the sorted kinds out of order.
+    void FillEveryKind()
+    {
+        Add("Universe", "Universe", 7, "U7");
+        Add("NetworkItem", "Network Item", 0, "Node A");
+        for (int id : {3, 1, 2})
+        {
+            Add("Fixture", "Fixture", id, "F");
+        }
+        for (int id : {5, 2, 9})
+        {
+            Add("Group", "Group", id, "G");
+        }
+        Add("Scene", "Scene", 0, "S");
+        Add("DrawObject", "Draw Object", 0, "D");
+        Add("Tool", "Tool", 0, "T");
+        Add("Layout", "Layout", 0, "L");
+        Add("VLAN", "VLAN", 0, "V");
+    }
+    bool Save(kbPool& pool, const std::string& path)
+    {
+        tsShowContext context;
+        context.pool = &pool;
+        const auto document = tsShowFile::Build(m_sections, context);
+        wxString error;
+        return tsShowFile::Write(*document, path, error);
+    }
+
+    tsShowSections m_sections = showtest::Sections();
+    kbPool m_pool;
+    kbPool m_loaded;
+    TempDir m_dir;
+};
+
+std::vector<wxString> ChildNames(const wxXmlNode* node)
+{
+    std::vector<wxString> names;
+    for (const wxXmlNode* c = node->GetChildren(); c != nullptr; c = c->GetNext())
+    {
+        if (c->GetType() == wxXML_ELEMENT_NODE)
+        {
+            names.push_back(c->GetName());
+        }
+    }
+    return names;
+}
+
+std::size_t FilesIn(const std::string& folder)
+{
+    std::size_t n = 0;
+    if (DIR* d = opendir(folder.c_str()))
+    {
+        while (dirent* e = readdir(d))
+        {
+            n += e->d_name[0] != '.' || (e->d_name[1] != '\0' && e->d_name[1] != '.') ? 1 : 0;
+        }
+        closedir(d);
+    }
+    return n;
+}
+} // namespace
+
+TEST_F(tsShowFileTest, EmptyShowHasTheRootAndTwelveEmptySectionsInOrder)
+{
+    const std::string path = m_dir.File("empty.tsl");
+    ASSERT_TRUE(Save(m_pool, path));
+    const std::string text = ReadFileText(path);
+    EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << text;
+
+    const tsShowFile::Opened opened = tsShowFile::Read(path);
+    ASSERT_EQ(opened.status, tsShowFile::Status::Ok);
+    const wxXmlNode* root = opened.document->GetRoot();
+    EXPECT_EQ(root->GetName(), "Tessra");
+    EXPECT_EQ(root->GetAttribute("version"), "4.0");
+    EXPECT_FALSE(root->HasAttribute("read-only"));
+    const std::vector<wxString> names = ChildNames(root);
+    ASSERT_EQ(names.size(), 12u);
+    for (std::size_t i = 0; i < 12; ++i)
+    {
+        EXPECT_EQ(names[i], kSectionOrder[i]);
+    }
+    for (const wxXmlNode* c = root->GetChildren(); c != nullptr; c = c->GetNext())
+    {
+        EXPECT_EQ(c->GetChildren(), nullptr) << c->GetName();
+    }
+}
+
+TEST_F(tsShowFileTest, EveryKindSavesLoadsAndSavesToTheSameFile)
+{
+    FillEveryKind();
+    const std::string first = m_dir.File("first.tsl");
+    ASSERT_TRUE(Save(m_pool, first));
+
+    const tsShowFile::Opened opened = tsShowFile::Read(first);
+    ASSERT_EQ(opened.status, tsShowFile::Status::Ok);
+    tsShowContext context;
+    context.pool = &m_loaded;
+    tsShowFile::LoadSections(*opened.document->GetRoot(), m_sections, context, {});
+    EXPECT_EQ(m_loaded.GetCount(), m_pool.GetCount());
+
+    const std::string second = m_dir.File("second.tsl");
+    ASSERT_TRUE(Save(m_loaded, second));
+    EXPECT_EQ(ReadFileText(first), ReadFileText(second));
+
+    // Fixtures and groups are written by ID whatever their pool order.
+    const wxXmlNode* root = opened.document->GetRoot();
+    for (const char* section : {"Fixtures", "Groups"})
+    {
+        SCOPED_TRACE(section);
+        std::vector<int> ids;
+        for (const wxXmlNode* s = root->GetChildren(); s != nullptr; s = s->GetNext())
+        {
+            if (s->GetName() != section)
+            {
+                continue;
+            }
+            for (const wxXmlNode* o = s->GetChildren(); o != nullptr; o = o->GetNext())
+            {
+                Object probe(o->GetName(), "");
+                probe.LoadFromXml(const_cast<wxXmlNode*>(o));
+                ids.push_back(probe.Id());
+            }
+        }
+        EXPECT_EQ(ids, (section == std::string("Fixtures") ? std::vector<int>{1, 2, 3}
+                                                           : std::vector<int>{2, 5, 9}));
+    }
+}
+
+TEST_F(tsShowFileTest, ChecksComeBeforeAnySection)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        tsShowFile::Status status;
+        bool readOnly;
+    };
+    const std::string ok = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    const Case cases[] = {
+        {"show", ok + "<Tessra version=\"4.0\"><Universes/></Tessra>", tsShowFile::Status::Ok,
+         false},
+        {"read-only", ok + "<Tessra version=\"4.0\" read-only=\"yes\"/>", tsShowFile::Status::Ok,
+         true},
+        {"read-only other value", ok + "<Tessra version=\"4.0\" read-only=\"YES\"/>",
+         tsShowFile::Status::Ok, false},
+        {"version 3.0", ok + "<Tessra version=\"3.0\"><Universes/></Tessra>",
+         tsShowFile::Status::WrongVersion, false},
+        {"no version", ok + "<Tessra/>", tsShowFile::Status::WrongVersion, false},
+        {"other root", ok + "<Show version=\"4.0\"/>", tsShowFile::Status::WrongRoot, false},
+        {"truncated", ok + "<Tessra version=\"4.0\"><Universes>", tsShowFile::Status::NotXml,
+         false},
+        {"not xml", "PK\x03\x04 zip bytes", tsShowFile::Status::NotXml, false},
+        {"empty", "", tsShowFile::Status::NotXml, false},
+        {"too deep", ok + "<Tessra version=\"4.0\">" + std::string(5000, '<') + "a>",
+         tsShowFile::Status::NotXml, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const tsShowFile::Opened opened = tsShowFile::Parse(c.text.data(), c.text.size());
+        EXPECT_EQ(opened.status, c.status);
+        EXPECT_EQ(opened.readOnly, c.readOnly);
+        EXPECT_EQ(opened.document != nullptr, c.status == tsShowFile::Status::Ok);
+        if (c.status == tsShowFile::Status::NotXml)
+        {
+            EXPECT_FALSE(opened.error.empty());
+        }
+    }
+    EXPECT_EQ(tsShowFile::Read(m_dir.File("missing.tsl")).status, tsShowFile::Status::NoFile);
+}
+
+TEST_F(tsShowFileTest, SectionsLoadInFileOrderAndUnknownOnesAreSkipped)
+{
+    const std::string text =
+        "<Tessra version=\"4.0\"><Groups><Group GenericID=\"1\"/></Groups><Extra/>"
+        "<Universes><Universe/></Universes><Groups><Group/></Groups></Tessra>";
+    const tsShowFile::Opened opened = tsShowFile::Parse(text.data(), text.size());
+    ASSERT_EQ(opened.status, tsShowFile::Status::Ok);
+    tsShowContext context;
+    context.pool = &m_loaded;
+    std::vector<int> progress;
+    tsShowFile::LoadSections(*opened.document->GetRoot(), m_sections, context,
+                             [&](int value, const wxString&) { progress.push_back(value); });
+    EXPECT_EQ(progress, (std::vector<int>{60, 10, 60}));
+    ASSERT_EQ(m_loaded.GetCount(), 3u);
+    EXPECT_EQ(m_loaded.GetObjects()[0]->GetElementName(), "Group");
+    EXPECT_EQ(m_loaded.GetObjects()[1]->GetElementName(), "Universe");
+}
+
+TEST(tsShowFileNames, FileNameRuleAndExtension)
+{
+    struct Case
+    {
+        const char* path;
+        bool needsName;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"", true, ".tsl"},
+        {"/shows/gala", true, "/shows/gala.tsl"},
+        {".tsl", true, ".tsl"},
+        {"/shows/gala.tsl", false, "/shows/gala.tsl"},
+        {"/shows/gala.xml", false, "/shows/gala.xml.tsl"},
+        {"/shows/gala.TSL", false, "/shows/gala.TSL.tsl"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(tsShowFile::NeedsFileName(c.path), c.needsName);
+        EXPECT_EQ(tsShowFile::WithExtension(c.path), c.written);
+    }
+}
+
+TEST_F(tsShowFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile)
+{
+    const std::string folder = m_dir.File("shows");
+    mkdir(folder.c_str(), 0700);
+    const std::string path = folder + "/gala.tsl";
+    ASSERT_TRUE(WriteFileText(path, "old show"));
+    chmod(path.c_str(), 0640);
+    FillEveryKind();
+    {
+        showtest::ReadOnlyFolder readOnly(folder);
+        tsShowContext context;
+        context.pool = &m_pool;
+        const auto document = tsShowFile::Build(m_sections, context);
+        wxString error;
+        EXPECT_FALSE(tsShowFile::Write(*document, path, error));
+        EXPECT_FALSE(error.empty());
+    }
+    EXPECT_EQ(ReadFileText(path), "old show");
+    EXPECT_EQ(FilesIn(folder), 1u);
+
+    // Written for real, the new show replaces the old file and keeps its mode.
+    ASSERT_TRUE(Save(m_pool, path));
+    EXPECT_NE(ReadFileText(path), "old show");
+    struct stat st
+    {
+    };
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(FilesIn(folder), 1u);
+
+    wxString error;
+    tsShowContext context;
+    EXPECT_FALSE(tsShowFile::Write(*tsShowFile::Build(m_sections, context),
+                                   m_dir.File("no/such/folder/x.tsl"), error));
+}
