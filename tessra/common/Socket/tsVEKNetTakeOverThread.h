@@ -1,0 +1,58 @@
+#pragma once
+// Streams the taken-over channels of the maker's devices' output ports, one port index a
+// tick every 5 ms (24 steps), and asks for the output data of viewed ports. Each port is
+// visited once per cycle; its data goes out when it changed or when the once-a-second refresh
+// is due. Start, Stop and SetPaused are for the user-interface thread; Tick runs on the worker
+// (tests call it directly). Lock order: the list's lock, then a port's, then the socket's.
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <thread>
+
+class tsVeknetSocket;
+class tsTakeOverDevice;
+class tsTakeOverDeviceList;
+class tsTakeOverPort;
+
+class tsVEKNetTakeOverThread
+{
+public:
+    static constexpr int Steps = 24;
+    static constexpr int TickMs = 5;
+    static constexpr int RefreshMs = 1000;
+
+    tsVEKNetTakeOverThread(tsVeknetSocket& socket, tsTakeOverDeviceList& devices);
+    ~tsVEKNetTakeOverThread();
+    tsVEKNetTakeOverThread(const tsVEKNetTakeOverThread&) = delete;
+    tsVEKNetTakeOverThread& operator=(const tsVEKNetTakeOverThread&) = delete;
+
+    bool Start();
+    /// Asks the worker to end and waits for it.
+    void Stop();
+    bool IsRunning() const { return m_thread.joinable(); }
+    /// Returns once the tick in hand is finished; a paused thread sleeps and sends nothing.
+    void SetPaused(bool paused);
+    bool IsPaused() const { return m_paused.load(); }
+
+    /// One step over all devices.
+    void Tick();
+    int Step() const { return m_step; }
+    bool RefreshForced() const { return m_refreshTicksLeft > 0; }
+
+private:
+    void Run();
+    void ServicePort(tsTakeOverDevice& device, tsTakeOverPort& port, int portNumber);
+
+    tsVeknetSocket& m_socket;
+    tsTakeOverDeviceList& m_devices;
+    std::thread m_thread;
+    std::mutex m_tickMutex; ///< held around each tick, so a pause waits for the tick in hand
+    std::mutex m_waitMutex;
+    std::condition_variable m_wait;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_paused{false};
+    int m_step = 0;
+    int m_elapsed = 0;
+    int m_refreshTicksLeft = 0;
+};

@@ -1,0 +1,187 @@
+#include "Socket/tsVeknetSocket.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "Socket/tsVeknetRouter.h"
+#include "support/ByteAssert.h"
+#include "support/FakeDatagramSocket.h"
+
+namespace
+{
+using testing_support::FakeDatagramSocket;
+using testing_support::Hex;
+
+constexpr std::uint32_t Peer = 0xC612000Au; // 198.18.0.10
+constexpr std::uint32_t Own = 0xC6120001u;
+
+struct RecordingRouter : tsVeknetRouter
+{
+    void RoutePacket(std::span<const std::uint8_t> packet, std::uint16_t opcode,
+                     std::uint32_t sender) override
+    {
+        routed.push_back({opcode, sender, packet.size()});
+    }
+    struct Entry
+    {
+        std::uint16_t opcode;
+        std::uint32_t sender;
+        std::size_t size;
+    };
+    std::vector<Entry> routed;
+};
+
+class VeknetSocketTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        auto f = std::make_unique<FakeDatagramSocket>();
+        m_fake = f.get();
+        m_socket = std::make_unique<tsVeknetSocket>(std::move(f), [this](int) { ++m_notified; });
+        ASSERT_TRUE(m_socket->Open());
+        tsVeknetSocket::Hooks hooks;
+        hooks.broadcastAddresses = [] {
+            return std::vector<std::string>{"2.255.255.255", "198.18.255.255"};
+        };
+        hooks.universes = [this] { return m_universes; };
+        hooks.userName = [] { return std::string("tech"); };
+        hooks.chatMessage = [this](const tsVeknetChatMessage& m, std::uint32_t s) {
+            m_chats.push_back(m.text);
+            m_chatSender = s;
+        };
+        hooks.chatCall = [this](std::uint32_t) { ++m_calls; };
+        m_socket->SetHooks(hooks);
+        m_socket->SetRouter(&m_router);
+        m_socket->SetOwnAddresses({Own});
+    }
+
+    std::vector<std::uint8_t> Packet(std::uint16_t opcode, std::size_t size = 64)
+    {
+        std::vector<std::uint8_t> p(size, 0);
+        tsVeknetCodec::WriteHeader(p, opcode);
+        return p;
+    }
+
+    FakeDatagramSocket* m_fake = nullptr;
+    std::unique_ptr<tsVeknetSocket> m_socket;
+    RecordingRouter m_router;
+    std::vector<tsVeknetListRecord> m_universes;
+    std::vector<std::string> m_chats;
+    std::uint32_t m_chatSender = 0;
+    int m_calls = 0;
+    std::atomic<int> m_notified{0};
+};
+
+TEST_F(VeknetSocketTest, DatagramsThatMustNotBeHandledAreDropped)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint32_t sender;
+        bool blocked;
+        std::vector<std::uint8_t> bytes;
+    };
+    const auto chat = tsVeknetCodec::BuildChatMessage("hello", 1, "x");
+    const Case cases[] = {
+        {"own address", Own, false, Packet(0x21)},
+        {"own chat", Own, false, chat},
+        {"local host", 0x7F000001u, false, Packet(0x21)},
+        {"sender 0", 0, false, Packet(0x21)},
+        {"blocked", Peer, true, Packet(0x21)},
+        {"blocked chat", Peer, true, chat},
+        {"bad magic", Peer, false, Hex("00 36 93 17 00 01 00 21 00 00")},
+        {"bad version", Peer, false, Hex("00 36 93 16 00 00 00 11 00 00")},
+        {"short", Peer, false, Hex("00 36 93 16 00 01 00")},
+        {"short chat", Peer, false, std::vector<std::uint8_t>(chat.begin(), chat.begin() + 100)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_socket->SetBlocked(c.blocked);
+        m_socket->HandleDatagram(c.bytes, c.sender);
+    }
+    EXPECT_TRUE(m_router.routed.empty());
+    EXPECT_TRUE(m_chats.empty());
+    EXPECT_EQ(std::size(cases), m_socket->DroppedDatagrams());
+}
+
+TEST_F(VeknetSocketTest, ChatAndListRequestsAreAnsweredDevicePacketsRouted)
+{
+    m_socket->HandleDatagram(tsVeknetCodec::BuildChatMessage("hello", 1, "x"), Peer);
+    m_socket->HandleDatagram(tsVeknetCodec::BuildChatCall(), Peer);
+    m_universes = {{"One", 1, 2, 3, 1}};
+    m_socket->HandleDatagram(Packet(tsVeknetCodec::OpUniverseListRequest, 8), Peer);
+    m_socket->HandleDatagram(Packet(0x8021, 100), Peer);
+    ASSERT_EQ(1u, m_chats.size());
+    EXPECT_EQ("hello", m_chats[0]);
+    EXPECT_EQ(Peer, m_chatSender);
+    EXPECT_EQ(1, m_calls);
+    ASSERT_EQ(1u, m_router.routed.size());
+    EXPECT_EQ(0x8021, m_router.routed[0].opcode);
+    EXPECT_EQ(100u, m_router.routed[0].size);
+    // The request got the universe list on both broadcast addresses.
+    const auto sent = m_fake->Sent();
+    ASSERT_EQ(2u, sent.size());
+    EXPECT_EQ(tsVeknetCodec::ListSize, sent[0].data.size());
+    EXPECT_EQ(0x44, sent[0].data[7]);
+    EXPECT_EQ(6517, sent[0].to.port);
+}
+
+TEST_F(VeknetSocketTest, FailedSendsAreReportedAndNotCountedAsSent)
+{
+    m_fake->FailSendsTo(0x02FFFFFFu);
+    EXPECT_FALSE(m_socket->SendPoll());
+    EXPECT_EQ(1, m_socket->Polls());
+    EXPECT_EQ(1u, m_socket->SentDatagrams());
+    EXPECT_EQ(1u, m_socket->FailedSends());
+    const auto sent = m_fake->Sent();
+    ASSERT_EQ(1u, sent.size()); // the second address still got it
+    EXPECT_EQ(0xC612FFFFu, sent[0].to.address);
+    EXPECT_BYTES_EQ(Hex("00 36 93 16 00 01 00 10 00 00"), sent[0].data);
+}
+
+TEST_F(VeknetSocketTest, UniverseListsGoOutInFortiesAndNothingWithoutUniverses)
+{
+    tsVeknetSocket::Hooks hooks;
+    hooks.broadcastAddresses = [] { return std::vector<std::string>{"10.255.255.255"}; };
+    hooks.universes = [this] { return m_universes; };
+    m_socket->SetHooks(hooks);
+    EXPECT_TRUE(m_socket->SendUniverseList());
+    EXPECT_TRUE(m_socket->SendVlanList());
+    EXPECT_TRUE(m_fake->Sent().empty());
+    for (int i = 0; i < 41; ++i)
+    {
+        m_universes.push_back({"U", 0, 0, 0, static_cast<std::uint16_t>(i)});
+    }
+    EXPECT_TRUE(m_socket->SendUniverseList());
+    const auto sent = m_fake->Sent();
+    ASSERT_EQ(2u, sent.size());
+    EXPECT_EQ(40, sent[0].data[8]);
+    EXPECT_EQ(1, sent[1].data[8]);
+    EXPECT_EQ(2, m_socket->UniverseLists());
+}
+
+TEST_F(VeknetSocketTest, QueuedDatagramsReachTheRouterThroughReadPackets)
+{
+    m_fake->Inject({Peer, 6517}, Packet(0x11, 64));
+    m_fake->Inject({Peer, 6517}, Packet(0x02, 10));
+    for (int i = 0; i < 1000 && m_notified == 0; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    ASSERT_GT(m_notified.load(), 0);
+    // Both may not be queued yet at the first notification.
+    for (int i = 0; i < 1000 && m_router.routed.size() < 2; ++i)
+    {
+        m_socket->ReadPackets();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(2u, m_router.routed.size());
+    EXPECT_EQ(0x11, m_router.routed[0].opcode);
+    EXPECT_EQ(0x02, m_router.routed[1].opcode);
+}
+} // namespace
