@@ -45,8 +45,8 @@ tsNetworkItem::tsNetworkItem()
     AddProperty(&m_PlanViewCategory);
     m_ColourProperty.Init(this, _("Color"), wxString(), 0, wxColour(150, 150, 150));
     AddProperty(&m_ColourProperty);
-    // TODO: re-initialise the canvas base's position property under "Plan view" once the
-    // canvas framework's object replaces the stand-in base.
+    m_Position.Init(this, _("Position"), false, 0);
+    AddProperty(&m_Position);
     SetElementName("NetworkItem");
 }
 

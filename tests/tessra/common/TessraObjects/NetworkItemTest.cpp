@@ -43,6 +43,9 @@ TEST_F(NetworkItemTest, ConstructorBuildsPropertiesWithDefaultsAndFlags)
         EXPECT_EQ(property->GetValueText().utf8_string(), row.value);
         EXPECT_EQ(property->m_Flags, row.flags);
     }
+    const kbProperty* position = item.FindProperty("Plan_viewPosition");
+    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(item.GetProperties().back(), position);
     EXPECT_EQ(item.GetElementName(), "NetworkItem");
     EXPECT_EQ(item.GetStatus(), tsNetworkItemStatus::Offline);
     for (int port = 0; port < 4; ++port)
