@@ -205,6 +205,8 @@ TEST_F(PropertyGridTest, OwnPostedEventsDoNotRebuildThisGridButRebuildAnother)
     a.AddReference(&listener);
     b.AddReference(&listener);
 
+    const int ownBefore = m_Grid->GetRebuildCount();
+    const int otherBefore = other->GetRebuildCount();
     Cell("GenericName")->SetValue(wxString("Z"));
     m_Grid->ApplyEdit(Cell("GenericName"));
     EXPECT_TRUE(ids.empty()); // posted, not sent
@@ -213,8 +215,11 @@ TEST_F(PropertyGridTest, OwnPostedEventsDoNotRebuildThisGridButRebuildAnother)
     EXPECT_FALSE(a.IsModified()); // posting does not mark the object
     PumpEvents(0);
     EXPECT_EQ(ids, (std::vector<int>{3, 3}));
-    EXPECT_FALSE(m_Grid->IsRebuildPending());
-    EXPECT_TRUE(other->IsRebuildPending());
+    // The other grid rebuilds at its next tick; this one never does.
+    EXPECT_TRUE(
+        testing_support::PumpUntil([&] { return other->GetRebuildCount() > otherBefore; }, 1000));
+    PumpEvents(150);
+    EXPECT_EQ(m_Grid->GetRebuildCount(), ownBefore);
     a.RemoveReference(&listener);
     b.RemoveReference(&listener);
 }
