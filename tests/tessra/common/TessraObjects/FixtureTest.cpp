@@ -1,0 +1,258 @@
+#include "TessraObjects/tsFixture.h"
+
+#include <gtest/gtest.h>
+#include <wx/sstream.h>
+#include <wx/xml/xml.h>
+
+#include "FixtureLibrary/kbLibFixture.h"
+#include "Object/kbObjectEvents.h"
+#include "Settings/tsSettings.h"
+#include "TessraMain/tsGlobals.h"
+#include "TessraObjects/tsParameterLayer.h"
+#include "tessra/common/TessraObjects/FixtureFakes.h"
+
+namespace
+{
+using namespace tsParameterLayer;
+using fixture_fakes::FakeContext;
+using fixture_fakes::FakeUniverse;
+using fixture_fakes::TestLibrary;
+
+struct RefreshCounter : wxEvtHandler
+{
+    RefreshCounter()
+    {
+        Bind(kbEVT_OBJECT_REFRESH, [this](wxCommandEvent&) { ++refreshes; });
+    }
+    int refreshes = 0;
+};
+
+class FixtureTest : public ::testing::Test
+{
+protected:
+    // The matched RDM UID is kept in the show only with this setting on.
+    void SetUp() override { gSettings.SaveRDMMatch = true; }
+    void TearDown() override
+    {
+        gSettings.SaveRDMMatch = false;
+        gHighlightOn = false;
+        gSettings.ControlFadeTime = 0;
+        tsFixture::SetPicker(nullptr);
+    }
+    tsFixture& Make(const wxString& type, const wxString& mode = wxString(),
+                    const wxString& patch = "s1.1")
+    {
+        auto* f = new tsFixture;
+        f->SetLibraryFixture(m_library.Find(type, mode));
+        EXPECT_TRUE(f->GetPatch().SetPatchTexts(patch, nullptr));
+        f->UpdatePatch();
+        m_context.m_pool.Add(f);
+        return *f;
+    }
+    std::vector<tsFixture*> Fixtures()
+    {
+        std::vector<tsFixture*> out;
+        for (kbObjectWithProperties* o : m_context.m_pool.GetObjects())
+        {
+            if (auto* f = dynamic_cast<tsFixture*>(o))
+            {
+                out.push_back(f);
+            }
+        }
+        return out;
+    }
+
+    TestLibrary m_library;
+    FakeContext m_context;
+    FakeUniverse& m_universe = m_context.Universe(0, 1);
+};
+
+TEST_F(FixtureTest, BindingBuildsPartsAndParameters)
+{
+    tsFixture fixture;
+    EXPECT_EQ(fixture.GetPatch().GetPartName(0), "All");
+    EXPECT_TRUE(fixture.GetParameters().empty());
+    fixture.SetLibraryFixture(nullptr);
+    EXPECT_EQ(fixture.GetLibraryFixture(), nullptr);
+
+    fixture.SetLibraryFixture(m_library.Find("Bar", "3 Cells"));
+    ASSERT_EQ(fixture.GetParameters().size(), 5u);
+    EXPECT_EQ(fixture.GetPatch().GetPartCount(), 3);
+    EXPECT_EQ(fixture.GetPatch().GetPartName(1), "Cell 2 Red");
+    EXPECT_EQ(fixture.GetPatch().GetPartSize(1), 2);
+    EXPECT_EQ(fixture.FindProperty("Patch_InformationPatch"), &fixture.GetPatch());
+    EXPECT_EQ(fixture.FindParameterByName("Cell 3 Dimmer"), fixture.GetParameterAt(4));
+    EXPECT_EQ(fixture.GetParameterAt(5), nullptr);
+
+    // Each part's parameters land at the part's own address.
+    ASSERT_TRUE(fixture.GetPatch().SetPatchTexts("s1.1, s1.101, s1.201", nullptr));
+    fixture.UpdatePatch();
+    fixture.GetParameterAt(3)->SetControlValue(33, 0);
+    fixture.GetParameterAt(4)->SetControlValue(44, 0);
+    EXPECT_EQ(m_universe.GetChannelOverride(101), 33);
+    EXPECT_EQ(m_universe.GetChannelOverride(200), 44);
+}
+
+TEST_F(FixtureTest, StatusIsTheLargestTopLayerAndRefreshesOnChange)
+{
+    tsFixture& f = Make("Spot", "Standard");
+    RefreshCounter counter;
+    f.AddReference(&counter);
+    m_universe.Receive(2, 50);
+    f.GetParameterAt(0)->SetControlValue(10, 0);
+    f.GetParameterAt(1)->Lock();
+    f.UpdateStatus();
+    EXPECT_EQ(f.GetStatus(), Locked) << "the numeric maximum, although Controlled wins within one";
+    EXPECT_EQ(f.GetValueString("GenericStatus"), "Locked");
+    EXPECT_EQ(counter.refreshes, 1);
+    f.UpdateStatus();
+    EXPECT_EQ(counter.refreshes, 1) << "no change, no event";
+    f.ApplyLayerAction(1, 0, Highlight, 0);
+    EXPECT_EQ(f.GetStatus(), Highlight);
+    EXPECT_EQ(counter.refreshes, 2);
+    f.RemoveReference(&counter);
+}
+
+TEST_F(FixtureTest, LayerActionsUseTheControlFadeTime)
+{
+    tsFixture& f = Make("Spot", "Standard");
+    gSettings.ControlFadeTime = 3;
+    m_universe.Receive(1, 0);
+    f.ApplyLayerAction(2, -1, Controlled, -1);
+    EXPECT_EQ(f.GetFadeTimeRemaining(), 3000);
+    for (int i = 0; i < 30; ++i)
+    {
+        f.OnTick(50);
+    }
+    EXPECT_EQ(m_universe.GetChannelOverride(1), 64) << "Pan half way from 0 to its default 128";
+    for (int i = 0; i < 30; ++i)
+    {
+        f.OnTick(50);
+    }
+    EXPECT_EQ(m_universe.GetChannelOverride(1), 128);
+    EXPECT_EQ(m_universe.GetChannelOverride(0), 0);
+    EXPECT_EQ(f.GetFadeTimeRemaining(), 0);
+
+    f.StartTest(-1, 50, false);
+    EXPECT_EQ(f.GetTestState(), tsFixture::TestRunning);
+    f.ApplyLayerAction(0, -1, ReleaseAll, 0);
+    EXPECT_EQ(f.GetTestState(), tsFixture::TestStopped);
+    EXPECT_EQ(f.GetStatus(), 0);
+    EXPECT_EQ(m_universe.GetChannelOverride(1), -1);
+}
+
+TEST_F(FixtureTest, HighlightSwitchFollowsTheSelection)
+{
+    tsFixture& f = Make("Spot", "Standard");
+    f.SetSelected(true);
+    EXPECT_EQ(m_universe.GetChannelOverride(0), -1) << "switch off: selection only";
+    tsFixture::HighlightSelectedFixtures();
+    EXPECT_TRUE(gHighlightOn);
+    EXPECT_EQ(m_universe.GetChannelOverride(0), 200);
+    f.SetSelected(false);
+    EXPECT_EQ(m_universe.GetChannelOverride(0), -1);
+    f.SetSelected(true);
+    EXPECT_EQ(m_universe.GetChannelOverride(0), 200);
+    tsFixture::ReleaseSelectedHighlights();
+    EXPECT_FALSE(gHighlightOn);
+    EXPECT_EQ(m_universe.GetChannelOverride(0), -1);
+}
+
+TEST_F(FixtureTest, DuplicateTakesTheNextIdEvenWhenTaken)
+{
+    tsFixture& source = Make("Spot", "Standard");
+    source.SetId(7);
+    source.SetFixtureName("Left");
+    tsFixture& taken = Make("Dimmer");
+    taken.SetId(8);
+    tsFixture copy;
+    copy.CopyFrom(&source, nullptr, 1, 0);
+    EXPECT_EQ(copy.GetId(), 8u);
+    EXPECT_EQ(copy.GetFixtureName(), "Left");
+    EXPECT_EQ(copy.GetLibraryFixture(), source.GetLibraryFixture());
+    EXPECT_EQ(copy.GetPatch().GetValueText(), "Unpatched");
+    tsFixture numbered;
+    numbered.CopyFrom(&source, nullptr, 3, 100);
+    EXPECT_EQ(numbered.GetId(), 103u);
+}
+
+TEST_F(FixtureTest, LoadingFixturesAsksOnceForUnknownTypes)
+{
+    const char* show =
+        "<Fixtures>"
+        "<Fixture><Generic ID=\"1\" Name=\"A\" Manufacturer=\"Test\" Type=\"Dimmer\" Mode=\"\""
+        " RDM_UID=\"ABCD-12345678\"/><Patch_Information><Patch><All Patch_Mode=\"0\" "
+        "Universe=\"1\" Universe_Type=\"0\" Address=\"5\"/></Patch></Patch_Information></Fixture>"
+        "<Fixture><Generic ID=\"2\" Name=\"B\" Manufacturer=\"Old\" Type=\"Lamp\" Mode=\"X\""
+        " RDM_UID=\"Pending 0102-03040506*\"/></Fixture>"
+        "<Fixture><Generic ID=\"3\" Name=\"C\" Manufacturer=\"Old\" Type=\"Lamp\" Mode=\"X\""
+        " RDM_UID=\"zz\"/></Fixture>"
+        "<Fixture><Generic ID=\"4\" Name=\"D\" Manufacturer=\"Gone\" Type=\"Away\"/></Fixture>"
+        "</Fixtures>";
+    wxXmlDocument doc;
+    wxStringInputStream in(show);
+    ASSERT_TRUE(doc.Load(in));
+    std::vector<wxArrayString> asked;
+    tsFixture::SetPicker(
+        [&asked](const wxArrayString& names)
+        {
+            asked.push_back(names);
+            wxArrayString picks;
+            for (const wxString& n : names)
+            {
+                picks.Add(n == "Old Lamp X" ? "Test?Spot?Standard" : "");
+            }
+            return picks;
+        });
+    tsFixture::LoadFixturesFromXml(doc.GetRoot());
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], wxSplit("Old Lamp X,Gone Away", ','));
+
+    const std::vector<tsFixture*> loaded = Fixtures();
+    ASSERT_EQ(loaded.size(), 3u) << "the type left without a choice is dropped";
+    EXPECT_EQ(loaded[0]->GetFixtureName(), "A");
+    EXPECT_EQ(loaded[0]->GetPatch().GetPartAddress(0), 5);
+    EXPECT_TRUE(m_universe.HasFixture(loaded[0]));
+    EXPECT_EQ(loaded[0]->GetRdmUidText(), "ABCD-12345678*");
+    EXPECT_EQ(loaded[0]->GetRdmUid(), 0xABCD12345678ull);
+    EXPECT_EQ(loaded[1]->GetValueText("GenericType"), "Spot");
+    EXPECT_EQ(loaded[1]->GetValueText("GenericMode"), "Standard");
+    EXPECT_EQ(loaded[1]->GetRdmUidText(), "Pending 0102-03040506*") << "no second star";
+    EXPECT_EQ(loaded[1]->GetRdmUid(), 0x010203040506ull);
+    EXPECT_EQ(loaded[2]->GetRdmUid(), 0u) << "not hexadecimal";
+    EXPECT_FALSE(loaded[0]->FindProperty("GenericRDM_UID") != nullptr &&
+                 loaded[0]->FindProperty("GenericRDM_UID")->HasFlag(kbPROP_HIDDEN));
+}
+
+TEST_F(FixtureTest, PropertiesInTheShowFile)
+{
+    tsFixture& f = Make("Spot", "Standard");
+    f.SetFixtureName("Front Left");
+    f.ApplyLayerAction(1, 0, Controlled, 0);
+    f.UpdateStatus();
+    wxXmlNode section(wxXML_ELEMENT_NODE, "Fixtures");
+    f.SaveToXml(&section);
+    wxXmlNode* element = section.GetChildren();
+    ASSERT_NE(element, nullptr);
+    EXPECT_EQ(element->GetName(), "Fixture");
+    wxXmlNode* generic = element->GetChildren();
+    ASSERT_NE(generic, nullptr);
+    EXPECT_EQ(generic->GetName(), "Generic");
+    wxString names;
+    for (wxXmlAttribute* a = generic->GetAttributes(); a != nullptr; a = a->GetNext())
+    {
+        names += a->GetName() + " ";
+    }
+    EXPECT_EQ(names.ToStdString(),
+              "ID Name Location Note Info Description Manufacturer Type Mode RDM_UID "
+              "Partner MVR_UID ")
+        << "Status is not saved";
+    EXPECT_EQ(generic->GetNext()->GetName(), "Plan_view");
+    EXPECT_EQ(f.GetTreeLabel(), "#1 - Front Left");
+
+    tsFixture other;
+    other.SetId(2);
+    EXPECT_EQ(f.Compare(&other), -1);
+    EXPECT_EQ(other.Compare(&f), 1);
+}
+} // namespace
