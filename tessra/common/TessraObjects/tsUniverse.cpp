@@ -11,12 +11,13 @@
 #include "Object/kbPool.h"
 #include "Settings/tsSettings.h"
 #include "Socket/tsLocalNetwork.h"
+#include "TessraObjects/tsFixture.h"
 #include "TessraObjects/tsUniverseNetworkLink.h"
 #include "TessraObjects/tsUniverseOverrideFrame.h"
 #include "platform/Clock.h"
 
 wxDEFINE_EVENT(tsEVT_UNIVERSE_PATCH_CHANGED, wxCommandEvent);
-wxIMPLEMENT_DYNAMIC_CLASS(tsUniverse, kbObjectWithPropertiesDV);
+wxIMPLEMENT_DYNAMIC_CLASS(tsUniverse, tsCanvasObjectClassBase);
 
 namespace
 {
@@ -89,7 +90,18 @@ void tsUniverse::Construct(bool enableLogging, std::uint32_t minimumLogTime, boo
 
 tsUniverse::~tsUniverse()
 {
-    // TODO: tell the patched fixtures to forget this universe once the fixture class exists.
+    if (m_Fixtures != nullptr)
+    {
+        const kbObjectWithPropertiesPool fixtures = m_Fixtures->GetObjects();
+        for (kbObjectWithProperties* object : fixtures)
+        {
+            if (auto* fixture = dynamic_cast<tsFixture*>(object))
+            {
+                fixture->ForgetUniverse(this);
+            }
+        }
+        m_Fixtures->Clear(false, false);
+    }
     const int type = m_KeyType.load();
     const std::uint32_t number = m_KeyNumber.load();
     if (type == tsUniverseTypes::Sacn && !m_ReceiverFree && Services().network != nullptr &&
@@ -358,7 +370,7 @@ void tsUniverse::OnPropertyChanged(const wxString& name)
 
 void tsUniverse::LoadFromXml(wxXmlNode* element)
 {
-    kbObjectWithPropertiesDV::LoadFromXml(element);
+    tsObjectWithPropertiesDV::LoadFromXml(element);
     SyncKey();
 }
 
@@ -368,7 +380,7 @@ wxString tsUniverse::GetValueString(const wxString& name)
     {
         return GetSenderText();
     }
-    return kbObjectWithPropertiesDV::GetValueString(name);
+    return tsObjectWithPropertiesDV::GetValueString(name);
 }
 
 wxArrayString tsUniverse::GetColumnNames()
@@ -419,6 +431,42 @@ int tsUniverse::Compare(kbObjectWithProperties* other)
         return GetId() > u->GetId() ? 1 : -1;
     }
     return 0;
+}
+
+void tsUniverse::AddFixture(kbObjectWithProperties* fixture, bool notify)
+{
+    if (m_Fixtures == nullptr || fixture == nullptr)
+    {
+        return;
+    }
+    m_Fixtures->Add(fixture, true);
+    if (notify)
+    {
+        NotifyPatchChanged();
+    }
+}
+
+void tsUniverse::RemoveFixture(kbObjectWithProperties* fixture, bool notify)
+{
+    if (m_Fixtures == nullptr || fixture == nullptr)
+    {
+        return;
+    }
+    m_Fixtures->Remove(fixture, true, true, false);
+    if (notify)
+    {
+        NotifyPatchChanged();
+    }
+}
+
+void tsUniverse::NotifyPatchChanged()
+{
+    SendEvent(tsEVT_UNIVERSE_PATCH_CHANGED, nullptr, -1, wxString());
+}
+
+kbObjectWithPropertiesPool tsUniverse::GetFixtures() const
+{
+    return m_Fixtures != nullptr ? m_Fixtures->GetObjects() : kbObjectWithPropertiesPool();
 }
 
 const kbObjectWithPropertiesPool* tsUniverse::ShowUniverses()

@@ -23,10 +23,11 @@
 #include "Object/kbCategoryProperty.h"
 #include "Object/kbColorProperty.h"
 #include "Object/kbEnumProperty.h"
-#include "Object/kbObjectWithPropertiesDV.h"
 #include "Object/kbStringProperty.h"
 #include "Object/kbUIntProperty.h"
 #include "Socket/tsDmxUniverseTarget.h"
+#include "TessraObjects/tsDmxOverrideTarget.h"
+#include "TessraObjects/tsObjectWithPropertiesDV.h"
 #include "TessraObjects/tsUniverseAddress.h"
 #include "TessraObjects/tsUniverseFrameRing.h"
 #include "TessraObjects/tsUniverseSender.h"
@@ -39,7 +40,9 @@ class wxXmlNode;
 /// Sent from a universe when its patched fixtures changed.
 wxDECLARE_EVENT(tsEVT_UNIVERSE_PATCH_CHANGED, wxCommandEvent);
 
-class tsUniverse : public kbObjectWithPropertiesDV, public tsDmxUniverseTarget
+class tsUniverse : public tsObjectWithPropertiesDV,
+                   public tsDmxUniverseTarget,
+                   public tsDmxOverrideTarget
 {
 public:
     static constexpr int Channels = 512;
@@ -70,8 +73,8 @@ public:
 
     // Identity
     /// 0 sACN, 1 Art-Net, 2 Veldcast (another stored value as it is).
-    int GetUniverseType() const { return m_Type.GetValue(); }
-    int GetUniverseNumber() const { return static_cast<int>(m_Id.GetValue()); }
+    int GetUniverseType() const override { return m_Type.GetValue(); }
+    int GetUniverseNumber() const override { return static_cast<int>(m_Id.GetValue()); }
     std::uint32_t GetId() const { return m_Id.GetValue(); }
     wxString GetName() const { return m_Name.GetValue(); }
     void SetName(const wxString& name) { m_Name.SetValue(name); }
@@ -106,6 +109,14 @@ public:
     int GetTreeImage(int kind) override;
     /// By type, then by ID; 0 for an object of another kind.
     int Compare(kbObjectWithProperties* other) override;
+
+    // Patched fixtures
+    /// Adds the fixture once; with notify sends tsEVT_UNIVERSE_PATCH_CHANGED.
+    void AddFixture(kbObjectWithProperties* fixture, bool notify) override;
+    void RemoveFixture(kbObjectWithProperties* fixture, bool notify) override;
+    void NotifyPatchChanged() override;
+    /// The fixtures patched into the universe (none for a view universe).
+    kbObjectWithPropertiesPool GetFixtures() const;
 
     // Finding and creating
     /// The show's universe list (set by the main window), or null.
@@ -142,14 +153,14 @@ public:
     std::vector<tsUniverseSender> GetSenders() const;
     std::size_t GetSenderCount() const;
     /// Channel 1-512: sACN the active sender's byte, other types the current data.
-    int GetChannelValue(int channel) const;
-    int GetDataValue(int channel) const;
+    int GetChannelValue(int channel) const override;
+    int GetDataValue(int channel) const override;
     int GetEffectiveValue(int channel) const;
     /// Index 0-511: the override, else the channel value while data arrives, else -1.
-    int GetCurrentValue(int index) const;
-    int GetChannelOverride(int index) const;
+    int GetCurrentValue(int index) const override;
+    int GetChannelOverride(int index) const override;
     /// -1 clears, 0-255 sets; anything else and an index outside 0-511 change nothing.
-    void SetChannelOverride(int index, int value);
+    void SetChannelOverride(int index, int value) override;
     bool HasOverrides() const;
     /// With flags null: whether values differ from the current data; otherwise whether they
     /// differ from the override values or flags from the override flags.
@@ -167,6 +178,7 @@ public:
 
     // Status (user-interface thread)
     int GetStatus() const { return m_Status.load(std::memory_order_relaxed); }
+    int GetUniverseState() const override { return GetStatus(); }
     int GetFramesPerSecond() const { return m_FramesPerSecond; }
     int GetLastFrameLength() const;
     /// "-" without senders; else each record's network item name or dotted address (sACN

@@ -1,0 +1,260 @@
+#include <gtest/gtest.h>
+
+#include "Object/kbObjectEvents.h"
+#include "Object/kbStringProperty.h"
+#include "UniverseTestKit.h"
+
+namespace
+{
+using namespace universetest;
+constexpr std::uint32_t A = Ip(10, 0, 0, 1);
+constexpr std::uint32_t B = Ip(10, 0, 0, 2);
+
+// Counts the refresh events a universe sends.
+class RefreshCounter : public wxEvtHandler
+{
+public:
+    explicit RefreshCounter(tsUniverse& u) : m_universe(u)
+    {
+        Bind(kbEVT_OBJECT_REFRESH, [this](wxCommandEvent&) { ++count; });
+        u.AddReference(this);
+    }
+    ~RefreshCounter() override { m_universe.RemoveReference(this); }
+    int count = 0;
+
+private:
+    tsUniverse& m_universe;
+};
+
+class NamedItem : public kbObjectWithProperties
+{
+public:
+    explicit NamedItem(const wxString& name)
+    {
+        m_Generic.Init(this, "Generic");
+        m_Name.Init(this, "Name", wxString(), 0, name);
+        AddProperty(&m_Generic);
+        AddProperty(&m_Name);
+    }
+    kbCategoryProperty m_Generic;
+    kbStringProperty m_Name;
+};
+
+class UniverseStatus : public UniverseTest
+{
+protected:
+    void SetUp() override
+    {
+        UniverseTest::SetUp();
+        gSettings.LogEnable = false;
+    }
+
+    std::unique_ptr<tsUniverse> Make(int type, std::uint32_t expected = 1)
+    {
+        auto u = std::make_unique<tsUniverse>();
+        u->SetUniverseType(type);
+        u->SetUniverseNumber(1);
+        u->ApplyType();
+        u->FindProperty("Muliple_SendersExpected Senders")->SetValueFromVariant(long(expected));
+        return u;
+    }
+
+    /// n seconds of ticks with one packet per tick from each given source.
+    void Run(tsUniverse& u, tsReceiverCacheEntry& entry, int seconds,
+             std::initializer_list<std::uint32_t> sources, int priority = -1)
+    {
+        for (int s = 0; s < seconds; ++s)
+        {
+            for (int t = 0; t < 20; ++t)
+            {
+                for (std::uint32_t source : sources)
+                {
+                    Deliver(u, entry, source, Filled(24, 1), priority);
+                }
+                clock.Advance(50);
+                u.OnTick(50);
+            }
+        }
+    }
+};
+
+TEST_F(UniverseStatus, TheSecondStepRunsOnTheTwentiethTick)
+{
+    auto u = Make(tsUniverseTypes::ArtNet);
+    tsReceiverCacheEntry entry;
+    Deliver(*u, entry, A, Filled(24, 1));
+    for (int i = 0; i < 19; ++i)
+    {
+        u->OnTick(50);
+    }
+    EXPECT_EQ(tsUniverse::StatusNone, u->GetStatus());
+    u->OnTick(50);
+    EXPECT_EQ(tsUniverse::StatusNormal, u->GetStatus());
+    EXPECT_EQ(std::vector<std::string>{"Detected"}, LogTexts());
+    EXPECT_FALSE(log[0].alert);
+    // The accumulator restarted: 19 more ticks take no step (the countdown stays).
+    for (int i = 0; i < 19; ++i)
+    {
+        u->OnTick(50);
+    }
+    EXPECT_EQ(6, u->GetSenders()[0].countdown);
+    u->OnTick(1500); // what exceeds 1000 is dropped
+    EXPECT_EQ(5, u->GetSenders()[0].countdown);
+    u->OnTick(999);
+    EXPECT_EQ(5, u->GetSenders()[0].countdown);
+}
+
+TEST_F(UniverseStatus, ArtNetSourceLostOnTheSeventhStepAndBack)
+{
+    auto u = Make(tsUniverseTypes::ArtNet);
+    tsReceiverCacheEntry entry;
+    Run(*u, entry, 1, {A});
+    ASSERT_EQ(tsUniverse::StatusNormal, u->GetStatus());
+    // The step of the last packet's second was the first; five more keep the source.
+    for (int step = 2; step <= 6; ++step)
+    {
+        Second(*u);
+        ASSERT_EQ(tsUniverse::StatusNormal, u->GetStatus()) << "step " << step;
+    }
+    Second(*u);
+    EXPECT_EQ(tsUniverse::StatusLost, u->GetStatus());
+    EXPECT_EQ((std::vector<std::string>{"Detected", "Lost"}), LogTexts());
+    EXPECT_TRUE(log[1].alert);
+    EXPECT_EQ(0u, u->GetSenderCount());
+    EXPECT_EQ(0u, entry.lastSender.load()); // the receive thread selects a sender again
+    EXPECT_EQ("-", u->GetValueText("GenericInfo"));
+    EXPECT_EQ("-", u->GetSenderText());
+
+    Run(*u, entry, 1, {A});
+    EXPECT_EQ((std::vector<std::string>{"Detected", "Lost", "Back"}), LogTexts());
+}
+
+TEST_F(UniverseStatus, SacnSourceLostOnTheFifthStep)
+{
+    auto u = Make(tsUniverseTypes::Sacn);
+    tsReceiverCacheEntry entry;
+    Run(*u, entry, 1, {A}, 100);
+    for (int step = 2; step <= 4; ++step)
+    {
+        Second(*u);
+    }
+    EXPECT_EQ(tsUniverse::StatusNormal, u->GetStatus());
+    Second(*u);
+    EXPECT_EQ(tsUniverse::StatusLost, u->GetStatus());
+}
+
+TEST_F(UniverseStatus, SacnSenderCountAgainstExpectedSenders)
+{
+    auto u = Make(tsUniverseTypes::Sacn, 2);
+    tsReceiverCacheEntry entry;
+    Run(*u, entry, 1, {A}, 100);
+    EXPECT_EQ(tsUniverse::StatusSacnCount, u->GetStatus());
+    ASSERT_EQ(1u, log.size());
+    EXPECT_EQ("WARNING! sACN Number of Senders does not match: 10.0.0.1, Priority: 100",
+              log[0].text);
+    EXPECT_TRUE(log[0].alert);
+
+    Run(*u, entry, 1, {A, B}, 100);
+    EXPECT_EQ(tsUniverse::StatusNormal, u->GetStatus());
+    EXPECT_EQ("Universe back normal", log.back().text);
+    EXPECT_EQ("10.0.0.2, Priority: 100 | 10.0.0.1, Priority: 100", u->GetSenderText());
+    EXPECT_EQ(u->GetSenderText(), u->GetValueString("GenericSender"));
+}
+
+TEST_F(UniverseStatus, TwoArtNetSourcesWarnThenGoBackToNormal)
+{
+    auto u = Make(tsUniverseTypes::ArtNet);
+    tsReceiverCacheEntry entry;
+    Run(*u, entry, 1, {A, B});
+    EXPECT_EQ(tsUniverse::StatusMultiple, u->GetStatus());
+    EXPECT_EQ(std::vector<std::string>{"WARNING! Multiple Senders: 10.0.0.2 | 10.0.0.1"},
+              LogTexts());
+    EXPECT_TRUE(log[0].alert);
+    Run(*u, entry, 7, {B}); // A expires on the seventh step
+    EXPECT_EQ(tsUniverse::StatusNormal, u->GetStatus());
+    EXPECT_EQ("Universe back normal", log.back().text);
+    EXPECT_EQ(2u, log.size());
+}
+
+TEST_F(UniverseStatus, FrameRateAndChannelCountInInfo)
+{
+    auto u = Make(tsUniverseTypes::ArtNet);
+    tsReceiverCacheEntry entry;
+    Second(*u); // sets the time of the last rate computation
+    for (int i = 0; i < 20; ++i)
+    {
+        Deliver(*u, entry, A, Filled(24, 1));
+        if (i < 10)
+        {
+            Deliver(*u, entry, A, Filled(24, 1));
+        }
+        clock.Advance(50);
+        u->OnTick(50);
+    }
+    EXPECT_EQ(30, u->GetFramesPerSecond());
+    EXPECT_EQ("24 Channels, 30 Fps", u->GetValueText("GenericInfo"));
+    EXPECT_EQ(1, u->GetTreeImage(0));
+    EXPECT_EQ(-1, u->GetTreeImage(1));
+}
+
+TEST_F(UniverseStatus, RefreshOnlyWhenSomethingHappened)
+{
+    auto u = Make(tsUniverseTypes::ArtNet);
+    RefreshCounter refreshes(*u);
+    Second(*u);
+    Second(*u);
+    EXPECT_EQ(0, refreshes.count); // no senders, "Info" "-", no change
+    EXPECT_TRUE(log.empty());
+
+    tsReceiverCacheEntry entry;
+    Run(*u, entry, 2, {A});
+    EXPECT_EQ(2, refreshes.count);
+    u->RemoveSender(A);
+    Second(*u); // status and "Info" change
+    Second(*u); // nothing changes any more
+    EXPECT_EQ(3, refreshes.count);
+}
+
+TEST_F(UniverseStatus, SendersAreLinkedToNetworkItemsOnTheSecondStep)
+{
+    auto u = Make(tsUniverseTypes::Sacn);
+    RefreshCounter refreshes(*u);
+    tsReceiverCacheEntry entry;
+    Deliver(*u, entry, A, Filled(24, 1), 100);
+    EXPECT_EQ(nullptr, u->GetSenders()[0].networkItem); // never looked up on a receive thread
+    NamedItem node("Rack Node");
+    networkItems.push_back({A, &node});
+    Second(*u);
+    EXPECT_EQ(&node, u->GetSenders()[0].networkItem);
+    EXPECT_EQ("Rack Node, Priority: 100", u->GetSenderText());
+    NamedItem unnamed("");
+    Deliver(*u, entry, B, Filled(24, 1), 90);
+    networkItems.push_back({B, &unnamed});
+    Second(*u);
+    EXPECT_EQ("10.0.0.2, Priority: 90 | Rack Node, Priority: 100", u->GetSenderText());
+}
+
+TEST_F(UniverseStatus, OverridesAreHandedOffOncePerChange)
+{
+    auto u = Make(tsUniverseTypes::ArtNet);
+    u->SetUniverseNumber(7);
+    u->OnTick(50);
+    EXPECT_TRUE(handOffs.empty()); // never changed: nothing handed off
+    u->SetChannelOverride(0, 200);
+    u->OnTick(50);
+    ASSERT_EQ(1u, handOffs.size());
+    EXPECT_EQ(7, handOffs[0].number);
+    EXPECT_EQ(tsUniverseTypes::ArtNet, handOffs[0].type);
+    EXPECT_EQ(1, handOffs[0].flags[0]);
+    EXPECT_EQ(200, handOffs[0].values[0]);
+    EXPECT_EQ(0, handOffs[0].flags[1]);
+    u->SetChannelOverride(0, 200);
+    u->OnTick(50);
+    u->OnTick(50);
+    EXPECT_EQ(1u, handOffs.size());
+    u->SetChannelOverride(0, -1);
+    u->OnTick(50);
+    ASSERT_EQ(2u, handOffs.size());
+    EXPECT_EQ(0, handOffs[1].flags[0]);
+}
+} // namespace
