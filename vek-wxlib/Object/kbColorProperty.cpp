@@ -40,7 +40,19 @@ bool kbColorProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*)
 
 void kbColorProperty::UpdatePGProperty(wxPGProperty* cell)
 {
-    if (cell != nullptr && cell->GetValueAsString(0) != GetValueText(0))
+    if (cell == nullptr)
+    {
+        return;
+    }
+    // The toolkit writes a colour cell's text in its own form ("(255,0,0,255)"), so the
+    // colours themselves are compared.
+    wxColour shown;
+    const wxVariant value = cell->GetValue();
+    if (!value.IsNull() && value.GetType() == "wxColour")
+    {
+        shown << value;
+    }
+    if (!shown.IsOk() || shown != m_Value)
     {
         cell->SetValueToUnspecified();
     }

@@ -7,6 +7,7 @@
 #include <wx/intl.h>
 
 #include "Dialog/kbMessageSink.h"
+#include "Object/kbCategoryProperty.h"
 #include "Object/kbObjectEvents.h"
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbProperty.h"
@@ -198,6 +199,7 @@ void kbPropertyGrid::ShowObject(kbObjectWithProperties* object)
             Expand(cell);
         }
     }
+    CollapseHeadings(object);
     RestoreEditableState(m_SavedViewState);
     EndRebuild();
 }
@@ -248,6 +250,7 @@ void kbPropertyGrid::ShowCommonProperties()
                 }
             }
         }
+        CollapseHeadings(m_Objects.front());
         RestoreEditableState(m_SavedViewState);
     }
     EndRebuild();
@@ -347,6 +350,23 @@ void kbPropertyGrid::RefreshObjectValues(kbObjectWithProperties* object)
     for (wxPGProperty* cell : drop)
     {
         DeleteProperty(cell);
+    }
+}
+
+void kbPropertyGrid::CollapseHeadings(kbObjectWithProperties* object)
+{
+    // A heading can only be collapsed once its cells are under it.
+    for (kbProperty* property : object->GetProperties())
+    {
+        const auto* heading = dynamic_cast<const kbCategoryProperty*>(property);
+        if (heading == nullptr || heading->IsExpanded())
+        {
+            continue;
+        }
+        if (wxPGProperty* cell = GetPropertyByName(heading->GetName()))
+        {
+            Collapse(cell);
+        }
     }
 }
 

@@ -77,6 +77,7 @@ private:
     /// Asks the change question of the first shown property that wants one; false on Cancel.
     bool ConfirmEdit(wxPGProperty* cell, const wxString& name);
     void SetExpandedFor(wxPropertyGridEvent& event, bool expanded);
+    void CollapseHeadings(kbObjectWithProperties* object);
     /// Hides the grid while its cells are rebuilt, unless the owner has hidden it.
     void BeginRebuild();
     void EndRebuild();
