@@ -88,6 +88,7 @@ void kbBaseCanvas::AddObject(kbCanvasObjectWithProperties* object)
     }
     m_Objects.push_back(object);
     object->AddReference(this);
+    m_SceneChanged = true;
     if (object->IsSelected() && std::find(m_SelectedObjects.begin(), m_SelectedObjects.end(),
                                           object) == m_SelectedObjects.end())
     {
@@ -103,6 +104,7 @@ void kbBaseCanvas::RemoveObject(kbCanvasObjectWithProperties* object)
         return;
     }
     object->RemoveReference(this);
+    m_SceneChanged = true;
     for (kbObjectWithPropertiesPool* list :
          {&m_Objects, &m_VisibleObjects, &m_VisibleDrawObjects, &m_SelectedObjects,
           &m_MovingObjects, &m_ObjectsToArrange})
@@ -125,12 +127,14 @@ void kbBaseCanvas::RemoveObject(kbCanvasObjectWithProperties* object)
 
 void kbBaseCanvas::OnPropertyChangedEvent(wxCommandEvent&)
 {
+    m_SceneChanged = true;
     m_ViewChanged = true;
     m_ForceRefresh = true;
 }
 
 void kbBaseCanvas::OnObjectSelectedEvent(wxCommandEvent& event)
 {
+    m_SceneChanged = true;
     m_ViewChanged = true;
     m_ForceRefresh = true;
     auto* object = dynamic_cast<kbObjectWithProperties*>(event.GetEventObject());
@@ -143,6 +147,7 @@ void kbBaseCanvas::OnObjectSelectedEvent(wxCommandEvent& event)
 
 void kbBaseCanvas::OnObjectDeselectedEvent(wxCommandEvent& event)
 {
+    m_SceneChanged = true;
     m_ViewChanged = true;
     m_ForceRefresh = true;
     Erase(m_SelectedObjects, event.GetEventObject());
@@ -150,6 +155,7 @@ void kbBaseCanvas::OnObjectDeselectedEvent(wxCommandEvent& event)
 
 void kbBaseCanvas::OnObjectDeletedEvent(wxCommandEvent& event)
 {
+    m_SceneChanged = true;
     // The object is half destroyed: compare addresses only, never ask it anything.
     const wxObject* gone = event.GetEventObject();
     for (kbObjectWithPropertiesPool* list :
@@ -198,6 +204,7 @@ void kbBaseCanvas::OnTimer(wxTimerEvent& event)
 void kbBaseCanvas::RequestRedraw(wxSizeEvent& event)
 {
     m_ViewChanged = true;
+    m_SceneChanged = true;
     event.Skip();
 }
 
@@ -231,7 +238,11 @@ void kbBaseCanvas::SetZoom(float zoom, int ms)
     }
     m_Zoom.AnimateTo(zoom, ms);
     m_ViewChanged = true;
-    RenderTransition();
+    // A jump is never drawn from the transition bitmap: nothing to render.
+    if (ms != 0)
+    {
+        RenderTransition();
+    }
 }
 
 void kbBaseCanvas::ScrollBy(float dx, float dy, int ms)

@@ -136,9 +136,15 @@ public:
                                    double centreX, double centreY);
     static wxRealPoint PointOnCircle(double centreX, double centreY, double x, double y,
                                      double radius);
-    /// Draws the cache image (or, while a zoom animates, the transition bitmap) at the
-    /// current view.
+    /// Draws the cache image (or, while the zoom animates, the transition bitmap) where it
+    /// belongs in the current view.
     void DrawCache(wxGraphicsContext* gc);
+    /// For PaintView when the view changed: after a pan at the same zoom with nothing else
+    /// changed, the old cache is shifted and only the uncovered strips are rendered (objects
+    /// within a margin of a strip, clipped to it); otherwise RebuildCache.
+    void RefreshCacheForView();
+    /// The next RefreshCacheForView renders the whole picture.
+    void InvalidateCache() { m_SceneChanged = true; }
 
     // Input, selection and transformations.
     kbCanvasObjectWithProperties* GetObjectAt(double x, double y);
@@ -171,6 +177,8 @@ public:
     const wxBitmap& GetTransitionBitmap() const { return m_TransitionBitmap; }
     /// How many times the cache was rendered (for tests and benchmarks).
     long GetCacheBuildCount() const { return m_CacheBuildCount; }
+    /// True when the last cache update shifted the old picture instead of rendering it all.
+    bool WasCacheShifted() const { return m_CacheShifted; }
 
     // Public switches that owners set after construction.
     kbUndoController* m_UndoController = nullptr; ///< the application's; not owned
@@ -243,6 +251,20 @@ protected:
     double m_TransitionHeight = 0.0;
     float m_TransitionZoom = 1.0F;
     long m_CacheBuildCount = 0;
+    // What the cache shows, and whether anything but the view changed since.
+    bool m_SceneChanged = true;
+    bool m_CacheShifted = false;
+    float m_CacheZoom = 0.0F;
+    double m_CacheCentreX = 0.0;
+    double m_CacheCentreY = 0.0;
+    wxGraphicsBitmap m_TransitionImage;
+
+public:
+    /// Pans reuse the cache (see RefreshCacheForView); off renders every pan in full.
+    bool m_IncrementalPan = true;
+    /// Canvas-unit margin, in pixels, around a strip within which objects are drawn into it
+    /// (labels and lines may reach beyond an object's box).
+    int m_StripMargin = 200;
 };
 
 /// Empties out, appends the canvas objects of list and returns the middle of the smallest box

@@ -468,6 +468,7 @@ void kbBaseCanvas::RotateObjects(const kbObjectWithPropertiesPool& list)
         c->GetPositionProperty().SetValue(static_cast<float>(-y), 0);
         c->GetPositionProperty().SetValue(static_cast<float>(x), 1);
     }
+    m_SceneChanged = true;
     ScrollBy(0.0F, 0.0F, 0);
 }
 
@@ -486,6 +487,7 @@ void kbBaseCanvas::ShiftOrigin(double x, double y, const kbObjectWithPropertiesP
             c->GetPositionProperty().SetValue(static_cast<float>(c->GetY() - y), 1);
         }
     }
+    m_SceneChanged = true;
     ScrollBy(static_cast<float>(-x), static_cast<float>(-y), 0);
 }
 

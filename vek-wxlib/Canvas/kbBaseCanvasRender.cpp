@@ -71,8 +71,13 @@ void kbBaseCanvas::RebuildCache()
     {
         return;
     }
-    m_CacheBitmap = wxBitmap();
-    m_CacheBitmap.CreateWithDIPSize(size, GetContentScaleFactor(), wxBITMAP_SCREEN_DEPTH);
+    const double scale = GetContentScaleFactor();
+    if (!m_CacheBitmap.IsOk() || m_CacheBitmap.GetLogicalSize() != size ||
+        m_CacheBitmap.GetScaleFactor() != scale)
+    {
+        m_CacheBitmap = wxBitmap();
+        m_CacheBitmap.CreateWithDIPSize(size, scale, wxBITMAP_SCREEN_DEPTH);
+    }
     if (!m_CacheBitmap.IsOk())
     {
         return;
@@ -87,6 +92,119 @@ void kbBaseCanvas::RebuildCache()
         }
         dc.SelectObject(wxNullBitmap);
     }
+    ++m_CacheBuildCount;
+    m_CacheShifted = false;
+    m_SceneChanged = false;
+    m_CacheZoom = zoom;
+    m_CacheCentreX = cx;
+    m_CacheCentreY = cy;
+    if (wxGraphicsRenderer* renderer = wxGraphicsRenderer::GetDefaultRenderer())
+    {
+        m_CacheImage = renderer->CreateBitmap(m_CacheBitmap);
+    }
+}
+
+void kbBaseCanvas::RefreshCacheForView()
+{
+    const wxSize size = GetClientSize();
+    const float zoom = m_Zoom.GetFinalValue();
+    const double cx = m_ViewX.GetFinalValue();
+    const double cy = m_ViewY.GetFinalValue();
+    const double sx = (cx - m_CacheCentreX) / zoom;
+    const double sy = (cy - m_CacheCentreY) / zoom;
+    const long ix = std::lround(sx);
+    const long iy = std::lround(sy);
+    // Only a whole-pixel pan of an unchanged scene at the same zoom can reuse the picture.
+    if (!m_IncrementalPan || m_SceneChanged || !m_CacheBitmap.IsOk() || zoom != m_CacheZoom ||
+        m_CacheBitmap.GetLogicalSize() != size || GetContentScaleFactor() != 1.0 ||
+        std::fabs(sx - static_cast<double>(ix)) > 1e-3 ||
+        std::fabs(sy - static_cast<double>(iy)) > 1e-3 || (ix == 0 && iy == 0) ||
+        std::labs(ix) >= size.x || std::labs(iy) >= size.y)
+    {
+        RebuildCache();
+        return;
+    }
+    GetObjectsInView(m_VisibleObjects, zoom, cx, cy, false);
+    GetObjectsInView(m_VisibleDrawObjects, zoom, cx, cy, true);
+    m_ViewChanged = false;
+    m_ForceRefresh = true;
+
+    wxBitmap shifted(size.x, size.y, wxBITMAP_SCREEN_DEPTH);
+    if (!shifted.IsOk())
+    {
+        RebuildCache();
+        return;
+    }
+    const int dx = static_cast<int>(ix);
+    const int dy = static_cast<int>(iy);
+    wxMemoryDC dc(shifted);
+    wxGraphicsContext* gc = wxGraphicsContext::Create(dc);
+    if (gc == nullptr || m_CacheImage.IsNull())
+    {
+        delete gc;
+        dc.SelectObject(wxNullBitmap);
+        RebuildCache();
+        return;
+    }
+    gc->DrawBitmap(m_CacheImage, -dx, -dy, size.x, size.y);
+    // The uncovered strips: one of columns, one of rows.
+    std::vector<wxRect> strips;
+    if (dx > 0)
+    {
+        strips.emplace_back(size.x - dx, 0, dx, size.y);
+    }
+    else if (dx < 0)
+    {
+        strips.emplace_back(0, 0, -dx, size.y);
+    }
+    if (dy > 0)
+    {
+        strips.emplace_back(0, size.y - dy, size.x, dy);
+    }
+    else if (dy < 0)
+    {
+        strips.emplace_back(0, 0, size.x, -dy);
+    }
+    {
+        const double margin = m_StripMargin;
+        for (const wxRect& strip : strips)
+        {
+            const wxRealPoint a = kbCanvasGeometry::PixelToCanvas(
+                strip.x - margin, strip.y - margin, size.x, size.y, cx, cy, zoom);
+            const wxRealPoint b = kbCanvasGeometry::PixelToCanvas(strip.GetRight() + 1 + margin,
+                                                                  strip.GetBottom() + 1 + margin,
+                                                                  size.x, size.y, cx, cy, zoom);
+            const wxRect area = TruncatedRect(a.x, a.y, b.x, b.y);
+            kbObjectWithPropertiesPool objects;
+            kbObjectWithPropertiesPool drawObjects;
+            for (kbObjectWithProperties* o : m_VisibleObjects)
+            {
+                if (static_cast<kbCanvasObjectWithProperties*>(o)->IntersectsRect(area, true))
+                {
+                    objects.push_back(o);
+                }
+            }
+            for (kbObjectWithProperties* o : m_VisibleDrawObjects)
+            {
+                if (static_cast<kbCanvasObjectWithProperties*>(o)->IntersectsRect(area, true))
+                {
+                    drawObjects.push_back(o);
+                }
+            }
+            gc->PushState();
+            gc->Clip(strip.x, strip.y, strip.width, strip.height);
+            RenderScene(gc, zoom, size.x, size.y, cx, cy, objects, drawObjects);
+            gc->ResetClip();
+            gc->PopState();
+        }
+        delete gc;
+    }
+    dc.SelectObject(wxNullBitmap);
+    m_CacheBitmap = shifted;
+    m_CacheShifted = true;
+    m_CacheZoom = zoom;
+    m_CacheCentreX = cx;
+    m_CacheCentreY = cy;
     ++m_CacheBuildCount;
     if (wxGraphicsRenderer* renderer = wxGraphicsRenderer::GetDefaultRenderer())
     {
@@ -146,15 +264,21 @@ void kbBaseCanvas::RenderTransition()
         return;
     }
     m_TransitionBitmap = bitmap;
-    wxMemoryDC dc(m_TransitionBitmap);
-    if (wxGraphicsContext* gc = wxGraphicsContext::Create(dc))
     {
-        RenderScene(gc, m_TransitionZoom, m_TransitionBitmap.GetWidth(),
-                    m_TransitionBitmap.GetHeight(), m_TransitionCentreX, m_TransitionCentreY,
-                    objects, drawObjects);
-        delete gc;
+        wxMemoryDC dc(m_TransitionBitmap);
+        if (wxGraphicsContext* gc = wxGraphicsContext::Create(dc))
+        {
+            RenderScene(gc, m_TransitionZoom, m_TransitionBitmap.GetWidth(),
+                        m_TransitionBitmap.GetHeight(), m_TransitionCentreX, m_TransitionCentreY,
+                        objects, drawObjects);
+            delete gc;
+        }
+        dc.SelectObject(wxNullBitmap);
     }
-    dc.SelectObject(wxNullBitmap);
+    if (wxGraphicsRenderer* renderer = wxGraphicsRenderer::GetDefaultRenderer())
+    {
+        m_TransitionImage = renderer->CreateBitmap(m_TransitionBitmap);
+    }
 }
 
 void kbBaseCanvas::DrawCache(wxGraphicsContext* gc)
@@ -163,19 +287,24 @@ void kbBaseCanvas::DrawCache(wxGraphicsContext* gc)
     {
         return;
     }
-    if (IsAnimating() && m_TransitionBitmap.IsOk() && m_TransitionBitmap.GetWidth() > 1)
+    const double zoom = m_Zoom.m_Current;
+    if (m_Zoom.IsRunning() && !m_TransitionImage.IsNull() && m_TransitionBitmap.GetWidth() > 1)
     {
-        const double zoom = m_Zoom.m_Current;
         const wxRealPoint corner = CanvasToPixel(m_TransitionCentreX - m_TransitionWidth / 2,
                                                  m_TransitionCentreY - m_TransitionHeight / 2);
-        gc->DrawBitmap(m_TransitionBitmap, corner.x, corner.y, m_TransitionWidth / zoom,
+        gc->DrawBitmap(m_TransitionImage, corner.x, corner.y, m_TransitionWidth / zoom,
                        m_TransitionHeight / zoom);
         return;
     }
-    if (!m_CacheImage.IsNull())
+    if (!m_CacheImage.IsNull() && m_CacheZoom > 0.0F)
     {
-        const wxSize size = GetClientSize();
-        gc->DrawBitmap(m_CacheImage, 0, 0, size.x, size.y);
+        // The cache shows the final view; while the centre still glides it is placed where
+        // its area lies now.
+        const wxSize size = m_CacheBitmap.GetLogicalSize();
+        const double w = size.x * static_cast<double>(m_CacheZoom);
+        const double h = size.y * static_cast<double>(m_CacheZoom);
+        const wxRealPoint corner = CanvasToPixel(m_CacheCentreX - w / 2, m_CacheCentreY - h / 2);
+        gc->DrawBitmap(m_CacheImage, corner.x, corner.y, w / zoom, h / zoom);
     }
 }
 

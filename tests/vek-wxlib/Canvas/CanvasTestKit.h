@@ -70,7 +70,7 @@ public:
     {
         if (m_ViewChanged)
         {
-            RebuildCache();
+            RefreshCacheForView();
         }
         DrawCache(gc);
         const wxSize size = GetClientSize();

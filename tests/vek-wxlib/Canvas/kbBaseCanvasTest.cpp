@@ -1,6 +1,7 @@
 #include "Canvas/kbBaseCanvas.h"
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -563,4 +564,38 @@ TEST_F(BaseCanvasTest, PaintsThroughTheHookOnTheTimer)
     const int before = m_Canvas->m_Paints;
     EXPECT_TRUE(testing_support::PumpUntil([&] { return m_Canvas->m_Paints > before + 1; }, 3000));
     EXPECT_GT(m_Canvas->m_Renders, 0);
+}
+
+TEST_F(BaseCanvasTest, PanReusesTheCacheAndMatchesAFullRendering)
+{
+    for (int i = 0; i < 30; ++i)
+    {
+        Add(-390 + i * 27.3, -280 + i * 19.1);
+    }
+    struct Case
+    {
+        float dx, dy;
+        bool reused;
+    } cases[] = {{37, -23, true}, {-5, 0, true}, {0, 310, true}, {0.5F, 0, false}, {900, 0, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.dx << "," << c.dy);
+        m_Canvas->InvalidateCache();
+        m_Canvas->m_ViewChanged = true;
+        m_Canvas->RefreshCacheForView();
+        m_Canvas->ScrollBy(c.dx, c.dy, 0);
+        m_Canvas->RefreshCacheForView();
+        EXPECT_EQ(m_Canvas->WasCacheShifted(), c.reused);
+        const wxImage shifted = m_Canvas->GetCacheBitmap().ConvertToImage();
+        m_Canvas->RebuildCache();
+        const wxImage full = m_Canvas->GetCacheBitmap().ConvertToImage();
+        ASSERT_EQ(shifted.GetSize(), full.GetSize());
+        EXPECT_EQ(0, memcmp(shifted.GetData(), full.GetData(),
+                            static_cast<size_t>(full.GetWidth() * full.GetHeight() * 3)));
+    }
+    // A changed scene is rendered whole even when only the view moved.
+    m_Canvas->ScrollBy(10, 0, 0);
+    m_A->SetSelected(true, true);
+    m_Canvas->RefreshCacheForView();
+    EXPECT_FALSE(m_Canvas->WasCacheShifted());
 }
