@@ -8,9 +8,7 @@ class kbObjectWithProperties;
 class tsTreeItemData : public wxTreeItemData
 {
 public:
-    tsTreeItemData(int value, kbObjectWithProperties* object) : m_Value(value), m_Object(object)
-    {
-    }
+    tsTreeItemData(int value, kbObjectWithProperties* object) : m_Value(value), m_Object(object) {}
     ~tsTreeItemData() override = default;
 
     int GetValue() const { return m_Value; }

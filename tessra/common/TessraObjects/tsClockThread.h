@@ -41,10 +41,7 @@ public:
     /// about 49.7 days, so readers compare differences as unsigned.
     std::int32_t GetElapsed() const { return m_elapsed.load(std::memory_order_relaxed); }
     /// The elapsed value as a platform clock, for code that takes one.
-    std::uint64_t NowMs() const override
-    {
-        return static_cast<std::uint32_t>(GetElapsed());
-    }
+    std::uint64_t NowMs() const override { return static_cast<std::uint32_t>(GetElapsed()); }
     /// How many updates the worker has made; lets a waiter see that a turn happened.
     std::uint64_t GetUpdateCount() const { return m_updates.load(); }
 

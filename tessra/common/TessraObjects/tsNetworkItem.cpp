@@ -174,8 +174,7 @@ void tsNetworkItem::OnLost()
     m_Status = tsNetworkItemStatus::Lost;
     if (m_Partner != nullptr)
     {
-        Log(wxString::Format("Lost Fixture %d", static_cast<int>(m_Partner->GetPartnerId())),
-            true);
+        Log(wxString::Format("Lost Fixture %d", static_cast<int>(m_Partner->GetPartnerId())), true);
     }
     else
     {
@@ -244,16 +243,15 @@ bool tsNetworkItem::IsReachable(std::uint32_t address)
     return false;
 }
 
-void tsNetworkItem::RefreshSender(std::uint32_t address, const wxString& name,
-                                  std::uint32_t macLow, std::uint32_t macHigh)
+void tsNetworkItem::RefreshSender(std::uint32_t address, const wxString& name, std::uint32_t macLow,
+                                  std::uint32_t macHigh)
 {
-    const auto found =
-        std::find_if(m_Senders.begin(), m_Senders.end(),
-                     [&](const std::unique_ptr<tsNetworkItemSender>& sender)
-                     {
-                         return sender->address == address && sender->macLow == macLow &&
-                                sender->macHigh == macHigh;
-                     });
+    const auto found = std::find_if(m_Senders.begin(), m_Senders.end(),
+                                    [&](const std::unique_ptr<tsNetworkItemSender>& sender) {
+                                        return sender->address == address &&
+                                               sender->macLow == macLow &&
+                                               sender->macHigh == macHigh;
+                                    });
     if (found != m_Senders.end())
     {
         (*found)->countdown = tsNetworkItemSender::FreshCountdown;

@@ -129,9 +129,8 @@ wxString tsNetworkItem::GetHtmlHeader()
 
 wxString tsNetworkItem::GetHtmlRow()
 {
-    wxString row = GetId() != 0
-                       ? wxString::Format("<tr><td>%d</td><td>", static_cast<int>(GetId()))
-                       : wxString("<tr><td>-</td><td>");
+    wxString row = GetId() != 0 ? wxString::Format("<tr><td>%d</td><td>", static_cast<int>(GetId()))
+                                : wxString("<tr><td>-</td><td>");
     row << GetName() << "</td><td>" << GetIpAddressText() << "</td><td>" << GetItemType()
         << "</td><td>" << GetNote() << "</td></tr>\n";
     return row;

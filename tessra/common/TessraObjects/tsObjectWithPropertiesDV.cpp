@@ -63,8 +63,8 @@ void tsObjectWithPropertiesDV::DrawCaption(wxGraphicsContext* gc, const wxString
     DrawScaledText(gc, FitCaption(text, width, GetWidth()), 2.0, 38.0);
 }
 
-void tsObjectWithPropertiesDV::DrawScaledText(wxGraphicsContext* gc, const wxString& text,
-                                              double x, double y) const
+void tsObjectWithPropertiesDV::DrawScaledText(wxGraphicsContext* gc, const wxString& text, double x,
+                                              double y) const
 {
     if (gc == nullptr)
     {
@@ -77,8 +77,8 @@ void tsObjectWithPropertiesDV::DrawScaledText(wxGraphicsContext* gc, const wxStr
 }
 
 void tsObjectWithPropertiesDV::GetScaledTextExtent(wxGraphicsContext* gc, const wxString& text,
-                                                   double* width, double* height,
-                                                   double* descent, double* leading) const
+                                                   double* width, double* height, double* descent,
+                                                   double* leading) const
 {
     double w = 0.0;
     double h = 0.0;

@@ -57,10 +57,10 @@ TEST_F(NetworkItemPresentationTest, TreeImageFollowsStatusReachabilityAndProgram
         int image;
     };
     const Case cases[] = {
-        {0, true, false, false, 0},  {1, true, false, false, 0}, {2, true, false, false, 3},
-        {3, true, false, false, 1},  {3, false, false, false, 4}, {3, true, true, false, 1},
-        {3, false, true, true, 6},   {3, true, true, true, 6},   {4, true, false, false, 2},
-        {5, true, false, false, 4},  {6, true, false, false, -1}, {7, true, false, false, -1},
+        {0, true, false, false, 0},   {1, true, false, false, 0},  {2, true, false, false, 3},
+        {3, true, false, false, 1},   {3, false, false, false, 4}, {3, true, true, false, 1},
+        {3, false, true, true, 6},    {3, true, true, true, 6},    {4, true, false, false, 2},
+        {5, true, false, false, 4},   {6, true, false, false, -1}, {7, true, false, false, -1},
         {-3, true, false, false, -1},
     };
     for (const Case& c : cases)

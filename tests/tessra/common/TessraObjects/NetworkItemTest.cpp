@@ -66,8 +66,8 @@ enum class Senders
 {
     None,
     One,
-    OneShared,   // one sender whose address another pooled item was heard from
-    TwoSameIp,   // same address, two MACs: both flagged shared
+    OneShared, // one sender whose address another pooled item was heard from
+    TwoSameIp, // same address, two MACs: both flagged shared
     TwoAddresses,
 };
 
@@ -154,8 +154,8 @@ const TransitionCase kTransitions[] = {
     {"OfflineDetectedUnreachable", 1, Senders::One, false, false, 3, "Detected, but unreachable",
      false},
     {"FromFileDetected", 0, Senders::One, true, false, 3, "Detected", false},
-    {"FromFileDetectedUnreachable", 0, Senders::One, false, false, 3,
-     "Detected, but unreachable", false},
+    {"FromFileDetectedUnreachable", 0, Senders::One, false, false, 3, "Detected, but unreachable",
+     false},
     {"LostBack", 2, Senders::One, true, false, 3, "Back", false},
     {"LostBackUnreachable", 2, Senders::One, false, false, 3, "Back, but unreachable", false},
     {"MultipleBack", 4, Senders::One, true, false, 3, "Back", false},
@@ -392,8 +392,11 @@ TEST_F(NetworkItemTest, IpAddressTextValidity)
         const char* text;
         bool valid;
     };
-    const Case cases[] = {{"10.0.0.1", true}, {"-", false}, {"10.0.0", false},
-                          {"1.2.3.4.5", false}, {"a.b.c.d", true}};
+    const Case cases[] = {{"10.0.0.1", true},
+                          {"-", false},
+                          {"10.0.0", false},
+                          {"1.2.3.4.5", false},
+                          {"a.b.c.d", true}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);

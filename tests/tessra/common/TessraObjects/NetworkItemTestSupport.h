@@ -49,7 +49,10 @@ private:
 class EventCounter : public wxEvtHandler
 {
 public:
-    EventCounter() { Bind(kbEVT_PROPERTY_CHANGED, [this](wxCommandEvent&) { ++changed; }); }
+    EventCounter()
+    {
+        Bind(kbEVT_PROPERTY_CHANGED, [this](wxCommandEvent&) { ++changed; });
+    }
     int changed = 0;
 };
 
@@ -63,9 +66,11 @@ protected:
         services = tsNetworkItemServices();
         services.pool = &pool;
         services.log = [this](const wxString& text, const kbObjectWithProperties* sender,
-                              bool alert) { log.push_back({text.utf8_string(), sender, alert}); };
-        services.localAdapters = [this](std::vector<std::uint32_t>& addresses,
-                                        std::vector<std::uint32_t>& masks)
+                              bool alert) {
+            log.push_back({text.utf8_string(), sender, alert});
+        };
+        services.localAdapters =
+            [this](std::vector<std::uint32_t>& addresses, std::vector<std::uint32_t>& masks)
         {
             addresses = localAddresses;
             masks = localMasks;

@@ -92,8 +92,8 @@ protected:
 
 TEST_F(SingleTypeListTest, OtherKindsStayOutOfBothLists)
 {
-    for (const char* kind : {"Fixture", "VLAN", "GrandMA Item", "RDM Device", "universe",
-                             "Universe ", "network item"})
+    for (const char* kind :
+         {"Fixture", "VLAN", "GrandMA Item", "RDM Device", "universe", "Universe ", "network item"})
     {
         SCOPED_TRACE(kind);
         Add(Make(kind));
