@@ -373,3 +373,96 @@ TEST_F(FilterListTest, DestroyingAListThatNeverRegisteredSaysSo)
     delete list;
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Remove Ref m_ObjectPool failed\n");
 }
+
+namespace
+{
+/// A group-like kind whose hook moves it to the front or the end of its pool.
+class Movable : public Thing
+{
+public:
+    Movable(kbPool& pool, unsigned id) : Thing(id, wxString::Format("G%u", id)), m_Pool(pool) {}
+    void GroupHook(void* arg) override
+    {
+        const bool up = *static_cast<bool*>(arg);
+        m_Pool.Remove(this, false);
+        m_Pool.Add(this, false);
+        m_Id.SetValue(up ? 0 : 1000);
+    }
+    void OnMenuCommand(wxCommandEvent& event, void*) override { commands.push_back(event.GetId()); }
+    kbPool& m_Pool;
+    std::vector<int> commands;
+};
+
+/// Adds one entry of its own and records the commands it is handed.
+class WithEntries : public kbFilterList
+{
+public:
+    using kbFilterList::kbFilterList;
+    std::vector<int> handled;
+
+protected:
+    void AddContextMenuItems(wxMenu* menu, int firstId) override { menu->Append(firstId, "Own"); }
+    bool HandleContextMenuCommand(int id, int firstId) override
+    {
+        handled.push_back(id - firstId);
+        return true;
+    }
+};
+} // namespace
+
+TEST_F(FilterListTest, EmptyListMenuHasCountSubclassEntriesAndPrintOnly)
+{
+    auto* list = new WithEntries(m_Frame, wxID_ANY, &m_Pool);
+    std::unique_ptr<wxMenu> menu = list->BuildContextMenu();
+    ASSERT_EQ(menu->GetMenuItemCount(), 3u);
+    EXPECT_EQ(menu->FindItemByPosition(0)->GetItemLabelText(), "0 Items, 0 Selected");
+    EXPECT_EQ(menu->FindItemByPosition(1)->GetItemLabelText(), "Own");
+    EXPECT_EQ(menu->FindItemByPosition(2)->GetItemLabelText(), "Print");
+    list->RunMenuCommand(6100); // no row, no object: nothing
+    list->RunMenuCommand(kbFilterList::kFirstSubclassId + 2);
+    EXPECT_EQ(list->handled, std::vector<int>{2});
+    list->Destroy();
+}
+
+TEST_F(FilterListTest, CtrlUpMovesTheSelectedObjectAndKeepsItsRowSelected)
+{
+    Fill(5);
+    auto* group = new Movable(m_Pool, 3);
+    m_Pool.Add(group);
+    const long row = m_List->FindRow(group);
+    ASSERT_GE(row, 0);
+    SelectRow(row);
+    m_List->RunMenuCommand(kbFilterList::kMoveUpId);
+    EXPECT_EQ(group->m_Id.GetValue(), 0u);
+    const long moved = m_List->FindRow(group);
+    ASSERT_GE(moved, 0);
+    EXPECT_NE(m_List->m_List->GetItemState(moved, wxLIST_STATE_SELECTED), 0);
+    EXPECT_TRUE(group->IsSelected());
+    // The command also reaches the selected object, like every other id below 6200.
+    EXPECT_EQ(group->commands, std::vector<int>{kbFilterList::kMoveUpId});
+    m_List->RunMenuCommand(kbFilterList::kMoveDownId);
+    EXPECT_EQ(group->m_Id.GetValue(), 1000u);
+}
+
+TEST_F(FilterListTest, DetachedOrDestroyedPoolLeavesNoListenerBehind)
+{
+    Fill(3);
+    m_List->DetachPool();
+    EXPECT_TRUE(m_Pool.GetReferences().empty());
+    for (kbObjectWithProperties* object : m_Pool.GetObjects())
+    {
+        EXPECT_FALSE(ListensTo(*object));
+    }
+    m_List->SetPool(nullptr);
+    EXPECT_EQ(Rows(), 3); // rows stay, without objects
+    m_List->RefreshList();
+    EXPECT_EQ(Rows(), 0);
+
+    auto pool = std::make_unique<kbPool>();
+    auto* list = new kbFilterList(m_Frame, wxID_ANY, pool.get());
+    pool.reset(); // the list hears of it and forgets the pool
+    EXPECT_EQ(list->m_ObjectPool, nullptr);
+    testing::internal::CaptureStdout();
+    delete list;
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
