@@ -401,9 +401,13 @@ void kbPropertyGrid::ApplyEdit(wxPGProperty* cell)
         ShowCommonProperties();
         return;
     }
-    if (m_Objects.front()->GetUndoController() != nullptr && m_UndoController != nullptr)
+    // Without a controller of its own the grid opens the step where the values go, so that
+    // they never join an older step.
+    kbUndoController* objectUndo = m_Objects.front()->GetUndoController();
+    kbUndoController* stepUndo = m_UndoController != nullptr ? m_UndoController : objectUndo;
+    if (objectUndo != nullptr && stepUndo != nullptr)
     {
-        m_UndoController->BeginUndoStep();
+        stepUndo->BeginUndoStep();
     }
     m_LastEditedCell = cell;
     int position = 0;

@@ -311,3 +311,18 @@ TEST_F(PropertyGridTest, DestroyedGridLeavesItsObjects)
     }
     EXPECT_TRUE(a.GetReferences().empty());
 }
+
+TEST_F(PropertyGridTest, WithoutAGridControllerTheEditStillMakesAStepOfItsOwn)
+{
+    m_Grid->m_UndoController = nullptr;
+    Thing& a = Make(1, "A");
+    Thing& b = Make(2, "B");
+    m_Grid->AddObject(&a);
+    m_Grid->AddObject(&b);
+    m_Grid->UpdateView();
+    m_Undo.BeginUndoStep(); // an older, empty step that must stay apart
+    EXPECT_TRUE(m_Grid->ChangePropertyValue("GenericName", wxString("N")));
+    ASSERT_EQ(m_Undo.GetUndoCount(), 2u);
+    EXPECT_EQ(m_Undo.GetUndoList().front().size(), 2u);
+    EXPECT_TRUE(m_Undo.GetUndoList().back().empty());
+}
