@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# Tessrav4 runs under Xvfb in a private namespace whose only interface is one end of a veth
+# pair (198.18.7.1/24); tshark captures what leaves it. Every broadcast address the program
+# reaches must get one ArtPoll per second, decoded by tshark's Art-Net dissector.
+#   artpoll_capture.sh BINDIR [SECONDS]
+set -u
+bin=${1:?usage: artpoll_capture.sh BINDIR [SECONDS]}
+seconds=${2:-8}
+[ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root for the namespace"; exit 0; }
+for t in tshark xvfb-run ip; do
+    command -v $t >/dev/null || { echo "SKIP: $t missing"; exit 0; }
+done
+ns=tspoll$$
+work=$(mktemp -d)
+art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
+mkdir -p "$art"
+stop() { # pid file
+    local pid
+    pid=$(cat "$1" 2>/dev/null) || return 0
+    kill -TERM "$pid" 2>/dev/null
+    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+    echo "FAIL: pid $pid did not end within 10 s of SIGTERM"; kill -KILL "$pid" 2>/dev/null
+    return 1
+}
+cleanup() {
+    stop "$work/tessra.pid" >/dev/null
+    stop "$work/tshark.pid" >/dev/null
+    wait 2>/dev/null
+    ip netns del "$ns" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+ip netns add "$ns"
+nsx() { ip netns exec "$ns" "$@"; }
+nsx ip link set lo up
+nsx ip link add veth0 type veth peer name veth1
+nsx ip addr add 198.18.7.1/24 brd 198.18.7.255 dev veth0
+nsx ip link set veth0 up
+nsx ip link set veth1 up
+nsx ip route add 255.255.255.255/32 dev veth0
+
+pcap=$work/poll.pcapng
+nsx sh -c 'echo $$ >"$1"; exec tshark -q -i veth0 -w "$2" -f udp' tshark "$work/tshark.pid" \
+    "$pcap" >"$work/tshark.log" 2>&1 &
+# tshark needs a moment before the first packet is taken.
+for _ in $(seq 1 50); do grep -q "Capturing on" "$work/tshark.log" && break; sleep 0.1; done
+
+mkdir -p "$work/home"
+nsx env HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local" \
+    xvfb-run -a -s "-screen 0 1600x1000x24 -dpi 96 -nolisten tcp" \
+    sh -c 'echo $$ >"$1"; exec env GDK_BACKEND=x11 "$2"' tessra "$work/tessra.pid" \
+    "$bin/Tessrav4" >"$work/tessra.log" 2>&1 &
+sleep $((seconds + 3))
+fail=0
+stop "$work/tessra.pid" || fail=1
+sleep 1
+stop "$work/tshark.pid" >/dev/null
+wait
+cp "$pcap" "$art/artpoll-capture.pcapng" 2>/dev/null
+
+# One line per ArtPoll: relative time and destination.
+tshark -r "$pcap" -Y "artnet.header.opcode == 0x2000" -T fields -e frame.time_relative \
+    -e ip.dst >"$work/polls.txt" 2>/dev/null
+malformed=$(tshark -r "$pcap" -Y "_ws.malformed && udp.port == 6454" 2>/dev/null | wc -l)
+echo "captured $(wc -l <"$work/polls.txt") ArtPolls"
+dests=$(awk '{print $2}' "$work/polls.txt" | sort -u)
+[ -n "$dests" ] || { echo "FAIL: no ArtPoll captured"; cat "$work/tessra.log"; exit 1; }
+for d in 198.18.7.255 255.255.255.255; do
+    echo "$dests" | grep -qx "$d" || { echo "FAIL: no ArtPoll to $d"; fail=1; }
+done
+for d in $dests; do
+    # Between the first and the last poll to d: one poll per second, each gap about 1 s.
+    awk -v d="$d" '$2 == d { t[n++] = $1 }
+        END {
+            if (n < 4) { printf "FAIL: %s got only %d polls\n", d, n; exit 1 }
+            span = t[n-1] - t[0]; rate = (n - 1) / span; bad = 0
+            for (i = 1; i < n; i++) { g = t[i] - t[i-1]; if (g < 0.8 || g > 1.2) bad++ }
+            printf "%s: %d polls over %.2f s, %.2f per second, %d gaps outside 0.8-1.2 s\n", d, n, span, rate, bad
+            if (rate < 0.9 || rate > 1.1 || bad > 1) exit 1
+        }' "$work/polls.txt" || fail=1
+done
+[ "$malformed" -eq 0 ] || { echo "FAIL: $malformed malformed Art-Net packets"; fail=1; }
+[ $fail -eq 0 ] && echo "PASS"
+exit $fail
