@@ -497,6 +497,67 @@ tsUniverse* tsUniverse::FindInList(const kbObjectWithPropertiesPool& universes, 
     return nullptr;
 }
 
+tsUniverse* tsUniverse::Find(int number, int type)
+{
+    const kbObjectWithPropertiesPool* list = ShowUniverses();
+    return list != nullptr ? FindInList(*list, type, number) : nullptr;
+}
+
+tsUniverse* tsUniverse::FindOrCreate(int number, int type)
+{
+    if (number == -1 || type == -1)
+    {
+        return nullptr;
+    }
+    if (tsUniverse* existing = Find(number, type))
+    {
+        return existing;
+    }
+    const tsUniverseServices& services = Services();
+    if (!IsValidUniverse(number, type) || services.pool == nullptr)
+    {
+        return nullptr;
+    }
+    auto universe = std::make_unique<tsUniverse>();
+    universe->SetName(tsUniverseAddress(type, number).GetText());
+    universe->SetUniverseNumber(static_cast<std::uint32_t>(number));
+    universe->SetUniverseType(type);
+    if (services.nextPaletteIndex)
+    {
+        universe->m_UniverseColour.SetValue(GetPaletteColour(services.nextPaletteIndex()));
+    }
+    universe->ApplyType();
+    if (services.placeNewObject)
+    {
+        services.placeNewObject(universe.get());
+    }
+    if (!services.pool->Add(universe.get(), false))
+    {
+        return nullptr;
+    }
+    tsUniverse* u = universe.release();
+    services.pool->PostEvent(kbEVT_POOL_CHANGED, u, 6002);
+    if (services.appendToUniverseList && !services.appendToUniverseList(u))
+    {
+        DebugPrint("Why do I get here?\n");
+    }
+    return u;
+}
+
+void tsUniverse::RemoveSenderFromAll(std::uint32_t address)
+{
+    if (const kbObjectWithPropertiesPool* list = ShowUniverses())
+    {
+        for (kbObjectWithProperties* object : *list)
+        {
+            if (auto* u = dynamic_cast<tsUniverse*>(object))
+            {
+                u->RemoveSender(address);
+            }
+        }
+    }
+}
+
 int tsUniverse::LoadUniverses(const wxXmlNode* section, kbPool& pool)
 {
     int added = 0;

@@ -124,6 +124,15 @@ public:
     static void SetShowUniverses(const kbObjectWithPropertiesPool* universes);
     static tsUniverse* FindInList(const kbObjectWithPropertiesPool& universes, int type,
                                   int number);
+    /// The show's universe of that number and type; null when either is -1.
+    static tsUniverse* Find(int number, int type);
+    /// Find, else (for a number the range rule accepts) a new universe named after its
+    /// address, with the next palette colour, placed, added to the pool without notice (the
+    /// added event is queued) and appended to the universe list. Null when the number is
+    /// refused or there is no pool.
+    static tsUniverse* FindOrCreate(int number, int type);
+    /// RemoveSender on every universe of the show (a network item going away).
+    static void RemoveSenderFromAll(std::uint32_t address);
     /// Reads every "Universe" child of section into the pool (without notification). A
     /// universe whose number breaks the range rule of its type is left out with a trace line.
     /// Returns how many were added.

@@ -9,6 +9,8 @@
 #include <wx/string.h>
 
 class kbObjectWithProperties;
+class kbPool;
+class tsUniverse;
 class tsUniverseNetworkLink;
 struct tsUniverseOverrideFrame;
 
@@ -30,4 +32,15 @@ struct tsUniverseServices
     /// The millisecond clock that stamps frames; read by receive threads. Not owned; null
     /// means the steady system clock.
     const platform::Clock* clock = nullptr;
+
+    // What FindOrCreate needs (user-interface thread).
+    /// The document's object pool (not owned); without one nothing is created.
+    kbPool* pool = nullptr;
+    /// Gives a new universe its plan-view position.
+    std::function<void(tsUniverse*)> placeNewObject;
+    /// Appends a universe to the show's universe list under the list's lock; false when it
+    /// was listed already.
+    std::function<bool(tsUniverse*)> appendToUniverseList;
+    /// The program-wide palette counter of new universes: returns it and counts on.
+    std::function<int()> nextPaletteIndex;
 };
