@@ -1,0 +1,48 @@
+#pragma once
+// Finding network items in the document pool, device discovery from Art-Net poll replies, and
+// the "NetworkItems" section of a show. The pool is tsNetworkItem::Services().pool. Everything
+// here runs on the user-interface thread: poll replies reach it as posted copies.
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <vector>
+
+class kbObjectWithProperties;
+class tsNetworkItem;
+class wxXmlNode;
+class wxString;
+
+class tsNetworkItemLookup
+{
+public:
+    /// Art-Net lets any host announce itself: discovery makes no new item once the pool holds
+    /// this many network items.
+    static constexpr std::size_t DefaultPollReplyItemLimit = 1000;
+
+    /// The first pooled network item with the address and, unless both halves are 0, the MAC.
+    static tsNetworkItem* Find(std::uint32_t address, std::uint32_t macLow, std::uint32_t macHigh);
+    /// As Find, but an item that knows no MAC matches any MAC.
+    static tsNetworkItem* FindByAddress(std::uint32_t address, std::uint32_t macLow,
+                                        std::uint32_t macHigh);
+    static void CollectNetworkItems(const std::vector<kbObjectWithProperties*>& objects,
+                                    std::vector<tsNetworkItem*>& result);
+
+    /// Discovery from one poll reply: refreshes the item that sent it or creates, places and
+    /// pools a new one. The reply is read from a copy; a short one is dropped (null result).
+    static tsNetworkItem* ProcessArtPollReply(std::uint32_t sender,
+                                              std::span<const std::uint8_t> reply);
+    /// Gives a new item its start position before it joins the pool; empty: none.
+    static void SetPlacement(std::function<void(tsNetworkItem*)> place);
+    static void SetPollReplyItemLimit(std::size_t limit);
+    /// Whether discovery may add one more network item to the pool.
+    static bool HasRoomForNewItem();
+
+    /// "Item_Type" of the element's first child element; empty when absent.
+    static wxString ReadItemType(wxXmlNode* element);
+    /// Builds the items of a "NetworkItems" section: each joins the pool (without notification;
+    /// with notification for a partial load, where a device that matches an existing one by
+    /// Item Type and ID programs that one instead).
+    static void LoadNetworkItems(wxXmlNode* section, bool partial);
+    /// Every network item's address from its "IP Address" text.
+    static void UpdateAddressesFromText();
+};
