@@ -15,6 +15,8 @@ tsPropertyGridWithPool::tsPropertyGridWithPool(wxWindow* parent, kbPool* pool)
                      "wxPropertyGrid"),
       m_Pool(pool)
 {
+    // The base grid sets its own window style; keep the centred splitter asked for here.
+    SetWindowStyleFlag(GetWindowStyleFlag() | wxPG_SPLITTER_AUTO_CENTER);
     Bind(kbEVT_POOL_CHANGED, &tsPropertyGridWithPool::OnPoolChanged, this);
     if (m_Pool != nullptr)
     {

@@ -9,7 +9,9 @@
 
 #include "Dialog/tsDrawingResources.h"
 #include "Dialog/tsScaleFactor.h"
+#include "List/kbFilterList.h"
 #include "TabPanel/tsAuiTabArt.h"
+#include "TabPanel/tsFilterList.h"
 #include "TabPanel/tsTabPage.h"
 #include "TabPanel/tsTabRules.h"
 
@@ -25,10 +27,27 @@ struct Registry
     kbPropertyGrid* grid = nullptr;
 };
 
+Registry& GetRegistry();
+
+Registry MakeRegistry()
+{
+    Registry registry;
+    registry.factories[tsPageKind::FilterList] = [](tsTabPanel& panel, const tsTabInfo& info) {
+        return tsFilterList::CreateFromTabInfo(&panel, info, GetRegistry().pool,
+                                               GetRegistry().grid);
+    };
+    return registry;
+}
+
 Registry& GetRegistry()
 {
-    static Registry registry;
+    static Registry registry = MakeRegistry();
     return registry;
+}
+
+tsFilterList* AsList(wxWindow* window)
+{
+    return wxDynamicCast(window, tsFilterList);
 }
 } // namespace
 
@@ -245,8 +264,19 @@ void tsTabPanel::SavePageInfos(tsTabInfoList& list)
     }
 }
 
-bool tsTabPanel::HasListPageWithFilter(const wxString&) const
+bool tsTabPanel::HasListPageWithFilter(const wxString& filter) const
 {
+    // Every child counts, pages taken out of the notebook included.
+    for (wxWindow* child : GetChildren())
+    {
+        if (tsFilterList* list = AsList(child); list != nullptr)
+        {
+            if (list->GetFixedFilterText() == filter)
+            {
+                return true;
+            }
+        }
+    }
     return false;
 }
 
@@ -329,10 +359,23 @@ void tsTabPanel::OnPageChanging(wxAuiNotebookEvent& event)
         return;
     }
     event.Skip();
+    if (target >= 0 && target < count)
+    {
+        // A list that updates only while shown catches up with what happened while hidden.
+        if (tsFilterList* list = AsList(GetPage(static_cast<size_t>(target)));
+            list != nullptr && list->m_UpdateOnlyWhenShown)
+        {
+            list->RefreshRows();
+        }
+    }
 }
 
 void tsTabPanel::OnBackgroundDClick(wxAuiNotebookEvent& event)
 {
+    if (tsFilterList* list = AsList(GetCurrentPage()); list != nullptr)
+    {
+        list->SelectAll();
+    }
     event.Skip();
 }
 
