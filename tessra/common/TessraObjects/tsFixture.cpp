@@ -13,19 +13,23 @@
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
 #include "Settings/tsSettings.h"
-#include "TessraMain/tsGlobals.h"
 #include "TessraObjects/tsDmxOverrideTarget.h"
 #include "TessraObjects/tsFixtureContext.h"
 #include "TessraObjects/tsFixtureLibrary.h"
+#include "TessraObjects/tsNetworkItem.h"
 #include "TessraObjects/tsParameterLayer.h"
 
-wxIMPLEMENT_DYNAMIC_CLASS(tsFixture, kbObjectWithPropertiesDV);
+wxIMPLEMENT_DYNAMIC_CLASS(tsFixture, tsCanvasObjectClassBase);
 
 namespace
 {
 const wxColour kTextColour(150, 150, 150);
 constexpr std::uint32_t kIdFlags = 0x840;
 constexpr int kIntensityReleaseMs = 5000;
+
+// Highlighting switched on by the main window's highlight command: selecting a fixture then
+// highlights it.
+bool gHighlightSwitch = false;
 
 tsFixture::Picker& InstalledPicker()
 {
@@ -118,6 +122,8 @@ tsFixture::tsFixture()
     AddProperty(&m_PlanView);
     m_Colour.Init(this, _("Color"), wxString(), 0, kTextColour);
     AddProperty(&m_Colour);
+    m_Position.Init(this, _("Position"), false, 0);
+    AddProperty(&m_Position);
     m_PatchInformation.Init(this, _("Patch Information"));
     AddProperty(&m_PatchInformation);
     m_Patch.SetParts(this, wxArrayString(1, "All"), {1}, 0x240);
@@ -401,9 +407,11 @@ void tsFixture::LoadChildrenFromXml(wxXmlNode*)
     pool->GetFilteredObjects(&items, "GenericDescription==Network Item");
     for (kbObjectWithProperties* item : items)
     {
-        if (item->GetValueTextByLabel("IP Address") == address)
+        auto* networkItem = dynamic_cast<tsNetworkItem*>(item);
+        if (networkItem != nullptr && item->GetValueTextByLabel("IP Address") == address)
         {
-            SetPartner(item);
+            SetPartner(networkItem);
+            networkItem->SetPartner(this);
         }
     }
 }
@@ -425,13 +433,14 @@ void tsFixture::SetNote(const wxString& note)
 void tsFixture::SetPartner(kbObjectWithProperties* item)
 {
     ClearPartner();
-    if (item == nullptr || item->GetValueText("GenericDescription") != "Network Item")
+    auto* networkItem = dynamic_cast<tsNetworkItem*>(item);
+    if (networkItem == nullptr)
     {
         return;
     }
-    m_Partner = item;
-    m_PartnerText.SetValue("IP: " + item->GetValueTextByLabel("IP Address") + ", " +
-                           item->GetValueTextByLabel("Name"));
+    m_Partner = networkItem;
+    m_PartnerText.SetValue("IP: " + networkItem->GetValueTextByLabel("IP Address") + ", " +
+                           networkItem->GetValueTextByLabel("Name"));
     m_PartnerText.m_Flags = 0x1;
 }
 
@@ -441,7 +450,10 @@ void tsFixture::ClearPartner()
     {
         return;
     }
+    // Forgotten first, so the item's call back finds nothing left to clear.
+    tsNetworkItem* item = m_Partner;
     m_Partner = nullptr;
+    item->ClearPartner();
     m_PartnerText.SetValue(wxString());
     m_PartnerText.m_Flags = 0x3;
 }
@@ -526,13 +538,23 @@ void tsFixture::UpdateStatus()
 void tsFixture::HighlightSelectedFixtures()
 {
     ForSelectedFixtures([](tsFixture& f) { f.ApplyLayerAction(1, -1, 8, 0); });
-    gHighlightOn = true;
+    gHighlightSwitch = true;
 }
 
 void tsFixture::ReleaseSelectedHighlights()
 {
     ForSelectedFixtures([](tsFixture& f) { f.ApplyLayerAction(0, -1, 8, 0); });
-    gHighlightOn = false;
+    gHighlightSwitch = false;
+}
+
+bool tsFixture::IsHighlightOn()
+{
+    return gHighlightSwitch;
+}
+
+void tsFixture::SetHighlightOn(bool on)
+{
+    gHighlightSwitch = on;
 }
 
 void tsFixture::AddUniverseToList(tsDmxOverrideTarget* universe)
@@ -560,11 +582,11 @@ void tsFixture::ForgetUniverse(tsDmxOverrideTarget* universe)
 
 void tsFixture::SetSelected(bool select, bool notify, bool third)
 {
-    if (gHighlightOn)
+    if (gHighlightSwitch)
     {
         ApplyLayerAction(select ? 1 : 0, -1, tsParameterLayer::Highlight, 0);
     }
-    kbObjectWithPropertiesDV::SetSelected(select, notify, third);
+    tsObjectWithPropertiesDV::SetSelected(select, notify, third);
 }
 
 void tsFixture::OnTick(long elapsedMs)

@@ -14,20 +14,22 @@
 #include "Object/kbCategoryProperty.h"
 #include "Object/kbColorProperty.h"
 #include "Object/kbEnumProperty.h"
-#include "Object/kbObjectWithPropertiesDV.h"
 #include "Object/kbStringProperty.h"
 #include "Object/kbUIntProperty.h"
 #include "TessraObjects/tsFixtureParameter.h"
+#include "TessraObjects/tsNetworkItemPartner.h"
+#include "TessraObjects/tsObjectWithPropertiesDV.h"
 
 class kbLibFixture;
 class kbLibMacro;
 class kbLibParameter;
 class tsDmxOverrideTarget;
+class tsNetworkItem;
 class wxXmlNode;
 
 using tsFixtureParameterList = std::vector<std::unique_ptr<tsFixtureParameter>>;
 
-class tsFixture : public kbObjectWithPropertiesDV
+class tsFixture : public tsObjectWithPropertiesDV, public tsNetworkItemPartner
 {
 public:
     static constexpr int kMaxParameters = 512;
@@ -88,6 +90,10 @@ public:
     int GetStatus() const { return m_Status.GetValue(); }
     static void HighlightSelectedFixtures();
     static void ReleaseSelectedHighlights();
+    /// The process-wide highlight switch (off at start): while on, selecting a fixture
+    /// highlights it and deselecting releases the highlight.
+    static bool IsHighlightOn();
+    static void SetHighlightOn(bool on);
 
     // Universes this fixture is registered with.
     void AddUniverseToList(tsDmxOverrideTarget* universe);
@@ -117,10 +123,14 @@ public:
     tsFixtureParameter* GetCurrentTestParameter() const { return m_TestParameter; }
     wxArrayString GetMacroNames() const;
 
-    // Partner network item (not owned).
+    // Partner network item (not owned); the caller links the item's side too.
+    /// Only a network item is taken; anything else just clears the partner.
     void SetPartner(kbObjectWithProperties* item);
-    void ClearPartner();
-    kbObjectWithProperties* GetPartner() const { return m_Partner; }
+    /// Also drops the item's side of the link.
+    void ClearPartner() override;
+    tsNetworkItem* GetPartner() const { return m_Partner; }
+    unsigned GetPartnerId() const override { return GetId(); }
+    wxString GetPartnerName() const override { return GetFixtureName(); }
 
     // Properties.
     unsigned GetId() const { return m_Id.GetValue(); }
@@ -184,7 +194,7 @@ private:
     int m_FadeTimeMs = 0;
 
     std::uint64_t m_RdmUid = 0;
-    kbObjectWithProperties* m_Partner = nullptr;
+    tsNetworkItem* m_Partner = nullptr;
     std::vector<tsDmxOverrideTarget*> m_Universes;
 
     int m_TestState = TestStopped;

@@ -7,7 +7,6 @@
 #include "FixtureLibrary/kbLibFixture.h"
 #include "Object/kbObjectEvents.h"
 #include "Settings/tsSettings.h"
-#include "TessraMain/tsGlobals.h"
 #include "TessraObjects/tsParameterLayer.h"
 #include "tessra/common/TessraObjects/FixtureFakes.h"
 
@@ -35,7 +34,7 @@ protected:
     void TearDown() override
     {
         gSettings.SaveRDMMatch = false;
-        gHighlightOn = false;
+        tsFixture::SetHighlightOn(false);
         gSettings.ControlFadeTime = 0;
         tsFixture::SetPicker(nullptr);
     }
@@ -147,14 +146,14 @@ TEST_F(FixtureTest, HighlightSwitchFollowsTheSelection)
     f.SetSelected(true);
     EXPECT_EQ(m_universe.GetChannelOverride(0), -1) << "switch off: selection only";
     tsFixture::HighlightSelectedFixtures();
-    EXPECT_TRUE(gHighlightOn);
+    EXPECT_TRUE(tsFixture::IsHighlightOn());
     EXPECT_EQ(m_universe.GetChannelOverride(0), 200);
     f.SetSelected(false);
     EXPECT_EQ(m_universe.GetChannelOverride(0), -1);
     f.SetSelected(true);
     EXPECT_EQ(m_universe.GetChannelOverride(0), 200);
     tsFixture::ReleaseSelectedHighlights();
-    EXPECT_FALSE(gHighlightOn);
+    EXPECT_FALSE(tsFixture::IsHighlightOn());
     EXPECT_EQ(m_universe.GetChannelOverride(0), -1);
 }
 
