@@ -1,0 +1,498 @@
+#include "TessraMain/tsShowCommands.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+#include <wx/aui/auibook.h>
+#include <wx/config.h>
+#include <wx/filehistory.h>
+#include <wx/fileconf.h>
+
+#include "Dialog/tsLoadLastShowDialog.h"
+#include "Object/kbObjectEvents.h"
+#include "Object/kbPool.h"
+#include "ReadOnlyFolder.h"
+#include "ShowTestObject.h"
+#include "Socket/tsArtNetReceiveThread.h"
+#include "TessraMain/tsDefaultLayout.h"
+#include "TessraMain/tsGlobals.h"
+#include "TessraMain/tsMainFrame.h"
+#include "platform/ConfigStore.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedMessageSink.h"
+#include "support/TestPaths.h"
+#include "support/WxTest.h"
+
+using namespace testing_support;
+using showtest::Object;
+
+namespace
+{
+const char* const kWrongVersion = "Wrong file version. Only Tessra Version 4 files can be opened";
+
+class tsShowCommandsTest : public WxGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        WxGuiTest::SetUp();
+        setenv("XDG_CONFIG_HOME", m_home.File("config").c_str(), 1);
+        setenv("XDG_DATA_HOME", m_home.File("data").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_frame != nullptr)
+        {
+            m_frame->Destroy();
+            PumpEvents(50);
+        }
+    }
+    void Build()
+    {
+        m_frame = new tsMainFrame(nullptr, wxID_ANY, "Tessra v4", wxDefaultPosition,
+                                  wxDefaultSize, wxDEFAULT_FRAME_STYLE, &m_clock);
+        Commands().Sections() = showtest::Sections();
+        Commands().SetFileChooser([this](const tsFileRequest& request) {
+            m_requests.push_back(request);
+            if (m_choices.empty())
+            {
+                return wxString();
+            }
+            const wxString next = m_choices.front();
+            m_choices.erase(m_choices.begin());
+            return next;
+        });
+    }
+    tsShowCommands& Commands() { return m_frame->GetShowCommands(); }
+    Object* Add(const char* element, const char* description, int id = 0)
+    {
+        auto* o = new Object(element, description, id, "x");
+        gObjectPool->Add(o, false);
+        return o;
+    }
+    wxString LastShow() { return m_frame->GetConfigStore()->Read("LastShow", "(none)"); }
+    void Tick(int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            m_clock.Advance(50);
+            m_frame->RunTick();
+        }
+    }
+    std::string SavedShow(const char* name)
+    {
+        const std::string path = m_home.File(name);
+        Add("Universe", "Universe", 1);
+        Add("Fixture", "Fixture", 4);
+        Add("Layout", "Layout");
+        EXPECT_TRUE(m_frame->SaveShowFile(path));
+        return path;
+    }
+
+    TempDir m_home;
+    FakeClock m_clock;
+    ScriptedMessageSink m_sink;
+    tsMainFrame* m_frame = nullptr;
+    std::vector<wxString> m_choices;
+    std::vector<tsFileRequest> m_requests;
+};
+} // namespace
+
+TEST_F(tsShowCommandsTest, SaveAsksForANameAndRecordsOnlyAWrittenFile)
+{
+    Build();
+    Add("Group", "Group", 2);
+    const wxString before = LastShow();
+
+    // A show never saved asks for its name; cancelling writes and records nothing.
+    EXPECT_FALSE(m_frame->SaveShowFile(wxString()));
+    ASSERT_EQ(m_requests.size(), 1u);
+    EXPECT_EQ(m_requests[0].message, "Save file as");
+    EXPECT_EQ(m_requests[0].defaultFile, "Tessra.tsl");
+    EXPECT_EQ(m_requests[0].wildcard, "Tessra v4 settings(*.tsl)|*.tsl");
+    EXPECT_TRUE(m_requests[0].save);
+    EXPECT_EQ(LastShow(), before);
+    EXPECT_EQ(m_frame->GetRecentFiles().GetCount(), 0u);
+
+    const std::string gala = m_home.File("gala");
+    m_choices.push_back(gala);
+    ASSERT_TRUE(m_frame->SaveShowFile(wxString()));
+    const wxString written = gala + ".tsl";
+    EXPECT_TRUE(wxFileExists(written));
+    EXPECT_EQ(m_frame->GetShowFilePath(), written);
+    EXPECT_EQ(gShowFilePath, written);
+    EXPECT_EQ(LastShow(), written);
+    EXPECT_EQ(m_frame->GetRecentFiles().GetHistoryFile(0), written);
+    EXPECT_EQ(m_frame->GetTitle(), "Tessra v4 by VEK lighting - gala");
+
+    // A folder that cannot be written: the message, and everything as it was.
+    const std::string folder = m_home.File("locked");
+    mkdir(folder.c_str(), 0700);
+    const std::string locked = folder + "/show.tsl";
+    ASSERT_TRUE(WriteFileText(locked, "previous"));
+    {
+        showtest::ReadOnlyFolder readOnly(folder);
+        EXPECT_FALSE(m_frame->SaveShowFile(locked));
+    }
+    ASSERT_FALSE(m_sink.Shown().empty());
+    EXPECT_EQ(m_sink.Shown().back().caption, "Error");
+    EXPECT_EQ(ReadFileText(locked), "previous");
+    EXPECT_EQ(LastShow(), written);
+    EXPECT_EQ(m_frame->GetRecentFiles().GetCount(), 1u);
+    EXPECT_EQ(m_frame->GetShowFilePath(), written);
+    EXPECT_EQ(gShowFilePath, written);
+}
+
+TEST_F(tsShowCommandsTest, FailedOpensKeepTheCurrentShow)
+{
+    Build();
+    const std::string dir = m_home.Path();
+    const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        const char* message; ///< null: no message
+    };
+    const Case cases[] = {
+        {"v3.tsl", head + "<Tessra version=\"3.0\"><Universes><Universe/></Universes></Tessra>",
+         kWrongVersion},
+        {"other.tsl", head + "<Show version=\"4.0\"/>", "is not a Tessra show file"},
+        {"broken.tsl", head + "<Tessra version=\"4.0\"><Universes>", "not a readable show file"},
+        {"missing.tsl", "", nullptr},
+    };
+    Add("Universe", "Universe", 3);
+    Add("Scene", "Scene");
+    const std::size_t count = gObjectPool->GetCount();
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/" + c.name;
+        if (c.message != nullptr)
+        {
+            ASSERT_TRUE(WriteFileText(path, c.text));
+        }
+        const std::size_t shown = m_sink.Shown().size();
+        m_frame->LoadShowFile(path);
+        EXPECT_EQ(gObjectPool->GetCount(), count);
+        EXPECT_TRUE(m_frame->GetShowFilePath().empty());
+        EXPECT_TRUE(m_frame->IsMainTimerRunning());
+        EXPECT_FALSE(gNetworkInputSuspended);
+        if (c.message == nullptr)
+        {
+            EXPECT_EQ(m_sink.Shown().size(), shown);
+            continue;
+        }
+        ASSERT_EQ(m_sink.Shown().size(), shown + 1);
+        EXPECT_NE(m_sink.Shown().back().text.Find(c.message), wxNOT_FOUND);
+        EXPECT_EQ(m_sink.Shown().back().caption, "Error");
+    }
+    // The show keeps no file name, so the next Save asks for one.
+    EXPECT_FALSE(m_frame->SaveShowFile(m_frame->GetShowFilePath()));
+    EXPECT_EQ(m_requests.size(), 1u);
+}
+
+TEST_F(tsShowCommandsTest, OpenReplacesTheShowAndReadOnlyBlocksProgramming)
+{
+    Build();
+    const std::string path = SavedShow("club.tsl");
+    const std::string saved = ReadFileText(path);
+    ASSERT_TRUE(m_frame->SaveShowFile(m_home.File("other.tsl")));
+
+    m_sink.Answer(wxNO); // Save Changes?
+    m_choices.push_back(path);
+    m_frame->GetShowCommands().Open();
+    ASSERT_EQ(m_requests.size(), 1u);
+    EXPECT_EQ(m_requests[0].message, "Open file");
+    EXPECT_EQ(m_requests[0].wildcard,
+              "Tessra v4 settings(*.tsl)|*.tsl|Published ZIP files (*.zip)|*.zip");
+    EXPECT_FALSE(m_requests[0].save);
+    EXPECT_EQ(gObjectPool->GetCount(), 3u);
+    EXPECT_EQ(m_frame->GetShowFilePath(), path);
+    EXPECT_EQ(m_frame->GetRecentFiles().GetHistoryFile(0), path);
+    EXPECT_TRUE(m_frame->IsMainTimerRunning());
+    EXPECT_TRUE(m_frame->CanProgramNetworkItems());
+
+    std::string readOnly = saved;
+    readOnly.replace(readOnly.find("version=\"4.0\""), 13, "version=\"4.0\" read-only=\"yes\"");
+    const std::string locked = m_home.File("locked.tsl");
+    ASSERT_TRUE(WriteFileText(locked, readOnly));
+    m_frame->LoadShowFile(locked);
+    ASSERT_FALSE(m_sink.Shown().empty());
+    EXPECT_EQ(m_sink.Shown().back().text, "This is a read only file. Nodes can't be programmed.");
+    EXPECT_EQ(m_sink.Shown().back().caption, "Message");
+    EXPECT_TRUE(m_frame->IsShowReadOnly());
+    EXPECT_FALSE(m_frame->CanProgramNetworkItems());
+    EXPECT_EQ(gObjectPool->GetCount(), 3u);
+
+    // Saved again, the show carries no read-only mark; the next plain file lifts the mode.
+    ASSERT_TRUE(m_frame->SaveShowFile(locked));
+    EXPECT_EQ(ReadFileText(locked), saved);
+    m_frame->LoadShowFile(path);
+    EXPECT_FALSE(m_frame->IsShowReadOnly());
+}
+
+TEST_F(tsShowCommandsTest, NewKeepsTheLayoutsWhenAsked)
+{
+    Build();
+    Object* first = Add("Layout", "Layout");
+    Object* second = Add("Layout", "Layout");
+    Add("Fixture", "Fixture", 1);
+    Add("Universe", "Universe", 1);
+
+    int added = 0;
+    wxEvtHandler listener;
+    listener.Bind(kbEVT_POOL_CHANGED, [&added](wxCommandEvent& e) {
+        added += e.GetInt() == kbPOOL_OBJECT_ADDED ? 1 : 0;
+    });
+    gObjectPool->AddReference(&listener);
+    m_sink.Answer(wxNO);  // Save Changes?
+    m_sink.Answer(wxYES); // Keep Layouts?
+    m_frame->GetShowCommands().New();
+    gObjectPool->RemoveReference(&listener);
+
+    ASSERT_GE(m_sink.Shown().size(), 2u);
+    EXPECT_EQ(m_sink.Shown()[0].text, "Save Changes?");
+    EXPECT_EQ(m_sink.Shown()[0].caption, "New File");
+    EXPECT_EQ(m_sink.Shown()[1].text, "Keep Layouts?");
+    EXPECT_EQ(m_sink.Shown()[1].caption, "Layouts");
+    ASSERT_EQ(gObjectPool->GetCount(), 2u);
+    EXPECT_EQ(gObjectPool->GetObjects()[0], first);
+    EXPECT_EQ(gObjectPool->GetObjects()[1], second);
+    EXPECT_EQ(added, 2);
+    EXPECT_TRUE(m_frame->IsMainTimerRunning());
+
+    // No layouts left to keep after No: nothing is asked but "Save Changes?".
+    m_sink.Answer(wxNO);
+    m_sink.Answer(wxNO);
+    m_frame->GetShowCommands().New();
+    EXPECT_EQ(gObjectPool->GetCount(), 0u);
+    m_sink.Answer(wxNO);
+    const std::size_t asked = m_sink.Shown().size();
+    m_frame->GetShowCommands().New();
+    EXPECT_EQ(m_sink.Shown().size(), asked + 1);
+}
+
+TEST_F(tsShowCommandsTest, CancelledOrFailedSaveStopsNewOpenAndRecent)
+{
+    Build();
+    SavedShow("gala.tsl");
+    m_frame->SetShowFilePath(wxString()); // the show was never saved under a name
+    struct Case
+    {
+        const char* name;
+        int answer;
+    };
+    for (const Case c : {Case{"cancel", wxCANCEL}, Case{"yes, name not chosen", wxYES}})
+    {
+        for (const char* command : {"New", "Open", "Recent"})
+        {
+            SCOPED_TRACE(std::string(c.name) + " " + command);
+            m_sink.Answer(c.answer);
+            m_requests.clear();
+            const std::string text(command);
+            if (text == "New")
+            {
+                m_frame->GetShowCommands().New();
+            }
+            else if (text == "Open")
+            {
+                m_frame->GetShowCommands().Open();
+            }
+            else
+            {
+                m_frame->GetShowCommands().OpenRecent(0);
+            }
+            EXPECT_EQ(gObjectPool->GetCount(), 3u);
+            EXPECT_TRUE(m_frame->GetShowFilePath().empty());
+            EXPECT_TRUE(m_frame->IsMainTimerRunning());
+            EXPECT_EQ(m_requests.size(), c.answer == wxYES ? 1u : 0u);
+        }
+    }
+}
+
+TEST_F(tsShowCommandsTest, RecentEntryOpensItsPath)
+{
+    Build();
+    const std::string a = SavedShow("a.tsl");
+    Add("Scene", "Scene");
+    const std::string b = m_home.File("b.tsl");
+    ASSERT_TRUE(m_frame->SaveShowFile(b));
+    const std::string c = m_home.File("c.tsl");
+    ASSERT_TRUE(m_frame->SaveShowFile(c));
+    // Newest first: c, b, a; entry 3 (id 6032) is a.
+    m_sink.Answer(wxNO);
+    wxCommandEvent recent(wxEVT_MENU, 6032);
+    m_frame->ProcessWindowEvent(recent);
+    EXPECT_EQ(m_frame->GetShowFilePath(), a);
+    EXPECT_EQ(gObjectPool->GetCount(), 3u);
+}
+
+TEST_F(tsShowCommandsTest, CloseAsksOnlyForAShowAndCancelKeepsTheWindow)
+{
+    Build();
+    Add("Tool", "Tool");
+    m_sink.Answer(wxCANCEL);
+    m_frame->Close();
+    PumpEvents(20);
+    ASSERT_EQ(m_sink.Shown().size(), 1u);
+    EXPECT_EQ(m_sink.Shown()[0].text, "Save Changes?");
+    EXPECT_EQ(m_sink.Shown()[0].caption, "Exit");
+    EXPECT_TRUE(m_frame->IsMainTimerRunning());
+    EXPECT_EQ(gObjectPool->GetCount(), 1u);
+
+    // Yes, then no name chosen: the save failed, so the window stays.
+    m_sink.Answer(wxYES);
+    m_frame->Close();
+    PumpEvents(20);
+    EXPECT_EQ(gMainFrame, m_frame);
+    EXPECT_EQ(m_requests.size(), 1u);
+    EXPECT_TRUE(m_frame->IsMainTimerRunning());
+
+    // No: the close goes on; the threads stop and "LastShow" is written.
+    const auto* artNet = m_frame->GetNetworkInput().ArtNetThread();
+    m_sink.Answer(wxNO);
+    m_frame->Close();
+    if (artNet != nullptr)
+    {
+        EXPECT_FALSE(artNet->IsRunning());
+    }
+    m_frame = nullptr;
+    PumpEvents(50);
+    EXPECT_EQ(gMainFrame, nullptr);
+    auto store = platform::OpenConfigStore("VEK lighting", "Tessrav4");
+    EXPECT_EQ(store->Read("LastShow", "(none)"), "");
+}
+
+TEST_F(tsShowCommandsTest, LastShowIsOfferedAndLoadsWhenTheCountdownEnds)
+{
+    std::string path;
+    {
+        Build();
+        path = SavedShow("last.tsl");
+        m_sink.Answer(wxNO);
+        m_frame->Close();
+        m_frame = nullptr;
+        PumpEvents(50);
+    }
+    for (const int answer : {wxYES, wxNO})
+    {
+        SCOPED_TRACE(answer == wxYES ? "expires" : "No");
+        Build();
+        Commands().Sections() = showtest::Sections();
+        EXPECT_EQ(m_frame->GetLastShowPath(), path);
+        Tick(1);
+        auto* offer = dynamic_cast<tsLoadLastShowDialog*>(
+            m_frame->GetDialogKeeper().FindDialog(tsMainFrame::LoadLastShowDialogId));
+        ASSERT_NE(offer, nullptr);
+        EXPECT_EQ(offer->GetPath(), path);
+        if (answer == wxYES)
+        {
+            for (int i = 0; i < 140; ++i)
+            {
+                offer->Countdown();
+            }
+        }
+        else
+        {
+            wxCommandEvent no(wxEVT_BUTTON, wxID_NO);
+            offer->ProcessWindowEvent(no);
+        }
+        EXPECT_FALSE(offer->IsShown());
+        EXPECT_EQ(offer->GetReturnCode(), answer);
+        Tick(20);
+        EXPECT_EQ(m_frame->GetDialogKeeper().GetCount(), 0u);
+        if (answer == wxYES)
+        {
+            EXPECT_EQ(gObjectPool->GetCount(), 3u);
+            EXPECT_EQ(m_frame->GetShowFilePath(), path);
+        }
+        else
+        {
+            EXPECT_EQ(gObjectPool->GetCount(), 0u);
+            EXPECT_TRUE(m_frame->GetShowFilePath().empty());
+            EXPECT_TRUE(m_frame->GetLastShowPath().empty());
+        }
+        m_frame->Destroy();
+        m_frame = nullptr;
+        PumpEvents(50);
+    }
+}
+
+TEST_F(tsShowCommandsTest, BuiltInLayoutHasOneTabPanelAndShowBringsPanesBack)
+{
+    Build();
+    // A floating tab panel made earlier goes with the rebuild.
+    auto* floating = new wxAuiNotebook(m_frame);
+    floating->SetName("1");
+    m_frame->AddFloatingPane(floating);
+    m_frame->ApplyDefaultLayout(tsMainFrame::LayoutCommand);
+
+    wxAuiManager& aui = m_frame->GetDockingManager();
+    int panels = 0;
+    for (std::size_t i = 0; i < aui.GetAllPanes().GetCount(); ++i)
+    {
+        panels += wxDynamicCast(aui.GetAllPanes().Item(i).window, wxAuiNotebook) != nullptr;
+    }
+    EXPECT_EQ(panels, 1);
+    auto* panel = wxDynamicCast(m_frame->GetTabPanel(), wxAuiNotebook);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetName(), "0");
+    ASSERT_EQ(panel->GetPageCount(), 4u);
+    const char* pages[] = {"Plan View", "Fixtures", "Universes", "Network Items"};
+    for (std::size_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(panel->GetPageText(i), pages[i]);
+    }
+    EXPECT_FALSE(aui.GetPane("ChatPanel").IsShown());
+    EXPECT_EQ(aui.GetPane("PropertyGrid").caption, "Properties");
+    EXPECT_EQ(aui.GetPane("ControlPanel").caption, "Control");
+
+    wxAuiPaneInfo& log = aui.GetPane("Log");
+    ASSERT_TRUE(log.IsShown());
+    log.Hide();
+    aui.Update();
+    wxCommandEvent showLog(wxEVT_MENU, 6064);
+    m_frame->ProcessWindowEvent(showLog);
+    EXPECT_TRUE(aui.GetPane("Log").IsShown());
+    EXPECT_EQ(aui.GetPane("Log").dock_direction, wxAUI_DOCK_BOTTOM);
+    wxCommandEvent showChat(wxEVT_MENU, 6065);
+    m_frame->ProcessWindowEvent(showChat);
+    EXPECT_TRUE(aui.GetPane("ChatPanel").IsShown());
+}
+
+TEST(tsDefaultLayout, PerspectiveIsScaled)
+{
+    const wxString one = tsDefaultLayout::Perspective(1.0f);
+    EXPECT_TRUE(one.StartsWith("layout2|name=0;caption=;state=2044;dir=5;"));
+    EXPECT_NE(one.Find("bestw=150;besth=50;minw=150;minh=50;"), wxNOT_FOUND);
+    EXPECT_TRUE(one.EndsWith("dock_size(5,0,0)=152|dock_size(2,1,0)=400|dock_size(3,0,0)=99|"));
+    const wxString big = tsDefaultLayout::Perspective(1.5f);
+    EXPECT_NE(big.Find("name=0;caption=;state=2044;dir=5;layer=0;row=0;pos=0;prop=100000;bestw=225;"),
+              wxNOT_FOUND);
+    EXPECT_NE(big.Find("name=ToolBar;caption=ToolBar;state=2099196;dir=2;layer=1;row=0;pos=0;"
+                       "prop=70883;bestw=105;besth=120;minw=22;"),
+              wxNOT_FOUND);
+    // The fixed floating positions are not scaled.
+    EXPECT_NE(big.Find("floatx=283;floaty=82;"), wxNOT_FOUND);
+}
+
+TEST_F(tsShowCommandsTest, SuspensionPausesEveryReceiverAndResumes)
+{
+    Build();
+    const tsNetworkInput& network = m_frame->GetNetworkInput();
+    m_frame->SuspendNetworkInput(true);
+    EXPECT_TRUE(gNetworkInputSuspended);
+    EXPECT_FALSE(m_frame->IsMainTimerRunning());
+    EXPECT_TRUE(network.Maker()->IsBlocked());
+    ASSERT_NE(network.ArtNetThread(), nullptr);
+    EXPECT_TRUE(network.ArtNetThread()->IsRunning());
+    EXPECT_TRUE(network.ArtNetThread()->IsPaused());
+    m_frame->SuspendNetworkInput(false);
+    EXPECT_FALSE(gNetworkInputSuspended);
+    EXPECT_TRUE(m_frame->IsMainTimerRunning());
+    EXPECT_FALSE(network.Maker()->IsBlocked());
+    EXPECT_FALSE(network.ArtNetThread()->IsPaused());
+}
