@@ -534,13 +534,6 @@ void kbBaseCanvas::ArrangementClick(double x, double y)
     }
 }
 
-void kbBaseCanvas::ApplyArrangement()
-{
-    m_ArrangeActive = false;
-    RecordSelectedPositions();
-    RebuildCache();
-}
-
 wxRealPoint GetCanvasObjectsCentre(const kbObjectWithPropertiesPool& list,
                                    kbObjectWithPropertiesPool& out)
 {

@@ -9,6 +9,7 @@
 #include "Canvas/kbBaseCanvas.h"
 #include "Canvas/kbCanvasObjectWithProperties.h"
 #include "Object/kbCategoryProperty.h"
+#include "Object/kbStringProperty.h"
 
 class TestCanvasObject : public kbCanvasObjectWithProperties
 {
@@ -35,6 +36,7 @@ public:
 
     int m_Draws = 0;
     kbCategoryProperty m_PlanView;
+    kbStringProperty m_Location; ///< added by tests that need it
 };
 
 class TestDrawObject : public TestCanvasObject

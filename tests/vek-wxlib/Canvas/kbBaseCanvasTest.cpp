@@ -599,3 +599,196 @@ TEST_F(BaseCanvasTest, PanReusesTheCacheAndMatchesAFullRendering)
     m_Canvas->RefreshCacheForView();
     EXPECT_FALSE(m_Canvas->WasCacheShifted());
 }
+
+namespace
+{
+struct ArrangeCase
+{
+    const char* name;
+    int type;
+    bool align;
+    int columns;
+    int direction;
+    int options;
+    int count;
+    std::vector<wxRealPoint> clicks;
+    std::vector<wxRealPoint> expected;
+};
+} // namespace
+
+TEST_F(BaseCanvasTest, ArrangementsPlaceTheSelectedObjects)
+{
+    const double r2 = 100 / std::sqrt(2.0);
+    const ArrangeCase cases[] = {
+        {"array align",
+         kbARRANGE_ARRAY,
+         true,
+         3,
+         0,
+         0,
+         6,
+         {{100, 100}},
+         {{100, 100}, {150, 100}, {200, 100}, {100, 150}, {150, 150}, {200, 150}}},
+        {"array distribute",
+         kbARRANGE_ARRAY,
+         false,
+         3,
+         0,
+         0,
+         7,
+         {{0, 0}, {200, 0}, {0, 300}},
+         {{0, 0}, {100, 0}, {200, 0}, {0, 150}, {100, 150}, {200, 150}, {0, 300}}},
+        {"array of one column",
+         kbARRANGE_ARRAY,
+         false,
+         1,
+         0,
+         0,
+         3,
+         {{10, 0}, {200, 0}, {0, 100}},
+         {{10, 0}, {10, 50}, {10, 100}}},
+        {"line distribute",
+         kbARRANGE_LINE,
+         false,
+         0,
+         0,
+         0,
+         5,
+         {{0, 0}, {400, 0}},
+         {{0, 0}, {100, 0}, {200, 0}, {300, 0}, {400, 0}}},
+        {"line of one", kbARRANGE_LINE, false, 0, 0, 0, 1, {{30, 40}, {400, 0}}, {{30, 40}}},
+        {"line align, upwards",
+         kbARRANGE_LINE,
+         true,
+         0,
+         0,
+         0,
+         3,
+         {{0, 0}, {0, -10}},
+         {{0, 0}, {0, -50}, {0, -100}}},
+        {"circle clockwise, end on the start ray",
+         kbARRANGE_CIRCLE,
+         false,
+         0,
+         0,
+         0,
+         4,
+         {{0, 0}, {100, 0}, {300, 0}},
+         {{100, 0}, {0, 100}, {-100, 0}, {0, -100}}},
+        {"circle clockwise, quarter",
+         kbARRANGE_CIRCLE,
+         false,
+         0,
+         0,
+         0,
+         3,
+         {{0, 0}, {100, 0}, {0, 300}},
+         {{100, 0}, {r2, r2}, {0, 100}}},
+        // The long way round with falling angles, still from P2 to P3.
+        {"circle counter-clockwise",
+         kbARRANGE_CIRCLE,
+         false,
+         0,
+         1,
+         0,
+         3,
+         {{0, 0}, {100, 0}, {0, 300}},
+         {{100, 0}, {-r2, -r2}, {0, 100}}},
+        {"circle of one",
+         kbARRANGE_CIRCLE,
+         false,
+         0,
+         0,
+         0,
+         1,
+         {{0, 0}, {100, 0}, {0, 50}},
+         {{100, 0}}},
+        {"snapped objects",
+         kbARRANGE_LINE,
+         false,
+         0,
+         0,
+         kbARRANGE_SNAP_OBJECTS,
+         1,
+         {{74, 76}, {400, 0}},
+         {{50, 100}}},
+        {"snapped clicks",
+         kbARRANGE_LINE,
+         false,
+         0,
+         0,
+         kbARRANGE_SNAP_POINTS,
+         2,
+         {{74, 76}, {126, 76}},
+         {{50, 100}, {150, 100}}},
+    };
+    for (const ArrangeCase& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<TestCanvasObject*> objects;
+        kbObjectWithPropertiesPool list;
+        for (int i = 0; i < c.count; ++i)
+        {
+            objects.push_back(Add(-3000 - i * 60, -2000));
+            objects.back()->SetSelected(true, true);
+            list.push_back(objects.back());
+        }
+        m_Canvas->m_ObjectsToArrange = list;
+        m_Canvas->m_ArrangeType = c.type;
+        m_Canvas->m_Align = c.align;
+        m_Canvas->m_Columns = c.columns;
+        m_Canvas->m_Direction = c.direction;
+        m_Canvas->m_ArrangeOptions = c.options;
+        m_Canvas->m_ClickCount = 0;
+        m_Canvas->m_ArrangeActive = true;
+        const size_t undoBefore = m_Undo.GetUndoCount();
+        for (const wxRealPoint& p : c.clicks)
+        {
+            Click(p.x, p.y);
+        }
+        EXPECT_FALSE(m_Canvas->m_ArrangeActive);
+        EXPECT_EQ(m_Undo.GetUndoCount(), undoBefore + 1);
+        for (size_t i = 0; i < objects.size(); ++i)
+        {
+            EXPECT_NEAR(objects[i]->GetX(), c.expected[i].x, 1e-3) << i;
+            EXPECT_NEAR(objects[i]->GetY(), c.expected[i].y, 1e-3) << i;
+        }
+        m_Undo.Undo(); // one step puts every object back
+        for (size_t i = 0; i < objects.size(); ++i)
+        {
+            EXPECT_EQ(objects[i]->GetY(), -2000) << i;
+        }
+        for (TestCanvasObject* o : objects)
+        {
+            o->SetSelected(false, true);
+            m_Canvas->RemoveObject(o);
+        }
+    }
+}
+
+TEST_F(BaseCanvasTest, ArrangementByLocationGroupsInFirstSeenOrder)
+{
+    const char* locations[] = {"A", "B", "A", "", "A"};
+    std::vector<TestCanvasObject*> objects;
+    kbObjectWithPropertiesPool list;
+    for (const char* location : locations)
+    {
+        objects.push_back(Add(-500, -500));
+        objects.back()->m_Location.Init(objects.back(), "Location", "GenericLocation", 0, location);
+        objects.back()->AddProperty(&objects.back()->m_Location);
+        list.push_back(objects.back());
+    }
+    m_Canvas->m_ObjectsToArrange = list;
+    m_Canvas->m_ArrangeType = kbARRANGE_ARRAY;
+    m_Canvas->m_Align = true;
+    m_Canvas->m_Columns = 2;
+    m_Canvas->m_ArrangeOptions = kbARRANGE_GROUP_BY_LOCATION | kbARRANGE_SNAP_OBJECTS;
+    m_Canvas->m_ClickCount = 0;
+    m_Canvas->m_ArrangeActive = true;
+    Click(10, 0); // the group layout is not snapped
+    const std::vector<wxRealPoint> expected = {{10, 0}, {10, 150}, {60, 0}, {-500, -500}, {10, 50}};
+    for (size_t i = 0; i < objects.size(); ++i)
+    {
+        EXPECT_EQ(objects[i]->GetPosition(), expected[i]) << i;
+    }
+}
