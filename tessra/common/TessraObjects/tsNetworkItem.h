@@ -165,6 +165,12 @@ public:
     /// The colour of the status dot; invalid for statuses that draw no dot (0, 1).
     static wxColour GetStatusDotColour(int status);
 
+    // Plan view: the symbol, and the status dot with the caption or the detail card.
+    void DrawObject(wxGraphicsContext* gc, float zoom) override;
+    void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
+    /// The card's status line text (translated); empty for statuses beyond 4.
+    static wxString GetStatusText(int status);
+
     // Pictures and drawing (base behaviour; device models override)
     virtual void DrawInformation(wxGraphicsContext* gc, double scale);
     virtual void RasterizeImages() {}
