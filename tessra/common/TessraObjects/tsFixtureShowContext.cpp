@@ -1,0 +1,75 @@
+#include "TessraObjects/tsFixtureShowContext.h"
+
+#include "Object/kbPool.h"
+#include "TessraObjects/tsNetworkItem.h"
+#include "TessraObjects/tsUniverse.h"
+#include "TessraObjects/tsUniverseAddress.h"
+
+tsFixtureShowContext::tsFixtureShowContext(kbPool* pool) : m_Pool(pool) {}
+
+tsDmxOverrideTarget* tsFixtureShowContext::FindUniverse(int type, int number)
+{
+    return tsUniverse::Find(number, type);
+}
+
+tsDmxOverrideTarget* tsFixtureShowContext::FindOrCreateUniverse(int type, int number)
+{
+    return tsUniverse::FindOrCreate(number, type);
+}
+
+bool tsFixtureShowContext::ParseUniverseText(const wxString& text, int& type, int& number)
+{
+    return ::ParseUniverseText(text, type, number);
+}
+
+wxString tsFixtureShowContext::GetUniverseName(int type, int number)
+{
+    const kbObjectWithPropertiesPool* universes = tsUniverse::ShowUniverses();
+    return universes != nullptr ? tsUniverseAddress::GetUniverseName(*universes, type, number)
+                                : tsUniverseAddress::FormatName(type, number);
+}
+
+void tsFixtureShowContext::ForEachNode(int nodeId, const std::function<void(tsNetworkItem&)>& visit)
+{
+    if (m_Pool == nullptr || nodeId < 0)
+    {
+        return;
+    }
+    for (kbObjectWithProperties* object : m_Pool->GetObjects())
+    {
+        auto* item = dynamic_cast<tsNetworkItem*>(object);
+        if (item != nullptr && item->IsVEKNode() && item->GetId() == static_cast<unsigned>(nodeId))
+        {
+            visit(*item);
+        }
+    }
+}
+
+int tsFixtureShowContext::SetPortControlValue(int nodeId, int port, int channelIndex, int value)
+{
+    int reached = 0;
+    ForEachNode(nodeId,
+                [&](tsNetworkItem& node)
+                {
+                    ++reached;
+                    if (m_PortWriter)
+                    {
+                        m_PortWriter(node, port, channelIndex, value);
+                    }
+                });
+    return reached;
+}
+
+bool tsFixtureShowContext::GetNodePortLabel(int nodeId, int port, wxString& label)
+{
+    bool found = false;
+    // The last matching node names the port.
+    ForEachNode(nodeId,
+                [&](tsNetworkItem& node)
+                {
+                    found = true;
+                    label = m_PortLabel ? m_PortLabel(node, port)
+                                        : wxString::Format("Port %d", port + 1);
+                });
+    return found;
+}
