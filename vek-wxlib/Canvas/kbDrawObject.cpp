@@ -10,6 +10,7 @@
 #include <wx/xml/xml.h>
 
 #include "Canvas/kbDrawObjectCircel.h"
+#include "Canvas/kbDrawObjectConnection.h"
 #include "Canvas/kbDrawObjectImage.h"
 #include "Canvas/kbDrawObjectLine.h"
 #include "Canvas/kbDrawObjectRectangle.h"
@@ -274,6 +275,10 @@ int LoadDrawObjectsFromXml(wxXmlNode* section, kbPool* pool, kbPropertyGridLink*
         {
             object = new kbDrawObjectImage();
         }
+        else if (type == "Connection")
+        {
+            object = new kbDrawObjectConnection();
+        }
         if (object == nullptr)
         {
             continue;
@@ -281,6 +286,10 @@ int LoadDrawObjectsFromXml(wxXmlNode* section, kbPool* pool, kbPropertyGridLink*
         object->LoadFromXml(element);
         object->UpdateShape();
         object->SetOwnerGrid(owner);
+        if (auto* connection = dynamic_cast<kbDrawObjectConnection*>(object))
+        {
+            connection->ResolveConnectedItems(connection->GetItemTexts());
+        }
         if (pool != nullptr && pool->Add(object, false, false))
         {
             ++added;
