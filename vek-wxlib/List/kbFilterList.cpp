@@ -83,6 +83,8 @@ kbFilterList::~kbFilterList()
         {
             m_List->SetItemPtrData(row, 0);
         }
+        // The image list is a member and goes before the list window does.
+        m_List->SetImageList(nullptr, wxIMAGE_LIST_SMALL);
     }
     if (m_ObjectPool != nullptr)
     {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/panel.h>
 
 #include "Object/kbObjectEvents.h"
 #include "support/WxTest.h"
@@ -229,4 +230,18 @@ TEST_F(BaseListTest, ActivatingARowOpensItsObjectsViewAndDeselectAllReachesObjec
     m_List->DeselectAll();
     EXPECT_EQ(m_List->GetSelectedItemCount(), 0);
     EXPECT_FALSE(a.IsSelected());
+}
+
+TEST_F(BaseListTest, OnlyALeftButtonReleaseTravelsUpToTheParents)
+{
+    auto* panel = new wxPanel(m_Frame);
+    auto* list = new kbBaseList(panel, wxID_ANY);
+    std::vector<wxEventType> seen;
+    panel->Bind(wxEVT_LEFT_UP, [&](wxMouseEvent& e) { seen.push_back(e.GetEventType()); });
+    panel->Bind(wxEVT_LEFT_DOWN, [&](wxMouseEvent& e) { seen.push_back(e.GetEventType()); });
+    wxMouseEvent down(wxEVT_LEFT_DOWN);
+    wxMouseEvent up(wxEVT_LEFT_UP);
+    list->GetEventHandler()->ProcessEvent(down);
+    list->GetEventHandler()->ProcessEvent(up);
+    EXPECT_EQ(seen, std::vector<wxEventType>{wxEVT_LEFT_UP});
 }
