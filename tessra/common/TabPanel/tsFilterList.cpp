@@ -143,7 +143,8 @@ tsFilterList* tsFilterList::CreateFromTabInfo(wxWindow* parent, const tsTabInfo&
         return nullptr;
     }
     // The prototype gives the columns; a kind whose class the program lacks makes no page.
-    wxObject* made = wxCreateDynamicObject(kind->m_PrototypeClass);
+    const wxClassInfo* classInfo = wxClassInfo::FindClass(kind->m_PrototypeClass);
+    wxObject* made = classInfo != nullptr ? classInfo->CreateObject() : nullptr;
     auto* prototype = wxDynamicCast(made, kbObjectWithProperties);
     if (prototype == nullptr)
     {
