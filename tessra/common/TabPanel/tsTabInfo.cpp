@@ -108,7 +108,7 @@ void tsTabInfo::LoadFromXml(const wxXmlNode* element)
     {
         m_UniverseNumber = AttributeInt(element, "Universe_ID", 0);
         m_UniverseType = AttributeInt(element, "Universe_Type", 0);
-        m_Zoom = static_cast<float>(AttributeDouble(element, "Zoom", 1.0));
+        m_Zoom = ToFloat(AttributeDouble(element, "Zoom", 1.0));
         m_ViewOptions = AttributeInt(element, "Options", 0);
     }
     else if (m_PageKind == tsPageKind::FilterList)
@@ -119,8 +119,8 @@ void tsTabInfo::LoadFromXml(const wxXmlNode* element)
     {
         m_PositionX = AttributeDouble(element, "PositionX", 0.0);
         m_PositionY = AttributeDouble(element, "PositionY", 0.0);
-        m_Zoom = static_cast<float>(AttributeDouble(element, "Zoom", 1.0));
-        m_GridSize = static_cast<float>(AttributeDouble(element, "GridSize", 50.0));
+        m_Zoom = ToFloat(AttributeDouble(element, "Zoom", 1.0));
+        m_GridSize = ToFloat(AttributeDouble(element, "GridSize", 50.0));
         m_ViewOptions = AttributeInt(element, "Options", 0);
         LoadPresets(element);
     }
@@ -166,8 +166,8 @@ void tsTabInfo::LoadPresets(const wxXmlNode* element)
         tsViewPreset& preset = m_Presets[static_cast<std::size_t>(number)];
         preset.m_Name = AttributeText(child, "Name");
         preset.m_Filter = AttributeText(child, "Filter");
-        preset.m_Zoom = static_cast<float>(AttributeDouble(child, "Scale", 1.0));
-        preset.m_X = static_cast<float>(AttributeDouble(child, "X", 0.0));
-        preset.m_Y = static_cast<float>(AttributeDouble(child, "Y", 0.0));
+        preset.m_Zoom = ToFloat(AttributeDouble(child, "Scale", 1.0));
+        preset.m_X = ToFloat(AttributeDouble(child, "X", 0.0));
+        preset.m_Y = ToFloat(AttributeDouble(child, "Y", 0.0));
     }
 }

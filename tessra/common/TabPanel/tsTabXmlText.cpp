@@ -1,7 +1,11 @@
 #include "TabPanel/tsTabXmlText.h"
 
+#include <algorithm>
 #include <charconv>
+#include <clocale>
 #include <cmath>
+#include <cstdlib>
+#include <locale.h>
 #include <limits>
 #include <string>
 
@@ -97,14 +101,27 @@ double ReadDouble(const wxString& text)
         std::from_chars(s.data() + i, s.data() + s.size(), value, std::chars_format::general);
     if (result.ec == std::errc::result_out_of_range)
     {
-        // from_chars leaves the value alone on overflow; keep the sign of the magnitude.
-        value = std::numeric_limits<double>::max();
+        // from_chars leaves the value alone when out of range: ask the C library whether it
+        // overflowed or went below the smallest number, in the C locale.
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", nullptr);
+        const std::string number(s.data() + i, result.ptr);
+        value = strtod_l(number.c_str(), nullptr, cLocale);
+        if (!std::isfinite(value))
+        {
+            value = std::numeric_limits<double>::max();
+        }
     }
     else if (result.ec != std::errc())
     {
         return 0.0;
     }
     return negative ? -value : value;
+}
+
+float ToFloat(double value)
+{
+    constexpr double limit = std::numeric_limits<float>::max();
+    return static_cast<float>(std::clamp(value, -limit, limit));
 }
 
 wxString FormatFixed(double value, int decimals)

@@ -16,6 +16,9 @@ std::uint32_t ReadUInt32(const wxString& text);
 /// Leading blanks, optional sign, digits, point, digits, optional exponent; 0 without a number.
 double ReadDouble(const wxString& text);
 
+/// The value as a float, held at the float range instead of overflowing.
+float ToFloat(double value);
+
 wxString FormatFixed(double value, int decimals);
 wxString FormatInt(std::int32_t value);
 wxString FormatUInt(std::uint32_t value);

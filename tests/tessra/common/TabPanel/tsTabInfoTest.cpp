@@ -320,7 +320,8 @@ TEST_F(TabInfoXml, DecimalNumbersReadLeniently)
     const Case cases[] = {
         {"1.25", 1.25}, {"  -0.5", -0.5}, {"+2", 2.0},     {"1e3", 1000.0}, {".5", 0.5},
         {"3.5kg", 3.5}, {"abc", 0.0},     {"inf", 0.0},    {"nan", 0.0},    {"", 0.0},
-        {"1,5", 1.0},   {"-", 0.0},       {"2.5E-1", 0.25},
+        {"1,5", 1.0},   {"-", 0.0},       {"2.5E-1", 0.25}, {"1e-400", 0.0},
+        {"-1e-400", 0.0}, {"1e400", std::numeric_limits<double>::max()},
     };
     for (const Case& c : cases)
     {
@@ -399,4 +400,16 @@ TEST_F(TabInfoXml, PanelReadDefaults)
     EXPECT_EQ(mixed.m_Tabs[0], tsTabInfo());
     EXPECT_EQ(mixed.m_Tabs[1].m_Name, "A");
     EXPECT_EQ(mixed.m_Tabs[2].m_Name, "B");
+}
+
+TEST_F(TabInfoXml, HugeNumbersAreHeldAtTheFloatRange)
+{
+    auto doc = Parse("<TabInfo Type=\"tsFilterCanvas\" Zoom=\"1e300\" GridSize=\"-1e400\">"
+                     "<Preset Number=\"1\" Name=\"P\" X=\"1e39\"/></TabInfo>");
+    tsTabInfo tab;
+    tab.LoadFromXml(doc->GetRoot());
+    EXPECT_EQ(tab.m_Zoom, std::numeric_limits<float>::max());
+    EXPECT_EQ(tab.m_GridSize, -std::numeric_limits<float>::max());
+    EXPECT_EQ(tab.m_Presets[1].m_X, std::numeric_limits<float>::max());
+    EXPECT_EQ(RoundTrip(tab).m_Zoom, tab.m_Zoom);
 }
