@@ -466,3 +466,17 @@ TEST_F(FilterListTest, DetachedOrDestroyedPoolLeavesNoListenerBehind)
     delete list;
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
 }
+
+TEST_F(FilterListTest, SelectingAGroupRowLeavesOtherSelectionsAlone)
+{
+    Fill(2);
+    auto* group = Make(7);
+    group->SetElementName("Group");
+    auto* other = new Thing(8, "Other kind", 0, false);
+    m_Pool.Add(group);
+    m_Pool.Add(other);
+    other->SetSelected(true);
+    SelectRow(m_List->FindRow(group));
+    EXPECT_TRUE(group->IsSelected());
+    EXPECT_TRUE(other->IsSelected());
+}
