@@ -162,6 +162,8 @@ public:
     void AddObject(kbCanvasObjectWithProperties* object);
     /// Takes the object out of every list of the canvas and stops listening to it.
     void RemoveObject(kbCanvasObjectWithProperties* object);
+    /// Scales the objects' positions about their centre and redraws (the scale dialog's apply).
+    void ApplyScale(const kbObjectWithPropertiesPool& objects, double ratio);
     /// Records the positions of the selected objects as one undo step.
     void RecordSelectedPositions();
 

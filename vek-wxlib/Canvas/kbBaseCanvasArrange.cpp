@@ -220,3 +220,11 @@ void kbBaseCanvas::ApplyArrangement()
     RebuildCache();
     Refresh(false);
 }
+
+void kbBaseCanvas::ApplyScale(const kbObjectWithPropertiesPool& objects, double ratio)
+{
+    ScaleObjects(objects, ratio);
+    m_ViewChanged = true;
+    m_SceneChanged = true;
+    Refresh(true);
+}

@@ -7,8 +7,10 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/textctrl.h>
 
 #include "Canvas/kbCanvasButton.h"
+#include "Dialog/kbScaleDialog.h"
 #include "CanvasTestKit.h"
 #include "Object/kbUndoController.h"
 #include "support/WxTest.h"
@@ -791,4 +793,22 @@ TEST_F(BaseCanvasTest, ArrangementByLocationGroupsInFirstSeenOrder)
     {
         EXPECT_EQ(objects[i]->GetPosition(), expected[i]) << i;
     }
+}
+
+TEST_F(BaseCanvasTest, ScaleDialogRoundTripsWithCancel)
+{
+    const kbObjectWithPropertiesPool objects{m_A, m_B, m_C};
+    auto* dialog = new kbScaleDialog(m_Frame, wxID_ANY, "Scale", "Set scale",
+                                     [&](double ratio) { m_Canvas->ApplyScale(objects, ratio); });
+    dialog->GetText()->SetValue("3");
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return dialog->GetLastApplied() == 3; }, 2000));
+    EXPECT_EQ(m_A->GetX(), -400); // centre (200, 100): 0 -> 200 + (0 - 200) * 3
+    EXPECT_EQ(m_C->GetY(), 400);
+    wxCommandEvent cancel(wxEVT_BUTTON, wxID_CANCEL);
+    dialog->GetEventHandler()->ProcessEvent(cancel);
+    EXPECT_NEAR(m_A->GetX(), 0, 1e-3);
+    EXPECT_NEAR(m_B->GetX(), 200, 1e-3);
+    EXPECT_NEAR(m_C->GetX(), 400, 1e-3);
+    EXPECT_NEAR(m_C->GetY(), 200, 1e-3);
+    dialog->Destroy();
 }
