@@ -6,6 +6,7 @@
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
 #include "Socket/tsLocalNetwork.h"
+#include "TessraMain/tsGlobals.h"
 #include "TessraObjects/tsNetworkItemPartner.h"
 #include "TessraObjects/tsNetworkItemTexts.h"
 
@@ -23,8 +24,14 @@ tsNetworkItemServices& tsNetworkItem::Services()
     return services;
 }
 
+kbPool* tsNetworkItem::GetPool()
+{
+    return Services().pool != nullptr ? Services().pool : gObjectPool;
+}
+
 tsNetworkItem::tsNetworkItem()
 {
+    SetUndoController(gUndoController);
     m_GenericCategory.Init(this, _("Generic"));
     AddProperty(&m_GenericCategory);
     m_IdProperty.Init(this, _("ID"), wxString(), 0x52, 0);
@@ -295,7 +302,7 @@ void tsNetworkItem::RebuildNameFromSenders()
 
 bool tsNetworkItem::FlagSharedSenderAddress(std::uint32_t address)
 {
-    kbPool* pool = Services().pool;
+    kbPool* pool = GetPool();
     if (pool == nullptr)
     {
         return false;

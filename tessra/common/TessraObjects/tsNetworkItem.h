@@ -50,6 +50,8 @@ public:
 
     /// The process-wide services; the main window fills them once, tests set their own.
     static tsNetworkItemServices& Services();
+    /// The services' pool, else the document's object pool (gObjectPool).
+    static kbPool* GetPool();
 
     // Identity
     std::uint32_t GetIpAddress() const { return m_IpAddress; }

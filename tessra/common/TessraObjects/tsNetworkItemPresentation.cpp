@@ -184,7 +184,7 @@ void tsNetworkItem::OnMenuCommand(wxCommandEvent& event, void*)
 
 void tsNetworkItem::RemoveLostNetworkItems()
 {
-    kbPool* pool = Services().pool;
+    kbPool* pool = GetPool();
     if (pool == nullptr)
     {
         return;

@@ -14,7 +14,7 @@ class kbObjectWithProperties;
 
 struct tsNetworkItemServices
 {
-    /// The document's object pool (not owned).
+    /// The pool network items search (not owned); null means the document's gObjectPool.
     kbPool* pool = nullptr;
     /// A log row (text, sending object, alert).
     std::function<void(const wxString&, const kbObjectWithProperties*, bool)> log;
