@@ -137,7 +137,15 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
 
     // The maker's socket stays blocked until the window is complete.
     const std::vector<std::uint32_t> localAddresses = LocalAddresses();
-    m_network.CreateSockets(localAddresses);
+    m_network.CreateSockets(localAddresses, [this](int) {
+        // Watcher thread: the datagrams are read on the user-interface thread.
+        CallAfter([this] {
+            if (tsMakerSocket* maker = m_network.Maker())
+            {
+                maker->ReadPackets();
+            }
+        });
+    });
 
     m_configOwner = platform::OpenConfigStore(tsSettings::VendorName, tsSettings::ApplicationName);
     m_config = m_configOwner.get();

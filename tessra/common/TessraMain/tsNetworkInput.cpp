@@ -31,9 +31,10 @@ tsNetworkInput::~tsNetworkInput()
     StopThreads();
 }
 
-void tsNetworkInput::CreateSockets(const std::vector<std::uint32_t>& localAddresses)
+void tsNetworkInput::CreateSockets(const std::vector<std::uint32_t>& localAddresses,
+                                   tsBaseSocket::Notify makerWaiting)
 {
-    m_maker = std::make_unique<tsMakerSocket>();
+    m_maker = std::make_unique<tsMakerSocket>(std::move(makerWaiting));
     m_artNet = std::make_unique<tsArtNetSocket>();
     m_acn = std::make_unique<tsAcnSocket>(localAddresses);
     m_veldcast = std::make_unique<tsVeldcastSocket>();

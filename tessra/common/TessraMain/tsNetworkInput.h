@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "TessraMain/tsMakerSocketStandIn.h"
+#include "Socket/tsVeknetSocket.h"
 
 class tsACNReceiveThread;
 class tsAcnSocket;
@@ -25,7 +25,7 @@ class tsVeldcastReceiveThread;
 class tsVeldcastSocket;
 
 /// The maker's protocol socket as the window uses it.
-using tsMakerSocket = tsMakerSocketStandIn;
+using tsMakerSocket = tsVeknetSocket;
 
 class tsNetworkInput
 {
@@ -37,8 +37,11 @@ public:
     tsNetworkInput(const tsNetworkInput&) = delete;
     tsNetworkInput& operator=(const tsNetworkInput&) = delete;
 
-    /// Makes the sockets; only sACN binds here. localAddresses: host order.
-    void CreateSockets(const std::vector<std::uint32_t>& localAddresses);
+    /// Makes the sockets; only sACN binds here. localAddresses: host order. makerWaiting is
+    /// called on the maker's socket's watcher thread when datagrams wait; the owner then calls
+    /// Maker()->ReadPackets() on the user-interface thread.
+    void CreateSockets(const std::vector<std::uint32_t>& localAddresses,
+                       tsBaseSocket::Notify makerWaiting = {});
     /// False when UDP 6517 is taken (another station on this host).
     bool OpenMakerSocket();
     /// Art-Net, then Veldcast; each failure is shown and the start goes on.

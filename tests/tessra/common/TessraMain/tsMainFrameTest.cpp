@@ -8,7 +8,7 @@
 #include "TessraMain/tsArtPollReplyEvent.h"
 #include "TessraMain/tsGlobals.h"
 #include "TessraMain/tsLog.h"
-#include "TessraMain/tsMakerSocketStandIn.h"
+#include "Socket/tsVeknetSocket.h"
 #include "TessraMain/tsRequestUniverseEvent.h"
 #include "platform/DatagramSocket.h"
 #include "support/FakeClock.h"
@@ -155,7 +155,7 @@ TEST_F(tsMainFrameTest, TakenMakerPortShowsTheErrorOnceAndRunsWithoutTimer)
 {
     platform::UdpSocket other;
     platform::UdpSocket::Options options;
-    options.port = tsMakerSocketStandIn::Port;
+    options.port = tsVeknetSocket::Port;
     options.reuseAddress = false;
     ASSERT_TRUE(other.Open(options)) << other.LastError();
 
