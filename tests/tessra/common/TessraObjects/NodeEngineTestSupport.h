@@ -1,0 +1,68 @@
+#pragma once
+// Set-up shared by the node engine tests: the network items' services of the network item
+// tests, plus a recording send function for the maker's devices.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "NetworkItemTestSupport.h"
+#include "TessraObjects/tsUpdatePropList.h"
+#include "TessraObjects/tsVEKNode.h"
+
+namespace node_engine_test
+{
+struct SentRequest
+{
+    std::vector<std::uint8_t> bytes;
+    std::string address;
+    long atMs;
+};
+
+class NodeEngineTestBase : public network_item_test::NetworkItemTestBase
+{
+protected:
+    void SetUp() override
+    {
+        NetworkItemTestBase::SetUp();
+        gUpdatePropList.Clear();
+        auto& services = tsVEKNode::NodeServices();
+        services = tsVEKNodeServices();
+        services.send = [this](std::span<const std::uint8_t> bytes, const std::string& address) {
+            sent.push_back({std::vector<std::uint8_t>(bytes.begin(), bytes.end()), address, nowMs});
+            return true;
+        };
+    }
+    void TearDown() override
+    {
+        NetworkItemTestBase::TearDown();
+        tsVEKNode::NodeServices() = tsVEKNodeServices();
+        gUpdatePropList.Clear();
+    }
+    /// Main-timer ticks of 50 ms on one object.
+    void Tick(kbObjectWithProperties& object, long ms)
+    {
+        for (long t = 0; t < ms; t += 50)
+        {
+            nowMs += 50;
+            object.OnTick(50);
+        }
+    }
+public:
+    static std::vector<std::uint8_t> Reply(std::uint16_t opcode, std::size_t size = 16)
+    {
+        std::vector<std::uint8_t> p(size, 0);
+        p[0] = 0x00;
+        p[1] = 0x36;
+        p[2] = 0x93;
+        p[3] = 0x16;
+        p[5] = 0x01;
+        p[6] = static_cast<std::uint8_t>(opcode >> 8);
+        p[7] = static_cast<std::uint8_t>(opcode & 0xFF);
+        return p;
+    }
+
+protected:
+    std::vector<SentRequest> sent;
+    long nowMs = 0;
+};
+} // namespace node_engine_test
