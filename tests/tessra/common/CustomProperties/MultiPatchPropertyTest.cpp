@@ -104,6 +104,18 @@ TEST_F(MultiPatchPropertyTest, CommaTextsPatchPartByPart)
     EXPECT_EQ(patch.GetValueText(), "Stage.1 | Node Id 20 Port B.17 | Unpatched");
 }
 
+TEST_F(MultiPatchPropertyTest, TwoPartsOfOneNameAnswerAsTheFirst)
+{
+    tsMultiPatchProperty patch;
+    patch.SetParts(&m_owner, wxSplit("Cell,Cell,Tail", ','), {2, 3, 1}, 0);
+    ASSERT_TRUE(patch.SetPatchTexts("s1.1, s1.50, s1.60", nullptr));
+    EXPECT_EQ(patch.GetPart(1)->m_Address, 50);
+    EXPECT_EQ(patch.GetPartAddress(1), 1) << "lookups by index go through the name";
+    EXPECT_EQ(patch.GetPartName(1), "Cell");
+    EXPECT_EQ(patch.GetPartSize(1), 3) << "sizes are by position";
+    EXPECT_EQ(patch.GetPartAddress(2), 60);
+}
+
 TEST_F(MultiPatchPropertyTest, ChainedFixturesContinuePartByPart)
 {
     auto* first = new tsFixture;
