@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <arpa/inet.h>
+#include <mutex>
 
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
 #include "Socket/tsLocalNetwork.h"
+#include "platform/Clock.h"
 #include "TessraMain/tsGlobals.h"
 #include "TessraObjects/tsNetworkItemPartner.h"
 #include "TessraObjects/tsNetworkItemTexts.h"
@@ -16,6 +18,35 @@ namespace
 {
 constexpr std::uint32_t PartnerHiddenFlags = 0x13;
 constexpr std::uint32_t PartnerShownFlags = 0x11;
+
+// The system's adapter table, read at most once a second: trees and lists ask for every item.
+void ReadSystemAdapters(std::vector<std::uint32_t>& locals, std::vector<std::uint32_t>& masks)
+{
+    static std::mutex cacheLock;
+    static std::vector<std::uint32_t> cachedLocals;
+    static std::vector<std::uint32_t> cachedMasks;
+    static std::uint64_t readAtMs = 0;
+    static bool read = false;
+    const std::uint64_t now = platform::SteadyClock::Instance().NowMs();
+    std::lock_guard<std::mutex> lock(cacheLock);
+    if (!read || now - readAtMs >= 1000)
+    {
+        std::array<std::uint32_t, 32> tableAddresses{};
+        std::array<std::uint32_t, 32> tableMasks{};
+        const auto names = GetAdapterAddresses(tableAddresses, tableMasks);
+        cachedLocals.clear();
+        cachedMasks.clear();
+        for (std::size_t i = 0; i < names.size() && i < tableAddresses.size(); ++i)
+        {
+            cachedLocals.push_back(ntohl(tableAddresses[i]));
+            cachedMasks.push_back(ntohl(tableMasks[i]));
+        }
+        readAtMs = now;
+        read = true;
+    }
+    locals = cachedLocals;
+    masks = cachedMasks;
+}
 } // namespace
 
 tsNetworkItemServices& tsNetworkItem::Services()
@@ -226,14 +257,7 @@ bool tsNetworkItem::IsReachable(std::uint32_t address)
     }
     else
     {
-        std::array<std::uint32_t, 32> tableAddresses{};
-        std::array<std::uint32_t, 32> tableMasks{};
-        const auto names = GetAdapterAddresses(tableAddresses, tableMasks);
-        for (std::size_t i = 0; i < names.size() && i < tableAddresses.size(); ++i)
-        {
-            locals.push_back(ntohl(tableAddresses[i]));
-            masks.push_back(ntohl(tableMasks[i]));
-        }
+        ReadSystemAdapters(locals, masks);
     }
     if (locals.size() != masks.size())
     {

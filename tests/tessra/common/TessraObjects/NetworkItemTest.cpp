@@ -384,6 +384,14 @@ TEST_F(NetworkItemTest, ReachabilityByLocalSubnets)
     EXPECT_EQ(log[0].text, "Detected, but unreachable");
 }
 
+TEST_F(NetworkItemTest, WithoutAdapterListTheSystemTableIsReadWithoutLoopback)
+{
+    tsNetworkItem::Services().localAdapters = nullptr;
+    EXPECT_TRUE(tsNetworkItem::IsReachable(0));
+    EXPECT_FALSE(tsNetworkItem::IsReachable(Ip(127, 0, 0, 1)));
+    EXPECT_FALSE(tsNetworkItem::IsReachable(Ip(127, 0, 0, 1))); // from the cache
+}
+
 TEST_F(NetworkItemTest, IpAddressTextValidity)
 {
     tsNetworkItem item;
