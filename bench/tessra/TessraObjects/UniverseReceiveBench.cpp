@@ -1,0 +1,199 @@
+// The universe receive path. UniverseStore: one frame into a universe in process (lock, two
+// copies of 512 bytes, activity pass when on), spread over N universes so the caches see a
+// show. UniverseReceive: a sender feeds N real universes at 44 frames a second over loopback
+// to the Art-Net or sACN receive thread through the universe-list lookup; reports frames
+// stored / sent, the receive thread's CPU per frame and the memory of one universe.
+// Target: 2,000 universes, nothing lost that the kernel delivered, CPU per frame no worse than
+// the receive benchmark's counting universes (bench/tessra/Socket/tsReceiveBench.cpp).
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <time.h>
+#include <wx/init.h>
+
+#include "Settings/tsSettings.h"
+#include "Socket/tsACNReceiveThread.h"
+#include "Socket/tsAcnSocket.h"
+#include "Socket/tsArtNetReceiveThread.h"
+#include "Socket/tsArtNetSocket.h"
+#include "Socket/tsReceiverEvents.h"
+#include "TessraObjects/tsUniverse.h"
+#include "TessraObjects/tsUniverseListDirectory.h"
+
+namespace
+{
+void EnsureWx()
+{
+    static wxInitializer init;
+    gSettings.SetDefaults();
+    gSettings.LogEnable = false; // one frame per universe; logging costs 44 * 516 B a second
+}
+
+double CpuSeconds(clockid_t clock)
+{
+    timespec ts{};
+    ::clock_gettime(clock, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+// Heap bytes in use (freed memory that malloc keeps would hide growth in the resident size).
+double HeapBytes()
+{
+    return static_cast<double>(::mallinfo2().uordblks);
+}
+
+class NoEvents final : public tsReceiverEvents
+{
+public:
+    void RequestUniverse(std::uint32_t, tsUniverseType) override {}
+    void ArtPollReply(const tsArtPollReplyCopy&, std::uint32_t) override {}
+    void ArtRdmPacket(std::uint16_t, std::vector<std::uint8_t>, std::uint32_t) override {}
+    void PsnDatagram(std::vector<std::uint8_t>, std::uint32_t) override {}
+};
+
+// A show of n universes 1..n of one type with their list and its lock.
+struct Show
+{
+    Show(std::size_t n, int type)
+    {
+        EnsureWx();
+        const double before = HeapBytes();
+        for (std::size_t i = 1; i <= n; ++i)
+        {
+            auto u = std::make_unique<tsUniverse>();
+            u->SetUniverseType(type);
+            u->SetUniverseNumber(static_cast<std::uint32_t>(i));
+            list.push_back(u.get());
+            universes.push_back(std::move(u));
+        }
+        bytesPerUniverse = (HeapBytes() - before) / static_cast<double>(n);
+    }
+    std::uint64_t Stored() const
+    {
+        std::uint64_t sum = 0;
+        for (const auto& u : universes)
+        {
+            sum += u->GetGeneration();
+        }
+        return sum;
+    }
+    std::vector<std::unique_ptr<tsUniverse>> universes;
+    kbObjectWithPropertiesPool list;
+    std::mutex lock;
+    tsUniverseListDirectory directory{list, [this] { lock.lock(); }, [this] { lock.unlock(); }};
+    double bytesPerUniverse = 0;
+};
+
+void BM_UniverseStore(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    const bool activity = state.range(1) != 0;
+    Show show(n, tsUniverseTypes::Sacn);
+    std::vector<tsReceiverCacheEntry> entries(n);
+    std::vector<std::uint8_t> levels(512, 0x55);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        show.universes[i]->SelectSender(0xC6120002u, entries[i]);
+        show.universes[i]->SetActivityTracking(activity);
+    }
+    std::size_t i = 0;
+    std::uint8_t v = 0;
+    for (auto _ : state)
+    {
+        levels[0] = ++v;
+        show.universes[i]->ReceiveSacn(0xC6120002u, 100, levels, v);
+        if (++i == n)
+        {
+            i = 0;
+        }
+    }
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+    state.counters["bytes_per_universe"] = show.bytesPerUniverse;
+}
+
+template <bool Sacn> void BM_UniverseReceive(benchmark::State& state)
+{
+    const auto n = static_cast<std::size_t>(state.range(0));
+    constexpr int Fps = 44;
+    constexpr int Frames = 88;
+    Show show(n, Sacn ? tsUniverseTypes::Sacn : tsUniverseTypes::ArtNet);
+    NoEvents events;
+    std::vector<std::vector<std::uint8_t>> packets;
+    std::vector<std::uint8_t> levels(512, 0x55);
+    for (std::size_t u = 1; u <= n; ++u)
+    {
+        packets.push_back(Sacn ? tsSacnCodec::BuildDataPacket(static_cast<std::uint16_t>(u), 100,
+                                                              0, levels)
+                               : tsArtNetCodec::BuildArtDmx(static_cast<std::uint16_t>(u), 0,
+                                                            levels));
+    }
+    for (auto _ : state)
+    {
+        const std::uint64_t stored0 = show.Stored();
+        tsArtNetSocket art;
+        std::unique_ptr<tsAcnSocket> acn;
+        std::unique_ptr<tsReceiveThread> thread;
+        if (Sacn)
+        {
+            acn = std::make_unique<tsAcnSocket>(std::vector<std::uint32_t>{});
+            thread = std::make_unique<tsACNReceiveThread>(*acn, show.directory, events);
+        }
+        else
+        {
+            art.Open();
+            thread = std::make_unique<tsArtNetReceiveThread>(art, show.directory, events);
+        }
+        if (!thread->Start())
+        {
+            state.SkipWithError("the receive port is taken");
+            return;
+        }
+        platform::UdpSocket sender;
+        sender.Open({});
+        const platform::Endpoint to{0x7F000001u, Sacn ? tsSacnCodec::Port : tsArtNetSocket::Port};
+        const double process0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+        const double self0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+        auto next = std::chrono::steady_clock::now();
+        std::uint64_t sent = 0;
+        for (int f = 0; f < Frames; ++f)
+        {
+            for (const auto& p : packets)
+            {
+                sent += sender.SendTo(to, p) ? 1 : 0;
+            }
+            next += std::chrono::microseconds(1000000 / Fps);
+            std::this_thread::sleep_until(next);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        const double rxCpu = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0) -
+                             (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - self0);
+        const double kernelDelivered = static_cast<double>(thread->Received());
+        thread->Stop();
+        const double stored = static_cast<double>(show.Stored() - stored0);
+        state.counters["stored_per_sent"] = stored / static_cast<double>(sent);
+        state.counters["stored_per_received"] =
+            kernelDelivered > 0 ? stored / kernelDelivered : 0.0;
+        state.counters["rx_cpu_us_per_frame"] = stored > 0 ? rxCpu * 1e6 / stored : 0.0;
+        state.counters["frames_sent"] = static_cast<double>(sent);
+        state.counters["bytes_per_universe"] = show.bytesPerUniverse;
+    }
+}
+} // namespace
+
+BENCHMARK(BM_UniverseStore)->Name("UniverseStore")->Args({1, 0})->Args({2000, 0})->Args({2000, 1});
+BENCHMARK(BM_UniverseReceive<false>)
+    ->Name("UniverseArtNetReceive")
+    ->Arg(2000)
+    ->Iterations(1)
+    ->UseRealTime();
+BENCHMARK(BM_UniverseReceive<true>)
+    ->Name("UniverseSacnReceive")
+    ->Arg(2000)
+    ->Iterations(1)
+    ->UseRealTime();

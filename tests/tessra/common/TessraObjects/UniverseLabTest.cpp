@@ -1,0 +1,153 @@
+// Universes fed by real peers in the test lab: OLA on host 1 sends Art-Net and sACN universe
+// 1 (sACN at priority 100), our sender on host 3 sends sACN universe 1 at priority 120; the
+// receive threads on host 2 write into real universes found through the universe list.
+#include <chrono>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "Socket/tsACNReceiveThread.h"
+#include "Socket/tsAcnSocket.h"
+#include "Socket/tsArtNetReceiveThread.h"
+#include "Socket/tsArtNetSocket.h"
+#include "Socket/tsReceiverEvents.h"
+#include "TessraObjects/tsUniverseListDirectory.h"
+#include "UniverseTestKit.h"
+#include "support/Lab.h"
+#include "support/TestPaths.h"
+
+namespace
+{
+using namespace universetest;
+using testing_support::Lab;
+
+std::string OlaScript(const std::string& dir, const std::string& levels)
+{
+    std::ostringstream s;
+    s << "C=" << dir << "/ola; mkdir -p $C; "
+      << "for p in dummy espnet ftdidmx gpio karate kinet milinst opendmx openpixelcontrol osc "
+         "pathport renard sandnet shownet spi stageprofi uartdmx usbdmx usbserial; do "
+         "echo 'enabled = false' > $C/ola-$p.conf; done; "
+      << "printf 'enabled = true\\nip = 198.18.0.1\\nalways_broadcast = true\\n' > "
+         "$C/ola-artnet.conf; "
+      << "printf 'enabled = true\\nip = 198.18.0.1\\n' > $C/ola-e131.conf; "
+      << "chown -R olad $C; "
+      << "runuser -u olad -- olad --no-register-with-dns-sd --no-http -c $C >" << dir
+      << "/olad.log 2>&1 & "
+      << "for i in $(seq 50); do ola_dev_info >/dev/null 2>&1 && break; sleep 0.2; done; "
+      << "ola_patch -d 1 -p 0 -u 1; ola_patch -d 2 -p 0 -u 1; "
+      << "while true; do ola_streaming_client -u 1 -d " << levels << "; sleep 0.2; done";
+    return s.str();
+}
+
+class Silent final : public tsReceiverEvents
+{
+public:
+    void RequestUniverse(std::uint32_t, tsUniverseType) override {}
+    void ArtPollReply(const tsArtPollReplyCopy&, std::uint32_t) override {}
+    void ArtRdmPacket(std::uint16_t, std::vector<std::uint8_t>, std::uint32_t) override {}
+    void PsnDatagram(std::vector<std::uint8_t>, std::uint32_t) override {}
+};
+
+class UniverseLab : public UniverseTest
+{
+protected:
+    void SetUp() override
+    {
+        UniverseTest::SetUp();
+        if (!m_lab.Available())
+        {
+            GTEST_SKIP() << m_lab.WhyUnavailable();
+        }
+        if (::system("command -v olad >/dev/null") != 0)
+        {
+            GTEST_SKIP() << "OLA is not installed";
+        }
+        ::chmod(m_dir.Path().c_str(), 0755);
+        gSettings.LogEnable = false;
+    }
+
+    template <typename F> static bool WaitUntil(F&& f, int ms)
+    {
+        for (int i = 0; i < ms / 20 && !f(); ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return f();
+    }
+
+    Lab m_lab{3};
+    testing_support::TempDir m_dir;
+};
+
+TEST_F(UniverseLab, TwoSacnSendersAndArtNetFromOla)
+{
+    gSettings.MaxToleratedSacnPriority = 110;
+    tsUniverse art;
+    art.SetUniverseNumber(1);
+    art.ApplyType();
+    tsUniverse sacn;
+    sacn.SetUniverseType(tsUniverseTypes::Sacn);
+    sacn.SetUniverseNumber(1);
+    sacn.FindProperty("Muliple_SendersExpected Senders")->SetValueFromVariant(long(2));
+    sacn.ApplyType();
+    kbObjectWithPropertiesPool list{&art, &sacn};
+    std::mutex listLock;
+    tsUniverseListDirectory directory(list, [&] { listLock.lock(); }, [&] { listLock.unlock(); });
+
+    tsArtNetSocket artSocket;
+    std::unique_ptr<tsAcnSocket> acn;
+    ASSERT_TRUE(m_lab.RunInHost(2, [&] {
+        ASSERT_TRUE(artSocket.Open());
+        acn = std::make_unique<tsAcnSocket>(std::vector<std::uint32_t>{Lab::Address(2)});
+        ASSERT_TRUE(acn->JoinUniverse(1));
+    }));
+    Silent events;
+    tsArtNetReceiveThread artThread(artSocket, directory, events);
+    tsACNReceiveThread acnThread(*acn, directory, events);
+    ASSERT_TRUE(artThread.Start());
+    ASSERT_TRUE(acnThread.Start());
+
+    m_lab.Spawn(1, OlaScript(m_dir.Path(), "10,20,30,40,255"));
+    m_lab.Spawn(3, testing_support::BinaryDir() +
+                       "/bin/tessra-dmx-sender sacn 0.0.0.0 --universe 1 --priority 120 --fps 20");
+    ASSERT_TRUE(WaitUntil([&] { return sacn.GetSenderCount() == 2 && art.GetSenderCount() == 1; },
+                          20000))
+        << testing_support::ReadFileText(m_dir.Path() + "/olad.log");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    for (int second = 0; second < 2; ++second)
+    {
+        Second(sacn);
+        Second(art);
+    }
+    artThread.Stop();
+    acnThread.Stop();
+
+    const auto active = sacn.GetActiveSender();
+    ASSERT_TRUE(active);
+    EXPECT_EQ(Lab::Address(3), active->address);
+    EXPECT_EQ(120, active->priority);
+    EXPECT_EQ(active->data[0], sacn.GetChannelValue(1)); // the higher priority wins
+    EXPECT_EQ(tsUniverse::StatusNormal, sacn.GetStatus());
+    const std::string text = sacn.GetSenderText().ToStdString();
+    EXPECT_NE(std::string::npos, text.find("198.18.0.1, Priority: 100")) << text;
+    EXPECT_NE(std::string::npos, text.find("198.18.0.3, Priority: 120")) << text;
+    int warnings = 0;
+    for (const std::string& row : LogTexts())
+    {
+        warnings += row == "Warning! sACN Universe Priority 120 is higher than the defined "
+                           "tolerated value."
+                        ? 1
+                        : 0;
+    }
+    EXPECT_EQ(1, warnings);
+
+    EXPECT_EQ(Lab::Address(1), art.GetActiveSender()->address);
+    EXPECT_EQ(10, art.GetDataValue(1));
+    EXPECT_EQ(255, art.GetDataValue(5));
+    EXPECT_EQ(tsUniverse::StatusNormal, art.GetStatus());
+}
+} // namespace
