@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Tessrav4 runs under Xvfb in a private namespace whose only interface is one end of a veth
 # pair (198.18.7.1/24); tshark captures what leaves it. Every broadcast address the program
-# reaches must get one ArtPoll per second, decoded by tshark's Art-Net dissector.
+# reaches must get one ArtPoll (decoded by tshark's Art-Net dissector) and one maker's poll
+# per second.
 #   artpoll_capture.sh BINDIR [SECONDS]
 set -u
 bin=${1:?usage: artpoll_capture.sh BINDIR [SECONDS]}
@@ -58,27 +59,35 @@ stop "$work/tshark.pid" >/dev/null
 wait
 cp "$pcap" "$art/artpoll-capture.pcapng" 2>/dev/null
 
-# One line per ArtPoll: relative time and destination.
+# One line per poll: relative time and destination. The maker's poll is the 10-byte datagram
+# to UDP 6517.
 tshark -r "$pcap" -Y "artnet.header.opcode == 0x2000" -T fields -e frame.time_relative \
-    -e ip.dst >"$work/polls.txt" 2>/dev/null
+    -e ip.dst >"$work/artpoll.txt" 2>/dev/null
+tshark -r "$pcap" -Y "udp.dstport == 6517 && udp.length == 18" -T fields \
+    -e frame.time_relative -e ip.dst >"$work/makerpoll.txt" 2>/dev/null
 malformed=$(tshark -r "$pcap" -Y "_ws.malformed && udp.port == 6454" 2>/dev/null | wc -l)
-echo "captured $(wc -l <"$work/polls.txt") ArtPolls"
-dests=$(awk '{print $2}' "$work/polls.txt" | sort -u)
-[ -n "$dests" ] || { echo "FAIL: no ArtPoll captured"; cat "$work/tessra.log"; exit 1; }
-for d in 198.18.7.255 255.255.255.255; do
-    echo "$dests" | grep -qx "$d" || { echo "FAIL: no ArtPoll to $d"; fail=1; }
-done
-for d in $dests; do
-    # Between the first and the last poll to d: one poll per second, each gap about 1 s.
-    awk -v d="$d" '$2 == d { t[n++] = $1 }
-        END {
-            if (n < 4) { printf "FAIL: %s got only %d polls\n", d, n; exit 1 }
-            span = t[n-1] - t[0]; rate = (n - 1) / span; bad = 0
-            for (i = 1; i < n; i++) { g = t[i] - t[i-1]; if (g < 0.8 || g > 1.2) bad++ }
-            printf "%s: %d polls over %.2f s, %.2f per second, %d gaps outside 0.8-1.2 s\n", d, n, span, rate, bad
-            if (rate < 0.9 || rate > 1.1 || bad > 1) exit 1
-        }' "$work/polls.txt" || fail=1
-done
+check_rate() { # kind file
+    local kind=$1 file=$2 dests d
+    echo "captured $(wc -l <"$file") ${kind}s"
+    dests=$(awk '{print $2}' "$file" | sort -u)
+    [ -n "$dests" ] || { echo "FAIL: no $kind captured"; cat "$work/tessra.log"; fail=1; return; }
+    for d in 198.18.7.255 255.255.255.255; do
+        echo "$dests" | grep -qx "$d" || { echo "FAIL: no $kind to $d"; fail=1; }
+    done
+    for d in $dests; do
+        # Between the first and the last poll to d: one per second, each gap about 1 s.
+        awk -v d="$d" -v kind="$kind" '$2 == d { t[n++] = $1 }
+            END {
+                if (n < 4) { printf "FAIL: %s to %s: only %d\n", kind, d, n; exit 1 }
+                span = t[n-1] - t[0]; rate = (n - 1) / span; bad = 0
+                for (i = 1; i < n; i++) { g = t[i] - t[i-1]; if (g < 0.8 || g > 1.2) bad++ }
+                printf "%s to %s: %d over %.2f s, %.2f per second, %d gaps outside 0.8-1.2 s\n", kind, d, n, span, rate, bad
+                if (rate < 0.9 || rate > 1.1 || bad > 1) exit 1
+            }' "$file" || fail=1
+    done
+}
+check_rate ArtPoll "$work/artpoll.txt"
+check_rate "maker's poll" "$work/makerpoll.txt"
 [ "$malformed" -eq 0 ] || { echo "FAIL: $malformed malformed Art-Net packets"; fail=1; }
 [ $fail -eq 0 ] && echo "PASS"
 exit $fail

@@ -156,6 +156,7 @@ void BM_ShowLoad(benchmark::State& state)
     LargeShow& show = Show();
     double showTime = 0;
     double floorTime = 0;
+    double parseTime = 0;
     for (auto _ : state)
     {
         kbPool loaded;
@@ -163,6 +164,7 @@ void BM_ShowLoad(benchmark::State& state)
         context.pool = &loaded;
         auto t = std::chrono::steady_clock::now();
         const tsShowFile::Opened opened = tsShowFile::Read(show.path);
+        parseTime += Seconds(t);
         loaded.BeginUpdate();
         tsShowFile::LoadSections(*opened.document->GetRoot(), show.sections, context, {});
         loaded.EndUpdate(false);
@@ -178,6 +180,9 @@ void BM_ShowLoad(benchmark::State& state)
     state.counters["show_ms"] = benchmark::Counter(showTime * 1000, benchmark::Counter::kAvgIterations);
     state.counters["wx_ms"] = benchmark::Counter(floorTime * 1000, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = showTime / floorTime;
+    // The part of the load spent in the checked parse; the rest makes the objects.
+    state.counters["parse_ms"] =
+        benchmark::Counter(parseTime * 1000, benchmark::Counter::kAvgIterations);
 }
 } // namespace
 

@@ -182,7 +182,8 @@ tsShowSections::Reader tsShowSections::PoolReader(const wxString& childElement, 
                 continue;
             }
             object->LoadFromXml(child);
-            if (!c.pool->Add(object, false))
+            // A new object cannot be in the pool yet: skip the duplicate scan.
+            if (!c.pool->Add(object, false, true))
             {
                 delete object;
             }
