@@ -7,9 +7,13 @@
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/textctrl.h>
 
 #include "Canvas/kbCanvasButton.h"
+#include "Canvas/kbDrawObjectCircel.h"
+#include "Canvas/kbDrawObjectLine.h"
+#include "Object/kbPool.h"
 #include "Dialog/kbScaleDialog.h"
 #include "CanvasTestKit.h"
 #include "Object/kbUndoController.h"
@@ -811,4 +815,55 @@ TEST_F(BaseCanvasTest, ScaleDialogRoundTripsWithCancel)
     EXPECT_NEAR(m_C->GetX(), 400, 1e-3);
     EXPECT_NEAR(m_C->GetY(), 200, 1e-3);
     dialog->Destroy();
+}
+
+TEST_F(BaseCanvasTest, DrawingObjectHandlesDragOnTheCanvas)
+{
+    kbDrawObject::SetServices(nullptr, &m_Undo);
+    auto circle = std::make_unique<kbDrawObjectCircel>();
+    circle->UpdateShape();
+    circle->SetPosition(-200, 100, false);
+    m_Canvas->AddObject(circle.get());
+    Click(-200, 100);
+    ASSERT_TRUE(circle->IsSelected());
+    const size_t undoBefore = m_Undo.GetUndoCount();
+    // Grab the radius handle at (x + 100, y): the circle drags itself, it does not move.
+    Mouse(wxEVT_LEFT_DOWN, -100, 100, true);
+    Mouse(wxEVT_MOTION, -96, 100, true);
+    Mouse(wxEVT_MOTION, -47, 100, true); // snapped near the grid line at -50
+    Mouse(wxEVT_LEFT_UP, -47, 100);
+    EXPECT_EQ(circle->m_Radius.GetValue(), 150U);
+    EXPECT_EQ(circle->GetX(), -200);
+    EXPECT_FALSE(circle->m_SelfDrag);
+    EXPECT_EQ(m_Undo.GetUndoCount(), undoBefore + 1);
+    m_Undo.Undo();
+    EXPECT_EQ(circle->m_Radius.GetValue(), 100U);
+    // Locked drawing objects cannot be picked.
+    m_Canvas->m_LockDrawObjects = true;
+    EXPECT_EQ(m_Canvas->GetObjectAt(-200, 100), nullptr);
+    m_Canvas->RemoveObject(circle.get());
+    kbDrawObject::SetServices(nullptr, nullptr);
+}
+
+TEST_F(BaseCanvasTest, DuplicateFromTheContextMenu)
+{
+    kbPool pool;
+    kbDrawObject::SetServices(&pool, &m_Undo);
+    auto* line = new kbDrawObjectLine();
+    pool.Add(line, false);
+    m_Canvas->AddObject(line);
+    line->SetSelected(true, true);
+    wxMenu menu;
+    line->AddMenuItems(&menu);
+    ASSERT_NE(menu.FindItem(kbDrawObject::ID_DUPLICATE_DRAW_OBJECT), nullptr);
+    EXPECT_EQ(menu.FindItem(kbDrawObject::ID_DUPLICATE_DRAW_OBJECT)->GetItemLabelText(),
+              "Duplicate");
+    wxCommandEvent command(wxEVT_MENU, kbDrawObject::ID_DUPLICATE_DRAW_OBJECT);
+    line->OnMenuCommand(command, nullptr);
+    EXPECT_EQ(pool.GetCount(), 2U);
+    // The canvas's selection does not keep the original.
+    EXPECT_TRUE(m_Canvas->GetSelectedObjects().empty());
+    m_Canvas->RemoveObject(line);
+    pool.Clear(false, true);
+    kbDrawObject::SetServices(nullptr, nullptr);
 }
