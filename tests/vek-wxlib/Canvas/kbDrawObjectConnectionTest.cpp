@@ -3,6 +3,9 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/graphics.h>
+#include <wx/image.h>
 #include <wx/xml/xml.h>
 
 #include "Object/kbCategoryProperty.h"
@@ -196,4 +199,62 @@ TEST_F(Connections, NeverPickedNorDuplicated)
     EXPECT_EQ(c->Duplicate(), nullptr);
     EXPECT_EQ(m_Pool.GetCount(), before);
     EXPECT_EQ(c->GetTypeName(), "Connection");
+}
+
+namespace
+{
+class ConnectionLines : public testing_support::WxGuiTest
+{
+protected:
+    // Draws the connection on white with canvas (0, 0) at pixel (100, 100); true where the
+    // pixel at canvas (x, y) is dark.
+    static std::vector<bool> DarkAt(kbDrawObjectConnection& c,
+                                    const std::vector<wxRealPoint>& points)
+    {
+        wxBitmap target(500, 500);
+        {
+            wxMemoryDC dc(target);
+            dc.SetBackground(*wxWHITE_BRUSH);
+            dc.Clear();
+            std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+            gc->Translate(100, 100);
+            c.Draw(gc.get(), 1.0F, true);
+        }
+        const wxImage image = target.ConvertToImage();
+        std::vector<bool> dark;
+        for (const wxRealPoint& p : points)
+        {
+            dark.push_back(image.GetRed(static_cast<int>(p.x) + 100, static_cast<int>(p.y) + 100) <
+                           128);
+        }
+        return dark;
+    }
+};
+} // namespace
+
+TEST_F(ConnectionLines, ChainAndStar)
+{
+    kbPool pool;
+    kbUndoController undo;
+    kbDrawObject::SetServices(&pool, &undo);
+    auto* fixture = new Item("Fixture", "ID", "1");
+    auto* node = new Item("Network Item", "IP Address", "2.0.0.1");
+    node->SetPosition(200, 0, false);
+    auto* universe = new Item("Universe", "UniverseID", "1", "0");
+    universe->SetPosition(200, 200, false);
+    for (Item* i : {fixture, node, universe})
+    {
+        pool.Add(i, false);
+    }
+    kbDrawObjectConnection c;
+    c.SetConnectedObjects({fixture, node, universe});
+    // On the first line, on the chain's second line, on the star's second line.
+    const std::vector<wxRealPoint> probes{{100, 0}, {200, 100}, {100, 100}};
+    EXPECT_EQ(DarkAt(c, probes), (std::vector<bool>{true, true, false}));
+    c.m_StartConnection.SetValue(true);
+    EXPECT_EQ(DarkAt(c, probes), (std::vector<bool>{true, false, true}));
+    c.SetConnectedObjects({fixture});
+    EXPECT_EQ(DarkAt(c, probes), (std::vector<bool>{false, false, false}));
+    pool.Clear(false, true);
+    kbDrawObject::SetServices(nullptr, nullptr);
 }
