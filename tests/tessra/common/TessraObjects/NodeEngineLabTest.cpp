@@ -1,0 +1,261 @@
+// The maker's socket and device discovery against peers on another host of a lab network:
+// a scripted switch peer (switch reports in, universe lists out) and OLA's Art-Net node.
+#include <chrono>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include "NodeEngineTestSupport.h"
+#include "Socket/tsArtNetReceiveThread.h"
+#include "Socket/tsArtNetSocket.h"
+#include "Socket/tsReceiverEvents.h"
+#include "Socket/tsVeknetSocket.h"
+#include "TessraObjects/tsNetworkItemLookup.h"
+#include "TessraObjects/tsVEKNodeDispatcher.h"
+#include "support/Lab.h"
+#include "support/TestPaths.h"
+
+using namespace node_engine_test;
+using testing_support::Lab;
+
+namespace
+{
+template <typename F> bool WaitUntil(F&& f, int ms)
+{
+    for (int i = 0; i < ms / 20; ++i)
+    {
+        if (f())
+        {
+            return true;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return f();
+}
+
+// Sends one report of every kind, each from UDP 6517 of an address of its own (as switches
+// have), then records the size and count byte of the first two list packets it hears.
+constexpr const char* SwitchPeer = R"(
+import socket, struct, sys
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.setsockopt(socket.SOL_SOCKET, socket.SO_BROADCAST, 1)
+s.bind(('', 6517))
+kinds = [('SwitchDov', 0x0001, 8), ('SwitchPim', 0x1234, 8), ('SwitchTamo', 0x0002, 8),
+         ('SwitchZelV2', 0x0003, 10), ('SwitchZelV2', 0x0004, 18), ('SwitchZelV2', 0x0005, 0),
+         ('SwitchZel', 0x0006, 8), ('SwitchZel', 0x0007, 10), ('SwitchZel', 0x0008, 18)]
+for i, (tag, ident, ports) in enumerate(kinds):
+    out = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    out.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    out.bind(('198.18.0.%d' % (101 + i), 6517))
+    p = bytearray(64)
+    p[0:8] = bytes([0x00, 0x36, 0x93, 0x16, 0x00, 0x01, 0x00, 0x11])
+    name = ('Peer ' + tag).encode()[:17]
+    p[8:8 + len(name)] = name
+    p[26:26 + len(tag)] = tag.encode()
+    p[41:43] = struct.pack('<H', ident)
+    p[43] = ports
+    out.sendto(bytes(p), (sys.argv[1], 6517))
+s.settimeout(20)
+seen = []
+while len(seen) < 2:
+    d, a = s.recvfrom(2048)
+    if len(d) >= 9 and d[6:8] == bytes([0x00, 0x44]):
+        seen.append('%d:%d' % (len(d), d[8]))
+open(sys.argv[2], 'w').write(','.join(seen))
+)";
+
+class NodeEngineLab : public NodeEngineTestBase
+{
+protected:
+    void SetUp() override
+    {
+        if (!m_lab.Available())
+        {
+            GTEST_SKIP() << m_lab.WhyUnavailable();
+        }
+        NodeEngineTestBase::SetUp();
+        ::chmod(m_dir.Path().c_str(), 0755);
+        localAddresses = {Lab::Address(2)};
+        localMasks = {0xFFFFFF00u};
+    }
+    Lab m_lab{2};
+    testing_support::TempDir m_dir;
+};
+
+TEST_F(NodeEngineLab, ScriptedSwitchPeerIsDiscoveredAndHearsTheUniverseList)
+{
+    tsVeknetSocket socket;
+    ASSERT_TRUE(m_lab.RunInHost(2, [&] { ASSERT_TRUE(socket.Open()); }));
+    tsVeknetSocket::Hooks hooks;
+    hooks.broadcastAddresses = [] { return std::vector<std::string>{"198.18.0.255"}; };
+    socket.SetHooks(hooks);
+    tsVEKNodeDispatcher dispatcher;
+    dispatcher.Attach(&pool);
+    socket.SetRouter(&dispatcher);
+
+    const std::string script = m_dir.Path() + "/peer.py";
+    const std::string result = m_dir.Path() + "/lists.txt";
+    std::ofstream(script) << SwitchPeer;
+    for (int i = 0; i < 9; ++i)
+    {
+        ASSERT_EQ(0, m_lab.Exec(1, "ip addr add 198.18.0." + std::to_string(101 + i) +
+                                       "/24 dev eth0"));
+    }
+    m_lab.Spawn(1, "/usr/bin/python3 " + script + " " + Lab::AddressText(2) + " " + result);
+
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+            socket.ReadPackets();
+            return pool.GetCount() >= 9;
+        },
+        10000))
+        << pool.GetCount() << " items";
+    const std::pair<const char*, unsigned> expected[] = {
+        {"tsVEKSwitchDov", 0},         {"tsVEKSwitchPim", 1234},      {"tsVEKSwitchTamo", 2},
+        {"tsVEKSwitchAsterZelV2", 3},  {"tsVEKSwitchBrynZelV2", 4},   {"tsVEKSwitchBrynZelV2", 5},
+        {"tsVEKSwitchZelCove", 6},     {"tsVEKSwitchAsterZel", 7},    {"tsVEKSwitchBrynZel", 8},
+    };
+    ASSERT_EQ(std::size(expected), pool.GetCount());
+    for (std::size_t i = 0; i < std::size(expected); ++i)
+    {
+        SCOPED_TRACE(expected[i].first);
+        auto* sw = dynamic_cast<tsVEKNode*>(pool.GetObjects()[i]);
+        ASSERT_NE(sw, nullptr);
+        EXPECT_EQ(expected[i].first, sw->GetModelClassName());
+        EXPECT_EQ(expected[i].second, sw->GetId());
+        EXPECT_EQ(tsNetworkItemStatus::Offline, sw->GetStatus());
+        const std::uint32_t peer = Lab::Address(101 + static_cast<int>(i));
+        EXPECT_EQ(peer, sw->GetIpAddress());
+        ASSERT_NE(sw->GetFirstSender(), nullptr);
+        EXPECT_EQ(peer, sw->GetFirstSender()->address);
+        EXPECT_TRUE(sw->GetName().StartsWith("Peer Switch"));
+    }
+
+    std::vector<tsVeknetListRecord> universes;
+    for (int i = 1; i <= 41; ++i)
+    {
+        universes.push_back({"U" + std::to_string(i), 1, 2, 3, static_cast<std::uint16_t>(i)});
+    }
+    EXPECT_TRUE(socket.SendUniverseRecords(universes));
+    ASSERT_TRUE(WaitUntil([&] { return !testing_support::ReadFileText(result).empty(); }, 10000));
+    EXPECT_EQ("972:40,972:1", testing_support::ReadFileText(result));
+    dispatcher.Detach();
+}
+
+// Poll replies from the Art-Net receive thread, queued for the test thread as the main
+// window's event queue would.
+class QueuedReplies : public tsReceiverEvents
+{
+public:
+    void RequestUniverse(std::uint32_t, tsUniverseType) override {}
+    void ArtPollReply(const tsArtPollReplyCopy& reply, std::uint32_t sender) override
+    {
+        std::lock_guard lock(m_mutex);
+        m_replies.push_back({std::vector<std::uint8_t>(reply.bytes.begin(),
+                                                       reply.bytes.begin() +
+                                                           static_cast<std::ptrdiff_t>(reply.length)),
+                             sender});
+    }
+    void ArtRdmPacket(std::uint16_t, std::vector<std::uint8_t>, std::uint32_t) override {}
+    void PsnDatagram(std::vector<std::uint8_t>, std::uint32_t) override {}
+    void Drain()
+    {
+        std::deque<std::pair<std::vector<std::uint8_t>, std::uint32_t>> replies;
+        {
+            std::lock_guard lock(m_mutex);
+            replies.swap(m_replies);
+        }
+        for (const auto& [bytes, sender] : replies)
+        {
+            tsNetworkItemLookup::ProcessArtPollReply(sender, bytes);
+        }
+    }
+
+private:
+    std::mutex m_mutex;
+    std::deque<std::pair<std::vector<std::uint8_t>, std::uint32_t>> m_replies;
+};
+
+struct NoUniverses : tsUniverseDirectory
+{
+    tsDmxUniverseTarget* Find(std::uint32_t, tsUniverseType) override { return nullptr; }
+};
+
+std::string OlaNode(const std::string& dir)
+{
+    std::ostringstream s;
+    s << "C=" << dir << "/ola; mkdir -p $C; "
+      << "for p in dummy e131 espnet ftdidmx gpio karate kinet milinst opendmx openpixelcontrol "
+         "osc pathport renard sandnet shownet spi stageprofi uartdmx usbdmx usbserial; do "
+         "echo 'enabled = false' > $C/ola-$p.conf; done; "
+      << "printf 'enabled = true\\nip = 198.18.0.1\\nshort_name = Lab Node\\n' > "
+         "$C/ola-artnet.conf; "
+      << "chown -R olad $C; "
+      << "exec runuser -u olad -- olad --no-register-with-dns-sd --no-http -c $C >" << dir
+      << "/olad.log 2>&1";
+    return s.str();
+}
+
+TEST_F(NodeEngineLab, OlaArtNetNodeAppearsWithItsNameAndGoesLostWhenItStops)
+{
+    if (::system("command -v olad >/dev/null") != 0)
+    {
+        GTEST_SKIP() << "OLA is not installed";
+    }
+    tsArtNetSocket art;
+    ASSERT_TRUE(m_lab.RunInHost(2, [&] { ASSERT_TRUE(art.Open()); }));
+    NoUniverses universes;
+    QueuedReplies replies;
+    tsArtNetReceiveThread thread(art, universes, replies);
+    ASSERT_TRUE(thread.Start());
+    const pid_t olad = m_lab.Spawn(1, OlaNode(m_dir.Path()));
+
+    // The station's second: poll, take the replies, tick the items.
+    auto second = [&] {
+        art.SendArtPoll({"198.18.0.255"});
+        for (int i = 0; i < 20; ++i)
+        {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            replies.Drain();
+            for (kbObjectWithProperties* object : pool.GetObjects())
+            {
+                object->OnTick(50);
+            }
+        }
+    };
+    // olad needs a moment to start; from its first reply the item must be there within 3 s.
+    tsNetworkItem* item = nullptr;
+    for (int s = 0; s < 20 && item == nullptr; ++s)
+    {
+        second();
+        item = tsNetworkItemLookup::FindByAddress(Lab::Address(1), 0, 0);
+    }
+    ASSERT_NE(item, nullptr) << testing_support::ReadFileText(m_dir.Path() + "/olad.log");
+    EXPECT_EQ("Lab Node", item->GetName());
+    EXPECT_EQ("198.18.0.1", item->GetIpAddressText());
+    EXPECT_FALSE(item->IsVEKNode());
+    for (int s = 0; s < 3 && item->GetStatus() != tsNetworkItemStatus::Online; ++s)
+    {
+        second();
+    }
+    EXPECT_EQ(tsNetworkItemStatus::Online, item->GetStatus());
+    EXPECT_EQ(1u, pool.GetCount());
+
+    Lab::Stop(olad);
+    for (int s = 0; s < 10 && item->GetStatus() != tsNetworkItemStatus::Lost; ++s)
+    {
+        second();
+    }
+    EXPECT_EQ(tsNetworkItemStatus::Lost, item->GetStatus());
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ("Lost", log.back().text);
+    thread.Stop();
+}
+} // namespace
