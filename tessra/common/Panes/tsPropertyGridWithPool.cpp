@@ -70,16 +70,25 @@ void tsPropertyGridWithPool::BeginPoolUpdate()
 void tsPropertyGridWithPool::EndPoolUpdate()
 {
     m_UpdateFrozen = false;
+    // Emptying the grid keeps it among the old objects' listeners: leave those that are not
+    // shown again, or their deletion would reach a grid that no longer knows them.
+    const kbObjectWithPropertiesPool previous = GetShownObjects();
     ClearObjects();
-    if (m_Pool == nullptr)
+    if (m_Pool != nullptr)
     {
-        return;
-    }
-    for (kbObjectWithProperties* object : m_Pool->GetObjects())
-    {
-        if (object != nullptr && object->IsSelected())
+        for (kbObjectWithProperties* object : m_Pool->GetObjects())
         {
-            AddObject(object);
+            if (object != nullptr && object->IsSelected())
+            {
+                AddObject(object);
+            }
+        }
+    }
+    for (kbObjectWithProperties* object : previous)
+    {
+        if (!IsShowing(object))
+        {
+            object->RemoveReference(this);
         }
     }
 }

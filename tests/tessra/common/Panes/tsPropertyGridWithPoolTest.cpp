@@ -139,6 +139,11 @@ TEST_F(PoolGridTest, AnEndWithNothingSelectedLeavesTheGridEmpty)
     Settle();
     EXPECT_TRUE(m_Grid->GetShownObjects().empty());
     EXPECT_EQ(m_Grid->GetPropertyByLabel("Name"), nullptr);
+    // The grid left the object it no longer shows: its deletion reaches nothing stale.
+    m_Grid->Destroy();
+    m_Grid = nullptr;
+    m_Pool.Clear(false, false, false);
+    m_Items.clear();
 }
 
 TEST_F(PoolGridTest, OtherPoolEventsChangeNothing)
