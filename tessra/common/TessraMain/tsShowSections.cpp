@@ -5,7 +5,14 @@
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbObjectXml.h"
 #include "Object/kbPool.h"
+#include "TessraObjects/tsFixture.h"
 #include "TessraObjects/tsFixtureLibrary.h"
+#include "TessraObjects/tsFixtureShowContext.h"
+#include "TessraObjects/tsGroup.h"
+#include "TessraObjects/tsNetworkItem.h"
+#include "TessraObjects/tsNetworkItemLookup.h"
+#include "TessraObjects/tsNetworkItemServices.h"
+#include "TessraObjects/tsUniverse.h"
 
 namespace
 {
@@ -31,6 +38,17 @@ const SectionDefinition kSections[] = {
     {"VLANs", -1, ""},
     {"PSNTrackers", -1, ""},
 };
+// The fixture and group loaders read their pool from the fixtures' context: the section's
+// pool is installed for the one call.
+template <typename Load>
+void WithFixtureContext(kbPool* pool, Load load)
+{
+    tsFixtureContext* previous = &tsFixtureContext::Get();
+    tsFixtureShowContext context(pool);
+    tsFixtureContext::Install(&context);
+    load();
+    tsFixtureContext::Install(previous);
+}
 } // namespace
 
 tsShowSections::tsShowSections()
@@ -72,8 +90,41 @@ tsShowSections tsShowSections::Standard()
     t.SetWriter("Tools", PoolWriter("GenericDescription==Tool"));
     t.SetWriter("Layouts", PoolWriter("GenericDescription==Layout"));
     t.SetWriter("VLANs", PoolWriter("GenericDescription==VLAN"));
-    // TODO: the readers of the pool sections, CurrentLayout and PSNTrackers join here as
-    // their object classes land (each a PoolReader with the class's factory, or its loader).
+    t.SetReader("Universes", [](const wxXmlNode* section, tsShowContext& c) {
+        if (c.pool != nullptr)
+        {
+            tsUniverse::LoadUniverses(section, *c.pool);
+        }
+    });
+    t.SetReader("NetworkItems", [](const wxXmlNode* section, tsShowContext& c) {
+        if (c.pool == nullptr)
+        {
+            return;
+        }
+        kbPool* previous = tsNetworkItem::Services().pool;
+        tsNetworkItem::Services().pool = c.pool;
+        tsNetworkItemLookup::LoadNetworkItems(const_cast<wxXmlNode*>(section), false);
+        tsNetworkItem::Services().pool = previous;
+    });
+    t.SetReader("Fixtures", [](const wxXmlNode* section, tsShowContext& c) {
+        if (c.pool != nullptr)
+        {
+            WithFixtureContext(c.pool, [section] {
+                tsFixture::LoadFixturesFromXml(const_cast<wxXmlNode*>(section));
+            });
+        }
+    });
+    t.SetReader("Groups", [](const wxXmlNode* section, tsShowContext& c) {
+        if (c.pool != nullptr)
+        {
+            WithFixtureContext(c.pool, [section] {
+                tsGroup::LoadGroupsFromXml(const_cast<wxXmlNode*>(section));
+            });
+        }
+    });
+    // TODO: Scenes, DrawObjects, Tools, Layouts, CurrentLayout, VLANs and PSNTrackers get
+    // their readers here as their object classes land (a PoolReader with the class's
+    // factory, or the class's own loader).
     return t;
 }
 

@@ -11,6 +11,9 @@
 #include "ReadOnlyFolder.h"
 #include "ShowTestObject.h"
 #include "support/TestPaths.h"
+#include "TessraObjects/tsGroup.h"
+#include "TessraObjects/tsNetworkItem.h"
+#include "TessraObjects/tsUniverse.h"
 #include "support/WxTest.h"
 
 using namespace testing_support;
@@ -283,4 +286,45 @@ TEST_F(tsShowFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile)
     tsShowContext context;
     EXPECT_FALSE(tsShowFile::Write(*tsShowFile::Build(m_sections, context),
                                    m_dir.File("no/such/folder/x.tsl"), error));
+}
+
+TEST_F(tsShowFileTest, LandedKindsRoundTripThroughTheStandardSections)
+{
+    m_sections = tsShowSections::Standard();
+    for (const auto& [number, type] : {std::pair{7u, 0}, std::pair{3u, 1}})
+    {
+        auto* universe = new tsUniverse();
+        universe->SetUniverseNumber(number);
+        universe->SetUniverseType(type);
+        universe->ApplyType();
+        m_pool.Add(universe, false);
+    }
+    m_pool.Add(new tsNetworkItem(), false);
+    for (unsigned id : {5u, 2u, 9u})
+    {
+        auto* group = new tsGroup();
+        group->SetId(id);
+        m_pool.Add(group, false);
+    }
+    const std::string first = m_dir.File("first.tsl");
+    ASSERT_TRUE(Save(m_pool, first));
+    const tsShowFile::Opened opened = tsShowFile::Read(first);
+    ASSERT_EQ(opened.status, tsShowFile::Status::Ok);
+    tsShowContext context;
+    context.pool = &m_loaded;
+    tsShowFile::LoadSections(*opened.document->GetRoot(), m_sections, context, {});
+    EXPECT_EQ(m_loaded.GetCount(), m_pool.GetCount());
+    const std::string second = m_dir.File("second.tsl");
+    ASSERT_TRUE(Save(m_loaded, second));
+    EXPECT_EQ(ReadFileText(first), ReadFileText(second));
+    // The file holds the groups by ID, so they load in that order.
+    std::vector<wxString> groups;
+    for (kbObjectWithProperties* o : m_loaded.GetObjects())
+    {
+        if (o->GetElementName() == "Group")
+        {
+            groups.push_back(o->GetValueString("GenericGroupID"));
+        }
+    }
+    EXPECT_EQ(groups, (std::vector<wxString>{"2", "5", "9"}));
 }
