@@ -5,6 +5,7 @@
 
 #include <wx/xml/xml.h>
 
+#include "CustomProperties/tsMultiPatchProperty.h"
 #include "Dialog/kbMessageSink.h"
 #include "Object/kbObject.h"
 #include "Object/kbObjectEvents.h"
@@ -467,6 +468,11 @@ void tsUniverse::NotifyPatchChanged()
 kbObjectWithPropertiesPool tsUniverse::GetFixtures() const
 {
     return m_Fixtures != nullptr ? m_Fixtures->GetObjects() : kbObjectWithPropertiesPool();
+}
+
+int tsUniverse::GetNextFreeAddress(const kbObjectWithProperties* fixture) const
+{
+    return tsMultiPatchProperty::GetNextFreeAddress(this, fixture);
 }
 
 const kbObjectWithPropertiesPool* tsUniverse::ShowUniverses()

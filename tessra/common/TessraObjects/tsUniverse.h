@@ -117,6 +117,9 @@ public:
     void NotifyPatchChanged() override;
     /// The fixtures patched into the universe (none for a view universe).
     kbObjectWithPropertiesPool GetFixtures() const;
+    /// One past the last channel another fixture of the pool uses here; 1 when none, -1 when
+    /// that passes 512.
+    int GetNextFreeAddress(const kbObjectWithProperties* fixture) const;
 
     // Finding and creating
     /// The show's universe list (set by the main window), or null.

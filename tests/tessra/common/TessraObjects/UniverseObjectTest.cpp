@@ -336,6 +336,7 @@ TEST_F(UniverseObject, CompareSortsByTypeThenId)
     EXPECT_EQ(0, a2.Compare(&a2b));
     kbObjectWithProperties other;
     EXPECT_EQ(0, a1.Compare(&other));
+    EXPECT_EQ(1, a1.GetNextFreeAddress(&other)); // no fixture patched anywhere
     EXPECT_EQ(0, a1.Compare(nullptr));
 }
 } // namespace
