@@ -128,10 +128,9 @@ template <bool Sacn> void BM_UniverseReceive(benchmark::State& state)
     std::vector<std::uint8_t> levels(512, 0x55);
     for (std::size_t u = 1; u <= n; ++u)
     {
-        packets.push_back(Sacn ? tsSacnCodec::BuildDataPacket(static_cast<std::uint16_t>(u), 100,
-                                                              0, levels)
-                               : tsArtNetCodec::BuildArtDmx(static_cast<std::uint16_t>(u), 0,
-                                                            levels));
+        packets.push_back(
+            Sacn ? tsSacnCodec::BuildDataPacket(static_cast<std::uint16_t>(u), 100, 0, levels)
+                 : tsArtNetCodec::BuildArtDmx(static_cast<std::uint16_t>(u), 0, levels));
     }
     for (auto _ : state)
     {

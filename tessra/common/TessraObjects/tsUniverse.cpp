@@ -137,8 +137,8 @@ void tsUniverse::InitProperties(bool enableLogging, std::uint32_t minimumLogTime
     m_GenericCategory.Init(this, "Generic");
     m_Id.Init(this, "ID", wxString(), kbPROP_COLUMN | kbPROP_DISABLED, 1);
     m_Name.Init(this, "Name", wxString(), kbPROP_COLUMN, "New Universe");
-    m_Type.Init(this, "Universe Type", wxString(), kbPROP_COLUMN | kbPROP_TELL_OWNER,
-                TypeChoices(), tsUniverseTypes::ArtNet);
+    m_Type.Init(this, "Universe Type", wxString(), kbPROP_COLUMN | kbPROP_TELL_OWNER, TypeChoices(),
+                tsUniverseTypes::ArtNet);
     m_Location.Init(this, "Location", wxString(), kbPROP_COLUMN, wxString());
     const std::uint32_t liveText = kbPROP_COLUMN | kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_NO_XML;
     m_Sender.Init(this, "Sender", wxString(), liveText, "-");
@@ -157,9 +157,8 @@ void tsUniverse::InitProperties(bool enableLogging, std::uint32_t minimumLogTime
 
     for (kbProperty* p : std::initializer_list<kbProperty*>{
              &m_GenericCategory, &m_Id, &m_Name, &m_Type, &m_Location, &m_Sender, &m_Info,
-             &m_Description, &m_UniverseColour, &m_PlanCategory, &m_PlanColour,
-             &m_LoggingCategory, &m_LogEnable, &m_LogTime, &m_SendersCategory,
-             &m_ExpectedSenders})
+             &m_Description, &m_UniverseColour, &m_PlanCategory, &m_PlanColour, &m_LoggingCategory,
+             &m_LogEnable, &m_LogTime, &m_SendersCategory, &m_ExpectedSenders})
     {
         AddProperty(p);
         if (p == &m_Id)
@@ -313,11 +312,11 @@ bool tsUniverse::InitFrameRing()
     }
     if (!granted && !g_ringRefusalLogged.exchange(true))
     {
-        Log(wxString::Format("Universe logging of %llu frames (%llu MB) was refused: it exceeds "
-                             "the memory that logging may use. Only the current frame is kept.",
-                             static_cast<unsigned long long>(capacity),
-                             static_cast<unsigned long long>(
-                                 (capacity * sizeof(tsUniverseFrame)) >> 20)),
+        Log(wxString::Format(
+                "Universe logging of %llu frames (%llu MB) was refused: it exceeds "
+                "the memory that logging may use. Only the current frame is kept.",
+                static_cast<unsigned long long>(capacity),
+                static_cast<unsigned long long>((capacity * sizeof(tsUniverseFrame)) >> 20)),
             true);
     }
     return granted;
@@ -355,8 +354,7 @@ void tsUniverse::OnPropertyChanged(const wxString& name)
             Services().network->SendUniverseList();
         }
     }
-    else if (name == "Universe_LoggingEnable Logging" ||
-             name == "Universe_LoggingMinimum Log Time")
+    else if (name == "Universe_LoggingEnable Logging" || name == "Universe_LoggingMinimum Log Time")
     {
         if (!InitFrameRing())
         {
@@ -692,8 +690,7 @@ void tsUniverse::ReceiveVeldcast(std::uint32_t sender, std::span<const std::uint
     ProcessData(values, sender, tsUniverseSender::ArtNetCountdown, 0, -1);
 }
 
-void tsUniverse::ReceiveMaskedData(std::uint32_t sender,
-                                   std::span<const std::uint8_t, 512> values,
+void tsUniverse::ReceiveMaskedData(std::uint32_t sender, std::span<const std::uint8_t, 512> values,
                                    std::span<const std::uint8_t, 64> mask)
 {
     SelectSender(sender);

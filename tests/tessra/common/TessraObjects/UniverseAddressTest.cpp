@@ -27,11 +27,16 @@ TEST_F(UniverseAddress, FormatNameFollowsTypeAndArtNetHex)
         const char* expected;
     };
     const Case cases[] = {
-        {Sacn, 5, false, "5 sACN"},          {Sacn, 5, true, "5 sACN"},
-        {ArtNet, 0, false, "1 Art-Net"},     {ArtNet, 0, true, "0-0 Art-Net"},
-        {ArtNet, 0x12A, true, "2-A Art-Net"}, {ArtNet, 255, false, "256 Art-Net"},
-        {Veldcast, 3, true, "3 Veldcast"},   {Veldcast, -1, false, "-"},
-        {Sacn, -1, true, "-"},               {7, 1, false, "-"},
+        {Sacn, 5, false, "5 sACN"},
+        {Sacn, 5, true, "5 sACN"},
+        {ArtNet, 0, false, "1 Art-Net"},
+        {ArtNet, 0, true, "0-0 Art-Net"},
+        {ArtNet, 0x12A, true, "2-A Art-Net"},
+        {ArtNet, 255, false, "256 Art-Net"},
+        {Veldcast, 3, true, "3 Veldcast"},
+        {Veldcast, -1, false, "-"},
+        {Sacn, -1, true, "-"},
+        {7, 1, false, "-"},
     };
     for (const Case& c : cases)
     {
@@ -99,8 +104,12 @@ TEST_F(UniverseAddress, FormattedNamesParseBackToTheirUniverse)
     for (bool hex : {false, true})
     {
         gSettings.ArtNetHex = hex;
-        for (auto [type, number] : {std::pair{Sacn, 1}, {Sacn, 63999}, {ArtNet, 0}, {ArtNet, 255},
-                                    {Veldcast, 1}, {Veldcast, 128}})
+        for (auto [type, number] : {std::pair{Sacn, 1},
+                                    {Sacn, 63999},
+                                    {ArtNet, 0},
+                                    {ArtNet, 255},
+                                    {Veldcast, 1},
+                                    {Veldcast, 128}})
         {
             const wxString text = tsUniverseAddress::FormatName(type, number);
             SCOPED_TRACE(text.ToStdString());
@@ -161,8 +170,10 @@ TEST_F(UniverseAddress, CodesShortcutsAndPalette)
 
     gSettings.ArtNetHex = false; // shortcuts are hexadecimal whatever the setting
     tsUniverse u;
-    for (auto [type, number, text] : {std::tuple{Sacn, 5u, "s5"}, {ArtNet, 10u, "a0A"},
-                                      {ArtNet, 300u, "a12C"}, {Veldcast, 3u, "n3"}})
+    for (auto [type, number, text] : {std::tuple{Sacn, 5u, "s5"},
+                                      {ArtNet, 10u, "a0A"},
+                                      {ArtNet, 300u, "a12C"},
+                                      {Veldcast, 3u, "n3"}})
     {
         u.SetUniverseType(type);
         u.SetUniverseNumber(number);

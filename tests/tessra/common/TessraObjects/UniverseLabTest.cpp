@@ -96,15 +96,19 @@ TEST_F(UniverseLab, TwoSacnSendersAndArtNetFromOla)
     sacn.ApplyType();
     kbObjectWithPropertiesPool list{&art, &sacn};
     std::mutex listLock;
-    tsUniverseListDirectory directory(list, [&] { listLock.lock(); }, [&] { listLock.unlock(); });
+    tsUniverseListDirectory directory(
+        list, [&] { listLock.lock(); }, [&] { listLock.unlock(); });
 
     tsArtNetSocket artSocket;
     std::unique_ptr<tsAcnSocket> acn;
-    ASSERT_TRUE(m_lab.RunInHost(2, [&] {
-        ASSERT_TRUE(artSocket.Open());
-        acn = std::make_unique<tsAcnSocket>(std::vector<std::uint32_t>{Lab::Address(2)});
-        ASSERT_TRUE(acn->JoinUniverse(1));
-    }));
+    ASSERT_TRUE(m_lab.RunInHost(2,
+                                [&]
+                                {
+                                    ASSERT_TRUE(artSocket.Open());
+                                    acn = std::make_unique<tsAcnSocket>(
+                                        std::vector<std::uint32_t>{Lab::Address(2)});
+                                    ASSERT_TRUE(acn->JoinUniverse(1));
+                                }));
     Silent events;
     tsArtNetReceiveThread artThread(artSocket, directory, events);
     tsACNReceiveThread acnThread(*acn, directory, events);
@@ -114,8 +118,8 @@ TEST_F(UniverseLab, TwoSacnSendersAndArtNetFromOla)
     m_lab.Spawn(1, OlaScript(m_dir.Path(), "10,20,30,40,255"));
     m_lab.Spawn(3, testing_support::BinaryDir() +
                        "/bin/tessra-dmx-sender sacn 0.0.0.0 --universe 1 --priority 120 --fps 20");
-    ASSERT_TRUE(WaitUntil([&] { return sacn.GetSenderCount() == 2 && art.GetSenderCount() == 1; },
-                          20000))
+    ASSERT_TRUE(
+        WaitUntil([&] { return sacn.GetSenderCount() == 2 && art.GetSenderCount() == 1; }, 20000))
         << testing_support::ReadFileText(m_dir.Path() + "/olad.log");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     for (int second = 0; second < 2; ++second)

@@ -113,10 +113,9 @@ TEST_F(UniverseObject, ApplyTypeUsesTheOneRangeRule)
         bool valid;
     };
     const Case cases[] = {
-        {Sacn, 1, true},        {Sacn, 63999, true},   {Sacn, 64000, false}, {Sacn, 0, false},
-        {ArtNet, 0, true},      {ArtNet, 32766, true}, {ArtNet, 32767, false},
-        {Veldcast, 1, true},    {Veldcast, 128, true}, {Veldcast, 0, false},
-        {Veldcast, 129, false}, {5, 1, false},
+        {Sacn, 1, true},       {Sacn, 63999, true},   {Sacn, 64000, false},   {Sacn, 0, false},
+        {ArtNet, 0, true},     {ArtNet, 32766, true}, {ArtNet, 32767, false}, {Veldcast, 1, true},
+        {Veldcast, 128, true}, {Veldcast, 0, false},  {Veldcast, 129, false}, {5, 1, false},
     };
     gSettings.LogEnable = false;
     for (const Case& c : cases)

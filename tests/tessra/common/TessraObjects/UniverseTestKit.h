@@ -72,8 +72,8 @@ protected:
         gSettings.SetDefaults();
         gBroadcastAddresses.Publish({});
         tsUniverseServices services;
-        services.log = [this](const wxString& text, const kbObjectWithProperties* sender,
-                              bool alert)
+        services.log =
+            [this](const wxString& text, const kbObjectWithProperties* sender, bool alert)
         {
             std::lock_guard lock(m_logMutex);
             log.push_back({text.ToStdString(), sender, alert});
