@@ -163,8 +163,8 @@ wxString tsAuiTabArt::CutCaption(const wxString& caption, int maxWidth,
 }
 
 void tsAuiTabArt::DrawTab(wxDC& dc, wxWindow* wnd, const wxAuiNotebookPage& page,
-                          const wxRect& inRect, int closeButtonState, wxRect* outTabRect,
-                          wxRect*, int* xExtent)
+                          const wxRect& inRect, int closeButtonState, wxRect* outTabRect, wxRect*,
+                          int* xExtent)
 {
     const wxString measured = page.caption.empty() ? wxString("Xj") : page.caption;
     dc.SetFont(m_SelectedFont);
@@ -213,9 +213,8 @@ void tsAuiTabArt::DrawTab(wxDC& dc, wxWindow* wnd, const wxAuiNotebookPage& page
     }
     if (!page.caption.empty())
     {
-        const wxString text = CutCaption(page.caption, w - 3, [&dc](const wxString& t) {
-            return dc.GetTextExtent(t).x;
-        });
+        const wxString text = CutCaption(
+            page.caption, w - 3, [&dc](const wxString& t) { return dc.GetTextExtent(t).x; });
         const int x = inRect.x + static_cast<int>((w - 10.0 * gScaleFactor - tw) * 0.5);
         const int y = (d + h) / 2 - th / 2 + 2;
         dc.DrawText(text, x, y);
@@ -227,8 +226,8 @@ void tsAuiTabArt::DrawTab(wxDC& dc, wxWindow* wnd, const wxAuiNotebookPage& page
     dc.DestroyClippingRegion();
 }
 
-void tsAuiTabArt::DrawButton(wxDC&, wxWindow*, const wxRect& inRect, int bitmapId,
-                             int buttonState, int orientation, wxRect* outRect)
+void tsAuiTabArt::DrawButton(wxDC&, wxWindow*, const wxRect& inRect, int bitmapId, int buttonState,
+                             int orientation, wxRect* outRect)
 {
     Glyph glyph = GlyphCount;
     switch (bitmapId)
@@ -316,6 +315,4 @@ int tsAuiTabArt::GetBestTabCtrlSize(wxWindow* wnd, const wxAuiNotebookPageArray&
     return size.y + 3;
 }
 
-void tsAuiTabArt::UpdateColoursFromSystem()
-{
-}
+void tsAuiTabArt::UpdateColoursFromSystem() {}

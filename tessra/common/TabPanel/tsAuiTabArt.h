@@ -19,7 +19,8 @@ public:
 
     wxAuiTabArt* Clone() override;
     void SetFlags(unsigned int flags) override;
-    void SetSizingInfo(const wxSize& tabCtrlSize, size_t tabCount, wxWindow* wnd = nullptr) override;
+    void SetSizingInfo(const wxSize& tabCtrlSize, size_t tabCount,
+                       wxWindow* wnd = nullptr) override;
     void SetNormalFont(const wxFont& font) override;
     void SetSelectedFont(const wxFont& font) override;
     void SetMeasuringFont(const wxFont& font) override;

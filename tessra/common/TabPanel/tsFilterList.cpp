@@ -28,8 +28,8 @@ const tsFilterList::ListKind ListKinds[] = {
      true},
     {"GenericDescription==Group", "tsGroup", tsFilterList::RowImages::None, false, false},
     {"GenericDescription==Layout", "tsLayout", tsFilterList::RowImages::None, false, false},
-    {"GenericDescription==RDM Device", "tsRdmDevice", tsFilterList::RowImages::RdmStatusDots,
-     true, true},
+    {"GenericDescription==RDM Device", "tsRdmDevice", tsFilterList::RowImages::RdmStatusDots, true,
+     true},
     {"GenericDescription==Scene", "tsScene", tsFilterList::RowImages::None, false, false},
     {"GenericDescription==Draw Object", "kbDrawObject", tsFilterList::RowImages::None, false,
      false},
@@ -134,8 +134,8 @@ const tsFilterList::ListKind* tsFilterList::FindListKind(const wxString& filter)
     return nullptr;
 }
 
-tsFilterList* tsFilterList::CreateFromTabInfo(wxWindow* parent, const tsTabInfo& info,
-                                              kbPool* pool, kbPropertyGrid* grid)
+tsFilterList* tsFilterList::CreateFromTabInfo(wxWindow* parent, const tsTabInfo& info, kbPool* pool,
+                                              kbPropertyGrid* grid)
 {
     const ListKind* kind = FindListKind(info.m_Filter);
     if (kind == nullptr)

@@ -13,8 +13,7 @@ tsRendererNative::tsRendererNative()
 }
 
 int tsRendererNative::DrawHeaderButton(wxWindow* win, wxDC& dc, const wxRect& rect, int flags,
-                                       wxHeaderSortIconType sortArrow,
-                                       wxHeaderButtonParams* params)
+                                       wxHeaderSortIconType sortArrow, wxHeaderButtonParams* params)
 {
     dc.SetBrush(wxBrush(wxColour(80, 80, 80)));
     dc.SetPen(wxPen(*wxBLACK, 0));

@@ -13,6 +13,5 @@ public:
     int DrawHeaderButton(wxWindow* win, wxDC& dc, const wxRect& rect, int flags = 0,
                          wxHeaderSortIconType sortArrow = wxHDR_SORT_ICON_NONE,
                          wxHeaderButtonParams* params = nullptr) override;
-    void DrawItemSelectionRect(wxWindow* win, wxDC& dc, const wxRect& rect,
-                               int flags = 0) override;
+    void DrawItemSelectionRect(wxWindow* win, wxDC& dc, const wxRect& rect, int flags = 0) override;
 };

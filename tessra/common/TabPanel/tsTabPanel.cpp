@@ -139,12 +139,14 @@ void tsTabPanel::DestroyLater(wxWindow* page)
     // The page may be the window whose handler asked for the replacement.
     page->Hide();
     wxWeakRef<wxWindow> ref(page);
-    CallAfter([ref] {
-        if (ref)
+    CallAfter(
+        [ref]
         {
-            ref->Destroy();
-        }
-    });
+            if (ref)
+            {
+                ref->Destroy();
+            }
+        });
 }
 
 void tsTabPanel::AddPage(wxWindow* page, const wxString& caption, int index)
@@ -307,11 +309,13 @@ void tsTabPanel::FitTabCaptions()
     auto* measure = new wxStaticText();
     measure->Hide();
     measure->Create(this, wxID_ANY, "Name");
-    const std::vector<wxString> captions = tsTabRules::FitCaptions(
-        names, GetClientSize().x, gScaleFactor, [measure](const wxString& name) {
-            measure->SetLabel(name);
-            return measure->GetBestSize().x;
-        });
+    const std::vector<wxString> captions =
+        tsTabRules::FitCaptions(names, GetClientSize().x, gScaleFactor,
+                                [measure](const wxString& name)
+                                {
+                                    measure->SetLabel(name);
+                                    return measure->GetBestSize().x;
+                                });
     measure->Destroy();
     for (int i = 0; i < count - 1; ++i)
     {
@@ -344,18 +348,20 @@ void tsTabPanel::OnPageChanging(wxAuiNotebookEvent& event)
             strip->ReleaseMouse();
         }
         // After the click's handling, so the wizard does not run inside the strip's handler.
-        CallAfter([this] {
-            const TabWizard& wizard = GetRegistry().wizard;
-            if (!wizard)
+        CallAfter(
+            [this]
             {
-                return;
-            }
-            wxWindow* page = wizard(*this, wxGetTopLevelParent(this));
-            if (page != nullptr)
-            {
-                AddPage(page, wxString(), -1);
-            }
-        });
+                const TabWizard& wizard = GetRegistry().wizard;
+                if (!wizard)
+                {
+                    return;
+                }
+                wxWindow* page = wizard(*this, wxGetTopLevelParent(this));
+                if (page != nullptr)
+                {
+                    AddPage(page, wxString(), -1);
+                }
+            });
         return;
     }
     event.Skip();

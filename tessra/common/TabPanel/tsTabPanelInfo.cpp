@@ -49,8 +49,7 @@ void tsTabPanelInfo::LoadFromXml(const wxXmlNode* element)
         }
         else if (child->GetName() == "Tabs")
         {
-            for (const wxXmlNode* tab = child->GetChildren(); tab != nullptr;
-                 tab = tab->GetNext())
+            for (const wxXmlNode* tab = child->GetChildren(); tab != nullptr; tab = tab->GetNext())
             {
                 if (tab->GetType() != wxXML_ELEMENT_NODE)
                 {

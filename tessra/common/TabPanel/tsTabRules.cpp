@@ -77,8 +77,8 @@ int tsTabRules::CaptionBudget(int clientWidth, float scale, int tabCount)
     return perTab * (tabCount - 1);
 }
 
-std::vector<wxString> tsTabRules::FitCaptions(const std::vector<wxString>& names,
-                                              int clientWidth, float scale,
+std::vector<wxString> tsTabRules::FitCaptions(const std::vector<wxString>& names, int clientWidth,
+                                              float scale,
                                               const std::function<int(const wxString&)>& measure)
 {
     std::vector<wxString> captions = names;
@@ -88,7 +88,8 @@ std::vector<wxString> tsTabRules::FitCaptions(const std::vector<wxString>& names
         return captions;
     }
     const int budget = CaptionBudget(clientWidth, scale, tabCount);
-    const auto used = [&] {
+    const auto used = [&]
+    {
         long sum = 0;
         for (const wxString& caption : captions)
         {

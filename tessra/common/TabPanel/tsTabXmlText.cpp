@@ -66,9 +66,8 @@ namespace tsTabXmlText
 {
 std::int32_t ReadInt32(const wxString& text)
 {
-    return static_cast<std::int32_t>(
-        ReadLeadingInteger(text, std::numeric_limits<std::int32_t>::min(),
-                           std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(ReadLeadingInteger(
+        text, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 std::uint32_t ReadUInt32(const wxString& text)

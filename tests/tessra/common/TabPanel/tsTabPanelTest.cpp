@@ -30,10 +30,7 @@ namespace
 class FakeView : public wxPanel, public tsTabPage
 {
 public:
-    FakeView(wxWindow* parent, const wxString& name) : wxPanel(parent, wxID_ANY)
-    {
-        SetName(name);
-    }
+    FakeView(wxWindow* parent, const wxString& name) : wxPanel(parent, wxID_ANY) { SetName(name); }
     void FillTabInfo(tsTabInfo& info) override { info.m_Url = "filled:" + GetName(); }
     void DetachDocument() override { detached = true; }
     bool detached = false;
@@ -88,8 +85,8 @@ protected:
         wxString text;
         for (size_t i = 0; i < panel.GetPageCount(); ++i)
         {
-            text += (static_cast<int>(i) == panel.GetFlexTab() ? "*" : "") +
-                    panel.GetPageText(i) + "|";
+            text +=
+                (static_cast<int>(i) == panel.GetFlexTab() ? "*" : "") + panel.GetPageText(i) + "|";
         }
         return text;
     }
@@ -111,10 +108,12 @@ protected:
 TEST_F(TabPanelTest, NewPanelHasOnlyThePlusTabAndSelectingItDoesNothing)
 {
     int wizardRuns = 0;
-    tsTabPanel::SetTabWizard([&](tsTabPanel&, wxWindow*) -> wxWindow* {
-        ++wizardRuns;
-        return nullptr;
-    });
+    tsTabPanel::SetTabWizard(
+        [&](tsTabPanel&, wxWindow*) -> wxWindow*
+        {
+            ++wizardRuns;
+            return nullptr;
+        });
     tsTabPanel* panel = MakePanel();
     EXPECT_EQ(panel->GetId(), 6000);
     EXPECT_EQ(panel->GetName(), "1");
@@ -239,9 +238,8 @@ TEST_F(TabPanelTest, ThePlusTabRunsTheWizardAndAddsItsPage)
     tsTabPanel* panel = MakePanel();
     panel->AddPage(new FakeView(panel, "A"), "", -1);
     wxWindow* given = nullptr;
-    tsTabPanel::SetTabWizard([&](tsTabPanel& owner, wxWindow*) -> wxWindow* {
-        return given = new FakeView(&owner, "From Wizard");
-    });
+    tsTabPanel::SetTabWizard([&](tsTabPanel& owner, wxWindow*) -> wxWindow*
+                             { return given = new FakeView(&owner, "From Wizard"); });
     panel->SetSelection(1);
     EXPECT_EQ(panel->GetSelection(), 0) << "the plus tab is never shown";
     PumpEvents(30);
@@ -348,16 +346,18 @@ TEST_F(TabPanelTest, ShiftEnterHandsTheParentADescription)
     ASSERT_NE(list, nullptr);
     tsTabInfo received;
     bool kept = false;
-    panel->Bind(kbEVT_FILTER_ENTER, [&](wxCommandEvent& event) {
-        auto* info = static_cast<tsTabInfo*>(event.GetClientData());
-        ASSERT_NE(info, nullptr);
-        received = *info;
-        if (kept)
-        {
-            delete info;
-            event.SetClientData(nullptr);
-        }
-    });
+    panel->Bind(kbEVT_FILTER_ENTER,
+                [&](wxCommandEvent& event)
+                {
+                    auto* info = static_cast<tsTabInfo*>(event.GetClientData());
+                    ASSERT_NE(info, nullptr);
+                    received = *info;
+                    if (kept)
+                    {
+                        delete info;
+                        event.SetClientData(nullptr);
+                    }
+                });
     wxCommandEvent enter(kbEVT_FILTER_ENTER, wxID_ANY);
     enter.SetString("GenericType==Dimmer");
     list->GetEventHandler()->ProcessEvent(enter);
@@ -374,9 +374,10 @@ TEST_F(TabPanelTest, ShiftEnterHandsTheParentADescription)
 TEST_F(TabPanelTest, ListMenuEntriesFollowTheKindsInTableOrder)
 {
     using Entries = std::vector<std::pair<wxString, int>>;
-    EXPECT_EQ(tsFilterList::MenuEntriesFor("GenericDescription==Universe,GenericDescription==Fixture,"
-                                           "GenericDescription==Network Item"),
-              (Entries{{"Add Network Item", 0}, {"Add Fixture", 2}, {"Add Universe", 1}}));
+    EXPECT_EQ(
+        tsFilterList::MenuEntriesFor("GenericDescription==Universe,GenericDescription==Fixture,"
+                                     "GenericDescription==Network Item"),
+        (Entries{{"Add Network Item", 0}, {"Add Fixture", 2}, {"Add Universe", 1}}));
     EXPECT_EQ(tsFilterList::MenuEntriesFor("GenericDescription==RDM Device"),
               (Entries{{"Full Discovery", 6},
                        {"Full Discovery and Flush", 7},
@@ -446,10 +447,10 @@ TEST_F(TabPanelTest, TabArtSizesAndSelection)
     EXPECT_EQ(art.GetFixedTabWidth(), std::min(wxWindow::FromDIP(220, nullptr),
                                                std::max((1000 - wxWindow::FromDIP(4, nullptr)) / 4,
                                                         wxWindow::FromDIP(100, nullptr))));
-    EXPECT_EQ(art.GetTabSize(dc, m_Frame, "x", wxBitmapBundle(), true,
-                             wxAUI_BUTTON_STATE_HIDDEN, &extent)
-                  .x,
-              art.GetFixedTabWidth());
+    EXPECT_EQ(
+        art.GetTabSize(dc, m_Frame, "x", wxBitmapBundle(), true, wxAUI_BUTTON_STATE_HIDDEN, &extent)
+            .x,
+        art.GetFixedTabWidth());
 
     const auto width = [](const wxString& t) { return static_cast<int>(t.length()) * 10; };
     EXPECT_EQ(tsAuiTabArt::CutCaption("Network Items", 130, width), "Network Items");

@@ -60,7 +60,9 @@ TEST(TabRules, FlexTabPlacement)
         {"a flex tab at the first position is replaced",
          {{"F1", -2, "*F1 +"}, {"F2", -2, "*F2 +"}}},
         {"a normal page goes in front of the flex tab and moves it up",
-         {{"F1", -2, "*F1 +"}, {"A", -1, "A *F1 +"}, {"B", -1, "A B *F1 +"},
+         {{"F1", -2, "*F1 +"},
+          {"A", -1, "A *F1 +"},
+          {"B", -1, "A B *F1 +"},
           {"F2", -2, "A B *F2 +"}}},
         {"the number of tabs counts as -1", {{"A", -1, "A +"}, {"B", 2, "A B +"}}},
         {"an explicit position before the flex tab keeps the flex index on it",
@@ -123,12 +125,18 @@ TEST(TabRules, CaptionsAreShortenedLongestFirst)
         // W = 183: floor(261.4) - 30 = 231, / 2 = 115, - 22 = 93, budget 186 -> fits.
         {"fits", {"Universe 1", "Universe 10"}, 183, {"Universe 1", "Universe 10"}},
         // W = 155: floor(221.4) - 30 = 191, / 2 = 95, - 22 = 73, budget 146 < 147.
-        {"the longer second name goes first", {"Universe 1", "Universe 10"}, 155,
+        {"the longer second name goes first",
+         {"Universe 1", "Universe 10"},
+         155,
          {"Universe 1", "Universe.."}},
         // W = 147: budget 136 < 140; one shortening (63 + 70) fits.
-        {"of equal names the left one goes first", {"Universe 1", "Universe 2"}, 147,
+        {"of equal names the left one goes first",
+         {"Universe 1", "Universe 2"},
+         147,
          {"Univers..", "Universe 2"}},
-        {"a very narrow panel leaves only dots and short names", {"Universe 1", "AB", "Plan"}, 10,
+        {"a very narrow panel leaves only dots and short names",
+         {"Universe 1", "AB", "Plan"},
+         10,
          {"..", "AB", ".."}},
     };
     for (const Case& c : cases)
