@@ -376,3 +376,34 @@ TEST_F(DrawObjectPictures, ImageIsReadOnceAndOnlyFromARegularBmpFile)
     folder.GetPicture();
     EXPECT_LE(folder.GetLoadCount(), 1); // the placeholder at most, and only once
 }
+
+TEST_F(DrawObjects, OnlyShapePropertiesReshapeAfterAGridEdit)
+{
+    kbDrawObjectCircel c;
+    c.UpdateShape();
+    c.m_Radius.SetValue(30);
+    c.OnPropertyChanged("Object_InformationLine Weigth");
+    EXPECT_EQ(c.GetWidth(), 200);
+    c.OnPropertyChanged("Object_InformationRadius");
+    EXPECT_EQ(c.GetWidth(), 60);
+    EXPECT_TRUE(c.m_Radius.HasFlag(kbPROP_TELL_OWNER));
+    EXPECT_FALSE(c.m_LineWeight.HasFlag(kbPROP_TELL_OWNER));
+}
+
+TEST_F(DrawObjectPictures, TextBoxIsItsMeasuredNameAndItsHitBandHalfTheFontSize)
+{
+    kbDrawObjectText t;
+    t.m_Name.SetValue("Front of house");
+    wxBitmap target(600, 200);
+    wxMemoryDC dc(target);
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+    t.Draw(gc.get(), 1.0F, true);
+    ASSERT_GT(t.GetTextWidth(), 50);
+    EXPECT_EQ(t.GetWidth(), static_cast<float>(t.GetTextWidth()));
+    EXPECT_EQ(t.m_Size.GetValue(0), static_cast<float>(t.GetTextWidth()));
+    const double half = std::trunc(t.GetTextWidth() / 2);
+    EXPECT_TRUE(t.HitTest(0, 9.9)); // font size 20: 10 either side of the line
+    EXPECT_FALSE(t.HitTest(0, 10.5));
+    EXPECT_TRUE(t.HitTest(half + 10, 0));
+    EXPECT_FALSE(t.HitTest(half + 11, 0));
+}
