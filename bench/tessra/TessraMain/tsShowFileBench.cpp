@@ -73,10 +73,9 @@ tsShowSections Sections()
     {
         const wxString element = k.element;
         const wxString description = k.description;
-        sections.SetReader(k.section, tsShowSections::PoolReader(
-                                          element, [element, description](const wxXmlNode&) {
-                                              return new Item(element, description, 0);
-                                          }));
+        sections.SetReader(
+            k.section, tsShowSections::PoolReader(element, [element, description](const wxXmlNode&)
+                                                  { return new Item(element, description, 0); }));
     }
     return sections;
 }
@@ -146,8 +145,10 @@ void BM_ShowSave(benchmark::State& state)
         benchmark::DoNotOptimize(floorDocument.Save(floorPath, 2));
         floorTime += Seconds(t);
     }
-    state.counters["show_ms"] = benchmark::Counter(showTime * 1000, benchmark::Counter::kAvgIterations);
-    state.counters["wx_ms"] = benchmark::Counter(floorTime * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["show_ms"] =
+        benchmark::Counter(showTime * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["wx_ms"] =
+        benchmark::Counter(floorTime * 1000, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = showTime / floorTime;
 }
 
@@ -177,8 +178,10 @@ void BM_ShowLoad(benchmark::State& state)
         benchmark::DoNotOptimize(floorDocument.Load(show.path));
         floorTime += Seconds(t);
     }
-    state.counters["show_ms"] = benchmark::Counter(showTime * 1000, benchmark::Counter::kAvgIterations);
-    state.counters["wx_ms"] = benchmark::Counter(floorTime * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["show_ms"] =
+        benchmark::Counter(showTime * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["wx_ms"] =
+        benchmark::Counter(floorTime * 1000, benchmark::Counter::kAvgIterations);
     state.counters["ratio"] = showTime / floorTime;
     // The part of the load spent in the checked parse; the rest makes the objects.
     state.counters["parse_ms"] =

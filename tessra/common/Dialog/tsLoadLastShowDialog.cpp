@@ -27,9 +27,9 @@ tsLoadLastShowDialog::tsLoadLastShowDialog(wxWindow* parent, wxWindowID id, cons
                                       wxDefaultSize, 0, "staticText");
     question->SetForegroundColour(*wxBLACK);
     inner->Add(question, 0, wxALL, scaled(5));
-    m_gauge = new wxGauge(this, GaugeId, CountdownMs, wxDefaultPosition,
-                          wxSize(scaled(400), scaled(20)), wxGA_HORIZONTAL, wxDefaultValidator,
-                          "gauge");
+    m_gauge =
+        new wxGauge(this, GaugeId, CountdownMs, wxDefaultPosition, wxSize(scaled(400), scaled(20)),
+                    wxGA_HORIZONTAL, wxDefaultValidator, "gauge");
     m_gauge->SetValue(CountdownMs);
     inner->Add(m_gauge, 0, wxALL | wxEXPAND, scaled(5));
     inner->Add(CreateStdDialogButtonSizer(wxYES | wxNO), 0, 0, 0);

@@ -38,26 +38,33 @@ std::vector<tsMenuDefinition> MakeMenus()
           {K::RecentFiles, wxID_ANY, "Open Recent", {}, nullptr, nullptr},
           Item(wxID_SAVE, "&Save\tCtrl-s", "Save Tessra file", &F::OnSave),
           Item(wxID_SAVEAS, "Save As\tCtrl-shift-s", "Save Tessra file as", &F::OnSaveAs),
-          Item(wxID_PRINT, "Print\t", "Print the Tessra file"), Separator(),
+          Item(wxID_PRINT, "Print\t", "Print the Tessra file"),
+          Separator(),
           Submenu("Synchronize"),
           Item(6041, "Synchronize .tsl File",
                "Download the tsl file from another computer in the network"),
           Item(6042, "Synchronize Fixture Library",
                "Download the Fixture Library from another computer in the network"),
-          End(), Submenu("Import"),
+          End(),
+          Submenu("Import"),
           Item(6049, "Import .tsl File",
                "Import Universes, Network Items, Fixtures, Groups, Layouts, Tools, Scenes and "
                "Draw Objects"),
-          Item(6044, "Import Patch (csv, xml or mvr)", "Import a Patch file"), End(),
+          Item(6044, "Import Patch (csv, xml or mvr)", "Import a Patch file"),
+          End(),
           Submenu("Export"),
           Item(6043, "Export to csv File\tCtrl-e", "Export Tessra file as a csv-file"),
           Item(6045, "Publish tsl and Fixture Library to zip file",
                "Create a zip from the Tessra file and the Fixture Library"),
-          End(), Separator(), Submenu("Partial Files"),
+          End(),
+          Separator(),
+          Submenu("Partial Files"),
           Item(6046, "Partially Save",
                "Save the configuration of the selected nodes in a partially file"),
-          Item(6047, "Partially Load", "Load the configuration of a partial file"), End(),
-          Separator(), Item(wxID_EXIT, "E&xit\tCtrl-q", "Quit Tessra", &F::OnExit)}});
+          Item(6047, "Partially Load", "Load the configuration of a partial file"),
+          End(),
+          Separator(),
+          Item(wxID_EXIT, "E&xit\tCtrl-q", "Quit Tessra", &F::OnExit)}});
     menus.push_back(
         {"&Edit",
          {Item(6052, "Add &Universe\tCtrl-u", "Add new universe"),
@@ -66,16 +73,22 @@ std::vector<tsMenuDefinition> MakeMenus()
           Item(6053, "Add Tool\tAlt-t", "Add new tool"),
           Item(6054, "Add VLAN\tAlt-v", "Add new VLAN"),
           Item(6055, "Capture Scene\tAlt-s", "Capture new scene"),
-          Item(6056, "Remove Selected Item(s)", "Remove all selected items"), Separator(),
+          Item(6056, "Remove Selected Item(s)", "Remove all selected items"),
+          Separator(),
           Item(6057, "Record &Group\tCtrl-g", "Create a group from the selected fixtures"),
-          Item(6058, "Auto Generate &Groups\tShift-Ctrl-g", "Auto Generate Groups"), Separator(),
+          Item(6058, "Auto Generate &Groups\tShift-Ctrl-g", "Auto Generate Groups"),
+          Separator(),
           {K::Item, 6026, "Update Network Items\tAlt-u", "Update all the modified network items",
            &F::OnUpdateNetworkItems, &F::CanProgramNetworkItems},
-          Separator(), Item(6028, "Highlight\tCtrl-h", "Switch Highlight on/off"), Separator(),
+          Separator(),
+          Item(6028, "Highlight\tCtrl-h", "Switch Highlight on/off"),
+          Separator(),
           Item(wxID_PREFERENCES, "Preferences\tCtrl-,", "Open the preferences dialog",
                &F::OnPreferences),
-          Separator(), Item(6088, "Set Password", "Set a password in the selected network item"),
-          Item(6089, "Scan Network", "Search for unreachable nodes"), Separator(),
+          Separator(),
+          Item(6088, "Set Password", "Set a password in the selected network item"),
+          Item(6089, "Scan Network", "Search for unreachable nodes"),
+          Separator(),
           Item(6090, "Undo\tCtrl-z", "Undo the last changes"),
           Item(6091, "Redo\tCtrl-shift-z", "Redo the last Undo")}});
     menus.push_back(
@@ -90,16 +103,15 @@ std::vector<tsMenuDefinition> MakeMenus()
           Item(6064, "Show Log\tCtrl-shift-l", "Shows the log", &F::OnShowLog),
           Item(6063, "Show Resource Tree\tCtrl-shift-r", "", &F::OnShowResourceTree),
           Item(6065, "Show Chat Panel", "Shows the chat panel", &F::OnShowChatPanel)}});
-    tsMenuDefinition layout{"&Layout",
-                            {Item(6066, "Load Default Layout", "Load the default Layout",
-                                  &F::OnLoadDefaultLayout),
-                             Item(6067, "Save &Layout\tCtrl-l", "Save the current Layout"),
-                             Submenu("Load Layout")}};
+    tsMenuDefinition layout{
+        "&Layout",
+        {Item(6066, "Load Default Layout", "Load the default Layout", &F::OnLoadDefaultLayout),
+         Item(6067, "Save &Layout\tCtrl-l", "Save the current Layout"), Submenu("Load Layout")}};
     for (int n = 0; n <= 9; ++n)
     {
-        layout.entries.push_back({K::Item, 6068 + n, wxString::Format("Load Layout #%d\tCtrl-%d", n, n),
-                                  wxString::Format("Load the Layout with shortcut %d", n), nullptr,
-                                  nullptr});
+        layout.entries.push_back(
+            {K::Item, 6068 + n, wxString::Format("Load Layout #%d\tCtrl-%d", n, n),
+             wxString::Format("Load the Layout with shortcut %d", n), nullptr, nullptr});
     }
     layout.entries.push_back(End());
     layout.entries.push_back(Submenu("Update Layout"));
@@ -132,8 +144,8 @@ std::vector<tsMenuDefinition> MakeMenus()
           Item(6023, "Import GDTF Fixture", "Import a GDTF fixture in the fixture library"),
           Item(6024, "Open Web Remote", "Open a webpage to control Tessra remotely"),
           Item(6025, "Open Web Tools", "Open a webpage to access all the tools")}});
-    menus.push_back({"&Window", {Item(wxID_ZOOM_FIT, "Zoom", "Zoom window to fit Screen",
-                                      &F::OnZoom)}});
+    menus.push_back(
+        {"&Window", {Item(wxID_ZOOM_FIT, "Zoom", "Zoom window to fit Screen", &F::OnZoom)}});
     menus.push_back({"&Help", {Item(wxID_ABOUT, "&About", "")}});
     return menus;
 }

@@ -77,10 +77,14 @@ struct ToolDefinition
 
 // The tool bar's eight tools in bar order.
 const ToolDefinition kTools[] = {
-    {6026, "Program Network Items", false}, {6020, "Detect sACN Universes", true},
-    {6028, "Highlight", true},              {6027, "Enable RDM", true},
-    {6093, "RDM Discovery", false},         {6094, "RDM Additional Discovery", false},
-    {6055, "Capture Scene", true},          {6053, "Add Tool", true},
+    {6026, "Program Network Items", false},
+    {6020, "Detect sACN Universes", true},
+    {6028, "Highlight", true},
+    {6027, "Enable RDM", true},
+    {6093, "RDM Discovery", false},
+    {6094, "RDM Additional Discovery", false},
+    {6055, "Capture Scene", true},
+    {6053, "Add Tool", true},
 };
 
 wxPanel* MakeToolBarStandIn(wxWindow* parent)
@@ -100,9 +104,8 @@ wxPanel* MakeToolBarStandIn(wxWindow* parent)
 }
 } // namespace
 
-tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
-                         const wxPoint& pos, const wxSize& size, long style,
-                         const platform::Clock* clock)
+tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
+                         const wxSize& size, long style, const platform::Clock* clock)
     : wxFrame(parent, id, title, pos, size, style, "frame"),
       m_clock(clock != nullptr ? *clock : platform::SteadyClock::Instance()),
       m_recentFiles(tsCommandTable::RecentFileCount, tsCommandTable::FirstRecentFileId),
@@ -137,15 +140,20 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
 
     // The maker's socket stays blocked until the window is complete.
     const std::vector<std::uint32_t> localAddresses = LocalAddresses();
-    m_network.CreateSockets(localAddresses, [this](int) {
-        // Watcher thread: the datagrams are read on the user-interface thread.
-        CallAfter([this] {
-            if (tsMakerSocket* maker = m_network.Maker())
-            {
-                maker->ReadPackets();
-            }
-        });
-    });
+    m_network.CreateSockets(localAddresses,
+                            [this](int)
+                            {
+                                // Watcher thread: the datagrams are read on the user-interface
+                                // thread.
+                                CallAfter(
+                                    [this]
+                                    {
+                                        if (tsMakerSocket* maker = m_network.Maker())
+                                        {
+                                            maker->ReadPackets();
+                                        }
+                                    });
+                            });
 
     m_configOwner = platform::OpenConfigStore(tsSettings::VendorName, tsSettings::ApplicationName);
     m_config = m_configOwner.get();
@@ -289,9 +297,9 @@ void tsMainFrame::CreatePanes()
     m_toolBar = MakeToolBarStandIn(this);
     m_chatPanel = MakeStandInPane(this, kChatPanelPane, _("Chat"));
     m_chatPanel->SetId(ChatPanelId);
-    auto* tree = new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                wxTR_DEFAULT_STYLE | wxNO_BORDER, wxDefaultValidator,
-                                kResourceTreePane);
+    auto* tree =
+        new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                       wxTR_DEFAULT_STYLE | wxNO_BORDER, wxDefaultValidator, kResourceTreePane);
     SetDarkBackground(tree);
     SetTextForeground(tree);
     const wxTreeItemId root = tree->AddRoot(_("Show"));
@@ -320,9 +328,9 @@ void tsMainFrame::BuildTabPanel()
 
 void tsMainFrame::ApplyDefaultLayout(int mode)
 {
-    const bool useFile = !gSettings.DefaultLayoutLocation.empty() &&
-                         (mode == LayoutCommand ||
-                          (mode == LayoutAutomatic && gSettings.UseDefaultLayout.Get()));
+    const bool useFile =
+        !gSettings.DefaultLayoutLocation.empty() &&
+        (mode == LayoutCommand || (mode == LayoutAutomatic && gSettings.UseDefaultLayout.Get()));
     // TODO: a set default layout file is applied here once the layout objects can read one;
     // until then every mode builds the built-in layout.
     (void)useFile;
@@ -359,9 +367,8 @@ void tsMainFrame::ApplyDefaultLayout(int mode)
     }
     BuildTabPanel();
 
-    const auto scaled = [](int v) {
-        return static_cast<int>(static_cast<float>(v) * gScaleFactor);
-    };
+    const auto scaled = [](int v)
+    { return static_cast<int>(static_cast<float>(v) * gScaleFactor); };
     const wxSize bottom(scaled(80), scaled(80));
     m_aui.AddPane(m_tabPanel,
                   wxAuiPaneInfo().Name("0").CenterPane().PinButton(false).CloseButton(false));
@@ -369,8 +376,9 @@ void tsMainFrame::ApplyDefaultLayout(int mode)
                   wxAuiPaneInfo().Name(kResourceTreePane).Caption(_("Resource Tree")).Left());
     m_aui.AddPane(m_toolBar,
                   wxAuiPaneInfo().Name(kToolBarPane).Caption(_("ToolBar")).Right().Layer(1));
-    m_aui.AddPane(m_propertyGrid,
-                  wxAuiPaneInfo().Name(kPropertyGridPane).Caption(_("Properties")).Right().Layer(1));
+    m_aui.AddPane(
+        m_propertyGrid,
+        wxAuiPaneInfo().Name(kPropertyGridPane).Caption(_("Properties")).Right().Layer(1));
     m_aui.AddPane(m_controlPanel,
                   wxAuiPaneInfo().Name(kControlPanelPane).Caption(_("Control")).Right().Layer(1));
     m_aui.AddPane(m_log, wxAuiPaneInfo()
@@ -493,8 +501,10 @@ void tsMainFrame::ApplyDockArt()
     art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_COLOUR, blue);
     art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_GRADIENT_COLOUR, blue);
     art->SetColour(wxAUI_DOCKART_ACTIVE_CAPTION_TEXT_COLOUR, *wxWHITE);
-    art->SetFont(wxAUI_DOCKART_CAPTION_FONT,
-                 wxFont(wxFontInfo(static_cast<double>(PixelsToPoints(15))).Family(wxFONTFAMILY_SWISS).Bold()));
+    art->SetFont(
+        wxAUI_DOCKART_CAPTION_FONT,
+        wxFont(
+            wxFontInfo(static_cast<double>(PixelsToPoints(15))).Family(wxFONTFAMILY_SWISS).Bold()));
     art->SetMetric(wxAUI_DOCKART_CAPTION_SIZE, static_cast<int>(30 * gScaleFactor));
     m_aui.Update();
 }
@@ -564,10 +574,9 @@ void tsMainFrame::StartPositionTracking(const std::vector<std::uint32_t>& localA
     if (gPSNController == nullptr)
     {
         // The program makes it at start; a window built alone (tests) brings its own.
-        m_psnOwner = std::make_unique<tsPSNController>(
-            [this](std::unique_ptr<tsPSNTracker> tracker) {
-                m_psnTrackers.push_back(std::move(tracker));
-            });
+        m_psnOwner =
+            std::make_unique<tsPSNController>([this](std::unique_ptr<tsPSNTracker> tracker)
+                                              { m_psnTrackers.push_back(std::move(tracker)); });
         gPSNController = m_psnOwner.get();
     }
     if (!gSettings.EnablePSN.Get())
@@ -714,7 +723,8 @@ void tsMainFrame::ClearShow()
     std::printf("All Cleared\n");
 
     // Universes go first, then network items, so nothing is left pointing at a deleted one.
-    const auto removeAll = [](const std::function<bool(kbObjectWithProperties*)>& which) {
+    const auto removeAll = [](const std::function<bool(kbObjectWithProperties*)>& which)
+    {
         gObjectPool->BeginUpdate();
         kbObjectWithPropertiesPool doomed;
         for (kbObjectWithProperties* o : gObjectPool->GetObjects())
@@ -730,9 +740,8 @@ void tsMainFrame::ClearShow()
         }
         gObjectPool->EndUpdate(false);
     };
-    removeAll([](kbObjectWithProperties* o) {
-        return o->GetValueString("GenericDescription") == "Universe";
-    });
+    removeAll([](kbObjectWithProperties* o)
+              { return o->GetValueString("GenericDescription") == "Universe"; });
     removeAll([](kbObjectWithProperties* o) { return o->GetElementName() == "NetworkItem"; });
     removeAll([](kbObjectWithProperties*) { return true; });
     if (gFixtureLibrary != nullptr)
@@ -816,7 +825,8 @@ void tsMainFrame::RefreshRecentMenu()
     wxMenu* file = bar->GetMenu(0);
     for (wxMenuItem* item : file->GetMenuItems())
     {
-        if (item->IsSubMenu() && item->GetSubMenu() == m_recentFiles.GetMenus().GetFirst()->GetData())
+        if (item->IsSubMenu() &&
+            item->GetSubMenu() == m_recentFiles.GetMenus().GetFirst()->GetData())
         {
             item->Enable(m_recentFiles.GetCount() > 0);
         }

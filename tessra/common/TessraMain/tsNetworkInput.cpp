@@ -139,12 +139,11 @@ void tsNetworkInput::Suspend(bool suspend)
 
 void tsNetworkInput::StopThreads()
 {
-    for (tsReceiveThread* t :
-         {static_cast<tsReceiveThread*>(m_artNetThread.get()),
-          static_cast<tsReceiveThread*>(m_ma2Thread.get()),
-          static_cast<tsReceiveThread*>(m_ma3Thread.get()),
-          static_cast<tsReceiveThread*>(m_acnThread.get()),
-          static_cast<tsReceiveThread*>(m_veldcastThread.get())})
+    for (tsReceiveThread* t : {static_cast<tsReceiveThread*>(m_artNetThread.get()),
+                               static_cast<tsReceiveThread*>(m_ma2Thread.get()),
+                               static_cast<tsReceiveThread*>(m_ma3Thread.get()),
+                               static_cast<tsReceiveThread*>(m_acnThread.get()),
+                               static_cast<tsReceiveThread*>(m_veldcastThread.get())})
     {
         if (t != nullptr)
         {

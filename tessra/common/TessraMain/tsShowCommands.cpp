@@ -23,8 +23,8 @@ namespace
 {
 wxString ShowDialog(wxWindow* parent, const tsFileRequest& request)
 {
-    const long style = request.save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT)
-                                    : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    const long style =
+        request.save ? (wxFD_SAVE | wxFD_OVERWRITE_PROMPT) : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
     wxFileDialog dialog(parent, request.message, wxString(), request.defaultFile, request.wildcard,
                         style, wxDefaultPosition, wxDefaultSize, "filedlg");
     return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
@@ -88,8 +88,8 @@ bool tsShowCommands::Save(const wxString& given)
 
 bool tsShowCommands::AskSaveChanges(const wxString& caption)
 {
-    const int answer = kbShowMessage(_("Save Changes?"), caption,
-                                     wxYES_NO | wxCANCEL | wxICON_QUESTION);
+    const int answer =
+        kbShowMessage(_("Save Changes?"), caption, wxYES_NO | wxCANCEL | wxICON_QUESTION);
     if (answer == wxCANCEL)
     {
         return false;
@@ -131,9 +131,8 @@ void tsShowCommands::StartNewShow()
     {
         gObjectPool->GetFilteredObjects(&layouts, "GenericDescription==Layout");
     }
-    const bool keep = !layouts.empty() &&
-                      kbShowMessage(_("Keep Layouts?"), _("Layouts"),
-                                    wxYES_NO | wxICON_QUESTION) == wxYES;
+    const bool keep = !layouts.empty() && kbShowMessage(_("Keep Layouts?"), _("Layouts"),
+                                                        wxYES_NO | wxICON_QUESTION) == wxYES;
     if (keep)
     {
         for (kbObjectWithProperties* layout : layouts)
@@ -176,9 +175,9 @@ bool tsShowCommands::LoadFile(const wxString& path)
     case tsShowFile::Status::NoFile:
         return false;
     case tsShowFile::Status::NotXml:
-        kbShowMessage(wxString::Format(_("%s is not a readable show file.\n%s"), path,
-                                       opened.error),
-                      _("Error"), wxOK | wxICON_ERROR);
+        kbShowMessage(
+            wxString::Format(_("%s is not a readable show file.\n%s"), path, opened.error),
+            _("Error"), wxOK | wxICON_ERROR);
         return false;
     case tsShowFile::Status::WrongRoot:
         kbShowMessage(wxString::Format(_("%s is not a Tessra show file."), path), _("Error"),
@@ -220,9 +219,8 @@ bool tsShowCommands::LoadFile(const wxString& path)
             gObjectPool->BeginUpdate();
         }
         tsShowFile::LoadSections(*opened.document->GetRoot(), m_sections, context,
-                                 [&progress](int value, const wxString& message) {
-                                     progress.SetProgress(value, message);
-                                 });
+                                 [&progress](int value, const wxString& message)
+                                 { progress.SetProgress(value, message); });
         if (gObjectPool != nullptr)
         {
             gObjectPool->EndUpdate(false);
@@ -308,9 +306,9 @@ void tsShowCommands::SaveAs()
 {
     const bool wasRunning = m_frame.PauseMainTimer();
     const wxString current = m_frame.GetShowFilePath();
-    const wxString path = Choose({_("Save file as"),
-                                  current.empty() ? wxString() : wxFileName(current).GetFullName(),
-                                  ShowWildcard, true});
+    const wxString path =
+        Choose({_("Save file as"), current.empty() ? wxString() : wxFileName(current).GetFullName(),
+                ShowWildcard, true});
     if (!path.empty())
     {
         Save(path);

@@ -110,8 +110,8 @@ bool tsShowFile::Write(const wxXmlDocument& document, const wxString& path, wxSt
         wxFileName(folder, "." + target.GetFullName()).GetFullPath());
     if (temporary.empty())
     {
-        error = log.Text().empty() ? wxString::Format(_("Cannot write into %s."), folder)
-                                   : log.Text();
+        error =
+            log.Text().empty() ? wxString::Format(_("Cannot write into %s."), folder) : log.Text();
         return false;
     }
     bool written = false;
@@ -133,7 +133,7 @@ bool tsShowFile::Write(const wxXmlDocument& document, const wxString& path, wxSt
         const mode_t mask = umask(0);
         umask(mask);
         const mode_t mode = stat(path.fn_str(), &old) == 0 ? (old.st_mode & 07777)
-                                                          : static_cast<mode_t>(0666 & ~mask);
+                                                           : static_cast<mode_t>(0666 & ~mask);
         chmod(temporary.fn_str(), mode);
         written = std::rename(temporary.fn_str(), path.fn_str()) == 0;
     }

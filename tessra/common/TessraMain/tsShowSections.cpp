@@ -40,8 +40,7 @@ const SectionDefinition kSections[] = {
 };
 // The fixture and group loaders read their pool from the fixtures' context: the section's
 // pool is installed for the one call.
-template <typename Load>
-void WithFixtureContext(kbPool* pool, Load load)
+template <typename Load> void WithFixtureContext(kbPool* pool, Load load)
 {
     tsFixtureContext* previous = &tsFixtureContext::Get();
     tsFixtureShowContext context(pool);
@@ -69,18 +68,22 @@ tsShowSections tsShowSections::Standard()
     // Every object writes its own element, so the pool sections are complete for any kind.
     t.SetWriter("Universes", PoolWriter("GenericDescription==Universe"));
     t.SetWriter("NetworkItems", PoolTypeWriter("NetworkItem"));
-    t.SetWriter("UsedFixtures", [](wxXmlNode* section, tsShowContext& c) {
-        if (c.library != nullptr)
-        {
-            c.library->SaveUsedFixtures(section);
-        }
-    });
-    t.SetReader("UsedFixtures", [](const wxXmlNode* section, tsShowContext& c) {
-        if (c.library != nullptr)
-        {
-            c.library->LoadUsedFixtures(section);
-        }
-    });
+    t.SetWriter("UsedFixtures",
+                [](wxXmlNode* section, tsShowContext& c)
+                {
+                    if (c.library != nullptr)
+                    {
+                        c.library->SaveUsedFixtures(section);
+                    }
+                });
+    t.SetReader("UsedFixtures",
+                [](const wxXmlNode* section, tsShowContext& c)
+                {
+                    if (c.library != nullptr)
+                    {
+                        c.library->LoadUsedFixtures(section);
+                    }
+                });
     t.SetWriter("Fixtures",
                 SortedPoolWriter("GenericDescription==Fixture", "GenericDescription,GenericID"));
     t.SetWriter("Groups",
@@ -90,38 +93,46 @@ tsShowSections tsShowSections::Standard()
     t.SetWriter("Tools", PoolWriter("GenericDescription==Tool"));
     t.SetWriter("Layouts", PoolWriter("GenericDescription==Layout"));
     t.SetWriter("VLANs", PoolWriter("GenericDescription==VLAN"));
-    t.SetReader("Universes", [](const wxXmlNode* section, tsShowContext& c) {
-        if (c.pool != nullptr)
-        {
-            tsUniverse::LoadUniverses(section, *c.pool);
-        }
-    });
-    t.SetReader("NetworkItems", [](const wxXmlNode* section, tsShowContext& c) {
-        if (c.pool == nullptr)
-        {
-            return;
-        }
-        kbPool* previous = tsNetworkItem::Services().pool;
-        tsNetworkItem::Services().pool = c.pool;
-        tsNetworkItemLookup::LoadNetworkItems(const_cast<wxXmlNode*>(section), false);
-        tsNetworkItem::Services().pool = previous;
-    });
-    t.SetReader("Fixtures", [](const wxXmlNode* section, tsShowContext& c) {
-        if (c.pool != nullptr)
-        {
-            WithFixtureContext(c.pool, [section] {
-                tsFixture::LoadFixturesFromXml(const_cast<wxXmlNode*>(section));
-            });
-        }
-    });
-    t.SetReader("Groups", [](const wxXmlNode* section, tsShowContext& c) {
-        if (c.pool != nullptr)
-        {
-            WithFixtureContext(c.pool, [section] {
-                tsGroup::LoadGroupsFromXml(const_cast<wxXmlNode*>(section));
-            });
-        }
-    });
+    t.SetReader("Universes",
+                [](const wxXmlNode* section, tsShowContext& c)
+                {
+                    if (c.pool != nullptr)
+                    {
+                        tsUniverse::LoadUniverses(section, *c.pool);
+                    }
+                });
+    t.SetReader("NetworkItems",
+                [](const wxXmlNode* section, tsShowContext& c)
+                {
+                    if (c.pool == nullptr)
+                    {
+                        return;
+                    }
+                    kbPool* previous = tsNetworkItem::Services().pool;
+                    tsNetworkItem::Services().pool = c.pool;
+                    tsNetworkItemLookup::LoadNetworkItems(const_cast<wxXmlNode*>(section), false);
+                    tsNetworkItem::Services().pool = previous;
+                });
+    t.SetReader("Fixtures",
+                [](const wxXmlNode* section, tsShowContext& c)
+                {
+                    if (c.pool != nullptr)
+                    {
+                        WithFixtureContext(
+                            c.pool, [section]
+                            { tsFixture::LoadFixturesFromXml(const_cast<wxXmlNode*>(section)); });
+                    }
+                });
+    t.SetReader("Groups",
+                [](const wxXmlNode* section, tsShowContext& c)
+                {
+                    if (c.pool != nullptr)
+                    {
+                        WithFixtureContext(
+                            c.pool, [section]
+                            { tsGroup::LoadGroupsFromXml(const_cast<wxXmlNode*>(section)); });
+                    }
+                });
     // TODO: Scenes, DrawObjects, Tools, Layouts, CurrentLayout, VLANs and PSNTrackers get
     // their readers here as their object classes land (a PoolReader with the class's
     // factory, or the class's own loader).
@@ -176,7 +187,8 @@ bool tsShowSections::SetReader(const wxString& element, Reader reader)
 
 tsShowSections::Writer tsShowSections::PoolWriter(const wxString& filter)
 {
-    return [filter](wxXmlNode* section, tsShowContext& c) {
+    return [filter](wxXmlNode* section, tsShowContext& c)
+    {
         if (c.pool == nullptr)
         {
             return;
@@ -190,7 +202,8 @@ tsShowSections::Writer tsShowSections::PoolWriter(const wxString& filter)
 tsShowSections::Writer tsShowSections::SortedPoolWriter(const wxString& filter,
                                                         const wxString& grouping)
 {
-    return [filter, grouping](wxXmlNode* section, tsShowContext& c) {
+    return [filter, grouping](wxXmlNode* section, tsShowContext& c)
+    {
         if (c.pool == nullptr)
         {
             return;
@@ -203,7 +216,8 @@ tsShowSections::Writer tsShowSections::SortedPoolWriter(const wxString& filter,
 
 tsShowSections::Writer tsShowSections::PoolTypeWriter(const wxString& elementName)
 {
-    return [elementName](wxXmlNode* section, tsShowContext& c) {
+    return [elementName](wxXmlNode* section, tsShowContext& c)
+    {
         if (c.pool == nullptr)
         {
             return;
@@ -216,7 +230,8 @@ tsShowSections::Writer tsShowSections::PoolTypeWriter(const wxString& elementNam
 
 tsShowSections::Reader tsShowSections::PoolReader(const wxString& childElement, Factory factory)
 {
-    return [childElement, factory](const wxXmlNode* section, tsShowContext& c) {
+    return [childElement, factory](const wxXmlNode* section, tsShowContext& c)
+    {
         if (c.pool == nullptr)
         {
             return;

@@ -16,7 +16,7 @@ void tsWxReceiverEvents::RequestUniverse(std::uint32_t number, tsUniverseType ty
 void tsWxReceiverEvents::ArtPollReply(const tsArtPollReplyCopy& reply, std::uint32_t sender)
 {
     wxQueueEvent(&m_target, new tsArtPollReplyEvent(sender, std::span<const std::uint8_t>(
-                                                               reply.bytes.data(), reply.length)));
+                                                                reply.bytes.data(), reply.length)));
 }
 
 void tsWxReceiverEvents::ArtRdmPacket(std::uint16_t, std::vector<std::uint8_t>, std::uint32_t)
@@ -27,12 +27,14 @@ void tsWxReceiverEvents::ArtRdmPacket(std::uint16_t, std::vector<std::uint8_t>, 
 
 void tsWxReceiverEvents::PsnDatagram(std::vector<std::uint8_t> datagram, std::uint32_t)
 {
-    m_target.CallAfter([d = std::move(datagram)] {
-        if (gPSNController != nullptr && !gNetworkInputSuspended)
+    m_target.CallAfter(
+        [d = std::move(datagram)]
         {
-            gPSNController->HandlePacket(d);
-        }
-    });
+            if (gPSNController != nullptr && !gNetworkInputSuspended)
+            {
+                gPSNController->HandlePacket(d);
+            }
+        });
 }
 
 void tsWxReceiverEvents::MA2Packet(std::vector<std::uint8_t>, std::uint32_t)

@@ -41,8 +41,8 @@ TEST_F(tsLoadLastShowDialogTest, AsksForThePathAndStartsFull)
     EXPECT_EQ(m_dialog->GetTitle(), "/shows/gala.tsl");
     EXPECT_EQ(m_dialog->GetReturnCode(), 0);
     EXPECT_EQ(m_dialog->GetRemainingMs(), 7000);
-    auto* question = wxDynamicCast(m_dialog->FindWindowByName("staticText", m_dialog),
-                                   wxStaticText);
+    auto* question =
+        wxDynamicCast(m_dialog->FindWindowByName("staticText", m_dialog), wxStaticText);
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->GetLabel(), "Load /shows/gala.tsl?");
     EXPECT_NE(m_dialog->FindWindow(wxID_YES), nullptr);
@@ -73,8 +73,8 @@ TEST_F(tsLoadLastShowDialogTest, AnAnswerIsNeverChangedLater)
         int button; ///< 0: the close box
         int result;
     };
-    for (const Case c : {Case{"No in the last second", wxID_NO, wxNO},
-                         Case{"Yes", wxID_YES, wxYES}, Case{"close box", 0, wxNO}})
+    for (const Case c : {Case{"No in the last second", wxID_NO, wxNO}, Case{"Yes", wxID_YES, wxYES},
+                         Case{"close box", 0, wxNO}})
     {
         SCOPED_TRACE(c.name);
         Make();

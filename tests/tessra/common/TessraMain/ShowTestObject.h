@@ -48,10 +48,14 @@ struct Kind
 
 // Every section that holds pool objects, with the element and description of its objects.
 inline const Kind kKinds[] = {
-    {"Universes", "Universe", "Universe"},   {"NetworkItems", "NetworkItem", "Network Item"},
-    {"Fixtures", "Fixture", "Fixture"},       {"Groups", "Group", "Group"},
-    {"Scenes", "Scene", "Scene"},             {"DrawObjects", "DrawObject", "Draw Object"},
-    {"Tools", "Tool", "Tool"},                {"Layouts", "Layout", "Layout"},
+    {"Universes", "Universe", "Universe"},
+    {"NetworkItems", "NetworkItem", "Network Item"},
+    {"Fixtures", "Fixture", "Fixture"},
+    {"Groups", "Group", "Group"},
+    {"Scenes", "Scene", "Scene"},
+    {"DrawObjects", "DrawObject", "Draw Object"},
+    {"Tools", "Tool", "Tool"},
+    {"Layouts", "Layout", "Layout"},
     {"VLANs", "VLAN", "VLAN"},
 };
 
@@ -63,10 +67,9 @@ inline tsShowSections Sections()
     {
         const wxString element = k.element;
         const wxString description = k.description;
-        sections.SetReader(k.section, tsShowSections::PoolReader(
-                                          element, [element, description](const wxXmlNode&) {
-                                              return new Object(element, description);
-                                          }));
+        sections.SetReader(
+            k.section, tsShowSections::PoolReader(element, [element, description](const wxXmlNode&)
+                                                  { return new Object(element, description); }));
     }
     return sections;
 }

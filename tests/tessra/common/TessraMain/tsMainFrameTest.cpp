@@ -44,8 +44,8 @@ protected:
     }
     void Build()
     {
-        m_frame = new tsMainFrame(nullptr, wxID_ANY, "Tessra v4", wxDefaultPosition,
-                                  wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER, &m_clock);
+        m_frame = new tsMainFrame(nullptr, wxID_ANY, "Tessra v4", wxDefaultPosition, wxDefaultSize,
+                                  wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER, &m_clock);
     }
     void Tick(int ticks)
     {
@@ -97,7 +97,8 @@ TEST_F(tsMainFrameTest, StartsWithTitleMenusPanesAndTimer)
 
     wxMenuBar* bar = m_frame->GetMenuBar();
     ASSERT_NE(bar, nullptr);
-    const char* titles[] = {"&File", "&Edit", "&View", "&Layout", "&RDM", "&Utilities", "&Window", "&Help"};
+    const char* titles[] = {"&File", "&Edit",      "&View",   "&Layout",
+                            "&RDM",  "&Utilities", "&Window", "&Help"};
     ASSERT_EQ(bar->GetMenuCount(), 8u);
     for (size_t i = 0; i < 8; ++i)
     {

@@ -51,19 +51,21 @@ protected:
     }
     void Build()
     {
-        m_frame = new tsMainFrame(nullptr, wxID_ANY, "Tessra v4", wxDefaultPosition,
-                                  wxDefaultSize, wxDEFAULT_FRAME_STYLE, &m_clock);
+        m_frame = new tsMainFrame(nullptr, wxID_ANY, "Tessra v4", wxDefaultPosition, wxDefaultSize,
+                                  wxDEFAULT_FRAME_STYLE, &m_clock);
         Commands().Sections() = showtest::Sections();
-        Commands().SetFileChooser([this](const tsFileRequest& request) {
-            m_requests.push_back(request);
-            if (m_choices.empty())
+        Commands().SetFileChooser(
+            [this](const tsFileRequest& request)
             {
-                return wxString();
-            }
-            const wxString next = m_choices.front();
-            m_choices.erase(m_choices.begin());
-            return next;
-        });
+                m_requests.push_back(request);
+                if (m_choices.empty())
+                {
+                    return wxString();
+                }
+                const wxString next = m_choices.front();
+                m_choices.erase(m_choices.begin());
+                return next;
+            });
     }
     tsShowCommands& Commands() { return m_frame->GetShowCommands(); }
     Object* Add(const char* element, const char* description, int id = 0)
@@ -244,9 +246,8 @@ TEST_F(tsShowCommandsTest, NewKeepsTheLayoutsWhenAsked)
 
     int added = 0;
     wxEvtHandler listener;
-    listener.Bind(kbEVT_POOL_CHANGED, [&added](wxCommandEvent& e) {
-        added += e.GetInt() == kbPOOL_OBJECT_ADDED ? 1 : 0;
-    });
+    listener.Bind(kbEVT_POOL_CHANGED, [&added](wxCommandEvent& e)
+                  { added += e.GetInt() == kbPOOL_OBJECT_ADDED ? 1 : 0; });
     gObjectPool->AddReference(&listener);
     m_sink.Answer(wxNO);  // Save Changes?
     m_sink.Answer(wxYES); // Keep Layouts?
@@ -470,8 +471,9 @@ TEST(tsDefaultLayout, PerspectiveIsScaled)
     EXPECT_NE(one.Find("bestw=150;besth=50;minw=150;minh=50;"), wxNOT_FOUND);
     EXPECT_TRUE(one.EndsWith("dock_size(5,0,0)=152|dock_size(2,1,0)=400|dock_size(3,0,0)=99|"));
     const wxString big = tsDefaultLayout::Perspective(1.5f);
-    EXPECT_NE(big.Find("name=0;caption=;state=2044;dir=5;layer=0;row=0;pos=0;prop=100000;bestw=225;"),
-              wxNOT_FOUND);
+    EXPECT_NE(
+        big.Find("name=0;caption=;state=2044;dir=5;layer=0;row=0;pos=0;prop=100000;bestw=225;"),
+        wxNOT_FOUND);
     EXPECT_NE(big.Find("name=ToolBar;caption=ToolBar;state=2099196;dir=2;layer=1;row=0;pos=0;"
                        "prop=70883;bestw=105;besth=120;minw=22;"),
               wxNOT_FOUND);

@@ -21,9 +21,9 @@ using showtest::Object;
 
 namespace
 {
-const char* const kSectionOrder[] = {"Universes", "NetworkItems", "UsedFixtures", "Fixtures",
-                                     "Groups",    "Scenes",       "DrawObjects",  "Tools",
-                                     "Layouts",   "CurrentLayout", "VLANs",       "PSNTrackers"};
+const char* const kSectionOrder[] = {"Universes", "NetworkItems",  "UsedFixtures", "Fixtures",
+                                     "Groups",    "Scenes",        "DrawObjects",  "Tools",
+                                     "Layouts",   "CurrentLayout", "VLANs",        "PSNTrackers"};
 
 class tsShowFileTest : public ::testing::Test
 {
