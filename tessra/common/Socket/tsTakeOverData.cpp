@@ -11,8 +11,7 @@ constexpr int MergeOrder[4] = {tsTakeOverData::Control, tsTakeOverData::Primary,
 
 void tsTakeOverData::SetSourceValue(int channel, int value, int source)
 {
-    if (channel < 0 || channel >= Channels || source < 0 || source > 3 || value < -1 ||
-        value > 255)
+    if (channel < 0 || channel >= Channels || source < 0 || source > 3 || value < -1 || value > 255)
     {
         return;
     }

@@ -82,29 +82,31 @@ void tsVEKNetTakeOverThread::Tick()
         m_elapsed = 0;
     }
     const int step = m_step;
-    const bool walked = m_devices.ForEachTakeOverDevice([&](tsTakeOverDevice& device) {
-        if (!device.IsTakeOverOnline() ||
-            device.TakeOverPortCount() <= static_cast<std::size_t>(step))
+    const bool walked = m_devices.ForEachTakeOverDevice(
+        [&](tsTakeOverDevice& device)
         {
-            return;
-        }
-        const std::size_t units = device.TakeOverSlaveUnitCount();
-        if (units > 0)
-        {
-            for (std::size_t i = 0; i < units; ++i)
+            if (!device.IsTakeOverOnline() ||
+                device.TakeOverPortCount() <= static_cast<std::size_t>(step))
             {
-                if (tsTakeOverPort* port =
-                        device.TakeOverSlaveUnitPort(i, static_cast<std::size_t>(step)))
+                return;
+            }
+            const std::size_t units = device.TakeOverSlaveUnitCount();
+            if (units > 0)
+            {
+                for (std::size_t i = 0; i < units; ++i)
                 {
-                    ServicePort(device, *port, step + 16 * static_cast<int>(i + 1));
+                    if (tsTakeOverPort* port =
+                            device.TakeOverSlaveUnitPort(i, static_cast<std::size_t>(step)))
+                    {
+                        ServicePort(device, *port, step + 16 * static_cast<int>(i + 1));
+                    }
                 }
             }
-        }
-        else if (tsTakeOverPort* port = device.TakeOverPortAt(static_cast<std::size_t>(step)))
-        {
-            ServicePort(device, *port, step);
-        }
-    });
+            else if (tsTakeOverPort* port = device.TakeOverPortAt(static_cast<std::size_t>(step)))
+            {
+                ServicePort(device, *port, step);
+            }
+        });
     if (!walked)
     {
         return; // the list was busy: this tick does nothing, as if it had not happened

@@ -37,8 +37,7 @@ void PutU16BE(std::span<std::uint8_t> p, std::size_t at, std::uint16_t v)
 }
 
 // The bytes of [begin, end) that the datagram holds, cut at the first NUL.
-std::string_view FieldToNul(std::span<const std::uint8_t> data, std::size_t begin,
-                            std::size_t end)
+std::string_view FieldToNul(std::span<const std::uint8_t> data, std::size_t begin, std::size_t end)
 {
     if (begin >= data.size())
     {
@@ -57,8 +56,7 @@ void CopyInto(std::span<std::uint8_t> p, std::size_t at, std::string_view bytes)
 }
 } // namespace
 
-tsVeknetError tsVeknetCodec::ParseHeader(std::span<const std::uint8_t> data,
-                                         std::uint16_t& opcode)
+tsVeknetError tsVeknetCodec::ParseHeader(std::span<const std::uint8_t> data, std::uint16_t& opcode)
 {
     if (data.size() < HeaderSize)
     {
@@ -238,8 +236,8 @@ std::vector<std::uint8_t> tsVeknetCodec::BuildChatTyping(bool typing, const std:
     return p;
 }
 
-std::vector<std::vector<std::uint8_t>> tsVeknetCodec::BuildListPackets(
-    std::uint16_t opcode, std::span<const tsVeknetListRecord> records)
+std::vector<std::vector<std::uint8_t>>
+tsVeknetCodec::BuildListPackets(std::uint16_t opcode, std::span<const tsVeknetListRecord> records)
 {
     std::vector<std::vector<std::uint8_t>> packets;
     if (records.empty())
@@ -285,7 +283,8 @@ std::vector<std::uint8_t> tsVeknetCodec::BuildTakeOver(std::uint8_t portNumber,
     PutU16BE(p, TakeOverValueOffset, TakeOverValue);
     std::copy(values.begin(), values.end(),
               p.begin() + static_cast<std::ptrdiff_t>(TakeOverValuesOffset));
-    std::copy(mask.begin(), mask.end(), p.begin() + static_cast<std::ptrdiff_t>(TakeOverMaskOffset));
+    std::copy(mask.begin(), mask.end(),
+              p.begin() + static_cast<std::ptrdiff_t>(TakeOverMaskOffset));
     return p;
 }
 

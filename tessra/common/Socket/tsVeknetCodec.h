@@ -97,15 +97,14 @@ public:
     static std::vector<std::uint8_t> BuildChatCall();
     /// Text cut to 256 characters and to the 256-byte field (whole characters), the user's
     /// name to 20 characters and 20 bytes.
-    static std::vector<std::uint8_t> BuildChatMessage(const std::string& utf8Text,
-                                                      std::uint8_t number,
-                                                      const std::string& utf8User);
+    static std::vector<std::uint8_t>
+    BuildChatMessage(const std::string& utf8Text, std::uint8_t number, const std::string& utf8User);
     static std::vector<std::uint8_t> BuildChatTyping(bool typing, const std::string& utf8User);
     /// The list packets (opcode 0x43 or 0x44) for these records: 40 records a packet, then a
     /// last packet with the rest (count 0 when the number is a multiple of 40); none for no
     /// records. Records after the count keep what the previous packet held there.
-    static std::vector<std::vector<std::uint8_t>> BuildListPackets(
-        std::uint16_t opcode, std::span<const tsVeknetListRecord> records);
+    static std::vector<std::vector<std::uint8_t>>
+    BuildListPackets(std::uint16_t opcode, std::span<const tsVeknetListRecord> records);
 
     /// The 588-byte take-over packet: port number at 8, 5000 at 10, values at 12, mask at 524.
     static std::vector<std::uint8_t> BuildTakeOver(std::uint8_t portNumber,
@@ -115,6 +114,5 @@ public:
     static std::vector<std::uint8_t> BuildOutputRequest(std::uint8_t portNumber);
 
     /// Cuts UTF-8 text to at most maxChars characters and maxBytes bytes, on character bounds.
-    static std::string CutUtf8(const std::string& text, std::size_t maxChars,
-                               std::size_t maxBytes);
+    static std::string CutUtf8(const std::string& text, std::size_t maxChars, std::size_t maxBytes);
 };

@@ -17,8 +17,7 @@ constexpr std::uint32_t LocalHost = 0x7F000001u;
 
 tsVeknetSocket::tsVeknetSocket(Notify notify) : tsBaseSocket(std::move(notify), Id) {}
 
-tsVeknetSocket::tsVeknetSocket(std::unique_ptr<platform::DatagramSocket> transport,
-                               Notify notify)
+tsVeknetSocket::tsVeknetSocket(std::unique_ptr<platform::DatagramSocket> transport, Notify notify)
     : tsBaseSocket(std::move(transport), std::move(notify), Id)
 {
 }
@@ -205,7 +204,8 @@ void tsVeknetSocket::HandleDatagram(std::span<const std::uint8_t> packet, std::u
     case tsVeknetCodec::OpUniverseListRequest:
         SendUniverseList();
         return;
-    case tsVeknetCodec::OpChatMessage: {
+    case tsVeknetCodec::OpChatMessage:
+    {
         tsVeknetChatMessage message;
         if (tsVeknetCodec::ParseChatMessage(packet, message) != tsVeknetError::None)
         {

@@ -153,8 +153,7 @@ tsNetworkItem* tsNetworkItemLookup::ProcessArtPollReply(std::uint32_t sender,
         {
             if (deviceId != 0)
             {
-                if (static_cast<long>(item->GetId()) == deviceId &&
-                    item->GetOemCode() == r.oemCode)
+                if (static_cast<long>(item->GetId()) == deviceId && item->GetOemCode() == r.oemCode)
                 {
                     match = item;
                     break;
@@ -285,8 +284,8 @@ void tsNetworkItemLookup::LoadNetworkItems(wxXmlNode* section, bool partial)
         {
             classGeneration = node->GetValueText("Node_InformationNode Generation").empty()
                                   ? 0u
-                                  : static_cast<unsigned>(
-                                        wxAtoi(node->GetValueText("Node_InformationNode Generation")));
+                                  : static_cast<unsigned>(wxAtoi(
+                                        node->GetValueText("Node_InformationNode Generation")));
         }
         item->LoadFromXml(child);
         item->SetStatus(tsNetworkItemStatus::LoadedFromFile);

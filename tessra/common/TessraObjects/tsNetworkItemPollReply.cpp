@@ -24,8 +24,7 @@ std::string Field(std::span<const std::uint8_t> reply, std::size_t at, std::size
 }
 } // namespace
 
-bool tsNetworkItemPollReply::Parse(std::span<const std::uint8_t> reply,
-                                   tsNetworkItemPollReply& out)
+bool tsNetworkItemPollReply::Parse(std::span<const std::uint8_t> reply, tsNetworkItemPollReply& out)
 {
     if (reply.size() < MinSize)
     {

@@ -15,15 +15,14 @@ struct tsNodeModelInfo
     int generation;         ///< 1, 2 or 3: the generation base
     tsVEKNodeFamily family;
     int oemCode;
-    int deviceType; ///< 0: none
-    int ports;      ///< DMX ports (0 until the model defines them)
+    int deviceType;    ///< 0: none
+    int ports;         ///< DMX ports (0 until the model defines them)
     int reportedPorts; ///< a gigabit switch's own port count
     bool idHidden;
     int presetMask; ///< -1: as the generation base sets it
 };
 
-template <class Base>
-class tsNodeModelShell : public Base
+template <class Base> class tsNodeModelShell : public Base
 {
 public:
     explicit tsNodeModelShell(const tsNodeModelInfo& info) : m_Info(info)

@@ -13,8 +13,8 @@ std::size_t tsUpdatePropList::CountFor(const tsVEKNode* device) const
 
 bool tsUpdatePropList::Contains(const tsVEKNode* device, const wxString& key) const
 {
-    return std::any_of(m_Entries.begin(), m_Entries.end(), [&](const tsUpdateProp& e)
-                       { return e.device == device && e.key == key; });
+    return std::any_of(m_Entries.begin(), m_Entries.end(),
+                       [&](const tsUpdateProp& e) { return e.device == device && e.key == key; });
 }
 
 void tsUpdatePropList::RemoveDevice(const tsVEKNode* device)

@@ -132,9 +132,8 @@ void tsVEKNode::OnTick(long elapsedMs)
             port->Tick(elapsedMs);
         }
     }
-    m_RdmDiscoveryTimerMs = m_RdmDiscoveryTimerMs >= 30000
-                                ? 0
-                                : m_RdmDiscoveryTimerMs + static_cast<int>(elapsedMs);
+    m_RdmDiscoveryTimerMs =
+        m_RdmDiscoveryTimerMs >= 30000 ? 0 : m_RdmDiscoveryTimerMs + static_cast<int>(elapsedMs);
     if (m_RdmCycleMs > 0)
     {
         m_RdmCycleMs -= static_cast<int>(elapsedMs);
@@ -636,9 +635,9 @@ wxString tsVEKNode::TakeNextQueuedProperty()
 void tsVEKNode::RemoveFromUpdateList(const wxString& key)
 {
     const bool global = IsGlobalSetting(key);
-    std::erase_if(gUpdatePropList.Entries(), [&](const tsUpdateProp& e) {
-        return e.device == this && (e.key == key || (global && IsGlobalSetting(e.key)));
-    });
+    std::erase_if(
+        gUpdatePropList.Entries(), [&](const tsUpdateProp& e)
+        { return e.device == this && (e.key == key || (global && IsGlobalSetting(e.key))); });
 }
 
 void tsVEKNode::CollectQueuedProperties(std::vector<kbProperty*>& list)

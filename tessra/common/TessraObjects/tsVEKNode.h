@@ -111,8 +111,7 @@ public:
     virtual void StartReadConfig();
     virtual void StartVerifyConfig();
     virtual void StartWriteConfig(bool queueAll);
-    virtual void StartPasswordProgramming(const wxString& oldPassword,
-                                          const wxString& newPassword);
+    virtual void StartPasswordProgramming(const wxString& oldPassword, const wxString& newPassword);
     virtual void EndOperation(bool ok, int value);
     virtual void OnReadComplete();
     virtual void OnWriteComplete();

@@ -152,8 +152,7 @@ void tsVEKNodeDispatcher::RoutePacket(std::span<const std::uint8_t> packet, std:
     p.opcode = opcode;
     p.sender = sender;
     p.isReport = opcode == tsVeknetCodec::OpSwitchReport;
-    if (p.isReport &&
-        tsVeknetCodec::ParseSwitchReport(packet, p.report) != tsVeknetError::None)
+    if (p.isReport && tsVeknetCodec::ParseSwitchReport(packet, p.report) != tsVeknetError::None)
     {
         return; // too short for the fields a report must carry
     }
@@ -179,8 +178,8 @@ void tsVEKNodeDispatcher::RoutePacket(std::span<const std::uint8_t> packet, std:
         {
             add = true;
         }
-        else if (address != sender && p.isReport && reportId != 0 && sameId &&
-                 tag != "SwitchDov" && tag != "SwitchTamo")
+        else if (address != sender && p.isReport && reportId != 0 && sameId && tag != "SwitchDov" &&
+                 tag != "SwitchTamo")
         {
             if (tag == "SwitchZel" && IsV3(item))
             {
@@ -201,8 +200,8 @@ void tsVEKNodeDispatcher::RoutePacket(std::span<const std::uint8_t> packet, std:
     if (candidates.size() == 1)
     {
         tsNetworkItem* only = candidates.front();
-        target = IsV2(only) ? ResolveSwitchItem(static_cast<tsVEKNode*>(only), p, &candidates)
-                            : only;
+        target =
+            IsV2(only) ? ResolveSwitchItem(static_cast<tsVEKNode*>(only), p, &candidates) : only;
     }
     else
     {

@@ -32,8 +32,8 @@ tsVEKNodeV3::tsVEKNodeV3()
     m_PortPresetMask = 0x3F;
     m_HasPortStatusReport = true;
     m_RdmCapable = true;
-    m_BacklightIntensity.Init(this, _("Backlight Intensity"), wxString(), 0x200,
-                              IntensityChoices(), 1);
+    m_BacklightIntensity.Init(this, _("Backlight Intensity"), wxString(), 0x200, IntensityChoices(),
+                              1);
     m_BacklightIntensity.SetRange(1, 5);
     InsertPropertyInCategory(&m_BacklightIntensity, _("Node Information"));
     m_LedsIntensity.Init(this, _("LEDs Intensity"), wxString(), 0x200, IntensityChoices(), 1);

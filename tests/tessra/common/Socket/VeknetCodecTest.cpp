@@ -86,8 +86,7 @@ TEST(VeknetCodec, SwitchReportFieldsAndEveryPrefix)
     }
     const auto exact = SwitchReport("A", "SwitchPim", 1, 8, tsVeknetCodec::SwitchReportMinSize);
     EXPECT_EQ(tsVeknetError::None, tsVeknetCodec::ParseSwitchReport(exact, r));
-    EXPECT_EQ(tsVeknetError::WrongOpcode,
-              tsVeknetCodec::ParseSwitchReport(Header(0x12, 64), r));
+    EXPECT_EQ(tsVeknetError::WrongOpcode, tsVeknetCodec::ParseSwitchReport(Header(0x12, 64), r));
 }
 
 TEST(VeknetCodec, SwitchReportNamesStayInsideTheirFields)

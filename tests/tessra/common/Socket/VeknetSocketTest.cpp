@@ -49,7 +49,8 @@ protected:
         };
         hooks.universes = [this] { return m_universes; };
         hooks.userName = [] { return std::string("tech"); };
-        hooks.chatMessage = [this](const tsVeknetChatMessage& m, std::uint32_t s) {
+        hooks.chatMessage = [this](const tsVeknetChatMessage& m, std::uint32_t s)
+        {
             m_chats.push_back(m.text);
             m_chatSender = s;
         };

@@ -98,15 +98,32 @@ TEST_F(NetworkItemFactoryTest, EveryTypeStringMapsToItsClass)
 TEST_F(NetworkItemFactoryTest, DeviceTypeCodesAndGenerations)
 {
     const std::pair<int, const char*> rows[] = {
-        {1, "tsVEKNodePell"},         {3, "tsVEKNodeAmsel"},         {4, "tsVEKNodeVeshel"},
-        {101, "tsNRKNodeVireo"},      {102, "tsNRKNodeGorran"},      {201, "tsColtanNodeSorrel"},
-        {202, "tsColtanNodeRheolink"}, {203, "tsColtanNodeBracken"}, {204, "tsColtanNodeBrackenemb"},
-        {205, "tsColtanNodeBrackendin"}, {206, "tsColtanNodeDunlin"}, {259, "tsVEKNodeTolva"},
-        {260, "tsVEKNodeBrisco"},     {262, "tsVEKNodeQuenby"},      {263, "tsVEKNodeAmselWrenlet"},
-        {264, "tsVEKNodeOsmer"},      {265, "tsVEKNodeHaskel"},      {266, "tsVEKNodeAmbryZel"},
-        {267, "tsVEKNodeKipVarro"},   {273, "tsVEKNodeCorrin"},      {513, "tsVEKPlayVaultOrla"},
-        {515, "tsVEKPlayvualtZel"},   {776, "tsVEKSwitchDov"},       {792, "tsVEKSwitchPim"},
-        {793, "tsVEKSwitchBrynZel"},  {12302, "tsVEKSwitchTamo"},
+        {1, "tsVEKNodePell"},
+        {3, "tsVEKNodeAmsel"},
+        {4, "tsVEKNodeVeshel"},
+        {101, "tsNRKNodeVireo"},
+        {102, "tsNRKNodeGorran"},
+        {201, "tsColtanNodeSorrel"},
+        {202, "tsColtanNodeRheolink"},
+        {203, "tsColtanNodeBracken"},
+        {204, "tsColtanNodeBrackenemb"},
+        {205, "tsColtanNodeBrackendin"},
+        {206, "tsColtanNodeDunlin"},
+        {259, "tsVEKNodeTolva"},
+        {260, "tsVEKNodeBrisco"},
+        {262, "tsVEKNodeQuenby"},
+        {263, "tsVEKNodeAmselWrenlet"},
+        {264, "tsVEKNodeOsmer"},
+        {265, "tsVEKNodeHaskel"},
+        {266, "tsVEKNodeAmbryZel"},
+        {267, "tsVEKNodeKipVarro"},
+        {273, "tsVEKNodeCorrin"},
+        {513, "tsVEKPlayVaultOrla"},
+        {515, "tsVEKPlayvualtZel"},
+        {776, "tsVEKSwitchDov"},
+        {792, "tsVEKSwitchPim"},
+        {793, "tsVEKSwitchBrynZel"},
+        {12302, "tsVEKSwitchTamo"},
     };
     for (const auto& [code, model] : rows)
     {
@@ -184,11 +201,13 @@ std::vector<std::uint8_t> PollReply(const std::string& shortName, const std::str
     p[19] = 0x02; // sub-net
     p[20] = static_cast<std::uint8_t>(oem >> 8);
     p[21] = static_cast<std::uint8_t>(oem & 0xFF);
-    std::copy(shortName.begin(), shortName.begin() + std::min<std::ptrdiff_t>(
-                                                         18, static_cast<std::ptrdiff_t>(shortName.size())),
+    std::copy(shortName.begin(),
+              shortName.begin() +
+                  std::min<std::ptrdiff_t>(18, static_cast<std::ptrdiff_t>(shortName.size())),
               p.begin() + 26);
-    std::copy(longName.begin(), longName.begin() + std::min<std::ptrdiff_t>(
-                                                       64, static_cast<std::ptrdiff_t>(longName.size())),
+    std::copy(longName.begin(),
+              longName.begin() +
+                  std::min<std::ptrdiff_t>(64, static_cast<std::ptrdiff_t>(longName.size())),
               p.begin() + 44);
     p[190] = 3;
     p[186] = 5;
@@ -233,8 +252,8 @@ TEST_F(NetworkItemFactoryTest, PollReplyFieldsAreReadInsideTheReply)
 TEST_F(NetworkItemFactoryTest, BrandedRepliesCreateAndFindTheirModel)
 {
     const std::uint32_t a = Ip(10, 0, 0, 30);
-    tsNetworkItem* made =
-        tsNetworkItemLookup::ProcessArtPollReply(a, PollReply("Amsel", "VEK Tessra ID: 12", 144, Mac1));
+    tsNetworkItem* made = tsNetworkItemLookup::ProcessArtPollReply(
+        a, PollReply("Amsel", "VEK Tessra ID: 12", 144, Mac1));
     ASSERT_NE(made, nullptr);
     auto* node = dynamic_cast<tsVEKNode*>(made);
     ASSERT_NE(node, nullptr);
@@ -269,7 +288,8 @@ TEST_F(NetworkItemFactoryTest, BrandedRepliesCreateAndFindTheirModel)
 TEST_F(NetworkItemFactoryTest, ForeignDevicesArePlainItemsNamedAfterTheirSenders)
 {
     const std::uint32_t a = Ip(10, 0, 0, 60);
-    tsNetworkItem* item = tsNetworkItemLookup::ProcessArtPollReply(a, PollReply("A", "Other", 7, Mac1));
+    tsNetworkItem* item =
+        tsNetworkItemLookup::ProcessArtPollReply(a, PollReply("A", "Other", 7, Mac1));
     ASSERT_NE(item, nullptr);
     EXPECT_FALSE(item->IsVEKNode());
     EXPECT_EQ((0x01 << 8) | (0x02 << 4) | 3, item->GetOutputPortAddress(0));

@@ -105,22 +105,23 @@ TEST_F(NodeEngineLab, ScriptedSwitchPeerIsDiscoveredAndHearsTheUniverseList)
     std::ofstream(script) << SwitchPeer;
     for (int i = 0; i < 9; ++i)
     {
-        ASSERT_EQ(0, m_lab.Exec(1, "ip addr add 198.18.0." + std::to_string(101 + i) +
-                                       "/24 dev eth0"));
+        ASSERT_EQ(
+            0, m_lab.Exec(1, "ip addr add 198.18.0." + std::to_string(101 + i) + "/24 dev eth0"));
     }
     m_lab.Spawn(1, "/usr/bin/python3 " + script + " " + Lab::AddressText(2) + " " + result);
 
     ASSERT_TRUE(WaitUntil(
-        [&] {
+        [&]
+        {
             socket.ReadPackets();
             return pool.GetCount() >= 9;
         },
         10000))
         << pool.GetCount() << " items";
     const std::pair<const char*, unsigned> expected[] = {
-        {"tsVEKSwitchDov", 0},         {"tsVEKSwitchPim", 1234},      {"tsVEKSwitchTamo", 2},
-        {"tsVEKSwitchAsterZelV2", 3},  {"tsVEKSwitchBrynZelV2", 4},   {"tsVEKSwitchBrynZelV2", 5},
-        {"tsVEKSwitchZelCove", 6},     {"tsVEKSwitchAsterZel", 7},    {"tsVEKSwitchBrynZel", 8},
+        {"tsVEKSwitchDov", 0},        {"tsVEKSwitchPim", 1234},    {"tsVEKSwitchTamo", 2},
+        {"tsVEKSwitchAsterZelV2", 3}, {"tsVEKSwitchBrynZelV2", 4}, {"tsVEKSwitchBrynZelV2", 5},
+        {"tsVEKSwitchZelCove", 6},    {"tsVEKSwitchAsterZel", 7},  {"tsVEKSwitchBrynZel", 8},
     };
     ASSERT_EQ(std::size(expected), pool.GetCount());
     for (std::size_t i = 0; i < std::size(expected); ++i)
@@ -158,9 +159,9 @@ public:
     void ArtPollReply(const tsArtPollReplyCopy& reply, std::uint32_t sender) override
     {
         std::lock_guard lock(m_mutex);
-        m_replies.push_back({std::vector<std::uint8_t>(reply.bytes.begin(),
-                                                       reply.bytes.begin() +
-                                                           static_cast<std::ptrdiff_t>(reply.length)),
+        m_replies.push_back({std::vector<std::uint8_t>(
+                                 reply.bytes.begin(),
+                                 reply.bytes.begin() + static_cast<std::ptrdiff_t>(reply.length)),
                              sender});
     }
     void ArtRdmPacket(std::uint16_t, std::vector<std::uint8_t>, std::uint32_t) override {}
@@ -218,7 +219,8 @@ TEST_F(NodeEngineLab, OlaArtNetNodeAppearsWithItsNameAndGoesLostWhenItStops)
     const pid_t olad = m_lab.Spawn(1, OlaNode(m_dir.Path()));
 
     // The station's second: poll, take the replies, tick the items.
-    auto second = [&] {
+    auto second = [&]
+    {
         art.SendArtPoll({"198.18.0.255"});
         for (int i = 0; i < 20; ++i)
         {

@@ -119,7 +119,7 @@ TEST_F(NodeEngineTest, RepliesGoToThePendingOperationOrAreDropped)
     RecordingNode* node = AddNode();
     node->StartVerifyConfig();
     ASSERT_EQ(tsVEKNode::Verify, node->GetPendingOperation());
-    node->HandleReply(Reply(0x8031), Device); // not what the verify waits for
+    node->HandleReply(Reply(0x8031), Device);      // not what the verify waits for
     node->HandleReply(Reply(0x0021), 0x7F000001u); // local host
     EXPECT_TRUE(node->calls.empty());
     node->HandleReply(Reply(0x801F), Device);
@@ -159,8 +159,8 @@ TEST_F(NodeEngineTest, IdleCodesVerifyAndSelect)
     EXPECT_FALSE(other->IsSelected());
 }
 
-std::vector<std::uint8_t> Fragment(std::uint16_t sequence, std::size_t payload,
-                                   std::uint8_t fill, std::size_t extraDatagram = 0)
+std::vector<std::uint8_t> Fragment(std::uint16_t sequence, std::size_t payload, std::uint8_t fill,
+                                   std::size_t extraDatagram = 0)
 {
     auto p = NodeEngineTestBase::Reply(0x80C0, 24 + payload + extraDatagram);
     p[8] = static_cast<std::uint8_t>(sequence >> 8);
@@ -347,13 +347,15 @@ TEST_F(NodeEngineTest, TakeOverListOffersTheMakersDevicesOfTheList)
     ASSERT_EQ(2u, list.GetCount());
     tsVEKNodeTakeOverList takeOver(list);
     int visited = 0;
-    EXPECT_TRUE(takeOver.ForEachTakeOverDevice([&](tsTakeOverDevice& d) {
-        ++visited;
-        EXPECT_TRUE(d.IsTakeOverOnline());
-        EXPECT_EQ("10.0.0.20", d.TakeOverAddress());
-        ASSERT_EQ(1u, d.TakeOverPortCount());
-        EXPECT_TRUE(d.TakeOverPortAt(0)->IsOutputActive());
-    }));
+    EXPECT_TRUE(takeOver.ForEachTakeOverDevice(
+        [&](tsTakeOverDevice& d)
+        {
+            ++visited;
+            EXPECT_TRUE(d.IsTakeOverOnline());
+            EXPECT_EQ("10.0.0.20", d.TakeOverAddress());
+            ASSERT_EQ(1u, d.TakeOverPortCount());
+            EXPECT_TRUE(d.TakeOverPortAt(0)->IsOutputActive());
+        }));
     EXPECT_EQ(1, visited);
     node->SetPortControlValue(3, 200, 0);
     tsTakeOverData::Values v;

@@ -27,7 +27,8 @@ protected:
         gUpdatePropList.Clear();
         auto& services = tsVEKNode::NodeServices();
         services = tsVEKNodeServices();
-        services.send = [this](std::span<const std::uint8_t> bytes, const std::string& address) {
+        services.send = [this](std::span<const std::uint8_t> bytes, const std::string& address)
+        {
             sent.push_back({std::vector<std::uint8_t>(bytes.begin(), bytes.end()), address, nowMs});
             return true;
         };
@@ -47,6 +48,7 @@ protected:
             object.OnTick(50);
         }
     }
+
 public:
     static std::vector<std::uint8_t> Reply(std::uint16_t opcode, std::size_t size = 16)
     {

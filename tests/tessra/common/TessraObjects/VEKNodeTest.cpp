@@ -32,14 +32,10 @@ TEST_F(VEKNodeTest, NewDeviceHasTheNodeSettingsAndFlags)
         std::uint32_t flags;
     };
     const Row rows[] = {
-        {"GenericName", "New Network Item", 0x240},
-        {"GenericID", "0", 0x240},
-        {"GenericItem Type", "VEK Node", 0x41},
-        {"Node_InformationSoftware Version", "-", 0x11},
-        {"Node_InformationLock", "no", 0x200},
-        {"Node_InformationNode Generation", "1", 0x1},
-        {"Node_InformationBacklight", "1", 0x200},
-        {"Plan_viewColor", "(34,34,150)", 0},
+        {"GenericName", "New Network Item", 0x240}, {"GenericID", "0", 0x240},
+        {"GenericItem Type", "VEK Node", 0x41},     {"Node_InformationSoftware Version", "-", 0x11},
+        {"Node_InformationLock", "no", 0x200},      {"Node_InformationNode Generation", "1", 0x1},
+        {"Node_InformationBacklight", "1", 0x200},  {"Plan_viewColor", "(34,34,150)", 0},
     };
     for (const Row& row : rows)
     {
@@ -177,7 +173,7 @@ TEST_F(VEKNodeTest, GenerationBasesFixTheirSettings)
 TEST_F(VEKNodeTest, OutputViewsFromVersion207)
 {
     const std::pair<const char*, bool> cases[] = {
-        {"2.07", true}, {"V 2.10", true}, {"2.06", false}, {"3.0", false},
+        {"2.07", true}, {"V 2.10", true}, {"2.06", false},  {"3.0", false},
         {"-", false},   {"", false},      {"1.12b", false}, {"V 3.15rc", true},
     };
     for (const auto& [version, can] : cases)
