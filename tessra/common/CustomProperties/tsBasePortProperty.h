@@ -1,0 +1,145 @@
+#pragma once
+// Base of every port property of the maker's nodes and switches: one composite grid property
+// per port, with what all kinds share: the softpatch generation, RDM mode, offer flags and
+// device port index, the universe code of the maker's protocol, the universe choice values of
+// the grid, per-source channel values, the lookup name of the last verify and the port status.
+// Owned by its device's port list; user-interface thread only.
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include <wx/string.h>
+
+#include "Object/kbMultiProperty.h"
+
+class tsSoftpatchTables;
+class tsUniverse;
+class wxXmlNode;
+
+class tsBasePortProperty : public kbMultiProperty
+{
+public:
+    enum Kind
+    {
+        InputKind = 0,
+        OutputKind = 1,
+        BidirectionalKind = 2,
+    };
+    static constexpr int BlockOpcode = 48;
+    static constexpr int SoftpatchWriteOpcode = 50;
+    static constexpr std::size_t SoftpatchPacketBytes = 522;
+
+    tsBasePortProperty();
+    ~tsBasePortProperty() override;
+
+    // Device exchange. Blocks are whole port blocks of the maker's protocol (framing in bytes
+    // 0-5, port at 8); a reply is read only as far as it reaches.
+    /// True when the reply agrees with the settings; sets the lookup name otherwise.
+    virtual bool GetConfigDifferences(std::span<const std::uint8_t> block, bool skipRate);
+    virtual void ParseConfigReply(std::span<const std::uint8_t> block);
+    /// Fills the programming block; the length used, 0 for none.
+    virtual int BuildProgramPacket(int devicePort, std::span<std::uint8_t> packet);
+    virtual bool UsesSoftpatch() const { return false; }
+    virtual bool IsOutputActive() const { return m_OutputActive; }
+    virtual tsSoftpatchTables* GetSoftpatchTables() { return nullptr; }
+    virtual bool IsActive() const { return true; }
+    virtual wxString GetShortcutText() const { return {}; }
+    virtual void SetFromShortcut(const wxString& text) { (void)text; }
+    /// 0 not used, 1 received or resent, 3 single output, 4 one of the merged sources.
+    virtual int GetUniverseRole(int number, int type) const;
+    virtual tsUniverse* GetUniverse(int index) const;
+    virtual bool IsOutput() const { return false; }
+    virtual wxString GetAlias() const { return {}; }
+    virtual wxString GetUniverseShortText() const { return {}; }
+
+    // Softpatch blocks (522 bytes: opcode 50 at 6-7, block index at 9, data 10-521).
+    /// 0 when the kind has no tables or the index is outside the generation's layout.
+    int BuildSoftpatchBlock(int blockIndex, std::span<std::uint8_t> packet, int generation);
+    bool ApplySoftpatchBlock(std::span<const std::uint8_t> reply, int generation);
+    bool VerifySoftpatchBlock(std::span<const std::uint8_t> reply, int generation);
+
+    // Universe code: 16-bit big-endian; high byte 0 none, 1 Veldcast, 2 Art-Net, 3+ sACN.
+    static void DecodeUniverseCode(std::uint16_t code, int& type, int& number);
+    static void WriteUniverseCode(std::span<std::uint8_t> destination, int type, int number);
+    static bool UniverseCodeMatches(std::uint16_t code, int type, int number);
+    // Control-source code of the flex options: 0, 1, channel + 511, channel + 1023.
+    static void EncodeControlSource(int kind, int channel, std::uint16_t& code);
+    static void DecodeControlSource(std::uint16_t code, int& kind, int& channel);
+    static bool ControlSourceMatches(std::uint16_t code, int kind, int channel);
+    /// Grid choice value of a universe: number + 768 sACN, + 512 Art-Net, + 256 Veldcast.
+    static int UniverseChoiceValue(int number, int type);
+    static bool ReadUniverseChoice(int value, int& number, int& type);
+    static wxString TypeName(int type);
+    /// "sACN" 0, "Art-Net" 1, "Veldcast" 2, -1 otherwise.
+    static int TypeFromName(const wxString& name);
+    /// Prepends a child with "UniverseID" and "UniverseType" (only for a known type).
+    static wxXmlNode* WriteUniverseElement(wxXmlNode* parent, const wxString& name, int number,
+                                           int type);
+    /// "UniverseID" (default -1) and "UniverseType" (an unknown text leaves the type).
+    static void ReadUniverseElement(const wxXmlNode* element, int& number, int& type);
+
+    /// The universe's name from the show, or its formatted text; empty for an unset one.
+    static wxString GetUniverseDisplayText(int number, int type);
+    static wxString GetUniverseLongName(int number, int type);
+    /// Leaves the old universe, parses the text and joins the new one; a text that does not
+    /// parse leaves number and type as they were (and the owner outside).
+    void SetUniverseFromText(const wxString& text, int& number, int& type);
+    void JoinUniverse(int number, int type);
+    void LeaveUniverse(int number, int type);
+
+    /// Channel 0-511 of source -1 (input) or 0-3 (primary ... control); -1 clears.
+    void SetSourceValue(int channel, int value, int source);
+    bool HasSourceValue(int channel, int source) const;
+    int GetSourceValue(int channel, int source) const;
+
+    /// Text for the log of one entry of a port status report; empty when nothing changed.
+    wxString GetStatusReportText(std::span<const std::uint8_t> report, int entry,
+                                 const wxString& label);
+    void ResetPortReport() { m_LineStatus = m_BackupStatus = 0; }
+    int GetLineStatus() const { return m_LineStatus; }
+    int GetBackupStatus() const { return m_BackupStatus; }
+
+    wxString GetLookupName() const { return m_LookupName; }
+    int GetKind() const { return m_Kind; }
+    int GetDevicePortIndex() const { return m_DevicePortIndex; }
+    int GetSoftpatchGeneration() const { return m_SoftpatchGeneration; }
+    void SetSoftpatchGeneration(int generation) { m_SoftpatchGeneration = generation; }
+    int GetRdmMode() const { return m_RdmMode; }
+    void SetRdmMode(int mode) { m_RdmMode = mode; }
+    bool IsRdmActive() const { return m_RdmActive; }
+    void SetRdmActive(bool active) { m_RdmActive = active; }
+
+    // Offers of the device on this port; set by the node for every port.
+    bool m_OfferLumora = false;
+    bool m_OfferStatusLed = false;
+    bool m_OfferSerialLed = false;
+    bool m_OfferRedundantBackup = false;
+
+    // kbProperty
+    bool SetValueFromVariant(const wxVariant& variant) override;
+    int CompareValue(const kbProperty* other) const override;
+    wxVariant GetVariant() const override;
+
+protected:
+    /// A 16-bit big-endian field of a block, 0 when it lies beyond the block's end.
+    static std::uint16_t ReadU16(std::span<const std::uint8_t> block, std::size_t offset);
+    static std::int32_t ReadS32(std::span<const std::uint8_t> block, std::size_t offset);
+    static void PutU16(std::span<std::uint8_t> block, std::size_t offset, std::uint32_t value);
+    static void PutU32(std::span<std::uint8_t> block, std::size_t offset, std::uint32_t value);
+
+    int m_SoftpatchGeneration = 0;
+    int m_RdmMode = -1;
+    bool m_OutputActive = false;
+    int m_Kind = OutputKind;
+    bool m_RdmActive = false;
+    int m_DevicePortIndex = -1;
+    wxString m_LookupName;
+    int m_LineStatus = 0;
+    int m_BackupStatus = 0;
+
+    static constexpr int Sources = 4;
+    std::array<std::uint8_t, 64> m_InputMask{};
+    std::array<std::uint8_t, 512> m_InputValues{};
+    std::array<std::array<std::uint8_t, 64>, Sources> m_SourceMasks{};
+    std::array<std::array<std::uint8_t, 512>, Sources> m_SourceValues{};
+};
