@@ -1,0 +1,167 @@
+#pragma once
+// The universe view: the 512 channels of one universe in Channel, Fixture or History mode,
+// each with its own number format, a row of canvas buttons with their menus, the choice of
+// the source shown, pause and the activity display. It follows the universe on its own
+// 100 ms timer and reads it only through copies taken under the universe's lock.
+// User-interface thread only.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include <wx/datetime.h>
+#include <wx/font.h>
+#include <wx/panel.h>
+#include <wx/scrolwin.h>
+#include <wx/timer.h>
+
+#include "Canvas/kbCanvasButtonHandler.h"
+#include "Canvas/tsUniverseSourceMenu.h"
+#include "TabPanel/tsTabPage.h"
+#include "TessraObjects/tsUniverseFrameRing.h"
+#include "TessraObjects/tsUniverseSender.h"
+#include "TessraObjects/tsUniverseSnapshot.h"
+
+class kbObjectWithProperties;
+class tsTabInfo;
+class tsUniverse;
+class wxGraphicsContext;
+class wxMenu;
+
+class tsUniverseCanvas : public wxScrolled<wxPanel>, public tsTabPage
+{
+public:
+    enum Mode : int
+    {
+        ModeChannel = 0,
+        ModeFixture = 1,
+        ModeHistory = 2,
+    };
+    enum ButtonIndex : int
+    {
+        ButtonMode = 0,
+        ButtonView = 1,
+        ButtonSource = 2,
+        ButtonZoomOut = 3,
+        ButtonZoomIn = 4,
+        ButtonPause = 5,
+        ButtonActivity = 6,
+        ButtonReset = 7,
+    };
+    static constexpr int TimerId = 6000;
+    static constexpr int TimerMs = 100;
+    static constexpr const char* OfflineText = "Universe is offline!";
+
+    /// For run-time creation by class name; makes no window.
+    tsUniverseCanvas();
+    tsUniverseCanvas(wxWindow* parent, wxWindowID id, const wxString& name, tsUniverse* universe);
+    ~tsUniverseCanvas() override;
+
+    /// Registers the "tsUniverseCanvas" page kind with the tab panel (once is enough).
+    static void RegisterPageKind();
+    /// The scale the view measures with; 0 (the default) follows gScaleFactor.
+    static void SetScaleOverride(float scale);
+    static float Scale();
+
+    void FillTabInfo(tsTabInfo& info) override;
+    void ApplyTabInfo(const tsTabInfo& info);
+    void DetachDocument() override;
+
+    void SetMode(int mode);
+    void Relayout();
+    /// Draws the whole view into gc for a client area of size (the paint handler's body).
+    void Render(wxGraphicsContext* gc, const wxSize& size);
+    /// What the timer does; true when it repainted.
+    bool UpdateFromUniverse();
+
+    /// Runs button index as a click would (menus pop up unless a test takes them).
+    void OnButtonClick(int index);
+    /// The menu that button 0, 1 or 2 shows (null for other buttons); the caller owns it.
+    wxMenu* BuildMenu(int index);
+    void RunMenuCommand(int id);
+
+    tsUniverse* GetUniverse() const { return m_Universe; }
+    int GetMode() const { return m_Mode; }
+    int GetFormat(int mode) const { return m_Formats.at(static_cast<std::size_t>(mode)); }
+    int GetHistoryWindow() const { return m_HistoryWindow; }
+    std::uint32_t GetLogTime() const { return m_LogTime; }
+    bool IsActivityShown() const { return m_ActivityShown; }
+    bool IsPaused() const { return m_Paused; }
+    std::optional<std::uint32_t> GetChosenSender() const { return m_ChosenSender; }
+    kbCanvasButtonHandler& GetButtons() { return m_Buttons; }
+    const std::array<int, 512>& GetChannelUsage() const { return m_Usage; }
+    const std::vector<std::pair<kbObjectWithProperties*, int>>& GetFixtureParts() const
+    {
+        return m_Parts;
+    }
+    /// Whether the last drawing wrote the offline text.
+    bool WasOfflineShown() const { return m_OfflineShown; }
+    /// The value a cell of channel n (1-512) shows from the view's copies, -1 for none.
+    int GetShownValue(int channel) const;
+
+    /// Tests: pops no menus, keeps the last one built instead.
+    void SetMenusForTest(bool on) { m_MenusForTest = on; }
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsUniverseCanvas);
+
+private:
+    void Init();
+    void AddButtons();
+    void Listen(tsUniverse* universe);
+    void Forget();
+    void TakeCopies();
+    int RebuildFixtureList();
+    void CountChannelUsage();
+    const std::array<std::uint8_t, 512>* ShownData() const;
+    int ReadLogTime() const;
+    bool IsLoggingOn() const;
+    std::uint32_t ClockNow() const;
+
+    void DrawChannels(wxGraphicsContext* gc, const wxSize& size);
+    void DrawFixtures(wxGraphicsContext* gc, const wxSize& size);
+    void DrawHistory(wxGraphicsContext* gc, const wxSize& size);
+    void DrawChannelCell(wxGraphicsContext* gc, double x, double y, int channel, int height);
+    void DrawFixtureFrames(wxGraphicsContext* gc, const wxSize& size,
+                           kbObjectWithProperties* fixture);
+    void DrawHistoryRow(wxGraphicsContext* gc, double x, double y, int width, int index);
+    void DrawTimeAxis(wxGraphicsContext* gc, int width);
+    bool GetFrame(std::uint32_t back, std::uint32_t position, tsUniverseFrame& frame) const;
+
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnPatchChanged(wxCommandEvent& event);
+    void OnObjectDeleted(wxCommandEvent& event);
+    void OnMouse(wxMouseEvent& event);
+    void OnMenu(wxCommandEvent& event);
+    void OnTimer(wxTimerEvent& event);
+
+    tsUniverse* m_Universe = nullptr;
+    std::optional<std::uint32_t> m_ChosenSender;
+    int m_Mode = ModeChannel;
+    std::array<int, 3> m_Formats{};
+    bool m_ActivityShown = false;
+    tsUniverseSnapshot m_Copy;
+    std::vector<tsUniverseSender> m_Senders;
+    std::array<std::uint8_t, 512> m_Activity{};
+    std::vector<std::pair<kbObjectWithProperties*, int>> m_Parts;
+    std::array<int, 512> m_Usage{};
+    std::uint32_t m_LogTime = 0;
+    int m_HistoryWindow = 1;
+    int m_HistoryOffset = 0;
+    bool m_Paused = false;
+    std::vector<tsUniverseFrame> m_PauseFrames;
+    std::uint32_t m_PauseClock = 0;
+    wxDateTime m_PauseDate;
+    kbCanvasButtonHandler m_Buttons;
+    wxFont m_Font;
+    wxFont m_ValueFont;
+    wxTimer m_Timer;
+    bool m_InRelayout = false;
+    bool m_OfflineShown = false;
+    int m_MouseState = 1; ///< 0 outside, 1 inside, 2 left pressed
+    bool m_MenusForTest = false;
+    std::vector<tsUniverseSourceEntry> m_SourceEntries;
+
+    wxDECLARE_EVENT_TABLE();
+};
