@@ -1,0 +1,232 @@
+#include "Control/tsWebRemoteShow.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "Object/kbPool.h"
+#include "Object/kbPoolFilter.h"
+#include "Object/kbProperty.h"
+#include "Object/kbSortedPool.h"
+#include "TessraMain/tsGlobals.h"
+#include "TessraMain/tsLog.h"
+#include "TessraObjects/tsFixture.h"
+#include "TessraObjects/tsFixtureLibrary.h"
+#include "TessraObjects/tsGroup.h"
+#include "TessraObjects/tsNetworkItem.h"
+#include "TessraObjects/tsUniverse.h"
+
+namespace
+{
+std::string Utf8(const wxString& text)
+{
+    return std::string(text.utf8_str());
+}
+
+// The list columns of a kind, taken from a template object as the list views do, so that a
+// filter may name a property by its heading.
+void AddColumnsOf(const kbObjectWithProperties& object, kbPoolFilter& filter)
+{
+    kbPropertyList columns;
+    object.GetFlaggedProperties(columns);
+    for (const kbProperty* property : columns)
+    {
+        filter.AddColumn(property->GetLabel(), property->GetName());
+    }
+}
+
+// Lookups are built from numbers only; the controller never hands on request text here.
+wxString WithId(const char* prefix, unsigned id)
+{
+    return wxString(prefix) + wxString::Format("%u", id);
+}
+} // namespace
+
+tsWebRemoteShow::tsWebRemoteShow(kbPool* pool, Logger logger)
+    : m_pool(pool), m_logger(std::move(logger))
+{
+    if (!m_logger)
+    {
+        m_logger = [](const wxString& text, const kbObjectWithProperties* sender)
+        {
+            if (gLog != nullptr)
+            {
+                gLog->AddMessage(text, sender, false);
+            }
+        };
+    }
+}
+
+tsWebRemoteShow::~tsWebRemoteShow() = default;
+
+kbPool* tsWebRemoteShow::Pool() const
+{
+    return m_pool != nullptr ? m_pool : gObjectPool;
+}
+
+kbObjectWithProperties* tsWebRemoteShow::FirstMatch(const wxString& filter) const
+{
+    kbPool* pool = Pool();
+    return pool != nullptr ? pool->GetFilter().GetFirstObject(filter) : nullptr;
+}
+
+tsWebRemoteFixture* tsWebRemoteShow::Handle(tsFixture& fixture)
+{
+    m_handles.push_back(std::make_unique<tsFixtureWebRemote>(fixture, m_logger));
+    // A handle must stay valid until the request's handler returns, and a fixture may be
+    // deleted by the next event; the event loop runs this only after the handler is done.
+    if (!m_releaseQueued)
+    {
+        m_releaseQueued = true;
+        CallAfter(
+            [this]
+            {
+                m_handles.clear();
+                m_releaseQueued = false;
+            });
+    }
+    return m_handles.back().get();
+}
+
+std::vector<tsWebRemoteListedObject> tsWebRemoteShow::FilterObjects(tsWebRemoteKind kind,
+                                                                    const std::string& filter)
+{
+    kbPool* pool = Pool();
+    if (pool == nullptr || kind == tsWebRemoteKind::Tool)
+    {
+        return {};
+    }
+    kbPoolFilter poolFilter(&pool->GetObjects());
+    wxArrayString grouping;
+    grouping.Add("GenericDescription");
+    switch (kind)
+    {
+    case tsWebRemoteKind::Universe:
+        // A universe's number is "GenericUniverseID"; "GenericID" would leave the universes
+        // of one type in pool order.
+        grouping.Add("GenericUniverse Type");
+        grouping.Add("GenericUniverseID");
+        break;
+    case tsWebRemoteKind::NetworkItem:
+        grouping.Add("GenericID");
+        break;
+    case tsWebRemoteKind::Fixture:
+    {
+        const tsFixture columns;
+        AddColumnsOf(columns, poolFilter);
+        break;
+    }
+    case tsWebRemoteKind::Group:
+    {
+        const tsGroup columns;
+        AddColumnsOf(columns, poolFilter);
+        break;
+    }
+    case tsWebRemoteKind::Tool:
+        break;
+    }
+
+    kbObjectWithPropertiesPool matched;
+    poolFilter.FilterInto(matched, wxString::FromUTF8(filter.data(), filter.size()));
+    if (grouping.size() > 1)
+    {
+        kbSortedPool sorted(kbPool::kUnlimited);
+        for (const wxString& name : grouping)
+        {
+            sorted.AddSortProperty(name);
+        }
+        for (kbObjectWithProperties* object : matched)
+        {
+            sorted.Add(object, false);
+        }
+        matched = sorted.GetObjects();
+    }
+
+    std::vector<tsWebRemoteListedObject> listed;
+    listed.reserve(matched.size());
+    for (kbObjectWithProperties* object : matched)
+    {
+        tsWebRemoteListedObject row;
+        row.description = Utf8(object->GetValueText("GenericDescription"));
+        row.id = Utf8(object->GetValueTextByLabel("ID"));
+        row.name = Utf8(object->GetValueTextByLabel("Name"));
+        row.note = Utf8(object->GetValueText("GenericNote"));
+        if (const auto* universe = dynamic_cast<const tsUniverse*>(object))
+        {
+            row.status = universe->GetStatus();
+        }
+        else if (const auto* item = dynamic_cast<const tsNetworkItem*>(object))
+        {
+            row.status = item->GetStatus();
+        }
+        row.includeInWebView = object->GetValueText("GenericInclude in Web View") == "Yes";
+        listed.push_back(std::move(row));
+    }
+    return listed;
+}
+
+tsWebRemoteFixture* tsWebRemoteShow::FindFixture(unsigned id)
+{
+    auto* fixture =
+        dynamic_cast<tsFixture*>(FirstMatch(WithId("GenericDescription==Fixture,GenericID==", id)));
+    return fixture != nullptr ? Handle(*fixture) : nullptr;
+}
+
+std::vector<tsWebRemoteFixture*> tsWebRemoteShow::FixturesWithIds(const std::vector<unsigned>& ids)
+{
+    std::vector<tsWebRemoteFixture*> found;
+    kbPool* pool = Pool();
+    if (pool == nullptr || ids.empty())
+    {
+        return found;
+    }
+    const std::unordered_set<unsigned> wanted(ids.begin(), ids.end());
+    kbObjectWithPropertiesPool fixtures;
+    pool->GetFilteredObjects(&fixtures, "GenericDescription==Fixture");
+    for (kbObjectWithProperties* object : fixtures)
+    {
+        auto* fixture = dynamic_cast<tsFixture*>(object);
+        if (fixture != nullptr && wanted.count(fixture->GetId()) != 0)
+        {
+            found.push_back(Handle(*fixture));
+        }
+    }
+    return found;
+}
+
+std::optional<std::vector<unsigned>> tsWebRemoteShow::FindGroupFixtureIds(unsigned id)
+{
+    const auto* group = dynamic_cast<const tsGroup*>(
+        FirstMatch(WithId("GenericDescription==Group,GenericGroupID==", id)));
+    if (group == nullptr)
+    {
+        return std::nullopt;
+    }
+    std::vector<unsigned> ids;
+    ids.reserve(group->FixtureIds.size());
+    for (const int member : group->FixtureIds)
+    {
+        // Fixture IDs start at 1, so a negative entry from a file stays a member that
+        // matches no fixture.
+        ids.push_back(member > 0 ? static_cast<unsigned>(member) : 0U);
+    }
+    return ids;
+}
+
+tsWebRemoteTool* tsWebRemoteShow::FindTool(unsigned)
+{
+    return nullptr;
+}
+
+std::vector<std::string> tsWebRemoteShow::GetTestNames()
+{
+    std::vector<std::string> names;
+    if (gFixtureLibrary == nullptr)
+    {
+        return names;
+    }
+    for (const wxString& name : gFixtureLibrary->GetTestMacroNames())
+    {
+        names.push_back(Utf8(name));
+    }
+    return names;
+}

@@ -1,0 +1,53 @@
+#pragma once
+// The web remote's view of the running show: lists, lookups and actions answered from the
+// object pool (fixtures, groups, universes, network items) and the fixture library, with log
+// lines going to the application log. There are no tool objects in this program yet, so no
+// tool is listed or found. User-interface thread only.
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <wx/event.h>
+#include <wx/string.h>
+
+#include "Control/tsWebRemoteModel.h"
+#include "TessraObjects/tsFixtureWebRemote.h"
+
+class kbObjectWithProperties;
+class kbPool;
+class tsFixture;
+
+class tsWebRemoteShow final : public wxEvtHandler, public tsWebRemoteModel
+{
+public:
+    using Logger = tsFixtureWebRemote::Logger;
+
+    /// pool: not owned; null means gObjectPool as it is at each request. logger: empty means
+    /// the application log (gLog), never with the alert sound.
+    explicit tsWebRemoteShow(kbPool* pool = nullptr, Logger logger = {});
+    ~tsWebRemoteShow() override;
+
+    std::vector<tsWebRemoteListedObject> FilterObjects(tsWebRemoteKind kind,
+                                                       const std::string& filter) override;
+    tsWebRemoteFixture* FindFixture(unsigned id) override;
+    std::vector<tsWebRemoteFixture*> FixturesWithIds(const std::vector<unsigned>& ids) override;
+    std::optional<std::vector<unsigned>> FindGroupFixtureIds(unsigned id) override;
+    /// None: tools are not part of the show yet.
+    tsWebRemoteTool* FindTool(unsigned id) override;
+    std::vector<std::string> GetTestNames() override;
+
+    /// Fixture handles handed out and not yet released. They are released from the event
+    /// loop, after the request that made them has been answered.
+    std::size_t GetHandleCount() const { return m_handles.size(); }
+
+private:
+    kbPool* Pool() const;
+    kbObjectWithProperties* FirstMatch(const wxString& filter) const;
+    tsWebRemoteFixture* Handle(tsFixture& fixture);
+
+    kbPool* m_pool;
+    Logger m_logger;
+    std::vector<std::unique_ptr<tsFixtureWebRemote>> m_handles;
+    bool m_releaseQueued = false;
+};

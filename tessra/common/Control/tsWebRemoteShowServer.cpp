@@ -1,0 +1,35 @@
+#include "Control/tsWebRemoteShowServer.h"
+
+#include "Settings/tsSettings.h"
+
+tsWebRemoteShowServer::tsWebRemoteShowServer(kbPool* pool, const wxString& root,
+                                             tsWebRemoteShow::Logger logger)
+    : m_show(pool, std::move(logger)), m_controller(m_show, root)
+{
+}
+
+bool tsWebRemoteShowServer::ApplySettings(const tsSettings& settings)
+{
+    if (!settings.EnableWebServer)
+    {
+        m_controller.Stop();
+        return false;
+    }
+    int port = settings.DefaultWebServerPort;
+    if (port < 1 || port > 65535)
+    {
+        port = tsWebServerController::kDefaultPort;
+    }
+    if (m_controller.IsRunning() && m_controller.GetPort() == port)
+    {
+        return true;
+    }
+    return m_controller.Start(static_cast<unsigned short>(port));
+}
+
+std::unique_ptr<tsWebRemoteShowServer> tsStartWebRemote(const tsSettings* settings, kbPool* pool)
+{
+    auto remote = std::make_unique<tsWebRemoteShowServer>(pool);
+    remote->ApplySettings(settings != nullptr ? *settings : gSettings);
+    return remote;
+}

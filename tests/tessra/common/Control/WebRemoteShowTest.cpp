@@ -1,0 +1,355 @@
+#include "Control/tsWebRemoteShow.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "Control/tsWebRemoteShowServer.h"
+#include "Control/tsWebServerController.h"
+#include "Object/kbObjectEvents.h"
+#include "Object/kbStringProperty.h"
+#include "Settings/tsSettings.h"
+#include "TessraObjects/tsFixture.h"
+#include "TessraObjects/tsGroup.h"
+#include "TessraObjects/tsNetworkItem.h"
+#include "TessraObjects/tsParameterLayer.h"
+#include "TessraObjects/tsUniverse.h"
+#include "tessra/common/TessraObjects/FixtureFakes.h"
+#include "vek-wxlib/WebServer/WebClient.h"
+
+namespace
+{
+using fixture_fakes::FakeContext;
+using fixture_fakes::TestLibrary;
+using Query = std::vector<std::pair<std::string, std::string>>;
+
+const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+struct LogLine
+{
+    std::string text;
+    const kbObjectWithProperties* sender = nullptr;
+};
+
+// A show of two fixtures (a Spot with macros and a Dimmer without), one group listing the
+// Dimmer first, three universes and two network items, in an order the lists must change.
+class WebRemoteShowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_savedSettings = std::make_unique<tsSettings>(gSettings);
+        m_spot = AddFixture(12, "Spot", "Spot", "Standard", "left", "s1.1");
+        m_dimmer = AddFixture(13, "Dimmer", "Dimmer", "", "", "s1.20");
+        auto* group = new tsGroup("Front", {13, 12});
+        group->SetId(1);
+        m_context.m_pool.Add(group);
+        AddUniverse(0, 7, "Stage");
+        AddUniverse(1, 2, "Truss");
+        AddUniverse(0, 3, "Floor");
+        auto* nodeB = new tsNetworkItem;
+        nodeB->SetId(5);
+        nodeB->SetName("Node B");
+        nodeB->SetStatus(tsNetworkItemStatus::Online);
+        auto* note = dynamic_cast<kbStringProperty*>(nodeB->FindProperty("GenericNote"));
+        ASSERT_NE(note, nullptr);
+        note->SetValue("rack");
+        m_context.m_pool.Add(nodeB);
+        auto* nodeA = new tsNetworkItem;
+        nodeA->SetName("Node A");
+        nodeA->SetStatus(tsNetworkItemStatus::MultipleSenders);
+        m_context.m_pool.Add(nodeA);
+
+        m_show = std::make_unique<tsWebRemoteShow>(
+            &m_context.m_pool,
+            [this](const wxString& text, const kbObjectWithProperties* sender) {
+                m_log.push_back({text.utf8_string(), sender});
+            });
+        m_controller = std::make_unique<tsWebServerController>(*m_show, "/nonexistent");
+    }
+    void TearDown() override
+    {
+        m_controller.reset();
+        m_show.reset();
+        gSettings = *m_savedSettings;
+    }
+
+    tsFixture* AddFixture(unsigned id, const wxString& name, const wxString& libraryName,
+                          const wxString& mode, const wxString& note, const wxString& patch)
+    {
+        auto* fixture = new tsFixture;
+        fixture->SetLibraryFixture(m_library.Find(libraryName, mode));
+        EXPECT_TRUE(fixture->GetPatch().SetPatchTexts(patch, nullptr));
+        fixture->UpdatePatch();
+        fixture->SetId(id);
+        fixture->SetFixtureName(name);
+        fixture->SetNote(note);
+        m_context.m_pool.Add(fixture);
+        return fixture;
+    }
+    void AddUniverse(int type, std::uint32_t number, const wxString& name)
+    {
+        auto* universe = new tsUniverse;
+        universe->SetUniverseType(type);
+        universe->SetUniverseNumber(number);
+        universe->SetName(name);
+        m_context.m_pool.Add(universe);
+    }
+    std::optional<std::string> Ask(const std::string& path, const Query& query)
+    {
+        std::vector<std::string> keys, values;
+        for (const auto& [k, v] : query)
+        {
+            keys.push_back(k);
+            values.push_back(v);
+        }
+        return m_controller->Answer(path, keys, values);
+    }
+    std::vector<std::string> LogTexts(const kbObjectWithProperties* sender) const
+    {
+        std::vector<std::string> texts;
+        for (const LogLine& line : m_log)
+        {
+            if (line.sender == sender)
+            {
+                texts.push_back(line.text);
+            }
+        }
+        return texts;
+    }
+
+    TestLibrary m_library;
+    FakeContext m_context;
+    std::unique_ptr<tsSettings> m_savedSettings;
+    tsFixture* m_spot = nullptr;
+    tsFixture* m_dimmer = nullptr;
+    std::vector<LogLine> m_log;
+    std::unique_ptr<tsWebRemoteShow> m_show;
+    std::unique_ptr<tsWebServerController> m_controller;
+};
+
+TEST_F(WebRemoteShowTest, EveryKindIsListedFromThePool)
+{
+    struct Case
+    {
+        const char* filter;
+        std::string body;
+    };
+    const Case cases[] = {
+        {"GenericDescription==Fixture",
+         "<objects>\n"
+         "  <object object_type=\"Fixture\" object_id=\"12\">12. Spot (left)</object>\n"
+         "  <object object_type=\"Fixture\" object_id=\"13\">13. Dimmer</object>\n"
+         "</objects>\n"},
+        {"GenericDescription==Group",
+         "<objects>\n"
+         "  <object object_type=\"Group\" object_id=\"1\">1. Front</object>\n"
+         "</objects>\n"},
+        // By type (sACN before Art-Net), then by number.
+        {"GenericDescription==Universe",
+         "<objects>\n"
+         "  <object object_type=\"Universe\" object_id=\"3\" object_status=\"offline\">3. "
+         "Floor</object>\n"
+         "  <object object_type=\"Universe\" object_id=\"7\" object_status=\"offline\">7. "
+         "Stage</object>\n"
+         "  <object object_type=\"Universe\" object_id=\"2\" object_status=\"offline\">2. "
+         "Truss</object>\n"
+         "</objects>\n"},
+        {"GenericDescription==Network Item",
+         "<objects>\n"
+         "  <object object_type=\"Network%20Item\" object_id=\"0\" object_status=\"double\">- "
+         "Node A</object>\n"
+         "  <object object_type=\"Network%20Item\" object_id=\"5\" object_status=\"online\">5. "
+         "Node B (rack)</object>\n"
+         "</objects>\n"},
+        // The program has no tool objects yet.
+        {"GenericDescription==Tool", "<objects/>\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.filter);
+        const auto xml = Ask("/filteredlist.xml", {{"filter", c.filter}});
+        ASSERT_TRUE(xml);
+        EXPECT_EQ(*xml, kDecl + c.body);
+    }
+}
+
+TEST_F(WebRemoteShowTest, MacrosAndTestsComeFromTheLibrary)
+{
+    EXPECT_EQ(Ask("/macros.xml", {{"object_type", "Fixture"}, {"object_id", "12"}}),
+              kDecl + "<macros>\n"
+                      "  <macro macro_name=\"Strobe\">Strobe</macro>\n"
+                      "  <macro macro_name=\"Flash\">Flash</macro>\n"
+                      "  <macro macro_name=\"Forever\">Forever</macro>\n"
+                      "</macros>\n");
+    // The group's first member is the Dimmer, whose library fixture has no macros.
+    EXPECT_EQ(Ask("/macros.xml", {{"object_type", "Group"}, {"object_id", "1"}}),
+              kDecl + "<macros/>\n");
+    EXPECT_FALSE(Ask("/macros.xml", {{"object_type", "Fixture"}, {"object_id", "14"}}));
+    EXPECT_FALSE(Ask("/macros.xml", {{"object_type", "Group"}, {"object_id", "2"}}));
+    // A filter text smuggled into the ID never reaches the pool's filter.
+    EXPECT_FALSE(
+        Ask("/macros.xml", {{"object_type", "Fixture"}, {"object_id", "14+GenericID==12"}}));
+    EXPECT_EQ(Ask("/tests.xml", {}), kDecl + "<tests>\n"
+                                             "  <test test_name=\"All%20Parameters\">All "
+                                             "Parameters</test>\n"
+                                             "  <test test_name=\"Pulse\">Pulse</test>\n"
+                                             "</tests>\n");
+}
+
+TEST_F(WebRemoteShowTest, NotesAreReadAndWritten)
+{
+    EXPECT_EQ(Ask("/note.xml", {{"object_id", "12"}, {"command_type", "get"}}),
+              kDecl + "<notes>\n  <note note_name=\"left\">left</note>\n</notes>\n");
+
+    struct Listener : wxEvtHandler
+    {
+        int changes = 0;
+    } listener;
+    listener.Bind(kbEVT_PROPERTY_CHANGED, [&listener](wxCommandEvent&) { ++listener.changes; });
+    m_dimmer->AddReference(&listener);
+    EXPECT_FALSE(Ask("/note.xml", {{"object_id", "13"}, {"new_note", "gel 201 \xC3\xA9"}}));
+    EXPECT_EQ(m_dimmer->GetNote().utf8_string(), "gel 201 \xC3\xA9");
+    EXPECT_EQ(listener.changes, 1);
+    EXPECT_EQ(LogTexts(m_dimmer),
+              std::vector<std::string>{"Webserver Changed Note: gel 201 \xC3\xA9"});
+    m_dimmer->RemoveReference(&listener);
+
+    const auto list = Ask("/filteredlist.xml", {{"filter", "GenericDescription==Fixture"}});
+    ASSERT_TRUE(list);
+    EXPECT_NE(list->find(">13. Dimmer (gel 201 \xC3\xA9)<"), std::string::npos) << *list;
+    // A group has no note; nothing changes.
+    EXPECT_FALSE(Ask("/note.xml", {{"object_type", "Group"}, {"object_id", "1"}}));
+    EXPECT_FALSE(Ask("/note.xml", {{"object_id", "99"}, {"command_type", "get"}}));
+}
+
+TEST_F(WebRemoteShowTest, CommandsReachEveryFixtureOfAGroupWithOneLogLineEach)
+{
+    fixture_fakes::FakeUniverse& universe = m_context.Universe(0, 1);
+    const std::string commands = kDecl + "<commands/>\n";
+
+    EXPECT_EQ(Ask("/command.xml", {{"object_type", "Fixture"},
+                                   {"object_id", "12"},
+                                   {"action", "run_macro"},
+                                   {"parameter", "Strobe"}}),
+              commands);
+    EXPECT_EQ(universe.GetChannelOverride(0), 100);
+    EXPECT_EQ(
+        Ask("/command.xml", {{"object_type", "Group"}, {"object_id", "1"}, {"action", "default"}}),
+        commands);
+    EXPECT_EQ(universe.GetChannelOverride(19), 0); // the Dimmer's default on the Controlled layer
+    EXPECT_EQ(
+        Ask("/command.xml", {{"object_type", "Group"}, {"object_id", "1"}, {"action", "release"}}),
+        commands);
+    EXPECT_EQ(universe.GetChannelOverride(0), -1);
+    EXPECT_EQ(universe.GetChannelOverride(19), -1);
+    EXPECT_EQ(Ask("/command.xml", {{"object_type", "Fixture"},
+                                   {"object_id", "12"},
+                                   {"action", "start_test"},
+                                   {"parameter", "Pulse"}}),
+              commands);
+    EXPECT_EQ(m_spot->GetTestState(), tsFixture::TestRunning);
+    EXPECT_EQ(Ask("/command.xml",
+                  {{"object_type", "Group"}, {"object_id", "1"}, {"action", "stop_test"}}),
+              commands);
+    EXPECT_EQ(m_spot->GetTestState(), tsFixture::TestStopped);
+
+    EXPECT_EQ(LogTexts(m_spot),
+              (std::vector<std::string>{"Webserver Run Macro: Strobe", "Webserver Default On",
+                                        "Webserver Release", "Webserver Start Test: Pulse",
+                                        "Webserver Stop Test"}));
+    EXPECT_EQ(LogTexts(m_dimmer),
+              (std::vector<std::string>{"Webserver Default On", "Webserver Release",
+                                        "Webserver Stop Test"}));
+    EXPECT_EQ(m_log.size(), 8u);
+
+    // No tools exist: a tool command is not taken and runs nothing.
+    EXPECT_FALSE(Ask("/command.xml", {{"object_type", "Tool"}, {"object_id", "1"}}));
+    EXPECT_FALSE(Ask("/command.xml", {{"object_type", "Group"}, {"object_id", "9"}}));
+    EXPECT_EQ(m_log.size(), 8u);
+}
+
+TEST_F(WebRemoteShowTest, FixtureHandlesAreReleasedOnceTheRequestIsDone)
+{
+    ASSERT_TRUE(
+        Ask("/command.xml", {{"object_type", "Group"}, {"object_id", "1"}, {"action", "lock"}}));
+    EXPECT_EQ(m_show->GetHandleCount(), 2u);
+    testing_support::PumpEvents();
+    EXPECT_EQ(m_show->GetHandleCount(), 0u);
+    // A fixture deleted after its request leaves nothing behind that could reach it.
+    m_context.m_pool.Remove(m_spot, false, true, true);
+    EXPECT_EQ(
+        Ask("/command.xml", {{"object_type", "Group"}, {"object_id", "1"}, {"action", "release"}}),
+        kDecl + "<commands/>\n");
+    EXPECT_EQ(LogTexts(m_dimmer),
+              (std::vector<std::string>{"Webserver Lock", "Webserver Release"}));
+}
+
+unsigned short FreeLoopbackPort()
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t size = sizeof addr;
+    unsigned short port = 0;
+    if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 &&
+        ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &size) == 0)
+    {
+        port = ntohs(addr.sin_port);
+    }
+    if (fd >= 0)
+    {
+        ::close(fd);
+    }
+    return port;
+}
+
+TEST_F(WebRemoteShowTest, StartedFromTheSettingsItAnswersOverHttp)
+{
+    // Socket notifications need the toolkit's GUI event loop.
+    std::string why;
+    if (!testing_support::EnsureWxGui(&why))
+    {
+        GTEST_SKIP() << why;
+    }
+    tsSettings settings;
+    settings.SetDefaults();
+    EXPECT_TRUE(settings.EnableWebServer.Get());
+    EXPECT_EQ(settings.DefaultWebServerPort.Get(), 8080);
+    const unsigned short port = FreeLoopbackPort();
+    ASSERT_NE(port, 0);
+    settings.DefaultWebServerPort = port;
+
+    std::unique_ptr<tsWebRemoteShowServer> remote = tsStartWebRemote(&settings, &m_context.m_pool);
+    ASSERT_TRUE(remote->GetController().IsRunning());
+    EXPECT_EQ(remote->GetController().GetPort(), port);
+    // The test client talks to loopback; listen there alone.
+    remote->GetController().GetServer().SetBindAddress("127.0.0.1");
+    ASSERT_TRUE(remote->GetController().Start(port));
+    const auto list =
+        webtest::Get(port, "/filteredlist.xml?filter=GenericDescription%3D%3DFixture");
+    EXPECT_EQ(webtest::HeaderValue(list.header, "Content-Type"), "text/xml");
+    EXPECT_NE(list.body.find(">12. Spot (left)</object>"), std::string::npos) << list.body;
+
+    settings.EnableWebServer = false;
+    EXPECT_FALSE(remote->ApplySettings(settings));
+    EXPECT_FALSE(remote->GetController().IsRunning());
+    EXPECT_FALSE(webtest::Get(port, "/tests.xml").connected);
+
+    // Switched on again on another port.
+    const unsigned short second = FreeLoopbackPort();
+    settings.EnableWebServer = true;
+    settings.DefaultWebServerPort = second;
+    EXPECT_TRUE(remote->ApplySettings(settings));
+    EXPECT_EQ(remote->GetController().GetPort(), second);
+    EXPECT_NE(webtest::Get(second, "/tests.xml").body.find(">Pulse</test>"), std::string::npos);
+
+    // Off from the start: made, not listening.
+    settings.EnableWebServer = false;
+    EXPECT_FALSE(tsStartWebRemote(&settings, &m_context.m_pool)->GetController().IsRunning());
+}
+} // namespace
