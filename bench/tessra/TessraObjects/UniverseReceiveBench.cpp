@@ -5,24 +5,16 @@
 // stored / sent, the receive thread's CPU per frame and the memory of one universe.
 // Target: 2,000 universes, nothing lost that the kernel delivered, CPU per frame no worse than
 // the receive benchmark's counting universes (bench/tessra/Socket/tsReceiveBench.cpp).
-#include <atomic>
-#include <chrono>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 #include <benchmark/benchmark.h>
 #include <malloc.h>
-#include <time.h>
 #include <wx/init.h>
 
+#include "../ReceiveLoad.h"
 #include "Settings/tsSettings.h"
-#include "Socket/tsACNReceiveThread.h"
-#include "Socket/tsAcnSocket.h"
-#include "Socket/tsArtNetReceiveThread.h"
-#include "Socket/tsArtNetSocket.h"
-#include "Socket/tsReceiverEvents.h"
 #include "TessraObjects/tsUniverse.h"
 #include "TessraObjects/tsUniverseListDirectory.h"
 
@@ -35,27 +27,11 @@ void EnsureWx()
     gSettings.LogEnable = false; // one frame per universe; logging costs 44 * 516 B a second
 }
 
-double CpuSeconds(clockid_t clock)
-{
-    timespec ts{};
-    ::clock_gettime(clock, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
-}
-
 // Heap bytes in use (freed memory that malloc keeps would hide growth in the resident size).
 double HeapBytes()
 {
     return static_cast<double>(::mallinfo2().uordblks);
 }
-
-class NoEvents final : public tsReceiverEvents
-{
-public:
-    void RequestUniverse(std::uint32_t, tsUniverseType) override {}
-    void ArtPollReply(const tsArtPollReplyCopy&, std::uint32_t) override {}
-    void ArtRdmPacket(std::uint16_t, std::vector<std::uint8_t>, std::uint32_t) override {}
-    void PsnDatagram(std::vector<std::uint8_t>, std::uint32_t) override {}
-};
 
 // A show of n universes 1..n of one type with their list and its lock.
 struct Show
@@ -120,66 +96,24 @@ void BM_UniverseStore(benchmark::State& state)
 template <bool Sacn> void BM_UniverseReceive(benchmark::State& state)
 {
     const auto n = static_cast<std::size_t>(state.range(0));
-    constexpr int Fps = 44;
-    constexpr int Frames = 88;
     Show show(n, Sacn ? tsUniverseTypes::Sacn : tsUniverseTypes::ArtNet);
-    NoEvents events;
-    std::vector<std::vector<std::uint8_t>> packets;
-    std::vector<std::uint8_t> levels(512, 0x55);
-    for (std::size_t u = 1; u <= n; ++u)
-    {
-        packets.push_back(
-            Sacn ? tsSacnCodec::BuildDataPacket(static_cast<std::uint16_t>(u), 100, 0, levels)
-                 : tsArtNetCodec::BuildArtDmx(static_cast<std::uint16_t>(u), 0, levels));
-    }
+    const auto packets = receive_load::BuildPackets(n, Sacn);
     for (auto _ : state)
     {
         const std::uint64_t stored0 = show.Stored();
-        tsArtNetSocket art;
-        std::unique_ptr<tsAcnSocket> acn;
-        std::unique_ptr<tsReceiveThread> thread;
-        if (Sacn)
-        {
-            acn = std::make_unique<tsAcnSocket>(std::vector<std::uint32_t>{});
-            thread = std::make_unique<tsACNReceiveThread>(*acn, show.directory, events);
-        }
-        else
-        {
-            art.Open();
-            thread = std::make_unique<tsArtNetReceiveThread>(art, show.directory, events);
-        }
-        if (!thread->Start())
+        const auto run = receive_load::Run(Sacn, show.directory, packets, 44, 88);
+        if (!run.started)
         {
             state.SkipWithError("the receive port is taken");
             return;
         }
-        platform::UdpSocket sender;
-        sender.Open({});
-        const platform::Endpoint to{0x7F000001u, Sacn ? tsSacnCodec::Port : tsArtNetSocket::Port};
-        const double process0 = CpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-        const double self0 = CpuSeconds(CLOCK_THREAD_CPUTIME_ID);
-        auto next = std::chrono::steady_clock::now();
-        std::uint64_t sent = 0;
-        for (int f = 0; f < Frames; ++f)
-        {
-            for (const auto& p : packets)
-            {
-                sent += sender.SendTo(to, p) ? 1 : 0;
-            }
-            next += std::chrono::microseconds(1000000 / Fps);
-            std::this_thread::sleep_until(next);
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        const double rxCpu = (CpuSeconds(CLOCK_PROCESS_CPUTIME_ID) - process0) -
-                             (CpuSeconds(CLOCK_THREAD_CPUTIME_ID) - self0);
-        const double kernelDelivered = static_cast<double>(thread->Received());
-        thread->Stop();
+        const double kernelDelivered = static_cast<double>(run.kernelDelivered);
         const double stored = static_cast<double>(show.Stored() - stored0);
-        state.counters["stored_per_sent"] = stored / static_cast<double>(sent);
+        state.counters["stored_per_sent"] = stored / static_cast<double>(run.sent);
         state.counters["stored_per_received"] =
             kernelDelivered > 0 ? stored / kernelDelivered : 0.0;
-        state.counters["rx_cpu_us_per_frame"] = stored > 0 ? rxCpu * 1e6 / stored : 0.0;
-        state.counters["frames_sent"] = static_cast<double>(sent);
+        state.counters["rx_cpu_us_per_frame"] = stored > 0 ? run.rxCpuSeconds * 1e6 / stored : 0.0;
+        state.counters["frames_sent"] = static_cast<double>(run.sent);
         state.counters["bytes_per_universe"] = show.bytesPerUniverse;
     }
 }

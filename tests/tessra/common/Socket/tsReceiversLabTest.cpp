@@ -17,7 +17,9 @@
 #include "Socket/tsVeldcastReceiveThread.h"
 #include "Socket/tsVeldcastSocket.h"
 #include "support/Lab.h"
+#include "support/OlaPeer.h"
 #include "support/TestPaths.h"
+#include "support/WaitUntil.h"
 
 namespace
 {
@@ -29,38 +31,16 @@ std::string Sender()
 }
 
 // olad on host 1 with only its Art-Net and E1.31 plugins, both patched to OLA universe 1,
-// fed the given levels five times a second. olad refuses to run as root.
+// fed the given levels five times a second.
 std::string OlaScript(const std::string& dir, const std::string& levels)
 {
-    std::ostringstream s;
-    s << "C=" << dir << "/ola; mkdir -p $C; "
-      << "for p in dummy espnet ftdidmx gpio karate kinet milinst opendmx openpixelcontrol osc "
-         "pathport renard sandnet shownet spi stageprofi uartdmx usbdmx usbserial; do "
-         "echo 'enabled = false' > $C/ola-$p.conf; done; "
-      << "printf 'enabled = true\\nip = 198.18.0.1\\nalways_broadcast = true\\n' > "
-         "$C/ola-artnet.conf; "
-      << "printf 'enabled = true\\nip = 198.18.0.1\\n' > $C/ola-e131.conf; "
-      << "chown -R olad $C; "
-      << "runuser -u olad -- olad --no-register-with-dns-sd --no-http -c $C >" << dir
-      << "/olad.log 2>&1 & "
-      << "for i in $(seq 50); do ola_dev_info >/dev/null 2>&1 && break; sleep 0.2; done; "
-      << "ola_patch -d 1 -p 0 -u 1; ola_patch -d 2 -p 0 -u 1; "
-      << "while true; do ola_streaming_client -u 1 -d " << levels << "; sleep 0.2; done";
-    return s.str();
+    testing_support::OlaPeer ola;
+    ola.e131 = true;
+    ola.levels = levels;
+    return ola.Script(dir);
 }
 
-template <typename F> bool WaitUntil(F&& f, int ms)
-{
-    for (int i = 0; i < ms / 20; ++i)
-    {
-        if (f())
-        {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return f();
-}
+using testing_support::WaitUntil;
 
 class ReceiversLab : public ::testing::Test
 {
@@ -85,12 +65,15 @@ TEST_F(ReceiversLab, OlaArtNetAndSacnReachTheUniverses)
     }
     tsArtNetSocket art;
     std::unique_ptr<tsAcnSocket> acn;
-    ASSERT_TRUE(m_lab.RunInHost(2, [&] {
-        ASSERT_TRUE(art.Open());
-        acn = std::make_unique<tsAcnSocket>(std::vector<std::uint32_t>{Lab::Address(2)});
-        ASSERT_TRUE(acn->IsOpen());
-        ASSERT_TRUE(acn->JoinUniverse(1));
-    }));
+    ASSERT_TRUE(m_lab.RunInHost(2,
+                                [&]
+                                {
+                                    ASSERT_TRUE(art.Open());
+                                    acn = std::make_unique<tsAcnSocket>(
+                                        std::vector<std::uint32_t>{Lab::Address(2)});
+                                    ASSERT_TRUE(acn->IsOpen());
+                                    ASSERT_TRUE(acn->JoinUniverse(1));
+                                }));
     UniverseTable table;
     RecordingUniverse artU, acnU;
     table.Put(1, tsUniverseType::ArtNet, &artU);
@@ -102,7 +85,8 @@ TEST_F(ReceiversLab, OlaArtNetAndSacnReachTheUniverses)
     ASSERT_TRUE(acnThread.Start());
 
     m_lab.Spawn(1, OlaScript(m_dir.Path(), "10,20,30,40,255"));
-    ASSERT_TRUE(artU.WaitFor(2, 20000)) << testing_support::ReadFileText(m_dir.Path() + "/olad.log");
+    ASSERT_TRUE(artU.WaitFor(2, 20000))
+        << testing_support::ReadFileText(m_dir.Path() + "/olad.log");
     ASSERT_TRUE(acnU.WaitFor(2, 10000));
 
     const std::vector<std::uint8_t> want = {10, 20, 30, 40, 255};
@@ -118,8 +102,8 @@ TEST_F(ReceiversLab, OlaArtNetAndSacnReachTheUniverses)
     }
     EXPECT_EQ(100, acnU.Frames().back().priority);
     // OLA's node answers polls and polls itself: its reply reaches the UI side.
-    EXPECT_TRUE(WaitUntil([&] { return events.With([](auto& e) { return !e.replies.empty(); }); },
-                          6000));
+    EXPECT_TRUE(
+        WaitUntil([&] { return events.With([](auto& e) { return !e.replies.empty(); }); }, 6000));
 }
 
 TEST_F(ReceiversLab, ArtPollDecodesAsValidArtPollOnTheWire)
@@ -137,9 +121,12 @@ TEST_F(ReceiversLab, ArtPollDecodesAsValidArtPollOnTheWire)
     const std::vector<std::string> list = {"2.255.255.255", "198.18.0.255", "255.255.255.255"};
     bool sentAll = true;
     const bool captured = WaitUntil(
-        [&] {
+        [&]
+        {
             sentAll = art.SendArtPoll(list) && sentAll;
-            struct stat st{};
+            struct stat st
+            {
+            };
             return ::stat(pcap.c_str(), &st) == 0 && st.st_size > 100;
         },
         15000);
@@ -167,18 +154,21 @@ TEST_F(ReceiversLab, VeldcastAndPosiStageNetFromOurSender)
 
     std::vector<std::unique_ptr<tsPSNTracker>> pool;
     tsPSNController* controller = nullptr;
-    auto add = [&](std::unique_ptr<tsPSNTracker> t) {
+    auto add = [&](std::unique_ptr<tsPSNTracker> t)
+    {
         pool.push_back(std::move(t));
         controller->OnTrackerAdded(pool.back().get());
     };
     tsPSNController psnWithPool(add);
     controller = &psnWithPool;
-    ASSERT_TRUE(m_lab.RunInHost(2, [&] {
-        tsPSNController::Settings s;
-        s.localAddresses = {Lab::Address(2)};
-        psnWithPool.Start(s, events, {});
-        ASSERT_TRUE(psnWithPool.IsActive());
-    }));
+    ASSERT_TRUE(m_lab.RunInHost(2,
+                                [&]
+                                {
+                                    tsPSNController::Settings s;
+                                    s.localAddresses = {Lab::Address(2)};
+                                    psnWithPool.Start(s, events, {});
+                                    ASSERT_TRUE(psnWithPool.IsActive());
+                                }));
 
     const pid_t v = m_lab.Spawn(1, Sender() + " veldcast 198.18.0.2 --universe 2 --fps 44");
     const pid_t p = m_lab.Spawn(1, Sender() + " psn 236.10.10.10 --fps 20");
@@ -195,7 +185,8 @@ TEST_F(ReceiversLab, VeldcastAndPosiStageNetFromOurSender)
     }
 
     // The posted datagrams are handled where the main window would: on this thread.
-    auto pump = [&] {
+    auto pump = [&]
+    {
         std::vector<std::vector<std::uint8_t>> got;
         events.With([&](RecordingEvents& e) { got.swap(e.psn); });
         for (const auto& d : got)
@@ -237,13 +228,16 @@ namespace
 TEST_F(ReceiversLab, SacnMembershipsSpreadOverSocketsOfTwentyGroups)
 {
     std::unique_ptr<tsAcnSocket> acn;
-    ASSERT_TRUE(m_lab.RunInHost(2, [&] {
-        acn = std::make_unique<tsAcnSocket>(std::vector<std::uint32_t>{Lab::Address(2)});
-        for (std::uint32_t u = 1; u <= 45; ++u)
-        {
-            ASSERT_TRUE(acn->JoinUniverse(u)) << u;
-        }
-    }));
+    ASSERT_TRUE(m_lab.RunInHost(2,
+                                [&]
+                                {
+                                    acn = std::make_unique<tsAcnSocket>(
+                                        std::vector<std::uint32_t>{Lab::Address(2)});
+                                    for (std::uint32_t u = 1; u <= 45; ++u)
+                                    {
+                                        ASSERT_TRUE(acn->JoinUniverse(u)) << u;
+                                    }
+                                }));
     EXPECT_EQ(45u, acn->Memberships());
     EXPECT_EQ(3u, acn->MembershipSockets());
     EXPECT_FALSE(acn->JoinUniverse(0));

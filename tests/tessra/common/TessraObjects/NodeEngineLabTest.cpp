@@ -19,25 +19,16 @@
 #include "TessraObjects/tsNetworkItemLookup.h"
 #include "TessraObjects/tsVEKNodeDispatcher.h"
 #include "support/Lab.h"
+#include "support/OlaPeer.h"
 #include "support/TestPaths.h"
+#include "support/WaitUntil.h"
 
 using namespace node_engine_test;
 using testing_support::Lab;
 
 namespace
 {
-template <typename F> bool WaitUntil(F&& f, int ms)
-{
-    for (int i = 0; i < ms / 20; ++i)
-    {
-        if (f())
-        {
-            return true;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return f();
-}
+using testing_support::WaitUntil;
 
 // Sends one report of every kind, each from UDP 6517 of an address of its own (as switches
 // have), then records the size and count byte of the first two list packets it hears.
@@ -191,17 +182,9 @@ struct NoUniverses : tsUniverseDirectory
 
 std::string OlaNode(const std::string& dir)
 {
-    std::ostringstream s;
-    s << "C=" << dir << "/ola; mkdir -p $C; "
-      << "for p in dummy e131 espnet ftdidmx gpio karate kinet milinst opendmx openpixelcontrol "
-         "osc pathport renard sandnet shownet spi stageprofi uartdmx usbdmx usbserial; do "
-         "echo 'enabled = false' > $C/ola-$p.conf; done; "
-      << "printf 'enabled = true\\nip = 198.18.0.1\\nshort_name = Lab Node\\n' > "
-         "$C/ola-artnet.conf; "
-      << "chown -R olad $C; "
-      << "exec runuser -u olad -- olad --no-register-with-dns-sd --no-http -c $C >" << dir
-      << "/olad.log 2>&1";
-    return s.str();
+    testing_support::OlaPeer ola;
+    ola.shortName = "Lab Node";
+    return ola.Script(dir);
 }
 
 TEST_F(NodeEngineLab, OlaArtNetNodeAppearsWithItsNameAndGoesLostWhenItStops)

@@ -17,30 +17,22 @@
 #include "TessraObjects/tsUniverseListDirectory.h"
 #include "UniverseTestKit.h"
 #include "support/Lab.h"
+#include "support/OlaPeer.h"
 #include "support/TestPaths.h"
+#include "support/WaitUntil.h"
 
 namespace
 {
 using namespace universetest;
 using testing_support::Lab;
+using testing_support::WaitUntil;
 
 std::string OlaScript(const std::string& dir, const std::string& levels)
 {
-    std::ostringstream s;
-    s << "C=" << dir << "/ola; mkdir -p $C; "
-      << "for p in dummy espnet ftdidmx gpio karate kinet milinst opendmx openpixelcontrol osc "
-         "pathport renard sandnet shownet spi stageprofi uartdmx usbdmx usbserial; do "
-         "echo 'enabled = false' > $C/ola-$p.conf; done; "
-      << "printf 'enabled = true\\nip = 198.18.0.1\\nalways_broadcast = true\\n' > "
-         "$C/ola-artnet.conf; "
-      << "printf 'enabled = true\\nip = 198.18.0.1\\n' > $C/ola-e131.conf; "
-      << "chown -R olad $C; "
-      << "runuser -u olad -- olad --no-register-with-dns-sd --no-http -c $C >" << dir
-      << "/olad.log 2>&1 & "
-      << "for i in $(seq 50); do ola_dev_info >/dev/null 2>&1 && break; sleep 0.2; done; "
-      << "ola_patch -d 1 -p 0 -u 1; ola_patch -d 2 -p 0 -u 1; "
-      << "while true; do ola_streaming_client -u 1 -d " << levels << "; sleep 0.2; done";
-    return s.str();
+    testing_support::OlaPeer ola;
+    ola.e131 = true;
+    ola.levels = levels;
+    return ola.Script(dir);
 }
 
 class Silent final : public tsReceiverEvents
@@ -68,15 +60,6 @@ protected:
         }
         ::chmod(m_dir.Path().c_str(), 0755);
         gSettings.LogEnable = false;
-    }
-
-    template <typename F> static bool WaitUntil(F&& f, int ms)
-    {
-        for (int i = 0; i < ms / 20 && !f(); ++i)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        return f();
     }
 
     Lab m_lab{3};
