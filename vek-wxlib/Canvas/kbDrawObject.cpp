@@ -1,5 +1,6 @@
 #include "Canvas/kbDrawObject.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <wx/brush.h>
@@ -15,11 +16,85 @@
 #include "Canvas/kbDrawObjectLine.h"
 #include "Canvas/kbDrawObjectRectangle.h"
 #include "Canvas/kbDrawObjectText.h"
+#include "Object/kbFloatProperty.h"
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
 #include "Object/kbUndoController.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(kbDrawObject, kbCanvasObjectWithProperties);
+
+namespace
+{
+constexpr double kPi = 3.141592653589793;
+
+// Handle 1 (resize) and handle 2 (turn) of a box centred on (x, y).
+void BoxHandles(double x, double y, float width, float length, float rotation, wxRealPoint& resize,
+                wxRealPoint& turn)
+{
+    const float t = rotation / 57.29578F;
+    const double c = std::cos(t);
+    const double s = std::sin(t);
+    const double hw = std::trunc(width / 2);
+    const double hl = std::trunc(length / 2);
+    resize = wxRealPoint(x + c * hw + s * hl, y + s * hw - c * hl);
+    turn = wxRealPoint(x - c * hw + s * hl, y - s * hw - c * hl);
+}
+
+bool BoxContains(double px, double py, double x, double y, float width, float length,
+                 float rotation)
+{
+    const float t = rotation / 57.29578F;
+    const double c = std::cos(t);
+    const double s = std::sin(t);
+    const int hw = static_cast<int>(width / 2);
+    const int hl = static_cast<int>(length / 2);
+    if (!kbDrawObject::IsNearSegment(px, py, hl, x - c * hw, y - s * hw, x + c * hw, y + s * hw))
+    {
+        return false;
+    }
+    const float phi = (rotation + 180) / 57.29578F;
+    return kbDrawObject::IsNearSegment(px, py, hw, x + std::sin(phi) * hl, y - std::cos(phi) * hl,
+                                       x - std::sin(phi) * hl, y + std::cos(phi) * hl);
+}
+
+// New width, length or rotation for a drag of handle to (px, py); false when a result is
+// undefined.
+bool BoxDrag(int handle, double px, double py, double x, double y, float& width, float& length,
+             float& rotation)
+{
+    const float u = static_cast<float>(px - x);
+    const float v = static_cast<float>(py - y);
+    float a0 = -std::atan(u / v);
+    if (v >= 0)
+    {
+        a0 += static_cast<float>(kPi);
+    }
+    if (handle == 1)
+    {
+        const float d = std::sqrt(u * u + v * v);
+        const float a = a0 - rotation / 57.29578F;
+        const float newLength = 2 * d * std::cos(a);
+        const float newWidth = 2 * d * std::sin(a);
+        if (std::isnan(newLength) || std::isnan(newWidth))
+        {
+            return false;
+        }
+        length = std::max(5.0F, newLength);
+        width = std::max(5.0F, newWidth);
+        return true;
+    }
+    if (handle == 2)
+    {
+        const float turned = static_cast<float>((a0 + std::atan(width / length)) / kPi * 180);
+        if (std::isnan(turned))
+        {
+            return false;
+        }
+        rotation = turned;
+    }
+    return true;
+}
+} // namespace
 
 kbPool* kbDrawObject::s_ObjectPool = nullptr;
 kbUndoController* kbDrawObject::s_UndoController = nullptr;
@@ -232,6 +307,48 @@ double kbDrawObject::QuarterTurn(double degrees)
         degrees -= 360;
     }
     return degrees;
+}
+
+bool kbDrawObject::HitBox(double x, double y, kbFloatProperty& width, kbFloatProperty& length,
+                          kbFloatProperty& rotation)
+{
+    wxRealPoint resize;
+    wxRealPoint turn;
+    BoxHandles(GetX(), GetY(), width.GetValue(), length.GetValue(), rotation.GetValue(), resize,
+               turn);
+    if (HitHandles(x, y, {resize, turn}, {{&width, &length}, {&rotation}}))
+    {
+        return true;
+    }
+    return BoxContains(x, y, GetX(), GetY(), width.GetValue(), length.GetValue(),
+                       rotation.GetValue());
+}
+
+void kbDrawObject::DragBox(double x, double y, kbFloatProperty& width, kbFloatProperty& length,
+                           kbFloatProperty& rotation)
+{
+    float w = width.GetValue();
+    float l = length.GetValue();
+    float r = rotation.GetValue();
+    if (!BoxDrag(m_DraggedHandle, x, y, GetX(), GetY(), w, l, r))
+    {
+        return;
+    }
+    length.SetValue(l);
+    width.SetValue(w);
+    rotation.SetValue(r);
+    FinishHandleDrag();
+}
+
+void kbDrawObject::DrawBoxMarks(wxGraphicsContext* gc, double w, double l)
+{
+    if (!IsSelected())
+    {
+        return;
+    }
+    DrawDecorations(gc, 0, 0, {wxRealPoint(w / 2, -l / 2), wxRealPoint(-w / 2, -l / 2)});
+    gc->StrokeLine(-w / 2 - 8, -l / 2 - 3, -w / 2 - 4, -l / 2 - 4);
+    gc->StrokeLine(-w / 2 - 1, -l / 2, -w / 2 - 3, -l / 2 - 4);
 }
 
 int LoadDrawObjectsFromXml(wxXmlNode* section, kbPool* pool, kbPropertyGridLink* owner)

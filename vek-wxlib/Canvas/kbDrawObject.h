@@ -13,6 +13,7 @@
 #include "Object/kbCategoryProperty.h"
 #include "Object/kbStringProperty.h"
 
+class kbFloatProperty;
 class kbPool;
 class kbUndoController;
 class wxXmlNode;
@@ -82,6 +83,18 @@ protected:
                          std::initializer_list<wxRealPoint> handles);
     /// Quarter turn of a rotation in degrees: +90, brought below 360.
     static double QuarterTurn(double degrees);
+
+    // The box kinds (rectangle, image): width x length centred on the position, turned by
+    // rotation degrees; handle 1 (upper right) resizes about the centre, handle 2 (upper left)
+    // turns it.
+    /// The hit test of such a box, its handles first (see HitHandles).
+    bool HitBox(double x, double y, kbFloatProperty& width, kbFloatProperty& length,
+                kbFloatProperty& rotation);
+    /// A drag of the grabbed handle to (x, y); nothing changes when a result is undefined.
+    void DragBox(double x, double y, kbFloatProperty& width, kbFloatProperty& length,
+                 kbFloatProperty& rotation);
+    /// The marks of a selected box of w x l, drawn in its turned frame (origin at its centre).
+    void DrawBoxMarks(wxGraphicsContext* gc, double w, double l);
 
     int m_DraggedHandle = 0;
 

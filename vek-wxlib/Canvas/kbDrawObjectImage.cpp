@@ -1,7 +1,5 @@
 #include "Canvas/kbDrawObjectImage.h"
 
-#include <cmath>
-
 #include <sys/stat.h>
 
 #include <wx/graphics.h>
@@ -9,7 +7,6 @@
 #include <wx/log.h>
 #include <wx/translation.h>
 
-#include "Canvas/kbDrawObjectRectangle.h"
 #include "platform/ResourceLocator.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(kbDrawObjectImage, kbDrawObject);
@@ -56,32 +53,12 @@ void kbDrawObjectImage::UpdateShape()
 
 bool kbDrawObjectImage::HitTest(double x, double y)
 {
-    wxRealPoint resize;
-    wxRealPoint turn;
-    kbDrawObjectRectangle::BoxHandles(GetX(), GetY(), m_Width.GetValue(), m_Length.GetValue(),
-                                      m_Rotation.GetValue(), resize, turn);
-    if (HitHandles(x, y, {resize, turn}, {{&m_Width, &m_Length}, {&m_Rotation}}))
-    {
-        return true;
-    }
-    return kbDrawObjectRectangle::BoxContains(x, y, GetX(), GetY(), m_Width.GetValue(),
-                                              m_Length.GetValue(), m_Rotation.GetValue());
+    return HitBox(x, y, m_Width, m_Length, m_Rotation);
 }
 
 void kbDrawObjectImage::DragHandle(double x, double y)
 {
-    float width = m_Width.GetValue();
-    float length = m_Length.GetValue();
-    float rotation = m_Rotation.GetValue();
-    if (!kbDrawObjectRectangle::BoxDrag(m_DraggedHandle, x, y, GetX(), GetY(), width, length,
-                                        rotation))
-    {
-        return;
-    }
-    m_Length.SetValue(length);
-    m_Width.SetValue(width);
-    m_Rotation.SetValue(rotation);
-    FinishHandleDrag();
+    DragBox(x, y, m_Width, m_Length, m_Rotation);
 }
 
 void kbDrawObjectImage::RotateQuarter()
@@ -158,11 +135,6 @@ void kbDrawObjectImage::DrawObject(wxGraphicsContext* gc, float)
     {
         gc->DrawBitmap(picture, -w / 2, -l / 2, w, l);
     }
-    if (IsSelected())
-    {
-        DrawDecorations(gc, 0, 0, {wxRealPoint(w / 2, -l / 2), wxRealPoint(-w / 2, -l / 2)});
-        gc->StrokeLine(-w / 2 - 8, -l / 2 - 3, -w / 2 - 4, -l / 2 - 4);
-        gc->StrokeLine(-w / 2 - 1, -l / 2, -w / 2 - 3, -l / 2 - 4);
-    }
+    DrawBoxMarks(gc, w, l);
     gc->PopState();
 }

@@ -1,18 +1,11 @@
 #include "Canvas/kbDrawObjectRectangle.h"
 
-#include <cmath>
-
 #include <wx/brush.h>
 #include <wx/graphics.h>
 #include <wx/pen.h>
 #include <wx/translation.h>
 
 wxIMPLEMENT_DYNAMIC_CLASS(kbDrawObjectRectangle, kbDrawObject);
-
-namespace
-{
-constexpr double kPi = 3.141592653589793;
-}
 
 kbDrawObjectRectangle::kbDrawObjectRectangle(kbPropertyGridLink* ownerGrid)
     : kbDrawObject(ownerGrid)
@@ -60,98 +53,14 @@ void kbDrawObjectRectangle::UpdateShape()
     SetSize(m_Width.GetValue(), m_Length.GetValue(), false);
 }
 
-void kbDrawObjectRectangle::BoxHandles(double x, double y, float width, float length,
-                                       float rotation, wxRealPoint& resize, wxRealPoint& turn)
-{
-    const float t = rotation / 57.29578F;
-    const double c = std::cos(t);
-    const double s = std::sin(t);
-    const double hw = std::trunc(width / 2);
-    const double hl = std::trunc(length / 2);
-    resize = wxRealPoint(x + c * hw + s * hl, y + s * hw - c * hl);
-    turn = wxRealPoint(x - c * hw + s * hl, y - s * hw - c * hl);
-}
-
-bool kbDrawObjectRectangle::BoxContains(double px, double py, double x, double y, float width,
-                                        float length, float rotation)
-{
-    const float t = rotation / 57.29578F;
-    const double c = std::cos(t);
-    const double s = std::sin(t);
-    const int hw = static_cast<int>(width / 2);
-    const int hl = static_cast<int>(length / 2);
-    if (!IsNearSegment(px, py, hl, x - c * hw, y - s * hw, x + c * hw, y + s * hw))
-    {
-        return false;
-    }
-    const float phi = (rotation + 180) / 57.29578F;
-    return IsNearSegment(px, py, hw, x + std::sin(phi) * hl, y - std::cos(phi) * hl,
-                         x - std::sin(phi) * hl, y + std::cos(phi) * hl);
-}
-
-bool kbDrawObjectRectangle::BoxDrag(int handle, double px, double py, double x, double y,
-                                    float& width, float& length, float& rotation)
-{
-    const float u = static_cast<float>(px - x);
-    const float v = static_cast<float>(py - y);
-    float a0 = -std::atan(u / v);
-    if (v >= 0)
-    {
-        a0 += static_cast<float>(kPi);
-    }
-    if (handle == 1)
-    {
-        const float d = std::sqrt(u * u + v * v);
-        const float a = a0 - rotation / 57.29578F;
-        const float newLength = 2 * d * std::cos(a);
-        const float newWidth = 2 * d * std::sin(a);
-        if (std::isnan(newLength) || std::isnan(newWidth))
-        {
-            return false;
-        }
-        length = std::max(5.0F, newLength);
-        width = std::max(5.0F, newWidth);
-        return true;
-    }
-    if (handle == 2)
-    {
-        const float turned = static_cast<float>((a0 + std::atan(width / length)) / kPi * 180);
-        if (std::isnan(turned))
-        {
-            return false;
-        }
-        rotation = turned;
-    }
-    return true;
-}
-
 bool kbDrawObjectRectangle::HitTest(double x, double y)
 {
-    wxRealPoint resize;
-    wxRealPoint turn;
-    BoxHandles(GetX(), GetY(), m_Width.GetValue(), m_Length.GetValue(), m_Rotation.GetValue(),
-               resize, turn);
-    if (HitHandles(x, y, {resize, turn}, {{&m_Width, &m_Length}, {&m_Rotation}}))
-    {
-        return true;
-    }
-    return BoxContains(x, y, GetX(), GetY(), m_Width.GetValue(), m_Length.GetValue(),
-                       m_Rotation.GetValue());
+    return HitBox(x, y, m_Width, m_Length, m_Rotation);
 }
 
 void kbDrawObjectRectangle::DragHandle(double x, double y)
 {
-    float width = m_Width.GetValue();
-    float length = m_Length.GetValue();
-    float rotation = m_Rotation.GetValue();
-    if (!BoxDrag(m_DraggedHandle, x, y, GetX(), GetY(), width, length, rotation))
-    {
-        return;
-    }
-    m_Length.SetValue(length);
-    m_Width.SetValue(width);
-    m_Rotation.SetValue(rotation);
-    FinishHandleDrag();
+    DragBox(x, y, m_Width, m_Length, m_Rotation);
 }
 
 void kbDrawObjectRectangle::RotateQuarter()
@@ -179,11 +88,6 @@ void kbDrawObjectRectangle::DrawObject(wxGraphicsContext* gc, float)
     {
         gc->DrawRoundedRectangle(-w / 2, -l / 2, w, l, m_RoundingRadius.GetValue());
     }
-    if (IsSelected())
-    {
-        DrawDecorations(gc, 0, 0, {wxRealPoint(w / 2, -l / 2), wxRealPoint(-w / 2, -l / 2)});
-        gc->StrokeLine(-w / 2 - 8, -l / 2 - 3, -w / 2 - 4, -l / 2 - 4);
-        gc->StrokeLine(-w / 2 - 1, -l / 2, -w / 2 - 3, -l / 2 - 4);
-    }
+    DrawBoxMarks(gc, w, l);
     gc->PopState();
 }

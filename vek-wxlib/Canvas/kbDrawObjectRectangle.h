@@ -21,16 +21,6 @@ public:
     void UpdateShape() override;
     kbDrawObject* CreateSameKind() override;
 
-    /// Handle 1 (resize) and handle 2 (turn) of a box centred on (x, y).
-    static void BoxHandles(double x, double y, float width, float length, float rotation,
-                           wxRealPoint& resize, wxRealPoint& turn);
-    static bool BoxContains(double px, double py, double x, double y, float width, float length,
-                            float rotation);
-    /// New width, length or rotation for a drag of handle to (px, py); false when a result is
-    /// undefined (nothing changes then).
-    static bool BoxDrag(int handle, double px, double py, double x, double y, float& width,
-                        float& length, float& rotation);
-
     kbColorProperty m_Color;
     kbColorProperty m_FillColor;
     kbUIntProperty m_LineWeight;
