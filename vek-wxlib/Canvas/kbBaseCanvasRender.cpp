@@ -24,6 +24,25 @@ wxRect TruncatedRect(double left, double top, double right, double bottom)
     // Both corners belong to the rectangle.
     return wxRect(l, t, r - l + 1, b - t + 1);
 }
+
+// One layer pass: draw for each canvas object of list that is (or is not) being moved, each in
+// its own graphics state.
+template <class Draw>
+void DrawLayer(wxGraphicsContext* gc, const kbObjectWithPropertiesPool& list, bool moving,
+               Draw draw)
+{
+    for (kbObjectWithProperties* o : list)
+    {
+        auto* c = dynamic_cast<kbCanvasObjectWithProperties*>(o);
+        if (c == nullptr || c->m_Moving != moving)
+        {
+            continue;
+        }
+        gc->PushState();
+        draw(*c);
+        gc->PopState();
+    }
+}
 } // namespace
 
 void kbBaseCanvas::CollectObjectsInRect(kbObjectWithPropertiesPool& list, const wxRect& rect,
@@ -311,56 +330,33 @@ void kbBaseCanvas::DrawCache(wxGraphicsContext* gc)
 void kbBaseCanvas::DrawObjectLayer(wxGraphicsContext* gc, const kbObjectWithPropertiesPool& list,
                                    bool moving)
 {
-    for (kbObjectWithProperties* o : list)
-    {
-        auto* c = dynamic_cast<kbCanvasObjectWithProperties*>(o);
-        if (c == nullptr || c->m_Moving != moving)
-        {
-            continue;
-        }
-        gc->PushState();
-        c->Draw(gc, m_Zoom.m_Current, true);
-        gc->PopState();
-    }
+    DrawLayer(gc, list, moving,
+              [&](kbCanvasObjectWithProperties& c) { c.Draw(gc, m_Zoom.m_Current, true); });
 }
 
 void kbBaseCanvas::DrawPictureLayer(wxGraphicsContext* gc, const kbObjectWithPropertiesPool& list,
                                     bool moving)
 {
-    for (kbObjectWithProperties* o : list)
-    {
-        auto* c = dynamic_cast<kbCanvasObjectWithProperties*>(o);
-        if (c == nullptr || c->m_Moving != moving)
-        {
-            continue;
-        }
-        gc->PushState();
-        if (!c->GetFrontSvg().empty() || !c->GetBackSvg().empty())
-        {
-            c->DrawPicture(gc, m_Zoom.m_Current);
-        }
-        else
-        {
-            c->Draw(gc, m_Zoom.m_Current, true);
-        }
-        gc->PopState();
-    }
+    DrawLayer(gc, list, moving,
+              [&](kbCanvasObjectWithProperties& c)
+              {
+                  if (!c.GetFrontSvg().empty() || !c.GetBackSvg().empty())
+                  {
+                      c.DrawPicture(gc, m_Zoom.m_Current);
+                  }
+                  else
+                  {
+                      c.Draw(gc, m_Zoom.m_Current, true);
+                  }
+              });
 }
 
 void kbBaseCanvas::DrawDetailLayer(wxGraphicsContext* gc, const kbObjectWithPropertiesPool& list,
                                    bool moving)
 {
-    for (kbObjectWithProperties* o : list)
-    {
-        auto* c = dynamic_cast<kbCanvasObjectWithProperties*>(o);
-        if (c == nullptr || c->m_Moving != moving)
-        {
-            continue;
-        }
-        gc->PushState();
-        c->DrawDetails(gc, m_Zoom.m_Current, true, m_DetailOption);
-        gc->PopState();
-    }
+    DrawLayer(gc, list, moving,
+              [&](kbCanvasObjectWithProperties& c)
+              { c.DrawDetails(gc, m_Zoom.m_Current, true, m_DetailOption); });
 }
 
 void kbBaseCanvas::DrawDrawObjects(wxGraphicsContext* gc, const kbObjectWithPropertiesPool&,
