@@ -156,18 +156,12 @@ bool kbCanvasPositionProperty::SetValueFromVariant(const wxVariant& variant)
     {
         return false;
     }
-    const wxArrayString parts = SplitString(variant.GetString(), ",");
+    const wxArrayString parts = SplitSubValueTexts(variant.GetString(), m_Values.size());
     bool any = false;
-    for (size_t i = 0; i < parts.size() && i < m_Values.size(); ++i)
+    for (size_t i = 0; i < parts.size(); ++i)
     {
-        wxString part = parts[i];
-        if (part.Find('=') != wxNOT_FOUND)
-        {
-            part = part.AfterFirst('=');
-        }
-        part.Trim(true).Trim(false);
         double v = 0.0;
-        if (part != "*" && ReadNumber(part, v))
+        if (parts[i] != "*" && ReadNumber(parts[i], v))
         {
             m_Values[i] = static_cast<float>(v);
             any = true;

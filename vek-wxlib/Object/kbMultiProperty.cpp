@@ -18,6 +18,24 @@ bool kbMultiProperty::HasId(int id) const
     return std::find(m_SubIds.begin(), m_SubIds.end(), id) != m_SubIds.end();
 }
 
+wxArrayString kbMultiProperty::SplitSubValueTexts(const wxString& text, size_t count)
+{
+    wxArrayString parts = SplitString(text, ",");
+    if (parts.size() > count)
+    {
+        parts.resize(count);
+    }
+    for (wxString& part : parts)
+    {
+        if (part.Find('=') != wxNOT_FOUND)
+        {
+            part = part.AfterFirst('=');
+        }
+        part.Trim(true).Trim(false);
+    }
+    return parts;
+}
+
 bool kbMultiProperty::MatchesName(const wxString& name) const
 {
     for (const wxString& s : m_SubNames)

@@ -30,6 +30,9 @@ public:
     int GetSubCount() const { return static_cast<int>(m_SubNames.size()); }
 
 protected:
+    /// The first count sub-value texts of "x=1, y=2" or "1, 2", names dropped and trimmed; "*"
+    /// stands for a sub-value to keep.
+    static wxArrayString SplitSubValueTexts(const wxString& text, size_t count);
     /// The child element that holds the sub-values: found by its own name, never just the
     /// first child, so several multi-value properties can share one category.
     wxXmlNode* FindOwnElement(wxXmlNode* element) const;

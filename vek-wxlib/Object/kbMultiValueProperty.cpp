@@ -148,17 +148,12 @@ bool kbMultiValueProperty<Derived, T>::SetValueFromVariant(const wxVariant& vari
     {
         return false;
     }
-    const wxArrayString parts = SplitString(variant.GetString(), ",");
+    const wxArrayString parts = SplitSubValueTexts(variant.GetString(), m_Values.size());
     bool any = false;
-    for (size_t i = 0; i < parts.size() && i < m_Values.size(); ++i)
+    for (size_t i = 0; i < parts.size(); ++i)
     {
-        wxString part = parts[i];
-        if (part.Find('=') != wxNOT_FOUND)
-        {
-            part = part.AfterFirst('=');
-        }
         T v{};
-        if (part.Trim(true).Trim(false) != "*" && Derived::Parse(part, v))
+        if (parts[i] != "*" && Derived::Parse(parts[i], v))
         {
             SetValue(v, static_cast<int>(i));
             any = true;
