@@ -8,19 +8,6 @@
 #include "Wizard/kbWizardPageRadio.h"
 #include "Wizard/kbWizardPageSpinCtrl.h"
 
-namespace
-{
-wxArrayString Texts(std::initializer_list<const char*> texts)
-{
-    wxArrayString out;
-    for (const char* t : texts)
-    {
-        out.Add(wxGetTranslation(t));
-    }
-    return out;
-}
-} // namespace
-
 kbArrangeObjectsWizard::kbArrangeObjectsWizard(wxWindow* parent, const wxBitmap& picture)
     : kbWizard(parent, _("Arrange"), picture)
 {
@@ -34,11 +21,11 @@ kbWizardPage* kbArrangeObjectsWizard::CreateWizardPage(int pageId, kbWizardPage*
     case 6000:
         m_ArrangeType = 0;
         return new kbWizardPageRadio(this, 6001, previous, &m_ArrangeType, _("Arrange Types"),
-                                     Texts({"Array", "Line", "Circle"}), wxString());
+                                     TranslatedChoices({"Array", "Line", "Circle"}), wxString());
     case 6001:
     {
         m_SnapOptions = 1;
-        wxArrayString items = Texts({"Snap Selectors to Grid", "Snap Objects to Grid"});
+        wxArrayString items = TranslatedChoices({"Snap Selectors to Grid", "Snap Objects to Grid"});
         if (m_ArrangeType == kbARRANGE_ARRAY)
         {
             items.Add(_("Group objects for each location"));
@@ -57,15 +44,16 @@ kbWizardPage* kbArrangeObjectsWizard::CreateWizardPage(int pageId, kbWizardPage*
         if (m_ArrangeType == kbARRANGE_CIRCLE)
         {
             return new kbWizardPageRadio(this, 6004, previous, &m_Direction, _("Direction"),
-                                         Texts({"Clock Wise", "Counter Clock Wise"}), wxString());
+                                         TranslatedChoices({"Clock Wise", "Counter Clock Wise"}),
+                                         wxString());
         }
         m_AlignMode = 1;
         return new kbWizardPageRadio(this, 6005, previous, &m_AlignMode, _("Align mode"),
-                                     Texts({"Distribute", "Align"}), wxString());
+                                     TranslatedChoices({"Distribute", "Align"}), wxString());
     case 6003:
         m_AlignMode = 1;
         return new kbWizardPageRadio(this, 6005, previous, &m_AlignMode, _("Align mode"),
-                                     Texts({"Distribute", "Align"}), wxString());
+                                     TranslatedChoices({"Distribute", "Align"}), wxString());
     default:
         return nullptr;
     }

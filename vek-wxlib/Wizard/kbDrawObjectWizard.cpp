@@ -1,5 +1,7 @@
 #include "Wizard/kbDrawObjectWizard.h"
 
+#include <iterator>
+
 #include <wx/translation.h>
 
 #include "Canvas/kbDrawObjectCircel.h"
@@ -12,19 +14,6 @@
 #include "Wizard/kbWizardPageFileSelect.h"
 #include "Wizard/kbWizardPageRadio.h"
 #include "Wizard/kbWizardPageTextCtrl.h"
-
-namespace
-{
-wxArrayString Texts(std::initializer_list<const char*> texts)
-{
-    wxArrayString out;
-    for (const char* t : texts)
-    {
-        out.Add(wxGetTranslation(t));
-    }
-    return out;
-}
-} // namespace
 
 kbDrawObjectWizard::kbDrawObjectWizard(wxWindow* parent, double x, double y, kbPropertyGrid* grid,
                                        const wxBitmap& picture)
@@ -41,27 +30,18 @@ kbDrawObjectWizard::~kbDrawObjectWizard()
 
 wxColour kbDrawObjectWizard::ColourOfIndex(std::int32_t index)
 {
-    switch (index)
+    // Red, Orange, Yellow, Green, Blue, Purple, Black, Grey (the application's text colour),
+    // White; anything out of range is Grey.
+    static constexpr unsigned char kRgb[][3] = {
+        {255, 0, 0},   {255, 127, 0}, {255, 255, 0},   {0, 255, 0},     {0, 0, 255},
+        {127, 0, 127}, {0, 0, 0},     {150, 150, 150}, {255, 255, 255},
+    };
+    if (index < 0 || index >= static_cast<std::int32_t>(std::size(kRgb)))
     {
-    case 0:
-        return wxColour(255, 0, 0, 255);
-    case 1:
-        return wxColour(255, 127, 0, 255);
-    case 2:
-        return wxColour(255, 255, 0, 255);
-    case 3:
-        return wxColour(0, 255, 0, 255);
-    case 4:
-        return wxColour(0, 0, 255, 255);
-    case 5:
-        return wxColour(127, 0, 127, 255);
-    case 6:
-        return wxColour(0, 0, 0, 255);
-    case 8:
-        return wxColour(255, 255, 255, 255);
-    default:
-        return wxColour(150, 150, 150, 255); // the application's text colour
+        index = kGrey;
     }
+    const unsigned char* rgb = kRgb[index];
+    return wxColour(rgb[0], rgb[1], rgb[2], 255);
 }
 
 void kbDrawObjectWizard::MakeDrawObject()
@@ -128,8 +108,8 @@ kbWizardPage* kbDrawObjectWizard::CreateWizardPage(int pageId, kbWizardPage* pre
     case 6000:
         m_Kind = Line;
         return new kbWizardPageRadio(this, 6001, previous, &m_Kind, _("Object Type"),
-                                     Texts({"Line", "Rectangle", "Rounded Rectangle", "Circle",
-                                            "Text", "Image", "Connection"}),
+                                     TranslatedChoices({"Line", "Rectangle", "Rounded Rectangle",
+                                                        "Circle", "Text", "Image", "Connection"}),
                                      wxString());
     case 6001:
         MakeDrawObject();
@@ -138,10 +118,10 @@ kbWizardPage* kbDrawObjectWizard::CreateWizardPage(int pageId, kbWizardPage* pre
             return new kbWizardPageFileSelect(this, 6004, previous, _("BMP File"),
                                               "BMP File(*.bmp)|*.bmp", &m_ImagePath, wxString());
         }
-        return new kbWizardPageRadio(
-            this, 6002, previous, &m_ColourIndex, _("Object Color"),
-            Texts({"Red", "Orange", "Yellow", "Green", "Blue", "Purple", "Black", "Grey", "White"}),
-            wxString());
+        return new kbWizardPageRadio(this, 6002, previous, &m_ColourIndex, _("Object Color"),
+                                     TranslatedChoices({"Red", "Orange", "Yellow", "Green", "Blue",
+                                                        "Purple", "Black", "Grey", "White"}),
+                                     wxString());
     case 6002:
     case 6004:
         MakeDrawObject();

@@ -2,6 +2,7 @@
 
 #include <wx/button.h>
 #include <wx/dcscreen.h>
+#include <wx/translation.h>
 
 #include "Wizard/kbWizardPage.h"
 
@@ -17,6 +18,16 @@ kbWizard::kbWizard(wxWindow* parent, const wxString& title, const wxBitmap& bitm
 }
 
 kbWizard::~kbWizard() = default;
+
+wxArrayString kbWizard::TranslatedChoices(std::initializer_list<const char*> texts)
+{
+    wxArrayString out;
+    for (const char* t : texts)
+    {
+        out.Add(wxGetTranslation(t));
+    }
+    return out;
+}
 
 void kbWizard::SetPageSize(const wxSize& size)
 {

@@ -4,6 +4,9 @@
 // first and by every page, while it is constructed, for the page that follows it. After Run
 // the caller checks GetReturnCode() == wxID_OK (5100) and reads the values the pages wrote
 // into the wizard. GUI thread only.
+#include <initializer_list>
+
+#include <wx/arrstr.h>
 #include <wx/wizard.h>
 
 class kbWizardPage;
@@ -34,6 +37,10 @@ public:
 
     /// How many pages are being constructed inside each other right now.
     int m_BuildDepth = 0;
+
+protected:
+    /// The texts translated, in order: the choices of a radio or check list page.
+    static wxArrayString TranslatedChoices(std::initializer_list<const char*> texts);
 
 private:
     void OnPageShown(wxWizardEvent& event);

@@ -137,4 +137,7 @@ TEST(DrawObjectWizardColours, IndexTable)
     EXPECT_EQ(kbDrawObjectWizard::ColourOfIndex(5), wxColour(127, 0, 127));
     EXPECT_EQ(kbDrawObjectWizard::ColourOfIndex(7), wxColour(150, 150, 150));
     EXPECT_EQ(kbDrawObjectWizard::ColourOfIndex(8), wxColour(255, 255, 255));
+    // Out of range is the grey of the text colour.
+    EXPECT_EQ(kbDrawObjectWizard::ColourOfIndex(-1), wxColour(150, 150, 150));
+    EXPECT_EQ(kbDrawObjectWizard::ColourOfIndex(9), wxColour(150, 150, 150));
 }
