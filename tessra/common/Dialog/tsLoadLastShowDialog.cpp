@@ -109,7 +109,7 @@ void tsLoadLastShowDialog::OnClose(wxCloseEvent&)
 {
     // The close box and Escape count as No; the window stays for the keeper to destroy.
     Decide(wxID_NO, wxNO);
-    if (!m_decided || IsShown())
+    if (IsShown())
     {
         Hide();
     }

@@ -111,9 +111,9 @@ void tsShowCommands::Load(const wxString& path)
     LoadFile(path);
 }
 
-void tsShowCommands::StartNewShow()
+void tsShowCommands::BeginReplacingShow(const wxString& path)
 {
-    std::printf(" [ Opening File:  ]\n");
+    std::printf(" [ Opening File: %s ]\n", static_cast<const char*>(path.utf8_str()));
     if (gLog != nullptr)
     {
         gLog->Clear();
@@ -123,8 +123,13 @@ void tsShowCommands::StartNewShow()
     {
         gUndoController->Clear();
     }
-    gShowFilePath.clear();
     m_frame.SuspendNetworkInput(true);
+}
+
+void tsShowCommands::StartNewShow()
+{
+    gShowFilePath.clear();
+    BeginReplacingShow(wxString());
 
     kbObjectWithPropertiesPool layouts;
     if (gObjectPool != nullptr)
@@ -189,17 +194,7 @@ bool tsShowCommands::LoadFile(const wxString& path)
         return false;
     }
 
-    std::printf(" [ Opening File: %s ]\n", static_cast<const char*>(path.utf8_str()));
-    if (gLog != nullptr)
-    {
-        gLog->Clear();
-    }
-    m_frame.ResetPlacement();
-    if (gUndoController != nullptr)
-    {
-        gUndoController->Clear();
-    }
-    m_frame.SuspendNetworkInput(true);
+    BeginReplacingShow(path);
     m_readOnly = opened.readOnly;
     if (m_readOnly)
     {
@@ -245,17 +240,26 @@ void tsShowCommands::New()
     m_frame.ResumeMainTimer(wasRunning);
 }
 
+bool tsShowCommands::AskBeforeOpening()
+{
+    if (!HasShow())
+    {
+        return true;
+    }
+    const bool wasRunning = m_frame.PauseMainTimer();
+    if (AskSaveChanges(_("Open File")))
+    {
+        return true;
+    }
+    m_frame.ResumeMainTimer(wasRunning);
+    return false;
+}
+
 void tsShowCommands::Open()
 {
-    bool wasRunning = m_frame.IsMainTimerRunning();
-    if (gObjectPool != nullptr && gObjectPool->GetCount() > 0)
+    if (!AskBeforeOpening())
     {
-        wasRunning = m_frame.PauseMainTimer();
-        if (!AskSaveChanges(_("Open File")))
-        {
-            m_frame.ResumeMainTimer(wasRunning);
-            return;
-        }
+        return;
     }
     const wxString path = Choose({_("Open file"), m_frame.GetShowFilePath(), OpenWildcard, false});
     m_frame.ResumeMainTimer(true);
@@ -272,15 +276,9 @@ void tsShowCommands::OpenRecent(std::size_t index)
         return;
     }
     const wxString path = m_frame.GetRecentFiles().GetHistoryFile(index);
-    bool wasRunning = m_frame.IsMainTimerRunning();
-    if (gObjectPool != nullptr && gObjectPool->GetCount() > 0)
+    if (!AskBeforeOpening())
     {
-        wasRunning = m_frame.PauseMainTimer();
-        if (!AskSaveChanges(_("Open File")))
-        {
-            m_frame.ResumeMainTimer(wasRunning);
-            return;
-        }
+        return;
     }
     m_frame.ResumeMainTimer(true);
     Load(path);
@@ -316,21 +314,12 @@ void tsShowCommands::SaveAs()
     m_frame.ResumeMainTimer(wasRunning);
 }
 
+bool tsShowCommands::HasShow()
+{
+    return gObjectPool != nullptr && gObjectPool->GetCount() > 0;
+}
+
 bool tsShowCommands::ConfirmClose()
 {
-    if (gObjectPool == nullptr || gObjectPool->GetCount() == 0)
-    {
-        return true;
-    }
-    const int answer =
-        kbShowMessage(_("Save Changes?"), _("Exit"), wxYES_NO | wxCANCEL | wxICON_QUESTION);
-    if (answer == wxCANCEL)
-    {
-        return false;
-    }
-    if (answer == wxYES)
-    {
-        return Save(m_frame.GetShowFilePath());
-    }
-    return true;
+    return !HasShow() || AskSaveChanges(_("Exit"));
 }

@@ -56,7 +56,14 @@ public:
 private:
     /// False when the command must stop: Cancel, or a save that did not happen.
     bool AskSaveChanges(const wxString& caption);
+    /// Open's and the recent files' question, asked only when the pool holds objects; on
+    /// false the main timer runs again as it did.
+    bool AskBeforeOpening();
+    static bool HasShow();
     wxString Choose(const tsFileRequest& request);
+    /// What every replacement of the show does first: log, placement and undo cleared, the
+    /// network input suspended (the caller releases it).
+    void BeginReplacingShow(const wxString& path);
     void StartNewShow();
     bool LoadFile(const wxString& path);
 

@@ -1,5 +1,7 @@
 #include "TessraMain/tsShowSections.h"
 
+#include <utility>
+
 #include <wx/xml/xml.h>
 
 #include "Object/kbObjectWithProperties.h"
@@ -141,14 +143,7 @@ tsShowSections tsShowSections::Standard()
 
 tsShowSections::Section* tsShowSections::FindSection(const wxString& element)
 {
-    for (Section& s : m_sections)
-    {
-        if (s.element == element)
-        {
-            return &s;
-        }
-    }
-    return nullptr;
+    return const_cast<Section*>(std::as_const(*this).Find(element));
 }
 
 const tsShowSections::Section* tsShowSections::Find(const wxString& element) const
