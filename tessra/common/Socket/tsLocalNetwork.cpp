@@ -1,6 +1,7 @@
 #include "Socket/tsLocalNetwork.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 
 #include <arpa/inet.h>
@@ -38,6 +39,19 @@ std::size_t GetLocalIpAddresses(std::span<std::uint32_t> addresses)
         addresses[written++] = htonl(table[i].address);
     }
     return written;
+}
+
+std::vector<std::uint32_t> GetLocalHostOrderAddresses()
+{
+    std::array<std::uint32_t, 32> table{};
+    const std::size_t n = GetLocalIpAddresses(table);
+    std::vector<std::uint32_t> addresses;
+    addresses.reserve(n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        addresses.push_back(ntohl(table[i]));
+    }
+    return addresses;
 }
 
 std::vector<std::string> GetAdapterAddresses(std::span<std::uint32_t> addresses,

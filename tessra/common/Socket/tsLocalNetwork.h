@@ -22,6 +22,9 @@ std::string IpToString(std::uint32_t hostOrderAddress);
 /// as the capacity are looked at, and loopback rows among them are skipped.
 std::size_t GetLocalIpAddresses(std::span<std::uint32_t> addresses);
 
+/// GetLocalIpAddresses over a table of up to 32 rows, in host order.
+std::vector<std::uint32_t> GetLocalHostOrderAddresses();
+
 /// One entry per adapter visited (at most addresses.size()): its description, which on this
 /// system is the interface name. Entry i of addresses (and of masks, when given) gets the
 /// adapter's first IPv4 address (and its mask) in table order. Loopback interfaces are not

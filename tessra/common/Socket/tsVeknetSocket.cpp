@@ -5,8 +5,6 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <arpa/inet.h>
-
 #include "Socket/tsLocalNetwork.h"
 #include "Socket/tsVeknetRouter.h"
 
@@ -29,17 +27,16 @@ tsVeknetSocket::~tsVeknetSocket()
 
 bool tsVeknetSocket::Open()
 {
+    return Open(GetLocalHostOrderAddresses());
+}
+
+bool tsVeknetSocket::Open(std::vector<std::uint32_t> ownAddresses)
+{
     if (!Init(Port, Port, true))
     {
         return false;
     }
-    std::array<std::uint32_t, 16> table{};
-    const std::size_t n = GetLocalIpAddresses(table);
-    m_ownAddresses.clear();
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        m_ownAddresses.push_back(ntohl(table[i]));
-    }
+    m_ownAddresses = std::move(ownAddresses);
     return true;
 }
 

@@ -48,6 +48,8 @@ public:
     /// Binds UDP 6517 with address reuse; false when the port cannot be had (start-up stops).
     /// Also takes the host's own addresses, whose datagrams are never handled.
     bool Open();
+    /// Open with the own addresses (host order) the caller already has.
+    bool Open(std::vector<std::uint32_t> ownAddresses);
 
     void SetHooks(Hooks hooks) { m_hooks = std::move(hooks); }
     /// The device side; not owned, may be null (then device datagrams are dropped).

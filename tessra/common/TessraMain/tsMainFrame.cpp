@@ -1,9 +1,6 @@
 #include "TessraMain/tsMainFrame.h"
 
-#include <arpa/inet.h>
-
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <functional>
 
@@ -139,7 +136,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     gNextUniverseColour = 0;
 
     // The maker's socket stays blocked until the window is complete.
-    const std::vector<std::uint32_t> localAddresses = LocalAddresses();
+    const std::vector<std::uint32_t> localAddresses = GetLocalHostOrderAddresses();
     m_network.CreateSockets(localAddresses,
                             [this](int)
                             {
@@ -555,18 +552,6 @@ void tsMainFrame::RunTick()
         m_network.Maker()->SendVlanList();
         m_network.Maker()->SendUniverseList();
     }
-}
-
-std::vector<std::uint32_t> tsMainFrame::LocalAddresses()
-{
-    std::array<std::uint32_t, 32> table{};
-    const std::size_t n = GetLocalIpAddresses(table);
-    std::vector<std::uint32_t> addresses;
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        addresses.push_back(ntohl(table[i]));
-    }
-    return addresses;
 }
 
 void tsMainFrame::StartPositionTracking(const std::vector<std::uint32_t>& localAddresses)

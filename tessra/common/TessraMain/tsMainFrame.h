@@ -136,7 +136,6 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);
     void RefreshNetworkInterfaces();
-    static std::vector<std::uint32_t> LocalAddresses();
     void StartPositionTracking(const std::vector<std::uint32_t>& localAddresses);
     int DisplayIndex() const;
 

@@ -34,6 +34,7 @@ tsNetworkInput::~tsNetworkInput()
 void tsNetworkInput::CreateSockets(const std::vector<std::uint32_t>& localAddresses,
                                    tsBaseSocket::Notify makerWaiting)
 {
+    m_localAddresses = localAddresses;
     m_maker = std::make_unique<tsMakerSocket>(std::move(makerWaiting));
     m_artNet = std::make_unique<tsArtNetSocket>();
     m_acn = std::make_unique<tsAcnSocket>(localAddresses);
@@ -46,7 +47,7 @@ void tsNetworkInput::CreateSockets(const std::vector<std::uint32_t>& localAddres
 
 bool tsNetworkInput::OpenMakerSocket()
 {
-    return m_maker != nullptr && m_maker->Open();
+    return m_maker != nullptr && m_maker->Open(m_localAddresses);
 }
 
 void tsNetworkInput::OpenSockets()

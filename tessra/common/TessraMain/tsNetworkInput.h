@@ -37,9 +37,10 @@ public:
     tsNetworkInput(const tsNetworkInput&) = delete;
     tsNetworkInput& operator=(const tsNetworkInput&) = delete;
 
-    /// Makes the sockets; only sACN binds here. localAddresses: host order. makerWaiting is
-    /// called on the maker's socket's watcher thread when datagrams wait; the owner then calls
-    /// Maker()->ReadPackets() on the user-interface thread.
+    /// Makes the sockets; only sACN binds here. localAddresses: host order, kept as the maker's
+    /// socket's own addresses. makerWaiting is called on the maker's socket's watcher thread
+    /// when datagrams wait; the owner then calls Maker()->ReadPackets() on the user-interface
+    /// thread.
     void CreateSockets(const std::vector<std::uint32_t>& localAddresses,
                        tsBaseSocket::Notify makerWaiting = {});
     /// False when UDP 6517 is taken (another station on this host).
@@ -72,6 +73,7 @@ private:
     tsUniverseDirectory& m_universes;
     tsReceiverEvents& m_events;
     tsConsoleEvents& m_consoleEvents;
+    std::vector<std::uint32_t> m_localAddresses;
     std::unique_ptr<tsMakerSocket> m_maker;
     std::unique_ptr<tsArtNetSocket> m_artNet;
     std::unique_ptr<tsAcnSocket> m_acn;
