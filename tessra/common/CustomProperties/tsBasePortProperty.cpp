@@ -6,6 +6,7 @@
 #include "CustomProperties/tsSoftpatchTables.h"
 #include "Object/kbObjectWithPropertiesPool.h"
 #include "Settings/tsSettings.h"
+#include "Socket/tsByteReader.h"
 #include "TessraObjects/tsUniverse.h"
 #include "TessraObjects/tsUniverseAddress.h"
 
@@ -468,24 +469,18 @@ wxVariant tsBasePortProperty::GetVariant() const
 
 std::uint16_t tsBasePortProperty::ReadU16(std::span<const std::uint8_t> block, std::size_t offset)
 {
-    if (block.size() < offset + 2)
-    {
-        return 0;
-    }
-    return static_cast<std::uint16_t>((block[offset] << 8) | block[offset + 1]);
+    tsByteReader r(block);
+    r.Seek(offset);
+    return r.U16BE();
 }
 
 std::int32_t tsBasePortProperty::ReadS32(std::span<const std::uint8_t> block, std::size_t offset)
 {
-    if (block.size() < offset + 4)
-    {
-        return 0;
-    }
-    const std::uint32_t value = (static_cast<std::uint32_t>(block[offset]) << 24) |
-                                (static_cast<std::uint32_t>(block[offset + 1]) << 16) |
-                                (static_cast<std::uint32_t>(block[offset + 2]) << 8) |
-                                block[offset + 3];
-    return static_cast<std::int32_t>(value);
+    tsByteReader r(block);
+    r.Seek(offset);
+    const std::uint32_t value = r.U32BE();
+    // A field that does not fit reads as 0, not as its first half.
+    return r.Ok() ? static_cast<std::int32_t>(value) : 0;
 }
 
 void tsBasePortProperty::PutU16(std::span<std::uint8_t> block, std::size_t offset,

@@ -135,10 +135,8 @@ tsNetworkItem* tsNetworkItemLookup::FindByAddress(std::uint32_t address, std::ui
 tsNetworkItem* tsNetworkItemLookup::ProcessArtPollReply(std::uint32_t sender,
                                                         std::span<const std::uint8_t> reply)
 {
-    // A copy: the names are cut inside it, never in the caller's bytes.
-    const std::vector<std::uint8_t> copy(reply.begin(), reply.end());
     tsNetworkItemPollReply r;
-    if (!tsNetworkItemPollReply::Parse(copy, r))
+    if (!tsNetworkItemPollReply::Parse(reply, r))
     {
         return nullptr;
     }
@@ -191,7 +189,7 @@ tsNetworkItem* tsNetworkItemLookup::ProcessArtPollReply(std::uint32_t sender,
             }
             match = created;
         }
-        match->OnArtPollReply(copy);
+        match->OnArtPollReply(reply);
         match->RefreshSender(sender, shortName, r.macLow, r.macHigh);
         if (auto* node = dynamic_cast<tsVEKNode*>(match))
         {

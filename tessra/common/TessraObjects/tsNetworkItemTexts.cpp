@@ -2,6 +2,8 @@
 
 #include <cctype>
 
+#include "platform/AdapterTable.h"
+
 namespace
 {
 // Reads like the C library's atoi: leading blanks, an optional sign, digits up to the first
@@ -36,10 +38,7 @@ std::uint32_t LowOctetOf(const wxString& part)
 
 wxString FormatIpAddress(std::uint32_t address)
 {
-    return wxString::Format("%d.%d.%d.%d", static_cast<int>((address >> 24) & 0xFF),
-                            static_cast<int>((address >> 16) & 0xFF),
-                            static_cast<int>((address >> 8) & 0xFF),
-                            static_cast<int>(address & 0xFF));
+    return wxString::FromAscii(platform::Ipv4ToString(address).c_str());
 }
 
 std::uint32_t ParseIpAddress(const wxString& text)

@@ -144,8 +144,15 @@ void tsVEKNode::OnTick(long elapsedMs)
 void tsVEKNode::SyncTakeOverState()
 {
     m_TakeOverOnline = m_Status == tsNetworkItemStatus::Online;
+    // Runs after every tick and reply: the text is made again only for a new address.
+    const std::uint32_t address = GetIpAddress();
+    if (m_TakeOverAddressOf == address)
+    {
+        return;
+    }
+    m_TakeOverAddressOf = address;
     std::lock_guard lock(m_TakeOverMutex);
-    m_TakeOverAddress = FormatIpAddress(GetIpAddress()).ToStdString();
+    m_TakeOverAddress = FormatIpAddress(address).ToStdString();
 }
 
 void tsVEKNode::UpdateStatus()
@@ -412,29 +419,24 @@ void tsVEKNode::HandlePortOutputData(std::span<const std::uint8_t> packet, std::
 
 void tsVEKNode::StartReadConfig()
 {
-    if (!IsReachable(GetIpAddress()))
-    {
-        m_ReadDeferred = true;
-        return;
-    }
-    m_ReplyWaitMs = RequestWaitMs;
-    m_PendingOperation = Read;
-    m_Step = 0;
-    m_PortCursor = 0;
-    std::array<std::uint8_t, tsVeknetCodec::HeaderSize> request{};
-    tsVeknetCodec::WriteHeader(request, CodeConfig);
-    SendRequest(request, RequestWaitMs);
+    RequestConfig(Read, m_ReadDeferred);
 }
 
 void tsVEKNode::StartVerifyConfig()
 {
+    RequestConfig(Verify, m_VerifyDeferred);
+}
+
+void tsVEKNode::RequestConfig(Operation operation, bool& deferred)
+{
+    // An unreachable device is asked once its status changes again.
     if (!IsReachable(GetIpAddress()))
     {
-        m_VerifyDeferred = true;
+        deferred = true;
         return;
     }
     m_ReplyWaitMs = RequestWaitMs;
-    m_PendingOperation = Verify;
+    m_PendingOperation = operation;
     m_Step = 0;
     m_PortCursor = 0;
     std::array<std::uint8_t, tsVeknetCodec::HeaderSize> request{};

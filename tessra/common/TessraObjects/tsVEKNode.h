@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -186,6 +187,8 @@ protected:
     virtual void HandleOtherIdleReply(std::span<const std::uint8_t> packet);
     virtual void HandlePortOutputData(std::span<const std::uint8_t> packet, std::uint32_t sender);
     void SendKept();
+    /// Starts a read or verify: the configuration request, or deferred for an unreachable device.
+    void RequestConfig(Operation operation, bool& deferred);
     void DispatchReply(std::span<const std::uint8_t> packet, std::uint32_t sender);
 
     kbCategoryProperty m_NodeInfoCategory;
@@ -224,6 +227,7 @@ protected:
     std::atomic<bool> m_TakeOverOnline{false};
     mutable std::mutex m_TakeOverMutex;
     std::string m_TakeOverAddress;
+    std::optional<std::uint32_t> m_TakeOverAddressOf; ///< the address m_TakeOverAddress shows
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsVEKNode);
 };

@@ -156,7 +156,6 @@ void tsVEKNodeDispatcher::RoutePacket(std::span<const std::uint8_t> packet, std:
     {
         return; // too short for the fields a report must carry
     }
-    p.text26 = p.isReport ? p.report.tag : TextAt26(packet);
     const std::uint32_t reportId = p.isReport ? p.report.reportId : 0;
     const std::string& tag = p.report.tag;
 
@@ -304,7 +303,8 @@ tsVEKNode* tsVEKNodeDispatcher::ResolveSwitchItem(tsVEKNode* item, const Packet&
 tsNetworkItem* tsVEKNodeDispatcher::FindItemByReply(const Packet& p)
 {
     const std::uint32_t reportId = p.isReport ? p.report.reportId : 0;
-    const wxString text = wxString::FromUTF8(p.text26);
+    // The model text at offset 26; in a report that is its tag.
+    const wxString text = wxString::FromUTF8(TextAt26(p.bytes));
     for (tsNetworkItem* item : m_Known)
     {
         if (item->GetIpAddress() == p.sender && item->GetItemType() == text &&

@@ -45,7 +45,6 @@ private:
         std::uint32_t sender = 0;
         bool isReport = false;
         tsVeknetSwitchReport report;
-        std::string text26; ///< the text at offset 26, within the datagram
     };
 
     void Refill();
