@@ -9,11 +9,13 @@
 #include <memory>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <wx/string.h>
 
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPool.h"
 #include "TessraObjects/tsDmxOverrideTarget.h"
+#include "TessraObjects/tsFixture.h"
 #include "TessraObjects/tsFixtureContext.h"
 #include "TessraObjects/tsFixtureLibrary.h"
 #include "support/ScriptedMessageSink.h"
@@ -275,5 +277,26 @@ public:
 
     testing_support::ScriptedMessageSink m_sink;
     tsFixtureLibrary m_library;
+};
+
+/// The test library and the fake show with its sACN universe 1.
+class FixtureShowTest : public ::testing::Test
+{
+protected:
+    /// A fixture of the test library, patched as given and added to the show.
+    tsFixture& Make(const wxString& type, const wxString& mode = wxString(),
+                    const wxString& patch = "s1.1")
+    {
+        auto* f = new tsFixture;
+        f->SetLibraryFixture(m_library.Find(type, mode));
+        EXPECT_TRUE(f->GetPatch().SetPatchTexts(patch, nullptr));
+        f->UpdatePatch();
+        m_context.m_pool.Add(f);
+        return *f;
+    }
+
+    TestLibrary m_library;
+    FakeContext m_context;
+    FakeUniverse& m_universe = m_context.Universe(0, 1);
 };
 } // namespace fixture_fakes

@@ -15,7 +15,7 @@ using fixture_fakes::FakeUniverse;
 using fixture_fakes::TestLibrary;
 
 // A Spot (Intensity, Pan, Pan fine, Zoom) at sACN 1 address 1, the universe fed with zeros.
-class FixtureMacroTest : public ::testing::Test
+class FixtureMacroTest : public fixture_fakes::FixtureShowTest
 {
 protected:
     void SetUp() override
@@ -45,9 +45,6 @@ protected:
     int Byte(int index) { return m_universe.GetChannelOverride(index); }
     kbLibParameter& Lib(int index) { return *m_fixture->GetParameterAt(index)->GetLibParameter(); }
 
-    TestLibrary m_library;
-    FakeContext m_context;
-    FakeUniverse& m_universe = m_context.Universe(0, 1);
     tsFixture* m_fixture = nullptr;
 };
 

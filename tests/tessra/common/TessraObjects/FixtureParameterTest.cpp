@@ -15,19 +15,9 @@ using fixture_fakes::FakeUniverse;
 using fixture_fakes::TestLibrary;
 
 // One fixture of the test library patched at sACN 1, address 1, in the fake show.
-class FixtureParameterTest : public ::testing::Test
+class FixtureParameterTest : public fixture_fakes::FixtureShowTest
 {
 protected:
-    tsFixture& Make(const wxString& type, const wxString& mode = wxString(),
-                    const wxString& patch = "s1.1")
-    {
-        auto* f = new tsFixture;
-        f->SetLibraryFixture(m_library.Find(type, mode));
-        EXPECT_TRUE(f->GetPatch().SetPatchTexts(patch, nullptr));
-        f->UpdatePatch();
-        m_context.m_pool.Add(f);
-        return *f;
-    }
     // The fixture's 50 ms main-timer ticks.
     void Tick(tsFixture& f, int count)
     {
@@ -37,10 +27,6 @@ protected:
         }
     }
     int Byte(int index) { return m_universe.GetChannelOverride(index); }
-
-    TestLibrary m_library;
-    FakeContext m_context;
-    FakeUniverse& m_universe = m_context.Universe(0, 1);
 };
 
 TEST_F(FixtureParameterTest, PriorityDecidesTheValueInForce)

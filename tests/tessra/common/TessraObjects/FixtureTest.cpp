@@ -26,7 +26,7 @@ struct RefreshCounter : wxEvtHandler
     int refreshes = 0;
 };
 
-class FixtureTest : public ::testing::Test
+class FixtureTest : public fixture_fakes::FixtureShowTest
 {
 protected:
     // The matched RDM UID is kept in the show only with this setting on.
@@ -37,16 +37,6 @@ protected:
         tsFixture::SetHighlightOn(false);
         gSettings.ControlFadeTime = 0;
         tsFixture::SetPicker(nullptr);
-    }
-    tsFixture& Make(const wxString& type, const wxString& mode = wxString(),
-                    const wxString& patch = "s1.1")
-    {
-        auto* f = new tsFixture;
-        f->SetLibraryFixture(m_library.Find(type, mode));
-        EXPECT_TRUE(f->GetPatch().SetPatchTexts(patch, nullptr));
-        f->UpdatePatch();
-        m_context.m_pool.Add(f);
-        return *f;
     }
     std::vector<tsFixture*> Fixtures()
     {
@@ -60,10 +50,6 @@ protected:
         }
         return out;
     }
-
-    TestLibrary m_library;
-    FakeContext m_context;
-    FakeUniverse& m_universe = m_context.Universe(0, 1);
 };
 
 TEST_F(FixtureTest, BindingBuildsPartsAndParameters)
