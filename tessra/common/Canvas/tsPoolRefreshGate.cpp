@@ -1,13 +1,15 @@
 #include "Canvas/tsPoolRefreshGate.h"
 
+#include "Object/kbObjectEvents.h"
+
 bool tsPoolRefreshGate::OnPoolEvent(int code)
 {
-    if (code == BeginUpdate)
+    if (code == kbPOOL_BEGIN_UPDATE)
     {
         m_Frozen = true;
         return false;
     }
-    if (code == EndUpdate)
+    if (code == kbPOOL_END_UPDATE)
     {
         m_Frozen = false;
     }

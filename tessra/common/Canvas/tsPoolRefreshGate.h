@@ -7,12 +7,6 @@
 class tsPoolRefreshGate
 {
 public:
-    static constexpr int Added = 6002;
-    static constexpr int Removed = 6003;
-    static constexpr int Cleared = 6005;
-    static constexpr int BeginUpdate = 6006;
-    static constexpr int EndUpdate = 6007;
-
     explicit tsPoolRefreshGate(std::function<void()> refresh) : m_Refresh(std::move(refresh)) {}
 
     /// The pool event's code; true when it refreshed the view.

@@ -82,7 +82,7 @@ tsUniverseCanvas::tsUniverseCanvas(wxWindow* parent, wxWindowID id, const wxStri
     }
     m_HistoryWindow = Geo::ClampHistoryWindow(static_cast<long long>(m_LogTime) * 1000, m_LogTime);
     m_Timer.Start(TimerMs);
-    m_Font = GetAppFontForPixels();
+    m_OfflineFont = GetAppFontForPixels(15);
     m_ValueFont = GetAppFontForPixels(12);
     m_Buttons.m_Font = m_ValueFont;
     m_Buttons.m_Colour = GetTextColour();
@@ -445,7 +445,7 @@ void tsUniverseCanvas::Render(wxGraphicsContext* gc, const wxSize& size)
     {
         if (m_Copy.status < 2)
         {
-            gc->SetFont(GetAppFontForPixels(15), wxColour(255, 0, 0));
+            gc->SetFont(m_OfflineFont, wxColour(255, 0, 0));
             gc->DrawText(OfflineText, 395 * s, s);
             m_OfflineShown = true;
             m_Buttons.ShowButton(ButtonActivity, false);

@@ -154,8 +154,8 @@ private:
     std::uint32_t m_PauseClock = 0;
     wxDateTime m_PauseDate;
     kbCanvasButtonHandler m_Buttons;
-    wxFont m_Font;
     wxFont m_ValueFont;
+    wxFont m_OfflineFont;
     wxTimer m_Timer;
     bool m_InRelayout = false;
     bool m_OfflineShown = false;

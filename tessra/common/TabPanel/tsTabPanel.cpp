@@ -185,12 +185,17 @@ void tsTabPanel::AddPage(wxWindow* page, const wxString& caption, int index)
 
 void tsTabPanel::AddPageWithWizard()
 {
+    RunTabWizard(this);
+}
+
+void tsTabPanel::RunTabWizard(wxWindow* parent)
+{
     const TabWizard& wizard = GetRegistry().wizard;
     if (!wizard)
     {
         return;
     }
-    wxWindow* page = wizard(*this, this);
+    wxWindow* page = wizard(*this, parent);
     if (page != nullptr)
     {
         AddPage(page, wxString(), -1);
@@ -348,20 +353,7 @@ void tsTabPanel::OnPageChanging(wxAuiNotebookEvent& event)
             strip->ReleaseMouse();
         }
         // After the click's handling, so the wizard does not run inside the strip's handler.
-        CallAfter(
-            [this]
-            {
-                const TabWizard& wizard = GetRegistry().wizard;
-                if (!wizard)
-                {
-                    return;
-                }
-                wxWindow* page = wizard(*this, wxGetTopLevelParent(this));
-                if (page != nullptr)
-                {
-                    AddPage(page, wxString(), -1);
-                }
-            });
+        CallAfter([this] { RunTabWizard(wxGetTopLevelParent(this)); });
         return;
     }
     event.Skip();

@@ -72,6 +72,8 @@ private:
     void OnBackgroundDClick(wxAuiNotebookEvent& event);
     void OnSize(wxSizeEvent& event);
     void DestroyLater(wxWindow* page);
+    /// Runs the tab wizard over parent and adds the page it made as a new tab.
+    void RunTabWizard(wxWindow* parent);
 
     wxWindow* m_PlusPage = nullptr;
     int m_FlexIndex = -1;

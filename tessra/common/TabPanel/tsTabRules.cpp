@@ -88,16 +88,15 @@ std::vector<wxString> tsTabRules::FitCaptions(const std::vector<wxString>& names
         return captions;
     }
     const int budget = CaptionBudget(clientWidth, scale, tabCount);
-    const auto used = [&]
+    // Measuring may mean asking a control; each caption is measured again only when cut.
+    std::vector<int> widths;
+    long used = 0;
+    for (const wxString& caption : captions)
     {
-        long sum = 0;
-        for (const wxString& caption : captions)
-        {
-            sum += measure(caption);
-        }
-        return sum;
-    };
-    while (used() > budget)
+        widths.push_back(measure(caption));
+        used += widths.back();
+    }
+    while (used > budget)
     {
         std::size_t longest = captions.size();
         for (std::size_t i = 0; i < captions.size(); ++i)
@@ -114,6 +113,9 @@ std::vector<wxString> tsTabRules::FitCaptions(const std::vector<wxString>& names
         }
         wxString& caption = captions[longest];
         caption = caption.Left(caption.length() - 3) + "..";
+        used -= widths[longest];
+        widths[longest] = measure(caption);
+        used += widths[longest];
     }
     return captions;
 }
