@@ -46,15 +46,12 @@ const char* const kFormatLabels[] = {"View: Dec", "View: Hex", "View: %"};
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsUniverseCanvas, wxPanel);
 
-wxBEGIN_EVENT_TABLE(tsUniverseCanvas, wxPanel)
-    EVT_PAINT(tsUniverseCanvas::OnPaint)
-    EVT_SIZE(tsUniverseCanvas::OnSize)
-    EVT_MOUSE_EVENTS(tsUniverseCanvas::OnMouse)
-    EVT_MENU(wxID_ANY, tsUniverseCanvas::OnMenu)
-    EVT_TIMER(tsUniverseCanvas::TimerId, tsUniverseCanvas::OnTimer)
-wxEND_EVENT_TABLE()
+wxBEGIN_EVENT_TABLE(tsUniverseCanvas, wxPanel) EVT_PAINT(tsUniverseCanvas::OnPaint)
+    EVT_SIZE(tsUniverseCanvas::OnSize) EVT_MOUSE_EVENTS(tsUniverseCanvas::OnMouse)
+        EVT_MENU(wxID_ANY, tsUniverseCanvas::OnMenu)
+            EVT_TIMER(tsUniverseCanvas::TimerId, tsUniverseCanvas::OnTimer) wxEND_EVENT_TABLE()
 
-tsUniverseCanvas::tsUniverseCanvas() = default;
+                tsUniverseCanvas::tsUniverseCanvas() = default;
 
 tsUniverseCanvas::tsUniverseCanvas(wxWindow* parent, wxWindowID id, const wxString& name,
                                    tsUniverse* universe)
@@ -100,8 +97,8 @@ void tsUniverseCanvas::RegisterPageKind()
         tsPageKind::UniverseCanvas,
         [](tsTabPanel& panel, const tsTabInfo& info) -> wxWindow*
         {
-            tsUniverse* universe = tsUniverse::FindOrCreate(info.m_UniverseNumber,
-                                                            info.m_UniverseType);
+            tsUniverse* universe =
+                tsUniverse::FindOrCreate(info.m_UniverseNumber, info.m_UniverseType);
             auto* view = new tsUniverseCanvas(&panel, wxID_ANY, info.m_Name, universe);
             view->ApplyTabInfo(info);
             return view;
@@ -169,24 +166,13 @@ void tsUniverseCanvas::DetachDocument()
 
 int tsUniverseCanvas::ReadLogTime() const
 {
-    if (m_Universe != nullptr)
-    {
-        if (auto* p = dynamic_cast<kbUIntProperty*>(m_Universe->FindProperty("Minimum Log Time")))
-        {
-            return static_cast<int>(p->GetValue());
-        }
-    }
-    return gSettings.LogTime.Get();
+    return m_Universe != nullptr ? static_cast<int>(m_Universe->GetLogTime())
+                                 : gSettings.LogTime.Get();
 }
 
 bool tsUniverseCanvas::IsLoggingOn() const
 {
-    if (m_Universe == nullptr)
-    {
-        return false;
-    }
-    auto* p = dynamic_cast<kbBoolProperty*>(m_Universe->FindProperty("Enable Logging"));
-    return p != nullptr && p->GetValue();
+    return m_Universe != nullptr && m_Universe->IsLoggingEnabled();
 }
 
 std::uint32_t tsUniverseCanvas::ClockNow() const
@@ -215,8 +201,8 @@ void tsUniverseCanvas::ApplyTabInfo(const tsTabInfo& info)
     m_Formats[1] = std::clamp((info.m_ViewOptions >> 2) & 3, 0, 2);
     // A stored zoom outside the log time (a lowered log time) is brought back into range.
     const double zoom = std::isfinite(info.m_Zoom) ? info.m_Zoom : 0.0;
-    m_HistoryWindow = Geo::ClampHistoryWindow(
-        static_cast<long long>(std::clamp(zoom, -1e12, 1e12)), m_LogTime);
+    m_HistoryWindow =
+        Geo::ClampHistoryWindow(static_cast<long long>(std::clamp(zoom, -1e12, 1e12)), m_LogTime);
     SetMode((info.m_ViewOptions >> 4) & 3);
     Relayout();
 }
@@ -277,8 +263,7 @@ void tsUniverseCanvas::Relayout()
         const int virtualWidth = z * size.x;
         SetVirtualSize(virtualWidth, Geo::HistoryVirtualHeight);
         SetScrollbars(10, Geo::HistoryRowHeight, virtualWidth / 10, 512, 0, 0);
-        m_HistoryOffset =
-            std::max(0, virtualWidth - 10 * GetScrollPos(wxHORIZONTAL) - GetSize().x);
+        m_HistoryOffset = std::max(0, virtualWidth - 10 * GetScrollPos(wxHORIZONTAL) - GetSize().x);
     }
     m_InRelayout = false;
     Refresh();
@@ -305,12 +290,12 @@ int tsUniverseCanvas::RebuildFixtureList()
         {
             largest = std::max(largest, patch->GetPartSize(part));
             const int address = patch->GetPartAddress(part);
-            auto at = std::find_if(m_Parts.begin(), m_Parts.end(),
-                                   [address](const auto& entry)
-                                   {
-                                       return tsMultiPatchProperty::Of(entry.first)
-                                                  ->GetPartAddress(entry.second) > address;
-                                   });
+            auto at = std::find_if(
+                m_Parts.begin(), m_Parts.end(),
+                [address](const auto& entry) {
+                    return tsMultiPatchProperty::Of(entry.first)->GetPartAddress(entry.second) >
+                           address;
+                });
             m_Parts.insert(at, {fixture, part});
         }
     }
@@ -352,7 +337,8 @@ bool tsUniverseCanvas::UpdateFromUniverse()
     std::array<std::uint8_t, 512> activity{};
     for (int i = 0; i < 512; ++i)
     {
-        activity[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(m_Universe->GetActivity(i));
+        activity[static_cast<std::size_t>(i)] =
+            static_cast<std::uint8_t>(m_Universe->GetActivity(i));
     }
     if (activity != m_Activity)
     {
@@ -601,9 +587,7 @@ void tsUniverseCanvas::DrawFixtureFrames(wxGraphicsContext* gc, const wxSize& si
             endCol = e % cols;
         }
         auto frame = [&](int row, double left, double right)
-        {
-            gc->DrawRoundedRectangle(left, (59.0 * row + 20) * s, right - left, 57 * s, 5 * s);
-        };
+        { gc->DrawRoundedRectangle(left, (59.0 * row + 20) * s, right - left, 57 * s, 5 * s); };
         if (startRow == endRow)
         {
             const double left = 33.0 * startCol * s;
@@ -613,8 +597,7 @@ void tsUniverseCanvas::DrawFixtureFrames(wxGraphicsContext* gc, const wxSize& si
         for (int row = startRow; row <= endRow; ++row)
         {
             const double left = row == startRow ? 33.0 * startCol * s : -33 * s;
-            const double right =
-                row == endRow ? (endCol + 1) * 33 * s - 2 : size.x + 33 * s;
+            const double right = row == endRow ? (endCol + 1) * 33 * s - 2 : size.x + 33 * s;
             frame(row, left, right);
         }
     }
@@ -643,8 +626,8 @@ void tsUniverseCanvas::DrawFixtures(wxGraphicsContext* gc, const wxSize& size)
         const auto& [fixture, part] = m_Parts[i];
         const tsMultiPatchProperty* patch = tsMultiPatchProperty::Of(fixture);
         gc->SetFont(m_ValueFont, *wxWHITE);
-        gc->DrawText(fixture->GetValueString("ID") + " " + fixture->GetValueString("Name") +
-                         ", " + patch->GetPartName(part),
+        gc->DrawText(fixture->GetValueString("ID") + " " + fixture->GetValueString("Name") + ", " +
+                         patch->GetPartName(part),
                      4, (72.0 * k + 20) * s);
         const int address = patch->GetPartAddress(part);
         const int partSize = patch->GetPartSize(part);
@@ -675,38 +658,33 @@ void tsUniverseCanvas::DrawHistory(wxGraphicsContext* gc, const wxSize& size)
 {
     const int rows = size.y / Geo::HistoryRowHeight;
     const int first = GetScrollPos(wxVERTICAL);
-    for (int i = 0; i < rows && first + i < 512; ++i)
+    const int shown = std::min(rows, 512 - first);
+    if (shown <= 0)
     {
-        DrawHistoryRow(gc, 2, 20 + Geo::HistoryRowHeight * i, size.x - 5, first + i);
+        return;
+    }
+    const int width = size.x - 5;
+    HistoryTrace trace;
+    const bool available = ReadHistoryTrace(width, first, shown, trace);
+    for (int i = 0; i < shown; ++i)
+    {
+        DrawHistoryRow(gc, 2, 20 + Geo::HistoryRowHeight * i, width, first + i,
+                       available ? &trace : nullptr, i);
     }
 }
 
-void tsUniverseCanvas::DrawHistoryRow(wxGraphicsContext* gc, double x, double y, int width,
-                                      int index)
+bool tsUniverseCanvas::ReadHistoryTrace(int width, int first, int rows, HistoryTrace& trace) const
 {
-    gc->PushState();
-    gc->Translate(x, y);
-    gc->SetPen(wxPen(wxColour(128, 128, 128), 3));
-    gc->SetBrush(wxBrush(GetBackgroundColour()));
-    gc->DrawRoundedRectangle(0, 0, width, 109, 5);
+    // Every row draws the same frames at the same places: the history is walked once a paint.
     const std::uint32_t position = m_Universe->GetRingWriteIndex();
     tsUniverseFrame frame;
     if (!IsLoggingOn() || !GetFrame(0, position, frame))
     {
-        gc->SetFont(m_ValueFont, *wxWHITE);
-        gc->DrawText("No channel history avaiable", 5, 20);
-        gc->PopState();
-        return;
+        return false;
     }
-    gc->PushState();
-    gc->Translate(width - 30, 20);
-    DrawTimeAxis(gc, width);
+    trace.rows = rows;
     const int span = std::max(1, width - 40);
     const std::uint32_t now = m_Paused ? m_PauseClock : ClockNow();
-    const auto c = static_cast<std::size_t>(index);
-    bool havePrevious = false;
-    double px = 0;
-    double pv = 0;
     for (std::uint32_t back = 0; GetFrame(back, position, frame); ++back)
     {
         const std::uint32_t age = now - static_cast<std::uint32_t>(frame.stamp);
@@ -716,27 +694,55 @@ void tsUniverseCanvas::DrawHistoryRow(wxGraphicsContext* gc, double x, double y,
             continue;
         }
         p = std::min(p - m_HistoryOffset, static_cast<double>(span));
-        const double v = frame.values[c];
         const double pointX = -std::floor(p);
-        if (havePrevious && pointX == px)
+        // Frames that land on the pixel of the one before are not drawn.
+        if (!trace.x.empty() && pointX == trace.x.back())
         {
             continue;
         }
-        if (havePrevious)
-        {
-            const int d = static_cast<int>(std::abs(v - pv));
-            gc->SetPen(wxPen(d == 0 ? wxColour(0, 255, 0)
-                                    : wxColour(255, static_cast<unsigned char>(255 - d), 0),
-                             1));
-            gc->StrokeLine(px, 78 - pv * 78 / 255, pointX, 78 - v * 78 / 255);
-        }
-        havePrevious = true;
-        px = pointX;
-        pv = v;
+        trace.x.push_back(pointX);
+        const auto from = frame.values.begin() + first;
+        trace.values.insert(trace.values.end(), from, from + rows);
         if (p >= span)
         {
             break;
         }
+    }
+    return true;
+}
+
+void tsUniverseCanvas::DrawHistoryRow(wxGraphicsContext* gc, double x, double y, int width,
+                                      int index, const HistoryTrace* trace, int row)
+{
+    gc->PushState();
+    gc->Translate(x, y);
+    gc->SetPen(wxPen(wxColour(128, 128, 128), 3));
+    gc->SetBrush(wxBrush(GetBackgroundColour()));
+    gc->DrawRoundedRectangle(0, 0, width, 109, 5);
+    if (trace == nullptr)
+    {
+        gc->SetFont(m_ValueFont, *wxWHITE);
+        gc->DrawText("No channel history avaiable", 5, 20);
+        gc->PopState();
+        return;
+    }
+    gc->PushState();
+    gc->Translate(width - 30, 20);
+    DrawTimeAxis(gc, width);
+    const auto valueAt = [&](std::size_t point)
+    {
+        return static_cast<double>(trace->values[point * static_cast<std::size_t>(trace->rows) +
+                                                 static_cast<std::size_t>(row)]);
+    };
+    for (std::size_t k = 1; k < trace->x.size(); ++k)
+    {
+        const double pv = valueAt(k - 1);
+        const double v = valueAt(k);
+        const int d = static_cast<int>(std::abs(v - pv));
+        gc->SetPen(wxPen(d == 0 ? wxColour(0, 255, 0)
+                                : wxColour(255, static_cast<unsigned char>(255 - d), 0),
+                         1));
+        gc->StrokeLine(trace->x[k - 1], 78 - pv * 78 / 255, trace->x[k], 78 - v * 78 / 255);
     }
     gc->PopState();
     gc->SetFont(wxFont(wxFontInfo(10)), GetTextColour());
@@ -752,8 +758,7 @@ void tsUniverseCanvas::DrawTimeAxis(wxGraphicsContext* gc, int width)
     const long long virtualWidth = std::max<long long>(1, static_cast<long long>(z) * GetSize().x);
     const long long mpp = static_cast<long long>(m_LogTime) * 1000 / virtualWidth;
     const long long ticksPerWindow = m_HistoryWindow / (static_cast<long long>(tick) * 1000);
-    const int spacing =
-        ticksPerWindow > 0 ? static_cast<int>(GetSize().x / ticksPerWindow) : 0;
+    const int spacing = ticksPerWindow > 0 ? static_cast<int>(GetSize().x / ticksPerWindow) : 0;
     const wxDateTime base = m_Paused ? m_PauseDate : wxDateTime::Now();
     gc->SetPen(wxPen(wxColour(192, 192, 192), 1));
     gc->SetFont(wxFont(wxFontInfo(8)), GetTextColour());
@@ -951,7 +956,8 @@ void tsUniverseCanvas::OnButtonClick(int index)
         {
             m_Universe->SetActivityTracking(false);
         }
-        m_Buttons.SetButtonLabel(ButtonActivity, m_ActivityShown ? "Hide Activity" : "Show Activity");
+        m_Buttons.SetButtonLabel(ButtonActivity,
+                                 m_ActivityShown ? "Hide Activity" : "Show Activity");
         m_Buttons.ShowButton(ButtonReset, m_ActivityShown);
         break;
     case ButtonReset:

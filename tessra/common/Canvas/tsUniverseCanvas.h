@@ -124,7 +124,18 @@ private:
     void DrawChannelCell(wxGraphicsContext* gc, double x, double y, int channel, int height);
     void DrawFixtureFrames(wxGraphicsContext* gc, const wxSize& size,
                            kbObjectWithProperties* fixture);
-    void DrawHistoryRow(wxGraphicsContext* gc, double x, double y, int width, int index);
+    /// The history points all rows draw: their x and, per point, the values of the rows.
+    struct HistoryTrace
+    {
+        std::vector<double> x;
+        std::vector<std::uint8_t> values;
+        int rows = 0;
+    };
+    /// False when there is no history to draw (logging off, no frame yet).
+    bool ReadHistoryTrace(int width, int first, int rows, HistoryTrace& trace) const;
+    /// A null trace draws the row's "no history" text.
+    void DrawHistoryRow(wxGraphicsContext* gc, double x, double y, int width, int index,
+                        const HistoryTrace* trace, int row);
     void DrawTimeAxis(wxGraphicsContext* gc, int width);
     bool GetFrame(std::uint32_t back, std::uint32_t position, tsUniverseFrame& frame) const;
 

@@ -95,6 +95,9 @@ public:
     /// size was refused: the ring then keeps one frame.
     bool InitFrameRing();
     std::uint32_t GetRingCapacity() const;
+    /// The logging properties the frame ring is sized by (seconds).
+    bool IsLoggingEnabled() const { return m_LogEnable.GetValue(); }
+    std::uint32_t GetLogTime() const { return m_LogTime.GetValue(); }
     std::uint32_t GetIdDisplayOffset() const { return m_IdDisplayOffset; }
     int GetIdDisplayBase() const { return m_IdDisplayBase; }
     int GetExpectedSenders() const { return static_cast<int>(m_ExpectedSenders.GetValue()); }

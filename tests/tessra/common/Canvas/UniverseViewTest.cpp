@@ -176,8 +176,8 @@ TEST_F(UniverseView, ButtonsAtStartAndModeAndFormatLabels)
     tsUniverseCanvas* view = MakeView(u);
     kbCanvasButtonHandler& b = view->GetButtons();
     ASSERT_EQ(8, b.GetCount());
-    const char* labels[] = {"Mode: Channel", "View: Dec", "Source: Stage", "", "", "Pause",
-                            "Show Activity", "Reset"};
+    const char* labels[] = {"Mode: Channel", "View: Dec",     "Source: Stage", "", "",
+                            "Pause",         "Show Activity", "Reset"};
     const bool shown[] = {true, true, true, false, false, false, true, false};
     const int widths[] = {100, 80, 200, 16, 16, 45, 95, 40};
     for (int i = 0; i < 8; ++i)
@@ -226,7 +226,8 @@ TEST_F(UniverseView, ZoomButtonsStayWithinOneSecondAndTheLogTime)
     tsUniverse* u = AddUniverse(tsUniverseTypes::Sacn, 1, "Stage", 60);
     tsUniverseCanvas* view = MakeView(u);
     view->SetMode(tsUniverseCanvas::ModeHistory);
-    // The universe may hold the log time within its own range; the view follows it.
+    // The view follows the universe's own log time.
+    EXPECT_EQ(60, view->GetLogTime());
     const int whole = static_cast<int>(view->GetLogTime() * 1000);
     ASSERT_GT(whole, 2000);
     EXPECT_EQ(whole, view->GetHistoryWindow());
@@ -340,7 +341,7 @@ TEST_F(UniverseView, ActivityFollowsTheSourceAndResetClearsIt)
     EXPECT_TRUE(view->IsActivityShown());
     Deliver(*first, e1, A, Filled(512, 90));
     Deliver(*second, e2, A, Filled(512, 90));
-    EXPECT_EQ(0, first->GetActivity(0));  // tracking went off on the old universe
+    EXPECT_EQ(0, first->GetActivity(0));   // tracking went off on the old universe
     EXPECT_EQ(20, second->GetActivity(0)); // and on on the new one
 }
 
@@ -393,6 +394,63 @@ TEST_F(UniverseView, OfflineUniverseShowsTheNoticeAndHidesActivity)
 
     view->SetMode(tsUniverseCanvas::ModeHistory);
     EXPECT_TRUE(view->UpdateFromUniverse()); // History repaints on every tick
+}
+
+// History rows each trace their own channel over the same frames: a ramp draws changing
+// (red to yellow) segments, a steady channel only green ones, and a view with logging off
+// draws no trace at all.
+TEST_F(UniverseView, HistoryRowsTraceTheirOwnChannels)
+{
+    tsUniverse* u = AddUniverse(tsUniverseTypes::ArtNet, 1, "One");
+    tsReceiverCacheEntry entry;
+    for (int i = 0; i < 40; ++i)
+    {
+        std::vector<std::uint8_t> values(512, 0);
+        values[0] = static_cast<std::uint8_t>(i * 6); // channel 1 ramps
+        values[1] = 200;                              // channel 2 holds
+        Deliver(*u, entry, A, values, -1, static_cast<std::uint8_t>(i));
+        clock.Advance(250);
+    }
+    tsUniverseCanvas* view = MakeView(u);
+    view->SetMode(tsUniverseCanvas::ModeHistory);
+    auto render = [&]()
+    {
+        wxBitmap bitmap(1000, 600, 24);
+        {
+            wxMemoryDC dc(bitmap);
+            std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+            view->Render(gc.get(), wxSize(1000, 600));
+        }
+        return bitmap.ConvertToImage();
+    };
+    // Pixels of a trace colour inside one row's plot (rows are 110 px high from y = 20).
+    auto count = [](const wxImage& image, int row, bool changing)
+    {
+        int n = 0;
+        const int top = 20 + 110 * row + 20;
+        for (int y = top; y < top + 79; ++y)
+        {
+            for (int x = 40; x < 960; ++x)
+            {
+                const int r = image.GetRed(x, y);
+                const int g = image.GetGreen(x, y);
+                const int b = image.GetBlue(x, y);
+                const bool green = r < 60 && g > 200 && b < 60;
+                const bool warm = r > 200 && b < 60 && g < 250;
+                n += (changing ? warm : green) ? 1 : 0;
+            }
+        }
+        return n;
+    };
+    const wxImage image = render();
+    EXPECT_GT(count(image, 0, true), 0);  // channel 1 changes
+    EXPECT_EQ(0, count(image, 1, true));  // channel 2 never does
+    EXPECT_GT(count(image, 1, false), 0); // and draws its steady line
+
+    u->FindProperty("Universe_LoggingEnable Logging")->SetValueFromVariant(false);
+    const wxImage off = render();
+    EXPECT_EQ(0, count(off, 0, true));
+    EXPECT_EQ(0, count(off, 1, false));
 }
 
 TEST_F(UniverseView, DeletedUniverseIsForgotten)
