@@ -616,10 +616,8 @@ void tsMainFrame::OnArtPollReply(tsArtPollReplyEvent& event)
     {
         return;
     }
-    m_show.AddNetworkItem({sender,
-                           wxString::Format("%u.%u.%u.%u", sender >> 24, (sender >> 16) & 0xFF,
-                                            (sender >> 8) & 0xFF, sender & 0xFF),
-                           PlaceNewObject(tsPlacement::Kind::NetworkItem)});
+    m_show.AddNetworkItem(
+        {sender, wxString(IpToString(sender)), PlaceNewObject(tsPlacement::Kind::NetworkItem)});
 }
 
 void tsMainFrame::OnClose(wxCloseEvent& event)
