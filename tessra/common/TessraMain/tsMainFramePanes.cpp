@@ -1,0 +1,51 @@
+#include "TessraMain/tsMainFrame.h"
+
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "Dialog/tsDrawingResources.h"
+#include "Panes/tsChatPanel.h"
+#include "Panes/tsControlPanel.h"
+#include "Panes/tsFilterTree.h"
+#include "TessraMain/tsGlobals.h"
+#include "TessraMain/tsPaneNames.h"
+#include "ToolBar/tsToolBar.h"
+
+// A pane whose real window is not in the program yet: a dark panel with its name.
+wxPanel* tsMakeStandInPane(wxWindow* parent, const wxString& name, const wxString& text)
+{
+    auto* panel = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                              wxTAB_TRAVERSAL | wxNO_BORDER, name);
+    SetDarkBackground(panel);
+    SetTextForeground(panel);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto* label = new wxStaticText(panel, wxID_ANY, text);
+    label->SetForegroundColour(::GetTextColour());
+    sizer->Add(label, 0, wxALL, 8);
+    panel->SetSizer(sizer);
+    return panel;
+}
+
+void tsMainFrame::CreatePanes()
+{
+    m_controlPanel = new tsControlPanel(this, wxID_ANY);
+
+    auto* toolBar = new tsToolBar(this, wxID_ANY);
+    toolBar->SetName(kToolBarPane);
+    AddStandardTools(*toolBar);
+    m_toolBar = toolBar;
+
+    auto* chat = new tsChatPanel(this, ChatPanelId, m_network.Maker());
+    gChatPanel = chat;
+    m_chatPanel = chat;
+    if (tsMakerSocket* maker = m_network.Maker())
+    {
+        // Only the chat hooks are set so far; the list hooks join here when they exist.
+        tsVeknetSocket::Hooks hooks;
+        chat->AttachHooks(hooks);
+        maker->SetHooks(std::move(hooks));
+    }
+
+    m_resourceTree = new tsFilterTree(this, wxID_ANY, gObjectPool, kResourceTreePane, wxString());
+}
