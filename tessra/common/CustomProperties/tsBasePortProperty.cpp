@@ -1,5 +1,7 @@
 #include "CustomProperties/tsBasePortProperty.h"
 
+#include <algorithm>
+
 #include <wx/variant.h>
 #include <wx/xml/xml.h>
 
@@ -345,6 +347,10 @@ void tsBasePortProperty::SetSourceValue(int channel, int value, int source)
     {
         return;
     }
+    if (source >= 0)
+    {
+        m_TakeOver.m_Data.SetSourceValue(channel, value, source);
+    }
     auto& mask = source == -1 ? m_InputMask : m_SourceMasks[static_cast<size_t>(source)];
     auto& values = source == -1 ? m_InputValues : m_SourceValues[static_cast<size_t>(source)];
     const auto c = static_cast<size_t>(channel);
@@ -449,6 +455,24 @@ wxString tsBasePortProperty::GetStatusReportText(std::span<const std::uint8_t> r
         }
     }
     return text;
+}
+
+void tsBasePortProperty::Tick(long elapsedMs)
+{
+    if (elapsedMs <= 0)
+    {
+        return;
+    }
+    const long step = std::min<long>(elapsedMs, 200);
+    if (m_RdmTurnTimer < 200)
+    {
+        m_RdmTurnTimer += static_cast<int>(step);
+    }
+    // The hold-off only matters once the device confirmed RDM on the port.
+    if (m_RdmActive && m_RdmHoldOff > 0)
+    {
+        m_RdmHoldOff = std::max(0, m_RdmHoldOff - static_cast<int>(step));
+    }
 }
 
 bool tsBasePortProperty::SetValueFromVariant(const wxVariant&)

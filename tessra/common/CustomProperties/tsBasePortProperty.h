@@ -3,14 +3,19 @@
 // per port, with what all kinds share: the softpatch generation, RDM mode, offer flags and
 // device port index, the universe code of the maker's protocol, the universe choice values of
 // the grid, per-source channel values, the lookup name of the last verify and the port status.
-// Owned by its device's port list; user-interface thread only.
+// Owned by its device's port list; user-interface thread only, except TakeOverPort(), which
+// the take-over thread reads through atomics and the take-over data's own lock.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <span>
 
 #include <wx/string.h>
 
 #include "Object/kbMultiProperty.h"
+#include "Object/kbObjectWithPropertiesPool.h"
+#include "Socket/tsTakeOverData.h"
+#include "Socket/tsTakeOverPort.h"
 
 class tsSoftpatchTables;
 class tsUniverse;
@@ -51,6 +56,32 @@ public:
     virtual bool IsOutput() const { return false; }
     virtual wxString GetAlias() const { return {}; }
     virtual wxString GetUniverseShortText() const { return {}; }
+    /// Makes the port use the first universe of the list; false when it holds none.
+    virtual bool AssignFromObjectList(const kbObjectWithPropertiesPool& objects)
+    {
+        (void)objects;
+        return false;
+    }
+
+    /// One universe frame handed to the port for its output preview; spans owned by the caller.
+    struct UniverseFrame
+    {
+        int number = -1;
+        int type = -1;
+        std::span<const std::uint8_t> presence; ///< 512 bytes, non-zero = channel has a value
+        std::span<const std::uint8_t> values;   ///< 512 bytes
+    };
+    virtual void OnUniverseData(const UniverseFrame& frame) { (void)frame; }
+
+    // Take-over streaming. The node hands TakeOverPort() to the take-over thread; the kinds
+    // call PublishOutputActive() after every change of what IsOutputActive() answers.
+    tsTakeOverPort& TakeOverPort() { return m_TakeOver; }
+    void PublishOutputActive() { m_TakeOver.m_Active = IsOutputActive(); }
+    void SetOutputView(bool viewed) { m_TakeOver.m_Viewed = viewed; }
+    bool IsOutputViewed() const { return m_TakeOver.m_Viewed.load(); }
+    /// Advances the RDM turn timer (up to 200 ms) by the main timer's elapsed time.
+    void Tick(long elapsedMs);
+    int GetRdmTurnTimer() const { return m_RdmTurnTimer; }
 
     // Softpatch blocks (522 bytes: opcode 50 at 6-7, block index at 9, data 10-521).
     /// 0 when the kind has no tables or the index is outside the generation's layout.
@@ -87,7 +118,8 @@ public:
     void JoinUniverse(int number, int type);
     void LeaveUniverse(int number, int type);
 
-    /// Channel 0-511 of source -1 (input) or 0-3 (primary ... control); -1 clears.
+    /// Channel 0-511 of source -1 (input) or 0-3 (primary ... control); -1 clears. Sources
+    /// 0-3 also reach the take-over data that the take-over thread sends.
     void SetSourceValue(int channel, int value, int source);
     bool HasSourceValue(int channel, int source) const;
     int GetSourceValue(int channel, int source) const;
@@ -137,9 +169,27 @@ protected:
     int m_LineStatus = 0;
     int m_BackupStatus = 0;
 
+    int m_RdmTurnTimer = 0;
+    int m_RdmHoldOff = 0;
+
     static constexpr int Sources = 4;
     std::array<std::uint8_t, 64> m_InputMask{};
     std::array<std::uint8_t, 512> m_InputValues{};
     std::array<std::array<std::uint8_t, 64>, Sources> m_SourceMasks{};
     std::array<std::array<std::uint8_t, 512>, Sources> m_SourceValues{};
+
+private:
+    /// The port as the take-over thread sees it.
+    class TakeOver : public tsTakeOverPort
+    {
+    public:
+        bool IsOutputActive() const override { return m_Active.load(); }
+        tsTakeOverData& TakeOverData() override { return m_Data; }
+        bool IsOutputViewed() const override { return m_Viewed.load(); }
+
+        std::atomic<bool> m_Active{false};
+        std::atomic<bool> m_Viewed{false};
+        tsTakeOverData m_Data;
+    };
+    TakeOver m_TakeOver;
 };

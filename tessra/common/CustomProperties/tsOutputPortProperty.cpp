@@ -99,6 +99,7 @@ void tsOutputPortProperty::Init(kbObjectWithProperties* owner, const wxString& l
     m_SoftpatchGeneration = generation;
     kbProperty::Init(owner, label, name, flags);
     InitSubNames();
+    PublishOutputActive();
 }
 
 void tsOutputPortProperty::InitSubNames()
