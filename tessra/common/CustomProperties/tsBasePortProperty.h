@@ -19,6 +19,8 @@
 
 class tsSoftpatchTables;
 class tsUniverse;
+class wxPGChoices;
+class wxPGProperty;
 class wxXmlNode;
 
 class tsBasePortProperty : public kbMultiProperty
@@ -117,6 +119,21 @@ public:
     void SetUniverseFromText(const wxString& text, int& number, int& type);
     void JoinUniverse(int number, int type);
     void LeaveUniverse(int number, int type);
+
+    // Universe cells of the grid.
+    /// "- None" (-1), then every universe of the show by its long label and choice value.
+    static void FillUniverseChoices(wxPGChoices& choices);
+    /// Index of the first choice that reads back as that universe, -1 when none.
+    static int FindUniverseChoice(int number, int type, const wxPGChoices& choices);
+    /// Shows the universe in an (editable choice) cell.
+    static void SetUniverseCell(wxPGProperty* cell, int number, int type);
+    /// Marks the child and the parent unspecified when the child shows another universe.
+    static void SelectUniverseChoice(wxPGProperty* parent, unsigned int child, int number,
+                                     int type);
+    void SetUniverseFromCell(const wxPGProperty* cell, int& number, int& type);
+    /// A cell's number: the value of the choice its text names, else the text's leading
+    /// decimal number.
+    static int CellInt(const wxPGProperty* cell);
 
     /// Channel 0-511 of source -1 (input) or 0-3 (primary ... control); -1 clears. Sources
     /// 0-3 also reach the take-over data that the take-over thread sends.
