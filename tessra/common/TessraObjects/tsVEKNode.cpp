@@ -12,6 +12,7 @@
 #include "TessraObjects/tsNetworkItemTexts.h"
 #include "TessraObjects/tsNodePortShell.h"
 #include "TessraObjects/tsUpdatePropList.h"
+#include "TessraObjects/tsVEKNodeDialogs.h"
 #include "platform/Cp1252.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsVEKNode, tsNetworkItem);
@@ -82,8 +83,12 @@ tsVEKNode::tsVEKNode()
 
 tsVEKNode::~tsVEKNode()
 {
-    // No entry may point at a device that is gone.
+    // No entry or open window may point at a device that is gone.
     gUpdatePropList.RemoveDevice(this);
+    if (NodeServices().dialogs != nullptr)
+    {
+        NodeServices().dialogs->Forget(*this);
+    }
 }
 
 void tsVEKNode::OnPropertyChanged(const wxString& key)
@@ -105,6 +110,15 @@ void tsVEKNode::OnTick(long elapsedMs)
     {
         NodeServices().programmingPossible();
     }
+    if (m_PendingOperation == ConnectionTest)
+    {
+        ConnectionTestStep(elapsedMs);
+    }
+    ProcessClosedDialogs();
+    if (m_ComparisonPending)
+    {
+        AskConfigurationDifference();
+    }
     if (m_KeptLength > 0)
     {
         m_ReplyWaitMs -= static_cast<int>(elapsedMs);
@@ -122,6 +136,10 @@ void tsVEKNode::OnTick(long elapsedMs)
             else if (m_PendingOperation == Read)
             {
                 OnReadComplete();
+            }
+            else if (m_PendingOperation == ConnectionTest)
+            {
+                FinishConnectionTest();
             }
         }
     }
@@ -374,37 +392,7 @@ void tsVEKNode::HandleIdleReply(std::span<const std::uint8_t> packet, std::uint3
     }
 }
 
-// Until the configuration exchange is built, a configuration reply completes a read or a
-// verify at once.
-void tsVEKNode::HandleReadReply(std::span<const std::uint8_t> packet)
-{
-    if (packet[7] == CodeConfig)
-    {
-        ParseConfigReply(packet);
-        OnReadComplete();
-    }
-}
-
-void tsVEKNode::HandleVerifyReply(std::span<const std::uint8_t> packet)
-{
-    if (packet[7] == CodeConfig)
-    {
-        EndOperation(true, 0);
-    }
-}
-
-void tsVEKNode::HandleWriteReply(std::span<const std::uint8_t> packet)
-{
-    if (packet[7] == CodeGlobalSettings)
-    {
-        OnWriteComplete();
-    }
-}
-
-void tsVEKNode::HandlePasswordReply(std::span<const std::uint8_t>) {}
-void tsVEKNode::HandleConnectionTestReply(std::span<const std::uint8_t>) {}
 void tsVEKNode::HandleRdmReply(std::span<const std::uint8_t>) {}
-void tsVEKNode::HandlePortStatusReport(std::span<const std::uint8_t>) {}
 void tsVEKNode::HandlePollReply(std::span<const std::uint8_t>) {}
 void tsVEKNode::HandleOtherIdleReply(std::span<const std::uint8_t>) {}
 
@@ -442,46 +430,6 @@ void tsVEKNode::RequestConfig(Operation operation, bool& deferred)
     std::array<std::uint8_t, tsVeknetCodec::HeaderSize> request{};
     tsVeknetCodec::WriteHeader(request, CodeConfig);
     SendRequest(request, RequestWaitMs);
-}
-
-void tsVEKNode::StartWriteConfig(bool queueAll)
-{
-    if (queueAll)
-    {
-        AddAllPropertiesToUpdateList();
-    }
-    m_ComparisonDismissed = false;
-    m_PendingOperation = Write;
-    m_Step = 0;
-    m_PortCursor = 0;
-    ProgramGlobalSettings();
-}
-
-void tsVEKNode::StartPasswordProgramming(const wxString&, const wxString&) {}
-
-void tsVEKNode::EndOperation(bool ok, int value)
-{
-    m_PendingOperation = Idle;
-    if (!ok)
-    {
-        m_Modified = 1;
-        m_ComparisonPending = true;
-        m_ComparisonValue = value;
-    }
-}
-
-void tsVEKNode::OnReadComplete()
-{
-    m_PendingOperation = Idle;
-    m_Modified = 0;
-    RemoveAllFromUpdateList();
-}
-
-void tsVEKNode::OnWriteComplete()
-{
-    m_PendingOperation = Idle;
-    m_Modified = 0;
-    RemoveAllFromUpdateList();
 }
 
 std::vector<std::uint8_t> tsVEKNode::BuildGlobalSettings(std::size_t size) const
@@ -523,12 +471,13 @@ void tsVEKNode::SendGlobalSettings(std::vector<std::uint8_t> block)
     SendRequest(block, RequestWaitMs);
 }
 
-void tsVEKNode::ParseConfigReply(std::span<const std::uint8_t>) {}
-
 void tsVEKNode::Identify()
 {
-    std::array<std::uint8_t, tsVeknetCodec::HeaderSize> request{};
+    // Bytes 8-11: the value 10000, big-endian.
+    std::array<std::uint8_t, 12> request{};
     tsVeknetCodec::WriteHeader(request, CodeIdentify);
+    request[10] = 0x27;
+    request[11] = 0x10;
     SendRequest(request, RequestWaitMs);
 }
 

@@ -24,7 +24,10 @@
 #include "Socket/tsTakeOverDevice.h"
 #include "TessraObjects/tsNetworkItem.h"
 
+class tsBasePortProperty;
 class tsNodePortShell;
+class tsVEKNodeDialogs;
+class wxXmlDocument;
 
 /// What the maker's devices need of the program; the main window installs it, tests too.
 struct tsVEKNodeServices
@@ -35,6 +38,16 @@ struct tsVEKNodeServices
     std::function<void()> programmingPossible;
     int softpatchGeneration = 1;
     bool useQrRdmAddress = false;
+    /// The devices' windows (not owned); null: messages go to the message sink and questions
+    /// are answered Dismiss / Cancel at once.
+    tsVEKNodeDialogs* dialogs = nullptr;
+    /// Milliseconds of a steady clock (connection test times); empty: the system's.
+    std::function<std::uint64_t()> clockMs;
+    /// Some device's "Inequalities Detected" question is open (one at a time, program-wide).
+    bool comparisonOpen = false;
+    /// While above 0, differences are written without a question; the main timer subtracts
+    /// its interval while it is above 0 (TickProgramAllWindow).
+    int programAllMs = -1;
 };
 
 /// The families that the maker's socket and the switch code tell apart.
@@ -73,14 +86,16 @@ public:
     ~tsVEKNode() override;
 
     static tsVEKNodeServices& NodeServices();
+    /// The main timer's share of the "Program All" window.
+    static void TickProgramAllWindow(long elapsedMs);
 
     /// A new device of the model with that "Item Type" text, or null.
     static tsVEKNode* CreateFromTypeString(const wxString& type);
     /// A new device of the model with that device-type code, or null.
     static tsVEKNode* CreateFromDeviceType(std::uint16_t code);
 
-    /// The model's class name ("tsVEKNodeAmsel"); the base answers its own.
-    virtual wxString GetModelClassName() const { return "tsVEKNode"; }
+    /// The model's class name ("tsVEKNodeAmsel"), from its class information.
+    virtual wxString GetModelClassName() const { return GetClassInfo()->GetClassName(); }
     virtual tsVEKNodeFamily GetFamily() const { return tsVEKNodeFamily::Node; }
     /// Port count of a gigabit switch as it reports it (0 for other devices).
     virtual int GetReportedPortCount() const { return GetPortCount(); }
@@ -108,7 +123,13 @@ public:
     bool AppendTlvFragment(std::span<const std::uint8_t> packet);
     const std::vector<std::uint8_t>& GetTlvBuffer() const { return m_TlvBuffer; }
 
-    // Operations (read, verify and write handling belongs to the configuration exchange)
+    // Operations: read, verify and program (tsVEKNodeProgram.cpp)
+    static constexpr std::size_t PortSelectSize = 10;
+    static constexpr std::size_t SoftpatchPacketSize = 522;
+    static constexpr std::size_t PasswordRequestSize = 22;
+    static constexpr std::size_t PasswordMaxBytes = 8;
+    static constexpr std::size_t ConnectionTestSize = 602;
+    static constexpr int ConnectionTestPackets = 500;
     virtual void StartReadConfig();
     virtual void StartVerifyConfig();
     virtual void StartWriteConfig(bool queueAll);
@@ -121,6 +142,70 @@ public:
     virtual void ProgramGlobalSettings();
     void SendGlobalSettings(std::vector<std::uint8_t> block);
     virtual void ParseConfigReply(std::span<const std::uint8_t> reply);
+    /// True when the reply agrees with the settings; queues what differs.
+    virtual bool VerifyConfigReply(std::span<const std::uint8_t> reply);
+    /// Programs the next queued change, or ends the write.
+    virtual void WriteNextChange();
+    virtual void ProgramPort(tsBasePortProperty* port);
+    /// The port configuration request (code 0x31) of a port.
+    virtual void SendPortSelect(int portIndex);
+    /// The softpatch block request (code 0x33).
+    virtual void RequestSoftpatchBlock(int portIndex, int block);
+    /// The port's programming packet; its length, 0 for none.
+    virtual int BuildPortProgramPacket(tsBasePortProperty* port, int portIndex,
+                                       std::span<std::uint8_t> packet);
+    /// A softpatch programming packet (522 bytes) of one block; 0 for none.
+    virtual int BuildSoftpatchPacket(tsBasePortProperty* port, int portIndex, int block,
+                                     std::span<std::uint8_t> packet);
+    /// The ports the configuration walks: the port properties of the category "Port", in
+    /// property order.
+    std::vector<tsBasePortProperty*> GetConfigPorts() const;
+    virtual tsBasePortProperty* FindPortProperty(const wxString& key) const;
+    /// The port's position among the configuration ports; -1 when it is not one.
+    virtual int GetPortIndex(const tsBasePortProperty* port) const;
+
+    // Password, connection test and port status
+    /// The check request (code 0x90) with the password, or the password setting when empty.
+    void SendPassword(const wxString& password);
+    /// The prompt after a refused password during programming.
+    void AskPassword();
+    void StartConnectionTest();
+    void ConnectionTestStep(long elapsedMs);
+    void FinishConnectionTest();
+    virtual void RequestPortStatus();
+    /// Every item of the list that speaks the maker's protocol is asked for its port status.
+    static void RequestPortStatusReports(const std::vector<tsNetworkItem*>& items);
+    /// 22-byte check (0x90) or set (0xA0) request; the password is cut to 8 bytes.
+    static std::vector<std::uint8_t> BuildPasswordRequest(std::uint8_t code,
+                                                          const wxString& password);
+    static std::vector<std::uint8_t> BuildConnectionTestPacket(int sequence, std::uint64_t clockMs);
+
+    // Configuration compare and the device's windows (tsVEKNodeCompare.cpp)
+    /// An answer of one of the device's windows; acted on at the next tick.
+    void AnswerDialog(int window, int answer, const wxString& text = wxString());
+    void ProcessClosedDialogs();
+    void AskConfigurationDifference();
+    wxString GetComparisonTitle() const;
+    wxString GetComparisonMessage() const;
+    bool IsComparisonPending() const { return m_ComparisonPending; }
+    bool IsComparisonShown() const { return m_ComparisonShown; }
+    bool IsComparisonDismissed() const { return m_ComparisonDismissed; }
+
+    // Templates (tsVEKNodeTemplate.cpp)
+    static constexpr const char* TemplateRoot = "Tessra_Node_Template";
+    /// Makes the document's root from the current settings; full adds the identity.
+    void WriteTemplate(wxXmlDocument& document, bool full);
+    /// Applies a template; false when the root or version is not a template's.
+    bool ReadTemplate(const wxXmlDocument& document, bool takeName);
+    /// The chosen path with ".ntx" appended unless it ends so (case-sensitive).
+    static wxString TemplatePath(const wxString& chosen);
+    /// Writes the template (identity left out) through a temporary file; a failure is told
+    /// through the message sink and answers false.
+    bool SaveTemplate(const wxString& chosenPath);
+    /// Reads a template file into the settings; false (and nothing changed) when it is not
+    /// one.
+    bool LoadTemplate(const wxString& path);
+
     virtual bool CanViewOutput() const { return false; }
     /// A switch port report (opcode 0x11) for the switch's ports; base: nothing.
     virtual void HandleSwitchPortStatus(std::span<const std::uint8_t> report) { (void)report; }
@@ -139,6 +224,14 @@ public:
     virtual wxString GetModelName() const;
     void SetPortControlValue(int channel, int value, int portIndex);
     int GetPortPresetMask() const { return m_PortPresetMask; }
+    /// Sets every port from a port preset (0 disabled ... 5 splitter) starting at a universe of
+    /// a type (0 sACN, 1 Art-Net, 2 Veldcast); models define it, the base changes nothing.
+    virtual void ApplyPortPreset(int preset, int firstUniverse, int universeType)
+    {
+        (void)preset;
+        (void)firstUniverse;
+        (void)universeType;
+    }
 
     // Update list
     virtual void AddPropertyToUpdateList(const wxString& key, const wxString& lookupName);
@@ -187,6 +280,11 @@ protected:
     virtual void HandleOtherIdleReply(std::span<const std::uint8_t> packet);
     virtual void HandlePortOutputData(std::span<const std::uint8_t> packet, std::uint32_t sender);
     void SendKept();
+    void SendMessage(const wxString& caption, const wxString& text);
+    void RestartRdm(bool checkSetting);
+    void FinishPasswordChange(bool accepted);
+    /// The read's and the verify's walk over the ports after the configuration reply.
+    void WalkPortReply(std::span<const std::uint8_t> packet, bool verify);
     /// Starts a read or verify: the configuration request, or deferred for an unreachable device.
     void RequestConfig(Operation operation, bool& deferred);
     void DispatchReply(std::span<const std::uint8_t> packet, std::uint32_t sender);
@@ -215,6 +313,20 @@ protected:
     std::size_t m_KeptLength = 0;
     int m_RdmDiscoveryTimerMs = 0;
     bool m_ComparisonDismissed = false;
+    bool m_ComparisonShown = false;
+    tsBasePortProperty* m_PortBeingProgrammed = nullptr;
+    wxString m_NewPassword; ///< of a password change, kept until the device accepts it
+    int m_TestSent = 0;
+    int m_TestReceived = 0;
+    long m_TestCountdownMs = 0;
+    std::int64_t m_TestRttSum = 0;
+    struct ClosedDialog
+    {
+        int window;
+        int answer;
+        wxString text;
+    };
+    std::vector<ClosedDialog> m_ClosedDialogs;
     bool m_VerifyDeferred = false;
     bool m_ReadDeferred = false;
     bool m_HasPortStatusReport = false;

@@ -111,7 +111,7 @@ TEST_F(NodeEngineTest, RequestWithoutOperationNeverTimesOut)
     EXPECT_EQ(0x04, sent[0].bytes[7]);
     Tick(*node, 5000);
     EXPECT_EQ(1u, sent.size());
-    EXPECT_EQ(8u, node->GetKeptLength());
+    EXPECT_EQ(12u, node->GetKeptLength()); // identify: header and the value 10000
 }
 
 TEST_F(NodeEngineTest, RepliesGoToThePendingOperationOrAreDropped)
@@ -124,7 +124,7 @@ TEST_F(NodeEngineTest, RepliesGoToThePendingOperationOrAreDropped)
     EXPECT_TRUE(node->calls.empty());
     node->HandleReply(Reply(0x801F), Device);
     EXPECT_TRUE(node->calls.empty()); // a port status report is a foreign reply while verifying
-    node->HandleReply(Reply(0x8021), Device);
+    node->HandleReply(Reply(0x8021, 96), Device); // a whole configuration reply
     EXPECT_EQ((std::vector<std::string>{"verify"}), node->calls);
     EXPECT_EQ(tsVEKNode::Idle, node->GetPendingOperation());
 
@@ -150,7 +150,7 @@ TEST_F(NodeEngineTest, IdleCodesVerifyAndSelect)
     RecordingNode* node = AddNode();
     node->HandleReply(Reply(0x0002), Device);
     EXPECT_EQ(tsVEKNode::Verify, node->GetPendingOperation());
-    node->HandleReply(Reply(0x8021), Device);
+    node->HandleReply(Reply(0x8021, 96), Device);
     auto* other = new tsNetworkItem();
     pool.Add(other, false);
     other->SetSelected(true, false);

@@ -1,0 +1,106 @@
+#include "Dialog/tsNodeDialogs.h"
+
+#include <algorithm>
+
+#include "Dialog/kbMessageDialog.h"
+#include "Dialog/tsInequalitiesDialog.h"
+#include "Dialog/tsNodePasswordDialog.h"
+#include "TessraObjects/tsVEKNode.h"
+
+tsNodeDialogs::tsNodeDialogs(wxWindow* parent, std::function<void()> showUpdateList)
+    : m_Parent(parent), m_ShowUpdateList(std::move(showUpdateList)), m_Timer(this)
+{
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { TakeClosedDialogs(); });
+    m_Timer.Start(50);
+}
+
+tsNodeDialogs::~tsNodeDialogs()
+{
+    m_Timer.Stop();
+    for (const Open& open : m_Open)
+    {
+        open.window->Destroy();
+    }
+}
+
+void tsNodeDialogs::Add(tsVEKNode& node, wxWindow* window, int id)
+{
+    m_Open.push_back({&node, window, id});
+    window->Show();
+}
+
+void tsNodeDialogs::AskProgramming(tsVEKNode& node, const wxString& title,
+                                   const wxString& message, const wxArrayString& differences)
+{
+    Add(node,
+        new tsInequalitiesDialog(m_Parent, Programming, title, message, differences,
+                                 m_ShowUpdateList),
+        Programming);
+}
+
+void tsNodeDialogs::AskPassword(tsVEKNode& node, const wxString& caption, const wxString& prompt)
+{
+    Add(node, new tsNodePasswordDialog(m_Parent, PasswordPrompt, caption, prompt),
+        PasswordPrompt);
+}
+
+void tsNodeDialogs::ShowMessage(tsVEKNode& node, const wxString& caption, const wxString& text)
+{
+    Add(node,
+        new kbMessageDialog(m_Parent, Message, caption, text, wxOK,
+                            kbMessageDialog::GetDefaultPicture()),
+        Message);
+}
+
+void tsNodeDialogs::Forget(tsVEKNode& node)
+{
+    std::erase_if(m_Open,
+                  [&](const Open& open)
+                  {
+                      if (open.node != &node)
+                      {
+                          return false;
+                      }
+                      open.window->Destroy();
+                      return true;
+                  });
+}
+
+wxWindow* tsNodeDialogs::FindWindow(const tsVEKNode& node, int window) const
+{
+    for (const Open& open : m_Open)
+    {
+        if (open.node == &node && open.id == window)
+        {
+            return open.window;
+        }
+    }
+    return nullptr;
+}
+
+void tsNodeDialogs::TakeClosedDialogs()
+{
+    std::vector<Open> closed;
+    std::erase_if(m_Open,
+                  [&](const Open& open)
+                  {
+                      if (open.window->IsShown())
+                      {
+                          return false;
+                      }
+                      closed.push_back(open);
+                      return true;
+                  });
+    for (const Open& open : closed)
+    {
+        auto* dialog = static_cast<wxDialog*>(open.window);
+        wxString text;
+        if (auto* prompt = dynamic_cast<tsNodePasswordDialog*>(dialog))
+        {
+            text = prompt->GetPassword();
+            prompt->ClearPassword();
+        }
+        open.node->AnswerDialog(open.id, dialog->GetReturnCode(), text);
+        dialog->Destroy();
+    }
+}

@@ -1,0 +1,494 @@
+// Read, verify and program of the maker's devices: the requests byte for byte and the order in
+// which the flows send them, with the password, connection test and port status exchanges.
+#include <gtest/gtest.h>
+
+#include "Settings/tsSettings.h"
+#include "TessraObjects/tsUpdatePropList.h"
+#include "VEKNodeProgramTestKit.h"
+#include "support/ByteAssert.h"
+
+using namespace node_program_test;
+using testing_support::Hex;
+
+namespace
+{
+class VEKNodeProgram : public NodeProgramTestBase
+{
+protected:
+    void SetUp() override
+    {
+        NodeProgramTestBase::SetUp();
+        m_savedPassword = gSettings.Password;
+        gSettings.Password = wxString();
+        gSettings.IgnoreFeedbackMessages = false;
+        gSettings.RdmMode2 = 0;
+    }
+    void TearDown() override
+    {
+        gSettings.Password = m_savedPassword;
+        gSettings.IgnoreFeedbackMessages = false;
+        NodeProgramTestBase::TearDown();
+    }
+    /// A port block reply (0x8031) for a port: output, mode code, primary universe code.
+    static std::vector<std::uint8_t> PortReply(int port, int modeCode, std::uint16_t universe = 0)
+    {
+        auto p = Reply(0x8031, 164);
+        p[8] = static_cast<std::uint8_t>(port);
+        p[9] = 2;
+        p[10] = 1;
+        p[11] = static_cast<std::uint8_t>(modeCode);
+        p[12] = static_cast<std::uint8_t>(universe >> 8);
+        p[13] = static_cast<std::uint8_t>(universe);
+        return p;
+    }
+    bool Logged(const std::string& part) const
+    {
+        for (const auto& row : log)
+        {
+            if (row.text.find(part) != std::string::npos)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+    static std::vector<std::uint8_t> BuildCheck(const wxString& password)
+    {
+        return tsVEKNode::BuildPasswordRequest(0x90, password);
+    }
+    wxString m_savedPassword;
+};
+
+TEST_F(VEKNodeProgram, RequestsOfTheReadWalkAreExact)
+{
+    NodeV2 node(2);
+    Online(node);
+    node.StartReadConfig();
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_BYTES_EQ(Hex("00 36 93 16 00 01 00 21"), sent[0].bytes);
+    EXPECT_EQ("10.0.0.9", sent[0].address);
+
+    Answer(node, ConfigReply("  Booth  ", 0x02, 2, 5));
+    ASSERT_EQ(2u, sent.size());
+    EXPECT_BYTES_EQ(Hex("00 36 93 16 00 01 00 31 00 00"), sent[1].bytes);
+    Answer(node, PortReply(0, 2, 0x0205)); // Single, Art-Net 5
+    ASSERT_EQ(3u, sent.size());
+    EXPECT_BYTES_EQ(Hex("00 36 93 16 00 01 00 31 01 00"), sent[2].bytes);
+    Answer(node, PortReply(1, 0));
+
+    EXPECT_EQ(tsVEKNode::Idle, node.GetPendingOperation());
+    EXPECT_EQ("Booth", node.GetName());
+    EXPECT_TRUE(node.LockProperty().GetValue());
+    EXPECT_EQ(5, node.BacklightProperty().GetValue());
+    EXPECT_TRUE(node.IsRdmCapable());
+    const auto settings = node.Port(0).Settings();
+    EXPECT_EQ(tsOutputPortProperty::Single, settings.mode);
+    EXPECT_EQ(5, settings.number[0]);
+    EXPECT_EQ(1, settings.type[0]);
+    EXPECT_EQ(tsOutputPortProperty::Disabled, node.Port(1).Settings().mode);
+    EXPECT_FALSE(node.IsDeviceModified());
+}
+
+TEST_F(VEKNodeProgram, ConfigurationFlagsSetGenerationRdmAndVersion)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint8_t flags;
+        unsigned generation;
+        bool rdm;
+        const char* version;
+    } cases[] = {
+        {"third generation with RDM", 0x03, 3, true, "V 3.04"},
+        {"second generation without RDM", 0x00, 2, false, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NodeV2 node(1);
+        node.SetGeneration(c.generation == 3 ? 2 : 3);
+        node.Port(0).m_OfferLumora = true;
+        Online(node);
+        node.StartReadConfig();
+        Answer(node, ConfigReply("N", c.flags, 1, 1, "V 3.04"));
+        Answer(node, PortReply(0, 0));
+        EXPECT_EQ(c.generation, node.Generation());
+        EXPECT_EQ(static_cast<int>(c.generation), node.Port(0).GetSoftpatchGeneration());
+        EXPECT_EQ(c.rdm, node.IsRdmCapable());
+        EXPECT_EQ(c.rdm ? 0 : -1, node.Port(0).GetRdmMode());
+        EXPECT_EQ(c.version, node.GetValueText("Node_InformationSoftware Version"));
+        EXPECT_EQ(c.flags != 0, node.Port(0).m_OfferLumora);
+    }
+}
+
+TEST_F(VEKNodeProgram, HiddenLockStaysOffWhateverTheReplySays)
+{
+    NodeV2 node(0);
+    node.LockProperty().m_Flags = 0x2;
+    Online(node);
+    node.StartReadConfig();
+    Answer(node, ConfigReply("N", 0x02, 2, 3));
+    EXPECT_FALSE(node.LockProperty().GetValue());
+    EXPECT_EQ(tsVEKNode::Idle, node.GetPendingOperation());
+}
+
+TEST_F(VEKNodeProgram, ShortConfigurationReplyIsDroppedAndTheReadWaits)
+{
+    NodeV2 node(1);
+    Online(node);
+    node.StartReadConfig();
+    Answer(node, Reply(0x8021, 30));
+    EXPECT_EQ(tsVEKNode::Read, node.GetPendingOperation());
+    EXPECT_EQ(1u, sent.size());
+}
+
+TEST_F(VEKNodeProgram, SoftpatchPortIsReadBlockByBlockForItsGeneration)
+{
+    struct Case
+    {
+        unsigned generation;
+        int modeCode;
+        std::vector<int> blocks;
+    } cases[] = {{3, 9, {11, 12, 13, 14}}, {2, 8, {0, 1, 2}}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.generation);
+        sent.clear();
+        NodeV2 node(1);
+        Online(node);
+        node.StartReadConfig();
+        Answer(node, ConfigReply("N", c.generation == 3 ? 0x03 : 0x02, 1, 1));
+        Answer(node, PortReply(0, c.modeCode));
+        EXPECT_TRUE(node.Port(0).UsesSoftpatch());
+        std::vector<int> asked;
+        while (node.GetPendingOperation() == tsVEKNode::Read && sent.back().bytes[7] == 0x33)
+        {
+            const auto& request = sent.back().bytes;
+            ASSERT_EQ(522u, request.size());
+            EXPECT_EQ(0, request[8]);
+            asked.push_back(request[9]);
+            auto block = Reply(0x8033, 522);
+            block[8] = 0;
+            block[9] = request[9];
+            Answer(node, block);
+            ASSERT_LT(asked.size(), 6u);
+        }
+        EXPECT_EQ(c.blocks, asked);
+        EXPECT_EQ(tsVEKNode::Idle, node.GetPendingOperation());
+    }
+}
+
+TEST_F(VEKNodeProgram, BacklightAloneIsProgrammedWithPasswordBlockAndFirstPort)
+{
+    gSettings.Password = "abc";
+    NodeV2 node(2);
+    Online(node);
+    node.SetName("Stage Left 16chr");
+    node.LockProperty().SetValue(true);
+    node.BacklightProperty().SetValue(4);
+    node.OnPropertyChanged(node.BacklightProperty().GetName());
+    node.StartWriteConfig(false);
+
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_BYTES_EQ(Hex("00 36 93 16 00 01 00 90 00 03 00 00 27 10 61 62 63 00 00 00 00 00"),
+                    sent[0].bytes);
+    Answer(node, 0x4090);
+    ASSERT_EQ(2u, sent.size());
+    std::vector<std::uint8_t> block(90, 0);
+    const std::vector<std::uint8_t> head = Hex("00 36 93 16 00 01 00 20");
+    std::copy(head.begin(), head.end(), block.begin());
+    const std::string name = "Stage Left 16chr";
+    std::copy(name.begin(), name.end(), block.begin() + 8);
+    block[34] = 2;
+    block[35] = 4;
+    EXPECT_BYTES_EQ(block, sent[1].bytes);
+
+    Answer(node, 0x8020);
+    ASSERT_EQ(3u, sent.size());
+    EXPECT_EQ(0x30, CodeOf(2));
+    EXPECT_EQ(164u, sent[2].bytes.size());
+    EXPECT_EQ(0, sent[2].bytes[8]);
+    Answer(node, 0x8030);
+    EXPECT_EQ(3u, sent.size());
+    EXPECT_EQ(tsVEKNode::Idle, node.GetPendingOperation());
+    EXPECT_FALSE(node.IsDeviceModified());
+    EXPECT_EQ(0u, gUpdatePropList.CountFor(&node));
+}
+
+TEST_F(VEKNodeProgram, ProgrammingAllSendsTheGlobalBlockOnce)
+{
+    NodeV2 node(1);
+    Online(node);
+    node.StartWriteConfig(true);
+    Answer(node, 0x4090);
+    // Every global setting of the device left the list with the one block.
+    EXPECT_EQ(0x20, CodeOf(1));
+    for (const tsUpdateProp& entry : gUpdatePropList.Entries())
+    {
+        EXPECT_FALSE(node.IsGlobalSetting(entry.key)) << entry.key;
+    }
+    int guard = 0;
+    while (node.GetPendingOperation() == tsVEKNode::Write && ++guard < 50)
+    {
+        Answer(node, static_cast<std::uint16_t>(0x8000 | sent.back().bytes[7]));
+    }
+    EXPECT_EQ(tsVEKNode::Idle, node.GetPendingOperation());
+    const auto codes = Codes();
+    EXPECT_EQ(1, std::count(codes.begin(), codes.end(), 0x20));
+}
+
+TEST_F(VEKNodeProgram, SecondGenerationSoftpatchWriteStillSendsLaterChanges)
+{
+    NodeV2 node(1);
+    Online(node);
+    node.Port(0).EditSettings().mode = tsOutputPortProperty::Softpatch;
+    node.OnPropertyChanged(node.Port(0).GetName());
+    node.SetName("After Port");
+    node.OnPropertyChanged("GenericName");
+    node.StartWriteConfig(false);
+    int guard = 0;
+    while (node.GetPendingOperation() == tsVEKNode::Write && ++guard < 50)
+    {
+        const auto& last = sent.back().bytes;
+        Answer(node, static_cast<std::uint16_t>((last[7] == 0x90 ? 0x4000 : 0x8000) | last[7]));
+    }
+    EXPECT_EQ(tsVEKNode::Idle, node.GetPendingOperation());
+    std::vector<int> blocks;
+    for (const auto& s : sent)
+    {
+        if (s.bytes[7] == 0x32)
+        {
+            ASSERT_EQ(522u, s.bytes.size());
+            EXPECT_EQ(0, s.bytes[8]);
+            blocks.push_back(s.bytes[9]);
+        }
+    }
+    ASSERT_GE(blocks.size(), 3u);
+    EXPECT_EQ((std::vector<int>{0, 1, 2}), std::vector<int>(blocks.begin(), blocks.begin() + 3));
+    const auto codes = Codes();
+    EXPECT_NE(codes.end(), std::find(codes.begin(), codes.end(), 0x20))
+        << "the queued name was dropped";
+    EXPECT_EQ(0u, gUpdatePropList.CountFor(&node));
+}
+
+TEST_F(VEKNodeProgram, QueuedSettingThatCannotBeSentIsSkippedWithALogLine)
+{
+    NodeV2 node(1);
+    Online(node);
+    node.OnPropertyChanged("SpecialTest Mode");
+    node.StartWriteConfig(false);
+    Answer(node, 0x4090);
+    EXPECT_EQ(1u, sent.size());
+    EXPECT_EQ(tsVEKNode::Idle, node.GetPendingOperation());
+    EXPECT_TRUE(Logged("SpecialTest Mode"));
+}
+
+TEST_F(VEKNodeProgram, RefusedPasswordAsksMaskedAndOkWritesAgainCancelFails)
+{
+    for (bool ok : {true, false})
+    {
+        SCOPED_TRACE(ok ? "Ok" : "Cancel");
+        sent.clear();
+        dialogs.shown.clear();
+        gSettings.Password = "old";
+        NodeV2 node(1);
+        Online(node);
+        node.StartWriteConfig(false);
+        Answer(node, 0x8090);
+        ASSERT_EQ(1u, dialogs.shown.size());
+        EXPECT_EQ(tsVEKNodeDialogs::PasswordPrompt, dialogs.shown[0].window);
+        EXPECT_EQ("Password", dialogs.shown[0].title);
+        EXPECT_EQ("Wrong Password", dialogs.shown[0].text);
+        node.AnswerDialog(tsVEKNodeDialogs::PasswordPrompt, ok ? 4 : 0, ok ? "typed" : "");
+        Tick(node, 50);
+        if (ok)
+        {
+            EXPECT_EQ("typed", gSettings.Password);
+            ASSERT_EQ(2u, sent.size());
+            EXPECT_BYTES_EQ(BuildCheck("typed"), sent[1].bytes);
+            EXPECT_EQ(tsVEKNode::Write, node.GetPendingOperation());
+        }
+        else
+        {
+            EXPECT_EQ("old", gSettings.Password);
+            EXPECT_EQ(tsVEKNode::Idle, node.GetPendingOperation());
+            EXPECT_TRUE(node.IsDeviceModified());
+        }
+        for (const auto& row : log)
+        {
+            EXPECT_EQ(std::string::npos, row.text.find("typed"));
+        }
+    }
+}
+
+TEST_F(VEKNodeProgram, PasswordRequestsCarryCountKeyAndEightBytes)
+{
+    struct Case
+    {
+        std::uint8_t code;
+        wxString password;
+        const char* bytes;
+    } cases[] = {
+        {0x90, "", "00 36 93 16 00 01 00 90 00 00 00 00 27 10 00 00 00 00 00 00 00 00"},
+        {0xA0, "secret99x", "00 36 93 16 00 01 00 A0 00 08 00 00 27 10 73 65 63 72 65 74 39 39"},
+        {0x90, wxString::FromUTF8("p\xC3\xA4ss"), "00 36 93 16 00 01 00 90 00 04 00 00 27 10 70 E4 73 73 00 00 00 00"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_BYTES_EQ(Hex(c.bytes), tsVEKNode::BuildPasswordRequest(c.code, c.password));
+    }
+}
+
+TEST_F(VEKNodeProgram, PasswordChangesOnlyWhenTheDeviceAcceptsIt)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint16_t check;
+        std::uint16_t set; // 0: not sent
+        const char* after;
+    } cases[] = {
+        {"accepted", 0x4090, 0x40A0, "new"},
+        {"old password refused", 0x8090, 0, "old"},
+        {"new password refused", 0x4090, 0x80A0, "old"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        sent.clear();
+        dialogs.shown.clear();
+        gSettings.Password = "old";
+        NodeV2 node(1);
+        Online(node);
+        node.OnPropertyChanged("GenericName");
+        node.StartPasswordProgramming("old", "new");
+        EXPECT_EQ("old", gSettings.Password);
+        EXPECT_BYTES_EQ(BuildCheck("old"), sent.at(0).bytes);
+        Answer(node, c.check);
+        if (c.set != 0)
+        {
+            ASSERT_EQ(2u, sent.size());
+            EXPECT_BYTES_EQ(tsVEKNode::BuildPasswordRequest(0xA0, "new"), sent[1].bytes);
+            Answer(node, c.set);
+        }
+        else
+        {
+            EXPECT_EQ(1u, sent.size());
+        }
+        EXPECT_EQ(c.after, gSettings.Password);
+        EXPECT_EQ(tsVEKNode::Idle, node.GetPendingOperation());
+        const bool failed = std::string(c.after) == "old";
+        // A failed change keeps the device's queued settings.
+        EXPECT_EQ(failed, node.IsDeviceModified());
+        EXPECT_EQ(failed ? 1u : 0u, gUpdatePropList.CountFor(&node));
+        if (failed)
+        {
+            ASSERT_EQ(1u, dialogs.shown.size());
+            EXPECT_EQ("Wrong Password", dialogs.shown[0].text);
+        }
+    }
+}
+
+TEST_F(VEKNodeProgram, ConnectionTestSendsFiveHundredPacketsAndAveragesReplies)
+{
+    std::uint64_t clock = 0x0102030405ull;
+    tsVEKNode::NodeServices().clockMs = [&] { return clock; };
+    NodeV2 node(1);
+    Online(node);
+    node.StartConnectionTest();
+    ASSERT_EQ(1u, sent.size());
+    std::vector<std::uint8_t> first(602, 0);
+    const auto head = Hex("00 36 93 16 00 01 00 01");
+    std::copy(head.begin(), head.end(), first.begin());
+    first[27] = 1;
+    const auto stamp = Hex("05 04 03 02 01 00 00 00");
+    std::copy(stamp.begin(), stamp.end(), first.begin() + 28);
+    EXPECT_BYTES_EQ(first, sent[0].bytes);
+
+    for (int i = 0; i < 500; ++i)
+    {
+        auto echo = sent.back().bytes;
+        // A copy without the reply flag is not an answer.
+        Answer(node, echo);
+        clock += 3;
+        echo[6] = 0x80;
+        Answer(node, echo);
+        if (node.GetPendingOperation() == tsVEKNode::ConnectionTest)
+        {
+            Tick(node, 50);
+        }
+    }
+    EXPECT_EQ(500u, sent.size());
+    EXPECT_EQ(0x01, sent.back().bytes[26]);
+    EXPECT_EQ(0xF4, sent.back().bytes[27]);
+    EXPECT_EQ(tsVEKNode::Idle, node.GetPendingOperation());
+    ASSERT_EQ(1u, dialogs.shown.size());
+    EXPECT_EQ("Connection Test results", dialogs.shown[0].title);
+    EXPECT_EQ("500 Packets Sent\n500 Packets Received\nAverage RTT: 3 ms", dialogs.shown[0].text);
+}
+
+TEST_F(VEKNodeProgram, ConnectionTestWithoutAnswersOrWhileBusySaysSo)
+{
+    NodeV2 node(1);
+    node.StartConnectionTest();
+    ASSERT_EQ(1u, dialogs.shown.size());
+    EXPECT_EQ("Test not available right now", dialogs.shown[0].text);
+    Online(node);
+    node.StartConnectionTest();
+    Tick(node, 26000);
+    // Resends of the last packet may follow; the 500th packet is the last new one.
+    ASSERT_GE(sent.size(), 500u);
+    EXPECT_EQ(0x01, sent[499].bytes[26]);
+    EXPECT_EQ(0xF4, sent[499].bytes[27]);
+    EXPECT_EQ(tsVEKNode::Idle, node.GetPendingOperation());
+    ASSERT_EQ(2u, dialogs.shown.size());
+    EXPECT_EQ("This fuction is not supported right now", dialogs.shown[1].text);
+}
+
+TEST_F(VEKNodeProgram, PortStatusReportIsLoggedByFilterAndReadInsideTheDatagram)
+{
+    NodeV3 node(2);
+    Online(node);
+    node.RequestPortStatus();
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_BYTES_EQ(Hex("00 36 93 16 00 01 00 1F 00 00"), sent[0].bytes);
+    auto report = [](int line0, int backup1)
+    {
+        auto p = Reply(0x801F, 36 + 56);
+        p[8] = 2;
+        p[36] = static_cast<std::uint8_t>(line0);
+        p[37] = 0;
+        p[36 + 28] = 2;
+        p[37 + 28] = 1;
+        p[38 + 28] = static_cast<std::uint8_t>(backup1);
+        return p;
+    };
+    Answer(node, report(2, 0));
+    EXPECT_TRUE(log.empty());
+    gSettings.IgnoreFeedbackMessages = true;
+    Answer(node, report(3, 2));
+    EXPECT_FALSE(Logged("Short Circuit on port 1"));
+    EXPECT_TRUE(Logged("Port 2 Backup Failed"));
+    gSettings.IgnoreFeedbackMessages = false;
+    Answer(node, report(2, 1));
+    EXPECT_TRUE(Logged("Port 1 Terminated"));
+    // A count far beyond the datagram reads only the entries it holds.
+    auto cut = report(3, 2);
+    cut[8] = 200;
+    Answer(node, cut);
+    EXPECT_TRUE(Logged("Short Circuit on port 1"));
+}
+
+TEST_F(VEKNodeProgram, IdentifyAndBusyPortStatusRequests)
+{
+    NodeV3 node(1);
+    Online(node);
+    node.Identify();
+    EXPECT_BYTES_EQ(Hex("00 36 93 16 00 01 00 04 00 00 27 10"), sent.at(0).bytes);
+    node.StartReadConfig();
+    const std::size_t before = sent.size();
+    node.RequestPortStatus();
+    EXPECT_EQ(before, sent.size());
+}
+} // namespace

@@ -1,0 +1,380 @@
+#include "NodeSimDevice.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace
+{
+// The maker's protocol: magic, version 1, opcode; big-endian.
+constexpr std::array<std::uint8_t, 6> Framing{0x00, 0x36, 0x93, 0x16, 0x00, 0x01};
+constexpr std::size_t Header = 8;
+constexpr std::uint16_t ReplyFlag = 0x8000;
+constexpr std::uint16_t AcceptedFlag = 0x4000;
+
+constexpr std::uint8_t CodeTest = 0x01;
+constexpr std::uint8_t CodeIdentify = 0x04;
+constexpr std::uint8_t CodePoll = 0x10;
+constexpr std::uint8_t CodePollAnswer = 0x11;
+constexpr std::uint8_t CodePortStatus = 0x1F;
+constexpr std::uint8_t CodeGlobal = 0x20;
+constexpr std::uint8_t CodeConfig = 0x21;
+constexpr std::uint8_t CodePortProgram = 0x30;
+constexpr std::uint8_t CodePortSelect = 0x31;
+constexpr std::uint8_t CodeSoftpatchWrite = 0x32;
+constexpr std::uint8_t CodeSoftpatchRead = 0x33;
+constexpr std::uint8_t CodePasswordCheck = 0x90;
+constexpr std::uint8_t CodePasswordSet = 0xA0;
+
+// Configuration reply and global settings block.
+constexpr std::size_t NameAt = 8;
+constexpr std::size_t NameBytes = 16;
+constexpr std::size_t FlagsAt = 25;
+constexpr std::size_t LockAt = 34;
+constexpr std::size_t BacklightAt = 35;
+constexpr std::size_t VersionAt = 36;
+constexpr std::size_t BacklightIntensityAt = 94;
+constexpr std::size_t LedsIntensityAt = 95;
+constexpr std::size_t GlobalSize = 90;
+constexpr std::size_t ConfigSizeV2 = 96;
+constexpr std::size_t ConfigSizeV3 = 222;
+
+// Port blocks: port at 8, type at 9 (2 output); programming fills 6-159.
+constexpr std::size_t PortAt = 8;
+constexpr std::size_t BlockAt = 9;
+constexpr std::size_t ProgrammedEnd = 160;
+constexpr std::size_t SoftpatchDataAt = 10;
+
+// Password requests: count at 9, 10000 at 10, 8 bytes at 14.
+constexpr std::size_t PasswordSize = 22;
+constexpr std::size_t PasswordCountAt = 9;
+constexpr std::size_t PasswordAt = 14;
+constexpr std::size_t PasswordBytes = 8;
+
+// Connection test: clock at 28-35 comes back unchanged.
+constexpr std::size_t TestMinSize = 36;
+
+// Port status report: count at 8, entry i from 36 + 28 i (line, port, backup).
+constexpr std::size_t StatusEntriesAt = 36;
+constexpr std::size_t StatusEntry = 28;
+
+constexpr std::size_t PollAnswerSize = 64;
+
+// Art-Net poll reply (little-endian opcode, big-endian rest).
+constexpr std::size_t ArtPollReplySize = 239;
+constexpr std::uint16_t ArtOpPoll = 0x2000;
+constexpr std::uint16_t ArtOpPollReply = 0x2100;
+
+const NodeSimModel Models[] = {
+    {"tolva", "VEK Tessra nodetolva", 149, 2, 2, "V 2.10"},
+    {"ambry", "VEK Tessra nodeZel Ambry", 158, 3, 8, "3.04"},
+};
+
+void PutText(std::vector<std::uint8_t>& p, std::size_t at, const std::string& text, std::size_t max)
+{
+    const std::size_t n = std::min(text.size(), max);
+    std::copy_n(text.begin(), n, p.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+std::string TextOf(std::span<const std::uint8_t> d, std::size_t at, std::size_t max)
+{
+    std::string text;
+    for (std::size_t i = at; i < d.size() && i < at + max && d[i] != 0; ++i)
+    {
+        text.push_back(static_cast<char>(d[i]));
+    }
+    return text;
+}
+} // namespace
+
+const NodeSimModel* NodeSimModel::Find(const std::string& key)
+{
+    for (const NodeSimModel& m : Models)
+    {
+        if (m.key == key)
+        {
+            return &m;
+        }
+    }
+    return nullptr;
+}
+
+NodeSimDevice::NodeSimDevice(const NodeSimModel& model, unsigned id, const std::string& name)
+    : m_model(model), m_id(id), m_name(name.substr(0, NameBytes))
+{
+    m_portBlocks.resize(static_cast<std::size_t>(std::max(0, model.ports)));
+    for (auto& block : m_portBlocks)
+    {
+        block.fill(0);
+        block[BlockAt] = 2; // output
+        block[BlockAt + 1] = 1;
+    }
+    m_lineStatus.assign(m_portBlocks.size(), 2);
+    if (model.generation != 3)
+    {
+        m_backlightIntensity = m_ledsIntensity = 0;
+    }
+}
+
+const std::array<std::uint8_t, NodeSimDevice::PortBlockSize>& NodeSimDevice::PortBlock(int port) const
+{
+    return m_portBlocks.at(static_cast<std::size_t>(port));
+}
+
+std::vector<std::uint8_t> NodeSimDevice::SoftpatchBlock(int port, int block) const
+{
+    const auto at = m_softpatch.find({port, block});
+    return at == m_softpatch.end() ? std::vector<std::uint8_t>(SoftpatchData, 0) : at->second;
+}
+
+void NodeSimDevice::SetLineStatus(int port, int status)
+{
+    if (port >= 0 && static_cast<std::size_t>(port) < m_lineStatus.size())
+    {
+        m_lineStatus[static_cast<std::size_t>(port)] = status;
+    }
+}
+
+std::vector<std::uint8_t> NodeSimDevice::Reply(std::uint16_t opcode, std::size_t size) const
+{
+    std::vector<std::uint8_t> p(std::max(size, Header), 0);
+    std::copy(Framing.begin(), Framing.end(), p.begin());
+    p[6] = static_cast<std::uint8_t>(opcode >> 8);
+    p[7] = static_cast<std::uint8_t>(opcode);
+    return p;
+}
+
+std::vector<std::uint8_t> NodeSimDevice::ConfigReply() const
+{
+    const bool third = m_model.generation == 3;
+    auto p = Reply(ReplyFlag | CodeConfig, third ? ConfigSizeV3 : ConfigSizeV2);
+    PutText(p, NameAt, m_name, NameBytes);
+    p[FlagsAt] = third ? 0x03 : 0x02; // generation 3, RDM capable
+    p[LockAt] = static_cast<std::uint8_t>(m_lock);
+    p[BacklightAt] = static_cast<std::uint8_t>(m_backlight);
+    if (third)
+    {
+        PutText(p, VersionAt, m_model.version, 40);
+        p[BacklightIntensityAt] = static_cast<std::uint8_t>(m_backlightIntensity);
+        p[LedsIntensityAt] = static_cast<std::uint8_t>(m_ledsIntensity);
+    }
+    return p;
+}
+
+bool NodeSimDevice::PortInRange(std::span<const std::uint8_t> d) const
+{
+    return d.size() > PortAt && d[PortAt] < m_portBlocks.size();
+}
+
+std::vector<std::vector<std::uint8_t>> NodeSimDevice::Handle(std::span<const std::uint8_t> d)
+{
+    if (d.size() < Header || !std::equal(Framing.begin(), Framing.end(), d.begin()))
+    {
+        return {};
+    }
+    const std::uint8_t code = d[7];
+    std::vector<std::vector<std::uint8_t>> out;
+    switch (code)
+    {
+    case CodePoll:
+    {
+        auto p = Reply(CodePollAnswer, PollAnswerSize);
+        PutText(p, NameAt, m_name, NameBytes);
+        out.push_back(std::move(p));
+        break;
+    }
+    case CodeConfig:
+        out.push_back(ConfigReply());
+        break;
+    case CodeGlobal:
+        if (d.size() < GlobalSize)
+        {
+            break;
+        }
+        m_name = TextOf(d, NameAt, NameBytes);
+        if (d[LockAt] == 1 || d[LockAt] == 2)
+        {
+            m_lock = d[LockAt];
+        }
+        if (d[BacklightAt] >= 1 && d[BacklightAt] <= 6)
+        {
+            m_backlight = d[BacklightAt];
+        }
+        if (m_model.generation == 3 && d.size() > LedsIntensityAt)
+        {
+            m_backlightIntensity = std::clamp<int>(d[BacklightIntensityAt], 1, 5);
+            m_ledsIntensity = std::clamp<int>(d[LedsIntensityAt], 1, 5);
+        }
+        ++m_globalWrites;
+        out.push_back(Reply(ReplyFlag | CodeGlobal, 10));
+        break;
+    case CodePortProgram:
+        if (d.size() < ProgrammedEnd || !PortInRange(d))
+        {
+            break;
+        }
+        {
+            auto& block = m_portBlocks[d[PortAt]];
+            std::copy(d.begin() + BlockAt, d.begin() + ProgrammedEnd, block.begin() + BlockAt);
+            ++m_portWrites;
+            auto p = Reply(ReplyFlag | CodePortProgram, 10);
+            p[PortAt] = d[PortAt];
+            out.push_back(std::move(p));
+        }
+        break;
+    case CodePortSelect:
+        if (!PortInRange(d))
+        {
+            break;
+        }
+        {
+            auto p = Reply(ReplyFlag | CodePortSelect, PortBlockSize);
+            const auto& block = m_portBlocks[d[PortAt]];
+            std::copy(block.begin() + BlockAt, block.end(), p.begin() + BlockAt);
+            p[PortAt] = d[PortAt];
+            out.push_back(std::move(p));
+        }
+        break;
+    case CodeSoftpatchRead:
+    case CodeSoftpatchWrite:
+        if (d.size() < SoftpatchSize || !PortInRange(d))
+        {
+            break;
+        }
+        {
+            const int port = d[PortAt];
+            const int block = d[BlockAt];
+            if (code == CodeSoftpatchWrite)
+            {
+                m_softpatch[{port, block}].assign(d.begin() + SoftpatchDataAt,
+                                                  d.begin() + SoftpatchSize);
+                ++m_softpatchWrites;
+                auto p = Reply(ReplyFlag | CodeSoftpatchWrite, 10);
+                p[PortAt] = d[PortAt];
+                p[BlockAt] = d[BlockAt];
+                out.push_back(std::move(p));
+                break;
+            }
+            auto p = Reply(ReplyFlag | CodeSoftpatchRead, SoftpatchSize);
+            p[PortAt] = d[PortAt];
+            p[BlockAt] = d[BlockAt];
+            const auto data = SoftpatchBlock(port, block);
+            std::copy(data.begin(), data.end(), p.begin() + SoftpatchDataAt);
+            out.push_back(std::move(p));
+        }
+        break;
+    case CodePasswordCheck:
+    case CodePasswordSet:
+    {
+        if (d.size() < PasswordSize)
+        {
+            break;
+        }
+        const std::size_t count = std::min<std::size_t>(d[PasswordCountAt], PasswordBytes);
+        const std::string text(d.begin() + PasswordAt,
+                               d.begin() + static_cast<std::ptrdiff_t>(PasswordAt + count));
+        bool accepted = false;
+        if (code == CodePasswordCheck)
+        {
+            accepted = text == m_password;
+            m_passwordChecked = accepted;
+        }
+        else if (m_passwordChecked)
+        {
+            // A new password only right after the old one was accepted.
+            m_password = text;
+            m_passwordChecked = false;
+            accepted = true;
+        }
+        out.push_back(Reply(static_cast<std::uint16_t>((accepted ? AcceptedFlag : ReplyFlag) | code), 10));
+        break;
+    }
+    case CodePortStatus:
+    {
+        const std::size_t n = m_portBlocks.size();
+        auto p = Reply(ReplyFlag | CodePortStatus, StatusEntriesAt + StatusEntry * n);
+        p[8] = static_cast<std::uint8_t>(n);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const std::size_t base = StatusEntriesAt + StatusEntry * i;
+            p[base] = static_cast<std::uint8_t>(m_lineStatus[i]);
+            p[base + 1] = static_cast<std::uint8_t>(i);
+        }
+        out.push_back(std::move(p));
+        break;
+    }
+    case CodeTest:
+        if (d.size() >= TestMinSize)
+        {
+            std::vector<std::uint8_t> p(d.begin(), d.end());
+            p[6] = 0x80;
+            p[7] = CodeTest;
+            out.push_back(std::move(p));
+        }
+        break;
+    case CodeIdentify:
+        ++m_identifies;
+        break;
+    default:
+        break;
+    }
+    return out;
+}
+
+bool NodeSimDevice::IsArtPoll(std::span<const std::uint8_t> d)
+{
+    static const char Id[] = "Art-Net";
+    if (d.size() < 14 || !std::equal(Id, Id + 8, d.begin()))
+    {
+        return false;
+    }
+    return (d[8] | (d[9] << 8)) == ArtOpPoll;
+}
+
+std::vector<std::uint8_t> NodeSimDevice::ArtPollReply(std::uint32_t ownAddress) const
+{
+    std::vector<std::uint8_t> p(ArtPollReplySize, 0);
+    const std::string id = "Art-Net";
+    std::copy(id.begin(), id.end(), p.begin());
+    p[8] = ArtOpPollReply & 0xFF;
+    p[9] = ArtOpPollReply >> 8;
+    for (int i = 0; i < 4; ++i)
+    {
+        p[10 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(ownAddress >> (24 - 8 * i));
+    }
+    p[14] = 0x36; // port 6454, low byte first
+    p[15] = 0x19;
+    p[20] = static_cast<std::uint8_t>(m_model.oemCode >> 8);
+    p[21] = static_cast<std::uint8_t>(m_model.oemCode);
+    PutText(p, 26, m_name, 17);
+    char longName[64];
+    std::snprintf(longName, sizeof longName, "%s ID:%u", m_model.longName.c_str(), m_id);
+    PutText(p, 44, longName, 63);
+    p[173] = static_cast<std::uint8_t>(std::min<std::size_t>(m_portBlocks.size(), 4));
+    // MAC 02:00:C6:12:hh:ll (locally administered, from the address)
+    p[201] = 0x02;
+    p[203] = 0xC6;
+    p[204] = 0x12;
+    p[205] = static_cast<std::uint8_t>(ownAddress >> 8);
+    p[206] = static_cast<std::uint8_t>(ownAddress);
+    return p;
+}
+
+std::string NodeSimDevice::StateText() const
+{
+    std::string s = "name=" + m_name + "\nlock=" + std::to_string(m_lock) +
+                    "\nbacklight=" + std::to_string(m_backlight) +
+                    "\nglobalWrites=" + std::to_string(m_globalWrites) +
+                    "\nportWrites=" + std::to_string(m_portWrites) + "\n";
+    for (std::size_t i = 0; i < m_portBlocks.size(); ++i)
+    {
+        s += "port" + std::to_string(i) + "=";
+        char hex[3];
+        for (std::size_t b = BlockAt; b < PortBlockSize; ++b)
+        {
+            std::snprintf(hex, sizeof hex, "%02X", m_portBlocks[i][b]);
+            s += hex;
+        }
+        s += "\n";
+    }
+    return s;
+}

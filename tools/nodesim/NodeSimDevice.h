@@ -1,0 +1,87 @@
+#pragma once
+// One simulated device of the maker, speaking the maker's protocol on UDP 6517 from the
+// protocol's byte tables: it answers the poll, the configuration, port, softpatch, password,
+// connection-test and port-status requests, keeps what it is programmed with, and makes the
+// Art-Net poll reply by which the program finds it. Pure: datagrams in, datagrams out; no
+// sockets, no clock. One thread.
+#include <array>
+#include <cstdint>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+struct NodeSimModel
+{
+    std::string key;        ///< "tolva" (second generation) or "ambry" (third generation)
+    std::string longName;   ///< the Art-Net long name before " ID:"
+    std::uint16_t oemCode;
+    int generation;         ///< 2 or 3
+    int ports;
+    std::string version;    ///< software version text (sent by third-generation devices)
+
+    /// The models the simulator knows; null for another key.
+    static const NodeSimModel* Find(const std::string& key);
+};
+
+class NodeSimDevice
+{
+public:
+    static constexpr std::size_t PortBlockSize = 164;
+    static constexpr std::size_t SoftpatchSize = 522;
+    static constexpr std::size_t SoftpatchData = 512;
+
+    NodeSimDevice(const NodeSimModel& model, unsigned id, const std::string& name);
+
+    /// The answers to one datagram (none for a bad or unanswered one).
+    std::vector<std::vector<std::uint8_t>> Handle(std::span<const std::uint8_t> datagram);
+    /// Art-Net poll reply (239 bytes) for the device's own address (host order).
+    std::vector<std::uint8_t> ArtPollReply(std::uint32_t ownAddress) const;
+    /// True for an Art-Net poll.
+    static bool IsArtPoll(std::span<const std::uint8_t> datagram);
+
+    // What the device holds
+    const std::string& Name() const { return m_name; }
+    int Lock() const { return m_lock; }
+    int Backlight() const { return m_backlight; }
+    int BacklightIntensity() const { return m_backlightIntensity; }
+    int LedsIntensity() const { return m_ledsIntensity; }
+    const std::array<std::uint8_t, PortBlockSize>& PortBlock(int port) const;
+    /// The 512 bytes of a softpatch block of a port (zero when never written).
+    std::vector<std::uint8_t> SoftpatchBlock(int port, int block) const;
+    int Ports() const { return m_model.ports; }
+    int Identifies() const { return m_identifies; }
+    bool PasswordIs(const std::string& password) const { return m_password == password; }
+    void SetPassword(const std::string& password) { m_password = password; }
+    void SetName(const std::string& name) { m_name = name.substr(0, 16); }
+    /// Line status (1 open, 2 terminated, ...) that the next port status report carries.
+    void SetLineStatus(int port, int status);
+    /// Counts of what was programmed: global blocks, port blocks, softpatch blocks.
+    int GlobalWrites() const { return m_globalWrites; }
+    int PortWrites() const { return m_portWrites; }
+    int SoftpatchWrites() const { return m_softpatchWrites; }
+    /// "key=value" lines of the settings (the password is never written out).
+    std::string StateText() const;
+
+private:
+    std::vector<std::uint8_t> Reply(std::uint16_t opcode, std::size_t size) const;
+    std::vector<std::uint8_t> ConfigReply() const;
+    bool PortInRange(std::span<const std::uint8_t> d) const;
+
+    NodeSimModel m_model;
+    unsigned m_id;
+    std::string m_name;
+    int m_lock = 1;
+    int m_backlight = 1;
+    int m_backlightIntensity = 3;
+    int m_ledsIntensity = 3;
+    std::string m_password;
+    bool m_passwordChecked = false;
+    std::vector<std::array<std::uint8_t, PortBlockSize>> m_portBlocks;
+    std::map<std::pair<int, int>, std::vector<std::uint8_t>> m_softpatch;
+    std::vector<int> m_lineStatus;
+    int m_identifies = 0;
+    int m_globalWrites = 0;
+    int m_portWrites = 0;
+    int m_softpatchWrites = 0;
+};
