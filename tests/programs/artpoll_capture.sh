@@ -44,7 +44,7 @@ pcap=$work/poll.pcapng
 nsx sh -c 'echo $$ >"$1"; exec tshark -q -i veth0 -w "$2" -f udp' tshark "$work/tshark.pid" \
     "$pcap" >"$work/tshark.log" 2>&1 &
 # tshark needs a moment before the first packet is taken.
-for _ in $(seq 1 50); do grep -q "Capturing on" "$work/tshark.log" && break; sleep 0.1; done
+for _ in $(seq 1 300); do grep -q "Capturing on" "$work/tshark.log" && break; sleep 0.1; done
 
 mkdir -p "$work/home"
 nsx env HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local" \

@@ -129,7 +129,8 @@ TEST_F(ReceiversLab, ArtPollDecodesAsValidArtPollOnTheWire)
             };
             return ::stat(pcap.c_str(), &st) == 0 && st.st_size > 100;
         },
-        15000);
+        // tshark takes many seconds to load its dissectors on a busy machine.
+        60000);
     ASSERT_TRUE(captured);
     EXPECT_FALSE(sentAll);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
