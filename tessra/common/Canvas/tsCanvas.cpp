@@ -83,12 +83,15 @@ tsCanvas::tsCanvas(wxWindow* parent, wxWindowID id, const wxString& name)
         button->m_Kind = kind;
         m_Buttons.AddButton(button);
     }
-    std::vector<wxAcceleratorEntry> keys = {
-        {wxACCEL_NORMAL, 'Z', CmdZoomToFit}, {wxACCEL_NORMAL, 'G', 6000},
-        {wxACCEL_NORMAL, 'S', 6001},         {wxACCEL_NORMAL, 'L', 6002},
-        {wxACCEL_NORMAL, 'M', 6004},         {wxACCEL_NORMAL, 'C', 6005},
-        {wxACCEL_NORMAL, 'D', 6006},         {wxACCEL_NORMAL, 'A', CmdArrange},
-        {wxACCEL_NORMAL, 'O', CmdAddDrawObject}};
+    std::vector<wxAcceleratorEntry> keys = {{wxACCEL_NORMAL, 'Z', CmdZoomToFit},
+                                            {wxACCEL_NORMAL, 'G', 6000},
+                                            {wxACCEL_NORMAL, 'S', 6001},
+                                            {wxACCEL_NORMAL, 'L', 6002},
+                                            {wxACCEL_NORMAL, 'M', 6004},
+                                            {wxACCEL_NORMAL, 'C', 6005},
+                                            {wxACCEL_NORMAL, 'D', 6006},
+                                            {wxACCEL_NORMAL, 'A', CmdArrange},
+                                            {wxACCEL_NORMAL, 'O', CmdAddDrawObject}};
     for (int k = 0; k < 9; ++k)
     {
         keys.push_back({wxACCEL_NORMAL, '1' + k, tsPlanViewState::CmdFirstPreset + k});
@@ -249,8 +252,9 @@ bool tsCanvas::RunCommand(int id)
         SyncFramework();
         return true;
     case CmdAddDrawObject:
-        AddDrawObject(this, wxPoint(static_cast<int>(std::lround(GetViewX())),
-                                    static_cast<int>(std::lround(GetViewY()))),
+        AddDrawObject(this,
+                      wxPoint(static_cast<int>(std::lround(GetViewX())),
+                              static_cast<int>(std::lround(GetViewY()))),
                       m_Pool);
         return true;
     case CmdAddConnection:
@@ -440,8 +444,7 @@ bool tsCanvas::AskScale(const kbObjectWithPropertiesPool& objects)
 {
     auto* dialog = new kbScaleDialog(
         this, wxID_ANY, _("Set scale"), _("Scale"),
-        [this, objects](double ratio) { ApplyScale(objects, ratio); },
-        GetPictureXpm(218));
+        [this, objects](double ratio) { ApplyScale(objects, ratio); }, GetPictureXpm(218));
     dialog->ShowModal();
     const bool ok = dialog->GetRecordedResult() == kbMessageDialog::ResultOk;
     dialog->Destroy();
@@ -487,7 +490,8 @@ std::unique_ptr<wxMenu> tsCanvas::MakeViewOptionsMenu() const
     menu->Append(CmdGridSize, _("Set Grid Size"), _("Set the grid size"));
     menu->Append(CmdArrange, _("Arrange Selected Objects"), _("Arrange the selected objects"));
     menu->Append(CmdSetOrigin, _("Set Origin"),
-                 wxGetTranslation(wxString::FromUTF8("Select a new position for the (0,0) co\xc3\xb6rdinate")));
+                 wxGetTranslation(
+                     wxString::FromUTF8("Select a new position for the (0,0) co\xc3\xb6rdinate")));
     menu->Append(CmdRotate, _("Rotate Plan View"),
                  _("Rotate the Plan View 90 degrees clockwise around the Origin"));
     menu->Append(CmdScale, _("Scale Object Positions"),
@@ -512,8 +516,7 @@ std::unique_ptr<wxMenu> tsCanvas::MakeDrawObjectsMenu() const
                 m_State.Has(tsPlanViewState::FlagDisableSelectDrawObjects));
     menu->AppendCheckItem(tsPlanViewState::CmdShowDrawObjects, _("Show Draw Objects"),
                           _("If checked, the plan view shows the Draw Objects"));
-    menu->Check(tsPlanViewState::CmdShowDrawObjects,
-                m_State.Has(tsPlanViewState::FlagDrawObjects));
+    menu->Check(tsPlanViewState::CmdShowDrawObjects, m_State.Has(tsPlanViewState::FlagDrawObjects));
     return menu;
 }
 
@@ -664,10 +667,9 @@ void tsCanvas::OnTimer(wxTimerEvent& event)
     kbBaseCanvas::OnTimer(event);
     while (wxWindow* dialog = m_Dialogs.TakeClosedDialog())
     {
-        const bool yes = dialog->GetId() == DeleteDialogId &&
-                         dynamic_cast<wxDialog*>(dialog) != nullptr &&
-                         static_cast<wxDialog*>(dialog)->GetReturnCode() ==
-                             kbMessageDialog::ResultYes;
+        const bool yes =
+            dialog->GetId() == DeleteDialogId && dynamic_cast<wxDialog*>(dialog) != nullptr &&
+            static_cast<wxDialog*>(dialog)->GetReturnCode() == kbMessageDialog::ResultYes;
         dialog->Destroy();
         if (yes)
         {
@@ -684,10 +686,9 @@ void tsCanvas::OnKeyDown(wxKeyEvent& event)
     {
         return;
     }
-    auto* dialog = new kbMessageDialog(
-        this, DeleteDialogId, _("Warning"),
-        _("Are you sure you want to delete the selected objects?"), wxYES | wxCANCEL,
-        GetMessageBitmapXpm());
+    auto* dialog = new kbMessageDialog(this, DeleteDialogId, _("Warning"),
+                                       _("Are you sure you want to delete the selected objects?"),
+                                       wxYES | wxCANCEL, GetMessageBitmapXpm());
     m_Dialogs.AddDialog(dialog, true);
 }
 

@@ -68,7 +68,8 @@ public:
     /// The role source of every plan view (the node model installs it); none draws no lines.
     static void SetUniverseRole(UniverseRole role);
     /// The filter-box text that a saved preset keeps and a recalled one gives back.
-    void SetFilterTextSource(std::function<wxString()> get, std::function<void(const wxString&)> set);
+    void SetFilterTextSource(std::function<wxString()> get,
+                             std::function<void(const wxString&)> set);
     /// The pool whose objects selection, deletion, rotation and origin moves act on; null
     /// (a detached page) makes those do nothing. Starts as gObjectPool.
     void SetPool(kbPool* pool) { m_Pool = pool; }
@@ -108,8 +109,8 @@ public:
     void OnKeyDown(wxKeyEvent& event) override;
     void OnKeyUp(wxKeyEvent& event) override;
     void PaintView(wxGraphicsContext* gc, float zoom) override;
-    void RenderScene(wxGraphicsContext* gc, float zoom, double width, double height,
-                     double centreX, double centreY, const kbObjectWithPropertiesPool& objects,
+    void RenderScene(wxGraphicsContext* gc, float zoom, double width, double height, double centreX,
+                     double centreY, const kbObjectWithPropertiesPool& objects,
                      const kbObjectWithPropertiesPool& drawObjects) override;
     void OnObjectDoubleClick(kbCanvasObjectWithProperties* object) override;
     void OnObjectRightClick(kbCanvasObjectWithProperties* object) override;

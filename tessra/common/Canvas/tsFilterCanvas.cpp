@@ -21,22 +21,23 @@ wxIMPLEMENT_DYNAMIC_CLASS(tsFilterCanvas, wxPanel);
 
 tsFilterCanvas::tsFilterCanvas() = default;
 
-tsFilterCanvas::tsFilterCanvas(wxWindow* parent, wxWindowID id, kbPool* pool,
-                               const wxString& name, const wxString& fixedFilter)
+tsFilterCanvas::tsFilterCanvas(wxWindow* parent, wxWindowID id, kbPool* pool, const wxString& name,
+                               const wxString& fixedFilter)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
               "panel")
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    m_FilterBox = new kbFilterComboCtrl(this, FilterBoxId,
-                                        pool != nullptr ? &pool->GetObjects() : nullptr,
-                                        fixedFilter, true, true);
+    m_FilterBox =
+        new kbFilterComboCtrl(this, FilterBoxId, pool != nullptr ? &pool->GetObjects() : nullptr,
+                              fixedFilter, true, true);
     m_View = new tsCanvas(this, ViewId, name);
     m_View->SetPool(pool);
     if (m_FilterBox->m_Text != nullptr)
     {
         m_FilterBox->m_Text->SetBackgroundColour(wxColour(150, 150, 150));
     }
-    for (const int buttonId : {kbFilterComboCtrl::kDropButtonId, kbFilterComboCtrl::kRefreshButtonId})
+    for (const int buttonId :
+         {kbFilterComboCtrl::kDropButtonId, kbFilterComboCtrl::kRefreshButtonId})
     {
         if (auto* button = dynamic_cast<kbButton*>(m_FilterBox->FindWindow(buttonId)))
         {
@@ -56,8 +57,7 @@ tsFilterCanvas::tsFilterCanvas(wxWindow* parent, wxWindowID id, kbPool* pool,
     Bind(kbEVT_OBJECT_SELECTED, [](wxCommandEvent&) { DebugPrint("Object selected"); });
 
     m_View->SetFilterTextSource([this] { return GetTypedFilter(); },
-                                [this](const wxString& text)
-                                { m_FilterBox->SetFilterText(text); });
+                                [this](const wxString& text) { m_FilterBox->SetFilterText(text); });
     if (m_Pool != nullptr)
     {
         m_Pool->AddReference(this);
@@ -81,19 +81,20 @@ tsFilterCanvas::~tsFilterCanvas()
 
 void tsFilterCanvas::RegisterPageKind()
 {
-    tsTabPanel::RegisterPageKind(
-        tsPageKind::FilterCanvas,
-        [](tsTabPanel& panel, const tsTabInfo& info) -> wxWindow*
-        {
-            auto* page = new tsFilterCanvas(&panel, wxID_ANY, tsTabPanel::GetDocumentPool(),
-                                            info.m_Name, info.m_Filter);
-            // A default page carries no view settings: it keeps those of a new view.
-            if (info.m_ViewOptions != 0 || info.m_Zoom != 0.0F)
-            {
-                page->GetView()->ApplyTabInfo(info);
-            }
-            return page;
-        });
+    tsTabPanel::RegisterPageKind(tsPageKind::FilterCanvas,
+                                 [](tsTabPanel& panel, const tsTabInfo& info) -> wxWindow*
+                                 {
+                                     auto* page = new tsFilterCanvas(&panel, wxID_ANY,
+                                                                     tsTabPanel::GetDocumentPool(),
+                                                                     info.m_Name, info.m_Filter);
+                                     // A default page carries no view settings: it keeps those of a
+                                     // new view.
+                                     if (info.m_ViewOptions != 0 || info.m_Zoom != 0.0F)
+                                     {
+                                         page->GetView()->ApplyTabInfo(info);
+                                     }
+                                     return page;
+                                 });
 }
 
 void tsFilterCanvas::SetFilter(const wxString& fixedFilter)

@@ -597,7 +597,7 @@ void tsUniverseCanvas::DrawFixtureFrames(wxGraphicsContext* gc, const wxSize& si
         for (int row = startRow; row <= endRow; ++row)
         {
             const double left = row == startRow ? 33.0 * startCol * s : -33 * s;
-            const double right = row == endRow ? (endCol + 1) * 33 * s - 2 : size.x + 33 * s;
+            const double right = row == endRow ? (endCol + 1) * 33 * s - 2 * s : size.x + 33 * s;
             frame(row, left, right);
         }
     }

@@ -42,7 +42,10 @@ public:
     }
 
     void AddMenuItems(wxMenu* menu) override { menu->Append(6100, "Own entry"); }
-    void OnMenuCommand(wxCommandEvent& event, void*) override { m_Commands.push_back(event.GetId()); }
+    void OnMenuCommand(wxCommandEvent& event, void*) override
+    {
+        m_Commands.push_back(event.GetId());
+    }
 
     std::vector<int> m_Commands;
     kbCategoryProperty m_Plan;
