@@ -1,0 +1,454 @@
+#include "Panes/tsChatPanel.h"
+
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <wx/datetime.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/sizer.h>
+#include <wx/sound.h>
+#include <wx/textctrl.h>
+
+#include "Dialog/tsButton.h"
+#include "Object/kbObject.h"
+#include "Dialog/tsDrawingResources.h"
+#include "TessraObjects/tsNetworkItemTexts.h"
+#include "platform/Clock.h"
+#include "platform/ResourceLocator.h"
+
+tsChatPanel* gChatPanel = nullptr;
+
+wxIMPLEMENT_DYNAMIC_CLASS(tsChatPanel, wxPanel);
+
+namespace
+{
+const wxColour kOwnColour(255, 0, 0);
+const wxColour kReceivedColour(0, 255, 0);
+const wxColour kTypingColour(255, 255, 255);
+const char* const kTypingText = "Typing..";
+
+bool IsShownCharacter(wxUniChar c)
+{
+    const auto v = c.GetValue();
+    if (v < 0x20 || (v >= 0x7F && v < 0xA0))
+    {
+        return false;
+    }
+    // Direction overrides and isolates would reorder the rest of the row.
+    if ((v >= 0x202A && v <= 0x202E) || (v >= 0x2066 && v <= 0x2069) || v == 0x200E ||
+        v == 0x200F)
+    {
+        return false;
+    }
+    return true;
+}
+} // namespace
+
+tsChatPanel::tsChatPanel() = default;
+
+tsChatPanel::tsChatPanel(wxWindow* parent, wxWindowID id, tsVeknetSocket* socket,
+                         const platform::Clock* clock)
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
+              "Chat"),
+      m_socket(socket), m_clock(clock != nullptr ? clock : &platform::SteadyClock::Instance()),
+      m_timer(this, TimerId)
+{
+    SetDarkBackground(this);
+    SetTextForeground(this);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    m_list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                            wxLC_REPORT | wxNO_BORDER, wxDefaultValidator, "listCtrl");
+    m_list->SetMinSize(wxSize(-1, 20));
+    m_list->AppendColumn(_("Time"), wxLIST_FORMAT_LEFT, 65);
+    m_list->AppendColumn(_("Sender"), wxLIST_FORMAT_LEFT, 115);
+    m_list->AppendColumn(_("Message"), wxLIST_FORMAT_LEFT, 300);
+    SetDarkBackground(m_list);
+    SetTextForeground(m_list);
+    sizer->Add(m_list, 1, wxEXPAND, 0);
+
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    m_text = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                            wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
+    row->Add(m_text, 1, 0, 0);
+    auto* send = new tsButton(this, SendId, _("Send"));
+    send->SetName("button");
+    auto* call = new tsButton(this, CallId, _("Call"));
+    call->SetName("button");
+    row->Add(send, 0, 0, 0);
+    row->Add(call, 0, 0, 0);
+    sizer->Add(row, 0, wxEXPAND, 0);
+    SetSizer(sizer);
+
+    // Files ship beside the program; the current folder is never searched.
+    const wxString alert = platform::ResourceDir() + "/chatAlert.wav";
+    if (wxFileName::FileExists(alert))
+    {
+        m_sound = std::make_unique<wxSound>();
+        if (!m_sound->Create(alert))
+        {
+            DebugPrint("Sound not loaded..");
+            m_sound.reset();
+        }
+    }
+
+    Bind(wxEVT_BUTTON, &tsChatPanel::OnSend, this, SendId);
+    Bind(wxEVT_BUTTON, &tsChatPanel::OnCall, this, CallId);
+    m_text->Bind(wxEVT_TEXT_ENTER, &tsChatPanel::OnSend, this);
+    m_text->Bind(wxEVT_TEXT, &tsChatPanel::OnTextChanged, this);
+    Bind(wxEVT_CONTEXT_MENU, &tsChatPanel::OnContextMenu, this);
+    m_list->Bind(wxEVT_CONTEXT_MENU, &tsChatPanel::OnContextMenu, this);
+    Bind(wxEVT_MENU, &tsChatPanel::OnMenu, this);
+    Bind(wxEVT_TIMER, &tsChatPanel::OnTimer, this, TimerId);
+    m_timer.Start(TimerStepMs, wxTIMER_CONTINUOUS);
+}
+
+tsChatPanel::~tsChatPanel()
+{
+    m_timer.Stop();
+    if (gChatPanel == this)
+    {
+        gChatPanel = nullptr;
+    }
+}
+
+void tsChatPanel::AttachHooks(tsVeknetSocket::Hooks& hooks)
+{
+    hooks.chatMessage = [this](const tsVeknetChatMessage& message, std::uint32_t sender)
+    { OnMessageReceived(message, sender); };
+    hooks.chatCall = [this](std::uint32_t sender) { OnCallReceived(sender); };
+}
+
+wxString tsChatPanel::SanitizeText(const std::string& utf8, std::size_t maxChars)
+{
+    wxString decoded = wxString::FromUTF8(utf8.data(), utf8.size());
+    if (decoded.empty() && !utf8.empty())
+    {
+        // Not UTF-8: keep the plain ASCII characters only.
+        for (char c : utf8)
+        {
+            const auto byte = static_cast<unsigned char>(c);
+            decoded += byte < 0x80 ? wxUniChar(byte) : wxUniChar('?');
+        }
+    }
+    wxString shown;
+    for (wxUniChar c : decoded)
+    {
+        if (shown.length() >= maxChars)
+        {
+            break;
+        }
+        shown += IsShownCharacter(c) ? c : wxUniChar(' ');
+    }
+    return shown;
+}
+
+bool tsChatPanel::TakeToken(Station& station, std::uint64_t now)
+{
+    if (now > station.refilledAt)
+    {
+        station.tokens = std::min<double>(
+            MessageBurst,
+            station.tokens + static_cast<double>(now - station.refilledAt) / MessageRefillMs);
+    }
+    station.refilledAt = now;
+    if (station.tokens < 1.0)
+    {
+        return false;
+    }
+    station.tokens -= 1.0;
+    return true;
+}
+
+void tsChatPanel::OnMessageReceived(const tsVeknetChatMessage& message, std::uint32_t sender)
+{
+    if (message.typing != 0)
+    {
+        OnTypingReceived(message);
+        return;
+    }
+    const std::uint64_t now = m_clock->NowMs();
+    auto [found, fresh] = m_stations.try_emplace(sender);
+    Station& station = found->second;
+    if (fresh)
+    {
+        station.refilledAt = now;
+    }
+    // A copy over a second broadcast address is shown once. Older counters are not refused:
+    // a station that restarted begins counting again.
+    std::erase_if(station.recent, [now](const Station::Recent& r)
+                  { return now - r.at > static_cast<std::uint64_t>(DuplicateWindowMs); });
+    for (const Station::Recent& r : station.recent)
+    {
+        if (r.number == message.number && r.text == message.text)
+        {
+            return;
+        }
+    }
+    if (!TakeToken(station, now))
+    {
+        ++m_dropped;
+        return;
+    }
+    station.recent.push_back({message.number, message.text, now});
+    const bool newer =
+        m_counter < 0 || message.number > m_counter || (message.number == 0 && m_counter == 255);
+    if (newer)
+    {
+        m_counter = message.number;
+    }
+
+    wxString name = SanitizeText(message.user, MaxUserChars);
+    if (name.empty())
+    {
+        name = FormatIpAddress(sender);
+    }
+    const wxString text = SanitizeText(message.text, MaxTextChars).Strip(wxString::both);
+    RemoveTypingRow(SanitizeText(message.user, MaxUserChars));
+    AddRow(text, name, kReceivedColour);
+    if (m_sound)
+    {
+        m_sound->Play(wxSOUND_ASYNC);
+    }
+    ++m_alerts;
+}
+
+void tsChatPanel::OnTypingReceived(const tsVeknetChatMessage& message)
+{
+    const wxString sender = SanitizeText(message.user, MaxUserChars);
+    if (message.typing == 1)
+    {
+        if (std::find(m_typing.begin(), m_typing.end(), sender) == m_typing.end())
+        {
+            AddRow(kTypingText, sender, kTypingColour);
+            m_typing.push_back(sender);
+        }
+        return;
+    }
+    RemoveTypingRow(sender);
+}
+
+void tsChatPanel::OnCallReceived(std::uint32_t sender)
+{
+    const std::uint64_t now = m_clock->NowMs();
+    Station& station = m_stations[sender];
+    if (station.called && now - station.lastCallAt < static_cast<std::uint64_t>(CallQuietMs))
+    {
+        return;
+    }
+    station.called = true;
+    station.lastCallAt = now;
+    StartCallAlert();
+}
+
+void tsChatPanel::AddRow(const wxString& message, const wxString& sender, const wxColour& colour)
+{
+    while (m_list->GetItemCount() >= MaxRows)
+    {
+        m_list->DeleteItem(0);
+    }
+    const long row = m_list->InsertItem(m_list->GetItemCount(), wxDateTime::Now().Format("%X"));
+    m_list->SetItem(row, 1, sender);
+    m_list->SetItem(row, 2, message);
+    m_list->SetItemTextColour(row, colour);
+    m_list->EnsureVisible(row);
+}
+
+void tsChatPanel::RemoveTypingRow(const wxString& sender)
+{
+    for (int row = 0; row < m_list->GetItemCount(); ++row)
+    {
+        if (m_list->GetItemText(row, 1) == sender && m_list->GetItemText(row, 2) == kTypingText)
+        {
+            m_list->DeleteItem(row);
+            break;
+        }
+    }
+    std::erase(m_typing, sender);
+}
+
+void tsChatPanel::SendMessage()
+{
+    DebugPrint("Send Message!");
+    const wxString text = m_text->GetValue();
+    if (text.empty())
+    {
+        return;
+    }
+    // ChangeValue: emptying the field is no typing.
+    m_text->ChangeValue(wxString());
+    m_counter = m_counter + 1 > 255 ? 0 : m_counter + 1;
+    if (m_socket != nullptr)
+    {
+        m_socket->SendChatMessage(text.utf8_string(), static_cast<std::uint8_t>(m_counter));
+    }
+    AddRow(text, "Me", kOwnColour);
+    m_typingMs = 0;
+    SendTyping(false);
+}
+
+void tsChatPanel::SendTyping(bool typing)
+{
+    DebugPrint(wxString::Format("Send Typing: %d", typing ? 1 : 0));
+    if (m_socket != nullptr)
+    {
+        m_socket->SendChatTyping(typing);
+    }
+}
+
+void tsChatPanel::OnSend(wxCommandEvent&)
+{
+    SendMessage();
+}
+
+void tsChatPanel::OnCall(wxCommandEvent&)
+{
+    if (m_socket != nullptr)
+    {
+        m_socket->SendChatCall();
+    }
+}
+
+void tsChatPanel::OnTextChanged(wxCommandEvent&)
+{
+    if (m_typingMs == 0)
+    {
+        SendTyping(true);
+    }
+    m_typingMs = TypingHoldMs;
+}
+
+void tsChatPanel::SetFlashColour(const wxColour& colour)
+{
+    SetBackgroundColour(colour);
+    m_list->SetBackgroundColour(colour);
+    Refresh();
+    m_list->Refresh();
+}
+
+void tsChatPanel::Step(int stepMs)
+{
+    if (m_callAlertMs > 0)
+    {
+        m_callAlertMs = std::max(0, m_callAlertMs - stepMs);
+    }
+    if (m_callAlertMs > 0)
+    {
+        SetFlashColour(GetBackgroundColour() == *wxWHITE ? wxColour(255, 0, 0) : *wxWHITE);
+    }
+    else
+    {
+        SetFlashColour(::GetBackgroundColour());
+    }
+    if (m_typingMs >= 1)
+    {
+        m_typingMs -= stepMs;
+        if (m_typingMs < 1)
+        {
+            m_typingMs = 0;
+            SendTyping(false);
+        }
+    }
+}
+
+void tsChatPanel::OnTimer(wxTimerEvent&)
+{
+    Step(TimerStepMs);
+}
+
+int tsChatPanel::RowCount() const
+{
+    return m_list->GetItemCount();
+}
+
+wxString tsChatPanel::RowText(int row, int column) const
+{
+    return m_list->GetItemText(row, column);
+}
+
+wxColour tsChatPanel::RowColour(int row) const
+{
+    return m_list->GetItemTextColour(row);
+}
+
+std::string tsChatPanel::ExportText() const
+{
+    wxString text;
+    for (int row = 0; row < m_list->GetItemCount(); ++row)
+    {
+        text << m_list->GetItemText(row, 0) << ' ' << m_list->GetItemText(row, 1) << ' '
+             << m_list->GetItemText(row, 2) << '\n';
+    }
+    return text.utf8_string();
+}
+
+bool tsChatPanel::ExportTo(const wxString& chosen) const
+{
+    wxString path = chosen;
+    if (!path.EndsWith(".txt"))
+    {
+        path += ".txt";
+    }
+    const int fd = ::open(path.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0)
+    {
+        return false;
+    }
+    const std::string text = ExportText();
+    std::size_t written = 0;
+    while (written < text.size())
+    {
+        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
+        if (n <= 0)
+        {
+            ::close(fd);
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return ::close(fd) == 0;
+}
+
+void tsChatPanel::Export()
+{
+    wxFileDialog dialog(this, _("Save chat as"), wxString(), "Tessra v4 chat",
+                        "Tessra v4 chat(*.txt)|*.txt", wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+                        wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (dialog.ShowModal() == wxID_CANCEL)
+    {
+        return;
+    }
+    ExportTo(dialog.GetPath());
+}
+
+void tsChatPanel::ClearRows()
+{
+    m_list->DeleteAllItems();
+}
+
+void tsChatPanel::OnContextMenu(wxContextMenuEvent&)
+{
+    wxMenu menu;
+    menu.Append(ClearId, _("Clear"));
+    menu.Append(ExportId, _("Export"));
+    PopupMenu(&menu);
+}
+
+void tsChatPanel::OnMenu(wxCommandEvent& event)
+{
+    if (event.GetId() == ClearId)
+    {
+        ClearRows();
+    }
+    else if (event.GetId() == ExportId)
+    {
+        Export();
+    }
+    else
+    {
+        event.Skip();
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+// The docked pane of live controls for the first selected object of the pool. One sub-panel
+// per object kind is created when first needed and kept (hidden while another is shown); a
+// kind without controls shows an empty placeholder. Selection and property events only mark
+// a refresh, which the main timer's ticks carry out at most once per 100 ms.
+// User-interface thread only.
+#include <array>
+
+#include <wx/panel.h>
+
+class kbObjectWithProperties;
+class kbPool;
+class wxBoxSizer;
+
+class tsControlPanel : public wxPanel
+{
+public:
+    /// The sub-panel kinds, in the order of their fields.
+    enum class Kind
+    {
+        Fixture,
+        Universe,
+        Node,
+        Switch,
+        RdmDevice,
+        Scene,
+        Placeholder,
+    };
+    static constexpr int KindCount = 6;
+    static constexpr int RefreshIntervalMs = 100;
+
+    tsControlPanel();
+    /// Listens to pool (the global object pool when null).
+    tsControlPanel(wxWindow* parent, wxWindowID id, kbPool* pool = nullptr);
+    ~tsControlPanel() override;
+
+    /// Stops listening to the pool and its objects (before the pool goes).
+    void DetachPool();
+
+    void Tick(int elapsedMs);
+    void UpdateForSelection();
+
+    /// The sub-panel kind for an object, given how many objects are selected.
+    static Kind KindFor(const kbObjectWithProperties& object, std::size_t selectedCount);
+
+    wxWindow* GetCurrent() const { return m_current; }
+    wxWindow* GetPlaceholder() const { return m_placeholder; }
+    wxWindow* GetSubPanel(Kind kind) const;
+    bool IsRefreshPending() const { return m_refreshPending; }
+
+private:
+    void OnPoolChanged(wxCommandEvent& event);
+    void OnObjectChanged(wxCommandEvent& event);
+    void OnObjectDeleted(wxCommandEvent& event);
+    kbPool* LivePool() const;
+    wxWindow* MakeSubPanel(Kind kind);
+
+    kbPool* m_pool = nullptr;
+    bool m_globalPool = false;
+    wxWindow* m_current = nullptr;
+    std::array<wxWindow*, KindCount> m_subPanels{};
+    wxWindow* m_placeholder = nullptr;
+    bool m_refreshPending = false;
+    int m_elapsedMs = 0;
+    wxBoxSizer* m_sizer = nullptr;
+    bool m_poolUpdating = false;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsControlPanel);
+};

@@ -1,0 +1,23 @@
+#pragma once
+// The control sub-panel of an object kind whose live controls are not in the program yet:
+// it names the kind and the object it was handed. Kept by the control panel like a real one.
+#include <wx/panel.h>
+
+class kbObjectWithProperties;
+class wxStaticText;
+
+class tsControlPanelStandIn : public wxPanel
+{
+public:
+    tsControlPanelStandIn(wxWindow* parent, const wxString& kind);
+
+    void SetObject(kbObjectWithProperties* object);
+    kbObjectWithProperties* GetObject() const { return m_object; }
+    const wxString& GetKind() const { return m_kind; }
+    wxString GetText() const;
+
+private:
+    wxString m_kind;
+    kbObjectWithProperties* m_object = nullptr;
+    wxStaticText* m_text = nullptr;
+};

@@ -1,0 +1,604 @@
+#include "Panes/tsResourceTree.h"
+
+#include <wx/dnd.h>
+#include <wx/menu.h>
+
+#include "Canvas/tsTreeItemData.h"
+#include "Dialog/tsDrawingResources.h"
+#include "Dialog/tsScaleFactor.h"
+#include "Object/kbObject.h"
+#include "Object/kbObjectEvents.h"
+#include "Object/kbObjectWithPropertiesDV.h"
+#include "Object/kbPool.h"
+#include "TabPanel/tsTabInfo.h"
+#include "TabPanel/tsTabPanel.h"
+#include "TessraMain/tsGlobals.h"
+#include "TessraMain/tsMainFrame.h"
+#include "TessraObjects/tsNetworkItem.h"
+
+kbObjectWithPropertiesPool gDraggedObjects;
+
+wxIMPLEMENT_DYNAMIC_CLASS(tsResourceTree, wxTreeCtrl);
+
+namespace
+{
+struct Category
+{
+    const char* name;
+    const char* element;
+    const char* description;
+    bool addsItself;
+    bool treeLabel;
+};
+
+// Tree order; the element name decides where an object goes.
+const Category kCategories[tsResourceTree::CategoryCount] = {
+    {"Fixtures", "Fixture", "Fixture", false, true},
+    {"Groups", "Group", "Group", false, false},
+    {"Universes", "Universe", "Universe", true, false},
+    {"Network Items", "NetworkItem", "Network Item", true, false},
+    {"Layouts", "Layout", "Layout", false, false},
+    {"RDM Devices", "RDM_Device", "RDM Device", true, false},
+    {"Scenes", "Scenes", "Scene", false, false},
+    {"VLANs", "VLAN", "VLAN", false, true},
+    {"Draw Objects", "DrawObject", "Draw Object", false, false},
+};
+
+// Category index -> (entry, command id); Groups and RDM Devices have none.
+struct CategoryEntry
+{
+    int category;
+    const char* label;
+    int id;
+};
+const CategoryEntry kEntries[] = {
+    {0, "Add Fixture", 203},      {2, "Add Universe", 205}, {3, "Add Network Item", 206},
+    {4, "Save Layout", 207},      {6, "Capture Scene", 208}, {7, "Add VLAN", 209},
+    {8, "Add Draw Object", 210},
+};
+
+wxString TreeLabel(kbObjectWithProperties& object)
+{
+    if (auto* dv = dynamic_cast<kbObjectWithPropertiesDV*>(&object))
+    {
+        return dv->GetTreeLabel();
+    }
+    return object.GetValueText("Name");
+}
+
+class DragTextSource
+{
+public:
+    static void Run(wxWindow* window)
+    {
+        wxTextDataObject data("DRAGGING");
+        wxDropSource source(data, window);
+        source.SetCursor(wxDragMove, wxCursor(wxCURSOR_HAND));
+        source.DoDragDrop(wxDrag_AllowMove);
+    }
+};
+} // namespace
+
+const wxString& tsResourceTree::CategoryName(int index)
+{
+    static const wxString names[CategoryCount] = {
+        kCategories[0].name, kCategories[1].name, kCategories[2].name,
+        kCategories[3].name, kCategories[4].name, kCategories[5].name,
+        kCategories[6].name, kCategories[7].name, kCategories[8].name};
+    static const wxString none;
+    return index >= 0 && index < CategoryCount ? names[index] : none;
+}
+
+int tsResourceTree::CategoryOf(const wxString& elementName)
+{
+    for (int i = 0; i < CategoryCount; ++i)
+    {
+        if (elementName == kCategories[i].element)
+        {
+            return i;
+        }
+    }
+    return -1;
+}
+
+wxString tsResourceTree::CategoryFilter(int index)
+{
+    if (index < 0 || index >= CategoryCount)
+    {
+        return {};
+    }
+    return wxString("GenericDescription==") + kCategories[index].description;
+}
+
+tsResourceTree::tsResourceTree() = default;
+
+tsResourceTree::tsResourceTree(wxWindow* parent, wxWindowID id, kbPool* pool)
+    : wxTreeCtrl(parent, id, wxDefaultPosition, wxDefaultSize,
+                 wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_LINES_AT_ROOT | wxTR_MULTIPLE |
+                     wxTR_HIDE_ROOT | wxBORDER_NONE,
+                 wxDefaultValidator, "treeCtrl"),
+      m_pool(pool)
+{
+    SetBackgroundColour(*wxBLACK);
+    SetForegroundColour(::GetTextColour());
+    const int side = static_cast<int>(21 * static_cast<int>(gScaleFactor));
+    std::vector<wxBitmapBundle> images;
+    tsNetworkItem::FillTreeImageList(images, wxSize(side, side));
+    SetImages(wxVector<wxBitmapBundle>(images.begin(), images.end()));
+    const wxFont font = GetAppFontForPixels(12);
+    if (font.IsOk())
+    {
+        SetFont(font);
+    }
+    Bind(wxEVT_TREE_BEGIN_DRAG, &tsResourceTree::OnBeginDrag, this);
+    Bind(wxEVT_TREE_END_DRAG, [](wxTreeEvent&) {});
+    Bind(wxEVT_TREE_SEL_CHANGING, &tsResourceTree::OnSelectionChanging, this);
+    Bind(wxEVT_TREE_SEL_CHANGED, &tsResourceTree::OnSelectionChanged, this);
+    Bind(wxEVT_TREE_ITEM_ACTIVATED, &tsResourceTree::OnItemActivated, this);
+    Bind(wxEVT_CONTEXT_MENU, &tsResourceTree::OnContextMenu, this);
+    Bind(wxEVT_MENU, &tsResourceTree::OnMenu, this);
+    Bind(kbEVT_PROPERTY_CHANGED, &tsResourceTree::OnObjectRelabel, this);
+    Bind(kbEVT_OBJECT_REFRESH, &tsResourceTree::OnObjectRelabel, this);
+    Bind(kbEVT_OBJECT_SELECTED, &tsResourceTree::OnObjectSelected, this);
+    Bind(kbEVT_OBJECT_DESELECTED, &tsResourceTree::OnObjectDeselected, this);
+    Bind(kbEVT_OBJECT_DELETED, &tsResourceTree::OnObjectDeleted, this);
+}
+
+tsResourceTree::~tsResourceTree()
+{
+    ForgetObjects();
+}
+
+void tsResourceTree::SetPool(kbPool* pool)
+{
+    m_pool = pool;
+}
+
+void tsResourceTree::ForgetObjects()
+{
+    for (const auto& [object, item] : m_items)
+    {
+        const_cast<kbObjectWithProperties*>(object)->RemoveReference(this);
+    }
+    m_items.clear();
+}
+
+wxTreeItemId tsResourceTree::FindObjectItem(const kbObjectWithProperties* object) const
+{
+    const auto found = m_items.find(object);
+    return found != m_items.end() ? found->second : wxTreeItemId();
+}
+
+kbObjectWithProperties* tsResourceTree::GetItemObject(const wxTreeItemId& item) const
+{
+    if (!item.IsOk())
+    {
+        return nullptr;
+    }
+    auto* data = dynamic_cast<tsTreeItemData*>(GetItemData(item));
+    return data != nullptr ? data->GetObject() : nullptr;
+}
+
+wxTreeItemId tsResourceTree::GetCategoryItem(int index) const
+{
+    return index >= 0 && index < CategoryCount ? m_categories[index] : wxTreeItemId();
+}
+
+bool tsResourceTree::IsObjectItem(const wxTreeItemId& item) const
+{
+    return item.IsOk() && item != m_root && GetItemParent(item) != m_root &&
+           GetItemObject(item) != nullptr;
+}
+
+void tsResourceTree::Rebuild(const kbObjectWithPropertiesPool& objects)
+{
+    if (m_busy)
+    {
+        return;
+    }
+    const bool froze = !IsFrozen();
+    if (froze)
+    {
+        Freeze();
+    }
+    m_busy = true;
+    if (m_root.IsOk())
+    {
+        m_expansion = 0;
+        for (int i = 0; i < CategoryCount; ++i)
+        {
+            if (m_categories[i].IsOk() && IsExpanded(m_categories[i]))
+            {
+                m_expansion |= 1u << i;
+            }
+        }
+    }
+    // Objects no longer shown lose their item; the ones shown again get a new one.
+    std::unordered_map<const kbObjectWithProperties*, wxTreeItemId> previous;
+    previous.swap(m_items);
+    DeleteAllItems();
+    m_root = AddRoot("Root");
+    for (int i = 0; i < CategoryCount; ++i)
+    {
+        m_categories[i] = AppendItem(m_root, wxGetTranslation(kCategories[i].name));
+        SetItemBold(m_categories[i], true);
+    }
+    for (kbObjectWithProperties* object : objects)
+    {
+        object->AddReference(this);
+        const int category = CategoryOf(object->GetElementName());
+        if (category < 0)
+        {
+            continue;
+        }
+        const Category& c = kCategories[category];
+        wxTreeItemId item;
+        if (c.addsItself)
+        {
+            item = object->AddTreeItem(this, m_categories[category], wxTreeItemId());
+        }
+        else
+        {
+            const wxString label = c.treeLabel ? TreeLabel(*object) : object->GetValueText("Name");
+            item = AppendItem(m_categories[category], label, -1, -1, new tsTreeItemData(0, object));
+        }
+        if (item.IsOk())
+        {
+            m_items[object] = item;
+        }
+        previous.erase(object);
+    }
+    for (const auto& [object, item] : previous)
+    {
+        const_cast<kbObjectWithProperties*>(object)->RemoveReference(this);
+    }
+    for (int i = 0; i < CategoryCount; ++i)
+    {
+        if ((m_expansion & (1u << i)) != 0)
+        {
+            Expand(m_categories[i]);
+        }
+        if (ItemHasChildren(m_categories[i]))
+        {
+            SortChildren(m_categories[i]);
+        }
+    }
+    m_busy = false;
+    if (froze && IsFrozen())
+    {
+        Thaw();
+    }
+}
+
+int tsResourceTree::OnCompareItems(const wxTreeItemId& first, const wxTreeItemId& second)
+{
+    kbObjectWithProperties* a = GetItemObject(first);
+    kbObjectWithProperties* b = GetItemObject(second);
+    if (a == nullptr || b == nullptr)
+    {
+        return 0;
+    }
+    return a->Compare(b);
+}
+
+void tsResourceTree::OnSelectionChanging(wxTreeEvent&)
+{
+    if (m_busy)
+    {
+        return;
+    }
+    wxArrayTreeItemIds selected;
+    GetSelections(selected);
+    for (const wxTreeItemId item : selected)
+    {
+        if (IsObjectItem(item))
+        {
+            m_busy = true;
+            GetItemObject(item)->SetSelected(false, true);
+            m_busy = false;
+        }
+    }
+}
+
+void tsResourceTree::OnSelectionChanged(wxTreeEvent&)
+{
+    if (m_busy)
+    {
+        return;
+    }
+    const int scroll = GetScrollPos(wxVERTICAL);
+    m_syncing = true;
+    const bool froze = !IsFrozen();
+    if (froze)
+    {
+        Freeze();
+    }
+    wxArrayTreeItemIds selected;
+    GetSelections(selected);
+    for (const wxTreeItemId item : selected)
+    {
+        if (IsObjectItem(item))
+        {
+            GetItemObject(item)->SetSelected(true, true);
+        }
+    }
+    if (froze)
+    {
+        Thaw();
+    }
+    m_syncing = false;
+    SetScrollPos(wxVERTICAL, scroll);
+}
+
+void tsResourceTree::SyncObjectToItem(wxCommandEvent& event, bool select)
+{
+    if (m_busy)
+    {
+        return;
+    }
+    const wxTreeItemId item =
+        FindObjectItem(static_cast<kbObjectWithProperties*>(event.GetEventObject()));
+    if (!item.IsOk())
+    {
+        return;
+    }
+    const wxTreeItemId parent = GetItemParent(item);
+    if (parent == m_root)
+    {
+        return;
+    }
+    const bool froze = !IsFrozen();
+    if (froze)
+    {
+        Freeze();
+    }
+    const bool expanded = IsExpanded(parent);
+    if (select && m_syncing && !expanded)
+    {
+        if (froze)
+        {
+            Thaw();
+        }
+        return;
+    }
+    m_busy = true;
+    if (IsSelected(item) != select)
+    {
+        SelectItem(item, select);
+    }
+    // Selecting an item opens its category; put it back as it was.
+    if (expanded && !IsExpanded(parent))
+    {
+        Expand(parent);
+    }
+    else if (!expanded && IsExpanded(parent))
+    {
+        Collapse(parent);
+    }
+    // While syncing, the tree's own selection handler froze it and thaws it.
+    if (froze)
+    {
+        Thaw();
+    }
+    m_busy = false;
+}
+
+void tsResourceTree::OnObjectSelected(wxCommandEvent& event)
+{
+    SyncObjectToItem(event, true);
+}
+
+void tsResourceTree::OnObjectDeselected(wxCommandEvent& event)
+{
+    SyncObjectToItem(event, false);
+}
+
+void tsResourceTree::OnObjectRelabel(wxCommandEvent& event)
+{
+    auto* object = dynamic_cast<kbObjectWithProperties*>(event.GetEventObject());
+    const wxTreeItemId item = FindObjectItem(object);
+    if (object != nullptr && item.IsOk())
+    {
+        object->AddTreeItem(this, GetItemParent(item), item);
+    }
+}
+
+void tsResourceTree::OnObjectDeleted(wxCommandEvent& event)
+{
+    // Only the base part is left of the sender: compare addresses, never call it.
+    const auto* sender = event.GetEventObject();
+    for (auto it = m_items.begin(); it != m_items.end(); ++it)
+    {
+        if (static_cast<const wxObject*>(it->first) == sender)
+        {
+            const wxTreeItemId item = it->second;
+            m_items.erase(it);
+            if (!m_busy && item.IsOk())
+            {
+                m_busy = true;
+                Delete(item);
+                m_busy = false;
+            }
+            break;
+        }
+    }
+    if (m_pool != nullptr && sender == m_pool)
+    {
+        m_pool = nullptr;
+    }
+}
+
+std::unique_ptr<wxMenu> tsResourceTree::BuildContextMenu(const wxTreeItemId& at)
+{
+    wxArrayTreeItemIds selected;
+    if (GetSelections(selected) == 0)
+    {
+        return nullptr;
+    }
+    m_contextItem = at.IsOk() ? at : selected[0];
+    auto menu = std::make_unique<wxMenu>();
+    menu->Append(PrintId, _("Print"));
+    wxTreeItemId category = m_contextItem;
+    if (GetItemParent(category) != m_root)
+    {
+        category = GetItemParent(category);
+    }
+    for (const CategoryEntry& entry : kEntries)
+    {
+        if (category == m_categories[entry.category])
+        {
+            menu->Append(entry.id, wxGetTranslation(entry.label));
+        }
+    }
+    if (kbObjectWithProperties* object = GetItemObject(m_contextItem))
+    {
+        menu->Append(RemoveId, _("Remove"));
+        object->AddMenuItems(menu.get());
+    }
+    return menu;
+}
+
+void tsResourceTree::OnContextMenu(wxContextMenuEvent& event)
+{
+    wxPoint position = event.GetPosition();
+    if (position == wxDefaultPosition)
+    {
+        position = wxGetMousePosition();
+    }
+    int flags = 0;
+    const wxTreeItemId item = HitTest(ScreenToClient(position), flags);
+    std::unique_ptr<wxMenu> menu = BuildContextMenu(item);
+    if (menu != nullptr)
+    {
+        PopupMenu(menu.get());
+    }
+}
+
+void tsResourceTree::OnMenu(wxCommandEvent& event)
+{
+    RunMenuCommand(event);
+}
+
+void tsResourceTree::RunMenuCommand(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    if (id >= FirstCategoryCommandId && id <= LastCategoryCommandId)
+    {
+        if (m_hooks.categoryCommand)
+        {
+            m_hooks.categoryCommand(id - FirstCategoryCommandId, wxGetMousePosition());
+        }
+        return;
+    }
+    if (id == RemoveId)
+    {
+        wxArrayTreeItemIds selected;
+        GetSelections(selected);
+        kbObjectWithPropertiesPool objects;
+        for (const wxTreeItemId item : selected)
+        {
+            if (kbObjectWithProperties* object = GetItemObject(item))
+            {
+                objects.push_back(object);
+            }
+        }
+        for (kbObjectWithProperties* object : objects)
+        {
+            if (m_pool != nullptr)
+            {
+                m_pool->Remove(object, true, true, false);
+            }
+        }
+        return;
+    }
+    if (kbObjectWithProperties* object = GetItemObject(m_contextItem))
+    {
+        object->OnMenuCommand(event, this);
+    }
+}
+
+void tsResourceTree::OnItemActivated(wxTreeEvent& event)
+{
+    ActivateItem(event.GetItem());
+}
+
+void tsResourceTree::ActivateItem(const wxTreeItemId& item)
+{
+    if (!item.IsOk())
+    {
+        return;
+    }
+    if (kbObjectWithProperties* object = GetItemObject(item))
+    {
+        object->OpenView();
+        return;
+    }
+    if (GetItemParent(item) != m_root)
+    {
+        return;
+    }
+    int index = -1;
+    for (int i = 0; i < CategoryCount; ++i)
+    {
+        if (m_categories[i] == item)
+        {
+            index = i;
+        }
+    }
+    if (index < 0)
+    {
+        return;
+    }
+    DebugPrint("Category Item Activated");
+    tsTabPanel* panel = nullptr;
+    if (m_hooks.tabPanel)
+    {
+        panel = m_hooks.tabPanel();
+    }
+    else if (gMainFrame != nullptr)
+    {
+        panel = dynamic_cast<tsTabPanel*>(gMainFrame->GetTabPanel());
+    }
+    if (panel == nullptr)
+    {
+        return;
+    }
+    tsTabInfo info;
+    info.m_Name = CategoryName(index);
+    info.m_PageKind = tsPageKind::FilterList;
+    info.m_Filter = CategoryFilter(index);
+    panel->Freeze();
+    panel->CreatePage(info, -2);
+    panel->Thaw();
+}
+
+void tsResourceTree::OnBeginDrag(wxTreeEvent&)
+{
+    DragSelection();
+}
+
+void tsResourceTree::DragSelection()
+{
+    wxArrayTreeItemIds selected;
+    if (GetSelections(selected) == 0)
+    {
+        return;
+    }
+    gDraggedObjects.clear();
+    for (const wxTreeItemId item : selected)
+    {
+        if (kbObjectWithProperties* object = GetItemObject(item))
+        {
+            gDraggedObjects.push_back(object);
+        }
+    }
+    if (m_hooks.runDrag)
+    {
+        m_hooks.runDrag();
+    }
+    else
+    {
+        DragTextSource::Run(this);
+    }
+    gDraggedObjects.clear();
+}

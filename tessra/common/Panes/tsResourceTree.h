@@ -1,0 +1,104 @@
+#pragma once
+// The tree of the resource pane: every shown object of the pool under one of nine fixed
+// categories. Its selection follows the objects' selection both ways without opening a
+// collapsed category; each category keeps its expansion across rebuilds. It offers the
+// categories' add entries and the objects' own entries, opens list pages and object views,
+// removes objects and is a drag source. User-interface thread only.
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+#include <wx/treectrl.h>
+
+#include "Object/kbObjectWithPropertiesPool.h"
+
+class kbObjectWithProperties;
+class kbPool;
+class tsTabPanel;
+class wxMenu;
+
+/// The objects of the drag that the tree started; empty outside a drag.
+extern kbObjectWithPropertiesPool gDraggedObjects;
+
+class tsResourceTree : public wxTreeCtrl
+{
+public:
+    static constexpr int CategoryCount = 9;
+    static constexpr int PrintId = 1;
+    static constexpr int RemoveId = 3;
+    static constexpr int FirstCategoryCommandId = 203;
+    static constexpr int LastCategoryCommandId = 210;
+
+    /// Category names in tree order.
+    static const wxString& CategoryName(int index);
+    /// The element name's category, or -1 for objects the tree does not show.
+    static int CategoryOf(const wxString& elementName);
+    /// The list-page filter of a category ("GenericDescription==...").
+    static wxString CategoryFilter(int index);
+
+    /// What the tree asks of the program; each may stay empty.
+    struct Hooks
+    {
+        /// A category's add command (id 203 to 210 less 203), at a screen position.
+        std::function<void(int command, const wxPoint& screen)> categoryCommand;
+        /// The workspace tab panel, or null.
+        std::function<tsTabPanel*()> tabPanel;
+        /// Starts the drag of the text "DRAGGING"; the default runs a drop source.
+        std::function<void()> runDrag;
+    };
+
+    tsResourceTree();
+    tsResourceTree(wxWindow* parent, wxWindowID id, kbPool* pool);
+    ~tsResourceTree() override;
+
+    void SetHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    void SetPool(kbPool* pool);
+    kbPool* GetPool() const { return m_pool; }
+
+    void Rebuild(const kbObjectWithPropertiesPool& objects);
+
+    /// The item that shows the object, or an invalid one.
+    wxTreeItemId FindObjectItem(const kbObjectWithProperties* object) const;
+    /// The object an item shows, or null (root and categories).
+    kbObjectWithProperties* GetItemObject(const wxTreeItemId& item) const;
+    wxTreeItemId GetCategoryItem(int index) const;
+    /// Stops listening to every object shown and forgets their items.
+    void ForgetObjects();
+
+    /// The context menu for an item (invalid: the first selected); null without a selection.
+    std::unique_ptr<wxMenu> BuildContextMenu(const wxTreeItemId& item);
+    /// Carries out a context menu command on the last menu's item.
+    void RunMenuCommand(wxCommandEvent& event);
+    /// Activation of an item (double click or Enter).
+    void ActivateItem(const wxTreeItemId& item);
+    /// The drag of the selected objects (fills gDraggedObjects around the drag).
+    void DragSelection();
+
+    int OnCompareItems(const wxTreeItemId& first, const wxTreeItemId& second) override;
+
+private:
+    void OnBeginDrag(wxTreeEvent& event);
+    void OnSelectionChanging(wxTreeEvent& event);
+    void OnSelectionChanged(wxTreeEvent& event);
+    void OnItemActivated(wxTreeEvent& event);
+    void OnContextMenu(wxContextMenuEvent& event);
+    void OnMenu(wxCommandEvent& event);
+    void OnObjectRelabel(wxCommandEvent& event);
+    void OnObjectSelected(wxCommandEvent& event);
+    void OnObjectDeselected(wxCommandEvent& event);
+    void OnObjectDeleted(wxCommandEvent& event);
+    void SyncObjectToItem(wxCommandEvent& event, bool select);
+    bool IsObjectItem(const wxTreeItemId& item) const;
+
+    kbPool* m_pool = nullptr;
+    wxTreeItemId m_root;
+    wxTreeItemId m_categories[CategoryCount];
+    unsigned m_expansion = 0;
+    bool m_busy = false;
+    bool m_syncing = false;
+    wxTreeItemId m_contextItem;
+    std::unordered_map<const kbObjectWithProperties*, wxTreeItemId> m_items;
+    Hooks m_hooks;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsResourceTree);
+};
