@@ -1,0 +1,14 @@
+#include "Socket/tsMA2DeviceEvent.h"
+
+#include "Socket/tsConsoleCodec.h"
+
+wxDEFINE_EVENT(tsEVT_MA2_DEVICE, tsMA2DeviceEvent);
+
+tsMA2DeviceEvent::tsMA2DeviceEvent(std::vector<std::uint8_t> packet, std::uint32_t sender)
+    : wxEvent(0, tsEVT_MA2_DEVICE), m_packet(std::move(packet)), m_sender(sender)
+{
+    if (m_packet.size() > tsConsoleCodec::MA2MaxCopy)
+    {
+        m_packet.resize(tsConsoleCodec::MA2MaxCopy);
+    }
+}
