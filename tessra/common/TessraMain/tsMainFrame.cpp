@@ -26,6 +26,7 @@
 #include "TessraMain/tsArtPollReplyEvent.h"
 #include "TessraMain/tsCommandTable.h"
 #include "TessraMain/tsDefaultLayout.h"
+#include "TessraMain/tsPaneNames.h"
 #include "TessraMain/tsShowFile.h"
 #include "TessraMain/tsGlobals.h"
 #include "TessraMain/tsLog.h"
@@ -35,78 +36,30 @@
 #include "Socket/tsLocalNetwork.h"
 #include "Socket/tsPSNController.h"
 #include "Socket/tsPSNTracker.h"
+#include "TessraObjects/tsClockThread.h"
+#include "TessraObjects/tsFixtureContext.h"
 #include "TessraObjects/tsFixtureLibrary.h"
+#include "TessraObjects/tsFixtureShowContext.h"
+#include "TessraObjects/tsNetworkItem.h"
+#include "TessraObjects/tsNetworkItemLookup.h"
+#include "TessraObjects/tsSingleTypeList.h"
+#include "TessraObjects/tsUniverse.h"
+#include "TessraObjects/tsUniverseListDirectory.h"
+#include "TessraObjects/tsVEKNode.h"
+#include "TessraObjects/tsVEKNodeDispatcher.h"
+#include "TessraObjects/tsVEKNodeTakeOverList.h"
 #include "TessraMain/tsRequestUniverseEvent.h"
 #include "TessraMain/tsSettingsDialog.h"
 #include "platform/Clock.h"
 #include "platform/ConfigStore.h"
 
-namespace
-{
-const char* const kPropertyGridPane = "PropertyGrid";
-const char* const kLogPane = "Log";
-const char* const kControlPanelPane = "ControlPanel";
-const char* const kToolBarPane = "ToolBar";
-const char* const kResourceTreePane = "Resource Tree";
-const char* const kChatPanelPane = "ChatPanel";
-
-// A pane whose real window is not in the program yet: a dark panel with its name.
-wxPanel* MakeStandInPane(wxWindow* parent, const wxString& name, const wxString& text)
-{
-    auto* panel = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                              wxTAB_TRAVERSAL | wxNO_BORDER, name);
-    SetDarkBackground(panel);
-    SetTextForeground(panel);
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    auto* label = new wxStaticText(panel, wxID_ANY, text);
-    label->SetForegroundColour(::GetTextColour());
-    sizer->Add(label, 0, wxALL, 8);
-    panel->SetSizer(sizer);
-    return panel;
-}
-
-struct ToolDefinition
-{
-    int id;
-    const char* label;
-    bool enabled;
-};
-
-// The tool bar's eight tools in bar order.
-const ToolDefinition kTools[] = {
-    {6026, "Program Network Items", false},
-    {6020, "Detect sACN Universes", true},
-    {6028, "Highlight", true},
-    {6027, "Enable RDM", true},
-    {6093, "RDM Discovery", false},
-    {6094, "RDM Additional Discovery", false},
-    {6055, "Capture Scene", true},
-    {6053, "Add Tool", true},
-};
-
-wxPanel* MakeToolBarStandIn(wxWindow* parent)
-{
-    auto* panel = new wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                              wxTAB_TRAVERSAL | wxNO_BORDER, kToolBarPane);
-    SetDarkBackground(panel);
-    auto* sizer = new wxBoxSizer(wxHORIZONTAL);
-    for (const ToolDefinition& tool : kTools)
-    {
-        auto* label = new wxStaticText(panel, tool.id, wxGetTranslation(tool.label));
-        label->SetForegroundColour(tool.enabled ? ::GetTextColour() : wxColour(70, 70, 70));
-        sizer->Add(label, 0, wxALL | wxALIGN_CENTER_VERTICAL, 10);
-    }
-    panel->SetSizer(sizer);
-    return panel;
-}
-} // namespace
 
 tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                          const wxSize& size, long style, const platform::Clock* clock)
     : wxFrame(parent, id, title, pos, size, style, "frame"),
       m_clock(clock != nullptr ? *clock : platform::SteadyClock::Instance()),
       m_recentFiles(tsCommandTable::RecentFileCount, tsCommandTable::FirstRecentFileId),
-      m_receiverEvents(*this), m_network(m_show, m_receiverEvents, m_receiverEvents),
+      m_receiverEvents(*this), m_network(m_receiverEvents, m_receiverEvents),
       m_timer(this, MainTimerId), m_tick(m_clock), m_showCommands(*this)
 {
     // TODO: the firmware update channel, web server controller, dialog keeper and QR note
@@ -159,6 +112,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     gUndoController = new kbUndoController();
     CreateMenuBar();
     gObjectPool = new kbPool(kbPool::kUnlimited);
+    CreateObjectLists();
 
     // The panes before the docking manager takes the window, as their owner is this frame.
     m_aui.SetManagedWindow(this);
@@ -170,6 +124,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
 
     m_settingsDialog = new tsSettingsDialog(this, _("Preferences"), m_config);
     CreatePanes();
+    m_propertyGrid = tsMakeStandInPane(this, kPropertyGridPane, _("Properties"));
 
     SetBackgroundColour(::GetBackgroundColour());
     SetForegroundColour(::GetTextColour());
@@ -199,7 +154,12 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     m_network.OpenSockets();
     // TODO: the qzLink socket, the take-over thread, the file exchange and sACN detection
     // join here once their areas exist.
-    m_network.StartThreads(gSettings.EnableMA2Net.Get(), gSettings.EnableMA3Net.Get(),
+    gUniverseTimer = new tsUniverseTimer();
+    gUniverseTimer->Start(tsUniverseTimer::DefaultPriority);
+    // The receive threads stamp frames with the clock: it is in the services before they run.
+    InstallUniverseServices();
+    m_network.StartThreads(*m_universeDirectory, m_takeOverDevices.get(),
+                           gSettings.EnableMA2Net.Get(), gSettings.EnableMA3Net.Get(),
                            localAddresses);
 
     Bind(wxEVT_TIMER, &tsMainFrame::OnTimer, this, MainTimerId);
@@ -213,6 +173,15 @@ tsMainFrame::~tsMainFrame()
 {
     m_timer.Stop();
     m_network.StopThreads();
+    if (tsMakerSocket* maker = m_network.Maker())
+    {
+        maker->SetRouter(nullptr);
+    }
+    tsVEKNode::NodeServices() = {};
+    if (m_nodeDispatcher != nullptr)
+    {
+        m_nodeDispatcher->Detach();
+    }
     if (gPSNController != nullptr)
     {
         gPSNController->Stop();
@@ -237,12 +206,144 @@ tsMainFrame::~tsMainFrame()
     }
     if (gObjectPool != nullptr)
     {
+        // The lists let go first: a dying network item walks the universe list.
+        for (tsSingleTypeList* list : {gUniverseList, gNetworkItemList})
+        {
+            if (list != nullptr)
+            {
+                list->Clear();
+            }
+        }
         gObjectPool->Clear(false, true, false);
-        delete gObjectPool;
-        gObjectPool = nullptr;
     }
+    ReleaseObjectLists();
+    delete gObjectPool;
+    gObjectPool = nullptr;
     delete gUndoController;
     gUndoController = nullptr;
+    if (gUniverseTimer != nullptr)
+    {
+        gUniverseTimer->Stop();
+        delete gUniverseTimer;
+        gUniverseTimer = nullptr;
+    }
+}
+
+void tsMainFrame::CreateObjectLists()
+{
+    gUniverseList = new tsSingleTypeList(this, "Universe", gObjectPool);
+    gObjectPool->AddReference(gUniverseList);
+    gNetworkItemList = new tsSingleTypeList(this, "Network Item", gObjectPool);
+    gObjectPool->AddReference(gNetworkItemList);
+    // The receive threads find universes through the list, under its lock.
+    m_universeDirectory = std::make_unique<tsUniverseListDirectory>(
+        gUniverseList->GetObjects(), [] { gUniverseList->Lock(); },
+        [] { gUniverseList->Unlock(); });
+    tsUniverse::SetShowUniverses(&gUniverseList->GetObjects());
+    InstallUniverseServices();
+    InstallNetworkItemServices();
+
+    // The maker's devices: datagrams reach them through the dispatcher, requests go out
+    // through the socket, and the take-over thread walks their list.
+    m_nodeDispatcher = std::make_unique<tsVEKNodeDispatcher>();
+    m_nodeDispatcher->Attach(gObjectPool);
+    if (tsMakerSocket* maker = m_network.Maker())
+    {
+        maker->SetRouter(m_nodeDispatcher.get());
+    }
+    tsVEKNode::NodeServices().send = [this](std::span<const std::uint8_t> packet,
+                                            const std::string& address)
+    {
+        tsMakerSocket* maker = m_network.Maker();
+        return maker != nullptr && maker->SendToDevice(packet, address);
+    };
+    tsVEKNode::NodeServices().programmingPossible = [this] { m_programmingPossible = true; };
+    m_takeOverDevices = std::make_unique<tsVEKNodeTakeOverList>(*gNetworkItemList);
+
+    // Fixtures find the pool, the universes and the maker's nodes through it.
+    m_fixtureContext = std::make_unique<tsFixtureShowContext>(gObjectPool);
+    tsFixtureContext::Install(m_fixtureContext.get());
+}
+
+void tsMainFrame::InstallNetworkItemServices()
+{
+    tsNetworkItemServices& services = tsNetworkItem::Services();
+    // Discovery reads the pool from here (it does not fall back to gObjectPool).
+    services.pool = gObjectPool;
+    services.log = [](const wxString& text, const kbObjectWithProperties* sender, bool alert)
+    {
+        if (gLog != nullptr)
+        {
+            gLog->AddMessage(text, sender, alert);
+        }
+    };
+    services.localAdapters = {}; // the system's adapter table
+    services.forgetSenderAddress = [](std::uint32_t address)
+    { tsUniverse::RemoveSenderFromAll(address); };
+    tsNetworkItemLookup::SetPlacement(
+        [this](tsNetworkItem* item)
+        {
+            const tsPlanPosition at = PlaceNewObject(tsPlacement::Kind::NetworkItem);
+            item->SetPosition(at.x, at.y, false);
+        });
+}
+
+void tsMainFrame::InstallUniverseServices()
+{
+    tsUniverseServices services;
+    services.log = [](const wxString& text, const kbObjectWithProperties* sender, bool alert)
+    {
+        if (gLog != nullptr)
+        {
+            gLog->AddMessage(text, sender, alert);
+        }
+    };
+    services.findNetworkItem = [](std::uint32_t address) -> kbObjectWithProperties*
+    { return tsNetworkItemLookup::FindByAddress(address, 0, 0); };
+    services.network = &m_network;
+    services.clock = gUniverseTimer;
+    services.pool = gObjectPool;
+    services.placeNewObject = [this](tsUniverse* universe)
+    {
+        const tsPlanPosition at = PlaceNewObject(tsPlacement::Kind::Universe);
+        universe->SetPosition(at.x, at.y, false);
+    };
+    services.appendToUniverseList = [](tsUniverse* universe)
+    {
+        if (gUniverseList == nullptr || gUniverseList->Contains(universe))
+        {
+            return false;
+        }
+        gUniverseList->AppendUnlessListed(universe);
+        return true;
+    };
+    services.nextPaletteIndex = [] { return gNextUniverseColour++; };
+    tsUniverse::SetServices(std::move(services));
+}
+
+void tsMainFrame::ReleaseObjectLists()
+{
+    // The threads are stopped and the universes gone: nothing reads the services any more.
+    tsFixtureContext::Install(nullptr);
+    m_fixtureContext.reset();
+    tsUniverse::SetServices({});
+    tsUniverse::SetShowUniverses(nullptr);
+    tsNetworkItem::Services() = {};
+    tsNetworkItemLookup::SetPlacement({});
+    m_takeOverDevices.reset();
+    m_universeDirectory.reset();
+    for (tsSingleTypeList** list : {&gUniverseList, &gNetworkItemList})
+    {
+        if (*list != nullptr)
+        {
+            if (gObjectPool != nullptr)
+            {
+                gObjectPool->RemoveReference(*list);
+            }
+            delete *list;
+            *list = nullptr;
+        }
+    }
 }
 
 void tsMainFrame::CreateMenuBar()
@@ -287,27 +388,6 @@ void tsMainFrame::OnUpdateCommand(wxUpdateUIEvent& event)
     event.Enable(enabled);
 }
 
-void tsMainFrame::CreatePanes()
-{
-    m_propertyGrid = MakeStandInPane(this, kPropertyGridPane, _("Properties"));
-    m_controlPanel = MakeStandInPane(this, kControlPanelPane, _("Control Panel"));
-    m_toolBar = MakeToolBarStandIn(this);
-    m_chatPanel = MakeStandInPane(this, kChatPanelPane, _("Chat"));
-    m_chatPanel->SetId(ChatPanelId);
-    auto* tree =
-        new wxTreeCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                       wxTR_DEFAULT_STYLE | wxNO_BORDER, wxDefaultValidator, kResourceTreePane);
-    SetDarkBackground(tree);
-    SetTextForeground(tree);
-    const wxTreeItemId root = tree->AddRoot(_("Show"));
-    for (const char* branch : {"Universes", "Network Items", "Fixtures", "Groups", "Scenes"})
-    {
-        tree->AppendItem(root, wxGetTranslation(branch));
-    }
-    tree->Expand(root);
-    m_resourceTree = tree;
-}
-
 void tsMainFrame::BuildTabPanel()
 {
     // TODO: a tsTabPanel with the plan view and the three object lists replaces this
@@ -318,7 +398,7 @@ void tsMainFrame::BuildTabPanel()
     SetDarkBackground(panel);
     for (const char* page : {"Plan View", "Fixtures", "Universes", "Network Items"})
     {
-        panel->AddPage(MakeStandInPane(panel, page, wxString()), wxGetTranslation(page));
+        panel->AddPage(tsMakeStandInPane(panel, page, wxString()), wxGetTranslation(page));
     }
     m_tabPanel = panel;
 }
@@ -529,8 +609,16 @@ void tsMainFrame::RunTick()
         gAutoProgramTimeMs -= tsMainTick::IntervalMs;
     }
     m_programmingPossible = false;
-    // TODO: the control panel, every pool object and sACN detection get the elapsed time
-    // here once they exist.
+    // TODO: the control panel and sACN detection get the elapsed time here once they exist.
+    if (gObjectPool != nullptr)
+    {
+        // By index: a tick may add objects (the list then grows under the loop).
+        const kbObjectWithPropertiesPool& objects = gObjectPool->GetObjects();
+        for (std::size_t i = 0; i < objects.size(); ++i)
+        {
+            objects[i]->OnTick(duties.elapsedMs);
+        }
+    }
     if (duties.reapplyDockArt)
     {
         ApplyDockArt();
@@ -592,17 +680,13 @@ void tsMainFrame::OnRequestUniverse(tsRequestUniverseEvent& event)
 {
     if (gNetworkInputSuspended)
     {
+        // The next packet after the resumption asks again.
+        m_receiverEvents.RequestHandled(event.GetUniverse(), event.GetUniverseType());
         return;
     }
-    const int number = event.GetUniverse();
-    const int type = event.GetUniverseType();
-    // Receive threads ask once per packet until the universe exists: only the first counts.
-    if (m_show.FindUniverse(number, type) != nullptr)
-    {
-        return;
-    }
-    m_show.AddUniverse({number, type, tsShowStandIn::UniverseName(number, type),
-                        PlaceNewObject(tsPlacement::Kind::Universe)});
+    // Numbers outside the type's range make nothing; a second request finds the universe.
+    tsUniverse::FindOrCreate(event.GetUniverse(), event.GetUniverseType());
+    m_receiverEvents.RequestHandled(event.GetUniverse(), event.GetUniverseType());
 }
 
 void tsMainFrame::OnArtPollReply(tsArtPollReplyEvent& event)
@@ -611,13 +695,8 @@ void tsMainFrame::OnArtPollReply(tsArtPollReplyEvent& event)
     {
         return;
     }
-    const std::uint32_t sender = event.GetSender();
-    if (m_show.FindNetworkItem(sender) != nullptr)
-    {
-        return;
-    }
-    m_show.AddNetworkItem(
-        {sender, wxString(IpToString(sender)), PlaceNewObject(tsPlacement::Kind::NetworkItem)});
+    // Refreshes the item that sent it, or makes, places and pools a new one.
+    tsNetworkItemLookup::ProcessArtPollReply(event.GetSender(), event.GetReply());
 }
 
 void tsMainFrame::OnClose(wxCloseEvent& event)
@@ -675,12 +754,20 @@ void tsMainFrame::SuspendNetworkInput(bool suspend)
         {
             gPSNController->SetReceivePaused(true);
         }
+        if (gUniverseTimer != nullptr)
+        {
+            gUniverseTimer->SetPaused(true);
+        }
         return;
     }
     m_network.Suspend(false);
     if (gSettings.EnablePSN.Get() && gPSNController != nullptr)
     {
         gPSNController->SetReceivePaused(false);
+    }
+    if (gUniverseTimer != nullptr)
+    {
+        gUniverseTimer->SetPaused(false);
     }
     m_timer.Start(tsMainTick::IntervalMs, wxTIMER_CONTINUOUS);
     gNetworkInputSuspended = false;
@@ -697,13 +784,24 @@ void tsMainFrame::ClearShow()
     {
         gUndoController->Clear();
     }
-    m_show.Clear();
+    // The lists drop their members before the objects go (the removals below send nothing).
+    for (tsSingleTypeList* list : {gUniverseList, gNetworkItemList})
+    {
+        if (list != nullptr)
+        {
+            list->Clear();
+        }
+    }
     if (gPSNController != nullptr)
     {
         gPSNController->OnPoolCleared();
     }
     m_psnTrackers.clear();
     std::printf("All Cleared\n");
+    if (m_nodeDispatcher != nullptr)
+    {
+        m_nodeDispatcher->Detach(); // its known list goes with the items; refilled below
+    }
 
     // Universes go first, then network items, so nothing is left pointing at a deleted one.
     const auto removeAll = [](const std::function<bool(kbObjectWithProperties*)>& which)
@@ -727,6 +825,10 @@ void tsMainFrame::ClearShow()
               { return o->GetValueString("GenericDescription") == "Universe"; });
     removeAll([](kbObjectWithProperties* o) { return o->GetElementName() == "NetworkItem"; });
     removeAll([](kbObjectWithProperties*) { return true; });
+    if (m_nodeDispatcher != nullptr)
+    {
+        m_nodeDispatcher->Attach(gObjectPool);
+    }
     if (gFixtureLibrary != nullptr)
     {
         gFixtureLibrary->ClearFixtures();

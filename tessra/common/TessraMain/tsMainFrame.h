@@ -15,7 +15,6 @@
 #include "Dialog/kbDialogHandler.h"
 #include "TessraMain/tsPlacement.h"
 #include "TessraMain/tsShowCommands.h"
-#include "TessraMain/tsShowStandIn.h"
 #include "TessraMain/tsWxReceiverEvents.h"
 
 class tsArtPollReplyEvent;
@@ -24,6 +23,10 @@ class tsPSNController;
 class tsPSNTracker;
 class tsRequestUniverseEvent;
 class tsSettingsDialog;
+class tsFixtureShowContext;
+class tsUniverseListDirectory;
+class tsVEKNodeDispatcher;
+class tsVEKNodeTakeOverList;
 class wxConfigBase;
 class wxPanel;
 
@@ -98,7 +101,6 @@ public:
     wxAuiManager& GetDockingManager() { return m_aui; }
     wxConfigBase* GetConfigStore() const { return m_config; }
     wxFileHistory& GetRecentFiles() { return m_recentFiles; }
-    const tsShowStandIn& GetShow() const { return m_show; }
     const tsNetworkInput& GetNetworkInput() const { return m_network; }
     const tsMakerSocket* GetMakerSocket() const { return m_network.Maker(); }
     tsSettingsDialog* GetSettingsDialog() const { return m_settingsDialog; }
@@ -137,6 +139,11 @@ private:
     void OnUpdateCommand(wxUpdateUIEvent& event);
     void RefreshNetworkInterfaces();
     void StartPositionTracking(const std::vector<std::uint32_t>& localAddresses);
+    /// The pool's per-type lists and what universes need of the program.
+    void CreateObjectLists();
+    void InstallUniverseServices();
+    void InstallNetworkItemServices();
+    void ReleaseObjectLists();
     int DisplayIndex() const;
 
     wxAuiManager m_aui;
@@ -147,9 +154,12 @@ private:
     std::unique_ptr<wxConfigBase> m_configOwner;
     wxConfigBase* m_config = nullptr;
     wxFileHistory m_recentFiles;
-    tsShowStandIn m_show;
     tsWxReceiverEvents m_receiverEvents;
     tsNetworkInput m_network;
+    std::unique_ptr<tsUniverseListDirectory> m_universeDirectory;
+    std::unique_ptr<tsVEKNodeDispatcher> m_nodeDispatcher;
+    std::unique_ptr<tsVEKNodeTakeOverList> m_takeOverDevices;
+    std::unique_ptr<tsFixtureShowContext> m_fixtureContext;
     std::unique_ptr<tsPSNController> m_psnOwner;
     std::vector<std::unique_ptr<tsPSNTracker>> m_psnTrackers;
     wxTimer m_timer;

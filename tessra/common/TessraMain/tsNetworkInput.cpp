@@ -11,6 +11,7 @@
 #include "Socket/tsMA2Socket.h"
 #include "Socket/tsMA3ReceiveThread.h"
 #include "Socket/tsMA3Socket.h"
+#include "Socket/tsVEKNetTakeOverThread.h"
 #include "Socket/tsVeldcastReceiveThread.h"
 #include "Socket/tsVeldcastSocket.h"
 
@@ -20,9 +21,8 @@ constexpr int kReceivePriority = 80;
 constexpr int kDefaultPriority = 50;
 } // namespace
 
-tsNetworkInput::tsNetworkInput(tsUniverseDirectory& universes, tsReceiverEvents& events,
-                               tsConsoleEvents& consoleEvents)
-    : m_universes(universes), m_events(events), m_consoleEvents(consoleEvents)
+tsNetworkInput::tsNetworkInput(tsReceiverEvents& events, tsConsoleEvents& consoleEvents)
+    : m_events(events), m_consoleEvents(consoleEvents)
 {
 }
 
@@ -62,27 +62,32 @@ void tsNetworkInput::OpenSockets()
     }
 }
 
-void tsNetworkInput::StartThreads(bool ma2, bool ma3,
+void tsNetworkInput::StartThreads(tsUniverseDirectory& universes,
+                                  tsTakeOverDeviceList* takeOverDevices, bool ma2, bool ma3,
                                   const std::vector<std::uint32_t>& localAddresses)
 {
     // A socket that did not open starts no thread (its thread would only spin on errors).
     if (m_artNet != nullptr)
     {
-        m_artNetThread = std::make_unique<tsArtNetReceiveThread>(*m_artNet, m_universes, m_events);
+        m_artNetThread = std::make_unique<tsArtNetReceiveThread>(*m_artNet, universes, m_events);
         m_artNetThread->Start(kReceivePriority);
     }
     if (m_acn != nullptr)
     {
-        m_acnThread = std::make_unique<tsACNReceiveThread>(*m_acn, m_universes, m_events);
+        m_acnThread = std::make_unique<tsACNReceiveThread>(*m_acn, universes, m_events);
         m_acnThread->Start(kReceivePriority);
     }
     if (m_veldcast != nullptr)
     {
         m_veldcastThread =
-            std::make_unique<tsVeldcastReceiveThread>(*m_veldcast, m_universes, m_events);
+            std::make_unique<tsVeldcastReceiveThread>(*m_veldcast, universes, m_events);
         m_veldcastThread->Start(kReceivePriority);
     }
-    // TODO: the take-over thread starts here once the maker's socket carries it.
+    if (takeOverDevices != nullptr && m_maker != nullptr)
+    {
+        m_takeOverThread = std::make_unique<tsVEKNetTakeOverThread>(*m_maker, *takeOverDevices);
+        m_takeOverThread->Start();
+    }
     if (ma2 && m_ma2 != nullptr)
     {
         m_ma2->Open(localAddresses);
@@ -132,6 +137,10 @@ void tsNetworkInput::Suspend(bool suspend)
     {
         m_ma3Thread->SetPaused(suspend);
     }
+    if (m_takeOverThread != nullptr)
+    {
+        m_takeOverThread->SetPaused(suspend);
+    }
     if (m_maker != nullptr)
     {
         m_maker->SetBlocked(suspend);
@@ -151,10 +160,64 @@ void tsNetworkInput::StopThreads()
             t->Stop();
         }
     }
+    // Last: it walks the network-item list, and the sockets close after it.
+    if (m_takeOverThread != nullptr)
+    {
+        m_takeOverThread->Stop();
+    }
 }
 
 bool tsNetworkInput::SendArtPoll(const std::vector<std::string>& broadcastAddresses)
 {
     ++m_artPollsAsked;
     return m_artNet != nullptr && m_artNet->IsOpen() && m_artNet->SendArtPoll(broadcastAddresses);
+}
+
+void tsNetworkInput::JoinSacnUniverse(std::uint32_t number)
+{
+    if (m_acn != nullptr)
+    {
+        m_acn->JoinUniverse(number);
+    }
+}
+
+void tsNetworkInput::LeaveSacnUniverse(std::uint32_t number)
+{
+    if (m_acn != nullptr)
+    {
+        m_acn->LeaveUniverse(number);
+    }
+}
+
+void tsNetworkInput::ForgetUniverse(tsUniverseType type, std::uint32_t number)
+{
+    switch (type)
+    {
+    case tsUniverseType::Sacn:
+        if (m_acnThread != nullptr)
+        {
+            m_acnThread->ForgetUniverse(number);
+        }
+        break;
+    case tsUniverseType::ArtNet:
+        if (m_artNetThread != nullptr)
+        {
+            m_artNetThread->ForgetUniverse(number);
+        }
+        break;
+    case tsUniverseType::Veldcast:
+        if (m_veldcastThread != nullptr)
+        {
+            m_veldcastThread->ForgetUniverse(number);
+        }
+        break;
+    }
+}
+
+void tsNetworkInput::SendUniverseList()
+{
+    if (m_maker != nullptr)
+    {
+        m_maker->SendUniverseList();
+    }
 }

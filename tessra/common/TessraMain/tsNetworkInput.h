@@ -1,7 +1,8 @@
 #pragma once
 // The main program's network input: the protocol sockets and their receive threads. It opens
 // them in the start-up order, pauses them while a show is replaced and stops them in the close
-// order; Stop wakes blocked receives, so nothing waits on a quiet network.
+// order; Stop wakes blocked receives, so nothing waits on a quiet network. It is the universes'
+// network link: sACN memberships, the receive caches and the maker's universe list.
 // User-interface thread only.
 #include <cstdint>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "Socket/tsVeknetSocket.h"
+#include "TessraObjects/tsUniverseNetworkLink.h"
 
 class tsACNReceiveThread;
 class tsAcnSocket;
@@ -20,20 +22,21 @@ class tsMA2Socket;
 class tsMA3ReceiveThread;
 class tsMA3Socket;
 class tsReceiverEvents;
+class tsTakeOverDeviceList;
 class tsUniverseDirectory;
 class tsVeldcastReceiveThread;
 class tsVeldcastSocket;
+class tsVEKNetTakeOverThread;
 
 /// The maker's protocol socket as the window uses it.
 using tsMakerSocket = tsVeknetSocket;
 
-class tsNetworkInput
+class tsNetworkInput : public tsUniverseNetworkLink
 {
 public:
-    /// The directory and the event sinks are not owned and must outlive this object.
-    tsNetworkInput(tsUniverseDirectory& universes, tsReceiverEvents& events,
-                   tsConsoleEvents& consoleEvents);
-    ~tsNetworkInput();
+    /// The event sinks are not owned and must outlive this object.
+    tsNetworkInput(tsReceiverEvents& events, tsConsoleEvents& consoleEvents);
+    ~tsNetworkInput() override;
     tsNetworkInput(const tsNetworkInput&) = delete;
     tsNetworkInput& operator=(const tsNetworkInput&) = delete;
 
@@ -47,17 +50,27 @@ public:
     bool OpenMakerSocket();
     /// Art-Net, then Veldcast; each failure is shown and the start goes on.
     void OpenSockets();
-    /// The receive threads in start order; the console threads only when asked for.
-    void StartThreads(bool ma2, bool ma3, const std::vector<std::uint32_t>& localAddresses);
+    /// The receive threads and the take-over thread in start order; the console threads only
+    /// when asked for. The directory and the device list are not owned and must outlive the
+    /// threads (StopThreads); without a device list no take-over thread runs.
+    void StartThreads(tsUniverseDirectory& universes, tsTakeOverDeviceList* takeOverDevices,
+                      bool ma2, bool ma3, const std::vector<std::uint32_t>& localAddresses);
     /// Pauses (and clears the universe caches of) or releases every thread, and blocks or
     /// unblocks the maker's socket. Returns once no paused thread is inside a datagram.
     void Suspend(bool suspend);
-    /// Art-Net, MA2, MA3, sACN, Veldcast, each waited for; safe to call twice.
+    /// Art-Net, MA2, MA3, sACN, Veldcast, then the take-over thread, each waited for; safe to
+    /// call twice.
     void StopThreads();
 
     /// False when any address failed (or the socket is not open).
     bool SendArtPoll(const std::vector<std::string>& broadcastAddresses);
     int ArtPollsAsked() const { return m_artPollsAsked; }
+
+    // The universes' network link
+    void JoinSacnUniverse(std::uint32_t number) override;
+    void LeaveSacnUniverse(std::uint32_t number) override;
+    void ForgetUniverse(tsUniverseType type, std::uint32_t number) override;
+    void SendUniverseList() override;
 
     tsMakerSocket* Maker() const { return m_maker.get(); }
     tsArtNetSocket* ArtNet() const { return m_artNet.get(); }
@@ -68,9 +81,9 @@ public:
     tsVeldcastReceiveThread* VeldcastThread() const { return m_veldcastThread.get(); }
     tsMA2ReceiveThread* MA2Thread() const { return m_ma2Thread.get(); }
     tsMA3ReceiveThread* MA3Thread() const { return m_ma3Thread.get(); }
+    tsVEKNetTakeOverThread* TakeOverThread() const { return m_takeOverThread.get(); }
 
 private:
-    tsUniverseDirectory& m_universes;
     tsReceiverEvents& m_events;
     tsConsoleEvents& m_consoleEvents;
     std::vector<std::uint32_t> m_localAddresses;
@@ -85,5 +98,6 @@ private:
     std::unique_ptr<tsVeldcastReceiveThread> m_veldcastThread;
     std::unique_ptr<tsMA2ReceiveThread> m_ma2Thread;
     std::unique_ptr<tsMA3ReceiveThread> m_ma3Thread;
+    std::unique_ptr<tsVEKNetTakeOverThread> m_takeOverThread;
     int m_artPollsAsked = 0;
 };

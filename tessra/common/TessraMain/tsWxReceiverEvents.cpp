@@ -9,8 +9,28 @@
 
 void tsWxReceiverEvents::RequestUniverse(std::uint32_t number, tsUniverseType type)
 {
+    {
+        // Every packet of an unknown universe asks for it until it exists: one event is enough.
+        std::lock_guard lock(m_pendingLock);
+        if (!m_pending.emplace(static_cast<int>(type), number).second)
+        {
+            ++m_requestsHeldBack;
+            return;
+        }
+    }
+    ++m_requestsPosted;
     wxQueueEvent(&m_target,
                  new tsRequestUniverseEvent(static_cast<int>(number), static_cast<int>(type)));
+}
+
+void tsWxReceiverEvents::RequestHandled(int number, int type)
+{
+    if (number < 0)
+    {
+        return;
+    }
+    std::lock_guard lock(m_pendingLock);
+    m_pending.erase({type, static_cast<std::uint32_t>(number)});
 }
 
 void tsWxReceiverEvents::ArtPollReply(const tsArtPollReplyCopy& reply, std::uint32_t sender)

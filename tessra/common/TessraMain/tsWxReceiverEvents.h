@@ -1,8 +1,13 @@
 #pragma once
 // Carries what the receive threads hand over to the main window as queued toolkit events
 // (universe requests, poll replies) and calls after (position datagrams). Called from
-// receive threads; the target must outlive every thread that holds this object.
+// receive threads; the target must outlive every thread that holds this object. A universe
+// that is asked for again before the first request was handled posts nothing more.
 #include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <set>
+#include <utility>
 
 #include "Socket/tsConsoleEvents.h"
 #include "Socket/tsReceiverEvents.h"
@@ -22,10 +27,21 @@ public:
     void MA2Packet(std::vector<std::uint8_t> packet, std::uint32_t sender) override;
     void MA3Packet(std::vector<std::uint8_t> packet, std::uint32_t consoleAddress) override;
 
+    /// The request for that universe was handled (or dropped): the next one is posted again.
+    /// User-interface thread.
+    void RequestHandled(int number, int type);
+    /// Requests posted and those held back because one was still waiting.
+    std::uint64_t RequestsPosted() const { return m_requestsPosted.load(); }
+    std::uint64_t RequestsHeldBack() const { return m_requestsHeldBack.load(); }
+
     /// Handed-over packets that nothing in the program takes yet (RDM, consoles).
     std::uint64_t Unhandled() const { return m_unhandled.load(); }
 
 private:
     wxEvtHandler& m_target;
+    std::mutex m_pendingLock;
+    std::set<std::pair<int, std::uint32_t>> m_pending; ///< (type, number) posted, not handled
+    std::atomic<std::uint64_t> m_requestsPosted{0};
+    std::atomic<std::uint64_t> m_requestsHeldBack{0};
     std::atomic<std::uint64_t> m_unhandled{0};
 };

@@ -1,6 +1,9 @@
 #include "TessraMain/tsMainFrame.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>
@@ -8,8 +11,17 @@
 #include "TessraMain/tsArtPollReplyEvent.h"
 #include "TessraMain/tsGlobals.h"
 #include "TessraMain/tsLog.h"
+#include "Object/kbPool.h"
+#include "Settings/tsSettings.h"
+#include "Socket/tsArtNetCodec.h"
+#include "Socket/tsArtNetSocket.h"
+#include "Socket/tsVEKNetTakeOverThread.h"
 #include "Socket/tsVeknetSocket.h"
 #include "TessraMain/tsRequestUniverseEvent.h"
+#include "TessraObjects/tsNetworkItem.h"
+#include "TessraObjects/tsSingleTypeList.h"
+#include "TessraObjects/tsUniverse.h"
+#include "TessraObjects/tsVEKNode.h"
 #include "platform/DatagramSocket.h"
 #include "support/FakeClock.h"
 #include "support/ScriptedMessageSink.h"
@@ -54,6 +66,14 @@ protected:
             m_clock.Advance(50);
             m_frame->RunTick();
         }
+    }
+
+    /// The universe list's member of that type and number, or null.
+    static tsUniverse* ListedUniverse(int type, int number)
+    {
+        return gUniverseList != nullptr
+                   ? tsUniverse::FindInList(gUniverseList->GetObjects(), type, number)
+                   : nullptr;
     }
 
     TempDir m_home;
@@ -175,6 +195,7 @@ TEST_F(tsMainFrameTest, TakenMakerPortShowsTheErrorOnceAndRunsWithoutTimer)
 TEST_F(tsMainFrameTest, UniverseRequestsCreateEachUniverseOnce)
 {
     Build();
+    gSettings.ArtNetHex = false;
     for (int i = 0; i < 100; ++i)
     {
         tsRequestUniverseEvent request(5, tsRequestUniverseEvent::TypeArtNet);
@@ -183,25 +204,147 @@ TEST_F(tsMainFrameTest, UniverseRequestsCreateEachUniverseOnce)
     tsRequestUniverseEvent sacn(5, tsRequestUniverseEvent::TypeSacn);
     wxQueueEvent(m_frame, sacn.Clone());
     PumpEvents(20);
-    const auto& universes = m_frame->GetShow().Universes();
-    ASSERT_EQ(universes.size(), 2u);
-    EXPECT_EQ(universes[0].name, "5 Art-Net");
-    EXPECT_FLOAT_EQ(universes[0].position.x, 50.0f);
-    EXPECT_EQ(universes[1].name, "5 sACN");
-    EXPECT_FLOAT_EQ(universes[1].position.x, 100.0f);
+    ASSERT_NE(gUniverseList, nullptr);
+    ASSERT_EQ(gUniverseList->GetCount(), 2u);
+    EXPECT_EQ(gObjectPool->GetCount(), 2u);
+    tsUniverse* artNet = ListedUniverse(tsRequestUniverseEvent::TypeArtNet, 5);
+    tsUniverse* acn = ListedUniverse(tsRequestUniverseEvent::TypeSacn, 5);
+    ASSERT_NE(artNet, nullptr);
+    ASSERT_NE(acn, nullptr);
+    EXPECT_EQ(gUniverseList->GetObjects()[0], artNet);
+    EXPECT_EQ(artNet->GetName(), "6 Art-Net"); // Art-Net numbers are shown from 1
+    EXPECT_DOUBLE_EQ(artNet->GetX(), 50.0);
+    EXPECT_DOUBLE_EQ(artNet->GetY(), 50.0);
+    EXPECT_EQ(acn->GetName(), "5 sACN");
+    EXPECT_DOUBLE_EQ(acn->GetX(), 100.0);
+    EXPECT_TRUE(gObjectPool->Contains(acn));
+
+    // Numbers outside each type's range make nothing.
+    struct Case
+    {
+        int type;
+        int number;
+    };
+    const Case refused[] = {
+        {tsRequestUniverseEvent::TypeArtNet, 32767}, {tsRequestUniverseEvent::TypeSacn, 0},
+        {tsRequestUniverseEvent::TypeSacn, 64000},   {tsRequestUniverseEvent::TypeVeldcast, 0},
+        {tsRequestUniverseEvent::TypeVeldcast, 129}, {7, 1},
+    };
+    for (const Case& c : refused)
+    {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.number);
+        tsRequestUniverseEvent request(c.number, c.type);
+        m_frame->ProcessWindowEvent(request);
+        EXPECT_EQ(gObjectPool->GetCount(), 2u);
+    }
+    tsRequestUniverseEvent lastVeldcast(128, tsRequestUniverseEvent::TypeVeldcast);
+    m_frame->ProcessWindowEvent(lastVeldcast);
+    EXPECT_NE(ListedUniverse(tsRequestUniverseEvent::TypeVeldcast, 128), nullptr);
+    gSettings.ArtNetHex = true;
 
     gNetworkInputSuspended = true;
     tsRequestUniverseEvent dropped(9, tsRequestUniverseEvent::TypeSacn);
     m_frame->ProcessWindowEvent(dropped);
-    const std::uint8_t reply[239] = {'A', 'r', 't', '-', 'N', 'e', 't'};
-    tsArtPollReplyEvent pollReply(0xC6120002, reply);
-    m_frame->ProcessWindowEvent(pollReply);
     gNetworkInputSuspended = false;
-    EXPECT_EQ(m_frame->GetShow().Universes().size(), 2u);
-    EXPECT_TRUE(m_frame->GetShow().NetworkItems().empty());
+    EXPECT_EQ(gUniverseList->GetCount(), 3u);
+}
 
-    m_frame->ProcessWindowEvent(pollReply);
-    m_frame->ProcessWindowEvent(pollReply);
-    ASSERT_EQ(m_frame->GetShow().NetworkItems().size(), 1u);
-    EXPECT_EQ(m_frame->GetShow().NetworkItems()[0].name, "198.18.0.2");
+TEST_F(tsMainFrameTest, PollRepliesMakeOneNetworkItemPerSender)
+{
+    Build();
+    const auto reply = [](const char* shortName)
+    {
+        std::vector<std::uint8_t> bytes(tsArtPollReplyEvent::ReplyBytes, 0);
+        const std::string text = std::string("Art-Net") + '\0';
+        std::copy(text.begin(), text.end(), bytes.begin());
+        const std::string name = shortName;
+        std::copy(name.begin(), name.end(), bytes.begin() + 26); // short name field
+        return bytes;
+    };
+    const std::vector<std::uint8_t> rack = reply("Dimmer Rack 2");
+    tsArtPollReplyEvent fromRack(0xC6120002, rack);
+
+    gNetworkInputSuspended = true;
+    m_frame->ProcessWindowEvent(fromRack);
+    gNetworkInputSuspended = false;
+    ASSERT_NE(gNetworkItemList, nullptr);
+    EXPECT_EQ(gNetworkItemList->GetCount(), 0u);
+
+    m_frame->ProcessWindowEvent(fromRack);
+    m_frame->ProcessWindowEvent(fromRack);
+    const std::vector<std::uint8_t> desk = reply("Desk");
+    tsArtPollReplyEvent fromDesk(0xC6120003, desk);
+    wxQueueEvent(m_frame, fromDesk.Clone());
+    PumpEvents(20);
+    ASSERT_EQ(gNetworkItemList->GetCount(), 2u);
+    auto* item = dynamic_cast<tsNetworkItem*>(gNetworkItemList->GetObjects()[0]);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->GetName(), "Dimmer Rack 2");
+    EXPECT_EQ(item->GetIpAddressText(), "198.18.0.2");
+    EXPECT_EQ(item->GetIpAddress(), 0xC6120002u);
+    EXPECT_DOUBLE_EQ(item->GetX(), 50.0);
+    EXPECT_DOUBLE_EQ(item->GetY(), -250.0);
+    auto* second = dynamic_cast<tsNetworkItem*>(gNetworkItemList->GetObjects()[1]);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetName(), "Desk");
+    EXPECT_DOUBLE_EQ(second->GetX(), 100.0);
+    EXPECT_EQ(gObjectPool->GetCount(), 2u);
+}
+
+TEST_F(tsMainFrameTest, TakeOverRunsWithTheSocketsAndPausesWithTheInput)
+{
+    Build();
+    const tsVEKNetTakeOverThread* takeOver = m_frame->GetNetworkInput().TakeOverThread();
+    ASSERT_NE(takeOver, nullptr);
+    EXPECT_TRUE(takeOver->IsRunning());
+    EXPECT_FALSE(takeOver->IsPaused());
+    m_frame->SuspendNetworkInput(true);
+    EXPECT_TRUE(takeOver->IsPaused());
+    EXPECT_TRUE(m_frame->GetMakerSocket()->IsBlocked());
+    EXPECT_FALSE(m_frame->IsMainTimerRunning());
+    m_frame->SuspendNetworkInput(false);
+    EXPECT_FALSE(takeOver->IsPaused());
+    EXPECT_FALSE(m_frame->GetMakerSocket()->IsBlocked());
+    EXPECT_TRUE(m_frame->IsMainTimerRunning());
+
+    // The maker's devices send through the window's socket.
+    const std::uint64_t sent = m_frame->GetMakerSocket()->SentDatagrams();
+    const std::vector<std::uint8_t> request(10, 0);
+    ASSERT_TRUE(tsVEKNode::NodeServices().send);
+    EXPECT_TRUE(tsVEKNode::NodeServices().send(request, "127.0.0.1"));
+    EXPECT_EQ(m_frame->GetMakerSocket()->SentDatagrams(), sent + 1);
+}
+
+TEST_F(tsMainFrameTest, ArtDmxOverLoopbackMakesTheUniverseAndFillsIt)
+{
+    Build();
+    ASSERT_TRUE(m_frame->IsMainTimerRunning());
+    platform::UdpSocket node;
+    ASSERT_TRUE(node.Open(platform::UdpSocket::Options{})) << node.LastError();
+    std::vector<std::uint8_t> values(512);
+    for (std::size_t i = 0; i < values.size(); ++i)
+    {
+        values[i] = static_cast<std::uint8_t>((i * 7 + 3) % 256);
+    }
+    const platform::Endpoint to{0x7F000001, tsArtNetSocket::Port};
+    std::uint8_t sequence = 1;
+    tsUniverse* universe = nullptr;
+    // The first frames only ask for the universe; the ones after it exists fill it.
+    const bool filled = PumpUntil(
+        [&]
+        {
+            node.SendTo(to, tsArtNetCodec::BuildArtDmx(0x0123, sequence++, values));
+            universe = ListedUniverse(tsRequestUniverseEvent::TypeArtNet, 0x0123);
+            return universe != nullptr && universe->GetChannelValue(512) == values[511];
+        },
+        5000);
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(gUniverseList->GetCount(), 1u);
+    for (int channel : {1, 2, 256, 511, 512})
+    {
+        SCOPED_TRACE(channel);
+        EXPECT_EQ(universe->GetChannelValue(channel), values[static_cast<std::size_t>(channel - 1)]);
+    }
+    ASSERT_TRUE(universe->GetActiveSender().has_value());
+    EXPECT_EQ(universe->GetActiveSender()->address, 0x7F000001u);
 }
