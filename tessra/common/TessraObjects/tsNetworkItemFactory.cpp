@@ -4,6 +4,25 @@
 #include <array>
 
 #include "TessraObjects/tsNetworkItem.h"
+#include "TessraObjects/tsVEKNodePell.h"
+#include "TessraObjects/tsVEKNodeAmsel.h"
+#include "TessraObjects/tsVEKNodeBrisco.h"
+#include "TessraObjects/tsVEKNodeCorrin.h"
+#include "TessraObjects/tsVEKNodeVeshel.h"
+#include "TessraObjects/tsVEKNodeAmselWrenlet.h"
+#include "TessraObjects/tsVEKNodeTolva.h"
+#include "TessraObjects/tsVEKNodeQuenby.h"
+#include "TessraObjects/tsVEKNodeOsmer.h"
+#include "TessraObjects/tsVEKNodeHaskel.h"
+#include "TessraObjects/tsVEKPlayVaultOrla.h"
+#include "TessraObjects/tsColtanNodeSorrel.h"
+#include "TessraObjects/tsColtanNodeRheolink.h"
+#include "TessraObjects/tsColtanNodeBracken.h"
+#include "TessraObjects/tsColtanNodeBrackendin.h"
+#include "TessraObjects/tsColtanNodeBrackenemb.h"
+#include "TessraObjects/tsColtanNodeDunlin.h"
+#include "TessraObjects/tsNRKNodeVireo.h"
+#include "TessraObjects/tsNRKNodeGorran.h"
 #include "TessraObjects/tsVEKNodeV1.h"
 #include "TessraObjects/tsVEKNodeV2.h"
 #include "TessraObjects/tsVEKNodeV3.h"
@@ -28,18 +47,18 @@ constexpr std::array<tsNodeModelInfo, 30> ModelTable = {{
     {"tsVEKNodeHaskel", "VEK Tessra nodehaskel/k", 2, F::Node, 155, 265, 0, 0, false, 0xF},
     {"tsVEKPlayVaultOrla", "VEK Tessra PlayVault Orla", 2, F::Node, 147, 513, 0, 0, true, 0xF},
     {"tsNRKNodeGorran", "NRK Corvan Gorran/Ledwin", 2, F::Node, 2834, 102, 0, 0, true, 0xF},
-    {"tsColtanNodeSorrel", "Marwick Coltan Veld Node Sorrel", 2, F::Node, 4832, 201, 0, 0, true,
-     0xF},
-    {"tsColtanNodeRheolink", "Marwick Coltan Veld Rheolink", 2, F::Node, 4837, 202, 0, 0, true,
-     0xF},
-    {"tsColtanNodeBracken", "Marwick Coltan Veld Node Bracken", 2, F::Node, 4833, 203, 0, 0, false,
-     0xF},
-    {"tsColtanNodeBrackenemb", "Marwick Coltan Veld Node Bracken embedded", 2, F::Node, 4835, 204,
-     0, 0, true, 0xF},
-    {"tsColtanNodeBrackendin", "Marwick Coltan Veld Node Bracken DIN", 2, F::Node, 4834, 205, 0, 0,
+    {"tsColtanNodeSorrel", "Tarn-Beam Networking Node Sorrel Port", 2, F::Node, 65522, 201, 0, 0,
      true, 0xF},
-    {"tsColtanNodeDunlin", "Marwick Coltan Veld Node Dunlin", 2, F::Node, 4836, 206, 0, 0, false,
-     0xF},
+    {"tsColtanNodeRheolink", "Tarn-Beam Networking Node Rheolink", 2, F::Node, 65522, 202, 0, 0,
+     true, 0xF},
+    {"tsColtanNodeBracken", "Tarn-Beam Networking Node Bracken Port", 2, F::Node, 4833, 203, 0, 0,
+     false, 0xF},
+    {"tsColtanNodeBrackenemb", "Tarn-Beam Networking Node Bracken Port Embedded", 2, F::Node, 4833,
+     204, 0, 0, true, 0xF},
+    {"tsColtanNodeBrackendin", "Tarn-Beam Networking Node Bracken Port DIN", 2, F::Node, 4833, 205,
+     0, 0, true, 0xF},
+    {"tsColtanNodeDunlin", "Tarn-Beam Networking Node Dunlin Port", 2, F::Node, 4836, 206, 0, 0,
+     false, 0xF},
     {"tsVEKSwitchDov", "VEK Tessra switchmarl Dov", 2, F::SwitchDov, 8, 776, 0, 0, false, 0},
     {"tsVEKSwitchPim", "VEK Tessra switchmarl Pim", 2, F::SwitchV2, 241, 792, 0, 0, false, 0},
     {"tsVEKSwitchTamo", "VEK Tessra switchmarl Tamo", 2, F::SwitchV2, 0, 12302, 0, 0, true, 0},
@@ -144,6 +163,42 @@ const tsNodeModelInfo* tsNetworkItemFactory::FindModel(const wxString& className
 
 tsVEKNode* tsNetworkItemFactory::CreateModel(const tsNodeModelInfo& model)
 {
+    // Models with a class of their own; naming each class here also links it (and its class
+    // information) into every program. The rest (switches, third-generation nodes) are still
+    // stand-ins of their generation base.
+    struct Creator
+    {
+        const char* className;
+        tsVEKNode* (*create)();
+    };
+    static constexpr Creator Creators[] = {
+        {"tsVEKNodePell", []() -> tsVEKNode* { return new tsVEKNodePell(); }},
+        {"tsVEKNodeAmsel", []() -> tsVEKNode* { return new tsVEKNodeAmsel(); }},
+        {"tsVEKNodeBrisco", []() -> tsVEKNode* { return new tsVEKNodeBrisco(); }},
+        {"tsVEKNodeCorrin", []() -> tsVEKNode* { return new tsVEKNodeCorrin(); }},
+        {"tsVEKNodeVeshel", []() -> tsVEKNode* { return new tsVEKNodeVeshel(); }},
+        {"tsVEKNodeAmselWrenlet", []() -> tsVEKNode* { return new tsVEKNodeAmselWrenlet(); }},
+        {"tsVEKNodeTolva", []() -> tsVEKNode* { return new tsVEKNodeTolva(); }},
+        {"tsVEKNodeQuenby", []() -> tsVEKNode* { return new tsVEKNodeQuenby(); }},
+        {"tsVEKNodeOsmer", []() -> tsVEKNode* { return new tsVEKNodeOsmer(); }},
+        {"tsVEKNodeHaskel", []() -> tsVEKNode* { return new tsVEKNodeHaskel(); }},
+        {"tsVEKPlayVaultOrla", []() -> tsVEKNode* { return new tsVEKPlayVaultOrla(); }},
+        {"tsColtanNodeSorrel", []() -> tsVEKNode* { return new tsColtanNodeSorrel(); }},
+        {"tsColtanNodeRheolink", []() -> tsVEKNode* { return new tsColtanNodeRheolink(); }},
+        {"tsColtanNodeBracken", []() -> tsVEKNode* { return new tsColtanNodeBracken(); }},
+        {"tsColtanNodeBrackendin", []() -> tsVEKNode* { return new tsColtanNodeBrackendin(); }},
+        {"tsColtanNodeBrackenemb", []() -> tsVEKNode* { return new tsColtanNodeBrackenemb(); }},
+        {"tsColtanNodeDunlin", []() -> tsVEKNode* { return new tsColtanNodeDunlin(); }},
+        {"tsNRKNodeVireo", []() -> tsVEKNode* { return new tsNRKNodeVireo(); }},
+        {"tsNRKNodeGorran", []() -> tsVEKNode* { return new tsNRKNodeGorran(); }},
+    };
+    for (const Creator& creator : Creators)
+    {
+        if (wxString(model.className) == creator.className)
+        {
+            return creator.create();
+        }
+    }
     switch (model.generation)
     {
     case 1:

@@ -1,0 +1,29 @@
+#include "TessraObjects/tsColtanNodeBrackendin.h"
+
+#include "Dialog/tsDrawingResources.h"
+#include "TessraObjects/tsNodeModelKit.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(tsColtanNodeBrackendin, tsVEKNodeV2);
+
+tsColtanNodeBrackendin::tsColtanNodeBrackendin()
+{
+    m_IdProperty.m_Flags = tsNodeModelKit::IdHiddenFlags;
+    tsNodeModelKit::Hide(m_Lock);
+    tsNodeModelKit::Hide(m_Backlight);
+    m_Backlight.SetValue(0);
+    tsNodeModelKit::Hide(m_NodeGeneration);
+    SetItemType("Tarn-Beam Networking Node Bracken Port DIN");
+    SetOemCode(4833);
+    const int generation = static_cast<int>(m_NodeGeneration.GetValue());
+    tsNodeModelKit::AddPorts(*this, m_PortProperties, "Port", 1, generation, 0);
+    m_ColourProperty.SetValue(GetDefaultItemColour());
+    m_Backlight.SetValue(4);
+    m_LumoraOffered = true;
+    tsNodeModelKit::SetLumoraOffered(*this, true);
+}
+
+void tsColtanNodeBrackendin::ApplyPortPreset(int preset, int firstUniverse, int universeType)
+{
+    tsNodeModelKit::ApplyShortcuts(
+        *this, tsNodeModelKit::ThreePortPreset(preset, firstUniverse, universeType));
+}
