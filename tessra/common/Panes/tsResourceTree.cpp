@@ -1,5 +1,7 @@
 #include "Panes/tsResourceTree.h"
 
+#include <algorithm>
+
 #include <wx/dnd.h>
 #include <wx/menu.h>
 
@@ -121,7 +123,8 @@ tsResourceTree::tsResourceTree(wxWindow* parent, wxWindowID id, kbPool* pool)
 {
     SetBackgroundColour(*wxBLACK);
     SetForegroundColour(::GetTextColour());
-    const int side = static_cast<int>(21 * static_cast<int>(gScaleFactor));
+    // A scale factor not yet measured must not give an empty image size.
+    const int side = std::max(1, static_cast<int>(21 * gScaleFactor));
     std::vector<wxBitmapBundle> images;
     tsNetworkItem::FillTreeImageList(images, wxSize(side, side));
     SetImages(wxVector<wxBitmapBundle>(images.begin(), images.end()));

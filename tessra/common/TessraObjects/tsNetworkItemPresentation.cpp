@@ -249,6 +249,10 @@ void tsNetworkItem::FillStatusImageList(std::vector<wxBitmapBundle>& images)
 void tsNetworkItem::FillTreeImageList(std::vector<wxBitmapBundle>& images, const wxSize& size)
 {
     images.clear();
+    if (size.GetWidth() <= 0 || size.GetHeight() <= 0)
+    {
+        return;
+    }
     for (int type : {3, 2, 1, 0, StatusImageWarning, 4, 5})
     {
         const wxImage* image = gDrawingResources.GetStatusImage(type);
