@@ -44,6 +44,8 @@ public:
     /// One ageing tick; returns the trackers whose properties changed, for views to refresh.
     std::vector<tsPSNTracker*> OnTimer(std::int32_t periodMs = TimerPeriodMs);
 
+    /// Hands a tracker made elsewhere (a show file) to the pool, as a new one from the wire is.
+    void AddTracker(std::unique_ptr<tsPSNTracker> tracker) { m_addToPool(std::move(tracker)); }
     void OnTrackerAdded(tsPSNTracker* tracker);
     void OnTrackerRemoved(tsPSNTracker* tracker);
     void OnPoolCleared() { m_trackers.clear(); }

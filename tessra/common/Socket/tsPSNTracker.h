@@ -25,6 +25,7 @@ public:
     const std::string& Name() const { return m_name; }
     void SetName(const std::string& name) { Change(m_name, name); }
     const std::string& Description() const { return m_description; }
+    void SetDescription(const std::string& text) { Change(m_description, text); }
     const std::string& System() const { return m_system; }
     void SetSystem(const std::string& system) { Change(m_system, system); }
     std::uint32_t Status() const { return m_status; }
@@ -37,9 +38,34 @@ public:
     const tsPsnVector& Orientation() const { return m_orientation; } ///< degrees
     const tsPsnVector& Acceleration() const { return m_acceleration; }
     const tsPsnVector& Target() const { return m_target; }
+    void SetPosition(const tsPsnVector& v) { SetVector(m_position, v); }
+    void SetSpeed(const tsPsnVector& v) { SetVector(m_speed, v); }
+    void SetOrientation(const tsPsnVector& v) { SetVector(m_orientation, v); }
+    void SetAcceleration(const tsPsnVector& v) { SetVector(m_acceleration, v); }
+    void SetTarget(const tsPsnVector& v) { SetVector(m_target, v); }
     std::uint32_t TimeStamp() const { return m_timeStamp; }
     void SetTimeStamp(std::uint32_t t) { Change(m_timeStamp, t); }
     float Validity() const { return m_validity; }
+    void SetValidity(float v) { Change(m_validity, v); }
+
+    /// How the plan view shows the tracker: its box colour and where its centre sits.
+    struct Colour
+    {
+        std::uint8_t red = 150;
+        std::uint8_t green = 150;
+        std::uint8_t blue = 150;
+        bool operator==(const Colour&) const = default;
+    };
+    struct PlanPosition
+    {
+        float x = 0.0f;
+        float y = 0.0f;
+        bool operator==(const PlanPosition&) const = default;
+    };
+    const Colour& PlanColour() const { return m_planColour; }
+    void SetPlanColour(const Colour& c) { Change(m_planColour, c); }
+    const PlanPosition& Plan() const { return m_plan; }
+    void SetPlan(const PlanPosition& p) { Change(m_plan, p); }
     std::int32_t Age() const { return m_age; }
     void AddAge(std::int32_t ms) { m_age += ms; }
 
@@ -75,6 +101,8 @@ private:
     tsPsnVector m_target;
     std::uint32_t m_timeStamp = 0;
     float m_validity = 0.0f;
+    Colour m_planColour;
+    PlanPosition m_plan;
     std::int32_t m_age = 0;
     bool m_changed = false;
     bool m_motionChanged = false;

@@ -87,9 +87,15 @@ std::unique_ptr<wxXmlDocument> tsShowFile::Build(const tsShowSections& sections,
         // AddChild appends, so the sections reach the file in table order.
         auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, s.element);
         root->AddChild(element);
-        if (s.writer)
+        if (const tsShowSections::Writer& writer = sections.WriterOf(s))
         {
-            s.writer(element, context);
+            writer(element, context);
+        }
+        // What the program cannot read goes back as it came, unless the section has its
+        // own content now.
+        if (!sections.ReaderOf(s) && element->GetChildren() == nullptr)
+        {
+            sections.WriteKept(s.element, element);
         }
     }
     return document;
@@ -210,6 +216,7 @@ tsShowFile::Opened tsShowFile::Parse(const void* data, std::size_t size)
 void tsShowFile::LoadSections(const wxXmlNode& root, const tsShowSections& sections,
                               tsShowContext& context, const Progress& progress)
 {
+    sections.ForgetKept();
     for (const wxXmlNode* child = root.GetChildren(); child != nullptr; child = child->GetNext())
     {
         if (child->GetType() != wxXML_ELEMENT_NODE)
@@ -225,9 +232,13 @@ void tsShowFile::LoadSections(const wxXmlNode& root, const tsShowSections& secti
         {
             progress(s->progress, wxGetTranslation(s->message));
         }
-        if (s->reader)
+        if (const tsShowSections::Reader& reader = sections.ReaderOf(*s))
         {
-            s->reader(child, context);
+            reader(child, context);
+        }
+        else
+        {
+            sections.Keep(*child);
         }
     }
 }

@@ -53,7 +53,8 @@ public:
 
     using Progress = std::function<void(int value, const wxString& message)>;
     /// The root's children in document order, each by its section's reader; other elements
-    /// are skipped and a section that stands twice is read twice.
+    /// are skipped and a section that stands twice is read twice. A section without reader
+    /// is kept in the table (replacing what the previous load kept) for the next Build.
     static void LoadSections(const wxXmlNode& root, const tsShowSections& sections,
                              tsShowContext& context, const Progress& progress);
 

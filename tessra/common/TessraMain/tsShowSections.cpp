@@ -4,9 +4,13 @@
 
 #include <wx/xml/xml.h>
 
+#include "Canvas/kbDrawObject.h"
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbObjectXml.h"
 #include "Object/kbPool.h"
+#include "Panes/tsPropertyGridWithPool.h"
+#include "Socket/tsPSNController.h"
+#include "Socket/tsPSNTrackerXml.h"
 #include "TessraObjects/tsFixture.h"
 #include "TessraObjects/tsFixtureLibrary.h"
 #include "TessraObjects/tsFixtureShowContext.h"
@@ -50,6 +54,29 @@ template <typename Load> void WithFixtureContext(kbPool* pool, Load load)
     load();
     tsFixtureContext::Install(previous);
 }
+
+struct Joined
+{
+    tsShowSections::Writer writer;
+    tsShowSections::Reader reader;
+};
+std::map<wxString, Joined>& Joins()
+{
+    static std::map<wxString, Joined> joins;
+    return joins;
+}
+
+bool IsSection(const wxString& element)
+{
+    for (const SectionDefinition& d : kSections)
+    {
+        if (element == d.element)
+        {
+            return true;
+        }
+    }
+    return false;
+}
 } // namespace
 
 tsShowSections::tsShowSections()
@@ -67,78 +94,172 @@ tsShowSections::tsShowSections()
 tsShowSections tsShowSections::Standard()
 {
     tsShowSections t;
+    t.m_followsJoins = true;
+    const auto builtIn = [&t](const char* element, Writer writer, Reader reader)
+    {
+        Section* s = t.FindSection(element);
+        s->builtInWriter = std::move(writer);
+        s->builtInReader = std::move(reader);
+    };
     // Every object writes its own element, so the pool sections are complete for any kind.
-    t.SetWriter("Universes", PoolWriter("GenericDescription==Universe"));
-    t.SetWriter("NetworkItems", PoolTypeWriter("NetworkItem"));
-    t.SetWriter("UsedFixtures",
-                [](wxXmlNode* section, tsShowContext& c)
+    builtIn("Universes", PoolWriter("GenericDescription==Universe"),
+            [](const wxXmlNode* section, tsShowContext& c)
+            {
+                if (c.pool != nullptr)
                 {
-                    if (c.library != nullptr)
-                    {
-                        c.library->SaveUsedFixtures(section);
-                    }
-                });
-    t.SetReader("UsedFixtures",
-                [](const wxXmlNode* section, tsShowContext& c)
+                    tsUniverse::LoadUniverses(section, *c.pool);
+                }
+            });
+    builtIn("NetworkItems", PoolTypeWriter("NetworkItem"),
+            [](const wxXmlNode* section, tsShowContext& c)
+            {
+                if (c.pool == nullptr)
                 {
-                    if (c.library != nullptr)
-                    {
-                        c.library->LoadUsedFixtures(section);
-                    }
-                });
-    t.SetWriter("Fixtures",
-                SortedPoolWriter("GenericDescription==Fixture", "GenericDescription,GenericID"));
-    t.SetWriter("Groups",
-                SortedPoolWriter("GenericDescription==Group", "GenericDescription,GenericGroupID"));
-    t.SetWriter("Scenes", PoolWriter("GenericDescription==Scene"));
-    t.SetWriter("DrawObjects", PoolWriter("GenericDescription==Draw Object"));
-    t.SetWriter("Tools", PoolWriter("GenericDescription==Tool"));
-    t.SetWriter("Layouts", PoolWriter("GenericDescription==Layout"));
-    t.SetWriter("VLANs", PoolWriter("GenericDescription==VLAN"));
-    t.SetReader("Universes",
-                [](const wxXmlNode* section, tsShowContext& c)
+                    return;
+                }
+                kbPool* previous = tsNetworkItem::Services().pool;
+                tsNetworkItem::Services().pool = c.pool;
+                tsNetworkItemLookup::LoadNetworkItems(const_cast<wxXmlNode*>(section), false);
+                tsNetworkItem::Services().pool = previous;
+            });
+    builtIn(
+        "UsedFixtures",
+        [](wxXmlNode* section, tsShowContext& c)
+        {
+            if (c.library != nullptr)
+            {
+                c.library->SaveUsedFixtures(section);
+            }
+        },
+        [](const wxXmlNode* section, tsShowContext& c)
+        {
+            if (c.library != nullptr)
+            {
+                c.library->LoadUsedFixtures(section);
+            }
+        });
+    builtIn("Fixtures",
+            SortedPoolWriter("GenericDescription==Fixture", "GenericDescription,GenericID"),
+            [](const wxXmlNode* section, tsShowContext& c)
+            {
+                if (c.pool != nullptr)
                 {
-                    if (c.pool != nullptr)
-                    {
-                        tsUniverse::LoadUniverses(section, *c.pool);
-                    }
-                });
-    t.SetReader("NetworkItems",
-                [](const wxXmlNode* section, tsShowContext& c)
+                    WithFixtureContext(
+                        c.pool, [section]
+                        { tsFixture::LoadFixturesFromXml(const_cast<wxXmlNode*>(section)); });
+                }
+            });
+    builtIn("Groups",
+            SortedPoolWriter("GenericDescription==Group", "GenericDescription,GenericGroupID"),
+            [](const wxXmlNode* section, tsShowContext& c)
+            {
+                if (c.pool != nullptr)
                 {
-                    if (c.pool == nullptr)
-                    {
-                        return;
-                    }
-                    kbPool* previous = tsNetworkItem::Services().pool;
-                    tsNetworkItem::Services().pool = c.pool;
-                    tsNetworkItemLookup::LoadNetworkItems(const_cast<wxXmlNode*>(section), false);
-                    tsNetworkItem::Services().pool = previous;
-                });
-    t.SetReader("Fixtures",
-                [](const wxXmlNode* section, tsShowContext& c)
+                    WithFixtureContext(
+                        c.pool, [section]
+                        { tsGroup::LoadGroupsFromXml(const_cast<wxXmlNode*>(section)); });
+                }
+            });
+    builtIn("DrawObjects", PoolWriter("GenericDescription==Draw Object"),
+            [](const wxXmlNode* section, tsShowContext& c)
+            {
+                if (c.pool != nullptr)
                 {
-                    if (c.pool != nullptr)
-                    {
-                        WithFixtureContext(
-                            c.pool, [section]
-                            { tsFixture::LoadFixturesFromXml(const_cast<wxXmlNode*>(section)); });
-                    }
-                });
-    t.SetReader("Groups",
-                [](const wxXmlNode* section, tsShowContext& c)
-                {
-                    if (c.pool != nullptr)
-                    {
-                        WithFixtureContext(
-                            c.pool, [section]
-                            { tsGroup::LoadGroupsFromXml(const_cast<wxXmlNode*>(section)); });
-                    }
-                });
-    // TODO: Scenes, DrawObjects, Tools, Layouts, CurrentLayout, VLANs and PSNTrackers get
-    // their readers here as their object classes land (a PoolReader with the class's
-    // factory, or the class's own loader).
+                    LoadDrawObjectsFromXml(const_cast<wxXmlNode*>(section), c.pool,
+                                           gPropertyGrid);
+                }
+            });
+    // The trackers are the listener's list, kept whether or not reception is on.
+    builtIn(
+        "PSNTrackers",
+        [](wxXmlNode* section, tsShowContext& c)
+        {
+            if (c.psn != nullptr)
+            {
+                tsPSNTrackerXml::SaveTrackers(*c.psn, section);
+            }
+        },
+        [](const wxXmlNode* section, tsShowContext& c)
+        {
+            if (c.psn != nullptr)
+            {
+                tsPSNTrackerXml::LoadTrackers(*section, *c.psn);
+            }
+        });
+    // Kinds whose classes are not in the program: their pool objects (if a subsystem makes
+    // some) are written; what a file holds of them is kept and written back.
+    builtIn("Scenes", PoolWriter("GenericDescription==Scene"), {});
+    builtIn("Tools", PoolWriter("GenericDescription==Tool"), {});
+    builtIn("Layouts", PoolWriter("GenericDescription==Layout"), {});
+    builtIn("VLANs", PoolWriter("GenericDescription==VLAN"), {});
     return t;
+}
+
+bool tsShowSections::Join(const wxString& element, Writer writer, Reader reader)
+{
+    if (!IsSection(element))
+    {
+        return false;
+    }
+    Joins()[element] = Joined{std::move(writer), std::move(reader)};
+    return true;
+}
+
+void tsShowSections::Unjoin(const wxString& element)
+{
+    Joins().erase(element);
+}
+
+const tsShowSections::Writer& tsShowSections::WriterOf(const Section& section) const
+{
+    if (section.writer || !m_followsJoins)
+    {
+        return section.writer;
+    }
+    const auto it = Joins().find(section.element);
+    return it != Joins().end() && it->second.writer ? it->second.writer : section.builtInWriter;
+}
+
+const tsShowSections::Reader& tsShowSections::ReaderOf(const Section& section) const
+{
+    if (section.reader || !m_followsJoins)
+    {
+        return section.reader;
+    }
+    const auto it = Joins().find(section.element);
+    return it != Joins().end() && it->second.reader ? it->second.reader : section.builtInReader;
+}
+
+void tsShowSections::Keep(const wxXmlNode& section) const
+{
+    std::unique_ptr<wxXmlNode>& holder = (*m_kept)[section.GetName()];
+    if (!holder)
+    {
+        holder = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, section.GetName());
+    }
+    for (const wxXmlNode* c = section.GetChildren(); c != nullptr; c = c->GetNext())
+    {
+        holder->AddChild(new wxXmlNode(*c));
+    }
+}
+
+void tsShowSections::ForgetKept() const
+{
+    m_kept->clear();
+}
+
+bool tsShowSections::WriteKept(const wxString& element, wxXmlNode* section) const
+{
+    const auto it = m_kept->find(element);
+    if (it == m_kept->end() || section == nullptr)
+    {
+        return false;
+    }
+    for (const wxXmlNode* c = it->second->GetChildren(); c != nullptr; c = c->GetNext())
+    {
+        section->AddChild(new wxXmlNode(*c));
+    }
+    return true;
 }
 
 tsShowSections::Section* tsShowSections::FindSection(const wxString& element)

@@ -1,9 +1,13 @@
 #pragma once
 // The sections of a show file in file order, each with the writer and the reader that its
-// subsystem plugs in. A section without a writer is written empty; one without a reader is
-// skipped on load. The main window keeps one table made by Standard(); a subsystem joins by
-// adding its SetWriter/SetReader line to Standard(). User-interface thread only.
+// subsystem plugs in. A section without a writer is written empty. A section without a reader
+// is kept as the file had it and written back by the next save, so a show that passes through
+// a program lacking that subsystem loses nothing. The main window keeps one table made by
+// Standard(); a subsystem outside this area joins it with Join() (see there).
+// User-interface thread only.
 #include <functional>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include <wx/string.h>
@@ -44,20 +48,45 @@ public:
         wxString element;
         int progress = -1; ///< the load's progress before the section, -1 for none
         wxString message;
+        /// Set on this table with SetWriter/SetReader; they win over joined and built-in ones.
         Writer writer;
         Reader reader;
+        /// What Standard() builds in; a joined writer or reader replaces them.
+        Writer builtInWriter;
+        Reader builtInReader;
     };
 
     /// The twelve sections in file order, with no writers or readers.
     tsShowSections();
-    /// The table with every writer and reader the program has.
+    /// The table with every writer and reader the program has, and the joined ones.
     static tsShowSections Standard();
+
+    /// Joins a subsystem's writer and reader (either may be empty: that half stays as built
+    /// in) to every table Standard() made, before or after this call; a later Join of the
+    /// same element replaces the earlier one. False for an element that is not a section.
+    /// Example: tsShowSections::Join("Layouts", writer, reader) once at start-up.
+    static bool Join(const wxString& element, Writer writer, Reader reader);
+    /// Takes a section's joined writer and reader out again.
+    static void Unjoin(const wxString& element);
 
     /// False for an element name that is not a section.
     bool SetWriter(const wxString& element, Writer writer);
     bool SetReader(const wxString& element, Reader reader);
     const std::vector<Section>& Sections() const { return m_sections; }
     const Section* Find(const wxString& element) const;
+    /// What Build and LoadSections call: the table's own, else the joined, else the built-in
+    /// writer or reader (empty when none).
+    const Writer& WriterOf(const Section& section) const;
+    const Reader& ReaderOf(const Section& section) const;
+
+    /// The sections of the last loaded file that no reader took, in file order (a section
+    /// that stood twice keeps both). They belong to the show, not to the table: the load of
+    /// a file replaces them and a new show must drop them with ForgetKept(). Copies of a
+    /// table share them.
+    void Keep(const wxXmlNode& section) const;
+    void ForgetKept() const;
+    /// Appends copies of what was kept for the element to section; false when nothing was.
+    bool WriteKept(const wxString& element, wxXmlNode* section) const;
 
     /// Pool objects that pass the filter, in pool order.
     static Writer PoolWriter(const wxString& filter);
@@ -73,4 +102,8 @@ private:
     Section* FindSection(const wxString& element);
 
     std::vector<Section> m_sections;
+    bool m_followsJoins = false;
+    /// Per element, a holder whose children are copies of the kept sections' children.
+    using Kept = std::map<wxString, std::unique_ptr<wxXmlNode>>;
+    std::shared_ptr<Kept> m_kept = std::make_shared<Kept>();
 };

@@ -2,6 +2,8 @@
 // show again: hostile or truncated files must give a status, never a crash or an over-read.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -9,6 +11,8 @@
 
 #include "Object/kbPool.h"
 #include "ShowTestObject.h"
+#include "Socket/tsPSNController.h"
+#include "Socket/tsPSNTracker.h"
 #include "TessraMain/tsShowFile.h"
 #include "support/WxTest.h"
 
@@ -23,12 +27,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     kbPool pool;
+    std::vector<std::unique_ptr<tsPSNTracker>> trackers;
+    tsPSNController psn(
+        [&](std::unique_ptr<tsPSNTracker> t)
+        {
+            trackers.push_back(std::move(t));
+            psn.OnTrackerAdded(trackers.back().get());
+        });
     tsShowContext context;
     context.pool = &pool;
+    context.psn = &psn;
     tsShowFile::LoadSections(*opened.document->GetRoot(), sections, context, {});
+    // Kept sections and trackers go out again with the rest.
     const auto again = tsShowFile::Build(sections, context);
     wxMemoryOutputStream out;
     again->Save(out);
+    sections.ForgetKept();
     pool.Clear(false, true);
     return 0;
 }

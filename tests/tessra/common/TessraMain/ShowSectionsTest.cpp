@@ -1,0 +1,346 @@
+// The standard section table: every landed kind written and read through its own load and
+// save, trackers kept whatever the reception, sections without a reader kept as the file had
+// them, and subsystems joining the table from outside.
+#include <memory>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/sstream.h>
+#include <wx/xml/xml.h>
+
+#include "Canvas/kbDrawObject.h"
+#include "Canvas/kbDrawObjectLine.h"
+#include "Canvas/kbDrawObjectRectangle.h"
+#include "Canvas/kbDrawObjectText.h"
+#include "Object/kbPool.h"
+#include "Object/kbUndoController.h"
+#include "Socket/tsPSNController.h"
+#include "Socket/tsPSNTracker.h"
+#include "TessraMain/tsShowFile.h"
+#include "TessraMain/tsShowSections.h"
+#include "TessraObjects/tsFixture.h"
+#include "TessraObjects/tsFixtureLibrary.h"
+#include "TessraObjects/tsGroup.h"
+#include "TessraObjects/tsMA2NetworkItem.h"
+#include "TessraObjects/tsNetworkItem.h"
+#include "TessraObjects/tsNetworkItemFactory.h"
+#include "TessraObjects/tsUniverse.h"
+#include "TessraObjects/tsVEKNode.h"
+#include "support/ScriptedMessageSink.h"
+#include "support/TestPaths.h"
+#include "support/WxTest.h"
+
+using namespace testing_support;
+
+namespace
+{
+// One show: its pool, its library (set as the program's while the show is worked on) and
+// its tracker listener, which is never started: reception stays off.
+struct Show
+{
+    Show()
+    {
+        library.SetLibraryPath(DataDir("Fixtures") + "/fixture.txt");
+        library.SetCustomLibraryPath(wxString());
+        context.pool = &pool;
+        context.library = &library;
+        context.psn = &psn;
+    }
+    ~Show()
+    {
+        pool.Clear(false, true);
+        if (gFixtureLibrary == &library)
+        {
+            gFixtureLibrary = nullptr;
+        }
+    }
+    std::string Save(const tsShowSections& sections, const std::string& path)
+    {
+        gFixtureLibrary = &library;
+        wxString error;
+        EXPECT_TRUE(tsShowFile::Write(*tsShowFile::Build(sections, context), path, error))
+            << error;
+        return ReadFileText(path);
+    }
+    void Load(const tsShowSections& sections, const std::string& path)
+    {
+        gFixtureLibrary = &library;
+        const tsShowFile::Opened opened = tsShowFile::Read(path);
+        ASSERT_EQ(opened.status, tsShowFile::Status::Ok) << path;
+        pool.BeginUpdate();
+        tsShowFile::LoadSections(*opened.document->GetRoot(), sections, context, {});
+        pool.EndUpdate();
+    }
+    std::size_t Count(const wxString& filter)
+    {
+        kbObjectWithPropertiesPool found;
+        pool.GetFilteredObjects(&found, filter);
+        return found.size();
+    }
+
+    kbPool pool;
+    tsFixtureLibrary library;
+    std::vector<std::unique_ptr<tsPSNTracker>> trackers;
+    tsPSNController psn{[this](std::unique_ptr<tsPSNTracker> t)
+                        {
+                            trackers.push_back(std::move(t));
+                            psn.OnTrackerAdded(trackers.back().get());
+                        }};
+    tsShowContext context;
+};
+
+// A section of another program's kinds, with text, attributes and nesting to keep.
+const char* const kKeptSections[][2] = {
+    {"Scenes", "<Scene><Generic Name=\"Opening &amp; more\" ID=\"4\"/><Values>"
+               "<Value Fixture=\"1\">128</Value></Values></Scene><Scene/>"},
+    {"Tools", "<Tool><Generic Name=\"Fader\"/></Tool>"},
+    {"Layouts", "<Layout><Generic Name=\"Layout 1\"/></Layout>"},
+    {"CurrentLayout", "<Layout><Generic Name=\"Current\"/><Perspective>a|b</Perspective>"
+                      "</Layout>"},
+    {"VLANs", "<VLAN><Generic ID=\"10\" Name=\"Lighting\"/></VLAN>"},
+};
+
+std::string FileWith(const std::string& sections)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Tessra version=\"4.0\">" + sections +
+           "</Tessra>\n";
+}
+
+// The section element as the toolkit writes it, without indentation; "" when it is empty.
+wxString SectionText(const std::string& path, const char* element)
+{
+    const tsShowFile::Opened opened = tsShowFile::Read(path);
+    if (opened.status != tsShowFile::Status::Ok)
+    {
+        return "(unreadable)";
+    }
+    for (wxXmlNode* s = opened.document->GetRoot()->GetChildren(); s != nullptr; s = s->GetNext())
+    {
+        if (s->GetName() == element)
+        {
+            if (s->GetChildren() == nullptr)
+            {
+                return "";
+            }
+            wxXmlDocument alone;
+            alone.SetRoot(new wxXmlNode(*s));
+            wxStringOutputStream out;
+            alone.Save(out, wxXML_NO_INDENTATION);
+            return out.GetString().AfterFirst('\n').Trim();
+        }
+    }
+    return "(missing)";
+}
+
+class ShowSectionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        EnsureWxBase();
+        kbDrawObject::SetServices(&m_saved.pool, &m_undo);
+    }
+    void TearDown() override { kbDrawObject::SetServices(nullptr, nullptr); }
+
+    // Objects of every kind the program has, the sorted kinds out of order.
+    void FillEveryLandedKind()
+    {
+        kbPool& pool = m_saved.pool;
+        gFixtureLibrary = &m_saved.library;
+        for (const auto& [number, type] : {std::pair{7u, 0}, std::pair{3u, 1}})
+        {
+            auto* universe = new tsUniverse();
+            universe->SetUniverseNumber(number);
+            universe->SetUniverseType(type);
+            universe->ApplyType();
+            pool.Add(universe, false);
+        }
+        pool.Add(new tsNetworkItem(), false);
+        ASSERT_FALSE(tsNetworkItemFactory::Models().empty());
+        pool.Add(tsNetworkItemFactory::CreateModel(tsNetworkItemFactory::Models().front()), false);
+        for (unsigned id : {5u, 2u, 9u})
+        {
+            auto* group = new tsGroup();
+            group->SetId(id);
+            pool.Add(group, false);
+        }
+        auto* line = new kbDrawObjectLine();
+        line->SetPosition(100, -50, false);
+        pool.Add(line, false);
+        auto* rectangle = new kbDrawObjectRectangle();
+        rectangle->m_Name.SetValue("Stage");
+        pool.Add(rectangle, false);
+        auto* text = new kbDrawObjectText();
+        text->m_Name.SetValue("FOH");
+        pool.Add(text, false);
+        for (std::uint32_t id : {4u, 1u})
+        {
+            auto tracker = std::make_unique<tsPSNTracker>(id);
+            tracker->SetName(id == 4 ? "Alice" : "Bob");
+            tracker->SetPosition({1.5f, 2.0f, -0.25f});
+            // As loaded from a show: a live status would come back as "loaded from file".
+            tracker->SetStatus(0);
+            m_saved.psn.AddTracker(std::move(tracker));
+        }
+    }
+
+    ScriptedMessageSink m_sink;
+    kbUndoController m_undo;
+    Show m_saved;
+    Show m_loaded;
+    TempDir m_dir;
+};
+} // namespace
+
+TEST_F(ShowSectionsTest, EveryLandedKindSavesLoadsAndSavesToTheSameFile)
+{
+    FillEveryLandedKind();
+    const tsShowSections sections = tsShowSections::Standard();
+    const std::string first = m_saved.Save(sections, m_dir.File("first.tsl"));
+
+    kbDrawObject::SetServices(&m_loaded.pool, &m_undo);
+    m_loaded.Load(sections, m_dir.File("first.tsl"));
+    const std::string second = m_loaded.Save(sections, m_dir.File("second.tsl"));
+    EXPECT_EQ(first, second);
+
+    struct Kind
+    {
+        const char* filter;
+        std::size_t count;
+    };
+    const Kind kinds[] = {
+        {"GenericDescription==Universe", 2},
+        {"GenericDescription==Group", 3},
+        {"GenericDescription==Draw Object", 3},
+    };
+    for (const Kind& k : kinds)
+    {
+        SCOPED_TRACE(k.filter);
+        EXPECT_EQ(m_loaded.Count(k.filter), k.count);
+    }
+    kbObjectWithPropertiesPool items;
+    m_loaded.pool.GetObjectsOfType(&items, "NetworkItem");
+    EXPECT_EQ(items.size(), 2u);
+    EXPECT_EQ(m_loaded.pool.GetCount(), m_saved.pool.GetCount());
+    std::vector<wxString> fixtureIds;
+    std::vector<wxString> groupIds;
+    for (kbObjectWithProperties* o : m_loaded.pool.GetObjects())
+    {
+        if (auto* f = dynamic_cast<tsFixture*>(o))
+        {
+            EXPECT_NE(f->GetLibraryFixture(), nullptr);
+            fixtureIds.push_back(o->GetValueString("GenericID"));
+        }
+        if (o->GetElementName() == "Group")
+        {
+            groupIds.push_back(o->GetValueString("GenericGroupID"));
+        }
+    }
+    EXPECT_EQ(groupIds, (std::vector<wxString>{"2", "5", "9"}));
+    // Reception was never on, and the trackers came back all the same.
+    ASSERT_EQ(m_loaded.psn.Trackers().size(), 2u);
+    EXPECT_EQ(m_loaded.psn.Trackers()[0]->Name(), "Alice");
+    EXPECT_FALSE(m_loaded.psn.IsActive());
+}
+
+TEST_F(ShowSectionsTest, SectionsNoReaderTakesAreWrittenBackAsTheyCame)
+{
+    std::string body;
+    for (const auto& [element, content] : kKeptSections)
+    {
+        body += std::string("<") + element + ">" + content + "</" + element + ">";
+    }
+    // A section standing twice keeps both parts.
+    body += "<VLANs><VLAN><Generic ID=\"20\"/></VLAN></VLANs>";
+    const std::string path = m_dir.File("other.tsl");
+    ASSERT_TRUE(WriteFileText(path, FileWith(body)));
+    const tsShowSections sections = tsShowSections::Standard();
+    m_loaded.Load(sections, path);
+    EXPECT_EQ(m_loaded.pool.GetCount(), 0u);
+
+    const std::string again = m_dir.File("again.tsl");
+    m_loaded.Save(sections, again);
+    for (const auto& [element, content] : kKeptSections)
+    {
+        SCOPED_TRACE(element);
+        const std::string alone = m_dir.File(std::string(element) + ".tsl");
+        std::string expected = std::string("<") + element + ">" + content;
+        if (element == std::string("VLANs"))
+        {
+            expected += "<VLAN><Generic ID=\"20\"/></VLAN>";
+        }
+        ASSERT_TRUE(WriteFileText(alone, FileWith(expected + "</" + element + ">")));
+        EXPECT_EQ(SectionText(again, element), SectionText(alone, element));
+        EXPECT_NE(SectionText(again, element), "");
+        EXPECT_NE(SectionText(again, element).Find(wxString::FromUTF8(content).Left(8)),
+                  wxNOT_FOUND);
+    }
+
+    // A copy of the table writes the same show; a new show drops what was kept.
+    const tsShowSections copy = sections;
+    EXPECT_EQ(ReadFileText(again), m_loaded.Save(copy, m_dir.File("copy.tsl")));
+    copy.ForgetKept();
+    const std::string fresh = m_dir.File("fresh.tsl");
+    m_loaded.Save(sections, fresh);
+    for (const auto& [element, content] : kKeptSections)
+    {
+        EXPECT_EQ(SectionText(fresh, element), "") << element;
+    }
+}
+
+TEST_F(ShowSectionsTest, TheNextLoadReplacesWhatWasKept)
+{
+    const tsShowSections sections = tsShowSections::Standard();
+    const std::string a = m_dir.File("a.tsl");
+    const std::string b = m_dir.File("b.tsl");
+    ASSERT_TRUE(WriteFileText(a, FileWith("<Tools><Tool><Generic Name=\"A\"/></Tool></Tools>")));
+    ASSERT_TRUE(WriteFileText(b, FileWith("<Scenes><Scene/></Scenes>")));
+    m_loaded.Load(sections, a);
+    m_loaded.Load(sections, b);
+    const std::string saved = m_dir.File("saved.tsl");
+    m_loaded.Save(sections, saved);
+    EXPECT_EQ(SectionText(saved, "Tools"), "");
+    EXPECT_EQ(SectionText(saved, "Scenes"), "<Scenes><Scene/></Scenes>");
+}
+
+TEST_F(ShowSectionsTest, JoinedSectionsReachTablesMadeBeforeAndAfter)
+{
+    const tsShowSections before = tsShowSections::Standard();
+    int read = 0;
+    ASSERT_TRUE(tsShowSections::Join(
+        "Layouts",
+        [](wxXmlNode* section, tsShowContext&)
+        { section->AddChild(new wxXmlNode(wxXML_ELEMENT_NODE, "Layout")); },
+        [&read](const wxXmlNode*, tsShowContext&) { ++read; }));
+    const tsShowSections after = tsShowSections::Standard();
+    // A table set up by hand (tests, tools) keeps its own.
+    tsShowSections own = tsShowSections::Standard();
+    int ownRead = 0;
+    own.SetReader("Layouts", [&ownRead](const wxXmlNode*, tsShowContext&) { ++ownRead; });
+
+    const std::string path = m_dir.File("layouts.tsl");
+    ASSERT_TRUE(WriteFileText(path, FileWith("<Layouts><Layout/></Layouts>")));
+    const tsShowSections* const tables[] = {&before, &after, &own};
+    for (const tsShowSections* t : tables)
+    {
+        m_loaded.Load(*t, path);
+    }
+    EXPECT_EQ(read, 2);
+    EXPECT_EQ(ownRead, 1);
+    const std::string saved = m_dir.File("saved.tsl");
+    m_loaded.Save(before, saved);
+    EXPECT_EQ(SectionText(saved, "Layouts"), "<Layouts><Layout/></Layouts>");
+
+    tsShowSections::Unjoin("Layouts");
+    m_loaded.Load(after, path);
+    EXPECT_EQ(read, 2);
+    EXPECT_FALSE(tsShowSections::Join("Scene", {}, {}));
+    EXPECT_FALSE(tsShowSections::Join("", {}, {}));
+
+    // A joined reader alone leaves the built-in writer in place.
+    ASSERT_TRUE(tsShowSections::Join("Tools", {}, [](const wxXmlNode*, tsShowContext&) {}));
+    EXPECT_TRUE(before.WriterOf(*before.Find("Tools")));
+    EXPECT_TRUE(before.ReaderOf(*before.Find("Tools")));
+    tsShowSections::Unjoin("Tools");
+    EXPECT_FALSE(before.ReaderOf(*before.Find("Tools")));
+}
