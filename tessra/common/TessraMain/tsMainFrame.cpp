@@ -649,7 +649,11 @@ void tsMainFrame::StartPositionTracking(const std::vector<std::uint32_t>& localA
         // The program makes it at start; a window built alone (tests) brings its own.
         m_psnOwner =
             std::make_unique<tsPSNController>([this](std::unique_ptr<tsPSNTracker> tracker)
-                                              { m_psnTrackers.push_back(std::move(tracker)); });
+                                              {
+                                                  m_psnTrackers.push_back(std::move(tracker));
+                                                  gPSNController->OnTrackerAdded(
+                                                      m_psnTrackers.back().get());
+                                              });
         gPSNController = m_psnOwner.get();
     }
     if (!gSettings.EnablePSN.Get())

@@ -155,6 +155,8 @@ void tsShowCommands::StartNewShow()
         m_frame.ClearShow();
         m_frame.ApplyDefaultLayout(tsMainFrame::LayoutAutomatic);
     }
+    // A new show must not save the sections kept from the file it replaces.
+    m_sections.ForgetKept();
     m_frame.SetShowFilePath(wxString());
     m_frame.SuspendNetworkInput(false);
 }
