@@ -1,4 +1,5 @@
 #include "CustomProperties/tsBidirectionalPortProperty.h"
+#include "CustomProperties/tsOutputPortProperty.h"
 
 #include <wx/intl.h>
 
@@ -170,52 +171,20 @@ wxString tsBidirectionalPortProperty::OutputModeXmlName(int mode)
     return mode >= Disabled && mode <= Softpatch ? OutputModeXmlNames[mode] : "Disabled";
 }
 
+// The output side speaks the output port's mode bytes.
+static_assert(int(tsBidirectionalPortProperty::Softpatch) == int(tsOutputPortProperty::Softpatch) &&
+              int(tsBidirectionalPortProperty::DualCustom) ==
+                  int(tsOutputPortProperty::DualCustom) &&
+              int(tsBidirectionalPortProperty::Priority) == int(tsOutputPortProperty::Priority));
+
 int tsBidirectionalPortProperty::OutputModeToWire(int mode, int generation)
 {
-    switch (mode)
-    {
-    case OutZero:
-        return 1;
-    case Single:
-        return 2;
-    case Priority:
-        return 6;
-    case Htp:
-        return 3;
-    case Ltp:
-        return 4;
-    case DualCustom:
-        return 5;
-    case Softpatch:
-        return generation == 2 ? 8 : (generation == 3 ? 9 : 7);
-    default:
-        return 0;
-    }
+    return tsOutputPortProperty::ModeToDeviceCode(mode, generation);
 }
 
 int tsBidirectionalPortProperty::OutputModeFromWire(int code)
 {
-    switch (code)
-    {
-    case 1:
-        return OutZero;
-    case 2:
-        return Single;
-    case 3:
-        return Htp;
-    case 4:
-        return Ltp;
-    case 5:
-        return DualCustom;
-    case 6:
-        return Priority;
-    case 7:
-    case 8:
-    case 9:
-        return Softpatch;
-    default:
-        return Disabled;
-    }
+    return tsOutputPortProperty::ModeFromDeviceCode(code);
 }
 
 tsBidirectionalPortSettings tsBidirectionalPortProperty::Settings() const
