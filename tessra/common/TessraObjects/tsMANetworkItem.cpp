@@ -96,18 +96,12 @@ wxString tsMANetworkItem::GetConsoleStatusText(int status)
 {
     switch (status)
     {
-    case tsNetworkItemStatus::LoadedFromFile:
-        return _("Loaded form File");
-    case tsNetworkItemStatus::Offline:
-        return _("Offline");
-    case tsNetworkItemStatus::Lost:
-        return _("Lost");
-    case tsNetworkItemStatus::Online:
-        return _("Online");
     case tsNetworkItemStatus::ConsoleState:
         return _("Not in session");
+    case tsNetworkItemStatus::MultipleSenders:
+        return wxString(); // not a console state
     default:
-        return wxString();
+        return tsNetworkItem::GetStatusText(status);
     }
 }
 
