@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/weakref.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/dialog.h>
@@ -350,8 +351,13 @@ TEST_F(PlanViewCanvas, ObjectEntriesGoToTheObjectUnderTheMouse)
 // again when the map arrives. Let the map pass and hide it once more, as the answer did.
 void Settle(wxWindow* dialog)
 {
+    // The answer may destroy the dialog while events are pumped.
+    wxWeakRef<wxWindow> alive(dialog);
     testing_support::PumpEvents(100);
-    dialog->Hide();
+    if (alive)
+    {
+        alive->Hide();
+    }
 }
 
 TEST_F(PlanViewCanvas, DeleteKeyAsksAndDeletesWhatIsSelectedWhenAnswered)
