@@ -27,6 +27,7 @@
 #include "TessraMain/tsCommandTable.h"
 #include "TessraMain/tsDefaultLayout.h"
 #include "TessraMain/tsPaneNames.h"
+#include "Dialog/tsNodeDialogs.h"
 #include "TessraMain/tsShowFile.h"
 #include "TessraMain/tsGlobals.h"
 #include "TessraMain/tsLog.h"
@@ -258,6 +259,9 @@ void tsMainFrame::CreateObjectLists()
         return maker != nullptr && maker->SendToDevice(packet, address);
     };
     tsVEKNode::NodeServices().programmingPossible = [this] { m_programmingPossible = true; };
+    // Verify questions and password prompts of the devices open as windows of the frame.
+    m_nodeDialogs = std::make_unique<tsNodeDialogs>(this);
+    tsVEKNode::NodeServices().dialogs = m_nodeDialogs.get();
     m_takeOverDevices = std::make_unique<tsVEKNodeTakeOverList>(*gNetworkItemList);
 
     // Fixtures find the pool, the universes and the maker's nodes through it.
@@ -609,6 +613,7 @@ void tsMainFrame::RunTick()
         gAutoProgramTimeMs -= tsMainTick::IntervalMs;
     }
     m_programmingPossible = false;
+    tsVEKNode::TickProgramAllWindow(duties.elapsedMs);
     // TODO: the control panel and sACN detection get the elapsed time here once they exist.
     if (gObjectPool != nullptr)
     {

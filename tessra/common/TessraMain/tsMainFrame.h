@@ -25,6 +25,7 @@ class tsRequestUniverseEvent;
 class tsSettingsDialog;
 class tsFixtureShowContext;
 class tsUniverseListDirectory;
+class tsNodeDialogs;
 class tsVEKNodeDispatcher;
 class tsVEKNodeTakeOverList;
 class wxConfigBase;
@@ -158,6 +159,7 @@ private:
     tsNetworkInput m_network;
     std::unique_ptr<tsUniverseListDirectory> m_universeDirectory;
     std::unique_ptr<tsVEKNodeDispatcher> m_nodeDispatcher;
+    std::unique_ptr<tsNodeDialogs> m_nodeDialogs;
     std::unique_ptr<tsVEKNodeTakeOverList> m_takeOverDevices;
     std::unique_ptr<tsFixtureShowContext> m_fixtureContext;
     std::unique_ptr<tsPSNController> m_psnOwner;
