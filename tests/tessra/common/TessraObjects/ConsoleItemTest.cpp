@@ -65,10 +65,8 @@ TEST_F(ConsoleItemTest, OlderConsolePacketFollowsTheSessionRules)
         int events;
     };
     const Case cases[] = {
-        {"leaves its session", 5, 0x3F, 0, false, 1},
-        {"in no session stays", 0, 0x3F, 0, true, 0},
-        {"same session", 5, 4, 5, true, 0},
-        {"other session", 3, 4, 5, true, 1},
+        {"leaves its session", 5, 0x3F, 0, false, 1}, {"in no session stays", 0, 0x3F, 0, true, 0},
+        {"same session", 5, 4, 5, true, 0},           {"other session", 3, 4, 5, true, 1},
         {"first session", 0, 0, 1, true, 1},
     };
     for (const Case& c : cases)
@@ -79,9 +77,8 @@ TEST_F(ConsoleItemTest, OlderConsolePacketFollowsTheSessionRules)
         // Bring the item into its starting session with a packet of its own.
         if (c.sessionBefore != 0)
         {
-            item.HandleConsolePacket(
-                MA2Console(Ip(192, 168, 0, 9), static_cast<std::uint8_t>(c.sessionBefore - 1),
-                           U"Desk"));
+            item.HandleConsolePacket(MA2Console(
+                Ip(192, 168, 0, 9), static_cast<std::uint8_t>(c.sessionBefore - 1), U"Desk"));
         }
         item.SetSessionName("Main");
         events.Deliver();
@@ -166,9 +163,17 @@ TEST_F(ConsoleItemTest, NewerPacketSetsNamesSlotMacAndSessionStatus)
 TEST_F(ConsoleItemTest, DeviceTypeBySessionSlot)
 {
     const std::pair<int, const char*> cases[] = {
-        {-1, "N/A"}, {0, "Console"}, {7, "Console"}, {8, "PU"}, {30, "PU"},
-        {31, "OnPC/PU/Console"}, {95, "OnPC/PU/Console"}, {96, "Node"}, {223, "Node"},
-        {224, "N/A"}, {255, "N/A"},
+        {-1, "N/A"},
+        {0, "Console"},
+        {7, "Console"},
+        {8, "PU"},
+        {30, "PU"},
+        {31, "OnPC/PU/Console"},
+        {95, "OnPC/PU/Console"},
+        {96, "Node"},
+        {223, "Node"},
+        {224, "N/A"},
+        {255, "N/A"},
     };
     for (const auto& [slot, text] : cases)
     {
@@ -259,7 +264,7 @@ TEST_F(ConsoleItemTest, ListTreeAndCloseViewTexts)
     item.FillListItem(tsMANetworkItem::SessionNumberColumn, numbered);
     EXPECT_EQ(numbered.GetText(), "7");
 
-    const std::pair<int, int> images[] = {{0, 0}, {1, 0}, {2, 3}, {3, 1},
+    const std::pair<int, int> images[] = {{0, 0}, {1, 0}, {2, 3},  {3, 1},
                                           {4, 2}, {5, 4}, {6, -1}, {7, 5}};
     for (const auto& [status, image] : images)
     {
