@@ -6,6 +6,8 @@
 #include <wx/xml/xml.h>
 
 #include "Object/kbPool.h"
+#include "TessraObjects/tsConsoleItemList.h"
+#include "TessraObjects/tsMANetworkItem.h"
 #include "TessraObjects/tsNetworkItem.h"
 #include "TessraObjects/tsNetworkItemFactory.h"
 #include "TessraObjects/tsNetworkItemPollReply.h"
@@ -276,7 +278,16 @@ void tsNetworkItemLookup::LoadNetworkItems(wxXmlNode* section, bool partial)
             continue;
         }
         tsVEKNode* node = tsNetworkItemFactory::CreateFromTypeString(ReadItemType(child));
-        tsNetworkItem* item = node != nullptr ? node : new tsNetworkItem();
+        tsNetworkItem* item = node;
+        if (item == nullptr)
+        {
+            // Consoles keep their own kind, so they stay out of the network item list.
+            item = CreateConsoleItemFromXml(child);
+        }
+        if (item == nullptr)
+        {
+            item = new tsNetworkItem();
+        }
         unsigned classGeneration = 0;
         if (node != nullptr)
         {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/listctrl.h>
+#include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
 #include "tessra/common/Socket/ConsolePackets.h"
@@ -9,6 +10,8 @@
 #include "TessraObjects/tsConsoleItemList.h"
 #include "TessraObjects/tsMA2NetworkItem.h"
 #include "TessraObjects/tsMA3NetworkItem.h"
+#include "TessraObjects/tsNetworkItemLookup.h"
+#include "TessraObjects/tsSingleTypeList.h"
 
 namespace
 {
@@ -307,5 +310,72 @@ TEST_F(ConsoleItemTest, DescriptionKeepsConsolesOutOfTheNetworkItemList)
     EXPECT_EQ(newer.GetValueText("GenericDescription"), "GrandMA Item");
     EXPECT_EQ(newer.GetValueText("Session_InfoGrandMA Mode"), "3");
     EXPECT_NE(older.FindProperty("GenericEthercon 2 IP"), nullptr);
+}
+
+// A show's network item section brings consoles back as consoles, beside the other items.
+TEST_F(ConsoleItemTest, ShowLoadingMakesConsoleItemsOutsideTheNetworkItemList)
+{
+    tsSingleTypeList items(nullptr, "Network Item", &pool);
+    pool.AddReference(&items);
+    {
+        tsMA2NetworkItem older;
+        older.HandleConsolePacket(MA2Console(Ip(192, 168, 0, 9), 2, U"Desk"));
+        tsMA3NetworkItem newer;
+        newer.HandleConsolePacket(MA3());
+        tsNetworkItem plain;
+        plain.SetName("Dimmer rack");
+        wxXmlNode* section = new wxXmlNode(wxXML_ELEMENT_NODE, "NetworkItems");
+        wxXmlDocument doc;
+        doc.SetRoot(section);
+        older.SaveToXml(section);
+        newer.SaveToXml(section);
+        plain.SaveToXml(section);
+        wxString text;
+        wxStringOutputStream out(&text);
+        ASSERT_TRUE(doc.Save(out));
+        wxStringInputStream in(text);
+        wxXmlDocument loaded;
+        ASSERT_TRUE(loaded.Load(in));
+
+        for (const bool partial : {false, true})
+        {
+            SCOPED_TRACE(partial ? "partial" : "whole");
+            pool.Clear(false, true);
+            tsNetworkItemLookup::LoadNetworkItems(loaded.GetRoot(), partial);
+            items.Rebuild();
+            ASSERT_EQ(pool.GetCount(), 3u);
+            tsMA2NetworkItem* loadedOlder = nullptr;
+            tsMA3NetworkItem* loadedNewer = nullptr;
+            tsNetworkItem* loadedPlain = nullptr;
+            for (kbObjectWithProperties* object : pool.GetObjects())
+            {
+                if (auto* o = dynamic_cast<tsMA2NetworkItem*>(object))
+                {
+                    loadedOlder = o;
+                }
+                else if (auto* n = dynamic_cast<tsMA3NetworkItem*>(object))
+                {
+                    loadedNewer = n;
+                }
+                else
+                {
+                    loadedPlain = dynamic_cast<tsNetworkItem*>(object);
+                }
+            }
+            ASSERT_NE(loadedOlder, nullptr);
+            ASSERT_NE(loadedNewer, nullptr);
+            ASSERT_NE(loadedPlain, nullptr);
+            EXPECT_EQ(loadedOlder->GetValueText("GenericDescription"), "GrandMA Item");
+            EXPECT_EQ(loadedOlder->GetSessionNumber(), 3u);
+            EXPECT_EQ(loadedNewer->GetValueText("GenericDescription"), "GrandMA Item");
+            EXPECT_EQ(loadedNewer->GetMacAddressText(), "00:0A:1B:2C:3D:4E");
+            EXPECT_EQ(loadedNewer->GetName(), "Desk A");
+            EXPECT_EQ(loadedPlain->GetName(), "Dimmer rack");
+            EXPECT_EQ(items.GetCount(), 1u);
+            EXPECT_TRUE(items.Contains(loadedPlain));
+        }
+    }
+    pool.Clear(false, true);
+    pool.RemoveReference(&items);
 }
 } // namespace
