@@ -58,15 +58,17 @@ void GetPortPresetNames(int presetMask, wxArrayString& names)
 
 wxString FormatPortUniverseText(int number, int type)
 {
+    // Written in the form the ports' shortcut parser reads back as the same universe: a
+    // decimal Art-Net text counts from 1 there, and a leading "S" would mean sACN.
     switch (type)
     {
     case 0:
         return wxString::Format("s%d", number);
     case 1:
         return gSettings.ArtNetHex ? wxString::Format("a%x", number)
-                                   : wxString::Format("a%d", number);
+                                   : wxString::Format("a%d", number + 1);
     case 2:
-        return wxString::Format("Sn%d", number);
+        return wxString::Format("n%d", number);
     default:
         return wxString();
     }

@@ -32,8 +32,9 @@ void Hide(kbProperty& property);
 /// The preset names of a preset set (bit n offers preset n), in bit order.
 void GetPortPresetNames(int presetMask, wxArrayString& names);
 wxString PresetName(int preset);
-/// "s5" sACN, "a5" or "a10" (hexadecimal with the ArtNetHex setting) Art-Net, "Sn5" Veldcast;
-/// empty for any other type.
+/// The universe text a port shortcut reads back as that universe: "s5" sACN; Art-Net 15 as
+/// "af" with the ArtNetHex setting, else "a16" (counted from 1); "n5" Veldcast; empty for any
+/// other type.
 wxString FormatPortUniverseText(int number, int type);
 
 /// Initialises a port of the model (its edits are programmed into the device), adds it to the

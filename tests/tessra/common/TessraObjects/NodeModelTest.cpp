@@ -14,6 +14,7 @@
 #include "support/ScriptedMessageSink.h"
 #include "Settings/tsSettings.h"
 #include "TessraObjects/tsNetworkItemFactory.h"
+#include "TessraObjects/tsUniverseAddress.h"
 #include "TessraObjects/tsVEKNodeV1.h"
 
 using namespace node_engine_test;
@@ -247,10 +248,7 @@ TEST_F(NodeModelTest, EveryPresetRowAppliesOnSacn)
     }
 }
 
-// Disabled: the port properties read the Art-Net text "a15" as universe 14 and take no "Sn"
-// Veldcast text, while the presets write the universe numbers themselves; to be settled with
-// the port shortcut parser.
-TEST_F(NodeModelTest, DISABLED_OtherUniverseTypesAndTheFirstGenerationArtNetRule)
+TEST_F(NodeModelTest, OtherUniverseTypesAndTheFirstGenerationArtNetRule)
 {
     struct Case
     {
@@ -316,10 +314,31 @@ TEST_F(NodeModelTest, UniverseTextsOfEachType)
     gSettings.ArtNetHex = true;
     EXPECT_EQ("s5", tsNodeModelKit::FormatPortUniverseText(5, 0));
     EXPECT_EQ("af", tsNodeModelKit::FormatPortUniverseText(15, 1));
-    EXPECT_EQ("Sn5", tsNodeModelKit::FormatPortUniverseText(5, 2));
+    EXPECT_EQ("n5", tsNodeModelKit::FormatPortUniverseText(5, 2));
     EXPECT_EQ("", tsNodeModelKit::FormatPortUniverseText(5, 3));
     gSettings.ArtNetHex = false;
-    EXPECT_EQ("a15", tsNodeModelKit::FormatPortUniverseText(15, 1));
+    EXPECT_EQ("a16", tsNodeModelKit::FormatPortUniverseText(15, 1));
+}
+
+TEST_F(NodeModelTest, UniverseTextsReadBackAsTheSameUniverse)
+{
+    for (const bool hex : {true, false})
+    {
+        gSettings.ArtNetHex = hex;
+        for (const int type : {0, 1, 2})
+        {
+            for (const int number : {0, 1, 9, 15, 16, 255, 300})
+            {
+                const wxString text = tsNodeModelKit::FormatPortUniverseText(number, type);
+                SCOPED_TRACE(text.ToStdString() + (hex ? " hex" : " decimal"));
+                int readType = -1;
+                int readNumber = -1;
+                ASSERT_TRUE(ParseUniverseText(text, readType, readNumber));
+                EXPECT_EQ(type, readType);
+                EXPECT_EQ(number, readNumber);
+            }
+        }
+    }
 }
 
 TEST_F(NodeModelTest, ASoftpatchedOutputDisablesItsInputOnce)
