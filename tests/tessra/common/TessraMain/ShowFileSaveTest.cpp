@@ -1,0 +1,111 @@
+// Saves that cannot be written, also for a test run as root: the message, the file that
+// stood there untouched, and the show's path, recent list and "LastShow" as they were.
+#include <cstdlib>
+
+#include <gtest/gtest.h>
+#include <wx/config.h>
+#include <wx/dir.h>
+#include <wx/filehistory.h>
+#include <wx/filename.h>
+
+#include "Object/kbPool.h"
+#include "ShowTestObject.h"
+#include "TessraMain/tsGlobals.h"
+#include "TessraMain/tsMainFrame.h"
+#include "TessraMain/tsShowCommands.h"
+#include "TessraMain/tsShowFile.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedMessageSink.h"
+#include "support/TestPaths.h"
+#include "support/WxTest.h"
+
+using namespace testing_support;
+
+namespace
+{
+class ShowFileSaveTest : public WxGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        WxGuiTest::SetUp();
+        setenv("XDG_CONFIG_HOME", m_home.File("config").c_str(), 1);
+        setenv("XDG_DATA_HOME", m_home.File("data").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        if (m_frame != nullptr)
+        {
+            m_frame->Destroy();
+            PumpEvents(50);
+        }
+    }
+
+    TempDir m_home;
+    FakeClock m_clock;
+    ScriptedMessageSink m_sink;
+    tsMainFrame* m_frame = nullptr;
+};
+} // namespace
+
+TEST_F(ShowFileSaveTest, UnwritableTargetsFailWithAMessageAndLeaveTheOldFile)
+{
+    m_frame = new tsMainFrame(nullptr, wxID_ANY, "Tessra v4", wxDefaultPosition, wxDefaultSize,
+                              wxDEFAULT_FRAME_STYLE, &m_clock);
+    m_frame->GetShowCommands().Sections() = showtest::Sections();
+    // Every target below has a name: a file dialog here would be a fault (and block the run).
+    int asked = 0;
+    m_frame->GetShowCommands().SetFileChooser(
+        [&asked](const tsFileRequest&)
+        {
+            ++asked;
+            return wxString();
+        });
+    gObjectPool->Add(new showtest::Object("Universe", "Universe", 1, "U1"), false);
+    const std::string good = m_home.File("good.tsl");
+    ASSERT_TRUE(m_frame->SaveShowFile(good));
+
+    // A plain file where the folder should be; a folder standing under the show's name (the
+    // rename over it fails, also for root); a folder even root cannot create files in.
+    const std::string blocker = m_home.File("shows");
+    ASSERT_TRUE(WriteFileText(blocker, "not a folder"));
+    struct Case
+    {
+        const char* name;
+        std::string target;
+        std::string standing; ///< the file whose content must stay
+    };
+    const std::string taken = m_home.File("taken.tsl");
+    ASSERT_TRUE(wxFileName::Mkdir(taken));
+    ASSERT_TRUE(WriteFileText(taken + "/inside", "kept"));
+    std::vector<Case> cases = {{"file as folder", blocker + "/gala.tsl", blocker},
+                               {"folder under the name", taken, taken + "/inside"}};
+    if (wxFileExists("/proc/version"))
+    {
+        cases.push_back({"kernel's folder", "/proc/gala.tsl", "/proc/version"});
+    }
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string before = ReadFileText(c.standing);
+        const std::size_t shown = m_sink.Shown().size();
+        EXPECT_FALSE(m_frame->SaveShowFile(c.target));
+        ASSERT_EQ(m_sink.Shown().size(), shown + 1);
+        EXPECT_EQ(m_sink.Shown().back().caption, "Error");
+        EXPECT_NE(m_sink.Shown().back().text.Find("could not be saved"), wxNOT_FOUND);
+        EXPECT_EQ(ReadFileText(c.standing), before);
+        EXPECT_EQ(m_frame->GetShowFilePath(), good);
+        EXPECT_EQ(gShowFilePath, good);
+        EXPECT_EQ(m_frame->GetRecentFiles().GetCount(), 1u);
+        EXPECT_EQ(m_frame->GetConfigStore()->Read("LastShow", wxString()), good);
+    }
+    EXPECT_EQ(asked, 0);
+    // No temporary file was left beside the targets.
+    wxArrayString left;
+    wxDir::GetAllFiles(m_home.Path(), &left, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    left.Sort();
+    EXPECT_EQ(wxJoin(left, ' '), m_home.File("good.tsl") + " " + m_home.File("shows"));
+    // The show itself is still whole: saved again where it can be.
+    ASSERT_TRUE(m_frame->SaveShowFile(good));
+    EXPECT_NE(ReadFileText(good).find("U1"), std::string::npos);
+}
