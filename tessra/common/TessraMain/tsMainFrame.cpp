@@ -18,6 +18,7 @@
 #include <wx/stattext.h>
 #include <wx/treectrl.h>
 
+#include "Canvas/tsViewPageKinds.h"
 #include "Dialog/kbMessageSink.h"
 #include "Dialog/tsDrawingResources.h"
 #include "Dialog/tsLoadLastShowDialog.h"
@@ -31,7 +32,11 @@
 #include "TessraMain/tsShowFile.h"
 #include "TessraMain/tsGlobals.h"
 #include "TessraMain/tsLog.h"
+#include "Object/kbObjectEvents.h"
 #include "Object/kbObjectWithProperties.h"
+#include "Panes/tsPropertyGridWithPool.h"
+#include "Panes/tsWorkspacePanes.h"
+#include "TabPanel/tsTabPanel.h"
 #include "Object/kbPool.h"
 #include "Object/kbUndoController.h"
 #include "Socket/tsLocalNetwork.h"
@@ -125,7 +130,13 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
 
     m_settingsDialog = new tsSettingsDialog(this, _("Preferences"), m_config);
     CreatePanes();
-    m_propertyGrid = tsMakeStandInPane(this, kPropertyGridPane, _("Properties"));
+    // The plan and universe views must be known before the first tab panel asks for them.
+    RegisterViewPageKinds();
+    // The grid over the pool becomes gPropertyGrid and the object lists' grid.
+    m_propertyGrid = tsWorkspacePanes::CreatePropertyGrid(this, gObjectPool);
+    m_propertyGrid->SetName(kPropertyGridPane);
+    Bind(kbEVT_POOL_CHANGED, &tsMainFrame::OnPoolChanged, this);
+    gObjectPool->AddReference(this);
 
     SetBackgroundColour(::GetBackgroundColour());
     SetForegroundColour(::GetTextColour());
@@ -192,6 +203,26 @@ tsMainFrame::~tsMainFrame()
         gPSNController = nullptr;
     }
     m_aui.UnInit();
+    // The pool's views go before the pool.
+    if (m_tabPanel != nullptr)
+    {
+        RetireTabPanel(m_tabPanel);
+        m_tabPanel = nullptr;
+    }
+    if (m_propertyGrid != nullptr)
+    {
+        if (gPropertyGrid == m_propertyGrid)
+        {
+            gPropertyGrid->ClearObjects();
+        }
+        m_propertyGrid->Destroy();
+        m_propertyGrid = nullptr;
+    }
+    tsTabPanel::SetDocument(nullptr, nullptr);
+    if (gObjectPool != nullptr)
+    {
+        gObjectPool->RemoveReference(this);
+    }
     if (m_config != nullptr)
     {
         m_recentFiles.Save(*m_config);
@@ -392,19 +423,52 @@ void tsMainFrame::OnUpdateCommand(wxUpdateUIEvent& event)
     event.Enable(enabled);
 }
 
+void tsMainFrame::RetireTabPanel(wxWindow* window)
+{
+    if (auto* panel = wxDynamicCast(window, tsTabPanel))
+    {
+        panel->DetachPages();
+    }
+    // Its name is free at once for the panel that replaces it.
+    window->SetName(wxString());
+    window->Destroy();
+}
+
+void tsMainFrame::OnPoolChanged(wxCommandEvent& event)
+{
+    event.Skip();
+    if (gPropertyGrid == nullptr || gObjectPool == nullptr)
+    {
+        return;
+    }
+    const auto own = [](kbObjectWithProperties* object)
+    {
+        if (object->GetOwnerGrid() == nullptr)
+        {
+            object->SetOwnerGrid(gPropertyGrid);
+        }
+    };
+    if (event.GetInt() == kbPOOL_OBJECT_ADDED)
+    {
+        // A queued notice may come after the object went: only a pooled one is touched.
+        auto* object = static_cast<kbObjectWithProperties*>(event.GetClientData());
+        if (object != nullptr && gObjectPool->Contains(object))
+        {
+            own(object);
+        }
+    }
+    else if (event.GetInt() == kbPOOL_END_UPDATE)
+    {
+        for (kbObjectWithProperties* object : gObjectPool->GetObjects())
+        {
+            own(object);
+        }
+    }
+}
+
 void tsMainFrame::BuildTabPanel()
 {
-    // TODO: a tsTabPanel with the plan view and the three object lists replaces this
-    // notebook once the workspace area has them.
-    auto* panel = new wxAuiNotebook(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                    wxAUI_NB_TOP | wxAUI_NB_TAB_MOVE | wxAUI_NB_SCROLL_BUTTONS);
-    panel->SetName("0");
-    SetDarkBackground(panel);
-    for (const char* page : {"Plan View", "Fixtures", "Universes", "Network Items"})
-    {
-        panel->AddPage(tsMakeStandInPane(panel, page, wxString()), wxGetTranslation(page));
-    }
-    m_tabPanel = panel;
+    m_tabPanel = tsWorkspacePanes::CreateMainTabPanel(this);
 }
 
 void tsMainFrame::ApplyDefaultLayout(int mode)
@@ -438,12 +502,12 @@ void tsMainFrame::ApplyDefaultLayout(int mode)
             {
                 m_tabPanel = nullptr;
             }
-            w->Destroy();
+            RetireTabPanel(w);
         }
     }
     if (m_tabPanel != nullptr)
     {
-        m_tabPanel->Destroy();
+        RetireTabPanel(m_tabPanel);
         m_tabPanel = nullptr;
     }
     BuildTabPanel();
@@ -743,6 +807,24 @@ void tsMainFrame::OnClose(wxCloseEvent& event)
     if (gObjectPool != nullptr)
     {
         gObjectPool->RemoveAllReferences();
+    }
+    // Tab panels, docked or in floating frames, let go of the document.
+    for (wxWindow* child : GetChildren())
+    {
+        if (child->GetName() == "frame")
+        {
+            for (wxWindow* inner : child->GetChildren())
+            {
+                if (auto* panel = wxDynamicCast(inner, tsTabPanel))
+                {
+                    panel->DetachPages();
+                }
+            }
+        }
+        if (auto* panel = wxDynamicCast(child, tsTabPanel))
+        {
+            panel->DetachPages();
+        }
     }
     if (m_settingsDialog != nullptr)
     {

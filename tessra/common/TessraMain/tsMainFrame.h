@@ -134,6 +134,8 @@ private:
     void CreatePanes();
     void ShowPane(wxWindow* window);
     void BuildTabPanel();
+    /// Detaches a tab panel's pages, frees its name and destroys it.
+    void RetireTabPanel(wxWindow* window);
     void OfferLastShow();
     void OnTimer(wxTimerEvent& event);
     void OnClose(wxCloseEvent& event);
@@ -145,6 +147,8 @@ private:
     void InstallUniverseServices();
     void InstallNetworkItemServices();
     void ReleaseObjectLists();
+    /// Gives objects that joined the pool the property grid as their owner grid.
+    void OnPoolChanged(wxCommandEvent& event);
     int DisplayIndex() const;
 
     wxAuiManager m_aui;

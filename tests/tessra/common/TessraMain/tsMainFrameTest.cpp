@@ -17,6 +17,8 @@
 #include "Socket/tsArtNetSocket.h"
 #include "Socket/tsVEKNetTakeOverThread.h"
 #include "Socket/tsVeknetSocket.h"
+#include "Panes/tsPropertyGridWithPool.h"
+#include "TabPanel/tsTabPanel.h"
 #include "TessraMain/tsRequestUniverseEvent.h"
 #include "TessraObjects/tsNetworkItem.h"
 #include "TessraObjects/tsSingleTypeList.h"
@@ -148,6 +150,58 @@ TEST_F(tsMainFrameTest, StartsWithTitleMenusPanesAndTimer)
     EXPECT_TRUE(bar->IsEnabled(wxID_PREFERENCES));
 
     SaveScreenshot("tessrav4-main-window", m_frame);
+}
+
+TEST_F(tsMainFrameTest, WorkspaceShowsPanelZeroAndTheGridFollowsTheSelection)
+{
+    Build();
+    m_frame->Show();
+    PumpEvents(200);
+    auto* panel = wxDynamicCast(m_frame->GetTabPanel(), tsTabPanel);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetName(), "0");
+    const wxAuiPaneInfo& centre = m_frame->GetDockingManager().GetPane("0");
+    ASSERT_TRUE(centre.IsOk());
+    EXPECT_TRUE(centre.IsShown());
+    EXPECT_EQ(centre.window, panel);
+    std::vector<wxString> captions;
+    for (size_t i = 0; i < panel->GetPageCount(); ++i)
+    {
+        captions.push_back(panel->GetPageText(i));
+    }
+    ASSERT_GE(captions.size(), 4u);
+    EXPECT_EQ(captions.back(), "+");
+    const std::vector<wxString> lists(captions.end() - 4, captions.end() - 1);
+    EXPECT_EQ(lists, (std::vector<wxString>{"Fixtures", "Universes", "Network Items"}));
+    EXPECT_NE(std::find(captions.begin(), captions.end(), "Plan View"), captions.end());
+    EXPECT_EQ(panel->GetPageText(static_cast<size_t>(panel->GetSelection())), "Plan View");
+
+    ASSERT_NE(gPropertyGrid, nullptr);
+    EXPECT_EQ(m_frame->GetDockingManager().GetPane("PropertyGrid").window, gPropertyGrid);
+    for (int number : {1, 2})
+    {
+        tsRequestUniverseEvent request(number, tsRequestUniverseEvent::TypeSacn);
+        m_frame->ProcessWindowEvent(request);
+    }
+    PumpEvents(50);
+    tsUniverse* second = ListedUniverse(tsRequestUniverseEvent::TypeSacn, 2);
+    ASSERT_NE(second, nullptr);
+    second->SetSelected(true);
+    PumpUntil([] { return !gPropertyGrid->IsRebuildPending(); }, 1000);
+    ASSERT_EQ(gPropertyGrid->GetShownObjects().size(), 1u);
+    EXPECT_EQ(gPropertyGrid->GetShownObjects()[0], second);
+    second->SetSelected(false);
+    PumpUntil([] { return !gPropertyGrid->IsRebuildPending(); }, 1000);
+    EXPECT_TRUE(gPropertyGrid->GetShownObjects().empty());
+
+    // The built-in layout again: a new panel "0", the grid kept.
+    wxCommandEvent load(wxEVT_MENU);
+    m_frame->OnLoadDefaultLayout(load);
+    PumpEvents(50);
+    auto* again = wxDynamicCast(m_frame->GetTabPanel(), tsTabPanel);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetName(), "0");
+    EXPECT_NE(gPropertyGrid, nullptr);
 }
 
 TEST_F(tsMainFrameTest, PollsOncePerSecondAndListsEveryFiveSeconds)

@@ -441,7 +441,8 @@ TEST_F(tsShowCommandsTest, BuiltInLayoutHasOneTabPanelAndShowBringsPanesBack)
     auto* panel = wxDynamicCast(m_frame->GetTabPanel(), wxAuiNotebook);
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetName(), "0");
-    ASSERT_EQ(panel->GetPageCount(), 4u);
+    // The four default pages, then the tab panel's own "+" page.
+    ASSERT_EQ(panel->GetPageCount(), 5u);
     const char* pages[] = {"Plan View", "Fixtures", "Universes", "Network Items"};
     for (std::size_t i = 0; i < 4; ++i)
     {
