@@ -8,6 +8,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <span>
 
 #include <wx/string.h>
@@ -75,6 +76,19 @@ public:
     };
     virtual void OnUniverseData(const UniverseFrame& frame) { (void)frame; }
 
+    /// The output side of a port as OnUniverseData maps a frame onto its output channels.
+    /// Modes as the output port numbers them (2 Single ... 7 Softpatch).
+    struct OutputRouting
+    {
+        int mode = 0;
+        std::array<int, 3> number{-1, -1, -1};
+        std::array<int, 3> type{-1, -1, -1};
+        int primaryOffset = 0;
+        int secondaryOffset = 0;
+        bool generation3 = false;
+        const tsSoftpatchTables* tables = nullptr;
+    };
+
     // Take-over streaming. The node hands TakeOverPort() to the take-over thread; the kinds
     // call PublishOutputActive() after every change of what IsOutputActive() answers.
     tsTakeOverPort& TakeOverPort() { return m_TakeOver; }
@@ -140,6 +154,9 @@ public:
     void SetSourceValue(int channel, int value, int source);
     bool HasSourceValue(int channel, int source) const;
     int GetSourceValue(int channel, int source) const;
+    /// A consistent copy of one source's 512 values and 64-byte mask (any thread).
+    void CopySourceValues(int source, std::array<std::uint8_t, 512>& values,
+                          std::array<std::uint8_t, 64>& mask) const;
 
     /// Text for the log of one entry of a port status report; empty when nothing changed.
     wxString GetStatusReportText(std::span<const std::uint8_t> report, int entry,
@@ -170,6 +187,10 @@ public:
     wxVariant GetVariant() const override;
 
 protected:
+    /// Stores the channels of the frame that the routing takes into the sources 0-2, the whole
+    /// frame under the port lock; nothing unless the port is output-active.
+    void RouteUniverseFrame(const UniverseFrame& frame, const OutputRouting& routing);
+
     /// A 16-bit big-endian field of a block, 0 when it lies beyond the block's end.
     static std::uint16_t ReadU16(std::span<const std::uint8_t> block, std::size_t offset);
     static std::int32_t ReadS32(std::span<const std::uint8_t> block, std::size_t offset);
@@ -186,6 +207,8 @@ protected:
     int m_LineStatus = 0;
     int m_BackupStatus = 0;
 
+    /// Guards the source values against readers on other threads.
+    mutable std::mutex m_PortLock;
     int m_RdmTurnTimer = 0;
     int m_RdmHoldOff = 0;
 
@@ -196,6 +219,8 @@ protected:
     std::array<std::array<std::uint8_t, 512>, Sources> m_SourceValues{};
 
 private:
+    void StoreSourceValue(int channel, int value, int source);
+
     /// The port as the take-over thread sees it.
     class TakeOver : public tsTakeOverPort
     {

@@ -764,66 +764,6 @@ wxColour tsBidirectionalPortProperty::GetIndicatorColour() const
 void tsBidirectionalPortProperty::OnUniverseData(const UniverseFrame& frame)
 {
     const tsBidirectionalPortSettings& v = m_Value;
-    if (!IsOutputActive() || v.outputMode <= OutZero || frame.values.size() < 512 ||
-        frame.presence.size() < 512)
-    {
-        return;
-    }
-    int source = -1;
-    for (int s = 0; s < 3 && source < 0; ++s)
-    {
-        const auto i = static_cast<size_t>(s);
-        if (frame.number == v.number[i] && frame.type == v.type[i])
-        {
-            source = s;
-        }
-    }
-    if (source < 0)
-    {
-        return;
-    }
-    const tsSoftpatchTables& t = v.tables;
-    for (int channel = 0; channel < 512; ++channel)
-    {
-        const auto ch = static_cast<size_t>(channel);
-        int c = -1;
-        bool taken = false;
-        switch (v.outputMode)
-        {
-        case Single:
-            taken = source == 0;
-            c = channel;
-            break;
-        case Priority:
-        case Htp:
-        case Ltp:
-            taken = true;
-            c = channel;
-            break;
-        case DualCustom:
-            taken = source < 2;
-            c = source == 0 ? channel - v.secondaryOffset : channel - v.primaryOffset;
-            break;
-        case Softpatch:
-            if (m_SoftpatchGeneration == 3)
-            {
-                taken = source < 2 || t.modes[ch] == 2 || t.modes[ch] == 3;
-                c = source == 0 ? t.primary[ch] : (source == 1 ? t.secondary[ch] : t.tertiary[ch]);
-            }
-            else
-            {
-                taken = (source == 0 && t.modes[ch] != 1) || (source == 1 && t.modes[ch] != 0);
-                c = source == 0 ? t.primary[ch] : t.secondary[ch];
-            }
-            break;
-        default:
-            break;
-        }
-        if (!taken || c < 0 || c > 511)
-        {
-            continue;
-        }
-        const auto from = static_cast<size_t>(c);
-        SetSourceValue(channel, frame.presence[from] != 0 ? frame.values[from] : -1, source);
-    }
+    RouteUniverseFrame(frame, {v.outputMode, v.number, v.type, v.primaryOffset, v.secondaryOffset,
+                               m_SoftpatchGeneration == 3, &v.tables});
 }

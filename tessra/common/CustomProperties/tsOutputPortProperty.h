@@ -5,6 +5,9 @@
 // device's port list; user-interface thread only.
 #include <array>
 
+#include <wx/dialog.h>
+#include <wx/weakref.h>
+
 #include "CustomProperties/tsBasePortProperty.h"
 #include "CustomProperties/tsSoftpatchTables.h"
 
@@ -33,6 +36,8 @@ struct tsOutputPortSettings
     bool operator==(const tsOutputPortSettings&) const = default;
 };
 
+class tsSoftpatchDialog;
+
 class tsOutputPortProperty : public tsBasePortProperty
 {
 public:
@@ -48,6 +53,22 @@ public:
         Softpatch = 7,
     };
     static constexpr int BlockBytes = 164;
+    /// Child cells in the order the grid addresses them.
+    enum Cell
+    {
+        CellOutputMode = 0,
+        CellPrimary,
+        CellSecondary,
+        CellTertiary,
+        CellDualCustom,
+        CellSoftpatch,
+        CellRate,
+        CellResend,
+        CellHold,
+        CellRdmMode,
+        CellAlias,
+        CellCount,
+    };
 
     tsOutputPortProperty();
     ~tsOutputPortProperty() override;
@@ -71,8 +92,17 @@ public:
     tsOutputPortSettings& EditSettings() { return m_Value; }
     void SetSoftpatchName(const wxString& name) { m_SoftpatchName = name; }
     wxString GetSoftpatchName() const { return m_SoftpatchName; }
+    static wxString CellName(int cell);
+    /// Applies the visibility rules and writes every setting into its cell.
+    void UpdateChildCells(wxPGProperty* root);
+    /// The softpatch or Dual Custom editor last opened from the grid, if it still exists.
+    tsSoftpatchDialog* GetOpenDialog() const;
 
     // kbProperty
+    wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
+    bool SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous) override;
+    void UpdatePGProperty(wxPGProperty* cell) override;
+    bool OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent& event) override;
     void SaveToXml(wxXmlNode* element) override;
     bool ReadXmlAttribute(wxXmlNode* element) override;
     wxString GetValueText(int flags = 0) const override;
@@ -93,13 +123,17 @@ public:
     tsUniverse* GetUniverse(int index) const override;
     bool IsOutput() const override { return true; }
     wxString GetAlias() const override { return m_Value.alias; }
+    void OnUniverseData(const UniverseFrame& frame) override;
 
 private:
     void InitSubNames();
     void SetUniverseSlot(int index, const wxString& text);
     wxString UniverseText(int number, int type, bool longName) const;
     wxString ValueText(bool longNames) const;
+    wxString RootLabel() const;
 
     tsOutputPortSettings m_Value;
     wxString m_SoftpatchName;
+    /// Destroyed with the port; a weak reference, as the grid's window may take it first.
+    wxWeakRef<wxDialog> m_Dialog;
 };

@@ -1,5 +1,7 @@
 #include "CustomProperties/tsOutputPortProperty.h"
 
+#include <array>
+#include <span>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -370,4 +372,102 @@ TEST(OutputPort, ValueTextAndUniverseRoles)
     p.v().mode = tsOutputPortProperty::Single;
     EXPECT_EQ(3, p.port.GetUniverseRole(1, 0));
     EXPECT_EQ(0, p.port.GetUniverseRole(0, 1));
+}
+
+TEST(OutputPort, UniverseFramesReachTheTakeOverData)
+{
+    constexpr int Untouched = 99;
+    struct Case
+    {
+        const char* name;
+        int generation;
+        int mode;
+        int frameUniverse; ///< sACN 1 primary, 2 secondary, 3 tertiary
+        int channel;
+        int expected; ///< the source's value of the channel afterwards, -1 none
+    };
+    // The frame carries value = channel index on every channel but 50, which has none.
+    const Case cases[] = {
+        {"single from the primary", 2, tsOutputPortProperty::Single, 1, 7, 7},
+        {"single ignores the secondary", 2, tsOutputPortProperty::Single, 2, 7, Untouched},
+        {"out zero takes nothing", 2, tsOutputPortProperty::OutZero, 1, 7, Untouched},
+        {"LTP from the secondary", 2, tsOutputPortProperty::Ltp, 2, 7, 7},
+        {"a channel without a value clears", 2, tsOutputPortProperty::Htp, 1, 50, -1},
+        {"dual custom shifts the primary", 1, tsOutputPortProperty::DualCustom, 1, 10, 7},
+        {"dual custom shift off the universe", 1, tsOutputPortProperty::DualCustom, 1, 1,
+         Untouched},
+        {"softpatch merge mode 1 takes no primary", 2, tsOutputPortProperty::Softpatch, 1, 1,
+         Untouched},
+        {"softpatch merge mode 1 takes the secondary", 2, tsOutputPortProperty::Softpatch, 2, 1, 3},
+        {"softpatch generation 3 takes every source", 3, tsOutputPortProperty::Softpatch, 1, 1,
+         100},
+        {"softpatch tertiary with merge mode 2", 3, tsOutputPortProperty::Softpatch, 3, 1, 40},
+        {"softpatch tertiary needs merge mode 2 or 3", 3, tsOutputPortProperty::Softpatch, 3, 0,
+         Untouched},
+        {"softpatch tertiary only at generation 3", 2, tsOutputPortProperty::Softpatch, 3, 1,
+         Untouched},
+        {"softpatch fixed level", 2, tsOutputPortProperty::Softpatch, 1, 2, Untouched},
+    };
+    std::vector<std::uint8_t> values(512);
+    std::vector<std::uint8_t> presence(512, 1);
+    for (std::size_t i = 0; i < 512; ++i)
+    {
+        values[i] = static_cast<std::uint8_t>(i);
+    }
+    presence[50] = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Port p(c.generation);
+        p.v().mode = c.mode;
+        for (int slot = 0; slot < 3; ++slot)
+        {
+            SetUniverse(p.v(), slot, 0, slot + 1);
+        }
+        p.v().primaryOffset = 2;
+        p.v().secondaryOffset = 3;
+        p.v().tables.primary[1] = 100;
+        p.v().tables.secondary[1] = 3;
+        p.v().tables.tertiary[1] = 40;
+        p.v().tables.modes[1] = c.generation == 3 ? 2 : 1;
+        p.v().tables.primary[2] = 0x2FF;
+        const int source = c.frameUniverse - 1;
+        p.port.SetSourceValue(c.channel, Untouched, source);
+        p.port.OnUniverseData({c.frameUniverse, 0, presence, values});
+        EXPECT_EQ(c.expected, p.port.GetSourceValue(c.channel, source));
+
+        // What the take-over thread sends is the same: the merge holds the frame's value.
+        tsTakeOverData::Values merged{};
+        tsTakeOverData::Mask mask{};
+        p.port.TakeOverPort().TakeOverData().Merged(merged, mask);
+        const auto ch = static_cast<std::size_t>(c.channel);
+        const bool present = (mask[ch / 8] & (1u << (ch % 8))) != 0;
+        EXPECT_EQ(c.expected >= 0, present);
+        if (present)
+        {
+            EXPECT_EQ(c.expected, merged[ch]);
+        }
+    }
+
+    Port inactive(2);
+    inactive.port.Init(nullptr, "Output 2", "Port2", 2, 0, false, 1);
+    inactive.v().mode = tsOutputPortProperty::Single;
+    SetUniverse(inactive.v(), 0, 0, 1);
+    inactive.port.OnUniverseData({1, 0, presence, values});
+    EXPECT_EQ(-1, inactive.port.GetSourceValue(7, 0)) << "a port that is no output takes nothing";
+    inactive.port.Init(nullptr, "Output 2", "Port2", 2, 0, true, 1);
+    inactive.v().mode = tsOutputPortProperty::Single;
+    SetUniverse(inactive.v(), 0, 0, 1);
+    inactive.port.OnUniverseData(
+        {1, 0, std::span<const std::uint8_t>(presence).first(100), values});
+    EXPECT_EQ(-1, inactive.port.GetSourceValue(7, 0)) << "a short frame is ignored";
+    inactive.port.OnUniverseData({1, 1, presence, values});
+    EXPECT_EQ(-1, inactive.port.GetSourceValue(7, 0)) << "Art-Net 1 is not sACN 1";
+
+    std::array<std::uint8_t, 512> copy{};
+    std::array<std::uint8_t, 64> copyMask{};
+    inactive.port.OnUniverseData({1, 0, presence, values});
+    inactive.port.CopySourceValues(0, copy, copyMask);
+    EXPECT_EQ(7, copy[7]);
+    EXPECT_EQ(0xFB, copyMask[6]) << "channel 50 (bit 2 of byte 6) has no value";
 }
