@@ -245,22 +245,29 @@ TEST_F(ShowSectionsTest, EveryLandedKindSavesLoadsAndSavesToTheSameFile)
 
 TEST_F(ShowSectionsTest, SectionsNoReaderTakesAreWrittenBackAsTheyCame)
 {
+    const tsShowSections sections = tsShowSections::Standard();
+    // Only the sections no subsystem reads yet (one that joins the table takes its own).
+    std::vector<std::pair<const char*, const char*>> kept;
     std::string body;
     for (const auto& [element, content] : kKeptSections)
     {
-        body += std::string("<") + element + ">" + content + "</" + element + ">";
+        if (!sections.ReaderOf(*sections.Find(element)))
+        {
+            kept.emplace_back(element, content);
+            body += std::string("<") + element + ">" + content + "</" + element + ">";
+        }
     }
+    ASSERT_FALSE(kept.empty());
     // A section standing twice keeps both parts.
     body += "<VLANs><VLAN><Generic ID=\"20\"/></VLAN></VLANs>";
     const std::string path = m_dir.File("other.tsl");
     ASSERT_TRUE(WriteFileText(path, FileWith(body)));
-    const tsShowSections sections = tsShowSections::Standard();
     m_loaded.Load(sections, path);
     EXPECT_EQ(m_loaded.pool.GetCount(), 0u);
 
     const std::string again = m_dir.File("again.tsl");
     m_loaded.Save(sections, again);
-    for (const auto& [element, content] : kKeptSections)
+    for (const auto& [element, content] : kept)
     {
         SCOPED_TRACE(element);
         const std::string alone = m_dir.File(std::string(element) + ".tsl");
@@ -282,7 +289,7 @@ TEST_F(ShowSectionsTest, SectionsNoReaderTakesAreWrittenBackAsTheyCame)
     copy.ForgetKept();
     const std::string fresh = m_dir.File("fresh.tsl");
     m_loaded.Save(sections, fresh);
-    for (const auto& [element, content] : kKeptSections)
+    for (const auto& [element, content] : kept)
     {
         EXPECT_EQ(SectionText(fresh, element), "") << element;
     }
@@ -343,4 +350,48 @@ TEST_F(ShowSectionsTest, JoinedSectionsReachTablesMadeBeforeAndAfter)
     EXPECT_TRUE(before.ReaderOf(*before.Find("Tools")));
     tsShowSections::Unjoin("Tools");
     EXPECT_FALSE(before.ReaderOf(*before.Find("Tools")));
+}
+
+// The kinds that need more than their own properties to come back: a fixture bound to a type
+// of the library and patched, a group, a console item of its own class.
+TEST_F(ShowSectionsTest, PatchedFixturesGroupsAndConsolesComeBackAsTheyWere)
+{
+    gFixtureLibrary = &m_saved.library;
+    kbLibFixture* bar = m_saved.library.FindFixture("Test", "Bar", "3 Cells");
+    ASSERT_NE(bar, nullptr);
+    auto* fixture = new tsFixture();
+    fixture->SetLibraryFixture(bar);
+    fixture->SetId(12);
+    ASSERT_TRUE(fixture->GetPatch().SetPatchTexts("s1.1, 20.B.17, -", nullptr));
+    const wxString patch = fixture->GetPatch().GetValueText();
+    m_saved.pool.Add(fixture, false);
+    auto* group = new tsGroup();
+    group->SetId(3);
+    m_saved.pool.Add(group, false);
+    auto* console = new tsMA2NetworkItem();
+    console->SetSessionName("Gala");
+    m_saved.pool.Add(console, false);
+
+    const tsShowSections sections = tsShowSections::Standard();
+    const std::string first = m_saved.Save(sections, m_dir.File("first.tsl"));
+    EXPECT_NE(first.find("manufacturer=\"Test\""), std::string::npos) << first;
+    m_loaded.Load(sections, m_dir.File("first.tsl"));
+    EXPECT_EQ(m_loaded.Save(sections, m_dir.File("second.tsl")), first);
+
+    ASSERT_EQ(m_loaded.pool.GetCount(), 3u);
+    tsFixture* loadedFixture = nullptr;
+    tsMA2NetworkItem* loadedConsole = nullptr;
+    for (kbObjectWithProperties* o : m_loaded.pool.GetObjects())
+    {
+        loadedFixture = loadedFixture != nullptr ? loadedFixture : dynamic_cast<tsFixture*>(o);
+        loadedConsole =
+            loadedConsole != nullptr ? loadedConsole : dynamic_cast<tsMA2NetworkItem*>(o);
+    }
+    ASSERT_NE(loadedFixture, nullptr);
+    ASSERT_NE(loadedFixture->GetLibraryFixture(), nullptr);
+    EXPECT_EQ(loadedFixture->GetValueString("GenericID"), "12");
+    EXPECT_EQ(loadedFixture->GetPatch().GetValueText(), patch);
+    ASSERT_NE(loadedConsole, nullptr) << "the console came back as another kind";
+    EXPECT_EQ(loadedConsole->GetSessionName(), "Gala");
+    EXPECT_EQ(m_loaded.Count("GenericDescription==Group"), 1u);
 }
