@@ -446,6 +446,7 @@ void tsUniverseCanvas::Render(wxGraphicsContext* gc, const wxSize& size)
 
 void tsUniverseCanvas::DrawChannels(wxGraphicsContext* gc, const wxSize& size)
 {
+    PrepareCellTools(gc);
     const double s = Scale();
     const int cols = Geo::Columns(size.x, s);
     const int rows = Geo::ChannelRows(size.y, s);
@@ -511,19 +512,13 @@ void tsUniverseCanvas::DrawChannelCell(wxGraphicsContext* gc, double x, double y
         gc->SetBrush(wxBrush(fill));
         gc->DrawRectangle(x + 4 * s, y + (height - 5 - m) * s, 24 * s, m * s);
     }
-    const wxColour outline = m_Usage[index] >= 2 ? wxColour(255, 0, 0) : GetTextColour();
-    gc->SetPen(wxPen(outline, std::max(1, Px(2, s))));
+    gc->SetPen(m_Usage[index] >= 2 ? m_CellTools.shared : m_CellTools.outline);
     gc->SetBrush(*wxTRANSPARENT_BRUSH);
     gc->DrawRoundedRectangle(x + 3 * s, y + 3 * s, 26 * s, (height - 7) * s, 5);
 
     auto centred = [&](const wxString& text, double cy)
-    {
-        double w = 0;
-        double h = 0;
-        gc->GetTextExtent(text, &w, &h);
-        gc->DrawText(text, x + 16 * s - w / 2, y + cy * s);
-    };
-    gc->SetFont(m_ValueFont, GetTextColour());
+    { gc->DrawText(text, x + 16 * s - TextWidth(gc, text) / 2, y + cy * s); };
+    gc->SetFont(m_CellTools.text);
     centred(wxString::Format("%d", channel), 4);
     const int format = m_Formats[static_cast<std::size_t>(m_Mode)];
     if (data != nullptr)
@@ -537,9 +532,32 @@ void tsUniverseCanvas::DrawChannelCell(wxGraphicsContext* gc, double x, double y
     }
     if (overridden)
     {
-        gc->SetFont(m_ValueFont, *wxWHITE);
+        gc->SetFont(m_CellTools.white);
         centred(Geo::ValueText(m_Copy.overrideValues[index], format, true), height - 32);
     }
+}
+
+void tsUniverseCanvas::PrepareCellTools(wxGraphicsContext* gc)
+{
+    const int width = std::max(1, Px(2, Scale()));
+    m_CellTools.text = gc->CreateFont(m_ValueFont, GetTextColour());
+    m_CellTools.white = gc->CreateFont(m_ValueFont, *wxWHITE);
+    m_CellTools.outline = gc->CreatePen(wxPen(GetTextColour(), width));
+    m_CellTools.shared = gc->CreatePen(wxPen(wxColour(255, 0, 0), width));
+}
+
+double tsUniverseCanvas::TextWidth(wxGraphicsContext* gc, const wxString& text)
+{
+    const auto found = m_TextWidths.find(text);
+    if (found != m_TextWidths.end())
+    {
+        return found->second;
+    }
+    double w = 0;
+    double h = 0;
+    gc->GetTextExtent(text, &w, &h);
+    m_TextWidths.emplace(text, w);
+    return w;
 }
 
 void tsUniverseCanvas::DrawFixtureFrames(wxGraphicsContext* gc, const wxSize& size,
@@ -605,6 +623,7 @@ void tsUniverseCanvas::DrawFixtureFrames(wxGraphicsContext* gc, const wxSize& si
 
 void tsUniverseCanvas::DrawFixtures(wxGraphicsContext* gc, const wxSize& size)
 {
+    PrepareCellTools(gc);
     const double s = Scale();
     gc->SetFont(m_ValueFont, *wxWHITE);
     if (m_Parts.empty())

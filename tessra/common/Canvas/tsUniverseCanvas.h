@@ -7,11 +7,13 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include <wx/datetime.h>
 #include <wx/font.h>
+#include <wx/graphics.h>
 #include <wx/panel.h>
 #include <wx/scrolwin.h>
 #include <wx/timer.h>
@@ -122,6 +124,9 @@ private:
     void DrawFixtures(wxGraphicsContext* gc, const wxSize& size);
     void DrawHistory(wxGraphicsContext* gc, const wxSize& size);
     void DrawChannelCell(wxGraphicsContext* gc, double x, double y, int channel, int height);
+    /// Makes the pens and fonts every cell draws with once per drawing, not once per cell.
+    void PrepareCellTools(wxGraphicsContext* gc);
+    double TextWidth(wxGraphicsContext* gc, const wxString& text);
     void DrawFixtureFrames(wxGraphicsContext* gc, const wxSize& size,
                            kbObjectWithProperties* fixture);
     /// The history points all rows draw: their x and, per point, the values of the rows.
@@ -173,6 +178,16 @@ private:
     int m_MouseState = 1; ///< 0 outside, 1 inside, 2 left pressed
     bool m_MenusForTest = false;
     std::vector<tsUniverseSourceEntry> m_SourceEntries;
+    struct CellTools
+    {
+        wxGraphicsFont text;
+        wxGraphicsFont white;
+        wxGraphicsPen outline;
+        wxGraphicsPen shared; ///< a channel used by two fixtures
+    };
+    CellTools m_CellTools;
+    /// Widths of the cell texts in the value font; the texts repeat on every repaint.
+    std::unordered_map<wxString, double> m_TextWidths;
 
     wxDECLARE_EVENT_TABLE();
 };

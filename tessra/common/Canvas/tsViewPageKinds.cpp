@@ -2,9 +2,11 @@
 
 #include "Canvas/tsFilterCanvas.h"
 #include "Canvas/tsUniverseCanvas.h"
+#include "Panes/tsFilterFixtureCanvas.h"
 
 void RegisterViewPageKinds()
 {
     tsFilterCanvas::RegisterPageKind();
     tsUniverseCanvas::RegisterPageKind();
+    tsFilterFixtureCanvas::RegisterPageKind();
 }
