@@ -11,7 +11,9 @@
 #include <mutex>
 #include <span>
 
+#include <wx/dialog.h>
 #include <wx/string.h>
+#include <wx/weakref.h>
 
 #include "Object/kbMultiProperty.h"
 #include "Object/kbObjectWithPropertiesPool.h"
@@ -88,6 +90,11 @@ public:
         bool generation3 = false;
         const tsSoftpatchTables* tables = nullptr;
     };
+
+    /// Destroys the softpatch or Dual Custom editor, if one is open.
+    void CloseSoftpatchEditor();
+    /// The softpatch or Dual Custom editor last opened, while it exists.
+    wxDialog* GetEditor() const { return m_Editor.get(); }
 
     // Take-over streaming. The node hands TakeOverPort() to the take-over thread; the kinds
     // call PublishOutputActive() after every change of what IsOutputActive() answers.
@@ -191,6 +198,25 @@ protected:
     /// frame under the port lock; nothing unless the port is output-active.
     void RouteUniverseFrame(const UniverseFrame& frame, const OutputRouting& routing);
 
+    /// What the softpatch editor of a port works on; pointers into the port's own storage.
+    struct EditorStorage
+    {
+        int layout = 0; ///< 1, 2 or 3 the softpatch generation's layout, 6 Dual Custom
+        tsSoftpatchTables* tables = nullptr;
+        int* primaryOffset = nullptr;
+        int* secondaryOffset = nullptr;
+        int* flexMode = nullptr;
+        int* flexNumber = nullptr;
+        int* flexType = nullptr;
+        int* flexChannel = nullptr;
+        std::array<int, 3> number{-1, -1, -1};
+        std::array<int, 3> type{-1, -1, -1};
+    };
+    /// Destroys the open editor, opens the one of the layout (none for layout 0) with the
+    /// fixtures' parameter names, records one undo step, shows it and tells the owner. False
+    /// when no editor was opened.
+    bool OpenSoftpatchEditor(wxWindow* parent, const EditorStorage& storage);
+
     /// A 16-bit big-endian field of a block, 0 when it lies beyond the block's end.
     static std::uint16_t ReadU16(std::span<const std::uint8_t> block, std::size_t offset);
     static std::int32_t ReadS32(std::span<const std::uint8_t> block, std::size_t offset);
@@ -219,6 +245,9 @@ protected:
     std::array<std::array<std::uint8_t, 512>, Sources> m_SourceValues{};
 
 private:
+    /// A weak reference: the grid's window may destroy the editor with itself first.
+    wxWeakRef<wxDialog> m_Editor;
+
     void StoreSourceValue(int channel, int value, int source);
 
     /// The port as the take-over thread sees it.

@@ -111,6 +111,7 @@ tsBidirectionalPortProperty::tsBidirectionalPortProperty()
 
 tsBidirectionalPortProperty::~tsBidirectionalPortProperty()
 {
+    CloseSoftpatchEditor();
     for (int i = 0; i < 3; ++i)
     {
         const auto s = static_cast<size_t>(i);

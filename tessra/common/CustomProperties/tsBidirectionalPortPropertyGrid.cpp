@@ -474,8 +474,31 @@ void tsBidirectionalPortProperty::UpdatePGProperty(wxPGProperty* root)
     }
 }
 
-bool tsBidirectionalPortProperty::OnButtonClicked(wxPropertyGrid*, wxWindow*, wxEvent&)
+bool tsBidirectionalPortProperty::OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent&)
 {
-    // The softpatch and Dual Custom dialogs are not part of the program yet.
-    return false;
+    tsBidirectionalPortSettings& v = m_Value;
+    EditorStorage storage;
+    if (v.outputMode == DualCustom)
+    {
+        storage.layout = 6;
+    }
+    else if (v.outputMode == Softpatch && m_SoftpatchGeneration >= 1 && m_SoftpatchGeneration <= 3)
+    {
+        storage.layout = m_SoftpatchGeneration;
+    }
+    else if (v.portType == TypeSerialLed && v.serialMode == 2)
+    {
+        // A serial LED port merging into 512 channels edits the generation-3 tables.
+        storage.layout = 3;
+    }
+    storage.tables = &v.tables;
+    storage.primaryOffset = &v.primaryOffset;
+    storage.secondaryOffset = &v.secondaryOffset;
+    storage.flexMode = &v.flexMode;
+    storage.flexNumber = &v.flexNumber;
+    storage.flexType = &v.flexType;
+    storage.flexChannel = &v.flexChannel;
+    storage.number = v.number;
+    storage.type = v.type;
+    return OpenSoftpatchEditor(window != nullptr ? window : grid, storage);
 }

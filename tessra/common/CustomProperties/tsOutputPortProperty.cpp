@@ -80,6 +80,7 @@ tsOutputPortProperty::tsOutputPortProperty()
 
 tsOutputPortProperty::~tsOutputPortProperty()
 {
+    CloseSoftpatchEditor();
     for (size_t i = 0; i < 3; ++i)
     {
         LeaveUniverse(m_Value.number[i], m_Value.type[i]);

@@ -5,9 +5,6 @@
 // device's port list; user-interface thread only.
 #include <array>
 
-#include <wx/dialog.h>
-#include <wx/weakref.h>
-
 #include "CustomProperties/tsBasePortProperty.h"
 #include "CustomProperties/tsSoftpatchTables.h"
 
@@ -35,8 +32,6 @@ struct tsOutputPortSettings
 
     bool operator==(const tsOutputPortSettings&) const = default;
 };
-
-class tsSoftpatchDialog;
 
 class tsOutputPortProperty : public tsBasePortProperty
 {
@@ -95,8 +90,6 @@ public:
     static wxString CellName(int cell);
     /// Applies the visibility rules and writes every setting into its cell.
     void UpdateChildCells(wxPGProperty* root);
-    /// The softpatch or Dual Custom editor last opened from the grid, if it still exists.
-    tsSoftpatchDialog* GetOpenDialog() const;
 
     // kbProperty
     wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
@@ -134,6 +127,4 @@ private:
 
     tsOutputPortSettings m_Value;
     wxString m_SoftpatchName;
-    /// Destroyed with the port; a weak reference, as the grid's window may take it first.
-    wxWeakRef<wxDialog> m_Dialog;
 };

@@ -283,12 +283,26 @@ void tsOutputPortProperty::OnUniverseData(const UniverseFrame& frame)
                                m_SoftpatchGeneration == 3, &v.tables});
 }
 
-tsSoftpatchDialog* tsOutputPortProperty::GetOpenDialog() const
+bool tsOutputPortProperty::OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent&)
 {
-    return nullptr;
-}
-
-bool tsOutputPortProperty::OnButtonClicked(wxPropertyGrid*, wxWindow*, wxEvent&)
-{
-    return false;
+    tsOutputPortSettings& v = m_Value;
+    EditorStorage storage;
+    if (v.mode == DualCustom)
+    {
+        storage.layout = 6;
+    }
+    else if (v.mode == Softpatch && m_SoftpatchGeneration >= 1 && m_SoftpatchGeneration <= 3)
+    {
+        storage.layout = m_SoftpatchGeneration;
+    }
+    storage.tables = &v.tables;
+    storage.primaryOffset = &v.primaryOffset;
+    storage.secondaryOffset = &v.secondaryOffset;
+    storage.flexMode = &v.flexMode;
+    storage.flexNumber = &v.flexNumber;
+    storage.flexType = &v.flexType;
+    storage.flexChannel = &v.flexChannel;
+    storage.number = v.number;
+    storage.type = v.type;
+    return OpenSoftpatchEditor(window != nullptr ? window : grid, storage);
 }

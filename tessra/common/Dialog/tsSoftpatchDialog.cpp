@@ -1,0 +1,594 @@
+#include "Dialog/tsSoftpatchDialog.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/intl.h>
+#include <wx/listctrl.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/spinctrl.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include "CustomProperties/tsSoftpatchTables.h"
+#include "Dialog/tsDrawingResources.h"
+#include "FixtureLibrary/kbLibFixture.h"
+#include "TessraObjects/tsFixture.h"
+#include "TessraObjects/tsUniverse.h"
+#include "TessraObjects/tsUniverseAddress.h"
+
+namespace
+{
+const char* const Gen3Help[] = {
+    "Primary:\t\tThe channel will output the selected Primary channel\n",
+    "Secondary:\tThe channel will output the selected Secondary channel\n",
+    "Tertiary:\t\tThe channel will output the selected Tertiary channel\n",
+    "HTP: \t\tThe channel will output the highest value of the selected Primary,\n\t\t\tSecondary "
+    "and Tertiary channel\n",
+    "HTP Max:\tThe channel will output the highest of the Primary and Secondary,\n\t\t\twith the "
+    "Control channel acting as a Grand Master (Maximum)\n",
+    "Control:\t\tThe channel will output the Primary, Secondary or both\n\t\t\tdepending on the "
+    "value of the Control channel\n\t\t\t0% = Primary, 50% = both (HTP), 100% = Secondary\n",
+    "Fade:\t\tThe channel will crossfade between the Primary and Seconday,\n\t\t\twith the Control "
+    "channel acting as a crossfader\n",
+    "\nA channel entry can be a DMX Channel or a Fixed Value, indicated by 'F(value)'",
+};
+
+const kbObjectWithPropertiesPool& ShowUniverseList()
+{
+    static const kbObjectWithPropertiesPool empty;
+    const kbObjectWithPropertiesPool* universes = tsUniverse::ShowUniverses();
+    return universes != nullptr ? *universes : empty;
+}
+} // namespace
+
+wxString tsSoftpatchDialog::EntryText(int entry)
+{
+    const int low = entry & 0x1FF;
+    if ((entry & tsSoftpatchTables::NoSource) != 0)
+    {
+        return low == 0 ? wxString("-") : wxString::Format("F(%d)", low);
+    }
+    return wxString::Format("%d", low + 1);
+}
+
+wxString tsSoftpatchDialog::MergeTypeText(int code, int generation, bool dualCustom)
+{
+    static const char* const gen3[] = {"Primary", "Secondary", "Tertiary", "HTP",
+                                       "HTP Max", "Control",   "Fade"};
+    static const char* const normal[] = {"Primary", "Secondary", "HTP"};
+    if (generation == 3 && !dualCustom)
+    {
+        return code >= 0 && code <= 6 ? wxGetTranslation(gen3[code]) : wxString();
+    }
+    if (code == 3)
+    {
+        return dualCustom || generation == 1 ? _("LTP") : _("Flex");
+    }
+    return code >= 0 && code <= 2 ? wxGetTranslation(normal[code]) : wxString();
+}
+
+bool tsSoftpatchDialog::CreateFrame(wxWindow* parent, const wxString& title, int generation,
+                                    bool dualCustom, tsSoftpatchTables* tables)
+{
+    if (tables == nullptr ||
+        !wxDialog::Create(parent, wxID_ANY, title, wxDefaultPosition, wxDefaultSize,
+                          wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, "dialogBox"))
+    {
+        return false;
+    }
+    // The same content panel and main sizer that the base constructor makes.
+    m_Panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                          wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
+    m_Panel->SetBackgroundColour(::GetTextColour());
+    m_Panel->SetForegroundColour(::GetBackgroundColour());
+    m_MainSizer = new wxBoxSizer(wxVERTICAL);
+    m_MainSizer->Add(m_Panel, 1, wxEXPAND, 0);
+    m_Generation = generation;
+    m_DualCustom = dualCustom;
+    m_Modes = tables->modes.data();
+    if (!dualCustom)
+    {
+        m_Primary = tables->primary.data();
+        m_Secondary = tables->secondary.data();
+        m_Tertiary = generation == 3 ? tables->tertiary.data() : nullptr;
+    }
+    for (auto& names : m_Names)
+    {
+        names.fill(wxString());
+    }
+    Bind(wxEVT_CHECKBOX, &tsSoftpatchDialog::OnViewParameters, this, IdViewParameters);
+    Bind(wxEVT_CLOSE_WINDOW, &tsSoftpatchDialog::OnClose, this);
+    return true;
+}
+
+void tsSoftpatchDialog::CreateChannelList(wxBoxSizer* sizer, wxWindow* panel)
+{
+    m_List = new wxListCtrl(panel, IdList, wxDefaultPosition, wxDefaultSize, wxLC_REPORT);
+    SetDarkBackground(m_List);
+    int column = 0;
+    auto add = [&](const char* heading, int width)
+    { m_List->InsertColumn(column++, wxGetTranslation(heading), wxLIST_FORMAT_CENTRE, width); };
+    add("Output Channel", 120);
+    add("Primary Channel", 120);
+    add("Secondary Channel", 120);
+    if (IsGeneration3())
+    {
+        add("Tertiary / Control", 120);
+    }
+    add("Merge Type", 110);
+    for (int i = 0; i < Channels; ++i)
+    {
+        m_List->InsertItem(i, wxString::Format("%d", i + 1));
+        m_List->SetItemTextColour(i, ::GetTextColour());
+        UpdateRow(i);
+    }
+    sizer->Add(m_List, 1, wxEXPAND | wxALL, 5);
+}
+
+wxBoxSizer*
+tsSoftpatchDialog::AddButtonRow(const std::initializer_list<std::pair<int, const char*>>& buttons)
+{
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    for (const auto& [id, label] : buttons)
+    {
+        row->Add(new wxButton(m_Panel, id, wxGetTranslation(label)), 1, wxALL, 5);
+    }
+    return row;
+}
+
+void tsSoftpatchDialog::AddTemplateRow(bool withTemplates)
+{
+    wxBoxSizer* row =
+        withTemplates
+            ? AddButtonRow({{IdLoadTemplate, "Load Template"}, {IdStoreTemplate, "Store Template"}})
+            : new wxBoxSizer(wxHORIZONTAL);
+    m_ViewParameters = new wxCheckBox(m_Panel, IdViewParameters, _("View Parameters"));
+    row->Add(m_ViewParameters, 1, wxALL, 5);
+    static_cast<wxBoxSizer*>(m_Panel->GetSizer())->Add(row, 0, wxEXPAND, 0);
+}
+
+void tsSoftpatchDialog::FinishLayout()
+{
+    m_Panel->Fit();
+    m_Panel->GetSizer()->SetSizeHints(m_Panel);
+    FitDialog();
+    SetSize(IsGeneration3() ? 610 : 500, 630);
+    Centre(wxBOTH);
+}
+
+tsSoftpatchDialog* tsSoftpatchDialog::CreateLayoutGeneration1(wxWindow* parent,
+                                                              const wxString& title,
+                                                              tsSoftpatchTables* tables)
+{
+    if (!CreateFrame(parent, title, 1, false, tables))
+    {
+        return nullptr;
+    }
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    m_Panel->SetSizer(sizer);
+    CreateChannelList(sizer, m_Panel);
+    sizer->Add(AddButtonRow({{IdSelect, "Select"},
+                             {IdPrimary, "Primary"},
+                             {IdSecondary, "Secondary"},
+                             {IdMergeType, "Merge Type"}}),
+               0, wxEXPAND, 0);
+    AddTemplateRow(true);
+    FinishLayout();
+    return this;
+}
+
+tsSoftpatchDialog* tsSoftpatchDialog::CreateLayoutGeneration2(wxWindow* parent,
+                                                              const wxString& title,
+                                                              tsSoftpatchTables* tables,
+                                                              int* flexMode, int* flexNumber,
+                                                              int* flexType, int* flexChannel)
+{
+    if (flexMode == nullptr || flexNumber == nullptr || flexType == nullptr ||
+        flexChannel == nullptr || !CreateFrame(parent, title, 2, false, tables))
+    {
+        return nullptr;
+    }
+    m_FlexMode = flexMode;
+    m_FlexNumber = flexNumber;
+    m_FlexType = flexType;
+    m_FlexChannel = flexChannel;
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    m_Panel->SetSizer(sizer);
+    CreateChannelList(sizer, m_Panel);
+    sizer->Add(AddButtonRow({{IdSelect, "Select"},
+                             {IdPrimary, "Primary"},
+                             {IdSecondary, "Secondary"},
+                             {IdMergeType, "Merge Type"}}),
+               0, wxEXPAND, 0);
+    AddTemplateRow(true);
+
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, m_Panel, _("Flex Options"));
+    auto* labels = new wxBoxSizer(wxHORIZONTAL);
+    for (const char* label : {"Flex Mode", "Flex Universe", "Flex Channel"})
+    {
+        labels->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, wxGetTranslation(label)), 1,
+                    wxLEFT, 5);
+    }
+    box->Add(labels, 0, wxEXPAND, 0);
+    auto* controls = new wxBoxSizer(wxHORIZONTAL);
+    wxArrayString modes;
+    for (const char* mode : {"LTP", "Maximum", "DMX Control", "DMX Fade"})
+    {
+        modes.Add(wxGetTranslation(mode));
+    }
+    m_FlexModeChoice =
+        new wxChoice(box->GetStaticBox(), IdFlexMode, wxDefaultPosition, wxDefaultSize, modes);
+    if (*flexMode >= 0 && *flexMode < 4)
+    {
+        m_FlexModeChoice->SetSelection(*flexMode);
+    }
+    wxArrayString universes;
+    universes.Add("None");
+    for (kbObjectWithProperties* object : ShowUniverseList())
+    {
+        if (const auto* u = dynamic_cast<const tsUniverse*>(object))
+        {
+            universes.Add(u->GetName());
+        }
+    }
+    wxString text = "None";
+    if (*flexNumber != -1 && *flexType != -1)
+    {
+        const tsUniverse* u = tsUniverse::FindOrCreate(*flexNumber, *flexType);
+        text = u != nullptr ? u->GetName() : wxString();
+    }
+    m_FlexUniverseBox = new wxComboBox(box->GetStaticBox(), IdFlexUniverse, text, wxDefaultPosition,
+                                       wxDefaultSize, universes);
+    m_FlexChannelSpin =
+        new wxSpinCtrl(box->GetStaticBox(), IdFlexChannel, wxEmptyString, wxDefaultPosition,
+                       wxDefaultSize, wxSP_ARROW_KEYS, 1, 512, 1);
+    m_FlexChannelSpin->SetValue(*flexChannel);
+    for (wxWindow* control :
+         {static_cast<wxWindow*>(m_FlexModeChoice), static_cast<wxWindow*>(m_FlexUniverseBox),
+          static_cast<wxWindow*>(m_FlexChannelSpin)})
+    {
+        controls->Add(control, 1, wxALL | wxALIGN_CENTER_VERTICAL, 1);
+    }
+    box->Add(controls, 0, wxEXPAND, 0);
+    sizer->Add(box, 0, wxEXPAND | wxALL, 5);
+    Bind(wxEVT_UPDATE_UI, &tsSoftpatchDialog::OnUpdateFlexControls, this);
+    FinishLayout();
+    return this;
+}
+
+tsSoftpatchDialog* tsSoftpatchDialog::CreateLayoutGeneration3(wxWindow* parent,
+                                                              const wxString& title,
+                                                              tsSoftpatchTables* tables)
+{
+    if (!CreateFrame(parent, title, 3, false, tables))
+    {
+        return nullptr;
+    }
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    m_Panel->SetSizer(sizer);
+    CreateChannelList(sizer, m_Panel);
+    sizer->Add(AddButtonRow({{IdSelect, "Select"},
+                             {IdPrimary, "Primary"},
+                             {IdSecondary, "Secondary"},
+                             {IdTertiary, "Tertiary"},
+                             {IdMergeType, "Merge Type"}}),
+               0, wxEXPAND, 0);
+    AddTemplateRow(true);
+    wxString help;
+    for (const char* line : Gen3Help)
+    {
+        help += wxGetTranslation(line);
+    }
+    auto* box = new wxStaticBoxSizer(wxHORIZONTAL, m_Panel, _("Merge Type Description"));
+    box->Add(new wxStaticText(box->GetStaticBox(), wxID_ANY, help), 1, wxALL, 2);
+    sizer->Add(box, 0, wxEXPAND | wxALL, 5);
+    FinishLayout();
+    return this;
+}
+
+tsSoftpatchDialog* tsSoftpatchDialog::CreateDualCustomLayout(wxWindow* parent,
+                                                             const wxString& title,
+                                                             int* primaryOffset,
+                                                             int* secondaryOffset,
+                                                             tsSoftpatchTables* tables)
+{
+    if (primaryOffset == nullptr || secondaryOffset == nullptr ||
+        !CreateFrame(parent, title, 1, true, tables))
+    {
+        return nullptr;
+    }
+    m_PrimaryOffset = primaryOffset;
+    m_SecondaryOffset = secondaryOffset;
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    m_Panel->SetSizer(sizer);
+    CreateChannelList(sizer, m_Panel);
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxButton(m_Panel, IdSelect, _("Select")), 1, wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    auto spin = [&](int id, int value)
+    {
+        auto* control =
+            new wxSpinCtrl(m_Panel, id, wxString::Format("%d", value), wxDefaultPosition,
+                           wxDefaultSize, wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, -511, 511, value);
+        row->Add(control, 1, wxALL, 5);
+        return control;
+    };
+    m_PrimaryOffsetSpin = spin(IdPrimary, *primaryOffset);
+    m_SecondaryOffsetSpin = spin(IdSecondary, *secondaryOffset);
+    row->Add(new wxButton(m_Panel, IdMergeType, _("Merge Type")), 1,
+             wxALL | wxALIGN_CENTER_VERTICAL, 5);
+    sizer->Add(row, 0, wxEXPAND, 0);
+    AddTemplateRow(false);
+    Bind(wxEVT_SPINCTRL, &tsSoftpatchDialog::OnOffsetChanged, this);
+    Bind(wxEVT_TEXT, &tsSoftpatchDialog::OnOffsetChanged, this);
+    FinishLayout();
+    return this;
+}
+
+void tsSoftpatchDialog::SetCell(int row, int column, const wxString& text)
+{
+    m_List->SetItem(row, column, text);
+}
+
+wxString tsSoftpatchDialog::GetCellText(int row, int column) const
+{
+    return m_List != nullptr ? m_List->GetItemText(row, column) : wxString();
+}
+
+void tsSoftpatchDialog::UpdateRow(int index)
+{
+    if (m_List == nullptr || index < 0 || index >= Channels || m_Modes == nullptr)
+    {
+        return;
+    }
+    const auto i = static_cast<size_t>(index);
+    const int mode = m_Modes[i];
+    const wxString merge = MergeTypeText(mode, IsGeneration3() ? 3 : m_Generation, m_DualCustom);
+    if (!merge.empty())
+    {
+        SetCell(index, MergeColumn(), merge);
+    }
+    if (IsGeneration3())
+    {
+        // A source the merge type does not use is cleared as soon as the row is shown.
+        if (mode == 0)
+        {
+            m_Secondary[i] = m_Tertiary[i] = tsSoftpatchTables::NoSource;
+        }
+        else if (mode == 1)
+        {
+            m_Primary[i] = m_Tertiary[i] = tsSoftpatchTables::NoSource;
+        }
+        else if (mode == 2)
+        {
+            m_Primary[i] = m_Secondary[i] = tsSoftpatchTables::NoSource;
+        }
+    }
+    SetCell(index, 0, wxString::Format("%d", index + 1));
+    if (m_DualCustom)
+    {
+        auto shifted = [&](int offset)
+        {
+            const int from = index - offset;
+            return from >= 0 && from < Channels ? wxString::Format("%d", from + 1) : wxString("-");
+        };
+        SetCell(index, 1, shifted(*m_PrimaryOffset));
+        SetCell(index, 2, shifted(*m_SecondaryOffset));
+        return;
+    }
+    const bool names = m_ViewParameters != nullptr && m_ViewParameters->GetValue();
+    int* tables[] = {m_Primary, m_Secondary, m_Tertiary};
+    for (size_t s = 0; s < 3 && tables[s] != nullptr; ++s)
+    {
+        const int entry = tables[s][i];
+        wxString text = EntryText(entry);
+        if (names && (entry & tsSoftpatchTables::NoSource) == 0)
+        {
+            const wxString& name = m_Names[s][static_cast<size_t>(entry & 0x1FF)];
+            if (!name.empty())
+            {
+                text += " (" + name + ")";
+            }
+        }
+        SetCell(index, static_cast<int>(s) + 1, text);
+    }
+}
+
+void tsSoftpatchDialog::UpdateAllRows()
+{
+    for (int i = 0; i < Channels; ++i)
+    {
+        UpdateRow(i);
+    }
+}
+
+void tsSoftpatchDialog::AddUniverseFixtures(const tsUniverse* universe, int source)
+{
+    if (universe == nullptr || source < 0 || source > 2)
+    {
+        return;
+    }
+    auto& names = m_Names[static_cast<size_t>(source)];
+    const int number = universe->GetUniverseNumber();
+    const int type = universe->GetUniverseType();
+    for (kbObjectWithProperties* object : universe->GetFixtures())
+    {
+        const auto* fixture = dynamic_cast<const tsFixture*>(object);
+        if (fixture == nullptr || fixture->GetLibraryFixture() == nullptr)
+        {
+            continue;
+        }
+        const tsMultiPatchProperty& patch = fixture->GetPatch();
+        for (int p = 0; p < patch.GetPartCount(); ++p)
+        {
+            const tsPatchProperty* part = patch.GetPart(p);
+            if (part == nullptr || part->m_Mode != tsPatchProperty::PatchToUniverse ||
+                part->m_Universe != number || part->m_UniverseType != type || part->m_Address < 1)
+            {
+                continue;
+            }
+            const wxArrayString parameters =
+                fixture->GetLibraryFixture()->GetPartParameterNames(part->m_Index);
+            const int start = part->m_Address - 1;
+            for (int k = 0; k < part->m_Size && k < static_cast<int>(parameters.size()) &&
+                            start + k < Channels;
+                 ++k)
+            {
+                wxString& text = names[static_cast<size_t>(start + k)];
+                if (!text.empty())
+                {
+                    text += "/";
+                }
+                text +=
+                    wxString::Format(
+                        "#%d ", static_cast<int>(
+                                    const_cast<tsFixture*>(fixture)->GetIdProperty().GetValue())) +
+                    parameters[static_cast<size_t>(k)];
+            }
+        }
+    }
+    UpdateAllRows();
+}
+
+void tsSoftpatchDialog::ClearSelection()
+{
+    for (int i = 0; m_List != nullptr && i < Channels; ++i)
+    {
+        m_List->SetItemState(i, 0, wxLIST_STATE_SELECTED);
+    }
+}
+
+void tsSoftpatchDialog::InvertSelection()
+{
+    for (int i = 0; m_List != nullptr && i < Channels; ++i)
+    {
+        const bool selected = m_List->GetItemState(i, wxLIST_STATE_SELECTED) != 0;
+        m_List->SetItemState(i, selected ? 0 : wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+}
+
+void tsSoftpatchDialog::SelectPattern(int count, int gap, int groups, int first, int last)
+{
+    ClearSelection();
+    for (int g = 0; m_List != nullptr && g < groups; ++g)
+    {
+        for (int k = 0; k < count; ++k)
+        {
+            const long row =
+                static_cast<long>(first) - 1 + static_cast<long>(g) * (count + gap) + k;
+            if (row >= 0 && row < Channels && row < last)
+            {
+                m_List->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+            }
+        }
+    }
+}
+
+wxArrayString tsSoftpatchDialog::SplitFields(const wxString& separator, const wxString& text)
+{
+    wxArrayString fields;
+    wxString rest = text;
+    while (!rest.empty())
+    {
+        const size_t at = separator.empty() ? wxString::npos : rest.find(separator);
+        wxString field = at == wxString::npos ? rest : rest.substr(0, at);
+        fields.Add(field.Trim(true).Trim(false));
+        rest = at == wxString::npos ? wxString() : rest.substr(at + separator.size());
+    }
+    return fields;
+}
+
+void tsSoftpatchDialog::OnViewParameters(wxCommandEvent&)
+{
+    if (m_List == nullptr || m_ViewParameters == nullptr)
+    {
+        return;
+    }
+    const int align = m_ViewParameters->GetValue() ? wxLIST_FORMAT_LEFT : wxLIST_FORMAT_CENTRE;
+    for (int column = 1; column <= (IsGeneration3() ? 3 : 2); ++column)
+    {
+        wxListItem item;
+        item.SetMask(wxLIST_MASK_FORMAT);
+        item.SetAlign(static_cast<wxListColumnFormat>(align));
+        m_List->SetColumn(column, item);
+    }
+    UpdateAllRows();
+}
+
+void tsSoftpatchDialog::OnOffsetChanged(wxCommandEvent& event)
+{
+    if (!m_DualCustom)
+    {
+        return;
+    }
+    wxSpinCtrl* spin = event.GetId() == IdPrimary     ? m_PrimaryOffsetSpin
+                       : event.GetId() == IdSecondary ? m_SecondaryOffsetSpin
+                                                      : nullptr;
+    int* offset = event.GetId() == IdPrimary ? m_PrimaryOffset : m_SecondaryOffset;
+    if (spin == nullptr)
+    {
+        return;
+    }
+    // The control clamps to its range, so the typed text decides: outside it the stored
+    // offset stays.
+    long value = 0;
+    if (!spin->GetTextValue().Strip(wxString::both).ToLong(&value))
+    {
+        value = spin->GetValue();
+    }
+    if (value >= -511 && value <= 511)
+    {
+        *offset = static_cast<int>(value);
+        UpdateAllRows();
+    }
+}
+
+void tsSoftpatchDialog::OnUpdateFlexControls(wxUpdateUIEvent& event)
+{
+    event.Skip();
+    if (m_DualCustom || m_Generation != 2 || m_FlexModeChoice == nullptr)
+    {
+        return;
+    }
+    const bool wanted = m_FlexModeChoice->GetSelection() >= 2;
+    if (wanted != m_FlexUniverseBox->IsEnabled())
+    {
+        m_FlexUniverseBox->Enable(wanted);
+        m_FlexChannelSpin->Enable(wanted);
+    }
+}
+
+void tsSoftpatchDialog::OnClose(wxCloseEvent& event)
+{
+    if (!m_DualCustom && m_Generation == 2 && m_FlexUniverseBox != nullptr)
+    {
+        int type = -1;
+        int number = -1;
+        const wxString text = m_FlexUniverseBox->GetValue().Strip(wxString::both);
+        if (!text.empty() && ParseUniverseText(text, type, number, nullptr) && number != -1 &&
+            type != -1 && tsUniverse::FindOrCreate(number, type) != nullptr)
+        {
+            *m_FlexNumber = number;
+            *m_FlexType = type;
+        }
+        else
+        {
+            *m_FlexNumber = -1;
+            *m_FlexType = -1;
+        }
+        *m_FlexMode = m_FlexModeChoice->GetSelection();
+        *m_FlexChannel = m_FlexChannelSpin->GetValue();
+    }
+    // A modeless dialog only hides; the port destroys it.
+    if (event.CanVeto())
+    {
+        event.Veto();
+        Hide();
+    }
+    else
+    {
+        event.Skip();
+    }
+}
