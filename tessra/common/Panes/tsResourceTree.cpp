@@ -228,7 +228,6 @@ void tsResourceTree::Rebuild(const kbObjectWithPropertiesPool& objects)
     }
     for (kbObjectWithProperties* object : objects)
     {
-        object->AddReference(this);
         const int category = CategoryOf(object->GetElementName());
         if (category < 0)
         {
@@ -247,9 +246,11 @@ void tsResourceTree::Rebuild(const kbObjectWithPropertiesPool& objects)
         }
         if (item.IsOk())
         {
+            // Only objects with an item are listened to: ForgetObjects must reach them all.
+            object->AddReference(this);
             m_items[object] = item;
+            previous.erase(object);
         }
-        previous.erase(object);
     }
     for (const auto& [object, item] : previous)
     {

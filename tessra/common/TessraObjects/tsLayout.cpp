@@ -3,11 +3,14 @@
 #include <cstdio>
 
 #include <wx/aui/framemanager.h>
+#include <wx/choice.h>
+#include <wx/textctrl.h>
 #include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
 #include <wx/xml/xml.h>
 
+#include "Dialog/kbTextWithOptionsDialog.h"
 #include "Dialog/tsDrawingResources.h"
 #include "Object/kbPool.h"
 #include "TabPanel/tsTabPanel.h"
@@ -21,6 +24,30 @@ tsLayout::ToolBarAccess& ToolBar()
 {
     static tsLayout::ToolBarAccess access;
     return access;
+}
+
+tsLayout::LayoutPrompt& Prompt()
+{
+    static tsLayout::LayoutPrompt prompt;
+    return prompt;
+}
+
+bool AskLayout(wxWindow* parent, const wxArrayString& entries, wxString& name, int& chosen)
+{
+    if (Prompt())
+    {
+        return Prompt()(parent, entries, name, chosen);
+    }
+    kbTextWithOptionsDialog dialog(parent, wxID_ANY, _("New Layout"), _("Layout name"), entries,
+                                   _("Available Shortcuts"), wxString());
+    dialog.ShowModal();
+    if (dialog.GetRecordedResult() != 4)
+    {
+        return false;
+    }
+    name = dialog.GetText()->GetValue();
+    chosen = dialog.GetChoice()->GetSelection();
+    return true;
 }
 
 // The tab panels of the main window, docked or inside floating frames, in child order.
@@ -67,6 +94,11 @@ long ReadLong(const wxXmlNode* node, const char* name, long fallback)
 void tsLayout::SetToolBarAccess(ToolBarAccess access)
 {
     ToolBar() = std::move(access);
+}
+
+void tsLayout::SetLayoutPrompt(LayoutPrompt prompt)
+{
+    Prompt() = std::move(prompt);
 }
 
 tsLayout::tsLayout()
@@ -433,6 +465,54 @@ int ApplyLayoutsWithShortcut(kbPool& pool, int shortcut, wxAuiManager& docking)
         }
     }
     return applied;
+}
+
+std::vector<std::pair<wxString, int>> FreeLayoutShortcuts(kbPool& pool)
+{
+    std::vector<std::pair<wxString, int>> entries{{_("No shortcut"), tsLayout::NoShortcut}};
+    std::vector<bool> taken(10, false);
+    for (kbObjectWithProperties* object : pool.GetObjects())
+    {
+        const auto* layout = dynamic_cast<const tsLayout*>(object);
+        if (layout != nullptr && layout->GetShortcut() >= 0 && layout->GetShortcut() <= 9)
+        {
+            taken[static_cast<std::size_t>(layout->GetShortcut())] = true;
+        }
+    }
+    for (int n = 0; n <= 9; ++n)
+    {
+        if (!taken[static_cast<std::size_t>(n)])
+        {
+            entries.emplace_back(wxString::Format("Ctrl + %d", n), n);
+        }
+    }
+    return entries;
+}
+
+tsLayout* AddLayoutDialog(wxAuiManager& docking, kbPool& pool)
+{
+    const std::vector<std::pair<wxString, int>> entries = FreeLayoutShortcuts(pool);
+    wxArrayString texts;
+    for (const auto& entry : entries)
+    {
+        texts.Add(entry.first);
+    }
+    wxString name;
+    int chosen = -1;
+    if (!AskLayout(docking.GetManagedWindow(), texts, name, chosen))
+    {
+        return nullptr;
+    }
+    auto* layout = new tsLayout(&docking, name);
+    layout->SetShortcut(chosen >= 0 && static_cast<std::size_t>(chosen) < entries.size()
+                            ? entries[static_cast<std::size_t>(chosen)].second
+                            : tsLayout::NoShortcut);
+    if (!pool.Add(layout, true))
+    {
+        delete layout;
+        return nullptr;
+    }
+    return layout;
 }
 
 void JoinLayoutShowSections()

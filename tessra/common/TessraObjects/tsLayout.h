@@ -5,6 +5,7 @@
 // standard tools. A pool object listed with "GenericDescription==Layout"; it may carry one
 // of the shortcuts Ctrl+0 to Ctrl+9. User-interface thread only.
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "Object/kbCategoryProperty.h"
@@ -15,6 +16,8 @@
 
 class kbPool;
 class wxAuiManager;
+class wxArrayString;
+class wxWindow;
 class wxXmlNode;
 
 using tsTabPanelInfoList = std::vector<tsTabPanelInfo>;
@@ -34,6 +37,12 @@ public:
         std::function<void()> requestLayout;
     };
     static void SetToolBarAccess(ToolBarAccess access);
+
+    /// Asks for a layout name and one of the entries (chosen: its index, -1 for none);
+    /// false on Cancel. The default shows the text-and-choice dialog over parent.
+    using LayoutPrompt = std::function<bool(wxWindow* parent, const wxArrayString& entries,
+                                            wxString& name, int& chosen)>;
+    static void SetLayoutPrompt(LayoutPrompt prompt);
 
     tsLayout();
     /// Captures the present arrangement at once.
@@ -83,5 +92,10 @@ void SaveCurrentLayoutToXml(wxXmlNode* element, wxAuiManager& docking);
 void LoadLayoutFile(wxAuiManager& docking, const wxString& path);
 /// Applies, in pool order, every layout of the pool whose shortcut is the digit.
 int ApplyLayoutsWithShortcut(kbPool& pool, int shortcut, wxAuiManager& docking);
+/// The shortcut entries the add dialog offers: "No shortcut" (-1), then "Ctrl + n" for each
+/// digit that no layout of the pool carries yet.
+std::vector<std::pair<wxString, int>> FreeLayoutShortcuts(kbPool& pool);
+/// Asks for a name and a free shortcut and adds a newly captured layout to the pool.
+tsLayout* AddLayoutDialog(wxAuiManager& docking, kbPool& pool);
 /// Joins the "Layouts" and "CurrentLayout" show sections (once at start-up).
 void JoinLayoutShowSections();
