@@ -3,9 +3,26 @@
 #include "Object/kbPool.h"
 #include "TessraObjects/tsNetworkItem.h"
 #include "TessraObjects/tsUniverse.h"
+#include "TessraObjects/tsVEKNode.h"
 #include "TessraObjects/tsUniverseAddress.h"
 
-tsFixtureShowContext::tsFixtureShowContext(kbPool* pool) : m_Pool(pool) {}
+tsFixtureShowContext::tsFixtureShowContext(kbPool* pool) : m_Pool(pool)
+{
+    // A node patch writes into the port's control source, which the take-over stream merges
+    // over the port's other sources.
+    m_PortWriter = [](tsNetworkItem& item, int port, int index, int value)
+    {
+        if (auto* node = dynamic_cast<tsVEKNode*>(&item))
+        {
+            node->SetPortControlValue(index, value, port);
+        }
+    };
+    m_PortLabel = [](tsNetworkItem& item, int port)
+    {
+        auto* node = dynamic_cast<tsVEKNode*>(&item);
+        return node != nullptr ? node->GetPortLabel(port) : wxString::Format("Port %d", port + 1);
+    };
+}
 
 tsDmxOverrideTarget* tsFixtureShowContext::FindUniverse(int type, int number)
 {

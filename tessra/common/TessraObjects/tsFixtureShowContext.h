@@ -2,8 +2,9 @@
 // The fixtures' view of the running show: the document pool, the show's universes
 // (tsUniverse's list, lookup and creation, the universe text parser and names) and the
 // maker's nodes among the pool's network items. The main window makes one, installs it with
-// tsFixtureContext::Install and keeps it for the program's life. The write into a node port's
-// control-source table is handed in by the node side (none: node patches reach nothing).
+// tsFixtureContext::Install and keeps it for the program's life. Node patches write into the
+// node port's control-source table and take the port labels from the node's model; tests may
+// hand in other calls.
 // User-interface thread only.
 #include <functional>
 

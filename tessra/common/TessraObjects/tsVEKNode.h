@@ -216,6 +216,13 @@ public:
     const std::vector<tsNodePortShell*>& GetPortPropertyList() const { return m_PortList; }
     tsNodePortShell* GetPortProperty(int index) const;
     int GetPortCount() const { return static_cast<int>(m_PortList.size()); }
+    /// The device's number of the port at a port index; switch models number otherwise.
+    virtual int GetPortNumber(int index) const { return index; }
+    /// The text naming a device port number; switch models name otherwise.
+    virtual wxString GetPortLabel(int portNumber) const
+    {
+        return wxString::Format("Port %d", portNumber + 1);
+    }
     virtual int GetSlaveUnitCount() const { return 0; }
     /// Next port index after i with RDM on that is an output; -2 stays -2; -1 when none.
     virtual int GetNextPortIndex(int i) const;

@@ -78,9 +78,6 @@ TEST(FixtureOutputLab, NodePatchedIntensityLeavesAsTheTakeOverPacket)
     tsSingleTypeList items(nullptr, "Network Item", &pool);
     pool.AddReference(&items);
     tsFixtureShowContext context(&pool);
-    context.SetPortWriter(
-        [](tsNetworkItem& node, int port, int index, int value)
-        { static_cast<tsVEKNode&>(node).SetPortControlValue(index, value, port); });
     tsFixtureContext::Install(&context);
 
     auto* node = new tsVEKNode();

@@ -7,13 +7,25 @@
 #include "Settings/tsSettings.h"
 #include "TessraObjects/tsFixture.h"
 #include "TessraObjects/tsNetworkItem.h"
+#include "TessraObjects/tsNodePortShell.h"
 #include "TessraObjects/tsUniverse.h"
 #include "TessraObjects/tsUniverseServices.h"
+#include "TessraObjects/tsVEKNode.h"
 #include "tessra/common/TessraObjects/FixtureFakes.h"
 
 namespace
 {
 using fixture_fakes::TestLibrary;
+
+/// A model that names its ports as the switch models do.
+class LetteredNode : public tsVEKNode
+{
+public:
+    wxString GetPortLabel(int portNumber) const override
+    {
+        return wxString::Format("Port A-%d", portNumber + 1);
+    }
+};
 
 // Fixtures against the program's own universes: the show's pool and universe list.
 class FixtureShowContextTest : public ::testing::Test
@@ -91,5 +103,57 @@ TEST_F(FixtureShowContextTest, NodePatchesFindTheMakersNodesById)
     EXPECT_FALSE(m_context.GetNodePortLabel(static_cast<int>(item->GetId()), 0, label))
         << "a plain network item is not one of the maker's nodes";
     EXPECT_EQ(m_context.SetPortControlValue(static_cast<int>(item->GetId()), 0, 0, 5), 0);
+}
+
+// A node patch lands in the port's control source, which the take-over stream sends.
+TEST_F(FixtureShowContextTest, NodePatchWritesThePortsControlSourceUnderTheModelsLabel)
+{
+    struct Case
+    {
+        const char* text;
+        bool lettered;
+        int port;
+        int channel;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"20.B.7", false, 1, 6, "20.Port 2.7"},
+        {"20.a.1", false, 0, 0, "20.Port 1.1"},
+        {"20.2.512", true, 1, 511, "20.Port A-2.512"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        tsVEKNode* node = c.lettered ? new LetteredNode : new tsVEKNode;
+        node->SetId(20);
+        node->AddPort(std::make_unique<tsNodePortShell>(0, tsNodePortShell::Output));
+        node->AddPort(std::make_unique<tsNodePortShell>(1, tsNodePortShell::Output));
+        m_pool.Add(node);
+        auto* fixture = new tsFixture;
+        m_pool.Add(fixture);
+        fixture->SetLibraryFixture(m_library.Find("Dimmer"));
+        ASSERT_TRUE(fixture->GetPatch().SetPatchTexts(c.text, nullptr));
+        fixture->UpdatePatch();
+        EXPECT_EQ(fixture->GetPatch().GetPart(0)->GetDisplayText(), c.shown);
+
+        fixture->GetParameterAt(0)->SetControlValue(200, 0);
+        tsTakeOverData::Values values{};
+        tsTakeOverData::Mask mask{};
+        node->GetPortProperty(c.port)->TakeOverPort().TakeOverData().Merged(values, mask);
+        tsTakeOverData::Values expected{};
+        expected[static_cast<std::size_t>(c.channel)] = 200;
+        EXPECT_TRUE(values == expected);
+        tsTakeOverData::Mask expectedMask{};
+        expectedMask[static_cast<std::size_t>(c.channel / 8)] =
+            static_cast<std::uint8_t>(1u << (c.channel % 8));
+        EXPECT_TRUE(mask == expectedMask);
+        EXPECT_FALSE(node->GetPortProperty(1 - c.port)->TakeOverPort().TakeOverData().HasTakeOver())
+            << "the other port is not touched";
+
+        fixture->ApplyLayerAction(0, -1, -1, 0);
+        EXPECT_FALSE(node->GetPortProperty(c.port)->TakeOverPort().TakeOverData().HasTakeOver())
+            << "a release clears the channel";
+        m_pool.Clear(false, true);
+    }
 }
 } // namespace
