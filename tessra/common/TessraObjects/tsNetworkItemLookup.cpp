@@ -311,7 +311,7 @@ void tsNetworkItemLookup::LoadNetworkItems(wxXmlNode* section, bool partial)
             }
             else if (static_cast<unsigned>(loaded) != classGeneration)
             {
-                for (tsNodePortShell* port : node->GetPortPropertyList())
+                for (tsBasePortProperty* port : node->GetPortPropertyList())
                 {
                     port->SetSoftpatchGeneration(loaded);
                 }

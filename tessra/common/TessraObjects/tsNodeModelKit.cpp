@@ -10,7 +10,6 @@
 #include "CustomProperties/tsOutputPortProperty.h"
 #include "Settings/tsSettings.h"
 #include "TessraObjects/tsClickRegion.h"
-#include "TessraObjects/tsNodePortShell.h"
 #include "TessraObjects/tsVEKNode.h"
 #include "platform/ResourceLocator.h"
 
@@ -79,7 +78,7 @@ namespace
 void Join(tsVEKNode& node, tsBasePortProperty& port)
 {
     node.AddProperty(&port);
-    node.AddPort(std::make_unique<tsNodePortShell>(&port));
+    node.AddPort(port);
 }
 } // namespace
 
@@ -105,18 +104,14 @@ void AddPort(tsVEKNode& node, tsInputPortProperty& port, const wxString& label, 
 
 tsBasePortProperty* PortAt(const tsVEKNode& node, int index)
 {
-    const tsNodePortShell* port = node.GetPortProperty(index);
-    return port != nullptr ? port->GetProperty() : nullptr;
+    return node.GetPortProperty(index);
 }
 
 void SetLumoraOffered(tsVEKNode& node, bool offered)
 {
-    for (const tsNodePortShell* port : node.GetPortPropertyList())
+    for (tsBasePortProperty* port : node.GetPortPropertyList())
     {
-        if (port->GetProperty() != nullptr)
-        {
-            port->GetProperty()->m_OfferLumora = offered;
-        }
+        port->m_OfferLumora = offered;
     }
 }
 

@@ -16,7 +16,6 @@ class tsBidirectionalPortProperty;
 class tsInputPortProperty;
 class tsOutputPortProperty;
 class tsClickRegionList;
-class tsNodePortShell;
 class tsVEKNode;
 
 namespace tsNodeModelKit

@@ -145,7 +145,7 @@ void tsVEKNode::OnTick(long elapsedMs)
     }
     if (m_Status == tsNetworkItemStatus::Online)
     {
-        for (tsNodePortShell* port : m_PortList)
+        for (tsBasePortProperty* port : m_PortList)
         {
             port->Tick(elapsedMs);
         }
@@ -481,13 +481,18 @@ void tsVEKNode::Identify()
     SendRequest(request, RequestWaitMs);
 }
 
-void tsVEKNode::AddPort(std::unique_ptr<tsNodePortShell> port)
+void tsVEKNode::AddPort(std::unique_ptr<tsBasePortProperty> port)
 {
     m_PortList.push_back(port.get());
     m_Ports.push_back(std::move(port));
 }
 
-tsNodePortShell* tsVEKNode::GetPortProperty(int index) const
+void tsVEKNode::AddPort(tsBasePortProperty& port)
+{
+    m_PortList.push_back(&port);
+}
+
+tsBasePortProperty* tsVEKNode::GetPortProperty(int index) const
 {
     if (index < 0 || index >= GetPortCount())
     {
@@ -504,7 +509,7 @@ int tsVEKNode::GetNextPortIndex(int i) const
     }
     for (int j = std::max(i + 1, 0); j < GetPortCount(); ++j)
     {
-        const tsNodePortShell* port = m_PortList[static_cast<std::size_t>(j)];
+        const tsBasePortProperty* port = m_PortList[static_cast<std::size_t>(j)];
         if (port->GetRdmMode() > 0 && port->IsOutput())
         {
             return j;
@@ -516,16 +521,16 @@ int tsVEKNode::GetNextPortIndex(int i) const
 void tsVEKNode::GetSettingsSummary(wxArrayString& lines) const
 {
     lines.clear();
-    for (const tsNodePortShell* port : m_PortList)
+    for (const tsBasePortProperty* port : m_PortList)
     {
         const wxString detail = port->GetAlias();
         if (detail.empty())
         {
-            lines.push_back(port->GetLabel() + ": " + port->GetValueText());
+            lines.push_back(port->GetLabel() + ": " + port->GetShortcutText());
         }
         else
         {
-            lines.push_back(port->GetLabel() + " (" + detail + "): " + port->GetValueText());
+            lines.push_back(port->GetLabel() + " (" + detail + "): " + port->GetShortcutText());
         }
     }
 }
@@ -542,9 +547,9 @@ wxString tsVEKNode::GetModelName() const
 
 void tsVEKNode::SetPortControlValue(int channel, int value, int portIndex)
 {
-    if (tsNodePortShell* port = GetPortProperty(portIndex))
+    if (tsBasePortProperty* port = GetPortProperty(portIndex))
     {
-        port->TakeOverData().SetSourceValue(channel, value, tsTakeOverData::Control);
+        port->TakeOverPort().TakeOverData().SetSourceValue(channel, value, tsTakeOverData::Control);
     }
 }
 
@@ -624,7 +629,7 @@ bool tsVEKNode::IsTakeOverOnline() const
 
 tsTakeOverPort* tsVEKNode::TakeOverPortAt(std::size_t index)
 {
-    return index < m_PortList.size() ? m_PortList[index] : nullptr;
+    return index < m_PortList.size() ? &m_PortList[index]->TakeOverPort() : nullptr;
 }
 
 bool tsVEKNode::PreparePortRequest(int portNumber, std::span<std::uint8_t> request)

@@ -25,7 +25,6 @@
 #include "TessraObjects/tsNetworkItem.h"
 
 class tsBasePortProperty;
-class tsNodePortShell;
 class tsVEKNodeDialogs;
 class wxXmlDocument;
 
@@ -212,9 +211,12 @@ public:
     void Identify();
 
     // Ports
-    void AddPort(std::unique_ptr<tsNodePortShell> port);
-    const std::vector<tsNodePortShell*>& GetPortPropertyList() const { return m_PortList; }
-    tsNodePortShell* GetPortProperty(int index) const;
+    /// A port the device owns (a stand-in).
+    void AddPort(std::unique_ptr<tsBasePortProperty> port);
+    /// A port property member of a model, owned by the model.
+    void AddPort(tsBasePortProperty& port);
+    const std::vector<tsBasePortProperty*>& GetPortPropertyList() const { return m_PortList; }
+    tsBasePortProperty* GetPortProperty(int index) const;
     int GetPortCount() const { return static_cast<int>(m_PortList.size()); }
     /// The device's number of the port at a port index; switch models number otherwise.
     virtual int GetPortNumber(int index) const { return index; }
@@ -305,8 +307,8 @@ protected:
 
     int m_PortPresetMask = 15;
     int m_Modified = 0;
-    std::vector<std::unique_ptr<tsNodePortShell>> m_Ports;
-    std::vector<tsNodePortShell*> m_PortList;
+    std::vector<std::unique_ptr<tsBasePortProperty>> m_Ports; ///< owned stand-ins
+    std::vector<tsBasePortProperty*> m_PortList;
     bool m_LumoraOffered = false;
     bool m_ComparisonPending = false;
     int m_ComparisonValue = 0;

@@ -157,7 +157,7 @@ void tsVEKNode::ParseConfigReply(std::span<const std::uint8_t> reply)
         {
             port->SetSoftpatchGeneration(generation);
         }
-        for (tsNodePortShell* port : m_PortList)
+        for (tsBasePortProperty* port : m_PortList)
         {
             port->SetSoftpatchGeneration(generation);
         }

@@ -360,7 +360,7 @@ TEST_F(NodeEngineTest, TakeOverListOffersTheMakersDevicesOfTheList)
     node->SetPortControlValue(3, 200, 0);
     tsTakeOverData::Values v;
     tsTakeOverData::Mask m;
-    node->GetPortProperty(0)->TakeOverData().Merged(v, m);
+    node->GetPortProperty(0)->TakeOverPort().TakeOverData().Merged(v, m);
     EXPECT_EQ(200, v[3]);
     list.Lock();
     EXPECT_FALSE(takeOver.ForEachTakeOverDevice([](tsTakeOverDevice&) {}));

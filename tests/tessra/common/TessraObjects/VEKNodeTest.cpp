@@ -122,7 +122,9 @@ TEST_F(VEKNodeTest, ModelNamePortWalkAndSummary)
         node.SetItemType(type);
         EXPECT_EQ(model, node.GetModelName());
     }
-    node.AddPort(std::make_unique<tsNodePortShell>(0, tsNodePortShell::Output));
+    auto stage = std::make_unique<tsNodePortShell>(0, tsNodePortShell::Output);
+    tsNodePortShell* first = stage.get();
+    node.AddPort(std::move(stage));
     node.AddPort(std::make_unique<tsNodePortShell>(1, tsNodePortShell::Input));
     node.AddPort(std::make_unique<tsNodePortShell>(2, tsNodePortShell::Output));
     node.GetPortProperty(1)->SetRdmMode(1);
@@ -133,8 +135,8 @@ TEST_F(VEKNodeTest, ModelNamePortWalkAndSummary)
     EXPECT_EQ(nullptr, node.GetPortProperty(3));
     EXPECT_EQ(nullptr, node.GetPortProperty(-1));
 
-    node.GetPortProperty(0)->SetAlias("Stage");
-    node.GetPortProperty(0)->SetValueText("Out 1 Art-Net");
+    first->SetAlias("Stage");
+    first->SetValueText("Out 1 Art-Net");
     wxArrayString lines;
     node.GetSettingsSummary(lines);
     ASSERT_EQ(3u, lines.size());
