@@ -111,7 +111,7 @@ std::vector<tsMenuDefinition> MakeMenus()
     {
         layout.entries.push_back(
             {K::Item, 6068 + n, wxString::Format("Load Layout #%d\tCtrl-%d", n, n),
-             wxString::Format("Load the Layout with shortcut %d", n), nullptr, nullptr});
+             wxString::Format("Load the Layout with shortcut %d", n), &F::OnLoadLayout, nullptr});
     }
     layout.entries.push_back(End());
     layout.entries.push_back(Submenu("Update Layout"));

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include <wx/app.h>
+#include <wx/accel.h>
 #include <wx/aui/auibook.h>
 #include <wx/aui/dockart.h>
 #include <wx/config.h>
@@ -20,6 +21,15 @@
 
 #include "Canvas/tsViewPageKinds.h"
 #include "Dialog/kbMessageSink.h"
+#include "Panes/tsControlPanel.h"
+#include "Panes/tsFilterTree.h"
+#include "Socket/tsMA2DeviceEvent.h"
+#include "Socket/tsMA2Socket.h"
+#include "Socket/tsMA3DeviceEvent.h"
+#include "Socket/tsMA3Socket.h"
+#include "TessraObjects/tsConsoleItemList.h"
+#include "TessraObjects/tsLayout.h"
+#include "ToolBar/tsToolBar.h"
 #include "Dialog/tsDrawingResources.h"
 #include "Dialog/tsLoadLastShowDialog.h"
 #include "Dialog/tsScaleFactor.h"
@@ -30,6 +40,7 @@
 #include "TessraMain/tsPaneNames.h"
 #include "Dialog/tsNodeDialogs.h"
 #include "TessraMain/tsShowFile.h"
+#include "TessraMain/tsShowSections.h"
 #include "TessraMain/tsGlobals.h"
 #include "TessraMain/tsLog.h"
 #include "Object/kbObjectEvents.h"
@@ -129,6 +140,20 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     gLog = m_log;
 
     m_settingsDialog = new tsSettingsDialog(this, _("Preferences"), m_config);
+    m_settingsDialog->Bind(wxEVT_CLOSE_WINDOW,
+                           [this](wxCloseEvent& event)
+                           {
+                               event.Skip();
+                               // After the dialog has stored its values.
+                               CallAfter(
+                                   [this]
+                                   {
+                                       if (m_webRemote != nullptr)
+                                       {
+                                           m_webRemote->ApplySettings(gSettings);
+                                       }
+                                   });
+                           });
     CreatePanes();
     // The plan and universe views must be known before the first tab panel asks for them.
     RegisterViewPageKinds();
@@ -173,6 +198,16 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     m_network.StartThreads(*m_universeDirectory, m_takeOverDevices.get(),
                            gSettings.EnableMA2Net.Get(), gSettings.EnableMA3Net.Get(),
                            localAddresses);
+    // The console listeners follow the pool's console items.
+    for (tsConsoleListener* listener :
+         {static_cast<tsConsoleListener*>(m_network.MA2Socket()),
+          static_cast<tsConsoleListener*>(m_network.MA3Socket())})
+    {
+        if (listener != nullptr && listener->GetPool() == nullptr)
+        {
+            listener->AttachPool(gObjectPool);
+        }
+    }
 
     Bind(wxEVT_TIMER, &tsMainFrame::OnTimer, this, MainTimerId);
     m_tick.Start(DisplayIndex(), static_cast<int>(wxDisplay::GetCount()));
@@ -183,8 +218,24 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
 
 tsMainFrame::~tsMainFrame()
 {
+    // It answers from the pool and logs to gLog: it goes before both.
+    m_webRemote.reset();
+    // The layout sections were joined for this window's docking manager.
+    tsShowSections::Unjoin("Layouts");
+    tsShowSections::Unjoin("CurrentLayout");
     m_timer.Stop();
     m_network.StopThreads();
+    for (tsConsoleListener* listener :
+         {static_cast<tsConsoleListener*>(m_network.MA2Socket()),
+          static_cast<tsConsoleListener*>(m_network.MA3Socket())})
+    {
+        if (listener != nullptr)
+        {
+            listener->DetachPool();
+        }
+    }
+    // Held-back consoles belong to nobody else; the console threads have ended.
+    DeleteHeldConsoles();
     if (tsMakerSocket* maker = m_network.Maker())
     {
         maker->SetRouter(nullptr);
@@ -204,11 +255,11 @@ tsMainFrame::~tsMainFrame()
     }
     m_aui.UnInit();
     // The pool's views go before the pool.
-    if (m_tabPanel != nullptr)
+    if (m_tabPanel != nullptr && GetChildren().Find(m_tabPanel) != nullptr)
     {
-        RetireTabPanel(m_tabPanel);
-        m_tabPanel = nullptr;
+        RetireTabPanel(m_tabPanel); // a layout may have replaced it already
     }
+    m_tabPanel = nullptr;
     if (m_propertyGrid != nullptr)
     {
         if (gPropertyGrid == m_propertyGrid)
@@ -409,6 +460,29 @@ void tsMainFrame::CreateMenuBar()
     Bind(wxEVT_CLOSE_WINDOW, &tsMainFrame::OnClose, this);
     Bind(tsEVT_REQUEST_UNIVERSE, &tsMainFrame::OnRequestUniverse, this);
     Bind(tsEVT_ARTPOLLREPLY, &tsMainFrame::OnArtPollReply, this);
+    Bind(tsEVT_MA2_DEVICE,
+         [this](tsMA2DeviceEvent& e)
+         {
+             if (tsMA2Socket* socket = m_network.MA2Socket(); socket != nullptr && !gNetworkInputSuspended)
+             {
+                 socket->HandlePacket(e.GetPacket(), e.GetSender());
+             }
+         });
+    Bind(tsEVT_MA3_DEVICE,
+         [this](tsMA3DeviceEvent& e)
+         {
+             if (tsMA3Socket* socket = m_network.MA3Socket(); socket != nullptr && !gNetworkInputSuspended)
+             {
+                 socket->HandlePacket(e.GetPacket(), e.GetConsoleAddress());
+             }
+         });
+    // Ctrl+digit reaches the layouts also while no menu has the focus.
+    std::vector<wxAcceleratorEntry> keys;
+    for (int n = 0; n <= 9; ++n)
+    {
+        keys.emplace_back(wxACCEL_CTRL, '0' + n, 6068 + n);
+    }
+    SetAcceleratorTable(wxAcceleratorTable(static_cast<int>(keys.size()), keys.data()));
     // The menu bar keeps the system's colours: GTK draws native menus and takes no brush.
 }
 
@@ -505,11 +579,11 @@ void tsMainFrame::ApplyDefaultLayout(int mode)
             RetireTabPanel(w);
         }
     }
-    if (m_tabPanel != nullptr)
+    if (m_tabPanel != nullptr && GetChildren().Find(m_tabPanel) != nullptr)
     {
-        RetireTabPanel(m_tabPanel);
-        m_tabPanel = nullptr;
+        RetireTabPanel(m_tabPanel); // a layout may have replaced it already
     }
+    m_tabPanel = nullptr;
     BuildTabPanel();
 
     const auto scaled = [](int v)
@@ -671,6 +745,11 @@ void tsMainFrame::RunTick()
     if (duties.firstTick)
     {
         OfferLastShow();
+        // Started only once the window runs, so nothing at start-up waits on the network.
+        if (m_webRemote == nullptr)
+        {
+            m_webRemote = tsStartWebRemote(&gSettings, gObjectPool);
+        }
     }
     if (gAutoProgramTimeMs > 0)
     {
@@ -678,7 +757,9 @@ void tsMainFrame::RunTick()
     }
     m_programmingPossible = false;
     tsVEKNode::TickProgramAllWindow(duties.elapsedMs);
-    // TODO: the control panel and sACN detection get the elapsed time here once they exist.
+    static_cast<tsControlPanel*>(m_controlPanel)->Tick(duties.elapsedMs);
+    static_cast<tsToolBar*>(m_toolBar)->AnimateTools(tsMainTick::IntervalMs);
+    // TODO: sACN detection gets the elapsed time here once it exists.
     if (gObjectPool != nullptr)
     {
         // By index: a tick may add objects (the list then grows under the loop).
@@ -702,12 +783,25 @@ void tsMainFrame::RunTick()
             m_rdmStateShown = gRdmEnabled;
         }
         ProcessClosedDialog();
+        static_cast<tsToolBar*>(m_toolBar)->UpdateLayoutIfNeeded();
         RefreshNetworkInterfaces();
     }
     if (duties.everyFiveSeconds)
     {
         m_network.Maker()->SendVlanList();
         m_network.Maker()->SendUniverseList();
+        if (gNetworkItemList != nullptr)
+        {
+            std::vector<tsNetworkItem*> items;
+            for (kbObjectWithProperties* object : gNetworkItemList->GetObjects())
+            {
+                if (auto* item = dynamic_cast<tsNetworkItem*>(object))
+                {
+                    items.push_back(item);
+                }
+            }
+            tsVEKNode::RequestPortStatusReports(items);
+        }
     }
 }
 
@@ -757,9 +851,13 @@ void tsMainFrame::OnRequestUniverse(tsRequestUniverseEvent& event)
         m_receiverEvents.RequestHandled(event.GetUniverse(), event.GetUniverseType());
         return;
     }
-    // Numbers outside the type's range make nothing; a second request finds the universe.
-    tsUniverse::FindOrCreate(event.GetUniverse(), event.GetUniverseType());
-    m_receiverEvents.RequestHandled(event.GetUniverse(), event.GetUniverseType());
+    // A refused number (outside the type's range) stays marked as asked, so its packets
+    // post no further request; a made universe is found by the next packet.
+    if (tsUniverse::FindOrCreate(event.GetUniverse(), event.GetUniverseType()) != nullptr ||
+        gObjectPool == nullptr)
+    {
+        m_receiverEvents.RequestHandled(event.GetUniverse(), event.GetUniverseType());
+    }
 }
 
 void tsMainFrame::OnArtPollReply(tsArtPollReplyEvent& event)
@@ -797,6 +895,8 @@ void tsMainFrame::OnClose(wxCloseEvent& event)
         m_config->Flush();
     }
     SuspendNetworkInput(true);
+    static_cast<tsFilterTree*>(m_resourceTree)->SetPool(nullptr);
+    static_cast<tsControlPanel*>(m_controlPanel)->DetachPool();
     ClearShow();
     if (gPSNController != nullptr)
     {
@@ -923,6 +1023,10 @@ void tsMainFrame::ClearShow()
     if (gFixtureLibrary != nullptr)
     {
         gFixtureLibrary->ClearFixtures();
+    }
+    if (auto* bar = static_cast<tsToolBar*>(m_toolBar))
+    {
+        bar->ShowAllTools();
     }
 }
 
@@ -1078,6 +1182,7 @@ void tsMainFrame::OnShowPropertyPanel(wxCommandEvent&)
 void tsMainFrame::OnShowControlPanel(wxCommandEvent&)
 {
     ShowPane(m_controlPanel);
+    static_cast<tsControlPanel*>(m_controlPanel)->UpdateForSelection();
 }
 
 void tsMainFrame::OnShowToolBar(wxCommandEvent&)
@@ -1098,4 +1203,13 @@ void tsMainFrame::OnShowResourceTree(wxCommandEvent&)
 void tsMainFrame::OnShowChatPanel(wxCommandEvent&)
 {
     ShowPane(m_chatPanel);
+}
+
+void tsMainFrame::OnLoadLayout(wxCommandEvent& event)
+{
+    if (gObjectPool == nullptr)
+    {
+        return;
+    }
+    m_layoutsApplied = ApplyLayoutsWithShortcut(*gObjectPool, event.GetId() - 6068, m_aui);
 }

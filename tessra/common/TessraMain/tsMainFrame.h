@@ -10,6 +10,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include "Control/tsWebRemoteShowServer.h"
 #include "TessraMain/tsMainTick.h"
 #include "TessraMain/tsNetworkInput.h"
 #include "Dialog/kbDialogHandler.h"
@@ -103,7 +104,12 @@ public:
     wxConfigBase* GetConfigStore() const { return m_config; }
     wxFileHistory& GetRecentFiles() { return m_recentFiles; }
     const tsNetworkInput& GetNetworkInput() const { return m_network; }
+    tsWxReceiverEvents& GetReceiverEvents() { return m_receiverEvents; }
     const tsMakerSocket* GetMakerSocket() const { return m_network.Maker(); }
+    /// The web remote once the first tick started it (null before, or when never made).
+    tsWebRemoteShowServer* GetWebRemote() const { return m_webRemote.get(); }
+    /// Layouts applied by the last Ctrl+digit command.
+    int GetLayoutsLastApplied() const { return m_layoutsApplied; }
     tsSettingsDialog* GetSettingsDialog() const { return m_settingsDialog; }
 
     // Commands (bound from tsCommandTable)
@@ -124,6 +130,8 @@ public:
     void OnShowLog(wxCommandEvent& event);
     void OnShowResourceTree(wxCommandEvent& event);
     void OnShowChatPanel(wxCommandEvent& event);
+    /// Ctrl+0 to Ctrl+9: the layouts of the show with that shortcut.
+    void OnLoadLayout(wxCommandEvent& event);
 
     // Receiver events
     void OnRequestUniverse(tsRequestUniverseEvent& event);
@@ -167,6 +175,8 @@ private:
     std::unique_ptr<tsVEKNodeTakeOverList> m_takeOverDevices;
     std::unique_ptr<tsFixtureShowContext> m_fixtureContext;
     std::unique_ptr<tsPSNController> m_psnOwner;
+    std::unique_ptr<tsWebRemoteShowServer> m_webRemote;
+    int m_layoutsApplied = 0;
     std::vector<std::unique_ptr<tsPSNTracker>> m_psnTrackers;
     wxTimer m_timer;
     tsMainTick m_tick;

@@ -3,6 +3,7 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
+#include <wx/weakref.h>
 
 #include "Dialog/tsDrawingResources.h"
 #include "Panes/tsChatPanel.h"
@@ -10,6 +11,7 @@
 #include "Panes/tsFilterTree.h"
 #include "TessraMain/tsGlobals.h"
 #include "TessraMain/tsPaneNames.h"
+#include "TessraObjects/tsLayout.h"
 #include "ToolBar/tsToolBar.h"
 
 // A pane whose real window is not in the program yet: a dark panel with its name.
@@ -35,6 +37,26 @@ void tsMainFrame::CreatePanes()
     toolBar->SetName(kToolBarPane);
     AddStandardTools(*toolBar);
     m_toolBar = toolBar;
+    // Layouts hide and show tools; the bar may go before a layout that still holds this.
+    const wxWeakRef<tsToolBar> bar(toolBar);
+    tsLayout::ToolBarAccess access;
+    access.hiddenTools = [bar] { return bar ? bar->GetHiddenTools() : std::vector<int>(); };
+    access.setToolShown = [bar](int key, bool shown)
+    {
+        if (bar)
+        {
+            bar->SetToolShown(key, shown);
+        }
+    };
+    access.requestLayout = [bar]
+    {
+        if (bar)
+        {
+            bar->RequestLayout();
+        }
+    };
+    tsLayout::SetToolBarAccess(std::move(access));
+    JoinLayoutShowSections();
 
     auto* chat = new tsChatPanel(this, ChatPanelId, m_network.Maker());
     gChatPanel = chat;

@@ -80,6 +80,8 @@ public:
     tsACNReceiveThread* AcnThread() const { return m_acnThread.get(); }
     tsVeldcastReceiveThread* VeldcastThread() const { return m_veldcastThread.get(); }
     tsMA2ReceiveThread* MA2Thread() const { return m_ma2Thread.get(); }
+    tsMA2Socket* MA2Socket() const { return m_ma2.get(); }
+    tsMA3Socket* MA3Socket() const { return m_ma3.get(); }
     tsMA3ReceiveThread* MA3Thread() const { return m_ma3Thread.get(); }
     tsVEKNetTakeOverThread* TakeOverThread() const { return m_takeOverThread.get(); }
 

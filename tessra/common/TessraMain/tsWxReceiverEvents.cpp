@@ -2,6 +2,8 @@
 
 #include <wx/event.h>
 
+#include "Socket/tsMA2DeviceEvent.h"
+#include "Socket/tsMA3DeviceEvent.h"
 #include "Socket/tsPSNController.h"
 #include "TessraMain/tsArtPollReplyEvent.h"
 #include "TessraMain/tsGlobals.h"
@@ -57,13 +59,13 @@ void tsWxReceiverEvents::PsnDatagram(std::vector<std::uint8_t> datagram, std::ui
         });
 }
 
-void tsWxReceiverEvents::MA2Packet(std::vector<std::uint8_t>, std::uint32_t)
+void tsWxReceiverEvents::MA2Packet(std::vector<std::uint8_t> packet, std::uint32_t sender)
 {
-    // TODO: console items are made from these once the console network items exist.
-    ++m_unhandled;
+    // The console items are found or made on the user-interface thread.
+    wxQueueEvent(&m_target, new tsMA2DeviceEvent(std::move(packet), sender));
 }
 
-void tsWxReceiverEvents::MA3Packet(std::vector<std::uint8_t>, std::uint32_t)
+void tsWxReceiverEvents::MA3Packet(std::vector<std::uint8_t> packet, std::uint32_t consoleAddress)
 {
-    ++m_unhandled;
+    wxQueueEvent(&m_target, new tsMA3DeviceEvent(std::move(packet), consoleAddress));
 }

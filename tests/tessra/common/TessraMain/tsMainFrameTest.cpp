@@ -1,6 +1,10 @@
 #include "TessraMain/tsMainFrame.h"
 
 #include <algorithm>
+#include <future>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -21,6 +25,7 @@
 #include "TabPanel/tsTabPanel.h"
 #include "TessraMain/tsRequestUniverseEvent.h"
 #include "TessraObjects/tsNetworkItem.h"
+#include "tessra/common/Socket/ConsolePackets.h"
 #include "TessraObjects/tsSingleTypeList.h"
 #include "TessraObjects/tsUniverse.h"
 #include "TessraObjects/tsVEKNode.h"
@@ -193,6 +198,7 @@ TEST_F(tsMainFrameTest, WorkspaceShowsPanelZeroAndTheGridFollowsTheSelection)
     second->SetSelected(false);
     PumpUntil([] { return !gPropertyGrid->IsRebuildPending(); }, 1000);
     EXPECT_TRUE(gPropertyGrid->GetShownObjects().empty());
+    SaveScreenshot("main_window_full", m_frame);
 
     // The built-in layout again: a new panel "0", the grid kept.
     wxCommandEvent load(wxEVT_MENU);
@@ -202,6 +208,109 @@ TEST_F(tsMainFrameTest, WorkspaceShowsPanelZeroAndTheGridFollowsTheSelection)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->GetName(), "0");
     EXPECT_NE(gPropertyGrid, nullptr);
+}
+
+namespace
+{
+/// One blocking HTTP exchange with 127.0.0.1:port; what came back (empty on failure).
+std::string FetchLoopback(int port, const std::string& request)
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (fd < 0)
+    {
+        return {};
+    }
+    timeval limit{10, 0};
+    setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(static_cast<std::uint16_t>(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string reply;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0 &&
+        send(fd, request.data(), request.size(), 0) == static_cast<ssize_t>(request.size()))
+    {
+        char buffer[4096];
+        for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;)
+        {
+            reply.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    close(fd);
+    return reply;
+}
+} // namespace
+
+TEST_F(tsMainFrameTest, WebRemoteStartsOnTheFirstTickAndServesThePage)
+{
+    Build();
+    gSettings.EnableWebServer = true;
+    gSettings.DefaultWebServerPort = 18089;
+    EXPECT_EQ(m_frame->GetWebRemote(), nullptr); // nothing listens before the window runs
+    Tick(1);
+    ASSERT_NE(m_frame->GetWebRemote(), nullptr);
+    ASSERT_TRUE(m_frame->GetWebRemote()->GetController().IsRunning());
+    auto reply = std::async(std::launch::async, FetchLoopback, 18089,
+                            std::string("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    ASSERT_TRUE(PumpUntil(
+        [&] { return reply.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; },
+        15000));
+    const std::string page = reply.get();
+    EXPECT_EQ(page.rfind("HTTP/1.1 200", 0), 0u) << page.substr(0, 200);
+    EXPECT_NE(page.find("<html"), std::string::npos);
+    gSettings.EnableWebServer = false;
+}
+
+TEST_F(tsMainFrameTest, ConsoleDatagramOverLoopbackMakesAConsoleItem)
+{
+    Build();
+    ASSERT_NE(m_frame->GetNetworkInput().MA2Socket(), nullptr);
+    // Bound to another loopback address, so the window's socket on the same port gets it.
+    platform::UdpSocket desk;
+    platform::UdpSocket::Options options;
+    options.bindAddress = 0x7F000002;
+    options.port = 29998;
+    ASSERT_TRUE(desk.Open(options)) << desk.LastError();
+    const auto packet = console_packets::MA2Console(0x7F000002, 1, U"Desk");
+    const auto consoles = []
+    {
+        std::size_t n = 0;
+        for (kbObjectWithProperties* o : gObjectPool->GetObjects())
+        {
+            n += o->GetValueString("GenericDescription") == "GrandMA Item";
+        }
+        return n;
+    };
+    ASSERT_TRUE(PumpUntil(
+        [&]
+        {
+            desk.SendTo({0x7F000001, 29998}, packet);
+            return consoles() > 0;
+        },
+        5000));
+    PumpEvents(50);
+    EXPECT_EQ(consoles(), 1u);
+}
+
+TEST_F(tsMainFrameTest, RefusedUniverseNumbersAreAskedForOnce)
+{
+    Build();
+    tsWxReceiverEvents& events = m_frame->GetReceiverEvents();
+    const std::uint64_t before = events.RequestsPosted();
+    for (int packet = 0; packet < 3; ++packet)
+    {
+        events.RequestUniverse(32767, tsUniverseType::ArtNet);
+        events.RequestUniverse(0, tsUniverseType::Sacn);
+        PumpEvents(20);
+    }
+    EXPECT_EQ(events.RequestsPosted(), before + 2);
+    EXPECT_EQ(gUniverseList->GetCount(), 0u);
+    // A number in range is still made, and its next request is posted again after it.
+    events.RequestUniverse(3, tsUniverseType::Sacn);
+    PumpEvents(20);
+    EXPECT_NE(ListedUniverse(tsRequestUniverseEvent::TypeSacn, 3), nullptr);
+    events.RequestUniverse(3, tsUniverseType::Sacn);
+    EXPECT_EQ(events.RequestsPosted(), before + 4);
 }
 
 TEST_F(tsMainFrameTest, PollsOncePerSecondAndListsEveryFiveSeconds)
