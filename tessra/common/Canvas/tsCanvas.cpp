@@ -15,6 +15,7 @@
 #include "Canvas/kbCanvasObjectWithProperties.h"
 #include "Canvas/kbDrawObject.h"
 #include "Canvas/kbDrawObjectConnection.h"
+#include "CustomProperties/tsBasePortProperty.h"
 #include "Dialog/kbMessageDialog.h"
 #include "Dialog/kbScaleDialog.h"
 #include "Dialog/kbTextWithOptionsDialog.h"
@@ -27,16 +28,53 @@
 #include "TessraMain/tsGlobals.h"
 #include "TessraObjects/tsFixture.h"
 #include "TessraObjects/tsNetworkItem.h"
+#include "TessraObjects/tsUniverse.h"
 #include "TessraObjects/tsVEKNode.h"
 #include "Wizard/kbArrangeObjectsWizard.h"
 #include "Wizard/kbDrawObjectWizard.h"
 
 namespace
 {
+// How a node uses a universe: the first of its ports, in port order, that uses it at all.
+int PortUniverseRole(kbObjectWithProperties* object, int id, int type)
+{
+    const auto* node = dynamic_cast<const tsVEKNode*>(object);
+    if (node == nullptr)
+    {
+        return 0;
+    }
+    for (const tsBasePortProperty* port : node->GetPortPropertyList())
+    {
+        const int role = port != nullptr ? port->GetUniverseRole(id, type) : 0;
+        if (role != 0)
+        {
+            return role;
+        }
+    }
+    return 0;
+}
+
 tsCanvas::UniverseRole& Roles()
 {
-    static tsCanvas::UniverseRole role;
+    static tsCanvas::UniverseRole role = PortUniverseRole;
     return role;
+}
+
+// Number and type (0 sACN, 1 Art-Net, 2 Veldcast) of an object that shows a universe. The ID's
+// text may be offset or hexadecimal, so a real universe is asked for its stored number.
+void UniverseKey(kbObjectWithProperties* object, int& id, int& type)
+{
+    if (const auto* universe = dynamic_cast<const tsUniverse*>(object))
+    {
+        id = universe->GetUniverseNumber();
+        type = universe->GetUniverseType();
+        return;
+    }
+    long number = 0;
+    object->GetValueText("GenericID").ToLong(&number);
+    id = static_cast<int>(number);
+    const wxString typeText = object->GetValueString("GenericUniverse Type");
+    type = typeText == "Art-Net" ? 1 : (typeText == "sACN" ? 0 : 2);
 }
 
 constexpr int kPresetAnimationMs = 400;
@@ -114,7 +152,7 @@ tsCanvas::~tsCanvas()
 
 void tsCanvas::SetUniverseRole(UniverseRole role)
 {
-    Roles() = std::move(role);
+    Roles() = role ? std::move(role) : UniverseRole(PortUniverseRole);
 }
 
 void tsCanvas::SetFilterTextSource(std::function<wxString()> get,
@@ -738,18 +776,16 @@ std::vector<tsPlanConnection> tsCanvas::CollectConnections() const
         {
             continue;
         }
-        long id = 0;
-        object->GetValueString("ID").ToLong(&id);
-        const wxString typeText = object->GetValueString("Universe Type");
-        const int type = typeText == "Art-Net" ? 1 : (typeText == "sACN" ? 0 : 2);
+        int id = 0;
+        int type = 0;
+        UniverseKey(object, id, type);
         for (kbCanvasObjectWithProperties* node : nodes)
         {
             if (!universe->IsSelected() && !node->IsSelected())
             {
                 continue;
             }
-            if (const auto colour =
-                    tsPlanViewState::ConnectionColour(role(node, static_cast<int>(id), type)))
+            if (const auto colour = tsPlanViewState::ConnectionColour(role(node, id, type)))
             {
                 lines.push_back({node, universe, *colour});
             }

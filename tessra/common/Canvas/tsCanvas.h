@@ -65,7 +65,8 @@ public:
     tsCanvas(wxWindow* parent, wxWindowID id, const wxString& name);
     ~tsCanvas() override;
 
-    /// The role source of every plan view (the node model installs it); none draws no lines.
+    /// The role source of every plan view. The default, and what an empty role puts back, asks
+    /// the node's port properties in port order and takes the first non-zero answer.
     static void SetUniverseRole(UniverseRole role);
     /// The filter-box text that a saved preset keeps and a recalled one gives back.
     void SetFilterTextSource(std::function<wxString()> get,
