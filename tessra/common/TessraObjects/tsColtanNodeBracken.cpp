@@ -1,21 +1,13 @@
 #include "TessraObjects/tsColtanNodeBracken.h"
 
-#include "Dialog/tsDrawingResources.h"
 #include "TessraObjects/tsNodeModelKit.h"
 
-wxIMPLEMENT_DYNAMIC_CLASS(tsColtanNodeBracken, tsVEKNodeV2);
+wxIMPLEMENT_DYNAMIC_CLASS(tsColtanNodeBracken, tsColtanNode);
 
 tsColtanNodeBracken::tsColtanNodeBracken()
+    : tsColtanNode("Tarn-Beam Networking Node Bracken Port", 4833, false)
 {
-    tsNodeModelKit::Hide(m_NodeGeneration);
-    SetItemType("Tarn-Beam Networking Node Bracken Port");
-    SetOemCode(4833);
-    const int generation = static_cast<int>(m_NodeGeneration.GetValue());
-    tsNodeModelKit::AddPorts(*this, m_PortProperties, "Port", 1, generation, 0);
-    m_ColourProperty.SetValue(GetDefaultItemColour());
-    m_Backlight.SetValue(4);
-    m_LumoraOffered = true;
-    tsNodeModelKit::SetLumoraOffered(*this, true);
+    AddColtanPorts(m_PortProperties);
 }
 
 void tsColtanNodeBracken::ApplyPortPreset(int preset, int firstUniverse, int universeType)

@@ -3,9 +3,9 @@
 #include <array>
 
 #include "CustomProperties/tsBidirectionalPortProperty.h"
-#include "TessraObjects/tsVEKNodeV2.h"
+#include "TessraObjects/tsColtanNode.h"
 
-class tsColtanNodeBracken : public tsVEKNodeV2
+class tsColtanNodeBracken : public tsColtanNode
 {
 public:
     tsColtanNodeBracken();

@@ -1,25 +1,13 @@
 #include "TessraObjects/tsColtanNodeBrackendin.h"
 
-#include "Dialog/tsDrawingResources.h"
 #include "TessraObjects/tsNodeModelKit.h"
 
-wxIMPLEMENT_DYNAMIC_CLASS(tsColtanNodeBrackendin, tsVEKNodeV2);
+wxIMPLEMENT_DYNAMIC_CLASS(tsColtanNodeBrackendin, tsColtanNode);
 
 tsColtanNodeBrackendin::tsColtanNodeBrackendin()
+    : tsColtanNode("Tarn-Beam Networking Node Bracken Port DIN", 4833, true)
 {
-    m_IdProperty.m_Flags = tsNodeModelKit::IdHiddenFlags;
-    tsNodeModelKit::Hide(m_Lock);
-    tsNodeModelKit::Hide(m_Backlight);
-    m_Backlight.SetValue(0);
-    tsNodeModelKit::Hide(m_NodeGeneration);
-    SetItemType("Tarn-Beam Networking Node Bracken Port DIN");
-    SetOemCode(4833);
-    const int generation = static_cast<int>(m_NodeGeneration.GetValue());
-    tsNodeModelKit::AddPorts(*this, m_PortProperties, "Port", 1, generation, 0);
-    m_ColourProperty.SetValue(GetDefaultItemColour());
-    m_Backlight.SetValue(4);
-    m_LumoraOffered = true;
-    tsNodeModelKit::SetLumoraOffered(*this, true);
+    AddColtanPorts(m_PortProperties);
 }
 
 void tsColtanNodeBrackendin::ApplyPortPreset(int preset, int firstUniverse, int universeType)

@@ -3,9 +3,9 @@
 #include <array>
 
 #include "CustomProperties/tsBidirectionalPortProperty.h"
-#include "TessraObjects/tsVEKNodeV2.h"
+#include "TessraObjects/tsColtanNode.h"
 
-class tsColtanNodeBrackendin : public tsVEKNodeV2
+class tsColtanNodeBrackendin : public tsColtanNode
 {
 public:
     tsColtanNodeBrackendin();

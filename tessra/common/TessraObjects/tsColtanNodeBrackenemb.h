@@ -3,9 +3,9 @@
 #include <array>
 
 #include "CustomProperties/tsBidirectionalPortProperty.h"
-#include "TessraObjects/tsVEKNodeV2.h"
+#include "TessraObjects/tsColtanNode.h"
 
-class tsColtanNodeBrackenemb : public tsVEKNodeV2
+class tsColtanNodeBrackenemb : public tsColtanNode
 {
 public:
     tsColtanNodeBrackenemb();

@@ -1,21 +1,13 @@
 #include "TessraObjects/tsColtanNodeDunlin.h"
 
-#include "Dialog/tsDrawingResources.h"
 #include "TessraObjects/tsNodeModelKit.h"
 
-wxIMPLEMENT_DYNAMIC_CLASS(tsColtanNodeDunlin, tsVEKNodeV2);
+wxIMPLEMENT_DYNAMIC_CLASS(tsColtanNodeDunlin, tsColtanNode);
 
 tsColtanNodeDunlin::tsColtanNodeDunlin()
+    : tsColtanNode("Tarn-Beam Networking Node Dunlin Port", 4836, false)
 {
-    tsNodeModelKit::Hide(m_NodeGeneration);
-    SetItemType("Tarn-Beam Networking Node Dunlin Port");
-    SetOemCode(4836);
-    const int generation = static_cast<int>(m_NodeGeneration.GetValue());
-    tsNodeModelKit::AddPorts(*this, m_PortProperties, "Port", 1, generation, 0);
-    m_ColourProperty.SetValue(GetDefaultItemColour());
-    m_Backlight.SetValue(4);
-    m_LumoraOffered = true;
-    tsNodeModelKit::SetLumoraOffered(*this, true);
+    AddColtanPorts(m_PortProperties);
 }
 
 void tsColtanNodeDunlin::ApplyPortPreset(int preset, int firstUniverse, int universeType)

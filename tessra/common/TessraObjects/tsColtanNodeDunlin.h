@@ -3,9 +3,9 @@
 #include <array>
 
 #include "CustomProperties/tsBidirectionalPortProperty.h"
-#include "TessraObjects/tsVEKNodeV2.h"
+#include "TessraObjects/tsColtanNode.h"
 
-class tsColtanNodeDunlin : public tsVEKNodeV2
+class tsColtanNodeDunlin : public tsColtanNode
 {
 public:
     tsColtanNodeDunlin();

@@ -1,25 +1,13 @@
 #include "TessraObjects/tsColtanNodeRheolink.h"
 
-#include "Dialog/tsDrawingResources.h"
 #include "TessraObjects/tsNodeModelKit.h"
 
-wxIMPLEMENT_DYNAMIC_CLASS(tsColtanNodeRheolink, tsVEKNodeV2);
+wxIMPLEMENT_DYNAMIC_CLASS(tsColtanNodeRheolink, tsColtanNode);
 
 tsColtanNodeRheolink::tsColtanNodeRheolink()
+    : tsColtanNode("Tarn-Beam Networking Node Rheolink", 65522, true)
 {
-    m_IdProperty.m_Flags = tsNodeModelKit::IdHiddenFlags;
-    tsNodeModelKit::Hide(m_Lock);
-    tsNodeModelKit::Hide(m_Backlight);
-    m_Backlight.SetValue(0);
-    tsNodeModelKit::Hide(m_NodeGeneration);
-    SetItemType("Tarn-Beam Networking Node Rheolink");
-    SetOemCode(65522);
-    const int generation = static_cast<int>(m_NodeGeneration.GetValue());
-    tsNodeModelKit::AddPorts(*this, m_PortProperties, "Port", 1, generation, 0);
-    m_ColourProperty.SetValue(GetDefaultItemColour());
-    m_Backlight.SetValue(4);
-    m_LumoraOffered = true;
-    tsNodeModelKit::SetLumoraOffered(*this, true);
+    AddColtanPorts(m_PortProperties);
 }
 
 void tsColtanNodeRheolink::ApplyPortPreset(int preset, int firstUniverse, int universeType)
