@@ -177,6 +177,12 @@ public:
     virtual void DrawInformation(wxGraphicsContext* gc, double scale);
     virtual void RasterizeImages() {}
     virtual int GetExtraImageCount() const { return 0; }
+    /// The generic device picture (2104.72 by 194.8 units); models return their own.
+    wxString GetFrontSvg() override;
+    virtual wxString GetExtraImageSvg(int index);
+    /// Counts the picture texts: front, back and the extra pictures.
+    int GetImageCount();
+    static wxString GetGenericPictureSvg();
     /// Adds the click regions of the device picture; the caller owns list and regions.
     virtual void FillClickRegions(tsClickRegionList& regions) { (void)regions; }
     virtual void DrawPorts(wxGraphicsContext* gc, const wxFont& font);

@@ -1,5 +1,6 @@
 // The node pictures: each rasterises at the panel frame's size, and a click at the centre of
 // each port region lands on that port's socket and hits that port.
+#include <cstdlib>
 #include <map>
 #include <memory>
 
@@ -129,6 +130,72 @@ TEST_F(NodePictureTest, ModelsWithoutOwnPicturesAddNoRegions)
         node->FillClickRegions(regions);
         EXPECT_EQ(0u, regions.size());
         EXPECT_TRUE(node->GetBackSvg().empty());
+    }
+}
+
+TEST_F(NodePictureTest, PlainItemShowsTheGenericPanelOnly)
+{
+    tsNetworkItem item;
+    const wxString generic = tsNetworkItem::GetGenericPictureSvg();
+    EXPECT_EQ(generic, item.GetFrontSvg());
+    EXPECT_TRUE(item.GetBackSvg().empty());
+    EXPECT_EQ(0, item.GetExtraImageCount());
+    EXPECT_EQ(generic, item.GetExtraImageSvg(0));
+    EXPECT_EQ(1, item.GetImageCount());
+
+    const wxImage image = Rasterise(generic);
+    ASSERT_TRUE(image.IsOk());
+    ASSERT_EQ(wxSize(FrameWidth, FrameHeight), image.GetSize());
+    ASSERT_TRUE(image.HasAlpha());
+    const auto isBody = [&](int x, int y)
+    {
+        return image.GetRed(x, y) == 0 && image.GetGreen(x, y) == 0 &&
+               std::abs(image.GetBlue(x, y) - 0x4d) <= 2 && image.GetAlpha(x, y) == 255;
+    };
+    const auto isWhite = [&](int x, int y)
+    {
+        return image.GetRed(x, y) > 240 && image.GetGreen(x, y) > 240 &&
+               image.GetBlue(x, y) > 240 && image.GetAlpha(x, y) == 255;
+    };
+    // Body between the rack ears, clear outside it and at its rounded corners.
+    for (const wxPoint p :
+         {wxPoint(1000, 20), wxPoint(60, 97), wxPoint(2045, 97), wxPoint(1000, 180)})
+    {
+        EXPECT_TRUE(isBody(p.x, p.y)) << p.x << "," << p.y;
+    }
+    for (const wxPoint p : {wxPoint(20, 97), wxPoint(2085, 97), wxPoint(55, 9), wxPoint(2049, 185)})
+    {
+        EXPECT_EQ(0, image.GetAlpha(p.x, p.y)) << p.x << "," << p.y;
+    }
+    // White shapes on it: display frame, a light, a vent slot, the socket.
+    for (const wxPoint p :
+         {wxPoint(130, 97), wxPoint(640, 97), wxPoint(1112, 97), wxPoint(1850, 97)})
+    {
+        EXPECT_TRUE(isWhite(p.x, p.y)) << p.x << "," << p.y;
+    }
+}
+
+TEST_F(NodePictureTest, OnlyModelsWithoutOwnPicturesFallBackToTheGenericOne)
+{
+    const struct
+    {
+        const char* className;
+        bool generic;
+        int images;
+    } rows[] = {
+        {"tsVEKNodeVeshel", true, 1},    {"tsVEKNodePell", true, 1},
+        {"tsColtanNodeDunlin", true, 1}, {"tsNRKNodeGorran", true, 1},
+        {"tsVEKNodeCorrin", false, 1},   {"tsVEKNodeTolva", false, 2},
+    };
+    const wxString generic = tsNetworkItem::GetGenericPictureSvg();
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.className);
+        std::unique_ptr<tsVEKNode> node(tsNetworkItemFactory::CreateByClassName(row.className));
+        ASSERT_NE(nullptr, node);
+        ASSERT_FALSE(node->GetFrontSvg().empty());
+        EXPECT_EQ(row.generic, node->GetFrontSvg() == generic);
+        EXPECT_EQ(row.images, node->GetImageCount());
     }
 }
 
