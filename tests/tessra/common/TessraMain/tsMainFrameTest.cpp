@@ -24,6 +24,7 @@
 #include "Panes/tsPropertyGridWithPool.h"
 #include "TabPanel/tsTabPanel.h"
 #include "TessraMain/tsRequestUniverseEvent.h"
+#include "TessraObjects/tsLayout.h"
 #include "TessraObjects/tsNetworkItem.h"
 #include "tessra/common/Socket/ConsolePackets.h"
 #include "TessraObjects/tsSingleTypeList.h"
@@ -208,6 +209,29 @@ TEST_F(tsMainFrameTest, WorkspaceShowsPanelZeroAndTheGridFollowsTheSelection)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->GetName(), "0");
     EXPECT_NE(gPropertyGrid, nullptr);
+}
+
+TEST_F(tsMainFrameTest, CtrlDigitAppliesTheLayoutsOfThatShortcut)
+{
+    Build();
+    m_frame->Show();
+    PumpEvents(200);
+    auto* layout = new tsLayout(&m_frame->GetDockingManager(), "Stage");
+    layout->SetShortcut(3);
+    gObjectPool->Add(layout, false);
+
+    for (const auto& [id, applied] : {std::pair{6071, 1}, std::pair{6072, 0}, std::pair{6071, 1}})
+    {
+        SCOPED_TRACE(id);
+        wxCommandEvent command(wxEVT_MENU, id);
+        m_frame->OnLoadLayout(command);
+        PumpEvents(100);
+        EXPECT_EQ(m_frame->GetLayoutsLastApplied(), applied);
+        // The layout's panel "0" stands again, docked, with its tabs.
+        auto* panel = wxDynamicCast(m_frame->GetDockingManager().GetPane("0").window, tsTabPanel);
+        ASSERT_NE(panel, nullptr);
+        EXPECT_GE(panel->GetPageCount(), 4u);
+    }
 }
 
 namespace

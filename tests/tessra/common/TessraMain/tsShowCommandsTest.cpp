@@ -230,8 +230,14 @@ TEST_F(tsShowCommandsTest, OpenReplacesTheShowAndReadOnlyBlocksProgramming)
     EXPECT_EQ(gObjectPool->GetCount(), 3u);
 
     // Saved again, the show carries no read-only mark; the next plain file lifts the mode.
+    // The layout sections come from the live panes, so the file is compared with a plain save
+    // of the same moment rather than with the first one.
     ASSERT_TRUE(m_frame->SaveShowFile(locked));
-    EXPECT_EQ(ReadFileText(locked), saved);
+    const std::string plain = m_home.File("plain.tsl");
+    ASSERT_TRUE(m_frame->SaveShowFile(plain));
+    const std::string relocked = ReadFileText(locked);
+    EXPECT_EQ(relocked.find("read-only"), std::string::npos);
+    EXPECT_EQ(relocked, ReadFileText(plain));
     m_frame->LoadShowFile(path);
     EXPECT_FALSE(m_frame->IsShowReadOnly());
 }
