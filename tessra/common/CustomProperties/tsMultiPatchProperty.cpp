@@ -9,6 +9,7 @@
 
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPool.h"
+#include "Panes/tsPropertyGridWithPool.h"
 #include "TessraObjects/tsDmxOverrideTarget.h"
 #include "TessraObjects/tsFixtureContext.h"
 
@@ -96,6 +97,11 @@ bool tsMultiPatchProperty::SetPatchTexts(const wxString& text, tsMultiPatchPrope
         if (!m_Parts[k]->SetPatchText(pieces[k], preceding, cell))
         {
             return false;
+        }
+        // Merging an object into the grid drops the cells it lacks: only a shown owner.
+        if (gPropertyGrid != nullptr && m_Owner != nullptr && gPropertyGrid->IsShowing(m_Owner))
+        {
+            gPropertyGrid->RefreshObjectValues(m_Owner);
         }
     }
     return true;
@@ -304,7 +310,8 @@ bool tsMultiPatchProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty
 
 void tsMultiPatchProperty::UpdatePGProperty(wxPGProperty* cell)
 {
-    if (cell == nullptr || cell != m_PGProperty)
+    // Another fixture's top cell counts too: a grid of several fixtures shows the first's.
+    if (cell == nullptr || cell->GetName() != m_Name)
     {
         return;
     }

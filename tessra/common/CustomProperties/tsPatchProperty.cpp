@@ -70,10 +70,6 @@ int Rank(int a, int b)
     }
     return a > b ? -1 : 0;
 }
-
-const char* const kPartHelp =
-    "Type Universe.Address/Align to patch to a universe with a custom align\n"
-    "Type Node Id.Port.Address to patch the fixture to a port with the default align";
 } // namespace
 
 tsPatchProperty::tsPatchProperty()
@@ -529,47 +525,4 @@ bool tsPatchProperty::ReadXmlAttribute(wxXmlNode* element)
 bool tsPatchProperty::SetValueFromVariant(const wxVariant& variant)
 {
     return SetPatchText(variant.GetString(), nullptr);
-}
-
-void tsPatchProperty::AddGridCells(wxPGProperty* parent)
-{
-    if (parent == nullptr)
-    {
-        return;
-    }
-    auto* cell = new wxStringProperty(m_Label, m_Label, GetValueText());
-    cell->SetHelpString(_(kPartHelp));
-    parent->AppendChild(cell);
-    m_PGProperty = cell;
-}
-
-void tsPatchProperty::RefreshGridCells(wxPGProperty* cell)
-{
-    if (cell != nullptr)
-    {
-        cell->SetValueFromString(GetValueText(), wxPG_PROGRAMMATIC_VALUE);
-    }
-}
-
-bool tsPatchProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous)
-{
-    if (cell == nullptr)
-    {
-        return false;
-    }
-    const wxArrayString names = wxSplit(cell->GetName(), '.', '\0');
-    if (names.size() != 2 || names[1] != m_Label)
-    {
-        return false;
-    }
-    SetPatchText(cell->GetValueAsString(), dynamic_cast<tsMultiPatchProperty*>(previous));
-    return false;
-}
-
-void tsPatchProperty::UpdatePGProperty(wxPGProperty* cell)
-{
-    if (cell != nullptr && cell->GetValueAsString() != GetValueText())
-    {
-        cell->SetValueToUnspecified();
-    }
 }

@@ -11,6 +11,7 @@
 
 class tsMultiPatchProperty;
 class wxPGProperty;
+class wxPGChoices;
 
 /// Undo record of one part: every field.
 struct tsPatchValueCopy
@@ -78,11 +79,26 @@ public:
     wxVariant GetVariant() const override { return wxVariant(GetValueText()); }
     void CopyFrom(const kbProperty* other) override;
 
-    // Grid: one text cell per part under the multi-patch property's cell.
+    // Grid: a text cell per part under the multi-patch property's cell, with the sub-cells
+    // "Patch Mode", "Universe", "Node ID", "Port" and "Address"; only those that apply to the
+    // patch mode are shown. Cell values are written programmatically (no change events).
     void AddGridCells(wxPGProperty* parent);
+    /// On the part cell: shows the sub-cells of the mode and writes the long text and mode.
     void RefreshGridCells(wxPGProperty* cell);
+    /// An edit of the part cell (a patch text) or of one of its sub-cells.
     bool SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous) override;
+    /// Sets the cells whose value differs from this part to unspecified (multi-object grids).
     void UpdatePGProperty(wxPGProperty* cell) override;
+    /// "- None" for number -1, the choice label of the universe, else its universe text.
+    void ShowUniverseInCell(wxPGProperty* cell, int number, int type) const;
+    /// Empty for -1, the node's choice label, else the ID.
+    void ShowNodeInCell(wxPGProperty* cell) const;
+    /// The Address sub-cell of the part cell: the address, empty for -1.
+    void ShowAddressInCell(wxPGProperty* partCell) const;
+    /// An empty choice (-1), then the ports of every maker's node with the part's node ID.
+    wxPGChoices GetPortChoices() const;
+    /// The sub-cell of a part cell by its name, or none.
+    static wxPGProperty* SubCell(wxPGProperty* partCell, const wxString& name);
 
     int m_Mode = Unpatched;
     int m_Universe = -1;
@@ -97,6 +113,9 @@ public:
 private:
     wxString AddressText() const;
     wxString UniverseText() const;
+    wxString UniverseCellText(int number, int type) const;
+    wxString NodeCellText() const;
+    wxString AddressCellText() const;
     bool SetPatchPieces(const wxArrayString& pieces, tsMultiPatchProperty* preceding);
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsPatchProperty);

@@ -137,6 +137,15 @@ tsFixture::~tsFixture()
     {
         universe->RemoveFixture(this, true);
     }
+    // A part joins its universe before any parameter is bound there: leave those too.
+    for (const auto& part : m_Patch.GetParts())
+    {
+        if (tsDmxOverrideTarget* universe =
+                tsFixtureContext::Get().FindUniverse(part->m_UniverseType, part->m_Universe))
+        {
+            universe->RemoveFixture(this, true);
+        }
+    }
     DeleteParameters();
     ClearPartner();
 }

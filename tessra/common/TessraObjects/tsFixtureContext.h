@@ -4,6 +4,8 @@
 // can be sent to. The program installs an adapter over the object pool, the universe list and
 // the network-item list; tests install fakes. Without one installed an empty context answers
 // (no pool, no universes, no nodes). User-interface thread only.
+#include <vector>
+
 #include <wx/string.h>
 
 class kbPool;
@@ -37,4 +39,27 @@ public:
     virtual int SetPortControlValue(int nodeId, int port, int channelIndex, int value);
     /// The port label of the last maker's node with that ID; false when there is none.
     virtual bool GetNodePortLabel(int nodeId, int port, wxString& label);
+
+    struct UniverseEntry
+    {
+        wxString name;
+        int type = 0;
+        int number = -1;
+    };
+    struct NodeEntry
+    {
+        int id = -1;
+        wxString name;
+    };
+    struct PortEntry
+    {
+        int number = -1;
+        wxString label;
+    };
+    /// The universe list, in list order (the patch grid's universe choices).
+    virtual std::vector<UniverseEntry> GetUniverses() { return {}; }
+    /// The maker's nodes, in network-item order.
+    virtual std::vector<NodeEntry> GetNodes() { return {}; }
+    /// The ports of every maker's node with that ID, node by node in port-list order.
+    virtual std::vector<PortEntry> GetNodePorts(int) { return {}; }
 };

@@ -90,3 +90,58 @@ bool tsFixtureShowContext::GetNodePortLabel(int nodeId, int port, wxString& labe
                 });
     return found;
 }
+
+std::vector<tsFixtureContext::UniverseEntry> tsFixtureShowContext::GetUniverses()
+{
+    std::vector<UniverseEntry> entries;
+    if (const kbObjectWithPropertiesPool* universes = tsUniverse::ShowUniverses())
+    {
+        for (kbObjectWithProperties* object : *universes)
+        {
+            if (auto* u = dynamic_cast<tsUniverse*>(object))
+            {
+                entries.push_back({u->GetName(), u->GetUniverseType(), u->GetUniverseNumber()});
+            }
+        }
+    }
+    return entries;
+}
+
+std::vector<tsFixtureContext::NodeEntry> tsFixtureShowContext::GetNodes()
+{
+    std::vector<NodeEntry> entries;
+    if (m_Pool == nullptr)
+    {
+        return entries;
+    }
+    for (kbObjectWithProperties* object : m_Pool->GetObjects())
+    {
+        auto* item = dynamic_cast<tsNetworkItem*>(object);
+        if (item != nullptr && item->IsVEKNode())
+        {
+            entries.push_back({static_cast<int>(item->GetId()), item->GetName()});
+        }
+    }
+    return entries;
+}
+
+std::vector<tsFixtureContext::PortEntry> tsFixtureShowContext::GetNodePorts(int nodeId)
+{
+    std::vector<PortEntry> entries;
+    ForEachNode(nodeId,
+                [&](tsNetworkItem& item)
+                {
+                    auto* node = dynamic_cast<tsVEKNode*>(&item);
+                    if (node == nullptr)
+                    {
+                        return;
+                    }
+                    for (size_t i = 0; i < node->GetPortPropertyList().size(); ++i)
+                    {
+                        const int number = node->GetPortNumber(static_cast<int>(i));
+                        entries.push_back({number, m_PortLabel ? m_PortLabel(item, number)
+                                                               : node->GetPortLabel(number)});
+                    }
+                });
+    return entries;
+}

@@ -33,6 +33,9 @@ public:
     wxString GetUniverseName(int type, int number) override;
     int SetPortControlValue(int nodeId, int port, int channelIndex, int value) override;
     bool GetNodePortLabel(int nodeId, int port, wxString& label) override;
+    std::vector<UniverseEntry> GetUniverses() override;
+    std::vector<NodeEntry> GetNodes() override;
+    std::vector<PortEntry> GetNodePorts(int nodeId) override;
 
 private:
     /// Calls visit for every maker's node of the pool whose ID is nodeId, in pool order.
