@@ -106,7 +106,7 @@ std::vector<tsMenuDefinition> MakeMenus()
     tsMenuDefinition layout{
         "&Layout",
         {Item(6066, "Load Default Layout", "Load the default Layout", &F::OnLoadDefaultLayout),
-         Item(6067, "Save &Layout\tCtrl-l", "Save the current Layout"), Submenu("Load Layout")}};
+         Item(6067, "Save &Layout\tCtrl-l", "Save the current Layout", &F::OnSaveLayout), Submenu("Load Layout")}};
     for (int n = 0; n <= 9; ++n)
     {
         layout.entries.push_back(

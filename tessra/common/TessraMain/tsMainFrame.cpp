@@ -1030,6 +1030,24 @@ void tsMainFrame::ClearShow()
     }
 }
 
+void tsMainFrame::ResetToolBarForShow()
+{
+    if (auto* bar = static_cast<tsToolBar*>(m_toolBar))
+    {
+        bar->RemoveToolObjectButtons();
+        bar->ShowAllTools();
+        bar->RequestLayout();
+    }
+}
+
+void tsMainFrame::UpdateToolBarLayout()
+{
+    if (auto* bar = static_cast<tsToolBar*>(m_toolBar))
+    {
+        bar->UpdateLayoutIfNeeded();
+    }
+}
+
 bool tsMainFrame::PauseMainTimer()
 {
     const bool running = m_timer.IsRunning();
@@ -1203,6 +1221,14 @@ void tsMainFrame::OnShowResourceTree(wxCommandEvent&)
 void tsMainFrame::OnShowChatPanel(wxCommandEvent&)
 {
     ShowPane(m_chatPanel);
+}
+
+void tsMainFrame::OnSaveLayout(wxCommandEvent&)
+{
+    if (gObjectPool != nullptr)
+    {
+        AddLayoutDialog(m_aui, *gObjectPool);
+    }
 }
 
 void tsMainFrame::OnLoadLayout(wxCommandEvent& event)

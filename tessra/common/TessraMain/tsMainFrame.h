@@ -86,6 +86,10 @@ public:
     void SuspendNetworkInput(bool suspend);
     /// Empties the document: universes first, then network items, then everything else.
     void ClearShow();
+    /// Before a show loads: the tool buttons of the old show go and every tool is shown.
+    void ResetToolBarForShow();
+    /// After a show loaded: the tool bar lays its columns out again once.
+    void UpdateToolBarLayout();
     /// Stops the main timer for a dialog; true when it was running.
     bool PauseMainTimer();
     /// Starts it again with its previous interval (nothing when it never ran).
@@ -132,6 +136,7 @@ public:
     void OnShowChatPanel(wxCommandEvent& event);
     /// Ctrl+0 to Ctrl+9: the layouts of the show with that shortcut.
     void OnLoadLayout(wxCommandEvent& event);
+    void OnSaveLayout(wxCommandEvent& event);
 
     // Receiver events
     void OnRequestUniverse(tsRequestUniverseEvent& event);

@@ -205,6 +205,7 @@ bool tsShowCommands::LoadFile(const wxString& path)
     }
     m_frame.ApplyDefaultLayout(tsMainFrame::LayoutAutomatic);
     m_frame.ClearShow();
+    m_frame.ResetToolBarForShow();
     m_frame.SetShowFilePath(path);
     {
         tsLoadingShowDialog progress(&m_frame, path, _("Loading Show"));
@@ -223,6 +224,7 @@ bool tsShowCommands::LoadFile(const wxString& path)
             gObjectPool->EndUpdate(false);
         }
         m_frame.UpdateTitle();
+        m_frame.UpdateToolBarLayout();
         progress.SetProgress(100, _("Loading Done"));
     }
     m_frame.GetRecentFiles().AddFileToHistory(path);
