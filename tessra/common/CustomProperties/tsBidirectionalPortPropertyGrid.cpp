@@ -7,43 +7,21 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
 
+#include "CustomProperties/tsPortGridCells.h"
 #include "PropertyGridBaseClasses/tsButtonProperty.h"
 
 namespace
 {
-const char* const UniverseHelp =
-    "Select the Universe\nType a 's' before the universe to indicate it is a sACN universe\n"
-    "Type an 'a' before the universe to indicate it is an Art-Net universe\nType an 'n' "
-    "before the universe to indicate it is a Veldcast universe";
+using tsPortGridCells::UniverseHelp;
+using tsPortGridCells::Choices;
+using tsPortGridCells::SelectValue;
+using tsPortGridCells::Show;
+
 const char* const RootHelp =
     "Here you can configure this bi-directional port\n\nAvailable Shortcuts:\n- = Disabled\n"
     "o = Output\ni = Input\ns = Serial LED\n\nOutput options\nz = Output Zero\ns = Single\np = "
     "Priority\nh = HTP\nsp = Softpatch\n\nExample:\no, sp, s1, s2, s3 will set this port to "
     "softpatch with sACN universe 1, 2 & 3";
-
-wxPGChoices Choices(std::initializer_list<std::pair<const char*, int>> entries)
-{
-    wxPGChoices choices;
-    for (const auto& [label, value] : entries)
-    {
-        choices.Add(wxGetTranslation(label), value);
-    }
-    return choices;
-}
-
-void SelectValue(wxPGProperty* cell, int value)
-{
-    const int index = cell->GetChoices().Index(value);
-    if (index >= 0)
-    {
-        cell->SetChoiceSelection(index);
-    }
-}
-
-void Show(wxPGProperty* cell, bool shown)
-{
-    cell->Hide(!shown, wxPG_RECURSE);
-}
 } // namespace
 
 wxPGProperty* tsBidirectionalPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)

@@ -7,6 +7,8 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
 
+#include "CustomProperties/tsPortGridCells.h"
+
 namespace
 {
 enum Child
@@ -18,19 +20,8 @@ enum Child
     ChildCount = 4,
 };
 
-const char* const UniverseHelp =
-    "Select the Universe\nType a 's' before the universe to indicate it is a sACN universe\n"
-    "Type an 'a' before the universe to indicate it is an Art-Net universe\nType an 'n' "
-    "before the universe to indicate it is a Veldcast universe";
-
-void SelectValue(wxPGProperty* cell, int value)
-{
-    const int index = cell->GetChoices().Index(value);
-    if (index >= 0)
-    {
-        cell->SetChoiceSelection(index);
-    }
-}
+using tsPortGridCells::SelectValue;
+using tsPortGridCells::UniverseHelp;
 } // namespace
 
 wxPGProperty* tsInputPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)

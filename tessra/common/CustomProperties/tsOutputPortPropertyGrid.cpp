@@ -6,41 +6,19 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
 
+#include "CustomProperties/tsPortGridCells.h"
 #include "PropertyGridBaseClasses/tsButtonProperty.h"
 
 namespace
 {
+using tsPortGridCells::UniverseHelp;
+using tsPortGridCells::Choices;
+using tsPortGridCells::SelectValue;
+using tsPortGridCells::Show;
+
 const char* const CellNames[] = {"Output Mode", "Primary",   "Secondary", "Tertiary",
                                  "Dual Custom", "Softpatch", "Rate",      "Resend",
                                  "Hold",        "RDM Mode",  "Alias"};
-const char* const UniverseHelp =
-    "Select the Universe\nType a 's' before the universe to indicate it is a sACN universe\n"
-    "Type an 'a' before the universe to indicate it is an Art-Net universe\nType an 'n' "
-    "before the universe to indicate it is a Veldcast universe";
-
-wxPGChoices Choices(std::initializer_list<std::pair<const char*, int>> entries)
-{
-    wxPGChoices choices;
-    for (const auto& [label, value] : entries)
-    {
-        choices.Add(wxGetTranslation(label), value);
-    }
-    return choices;
-}
-
-void SelectValue(wxPGProperty* cell, int value)
-{
-    const int index = cell->GetChoices().Index(value);
-    if (index >= 0)
-    {
-        cell->SetChoiceSelection(index);
-    }
-}
-
-void Show(wxPGProperty* cell, bool shown)
-{
-    cell->Hide(!shown, wxPG_RECURSE);
-}
 } // namespace
 
 wxString tsOutputPortProperty::CellName(int cell)
