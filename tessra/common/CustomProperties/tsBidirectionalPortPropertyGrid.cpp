@@ -12,10 +12,10 @@
 
 namespace
 {
-using tsPortGridCells::UniverseHelp;
 using tsPortGridCells::Choices;
 using tsPortGridCells::SelectValue;
 using tsPortGridCells::Show;
+using tsPortGridCells::UniverseHelp;
 
 const char* const RootHelp =
     "Here you can configure this bi-directional port\n\nAvailable Shortcuts:\n- = Disabled\n"

@@ -11,10 +11,10 @@
 
 namespace
 {
-using tsPortGridCells::UniverseHelp;
 using tsPortGridCells::Choices;
 using tsPortGridCells::SelectValue;
 using tsPortGridCells::Show;
+using tsPortGridCells::UniverseHelp;
 
 const char* const CellNames[] = {"Output Mode", "Primary",   "Secondary", "Tertiary",
                                  "Dual Custom", "Softpatch", "Rate",      "Resend",
