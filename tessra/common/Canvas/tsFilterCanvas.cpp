@@ -194,26 +194,32 @@ void tsFilterCanvas::ShowFilterResult()
     m_View->SetObjects(&m_FilterBox->ApplyFilter());
 }
 
+void tsFilterCanvas::AddColumnsOfNewTypes(kbPool& pool, wxArrayString& seenTypes,
+                                          kbFilterComboCtrl& box)
+{
+    for (kbObjectWithProperties* object : pool.GetObjects())
+    {
+        const wxString type = object->GetElementName();
+        if (seenTypes.Index(type) != wxNOT_FOUND)
+        {
+            continue;
+        }
+        seenTypes.Add(type);
+        for (kbProperty* property : object->GetProperties())
+        {
+            if (property != nullptr && property->HasFlag(kbPROP_COLUMN))
+            {
+                box.AddColumn(property->GetLabel(), property->GetName());
+            }
+        }
+    }
+}
+
 void tsFilterCanvas::UpdateFilterColumns()
 {
     if (m_Pool == nullptr)
     {
         return;
     }
-    for (kbObjectWithProperties* object : m_Pool->GetObjects())
-    {
-        const wxString type = object->GetElementName();
-        if (m_SeenTypes.Index(type) != wxNOT_FOUND)
-        {
-            continue;
-        }
-        m_SeenTypes.Add(type);
-        for (kbProperty* property : object->GetProperties())
-        {
-            if (property != nullptr && property->HasFlag(kbPROP_COLUMN))
-            {
-                m_FilterBox->AddColumn(property->GetLabel(), property->GetName());
-            }
-        }
-    }
+    AddColumnsOfNewTypes(*m_Pool, m_SeenTypes, *m_FilterBox);
 }

@@ -31,6 +31,10 @@ public:
     /// Registers the "tsFilterCanvas" page kind with the tab panels: a page over the tab
     /// panels' document pool, with the description's filter and view settings applied.
     static void RegisterPageKind();
+    /// Adds the list columns of every object type of the pool not yet in seenTypes to the
+    /// filter box, and notes those types.
+    static void AddColumnsOfNewTypes(kbPool& pool, wxArrayString& seenTypes,
+                                     kbFilterComboCtrl& box);
 
     /// Replaces the fixed filter and shows its result.
     void SetFilter(const wxString& fixedFilter);

@@ -3,6 +3,7 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
+#include "Canvas/tsFilterCanvas.h"
 #include "Canvas/tsFixtureCanvas.h"
 #include "Controls/kbButton.h"
 #include "Dialog/tsButton.h"
@@ -273,20 +274,5 @@ void tsFilterFixtureCanvas::UpdateFilterColumns()
     {
         return;
     }
-    for (kbObjectWithProperties* object : m_Pool->GetObjects())
-    {
-        const wxString type = object->GetElementName();
-        if (m_SeenTypes.Index(type) != wxNOT_FOUND)
-        {
-            continue;
-        }
-        m_SeenTypes.Add(type);
-        for (kbProperty* property : object->GetProperties())
-        {
-            if (property != nullptr && property->HasFlag(kbPROP_COLUMN))
-            {
-                m_FilterBox->AddColumn(property->GetLabel(), property->GetName());
-            }
-        }
-    }
+    tsFilterCanvas::AddColumnsOfNewTypes(*m_Pool, m_SeenTypes, *m_FilterBox);
 }
