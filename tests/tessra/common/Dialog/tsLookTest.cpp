@@ -142,13 +142,21 @@ TEST_F(Look, StyledButtonSliderAndStatusImages)
     EXPECT_EQ(slider->GetBackgroundColour(), wxColour(25, 25, 25));
     EXPECT_EQ(slider->GetThumbFillColour(), wxColour(0, 0, 109));
 
-    const std::string shot = SaveScreenshot("look-controls", frame);
-    EXPECT_FALSE(shot.empty());
-    // The face of the normal button is the application's blue.
-    wxImage image(shot, wxBITMAP_TYPE_PNG);
-    ASSERT_TRUE(image.IsOk());
+    // The face of the normal button is the application's blue. Tests share one display, so
+    // another test's window may cover the frame for a moment: raise it and look again.
     const wxPoint at = normal->GetScreenPosition() - frame->GetScreenPosition() + wxPoint(6, 8);
-    EXPECT_EQ(image.GetBlue(at.x, at.y), 109);
+    int blue = -1;
+    for (int attempt = 0; attempt < 5 && blue != 109; ++attempt)
+    {
+        frame->Raise();
+        PumpEvents(100);
+        const std::string shot = SaveScreenshot("look-controls", frame);
+        ASSERT_FALSE(shot.empty());
+        wxImage image(shot, wxBITMAP_TYPE_PNG);
+        ASSERT_TRUE(image.IsOk());
+        blue = image.GetBlue(at.x, at.y);
+    }
+    EXPECT_EQ(blue, 109);
     frame->Destroy();
     PumpEvents();
 }
