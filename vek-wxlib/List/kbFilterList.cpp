@@ -117,7 +117,7 @@ void kbFilterList::BindEvents()
     Bind(wxEVT_LIST_ITEM_SELECTED, &kbFilterList::OnListItemSelected, this, kListId);
 }
 
-bool kbFilterList::IsShown(const kbObjectWithProperties* object) const
+bool kbFilterList::IsObjectShown(const kbObjectWithProperties* object) const
 {
     return Contains(m_ShownObjects, object);
 }
@@ -457,7 +457,7 @@ void kbFilterList::OnFilterChanged(wxCommandEvent&)
     }
     for (kbObjectWithProperties* object : matching)
     {
-        if (!IsShown(object))
+        if (!IsObjectShown(object))
         {
             AddObjectRow(object);
         }
@@ -495,7 +495,7 @@ void kbFilterList::OnPoolChanged(wxCommandEvent& event)
     switch (event.GetInt())
     {
     case kbPOOL_OBJECT_ADDED:
-        if (!m_Updating && object != nullptr && !m_ShownNames.empty() && !IsShown(object) &&
+        if (!m_Updating && object != nullptr && !m_ShownNames.empty() && !IsObjectShown(object) &&
             IsObjectInFilter(object))
         {
             AddObjectRow(object);
@@ -678,7 +678,7 @@ void kbFilterList::OnListItemSelected(wxListEvent& event)
     for (kbObjectWithProperties* other : objects)
     {
         if (other != selected && other->IsSelected() &&
-            (other->GetElementName() != selected->GetElementName() || !IsShown(other)))
+            (other->GetElementName() != selected->GetElementName() || !IsObjectShown(other)))
         {
             other->SetSelected(false, true, false);
         }

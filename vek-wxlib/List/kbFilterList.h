@@ -116,7 +116,7 @@ private:
     void BindEvents();
     /// The shown or pool object an event names, null when it is neither (it may be gone).
     kbObjectWithProperties* KnownObject(const wxObject* sender) const;
-    bool IsShown(const kbObjectWithProperties* object) const;
+    bool IsObjectShown(const kbObjectWithProperties* object) const;
     void Forget(kbObjectWithProperties* object);
     /// Leaves the object's listeners and drops its row; deselects it first when asked.
     void DropRow(long row, bool deselect, bool leave);

@@ -62,6 +62,7 @@ public:
     /// Creates the description's page and adds it at index; false when no page was made.
     bool CreatePage(const tsTabInfo& info, int index);
     /// index -1: a new tab; -2: into the flex tab; else a notebook position. Selects the page.
+    using wxAuiNotebook::AddPage;
     void AddPage(wxWindow* page, const wxString& caption, int index);
     void AddPageWithWizard();
     /// Takes the page out of the notebook without destroying it (it stays a hidden child).
