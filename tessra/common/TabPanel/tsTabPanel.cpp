@@ -19,6 +19,7 @@
 #include "Dialog/tsScaleFactor.h"
 #include "List/kbFilterEvents.h"
 #include "List/kbFilterList.h"
+#include "Panes/tsFilterFixtureCanvas.h"
 #include "TabPanel/tsAuiTabArt.h"
 #include "TabPanel/tsFilterList.h"
 #include "TabPanel/tsTabPage.h"
@@ -491,7 +492,8 @@ void tsTabPanel::RunTabCommand(int id)
     {
         auto* list = wxDynamicCast(page, kbFilterList);
         auto* canvas = wxDynamicCast(page, tsFilterCanvas);
-        if (list == nullptr && canvas == nullptr)
+        auto* fixtures = wxDynamicCast(page, tsFilterFixtureCanvas);
+        if (list == nullptr && canvas == nullptr && fixtures == nullptr)
         {
             break;
         }
@@ -505,9 +507,13 @@ void tsTabPanel::RunTabCommand(int id)
             {
                 list->SetFilter(filter);
             }
-            else
+            else if (canvas != nullptr)
             {
                 canvas->SetFilter(filter);
+            }
+            else
+            {
+                fixtures->SetFilter(filter);
             }
         }
         break;
@@ -823,6 +829,51 @@ tsTabPanel* FindTabPanelAtPointer(wxWindow* mainWindow, const wxPoint& screen)
         }
     }
     return nullptr;
+}
+
+std::vector<tsTabPanel*> FindTabPanels(wxWindow* mainWindow)
+{
+    std::vector<tsTabPanel*> panels;
+    if (mainWindow == nullptr)
+    {
+        return panels;
+    }
+    const auto take = [&panels](wxWindow* window)
+    {
+        auto* panel = wxDynamicCast(window, tsTabPanel);
+        if (panel != nullptr && panel->GetName() != "~delete~")
+        {
+            panels.push_back(panel);
+        }
+    };
+    for (wxWindow* child : mainWindow->GetChildren())
+    {
+        if (child->GetName() == "frame")
+        {
+            for (wxWindow* inner : child->GetChildren())
+            {
+                take(inner);
+            }
+        }
+        else
+        {
+            take(child);
+        }
+    }
+    return panels;
+}
+
+bool OpenPageInFirstTabPanel(wxAuiManager& docking, const tsTabInfo& description)
+{
+    const std::vector<tsTabPanel*> panels = FindTabPanels(docking.GetManagedWindow());
+    return !panels.empty() && panels.front()->CreatePage(description, -1);
+}
+
+bool HasRdmDeviceListPage(wxAuiManager& docking)
+{
+    const std::vector<tsTabPanel*> panels = FindTabPanels(docking.GetManagedWindow());
+    return std::any_of(panels.begin(), panels.end(), [](const tsTabPanel* panel)
+                       { return panel->HasListPageWithFilter("GenericDescription==RDM Device"); });
 }
 
 wxString GetFreeTabPanelName(const wxWindowList& windows)

@@ -17,6 +17,7 @@
 
 class kbPool;
 class kbPropertyGrid;
+class wxAuiManager;
 class wxMenu;
 class wxWindowList;
 
@@ -140,6 +141,15 @@ extern tsTabTransfer gTabTransfer;
 wxWindow* FindMainWindowOf(wxWindow* window);
 /// The tab panel, docked or floating, one of whose tabs lies under the screen position.
 tsTabPanel* FindTabPanelAtPointer(wxWindow* mainWindow, const wxPoint& screen);
+/// The main window's tab panels in its child order; a floating frame of the docking manager
+/// (a child named "frame") stands for the panels among its own children. Panels marked for
+/// deletion by a layout being applied are left out.
+std::vector<tsTabPanel*> FindTabPanels(wxWindow* mainWindow);
+/// Creates the page in the first of the docking manager's tab panels, docked or floating;
+/// false (and nothing happens) when there is no panel or the page's kind made no page.
+bool OpenPageInFirstTabPanel(wxAuiManager& docking, const tsTabInfo& description);
+/// Whether a tab panel, docked or floating, holds the list of discovered RDM devices.
+bool HasRdmDeviceListPage(wxAuiManager& docking);
 
 /// The name for a new tab panel: the smallest number not used by a tab panel of the list,
 /// looking also into the docking manager's floating frames (windows named "frame").

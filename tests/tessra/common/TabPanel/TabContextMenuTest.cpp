@@ -11,9 +11,11 @@
 #include <wx/panel.h>
 #include <wx/weakref.h>
 
+#include "Canvas/tsFilterCanvas.h"
 #include "Dialog/tsScaleFactor.h"
 #include "List/kbFilterEvents.h"
 #include "Object/kbPool.h"
+#include "Panes/tsFilterFixtureCanvas.h"
 #include "TabPanel/tsFilterList.h"
 #include "TabPanel/tsTabPage.h"
 #include "TabPanel/tsTabPanel.h"
@@ -258,6 +260,54 @@ TEST_F(TabContextMenuTest, CommandsActOnTheSelectedTabAndOthersStopAtThePanel)
     EXPECT_EQ(m_main->GetFlexTab(), -1);
     EXPECT_EQ(m_main->GetFlexPage(), nullptr);
     EXPECT_EQ(PageNames(*m_main), (std::vector<wxString>{"Stage", "Truss"}));
+}
+
+TEST_F(TabContextMenuTest, ChangeFilterReachesThePlanViewAndTheFixturePaneToo)
+{
+    tsFilterCanvas::RegisterPageKind();
+    tsFilterFixtureCanvas::RegisterPageKind();
+    struct Case
+    {
+        tsTabInfo page;
+        wxString answer;
+        wxString asked;  // "" when no dialog may come
+        wxString filter; // the page's fixed filter afterwards
+    };
+    auto page = [](const char* kind, const wxString& name, const wxString& filter)
+    {
+        tsTabInfo info = List(name, filter);
+        info.m_PageKind = kind;
+        return info;
+    };
+    const std::vector<Case> cases = {
+        {page(tsPageKind::FilterCanvas, "Plan View", "GenericDescription==Universe"),
+         "GenericDescription==Network Item",
+         "Change the default filter|Filter|GenericDescription==Universe",
+         "GenericDescription==Network Item"},
+        // The fixture pane keeps its fixture clause whatever is typed.
+        {page(tsPageKind::FilterFixtureCanvas, "Fixtures", "GenericType==Dimmer"),
+         "GenericType==Moving Head",
+         "Change the default filter|Filter|GenericType==Dimmer,GenericDescription==Fixture",
+         "GenericType==Moving Head,GenericDescription==Fixture"},
+        {Plain("Stage"), "GenericDescription==Fixture", "", ""},
+    };
+    for (std::size_t i = 0; i < cases.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        m_asked.clear();
+        auto* panel = new tsTabPanel(m_frame, wxID_ANY, "9");
+        ASSERT_TRUE(panel->CreatePage(cases[i].page, -1));
+        const bool offered = cases[i].asked != "";
+        EXPECT_EQ(Labels(*panel->BuildTabMenu())[0] == "Change filter", offered);
+        m_answerText = cases[i].answer;
+        panel->RunTabCommand(tsTabPanel::ChangeFilterId);
+        EXPECT_EQ(m_asked, offered ? std::vector<wxString>{cases[i].asked}
+                                   : std::vector<wxString>{});
+        tsTabInfo after;
+        panel->FillPageInfo(0, after);
+        EXPECT_EQ(after.m_Filter, cases[i].filter);
+        panel->Destroy();
+    }
 }
 
 TEST_F(TabContextMenuTest, MoveAndCopyPlaceTheTabElsewhereAndNeverLoseIt)
