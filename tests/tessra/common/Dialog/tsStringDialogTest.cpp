@@ -1,0 +1,219 @@
+#include "Dialog/tsStringDialog.h"
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/statbmp.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/toplevel.h>
+#include <wx/uiaction.h>
+
+#include "support/WxTest.h"
+
+using namespace testing_support;
+
+namespace
+{
+class tsStringDialogTest : public WxGuiTest
+{
+protected:
+    void TearDown() override
+    {
+        if (m_dialog != nullptr)
+        {
+            m_dialog->Destroy();
+            PumpEvents(20);
+        }
+    }
+    tsStringDialog* m_dialog = nullptr;
+};
+
+/// Presses a button of the dialog as a click does: the event starts at the button.
+void Click(wxWindow* dialog, int id)
+{
+    wxWindow* button = dialog->FindWindow(id);
+    ASSERT_NE(button, nullptr);
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(button);
+    button->GetEventHandler()->ProcessEvent(event);
+}
+
+/// The modal string dialog that is up, or null.
+tsStringDialog* ModalDialog()
+{
+    for (wxWindow* window : wxTopLevelWindows)
+    {
+        auto* dialog = wxDynamicCast(window, tsStringDialog);
+        if (dialog != nullptr && dialog->IsModal())
+        {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+/// Once the modal dialog is up, types the keys into it through the display server, one step
+/// per timer run; a watchdog ends a dialog that did not react, so a fault fails, never hangs.
+class KeyScript : public wxTimer
+{
+public:
+    KeyScript(const wxString& typed, int finalKey) : m_Typed(typed), m_FinalKey(finalKey)
+    {
+        m_Watchdog.Bind(wxEVT_TIMER,
+                        [](wxTimerEvent&)
+                        {
+                            if (tsStringDialog* dialog = ModalDialog())
+                            {
+                                dialog->EndModal(wxID_ABORT);
+                            }
+                        });
+        m_Watchdog.StartOnce(10000);
+        Start(50);
+    }
+
+    void Notify() override
+    {
+        tsStringDialog* dialog = ModalDialog();
+        if (dialog == nullptr)
+        {
+            return;
+        }
+        wxTextCtrl* entry = dialog->GetTextEntry();
+        wxUIActionSimulator sim;
+        switch (m_Step++)
+        {
+        case 0:
+            m_SelectedAtStart = entry->GetStringSelection() == entry->GetValue();
+            // Without a window manager the keyboard follows the pointer.
+            sim.MouseMove(entry->GetScreenRect().GetPosition() + wxPoint(20, 5));
+            break;
+        case 1:
+            dialog->Raise();
+            entry->SetFocus();
+            break;
+        case 2:
+            if (!m_Typed.empty())
+            {
+                sim.Text(m_Typed.utf8_str());
+            }
+            break;
+        default:
+            sim.Char(m_FinalKey);
+            Stop();
+            break;
+        }
+    }
+
+    bool m_SelectedAtStart = false;
+
+private:
+    wxString m_Typed;
+    int m_FinalKey;
+    int m_Step = 0;
+    wxTimer m_Watchdog;
+};
+} // namespace
+
+TEST_F(tsStringDialogTest, LaysOutIconPromptAndEntryUnderTheirNames)
+{
+    m_dialog = new tsStringDialog(nullptr, wxID_ANY, "Group Name", "Please enter a name",
+                                  "Group 1", false);
+    EXPECT_EQ(m_dialog->GetName(), "dialog");
+    EXPECT_EQ(m_dialog->GetTitle(), "Group Name");
+    EXPECT_NE(wxDynamicCast(m_dialog->FindWindowByName("staticBitmap", m_dialog), wxStaticBitmap),
+              nullptr);
+    auto* prompt = wxDynamicCast(m_dialog->FindWindowByName("staticText", m_dialog), wxStaticText);
+    ASSERT_NE(prompt, nullptr);
+    EXPECT_EQ(prompt->GetLabel(), "Please enter a name");
+    auto* entry = wxDynamicCast(m_dialog->FindWindowByName("text", m_dialog), wxTextCtrl);
+    ASSERT_EQ(entry, m_dialog->GetTextEntry());
+    EXPECT_EQ(entry->GetValue(), "Group 1");
+    EXPECT_EQ(entry->GetSize().GetWidth(), 300);
+    EXPECT_FALSE(entry->HasFlag(wxTE_PASSWORD));
+    long from = -1;
+    long to = -1;
+    entry->GetSelection(&from, &to);
+    EXPECT_EQ(from, 0);
+    EXPECT_EQ(to, 7) << "the whole initial text is selected";
+    EXPECT_NE(m_dialog->FindWindow(wxID_OK), nullptr);
+    EXPECT_NE(m_dialog->FindWindow(wxID_CANCEL), nullptr);
+    const wxSize min = m_dialog->GetMinSize();
+    EXPECT_GT(min.GetWidth(), 300 + 15 * 2) << "the icon's border and the entry fit";
+    EXPECT_EQ(m_dialog->GetSize(), min);
+}
+
+TEST_F(tsStringDialogTest, MaskedEntryHidesTheTextButTheCallerReadsItInClear)
+{
+    m_dialog = new tsStringDialog(nullptr, wxID_ANY, "Wrong Password", "Password", "", true);
+    EXPECT_TRUE(m_dialog->GetTextEntry()->HasFlag(wxTE_PASSWORD));
+    m_dialog->GetTextEntry()->ChangeValue("s3cret");
+    EXPECT_EQ(m_dialog->GetValue(), "s3cret");
+}
+
+// Shown modeless, the buttons and the close box leave the flag and hide the dialog.
+TEST_F(tsStringDialogTest, ModelessAnswersStayTheOkOrCancelFlag)
+{
+    struct Case
+    {
+        const char* name;
+        int button; ///< 0: the close box
+        int code;
+    };
+    const Case cases[] = {
+        {"OK", wxID_OK, wxOK},
+        {"Cancel", wxID_CANCEL, wxCANCEL},
+        {"close box", 0, wxCANCEL},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        m_dialog = new tsStringDialog(nullptr, wxID_ANY, "Lock State PIN Code",
+                                      "Please enter the PIN code", "", true);
+        m_dialog->Show();
+        PumpEvents(20);
+        if (c.button != 0)
+        {
+            Click(m_dialog, c.button);
+        }
+        else
+        {
+            m_dialog->Close();
+        }
+        PumpEvents(20);
+        EXPECT_EQ(m_dialog->GetReturnCode(), c.code);
+        EXPECT_FALSE(m_dialog->IsShown());
+        m_dialog->Destroy();
+        m_dialog = nullptr;
+        PumpEvents(20);
+    }
+}
+
+// Typed keys replace the selected initial text; Enter is the default OK button.
+TEST_F(tsStringDialogTest, ModalDialogEndsWithTheKeyboard)
+{
+    struct Case
+    {
+        const char* name;
+        const char* typed;
+        int key;
+        bool accepted;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"Enter", "Stage left", WXK_RETURN, true, "Stage left"},
+        {"Enter keeps the initial text", "", WXK_RETURN, true, "Group 1"},
+        {"Escape", "Truss", WXK_ESCAPE, false, "Group 1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        KeyScript script(wxString::FromUTF8(c.typed), c.key);
+        wxString text = "Group 1";
+        const bool accepted = tsStringDialog::Ask(nullptr, "Group Name", "Name", text);
+        EXPECT_TRUE(script.m_SelectedAtStart);
+        EXPECT_EQ(accepted, c.accepted);
+        EXPECT_EQ(text, wxString::FromUTF8(c.text));
+        PumpEvents(20);
+    }
+}
