@@ -11,6 +11,7 @@
 #include "Socket/tsVeknetCodec.h"
 #include "TessraObjects/tsNetworkItemTexts.h"
 #include "TessraObjects/tsNodePortShell.h"
+#include "TessraObjects/tsUniverseOverrideFrame.h"
 #include "TessraObjects/tsUpdatePropList.h"
 #include "TessraObjects/tsVEKNodeDialogs.h"
 #include "platform/Cp1252.h"
@@ -550,6 +551,16 @@ void tsVEKNode::SetPortControlValue(int channel, int value, int portIndex)
     if (tsBasePortProperty* port = GetPortProperty(portIndex))
     {
         port->TakeOverPort().TakeOverData().SetSourceValue(channel, value, tsTakeOverData::Control);
+    }
+}
+
+void tsVEKNode::UpdatePortOutputs(const tsUniverseOverrideFrame& frame)
+{
+    const tsBasePortProperty::UniverseFrame view{frame.number, frame.type, frame.flags,
+                                                 frame.values};
+    for (tsBasePortProperty* port : m_PortList)
+    {
+        port->OnUniverseData(view);
     }
 }
 

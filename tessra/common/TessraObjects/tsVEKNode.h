@@ -26,6 +26,7 @@
 
 class tsBasePortProperty;
 class tsVEKNodeDialogs;
+struct tsUniverseOverrideFrame;
 class wxXmlDocument;
 
 /// What the maker's devices need of the program; the main window installs it, tests too.
@@ -232,6 +233,9 @@ public:
     /// The Item Type from its twelfth character to the first blank, in lower case.
     virtual wxString GetModelName() const;
     void SetPortControlValue(int channel, int value, int portIndex);
+    /// Hands one universe's channel overrides to every port's output preview; each port takes
+    /// only the universes it outputs.
+    void UpdatePortOutputs(const tsUniverseOverrideFrame& frame);
     int GetPortPresetMask() const { return m_PortPresetMask; }
     /// Sets every port from a port preset (0 disabled ... 5 splitter) starting at a universe of
     /// a type (0 sACN, 1 Art-Net, 2 Veldcast); models define it, the base changes nothing.

@@ -1,0 +1,90 @@
+// The node hands universe frames and the device's output data reports to its ports.
+#include <array>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "NodeEngineTestSupport.h"
+#include "TessraObjects/tsNetworkItemFactory.h"
+#include "TessraObjects/tsNodeModelKit.h"
+#include "TessraObjects/tsUniverseOverrideFrame.h"
+
+using namespace node_engine_test;
+
+namespace
+{
+class VEKNodePortDataTest : public NodeEngineTestBase
+{
+protected:
+    std::unique_ptr<tsVEKNode> Make(const char* className)
+    {
+        return std::unique_ptr<tsVEKNode>(tsNetworkItemFactory::CreateByClassName(className));
+    }
+};
+
+tsUniverseOverrideFrame Frame(int number, int type)
+{
+    tsUniverseOverrideFrame frame;
+    frame.number = number;
+    frame.type = type;
+    for (std::size_t i = 0; i < 512; ++i)
+    {
+        frame.flags[i] = 1;
+        frame.values[i] = static_cast<std::uint8_t>(255 - i % 256);
+    }
+    frame.flags[3] = 0;
+    return frame;
+}
+
+TEST_F(VEKNodePortDataTest, EachPortTakesOnlyTheFramesOfTheUniverseItOutputs)
+{
+    struct Case
+    {
+        const char* name;
+        const char* className;
+        int preset; ///< first universe sACN 10
+        int number;
+        int type;
+        const char* taken; ///< per port: 'v' the frame's values, '-' nothing
+    };
+    const Case cases[] = {
+        {"outputs on 10 and 11, frame 10", "tsVEKNodeVeshel", 2, 10, 0, "v-"},
+        {"outputs on 10 and 11, frame 11", "tsVEKNodeVeshel", 2, 11, 0, "-v"},
+        {"both outputs on 10", "tsVEKNodeVeshel", 4, 10, 0, "vv"},
+        {"Art-Net 10 is not sACN 10", "tsVEKNodeVeshel", 2, 10, 1, "--"},
+        {"a universe no port outputs", "tsVEKNodeVeshel", 2, 12, 0, "--"},
+        {"ports as inputs take nothing", "tsVEKNodeVeshel", 1, 10, 0, "--"},
+        {"inputs on 10 and 11, outputs on 10 and 11", "tsVEKPlayVaultOrla", 3, 10, 0, "--v-"},
+        {"only the inputs set", "tsVEKPlayVaultOrla", 1, 10, 0, "----"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<tsVEKNode> node = Make(c.className);
+        ASSERT_NE(nullptr, node);
+        node->ApplyPortPreset(c.preset, 10, 0);
+        ASSERT_EQ(std::string(c.taken).size(), static_cast<std::size_t>(node->GetPortCount()));
+
+        node->UpdatePortOutputs(Frame(c.number, c.type));
+        for (int i = 0; i < node->GetPortCount(); ++i)
+        {
+            SCOPED_TRACE("port " + std::to_string(i + 1));
+            const tsBasePortProperty* port = tsNodeModelKit::PortAt(*node, i);
+            if (c.taken[i] == 'v')
+            {
+                EXPECT_EQ(248, port->GetSourceValue(7, 0));
+                EXPECT_EQ(0, port->GetSourceValue(255, 0));
+                EXPECT_EQ(255, port->GetSourceValue(256, 0));
+                EXPECT_EQ(-1, port->GetSourceValue(3, 0)) << "a channel without override";
+            }
+            else
+            {
+                EXPECT_EQ(-1, port->GetSourceValue(7, 0));
+                EXPECT_EQ(-1, port->GetSourceValue(256, 0));
+            }
+        }
+        pool.Clear(false, true); // the universes the ports joined go before the node
+    }
+}
+} // namespace
