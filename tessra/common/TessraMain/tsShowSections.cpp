@@ -5,11 +5,9 @@
 #include <wx/xml/xml.h>
 
 #include "Canvas/kbDrawObject.h"
-#include "FixtureLibrary/kbLibFixture.h"
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbObjectXml.h"
 #include "Object/kbPool.h"
-#include "Object/kbStringProperty.h"
 #include "Panes/tsPropertyGridWithPool.h"
 #include "Socket/tsPSNController.h"
 #include "Socket/tsPSNTrackerXml.h"
@@ -66,39 +64,6 @@ std::map<wxString, Joined>& Joins()
 {
     static std::map<wxString, Joined> joins;
     return joins;
-}
-
-// The loader binds a fixture by the type texts it finds in the file, so they must name the
-// library type the fixture is bound to (a binding made in code leaves the texts as they were).
-void DescribeBindings(kbPool* pool)
-{
-    if (pool == nullptr)
-    {
-        return;
-    }
-    kbObjectWithPropertiesPool fixtures;
-    pool->GetFilteredObjects(&fixtures, "GenericDescription==Fixture");
-    for (kbObjectWithProperties* o : fixtures)
-    {
-        auto* fixture = dynamic_cast<tsFixture*>(o);
-        const kbLibFixture* type = fixture != nullptr ? fixture->GetLibraryFixture() : nullptr;
-        if (type == nullptr)
-        {
-            continue;
-        }
-        const std::pair<const char*, wxString> texts[] = {
-            {"GenericManufacturer", type->GetManufacturer()},
-            {"GenericType", type->GetName()},
-            {"GenericMode", type->GetMode()}};
-        for (const auto& [name, value] : texts)
-        {
-            auto* p = dynamic_cast<kbStringProperty*>(fixture->FindProperty(name));
-            if (p != nullptr && p->GetValue() != value)
-            {
-                p->SetValue(value);
-            }
-        }
-    }
 }
 
 bool IsSection(const wxString& element)
@@ -174,13 +139,7 @@ tsShowSections tsShowSections::Standard()
             }
         });
     builtIn("Fixtures",
-            [sorted = SortedPoolWriter("GenericDescription==Fixture",
-                                       "GenericDescription,GenericID")](wxXmlNode* section,
-                                                                        tsShowContext& c)
-            {
-                DescribeBindings(c.pool);
-                sorted(section, c);
-            },
+            SortedPoolWriter("GenericDescription==Fixture", "GenericDescription,GenericID"),
             [](const wxXmlNode* section, tsShowContext& c)
             {
                 if (c.pool != nullptr)

@@ -170,11 +170,23 @@ void tsFixture::SetLibraryFixture(kbLibFixture* libraryFixture)
     }
     StopMacro();
     m_LibraryFixture = libraryFixture;
+    TakeLibraryNames();
     m_Patch.SetParts(this, libraryFixture->GetParameterNames(), libraryFixture->GetPartSizes(),
                      0x240);
     InsertPropertyInCategory(&m_Patch, _("Patch Information"));
     CreateParameters();
     UpdatePatch();
+}
+
+void tsFixture::TakeLibraryNames()
+{
+    if (m_LibraryFixture == nullptr)
+    {
+        return;
+    }
+    m_Manufacturer.SetValue(m_LibraryFixture->GetManufacturer());
+    m_Type.SetValue(m_LibraryFixture->GetName());
+    m_Mode.SetValue(m_LibraryFixture->GetMode());
 }
 
 void tsFixture::CreateParameters()
@@ -341,13 +353,10 @@ void tsFixture::LoadFixturesFromXml(wxXmlNode* section)
                 !(*picks)[static_cast<size_t>(at)].empty())
             {
                 fixture->BindFromLibraryString((*picks)[static_cast<size_t>(at)]);
-                if (kbLibFixture* lib = fixture->m_LibraryFixture)
+                if (fixture->m_LibraryFixture != nullptr)
                 {
-                    LoadFixtureFromXml(fixture.get(), child);
-                    fixture->m_Manufacturer.SetValue(lib->GetManufacturer());
-                    fixture->m_Type.SetValue(lib->GetName());
-                    fixture->m_Mode.SetValue(lib->GetMode());
-                    fixture.release();
+                    // The loader takes the picked type's names before the pool may own it.
+                    LoadFixtureFromXml(fixture.release(), child);
                 }
             }
             if (unresolved.Index(text) == wxNOT_FOUND)
@@ -369,6 +378,8 @@ void tsFixture::LoadFixtureFromXml(tsFixture* fixture, wxXmlNode* element)
 {
     fixture->LoadFromXml(element);
     fixture->m_Id.m_Flags = kIdFlags;
+    // The file's names may name a type the library lacks (the user picked another one).
+    fixture->TakeLibraryNames();
     wxString uid = fixture->m_RdmUidText.GetValue();
     if (!uid.empty())
     {

@@ -49,7 +49,8 @@ public:
     ~tsFixture() override;
 
     // Library binding and patch.
-    /// Rebuilds the patch parts and the parameters for the library fixture; null is ignored.
+    /// Takes the library fixture's manufacturer, type and mode names (so a saved show binds
+    /// again) and rebuilds the patch parts and the parameters for it; null is ignored.
     void SetLibraryFixture(kbLibFixture* libraryFixture);
     kbLibFixture* GetLibraryFixture() const { return m_LibraryFixture; }
     void CreateParameters();
@@ -157,6 +158,8 @@ public:
 private:
     void DeleteParameters();
     void StopMacro();
+    /// "Manufacturer", "Type" and "Mode" from the bound library fixture, when there is one.
+    void TakeLibraryNames();
 
     kbCategoryProperty m_Generic;
     kbUIntProperty m_Id;
