@@ -1,14 +1,23 @@
 #include "CustomProperties/tsBasePortProperty.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 
 #include <wx/variant.h>
 #include <wx/xml/xml.h>
 
 #include "CustomProperties/tsSoftpatchTables.h"
+#include "Object/kbObjectEvents.h"
 #include "Object/kbObjectWithPropertiesPool.h"
+#include "Object/kbPool.h"
 #include "Settings/tsSettings.h"
 #include "Socket/tsByteReader.h"
+#include "TessraMain/tsGlobals.h"
+#include "TessraObjects/tsNetworkItem.h"
+#include "TessraObjects/tsRdmDevice.h"
+#include "TessraObjects/tsRdmPacketFiFo.h"
+#include "TessraObjects/tsVEKNode.h"
 #include "TessraObjects/tsUniverse.h"
 #include "TessraObjects/tsUniverseAddress.h"
 
@@ -28,9 +37,66 @@ const kbObjectWithPropertiesPool& ShowUniverseList()
 }
 } // namespace
 
-tsBasePortProperty::tsBasePortProperty() : m_RdmMode(gSettings.RdmMode2) {}
+tsBasePortProperty::tsBasePortProperty()
+    : m_RdmMode(gSettings.RdmMode2), m_RdmQueue(std::make_unique<tsRdmPacketFiFo>())
+{
+}
 
-tsBasePortProperty::~tsBasePortProperty() = default;
+tsBasePortProperty::~tsBasePortProperty()
+{
+    // The devices belong to the pool and may outlive the port and its node.
+    for (tsRdmDevice* device : m_RdmDevices)
+    {
+        device->SetOwners(nullptr, nullptr);
+    }
+}
+
+void tsBasePortProperty::CopyInputRecord(std::span<std::uint8_t, InputValueRecordBytes> record)
+{
+    const std::lock_guard<std::mutex> lock(m_PortLock);
+    std::copy(m_InputValues.begin(), m_InputValues.end(), record.begin());
+    std::copy(m_InputMask.begin(), m_InputMask.end(), record.begin() + 512);
+    m_PreviousInputValues = m_InputValues;
+    m_PreviousInputMask = m_InputMask;
+}
+
+std::array<std::uint8_t, 512> tsBasePortProperty::GetPreviousInputValues() const
+{
+    const std::lock_guard<std::mutex> lock(m_PortLock);
+    return m_PreviousInputValues;
+}
+
+std::array<std::uint8_t, 64> tsBasePortProperty::GetPreviousInputMask() const
+{
+    const std::lock_guard<std::mutex> lock(m_PortLock);
+    return m_PreviousInputMask;
+}
+
+tsUniverse& tsBasePortProperty::GetViewUniverse()
+{
+    if (!m_ViewUniverse)
+    {
+        m_ViewUniverse = std::make_unique<tsUniverse>(tsUniverse::ViewUniverse{});
+    }
+    return *m_ViewUniverse;
+}
+
+bool tsBasePortProperty::ReceiveOutputData(std::span<const std::uint8_t> report,
+                                           std::uint32_t sender)
+{
+    // The whole report or nothing: a short one would leave the view half old, half new.
+    if (!IsOutput() || report.size() < OutputReportBytes || report[7] != OutputDataCode)
+    {
+        return false;
+    }
+    tsUniverse& view = GetViewUniverse();
+    for (std::size_t i = 0; i < view.m_PortReport.size(); ++i)
+    {
+        view.m_PortReport[i] = ReadS32(report, 10 + 4 * i);
+    }
+    view.ReceiveMaskedData(sender, report.subspan<26, 512>(), report.subspan<538, 64>());
+    return true;
+}
 
 bool tsBasePortProperty::GetConfigDifferences(std::span<const std::uint8_t>, bool)
 {
@@ -559,16 +625,292 @@ void tsBasePortProperty::Tick(long elapsedMs)
     {
         return;
     }
-    const long step = std::min<long>(elapsedMs, 200);
-    if (m_RdmTurnTimer < 200)
+    const int step = static_cast<int>(std::min<long>(elapsedMs, RdmTurnWaitMs));
+    const int timer = m_RdmTurnTimer.load();
+    if (timer < RdmTurnWaitMs)
     {
-        m_RdmTurnTimer += static_cast<int>(step);
+        m_RdmTurnTimer.store(timer + step);
     }
-    // The hold-off only matters once the device confirmed RDM on the port.
-    if (m_RdmActive && m_RdmHoldOff > 0)
+    const int holdOff = m_RdmHoldOff.load();
+    if (gRdmEnabled && m_RdmActive && holdOff > 0)
     {
-        m_RdmHoldOff = std::max(0, m_RdmHoldOff - static_cast<int>(step));
+        m_RdmHoldOff.store(static_cast<int>(std::max<long>(0, holdOff - elapsedMs)));
     }
+}
+
+void tsBasePortProperty::SetRdmPacketSender(RdmPacketSender sender)
+{
+    const std::lock_guard<std::timed_mutex> lock(m_RdmLock);
+    m_RdmSender = std::move(sender);
+}
+
+bool tsBasePortProperty::QueueRdmDevice(tsRdmDevice* device)
+{
+    std::unique_lock<std::timed_mutex> lock(m_RdmLock, std::chrono::milliseconds(RdmQueueWaitMs));
+    if (!lock.owns_lock() || device == nullptr)
+    {
+        return false;
+    }
+    return m_RdmQueue->Push(device);
+}
+
+bool tsBasePortProperty::IsValidUid(std::span<const std::uint8_t> uid)
+{
+    return uid.size() >= 6 &&
+           std::any_of(uid.begin(), uid.begin() + 6, [](std::uint8_t b) { return b != 0; });
+}
+
+int tsBasePortProperty::FindRdmDevice(std::span<const std::uint8_t> uid) const
+{
+    if (uid.size() < 6)
+    {
+        return -1;
+    }
+    const std::uint32_t manufacturer = ReadU16(uid, 0);
+    const auto device = static_cast<std::uint32_t>(ReadS32(uid, 2));
+    for (std::size_t i = 0; i < m_RdmDevices.size(); ++i)
+    {
+        if (m_RdmManufacturerIds[i] == manufacturer && m_RdmDeviceIds[i] == device)
+        {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void tsBasePortProperty::HandleRdmDiscoveryReply(std::span<const std::uint8_t> reply)
+{
+    constexpr std::size_t EntriesOffset = 10;
+    constexpr std::size_t EntryBytes = 8;
+    if (reply.size() < EntriesOffset)
+    {
+        return;
+    }
+    const int portNumber = reply[8];
+    // The count byte may promise more entries than the reply carries.
+    const std::size_t entries =
+        std::min<std::size_t>(reply[9], (reply.size() - EntriesOffset) / EntryBytes);
+    auto* item = dynamic_cast<tsNetworkItem*>(m_Owner);
+    bool created = false;
+    for (std::size_t e = 0; e < entries; ++e)
+    {
+        const auto entry = reply.subspan(EntriesOffset + e * EntryBytes, EntryBytes);
+        const int count = entry[6];
+        const int countdown = count * RdmLostStepMs;
+        const int index = FindRdmDevice(entry);
+        if (index >= 0)
+        {
+            tsRdmDevice* known = m_RdmDevices[static_cast<std::size_t>(index)];
+            known->SetLostCountdown(countdown);
+            for (tsRdmDevice* sub : known->GetSubDevices())
+            {
+                sub->SetLostCountdown(countdown);
+            }
+            if (!known->IsAnswering())
+            {
+                known->SetFoundAgain(true);
+                known->SetRefresh(true);
+            }
+            continue;
+        }
+        kbPool* pool = tsNetworkItem::GetPool();
+        if (!IsValidUid(entry) || count == 0 || pool == nullptr)
+        {
+            continue;
+        }
+        tsRdmDevice::Uid uid{};
+        std::copy(entry.begin(), entry.begin() + 6, uid.begin());
+        auto* device = new tsRdmDevice();
+        device->SetUid(uid);
+        const auto* node = dynamic_cast<const tsVEKNode*>(m_Owner);
+        device->SetPortLabel(node != nullptr ? node->GetPortLabel(portNumber)
+                                             : wxString::Format("Port %d", portNumber + 1));
+        device->SetPortNumber(portNumber);
+        device->SetNodeName(item != nullptr ? item->GetName() : wxString());
+        device->SetLostCountdown(countdown);
+        device->SetDiscovery(count, entry[7]);
+        if (!pool->Add(device, false))
+        {
+            delete device;
+            continue;
+        }
+        device->SetOwners(m_Owner, this);
+        m_RdmHoldOff.store(RdmHoldOffMs);
+        m_RdmManufacturerIds.push_back(ReadU16(entry, 0));
+        m_RdmDeviceIds.push_back(static_cast<std::uint32_t>(ReadS32(entry, 2)));
+        m_RdmDevices.push_back(device);
+        if (item != nullptr)
+        {
+            item->AddRdmDevice(device);
+        }
+        pool->SendEvent(kbEVT_POOL_CHANGED, device, kbPOOL_OBJECT_PENDING);
+        created = true;
+    }
+    if (created)
+    {
+        gRdmDevicesDiscovered = true;
+    }
+}
+
+void tsBasePortProperty::HandleRdmResponse(std::span<const std::uint8_t> reply)
+{
+    constexpr std::size_t MessageOffset = 10;
+    // Source UID at message bytes 8-13, sub-device at 17-18.
+    if (reply.size() < MessageOffset + 19)
+    {
+        return;
+    }
+    const auto message = reply.subspan(MessageOffset);
+    const auto uid = message.subspan(8, 6);
+    const int subDevice = ReadU16(message, 17);
+    tsRdmDevice* target = nullptr;
+    {
+        const std::lock_guard<std::timed_mutex> lock(m_RdmLock);
+        m_SubDeviceRequestPending = false;
+        const auto matches = [&](const tsRdmDevice* device)
+        {
+            return std::equal(uid.begin(), uid.end(), device->GetUid().begin()) &&
+                   device->GetExpectedSubDevice() == subDevice;
+        };
+        if (m_CurrentRdmDevice != nullptr && matches(m_CurrentRdmDevice))
+        {
+            target = m_CurrentRdmDevice;
+        }
+        else
+        {
+            const auto it = std::find_if(m_RdmDevices.begin(), m_RdmDevices.end(), matches);
+            target = it != m_RdmDevices.end() ? *it : nullptr;
+        }
+        if (target == nullptr)
+        {
+            return;
+        }
+        m_RdmTurnState = RdmIdle;
+    }
+    target->HandleResponse(message);
+}
+
+void tsBasePortProperty::SendRdmRequest(std::span<const std::uint8_t> request, int devicePort)
+{
+    if (gSettings.RdmMode2 == 0 || request.size() < 2)
+    {
+        return;
+    }
+    gRdmRequestSent = true;
+    m_RdmTurnTimer.store(0);
+    std::array<std::uint8_t, RdmPacketBytes> packet{};
+    PutU16(packet, 6, RdmRequestOpcode);
+    packet[8] = static_cast<std::uint8_t>(devicePort);
+    packet[9] = m_RdmSequence++;
+    const std::size_t length = std::min<std::size_t>({request[1], request.size(), RdmRequestArea});
+    std::copy(request.begin(), request.begin() + static_cast<long>(length), packet.begin() + 10);
+    if (ReadU16(request, 17) != 0)
+    {
+        m_SubDeviceRequestPending = true;
+    }
+    if (m_RdmSender)
+    {
+        m_RdmSender(packet);
+    }
+}
+
+void tsBasePortProperty::RunRdmTurn()
+{
+    std::unique_lock<std::timed_mutex> lock(m_RdmLock, std::try_to_lock);
+    if (!lock.owns_lock())
+    {
+        std::fputs("Mutex Locked!\n", stdout);
+        return;
+    }
+    if (m_RdmTurnState == RdmWaiting)
+    {
+        if (m_RdmTurnTimer.load() < RdmTurnWaitMs)
+        {
+            return;
+        }
+        if (m_RdmRetryCount < 2 && m_CurrentRdmDevice != nullptr)
+        {
+            ++m_RdmRetryCount;
+            SendRdmRequest(m_KeptRdmRequest, m_CurrentRdmDevice->GetPortNumber());
+            return;
+        }
+        m_RdmQueue->StrikeDevice(m_CurrentRdmDevice);
+        m_CurrentRdmDevice = nullptr;
+        m_RdmTurnState = RdmIdle;
+    }
+    if (m_RdmHoldOff.load() >= 1)
+    {
+        return;
+    }
+    tsRdmDevice* device = m_RdmQueue->PopDevice();
+    if (device == nullptr)
+    {
+        return;
+    }
+    const std::optional<tsRdmDevice::Request> request = device->PopNextRequest();
+    if (!request)
+    {
+        return;
+    }
+    ++m_RdmSequence;
+    m_CurrentRdmDevice = device;
+    m_RdmTurnState = RdmWaiting;
+    m_RdmRetryCount = 0;
+    m_KeptRdmRequest = *request;
+    SendRdmRequest(m_KeptRdmRequest, device->GetPortNumber());
+}
+
+void tsBasePortProperty::ForgetRdmDevice(tsRdmDevice* device)
+{
+    const auto it = std::find(m_RdmDevices.begin(), m_RdmDevices.end(), device);
+    if (it != m_RdmDevices.end())
+    {
+        const auto i = static_cast<std::size_t>(it - m_RdmDevices.begin());
+        m_RdmDevices.erase(it);
+        m_RdmManufacturerIds.erase(m_RdmManufacturerIds.begin() + static_cast<long>(i));
+        m_RdmDeviceIds.erase(m_RdmDeviceIds.begin() + static_cast<long>(i));
+    }
+    m_RdmQueue->Remove(device, true);
+    if (m_CurrentRdmDevice == device)
+    {
+        m_CurrentRdmDevice = nullptr;
+        m_RdmTurnState = RdmIdle;
+    }
+}
+
+void tsBasePortProperty::ClearRdmDevices()
+{
+    const std::lock_guard<std::timed_mutex> lock(m_RdmLock);
+    for (tsRdmDevice* device : m_RdmDevices)
+    {
+        device->DetachPort();
+    }
+    m_RdmDevices.clear();
+    m_RdmManufacturerIds.clear();
+    m_RdmDeviceIds.clear();
+    m_RdmQueue->Clear();
+    m_CurrentRdmDevice = nullptr;
+    m_RdmTurnState = RdmIdle;
+}
+
+void tsBasePortProperty::RemoveLostRdmDevices()
+{
+    const std::lock_guard<std::timed_mutex> lock(m_RdmLock);
+    for (std::size_t i = m_RdmDevices.size(); i-- > 0;)
+    {
+        tsRdmDevice* device = m_RdmDevices[i];
+        if (device->IsLost())
+        {
+            ForgetRdmDevice(device);
+            device->DetachPort();
+        }
+    }
+}
+
+void tsBasePortProperty::RemoveRdmDevice(tsRdmDevice* device)
+{
+    const std::lock_guard<std::timed_mutex> lock(m_RdmLock);
+    ForgetRdmDevice(device);
 }
 
 bool tsBasePortProperty::SetValueFromVariant(const wxVariant&)

@@ -8,8 +8,11 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
+#include <vector>
 
 #include <wx/dialog.h>
 #include <wx/string.h>
@@ -20,6 +23,8 @@
 #include "Socket/tsTakeOverData.h"
 #include "Socket/tsTakeOverPort.h"
 
+class tsRdmDevice;
+class tsRdmPacketFiFo;
 class tsSoftpatchTables;
 class tsUniverse;
 class wxPGChoices;
@@ -78,6 +83,28 @@ public:
     };
     virtual void OnUniverseData(const UniverseFrame& frame) { (void)frame; }
 
+    /// The input source's 512 values followed by its 64-byte presence mask.
+    static constexpr std::size_t InputValueRecordBytes = 512 + 64;
+    /// Fills the record with the input values and keeps them as the previous ones; nothing
+    /// for kinds without softpatch tables.
+    virtual void CopyInputValues(std::span<std::uint8_t, InputValueRecordBytes> record)
+    {
+        (void)record;
+    }
+    std::array<std::uint8_t, 512> GetPreviousInputValues() const;
+    std::array<std::uint8_t, 64> GetPreviousInputMask() const;
+
+    // Output data report (0x80): sender addresses of the primary, secondary, tertiary and
+    // control source at 10, 14, 18 and 22, values from 26, the 64-byte channel mask from 538.
+    static constexpr std::uint8_t OutputDataCode = 0x80;
+    static constexpr std::size_t OutputReportBytes = 538 + 64;
+    /// Takes the report into the view universe (sender: the reporting node's address). False
+    /// for a port that is no output, and for a report that is short or not an output report.
+    bool ReceiveOutputData(std::span<const std::uint8_t> report, std::uint32_t sender);
+    /// What "View Output" shows for this port; made on first use. The four source addresses
+    /// are in its port report values.
+    tsUniverse& GetViewUniverse();
+
     /// The output side of a port as OnUniverseData maps a frame onto its output channels.
     /// Modes as the output port numbers them (2 Single ... 7 Softpatch).
     struct OutputRouting
@@ -102,9 +129,63 @@ public:
     void PublishOutputActive() { m_TakeOver.m_Active = IsOutputActive(); }
     void SetOutputView(bool viewed) { m_TakeOver.m_Viewed = viewed; }
     bool IsOutputViewed() const { return m_TakeOver.m_Viewed.load(); }
-    /// Advances the RDM turn timer (up to 200 ms) by the main timer's elapsed time.
+    /// Advances the RDM turn timer (up to 200 ms) by the main timer's elapsed time; while RDM
+    /// discovery is switched on and the port's RDM is active the hold-off counts down.
     void Tick(long elapsedMs);
-    int GetRdmTurnTimer() const { return m_RdmTurnTimer; }
+    int GetRdmTurnTimer() const { return m_RdmTurnTimer.load(); }
+
+    // RDM on the port. Discovery replies and responses arrive on the user-interface thread;
+    // the turn (RunRdmTurn, SendRdmRequest) runs on the take-over thread under the port's RDM
+    // lock.
+    static constexpr std::uint16_t RdmRequestOpcode = 0xB2;
+    static constexpr std::size_t RdmPacketBytes = 270;
+    static constexpr std::size_t RdmRequestArea = 256;
+    static constexpr int RdmTurnWaitMs = 200;
+    static constexpr int RdmHoldOffMs = 1000;
+    static constexpr int RdmLostStepMs = 5000;
+    static constexpr int RdmQueueWaitMs = 50;
+    enum RdmTurnState
+    {
+        RdmIdle = 0,
+        RdmWaiting = 1,
+    };
+    /// What the port hands its node to send (270 bytes: opcode 0xB2, port, sequence, then the
+    /// 256-byte request area; the node waits 500 ms for the answer).
+    using RdmPacketSender = std::function<void(std::span<const std::uint8_t> packet)>;
+    void SetRdmPacketSender(RdmPacketSender sender);
+    /// Queues the device for a turn; false when the queue is full or the RDM lock could not
+    /// be had within 50 ms.
+    bool QueueRdmDevice(tsRdmDevice* device);
+    /// A discovery reply: port at 8, entry count at 9, 8-byte entries from 10 (UID, count,
+    /// one more byte). Entries beyond the reply's end are not read.
+    void HandleRdmDiscoveryReply(std::span<const std::uint8_t> reply);
+    /// An RDM response with the message from byte 10; dropped when no device matches.
+    void HandleRdmResponse(std::span<const std::uint8_t> reply);
+    /// Sends the request (byte 1 its length) to the device port; nothing while the RdmMode2
+    /// setting is 0. Take-over thread, under the RDM lock.
+    void SendRdmRequest(std::span<const std::uint8_t> request, int devicePort);
+    /// One step of the port's RDM turn (take-over thread): resend or give up after 200 ms
+    /// without an answer, else start the next queued device's request.
+    void RunRdmTurn();
+    /// Index in the device list of the UID (6 bytes), -1 when none or short.
+    int FindRdmDevice(std::span<const std::uint8_t> uid) const;
+    void ClearRdmDevices();
+    void RemoveLostRdmDevices();
+    void RemoveRdmDevice(tsRdmDevice* device);
+    static bool IsValidUid(std::span<const std::uint8_t> uid);
+
+    const std::vector<tsRdmDevice*>& GetRdmDevices() const { return m_RdmDevices; }
+    const std::vector<std::uint32_t>& GetRdmManufacturerIds() const { return m_RdmManufacturerIds; }
+    const std::vector<std::uint32_t>& GetRdmDeviceIds() const { return m_RdmDeviceIds; }
+    tsRdmPacketFiFo& GetRdmQueue() { return *m_RdmQueue; }
+    tsRdmDevice* GetCurrentRdmDevice() const { return m_CurrentRdmDevice; }
+    int GetRdmTurnState() const { return m_RdmTurnState; }
+    int GetRdmRetryCount() const { return m_RdmRetryCount; }
+    int GetRdmHoldOff() const { return m_RdmHoldOff.load(); }
+    std::uint8_t GetRdmSequence() const { return m_RdmSequence; }
+    bool IsSubDeviceRequestPending() const { return m_SubDeviceRequestPending; }
+    /// The RDM lock, for callers that must keep the turn still (tests).
+    std::timed_mutex& RdmLock() { return m_RdmLock; }
 
     // Softpatch blocks (522 bytes: opcode 50 at 6-7, block index at 9, data 10-521).
     /// 0 when the kind has no tables or the index is outside the generation's layout.
@@ -235,8 +316,8 @@ protected:
 
     /// Guards the source values against readers on other threads.
     mutable std::mutex m_PortLock;
-    int m_RdmTurnTimer = 0;
-    int m_RdmHoldOff = 0;
+    std::atomic<int> m_RdmTurnTimer{0};
+    std::atomic<int> m_RdmHoldOff{0};
 
     static constexpr int Sources = 4;
     std::array<std::uint8_t, 64> m_InputMask{};
@@ -244,7 +325,31 @@ protected:
     std::array<std::array<std::uint8_t, 64>, Sources> m_SourceMasks{};
     std::array<std::array<std::uint8_t, 512>, Sources> m_SourceValues{};
 
+    /// The one routine of the kinds with softpatch tables behind CopyInputValues.
+    void CopyInputRecord(std::span<std::uint8_t, InputValueRecordBytes> record);
+
+    std::array<std::uint8_t, 64> m_PreviousInputMask{};
+    std::array<std::uint8_t, 512> m_PreviousInputValues{};
+
 private:
+    std::unique_ptr<tsUniverse> m_ViewUniverse;
+
+    void ForgetRdmDevice(tsRdmDevice* device);
+
+    /// Guards the queue and the turn fields between the two threads.
+    std::timed_mutex m_RdmLock;
+    std::vector<std::uint32_t> m_RdmManufacturerIds;
+    std::vector<std::uint32_t> m_RdmDeviceIds;
+    std::vector<tsRdmDevice*> m_RdmDevices;
+    std::uint8_t m_RdmSequence = 0;
+    int m_RdmTurnState = RdmIdle;
+    int m_RdmRetryCount = 0;
+    tsRdmDevice* m_CurrentRdmDevice = nullptr;
+    std::array<std::uint8_t, 256> m_KeptRdmRequest{};
+    std::unique_ptr<tsRdmPacketFiFo> m_RdmQueue;
+    bool m_SubDeviceRequestPending = false;
+    RdmPacketSender m_RdmSender;
+
     /// A weak reference: the grid's window may destroy the editor with itself first.
     wxWeakRef<wxDialog> m_Editor;
 

@@ -168,6 +168,10 @@ public:
     wxString GetUniverseShortText() const override;
     bool AssignFromObjectList(const kbObjectWithPropertiesPool& objects) override;
     void OnUniverseData(const UniverseFrame& frame) override;
+    void CopyInputValues(std::span<std::uint8_t, InputValueRecordBytes> record) override
+    {
+        CopyInputRecord(record);
+    }
 
 private:
     wxString UniverseName(int number, int type) const;

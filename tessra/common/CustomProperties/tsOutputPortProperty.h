@@ -117,6 +117,10 @@ public:
     bool IsOutput() const override { return true; }
     wxString GetAlias() const override { return m_Value.alias; }
     void OnUniverseData(const UniverseFrame& frame) override;
+    void CopyInputValues(std::span<std::uint8_t, InputValueRecordBytes> record) override
+    {
+        CopyInputRecord(record);
+    }
 
 private:
     void InitSubNames();
