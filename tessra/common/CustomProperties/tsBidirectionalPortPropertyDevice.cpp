@@ -475,6 +475,7 @@ bool tsBidirectionalPortProperty::GetConfigDifferences(std::span<const std::uint
         }
         return Verdict(u16Differs(PrimaryOffset, v.areaId) ? " LumoraGroupID" : " OK");
     default:
-        return Verdict(" PortType");
+        // A read makes the port Disabled for a type code it does not know.
+        return Verdict(v.portType == TypeDisabled ? " OK" : " PortType");
     }
 }

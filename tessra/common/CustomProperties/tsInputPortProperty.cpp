@@ -253,6 +253,13 @@ void tsInputPortProperty::ParseConfigReply(std::span<const std::uint8_t> block)
 bool tsInputPortProperty::GetConfigDifferences(std::span<const std::uint8_t> block, bool)
 {
     const wxString& name = m_Value.portName;
+    // A block of another direction is ignored by a read, so a verify ignores it too: judging
+    // its bytes as an input's would report a difference that no read can clear.
+    if (Reaches(block, TypeOffset, 1) && block[TypeOffset] != InputDirection)
+    {
+        m_LookupName = name + " OK";
+        return true;
+    }
     if (!Reaches(block, ModeOffset, 1) || block[ModeOffset] != m_Value.mode + 1)
     {
         m_LookupName = name + " InputMode";
