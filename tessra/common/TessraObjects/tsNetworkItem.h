@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include <wx/bmpbndl.h>
@@ -175,7 +176,16 @@ public:
 
     // Pictures and drawing (base behaviour; device models override)
     virtual void DrawInformation(wxGraphicsContext* gc, double scale);
-    virtual void RasterizeImages() {}
+    /// Rasterises the front, back and extra picture texts into PNG buffers; a missing or
+    /// unreadable text leaves its buffer empty. Drawing uses the buffers from then on.
+    virtual void RasterizeImages();
+    /// Rasterises a picture text into the front (selector 1) or the back (0) buffer.
+    void RasterizeImage(const wxString& svg, int selector);
+    /// The PNG buffer of an extra picture; empty outside the rasterised ones.
+    const std::string& GetExtraImage(int index) const;
+    /// Builds the bitmaps from the PNG buffers (rasterising them first, once) and draws the
+    /// front one.
+    void DrawPicture(wxGraphicsContext* gc, float zoom) override;
     virtual int GetExtraImageCount() const { return 0; }
     /// The generic device picture (2104.72 by 194.8 units); models return their own.
     wxString GetFrontSvg() override;
@@ -221,9 +231,13 @@ protected:
     std::vector<int> m_RdmManufacturerIds;
     std::vector<int> m_RdmDeviceIds;
     tsRdmDeviceList m_RdmDevices;
-    std::vector<std::uint8_t> m_FrontImage;
-    std::vector<std::uint8_t> m_BackImage;
-    std::vector<std::vector<std::uint8_t>> m_ExtraImages;
+    std::vector<std::string> m_ExtraImages; ///< PNG bytes; front and back are the base's
+    bool m_ImagesRasterized = false;
+    bool m_BitmapsBuilt = false;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsNetworkItem);
 };
+
+/// Rasterises SVG text at its own size (96 dpi, width and height cut to whole pixels) into PNG
+/// bytes; false, with the buffer empty, when there is no text or it cannot be rasterised.
+bool RasteriseSvgToPng(const wxString& text, std::string& png);

@@ -1,6 +1,16 @@
 // The generic device picture of network items whose model brings no picture of its own.
 #include "TessraObjects/tsNetworkItem.h"
 
+#include <cstdio>
+#include <memory>
+
+#include <wx/image.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+
+#include "SVG/kbSvgDocument.h"
+#include "SVG/kbSvgRaster.h"
+
 namespace
 {
 // A one-unit 19-inch panel: dark blue body with round corners between the rack ears, a display
@@ -22,7 +32,63 @@ constexpr const char* GenericPicture =
     R"(<path d="M1840 52h150v90h-150zM1862 72v50h106v-50h-22v-12h-62v12z" )"
     R"(fill="#ffffff" fill-rule="evenodd"/>)"
     R"(</svg>)";
+
+// Larger pictures than this are refused rather than allocated.
+constexpr int MaxPictureSide = 8192;
+
+wxBitmap BitmapFromPng(const std::string& png)
+{
+    if (png.empty())
+    {
+        return wxBitmap();
+    }
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+    {
+        wxImage::AddHandler(new wxPNGHandler);
+    }
+    wxLogNull quiet;
+    wxMemoryInputStream in(png.data(), png.size());
+    wxImage image;
+    if (!image.LoadFile(in, wxBITMAP_TYPE_PNG) || !image.IsOk())
+    {
+        return wxBitmap();
+    }
+    return wxBitmap(image);
+}
 } // namespace
+
+bool RasteriseSvgToPng(const wxString& text, std::string& png)
+{
+    png.clear();
+    if (text.empty())
+    {
+        return false;
+    }
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    const std::unique_ptr<kbSvgDocument> document =
+        kbSvgDocument::Parse(std::string(utf8.data(), utf8.length()));
+    if (document == nullptr)
+    {
+        std::fputs("Could not open SVG image.\n", stdout);
+        return false;
+    }
+    const float width = document->Width();
+    const float height = document->Height();
+    if (!(width >= 1.0F && height >= 1.0F && width <= MaxPictureSide && height <= MaxPictureSide))
+    {
+        std::fputs("Could not alloc image buffer.\n", stdout);
+        return false;
+    }
+    const wxImage raster =
+        RasteriseSvgScaled(*document, 1.0F, static_cast<int>(width), static_cast<int>(height));
+    if (!raster.IsOk())
+    {
+        std::fputs("Could not init rasterizer.\n", stdout);
+        return false;
+    }
+    png = EncodePng(raster);
+    return !png.empty();
+}
 
 wxString tsNetworkItem::GetGenericPictureSvg()
 {
@@ -43,4 +109,62 @@ wxString tsNetworkItem::GetExtraImageSvg(int index)
 int tsNetworkItem::GetImageCount()
 {
     return (GetFrontSvg().empty() ? 0 : 1) + (GetBackSvg().empty() ? 0 : 1) + GetExtraImageCount();
+}
+
+void tsNetworkItem::RasterizeImage(const wxString& svg, int selector)
+{
+    RasteriseSvgToPng(svg, selector == 1 ? m_FrontPicture : m_BackPicture);
+}
+
+void tsNetworkItem::RasterizeImages()
+{
+    m_ImagesRasterized = true;
+    m_BitmapsBuilt = false;
+    m_FrontBitmap = wxBitmap();
+    m_BackBitmap = wxBitmap();
+    RasterizeImage(GetFrontSvg(), 1);
+    RasterizeImage(GetBackSvg(), 0);
+    m_ExtraImages.clear();
+    const int count = GetExtraImageCount();
+    if (count > 0)
+    {
+        m_ExtraImages.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i)
+        {
+            RasteriseSvgToPng(GetExtraImageSvg(i), m_ExtraImages[static_cast<std::size_t>(i)]);
+        }
+    }
+}
+
+const std::string& tsNetworkItem::GetExtraImage(int index) const
+{
+    static const std::string none;
+    return index >= 0 && static_cast<std::size_t>(index) < m_ExtraImages.size()
+               ? m_ExtraImages[static_cast<std::size_t>(index)]
+               : none;
+}
+
+void tsNetworkItem::DrawPicture(wxGraphicsContext* gc, float zoom)
+{
+    // Pictures are parsed once; every later drawing uses the bitmaps made from the buffers.
+    if (!m_ImagesRasterized)
+    {
+        RasterizeImages();
+    }
+    if (!m_BitmapsBuilt)
+    {
+        m_BitmapsBuilt = true;
+        m_FrontBitmap = BitmapFromPng(GetFrontImage());
+        m_BackBitmap = BitmapFromPng(GetBackImage());
+        // Device pictures at 96 dpi give objects one tenth of their pixel size.
+        if (m_BackBitmap.IsOk() && m_FrontBitmap.IsOk())
+        {
+            SetSize(static_cast<float>(m_FrontBitmap.GetWidth() / 10),
+                    static_cast<float>(m_FrontBitmap.GetHeight() / 10), false);
+        }
+    }
+    if (m_FrontBitmap.IsOk())
+    {
+        DrawBitmapInBox(gc, zoom, m_FrontBitmap, 0.0);
+    }
 }

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 #include <wx/bmpbndl.h>
+#include <wx/dcmemory.h>
+#include <wx/graphics.h>
 #include <wx/image.h>
+#include <wx/mstream.h>
 
 #include "NodeModelTestSupport.h"
 #include "support/TestPaths.h"
@@ -197,6 +200,222 @@ TEST_F(NodePictureTest, OnlyModelsWithoutOwnPicturesFallBackToTheGenericOne)
         EXPECT_EQ(row.generic, node->GetFrontSvg() == generic);
         EXPECT_EQ(row.images, node->GetImageCount());
     }
+}
+
+// The buffers hold the picture at its own size, cut to whole pixels.
+constexpr int BufferWidth = 2104;
+constexpr int BufferHeight = 194;
+
+wxImage DecodePng(const std::string& png)
+{
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+    {
+        wxImage::AddHandler(new wxPNGHandler);
+    }
+    wxMemoryInputStream in(png.data(), png.size());
+    wxImage image;
+    if (png.empty() || !image.LoadFile(in, wxBITMAP_TYPE_PNG))
+    {
+        return wxImage();
+    }
+    return image;
+}
+
+TEST_F(NodePictureTest, EveryModelRasterisesItsPicturesIntoPngBuffersThatHitItsPorts)
+{
+    for (const tsNodeModelInfo& model : tsNetworkItemFactory::Models())
+    {
+        SCOPED_TRACE(model.className);
+        std::unique_ptr<tsVEKNode> node(tsNetworkItemFactory::CreateModel(model));
+        ASSERT_NE(nullptr, node);
+        EXPECT_TRUE(node->GetFrontImage().empty()) << "empty until rasterised";
+        node->RasterizeImages();
+        std::map<int, wxImage> images;
+        images[tsClickRegion::Front] = DecodePng(node->GetFrontImage());
+        if (node->GetBackSvg().empty())
+        {
+            EXPECT_TRUE(node->GetBackImage().empty());
+        }
+        else
+        {
+            images[tsClickRegion::Back] = DecodePng(node->GetBackImage());
+        }
+        for (const auto& [side, image] : images)
+        {
+            SCOPED_TRACE(side);
+            ASSERT_TRUE(image.IsOk());
+            EXPECT_EQ(wxSize(BufferWidth, BufferHeight), image.GetSize());
+            EXPECT_TRUE(image.HasAlpha());
+        }
+        EXPECT_TRUE(node->GetExtraImage(0).empty());
+
+        tsClickRegionList regions;
+        node->FillClickRegions(regions);
+        for (std::size_t i = 0; i < regions.size(); ++i)
+        {
+            const tsClickRegion& region = regions[i];
+            if (region.m_Kind != tsClickRegion::NodePort)
+            {
+                continue;
+            }
+            SCOPED_TRACE(region.m_Number);
+            ASSERT_EQ(1u, images.count(region.m_Side));
+            const wxRect pixels = region.ToPixels(BufferWidth, BufferHeight);
+            const wxPoint centre(pixels.x + pixels.width / 2, pixels.y + pixels.height / 2);
+            const tsClickRegion* hit =
+                regions.HitTest(region.m_Side, centre, BufferWidth, BufferHeight);
+            ASSERT_NE(nullptr, hit);
+            EXPECT_EQ(region.m_Port, hit->m_Port);
+            EXPECT_EQ(tsNodeModelKit::PortAt(*node, region.m_Number - 1), hit->m_Port);
+            EXPECT_TRUE(IsSocketInsert(images[region.m_Side], centre))
+                << centre.x << "," << centre.y;
+        }
+    }
+}
+
+/// A network item whose picture texts the test sets.
+class PictureItem : public tsNetworkItem
+{
+public:
+    wxString GetFrontSvg() override
+    {
+        ++frontReads;
+        return front;
+    }
+    wxString GetBackSvg() override { return back; }
+    int GetExtraImageCount() const override { return static_cast<int>(extras.size()); }
+    wxString GetExtraImageSvg(int index) override
+    {
+        return extras.at(static_cast<std::size_t>(index));
+    }
+
+    wxString front;
+    wxString back;
+    std::vector<wxString> extras;
+    int frontReads = 0;
+};
+
+TEST_F(NodePictureTest, MissingOrUnreadablePictureTextsLeaveTheirBuffersEmpty)
+{
+    const wxString generic = tsNetworkItem::GetGenericPictureSvg();
+    const wxString small = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"40.9\" "
+                           "height=\"20\"><rect width=\"40\" height=\"20\" fill=\"#f00\"/></svg>";
+    const wxString huge = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"90000000\" "
+                          "height=\"90000000\"/>";
+    struct Case
+    {
+        const char* name;
+        wxString front;
+        wxString back;
+        std::vector<wxString> extras;
+        wxSize frontSize; ///< wxDefaultSize: empty buffer
+        wxSize backSize;
+        std::vector<wxSize> extraSizes;
+        const char* output; ///< what goes to the standard output
+    };
+    const wxSize none = wxDefaultSize;
+    const wxSize frame(BufferWidth, BufferHeight);
+    // clang-format off
+    const Case cases[] = {
+        {"front only", generic, "", {}, frame, none, {}, ""},
+        {"sizes are cut to whole pixels", small, generic, {}, wxSize(40, 20), frame, {}, ""},
+        {"no texts", "", "", {}, none, none, {}, ""},
+        {"not SVG", "<svg", "plain text", {}, none, none, {},
+         "Could not open SVG image.\nCould not open SVG image.\n"},
+        {"too large to allocate", huge, "", {}, none, none, {}, "Could not alloc image buffer.\n"},
+        {"extra pictures, one broken", "", "", {generic, "<x/>", small}, none, none,
+         {frame, none, wxSize(40, 20)}, "Could not open SVG image.\n"},
+    };
+    // clang-format on
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PictureItem item;
+        item.front = c.front;
+        item.back = c.back;
+        item.extras = c.extras;
+        testing::internal::CaptureStdout();
+        item.RasterizeImages();
+        EXPECT_EQ(c.output, testing::internal::GetCapturedStdout());
+        const auto expectPicture = [](const std::string& png, const wxSize& size)
+        {
+            if (size == wxDefaultSize)
+            {
+                EXPECT_TRUE(png.empty());
+                return;
+            }
+            const wxImage image = DecodePng(png);
+            ASSERT_TRUE(image.IsOk());
+            EXPECT_EQ(size, image.GetSize());
+        };
+        expectPicture(item.GetFrontImage(), c.frontSize);
+        expectPicture(item.GetBackImage(), c.backSize);
+        for (std::size_t i = 0; i < c.extraSizes.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            expectPicture(item.GetExtraImage(static_cast<int>(i)), c.extraSizes[i]);
+        }
+        EXPECT_TRUE(item.GetExtraImage(static_cast<int>(c.extras.size())).empty());
+        EXPECT_TRUE(item.GetExtraImage(-1).empty());
+    }
+
+    // Rasterising again follows the texts as they are now.
+    PictureItem item;
+    item.front = generic;
+    item.extras = {generic};
+    item.RasterizeImages();
+    ASSERT_FALSE(item.GetFrontImage().empty());
+    item.front.clear();
+    item.extras.clear();
+    item.RasterizeImages();
+    EXPECT_TRUE(item.GetFrontImage().empty());
+    EXPECT_TRUE(item.GetExtraImage(0).empty());
+}
+
+TEST_F(NodePictureTest, DrawingMakesTheBitmapsFromTheBuffersAndNeverReadsTheTextAgain)
+{
+    wxBitmap target(300, 300);
+    wxMemoryDC dc(target);
+    std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+    ASSERT_TRUE(gc);
+    for (const bool withBack : {false, true})
+    {
+        SCOPED_TRACE(withBack);
+        PictureItem item;
+        item.front = tsNetworkItem::GetGenericPictureSvg();
+        item.back = withBack ? item.front : wxString();
+        const double width = item.GetWidth();
+        item.DrawPicture(gc.get(), 1.0F);
+        ASSERT_TRUE(item.GetFrontBitmap().IsOk());
+        EXPECT_EQ(wxSize(BufferWidth, BufferHeight), item.GetFrontBitmap().GetSize());
+        EXPECT_EQ(withBack, item.GetBackBitmap().IsOk());
+        EXPECT_FALSE(item.GetFrontImage().empty());
+        EXPECT_EQ(1, item.frontReads);
+        // Device pictures with a back side give the object a tenth of their pixel size.
+        EXPECT_EQ(withBack ? BufferWidth / 10 : width, item.GetWidth());
+
+        item.front = "<not svg";
+        item.DrawPicture(gc.get(), 1.0F);
+        item.DrawPicture(gc.get(), 1.0F);
+        EXPECT_EQ(1, item.frontReads);
+        EXPECT_TRUE(item.GetFrontBitmap().IsOk());
+    }
+    // Rasterised before the first drawing (the view does so): drawing reads no text.
+    PictureItem item;
+    item.front = tsNetworkItem::GetGenericPictureSvg();
+    item.RasterizeImages();
+    item.DrawPicture(gc.get(), 1.0F);
+    EXPECT_EQ(1, item.frontReads);
+    EXPECT_TRUE(item.GetFrontBitmap().IsOk());
+    // A picture that does not rasterise draws nothing and is not tried on every drawing.
+    PictureItem broken;
+    broken.front = "<not svg";
+    testing::internal::CaptureStdout();
+    broken.DrawPicture(gc.get(), 1.0F);
+    broken.DrawPicture(gc.get(), 1.0F);
+    EXPECT_EQ("Could not open SVG image.\n", testing::internal::GetCapturedStdout());
+    EXPECT_EQ(1, broken.frontReads);
+    EXPECT_FALSE(broken.GetFrontBitmap().IsOk());
 }
 
 TEST(ClickRegionTest, RectanglesAreCutToThePictureAndHitOnTheirSideOnly)
