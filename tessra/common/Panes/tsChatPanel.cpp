@@ -431,10 +431,20 @@ void tsChatPanel::ClearRows()
 
 void tsChatPanel::OnContextMenu(wxContextMenuEvent&)
 {
+    // One right click can bring a second context-menu event (the list's own and the
+    // toolkit's), which would open the menu again once the first one and its export dialog
+    // closed. Events that arrive while the menu is open, or were queued by then, are the
+    // same click.
+    if (m_menuOpen)
+    {
+        return;
+    }
+    m_menuOpen = true;
     wxMenu menu;
     menu.Append(ClearId, _("Clear"));
     menu.Append(ExportId, _("Export"));
     PopupMenu(&menu);
+    CallAfter([this] { m_menuOpen = false; });
 }
 
 void tsChatPanel::OnMenu(wxCommandEvent& event)

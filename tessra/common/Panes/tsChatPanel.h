@@ -134,6 +134,7 @@ private:
     std::map<std::uint32_t, Station> m_stations;
     std::uint64_t m_dropped = 0;
     int m_alerts = 0;
+    bool m_menuOpen = false;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsChatPanel);
 };
