@@ -62,6 +62,12 @@ TempDir::~TempDir()
     std::filesystem::remove_all(m_path, ec);
 }
 
+void UseScratchUserFolders(const TempDir& home)
+{
+    ::setenv("XDG_CONFIG_HOME", home.File("config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", home.File("data").c_str(), 1);
+}
+
 std::string ReadFileText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);

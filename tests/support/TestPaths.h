@@ -4,10 +4,10 @@
 
 namespace testing_support
 {
-std::string SourceDir();   ///< the source tree (TESSRA_SOURCE_DIR)
-std::string BinaryDir();   ///< the build tree (TESSRA_BINARY_DIR)
+std::string SourceDir();                      ///< the source tree (TESSRA_SOURCE_DIR)
+std::string BinaryDir();                      ///< the build tree (TESSRA_BINARY_DIR)
 std::string DataDir(const std::string& area); ///< tests/data/<area>
-std::string ArtifactDir(); ///< screenshots and captures kept by CI
+std::string ArtifactDir();                    ///< screenshots and captures kept by CI
 
 /// A private folder (0700) that is removed with its contents when the object goes.
 class TempDir
@@ -23,6 +23,10 @@ public:
 private:
     std::string m_path;
 };
+
+/// Points the user's settings (XDG_CONFIG_HOME) and data (XDG_DATA_HOME) at home/config and
+/// home/data, so a test never reads or writes the real user's files.
+void UseScratchUserFolders(const TempDir& home);
 
 std::string ReadFileText(const std::string& path);
 bool WriteFileText(const std::string& path, const std::string& text);

@@ -1,57 +1,30 @@
 // Saves that cannot be written, also for a test run as root: the message, the file that
 // stood there untouched, and the show's path, recent list and "LastShow" as they were.
-#include <cstdlib>
-
 #include <gtest/gtest.h>
 #include <wx/config.h>
 #include <wx/dir.h>
 #include <wx/filehistory.h>
 #include <wx/filename.h>
 
+#include "MainFrameFixture.h"
 #include "Object/kbPool.h"
 #include "ShowTestObject.h"
 #include "TessraMain/tsGlobals.h"
 #include "TessraMain/tsMainFrame.h"
 #include "TessraMain/tsShowCommands.h"
 #include "TessraMain/tsShowFile.h"
-#include "support/FakeClock.h"
-#include "support/ScriptedMessageSink.h"
 #include "support/TestPaths.h"
-#include "support/WxTest.h"
 
 using namespace testing_support;
 
 namespace
 {
-class ShowFileSaveTest : public WxGuiTest
-{
-protected:
-    void SetUp() override
-    {
-        WxGuiTest::SetUp();
-        setenv("XDG_CONFIG_HOME", m_home.File("config").c_str(), 1);
-        setenv("XDG_DATA_HOME", m_home.File("data").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (m_frame != nullptr)
-        {
-            m_frame->Destroy();
-            PumpEvents(50);
-        }
-    }
-
-    TempDir m_home;
-    FakeClock m_clock;
-    ScriptedMessageSink m_sink;
-    tsMainFrame* m_frame = nullptr;
-};
+using ShowFileSaveTest = main_frame_test::MainFrameFixture;
 } // namespace
 
 TEST_F(ShowFileSaveTest, UnwritableTargetsFailWithAMessageAndLeaveTheOldFile)
 {
-    m_frame = new tsMainFrame(nullptr, wxID_ANY, "Tessra v4", wxDefaultPosition, wxDefaultSize,
-                              wxDEFAULT_FRAME_STYLE, &m_clock);
+    BuildFrame();
     m_frame->GetShowCommands().Sections() = showtest::Sections();
     // Every target below has a name: a file dialog here would be a fault (and block the run).
     int asked = 0;

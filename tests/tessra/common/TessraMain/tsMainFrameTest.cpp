@@ -5,13 +5,13 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
-#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 
+#include "MainFrameFixture.h"
 #include "TessraMain/tsArtPollReplyEvent.h"
 #include "TessraMain/tsGlobals.h"
 #include "TessraMain/tsLog.h"
@@ -20,6 +20,7 @@
 #include "Socket/tsArtNetCodec.h"
 #include "Socket/tsArtNetSocket.h"
 #include "Socket/tsVEKNetTakeOverThread.h"
+#include "Socket/tsVeknetCodec.h"
 #include "Socket/tsVeknetSocket.h"
 #include "Panes/tsPropertyGridWithPool.h"
 #include "TabPanel/tsTabPanel.h"
@@ -30,10 +31,9 @@
 #include "TessraObjects/tsSingleTypeList.h"
 #include "TessraObjects/tsUniverse.h"
 #include "TessraObjects/tsVEKNode.h"
+#include "TessraObjects/tsVEKNodeV2.h"
+#include "TessraObjects/tsVEKNodeV3.h"
 #include "platform/DatagramSocket.h"
-#include "support/FakeClock.h"
-#include "support/ScriptedMessageSink.h"
-#include "support/TestPaths.h"
 #include "support/WxTest.h"
 
 using namespace testing_support;
@@ -44,37 +44,10 @@ const char* const kVeknetError =
     "Error initializing VEK-Net socket.\nThere might be another Tessra application running.\n"
     "Another solution might be to switch of your Firewall and restart your computer.";
 
-class tsMainFrameTest : public WxGuiTest
+class tsMainFrameTest : public main_frame_test::MainFrameFixture
 {
 protected:
-    void SetUp() override
-    {
-        WxGuiTest::SetUp();
-        // The window reads and writes the user's settings: keep them in a scratch folder.
-        setenv("XDG_CONFIG_HOME", m_home.File("config").c_str(), 1);
-        setenv("XDG_DATA_HOME", m_home.File("data").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (m_frame != nullptr)
-        {
-            m_frame->Destroy();
-            PumpEvents(50);
-        }
-    }
-    void Build()
-    {
-        m_frame = new tsMainFrame(nullptr, wxID_ANY, "Tessra v4", wxDefaultPosition, wxDefaultSize,
-                                  wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER, &m_clock);
-    }
-    void Tick(int ticks)
-    {
-        for (int i = 0; i < ticks; ++i)
-        {
-            m_clock.Advance(50);
-            m_frame->RunTick();
-        }
-    }
+    void Build() { BuildFrame(wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER); }
 
     /// The universe list's member of that type and number, or null.
     static tsUniverse* ListedUniverse(int type, int number)
@@ -83,11 +56,6 @@ protected:
                    ? tsUniverse::FindInList(gUniverseList->GetObjects(), type, number)
                    : nullptr;
     }
-
-    TempDir m_home;
-    FakeClock m_clock;
-    ScriptedMessageSink m_sink;
-    tsMainFrame* m_frame = nullptr;
 };
 } // namespace
 
@@ -348,6 +316,66 @@ TEST_F(tsMainFrameTest, PollsOncePerSecondAndListsEveryFiveSeconds)
     EXPECT_EQ(m_frame->GetMakerSocket()->UniverseLists(), 2);
 }
 
+namespace
+{
+/// The port status requests (opcode 0x001F) that reach a socket before it stays quiet.
+int PortStatusRequestsHeard(platform::UdpSocket& socket)
+{
+    platform::DatagramBatch batch(8, 256);
+    int heard = 0;
+    while (socket.Receive(batch, 300) > 0)
+    {
+        for (std::size_t i = 0; i < batch.Count(); ++i)
+        {
+            heard += tsVeknetCodec::CheckHeader(batch.Data(i)) == 0x001F ? 1 : 0;
+        }
+    }
+    return heard;
+}
+} // namespace
+
+TEST_F(tsMainFrameTest, ListedNodesWithPortStatusAreAskedEveryFiveSecondsAndNotBefore)
+{
+    Build();
+    ASSERT_NE(m_frame->GetMakerSocket(), nullptr);
+    // Each node at a loopback address of its own, heard on the maker's port there; the
+    // window's socket on the same port leaves those datagrams to the nearer binding.
+    struct Node
+    {
+        const char* name;
+        tsVEKNode* node;
+        std::uint32_t address;
+        int askedPerFiveSeconds;
+        platform::UdpSocket socket;
+    };
+    Node nodes[] = {{"reports port status", new tsVEKNodeV3, 0x7F000002, 1, {}},
+                    {"has no port status", new tsVEKNodeV2, 0x7F000003, 0, {}}};
+    for (Node& n : nodes)
+    {
+        platform::UdpSocket::Options options;
+        options.bindAddress = n.address;
+        options.port = tsVeknetSocket::Port;
+        ASSERT_TRUE(n.socket.Open(options)) << n.socket.LastError();
+        n.node->SetIpAddress(n.address);
+        gObjectPool->Add(n.node);
+    }
+    ASSERT_EQ(gNetworkItemList->GetCount(), 2u);
+
+    // 4950 ms, 5000 ms, 9950 ms, 10000 ms after the start.
+    const std::pair<int, int> steps[] = {{99, 0}, {1, 1}, {99, 0}, {1, 1}};
+    int elapsedTicks = 0;
+    for (const auto& [ticks, fiveSecondRuns] : steps)
+    {
+        Tick(ticks);
+        elapsedTicks += ticks;
+        for (Node& n : nodes)
+        {
+            SCOPED_TRACE(testing::Message() << n.name << " after " << elapsedTicks * 50 << " ms");
+            EXPECT_EQ(PortStatusRequestsHeard(n.socket), fiveSecondRuns * n.askedPerFiveSeconds);
+        }
+    }
+}
+
 TEST_F(tsMainFrameTest, RdmChangeReachesTheTitleAtTheNextSecond)
 {
     Build();
@@ -530,7 +558,8 @@ TEST_F(tsMainFrameTest, ArtDmxOverLoopbackMakesTheUniverseAndFillsIt)
     for (int channel : {1, 2, 256, 511, 512})
     {
         SCOPED_TRACE(channel);
-        EXPECT_EQ(universe->GetChannelValue(channel), values[static_cast<std::size_t>(channel - 1)]);
+        EXPECT_EQ(universe->GetChannelValue(channel),
+                  values[static_cast<std::size_t>(channel - 1)]);
     }
     ASSERT_TRUE(universe->GetActiveSender().has_value());
     EXPECT_EQ(universe->GetActiveSender()->address, 0x7F000001u);

@@ -1,7 +1,5 @@
 #include "TessraMain/tsSettingsDialog.h"
 
-#include <cstdlib>
-
 #include <gtest/gtest.h>
 #include <wx/fileconf.h>
 #include <wx/listbook.h>
@@ -22,8 +20,7 @@ protected:
     void SetUp() override
     {
         WxGuiTest::SetUp();
-        setenv("XDG_DATA_HOME", m_home.File("data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", m_home.File("config").c_str(), 1);
+        UseScratchUserFolders(m_home);
         m_store = std::make_unique<wxFileConfig>(wxString(), wxString(), m_home.File("t.conf"),
                                                  wxString(), wxCONFIG_USE_LOCAL_FILE);
     }
@@ -84,7 +81,8 @@ TEST_F(tsSettingsDialogTest, CompanionLineNamesTheAddressOrSaysNotConnected)
 {
     auto* dialog = new tsSettingsDialog(nullptr, "Preferences", m_store.get());
     wxWindow* page = dialog->GetBook()->GetPage(6);
-    const auto statusText = [page] {
+    const auto statusText = [page]
+    {
         for (wxWindow* child : page->GetChildren())
         {
             for (wxWindow* inner : child->GetChildren())

@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <cstdlib>
-
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
 #include <wx/config.h>
@@ -11,6 +9,7 @@
 #include <wx/fileconf.h>
 
 #include "Dialog/tsLoadLastShowDialog.h"
+#include "MainFrameFixture.h"
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
 #include "ReadOnlyFolder.h"
@@ -20,8 +19,6 @@
 #include "TessraMain/tsGlobals.h"
 #include "TessraMain/tsMainFrame.h"
 #include "platform/ConfigStore.h"
-#include "support/FakeClock.h"
-#include "support/ScriptedMessageSink.h"
 #include "support/TestPaths.h"
 #include "support/WxTest.h"
 
@@ -32,27 +29,12 @@ namespace
 {
 const char* const kWrongVersion = "Wrong file version. Only Tessra Version 4 files can be opened";
 
-class tsShowCommandsTest : public WxGuiTest
+class tsShowCommandsTest : public main_frame_test::MainFrameFixture
 {
 protected:
-    void SetUp() override
-    {
-        WxGuiTest::SetUp();
-        setenv("XDG_CONFIG_HOME", m_home.File("config").c_str(), 1);
-        setenv("XDG_DATA_HOME", m_home.File("data").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        if (m_frame != nullptr)
-        {
-            m_frame->Destroy();
-            PumpEvents(50);
-        }
-    }
     void Build()
     {
-        m_frame = new tsMainFrame(nullptr, wxID_ANY, "Tessra v4", wxDefaultPosition, wxDefaultSize,
-                                  wxDEFAULT_FRAME_STYLE, &m_clock);
+        BuildFrame();
         Commands().Sections() = showtest::Sections();
         Commands().SetFileChooser(
             [this](const tsFileRequest& request)
@@ -75,14 +57,6 @@ protected:
         return o;
     }
     wxString LastShow() { return m_frame->GetConfigStore()->Read("LastShow", "(none)"); }
-    void Tick(int ticks)
-    {
-        for (int i = 0; i < ticks; ++i)
-        {
-            m_clock.Advance(50);
-            m_frame->RunTick();
-        }
-    }
     std::string SavedShow(const char* name)
     {
         const std::string path = m_home.File(name);
@@ -93,10 +67,6 @@ protected:
         return path;
     }
 
-    TempDir m_home;
-    FakeClock m_clock;
-    ScriptedMessageSink m_sink;
-    tsMainFrame* m_frame = nullptr;
     std::vector<wxString> m_choices;
     std::vector<tsFileRequest> m_requests;
 };
@@ -422,9 +392,7 @@ TEST_F(tsShowCommandsTest, LastShowIsOfferedAndLoadsWhenTheCountdownEnds)
             EXPECT_TRUE(m_frame->GetShowFilePath().empty());
             EXPECT_TRUE(m_frame->GetLastShowPath().empty());
         }
-        m_frame->Destroy();
-        m_frame = nullptr;
-        PumpEvents(50);
+        DestroyFrame();
     }
 }
 

@@ -66,6 +66,22 @@ protected:
         wxString error;
         return tsShowFile::Write(*document, path, error);
     }
+    /// Saves the pool, loads that file into m_loaded and saves it again: the two files must be
+    /// the same. opened is the first file as read.
+    void SaveLoadSave(tsShowFile::Opened& opened)
+    {
+        const std::string first = m_dir.File("first.tsl");
+        ASSERT_TRUE(Save(m_pool, first));
+        opened = tsShowFile::Read(first);
+        ASSERT_EQ(opened.status, tsShowFile::Status::Ok);
+        tsShowContext context;
+        context.pool = &m_loaded;
+        tsShowFile::LoadSections(*opened.document->GetRoot(), m_sections, context, {});
+        EXPECT_EQ(m_loaded.GetCount(), m_pool.GetCount());
+        const std::string second = m_dir.File("second.tsl");
+        ASSERT_TRUE(Save(m_loaded, second));
+        EXPECT_EQ(ReadFileText(first), ReadFileText(second));
+    }
 
     tsShowSections m_sections = showtest::Sections();
     kbPool m_pool;
@@ -129,19 +145,8 @@ TEST_F(tsShowFileTest, EmptyShowHasTheRootAndTwelveEmptySectionsInOrder)
 TEST_F(tsShowFileTest, EveryKindSavesLoadsAndSavesToTheSameFile)
 {
     FillEveryKind();
-    const std::string first = m_dir.File("first.tsl");
-    ASSERT_TRUE(Save(m_pool, first));
-
-    const tsShowFile::Opened opened = tsShowFile::Read(first);
-    ASSERT_EQ(opened.status, tsShowFile::Status::Ok);
-    tsShowContext context;
-    context.pool = &m_loaded;
-    tsShowFile::LoadSections(*opened.document->GetRoot(), m_sections, context, {});
-    EXPECT_EQ(m_loaded.GetCount(), m_pool.GetCount());
-
-    const std::string second = m_dir.File("second.tsl");
-    ASSERT_TRUE(Save(m_loaded, second));
-    EXPECT_EQ(ReadFileText(first), ReadFileText(second));
+    tsShowFile::Opened opened;
+    ASSERT_NO_FATAL_FAILURE(SaveLoadSave(opened));
 
     // Fixtures and groups are written by ID whatever their pool order.
     const wxXmlNode* root = opened.document->GetRoot();
@@ -306,17 +311,8 @@ TEST_F(tsShowFileTest, LandedKindsRoundTripThroughTheStandardSections)
         group->SetId(id);
         m_pool.Add(group, false);
     }
-    const std::string first = m_dir.File("first.tsl");
-    ASSERT_TRUE(Save(m_pool, first));
-    const tsShowFile::Opened opened = tsShowFile::Read(first);
-    ASSERT_EQ(opened.status, tsShowFile::Status::Ok);
-    tsShowContext context;
-    context.pool = &m_loaded;
-    tsShowFile::LoadSections(*opened.document->GetRoot(), m_sections, context, {});
-    EXPECT_EQ(m_loaded.GetCount(), m_pool.GetCount());
-    const std::string second = m_dir.File("second.tsl");
-    ASSERT_TRUE(Save(m_loaded, second));
-    EXPECT_EQ(ReadFileText(first), ReadFileText(second));
+    tsShowFile::Opened opened;
+    ASSERT_NO_FATAL_FAILURE(SaveLoadSave(opened));
     // The file holds the groups by ID, so they load in that order.
     std::vector<wxString> groups;
     for (kbObjectWithProperties* o : m_loaded.GetObjects())

@@ -1,0 +1,55 @@
+#pragma once
+// The main window as the window tests build it: the user's settings and data in a scratch
+// folder, a clock that moves only through Tick, a sink that records every message box, and the
+// window destroyed after the test.
+#include <wx/frame.h>
+
+#include "TessraMain/tsMainFrame.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedMessageSink.h"
+#include "support/TestPaths.h"
+#include "support/WxTest.h"
+
+namespace main_frame_test
+{
+class MainFrameFixture : public testing_support::WxGuiTest
+{
+protected:
+    void SetUp() override
+    {
+        WxGuiTest::SetUp();
+        testing_support::UseScratchUserFolders(m_home);
+    }
+    void TearDown() override { DestroyFrame(); }
+
+    tsMainFrame& BuildFrame(long style = wxDEFAULT_FRAME_STYLE)
+    {
+        m_frame = new tsMainFrame(nullptr, wxID_ANY, "Tessra v4", wxDefaultPosition, wxDefaultSize,
+                                  style, &m_clock);
+        return *m_frame;
+    }
+    void DestroyFrame()
+    {
+        if (m_frame != nullptr)
+        {
+            m_frame->Destroy();
+            m_frame = nullptr;
+            testing_support::PumpEvents(50);
+        }
+    }
+    /// Main-timer ticks of 50 ms each, on the fake clock.
+    void Tick(int ticks)
+    {
+        for (int i = 0; i < ticks; ++i)
+        {
+            m_clock.Advance(50);
+            m_frame->RunTick();
+        }
+    }
+
+    testing_support::TempDir m_home;
+    testing_support::FakeClock m_clock;
+    testing_support::ScriptedMessageSink m_sink;
+    tsMainFrame* m_frame = nullptr;
+};
+} // namespace main_frame_test
