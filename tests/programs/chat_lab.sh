@@ -6,7 +6,7 @@
 # chat through the context menu and the save dialog. tshark on the bridge captures UDP
 # 6517: the chat packets must carry the texts, typing states, counters and user names, and
 # B's export must list A's message and B's answer, one "time sender message" line each.
-# A screenshot of B's window with the chat is kept as an artefact.
+# Pictures of B's window with the chat (docked, then floated) are kept as artefacts.
 #   chat_lab.sh BINDIR
 # Exit 77 (skipped) without root or a needed tool.
 set -u
@@ -154,8 +154,11 @@ xdo B sleep 0.5 windowfocus --sync "$dlg" key --clearmodifiers ctrl+a type --del
 xdo B key Return
 for _ in $(seq 1 50); do [ -s "$export.txt" ] && break; sleep 0.1; done
 
-# The docked chat is one row high: for the picture B's chat pane is dragged out by its
-# caption into a floating frame of a readable size.
+# B's whole main window as it stands, chat docked; the docked chat is one row high, so for
+# a second picture B's chat pane is dragged out by its caption into a floating frame.
+ip netns exec ${pre}b xwd -display ":$(cat "$work/displayB")" -id "$wB" -silent |
+    xwdtopnm 2>/dev/null | pnmtopng >"$art/chat-lab-station-b-window.png" 2>/dev/null ||
+    echo "note: no window picture"
 drag=(mousemove --window "$wB" "${caption[0]}" "${caption[1]}" mousedown 1)
 for step in 1 2 3 4 5 6; do
     drag+=(sleep 0.1 mousemove --window "$wB" $((caption[0] - 40 * step))
@@ -240,6 +243,6 @@ else
     echo "FAIL: B wrote no export at $export.txt"
     fail=1
 fi
-[ -s "$shot" ] && echo "screenshot: $shot"
+[ -s "$shot" ] && echo "pictures: $art/chat-lab-station-b-window.png $shot"
 [ $fail -eq 0 ] && echo "PASS"
 exit $fail
