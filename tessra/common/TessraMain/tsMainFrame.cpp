@@ -33,6 +33,7 @@
 #include "Dialog/tsDrawingResources.h"
 #include "Dialog/tsLoadLastShowDialog.h"
 #include "Dialog/tsScaleFactor.h"
+#include "Dialog/tsStringDialog.h"
 #include "Settings/tsSettings.h"
 #include "TessraMain/tsArtPollReplyEvent.h"
 #include "TessraMain/tsCommandTable.h"
@@ -57,11 +58,13 @@
 #include "TessraObjects/tsFixtureContext.h"
 #include "TessraObjects/tsFixtureLibrary.h"
 #include "TessraObjects/tsFixtureShowContext.h"
+#include "TessraObjects/tsGroup.h"
 #include "TessraObjects/tsNetworkItem.h"
 #include "TessraObjects/tsNetworkItemLookup.h"
 #include "TessraObjects/tsSingleTypeList.h"
 #include "TessraObjects/tsUniverse.h"
 #include "TessraObjects/tsUniverseListDirectory.h"
+#include "TessraObjects/tsUniverseOverrideFrame.h"
 #include "TessraObjects/tsVEKNode.h"
 #include "TessraObjects/tsVEKNodeDispatcher.h"
 #include "TessraObjects/tsVEKNodeTakeOverList.h"
@@ -225,6 +228,11 @@ tsMainFrame::~tsMainFrame()
     tsShowSections::Unjoin("CurrentLayout");
     m_timer.Stop();
     m_network.StopThreads();
+    // The nodes and groups go with the pool below: nothing hands overrides or asks names now.
+    tsUniverseServices services = tsUniverse::Services();
+    services.handOffOverrides = nullptr;
+    tsUniverse::SetServices(std::move(services));
+    tsGroup::SetNamePrompt(nullptr);
     for (tsConsoleListener* listener :
          {static_cast<tsConsoleListener*>(m_network.MA2Socket()),
           static_cast<tsConsoleListener*>(m_network.MA3Socket())})
@@ -349,6 +357,9 @@ void tsMainFrame::CreateObjectLists()
     // Fixtures find the pool, the universes and the maker's nodes through it.
     m_fixtureContext = std::make_unique<tsFixtureShowContext>(gObjectPool);
     tsFixtureContext::Install(m_fixtureContext.get());
+    tsGroup::SetNamePrompt(
+        [](wxWindow* parent, const wxString& title, const wxString& label, wxString& text)
+        { return tsStringDialog::Ask(parent, title, label, text); });
 }
 
 void tsMainFrame::InstallNetworkItemServices()
@@ -404,6 +415,22 @@ void tsMainFrame::InstallUniverseServices()
         return true;
     };
     services.nextPaletteIndex = [] { return gNextUniverseColour++; };
+    // Changed overrides go to every maker's node; its ports take the universes they output.
+    services.handOffOverrides = [](const tsUniverseOverrideFrame& frame)
+    {
+        if (gNetworkItemList == nullptr)
+        {
+            return;
+        }
+        for (kbObjectWithProperties* object : gNetworkItemList->GetObjects())
+        {
+            auto* node = dynamic_cast<tsVEKNode*>(object);
+            if (node != nullptr && node->IsVEKNode())
+            {
+                node->UpdatePortOutputs(frame);
+            }
+        }
+    };
     tsUniverse::SetServices(std::move(services));
 }
 
