@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Two stations chat. Hosts A (198.18.0.1) and B (198.18.0.2) sit in network namespaces of
 # their own on one bridge; each runs Tessrav4 under its own Xvfb with its own home and
-# settings. The stations differ by their user (A root, B nobody), which is the name a chat
-# packet carries. xdotool drives both windows: A types and sends, B answers, B exports its
+# settings. The stations differ by their user name, which a chat packet carries: each sees
+# the root user under a name of its own (stationA, stationB) through a private mount of a
+# copied /etc/passwd. xdotool drives both windows: A types and sends, B answers, B exports its
 # chat through the context menu and the save dialog. tshark on the bridge captures UDP
 # 6517: the chat packets must carry the texts, typing states, counters and user names, and
 # B's export must list A's message and B's answer, one "time sender message" line each.
@@ -13,10 +14,9 @@ set -u
 bin=${1:?usage: chat_lab.sh BINDIR}
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$(id -u)" -eq 0 ] || skip "needs root for the namespaces"
-for t in ip tshark xdotool Xvfb xwd xwdtopnm pnmtopng setpriv python3; do
+for t in ip tshark xdotool Xvfb xwd xwdtopnm pnmtopng unshare mount python3; do
     command -v $t >/dev/null || skip "$t missing"
 done
-id nobody >/dev/null 2>&1 || skip "no user nobody for the second station"
 [ -x "$bin/Tessrav4" ] || { echo "FAIL: $bin/Tessrav4 missing"; exit 1; }
 bin=$(cd "$bin" && pwd)
 
@@ -83,10 +83,10 @@ ip netns exec "$br" tshark -q -i br0 -w "$pcap" -f "udp port 6517" >"$work/tshar
 echo $! >"$work/tshark.pid"
 
 # One Xvfb per host, inside its namespace, on a display number of its own choice.
-start_station() { # A|B namespace user
+start_station() { # A|B namespace user-name
     local h=$1 ns=$2 user=$3 home=$work/home$1 d run
     mkdir -p "$home/.config" "$home/.local"
-    chown -R "$user" "$home"
+    sed "s/^root:/$user:/" /etc/passwd >"$work/passwd$h"
     ip netns exec "$ns" Xvfb -displayfd 3 -screen 0 1280x900x24 -dpi 96 -nolisten tcp \
         3>"$work/display$h" >"$work/xvfb$h.log" 2>&1 &
     echo $! >"$work/xvfb$h.pid"
@@ -97,16 +97,14 @@ start_station() { # A|B namespace user
     run=(env -i PATH="$PATH" HOME="$home" XDG_CONFIG_HOME="$home/.config"
         XDG_DATA_HOME="$home/.local" DISPLAY=":$d" GDK_BACKEND=x11 NO_AT_BRIDGE=1
         GSETTINGS_BACKEND=memory LC_ALL=C.UTF-8 LANG=C.UTF-8 "$bin/Tessrav4")
-    if [ "$user" = root ]; then
-        (cd "$home" && exec ip netns exec "$ns" "${run[@]}") >"$work/tessra$h.log" 2>&1 &
-    else
-        (cd "$home" && exec ip netns exec "$ns" setpriv --reuid="$user" \
-            --regid="$(id -g "$user")" --clear-groups "${run[@]}") >"$work/tessra$h.log" 2>&1 &
-    fi
+    # Each step execs the next, so the pid is the program's.
+    (cd "$home" && exec ip netns exec "$ns" unshare --mount --propagation private \
+        sh -c 'mount --bind "$1" /etc/passwd || exit 1; shift; exec "$@"' _ \
+        "$work/passwd$h" "${run[@]}") >"$work/tessra$h.log" 2>&1 &
     echo $! >"$work/tessra$h.pid"
 }
-start_station A ${pre}a root
-start_station B ${pre}b nobody
+start_station A ${pre}a stationA
+start_station B ${pre}b stationB
 
 xdo() { # A|B args...
     local h=$1
@@ -207,15 +205,15 @@ expect() { # description awk-condition
     awk -F'\t' "$2 { found = 1 } END { exit !found }" "$work/chat.tsv" ||
         { echo "FAIL: $1"; fail=1; }
 }
-expect "A's typing notice" '$1 == "198.18.0.1" && $2 == "1" && $4 == "root" && $5 == ""'
+expect "A's typing notice" '$1 == "198.18.0.1" && $2 == "1" && $4 == "stationA" && $5 == ""'
 expect "A's message with counter 0" \
-    '$1 == "198.18.0.1" && $2 == "0" && $3 == "0" && $4 == "root" && $5 == "'"$textA"'"'
-expect "A's stopped typing" '$1 == "198.18.0.1" && $2 == "2" && $4 == "root"'
+    '$1 == "198.18.0.1" && $2 == "0" && $3 == "0" && $4 == "stationA" && $5 == "'"$textA"'"'
+expect "A's stopped typing" '$1 == "198.18.0.1" && $2 == "2" && $4 == "stationA"'
 expect "B's typing notice" \
-    '$1 == "198.18.0.2" && $2 == "1" && $3 == "0" && $4 == "nobody" && $5 == ""'
+    '$1 == "198.18.0.2" && $2 == "1" && $3 == "0" && $4 == "stationB" && $5 == ""'
 expect "B's answer with the next counter (1)" \
-    '$1 == "198.18.0.2" && $2 == "0" && $3 == "1" && $4 == "nobody" && $5 == "'"$textB"'"'
-expect "B's stopped typing" '$1 == "198.18.0.2" && $2 == "2" && $4 == "nobody"'
+    '$1 == "198.18.0.2" && $2 == "0" && $3 == "1" && $4 == "stationB" && $5 == "'"$textB"'"'
+expect "B's stopped typing" '$1 == "198.18.0.2" && $2 == "2" && $4 == "stationB"'
 # Order: A types, sends; B types only after A's message, then sends.
 awk -F'\t' '$2 == "0" { m[$1] = NR } $1 == "198.18.0.2" && $2 == "1" && !t { t = NR }
     END { exit !(m["198.18.0.1"] && t > m["198.18.0.1"] && m["198.18.0.2"] > t) }' \
@@ -231,7 +229,7 @@ if [ -s "$export.txt" ]; then
 import re, sys
 data = open(sys.argv[1], "rb").read()
 lines = data.decode("utf-8").split("\n")
-want = [("root", sys.argv[2]), ("Me", sys.argv[3])]
+want = [("stationA", sys.argv[2]), ("Me", sys.argv[3])]
 ok = data.endswith(b"\n") and lines[-1] == "" and len(lines) == len(want) + 1
 for line, (sender, text) in zip(lines, want):
     ok = ok and re.fullmatch(r"\d\d:\d\d:\d\d " + re.escape(sender + " " + text), line) is not None
