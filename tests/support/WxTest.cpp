@@ -11,6 +11,7 @@
 #include <wx/dcscreen.h>
 #include <wx/evtloop.h>
 #include <wx/filename.h>
+#include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/init.h>
 #include <wx/window.h>
@@ -114,6 +115,25 @@ bool PumpUntil(const std::function<bool()>& pred, int ms)
         PumpEvents(10);
     }
     return true;
+}
+
+void WxFrameTest::SetUp()
+{
+    WxGuiTest::SetUp();
+    if (!IsSkipped())
+    {
+        m_Frame = new wxFrame(nullptr, wxID_ANY, "test");
+    }
+}
+
+void WxFrameTest::TearDown()
+{
+    if (m_Frame != nullptr)
+    {
+        m_Frame->Destroy();
+        m_Frame = nullptr;
+        PumpEvents(0);
+    }
 }
 
 std::string SaveScreenshot(const std::string& name, wxWindow* window)

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+class wxFrame;
 class wxWindow;
 
 namespace testing_support
@@ -35,5 +36,17 @@ protected:
             GTEST_SKIP() << why;
         }
     }
+};
+
+/// A window test with a frame to parent what it tests; the frame, and with it its children,
+/// is destroyed after the test. Fixtures with more set-up call WxFrameTest::SetUp first and
+/// stop when IsSkipped().
+class WxFrameTest : public WxGuiTest
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    wxFrame* m_Frame = nullptr;
 };
 } // namespace testing_support

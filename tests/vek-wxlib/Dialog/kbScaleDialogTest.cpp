@@ -17,17 +17,16 @@ using testing_support::PumpUntil;
 namespace
 {
 // Positions along one axis scaled about their centre, as the canvas does with its objects.
-class ScaleDialogTest : public testing_support::WxGuiTest
+class ScaleDialogTest : public testing_support::WxFrameTest
 {
 protected:
     void SetUp() override
     {
-        WxGuiTest::SetUp();
+        WxFrameTest::SetUp();
         if (IsSkipped())
         {
             return;
         }
-        m_Frame = new wxFrame(nullptr, wxID_ANY, "scale");
         m_Dialog = new kbScaleDialog(m_Frame, wxID_ANY, "Scale", "Set scale",
                                      [this](double ratio)
                                      {
@@ -40,12 +39,11 @@ protected:
     }
     void TearDown() override
     {
-        if (m_Frame != nullptr)
+        if (m_Dialog != nullptr)
         {
             m_Dialog->Destroy();
-            m_Frame->Destroy();
-            testing_support::PumpEvents(0);
         }
+        WxFrameTest::TearDown();
     }
     void Type(const wxString& text)
     {
@@ -70,7 +68,6 @@ protected:
         m_Dialog->GetEventHandler()->ProcessEvent(e);
     }
 
-    wxFrame* m_Frame = nullptr;
     kbScaleDialog* m_Dialog = nullptr;
     std::vector<double> m_Ratios;
     std::vector<double> m_Positions{0, 50, 100};

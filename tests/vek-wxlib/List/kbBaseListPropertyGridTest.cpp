@@ -28,29 +28,20 @@ public:
     std::vector<bool> thirds;
 };
 
-class BaseListTest : public testing_support::WxGuiTest
+class BaseListTest : public testing_support::WxFrameTest
 {
 protected:
     void SetUp() override
     {
-        WxGuiTest::SetUp();
+        WxFrameTest::SetUp();
         if (IsSkipped())
         {
             return;
         }
-        m_Frame = new wxFrame(nullptr, wxID_ANY, "list");
         m_List = new kbBaseListPropertyGrid(m_Frame, wxID_ANY);
         m_List->InsertColumn(0, "ID");
         m_List->InsertColumn(1, "Name");
         m_Frame->Show();
-    }
-    void TearDown() override
-    {
-        if (m_Frame != nullptr)
-        {
-            m_Frame->Destroy();
-            testing_support::PumpEvents(0);
-        }
     }
     Flagged& Row(unsigned id, const wxString& name)
     {
@@ -92,7 +83,6 @@ protected:
     }
 
     std::vector<std::unique_ptr<Flagged>> m_Things;
-    wxFrame* m_Frame = nullptr;
     kbBaseListPropertyGrid* m_List = nullptr;
 };
 } // namespace

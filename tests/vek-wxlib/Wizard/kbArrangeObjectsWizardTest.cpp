@@ -11,27 +11,7 @@
 
 namespace
 {
-class ArrangeWizardTest : public testing_support::WxGuiTest
-{
-protected:
-    void SetUp() override
-    {
-        WxGuiTest::SetUp();
-        if (!IsSkipped())
-        {
-            m_Frame = new wxFrame(nullptr, wxID_ANY, "plan");
-        }
-    }
-    void TearDown() override
-    {
-        if (m_Frame != nullptr)
-        {
-            m_Frame->Destroy();
-            testing_support::PumpEvents(0);
-        }
-    }
-    wxFrame* m_Frame = nullptr;
-};
+using ArrangeWizardTest = testing_support::WxFrameTest;
 
 int ChainLength(kbWizardPage* first)
 {

@@ -27,26 +27,9 @@ void Pick(kbWizardPage* page, int index)
     radio->GetEventHandler()->ProcessEvent(pick);
 }
 
-class DrawObjectWizardTest : public testing_support::WxGuiTest
+class DrawObjectWizardTest : public testing_support::WxFrameTest
 {
 protected:
-    void SetUp() override
-    {
-        WxGuiTest::SetUp();
-        if (!IsSkipped())
-        {
-            m_Frame = new wxFrame(nullptr, wxID_ANY, "plan");
-        }
-    }
-    void TearDown() override
-    {
-        if (m_Frame != nullptr)
-        {
-            m_Frame->Destroy();
-            testing_support::PumpEvents(0);
-        }
-    }
-
     // Runs the wizard modally; each shown page gets the next step, then Next (or Finish).
     std::unique_ptr<kbDrawObject> Run(kbDrawObjectWizard* w,
                                       std::vector<std::function<void(kbWizardPage*)>> steps)
@@ -72,7 +55,6 @@ protected:
         return std::unique_ptr<kbDrawObject>(w->CreateDrawObject());
     }
 
-    wxFrame* m_Frame = nullptr;
     size_t m_Pages = 0;
 };
 } // namespace
