@@ -17,6 +17,7 @@
 #include "TessraObjects/tsNetworkItem.h"
 #include "TessraObjects/tsParameterLayer.h"
 #include "TessraObjects/tsUniverse.h"
+#include "WebRemoteQuery.h"
 #include "tessra/common/TessraObjects/FixtureFakes.h"
 #include "vek-wxlib/WebServer/WebClient.h"
 
@@ -24,7 +25,7 @@ namespace
 {
 using fixture_fakes::FakeContext;
 using fixture_fakes::TestLibrary;
-using Query = std::vector<std::pair<std::string, std::string>>;
+using webremote_test::Query;
 
 const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
@@ -100,13 +101,7 @@ protected:
     }
     std::optional<std::string> Ask(const std::string& path, const Query& query)
     {
-        std::vector<std::string> keys, values;
-        for (const auto& [k, v] : query)
-        {
-            keys.push_back(k);
-            values.push_back(v);
-        }
-        return m_controller->Answer(path, keys, values);
+        return webremote_test::Ask(*m_controller, path, query);
     }
     std::vector<std::string> LogTexts(const kbObjectWithProperties* sender) const
     {

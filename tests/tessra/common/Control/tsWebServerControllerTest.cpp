@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "FakeWebRemoteModel.h"
+#include "WebRemoteQuery.h"
 #include "support/TestPaths.h"
 #include "support/WxTest.h"
 #include "vek-wxlib/WebServer/WebClient.h"
@@ -12,7 +13,7 @@ namespace
 {
 using webremote_test::FakeWebRemoteModel;
 using webremote_test::Journal;
-using Query = std::vector<std::pair<std::string, std::string>>;
+using webremote_test::Query;
 
 const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
@@ -34,13 +35,7 @@ protected:
     }
     std::optional<std::string> Ask(const std::string& path, const Query& query)
     {
-        std::vector<std::string> keys, values;
-        for (const auto& [k, v] : query)
-        {
-            keys.push_back(k);
-            values.push_back(v);
-        }
-        return m_controller->Answer(path, keys, values);
+        return webremote_test::Ask(*m_controller, path, query);
     }
 
     FakeWebRemoteModel m_model;
