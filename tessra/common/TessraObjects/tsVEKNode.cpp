@@ -397,12 +397,14 @@ void tsVEKNode::HandleRdmReply(std::span<const std::uint8_t>) {}
 void tsVEKNode::HandlePollReply(std::span<const std::uint8_t>) {}
 void tsVEKNode::HandleOtherIdleReply(std::span<const std::uint8_t>) {}
 
-void tsVEKNode::HandlePortOutputData(std::span<const std::uint8_t> packet, std::uint32_t)
+void tsVEKNode::HandlePortOutputData(std::span<const std::uint8_t> packet, std::uint32_t sender)
 {
-    // The port whose index stands at offset 8 takes the report (its view universe).
-    if (packet.size() <= 8 || GetPortProperty(packet[8]) == nullptr)
+    // The port whose index stands at offset 8 takes the report into its view universe; a
+    // report for a port the device does not have is dropped.
+    tsBasePortProperty* port = packet.size() > 8 ? GetPortProperty(packet[8]) : nullptr;
+    if (port != nullptr)
     {
-        return;
+        port->ReceiveOutputData(packet, sender);
     }
 }
 

@@ -2,12 +2,14 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "NodeEngineTestSupport.h"
 #include "TessraObjects/tsNetworkItemFactory.h"
 #include "TessraObjects/tsNodeModelKit.h"
+#include "TessraObjects/tsUniverse.h"
 #include "TessraObjects/tsUniverseOverrideFrame.h"
 
 using namespace node_engine_test;
@@ -85,6 +87,81 @@ TEST_F(VEKNodePortDataTest, EachPortTakesOnlyTheFramesOfTheUniverseItOutputs)
             }
         }
         pool.Clear(false, true); // the universes the ports joined go before the node
+    }
+}
+/// An output data report of the device for the port at an index: every channel masked, channel
+/// c at value (c + index) % 256, sources 10.0.0.1 to 10.0.0.4.
+std::vector<std::uint8_t> OutputReport(std::uint8_t portIndex,
+                                       std::size_t size = tsBasePortProperty::OutputReportBytes)
+{
+    std::vector<std::uint8_t> report = NodeEngineTestBase::Reply(0x0080, size);
+    if (size > 8)
+    {
+        report[8] = portIndex;
+    }
+    for (std::size_t i = 0; i < 4 && 13 + 4 * i < size; ++i)
+    {
+        report[10 + 4 * i] = 10;
+        report[13 + 4 * i] = static_cast<std::uint8_t>(i + 1);
+    }
+    for (std::size_t c = 0; c < 512 && 26 + c < size; ++c)
+    {
+        report[26 + c] = static_cast<std::uint8_t>(c + portIndex);
+    }
+    for (std::size_t b = 538; b < size; ++b)
+    {
+        report[b] = 0xFF;
+    }
+    return report;
+}
+
+TEST_F(VEKNodePortDataTest, OutputReportsReachThePortAtTheirIndexAndOthersAreDropped)
+{
+    struct Case
+    {
+        const char* name;
+        const char* className;
+        std::uint8_t index;
+        std::size_t size;
+        int viewed; ///< the port whose view takes the report; -1 none
+    };
+    const Case cases[] = {
+        {"first port", "tsVEKNodeVeshel", 0, tsBasePortProperty::OutputReportBytes, 0},
+        {"second port", "tsVEKNodeVeshel", 1, tsBasePortProperty::OutputReportBytes, 1},
+        {"a port the node does not have", "tsVEKNodeVeshel", 2,
+         tsBasePortProperty::OutputReportBytes, -1},
+        {"port index 255", "tsVEKNodeVeshel", 255, tsBasePortProperty::OutputReportBytes, -1},
+        {"a short report", "tsVEKNodeVeshel", 1, 300, -1},
+        {"no port index", "tsVEKNodeVeshel", 0, 8, -1},
+        {"an output behind the inputs", "tsVEKPlayVaultOrla", 3,
+         tsBasePortProperty::OutputReportBytes, 3},
+        {"an input port has no output", "tsVEKPlayVaultOrla", 0,
+         tsBasePortProperty::OutputReportBytes, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::unique_ptr<tsVEKNode> node = Make(c.className);
+        ASSERT_NE(nullptr, node);
+        node->ApplyPortPreset(2, 10, 0);
+        ASSERT_EQ(tsVEKNode::Idle, node->GetPendingOperation());
+        node->HandleReply(OutputReport(c.index, c.size), network_item_test::Ip(10, 0, 0, 9));
+        for (int i = 0; i < node->GetPortCount(); ++i)
+        {
+            SCOPED_TRACE("port " + std::to_string(i + 1));
+            tsUniverse& view = tsNodeModelKit::PortAt(*node, i)->GetViewUniverse();
+            if (i == c.viewed)
+            {
+                EXPECT_EQ(c.index + 5, view.GetChannelOverride(5));
+                EXPECT_EQ(0x0A000003, view.m_PortReport[2]);
+            }
+            else
+            {
+                EXPECT_EQ(-1, view.GetChannelOverride(5));
+                EXPECT_EQ(0, view.m_PortReport[2]);
+            }
+        }
+        pool.Clear(false, true);
     }
 }
 } // namespace
