@@ -133,18 +133,20 @@ TEST_F(NodeModelExchangeTest, VerifyFindsAChangedPortAndAgreesOtherwise)
     // A read takes the device's ports as they are...
     node->StartReadConfig();
     Answer(*node, ConfigReply());
+    // (byte 9 of a reply is the port's type, the same for both sides: port 1 an input, port
+    // 2 an output)
     std::vector<std::vector<std::uint8_t>> replies;
     while (node->GetPendingOperation() == tsVEKNode::Read)
     {
         const auto& last = sent.back().bytes;
-        replies.push_back(PortReply(last[8], last[9]));
+        replies.push_back(PortReply(last[8], last[8] == 1 ? 1 : 2));
         Answer(*node, replies.back());
     }
     ASSERT_EQ(4u, replies.size());
     const std::string read = PortStates(*node);
+    EXPECT_FALSE(node->IsDeviceModified());
 
-    // ...a verify with the same replies walks the same selects (whether the ports' compare
-    // agrees with their own parse of these zero-filled blocks is the ports' matter),
+    // ...a verify with the same replies walks the same selects and finds no difference,
     node->StartVerifyConfig();
     Answer(*node, ConfigReply());
     for (const auto& reply : replies)
@@ -152,6 +154,8 @@ TEST_F(NodeModelExchangeTest, VerifyFindsAChangedPortAndAgreesOtherwise)
         Answer(*node, reply);
     }
     EXPECT_EQ(tsVEKNode::Idle, node->GetPendingOperation());
+    EXPECT_FALSE(node->IsDeviceModified());
+    EXPECT_EQ(0u, gUpdatePropList.CountFor(node.get()));
 
     // and after a change of port 2 it does not.
     node->FindPortProperty("PortPort 2")->SetFromShortcut("o,s9");
@@ -166,6 +170,7 @@ TEST_F(NodeModelExchangeTest, VerifyFindsAChangedPortAndAgreesOtherwise)
     EXPECT_EQ((std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {1, 2}, {2, 2}}), Selects(before));
     EXPECT_EQ(tsVEKNode::Idle, node->GetPendingOperation());
     EXPECT_TRUE(node->IsDeviceModified());
+    EXPECT_EQ(1u, gUpdatePropList.CountFor(node.get())) << "port 2 is queued";
     ClearUniverses();
 }
 
