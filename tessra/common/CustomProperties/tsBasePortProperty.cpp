@@ -513,9 +513,10 @@ void tsBasePortProperty::RouteUniverseFrame(const UniverseFrame& frame,
             from = channel;
             break;
         case 6:
+            // Each source moves by its own offset, as the Dual Custom editor shows the rows.
             taken = source < 2;
             from =
-                source == 0 ? channel - routing.secondaryOffset : channel - routing.primaryOffset;
+                source == 0 ? channel - routing.primaryOffset : channel - routing.secondaryOffset;
             break;
         case 7:
         {

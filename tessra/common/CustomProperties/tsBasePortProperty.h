@@ -297,6 +297,30 @@ protected:
     /// fixtures' parameter names, records one undo step, shows it and tells the owner. False
     /// when no editor was opened.
     bool OpenSoftpatchEditor(wxWindow* parent, const EditorStorage& storage);
+    /// The editor storage over a kind's settings: layout 6 in Dual Custom mode (6), the
+    /// generation's layout in Softpatch mode (7), else 0.
+    template <class Settings> EditorStorage SettingsEditorStorage(Settings& v, int outputMode) const
+    {
+        EditorStorage storage;
+        if (outputMode == 6)
+        {
+            storage.layout = 6;
+        }
+        else if (outputMode == 7 && m_SoftpatchGeneration >= 1 && m_SoftpatchGeneration <= 3)
+        {
+            storage.layout = m_SoftpatchGeneration;
+        }
+        storage.tables = &v.tables;
+        storage.primaryOffset = &v.primaryOffset;
+        storage.secondaryOffset = &v.secondaryOffset;
+        storage.flexMode = &v.flexMode;
+        storage.flexNumber = &v.flexNumber;
+        storage.flexType = &v.flexType;
+        storage.flexChannel = &v.flexChannel;
+        storage.number = v.number;
+        storage.type = v.type;
+        return storage;
+    }
 
     /// A 16-bit big-endian field of a block, 0 when it lies beyond the block's end.
     static std::uint16_t ReadU16(std::span<const std::uint8_t> block, std::size_t offset);

@@ -12,10 +12,7 @@
 
 namespace
 {
-using tsPortGridCells::Choices;
-using tsPortGridCells::SelectValue;
-using tsPortGridCells::Show;
-using tsPortGridCells::UniverseHelp;
+using namespace tsPortGridCells;
 
 const char* const RootHelp =
     "Here you can configure this bi-directional port\n\nAvailable Shortcuts:\n- = Disabled\n"
@@ -83,24 +80,13 @@ wxPGProperty* tsBidirectionalPortProperty::AddPropertyToPropertyGrid(wxPropertyG
     universe(CellSecondary);
     universe(CellTertiary);
     child(new tsButtonProperty(this, CellName(CellDualCustom), CellName(CellDualCustom)),
-          "Click on the button to configure the dual custom settings");
+          DualCustomHelp);
     child(new tsButtonProperty(this, CellName(CellSoftpatch), CellName(CellSoftpatch)),
-          "Click on the button to configure the softpatch");
-    choice(CellRate,
-           Choices({{"Sync", 0}, {"40 Fps", 25}, {"33 Fps", 30}, {"25 Fps", 40}, {"Safe", -1}}),
-           "Set the frame rate");
+          SoftpatchHelp);
+    choice(CellRate, RateChoices(), RateHelp);
     universe(CellResend);
-    choice(CellHold,
-           Choices({{"Always", 0},
-                    {"10 Sec", 10},
-                    {"30 Sec", 30},
-                    {"1 Min", 60},
-                    {"10 Min", 600},
-                    {"30 Min", 1800},
-                    {"1 Hour", 3600}}),
-           "Set hold behaviour");
-    choice(CellRdmMode, Choices({{"Disabled", 0}, {"Get On Refresh", 1}, {"Get Automatically", 2}}),
-           "Set RDM Mode");
+    choice(CellHold, HoldChoices(), HoldHelp);
+    choice(CellRdmMode, RdmModeChoices(), RdmModeHelp);
     auto* area = new wxUIntProperty(CellName(CellAreaId), CellName(CellAreaId), 1);
     area->SetAttribute(wxPG_ATTR_MIN, 1);
     area->SetAttribute(wxPG_ATTR_MAX, 100);
@@ -360,15 +346,10 @@ void tsBidirectionalPortProperty::UpdatePGProperty(wxPGProperty* root)
         return;
     }
     auto cell = [&](int index) { return root->Item(static_cast<unsigned int>(index)); };
-    auto differ = [&](int index)
-    {
-        cell(index)->SetValueToUnspecified();
-        root->SetValueToUnspecified();
-    };
+    auto differ = [&](int index) { MarkDiffering(root, static_cast<unsigned int>(index)); };
     if (root->GetChildCount() != CellCount)
     {
-        cell(0)->SetValueToUnspecified();
-        root->SetValueToUnspecified();
+        MarkDiffering(root, 0);
         for (unsigned int i = 1; i < root->GetChildCount(); ++i)
         {
             Show(root->Item(i), false);
@@ -455,28 +436,11 @@ void tsBidirectionalPortProperty::UpdatePGProperty(wxPGProperty* root)
 bool tsBidirectionalPortProperty::OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent&)
 {
     tsBidirectionalPortSettings& v = m_Value;
-    EditorStorage storage;
-    if (v.outputMode == DualCustom)
-    {
-        storage.layout = 6;
-    }
-    else if (v.outputMode == Softpatch && m_SoftpatchGeneration >= 1 && m_SoftpatchGeneration <= 3)
-    {
-        storage.layout = m_SoftpatchGeneration;
-    }
-    else if (v.portType == TypeSerialLed && v.serialMode == 2)
+    EditorStorage storage = SettingsEditorStorage(v, v.outputMode);
+    if (storage.layout == 0 && v.portType == TypeSerialLed && v.serialMode == 2)
     {
         // A serial LED port merging into 512 channels edits the generation-3 tables.
         storage.layout = 3;
     }
-    storage.tables = &v.tables;
-    storage.primaryOffset = &v.primaryOffset;
-    storage.secondaryOffset = &v.secondaryOffset;
-    storage.flexMode = &v.flexMode;
-    storage.flexNumber = &v.flexNumber;
-    storage.flexType = &v.flexType;
-    storage.flexChannel = &v.flexChannel;
-    storage.number = v.number;
-    storage.type = v.type;
     return OpenSoftpatchEditor(window != nullptr ? window : grid, storage);
 }

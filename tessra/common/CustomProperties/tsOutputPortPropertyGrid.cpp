@@ -11,10 +11,7 @@
 
 namespace
 {
-using tsPortGridCells::Choices;
-using tsPortGridCells::SelectValue;
-using tsPortGridCells::Show;
-using tsPortGridCells::UniverseHelp;
+using namespace tsPortGridCells;
 
 const char* const CellNames[] = {"Output Mode", "Primary",   "Secondary", "Tertiary",
                                  "Dual Custom", "Softpatch", "Rate",      "Resend",
@@ -66,24 +63,12 @@ wxPGProperty* tsOutputPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInte
     universe(CellSecondary);
     universe(CellTertiary);
     child(new tsButtonProperty(this, label(CellDualCustom), CellName(CellDualCustom)),
-          "Click on the button to configure the dual custom settings");
-    child(new tsButtonProperty(this, label(CellSoftpatch), CellName(CellSoftpatch)),
-          "Click on the button to configure the softpatch");
-    choice(CellRate,
-           Choices({{"Sync", 0}, {"40 Fps", 25}, {"33 Fps", 30}, {"25 Fps", 40}, {"Safe", -1}}),
-           "Set the frame rate");
+          DualCustomHelp);
+    child(new tsButtonProperty(this, label(CellSoftpatch), CellName(CellSoftpatch)), SoftpatchHelp);
+    choice(CellRate, RateChoices(), RateHelp);
     universe(CellResend);
-    choice(CellHold,
-           Choices({{"Always", 0},
-                    {"10 Sec", 10},
-                    {"30 Sec", 30},
-                    {"1 Min", 60},
-                    {"10 Min", 600},
-                    {"30 Min", 1800},
-                    {"1 Hour", 3600}}),
-           "Set hold behaviour");
-    choice(CellRdmMode, Choices({{"Disabled", 0}, {"Get On Refresh", 1}, {"Get Automatically", 2}}),
-           "Set RDM Mode");
+    choice(CellHold, HoldChoices(), HoldHelp);
+    choice(CellRdmMode, RdmModeChoices(), RdmModeHelp);
     child(new wxStringProperty(label(CellAlias), CellName(CellAlias)), nullptr);
 
     UpdateChildCells(root);
@@ -212,11 +197,7 @@ void tsOutputPortProperty::UpdatePGProperty(wxPGProperty* root)
         return;
     }
     auto cell = [&](int index) { return root->Item(static_cast<unsigned int>(index)); };
-    auto differ = [&](int index)
-    {
-        cell(index)->SetValueToUnspecified();
-        root->SetValueToUnspecified();
-    };
+    auto differ = [&](int index) { MarkDiffering(root, static_cast<unsigned int>(index)); };
     if (cell(CellOutputMode)->IsValueUnspecified())
     {
         return;
@@ -263,24 +244,6 @@ void tsOutputPortProperty::OnUniverseData(const UniverseFrame& frame)
 
 bool tsOutputPortProperty::OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent&)
 {
-    tsOutputPortSettings& v = m_Value;
-    EditorStorage storage;
-    if (v.mode == DualCustom)
-    {
-        storage.layout = 6;
-    }
-    else if (v.mode == Softpatch && m_SoftpatchGeneration >= 1 && m_SoftpatchGeneration <= 3)
-    {
-        storage.layout = m_SoftpatchGeneration;
-    }
-    storage.tables = &v.tables;
-    storage.primaryOffset = &v.primaryOffset;
-    storage.secondaryOffset = &v.secondaryOffset;
-    storage.flexMode = &v.flexMode;
-    storage.flexNumber = &v.flexNumber;
-    storage.flexType = &v.flexType;
-    storage.flexChannel = &v.flexChannel;
-    storage.number = v.number;
-    storage.type = v.type;
-    return OpenSoftpatchEditor(window != nullptr ? window : grid, storage);
+    return OpenSoftpatchEditor(window != nullptr ? window : grid,
+                               SettingsEditorStorage(m_Value, m_Value.mode));
 }

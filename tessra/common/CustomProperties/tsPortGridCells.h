@@ -40,4 +40,40 @@ inline void Show(wxPGProperty* cell, bool shown)
 {
     cell->Hide(!shown, wxPG_RECURSE);
 }
+
+/// Marks a child cell and its port cell as showing no common value of several ports.
+inline void MarkDiffering(wxPGProperty* root, unsigned int child)
+{
+    root->Item(child)->SetValueToUnspecified();
+    root->SetValueToUnspecified();
+}
+
+// The cells that output and bidirectional ports both have.
+inline const char* const DualCustomHelp =
+    "Click on the button to configure the dual custom settings";
+inline const char* const SoftpatchHelp = "Click on the button to configure the softpatch";
+inline const char* const RateHelp = "Set the frame rate";
+inline const char* const HoldHelp = "Set hold behaviour";
+inline const char* const RdmModeHelp = "Set RDM Mode";
+
+inline wxPGChoices RateChoices()
+{
+    return Choices({{"Sync", 0}, {"40 Fps", 25}, {"33 Fps", 30}, {"25 Fps", 40}, {"Safe", -1}});
+}
+
+inline wxPGChoices HoldChoices()
+{
+    return Choices({{"Always", 0},
+                    {"10 Sec", 10},
+                    {"30 Sec", 30},
+                    {"1 Min", 60},
+                    {"10 Min", 600},
+                    {"30 Min", 1800},
+                    {"1 Hour", 3600}});
+}
+
+inline wxPGChoices RdmModeChoices()
+{
+    return Choices({{"Disabled", 0}, {"Get On Refresh", 1}, {"Get Automatically", 2}});
+}
 } // namespace tsPortGridCells

@@ -8,7 +8,7 @@
 #include <wx/frame.h>
 #include <wx/propgrid/propgrid.h>
 
-#include "BasePortShow.h"
+#include "BasePortGrid.h"
 #include "CustomProperties/tsBidirectionalPortProperty.h"
 #include "CustomProperties/tsInputPortProperty.h"
 
@@ -17,55 +17,8 @@ namespace
 using Port = tsBidirectionalPortProperty;
 using Settings = tsBidirectionalPortSettings;
 
-class PortGrid : public port_show::PortShow
+class PortGrid : public port_show::GridShow
 {
-protected:
-    void SetUp() override
-    {
-        std::string why;
-        if (!testing_support::EnsureWxGui(&why))
-        {
-            GTEST_SKIP() << why;
-        }
-        PortShow::SetUp();
-        m_frame = new wxFrame(nullptr, wxID_ANY, "ports", wxDefaultPosition, wxSize(500, 700));
-        m_grid = new wxPropertyGrid(m_frame, wxID_ANY, wxDefaultPosition, wxSize(500, 700));
-        m_frame->Show();
-    }
-    void TearDown() override
-    {
-        if (m_frame != nullptr)
-        {
-            m_grid->Clear();
-            m_frame->Destroy();
-            testing_support::PumpEvents();
-        }
-        PortShow::TearDown();
-    }
-
-    /// Names of the root's shown children.
-    static std::set<std::string> Shown(wxPGProperty* root)
-    {
-        std::set<std::string> names;
-        for (unsigned int i = 0; i < root->GetChildCount(); ++i)
-        {
-            if (!root->Item(i)->HasFlag(wxPG_PROP_HIDDEN))
-            {
-                names.insert(root->Item(i)->GetBaseName().ToStdString());
-            }
-        }
-        return names;
-    }
-
-    /// Types into a cell the way the grid does, then hands the edit to the port.
-    static void Edit(kbProperty& port, wxPGProperty* cell, const wxVariant& value)
-    {
-        cell->SetValue(value);
-        EXPECT_FALSE(port.SetValueFromPGProperty(cell, nullptr));
-    }
-
-    wxFrame* m_frame = nullptr;
-    wxPropertyGrid* m_grid = nullptr;
 };
 
 struct Offers
