@@ -27,6 +27,11 @@ int Run(const std::string& command)
 std::atomic<int> gLabCounter{0};
 } // namespace
 
+bool Lab::HasProgram(const std::string& name)
+{
+    return Run("command -v " + name) == 0;
+}
+
 Lab::Lab(int hosts) : m_hosts(hosts)
 {
     m_prefix = "tl" + std::to_string(::getpid()) + "x" + std::to_string(gLabCounter++) + "h";

@@ -29,6 +29,8 @@ public:
     static std::uint32_t Address(int host);
     static std::uint32_t Broadcast();
     std::string Namespace(int host) const;
+    /// Whether a peer program (olad, tshark, ...) is on the PATH; tests skip without it.
+    static bool HasProgram(const std::string& name);
 
     /// Runs a shell command on a host and returns its exit status.
     int Exec(int host, const std::string& command) const;

@@ -13,26 +13,17 @@
 #include "Object/kbPool.h"
 #include "Socket/tsACNReceiveThread.h"
 #include "Socket/tsAcnSocket.h"
-#include "Socket/tsReceiverEvents.h"
 #include "TessraMain/tsGlobals.h"
 #include "TessraObjects/tsUniverseListDirectory.h"
 #include "support/Lab.h"
 #include "support/OlaPeer.h"
 #include "support/TestPaths.h"
+#include "tessra/common/TessraObjects/LabStation.h"
 #include "tessra/common/TessraObjects/UniverseTestKit.h"
 
 namespace
 {
 using testing_support::Lab;
-
-class Silent final : public tsReceiverEvents
-{
-public:
-    void RequestUniverse(std::uint32_t, tsUniverseType) override {}
-    void ArtPollReply(const tsArtPollReplyCopy&, std::uint32_t) override {}
-    void ArtRdmPacket(std::uint16_t, std::vector<std::uint8_t>, std::uint32_t) override {}
-    void PsnDatagram(std::vector<std::uint8_t>, std::uint32_t) override {}
-};
 
 class UniverseViewLab : public universetest::UniverseTest
 {
@@ -49,7 +40,7 @@ protected:
         {
             GTEST_SKIP() << m_lab.WhyUnavailable();
         }
-        if (::system("command -v olad >/dev/null") != 0)
+        if (!Lab::HasProgram("olad"))
         {
             GTEST_SKIP() << "OLA is not installed";
         }
@@ -104,7 +95,7 @@ TEST_F(UniverseViewLab, ShowsTheLiveValuesOlaSends)
                                         std::vector<std::uint32_t>{Lab::Address(2)});
                                     ASSERT_TRUE(acn->JoinUniverse(1));
                                 }));
-    Silent events;
+    lab_station::NoReceiverEvents events;
     tsACNReceiveThread acnThread(*acn, directory, events);
     ASSERT_TRUE(acnThread.Start());
 

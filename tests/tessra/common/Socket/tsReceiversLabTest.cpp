@@ -59,7 +59,7 @@ protected:
 
 TEST_F(ReceiversLab, OlaArtNetAndSacnReachTheUniverses)
 {
-    if (::system("command -v olad >/dev/null") != 0)
+    if (!Lab::HasProgram("olad"))
     {
         GTEST_SKIP() << "OLA is not installed";
     }
@@ -108,7 +108,7 @@ TEST_F(ReceiversLab, OlaArtNetAndSacnReachTheUniverses)
 
 TEST_F(ReceiversLab, ArtPollDecodesAsValidArtPollOnTheWire)
 {
-    if (::system("command -v tshark >/dev/null") != 0)
+    if (!Lab::HasProgram("tshark"))
     {
         GTEST_SKIP() << "tshark is not installed";
     }

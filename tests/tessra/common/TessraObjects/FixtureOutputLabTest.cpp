@@ -60,7 +60,7 @@ TEST(FixtureOutputLab, NodePatchedIntensityLeavesAsTheTakeOverPacket)
     {
         GTEST_SKIP() << lab.WhyUnavailable();
     }
-    if (::system("command -v tshark >/dev/null") != 0)
+    if (!Lab::HasProgram("tshark"))
     {
         GTEST_SKIP() << "tshark is not installed";
     }

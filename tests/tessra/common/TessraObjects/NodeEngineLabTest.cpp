@@ -1,20 +1,13 @@
 // The maker's socket and device discovery against peers on another host of a lab network:
 // a scripted switch peer (switch reports in, universe lists out) and OLA's Art-Net node.
-#include <chrono>
-#include <deque>
 #include <fstream>
-#include <mutex>
-#include <sstream>
-#include <thread>
-
-#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include "LabStation.h"
 #include "NodeEngineTestSupport.h"
 #include "Socket/tsArtNetReceiveThread.h"
 #include "Socket/tsArtNetSocket.h"
-#include "Socket/tsReceiverEvents.h"
 #include "Socket/tsVeknetSocket.h"
 #include "TessraObjects/tsNetworkItemLookup.h"
 #include "TessraObjects/tsVEKNodeDispatcher.h"
@@ -62,23 +55,7 @@ while len(seen) < 2:
 open(sys.argv[2], 'w').write(','.join(seen))
 )";
 
-class NodeEngineLab : public NodeEngineTestBase
-{
-protected:
-    void SetUp() override
-    {
-        if (!m_lab.Available())
-        {
-            GTEST_SKIP() << m_lab.WhyUnavailable();
-        }
-        NodeEngineTestBase::SetUp();
-        ::chmod(m_dir.Path().c_str(), 0755);
-        localAddresses = {Lab::Address(2)};
-        localMasks = {0xFFFFFF00u};
-    }
-    Lab m_lab{2};
-    testing_support::TempDir m_dir;
-};
+using NodeEngineLab = lab_station::LabFixture<NodeEngineTestBase>;
 
 TEST_F(NodeEngineLab, ScriptedSwitchPeerIsDiscoveredAndHearsTheUniverseList)
 {
@@ -141,45 +118,6 @@ TEST_F(NodeEngineLab, ScriptedSwitchPeerIsDiscoveredAndHearsTheUniverseList)
     dispatcher.Detach();
 }
 
-// Poll replies from the Art-Net receive thread, queued for the test thread as the main
-// window's event queue would.
-class QueuedReplies : public tsReceiverEvents
-{
-public:
-    void RequestUniverse(std::uint32_t, tsUniverseType) override {}
-    void ArtPollReply(const tsArtPollReplyCopy& reply, std::uint32_t sender) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_replies.push_back({std::vector<std::uint8_t>(
-                                 reply.bytes.begin(),
-                                 reply.bytes.begin() + static_cast<std::ptrdiff_t>(reply.length)),
-                             sender});
-    }
-    void ArtRdmPacket(std::uint16_t, std::vector<std::uint8_t>, std::uint32_t) override {}
-    void PsnDatagram(std::vector<std::uint8_t>, std::uint32_t) override {}
-    void Drain()
-    {
-        std::deque<std::pair<std::vector<std::uint8_t>, std::uint32_t>> replies;
-        {
-            std::lock_guard lock(m_mutex);
-            replies.swap(m_replies);
-        }
-        for (const auto& [bytes, sender] : replies)
-        {
-            tsNetworkItemLookup::ProcessArtPollReply(sender, bytes);
-        }
-    }
-
-private:
-    std::mutex m_mutex;
-    std::deque<std::pair<std::vector<std::uint8_t>, std::uint32_t>> m_replies;
-};
-
-struct NoUniverses : tsUniverseDirectory
-{
-    tsDmxUniverseTarget* Find(std::uint32_t, tsUniverseType) override { return nullptr; }
-};
-
 std::string OlaNode(const std::string& dir)
 {
     testing_support::OlaPeer ola;
@@ -189,55 +127,38 @@ std::string OlaNode(const std::string& dir)
 
 TEST_F(NodeEngineLab, OlaArtNetNodeAppearsWithItsNameAndGoesLostWhenItStops)
 {
-    if (::system("command -v olad >/dev/null") != 0)
+    if (!Lab::HasProgram("olad"))
     {
         GTEST_SKIP() << "OLA is not installed";
     }
     tsArtNetSocket art;
     ASSERT_TRUE(m_lab.RunInHost(2, [&] { ASSERT_TRUE(art.Open()); }));
-    NoUniverses universes;
-    QueuedReplies replies;
+    lab_station::NoUniverses universes;
+    lab_station::QueuedPollReplies replies;
     tsArtNetReceiveThread thread(art, universes, replies);
     ASSERT_TRUE(thread.Start());
     const pid_t olad = m_lab.Spawn(1, OlaNode(m_dir.Path()));
+    lab_station::StationLoop station(art, replies, pool);
 
-    // The station's second: poll, take the replies, tick the items.
-    auto second = [&]
-    {
-        art.SendArtPoll({"198.18.0.255"});
-        for (int i = 0; i < 20; ++i)
-        {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            replies.Drain();
-            for (kbObjectWithProperties* object : pool.GetObjects())
-            {
-                object->OnTick(50);
-            }
-        }
-    };
     // olad needs a moment to start; from its first reply the item must be there within 3 s.
     tsNetworkItem* item = nullptr;
-    for (int s = 0; s < 20 && item == nullptr; ++s)
-    {
-        second();
-        item = tsNetworkItemLookup::FindByAddress(Lab::Address(1), 0, 0);
-    }
+    station.RunUntil(
+        [&]
+        {
+            item = tsNetworkItemLookup::FindByAddress(Lab::Address(1), 0, 0);
+            return item != nullptr;
+        },
+        20);
     ASSERT_NE(item, nullptr) << testing_support::ReadFileText(m_dir.Path() + "/olad.log");
     EXPECT_EQ("Lab Node", item->GetName());
     EXPECT_EQ("198.18.0.1", item->GetIpAddressText());
     EXPECT_FALSE(item->IsVEKNode());
-    for (int s = 0; s < 3 && item->GetStatus() != tsNetworkItemStatus::Online; ++s)
-    {
-        second();
-    }
+    station.RunUntil([&] { return item->GetStatus() == tsNetworkItemStatus::Online; }, 3);
     EXPECT_EQ(tsNetworkItemStatus::Online, item->GetStatus());
     EXPECT_EQ(1u, pool.GetCount());
 
     Lab::Stop(olad);
-    for (int s = 0; s < 10 && item->GetStatus() != tsNetworkItemStatus::Lost; ++s)
-    {
-        second();
-    }
+    station.RunUntil([&] { return item->GetStatus() == tsNetworkItemStatus::Lost; }, 10);
     EXPECT_EQ(tsNetworkItemStatus::Lost, item->GetStatus());
     ASSERT_FALSE(log.empty());
     EXPECT_EQ("Lost", log.back().text);

@@ -2,22 +2,13 @@
 // network: the device is found by its Art-Net poll reply, verified, its difference listed,
 // programmed with a changed name, port mode and universe, verified clean, and it keeps the new
 // values.
-#include <chrono>
-#include <deque>
-#include <fstream>
-#include <mutex>
-#include <thread>
-
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
 
+#include "LabStation.h"
 #include "Settings/tsSettings.h"
 #include "Socket/tsArtNetReceiveThread.h"
 #include "Socket/tsArtNetSocket.h"
-#include "Socket/tsReceiverEvents.h"
 #include "Socket/tsVeknetSocket.h"
-#include "TessraObjects/tsNetworkItemLookup.h"
 #include "TessraObjects/tsUpdatePropList.h"
 #include "TessraObjects/tsVEKNodeDispatcher.h"
 #include "VEKNodeProgramTestKit.h"
@@ -29,68 +20,19 @@ using testing_support::Lab;
 
 namespace
 {
-// Poll replies from the Art-Net receive thread, taken on the test thread as the main window's
-// event queue would.
-class PollReplies : public tsReceiverEvents
-{
-public:
-    void RequestUniverse(std::uint32_t, tsUniverseType) override {}
-    void ArtPollReply(const tsArtPollReplyCopy& reply, std::uint32_t sender) override
-    {
-        std::lock_guard lock(m_mutex);
-        m_replies.push_back(
-            {std::vector<std::uint8_t>(reply.bytes.begin(),
-                                       reply.bytes.begin() + static_cast<std::ptrdiff_t>(reply.length)),
-             sender});
-    }
-    void ArtRdmPacket(std::uint16_t, std::vector<std::uint8_t>, std::uint32_t) override {}
-    void PsnDatagram(std::vector<std::uint8_t>, std::uint32_t) override {}
-    void Drain()
-    {
-        std::deque<std::pair<std::vector<std::uint8_t>, std::uint32_t>> replies;
-        {
-            std::lock_guard lock(m_mutex);
-            replies.swap(m_replies);
-        }
-        for (const auto& [bytes, sender] : replies)
-        {
-            tsNetworkItemLookup::ProcessArtPollReply(sender, bytes);
-        }
-    }
-
-private:
-    std::mutex m_mutex;
-    std::deque<std::pair<std::vector<std::uint8_t>, std::uint32_t>> m_replies;
-};
-
-struct NoUniverses : tsUniverseDirectory
-{
-    tsDmxUniverseTarget* Find(std::uint32_t, tsUniverseType) override { return nullptr; }
-};
-
-class NodeSimLab : public NodeProgramTestBase
+class NodeSimLab : public lab_station::LabFixture<NodeProgramTestBase>
 {
 protected:
     void SetUp() override
     {
-        if (!m_lab.Available())
-        {
-            GTEST_SKIP() << m_lab.WhyUnavailable();
-        }
-        NodeProgramTestBase::SetUp();
-        ::chmod(m_dir.Path().c_str(), 0777);
-        localAddresses = {Lab::Address(2)};
-        localMasks = {0xFFFFFF00u};
+        LabFixture::SetUp();
         m_password = gSettings.Password;
         gSettings.Password = "pw";
     }
     void TearDown() override
     {
-        if (m_lab.Available())
-        {
-            gSettings.Password = m_password;
-            NodeProgramTestBase::TearDown();
-        }
+        gSettings.Password = m_password;
+        LabFixture::TearDown();
     }
     /// One key=value of the simulator's state file.
     std::string State(const std::string& key) const
@@ -104,8 +46,6 @@ protected:
         const auto begin = at + key.size() + 1;
         return text.substr(begin, text.find('\n', begin) - begin);
     }
-    Lab m_lab{2};
-    testing_support::TempDir m_dir;
     wxString m_password;
 };
 
@@ -113,15 +53,17 @@ TEST_F(NodeSimLab, SimulatedNodeIsFoundVerifiedProgrammedAndKeepsTheNewValues)
 {
     tsVeknetSocket maker;
     tsArtNetSocket art;
-    ASSERT_TRUE(m_lab.RunInHost(2, [&] {
-        ASSERT_TRUE(maker.Open());
-        ASSERT_TRUE(art.Open());
-    }));
-    tsVEKNode::NodeServices().send = [&](std::span<const std::uint8_t> bytes,
-                                         const std::string& address)
+    ASSERT_TRUE(m_lab.RunInHost(2,
+                                [&]
+                                {
+                                    ASSERT_TRUE(maker.Open());
+                                    ASSERT_TRUE(art.Open());
+                                }));
+    tsVEKNode::NodeServices().send =
+        [&](std::span<const std::uint8_t> bytes, const std::string& address)
     { return maker.SendToDevice(bytes, address); };
-    NoUniverses universes;
-    PollReplies replies;
+    lab_station::NoUniverses universes;
+    lab_station::QueuedPollReplies replies;
     tsArtNetReceiveThread thread(art, universes, replies);
     ASSERT_TRUE(thread.Start());
 
@@ -144,32 +86,9 @@ TEST_F(NodeSimLab, SimulatedNodeIsFoundVerifiedProgrammedAndKeepsTheNewValues)
     m_lab.Spawn(1, sim + " --model tolva --id 4711 --name 'Sim Tolva' --password pw --address " +
                        Lab::AddressText(1) + " --state " + m_dir.File("state.txt") + " 2>" +
                        m_dir.File("sim.log"));
-    // The station's main loop: a poll a second, replies and 50 ms ticks in between.
-    int tick = 0;
-    auto runUntil = [&](const std::function<bool()>& done, int seconds)
-    {
-        for (int i = 0; i < seconds * 20; ++i)
-        {
-            if (tick++ % 20 == 0)
-            {
-                art.SendArtPoll({"198.18.0.255"});
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            replies.Drain();
-            maker.ReadPackets();
-            for (kbObjectWithProperties* object : pool.GetObjects())
-            {
-                object->OnTick(50);
-            }
-            if (done())
-            {
-                return true;
-            }
-        }
-        return false;
-    };
+    lab_station::StationLoop station(art, replies, pool, &maker);
 
-    ASSERT_TRUE(runUntil([&] { return !dialogs.shown.empty(); }, 15))
+    ASSERT_TRUE(station.RunUntil([&] { return !dialogs.shown.empty(); }, 15))
         << "status " << node->GetStatus() << "\n"
         << testing_support::ReadFileText(m_dir.File("sim.log"));
     EXPECT_EQ(Lab::Address(1), node->GetIpAddress());
@@ -180,10 +99,10 @@ TEST_F(NodeSimLab, SimulatedNodeIsFoundVerifiedProgrammedAndKeepsTheNewValues)
     EXPECT_EQ(2u, differences.size()) << wxJoin(differences, ',');
 
     node->AnswerDialog(tsVEKNodeDialogs::Programming, tsVEKNodeDialogs::AnswerProgram);
-    ASSERT_TRUE(runUntil([&] { return node->GetPendingOperation() == tsVEKNode::Idle &&
-                                      !node->IsDeviceModified(); },
-                         10));
-    ASSERT_TRUE(runUntil([&] { return State("name") == "Show Name"; }, 5));
+    ASSERT_TRUE(station.RunUntil(
+        [&] { return node->GetPendingOperation() == tsVEKNode::Idle && !node->IsDeviceModified(); },
+        10));
+    ASSERT_TRUE(station.RunUntil([&] { return State("name") == "Show Name"; }, 5));
     EXPECT_EQ("020203", State("port0").substr(4, 6)); // Single, Art-Net 3 (0x0203), bytes 11-13
 
     // A second change through the property path, then a verify that finds nothing.
@@ -195,15 +114,17 @@ TEST_F(NodeSimLab, SimulatedNodeIsFoundVerifiedProgrammedAndKeepsTheNewValues)
     port1.type = {1, 1, -1};
     node->OnPropertyChanged(node->Port(1).GetName());
     node->StartWriteConfig(false);
-    ASSERT_TRUE(runUntil([&] { return node->GetPendingOperation() == tsVEKNode::Idle; }, 10));
+    ASSERT_TRUE(
+        station.RunUntil([&] { return node->GetPendingOperation() == tsVEKNode::Idle; }, 10));
     EXPECT_EQ("Second Name", State("name"));
     EXPECT_EQ("060209", State("port1").substr(4, 6)); // Priority, Art-Net 9
     EXPECT_EQ("020A", State("port1").substr(22, 4));  // secondary Art-Net 10 at bytes 20-21
 
     const std::size_t questions = dialogs.shown.size();
     node->StartVerifyConfig();
-    ASSERT_TRUE(runUntil([&] { return node->GetPendingOperation() == tsVEKNode::Idle; }, 10));
-    runUntil([] { return false; }, 1);
+    ASSERT_TRUE(
+        station.RunUntil([&] { return node->GetPendingOperation() == tsVEKNode::Idle; }, 10));
+    station.RunUntil([] { return false; }, 1);
     EXPECT_EQ(questions, dialogs.shown.size());
     EXPECT_FALSE(node->IsDeviceModified());
     EXPECT_EQ(0u, gUpdatePropList.CountFor(node));

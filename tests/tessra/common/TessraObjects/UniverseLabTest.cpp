@@ -13,7 +13,7 @@
 #include "Socket/tsAcnSocket.h"
 #include "Socket/tsArtNetReceiveThread.h"
 #include "Socket/tsArtNetSocket.h"
-#include "Socket/tsReceiverEvents.h"
+#include "LabStation.h"
 #include "TessraObjects/tsUniverseListDirectory.h"
 #include "UniverseTestKit.h"
 #include "support/Lab.h"
@@ -35,15 +35,6 @@ std::string OlaScript(const std::string& dir, const std::string& levels)
     return ola.Script(dir);
 }
 
-class Silent final : public tsReceiverEvents
-{
-public:
-    void RequestUniverse(std::uint32_t, tsUniverseType) override {}
-    void ArtPollReply(const tsArtPollReplyCopy&, std::uint32_t) override {}
-    void ArtRdmPacket(std::uint16_t, std::vector<std::uint8_t>, std::uint32_t) override {}
-    void PsnDatagram(std::vector<std::uint8_t>, std::uint32_t) override {}
-};
-
 class UniverseLab : public UniverseTest
 {
 protected:
@@ -54,7 +45,7 @@ protected:
         {
             GTEST_SKIP() << m_lab.WhyUnavailable();
         }
-        if (::system("command -v olad >/dev/null") != 0)
+        if (!Lab::HasProgram("olad"))
         {
             GTEST_SKIP() << "OLA is not installed";
         }
@@ -92,7 +83,7 @@ TEST_F(UniverseLab, TwoSacnSendersAndArtNetFromOla)
                                         std::vector<std::uint32_t>{Lab::Address(2)});
                                     ASSERT_TRUE(acn->JoinUniverse(1));
                                 }));
-    Silent events;
+    lab_station::NoReceiverEvents events;
     tsArtNetReceiveThread artThread(artSocket, directory, events);
     tsACNReceiveThread acnThread(*acn, directory, events);
     ASSERT_TRUE(artThread.Start());
