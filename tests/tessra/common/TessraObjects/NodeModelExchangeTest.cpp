@@ -1,6 +1,8 @@
 // The first-generation settings exchange and its one-port form: the requests a scripted read,
 // verify and write send, byte for byte, and the port index mappings.
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -198,6 +200,69 @@ TEST_F(NodeModelExchangeTest, AmselWriteSendsTheGlobalBlockThenBothPorts)
     Answer(*node, Reply(0x30, 16));
     EXPECT_EQ(3u, sent.size());
     EXPECT_EQ(tsVEKNode::Idle, node->GetPendingOperation());
+}
+
+/// Length, code and byte 8 of each request sent from `from` on: "90:20", "10:31:01".
+std::vector<std::string> Heads(const std::vector<SentRequest>& sent, std::size_t from = 0)
+{
+    std::vector<std::string> heads;
+    for (std::size_t i = from; i < sent.size(); ++i)
+    {
+        const auto& b = sent[i].bytes;
+        char text[32];
+        std::snprintf(text, sizeof text, b.size() > 8 ? "%zu:%02X:%02X" : "%zu:%02X", b.size(),
+                      b.size() > 7 ? b[7] : 0, b.size() > 8 ? b[8] : 0);
+        heads.emplace_back(b.size() > 8 ? text : std::string(text));
+    }
+    return heads;
+}
+
+TEST_F(NodeModelExchangeTest, ScriptedWriteThenVerifyOfTheOnePortNode)
+{
+    auto node = Make("tsVEKNodePell");
+    node->ApplyPortPreset(2, 4, 1); // an output on Art-Net 4
+    node->StartWriteConfig(true);
+    for (int guard = 0; guard < 20 && node->GetPendingOperation() == tsVEKNode::Write; ++guard)
+    {
+        Answer(*node, Reply(sent.back().bytes[7], 16));
+    }
+    EXPECT_EQ(tsVEKNode::Idle, node->GetPendingOperation());
+    // The global block at once (no password step), then device port 1's block.
+    ASSERT_EQ((std::vector<std::string>{"90:20:53", "164:30:01"}), Heads(sent));
+    std::vector<std::uint8_t> global(90, 0);
+    const auto name = Hex("00 36 93 16 00 01 00 20 53 74 61 67 65 20 4C 65 66 74");
+    std::copy(name.begin(), name.end(), global.begin());
+    EXPECT_BYTES_EQ(global, sent[0].bytes);
+    std::vector<std::uint8_t> block(164, 0);
+    const auto head = Hex("00 36 93 16 00 01 00 30 01 02 01 02 02 04");
+    std::copy(head.begin(), head.end(), block.begin());
+    block[160] = 0x03;
+    EXPECT_BYTES_EQ(block, sent[1].bytes);
+
+    // The device answers both selects with the block it was given: no difference...
+    std::vector<std::uint8_t> reply = sent[1].bytes;
+    reply[7] = 0x31;
+    const std::size_t before = sent.size();
+    node->StartVerifyConfig();
+    Answer(*node, ConfigReply());
+    Answer(*node, reply);
+    Answer(*node, reply);
+    EXPECT_EQ((std::vector<std::string>{"8:21", "10:31:01", "10:31:01"}), Heads(sent, before));
+    EXPECT_BYTES_EQ(Hex("00 36 93 16 00 01 00 31 01 02"), sent.back().bytes);
+    EXPECT_EQ(tsVEKNode::Idle, node->GetPendingOperation());
+    EXPECT_FALSE(node->IsDeviceModified());
+    EXPECT_EQ(0u, gUpdatePropList.CountFor(node.get()));
+
+    // ...and a device on another universe is found out and its port queued.
+    reply[13] = 0x05;
+    node->StartVerifyConfig();
+    Answer(*node, ConfigReply());
+    Answer(*node, reply);
+    Answer(*node, reply);
+    EXPECT_EQ(tsVEKNode::Idle, node->GetPendingOperation());
+    EXPECT_TRUE(node->IsDeviceModified());
+    EXPECT_EQ(1u, gUpdatePropList.CountFor(node.get()));
+    ClearUniverses();
 }
 
 TEST_F(NodeModelExchangeTest, PortIndexMappings)
