@@ -33,6 +33,7 @@
 #include "Dialog/tsDrawingResources.h"
 #include "Dialog/tsLoadLastShowDialog.h"
 #include "Dialog/tsScaleFactor.h"
+#include "Dialog/tsPickFixtures.h"
 #include "Dialog/tsStringDialog.h"
 #include "Settings/tsSettings.h"
 #include "TessraMain/tsArtPollReplyEvent.h"
@@ -55,6 +56,7 @@
 #include "Socket/tsPSNController.h"
 #include "Socket/tsPSNTracker.h"
 #include "TessraObjects/tsClockThread.h"
+#include "TessraObjects/tsFixture.h"
 #include "TessraObjects/tsFixtureContext.h"
 #include "TessraObjects/tsFixtureLibrary.h"
 #include "TessraObjects/tsFixtureShowContext.h"
@@ -233,6 +235,7 @@ tsMainFrame::~tsMainFrame()
     services.handOffOverrides = nullptr;
     tsUniverse::SetServices(std::move(services));
     tsGroup::SetNamePrompt(nullptr);
+    tsFixture::SetPicker(nullptr);
     for (tsConsoleListener* listener :
          {static_cast<tsConsoleListener*>(m_network.MA2Socket()),
           static_cast<tsConsoleListener*>(m_network.MA3Socket())})
@@ -360,6 +363,8 @@ void tsMainFrame::CreateObjectLists()
     tsGroup::SetNamePrompt(
         [](wxWindow* parent, const wxString& title, const wxString& label, wxString& text)
         { return tsStringDialog::Ask(parent, title, label, text); });
+    // A show naming types the library lacks asks the user to match them.
+    tsFixture::SetPicker(&tsPickFixtures::PickForShow);
 }
 
 void tsMainFrame::InstallNetworkItemServices()
