@@ -1,8 +1,14 @@
 #include "support/WxTest.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <string>
 #include <thread>
+
+#include <poll.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 #include <wx/app.h>
 #include <wx/apptrait.h>
@@ -40,6 +46,57 @@ void EnsureWxBase()
     {
         init = new wxInitializer();
     }
+}
+
+bool UseOwnDisplay()
+{
+    if (gGuiStarted || gGuiFailed || std::getenv("DISPLAY") == nullptr)
+    {
+        return false;
+    }
+    int fds[2];
+    if (::pipe(fds) != 0)
+    {
+        return false;
+    }
+    const std::string fd = std::to_string(fds[1]);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+    {
+        ::close(fds[0]);
+        ::close(fds[1]);
+        return false;
+    }
+    if (pid == 0)
+    {
+        // The server goes with this test process, and when its last client leaves.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        ::close(fds[0]);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-terminate", "-nolisten", "tcp",
+                 "-screen", "0", "1280x800x24", "-dpi", "96", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    // Xvfb writes the number of the display it took once it accepts clients.
+    std::string number;
+    pollfd ready{fds[0], POLLIN, 0};
+    while (::poll(&ready, 1, 10000) == 1)
+    {
+        char c = 0;
+        if (::read(fds[0], &c, 1) != 1 || c == '\n')
+        {
+            break;
+        }
+        number += c;
+    }
+    ::close(fds[0]);
+    if (number.empty())
+    {
+        ::kill(pid, SIGTERM);
+        return false;
+    }
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    return true;
 }
 
 bool EnsureWxGui(std::string* why)

@@ -15,6 +15,11 @@ namespace testing_support
 void EnsureWxBase();
 /// Starts the GUI once per process; false (with a reason) when no display is there.
 bool EnsureWxGui(std::string* why = nullptr);
+/// Before the GUI starts: moves this process onto an X server of its own, so tests that
+/// type or move the pointer through the server neither reach nor get disturbed by windows of
+/// tests running beside them. False (the shared display stays) when the GUI already runs or
+/// no Xvfb could start.
+bool UseOwnDisplay();
 
 /// Runs pending events, idle handlers and timers for about ms milliseconds.
 void PumpEvents(int ms = 0);

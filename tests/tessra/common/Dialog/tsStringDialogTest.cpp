@@ -190,7 +190,18 @@ TEST_F(tsStringDialogTest, ModelessAnswersStayTheOkOrCancelFlag)
 }
 
 // Typed keys replace the selected initial text; Enter is the default OK button.
-TEST_F(tsStringDialogTest, ModalDialogEndsWithTheKeyboard)
+/// The keys travel through the X server: this test has a server of its own.
+class tsStringDialogKeyboardTest : public tsStringDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        UseOwnDisplay();
+        tsStringDialogTest::SetUp();
+    }
+};
+
+TEST_F(tsStringDialogKeyboardTest, ModalDialogEndsWithTheKeyboard)
 {
     struct Case
     {

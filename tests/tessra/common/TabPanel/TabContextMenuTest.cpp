@@ -19,6 +19,7 @@
 #include "TabPanel/tsFilterList.h"
 #include "TabPanel/tsTabPage.h"
 #include "TabPanel/tsTabPanel.h"
+#include "AuiFrameTest.h"
 #include "support/WxTest.h"
 
 using testing_support::PumpEvents;
@@ -66,7 +67,7 @@ std::vector<wxString> Labels(const wxMenu& menu)
     return labels;
 }
 
-class TabContextMenuTest : public testing_support::WxGuiTest
+class TabContextMenuTest : public AuiFrameTest
 {
 protected:
     void SetUp() override
@@ -92,23 +93,14 @@ protected:
                 value = m_answerText;
                 return true;
             });
-        m_frame = new wxFrame(nullptr, wxID_ANY, "tabs", wxPoint(0, 0), wxSize(1000, 700));
-        m_aui = std::make_unique<wxAuiManager>(m_frame);
+        MakeFrame("tabs", wxSize(1000, 700));
         m_main = new tsTabPanel(m_frame, wxID_ANY, "0");
         m_aui->AddPane(m_main, wxAuiPaneInfo().Name("0").CenterPane().CloseButton(false));
-        m_frame->Show();
-        m_aui->Update();
-        PumpEvents(30);
+        ShowFrame();
     }
     void TearDown() override
     {
-        if (m_frame != nullptr)
-        {
-            m_aui->UnInit();
-            m_frame->Destroy();
-            PumpEvents(30);
-        }
-        m_aui.reset();
+        DestroyFrame();
         tsTabPanel::SetTextPrompt(nullptr);
         tsTabPanel::SetDocument(nullptr, nullptr);
         gScaleFactor = m_savedScale;
@@ -164,8 +156,6 @@ protected:
 
     kbPool m_pool;
     float m_savedScale = 1.0f;
-    wxFrame* m_frame = nullptr;
-    std::unique_ptr<wxAuiManager> m_aui;
     tsTabPanel* m_main = nullptr;
     std::vector<wxString> m_asked;
     bool m_answer = true;

@@ -12,6 +12,7 @@
 #include "Object/kbPool.h"
 #include "TabPanel/tsFilterList.h"
 #include "TabPanel/tsTabPanel.h"
+#include "AuiFrameTest.h"
 #include "support/WxTest.h"
 
 using testing_support::PumpEvents;
@@ -50,7 +51,7 @@ std::vector<wxString> PageNames(const tsTabPanel& panel)
     return names;
 }
 
-class TabPanelFindTest : public testing_support::WxGuiTest
+class TabPanelFindTest : public AuiFrameTest
 {
 protected:
     void SetUp() override
@@ -61,23 +62,14 @@ protected:
             return;
         }
         tsTabPanel::SetDocument(&m_pool, nullptr);
-        m_frame = new wxFrame(nullptr, wxID_ANY, "panels", wxPoint(0, 0), wxSize(900, 600));
-        m_aui = std::make_unique<wxAuiManager>(m_frame);
+        MakeFrame("panels", wxSize(900, 600));
         // A docked pane that is no tab panel: the walk passes over it.
         m_aui->AddPane(new wxPanel(m_frame, wxID_ANY), wxAuiPaneInfo().Name("grid").Left());
-        m_frame->Show();
-        m_aui->Update();
-        PumpEvents(30);
+        ShowFrame();
     }
     void TearDown() override
     {
-        if (m_frame != nullptr)
-        {
-            m_aui->UnInit();
-            m_frame->Destroy();
-            PumpEvents(30);
-        }
-        m_aui.reset();
+        DestroyFrame();
         tsTabPanel::SetDocument(nullptr, nullptr);
     }
     tsTabPanel* AddPanel(const wxString& name, bool floating)
@@ -99,8 +91,6 @@ protected:
     }
 
     kbPool m_pool;
-    wxFrame* m_frame = nullptr;
-    std::unique_ptr<wxAuiManager> m_aui;
 };
 
 TEST_F(TabPanelFindTest, WithoutATabPanelNothingHappens)

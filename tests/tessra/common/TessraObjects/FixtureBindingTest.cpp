@@ -15,18 +15,6 @@ class FixtureBindingTest : public fixture_fakes::FixtureShowTest
 protected:
     void TearDown() override { tsFixture::SetPicker(nullptr); }
 
-    std::vector<tsFixture*> Fixtures()
-    {
-        std::vector<tsFixture*> out;
-        for (kbObjectWithProperties* o : m_context.m_pool.GetObjects())
-        {
-            if (auto* f = dynamic_cast<tsFixture*>(o))
-            {
-                out.push_back(f);
-            }
-        }
-        return out;
-    }
     static wxString Names(const tsFixture& f)
     {
         return f.GetValueText("GenericManufacturer") + "/" + f.GetValueText("GenericType") + "/" +

@@ -295,6 +295,20 @@ protected:
         return *f;
     }
 
+    /// The show's fixtures in pool order.
+    std::vector<tsFixture*> Fixtures()
+    {
+        std::vector<tsFixture*> out;
+        for (kbObjectWithProperties* o : m_context.m_pool.GetObjects())
+        {
+            if (auto* f = dynamic_cast<tsFixture*>(o))
+            {
+                out.push_back(f);
+            }
+        }
+        return out;
+    }
+
     TestLibrary m_library;
     FakeContext m_context;
     FakeUniverse& m_universe = m_context.Universe(0, 1);

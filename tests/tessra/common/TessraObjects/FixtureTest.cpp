@@ -38,18 +38,6 @@ protected:
         gSettings.ControlFadeTime = 0;
         tsFixture::SetPicker(nullptr);
     }
-    std::vector<tsFixture*> Fixtures()
-    {
-        std::vector<tsFixture*> out;
-        for (kbObjectWithProperties* o : m_context.m_pool.GetObjects())
-        {
-            if (auto* f = dynamic_cast<tsFixture*>(o))
-            {
-                out.push_back(f);
-            }
-        }
-        return out;
-    }
 };
 
 TEST_F(FixtureTest, BindingBuildsPartsAndParameters)
