@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -32,6 +33,14 @@ class TestApp : public wxApp
 {
 public:
     bool OnInit() override { return true; }
+    // A toolkit assertion is printed: its alert box would wait for a click that never comes.
+    void OnAssertFailure(const wxChar* file, int line, const wxChar* func, const wxChar* cond,
+                         const wxChar* msg) override
+    {
+        std::fprintf(stderr, "wx assertion %s failed at %s:%d in %s: %s\n",
+                     wxString(cond).utf8_str().data(), wxString(file).utf8_str().data(), line,
+                     wxString(func).utf8_str().data(), wxString(msg).utf8_str().data());
+    }
 };
 
 bool gGuiStarted = false;
@@ -144,13 +153,19 @@ void PumpEvents(int ms)
         if (wxTheApp != nullptr)
         {
             wxTheApp->ProcessPendingEvents();
-            if (gLoop != nullptr)
+            // Inside a modal run (a test's timer script) its loop is the one to pump.
+            wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+            if (loop == nullptr)
             {
-                while (gLoop->Pending())
+                loop = gLoop;
+            }
+            if (loop != nullptr)
+            {
+                while (loop->Pending())
                 {
-                    gLoop->Dispatch();
+                    loop->Dispatch();
                 }
-                gLoop->ProcessIdle();
+                loop->ProcessIdle();
             }
         }
         if (ms > 0)
