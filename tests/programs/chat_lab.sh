@@ -14,7 +14,7 @@ set -u
 bin=${1:?usage: chat_lab.sh BINDIR}
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$(id -u)" -eq 0 ] || skip "needs root for the namespaces"
-for t in ip tshark xdotool Xvfb xwd xwdtopnm pnmtopng unshare mount python3; do
+for t in ip tshark xdotool xmodmap Xvfb xwd xwdtopnm pnmtopng unshare mount python3; do
     command -v $t >/dev/null || skip "$t missing"
 done
 [ -x "$bin/Tessrav4" ] || { echo "FAIL: $bin/Tessrav4 missing"; exit 1; }
@@ -94,6 +94,11 @@ start_station() { # A|B namespace user-name
     d=$(head -n1 "$work/display$h")
     [ -n "$d" ] || die "Xvfb of host $h did not start"
     echo "$d" >"$work/display$h"
+    # xdotool types a letter the key map lacks on a key code lent for a moment; a slow
+    # program reads the key after it is given back (an "ü" went missing or came out as "ß"). The
+    # letters of the texts get keys of their own.
+    ip netns exec "$ns" env DISPLAY=":$d" xmodmap -e "keycode 248 = udiaeresis Udiaeresis" \
+        -e "keycode 230 = ssharp" || die "key map of host $h"
     run=(env -i PATH="$PATH" HOME="$home" XDG_CONFIG_HOME="$home/.config"
         XDG_DATA_HOME="$home/.local" DISPLAY=":$d" GDK_BACKEND=x11 NO_AT_BRIDGE=1
         GSETTINGS_BACKEND=memory LC_ALL=C.UTF-8 LANG=C.UTF-8 "$bin/Tessrav4")

@@ -150,9 +150,10 @@ void PumpEvents(int ms)
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     do
     {
-        if (wxTheApp != nullptr)
+        // Headless tests have a console application only.
+        if (wxAppConsole* app = wxAppConsole::GetInstance())
         {
-            wxTheApp->ProcessPendingEvents();
+            app->ProcessPendingEvents();
             // Inside a modal run (a test's timer script) its loop is the one to pump.
             wxEventLoopBase* loop = wxEventLoopBase::GetActive();
             if (loop == nullptr)

@@ -25,7 +25,7 @@ void kbDialogHandler::AddDialog(wxWindow* dialog, bool show)
     {
         return;
     }
-    if (auto* top = wxDynamicCast(m_Owner, wxTopLevelWindow); top != nullptr)
+    if (auto* top = dynamic_cast<wxTopLevelWindow*>(m_Owner); top != nullptr)
     {
         top->Iconize(false);
     }

@@ -49,7 +49,7 @@ bool kbWizard::Run()
 void kbWizard::OnPageShown(wxWizardEvent&)
 {
     // Looked up in the wizard itself, so no window of the parent's tree becomes the default.
-    if (auto* forward = wxDynamicCast(FindWindow(wxID_FORWARD), wxButton); forward != nullptr)
+    if (auto* forward = dynamic_cast<wxButton*>(FindWindow(wxID_FORWARD)); forward != nullptr)
     {
         forward->SetDefault();
         forward->SetFocus();

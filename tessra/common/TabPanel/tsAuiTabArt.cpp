@@ -135,7 +135,7 @@ bool tsAuiTabArt::IsPanelSelected(wxWindow* strip, wxWindow* page) const
     {
         return false;
     }
-    auto* notebook = wxDynamicCast(parent, wxAuiNotebook);
+    auto* notebook = dynamic_cast<wxAuiNotebook*>(parent);
     if (notebook == nullptr)
     {
         return false;
@@ -185,7 +185,7 @@ void tsAuiTabArt::DrawTab(wxDC& dc, wxWindow* wnd, const wxAuiNotebookPage& page
     dc.SetBrush(*wxBLACK_BRUSH);
     dc.SetTextForeground(GetTextColour());
 
-    auto* notebook = wnd != nullptr ? wxDynamicCast(wnd->GetParent(), wxAuiNotebook) : nullptr;
+    auto* notebook = wnd != nullptr ? dynamic_cast<wxAuiNotebook*>(wnd->GetParent()) : nullptr;
     const bool lastPage = notebook != nullptr && notebook->GetPageCount() > 0 &&
                           notebook->GetPage(notebook->GetPageCount() - 1) == page.window;
     if (lastPage)

@@ -145,7 +145,7 @@ tsFilterList* tsFilterList::CreateFromTabInfo(wxWindow* parent, const tsTabInfo&
     // The prototype gives the columns; a kind whose class the program lacks makes no page.
     const wxClassInfo* classInfo = wxClassInfo::FindClass(kind->m_PrototypeClass);
     wxObject* made = classInfo != nullptr ? classInfo->CreateObject() : nullptr;
-    auto* prototype = wxDynamicCast(made, kbObjectWithProperties);
+    auto* prototype = dynamic_cast<kbObjectWithProperties*>(made);
     if (prototype == nullptr)
     {
         delete made;

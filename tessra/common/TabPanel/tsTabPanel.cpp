@@ -60,7 +60,7 @@ Registry& GetRegistry()
 
 tsFilterList* AsList(wxWindow* window)
 {
-    return wxDynamicCast(window, tsFilterList);
+    return dynamic_cast<tsFilterList*>(window);
 }
 
 bool AskText(wxWindow* parent, const wxString& title, const wxString& label, wxString& value)
@@ -490,16 +490,16 @@ void tsTabPanel::RunTabCommand(int id)
         break;
     case ChangeFilterId:
     {
-        auto* list = wxDynamicCast(page, kbFilterList);
-        auto* canvas = wxDynamicCast(page, tsFilterCanvas);
-        auto* fixtures = wxDynamicCast(page, tsFilterFixtureCanvas);
+        auto* list = dynamic_cast<kbFilterList*>(page);
+        auto* canvas = dynamic_cast<tsFilterCanvas*>(page);
+        auto* fixtures = dynamic_cast<tsFilterFixtureCanvas*>(page);
         if (list == nullptr && canvas == nullptr && fixtures == nullptr)
         {
             break;
         }
         tsTabInfo info;
         FillPageInfo(s, info);
-        auto* ours = wxDynamicCast(page, tsFilterList);
+        auto* ours = dynamic_cast<tsFilterList*>(page);
         wxString filter = ours != nullptr ? ours->GetFixedFilterText() : info.m_Filter;
         if (AskText(this, _("Change the default filter"), _("Filter"), filter))
         {
@@ -555,7 +555,7 @@ void tsTabPanel::RunTabCommand(int id)
             }
             for (wxWindow* candidate : candidates)
             {
-                auto* panel = wxDynamicCast(candidate, tsTabPanel);
+                auto* panel = dynamic_cast<tsTabPanel*>(candidate);
                 if (target == nullptr && panel != nullptr && panel != this &&
                     panel->GetName() != "~delete~")
                 {
@@ -815,14 +815,14 @@ tsTabPanel* FindTabPanelAtPointer(wxWindow* mainWindow, const wxPoint& screen)
         {
             for (wxWindow* inner : child->GetChildren())
             {
-                auto* panel = wxDynamicCast(inner, tsTabPanel);
+                auto* panel = dynamic_cast<tsTabPanel*>(inner);
                 if (panel != nullptr && panel->HasTabAt(screen))
                 {
                     return panel;
                 }
             }
         }
-        else if (auto* panel = wxDynamicCast(child, tsTabPanel);
+        else if (auto* panel = dynamic_cast<tsTabPanel*>(child);
                  panel != nullptr && panel->HasTabAt(screen))
         {
             return panel;
@@ -840,7 +840,7 @@ std::vector<tsTabPanel*> FindTabPanels(wxWindow* mainWindow)
     }
     const auto take = [&panels](wxWindow* window)
     {
-        auto* panel = wxDynamicCast(window, tsTabPanel);
+        auto* panel = dynamic_cast<tsTabPanel*>(window);
         if (panel != nullptr && panel->GetName() != "~delete~")
         {
             panels.push_back(panel);
@@ -889,13 +889,13 @@ wxString GetFreeTabPanelName(const wxWindowList& windows)
         {
             for (const wxWindow* child : window->GetChildren())
             {
-                if (wxDynamicCast(child, tsTabPanel) != nullptr)
+                if (dynamic_cast<const tsTabPanel*>(child) != nullptr)
                 {
                     names.push_back(child->GetName());
                 }
             }
         }
-        if (wxDynamicCast(window, tsTabPanel) != nullptr)
+        if (dynamic_cast<const tsTabPanel*>(window) != nullptr)
         {
             names.push_back(window->GetName());
         }

@@ -531,7 +531,7 @@ void tsMainFrame::OnUpdateCommand(wxUpdateUIEvent& event)
 
 void tsMainFrame::RetireTabPanel(wxWindow* window)
 {
-    if (auto* panel = wxDynamicCast(window, tsTabPanel))
+    if (auto* panel = dynamic_cast<tsTabPanel*>(window))
     {
         panel->DetachPages();
     }
@@ -601,7 +601,7 @@ void tsMainFrame::ApplyDefaultLayout(int mode)
         {
             m_aui.DetachPane(w);
         }
-        else if (wxDynamicCast(w, wxAuiNotebook) != nullptr)
+        else if (dynamic_cast<wxAuiNotebook*>(w) != nullptr)
         {
             m_aui.DetachPane(w);
             if (w == m_tabPanel)
@@ -665,7 +665,7 @@ wxWindow* tsMainFrame::GetTabPanel()
     }
     for (wxWindow* w = pane.window; w != nullptr && w != this; w = w->GetParent())
     {
-        if (wxDynamicCast(w, wxAuiNotebook) != nullptr)
+        if (dynamic_cast<wxAuiNotebook*>(w) != nullptr)
         {
             return w;
         }
@@ -947,13 +947,13 @@ void tsMainFrame::OnClose(wxCloseEvent& event)
         {
             for (wxWindow* inner : child->GetChildren())
             {
-                if (auto* panel = wxDynamicCast(inner, tsTabPanel))
+                if (auto* panel = dynamic_cast<tsTabPanel*>(inner))
                 {
                     panel->DetachPages();
                 }
             }
         }
-        if (auto* panel = wxDynamicCast(child, tsTabPanel))
+        if (auto* panel = dynamic_cast<tsTabPanel*>(child))
         {
             panel->DetachPages();
         }
@@ -1120,7 +1120,7 @@ void tsMainFrame::ProcessClosedDialog()
     }
     const int id = dialog->GetId();
     int answer = 0;
-    if (auto* d = wxDynamicCast(dialog, wxDialog))
+    if (auto* d = dynamic_cast<wxDialog*>(dialog))
     {
         answer = d->GetReturnCode();
     }

@@ -65,13 +65,13 @@ std::vector<tsTabPanel*> TabPanels(wxWindow* frame)
         {
             for (wxWindow* inner : child->GetChildren())
             {
-                if (auto* panel = wxDynamicCast(inner, tsTabPanel))
+                if (auto* panel = dynamic_cast<tsTabPanel*>(inner))
                 {
                     panels.push_back(panel);
                 }
             }
         }
-        else if (auto* panel = wxDynamicCast(child, tsTabPanel))
+        else if (auto* panel = dynamic_cast<tsTabPanel*>(child))
         {
             panels.push_back(panel);
         }
@@ -277,7 +277,7 @@ void tsLayout::Apply(wxAuiManager& docking)
     const wxWindowList children = frame->GetChildren();
     for (wxWindow* child : children)
     {
-        if (wxDynamicCast(child, tsTabPanel) != nullptr && child->GetName() == "~delete~")
+        if (dynamic_cast<tsTabPanel*>(child) != nullptr && child->GetName() == "~delete~")
         {
             // Deferred: an event of the old panel may still be on its way.
             child->Destroy();

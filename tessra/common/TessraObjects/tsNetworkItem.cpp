@@ -333,7 +333,7 @@ bool tsNetworkItem::FlagSharedSenderAddress(std::uint32_t address)
     }
     for (kbObjectWithProperties* object : pool->GetObjects())
     {
-        auto* item = wxDynamicCast(object, tsNetworkItem);
+        auto* item = dynamic_cast<tsNetworkItem*>(object);
         if (item == nullptr)
         {
             continue;

@@ -149,7 +149,7 @@ int tsNetworkItem::Compare(kbObjectWithProperties* other)
         return 0;
     }
     unsigned otherId = 0;
-    if (auto* item = wxDynamicCast(other, tsNetworkItem))
+    if (auto* item = dynamic_cast<tsNetworkItem*>(other))
     {
         otherId = item->GetId();
     }
@@ -194,7 +194,7 @@ void tsNetworkItem::RemoveLostNetworkItems()
     std::vector<tsNetworkItem*> removed;
     for (kbObjectWithProperties* object : candidates)
     {
-        auto* item = wxDynamicCast(object, tsNetworkItem);
+        auto* item = dynamic_cast<tsNetworkItem*>(object);
         if (item == nullptr || item->GetStatus() != tsNetworkItemStatus::Lost)
         {
             continue;
@@ -216,9 +216,9 @@ void tsNetworkItem::RemoveLostNetworkItems()
             delete item;
         }
     };
-    if (wxTheApp != nullptr)
+    if (wxAppConsole* app = wxAppConsole::GetInstance())
     {
-        wxTheApp->CallAfter(destroy);
+        app->CallAfter(destroy);
     }
     else
     {

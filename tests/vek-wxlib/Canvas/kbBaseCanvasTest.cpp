@@ -109,8 +109,9 @@ protected:
 
     wxFrame* m_Frame = nullptr;
     TestCanvas* m_Canvas = nullptr;
-    kbUndoController m_Undo;
+    // Declared after the objects, so the undo steps that refer to them go first.
     std::vector<std::unique_ptr<TestCanvasObject>> m_Objects;
+    kbUndoController m_Undo;
     TestCanvasObject* m_A = nullptr;
     TestCanvasObject* m_B = nullptr;
     TestCanvasObject* m_C = nullptr;

@@ -33,7 +33,7 @@ std::vector<wxButton*> Buttons(wxWindow* dialog)
         todo.erase(todo.begin());
         for (wxWindow* child : w->GetChildren())
         {
-            if (auto* b = wxDynamicCast(child, wxButton); b != nullptr)
+            if (auto* b = dynamic_cast<wxButton*>(child); b != nullptr)
             {
                 out.push_back(b);
             }
@@ -57,7 +57,7 @@ void Click(wxWindow* dialog, wxWindowID id)
 
 wxWindowID DefaultId(wxWindow* dialog)
 {
-    auto* tlw = wxDynamicCast(dialog, wxTopLevelWindow);
+    auto* tlw = dynamic_cast<wxTopLevelWindow*>(dialog);
     wxWindow* item = tlw->GetDefaultItem();
     return item != nullptr ? item->GetId() : wxID_NONE;
 }
@@ -140,7 +140,7 @@ TEST_F(MessageDialog, DefaultSinkShowsTheDialogModally)
     wxTheApp->CallAfter([]() {
         for (wxWindow* w : wxTopLevelWindows)
         {
-            if (auto* d = wxDynamicCast(w, kbMessageDialog); d != nullptr && d->IsModal())
+            if (auto* d = dynamic_cast<kbMessageDialog*>(w); d != nullptr && d->IsModal())
             {
                 Click(d, wxID_YES);
             }
@@ -169,7 +169,7 @@ TEST_F(MessageDialog, HandlerHandsBackClosedDialogsInListOrder)
     EXPECT_EQ(handler.GetCount(), 1u);
     second->Destroy();
     // The owner answers for the user: store a result and hide.
-    wxDialog* found = wxDynamicCast(handler.FindDialog(6102), wxDialog);
+    wxDialog* found = dynamic_cast<wxDialog*>(handler.FindDialog(6102));
     ASSERT_EQ(found, first);
     found->SetReturnCode(8);
     found->Hide();

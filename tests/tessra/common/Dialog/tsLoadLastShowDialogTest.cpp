@@ -42,7 +42,7 @@ TEST_F(tsLoadLastShowDialogTest, AsksForThePathAndStartsFull)
     EXPECT_EQ(m_dialog->GetReturnCode(), 0);
     EXPECT_EQ(m_dialog->GetRemainingMs(), 7000);
     auto* question =
-        wxDynamicCast(m_dialog->FindWindowByName("staticText", m_dialog), wxStaticText);
+        dynamic_cast<wxStaticText*>(m_dialog->FindWindowByName("staticText", m_dialog));
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->GetLabel(), "Load /shows/gala.tsl?");
     EXPECT_NE(m_dialog->FindWindow(wxID_YES), nullptr);

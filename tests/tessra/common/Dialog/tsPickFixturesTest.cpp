@@ -232,7 +232,7 @@ TEST_F(tsPickFixturesTest, AShowNamingAnUnknownTypeLoadsItWithThePickedType)
                     tsPickFixtures* dialog = nullptr;
                     for (wxWindow* w : wxTopLevelWindows)
                     {
-                        auto* d = wxDynamicCast(w, tsPickFixtures);
+                        auto* d = dynamic_cast<tsPickFixtures*>(w);
                         if (d != nullptr && d->IsModal())
                         {
                             dialog = d;

@@ -44,7 +44,7 @@ tsStringDialog* ModalDialog()
 {
     for (wxWindow* window : wxTopLevelWindows)
     {
-        auto* dialog = wxDynamicCast(window, tsStringDialog);
+        auto* dialog = dynamic_cast<tsStringDialog*>(window);
         if (dialog != nullptr && dialog->IsModal())
         {
             return dialog;
@@ -121,12 +121,12 @@ TEST_F(tsStringDialogTest, LaysOutIconPromptAndEntryUnderTheirNames)
                                   "Group 1", false);
     EXPECT_EQ(m_dialog->GetName(), "dialog");
     EXPECT_EQ(m_dialog->GetTitle(), "Group Name");
-    EXPECT_NE(wxDynamicCast(m_dialog->FindWindowByName("staticBitmap", m_dialog), wxStaticBitmap),
+    EXPECT_NE(dynamic_cast<wxStaticBitmap*>(m_dialog->FindWindowByName("staticBitmap", m_dialog)),
               nullptr);
-    auto* prompt = wxDynamicCast(m_dialog->FindWindowByName("staticText", m_dialog), wxStaticText);
+    auto* prompt = dynamic_cast<wxStaticText*>(m_dialog->FindWindowByName("staticText", m_dialog));
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->GetLabel(), "Please enter a name");
-    auto* entry = wxDynamicCast(m_dialog->FindWindowByName("text", m_dialog), wxTextCtrl);
+    auto* entry = dynamic_cast<wxTextCtrl*>(m_dialog->FindWindowByName("text", m_dialog));
     ASSERT_EQ(entry, m_dialog->GetTextEntry());
     EXPECT_EQ(entry->GetValue(), "Group 1");
     EXPECT_EQ(entry->GetSize().GetWidth(), 300);

@@ -57,7 +57,7 @@ TEST(WorkspacePanes, MainWindowShowsPanelZeroAndTheGridFollowsTheSelection)
     EXPECT_EQ(panel->GetPageText(count - 2), "Network Items");
     EXPECT_EQ(panel->GetPageText(count - 3), "Universes");
 
-    auto* universeList = wxDynamicCast(panel->GetPage(count - 3), tsFilterList);
+    auto* universeList = dynamic_cast<tsFilterList*>(panel->GetPage(count - 3));
     ASSERT_NE(universeList, nullptr);
     panel->SetSelection(count - 3);
     PumpUntil([&] { return universeList->m_List->GetItemCount() == 3; }, 2000);

@@ -14,18 +14,27 @@ constexpr std::uint32_t Ip(int a, int b, int c, int d)
            (static_cast<std::uint32_t>(c) << 8) | static_cast<std::uint32_t>(d);
 }
 
+// Short packets (the tests' cut-off datagrams) keep only the bytes that fit.
+inline void Put(std::vector<std::uint8_t>& p, std::size_t at, std::uint8_t v)
+{
+    if (at < p.size())
+    {
+        p[at] = v;
+    }
+}
+
 inline void PutU32BE(std::vector<std::uint8_t>& p, std::size_t at, std::uint32_t v)
 {
-    p[at] = static_cast<std::uint8_t>(v >> 24);
-    p[at + 1] = static_cast<std::uint8_t>(v >> 16);
-    p[at + 2] = static_cast<std::uint8_t>(v >> 8);
-    p[at + 3] = static_cast<std::uint8_t>(v);
+    Put(p, at, static_cast<std::uint8_t>(v >> 24));
+    Put(p, at + 1, static_cast<std::uint8_t>(v >> 16));
+    Put(p, at + 2, static_cast<std::uint8_t>(v >> 8));
+    Put(p, at + 3, static_cast<std::uint8_t>(v));
 }
 
 inline void PutU16LE(std::vector<std::uint8_t>& p, std::size_t at, std::uint16_t v)
 {
-    p[at] = static_cast<std::uint8_t>(v);
-    p[at + 1] = static_cast<std::uint8_t>(v >> 8);
+    Put(p, at, static_cast<std::uint8_t>(v));
+    Put(p, at + 1, static_cast<std::uint8_t>(v >> 8));
 }
 
 /// UTF-32 big-endian with a zero character after it when there is room.
@@ -55,7 +64,7 @@ inline std::vector<std::uint8_t> MA2Console(std::uint32_t address, std::uint8_t 
                                             const std::u32string& name)
 {
     auto p = MA2(0xB0, address);
-    p[13] = sessionByte;
+    Put(p, 13, sessionByte);
     PutText(p, 69, name);
     return p;
 }
@@ -71,7 +80,7 @@ inline std::vector<std::uint8_t> MA2SessionName(std::uint32_t address, std::uint
                                                 const std::u32string& name)
 {
     auto p = MA2(0x38, address);
-    p[13] = sessionByte;
+    Put(p, 13, sessionByte);
     PutText(p, 54, name);
     return p;
 }
@@ -94,14 +103,14 @@ inline std::vector<std::uint8_t> MA3(const MA3Fields& f = {}, std::size_t size =
     std::vector<std::uint8_t> p(size, 0);
     PutU16LE(p, 2, 0x8108);
     PutU32BE(p, 8, f.address);
-    p[18] = f.slot;
+    Put(p, 18, f.slot);
     if (f.firstSession)
     {
-        p[31] = 0x01;
+        Put(p, 31, 0x01);
     }
     if (f.secondSession)
     {
-        p[44] = 0x7F;
+        Put(p, 44, 0x7F);
     }
     PutText(p, 56, f.session);
     PutText(p, 88, f.location);
@@ -109,7 +118,7 @@ inline std::vector<std::uint8_t> MA3(const MA3Fields& f = {}, std::size_t size =
     PutText(p, 184, f.console);
     for (std::size_t i = 0; i < f.mac.size(); ++i)
     {
-        p[224 + i] = f.mac[i];
+        Put(p, 224 + i, f.mac[i]);
     }
     return p;
 }

@@ -126,7 +126,7 @@ protected:
     tsTabPanel* PaneWindow(const wxString& name)
     {
         const wxAuiPaneInfo& pane = m_aui->GetPane(name);
-        return pane.IsOk() ? wxDynamicCast(pane.window, tsTabPanel) : nullptr;
+        return pane.IsOk() ? dynamic_cast<tsTabPanel*>(pane.window) : nullptr;
     }
     static std::vector<wxString> PageNames(const tsTabPanel& panel)
     {
@@ -221,7 +221,7 @@ TEST_F(TabContextMenuTest, CommandsActOnTheSelectedTabAndOthersStopAtThePanel)
     m_main->SetSelection(1);
     m_answerText = "GenericDescription==Fixture,GenericType==Dimmer";
     m_main->RunTabCommand(tsTabPanel::ChangeFilterId);
-    auto* list = wxDynamicCast(m_main->GetPage(1), tsFilterList);
+    auto* list = dynamic_cast<tsFilterList*>(m_main->GetPage(1));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetFixedFilterText(), m_answerText);
     m_answerText = "Dimmers";
@@ -402,7 +402,7 @@ TEST_F(TabContextMenuTest, DragBehindThePlusTabPutsItBackInFront)
 TEST_F(TabContextMenuTest, ShiftEnterInAFilterBoxOpensANarrowedTab)
 {
     ASSERT_TRUE(m_main->CreatePage(List("Fixtures", "GenericDescription==Fixture"), -1));
-    auto* list = wxDynamicCast(m_main->GetPage(0), tsFilterList);
+    auto* list = dynamic_cast<tsFilterList*>(m_main->GetPage(0));
     ASSERT_NE(list, nullptr);
     m_answer = false;
     wxCommandEvent cancelled(kbEVT_FILTER_ENTER, wxID_ANY);
@@ -418,7 +418,7 @@ TEST_F(TabContextMenuTest, ShiftEnterInAFilterBoxOpensANarrowedTab)
     enter.SetString("GenericType==Dimmer");
     list->GetEventHandler()->ProcessEvent(enter);
     ASSERT_EQ(m_main->GetPageCount(), 3u);
-    auto* made = wxDynamicCast(m_main->GetCurrentPage(), tsFilterList);
+    auto* made = dynamic_cast<tsFilterList*>(m_main->GetCurrentPage());
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetName(), "Dimmers");
     EXPECT_EQ(made->GetFixedFilterText(), "GenericDescription==Fixture,GenericType==Dimmer");

@@ -114,7 +114,7 @@ TEST_F(TabPanelFindTest, TheFirstPanelInChildOrderGetsThePageFloatingFramesInclu
     ASSERT_TRUE(OpenPageInFirstTabPanel(*m_aui, ListTab("Fixtures", kFixtureFilter)));
     EXPECT_EQ(PageNames(*floating), (std::vector<wxString>{"Fixtures"}));
     EXPECT_TRUE(PageNames(*docked).empty());
-    auto* list = wxDynamicCast(floating->GetCurrentPage(), tsFilterList);
+    auto* list = dynamic_cast<tsFilterList*>(floating->GetCurrentPage());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetFixedFilterText(), kFixtureFilter);
 

@@ -135,7 +135,7 @@ TEST_F(TabPanelTest, ADescriptionGivesItsPageSelectedInFrontOfPlus)
     ASSERT_EQ(panel->GetPageCount(), 2u);
     EXPECT_EQ(Captions(*panel), "Universes|+|");
     EXPECT_EQ(panel->GetSelection(), 0);
-    auto* list = wxDynamicCast(panel->GetCurrentPage(), tsFilterList);
+    auto* list = dynamic_cast<tsFilterList*>(panel->GetCurrentPage());
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetName(), "Universes");
     EXPECT_EQ(list->GetFixedFilterText(), "GenericDescription==Universe");
@@ -258,7 +258,7 @@ TEST_F(TabPanelTest, PageDescriptionsAndDetach)
     tsTabPanel* panel = MakePanel();
     const tsTabInfo info = ListInfo("Network Items", "GenericDescription==Network Item");
     ASSERT_TRUE(panel->CreatePage(info, -1));
-    auto* list = wxDynamicCast(panel->GetPage(0), tsFilterList);
+    auto* list = dynamic_cast<tsFilterList*>(panel->GetPage(0));
     ASSERT_NE(list, nullptr);
     const int columns = list->m_List->GetColumnCount();
     ASSERT_GT(columns, 0);
@@ -285,7 +285,7 @@ TEST_F(TabPanelTest, PageDescriptionsAndDetach)
     narrowed.m_ColumnNames.Add(infos[0].m_ColumnNames[0]);
     narrowed.m_ColumnWidths = {40, 100};
     ASSERT_TRUE(panel->CreatePage(narrowed, -1));
-    auto* copy = wxDynamicCast(panel->GetPage(2), tsFilterList);
+    auto* copy = dynamic_cast<tsFilterList*>(panel->GetPage(2));
     ASSERT_NE(copy, nullptr);
     ASSERT_EQ(copy->GetShownNames().size(), 2u);
     EXPECT_EQ(copy->GetShownNames()[0], infos[0].m_ColumnNames[1]);
@@ -342,7 +342,7 @@ TEST_F(TabPanelTest, ShiftEnterHandsTheParentADescription)
 {
     tsTabPanel* panel = MakePanel();
     ASSERT_TRUE(panel->CreatePage(ListInfo("Universes", "GenericDescription==Universe"), -1));
-    auto* list = wxDynamicCast(panel->GetPage(0), tsFilterList);
+    auto* list = dynamic_cast<tsFilterList*>(panel->GetPage(0));
     ASSERT_NE(list, nullptr);
     tsTabInfo received;
     bool kept = false;
@@ -390,7 +390,7 @@ TEST_F(TabPanelTest, ListMenuEntriesFollowTheKindsInTableOrder)
 
     tsTabPanel* panel = MakePanel();
     ASSERT_TRUE(panel->CreatePage(ListInfo("Universes", "GenericDescription==Universe"), -1));
-    auto* list = wxDynamicCast(panel->GetPage(0), tsFilterList);
+    auto* list = dynamic_cast<tsFilterList*>(panel->GetPage(0));
     std::vector<tsFilterList::Command> commands;
     tsFilterList::SetCommandHandler([&](tsFilterList::Command c) { commands.push_back(c); });
     std::unique_ptr<wxMenu> menu = list->BuildContextMenu();

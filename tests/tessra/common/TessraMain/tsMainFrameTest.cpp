@@ -131,7 +131,7 @@ TEST_F(tsMainFrameTest, WorkspaceShowsPanelZeroAndTheGridFollowsTheSelection)
     Build();
     m_frame->Show();
     PumpEvents(200);
-    auto* panel = wxDynamicCast(m_frame->GetTabPanel(), tsTabPanel);
+    auto* panel = dynamic_cast<tsTabPanel*>(m_frame->GetTabPanel());
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetName(), "0");
     const wxAuiPaneInfo& centre = m_frame->GetDockingManager().GetPane("0");
@@ -173,7 +173,7 @@ TEST_F(tsMainFrameTest, WorkspaceShowsPanelZeroAndTheGridFollowsTheSelection)
     wxCommandEvent load(wxEVT_MENU);
     m_frame->OnLoadDefaultLayout(load);
     PumpEvents(50);
-    auto* again = wxDynamicCast(m_frame->GetTabPanel(), tsTabPanel);
+    auto* again = dynamic_cast<tsTabPanel*>(m_frame->GetTabPanel());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->GetName(), "0");
     EXPECT_NE(gPropertyGrid, nullptr);
@@ -196,7 +196,7 @@ TEST_F(tsMainFrameTest, CtrlDigitAppliesTheLayoutsOfThatShortcut)
         PumpEvents(100);
         EXPECT_EQ(m_frame->GetLayoutsLastApplied(), applied);
         // The layout's panel "0" stands again, docked, with its tabs.
-        auto* panel = wxDynamicCast(m_frame->GetDockingManager().GetPane("0").window, tsTabPanel);
+        auto* panel = dynamic_cast<tsTabPanel*>(m_frame->GetDockingManager().GetPane("0").window);
         ASSERT_NE(panel, nullptr);
         EXPECT_GE(panel->GetPageCount(), 4u);
     }

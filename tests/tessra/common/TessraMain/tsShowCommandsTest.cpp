@@ -409,10 +409,10 @@ TEST_F(tsShowCommandsTest, BuiltInLayoutHasOneTabPanelAndShowBringsPanesBack)
     int panels = 0;
     for (std::size_t i = 0; i < aui.GetAllPanes().GetCount(); ++i)
     {
-        panels += wxDynamicCast(aui.GetAllPanes().Item(i).window, wxAuiNotebook) != nullptr;
+        panels += dynamic_cast<wxAuiNotebook*>(aui.GetAllPanes().Item(i).window) != nullptr;
     }
     EXPECT_EQ(panels, 1);
-    auto* panel = wxDynamicCast(m_frame->GetTabPanel(), wxAuiNotebook);
+    auto* panel = dynamic_cast<wxAuiNotebook*>(m_frame->GetTabPanel());
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetName(), "0");
     // The four default pages, then the tab panel's own "+" page.

@@ -180,7 +180,7 @@ TEST_F(LayoutTest, CaptureSaveLoadAndApplyKeepTheArrangement)
     int panels = 0;
     for (wxWindow* child : m_frame->GetChildren())
     {
-        panels += wxDynamicCast(child, tsTabPanel) != nullptr ? 1 : 0;
+        panels += dynamic_cast<tsTabPanel*>(child) != nullptr ? 1 : 0;
         EXPECT_NE(child->GetName(), "~delete~");
     }
     EXPECT_EQ(panels, 1);

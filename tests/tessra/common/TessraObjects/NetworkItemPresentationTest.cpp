@@ -210,7 +210,7 @@ TEST_F(NetworkItemPresentationTest, RemoveLostTakesOutAndDeletesOnlyLostItems)
     EXPECT_TRUE(pool.Contains(online));
     EXPECT_TRUE(pool.Contains(console));
     // Deleted once the command has returned, with its universe sender records.
-    wxTheApp->ProcessPendingEvents();
+    wxAppConsole::GetInstance()->ProcessPendingEvents();
     EXPECT_TRUE(deleted);
     EXPECT_EQ(forgotten, std::vector<std::uint32_t>{Ip(10, 0, 0, 8)});
     pool.RemoveReference(&listener);

@@ -57,7 +57,7 @@ TEST_F(NetworkItemTest, ConstructorBuildsPropertiesWithDefaultsAndFlags)
     EXPECT_FALSE(item.IsVEKNode());
     EXPECT_TRUE(item.IsKindOf(wxCLASSINFO(tsNetworkItem)));
     wxObject* made = wxCLASSINFO(tsNetworkItem)->CreateObject();
-    EXPECT_NE(wxDynamicCast(made, tsNetworkItem), nullptr);
+    EXPECT_NE(dynamic_cast<tsNetworkItem*>(made), nullptr);
     delete made;
 }
 
