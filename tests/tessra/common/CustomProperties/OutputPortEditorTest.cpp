@@ -10,7 +10,7 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/spinctrl.h>
 
-#include "BasePortShow.h"
+#include "BasePortGrid.h"
 #include "CustomProperties/tsOutputPortProperty.h"
 #include "Dialog/tsSoftpatchDialog.h"
 #include "Object/kbUndoController.h"
@@ -19,30 +19,22 @@ namespace
 {
 using Port = tsOutputPortProperty;
 
-class OutputPortEditor : public port_show::PortShow
+class OutputPortEditor : public port_show::GridShow
 {
 protected:
     void SetUp() override
     {
-        std::string why;
-        if (!testing_support::EnsureWxGui(&why))
+        GridShow::SetUp();
+        if (IsSkipped())
         {
-            GTEST_SKIP() << why;
+            return;
         }
-        PortShow::SetUp();
-        m_frame = new wxFrame(nullptr, wxID_ANY, "ports", wxDefaultPosition, wxSize(500, 700));
-        m_frame->Show();
         m_node.SetUndoController(&m_undo);
     }
     void TearDown() override
     {
         m_node.SetUndoController(nullptr);
-        if (m_frame != nullptr)
-        {
-            m_frame->Destroy();
-            testing_support::PumpEvents();
-        }
-        PortShow::TearDown();
+        GridShow::TearDown();
     }
 
     bool Click(Port& port)
@@ -55,7 +47,6 @@ protected:
         return dynamic_cast<tsSoftpatchDialog*>(port.GetEditor());
     }
 
-    wxFrame* m_frame = nullptr;
     kbUndoController m_undo;
 };
 
