@@ -21,6 +21,10 @@ bool EnsureWxGui(std::string* why = nullptr);
 /// no Xvfb could start.
 bool UseOwnDisplay();
 
+/// Presses the button with this id inside window as a click does: the event starts at the
+/// button. Fails the test when there is no such button.
+void ClickButton(wxWindow* window, int id);
+
 /// Runs pending events, idle handlers and timers for about ms milliseconds.
 void PumpEvents(int ms = 0);
 /// Pumps until pred holds or ms pass; returns pred's last value.

@@ -13,6 +13,7 @@
 #include "Dialog/kbMessageSink.h"
 #include "support/WxTest.h"
 
+using testing_support::ClickButton;
 using testing_support::PumpEvents;
 
 namespace
@@ -44,15 +45,6 @@ std::vector<wxButton*> Buttons(wxWindow* dialog)
     std::sort(out.begin(), out.end(),
               [](wxButton* a, wxButton* b) { return a->GetPosition().x < b->GetPosition().x; });
     return out;
-}
-
-void Click(wxWindow* dialog, wxWindowID id)
-{
-    wxWindow* button = dialog->FindWindow(id);
-    ASSERT_NE(button, nullptr);
-    wxCommandEvent click(wxEVT_BUTTON, id);
-    click.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(click);
 }
 
 wxWindowID DefaultId(wxWindow* dialog)
@@ -114,7 +106,7 @@ TEST_F(MessageDialog, EachButtonStoresItsResultAndHides)
         EXPECT_EQ(dialog->GetReturnCode(), 16);
         dialog->Show();
         PumpEvents(10);
-        Click(dialog, c.id);
+        ClickButton(dialog, c.id);
         EXPECT_FALSE(dialog->IsShown());
         EXPECT_EQ(dialog->GetReturnCode(), c.result);
         dialog->Destroy();
@@ -124,7 +116,7 @@ TEST_F(MessageDialog, EachButtonStoresItsResultAndHides)
 TEST_F(MessageDialog, ModalRunReturnsTheButtonsResult)
 {
     auto* dialog = new kbMessageDialog(nullptr, wxID_ANY, "Warning!", "Highlight?", wxYES_NO);
-    dialog->CallAfter([dialog]() { Click(dialog, wxID_NO); });
+    dialog->CallAfter([dialog]() { ClickButton(dialog, wxID_NO); });
     EXPECT_EQ(dialog->ShowModal(), 8);
     dialog->Destroy();
 }
@@ -142,7 +134,7 @@ TEST_F(MessageDialog, DefaultSinkShowsTheDialogModally)
         {
             if (auto* d = dynamic_cast<kbMessageDialog*>(w); d != nullptr && d->IsModal())
             {
-                Click(d, wxID_YES);
+                ClickButton(d, wxID_YES);
             }
         }
     });
@@ -163,7 +155,7 @@ TEST_F(MessageDialog, HandlerHandsBackClosedDialogsInListOrder)
     PumpEvents(20);
     EXPECT_TRUE(first->IsShown());
     EXPECT_EQ(handler.TakeClosedDialog(), nullptr);
-    Click(second, wxID_YES);
+    ClickButton(second, wxID_YES);
     EXPECT_EQ(handler.TakeClosedDialog(), second);
     EXPECT_EQ(second->GetReturnCode(), 2);
     EXPECT_EQ(handler.GetCount(), 1u);

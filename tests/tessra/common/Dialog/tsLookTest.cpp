@@ -23,6 +23,7 @@
 #include "Wizard/kbWizardPageTextCtrl.h"
 #include "support/WxTest.h"
 
+using testing_support::ClickButton;
 using testing_support::PumpEvents;
 using testing_support::SaveScreenshot;
 
@@ -171,11 +172,7 @@ TEST_F(Look, MessageDialogWithPicture)
     dialog->Raise();
     PumpEvents(500);
     EXPECT_FALSE(Shot("look-message-dialog", dialog).empty());
-    wxWindow* yes = dialog->FindWindow(wxID_YES);
-    ASSERT_NE(yes, nullptr);
-    wxCommandEvent click(wxEVT_BUTTON, wxID_YES);
-    click.SetEventObject(yes);
-    yes->GetEventHandler()->ProcessEvent(click);
+    ClickButton(dialog, wxID_YES);
     EXPECT_FALSE(dialog->IsShown());
     EXPECT_EQ(dialog->GetReturnCode(), 2);
     dialog->Destroy();

@@ -29,16 +29,6 @@ protected:
     tsStringDialog* m_dialog = nullptr;
 };
 
-/// Presses a button of the dialog as a click does: the event starts at the button.
-void Click(wxWindow* dialog, int id)
-{
-    wxWindow* button = dialog->FindWindow(id);
-    ASSERT_NE(button, nullptr);
-    wxCommandEvent event(wxEVT_BUTTON, id);
-    event.SetEventObject(button);
-    button->GetEventHandler()->ProcessEvent(event);
-}
-
 /// The modal string dialog that is up, or null.
 tsStringDialog* ModalDialog()
 {
@@ -174,7 +164,7 @@ TEST_F(tsStringDialogTest, ModelessAnswersStayTheOkOrCancelFlag)
         PumpEvents(20);
         if (c.button != 0)
         {
-            Click(m_dialog, c.button);
+            ClickButton(m_dialog, c.button);
         }
         else
         {
