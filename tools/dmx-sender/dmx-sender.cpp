@@ -14,11 +14,11 @@
 #include <thread>
 #include <vector>
 
-#include "Socket/tsArtNetCodec.h"
-#include "Socket/tsPsnCodec.h"
-#include "Socket/tsSacnCodec.h"
+#include "Protocol/tsArtNetCodec.h"
+#include "Protocol/tsPsnCodec.h"
+#include "Protocol/tsSacnCodec.h"
 #include "Socket/tsStandardBaseSocket.h"
-#include "Socket/tsVeldcastCodec.h"
+#include "Protocol/tsVeldcastCodec.h"
 #include "platform/DatagramSocket.h"
 
 namespace

@@ -23,8 +23,8 @@
 #include "Canvas/tsUniverseCanvas.h"
 #include "Object/kbPool.h"
 #include "Settings/tsSettings.h"
-#include "TessraMain/tsGlobals.h"
-#include "TessraObjects/tsUniverse.h"
+#include "Settings/tsGlobals.h"
+#include "TessraObjects/Universes/tsUniverse.h"
 
 namespace
 {

@@ -15,8 +15,8 @@
 
 #include "../ReceiveLoad.h"
 #include "Settings/tsSettings.h"
-#include "TessraObjects/tsUniverse.h"
-#include "TessraObjects/tsUniverseListDirectory.h"
+#include "TessraObjects/Universes/tsUniverse.h"
+#include "TessraObjects/Universes/tsUniverseListDirectory.h"
 
 namespace
 {

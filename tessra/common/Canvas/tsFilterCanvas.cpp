@@ -7,7 +7,7 @@
 
 #include "Canvas/tsCanvas.h"
 #include "Controls/kbButton.h"
-#include "Dialog/tsButton.h"
+#include "Theme/tsButton.h"
 #include "List/kbFilterComboCtrl.h"
 #include "List/kbFilterEvents.h"
 #include "Object/kbObjectEvents.h"

@@ -7,14 +7,14 @@
 #include <wx/graphics.h>
 #include <wx/menu.h>
 
-#include "Dialog/tsDrawingResources.h"
-#include "Dialog/tsScaleFactor.h"
+#include "Theme/tsDrawingResources.h"
+#include "Theme/tsScaleFactor.h"
 #include "FixtureLibrary/kbLibFixture.h"
 #include "FixtureLibrary/kbLibParameter.h"
 #include "TabPanel/tsTabInfo.h"
-#include "TessraObjects/tsDmxOverrideTarget.h"
-#include "TessraObjects/tsFixture.h"
-#include "TessraObjects/tsFixtureParameter.h"
+#include "TessraObjects/Universes/tsDmxOverrideTarget.h"
+#include "TessraObjects/Fixtures/tsFixture.h"
+#include "TessraObjects/Fixtures/tsFixtureParameter.h"
 
 namespace
 {

@@ -10,9 +10,9 @@
 
 #include "Canvas/kbCanvasButton.h"
 #include "Canvas/tsUniverseViewGeometry.h"
-#include "CustomProperties/tsMultiPatchProperty.h"
-#include "Dialog/tsDrawingResources.h"
-#include "Dialog/tsScaleFactor.h"
+#include "TessraObjects/Patch/tsMultiPatchProperty.h"
+#include "Theme/tsDrawingResources.h"
+#include "Theme/tsScaleFactor.h"
 #include "Object/kbBoolProperty.h"
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
@@ -20,9 +20,9 @@
 #include "Settings/tsSettings.h"
 #include "TabPanel/tsTabInfo.h"
 #include "TabPanel/tsTabPanel.h"
-#include "TessraMain/tsGlobals.h"
-#include "TessraObjects/tsClockThread.h"
-#include "TessraObjects/tsUniverse.h"
+#include "Settings/tsGlobals.h"
+#include "TessraObjects/Universes/tsClockThread.h"
+#include "TessraObjects/Universes/tsUniverse.h"
 #include "platform/Clock.h"
 
 namespace

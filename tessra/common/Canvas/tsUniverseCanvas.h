@@ -21,9 +21,9 @@
 #include "Canvas/kbCanvasButtonHandler.h"
 #include "Canvas/tsUniverseSourceMenu.h"
 #include "TabPanel/tsTabPage.h"
-#include "TessraObjects/tsUniverseFrameRing.h"
-#include "TessraObjects/tsUniverseSender.h"
-#include "TessraObjects/tsUniverseSnapshot.h"
+#include "TessraObjects/Universes/tsUniverseFrameRing.h"
+#include "TessraObjects/Universes/tsUniverseSender.h"
+#include "TessraObjects/Universes/tsUniverseSnapshot.h"
 
 class kbObjectWithProperties;
 class tsTabInfo;

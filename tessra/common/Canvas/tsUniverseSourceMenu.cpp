@@ -1,8 +1,8 @@
 #include "Canvas/tsUniverseSourceMenu.h"
 
-#include "TessraObjects/tsNetworkItemTexts.h"
-#include "TessraObjects/tsUniverse.h"
-#include "TessraObjects/tsUniverseAddress.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
+#include "TessraObjects/Universes/tsUniverse.h"
+#include "TessraObjects/Universes/tsUniverseAddress.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 
 #include "Canvas/tsFilterCanvas.h"
 #include "Canvas/tsUniverseCanvas.h"
-#include "Panes/tsFilterFixtureCanvas.h"
+#include "Canvas/tsFilterFixtureCanvas.h"
 
 void RegisterViewPageKinds()
 {

@@ -7,13 +7,13 @@
 #include "Object/kbPoolFilter.h"
 #include "Object/kbProperty.h"
 #include "Object/kbSortedPool.h"
-#include "TessraMain/tsGlobals.h"
+#include "Settings/tsGlobals.h"
 #include "TessraMain/tsLog.h"
-#include "TessraObjects/tsFixture.h"
-#include "TessraObjects/tsFixtureLibrary.h"
-#include "TessraObjects/tsGroup.h"
-#include "TessraObjects/tsNetworkItem.h"
-#include "TessraObjects/tsUniverse.h"
+#include "TessraObjects/Fixtures/tsFixture.h"
+#include "TessraObjects/Fixtures/tsFixtureLibrary.h"
+#include "TessraObjects/Fixtures/tsGroup.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Universes/tsUniverse.h"
 
 namespace
 {

@@ -12,7 +12,7 @@
 #include <wx/string.h>
 
 #include "Control/tsWebRemoteModel.h"
-#include "TessraObjects/tsFixtureWebRemote.h"
+#include "Control/tsFixtureWebRemote.h"
 
 class kbObjectWithProperties;
 class kbPool;

@@ -3,7 +3,7 @@
 #include <wx/panel.h>
 #include <wx/sizer.h>
 
-#include "Dialog/tsDrawingResources.h"
+#include "Theme/tsDrawingResources.h"
 
 tsBaseDialog::tsBaseDialog(wxWindow* parent, wxWindowID id, const wxString& title,
                            const wxPoint& pos, const wxSize& size, long style, const wxString& name)

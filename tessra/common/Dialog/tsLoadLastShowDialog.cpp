@@ -6,8 +6,8 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
-#include "Dialog/tsDrawingResources.h"
-#include "Dialog/tsScaleFactor.h"
+#include "Theme/tsDrawingResources.h"
+#include "Theme/tsScaleFactor.h"
 
 tsLoadLastShowDialog::tsLoadLastShowDialog(wxWindow* parent, wxWindowID id, const wxString& path)
     : wxDialog(parent, id, path, wxDefaultPosition, wxDefaultSize,

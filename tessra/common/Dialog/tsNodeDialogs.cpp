@@ -5,7 +5,7 @@
 #include "Dialog/kbMessageDialog.h"
 #include "Dialog/tsInequalitiesDialog.h"
 #include "Dialog/tsNodePasswordDialog.h"
-#include "TessraObjects/tsVEKNode.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
 
 tsNodeDialogs::tsNodeDialogs(wxWindow* parent, std::function<void()> showUpdateList)
     : m_Parent(parent), m_ShowUpdateList(std::move(showUpdateList)), m_Timer(this)

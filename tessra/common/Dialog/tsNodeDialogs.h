@@ -9,7 +9,7 @@
 #include <wx/event.h>
 #include <wx/timer.h>
 
-#include "TessraObjects/tsVEKNodeDialogs.h"
+#include "TessraObjects/Nodes/tsVEKNodeDialogs.h"
 
 class wxWindow;
 

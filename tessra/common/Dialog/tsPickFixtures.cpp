@@ -10,8 +10,8 @@
 #include <wx/treectrl.h>
 
 #include "Dialog/kbMessageSink.h"
-#include "Dialog/tsScaleFactor.h"
-#include "TessraObjects/tsFixtureLibrary.h"
+#include "Theme/tsScaleFactor.h"
+#include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 
 namespace
 {

@@ -12,12 +12,12 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
-#include "CustomProperties/tsSoftpatchTables.h"
-#include "Dialog/tsDrawingResources.h"
+#include "TessraObjects/Ports/tsSoftpatchTables.h"
+#include "Theme/tsDrawingResources.h"
 #include "FixtureLibrary/kbLibFixture.h"
-#include "TessraObjects/tsFixture.h"
-#include "TessraObjects/tsUniverse.h"
-#include "TessraObjects/tsUniverseAddress.h"
+#include "TessraObjects/Fixtures/tsFixture.h"
+#include "TessraObjects/Universes/tsUniverse.h"
+#include "TessraObjects/Universes/tsUniverseAddress.h"
 
 namespace
 {

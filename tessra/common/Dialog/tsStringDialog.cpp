@@ -7,7 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "Dialog/tsDrawingResources.h"
+#include "Theme/tsDrawingResources.h"
 
 tsStringDialog::tsStringDialog(wxWindow* parent, wxWindowID id, const wxString& title,
                                const wxString& prompt, const wxString& text, bool masked)

@@ -1,6 +1,6 @@
 #include "Panes/tsCPButton.h"
 
-#include "Dialog/tsScaleFactor.h"
+#include "Theme/tsScaleFactor.h"
 
 tsCPButton::tsCPButton(wxWindow* parent, wxWindowID id, const wxString& label, int width,
                        int height)

@@ -13,10 +13,10 @@
 #include <wx/sound.h>
 #include <wx/textctrl.h>
 
-#include "Dialog/tsButton.h"
+#include "Theme/tsButton.h"
 #include "Object/kbObject.h"
-#include "Dialog/tsDrawingResources.h"
-#include "TessraObjects/tsNetworkItemTexts.h"
+#include "Theme/tsDrawingResources.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 #include "platform/Clock.h"
 #include "platform/ResourceLocator.h"
 

@@ -2,12 +2,12 @@
 
 #include <wx/sizer.h>
 
-#include "Dialog/tsDrawingResources.h"
+#include "Theme/tsDrawingResources.h"
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
 #include "Panes/tsControlPanelStandIn.h"
-#include "TessraMain/tsGlobals.h"
-#include "TessraObjects/tsVEKNode.h"
+#include "Settings/tsGlobals.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsControlPanel, wxPanel);
 

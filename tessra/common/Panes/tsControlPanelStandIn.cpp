@@ -3,7 +3,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "Dialog/tsDrawingResources.h"
+#include "Theme/tsDrawingResources.h"
 #include "Object/kbObjectWithProperties.h"
 
 tsControlPanelStandIn::tsControlPanelStandIn(wxWindow* parent, const wxString& kind)

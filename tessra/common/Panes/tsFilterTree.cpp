@@ -3,15 +3,15 @@
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
-#include "Dialog/tsButton.h"
-#include "Dialog/tsDrawingResources.h"
+#include "Theme/tsButton.h"
+#include "Theme/tsDrawingResources.h"
 #include "List/kbFilterComboCtrl.h"
 #include "List/kbFilterEvents.h"
 #include "Object/kbObjectEvents.h"
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPool.h"
 #include "Panes/tsResourceTree.h"
-#include "TessraMain/tsGlobals.h"
+#include "Settings/tsGlobals.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsFilterTree, wxPanel);
 

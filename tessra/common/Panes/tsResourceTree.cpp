@@ -5,18 +5,18 @@
 #include <wx/dnd.h>
 #include <wx/menu.h>
 
-#include "Canvas/tsTreeItemData.h"
-#include "Dialog/tsDrawingResources.h"
-#include "Dialog/tsScaleFactor.h"
+#include "TessraObjects/Base/tsTreeItemData.h"
+#include "Theme/tsDrawingResources.h"
+#include "Theme/tsScaleFactor.h"
 #include "Object/kbObject.h"
 #include "Object/kbObjectEvents.h"
 #include "Object/kbObjectWithPropertiesDV.h"
 #include "Object/kbPool.h"
 #include "TabPanel/tsTabInfo.h"
 #include "TabPanel/tsTabPanel.h"
-#include "TessraMain/tsGlobals.h"
+#include "Settings/tsGlobals.h"
 #include "TessraMain/tsMainFrame.h"
-#include "TessraObjects/tsNetworkItem.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
 
 kbObjectWithPropertiesPool gDraggedObjects;
 

@@ -2,7 +2,7 @@
 
 #include <wx/aui/framemanager.h>
 
-#include "Dialog/tsScaleFactor.h"
+#include "Theme/tsScaleFactor.h"
 #include "Panes/tsPropertyGridWithPool.h"
 #include "TabPanel/tsTabInfo.h"
 #include "TabPanel/tsTabPanel.h"

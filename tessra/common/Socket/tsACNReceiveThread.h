@@ -5,7 +5,7 @@
 
 #include "Socket/tsReceiveThread.h"
 #include "Socket/tsReceiverUniverseCache.h"
-#include "Socket/tsSacnCodec.h"
+#include "Protocol/tsSacnCodec.h"
 
 class tsAcnSocket;
 class tsReceiverEvents;

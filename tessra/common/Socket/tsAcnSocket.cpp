@@ -1,6 +1,6 @@
 #include "Socket/tsAcnSocket.h"
 
-#include "Socket/tsSacnCodec.h"
+#include "Protocol/tsSacnCodec.h"
 
 namespace
 {

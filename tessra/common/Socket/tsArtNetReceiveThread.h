@@ -4,7 +4,7 @@
 // ForgetUniverse are for the user-interface thread.
 #include <array>
 
-#include "Socket/tsArtNetCodec.h"
+#include "Protocol/tsArtNetCodec.h"
 #include "Socket/tsReceiveThread.h"
 #include "Socket/tsReceiverUniverseCache.h"
 

@@ -1,6 +1,6 @@
 #include "Socket/tsArtNetSocket.h"
 
-#include "Socket/tsArtNetCodec.h"
+#include "Protocol/tsArtNetCodec.h"
 
 bool tsArtNetSocket::SendArtPoll(const std::vector<std::string>& broadcastAddresses)
 {

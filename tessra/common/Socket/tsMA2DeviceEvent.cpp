@@ -1,6 +1,6 @@
 #include "Socket/tsMA2DeviceEvent.h"
 
-#include "Socket/tsConsoleCodec.h"
+#include "Protocol/tsConsoleCodec.h"
 
 wxDEFINE_EVENT(tsEVT_MA2_DEVICE, tsMA2DeviceEvent);
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "Socket/tsConsoleCodec.h"
+#include "Protocol/tsConsoleCodec.h"
 #include "Socket/tsConsoleEvents.h"
 
 tsMA2ReceiveThread::tsMA2ReceiveThread(tsStandardBaseSocket& socket, tsConsoleEvents& events)

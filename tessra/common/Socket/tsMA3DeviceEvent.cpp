@@ -1,6 +1,6 @@
 #include "Socket/tsMA3DeviceEvent.h"
 
-#include "Socket/tsConsoleCodec.h"
+#include "Protocol/tsConsoleCodec.h"
 
 wxDEFINE_EVENT(tsEVT_MA3_DEVICE, tsMA3DeviceEvent);
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "Socket/tsConsoleCodec.h"
+#include "Protocol/tsConsoleCodec.h"
 #include "Socket/tsConsoleEvents.h"
 
 tsMA3ReceiveThread::tsMA3ReceiveThread(tsStandardBaseSocket& socket, tsConsoleEvents& events)

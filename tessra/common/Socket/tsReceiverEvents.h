@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Socket/tsArtNetCodec.h"
+#include "Protocol/tsArtNetCodec.h"
 #include "Socket/tsDmxUniverseTarget.h"
 
 class tsReceiverEvents

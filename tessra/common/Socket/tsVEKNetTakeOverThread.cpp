@@ -8,7 +8,7 @@
 #include "Socket/tsTakeOverDevice.h"
 #include "Socket/tsTakeOverDeviceList.h"
 #include "Socket/tsTakeOverPort.h"
-#include "Socket/tsVeknetCodec.h"
+#include "Protocol/tsVeknetCodec.h"
 #include "Socket/tsVeknetSocket.h"
 
 tsVEKNetTakeOverThread::tsVEKNetTakeOverThread(tsVeknetSocket& socket,

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "Socket/tsBaseSocket.h"
-#include "Socket/tsVeknetCodec.h"
+#include "Protocol/tsVeknetCodec.h"
 
 class tsVeknetRouter;
 

@@ -5,7 +5,7 @@
 
 #include "Socket/tsReceiveThread.h"
 #include "Socket/tsReceiverUniverseCache.h"
-#include "Socket/tsVeldcastCodec.h"
+#include "Protocol/tsVeldcastCodec.h"
 
 class tsVeldcastSocket;
 class tsReceiverEvents;

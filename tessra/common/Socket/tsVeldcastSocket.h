@@ -1,7 +1,7 @@
 #pragma once
 // Veldcast on UDP 2501, listen only; read by tsVeldcastReceiveThread.
 #include "Socket/tsStandardBaseSocket.h"
-#include "Socket/tsVeldcastCodec.h"
+#include "Protocol/tsVeldcastCodec.h"
 
 class tsVeldcastSocket : public tsStandardBaseSocket
 {

@@ -3,7 +3,7 @@
 #include <wx/aui/dockart.h>
 #include <wx/settings.h>
 
-#include "Dialog/tsScaleFactor.h"
+#include "Theme/tsScaleFactor.h"
 #include "TabPanel/tsAuiTabArt.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsAuiNotebook, wxAuiNotebook);

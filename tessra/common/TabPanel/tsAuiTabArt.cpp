@@ -8,8 +8,8 @@
 #include <wx/settings.h>
 #include <wx/window.h>
 
-#include "Dialog/tsDrawingResources.h"
-#include "Dialog/tsScaleFactor.h"
+#include "Theme/tsDrawingResources.h"
+#include "Theme/tsScaleFactor.h"
 
 namespace
 {

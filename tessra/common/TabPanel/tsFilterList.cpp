@@ -6,15 +6,15 @@
 #include <wx/textctrl.h>
 
 #include "Controls/kbButton.h"
-#include "Dialog/tsButton.h"
-#include "Dialog/tsDrawingResources.h"
-#include "Dialog/tsScaleFactor.h"
+#include "Theme/tsButton.h"
+#include "Theme/tsDrawingResources.h"
+#include "Theme/tsScaleFactor.h"
 #include "List/kbBaseListPropertyGrid.h"
 #include "List/kbFilterComboCtrl.h"
 #include "List/kbFilterEvents.h"
 #include "Object/kbObjectWithProperties.h"
 #include "TabPanel/tsTabInfo.h"
-#include "TessraObjects/tsNetworkItem.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsFilterList, kbFilterList);
 

@@ -5,7 +5,7 @@
 #include <wx/log.h>
 #include <wx/pen.h>
 
-#include "Dialog/tsDrawingResources.h"
+#include "Theme/tsDrawingResources.h"
 
 tsRendererNative::tsRendererNative()
 {

@@ -15,11 +15,11 @@
 #include <wx/toplevel.h>
 
 #include "Canvas/tsFilterCanvas.h"
-#include "Dialog/tsDrawingResources.h"
-#include "Dialog/tsScaleFactor.h"
+#include "Theme/tsDrawingResources.h"
+#include "Theme/tsScaleFactor.h"
 #include "List/kbFilterEvents.h"
 #include "List/kbFilterList.h"
-#include "Panes/tsFilterFixtureCanvas.h"
+#include "Canvas/tsFilterFixtureCanvas.h"
 #include "TabPanel/tsAuiTabArt.h"
 #include "TabPanel/tsFilterList.h"
 #include "TabPanel/tsTabPage.h"

@@ -11,7 +11,7 @@
 #include <wx/sound.h>
 #include <wx/thread.h>
 
-#include "Dialog/tsDrawingResources.h"
+#include "Theme/tsDrawingResources.h"
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbProperty.h"
 

@@ -5,13 +5,13 @@
 #include <wx/stattext.h>
 #include <wx/weakref.h>
 
-#include "Dialog/tsDrawingResources.h"
+#include "Theme/tsDrawingResources.h"
 #include "Panes/tsChatPanel.h"
 #include "Panes/tsControlPanel.h"
 #include "Panes/tsFilterTree.h"
-#include "TessraMain/tsGlobals.h"
+#include "Settings/tsGlobals.h"
 #include "TessraMain/tsPaneNames.h"
-#include "TessraObjects/tsLayout.h"
+#include "TessraMain/tsLayout.h"
 #include "ToolBar/tsToolBar.h"
 
 // A pane whose real window is not in the program yet: a dark panel with its name.

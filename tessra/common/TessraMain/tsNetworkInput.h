@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Socket/tsVeknetSocket.h"
-#include "TessraObjects/tsUniverseNetworkLink.h"
+#include "TessraObjects/Universes/tsUniverseNetworkLink.h"
 
 class tsACNReceiveThread;
 class tsAcnSocket;

@@ -21,8 +21,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "Dialog/tsDrawingResources.h"
-#include "Dialog/tsScaleFactor.h"
+#include "Theme/tsDrawingResources.h"
+#include "Theme/tsScaleFactor.h"
 #include "Settings/tsColourText.h"
 #include "Settings/tsDefaultPaths.h"
 #include "Settings/tsSettings.h"

@@ -13,11 +13,11 @@
 #include "Dialog/tsLoadingShowDialog.h"
 #include "Object/kbPool.h"
 #include "Object/kbUndoController.h"
-#include "TessraMain/tsGlobals.h"
+#include "Settings/tsGlobals.h"
 #include "TessraMain/tsLog.h"
 #include "TessraMain/tsMainFrame.h"
 #include "TessraMain/tsShowFile.h"
-#include "TessraObjects/tsFixtureLibrary.h"
+#include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 
 namespace
 {

@@ -4,9 +4,9 @@
 
 #include "Socket/tsMA2DeviceEvent.h"
 #include "Socket/tsMA3DeviceEvent.h"
-#include "Socket/tsPSNController.h"
+#include "TessraObjects/Tracking/tsPSNController.h"
 #include "TessraMain/tsArtPollReplyEvent.h"
-#include "TessraMain/tsGlobals.h"
+#include "Settings/tsGlobals.h"
 #include "TessraMain/tsRequestUniverseEvent.h"
 
 void tsWxReceiverEvents::RequestUniverse(std::uint32_t number, tsUniverseType type)

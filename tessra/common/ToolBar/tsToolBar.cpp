@@ -13,11 +13,11 @@
 #include <wx/stattext.h>
 
 #include "Dialog/tsBaseDialog.h"
-#include "Dialog/tsButton.h"
-#include "Dialog/tsDrawingResources.h"
-#include "Dialog/tsScaleFactor.h"
-#include "TessraObjects/tsUpdatePropList.h"
-#include "TessraObjects/tsVEKNode.h"
+#include "Theme/tsButton.h"
+#include "Theme/tsDrawingResources.h"
+#include "Theme/tsScaleFactor.h"
+#include "TessraObjects/Base/tsUpdatePropList.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
 #include "platform/ResourceLocator.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsToolBar, wxPanel);

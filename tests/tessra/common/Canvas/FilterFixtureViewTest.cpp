@@ -12,10 +12,10 @@
 #include "Canvas/tsFixtureCanvas.h"
 #include "Object/kbPool.h"
 #include "Object/kbSortedPool.h"
-#include "Panes/tsFilterFixtureCanvas.h"
+#include "Canvas/tsFilterFixtureCanvas.h"
 #include "TabPanel/tsTabInfo.h"
-#include "TessraObjects/tsFixture.h"
-#include "TessraObjects/tsUniverse.h"
+#include "TessraObjects/Fixtures/tsFixture.h"
+#include "TessraObjects/Universes/tsUniverse.h"
 #include "support/WxTest.h"
 
 namespace

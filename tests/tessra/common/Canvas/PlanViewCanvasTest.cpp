@@ -17,7 +17,7 @@
 #include <wx/panel.h>
 
 #include "Canvas/tsCanvas.h"
-#include "Dialog/tsScaleFactor.h"
+#include "Theme/tsScaleFactor.h"
 #include "Object/kbPool.h"
 #include "TabPanel/tsTabInfo.h"
 #include "support/WxTest.h"

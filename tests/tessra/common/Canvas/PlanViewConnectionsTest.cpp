@@ -9,10 +9,10 @@
 #include <wx/panel.h>
 
 #include "Canvas/tsCanvas.h"
-#include "CustomProperties/tsOutputPortProperty.h"
+#include "TessraObjects/Ports/tsOutputPortProperty.h"
 #include "Object/kbPool.h"
-#include "TessraObjects/tsUniverse.h"
-#include "TessraObjects/tsVEKNode.h"
+#include "TessraObjects/Universes/tsUniverse.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
 #include "support/WxTest.h"
 
 namespace

@@ -15,7 +15,7 @@
 #include "Canvas/tsUniverseViewGeometry.h"
 #include "Object/kbPool.h"
 #include "TabPanel/tsTabInfo.h"
-#include "TessraMain/tsGlobals.h"
+#include "Settings/tsGlobals.h"
 #include "tessra/common/TessraObjects/UniverseTestKit.h"
 
 namespace

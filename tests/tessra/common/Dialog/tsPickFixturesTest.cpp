@@ -10,7 +10,7 @@
 #include <wx/treectrl.h>
 #include <wx/xml/xml.h>
 
-#include "TessraObjects/tsFixture.h"
+#include "TessraObjects/Fixtures/tsFixture.h"
 #include "support/WxTest.h"
 #include "tessra/common/TessraObjects/FixtureFakes.h"
 

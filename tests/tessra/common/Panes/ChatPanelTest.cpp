@@ -11,7 +11,7 @@
 #include <wx/textctrl.h>
 
 #include "Panes/tsChatPanel.h"
-#include "Socket/tsVeknetCodec.h"
+#include "Protocol/tsVeknetCodec.h"
 #include "Socket/tsVeknetSocket.h"
 #include "support/FakeClock.h"
 #include "support/FakeDatagramSocket.h"

@@ -6,16 +6,16 @@
 
 #include <wx/frame.h>
 
-#include "Dialog/tsScaleFactor.h"
+#include "Theme/tsScaleFactor.h"
 #include "Object/kbPool.h"
 #include "Panes/tsCPButton.h"
 #include "Panes/tsControlPanel.h"
 #include "Panes/tsControlPanelStandIn.h"
-#include "TessraObjects/tsFixture.h"
-#include "TessraObjects/tsGroup.h"
-#include "TessraObjects/tsLayout.h"
-#include "TessraObjects/tsUniverse.h"
-#include "TessraObjects/tsVEKNodeV2.h"
+#include "TessraObjects/Fixtures/tsFixture.h"
+#include "TessraObjects/Fixtures/tsGroup.h"
+#include "TessraMain/tsLayout.h"
+#include "TessraObjects/Universes/tsUniverse.h"
+#include "TessraObjects/Nodes/tsVEKNodeV2.h"
 #include "support/WxTest.h"
 
 using testing_support::PumpEvents;

@@ -8,7 +8,7 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 
-#include "Canvas/tsTreeItemData.h"
+#include "TessraObjects/Base/tsTreeItemData.h"
 #include "List/kbFilterComboCtrl.h"
 #include "Object/kbPool.h"
 #include "Object/kbObjectEvents.h"

@@ -11,8 +11,8 @@
 #include "Panes/tsWorkspacePanes.h"
 #include "TabPanel/tsFilterList.h"
 #include "TabPanel/tsTabPanel.h"
-#include "TessraObjects/tsNetworkItem.h"
-#include "TessraObjects/tsUniverse.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Universes/tsUniverse.h"
 #include "support/WxTest.h"
 
 using testing_support::PumpEvents;

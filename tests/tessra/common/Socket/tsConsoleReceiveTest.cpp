@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "Socket/tsConsoleCodec.h"
+#include "Protocol/tsConsoleCodec.h"
 #include "Socket/tsConsoleEvents.h"
 #include "Socket/tsMA2ReceiveThread.h"
-#include "Socket/tsMA2Socket.h"
+#include "TessraObjects/Consoles/tsMA2Socket.h"
 #include "Socket/tsMA3ReceiveThread.h"
-#include "Socket/tsMA3Socket.h"
+#include "TessraObjects/Consoles/tsMA3Socket.h"
 #include "support/FakeDatagramSocket.h"
 
 namespace

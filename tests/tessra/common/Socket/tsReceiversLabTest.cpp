@@ -13,7 +13,7 @@
 #include "Socket/tsAcnSocket.h"
 #include "Socket/tsArtNetReceiveThread.h"
 #include "Socket/tsArtNetSocket.h"
-#include "Socket/tsPSNController.h"
+#include "TessraObjects/Tracking/tsPSNController.h"
 #include "Socket/tsVeldcastReceiveThread.h"
 #include "Socket/tsVeldcastSocket.h"
 #include "support/Lab.h"

@@ -12,10 +12,10 @@
 #include <wx/weakref.h>
 
 #include "Canvas/tsFilterCanvas.h"
-#include "Dialog/tsScaleFactor.h"
+#include "Theme/tsScaleFactor.h"
 #include "List/kbFilterEvents.h"
 #include "Object/kbPool.h"
-#include "Panes/tsFilterFixtureCanvas.h"
+#include "Canvas/tsFilterFixtureCanvas.h"
 #include "TabPanel/tsFilterList.h"
 #include "TabPanel/tsTabPage.h"
 #include "TabPanel/tsTabPanel.h"

@@ -7,8 +7,8 @@
 #include <wx/panel.h>
 #include <wx/weakref.h>
 
-#include "Dialog/tsDrawingResources.h"
-#include "Dialog/tsScaleFactor.h"
+#include "Theme/tsDrawingResources.h"
+#include "Theme/tsScaleFactor.h"
 #include "List/kbBaseListPropertyGrid.h"
 #include "List/kbFilterComboCtrl.h"
 #include "List/kbFilterEvents.h"
@@ -18,8 +18,8 @@
 #include "TabPanel/tsFilterList.h"
 #include "TabPanel/tsTabPage.h"
 #include "TabPanel/tsTabPanel.h"
-#include "TessraObjects/tsNetworkItem.h"
-#include "TessraObjects/tsUniverse.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Universes/tsUniverse.h"
 #include "support/WxTest.h"
 
 using testing_support::PumpEvents;

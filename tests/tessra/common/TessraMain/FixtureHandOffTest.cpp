@@ -2,15 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "CustomProperties/tsOutputPortProperty.h"
+#include "TessraObjects/Ports/tsOutputPortProperty.h"
 #include "FixtureLibrary/kbLibFixture.h"
 #include "Object/kbPool.h"
-#include "TessraMain/tsGlobals.h"
+#include "Settings/tsGlobals.h"
 #include "TessraMain/tsMainFrame.h"
-#include "TessraObjects/tsFixture.h"
-#include "TessraObjects/tsNetworkItemFactory.h"
-#include "TessraObjects/tsUniverse.h"
-#include "TessraObjects/tsVEKNode.h"
+#include "TessraObjects/Fixtures/tsFixture.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
+#include "TessraObjects/Universes/tsUniverse.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
 #include "support/FakeClock.h"
 #include "support/TestPaths.h"
 #include "support/WxTest.h"

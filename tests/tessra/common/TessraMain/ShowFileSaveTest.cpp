@@ -9,7 +9,7 @@
 #include "MainFrameFixture.h"
 #include "Object/kbPool.h"
 #include "ShowTestObject.h"
-#include "TessraMain/tsGlobals.h"
+#include "Settings/tsGlobals.h"
 #include "TessraMain/tsMainFrame.h"
 #include "TessraMain/tsShowCommands.h"
 #include "TessraMain/tsShowFile.h"

@@ -16,7 +16,7 @@
 #include "ShowTestObject.h"
 #include "Socket/tsArtNetReceiveThread.h"
 #include "TessraMain/tsDefaultLayout.h"
-#include "TessraMain/tsGlobals.h"
+#include "Settings/tsGlobals.h"
 #include "TessraMain/tsMainFrame.h"
 #include "platform/ConfigStore.h"
 #include "support/TestPaths.h"

@@ -11,8 +11,8 @@
 
 #include "Object/kbPool.h"
 #include "ShowTestObject.h"
-#include "Socket/tsPSNController.h"
-#include "Socket/tsPSNTracker.h"
+#include "TessraObjects/Tracking/tsPSNController.h"
+#include "TessraObjects/Tracking/tsPSNTracker.h"
 #include "TessraMain/tsShowFile.h"
 #include "support/WxTest.h"
 

@@ -11,9 +11,9 @@
 #include "ReadOnlyFolder.h"
 #include "ShowTestObject.h"
 #include "support/TestPaths.h"
-#include "TessraObjects/tsGroup.h"
-#include "TessraObjects/tsNetworkItem.h"
-#include "TessraObjects/tsUniverse.h"
+#include "TessraObjects/Fixtures/tsGroup.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Universes/tsUniverse.h"
 #include "support/WxTest.h"
 
 using namespace testing_support;

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "TessraObjects/tsClockThread.h"
+#include "TessraObjects/Universes/tsClockThread.h"
 #include "support/FakeClock.h"
 
 namespace

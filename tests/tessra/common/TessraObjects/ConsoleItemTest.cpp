@@ -7,11 +7,11 @@
 
 #include "tessra/common/Socket/ConsolePackets.h"
 #include "NetworkItemTestSupport.h"
-#include "TessraObjects/tsConsoleItemList.h"
-#include "TessraObjects/tsMA2NetworkItem.h"
-#include "TessraObjects/tsMA3NetworkItem.h"
-#include "TessraObjects/tsNetworkItemLookup.h"
-#include "TessraObjects/tsSingleTypeList.h"
+#include "TessraObjects/Consoles/tsConsoleItemList.h"
+#include "TessraObjects/Consoles/tsMA2NetworkItem.h"
+#include "TessraObjects/Consoles/tsMA3NetworkItem.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemLookup.h"
+#include "TessraObjects/Base/tsSingleTypeList.h"
 
 namespace
 {

@@ -1,4 +1,4 @@
-#include "TessraObjects/tsFixture.h"
+#include "TessraObjects/Fixtures/tsFixture.h"
 
 #include <gtest/gtest.h>
 #include <wx/sstream.h>

@@ -1,10 +1,10 @@
-#include "TessraObjects/tsFixture.h"
+#include "TessraObjects/Fixtures/tsFixture.h"
 
 #include <gtest/gtest.h>
 
 #include "FixtureLibrary/kbLibMacro.h"
 #include "FixtureLibrary/kbLibParameter.h"
-#include "TessraObjects/tsParameterLayer.h"
+#include "TessraObjects/Fixtures/tsParameterLayer.h"
 #include "tessra/common/TessraObjects/FixtureFakes.h"
 
 namespace

@@ -1,10 +1,10 @@
-#include "TessraObjects/tsFixtureParameter.h"
+#include "TessraObjects/Fixtures/tsFixtureParameter.h"
 
 #include <gtest/gtest.h>
 
 #include "FixtureLibrary/kbLibFixture.h"
-#include "TessraObjects/tsFixture.h"
-#include "TessraObjects/tsParameterLayer.h"
+#include "TessraObjects/Fixtures/tsFixture.h"
+#include "TessraObjects/Fixtures/tsParameterLayer.h"
 #include "tessra/common/TessraObjects/FixtureFakes.h"
 
 namespace

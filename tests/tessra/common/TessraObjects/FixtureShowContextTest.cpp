@@ -1,16 +1,16 @@
-#include "TessraObjects/tsFixtureShowContext.h"
+#include "TessraObjects/Fixtures/tsFixtureShowContext.h"
 
 #include <algorithm>
 
 #include <gtest/gtest.h>
 
 #include "Settings/tsSettings.h"
-#include "TessraObjects/tsFixture.h"
-#include "TessraObjects/tsNetworkItem.h"
-#include "TessraObjects/tsNodePortShell.h"
-#include "TessraObjects/tsUniverse.h"
-#include "TessraObjects/tsUniverseServices.h"
-#include "TessraObjects/tsVEKNode.h"
+#include "TessraObjects/Fixtures/tsFixture.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Nodes/tsNodePortShell.h"
+#include "TessraObjects/Universes/tsUniverse.h"
+#include "TessraObjects/Universes/tsUniverseServices.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
 #include "tessra/common/TessraObjects/FixtureFakes.h"
 
 namespace

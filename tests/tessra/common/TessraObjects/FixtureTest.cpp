@@ -1,4 +1,4 @@
-#include "TessraObjects/tsFixture.h"
+#include "TessraObjects/Fixtures/tsFixture.h"
 
 #include <gtest/gtest.h>
 #include <wx/sstream.h>
@@ -7,7 +7,7 @@
 #include "FixtureLibrary/kbLibFixture.h"
 #include "Object/kbObjectEvents.h"
 #include "Settings/tsSettings.h"
-#include "TessraObjects/tsParameterLayer.h"
+#include "TessraObjects/Fixtures/tsParameterLayer.h"
 #include "tessra/common/TessraObjects/FixtureFakes.h"
 
 namespace

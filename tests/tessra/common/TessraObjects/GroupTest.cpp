@@ -1,4 +1,4 @@
-#include "TessraObjects/tsGroup.h"
+#include "TessraObjects/Fixtures/tsGroup.h"
 
 #include <gtest/gtest.h>
 #include <wx/sstream.h>
@@ -6,7 +6,7 @@
 
 #include "Object/kbObjectEvents.h"
 #include "Object/kbStringProperty.h"
-#include "TessraObjects/tsFixture.h"
+#include "TessraObjects/Fixtures/tsFixture.h"
 #include "tessra/common/TessraObjects/FixtureFakes.h"
 
 namespace

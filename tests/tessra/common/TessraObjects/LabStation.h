@@ -21,7 +21,7 @@
 #include "Socket/tsReceiverEvents.h"
 #include "Socket/tsDmxUniverseTarget.h"
 #include "Socket/tsVeknetSocket.h"
-#include "TessraObjects/tsNetworkItemLookup.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemLookup.h"
 #include "support/Lab.h"
 #include "support/TestPaths.h"
 

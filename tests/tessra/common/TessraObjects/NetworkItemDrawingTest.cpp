@@ -5,7 +5,7 @@
 #include <wx/dcmemory.h>
 #include <wx/graphics.h>
 
-#include "Dialog/tsScaleFactor.h"
+#include "Theme/tsScaleFactor.h"
 #include "NetworkItemTestSupport.h"
 
 using namespace network_item_test;

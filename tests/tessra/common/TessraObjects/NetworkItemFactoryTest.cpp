@@ -1,4 +1,4 @@
-#include "TessraObjects/tsNetworkItemFactory.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
 
 #include <memory>
 #include <set>
@@ -8,11 +8,11 @@
 #include <wx/xml/xml.h>
 
 #include "NodeEngineTestSupport.h"
-#include "TessraObjects/tsNetworkItemLookup.h"
-#include "TessraObjects/tsNetworkItemPollReply.h"
-#include "TessraObjects/tsNetworkItemTexts.h"
-#include "TessraObjects/tsVEKNodeV1.h"
-#include "TessraObjects/tsVEKNodeV3.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemLookup.h"
+#include "Protocol/tsNetworkItemPollReply.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
+#include "TessraObjects/Nodes/tsVEKNodeV1.h"
+#include "TessraObjects/Nodes/tsVEKNodeV3.h"
 
 using namespace node_engine_test;
 using network_item_test::Ip;

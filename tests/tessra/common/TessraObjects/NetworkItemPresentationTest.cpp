@@ -9,8 +9,8 @@
 #include <wx/treectrl.h>
 
 #include "NetworkItemTestSupport.h"
-#include "Canvas/tsTreeItemData.h"
-#include "Dialog/tsDrawingResources.h"
+#include "TessraObjects/Base/tsTreeItemData.h"
+#include "Theme/tsDrawingResources.h"
 #include "Object/kbProperty.h"
 
 using namespace network_item_test;

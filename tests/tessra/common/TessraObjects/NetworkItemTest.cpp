@@ -6,7 +6,7 @@
 
 #include "NetworkItemTestSupport.h"
 #include "Object/kbProperty.h"
-#include "TessraObjects/tsNetworkItemTexts.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 
 using namespace network_item_test;
 

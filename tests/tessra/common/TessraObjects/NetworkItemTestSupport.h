@@ -11,8 +11,8 @@
 
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
-#include "TessraObjects/tsNetworkItem.h"
-#include "TessraObjects/tsNetworkItemPartner.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemPartner.h"
 #include "support/WxTest.h"
 
 namespace network_item_test

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Settings/tsSettings.h"
-#include "TessraObjects/tsUpdatePropList.h"
+#include "TessraObjects/Base/tsUpdatePropList.h"
 #include "VEKNodeProgramTestKit.h"
 
 using namespace node_program_test;

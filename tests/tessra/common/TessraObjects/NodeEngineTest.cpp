@@ -1,4 +1,4 @@
-#include "TessraObjects/tsVEKNode.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
 
 #include <memory>
 
@@ -7,12 +7,12 @@
 #include "NodeEngineTestSupport.h"
 #include "Socket/tsTakeOverData.h"
 #include "Socket/tsTakeOverPort.h"
-#include "TessraObjects/tsNetworkItemFactory.h"
-#include "TessraObjects/tsNetworkItemTexts.h"
-#include "TessraObjects/tsNodePortShell.h"
-#include "TessraObjects/tsSingleTypeList.h"
-#include "TessraObjects/tsVEKNodeDispatcher.h"
-#include "TessraObjects/tsVEKNodeTakeOverList.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
+#include "TessraObjects/Nodes/tsNodePortShell.h"
+#include "TessraObjects/Base/tsSingleTypeList.h"
+#include "TessraObjects/Nodes/tsVEKNodeDispatcher.h"
+#include "TessraObjects/Nodes/tsVEKNodeTakeOverList.h"
 
 using namespace node_engine_test;
 using network_item_test::Ip;

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "NetworkItemTestSupport.h"
-#include "TessraObjects/tsUpdatePropList.h"
-#include "TessraObjects/tsVEKNode.h"
+#include "TessraObjects/Base/tsUpdatePropList.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
 
 namespace node_engine_test
 {

@@ -9,7 +9,7 @@
 #include "support/ByteAssert.h"
 #include "NodeEngineTestSupport.h"
 #include "NodeModelTestSupport.h"
-#include "TessraObjects/tsNetworkItemFactory.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
 
 using namespace node_engine_test;
 using namespace node_model_test;

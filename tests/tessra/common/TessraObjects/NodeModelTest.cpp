@@ -6,16 +6,16 @@
 
 #include <gtest/gtest.h>
 
-#include "Dialog/tsDrawingResources.h"
+#include "Theme/tsDrawingResources.h"
 #include "Object/kbColorProperty.h"
 #include "Object/kbEnumProperty.h"
 #include "NodeEngineTestSupport.h"
 #include "NodeModelTestSupport.h"
 #include "support/ScriptedMessageSink.h"
 #include "Settings/tsSettings.h"
-#include "TessraObjects/tsNetworkItemFactory.h"
-#include "TessraObjects/tsUniverseAddress.h"
-#include "TessraObjects/tsVEKNodeV1.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
+#include "TessraObjects/Universes/tsUniverseAddress.h"
+#include "TessraObjects/Nodes/tsVEKNodeV1.h"
 
 using namespace node_engine_test;
 using namespace node_model_test;

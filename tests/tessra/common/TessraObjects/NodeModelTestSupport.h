@@ -4,11 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "CustomProperties/tsBidirectionalPortProperty.h"
-#include "CustomProperties/tsInputPortProperty.h"
-#include "CustomProperties/tsOutputPortProperty.h"
-#include "TessraObjects/tsNodeModelKit.h"
-#include "TessraObjects/tsVEKNode.h"
+#include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
+#include "TessraObjects/Ports/tsInputPortProperty.h"
+#include "TessraObjects/Ports/tsOutputPortProperty.h"
+#include "TessraObjects/Nodes/tsNodeModelKit.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
 
 namespace node_model_test
 {

@@ -13,8 +13,8 @@
 
 #include "NodeModelTestSupport.h"
 #include "support/TestPaths.h"
-#include "TessraObjects/tsClickRegion.h"
-#include "TessraObjects/tsNetworkItemFactory.h"
+#include "TessraObjects/Nodes/tsClickRegion.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
 #include "support/WxTest.h"
 
 namespace

@@ -8,10 +8,10 @@
 #include <wx/graphics.h>
 #include <wx/treectrl.h>
 
-#include "Canvas/tsTreeItemData.h"
-#include "Dialog/tsDrawingResources.h"
-#include "Dialog/tsScaleFactor.h"
-#include "TessraObjects/tsObjectWithPropertiesDV.h"
+#include "TessraObjects/Base/tsTreeItemData.h"
+#include "Theme/tsDrawingResources.h"
+#include "Theme/tsScaleFactor.h"
+#include "TessraObjects/Base/tsObjectWithPropertiesDV.h"
 #include "support/WxTest.h"
 
 namespace

@@ -11,8 +11,8 @@
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPool.h"
 #include "Object/kbStringProperty.h"
-#include "TessraObjects/tsNetworkItem.h"
-#include "TessraObjects/tsSingleTypeList.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Base/tsSingleTypeList.h"
 #include "support/WxTest.h"
 
 namespace

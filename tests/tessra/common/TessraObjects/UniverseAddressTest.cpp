@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "Socket/tsArtNetCodec.h"
-#include "Socket/tsSacnCodec.h"
-#include "Socket/tsVeldcastCodec.h"
+#include "Protocol/tsArtNetCodec.h"
+#include "Protocol/tsSacnCodec.h"
+#include "Protocol/tsVeldcastCodec.h"
 #include "UniverseTestKit.h"
 
 namespace

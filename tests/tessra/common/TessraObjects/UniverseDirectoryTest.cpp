@@ -11,7 +11,7 @@
 #include "Socket/tsArtNetReceiveThread.h"
 #include "Socket/tsArtNetSocket.h"
 #include "Socket/tsReceiverEvents.h"
-#include "TessraObjects/tsUniverseListDirectory.h"
+#include "TessraObjects/Universes/tsUniverseListDirectory.h"
 #include "UniverseTestKit.h"
 #include "support/FakeDatagramSocket.h"
 

@@ -14,7 +14,7 @@
 #include "Socket/tsArtNetReceiveThread.h"
 #include "Socket/tsArtNetSocket.h"
 #include "LabStation.h"
-#include "TessraObjects/tsUniverseListDirectory.h"
+#include "TessraObjects/Universes/tsUniverseListDirectory.h"
 #include "UniverseTestKit.h"
 #include "support/Lab.h"
 #include "support/OlaPeer.h"

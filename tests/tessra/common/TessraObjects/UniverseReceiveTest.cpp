@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Socket/tsArtNetCodec.h"
+#include "Protocol/tsArtNetCodec.h"
 #include "UniverseTestKit.h"
 
 namespace

@@ -10,9 +10,9 @@
 
 #include "Settings/tsSettings.h"
 #include "Socket/tsLocalNetwork.h"
-#include "TessraObjects/tsUniverse.h"
-#include "TessraObjects/tsUniverseNetworkLink.h"
-#include "TessraObjects/tsUniverseOverrideFrame.h"
+#include "TessraObjects/Universes/tsUniverse.h"
+#include "TessraObjects/Universes/tsUniverseNetworkLink.h"
+#include "TessraObjects/Universes/tsUniverseOverrideFrame.h"
 #include "support/FakeClock.h"
 #include "support/WxTest.h"
 

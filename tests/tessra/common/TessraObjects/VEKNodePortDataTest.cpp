@@ -7,10 +7,10 @@
 #include <gtest/gtest.h>
 
 #include "NodeEngineTestSupport.h"
-#include "TessraObjects/tsNetworkItemFactory.h"
-#include "TessraObjects/tsNodeModelKit.h"
-#include "TessraObjects/tsUniverse.h"
-#include "TessraObjects/tsUniverseOverrideFrame.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
+#include "TessraObjects/Nodes/tsNodeModelKit.h"
+#include "TessraObjects/Universes/tsUniverse.h"
+#include "TessraObjects/Universes/tsUniverseOverrideFrame.h"
 
 using namespace node_engine_test;
 

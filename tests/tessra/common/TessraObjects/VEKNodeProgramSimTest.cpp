@@ -7,7 +7,7 @@
 
 #include "NodeSimDevice.h"
 #include "Settings/tsSettings.h"
-#include "TessraObjects/tsUpdatePropList.h"
+#include "TessraObjects/Base/tsUpdatePropList.h"
 #include "VEKNodeProgramTestKit.h"
 
 using namespace node_program_test;

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "CustomProperties/tsOutputPortProperty.h"
+#include "TessraObjects/Ports/tsOutputPortProperty.h"
 #include "NodeEngineTestSupport.h"
-#include "TessraObjects/tsVEKNodeDialogs.h"
-#include "TessraObjects/tsVEKNodeV2.h"
-#include "TessraObjects/tsVEKNodeV3.h"
+#include "TessraObjects/Nodes/tsVEKNodeDialogs.h"
+#include "TessraObjects/Nodes/tsVEKNodeV2.h"
+#include "TessraObjects/Nodes/tsVEKNodeV3.h"
 
 namespace node_program_test
 {

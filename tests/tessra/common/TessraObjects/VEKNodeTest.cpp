@@ -1,4 +1,4 @@
-#include "TessraObjects/tsVEKNode.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
 
 #include <memory>
 
@@ -6,11 +6,11 @@
 
 #include "NodeEngineTestSupport.h"
 #include "Object/kbProperty.h"
-#include "TessraObjects/tsNodePortShell.h"
-#include "TessraObjects/tsUpdatePropList.h"
-#include "TessraObjects/tsVEKNodeV1.h"
-#include "TessraObjects/tsVEKNodeV2.h"
-#include "TessraObjects/tsVEKNodeV3.h"
+#include "TessraObjects/Nodes/tsNodePortShell.h"
+#include "TessraObjects/Base/tsUpdatePropList.h"
+#include "TessraObjects/Nodes/tsVEKNodeV1.h"
+#include "TessraObjects/Nodes/tsVEKNodeV2.h"
+#include "TessraObjects/Nodes/tsVEKNodeV3.h"
 #include "support/ByteAssert.h"
 
 using namespace node_engine_test;

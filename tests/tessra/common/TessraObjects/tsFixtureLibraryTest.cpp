@@ -1,4 +1,4 @@
-#include "TessraObjects/tsFixtureLibrary.h"
+#include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 
 #include <cstdlib>
 #include <filesystem>

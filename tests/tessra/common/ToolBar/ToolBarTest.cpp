@@ -9,8 +9,8 @@
 #include <wx/panel.h>
 #include <wx/stattext.h>
 
-#include "Dialog/tsButton.h"
-#include "Dialog/tsScaleFactor.h"
+#include "Theme/tsButton.h"
+#include "Theme/tsScaleFactor.h"
 #include "SVG/kbSvgDocument.h"
 #include "ToolBar/tsToolBar.h"
 #include "ToolBar/tsToolBarTool.h"

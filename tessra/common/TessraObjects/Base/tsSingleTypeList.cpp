@@ -1,0 +1,185 @@
+#include "TessraObjects/Base/tsSingleTypeList.h"
+
+#include <algorithm>
+
+#include "Object/kbObjectEvents.h"
+#include "Object/kbObjectWithProperties.h"
+#include "Object/kbPool.h"
+
+tsSingleTypeList* gUniverseList = nullptr;
+tsSingleTypeList* gNetworkItemList = nullptr;
+
+namespace
+{
+constexpr const char* KindKey = "GenericDescription";
+} // namespace
+
+tsSingleTypeList::tsSingleTypeList(wxEvtHandler*, const wxString& kind, kbPool* pool)
+    : m_Kind(kind), m_Pool(pool)
+{
+    Bind(kbEVT_POOL_CHANGED, &tsSingleTypeList::OnPoolChanged, this);
+    Bind(kbEVT_OBJECT_DELETED, &tsSingleTypeList::OnPoolDeleted, this);
+}
+
+tsSingleTypeList::~tsSingleTypeList()
+{
+    if (m_Pool != nullptr)
+    {
+        m_Pool->RemoveReference(this);
+    }
+}
+
+kbObjectWithPropertiesPool tsSingleTypeList::Snapshot()
+{
+    Locker lock(*this);
+    return m_Objects;
+}
+
+bool tsSingleTypeList::Contains(const kbObjectWithProperties* object) const
+{
+    return std::find(m_Objects.begin(), m_Objects.end(), object) != m_Objects.end();
+}
+
+bool tsSingleTypeList::Matches(kbObjectWithProperties* object) const
+{
+    // Exact: same length, same characters, case counts.
+    return object != nullptr && object->GetValueText(KindKey) == m_Kind;
+}
+
+void tsSingleTypeList::Lock()
+{
+    m_Lock.lock();
+    m_Holder = std::this_thread::get_id();
+}
+
+bool tsSingleTypeList::TryLock()
+{
+    if (!m_Lock.try_lock())
+    {
+        return false;
+    }
+    m_Holder = std::this_thread::get_id();
+    return true;
+}
+
+void tsSingleTypeList::Unlock()
+{
+    // Deferred changes may defer further ones; all of them run before the lock goes.
+    while (!m_Deferred.empty())
+    {
+        auto change = std::move(m_Deferred.front());
+        m_Deferred.pop_front();
+        change();
+    }
+    m_Holder = std::thread::id();
+    m_Lock.unlock();
+}
+
+void tsSingleTypeList::Change(std::function<void()> change)
+{
+    if (m_Holder == std::this_thread::get_id())
+    {
+        // A non-recursive lock held by this very thread (a walk that changed the pool):
+        // the change waits for that walk's unlock instead of running unguarded.
+        DebugPrint("Lock Error..\n");
+        m_Deferred.push_back(std::move(change));
+        return;
+    }
+    Locker lock(*this);
+    change();
+}
+
+void tsSingleTypeList::OnPoolChanged(wxCommandEvent& event)
+{
+    auto* object = static_cast<kbObjectWithProperties*>(event.GetClientData());
+    switch (event.GetInt())
+    {
+    case kbPOOL_OBJECT_ADDED:
+        if (m_UpdateFrozen || !Matches(object))
+        {
+            return;
+        }
+        AppendUnlessListed(object);
+        break;
+    case kbPOOL_OBJECT_REMOVED:
+        Change(
+            [this, object]
+            {
+                if (!m_UpdateFrozen)
+                {
+                    const auto it = std::find(m_Objects.begin(), m_Objects.end(), object);
+                    if (it != m_Objects.end())
+                    {
+                        m_Objects.erase(it);
+                    }
+                }
+            });
+        break;
+    case kbPOOL_CLEARED:
+        Clear();
+        break;
+    case kbPOOL_BEGIN_UPDATE:
+        m_UpdateFrozen = true;
+        break;
+    case kbPOOL_END_UPDATE:
+        m_UpdateFrozen = false;
+        Rebuild();
+        break;
+    default:
+        break;
+    }
+}
+
+void tsSingleTypeList::AppendUnlessListed(kbObjectWithProperties* object)
+{
+    if (object == nullptr)
+    {
+        return;
+    }
+    Change(
+        [this, object]
+        {
+            if (!Contains(object))
+            {
+                m_Objects.push_back(object);
+            }
+        });
+}
+
+void tsSingleTypeList::Clear()
+{
+    Change([this] { m_Objects.clear(); });
+}
+
+void tsSingleTypeList::Rebuild()
+{
+    Change(
+        [this]
+        {
+            m_Objects.clear();
+            if (m_Pool == nullptr)
+            {
+                return;
+            }
+            kbObjectWithPropertiesPool found;
+            m_Pool->GetFilteredObjects(&found, wxString(KindKey) + "==" + m_Kind);
+            for (kbObjectWithProperties* object : found)
+            {
+                // The filter's own matching rules aside, the list holds exact matches only,
+                // each once.
+                if (Matches(object) && !Contains(object))
+                {
+                    m_Objects.push_back(object);
+                }
+            }
+        });
+}
+
+void tsSingleTypeList::OnPoolDeleted(wxCommandEvent& event)
+{
+    if (m_Pool != nullptr && event.GetEventObject() == m_Pool)
+    {
+        m_Pool = nullptr;
+    }
+    event.Skip();
+}

@@ -1,0 +1,1028 @@
+#include "TessraObjects/Fixtures/tsFixture.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include <wx/intl.h>
+#include <wx/xml/xml.h>
+
+#include "FixtureLibrary/kbLibFixture.h"
+#include "FixtureLibrary/kbLibMacro.h"
+#include "FixtureLibrary/kbLibMacroStep.h"
+#include "FixtureLibrary/kbLibParameter.h"
+#include "Object/kbObjectEvents.h"
+#include "Object/kbPool.h"
+#include "Settings/tsSettings.h"
+#include "TessraObjects/Universes/tsDmxOverrideTarget.h"
+#include "TessraObjects/Fixtures/tsFixtureContext.h"
+#include "TessraObjects/Fixtures/tsFixtureLibrary.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Fixtures/tsParameterLayer.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(tsFixture, tsCanvasObjectClassBase);
+
+namespace
+{
+const wxColour kTextColour(150, 150, 150);
+constexpr std::uint32_t kIdFlags = 0x840;
+constexpr int kIntensityReleaseMs = 5000;
+
+// Highlighting switched on by the main window's highlight command: selecting a fixture then
+// highlights it.
+bool gHighlightSwitch = false;
+
+tsFixture::Picker& InstalledPicker()
+{
+    static tsFixture::Picker picker;
+    return picker;
+}
+
+wxPGChoices StatusChoices()
+{
+    wxPGChoices choices;
+    choices.Add(_("Idle"), 0);
+    choices.Add(_("Controlled"), 1);
+    choices.Add(_("Locked"), 2);
+    choices.Add(_("Running Test"), 4);
+    choices.Add(_("Highlight"), 8);
+    choices.Add(_("Running Macro"), 16);
+    return choices;
+}
+
+wxString TypeText(const wxString& manufacturer, const wxString& type, const wxString& mode)
+{
+    wxString text = manufacturer + " " + type;
+    if (!mode.empty())
+    {
+        text += " " + mode;
+    }
+    return text;
+}
+
+kbLibFixture* FindLibraryFixture(const wxString& manufacturer, const wxString& type,
+                                 const wxString& mode)
+{
+    return gFixtureLibrary != nullptr ? gFixtureLibrary->FindFixture(manufacturer, type, mode)
+                                      : nullptr;
+}
+
+void ForSelectedFixtures(const std::function<void(tsFixture&)>& action)
+{
+    kbPool* pool = tsFixtureContext::Get().GetPool();
+    if (pool == nullptr)
+    {
+        return;
+    }
+    kbObjectWithPropertiesPool selected;
+    pool->GetSelectedObjects(&selected, "GenericDescription==Fixture");
+    for (kbObjectWithProperties* object : selected)
+    {
+        if (auto* fixture = dynamic_cast<tsFixture*>(object))
+        {
+            action(*fixture);
+        }
+    }
+}
+} // namespace
+
+tsFixture::tsFixture()
+{
+    SetElementName("Fixture");
+    m_Generic.Init(this, _("Generic"));
+    AddProperty(&m_Generic);
+    m_Id.Init(this, _("ID"), wxString(), kIdFlags, 1);
+    m_Id.SetRange(1, 100000);
+    AddProperty(&m_Id);
+    m_Name.Init(this, _("Name"), wxString(), 0x40, _("New Fixture"));
+    AddProperty(&m_Name);
+    m_Location.Init(this, _("Location"), wxString(), 0x40, wxString());
+    AddProperty(&m_Location);
+    m_Note.Init(this, _("Note"), wxString(), 0x240, wxString());
+    AddProperty(&m_Note);
+    m_Info.Init(this, _("Info"), wxString(), 0x40, wxString());
+    AddProperty(&m_Info);
+    m_Description.Init(this, _("Description"), wxString(), 0x1, "Fixture");
+    AddProperty(&m_Description);
+    m_Manufacturer.Init(this, _("Manufacturer"), wxString(), 0x41, "Manufacturer");
+    AddProperty(&m_Manufacturer);
+    m_Type.Init(this, _("Type"), wxString(), 0x41, "Type");
+    AddProperty(&m_Type);
+    m_Mode.Init(this, _("Mode"), wxString(), 0x41, wxString());
+    AddProperty(&m_Mode);
+    m_RdmUidText.Init(this, _("RDM UID"), wxString(), gSettings.SaveRDMMatch.Get() ? 0x43 : 0x53,
+                      wxString());
+    AddProperty(&m_RdmUidText);
+    m_PartnerText.Init(this, _("Partner"), wxString(), 0x3, wxString());
+    AddProperty(&m_PartnerText);
+    m_MvrUid.Init(this, _("MVR UID"), wxString(), 0x3, wxString());
+    AddProperty(&m_MvrUid);
+    m_Status.Init(this, _("Status"), wxString(), 0x51, StatusChoices(), 0);
+    AddProperty(&m_Status);
+    m_PlanView.Init(this, _("Plan view"));
+    AddProperty(&m_PlanView);
+    m_Colour.Init(this, _("Color"), wxString(), 0, kTextColour);
+    AddProperty(&m_Colour);
+    m_Position.Init(this, _("Position"), false, 0);
+    AddProperty(&m_Position);
+    m_PatchInformation.Init(this, _("Patch Information"));
+    AddProperty(&m_PatchInformation);
+    m_Patch.SetParts(this, wxArrayString(1, "All"), {1}, 0x240);
+    AddProperty(&m_Patch);
+}
+
+tsFixture::~tsFixture()
+{
+    const std::vector<tsDmxOverrideTarget*> universes = m_Universes;
+    for (tsDmxOverrideTarget* universe : universes)
+    {
+        universe->RemoveFixture(this, true);
+    }
+    // A part joins its universe before any parameter is bound there: leave those too.
+    for (const auto& part : m_Patch.GetParts())
+    {
+        if (tsDmxOverrideTarget* universe =
+                tsFixtureContext::Get().FindUniverse(part->m_UniverseType, part->m_Universe))
+        {
+            universe->RemoveFixture(this, true);
+        }
+    }
+    DeleteParameters();
+    ClearPartner();
+}
+
+void tsFixture::DeleteParameters()
+{
+    m_TestParameter = nullptr;
+    while (!m_Parameters.empty())
+    {
+        // Each releases its channel as it goes, from the last one.
+        std::unique_ptr<tsFixtureParameter> last = std::move(m_Parameters.back());
+        m_Parameters.pop_back();
+        last.reset();
+    }
+}
+
+void tsFixture::SetLibraryFixture(kbLibFixture* libraryFixture)
+{
+    if (libraryFixture == nullptr)
+    {
+        return;
+    }
+    StopMacro();
+    m_LibraryFixture = libraryFixture;
+    TakeLibraryNames();
+    m_Patch.SetParts(this, libraryFixture->GetParameterNames(), libraryFixture->GetPartSizes(),
+                     0x240);
+    InsertPropertyInCategory(&m_Patch, _("Patch Information"));
+    CreateParameters();
+    UpdatePatch();
+}
+
+void tsFixture::TakeLibraryNames()
+{
+    if (m_LibraryFixture == nullptr)
+    {
+        return;
+    }
+    m_Manufacturer.SetValue(m_LibraryFixture->GetManufacturer());
+    m_Type.SetValue(m_LibraryFixture->GetName());
+    m_Mode.SetValue(m_LibraryFixture->GetMode());
+}
+
+void tsFixture::CreateParameters()
+{
+    if (m_LibraryFixture == nullptr)
+    {
+        return;
+    }
+    DeleteParameters();
+    const kbParameterList& parameters = m_LibraryFixture->GetParameters();
+    for (size_t i = 0; i < parameters.size() && i < static_cast<size_t>(kMaxParameters); ++i)
+    {
+        m_Parameters.push_back(std::make_unique<tsFixtureParameter>(this, parameters[i].get()));
+    }
+}
+
+void tsFixture::UpdatePatch()
+{
+    if (m_LibraryFixture != nullptr)
+    {
+        const kbLibFixture& f = *m_LibraryFixture;
+        const int channels[10] = {
+            f.GetIntensityChannel(), f.GetPanChannel(),    f.GetTiltChannel(), f.GetCyanChannel(),
+            f.GetMagentaChannel(),   f.GetYellowChannel(), f.GetRedChannel(),  f.GetGreenChannel(),
+            f.GetBlueChannel(),      f.GetWhiteChannel()};
+        std::copy(std::begin(channels), std::end(channels), m_ColourChannels);
+    }
+    for (const auto& parameter : m_Parameters)
+    {
+        parameter->BindToUniverse();
+    }
+}
+
+void tsFixture::ApplyLibraryColour(const kbLibFixture* libraryFixture)
+{
+    if (libraryFixture != nullptr)
+    {
+        m_Colour.SetValue(libraryFixture->GetColour());
+    }
+}
+
+tsFixtureParameter* tsFixture::GetParameterAt(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_Parameters.size())
+    {
+        return nullptr;
+    }
+    return m_Parameters[static_cast<size_t>(index)].get();
+}
+
+tsFixtureParameter* tsFixture::FindParameterByLibParameter(const kbLibParameter* parameter) const
+{
+    for (const auto& p : m_Parameters)
+    {
+        if (p->GetLibParameter() == parameter)
+        {
+            return p.get();
+        }
+    }
+    return nullptr;
+}
+
+tsFixtureParameter* tsFixture::FindParameterByName(const wxString& name) const
+{
+    for (const auto& p : m_Parameters)
+    {
+        if (p->GetLibParameter() != nullptr && p->GetLibParameter()->GetName() == name)
+        {
+            return p.get();
+        }
+    }
+    return nullptr;
+}
+
+void tsFixture::CopyFrom(tsFixture* source, void*, int offset, unsigned baseId)
+{
+    if (source == nullptr)
+    {
+        return;
+    }
+    m_Manufacturer.SetValue(source->m_Manufacturer.GetValue());
+    m_Type.SetValue(source->m_Type.GetValue());
+    m_Mode.SetValue(source->m_Mode.GetValue());
+    m_Description.SetValue(source->m_Description.GetValue());
+    m_Location.SetValue(source->m_Location.GetValue());
+    m_Name.SetValue(source->m_Name.GetValue());
+    if (baseId != 0)
+    {
+        m_Id.m_Flags = 0;
+        m_Id.SetValue(baseId + static_cast<unsigned>(offset));
+        m_Id.m_Flags = source->m_Id.m_Flags;
+    }
+    else
+    {
+        m_Id.SetValue(source->m_Id.GetValue() + static_cast<unsigned>(offset));
+    }
+    m_Colour.SetValue(source->m_Colour.GetValue());
+    m_Status.SetValue(source->m_Status.GetValue());
+    SetLibraryFixture(source->m_LibraryFixture);
+}
+
+wxString tsFixture::BindFromXmlElement(wxXmlNode* element)
+{
+    wxString text;
+    for (wxXmlNode* child = element != nullptr ? element->GetChildren() : nullptr; child != nullptr;
+         child = child->GetNext())
+    {
+        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "Generic")
+        {
+            continue;
+        }
+        const wxString manufacturer = child->GetAttribute("Manufacturer");
+        const wxString type = child->GetAttribute("Type");
+        const wxString mode = child->GetAttribute("Mode");
+        SetLibraryFixture(FindLibraryFixture(manufacturer, type, mode));
+        text = TypeText(manufacturer, type, mode);
+    }
+    return text;
+}
+
+wxString tsFixture::BindFromLibraryString(const wxString& text)
+{
+    const wxString manufacturer = text.BeforeFirst('?');
+    const wxString rest = text.AfterFirst('?');
+    const wxString type = rest.BeforeFirst('?');
+    const wxString mode = rest.AfterFirst('?');
+    SetLibraryFixture(FindLibraryFixture(manufacturer, type, mode));
+    return TypeText(manufacturer, type, mode);
+}
+
+void tsFixture::SetPicker(Picker picker)
+{
+    InstalledPicker() = std::move(picker);
+}
+
+void tsFixture::LoadFixturesFromXml(wxXmlNode* section)
+{
+    if (section == nullptr)
+    {
+        return;
+    }
+    wxArrayString unresolved;
+    auto pass = [section, &unresolved](const wxArrayString* names, const wxArrayString* picks)
+    {
+        for (wxXmlNode* child = section->GetChildren(); child != nullptr; child = child->GetNext())
+        {
+            if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "Fixture")
+            {
+                continue;
+            }
+            auto fixture = std::make_unique<tsFixture>();
+            fixture->m_Id.m_Flags = 0x40;
+            const wxString text = fixture->BindFromXmlElement(child);
+            if (fixture->m_LibraryFixture != nullptr)
+            {
+                if (names == nullptr)
+                {
+                    LoadFixtureFromXml(fixture.release(), child);
+                }
+                continue;
+            }
+            const int at = names != nullptr ? names->Index(text) : wxNOT_FOUND;
+            if (at != wxNOT_FOUND && static_cast<size_t>(at) < picks->size() &&
+                !(*picks)[static_cast<size_t>(at)].empty())
+            {
+                fixture->BindFromLibraryString((*picks)[static_cast<size_t>(at)]);
+                if (fixture->m_LibraryFixture != nullptr)
+                {
+                    // The loader takes the picked type's names before the pool may own it.
+                    LoadFixtureFromXml(fixture.release(), child);
+                }
+            }
+            if (unresolved.Index(text) == wxNOT_FOUND)
+            {
+                unresolved.Add(text);
+            }
+        }
+    };
+    pass(nullptr, nullptr);
+    if (!unresolved.empty() && InstalledPicker())
+    {
+        const wxArrayString names = unresolved;
+        const wxArrayString picks = InstalledPicker()(names);
+        pass(&names, &picks);
+    }
+}
+
+void tsFixture::LoadFixtureFromXml(tsFixture* fixture, wxXmlNode* element)
+{
+    fixture->LoadFromXml(element);
+    fixture->m_Id.m_Flags = kIdFlags;
+    // The file's names may name a type the library lacks (the user picked another one).
+    fixture->TakeLibraryNames();
+    wxString uid = fixture->m_RdmUidText.GetValue();
+    if (!uid.empty())
+    {
+        fixture->m_RdmUidText.m_Flags &= ~static_cast<std::uint32_t>(kbPROP_HIDDEN);
+        if (!uid.EndsWith("*"))
+        {
+            fixture->m_RdmUidText.SetValue(uid + "*");
+        }
+        else
+        {
+            uid.RemoveLast();
+        }
+        uid.StartsWith("Pending ", &uid);
+        uid.Replace("-", wxString());
+        unsigned long long value = 0;
+        if (uid.ToULongLong(&value, 16))
+        {
+            fixture->m_RdmUid = value;
+        }
+    }
+    if (kbPool* pool = tsFixtureContext::Get().GetPool())
+    {
+        if (!pool->Add(fixture, false))
+        {
+            delete fixture;
+        }
+    }
+    else
+    {
+        delete fixture;
+    }
+}
+
+void tsFixture::LoadChildrenFromXml(wxXmlNode*)
+{
+    UpdatePatch();
+    const wxString partner = m_PartnerText.GetValue();
+    kbPool* pool = tsFixtureContext::Get().GetPool();
+    if (partner.empty() || pool == nullptr)
+    {
+        return;
+    }
+    const wxString address = partner.AfterFirst(' ').BeforeFirst(',');
+    kbObjectWithPropertiesPool items;
+    pool->GetFilteredObjects(&items, "GenericDescription==Network Item");
+    for (kbObjectWithProperties* item : items)
+    {
+        auto* networkItem = dynamic_cast<tsNetworkItem*>(item);
+        if (networkItem != nullptr && item->GetValueTextByLabel("IP Address") == address)
+        {
+            SetPartner(networkItem);
+            networkItem->SetPartner(this);
+        }
+    }
+}
+
+void tsFixture::OnPropertyChanged(const wxString& name)
+{
+    if (name.StartsWith("Patch_Information"))
+    {
+        UpdatePatch();
+    }
+}
+
+void tsFixture::SetNote(const wxString& note)
+{
+    m_Note.SetValue(note);
+    SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, 0, wxString());
+}
+
+void tsFixture::SetPartner(kbObjectWithProperties* item)
+{
+    ClearPartner();
+    auto* networkItem = dynamic_cast<tsNetworkItem*>(item);
+    if (networkItem == nullptr)
+    {
+        return;
+    }
+    m_Partner = networkItem;
+    m_PartnerText.SetValue("IP: " + networkItem->GetValueTextByLabel("IP Address") + ", " +
+                           networkItem->GetValueTextByLabel("Name"));
+    m_PartnerText.m_Flags = 0x1;
+}
+
+void tsFixture::ClearPartner()
+{
+    if (m_Partner == nullptr)
+    {
+        return;
+    }
+    // Forgotten first, so the item's call back finds nothing left to clear.
+    tsNetworkItem* item = m_Partner;
+    m_Partner = nullptr;
+    item->ClearPartner();
+    m_PartnerText.SetValue(wxString());
+    m_PartnerText.m_Flags = 0x3;
+}
+
+void tsFixture::ApplyLayerAction(int action, int index, int layer, int timeMs)
+{
+    if (timeMs == -1)
+    {
+        timeMs = gSettings.ControlFadeTime.Get() * 1000;
+    }
+    ExtendFadeTime(timeMs);
+    auto apply = [action, layer, timeMs](tsFixtureParameter& p)
+    {
+        switch (action)
+        {
+        case 0:
+            p.Release(layer, timeMs);
+            break;
+        case 1:
+            p.ApplyHighlightValue(layer);
+            break;
+        case 2:
+            p.ApplyDefaultValue(layer, timeMs, false);
+            break;
+        case 3:
+            p.ApplyDefaultValue(layer, timeMs, true);
+            break;
+        default:
+            break;
+        }
+    };
+    if (index == -1)
+    {
+        for (const auto& p : m_Parameters)
+        {
+            apply(*p);
+        }
+        if (action == 0)
+        {
+            m_TestState = TestStopped;
+        }
+    }
+    else if (tsFixtureParameter* p = GetParameterAt(index))
+    {
+        apply(*p);
+    }
+    UpdateStatus();
+}
+
+void tsFixture::LockAtCurrentValues()
+{
+    for (const auto& p : m_Parameters)
+    {
+        p->Lock();
+    }
+}
+
+void tsFixture::ExtendRefreshTime()
+{
+    ExtendFadeTime(gSettings.ControlFadeTime.Get() * 1000);
+}
+
+void tsFixture::ExtendFadeTime(int timeMs)
+{
+    m_FadeTimeMs = std::max(m_FadeTimeMs, timeMs);
+}
+
+void tsFixture::UpdateStatus()
+{
+    int status = 0;
+    for (const auto& p : m_Parameters)
+    {
+        status = std::max(status, p->GetTopLayer(tsParameterLayer::All));
+    }
+    if (status != m_Status.GetValue())
+    {
+        m_Status.SetValue(status);
+        SendEvent(kbEVT_OBJECT_REFRESH, nullptr, 0, wxString());
+    }
+}
+
+void tsFixture::HighlightSelectedFixtures()
+{
+    ForSelectedFixtures([](tsFixture& f) { f.ApplyLayerAction(1, -1, 8, 0); });
+    gHighlightSwitch = true;
+}
+
+void tsFixture::ReleaseSelectedHighlights()
+{
+    ForSelectedFixtures([](tsFixture& f) { f.ApplyLayerAction(0, -1, 8, 0); });
+    gHighlightSwitch = false;
+}
+
+bool tsFixture::IsHighlightOn()
+{
+    return gHighlightSwitch;
+}
+
+void tsFixture::SetHighlightOn(bool on)
+{
+    gHighlightSwitch = on;
+}
+
+void tsFixture::AddUniverseToList(tsDmxOverrideTarget* universe)
+{
+    if (std::find(m_Universes.begin(), m_Universes.end(), universe) == m_Universes.end())
+    {
+        m_Universes.push_back(universe);
+    }
+}
+
+void tsFixture::RemoveUniverseFromList(tsDmxOverrideTarget* universe)
+{
+    m_Universes.erase(std::remove(m_Universes.begin(), m_Universes.end(), universe),
+                      m_Universes.end());
+}
+
+void tsFixture::ForgetUniverse(tsDmxOverrideTarget* universe)
+{
+    for (const auto& p : m_Parameters)
+    {
+        p->ForgetUniverse(universe);
+    }
+    RemoveUniverseFromList(universe);
+}
+
+void tsFixture::SetSelected(bool select, bool notify, bool third)
+{
+    if (gHighlightSwitch)
+    {
+        ApplyLayerAction(select ? 1 : 0, -1, tsParameterLayer::Highlight, 0);
+    }
+    tsObjectWithPropertiesDV::SetSelected(select, notify, third);
+}
+
+void tsFixture::OnTick(long elapsedMs)
+{
+    const int elapsed = static_cast<int>(std::clamp<long>(elapsedMs, 0, 60000));
+    if (m_RunningMacro != nullptr && m_MacroLayer != 0)
+    {
+        StepMacro(elapsed);
+    }
+    if (m_DelayedMacroMs > 0)
+    {
+        m_DelayedMacroMs -= elapsed;
+        if (m_DelayedMacroMs < 1)
+        {
+            m_DelayedMacroMs = 0;
+            StartMacro(m_DelayedMacroName, m_DelayedMacroLayer);
+        }
+    }
+    if (m_TestState == TestRunning)
+    {
+        StepTest(elapsed);
+    }
+    if (m_FadeTimeMs > 0)
+    {
+        m_FadeTimeMs -= elapsed;
+        for (const auto& p : m_Parameters)
+        {
+            p->StepFades(elapsed);
+        }
+    }
+}
+
+int tsFixture::Compare(kbObjectWithProperties* other)
+{
+    auto* fixture = dynamic_cast<tsFixture*>(other);
+    if (fixture == nullptr || other->GetElementName() != GetElementName())
+    {
+        return 0;
+    }
+    if (GetId() == fixture->GetId())
+    {
+        return 0;
+    }
+    return GetId() > fixture->GetId() ? 1 : -1;
+}
+
+bool tsFixture::GetRowColour(void*, wxColour& colour)
+{
+    colour = kTextColour;
+    return true;
+}
+
+wxString tsFixture::GetTreeLabel()
+{
+    return wxString::Format("#%u - ", GetId()) + m_Name.GetValue();
+}
+
+wxArrayString tsFixture::GetMacroNames() const
+{
+    return m_LibraryFixture != nullptr ? m_LibraryFixture->GetMacroNames() : wxArrayString();
+}
+
+// Macros and tests.
+
+void tsFixture::StopMacro()
+{
+    m_MacroKeepAlive.reset();
+    m_RunningMacro = nullptr;
+    m_StepIndex = -1;
+}
+
+void tsFixture::RunMacro(const wxString& name, int delayMs, int layer)
+{
+    if (delayMs <= 0)
+    {
+        StartMacro(name, layer);
+        return;
+    }
+    m_DelayedMacroName = name;
+    m_DelayedMacroLayer = layer;
+    m_DelayedMacroMs = delayMs;
+}
+
+void tsFixture::StartMacro(const wxString& name, int layer)
+{
+    StopMacro();
+    if (m_LibraryFixture == nullptr)
+    {
+        return;
+    }
+    for (const auto& macro : m_LibraryFixture->GetMacros())
+    {
+        if (macro->GetName() == name)
+        {
+            if (macro->GetStepCount() > 0)
+            {
+                m_MacroKeepAlive = macro;
+                m_RunningMacro = macro.get();
+                m_StepIndex = 0;
+                m_StepDelayMs = 0;
+                m_MacroLayer = layer;
+                ExecuteMacroStep();
+                UpdateStatus();
+            }
+            return;
+        }
+    }
+}
+
+void tsFixture::ExecuteMacroStep()
+{
+    const kbLibMacroStep* step =
+        m_RunningMacro != nullptr ? m_RunningMacro->GetStep(m_StepIndex) : nullptr;
+    if (step == nullptr || m_LibraryFixture == nullptr)
+    {
+        return;
+    }
+    const bool test = m_MacroLayer == tsParameterLayer::RunningTest;
+    // Test macros run at the test speed; macros play their times as written.
+    const float factor = static_cast<float>(m_TestPeriod) / 10000.0f;
+    auto named = [this](const wxString& name) -> tsFixtureParameter*
+    {
+        const kbLibParameter* lp = m_LibraryFixture->FindParameter(name);
+        return lp != nullptr ? GetParameterAt(lp->GetIndex()) : nullptr;
+    };
+    auto set = [this, test](tsFixtureParameter& p, int value, int fadeMs)
+    {
+        if (m_MacroLayer == tsParameterLayer::RunningMacro)
+        {
+            p.SetMacroValue(value);
+        }
+        else if (test)
+        {
+            p.SetTestValue(value, fadeMs);
+        }
+    };
+    switch (step->GetKind())
+    {
+    case kbLibMacroStep::KindSet:
+        m_DelayArmed = false;
+        if (step->GetParameterName() == "all")
+        {
+            for (const auto& p : m_Parameters)
+            {
+                set(*p, step->GetValue(), 0);
+            }
+        }
+        else if (tsFixtureParameter* p = named(step->GetParameterName()))
+        {
+            int value = step->GetValue();
+            if (value == kbLibMacroStep::ValueDefault)
+            {
+                value = p->GetLibParameter()->GetDefault();
+            }
+            else if (value == kbLibMacroStep::ValueHighlight)
+            {
+                value = p->GetLibParameter()->GetHighlight();
+            }
+            set(*p, value, static_cast<int>(static_cast<float>(step->GetFade()) * factor));
+        }
+        break;
+    case kbLibMacroStep::KindDelay:
+        if (!test)
+        {
+            m_StepDelayMs = step->GetValue();
+        }
+        else if (!m_DelayArmed)
+        {
+            m_DelayArmed = true;
+            m_StepDelayMs = static_cast<int>(static_cast<float>(step->GetValue()) * factor);
+        }
+        break;
+    case kbLibMacroStep::KindRelease:
+        if (tsFixtureParameter* p = named(step->GetParameterName()))
+        {
+            set(*p, -1, 0);
+        }
+        break;
+    case kbLibMacroStep::KindReleaseAll:
+        for (const auto& p : m_Parameters)
+        {
+            set(*p, -1, 0);
+        }
+        break;
+    case kbLibMacroStep::KindLoop:
+        m_StepIndex = -1;
+        break;
+    default:
+        break;
+    }
+}
+
+void tsFixture::StepMacro(int elapsedMs)
+{
+    bool due = m_StepDelayMs == 0;
+    if (!due)
+    {
+        m_StepDelayMs -= elapsedMs;
+        due = m_StepDelayMs < 1;
+    }
+    if (due && m_RunningMacro != nullptr)
+    {
+        const int next = m_StepIndex == -1 ? 0 : m_StepIndex + 1;
+        if (m_RunningMacro->GetStep(next) != nullptr)
+        {
+            m_StepIndex = next;
+            ExecuteMacroStep();
+        }
+        else
+        {
+            tsFixtureParameter* intensity = FindParameterByName("Intensity");
+            if (m_IntensityRelease != 0 && intensity != nullptr)
+            {
+                intensity->Release(tsParameterLayer::Controlled, kIntensityReleaseMs);
+                m_IntensityRelease = 0;
+                ExtendFadeTime(kIntensityReleaseMs);
+            }
+            StopMacro();
+            UpdateStatus();
+        }
+    }
+    if (m_TestState == TestRunning)
+    {
+        for (const auto& p : m_Parameters)
+        {
+            p->StepFades(elapsedMs);
+        }
+    }
+}
+
+void tsFixture::FadeIntensity(bool release, int timeMs, int layer)
+{
+    tsFixtureParameter* intensity = FindParameterByName("Intensity");
+    if (intensity == nullptr)
+    {
+        return;
+    }
+    if (release)
+    {
+        intensity->Release(layer, timeMs);
+    }
+    else
+    {
+        intensity->SetControlValue(0, timeMs);
+    }
+    ExtendFadeTime(timeMs);
+    UpdateStatus();
+}
+
+void tsFixture::DimForMacro(bool release, int timeMs)
+{
+    m_IntensityRelease = 1 + (release ? 1 : 0);
+    FadeIntensity(release, timeMs, tsParameterLayer::Controlled);
+}
+
+void tsFixture::StartTest(int index, int speed, bool invert)
+{
+    m_TestIndex = index;
+    m_TestState = TestRunning;
+    m_TestElapsed = 0;
+    // Speeds above 100 would make the period 0 or negative (a division by it follows).
+    m_TestPeriod = 20200 - 200 * std::clamp(speed, 0, 100);
+    if (index == -1)
+    {
+        for (const auto& p : m_Parameters)
+        {
+            const int def =
+                p->GetLibParameter() != nullptr ? p->GetLibParameter()->GetDefault() : 0;
+            if (invert)
+            {
+                p->SetControlValue(255 - def, 0);
+            }
+            else if (p->GetTopLayer(tsParameterLayer::All) != tsParameterLayer::Controlled)
+            {
+                p->SetControlValue(def, 0);
+            }
+        }
+        m_TestParameter = GetNextTestParameter(nullptr);
+        StepTest(0);
+    }
+    else
+    {
+        StopMacro();
+        kbLibMacro* macro =
+            gFixtureLibrary != nullptr ? gFixtureLibrary->GetTestMacro(index) : nullptr;
+        if (macro == nullptr || macro->GetStepCount() == 0)
+        {
+            return;
+        }
+        m_RunningMacro = macro;
+        m_StepIndex = 0;
+        m_StepDelayMs = 0;
+        m_MacroLayer = tsParameterLayer::RunningTest;
+        ExecuteMacroStep();
+    }
+    UpdateStatus();
+}
+
+void tsFixture::StopTest()
+{
+    if (m_TestIndex != -1)
+    {
+        StopMacro();
+    }
+    m_TestState = TestStopped;
+    m_TestIndex = -1;
+    for (const auto& p : m_Parameters)
+    {
+        p->EndTestFade();
+        p->SetTestValue(-1, 0);
+    }
+    ApplyLayerAction(0, -1, tsParameterLayer::ReleaseAll, 0);
+    UpdateStatus();
+}
+
+void tsFixture::TogglePause()
+{
+    if (m_TestState == TestRunning)
+    {
+        m_TestState = TestPaused;
+    }
+    else if (m_TestState == TestPaused)
+    {
+        m_TestState = TestRunning;
+    }
+}
+
+void tsFixture::StepTest(int elapsedMs)
+{
+    if (m_TestIndex != -1)
+    {
+        for (const auto& p : m_Parameters)
+        {
+            p->StepFades(elapsedMs);
+        }
+        return;
+    }
+    if (m_TestParameter == nullptr || m_TestPeriod <= 0)
+    {
+        return;
+    }
+    m_TestElapsed += elapsedMs;
+    if (m_TestElapsed >= m_TestPeriod)
+    {
+        m_TestElapsed -= m_TestPeriod;
+        m_TestParameter->SetTestValue(-1, 0);
+        m_TestParameter = GetNextTestParameter(m_TestParameter);
+    }
+    const int v = m_TestParameter->GetControlValue();
+    if (v < 0 || v > 255)
+    {
+        DebugPrint("Value incorrect\n");
+        return;
+    }
+    const float phase = static_cast<float>(m_TestElapsed) / static_cast<float>(m_TestPeriod);
+    const int t = static_cast<int>(static_cast<float>(v) + phase * 510.0f);
+    int c = t <= 255 ? t : 510 - t;
+    c = std::min(std::abs(c), 255);
+    const kbLibParameter* lp = m_TestParameter->GetLibParameter();
+    c = std::min(c, lp != nullptr ? lp->GetLimit() : 255);
+    m_TestParameter->SetTestValue(c, 0);
+}
+
+tsFixtureParameter* tsFixture::GetNextTestParameter(tsFixtureParameter* current) const
+{
+    if (m_Parameters.empty())
+    {
+        return nullptr;
+    }
+    auto skip = [](const tsFixtureParameter& p)
+    { return p.GetLibParameter() != nullptr && p.GetLibParameter()->IsSkip(); };
+    for (const auto& p : m_Parameters)
+    {
+        if (p->GetLibParameter() != nullptr && p->GetLibParameter()->IsTestSolo())
+        {
+            return p.get();
+        }
+    }
+    const size_t n = m_Parameters.size();
+    size_t at = n - 1;
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (m_Parameters[i].get() == current)
+        {
+            at = i;
+        }
+    }
+    for (size_t k = 1; k <= n; ++k)
+    {
+        tsFixtureParameter* candidate = m_Parameters[(at + k) % n].get();
+        if (!skip(*candidate))
+        {
+            return candidate;
+        }
+    }
+    return m_Parameters.front().get();
+}
+
+wxString tsFixture::GetTestStatusText() const
+{
+    if (m_TestState != TestRunning && m_TestState != TestPaused)
+    {
+        return wxString();
+    }
+    const wxString paused = m_TestState == TestPaused ? "[Paused] " : "";
+    if (m_TestIndex == -1)
+    {
+        if (m_TestParameter == nullptr || m_TestParameter->GetLibParameter() == nullptr)
+        {
+            return wxString();
+        }
+        const kbLibParameter* lp = m_TestParameter->GetLibParameter();
+        return paused + "Testing " + lp->GetName() + (lp->IsFine() ? " Fine" : "") +
+               wxString::Format(" @ %d", m_TestParameter->GetTestValue());
+    }
+    const kbLibMacro* macro =
+        gFixtureLibrary != nullptr ? gFixtureLibrary->GetTestMacro(m_TestIndex) : nullptr;
+    return macro != nullptr ? paused + macro->GetName() : wxString();
+}

@@ -1,0 +1,213 @@
+#pragma once
+// A patched lighting fixture of the show: a pool object with its properties ("Generic",
+// "Plan view", "Patch Information"), bound to one type and mode of the fixture library
+// (not owned; the library's cache keeps it), with one tsFixtureParameter per library channel
+// (owned), its patch (tsMultiPatchProperty), its status, and the run-time state of its macros
+// and tests. The 50 ms tick steps macros, tests and fades. User-interface thread only.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <wx/arrstr.h>
+
+#include "TessraObjects/Patch/tsMultiPatchProperty.h"
+#include "Object/kbCategoryProperty.h"
+#include "Object/kbColorProperty.h"
+#include "Object/kbEnumProperty.h"
+#include "Object/kbStringProperty.h"
+#include "Object/kbUIntProperty.h"
+#include "TessraObjects/Fixtures/tsFixtureParameter.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemPartner.h"
+#include "TessraObjects/Base/tsObjectWithPropertiesDV.h"
+
+class kbLibFixture;
+class kbLibMacro;
+class kbLibParameter;
+class tsDmxOverrideTarget;
+class tsNetworkItem;
+class wxXmlNode;
+
+using tsFixtureParameterList = std::vector<std::unique_ptr<tsFixtureParameter>>;
+
+class tsFixture : public tsObjectWithPropertiesDV, public tsNetworkItemPartner
+{
+public:
+    static constexpr int kMaxParameters = 512;
+
+    enum TestState
+    {
+        TestStopped = 0,
+        TestRunning = 1,
+        TestPaused = 2,
+    };
+
+    /// Chooses library fixtures for unresolved type names; answers one "?"-separated library
+    /// string (or an empty text) per name. The show loader's pick dialog.
+    using Picker = std::function<wxArrayString(const wxArrayString& names)>;
+
+    tsFixture();
+    ~tsFixture() override;
+
+    // Library binding and patch.
+    /// Takes the library fixture's manufacturer, type and mode names (so a saved show binds
+    /// again) and rebuilds the patch parts and the parameters for it; null is ignored.
+    void SetLibraryFixture(kbLibFixture* libraryFixture);
+    kbLibFixture* GetLibraryFixture() const { return m_LibraryFixture; }
+    void CreateParameters();
+    void UpdatePatch();
+    void ApplyLibraryColour(const kbLibFixture* libraryFixture);
+    tsFixtureParameter* GetParameterAt(int index) const;
+    tsFixtureParameter* FindParameterByLibParameter(const kbLibParameter* parameter) const;
+    tsFixtureParameter* FindParameterByName(const wxString& name) const;
+    const tsFixtureParameterList& GetParameters() const { return m_Parameters; }
+    tsMultiPatchProperty& GetPatch() { return m_Patch; }
+    const tsMultiPatchProperty& GetPatch() const { return m_Patch; }
+    /// Copies identity, colour, status and binding; the ID becomes baseId + offset, or the
+    /// source's ID + offset when baseId is 0. The patch is not copied.
+    void CopyFrom(tsFixture* source, void* ignored, int offset, unsigned baseId);
+    /// Binds from the "Generic" child's Manufacturer, Type and Mode; returns the type text.
+    wxString BindFromXmlElement(wxXmlNode* element);
+    /// "manufacturer?name?mode".
+    wxString BindFromLibraryString(const wxString& text);
+
+    /// Reads the show's "Fixtures" section into the pool; unresolved types go once through the
+    /// picker (when one is installed), and fixtures whose type stays unresolved are skipped.
+    static void LoadFixturesFromXml(wxXmlNode* section);
+    static void LoadFixtureFromXml(tsFixture* fixture, wxXmlNode* element);
+    static void SetPicker(Picker picker);
+
+    // Layers.
+    /// action 0 release, 1 highlight, 2 default, 3 second default; index -1 every parameter;
+    /// time -1 is ControlFadeTime.
+    void ApplyLayerAction(int action, int index, int layer, int timeMs);
+    void LockAtCurrentValues();
+    /// Keeps the fixture stepping its fades for at least ControlFadeTime.
+    void ExtendRefreshTime();
+    /// Keeps the fixture stepping its fades for at least timeMs.
+    void ExtendFadeTime(int timeMs);
+    int GetFadeTimeRemaining() const { return m_FadeTimeMs; }
+    /// Status = the numeric maximum of the parameters' top layers; a change sends a refresh.
+    void UpdateStatus();
+    int GetStatus() const { return m_Status.GetValue(); }
+    static void HighlightSelectedFixtures();
+    static void ReleaseSelectedHighlights();
+    /// The process-wide highlight switch (off at start): while on, selecting a fixture
+    /// highlights it and deselecting releases the highlight.
+    static bool IsHighlightOn();
+    static void SetHighlightOn(bool on);
+
+    // Universes this fixture is registered with.
+    void AddUniverseToList(tsDmxOverrideTarget* universe);
+    void RemoveUniverseFromList(tsDmxOverrideTarget* universe);
+    /// Called by a universe that goes away.
+    void ForgetUniverse(tsDmxOverrideTarget* universe);
+    const std::vector<tsDmxOverrideTarget*>& GetUniverses() const { return m_Universes; }
+
+    // Macros and tests.
+    /// Delay 0 starts at once; otherwise the request replaces an earlier delayed one.
+    void RunMacro(const wxString& name, int delayMs, int layer);
+    void StartMacro(const wxString& name, int layer);
+    void ExecuteMacroStep();
+    void StepMacro(int elapsedMs);
+    void FadeIntensity(bool release, int timeMs, int layer);
+    void DimForMacro(bool release, int timeMs);
+    /// index -1 is the parameter test; speed 0-100 (held there).
+    void StartTest(int index, int speed, bool invert);
+    void StopTest();
+    void TogglePause();
+    void StepTest(int elapsedMs);
+    tsFixtureParameter* GetNextTestParameter(tsFixtureParameter* current) const;
+    wxString GetTestStatusText() const;
+    const kbLibMacro* GetRunningMacro() const { return m_RunningMacro; }
+    int GetTestState() const { return m_TestState; }
+    int GetTestPeriod() const { return m_TestPeriod; }
+    tsFixtureParameter* GetCurrentTestParameter() const { return m_TestParameter; }
+    wxArrayString GetMacroNames() const;
+
+    // Partner network item (not owned); the caller links the item's side too.
+    /// Only a network item is taken; anything else just clears the partner.
+    void SetPartner(kbObjectWithProperties* item);
+    /// Also drops the item's side of the link.
+    void ClearPartner() override;
+    tsNetworkItem* GetPartner() const { return m_Partner; }
+    unsigned GetPartnerId() const override { return GetId(); }
+    wxString GetPartnerName() const override { return GetFixtureName(); }
+
+    // Properties.
+    unsigned GetId() const { return m_Id.GetValue(); }
+    void SetId(unsigned id) { m_Id.SetValue(id); }
+    kbUIntProperty& GetIdProperty() { return m_Id; }
+    wxString GetFixtureName() const { return m_Name.GetValue(); }
+    void SetFixtureName(const wxString& name) { m_Name.SetValue(name); }
+    wxString GetNote() const { return m_Note.GetValue(); }
+    /// Sets the note and sends the property-changed event.
+    void SetNote(const wxString& note);
+    wxString GetType() const { return m_Type.GetValue(); }
+    std::uint64_t GetRdmUid() const { return m_RdmUid; }
+    wxString GetRdmUidText() const { return m_RdmUidText.GetValue(); }
+
+    // Object hooks.
+    void LoadChildrenFromXml(wxXmlNode* element) override;
+    void OnPropertyChanged(const wxString& name) override;
+    void SetSelected(bool select, bool notify = true, bool third = false) override;
+    void OnTick(long elapsedMs) override;
+    int Compare(kbObjectWithProperties* other) override;
+    bool GetRowColour(void* item, wxColour& colour) override;
+    wxString GetTreeLabel() override;
+
+private:
+    void DeleteParameters();
+    void StopMacro();
+    /// "Manufacturer", "Type" and "Mode" from the bound library fixture, when there is one.
+    void TakeLibraryNames();
+
+    kbCategoryProperty m_Generic;
+    kbUIntProperty m_Id;
+    kbStringProperty m_Name;
+    kbStringProperty m_Location;
+    kbStringProperty m_Note;
+    kbStringProperty m_Info;
+    kbStringProperty m_Description;
+    kbStringProperty m_Manufacturer;
+    kbStringProperty m_Type;
+    kbStringProperty m_Mode;
+    kbStringProperty m_RdmUidText;
+    kbStringProperty m_PartnerText;
+    kbStringProperty m_MvrUid;
+    kbEnumProperty m_Status;
+    kbCategoryProperty m_PlanView;
+    kbColorProperty m_Colour;
+    kbCategoryProperty m_PatchInformation;
+    tsMultiPatchProperty m_Patch;
+
+    tsFixtureParameterList m_Parameters;
+    kbLibFixture* m_LibraryFixture = nullptr;
+
+    // Macros: the running one (kept alive while it runs), the position of its current step
+    // (-1 none), the step delay left and the layer it plays on (4 or 16; 0 none).
+    std::shared_ptr<kbLibMacro> m_MacroKeepAlive;
+    const kbLibMacro* m_RunningMacro = nullptr;
+    int m_StepIndex = -1;
+    int m_StepDelayMs = 0;
+    int m_MacroLayer = 0;
+    int m_IntensityRelease = 0;
+    int m_DelayedMacroMs = 0;
+    wxString m_DelayedMacroName;
+    int m_DelayedMacroLayer = 0;
+    int m_FadeTimeMs = 0;
+
+    std::uint64_t m_RdmUid = 0;
+    tsNetworkItem* m_Partner = nullptr;
+    std::vector<tsDmxOverrideTarget*> m_Universes;
+
+    int m_TestState = TestStopped;
+    int m_TestIndex = -1;
+    int m_TestPeriod = 20200;
+    int m_TestElapsed = 0;
+    tsFixtureParameter* m_TestParameter = nullptr;
+    bool m_DelayArmed = false;
+
+    int m_ColourChannels[10] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsFixture);
+};

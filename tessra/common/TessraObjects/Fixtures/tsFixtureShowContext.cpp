@@ -1,0 +1,147 @@
+#include "TessraObjects/Fixtures/tsFixtureShowContext.h"
+
+#include "Object/kbPool.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Universes/tsUniverse.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
+#include "TessraObjects/Universes/tsUniverseAddress.h"
+
+tsFixtureShowContext::tsFixtureShowContext(kbPool* pool) : m_Pool(pool)
+{
+    // A node patch writes into the port's control source, which the take-over stream merges
+    // over the port's other sources.
+    m_PortWriter = [](tsNetworkItem& item, int port, int index, int value)
+    {
+        if (auto* node = dynamic_cast<tsVEKNode*>(&item))
+        {
+            node->SetPortControlValue(index, value, port);
+        }
+    };
+    m_PortLabel = [](tsNetworkItem& item, int port)
+    {
+        auto* node = dynamic_cast<tsVEKNode*>(&item);
+        return node != nullptr ? node->GetPortLabel(port) : wxString::Format("Port %d", port + 1);
+    };
+}
+
+tsDmxOverrideTarget* tsFixtureShowContext::FindUniverse(int type, int number)
+{
+    return tsUniverse::Find(number, type);
+}
+
+tsDmxOverrideTarget* tsFixtureShowContext::FindOrCreateUniverse(int type, int number)
+{
+    return tsUniverse::FindOrCreate(number, type);
+}
+
+bool tsFixtureShowContext::ParseUniverseText(const wxString& text, int& type, int& number)
+{
+    return ::ParseUniverseText(text, type, number);
+}
+
+wxString tsFixtureShowContext::GetUniverseName(int type, int number)
+{
+    const kbObjectWithPropertiesPool* universes = tsUniverse::ShowUniverses();
+    return universes != nullptr ? tsUniverseAddress::GetUniverseName(*universes, type, number)
+                                : tsUniverseAddress::FormatName(type, number);
+}
+
+void tsFixtureShowContext::ForEachNode(int nodeId, const std::function<void(tsNetworkItem&)>& visit)
+{
+    if (m_Pool == nullptr || nodeId < 0)
+    {
+        return;
+    }
+    for (kbObjectWithProperties* object : m_Pool->GetObjects())
+    {
+        auto* item = dynamic_cast<tsNetworkItem*>(object);
+        if (item != nullptr && item->IsVEKNode() && item->GetId() == static_cast<unsigned>(nodeId))
+        {
+            visit(*item);
+        }
+    }
+}
+
+int tsFixtureShowContext::SetPortControlValue(int nodeId, int port, int channelIndex, int value)
+{
+    int reached = 0;
+    ForEachNode(nodeId,
+                [&](tsNetworkItem& node)
+                {
+                    ++reached;
+                    if (m_PortWriter)
+                    {
+                        m_PortWriter(node, port, channelIndex, value);
+                    }
+                });
+    return reached;
+}
+
+bool tsFixtureShowContext::GetNodePortLabel(int nodeId, int port, wxString& label)
+{
+    bool found = false;
+    // The last matching node names the port.
+    ForEachNode(nodeId,
+                [&](tsNetworkItem& node)
+                {
+                    found = true;
+                    label = m_PortLabel ? m_PortLabel(node, port)
+                                        : wxString::Format("Port %d", port + 1);
+                });
+    return found;
+}
+
+std::vector<tsFixtureContext::UniverseEntry> tsFixtureShowContext::GetUniverses()
+{
+    std::vector<UniverseEntry> entries;
+    if (const kbObjectWithPropertiesPool* universes = tsUniverse::ShowUniverses())
+    {
+        for (kbObjectWithProperties* object : *universes)
+        {
+            if (auto* u = dynamic_cast<tsUniverse*>(object))
+            {
+                entries.push_back({u->GetName(), u->GetUniverseType(), u->GetUniverseNumber()});
+            }
+        }
+    }
+    return entries;
+}
+
+std::vector<tsFixtureContext::NodeEntry> tsFixtureShowContext::GetNodes()
+{
+    std::vector<NodeEntry> entries;
+    if (m_Pool == nullptr)
+    {
+        return entries;
+    }
+    for (kbObjectWithProperties* object : m_Pool->GetObjects())
+    {
+        auto* item = dynamic_cast<tsNetworkItem*>(object);
+        if (item != nullptr && item->IsVEKNode())
+        {
+            entries.push_back({static_cast<int>(item->GetId()), item->GetName()});
+        }
+    }
+    return entries;
+}
+
+std::vector<tsFixtureContext::PortEntry> tsFixtureShowContext::GetNodePorts(int nodeId)
+{
+    std::vector<PortEntry> entries;
+    ForEachNode(nodeId,
+                [&](tsNetworkItem& item)
+                {
+                    auto* node = dynamic_cast<tsVEKNode*>(&item);
+                    if (node == nullptr)
+                    {
+                        return;
+                    }
+                    for (size_t i = 0; i < node->GetPortPropertyList().size(); ++i)
+                    {
+                        const int number = node->GetPortNumber(static_cast<int>(i));
+                        entries.push_back({number, m_PortLabel ? m_PortLabel(item, number)
+                                                               : node->GetPortLabel(number)});
+                    }
+                });
+    return entries;
+}

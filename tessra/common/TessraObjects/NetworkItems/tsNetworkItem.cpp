@@ -1,0 +1,428 @@
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <mutex>
+
+#include "Object/kbObjectEvents.h"
+#include "Object/kbPool.h"
+#include "Socket/tsLocalNetwork.h"
+#include "platform/Clock.h"
+#include "Settings/tsGlobals.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemPartner.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(tsNetworkItem, tsCanvasObjectClassBase);
+
+namespace
+{
+constexpr std::uint32_t PartnerHiddenFlags = 0x13;
+constexpr std::uint32_t PartnerShownFlags = 0x11;
+
+// The system's adapter table, read at most once a second: trees and lists ask for every item.
+void ReadSystemAdapters(std::vector<std::uint32_t>& locals, std::vector<std::uint32_t>& masks)
+{
+    static std::mutex cacheLock;
+    static std::vector<std::uint32_t> cachedLocals;
+    static std::vector<std::uint32_t> cachedMasks;
+    static std::uint64_t readAtMs = 0;
+    static bool read = false;
+    const std::uint64_t now = platform::SteadyClock::Instance().NowMs();
+    std::lock_guard<std::mutex> lock(cacheLock);
+    if (!read || now - readAtMs >= 1000)
+    {
+        std::array<std::uint32_t, 32> tableAddresses{};
+        std::array<std::uint32_t, 32> tableMasks{};
+        const auto names = GetAdapterAddresses(tableAddresses, tableMasks);
+        cachedLocals.clear();
+        cachedMasks.clear();
+        for (std::size_t i = 0; i < names.size() && i < tableAddresses.size(); ++i)
+        {
+            cachedLocals.push_back(ntohl(tableAddresses[i]));
+            cachedMasks.push_back(ntohl(tableMasks[i]));
+        }
+        readAtMs = now;
+        read = true;
+    }
+    locals = cachedLocals;
+    masks = cachedMasks;
+}
+} // namespace
+
+tsNetworkItemServices& tsNetworkItem::Services()
+{
+    static tsNetworkItemServices services;
+    return services;
+}
+
+kbPool* tsNetworkItem::GetPool()
+{
+    return Services().pool != nullptr ? Services().pool : gObjectPool;
+}
+
+tsNetworkItem::tsNetworkItem()
+{
+    SetUndoController(gUndoController);
+    m_GenericCategory.Init(this, _("Generic"));
+    AddProperty(&m_GenericCategory);
+    m_IdProperty.Init(this, _("ID"), wxString(), 0x52, 0);
+    AddProperty(&m_IdProperty);
+    m_NameProperty.Init(this, _("Name"), wxString(), 0x41, "New Network Item");
+    AddProperty(&m_NameProperty);
+    m_IpAddressProperty.Init(this, _("IP Address"), wxString(), 0x41, "-");
+    AddProperty(&m_IpAddressProperty);
+    m_DescriptionProperty.Init(this, _("Description"), wxString(), 0x01, "Network Item");
+    AddProperty(&m_DescriptionProperty);
+    m_ItemTypeProperty.Init(this, _("Item Type"), wxString(), 0x41, "Unknown");
+    AddProperty(&m_ItemTypeProperty);
+    m_NoteProperty.Init(this, _("Note"), wxString(), 0x40, wxString());
+    AddProperty(&m_NoteProperty);
+    m_PartnerProperty.Init(this, _("Partner"), wxString(), PartnerHiddenFlags, wxString());
+    AddProperty(&m_PartnerProperty);
+    m_PlanViewCategory.Init(this, _("Plan view"));
+    AddProperty(&m_PlanViewCategory);
+    m_ColourProperty.Init(this, _("Color"), wxString(), 0, wxColour(150, 150, 150));
+    AddProperty(&m_ColourProperty);
+    m_Position.Init(this, _("Position"), false, 0);
+    AddProperty(&m_Position);
+    SetElementName("NetworkItem");
+}
+
+tsNetworkItem::~tsNetworkItem()
+{
+    m_Senders.clear();
+    ClearPartner();
+    m_RdmDevices.clear();
+    m_RdmDeviceQueue.Clear();
+    if (m_IpAddress != 0 && Services().forgetSenderAddress)
+    {
+        Services().forgetSenderAddress(m_IpAddress);
+    }
+}
+
+bool tsNetworkItem::IsIpAddressTextValid() const
+{
+    return SplitString(m_IpAddressProperty.GetValue(), ".").size() == 4;
+}
+
+wxString tsNetworkItem::GetNameAndAddress() const
+{
+    return GetName() + " (" + GetIpAddressText() + ")";
+}
+
+void tsNetworkItem::Log(const wxString& text, bool alert) const
+{
+    if (Services().log)
+    {
+        Services().log(text, this, alert);
+    }
+}
+
+void tsNetworkItem::OnTick(long elapsedMs)
+{
+    m_TickAccumulatorMs += static_cast<int>(elapsedMs);
+    if (m_TickAccumulatorMs < LivenessStepMs)
+    {
+        return;
+    }
+    const std::size_t before = m_Senders.size();
+    for (auto& sender : m_Senders)
+    {
+        --sender->countdown;
+    }
+    std::erase_if(m_Senders, [](const std::unique_ptr<tsNetworkItemSender>& sender)
+                  { return sender->countdown <= 0; });
+    if (m_Senders.size() != before)
+    {
+        RebuildNameFromSenders();
+    }
+    UpdateStatus();
+    m_TickAccumulatorMs = 0;
+}
+
+void tsNetworkItem::UpdateStatus()
+{
+    const int before = m_Status;
+    if (before == tsNetworkItemStatus::FoundByUpdateChannel)
+    {
+        return;
+    }
+    if (m_Senders.empty())
+    {
+        if (m_Status > tsNetworkItemStatus::Lost)
+        {
+            OnLost();
+        }
+    }
+    else if (m_Senders.size() == 1)
+    {
+        if (m_Senders.front()->sharedAddress && m_Status != tsNetworkItemStatus::MultipleSenders)
+        {
+            ReportDoubleIp();
+        }
+        else if (!m_Senders.front()->sharedAddress)
+        {
+            // A shared address keeps the item at "multiple senders" until it is lost.
+            switch (m_Status)
+            {
+            case tsNetworkItemStatus::Lost:
+            case tsNetworkItemStatus::MultipleSenders:
+                OnBack();
+                break;
+            case tsNetworkItemStatus::Offline:
+                OnDetected();
+                break;
+            case tsNetworkItemStatus::LoadedFromFile:
+                OnDetectedFromFile();
+                break;
+            default:
+                break;
+            }
+        }
+    }
+    else if (m_Status != tsNetworkItemStatus::MultipleSenders)
+    {
+        ReportMultipleSenders();
+    }
+    if (m_Status != before)
+    {
+        SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, -1, wxString());
+    }
+}
+
+void tsNetworkItem::OnDetected()
+{
+    m_Status = tsNetworkItemStatus::Online;
+    Log(IsReachable(m_IpAddress) ? "Detected" : "Detected, but unreachable", false);
+}
+
+void tsNetworkItem::OnDetectedFromFile()
+{
+    tsNetworkItem::OnDetected();
+}
+
+void tsNetworkItem::OnBack()
+{
+    m_Status = tsNetworkItemStatus::Online;
+    Log(IsReachable(m_IpAddress) ? "Back" : "Back, but unreachable", false);
+}
+
+void tsNetworkItem::OnLost()
+{
+    m_Status = tsNetworkItemStatus::Lost;
+    if (m_Partner != nullptr)
+    {
+        Log(wxString::Format("Lost Fixture %d", static_cast<int>(m_Partner->GetPartnerId())), true);
+    }
+    else
+    {
+        Log("Lost", true);
+    }
+    SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, -1, wxString());
+}
+
+void tsNetworkItem::ReportDoubleIp()
+{
+    m_Status = tsNetworkItemStatus::MultipleSenders;
+    Log("Warning! Double IP addresses detected on the network!", false);
+}
+
+void tsNetworkItem::ReportMultipleSenders()
+{
+    m_Status = tsNetworkItemStatus::MultipleSenders;
+    std::vector<std::uint32_t> addresses;
+    for (const auto& sender : m_Senders)
+    {
+        if (std::find(addresses.begin(), addresses.end(), sender->address) == addresses.end())
+        {
+            addresses.push_back(sender->address);
+        }
+    }
+    Log(addresses.size() == 1 ? "Warning! Double IP addresses detected on the network!"
+                              : "Warning! Double ID's detected on the network!",
+        false);
+}
+
+bool tsNetworkItem::IsReachable(std::uint32_t address)
+{
+    if (address == 0)
+    {
+        return true;
+    }
+    std::vector<std::uint32_t> locals;
+    std::vector<std::uint32_t> masks;
+    if (Services().localAdapters)
+    {
+        Services().localAdapters(locals, masks);
+    }
+    else
+    {
+        ReadSystemAdapters(locals, masks);
+    }
+    if (locals.size() != masks.size())
+    {
+        return false;
+    }
+    for (std::size_t i = 0; i < locals.size(); ++i)
+    {
+        const std::uint32_t net = address & masks[i];
+        if (net != 0 && net == (locals[i] & masks[i]))
+        {
+            return true;
+        }
+    }
+    return false;
+}
+
+void tsNetworkItem::RefreshSender(std::uint32_t address, const wxString& name, std::uint32_t macLow,
+                                  std::uint32_t macHigh)
+{
+    const auto found = std::find_if(m_Senders.begin(), m_Senders.end(),
+                                    [&](const std::unique_ptr<tsNetworkItemSender>& sender) {
+                                        return sender->address == address &&
+                                               sender->macLow == macLow &&
+                                               sender->macHigh == macHigh;
+                                    });
+    if (found != m_Senders.end())
+    {
+        (*found)->countdown = tsNetworkItemSender::FreshCountdown;
+    }
+    else
+    {
+        auto sender = std::make_unique<tsNetworkItemSender>();
+        sender->address = address;
+        sender->name = name;
+        sender->macLow = macLow;
+        sender->macHigh = macHigh;
+        sender->sharedAddress = FlagSharedSenderAddress(address);
+        m_Senders.push_back(std::move(sender));
+    }
+    m_MacLow = macLow;
+    m_MacHigh = macHigh;
+    m_IpAddress = address;
+    m_IpAddressProperty.SetValue(FormatIpAddress(address));
+}
+
+tsNetworkItemSender* tsNetworkItem::GetFirstSender() const
+{
+    return m_Senders.empty() ? nullptr : m_Senders.front().get();
+}
+
+void tsNetworkItem::RebuildNameFromSenders()
+{
+    if (m_Senders.empty())
+    {
+        return;
+    }
+    wxString text;
+    for (const auto& sender : m_Senders)
+    {
+        text += sender->name + " | ";
+    }
+    text = text.BeforeLast('|');
+    text.Trim(true).Trim(false);
+    m_NameProperty.SetValue(text);
+}
+
+bool tsNetworkItem::FlagSharedSenderAddress(std::uint32_t address)
+{
+    kbPool* pool = GetPool();
+    if (pool == nullptr)
+    {
+        return false;
+    }
+    for (kbObjectWithProperties* object : pool->GetObjects())
+    {
+        auto* item = dynamic_cast<tsNetworkItem*>(object);
+        if (item == nullptr)
+        {
+            continue;
+        }
+        for (const auto& sender : item->m_Senders)
+        {
+            if (sender->address == address)
+            {
+                sender->sharedAddress = true;
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void tsNetworkItem::SetPartner(kbObjectWithProperties* object)
+{
+    if (m_Partner != nullptr)
+    {
+        ClearPartner();
+    }
+    auto* partner = dynamic_cast<tsNetworkItemPartner*>(object);
+    if (partner == nullptr)
+    {
+        return;
+    }
+    m_Partner = partner;
+    m_PartnerObject = object;
+    m_PartnerProperty.SetValue(
+        wxString::Format("ID: %d, ", static_cast<int>(partner->GetPartnerId())) +
+        partner->GetPartnerName());
+    m_PartnerProperty.m_Flags = PartnerShownFlags;
+}
+
+void tsNetworkItem::ClearPartner()
+{
+    if (m_Partner == nullptr)
+    {
+        return;
+    }
+    // Unlinked here first, so a fixture that calls back finds nothing left to clear.
+    tsNetworkItemPartner* partner = m_Partner;
+    m_Partner = nullptr;
+    m_PartnerObject = nullptr;
+    partner->ClearPartner();
+    m_PartnerProperty.SetValue(wxString());
+    m_PartnerProperty.m_Flags = PartnerHiddenFlags;
+}
+
+int tsNetworkItem::GetOutputPortAddress(int port) const
+{
+    return port >= 0 && port < 4 ? m_OutputPortAddresses[static_cast<std::size_t>(port)] : -1;
+}
+
+int tsNetworkItem::GetInputPortAddress(int port) const
+{
+    return port >= 0 && port < 4 ? m_InputPortAddresses[static_cast<std::size_t>(port)] : -1;
+}
+
+void tsNetworkItem::SetOutputPortAddress(int port, int address)
+{
+    if (port >= 0 && port < 4)
+    {
+        m_OutputPortAddresses[static_cast<std::size_t>(port)] = address;
+    }
+}
+
+void tsNetworkItem::SetInputPortAddress(int port, int address)
+{
+    if (port >= 0 && port < 4)
+    {
+        m_InputPortAddresses[static_cast<std::size_t>(port)] = address;
+    }
+}
+
+void tsNetworkItem::AddRdmDevice(kbObjectWithProperties* device)
+{
+    if (device != nullptr &&
+        std::find(m_RdmDevices.begin(), m_RdmDevices.end(), device) == m_RdmDevices.end())
+    {
+        m_RdmDevices.push_back(device);
+    }
+}
+
+void tsNetworkItem::RemoveRdmDevice(kbObjectWithProperties* device)
+{
+    std::erase(m_RdmDevices, device);
+    m_RdmDeviceQueue.Remove(device, true);
+}
+
+void tsNetworkItem::OnArtPollReply(std::span<const std::uint8_t>) {}

@@ -1,0 +1,243 @@
+#pragma once
+// One device on the lighting network as the show knows it: a node, switch or storage device of
+// the maker, a console, or any Art-Net device that answered a poll. The object pool owns it;
+// it owns its properties, senders, RDM device links, RDM queue and picture buffers. The
+// addresses it was heard from (its senders) drive its status once a second. Device classes
+// derive from it and extend the status operations. User-interface thread only: no locks.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <wx/bmpbndl.h>
+
+#include "Object/kbCategoryProperty.h"
+#include "Object/kbColorProperty.h"
+#include "Object/kbObjectFiFo.h"
+#include "Object/kbStringProperty.h"
+#include "Object/kbUIntProperty.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemSender.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemServices.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
+#include "TessraObjects/Base/tsObjectWithPropertiesDV.h"
+
+class tsNetworkItemPartner;
+class tsClickRegionList;
+class wxFont;
+
+/// Flags of the network item's properties (the object model's bits).
+struct tsNetworkItemPropertyFlags
+{
+    static constexpr std::uint32_t ReadOnly = 0x01;
+    static constexpr std::uint32_t Hidden = 0x02;
+    static constexpr std::uint32_t NotSaved = 0x10;
+    static constexpr std::uint32_t Column = 0x40;
+};
+
+/// Links to the RDM devices reached through the item; the pool owns the devices.
+using tsRdmDeviceList = std::vector<kbObjectWithProperties*>;
+using tsRdmDeviceQueue = kbObjectFiFo;
+
+class tsNetworkItem : public tsObjectWithPropertiesDV
+{
+public:
+    static constexpr int RdmQueueCapacity = 1024;
+    static constexpr int LivenessStepMs = 1000;
+    static constexpr int RemoveLostCommandId = 6102;
+
+    tsNetworkItem();
+    ~tsNetworkItem() override;
+
+    /// The process-wide services; the main window fills them once, tests set their own.
+    static tsNetworkItemServices& Services();
+    /// The services' pool, else the document's object pool (gObjectPool).
+    static kbPool* GetPool();
+
+    // Identity
+    std::uint32_t GetIpAddress() const { return m_IpAddress; }
+    /// Sets the 32-bit address only; the "IP Address" text is left as it is.
+    void SetIpAddress(std::uint32_t address) { m_IpAddress = address; }
+    wxString GetName() const { return m_NameProperty.GetValue(); }
+    void SetName(const wxString& name) { m_NameProperty.SetValue(name); }
+    unsigned GetId() const { return m_IdProperty.GetValue(); }
+    void SetId(unsigned id) { m_IdProperty.SetValue(id); }
+    wxString GetIpAddressText() const { return m_IpAddressProperty.GetValue(); }
+    void SetIpAddressText(const wxString& text) { m_IpAddressProperty.SetValue(text); }
+    wxString GetItemType() const { return m_ItemTypeProperty.GetValue(); }
+    void SetItemType(const wxString& type) { m_ItemTypeProperty.SetValue(type); }
+    wxString GetNote() const { return m_NoteProperty.GetValue(); }
+    std::uint32_t GetMacLow() const { return m_MacLow; }
+    std::uint32_t GetMacHigh() const { return m_MacHigh; }
+    void SetMac(std::uint32_t low, std::uint32_t high)
+    {
+        m_MacLow = low;
+        m_MacHigh = high;
+    }
+    int GetOemCode() const { return m_OemCode; }
+    void SetOemCode(int code) { m_OemCode = code; }
+    /// True when the "IP Address" text splits at '.' into exactly four parts.
+    bool IsIpAddressTextValid() const;
+    /// Name, " (", "IP Address" text, ")": the title of the item's views.
+    wxString GetNameAndAddress() const;
+
+    // Status and liveness
+    int GetStatus() const { return m_Status; }
+    void SetStatus(int status) { m_Status = status; }
+    /// Adds up elapsed time and takes one liveness step per 1000 ms (the excess is dropped).
+    void OnTick(long elapsedMs) override;
+    /// Re-evaluates the status from the senders; sends a property-changed event on a change.
+    virtual void UpdateStatus();
+    virtual void OnDetected();
+    virtual void OnDetectedFromFile();
+    virtual void OnLost();
+    virtual void OnBack();
+    virtual void ReportDoubleIp();
+    virtual void ReportMultipleSenders();
+    /// True for address 0 or an address in the subnet of one of the local adapters.
+    static bool IsReachable(std::uint32_t address);
+
+    // Senders
+    /// The device was heard from address: refreshes or appends its sender entry and takes
+    /// the address and MAC as the item's own. The status follows on the next liveness step.
+    void RefreshSender(std::uint32_t address, const wxString& name, std::uint32_t macLow,
+                       std::uint32_t macHigh);
+    tsNetworkItemSender* GetFirstSender() const;
+    const tsNetworkItemSenderList& GetSenders() const { return m_Senders; }
+    /// The Name becomes the sender names joined by " | "; an empty list leaves it.
+    void RebuildNameFromSenders();
+    /// Marks the first sender entry of any pooled network item that has the address as
+    /// shared; false when none has it.
+    static bool FlagSharedSenderAddress(std::uint32_t address);
+
+    // Partner fixture
+    /// Links a fixture (an object that is a tsNetworkItemPartner); anything else leaves the
+    /// item without a partner.
+    void SetPartner(kbObjectWithProperties* object);
+    void ClearPartner();
+    kbObjectWithProperties* GetPartner() const { return m_PartnerObject; }
+    tsNetworkItemPartner* GetPartnerLink() const { return m_Partner; }
+
+    // Art-Net ports: -1 when not reported, else a 15-bit port address.
+    int GetOutputPortAddress(int port) const;
+    int GetInputPortAddress(int port) const;
+    void SetOutputPortAddress(int port, int address);
+    void SetInputPortAddress(int port, int address);
+
+    // Maker's devices
+    virtual bool IsVEKNode() const { return m_IsVEKNode; }
+    /// Settings edited here and not yet programmed into the device; device classes answer.
+    virtual bool IsDeviceModified() const { return false; }
+    bool NeedsRedraw() const { return m_RedrawRequest; }
+    void SetRedrawRequest(bool redraw) { m_RedrawRequest = redraw; }
+
+    // RDM devices reached through this item
+    tsRdmDeviceQueue& GetRdmDeviceQueue() { return m_RdmDeviceQueue; }
+    const tsRdmDeviceList& GetRdmDevices() const { return m_RdmDevices; }
+    void AddRdmDevice(kbObjectWithProperties* device);
+    void RemoveRdmDevice(kbObjectWithProperties* device);
+    std::vector<int>& GetRdmManufacturerIds() { return m_RdmManufacturerIds; }
+    std::vector<int>& GetRdmDeviceIds() { return m_RdmDeviceIds; }
+
+    /// Hook for a poll reply from the device (at least the fixed reply length); base: nothing.
+    virtual void OnArtPollReply(std::span<const std::uint8_t> reply);
+
+    // Presentation: tree, lists, report, menu, view
+    wxString GetTreeLabel() override;
+    int GetTreeImage(int kind) override;
+    wxTreeItemId AddTreeItem(wxTreeCtrl* tree, const wxTreeItemId& parent,
+                             const wxTreeItemId& item) override;
+    wxString GetColumnValue(int index) override;
+    void FillListItem(const wxString& columnName, wxListItem& item) override;
+    wxArrayString GetColumnNames() override;
+    wxString GetHtmlHeader() override;
+    wxString GetHtmlRow() override;
+    wxString GetHtmlFooter() override;
+    int Compare(kbObjectWithProperties* other) override;
+    void AddMenuItems(wxMenu* menu) override;
+    void OnMenuCommand(wxCommandEvent& event, void* arg) override;
+    /// An online item opens its device's web page in a tab.
+    void OpenView() override;
+    /// Takes every lost network item out of the pool (with notification) and deletes it.
+    static void RemoveLostNetworkItems();
+
+    /// The 7 status icons in the order GetTreeImage indexes them.
+    static void FillStatusImageList(std::vector<wxBitmapBundle>& images);
+    /// The same 7 images from the drawing resources, each scaled to size.
+    static void FillTreeImageList(std::vector<wxBitmapBundle>& images, const wxSize& size);
+    /// The colour of the status dot; invalid for statuses that draw no dot (0, 1).
+    static wxColour GetStatusDotColour(int status);
+
+    // Plan view: the symbol, and the status dot with the caption or the detail card.
+    void DrawObject(wxGraphicsContext* gc, float zoom) override;
+    void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
+    /// The card's status line text (translated); empty for statuses beyond 4.
+    static wxString GetStatusText(int status);
+
+    // Pictures and drawing (base behaviour; device models override)
+    virtual void DrawInformation(wxGraphicsContext* gc, double scale);
+    /// Rasterises the front, back and extra picture texts into PNG buffers; a missing or
+    /// unreadable text leaves its buffer empty. Drawing uses the buffers from then on.
+    virtual void RasterizeImages();
+    /// Rasterises a picture text into the front (selector 1) or the back (0) buffer.
+    void RasterizeImage(const wxString& svg, int selector);
+    /// The PNG buffer of an extra picture; empty outside the rasterised ones.
+    const std::string& GetExtraImage(int index) const;
+    /// Builds the bitmaps from the PNG buffers (rasterising them first, once) and draws the
+    /// front one.
+    void DrawPicture(wxGraphicsContext* gc, float zoom) override;
+    virtual int GetExtraImageCount() const { return 0; }
+    /// The generic device picture (2104.72 by 194.8 units); models return their own.
+    wxString GetFrontSvg() override;
+    virtual wxString GetExtraImageSvg(int index);
+    /// Counts the picture texts: front, back and the extra pictures.
+    int GetImageCount();
+    static wxString GetGenericPictureSvg();
+    /// Adds the click regions of the device picture; the caller owns list and regions.
+    virtual void FillClickRegions(tsClickRegionList& regions) { (void)regions; }
+    virtual void DrawPorts(wxGraphicsContext* gc, const wxFont& font);
+    virtual void DrawPortTexts(wxGraphicsContext* gc) { (void)gc; }
+    virtual void DrawPortSymbols(wxGraphicsContext* gc) { (void)gc; }
+
+protected:
+    void Log(const wxString& text, bool alert) const;
+    bool HasSharedSenderOnly() const;
+
+    kbCategoryProperty m_GenericCategory;
+    kbUIntProperty m_IdProperty;
+    kbStringProperty m_NameProperty;
+    kbStringProperty m_IpAddressProperty;
+    kbStringProperty m_DescriptionProperty;
+    kbStringProperty m_ItemTypeProperty;
+    kbStringProperty m_NoteProperty;
+    kbStringProperty m_PartnerProperty;
+    kbCategoryProperty m_PlanViewCategory;
+    kbColorProperty m_ColourProperty;
+
+    bool m_RedrawRequest = false;
+    int m_Status = tsNetworkItemStatus::Offline;
+    std::uint32_t m_IpAddress = 0;
+    std::uint32_t m_MacLow = 0;
+    std::uint32_t m_MacHigh = 0;
+    int m_OemCode = 0;
+    tsNetworkItemPartner* m_Partner = nullptr;
+    kbObjectWithProperties* m_PartnerObject = nullptr;
+    std::array<int, 4> m_OutputPortAddresses{-1, -1, -1, -1};
+    std::array<int, 4> m_InputPortAddresses{-1, -1, -1, -1};
+    bool m_IsVEKNode = false;
+    tsRdmDeviceQueue m_RdmDeviceQueue{RdmQueueCapacity};
+    int m_TickAccumulatorMs = 0;
+    tsNetworkItemSenderList m_Senders;
+    std::vector<int> m_RdmManufacturerIds;
+    std::vector<int> m_RdmDeviceIds;
+    tsRdmDeviceList m_RdmDevices;
+    std::vector<std::string> m_ExtraImages; ///< PNG bytes; front and back are the base's
+    bool m_ImagesRasterized = false;
+    bool m_BitmapsBuilt = false;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsNetworkItem);
+};
+
+/// Rasterises SVG text at its own size (96 dpi, width and height cut to whole pixels) into PNG
+/// bytes; false, with the buffer empty, when there is no text or it cannot be rasterised.
+bool RasteriseSvgToPng(const wxString& text, std::string& png);

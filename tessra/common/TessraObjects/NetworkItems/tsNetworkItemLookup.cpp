@@ -1,0 +1,368 @@
+#include "TessraObjects/NetworkItems/tsNetworkItemLookup.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <wx/xml/xml.h>
+
+#include "Object/kbPool.h"
+#include "TessraObjects/Consoles/tsConsoleItemList.h"
+#include "TessraObjects/Consoles/tsMANetworkItem.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
+#include "Protocol/tsNetworkItemPollReply.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
+#include "platform/Cp1252.h"
+
+namespace
+{
+std::function<void(tsNetworkItem*)>& Placement()
+{
+    static std::function<void(tsNetworkItem*)> place;
+    return place;
+}
+
+std::size_t& ItemLimit()
+{
+    static std::size_t limit = tsNetworkItemLookup::DefaultPollReplyItemLimit;
+    return limit;
+}
+
+kbPool* Pool()
+{
+    return tsNetworkItem::Services().pool;
+}
+
+std::vector<tsNetworkItem*> PooledItems()
+{
+    std::vector<tsNetworkItem*> items;
+    if (Pool() != nullptr)
+    {
+        tsNetworkItemLookup::CollectNetworkItems(Pool()->GetObjects(), items);
+    }
+    return items;
+}
+
+wxString NameText(const std::string& raw)
+{
+    // Names are read as UTF-8; a device that sends its code page gets it converted.
+    wxString text = wxString::FromUTF8(raw.data(), raw.size());
+    if (text.empty() && !raw.empty())
+    {
+        text = wxString::FromUTF8(platform::Cp1252ToUtf8(raw));
+    }
+    return text;
+}
+
+bool AddNew(tsNetworkItem* item)
+{
+    if (Placement())
+    {
+        Placement()(item);
+    }
+    if (Pool() == nullptr || !Pool()->Add(item, true))
+    {
+        delete item;
+        return false;
+    }
+    return true;
+}
+
+bool RoomForAnother()
+{
+    return PooledItems().size() < ItemLimit();
+}
+} // namespace
+
+bool tsNetworkItemLookup::HasRoomForNewItem()
+{
+    return RoomForAnother();
+}
+
+void tsNetworkItemLookup::SetPlacement(std::function<void(tsNetworkItem*)> place)
+{
+    Placement() = std::move(place);
+}
+
+void tsNetworkItemLookup::SetPollReplyItemLimit(std::size_t limit)
+{
+    ItemLimit() = limit;
+}
+
+void tsNetworkItemLookup::CollectNetworkItems(const std::vector<kbObjectWithProperties*>& objects,
+                                              std::vector<tsNetworkItem*>& result)
+{
+    for (kbObjectWithProperties* object : objects)
+    {
+        if (auto* item = dynamic_cast<tsNetworkItem*>(object))
+        {
+            result.push_back(item);
+        }
+    }
+}
+
+tsNetworkItem* tsNetworkItemLookup::Find(std::uint32_t address, std::uint32_t macLow,
+                                         std::uint32_t macHigh)
+{
+    const bool anyMac = macLow == 0 && macHigh == 0;
+    for (tsNetworkItem* item : PooledItems())
+    {
+        if (item->GetIpAddress() == address &&
+            (anyMac || (item->GetMacLow() == macLow && item->GetMacHigh() == macHigh)))
+        {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+tsNetworkItem* tsNetworkItemLookup::FindByAddress(std::uint32_t address, std::uint32_t macLow,
+                                                  std::uint32_t macHigh)
+{
+    const bool anyMac = macLow == 0 && macHigh == 0;
+    for (tsNetworkItem* item : PooledItems())
+    {
+        const bool itemKnowsNoMac = item->GetMacLow() == 0 && item->GetMacHigh() == 0;
+        if (item->GetIpAddress() == address &&
+            (anyMac || itemKnowsNoMac ||
+             (item->GetMacLow() == macLow && item->GetMacHigh() == macHigh)))
+        {
+            return item;
+        }
+    }
+    return nullptr;
+}
+
+tsNetworkItem* tsNetworkItemLookup::ProcessArtPollReply(std::uint32_t sender,
+                                                        std::span<const std::uint8_t> reply)
+{
+    tsNetworkItemPollReply r;
+    if (!tsNetworkItemPollReply::Parse(reply, r))
+    {
+        return nullptr;
+    }
+    const wxString shortName = NameText(r.shortName);
+    const wxString longName = NameText(r.longName);
+    const long deviceId = tsNetworkItemPollReply::DeviceId(r.longName);
+
+    if (tsNetworkItemPollReply::HasBrandToken(r.longName) && deviceId != -1)
+    {
+        tsNetworkItem* match = nullptr;
+        for (tsNetworkItem* item : PooledItems())
+        {
+            if (deviceId != 0)
+            {
+                if (static_cast<long>(item->GetId()) == deviceId && item->GetOemCode() == r.oemCode)
+                {
+                    match = item;
+                    break;
+                }
+            }
+            else if (item->GetIpAddress() == sender &&
+                     ((item->GetMacLow() == 0 && item->GetMacHigh() == 0) ||
+                      (item->GetMacLow() == r.macLow && item->GetMacHigh() == r.macHigh)))
+            {
+                match = item;
+                break;
+            }
+        }
+        if (match == nullptr)
+        {
+            if (!RoomForAnother())
+            {
+                return nullptr;
+            }
+            tsNetworkItem* created = tsNetworkItemFactory::CreateFromOemCode(r.oemCode, longName);
+            if (created == nullptr)
+            {
+                return nullptr; // OEM code 159: nothing is made, nothing refreshed
+            }
+            created->SetId(static_cast<unsigned>(std::max(deviceId, 0L)));
+            created->SetName(shortName);
+            created->SetIpAddressText(FormatIpAddress(sender));
+            created->SetMac(r.macLow, r.macHigh);
+            created->SetIpAddress(sender);
+            created->SetOemCode(r.oemCode);
+            created->SetStatus(tsNetworkItemStatus::Offline);
+            if (!AddNew(created))
+            {
+                return nullptr;
+            }
+            match = created;
+        }
+        match->OnArtPollReply(reply);
+        match->RefreshSender(sender, shortName, r.macLow, r.macHigh);
+        if (auto* node = dynamic_cast<tsVEKNode*>(match))
+        {
+            node->SyncTakeOverState();
+        }
+        return match;
+    }
+
+    tsNetworkItem* item = FindByAddress(sender, r.macLow, r.macHigh);
+    if (item != nullptr)
+    {
+        for (const auto& entry : item->GetSenders())
+        {
+            if (entry->name == shortName)
+            {
+                entry->countdown = tsNetworkItemSender::FreshCountdown;
+                return item;
+            }
+        }
+    }
+    else
+    {
+        if (!RoomForAnother())
+        {
+            return nullptr;
+        }
+        item = new tsNetworkItem();
+        item->SetName(shortName);
+        item->SetIpAddressText(FormatIpAddress(sender));
+        item->SetMac(r.macLow, r.macHigh);
+        item->SetIpAddress(sender);
+        item->SetStatus(tsNetworkItemStatus::Offline);
+        const int base = ((r.netSwitch & 0x7F) << 8) | ((r.subSwitch & 0x0F) << 4);
+        for (int i = 0; i < 4; ++i)
+        {
+            const auto k = static_cast<std::size_t>(i);
+            item->SetOutputPortAddress(i, base | (r.swOut[k] & 0x0F));
+            item->SetInputPortAddress(i, base | (r.swIn[k] & 0x0F));
+        }
+        if (!AddNew(item))
+        {
+            return nullptr;
+        }
+    }
+    // A new name from the same device is a second sender entry (the name shows both).
+    // TODO: an appending call on the item would spare the cast; the sender list has no other.
+    auto entry = std::make_unique<tsNetworkItemSender>();
+    entry->address = sender;
+    entry->name = shortName;
+    entry->macLow = r.macLow;
+    entry->macHigh = r.macHigh;
+    entry->sharedAddress = tsNetworkItem::FlagSharedSenderAddress(sender);
+    const_cast<tsNetworkItemSenderList&>(item->GetSenders()).push_back(std::move(entry));
+    item->RebuildNameFromSenders();
+    return item;
+}
+
+wxString tsNetworkItemLookup::ReadItemType(wxXmlNode* element)
+{
+    wxXmlNode* child = element != nullptr ? element->GetChildren() : nullptr;
+    while (child != nullptr && child->GetType() != wxXML_ELEMENT_NODE)
+    {
+        child = child->GetNext();
+    }
+    return child != nullptr ? child->GetAttribute("Item_Type", wxString()) : wxString();
+}
+
+void tsNetworkItemLookup::LoadNetworkItems(wxXmlNode* section, bool partial)
+{
+    if (section == nullptr || Pool() == nullptr)
+    {
+        return;
+    }
+    std::vector<kbObjectWithProperties*> existing;
+    {
+        kbObjectWithPropertiesPool filtered;
+        Pool()->GetFilteredObjects(&filtered, "GenericDescription==Network Item");
+        existing.assign(filtered.begin(), filtered.end());
+    }
+    for (wxXmlNode* child = section->GetChildren(); child != nullptr; child = child->GetNext())
+    {
+        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "NetworkItem")
+        {
+            continue;
+        }
+        tsVEKNode* node = tsNetworkItemFactory::CreateFromTypeString(ReadItemType(child));
+        tsNetworkItem* item = node;
+        if (item == nullptr)
+        {
+            // Consoles keep their own kind, so they stay out of the network item list.
+            item = CreateConsoleItemFromXml(child);
+        }
+        if (item == nullptr)
+        {
+            item = new tsNetworkItem();
+        }
+        unsigned classGeneration = 0;
+        if (node != nullptr)
+        {
+            classGeneration = node->GetValueText("Node_InformationNode Generation").empty()
+                                  ? 0u
+                                  : static_cast<unsigned>(wxAtoi(
+                                        node->GetValueText("Node_InformationNode Generation")));
+        }
+        item->LoadFromXml(child);
+        item->SetStatus(tsNetworkItemStatus::LoadedFromFile);
+        if (node != nullptr && classGeneration != 0)
+        {
+            const int loaded = wxAtoi(node->GetValueText("Node_InformationNode Generation"));
+            if (loaded == 0)
+            {
+                if (auto* p = dynamic_cast<kbUIntProperty*>(
+                        node->FindProperty("Node_InformationNode Generation")))
+                {
+                    p->SetValue(classGeneration);
+                }
+            }
+            else if (static_cast<unsigned>(loaded) != classGeneration)
+            {
+                for (tsBasePortProperty* port : node->GetPortPropertyList())
+                {
+                    port->SetSoftpatchGeneration(loaded);
+                }
+            }
+        }
+        if (!partial)
+        {
+            if (!Pool()->Add(item, false))
+            {
+                delete item;
+            }
+            continue;
+        }
+        tsVEKNode* counterpart = nullptr;
+        for (kbObjectWithProperties* object : existing)
+        {
+            auto* other = dynamic_cast<tsVEKNode*>(object);
+            if (other != nullptr && other->GetItemType() == item->GetItemType() &&
+                other->GetId() == item->GetId())
+            {
+                counterpart = other;
+                break;
+            }
+        }
+        if (counterpart != nullptr)
+        {
+            // The loaded settings go into the device that is there, and to the device itself.
+            const std::uint32_t address = counterpart->GetIpAddress();
+            const wxString addressText = counterpart->GetIpAddressText();
+            counterpart->CopyValuesFrom(item);
+            counterpart->SetIpAddress(address);
+            counterpart->SetIpAddressText(addressText);
+            counterpart->StartWriteConfig(true);
+            delete item;
+        }
+        else if (!Pool()->Add(item, true))
+        {
+            delete item;
+        }
+    }
+    UpdateAddressesFromText();
+}
+
+void tsNetworkItemLookup::UpdateAddressesFromText()
+{
+    for (tsNetworkItem* item : PooledItems())
+    {
+        item->SetIpAddress(ParseIpAddress(item->GetIpAddressText()));
+        if (auto* node = dynamic_cast<tsVEKNode*>(item))
+        {
+            node->SyncTakeOverState();
+        }
+    }
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The embedded Coltan three-port node. Pool-owned; user-interface thread only.
+#include <array>
+
+#include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
+#include "TessraObjects/Nodes/tsColtanNode.h"
+
+class tsColtanNodeBrackenemb : public tsColtanNode
+{
+public:
+    tsColtanNodeBrackenemb();
+    ~tsColtanNodeBrackenemb() override = default;
+
+    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
+
+protected:
+    std::array<tsBidirectionalPortProperty, 3> m_PortProperties;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsColtanNodeBrackenemb);
+};

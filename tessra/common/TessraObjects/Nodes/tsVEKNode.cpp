@@ -1,0 +1,662 @@
+#include "TessraObjects/Nodes/tsVEKNode.h"
+
+#include <algorithm>
+#include <mutex>
+
+#include <wx/intl.h>
+
+#include "Object/kbObject.h"
+#include "Object/kbObjectEvents.h"
+#include "Object/kbPool.h"
+#include "Protocol/tsVeknetCodec.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
+#include "TessraObjects/Nodes/tsNodePortShell.h"
+#include "TessraObjects/Universes/tsUniverseOverrideFrame.h"
+#include "TessraObjects/Base/tsUpdatePropList.h"
+#include "TessraObjects/Nodes/tsVEKNodeDialogs.h"
+#include "platform/Cp1252.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(tsVEKNode, tsNetworkItem);
+
+namespace
+{
+constexpr std::uint32_t LocalHost = 0x7F000001u;
+constexpr std::uint8_t CodeConfigChanged = 0x02;
+constexpr std::uint8_t CodeSelectMe = 0x03;
+constexpr std::uint8_t CodeIdentify = 0x04;
+constexpr std::uint8_t CodePollAnswer = 0x11;
+constexpr std::uint8_t CodePortStatus = 0x1F;
+constexpr std::uint8_t CodeGlobalSettings = 0x20;
+constexpr std::uint8_t CodeConfig = 0x21;
+constexpr std::uint8_t CodeTakeOver = 0x50;
+constexpr std::uint8_t CodeOutputData = 0x80;
+constexpr std::uint8_t CodeRdmFirst = 0xB0;
+constexpr std::uint8_t CodeRdmLast = 0xB2;
+constexpr std::uint8_t CodeTlvFragment = 0xC0;
+constexpr std::size_t TlvSequenceOffset = 8;
+constexpr std::size_t TlvLengthOffset = 22;
+constexpr std::size_t TlvPayloadOffset = 24;
+constexpr std::uint32_t IdReadOnly = 0x1;
+
+std::uint16_t U16BE(std::span<const std::uint8_t> p, std::size_t at)
+{
+    return static_cast<std::uint16_t>((p[at] << 8) | p[at + 1]);
+}
+} // namespace
+
+tsVEKNodeServices& tsVEKNode::NodeServices()
+{
+    static tsVEKNodeServices services;
+    return services;
+}
+
+tsVEKNode::tsVEKNode()
+{
+    m_IsVEKNode = true;
+    SetItemType("VEK Node");
+    m_NameProperty.m_Flags = 0x240;
+    m_NameProperty.SetMaxLength(MaxNameLength);
+    m_IdProperty.m_Flags = 0x240;
+
+    m_NodeInfoCategory.Init(this, _("Node Information"));
+    AddProperty(&m_NodeInfoCategory);
+    m_SoftwareVersion.Init(this, _("Software Version"), wxString(), 0x11, "-");
+    AddProperty(&m_SoftwareVersion);
+    m_Lock.Init(this, _("Lock"), wxString(), 0x200, false);
+    AddProperty(&m_Lock);
+    m_NodeGeneration.Init(this, _("Node Generation"), wxString(), 0x1, 1);
+    AddProperty(&m_NodeGeneration);
+    m_NameProperty.SetValue(m_NameProperty.GetValue().Left(MaxNameLength));
+    wxPGChoices backlight;
+    backlight.Add(_("Always On"), 1);
+    backlight.Add(_("5 Seconds"), 2);
+    backlight.Add(_("10 Seconds"), 3);
+    backlight.Add(_("30 Seconds"), 4);
+    backlight.Add(_("1 Minute"), 5);
+    backlight.Add(_("5 Minute"), 6);
+    m_Backlight.Init(this, _("Backlight"), wxString(), 0x200, backlight, 1);
+    AddProperty(&m_Backlight);
+    m_PortCategory.Init(this, "Port");
+    AddProperty(&m_PortCategory);
+    m_ColourProperty.SetValue(wxColour(34, 34, 150, 255));
+    m_GlobalPrefixes = {"Node_Information", "Generic", "Plan_view"};
+}
+
+tsVEKNode::~tsVEKNode()
+{
+    // No entry or open window may point at a device that is gone.
+    gUpdatePropList.RemoveDevice(this);
+    if (NodeServices().dialogs != nullptr)
+    {
+        NodeServices().dialogs->Forget(*this);
+    }
+}
+
+void tsVEKNode::OnPropertyChanged(const wxString& key)
+{
+    m_Modified = 1;
+    AddPropertyToUpdateList(key, wxString());
+    PostEvent(kbEVT_OBJECT_REFRESH, nullptr, -1, wxString());
+    if (key == "GenericIP Address" && IsIpAddressTextValid())
+    {
+        SetIpAddress(ParseIpAddress(GetIpAddressText()));
+    }
+}
+
+void tsVEKNode::OnTick(long elapsedMs)
+{
+    tsNetworkItem::OnTick(elapsedMs);
+    if (m_Modified != 0 && m_Status == tsNetworkItemStatus::Online &&
+        NodeServices().programmingPossible)
+    {
+        NodeServices().programmingPossible();
+    }
+    if (m_PendingOperation == ConnectionTest)
+    {
+        ConnectionTestStep(elapsedMs);
+    }
+    ProcessClosedDialogs();
+    if (m_ComparisonPending)
+    {
+        AskConfigurationDifference();
+    }
+    if (m_KeptLength > 0)
+    {
+        m_ReplyWaitMs -= static_cast<int>(elapsedMs);
+        if (m_ReplyWaitMs <= 0 && m_PendingOperation != Idle)
+        {
+            DebugPrint("Timed Out\n");
+            if (ShouldResend())
+            {
+                ResendRequest();
+            }
+            else if (m_PendingOperation == Verify)
+            {
+                EndOperation(false, 1);
+            }
+            else if (m_PendingOperation == Read)
+            {
+                OnReadComplete();
+            }
+            else if (m_PendingOperation == ConnectionTest)
+            {
+                FinishConnectionTest();
+            }
+        }
+    }
+    if (m_Status == tsNetworkItemStatus::Online)
+    {
+        for (tsBasePortProperty* port : m_PortList)
+        {
+            port->Tick(elapsedMs);
+        }
+    }
+    m_RdmDiscoveryTimerMs =
+        m_RdmDiscoveryTimerMs >= 30000 ? 0 : m_RdmDiscoveryTimerMs + static_cast<int>(elapsedMs);
+    if (m_RdmCycleMs > 0)
+    {
+        m_RdmCycleMs -= static_cast<int>(elapsedMs);
+    }
+    SyncTakeOverState();
+}
+
+void tsVEKNode::SyncTakeOverState()
+{
+    m_TakeOverOnline = m_Status == tsNetworkItemStatus::Online;
+    // Runs after every tick and reply: the text is made again only for a new address.
+    const std::uint32_t address = GetIpAddress();
+    if (m_TakeOverAddressOf == address)
+    {
+        return;
+    }
+    m_TakeOverAddressOf = address;
+    std::lock_guard lock(m_TakeOverMutex);
+    m_TakeOverAddress = FormatIpAddress(address).ToStdString();
+}
+
+void tsVEKNode::UpdateStatus()
+{
+    const int before = m_Status;
+    tsNetworkItem::UpdateStatus();
+    if (m_Status == before)
+    {
+        return;
+    }
+    m_IpAddressProperty.m_Flags = m_Status == tsNetworkItemStatus::Online ? 0x41 : 0x240;
+    if (m_ReadDeferred)
+    {
+        m_ReadDeferred = false;
+        StartReadConfig();
+    }
+    else if (m_VerifyDeferred)
+    {
+        m_VerifyDeferred = false;
+        StartVerifyConfig();
+    }
+}
+
+void tsVEKNode::OnDetected()
+{
+    tsNetworkItem::OnDetected();
+    m_IdProperty.m_Flags |= IdReadOnly;
+    StartReadConfig();
+}
+
+void tsVEKNode::OnDetectedFromFile()
+{
+    tsNetworkItem::OnDetectedFromFile();
+    m_IdProperty.m_Flags |= IdReadOnly;
+    StartVerifyConfig();
+}
+
+void tsVEKNode::OnBack()
+{
+    tsNetworkItem::OnBack();
+    m_IdProperty.m_Flags |= IdReadOnly;
+    StartVerifyConfig();
+}
+
+void tsVEKNode::OnLost()
+{
+    m_IdProperty.m_Flags &= ~IdReadOnly;
+    tsNetworkItem::OnLost();
+}
+
+void tsVEKNode::SendKept()
+{
+    if (NodeServices().send && m_KeptLength > 0)
+    {
+        NodeServices().send(std::span<const std::uint8_t>(m_KeptRequest.data(), m_KeptLength),
+                            FormatIpAddress(GetIpAddress()).ToStdString());
+    }
+}
+
+void tsVEKNode::SendRequest(std::span<std::uint8_t> packet, int waitMs)
+{
+    if (packet.empty() || packet.size() > MaxRequest || packet.size() < tsVeknetCodec::HeaderSize)
+    {
+        return;
+    }
+    tsVeknetCodec::WriteMagicAndVersion(packet);
+    m_KeptLength = packet.size();
+    m_ReplyWaitMs = waitMs;
+    m_ResendsLeft = Resends;
+    std::copy(packet.begin(), packet.end(), m_KeptRequest.begin());
+    SendKept();
+}
+
+void tsVEKNode::ResendRequest()
+{
+    if (m_KeptLength == 0)
+    {
+        return;
+    }
+    if (m_ResendsLeft > 0)
+    {
+        SendKept();
+        --m_ResendsLeft;
+        m_ReplyWaitMs = ResendWaitMs;
+        return;
+    }
+    m_KeptLength = 0;
+    OnLost();
+}
+
+bool tsVEKNode::AppendTlvFragment(std::span<const std::uint8_t> packet)
+{
+    // A fragment is read only within the datagram, at most 1200 bytes of it, and the whole
+    // reply never grows past its cap.
+    if (packet.size() < TlvPayloadOffset)
+    {
+        return false;
+    }
+    const std::uint16_t sequence = U16BE(packet, TlvSequenceOffset);
+    const std::size_t length = U16BE(packet, TlvLengthOffset);
+    if (length > TlvFragmentMax || length > packet.size() - TlvPayloadOffset)
+    {
+        return false;
+    }
+    if (m_TlvBuffer.empty() || sequence != m_TlvSequence)
+    {
+        std::fill(m_TlvBuffer.begin(), m_TlvBuffer.end(), std::uint8_t{0});
+        m_TlvSequence = sequence;
+        m_TlvFilled = 0;
+    }
+    if (m_TlvFilled + length > m_TlvBuffer.size())
+    {
+        const std::size_t grown = m_TlvBuffer.size() + TlvFragmentMax;
+        if (grown > TlvCapacityMax)
+        {
+            return false;
+        }
+        m_TlvBuffer.resize(grown, 0);
+    }
+    std::copy_n(packet.begin() + static_cast<std::ptrdiff_t>(TlvPayloadOffset), length,
+                m_TlvBuffer.begin() + static_cast<std::ptrdiff_t>(m_TlvFilled));
+    m_TlvFilled += length;
+    return !m_TlvBuffer.empty();
+}
+
+void tsVEKNode::HandleReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
+{
+    if (sender == LocalHost)
+    {
+        DebugPrint("Message From Local Host! Ignore!\n");
+        return;
+    }
+    if (packet.size() < tsVeknetCodec::HeaderSize)
+    {
+        return;
+    }
+    const std::uint16_t opcode = U16BE(packet, 6);
+    const std::uint8_t code = packet[7];
+    if (code == CodeTlvFragment && !AppendTlvFragment(packet))
+    {
+        return;
+    }
+    if (m_KeptLength > 0)
+    {
+        const std::uint8_t kept = m_KeptRequest[7];
+        if (kept >= CodeRdmFirst && kept <= CodeRdmLast && code == kept)
+        {
+            HandleRdmReply(packet);
+            return;
+        }
+        if (m_PendingOperation != Idle && code != kept)
+        {
+            return; // a late or foreign reply
+        }
+    }
+    if (code == CodeTakeOver && (opcode & 0xF000) == 0x4000)
+    {
+        DebugPrint("Take Over Failed!\n");
+    }
+    if (code == CodePortStatus)
+    {
+        HandlePortStatusReport(packet);
+        return;
+    }
+    DispatchReply(packet, sender);
+    SyncTakeOverState();
+}
+
+void tsVEKNode::DispatchReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
+{
+    switch (m_PendingOperation)
+    {
+    case Idle:
+        HandleIdleReply(packet, sender);
+        break;
+    case Read:
+        HandleReadReply(packet);
+        break;
+    case Verify:
+        HandleVerifyReply(packet);
+        break;
+    case Write:
+        HandleWriteReply(packet);
+        break;
+    case Password:
+        HandlePasswordReply(packet);
+        break;
+    case ConnectionTest:
+        HandleConnectionTestReply(packet);
+        break;
+    default:
+        break;
+    }
+}
+
+void tsVEKNode::HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
+{
+    switch (packet[7])
+    {
+    case CodeConfigChanged:
+        StartVerifyConfig();
+        break;
+    case CodeSelectMe:
+        if (Services().pool != nullptr)
+        {
+            Services().pool->DeselectAll(true);
+        }
+        SetSelected(true, true);
+        break;
+    case CodePollAnswer:
+        HandlePollReply(packet);
+        break;
+    case CodeOutputData:
+        HandlePortOutputData(packet, sender);
+        break;
+    default:
+        HandleOtherIdleReply(packet);
+        break;
+    }
+}
+
+void tsVEKNode::HandleRdmReply(std::span<const std::uint8_t>) {}
+void tsVEKNode::HandlePollReply(std::span<const std::uint8_t>) {}
+void tsVEKNode::HandleOtherIdleReply(std::span<const std::uint8_t>) {}
+
+void tsVEKNode::HandlePortOutputData(std::span<const std::uint8_t> packet, std::uint32_t sender)
+{
+    // The port whose index stands at offset 8 takes the report into its view universe; a
+    // report for a port the device does not have is dropped.
+    tsBasePortProperty* port = packet.size() > 8 ? GetPortProperty(packet[8]) : nullptr;
+    if (port != nullptr)
+    {
+        port->ReceiveOutputData(packet, sender);
+    }
+}
+
+void tsVEKNode::StartReadConfig()
+{
+    RequestConfig(Read, m_ReadDeferred);
+}
+
+void tsVEKNode::StartVerifyConfig()
+{
+    RequestConfig(Verify, m_VerifyDeferred);
+}
+
+void tsVEKNode::RequestConfig(Operation operation, bool& deferred)
+{
+    // An unreachable device is asked once its status changes again.
+    if (!IsReachable(GetIpAddress()))
+    {
+        deferred = true;
+        return;
+    }
+    m_ReplyWaitMs = RequestWaitMs;
+    m_PendingOperation = operation;
+    m_Step = 0;
+    m_PortCursor = 0;
+    std::array<std::uint8_t, tsVeknetCodec::HeaderSize> request{};
+    tsVeknetCodec::WriteHeader(request, CodeConfig);
+    SendRequest(request, RequestWaitMs);
+}
+
+std::vector<std::uint8_t> tsVEKNode::BuildGlobalSettings(std::size_t size) const
+{
+    std::vector<std::uint8_t> block(std::max(size, GlobalSettingsSize), 0);
+    tsVeknetCodec::WriteHeader(block, CodeGlobalSettings);
+    std::string name = platform::Utf8ToCp1252(GetName().ToStdString(wxConvUTF8));
+    name.resize(std::min<std::size_t>(name.size(), MaxNameLength));
+    std::copy(name.begin(), name.end(), block.begin() + 8);
+    std::uint8_t flags = 0;
+    if (m_NodeGeneration.GetValue() == 3)
+    {
+        flags |= 0x01;
+    }
+    if (m_RdmCapable)
+    {
+        flags |= 0x02;
+    }
+    block[25] = flags;
+    if (!m_Lock.HasFlag(0x2))
+    {
+        block[34] = m_Lock.GetValue() ? 2 : 1;
+    }
+    block[35] = static_cast<std::uint8_t>(m_Backlight.GetValue());
+    return block;
+}
+
+void tsVEKNode::ProgramGlobalSettings()
+{
+    SendGlobalSettings(BuildGlobalSettings());
+}
+
+void tsVEKNode::SendGlobalSettings(std::vector<std::uint8_t> block)
+{
+    m_ComparisonDismissed = false;
+    m_Step = 0;
+    m_PortCursor = 0;
+    DebugPrint("Send VEK Global\n");
+    SendRequest(block, RequestWaitMs);
+}
+
+void tsVEKNode::Identify()
+{
+    // Bytes 8-11: the value 10000, big-endian.
+    std::array<std::uint8_t, 12> request{};
+    tsVeknetCodec::WriteHeader(request, CodeIdentify);
+    request[10] = 0x27;
+    request[11] = 0x10;
+    SendRequest(request, RequestWaitMs);
+}
+
+void tsVEKNode::AddPort(std::unique_ptr<tsBasePortProperty> port)
+{
+    m_PortList.push_back(port.get());
+    m_Ports.push_back(std::move(port));
+}
+
+void tsVEKNode::AddPort(tsBasePortProperty& port)
+{
+    m_PortList.push_back(&port);
+}
+
+tsBasePortProperty* tsVEKNode::GetPortProperty(int index) const
+{
+    if (index < 0 || index >= GetPortCount())
+    {
+        return nullptr;
+    }
+    return m_PortList[static_cast<std::size_t>(index)];
+}
+
+int tsVEKNode::GetNextPortIndex(int i) const
+{
+    if (i == -2)
+    {
+        return -2;
+    }
+    for (int j = std::max(i + 1, 0); j < GetPortCount(); ++j)
+    {
+        const tsBasePortProperty* port = m_PortList[static_cast<std::size_t>(j)];
+        if (port->GetRdmMode() > 0 && port->IsOutput())
+        {
+            return j;
+        }
+    }
+    return -1;
+}
+
+void tsVEKNode::GetSettingsSummary(wxArrayString& lines) const
+{
+    lines.clear();
+    for (const tsBasePortProperty* port : m_PortList)
+    {
+        const wxString detail = port->GetAlias();
+        if (detail.empty())
+        {
+            lines.push_back(port->GetLabel() + ": " + port->GetShortcutText());
+        }
+        else
+        {
+            lines.push_back(port->GetLabel() + " (" + detail + "): " + port->GetShortcutText());
+        }
+    }
+}
+
+wxString tsVEKNode::GetModelName() const
+{
+    const wxString type = GetItemType();
+    if (type.length() <= 11)
+    {
+        return wxString();
+    }
+    return type.Mid(11).BeforeFirst(' ').Lower();
+}
+
+void tsVEKNode::SetPortControlValue(int channel, int value, int portIndex)
+{
+    if (tsBasePortProperty* port = GetPortProperty(portIndex))
+    {
+        port->TakeOverPort().TakeOverData().SetSourceValue(channel, value, tsTakeOverData::Control);
+    }
+}
+
+void tsVEKNode::UpdatePortOutputs(const tsUniverseOverrideFrame& frame)
+{
+    const tsBasePortProperty::UniverseFrame view{frame.number, frame.type, frame.flags,
+                                                 frame.values};
+    for (tsBasePortProperty* port : m_PortList)
+    {
+        port->OnUniverseData(view);
+    }
+}
+
+void tsVEKNode::AddPropertyToUpdateList(const wxString& key, const wxString& lookupName)
+{
+    if (gUpdatePropList.Contains(this, key))
+    {
+        DebugPrint("Prop already in the update list..\n");
+        return;
+    }
+    gUpdatePropList.Entries().push_back({this, key, lookupName.empty() ? key : lookupName});
+}
+
+void tsVEKNode::AddAllPropertiesToUpdateList()
+{
+    for (kbProperty* property : GetProperties())
+    {
+        if (!property->IsCategory())
+        {
+            gUpdatePropList.Entries().push_back({this, property->GetName(), wxString()});
+        }
+    }
+}
+
+wxString tsVEKNode::TakeNextQueuedProperty()
+{
+    for (const tsUpdateProp& entry : gUpdatePropList.Entries())
+    {
+        if (entry.device == this && FindProperty(entry.key) != nullptr)
+        {
+            const wxString key = entry.key;
+            RemoveFromUpdateList(key);
+            return key;
+        }
+    }
+    return wxString();
+}
+
+void tsVEKNode::RemoveFromUpdateList(const wxString& key)
+{
+    const bool global = IsGlobalSetting(key);
+    std::erase_if(
+        gUpdatePropList.Entries(), [&](const tsUpdateProp& e)
+        { return e.device == this && (e.key == key || (global && IsGlobalSetting(e.key))); });
+}
+
+void tsVEKNode::CollectQueuedProperties(std::vector<kbProperty*>& list)
+{
+    for (const tsUpdateProp& entry : gUpdatePropList.Entries())
+    {
+        if (entry.device == this)
+        {
+            if (kbProperty* property = FindProperty(entry.key))
+            {
+                list.push_back(property);
+            }
+        }
+    }
+    gUpdatePropList.RemoveDevice(this);
+}
+
+void tsVEKNode::RemoveAllFromUpdateList()
+{
+    gUpdatePropList.RemoveDevice(this);
+}
+
+bool tsVEKNode::IsGlobalSetting(const wxString& key) const
+{
+    return std::any_of(m_GlobalPrefixes.begin(), m_GlobalPrefixes.end(),
+                       [&](const wxString& prefix) { return key.StartsWith(prefix); });
+}
+
+bool tsVEKNode::IsTakeOverOnline() const
+{
+    return m_TakeOverOnline.load();
+}
+
+tsTakeOverPort* tsVEKNode::TakeOverPortAt(std::size_t index)
+{
+    return index < m_PortList.size() ? &m_PortList[index]->TakeOverPort() : nullptr;
+}
+
+bool tsVEKNode::PreparePortRequest(int portNumber, std::span<std::uint8_t> request)
+{
+    if (request.size() <= 8 || portNumber < 0 || portNumber > 255)
+    {
+        return false;
+    }
+    request[8] = static_cast<std::uint8_t>(portNumber);
+    return true;
+}
+
+std::string tsVEKNode::TakeOverAddress() const
+{
+    std::lock_guard lock(m_TakeOverMutex);
+    return m_TakeOverAddress;
+}

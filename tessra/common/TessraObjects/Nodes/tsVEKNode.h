@@ -1,0 +1,358 @@
+#pragma once
+// One device of the maker that speaks its own protocol on UDP 6517: the nodes, switches and
+// storage devices, through the three generation bases. It adds the device settings, its ports,
+// the queue of edited settings (gUpdatePropList) and the request engine: one request in flight,
+// kept for resending, a reply wait (500 ms, 300 ms after a resend), at most five resends, then
+// the device is lost. The pool owns it. User-interface thread only, except the take-over
+// interface, which the take-over thread uses with the network-item list locked.
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "Object/kbBoolProperty.h"
+#include "Object/kbCategoryProperty.h"
+#include "Object/kbEnumProperty.h"
+#include "Object/kbStringProperty.h"
+#include "Object/kbUIntProperty.h"
+#include "Socket/tsTakeOverDevice.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
+
+class tsBasePortProperty;
+class tsVEKNodeDialogs;
+struct tsUniverseOverrideFrame;
+class wxXmlDocument;
+
+/// What the maker's devices need of the program; the main window installs it, tests too.
+struct tsVEKNodeServices
+{
+    /// Sends a request to a device's dotted address (the maker's socket); empty: not sent.
+    std::function<bool(std::span<const std::uint8_t>, const std::string&)> send;
+    /// An online device holds settings waiting to be programmed.
+    std::function<void()> programmingPossible;
+    int softpatchGeneration = 1;
+    bool useQrRdmAddress = false;
+    /// The devices' windows (not owned); null: messages go to the message sink and questions
+    /// are answered Dismiss / Cancel at once.
+    tsVEKNodeDialogs* dialogs = nullptr;
+    /// Milliseconds of a steady clock (connection test times); empty: the system's.
+    std::function<std::uint64_t()> clockMs;
+    /// Some device's "Inequalities Detected" question is open (one at a time, program-wide).
+    bool comparisonOpen = false;
+    /// While above 0, differences are written without a question; the main timer subtracts
+    /// its interval while it is above 0 (TickProgramAllWindow).
+    int programAllMs = -1;
+};
+
+/// The families that the maker's socket and the switch code tell apart.
+enum class tsVEKNodeFamily
+{
+    Node,
+    SwitchDov,   ///< the first 8-port switch
+    SwitchV2,    ///< second-generation 8-port switches
+    SwitchV3,    ///< gigabit switches with slave units
+    SwitchZelV2, ///< the V2 firmware line of the gigabit switches
+};
+
+class tsVEKNode : public tsNetworkItem, public tsTakeOverDevice
+{
+public:
+    enum Operation
+    {
+        Idle = 0,
+        Read = 1,
+        Verify = 2,
+        Write = 3,
+        Password = 4,
+        ConnectionTest = 5,
+    };
+    static constexpr int RequestWaitMs = 500;
+    static constexpr int ResendWaitMs = 300;
+    static constexpr int Resends = 5;
+    static constexpr std::size_t MaxRequest = 1536;
+    static constexpr std::size_t GlobalSettingsSize = 90;
+    static constexpr std::size_t TlvFragmentMax = 1200;
+    /// Reassembled TLV replies never grow beyond this.
+    static constexpr std::size_t TlvCapacityMax = 64 * 1024;
+    static constexpr int MaxNameLength = 16;
+
+    tsVEKNode();
+    ~tsVEKNode() override;
+
+    static tsVEKNodeServices& NodeServices();
+    /// The main timer's share of the "Program All" window.
+    static void TickProgramAllWindow(long elapsedMs);
+
+    /// A new device of the model with that "Item Type" text, or null.
+    static tsVEKNode* CreateFromTypeString(const wxString& type);
+    /// A new device of the model with that device-type code, or null.
+    static tsVEKNode* CreateFromDeviceType(std::uint16_t code);
+
+    /// The model's class name ("tsVEKNodeAmsel"), from its class information.
+    virtual wxString GetModelClassName() const { return GetClassInfo()->GetClassName(); }
+    virtual tsVEKNodeFamily GetFamily() const { return tsVEKNodeFamily::Node; }
+    /// Port count of a gigabit switch as it reports it (0 for other devices).
+    virtual int GetReportedPortCount() const { return GetPortCount(); }
+
+    // Network item
+    bool IsVEKNode() const override { return true; }
+    bool IsDeviceModified() const override { return m_Modified != 0; }
+    void OnPropertyChanged(const wxString& key) override;
+    void OnTick(long elapsedMs) override;
+    void UpdateStatus() override;
+    void OnDetected() override;
+    void OnDetectedFromFile() override;
+    void OnBack() override;
+    void OnLost() override;
+
+    // Request engine
+    /// Writes magic and version into the packet, keeps a copy and sends it; length 0 (or
+    /// more than 1536 bytes) sends nothing.
+    void SendRequest(std::span<std::uint8_t> packet, int waitMs = RequestWaitMs);
+    void ResendRequest();
+    /// Every datagram from the device's address; routes it by the pending operation.
+    virtual void HandleReply(std::span<const std::uint8_t> packet, std::uint32_t sender);
+    virtual bool ShouldResend() const { return true; }
+    /// Joins a TLV reply fragment (code 0xC0); false when the fragment is refused.
+    bool AppendTlvFragment(std::span<const std::uint8_t> packet);
+    const std::vector<std::uint8_t>& GetTlvBuffer() const { return m_TlvBuffer; }
+
+    // Operations: read, verify and program (tsVEKNodeProgram.cpp)
+    static constexpr std::size_t PortSelectSize = 10;
+    static constexpr std::size_t SoftpatchPacketSize = 522;
+    static constexpr std::size_t PasswordRequestSize = 22;
+    static constexpr std::size_t PasswordMaxBytes = 8;
+    static constexpr std::size_t ConnectionTestSize = 602;
+    static constexpr int ConnectionTestPackets = 500;
+    virtual void StartReadConfig();
+    virtual void StartVerifyConfig();
+    virtual void StartWriteConfig(bool queueAll);
+    virtual void StartPasswordProgramming(const wxString& oldPassword, const wxString& newPassword);
+    virtual void EndOperation(bool ok, int value);
+    virtual void OnReadComplete();
+    virtual void OnWriteComplete();
+    /// The 90-byte global settings block (code 32) in a block of the given size.
+    std::vector<std::uint8_t> BuildGlobalSettings(std::size_t size = GlobalSettingsSize) const;
+    virtual void ProgramGlobalSettings();
+    void SendGlobalSettings(std::vector<std::uint8_t> block);
+    virtual void ParseConfigReply(std::span<const std::uint8_t> reply);
+    /// True when the reply agrees with the settings; queues what differs.
+    virtual bool VerifyConfigReply(std::span<const std::uint8_t> reply);
+    /// Programs the next queued change, or ends the write.
+    virtual void WriteNextChange();
+    virtual void ProgramPort(tsBasePortProperty* port);
+    /// The port configuration request (code 0x31) of a port.
+    virtual void SendPortSelect(int portIndex);
+    /// The softpatch block request (code 0x33).
+    virtual void RequestSoftpatchBlock(int portIndex, int block);
+    /// The port's programming packet; its length, 0 for none.
+    virtual int BuildPortProgramPacket(tsBasePortProperty* port, int portIndex,
+                                       std::span<std::uint8_t> packet);
+    /// A softpatch programming packet (522 bytes) of one block; 0 for none.
+    virtual int BuildSoftpatchPacket(tsBasePortProperty* port, int portIndex, int block,
+                                     std::span<std::uint8_t> packet);
+    /// The ports the configuration walks: the port properties of the category "Port", in
+    /// property order.
+    std::vector<tsBasePortProperty*> GetConfigPorts() const;
+    virtual tsBasePortProperty* FindPortProperty(const wxString& key) const;
+    /// The port's position among the configuration ports; -1 when it is not one.
+    virtual int GetPortIndex(const tsBasePortProperty* port) const;
+
+    // Password, connection test and port status
+    /// The check request (code 0x90) with the password, or the password setting when empty.
+    void SendPassword(const wxString& password);
+    /// The prompt after a refused password during programming.
+    void AskPassword();
+    void StartConnectionTest();
+    void ConnectionTestStep(long elapsedMs);
+    void FinishConnectionTest();
+    virtual void RequestPortStatus();
+    /// Every item of the list that speaks the maker's protocol is asked for its port status.
+    static void RequestPortStatusReports(const std::vector<tsNetworkItem*>& items);
+    /// 22-byte check (0x90) or set (0xA0) request; the password is cut to 8 bytes.
+    static std::vector<std::uint8_t> BuildPasswordRequest(std::uint8_t code,
+                                                          const wxString& password);
+    static std::vector<std::uint8_t> BuildConnectionTestPacket(int sequence, std::uint64_t clockMs);
+
+    // Configuration compare and the device's windows (tsVEKNodeCompare.cpp)
+    /// An answer of one of the device's windows; acted on at the next tick.
+    void AnswerDialog(int window, int answer, const wxString& text = wxString());
+    void ProcessClosedDialogs();
+    void AskConfigurationDifference();
+    wxString GetComparisonTitle() const;
+    wxString GetComparisonMessage() const;
+    bool IsComparisonPending() const { return m_ComparisonPending; }
+    bool IsComparisonShown() const { return m_ComparisonShown; }
+    bool IsComparisonDismissed() const { return m_ComparisonDismissed; }
+
+    // Templates (tsVEKNodeTemplate.cpp)
+    static constexpr const char* TemplateRoot = "Tessra_Node_Template";
+    /// Makes the document's root from the current settings; full adds the identity.
+    void WriteTemplate(wxXmlDocument& document, bool full);
+    /// Applies a template; false when the root or version is not a template's.
+    bool ReadTemplate(const wxXmlDocument& document, bool takeName);
+    /// The chosen path with ".ntx" appended unless it ends so (case-sensitive).
+    static wxString TemplatePath(const wxString& chosen);
+    /// Writes the template (identity left out) through a temporary file; a failure is told
+    /// through the message sink and answers false.
+    bool SaveTemplate(const wxString& chosenPath);
+    /// Reads a template file into the settings; false (and nothing changed) when it is not
+    /// one.
+    bool LoadTemplate(const wxString& path);
+
+    virtual bool CanViewOutput() const { return false; }
+    /// A switch port report (opcode 0x11) for the switch's ports; base: nothing.
+    virtual void HandleSwitchPortStatus(std::span<const std::uint8_t> report) { (void)report; }
+    void Identify();
+
+    // Ports
+    /// A port the device owns (a stand-in).
+    void AddPort(std::unique_ptr<tsBasePortProperty> port);
+    /// A port property member of a model, owned by the model.
+    void AddPort(tsBasePortProperty& port);
+    const std::vector<tsBasePortProperty*>& GetPortPropertyList() const { return m_PortList; }
+    tsBasePortProperty* GetPortProperty(int index) const;
+    int GetPortCount() const { return static_cast<int>(m_PortList.size()); }
+    /// The device's number of the port at a port index; switch models number otherwise.
+    virtual int GetPortNumber(int index) const { return index; }
+    /// The text naming a device port number; switch models name otherwise.
+    virtual wxString GetPortLabel(int portNumber) const
+    {
+        return wxString::Format("Port %d", portNumber + 1);
+    }
+    virtual int GetSlaveUnitCount() const { return 0; }
+    /// Next port index after i with RDM on that is an output; -2 stays -2; -1 when none.
+    virtual int GetNextPortIndex(int i) const;
+    virtual void GetSettingsSummary(wxArrayString& lines) const;
+    /// The Item Type from its twelfth character to the first blank, in lower case.
+    virtual wxString GetModelName() const;
+    void SetPortControlValue(int channel, int value, int portIndex);
+    /// Hands one universe's channel overrides to every port's output preview; each port takes
+    /// only the universes it outputs.
+    void UpdatePortOutputs(const tsUniverseOverrideFrame& frame);
+    int GetPortPresetMask() const { return m_PortPresetMask; }
+    /// Sets every port from a port preset (0 disabled ... 5 splitter) starting at a universe of
+    /// a type (0 sACN, 1 Art-Net, 2 Veldcast); models define it, the base changes nothing.
+    virtual void ApplyPortPreset(int preset, int firstUniverse, int universeType)
+    {
+        (void)preset;
+        (void)firstUniverse;
+        (void)universeType;
+    }
+
+    // Update list
+    virtual void AddPropertyToUpdateList(const wxString& key, const wxString& lookupName);
+    virtual void AddAllPropertiesToUpdateList();
+    wxString TakeNextQueuedProperty();
+    void RemoveFromUpdateList(const wxString& key);
+    void CollectQueuedProperties(std::vector<kbProperty*>& list);
+    void RemoveAllFromUpdateList();
+    virtual bool IsGlobalSetting(const wxString& key) const;
+
+    // State, for views and tests
+    int GetPendingOperation() const { return m_PendingOperation; }
+    int GetStep() const { return m_Step; }
+    int GetReplyWait() const { return m_ReplyWaitMs; }
+    int GetResendsLeft() const { return m_ResendsLeft; }
+    std::size_t GetKeptLength() const { return m_KeptLength; }
+    std::span<const std::uint8_t> GetKeptRequest() const
+    {
+        return std::span<const std::uint8_t>(m_KeptRequest.data(), m_KeptLength);
+    }
+    bool HasPortStatusReport() const { return m_HasPortStatusReport; }
+    bool IsRdmCapable() const { return m_RdmCapable; }
+
+    // tsTakeOverDevice (take-over thread, list locked)
+    bool IsTakeOverOnline() const override;
+    std::size_t TakeOverPortCount() const override { return m_PortList.size(); }
+    tsTakeOverPort* TakeOverPortAt(std::size_t index) override;
+    /// Writes the port number at offset 8; models that number their ports otherwise override.
+    bool PreparePortRequest(int portNumber, std::span<std::uint8_t> request) override;
+    std::string TakeOverAddress() const override;
+    /// Refreshes the status and address copies the take-over thread reads; called after every
+    /// tick and reply, and by whoever changes them otherwise.
+    void SyncTakeOverState();
+
+protected:
+    // Reply handlers by pending operation; models and switches override.
+    virtual void HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender);
+    virtual void HandleReadReply(std::span<const std::uint8_t> packet);
+    virtual void HandleVerifyReply(std::span<const std::uint8_t> packet);
+    virtual void HandleWriteReply(std::span<const std::uint8_t> packet);
+    virtual void HandlePasswordReply(std::span<const std::uint8_t> packet);
+    virtual void HandleConnectionTestReply(std::span<const std::uint8_t> packet);
+    virtual void HandleRdmReply(std::span<const std::uint8_t> packet);
+    virtual void HandlePortStatusReport(std::span<const std::uint8_t> packet);
+    virtual void HandlePollReply(std::span<const std::uint8_t> packet);
+    virtual void HandleOtherIdleReply(std::span<const std::uint8_t> packet);
+    virtual void HandlePortOutputData(std::span<const std::uint8_t> packet, std::uint32_t sender);
+    void SendKept();
+    void SendMessage(const wxString& caption, const wxString& text);
+    void RestartRdm(bool checkSetting);
+    void FinishPasswordChange(bool accepted);
+    /// The read's and the verify's walk over the ports after the configuration reply.
+    void WalkPortReply(std::span<const std::uint8_t> packet, bool verify);
+    /// Starts a read or verify: the configuration request, or deferred for an unreachable device.
+    void RequestConfig(Operation operation, bool& deferred);
+    void DispatchReply(std::span<const std::uint8_t> packet, std::uint32_t sender);
+
+    kbCategoryProperty m_NodeInfoCategory;
+    kbStringProperty m_SoftwareVersion;
+    kbBoolProperty m_Lock;
+    kbUIntProperty m_NodeGeneration;
+    kbEnumProperty m_Backlight;
+    kbCategoryProperty m_PortCategory;
+
+    int m_PortPresetMask = 15;
+    int m_Modified = 0;
+    std::vector<std::unique_ptr<tsBasePortProperty>> m_Ports; ///< owned stand-ins
+    std::vector<tsBasePortProperty*> m_PortList;
+    bool m_LumoraOffered = false;
+    bool m_ComparisonPending = false;
+    int m_ComparisonValue = 0;
+    int m_PendingOperation = Idle;
+    int m_Step = 0;
+    int m_PortCursor = 0;
+    int m_SoftpatchBlock = 0;
+    int m_ReplyWaitMs = 0;
+    int m_ResendsLeft = 0;
+    std::array<std::uint8_t, MaxRequest> m_KeptRequest{};
+    std::size_t m_KeptLength = 0;
+    int m_RdmDiscoveryTimerMs = 0;
+    bool m_ComparisonDismissed = false;
+    bool m_ComparisonShown = false;
+    tsBasePortProperty* m_PortBeingProgrammed = nullptr;
+    wxString m_NewPassword; ///< of a password change, kept until the device accepts it
+    int m_TestSent = 0;
+    int m_TestReceived = 0;
+    long m_TestCountdownMs = 0;
+    std::int64_t m_TestRttSum = 0;
+    struct ClosedDialog
+    {
+        int window;
+        int answer;
+        wxString text;
+    };
+    std::vector<ClosedDialog> m_ClosedDialogs;
+    bool m_VerifyDeferred = false;
+    bool m_ReadDeferred = false;
+    bool m_HasPortStatusReport = false;
+    bool m_RdmCapable = false;
+    int m_RdmCycleMs = 0;
+    std::vector<wxString> m_GlobalPrefixes;
+    std::vector<std::uint8_t> m_TlvBuffer;
+    std::uint16_t m_TlvSequence = 0;
+    std::size_t m_TlvFilled = 0;
+    std::atomic<bool> m_TakeOverOnline{false};
+    mutable std::mutex m_TakeOverMutex;
+    std::string m_TakeOverAddress;
+    std::optional<std::uint32_t> m_TakeOverAddressOf; ///< the address m_TakeOverAddress shows
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsVEKNode);
+};

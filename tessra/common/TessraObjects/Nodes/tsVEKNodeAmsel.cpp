@@ -1,0 +1,83 @@
+#include "TessraObjects/Nodes/tsVEKNodeAmsel.h"
+
+#include "TessraObjects/Nodes/tsNodeModelKit.h"
+#include "TessraObjects/Nodes/tsNodeModelExchange.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(tsVEKNodeAmsel, tsVEKNodeV1);
+
+tsVEKNodeAmsel::tsVEKNodeAmsel()
+{
+    SetItemType("VEK Tessra nodeamsel");
+    SetOemCode(144);
+    const int generation = static_cast<int>(m_NodeGeneration.GetValue());
+    tsNodeModelKit::AddPorts(*this, m_PortProperties, "Port", 1, generation, 0);
+}
+
+void tsVEKNodeAmsel::ApplyPortPreset(int preset, int firstUniverse, int universeType)
+{
+    if (universeType == 1)
+    {
+        tsNodeModelKit::ApplyShortcuts(*this,
+                                       tsNodeModelKit::TwoPortPreset(preset, firstUniverse, 1));
+    }
+}
+
+void tsVEKNodeAmsel::HandleReadReply(std::span<const std::uint8_t> packet)
+{
+    tsNodeModelExchange::HandleReply(*this, {m_Step, m_PortCursor, m_Modified},
+                                     tsNodeModelExchange::Layout::TwoPort, packet, false);
+}
+
+void tsVEKNodeAmsel::HandleVerifyReply(std::span<const std::uint8_t> packet)
+{
+    tsNodeModelExchange::HandleReply(*this, {m_Step, m_PortCursor, m_Modified},
+                                     tsNodeModelExchange::Layout::TwoPort, packet, true);
+}
+
+void tsVEKNodeAmsel::SendPortSelect(int portIndex)
+{
+    if (const auto select =
+            tsNodeModelExchange::SelectOf(tsNodeModelExchange::Layout::TwoPort, portIndex))
+    {
+        tsNodeModelExchange::SendPortConfigRequest(*this, select->portNumber, select->side);
+    }
+}
+
+void tsVEKNodeAmsel::HandleWriteReply(std::span<const std::uint8_t> packet)
+{
+    if (m_Step == 0)
+    {
+        m_Step = 1;
+        m_PortCursor = 0;
+        ProgramPortAtCursor();
+        return;
+    }
+    if (packet[7] != tsNodeModelExchange::CodePortProgram)
+    {
+        return;
+    }
+    ++m_PortCursor;
+    if (m_PortCursor >= 2)
+    {
+        OnWriteComplete();
+        return;
+    }
+    ProgramPortAtCursor();
+}
+
+void tsVEKNodeAmsel::ProgramPortAtCursor()
+{
+    const auto ports = GetConfigPorts();
+    if (m_PortCursor < 0 || m_PortCursor >= static_cast<int>(ports.size()))
+    {
+        return;
+    }
+    std::array<std::uint8_t, MaxRequest> block{};
+    const int length =
+        BuildPortProgramPacket(ports[static_cast<std::size_t>(m_PortCursor)], m_PortCursor, block);
+    if (length > 0)
+    {
+        SendRequest(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
+                    RequestWaitMs);
+    }
+}

@@ -1,0 +1,29 @@
+#pragma once
+// The first-generation two-port node. Pool-owned; user-interface thread only.
+#include <array>
+
+#include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
+#include "TessraObjects/Nodes/tsVEKNodeV1.h"
+
+class tsVEKNodeAmsel : public tsVEKNodeV1
+{
+public:
+    tsVEKNodeAmsel();
+    ~tsVEKNodeAmsel() override = default;
+
+    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
+
+    /// Selects 0-3: ports 1 and 2 input side, then ports 1 and 2 output side.
+    void SendPortSelect(int portIndex) override;
+
+protected:
+    void HandleReadReply(std::span<const std::uint8_t> packet) override;
+    void HandleVerifyReply(std::span<const std::uint8_t> packet) override;
+    /// The global block's reply, then both ports' programming; no softpatch blocks.
+    void HandleWriteReply(std::span<const std::uint8_t> packet) override;
+    void ProgramPortAtCursor();
+
+    std::array<tsBidirectionalPortProperty, 2> m_PortProperties;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsVEKNodeAmsel);
+};

@@ -1,0 +1,93 @@
+#include "TessraObjects/Nodes/tsVEKNodeBrisco.h"
+
+#include "TessraObjects/Nodes/tsNodeModelKit.h"
+#include <wx/intl.h>
+#include "Dialog/kbMessageSink.h"
+#include "TessraObjects/Nodes/tsNodeModelExchange.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(tsVEKNodeBrisco, tsVEKNodeV1);
+
+tsVEKNodeBrisco::tsVEKNodeBrisco()
+{
+    SetItemType("VEK Tessra nodebrisco");
+    SetOemCode(145);
+    const int generation = static_cast<int>(m_NodeGeneration.GetValue());
+    tsNodeModelKit::AddInputs(*this, m_Inputs, "Input", 1, generation);
+    tsNodeModelKit::AddPorts(*this, m_Outputs, "Output", 1, generation, 0);
+}
+
+void tsVEKNodeBrisco::ApplyPortPreset(int preset, int firstUniverse, int universeType)
+{
+    if (universeType == 1)
+    {
+        tsNodeModelKit::ApplyShortcuts(
+            *this, tsNodeModelKit::FourInFourOutPreset(preset, firstUniverse, 1));
+    }
+}
+
+void tsVEKNodeBrisco::OnPropertyChanged(const wxString& key)
+{
+    const tsBasePortProperty* port = FindPortProperty(key);
+    if (port != nullptr && key.Contains("Output") && port->UsesSoftpatch())
+    {
+        wxString inputKey = key;
+        inputKey.Replace("Output", "Input");
+        tsBasePortProperty* input = FindPortProperty(inputKey);
+        if (input != nullptr && input->IsActive())
+        {
+            kbShowMessage(_("Using softpatch will disable the corresponding input port"),
+                          _("Message"), wxOK);
+            input->SetFromShortcut("-");
+        }
+    }
+    tsVEKNodeV1::OnPropertyChanged(key);
+}
+
+void tsVEKNodeBrisco::SendPortSelect(int portIndex)
+{
+    if (portIndex >= 0 && portIndex < 4)
+    {
+        tsNodeModelExchange::SendPortConfigRequest(*this, portIndex + 1, 1);
+    }
+    else if (portIndex >= 4 && portIndex < 8)
+    {
+        tsNodeModelExchange::SendPortConfigRequest(*this, portIndex - 3, 2);
+    }
+}
+
+void tsVEKNodeBrisco::RequestSoftpatchBlock(int portIndex, int block)
+{
+    if (portIndex >= 4 && portIndex < 8)
+    {
+        tsVEKNodeV1::RequestSoftpatchBlock(portIndex - 4, block);
+    }
+}
+
+int tsVEKNodeBrisco::BuildPortProgramPacket(tsBasePortProperty* port, int portIndex,
+                                            std::span<std::uint8_t> packet)
+{
+    if (portIndex < 0 || portIndex >= 8)
+    {
+        return 0;
+    }
+    return tsVEKNodeV1::BuildPortProgramPacket(port, portIndex % 4, packet);
+}
+
+int tsVEKNodeBrisco::BuildSoftpatchPacket(tsBasePortProperty* port, int portIndex, int block,
+                                          std::span<std::uint8_t> packet)
+{
+    if (portIndex < 4 || portIndex >= 8)
+    {
+        return 0;
+    }
+    return tsVEKNodeV1::BuildSoftpatchPacket(port, portIndex - 4, block, packet);
+}
+
+bool tsVEKNodeBrisco::PreparePortRequest(int portNumber, std::span<std::uint8_t> request)
+{
+    if (portNumber < 4 || portNumber >= 8)
+    {
+        return false;
+    }
+    return tsVEKNodeV1::PreparePortRequest(portNumber - 4, request);
+}

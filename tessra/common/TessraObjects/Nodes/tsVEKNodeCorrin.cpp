@@ -1,0 +1,78 @@
+#include "TessraObjects/Nodes/tsVEKNodeCorrin.h"
+
+#include "TessraObjects/Nodes/tsClickRegion.h"
+#include "TessraObjects/Nodes/tsNodeModelKit.h"
+#include "TessraObjects/Nodes/tsNodeModelExchange.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(tsVEKNodeCorrin, tsVEKNodeV2);
+
+tsVEKNodeCorrin::tsVEKNodeCorrin()
+{
+    m_IdProperty.m_Flags = tsNodeModelKit::IdHiddenFlags;
+    tsNodeModelKit::Hide(m_Backlight);
+    m_Backlight.SetValue(0);
+    SetItemType("VEK Tessra nodecorrin(k)");
+    SetOemCode(146);
+    const int generation = static_cast<int>(m_NodeGeneration.GetValue());
+    tsNodeModelKit::AddPorts(*this, m_PortProperties, "Port", 1, generation, 0);
+    m_PortPresetMask = 0x7;
+    m_IpAddressProperty.m_Flags = tsNodeModelKit::DeviceSettingFlags;
+}
+
+void tsVEKNodeCorrin::ApplyPortPreset(int preset, int firstUniverse, int universeType)
+{
+    tsNodeModelKit::ApplyShortcuts(
+        *this, tsNodeModelKit::OnePortPreset(preset, firstUniverse, universeType, false));
+}
+
+wxString tsVEKNodeCorrin::GetFrontSvg()
+{
+    return tsNodeModelKit::LoadPicture("corrin-front.svg");
+}
+
+void tsVEKNodeCorrin::FillClickRegions(tsClickRegionList& regions)
+{
+    tsNodeModelKit::AddPortRegions(*this, regions, tsClickRegion::Front, 10, 0, 60, 140);
+    tsNodeModelKit::AddDeviceRegion(*this, regions, 0, 0, 140, 1000);
+}
+
+void tsVEKNodeCorrin::HandleReadReply(std::span<const std::uint8_t> packet)
+{
+    tsNodeModelExchange::HandleReply(*this, {m_Step, m_PortCursor, m_Modified},
+                                     tsNodeModelExchange::Layout::OnePort, packet, false);
+}
+
+void tsVEKNodeCorrin::HandleVerifyReply(std::span<const std::uint8_t> packet)
+{
+    tsNodeModelExchange::HandleReply(*this, {m_Step, m_PortCursor, m_Modified},
+                                     tsNodeModelExchange::Layout::OnePort, packet, true);
+}
+
+void tsVEKNodeCorrin::SendPortSelect(int portIndex)
+{
+    if (const auto select =
+            tsNodeModelExchange::SelectOf(tsNodeModelExchange::Layout::OnePort, portIndex))
+    {
+        tsNodeModelExchange::SendPortConfigRequest(*this, select->portNumber, select->side);
+    }
+}
+
+void tsVEKNodeCorrin::RequestSoftpatchBlock(int portIndex, int block)
+{
+    if (portIndex != 0)
+    {
+        tsVEKNodeV2::RequestSoftpatchBlock(portIndex, block);
+    }
+}
+
+int tsVEKNodeCorrin::BuildPortProgramPacket(tsBasePortProperty* port, int portIndex,
+                                            std::span<std::uint8_t> packet)
+{
+    return portIndex == 0 ? tsVEKNodeV2::BuildPortProgramPacket(port, 1, packet) : 0;
+}
+
+int tsVEKNodeCorrin::BuildSoftpatchPacket(tsBasePortProperty* port, int portIndex, int block,
+                                          std::span<std::uint8_t> packet)
+{
+    return portIndex == 0 ? tsVEKNodeV2::BuildSoftpatchPacket(port, 1, block, packet) : 0;
+}

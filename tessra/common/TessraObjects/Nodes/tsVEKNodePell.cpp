@@ -1,0 +1,65 @@
+#include "TessraObjects/Nodes/tsVEKNodePell.h"
+
+#include "TessraObjects/Nodes/tsNodeModelKit.h"
+#include "TessraObjects/Nodes/tsNodeModelExchange.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(tsVEKNodePell, tsVEKNodeV1);
+
+tsVEKNodePell::tsVEKNodePell()
+{
+    SetItemType("VEK Tessra nodepell");
+    SetOemCode(146);
+    const int generation = static_cast<int>(m_NodeGeneration.GetValue());
+    tsNodeModelKit::AddPorts(*this, m_PortProperties, "Port", 1, generation, 0);
+    m_PortPresetMask = 0x7;
+}
+
+void tsVEKNodePell::ApplyPortPreset(int preset, int firstUniverse, int universeType)
+{
+    if (universeType == 1)
+    {
+        tsNodeModelKit::ApplyShortcuts(
+            *this, tsNodeModelKit::OnePortPreset(preset, firstUniverse, 1, false));
+    }
+}
+
+void tsVEKNodePell::HandleReadReply(std::span<const std::uint8_t> packet)
+{
+    tsNodeModelExchange::HandleReply(*this, {m_Step, m_PortCursor, m_Modified},
+                                     tsNodeModelExchange::Layout::OnePort, packet, false);
+}
+
+void tsVEKNodePell::HandleVerifyReply(std::span<const std::uint8_t> packet)
+{
+    tsNodeModelExchange::HandleReply(*this, {m_Step, m_PortCursor, m_Modified},
+                                     tsNodeModelExchange::Layout::OnePort, packet, true);
+}
+
+void tsVEKNodePell::SendPortSelect(int portIndex)
+{
+    if (const auto select =
+            tsNodeModelExchange::SelectOf(tsNodeModelExchange::Layout::OnePort, portIndex))
+    {
+        tsNodeModelExchange::SendPortConfigRequest(*this, select->portNumber, select->side);
+    }
+}
+
+void tsVEKNodePell::RequestSoftpatchBlock(int portIndex, int block)
+{
+    if (portIndex != 0)
+    {
+        tsVEKNodeV1::RequestSoftpatchBlock(portIndex, block);
+    }
+}
+
+int tsVEKNodePell::BuildPortProgramPacket(tsBasePortProperty* port, int portIndex,
+                                          std::span<std::uint8_t> packet)
+{
+    return portIndex == 0 ? tsVEKNodeV1::BuildPortProgramPacket(port, 1, packet) : 0;
+}
+
+int tsVEKNodePell::BuildSoftpatchPacket(tsBasePortProperty* port, int portIndex, int block,
+                                        std::span<std::uint8_t> packet)
+{
+    return portIndex == 0 ? tsVEKNodeV1::BuildSoftpatchPacket(port, 1, block, packet) : 0;
+}

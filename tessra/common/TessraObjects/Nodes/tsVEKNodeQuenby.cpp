@@ -1,0 +1,36 @@
+#include "TessraObjects/Nodes/tsVEKNodeQuenby.h"
+
+#include "TessraObjects/Nodes/tsClickRegion.h"
+#include "TessraObjects/Nodes/tsNodeModelKit.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(tsVEKNodeQuenby, tsVEKNodeV2);
+
+tsVEKNodeQuenby::tsVEKNodeQuenby()
+{
+    SetItemType("VEK Tessra nodequenbyx");
+    SetOemCode(153);
+    const int generation = static_cast<int>(m_NodeGeneration.GetValue());
+    tsNodeModelKit::AddPorts(*this, m_PortProperties, "Port", 1, generation, 0);
+}
+
+void tsVEKNodeQuenby::ApplyPortPreset(int preset, int firstUniverse, int universeType)
+{
+    tsNodeModelKit::ApplyShortcuts(
+        *this, tsNodeModelKit::BidirectionalPreset(6, 3, preset, firstUniverse, universeType));
+}
+
+wxString tsVEKNodeQuenby::GetFrontSvg()
+{
+    return tsNodeModelKit::LoadPicture("quenby-front.svg");
+}
+
+void tsVEKNodeQuenby::FillClickRegions(tsClickRegionList& regions)
+{
+    tsNodeModelKit::AddPortRegions(*this, regions, tsClickRegion::Front, 373, 52, 52, 1000);
+    tsNodeModelKit::AddDeviceRegion(*this, regions, 0, 0, 1000, 1000);
+}
+
+wxString tsVEKNodeQuenby::GetModelName() const
+{
+    return tsNodeModelKit::NameBeforeLastX(GetItemType());
+}

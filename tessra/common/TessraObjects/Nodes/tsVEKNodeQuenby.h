@@ -1,0 +1,23 @@
+#pragma once
+// The six-port node with its ports on the front. Pool-owned; user-interface thread only.
+#include <array>
+
+#include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
+#include "TessraObjects/Nodes/tsVEKNodeV2.h"
+
+class tsVEKNodeQuenby : public tsVEKNodeV2
+{
+public:
+    tsVEKNodeQuenby();
+    ~tsVEKNodeQuenby() override = default;
+
+    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
+    wxString GetFrontSvg() override;
+    void FillClickRegions(tsClickRegionList& regions) override;
+    wxString GetModelName() const override;
+
+protected:
+    std::array<tsBidirectionalPortProperty, 6> m_PortProperties;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsVEKNodeQuenby);
+};

@@ -1,0 +1,143 @@
+// Node templates of tsVEKNode (".ntx"): the device's settings without its identity and place.
+#include "TessraObjects/Nodes/tsVEKNode.h"
+
+#include <wx/intl.h>
+#include <wx/log.h>
+#include <wx/wfstream.h>
+#include <wx/xml/xml.h>
+
+#include "Dialog/kbMessageSink.h"
+#include "Object/kbObjectEvents.h"
+
+namespace
+{
+constexpr std::uint32_t NotSaved = 0x10;
+
+bool IsIdentityCategory(const wxString& category)
+{
+    return category == "Generic" || category == "Plan_view";
+}
+
+wxXmlNode* FindChild(const wxXmlNode* parent, const wxString& name)
+{
+    for (wxXmlNode* child = parent->GetChildren(); child != nullptr; child = child->GetNext())
+    {
+        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == name)
+        {
+            return child;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+void tsVEKNode::WriteTemplate(wxXmlDocument& document, bool full)
+{
+    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, TemplateRoot);
+    root->AddAttribute("version", "1.0");
+    auto* items = new wxXmlNode(root, wxXML_ELEMENT_NODE, "NetworkItems");
+    const wxString elementName = GetElementName().empty() ? wxString("NetworkItem")
+                                                          : GetElementName();
+    auto* item = new wxXmlNode(items, wxXML_ELEMENT_NODE, elementName);
+    SaveChildrenToXml(item);
+    wxXmlNode* current = item;
+    for (kbProperty* property : GetProperties())
+    {
+        if (property->IsCategory())
+        {
+            current = new wxXmlNode(wxXML_ELEMENT_NODE, property->ToXmlName(wxString()));
+            item->AddChild(current);
+            continue;
+        }
+        if (property->HasFlag(NotSaved) ||
+            (!full && IsIdentityCategory(property->GetXmlCategoryName())))
+        {
+            continue;
+        }
+        property->SaveToXml(property->GetCategory().empty() ? item : current);
+    }
+    document.SetRoot(root);
+}
+
+bool tsVEKNode::ReadTemplate(const wxXmlDocument& document, bool takeName)
+{
+    SetStatus(tsNetworkItemStatus::LoadedFromFile);
+    const wxXmlNode* root = document.GetRoot();
+    if (root == nullptr || root->GetName() != TemplateRoot ||
+        root->GetAttribute("version", wxString()) != "1.0")
+    {
+        return false;
+    }
+    for (wxXmlNode* items = root->GetChildren(); items != nullptr; items = items->GetNext())
+    {
+        if (items->GetType() != wxXML_ELEMENT_NODE || items->GetName() != "NetworkItems")
+        {
+            continue;
+        }
+        for (wxXmlNode* item = items->GetChildren(); item != nullptr; item = item->GetNext())
+        {
+            if (item->GetType() != wxXML_ELEMENT_NODE || item->GetName() != "NetworkItem")
+            {
+                continue;
+            }
+            for (kbProperty* property : GetProperties())
+            {
+                if (property->IsCategory() || property->HasFlag(NotSaved))
+                {
+                    continue;
+                }
+                if (takeName && property->GetName() == "GenericName")
+                {
+                    if (const wxXmlNode* generic = FindChild(item, "Generic"))
+                    {
+                        SetName(generic->GetAttribute("Name", wxString()));
+                    }
+                }
+                const wxString category = property->GetXmlCategoryName();
+                if (!category.empty() && !IsIdentityCategory(category) &&
+                    FindChild(item, category) != nullptr)
+                {
+                    property->LoadFromXml(item);
+                }
+            }
+            LoadChildrenFromXml(item);
+        }
+    }
+    SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, -1, wxString());
+    return true;
+}
+
+wxString tsVEKNode::TemplatePath(const wxString& chosen)
+{
+    return chosen.EndsWith(".ntx") ? chosen : chosen + ".ntx";
+}
+
+bool tsVEKNode::SaveTemplate(const wxString& chosenPath)
+{
+    const wxString path = TemplatePath(chosenPath);
+    wxXmlDocument document;
+    WriteTemplate(document, false);
+    // Written beside the old file and renamed over it only when complete.
+    bool saved = false;
+    {
+        wxLogNull quiet;
+        wxTempFileOutputStream out(path);
+        saved = out.IsOk() && document.Save(out, 2) && out.Commit();
+    }
+    if (!saved)
+    {
+        kbShowMessage(wxString::Format(_("The node template could not be saved to %s."), path),
+                      _("Save Template"), wxOK | wxICON_ERROR);
+    }
+    return saved;
+}
+
+bool tsVEKNode::LoadTemplate(const wxString& path)
+{
+    wxXmlDocument document;
+    if (!document.Load(path, "UTF-8"))
+    {
+        return false;
+    }
+    return ReadTemplate(document, false);
+}

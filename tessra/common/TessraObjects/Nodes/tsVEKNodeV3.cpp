@@ -1,0 +1,75 @@
+#include "TessraObjects/Nodes/tsVEKNodeV3.h"
+
+#include <algorithm>
+
+#include <wx/intl.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(tsVEKNodeV3, tsVEKNodeV2);
+
+namespace
+{
+constexpr std::size_t BacklightIntensityOffset = 94;
+constexpr std::size_t LedsIntensityOffset = 95;
+
+wxPGChoices IntensityChoices()
+{
+    wxPGChoices choices;
+    choices.Add(_("Min"), 1);
+    choices.Add(_("Normal"), 3);
+    choices.Add(_("Full"), 5);
+    return choices;
+}
+
+int Clamp(std::uint8_t value)
+{
+    return std::clamp<int>(value, 1, 5);
+}
+} // namespace
+
+tsVEKNodeV3::tsVEKNodeV3()
+{
+    m_NodeGeneration.m_Flags = 0x12;
+    m_PortPresetMask = 0x3F;
+    m_HasPortStatusReport = true;
+    m_RdmCapable = true;
+    m_BacklightIntensity.Init(this, _("Backlight Intensity"), wxString(), 0x200, IntensityChoices(),
+                              1);
+    m_BacklightIntensity.SetRange(1, 5);
+    InsertPropertyInCategory(&m_BacklightIntensity, _("Node Information"));
+    m_LedsIntensity.Init(this, _("LEDs Intensity"), wxString(), 0x200, IntensityChoices(), 1);
+    m_LedsIntensity.SetRange(1, 5);
+    InsertPropertyInCategory(&m_LedsIntensity, _("Node Information"));
+}
+
+void tsVEKNodeV3::OnPropertyChanged(const wxString& key)
+{
+    if (m_MasterUnit != nullptr)
+    {
+        m_MasterUnit->OnPropertyChanged(key);
+    }
+    tsVEKNode::OnPropertyChanged(key);
+}
+
+std::vector<std::uint8_t> tsVEKNodeV3::BuildGlobalSettingsV3() const
+{
+    auto block = BuildGlobalSettings(GlobalSettingsV3Size);
+    block[BacklightIntensityOffset] = static_cast<std::uint8_t>(m_BacklightIntensity.GetValue());
+    block[LedsIntensityOffset] = static_cast<std::uint8_t>(m_LedsIntensity.GetValue());
+    return block;
+}
+
+void tsVEKNodeV3::ProgramGlobalSettings()
+{
+    SendGlobalSettings(BuildGlobalSettingsV3());
+}
+
+void tsVEKNodeV3::ParseConfigReply(std::span<const std::uint8_t> reply)
+{
+    // A reply too short for the intensities leaves them as they are.
+    if (reply.size() > LedsIntensityOffset)
+    {
+        m_BacklightIntensity.SetValue(Clamp(reply[BacklightIntensityOffset]));
+        m_LedsIntensity.SetValue(Clamp(reply[LedsIntensityOffset]));
+    }
+    tsVEKNodeV2::ParseConfigReply(reply);
+}

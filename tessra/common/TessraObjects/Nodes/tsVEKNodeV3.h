@@ -1,0 +1,34 @@
+#pragma once
+// Third-generation (Zel line) nodes and switches: backlight and LED intensities, the longer
+// global settings block, port status reports and RDM. A slave unit tells its master switch
+// of every edit first. Pool-owned; user-interface thread only.
+#include "Object/kbEditEnumProperty.h"
+#include "TessraObjects/Nodes/tsVEKNodeV2.h"
+
+class tsVEKNodeV3 : public tsVEKNodeV2
+{
+public:
+    static constexpr std::size_t GlobalSettingsV3Size = 222;
+
+    tsVEKNodeV3();
+    ~tsVEKNodeV3() override = default;
+
+    void OnPropertyChanged(const wxString& key) override;
+    void ProgramGlobalSettings() override;
+    void ParseConfigReply(std::span<const std::uint8_t> reply) override;
+    bool CanViewOutput() const override { return true; }
+
+    /// The switch that holds this node as a slave unit (not owned); null when none.
+    tsVEKNode* GetMasterUnit() const { return m_MasterUnit; }
+    void SetMasterUnit(tsVEKNode* master) { m_MasterUnit = master; }
+    int GetBacklightIntensity() const { return m_BacklightIntensity.GetValue(); }
+    int GetLedsIntensity() const { return m_LedsIntensity.GetValue(); }
+    std::vector<std::uint8_t> BuildGlobalSettingsV3() const;
+
+protected:
+    kbEditEnumProperty m_BacklightIntensity;
+    kbEditEnumProperty m_LedsIntensity;
+    tsVEKNode* m_MasterUnit = nullptr;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsVEKNodeV3);
+};

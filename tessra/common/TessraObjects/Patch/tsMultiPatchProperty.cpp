@@ -1,0 +1,464 @@
+#include "TessraObjects/Patch/tsMultiPatchProperty.h"
+
+#include <algorithm>
+
+#include <wx/intl.h>
+#include <wx/propgrid/propgridiface.h>
+#include <wx/propgrid/props.h>
+#include <wx/xml/xml.h>
+
+#include "Object/kbObjectWithProperties.h"
+#include "Object/kbPool.h"
+#include "Panes/tsPropertyGridWithPool.h"
+#include "TessraObjects/Universes/tsDmxOverrideTarget.h"
+#include "TessraObjects/Fixtures/tsFixtureContext.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(tsMultiPatchProperty, kbMultiProperty);
+
+namespace
+{
+using CopyRecords = kbValueCopyOf<std::vector<tsPatchValueCopy>>;
+
+bool InUniverse(const tsPatchProperty& part, const tsDmxOverrideTarget* universe)
+{
+    return universe != nullptr && part.m_Mode == tsPatchProperty::PatchToUniverse &&
+           part.m_UniverseType == universe->GetUniverseType() &&
+           part.m_Universe == universe->GetUniverseNumber();
+}
+} // namespace
+
+tsMultiPatchProperty::tsMultiPatchProperty()
+{
+    m_PartNames.Add(wxString());
+    m_PartSizes.push_back(0);
+    kbProperty::Init(nullptr, _("Patch"), wxString(), 0);
+}
+
+tsMultiPatchProperty::~tsMultiPatchProperty() = default;
+
+void tsMultiPatchProperty::SetParts(kbObjectWithProperties* owner, const wxArrayString& names,
+                                    const std::vector<int>& sizes, std::uint32_t flags)
+{
+    m_Parts.clear();
+    m_PartNames.clear();
+    for (size_t i = 0; i < names.size() && i < static_cast<size_t>(kMaxParts); ++i)
+    {
+        m_PartNames.Add(names[i]);
+    }
+    if (m_PartNames.size() == 1)
+    {
+        m_PartNames[0] = "All";
+    }
+    m_PartSizes.clear();
+    for (size_t i = 0; i < sizes.size() && i < static_cast<size_t>(kMaxParts); ++i)
+    {
+        m_PartSizes.push_back(std::clamp(sizes[i], 0, kMaxPartSize));
+    }
+    kbProperty::Init(owner, _("Patch"), wxString(), flags);
+    while (m_PartSizes.size() < m_PartNames.size())
+    {
+        m_PartSizes.push_back(1);
+    }
+    UpdateSubNames();
+    for (size_t i = 0; i < m_PartNames.size(); ++i)
+    {
+        auto part = std::make_unique<tsPatchProperty>(m_Owner, m_PartNames[i], m_PartSizes[i], 0);
+        part->m_Index = static_cast<int>(i);
+        m_Parts.push_back(std::move(part));
+    }
+}
+
+void tsMultiPatchProperty::UpdateSubNames()
+{
+    static const char* const kSubNames[] = {".Patch Mode", ".Universe", ".Node ID",
+                                            ".Port",       ".Address",  ".Universe Type"};
+    m_SubNames.clear();
+    for (const wxString& name : m_PartNames)
+    {
+        m_SubNames.Add(name);
+        for (const char* sub : kSubNames)
+        {
+            m_SubNames.Add(name + sub);
+        }
+    }
+}
+
+bool tsMultiPatchProperty::SetPatchTexts(const wxString& text, tsMultiPatchProperty* preceding,
+                                         wxPGProperty* parentCell)
+{
+    const wxArrayString pieces = SplitString(text, ",");
+    for (size_t k = 0; k < m_Parts.size() && k < pieces.size(); ++k)
+    {
+        wxPGProperty* cell = nullptr;
+        if (parentCell != nullptr && k < parentCell->GetChildCount())
+        {
+            cell = parentCell->Item(static_cast<unsigned int>(k));
+        }
+        if (!m_Parts[k]->SetPatchText(pieces[k], preceding, cell))
+        {
+            return false;
+        }
+        // Merging an object into the grid drops the cells it lacks: only a shown owner.
+        if (gPropertyGrid != nullptr && m_Owner != nullptr && gPropertyGrid->IsShowing(m_Owner))
+        {
+            gPropertyGrid->RefreshObjectValues(m_Owner);
+        }
+    }
+    return true;
+}
+
+tsPatchProperty* tsMultiPatchProperty::GetPart(int index) const
+{
+    for (const auto& part : m_Parts)
+    {
+        if (part->m_Index == index)
+        {
+            return part.get();
+        }
+    }
+    return nullptr;
+}
+
+tsPatchProperty* tsMultiPatchProperty::FindByName(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_PartNames.size())
+    {
+        return nullptr;
+    }
+    const wxString& name = m_PartNames[static_cast<size_t>(index)];
+    for (const auto& part : m_Parts)
+    {
+        if (part->GetLabel() == name)
+        {
+            return part.get();
+        }
+    }
+    return nullptr;
+}
+
+int tsMultiPatchProperty::GetPartAddress(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_Parts.size())
+    {
+        return -2;
+    }
+    const tsPatchProperty* part = FindByName(index);
+    return part != nullptr ? part->m_Address : -1;
+}
+
+int tsMultiPatchProperty::GetPartSize(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_PartSizes.size())
+    {
+        return -1;
+    }
+    return m_PartSizes[static_cast<size_t>(index)];
+}
+
+int tsMultiPatchProperty::GetTotalSize() const
+{
+    int total = 0;
+    for (int size : m_PartSizes)
+    {
+        total += size;
+    }
+    return total;
+}
+
+wxString tsMultiPatchProperty::GetPartName(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_Parts.size())
+    {
+        return wxString();
+    }
+    const tsPatchProperty* part = FindByName(index);
+    return part != nullptr ? part->GetLabel() : wxString();
+}
+
+tsDmxOverrideTarget* tsMultiPatchProperty::GetPartUniverse(int index) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_Parts.size())
+    {
+        return nullptr;
+    }
+    const tsPatchProperty* part = FindByName(index);
+    if (part == nullptr || part->m_Universe == -1)
+    {
+        return nullptr;
+    }
+    return tsFixtureContext::Get().FindUniverse(part->m_UniverseType, part->m_Universe);
+}
+
+std::vector<int>
+tsMultiPatchProperty::GetPartSizesInUniverse(const tsDmxOverrideTarget* universe) const
+{
+    if (universe == nullptr)
+    {
+        return m_PartSizes;
+    }
+    std::vector<int> sizes;
+    for (const auto& part : m_Parts)
+    {
+        sizes.push_back(InUniverse(*part, universe) ? part->m_Size : 0);
+    }
+    return sizes;
+}
+
+std::vector<int> tsMultiPatchProperty::GetPartsInUniverse(const tsDmxOverrideTarget* universe) const
+{
+    std::vector<int> indexes;
+    for (size_t i = 0; i < m_Parts.size(); ++i)
+    {
+        if (InUniverse(*m_Parts[i], universe) && m_Parts[i]->m_Address != -1)
+        {
+            indexes.push_back(static_cast<int>(i));
+        }
+    }
+    return indexes;
+}
+
+int tsMultiPatchProperty::GetNextFreeAddress(const tsDmxOverrideTarget* universe,
+                                             const kbObjectWithProperties* fixture)
+{
+    kbPool* pool = tsFixtureContext::Get().GetPool();
+    int last = 0;
+    if (pool != nullptr && universe != nullptr)
+    {
+        for (kbObjectWithProperties* object : pool->GetObjects())
+        {
+            const tsMultiPatchProperty* patch = object != fixture ? Of(object) : nullptr;
+            if (patch == nullptr)
+            {
+                continue;
+            }
+            for (int i : patch->GetPartsInUniverse(universe))
+            {
+                const tsPatchProperty* part = patch->GetPart(i);
+                if (part != nullptr)
+                {
+                    last = std::max(last, part->m_Address + part->m_Size - 1);
+                }
+            }
+        }
+    }
+    return last + 1 > 512 ? -1 : last + 1;
+}
+
+tsMultiPatchProperty* tsMultiPatchProperty::Of(const kbObjectWithProperties* object)
+{
+    if (object == nullptr)
+    {
+        return nullptr;
+    }
+    for (kbProperty* p : object->GetProperties())
+    {
+        if (auto* patch = dynamic_cast<tsMultiPatchProperty*>(p))
+        {
+            return patch;
+        }
+    }
+    return nullptr;
+}
+
+wxPGProperty* tsMultiPatchProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
+{
+    auto* cell = new wxStringProperty(m_Label, m_Name, wxString());
+    cell->SetHelpString(
+        _("Type Universe.Address/Align to patch to a universe with a custom align\nType Node "
+          "Id.Port.Address to patch the fixture to a port with the default align\nDivide Patch "
+          "items with a comma"));
+    if (page != nullptr)
+    {
+        page->Append(cell);
+    }
+    m_PGProperty = cell;
+    for (const auto& part : m_Parts)
+    {
+        part->AddGridCells(cell);
+    }
+    return cell;
+}
+
+bool tsMultiPatchProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous)
+{
+    if (cell == nullptr)
+    {
+        return false;
+    }
+    const wxArrayString names = wxSplit(cell->GetName(), '.', '\0');
+    if (names.empty() || names[0] != m_Name)
+    {
+        return false;
+    }
+    auto* preceding = dynamic_cast<tsMultiPatchProperty*>(previous);
+    if (names.size() == 1)
+    {
+        SetPatchTexts(cell->GetValueAsString(), preceding, cell);
+    }
+    else if (names.size() <= 3)
+    {
+        for (const auto& part : m_Parts)
+        {
+            if (part->GetLabel() == names[1])
+            {
+                part->SetValueFromPGProperty(cell, previous);
+            }
+        }
+    }
+    return false;
+}
+
+void tsMultiPatchProperty::UpdatePGProperty(wxPGProperty* cell)
+{
+    // Another fixture's top cell counts too: a grid of several fixtures shows the first's.
+    if (cell == nullptr || cell->GetName() != m_Name)
+    {
+        return;
+    }
+    for (size_t i = 0; i < m_Parts.size() && i < cell->GetChildCount(); ++i)
+    {
+        m_Parts[i]->UpdatePGProperty(cell->Item(static_cast<unsigned int>(i)));
+    }
+}
+
+void tsMultiPatchProperty::SaveToXml(wxXmlNode* categoryElement)
+{
+    if (categoryElement == nullptr)
+    {
+        return;
+    }
+    auto* patch = new wxXmlNode(wxXML_ELEMENT_NODE, "Patch");
+    // Appended after what the category already holds.
+    wxXmlNode* last = categoryElement->GetChildren();
+    while (last != nullptr && last->GetNext() != nullptr)
+    {
+        last = last->GetNext();
+    }
+    if (last == nullptr)
+    {
+        categoryElement->AddChild(patch);
+    }
+    else
+    {
+        categoryElement->InsertChildAfter(patch, last);
+    }
+    for (const auto& part : m_Parts)
+    {
+        part->SaveToXml(patch);
+    }
+}
+
+bool tsMultiPatchProperty::ReadXmlAttribute(wxXmlNode* categoryElement)
+{
+    wxXmlNode* first = categoryElement != nullptr ? categoryElement->GetChildren() : nullptr;
+    while (first != nullptr && first->GetType() != wxXML_ELEMENT_NODE)
+    {
+        first = first->GetNext();
+    }
+    if (first == nullptr || first->GetName() != "Patch")
+    {
+        return true;
+    }
+    for (wxXmlNode* child = first->GetChildren(); child != nullptr; child = child->GetNext())
+    {
+        if (child->GetType() != wxXML_ELEMENT_NODE)
+        {
+            continue;
+        }
+        for (const auto& part : m_Parts)
+        {
+            if (part->ToXmlName(part->GetLabel()) == child->GetName())
+            {
+                part->ReadXmlAttribute(child);
+            }
+        }
+    }
+    return true;
+}
+
+kbValueCopy* tsMultiPatchProperty::GetValueCopy()
+{
+    std::vector<tsPatchValueCopy> records;
+    for (const auto& part : m_Parts)
+    {
+        records.push_back(part->CreateValueCopy());
+    }
+    return new CopyRecords(std::move(records));
+}
+
+void tsMultiPatchProperty::SetValueFromCopy(const kbValueCopy* copy)
+{
+    const auto* records = dynamic_cast<const CopyRecords*>(copy);
+    if (records == nullptr)
+    {
+        return;
+    }
+    for (size_t i = 0; i < m_Parts.size() && i < records->value.size(); ++i)
+    {
+        m_Parts[i]->RestoreValueCopy(records->value[i]);
+    }
+}
+
+wxString tsMultiPatchProperty::GetValueText(int flags) const
+{
+    wxString text;
+    for (size_t i = 0; i < m_Parts.size(); ++i)
+    {
+        if (i > 0)
+        {
+            text += " | ";
+        }
+        text += m_Parts[i]->GetValueText(flags);
+    }
+    return text;
+}
+
+int tsMultiPatchProperty::CompareValue(const kbProperty* otherProperty) const
+{
+    const auto* other = dynamic_cast<const tsMultiPatchProperty*>(otherProperty);
+    if (other == nullptr)
+    {
+        return 0;
+    }
+    for (size_t i = 0; i < m_Parts.size() && i < other->m_Parts.size(); ++i)
+    {
+        if (const int r = m_Parts[i]->CompareValue(other->m_Parts[i].get()); r != 0)
+        {
+            return r;
+        }
+    }
+    return 0;
+}
+
+bool tsMultiPatchProperty::SetValueFromVariant(const wxVariant& variant)
+{
+    return SetPatchTexts(variant.GetString(), nullptr);
+}
+
+void tsMultiPatchProperty::CopyFrom(const kbProperty* other)
+{
+    if (const auto* patch = dynamic_cast<const tsMultiPatchProperty*>(other))
+    {
+        CopyValueFrom(*patch);
+    }
+}
+
+void tsMultiPatchProperty::CopyValueFrom(const tsMultiPatchProperty& other)
+{
+    if (&other == this)
+    {
+        return;
+    }
+    m_PartNames = other.m_PartNames;
+    m_PartSizes = other.m_PartSizes;
+    UpdateSubNames();
+    m_Parts.clear();
+    for (size_t i = 0; i < other.m_Parts.size(); ++i)
+    {
+        const wxString name = i < m_PartNames.size() ? m_PartNames[i] : wxString();
+        const int size = i < m_PartSizes.size() ? m_PartSizes[i] : 1;
+        auto part = std::make_unique<tsPatchProperty>(m_Owner, name, size, 0);
+        part->CopyValueFrom(*other.m_Parts[i]);
+        m_Parts.push_back(std::move(part));
+    }
+}

@@ -1,0 +1,969 @@
+#include "TessraObjects/Ports/tsBasePortProperty.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include <wx/variant.h>
+#include <wx/xml/xml.h>
+
+#include "TessraObjects/Ports/tsSoftpatchTables.h"
+#include "Object/kbObjectEvents.h"
+#include "Object/kbObjectWithPropertiesPool.h"
+#include "Object/kbPool.h"
+#include "Settings/tsSettings.h"
+#include "Protocol/tsByteReader.h"
+#include "Settings/tsGlobals.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Rdm/tsRdmDevice.h"
+#include "TessraObjects/Rdm/tsRdmPacketFiFo.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
+#include "TessraObjects/Universes/tsUniverse.h"
+#include "TessraObjects/Universes/tsUniverseAddress.h"
+
+namespace
+{
+constexpr std::size_t BlockIndexOffset = 9;
+constexpr std::size_t SoftpatchDataOffset = 10;
+constexpr int ChoiceSacn = 768;
+constexpr int ChoiceArtNet = 512;
+constexpr int ChoiceVeldcast = 256;
+
+const kbObjectWithPropertiesPool& ShowUniverseList()
+{
+    static const kbObjectWithPropertiesPool empty;
+    const kbObjectWithPropertiesPool* universes = tsUniverse::ShowUniverses();
+    return universes != nullptr ? *universes : empty;
+}
+} // namespace
+
+tsBasePortProperty::tsBasePortProperty()
+    : m_RdmMode(gSettings.RdmMode2), m_RdmQueue(std::make_unique<tsRdmPacketFiFo>())
+{
+}
+
+tsBasePortProperty::~tsBasePortProperty()
+{
+    // The devices belong to the pool and may outlive the port and its node.
+    for (tsRdmDevice* device : m_RdmDevices)
+    {
+        device->SetOwners(nullptr, nullptr);
+    }
+}
+
+void tsBasePortProperty::CopyInputRecord(std::span<std::uint8_t, InputValueRecordBytes> record)
+{
+    const std::lock_guard<std::mutex> lock(m_PortLock);
+    std::copy(m_InputValues.begin(), m_InputValues.end(), record.begin());
+    std::copy(m_InputMask.begin(), m_InputMask.end(), record.begin() + 512);
+    m_PreviousInputValues = m_InputValues;
+    m_PreviousInputMask = m_InputMask;
+}
+
+std::array<std::uint8_t, 512> tsBasePortProperty::GetPreviousInputValues() const
+{
+    const std::lock_guard<std::mutex> lock(m_PortLock);
+    return m_PreviousInputValues;
+}
+
+std::array<std::uint8_t, 64> tsBasePortProperty::GetPreviousInputMask() const
+{
+    const std::lock_guard<std::mutex> lock(m_PortLock);
+    return m_PreviousInputMask;
+}
+
+tsUniverse& tsBasePortProperty::GetViewUniverse()
+{
+    if (!m_ViewUniverse)
+    {
+        m_ViewUniverse = std::make_unique<tsUniverse>(tsUniverse::ViewUniverse{});
+    }
+    return *m_ViewUniverse;
+}
+
+bool tsBasePortProperty::ReceiveOutputData(std::span<const std::uint8_t> report,
+                                           std::uint32_t sender)
+{
+    // The whole report or nothing: a short one would leave the view half old, half new.
+    if (!IsOutput() || report.size() < OutputReportBytes || report[7] != OutputDataCode)
+    {
+        return false;
+    }
+    tsUniverse& view = GetViewUniverse();
+    for (std::size_t i = 0; i < view.m_PortReport.size(); ++i)
+    {
+        view.m_PortReport[i] = ReadS32(report, 10 + 4 * i);
+    }
+    view.ReceiveMaskedData(sender, report.subspan<26, 512>(), report.subspan<538, 64>());
+    return true;
+}
+
+bool tsBasePortProperty::GetConfigDifferences(std::span<const std::uint8_t>, bool)
+{
+    return true;
+}
+
+void tsBasePortProperty::ParseConfigReply(std::span<const std::uint8_t>) {}
+
+int tsBasePortProperty::BuildProgramPacket(int, std::span<std::uint8_t>)
+{
+    return 0;
+}
+
+int tsBasePortProperty::GetUniverseRole(int, int) const
+{
+    return 0;
+}
+
+tsUniverse* tsBasePortProperty::GetUniverse(int) const
+{
+    return nullptr;
+}
+
+int tsBasePortProperty::BuildSoftpatchBlock(int blockIndex, std::span<std::uint8_t> packet,
+                                            int generation)
+{
+    tsSoftpatchTables* tables = GetSoftpatchTables();
+    if (tables == nullptr || packet.size() < SoftpatchPacketBytes ||
+        !tables->BuildBlock(blockIndex, generation,
+                            packet.subspan(SoftpatchDataOffset, tsSoftpatchTables::BlockBytes)))
+    {
+        return 0;
+    }
+    PutU16(packet, 6, SoftpatchWriteOpcode);
+    packet[BlockIndexOffset] = static_cast<std::uint8_t>(blockIndex);
+    return static_cast<int>(SoftpatchPacketBytes);
+}
+
+bool tsBasePortProperty::ApplySoftpatchBlock(std::span<const std::uint8_t> reply, int generation)
+{
+    tsSoftpatchTables* tables = GetSoftpatchTables();
+    if (tables == nullptr || reply.size() < SoftpatchPacketBytes)
+    {
+        return false;
+    }
+    return tables->ApplyBlock(reply[BlockIndexOffset], generation,
+                              reply.subspan(SoftpatchDataOffset, tsSoftpatchTables::BlockBytes));
+}
+
+bool tsBasePortProperty::VerifySoftpatchBlock(std::span<const std::uint8_t> reply, int generation)
+{
+    tsSoftpatchTables* tables = GetSoftpatchTables();
+    if (tables == nullptr || reply.size() < SoftpatchPacketBytes)
+    {
+        return false;
+    }
+    return tables->VerifyBlock(reply[BlockIndexOffset], generation,
+                               reply.subspan(SoftpatchDataOffset, tsSoftpatchTables::BlockBytes));
+}
+
+void tsBasePortProperty::DecodeUniverseCode(std::uint16_t code, int& type, int& number)
+{
+    switch (code >> 8)
+    {
+    case 0:
+        type = -1;
+        number = -1;
+        break;
+    case 1:
+        type = 2;
+        number = code - 255;
+        break;
+    case 2:
+        type = 1;
+        number = code - 512;
+        break;
+    default:
+        type = 0;
+        number = code - 768;
+        break;
+    }
+}
+
+void tsBasePortProperty::WriteUniverseCode(std::span<std::uint8_t> destination, int type,
+                                           int number)
+{
+    if (destination.size() < 2)
+    {
+        return;
+    }
+    const std::uint16_t code = EncodeUniverseCode(number, type);
+    destination[0] = static_cast<std::uint8_t>(code >> 8);
+    destination[1] = static_cast<std::uint8_t>(code & 0xFF);
+}
+
+bool tsBasePortProperty::UniverseCodeMatches(std::uint16_t code, int type, int number)
+{
+    if ((code >> 8) == 0)
+    {
+        return type == -1 || number == -1;
+    }
+    int codeType = -1;
+    int codeNumber = -1;
+    DecodeUniverseCode(code, codeType, codeNumber);
+    return codeType == type && codeNumber == number;
+}
+
+void tsBasePortProperty::EncodeControlSource(int kind, int channel, std::uint16_t& code)
+{
+    switch (kind)
+    {
+    case 0:
+    case 1:
+        code = static_cast<std::uint16_t>(kind);
+        break;
+    case 2:
+        code = static_cast<std::uint16_t>(channel + 511);
+        break;
+    case 3:
+        code = static_cast<std::uint16_t>(channel + 1023);
+        break;
+    default:
+        break;
+    }
+}
+
+void tsBasePortProperty::DecodeControlSource(std::uint16_t code, int& kind, int& channel)
+{
+    if (code <= 1)
+    {
+        kind = code;
+    }
+    else if (code >= 512 && code <= 1023)
+    {
+        kind = 2;
+        channel = code - 511;
+    }
+    else if (code >= 1024 && code <= 1535)
+    {
+        kind = 3;
+        channel = code - 1023;
+    }
+}
+
+bool tsBasePortProperty::ControlSourceMatches(std::uint16_t code, int kind, int channel)
+{
+    if (code <= 1)
+    {
+        return kind == code;
+    }
+    if (code >= 512 && code <= 1023)
+    {
+        return kind == 2 && channel == code - 511;
+    }
+    if (code >= 1024 && code <= 1535)
+    {
+        return kind == 3 && channel == code - 1023;
+    }
+    return true;
+}
+
+int tsBasePortProperty::UniverseChoiceValue(int number, int type)
+{
+    switch (type)
+    {
+    case 0:
+        return number + ChoiceSacn;
+    case 1:
+        return number + ChoiceArtNet;
+    case 2:
+        return number + ChoiceVeldcast;
+    default:
+        return -1;
+    }
+}
+
+bool tsBasePortProperty::ReadUniverseChoice(int value, int& number, int& type)
+{
+    if (value > ChoiceSacn)
+    {
+        type = 0;
+        number = value - ChoiceSacn;
+    }
+    else if (value >= ChoiceArtNet)
+    {
+        type = 1;
+        number = value - ChoiceArtNet;
+    }
+    else if (value > ChoiceVeldcast && value < ChoiceArtNet)
+    {
+        type = 2;
+        number = value - ChoiceVeldcast;
+    }
+    else
+    {
+        return false;
+    }
+    return true;
+}
+
+wxString tsBasePortProperty::TypeName(int type)
+{
+    switch (type)
+    {
+    case 0:
+        return "sACN";
+    case 2:
+        return "Veldcast";
+    default:
+        return "Art-Net";
+    }
+}
+
+int tsBasePortProperty::TypeFromName(const wxString& name)
+{
+    if (name == "sACN")
+    {
+        return 0;
+    }
+    if (name == "Art-Net")
+    {
+        return 1;
+    }
+    if (name == "Veldcast")
+    {
+        return 2;
+    }
+    return -1;
+}
+
+wxXmlNode* tsBasePortProperty::WriteUniverseElement(wxXmlNode* parent, const wxString& name,
+                                                    int number, int type)
+{
+    auto* element = new wxXmlNode(parent, wxXML_ELEMENT_NODE, name);
+    element->AddAttribute("UniverseID", wxString::Format("%d", number));
+    if (type >= 0 && type <= 2)
+    {
+        element->AddAttribute("UniverseType", TypeName(type));
+    }
+    return element;
+}
+
+void tsBasePortProperty::ReadUniverseElement(const wxXmlNode* element, int& number, int& type)
+{
+    long value = -1;
+    if (!element->GetAttribute("UniverseID", "-1").ToLong(&value) || value < -1 || value > 0xFFFF)
+    {
+        value = -1;
+    }
+    number = static_cast<int>(value);
+    const int parsed = TypeFromName(element->GetAttribute("UniverseType", "-1"));
+    if (parsed >= 0)
+    {
+        type = parsed;
+    }
+}
+
+wxString tsBasePortProperty::GetUniverseDisplayText(int number, int type)
+{
+    if (number == -1 || type == -1)
+    {
+        return {};
+    }
+    return tsUniverseAddress::GetUniverseName(ShowUniverseList(), type, number);
+}
+
+wxString tsBasePortProperty::GetUniverseLongName(int number, int type)
+{
+    return tsUniverseAddress::GetLongUniverseName(ShowUniverseList(), type, number);
+}
+
+void tsBasePortProperty::SetUniverseFromText(const wxString& text, int& number, int& type)
+{
+    LeaveUniverse(number, type);
+    int newType = -1;
+    int newNumber = -1;
+    if (!ParseUniverseText(text.Strip(wxString::both), newType, newNumber))
+    {
+        return;
+    }
+    number = newNumber;
+    type = newType;
+    JoinUniverse(number, type);
+}
+
+void tsBasePortProperty::JoinUniverse(int number, int type)
+{
+    if (m_Owner == nullptr || number == -1 || type == -1)
+    {
+        return;
+    }
+    if (tsUniverse* universe = tsUniverse::FindOrCreate(number, type))
+    {
+        universe->AddFixture(m_Owner, true);
+    }
+}
+
+void tsBasePortProperty::LeaveUniverse(int number, int type)
+{
+    if (m_Owner == nullptr || number == -1 || type == -1)
+    {
+        return;
+    }
+    if (tsUniverse* universe = tsUniverse::Find(number, type))
+    {
+        universe->RemoveFixture(m_Owner, true);
+    }
+}
+
+void tsBasePortProperty::SetSourceValue(int channel, int value, int source)
+{
+    const std::lock_guard<std::mutex> lock(m_PortLock);
+    StoreSourceValue(channel, value, source);
+}
+
+void tsBasePortProperty::StoreSourceValue(int channel, int value, int source)
+{
+    if (channel < 0 || channel >= 512 || source < -1 || source >= Sources || value < -1 ||
+        value > 255)
+    {
+        return;
+    }
+    if (source >= 0)
+    {
+        m_TakeOver.m_Data.SetSourceValue(channel, value, source);
+    }
+    auto& mask = source == -1 ? m_InputMask : m_SourceMasks[static_cast<size_t>(source)];
+    auto& values = source == -1 ? m_InputValues : m_SourceValues[static_cast<size_t>(source)];
+    const auto c = static_cast<size_t>(channel);
+    const auto bit = static_cast<std::uint8_t>(1u << (c % 8));
+    if (value == -1)
+    {
+        mask[c / 8] = static_cast<std::uint8_t>(mask[c / 8] & ~bit);
+        values[c] = 0;
+    }
+    else
+    {
+        mask[c / 8] = static_cast<std::uint8_t>(mask[c / 8] | bit);
+        values[c] = static_cast<std::uint8_t>(value);
+    }
+}
+
+bool tsBasePortProperty::HasSourceValue(int channel, int source) const
+{
+    return GetSourceValue(channel, source) >= 0;
+}
+
+int tsBasePortProperty::GetSourceValue(int channel, int source) const
+{
+    if (channel < 0 || channel >= 512 || source < -1 || source >= Sources)
+    {
+        return -1;
+    }
+    const std::lock_guard<std::mutex> lock(m_PortLock);
+    const auto& mask = source == -1 ? m_InputMask : m_SourceMasks[static_cast<size_t>(source)];
+    const auto& values = source == -1 ? m_InputValues : m_SourceValues[static_cast<size_t>(source)];
+    const auto c = static_cast<size_t>(channel);
+    return (mask[c / 8] & (1u << (c % 8))) != 0 ? values[c] : -1;
+}
+
+void tsBasePortProperty::CopySourceValues(int source, std::array<std::uint8_t, 512>& values,
+                                          std::array<std::uint8_t, 64>& mask) const
+{
+    if (source < -1 || source >= Sources)
+    {
+        values.fill(0);
+        mask.fill(0);
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(m_PortLock);
+    values = source == -1 ? m_InputValues : m_SourceValues[static_cast<size_t>(source)];
+    mask = source == -1 ? m_InputMask : m_SourceMasks[static_cast<size_t>(source)];
+}
+
+void tsBasePortProperty::RouteUniverseFrame(const UniverseFrame& frame,
+                                            const OutputRouting& routing)
+{
+    // Modes: 2 Single, 3 Priority, 4 HTP, 5 LTP, 6 Dual Custom, 7 Softpatch.
+    if (!IsOutputActive() || routing.mode < 2 || frame.values.size() < 512 ||
+        frame.presence.size() < 512 || (routing.mode == 7 && routing.tables == nullptr))
+    {
+        return;
+    }
+    int source = -1;
+    for (int s = 0; s < 3 && source < 0; ++s)
+    {
+        const auto i = static_cast<size_t>(s);
+        if (routing.number[i] != -1 && frame.number == routing.number[i] &&
+            frame.type == routing.type[i])
+        {
+            source = s;
+        }
+    }
+    if (source < 0)
+    {
+        return;
+    }
+    const std::lock_guard<std::mutex> lock(m_PortLock);
+    for (int channel = 0; channel < 512; ++channel)
+    {
+        const auto ch = static_cast<size_t>(channel);
+        int from = -1;
+        bool taken = false;
+        switch (routing.mode)
+        {
+        case 2:
+            taken = source == 0;
+            from = channel;
+            break;
+        case 3:
+        case 4:
+        case 5:
+            taken = true;
+            from = channel;
+            break;
+        case 6:
+            // Each source moves by its own offset, as the Dual Custom editor shows the rows.
+            taken = source < 2;
+            from =
+                source == 0 ? channel - routing.primaryOffset : channel - routing.secondaryOffset;
+            break;
+        case 7:
+        {
+            const tsSoftpatchTables& t = *routing.tables;
+            if (source == 2)
+            {
+                taken = routing.generation3 && (t.modes[ch] == 2 || t.modes[ch] == 3);
+                from = t.tertiary[ch];
+            }
+            else if (source == 0)
+            {
+                taken = routing.generation3 || t.modes[ch] != 1;
+                from = t.primary[ch];
+            }
+            else
+            {
+                taken = routing.generation3 || t.modes[ch] != 0;
+                from = t.secondary[ch];
+            }
+            break;
+        }
+        default:
+            break;
+        }
+        // Fixed levels (0x200 and up) and shifts off the universe carry nothing.
+        if (!taken || from < 0 || from > 511)
+        {
+            continue;
+        }
+        const auto f = static_cast<size_t>(from);
+        StoreSourceValue(channel, frame.presence[f] != 0 ? frame.values[f] : -1, source);
+    }
+}
+
+wxString tsBasePortProperty::GetStatusReportText(std::span<const std::uint8_t> report, int entry,
+                                                 const wxString& label)
+{
+    const std::size_t base = 36 + 28 * static_cast<std::size_t>(entry);
+    if (entry < 0 || report.size() < 8 || (ReadU16(report, 6) & 0x4000) != 0 ||
+        report.size() < base + 3)
+    {
+        return {};
+    }
+    const int line = report[base];
+    const int backup = report[base + 2];
+    const int previousLine = m_LineStatus;
+    const int previousBackup = m_BackupStatus;
+    m_LineStatus = line;
+    m_BackupStatus = backup;
+    wxString text;
+    if (previousLine != 0 && line != previousLine)
+    {
+        switch (line)
+        {
+        case 1:
+            text = "Port " + label + " Line changed (Open)";
+            break;
+        case 2:
+            text = "Port " + label + " Terminated";
+            break;
+        case 3:
+            text = "Short Circuit on port " + label;
+            break;
+        case 4:
+            text = "Pin 1 & 3 Short Circuit on port " + label;
+            break;
+        case 5:
+            text = "Pin 2 & 3 Short Circuit on port " + label;
+            break;
+        case 6:
+            text = "Low Voltage on port " + label;
+            break;
+        case 7:
+            text = "High Voltage on port " + label;
+            break;
+        case 8:
+            text = "Voltage Changed on port " + label;
+            break;
+        case 9:
+            text = "Error on port " + label;
+            break;
+        default:
+            break;
+        }
+    }
+    if (!text.empty())
+    {
+        text += "\n";
+    }
+    if (backup != previousBackup)
+    {
+        if (backup == 1)
+        {
+            text += "Port " + label + " Backup OK";
+        }
+        else if (backup == 2)
+        {
+            text += "Port " + label + " Backup Failed";
+        }
+    }
+    return text;
+}
+
+void tsBasePortProperty::Tick(long elapsedMs)
+{
+    if (elapsedMs <= 0)
+    {
+        return;
+    }
+    const int step = static_cast<int>(std::min<long>(elapsedMs, RdmTurnWaitMs));
+    const int timer = m_RdmTurnTimer.load();
+    if (timer < RdmTurnWaitMs)
+    {
+        m_RdmTurnTimer.store(timer + step);
+    }
+    const int holdOff = m_RdmHoldOff.load();
+    if (gRdmEnabled && m_RdmActive && holdOff > 0)
+    {
+        m_RdmHoldOff.store(static_cast<int>(std::max<long>(0, holdOff - elapsedMs)));
+    }
+}
+
+void tsBasePortProperty::SetRdmPacketSender(RdmPacketSender sender)
+{
+    const std::lock_guard<std::timed_mutex> lock(m_RdmLock);
+    m_RdmSender = std::move(sender);
+}
+
+bool tsBasePortProperty::QueueRdmDevice(tsRdmDevice* device)
+{
+    std::unique_lock<std::timed_mutex> lock(m_RdmLock, std::chrono::milliseconds(RdmQueueWaitMs));
+    if (!lock.owns_lock() || device == nullptr)
+    {
+        return false;
+    }
+    return m_RdmQueue->Push(device);
+}
+
+bool tsBasePortProperty::IsValidUid(std::span<const std::uint8_t> uid)
+{
+    return uid.size() >= 6 &&
+           std::any_of(uid.begin(), uid.begin() + 6, [](std::uint8_t b) { return b != 0; });
+}
+
+int tsBasePortProperty::FindRdmDevice(std::span<const std::uint8_t> uid) const
+{
+    if (uid.size() < 6)
+    {
+        return -1;
+    }
+    const std::uint32_t manufacturer = ReadU16(uid, 0);
+    const auto device = static_cast<std::uint32_t>(ReadS32(uid, 2));
+    for (std::size_t i = 0; i < m_RdmDevices.size(); ++i)
+    {
+        if (m_RdmManufacturerIds[i] == manufacturer && m_RdmDeviceIds[i] == device)
+        {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void tsBasePortProperty::HandleRdmDiscoveryReply(std::span<const std::uint8_t> reply)
+{
+    constexpr std::size_t EntriesOffset = 10;
+    constexpr std::size_t EntryBytes = 8;
+    if (reply.size() < EntriesOffset)
+    {
+        return;
+    }
+    const int portNumber = reply[8];
+    // The count byte may promise more entries than the reply carries.
+    const std::size_t entries =
+        std::min<std::size_t>(reply[9], (reply.size() - EntriesOffset) / EntryBytes);
+    auto* item = dynamic_cast<tsNetworkItem*>(m_Owner);
+    bool created = false;
+    for (std::size_t e = 0; e < entries; ++e)
+    {
+        const auto entry = reply.subspan(EntriesOffset + e * EntryBytes, EntryBytes);
+        const int count = entry[6];
+        const int countdown = count * RdmLostStepMs;
+        const int index = FindRdmDevice(entry);
+        if (index >= 0)
+        {
+            tsRdmDevice* known = m_RdmDevices[static_cast<std::size_t>(index)];
+            known->SetLostCountdown(countdown);
+            for (tsRdmDevice* sub : known->GetSubDevices())
+            {
+                sub->SetLostCountdown(countdown);
+            }
+            if (!known->IsAnswering())
+            {
+                known->SetFoundAgain(true);
+                known->SetRefresh(true);
+            }
+            continue;
+        }
+        kbPool* pool = tsNetworkItem::GetPool();
+        if (!IsValidUid(entry) || count == 0 || pool == nullptr)
+        {
+            continue;
+        }
+        tsRdmDevice::Uid uid{};
+        std::copy(entry.begin(), entry.begin() + 6, uid.begin());
+        auto* device = new tsRdmDevice();
+        device->SetUid(uid);
+        const auto* node = dynamic_cast<const tsVEKNode*>(m_Owner);
+        device->SetPortLabel(node != nullptr ? node->GetPortLabel(portNumber)
+                                             : wxString::Format("Port %d", portNumber + 1));
+        device->SetPortNumber(portNumber);
+        device->SetNodeName(item != nullptr ? item->GetName() : wxString());
+        device->SetLostCountdown(countdown);
+        device->SetDiscovery(count, entry[7]);
+        if (!pool->Add(device, false))
+        {
+            delete device;
+            continue;
+        }
+        device->SetOwners(m_Owner, this);
+        m_RdmHoldOff.store(RdmHoldOffMs);
+        m_RdmManufacturerIds.push_back(ReadU16(entry, 0));
+        m_RdmDeviceIds.push_back(static_cast<std::uint32_t>(ReadS32(entry, 2)));
+        m_RdmDevices.push_back(device);
+        if (item != nullptr)
+        {
+            item->AddRdmDevice(device);
+        }
+        pool->SendEvent(kbEVT_POOL_CHANGED, device, kbPOOL_OBJECT_PENDING);
+        created = true;
+    }
+    if (created)
+    {
+        gRdmDevicesDiscovered = true;
+    }
+}
+
+void tsBasePortProperty::HandleRdmResponse(std::span<const std::uint8_t> reply)
+{
+    constexpr std::size_t MessageOffset = 10;
+    // Source UID at message bytes 8-13, sub-device at 17-18.
+    if (reply.size() < MessageOffset + 19)
+    {
+        return;
+    }
+    const auto message = reply.subspan(MessageOffset);
+    const auto uid = message.subspan(8, 6);
+    const int subDevice = ReadU16(message, 17);
+    tsRdmDevice* target = nullptr;
+    {
+        const std::lock_guard<std::timed_mutex> lock(m_RdmLock);
+        m_SubDeviceRequestPending = false;
+        const auto matches = [&](const tsRdmDevice* device)
+        {
+            return std::equal(uid.begin(), uid.end(), device->GetUid().begin()) &&
+                   device->GetExpectedSubDevice() == subDevice;
+        };
+        if (m_CurrentRdmDevice != nullptr && matches(m_CurrentRdmDevice))
+        {
+            target = m_CurrentRdmDevice;
+        }
+        else
+        {
+            const auto it = std::find_if(m_RdmDevices.begin(), m_RdmDevices.end(), matches);
+            target = it != m_RdmDevices.end() ? *it : nullptr;
+        }
+        if (target == nullptr)
+        {
+            return;
+        }
+        m_RdmTurnState = RdmIdle;
+    }
+    target->HandleResponse(message);
+}
+
+void tsBasePortProperty::SendRdmRequest(std::span<const std::uint8_t> request, int devicePort)
+{
+    if (gSettings.RdmMode2 == 0 || request.size() < 2)
+    {
+        return;
+    }
+    gRdmRequestSent = true;
+    m_RdmTurnTimer.store(0);
+    std::array<std::uint8_t, RdmPacketBytes> packet{};
+    PutU16(packet, 6, RdmRequestOpcode);
+    packet[8] = static_cast<std::uint8_t>(devicePort);
+    packet[9] = m_RdmSequence++;
+    const std::size_t length = std::min<std::size_t>({request[1], request.size(), RdmRequestArea});
+    std::copy(request.begin(), request.begin() + static_cast<long>(length), packet.begin() + 10);
+    if (ReadU16(request, 17) != 0)
+    {
+        m_SubDeviceRequestPending = true;
+    }
+    if (m_RdmSender)
+    {
+        m_RdmSender(packet);
+    }
+}
+
+void tsBasePortProperty::RunRdmTurn()
+{
+    std::unique_lock<std::timed_mutex> lock(m_RdmLock, std::try_to_lock);
+    if (!lock.owns_lock())
+    {
+        std::fputs("Mutex Locked!\n", stdout);
+        return;
+    }
+    if (m_RdmTurnState == RdmWaiting)
+    {
+        if (m_RdmTurnTimer.load() < RdmTurnWaitMs)
+        {
+            return;
+        }
+        if (m_RdmRetryCount < 2 && m_CurrentRdmDevice != nullptr)
+        {
+            ++m_RdmRetryCount;
+            SendRdmRequest(m_KeptRdmRequest, m_CurrentRdmDevice->GetPortNumber());
+            return;
+        }
+        m_RdmQueue->StrikeDevice(m_CurrentRdmDevice);
+        m_CurrentRdmDevice = nullptr;
+        m_RdmTurnState = RdmIdle;
+    }
+    if (m_RdmHoldOff.load() >= 1)
+    {
+        return;
+    }
+    tsRdmDevice* device = m_RdmQueue->PopDevice();
+    if (device == nullptr)
+    {
+        return;
+    }
+    const std::optional<tsRdmDevice::Request> request = device->PopNextRequest();
+    if (!request)
+    {
+        return;
+    }
+    ++m_RdmSequence;
+    m_CurrentRdmDevice = device;
+    m_RdmTurnState = RdmWaiting;
+    m_RdmRetryCount = 0;
+    m_KeptRdmRequest = *request;
+    SendRdmRequest(m_KeptRdmRequest, device->GetPortNumber());
+}
+
+void tsBasePortProperty::ForgetRdmDevice(tsRdmDevice* device)
+{
+    const auto it = std::find(m_RdmDevices.begin(), m_RdmDevices.end(), device);
+    if (it != m_RdmDevices.end())
+    {
+        const auto i = static_cast<std::size_t>(it - m_RdmDevices.begin());
+        m_RdmDevices.erase(it);
+        m_RdmManufacturerIds.erase(m_RdmManufacturerIds.begin() + static_cast<long>(i));
+        m_RdmDeviceIds.erase(m_RdmDeviceIds.begin() + static_cast<long>(i));
+    }
+    m_RdmQueue->Remove(device, true);
+    if (m_CurrentRdmDevice == device)
+    {
+        m_CurrentRdmDevice = nullptr;
+        m_RdmTurnState = RdmIdle;
+    }
+}
+
+void tsBasePortProperty::ClearRdmDevices()
+{
+    const std::lock_guard<std::timed_mutex> lock(m_RdmLock);
+    for (tsRdmDevice* device : m_RdmDevices)
+    {
+        device->DetachPort();
+    }
+    m_RdmDevices.clear();
+    m_RdmManufacturerIds.clear();
+    m_RdmDeviceIds.clear();
+    m_RdmQueue->Clear();
+    m_CurrentRdmDevice = nullptr;
+    m_RdmTurnState = RdmIdle;
+}
+
+void tsBasePortProperty::RemoveLostRdmDevices()
+{
+    const std::lock_guard<std::timed_mutex> lock(m_RdmLock);
+    for (std::size_t i = m_RdmDevices.size(); i-- > 0;)
+    {
+        tsRdmDevice* device = m_RdmDevices[i];
+        if (device->IsLost())
+        {
+            ForgetRdmDevice(device);
+            device->DetachPort();
+        }
+    }
+}
+
+void tsBasePortProperty::RemoveRdmDevice(tsRdmDevice* device)
+{
+    const std::lock_guard<std::timed_mutex> lock(m_RdmLock);
+    ForgetRdmDevice(device);
+}
+
+bool tsBasePortProperty::SetValueFromVariant(const wxVariant&)
+{
+    return false;
+}
+
+int tsBasePortProperty::CompareValue(const kbProperty* other) const
+{
+    const int c = GetValueText(0).Cmp(other->GetValueText(0));
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+wxVariant tsBasePortProperty::GetVariant() const
+{
+    return wxVariant(GetValueText(0));
+}
+
+std::uint16_t tsBasePortProperty::ReadU16(std::span<const std::uint8_t> block, std::size_t offset)
+{
+    tsByteReader r(block);
+    r.Seek(offset);
+    return r.U16BE();
+}
+
+std::int32_t tsBasePortProperty::ReadS32(std::span<const std::uint8_t> block, std::size_t offset)
+{
+    tsByteReader r(block);
+    r.Seek(offset);
+    const std::uint32_t value = r.U32BE();
+    // A field that does not fit reads as 0, not as its first half.
+    return r.Ok() ? static_cast<std::int32_t>(value) : 0;
+}
+
+void tsBasePortProperty::PutU16(std::span<std::uint8_t> block, std::size_t offset,
+                                std::uint32_t value)
+{
+    if (block.size() < offset + 2)
+    {
+        return;
+    }
+    block[offset] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+    block[offset + 1] = static_cast<std::uint8_t>(value & 0xFF);
+}
+
+void tsBasePortProperty::PutU32(std::span<std::uint8_t> block, std::size_t offset,
+                                std::uint32_t value)
+{
+    if (block.size() < offset + 4)
+    {
+        return;
+    }
+    PutU16(block, offset, value >> 16);
+    PutU16(block, offset + 2, value & 0xFFFF);
+}

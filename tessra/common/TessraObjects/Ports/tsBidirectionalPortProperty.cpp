@@ -1,0 +1,770 @@
+#include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
+#include "TessraObjects/Ports/tsOutputPortProperty.h"
+
+#include <wx/intl.h>
+
+#include "Object/kbColorProperty.h"
+#include "Object/kbObjectWithProperties.h"
+#include "TessraObjects/Universes/tsUniverse.h"
+#include "TessraObjects/Universes/tsUniverseAddress.h"
+
+namespace
+{
+const char* const CellNames[] = {"Type",
+                                 "Input Mode",
+                                 "Universe",
+                                 "Priority",
+                                 "Output Mode",
+                                 "Serial LED Mode",
+                                 "Primary",
+                                 "Secondary",
+                                 "Tertiary",
+                                 "Dual Custom",
+                                 "Softpatch",
+                                 "Rate",
+                                 "Resend",
+                                 "Hold",
+                                 "RDM Mode",
+                                 "Area ID",
+                                 "Serial Protocol",
+                                 "Redundant DMX Backup",
+                                 "Status LED Mode",
+                                 "Status LED Address",
+                                 "Status LED Colour",
+                                 "Unicast IP Address",
+                                 "Alias"};
+const char* const SubValueNames[] = {"Type",
+                                     "Input Mode",
+                                     "Universe",
+                                     "Priority",
+                                     "Output Mode",
+                                     "Serial LED Mode",
+                                     "Primary",
+                                     "Secondary",
+                                     "Tertiary",
+                                     "Dual Custom",
+                                     "Softpatch",
+                                     "Rate",
+                                     "Resend",
+                                     "Hold",
+                                     "RDM Mode",
+                                     "Area ID",
+                                     "Serial Protcol",
+                                     "Redundant DMX Backup",
+                                     "Status LED Mode",
+                                     "Status LED Address",
+                                     "Status LED Colour",
+                                     "Unicast IP",
+                                     "Alias"};
+const char* const OutputModeLabels[] = {"Disabled", "Out Zero", "Single",      "Priority",
+                                        "HTP",      "LTP",      "Dual Custom", "Softpatch"};
+const char* const OutputModeXmlNames[] = {"Disabled", "OutZero", "Single",     "Priority",
+                                          "HTP",      "LTP",     "DualCustom", "Softpatch"};
+const char* const ShortcutLetters[] = {"-", "z", "s", "p", "h", "l", "d", "sp"};
+
+bool IsLetter(const wxString& token, char letter)
+{
+    return token.length() == 1 && (token[0] == letter || token[0] == wxToupper(letter));
+}
+
+/// A universe the shortcut takes from a lone token: a number, or s/a/n and a number.
+bool LooksLikeUniverse(const wxString& token)
+{
+    if (token.empty())
+    {
+        return false;
+    }
+    if (wxIsdigit(token[0]))
+    {
+        return true;
+    }
+    const wxChar first = static_cast<wxChar>(wxTolower(token[0]));
+    return token.length() >= 2 && (first == 'a' || first == 's' || first == 'n') &&
+           wxIsdigit(token[1]);
+}
+
+kbProperty* FindLabelled(const kbObjectWithProperties* object, const wxString& label)
+{
+    return object != nullptr ? object->FindPropertyByLabel(label) : nullptr;
+}
+
+wxColour UniverseColour(const tsUniverse* universe)
+{
+    const auto* colour =
+        dynamic_cast<const kbColorProperty*>(FindLabelled(universe, "Universe Color"));
+    return colour != nullptr ? colour->GetValue() : wxColour();
+}
+
+const kbObjectWithPropertiesPool& ShowUniverseList()
+{
+    static const kbObjectWithPropertiesPool empty;
+    const kbObjectWithPropertiesPool* universes = tsUniverse::ShowUniverses();
+    return universes != nullptr ? *universes : empty;
+}
+} // namespace
+
+tsBidirectionalPortProperty::tsBidirectionalPortProperty()
+{
+    Reset();
+    SetSubValueNames();
+}
+
+tsBidirectionalPortProperty::~tsBidirectionalPortProperty()
+{
+    CloseSoftpatchEditor();
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto s = static_cast<size_t>(i);
+        LeaveUniverse(m_Value.number[s], m_Value.type[s]);
+    }
+    LeaveUniverse(m_Value.resendNumber, m_Value.resendType);
+    // The input and flex universes hold the node too; leaving them out would leave a pointer
+    // to a destroyed node in their fixture lists.
+    LeaveUniverse(m_Value.inputNumber, m_Value.inputType);
+    LeaveUniverse(m_Value.flexNumber, m_Value.flexType);
+}
+
+void tsBidirectionalPortProperty::Init(kbObjectWithProperties* owner, const wxString& label,
+                                       const wxString& name, int generation, std::uint32_t flags,
+                                       bool outputActive, int devicePort)
+{
+    Reset();
+    m_DevicePortIndex = devicePort;
+    m_OutputActive = outputActive;
+    m_Value.portName = label;
+    m_SoftpatchGeneration = generation;
+    kbProperty::Init(owner, label, name, flags);
+    SetSubValueNames();
+    PublishOutputActive();
+}
+
+void tsBidirectionalPortProperty::Reset()
+{
+    m_Value = tsBidirectionalPortSettings{};
+    m_SoftpatchName.clear();
+    m_UnicastAddress = "0.0.0.0";
+    m_GridChanged = false;
+    m_SoftpatchGeneration = 0;
+    m_Kind = BidirectionalKind;
+}
+
+void tsBidirectionalPortProperty::SetSubValueNames()
+{
+    m_SubNames.Clear();
+    for (const char* sub : SubValueNames)
+    {
+        m_SubNames.Add(sub);
+    }
+}
+
+wxString tsBidirectionalPortProperty::CellName(int cell)
+{
+    return cell >= 0 && cell < CellCount ? CellNames[cell] : "";
+}
+
+wxString tsBidirectionalPortProperty::OutputModeLabel(int mode)
+{
+    return mode >= Disabled && mode <= Softpatch ? OutputModeLabels[mode] : "";
+}
+
+wxString tsBidirectionalPortProperty::OutputModeXmlName(int mode)
+{
+    return mode >= Disabled && mode <= Softpatch ? OutputModeXmlNames[mode] : "Disabled";
+}
+
+// The output side speaks the output port's mode bytes.
+static_assert(int(tsBidirectionalPortProperty::Softpatch) == int(tsOutputPortProperty::Softpatch) &&
+              int(tsBidirectionalPortProperty::DualCustom) ==
+                  int(tsOutputPortProperty::DualCustom) &&
+              int(tsBidirectionalPortProperty::Priority) == int(tsOutputPortProperty::Priority));
+
+int tsBidirectionalPortProperty::OutputModeToWire(int mode, int generation)
+{
+    return tsOutputPortProperty::ModeToDeviceCode(mode, generation);
+}
+
+int tsBidirectionalPortProperty::OutputModeFromWire(int code)
+{
+    return tsOutputPortProperty::ModeFromDeviceCode(code);
+}
+
+tsBidirectionalPortSettings tsBidirectionalPortProperty::Settings() const
+{
+    tsBidirectionalPortSettings settings = m_Value;
+    settings.generation = m_SoftpatchGeneration;
+    settings.rdmMode = m_RdmMode;
+    return settings;
+}
+
+kbValueCopy* tsBidirectionalPortProperty::GetValueCopy()
+{
+    return new kbValueCopyOf<tsBidirectionalPortSettings>(Settings());
+}
+
+void tsBidirectionalPortProperty::SetValueFromCopy(const kbValueCopy* copy)
+{
+    const auto* own = dynamic_cast<const kbValueCopyOf<tsBidirectionalPortSettings>*>(copy);
+    if (own == nullptr)
+    {
+        return;
+    }
+    m_Value = own->value;
+    m_SoftpatchGeneration = own->value.generation;
+    m_RdmMode = own->value.rdmMode;
+    PublishOutputActive();
+}
+
+// Kind questions
+
+bool tsBidirectionalPortProperty::UsesSoftpatch() const
+{
+    return m_Value.portType == TypeOutput && m_Value.outputMode == Softpatch;
+}
+
+bool tsBidirectionalPortProperty::IsOutputActive() const
+{
+    return m_OutputActive && (m_Value.portType == TypeOutput || m_Value.portType == TypeLumora);
+}
+
+bool tsBidirectionalPortProperty::IsActive() const
+{
+    switch (m_Value.portType)
+    {
+    case TypeInput:
+        return m_Value.inputMode != 0;
+    case TypeOutput:
+        return m_Value.outputMode != Disabled;
+    case TypeLumora:
+        return true;
+    default:
+        return false;
+    }
+}
+
+tsUniverse* tsBidirectionalPortProperty::GetUniverse(int index) const
+{
+    if (index < 0 || index > 2)
+    {
+        return nullptr;
+    }
+    const auto i = static_cast<size_t>(index);
+    return tsUniverse::FindInList(ShowUniverseList(), m_Value.type[i], m_Value.number[i]);
+}
+
+wxString tsBidirectionalPortProperty::GetUniverseShortText() const
+{
+    const int number = m_Value.number[0];
+    if (m_Value.type[0] == 1)
+    {
+        return wxString::Format("%d-%d", (number >> 4) & 0xF, number & 0xF);
+    }
+    return wxString::Format("%d", number);
+}
+
+int tsBidirectionalPortProperty::GetUniverseRole(int number, int type) const
+{
+    const tsBidirectionalPortSettings& v = m_Value;
+    auto is = [&](size_t i) { return v.number[i] == number && v.type[i] == type; };
+    if (v.portType == TypeInput && (v.inputMode == 1 || v.inputMode == 2) &&
+        v.inputNumber == number && v.inputType == type)
+    {
+        return v.inputMode;
+    }
+    if (v.portType == TypeOutput && v.outputMode == Single && is(0))
+    {
+        return 3;
+    }
+    if (v.portType == TypeOutput && v.outputMode > Single && (is(0) || is(1) || is(2)))
+    {
+        return 4;
+    }
+    return v.resendNumber == number && v.resendType == type ? 1 : 0;
+}
+
+// Texts
+
+wxString tsBidirectionalPortProperty::UniverseName(int number, int type) const
+{
+    const wxString text = GetUniverseDisplayText(number, type);
+    return !text.empty() ? text : tsUniverseAddress::FormatName(type, number);
+}
+
+wxString tsBidirectionalPortProperty::RootLabel() const
+{
+    return m_Value.alias.empty() ? m_Label : m_Label + " (" + m_Value.alias + ")";
+}
+
+wxString tsBidirectionalPortProperty::GetValueText(int) const
+{
+    const tsBidirectionalPortSettings& v = m_Value;
+    switch (v.portType)
+    {
+    case TypeDisabled:
+        return _("Disabled");
+    case TypeInput:
+    {
+        wxString text = _("Input");
+        if (v.inputMode != 1 && v.inputMode != 2)
+        {
+            return text + " | " + _("Disabled");
+        }
+        text += v.inputMode == 1 ? " | " + _("Normal") : " | " + _("Backup");
+        return text + " | " + UniverseName(v.inputNumber, v.inputType);
+    }
+    case TypeOutput:
+    {
+        wxString text = _("Output") + " | " + wxGetTranslation(OutputModeLabel(v.outputMode));
+        if (v.outputMode <= OutZero || v.outputMode > Softpatch)
+        {
+            return text;
+        }
+        text += " | " + UniverseName(v.number[0], v.type[0]);
+        if (v.outputMode > Single)
+        {
+            text += " | " + UniverseName(v.number[1], v.type[1]);
+        }
+        if (v.outputMode > Priority && m_SoftpatchGeneration == 3)
+        {
+            text += " | " + UniverseName(v.number[2], v.type[2]);
+        }
+        if (m_SoftpatchGeneration == 3 && v.resendNumber != -1 && v.resendType != -1)
+        {
+            const wxString resend = GetUniverseDisplayText(v.resendNumber, v.resendType);
+            text += !resend.empty() ? " | Resend as " + resend : wxString(" | Resends as ");
+        }
+        if (v.redundant)
+        {
+            text += " Backup";
+        }
+        return text;
+    }
+    case TypeLumora:
+        return wxString::Format("Lumora | %d", v.areaId);
+    case TypeSerialLed:
+        return _("Serial LED");
+    default:
+        return {};
+    }
+}
+
+wxString tsBidirectionalPortProperty::GetShortcutText() const
+{
+    const tsBidirectionalPortSettings& v = m_Value;
+    switch (v.portType)
+    {
+    case TypeSerialLed:
+        return "s";
+    case TypeLumora:
+        return wxString::Format("v, %d", v.areaId);
+    case TypeInput:
+        if (v.inputMode != 1 && v.inputMode != 2)
+        {
+            return "i,-";
+        }
+        return wxString(v.inputMode == 1 ? "i,n," : "i,b,") +
+               UniverseName(v.inputNumber, v.inputType);
+    case TypeOutput:
+    {
+        if (v.outputMode <= OutZero || v.outputMode > Softpatch)
+        {
+            return v.outputMode == OutZero ? "o,z" : "o,-";
+        }
+        wxString text = wxString("o,") + ShortcutLetters[v.outputMode] + "," +
+                        UniverseName(v.number[0], v.type[0]);
+        if (v.outputMode > Single)
+        {
+            text += "," + UniverseName(v.number[1], v.type[1]);
+            if (m_SoftpatchGeneration == 3)
+            {
+                text += "," + UniverseName(v.number[2], v.type[2]);
+            }
+        }
+        return text;
+    }
+    default:
+        return "-";
+    }
+}
+
+// Shortcuts
+
+void tsBidirectionalPortProperty::SetUniverseSlot(int index, const wxString& text)
+{
+    const auto i = static_cast<size_t>(index);
+    SetUniverseFromText(text, m_Value.number[i], m_Value.type[i]);
+}
+
+void tsBidirectionalPortProperty::ClearUniverseSlot(int index)
+{
+    const auto i = static_cast<size_t>(index);
+    LeaveUniverse(m_Value.number[i], m_Value.type[i]);
+    m_Value.number[i] = m_Value.type[i] = -1;
+}
+
+int tsBidirectionalPortProperty::ShortcutOutputMode(const wxString& letter,
+                                                    bool allowDualCustom) const
+{
+    if (IsLetter(letter, 's'))
+    {
+        return Single;
+    }
+    if (IsLetter(letter, 'p'))
+    {
+        return Priority;
+    }
+    if (IsLetter(letter, 'h'))
+    {
+        return Htp;
+    }
+    if (IsLetter(letter, 'l'))
+    {
+        return Ltp;
+    }
+    if (allowDualCustom && m_SoftpatchGeneration == 1 && IsLetter(letter, 'd'))
+    {
+        return DualCustom;
+    }
+    if (letter == "sp" || letter == "SP")
+    {
+        return Softpatch;
+    }
+    return Disabled;
+}
+
+void tsBidirectionalPortProperty::SetFromShortcut(const wxString& text)
+{
+    wxArrayString parts = wxSplit(text, ',', '\0');
+    for (wxString& part : parts)
+    {
+        part.Trim(true).Trim(false);
+    }
+    ApplyShortcut(parts);
+    if (m_Value.portType != TypeOutput)
+    {
+        SetRdmActive(false);
+    }
+    PublishOutputActive();
+}
+
+void tsBidirectionalPortProperty::ApplyShortcut(const wxArrayString& parts)
+{
+    tsBidirectionalPortSettings& v = m_Value;
+    const size_t count = parts.size();
+    if (count == 0 || count > 5)
+    {
+        return;
+    }
+    const wxString& first = parts[0];
+    const bool isInput = IsLetter(first, 'i');
+    const bool isOutput = IsLetter(first, 'o');
+    const bool isSerial = IsLetter(first, 's');
+    auto serialOr = [&](auto apply)
+    {
+        if (!m_OfferSerialLed)
+        {
+            v.portType = TypeDisabled;
+            return;
+        }
+        v.portType = TypeSerialLed;
+        apply();
+    };
+    switch (count)
+    {
+    case 1:
+        if (isInput)
+        {
+            v.portType = TypeInput;
+        }
+        else if (isOutput)
+        {
+            v.portType = TypeOutput;
+        }
+        else if (IsLetter(first, 'v'))
+        {
+            v.portType = TypeLumora;
+        }
+        else if (isSerial)
+        {
+            v.portType = TypeSerialLed;
+        }
+        else if (first == "-")
+        {
+            v.portType = TypeDisabled;
+        }
+        else
+        {
+            const bool number = !first.empty() && wxIsdigit(first[0]);
+            if (!number)
+            {
+                v.portType = TypeDisabled;
+            }
+            if (LooksLikeUniverse(first))
+            {
+                wxArrayString asOutput;
+                asOutput.Add("o");
+                asOutput.Add(first);
+                ApplyShortcut(asOutput);
+            }
+        }
+        break;
+    case 2:
+        if (isInput)
+        {
+            v.portType = TypeInput;
+            // "i,-" is what an input with mode Disabled gives: keep it disabled.
+            if (parts[1] == "-")
+            {
+                v.inputMode = 0;
+                break;
+            }
+            v.inputMode = 1;
+            SetUniverseFromText(parts[1], v.inputNumber, v.inputType);
+        }
+        else if (isOutput)
+        {
+            v.portType = TypeOutput;
+            if (IsLetter(parts[1], 'z'))
+            {
+                v.outputMode = OutZero;
+                v.rate = 30;
+            }
+            else if (parts[1] == "-")
+            {
+                // "o,-" is what an output with mode Disabled gives: keep it disabled.
+                v.outputMode = Disabled;
+            }
+            else
+            {
+                v.outputMode = Single;
+                SetUniverseSlot(0, parts[1]);
+            }
+        }
+        else if (isSerial)
+        {
+            serialOr([&] { SetUniverseSlot(0, parts[1]); });
+        }
+        else if (IsLetter(first, 'v'))
+        {
+            v.portType = TypeLumora;
+            v.areaId = static_cast<int>(LeadingInteger(parts[1]));
+        }
+        else
+        {
+            v.portType = TypeDisabled;
+        }
+        break;
+    case 3:
+        if (isInput)
+        {
+            v.portType = TypeInput;
+            v.inputMode = IsLetter(parts[1], 'n') ? 1 : (IsLetter(parts[1], 'b') ? 2 : 0);
+            SetUniverseFromText(parts[2], v.inputNumber, v.inputType);
+        }
+        else if (isOutput)
+        {
+            v.portType = TypeOutput;
+            v.outputMode = ShortcutOutputMode(parts[1], true);
+            SetUniverseSlot(0, parts[2]);
+            ClearUniverseSlot(1);
+            ClearUniverseSlot(2);
+        }
+        else if (isSerial)
+        {
+            serialOr(
+                [&]
+                {
+                    SetUniverseSlot(0, parts[1]);
+                    SetUniverseSlot(1, parts[2]);
+                });
+        }
+        else
+        {
+            v.portType = TypeDisabled;
+        }
+        break;
+    case 4:
+        if (isOutput)
+        {
+            v.portType = TypeOutput;
+            v.outputMode = ShortcutOutputMode(parts[1], true);
+            SetUniverseSlot(0, parts[2]);
+            SetUniverseSlot(1, parts[3]);
+            ClearUniverseSlot(2);
+        }
+        else if (isSerial)
+        {
+            serialOr(
+                [&]
+                {
+                    for (int i = 0; i < 3; ++i)
+                    {
+                        SetUniverseSlot(i, parts[static_cast<size_t>(i) + 1]);
+                    }
+                });
+        }
+        break;
+    default:
+        if (m_SoftpatchGeneration != 3)
+        {
+            v.outputMode = Disabled;
+        }
+        else if (isOutput)
+        {
+            v.portType = TypeOutput;
+            v.outputMode = ShortcutOutputMode(parts[1], false);
+            for (int i = 0; i < 3; ++i)
+            {
+                SetUniverseSlot(i, parts[static_cast<size_t>(i) + 2]);
+            }
+        }
+        break;
+    }
+}
+
+bool tsBidirectionalPortProperty::AssignFromObjectList(const kbObjectWithPropertiesPool& objects)
+{
+    for (kbObjectWithProperties* object : objects)
+    {
+        const auto* universe = dynamic_cast<const tsUniverse*>(object);
+        if (universe == nullptr)
+        {
+            continue;
+        }
+        // Taken by number and type, not through the universe's shortcut text, whose Art-Net
+        // form is hexadecimal whatever the ArtNetHex setting says.
+        m_Value.portType = TypeOutput;
+        m_Value.outputMode = Single;
+        LeaveUniverse(m_Value.number[0], m_Value.type[0]);
+        m_Value.number[0] = universe->GetUniverseNumber();
+        m_Value.type[0] = universe->GetUniverseType();
+        JoinUniverse(m_Value.number[0], m_Value.type[0]);
+        PublishOutputActive();
+        return true;
+    }
+    return false;
+}
+
+// Status LED and indicators
+
+std::uint32_t tsBidirectionalPortProperty::GetStatusLedValue()
+{
+    tsBidirectionalPortSettings& v = m_Value;
+    const auto mode = static_cast<std::uint32_t>(v.ledMode & 0xFF) << 24;
+    if (v.ledMode == 2)
+    {
+        return mode | (static_cast<std::uint32_t>(v.ledAddress - 1) & 0xFFFFFF);
+    }
+    if (v.ledMode == 3)
+    {
+        if (const tsUniverse* universe = GetUniverse(0))
+        {
+            v.ledColour = UniverseColour(universe);
+        }
+    }
+    if (!v.ledColour.IsOk())
+    {
+        return 0;
+    }
+    return mode | static_cast<std::uint32_t>(v.ledColour.Red()) |
+           static_cast<std::uint32_t>(v.ledColour.Green()) << 8 |
+           static_cast<std::uint32_t>(v.ledColour.Blue()) << 16;
+}
+
+void tsBidirectionalPortProperty::SetStatusLedValue(std::uint32_t value)
+{
+    tsBidirectionalPortSettings& v = m_Value;
+    v.ledMode = static_cast<int>(value >> 24);
+    if (v.ledMode == 2)
+    {
+        v.ledAddress = static_cast<int>(value & 0xFFFF) + 1;
+        return;
+    }
+    v.ledColour = wxColour(static_cast<unsigned char>(value & 0xFF),
+                           static_cast<unsigned char>((value >> 8) & 0xFF),
+                           static_cast<unsigned char>((value >> 16) & 0xFF), 255);
+}
+
+int tsBidirectionalPortProperty::GetIndicatorState() const
+{
+    const tsBidirectionalPortSettings& v = m_Value;
+    if (m_LineStatus > 2)
+    {
+        return 3;
+    }
+    if (v.portType == TypeOutput)
+    {
+        if (v.outputMode == OutZero)
+        {
+            return 4;
+        }
+        if (v.redundant)
+        {
+            return m_BackupStatus == 1 ? 1 : 6;
+        }
+        const tsUniverse* universe = GetUniverse(0);
+        if (universe == nullptr)
+        {
+            return -1;
+        }
+        if (universe->HasOverrides())
+        {
+            return 2;
+        }
+        return universe->GetUniverseState() == 2 ? 1 : 0;
+    }
+    if (v.portType == TypeInput)
+    {
+        const tsUniverse* universe =
+            tsUniverse::FindInList(ShowUniverseList(), v.inputType, v.inputNumber);
+        if (universe == nullptr)
+        {
+            return -1;
+        }
+        const kbProperty* sender = FindLabelled(universe, "Sender");
+        const kbProperty* address = FindLabelled(m_Owner, "IP Address");
+        return sender != nullptr && address != nullptr &&
+                       sender->GetValueText(0) == address->GetValueText(0)
+                   ? 1
+                   : 0;
+    }
+    return -1;
+}
+
+wxColour tsBidirectionalPortProperty::GetIndicatorColour() const
+{
+    const tsBidirectionalPortSettings& v = m_Value;
+    if (v.portType == TypeDisabled)
+    {
+        return *wxBLACK;
+    }
+    if (v.portType == TypeOutput && v.outputMode >= Single && (v.ledMode == 2 || v.ledMode == 3))
+    {
+        // Painting looks the universe up only: creating show universes from a paint would
+        // change the show behind the user's back.
+        const tsUniverse* universe = GetUniverse(0);
+        if (universe == nullptr)
+        {
+            return *wxBLACK;
+        }
+        if (v.ledMode == 3)
+        {
+            return UniverseColour(universe);
+        }
+        auto level = [&](int offset)
+        {
+            const int value = universe->GetEffectiveValue(v.ledAddress + offset);
+            return static_cast<unsigned char>(value < 0 ? 0 : (value > 255 ? 255 : value));
+        };
+        return wxColour(level(0), level(1), level(2));
+    }
+    return v.ledColour;
+}
+
+// Output preview
+
+void tsBidirectionalPortProperty::OnUniverseData(const UniverseFrame& frame)
+{
+    const tsBidirectionalPortSettings& v = m_Value;
+    RouteUniverseFrame(frame, {v.outputMode, v.number, v.type, v.primaryOffset, v.secondaryOffset,
+                               m_SoftpatchGeneration == 3, &v.tables});
+}

@@ -1,0 +1,194 @@
+#pragma once
+// The property of a node port that the user makes an input, an output, a Lumora port or a
+// serial LED port: one root cell with 23 sub-value cells, its show-file element, its port
+// program record of the maker's protocol (code 48) and the shortcut texts. Owned by its node's
+// port list; user-interface thread only (the take-over thread sees only TakeOverPort()).
+#include <array>
+
+#include <wx/colour.h>
+
+#include "TessraObjects/Ports/tsBasePortProperty.h"
+#include "TessraObjects/Ports/tsSoftpatchTables.h"
+
+class wxPGProperty;
+
+/// The settings of a bidirectional port that an undo step restores.
+struct tsBidirectionalPortSettings
+{
+    wxString portName;
+    wxString alias;
+    int portType = 0;
+    int serialProtocol = 0;
+    int inputMode = 0;
+    int outputMode = 0;
+    int serialMode = 2;
+    int inputNumber = -1;
+    int inputType = -1;
+    int priority = 100;
+    std::array<int, 3> number{-1, -1, -1};
+    std::array<int, 3> type{-1, -1, -1};
+    int rate = 0;
+    int resendNumber = -1;
+    int resendType = -1;
+    int hold = 0;
+    tsSoftpatchTables tables;
+    int primaryOffset = 0;
+    int secondaryOffset = 0;
+    int flexMode = 0;
+    int flexNumber = -1;
+    int flexType = -1;
+    int flexChannel = 1;
+    int generation = 0;
+    int rdmMode = -1;
+    int areaId = 1;
+    int ledMode = 3;
+    int ledAddress = 1;
+    wxColour ledColour{0, 0, 0};
+    bool redundant = false;
+
+    bool operator==(const tsBidirectionalPortSettings&) const = default;
+};
+
+class tsBidirectionalPortProperty : public tsBasePortProperty
+{
+public:
+    enum PortType
+    {
+        TypeDisabled = 0,
+        TypeInput = 1,
+        TypeOutput = 2,
+        TypeLumora = 3,
+        TypeSerialLed = 4,
+    };
+    enum OutputMode
+    {
+        Disabled = 0,
+        OutZero = 1,
+        Single = 2,
+        Priority = 3,
+        Htp = 4,
+        Ltp = 5,
+        DualCustom = 6,
+        Softpatch = 7,
+    };
+    /// Child cells in the order the grid addresses them.
+    enum Cell
+    {
+        CellType = 0,
+        CellInputMode,
+        CellUniverse,
+        CellPriority,
+        CellOutputMode,
+        CellSerialMode,
+        CellPrimary,
+        CellSecondary,
+        CellTertiary,
+        CellDualCustom,
+        CellSoftpatch,
+        CellRate,
+        CellResend,
+        CellHold,
+        CellRdmMode,
+        CellAreaId,
+        CellSerialProtocol,
+        CellRedundant,
+        CellLedMode,
+        CellLedAddress,
+        CellLedColour,
+        CellUnicast,
+        CellAlias,
+        CellCount,
+    };
+    static constexpr int OutputRecordBytes = 164;
+    /// An output reply of a first-generation device lacks resend, hold and status LED.
+    static constexpr int Gen1OutputRecordBytes = 156;
+
+    tsBidirectionalPortProperty();
+    ~tsBidirectionalPortProperty() override;
+
+    /// Called once by the node model per port. generation is the node's softpatch generation
+    /// (0-3); outputActive tells whether the port may work as an output at all.
+    void Init(kbObjectWithProperties* owner, const wxString& label, const wxString& name,
+              int generation, std::uint32_t flags, bool outputActive, int devicePort);
+    void Reset();
+    void SetSubValueNames();
+
+    static wxString CellName(int cell);
+    static wxString OutputModeLabel(int mode);
+    static wxString OutputModeXmlName(int mode);
+    /// The record's mode byte of an output mode, and back (codes above 9 read as Disabled).
+    static int OutputModeToWire(int mode, int generation);
+    static int OutputModeFromWire(int code);
+
+    tsBidirectionalPortSettings Settings() const;
+    /// The port's own settings for dialogs and tests; generation and RDM mode are the base's.
+    tsBidirectionalPortSettings& EditSettings() { return m_Value; }
+    wxString GetSoftpatchName() const { return m_SoftpatchName; }
+    void SetSoftpatchName(const wxString& name) { m_SoftpatchName = name; }
+    wxString GetUnicastAddress() const { return m_UnicastAddress; }
+    void SetUnicastAddress(const wxString& address) { m_UnicastAddress = address; }
+    bool IsChangedByGrid() const { return m_GridChanged; }
+
+    /// Status LED settings as the device carries them: mode in bits 24-31.
+    std::uint32_t GetStatusLedValue();
+    void SetStatusLedValue(std::uint32_t value);
+    /// What the node picture draws for the port: -1 nothing, 0-6 the states of the picture.
+    int GetIndicatorState() const;
+    wxColour GetIndicatorColour() const;
+
+    /// Applies the visibility rules and writes every setting into its cell.
+    void RefreshCells(wxPGProperty* root);
+
+    // kbProperty
+    wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
+    bool SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous) override;
+    void UpdatePGProperty(wxPGProperty* cell) override;
+    bool OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent& event) override;
+    void SaveToXml(wxXmlNode* element) override;
+    bool ReadXmlAttribute(wxXmlNode* element) override;
+    wxString GetValueText(int flags = 0) const override;
+    wxString GetDisplayText() const override { return {}; }
+    kbValueCopy* GetValueCopy() override;
+    void SetValueFromCopy(const kbValueCopy* copy) override;
+
+    // tsBasePortProperty
+    bool GetConfigDifferences(std::span<const std::uint8_t> block, bool skipRate) override;
+    void ParseConfigReply(std::span<const std::uint8_t> block) override;
+    int BuildProgramPacket(int devicePort, std::span<std::uint8_t> packet) override;
+    bool UsesSoftpatch() const override;
+    bool IsOutputActive() const override;
+    tsSoftpatchTables* GetSoftpatchTables() override { return &m_Value.tables; }
+    bool IsActive() const override;
+    wxString GetShortcutText() const override;
+    void SetFromShortcut(const wxString& text) override;
+    int GetUniverseRole(int number, int type) const override;
+    tsUniverse* GetUniverse(int index) const override;
+    bool IsOutput() const override { return m_Value.portType == TypeOutput; }
+    wxString GetAlias() const override { return m_Value.alias; }
+    wxString GetUniverseShortText() const override;
+    bool AssignFromObjectList(const kbObjectWithPropertiesPool& objects) override;
+    void OnUniverseData(const UniverseFrame& frame) override;
+    void CopyInputValues(std::span<std::uint8_t, InputValueRecordBytes> record) override
+    {
+        CopyInputRecord(record);
+    }
+
+private:
+    wxString UniverseName(int number, int type) const;
+    wxString RootLabel() const;
+    void SetUniverseSlot(int index, const wxString& text);
+    void ClearUniverseSlot(int index);
+    bool ReadPortElement(wxXmlNode* element);
+    void ReadOutputChildren(wxXmlNode* element);
+    int ShortcutOutputMode(const wxString& letter, bool allowDualCustom) const;
+    void ApplyShortcut(const wxArrayString& parts);
+    /// The lookup name ends as the port name followed by word; false unless word is " OK".
+    bool Verdict(const wxString& word);
+
+    tsBidirectionalPortSettings m_Value;
+    wxString m_SoftpatchName;
+    wxString m_UnicastAddress = "0.0.0.0";
+    bool m_GridChanged = false;
+    /// The port type when the cells were built: only an output then offers "Disabled".
+    bool m_BuiltAsOutput = false;
+};

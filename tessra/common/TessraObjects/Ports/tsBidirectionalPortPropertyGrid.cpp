@@ -1,0 +1,446 @@
+// The grid cells of a bidirectional port: one root text cell and 23 children addressed by
+// index (the Cell enumeration).
+#include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
+
+#include <wx/intl.h>
+#include <wx/propgrid/advprops.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/propgrid/props.h>
+
+#include "TessraObjects/Ports/tsPortGridCells.h"
+#include "PropertyGridBaseClasses/tsButtonProperty.h"
+
+namespace
+{
+using namespace tsPortGridCells;
+
+const char* const RootHelp =
+    "Here you can configure this bi-directional port\n\nAvailable Shortcuts:\n- = Disabled\n"
+    "o = Output\ni = Input\ns = Serial LED\n\nOutput options\nz = Output Zero\ns = Single\np = "
+    "Priority\nh = HTP\nsp = Softpatch\n\nExample:\no, sp, s1, s2, s3 will set this port to "
+    "softpatch with sACN universe 1, 2 & 3";
+} // namespace
+
+wxPGProperty* tsBidirectionalPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
+{
+    const tsBidirectionalPortSettings& v = m_Value;
+    m_BuiltAsOutput = v.portType == TypeOutput;
+    auto* root = new wxStringProperty(RootLabel(), m_Name, GetValueText());
+    root->SetHelpString(wxGetTranslation(RootHelp));
+    auto child = [&](wxPGProperty* cell, const char* help)
+    {
+        if (help != nullptr && *help != '\0')
+        {
+            cell->SetHelpString(wxGetTranslation(help));
+        }
+        root->AppendChild(cell);
+        return cell;
+    };
+    auto choice = [&](int cell, wxPGChoices choices, const char* help)
+    { child(new wxEnumProperty(CellName(cell), CellName(cell), choices), help); };
+    auto universe = [&](int cell)
+    {
+        wxPGChoices choices;
+        FillUniverseChoices(choices);
+        child(new wxEditEnumProperty(CellName(cell), CellName(cell), choices), UniverseHelp);
+    };
+
+    wxPGChoices types = Choices({{"Disabled", 0}, {"Input", 1}, {"Output", 2}});
+    if (m_OfferLumora)
+    {
+        types.Add(_("Lumora"), TypeLumora);
+    }
+    if (m_OfferSerialLed)
+    {
+        types.Add(_("Serial LED"), TypeSerialLed);
+    }
+    choice(CellType, types, "Set the port type to Disable, Input or Output");
+    choice(CellInputMode, Choices({{"Disabled", 0}, {"Normal", 1}, {"Backup", 2}}),
+           "Set the input mode to Disable, Normal or Backup");
+    universe(CellUniverse);
+    wxPGChoices priorities = Choices({{"Default (100)", 100}});
+    child(new wxEditEnumProperty(CellName(CellPriority), CellName(CellPriority), priorities),
+          "Select the sACN priority\n");
+    wxPGChoices modes;
+    for (int mode = Disabled; mode <= Softpatch; ++mode)
+    {
+        const bool offered = mode == Disabled     ? m_BuiltAsOutput
+                             : mode == Ltp        ? m_SoftpatchGeneration <= 2
+                             : mode == DualCustom ? m_SoftpatchGeneration == 1
+                                                  : true;
+        if (offered)
+        {
+            modes.Add(wxGetTranslation(OutputModeLabel(mode)), mode);
+        }
+    }
+    choice(CellOutputMode, modes, "Set the output mode");
+    choice(CellSerialMode, Choices({{"512 Channels with Merge", 2}, {"3 Straight Universes", 1}}),
+           "Set the serial LED mode");
+    universe(CellPrimary);
+    universe(CellSecondary);
+    universe(CellTertiary);
+    child(new tsButtonProperty(this, CellName(CellDualCustom), CellName(CellDualCustom)),
+          DualCustomHelp);
+    child(new tsButtonProperty(this, CellName(CellSoftpatch), CellName(CellSoftpatch)),
+          SoftpatchHelp);
+    choice(CellRate, RateChoices(), RateHelp);
+    universe(CellResend);
+    choice(CellHold, HoldChoices(), HoldHelp);
+    choice(CellRdmMode, RdmModeChoices(), RdmModeHelp);
+    auto* area = new wxUIntProperty(CellName(CellAreaId), CellName(CellAreaId), 1);
+    area->SetAttribute(wxPG_ATTR_MIN, 1);
+    area->SetAttribute(wxPG_ATTR_MAX, 100);
+    child(area, nullptr);
+    choice(CellSerialProtocol, Choices({{"WS2812", 0}}), "Select the Serial LED Protocol");
+    child(new wxBoolProperty(CellName(CellRedundant), CellName(CellRedundant), false), nullptr);
+    choice(CellLedMode, Choices({{"Colour", 1}, {"Universe Colour", 3}, {"Address", 2}}),
+           "Select the Status LED Mode. When set to address, the LED will respond to the primary "
+           "universe with the configured address");
+    auto* address = new wxUIntProperty(CellName(CellLedAddress), CellName(CellLedAddress), 1);
+    address->SetAttribute(wxPG_ATTR_MIN, 1);
+    address->SetAttribute(wxPG_ATTR_MAX, 510);
+    child(address, nullptr);
+    child(new wxColourProperty(CellName(CellLedColour), CellName(CellLedColour), *wxBLACK),
+          nullptr);
+    child(new wxStringProperty(CellName(CellUnicast), CellName(CellUnicast)), nullptr);
+    child(new wxStringProperty(CellName(CellAlias), CellName(CellAlias)), nullptr);
+
+    RefreshCells(root);
+    if (page != nullptr)
+    {
+        page->Append(root);
+        page->Collapse(root);
+    }
+    m_PGProperty = root;
+    return root;
+}
+
+void tsBidirectionalPortProperty::RefreshCells(wxPGProperty* root)
+{
+    if (root == nullptr || root->GetChildCount() != CellCount)
+    {
+        return;
+    }
+    auto cell = [&](int index) { return root->Item(static_cast<unsigned int>(index)); };
+    const tsBidirectionalPortSettings& v = m_Value;
+    for (int i = 0; i < CellCount; ++i)
+    {
+        Show(cell(i), i == CellAlias || i == CellType);
+    }
+    SelectValue(cell(CellType), v.portType);
+    // A disabled port still shows its own value text and label, not the previous type's.
+    root->SetValue(wxVariant(GetValueText()));
+    root->SetLabel(RootLabel());
+    if (v.portType == TypeDisabled)
+    {
+        return;
+    }
+    if (m_OfferStatusLed && v.portType != TypeLumora)
+    {
+        Show(cell(CellLedMode), true);
+        Show(cell(CellLedColour), v.ledMode == 1);
+        Show(cell(CellLedAddress), v.ledMode == 2);
+    }
+    switch (v.portType)
+    {
+    case TypeInput:
+        Show(cell(CellInputMode), true);
+        Show(cell(CellUniverse), v.inputMode != 0);
+        Show(cell(CellUnicast), v.inputMode != 0);
+        Show(cell(CellPriority), v.inputType == 0);
+        break;
+    case TypeOutput:
+    {
+        Show(cell(CellOutputMode), true);
+        const int mode = v.outputMode;
+        if (mode != Disabled)
+        {
+            Show(cell(CellPrimary), mode >= Single);
+            Show(cell(CellSecondary), mode >= Priority);
+            Show(cell(CellTertiary), m_SoftpatchGeneration == 3 && mode >= Htp);
+            Show(cell(CellDualCustom), mode == DualCustom);
+            Show(cell(CellSoftpatch), mode == Softpatch);
+            Show(cell(CellRate), true);
+            Show(cell(CellResend), m_SoftpatchGeneration >= 2);
+            Show(cell(CellRdmMode), m_SoftpatchGeneration >= 2 && m_RdmMode != -1);
+            Show(cell(CellHold), true);
+        }
+        Show(cell(CellRedundant), m_OfferRedundantBackup);
+        break;
+    }
+    case TypeSerialLed:
+        for (int i : {CellSerialMode, CellPrimary, CellSecondary, CellTertiary, CellHold})
+        {
+            Show(cell(i), true);
+        }
+        Show(cell(CellSoftpatch), v.serialMode == 2);
+        break;
+    case TypeLumora:
+        Show(cell(CellAreaId), true);
+        break;
+    default:
+        break;
+    }
+    SelectValue(cell(CellInputMode), v.inputMode);
+    SetUniverseCell(cell(CellUniverse), v.inputNumber, v.inputType);
+    cell(CellPriority)->SetValue(wxVariant(wxString::Format("%d", v.priority)));
+    SelectValue(cell(CellOutputMode), v.outputMode);
+    SelectValue(cell(CellSerialMode), v.serialMode);
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto s = static_cast<size_t>(i);
+        SetUniverseCell(cell(CellPrimary + i), v.number[s], v.type[s]);
+    }
+    SelectValue(cell(CellRate), v.rate);
+    SetUniverseCell(cell(CellResend), v.resendNumber, v.resendType);
+    SelectValue(cell(CellHold), v.hold);
+    SelectValue(cell(CellRdmMode), m_RdmMode < 0 ? 0 : m_RdmMode);
+    cell(CellAreaId)->SetValue(wxVariant(static_cast<long>(v.areaId)));
+    SelectValue(cell(CellSerialProtocol), v.serialProtocol);
+    cell(CellRedundant)->SetValue(wxVariant(v.redundant));
+    SelectValue(cell(CellLedMode), v.ledMode);
+    cell(CellLedAddress)->SetValue(wxVariant(static_cast<long>(v.ledAddress)));
+    wxVariant colour;
+    colour << (v.ledColour.IsOk() ? v.ledColour : *wxBLACK);
+    cell(CellLedColour)->SetValue(colour);
+    cell(CellUnicast)->SetValue(wxVariant(m_UnicastAddress));
+    cell(CellSoftpatch)->SetValue(wxVariant(m_SoftpatchName));
+    cell(CellAlias)->SetValue(wxVariant(v.alias));
+}
+
+bool tsBidirectionalPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*)
+{
+    if (cell == nullptr)
+    {
+        return false;
+    }
+    wxArrayString parts = wxSplit(cell->GetName(), '.', '\0');
+    for (wxString& part : parts)
+    {
+        part.Trim(true).Trim(false);
+    }
+    if (parts.empty() || parts[0] != m_Name)
+    {
+        return false;
+    }
+    m_GridChanged = true;
+    tsBidirectionalPortSettings& v = m_Value;
+    wxPGProperty* root = cell;
+    if (parts.size() == 1)
+    {
+        SetFromShortcut(cell->GetValueAsString());
+    }
+    else if (parts.size() == 2)
+    {
+        root = cell->GetParent();
+        const wxString& sub = parts[1];
+        const int value = CellInt(cell);
+        if (sub == "Type")
+        {
+            v.portType = value;
+            if (v.portType != TypeOutput)
+            {
+                SetRdmActive(false);
+            }
+        }
+        else if (sub == "Status LED Mode")
+        {
+            v.ledMode = value;
+        }
+        else if (sub == "Input Mode")
+        {
+            v.inputMode = value;
+        }
+        else if (sub == "Output Mode")
+        {
+            v.outputMode = value;
+            if (value != Single)
+            {
+                SetRdmActive(false);
+            }
+            if (value == OutZero)
+            {
+                v.rate = 30;
+            }
+        }
+        else if (sub == "Serial LED Mode")
+        {
+            v.serialMode = value;
+        }
+        else if (sub == "Rate")
+        {
+            v.rate = value;
+        }
+        else if (sub == "Hold")
+        {
+            v.hold = value;
+        }
+        else if (sub == "RDM Mode")
+        {
+            m_RdmMode = value;
+        }
+        else if (sub == "Area ID")
+        {
+            v.areaId = value;
+        }
+        else if (sub == "Serial Protocol")
+        {
+            v.serialProtocol = value;
+        }
+        else if (sub == "Status LED Address")
+        {
+            v.ledAddress = value;
+        }
+        else if (sub == "Redundant DMX Backup")
+        {
+            v.redundant = cell->GetValue().GetBool();
+        }
+        else if (sub == "Status LED Colour")
+        {
+            wxColour colour;
+            colour << cell->GetValue();
+            if (colour.IsOk())
+            {
+                v.ledColour = colour;
+            }
+        }
+        else if (sub == "Priority")
+        {
+            v.priority = std::clamp(value, 0, 255);
+        }
+        else if (sub == "Universe")
+        {
+            SetUniverseFromCell(cell, v.inputNumber, v.inputType);
+        }
+        else if (sub == "Primary" || sub == "Secondary" || sub == "Tertiary")
+        {
+            const size_t i = sub == "Primary" ? 0 : (sub == "Secondary" ? 1 : 2);
+            SetUniverseFromCell(cell, v.number[i], v.type[i]);
+        }
+        else if (sub == "Resend")
+        {
+            SetUniverseFromCell(cell, v.resendNumber, v.resendType);
+        }
+        else if (sub == "Softpatch")
+        {
+            m_SoftpatchName = cell->GetValueAsString();
+        }
+        else if (sub == "Unicast IP Address")
+        {
+            m_UnicastAddress = cell->GetValueAsString();
+        }
+        else if (sub == "Alias")
+        {
+            v.alias = cell->GetValueAsString();
+        }
+    }
+    PublishOutputActive();
+    RefreshCells(root);
+    return false;
+}
+
+void tsBidirectionalPortProperty::UpdatePGProperty(wxPGProperty* root)
+{
+    if (root == nullptr || root->GetChildCount() == 0)
+    {
+        return;
+    }
+    auto cell = [&](int index) { return root->Item(static_cast<unsigned int>(index)); };
+    auto differ = [&](int index) { MarkDiffering(root, static_cast<unsigned int>(index)); };
+    if (root->GetChildCount() != CellCount)
+    {
+        MarkDiffering(root, 0);
+        for (unsigned int i = 1; i < root->GetChildCount(); ++i)
+        {
+            Show(root->Item(i), false);
+        }
+        return;
+    }
+    wxPGProperty* type = cell(CellType);
+    if (type->IsValueUnspecified())
+    {
+        return;
+    }
+    const tsBidirectionalPortSettings& v = m_Value;
+    if (CellInt(type) != v.portType)
+    {
+        differ(CellType);
+        for (int i = 1; i < CellCount; ++i)
+        {
+            Show(cell(i), false);
+        }
+        return;
+    }
+    if (v.portType == TypeInput)
+    {
+        if (CellInt(cell(CellInputMode)) != v.inputMode)
+        {
+            differ(CellInputMode);
+            Show(cell(CellUniverse), false);
+            Show(cell(CellPriority), false);
+            return;
+        }
+        SelectUniverseChoice(root, CellUniverse, v.inputNumber, v.inputType);
+        if (v.inputType == 0 && CellInt(cell(CellPriority)) != v.priority)
+        {
+            cell(CellPriority)->SetValueToUnspecified();
+        }
+        if (cell(CellUnicast)->GetValueAsString() != m_UnicastAddress)
+        {
+            cell(CellUnicast)->SetValueToUnspecified();
+        }
+    }
+    else if (v.portType == TypeOutput)
+    {
+        if (CellInt(cell(CellOutputMode)) != v.outputMode)
+        {
+            differ(CellOutputMode);
+            for (int i = CellOutputMode; i < CellCount; ++i)
+            {
+                Show(cell(i), false);
+            }
+            return;
+        }
+        if (v.outputMode == Disabled)
+        {
+            return;
+        }
+        if (CellInt(cell(CellRate)) != v.rate)
+        {
+            differ(CellRate);
+        }
+        if (CellInt(cell(CellHold)) != v.hold)
+        {
+            differ(CellHold);
+        }
+        SelectUniverseChoice(root, CellResend, v.resendNumber, v.resendType);
+        if (v.outputMode > OutZero)
+        {
+            SelectUniverseChoice(root, CellPrimary, v.number[0], v.type[0]);
+        }
+        if (v.outputMode > Single)
+        {
+            SelectUniverseChoice(root, CellSecondary, v.number[1], v.type[1]);
+            if (m_SoftpatchGeneration == 3)
+            {
+                SelectUniverseChoice(root, CellTertiary, v.number[2], v.type[2]);
+            }
+        }
+        if (m_OfferRedundantBackup && cell(CellRedundant)->GetValue().GetBool() != v.redundant)
+        {
+            differ(CellRedundant);
+        }
+    }
+}
+
+bool tsBidirectionalPortProperty::OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent&)
+{
+    tsBidirectionalPortSettings& v = m_Value;
+    EditorStorage storage = SettingsEditorStorage(v, v.outputMode);
+    if (storage.layout == 0 && v.portType == TypeSerialLed && v.serialMode == 2)
+    {
+        // A serial LED port merging into 512 channels edits the generation-3 tables.
+        storage.layout = 3;
+    }
+    return OpenSoftpatchEditor(window != nullptr ? window : grid, storage);
+}

@@ -1,0 +1,286 @@
+#include "TessraObjects/Ports/tsInputPortProperty.h"
+
+#include <wx/intl.h>
+#include <wx/xml/xml.h>
+
+#include "TessraObjects/Universes/tsUniverse.h"
+#include "TessraObjects/Universes/tsUniverseAddress.h"
+
+namespace
+{
+constexpr std::size_t TypeOffset = 9;
+constexpr std::size_t ModeOffset = 11;
+constexpr std::size_t UniverseOffset = 12;
+constexpr std::size_t PriorityOffset = 14;
+constexpr int InputDirection = 1;
+
+bool Reaches(std::span<const std::uint8_t> block, std::size_t offset, std::size_t size)
+{
+    return block.size() >= offset + size;
+}
+} // namespace
+
+tsInputPortProperty::tsInputPortProperty()
+{
+    m_Kind = InputKind;
+    m_RdmMode = -1;
+}
+
+tsInputPortProperty::~tsInputPortProperty()
+{
+    LeaveUniverse(m_Value.number, m_Value.type);
+}
+
+void tsInputPortProperty::Init(kbObjectWithProperties* owner, const wxString& label,
+                               const wxString& name, int nodeGeneration, std::uint32_t flags,
+                               int devicePort)
+{
+    m_Value = tsInputPortSettings{};
+    m_Value.portName = label;
+    m_Value.nodeGeneration = nodeGeneration;
+    m_DevicePortIndex = devicePort;
+    m_Kind = InputKind;
+    m_RdmMode = -1;
+    kbProperty::Init(owner, label, name, flags);
+    m_SubNames.Clear();
+    for (const char* sub : {"Mode", "Universe", "Priority", "Alias"})
+    {
+        m_SubNames.Add(sub);
+    }
+    PublishOutputActive();
+}
+
+kbValueCopy* tsInputPortProperty::GetValueCopy()
+{
+    return new kbValueCopyOf<tsInputPortSettings>(m_Value);
+}
+
+void tsInputPortProperty::SetValueFromCopy(const kbValueCopy* copy)
+{
+    if (const auto* own = dynamic_cast<const kbValueCopyOf<tsInputPortSettings>*>(copy))
+    {
+        m_Value = own->value;
+    }
+}
+
+// Texts
+
+wxString tsInputPortProperty::UniverseName() const
+{
+    const wxString text = GetUniverseDisplayText(m_Value.number, m_Value.type);
+    return !text.empty() ? text : tsUniverseAddress::FormatName(m_Value.type, m_Value.number);
+}
+
+wxString tsInputPortProperty::RootLabel() const
+{
+    return m_Value.alias.empty() ? m_Label : m_Label + " (" + m_Value.alias + ")";
+}
+
+wxString tsInputPortProperty::GetValueText(int) const
+{
+    if (m_Value.mode == Disabled)
+    {
+        return _("Disabled");
+    }
+    return (m_Value.mode == Normal ? _("Normal") : _("Backup")) + " | " + UniverseName();
+}
+
+wxString tsInputPortProperty::GetShortcutText() const
+{
+    if (m_Value.mode == Disabled)
+    {
+        return "-";
+    }
+    return wxString(m_Value.mode == Normal ? "n," : "b,") + UniverseName();
+}
+
+void tsInputPortProperty::SetFromShortcut(const wxString& text)
+{
+    wxArrayString parts = wxSplit(text, ',', '\0');
+    for (wxString& part : parts)
+    {
+        part.Trim(true).Trim(false);
+    }
+    if (parts.size() == 1)
+    {
+        if (parts[0] == "-")
+        {
+            m_Value.mode = Disabled;
+            return;
+        }
+        m_Value.mode = Normal;
+        SetUniverseFromText(parts[0], m_Value.number, m_Value.type);
+    }
+    else if (parts.size() == 2)
+    {
+        const wxString& letter = parts[0];
+        m_Value.mode = letter == "n" || letter == "N"
+                           ? Normal
+                           : (letter == "b" || letter == "B" ? Backup : Disabled);
+        SetUniverseFromText(parts[1], m_Value.number, m_Value.type);
+    }
+}
+
+int tsInputPortProperty::GetUniverseRole(int number, int type) const
+{
+    if (m_Value.number != number || m_Value.type != type)
+    {
+        return 0;
+    }
+    return m_Value.mode == Normal ? 1 : (m_Value.mode == Backup ? 2 : 0);
+}
+
+// Show file
+
+void tsInputPortProperty::SaveToXml(wxXmlNode* parent)
+{
+    auto* element = new wxXmlNode(parent, wxXML_ELEMENT_NODE, ToXmlName(m_Value.portName));
+    if (!m_Value.alias.empty())
+    {
+        element->AddAttribute("Alias", m_Value.alias);
+    }
+    if (m_Value.mode == Disabled)
+    {
+        element->AddAttribute("Mode", "Disabled");
+        return;
+    }
+    element->AddAttribute("Mode", m_Value.mode == Normal ? "Normal" : "Backup");
+    wxXmlNode* universe = WriteUniverseElement(element, "Universe", m_Value.number, m_Value.type);
+    if (m_Value.type == 0)
+    {
+        universe->AddAttribute("UniversePriority", wxString::Format("%d", m_Value.priority));
+    }
+}
+
+bool tsInputPortProperty::ReadXmlAttribute(wxXmlNode* parent)
+{
+    const wxString name = ToXmlName(m_Value.portName);
+    wxXmlNode* element = parent != nullptr ? parent->GetChildren() : nullptr;
+    while (element != nullptr &&
+           (element->GetType() != wxXML_ELEMENT_NODE || element->GetName() != name))
+    {
+        element = element->GetNext();
+    }
+    if (element == nullptr)
+    {
+        return true;
+    }
+    m_Value.alias = element->GetAttribute("Alias", "");
+    const wxString mode = element->GetAttribute("Mode", "");
+    if (mode == "Disabled")
+    {
+        m_Value.mode = Disabled;
+        return true;
+    }
+    if (mode != "Normal" && mode != "Backup")
+    {
+        return true;
+    }
+    m_Value.mode = mode == "Normal" ? Normal : Backup;
+    wxXmlNode* universe = element->GetChildren();
+    while (universe != nullptr && universe->GetType() != wxXML_ELEMENT_NODE)
+    {
+        universe = universe->GetNext();
+    }
+    if (universe == nullptr || universe->GetName() != "Universe")
+    {
+        return true;
+    }
+    LeaveUniverse(m_Value.number, m_Value.type);
+    m_Value.number = static_cast<int>(LeadingInteger(universe->GetAttribute("UniverseID", "-1")));
+    const int type = TypeFromName(universe->GetAttribute("UniverseType", ""));
+    if (type >= 0)
+    {
+        m_Value.type = type;
+    }
+    // Only sACN universes carry a priority; a missing one keeps the port's, so an Art-Net
+    // port does not come back with priority -1.
+    if (universe->HasAttribute("UniversePriority"))
+    {
+        m_Value.priority =
+            static_cast<int>(LeadingInteger(universe->GetAttribute("UniversePriority")));
+    }
+    JoinUniverse(m_Value.number, m_Value.type);
+    return true;
+}
+
+// Port record
+
+int tsInputPortProperty::BuildProgramPacket(int devicePort, std::span<std::uint8_t> packet)
+{
+    const int length = m_Value.nodeGeneration == 3 ? Gen3RecordBytes : RecordBytes;
+    if (packet.size() < static_cast<std::size_t>(length))
+    {
+        return 0;
+    }
+    PutU16(packet, 6, BlockOpcode);
+    packet[8] = static_cast<std::uint8_t>(devicePort);
+    packet[TypeOffset] = InputDirection;
+    packet[10] = 1;
+    packet[ModeOffset] = static_cast<std::uint8_t>(m_Value.mode + 1);
+    WriteUniverseCode(packet.subspan(UniverseOffset, 2), m_Value.type, m_Value.number);
+    if (m_Value.nodeGeneration == 3)
+    {
+        packet[PriorityOffset] = static_cast<std::uint8_t>(m_Value.priority & 0xFF);
+    }
+    return length;
+}
+
+void tsInputPortProperty::ParseConfigReply(std::span<const std::uint8_t> block)
+{
+    if (!Reaches(block, ModeOffset, 1) || block[TypeOffset] != InputDirection)
+    {
+        return;
+    }
+    const int mode = block[ModeOffset] - 1;
+    // Mode bytes beyond Backup name no mode of this port.
+    m_Value.mode = mode >= Disabled && mode <= Backup ? mode : Disabled;
+    if (m_Value.mode == Disabled || !Reaches(block, UniverseOffset, 2))
+    {
+        return;
+    }
+    // The node follows the device's universe: it leaves the old one and joins the new one.
+    LeaveUniverse(m_Value.number, m_Value.type);
+    DecodeUniverseCode(ReadU16(block, UniverseOffset), m_Value.type, m_Value.number);
+    tsUniverse::FindOrCreate(m_Value.number, m_Value.type);
+    JoinUniverse(m_Value.number, m_Value.type);
+    if (block.size() >= Gen3RecordBytes)
+    {
+        m_Value.priority = block[PriorityOffset];
+    }
+}
+
+bool tsInputPortProperty::GetConfigDifferences(std::span<const std::uint8_t> block, bool)
+{
+    const wxString& name = m_Value.portName;
+    // A block of another direction is ignored by a read, so a verify ignores it too: judging
+    // its bytes as an input's would report a difference that no read can clear.
+    if (Reaches(block, TypeOffset, 1) && block[TypeOffset] != InputDirection)
+    {
+        m_LookupName = name + " OK";
+        return true;
+    }
+    if (!Reaches(block, ModeOffset, 1) || block[ModeOffset] != m_Value.mode + 1)
+    {
+        m_LookupName = name + " InputMode";
+        return false;
+    }
+    m_LookupName = name + " OK";
+    if (m_Value.mode == Disabled)
+    {
+        return true;
+    }
+    if (!Reaches(block, UniverseOffset, 2) ||
+        !UniverseCodeMatches(ReadU16(block, UniverseOffset), m_Value.type, m_Value.number))
+    {
+        m_LookupName = name + " PrimaryInputUniverse";
+        return false;
+    }
+    if (m_Value.type == 0 && block.size() >= Gen3RecordBytes &&
+        block[PriorityOffset] != (m_Value.priority & 0xFF))
+    {
+        m_LookupName = name + " Priority";
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,75 @@
+#pragma once
+// The property of one DMX input port of a node: mode, universe, sACN priority and alias, shown
+// as one cell with four child cells, saved as one show-file element and exchanged with the
+// device as a port program record (code 48, 14 bytes, 22 on a generation-3 node). Owned by its
+// node's port list; user-interface thread only.
+#include "TessraObjects/Ports/tsBasePortProperty.h"
+
+class wxPGProperty;
+
+/// The settings of an input port that an undo step restores.
+struct tsInputPortSettings
+{
+    wxString portName;
+    wxString alias;
+    int mode = -1;
+    int number = -1;
+    int type = -1;
+    int nodeGeneration = 1;
+    int priority = 100;
+
+    bool operator==(const tsInputPortSettings&) const = default;
+};
+
+class tsInputPortProperty : public tsBasePortProperty
+{
+public:
+    enum Mode
+    {
+        Disabled = -1,
+        Normal = 0,
+        Backup = 1,
+    };
+    static constexpr int RecordBytes = 14;
+    static constexpr int Gen3RecordBytes = 22;
+
+    tsInputPortProperty();
+    ~tsInputPortProperty() override;
+
+    /// Called once by the node model per input. nodeGeneration is the owner's "Node
+    /// Generation" (3 = the extended record); devicePort the input's number on the device.
+    void Init(kbObjectWithProperties* owner, const wxString& label, const wxString& name,
+              int nodeGeneration, std::uint32_t flags, int devicePort = -1);
+
+    tsInputPortSettings Settings() const { return m_Value; }
+    tsInputPortSettings& EditSettings() { return m_Value; }
+    int GetNodeGeneration() const { return m_Value.nodeGeneration; }
+
+    // kbProperty
+    wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
+    bool SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous) override;
+    void UpdatePGProperty(wxPGProperty* cell) override;
+    void SaveToXml(wxXmlNode* element) override;
+    bool ReadXmlAttribute(wxXmlNode* element) override;
+    wxString GetValueText(int flags = 0) const override;
+    kbValueCopy* GetValueCopy() override;
+    void SetValueFromCopy(const kbValueCopy* copy) override;
+
+    // tsBasePortProperty
+    bool GetConfigDifferences(std::span<const std::uint8_t> block, bool skipRate) override;
+    void ParseConfigReply(std::span<const std::uint8_t> block) override;
+    int BuildProgramPacket(int devicePort, std::span<std::uint8_t> packet) override;
+    bool IsActive() const override { return m_Value.mode != Disabled; }
+    wxString GetShortcutText() const override;
+    void SetFromShortcut(const wxString& text) override;
+    int GetUniverseRole(int number, int type) const override;
+    wxString GetAlias() const override { return m_Value.alias; }
+
+private:
+    wxString UniverseName() const;
+    wxString RootLabel() const;
+    /// Shows Mode and Universe, and Priority only for an sACN universe (not when Disabled).
+    void ShowCells(wxPGProperty* root);
+
+    tsInputPortSettings m_Value;
+};

@@ -1,0 +1,163 @@
+// The grid cells of an input port: the port cell and its Mode, Universe, Priority and Alias.
+#include "TessraObjects/Ports/tsInputPortProperty.h"
+
+#include <algorithm>
+
+#include <wx/intl.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/propgrid/props.h>
+
+#include "TessraObjects/Ports/tsPortGridCells.h"
+
+namespace
+{
+enum Child
+{
+    ModeCell = 0,
+    UniverseCell = 1,
+    PriorityCell = 2,
+    AliasCell = 3,
+    ChildCount = 4,
+};
+
+using tsPortGridCells::SelectValue;
+using tsPortGridCells::UniverseHelp;
+} // namespace
+
+wxPGProperty* tsInputPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
+{
+    auto* root = new wxStringProperty(RootLabel(), m_Name, GetValueText());
+    root->SetHelpString(_("Here you can configure this input port"));
+    wxPGChoices modes;
+    modes.Add(_("Disabled"), Disabled);
+    modes.Add(_("Normal"), Normal);
+    modes.Add(_("Backup"), Backup);
+    auto* mode = new wxEnumProperty("Mode", "Mode", modes);
+    mode->SetHelpString(_("Set the input mode to Disable, Normal or Backup"));
+    root->AppendChild(mode);
+    SelectValue(mode, m_Value.mode);
+
+    wxPGChoices universes;
+    FillUniverseChoices(universes);
+    auto* universe = new wxEditEnumProperty("Universe", "Universe", universes);
+    universe->SetHelpString(wxGetTranslation(UniverseHelp));
+    root->AppendChild(universe);
+    SetUniverseCell(universe, m_Value.number, m_Value.type);
+
+    wxPGChoices priorities;
+    priorities.Add(_("Default (100)"), 100);
+    auto* priority = new wxEditEnumProperty("Priority", "Priority", priorities);
+    priority->SetHelpString(_("Select the sACN priority\n"));
+    root->AppendChild(priority);
+    priority->SetValue(wxVariant(wxString::Format("%d", m_Value.priority)));
+
+    root->AppendChild(new wxStringProperty("Alias", "Alias", m_Value.alias));
+    if (m_Value.mode == Disabled)
+    {
+        universe->Hide(true);
+        priority->Hide(true);
+    }
+    if (page != nullptr)
+    {
+        page->Append(root);
+    }
+    m_PGProperty = root;
+    return root;
+}
+
+void tsInputPortProperty::ShowCells(wxPGProperty* root)
+{
+    if (root == nullptr || root->GetChildCount() != ChildCount || m_Value.mode == Disabled)
+    {
+        return;
+    }
+    root->Item(ModeCell)->Hide(false);
+    root->Item(UniverseCell)->Hide(false);
+    root->Item(PriorityCell)->Hide(m_Value.type != 0);
+}
+
+bool tsInputPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*)
+{
+    if (cell == nullptr)
+    {
+        return false;
+    }
+    wxArrayString parts = wxSplit(cell->GetName(), '.', '\0');
+    for (wxString& part : parts)
+    {
+        part.Trim(true).Trim(false);
+    }
+    if (parts.empty() || parts[0] != m_Name)
+    {
+        return false;
+    }
+    wxPGProperty* root = parts.size() == 1 ? cell : cell->GetParent();
+    if (root == nullptr || root->GetChildCount() != ChildCount)
+    {
+        return false;
+    }
+    if (parts.size() == 1)
+    {
+        SetFromShortcut(cell->GetValueAsString());
+        SelectValue(root->Item(ModeCell), m_Value.mode);
+        SetUniverseCell(root->Item(UniverseCell), m_Value.number, m_Value.type);
+    }
+    else if (parts.size() == 2)
+    {
+        const wxString& sub = parts[1];
+        if (sub == "Mode")
+        {
+            m_Value.mode = CellInt(cell);
+        }
+        else if (sub == "Universe")
+        {
+            SetUniverseFromCell(cell, m_Value.number, m_Value.type);
+        }
+        else if (sub == "Priority")
+        {
+            m_Value.priority = std::clamp(CellInt(cell), 0, 255);
+            cell->SetValue(wxVariant(wxString::Format("%d", m_Value.priority)));
+        }
+        else if (sub == "Alias")
+        {
+            m_Value.alias = cell->GetValueAsString();
+        }
+    }
+    ShowCells(root);
+    root->SetValue(wxVariant(GetValueText()));
+    root->SetLabel(RootLabel());
+    return false;
+}
+
+void tsInputPortProperty::UpdatePGProperty(wxPGProperty* cell)
+{
+    wxPGProperty* root = cell != nullptr && cell->GetChildCount() == 0 ? cell->GetParent() : cell;
+    if (root == nullptr || root->GetChildCount() != ChildCount)
+    {
+        return;
+    }
+    wxPGProperty* mode = root->Item(ModeCell);
+    if (mode->IsValueUnspecified() || mode->GetValueAsString().empty())
+    {
+        return;
+    }
+    if (CellInt(mode) != m_Value.mode)
+    {
+        root->Item(UniverseCell)->Hide(true);
+        mode->SetValueToUnspecified();
+        root->SetValueToUnspecified();
+        return;
+    }
+    wxPGProperty* universe = root->Item(UniverseCell);
+    const int index = FindUniverseChoice(m_Value.number, m_Value.type, universe->GetChoices());
+    const wxString own =
+        index >= 0 ? universe->GetChoices().GetLabel(static_cast<unsigned int>(index))
+                   : (m_Value.number == -1
+                          ? _("- None")
+                          : wxString::Format("%d ", m_Value.number) + TypeName(m_Value.type));
+    if (!universe->IsValueUnspecified() && universe->GetValueAsString() != own)
+    {
+        universe->SetValueToUnspecified();
+        root->SetValueToUnspecified();
+    }
+}

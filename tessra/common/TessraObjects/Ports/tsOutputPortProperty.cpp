@@ -1,0 +1,714 @@
+#include "TessraObjects/Ports/tsOutputPortProperty.h"
+
+#include <wx/intl.h>
+#include <wx/xml/xml.h>
+
+#include "TessraObjects/Ports/tsSoftpatchSettingsXml.h"
+#include "Object/kbPropertyMessages.h"
+#include "TessraObjects/Universes/tsUniverse.h"
+#include "TessraObjects/Universes/tsUniverseAddress.h"
+
+namespace
+{
+constexpr std::size_t TypeOffset = 9;
+constexpr std::size_t ModeOffset = 11;
+constexpr std::size_t PrimaryOffset = 12;
+constexpr std::size_t PrimaryShiftOffset = 14;
+constexpr std::size_t RateOffset = 16;
+constexpr std::size_t SecondaryOffset = 20;
+constexpr std::size_t SecondaryShiftOffset = 22;
+constexpr std::size_t ControlOffset = 24;
+constexpr std::size_t FlexOrTertiaryOffset = 26;
+constexpr std::size_t TableOffset = 28;
+constexpr std::size_t ResendOffset = 156;
+constexpr std::size_t HoldOffset = 158;
+
+const char* const ModeLabels[] = {"Disabled", "Out Zero", "Single",      "Priority",
+                                  "HTP",      "LTP",      "Dual Custom", "Softpatch"};
+const char* const ModeXmlNames[] = {"Disabled", "OutZero", "Single",     "Priority",
+                                    "HTP",      "LTP",     "DualCustom", "Softpatch"};
+const char* const ShortcutLetters[] = {"-", "z", "s", "p", "h", "l", "d", "sp"};
+
+bool Reaches(std::span<const std::uint8_t> block, std::size_t offset, std::size_t size)
+{
+    return block.size() >= offset + size;
+}
+
+int ToInt(const wxString& text, int fallback)
+{
+    long value = 0;
+    return text.ToLong(&value) && value >= INT32_MIN && value <= INT32_MAX ? static_cast<int>(value)
+                                                                           : fallback;
+}
+
+/// The letter table of a shortcut text of two or more parts.
+int ModeFromLetter(const wxString& letter, int generation, bool allowDualCustom)
+{
+    if (letter == "s" || letter == "S")
+    {
+        return tsOutputPortProperty::Single;
+    }
+    if (letter == "p" || letter == "P")
+    {
+        return tsOutputPortProperty::Priority;
+    }
+    if (letter == "h" || letter == "H")
+    {
+        return tsOutputPortProperty::Htp;
+    }
+    if (letter == "l" || letter == "L")
+    {
+        return tsOutputPortProperty::Ltp;
+    }
+    if (allowDualCustom && generation == 1 && (letter == "d" || letter == "D"))
+    {
+        return tsOutputPortProperty::DualCustom;
+    }
+    if (letter == "sp" || letter == "SP")
+    {
+        return tsOutputPortProperty::Softpatch;
+    }
+    return tsOutputPortProperty::Disabled;
+}
+} // namespace
+
+tsOutputPortProperty::tsOutputPortProperty()
+{
+    m_Kind = OutputKind;
+    InitSubNames();
+}
+
+tsOutputPortProperty::~tsOutputPortProperty()
+{
+    CloseSoftpatchEditor();
+    for (size_t i = 0; i < 3; ++i)
+    {
+        LeaveUniverse(m_Value.number[i], m_Value.type[i]);
+    }
+    LeaveUniverse(m_Value.resendNumber, m_Value.resendType);
+}
+
+void tsOutputPortProperty::Init(kbObjectWithProperties* owner, const wxString& label,
+                                const wxString& name, int generation, std::uint32_t flags,
+                                bool outputActive, int devicePort)
+{
+    m_OutputActive = outputActive;
+    m_DevicePortIndex = devicePort;
+    m_Value = tsOutputPortSettings{};
+    m_Value.portName = label;
+    m_SoftpatchName.clear();
+    m_SoftpatchGeneration = generation;
+    kbProperty::Init(owner, label, name, flags);
+    InitSubNames();
+    PublishOutputActive();
+}
+
+void tsOutputPortProperty::InitSubNames()
+{
+    m_SubNames.Clear();
+    for (const char* sub : {"Output Mode", "Primary", "Secondary", "Tertiary", "Dual Custom",
+                            "Softpatch", "Rate", "Resend", "Hold", "RDM Mode", "Alias"})
+    {
+        m_SubNames.Add(sub);
+    }
+}
+
+bool tsOutputPortProperty::IsModeOffered(int mode, int generation)
+{
+    switch (mode)
+    {
+    case Ltp:
+        return generation <= 2;
+    case DualCustom:
+        return generation == 1;
+    default:
+        return mode >= Disabled && mode <= Softpatch;
+    }
+}
+
+wxString tsOutputPortProperty::ModeLabel(int mode)
+{
+    return mode >= Disabled && mode <= Softpatch ? ModeLabels[mode] : "";
+}
+
+wxString tsOutputPortProperty::ModeXmlName(int mode)
+{
+    return mode >= Disabled && mode <= Softpatch ? ModeXmlNames[mode] : "Disabled";
+}
+
+wxString tsOutputPortProperty::ShortcutLetter(int mode)
+{
+    return mode >= Disabled && mode <= Softpatch ? ShortcutLetters[mode] : "-";
+}
+
+int tsOutputPortProperty::ModeToDeviceCode(int mode, int generation)
+{
+    switch (mode)
+    {
+    case OutZero:
+        return 1;
+    case Single:
+        return 2;
+    case Priority:
+        return 6;
+    case Htp:
+        return 3;
+    case Ltp:
+        return 4;
+    case DualCustom:
+        return 5;
+    case Softpatch:
+        return generation == 2 ? 8 : (generation == 3 ? 9 : 7);
+    default:
+        return 0;
+    }
+}
+
+int tsOutputPortProperty::ModeFromDeviceCode(int code)
+{
+    switch (code)
+    {
+    case 1:
+        return OutZero;
+    case 2:
+        return Single;
+    case 3:
+        return Htp;
+    case 4:
+        return Ltp;
+    case 5:
+        return DualCustom;
+    case 6:
+        return Priority;
+    case 7:
+    case 8:
+    case 9:
+        return Softpatch;
+    default:
+        return Disabled;
+    }
+}
+
+tsOutputPortSettings tsOutputPortProperty::Settings() const
+{
+    tsOutputPortSettings settings = m_Value;
+    settings.generation = m_SoftpatchGeneration;
+    settings.rdmMode = m_RdmMode;
+    return settings;
+}
+
+kbValueCopy* tsOutputPortProperty::GetValueCopy()
+{
+    return new kbValueCopyOf<tsOutputPortSettings>(Settings());
+}
+
+void tsOutputPortProperty::SetValueFromCopy(const kbValueCopy* copy)
+{
+    const auto* own = dynamic_cast<const kbValueCopyOf<tsOutputPortSettings>*>(copy);
+    if (own == nullptr)
+    {
+        return;
+    }
+    m_Value = own->value;
+    m_SoftpatchGeneration = own->value.generation;
+    m_RdmMode = own->value.rdmMode;
+}
+
+// Show file
+
+void tsOutputPortProperty::SaveToXml(wxXmlNode* parent)
+{
+    const tsOutputPortSettings& v = m_Value;
+    auto* element = new wxXmlNode(parent, wxXML_ELEMENT_NODE, ToXmlName(v.portName));
+    if (!v.alias.empty())
+    {
+        element->AddAttribute("Alias", v.alias);
+    }
+    element->AddAttribute("Type", "Output");
+    element->AddAttribute("Mode", ModeXmlName(v.mode));
+    if (v.mode < Single)
+    {
+        return;
+    }
+    if (v.mode == DualCustom || v.mode == Softpatch)
+    {
+        tsSoftpatchSettingsXml::WriteChannelSettings(element, v.tables, m_SoftpatchName,
+                                                     m_SoftpatchGeneration);
+    }
+    if (m_SoftpatchGeneration >= 2)
+    {
+        if (v.rate != 0)
+        {
+            element->AddAttribute("Rate", wxString::Format("%d", v.rate));
+        }
+        if (v.hold != 0)
+        {
+            element->AddAttribute("Hold", wxString::Format("%d", v.hold));
+        }
+        if (m_RdmMode != -1)
+        {
+            element->AddAttribute("RDM", wxString::Format("%d", m_RdmMode));
+        }
+    }
+    if (v.resendNumber != -1 && v.resendType != -1)
+    {
+        WriteUniverseElement(element, "Resend", v.resendNumber, v.resendType);
+    }
+    wxXmlNode* primary = WriteUniverseElement(element, "Primary", v.number[0], v.type[0]);
+    if (v.mode == DualCustom)
+    {
+        primary->AddAttribute("Offset", wxString::Format("%d", v.primaryOffset));
+    }
+    if (v.mode < Priority)
+    {
+        return;
+    }
+    wxXmlNode* secondary = WriteUniverseElement(element, "Secondary", v.number[1], v.type[1]);
+    if (v.mode == DualCustom)
+    {
+        secondary->AddAttribute("Offset", wxString::Format("%d", v.secondaryOffset));
+    }
+    if (v.mode == Softpatch && (v.flexMode == 2 || v.flexMode == 3) && m_SoftpatchGeneration == 2)
+    {
+        auto* flex = new wxXmlNode(element, wxXML_ELEMENT_NODE, "FlexSettings");
+        if (v.flexNumber != -1 && v.flexType != -1)
+        {
+            flex->AddAttribute("UniverseID", wxString::Format("%d", v.flexNumber));
+            flex->AddAttribute("UniverseType", TypeName(v.flexType));
+        }
+        flex->AddAttribute("Channel", wxString::Format("%d", v.flexChannel));
+        flex->AddAttribute("Mode", wxString::Format("%d", v.flexMode));
+    }
+    if (m_SoftpatchGeneration == 3)
+    {
+        WriteUniverseElement(element, "Tertiary", v.number[2], v.type[2]);
+    }
+}
+
+bool tsOutputPortProperty::ReadXmlAttribute(wxXmlNode* parent)
+{
+    const wxString name = ToXmlName(m_Value.portName);
+    wxXmlNode* element = parent != nullptr ? parent->GetChildren() : nullptr;
+    while (element != nullptr &&
+           (element->GetType() != wxXML_ELEMENT_NODE || element->GetName() != name))
+    {
+        element = element->GetNext();
+    }
+    if (element == nullptr)
+    {
+        return true;
+    }
+    tsOutputPortSettings& v = m_Value;
+    v.alias = element->GetAttribute("Alias", "");
+    const wxString modeText = element->GetAttribute("Mode", "");
+    int mode = -1;
+    for (int m = Disabled; m <= Softpatch; ++m)
+    {
+        if (modeText == ModeXmlNames[m])
+        {
+            mode = m;
+        }
+    }
+    if (mode < 0 || (mode == DualCustom && m_SoftpatchGeneration != 1))
+    {
+        return true;
+    }
+    v.mode = mode;
+    v.rate = ToInt(element->GetAttribute("Rate", "0"), 0);
+    v.hold = ToInt(element->GetAttribute("Hold", "0"), 0);
+    m_RdmMode = ToInt(element->GetAttribute("RDM", "0"), 0);
+    for (wxXmlNode* child = element->GetChildren(); child != nullptr; child = child->GetNext())
+    {
+        if (child->GetType() != wxXML_ELEMENT_NODE)
+        {
+            continue;
+        }
+        const wxString childName = child->GetName();
+        int slot = -1;
+        if (childName == "Primary")
+        {
+            slot = 0;
+            v.primaryOffset = ToInt(child->GetAttribute("Offset", "0"), 0);
+        }
+        else if (childName == "Secondary")
+        {
+            slot = 1;
+            v.secondaryOffset = ToInt(child->GetAttribute("Offset", "0"), 0);
+        }
+        else if (childName == "Tertiary")
+        {
+            slot = 2;
+        }
+        if (slot >= 0)
+        {
+            const auto i = static_cast<size_t>(slot);
+            ReadUniverseElement(child, v.number[i], v.type[i]);
+            JoinUniverse(v.number[i], v.type[i]);
+        }
+        else if (childName == "Resend")
+        {
+            ReadUniverseElement(child, v.resendNumber, v.resendType);
+            JoinUniverse(v.resendNumber, v.resendType);
+        }
+        else if (childName == "FlexSettings")
+        {
+            ReadUniverseElement(child, v.flexNumber, v.flexType);
+            JoinUniverse(v.flexNumber, v.flexType);
+            v.flexChannel = ToInt(child->GetAttribute("Channel", "-1"), -1);
+            v.flexMode = ToInt(child->GetAttribute("Mode", "-1"), -1);
+        }
+        else if (childName == "Channel_Settings")
+        {
+            // The port keeps the generation its device gives it: taking one from the element
+            // would turn a first-generation port into a second-generation one.
+            bool hasTertiary = false;
+            tsSoftpatchSettingsXml::ReadChannelSettings(child, v.tables, m_SoftpatchName,
+                                                        hasTertiary);
+        }
+    }
+    return true;
+}
+
+// Port block
+
+int tsOutputPortProperty::BuildProgramPacket(int devicePort, std::span<std::uint8_t> packet)
+{
+    if (packet.size() < static_cast<size_t>(BlockBytes))
+    {
+        return 0;
+    }
+    const tsOutputPortSettings& v = m_Value;
+    PutU16(packet, 6, BlockOpcode);
+    packet[8] = static_cast<std::uint8_t>(devicePort);
+    packet[TypeOffset] = 2;
+    packet[10] = 1;
+    packet[ModeOffset] = static_cast<std::uint8_t>(ModeToDeviceCode(v.mode, m_SoftpatchGeneration));
+    WriteUniverseCode(packet.subspan(PrimaryOffset, 2), v.type[0], v.number[0]);
+    PutU16(packet, PrimaryShiftOffset, static_cast<std::uint16_t>(v.primaryOffset));
+    PutU32(packet, RateOffset, static_cast<std::uint32_t>(v.rate));
+    WriteUniverseCode(packet.subspan(SecondaryOffset, 2), v.type[1], v.number[1]);
+    PutU16(packet, SecondaryShiftOffset, static_cast<std::uint16_t>(v.secondaryOffset));
+    if (m_SoftpatchGeneration == 3)
+    {
+        WriteUniverseCode(packet.subspan(FlexOrTertiaryOffset, 2), v.type[2], v.number[2]);
+    }
+    else
+    {
+        WriteUniverseCode(packet.subspan(FlexOrTertiaryOffset, 2), v.flexType, v.flexNumber);
+    }
+    WriteUniverseCode(packet.subspan(ResendOffset, 2), v.resendType, v.resendNumber);
+    PutU16(packet, HoldOffset, static_cast<std::uint16_t>(v.hold));
+    v.tables.EncodeModeTable(packet.subspan<TableOffset, tsSoftpatchTables::ModeTableBytes>());
+    std::uint16_t control = static_cast<std::uint16_t>(ReadU16(packet, ControlOffset));
+    EncodeControlSource(v.flexMode, v.flexChannel, control);
+    PutU16(packet, ControlOffset, control);
+    return BlockBytes;
+}
+
+void tsOutputPortProperty::ParseConfigReply(std::span<const std::uint8_t> block)
+{
+    // Each group of fields is taken only when the reply holds it; first-generation devices
+    // answer with 156 bytes (no resend and hold).
+    if (!Reaches(block, ModeOffset, 1) || block[TypeOffset] == 0)
+    {
+        return;
+    }
+    tsOutputPortSettings& v = m_Value;
+    v.mode = ModeFromDeviceCode(block[ModeOffset]);
+    if (v.mode == Disabled || !Reaches(block, SecondaryShiftOffset, 2))
+    {
+        return;
+    }
+    auto universe = [&](std::size_t offset, int& number, int& type)
+    {
+        DecodeUniverseCode(ReadU16(block, offset), type, number);
+        tsUniverse::FindOrCreate(number, type);
+    };
+    universe(PrimaryOffset, v.number[0], v.type[0]);
+    v.primaryOffset = static_cast<std::int16_t>(ReadU16(block, PrimaryShiftOffset));
+    universe(SecondaryOffset, v.number[1], v.type[1]);
+    v.secondaryOffset = static_cast<std::int16_t>(ReadU16(block, SecondaryShiftOffset));
+    v.rate = ReadS32(block, RateOffset);
+    if (m_SoftpatchGeneration >= 2)
+    {
+        if (Reaches(block, HoldOffset, 2))
+        {
+            v.hold = ReadU16(block, HoldOffset);
+            universe(ResendOffset, v.resendNumber, v.resendType);
+        }
+        // Generation 3 carries the tertiary universe there, never a flex universe.
+        if (m_SoftpatchGeneration == 2 && Reaches(block, FlexOrTertiaryOffset, 2))
+        {
+            universe(FlexOrTertiaryOffset, v.flexNumber, v.flexType);
+        }
+    }
+    if (m_SoftpatchGeneration == 3 && Reaches(block, FlexOrTertiaryOffset, 2))
+    {
+        universe(FlexOrTertiaryOffset, v.number[2], v.type[2]);
+    }
+    if (Reaches(block, TableOffset, tsSoftpatchTables::ModeTableBytes))
+    {
+        v.tables.DecodeModeTable(block.subspan<TableOffset, tsSoftpatchTables::ModeTableBytes>());
+    }
+    if (Reaches(block, ControlOffset, 2))
+    {
+        DecodeControlSource(ReadU16(block, ControlOffset), v.flexMode, v.flexChannel);
+    }
+}
+
+bool tsOutputPortProperty::GetConfigDifferences(std::span<const std::uint8_t> block, bool skipRate)
+{
+    const tsOutputPortSettings& v = m_Value;
+    const wxString name = v.portName;
+    if (Reaches(block, TypeOffset, 1) && block[TypeOffset] != 2)
+    {
+        return true;
+    }
+    m_LookupName = name + " OutputMode";
+    // A block too short to hold what is compared cannot confirm the settings.
+    if (!Reaches(block, ModeOffset, 1))
+    {
+        return false;
+    }
+    const int code = block[ModeOffset];
+    if (ModeFromDeviceCode(code) != v.mode)
+    {
+        return false;
+    }
+    if (code == 0 && v.mode == Disabled)
+    {
+        return true;
+    }
+    m_LookupName = name + " OK";
+    const bool gen2 = m_SoftpatchGeneration >= 2;
+    if (gen2 && !skipRate &&
+        (!Reaches(block, RateOffset, 4) || ReadS32(block, RateOffset) != v.rate))
+    {
+        m_LookupName = name + " Rate";
+        return false;
+    }
+    if (v.mode == Disabled || v.mode == OutZero)
+    {
+        return true;
+    }
+    auto matches = [&](std::size_t offset, int type, int number) {
+        return Reaches(block, offset, 2) &&
+               UniverseCodeMatches(ReadU16(block, offset), type, number);
+    };
+    if (!matches(PrimaryOffset, v.type[0], v.number[0]))
+    {
+        m_LookupName = name + " PrimaryUniverse";
+        return false;
+    }
+    if (v.mode > Single)
+    {
+        if (!matches(SecondaryOffset, v.type[1], v.number[1]))
+        {
+            m_LookupName = name + " SecondaryUniverse";
+            return false;
+        }
+        if (m_SoftpatchGeneration == 3 && !matches(FlexOrTertiaryOffset, v.type[2], v.number[2]))
+        {
+            m_LookupName = name + " TertiaryUniverse";
+            return false;
+        }
+    }
+    if (v.mode == DualCustom &&
+        (!Reaches(block, SecondaryShiftOffset, 2) ||
+         static_cast<std::int16_t>(ReadU16(block, PrimaryShiftOffset)) != v.primaryOffset ||
+         static_cast<std::int16_t>(ReadU16(block, SecondaryShiftOffset)) != v.secondaryOffset))
+    {
+        return false;
+    }
+    if (gen2)
+    {
+        if (!Reaches(block, HoldOffset, 2) || ReadU16(block, HoldOffset) != v.hold)
+        {
+            m_LookupName = name + " Hold";
+            return false;
+        }
+        if (!matches(ResendOffset, v.resendType, v.resendNumber))
+        {
+            m_LookupName = name + " ResendUniverse";
+            return false;
+        }
+    }
+    const bool gen2Softpatch = m_SoftpatchGeneration == 2 && v.mode == Softpatch;
+    if (gen2Softpatch && !matches(FlexOrTertiaryOffset, v.flexType, v.flexNumber))
+    {
+        return false;
+    }
+    if ((v.mode == DualCustom || v.mode == Softpatch) && m_SoftpatchGeneration == 2 &&
+        (!Reaches(block, TableOffset, tsSoftpatchTables::ModeTableBytes) ||
+         !v.tables.ModeTableMatches(
+             block.subspan<TableOffset, tsSoftpatchTables::ModeTableBytes>())))
+    {
+        return false;
+    }
+    if (gen2Softpatch)
+    {
+        return ControlSourceMatches(ReadU16(block, ControlOffset), v.flexMode, v.flexChannel);
+    }
+    return true;
+}
+
+// Texts
+
+wxString tsOutputPortProperty::UniverseText(int number, int type, bool longName) const
+{
+    if (longName)
+    {
+        return GetUniverseLongName(number, type);
+    }
+    const wxString text = GetUniverseDisplayText(number, type);
+    return !text.empty() ? text : tsUniverseAddress::FormatName(type, number);
+}
+
+wxString tsOutputPortProperty::ValueText(bool longNames) const
+{
+    const tsOutputPortSettings& v = m_Value;
+    wxString text = wxGetTranslation(ModeLabel(v.mode));
+    if (v.mode < Single)
+    {
+        return text;
+    }
+    text += " | " + UniverseText(v.number[0], v.type[0], longNames);
+    if (v.mode > Single)
+    {
+        text += " | " + UniverseText(v.number[1], v.type[1], longNames);
+        if (m_SoftpatchGeneration == 3)
+        {
+            text += " | " + UniverseText(v.number[2], v.type[2], longNames);
+        }
+    }
+    if (m_SoftpatchGeneration == 3 && v.resendNumber != -1 && v.resendType != -1)
+    {
+        const wxString resend = longNames ? GetUniverseLongName(v.resendNumber, v.resendType)
+                                          : GetUniverseDisplayText(v.resendNumber, v.resendType);
+        text += !resend.empty() ? " | Resend as " + resend
+                                : " | Resends as " +
+                                      tsUniverseAddress::FormatName(v.resendType, v.resendNumber);
+    }
+    return text;
+}
+
+wxString tsOutputPortProperty::GetValueText(int) const
+{
+    return ValueText(false);
+}
+
+wxString tsOutputPortProperty::GetSubValueText(int) const
+{
+    return ValueText(true);
+}
+
+wxString tsOutputPortProperty::GetShortcutText() const
+{
+    const tsOutputPortSettings& v = m_Value;
+    wxString text = ShortcutLetter(v.mode);
+    if (v.mode < Single)
+    {
+        return text;
+    }
+    text += "," + UniverseText(v.number[0], v.type[0], false);
+    if (v.mode > Single)
+    {
+        text += "," + UniverseText(v.number[1], v.type[1], false);
+        if (m_SoftpatchGeneration == 3)
+        {
+            text += "," + UniverseText(v.number[2], v.type[2], false);
+        }
+    }
+    return text;
+}
+
+void tsOutputPortProperty::SetUniverseSlot(int index, const wxString& text)
+{
+    const auto i = static_cast<size_t>(index);
+    SetUniverseFromText(text, m_Value.number[i], m_Value.type[i]);
+}
+
+void tsOutputPortProperty::SetFromShortcut(const wxString& text)
+{
+    const wxArrayString parts = wxSplit(text, ',', '\0');
+    tsOutputPortSettings& v = m_Value;
+    auto clear = [&](size_t i)
+    {
+        LeaveUniverse(v.number[i], v.type[i]);
+        v.number[i] = v.type[i] = -1;
+    };
+    switch (parts.size())
+    {
+    case 1:
+    {
+        const wxString part = parts[0].Strip(wxString::both);
+        if (part == "-")
+        {
+            v.mode = Disabled;
+        }
+        else if (part == "z" || part == "Z")
+        {
+            v.mode = OutZero;
+        }
+        else
+        {
+            v.mode = Single;
+            SetUniverseSlot(0, part);
+        }
+        break;
+    }
+    case 2:
+    case 3:
+        v.mode = ModeFromLetter(parts[0].Strip(wxString::both), m_SoftpatchGeneration, true);
+        SetUniverseSlot(0, parts[1]);
+        if (parts.size() == 3)
+        {
+            SetUniverseSlot(1, parts[2]);
+        }
+        else
+        {
+            clear(1);
+        }
+        clear(2);
+        break;
+    case 4:
+        if (m_SoftpatchGeneration != 3)
+        {
+            v.mode = Disabled;
+            break;
+        }
+        v.mode = ModeFromLetter(parts[0].Strip(wxString::both), m_SoftpatchGeneration, false);
+        for (int i = 0; i < 3; ++i)
+        {
+            SetUniverseSlot(i, parts[static_cast<size_t>(i) + 1]);
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+int tsOutputPortProperty::GetUniverseRole(int number, int type) const
+{
+    const tsOutputPortSettings& v = m_Value;
+    auto is = [&](size_t i) { return v.number[i] == number && v.type[i] == type; };
+    if (v.mode == Single && is(0))
+    {
+        return 3;
+    }
+    if (v.mode >= Priority && v.mode <= Softpatch && (is(0) || is(1) || is(2)))
+    {
+        return 4;
+    }
+    return v.resendNumber == number && v.resendType == type ? 1 : 0;
+}
+
+tsUniverse* tsOutputPortProperty::GetUniverse(int index) const
+{
+    if (index < 0 || index > 2)
+    {
+        return nullptr;
+    }
+    const auto i = static_cast<size_t>(index);
+    return tsUniverse::Find(m_Value.number[i], m_Value.type[i]);
+}

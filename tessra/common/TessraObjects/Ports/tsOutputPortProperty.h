@@ -1,0 +1,134 @@
+#pragma once
+// The property of one DMX output of a node (or a merge unit of a switch): output mode, up to
+// three source universes, rate, resend universe, hold, RDM mode, alias and softpatch tables;
+// its show-file element and its 164-byte port block of the maker's protocol. Owned by its
+// device's port list; user-interface thread only.
+#include <array>
+
+#include "TessraObjects/Ports/tsBasePortProperty.h"
+#include "TessraObjects/Ports/tsSoftpatchTables.h"
+
+/// Every setting of an output port; also its undo copy.
+struct tsOutputPortSettings
+{
+    wxString portName;
+    wxString alias;
+    int mode = 0;
+    std::array<int, 3> number{-1, -1, -1};
+    std::array<int, 3> type{-1, -1, -1};
+    int rate = 0;
+    int resendNumber = -1;
+    int resendType = -1;
+    int hold = 0;
+    tsSoftpatchTables tables;
+    int primaryOffset = 0;
+    int secondaryOffset = 0;
+    int flexMode = 0;
+    int flexNumber = -1;
+    int flexType = -1;
+    int flexChannel = 1;
+    int generation = 0;
+    int rdmMode = -1;
+
+    bool operator==(const tsOutputPortSettings&) const = default;
+};
+
+class tsOutputPortProperty : public tsBasePortProperty
+{
+public:
+    enum Mode
+    {
+        Disabled = 0,
+        OutZero = 1,
+        Single = 2,
+        Priority = 3,
+        Htp = 4,
+        Ltp = 5,
+        DualCustom = 6,
+        Softpatch = 7,
+    };
+    static constexpr int BlockBytes = 164;
+    /// Child cells in the order the grid addresses them.
+    enum Cell
+    {
+        CellOutputMode = 0,
+        CellPrimary,
+        CellSecondary,
+        CellTertiary,
+        CellDualCustom,
+        CellSoftpatch,
+        CellRate,
+        CellResend,
+        CellHold,
+        CellRdmMode,
+        CellAlias,
+        CellCount,
+    };
+
+    tsOutputPortProperty();
+    ~tsOutputPortProperty() override;
+
+    void Init(kbObjectWithProperties* owner, const wxString& label, const wxString& name,
+              int generation, std::uint32_t flags, bool outputActive, int devicePort);
+
+    /// Whether the mode is offered at the port's softpatch generation.
+    static bool IsModeOffered(int mode, int generation);
+    static wxString ModeLabel(int mode);
+    static wxString ModeXmlName(int mode);
+    /// The block's mode code of a mode, and back (codes above 9 read as Disabled).
+    static int ModeToDeviceCode(int mode, int generation);
+    static int ModeFromDeviceCode(int code);
+    static wxString ShortcutLetter(int mode);
+
+    /// Every setting, generation and RDM mode included.
+    tsOutputPortSettings Settings() const;
+    /// The port's own settings for the dialogs; generation and RDM mode there are not used
+    /// (they are the base's).
+    tsOutputPortSettings& EditSettings() { return m_Value; }
+    void SetSoftpatchName(const wxString& name) { m_SoftpatchName = name; }
+    wxString GetSoftpatchName() const { return m_SoftpatchName; }
+    static wxString CellName(int cell);
+    /// Applies the visibility rules and writes every setting into its cell.
+    void UpdateChildCells(wxPGProperty* root);
+
+    // kbProperty
+    wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
+    bool SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous) override;
+    void UpdatePGProperty(wxPGProperty* cell) override;
+    bool OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent& event) override;
+    void SaveToXml(wxXmlNode* element) override;
+    bool ReadXmlAttribute(wxXmlNode* element) override;
+    wxString GetValueText(int flags = 0) const override;
+    wxString GetSubValueText(int index) const override;
+    kbValueCopy* GetValueCopy() override;
+    void SetValueFromCopy(const kbValueCopy* copy) override;
+
+    // tsBasePortProperty
+    bool GetConfigDifferences(std::span<const std::uint8_t> block, bool skipRate) override;
+    void ParseConfigReply(std::span<const std::uint8_t> block) override;
+    int BuildProgramPacket(int devicePort, std::span<std::uint8_t> packet) override;
+    bool UsesSoftpatch() const override { return m_Value.mode >= Softpatch; }
+    tsSoftpatchTables* GetSoftpatchTables() override { return &m_Value.tables; }
+    bool IsActive() const override { return m_Value.mode != Disabled; }
+    wxString GetShortcutText() const override;
+    void SetFromShortcut(const wxString& text) override;
+    int GetUniverseRole(int number, int type) const override;
+    tsUniverse* GetUniverse(int index) const override;
+    bool IsOutput() const override { return true; }
+    wxString GetAlias() const override { return m_Value.alias; }
+    void OnUniverseData(const UniverseFrame& frame) override;
+    void CopyInputValues(std::span<std::uint8_t, InputValueRecordBytes> record) override
+    {
+        CopyInputRecord(record);
+    }
+
+private:
+    void InitSubNames();
+    void SetUniverseSlot(int index, const wxString& text);
+    wxString UniverseText(int number, int type, bool longName) const;
+    wxString ValueText(bool longNames) const;
+    wxString RootLabel() const;
+
+    tsOutputPortSettings m_Value;
+    wxString m_SoftpatchName;
+};

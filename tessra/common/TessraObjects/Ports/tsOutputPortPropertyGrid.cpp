@@ -1,0 +1,249 @@
+// The grid cells of an output port: one root text cell and eleven children addressed by index
+// (the Cell enumeration), and the received frames that feed its output preview.
+#include "TessraObjects/Ports/tsOutputPortProperty.h"
+
+#include <wx/intl.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/propgrid/props.h>
+
+#include "TessraObjects/Ports/tsPortGridCells.h"
+#include "PropertyGridBaseClasses/tsButtonProperty.h"
+
+namespace
+{
+using namespace tsPortGridCells;
+
+const char* const CellNames[] = {"Output Mode", "Primary",   "Secondary", "Tertiary",
+                                 "Dual Custom", "Softpatch", "Rate",      "Resend",
+                                 "Hold",        "RDM Mode",  "Alias"};
+} // namespace
+
+wxString tsOutputPortProperty::CellName(int cell)
+{
+    return cell >= 0 && cell < CellCount ? CellNames[cell] : "";
+}
+
+wxString tsOutputPortProperty::RootLabel() const
+{
+    return m_Value.alias.empty() ? m_Value.portName : m_Value.portName + " (" + m_Value.alias + ")";
+}
+
+wxPGProperty* tsOutputPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
+{
+    auto* root = new wxStringProperty(RootLabel(), m_Name, GetValueText());
+    root->SetHelpString(_("Here you can configure this output port"));
+    auto child = [&](wxPGProperty* cell, const char* help)
+    {
+        if (help != nullptr)
+        {
+            cell->SetHelpString(wxGetTranslation(help));
+        }
+        root->AppendChild(cell);
+    };
+    auto label = [](int cell) { return wxGetTranslation(CellName(cell)); };
+    auto choice = [&](int cell, wxPGChoices choices, const char* help)
+    { child(new wxEnumProperty(label(cell), CellName(cell), choices), help); };
+    auto universe = [&](int cell)
+    {
+        wxPGChoices choices;
+        FillUniverseChoices(choices);
+        child(new wxEditEnumProperty(label(cell), CellName(cell), choices), UniverseHelp);
+    };
+
+    wxPGChoices modes;
+    for (int mode = Disabled; mode <= Softpatch; ++mode)
+    {
+        if (IsModeOffered(mode, m_SoftpatchGeneration))
+        {
+            modes.Add(wxGetTranslation(ModeLabel(mode)), mode);
+        }
+    }
+    choice(CellOutputMode, modes, "Set the output mode");
+    universe(CellPrimary);
+    universe(CellSecondary);
+    universe(CellTertiary);
+    child(new tsButtonProperty(this, label(CellDualCustom), CellName(CellDualCustom)),
+          DualCustomHelp);
+    child(new tsButtonProperty(this, label(CellSoftpatch), CellName(CellSoftpatch)), SoftpatchHelp);
+    choice(CellRate, RateChoices(), RateHelp);
+    universe(CellResend);
+    choice(CellHold, HoldChoices(), HoldHelp);
+    choice(CellRdmMode, RdmModeChoices(), RdmModeHelp);
+    child(new wxStringProperty(label(CellAlias), CellName(CellAlias)), nullptr);
+
+    UpdateChildCells(root);
+    if (page != nullptr)
+    {
+        page->Append(root);
+        page->Collapse(root);
+    }
+    m_PGProperty = root;
+    return root;
+}
+
+void tsOutputPortProperty::UpdateChildCells(wxPGProperty* root)
+{
+    if (root == nullptr || root->GetChildCount() != CellCount)
+    {
+        return;
+    }
+    auto cell = [&](int index) { return root->Item(static_cast<unsigned int>(index)); };
+    const tsOutputPortSettings& v = m_Value;
+    for (int i = 0; i < CellCount; ++i)
+    {
+        Show(cell(i), i == CellOutputMode || i == CellAlias);
+    }
+    SelectValue(cell(CellOutputMode), v.mode);
+    cell(CellAlias)->SetValue(wxVariant(v.alias));
+    root->SetValue(wxVariant(GetValueText()));
+    root->SetLabel(RootLabel());
+    if (v.mode == Disabled)
+    {
+        return;
+    }
+    const int generation = m_SoftpatchGeneration;
+    Show(cell(CellRate), true);
+    Show(cell(CellResend), generation >= 2);
+    Show(cell(CellHold), generation >= 2);
+    Show(cell(CellRdmMode), generation >= 2 && m_RdmMode != -1);
+    Show(cell(CellPrimary), v.mode > OutZero);
+    Show(cell(CellSecondary), v.mode > Single);
+    Show(cell(CellTertiary), v.mode > Single && generation == 3);
+    Show(cell(CellDualCustom), v.mode == DualCustom);
+    Show(cell(CellSoftpatch), v.mode == Softpatch);
+    for (int i = 0; i < 3; ++i)
+    {
+        const auto s = static_cast<size_t>(i);
+        SetUniverseCell(cell(CellPrimary + i), v.number[s], v.type[s]);
+    }
+    SetUniverseCell(cell(CellResend), v.resendNumber, v.resendType);
+    SelectValue(cell(CellRate), v.rate);
+    SelectValue(cell(CellHold), v.hold);
+    SelectValue(cell(CellRdmMode), m_RdmMode);
+    cell(CellSoftpatch)->SetValue(wxVariant(m_SoftpatchName));
+}
+
+bool tsOutputPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*)
+{
+    if (cell == nullptr)
+    {
+        return false;
+    }
+    wxArrayString parts = wxSplit(cell->GetName(), '.', '\0');
+    for (wxString& part : parts)
+    {
+        part.Trim(true).Trim(false);
+    }
+    if (parts.empty() || parts[0] != m_Name)
+    {
+        return false;
+    }
+    tsOutputPortSettings& v = m_Value;
+    if (parts.size() == 1)
+    {
+        SetFromShortcut(cell->GetValueAsString());
+        UpdateChildCells(cell);
+        cell->SetValue(wxVariant(GetValueText()));
+        return false;
+    }
+    if (parts.size() != 2)
+    {
+        return false;
+    }
+    const wxString& sub = parts[1];
+    if (sub == "Output Mode")
+    {
+        v.mode = CellInt(cell);
+    }
+    else if (sub == "Primary" || sub == "Secondary" || sub == "Tertiary")
+    {
+        const size_t i = sub == "Primary" ? 0 : (sub == "Secondary" ? 1 : 2);
+        SetUniverseFromCell(cell, v.number[i], v.type[i]);
+        SetUniverseCell(cell, v.number[i], v.type[i]);
+    }
+    else if (sub == "Resend")
+    {
+        SetUniverseFromCell(cell, v.resendNumber, v.resendType);
+        SetUniverseCell(cell, v.resendNumber, v.resendType);
+    }
+    else if (sub == "Softpatch")
+    {
+        m_SoftpatchName = cell->GetValueAsString();
+    }
+    else if (sub == "Rate")
+    {
+        v.rate = CellInt(cell);
+    }
+    else if (sub == "Hold")
+    {
+        v.hold = CellInt(cell);
+    }
+    else if (sub == "RDM Mode")
+    {
+        m_RdmMode = CellInt(cell);
+    }
+    else if (sub == "Alias")
+    {
+        v.alias = cell->GetValueAsString();
+    }
+    UpdateChildCells(cell->GetParent());
+    return false;
+}
+
+void tsOutputPortProperty::UpdatePGProperty(wxPGProperty* root)
+{
+    if (root == nullptr || root->GetChildCount() == 0)
+    {
+        return;
+    }
+    auto cell = [&](int index) { return root->Item(static_cast<unsigned int>(index)); };
+    auto differ = [&](int index) { MarkDiffering(root, static_cast<unsigned int>(index)); };
+    if (cell(CellOutputMode)->IsValueUnspecified())
+    {
+        return;
+    }
+    const tsOutputPortSettings& v = m_Value;
+    if (root->GetChildCount() != CellCount || CellInt(cell(CellOutputMode)) != v.mode)
+    {
+        differ(CellOutputMode);
+        for (unsigned int i = 1; i < root->GetChildCount(); ++i)
+        {
+            Show(root->Item(i), false);
+        }
+        return;
+    }
+    if (CellInt(cell(CellRate)) != v.rate)
+    {
+        differ(CellRate);
+    }
+    if (CellInt(cell(CellHold)) != v.hold)
+    {
+        differ(CellHold);
+    }
+    SelectUniverseChoice(root, CellResend, v.resendNumber, v.resendType);
+    if (v.mode > OutZero)
+    {
+        SelectUniverseChoice(root, CellPrimary, v.number[0], v.type[0]);
+    }
+    if (v.mode > Single)
+    {
+        SelectUniverseChoice(root, CellSecondary, v.number[1], v.type[1]);
+        if (m_SoftpatchGeneration == 3)
+        {
+            SelectUniverseChoice(root, CellTertiary, v.number[2], v.type[2]);
+        }
+    }
+}
+
+void tsOutputPortProperty::OnUniverseData(const UniverseFrame& frame)
+{
+    const tsOutputPortSettings& v = m_Value;
+    RouteUniverseFrame(frame, {v.mode, v.number, v.type, v.primaryOffset, v.secondaryOffset,
+                               m_SoftpatchGeneration == 3, &v.tables});
+}
+
+bool tsOutputPortProperty::OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent&)
+{
+    return OpenSoftpatchEditor(window != nullptr ? window : grid,
+                               SettingsEditorStorage(m_Value, m_Value.mode));
+}

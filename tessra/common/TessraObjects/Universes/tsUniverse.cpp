@@ -1,0 +1,1216 @@
+#include "TessraObjects/Universes/tsUniverse.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include <wx/xml/xml.h>
+
+#include "TessraObjects/Patch/tsMultiPatchProperty.h"
+#include "Dialog/kbMessageSink.h"
+#include "Object/kbObject.h"
+#include "Object/kbObjectEvents.h"
+#include "Object/kbPool.h"
+#include "Settings/tsSettings.h"
+#include "Socket/tsLocalNetwork.h"
+#include "TessraObjects/Fixtures/tsFixture.h"
+#include "TessraObjects/Universes/tsUniverseNetworkLink.h"
+#include "TessraObjects/Universes/tsUniverseOverrideFrame.h"
+#include "platform/Clock.h"
+
+wxDEFINE_EVENT(tsEVT_UNIVERSE_PATCH_CHANGED, wxCommandEvent);
+wxIMPLEMENT_DYNAMIC_CLASS(tsUniverse, tsCanvasObjectClassBase);
+
+namespace
+{
+const wxColour DefaultUniverseColour(80, 73, 177);
+constexpr std::size_t MaxPendingWarnings = 16;
+
+tsUniverseServices& ServicesStore()
+{
+    static tsUniverseServices services;
+    return services;
+}
+
+const kbObjectWithPropertiesPool*& ShowList()
+{
+    static const kbObjectWithPropertiesPool* list = nullptr;
+    return list;
+}
+
+std::atomic<bool> g_ringRefusalLogged{false};
+
+wxPGChoices TypeChoices()
+{
+    wxPGChoices c;
+    c.Add("sACN", tsUniverseTypes::Sacn);
+    c.Add("Art-Net", tsUniverseTypes::ArtNet);
+    c.Add("Veldcast", tsUniverseTypes::Veldcast);
+    return c;
+}
+
+tsUniverseType ToReceiverType(int type)
+{
+    return static_cast<tsUniverseType>(type);
+}
+
+bool IsBroadcastAddress(std::uint32_t address)
+{
+    return gBroadcastAddresses.Contains(IpToString(address));
+}
+} // namespace
+
+tsUniverse::tsUniverse()
+{
+    Construct(gSettings.LogEnable, static_cast<std::uint32_t>(std::max(0, int(gSettings.LogTime))),
+              false);
+}
+
+tsUniverse::tsUniverse(bool enableLogging, std::uint32_t minimumLogTime)
+{
+    Construct(enableLogging, minimumLogTime, false);
+}
+
+tsUniverse::tsUniverse(ViewUniverse)
+{
+    Construct(false, static_cast<std::uint32_t>(std::max(0, int(gSettings.LogTime))), true);
+}
+
+void tsUniverse::Construct(bool enableLogging, std::uint32_t minimumLogTime, bool viewUniverse)
+{
+    m_SingleFrame = viewUniverse;
+    m_ReceiverFree = viewUniverse;
+    if (!viewUniverse)
+    {
+        m_Fixtures = std::make_unique<kbPool>(kbPool::kUnlimited);
+    }
+    InitProperties(enableLogging, minimumLogTime);
+    m_LastRateTime = static_cast<std::uint32_t>(NowStamp());
+    InitFrameRing();
+    SyncKey();
+}
+
+tsUniverse::~tsUniverse()
+{
+    if (m_Fixtures != nullptr)
+    {
+        const kbObjectWithPropertiesPool fixtures = m_Fixtures->GetObjects();
+        for (kbObjectWithProperties* object : fixtures)
+        {
+            if (auto* fixture = dynamic_cast<tsFixture*>(object))
+            {
+                fixture->ForgetUniverse(this);
+            }
+        }
+        m_Fixtures->Clear(false, false);
+    }
+    const int type = m_KeyType.load();
+    const std::uint32_t number = m_KeyNumber.load();
+    if (type == tsUniverseTypes::Sacn && !m_ReceiverFree && Services().network != nullptr &&
+        IsUniverseNumberInRange(type, number))
+    {
+        Services().network->LeaveSacnUniverse(number);
+    }
+    if (!m_ReceiverFree)
+    {
+        ForgetReceivers(type, number);
+    }
+    std::lock_guard lock(m_Lock);
+    m_CurrentSender = nullptr;
+    m_Senders.clear();
+}
+
+void tsUniverse::SetServices(tsUniverseServices services)
+{
+    ServicesStore() = std::move(services);
+}
+
+const tsUniverseServices& tsUniverse::Services()
+{
+    return ServicesStore();
+}
+
+void tsUniverse::InitProperties(bool enableLogging, std::uint32_t minimumLogTime)
+{
+    m_HexAtCreation = gSettings.ArtNetHex;
+    SetElementName("Universe");
+
+    m_GenericCategory.Init(this, "Generic");
+    m_Id.Init(this, "ID", wxString(), kbPROP_COLUMN | kbPROP_DISABLED, 1);
+    m_Name.Init(this, "Name", wxString(), kbPROP_COLUMN, "New Universe");
+    m_Type.Init(this, "Universe Type", wxString(), kbPROP_COLUMN | kbPROP_TELL_OWNER, TypeChoices(),
+                tsUniverseTypes::ArtNet);
+    m_Location.Init(this, "Location", wxString(), kbPROP_COLUMN, wxString());
+    const std::uint32_t liveText = kbPROP_COLUMN | kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_NO_XML;
+    m_Sender.Init(this, "Sender", wxString(), liveText, "-");
+    m_Info.Init(this, "Info", wxString(), liveText, "-");
+    m_Description.Init(this, "Description", wxString(), kbPROP_DISABLED, "Universe");
+    m_UniverseColour.Init(this, "Universe Color", wxString(), kbPROP_TELL_OWNER,
+                          DefaultUniverseColour);
+    m_PlanCategory.Init(this, "Plan view");
+    m_PlanColour.Init(this, "Color", wxString(), 0, DefaultUniverseColour);
+    m_LoggingCategory.Init(this, "Universe Logging");
+    m_LogEnable.Init(this, "Enable Logging", wxString(), kbPROP_TELL_OWNER, enableLogging);
+    m_LogTime.Init(this, "Minimum Log Time", wxString(), kbPROP_TELL_OWNER, minimumLogTime);
+    m_SendersCategory.Init(this, "Muliple Senders");
+    m_SendersCategory.m_Flags |= kbPROP_HIDDEN;
+    m_ExpectedSenders.Init(this, "Expected Senders", wxString(), kbPROP_HIDDEN, 1);
+
+    for (kbProperty* p : std::initializer_list<kbProperty*>{
+             &m_GenericCategory, &m_Id, &m_Name, &m_Type, &m_Location, &m_Sender, &m_Info,
+             &m_Description, &m_UniverseColour, &m_PlanCategory, &m_PlanColour, &m_LoggingCategory,
+             &m_LogEnable, &m_LogTime, &m_SendersCategory, &m_ExpectedSenders})
+    {
+        AddProperty(p);
+        if (p == &m_Id)
+        {
+            m_Id.SetName("GenericUniverseID");
+        }
+    }
+    m_IdDisplayOffset = m_HexAtCreation ? 0 : 1;
+}
+
+void tsUniverse::SyncKey()
+{
+    m_KeyType.store(GetUniverseType());
+    m_KeyNumber.store(GetId());
+}
+
+void tsUniverse::SetUniverseNumber(std::uint32_t number)
+{
+    const int oldType = m_KeyType.load();
+    const std::uint32_t oldNumber = m_KeyNumber.load();
+    m_Id.SetRange(0, UINT32_MAX);
+    m_Id.SetValue(number);
+    SyncKey();
+    if (oldNumber != number && !m_ReceiverFree)
+    {
+        ForgetReceivers(oldType, oldNumber);
+    }
+}
+
+void tsUniverse::SetUniverseType(int type)
+{
+    const int oldType = m_KeyType.load();
+    const std::uint32_t oldNumber = m_KeyNumber.load();
+    m_Type.SetValue(type);
+    SyncKey();
+    if (oldType != type && !m_ReceiverFree)
+    {
+        ForgetReceivers(oldType, oldNumber);
+    }
+}
+
+bool tsUniverse::Matches(std::uint32_t number, tsUniverseType type) const
+{
+    return m_KeyNumber.load(std::memory_order_relaxed) == number &&
+           m_KeyType.load(std::memory_order_relaxed) == static_cast<int>(type);
+}
+
+void tsUniverse::ForgetReceivers(int type, std::uint32_t number)
+{
+    tsUniverseNetworkLink* network = Services().network;
+    if (network != nullptr && type >= tsUniverseTypes::Sacn && type <= tsUniverseTypes::Veldcast)
+    {
+        network->ForgetUniverse(ToReceiverType(type), number);
+    }
+}
+
+wxString tsUniverse::GetShortcutText() const
+{
+    switch (GetUniverseType())
+    {
+    case tsUniverseTypes::Sacn:
+        return wxString::Format("s%u", GetId());
+    case tsUniverseTypes::ArtNet:
+        return wxString::Format("a%02X", GetId());
+    case tsUniverseTypes::Veldcast:
+        return wxString::Format("n%u", GetId());
+    default:
+        return wxString();
+    }
+}
+
+std::uint16_t tsUniverse::GetUniverseCode() const
+{
+    return EncodeUniverseCode(GetUniverseNumber(), GetUniverseType());
+}
+
+void tsUniverse::ShowSacnItems(bool show)
+{
+    if (show)
+    {
+        m_SendersCategory.m_Flags &= ~std::uint32_t(kbPROP_HIDDEN);
+        m_ExpectedSenders.m_Flags &= ~std::uint32_t(kbPROP_HIDDEN);
+    }
+    else
+    {
+        m_SendersCategory.m_Flags |= kbPROP_HIDDEN;
+        m_ExpectedSenders.m_Flags |= kbPROP_HIDDEN;
+    }
+}
+
+bool tsUniverse::ApplyType()
+{
+    const int type = GetUniverseType();
+    m_IdDisplayBase = type == tsUniverseTypes::ArtNet && m_HexAtCreation ? 16 : 10;
+    bool valid = false;
+    switch (type)
+    {
+    case tsUniverseTypes::Sacn:
+        valid = IsUniverseNumberInRange(type, GetId());
+        if (valid && !m_ReceiverFree && Services().network != nullptr)
+        {
+            Services().network->JoinSacnUniverse(GetId());
+        }
+        ShowSacnItems(true);
+        if (m_ExpectedSenders.GetValue() == 0)
+        {
+            m_ExpectedSenders.SetValue(1);
+        }
+        m_Id.SetRange(1, 63999);
+        break;
+    case tsUniverseTypes::ArtNet:
+        ShowSacnItems(false);
+        m_Id.SetRange(0, 32766);
+        valid = IsUniverseNumberInRange(type, GetId());
+        break;
+    case tsUniverseTypes::Veldcast:
+        m_Id.SetRange(1, 128);
+        valid = IsUniverseNumberInRange(type, GetId());
+        break;
+    default:
+        return false;
+    }
+    SyncKey();
+    return valid;
+}
+
+bool tsUniverse::InitFrameRing()
+{
+    std::uint64_t capacity = 1;
+    if (m_LogEnable.GetValue() && !m_SingleFrame)
+    {
+        capacity = std::uint64_t(m_LogTime.GetValue()) * FramesPerSecond;
+        if (capacity == 0)
+        {
+            capacity = 1;
+        }
+    }
+    // The old ring is released before the new one is counted against the budget; meanwhile
+    // the receive path writes into a ring of one frame.
+    tsUniverseFrameRing old;
+    {
+        std::lock_guard lock(m_Lock);
+        m_Ring.Swap(old);
+    }
+    old.Allocate(1);
+    tsUniverseFrameRing fresh;
+    const bool granted = fresh.Allocate(capacity);
+    {
+        std::lock_guard lock(m_Lock);
+        m_Ring.Swap(fresh);
+    }
+    if (!granted && !g_ringRefusalLogged.exchange(true))
+    {
+        Log(wxString::Format(
+                "Universe logging of %llu frames (%llu MB) was refused: it exceeds "
+                "the memory that logging may use. Only the current frame is kept.",
+                static_cast<unsigned long long>(capacity),
+                static_cast<unsigned long long>((capacity * sizeof(tsUniverseFrame)) >> 20)),
+            true);
+    }
+    return granted;
+}
+
+std::uint32_t tsUniverse::GetRingCapacity() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_Ring.Capacity();
+}
+
+void tsUniverse::OnPropertyChanged(const wxString& name)
+{
+    if (name == "GenericUniverse Type")
+    {
+        const int oldType = m_KeyType.load();
+        const std::uint32_t oldNumber = m_KeyNumber.load();
+        ApplyType();
+        const bool sacn = GetUniverseType() == tsUniverseTypes::Sacn;
+        if (!sacn && Services().network != nullptr && !m_ReceiverFree &&
+            IsUniverseNumberInRange(tsUniverseTypes::Sacn, GetId()))
+        {
+            Services().network->LeaveSacnUniverse(GetId());
+        }
+        ShowSacnItems(sacn);
+        if (oldType != GetUniverseType() && !m_ReceiverFree)
+        {
+            ForgetReceivers(oldType, oldNumber);
+        }
+    }
+    else if (name == "GenericUniverse Color")
+    {
+        if (Services().network != nullptr)
+        {
+            Services().network->SendUniverseList();
+        }
+    }
+    else if (name == "Universe_LoggingEnable Logging" || name == "Universe_LoggingMinimum Log Time")
+    {
+        if (!InitFrameRing())
+        {
+            kbShowMessage(wxString::Format("Logging %u seconds of this universe needs more memory "
+                                           "than logging may use; only the current frame is "
+                                           "kept.",
+                                           m_LogTime.GetValue()),
+                          "Universe Logging", wxOK | wxICON_WARNING);
+        }
+    }
+}
+
+void tsUniverse::LoadFromXml(wxXmlNode* element)
+{
+    tsObjectWithPropertiesDV::LoadFromXml(element);
+    SyncKey();
+}
+
+wxString tsUniverse::GetValueString(const wxString& name)
+{
+    if (name == "GenericSender")
+    {
+        return GetSenderText();
+    }
+    return tsObjectWithPropertiesDV::GetValueString(name);
+}
+
+wxArrayString tsUniverse::GetColumnNames()
+{
+    wxArrayString names;
+    names.Add("GenericDescription");
+    names.Add("GenericUniverse Type");
+    names.Add("GenericUniverseID");
+    return names;
+}
+
+int tsUniverse::GetTreeImage(int kind)
+{
+    if (kind != 0)
+    {
+        return -1;
+    }
+    switch (GetStatus())
+    {
+    case StatusNone:
+        return 0;
+    case StatusLost:
+        return 3;
+    case StatusNormal:
+        return 1;
+    case StatusMultiple:
+    case StatusSacnCount:
+        return 2;
+    default:
+        return -1;
+    }
+}
+
+int tsUniverse::Compare(kbObjectWithProperties* other)
+{
+    auto* u = dynamic_cast<tsUniverse*>(other);
+    if (other == nullptr || other->GetValueText("GenericDescription") != m_Description.GetValue() ||
+        u == nullptr)
+    {
+        return 0;
+    }
+    if (GetUniverseType() != u->GetUniverseType())
+    {
+        return GetUniverseType() > u->GetUniverseType() ? 1 : -1;
+    }
+    if (GetId() != u->GetId())
+    {
+        return GetId() > u->GetId() ? 1 : -1;
+    }
+    return 0;
+}
+
+void tsUniverse::AddFixture(kbObjectWithProperties* fixture, bool notify)
+{
+    if (m_Fixtures == nullptr || fixture == nullptr)
+    {
+        return;
+    }
+    m_Fixtures->Add(fixture, true);
+    if (notify)
+    {
+        NotifyPatchChanged();
+    }
+}
+
+void tsUniverse::RemoveFixture(kbObjectWithProperties* fixture, bool notify)
+{
+    if (m_Fixtures == nullptr || fixture == nullptr)
+    {
+        return;
+    }
+    m_Fixtures->Remove(fixture, true, true, false);
+    if (notify)
+    {
+        NotifyPatchChanged();
+    }
+}
+
+void tsUniverse::NotifyPatchChanged()
+{
+    SendEvent(tsEVT_UNIVERSE_PATCH_CHANGED, nullptr, -1, wxString());
+}
+
+kbObjectWithPropertiesPool tsUniverse::GetFixtures() const
+{
+    return m_Fixtures != nullptr ? m_Fixtures->GetObjects() : kbObjectWithPropertiesPool();
+}
+
+int tsUniverse::GetNextFreeAddress(const kbObjectWithProperties* fixture) const
+{
+    return tsMultiPatchProperty::GetNextFreeAddress(this, fixture);
+}
+
+const kbObjectWithPropertiesPool* tsUniverse::ShowUniverses()
+{
+    return ShowList();
+}
+
+void tsUniverse::SetShowUniverses(const kbObjectWithPropertiesPool* universes)
+{
+    ShowList() = universes;
+}
+
+tsUniverse* tsUniverse::FindInList(const kbObjectWithPropertiesPool& universes, int type,
+                                   int number)
+{
+    if (type == -1 || number == -1)
+    {
+        return nullptr;
+    }
+    for (kbObjectWithProperties* object : universes)
+    {
+        auto* u = dynamic_cast<tsUniverse*>(object);
+        if (u != nullptr && u->GetUniverseType() == type && u->GetUniverseNumber() == number)
+        {
+            return u;
+        }
+    }
+    return nullptr;
+}
+
+tsUniverse* tsUniverse::Find(int number, int type)
+{
+    const kbObjectWithPropertiesPool* list = ShowUniverses();
+    return list != nullptr ? FindInList(*list, type, number) : nullptr;
+}
+
+tsUniverse* tsUniverse::FindOrCreate(int number, int type)
+{
+    if (number == -1 || type == -1)
+    {
+        return nullptr;
+    }
+    if (tsUniverse* existing = Find(number, type))
+    {
+        return existing;
+    }
+    const tsUniverseServices& services = Services();
+    if (!IsValidUniverse(number, type) || services.pool == nullptr)
+    {
+        return nullptr;
+    }
+    auto universe = std::make_unique<tsUniverse>();
+    universe->SetName(tsUniverseAddress(type, number).GetText());
+    universe->SetUniverseNumber(static_cast<std::uint32_t>(number));
+    universe->SetUniverseType(type);
+    if (services.nextPaletteIndex)
+    {
+        universe->m_UniverseColour.SetValue(GetPaletteColour(services.nextPaletteIndex()));
+    }
+    universe->ApplyType();
+    if (services.placeNewObject)
+    {
+        services.placeNewObject(universe.get());
+    }
+    if (!services.pool->Add(universe.get(), false))
+    {
+        return nullptr;
+    }
+    tsUniverse* u = universe.release();
+    services.pool->PostEvent(kbEVT_POOL_CHANGED, u, 6002);
+    if (services.appendToUniverseList && !services.appendToUniverseList(u))
+    {
+        DebugPrint("Why do I get here?\n");
+    }
+    return u;
+}
+
+void tsUniverse::RemoveSenderFromAll(std::uint32_t address)
+{
+    if (const kbObjectWithPropertiesPool* list = ShowUniverses())
+    {
+        for (kbObjectWithProperties* object : *list)
+        {
+            if (auto* u = dynamic_cast<tsUniverse*>(object))
+            {
+                u->RemoveSender(address);
+            }
+        }
+    }
+}
+
+int tsUniverse::LoadUniverses(const wxXmlNode* section, kbPool& pool)
+{
+    int added = 0;
+    if (section == nullptr)
+    {
+        return 0;
+    }
+    for (wxXmlNode* child = section->GetChildren(); child != nullptr; child = child->GetNext())
+    {
+        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "Universe")
+        {
+            continue;
+        }
+        auto universe = std::make_unique<tsUniverse>(false, 0);
+        universe->LoadFromXml(child);
+        if (universe->m_LogEnable.GetValue())
+        {
+            universe->InitFrameRing();
+        }
+        if (!universe->ApplyType())
+        {
+            DebugPrint(wxString::Format("Universe \"%s\" left out: %u is no universe of type %d\n",
+                                        universe->GetName(), universe->GetId(),
+                                        universe->GetUniverseType()));
+            continue;
+        }
+        if (pool.Add(universe.get(), false))
+        {
+            universe.release();
+            ++added;
+        }
+    }
+    return added;
+}
+
+std::int32_t tsUniverse::NowStamp() const
+{
+    const platform::Clock* clock = Services().clock;
+    const std::uint64_t ms =
+        clock != nullptr ? clock->NowMs() : platform::SteadyClock::Instance().NowMs();
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(ms));
+}
+
+void tsUniverse::Log(const wxString& text, bool alert) const
+{
+    if (Services().log)
+    {
+        Services().log(text, this, alert);
+    }
+    else
+    {
+        DebugPrint(text + "\n");
+    }
+}
+
+// ---- Receive path -------------------------------------------------------------------------
+
+tsUniverseSender* tsUniverse::FindRecord(std::uint32_t address)
+{
+    for (auto& record : m_Senders)
+    {
+        if (record->address == address)
+        {
+            return record.get();
+        }
+    }
+    return nullptr;
+}
+
+void tsUniverse::SelectSender(std::uint32_t sender, tsReceiverCacheEntry& entry)
+{
+    bool refused = false;
+    SelectSenderLocked(sender, &entry, refused);
+}
+
+void tsUniverse::SelectSender(std::uint32_t sender)
+{
+    bool refused = false;
+    SelectSenderLocked(sender, nullptr, refused);
+}
+
+void tsUniverse::SelectSenderLocked(std::uint32_t sender, tsReceiverCacheEntry* entry,
+                                    bool& refused)
+{
+    {
+        std::lock_guard lock(m_Lock);
+        if (entry != nullptr)
+        {
+            m_LastEntry = entry;
+        }
+        if (tsUniverseSender* record = FindRecord(sender))
+        {
+            m_CurrentSender = record;
+            return;
+        }
+    }
+    // The broadcast list is an immutable snapshot, safe to read here.
+    if (sender == 0 || IsBroadcastAddress(sender))
+    {
+        refused = true;
+        return;
+    }
+    auto record = std::make_unique<tsUniverseSender>();
+    record->address = sender;
+    record->receiverEntry = entry;
+    // The network item is looked up on the user-interface thread, in the once-a-second step.
+    std::lock_guard lock(m_Lock);
+    m_Senders.insert(m_Senders.begin(), std::move(record));
+    m_CurrentSender = m_Senders.front().get();
+}
+
+void tsUniverse::ReceiveArtDmx(std::uint32_t sender, std::uint8_t sequence,
+                               std::span<const std::uint8_t> values)
+{
+    ProcessData(values, sender, tsUniverseSender::ArtNetCountdown, sequence, -1);
+}
+
+void tsUniverse::ReceiveSacn(std::uint32_t sender, std::uint8_t priority,
+                             std::span<const std::uint8_t> values, std::uint8_t sequence)
+{
+    ProcessData(values, sender, tsUniverseSender::SacnCountdown, sequence, priority);
+}
+
+void tsUniverse::ReceiveVeldcast(std::uint32_t sender, std::span<const std::uint8_t> values)
+{
+    ProcessData(values, sender, tsUniverseSender::ArtNetCountdown, 0, -1);
+}
+
+void tsUniverse::ReceiveMaskedData(std::uint32_t sender, std::span<const std::uint8_t, 512> values,
+                                   std::span<const std::uint8_t, 64> mask)
+{
+    SelectSender(sender);
+    ProcessData(values, sender, tsUniverseSender::SacnCountdown, 0, 0);
+    std::lock_guard lock(m_Lock);
+    for (std::size_t i = 0; i < 512; ++i)
+    {
+        const bool set = (mask[i / 8] >> (i % 8)) & 1;
+        m_OverrideFlags[i] = set ? 1 : 0;
+        m_OverrideValues[i] = set ? values[i] : 0;
+    }
+    m_Generation.fetch_add(1, std::memory_order_relaxed);
+}
+
+void tsUniverse::ProcessData(std::span<const std::uint8_t> data, std::uint32_t address,
+                             std::int32_t countdown, std::uint8_t sequence, std::int32_t priority)
+{
+    std::lock_guard lock(m_Lock);
+    tsUniverseSender* record = m_CurrentSender;
+    if (record == nullptr || record->address != address)
+    {
+        // No record for this source (refused, or removed while the receive thread still
+        // remembered it): have the next packet select a sender again.
+        if (m_LastEntry != nullptr)
+        {
+            m_LastEntry->lastSender = 0;
+        }
+        return;
+    }
+    record->countdown = countdown;
+    if (record->priority != priority)
+    {
+        if (priority > gSettings.MaxToleratedSacnPriority &&
+            m_PendingPriorityWarnings.size() < MaxPendingWarnings)
+        {
+            m_PendingPriorityWarnings.push_back(priority);
+        }
+        record->priority = priority;
+    }
+    ++m_PacketCounter;
+    m_LastSequence = sequence;
+    const std::size_t count = data.size();
+    m_LastFrameLength = static_cast<std::int32_t>(count);
+    if (count == 0 || count > 512)
+    {
+        return;
+    }
+    m_Ring.Write(NowStamp(), data);
+    std::memcpy(record->data.data(), data.data(), count);
+    std::memset(record->data.data() + count, 0, 512 - count);
+    if (m_ActivityTracking)
+    {
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const std::uint8_t v = data[i];
+            std::uint8_t& activity = m_Activity[i];
+            if (v != m_PreviousValues[i])
+            {
+                activity = static_cast<std::uint8_t>(std::min(255, activity + 20));
+                m_PreviousValues[i] = v;
+            }
+            else if (activity != 0)
+            {
+                activity = static_cast<std::uint8_t>(std::max(1, activity - 20));
+            }
+        }
+    }
+    m_Generation.fetch_add(1, std::memory_order_relaxed);
+}
+
+void tsUniverse::RemoveSender(std::uint32_t address)
+{
+    std::vector<std::unique_ptr<tsUniverseSender>> removed;
+    {
+        std::lock_guard lock(m_Lock);
+        for (auto it = m_Senders.begin(); it != m_Senders.end();)
+        {
+            if ((*it)->address != address)
+            {
+                ++it;
+                continue;
+            }
+            if ((*it)->receiverEntry != nullptr)
+            {
+                (*it)->receiverEntry->lastSender = 0;
+            }
+            if (m_CurrentSender == it->get())
+            {
+                m_CurrentSender = nullptr;
+            }
+            removed.push_back(std::move(*it));
+            it = m_Senders.erase(it);
+        }
+    }
+}
+
+// ---- Readers ------------------------------------------------------------------------------
+
+const tsUniverseSender* tsUniverse::ActiveRecord() const
+{
+    if (m_Senders.empty())
+    {
+        return nullptr;
+    }
+    if (GetUniverseType() != tsUniverseTypes::Sacn)
+    {
+        return m_Senders.front().get();
+    }
+    const tsUniverseSender* best = nullptr;
+    for (const auto& record : m_Senders)
+    {
+        if (best == nullptr || record->priority > best->priority)
+        {
+            best = record.get();
+        }
+    }
+    return best;
+}
+
+std::optional<tsUniverseSender> tsUniverse::GetActiveSender() const
+{
+    std::lock_guard lock(m_Lock);
+    const tsUniverseSender* record = ActiveRecord();
+    if (record == nullptr)
+    {
+        return std::nullopt;
+    }
+    return *record;
+}
+
+std::vector<tsUniverseSender> tsUniverse::GetSenders() const
+{
+    std::lock_guard lock(m_Lock);
+    std::vector<tsUniverseSender> copies;
+    copies.reserve(m_Senders.size());
+    for (const auto& record : m_Senders)
+    {
+        copies.push_back(*record);
+    }
+    return copies;
+}
+
+std::size_t tsUniverse::GetSenderCount() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_Senders.size();
+}
+
+int tsUniverse::GetChannelValue(int channel) const
+{
+    if (channel < 1 || channel > Channels)
+    {
+        return 0;
+    }
+    std::lock_guard lock(m_Lock);
+    if (GetUniverseType() == tsUniverseTypes::Sacn)
+    {
+        const tsUniverseSender* record = ActiveRecord();
+        return record == nullptr ? 0 : record->data[static_cast<std::size_t>(channel - 1)];
+    }
+    return m_Ring.Current().values[static_cast<std::size_t>(channel - 1)];
+}
+
+int tsUniverse::GetDataValue(int channel) const
+{
+    if (channel < 1 || channel > Channels)
+    {
+        return 0;
+    }
+    std::lock_guard lock(m_Lock);
+    return m_Ring.Current().values[static_cast<std::size_t>(channel - 1)];
+}
+
+int tsUniverse::GetEffectiveValue(int channel) const
+{
+    if (channel < 1 || channel > Channels)
+    {
+        return 0;
+    }
+    const auto i = static_cast<std::size_t>(channel - 1);
+    std::lock_guard lock(m_Lock);
+    switch (m_OverrideFlags[i])
+    {
+    case 0:
+        return m_Ring.Current().values[i];
+    case 1:
+        return m_OverrideValues[i];
+    default:
+        return 0;
+    }
+}
+
+int tsUniverse::GetCurrentValue(int index) const
+{
+    if (index < 0 || index >= Channels)
+    {
+        return -1;
+    }
+    {
+        std::lock_guard lock(m_Lock);
+        if (m_OverrideFlags[static_cast<std::size_t>(index)] == 1)
+        {
+            return m_OverrideValues[static_cast<std::size_t>(index)];
+        }
+    }
+    if (GetStatus() > StatusLost)
+    {
+        return GetChannelValue(index + 1);
+    }
+    return -1;
+}
+
+int tsUniverse::GetChannelOverride(int index) const
+{
+    if (index < 0 || index >= Channels)
+    {
+        return -1;
+    }
+    std::lock_guard lock(m_Lock);
+    const auto i = static_cast<std::size_t>(index);
+    return m_OverrideFlags[i] == 1 ? m_OverrideValues[i] : -1;
+}
+
+void tsUniverse::SetChannelOverride(int index, int value)
+{
+    if (index < 0 || index >= Channels || value < -1 || value > 255)
+    {
+        return;
+    }
+    const auto i = static_cast<std::size_t>(index);
+    std::lock_guard lock(m_Lock);
+    m_OverrideFlags[i] = value == -1 ? 0 : 1;
+    m_OverrideValues[i] = value == -1 ? 0 : static_cast<std::uint8_t>(value);
+    m_Generation.fetch_add(1, std::memory_order_relaxed);
+}
+
+bool tsUniverse::HasOverrides() const
+{
+    std::lock_guard lock(m_Lock);
+    return std::any_of(m_OverrideFlags.begin(), m_OverrideFlags.end(),
+                       [](std::uint8_t f) { return f == 1; });
+}
+
+bool tsUniverse::DataDiffers(std::span<const std::uint8_t, 512> values,
+                             const std::uint8_t* flags) const
+{
+    std::lock_guard lock(m_Lock);
+    if (flags == nullptr)
+    {
+        return std::memcmp(values.data(), m_Ring.Current().values.data(), 512) != 0;
+    }
+    return std::memcmp(values.data(), m_OverrideValues.data(), 512) != 0 ||
+           std::memcmp(flags, m_OverrideFlags.data(), 512) != 0;
+}
+
+void tsUniverse::SnapshotData()
+{
+    std::lock_guard lock(m_Lock);
+    m_Activity.fill(0);
+    m_PreviousValues = m_Ring.Current().values;
+}
+
+void tsUniverse::SetActivityTracking(bool on)
+{
+    std::lock_guard lock(m_Lock);
+    m_ActivityTracking = on;
+}
+
+int tsUniverse::GetActivity(int index) const
+{
+    if (index < 0 || index >= Channels)
+    {
+        return 0;
+    }
+    std::lock_guard lock(m_Lock);
+    return m_Activity[static_cast<std::size_t>(index)];
+}
+
+bool tsUniverse::GetHistoryFrame(std::uint32_t back, std::uint32_t position,
+                                 tsUniverseFrame& frame) const
+{
+    std::lock_guard lock(m_Lock);
+    const tsUniverseFrame* stored = m_Ring.History(back, position);
+    if (stored == nullptr)
+    {
+        return false;
+    }
+    frame = *stored;
+    return true;
+}
+
+std::uint32_t tsUniverse::GetRingWriteIndex() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_Ring.WriteIndex();
+}
+
+tsUniverseSnapshot tsUniverse::TakeSnapshot() const
+{
+    tsUniverseSnapshot s;
+    s.status = GetStatus();
+    s.framesPerSecond = m_FramesPerSecond;
+    std::lock_guard lock(m_Lock);
+    s.data = m_Ring.Current().values;
+    s.overrideValues = m_OverrideValues;
+    s.overrideFlags = m_OverrideFlags;
+    if (const tsUniverseSender* record = ActiveRecord())
+    {
+        s.hasActiveSender = true;
+        s.activeData = record->data;
+        s.activeAddress = record->address;
+        s.activePriority = record->priority;
+    }
+    s.senderCount = static_cast<std::int32_t>(m_Senders.size());
+    s.lastFrameLength = m_LastFrameLength;
+    s.generation = m_Generation.load(std::memory_order_relaxed);
+    return s;
+}
+
+int tsUniverse::GetLastFrameLength() const
+{
+    std::lock_guard lock(m_Lock);
+    return m_LastFrameLength;
+}
+
+wxString tsUniverse::GetSenderText() const
+{
+    const std::vector<tsUniverseSender> senders = GetSenders();
+    if (senders.empty())
+    {
+        return "-";
+    }
+    const bool sacn = GetUniverseType() == tsUniverseTypes::Sacn;
+    wxString text;
+    for (const tsUniverseSender& s : senders)
+    {
+        if (!text.empty())
+        {
+            text += " | ";
+        }
+        wxString name;
+        if (s.networkItem != nullptr)
+        {
+            name = s.networkItem->GetValueText("GenericName");
+        }
+        text += name.empty() ? wxString(IpToString(s.address)) : name;
+        if (sacn)
+        {
+            text += wxString::Format(", Priority: %d", s.priority);
+        }
+    }
+    return text.Trim(true).Trim(false);
+}
+
+// ---- Ageing and status --------------------------------------------------------------------
+
+void tsUniverse::UpdateInfo()
+{
+    m_Info.SetValue(
+        wxString::Format("%d Channels, %d Fps", GetLastFrameLength(), m_FramesPerSecond));
+}
+
+void tsUniverse::HandOffOverrides()
+{
+    tsUniverseOverrideFrame frame;
+    {
+        std::lock_guard lock(m_Lock);
+        m_HandedOffValues = m_OverrideValues;
+        m_HandedOffFlags = m_OverrideFlags;
+    }
+    frame.number = GetUniverseNumber();
+    frame.type = GetUniverseType();
+    frame.flags = m_HandedOffFlags;
+    frame.values = m_HandedOffValues;
+    if (Services().handOffOverrides)
+    {
+        Services().handOffOverrides(frame);
+    }
+}
+
+void tsUniverse::OnTick(long elapsedMs)
+{
+    std::vector<std::int32_t> warnings;
+    {
+        std::lock_guard lock(m_Lock);
+        warnings.swap(m_PendingPriorityWarnings);
+    }
+    for (std::int32_t priority : warnings)
+    {
+        Log(wxString::Format(
+                "Warning! sACN Universe Priority %d is higher than the defined tolerated value.",
+                priority),
+            true);
+    }
+
+    m_TickAccumulator += elapsedMs;
+    if (m_TickAccumulator >= 1000)
+    {
+        OncePerSecond();
+    }
+    // Only the user-interface thread writes overrides, so this thread may compare unlocked.
+    if (m_OverrideValues != m_HandedOffValues || m_OverrideFlags != m_HandedOffFlags)
+    {
+        HandOffOverrides();
+    }
+}
+
+void tsUniverse::OncePerSecond()
+{
+    std::vector<std::unique_ptr<tsUniverseSender>> expired;
+    std::vector<tsUniverseSender*> unlinked;
+    std::size_t remaining = 0;
+    std::int32_t packets = 0;
+    {
+        std::lock_guard lock(m_Lock);
+        for (auto it = m_Senders.begin(); it != m_Senders.end();)
+        {
+            tsUniverseSender* record = it->get();
+            --record->countdown;
+            if (record->countdown > 0)
+            {
+                if (record->networkItem == nullptr)
+                {
+                    unlinked.push_back(record);
+                }
+                ++it;
+                continue;
+            }
+            if (m_CurrentSender == record)
+            {
+                m_CurrentSender = nullptr;
+            }
+            if (record->receiverEntry != nullptr)
+            {
+                record->receiverEntry->lastSender = 0;
+            }
+            expired.push_back(std::move(*it));
+            it = m_Senders.erase(it);
+        }
+        remaining = m_Senders.size();
+        packets = m_PacketCounter;
+        m_PacketCounter = 0;
+    }
+    // Records are deleted only on this thread, and only this thread touches networkItem.
+    bool linked = false;
+    if (Services().findNetworkItem)
+    {
+        for (tsUniverseSender* record : unlinked)
+        {
+            record->networkItem = Services().findNetworkItem(record->address);
+            linked = linked || record->networkItem != nullptr;
+        }
+    }
+
+    const int old = GetStatus();
+    const bool sacn = GetUniverseType() == tsUniverseTypes::Sacn;
+    const std::size_t expected = m_ExpectedSenders.GetValue();
+    int status = old;
+    if (remaining == 0)
+    {
+        status = old != StatusNone ? StatusLost : StatusNone;
+    }
+    else if (!sacn)
+    {
+        status = remaining == 1 ? StatusNormal : StatusMultiple;
+    }
+    else
+    {
+        status = remaining == expected ? StatusNormal : StatusSacnCount;
+    }
+    m_Status.store(status);
+    if (status != old)
+    {
+        switch (status)
+        {
+        case StatusLost:
+            Log("Lost", true);
+            break;
+        case StatusNormal:
+            if (old == StatusMultiple || old == StatusSacnCount)
+            {
+                Log("Universe back normal", false);
+            }
+            else if (old == StatusLost)
+            {
+                Log("Back", false);
+            }
+            else if (old == StatusNone)
+            {
+                Log("Detected", false);
+            }
+            break;
+        case StatusMultiple:
+            Log("WARNING! Multiple Senders: " + GetSenderText(), true);
+            break;
+        case StatusSacnCount:
+            Log("WARNING! sACN Number of Senders does not match: " + GetSenderText(), true);
+            break;
+        default:
+            break;
+        }
+    }
+
+    const auto now = static_cast<std::uint32_t>(NowStamp());
+    const float seconds = static_cast<float>(now - m_LastRateTime) / 1000.0f;
+    m_FramesPerSecond = seconds == 0.0f ? 0 : static_cast<std::int32_t>(packets / seconds);
+    m_LastRateTime = now;
+
+    const bool infoWasEmpty = m_Info.GetValue() == "-";
+    if (remaining > 0)
+    {
+        UpdateInfo();
+    }
+    else if (!infoWasEmpty)
+    {
+        m_Info.SetValue("-");
+    }
+    if (remaining > 0 || !infoWasEmpty || status != old || linked)
+    {
+        SendEvent(kbEVT_OBJECT_REFRESH, nullptr, -1, wxString());
+    }
+    m_TickAccumulator = 0;
+}

@@ -1,0 +1,279 @@
+#pragma once
+// One DMX universe of 512 channels, named by its type (0 sACN, 1 Art-Net, 2 Veldcast) and
+// number: a document object of the pool with its properties, frame ring, sender records,
+// channel overrides, activity and status.
+//
+// Threads: the receive entry points (SelectSender, ReceiveArtDmx, ReceiveSacn,
+// ReceiveVeldcast) run on the receive thread of the universe's protocol; they write values
+// and sender records under the universe's own lock. Matches() may be called from any thread.
+// Everything else runs on the user-interface thread; the readers take the same lock, so they
+// see one consistent state. Only the user-interface thread creates, deletes or removes records.
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include <wx/event.h>
+
+#include "Object/kbBoolProperty.h"
+#include "Object/kbCategoryProperty.h"
+#include "Object/kbColorProperty.h"
+#include "Object/kbEnumProperty.h"
+#include "Object/kbStringProperty.h"
+#include "Object/kbUIntProperty.h"
+#include "Socket/tsDmxUniverseTarget.h"
+#include "TessraObjects/Universes/tsDmxOverrideTarget.h"
+#include "TessraObjects/Base/tsObjectWithPropertiesDV.h"
+#include "TessraObjects/Universes/tsUniverseAddress.h"
+#include "TessraObjects/Universes/tsUniverseFrameRing.h"
+#include "TessraObjects/Universes/tsUniverseSender.h"
+#include "TessraObjects/Universes/tsUniverseServices.h"
+#include "TessraObjects/Universes/tsUniverseSnapshot.h"
+
+class kbPool;
+class wxXmlNode;
+
+/// Sent from a universe when its patched fixtures changed.
+wxDECLARE_EVENT(tsEVT_UNIVERSE_PATCH_CHANGED, wxCommandEvent);
+
+class tsUniverse : public tsObjectWithPropertiesDV,
+                   public tsDmxUniverseTarget,
+                   public tsDmxOverrideTarget
+{
+public:
+    static constexpr int Channels = 512;
+    static constexpr int FramesPerSecond = 44;
+
+    enum Status : int
+    {
+        StatusNone = 0,
+        StatusLost = 1,
+        StatusNormal = 2,
+        StatusMultiple = 3,
+        StatusSacnCount = 4,
+    };
+
+    struct ViewUniverse
+    {
+    };
+
+    tsUniverse();
+    /// Logging as given instead of the LogEnable and LogTime settings (show loading).
+    tsUniverse(bool enableLogging, std::uint32_t minimumLogTime);
+    /// A node port's view universe: single frame, no fixtures, never in a receive cache.
+    explicit tsUniverse(ViewUniverse);
+    ~tsUniverse() override;
+
+    static void SetServices(tsUniverseServices services);
+    static const tsUniverseServices& Services();
+
+    // Identity
+    /// 0 sACN, 1 Art-Net, 2 Veldcast (another stored value as it is).
+    int GetUniverseType() const override { return m_Type.GetValue(); }
+    int GetUniverseNumber() const override { return static_cast<int>(m_Id.GetValue()); }
+    std::uint32_t GetId() const { return m_Id.GetValue(); }
+    wxString GetName() const { return m_Name.GetValue(); }
+    void SetName(const wxString& name) { m_Name.SetValue(name); }
+    /// Sets the stored number and type (no range applied); run ApplyType afterwards.
+    void SetUniverseNumber(std::uint32_t number);
+    void SetUniverseType(int type);
+    /// Any thread: the type and number as the receive threads look them up.
+    bool Matches(std::uint32_t number, tsUniverseType type) const;
+    /// "s5", "a0A" (always hexadecimal), "n3"; empty for another type.
+    wxString GetShortcutText() const;
+    std::uint16_t GetUniverseCode() const;
+    bool IsViewUniverse() const { return m_ReceiverFree; }
+
+    /// Applies the type to the ID's range and base, the sACN items and the sACN membership.
+    /// True when the ID is valid for the type.
+    bool ApplyType();
+    /// Makes the frame ring for the logging properties. False (with a log line) when the
+    /// size was refused: the ring then keeps one frame.
+    bool InitFrameRing();
+    std::uint32_t GetRingCapacity() const;
+    /// The logging properties the frame ring is sized by (seconds).
+    bool IsLoggingEnabled() const { return m_LogEnable.GetValue(); }
+    std::uint32_t GetLogTime() const { return m_LogTime.GetValue(); }
+    std::uint32_t GetIdDisplayOffset() const { return m_IdDisplayOffset; }
+    int GetIdDisplayBase() const { return m_IdDisplayBase; }
+    int GetExpectedSenders() const { return static_cast<int>(m_ExpectedSenders.GetValue()); }
+    bool AreSacnItemsShown() const { return !m_ExpectedSenders.HasFlag(kbPROP_HIDDEN); }
+
+    // Document object
+    void OnPropertyChanged(const wxString& name) override;
+    void OnTick(long elapsedMs) override;
+    void LoadFromXml(wxXmlNode* element) override;
+    wxString GetValueString(const wxString& name) override;
+    wxArrayString GetColumnNames() override;
+    int GetTreeImage(int kind) override;
+    /// By type, then by ID; 0 for an object of another kind.
+    int Compare(kbObjectWithProperties* other) override;
+
+    // Patched fixtures
+    /// Adds the fixture once; with notify sends tsEVT_UNIVERSE_PATCH_CHANGED.
+    void AddFixture(kbObjectWithProperties* fixture, bool notify) override;
+    void RemoveFixture(kbObjectWithProperties* fixture, bool notify) override;
+    void NotifyPatchChanged() override;
+    /// The fixtures patched into the universe (none for a view universe).
+    kbObjectWithPropertiesPool GetFixtures() const;
+    /// One past the last channel another fixture of the pool uses here; 1 when none, -1 when
+    /// that passes 512.
+    int GetNextFreeAddress(const kbObjectWithProperties* fixture) const;
+
+    // Finding and creating
+    /// The show's universe list (set by the main window), or null.
+    static const kbObjectWithPropertiesPool* ShowUniverses();
+    static void SetShowUniverses(const kbObjectWithPropertiesPool* universes);
+    static tsUniverse* FindInList(const kbObjectWithPropertiesPool& universes, int type,
+                                  int number);
+    /// The show's universe of that number and type; null when either is -1.
+    static tsUniverse* Find(int number, int type);
+    /// Find, else (for a number the range rule accepts) a new universe named after its
+    /// address, with the next palette colour, placed, added to the pool without notice (the
+    /// added event is queued) and appended to the universe list. Null when the number is
+    /// refused or there is no pool.
+    static tsUniverse* FindOrCreate(int number, int type);
+    /// RemoveSender on every universe of the show (a network item going away).
+    static void RemoveSenderFromAll(std::uint32_t address);
+    /// Reads every "Universe" child of section into the pool (without notification). A
+    /// universe whose number breaks the range rule of its type is left out with a trace line.
+    /// Returns how many were added.
+    static int LoadUniverses(const wxXmlNode* section, kbPool& pool);
+
+    // Receive entry points (receive thread of the protocol)
+    void SelectSender(std::uint32_t sender, tsReceiverCacheEntry& entry) override;
+    void ReceiveArtDmx(std::uint32_t sender, std::uint8_t sequence,
+                       std::span<const std::uint8_t> values) override;
+    void ReceiveSacn(std::uint32_t sender, std::uint8_t priority,
+                     std::span<const std::uint8_t> values, std::uint8_t sequence) override;
+    void ReceiveVeldcast(std::uint32_t sender, std::span<const std::uint8_t> values) override;
+    /// A port's output report into its view universe (user-interface thread): stores the
+    /// values and sets the override of every channel whose bit in the 64-byte mask is set
+    /// (least significant bit first), clearing the others.
+    void ReceiveMaskedData(std::uint32_t sender, std::span<const std::uint8_t, 512> values,
+                           std::span<const std::uint8_t, 64> mask);
+    /// Selects (or makes) the record of sender without a cache entry (user-interface thread).
+    void SelectSender(std::uint32_t sender);
+    /// Removes every record of the address (a network item going away).
+    void RemoveSender(std::uint32_t address);
+
+    // Readers (user-interface thread, under the lock)
+    /// A copy of the active record: the newest one, for sACN the highest priority.
+    std::optional<tsUniverseSender> GetActiveSender() const;
+    /// Copies of every record, newest first.
+    std::vector<tsUniverseSender> GetSenders() const;
+    std::size_t GetSenderCount() const;
+    /// Channel 1-512: sACN the active sender's byte, other types the current data.
+    int GetChannelValue(int channel) const override;
+    int GetDataValue(int channel) const override;
+    int GetEffectiveValue(int channel) const;
+    /// Index 0-511: the override, else the channel value while data arrives, else -1.
+    int GetCurrentValue(int index) const override;
+    int GetChannelOverride(int index) const override;
+    /// -1 clears, 0-255 sets; anything else and an index outside 0-511 change nothing.
+    void SetChannelOverride(int index, int value) override;
+    bool HasOverrides() const;
+    /// With flags null: whether values differ from the current data; otherwise whether they
+    /// differ from the override values or flags from the override flags.
+    bool DataDiffers(std::span<const std::uint8_t, 512> values, const std::uint8_t* flags) const;
+    /// Clears the activity and takes the current data as the previous values.
+    void SnapshotData();
+    void SetActivityTracking(bool on);
+    int GetActivity(int index) const;
+    /// Copies the frame position - back - 1 of the ring; false when it was never written.
+    bool GetHistoryFrame(std::uint32_t back, std::uint32_t position, tsUniverseFrame& frame) const;
+    std::uint32_t GetRingWriteIndex() const;
+    tsUniverseSnapshot TakeSnapshot() const;
+    /// Any thread: moves with every stored frame and override change.
+    std::uint32_t GetGeneration() const { return m_Generation.load(std::memory_order_relaxed); }
+
+    // Status (user-interface thread)
+    int GetStatus() const { return m_Status.load(std::memory_order_relaxed); }
+    int GetUniverseState() const override { return GetStatus(); }
+    int GetFramesPerSecond() const { return m_FramesPerSecond; }
+    int GetLastFrameLength() const;
+    /// "-" without senders; else each record's network item name or dotted address (sACN
+    /// with ", Priority: %d"), joined by " | ".
+    wxString GetSenderText() const;
+    /// "Info" := "%d Channels, %d Fps".
+    void UpdateInfo();
+    void HandOffOverrides();
+
+    /// Port report values of a view universe (Parts of the node ports fill them).
+    std::array<std::int32_t, 4> m_PortReport{};
+
+private:
+    void Construct(bool enableLogging, std::uint32_t minimumLogTime, bool viewUniverse);
+    void InitProperties(bool enableLogging, std::uint32_t minimumLogTime);
+    void SyncKey();
+    void ForgetReceivers(int type, std::uint32_t number);
+    void ShowSacnItems(bool show);
+    void Log(const wxString& text, bool alert) const;
+    std::int32_t NowStamp() const;
+    void ProcessData(std::span<const std::uint8_t> data, std::uint32_t address,
+                     std::int32_t countdown, std::uint8_t sequence, std::int32_t priority);
+    tsUniverseSender* FindRecord(std::uint32_t address);
+    const tsUniverseSender* ActiveRecord() const;
+    void SelectSenderLocked(std::uint32_t sender, tsReceiverCacheEntry* entry, bool& refused);
+    void OncePerSecond();
+
+    // Properties, in grid order
+    kbCategoryProperty m_GenericCategory;
+    kbUIntProperty m_Id;
+    kbStringProperty m_Name;
+    kbEnumProperty m_Type;
+    kbStringProperty m_Location;
+    kbStringProperty m_Sender;
+    kbStringProperty m_Info;
+    kbStringProperty m_Description;
+    kbColorProperty m_UniverseColour;
+    kbCategoryProperty m_PlanCategory;
+    kbColorProperty m_PlanColour;
+    kbCategoryProperty m_LoggingCategory;
+    kbBoolProperty m_LogEnable;
+    kbUIntProperty m_LogTime;
+    kbCategoryProperty m_SendersCategory;
+    kbUIntProperty m_ExpectedSenders;
+
+    std::uint32_t m_IdDisplayOffset = 0;
+    int m_IdDisplayBase = 10;
+    bool m_HexAtCreation = false;
+    bool m_SingleFrame = false;
+    bool m_ReceiverFree = false;
+    std::unique_ptr<kbPool> m_Fixtures;
+
+    // The key under which receive threads may hold the universe.
+    std::atomic<int> m_KeyType{-1};
+    std::atomic<std::uint32_t> m_KeyNumber{0};
+
+    // Guarded by m_Lock.
+    mutable std::mutex m_Lock;
+    tsUniverseFrameRing m_Ring;
+    std::vector<std::unique_ptr<tsUniverseSender>> m_Senders; ///< newest first
+    tsUniverseSender* m_CurrentSender = nullptr;
+    tsReceiverCacheEntry* m_LastEntry = nullptr;
+    std::array<std::uint8_t, 512> m_OverrideValues{};
+    std::array<std::uint8_t, 512> m_OverrideFlags{};
+    bool m_ActivityTracking = false;
+    std::array<std::uint8_t, 512> m_Activity{};
+    std::array<std::uint8_t, 512> m_PreviousValues{};
+    std::int32_t m_PacketCounter = 0;
+    std::int32_t m_LastFrameLength = 0;
+    std::uint8_t m_LastSequence = 0;
+    std::vector<std::int32_t> m_PendingPriorityWarnings;
+
+    // User-interface thread only.
+    std::array<std::uint8_t, 512> m_HandedOffValues{};
+    std::array<std::uint8_t, 512> m_HandedOffFlags{};
+    std::atomic<int> m_Status{StatusNone};
+    long m_TickAccumulator = 0;
+    std::int32_t m_FramesPerSecond = 0;
+    std::uint32_t m_LastRateTime = 0;
+    std::atomic<std::uint32_t> m_Generation{0};
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsUniverse);
+};

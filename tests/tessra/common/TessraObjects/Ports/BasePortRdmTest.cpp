@@ -1,0 +1,553 @@
+// The RDM state of a node port: discovery, responses, the request queue and the turn.
+#include "TessraObjects/Ports/tsBasePortProperty.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "BasePortShow.h"
+#include "TessraObjects/Ports/tsOutputPortProperty.h"
+#include "Object/kbObjectEvents.h"
+#include "Settings/tsGlobals.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Rdm/tsRdmDevice.h"
+#include "TessraObjects/Rdm/tsRdmPacketFiFo.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
+
+namespace
+{
+using Uid = tsRdmDevice::Uid;
+
+struct Entry
+{
+    Uid uid;
+    std::uint8_t count;
+    std::uint8_t extra;
+};
+
+std::vector<std::uint8_t> DiscoveryReply(int port, const std::vector<Entry>& entries)
+{
+    std::vector<std::uint8_t> reply(10, 0);
+    reply[7] = 0xB1;
+    reply[8] = static_cast<std::uint8_t>(port);
+    reply[9] = static_cast<std::uint8_t>(entries.size());
+    for (const Entry& e : entries)
+    {
+        reply.insert(reply.end(), e.uid.begin(), e.uid.end());
+        reply.push_back(e.count);
+        reply.push_back(e.extra);
+    }
+    return reply;
+}
+
+/// An RDM response from the UID for the sub-device (message from byte 10).
+std::vector<std::uint8_t> Response(const Uid& uid, int subDevice, std::uint8_t tag = 0)
+{
+    std::vector<std::uint8_t> reply(10 + 26, 0);
+    std::uint8_t* message = reply.data() + 10;
+    message[0] = 0xCC;
+    message[2] = 24;
+    std::copy(uid.begin(), uid.end(), message + 8);
+    message[17] = static_cast<std::uint8_t>(subDevice >> 8);
+    message[18] = static_cast<std::uint8_t>(subDevice & 0xFF);
+    message[20] = tag;
+    return reply;
+}
+
+tsRdmDevice::Request MakeRequest(std::uint8_t length, int subDevice = 0, std::uint8_t fill = 0x5A)
+{
+    tsRdmDevice::Request request{};
+    request.fill(fill);
+    request[0] = 0xCC;
+    request[1] = length;
+    request[17] = static_cast<std::uint8_t>(subDevice >> 8);
+    request[18] = static_cast<std::uint8_t>(subDevice & 0xFF);
+    return request;
+}
+
+constexpr Uid UidA{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC};
+constexpr Uid UidB{0x7F, 0xF0, 0x00, 0x00, 0x00, 0x01};
+constexpr Uid UidC{0x00, 0x01, 0xFF, 0xFF, 0xFF, 0xFE};
+
+class BasePortRdm : public port_show::PortShow
+{
+protected:
+    void SetUp() override
+    {
+        PortShow::SetUp();
+        m_savedPool = tsNetworkItem::Services().pool;
+        tsNetworkItem::Services().pool = &m_pool;
+        m_savedEnabled = gRdmEnabled;
+        m_savedDiscovered = gRdmDevicesDiscovered;
+        m_savedSent = gRdmRequestSent;
+        gRdmEnabled = false;
+        gRdmDevicesDiscovered = false;
+        gRdmRequestSent = false;
+        gSettings.RdmMode2 = 1;
+        m_node = std::make_unique<tsVEKNode>();
+        m_node->SetName("Node A");
+        m_port = std::make_unique<tsOutputPortProperty>();
+        m_port->Init(m_node.get(), "Output 1", "Port1", 2, 0, true, 0);
+        m_port->SetRdmPacketSender([this](std::span<const std::uint8_t> packet)
+                                   { m_sent.emplace_back(packet.begin(), packet.end()); });
+        m_pool.AddReference(&m_listener);
+        m_listener.Bind(kbEVT_POOL_CHANGED,
+                        [this](wxCommandEvent& event)
+                        {
+                            if (event.GetInt() == kbPOOL_OBJECT_PENDING)
+                            {
+                                m_pending.push_back(
+                                    static_cast<tsRdmDevice*>(event.GetClientData()));
+                            }
+                        });
+    }
+    void TearDown() override
+    {
+        m_pool.RemoveReference(&m_listener);
+        m_port.reset();
+        // Devices the port let go of still name the node: they go before it.
+        m_pool.Clear(false, true);
+        m_node.reset();
+        tsNetworkItem::Services().pool = m_savedPool;
+        gRdmEnabled = m_savedEnabled;
+        gRdmDevicesDiscovered = m_savedDiscovered;
+        gRdmRequestSent = m_savedSent;
+        PortShow::TearDown();
+    }
+
+    tsRdmDevice* Device(std::size_t i) const { return m_port->GetRdmDevices().at(i); }
+
+    /// One device per UID, found on port 0 with count 1.
+    void Discover(const std::vector<Uid>& uids)
+    {
+        std::vector<Entry> entries;
+        for (const Uid& uid : uids)
+        {
+            entries.push_back({uid, 1, 0});
+        }
+        m_port->HandleRdmDiscoveryReply(DiscoveryReply(0, entries));
+    }
+
+    /// Lets the discovery hold-off run out.
+    void EndHoldOff()
+    {
+        gRdmEnabled = true;
+        m_port->SetRdmActive(true);
+        m_port->Tick(tsBasePortProperty::RdmHoldOffMs);
+        ASSERT_EQ(0, m_port->GetRdmHoldOff());
+    }
+
+    /// The port's turn timer past its wait, as the main timer gets it there.
+    void PassTurnWait() { m_port->Tick(tsBasePortProperty::RdmTurnWaitMs); }
+
+    std::unique_ptr<tsVEKNode> m_node;
+    std::unique_ptr<tsOutputPortProperty> m_port;
+    std::vector<std::vector<std::uint8_t>> m_sent;
+    std::vector<tsRdmDevice*> m_pending;
+    wxEvtHandler m_listener;
+    kbPool* m_savedPool = nullptr;
+    bool m_savedEnabled = false;
+    bool m_savedDiscovered = false;
+    bool m_savedSent = false;
+};
+} // namespace
+
+TEST_F(BasePortRdm, DiscoveryCreatesNewDevicesAndRefreshesKnownOnes)
+{
+    m_port->HandleRdmDiscoveryReply(DiscoveryReply(1, {{UidA, 3, 0x42}}));
+    ASSERT_EQ(1u, m_port->GetRdmDevices().size());
+    tsRdmDevice* a = Device(0);
+    EXPECT_EQ("1234-56789ABC", a->GetUidText());
+    EXPECT_EQ(0x123456789ABCull, a->GetUidNumber());
+    EXPECT_EQ("Port 2", a->GetPortLabel()) << "the node's label of device port 1";
+    EXPECT_EQ(1, a->GetPortNumber());
+    EXPECT_EQ("Node A", a->GetNodeName());
+    EXPECT_EQ(15000, a->GetLostCountdown());
+    EXPECT_EQ(3, a->GetDiscoveryCount());
+    EXPECT_EQ(0x42, a->GetDiscoveryExtra());
+    EXPECT_EQ(m_node.get(), a->GetNode());
+    EXPECT_EQ(m_port.get(), a->GetPort());
+    EXPECT_TRUE(m_pool.Contains(a));
+    EXPECT_EQ(std::vector<kbObjectWithProperties*>{a}, m_node->GetRdmDevices());
+    EXPECT_EQ(std::vector<tsRdmDevice*>{a}, m_pending) << "pool change event 6009";
+    EXPECT_EQ(std::vector<std::uint32_t>{0x1234}, m_port->GetRdmManufacturerIds());
+    EXPECT_EQ(std::vector<std::uint32_t>{0x56789ABC}, m_port->GetRdmDeviceIds());
+    EXPECT_EQ(1000, m_port->GetRdmHoldOff());
+    EXPECT_TRUE(gRdmDevicesDiscovered);
+
+    // Known A again (count 2) and a new B: A refreshed, one device created.
+    m_pending.clear();
+    m_port->HandleRdmDiscoveryReply(DiscoveryReply(1, {{UidA, 2, 0}, {UidB, 1, 0}}));
+    ASSERT_EQ(2u, m_port->GetRdmDevices().size());
+    EXPECT_EQ(a, Device(0));
+    EXPECT_EQ(10000, a->GetLostCountdown());
+    EXPECT_TRUE(a->IsFoundAgain()) << "not answering yet";
+    EXPECT_TRUE(a->NeedsRefresh());
+    EXPECT_EQ("7FF0-00000001", Device(1)->GetUidText());
+    EXPECT_EQ(1, m_port->FindRdmDevice(UidB));
+    EXPECT_EQ(0, m_port->FindRdmDevice(UidA));
+    EXPECT_EQ(-1, m_port->FindRdmDevice(UidC));
+    EXPECT_EQ(1u, m_pending.size());
+}
+
+TEST_F(BasePortRdm, AnsweringDeviceIsRefreshedWithoutFlags)
+{
+    Discover({UidA});
+    m_port->HandleRdmResponse(Response(UidA, 0));
+    ASSERT_TRUE(Device(0)->IsAnswering());
+    m_port->HandleRdmDiscoveryReply(DiscoveryReply(0, {{UidA, 4, 0}}));
+    EXPECT_EQ(20000, Device(0)->GetLostCountdown());
+    EXPECT_FALSE(Device(0)->IsFoundAgain());
+    EXPECT_FALSE(Device(0)->NeedsRefresh());
+}
+
+TEST_F(BasePortRdm, EntriesThatNameNoDeviceAreSkipped)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint8_t> reply;
+    };
+    const Uid zero{};
+    const Case cases[] = {
+        {"all-zero UID", DiscoveryReply(0, {{zero, 5, 0}})},
+        {"count 0", DiscoveryReply(0, {{UidA, 0, 0}})},
+        {"no entries", DiscoveryReply(0, {})},
+        {"shorter than the header", {0, 0, 0, 0, 0, 0, 0, 0xB1, 0}},
+        {"empty", {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_port->HandleRdmDiscoveryReply(c.reply);
+        EXPECT_TRUE(m_port->GetRdmDevices().empty());
+        EXPECT_EQ(0, m_port->GetRdmHoldOff());
+        EXPECT_FALSE(gRdmDevicesDiscovered);
+        EXPECT_EQ(0u, m_pool.GetCount());
+    }
+}
+
+TEST_F(BasePortRdm, EntryCountBeyondTheReplyIsBounded)
+{
+    // Behind the reply's end lies a well-formed entry for C: reading past the end would find it.
+    struct Case
+    {
+        const char* what;
+        std::uint8_t count;
+        std::size_t cut; ///< bytes of the second entry that the reply holds
+        std::size_t devices;
+    };
+    const Case cases[] = {
+        {"count 255, one entry and a half", 255, 4, 1},
+        {"count 2, one entry and seven bytes", 2, 7, 1},
+        {"count 2, both entries", 2, 8, 2},
+        {"count 1 of two entries", 1, 8, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_port->ClearRdmDevices();
+        m_pool.Clear(false, true);
+        std::vector<std::uint8_t> buffer = DiscoveryReply(0, {{UidA, 1, 0}, {UidC, 1, 0}});
+        buffer[9] = c.count;
+        const std::span<const std::uint8_t> reply(buffer.data(), 18 + c.cut);
+        m_port->HandleRdmDiscoveryReply(reply);
+        EXPECT_EQ(c.devices, m_port->GetRdmDevices().size());
+        EXPECT_EQ(c.devices == 2 ? 1 : -1, m_port->FindRdmDevice(UidC));
+    }
+}
+
+TEST_F(BasePortRdm, LostDevicesLeaveTheListAndTheirIdsWithThem)
+{
+    m_port->HandleRdmDiscoveryReply(DiscoveryReply(0, {{UidA, 1, 0}, {UidB, 2, 0}, {UidC, 1, 0}}));
+    ASSERT_EQ(3u, m_port->GetRdmDevices().size());
+    tsRdmDevice* a = Device(0);
+    tsRdmDevice* b = Device(1);
+    ASSERT_TRUE(m_port->QueueRdmDevice(a));
+    for (int i = 0; i < 3; ++i)
+    {
+        Device(static_cast<std::size_t>(i))->OnTick(5000);
+    }
+    EXPECT_TRUE(a->IsLost());
+    EXPECT_FALSE(b->IsLost());
+    m_port->RemoveLostRdmDevices();
+    ASSERT_EQ(std::vector<tsRdmDevice*>{b}, m_port->GetRdmDevices());
+    EXPECT_EQ(std::vector<std::uint32_t>{0x7FF0}, m_port->GetRdmManufacturerIds());
+    EXPECT_EQ(std::vector<std::uint32_t>{1}, m_port->GetRdmDeviceIds());
+    EXPECT_EQ(0, m_port->FindRdmDevice(UidB));
+    EXPECT_EQ(-1, m_port->FindRdmDevice(UidA));
+    EXPECT_FALSE(m_port->GetRdmQueue().Contains(a));
+    EXPECT_TRUE(m_pool.Contains(a)) << "the pool keeps the device";
+
+    // A refresh with count 0 makes a known device lost at once.
+    m_port->HandleRdmDiscoveryReply(DiscoveryReply(0, {{UidB, 0, 0}}));
+    m_port->RemoveLostRdmDevices();
+    EXPECT_TRUE(m_port->GetRdmDevices().empty());
+}
+
+TEST_F(BasePortRdm, DeletedDeviceLeavesPortNodeAndTurn)
+{
+    Discover({UidA, UidB});
+    tsRdmDevice* a = Device(0);
+    a->QueueRequest(MakeRequest(24));
+    ASSERT_TRUE(m_port->QueueRdmDevice(a));
+    EndHoldOff();
+    m_port->RunRdmTurn();
+    ASSERT_EQ(a, m_port->GetCurrentRdmDevice());
+    m_pool.Remove(a, true, true, true);
+    EXPECT_EQ(nullptr, m_port->GetCurrentRdmDevice());
+    EXPECT_EQ(tsBasePortProperty::RdmIdle, m_port->GetRdmTurnState());
+    EXPECT_EQ(1u, m_port->GetRdmDevices().size());
+    EXPECT_EQ(-1, m_port->FindRdmDevice(UidA));
+    EXPECT_EQ(0, m_port->FindRdmDevice(UidB));
+    EXPECT_EQ(1u, m_node->GetRdmDevices().size());
+
+    // A port that goes first leaves its devices without a dangling owner.
+    tsRdmDevice* b = Device(0);
+    m_port.reset();
+    EXPECT_EQ(nullptr, b->GetPort());
+    EXPECT_EQ(nullptr, b->GetNode());
+}
+
+TEST_F(BasePortRdm, ClearForgetsDevicesQueueAndTurn)
+{
+    Discover({UidA, UidB});
+    tsRdmDevice* a = Device(0);
+    a->QueueRequest(MakeRequest(24));
+    ASSERT_TRUE(m_port->QueueRdmDevice(a));
+    ASSERT_TRUE(m_port->QueueRdmDevice(Device(1)));
+    EndHoldOff();
+    m_port->RunRdmTurn();
+    ASSERT_EQ(a, m_port->GetCurrentRdmDevice());
+    m_port->ClearRdmDevices();
+    EXPECT_TRUE(m_port->GetRdmDevices().empty());
+    EXPECT_TRUE(m_port->GetRdmManufacturerIds().empty());
+    EXPECT_TRUE(m_port->GetRdmDeviceIds().empty());
+    EXPECT_EQ(0u, m_port->GetRdmQueue().GetCount());
+    EXPECT_EQ(nullptr, m_port->GetCurrentRdmDevice());
+    EXPECT_EQ(tsBasePortProperty::RdmIdle, m_port->GetRdmTurnState());
+    EXPECT_EQ(nullptr, a->GetPort());
+    // Found again, the device is new to the port.
+    Discover({UidA});
+    EXPECT_EQ(1u, m_port->GetRdmDevices().size());
+}
+
+TEST_F(BasePortRdm, QueueRefusesWhenFullOrLocked)
+{
+    Discover({UidA});
+    tsRdmDevice* a = Device(0);
+    EXPECT_TRUE(m_port->QueueRdmDevice(a));
+    EXPECT_TRUE(m_port->QueueRdmDevice(a)) << "queued once";
+    EXPECT_EQ(1u, m_port->GetRdmQueue().GetCount());
+    EXPECT_FALSE(m_port->QueueRdmDevice(nullptr));
+
+    // Another thread holds the lock: the wait ends and the device is not queued.
+    m_port->GetRdmQueue().Clear();
+    std::mutex m;
+    std::condition_variable cv;
+    bool held = false;
+    bool release = false;
+    std::thread holder(
+        [&]
+        {
+            const std::lock_guard<std::timed_mutex> lock(m_port->RdmLock());
+            std::unique_lock<std::mutex> l(m);
+            held = true;
+            cv.notify_all();
+            cv.wait(l, [&] { return release; });
+        });
+    {
+        std::unique_lock<std::mutex> l(m);
+        cv.wait(l, [&] { return held; });
+    }
+    EXPECT_FALSE(m_port->QueueRdmDevice(a));
+    {
+        const std::lock_guard<std::mutex> l(m);
+        release = true;
+    }
+    cv.notify_all();
+    holder.join();
+    EXPECT_EQ(0u, m_port->GetRdmQueue().GetCount());
+
+    // A full queue.
+    std::vector<wxObject> others(tsRdmPacketFiFo::Capacity);
+    for (wxObject& o : others)
+    {
+        ASSERT_TRUE(m_port->GetRdmQueue().Push(&o));
+    }
+    EXPECT_FALSE(m_port->QueueRdmDevice(a));
+    m_port->GetRdmQueue().Clear();
+}
+
+TEST_F(BasePortRdm, RequestPacketCarriesPortSequenceAndTheMessageLength)
+{
+    const tsRdmDevice::Request request = MakeRequest(26, 3);
+    m_port->Tick(150);
+    m_port->SendRdmRequest(request, 2);
+    ASSERT_EQ(1u, m_sent.size());
+    const std::vector<std::uint8_t>& packet = m_sent[0];
+    ASSERT_EQ(tsBasePortProperty::RdmPacketBytes, packet.size());
+    EXPECT_EQ(0x00, packet[6]);
+    EXPECT_EQ(0xB2, packet[7]);
+    EXPECT_EQ(2, packet[8]);
+    EXPECT_EQ(0, packet[9]);
+    EXPECT_TRUE(std::equal(request.begin(), request.begin() + 26, packet.begin() + 10));
+    EXPECT_EQ(0, packet[10 + 26]) << "only the message length is copied";
+    EXPECT_TRUE(std::all_of(packet.begin() + 36, packet.end(), [](auto b) { return b == 0; }));
+    EXPECT_TRUE(m_port->IsSubDeviceRequestPending());
+    EXPECT_TRUE(gRdmRequestSent);
+    EXPECT_EQ(0, m_port->GetRdmTurnTimer());
+    EXPECT_EQ(1, m_port->GetRdmSequence());
+
+    // A response clears the pending sub-device request.
+    m_port->HandleRdmResponse(Response(UidC, 3));
+    EXPECT_FALSE(m_port->IsSubDeviceRequestPending());
+
+    // The sequence wraps after 255.
+    for (int i = 1; i < 256; ++i)
+    {
+        m_port->SendRdmRequest(MakeRequest(24), 0);
+    }
+    m_port->SendRdmRequest(MakeRequest(24), 0);
+    ASSERT_EQ(257u, m_sent.size());
+    EXPECT_EQ(255, m_sent[255][9]);
+    EXPECT_EQ(0, m_sent[256][9]);
+    EXPECT_FALSE(m_port->IsSubDeviceRequestPending()) << "root-device requests";
+}
+
+TEST_F(BasePortRdm, NothingLeavesWhileRdmIsSwitchedOff)
+{
+    gSettings.RdmMode2 = 0;
+    m_port->Tick(150);
+    m_port->SendRdmRequest(MakeRequest(24), 0);
+    EXPECT_TRUE(m_sent.empty());
+    EXPECT_FALSE(gRdmRequestSent);
+    EXPECT_EQ(150, m_port->GetRdmTurnTimer());
+    EXPECT_EQ(0, m_port->GetRdmSequence());
+    gSettings.RdmMode2 = 1;
+    m_port->SendRdmRequest({}, 0);
+    EXPECT_TRUE(m_sent.empty()) << "no request";
+}
+
+TEST_F(BasePortRdm, TurnSendsResendsTwiceThenStrikesAndMovesOn)
+{
+    Discover({UidA, UidB});
+    tsRdmDevice* a = Device(0);
+    tsRdmDevice* b = Device(1);
+    a->SetPortNumber(3);
+    a->QueueRequest(MakeRequest(24, 0, 0x11));
+    b->QueueRequest(MakeRequest(24, 0, 0x22));
+    a->OnTick(50); // devices queue themselves while a request waits
+    b->OnTick(50);
+    ASSERT_EQ(2u, m_port->GetRdmQueue().GetCount());
+
+    m_port->RunRdmTurn();
+    EXPECT_TRUE(m_sent.empty()) << "the discovery hold-off of 1000 ms";
+    gRdmEnabled = true;
+    m_port->SetRdmActive(true);
+    m_port->Tick(999);
+    m_port->RunRdmTurn();
+    EXPECT_TRUE(m_sent.empty());
+    m_port->Tick(1);
+    m_port->RunRdmTurn();
+    ASSERT_EQ(1u, m_sent.size());
+    EXPECT_EQ(a, m_port->GetCurrentRdmDevice());
+    EXPECT_EQ(tsBasePortProperty::RdmWaiting, m_port->GetRdmTurnState());
+    EXPECT_EQ(3, m_sent[0][8]) << "the device's port number";
+    EXPECT_EQ(1, m_sent[0][9]) << "the turn counts the sequence up before sending";
+    EXPECT_EQ(0x11, m_sent[0][10 + 20]);
+
+    m_port->Tick(150);
+    m_port->RunRdmTurn();
+    EXPECT_EQ(1u, m_sent.size()) << "still waiting";
+    for (int resend = 1; resend <= 2; ++resend)
+    {
+        SCOPED_TRACE(resend);
+        PassTurnWait();
+        m_port->RunRdmTurn();
+        ASSERT_EQ(1u + static_cast<std::size_t>(resend), m_sent.size());
+        EXPECT_EQ(0x11, m_sent.back()[10 + 20]) << "the kept request again";
+        EXPECT_EQ(resend, m_port->GetRdmRetryCount());
+    }
+    // Three sends without an answer: a strike, and B's turn at once.
+    PassTurnWait();
+    m_port->RunRdmTurn();
+    EXPECT_EQ(1, m_port->GetRdmQueue().GetStrikes(a));
+    ASSERT_EQ(4u, m_sent.size());
+    EXPECT_EQ(0x22, m_sent.back()[10 + 20]);
+    EXPECT_EQ(b, m_port->GetCurrentRdmDevice());
+    EXPECT_EQ(0, m_port->GetRdmRetryCount());
+
+    // B answers: idle, and nothing else waits.
+    m_port->HandleRdmResponse(Response(UidB, 0, 0x77));
+    EXPECT_EQ(tsBasePortProperty::RdmIdle, m_port->GetRdmTurnState());
+    EXPECT_EQ(1u, b->GetResponseCount());
+    EXPECT_EQ(0x77, b->GetLastResponse().at(20));
+    m_port->RunRdmTurn();
+    EXPECT_EQ(4u, m_sent.size());
+}
+
+TEST_F(BasePortRdm, ResponsesReachTheMatchingDeviceOnly)
+{
+    Discover({UidA, UidB});
+    tsRdmDevice* a = Device(0);
+    tsRdmDevice* b = Device(1);
+    b->SetExpectedSubDevice(5);
+    struct Case
+    {
+        const char* what;
+        std::vector<std::uint8_t> reply;
+        tsRdmDevice* receiver;
+    };
+    std::vector<std::uint8_t> cut = Response(UidA, 0);
+    cut.resize(28);
+    const Case cases[] = {
+        {"root device A", Response(UidA, 0), a},
+        {"sub-device 5 of B", Response(UidB, 5), b},
+        {"B's root is not expected", Response(UidB, 0), nullptr},
+        {"unknown UID", Response(UidC, 0), nullptr},
+        {"too short for the sub-device", cut, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::size_t before = a->GetResponseCount() + b->GetResponseCount();
+        m_port->HandleRdmResponse(c.reply);
+        EXPECT_EQ(before + (c.receiver != nullptr ? 1 : 0),
+                  a->GetResponseCount() + b->GetResponseCount());
+        if (c.receiver != nullptr)
+        {
+            EXPECT_EQ(c.reply.size() - 10, c.receiver->GetLastResponse().size());
+        }
+    }
+}
+
+TEST_F(BasePortRdm, HoldOffCountsDownOnlyWithDiscoveryOnAndRdmActive)
+{
+    struct Case
+    {
+        bool discovery;
+        bool active;
+        int holdOff;
+    };
+    const Case cases[] = {
+        {false, false, 1000}, {true, false, 1000}, {false, true, 1000}, {true, true, 700}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.discovery << c.active);
+        m_port->ClearRdmDevices();
+        m_pool.Clear(false, true);
+        Discover({UidA});
+        gRdmEnabled = c.discovery;
+        m_port->SetRdmActive(c.active);
+        m_port->Tick(300);
+        EXPECT_EQ(c.holdOff, m_port->GetRdmHoldOff());
+    }
+    gRdmEnabled = true;
+    m_port->Tick(5000);
+    EXPECT_EQ(0, m_port->GetRdmHoldOff()) << "not below 0";
+}

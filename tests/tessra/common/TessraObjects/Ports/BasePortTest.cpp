@@ -1,0 +1,53 @@
+#include "TessraObjects/Ports/tsBasePortProperty.h"
+
+#include <gtest/gtest.h>
+#include <wx/propgrid/property.h>
+
+#include "TessraObjects/Ports/tsInputPortProperty.h"
+#include "support/WxTest.h"
+
+TEST(BasePort, TickGrowsTheTurnTimerUntil200)
+{
+    testing_support::EnsureWxBase();
+    tsInputPortProperty port;
+    port.Tick(190);
+    EXPECT_EQ(190, port.GetRdmTurnTimer());
+    port.Tick(30);
+    EXPECT_EQ(220, port.GetRdmTurnTimer());
+    port.Tick(30);
+    EXPECT_EQ(220, port.GetRdmTurnTimer()) << "never grows once it passed 200";
+    port.Tick(-5);
+    EXPECT_EQ(220, port.GetRdmTurnTimer());
+}
+
+TEST(BasePort, FindUniverseChoiceReadsValuesByRange)
+{
+    testing_support::EnsureWxBase();
+    wxPGChoices choices;
+    choices.Add("none", -1);
+    choices.Add("Art-Net 256", tsBasePortProperty::UniverseChoiceValue(256, 1));
+    choices.Add("Art-Net 300", tsBasePortProperty::UniverseChoiceValue(300, 1));
+    choices.Add("Veldcast 6", tsBasePortProperty::UniverseChoiceValue(6, 2));
+    EXPECT_EQ(1, tsBasePortProperty::FindUniverseChoice(256, 1, choices));
+    EXPECT_EQ(-1, tsBasePortProperty::FindUniverseChoice(300, 1, choices));
+    EXPECT_EQ(2, tsBasePortProperty::FindUniverseChoice(44, 0, choices)) << "812 reads as sACN 44";
+    EXPECT_EQ(3, tsBasePortProperty::FindUniverseChoice(6, 2, choices));
+}
+
+TEST(BasePort, SourceValuesReachTheTakeOverData)
+{
+    testing_support::EnsureWxBase();
+    tsInputPortProperty port;
+    port.SetSourceValue(511, 255, 3);
+    tsTakeOverData::Values values{};
+    tsTakeOverData::Mask mask{};
+    port.TakeOverPort().TakeOverData().Merged(values, mask);
+    EXPECT_EQ(255, values[511]);
+    EXPECT_EQ(0x80, mask[63]);
+    port.SetSourceValue(511, -1, 3);
+    port.TakeOverPort().TakeOverData().Merged(values, mask);
+    EXPECT_EQ(0, mask[63]);
+    port.SetSourceValue(10, 5, -1);
+    port.TakeOverPort().TakeOverData().Merged(values, mask);
+    EXPECT_EQ(0, mask[1]) << "the input source is not sent";
+}
