@@ -17,8 +17,8 @@
 #include "Protocol/tsArtNetCodec.h"
 #include "Protocol/tsPsnCodec.h"
 #include "Protocol/tsSacnCodec.h"
-#include "Socket/tsStandardBaseSocket.h"
 #include "Protocol/tsVeldcastCodec.h"
+#include "platform/AdapterTable.h"
 #include "platform/DatagramSocket.h"
 
 namespace
@@ -73,7 +73,7 @@ int main(int argc, char** argv)
     }
     const std::string protocol = argv[1];
     std::uint32_t dest = 0;
-    if (!tsStandardBaseSocket::ParseAddress(argv[2], dest))
+    if (!platform::ParseIpv4(argv[2], dest))
     {
         std::fprintf(stderr, "bad address %s\n", argv[2]);
         return 2;

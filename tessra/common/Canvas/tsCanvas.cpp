@@ -22,7 +22,7 @@
 #include "Theme/tsDrawingResources.h"
 #include "Theme/tsScaleFactor.h"
 #include "Object/kbPool.h"
-#include "Panes/tsPropertyGridWithPool.h"
+#include "PropertyGridBaseClasses/kbPropertyGrid.h"
 #include "Settings/tsSettings.h"
 #include "TabPanel/tsTabInfo.h"
 #include "Settings/tsGlobals.h"

@@ -39,6 +39,8 @@ public:
     /// Replaces the fixed filter and shows its result.
     void SetFilter(const wxString& fixedFilter);
     void FillTabInfo(tsTabInfo& info) override;
+    bool HasPageFilter() const override { return true; }
+    void SetPageFilter(const wxString& filter) override { SetFilter(filter); }
     /// Forgets the pool and empties the view; later pool events are ignored.
     void DetachDocument() override;
 

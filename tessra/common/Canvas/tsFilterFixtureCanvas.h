@@ -41,6 +41,8 @@ public:
 
     void SetFilter(const wxString& fixedFilter);
     void FillTabInfo(tsTabInfo& info) override;
+    bool HasPageFilter() const override { return true; }
+    void SetPageFilter(const wxString& filter) override { SetFilter(filter); }
     /// Forgets the pool, the fixture pool and the list; later pool events are ignored.
     void DetachDocument() override;
 

@@ -8,7 +8,6 @@
 #include "Object/kbProperty.h"
 #include "Object/kbSortedPool.h"
 #include "Settings/tsGlobals.h"
-#include "TessraMain/tsLog.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 #include "TessraObjects/Fixtures/tsGroup.h"
@@ -46,13 +45,7 @@ tsWebRemoteShow::tsWebRemoteShow(kbPool* pool, Logger logger)
 {
     if (!m_logger)
     {
-        m_logger = [](const wxString& text, const kbObjectWithProperties* sender)
-        {
-            if (gLog != nullptr)
-            {
-                gLog->AddMessage(text, sender, false);
-            }
-        };
+        m_logger = [](const wxString&, const kbObjectWithProperties*) {};
     }
 }
 

@@ -23,8 +23,9 @@ class tsWebRemoteShow final : public wxEvtHandler, public tsWebRemoteModel
 public:
     using Logger = tsFixtureWebRemote::Logger;
 
-    /// pool: not owned; null means gObjectPool as it is at each request. logger: empty means
-    /// the application log (gLog), never with the alert sound.
+    /// pool: not owned; null means gObjectPool as it is at each request. logger: where log
+    /// lines go (the program hands the application log, never with the alert sound); empty
+    /// drops them.
     explicit tsWebRemoteShow(kbPool* pool = nullptr, Logger logger = {});
     ~tsWebRemoteShow() override;
 

@@ -27,9 +27,10 @@ bool tsWebRemoteShowServer::ApplySettings(const tsSettings& settings)
     return m_controller.Start(static_cast<unsigned short>(port));
 }
 
-std::unique_ptr<tsWebRemoteShowServer> tsStartWebRemote(const tsSettings* settings, kbPool* pool)
+std::unique_ptr<tsWebRemoteShowServer> tsStartWebRemote(const tsSettings* settings, kbPool* pool,
+                                                        tsWebRemoteShow::Logger logger)
 {
-    auto remote = std::make_unique<tsWebRemoteShowServer>(pool);
+    auto remote = std::make_unique<tsWebRemoteShowServer>(pool, wxString(), std::move(logger));
     remote->ApplySettings(settings != nullptr ? *settings : gSettings);
     return remote;
 }

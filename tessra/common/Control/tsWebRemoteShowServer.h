@@ -37,4 +37,5 @@ private:
 /// Makes the web remote over the show and starts it as the settings say (gSettings when
 /// none are given); a failed listen leaves it made but not listening.
 std::unique_ptr<tsWebRemoteShowServer> tsStartWebRemote(const tsSettings* settings = nullptr,
-                                                        kbPool* pool = nullptr);
+                                                        kbPool* pool = nullptr,
+                                                        tsWebRemoteShow::Logger logger = {});

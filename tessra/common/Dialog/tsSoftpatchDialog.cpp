@@ -592,3 +592,44 @@ void tsSoftpatchDialog::OnClose(wxCloseEvent& event)
         event.Skip();
     }
 }
+
+wxDialog* tsSoftpatchDialog::MakeForPort(wxWindow* parent,
+                                         const tsBasePortProperty::EditorStorage& storage)
+{
+    auto* editor = new tsSoftpatchDialog();
+    tsSoftpatchDialog* built = nullptr;
+    switch (storage.layout)
+    {
+    case 1:
+        built = editor->CreateLayoutGeneration1(parent, _("Softpatch"), storage.tables);
+        break;
+    case 2:
+        built = editor->CreateLayoutGeneration2(parent, _("Softpatch"), storage.tables,
+                                                storage.flexMode, storage.flexNumber,
+                                                storage.flexType, storage.flexChannel);
+        break;
+    case 3:
+        built = editor->CreateLayoutGeneration3(parent, _("Softpatch"), storage.tables);
+        break;
+    case 6:
+        built =
+            editor->CreateDualCustomLayout(parent, _("Dual Custom Settings"), storage.primaryOffset,
+                                           storage.secondaryOffset, storage.tables);
+        break;
+    default:
+        break;
+    }
+    if (built == nullptr)
+    {
+        // A dialog whose window was never created is deleted directly.
+        delete editor;
+        return nullptr;
+    }
+    if (storage.layout == 3)
+    {
+        editor->AddUniverseFixtures(tsUniverse::Find(storage.number[2], storage.type[2]), 2);
+    }
+    editor->AddUniverseFixtures(tsUniverse::Find(storage.number[0], storage.type[0]), 0);
+    editor->AddUniverseFixtures(tsUniverse::Find(storage.number[1], storage.type[1]), 1);
+    return editor;
+}

@@ -8,6 +8,7 @@
 #include <wx/string.h>
 
 #include "Dialog/tsBaseDialog.h"
+#include "TessraObjects/Ports/tsBasePortProperty.h"
 
 class tsSoftpatchTables;
 class tsUniverse;
@@ -43,6 +44,10 @@ public:
     static constexpr int Channels = 512;
 
     tsSoftpatchDialog() = default;
+
+    /// The editor of a port's storage layout with the fixtures of its universes, or nullptr
+    /// for a layout without one; the ports' editor maker (installed at start-up).
+    static wxDialog* MakeForPort(wxWindow* parent, const tsBasePortProperty::EditorStorage& storage);
 
     // Layout builders: each creates the window of a constructed dialog. The pointers are the
     // port's own storage and must outlive the window.

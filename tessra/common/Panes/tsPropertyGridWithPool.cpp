@@ -7,8 +7,8 @@
 #include "Object/kbObjectEvents.h"
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPool.h"
+#include "Settings/tsGlobals.h"
 
-tsPropertyGridWithPool* gPropertyGrid = nullptr;
 
 tsPropertyGridWithPool::tsPropertyGridWithPool(wxWindow* parent, kbPool* pool)
     : kbPropertyGrid(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxPG_SPLITTER_AUTO_CENTER,

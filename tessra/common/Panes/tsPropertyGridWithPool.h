@@ -49,5 +49,3 @@ private:
     wxColour m_ExpanderColour{255, 255, 255};
 };
 
-/// The grid of the main window; set by the main window when it creates the grid.
-extern tsPropertyGridWithPool* gPropertyGrid;

@@ -15,7 +15,6 @@
 #include "TabPanel/tsTabInfo.h"
 #include "TabPanel/tsTabPanel.h"
 #include "Settings/tsGlobals.h"
-#include "TessraMain/tsMainFrame.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 
 kbObjectWithPropertiesPool gDraggedObjects;
@@ -558,10 +557,6 @@ void tsResourceTree::ActivateItem(const wxTreeItemId& item)
     if (m_hooks.tabPanel)
     {
         panel = m_hooks.tabPanel();
-    }
-    else if (gMainFrame != nullptr)
-    {
-        panel = dynamic_cast<tsTabPanel*>(gMainFrame->GetTabPanel());
     }
     if (panel == nullptr)
     {

@@ -4,6 +4,7 @@
 
 #include "Theme/tsScaleFactor.h"
 #include "Panes/tsPropertyGridWithPool.h"
+#include "Settings/tsGlobals.h"
 #include "TabPanel/tsTabInfo.h"
 #include "TabPanel/tsTabPanel.h"
 

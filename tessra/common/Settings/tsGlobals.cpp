@@ -14,3 +14,4 @@ wxString gShowFilePath;
 kbPool* gObjectPool = nullptr;
 kbUndoController* gUndoController = nullptr;
 tsPSNController* gPSNController = nullptr;
+kbPropertyGrid* gPropertyGrid = nullptr;

@@ -6,6 +6,7 @@
 #include <wx/string.h>
 
 class kbPool;
+class kbPropertyGrid;
 class kbUndoController;
 class tsLog;
 class tsMainFrame;
@@ -29,3 +30,5 @@ extern kbPool* gObjectPool;
 extern kbUndoController* gUndoController;
 /// Position-tracking reception; made at program start, started and stopped by the main window.
 extern tsPSNController* gPSNController;
+/// The main window's property grid over the pool; set when the main window creates it.
+extern kbPropertyGrid* gPropertyGrid;

@@ -3,6 +3,7 @@
 // to let go of the document before the main window takes it down. Views that can be tabs
 // derive from their window class and from this. User-interface thread only.
 class tsTabInfo;
+class wxString;
 
 class tsTabPage
 {
@@ -12,4 +13,7 @@ public:
     virtual void FillTabInfo(tsTabInfo& info) = 0;
     /// Stop reacting to the pool and forget the objects shown (the main window is closing).
     virtual void DetachDocument() {}
+    /// Whether "Change filter" applies to the page, and the new fixed filter text.
+    virtual bool HasPageFilter() const { return false; }
+    virtual void SetPageFilter(const wxString& filter) {}
 };

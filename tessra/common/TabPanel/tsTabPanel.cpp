@@ -14,12 +14,10 @@
 #include <wx/stattext.h>
 #include <wx/toplevel.h>
 
-#include "Canvas/tsFilterCanvas.h"
 #include "Theme/tsDrawingResources.h"
 #include "Theme/tsScaleFactor.h"
 #include "List/kbFilterEvents.h"
 #include "List/kbFilterList.h"
-#include "Canvas/tsFilterFixtureCanvas.h"
 #include "TabPanel/tsAuiTabArt.h"
 #include "TabPanel/tsFilterList.h"
 #include "TabPanel/tsTabPage.h"
@@ -491,9 +489,8 @@ void tsTabPanel::RunTabCommand(int id)
     case ChangeFilterId:
     {
         auto* list = dynamic_cast<kbFilterList*>(page);
-        auto* canvas = dynamic_cast<tsFilterCanvas*>(page);
-        auto* fixtures = dynamic_cast<tsFilterFixtureCanvas*>(page);
-        if (list == nullptr && canvas == nullptr && fixtures == nullptr)
+        auto* view = dynamic_cast<tsTabPage*>(page);
+        if (list == nullptr && (view == nullptr || !view->HasPageFilter()))
         {
             break;
         }
@@ -507,13 +504,9 @@ void tsTabPanel::RunTabCommand(int id)
             {
                 list->SetFilter(filter);
             }
-            else if (canvas != nullptr)
-            {
-                canvas->SetFilter(filter);
-            }
             else
             {
-                fixtures->SetFilter(filter);
+                view->SetPageFilter(filter);
             }
         }
         break;

@@ -34,6 +34,7 @@
 #include "Dialog/tsLoadLastShowDialog.h"
 #include "Theme/tsScaleFactor.h"
 #include "Dialog/tsPickFixtures.h"
+#include "Dialog/tsSoftpatchDialog.h"
 #include "Dialog/tsStringDialog.h"
 #include "Settings/tsSettings.h"
 #include "TessraMain/tsArtPollReplyEvent.h"
@@ -365,6 +366,8 @@ void tsMainFrame::CreateObjectLists()
         { return tsStringDialog::Ask(parent, title, label, text); });
     // A show naming types the library lacks asks the user to match them.
     tsFixture::SetPicker(&tsPickFixtures::PickForShow);
+    // Ports in softpatch or Dual Custom mode open their editor from the grid.
+    tsBasePortProperty::SetSoftpatchEditorMaker(&tsSoftpatchDialog::MakeForPort);
 }
 
 void tsMainFrame::InstallNetworkItemServices()
@@ -442,6 +445,7 @@ void tsMainFrame::InstallUniverseServices()
 void tsMainFrame::ReleaseObjectLists()
 {
     // The threads are stopped and the universes gone: nothing reads the services any more.
+    tsBasePortProperty::SetSoftpatchEditorMaker(nullptr);
     tsFixtureContext::Install(nullptr);
     m_fixtureContext.reset();
     tsUniverse::SetServices({});
@@ -780,7 +784,15 @@ void tsMainFrame::RunTick()
         // Started only once the window runs, so nothing at start-up waits on the network.
         if (m_webRemote == nullptr)
         {
-            m_webRemote = tsStartWebRemote(&gSettings, gObjectPool);
+            m_webRemote = tsStartWebRemote(
+                &gSettings, gObjectPool,
+                [](const wxString& text, const kbObjectWithProperties* sender)
+                {
+                    if (gLog != nullptr)
+                    {
+                        gLog->AddMessage(text, sender, false);
+                    }
+                });
         }
     }
     if (gAutoProgramTimeMs > 0)

@@ -9,6 +9,8 @@
 #include "Panes/tsChatPanel.h"
 #include "Panes/tsControlPanel.h"
 #include "Panes/tsFilterTree.h"
+#include "Panes/tsResourceTree.h"
+#include "TabPanel/tsTabPanel.h"
 #include "Settings/tsGlobals.h"
 #include "TessraMain/tsPaneNames.h"
 #include "TessraMain/tsLayout.h"
@@ -69,5 +71,10 @@ void tsMainFrame::CreatePanes()
         maker->SetHooks(std::move(hooks));
     }
 
-    m_resourceTree = new tsFilterTree(this, wxID_ANY, gObjectPool, kResourceTreePane, wxString());
+    auto* resources = new tsFilterTree(this, wxID_ANY, gObjectPool, kResourceTreePane, wxString());
+    m_resourceTree = resources;
+    // A category opens its list in the window's first tab panel.
+    tsResourceTree::Hooks treeHooks;
+    treeHooks.tabPanel = [this] { return dynamic_cast<tsTabPanel*>(GetTabPanel()); };
+    resources->GetTree()->SetHooks(std::move(treeHooks));
 }

@@ -9,6 +9,7 @@
 #include "Object/kbObjectXml.h"
 #include "Object/kbPool.h"
 #include "Panes/tsPropertyGridWithPool.h"
+#include "Settings/tsGlobals.h"
 #include "TessraObjects/Tracking/tsPSNController.h"
 #include "TessraObjects/Tracking/tsPSNTrackerXml.h"
 #include "TessraObjects/Fixtures/tsFixture.h"

@@ -9,7 +9,8 @@
 
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPool.h"
-#include "Panes/tsPropertyGridWithPool.h"
+#include "PropertyGridBaseClasses/kbPropertyGrid.h"
+#include "Settings/tsGlobals.h"
 #include "TessraObjects/Universes/tsDmxOverrideTarget.h"
 #include "TessraObjects/Fixtures/tsFixtureContext.h"
 

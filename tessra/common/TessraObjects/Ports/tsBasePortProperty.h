@@ -274,11 +274,7 @@ public:
     int CompareValue(const kbProperty* other) const override;
     wxVariant GetVariant() const override;
 
-protected:
-    /// Stores the channels of the frame that the routing takes into the sources 0-2, the whole
-    /// frame under the port lock; nothing unless the port is output-active.
-    void RouteUniverseFrame(const UniverseFrame& frame, const OutputRouting& routing);
-
+public:
     /// What the softpatch editor of a port works on; pointers into the port's own storage.
     struct EditorStorage
     {
@@ -293,6 +289,17 @@ protected:
         std::array<int, 3> number{-1, -1, -1};
         std::array<int, 3> type{-1, -1, -1};
     };
+    /// Builds the editor of a storage's layout on parent (nullptr for none); the dialogs sit
+    /// above the document model, so the program installs the maker once at start-up.
+    using SoftpatchEditorMaker = std::function<wxDialog*(wxWindow* parent, const EditorStorage& storage)>;
+    static void SetSoftpatchEditorMaker(SoftpatchEditorMaker maker);
+    static bool HasSoftpatchEditorMaker();
+
+protected:
+    /// Stores the channels of the frame that the routing takes into the sources 0-2, the whole
+    /// frame under the port lock; nothing unless the port is output-active.
+    void RouteUniverseFrame(const UniverseFrame& frame, const OutputRouting& routing);
+
     /// Destroys the open editor, opens the one of the layout (none for layout 0) with the
     /// fixtures' parameter names, records one undo step, shows it and tells the owner. False
     /// when no editor was opened.

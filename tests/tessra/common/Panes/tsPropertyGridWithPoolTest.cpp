@@ -10,6 +10,7 @@
 #include "Object/kbPool.h"
 #include "Object/kbStringProperty.h"
 #include "Panes/tsPropertyGridWithPool.h"
+#include "Settings/tsGlobals.h"
 #include "Panes/tsWorkspacePanes.h"
 #include "TabPanel/tsTabPanel.h"
 #include "support/WxTest.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ConsolePackets.h"
+#include "tessra/common/Protocol/ConsolePackets.h"
 #include "Object/kbPool.h"
 #include "Protocol/tsConsoleCodec.h"
 #include "Socket/tsConsoleWxEvents.h"

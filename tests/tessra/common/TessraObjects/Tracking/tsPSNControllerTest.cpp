@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "PsnPackets.h"
+#include "tessra/common/Protocol/PsnPackets.h"
 
 namespace
 {

@@ -10,10 +10,10 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/spinctrl.h>
 
-#include "BasePortGrid.h"
 #include "TessraObjects/Ports/tsOutputPortProperty.h"
 #include "Dialog/tsSoftpatchDialog.h"
 #include "Object/kbUndoController.h"
+#include "tessra/common/TessraObjects/Ports/BasePortGrid.h"
 
 namespace
 {
@@ -30,6 +30,8 @@ protected:
             return;
         }
         m_node.SetUndoController(&m_undo);
+        // As the program's start-up does.
+        tsBasePortProperty::SetSoftpatchEditorMaker(&tsSoftpatchDialog::MakeForPort);
     }
     void TearDown() override
     {
