@@ -8,9 +8,9 @@
 bool kbFlashwickApp::OnInit()
 {
     wxSystemOptions::SetOption("mac.listctrl.always_use_generic", 1);
-    m_frame = new kbFlashwickFrame();
-    SetTopWindow(m_frame);
-    m_frame->Show();
+    m_Frame = new kbFlashwickFrame();
+    SetTopWindow(m_Frame);
+    m_Frame->Show();
     kbInstallCloseOnSignal();
     return true;
 }

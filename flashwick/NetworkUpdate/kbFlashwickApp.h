@@ -10,7 +10,7 @@ public:
     bool OnInit() override;
 
 private:
-    kbFlashwickFrame* m_frame = nullptr;
+    kbFlashwickFrame* m_Frame = nullptr;
 };
 
 wxDECLARE_APP(kbFlashwickApp);

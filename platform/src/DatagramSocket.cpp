@@ -14,21 +14,21 @@
 namespace platform
 {
 DatagramBatch::DatagramBatch(std::size_t slots, std::size_t slotSize)
-    : m_slotSize(slotSize), m_buffer(slots * slotSize), m_sizes(slots), m_from(slots),
-      m_truncated(slots)
+    : m_SlotSize(slotSize), m_Buffer(slots * slotSize), m_Sizes(slots), m_From(slots),
+      m_Truncated(slots)
 {
 }
 
 std::span<const std::uint8_t> DatagramBatch::Data(std::size_t i) const
 {
-    return {m_buffer.data() + i * m_slotSize, m_sizes[i]};
+    return {m_Buffer.data() + i * m_SlotSize, m_Sizes[i]};
 }
 
 void DatagramBatch::Set(std::size_t i, std::size_t size, Endpoint from, bool truncated)
 {
-    m_sizes[i] = size < m_slotSize ? size : m_slotSize;
-    m_from[i] = from;
-    m_truncated[i] = truncated ? 1 : 0;
+    m_Sizes[i] = size < m_SlotSize ? size : m_SlotSize;
+    m_From[i] = from;
+    m_Truncated[i] = truncated ? 1 : 0;
 }
 
 namespace
@@ -52,7 +52,7 @@ UdpSocket::~UdpSocket()
 
 bool UdpSocket::Fail(const char* what)
 {
-    m_error = std::string(what) + ": " + std::strerror(errno);
+    m_Error = std::string(what) + ": " + std::strerror(errno);
     Close();
     return false;
 }
@@ -60,53 +60,53 @@ bool UdpSocket::Fail(const char* what)
 bool UdpSocket::Open(const Options& options)
 {
     Close();
-    m_fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (m_fd < 0)
+    m_Fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    if (m_Fd < 0)
     {
         return Fail("socket");
     }
     const int one = 1;
     if (options.reuseAddress)
     {
-        ::setsockopt(m_fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        ::setsockopt(m_Fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
     }
-    if (options.broadcast && ::setsockopt(m_fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one) != 0)
+    if (options.broadcast && ::setsockopt(m_Fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one) != 0)
     {
         return Fail("broadcast");
     }
     if (options.receiveBufferBytes > 0)
     {
         // The system may cap this; a smaller buffer is not an error.
-        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &options.receiveBufferBytes,
+        ::setsockopt(m_Fd, SOL_SOCKET, SO_RCVBUF, &options.receiveBufferBytes,
                      sizeof options.receiveBufferBytes);
     }
     const unsigned char loop = options.multicastLoop ? 1 : 0;
-    ::setsockopt(m_fd, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop);
+    ::setsockopt(m_Fd, IPPROTO_IP, IP_MULTICAST_LOOP, &loop, sizeof loop);
     const sockaddr_in sa = ToSockaddr(options.bindAddress, options.port);
-    if (::bind(m_fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0)
+    if (::bind(m_Fd, reinterpret_cast<const sockaddr*>(&sa), sizeof sa) != 0)
     {
         return Fail("bind");
     }
-    m_wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_wake < 0)
+    m_Wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (m_Wake < 0)
     {
         return Fail("eventfd");
     }
-    m_error.clear();
+    m_Error.clear();
     return true;
 }
 
 void UdpSocket::Close()
 {
-    if (m_fd >= 0)
+    if (m_Fd >= 0)
     {
-        ::close(m_fd);
-        m_fd = -1;
+        ::close(m_Fd);
+        m_Fd = -1;
     }
-    if (m_wake >= 0)
+    if (m_Wake >= 0)
     {
-        ::close(m_wake);
-        m_wake = -1;
+        ::close(m_Wake);
+        m_Wake = -1;
     }
 }
 
@@ -114,7 +114,7 @@ std::uint16_t UdpSocket::LocalPort() const
 {
     sockaddr_in sa{};
     socklen_t len = sizeof sa;
-    if (m_fd < 0 || ::getsockname(m_fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0)
+    if (m_Fd < 0 || ::getsockname(m_Fd, reinterpret_cast<sockaddr*>(&sa), &len) != 0)
     {
         return 0;
     }
@@ -126,9 +126,9 @@ bool UdpSocket::JoinGroup(std::uint32_t group, std::uint32_t interfaceAddress)
     ip_mreq mreq{};
     mreq.imr_multiaddr.s_addr = htonl(group);
     mreq.imr_interface.s_addr = htonl(interfaceAddress);
-    if (::setsockopt(m_fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &mreq, sizeof mreq) != 0)
+    if (::setsockopt(m_Fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &mreq, sizeof mreq) != 0)
     {
-        m_error = std::string("join: ") + std::strerror(errno);
+        m_Error = std::string("join: ") + std::strerror(errno);
         return false;
     }
     return true;
@@ -139,30 +139,30 @@ bool UdpSocket::LeaveGroup(std::uint32_t group, std::uint32_t interfaceAddress)
     ip_mreq mreq{};
     mreq.imr_multiaddr.s_addr = htonl(group);
     mreq.imr_interface.s_addr = htonl(interfaceAddress);
-    return ::setsockopt(m_fd, IPPROTO_IP, IP_DROP_MEMBERSHIP, &mreq, sizeof mreq) == 0;
+    return ::setsockopt(m_Fd, IPPROTO_IP, IP_DROP_MEMBERSHIP, &mreq, sizeof mreq) == 0;
 }
 
 bool UdpSocket::SetMulticastInterface(std::uint32_t interfaceAddress)
 {
     in_addr a{};
     a.s_addr = htonl(interfaceAddress);
-    return ::setsockopt(m_fd, IPPROTO_IP, IP_MULTICAST_IF, &a, sizeof a) == 0;
+    return ::setsockopt(m_Fd, IPPROTO_IP, IP_MULTICAST_IF, &a, sizeof a) == 0;
 }
 
 bool UdpSocket::SetMulticastTtl(int ttl)
 {
     const unsigned char t = static_cast<unsigned char>(ttl);
-    return ::setsockopt(m_fd, IPPROTO_IP, IP_MULTICAST_TTL, &t, sizeof t) == 0;
+    return ::setsockopt(m_Fd, IPPROTO_IP, IP_MULTICAST_TTL, &t, sizeof t) == 0;
 }
 
 bool UdpSocket::SendTo(Endpoint to, std::span<const std::uint8_t> data)
 {
-    if (m_fd < 0)
+    if (m_Fd < 0)
     {
         return false;
     }
     const sockaddr_in sa = ToSockaddr(to.address, to.port);
-    const ssize_t n = ::sendto(m_fd, data.data(), data.size(), MSG_NOSIGNAL,
+    const ssize_t n = ::sendto(m_Fd, data.data(), data.size(), MSG_NOSIGNAL,
                                reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
     return n == static_cast<ssize_t>(data.size());
 }
@@ -170,11 +170,11 @@ bool UdpSocket::SendTo(Endpoint to, std::span<const std::uint8_t> data)
 int UdpSocket::Receive(DatagramBatch& batch, int timeoutMs)
 {
     batch.SetCount(0);
-    if (m_fd < 0)
+    if (m_Fd < 0)
     {
         return -1;
     }
-    pollfd fds[2] = {{m_fd, POLLIN, 0}, {m_wake, POLLIN, 0}};
+    pollfd fds[2] = {{m_Fd, POLLIN, 0}, {m_Wake, POLLIN, 0}};
     const int ready = ::poll(fds, 2, timeoutMs);
     if (ready < 0)
     {
@@ -202,7 +202,7 @@ int UdpSocket::Receive(DatagramBatch& batch, int timeoutMs)
         msgs[i].msg_hdr.msg_name = &from[i];
         msgs[i].msg_hdr.msg_namelen = sizeof from[i];
     }
-    const int n = ::recvmmsg(m_fd, msgs, static_cast<unsigned>(slots), MSG_DONTWAIT, nullptr);
+    const int n = ::recvmmsg(m_Fd, msgs, static_cast<unsigned>(slots), MSG_DONTWAIT, nullptr);
     if (n < 0)
     {
         return (errno == EAGAIN || errno == EINTR) ? 0 : -1;
@@ -220,10 +220,10 @@ int UdpSocket::Receive(DatagramBatch& batch, int timeoutMs)
 
 void UdpSocket::Shutdown()
 {
-    if (m_wake >= 0)
+    if (m_Wake >= 0)
     {
         const std::uint64_t one = 1;
-        [[maybe_unused]] const auto written = ::write(m_wake, &one, sizeof one);
+        [[maybe_unused]] const auto written = ::write(m_Wake, &one, sizeof one);
     }
 }
 } // namespace platform

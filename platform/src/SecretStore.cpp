@@ -156,26 +156,26 @@ bool ServiceAnswers()
 } // namespace
 
 SecretStore::SecretStore(std::string application, Backend backend, std::string fileDir)
-    : m_application(std::move(application)),
-      m_dir(fileDir.empty() ? DataHome() + "/" + m_application : std::move(fileDir))
+    : m_Application(std::move(application)),
+      m_Dir(fileDir.empty() ? DataHome() + "/" + m_Application : std::move(fileDir))
 {
-    m_service = backend == Backend::Automatic && ServiceAnswers();
+    m_Service = backend == Backend::Automatic && ServiceAnswers();
 }
 
 std::string SecretStore::FilePath() const
 {
-    return m_dir + "/secrets";
+    return m_Dir + "/secrets";
 }
 
 bool SecretStore::Store(const std::string& key, const std::string& secret)
 {
-    if (m_service)
+    if (m_Service)
     {
         GError* error = nullptr;
-        const std::string label = m_application + ": " + key;
+        const std::string label = m_Application + ": " + key;
         const gboolean ok = secret_password_store_sync(
             Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr, &error,
-            "application", m_application.c_str(), "key", key.c_str(), nullptr);
+            "application", m_Application.c_str(), "key", key.c_str(), nullptr);
         if (error != nullptr)
         {
             g_error_free(error);
@@ -184,16 +184,16 @@ bool SecretStore::Store(const std::string& key, const std::string& secret)
     }
     auto entries = ReadFile(FilePath());
     entries[key] = secret;
-    return WriteFile(m_dir, FilePath(), entries);
+    return WriteFile(m_Dir, FilePath(), entries);
 }
 
 std::optional<std::string> SecretStore::Load(const std::string& key) const
 {
-    if (m_service)
+    if (m_Service)
     {
         GError* error = nullptr;
         gchar* value = secret_password_lookup_sync(Schema(), nullptr, &error, "application",
-                                                   m_application.c_str(), "key", key.c_str(),
+                                                   m_Application.c_str(), "key", key.c_str(),
                                                    nullptr);
         if (error != nullptr)
         {
@@ -217,11 +217,11 @@ std::optional<std::string> SecretStore::Load(const std::string& key) const
 
 bool SecretStore::Remove(const std::string& key)
 {
-    if (m_service)
+    if (m_Service)
     {
         GError* error = nullptr;
         const gboolean ok = secret_password_clear_sync(Schema(), nullptr, &error, "application",
-                                                       m_application.c_str(), "key", key.c_str(),
+                                                       m_Application.c_str(), "key", key.c_str(),
                                                        nullptr);
         if (error != nullptr)
         {
@@ -234,6 +234,6 @@ bool SecretStore::Remove(const std::string& key)
     {
         return true;
     }
-    return WriteFile(m_dir, FilePath(), entries);
+    return WriteFile(m_Dir, FilePath(), entries);
 }
 } // namespace platform

@@ -23,15 +23,15 @@ protected:
     void SetUp() override
     {
         testing_support::EnsureWxBase();
-        setenv("XDG_CONFIG_HOME", m_dir.Path().c_str(), 1);
+        setenv("XDG_CONFIG_HOME", m_Dir.Path().c_str(), 1);
     }
-    TempDir m_dir;
+    TempDir m_Dir;
 };
 
 TEST_F(StoresTest, ConfigStoreLivesUnderVendorAndApplication)
 {
     EXPECT_EQ(platform::ConfigFilePath("VEK lighting", "Tessrav4"),
-              wxString(m_dir.Path() + "/VEK lighting/Tessrav4.conf"));
+              wxString(m_Dir.Path() + "/VEK lighting/Tessrav4.conf"));
     {
         auto config = platform::OpenConfigStore("VEK lighting", "Tessrav4");
         config->Write("Default Universe", 7L);
@@ -42,7 +42,7 @@ TEST_F(StoresTest, ConfigStoreLivesUnderVendorAndApplication)
     EXPECT_EQ(again->ReadLong("Default Universe", 0), 7);
     EXPECT_EQ(again->Read("LastShow", ""), "/shows/a b.tsl");
     struct stat st{};
-    ASSERT_EQ(::stat((m_dir.Path() + "/VEK lighting/Tessrav4.conf").c_str(), &st), 0);
+    ASSERT_EQ(::stat((m_Dir.Path() + "/VEK lighting/Tessrav4.conf").c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0077, 0u) << "settings are private to the user";
 }
 
@@ -53,16 +53,16 @@ TEST_F(StoresTest, SecretNeverReachesTheSettingsFile)
         auto config = platform::OpenConfigStore("VEK lighting", "Tessrav4");
         config->Write("Default Universe", 1L);
         platform::SecretStore store("Tessrav4", platform::SecretStore::Backend::File,
-                                    m_dir.Path() + "/secrets");
+                                    m_Dir.Path() + "/secrets");
         ASSERT_TRUE(store.Store("NodePassword", secret));
         config->Flush();
     }
     platform::SecretStore store("Tessrav4", platform::SecretStore::Backend::File,
-                                m_dir.Path() + "/secrets");
+                                m_Dir.Path() + "/secrets");
     EXPECT_EQ(store.Load("NodePassword"), secret);
     EXPECT_EQ(store.Load("Other"), std::nullopt);
 
-    const std::string settings = ReadFileText(m_dir.Path() + "/VEK lighting/Tessrav4.conf");
+    const std::string settings = ReadFileText(m_Dir.Path() + "/VEK lighting/Tessrav4.conf");
     EXPECT_EQ(settings.find("s3cr"), std::string::npos);
     const std::string file = ReadFileText(store.FilePath());
     EXPECT_EQ(file.find("s3cr"), std::string::npos) << "not stored as plain text either";
@@ -78,7 +78,7 @@ TEST_F(StoresTest, SecretStoreWithoutSessionBusUsesTheFile)
 {
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     platform::SecretStore store("Tessrav4", platform::SecretStore::Backend::Automatic,
-                                m_dir.Path() + "/s");
+                                m_Dir.Path() + "/s");
     EXPECT_FALSE(store.UsesSecretService());
     EXPECT_TRUE(store.Store("k", "v"));
     EXPECT_EQ(store.Load("k"), "v");

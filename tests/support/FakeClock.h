@@ -9,12 +9,12 @@ namespace testing_support
 class FakeClock final : public platform::Clock
 {
 public:
-    explicit FakeClock(std::uint64_t start = 1000) : m_now(start) {}
-    std::uint64_t NowMs() const override { return m_now.load(); }
-    void Advance(std::uint64_t ms) { m_now += ms; }
-    void Set(std::uint64_t ms) { m_now = ms; }
+    explicit FakeClock(std::uint64_t start = 1000) : m_Now(start) {}
+    std::uint64_t NowMs() const override { return m_Now.load(); }
+    void Advance(std::uint64_t ms) { m_Now += ms; }
+    void Set(std::uint64_t ms) { m_Now = ms; }
 
 private:
-    std::atomic<std::uint64_t> m_now;
+    std::atomic<std::uint64_t> m_Now;
 };
 } // namespace testing_support

@@ -25,17 +25,17 @@ public:
     /// Queues a datagram for the next Receive.
     void Inject(platform::Endpoint from, std::vector<std::uint8_t> data);
     /// Sends to these addresses fail (SendTo returns false) as an unreachable network would.
-    void FailSendsTo(std::uint32_t address) { m_failing.push_back(address); }
+    void FailSendsTo(std::uint32_t address) { m_Failing.push_back(address); }
 
     std::vector<SentDatagram> Sent() const;
     void ClearSent();
 
 private:
-    mutable std::mutex m_mutex;
-    std::condition_variable m_ready;
-    std::deque<std::pair<platform::Endpoint, std::vector<std::uint8_t>>> m_inbox;
-    std::vector<SentDatagram> m_sent;
-    std::vector<std::uint32_t> m_failing;
-    bool m_shutdown = false;
+    mutable std::mutex m_Mutex;
+    std::condition_variable m_Ready;
+    std::deque<std::pair<platform::Endpoint, std::vector<std::uint8_t>>> m_Inbox;
+    std::vector<SentDatagram> m_Sent;
+    std::vector<std::uint32_t> m_Failing;
+    bool m_Shutdown = false;
 };
 } // namespace testing_support

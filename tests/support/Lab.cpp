@@ -32,20 +32,20 @@ bool Lab::HasProgram(const std::string& name)
     return Run("command -v " + name) == 0;
 }
 
-Lab::Lab(int hosts) : m_hosts(hosts)
+Lab::Lab(int hosts) : m_Hosts(hosts)
 {
-    m_prefix = "tl" + std::to_string(::getpid()) + "x" + std::to_string(gLabCounter++) + "h";
+    m_Prefix = "tl" + std::to_string(::getpid()) + "x" + std::to_string(gLabCounter++) + "h";
     if (::geteuid() != 0)
     {
-        m_why = "the test lab needs root (network namespaces); run scripts/test as root";
+        m_Why = "the test lab needs root (network namespaces); run scripts/test as root";
         return;
     }
     if (Run("command -v ip") != 0)
     {
-        m_why = "iproute2 is missing";
+        m_Why = "iproute2 is missing";
         return;
     }
-    const std::string br = m_prefix + "br";
+    const std::string br = m_Prefix + "br";
     bool ok = Run("ip netns add " + br) == 0 &&
               Run("ip -n " + br + " link add br0 type bridge") == 0 &&
               Run("ip -n " + br + " link set br0 up") == 0;
@@ -65,25 +65,25 @@ Lab::Lab(int hosts) : m_hosts(hosts)
     }
     if (!ok)
     {
-        m_why = "could not build the namespaces of the test lab";
+        m_Why = "could not build the namespaces of the test lab";
         return;
     }
     // Give the bridge a moment to forward (no STP, so it is immediate in practice).
-    m_up = true;
+    m_Up = true;
 }
 
 Lab::~Lab()
 {
-    for (pid_t pid : m_spawned)
+    for (pid_t pid : m_Spawned)
     {
         Stop(pid);
     }
-    for (int k = 1; k <= m_hosts; ++k)
+    for (int k = 1; k <= m_Hosts; ++k)
     {
         Run("ip netns pids " + Namespace(k) + " | xargs -r kill -9");
         Run("ip netns del " + Namespace(k));
     }
-    Run("ip netns del " + m_prefix + "br");
+    Run("ip netns del " + m_Prefix + "br");
 }
 
 std::string Lab::AddressText(int host)
@@ -103,7 +103,7 @@ std::uint32_t Lab::Broadcast()
 
 std::string Lab::Namespace(int host) const
 {
-    return m_prefix + std::to_string(host);
+    return m_Prefix + std::to_string(host);
 }
 
 int Lab::Exec(int host, const std::string& command) const
@@ -129,7 +129,7 @@ pid_t Lab::Spawn(int host, const std::string& command)
     posix_spawnattr_destroy(&attr);
     if (pid > 0)
     {
-        m_spawned.push_back(pid);
+        m_Spawned.push_back(pid);
     }
     return pid;
 }

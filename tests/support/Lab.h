@@ -20,9 +20,9 @@ public:
     Lab(const Lab&) = delete;
     Lab& operator=(const Lab&) = delete;
 
-    bool Available() const { return m_up; }
-    const std::string& WhyUnavailable() const { return m_why; }
-    int Hosts() const { return m_hosts; }
+    bool Available() const { return m_Up; }
+    const std::string& WhyUnavailable() const { return m_Why; }
+    int Hosts() const { return m_Hosts; }
 
     /// "198.18.0.K" and its host-order value.
     static std::string AddressText(int host);
@@ -44,10 +44,10 @@ public:
     bool RunInHost(int host, const std::function<void()>& fn) const;
 
 private:
-    std::string m_prefix;
-    int m_hosts;
-    bool m_up = false;
-    std::string m_why;
-    std::vector<pid_t> m_spawned;
+    std::string m_Prefix;
+    int m_Hosts;
+    bool m_Up = false;
+    std::string m_Why;
+    std::vector<pid_t> m_Spawned;
 };
 } // namespace testing_support

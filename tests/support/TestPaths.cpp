@@ -53,13 +53,13 @@ TempDir::TempDir()
     {
         throw std::runtime_error("mkdtemp failed");
     }
-    m_path = tmpl;
+    m_Path = tmpl;
 }
 
 TempDir::~TempDir()
 {
     std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
+    std::filesystem::remove_all(m_Path, ec);
 }
 
 void UseScratchUserFolders(const TempDir& home)

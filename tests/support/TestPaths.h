@@ -17,11 +17,11 @@ public:
     ~TempDir();
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
-    const std::string& Path() const { return m_path; }
-    std::string File(const std::string& name) const { return m_path + "/" + name; }
+    const std::string& Path() const { return m_Path; }
+    std::string File(const std::string& name) const { return m_Path + "/" + name; }
 
 private:
-    std::string m_path;
+    std::string m_Path;
 };
 
 /// Points the user's settings (XDG_CONFIG_HOME) and data (XDG_DATA_HOME) at home/config and

@@ -99,38 +99,38 @@ const NodeSimModel* NodeSimModel::Find(const std::string& key)
 }
 
 NodeSimDevice::NodeSimDevice(const NodeSimModel& model, unsigned id, const std::string& name)
-    : m_model(model), m_id(id), m_name(name.substr(0, NameBytes))
+    : m_Model(model), m_Id(id), m_Name(name.substr(0, NameBytes))
 {
-    m_portBlocks.resize(static_cast<std::size_t>(std::max(0, model.ports)));
-    for (auto& block : m_portBlocks)
+    m_PortBlocks.resize(static_cast<std::size_t>(std::max(0, model.ports)));
+    for (auto& block : m_PortBlocks)
     {
         block.fill(0);
         block[BlockAt] = 2; // output
         block[BlockAt + 1] = 1;
     }
-    m_lineStatus.assign(m_portBlocks.size(), 2);
+    m_LineStatus.assign(m_PortBlocks.size(), 2);
     if (model.generation != 3)
     {
-        m_backlightIntensity = m_ledsIntensity = 0;
+        m_BacklightIntensity = m_LedsIntensity = 0;
     }
 }
 
 const std::array<std::uint8_t, NodeSimDevice::PortBlockSize>& NodeSimDevice::PortBlock(int port) const
 {
-    return m_portBlocks.at(static_cast<std::size_t>(port));
+    return m_PortBlocks.at(static_cast<std::size_t>(port));
 }
 
 std::vector<std::uint8_t> NodeSimDevice::SoftpatchBlock(int port, int block) const
 {
-    const auto at = m_softpatch.find({port, block});
-    return at == m_softpatch.end() ? std::vector<std::uint8_t>(SoftpatchData, 0) : at->second;
+    const auto at = m_Softpatch.find({port, block});
+    return at == m_Softpatch.end() ? std::vector<std::uint8_t>(SoftpatchData, 0) : at->second;
 }
 
 void NodeSimDevice::SetLineStatus(int port, int status)
 {
-    if (port >= 0 && static_cast<std::size_t>(port) < m_lineStatus.size())
+    if (port >= 0 && static_cast<std::size_t>(port) < m_LineStatus.size())
     {
-        m_lineStatus[static_cast<std::size_t>(port)] = status;
+        m_LineStatus[static_cast<std::size_t>(port)] = status;
     }
 }
 
@@ -145,24 +145,24 @@ std::vector<std::uint8_t> NodeSimDevice::Reply(std::uint16_t opcode, std::size_t
 
 std::vector<std::uint8_t> NodeSimDevice::ConfigReply() const
 {
-    const bool third = m_model.generation == 3;
+    const bool third = m_Model.generation == 3;
     auto p = Reply(ReplyFlag | CodeConfig, third ? ConfigSizeV3 : ConfigSizeV2);
-    PutText(p, NameAt, m_name, NameBytes);
+    PutText(p, NameAt, m_Name, NameBytes);
     p[FlagsAt] = third ? 0x03 : 0x02; // generation 3, RDM capable
-    p[LockAt] = static_cast<std::uint8_t>(m_lock);
-    p[BacklightAt] = static_cast<std::uint8_t>(m_backlight);
+    p[LockAt] = static_cast<std::uint8_t>(m_Lock);
+    p[BacklightAt] = static_cast<std::uint8_t>(m_Backlight);
     if (third)
     {
-        PutText(p, VersionAt, m_model.version, 40);
-        p[BacklightIntensityAt] = static_cast<std::uint8_t>(m_backlightIntensity);
-        p[LedsIntensityAt] = static_cast<std::uint8_t>(m_ledsIntensity);
+        PutText(p, VersionAt, m_Model.version, 40);
+        p[BacklightIntensityAt] = static_cast<std::uint8_t>(m_BacklightIntensity);
+        p[LedsIntensityAt] = static_cast<std::uint8_t>(m_LedsIntensity);
     }
     return p;
 }
 
 bool NodeSimDevice::PortInRange(std::span<const std::uint8_t> d) const
 {
-    return d.size() > PortAt && d[PortAt] < m_portBlocks.size();
+    return d.size() > PortAt && d[PortAt] < m_PortBlocks.size();
 }
 
 std::vector<std::vector<std::uint8_t>> NodeSimDevice::Handle(std::span<const std::uint8_t> d)
@@ -178,7 +178,7 @@ std::vector<std::vector<std::uint8_t>> NodeSimDevice::Handle(std::span<const std
     case CodePoll:
     {
         auto p = Reply(CodePollAnswer, PollAnswerSize);
-        PutText(p, NameAt, m_name, NameBytes);
+        PutText(p, NameAt, m_Name, NameBytes);
         out.push_back(std::move(p));
         break;
     }
@@ -190,21 +190,21 @@ std::vector<std::vector<std::uint8_t>> NodeSimDevice::Handle(std::span<const std
         {
             break;
         }
-        m_name = TextOf(d, NameAt, NameBytes);
+        m_Name = TextOf(d, NameAt, NameBytes);
         if (d[LockAt] == 1 || d[LockAt] == 2)
         {
-            m_lock = d[LockAt];
+            m_Lock = d[LockAt];
         }
         if (d[BacklightAt] >= 1 && d[BacklightAt] <= 6)
         {
-            m_backlight = d[BacklightAt];
+            m_Backlight = d[BacklightAt];
         }
-        if (m_model.generation == 3 && d.size() > LedsIntensityAt)
+        if (m_Model.generation == 3 && d.size() > LedsIntensityAt)
         {
-            m_backlightIntensity = std::clamp<int>(d[BacklightIntensityAt], 1, 5);
-            m_ledsIntensity = std::clamp<int>(d[LedsIntensityAt], 1, 5);
+            m_BacklightIntensity = std::clamp<int>(d[BacklightIntensityAt], 1, 5);
+            m_LedsIntensity = std::clamp<int>(d[LedsIntensityAt], 1, 5);
         }
-        ++m_globalWrites;
+        ++m_GlobalWrites;
         out.push_back(Reply(ReplyFlag | CodeGlobal, 10));
         break;
     case CodePortProgram:
@@ -213,9 +213,9 @@ std::vector<std::vector<std::uint8_t>> NodeSimDevice::Handle(std::span<const std
             break;
         }
         {
-            auto& block = m_portBlocks[d[PortAt]];
+            auto& block = m_PortBlocks[d[PortAt]];
             std::copy(d.begin() + BlockAt, d.begin() + ProgrammedEnd, block.begin() + BlockAt);
-            ++m_portWrites;
+            ++m_PortWrites;
             auto p = Reply(ReplyFlag | CodePortProgram, 10);
             p[PortAt] = d[PortAt];
             out.push_back(std::move(p));
@@ -228,7 +228,7 @@ std::vector<std::vector<std::uint8_t>> NodeSimDevice::Handle(std::span<const std
         }
         {
             auto p = Reply(ReplyFlag | CodePortSelect, PortBlockSize);
-            const auto& block = m_portBlocks[d[PortAt]];
+            const auto& block = m_PortBlocks[d[PortAt]];
             std::copy(block.begin() + BlockAt, block.end(), p.begin() + BlockAt);
             p[PortAt] = d[PortAt];
             out.push_back(std::move(p));
@@ -245,9 +245,9 @@ std::vector<std::vector<std::uint8_t>> NodeSimDevice::Handle(std::span<const std
             const int block = d[BlockAt];
             if (code == CodeSoftpatchWrite)
             {
-                m_softpatch[{port, block}].assign(d.begin() + SoftpatchDataAt,
+                m_Softpatch[{port, block}].assign(d.begin() + SoftpatchDataAt,
                                                   d.begin() + SoftpatchSize);
-                ++m_softpatchWrites;
+                ++m_SoftpatchWrites;
                 auto p = Reply(ReplyFlag | CodeSoftpatchWrite, 10);
                 p[PortAt] = d[PortAt];
                 p[BlockAt] = d[BlockAt];
@@ -275,14 +275,14 @@ std::vector<std::vector<std::uint8_t>> NodeSimDevice::Handle(std::span<const std
         bool accepted = false;
         if (code == CodePasswordCheck)
         {
-            accepted = text == m_password;
-            m_passwordChecked = accepted;
+            accepted = text == m_Password;
+            m_PasswordChecked = accepted;
         }
-        else if (m_passwordChecked)
+        else if (m_PasswordChecked)
         {
             // A new password only right after the old one was accepted.
-            m_password = text;
-            m_passwordChecked = false;
+            m_Password = text;
+            m_PasswordChecked = false;
             accepted = true;
         }
         out.push_back(Reply(static_cast<std::uint16_t>((accepted ? AcceptedFlag : ReplyFlag) | code), 10));
@@ -290,13 +290,13 @@ std::vector<std::vector<std::uint8_t>> NodeSimDevice::Handle(std::span<const std
     }
     case CodePortStatus:
     {
-        const std::size_t n = m_portBlocks.size();
+        const std::size_t n = m_PortBlocks.size();
         auto p = Reply(ReplyFlag | CodePortStatus, StatusEntriesAt + StatusEntry * n);
         p[8] = static_cast<std::uint8_t>(n);
         for (std::size_t i = 0; i < n; ++i)
         {
             const std::size_t base = StatusEntriesAt + StatusEntry * i;
-            p[base] = static_cast<std::uint8_t>(m_lineStatus[i]);
+            p[base] = static_cast<std::uint8_t>(m_LineStatus[i]);
             p[base + 1] = static_cast<std::uint8_t>(i);
         }
         out.push_back(std::move(p));
@@ -312,7 +312,7 @@ std::vector<std::vector<std::uint8_t>> NodeSimDevice::Handle(std::span<const std
         }
         break;
     case CodeIdentify:
-        ++m_identifies;
+        ++m_Identifies;
         break;
     default:
         break;
@@ -343,13 +343,13 @@ std::vector<std::uint8_t> NodeSimDevice::ArtPollReply(std::uint32_t ownAddress) 
     }
     p[14] = 0x36; // port 6454, low byte first
     p[15] = 0x19;
-    p[20] = static_cast<std::uint8_t>(m_model.oemCode >> 8);
-    p[21] = static_cast<std::uint8_t>(m_model.oemCode);
-    PutText(p, 26, m_name, 17);
+    p[20] = static_cast<std::uint8_t>(m_Model.oemCode >> 8);
+    p[21] = static_cast<std::uint8_t>(m_Model.oemCode);
+    PutText(p, 26, m_Name, 17);
     char longName[64];
-    std::snprintf(longName, sizeof longName, "%s ID:%u", m_model.longName.c_str(), m_id);
+    std::snprintf(longName, sizeof longName, "%s ID:%u", m_Model.longName.c_str(), m_Id);
     PutText(p, 44, longName, 63);
-    p[173] = static_cast<std::uint8_t>(std::min<std::size_t>(m_portBlocks.size(), 4));
+    p[173] = static_cast<std::uint8_t>(std::min<std::size_t>(m_PortBlocks.size(), 4));
     // MAC 02:00:C6:12:hh:ll (locally administered, from the address)
     p[201] = 0x02;
     p[203] = 0xC6;
@@ -361,17 +361,17 @@ std::vector<std::uint8_t> NodeSimDevice::ArtPollReply(std::uint32_t ownAddress) 
 
 std::string NodeSimDevice::StateText() const
 {
-    std::string s = "name=" + m_name + "\nlock=" + std::to_string(m_lock) +
-                    "\nbacklight=" + std::to_string(m_backlight) +
-                    "\nglobalWrites=" + std::to_string(m_globalWrites) +
-                    "\nportWrites=" + std::to_string(m_portWrites) + "\n";
-    for (std::size_t i = 0; i < m_portBlocks.size(); ++i)
+    std::string s = "name=" + m_Name + "\nlock=" + std::to_string(m_Lock) +
+                    "\nbacklight=" + std::to_string(m_Backlight) +
+                    "\nglobalWrites=" + std::to_string(m_GlobalWrites) +
+                    "\nportWrites=" + std::to_string(m_PortWrites) + "\n";
+    for (std::size_t i = 0; i < m_PortBlocks.size(); ++i)
     {
         s += "port" + std::to_string(i) + "=";
         char hex[3];
         for (std::size_t b = BlockAt; b < PortBlockSize; ++b)
         {
-            std::snprintf(hex, sizeof hex, "%02X", m_portBlocks[i][b]);
+            std::snprintf(hex, sizeof hex, "%02X", m_PortBlocks[i][b]);
             s += hex;
         }
         s += "\n";

@@ -41,25 +41,25 @@ public:
     static bool IsArtPoll(std::span<const std::uint8_t> datagram);
 
     // What the device holds
-    const std::string& Name() const { return m_name; }
-    int Lock() const { return m_lock; }
-    int Backlight() const { return m_backlight; }
-    int BacklightIntensity() const { return m_backlightIntensity; }
-    int LedsIntensity() const { return m_ledsIntensity; }
+    const std::string& Name() const { return m_Name; }
+    int Lock() const { return m_Lock; }
+    int Backlight() const { return m_Backlight; }
+    int BacklightIntensity() const { return m_BacklightIntensity; }
+    int LedsIntensity() const { return m_LedsIntensity; }
     const std::array<std::uint8_t, PortBlockSize>& PortBlock(int port) const;
     /// The 512 bytes of a softpatch block of a port (zero when never written).
     std::vector<std::uint8_t> SoftpatchBlock(int port, int block) const;
-    int Ports() const { return m_model.ports; }
-    int Identifies() const { return m_identifies; }
-    bool PasswordIs(const std::string& password) const { return m_password == password; }
-    void SetPassword(const std::string& password) { m_password = password; }
-    void SetName(const std::string& name) { m_name = name.substr(0, 16); }
+    int Ports() const { return m_Model.ports; }
+    int Identifies() const { return m_Identifies; }
+    bool PasswordIs(const std::string& password) const { return m_Password == password; }
+    void SetPassword(const std::string& password) { m_Password = password; }
+    void SetName(const std::string& name) { m_Name = name.substr(0, 16); }
     /// Line status (1 open, 2 terminated, ...) that the next port status report carries.
     void SetLineStatus(int port, int status);
     /// Counts of what was programmed: global blocks, port blocks, softpatch blocks.
-    int GlobalWrites() const { return m_globalWrites; }
-    int PortWrites() const { return m_portWrites; }
-    int SoftpatchWrites() const { return m_softpatchWrites; }
+    int GlobalWrites() const { return m_GlobalWrites; }
+    int PortWrites() const { return m_PortWrites; }
+    int SoftpatchWrites() const { return m_SoftpatchWrites; }
     /// "key=value" lines of the settings (the password is never written out).
     std::string StateText() const;
 
@@ -68,20 +68,20 @@ private:
     std::vector<std::uint8_t> ConfigReply() const;
     bool PortInRange(std::span<const std::uint8_t> d) const;
 
-    NodeSimModel m_model;
-    unsigned m_id;
-    std::string m_name;
-    int m_lock = 1;
-    int m_backlight = 1;
-    int m_backlightIntensity = 3;
-    int m_ledsIntensity = 3;
-    std::string m_password;
-    bool m_passwordChecked = false;
-    std::vector<std::array<std::uint8_t, PortBlockSize>> m_portBlocks;
-    std::map<std::pair<int, int>, std::vector<std::uint8_t>> m_softpatch;
-    std::vector<int> m_lineStatus;
-    int m_identifies = 0;
-    int m_globalWrites = 0;
-    int m_portWrites = 0;
-    int m_softpatchWrites = 0;
+    NodeSimModel m_Model;
+    unsigned m_Id;
+    std::string m_Name;
+    int m_Lock = 1;
+    int m_Backlight = 1;
+    int m_BacklightIntensity = 3;
+    int m_LedsIntensity = 3;
+    std::string m_Password;
+    bool m_PasswordChecked = false;
+    std::vector<std::array<std::uint8_t, PortBlockSize>> m_PortBlocks;
+    std::map<std::pair<int, int>, std::vector<std::uint8_t>> m_Softpatch;
+    std::vector<int> m_LineStatus;
+    int m_Identifies = 0;
+    int m_GlobalWrites = 0;
+    int m_PortWrites = 0;
+    int m_SoftpatchWrites = 0;
 };

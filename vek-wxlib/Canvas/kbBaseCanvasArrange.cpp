@@ -6,6 +6,7 @@
 
 #include "Canvas/kbBaseCanvas.h"
 #include "Canvas/kbCanvasObjectWithProperties.h"
+#include "Object/kbObject.h"
 
 namespace
 {
@@ -144,7 +145,7 @@ void kbBaseCanvas::ApplyArrangement()
     }
     else if (count > 0 && (m_ArrangeOptions & kbARRANGE_GROUP_BY_LOCATION) != 0)
     {
-        std::printf("Arranging %d objects\n", count);
+        DebugPrint(wxString::Format("Arranging %d objects\n", count));
         std::fflush(stdout);
         const int columns = m_Columns > 0 ? m_Columns : 1;
         std::vector<wxString> order;

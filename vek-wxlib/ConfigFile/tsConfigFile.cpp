@@ -235,63 +235,63 @@ std::wstring Decode(const std::string& bytes)
 } // namespace
 
 tsConfigFile::tsConfigFile(const wxString& fullPath, int mode, const tsConfigFileOptions& options)
-    : m_mode(mode), m_options(options), m_shared(std::make_shared<Shared>())
+    : m_Mode(mode), m_Options(options), m_Shared(std::make_shared<Shared>())
 {
     Setup(fullPath);
-    const wxString root = !m_options.rootFolder.empty() ? m_options.rootFolder
-                          : !m_folder.empty()           ? m_folder
+    const wxString root = !m_Options.rootFolder.empty() ? m_Options.rootFolder
+                          : !m_Folder.empty()           ? m_Folder
                                                         : wxString(".");
-    m_shared->root = Canonical(ToPath(root));
-    m_options.rootFolder = wxString(m_shared->root);
+    m_Shared->root = Canonical(ToPath(root));
+    m_Options.rootFolder = wxString(m_Shared->root);
 }
 
 tsConfigFile::tsConfigFile(const wxString& fullPath, int mode, const tsConfigFileOptions& options,
                            std::shared_ptr<Shared> shared, tsConfigFile* parent,
                            const std::string& canonicalPath)
-    : m_mode(mode), m_options(options), m_shared(std::move(shared)), m_canonicalPath(canonicalPath),
-      m_depth(parent->m_depth + 1), m_parent(parent)
+    : m_Mode(mode), m_Options(options), m_Shared(std::move(shared)), m_CanonicalPath(canonicalPath),
+      m_Depth(parent->m_Depth + 1), m_Parent(parent)
 {
     Setup(fullPath);
 }
 
 void tsConfigFile::Setup(const wxString& fullPath)
 {
-    m_fullPath = fullPath;
-    m_folder = wxFileName(fullPath).GetPath();
-    if (m_canonicalPath.empty())
+    m_FullPath = fullPath;
+    m_Folder = wxFileName(fullPath).GetPath();
+    if (m_CanonicalPath.empty())
     {
-        m_canonicalPath = Canonical(ToPath(fullPath));
+        m_CanonicalPath = Canonical(ToPath(fullPath));
     }
-    m_shared->open.push_back(m_canonicalPath);
-    m_opened = !fullPath.empty() && Read();
+    m_Shared->open.push_back(m_CanonicalPath);
+    m_Opened = !fullPath.empty() && Read();
 }
 
 tsConfigFile::~tsConfigFile()
 {
-    m_include.reset();
-    if (!m_shared->open.empty())
+    m_Include.reset();
+    if (!m_Shared->open.empty())
     {
-        m_shared->open.pop_back();
+        m_Shared->open.pop_back();
     }
 }
 
 bool tsConfigFile::Read()
 {
     std::string bytes;
-    if (!ReadBytes(m_fullPath, bytes))
+    if (!ReadBytes(m_FullPath, bytes))
     {
         return false;
     }
-    m_text = Decode(bytes);
-    const wchar_t* p = m_text.data();
-    const size_t n = m_text.size();
-    m_lines.reserve(n / 24 + 1);
+    m_Text = Decode(bytes);
+    const wchar_t* p = m_Text.data();
+    const size_t n = m_Text.size();
+    m_Lines.reserve(n / 24 + 1);
     size_t start = 0;
     for (size_t i = 0; i < n; ++i)
     {
         if (p[i] == L'\n' || p[i] == L'\r')
         {
-            m_lines.emplace_back(start, i - start);
+            m_Lines.emplace_back(start, i - start);
             if (p[i] == L'\r' && i + 1 < n && p[i + 1] == L'\n')
             {
                 ++i;
@@ -301,66 +301,66 @@ bool tsConfigFile::Read()
     }
     if (start < n)
     {
-        m_lines.emplace_back(start, n - start);
+        m_Lines.emplace_back(start, n - start);
     }
     return true;
 }
 
 wxString tsConfigFile::GetLine(size_t index) const
 {
-    if (index >= m_lines.size())
+    if (index >= m_Lines.size())
     {
         return wxString();
     }
-    return wxString(m_text.data() + m_lines[index].first, m_lines[index].second);
+    return wxString(m_Text.data() + m_Lines[index].first, m_Lines[index].second);
 }
 
 const tsConfigFile& tsConfigFile::Innermost() const
 {
     const tsConfigFile* f = this;
-    while (f->m_include)
+    while (f->m_Include)
     {
-        f = f->m_include.get();
+        f = f->m_Include.get();
     }
     return *f;
 }
 
 bool tsConfigFile::ReadLine()
 {
-    if (m_stopped)
+    if (m_Stopped)
     {
         return false;
     }
     for (;;)
     {
-        if (m_include)
+        if (m_Include)
         {
-            if (m_include->ReadLine())
+            if (m_Include->ReadLine())
             {
                 return true;
             }
-            m_include.reset();
+            m_Include.reset();
         }
         if (!FetchLine())
         {
-            m_stopped = true;
+            m_Stopped = true;
             return false;
         }
-        if (m_mode == ModeTabSplit)
+        if (m_Mode == ModeTabSplit)
         {
             TokenizeTabSplit();
             return true;
         }
         if (!TokenizeKeyed())
         {
-            m_stopped = true;
+            m_Stopped = true;
             return false;
         }
-        if (m_key == nullptr)
+        if (m_Key == nullptr)
         {
             continue;
         }
-        if (std::wcscmp(m_key, L"#include") == 0)
+        if (std::wcscmp(m_Key, L"#include") == 0)
         {
             HandleInclude();
             continue;
@@ -372,22 +372,22 @@ bool tsConfigFile::ReadLine()
 bool tsConfigFile::FetchLine()
 {
     // Records past the count are never read, so only the count is reset here.
-    m_key = nullptr;
-    m_itemCount = 0;
-    m_wholeLineReady = false;
-    if (m_nextLine >= m_lines.size())
+    m_Key = nullptr;
+    m_ItemCount = 0;
+    m_WholeLineReady = false;
+    if (m_NextLine >= m_Lines.size())
     {
-        m_hasLine = false;
+        m_HasLine = false;
         return false;
     }
-    m_hasLine = true;
-    m_lineStart = m_lines[m_nextLine].first;
-    m_lineLength = m_lines[m_nextLine].second;
-    ++m_nextLine;
-    ++m_lineNumber;
-    const size_t len = std::min<size_t>(m_lineLength, LineBufferLength);
-    std::wmemcpy(m_lineBuffer, m_text.data() + m_lineStart, len);
-    m_lineBuffer[len] = 0;
+    m_HasLine = true;
+    m_LineStart = m_Lines[m_NextLine].first;
+    m_LineLength = m_Lines[m_NextLine].second;
+    ++m_NextLine;
+    ++m_LineNumber;
+    const size_t len = std::min<size_t>(m_LineLength, LineBufferLength);
+    std::wmemcpy(m_LineBuffer, m_Text.data() + m_LineStart, len);
+    m_LineBuffer[len] = 0;
     return true;
 }
 
@@ -406,14 +406,14 @@ bool tsConfigFile::TokenizeKeyed()
         Quoted,
         Comment
     };
-    wchar_t* buf = m_lineBuffer;
+    wchar_t* buf = m_LineBuffer;
     State state = State::LineStart;
     Item* item = nullptr;
     float factor = 0.0f;
     size_t i = 0;
     auto newItem = [&](int type, const wchar_t* text)
     {
-        item = &m_items[m_itemCount++];
+        item = &m_Items[m_ItemCount++];
         *item = Item();
         item->type = type;
         item->text = text;
@@ -427,7 +427,7 @@ bool tsConfigFile::TokenizeKeyed()
         case State::LineStart:
             if (IsLetter(c) || c == L'#')
             {
-                m_key = buf + i;
+                m_Key = buf + i;
                 state = State::Key;
             }
             else if (c == L'/')
@@ -464,7 +464,7 @@ bool tsConfigFile::TokenizeKeyed()
             }
             break;
         case State::ItemExpected:
-            if (m_itemCount == MaxItems)
+            if (m_ItemCount == MaxItems)
             {
                 ReportError(column, "Too many items in line", true);
                 return false;
@@ -576,9 +576,9 @@ bool tsConfigFile::TokenizeKeyed()
 
 void tsConfigFile::TokenizeTabSplit()
 {
-    wchar_t* buf = m_lineBuffer;
+    wchar_t* buf = m_LineBuffer;
     size_t i = 0;
-    while (buf[i] != 0 && m_itemCount < MaxItems)
+    while (buf[i] != 0 && m_ItemCount < MaxItems)
     {
         const wchar_t c = buf[i];
         if (!IsLetter(c) && !IsDigit(c))
@@ -586,7 +586,7 @@ void tsConfigFile::TokenizeTabSplit()
             ++i;
             continue;
         }
-        Item& item = m_items[m_itemCount++];
+        Item& item = m_Items[m_ItemCount++];
         item = Item();
         item.text = buf + i;
         if (IsLetter(c))
@@ -619,21 +619,21 @@ void tsConfigFile::TokenizeTabSplit()
 
 void tsConfigFile::HandleInclude()
 {
-    if (!m_options.includes || m_itemCount < 1 || m_items[0].type != TypeText)
+    if (!m_Options.includes || m_ItemCount < 1 || m_Items[0].type != TypeText)
     {
         return;
     }
-    wxString text(m_items[0].text);
+    wxString text(m_Items[0].text);
     text.Replace("\\", "/");
-    const wxString folder = m_folder.empty() ? wxString(".") : m_folder;
+    const wxString folder = m_Folder.empty() ? wxString(".") : m_Folder;
     const wxString path = folder + "//" + text;
     const std::string canonical = Canonical(ToPath(path));
-    if (!IsInside(m_shared->root, canonical))
+    if (!IsInside(m_Shared->root, canonical))
     {
         ReportError(1, "Include file outside the library folder", false);
         return;
     }
-    for (const std::string& open : m_shared->open)
+    for (const std::string& open : m_Shared->open)
     {
         if (open == canonical)
         {
@@ -641,78 +641,78 @@ void tsConfigFile::HandleInclude()
             return;
         }
     }
-    if (m_depth + 1 > m_options.maxDepth)
+    if (m_Depth + 1 > m_Options.maxDepth)
     {
         ReportError(1, "Include files nested too deeply", false);
         return;
     }
     auto include = std::unique_ptr<tsConfigFile>(
-        new tsConfigFile(path, ModeKeyed, m_options, m_shared, this, canonical));
+        new tsConfigFile(path, ModeKeyed, m_Options, m_Shared, this, canonical));
     if (!include->IsOpened())
     {
         ReportError(1, "Unable to open include file", false);
         return;
     }
-    m_include = std::move(include);
+    m_Include = std::move(include);
 }
 
 void tsConfigFile::ReportError(int column, const wxString& detail, bool fatal)
 {
-    for (tsConfigFile* f = this; f != nullptr; f = f->m_parent)
+    for (tsConfigFile* f = this; f != nullptr; f = f->m_Parent)
     {
-        ++f->m_errorCount;
+        ++f->m_ErrorCount;
     }
-    if (!m_options.reporter || m_shared->reported >= MaxReportedErrors)
+    if (!m_Options.reporter || m_Shared->reported >= MaxReportedErrors)
     {
         return;
     }
-    ++m_shared->reported;
+    ++m_Shared->reported;
     tsConfigFileError error;
     error.path = GetFullPath();
-    error.line = m_lineNumber;
+    error.line = m_LineNumber;
     error.column = column;
     error.detail = detail;
     error.fatal = fatal;
-    m_options.reporter(error);
+    m_Options.reporter(error);
 }
 
 int tsConfigFile::GetCount() const
 {
-    return Innermost().m_itemCount;
+    return Innermost().m_ItemCount;
 }
 
 int tsConfigFile::GetType(int index) const
 {
     const tsConfigFile& f = Innermost();
-    return index >= 0 && index < f.m_itemCount ? f.m_items[index].type : TypeEmpty;
+    return index >= 0 && index < f.m_ItemCount ? f.m_Items[index].type : TypeEmpty;
 }
 
 int tsConfigFile::GetInt(int index) const
 {
     const tsConfigFile& f = Innermost();
-    return index >= 0 && index < f.m_itemCount ? f.m_items[index].intValue : 0;
+    return index >= 0 && index < f.m_ItemCount ? f.m_Items[index].intValue : 0;
 }
 
 float tsConfigFile::GetFloat(int index) const
 {
     const tsConfigFile& f = Innermost();
-    return index >= 0 && index < f.m_itemCount ? f.m_items[index].floatValue : 0.0f;
+    return index >= 0 && index < f.m_ItemCount ? f.m_Items[index].floatValue : 0.0f;
 }
 
 wxString tsConfigFile::GetString(int index) const
 {
     const tsConfigFile& f = Innermost();
-    if (index < 0 || index >= f.m_itemCount || f.m_items[index].text == nullptr)
+    if (index < 0 || index >= f.m_ItemCount || f.m_Items[index].text == nullptr)
     {
         return wxString();
     }
-    return wxString(f.m_items[index].text);
+    return wxString(f.m_Items[index].text);
 }
 
 bool tsConfigFile::HasText(int index) const
 {
     const tsConfigFile& f = Innermost();
-    return index >= 0 && index < f.m_itemCount && f.m_items[index].text != nullptr;
+    return index >= 0 && index < f.m_ItemCount && f.m_Items[index].text != nullptr;
 }
 
 int tsConfigFile::GetStringIndex(const wchar_t* const* list, int index) const
@@ -726,11 +726,11 @@ int tsConfigFile::GetStringIndex(const wchar_t* const* list, int index) const
     const wchar_t* text = nullptr;
     if (index == -1)
     {
-        text = f.m_key;
+        text = f.m_Key;
     }
-    else if (index >= 0 && index < f.m_itemCount)
+    else if (index >= 0 && index < f.m_ItemCount)
     {
-        text = f.m_items[index].text;
+        text = f.m_Items[index].text;
     }
     if (text == nullptr)
     {
@@ -756,27 +756,27 @@ int tsConfigFile::GetStringIndex(const wchar_t* const* list, int index) const
 wxString tsConfigFile::GetKey() const
 {
     const tsConfigFile& f = Innermost();
-    return f.m_key != nullptr ? wxString(f.m_key) : wxString();
+    return f.m_Key != nullptr ? wxString(f.m_Key) : wxString();
 }
 
 const wxString& tsConfigFile::GetWholeLine() const
 {
     const tsConfigFile& f = Innermost();
-    if (!f.m_hasLine)
+    if (!f.m_HasLine)
     {
         return EmptyLine();
     }
-    if (!f.m_wholeLineReady)
+    if (!f.m_WholeLineReady)
     {
-        f.m_wholeLine.assign(f.m_text.data() + f.m_lineStart, f.m_lineLength);
-        f.m_wholeLineReady = true;
+        f.m_WholeLine.assign(f.m_Text.data() + f.m_LineStart, f.m_LineLength);
+        f.m_WholeLineReady = true;
     }
-    return f.m_wholeLine;
+    return f.m_WholeLine;
 }
 
 int tsConfigFile::GetLineNumber() const
 {
-    return Innermost().m_lineNumber;
+    return Innermost().m_LineNumber;
 }
 
 wxString tsConfigFile::GetInnermostPath() const
@@ -786,6 +786,6 @@ wxString tsConfigFile::GetInnermostPath() const
 
 wxString tsConfigFile::GetFullPath() const
 {
-    wxFileName name(m_fullPath);
-    return wxFileName(m_folder, name.GetFullName()).GetFullPath();
+    wxFileName name(m_FullPath);
+    return wxFileName(m_Folder, name.GetFullName()).GetFullPath();
 }

@@ -60,8 +60,8 @@ public:
     tsConfigFile(const tsConfigFile&) = delete;
     tsConfigFile& operator=(const tsConfigFile&) = delete;
 
-    bool IsOpened() const { return m_opened; }
-    size_t GetLineCount() const { return m_lines.size(); }
+    bool IsOpened() const { return m_Opened; }
+    size_t GetLineCount() const { return m_Lines.size(); }
     /// A line of this file (not of an include), empty beyond the end.
     wxString GetLine(size_t index) const;
 
@@ -91,10 +91,10 @@ public:
 
     /// The folder joined with the file's name, for this object itself.
     wxString GetFullPath() const;
-    const wxString& GetFolder() const { return m_folder; }
+    const wxString& GetFolder() const { return m_Folder; }
 
     /// Errors seen by this file and its includes so far.
-    int GetErrorCount() const { return m_errorCount; }
+    int GetErrorCount() const { return m_ErrorCount; }
 
 private:
     struct Item
@@ -120,30 +120,30 @@ private:
     void HandleInclude();
     void ReportError(int column, const wxString& detail, bool fatal);
 
-    std::unique_ptr<tsConfigFile> m_include;
-    wxString m_fullPath;
-    wxString m_folder;
-    int m_lineNumber = 0;
-    wchar_t m_lineBuffer[LineBufferLength + 1] = {};
-    const wchar_t* m_key = nullptr;
-    bool m_hasLine = false;
-    size_t m_lineStart = 0;
-    size_t m_lineLength = 0;
-    mutable wxString m_wholeLine; // filled when asked for
-    mutable bool m_wholeLineReady = false;
-    std::wstring m_text;
-    std::vector<std::pair<size_t, size_t>> m_lines; // offset and length in m_text
-    bool m_opened = false;
-    int m_itemCount = 0;
-    Item m_items[MaxItems];
-    int m_mode = ModeKeyed;
+    std::unique_ptr<tsConfigFile> m_Include;
+    wxString m_FullPath;
+    wxString m_Folder;
+    int m_LineNumber = 0;
+    wchar_t m_LineBuffer[LineBufferLength + 1] = {};
+    const wchar_t* m_Key = nullptr;
+    bool m_HasLine = false;
+    size_t m_LineStart = 0;
+    size_t m_LineLength = 0;
+    mutable wxString m_WholeLine; // filled when asked for
+    mutable bool m_WholeLineReady = false;
+    std::wstring m_Text;
+    std::vector<std::pair<size_t, size_t>> m_Lines; // offset and length in m_Text
+    bool m_Opened = false;
+    int m_ItemCount = 0;
+    Item m_Items[MaxItems];
+    int m_Mode = ModeKeyed;
 
-    tsConfigFileOptions m_options;
-    std::shared_ptr<Shared> m_shared;
-    std::string m_canonicalPath;
-    int m_depth = 0;
-    size_t m_nextLine = 0;
-    bool m_stopped = false;
-    int m_errorCount = 0;
-    tsConfigFile* m_parent = nullptr;
+    tsConfigFileOptions m_Options;
+    std::shared_ptr<Shared> m_Shared;
+    std::string m_CanonicalPath;
+    int m_Depth = 0;
+    size_t m_NextLine = 0;
+    bool m_Stopped = false;
+    int m_ErrorCount = 0;
+    tsConfigFile* m_Parent = nullptr;
 };

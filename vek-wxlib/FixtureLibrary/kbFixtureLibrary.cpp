@@ -75,7 +75,7 @@ void CopyFixtureGroup(const wxArrayString& list, const wxString& name, wxArraySt
 } // namespace
 
 kbFixtureLibrary::kbFixtureLibrary(wxWindow* mainWindow)
-    : m_defaultFixtureColour(255, 255, 255), m_mainWindow(mainWindow)
+    : m_DefaultFixtureColour(255, 255, 255), m_MainWindow(mainWindow)
 {
 }
 
@@ -90,27 +90,27 @@ wxBitmap kbFixtureLibrary::GetMessageBitmap()
 
 wxString kbFixtureLibrary::GetLibraryPath() const
 {
-    return m_libraryPath;
+    return m_LibraryPath;
 }
 
 void kbFixtureLibrary::SetLibraryPath(const wxString& path)
 {
-    m_libraryPath = path;
+    m_LibraryPath = path;
 }
 
 wxString kbFixtureLibrary::GetCustomLibraryPath() const
 {
-    return m_customLibraryPath;
+    return m_CustomLibraryPath;
 }
 
 void kbFixtureLibrary::SetCustomLibraryPath(const wxString& path)
 {
-    m_customLibraryPath = path;
+    m_CustomLibraryPath = path;
 }
 
 std::unique_ptr<tsConfigFile> kbFixtureLibrary::OpenConfigFile(const wxString& path, bool includes)
 {
-    ++m_filesOpened;
+    ++m_FilesOpened;
     tsConfigFileOptions options;
     options.includes = includes;
     options.reporter = [](const tsConfigFileError& e)
@@ -182,18 +182,18 @@ void kbFixtureLibrary::Load()
 void kbFixtureLibrary::Reload()
 {
     Load();
-    m_fixtureIndex.clear();
-    m_indexed.clear();
+    m_FixtureIndex.clear();
+    m_Indexed.clear();
 }
 
 void kbFixtureLibrary::ClearFixtures()
 {
-    m_fixtures.clear();
+    m_Fixtures.clear();
 }
 
 void kbFixtureLibrary::AddFixture(std::shared_ptr<kbLibFixture> fixture)
 {
-    m_fixtures.push_back(std::move(fixture));
+    m_Fixtures.push_back(std::move(fixture));
 }
 
 wxArrayString kbFixtureLibrary::GetManufacturers()
@@ -266,7 +266,7 @@ wxArrayString kbFixtureLibrary::ListFixturesOfManufacturer(const wxString& manuf
 
 wxArrayString kbFixtureLibrary::GetFixtureList()
 {
-    if (m_fixtureIndex.empty())
+    if (m_FixtureIndex.empty())
     {
         IndexLibraryFolder(GetLibraryPath());
         if (LibraryExists(GetCustomLibraryPath()))
@@ -279,8 +279,8 @@ wxArrayString kbFixtureLibrary::GetFixtureList()
         }
     }
     wxArrayString copy;
-    copy.Alloc(m_fixtureIndex.size());
-    for (const wxString& entry : m_fixtureIndex)
+    copy.Alloc(m_FixtureIndex.size());
+    for (const wxString& entry : m_FixtureIndex)
     {
         copy.Add(entry);
     }
@@ -312,7 +312,7 @@ kbLibFixture* kbFixtureLibrary::FindFixture(const wxString& manufacturer, const 
 {
     if (target == nullptr)
     {
-        for (auto it = m_fixtures.rbegin(); it != m_fixtures.rend(); ++it)
+        for (auto it = m_Fixtures.rbegin(); it != m_Fixtures.rend(); ++it)
         {
             const kbLibFixture& f = **it;
             if (f.GetManufacturer() == manufacturer && f.GetName() == name && f.GetMode() == mode)
@@ -322,7 +322,7 @@ kbLibFixture* kbFixtureLibrary::FindFixture(const wxString& manufacturer, const 
         }
     }
     const wxString key = manufacturer + kSeparator + name + kSeparator + mode;
-    if (m_notFound.Index(key, true) != wxNOT_FOUND)
+    if (m_NotFound.Index(key, true) != wxNOT_FOUND)
     {
         return nullptr;
     }
@@ -346,7 +346,7 @@ kbLibFixture* kbFixtureLibrary::FindFixture(const wxString& manufacturer, const 
     }
     if (!file)
     {
-        m_notFound.Add(key);
+        m_NotFound.Add(key);
         return nullptr;
     }
     auto fixture = std::make_shared<kbLibFixture>(*file, manufacturer, name, mode, this);
@@ -355,7 +355,7 @@ kbLibFixture* kbFixtureLibrary::FindFixture(const wxString& manufacturer, const 
         target->CopyFrom(*fixture);
         return target;
     }
-    m_fixtures.push_back(fixture);
+    m_Fixtures.push_back(fixture);
     return fixture.get();
 }
 
@@ -395,7 +395,7 @@ bool kbFixtureLibrary::ContainsFixture(kbLibFixture* fixture)
 
 void kbFixtureLibrary::LoadAllFixtures()
 {
-    for (const auto& cached : m_fixtures)
+    for (const auto& cached : m_Fixtures)
     {
         const wxString manufacturer = cached->GetManufacturer();
         const wxString name = cached->GetName();
@@ -415,13 +415,13 @@ kbLibMacro* kbFixtureLibrary::GetTestMacro(int position) const
     {
         return nullptr;
     }
-    return m_testMacros[static_cast<size_t>(position)].get();
+    return m_TestMacros[static_cast<size_t>(position)].get();
 }
 
 void kbFixtureLibrary::LoadTestMacros()
 {
-    m_testMacroNames.Clear();
-    m_testMacros.clear();
+    m_TestMacroNames.Clear();
+    m_TestMacros.clear();
     if (LibraryExists(GetCustomLibraryPath()))
     {
         ReadTestFile(SideFile(GetCustomLibraryPath(), "test.txt"));
@@ -643,10 +643,10 @@ void kbFixtureLibrary::ReadManufacturers(const wxString& path, wxArrayString& li
 
 void kbFixtureLibrary::AddIndexEntry(std::wstring entry)
 {
-    auto inserted = m_indexed.insert(std::move(entry));
+    auto inserted = m_Indexed.insert(std::move(entry));
     if (inserted.second)
     {
-        m_fixtureIndex.emplace_back(*inserted.first);
+        m_FixtureIndex.emplace_back(*inserted.first);
     }
 }
 
@@ -749,9 +749,9 @@ wxString kbFixtureLibrary::FindManufacturerFile(const wxString& manufacturer, co
 
 void kbFixtureLibrary::ReadParameterCategories()
 {
-    m_basicNames.Clear();
-    m_colourNames.Clear();
-    m_beamNames.Clear();
+    m_BasicNames.Clear();
+    m_ColourNames.Clear();
+    m_BeamNames.Clear();
     const wxString path = SideFile(GetLibraryPath(), "parameter.txt");
     if (!LibraryExists(path))
     {
@@ -764,13 +764,13 @@ void kbFixtureLibrary::ReadParameterCategories()
         switch (file->GetStringIndex(keys, -1))
         {
         case 0:
-            m_basicNames.Add(file->GetString(0));
+            m_BasicNames.Add(file->GetString(0));
             break;
         case 1:
-            m_colourNames.Add(file->GetString(0));
+            m_ColourNames.Add(file->GetString(0));
             break;
         case 2:
-            m_beamNames.Add(file->GetString(0));
+            m_BeamNames.Add(file->GetString(0));
             break;
         default:
             break;
@@ -795,15 +795,15 @@ void kbFixtureLibrary::ReadTestFile(const wxString& path)
         case 0:
         {
             const wxString name = file->GetString(0);
-            if (m_testMacroNames.Index(name, true) != wxNOT_FOUND)
+            if (m_TestMacroNames.Index(name, true) != wxNOT_FOUND)
             {
                 current = nullptr; // a known name: this one and its steps are ignored
                 break;
             }
-            m_testMacroNames.Add(name);
+            m_TestMacroNames.Add(name);
             auto macro = std::make_shared<kbLibMacro>(*file);
             current = macro.get();
-            m_testMacros.push_back(std::move(macro));
+            m_TestMacros.push_back(std::move(macro));
             break;
         }
         case 1:

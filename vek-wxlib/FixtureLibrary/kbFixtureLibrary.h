@@ -66,7 +66,7 @@ public:
     void LoadAllFixtures();
 
     kbLibMacro* GetTestMacro(int position) const;
-    int GetTestMacroCount() const { return static_cast<int>(m_testMacros.size()); }
+    int GetTestMacroCount() const { return static_cast<int>(m_TestMacros.size()); }
     void LoadTestMacros();
 
     /// Copies a GDTF file into GDTF/OriginalFiles of the library folder; the destination
@@ -105,20 +105,20 @@ public:
     /// file's folder. Text of unknown origin is read with includes off.
     std::unique_ptr<tsConfigFile> OpenConfigFile(const wxString& path, bool includes = true);
     /// Top-level library files opened so far (tests and benchmarks watch it).
-    long GetFilesOpened() const { return m_filesOpened; }
+    long GetFilesOpened() const { return m_FilesOpened; }
 
-    const kbFixtureList& GetFixtures() const { return m_fixtures; }
+    const kbFixtureList& GetFixtures() const { return m_Fixtures; }
     void AddFixture(std::shared_ptr<kbLibFixture> fixture);
-    const wxArrayString& GetNotFound() const { return m_notFound; }
-    const wxArrayString& GetBasicNames() const { return m_basicNames; }
-    const wxArrayString& GetColourNames() const { return m_colourNames; }
-    const wxArrayString& GetBeamNames() const { return m_beamNames; }
-    const wxArrayString& GetTestMacroNames() const { return m_testMacroNames; }
-    const wxColour& GetDefaultFixtureColour() const { return m_defaultFixtureColour; }
-    void SetDefaultFixtureColour(const wxColour& colour) { m_defaultFixtureColour = colour; }
-    kbDialogHandler* GetDialogHandler() const { return m_dialogHandler; }
-    void SetDialogHandler(kbDialogHandler* handler) { m_dialogHandler = handler; }
-    wxWindow* GetMainWindow() const { return m_mainWindow; }
+    const wxArrayString& GetNotFound() const { return m_NotFound; }
+    const wxArrayString& GetBasicNames() const { return m_BasicNames; }
+    const wxArrayString& GetColourNames() const { return m_ColourNames; }
+    const wxArrayString& GetBeamNames() const { return m_BeamNames; }
+    const wxArrayString& GetTestMacroNames() const { return m_TestMacroNames; }
+    const wxColour& GetDefaultFixtureColour() const { return m_DefaultFixtureColour; }
+    void SetDefaultFixtureColour(const wxColour& colour) { m_DefaultFixtureColour = colour; }
+    kbDialogHandler* GetDialogHandler() const { return m_DialogHandler; }
+    void SetDialogHandler(kbDialogHandler* handler) { m_DialogHandler = handler; }
+    wxWindow* GetMainWindow() const { return m_MainWindow; }
 
 private:
     void AddIndexEntry(std::wstring entry);
@@ -127,21 +127,21 @@ private:
     std::unique_ptr<tsConfigFile> SeekInLibraries(const wxString& manufacturer,
                                                   const wxString& name, const wxString& mode);
 
-    kbFixtureList m_fixtures;
-    wxArrayString m_notFound;
-    kbMacroList m_testMacros;
-    wxArrayString m_basicNames;
-    wxArrayString m_colourNames;
-    wxArrayString m_beamNames;
-    wxArrayString m_testMacroNames;
-    kbDialogHandler* m_dialogHandler = nullptr;
-    wxColour m_defaultFixtureColour;
-    wxWindow* m_mainWindow = nullptr;
-    std::vector<wxString> m_fixtureIndex;       // moves rather than copies as it grows
-    std::unordered_set<std::wstring> m_indexed; // entries of m_fixtureIndex, for speed
-    wxString m_libraryPath;
-    wxString m_customLibraryPath;
-    long m_filesOpened = 0;
+    kbFixtureList m_Fixtures;
+    wxArrayString m_NotFound;
+    kbMacroList m_TestMacros;
+    wxArrayString m_BasicNames;
+    wxArrayString m_ColourNames;
+    wxArrayString m_BeamNames;
+    wxArrayString m_TestMacroNames;
+    kbDialogHandler* m_DialogHandler = nullptr;
+    wxColour m_DefaultFixtureColour;
+    wxWindow* m_MainWindow = nullptr;
+    std::vector<wxString> m_FixtureIndex;       // moves rather than copies as it grows
+    std::unordered_set<std::wstring> m_Indexed; // entries of m_FixtureIndex, for speed
+    wxString m_LibraryPath;
+    wxString m_CustomLibraryPath;
+    long m_FilesOpened = 0;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(kbFixtureLibrary);
 };

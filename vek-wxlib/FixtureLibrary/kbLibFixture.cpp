@@ -48,13 +48,13 @@ wxString BaseName(const wxString& name)
 }
 } // namespace
 
-kbLibFixture::kbLibFixture() : m_colour(150, 150, 150) {}
+kbLibFixture::kbLibFixture() : m_Colour(150, 150, 150) {}
 
 kbLibFixture::kbLibFixture(tsConfigFile& file, const wxString& manufacturer, const wxString& name,
                            const wxString& mode, const kbFixtureLibrary* library)
-    : m_manufacturer(manufacturer), m_name(name), m_mode(mode),
-      m_colour(library != nullptr ? library->GetDefaultFixtureColour() : wxColour(255, 255, 255)),
-      m_library(library)
+    : m_Manufacturer(manufacturer), m_Name(name), m_Mode(mode),
+      m_Colour(library != nullptr ? library->GetDefaultFixtureColour() : wxColour(255, 255, 255)),
+      m_Library(library)
 {
     kbLibParameter* parameter = nullptr;
     kbLibMacro* macro = nullptr;
@@ -66,7 +66,7 @@ kbLibFixture::kbLibFixture(tsConfigFile& file, const wxString& manufacturer, con
         {
         case KeyManufacturer:
         case KeyFixture:
-            if (!m_parameters.empty())
+            if (!m_Parameters.empty())
             {
                 goto done; // the line stays current for the caller
             }
@@ -74,7 +74,7 @@ kbLibFixture::kbLibFixture(tsConfigFile& file, const wxString& manufacturer, con
         case KeyParameter:
         {
             auto p = std::make_shared<kbLibParameter>(file, this);
-            p->SetIndex(static_cast<int>(m_parameters.size()));
+            p->SetIndex(static_cast<int>(m_Parameters.size()));
             if (p->IsBreak())
             {
                 ++part;
@@ -86,19 +86,19 @@ kbLibFixture::kbLibFixture(tsConfigFile& file, const wxString& manufacturer, con
                 p->SetPositionInPart(nextPosition++);
             }
             p->SetPart(part);
-            if (p->IsInMatrix() && !m_cells.empty())
+            if (p->IsInMatrix() && !m_Cells.empty())
             {
-                m_cells.back().push_back(p);
+                m_Cells.back().push_back(p);
             }
             parameter = p.get();
-            m_parameters.push_back(std::move(p));
+            m_Parameters.push_back(std::move(p));
             break;
         }
         case KeyMacro:
         {
             auto m = std::make_shared<kbLibMacro>(file, this);
             macro = m.get();
-            m_macros.push_back(std::move(m));
+            m_Macros.push_back(std::move(m));
             break;
         }
         case KeyHighlight:
@@ -138,12 +138,12 @@ kbLibFixture::kbLibFixture(tsConfigFile& file, const wxString& manufacturer, con
             }
             break;
         case KeyColor:
-            m_colour.Set(static_cast<unsigned char>(file.GetInt(0) % 256),
+            m_Colour.Set(static_cast<unsigned char>(file.GetInt(0) % 256),
                          static_cast<unsigned char>(file.GetInt(1) % 256),
                          static_cast<unsigned char>(file.GetInt(2) % 256), 255);
             break;
         case KeyMatrix:
-            if (!m_hasMatrix)
+            if (!m_HasMatrix)
             {
                 ReadMatrix(file);
             }
@@ -151,21 +151,21 @@ kbLibFixture::kbLibFixture(tsConfigFile& file, const wxString& manufacturer, con
         case KeyMatrixPos:
             if (parameter != nullptr)
             {
-                parameter->SetCellPosition(file.GetFloat(0), file.GetFloat(1), m_positionCounter);
+                parameter->SetCellPosition(file.GetFloat(0), file.GetFloat(1), m_PositionCounter);
             }
-            ++m_positionCounter;
-            m_positionsGiven = true;
+            ++m_PositionCounter;
+            m_PositionsGiven = true;
             break;
         default:
             break;
         }
-        m_text += file.GetWholeLine();
-        m_text += '\n';
+        m_Text += file.GetWholeLine();
+        m_Text += '\n';
     }
 done:
     DetectColourCapabilities();
     FindStandardMacros();
-    if (m_hasMatrix)
+    if (m_HasMatrix)
     {
         SetEndCellColours();
     }
@@ -175,36 +175,36 @@ kbLibFixture::~kbLibFixture() = default;
 
 void kbLibFixture::ReadMatrix(tsConfigFile& file)
 {
-    m_hasMatrix = true;
-    m_columns = file.GetInt(0);
-    m_rows = file.GetInt(1);
+    m_HasMatrix = true;
+    m_Columns = file.GetInt(0);
+    m_Rows = file.GetInt(1);
     const wxString corner = file.GetString(2);
     const wxString direction = file.GetString(3);
-    m_startCorner = 0;
-    if (m_columns == 1)
+    m_StartCorner = 0;
+    if (m_Columns == 1)
     {
         if (corner == "l" || corner == "ll" || corner == "lr")
         {
-            m_startCorner = 3;
+            m_StartCorner = 3;
         }
     }
-    else if (m_rows == 1)
+    else if (m_Rows == 1)
     {
         if (corner == "r" || corner == "ur" || corner == "lr")
         {
-            m_startCorner = 3;
+            m_StartCorner = 3;
         }
     }
     else
     {
-        m_startCorner = corner == "ur" ? 1 : corner == "ll" ? 2 : corner == "lr" ? 3 : 0;
+        m_StartCorner = corner == "ur" ? 1 : corner == "ll" ? 2 : corner == "lr" ? 3 : 0;
     }
-    m_direction = direction == "v" ? 1 : 0;
-    m_cellStepping = file.GetCount() == 5 ? 0 : -1;
-    m_cellColumn = m_cellRow = m_cellCounter = 0;
-    m_positionsGiven = false;
-    const long long cells = static_cast<long long>(m_columns) * m_rows;
-    m_positionCounter = static_cast<int>(std::min<long long>(cells, 1 << 30));
+    m_Direction = direction == "v" ? 1 : 0;
+    m_CellStepping = file.GetCount() == 5 ? 0 : -1;
+    m_CellColumn = m_CellRow = m_CellCounter = 0;
+    m_PositionsGiven = false;
+    const long long cells = static_cast<long long>(m_Columns) * m_Rows;
+    m_PositionCounter = static_cast<int>(std::min<long long>(cells, 1 << 30));
 }
 
 void kbLibFixture::CopyFrom(const kbLibFixture& other)
@@ -213,47 +213,47 @@ void kbLibFixture::CopyFrom(const kbLibFixture& other)
     {
         return;
     }
-    m_manufacturer = other.m_manufacturer;
-    m_name = other.m_name;
-    m_mode = other.m_mode;
-    m_colour = other.m_colour;
-    m_typeIdentifier = other.m_typeIdentifier;
-    m_text = other.m_text;
-    m_hasMatrix = other.m_hasMatrix;
-    m_positionsGiven = other.m_positionsGiven;
-    m_cellColumn = other.m_cellColumn;
-    m_cellRow = other.m_cellRow;
-    m_cellCounter = other.m_cellCounter;
-    m_columns = other.m_columns;
-    m_rows = other.m_rows;
-    m_positionCounter = other.m_positionCounter;
-    m_startCorner = other.m_startCorner;
-    m_direction = other.m_direction;
-    m_cellStepping = other.m_cellStepping;
-    m_cellParameterNames = other.m_cellParameterNames;
-    m_cellLayout = other.m_cellLayout;
-    m_hasRgb = other.m_hasRgb;
-    m_hasCmy = other.m_hasCmy;
-    m_hasWhite = other.m_hasWhite;
-    m_hasPanTilt = other.m_hasPanTilt;
-    m_hasIntensity = other.m_hasIntensity;
-    m_cmyHighlightFull = other.m_cmyHighlightFull;
-    m_intensityChannel = other.m_intensityChannel;
-    m_panChannel = other.m_panChannel;
-    m_tiltChannel = other.m_tiltChannel;
-    m_cyanChannel = other.m_cyanChannel;
-    m_magentaChannel = other.m_magentaChannel;
-    m_yellowChannel = other.m_yellowChannel;
-    m_redChannel = other.m_redChannel;
-    m_greenChannel = other.m_greenChannel;
-    m_blueChannel = other.m_blueChannel;
-    m_whiteChannel = other.m_whiteChannel;
-    m_library = other.m_library;
+    m_Manufacturer = other.m_Manufacturer;
+    m_Name = other.m_Name;
+    m_Mode = other.m_Mode;
+    m_Colour = other.m_Colour;
+    m_TypeIdentifier = other.m_TypeIdentifier;
+    m_Text = other.m_Text;
+    m_HasMatrix = other.m_HasMatrix;
+    m_PositionsGiven = other.m_PositionsGiven;
+    m_CellColumn = other.m_CellColumn;
+    m_CellRow = other.m_CellRow;
+    m_CellCounter = other.m_CellCounter;
+    m_Columns = other.m_Columns;
+    m_Rows = other.m_Rows;
+    m_PositionCounter = other.m_PositionCounter;
+    m_StartCorner = other.m_StartCorner;
+    m_Direction = other.m_Direction;
+    m_CellStepping = other.m_CellStepping;
+    m_CellParameterNames = other.m_CellParameterNames;
+    m_CellLayout = other.m_CellLayout;
+    m_HasRgb = other.m_HasRgb;
+    m_HasCmy = other.m_HasCmy;
+    m_HasWhite = other.m_HasWhite;
+    m_HasPanTilt = other.m_HasPanTilt;
+    m_HasIntensity = other.m_HasIntensity;
+    m_CmyHighlightFull = other.m_CmyHighlightFull;
+    m_IntensityChannel = other.m_IntensityChannel;
+    m_PanChannel = other.m_PanChannel;
+    m_TiltChannel = other.m_TiltChannel;
+    m_CyanChannel = other.m_CyanChannel;
+    m_MagentaChannel = other.m_MagentaChannel;
+    m_YellowChannel = other.m_YellowChannel;
+    m_RedChannel = other.m_RedChannel;
+    m_GreenChannel = other.m_GreenChannel;
+    m_BlueChannel = other.m_BlueChannel;
+    m_WhiteChannel = other.m_WhiteChannel;
+    m_Library = other.m_Library;
 
     // New lists replace the old ones; a parameter or macro still held elsewhere survives.
     kbParameterList parameters;
     std::map<const kbLibParameter*, std::shared_ptr<kbLibParameter>> copies;
-    for (const auto& p : other.m_parameters)
+    for (const auto& p : other.m_Parameters)
     {
         auto copy = std::make_shared<kbLibParameter>();
         copy->CopyFrom(*p);
@@ -262,7 +262,7 @@ void kbLibFixture::CopyFrom(const kbLibFixture& other)
         parameters.push_back(std::move(copy));
     }
     kbParameterListList cells;
-    for (const auto& cell : other.m_cells)
+    for (const auto& cell : other.m_Cells)
     {
         kbParameterList list;
         for (const auto& p : cell)
@@ -283,20 +283,20 @@ void kbLibFixture::CopyFrom(const kbLibFixture& other)
         cells.push_back(std::move(list));
     }
     kbMacroList macros;
-    for (const auto& m : other.m_macros)
+    for (const auto& m : other.m_Macros)
     {
         auto copy = std::make_shared<kbLibMacro>();
         copy->CopyFrom(*m);
         macros.push_back(std::move(copy));
     }
-    m_parameters = std::move(parameters);
-    m_cells = std::move(cells);
-    m_macros = std::move(macros);
+    m_Parameters = std::move(parameters);
+    m_Cells = std::move(cells);
+    m_Macros = std::move(macros);
 }
 
 kbLibParameter* kbLibFixture::FindParameter(const wxString& name, bool includeMatrix) const
 {
-    for (const auto& p : m_parameters)
+    for (const auto& p : m_Parameters)
     {
         if (p->GetName() == name && (includeMatrix || !p->IsInMatrix()))
         {
@@ -308,7 +308,7 @@ kbLibParameter* kbLibFixture::FindParameter(const wxString& name, bool includeMa
 
 kbLibParameter* kbLibFixture::FindParameterWithFine(const wxString& name, bool includeMatrix) const
 {
-    for (const auto& p : m_parameters)
+    for (const auto& p : m_Parameters)
     {
         if (p->GetName() == name && p->IsFine() && (includeMatrix || !p->IsInMatrix()))
         {
@@ -320,7 +320,7 @@ kbLibParameter* kbLibFixture::FindParameterWithFine(const wxString& name, bool i
 
 kbLibMacro* kbLibFixture::FindMacro(const wxString& name) const
 {
-    for (const auto& m : m_macros)
+    for (const auto& m : m_Macros)
     {
         if (m->GetName() == name)
         {
@@ -336,13 +336,13 @@ kbLibParameter* kbLibFixture::GetParameterAt(int position) const
     {
         return nullptr;
     }
-    return m_parameters[static_cast<size_t>(position)].get();
+    return m_Parameters[static_cast<size_t>(position)].get();
 }
 
 int kbLibFixture::GetPartCount() const
 {
     int highest = 0;
-    for (const auto& p : m_parameters)
+    for (const auto& p : m_Parameters)
     {
         highest = std::max(highest, p->GetPart());
     }
@@ -356,7 +356,7 @@ int kbLibFixture::GetPartSize(int part) const
         return -1;
     }
     int highest = 0;
-    for (const auto& p : m_parameters)
+    for (const auto& p : m_Parameters)
     {
         if (p->GetPart() == part)
         {
@@ -384,7 +384,7 @@ wxArrayString kbLibFixture::GetParameterNames() const
     for (int part = 0; part < count; ++part)
     {
         wxString name;
-        for (const auto& p : m_parameters)
+        for (const auto& p : m_Parameters)
         {
             if (p->GetPart() == part)
             {
@@ -400,7 +400,7 @@ wxArrayString kbLibFixture::GetParameterNames() const
 wxArrayString kbLibFixture::GetPartParameterNames(int part) const
 {
     wxArrayString names;
-    for (const auto& p : m_parameters)
+    for (const auto& p : m_Parameters)
     {
         if (p->GetPart() == part)
         {
@@ -413,7 +413,7 @@ wxArrayString kbLibFixture::GetPartParameterNames(int part) const
 wxArrayString kbLibFixture::GetMacroNames() const
 {
     wxArrayString names;
-    for (const auto& m : m_macros)
+    for (const auto& m : m_Macros)
     {
         names.Add(m->GetName());
     }
@@ -428,10 +428,10 @@ wxArrayString kbLibFixture::GetParameterBaseNames(int category) const
         return names;
     }
     static const wxArrayString none;
-    const wxArrayString& basic = m_library != nullptr ? m_library->GetBasicNames() : none;
-    const wxArrayString& colour = m_library != nullptr ? m_library->GetColourNames() : none;
-    const wxArrayString& beam = m_library != nullptr ? m_library->GetBeamNames() : none;
-    for (const auto& p : m_parameters)
+    const wxArrayString& basic = m_Library != nullptr ? m_Library->GetBasicNames() : none;
+    const wxArrayString& colour = m_Library != nullptr ? m_Library->GetColourNames() : none;
+    const wxArrayString& beam = m_Library != nullptr ? m_Library->GetBeamNames() : none;
+    for (const auto& p : m_Parameters)
     {
         if (p->IsFine())
         {
@@ -464,86 +464,86 @@ wxArrayString kbLibFixture::GetParameterBaseNames(int category) const
 
 int kbLibFixture::GetColourCapabilities() const
 {
-    return (m_hasRgb ? CapabilityRgb : 0) | (m_hasCmy ? CapabilityCmy : 0) |
-           (m_hasWhite ? CapabilityWhite : 0);
+    return (m_HasRgb ? CapabilityRgb : 0) | (m_HasCmy ? CapabilityCmy : 0) |
+           (m_HasWhite ? CapabilityWhite : 0);
 }
 
 void kbLibFixture::AddParameter(std::shared_ptr<kbLibParameter> parameter)
 {
     parameter->SetFixture(this);
-    m_parameters.push_back(std::move(parameter));
+    m_Parameters.push_back(std::move(parameter));
 }
 
 void kbLibFixture::AddMacro(std::shared_ptr<kbLibMacro> macro)
 {
-    m_macros.push_back(std::move(macro));
+    m_Macros.push_back(std::move(macro));
 }
 
 void kbLibFixture::DetectColourCapabilities()
 {
-    m_hasRgb = m_hasCmy = m_hasWhite = m_hasPanTilt = m_hasIntensity = false;
-    m_cmyHighlightFull = false;
-    m_intensityChannel = m_panChannel = m_tiltChannel = -1;
-    m_cyanChannel = m_magentaChannel = m_yellowChannel = -1;
-    m_redChannel = m_greenChannel = m_blueChannel = m_whiteChannel = -1;
+    m_HasRgb = m_HasCmy = m_HasWhite = m_HasPanTilt = m_HasIntensity = false;
+    m_CmyHighlightFull = false;
+    m_IntensityChannel = m_PanChannel = m_TiltChannel = -1;
+    m_CyanChannel = m_MagentaChannel = m_YellowChannel = -1;
+    m_RedChannel = m_GreenChannel = m_BlueChannel = m_WhiteChannel = -1;
     bool cyanFull = false;
     bool magentaFull = false;
     bool yellowFull = false;
-    for (const auto& p : m_parameters)
+    for (const auto& p : m_Parameters)
     {
         const wxString& n = p->GetName();
         const bool fine = p->IsFine();
         const int index = p->GetIndex();
-        if (n.StartsWith("Red") && !fine && m_redChannel < 0)
+        if (n.StartsWith("Red") && !fine && m_RedChannel < 0)
         {
-            m_redChannel = index;
+            m_RedChannel = index;
         }
-        else if (n.StartsWith("Green") && !fine && m_greenChannel < 0)
+        else if (n.StartsWith("Green") && !fine && m_GreenChannel < 0)
         {
-            m_greenChannel = index;
+            m_GreenChannel = index;
         }
-        else if (n.StartsWith("Blue") && !fine && m_blueChannel < 0)
+        else if (n.StartsWith("Blue") && !fine && m_BlueChannel < 0)
         {
-            m_blueChannel = index;
+            m_BlueChannel = index;
         }
-        else if (n.StartsWith("White") && !fine && m_whiteChannel < 0)
+        else if (n.StartsWith("White") && !fine && m_WhiteChannel < 0)
         {
-            m_whiteChannel = index;
+            m_WhiteChannel = index;
         }
         else if (n == "Cyan" && !fine)
         {
-            m_cyanChannel = index;
+            m_CyanChannel = index;
             cyanFull = p->GetHighlight() == 255;
         }
         else if (n == "Magenta" && !fine)
         {
-            m_magentaChannel = index;
+            m_MagentaChannel = index;
             magentaFull = p->GetHighlight() == 255;
         }
         else if (n == "Yellow" && !fine)
         {
-            m_yellowChannel = index;
+            m_YellowChannel = index;
             yellowFull = p->GetHighlight() == 255;
         }
         else if ((n == "Intensity" || n == "Dimmer") && !fine && !p->IsInMatrix())
         {
-            m_hasIntensity = true;
-            m_intensityChannel = index;
+            m_HasIntensity = true;
+            m_IntensityChannel = index;
         }
         else if (n == "Pan" && !fine)
         {
-            m_panChannel = index;
+            m_PanChannel = index;
         }
         else if (n == "Tilt" && !fine)
         {
-            m_tiltChannel = index;
+            m_TiltChannel = index;
         }
     }
-    m_hasRgb = m_redChannel >= 0 && m_greenChannel >= 0 && m_blueChannel >= 0;
-    m_hasCmy = m_cyanChannel >= 0 && m_magentaChannel >= 0 && m_yellowChannel >= 0;
-    m_hasWhite = m_whiteChannel >= 0;
-    m_cmyHighlightFull = m_hasCmy && cyanFull && magentaFull && yellowFull;
-    m_hasPanTilt = m_panChannel >= 0 && m_tiltChannel >= 0;
+    m_HasRgb = m_RedChannel >= 0 && m_GreenChannel >= 0 && m_BlueChannel >= 0;
+    m_HasCmy = m_CyanChannel >= 0 && m_MagentaChannel >= 0 && m_YellowChannel >= 0;
+    m_HasWhite = m_WhiteChannel >= 0;
+    m_CmyHighlightFull = m_HasCmy && cyanFull && magentaFull && yellowFull;
+    m_HasPanTilt = m_PanChannel >= 0 && m_TiltChannel >= 0;
 }
 
 void kbLibFixture::FindStandardMacros()
@@ -563,7 +563,7 @@ void kbLibFixture::FindStandardMacros()
         }
         return false;
     };
-    for (const auto& m : m_macros)
+    for (const auto& m : m_Macros)
     {
         const wxString lower = m->GetName().Lower();
         if (matches(lower, reset))
@@ -583,7 +583,7 @@ void kbLibFixture::FindStandardMacros()
 
 void kbLibFixture::SetEndCellColours()
 {
-    if (m_cells.empty())
+    if (m_Cells.empty())
     {
         return;
     }
@@ -607,6 +607,6 @@ void kbLibFixture::SetEndCellColours()
             }
         }
     };
-    apply(m_cells.front(), 0, 255);
-    apply(m_cells.back(), 255, 0);
+    apply(m_Cells.front(), 0, 255);
+    apply(m_Cells.back(), 255, 0);
 }

@@ -44,10 +44,10 @@ public:
     kbLibParameter* FindParameterWithFine(const wxString& name, bool includeMatrix = false) const;
     kbLibMacro* FindMacro(const wxString& name) const;
     kbLibParameter* GetParameterAt(int position) const;
-    int GetParameterCount() const { return static_cast<int>(m_parameters.size()); }
-    const kbParameterList& GetParameters() const { return m_parameters; }
-    const kbMacroList& GetMacros() const { return m_macros; }
-    const kbParameterListList& GetCells() const { return m_cells; }
+    int GetParameterCount() const { return static_cast<int>(m_Parameters.size()); }
+    const kbParameterList& GetParameters() const { return m_Parameters; }
+    const kbMacroList& GetMacros() const { return m_Macros; }
+    const kbParameterListList& GetCells() const { return m_Cells; }
 
     int GetPartCount() const;
     /// -1 for a part number not below the part count.
@@ -68,47 +68,47 @@ public:
     void AddParameter(std::shared_ptr<kbLibParameter> parameter);
     void AddMacro(std::shared_ptr<kbLibMacro> macro);
 
-    const wxString& GetManufacturer() const { return m_manufacturer; }
-    void SetManufacturer(const wxString& text) { m_manufacturer = text; }
-    const wxString& GetName() const { return m_name; }
-    void SetName(const wxString& text) { m_name = text; }
-    const wxString& GetMode() const { return m_mode; }
-    void SetMode(const wxString& text) { m_mode = text; }
-    const wxColour& GetColour() const { return m_colour; }
-    void SetColour(const wxColour& colour) { m_colour = colour; }
-    const wxString& GetTypeIdentifier() const { return m_typeIdentifier; }
-    void SetTypeIdentifier(const wxString& text) { m_typeIdentifier = text; }
+    const wxString& GetManufacturer() const { return m_Manufacturer; }
+    void SetManufacturer(const wxString& text) { m_Manufacturer = text; }
+    const wxString& GetName() const { return m_Name; }
+    void SetName(const wxString& text) { m_Name = text; }
+    const wxString& GetMode() const { return m_Mode; }
+    void SetMode(const wxString& text) { m_Mode = text; }
+    const wxColour& GetColour() const { return m_Colour; }
+    void SetColour(const wxColour& colour) { m_Colour = colour; }
+    const wxString& GetTypeIdentifier() const { return m_TypeIdentifier; }
+    void SetTypeIdentifier(const wxString& text) { m_TypeIdentifier = text; }
     /// The library lines of the definition, each followed by a line feed.
-    const wxString& GetText() const { return m_text; }
-    void SetText(const wxString& text) { m_text = text; }
-    const kbFixtureLibrary* GetLibrary() const { return m_library; }
+    const wxString& GetText() const { return m_Text; }
+    void SetText(const wxString& text) { m_Text = text; }
+    const kbFixtureLibrary* GetLibrary() const { return m_Library; }
 
-    bool HasMatrix() const { return m_hasMatrix; }
-    bool PositionsGiven() const { return m_positionsGiven; }
-    int GetColumns() const { return m_columns; }
-    int GetRows() const { return m_rows; }
-    int GetStartCorner() const { return m_startCorner; } ///< 0 ul, 1 ur, 2 ll, 3 lr
-    int GetDirection() const { return m_direction; }     ///< 0 horizontal, 1 vertical
-    int GetCellStepping() const { return m_cellStepping; }
-    int GetCellLayout() const { return m_cellLayout; }
-    const wxArrayString& GetCellParameterNames() const { return m_cellParameterNames; }
+    bool HasMatrix() const { return m_HasMatrix; }
+    bool PositionsGiven() const { return m_PositionsGiven; }
+    int GetColumns() const { return m_Columns; }
+    int GetRows() const { return m_Rows; }
+    int GetStartCorner() const { return m_StartCorner; } ///< 0 ul, 1 ur, 2 ll, 3 lr
+    int GetDirection() const { return m_Direction; }     ///< 0 horizontal, 1 vertical
+    int GetCellStepping() const { return m_CellStepping; }
+    int GetCellLayout() const { return m_CellLayout; }
+    const wxArrayString& GetCellParameterNames() const { return m_CellParameterNames; }
 
-    bool HasRgb() const { return m_hasRgb; }
-    bool HasCmy() const { return m_hasCmy; }
-    bool HasWhite() const { return m_hasWhite; }
-    bool HasPanTilt() const { return m_hasPanTilt; }
-    bool HasIntensity() const { return m_hasIntensity; }
-    bool IsCmyHighlightFull() const { return m_cmyHighlightFull; }
-    int GetIntensityChannel() const { return m_intensityChannel; }
-    int GetPanChannel() const { return m_panChannel; }
-    int GetTiltChannel() const { return m_tiltChannel; }
-    int GetCyanChannel() const { return m_cyanChannel; }
-    int GetMagentaChannel() const { return m_magentaChannel; }
-    int GetYellowChannel() const { return m_yellowChannel; }
-    int GetRedChannel() const { return m_redChannel; }
-    int GetGreenChannel() const { return m_greenChannel; }
-    int GetBlueChannel() const { return m_blueChannel; }
-    int GetWhiteChannel() const { return m_whiteChannel; }
+    bool HasRgb() const { return m_HasRgb; }
+    bool HasCmy() const { return m_HasCmy; }
+    bool HasWhite() const { return m_HasWhite; }
+    bool HasPanTilt() const { return m_HasPanTilt; }
+    bool HasIntensity() const { return m_HasIntensity; }
+    bool IsCmyHighlightFull() const { return m_CmyHighlightFull; }
+    int GetIntensityChannel() const { return m_IntensityChannel; }
+    int GetPanChannel() const { return m_PanChannel; }
+    int GetTiltChannel() const { return m_TiltChannel; }
+    int GetCyanChannel() const { return m_CyanChannel; }
+    int GetMagentaChannel() const { return m_MagentaChannel; }
+    int GetYellowChannel() const { return m_YellowChannel; }
+    int GetRedChannel() const { return m_RedChannel; }
+    int GetGreenChannel() const { return m_GreenChannel; }
+    int GetBlueChannel() const { return m_BlueChannel; }
+    int GetWhiteChannel() const { return m_WhiteChannel; }
 
     /// Derived data, run once after reading (an import runs them itself).
     void DetectColourCapabilities();
@@ -120,45 +120,45 @@ private:
 
     void ReadMatrix(tsConfigFile& file);
 
-    wxString m_manufacturer;
-    wxString m_name;
-    wxString m_mode;
-    wxColour m_colour;
-    wxString m_typeIdentifier;
-    wxString m_text;
-    kbParameterList m_parameters;
-    kbMacroList m_macros;
-    bool m_hasMatrix = false;
-    bool m_positionsGiven = false;
-    int m_cellColumn = 0;
-    int m_cellRow = 0;
-    int m_cellCounter = 0;
-    int m_columns = 0;
-    int m_rows = 0;
-    int m_positionCounter = 0;
-    int m_startCorner = 0;
-    int m_direction = 0;
-    int m_cellStepping = 0;
-    wxArrayString m_cellParameterNames;
-    kbParameterListList m_cells;
-    int m_cellLayout = 0;
-    bool m_hasRgb = false;
-    bool m_hasCmy = false;
-    bool m_hasWhite = false;
-    bool m_hasPanTilt = false;
-    bool m_hasIntensity = false;
-    bool m_cmyHighlightFull = false;
-    int m_intensityChannel = -1;
-    int m_panChannel = -1;
-    int m_tiltChannel = -1;
-    int m_cyanChannel = -1;
-    int m_magentaChannel = -1;
-    int m_yellowChannel = -1;
-    int m_redChannel = -1;
-    int m_greenChannel = -1;
-    int m_blueChannel = -1;
-    int m_whiteChannel = -1;
-    const kbFixtureLibrary* m_library = nullptr;
+    wxString m_Manufacturer;
+    wxString m_Name;
+    wxString m_Mode;
+    wxColour m_Colour;
+    wxString m_TypeIdentifier;
+    wxString m_Text;
+    kbParameterList m_Parameters;
+    kbMacroList m_Macros;
+    bool m_HasMatrix = false;
+    bool m_PositionsGiven = false;
+    int m_CellColumn = 0;
+    int m_CellRow = 0;
+    int m_CellCounter = 0;
+    int m_Columns = 0;
+    int m_Rows = 0;
+    int m_PositionCounter = 0;
+    int m_StartCorner = 0;
+    int m_Direction = 0;
+    int m_CellStepping = 0;
+    wxArrayString m_CellParameterNames;
+    kbParameterListList m_Cells;
+    int m_CellLayout = 0;
+    bool m_HasRgb = false;
+    bool m_HasCmy = false;
+    bool m_HasWhite = false;
+    bool m_HasPanTilt = false;
+    bool m_HasIntensity = false;
+    bool m_CmyHighlightFull = false;
+    int m_IntensityChannel = -1;
+    int m_PanChannel = -1;
+    int m_TiltChannel = -1;
+    int m_CyanChannel = -1;
+    int m_MagentaChannel = -1;
+    int m_YellowChannel = -1;
+    int m_RedChannel = -1;
+    int m_GreenChannel = -1;
+    int m_BlueChannel = -1;
+    int m_WhiteChannel = -1;
+    const kbFixtureLibrary* m_Library = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(kbLibFixture);
 };

@@ -4,13 +4,13 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(kbLibMacro, kbObject);
 
-kbLibMacro::kbLibMacro(tsConfigFile& file) : m_name(file.GetString(0)) {}
+kbLibMacro::kbLibMacro(tsConfigFile& file) : m_Name(file.GetString(0)) {}
 
 kbLibMacro::kbLibMacro(tsConfigFile& file, kbLibFixture*) : kbLibMacro(file) {}
 
 void kbLibMacro::AddStep(tsConfigFile& file)
 {
-    m_steps.push_back(std::make_unique<kbLibMacroStep>(file, this, GetStepCount()));
+    m_Steps.push_back(std::make_unique<kbLibMacroStep>(file, this, GetStepCount()));
 }
 
 kbLibMacroStep* kbLibMacro::GetStep(int position) const
@@ -19,7 +19,7 @@ kbLibMacroStep* kbLibMacro::GetStep(int position) const
     {
         return nullptr;
     }
-    return m_steps[static_cast<size_t>(position)].get();
+    return m_Steps[static_cast<size_t>(position)].get();
 }
 
 void kbLibMacro::CopyFrom(const kbLibMacro& other)
@@ -28,13 +28,13 @@ void kbLibMacro::CopyFrom(const kbLibMacro& other)
     {
         return;
     }
-    m_name = other.m_name;
-    m_steps.clear();
-    for (const auto& step : other.m_steps)
+    m_Name = other.m_Name;
+    m_Steps.clear();
+    for (const auto& step : other.m_Steps)
     {
         auto copy = std::make_unique<kbLibMacroStep>();
         copy->CopyFrom(*step);
         copy->SetMacro(this);
-        m_steps.push_back(std::move(copy));
+        m_Steps.push_back(std::move(copy));
     }
 }

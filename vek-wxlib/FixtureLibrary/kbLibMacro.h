@@ -26,16 +26,16 @@ public:
     void AddStep(tsConfigFile& file);
     /// None at or beyond the step count.
     kbLibMacroStep* GetStep(int position) const;
-    int GetStepCount() const { return static_cast<int>(m_steps.size()); }
-    const kbMacroStepList& GetSteps() const { return m_steps; }
+    int GetStepCount() const { return static_cast<int>(m_Steps.size()); }
+    const kbMacroStepList& GetSteps() const { return m_Steps; }
     void CopyFrom(const kbLibMacro& other);
 
-    const wxString& GetName() const { return m_name; }
-    void SetName(const wxString& name) { m_name = name; }
+    const wxString& GetName() const { return m_Name; }
+    void SetName(const wxString& name) { m_Name = name; }
 
 private:
-    wxString m_name;
-    kbMacroStepList m_steps;
+    wxString m_Name;
+    kbMacroStepList m_Steps;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(kbLibMacro);
 };

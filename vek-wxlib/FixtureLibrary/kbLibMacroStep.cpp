@@ -20,57 +20,57 @@ int Milliseconds(float seconds)
 } // namespace
 
 kbLibMacroStep::kbLibMacroStep(tsConfigFile& file, kbLibMacro* macro, int number)
-    : m_number(number), m_macro(macro)
+    : m_Number(number), m_Macro(macro)
 {
     static const wchar_t* const words[] = {L"set", L"delay", L"release", L"loop", nullptr};
     switch (file.GetStringIndex(words, 0))
     {
     case 0:
     {
-        m_kind = KindSet;
-        m_parameterName = file.GetString(1);
+        m_Kind = KindSet;
+        m_ParameterName = file.GetString(1);
         if (file.GetType(2) == tsConfigFile::TypeText)
         {
             const wxString word = file.GetString(2);
-            m_value = word == "highlight" ? ValueHighlight : word == "default" ? ValueDefault : 0;
+            m_Value = word == "highlight" ? ValueHighlight : word == "default" ? ValueDefault : 0;
         }
         else
         {
-            m_value = file.GetInt(2);
+            m_Value = file.GetInt(2);
         }
-        m_fade = Milliseconds(file.GetFloat(3));
+        m_Fade = Milliseconds(file.GetFloat(3));
         break;
     }
     case 1:
-        m_kind = KindDelay;
-        m_value = Milliseconds(file.GetFloat(1));
+        m_Kind = KindDelay;
+        m_Value = Milliseconds(file.GetFloat(1));
         break;
     case 2:
         if (file.GetString(1) == "all")
         {
-            m_kind = KindReleaseAll;
+            m_Kind = KindReleaseAll;
         }
         else
         {
-            m_kind = KindRelease;
-            m_parameterName = file.GetString(1);
+            m_Kind = KindRelease;
+            m_ParameterName = file.GetString(1);
         }
         break;
     case 3:
-        m_kind = KindLoop;
+        m_Kind = KindLoop;
         break;
     default:
-        m_kind = KindNone;
+        m_Kind = KindNone;
         break;
     }
 }
 
 void kbLibMacroStep::CopyFrom(const kbLibMacroStep& other)
 {
-    m_kind = other.m_kind;
-    m_value = other.m_value;
-    m_fade = other.m_fade;
-    m_parameterName = other.m_parameterName;
-    m_number = other.m_number;
-    m_macro = other.m_macro;
+    m_Kind = other.m_Kind;
+    m_Value = other.m_Value;
+    m_Fade = other.m_Fade;
+    m_ParameterName = other.m_ParameterName;
+    m_Number = other.m_Number;
+    m_Macro = other.m_Macro;
 }

@@ -29,21 +29,21 @@ public:
 
     void CopyFrom(const kbLibMacroStep& other);
 
-    int GetKind() const { return m_kind; }
-    int GetValue() const { return m_value; }
-    int GetFade() const { return m_fade; } ///< ms
-    const wxString& GetParameterName() const { return m_parameterName; }
-    int GetNumber() const { return m_number; }
-    kbLibMacro* GetMacro() const { return m_macro; }
-    void SetMacro(kbLibMacro* macro) { m_macro = macro; }
+    int GetKind() const { return m_Kind; }
+    int GetValue() const { return m_Value; }
+    int GetFade() const { return m_Fade; } ///< ms
+    const wxString& GetParameterName() const { return m_ParameterName; }
+    int GetNumber() const { return m_Number; }
+    kbLibMacro* GetMacro() const { return m_Macro; }
+    void SetMacro(kbLibMacro* macro) { m_Macro = macro; }
 
 private:
-    int m_kind = KindNone;
-    int m_value = 0;
-    int m_fade = 0;
-    wxString m_parameterName;
-    int m_number = 0;
-    kbLibMacro* m_macro = nullptr;
+    int m_Kind = KindNone;
+    int m_Value = 0;
+    int m_Fade = 0;
+    wxString m_ParameterName;
+    int m_Number = 0;
+    kbLibMacro* m_Macro = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(kbLibMacroStep);
 };

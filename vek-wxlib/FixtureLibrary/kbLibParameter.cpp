@@ -9,13 +9,13 @@
 wxIMPLEMENT_DYNAMIC_CLASS(kbLibParameter, kbObject);
 
 kbLibParameter::kbLibParameter(tsConfigFile& file, kbLibFixture* fixture)
-    : m_name(file.GetString(0)), m_fixture(fixture)
+    : m_Name(file.GetString(0)), m_Fixture(fixture)
 {
     if (file.GetCount() > 1)
     {
         ReadFlags(file.GetString(1));
     }
-    if (m_fixture != nullptr && m_fixture->m_hasMatrix)
+    if (m_Fixture != nullptr && m_Fixture->m_HasMatrix)
     {
         PlaceInMatrix();
     }
@@ -27,34 +27,34 @@ void kbLibParameter::CopyFrom(const kbLibParameter& other)
     {
         return;
     }
-    m_name = other.m_name;
-    m_index = other.m_index;
-    m_positionInPart = other.m_positionInPart;
-    m_part = other.m_part;
-    m_highlight = other.m_highlight;
-    m_default = other.m_default;
-    m_secondDefault = other.m_secondDefault;
-    m_fine = other.m_fine;
-    m_break = other.m_break;
-    m_skip = other.m_skip;
-    m_htp = other.m_htp;
-    m_snap = other.m_snap;
-    m_testSolo = other.m_testSolo;
-    m_limit = other.m_limit;
-    m_cellColumn = other.m_cellColumn;
-    m_cellRow = other.m_cellRow;
-    m_cellX = other.m_cellX;
-    m_cellY = other.m_cellY;
-    m_cellNumber = other.m_cellNumber;
-    m_inMatrix = other.m_inMatrix;
-    m_fixture = other.m_fixture;
-    m_ranges.clear();
-    for (const auto& range : other.m_ranges)
+    m_Name = other.m_Name;
+    m_Index = other.m_Index;
+    m_PositionInPart = other.m_PositionInPart;
+    m_Part = other.m_Part;
+    m_Highlight = other.m_Highlight;
+    m_Default = other.m_Default;
+    m_SecondDefault = other.m_SecondDefault;
+    m_Fine = other.m_Fine;
+    m_Break = other.m_Break;
+    m_Skip = other.m_Skip;
+    m_Htp = other.m_Htp;
+    m_Snap = other.m_Snap;
+    m_TestSolo = other.m_TestSolo;
+    m_Limit = other.m_Limit;
+    m_CellColumn = other.m_CellColumn;
+    m_CellRow = other.m_CellRow;
+    m_CellX = other.m_CellX;
+    m_CellY = other.m_CellY;
+    m_CellNumber = other.m_CellNumber;
+    m_InMatrix = other.m_InMatrix;
+    m_Fixture = other.m_Fixture;
+    m_Ranges.clear();
+    for (const auto& range : other.m_Ranges)
     {
         auto copy = std::make_unique<kbLibParameterRange>();
         copy->CopyFrom(*range);
         copy->SetParameter(this);
-        m_ranges.push_back(std::move(copy));
+        m_Ranges.push_back(std::move(copy));
     }
 }
 
@@ -62,41 +62,41 @@ void kbLibParameter::ReadFlags(const wxString& word)
 {
     if (word == "fine")
     {
-        m_fine = true;
+        m_Fine = true;
     }
     else if (word == "break")
     {
-        m_break = true;
+        m_Break = true;
     }
     else if (word == "skip")
     {
-        m_skip = true;
+        m_Skip = true;
     }
     else if (word == "htp")
     {
-        m_htp = true;
+        m_Htp = true;
     }
     else if (word == "snap")
     {
-        m_snap = true;
+        m_Snap = true;
     }
 }
 
 void kbLibParameter::AddRange(tsConfigFile& file)
 {
-    m_ranges.push_back(std::make_unique<kbLibParameterRange>(file, this));
+    m_Ranges.push_back(std::make_unique<kbLibParameterRange>(file, this));
 }
 
 void kbLibParameter::AddRange(std::unique_ptr<kbLibParameterRange> range)
 {
     range->SetParameter(this);
-    m_ranges.push_back(std::move(range));
+    m_Ranges.push_back(std::move(range));
 }
 
 wxArrayString kbLibParameter::GetRangeNames() const
 {
     wxArrayString names;
-    for (const auto& range : m_ranges)
+    for (const auto& range : m_Ranges)
     {
         names.Add(range->GetName());
     }
@@ -107,9 +107,9 @@ int kbLibParameter::FindNearestRange(int value) const
 {
     int best = -1;
     int bestDistance = 65535;
-    for (size_t i = 0; i < m_ranges.size(); ++i)
+    for (size_t i = 0; i < m_Ranges.size(); ++i)
     {
-        const kbLibParameterRange& r = *m_ranges[i];
+        const kbLibParameterRange& r = *m_Ranges[i];
         if (value >= r.GetStart() && value <= r.GetEnd())
         {
             return static_cast<int>(i);
@@ -129,114 +129,114 @@ int kbLibParameter::FindNearestRange(int value) const
 wxString kbLibParameter::GetRangeNameAt(int value) const
 {
     const int i = FindNearestRange(value);
-    return i < 0 ? wxString() : m_ranges[static_cast<size_t>(i)]->GetName();
+    return i < 0 ? wxString() : m_Ranges[static_cast<size_t>(i)]->GetName();
 }
 
 int kbLibParameter::GetRangeValue(int position) const
 {
-    if (position < 0 || position >= static_cast<int>(m_ranges.size()))
+    if (position < 0 || position >= static_cast<int>(m_Ranges.size()))
     {
         return -1;
     }
-    return m_ranges[static_cast<size_t>(position)]->GetValue();
+    return m_Ranges[static_cast<size_t>(position)]->GetValue();
 }
 
 void kbLibParameter::SetCellPosition(float x, float y, int number)
 {
-    m_cellX = x;
-    m_cellY = y;
-    m_cellNumber = number;
-    m_inMatrix = true;
+    m_CellX = x;
+    m_CellY = y;
+    m_CellNumber = number;
+    m_InMatrix = true;
 }
 
 void kbLibParameter::PlaceInMatrix()
 {
-    kbLibFixture& f = *m_fixture;
-    const wxString key = m_fine ? m_name + "$$Fine" : m_name;
-    const int found = f.m_cellParameterNames.Index(key, true);
+    kbLibFixture& f = *m_Fixture;
+    const wxString key = m_Fine ? m_Name + "$$Fine" : m_Name;
+    const int found = f.m_CellParameterNames.Index(key, true);
     if (found == wxNOT_FOUND)
     {
-        if (f.m_cellColumn + f.m_cellRow != 0)
+        if (f.m_CellColumn + f.m_CellRow != 0)
         {
             return; // not a name of the first cell: no cell
         }
-        if (f.m_cellCounter == 0)
+        if (f.m_CellCounter == 0)
         {
-            f.m_cells.emplace_back();
+            f.m_Cells.emplace_back();
         }
-        f.m_cellParameterNames.Add(key);
+        f.m_CellParameterNames.Add(key);
         NextCell();
     }
     else if (found == 0)
     {
         DetectCellLayout();
-        f.m_cells.emplace_back();
+        f.m_Cells.emplace_back();
         NextCell();
     }
-    m_cellColumn = f.m_cellColumn;
-    m_cellRow = f.m_cellRow;
-    m_cellNumber = f.m_cellCounter;
-    m_inMatrix = true;
-    const float columns = static_cast<float>(std::max(f.m_columns, 1));
-    const float rows = static_cast<float>(std::max(f.m_rows, 1));
-    m_cellX = (static_cast<float>(m_cellColumn) + 0.5f) / columns;
-    m_cellY = (static_cast<float>(m_cellRow) + 0.5f) / rows;
+    m_CellColumn = f.m_CellColumn;
+    m_CellRow = f.m_CellRow;
+    m_CellNumber = f.m_CellCounter;
+    m_InMatrix = true;
+    const float columns = static_cast<float>(std::max(f.m_Columns, 1));
+    const float rows = static_cast<float>(std::max(f.m_Rows, 1));
+    m_CellX = (static_cast<float>(m_CellColumn) + 0.5f) / columns;
+    m_CellY = (static_cast<float>(m_CellRow) + 0.5f) / rows;
     // The fixture appends this parameter to the last cell list once it is shared.
 }
 
 void kbLibParameter::NextCell()
 {
-    kbLibFixture& f = *m_fixture;
-    if (f.m_positionsGiven)
+    kbLibFixture& f = *m_Fixture;
+    if (f.m_PositionsGiven)
     {
         return;
     }
-    if (f.m_cellCounter < static_cast<int>(f.m_cellParameterNames.size()))
+    if (f.m_CellCounter < static_cast<int>(f.m_CellParameterNames.size()))
     {
-        ++f.m_cellCounter;
+        ++f.m_CellCounter;
         return;
     }
-    if (f.m_cellStepping != -1)
+    if (f.m_CellStepping != -1)
     {
         return;
     }
-    if (f.m_direction == 0)
+    if (f.m_Direction == 0)
     {
-        ++f.m_cellColumn;
-        ++f.m_cellCounter;
-        if (f.m_cellColumn >= f.m_columns)
+        ++f.m_CellColumn;
+        ++f.m_CellCounter;
+        if (f.m_CellColumn >= f.m_Columns)
         {
-            f.m_cellColumn = 0;
-            ++f.m_cellRow;
+            f.m_CellColumn = 0;
+            ++f.m_CellRow;
         }
     }
     else
     {
-        ++f.m_cellRow;
-        ++f.m_cellCounter;
-        if (f.m_cellRow >= f.m_rows)
+        ++f.m_CellRow;
+        ++f.m_CellCounter;
+        if (f.m_CellRow >= f.m_Rows)
         {
-            f.m_cellRow = 0;
-            ++f.m_cellColumn;
+            f.m_CellRow = 0;
+            ++f.m_CellColumn;
         }
     }
 }
 
 void kbLibParameter::DetectCellLayout()
 {
-    kbLibFixture& f = *m_fixture;
-    const wxArrayString& n = f.m_cellParameterNames;
-    f.m_cellLayout = -1;
+    kbLibFixture& f = *m_Fixture;
+    const wxArrayString& n = f.m_CellParameterNames;
+    f.m_CellLayout = -1;
     if (n.size() == 1 && n[0] == "Intensity")
     {
-        f.m_cellLayout = 0;
+        f.m_CellLayout = 0;
     }
     else if (n.size() == 3 && n[0] == "Red" && n[1] == "Green" && n[2] == "Blue")
     {
-        f.m_cellLayout = 1;
+        f.m_CellLayout = 1;
     }
     else if (n.size() == 4 && n[0] == "Red" && n[1] == "Green" && n[2] == "Blue" && n[3] == "White")
     {
-        f.m_cellLayout = 2;
+        f.m_CellLayout = 2;
     }
 }

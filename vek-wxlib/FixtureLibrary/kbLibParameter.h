@@ -29,8 +29,8 @@ public:
 
     void AddRange(tsConfigFile& file);
     void AddRange(std::unique_ptr<kbLibParameterRange> range);
-    void ClearRanges() { m_ranges.clear(); }
-    const kbParameterRangeList& GetRanges() const { return m_ranges; }
+    void ClearRanges() { m_Ranges.clear(); }
+    const kbParameterRangeList& GetRanges() const { return m_Ranges; }
     wxArrayString GetRangeNames() const;
     /// The range holding the value, else the nearest one; -1 without ranges.
     int FindNearestRange(int value) const;
@@ -38,74 +38,74 @@ public:
     /// The chosen value of the range at a position, -1 beyond the end.
     int GetRangeValue(int position) const;
 
-    const wxString& GetName() const { return m_name; }
-    void SetName(const wxString& name) { m_name = name; }
-    int GetIndex() const { return m_index; }
-    void SetIndex(int index) { m_index = index; }
-    int GetPositionInPart() const { return m_positionInPart; }
-    void SetPositionInPart(int position) { m_positionInPart = position; }
-    int GetPart() const { return m_part; }
-    void SetPart(int part) { m_part = part; }
-    int GetHighlight() const { return m_highlight; } ///< -1 none
-    void SetHighlight(int value) { m_highlight = value; }
-    int GetDefault() const { return m_default; }
+    const wxString& GetName() const { return m_Name; }
+    void SetName(const wxString& name) { m_Name = name; }
+    int GetIndex() const { return m_Index; }
+    void SetIndex(int index) { m_Index = index; }
+    int GetPositionInPart() const { return m_PositionInPart; }
+    void SetPositionInPart(int position) { m_PositionInPart = position; }
+    int GetPart() const { return m_Part; }
+    void SetPart(int part) { m_Part = part; }
+    int GetHighlight() const { return m_Highlight; } ///< -1 none
+    void SetHighlight(int value) { m_Highlight = value; }
+    int GetDefault() const { return m_Default; }
     /// Sets the default and the second default together, as a "default" line does.
-    void SetDefault(int value) { m_default = m_secondDefault = value; }
-    int GetSecondDefault() const { return m_secondDefault; }
-    void SetSecondDefault(int value) { m_secondDefault = value; }
-    bool IsFine() const { return m_fine; }
-    void SetFine(bool on) { m_fine = on; }
-    bool IsBreak() const { return m_break; }
-    void SetBreak(bool on) { m_break = on; }
-    bool IsSkip() const { return m_skip; }
-    void SetSkip(bool on) { m_skip = on; }
-    bool IsHtp() const { return m_htp; }
-    bool IsSnap() const { return m_snap; }
+    void SetDefault(int value) { m_Default = m_SecondDefault = value; }
+    int GetSecondDefault() const { return m_SecondDefault; }
+    void SetSecondDefault(int value) { m_SecondDefault = value; }
+    bool IsFine() const { return m_Fine; }
+    void SetFine(bool on) { m_Fine = on; }
+    bool IsBreak() const { return m_Break; }
+    void SetBreak(bool on) { m_Break = on; }
+    bool IsSkip() const { return m_Skip; }
+    void SetSkip(bool on) { m_Skip = on; }
+    bool IsHtp() const { return m_Htp; }
+    bool IsSnap() const { return m_Snap; }
     /// Set at run time by the test page: the parameter test stays on this parameter.
-    bool IsTestSolo() const { return m_testSolo; }
-    void SetTestSolo(bool on) { m_testSolo = on; }
-    int GetLimit() const { return m_limit; }
-    void SetLimit(int limit) { m_limit = limit; }
+    bool IsTestSolo() const { return m_TestSolo; }
+    void SetTestSolo(bool on) { m_TestSolo = on; }
+    int GetLimit() const { return m_Limit; }
+    void SetLimit(int limit) { m_Limit = limit; }
 
-    int GetCellColumn() const { return m_cellColumn; }
-    int GetCellRow() const { return m_cellRow; }
-    float GetCellX() const { return m_cellX; }
-    float GetCellY() const { return m_cellY; }
-    int GetCellNumber() const { return m_cellNumber; }
-    bool IsInMatrix() const { return m_inMatrix; }
+    int GetCellColumn() const { return m_CellColumn; }
+    int GetCellRow() const { return m_CellRow; }
+    float GetCellX() const { return m_CellX; }
+    float GetCellY() const { return m_CellY; }
+    int GetCellNumber() const { return m_CellNumber; }
+    bool IsInMatrix() const { return m_InMatrix; }
     /// A "matrixpos" line: the cell's centre given directly.
     void SetCellPosition(float x, float y, int number);
 
-    kbLibFixture* GetFixture() const { return m_fixture; }
-    void SetFixture(kbLibFixture* fixture) { m_fixture = fixture; }
+    kbLibFixture* GetFixture() const { return m_Fixture; }
+    void SetFixture(kbLibFixture* fixture) { m_Fixture = fixture; }
 
 private:
     void PlaceInMatrix();
     void NextCell();
     void DetectCellLayout();
 
-    wxString m_name;
-    int m_index = 0;
-    int m_positionInPart = 0;
-    int m_part = 0;
-    int m_highlight = -1;
-    int m_default = 0;
-    int m_secondDefault = 0;
-    bool m_fine = false;
-    bool m_break = false;
-    bool m_skip = false;
-    bool m_htp = false;
-    bool m_snap = false;
-    bool m_testSolo = false;
-    int m_limit = 255;
-    int m_cellColumn = 0;
-    int m_cellRow = 0;
-    float m_cellX = 0.0f;
-    float m_cellY = 0.0f;
-    int m_cellNumber = 0;
-    bool m_inMatrix = false;
-    kbLibFixture* m_fixture = nullptr;
-    kbParameterRangeList m_ranges;
+    wxString m_Name;
+    int m_Index = 0;
+    int m_PositionInPart = 0;
+    int m_Part = 0;
+    int m_Highlight = -1;
+    int m_Default = 0;
+    int m_SecondDefault = 0;
+    bool m_Fine = false;
+    bool m_Break = false;
+    bool m_Skip = false;
+    bool m_Htp = false;
+    bool m_Snap = false;
+    bool m_TestSolo = false;
+    int m_Limit = 255;
+    int m_CellColumn = 0;
+    int m_CellRow = 0;
+    float m_CellX = 0.0f;
+    float m_CellY = 0.0f;
+    int m_CellNumber = 0;
+    bool m_InMatrix = false;
+    kbLibFixture* m_Fixture = nullptr;
+    kbParameterRangeList m_Ranges;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(kbLibParameter);
 };

@@ -5,30 +5,30 @@
 wxIMPLEMENT_DYNAMIC_CLASS(kbLibParameterRange, kbObject);
 
 kbLibParameterRange::kbLibParameterRange(tsConfigFile& file, kbLibParameter* parameter)
-    : m_parameter(parameter)
+    : m_Parameter(parameter)
 {
-    m_name = file.GetString(0);
+    m_Name = file.GetString(0);
     int nameIndex = 0;
     const int count = file.GetCount();
     if (count > 1)
     {
-        m_start = m_end = file.GetInt(0);
+        m_Start = m_End = file.GetInt(0);
         if (file.GetType(1) != tsConfigFile::TypeText)
         {
             if (count < 3)
             {
-                m_start = m_end = -1;
+                m_Start = m_End = -1;
             }
             else
             {
-                m_end = file.GetInt(1);
-                m_name = file.GetString(2);
+                m_End = file.GetInt(1);
+                m_Name = file.GetString(2);
                 nameIndex = 2;
             }
         }
         else
         {
-            m_name = file.GetString(1);
+            m_Name = file.GetString(1);
             nameIndex = 1;
         }
     }
@@ -37,11 +37,11 @@ kbLibParameterRange::kbLibParameterRange(tsConfigFile& file, kbLibParameter* par
         const wxString word = file.GetString(i);
         if (word == "centre")
         {
-            m_centre = true;
+            m_Centre = true;
         }
         else if (word == "noauto")
         {
-            m_noAuto = true;
+            m_NoAuto = true;
         }
     }
     UpdateValue();
@@ -49,44 +49,44 @@ kbLibParameterRange::kbLibParameterRange(tsConfigFile& file, kbLibParameter* par
 
 void kbLibParameterRange::CopyFrom(const kbLibParameterRange& other)
 {
-    m_name = other.m_name;
-    m_start = other.m_start;
-    m_end = other.m_end;
-    m_value = other.m_value;
-    m_centre = other.m_centre;
-    m_noAuto = other.m_noAuto;
-    m_parameter = other.m_parameter;
+    m_Name = other.m_Name;
+    m_Start = other.m_Start;
+    m_End = other.m_End;
+    m_Value = other.m_Value;
+    m_Centre = other.m_Centre;
+    m_NoAuto = other.m_NoAuto;
+    m_Parameter = other.m_Parameter;
 }
 
 void kbLibParameterRange::Set(kbLibParameter* parameter, const wxString& name, int start)
 {
-    m_parameter = parameter;
-    m_name = name;
-    m_start = start;
+    m_Parameter = parameter;
+    m_Name = name;
+    m_Start = start;
 }
 
 void kbLibParameterRange::SetEnd(int end)
 {
-    if (m_end != -1)
+    if (m_End != -1)
     {
         return;
     }
-    m_end = end;
+    m_End = end;
     UpdateValue();
 }
 
 void kbLibParameterRange::UpdateValue()
 {
-    if (m_start < m_end)
+    if (m_Start < m_End)
     {
-        m_value = m_start + (m_end - m_start) / 2;
+        m_Value = m_Start + (m_End - m_Start) / 2;
     }
-    else if (m_start == m_end)
+    else if (m_Start == m_End)
     {
-        m_value = m_end;
+        m_Value = m_End;
     }
     else
     {
-        m_value = -1;
+        m_Value = -1;
     }
 }

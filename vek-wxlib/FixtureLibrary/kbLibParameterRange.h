@@ -24,26 +24,26 @@ public:
     /// Sets the end once; a range that already has one keeps it.
     void SetEnd(int end);
 
-    const wxString& GetName() const { return m_name; }
-    int GetStart() const { return m_start; }
-    int GetEnd() const { return m_end; }
+    const wxString& GetName() const { return m_Name; }
+    int GetStart() const { return m_Start; }
+    int GetEnd() const { return m_End; }
     /// The middle of the range (truncated), the end for a one-value range, -1 when unset.
-    int GetValue() const { return m_value; }
-    bool IsCentre() const { return m_centre; }
-    bool IsNoAuto() const { return m_noAuto; }
-    kbLibParameter* GetParameter() const { return m_parameter; }
-    void SetParameter(kbLibParameter* parameter) { m_parameter = parameter; }
+    int GetValue() const { return m_Value; }
+    bool IsCentre() const { return m_Centre; }
+    bool IsNoAuto() const { return m_NoAuto; }
+    kbLibParameter* GetParameter() const { return m_Parameter; }
+    void SetParameter(kbLibParameter* parameter) { m_Parameter = parameter; }
 
 private:
     void UpdateValue();
 
-    wxString m_name;
-    int m_start = -1;
-    int m_end = -1;
-    int m_value = -1;
-    bool m_centre = false;
-    bool m_noAuto = false;
-    kbLibParameter* m_parameter = nullptr;
+    wxString m_Name;
+    int m_Start = -1;
+    int m_End = -1;
+    int m_Value = -1;
+    bool m_Centre = false;
+    bool m_NoAuto = false;
+    kbLibParameter* m_Parameter = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(kbLibParameterRange);
 };

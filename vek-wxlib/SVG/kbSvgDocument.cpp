@@ -34,7 +34,7 @@ std::vector<float> ParseNumbers(const std::string& text)
 } // namespace
 
 kbSvgDocument::kbSvgDocument(std::string text, float width, float height)
-    : m_text(std::move(text)), m_width(width), m_height(height)
+    : m_Text(std::move(text)), m_Width(width), m_Height(height)
 {
 }
 

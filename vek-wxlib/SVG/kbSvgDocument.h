@@ -16,14 +16,14 @@ public:
     /// fallback is returned for an empty or unreadable text.
     static float LengthToPixels(const std::string& text, float fallback);
 
-    const std::string& Text() const { return m_text; }
-    float Width() const { return m_width; }
-    float Height() const { return m_height; }
+    const std::string& Text() const { return m_Text; }
+    float Width() const { return m_Width; }
+    float Height() const { return m_Height; }
 
 private:
     kbSvgDocument(std::string text, float width, float height);
 
-    std::string m_text;
-    float m_width;
-    float m_height;
+    std::string m_Text;
+    float m_Width;
+    float m_Height;
 };

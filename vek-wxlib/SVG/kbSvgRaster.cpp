@@ -48,20 +48,20 @@ void EnsurePngHandler()
 class TempFileGuard
 {
 public:
-    explicit TempFileGuard(wxString path) : m_path(std::move(path)) {}
+    explicit TempFileGuard(wxString path) : m_Path(std::move(path)) {}
     ~TempFileGuard()
     {
-        if (!m_path.empty())
+        if (!m_Path.empty())
         {
             wxLogNull quiet;
-            wxRemoveFile(m_path);
+            wxRemoveFile(m_Path);
         }
     }
     TempFileGuard(const TempFileGuard&) = delete;
     TempFileGuard& operator=(const TempFileGuard&) = delete;
 
 private:
-    wxString m_path;
+    wxString m_Path;
 };
 } // namespace
 

@@ -21,7 +21,7 @@ wxBEGIN_EVENT_TABLE(kbWebServer, wxEvtHandler) EVT_SOCKET(kListenerId, kbWebServ
 
                 kbWebServer::kbWebServer(wxEvtHandler* owner, int id, const wxString& root,
                                          unsigned short port, platform::Clock& clock)
-    : m_owner(owner), m_id(id), m_root(root), m_clock(clock), m_timer(this, kTimerId)
+    : m_Owner(owner), m_Id(id), m_Root(root), m_Clock(clock), m_Timer(this, kTimerId)
 {
     if (port != 0)
     {
@@ -31,24 +31,24 @@ wxBEGIN_EVENT_TABLE(kbWebServer, wxEvtHandler) EVT_SOCKET(kListenerId, kbWebServ
 
 kbWebServer::~kbWebServer()
 {
-    m_timer.Stop();
+    m_Timer.Stop();
     StopListening();
-    for (auto& [serial, connection] : m_connections)
+    for (auto& [serial, connection] : m_Connections)
     {
         delete connection;
     }
-    m_connections.clear();
+    m_Connections.clear();
 }
 
 void kbWebServer::StopListening()
 {
-    if (m_listener != nullptr)
+    if (m_Listener != nullptr)
     {
-        m_listener->Notify(false);
-        m_listener->Destroy();
-        m_listener = nullptr;
+        m_Listener->Notify(false);
+        m_Listener->Destroy();
+        m_Listener = nullptr;
     }
-    m_port = 0;
+    m_Port = 0;
 }
 
 void kbWebServer::SetPort(unsigned short port)
@@ -56,13 +56,13 @@ void kbWebServer::SetPort(unsigned short port)
     StopListening();
     wxLogDebug("Starting WebServer..");
     wxIPV4address address;
-    if (m_bindAddress.empty())
+    if (m_BindAddress.empty())
     {
         address.AnyAddress();
     }
     else
     {
-        address.Hostname(m_bindAddress);
+        address.Hostname(m_BindAddress);
     }
     address.Service(port);
     auto* listener = new wxSocketServer(address, wxSOCKET_NOWAIT | wxSOCKET_REUSEADDR);
@@ -75,34 +75,34 @@ void kbWebServer::SetPort(unsigned short port)
     listener->SetEventHandler(*this, kListenerId);
     listener->SetNotify(wxSOCKET_CONNECTION_FLAG);
     listener->Notify(true);
-    m_listener = listener;
+    m_Listener = listener;
     wxIPV4address local;
-    m_port = listener->GetLocal(local) ? local.Service() : port;
-    if (!m_timer.IsRunning())
+    m_Port = listener->GetLocal(local) ? local.Service() : port;
+    if (!m_Timer.IsRunning())
     {
-        m_timer.Start(1000);
+        m_Timer.Start(1000);
     }
     wxLogDebug("WebServer Socket OK!");
 }
 
 void kbWebServer::OnListenerEvent(wxSocketEvent& event)
 {
-    if (event.GetSocketEvent() != wxSOCKET_CONNECTION || m_listener == nullptr)
+    if (event.GetSocketEvent() != wxSOCKET_CONNECTION || m_Listener == nullptr)
     {
         return;
     }
     // One notification may stand for several waiting clients.
-    while (wxSocketBase* client = m_listener->Accept(false))
+    while (wxSocketBase* client = m_Listener->Accept(false))
     {
-        if (m_connections.size() >= m_limits.maxConnections)
+        if (m_Connections.size() >= m_Limits.maxConnections)
         {
             client->Destroy();
             continue;
         }
         client->SetFlags(wxSOCKET_NOWAIT);
-        const std::uintptr_t serial = m_nextSerial++;
+        const std::uintptr_t serial = m_NextSerial++;
         auto* connection = new kbWebServerConnection(this, client);
-        m_connections[serial] = connection;
+        m_Connections[serial] = connection;
         client->SetClientData(reinterpret_cast<void*>(serial));
         client->SetEventHandler(*this, kClientId);
         client->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_OUTPUT_FLAG | wxSOCKET_LOST_FLAG);
@@ -115,8 +115,8 @@ void kbWebServer::OnListenerEvent(wxSocketEvent& event)
 void kbWebServer::OnClientEvent(wxSocketEvent& event)
 {
     const auto serial = reinterpret_cast<std::uintptr_t>(event.GetClientData());
-    const auto it = m_connections.find(serial);
-    if (it == m_connections.end() || it->second->IsClosed())
+    const auto it = m_Connections.find(serial);
+    if (it == m_Connections.end() || it->second->IsClosed())
     {
         return;
     }
@@ -140,11 +140,11 @@ void kbWebServer::OnClientEvent(wxSocketEvent& event)
 void kbWebServer::OnConnectionClosed(wxCommandEvent& event)
 {
     auto* connection = dynamic_cast<kbWebServerConnection*>(event.GetEventObject());
-    for (auto it = m_connections.begin(); it != m_connections.end(); ++it)
+    for (auto it = m_Connections.begin(); it != m_Connections.end(); ++it)
     {
         if (it->second == connection)
         {
-            m_connections.erase(it);
+            m_Connections.erase(it);
             delete connection;
             return;
         }
@@ -153,12 +153,12 @@ void kbWebServer::OnConnectionClosed(wxCommandEvent& event)
 
 void kbWebServer::CloseIdleConnections()
 {
-    const std::uint64_t now = m_clock.NowMs();
+    const std::uint64_t now = m_Clock.NowMs();
     std::vector<kbWebServerConnection*> idle;
-    for (const auto& [serial, connection] : m_connections)
+    for (const auto& [serial, connection] : m_Connections)
     {
         if (!connection->IsClosed() &&
-            now - connection->GetLastActivityMs() > m_limits.idleTimeoutMs)
+            now - connection->GetLastActivityMs() > m_Limits.idleTimeoutMs)
         {
             idle.push_back(connection);
         }

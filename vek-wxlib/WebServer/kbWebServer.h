@@ -40,23 +40,23 @@ public:
     void SetPort(unsigned short port);
     /// Closes the listening socket; open connections finish their replies.
     void StopListening();
-    bool IsListening() const { return m_listener != nullptr; }
+    bool IsListening() const { return m_Listener != nullptr; }
     /// The port actually listened on, 0 when not listening.
-    unsigned short GetPort() const { return m_port; }
+    unsigned short GetPort() const { return m_Port; }
 
     /// Listen on this IPv4 address instead of every interface (tests use "127.0.0.1").
-    void SetBindAddress(const wxString& address) { m_bindAddress = address; }
-    void SetLimits(const Limits& limits) { m_limits = limits; }
-    const Limits& GetLimits() const { return m_limits; }
+    void SetBindAddress(const wxString& address) { m_BindAddress = address; }
+    void SetLimits(const Limits& limits) { m_Limits = limits; }
+    const Limits& GetLimits() const { return m_Limits; }
 
-    void SetRoot(const wxString& root) { m_root = root; }
-    const wxString& GetRoot() const { return m_root; }
-    wxEvtHandler* GetOwner() const { return m_owner; }
-    int GetId() const { return m_id; }
-    std::uint64_t NowMs() const { return m_clock.NowMs(); }
+    void SetRoot(const wxString& root) { m_Root = root; }
+    const wxString& GetRoot() const { return m_Root; }
+    wxEvtHandler* GetOwner() const { return m_Owner; }
+    int GetId() const { return m_Id; }
+    std::uint64_t NowMs() const { return m_Clock.NowMs(); }
 
     /// Connections not yet deleted (open or waiting for their queued deletion).
-    std::size_t GetConnectionCount() const { return m_connections.size(); }
+    std::size_t GetConnectionCount() const { return m_Connections.size(); }
     /// Closes every connection idle for longer than the limit; the timer calls it each second.
     void CloseIdleConnections();
 
@@ -66,19 +66,19 @@ private:
     void OnConnectionClosed(wxCommandEvent& event);
     void OnTimer(wxTimerEvent& event);
 
-    wxEvtHandler* m_owner;
-    int m_id;
-    wxString m_root;
-    wxString m_bindAddress;
-    platform::Clock& m_clock;
-    Limits m_limits;
-    wxSocketServer* m_listener = nullptr;
-    unsigned short m_port = 0;
-    wxTimer m_timer;
+    wxEvtHandler* m_Owner;
+    int m_Id;
+    wxString m_Root;
+    wxString m_BindAddress;
+    platform::Clock& m_Clock;
+    Limits m_Limits;
+    wxSocketServer* m_Listener = nullptr;
+    unsigned short m_Port = 0;
+    wxTimer m_Timer;
     // Keyed by a serial that travels as socket client data, so a late socket event for a
     // connection that is already gone finds nothing.
-    std::map<std::uintptr_t, kbWebServerConnection*> m_connections;
-    std::uintptr_t m_nextSerial = 1;
+    std::map<std::uintptr_t, kbWebServerConnection*> m_Connections;
+    std::uintptr_t m_NextSerial = 1;
 
     wxDECLARE_EVENT_TABLE();
 };

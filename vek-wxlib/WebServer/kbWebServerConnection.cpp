@@ -59,51 +59,51 @@ int OpenInsideRoot(const std::string& root, const std::string& relative, struct 
 } // namespace
 
 kbWebServerConnection::kbWebServerConnection(kbWebServer* server, wxSocketBase* socket)
-    : m_server(server), m_socket(socket), m_lastActivity(server->NowMs())
+    : m_Server(server), m_Socket(socket), m_LastActivity(server->NowMs())
 {
 }
 
 kbWebServerConnection::~kbWebServerConnection()
 {
-    if (m_file >= 0)
+    if (m_File >= 0)
     {
-        ::close(m_file);
+        ::close(m_File);
     }
-    if (m_socket != nullptr)
+    if (m_Socket != nullptr)
     {
-        m_socket->Notify(false);
-        m_socket->SetClientData(nullptr);
-        m_socket->Destroy();
+        m_Socket->Notify(false);
+        m_Socket->SetClientData(nullptr);
+        m_Socket->Destroy();
     }
 }
 
 void kbWebServerConnection::OnReadable()
 {
     char chunk[kPiece];
-    while (!m_closed && !m_replying)
+    while (!m_Closed && !m_Replying)
     {
-        m_socket->Read(chunk, sizeof chunk);
-        const std::size_t count = m_socket->LastReadCount();
+        m_Socket->Read(chunk, sizeof chunk);
+        const std::size_t count = m_Socket->LastReadCount();
         if (count == 0)
         {
-            if (m_socket->Error() && m_socket->LastError() != wxSOCKET_WOULDBLOCK)
+            if (m_Socket->Error() && m_Socket->LastError() != wxSOCKET_WOULDBLOCK)
             {
                 Close();
             }
             return;
         }
-        m_lastActivity = m_server->NowMs();
+        m_LastActivity = m_Server->NowMs();
         Feed(chunk, count);
     }
 }
 
 void kbWebServerConnection::Feed(const char* data, std::size_t size)
 {
-    const kbWebServer::Limits& limits = m_server->GetLimits();
-    for (std::size_t i = 0; i < size && !m_closed && !m_replying; ++i)
+    const kbWebServer::Limits& limits = m_Server->GetLimits();
+    for (std::size_t i = 0; i < size && !m_Closed && !m_Replying; ++i)
     {
         const char c = data[i];
-        if (++m_requestBytes > limits.maxRequestBytes)
+        if (++m_RequestBytes > limits.maxRequestBytes)
         {
             Close();
             return;
@@ -113,12 +113,12 @@ void kbWebServerConnection::Feed(const char* data, std::size_t size)
         if (c == '\n')
         {
             std::string line;
-            line.swap(m_line);
+            line.swap(m_Line);
             HandleLine(line);
         }
         else if (c != '\r')
         {
-            m_line.push_back(c);
+            m_Line.push_back(c);
         }
     }
 }
@@ -127,32 +127,32 @@ void kbWebServerConnection::HandleLine(const std::string& line)
 {
     if (line.empty())
     {
-        if (!m_requestLine.empty())
+        if (!m_RequestLine.empty())
         {
             RequestComplete();
-            m_requestLine.clear();
-            m_requestBytes = 0;
+            m_RequestLine.clear();
+            m_RequestBytes = 0;
         }
         return;
     }
-    if (m_requestLine.empty())
+    if (m_RequestLine.empty())
     {
-        m_requestLine = line;
-        m_headerLines.clear();
+        m_RequestLine = line;
+        m_HeaderLines.clear();
         return;
     }
-    if (m_headerLines.size() >= m_server->GetLimits().maxHeaderLines)
+    if (m_HeaderLines.size() >= m_Server->GetLimits().maxHeaderLines)
     {
         Close();
         return;
     }
-    m_headerLines.push_back(wxString::FromUTF8(platform::Cp1252ToUtf8(line)));
+    m_HeaderLines.push_back(wxString::FromUTF8(platform::Cp1252ToUtf8(line)));
 }
 
 void kbWebServerConnection::RequestComplete()
 {
     // The request line is 8-bit text; browsers send anything else percent-encoded.
-    const std::string request = platform::Cp1252ToUtf8(m_requestLine);
+    const std::string request = platform::Cp1252ToUtf8(m_RequestLine);
     const auto space = request.find(' ');
     const std::string method = request.substr(0, space);
     const std::string rest = space == std::string::npos ? std::string() : request.substr(space + 1);
@@ -163,15 +163,15 @@ void kbWebServerConnection::RequestComplete()
     const auto question = url.find('?');
     const std::string query =
         question == std::string::npos ? std::string() : url.substr(question + 1);
-    m_method = wxString::FromUTF8(method);
-    m_version = wxString::FromUTF8(version);
-    m_path = wxString::FromUTF8(url.substr(0, question));
-    m_queryKeys.clear();
-    m_queryValues.clear();
+    m_Method = wxString::FromUTF8(method);
+    m_Version = wxString::FromUTF8(version);
+    m_Path = wxString::FromUTF8(url.substr(0, question));
+    m_QueryKeys.clear();
+    m_QueryValues.clear();
     for (const auto& pair : kbHttpText::SplitQuery(query))
     {
-        m_queryKeys.push_back(wxString::FromUTF8(pair.key));
-        m_queryValues.push_back(wxString::FromUTF8(pair.value));
+        m_QueryKeys.push_back(wxString::FromUTF8(pair.key));
+        m_QueryValues.push_back(wxString::FromUTF8(pair.value));
     }
     HandleRequest();
 }
@@ -179,111 +179,111 @@ void kbWebServerConnection::RequestComplete()
 void kbWebServerConnection::HandleRequest()
 {
     // Other methods get no reply; the idle limit or the peer's close frees the connection.
-    if (m_method != "GET")
+    if (m_Method != "GET")
     {
         return;
     }
-    if (m_file >= 0)
+    if (m_File >= 0)
     {
-        ::close(m_file);
-        m_file = -1;
+        ::close(m_File);
+        m_File = -1;
     }
-    if (m_path == "/")
+    if (m_Path == "/")
     {
-        m_path = "/index.htm";
+        m_Path = "/index.htm";
     }
-    m_filePath = m_server->GetRoot() + m_path;
-    const wxString requested = m_path;
-    m_replyText.clear();
-    wxCommandEvent event(kbEVT_WEBSERVER_REQUEST, m_server->GetId());
+    m_FilePath = m_Server->GetRoot() + m_Path;
+    const wxString requested = m_Path;
+    m_ReplyText.clear();
+    wxCommandEvent event(kbEVT_WEBSERVER_REQUEST, m_Server->GetId());
     event.SetEventObject(this);
-    if (wxEvtHandler* owner = m_server->GetOwner())
+    if (wxEvtHandler* owner = m_Server->GetOwner())
     {
         owner->ProcessEvent(event);
     }
-    if (m_closed)
+    if (m_Closed)
     {
         return;
     }
-    if (!m_replyText.empty())
+    if (!m_ReplyText.empty())
     {
-        const wxScopedCharBuffer utf8 = m_replyText.utf8_str();
-        m_pending.assign(utf8.data(), utf8.length());
-        m_pendingAt = 0;
-        m_replyText.clear();
+        const wxScopedCharBuffer utf8 = m_ReplyText.utf8_str();
+        m_Pending.assign(utf8.data(), utf8.length());
+        m_PendingAt = 0;
+        m_ReplyText.clear();
         StartReply(
-            kbHttpText::OkHeader(m_path.utf8_string(), m_pending.size(), std::time(nullptr)));
+            kbHttpText::OkHeader(m_Path.utf8_string(), m_Pending.size(), std::time(nullptr)));
         return;
     }
-    m_path = requested;
+    m_Path = requested;
     StartFileReply();
 }
 
 void kbWebServerConnection::SetReply(const wxString& path, const wxString& text)
 {
-    m_path = path;
-    m_replyText = text;
+    m_Path = path;
+    m_ReplyText = text;
 }
 
 void kbWebServerConnection::StartFileReply()
 {
-    const std::string relative = kbHttpText::CheckedRelativePath(m_path.utf8_string());
+    const std::string relative = kbHttpText::CheckedRelativePath(m_Path.utf8_string());
     struct stat info
     {
     };
     const int fd =
-        relative.empty() ? -1 : OpenInsideRoot(m_server->GetRoot().utf8_string(), relative, info);
+        relative.empty() ? -1 : OpenInsideRoot(m_Server->GetRoot().utf8_string(), relative, info);
     if (fd < 0)
     {
         StartReply(kbHttpText::NotFoundReply());
         return;
     }
-    m_file = fd;
-    StartReply(kbHttpText::OkHeader(m_path.utf8_string(), static_cast<std::size_t>(info.st_size),
+    m_File = fd;
+    StartReply(kbHttpText::OkHeader(m_Path.utf8_string(), static_cast<std::size_t>(info.st_size),
                                     info.st_mtime));
 }
 
 void kbWebServerConnection::StartReply(std::string header)
 {
-    m_replying = true;
-    m_pending.insert(0, header);
-    m_pendingAt = 0;
-    m_buffered = 0;
-    m_written = 0;
+    m_Replying = true;
+    m_Pending.insert(0, header);
+    m_PendingAt = 0;
+    m_Buffered = 0;
+    m_Written = 0;
     Pump();
 }
 
 bool kbWebServerConnection::Refill()
 {
-    m_buffered = 0;
-    m_written = 0;
-    if (m_pendingAt < m_pending.size())
+    m_Buffered = 0;
+    m_Written = 0;
+    if (m_PendingAt < m_Pending.size())
     {
-        const std::size_t n = std::min(kPiece, m_pending.size() - m_pendingAt);
-        std::memcpy(m_buffer, m_pending.data() + m_pendingAt, n);
-        m_pendingAt += n;
-        m_buffered = n;
-        if (m_pendingAt == m_pending.size())
+        const std::size_t n = std::min(kPiece, m_Pending.size() - m_PendingAt);
+        std::memcpy(m_Buffer, m_Pending.data() + m_PendingAt, n);
+        m_PendingAt += n;
+        m_Buffered = n;
+        if (m_PendingAt == m_Pending.size())
         {
-            m_pending.clear();
-            m_pendingAt = 0;
+            m_Pending.clear();
+            m_PendingAt = 0;
         }
         return true;
     }
-    if (m_file >= 0)
+    if (m_File >= 0)
     {
-        const ssize_t n = ::read(m_file, m_buffer, kPiece);
+        const ssize_t n = ::read(m_File, m_Buffer, kPiece);
         if (n > 0)
         {
-            m_buffered = static_cast<std::size_t>(n);
+            m_Buffered = static_cast<std::size_t>(n);
             return true;
         }
         if (n < 0 && errno == EINTR)
         {
             return Refill();
         }
-        ::close(m_file);
-        m_file = -1;
+        ::close(m_File);
+        m_File = -1;
     }
     return false;
 }
@@ -292,23 +292,23 @@ void kbWebServerConnection::Pump()
 {
     // A short write only pauses the pump until the next writable notification; the idle
     // limit ends a peer that stops reading, so nothing is cut short and the loop never sleeps.
-    while (m_replying && !m_closed)
+    while (m_Replying && !m_Closed)
     {
-        if (m_written == m_buffered && !Refill())
+        if (m_Written == m_Buffered && !Refill())
         {
             Close();
             return;
         }
-        m_socket->Write(m_buffer + m_written, static_cast<wxUint32>(m_buffered - m_written));
-        const std::size_t count = m_socket->LastWriteCount();
+        m_Socket->Write(m_Buffer + m_Written, static_cast<wxUint32>(m_Buffered - m_Written));
+        const std::size_t count = m_Socket->LastWriteCount();
         if (count > 0)
         {
-            m_written += count;
-            m_lastActivity = m_server->NowMs();
+            m_Written += count;
+            m_LastActivity = m_Server->NowMs();
         }
-        if (m_written < m_buffered)
+        if (m_Written < m_Buffered)
         {
-            if (m_socket->Error() && m_socket->LastError() != wxSOCKET_WOULDBLOCK)
+            if (m_Socket->Error() && m_Socket->LastError() != wxSOCKET_WOULDBLOCK)
             {
                 Close();
             }
@@ -325,7 +325,7 @@ void kbWebServerConnection::OnWritable()
 void kbWebServerConnection::OnLost()
 {
     // The peer may close its sending side and still read the reply under way.
-    if (!m_replying)
+    if (!m_Replying)
     {
         Close();
     }
@@ -333,28 +333,28 @@ void kbWebServerConnection::OnLost()
 
 void kbWebServerConnection::Close()
 {
-    if (m_closed)
+    if (m_Closed)
     {
         return;
     }
-    m_closed = true;
-    m_replying = false;
-    if (m_file >= 0)
+    m_Closed = true;
+    m_Replying = false;
+    if (m_File >= 0)
     {
-        ::close(m_file);
-        m_file = -1;
+        ::close(m_File);
+        m_File = -1;
     }
-    if (m_socket != nullptr)
+    if (m_Socket != nullptr)
     {
-        m_socket->Notify(false);
+        m_Socket->Notify(false);
     }
-    if (wxEvtHandler* owner = m_server->GetOwner())
+    if (wxEvtHandler* owner = m_Server->GetOwner())
     {
-        wxCommandEvent closed(kbEVT_WEBSERVER_CLOSED, m_server->GetId());
+        wxCommandEvent closed(kbEVT_WEBSERVER_CLOSED, m_Server->GetId());
         closed.SetEventObject(this);
         owner->ProcessEvent(closed);
     }
     auto* event = new wxCommandEvent(kbEVT_CONNECTION_CLOSED, -1);
     event->SetEventObject(this);
-    m_server->QueueEvent(event);
+    m_Server->QueueEvent(event);
 }

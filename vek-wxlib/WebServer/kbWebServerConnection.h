@@ -25,25 +25,25 @@ public:
     /// Tells the owner, then queues the deletion of this connection. Safe to call twice.
     virtual void Close();
 
-    const wxString& GetMethod() const { return m_method; }
-    const wxString& GetPath() const { return m_path; }
-    const wxString& GetVersion() const { return m_version; }
-    const wxString& GetFilePath() const { return m_filePath; }
+    const wxString& GetMethod() const { return m_Method; }
+    const wxString& GetPath() const { return m_Path; }
+    const wxString& GetVersion() const { return m_Version; }
+    const wxString& GetFilePath() const { return m_FilePath; }
     /// Query keys and values in order of appearance, as received (values may be replaced).
-    wxArrayString& GetQueryKeys() { return m_queryKeys; }
-    wxArrayString& GetQueryValues() { return m_queryValues; }
-    const wxArrayString& GetHeaderLines() const { return m_headerLines; }
+    wxArrayString& GetQueryKeys() { return m_QueryKeys; }
+    wxArrayString& GetQueryValues() { return m_QueryValues; }
+    const wxArrayString& GetHeaderLines() const { return m_HeaderLines; }
 
     /// Answers with text; path then only chooses the content type by its extension.
     void SetReply(const wxString& path, const wxString& text);
-    void ClearReply() { m_path.clear(); }
+    void ClearReply() { m_Path.clear(); }
 
     // Driven by the server's socket events.
     void OnReadable();
     void OnWritable();
     void OnLost();
-    bool IsClosed() const { return m_closed; }
-    std::uint64_t GetLastActivityMs() const { return m_lastActivity; }
+    bool IsClosed() const { return m_Closed; }
+    std::uint64_t GetLastActivityMs() const { return m_LastActivity; }
 
 private:
     void Feed(const char* data, std::size_t size);
@@ -54,27 +54,27 @@ private:
     void Pump();
     bool Refill();
 
-    kbWebServer* m_server;
-    wxSocketBase* m_socket;
-    std::string m_line;
-    std::string m_requestLine;
-    std::size_t m_requestBytes = 0;
-    wxString m_method;
-    wxString m_path;
-    wxString m_version;
-    wxString m_filePath;
-    wxArrayString m_queryKeys;
-    wxArrayString m_queryValues;
-    wxArrayString m_headerLines;
-    wxString m_replyText;
+    kbWebServer* m_Server;
+    wxSocketBase* m_Socket;
+    std::string m_Line;
+    std::string m_RequestLine;
+    std::size_t m_RequestBytes = 0;
+    wxString m_Method;
+    wxString m_Path;
+    wxString m_Version;
+    wxString m_FilePath;
+    wxArrayString m_QueryKeys;
+    wxArrayString m_QueryValues;
+    wxArrayString m_HeaderLines;
+    wxString m_ReplyText;
 
-    bool m_replying = false;
-    std::string m_pending; // UTF-8 reply text still to go, after the header
-    std::size_t m_pendingAt = 0;
-    int m_file = -1;
-    char m_buffer[1024];
-    std::size_t m_buffered = 0;
-    std::size_t m_written = 0;
-    bool m_closed = false;
-    std::uint64_t m_lastActivity = 0;
+    bool m_Replying = false;
+    std::string m_Pending; // UTF-8 reply text still to go, after the header
+    std::size_t m_PendingAt = 0;
+    int m_File = -1;
+    char m_Buffer[1024];
+    std::size_t m_Buffered = 0;
+    std::size_t m_Written = 0;
+    bool m_Closed = false;
+    std::uint64_t m_LastActivity = 0;
 };

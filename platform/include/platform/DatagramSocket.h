@@ -23,26 +23,26 @@ class DatagramBatch
 public:
     explicit DatagramBatch(std::size_t slots = 64, std::size_t slotSize = 2048);
 
-    std::size_t Capacity() const { return m_sizes.size(); }
-    std::size_t SlotSize() const { return m_slotSize; }
-    std::size_t Count() const { return m_count; }
+    std::size_t Capacity() const { return m_Sizes.size(); }
+    std::size_t SlotSize() const { return m_SlotSize; }
+    std::size_t Count() const { return m_Count; }
     std::span<const std::uint8_t> Data(std::size_t i) const;
-    Endpoint From(std::size_t i) const { return m_from[i]; }
+    Endpoint From(std::size_t i) const { return m_From[i]; }
     /// The datagram was longer than a slot and arrived cut.
-    bool Truncated(std::size_t i) const { return m_truncated[i] != 0; }
+    bool Truncated(std::size_t i) const { return m_Truncated[i] != 0; }
 
     // For receivers filling the batch.
-    std::uint8_t* Slot(std::size_t i) { return m_buffer.data() + i * m_slotSize; }
+    std::uint8_t* Slot(std::size_t i) { return m_Buffer.data() + i * m_SlotSize; }
     void Set(std::size_t i, std::size_t size, Endpoint from, bool truncated);
-    void SetCount(std::size_t count) { m_count = count; }
+    void SetCount(std::size_t count) { m_Count = count; }
 
 private:
-    std::size_t m_slotSize;
-    std::size_t m_count = 0;
-    std::vector<std::uint8_t> m_buffer;
-    std::vector<std::size_t> m_sizes;
-    std::vector<Endpoint> m_from;
-    std::vector<std::uint8_t> m_truncated;
+    std::size_t m_SlotSize;
+    std::size_t m_Count = 0;
+    std::vector<std::uint8_t> m_Buffer;
+    std::vector<std::size_t> m_Sizes;
+    std::vector<Endpoint> m_From;
+    std::vector<std::uint8_t> m_Truncated;
 };
 
 class DatagramSender
@@ -89,8 +89,8 @@ public:
 
     bool Open(const Options& options);
     void Close();
-    bool IsOpen() const { return m_fd >= 0; }
-    const std::string& LastError() const { return m_error; }
+    bool IsOpen() const { return m_Fd >= 0; }
+    const std::string& LastError() const { return m_Error; }
     std::uint16_t LocalPort() const;
 
     bool JoinGroup(std::uint32_t group, std::uint32_t interfaceAddress);
@@ -102,12 +102,12 @@ public:
     int Receive(DatagramBatch& batch, int timeoutMs) override;
     void Shutdown() override;
 
-    int Fd() const { return m_fd; }
+    int Fd() const { return m_Fd; }
 
 private:
     bool Fail(const char* what);
-    int m_fd = -1;
-    int m_wake = -1;
-    std::string m_error;
+    int m_Fd = -1;
+    int m_Wake = -1;
+    std::string m_Error;
 };
 } // namespace platform

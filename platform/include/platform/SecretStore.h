@@ -28,11 +28,11 @@ public:
     /// Path of the fallback file (exists only once something was stored there).
     std::string FilePath() const;
     /// True when the desktop secret service is in use.
-    bool UsesSecretService() const { return m_service; }
+    bool UsesSecretService() const { return m_Service; }
 
 private:
-    std::string m_application;
-    std::string m_dir;
-    bool m_service = false;
+    std::string m_Application;
+    std::string m_Dir;
+    bool m_Service = false;
 };
 } // namespace platform

@@ -41,11 +41,11 @@ wxString WithId(const char* prefix, unsigned id)
 } // namespace
 
 tsWebRemoteShow::tsWebRemoteShow(kbPool* pool, Logger logger)
-    : m_pool(pool), m_logger(std::move(logger))
+    : m_Pool(pool), m_Logger(std::move(logger))
 {
-    if (!m_logger)
+    if (!m_Logger)
     {
-        m_logger = [](const wxString&, const kbObjectWithProperties*) {};
+        m_Logger = [](const wxString&, const kbObjectWithProperties*) {};
     }
 }
 
@@ -53,7 +53,7 @@ tsWebRemoteShow::~tsWebRemoteShow() = default;
 
 kbPool* tsWebRemoteShow::Pool() const
 {
-    return m_pool != nullptr ? m_pool : gObjectPool;
+    return m_Pool != nullptr ? m_Pool : gObjectPool;
 }
 
 kbObjectWithProperties* tsWebRemoteShow::FirstMatch(const wxString& filter) const
@@ -64,20 +64,20 @@ kbObjectWithProperties* tsWebRemoteShow::FirstMatch(const wxString& filter) cons
 
 tsWebRemoteFixture* tsWebRemoteShow::Handle(tsFixture& fixture)
 {
-    m_handles.push_back(std::make_unique<tsFixtureWebRemote>(fixture, m_logger));
+    m_Handles.push_back(std::make_unique<tsFixtureWebRemote>(fixture, m_Logger));
     // A handle must stay valid until the request's handler returns, and a fixture may be
     // deleted by the next event; the event loop runs this only after the handler is done.
-    if (!m_releaseQueued)
+    if (!m_ReleaseQueued)
     {
-        m_releaseQueued = true;
+        m_ReleaseQueued = true;
         CallAfter(
             [this]
             {
-                m_handles.clear();
-                m_releaseQueued = false;
+                m_Handles.clear();
+                m_ReleaseQueued = false;
             });
     }
-    return m_handles.back().get();
+    return m_Handles.back().get();
 }
 
 std::vector<tsWebRemoteListedObject> tsWebRemoteShow::FilterObjects(tsWebRemoteKind kind,

@@ -40,15 +40,15 @@ public:
 
     /// Fixture handles handed out and not yet released. They are released from the event
     /// loop, after the request that made them has been answered.
-    std::size_t GetHandleCount() const { return m_handles.size(); }
+    std::size_t GetHandleCount() const { return m_Handles.size(); }
 
 private:
     kbPool* Pool() const;
     kbObjectWithProperties* FirstMatch(const wxString& filter) const;
     tsWebRemoteFixture* Handle(tsFixture& fixture);
 
-    kbPool* m_pool;
-    Logger m_logger;
-    std::vector<std::unique_ptr<tsFixtureWebRemote>> m_handles;
-    bool m_releaseQueued = false;
+    kbPool* m_Pool;
+    Logger m_Logger;
+    std::vector<std::unique_ptr<tsFixtureWebRemote>> m_Handles;
+    bool m_ReleaseQueued = false;
 };

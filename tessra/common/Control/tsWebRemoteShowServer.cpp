@@ -4,7 +4,7 @@
 
 tsWebRemoteShowServer::tsWebRemoteShowServer(kbPool* pool, const wxString& root,
                                              tsWebRemoteShow::Logger logger)
-    : m_show(pool, std::move(logger)), m_controller(m_show, root)
+    : m_Show(pool, std::move(logger)), m_Controller(m_Show, root)
 {
 }
 
@@ -12,7 +12,7 @@ bool tsWebRemoteShowServer::ApplySettings(const tsSettings& settings)
 {
     if (!settings.EnableWebServer)
     {
-        m_controller.Stop();
+        m_Controller.Stop();
         return false;
     }
     int port = settings.DefaultWebServerPort;
@@ -20,11 +20,11 @@ bool tsWebRemoteShowServer::ApplySettings(const tsSettings& settings)
     {
         port = tsWebServerController::kDefaultPort;
     }
-    if (m_controller.IsRunning() && m_controller.GetPort() == port)
+    if (m_Controller.IsRunning() && m_Controller.GetPort() == port)
     {
         return true;
     }
-    return m_controller.Start(static_cast<unsigned short>(port));
+    return m_Controller.Start(static_cast<unsigned short>(port));
 }
 
 std::unique_ptr<tsWebRemoteShowServer> tsStartWebRemote(const tsSettings* settings, kbPool* pool,

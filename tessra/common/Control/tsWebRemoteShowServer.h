@@ -25,13 +25,13 @@ public:
     /// changed), stops listening when it is not. True when listening afterwards.
     bool ApplySettings(const tsSettings& settings);
 
-    tsWebServerController& GetController() { return m_controller; }
-    tsWebRemoteShow& GetShow() { return m_show; }
+    tsWebServerController& GetController() { return m_Controller; }
+    tsWebRemoteShow& GetShow() { return m_Show; }
 
 private:
     // Declared first: the controller answers from it until its own end.
-    tsWebRemoteShow m_show;
-    tsWebServerController m_controller;
+    tsWebRemoteShow m_Show;
+    tsWebServerController m_Controller;
 };
 
 /// Makes the web remote over the show and starts it as the settings say (gSettings when

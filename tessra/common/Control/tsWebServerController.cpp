@@ -74,31 +74,31 @@ wxBEGIN_EVENT_TABLE(tsWebServerController, wxEvtHandler)
     class XmlList
     {
     public:
-        explicit XmlList(std::string root) : m_root(std::move(root)) {}
+        explicit XmlList(std::string root) : m_Root(std::move(root)) {}
         void Add(const std::string& element,
                  const std::vector<std::pair<std::string, std::string>>& attributes,
                  const std::string& text)
         {
-            m_body += "  <" + element;
+            m_Body += "  <" + element;
             for (const auto& [name, value] : attributes)
             {
-                m_body += " " + name + "=\"" + Escape(value) + "\"";
+                m_Body += " " + name + "=\"" + Escape(value) + "\"";
             }
-            m_body += ">" + Escape(text) + "</" + element + ">\n";
+            m_Body += ">" + Escape(text) + "</" + element + ">\n";
         }
         std::string Text() const
         {
             std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
-            if (m_body.empty())
+            if (m_Body.empty())
             {
-                return xml + "<" + m_root + "/>\n";
+                return xml + "<" + m_Root + "/>\n";
             }
-            return xml + "<" + m_root + ">\n" + m_body + "</" + m_root + ">\n";
+            return xml + "<" + m_Root + ">\n" + m_Body + "</" + m_Root + ">\n";
         }
 
     private:
-        std::string m_root;
-        std::string m_body;
+        std::string m_Root;
+        std::string m_Body;
     };
 
     std::optional<std::string> First(const std::vector<std::string>& keys,
@@ -188,8 +188,8 @@ wxBEGIN_EVENT_TABLE(tsWebServerController, wxEvtHandler)
 } // namespace
 
 tsWebServerController::tsWebServerController(tsWebRemoteModel& model, const wxString& root)
-    : m_model(model),
-      m_server(this, kServerId, root.empty() ? wxString::FromUTF8(platform::WebDir()) : root, 0)
+    : m_Model(model),
+      m_Server(this, kServerId, root.empty() ? wxString::FromUTF8(platform::WebDir()) : root, 0)
 {
 }
 
@@ -197,13 +197,13 @@ tsWebServerController::~tsWebServerController() = default;
 
 bool tsWebServerController::Start(unsigned short port)
 {
-    m_server.SetPort(port);
-    return m_server.IsListening();
+    m_Server.SetPort(port);
+    return m_Server.IsListening();
 }
 
 void tsWebServerController::Stop()
 {
-    m_server.StopListening();
+    m_Server.StopListening();
 }
 
 std::string tsWebServerController::DecodeValue(const std::string& raw)
@@ -237,7 +237,7 @@ void tsWebServerController::OnRequest(wxCommandEvent& event)
     const std::optional<std::string> xml = Answer(path, keys, values);
     if (xml)
     {
-        connection->SetReply(m_server.GetRoot() + connection->GetPath(), wxString::FromUTF8(*xml));
+        connection->SetReply(m_Server.GetRoot() + connection->GetPath(), wxString::FromUTF8(*xml));
     }
     else if (path == "/filteredlist.xml")
     {
@@ -304,7 +304,7 @@ tsWebServerController::FilteredList(const std::vector<std::string>& keys,
         text += ",GenericInclude in Web View==Yes";
     }
     XmlList xml("objects");
-    for (const tsWebRemoteListedObject& object : m_model.FilterObjects(list->second, text))
+    for (const tsWebRemoteListedObject& object : m_Model.FilterObjects(list->second, text))
     {
         if (list->second == tsWebRemoteKind::Tool && !object.includeInWebView)
         {
@@ -347,14 +347,14 @@ std::optional<std::string> tsWebServerController::Macros(const std::vector<std::
     }
     if (*type == "Group")
     {
-        const auto ids = m_model.FindGroupFixtureIds(*id);
+        const auto ids = m_Model.FindGroupFixtureIds(*id);
         if (!ids || ids->empty())
         {
             return std::nullopt;
         }
         id = ids->front();
     }
-    tsWebRemoteFixture* fixture = m_model.FindFixture(*id);
+    tsWebRemoteFixture* fixture = m_Model.FindFixture(*id);
     if (fixture == nullptr)
     {
         return std::nullopt;
@@ -370,7 +370,7 @@ std::optional<std::string> tsWebServerController::Macros(const std::vector<std::
 std::string tsWebServerController::Tests()
 {
     XmlList xml("tests");
-    std::vector<std::string> names = m_model.GetTestNames();
+    std::vector<std::string> names = m_Model.GetTestNames();
     names.insert(names.begin(), "All Parameters");
     for (const std::string& name : names)
     {
@@ -391,7 +391,7 @@ std::optional<std::string> tsWebServerController::Note(const std::vector<std::st
     {
         return std::nullopt;
     }
-    tsWebRemoteFixture* fixture = m_model.FindFixture(*id);
+    tsWebRemoteFixture* fixture = m_Model.FindFixture(*id);
     if (fixture == nullptr)
     {
         return std::nullopt;
@@ -423,7 +423,7 @@ std::optional<std::string> tsWebServerController::Command(const std::vector<std:
     std::vector<tsWebRemoteFixture*> targets;
     if (*type == "Fixture")
     {
-        tsWebRemoteFixture* fixture = m_model.FindFixture(*id);
+        tsWebRemoteFixture* fixture = m_Model.FindFixture(*id);
         if (fixture == nullptr)
         {
             return std::nullopt;
@@ -432,16 +432,16 @@ std::optional<std::string> tsWebServerController::Command(const std::vector<std:
     }
     else if (*type == "Group")
     {
-        const auto ids = m_model.FindGroupFixtureIds(*id);
+        const auto ids = m_Model.FindGroupFixtureIds(*id);
         if (!ids)
         {
             return std::nullopt;
         }
-        targets = m_model.FixturesWithIds(*ids);
+        targets = m_Model.FixturesWithIds(*ids);
     }
     else
     {
-        tsWebRemoteTool* tool = m_model.FindTool(*id);
+        tsWebRemoteTool* tool = m_Model.FindTool(*id);
         // Only tools the user put in the web view may be run from it.
         if (tool == nullptr || !tool->IsIncludedInWebView())
         {
@@ -454,7 +454,7 @@ std::optional<std::string> tsWebServerController::Command(const std::vector<std:
         CallAfter(
             [this, toolId]
             {
-                if (tsWebRemoteTool* again = m_model.FindTool(toolId);
+                if (tsWebRemoteTool* again = m_Model.FindTool(toolId);
                     again != nullptr && again->IsIncludedInWebView())
                 {
                     again->Execute();
@@ -462,7 +462,7 @@ std::optional<std::string> tsWebServerController::Command(const std::vector<std:
             });
     }
     const std::vector<std::string> testNames =
-        action == "start_test" ? m_model.GetTestNames() : std::vector<std::string>();
+        action == "start_test" ? m_Model.GetTestNames() : std::vector<std::string>();
     for (tsWebRemoteFixture* fixture : targets)
     {
         if (action == "run_macro")

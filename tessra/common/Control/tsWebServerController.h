@@ -25,9 +25,9 @@ public:
     /// Listens on the port (0 picks a free one); true when listening.
     bool Start(unsigned short port = kDefaultPort);
     void Stop();
-    bool IsRunning() const { return m_server.IsListening(); }
-    unsigned short GetPort() const { return m_server.GetPort(); }
-    kbWebServer& GetServer() { return m_server; }
+    bool IsRunning() const { return m_Server.IsListening(); }
+    unsigned short GetPort() const { return m_Server.GetPort(); }
+    kbWebServer& GetServer() { return m_Server; }
 
     /// The XML answer for a path and its already decoded query, or none when the request is
     /// left to the file lookup. Actions on the show happen here.
@@ -51,8 +51,8 @@ private:
     std::optional<std::string> Command(const std::vector<std::string>& keys,
                                        const std::vector<std::string>& values);
 
-    tsWebRemoteModel& m_model;
-    kbWebServer m_server;
+    tsWebRemoteModel& m_Model;
+    kbWebServer m_Server;
 
     wxDECLARE_EVENT_TABLE();
 };

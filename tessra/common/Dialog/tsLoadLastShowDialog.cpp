@@ -12,7 +12,7 @@
 tsLoadLastShowDialog::tsLoadLastShowDialog(wxWindow* parent, wxWindowID id, const wxString& path)
     : wxDialog(parent, id, path, wxDefaultPosition, wxDefaultSize,
                wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxSTAY_ON_TOP, "dialog"),
-      m_path(path), m_timer(this, TimerId)
+      m_Path(path), m_Timer(this, TimerId)
 {
     const auto scaled = [](int pixels) { return static_cast<int>(pixels * gScaleFactor); };
     SetBackgroundColour(wxColour(150, 150, 150));
@@ -27,11 +27,11 @@ tsLoadLastShowDialog::tsLoadLastShowDialog(wxWindow* parent, wxWindowID id, cons
                                       wxDefaultSize, 0, "staticText");
     question->SetForegroundColour(*wxBLACK);
     inner->Add(question, 0, wxALL, scaled(5));
-    m_gauge =
+    m_Gauge =
         new wxGauge(this, GaugeId, CountdownMs, wxDefaultPosition, wxSize(scaled(400), scaled(20)),
                     wxGA_HORIZONTAL, wxDefaultValidator, "gauge");
-    m_gauge->SetValue(CountdownMs);
-    inner->Add(m_gauge, 0, wxALL | wxEXPAND, scaled(5));
+    m_Gauge->SetValue(CountdownMs);
+    inner->Add(m_Gauge, 0, wxALL | wxEXPAND, scaled(5));
     inner->Add(CreateStdDialogButtonSizer(wxYES | wxNO), 0, 0, 0);
     outer->Add(inner, 0, wxALL, scaled(5));
     SetSizerAndFit(outer);
@@ -44,29 +44,29 @@ tsLoadLastShowDialog::tsLoadLastShowDialog(wxWindow* parent, wxWindowID id, cons
     Bind(wxEVT_BUTTON, &tsLoadLastShowDialog::OnYes, this, wxID_YES);
     Bind(wxEVT_BUTTON, &tsLoadLastShowDialog::OnNo, this, wxID_NO);
     Bind(wxEVT_CLOSE_WINDOW, &tsLoadLastShowDialog::OnClose, this);
-    m_timer.Start(PeriodMs, wxTIMER_CONTINUOUS);
+    m_Timer.Start(PeriodMs, wxTIMER_CONTINUOUS);
 }
 
 tsLoadLastShowDialog::~tsLoadLastShowDialog()
 {
-    m_timer.Stop();
+    m_Timer.Stop();
 }
 
 int tsLoadLastShowDialog::GetRemainingMs() const
 {
-    return m_gauge->GetValue();
+    return m_Gauge->GetValue();
 }
 
 void tsLoadLastShowDialog::Countdown()
 {
-    if (m_decided)
+    if (m_Decided)
     {
         return;
     }
-    const int remaining = m_gauge->GetValue() - PeriodMs;
+    const int remaining = m_Gauge->GetValue() - PeriodMs;
     if (remaining > 0)
     {
-        m_gauge->SetValue(remaining);
+        m_Gauge->SetValue(remaining);
         return;
     }
     // No answer in time: the offer is taken.
@@ -75,12 +75,12 @@ void tsLoadLastShowDialog::Countdown()
 
 void tsLoadLastShowDialog::Decide(int modalId, int flag)
 {
-    if (m_decided)
+    if (m_Decided)
     {
         return;
     }
-    m_decided = true;
-    m_timer.Stop();
+    m_Decided = true;
+    m_Timer.Stop();
     if (IsModal())
     {
         EndModal(modalId);

@@ -19,7 +19,7 @@ public:
     tsLoadLastShowDialog(wxWindow* parent, wxWindowID id, const wxString& path);
     ~tsLoadLastShowDialog() override;
 
-    const wxString& GetPath() const { return m_path; }
+    const wxString& GetPath() const { return m_Path; }
     int GetRemainingMs() const;
     /// One step of the countdown (the timer calls it every 50 ms).
     void Countdown();
@@ -31,8 +31,8 @@ private:
     void OnNo(wxCommandEvent& event);
     void OnClose(wxCloseEvent& event);
 
-    wxString m_path;
-    wxTimer m_timer;
-    wxGauge* m_gauge = nullptr;
-    bool m_decided = false;
+    wxString m_Path;
+    wxTimer m_Timer;
+    wxGauge* m_Gauge = nullptr;
+    bool m_Decided = false;
 };

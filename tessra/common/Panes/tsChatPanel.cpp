@@ -54,26 +54,26 @@ tsChatPanel::tsChatPanel(wxWindow* parent, wxWindowID id, tsVeknetSocket* socket
                          const platform::Clock* clock)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
               "Chat"),
-      m_socket(socket), m_clock(clock != nullptr ? clock : &platform::SteadyClock::Instance()),
-      m_timer(this, TimerId)
+      m_Socket(socket), m_Clock(clock != nullptr ? clock : &platform::SteadyClock::Instance()),
+      m_Timer(this, TimerId)
 {
     SetDarkBackground(this);
     SetTextForeground(this);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    m_list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+    m_List = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                             wxLC_REPORT | wxNO_BORDER, wxDefaultValidator, "listCtrl");
-    m_list->SetMinSize(wxSize(-1, 20));
-    m_list->AppendColumn(_("Time"), wxLIST_FORMAT_LEFT, 65);
-    m_list->AppendColumn(_("Sender"), wxLIST_FORMAT_LEFT, 115);
-    m_list->AppendColumn(_("Message"), wxLIST_FORMAT_LEFT, 300);
-    SetDarkBackground(m_list);
-    SetTextForeground(m_list);
-    sizer->Add(m_list, 1, wxEXPAND, 0);
+    m_List->SetMinSize(wxSize(-1, 20));
+    m_List->AppendColumn(_("Time"), wxLIST_FORMAT_LEFT, 65);
+    m_List->AppendColumn(_("Sender"), wxLIST_FORMAT_LEFT, 115);
+    m_List->AppendColumn(_("Message"), wxLIST_FORMAT_LEFT, 300);
+    SetDarkBackground(m_List);
+    SetTextForeground(m_List);
+    sizer->Add(m_List, 1, wxEXPAND, 0);
 
     auto* row = new wxBoxSizer(wxHORIZONTAL);
-    m_text = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+    m_Text = new wxTextCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
                             wxTE_PROCESS_ENTER, wxDefaultValidator, "text");
-    row->Add(m_text, 1, 0, 0);
+    row->Add(m_Text, 1, 0, 0);
     auto* send = new tsButton(this, SendId, _("Send"));
     send->SetName("button");
     auto* call = new tsButton(this, CallId, _("Call"));
@@ -87,28 +87,28 @@ tsChatPanel::tsChatPanel(wxWindow* parent, wxWindowID id, tsVeknetSocket* socket
     const wxString alert = platform::ResourceDir() + "/chatAlert.wav";
     if (wxFileName::FileExists(alert))
     {
-        m_sound = std::make_unique<wxSound>();
-        if (!m_sound->Create(alert))
+        m_Sound = std::make_unique<wxSound>();
+        if (!m_Sound->Create(alert))
         {
             DebugPrint("Sound not loaded..");
-            m_sound.reset();
+            m_Sound.reset();
         }
     }
 
     Bind(wxEVT_BUTTON, &tsChatPanel::OnSend, this, SendId);
     Bind(wxEVT_BUTTON, &tsChatPanel::OnCall, this, CallId);
-    m_text->Bind(wxEVT_TEXT_ENTER, &tsChatPanel::OnSend, this);
-    m_text->Bind(wxEVT_TEXT, &tsChatPanel::OnTextChanged, this);
+    m_Text->Bind(wxEVT_TEXT_ENTER, &tsChatPanel::OnSend, this);
+    m_Text->Bind(wxEVT_TEXT, &tsChatPanel::OnTextChanged, this);
     Bind(wxEVT_CONTEXT_MENU, &tsChatPanel::OnContextMenu, this);
-    m_list->Bind(wxEVT_CONTEXT_MENU, &tsChatPanel::OnContextMenu, this);
+    m_List->Bind(wxEVT_CONTEXT_MENU, &tsChatPanel::OnContextMenu, this);
     Bind(wxEVT_MENU, &tsChatPanel::OnMenu, this);
     Bind(wxEVT_TIMER, &tsChatPanel::OnTimer, this, TimerId);
-    m_timer.Start(TimerStepMs, wxTIMER_CONTINUOUS);
+    m_Timer.Start(TimerStepMs, wxTIMER_CONTINUOUS);
 }
 
 tsChatPanel::~tsChatPanel()
 {
-    m_timer.Stop();
+    m_Timer.Stop();
     if (gChatPanel == this)
     {
         gChatPanel = nullptr;
@@ -170,8 +170,8 @@ void tsChatPanel::OnMessageReceived(const tsVeknetChatMessage& message, std::uin
         OnTypingReceived(message);
         return;
     }
-    const std::uint64_t now = m_clock->NowMs();
-    auto [found, fresh] = m_stations.try_emplace(sender);
+    const std::uint64_t now = m_Clock->NowMs();
+    auto [found, fresh] = m_Stations.try_emplace(sender);
     Station& station = found->second;
     if (fresh)
     {
@@ -190,15 +190,15 @@ void tsChatPanel::OnMessageReceived(const tsVeknetChatMessage& message, std::uin
     }
     if (!TakeToken(station, now))
     {
-        ++m_dropped;
+        ++m_Dropped;
         return;
     }
     station.recent.push_back({message.number, message.text, now});
     const bool newer =
-        m_counter < 0 || message.number > m_counter || (message.number == 0 && m_counter == 255);
+        m_Counter < 0 || message.number > m_Counter || (message.number == 0 && m_Counter == 255);
     if (newer)
     {
-        m_counter = message.number;
+        m_Counter = message.number;
     }
 
     wxString name = SanitizeText(message.user, MaxUserChars);
@@ -209,11 +209,11 @@ void tsChatPanel::OnMessageReceived(const tsVeknetChatMessage& message, std::uin
     const wxString text = SanitizeText(message.text, MaxTextChars).Strip(wxString::both);
     RemoveTypingRow(SanitizeText(message.user, MaxUserChars));
     AddRow(text, name, kReceivedColour);
-    if (m_sound)
+    if (m_Sound)
     {
-        m_sound->Play(wxSOUND_ASYNC);
+        m_Sound->Play(wxSOUND_ASYNC);
     }
-    ++m_alerts;
+    ++m_Alerts;
 }
 
 void tsChatPanel::OnTypingReceived(const tsVeknetChatMessage& message)
@@ -221,10 +221,10 @@ void tsChatPanel::OnTypingReceived(const tsVeknetChatMessage& message)
     const wxString sender = SanitizeText(message.user, MaxUserChars);
     if (message.typing == 1)
     {
-        if (std::find(m_typing.begin(), m_typing.end(), sender) == m_typing.end())
+        if (std::find(m_Typing.begin(), m_Typing.end(), sender) == m_Typing.end())
         {
             AddRow(kTypingText, sender, kTypingColour);
-            m_typing.push_back(sender);
+            m_Typing.push_back(sender);
         }
         return;
     }
@@ -233,8 +233,8 @@ void tsChatPanel::OnTypingReceived(const tsVeknetChatMessage& message)
 
 void tsChatPanel::OnCallReceived(std::uint32_t sender)
 {
-    const std::uint64_t now = m_clock->NowMs();
-    Station& station = m_stations[sender];
+    const std::uint64_t now = m_Clock->NowMs();
+    Station& station = m_Stations[sender];
     if (station.called && now - station.lastCallAt < static_cast<std::uint64_t>(CallQuietMs))
     {
         return;
@@ -246,56 +246,56 @@ void tsChatPanel::OnCallReceived(std::uint32_t sender)
 
 void tsChatPanel::AddRow(const wxString& message, const wxString& sender, const wxColour& colour)
 {
-    while (m_list->GetItemCount() >= MaxRows)
+    while (m_List->GetItemCount() >= MaxRows)
     {
-        m_list->DeleteItem(0);
+        m_List->DeleteItem(0);
     }
-    const long row = m_list->InsertItem(m_list->GetItemCount(), wxDateTime::Now().Format("%X"));
-    m_list->SetItem(row, 1, sender);
-    m_list->SetItem(row, 2, message);
-    m_list->SetItemTextColour(row, colour);
-    m_list->EnsureVisible(row);
+    const long row = m_List->InsertItem(m_List->GetItemCount(), wxDateTime::Now().Format("%X"));
+    m_List->SetItem(row, 1, sender);
+    m_List->SetItem(row, 2, message);
+    m_List->SetItemTextColour(row, colour);
+    m_List->EnsureVisible(row);
 }
 
 void tsChatPanel::RemoveTypingRow(const wxString& sender)
 {
-    for (int row = 0; row < m_list->GetItemCount(); ++row)
+    for (int row = 0; row < m_List->GetItemCount(); ++row)
     {
-        if (m_list->GetItemText(row, 1) == sender && m_list->GetItemText(row, 2) == kTypingText)
+        if (m_List->GetItemText(row, 1) == sender && m_List->GetItemText(row, 2) == kTypingText)
         {
-            m_list->DeleteItem(row);
+            m_List->DeleteItem(row);
             break;
         }
     }
-    std::erase(m_typing, sender);
+    std::erase(m_Typing, sender);
 }
 
 void tsChatPanel::SendMessage()
 {
     DebugPrint("Send Message!");
-    const wxString text = m_text->GetValue();
+    const wxString text = m_Text->GetValue();
     if (text.empty())
     {
         return;
     }
     // ChangeValue: emptying the field is no typing.
-    m_text->ChangeValue(wxString());
-    m_counter = m_counter + 1 > 255 ? 0 : m_counter + 1;
-    if (m_socket != nullptr)
+    m_Text->ChangeValue(wxString());
+    m_Counter = m_Counter + 1 > 255 ? 0 : m_Counter + 1;
+    if (m_Socket != nullptr)
     {
-        m_socket->SendChatMessage(text.utf8_string(), static_cast<std::uint8_t>(m_counter));
+        m_Socket->SendChatMessage(text.utf8_string(), static_cast<std::uint8_t>(m_Counter));
     }
     AddRow(text, "Me", kOwnColour);
-    m_typingMs = 0;
+    m_TypingMs = 0;
     SendTyping(false);
 }
 
 void tsChatPanel::SendTyping(bool typing)
 {
     DebugPrint(wxString::Format("Send Typing: %d", typing ? 1 : 0));
-    if (m_socket != nullptr)
+    if (m_Socket != nullptr)
     {
-        m_socket->SendChatTyping(typing);
+        m_Socket->SendChatTyping(typing);
     }
 }
 
@@ -306,36 +306,36 @@ void tsChatPanel::OnSend(wxCommandEvent&)
 
 void tsChatPanel::OnCall(wxCommandEvent&)
 {
-    if (m_socket != nullptr)
+    if (m_Socket != nullptr)
     {
-        m_socket->SendChatCall();
+        m_Socket->SendChatCall();
     }
 }
 
 void tsChatPanel::OnTextChanged(wxCommandEvent&)
 {
-    if (m_typingMs == 0)
+    if (m_TypingMs == 0)
     {
         SendTyping(true);
     }
-    m_typingMs = TypingHoldMs;
+    m_TypingMs = TypingHoldMs;
 }
 
 void tsChatPanel::SetFlashColour(const wxColour& colour)
 {
     SetBackgroundColour(colour);
-    m_list->SetBackgroundColour(colour);
+    m_List->SetBackgroundColour(colour);
     Refresh();
-    m_list->Refresh();
+    m_List->Refresh();
 }
 
 void tsChatPanel::Step(int stepMs)
 {
-    if (m_callAlertMs > 0)
+    if (m_CallAlertMs > 0)
     {
-        m_callAlertMs = std::max(0, m_callAlertMs - stepMs);
+        m_CallAlertMs = std::max(0, m_CallAlertMs - stepMs);
     }
-    if (m_callAlertMs > 0)
+    if (m_CallAlertMs > 0)
     {
         SetFlashColour(GetBackgroundColour() == *wxWHITE ? wxColour(255, 0, 0) : *wxWHITE);
     }
@@ -343,12 +343,12 @@ void tsChatPanel::Step(int stepMs)
     {
         SetFlashColour(::GetBackgroundColour());
     }
-    if (m_typingMs >= 1)
+    if (m_TypingMs >= 1)
     {
-        m_typingMs -= stepMs;
-        if (m_typingMs < 1)
+        m_TypingMs -= stepMs;
+        if (m_TypingMs < 1)
         {
-            m_typingMs = 0;
+            m_TypingMs = 0;
             SendTyping(false);
         }
     }
@@ -361,26 +361,26 @@ void tsChatPanel::OnTimer(wxTimerEvent&)
 
 int tsChatPanel::RowCount() const
 {
-    return m_list->GetItemCount();
+    return m_List->GetItemCount();
 }
 
 wxString tsChatPanel::RowText(int row, int column) const
 {
-    return m_list->GetItemText(row, column);
+    return m_List->GetItemText(row, column);
 }
 
 wxColour tsChatPanel::RowColour(int row) const
 {
-    return m_list->GetItemTextColour(row);
+    return m_List->GetItemTextColour(row);
 }
 
 std::string tsChatPanel::ExportText() const
 {
     wxString text;
-    for (int row = 0; row < m_list->GetItemCount(); ++row)
+    for (int row = 0; row < m_List->GetItemCount(); ++row)
     {
-        text << m_list->GetItemText(row, 0) << ' ' << m_list->GetItemText(row, 1) << ' '
-             << m_list->GetItemText(row, 2) << '\n';
+        text << m_List->GetItemText(row, 0) << ' ' << m_List->GetItemText(row, 1) << ' '
+             << m_List->GetItemText(row, 2) << '\n';
     }
     return text.utf8_string();
 }
@@ -426,7 +426,7 @@ void tsChatPanel::Export()
 
 void tsChatPanel::ClearRows()
 {
-    m_list->DeleteAllItems();
+    m_List->DeleteAllItems();
 }
 
 void tsChatPanel::OnContextMenu(wxContextMenuEvent&)
@@ -435,16 +435,16 @@ void tsChatPanel::OnContextMenu(wxContextMenuEvent&)
     // toolkit's), which would open the menu again once the first one and its export dialog
     // closed. Events that arrive while the menu is open, or were queued by then, are the
     // same click.
-    if (m_menuOpen)
+    if (m_MenuOpen)
     {
         return;
     }
-    m_menuOpen = true;
+    m_MenuOpen = true;
     wxMenu menu;
     menu.Append(ClearId, _("Clear"));
     menu.Append(ExportId, _("Export"));
     PopupMenu(&menu);
-    CallAfter([this] { m_menuOpen = false; });
+    CallAfter([this] { m_MenuOpen = false; });
 }
 
 void tsChatPanel::OnMenu(wxCommandEvent& event)

@@ -64,7 +64,7 @@ public:
     void OnTypingReceived(const tsVeknetChatMessage& message);
     /// A call from a station; flashes unless that station called a moment ago.
     void OnCallReceived(std::uint32_t sender);
-    void StartCallAlert() { m_callAlertMs = CallAlertMs; }
+    void StartCallAlert() { m_CallAlertMs = CallAlertMs; }
     void AddRow(const wxString& message, const wxString& sender, const wxColour& colour);
     void RemoveTypingRow(const wxString& sender);
     void SendMessage();
@@ -82,18 +82,18 @@ public:
     /// Plain text of a received field: control and direction characters dropped, cut to max.
     static wxString SanitizeText(const std::string& utf8, std::size_t maxChars);
 
-    int GetMessageCounter() const { return m_counter; }
-    int GetTypingMs() const { return m_typingMs; }
-    int GetCallAlertMs() const { return m_callAlertMs; }
-    const std::vector<wxString>& GetTypingList() const { return m_typing; }
+    int GetMessageCounter() const { return m_Counter; }
+    int GetTypingMs() const { return m_TypingMs; }
+    int GetCallAlertMs() const { return m_CallAlertMs; }
+    const std::vector<wxString>& GetTypingList() const { return m_Typing; }
     int RowCount() const;
     wxString RowText(int row, int column) const;
     wxColour RowColour(int row) const;
-    std::uint64_t DroppedMessages() const { return m_dropped; }
-    int AlertsPlayed() const { return m_alerts; }
-    wxTextCtrl* GetTextField() const { return m_text; }
-    wxListCtrl* GetList() const { return m_list; }
-    wxTimer& GetTimer() { return m_timer; }
+    std::uint64_t DroppedMessages() const { return m_Dropped; }
+    int AlertsPlayed() const { return m_Alerts; }
+    wxTextCtrl* GetTextField() const { return m_Text; }
+    wxListCtrl* GetList() const { return m_List; }
+    wxTimer& GetTimer() { return m_Timer; }
 
 private:
     struct Station
@@ -121,20 +121,20 @@ private:
     void SetFlashColour(const wxColour& colour);
     bool TakeToken(Station& station, std::uint64_t now);
 
-    wxListCtrl* m_list = nullptr;
-    wxTextCtrl* m_text = nullptr;
-    tsVeknetSocket* m_socket = nullptr;
-    const platform::Clock* m_clock = nullptr;
-    std::unique_ptr<wxSound> m_sound;
-    wxTimer m_timer;
-    int m_counter = -1;
-    int m_typingMs = 0;
-    int m_callAlertMs = 0;
-    std::vector<wxString> m_typing;
-    std::map<std::uint32_t, Station> m_stations;
-    std::uint64_t m_dropped = 0;
-    int m_alerts = 0;
-    bool m_menuOpen = false;
+    wxListCtrl* m_List = nullptr;
+    wxTextCtrl* m_Text = nullptr;
+    tsVeknetSocket* m_Socket = nullptr;
+    const platform::Clock* m_Clock = nullptr;
+    std::unique_ptr<wxSound> m_Sound;
+    wxTimer m_Timer;
+    int m_Counter = -1;
+    int m_TypingMs = 0;
+    int m_CallAlertMs = 0;
+    std::vector<wxString> m_Typing;
+    std::map<std::uint32_t, Station> m_Stations;
+    std::uint64_t m_Dropped = 0;
+    int m_Alerts = 0;
+    bool m_MenuOpen = false;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsChatPanel);
 };

@@ -16,29 +16,29 @@ tsControlPanel::tsControlPanel() = default;
 tsControlPanel::tsControlPanel(wxWindow* parent, wxWindowID id, kbPool* pool)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
               "panel"),
-      m_pool(pool != nullptr ? pool : gObjectPool), m_globalPool(pool == nullptr)
+      m_Pool(pool != nullptr ? pool : gObjectPool), m_GlobalPool(pool == nullptr)
 {
     Bind(kbEVT_OBJECT_DELETED, &tsControlPanel::OnObjectDeleted, this);
     Bind(kbEVT_POOL_CHANGED, &tsControlPanel::OnPoolChanged, this);
     Bind(kbEVT_PROPERTY_CHANGED, &tsControlPanel::OnObjectChanged, this);
     Bind(kbEVT_OBJECT_SELECTED, &tsControlPanel::OnObjectChanged, this);
     Bind(kbEVT_OBJECT_DESELECTED, &tsControlPanel::OnObjectChanged, this);
-    if (m_pool != nullptr)
+    if (m_Pool != nullptr)
     {
-        m_pool->AddReference(this);
-        for (kbObjectWithProperties* object : m_pool->GetObjects())
+        m_Pool->AddReference(this);
+        for (kbObjectWithProperties* object : m_Pool->GetObjects())
         {
             object->AddReference(this);
         }
     }
     SetTextForeground(this);
     SetBackgroundColour(GetControlBackgroundColour());
-    m_placeholder = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+    m_Placeholder = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                 wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
-    m_placeholder->SetBackgroundColour(GetControlBackgroundColour());
-    m_placeholder->Hide();
-    m_sizer = new wxBoxSizer(wxVERTICAL);
-    SetSizer(m_sizer);
+    m_Placeholder->SetBackgroundColour(GetControlBackgroundColour());
+    m_Placeholder->Hide();
+    m_Sizer = new wxBoxSizer(wxVERTICAL);
+    SetSizer(m_Sizer);
     SetWindowStyle(wxBORDER_NONE);
 }
 
@@ -50,11 +50,11 @@ tsControlPanel::~tsControlPanel()
 kbPool* tsControlPanel::LivePool() const
 {
     // The main window deletes the global pool before its child windows go.
-    if (m_globalPool && gObjectPool != m_pool)
+    if (m_GlobalPool && gObjectPool != m_Pool)
     {
         return nullptr;
     }
-    return m_pool;
+    return m_Pool;
 }
 
 void tsControlPanel::DetachPool()
@@ -67,14 +67,14 @@ void tsControlPanel::DetachPool()
         }
         pool->RemoveReference(this);
     }
-    m_pool = nullptr;
+    m_Pool = nullptr;
 }
 
 void tsControlPanel::OnObjectDeleted(wxCommandEvent& event)
 {
-    if (m_pool != nullptr && event.GetEventObject() == m_pool)
+    if (m_Pool != nullptr && event.GetEventObject() == m_Pool)
     {
-        m_pool = nullptr;
+        m_Pool = nullptr;
     }
 }
 
@@ -82,9 +82,9 @@ wxWindow* tsControlPanel::GetSubPanel(Kind kind) const
 {
     if (kind == Kind::Placeholder)
     {
-        return m_placeholder;
+        return m_Placeholder;
     }
-    return m_subPanels[static_cast<std::size_t>(kind)];
+    return m_SubPanels[static_cast<std::size_t>(kind)];
 }
 
 tsControlPanel::Kind tsControlPanel::KindFor(const kbObjectWithProperties& object,
@@ -131,49 +131,49 @@ void tsControlPanel::UpdateForSelection()
     kbObjectWithProperties* object = pool->GetFirstSelected(wxString());
     if (object == nullptr)
     {
-        if (m_current != nullptr)
+        if (m_Current != nullptr)
         {
-            m_current->Hide();
+            m_Current->Hide();
         }
         return;
     }
     kbObjectWithPropertiesPool selected;
     pool->GetSelectedObjects(&selected, wxString());
     const Kind kind = KindFor(*object, selected.size());
-    wxWindow* chosen = m_placeholder;
+    wxWindow* chosen = m_Placeholder;
     if (kind != Kind::Placeholder)
     {
-        wxWindow*& slot = m_subPanels[static_cast<std::size_t>(kind)];
+        wxWindow*& slot = m_SubPanels[static_cast<std::size_t>(kind)];
         if (slot == nullptr)
         {
             slot = MakeSubPanel(kind);
         }
         chosen = slot;
     }
-    if (m_current != nullptr && (m_current != chosen || chosen == m_placeholder))
+    if (m_Current != nullptr && (m_Current != chosen || chosen == m_Placeholder))
     {
-        m_current->Hide();
+        m_Current->Hide();
     }
     if (auto* standIn = dynamic_cast<tsControlPanelStandIn*>(chosen))
     {
         standIn->SetObject(object);
     }
-    m_current = chosen;
-    m_current->Show();
-    m_sizer->Clear(false);
-    m_sizer->Add(m_current, 1, wxEXPAND, 0);
+    m_Current = chosen;
+    m_Current->Show();
+    m_Sizer->Clear(false);
+    m_Sizer->Add(m_Current, 1, wxEXPAND, 0);
     SetAutoLayout(true);
     Layout();
 }
 
 void tsControlPanel::Tick(int elapsedMs)
 {
-    m_elapsedMs += elapsedMs;
-    if (m_refreshPending && m_elapsedMs >= RefreshIntervalMs)
+    m_ElapsedMs += elapsedMs;
+    if (m_RefreshPending && m_ElapsedMs >= RefreshIntervalMs)
     {
         UpdateForSelection();
-        m_elapsedMs = 0;
-        m_refreshPending = false;
+        m_ElapsedMs = 0;
+        m_RefreshPending = false;
     }
 }
 
@@ -184,22 +184,22 @@ void tsControlPanel::OnPoolChanged(wxCommandEvent& event)
     {
     case kbPOOL_OBJECT_ADDED:
     case kbPOOL_OBJECT_PENDING:
-        if (!m_poolUpdating && object != nullptr)
+        if (!m_PoolUpdating && object != nullptr)
         {
             object->AddReference(this);
         }
         break;
     case kbPOOL_OBJECT_REMOVED:
-        if (!m_poolUpdating && object != nullptr)
+        if (!m_PoolUpdating && object != nullptr)
         {
             object->RemoveReference(this);
         }
         break;
     case kbPOOL_BEGIN_UPDATE:
-        m_poolUpdating = true;
+        m_PoolUpdating = true;
         break;
     case kbPOOL_END_UPDATE:
-        m_poolUpdating = false;
+        m_PoolUpdating = false;
         if (kbPool* pool = LivePool())
         {
             for (kbObjectWithProperties* each : pool->GetObjects())
@@ -216,5 +216,5 @@ void tsControlPanel::OnPoolChanged(wxCommandEvent& event)
 
 void tsControlPanel::OnObjectChanged(wxCommandEvent&)
 {
-    m_refreshPending = true;
+    m_RefreshPending = true;
 }

@@ -43,10 +43,10 @@ public:
     /// The sub-panel kind for an object, given how many objects are selected.
     static Kind KindFor(const kbObjectWithProperties& object, std::size_t selectedCount);
 
-    wxWindow* GetCurrent() const { return m_current; }
-    wxWindow* GetPlaceholder() const { return m_placeholder; }
+    wxWindow* GetCurrent() const { return m_Current; }
+    wxWindow* GetPlaceholder() const { return m_Placeholder; }
     wxWindow* GetSubPanel(Kind kind) const;
-    bool IsRefreshPending() const { return m_refreshPending; }
+    bool IsRefreshPending() const { return m_RefreshPending; }
 
 private:
     void OnPoolChanged(wxCommandEvent& event);
@@ -55,15 +55,15 @@ private:
     kbPool* LivePool() const;
     wxWindow* MakeSubPanel(Kind kind);
 
-    kbPool* m_pool = nullptr;
-    bool m_globalPool = false;
-    wxWindow* m_current = nullptr;
-    std::array<wxWindow*, KindCount> m_subPanels{};
-    wxWindow* m_placeholder = nullptr;
-    bool m_refreshPending = false;
-    int m_elapsedMs = 0;
-    wxBoxSizer* m_sizer = nullptr;
-    bool m_poolUpdating = false;
+    kbPool* m_Pool = nullptr;
+    bool m_GlobalPool = false;
+    wxWindow* m_Current = nullptr;
+    std::array<wxWindow*, KindCount> m_SubPanels{};
+    wxWindow* m_Placeholder = nullptr;
+    bool m_RefreshPending = false;
+    int m_ElapsedMs = 0;
+    wxBoxSizer* m_Sizer = nullptr;
+    bool m_PoolUpdating = false;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsControlPanel);
 };

@@ -9,28 +9,28 @@
 tsControlPanelStandIn::tsControlPanelStandIn(wxWindow* parent, const wxString& kind)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
               "panel"),
-      m_kind(kind)
+      m_Kind(kind)
 {
     SetBackgroundColour(GetControlBackgroundColour());
-    m_text = new wxStaticText(this, wxID_ANY, kind);
-    m_text->SetForegroundColour(::GetTextColour());
+    m_Text = new wxStaticText(this, wxID_ANY, kind);
+    m_Text->SetForegroundColour(::GetTextColour());
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_text, 0, wxALL, 8);
+    sizer->Add(m_Text, 0, wxALL, 8);
     SetSizer(sizer);
 }
 
 void tsControlPanelStandIn::SetObject(kbObjectWithProperties* object)
 {
-    m_object = object;
-    wxString text = m_kind;
+    m_Object = object;
+    wxString text = m_Kind;
     if (object != nullptr)
     {
         text << ": " << object->GetValueText("Name");
     }
-    m_text->SetLabel(text);
+    m_Text->SetLabel(text);
 }
 
 wxString tsControlPanelStandIn::GetText() const
 {
-    return m_text->GetLabel();
+    return m_Text->GetLabel();
 }

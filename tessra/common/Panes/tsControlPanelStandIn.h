@@ -12,12 +12,12 @@ public:
     tsControlPanelStandIn(wxWindow* parent, const wxString& kind);
 
     void SetObject(kbObjectWithProperties* object);
-    kbObjectWithProperties* GetObject() const { return m_object; }
-    const wxString& GetKind() const { return m_kind; }
+    kbObjectWithProperties* GetObject() const { return m_Object; }
+    const wxString& GetKind() const { return m_Kind; }
     wxString GetText() const;
 
 private:
-    wxString m_kind;
-    kbObjectWithProperties* m_object = nullptr;
-    wxStaticText* m_text = nullptr;
+    wxString m_Kind;
+    kbObjectWithProperties* m_Object = nullptr;
+    wxStaticText* m_Text = nullptr;
 };

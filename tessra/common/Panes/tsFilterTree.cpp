@@ -22,18 +22,18 @@ tsFilterTree::tsFilterTree(wxWindow* parent, wxWindowID id, kbPool* pool, const 
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxBORDER_NONE, name)
 {
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    m_filterBox = new kbFilterComboCtrl(this, FilterBoxId,
+    m_FilterBox = new kbFilterComboCtrl(this, FilterBoxId,
                                         pool != nullptr ? &pool->GetObjects() : nullptr,
                                         fixedFilter);
-    m_tree = new tsResourceTree(this, TreeId, pool);
-    sizer->Add(m_filterBox, 0, wxEXPAND | wxALL, 2);
-    sizer->Add(m_tree, 1, wxEXPAND, 0);
+    m_Tree = new tsResourceTree(this, TreeId, pool);
+    sizer->Add(m_FilterBox, 0, wxEXPAND | wxALL, 2);
+    sizer->Add(m_Tree, 1, wxEXPAND, 0);
     SetSizer(sizer);
-    if (m_filterBox->m_Text != nullptr)
+    if (m_FilterBox->m_Text != nullptr)
     {
-        m_filterBox->m_Text->SetBackgroundColour(wxColour(150, 150, 150));
+        m_FilterBox->m_Text->SetBackgroundColour(wxColour(150, 150, 150));
     }
-    for (wxWindow* child : m_filterBox->GetChildren())
+    for (wxWindow* child : m_FilterBox->GetChildren())
     {
         StyleButton(dynamic_cast<kbButton*>(child));
     }
@@ -47,7 +47,7 @@ tsFilterTree::tsFilterTree(wxWindow* parent, wxWindowID id, kbPool* pool, const 
         {"GenericMode", "Mode"},         {"GenericLocation", "Location"}};
     for (const auto& [property, heading] : columns)
     {
-        m_filterBox->AddColumn(wxGetTranslation(heading), property);
+        m_FilterBox->AddColumn(wxGetTranslation(heading), property);
     }
     SetPool(pool);
     Refresh();
@@ -56,67 +56,67 @@ tsFilterTree::tsFilterTree(wxWindow* parent, wxWindowID id, kbPool* pool, const 
 tsFilterTree::~tsFilterTree()
 {
     // The main window deletes the global pool before its child windows go.
-    if (m_poolIsGlobal && gObjectPool != m_pool)
+    if (m_PoolIsGlobal && gObjectPool != m_Pool)
     {
-        m_pool = nullptr;
+        m_Pool = nullptr;
     }
     SetPool(nullptr);
 }
 
 void tsFilterTree::SetPool(kbPool* pool)
 {
-    if (m_pool != nullptr)
+    if (m_Pool != nullptr)
     {
-        m_pool->RemoveReference(this);
+        m_Pool->RemoveReference(this);
     }
-    m_pool = pool;
-    m_poolIsGlobal = pool != nullptr && pool == gObjectPool;
-    if (m_pool != nullptr)
+    m_Pool = pool;
+    m_PoolIsGlobal = pool != nullptr && pool == gObjectPool;
+    if (m_Pool != nullptr)
     {
-        m_pool->AddReference(this);
+        m_Pool->AddReference(this);
     }
-    if (m_filterBox != nullptr)
+    if (m_FilterBox != nullptr)
     {
-        m_filterBox->SetObjectList(m_pool != nullptr ? &m_pool->GetObjects() : nullptr);
+        m_FilterBox->SetObjectList(m_Pool != nullptr ? &m_Pool->GetObjects() : nullptr);
     }
-    if (m_tree != nullptr)
+    if (m_Tree != nullptr)
     {
-        if (m_pool == nullptr)
+        if (m_Pool == nullptr)
         {
-            m_tree->ForgetObjects();
+            m_Tree->ForgetObjects();
         }
-        m_tree->SetPool(m_pool);
+        m_Tree->SetPool(m_Pool);
     }
 }
 
 void tsFilterTree::Refresh()
 {
-    if (m_filterBox == nullptr || m_tree == nullptr)
+    if (m_FilterBox == nullptr || m_Tree == nullptr)
     {
         return;
     }
     kbObjectWithPropertiesPool objects;
-    m_filterBox->GetFilteredObjects(objects);
-    m_tree->Rebuild(objects);
+    m_FilterBox->GetFilteredObjects(objects);
+    m_Tree->Rebuild(objects);
 }
 
 void tsFilterTree::OnPoolChanged(wxCommandEvent& event)
 {
-    if (m_pool == nullptr)
+    if (m_Pool == nullptr)
     {
         return;
     }
     switch (event.GetInt())
     {
     case kbPOOL_BEGIN_UPDATE:
-        m_updating = true;
+        m_Updating = true;
         break;
     case kbPOOL_END_UPDATE:
-        m_updating = false;
+        m_Updating = false;
         Refresh();
         break;
     default:
-        if (!m_updating)
+        if (!m_Updating)
         {
             Refresh();
         }
@@ -126,24 +126,24 @@ void tsFilterTree::OnPoolChanged(wxCommandEvent& event)
 
 void tsFilterTree::OnFilterChanged(wxCommandEvent&)
 {
-    if (m_pool != nullptr)
+    if (m_Pool != nullptr)
     {
-        for (kbObjectWithProperties* object : m_pool->GetObjects())
+        for (kbObjectWithProperties* object : m_Pool->GetObjects())
         {
             object->SetSelected(false, true);
         }
     }
-    m_tree->ForgetObjects();
+    m_Tree->ForgetObjects();
     Refresh();
 }
 
 void tsFilterTree::OnPoolDeleted(wxCommandEvent& event)
 {
-    if (m_pool != nullptr && event.GetEventObject() == m_pool)
+    if (m_Pool != nullptr && event.GetEventObject() == m_Pool)
     {
-        m_pool = nullptr;
-        m_filterBox->SetObjectList(nullptr);
-        m_tree->SetPool(nullptr);
+        m_Pool = nullptr;
+        m_FilterBox->SetObjectList(nullptr);
+        m_Tree->SetPool(nullptr);
     }
     event.Skip();
 }

@@ -22,23 +22,23 @@ public:
 
     /// Listens to another pool (null: pool events are ignored); no rebuild.
     void SetPool(kbPool* pool);
-    kbPool* GetPool() const { return m_pool; }
+    kbPool* GetPool() const { return m_Pool; }
     /// Rebuilds the tree from the objects that pass the filter.
     void Refresh();
 
-    tsResourceTree* GetTree() const { return m_tree; }
-    kbFilterComboCtrl* GetFilterBox() const { return m_filterBox; }
+    tsResourceTree* GetTree() const { return m_Tree; }
+    kbFilterComboCtrl* GetFilterBox() const { return m_FilterBox; }
 
 private:
     void OnPoolChanged(wxCommandEvent& event);
     void OnFilterChanged(wxCommandEvent& event);
     void OnPoolDeleted(wxCommandEvent& event);
 
-    kbFilterComboCtrl* m_filterBox = nullptr;
-    tsResourceTree* m_tree = nullptr;
-    kbPool* m_pool = nullptr;
-    bool m_updating = false;
-    bool m_poolIsGlobal = false;
+    kbFilterComboCtrl* m_FilterBox = nullptr;
+    tsResourceTree* m_Tree = nullptr;
+    kbPool* m_Pool = nullptr;
+    bool m_Updating = false;
+    bool m_PoolIsGlobal = false;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsFilterTree);
 };

@@ -118,7 +118,7 @@ tsResourceTree::tsResourceTree(wxWindow* parent, wxWindowID id, kbPool* pool)
                  wxTR_HAS_BUTTONS | wxTR_NO_LINES | wxTR_LINES_AT_ROOT | wxTR_MULTIPLE |
                      wxTR_HIDE_ROOT | wxBORDER_NONE,
                  wxDefaultValidator, "treeCtrl"),
-      m_pool(pool)
+      m_Pool(pool)
 {
     SetBackgroundColour(*wxBLACK);
     SetForegroundColour(::GetTextColour());
@@ -153,22 +153,22 @@ tsResourceTree::~tsResourceTree()
 
 void tsResourceTree::SetPool(kbPool* pool)
 {
-    m_pool = pool;
+    m_Pool = pool;
 }
 
 void tsResourceTree::ForgetObjects()
 {
-    for (const auto& [object, item] : m_items)
+    for (const auto& [object, item] : m_Items)
     {
         const_cast<kbObjectWithProperties*>(object)->RemoveReference(this);
     }
-    m_items.clear();
+    m_Items.clear();
 }
 
 wxTreeItemId tsResourceTree::FindObjectItem(const kbObjectWithProperties* object) const
 {
-    const auto found = m_items.find(object);
-    return found != m_items.end() ? found->second : wxTreeItemId();
+    const auto found = m_Items.find(object);
+    return found != m_Items.end() ? found->second : wxTreeItemId();
 }
 
 kbObjectWithProperties* tsResourceTree::GetItemObject(const wxTreeItemId& item) const
@@ -183,18 +183,18 @@ kbObjectWithProperties* tsResourceTree::GetItemObject(const wxTreeItemId& item) 
 
 wxTreeItemId tsResourceTree::GetCategoryItem(int index) const
 {
-    return index >= 0 && index < CategoryCount ? m_categories[index] : wxTreeItemId();
+    return index >= 0 && index < CategoryCount ? m_Categories[index] : wxTreeItemId();
 }
 
 bool tsResourceTree::IsObjectItem(const wxTreeItemId& item) const
 {
-    return item.IsOk() && item != m_root && GetItemParent(item) != m_root &&
+    return item.IsOk() && item != m_Root && GetItemParent(item) != m_Root &&
            GetItemObject(item) != nullptr;
 }
 
 void tsResourceTree::Rebuild(const kbObjectWithPropertiesPool& objects)
 {
-    if (m_busy)
+    if (m_Busy)
     {
         return;
     }
@@ -203,27 +203,27 @@ void tsResourceTree::Rebuild(const kbObjectWithPropertiesPool& objects)
     {
         Freeze();
     }
-    m_busy = true;
-    if (m_root.IsOk())
+    m_Busy = true;
+    if (m_Root.IsOk())
     {
-        m_expansion = 0;
+        m_Expansion = 0;
         for (int i = 0; i < CategoryCount; ++i)
         {
-            if (m_categories[i].IsOk() && IsExpanded(m_categories[i]))
+            if (m_Categories[i].IsOk() && IsExpanded(m_Categories[i]))
             {
-                m_expansion |= 1u << i;
+                m_Expansion |= 1u << i;
             }
         }
     }
     // Objects no longer shown lose their item; the ones shown again get a new one.
     std::unordered_map<const kbObjectWithProperties*, wxTreeItemId> previous;
-    previous.swap(m_items);
+    previous.swap(m_Items);
     DeleteAllItems();
-    m_root = AddRoot("Root");
+    m_Root = AddRoot("Root");
     for (int i = 0; i < CategoryCount; ++i)
     {
-        m_categories[i] = AppendItem(m_root, wxGetTranslation(kCategories[i].name));
-        SetItemBold(m_categories[i], true);
+        m_Categories[i] = AppendItem(m_Root, wxGetTranslation(kCategories[i].name));
+        SetItemBold(m_Categories[i], true);
     }
     for (kbObjectWithProperties* object : objects)
     {
@@ -236,18 +236,18 @@ void tsResourceTree::Rebuild(const kbObjectWithPropertiesPool& objects)
         wxTreeItemId item;
         if (c.addsItself)
         {
-            item = object->AddTreeItem(this, m_categories[category], wxTreeItemId());
+            item = object->AddTreeItem(this, m_Categories[category], wxTreeItemId());
         }
         else
         {
             const wxString label = c.treeLabel ? TreeLabel(*object) : object->GetValueText("Name");
-            item = AppendItem(m_categories[category], label, -1, -1, new tsTreeItemData(0, object));
+            item = AppendItem(m_Categories[category], label, -1, -1, new tsTreeItemData(0, object));
         }
         if (item.IsOk())
         {
             // Only objects with an item are listened to: ForgetObjects must reach them all.
             object->AddReference(this);
-            m_items[object] = item;
+            m_Items[object] = item;
             previous.erase(object);
         }
     }
@@ -257,16 +257,16 @@ void tsResourceTree::Rebuild(const kbObjectWithPropertiesPool& objects)
     }
     for (int i = 0; i < CategoryCount; ++i)
     {
-        if ((m_expansion & (1u << i)) != 0)
+        if ((m_Expansion & (1u << i)) != 0)
         {
-            Expand(m_categories[i]);
+            Expand(m_Categories[i]);
         }
-        if (ItemHasChildren(m_categories[i]))
+        if (ItemHasChildren(m_Categories[i]))
         {
-            SortChildren(m_categories[i]);
+            SortChildren(m_Categories[i]);
         }
     }
-    m_busy = false;
+    m_Busy = false;
     if (froze && IsFrozen())
     {
         Thaw();
@@ -286,7 +286,7 @@ int tsResourceTree::OnCompareItems(const wxTreeItemId& first, const wxTreeItemId
 
 void tsResourceTree::OnSelectionChanging(wxTreeEvent&)
 {
-    if (m_busy)
+    if (m_Busy)
     {
         return;
     }
@@ -296,21 +296,21 @@ void tsResourceTree::OnSelectionChanging(wxTreeEvent&)
     {
         if (IsObjectItem(item))
         {
-            m_busy = true;
+            m_Busy = true;
             GetItemObject(item)->SetSelected(false, true);
-            m_busy = false;
+            m_Busy = false;
         }
     }
 }
 
 void tsResourceTree::OnSelectionChanged(wxTreeEvent&)
 {
-    if (m_busy)
+    if (m_Busy)
     {
         return;
     }
     const int scroll = GetScrollPos(wxVERTICAL);
-    m_syncing = true;
+    m_Syncing = true;
     const bool froze = !IsFrozen();
     if (froze)
     {
@@ -329,13 +329,13 @@ void tsResourceTree::OnSelectionChanged(wxTreeEvent&)
     {
         Thaw();
     }
-    m_syncing = false;
+    m_Syncing = false;
     SetScrollPos(wxVERTICAL, scroll);
 }
 
 void tsResourceTree::SyncObjectToItem(wxCommandEvent& event, bool select)
 {
-    if (m_busy)
+    if (m_Busy)
     {
         return;
     }
@@ -346,7 +346,7 @@ void tsResourceTree::SyncObjectToItem(wxCommandEvent& event, bool select)
         return;
     }
     const wxTreeItemId parent = GetItemParent(item);
-    if (parent == m_root)
+    if (parent == m_Root)
     {
         return;
     }
@@ -356,7 +356,7 @@ void tsResourceTree::SyncObjectToItem(wxCommandEvent& event, bool select)
         Freeze();
     }
     const bool expanded = IsExpanded(parent);
-    if (select && m_syncing && !expanded)
+    if (select && m_Syncing && !expanded)
     {
         if (froze)
         {
@@ -364,7 +364,7 @@ void tsResourceTree::SyncObjectToItem(wxCommandEvent& event, bool select)
         }
         return;
     }
-    m_busy = true;
+    m_Busy = true;
     if (IsSelected(item) != select)
     {
         SelectItem(item, select);
@@ -383,7 +383,7 @@ void tsResourceTree::SyncObjectToItem(wxCommandEvent& event, bool select)
     {
         Thaw();
     }
-    m_busy = false;
+    m_Busy = false;
 }
 
 void tsResourceTree::OnObjectSelected(wxCommandEvent& event)
@@ -410,24 +410,24 @@ void tsResourceTree::OnObjectDeleted(wxCommandEvent& event)
 {
     // Only the base part is left of the sender: compare addresses, never call it.
     const auto* sender = event.GetEventObject();
-    for (auto it = m_items.begin(); it != m_items.end(); ++it)
+    for (auto it = m_Items.begin(); it != m_Items.end(); ++it)
     {
         if (static_cast<const wxObject*>(it->first) == sender)
         {
             const wxTreeItemId item = it->second;
-            m_items.erase(it);
-            if (!m_busy && item.IsOk())
+            m_Items.erase(it);
+            if (!m_Busy && item.IsOk())
             {
-                m_busy = true;
+                m_Busy = true;
                 Delete(item);
-                m_busy = false;
+                m_Busy = false;
             }
             break;
         }
     }
-    if (m_pool != nullptr && sender == m_pool)
+    if (m_Pool != nullptr && sender == m_Pool)
     {
-        m_pool = nullptr;
+        m_Pool = nullptr;
     }
 }
 
@@ -438,22 +438,22 @@ std::unique_ptr<wxMenu> tsResourceTree::BuildContextMenu(const wxTreeItemId& at)
     {
         return nullptr;
     }
-    m_contextItem = at.IsOk() ? at : selected[0];
+    m_ContextItem = at.IsOk() ? at : selected[0];
     auto menu = std::make_unique<wxMenu>();
     menu->Append(PrintId, _("Print"));
-    wxTreeItemId category = m_contextItem;
-    if (GetItemParent(category) != m_root)
+    wxTreeItemId category = m_ContextItem;
+    if (GetItemParent(category) != m_Root)
     {
         category = GetItemParent(category);
     }
     for (const CategoryEntry& entry : kEntries)
     {
-        if (category == m_categories[entry.category])
+        if (category == m_Categories[entry.category])
         {
             menu->Append(entry.id, wxGetTranslation(entry.label));
         }
     }
-    if (kbObjectWithProperties* object = GetItemObject(m_contextItem))
+    if (kbObjectWithProperties* object = GetItemObject(m_ContextItem))
     {
         menu->Append(RemoveId, _("Remove"));
         object->AddMenuItems(menu.get());
@@ -487,9 +487,9 @@ void tsResourceTree::RunMenuCommand(wxCommandEvent& event)
     const int id = event.GetId();
     if (id >= FirstCategoryCommandId && id <= LastCategoryCommandId)
     {
-        if (m_hooks.categoryCommand)
+        if (m_Hooks.categoryCommand)
         {
-            m_hooks.categoryCommand(id - FirstCategoryCommandId, wxGetMousePosition());
+            m_Hooks.categoryCommand(id - FirstCategoryCommandId, wxGetMousePosition());
         }
         return;
     }
@@ -507,14 +507,14 @@ void tsResourceTree::RunMenuCommand(wxCommandEvent& event)
         }
         for (kbObjectWithProperties* object : objects)
         {
-            if (m_pool != nullptr)
+            if (m_Pool != nullptr)
             {
-                m_pool->Remove(object, true, true, false);
+                m_Pool->Remove(object, true, true, false);
             }
         }
         return;
     }
-    if (kbObjectWithProperties* object = GetItemObject(m_contextItem))
+    if (kbObjectWithProperties* object = GetItemObject(m_ContextItem))
     {
         object->OnMenuCommand(event, this);
     }
@@ -536,14 +536,14 @@ void tsResourceTree::ActivateItem(const wxTreeItemId& item)
         object->OpenView();
         return;
     }
-    if (GetItemParent(item) != m_root)
+    if (GetItemParent(item) != m_Root)
     {
         return;
     }
     int index = -1;
     for (int i = 0; i < CategoryCount; ++i)
     {
-        if (m_categories[i] == item)
+        if (m_Categories[i] == item)
         {
             index = i;
         }
@@ -554,9 +554,9 @@ void tsResourceTree::ActivateItem(const wxTreeItemId& item)
     }
     DebugPrint("Category Item Activated");
     tsTabPanel* panel = nullptr;
-    if (m_hooks.tabPanel)
+    if (m_Hooks.tabPanel)
     {
-        panel = m_hooks.tabPanel();
+        panel = m_Hooks.tabPanel();
     }
     if (panel == nullptr)
     {
@@ -591,9 +591,9 @@ void tsResourceTree::DragSelection()
             gDraggedObjects.push_back(object);
         }
     }
-    if (m_hooks.runDrag)
+    if (m_Hooks.runDrag)
     {
-        m_hooks.runDrag();
+        m_Hooks.runDrag();
     }
     else
     {

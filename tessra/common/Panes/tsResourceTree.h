@@ -51,9 +51,9 @@ public:
     tsResourceTree(wxWindow* parent, wxWindowID id, kbPool* pool);
     ~tsResourceTree() override;
 
-    void SetHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    void SetHooks(Hooks hooks) { m_Hooks = std::move(hooks); }
     void SetPool(kbPool* pool);
-    kbPool* GetPool() const { return m_pool; }
+    kbPool* GetPool() const { return m_Pool; }
 
     void Rebuild(const kbObjectWithPropertiesPool& objects);
 
@@ -90,15 +90,15 @@ private:
     void SyncObjectToItem(wxCommandEvent& event, bool select);
     bool IsObjectItem(const wxTreeItemId& item) const;
 
-    kbPool* m_pool = nullptr;
-    wxTreeItemId m_root;
-    wxTreeItemId m_categories[CategoryCount];
-    unsigned m_expansion = 0;
-    bool m_busy = false;
-    bool m_syncing = false;
-    wxTreeItemId m_contextItem;
-    std::unordered_map<const kbObjectWithProperties*, wxTreeItemId> m_items;
-    Hooks m_hooks;
+    kbPool* m_Pool = nullptr;
+    wxTreeItemId m_Root;
+    wxTreeItemId m_Categories[CategoryCount];
+    unsigned m_Expansion = 0;
+    bool m_Busy = false;
+    bool m_Syncing = false;
+    wxTreeItemId m_ContextItem;
+    std::unordered_map<const kbObjectWithProperties*, wxTreeItemId> m_Items;
+    Hooks m_Hooks;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsResourceTree);
 };

@@ -10,27 +10,27 @@
 class tsByteReader
 {
 public:
-    explicit tsByteReader(std::span<const std::uint8_t> data) : m_data(data) {}
+    explicit tsByteReader(std::span<const std::uint8_t> data) : m_Data(data) {}
 
-    bool Ok() const { return m_ok; }
-    std::size_t Offset() const { return m_offset; }
-    std::size_t Remaining() const { return m_ok ? m_data.size() - m_offset : 0; }
-    std::size_t Size() const { return m_data.size(); }
+    bool Ok() const { return m_Ok; }
+    std::size_t Offset() const { return m_Offset; }
+    std::size_t Remaining() const { return m_Ok ? m_Data.size() - m_Offset : 0; }
+    std::size_t Size() const { return m_Data.size(); }
 
     void Seek(std::size_t offset)
     {
-        if (offset > m_data.size())
+        if (offset > m_Data.size())
         {
-            m_ok = false;
+            m_Ok = false;
             return;
         }
-        m_offset = offset;
+        m_Offset = offset;
     }
     void Skip(std::size_t count)
     {
         if (Need(count))
         {
-            m_offset += count;
+            m_Offset += count;
         }
     }
     std::uint8_t U8()
@@ -39,7 +39,7 @@ public:
         {
             return 0;
         }
-        return m_data[m_offset++];
+        return m_Data[m_Offset++];
     }
     std::uint16_t U16BE()
     {
@@ -47,8 +47,8 @@ public:
         {
             return 0;
         }
-        const auto v = static_cast<std::uint16_t>((m_data[m_offset] << 8) | m_data[m_offset + 1]);
-        m_offset += 2;
+        const auto v = static_cast<std::uint16_t>((m_Data[m_Offset] << 8) | m_Data[m_Offset + 1]);
+        m_Offset += 2;
         return v;
     }
     std::uint16_t U16LE()
@@ -57,8 +57,8 @@ public:
         {
             return 0;
         }
-        const auto v = static_cast<std::uint16_t>(m_data[m_offset] | (m_data[m_offset + 1] << 8));
-        m_offset += 2;
+        const auto v = static_cast<std::uint16_t>(m_Data[m_Offset] | (m_Data[m_Offset + 1] << 8));
+        m_Offset += 2;
         return v;
     }
     std::uint32_t U32BE()
@@ -87,8 +87,8 @@ public:
         {
             return {};
         }
-        auto s = m_data.subspan(m_offset, count);
-        m_offset += count;
+        auto s = m_Data.subspan(m_Offset, count);
+        m_Offset += count;
         return s;
     }
     /// Does the data at the cursor start with these bytes? Consumes them when it does.
@@ -98,25 +98,25 @@ public:
         {
             return false;
         }
-        if (std::memcmp(m_data.data() + m_offset, bytes.data(), bytes.size()) != 0)
+        if (std::memcmp(m_Data.data() + m_Offset, bytes.data(), bytes.size()) != 0)
         {
             return false;
         }
-        m_offset += bytes.size();
+        m_Offset += bytes.size();
         return true;
     }
 
 private:
     bool Need(std::size_t count)
     {
-        if (!m_ok || count > m_data.size() - m_offset)
+        if (!m_Ok || count > m_Data.size() - m_Offset)
         {
-            m_ok = false;
+            m_Ok = false;
         }
-        return m_ok;
+        return m_Ok;
     }
 
-    std::span<const std::uint8_t> m_data;
-    std::size_t m_offset = 0;
-    bool m_ok = true;
+    std::span<const std::uint8_t> m_Data;
+    std::size_t m_Offset = 0;
+    bool m_Ok = true;
 };

@@ -9,9 +9,9 @@ template <typename T> class tsAtomicSetting
     static_assert(std::atomic<T>::is_always_lock_free, "settings must be plain words");
 
 public:
-    constexpr tsAtomicSetting() noexcept : m_value(T{}) {}
-    constexpr tsAtomicSetting(T value) noexcept : m_value(value) {}
-    tsAtomicSetting(const tsAtomicSetting& other) noexcept : m_value(other.Get()) {}
+    constexpr tsAtomicSetting() noexcept : m_Value(T{}) {}
+    constexpr tsAtomicSetting(T value) noexcept : m_Value(value) {}
+    tsAtomicSetting(const tsAtomicSetting& other) noexcept : m_Value(other.Get()) {}
     tsAtomicSetting& operator=(const tsAtomicSetting& other) noexcept
     {
         Set(other.Get());
@@ -24,9 +24,9 @@ public:
     }
 
     operator T() const noexcept { return Get(); }
-    T Get() const noexcept { return m_value.load(std::memory_order_relaxed); }
-    void Set(T value) noexcept { m_value.store(value, std::memory_order_relaxed); }
+    T Get() const noexcept { return m_Value.load(std::memory_order_relaxed); }
+    void Set(T value) noexcept { m_Value.store(value, std::memory_order_relaxed); }
 
 private:
-    std::atomic<T> m_value;
+    std::atomic<T> m_Value;
 };

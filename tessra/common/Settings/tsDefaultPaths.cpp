@@ -23,18 +23,18 @@ tsDefaultPaths::tsDefaultPaths()
 }
 
 tsDefaultPaths::tsDefaultPaths(wxString documentsDir, wxString programDir)
-    : m_documentsDir(std::move(documentsDir)), m_programDir(std::move(programDir))
+    : m_DocumentsDir(std::move(documentsDir)), m_ProgramDir(std::move(programDir))
 {
 }
 
 wxString tsDefaultPaths::DefaultLibraryLocation() const
 {
-    return m_documentsDir + "/Tessra Files/Fixture Library/fixture.txt";
+    return m_DocumentsDir + "/Tessra Files/Fixture Library/fixture.txt";
 }
 
 wxString tsDefaultPaths::ProgramLibraryLocation() const
 {
-    return m_programDir + "/Fixture Library/fixture.txt";
+    return m_ProgramDir + "/Fixture Library/fixture.txt";
 }
 
 bool tsDefaultPaths::NamesExistingFile(const wxString& path)

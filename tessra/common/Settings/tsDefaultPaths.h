@@ -11,8 +11,8 @@ public:
     tsDefaultPaths();
     tsDefaultPaths(wxString documentsDir, wxString programDir);
 
-    const wxString& DocumentsDir() const { return m_documentsDir; }
-    const wxString& ProgramDir() const { return m_programDir; }
+    const wxString& DocumentsDir() const { return m_DocumentsDir; }
+    const wxString& ProgramDir() const { return m_ProgramDir; }
 
     /// <documents>/Tessra Files/Fixture Library/fixture.txt
     wxString DefaultLibraryLocation() const;
@@ -30,6 +30,6 @@ public:
     static bool NamesExistingFile(const wxString& path);
 
 private:
-    wxString m_documentsDir;
-    wxString m_programDir;
+    wxString m_DocumentsDir;
+    wxString m_ProgramDir;
 };

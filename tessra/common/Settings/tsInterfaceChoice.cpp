@@ -26,8 +26,8 @@ void AppendOnce(std::vector<std::string>& list, const std::string& text)
 } // namespace
 
 tsInterfaceChoice::tsInterfaceChoice(AdapterQuery query, tsBroadcastAddressList* broadcasts)
-    : m_query(query ? std::move(query) : AdapterQuery(GetAdapterAddresses)),
-      m_broadcasts(broadcasts != nullptr ? broadcasts : &gBroadcastAddresses)
+    : m_Query(query ? std::move(query) : AdapterQuery(GetAdapterAddresses)),
+      m_Broadcasts(broadcasts != nullptr ? broadcasts : &gBroadcastAddresses)
 {
 }
 
@@ -51,7 +51,7 @@ bool tsInterfaceChoice::BuildInterfaceChoice()
 
     std::array<std::uint32_t, MaxAdapters> addresses{};
     std::array<std::uint32_t, MaxAdapters> masks{};
-    const auto names = m_query(addresses, masks);
+    const auto names = m_Query(addresses, masks);
     const std::size_t count = std::min(names.size(), MaxAdapters);
     for (std::size_t i = 0; i < count; ++i)
     {
@@ -104,7 +104,7 @@ bool tsInterfaceChoice::BuildBroadcastList(int selection)
     {
         list = {ArtNetBroadcast, LimitedBroadcast};
     }
-    return m_broadcasts->Publish(std::move(list));
+    return m_Broadcasts->Publish(std::move(list));
 }
 
 int tsInterfaceChoice::RefreshInterfaceChoice(int oldSelection)

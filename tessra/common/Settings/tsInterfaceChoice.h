@@ -74,8 +74,8 @@ public:
                               const std::vector<std::uint32_t>& b);
 
 private:
-    AdapterQuery m_query;
-    tsBroadcastAddressList* m_broadcasts;
+    AdapterQuery m_Query;
+    tsBroadcastAddressList* m_Broadcasts;
     std::vector<wxString> m_AdapterNames;
     std::vector<wxString> m_AdapterEntries;
     std::vector<std::string> m_AdapterBroadcastTexts;

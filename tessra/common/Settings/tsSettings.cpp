@@ -31,17 +31,17 @@ class NoEnvExpansion
 {
 public:
     explicit NoEnvExpansion(wxConfigBase& config)
-        : m_config(config), m_was(config.IsExpandingEnvVars())
+        : m_Config(config), m_Was(config.IsExpandingEnvVars())
     {
-        m_config.SetExpandEnvVars(false);
+        m_Config.SetExpandEnvVars(false);
     }
-    ~NoEnvExpansion() { m_config.SetExpandEnvVars(m_was); }
+    ~NoEnvExpansion() { m_Config.SetExpandEnvVars(m_Was); }
     NoEnvExpansion(const NoEnvExpansion&) = delete;
     NoEnvExpansion& operator=(const NoEnvExpansion&) = delete;
 
 private:
-    wxConfigBase& m_config;
-    bool m_was;
+    wxConfigBase& m_Config;
+    bool m_Was;
 };
 
 // A missing key, or one that holds no number, leaves the field as it is.

@@ -6,7 +6,7 @@
 tsACNReceiveThread::tsACNReceiveThread(tsAcnSocket& socket, tsUniverseDirectory& universes,
                                        tsReceiverEvents& events)
     : tsReceiveThread(socket.Socket(), "ACNReceive"),
-      m_cache(tsUniverseType::Sacn, tsSacnCodec::MinUniverse, tsSacnCodec::MaxUniverse, universes,
+      m_Cache(tsUniverseType::Sacn, tsSacnCodec::MinUniverse, tsSacnCodec::MaxUniverse, universes,
               events)
 {
 }
@@ -18,29 +18,29 @@ tsACNReceiveThread::~tsACNReceiveThread()
 
 void tsACNReceiveThread::ClearUniverseCache()
 {
-    std::lock_guard lock(m_handling);
-    m_cache.Clear();
+    std::lock_guard lock(m_Handling);
+    m_Cache.Clear();
 }
 
 void tsACNReceiveThread::ForgetUniverse(std::uint32_t number)
 {
-    std::lock_guard lock(m_handling);
-    m_cache.Forget(number);
+    std::lock_guard lock(m_Handling);
+    m_Cache.Forget(number);
 }
 
 void tsACNReceiveThread::HandleDatagram(std::span<const std::uint8_t> data, std::uint32_t sender)
 {
-    if (tsSacnCodec::ParseDataPacket(data, m_dmx) != tsSacnError::None)
+    if (tsSacnCodec::ParseDataPacket(data, m_Dmx) != tsSacnError::None)
     {
-        ++m_dropped;
+        ++m_Dropped;
         return;
     }
-    tsDmxUniverseTarget* universe = m_cache.Resolve(m_dmx.universe, sender);
+    tsDmxUniverseTarget* universe = m_Cache.Resolve(m_Dmx.universe, sender);
     if (universe == nullptr)
     {
         return;
     }
-    universe->ReceiveSacn(sender, m_dmx.priority,
-                                std::span<const std::uint8_t>(m_dmx.values).first(m_dmx.count),
-                                m_dmx.sequence);
+    universe->ReceiveSacn(sender, m_Dmx.priority,
+                                std::span<const std::uint8_t>(m_Dmx.values).first(m_Dmx.count),
+                                m_Dmx.sequence);
 }

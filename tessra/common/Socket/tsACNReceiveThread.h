@@ -19,13 +19,13 @@ public:
 
     void ClearUniverseCache();
     void ForgetUniverse(std::uint32_t number);
-    std::uint64_t Dropped() const { return m_dropped.load(); }
+    std::uint64_t Dropped() const { return m_Dropped.load(); }
 
 protected:
     void HandleDatagram(std::span<const std::uint8_t> data, std::uint32_t sender) override;
 
 private:
-    tsReceiverUniverseCache m_cache;
-    tsSacnDmx m_dmx;
-    std::atomic<std::uint64_t> m_dropped{0};
+    tsReceiverUniverseCache m_Cache;
+    tsSacnDmx m_Dmx;
+    std::atomic<std::uint64_t> m_Dropped{0};
 };

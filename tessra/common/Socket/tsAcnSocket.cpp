@@ -8,27 +8,27 @@ constexpr std::uint32_t Loopback = 0x7F000001u;
 }
 
 tsAcnSocket::tsAcnSocket(std::vector<std::uint32_t> localAddresses)
-    : m_socket(std::make_unique<tsStandardBaseSocket>(Id)),
-      m_localAddresses(std::move(localAddresses))
+    : m_Socket(std::make_unique<tsStandardBaseSocket>(Id)),
+      m_LocalAddresses(std::move(localAddresses))
 {
-    m_socket->Init(tsSacnCodec::Port, tsSacnCodec::Port, true, true);
-    m_socket->SetMulticastTtl(1);
+    m_Socket->Init(tsSacnCodec::Port, tsSacnCodec::Port, true, true);
+    m_Socket->SetMulticastTtl(1);
 }
 
 tsAcnSocket::tsAcnSocket(std::unique_ptr<platform::DatagramSocket> transport,
                          std::vector<std::uint32_t> localAddresses)
-    : m_socket(std::make_unique<tsStandardBaseSocket>(std::move(transport), Id)),
-      m_localAddresses(std::move(localAddresses))
+    : m_Socket(std::make_unique<tsStandardBaseSocket>(std::move(transport), Id)),
+      m_LocalAddresses(std::move(localAddresses))
 {
-    m_socket->Init(tsSacnCodec::Port, tsSacnCodec::Port, true, true);
+    m_Socket->Init(tsSacnCodec::Port, tsSacnCodec::Port, true, true);
 }
 
 tsAcnSocket::~tsAcnSocket() = default;
 
 void tsAcnSocket::SetLocalAddresses(std::vector<std::uint32_t> localAddresses)
 {
-    std::lock_guard lock(m_mutex);
-    m_localAddresses = std::move(localAddresses);
+    std::lock_guard lock(m_Mutex);
+    m_LocalAddresses = std::move(localAddresses);
 }
 
 bool tsAcnSocket::JoinUniverse(std::uint32_t universe)
@@ -43,23 +43,23 @@ bool tsAcnSocket::LeaveUniverse(std::uint32_t universe)
 
 std::size_t tsAcnSocket::Memberships() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_members.size();
+    std::lock_guard lock(m_Mutex);
+    return m_Members.size();
 }
 
 std::size_t tsAcnSocket::MembershipSockets() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_extra.size();
+    std::lock_guard lock(m_Mutex);
+    return m_Extra.size();
 }
 
 tsStandardBaseSocket* tsAcnSocket::SocketWithRoom()
 {
-    for (std::size_t i = 0; i < m_extra.size(); ++i)
+    for (std::size_t i = 0; i < m_Extra.size(); ++i)
     {
-        if (m_extraCount[i] < GroupsPerSocket)
+        if (m_ExtraCount[i] < GroupsPerSocket)
         {
-            return m_extra[i].get();
+            return m_Extra[i].get();
         }
     }
     auto s = std::make_unique<tsStandardBaseSocket>(Id);
@@ -67,9 +67,9 @@ tsStandardBaseSocket* tsAcnSocket::SocketWithRoom()
     {
         return nullptr;
     }
-    m_extra.push_back(std::move(s));
-    m_extraCount.push_back(0);
-    return m_extra.back().get();
+    m_Extra.push_back(std::move(s));
+    m_ExtraCount.push_back(0);
+    return m_Extra.back().get();
 }
 
 bool tsAcnSocket::ChangeMembership(std::uint32_t universe, bool join)
@@ -78,20 +78,20 @@ bool tsAcnSocket::ChangeMembership(std::uint32_t universe, bool join)
     {
         return false;
     }
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_Mutex);
     const std::uint32_t group = tsSacnCodec::UniverseGroup(static_cast<std::uint16_t>(universe));
     bool all = true;
-    for (std::uint32_t address : m_localAddresses)
+    for (std::uint32_t address : m_LocalAddresses)
     {
         if (address == 0 || address == Loopback)
         {
             continue;
         }
         const auto key = std::make_pair(group, address);
-        const auto it = m_members.find(key);
+        const auto it = m_Members.find(key);
         if (join)
         {
-            if (it != m_members.end())
+            if (it != m_Members.end())
             {
                 continue;
             }
@@ -102,25 +102,25 @@ bool tsAcnSocket::ChangeMembership(std::uint32_t universe, bool join)
                 continue;
             }
             std::size_t index = 0;
-            while (m_extra[index].get() != s)
+            while (m_Extra[index].get() != s)
             {
                 ++index;
             }
-            ++m_extraCount[index];
-            m_members.emplace(key, index);
+            ++m_ExtraCount[index];
+            m_Members.emplace(key, index);
         }
         else
         {
-            if (it == m_members.end())
+            if (it == m_Members.end())
             {
                 continue;
             }
-            if (!m_extra[it->second]->LeaveGroup(group, address))
+            if (!m_Extra[it->second]->LeaveGroup(group, address))
             {
                 all = false;
             }
-            --m_extraCount[it->second];
-            m_members.erase(it);
+            --m_ExtraCount[it->second];
+            m_Members.erase(it);
         }
     }
     return all;

@@ -24,8 +24,8 @@ public:
                 std::vector<std::uint32_t> localAddresses);
     ~tsAcnSocket();
 
-    bool IsOpen() const { return m_socket->IsOpen(); }
-    tsStandardBaseSocket& Socket() { return *m_socket; }
+    bool IsOpen() const { return m_Socket->IsOpen(); }
+    tsStandardBaseSocket& Socket() { return *m_Socket; }
     void SetLocalAddresses(std::vector<std::uint32_t> localAddresses);
 
     /// Joins the universe's group on every local address. False for a universe outside
@@ -39,11 +39,11 @@ private:
     bool ChangeMembership(std::uint32_t universe, bool join);
     tsStandardBaseSocket* SocketWithRoom();
 
-    std::unique_ptr<tsStandardBaseSocket> m_socket;
-    std::vector<std::unique_ptr<tsStandardBaseSocket>> m_extra;
-    std::vector<std::size_t> m_extraCount;
-    /// {group, interface} -> the socket index in m_extra holding it
-    std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> m_members;
-    std::vector<std::uint32_t> m_localAddresses;
-    mutable std::mutex m_mutex;
+    std::unique_ptr<tsStandardBaseSocket> m_Socket;
+    std::vector<std::unique_ptr<tsStandardBaseSocket>> m_Extra;
+    std::vector<std::size_t> m_ExtraCount;
+    /// {group, interface} -> the socket index in m_Extra holding it
+    std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> m_Members;
+    std::vector<std::uint32_t> m_LocalAddresses;
+    mutable std::mutex m_Mutex;
 };

@@ -11,8 +11,8 @@ constexpr std::uint8_t MaxForwardedBindIndex = 2;
 tsArtNetReceiveThread::tsArtNetReceiveThread(tsArtNetSocket& socket,
                                              tsUniverseDirectory& universes,
                                              tsReceiverEvents& events)
-    : tsReceiveThread(socket, "ArtNetReceive"), m_events(events),
-      m_cache(tsUniverseType::ArtNet, 0, tsArtNetCodec::MaxPortAddress, universes, events)
+    : tsReceiveThread(socket, "ArtNetReceive"), m_Events(events),
+      m_Cache(tsUniverseType::ArtNet, 0, tsArtNetCodec::MaxPortAddress, universes, events)
 {
 }
 
@@ -23,14 +23,14 @@ tsArtNetReceiveThread::~tsArtNetReceiveThread()
 
 void tsArtNetReceiveThread::ClearUniverseCache()
 {
-    std::lock_guard lock(m_handling);
-    m_cache.Clear();
+    std::lock_guard lock(m_Handling);
+    m_Cache.Clear();
 }
 
 void tsArtNetReceiveThread::ForgetUniverse(std::uint32_t number)
 {
-    std::lock_guard lock(m_handling);
-    m_cache.Forget(number);
+    std::lock_guard lock(m_Handling);
+    m_Cache.Forget(number);
 }
 
 void tsArtNetReceiveThread::HandleDatagram(std::span<const std::uint8_t> data,
@@ -39,7 +39,7 @@ void tsArtNetReceiveThread::HandleDatagram(std::span<const std::uint8_t> data,
     tsArtNetHeader header;
     if (tsArtNetCodec::ParseHeader(data, header) != tsArtNetError::None)
     {
-        ++m_dropped;
+        ++m_Dropped;
         return;
     }
     switch (header.opcode)
@@ -49,13 +49,13 @@ void tsArtNetReceiveThread::HandleDatagram(std::span<const std::uint8_t> data,
         tsArtPollReplyCopy reply;
         if (tsArtNetCodec::ParsePollReply(data, reply) != tsArtNetError::None)
         {
-            ++m_dropped;
+            ++m_Dropped;
             return;
         }
         // Bound sub-devices (BindIndex 3 and above) of a node are not shown on their own.
         if (reply.length < tsArtPollReplyCopy::Size || reply.bindIndex <= MaxForwardedBindIndex)
         {
-            m_events.ArtPollReply(reply, sender);
+            m_Events.ArtPollReply(reply, sender);
         }
         break;
     }
@@ -64,7 +64,7 @@ void tsArtNetReceiveThread::HandleDatagram(std::span<const std::uint8_t> data,
         break;
     case tsArtNetCodec::OpTodData:
     case tsArtNetCodec::OpRdm:
-        m_events.ArtRdmPacket(header.opcode, std::vector<std::uint8_t>(data.begin(), data.end()),
+        m_Events.ArtRdmPacket(header.opcode, std::vector<std::uint8_t>(data.begin(), data.end()),
                               sender);
         break;
     default:
@@ -74,16 +74,16 @@ void tsArtNetReceiveThread::HandleDatagram(std::span<const std::uint8_t> data,
 
 void tsArtNetReceiveThread::HandleDmx(std::span<const std::uint8_t> data, std::uint32_t sender)
 {
-    if (tsArtNetCodec::ParseArtDmx(data, m_dmx) != tsArtNetError::None)
+    if (tsArtNetCodec::ParseArtDmx(data, m_Dmx) != tsArtNetError::None)
     {
-        ++m_dropped;
+        ++m_Dropped;
         return;
     }
-    tsDmxUniverseTarget* universe = m_cache.Resolve(m_dmx.portAddress, sender);
+    tsDmxUniverseTarget* universe = m_Cache.Resolve(m_Dmx.portAddress, sender);
     if (universe == nullptr)
     {
         return;
     }
-    universe->ReceiveArtDmx(sender, m_dmx.sequence,
-                                  std::span<const std::uint8_t>(m_dmx.values).first(m_dmx.length));
+    universe->ReceiveArtDmx(sender, m_Dmx.sequence,
+                                  std::span<const std::uint8_t>(m_Dmx.values).first(m_Dmx.length));
 }

@@ -23,7 +23,7 @@ public:
     void ForgetUniverse(std::uint32_t number);
 
     /// Dropped datagrams by reason (checks that failed), for views that show counts.
-    std::uint64_t Dropped() const { return m_dropped.load(); }
+    std::uint64_t Dropped() const { return m_Dropped.load(); }
 
 protected:
     void HandleDatagram(std::span<const std::uint8_t> data, std::uint32_t sender) override;
@@ -31,8 +31,8 @@ protected:
 private:
     void HandleDmx(std::span<const std::uint8_t> data, std::uint32_t sender);
 
-    tsReceiverEvents& m_events;
-    tsReceiverUniverseCache m_cache;
-    tsArtDmx m_dmx;
-    std::atomic<std::uint64_t> m_dropped{0};
+    tsReceiverEvents& m_Events;
+    tsReceiverUniverseCache m_Cache;
+    tsArtDmx m_Dmx;
+    std::atomic<std::uint64_t> m_Dropped{0};
 };

@@ -7,15 +7,15 @@
 #include "Socket/tsStandardBaseSocket.h"
 
 tsBaseSocket::tsBaseSocket(Notify notify, int identifier)
-    : m_transport(std::make_unique<platform::UdpSocket>()), m_notify(std::move(notify)),
-      m_identifier(identifier)
+    : m_Transport(std::make_unique<platform::UdpSocket>()), m_Notify(std::move(notify)),
+      m_Identifier(identifier)
 {
-    m_udp = static_cast<platform::UdpSocket*>(m_transport.get());
+    m_Udp = static_cast<platform::UdpSocket*>(m_Transport.get());
 }
 
 tsBaseSocket::tsBaseSocket(std::unique_ptr<platform::DatagramSocket> transport, Notify notify,
                            int identifier)
-    : m_transport(std::move(transport)), m_notify(std::move(notify)), m_identifier(identifier)
+    : m_Transport(std::move(transport)), m_Notify(std::move(notify)), m_Identifier(identifier)
 {
 }
 
@@ -26,42 +26,42 @@ tsBaseSocket::~tsBaseSocket()
 
 bool tsBaseSocket::Init(std::uint16_t localPort, std::uint16_t destinationPort, bool reuse)
 {
-    m_destinationPort = destinationPort != 0 ? destinationPort : localPort;
-    if (m_udp != nullptr)
+    m_DestinationPort = destinationPort != 0 ? destinationPort : localPort;
+    if (m_Udp != nullptr)
     {
         platform::UdpSocket::Options options;
         options.port = localPort;
         options.reuseAddress = reuse;
-        if (!m_udp->Open(options))
+        if (!m_Udp->Open(options))
         {
             return false;
         }
     }
-    m_open = true;
-    m_stop = false;
-    m_watcher = std::thread([this] { Watch(); });
+    m_Open = true;
+    m_Stop = false;
+    m_Watcher = std::thread([this] { Watch(); });
     return true;
 }
 
 void tsBaseSocket::Close()
 {
-    if (m_watcher.joinable())
+    if (m_Watcher.joinable())
     {
-        m_stop = true;
-        m_transport->Shutdown();
-        m_watcher.join();
+        m_Stop = true;
+        m_Transport->Shutdown();
+        m_Watcher.join();
     }
 }
 
 void tsBaseSocket::Watch()
 {
     platform::DatagramBatch batch(32, 1536);
-    while (!m_stop)
+    while (!m_Stop)
     {
-        const int n = m_transport->Receive(batch, 500);
+        const int n = m_Transport->Receive(batch, 500);
         if (n < 0)
         {
-            if (!m_stop)
+            if (!m_Stop)
             {
                 std::this_thread::sleep_for(std::chrono::milliseconds(100));
             }
@@ -73,24 +73,24 @@ void tsBaseSocket::Watch()
         }
         bool wasEmpty = false;
         {
-            std::lock_guard lock(m_mutex);
-            wasEmpty = m_queue.empty();
+            std::lock_guard lock(m_Mutex);
+            wasEmpty = m_Queue.empty();
             for (int i = 0; i < n; ++i)
             {
                 const auto k = static_cast<std::size_t>(i);
-                if (m_queue.size() >= MaxQueued)
+                if (m_Queue.size() >= MaxQueued)
                 {
                     break; // the reader is behind: drop rather than grow without bound
                 }
                 const auto d = batch.Data(k);
-                m_queue.emplace_back(batch.From(k).address,
+                m_Queue.emplace_back(batch.From(k).address,
                                      std::vector<std::uint8_t>(d.begin(), d.end()));
             }
         }
         // One notification per burst: the handler drains the queue.
-        if (wasEmpty && m_notify)
+        if (wasEmpty && m_Notify)
         {
-            m_notify(m_identifier);
+            m_Notify(m_Identifier);
         }
     }
 }
@@ -98,19 +98,19 @@ void tsBaseSocket::Watch()
 std::size_t tsBaseSocket::ReceiveFrom(std::uint8_t* buffer, std::size_t size,
                                       std::uint32_t& sender)
 {
-    std::lock_guard lock(m_mutex);
-    if (m_queue.empty())
+    std::lock_guard lock(m_Mutex);
+    if (m_Queue.empty())
     {
         return 0;
     }
-    auto& [from, data] = m_queue.front();
+    auto& [from, data] = m_Queue.front();
     const std::size_t n = std::min(size, data.size());
     if (n > 0)
     {
         std::memcpy(buffer, data.data(), n);
     }
     sender = from;
-    m_queue.pop_front();
+    m_Queue.pop_front();
     return n;
 }
 
@@ -122,8 +122,8 @@ bool tsBaseSocket::SendTo(std::span<const std::uint8_t> data, const std::string&
     {
         return false;
     }
-    std::lock_guard lock(m_mutex);
-    return m_open && m_transport->SendTo({to, port != 0 ? port : m_destinationPort}, data);
+    std::lock_guard lock(m_Mutex);
+    return m_Open && m_Transport->SendTo({to, port != 0 ? port : m_DestinationPort}, data);
 }
 
 bool tsBaseSocket::SendToList(std::span<const std::uint8_t> data,

@@ -32,8 +32,8 @@ public:
     /// Binds every local address at localPort, broadcast on, and starts the watcher; false
     /// (and no watcher) when the socket could not be made.
     bool Init(std::uint16_t localPort, std::uint16_t destinationPort, bool reuse);
-    bool IsOpen() const { return m_open; }
-    int Identifier() const { return m_identifier; }
+    bool IsOpen() const { return m_Open; }
+    int Identifier() const { return m_Identifier; }
 
     /// One queued datagram, at most size bytes; 0 when none is waiting.
     std::size_t ReceiveFrom(std::uint8_t* buffer, std::size_t size, std::uint32_t& sender);
@@ -56,14 +56,14 @@ public:
 private:
     void Watch();
 
-    std::unique_ptr<platform::DatagramSocket> m_transport;
-    platform::UdpSocket* m_udp = nullptr;
-    Notify m_notify;
-    int m_identifier;
-    std::uint16_t m_destinationPort = 0;
-    bool m_open = false;
-    std::mutex m_mutex; ///< held around every receive and send
-    std::deque<std::pair<std::uint32_t, std::vector<std::uint8_t>>> m_queue;
-    std::atomic<bool> m_stop{false};
-    std::thread m_watcher;
+    std::unique_ptr<platform::DatagramSocket> m_Transport;
+    platform::UdpSocket* m_Udp = nullptr;
+    Notify m_Notify;
+    int m_Identifier;
+    std::uint16_t m_DestinationPort = 0;
+    bool m_Open = false;
+    std::mutex m_Mutex; ///< held around every receive and send
+    std::deque<std::pair<std::uint32_t, std::vector<std::uint8_t>>> m_Queue;
+    std::atomic<bool> m_Stop{false};
+    std::thread m_Watcher;
 };

@@ -9,11 +9,11 @@ class wxEvtHandler;
 class tsConsoleWxEvents : public tsConsoleEvents
 {
 public:
-    explicit tsConsoleWxEvents(wxEvtHandler& target) : m_target(target) {}
+    explicit tsConsoleWxEvents(wxEvtHandler& target) : m_Target(target) {}
 
     void MA2Packet(std::vector<std::uint8_t> packet, std::uint32_t sender) override;
     void MA3Packet(std::vector<std::uint8_t> packet, std::uint32_t consoleAddress) override;
 
 private:
-    wxEvtHandler& m_target;
+    wxEvtHandler& m_Target;
 };

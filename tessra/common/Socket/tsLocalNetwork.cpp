@@ -87,20 +87,20 @@ std::vector<std::string> GetAdapterAddresses(std::span<std::uint32_t> addresses,
     return names;
 }
 
-tsBroadcastAddressList::tsBroadcastAddressList() : m_list(std::make_shared<const List>()) {}
+tsBroadcastAddressList::tsBroadcastAddressList() : m_List(std::make_shared<const List>()) {}
 
 std::shared_ptr<const tsBroadcastAddressList::List> tsBroadcastAddressList::Snapshot() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_list;
+    std::lock_guard lock(m_Mutex);
+    return m_List;
 }
 
 bool tsBroadcastAddressList::Publish(List addresses)
 {
     auto fresh = std::make_shared<const List>(std::move(addresses));
-    std::lock_guard lock(m_mutex);
-    const bool changed = *fresh != *m_list;
-    m_list = std::move(fresh);
+    std::lock_guard lock(m_Mutex);
+    const bool changed = *fresh != *m_List;
+    m_List = std::move(fresh);
     return changed;
 }
 

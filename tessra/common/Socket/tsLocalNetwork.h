@@ -54,8 +54,8 @@ public:
     std::vector<std::uint32_t> Numbers() const;
 
 private:
-    mutable std::mutex m_mutex;
-    std::shared_ptr<const List> m_list;
+    mutable std::mutex m_Mutex;
+    std::shared_ptr<const List> m_List;
 };
 
 /// The process-wide list; empty at program start.

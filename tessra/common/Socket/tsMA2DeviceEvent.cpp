@@ -5,10 +5,10 @@
 wxDEFINE_EVENT(tsEVT_MA2_DEVICE, tsMA2DeviceEvent);
 
 tsMA2DeviceEvent::tsMA2DeviceEvent(std::vector<std::uint8_t> packet, std::uint32_t sender)
-    : wxEvent(0, tsEVT_MA2_DEVICE), m_packet(std::move(packet)), m_sender(sender)
+    : wxEvent(0, tsEVT_MA2_DEVICE), m_Packet(std::move(packet)), m_Sender(sender)
 {
-    if (m_packet.size() > tsConsoleCodec::MA2MaxCopy)
+    if (m_Packet.size() > tsConsoleCodec::MA2MaxCopy)
     {
-        m_packet.resize(tsConsoleCodec::MA2MaxCopy);
+        m_Packet.resize(tsConsoleCodec::MA2MaxCopy);
     }
 }

@@ -13,12 +13,12 @@ public:
     tsMA2DeviceEvent(std::vector<std::uint8_t> packet = {}, std::uint32_t sender = 0);
     wxEvent* Clone() const override { return new tsMA2DeviceEvent(*this); }
 
-    std::span<const std::uint8_t> GetPacket() const { return m_packet; }
-    std::uint32_t GetSender() const { return m_sender; }
+    std::span<const std::uint8_t> GetPacket() const { return m_Packet; }
+    std::uint32_t GetSender() const { return m_Sender; }
 
 private:
-    std::vector<std::uint8_t> m_packet;
-    std::uint32_t m_sender;
+    std::vector<std::uint8_t> m_Packet;
+    std::uint32_t m_Sender;
 };
 
 wxDECLARE_EVENT(tsEVT_MA2_DEVICE, tsMA2DeviceEvent);

@@ -7,7 +7,7 @@
 #include "Socket/tsConsoleEvents.h"
 
 tsMA2ReceiveThread::tsMA2ReceiveThread(tsStandardBaseSocket& socket, tsConsoleEvents& events)
-    : tsReceiveThread(socket, "tsMA2ReceiveThread"), m_events(events)
+    : tsReceiveThread(socket, "tsMA2ReceiveThread"), m_Events(events)
 {
     SetSourcePortFilter(tsConsoleCodec::MA2Port);
 }
@@ -24,5 +24,5 @@ void tsMA2ReceiveThread::HandleDatagram(std::span<const std::uint8_t> data, std:
         return;
     }
     const auto copy = data.first(std::min(data.size(), tsConsoleCodec::MA2MaxCopy));
-    m_events.MA2Packet(std::vector<std::uint8_t>(copy.begin(), copy.end()), sender);
+    m_Events.MA2Packet(std::vector<std::uint8_t>(copy.begin(), copy.end()), sender);
 }

@@ -16,5 +16,5 @@ protected:
     void HandleDatagram(std::span<const std::uint8_t> data, std::uint32_t sender) override;
 
 private:
-    tsConsoleEvents& m_events;
+    tsConsoleEvents& m_Events;
 };

@@ -14,12 +14,12 @@ public:
     tsMA3DeviceEvent(std::vector<std::uint8_t> packet = {}, std::uint32_t console = 0);
     wxEvent* Clone() const override { return new tsMA3DeviceEvent(*this); }
 
-    std::span<const std::uint8_t> GetPacket() const { return m_packet; }
-    std::uint32_t GetConsoleAddress() const { return m_console; }
+    std::span<const std::uint8_t> GetPacket() const { return m_Packet; }
+    std::uint32_t GetConsoleAddress() const { return m_Console; }
 
 private:
-    std::vector<std::uint8_t> m_packet;
-    std::uint32_t m_console;
+    std::vector<std::uint8_t> m_Packet;
+    std::uint32_t m_Console;
 };
 
 wxDECLARE_EVENT(tsEVT_MA3_DEVICE, tsMA3DeviceEvent);

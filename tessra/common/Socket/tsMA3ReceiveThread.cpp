@@ -7,7 +7,7 @@
 #include "Socket/tsConsoleEvents.h"
 
 tsMA3ReceiveThread::tsMA3ReceiveThread(tsStandardBaseSocket& socket, tsConsoleEvents& events)
-    : tsReceiveThread(socket, "tsMA3ReceiveThread"), m_events(events)
+    : tsReceiveThread(socket, "tsMA3ReceiveThread"), m_Events(events)
 {
     SetSourcePortFilter(tsConsoleCodec::MA3Port);
 }
@@ -25,5 +25,5 @@ void tsMA3ReceiveThread::HandleDatagram(std::span<const std::uint8_t> data, std:
         return;
     }
     const auto copy = data.first(std::min(data.size(), tsConsoleCodec::MA3MaxCopy));
-    m_events.MA3Packet(std::vector<std::uint8_t>(copy.begin(), copy.end()), console);
+    m_Events.MA3Packet(std::vector<std::uint8_t>(copy.begin(), copy.end()), console);
 }

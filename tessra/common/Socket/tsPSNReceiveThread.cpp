@@ -5,7 +5,7 @@
 #include "Socket/tsReceiverEvents.h"
 
 tsPSNReceiveThread::tsPSNReceiveThread(tsStandardBaseSocket& socket, tsReceiverEvents& events)
-    : tsReceiveThread(socket, "PSNReceive"), m_events(events)
+    : tsReceiveThread(socket, "PSNReceive"), m_Events(events)
 {
 }
 
@@ -16,5 +16,5 @@ tsPSNReceiveThread::~tsPSNReceiveThread()
 
 void tsPSNReceiveThread::HandleDatagram(std::span<const std::uint8_t> data, std::uint32_t sender)
 {
-    m_events.PsnDatagram(std::vector<std::uint8_t>(data.begin(), data.end()), sender);
+    m_Events.PsnDatagram(std::vector<std::uint8_t>(data.begin(), data.end()), sender);
 }

@@ -15,5 +15,5 @@ protected:
     void HandleDatagram(std::span<const std::uint8_t> data, std::uint32_t sender) override;
 
 private:
-    tsReceiverEvents& m_events;
+    tsReceiverEvents& m_Events;
 };

@@ -5,6 +5,7 @@
 
 #include "Socket/tsStandardBaseSocket.h"
 #include "platform/ThreadPriority.h"
+#include "Object/kbObject.h"
 
 namespace
 {
@@ -15,74 +16,74 @@ constexpr auto ErrorBackoff = std::chrono::milliseconds(100);
 } // namespace
 
 tsReceiveThread::tsReceiveThread(tsStandardBaseSocket& socket, std::string name)
-    : m_socket(socket), m_name(std::move(name))
+    : m_Socket(socket), m_Name(std::move(name))
 {
 }
 
 tsReceiveThread::~tsReceiveThread()
 {
     Stop();
-    std::printf("%s Thread Distructed\n", m_name.c_str());
+    DebugPrint(wxString::FromUTF8(m_Name) + " Thread Distructed\n");
 }
 
 bool tsReceiveThread::Start(int priority)
 {
-    if (!m_socket.IsOpen() || m_thread.joinable())
+    if (!m_Socket.IsOpen() || m_Thread.joinable())
     {
         return false;
     }
-    m_stop = false;
-    m_thread = std::thread([this, priority] { Run(priority); });
+    m_Stop = false;
+    m_Thread = std::thread([this, priority] { Run(priority); });
     return true;
 }
 
 void tsReceiveThread::Stop()
 {
-    if (!m_thread.joinable())
+    if (!m_Thread.joinable())
     {
         return;
     }
     {
-        std::lock_guard lock(m_waitMutex);
-        m_stop = true;
+        std::lock_guard lock(m_WaitMutex);
+        m_Stop = true;
     }
-    m_wait.notify_all();
-    m_socket.Shutdown();
-    m_thread.join();
+    m_Wait.notify_all();
+    m_Socket.Shutdown();
+    m_Thread.join();
 }
 
 void tsReceiveThread::SetPaused(bool paused)
 {
-    m_paused = paused;
+    m_Paused = paused;
     // Waits out the batch in hand, so a pause is complete when this returns.
-    std::lock_guard lock(m_handling);
+    std::lock_guard lock(m_Handling);
 }
 
 void tsReceiveThread::Run(int priority)
 {
     platform::TrySetCurrentThreadPriority(priority);
     platform::DatagramBatch batch(BatchSlots, SlotSize);
-    platform::DatagramReceiver& receiver = m_socket.Receiver();
-    while (!m_stop)
+    platform::DatagramReceiver& receiver = m_Socket.Receiver();
+    while (!m_Stop)
     {
         const int n = receiver.Receive(batch, ReceiveTimeoutMs);
         if (n < 0)
         {
             // Shut down, or a socket error: never spin on it.
-            std::unique_lock lock(m_waitMutex);
-            m_wait.wait_for(lock, ErrorBackoff, [this] { return m_stop.load(); });
+            std::unique_lock lock(m_WaitMutex);
+            m_Wait.wait_for(lock, ErrorBackoff, [this] { return m_Stop.load(); });
             continue;
         }
-        std::lock_guard lock(m_handling);
+        std::lock_guard lock(m_Handling);
         for (int i = 0; i < n; ++i)
         {
             const auto k = static_cast<std::size_t>(i);
-            ++m_received;
-            if (m_paused)
+            ++m_Received;
+            if (m_Paused)
             {
                 continue;
             }
-            if (m_sourcePort != 0 && batch.From(k).port != m_sourcePort)
+            if (m_SourcePort != 0 && batch.From(k).port != m_SourcePort)
             {
                 continue;
             }

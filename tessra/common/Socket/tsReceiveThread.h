@@ -27,35 +27,35 @@ public:
     bool Start(int priority = 80);
     /// Wakes the receive (which ends the socket's reading for good) and waits for the worker.
     void Stop();
-    bool IsRunning() const { return m_thread.joinable(); }
+    bool IsRunning() const { return m_Thread.joinable(); }
 
     void SetPaused(bool paused);
-    bool IsPaused() const { return m_paused.load(); }
+    bool IsPaused() const { return m_Paused.load(); }
 
-    std::uint64_t Received() const { return m_received.load(); }
+    std::uint64_t Received() const { return m_Received.load(); }
 
 protected:
-    /// Called on the worker with m_handling held.
+    /// Called on the worker with m_Handling held.
     virtual void HandleDatagram(std::span<const std::uint8_t> data, std::uint32_t sender) = 0;
     /// Datagrams from any other source port are dropped before HandleDatagram (0: any port).
-    void SetSourcePortFilter(std::uint16_t port) { m_sourcePort = port; }
+    void SetSourcePortFilter(std::uint16_t port) { m_SourcePort = port; }
     /// Derived destructors call this first, so no datagram reaches a half-destroyed object.
     void StopFromDestructor() { Stop(); }
 
     /// Held by the worker around each batch; the user-interface thread takes it to change
     /// what the worker reads (caches).
-    std::mutex m_handling;
+    std::mutex m_Handling;
 
 private:
     void Run(int priority);
 
-    tsStandardBaseSocket& m_socket;
-    std::string m_name;
-    std::thread m_thread;
-    std::uint16_t m_sourcePort = 0;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_paused{false};
-    std::atomic<std::uint64_t> m_received{0};
-    std::mutex m_waitMutex;
-    std::condition_variable m_wait;
+    tsStandardBaseSocket& m_Socket;
+    std::string m_Name;
+    std::thread m_Thread;
+    std::uint16_t m_SourcePort = 0;
+    std::atomic<bool> m_Stop{false};
+    std::atomic<bool> m_Paused{false};
+    std::atomic<std::uint64_t> m_Received{0};
+    std::mutex m_WaitMutex;
+    std::condition_variable m_Wait;
 };

@@ -8,37 +8,37 @@ tsReceiverUniverseCache::tsReceiverUniverseCache(tsUniverseType type, std::uint3
                                                  std::uint32_t last,
                                                  tsUniverseDirectory& universes,
                                                  tsReceiverEvents& events)
-    : m_type(type), m_first(first), m_universes(universes), m_events(events),
-      m_entries(last >= first ? last - first + 1 : 0)
+    : m_Type(type), m_First(first), m_Universes(universes), m_Events(events),
+      m_Entries(last >= first ? last - first + 1 : 0)
 {
 }
 
 void tsReceiverUniverseCache::Clear()
 {
-    std::fill(m_entries.begin(), m_entries.end(), tsReceiverCacheEntry{});
+    std::fill(m_Entries.begin(), m_Entries.end(), tsReceiverCacheEntry{});
 }
 
 void tsReceiverUniverseCache::Forget(std::uint32_t number)
 {
-    if (number >= m_first && number - m_first < m_entries.size())
+    if (number >= m_First && number - m_First < m_Entries.size())
     {
-        m_entries[number - m_first] = {};
+        m_Entries[number - m_First] = {};
     }
 }
 
 tsDmxUniverseTarget* tsReceiverUniverseCache::Resolve(std::uint32_t number, std::uint32_t sender)
 {
-    if (number < m_first || number - m_first >= m_entries.size())
+    if (number < m_First || number - m_First >= m_Entries.size())
     {
         return nullptr;
     }
-    tsReceiverCacheEntry& entry = m_entries[number - m_first];
+    tsReceiverCacheEntry& entry = m_Entries[number - m_First];
     if (entry.universe == nullptr)
     {
-        entry.universe = m_universes.Find(number, m_type);
+        entry.universe = m_Universes.Find(number, m_Type);
         if (entry.universe == nullptr)
         {
-            m_events.RequestUniverse(number, m_type);
+            m_Events.RequestUniverse(number, m_Type);
             return nullptr;
         }
     }

@@ -24,12 +24,12 @@ public:
     /// user-interface thread is asked for it).
     tsDmxUniverseTarget* Resolve(std::uint32_t number, std::uint32_t sender);
 
-    std::size_t Size() const { return m_entries.size(); }
+    std::size_t Size() const { return m_Entries.size(); }
 
 private:
-    tsUniverseType m_type;
-    std::uint32_t m_first;
-    tsUniverseDirectory& m_universes;
-    tsReceiverEvents& m_events;
-    std::vector<tsReceiverCacheEntry> m_entries;
+    tsUniverseType m_Type;
+    std::uint32_t m_First;
+    tsUniverseDirectory& m_Universes;
+    tsReceiverEvents& m_Events;
+    std::vector<tsReceiverCacheEntry> m_Entries;
 };

@@ -5,14 +5,14 @@
 #include <arpa/inet.h>
 
 tsStandardBaseSocket::tsStandardBaseSocket(int identifier)
-    : m_transport(std::make_unique<platform::UdpSocket>()), m_identifier(identifier)
+    : m_Transport(std::make_unique<platform::UdpSocket>()), m_Identifier(identifier)
 {
-    m_udp = static_cast<platform::UdpSocket*>(m_transport.get());
+    m_Udp = static_cast<platform::UdpSocket*>(m_Transport.get());
 }
 
 tsStandardBaseSocket::tsStandardBaseSocket(std::unique_ptr<platform::DatagramSocket> transport,
                                            int identifier)
-    : m_transport(std::move(transport)), m_identifier(identifier)
+    : m_Transport(std::move(transport)), m_Identifier(identifier)
 {
 }
 
@@ -21,20 +21,20 @@ tsStandardBaseSocket::~tsStandardBaseSocket() = default;
 bool tsStandardBaseSocket::Init(std::uint16_t localPort, std::uint16_t destinationPort, bool reuse,
                                 bool bind)
 {
-    m_localPort = localPort;
-    m_destinationPort = destinationPort != 0 ? destinationPort : localPort;
-    if (m_udp == nullptr)
+    m_LocalPort = localPort;
+    m_DestinationPort = destinationPort != 0 ? destinationPort : localPort;
+    if (m_Udp == nullptr)
     {
-        m_open = true;
+        m_Open = true;
         return true;
     }
     platform::UdpSocket::Options options;
     options.port = bind ? localPort : 0;
     options.reuseAddress = reuse;
     options.broadcast = true;
-    if (!m_udp->Open(options))
+    if (!m_Udp->Open(options))
     {
-        const std::string& why = m_udp->LastError();
+        const std::string& why = m_Udp->LastError();
         const char* text = why.starts_with("socket")      ? "Failed Creating Socket\n"
                            : why.starts_with("reuse")     ? "Failed to ReUse the Address\n"
                            : why.starts_with("broadcast") ? "Failed Setting Broadcast\n"
@@ -42,7 +42,7 @@ bool tsStandardBaseSocket::Init(std::uint16_t localPort, std::uint16_t destinati
         std::fputs(text, stdout);
         return false;
     }
-    m_open = true;
+    m_Open = true;
     return true;
 }
 
@@ -67,17 +67,17 @@ bool tsStandardBaseSocket::JoinMulticastGroup(const std::string& group,
 
 bool tsStandardBaseSocket::JoinGroup(std::uint32_t group, std::uint32_t interfaceAddress)
 {
-    return m_udp != nullptr && m_udp->JoinGroup(group, interfaceAddress);
+    return m_Udp != nullptr && m_Udp->JoinGroup(group, interfaceAddress);
 }
 
 bool tsStandardBaseSocket::LeaveGroup(std::uint32_t group, std::uint32_t interfaceAddress)
 {
-    return m_udp != nullptr && m_udp->LeaveGroup(group, interfaceAddress);
+    return m_Udp != nullptr && m_Udp->LeaveGroup(group, interfaceAddress);
 }
 
 bool tsStandardBaseSocket::SetMulticastTtl(int ttl)
 {
-    return m_udp == nullptr || m_udp->SetMulticastTtl(ttl);
+    return m_Udp == nullptr || m_Udp->SetMulticastTtl(ttl);
 }
 
 bool tsStandardBaseSocket::SendTo(std::span<const std::uint8_t> data,
@@ -88,7 +88,7 @@ bool tsStandardBaseSocket::SendTo(std::span<const std::uint8_t> data,
     {
         std::uint32_t address = 0;
         if (!ParseAddress(text, address) ||
-            !m_transport->SendTo({address, m_destinationPort}, data))
+            !m_Transport->SendTo({address, m_DestinationPort}, data))
         {
             all = false;
         }
@@ -104,7 +104,7 @@ bool tsStandardBaseSocket::SendToAddress(std::span<const std::uint8_t> data,
 
 void tsStandardBaseSocket::Shutdown()
 {
-    m_transport->Shutdown();
+    m_Transport->Shutdown();
 }
 
 bool tsStandardBaseSocket::ParseAddress(const std::string& text, std::uint32_t& out)

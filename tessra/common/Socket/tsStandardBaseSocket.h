@@ -23,10 +23,10 @@ public:
     /// Binds every local address at localPort (when bind is set); destinationPort 0 means the
     /// local port. False, with the failing step printed, when the socket could not be made.
     bool Init(std::uint16_t localPort, std::uint16_t destinationPort, bool reuse, bool bind);
-    bool IsOpen() const { return m_open; }
-    int Identifier() const { return m_identifier; }
-    std::uint16_t LocalPort() const { return m_localPort; }
-    std::uint16_t DestinationPort() const { return m_destinationPort; }
+    bool IsOpen() const { return m_Open; }
+    int Identifier() const { return m_Identifier; }
+    std::uint16_t LocalPort() const { return m_LocalPort; }
+    std::uint16_t DestinationPort() const { return m_DestinationPort; }
 
     /// Joins the group on each given local address (loopback skipped); a failure on one
     /// interface does not stop the others. Always true.
@@ -41,7 +41,7 @@ public:
     bool SendToAddress(std::span<const std::uint8_t> data, const std::string& address);
 
     /// For the receive thread.
-    platform::DatagramReceiver& Receiver() { return *m_transport; }
+    platform::DatagramReceiver& Receiver() { return *m_Transport; }
     /// Wakes a blocked receive for good; the thread then ends.
     void Shutdown();
 
@@ -49,10 +49,10 @@ public:
     static bool ParseAddress(const std::string& text, std::uint32_t& out);
 
 private:
-    std::unique_ptr<platform::DatagramSocket> m_transport;
-    platform::UdpSocket* m_udp = nullptr; ///< the transport when it is ours
-    int m_identifier;
-    std::uint16_t m_localPort = 0;
-    std::uint16_t m_destinationPort = 0;
-    bool m_open = false;
+    std::unique_ptr<platform::DatagramSocket> m_Transport;
+    platform::UdpSocket* m_Udp = nullptr; ///< the transport when it is ours
+    int m_Identifier;
+    std::uint16_t m_LocalPort = 0;
+    std::uint16_t m_DestinationPort = 0;
+    bool m_Open = false;
 };

@@ -18,16 +18,16 @@ void tsTakeOverData::SetSourceValue(int channel, int value, int source)
     const auto s = static_cast<std::size_t>(source);
     const auto c = static_cast<std::size_t>(channel);
     const auto bit = static_cast<std::uint8_t>(1u << (c % 8));
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_Mutex);
     if (value < 0)
     {
-        m_masks[s][c / 8] = static_cast<std::uint8_t>(m_masks[s][c / 8] & ~bit);
-        m_values[s][c] = 0;
+        m_Masks[s][c / 8] = static_cast<std::uint8_t>(m_Masks[s][c / 8] & ~bit);
+        m_Values[s][c] = 0;
     }
     else
     {
-        m_masks[s][c / 8] = static_cast<std::uint8_t>(m_masks[s][c / 8] | bit);
-        m_values[s][c] = static_cast<std::uint8_t>(value);
+        m_Masks[s][c / 8] = static_cast<std::uint8_t>(m_Masks[s][c / 8] | bit);
+        m_Values[s][c] = static_cast<std::uint8_t>(value);
     }
 }
 
@@ -37,9 +37,9 @@ void tsTakeOverData::ClearSource(int source)
     {
         return;
     }
-    std::lock_guard lock(m_mutex);
-    m_masks[static_cast<std::size_t>(source)].fill(0);
-    m_values[static_cast<std::size_t>(source)].fill(0);
+    std::lock_guard lock(m_Mutex);
+    m_Masks[static_cast<std::size_t>(source)].fill(0);
+    m_Values[static_cast<std::size_t>(source)].fill(0);
 }
 
 void tsTakeOverData::ClearAll()
@@ -52,8 +52,8 @@ void tsTakeOverData::ClearAll()
 
 bool tsTakeOverData::HasTakeOver() const
 {
-    std::lock_guard lock(m_mutex);
-    for (const Mask& mask : m_masks)
+    std::lock_guard lock(m_Mutex);
+    for (const Mask& mask : m_Masks)
     {
         if (std::any_of(mask.begin(), mask.end(), [](std::uint8_t b) { return b != 0; }))
         {
@@ -66,7 +66,7 @@ bool tsTakeOverData::HasTakeOver() const
 void tsTakeOverData::MergeLocked(Values& values, Mask& mask) const
 {
     mask.fill(0);
-    for (const Mask& m : m_masks)
+    for (const Mask& m : m_Masks)
     {
         for (std::size_t i = 0; i < mask.size(); ++i)
         {
@@ -80,9 +80,9 @@ void tsTakeOverData::MergeLocked(Values& values, Mask& mask) const
         for (int s : MergeOrder)
         {
             const auto k = static_cast<std::size_t>(s);
-            if ((m_masks[k][c / 8] & bit) != 0)
+            if ((m_Masks[k][c / 8] & bit) != 0)
             {
-                values[c] = m_values[k][c];
+                values[c] = m_Values[k][c];
                 break;
             }
         }
@@ -91,23 +91,23 @@ void tsTakeOverData::MergeLocked(Values& values, Mask& mask) const
 
 bool tsTakeOverData::TakeOverChanged()
 {
-    std::lock_guard lock(m_mutex);
-    MergeLocked(m_merged, m_mergedMask);
-    return m_merged != m_lastSent || m_mergedMask != m_lastSentMask;
+    std::lock_guard lock(m_Mutex);
+    MergeLocked(m_Merged, m_MergedMask);
+    return m_Merged != m_LastSent || m_MergedMask != m_LastSentMask;
 }
 
 void tsTakeOverData::TakeForSending(Values& values, Mask& mask)
 {
-    std::lock_guard lock(m_mutex);
-    MergeLocked(m_merged, m_mergedMask);
-    m_lastSent = m_merged;
-    m_lastSentMask = m_mergedMask;
-    values = m_merged;
-    mask = m_mergedMask;
+    std::lock_guard lock(m_Mutex);
+    MergeLocked(m_Merged, m_MergedMask);
+    m_LastSent = m_Merged;
+    m_LastSentMask = m_MergedMask;
+    values = m_Merged;
+    mask = m_MergedMask;
 }
 
 void tsTakeOverData::Merged(Values& values, Mask& mask) const
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_Mutex);
     MergeLocked(values, mask);
 }

@@ -43,11 +43,11 @@ public:
 private:
     void MergeLocked(Values& values, Mask& mask) const;
 
-    mutable std::mutex m_mutex;
-    std::array<Mask, 4> m_masks{};
-    std::array<Values, 4> m_values{};
-    Values m_merged{};
-    Mask m_mergedMask{};
-    Values m_lastSent{};
-    Mask m_lastSentMask{};
+    mutable std::mutex m_Mutex;
+    std::array<Mask, 4> m_Masks{};
+    std::array<Values, 4> m_Values{};
+    Values m_Merged{};
+    Mask m_MergedMask{};
+    Values m_LastSent{};
+    Mask m_LastSentMask{};
 };

@@ -13,7 +13,7 @@
 
 tsVEKNetTakeOverThread::tsVEKNetTakeOverThread(tsVeknetSocket& socket,
                                                tsTakeOverDeviceList& devices)
-    : m_socket(socket), m_devices(devices)
+    : m_Socket(socket), m_Devices(devices)
 {
 }
 
@@ -25,64 +25,64 @@ tsVEKNetTakeOverThread::~tsVEKNetTakeOverThread()
 
 bool tsVEKNetTakeOverThread::Start()
 {
-    if (m_thread.joinable())
+    if (m_Thread.joinable())
     {
         return false;
     }
-    m_stop = false;
-    m_thread = std::thread([this] { Run(); });
+    m_Stop = false;
+    m_Thread = std::thread([this] { Run(); });
     return true;
 }
 
 void tsVEKNetTakeOverThread::Stop()
 {
-    if (!m_thread.joinable())
+    if (!m_Thread.joinable())
     {
         return;
     }
     {
-        std::lock_guard lock(m_waitMutex);
-        m_stop = true;
+        std::lock_guard lock(m_WaitMutex);
+        m_Stop = true;
     }
-    m_wait.notify_all();
-    m_thread.join();
+    m_Wait.notify_all();
+    m_Thread.join();
 }
 
 void tsVEKNetTakeOverThread::SetPaused(bool paused)
 {
-    m_paused = paused;
+    m_Paused = paused;
     // The worker checks the flag under this lock, so once it is had no tick is in hand.
-    std::lock_guard lock(m_tickMutex);
+    std::lock_guard lock(m_TickMutex);
 }
 
 void tsVEKNetTakeOverThread::Run()
 {
-    std::unique_lock wait(m_waitMutex);
-    while (!m_stop)
+    std::unique_lock wait(m_WaitMutex);
+    while (!m_Stop)
     {
         wait.unlock();
         {
-            std::lock_guard tick(m_tickMutex);
-            if (!m_paused)
+            std::lock_guard tick(m_TickMutex);
+            if (!m_Paused)
             {
                 Tick();
             }
         }
         wait.lock();
-        m_wait.wait_for(wait, std::chrono::milliseconds(TickMs), [this] { return m_stop.load(); });
+        m_Wait.wait_for(wait, std::chrono::milliseconds(TickMs), [this] { return m_Stop.load(); });
     }
 }
 
 void tsVEKNetTakeOverThread::Tick()
 {
-    if (m_elapsed >= RefreshMs)
+    if (m_Elapsed >= RefreshMs)
     {
         // The refresh lasts one whole cycle, so every port index is visited with it.
-        m_refreshTicksLeft = Steps;
-        m_elapsed = 0;
+        m_RefreshTicksLeft = Steps;
+        m_Elapsed = 0;
     }
-    const int step = m_step;
-    const bool walked = m_devices.ForEachTakeOverDevice(
+    const int step = m_Step;
+    const bool walked = m_Devices.ForEachTakeOverDevice(
         [&](tsTakeOverDevice& device)
         {
             if (!device.IsTakeOverOnline() ||
@@ -111,12 +111,12 @@ void tsVEKNetTakeOverThread::Tick()
     {
         return; // the list was busy: this tick does nothing, as if it had not happened
     }
-    if (m_refreshTicksLeft > 0)
+    if (m_RefreshTicksLeft > 0)
     {
-        --m_refreshTicksLeft;
+        --m_RefreshTicksLeft;
     }
-    m_elapsed += TickMs;
-    m_step = (m_step + 1) % Steps;
+    m_Elapsed += TickMs;
+    m_Step = (m_Step + 1) % Steps;
 }
 
 void tsVEKNetTakeOverThread::ServicePort(tsTakeOverDevice& device, tsTakeOverPort& port,
@@ -128,7 +128,7 @@ void tsVEKNetTakeOverThread::ServicePort(tsTakeOverDevice& device, tsTakeOverPor
     }
     tsTakeOverData& data = port.TakeOverData();
     bool send = false;
-    if (m_refreshTicksLeft > 0 && data.HasTakeOver())
+    if (m_RefreshTicksLeft > 0 && data.HasTakeOver())
     {
         send = true;
     }
@@ -146,7 +146,7 @@ void tsVEKNetTakeOverThread::ServicePort(tsTakeOverDevice& device, tsTakeOverPor
             tsTakeOverData::Mask mask;
             data.TakeForSending(values, mask);
             const auto packet = tsVeknetCodec::BuildTakeOver(request[8], values, mask);
-            m_socket.SendToDevice(packet, address);
+            m_Socket.SendToDevice(packet, address);
         }
     }
     if (port.IsOutputViewed())
@@ -154,7 +154,7 @@ void tsVEKNetTakeOverThread::ServicePort(tsTakeOverDevice& device, tsTakeOverPor
         std::vector<std::uint8_t> request(tsVeknetCodec::OutputRequestSize, 0);
         if (device.PreparePortRequest(portNumber, request))
         {
-            m_socket.SendToDevice(tsVeknetCodec::BuildOutputRequest(request[8]), address);
+            m_Socket.SendToDevice(tsVeknetCodec::BuildOutputRequest(request[8]), address);
         }
     }
 }

@@ -30,29 +30,29 @@ public:
     bool Start();
     /// Asks the worker to end and waits for it.
     void Stop();
-    bool IsRunning() const { return m_thread.joinable(); }
+    bool IsRunning() const { return m_Thread.joinable(); }
     /// Returns once the tick in hand is finished; a paused thread sleeps and sends nothing.
     void SetPaused(bool paused);
-    bool IsPaused() const { return m_paused.load(); }
+    bool IsPaused() const { return m_Paused.load(); }
 
     /// One step over all devices.
     void Tick();
-    int Step() const { return m_step; }
-    bool RefreshForced() const { return m_refreshTicksLeft > 0; }
+    int Step() const { return m_Step; }
+    bool RefreshForced() const { return m_RefreshTicksLeft > 0; }
 
 private:
     void Run();
     void ServicePort(tsTakeOverDevice& device, tsTakeOverPort& port, int portNumber);
 
-    tsVeknetSocket& m_socket;
-    tsTakeOverDeviceList& m_devices;
-    std::thread m_thread;
-    std::mutex m_tickMutex; ///< held around each tick, so a pause waits for the tick in hand
-    std::mutex m_waitMutex;
-    std::condition_variable m_wait;
-    std::atomic<bool> m_stop{false};
-    std::atomic<bool> m_paused{false};
-    int m_step = 0;
-    int m_elapsed = 0;
-    int m_refreshTicksLeft = 0;
+    tsVeknetSocket& m_Socket;
+    tsTakeOverDeviceList& m_Devices;
+    std::thread m_Thread;
+    std::mutex m_TickMutex; ///< held around each tick, so a pause waits for the tick in hand
+    std::mutex m_WaitMutex;
+    std::condition_variable m_Wait;
+    std::atomic<bool> m_Stop{false};
+    std::atomic<bool> m_Paused{false};
+    int m_Step = 0;
+    int m_Elapsed = 0;
+    int m_RefreshTicksLeft = 0;
 };

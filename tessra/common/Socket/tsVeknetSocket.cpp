@@ -36,22 +36,22 @@ bool tsVeknetSocket::Open(std::vector<std::uint32_t> ownAddresses)
     {
         return false;
     }
-    m_ownAddresses = std::move(ownAddresses);
+    m_OwnAddresses = std::move(ownAddresses);
     return true;
 }
 
 void tsVeknetSocket::SetBlocked(bool blocked)
 {
-    m_blocked = blocked;
+    m_Blocked = blocked;
     std::fputs(blocked ? "Socket Block On!\n" : "Socket Block Off!\n", stdout);
 }
 
 bool tsVeknetSocket::Broadcast(std::span<const std::uint8_t> packet)
 {
     std::vector<std::string> addresses;
-    if (m_hooks.broadcastAddresses)
+    if (m_Hooks.broadcastAddresses)
     {
-        addresses = m_hooks.broadcastAddresses();
+        addresses = m_Hooks.broadcastAddresses();
     }
     else if (const auto list = gBroadcastAddresses.Snapshot())
     {
@@ -70,16 +70,16 @@ bool tsVeknetSocket::SendToDevice(std::span<const std::uint8_t> packet, const st
 {
     if (SendTo(packet, address))
     {
-        ++m_sent;
+        ++m_Sent;
         return true;
     }
-    ++m_failed;
+    ++m_Failed;
     return false;
 }
 
 bool tsVeknetSocket::SendPoll()
 {
-    ++m_polls;
+    ++m_Polls;
     return Broadcast(tsVeknetCodec::BuildPoll());
 }
 
@@ -95,23 +95,23 @@ bool tsVeknetSocket::SendList(std::uint16_t opcode, std::span<const tsVeknetList
 
 bool tsVeknetSocket::SendUniverseList()
 {
-    ++m_universeLists;
-    if (!m_hooks.universes)
+    ++m_UniverseLists;
+    if (!m_Hooks.universes)
     {
         return true;
     }
-    const auto records = m_hooks.universes();
+    const auto records = m_Hooks.universes();
     return SendUniverseRecords(records);
 }
 
 bool tsVeknetSocket::SendVlanList()
 {
-    ++m_vlanLists;
-    if (!m_hooks.vlans)
+    ++m_VlanLists;
+    if (!m_Hooks.vlans)
     {
         return true;
     }
-    const auto records = m_hooks.vlans();
+    const auto records = m_Hooks.vlans();
     return SendVlanRecords(records);
 }
 
@@ -127,9 +127,9 @@ bool tsVeknetSocket::SendVlanRecords(std::span<const tsVeknetListRecord> vlans)
 
 std::string tsVeknetSocket::UserName() const
 {
-    if (m_hooks.userName)
+    if (m_Hooks.userName)
     {
-        return m_hooks.userName();
+        return m_Hooks.userName();
     }
     if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_name != nullptr)
     {
@@ -175,16 +175,16 @@ void tsVeknetSocket::ReadPackets()
 
 void tsVeknetSocket::HandleDatagram(std::span<const std::uint8_t> packet, std::uint32_t sender)
 {
-    if (packet.empty() || sender == 0 || sender == LocalHost || m_blocked)
+    if (packet.empty() || sender == 0 || sender == LocalHost || m_Blocked)
     {
-        ++m_dropped;
+        ++m_Dropped;
         return;
     }
-    for (std::uint32_t own : m_ownAddresses)
+    for (std::uint32_t own : m_OwnAddresses)
     {
         if (own == sender)
         {
-            ++m_dropped; // the station's own broadcasts
+            ++m_Dropped; // the station's own broadcasts
             return;
         }
     }
@@ -193,7 +193,7 @@ void tsVeknetSocket::HandleDatagram(std::span<const std::uint8_t> packet, std::u
     std::uint16_t opcode = 0;
     if (tsVeknetCodec::ParseHeader(packet, opcode) != tsVeknetError::None)
     {
-        ++m_dropped;
+        ++m_Dropped;
         return;
     }
     switch (opcode)
@@ -206,28 +206,28 @@ void tsVeknetSocket::HandleDatagram(std::span<const std::uint8_t> packet, std::u
         tsVeknetChatMessage message;
         if (tsVeknetCodec::ParseChatMessage(packet, message) != tsVeknetError::None)
         {
-            ++m_dropped;
+            ++m_Dropped;
             return;
         }
-        if (m_hooks.chatMessage)
+        if (m_Hooks.chatMessage)
         {
-            m_hooks.chatMessage(message, sender);
+            m_Hooks.chatMessage(message, sender);
         }
         return;
     }
     case tsVeknetCodec::OpChatCall:
-        if (m_hooks.chatCall)
+        if (m_Hooks.chatCall)
         {
-            m_hooks.chatCall(sender);
+            m_Hooks.chatCall(sender);
         }
         return;
     default:
         break;
     }
-    if (m_router == nullptr)
+    if (m_Router == nullptr)
     {
-        ++m_dropped;
+        ++m_Dropped;
         return;
     }
-    m_router->RoutePacket(packet, opcode, sender);
+    m_Router->RoutePacket(packet, opcode, sender);
 }

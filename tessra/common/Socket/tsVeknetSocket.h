@@ -51,18 +51,18 @@ public:
     /// Open with the own addresses (host order) the caller already has.
     bool Open(std::vector<std::uint32_t> ownAddresses);
 
-    void SetHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    void SetHooks(Hooks hooks) { m_Hooks = std::move(hooks); }
     /// The device side; not owned, may be null (then device datagrams are dropped).
-    void SetRouter(tsVeknetRouter* router) { m_router = router; }
+    void SetRouter(tsVeknetRouter* router) { m_Router = router; }
     /// Host-order addresses of this host's adapters.
     void SetOwnAddresses(std::vector<std::uint32_t> addresses)
     {
-        m_ownAddresses = std::move(addresses);
+        m_OwnAddresses = std::move(addresses);
     }
 
     /// While blocked every received datagram is dropped.
     void SetBlocked(bool blocked);
-    bool IsBlocked() const { return m_blocked; }
+    bool IsBlocked() const { return m_Blocked; }
 
     /// Each returns false when a send failed (the failure is counted, not the packet).
     bool SendPoll();
@@ -89,26 +89,26 @@ public:
     void HandleDatagram(std::span<const std::uint8_t> packet, std::uint32_t sender);
 
     // Counts for views and tests.
-    int Polls() const { return m_polls; }                 ///< polls issued
-    int VlanLists() const { return m_vlanLists; }         ///< VLAN lists asked for
-    int UniverseLists() const { return m_universeLists; } ///< universe lists asked for
-    std::uint64_t SentDatagrams() const { return m_sent.load(); }
-    std::uint64_t FailedSends() const { return m_failed.load(); }
-    std::uint64_t DroppedDatagrams() const { return m_dropped; }
+    int Polls() const { return m_Polls; }                 ///< polls issued
+    int VlanLists() const { return m_VlanLists; }         ///< VLAN lists asked for
+    int UniverseLists() const { return m_UniverseLists; } ///< universe lists asked for
+    std::uint64_t SentDatagrams() const { return m_Sent.load(); }
+    std::uint64_t FailedSends() const { return m_Failed.load(); }
+    std::uint64_t DroppedDatagrams() const { return m_Dropped; }
 
 private:
     bool Broadcast(std::span<const std::uint8_t> packet);
     bool SendList(std::uint16_t opcode, std::span<const tsVeknetListRecord> records);
     std::string UserName() const;
 
-    Hooks m_hooks;
-    tsVeknetRouter* m_router = nullptr;
-    std::vector<std::uint32_t> m_ownAddresses;
-    bool m_blocked = false;
-    int m_polls = 0;
-    int m_vlanLists = 0;
-    int m_universeLists = 0;
-    std::uint64_t m_dropped = 0;
-    std::atomic<std::uint64_t> m_sent{0};
-    std::atomic<std::uint64_t> m_failed{0};
+    Hooks m_Hooks;
+    tsVeknetRouter* m_Router = nullptr;
+    std::vector<std::uint32_t> m_OwnAddresses;
+    bool m_Blocked = false;
+    int m_Polls = 0;
+    int m_VlanLists = 0;
+    int m_UniverseLists = 0;
+    std::uint64_t m_Dropped = 0;
+    std::atomic<std::uint64_t> m_Sent{0};
+    std::atomic<std::uint64_t> m_Failed{0};
 };

@@ -7,7 +7,7 @@ tsVeldcastReceiveThread::tsVeldcastReceiveThread(tsVeldcastSocket& socket,
                                                  tsUniverseDirectory& universes,
                                                  tsReceiverEvents& events)
     : tsReceiveThread(socket, "VeldcastReceive"),
-      m_cache(tsUniverseType::Veldcast, 1, tsVeldcastCodec::MaxUniverse, universes, events)
+      m_Cache(tsUniverseType::Veldcast, 1, tsVeldcastCodec::MaxUniverse, universes, events)
 {
 }
 
@@ -18,28 +18,28 @@ tsVeldcastReceiveThread::~tsVeldcastReceiveThread()
 
 void tsVeldcastReceiveThread::ClearUniverseCache()
 {
-    std::lock_guard lock(m_handling);
-    m_cache.Clear();
+    std::lock_guard lock(m_Handling);
+    m_Cache.Clear();
 }
 
 void tsVeldcastReceiveThread::ForgetUniverse(std::uint32_t number)
 {
-    std::lock_guard lock(m_handling);
-    m_cache.Forget(number);
+    std::lock_guard lock(m_Handling);
+    m_Cache.Forget(number);
 }
 
 void tsVeldcastReceiveThread::HandleDatagram(std::span<const std::uint8_t> data,
                                              std::uint32_t sender)
 {
-    if (tsVeldcastCodec::ParsePacket(data, m_frame) != tsVeldcastError::None)
+    if (tsVeldcastCodec::ParsePacket(data, m_Frame) != tsVeldcastError::None)
     {
-        ++m_dropped;
+        ++m_Dropped;
         return;
     }
-    tsDmxUniverseTarget* universe = m_cache.Resolve(m_frame.universe, sender);
+    tsDmxUniverseTarget* universe = m_Cache.Resolve(m_Frame.universe, sender);
     if (universe == nullptr)
     {
         return;
     }
-    universe->ReceiveVeldcast(sender, m_frame.values);
+    universe->ReceiveVeldcast(sender, m_Frame.values);
 }

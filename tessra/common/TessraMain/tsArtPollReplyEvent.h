@@ -17,12 +17,12 @@ public:
     wxEvent* Clone() const override { return new tsArtPollReplyEvent(*this); }
 
     /// Host order.
-    std::uint32_t GetSender() const { return m_sender; }
-    const std::array<std::uint8_t, ReplyBytes>& GetReply() const { return m_reply; }
+    std::uint32_t GetSender() const { return m_Sender; }
+    const std::array<std::uint8_t, ReplyBytes>& GetReply() const { return m_Reply; }
 
 private:
-    std::uint32_t m_sender;
-    std::array<std::uint8_t, ReplyBytes> m_reply{};
+    std::uint32_t m_Sender;
+    std::array<std::uint8_t, ReplyBytes> m_Reply{};
 };
 
 wxDECLARE_EVENT(tsEVT_ARTPOLLREPLY, tsArtPollReplyEvent);

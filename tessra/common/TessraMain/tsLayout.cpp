@@ -15,6 +15,7 @@
 #include "Object/kbPool.h"
 #include "TabPanel/tsTabPanel.h"
 #include "TessraMain/tsShowSections.h"
+#include "Object/kbObject.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsLayout, kbObjectWithPropertiesDV);
 
@@ -106,7 +107,7 @@ tsLayout::tsLayout()
     Init(_("New Layout"));
 }
 
-tsLayout::tsLayout(wxAuiManager* docking, const wxString& name) : m_docking(docking)
+tsLayout::tsLayout(wxAuiManager* docking, const wxString& name) : m_Docking(docking)
 {
     Init(name);
     Capture();
@@ -135,12 +136,12 @@ void tsLayout::Init(const wxString& name)
 
 void tsLayout::Capture()
 {
-    if (m_docking == nullptr)
+    if (m_Docking == nullptr)
     {
         return;
     }
-    m_perspective = m_docking->SavePerspective();
-    wxWindow* frame = m_docking->GetManagedWindow();
+    m_Perspective = m_Docking->SavePerspective();
+    wxWindow* frame = m_Docking->GetManagedWindow();
     for (tsTabPanel* panel : TabPanels(frame))
     {
         tsTabPanelInfo info;
@@ -167,23 +168,23 @@ void tsLayout::Capture()
             info.m_SizeX = frame->GetSize().GetWidth();
             info.m_SizeY = frame->GetSize().GetHeight();
         }
-        m_panels.push_back(std::move(info));
+        m_Panels.push_back(std::move(info));
     }
 }
 
 void tsLayout::ClearTabPanels()
 {
-    if (m_docking == nullptr)
+    if (m_Docking == nullptr)
     {
         return;
     }
-    m_panels.clear();
+    m_Panels.clear();
     Capture();
 }
 
 void tsLayout::Apply(wxAuiManager& docking)
 {
-    if (m_panels.empty())
+    if (m_Panels.empty())
     {
         return;
     }
@@ -211,7 +212,7 @@ void tsLayout::Apply(wxAuiManager& docking)
         wxPoint position;
     };
     std::vector<Floating> floating;
-    for (tsTabPanelInfo& info : m_panels)
+    for (tsTabPanelInfo& info : m_Panels)
     {
         auto* panel = new tsTabPanel(frame, wxID_ANY, "1000");
         panel->SetName(info.m_Name);
@@ -261,7 +262,7 @@ void tsLayout::Apply(wxAuiManager& docking)
             floating.push_back({info.m_Name, wxPoint(info.m_PositionX, info.m_PositionY)});
         }
     }
-    docking.LoadPerspective(m_perspective, true);
+    docking.LoadPerspective(m_Perspective, true);
     for (const Floating& f : floating)
     {
         for (wxWindow* child : frame->GetChildren())
@@ -289,8 +290,8 @@ void tsLayout::Apply(wxAuiManager& docking)
 void tsLayout::SaveChildrenToXml(wxXmlNode* element)
 {
     auto* perspective = new wxXmlNode(element, wxXML_ELEMENT_NODE, "Perspective");
-    perspective->AddAttribute("Info", m_perspective);
-    for (const tsTabPanelInfo& info : m_panels)
+    perspective->AddAttribute("Info", m_Perspective);
+    for (const tsTabPanelInfo& info : m_Panels)
     {
         auto* panel = new wxXmlNode(wxXML_ELEMENT_NODE, "TabbedPanel");
         element->InsertChild(panel, element->GetChildren());
@@ -304,7 +305,7 @@ void tsLayout::SaveChildrenToXml(wxXmlNode* element)
     }
     auto* toolbar = new wxXmlNode(wxXML_ELEMENT_NODE, "Toolbar");
     element->InsertChildAfter(toolbar, perspective);
-    std::printf("Tool Count = %d\n", static_cast<int>(hidden.size()));
+    DebugPrint(wxString::Format("Tool Count = %d\n", static_cast<int>(hidden.size())));
     for (int number : hidden)
     {
         auto* tool = new wxXmlNode(wxXML_ELEMENT_NODE, "HiddenTool");
@@ -327,11 +328,11 @@ void tsLayout::LoadChildrenFromXml(wxXmlNode* element)
         {
             tsTabPanelInfo info;
             info.LoadFromXml(child);
-            m_panels.push_back(std::move(info));
+            m_Panels.push_back(std::move(info));
         }
         else if (child->GetName() == "Perspective")
         {
-            m_perspective = child->GetAttribute("Info", "None..");
+            m_Perspective = child->GetAttribute("Info", "None..");
         }
         else if (child->GetName() == "Toolbar")
         {
@@ -365,13 +366,13 @@ void tsLayout::AddMenuItems(wxMenu* menu)
 
 void tsLayout::OnMenuCommand(wxCommandEvent& event, void*)
 {
-    if (m_docking == nullptr)
+    if (m_Docking == nullptr)
     {
         return;
     }
     if (event.GetId() == LoadLayoutId)
     {
-        Apply(*m_docking);
+        Apply(*m_Docking);
     }
     else if (event.GetId() == UpdateLayoutId)
     {

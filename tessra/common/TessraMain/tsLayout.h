@@ -64,9 +64,9 @@ public:
     wxString GetLayoutName() const { return m_Name.GetValue(); }
     int GetShortcut() const { return m_Shortcut.GetValue(); }
     void SetShortcut(int shortcut) { m_Shortcut.SetValue(shortcut); }
-    void SetDocking(wxAuiManager* docking) { m_docking = docking; }
-    const wxString& GetPerspective() const { return m_perspective; }
-    const tsTabPanelInfoList& GetPanels() const { return m_panels; }
+    void SetDocking(wxAuiManager* docking) { m_Docking = docking; }
+    const wxString& GetPerspective() const { return m_Perspective; }
+    const tsTabPanelInfoList& GetPanels() const { return m_Panels; }
 
 private:
     void Init(const wxString& name);
@@ -75,9 +75,9 @@ private:
     kbStringProperty m_Name;
     kbStringProperty m_Description;
     kbEnumProperty m_Shortcut;
-    tsTabPanelInfoList m_panels;
-    wxString m_perspective;
-    wxAuiManager* m_docking = nullptr;
+    tsTabPanelInfoList m_Panels;
+    wxString m_Perspective;
+    wxAuiManager* m_Docking = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsLayout);
 };

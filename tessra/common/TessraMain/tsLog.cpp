@@ -14,6 +14,7 @@
 #include "Theme/tsDrawingResources.h"
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbProperty.h"
+#include "Object/kbObject.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsLog, wxPanel);
 
@@ -31,31 +32,31 @@ void tsLog::Build()
 {
     SetDarkBackground(this);
     SetTextForeground(this);
-    m_list = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+    m_List = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                             wxLC_REPORT | wxNO_BORDER, wxDefaultValidator, "listCtrl");
-    m_list->SetBackgroundColour(::GetBackgroundColour());
-    m_list->SetForegroundColour(::GetTextColour());
-    m_list->AppendColumn(_("Message"), wxLIST_FORMAT_LEFT, 200);
-    m_list->AppendColumn(_("Sender"), wxLIST_FORMAT_LEFT, 180);
-    m_list->AppendColumn(_("Type"), wxLIST_FORMAT_LEFT, 180);
-    m_list->AppendColumn(_("Time"), wxLIST_FORMAT_LEFT, 180);
+    m_List->SetBackgroundColour(::GetBackgroundColour());
+    m_List->SetForegroundColour(::GetTextColour());
+    m_List->AppendColumn(_("Message"), wxLIST_FORMAT_LEFT, 200);
+    m_List->AppendColumn(_("Sender"), wxLIST_FORMAT_LEFT, 180);
+    m_List->AppendColumn(_("Type"), wxLIST_FORMAT_LEFT, 180);
+    m_List->AppendColumn(_("Time"), wxLIST_FORMAT_LEFT, 180);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_list, 1, wxEXPAND, 0);
+    sizer->Add(m_List, 1, wxEXPAND, 0);
     SetSizer(sizer);
 
     // The alert is optional: without the file, alerts stay silent and nothing is said.
     if (wxFileName::FileExists("./logAlert.wav"))
     {
-        m_sound = std::make_unique<wxSound>();
-        if (!m_sound->Create("./logAlert.wav"))
+        m_Sound = std::make_unique<wxSound>();
+        if (!m_Sound->Create("./logAlert.wav"))
         {
-            std::printf("Sound not loaded..\n");
-            m_sound.reset();
+            DebugPrint("Sound not loaded..\n");
+            m_Sound.reset();
         }
     }
 
     Bind(wxEVT_CONTEXT_MENU, &tsLog::OnContextMenu, this);
-    m_list->Bind(wxEVT_CONTEXT_MENU, &tsLog::OnContextMenu, this);
+    m_List->Bind(wxEVT_CONTEXT_MENU, &tsLog::OnContextMenu, this);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Clear(); }, ClearLogId);
     Bind(wxEVT_MENU, &tsLog::OnExport, this, ExportLogId);
 }
@@ -116,36 +117,36 @@ void tsLog::AddRows(const std::vector<tsLogRow>& rows, bool alert)
 {
     for (const tsLogRow& row : rows)
     {
-        const long index = m_list->InsertItem(0, row.message);
-        m_list->SetItem(index, 1, row.sender);
-        m_list->SetItem(index, 2, row.type);
-        m_list->SetItem(index, 3, row.time);
-        m_list->SetItemTextColour(index, ::GetTextColour());
+        const long index = m_List->InsertItem(0, row.message);
+        m_List->SetItem(index, 1, row.sender);
+        m_List->SetItem(index, 2, row.type);
+        m_List->SetItem(index, 3, row.time);
+        m_List->SetItemTextColour(index, ::GetTextColour());
     }
-    if (alert && m_soundEnabled && m_soundEnabled())
+    if (alert && m_SoundEnabled && m_SoundEnabled())
     {
-        if (m_sound)
+        if (m_Sound)
         {
-            m_sound->Play(wxSOUND_ASYNC);
+            m_Sound->Play(wxSOUND_ASYNC);
         }
-        ++m_alertsSounded;
+        ++m_AlertsSounded;
     }
 }
 
 void tsLog::Clear()
 {
-    m_list->DeleteAllItems();
+    m_List->DeleteAllItems();
 }
 
 int tsLog::RowCount() const
 {
-    return m_list->GetItemCount();
+    return m_List->GetItemCount();
 }
 
 tsLogRow tsLog::Row(int index) const
 {
-    return {m_list->GetItemText(index, 0), m_list->GetItemText(index, 1),
-            m_list->GetItemText(index, 2), m_list->GetItemText(index, 3)};
+    return {m_List->GetItemText(index, 0), m_List->GetItemText(index, 1),
+            m_List->GetItemText(index, 2), m_List->GetItemText(index, 3)};
 }
 
 bool tsLog::ExportTo(const wxString& path) const

@@ -41,9 +41,9 @@ public:
     bool ExportTo(const wxString& path) const;
 
     /// Whether an alert may sound; the main window ties it to the UseLogSound setting.
-    void SetSoundEnabled(std::function<bool()> enabled) { m_soundEnabled = std::move(enabled); }
+    void SetSoundEnabled(std::function<bool()> enabled) { m_SoundEnabled = std::move(enabled); }
     /// How many alerts started the sound (the sound itself cannot be observed headless).
-    int AlertsSounded() const { return m_alertsSounded; }
+    int AlertsSounded() const { return m_AlertsSounded; }
 
     int RowCount() const;
     tsLogRow Row(int index) const;
@@ -55,10 +55,10 @@ private:
     void OnContextMenu(wxContextMenuEvent& event);
     void OnExport(wxCommandEvent& event);
 
-    wxListCtrl* m_list = nullptr;
-    std::unique_ptr<wxSound> m_sound;
-    std::function<bool()> m_soundEnabled;
-    int m_alertsSounded = 0;
+    wxListCtrl* m_List = nullptr;
+    std::unique_ptr<wxSound> m_Sound;
+    std::function<bool()> m_SoundEnabled;
+    int m_AlertsSounded = 0;
 
     wxDECLARE_DYNAMIC_CLASS(tsLog);
 };

@@ -51,6 +51,7 @@
 #include "Panes/tsPropertyGridWithPool.h"
 #include "Panes/tsWorkspacePanes.h"
 #include "TabPanel/tsTabPanel.h"
+#include "Object/kbObject.h"
 #include "Object/kbPool.h"
 #include "Object/kbUndoController.h"
 #include "Socket/tsLocalNetwork.h"
@@ -80,10 +81,10 @@
 tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
                          const wxSize& size, long style, const platform::Clock* clock)
     : wxFrame(parent, id, title, pos, size, style, "frame"),
-      m_clock(clock != nullptr ? *clock : platform::SteadyClock::Instance()),
-      m_recentFiles(tsCommandTable::RecentFileCount, tsCommandTable::FirstRecentFileId),
-      m_receiverEvents(*this), m_network(m_receiverEvents, m_receiverEvents),
-      m_timer(this, MainTimerId), m_tick(m_clock), m_showCommands(*this)
+      m_Clock(clock != nullptr ? *clock : platform::SteadyClock::Instance()),
+      m_RecentFiles(tsCommandTable::RecentFileCount, tsCommandTable::FirstRecentFileId),
+      m_ReceiverEvents(*this), m_Network(m_ReceiverEvents, m_ReceiverEvents),
+      m_Timer(this, MainTimerId), m_Tick(m_Clock), m_ShowCommands(*this)
 {
     // TODO: the firmware update channel, web server controller, dialog keeper and QR note
     // manager join here once their areas exist.
@@ -95,7 +96,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     const wxFont font = GetAppFontForPixels(12);
     if (font.IsOk() && !SetFont(font))
     {
-        std::printf("Font not set..\n");
+        DebugPrint("Font not set..\n");
     }
 
     gRdmEnabled = false;
@@ -106,14 +107,14 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     gNetworkInputSuspended = false;
     gAutoProgramTimeMs = -1;
     gMainFrame = this;
-    m_rdmStateShown = gRdmEnabled;
+    m_RdmStateShown = gRdmEnabled;
     wxTheApp->SetVendorName(tsSettings::VendorName);
     SetIcon(wxIcon(GetAppIconXpm()));
     gNextUniverseColour = 0;
 
     // The maker's socket stays blocked until the window is complete.
     const std::vector<std::uint32_t> localAddresses = GetLocalHostOrderAddresses();
-    m_network.CreateSockets(localAddresses,
+    m_Network.CreateSockets(localAddresses,
                             [this](int)
                             {
                                 // Watcher thread: the datagrams are read on the user-interface
@@ -121,15 +122,15 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
                                 CallAfter(
                                     [this]
                                     {
-                                        if (tsMakerSocket* maker = m_network.Maker())
+                                        if (tsMakerSocket* maker = m_Network.Maker())
                                         {
                                             maker->ReadPackets();
                                         }
                                     });
                             });
 
-    m_configOwner = platform::OpenConfigStore(tsSettings::VendorName, tsSettings::ApplicationName);
-    m_config = m_configOwner.get();
+    m_ConfigOwner = platform::OpenConfigStore(tsSettings::VendorName, tsSettings::ApplicationName);
+    m_Config = m_ConfigOwner.get();
 
     SetShowFilePath(wxString());
     gUndoController = new kbUndoController();
@@ -138,15 +139,15 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     CreateObjectLists();
 
     // The panes before the docking manager takes the window, as their owner is this frame.
-    m_aui.SetManagedWindow(this);
-    m_aui.SetFlags(m_aui.GetFlags() | wxAUI_MGR_ALLOW_ACTIVE_PANE | wxAUI_MGR_TRANSPARENT_DRAG);
-    m_log = new tsLog(this, LogId);
-    m_log->SetName(kLogPane);
-    m_log->SetSoundEnabled([] { return gSettings.UseLogSound.Get(); });
-    gLog = m_log;
+    m_Aui.SetManagedWindow(this);
+    m_Aui.SetFlags(m_Aui.GetFlags() | wxAUI_MGR_ALLOW_ACTIVE_PANE | wxAUI_MGR_TRANSPARENT_DRAG);
+    m_Log = new tsLog(this, LogId);
+    m_Log->SetName(kLogPane);
+    m_Log->SetSoundEnabled([] { return gSettings.UseLogSound.Get(); });
+    gLog = m_Log;
 
-    m_settingsDialog = new tsSettingsDialog(this, _("Preferences"), m_config);
-    m_settingsDialog->Bind(wxEVT_CLOSE_WINDOW,
+    m_SettingsDialog = new tsSettingsDialog(this, _("Preferences"), m_Config);
+    m_SettingsDialog->Bind(wxEVT_CLOSE_WINDOW,
                            [this](wxCloseEvent& event)
                            {
                                event.Skip();
@@ -154,9 +155,9 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
                                CallAfter(
                                    [this]
                                    {
-                                       if (m_webRemote != nullptr)
+                                       if (m_WebRemote != nullptr)
                                        {
-                                           m_webRemote->ApplySettings(gSettings);
+                                           m_WebRemote->ApplySettings(gSettings);
                                        }
                                    });
                            });
@@ -164,8 +165,8 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     // The plan and universe views must be known before the first tab panel asks for them.
     RegisterViewPageKinds();
     // The grid over the pool becomes gPropertyGrid and the object lists' grid.
-    m_propertyGrid = tsWorkspacePanes::CreatePropertyGrid(this, gObjectPool);
-    m_propertyGrid->SetName(kPropertyGridPane);
+    m_PropertyGrid = tsWorkspacePanes::CreatePropertyGrid(this, gObjectPool);
+    m_PropertyGrid->SetName(kPropertyGridPane);
     Bind(kbEVT_POOL_CHANGED, &tsMainFrame::OnPoolChanged, this);
     gObjectPool->AddReference(this);
 
@@ -181,12 +182,12 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     StartPositionTracking(localAddresses);
 
     ApplyDefaultLayout(LayoutStartUp);
-    if (m_config != nullptr)
+    if (m_Config != nullptr)
     {
-        m_lastShowPath = m_config->Read("LastShow", wxString());
+        m_LastShowPath = m_Config->Read("LastShow", wxString());
     }
 
-    if (!m_network.OpenMakerSocket())
+    if (!m_Network.OpenMakerSocket())
     {
         kbShowMessage(_("Error initializing VEK-Net socket.\nThere might be another Tessra "
                         "application running.\nAnother solution might be to switch of your "
@@ -194,20 +195,20 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
                       _("Message"), wxOK | wxCENTRE);
         return;
     }
-    m_network.OpenSockets();
+    m_Network.OpenSockets();
     // TODO: the qzLink socket, the take-over thread, the file exchange and sACN detection
     // join here once their areas exist.
     gUniverseTimer = new tsUniverseTimer();
     gUniverseTimer->Start(tsUniverseTimer::DefaultPriority);
     // The receive threads stamp frames with the clock: it is in the services before they run.
     InstallUniverseServices();
-    m_network.StartThreads(*m_universeDirectory, m_takeOverDevices.get(),
+    m_Network.StartThreads(*m_UniverseDirectory, m_TakeOverDevices.get(),
                            gSettings.EnableMA2Net.Get(), gSettings.EnableMA3Net.Get(),
                            localAddresses);
     // The console listeners follow the pool's console items.
     for (tsConsoleListener* listener :
-         {static_cast<tsConsoleListener*>(m_network.MA2Socket()),
-          static_cast<tsConsoleListener*>(m_network.MA3Socket())})
+         {static_cast<tsConsoleListener*>(m_Network.MA2Socket()),
+          static_cast<tsConsoleListener*>(m_Network.MA3Socket())})
     {
         if (listener != nullptr && listener->GetPool() == nullptr)
         {
@@ -216,21 +217,21 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     }
 
     Bind(wxEVT_TIMER, &tsMainFrame::OnTimer, this, MainTimerId);
-    m_tick.Start(DisplayIndex(), static_cast<int>(wxDisplay::GetCount()));
-    m_timer.Start(tsMainTick::IntervalMs, wxTIMER_CONTINUOUS);
-    m_network.Maker()->SetBlocked(false);
+    m_Tick.Start(DisplayIndex(), static_cast<int>(wxDisplay::GetCount()));
+    m_Timer.Start(tsMainTick::IntervalMs, wxTIMER_CONTINUOUS);
+    m_Network.Maker()->SetBlocked(false);
     // The library version check needs an endpoint, which is empty by default: no check.
 }
 
 tsMainFrame::~tsMainFrame()
 {
     // It answers from the pool and logs to gLog: it goes before both.
-    m_webRemote.reset();
+    m_WebRemote.reset();
     // The layout sections were joined for this window's docking manager.
     tsShowSections::Unjoin("Layouts");
     tsShowSections::Unjoin("CurrentLayout");
-    m_timer.Stop();
-    m_network.StopThreads();
+    m_Timer.Stop();
+    m_Network.StopThreads();
     // The nodes and groups go with the pool below: nothing hands overrides or asks names now.
     tsUniverseServices services = tsUniverse::Services();
     services.handOffOverrides = nullptr;
@@ -238,8 +239,8 @@ tsMainFrame::~tsMainFrame()
     tsGroup::SetNamePrompt(nullptr);
     tsFixture::SetPicker(nullptr);
     for (tsConsoleListener* listener :
-         {static_cast<tsConsoleListener*>(m_network.MA2Socket()),
-          static_cast<tsConsoleListener*>(m_network.MA3Socket())})
+         {static_cast<tsConsoleListener*>(m_Network.MA2Socket()),
+          static_cast<tsConsoleListener*>(m_Network.MA3Socket())})
     {
         if (listener != nullptr)
         {
@@ -248,50 +249,50 @@ tsMainFrame::~tsMainFrame()
     }
     // Held-back consoles belong to nobody else; the console threads have ended.
     DeleteHeldConsoles();
-    if (tsMakerSocket* maker = m_network.Maker())
+    if (tsMakerSocket* maker = m_Network.Maker())
     {
         maker->SetRouter(nullptr);
     }
     tsVEKNode::NodeServices() = {};
-    if (m_nodeDispatcher != nullptr)
+    if (m_NodeDispatcher != nullptr)
     {
-        m_nodeDispatcher->Detach();
+        m_NodeDispatcher->Detach();
     }
     if (gPSNController != nullptr)
     {
         gPSNController->Stop();
     }
-    if (gPSNController == m_psnOwner.get())
+    if (gPSNController == m_PsnOwner.get())
     {
         gPSNController = nullptr;
     }
-    m_aui.UnInit();
+    m_Aui.UnInit();
     // The pool's views go before the pool.
-    if (m_tabPanel != nullptr && GetChildren().Find(m_tabPanel) != nullptr)
+    if (m_TabPanel != nullptr && GetChildren().Find(m_TabPanel) != nullptr)
     {
-        RetireTabPanel(m_tabPanel); // a layout may have replaced it already
+        RetireTabPanel(m_TabPanel); // a layout may have replaced it already
     }
-    m_tabPanel = nullptr;
-    if (m_propertyGrid != nullptr)
+    m_TabPanel = nullptr;
+    if (m_PropertyGrid != nullptr)
     {
-        if (gPropertyGrid == m_propertyGrid)
+        if (gPropertyGrid == m_PropertyGrid)
         {
             gPropertyGrid->ClearObjects();
         }
-        m_propertyGrid->Destroy();
-        m_propertyGrid = nullptr;
+        m_PropertyGrid->Destroy();
+        m_PropertyGrid = nullptr;
     }
     tsTabPanel::SetDocument(nullptr, nullptr);
     if (gObjectPool != nullptr)
     {
         gObjectPool->RemoveReference(this);
     }
-    if (m_config != nullptr)
+    if (m_Config != nullptr)
     {
-        m_recentFiles.Save(*m_config);
-        m_config->Flush();
+        m_RecentFiles.Save(*m_Config);
+        m_Config->Flush();
     }
-    if (gLog == m_log)
+    if (gLog == m_Log)
     {
         gLog = nullptr;
     }
@@ -331,7 +332,7 @@ void tsMainFrame::CreateObjectLists()
     gNetworkItemList = new tsSingleTypeList(this, "Network Item", gObjectPool);
     gObjectPool->AddReference(gNetworkItemList);
     // The receive threads find universes through the list, under its lock.
-    m_universeDirectory = std::make_unique<tsUniverseListDirectory>(
+    m_UniverseDirectory = std::make_unique<tsUniverseListDirectory>(
         gUniverseList->GetObjects(), [] { gUniverseList->Lock(); },
         [] { gUniverseList->Unlock(); });
     tsUniverse::SetShowUniverses(&gUniverseList->GetObjects());
@@ -340,27 +341,27 @@ void tsMainFrame::CreateObjectLists()
 
     // The maker's devices: datagrams reach them through the dispatcher, requests go out
     // through the socket, and the take-over thread walks their list.
-    m_nodeDispatcher = std::make_unique<tsVEKNodeDispatcher>();
-    m_nodeDispatcher->Attach(gObjectPool);
-    if (tsMakerSocket* maker = m_network.Maker())
+    m_NodeDispatcher = std::make_unique<tsVEKNodeDispatcher>();
+    m_NodeDispatcher->Attach(gObjectPool);
+    if (tsMakerSocket* maker = m_Network.Maker())
     {
-        maker->SetRouter(m_nodeDispatcher.get());
+        maker->SetRouter(m_NodeDispatcher.get());
     }
     tsVEKNode::NodeServices().send = [this](std::span<const std::uint8_t> packet,
                                             const std::string& address)
     {
-        tsMakerSocket* maker = m_network.Maker();
+        tsMakerSocket* maker = m_Network.Maker();
         return maker != nullptr && maker->SendToDevice(packet, address);
     };
-    tsVEKNode::NodeServices().programmingPossible = [this] { m_programmingPossible = true; };
+    tsVEKNode::NodeServices().programmingPossible = [this] { m_ProgrammingPossible = true; };
     // Verify questions and password prompts of the devices open as windows of the frame.
-    m_nodeDialogs = std::make_unique<tsNodeDialogs>(this);
-    tsVEKNode::NodeServices().dialogs = m_nodeDialogs.get();
-    m_takeOverDevices = std::make_unique<tsVEKNodeTakeOverList>(*gNetworkItemList);
+    m_NodeDialogs = std::make_unique<tsNodeDialogs>(this);
+    tsVEKNode::NodeServices().dialogs = m_NodeDialogs.get();
+    m_TakeOverDevices = std::make_unique<tsVEKNodeTakeOverList>(*gNetworkItemList);
 
     // Fixtures find the pool, the universes and the maker's nodes through it.
-    m_fixtureContext = std::make_unique<tsFixtureShowContext>(gObjectPool);
-    tsFixtureContext::Install(m_fixtureContext.get());
+    m_FixtureContext = std::make_unique<tsFixtureShowContext>(gObjectPool);
+    tsFixtureContext::Install(m_FixtureContext.get());
     tsGroup::SetNamePrompt(
         [](wxWindow* parent, const wxString& title, const wxString& label, wxString& text)
         { return tsStringDialog::Ask(parent, title, label, text); });
@@ -405,7 +406,7 @@ void tsMainFrame::InstallUniverseServices()
     };
     services.findNetworkItem = [](std::uint32_t address) -> kbObjectWithProperties*
     { return tsNetworkItemLookup::FindByAddress(address, 0, 0); };
-    services.network = &m_network;
+    services.network = &m_Network;
     services.clock = gUniverseTimer;
     services.pool = gObjectPool;
     services.placeNewObject = [this](tsUniverse* universe)
@@ -447,13 +448,13 @@ void tsMainFrame::ReleaseObjectLists()
     // The threads are stopped and the universes gone: nothing reads the services any more.
     tsBasePortProperty::SetSoftpatchEditorMaker(nullptr);
     tsFixtureContext::Install(nullptr);
-    m_fixtureContext.reset();
+    m_FixtureContext.reset();
     tsUniverse::SetServices({});
     tsUniverse::SetShowUniverses(nullptr);
     tsNetworkItem::Services() = {};
     tsNetworkItemLookup::SetPlacement({});
-    m_takeOverDevices.reset();
-    m_universeDirectory.reset();
+    m_TakeOverDevices.reset();
+    m_UniverseDirectory.reset();
     for (tsSingleTypeList** list : {&gUniverseList, &gNetworkItemList})
     {
         if (*list != nullptr)
@@ -470,11 +471,11 @@ void tsMainFrame::ReleaseObjectLists()
 
 void tsMainFrame::CreateMenuBar()
 {
-    if (m_config != nullptr)
+    if (m_Config != nullptr)
     {
-        m_recentFiles.Load(*m_config);
+        m_RecentFiles.Load(*m_Config);
     }
-    SetMenuBar(tsCommandTable::BuildMenuBar(m_recentFiles));
+    SetMenuBar(tsCommandTable::BuildMenuBar(m_RecentFiles));
     // Commands come from the one table; a command whose code is missing stays disabled.
     for (const tsMenuDefinition& menu : tsCommandTable::Menus())
     {
@@ -499,7 +500,7 @@ void tsMainFrame::CreateMenuBar()
     Bind(tsEVT_MA2_DEVICE,
          [this](tsMA2DeviceEvent& e)
          {
-             if (tsMA2Socket* socket = m_network.MA2Socket(); socket != nullptr && !gNetworkInputSuspended)
+             if (tsMA2Socket* socket = m_Network.MA2Socket(); socket != nullptr && !gNetworkInputSuspended)
              {
                  socket->HandlePacket(e.GetPacket(), e.GetSender());
              }
@@ -507,7 +508,7 @@ void tsMainFrame::CreateMenuBar()
     Bind(tsEVT_MA3_DEVICE,
          [this](tsMA3DeviceEvent& e)
          {
-             if (tsMA3Socket* socket = m_network.MA3Socket(); socket != nullptr && !gNetworkInputSuspended)
+             if (tsMA3Socket* socket = m_Network.MA3Socket(); socket != nullptr && !gNetworkInputSuspended)
              {
                  socket->HandlePacket(e.GetPacket(), e.GetConsoleAddress());
              }
@@ -578,7 +579,7 @@ void tsMainFrame::OnPoolChanged(wxCommandEvent& event)
 
 void tsMainFrame::BuildTabPanel()
 {
-    m_tabPanel = tsWorkspacePanes::CreateMainTabPanel(this);
+    m_TabPanel = tsWorkspacePanes::CreateMainTabPanel(this);
 }
 
 void tsMainFrame::ApplyDefaultLayout(int mode)
@@ -591,9 +592,9 @@ void tsMainFrame::ApplyDefaultLayout(int mode)
     (void)useFile;
 
     // Tool panes survive detached; every tab panel goes, docked or floating.
-    wxWindow* const tools[] = {m_propertyGrid, m_controlPanel, m_toolBar,
-                               m_log,          m_chatPanel,    m_resourceTree};
-    wxAuiPaneInfoArray& panes = m_aui.GetAllPanes();
+    wxWindow* const tools[] = {m_PropertyGrid, m_ControlPanel, m_ToolBar,
+                               m_Log,          m_ChatPanel,    m_ResourceTree};
+    wxAuiPaneInfoArray& panes = m_Aui.GetAllPanes();
     std::vector<wxWindow*> windows;
     for (std::size_t i = 0; i < panes.GetCount(); ++i)
     {
@@ -603,40 +604,40 @@ void tsMainFrame::ApplyDefaultLayout(int mode)
     {
         if (std::find(std::begin(tools), std::end(tools), w) != std::end(tools))
         {
-            m_aui.DetachPane(w);
+            m_Aui.DetachPane(w);
         }
         else if (dynamic_cast<wxAuiNotebook*>(w) != nullptr)
         {
-            m_aui.DetachPane(w);
-            if (w == m_tabPanel)
+            m_Aui.DetachPane(w);
+            if (w == m_TabPanel)
             {
-                m_tabPanel = nullptr;
+                m_TabPanel = nullptr;
             }
             RetireTabPanel(w);
         }
     }
-    if (m_tabPanel != nullptr && GetChildren().Find(m_tabPanel) != nullptr)
+    if (m_TabPanel != nullptr && GetChildren().Find(m_TabPanel) != nullptr)
     {
-        RetireTabPanel(m_tabPanel); // a layout may have replaced it already
+        RetireTabPanel(m_TabPanel); // a layout may have replaced it already
     }
-    m_tabPanel = nullptr;
+    m_TabPanel = nullptr;
     BuildTabPanel();
 
     const auto scaled = [](int v)
     { return static_cast<int>(static_cast<float>(v) * gScaleFactor); };
     const wxSize bottom(scaled(80), scaled(80));
-    m_aui.AddPane(m_tabPanel,
+    m_Aui.AddPane(m_TabPanel,
                   wxAuiPaneInfo().Name("0").CenterPane().PinButton(false).CloseButton(false));
-    m_aui.AddPane(m_resourceTree,
+    m_Aui.AddPane(m_ResourceTree,
                   wxAuiPaneInfo().Name(kResourceTreePane).Caption(_("Resource Tree")).Left());
-    m_aui.AddPane(m_toolBar,
+    m_Aui.AddPane(m_ToolBar,
                   wxAuiPaneInfo().Name(kToolBarPane).Caption(_("ToolBar")).Right().Layer(1));
-    m_aui.AddPane(
-        m_propertyGrid,
+    m_Aui.AddPane(
+        m_PropertyGrid,
         wxAuiPaneInfo().Name(kPropertyGridPane).Caption(_("Properties")).Right().Layer(1));
-    m_aui.AddPane(m_controlPanel,
+    m_Aui.AddPane(m_ControlPanel,
                   wxAuiPaneInfo().Name(kControlPanelPane).Caption(_("Control")).Right().Layer(1));
-    m_aui.AddPane(m_log, wxAuiPaneInfo()
+    m_Aui.AddPane(m_Log, wxAuiPaneInfo()
                              .Name(kLogPane)
                              .Caption(_("Log"))
                              .Bottom()
@@ -645,7 +646,7 @@ void tsMainFrame::ApplyDefaultLayout(int mode)
                              .MinSize(bottom)
                              .MaxSize(bottom)
                              .FloatingSize(scaled(200), scaled(80)));
-    m_aui.AddPane(m_chatPanel, wxAuiPaneInfo()
+    m_Aui.AddPane(m_ChatPanel, wxAuiPaneInfo()
                                    .Name(kChatPanelPane)
                                    .Caption(_("Chat"))
                                    .Bottom()
@@ -654,15 +655,15 @@ void tsMainFrame::ApplyDefaultLayout(int mode)
                                    .MinSize(bottom)
                                    .MaxSize(bottom)
                                    .FloatingSize(scaled(200), scaled(80)));
-    m_aui.Update();
+    m_Aui.Update();
     // Panes the perspective does not name end hidden: the chat.
-    m_aui.LoadPerspective(tsDefaultLayout::Perspective(gScaleFactor), true);
-    m_aui.Update();
+    m_Aui.LoadPerspective(tsDefaultLayout::Perspective(gScaleFactor), true);
+    m_Aui.Update();
 }
 
 wxWindow* tsMainFrame::GetTabPanel()
 {
-    const wxAuiPaneInfo& pane = m_aui.GetPane("0");
+    const wxAuiPaneInfo& pane = m_Aui.GetPane("0");
     if (!pane.IsOk() || pane.window == nullptr)
     {
         return nullptr;
@@ -679,18 +680,18 @@ wxWindow* tsMainFrame::GetTabPanel()
 
 void tsMainFrame::ShowPane(wxWindow* window)
 {
-    wxAuiPaneInfo& pane = m_aui.GetPane(window);
+    wxAuiPaneInfo& pane = m_Aui.GetPane(window);
     if (!pane.IsOk() || pane.IsShown())
     {
         return;
     }
     // Through the pane's text form, so name, caption, dock place and sizes carry over.
     wxAuiPaneInfo info;
-    m_aui.LoadPaneInfo(m_aui.SavePaneInfo(pane), info);
+    m_Aui.LoadPaneInfo(m_Aui.SavePaneInfo(pane), info);
     info.Show();
-    m_aui.DetachPane(window);
-    m_aui.AddPane(window, info);
-    m_aui.Update();
+    m_Aui.DetachPane(window);
+    m_Aui.AddPane(window, info);
+    m_Aui.Update();
 }
 
 void tsMainFrame::AddFloatingPane(wxWindow* window)
@@ -704,8 +705,8 @@ void tsMainFrame::AddFloatingPane(wxWindow* window)
         .DestroyOnClose(true)
         .Float();
     window->Show();
-    m_aui.AddPane(window, info);
-    m_aui.Update();
+    m_Aui.AddPane(window, info);
+    m_Aui.Update();
 }
 
 wxString tsMainFrame::ShowFileName(const wxString& showFilePath)
@@ -731,19 +732,19 @@ wxString tsMainFrame::ComposeTitle(const wxString& showFilePath, bool rdmEnabled
 
 void tsMainFrame::SetShowFilePath(const wxString& path)
 {
-    m_showFilePath = path;
+    m_ShowFilePath = path;
     gShowFilePath = path;
     UpdateTitle();
 }
 
 void tsMainFrame::UpdateTitle()
 {
-    SetTitle(ComposeTitle(m_showFilePath, gRdmEnabled));
+    SetTitle(ComposeTitle(m_ShowFilePath, gRdmEnabled));
 }
 
 void tsMainFrame::ApplyDockArt()
 {
-    wxAuiDockArt* art = m_aui.GetArtProvider();
+    wxAuiDockArt* art = m_Aui.GetArtProvider();
     const wxColour grey = ::GetTextColour();
     const wxColour blue = ::GetDefaultItemColour();
     art->SetColour(wxAUI_DOCKART_BACKGROUND_COLOUR, grey);
@@ -761,7 +762,7 @@ void tsMainFrame::ApplyDockArt()
         wxFont(
             wxFontInfo(static_cast<double>(PixelsToPoints(15))).Family(wxFONTFAMILY_SWISS).Bold()));
     art->SetMetric(wxAUI_DOCKART_CAPTION_SIZE, static_cast<int>(30 * gScaleFactor));
-    m_aui.Update();
+    m_Aui.Update();
 }
 
 int tsMainFrame::DisplayIndex() const
@@ -777,14 +778,14 @@ void tsMainFrame::OnTimer(wxTimerEvent&)
 void tsMainFrame::RunTick()
 {
     const tsTickDuties duties =
-        m_tick.Tick(DisplayIndex(), static_cast<int>(wxDisplay::GetCount()));
+        m_Tick.Tick(DisplayIndex(), static_cast<int>(wxDisplay::GetCount()));
     if (duties.firstTick)
     {
         OfferLastShow();
         // Started only once the window runs, so nothing at start-up waits on the network.
-        if (m_webRemote == nullptr)
+        if (m_WebRemote == nullptr)
         {
-            m_webRemote = tsStartWebRemote(
+            m_WebRemote = tsStartWebRemote(
                 &gSettings, gObjectPool,
                 [](const wxString& text, const kbObjectWithProperties* sender)
                 {
@@ -799,10 +800,10 @@ void tsMainFrame::RunTick()
     {
         gAutoProgramTimeMs -= tsMainTick::IntervalMs;
     }
-    m_programmingPossible = false;
+    m_ProgrammingPossible = false;
     tsVEKNode::TickProgramAllWindow(duties.elapsedMs);
-    static_cast<tsControlPanel*>(m_controlPanel)->Tick(duties.elapsedMs);
-    static_cast<tsToolBar*>(m_toolBar)->AnimateTools(tsMainTick::IntervalMs);
+    static_cast<tsControlPanel*>(m_ControlPanel)->Tick(duties.elapsedMs);
+    static_cast<tsToolBar*>(m_ToolBar)->AnimateTools(tsMainTick::IntervalMs);
     // TODO: sACN detection gets the elapsed time here once it exists.
     if (gObjectPool != nullptr)
     {
@@ -819,21 +820,21 @@ void tsMainFrame::RunTick()
     }
     if (duties.everySecond)
     {
-        m_network.SendArtPoll(*gBroadcastAddresses.Snapshot());
-        m_network.Maker()->SendPoll();
-        if (m_rdmStateShown != gRdmEnabled)
+        m_Network.SendArtPoll(*gBroadcastAddresses.Snapshot());
+        m_Network.Maker()->SendPoll();
+        if (m_RdmStateShown != gRdmEnabled)
         {
             UpdateTitle();
-            m_rdmStateShown = gRdmEnabled;
+            m_RdmStateShown = gRdmEnabled;
         }
         ProcessClosedDialog();
-        static_cast<tsToolBar*>(m_toolBar)->UpdateLayoutIfNeeded();
+        static_cast<tsToolBar*>(m_ToolBar)->UpdateLayoutIfNeeded();
         RefreshNetworkInterfaces();
     }
     if (duties.everyFiveSeconds)
     {
-        m_network.Maker()->SendVlanList();
-        m_network.Maker()->SendUniverseList();
+        m_Network.Maker()->SendVlanList();
+        m_Network.Maker()->SendUniverseList();
         if (gNetworkItemList != nullptr)
         {
             std::vector<tsNetworkItem*> items;
@@ -854,14 +855,14 @@ void tsMainFrame::StartPositionTracking(const std::vector<std::uint32_t>& localA
     if (gPSNController == nullptr)
     {
         // The program makes it at start; a window built alone (tests) brings its own.
-        m_psnOwner =
+        m_PsnOwner =
             std::make_unique<tsPSNController>([this](std::unique_ptr<tsPSNTracker> tracker)
                                               {
-                                                  m_psnTrackers.push_back(std::move(tracker));
+                                                  m_PsnTrackers.push_back(std::move(tracker));
                                                   gPSNController->OnTrackerAdded(
-                                                      m_psnTrackers.back().get());
+                                                      m_PsnTrackers.back().get());
                                               });
-        gPSNController = m_psnOwner.get();
+        gPSNController = m_PsnOwner.get();
     }
     if (!gSettings.EnablePSN.Get())
     {
@@ -872,18 +873,18 @@ void tsMainFrame::StartPositionTracking(const std::vector<std::uint32_t>& localA
     psn.group = gSettings.PSNIpAddress.ToStdString();
     psn.localAddresses = localAddresses;
     std::vector<tsPSNTracker*> trackers;
-    for (const auto& t : m_psnTrackers)
+    for (const auto& t : m_PsnTrackers)
     {
         trackers.push_back(t.get());
     }
-    gPSNController->Start(psn, m_receiverEvents, trackers);
+    gPSNController->Start(psn, m_ReceiverEvents, trackers);
 }
 
 void tsMainFrame::RefreshNetworkInterfaces()
 {
-    if (m_settingsDialog != nullptr)
+    if (m_SettingsDialog != nullptr)
     {
-        m_settingsDialog->ApplyNetworkSettings();
+        m_SettingsDialog->ApplyNetworkSettings();
     }
 }
 
@@ -892,7 +893,7 @@ void tsMainFrame::OnRequestUniverse(tsRequestUniverseEvent& event)
     if (gNetworkInputSuspended)
     {
         // The next packet after the resumption asks again.
-        m_receiverEvents.RequestHandled(event.GetUniverse(), event.GetUniverseType());
+        m_ReceiverEvents.RequestHandled(event.GetUniverse(), event.GetUniverseType());
         return;
     }
     // A refused number (outside the type's range) stays marked as asked, so its packets
@@ -900,7 +901,7 @@ void tsMainFrame::OnRequestUniverse(tsRequestUniverseEvent& event)
     if (tsUniverse::FindOrCreate(event.GetUniverse(), event.GetUniverseType()) != nullptr ||
         gObjectPool == nullptr)
     {
-        m_receiverEvents.RequestHandled(event.GetUniverse(), event.GetUniverseType());
+        m_ReceiverEvents.RequestHandled(event.GetUniverse(), event.GetUniverseType());
     }
 }
 
@@ -916,38 +917,38 @@ void tsMainFrame::OnArtPollReply(tsArtPollReplyEvent& event)
 
 void tsMainFrame::OnClose(wxCloseEvent& event)
 {
-    if (m_closing != 0)
+    if (m_Closing != 0)
     {
         return;
     }
-    m_closing = 1;
+    m_Closing = 1;
     const bool wasRunning = PauseMainTimer();
-    if (event.CanVeto() && !m_showCommands.ConfirmClose())
+    if (event.CanVeto() && !m_ShowCommands.ConfirmClose())
     {
         event.Veto();
         ResumeMainTimer(wasRunning);
-        m_closing = 0;
+        m_Closing = 0;
         return;
     }
     if (gObjectPool != nullptr)
     {
         gObjectPool->RemoveAllReferences();
     }
-    if (m_config != nullptr)
+    if (m_Config != nullptr)
     {
-        m_config->Write("LastShow", m_showFilePath);
-        m_config->Flush();
+        m_Config->Write("LastShow", m_ShowFilePath);
+        m_Config->Flush();
     }
     SuspendNetworkInput(true);
-    static_cast<tsFilterTree*>(m_resourceTree)->SetPool(nullptr);
-    static_cast<tsControlPanel*>(m_controlPanel)->DetachPool();
+    static_cast<tsFilterTree*>(m_ResourceTree)->SetPool(nullptr);
+    static_cast<tsControlPanel*>(m_ControlPanel)->DetachPool();
     ClearShow();
     if (gPSNController != nullptr)
     {
         gPSNController->Stop();
     }
     // Stop wakes each blocked receive, so the close never waits for traffic.
-    m_network.StopThreads();
+    m_Network.StopThreads();
     if (gObjectPool != nullptr)
     {
         gObjectPool->RemoveAllReferences();
@@ -970,11 +971,11 @@ void tsMainFrame::OnClose(wxCloseEvent& event)
             panel->DetachPages();
         }
     }
-    if (m_settingsDialog != nullptr)
+    if (m_SettingsDialog != nullptr)
     {
-        m_settingsDialog->StoreAll();
+        m_SettingsDialog->StoreAll();
     }
-    m_aui.UnInit();
+    m_Aui.UnInit();
     Destroy();
 }
 
@@ -983,8 +984,8 @@ void tsMainFrame::SuspendNetworkInput(bool suspend)
     if (suspend)
     {
         gNetworkInputSuspended = true;
-        m_timer.Stop();
-        m_network.Suspend(true);
+        m_Timer.Stop();
+        m_Network.Suspend(true);
         if (gSettings.EnablePSN.Get() && gPSNController != nullptr)
         {
             gPSNController->SetReceivePaused(true);
@@ -995,7 +996,7 @@ void tsMainFrame::SuspendNetworkInput(bool suspend)
         }
         return;
     }
-    m_network.Suspend(false);
+    m_Network.Suspend(false);
     if (gSettings.EnablePSN.Get() && gPSNController != nullptr)
     {
         gPSNController->SetReceivePaused(false);
@@ -1004,7 +1005,7 @@ void tsMainFrame::SuspendNetworkInput(bool suspend)
     {
         gUniverseTimer->SetPaused(false);
     }
-    m_timer.Start(tsMainTick::IntervalMs, wxTIMER_CONTINUOUS);
+    m_Timer.Start(tsMainTick::IntervalMs, wxTIMER_CONTINUOUS);
     gNetworkInputSuspended = false;
 }
 
@@ -1031,11 +1032,11 @@ void tsMainFrame::ClearShow()
     {
         gPSNController->OnPoolCleared();
     }
-    m_psnTrackers.clear();
-    std::printf("All Cleared\n");
-    if (m_nodeDispatcher != nullptr)
+    m_PsnTrackers.clear();
+    DebugPrint("All Cleared\n");
+    if (m_NodeDispatcher != nullptr)
     {
-        m_nodeDispatcher->Detach(); // its known list goes with the items; refilled below
+        m_NodeDispatcher->Detach(); // its known list goes with the items; refilled below
     }
 
     // Universes go first, then network items, so nothing is left pointing at a deleted one.
@@ -1060,15 +1061,15 @@ void tsMainFrame::ClearShow()
               { return o->GetValueString("GenericDescription") == "Universe"; });
     removeAll([](kbObjectWithProperties* o) { return o->GetElementName() == "NetworkItem"; });
     removeAll([](kbObjectWithProperties*) { return true; });
-    if (m_nodeDispatcher != nullptr)
+    if (m_NodeDispatcher != nullptr)
     {
-        m_nodeDispatcher->Attach(gObjectPool);
+        m_NodeDispatcher->Attach(gObjectPool);
     }
     if (gFixtureLibrary != nullptr)
     {
         gFixtureLibrary->ClearFixtures();
     }
-    if (auto* bar = static_cast<tsToolBar*>(m_toolBar))
+    if (auto* bar = static_cast<tsToolBar*>(m_ToolBar))
     {
         bar->ShowAllTools();
     }
@@ -1076,7 +1077,7 @@ void tsMainFrame::ClearShow()
 
 void tsMainFrame::ResetToolBarForShow()
 {
-    if (auto* bar = static_cast<tsToolBar*>(m_toolBar))
+    if (auto* bar = static_cast<tsToolBar*>(m_ToolBar))
     {
         bar->RemoveToolObjectButtons();
         bar->ShowAllTools();
@@ -1086,7 +1087,7 @@ void tsMainFrame::ResetToolBarForShow()
 
 void tsMainFrame::UpdateToolBarLayout()
 {
-    if (auto* bar = static_cast<tsToolBar*>(m_toolBar))
+    if (auto* bar = static_cast<tsToolBar*>(m_ToolBar))
     {
         bar->UpdateLayoutIfNeeded();
     }
@@ -1094,38 +1095,38 @@ void tsMainFrame::UpdateToolBarLayout()
 
 bool tsMainFrame::PauseMainTimer()
 {
-    const bool running = m_timer.IsRunning();
-    m_timer.Stop();
+    const bool running = m_Timer.IsRunning();
+    m_Timer.Stop();
     return running;
 }
 
 void tsMainFrame::ResumeMainTimer(bool run)
 {
     // A timer that never ran (the maker's socket failed) stays off.
-    if (run && m_timer.GetInterval() > 0)
+    if (run && m_Timer.GetInterval() > 0)
     {
-        m_timer.Start(-1, wxTIMER_CONTINUOUS);
+        m_Timer.Start(-1, wxTIMER_CONTINUOUS);
     }
 }
 
 void tsMainFrame::OfferLastShow()
 {
-    if (tsShowFile::NeedsFileName(m_lastShowPath))
+    if (tsShowFile::NeedsFileName(m_LastShowPath))
     {
         ApplyDefaultLayout(LayoutAutomatic);
         return;
     }
-    auto* dialog = new tsLoadLastShowDialog(nullptr, LoadLastShowDialogId, m_lastShowPath);
+    auto* dialog = new tsLoadLastShowDialog(nullptr, LoadLastShowDialogId, m_LastShowPath);
     const wxRect area = wxDisplay(0u).GetClientArea();
     const wxSize size = dialog->GetSize();
     dialog->Move(area.GetWidth() / 2 - size.GetWidth() / 2,
                  area.GetHeight() / 2 - size.GetHeight() / 2);
-    m_dialogs.AddDialog(dialog, true);
+    m_Dialogs.AddDialog(dialog, true);
 }
 
 void tsMainFrame::ProcessClosedDialog()
 {
-    wxWindow* dialog = m_dialogs.TakeClosedDialog();
+    wxWindow* dialog = m_Dialogs.TakeClosedDialog();
     if (dialog == nullptr)
     {
         return;
@@ -1143,15 +1144,15 @@ void tsMainFrame::ProcessClosedDialog()
     }
     if (answer == wxYES)
     {
-        LoadShowFile(m_lastShowPath);
+        LoadShowFile(m_LastShowPath);
     }
     else
     {
-        m_lastShowPath.clear();
+        m_LastShowPath.clear();
     }
     // The offered file may be gone: the show file path follows the offer either way.
-    SetShowFilePath(answer == wxYES ? m_showFilePath : m_lastShowPath);
-    if (gSettings.UseDefaultLayout.Get() && m_showFilePath.empty())
+    SetShowFilePath(answer == wxYES ? m_ShowFilePath : m_LastShowPath);
+    if (gSettings.UseDefaultLayout.Get() && m_ShowFilePath.empty())
     {
         ApplyDefaultLayout(LayoutAutomatic);
     }
@@ -1168,36 +1169,36 @@ void tsMainFrame::RefreshRecentMenu()
     for (wxMenuItem* item : file->GetMenuItems())
     {
         if (item->IsSubMenu() &&
-            item->GetSubMenu() == m_recentFiles.GetMenus().GetFirst()->GetData())
+            item->GetSubMenu() == m_RecentFiles.GetMenus().GetFirst()->GetData())
         {
-            item->Enable(m_recentFiles.GetCount() > 0);
+            item->Enable(m_RecentFiles.GetCount() > 0);
         }
     }
 }
 
 void tsMainFrame::OnNew(wxCommandEvent&)
 {
-    m_showCommands.New();
+    m_ShowCommands.New();
 }
 
 void tsMainFrame::OnOpen(wxCommandEvent&)
 {
-    m_showCommands.Open();
+    m_ShowCommands.Open();
 }
 
 void tsMainFrame::OnSave(wxCommandEvent&)
 {
-    m_showCommands.SaveCommand();
+    m_ShowCommands.SaveCommand();
 }
 
 void tsMainFrame::OnSaveAs(wxCommandEvent&)
 {
-    m_showCommands.SaveAs();
+    m_ShowCommands.SaveAs();
 }
 
 void tsMainFrame::OnOpenRecentFile(wxCommandEvent& event)
 {
-    m_showCommands.OpenRecent(
+    m_ShowCommands.OpenRecent(
         static_cast<std::size_t>(event.GetId() - tsCommandTable::FirstRecentFileId));
 }
 
@@ -1222,8 +1223,8 @@ void tsMainFrame::OnExit(wxCommandEvent&)
 
 void tsMainFrame::OnPreferences(wxCommandEvent&)
 {
-    m_settingsDialog->Centre(wxBOTH);
-    m_settingsDialog->Show(true);
+    m_SettingsDialog->Centre(wxBOTH);
+    m_SettingsDialog->Show(true);
 }
 
 void tsMainFrame::OnZoom(wxCommandEvent&)
@@ -1238,40 +1239,40 @@ void tsMainFrame::OnLoadDefaultLayout(wxCommandEvent&)
 
 void tsMainFrame::OnShowPropertyPanel(wxCommandEvent&)
 {
-    ShowPane(m_propertyGrid);
+    ShowPane(m_PropertyGrid);
 }
 
 void tsMainFrame::OnShowControlPanel(wxCommandEvent&)
 {
-    ShowPane(m_controlPanel);
-    static_cast<tsControlPanel*>(m_controlPanel)->UpdateForSelection();
+    ShowPane(m_ControlPanel);
+    static_cast<tsControlPanel*>(m_ControlPanel)->UpdateForSelection();
 }
 
 void tsMainFrame::OnShowToolBar(wxCommandEvent&)
 {
-    ShowPane(m_toolBar);
+    ShowPane(m_ToolBar);
 }
 
 void tsMainFrame::OnShowLog(wxCommandEvent&)
 {
-    ShowPane(m_log);
+    ShowPane(m_Log);
 }
 
 void tsMainFrame::OnShowResourceTree(wxCommandEvent&)
 {
-    ShowPane(m_resourceTree);
+    ShowPane(m_ResourceTree);
 }
 
 void tsMainFrame::OnShowChatPanel(wxCommandEvent&)
 {
-    ShowPane(m_chatPanel);
+    ShowPane(m_ChatPanel);
 }
 
 void tsMainFrame::OnSaveLayout(wxCommandEvent&)
 {
     if (gObjectPool != nullptr)
     {
-        AddLayoutDialog(m_aui, *gObjectPool);
+        AddLayoutDialog(m_Aui, *gObjectPool);
     }
 }
 
@@ -1281,5 +1282,5 @@ void tsMainFrame::OnLoadLayout(wxCommandEvent& event)
     {
         return;
     }
-    m_layoutsApplied = ApplyLayoutsWithShortcut(*gObjectPool, event.GetId() - 6068, m_aui);
+    m_LayoutsApplied = ApplyLayoutsWithShortcut(*gObjectPool, event.GetId() - 6068, m_Aui);
 }

@@ -59,10 +59,10 @@ public:
 
     void UpdateTitle();
     void ApplyDockArt();
-    wxString GetShowFileName() const { return ShowFileName(m_showFilePath); }
+    wxString GetShowFileName() const { return ShowFileName(m_ShowFilePath); }
     void SetShowFilePath(const wxString& path);
-    const wxString& GetShowFilePath() const { return m_showFilePath; }
-    const wxString& GetLastShowPath() const { return m_lastShowPath; }
+    const wxString& GetShowFilePath() const { return m_ShowFilePath; }
+    const wxString& GetLastShowPath() const { return m_LastShowPath; }
 
     void AddFloatingPane(wxWindow* window);
     /// Modes of ApplyDefaultLayout: the Load Default Layout command, the automatic uses (show
@@ -73,14 +73,14 @@ public:
     void ApplyDefaultLayout(int mode);
     /// The workspace tab panel (the window of pane "0"), or null.
     wxWindow* GetTabPanel();
-    tsPlanPosition PlaceNewObject(tsPlacement::Kind kind) { return m_placement.Next(kind); }
-    void ResetPlacement() { m_placement.Reset(); }
+    tsPlanPosition PlaceNewObject(tsPlacement::Kind kind) { return m_Placement.Next(kind); }
+    void ResetPlacement() { m_Placement.Reset(); }
 
     // The show file
-    bool SaveShowFile(const wxString& path) { return m_showCommands.Save(path); }
-    void LoadShowFile(const wxString& path) { m_showCommands.Load(path); }
-    tsShowCommands& GetShowCommands() { return m_showCommands; }
-    bool IsShowReadOnly() const { return m_showCommands.IsReadOnly(); }
+    bool SaveShowFile(const wxString& path) { return m_ShowCommands.Save(path); }
+    void LoadShowFile(const wxString& path) { m_ShowCommands.Load(path); }
+    tsShowCommands& GetShowCommands() { return m_ShowCommands; }
+    bool IsShowReadOnly() const { return m_ShowCommands.IsReadOnly(); }
     /// Stops or restarts the timer, receive threads, caches and the maker's socket around a
     /// replacement of the document; returns once no worker is inside a datagram.
     void SuspendNetworkInput(bool suspend);
@@ -96,25 +96,25 @@ public:
     void ResumeMainTimer(bool run);
     /// Takes one closed modeless dialog out of the keeper and acts on its answer.
     void ProcessClosedDialog();
-    kbDialogHandler& GetDialogKeeper() { return m_dialogs; }
+    kbDialogHandler& GetDialogKeeper() { return m_Dialogs; }
     /// Enables "Open Recent" once the history holds a file.
     void RefreshRecentMenu();
 
     /// One pass of the main timer (the timer event calls it; tests call it directly).
     void RunTick();
 
-    bool IsMainTimerRunning() const { return m_timer.IsRunning(); }
-    wxAuiManager& GetDockingManager() { return m_aui; }
-    wxConfigBase* GetConfigStore() const { return m_config; }
-    wxFileHistory& GetRecentFiles() { return m_recentFiles; }
-    const tsNetworkInput& GetNetworkInput() const { return m_network; }
-    tsWxReceiverEvents& GetReceiverEvents() { return m_receiverEvents; }
-    const tsMakerSocket* GetMakerSocket() const { return m_network.Maker(); }
+    bool IsMainTimerRunning() const { return m_Timer.IsRunning(); }
+    wxAuiManager& GetDockingManager() { return m_Aui; }
+    wxConfigBase* GetConfigStore() const { return m_Config; }
+    wxFileHistory& GetRecentFiles() { return m_RecentFiles; }
+    const tsNetworkInput& GetNetworkInput() const { return m_Network; }
+    tsWxReceiverEvents& GetReceiverEvents() { return m_ReceiverEvents; }
+    const tsMakerSocket* GetMakerSocket() const { return m_Network.Maker(); }
     /// The web remote once the first tick started it (null before, or when never made).
-    tsWebRemoteShowServer* GetWebRemote() const { return m_webRemote.get(); }
+    tsWebRemoteShowServer* GetWebRemote() const { return m_WebRemote.get(); }
     /// Layouts applied by the last Ctrl+digit command.
-    int GetLayoutsLastApplied() const { return m_layoutsApplied; }
-    tsSettingsDialog* GetSettingsDialog() const { return m_settingsDialog; }
+    int GetLayoutsLastApplied() const { return m_LayoutsApplied; }
+    tsSettingsDialog* GetSettingsDialog() const { return m_SettingsDialog; }
 
     // Commands (bound from tsCommandTable)
     void OnNew(wxCommandEvent& event);
@@ -164,39 +164,39 @@ private:
     void OnPoolChanged(wxCommandEvent& event);
     int DisplayIndex() const;
 
-    wxAuiManager m_aui;
-    const platform::Clock& m_clock;
-    wxString m_showFilePath;
-    wxString m_lastShowPath;
-    tsSettingsDialog* m_settingsDialog = nullptr;
-    std::unique_ptr<wxConfigBase> m_configOwner;
-    wxConfigBase* m_config = nullptr;
-    wxFileHistory m_recentFiles;
-    tsWxReceiverEvents m_receiverEvents;
-    tsNetworkInput m_network;
-    std::unique_ptr<tsUniverseListDirectory> m_universeDirectory;
-    std::unique_ptr<tsVEKNodeDispatcher> m_nodeDispatcher;
-    std::unique_ptr<tsNodeDialogs> m_nodeDialogs;
-    std::unique_ptr<tsVEKNodeTakeOverList> m_takeOverDevices;
-    std::unique_ptr<tsFixtureShowContext> m_fixtureContext;
-    std::unique_ptr<tsPSNController> m_psnOwner;
-    std::unique_ptr<tsWebRemoteShowServer> m_webRemote;
-    int m_layoutsApplied = 0;
-    std::vector<std::unique_ptr<tsPSNTracker>> m_psnTrackers;
-    wxTimer m_timer;
-    tsMainTick m_tick;
-    tsPlacement m_placement;
-    kbDialogHandler m_dialogs;
-    tsShowCommands m_showCommands;
-    int m_closing = 0;
-    bool m_programmingPossible = false;
-    bool m_rdmStateShown = false;
+    wxAuiManager m_Aui;
+    const platform::Clock& m_Clock;
+    wxString m_ShowFilePath;
+    wxString m_LastShowPath;
+    tsSettingsDialog* m_SettingsDialog = nullptr;
+    std::unique_ptr<wxConfigBase> m_ConfigOwner;
+    wxConfigBase* m_Config = nullptr;
+    wxFileHistory m_RecentFiles;
+    tsWxReceiverEvents m_ReceiverEvents;
+    tsNetworkInput m_Network;
+    std::unique_ptr<tsUniverseListDirectory> m_UniverseDirectory;
+    std::unique_ptr<tsVEKNodeDispatcher> m_NodeDispatcher;
+    std::unique_ptr<tsNodeDialogs> m_NodeDialogs;
+    std::unique_ptr<tsVEKNodeTakeOverList> m_TakeOverDevices;
+    std::unique_ptr<tsFixtureShowContext> m_FixtureContext;
+    std::unique_ptr<tsPSNController> m_PsnOwner;
+    std::unique_ptr<tsWebRemoteShowServer> m_WebRemote;
+    int m_LayoutsApplied = 0;
+    std::vector<std::unique_ptr<tsPSNTracker>> m_PsnTrackers;
+    wxTimer m_Timer;
+    tsMainTick m_Tick;
+    tsPlacement m_Placement;
+    kbDialogHandler m_Dialogs;
+    tsShowCommands m_ShowCommands;
+    int m_Closing = 0;
+    bool m_ProgrammingPossible = false;
+    bool m_RdmStateShown = false;
 
-    wxWindow* m_propertyGrid = nullptr;
-    wxWindow* m_controlPanel = nullptr;
-    wxWindow* m_toolBar = nullptr;
-    wxWindow* m_resourceTree = nullptr;
-    wxWindow* m_chatPanel = nullptr;
-    wxWindow* m_tabPanel = nullptr;
-    tsLog* m_log = nullptr;
+    wxWindow* m_PropertyGrid = nullptr;
+    wxWindow* m_ControlPanel = nullptr;
+    wxWindow* m_ToolBar = nullptr;
+    wxWindow* m_ResourceTree = nullptr;
+    wxWindow* m_ChatPanel = nullptr;
+    wxWindow* m_TabPanel = nullptr;
+    tsLog* m_Log = nullptr;
 };

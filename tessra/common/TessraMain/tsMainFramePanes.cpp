@@ -33,12 +33,12 @@ wxPanel* tsMakeStandInPane(wxWindow* parent, const wxString& name, const wxStrin
 
 void tsMainFrame::CreatePanes()
 {
-    m_controlPanel = new tsControlPanel(this, wxID_ANY);
+    m_ControlPanel = new tsControlPanel(this, wxID_ANY);
 
     auto* toolBar = new tsToolBar(this, wxID_ANY);
     toolBar->SetName(kToolBarPane);
     AddStandardTools(*toolBar);
-    m_toolBar = toolBar;
+    m_ToolBar = toolBar;
     // Layouts hide and show tools; the bar may go before a layout that still holds this.
     const wxWeakRef<tsToolBar> bar(toolBar);
     tsLayout::ToolBarAccess access;
@@ -60,10 +60,10 @@ void tsMainFrame::CreatePanes()
     tsLayout::SetToolBarAccess(std::move(access));
     JoinLayoutShowSections();
 
-    auto* chat = new tsChatPanel(this, ChatPanelId, m_network.Maker());
+    auto* chat = new tsChatPanel(this, ChatPanelId, m_Network.Maker());
     gChatPanel = chat;
-    m_chatPanel = chat;
-    if (tsMakerSocket* maker = m_network.Maker())
+    m_ChatPanel = chat;
+    if (tsMakerSocket* maker = m_Network.Maker())
     {
         // Only the chat hooks are set so far; the list hooks join here when they exist.
         tsVeknetSocket::Hooks hooks;
@@ -72,7 +72,7 @@ void tsMainFrame::CreatePanes()
     }
 
     auto* resources = new tsFilterTree(this, wxID_ANY, gObjectPool, kResourceTreePane, wxString());
-    m_resourceTree = resources;
+    m_ResourceTree = resources;
     // A category opens its list in the window's first tab panel.
     tsResourceTree::Hooks treeHooks;
     treeHooks.tabPanel = [this] { return dynamic_cast<tsTabPanel*>(GetTabPanel()); };

@@ -33,16 +33,16 @@ public:
     /// One tick; the display values are those found now.
     tsTickDuties Tick(int displayIndex, int displayCount);
 
-    std::int32_t SecondSum() const { return m_secondSum; }
-    std::int32_t FiveSecondSum() const { return m_fiveSecondSum; }
+    std::int32_t SecondSum() const { return m_SecondSum; }
+    std::int32_t FiveSecondSum() const { return m_FiveSecondSum; }
 
 private:
-    const platform::Clock& m_clock;
-    std::uint64_t m_lastTickMs = 0;
-    std::int32_t m_secondSum = 0;
-    std::int32_t m_fiveSecondSum = 0;
-    std::int32_t m_displayWaitMs = 0;
-    int m_displayIndex = 0;
-    int m_displayCount = 0;
-    bool m_firstTickPending = true;
+    const platform::Clock& m_Clock;
+    std::uint64_t m_LastTickMs = 0;
+    std::int32_t m_SecondSum = 0;
+    std::int32_t m_FiveSecondSum = 0;
+    std::int32_t m_DisplayWaitMs = 0;
+    int m_DisplayIndex = 0;
+    int m_DisplayCount = 0;
+    bool m_FirstTickPending = true;
 };

@@ -22,7 +22,7 @@ constexpr int kDefaultPriority = 50;
 } // namespace
 
 tsNetworkInput::tsNetworkInput(tsReceiverEvents& events, tsConsoleEvents& consoleEvents)
-    : m_events(events), m_consoleEvents(consoleEvents)
+    : m_Events(events), m_ConsoleEvents(consoleEvents)
 {
 }
 
@@ -34,29 +34,29 @@ tsNetworkInput::~tsNetworkInput()
 void tsNetworkInput::CreateSockets(const std::vector<std::uint32_t>& localAddresses,
                                    tsBaseSocket::Notify makerWaiting)
 {
-    m_localAddresses = localAddresses;
-    m_maker = std::make_unique<tsMakerSocket>(std::move(makerWaiting));
-    m_artNet = std::make_unique<tsArtNetSocket>();
-    m_acn = std::make_unique<tsAcnSocket>(localAddresses);
-    m_veldcast = std::make_unique<tsVeldcastSocket>();
-    m_ma2 = std::make_unique<tsMA2Socket>();
-    m_ma3 = std::make_unique<tsMA3Socket>();
+    m_LocalAddresses = localAddresses;
+    m_Maker = std::make_unique<tsMakerSocket>(std::move(makerWaiting));
+    m_ArtNet = std::make_unique<tsArtNetSocket>();
+    m_Acn = std::make_unique<tsAcnSocket>(localAddresses);
+    m_Veldcast = std::make_unique<tsVeldcastSocket>();
+    m_Ma2 = std::make_unique<tsMA2Socket>();
+    m_Ma3 = std::make_unique<tsMA3Socket>();
     // No packet is taken until the window is complete.
-    m_maker->SetBlocked(true);
+    m_Maker->SetBlocked(true);
 }
 
 bool tsNetworkInput::OpenMakerSocket()
 {
-    return m_maker != nullptr && m_maker->Open(m_localAddresses);
+    return m_Maker != nullptr && m_Maker->Open(m_LocalAddresses);
 }
 
 void tsNetworkInput::OpenSockets()
 {
-    if (m_artNet != nullptr && !m_artNet->Open())
+    if (m_ArtNet != nullptr && !m_ArtNet->Open())
     {
         kbShowMessage(_("Error initializing Art-Net socket"), _("Message"), wxOK);
     }
-    if (m_veldcast != nullptr && !m_veldcast->Open())
+    if (m_Veldcast != nullptr && !m_Veldcast->Open())
     {
         kbShowMessage(_("Error initializing Veldcast socket"), _("Message"), wxOK);
     }
@@ -67,93 +67,93 @@ void tsNetworkInput::StartThreads(tsUniverseDirectory& universes,
                                   const std::vector<std::uint32_t>& localAddresses)
 {
     // A socket that did not open starts no thread (its thread would only spin on errors).
-    if (m_artNet != nullptr)
+    if (m_ArtNet != nullptr)
     {
-        m_artNetThread = std::make_unique<tsArtNetReceiveThread>(*m_artNet, universes, m_events);
-        m_artNetThread->Start(kReceivePriority);
+        m_ArtNetThread = std::make_unique<tsArtNetReceiveThread>(*m_ArtNet, universes, m_Events);
+        m_ArtNetThread->Start(kReceivePriority);
     }
-    if (m_acn != nullptr)
+    if (m_Acn != nullptr)
     {
-        m_acnThread = std::make_unique<tsACNReceiveThread>(*m_acn, universes, m_events);
-        m_acnThread->Start(kReceivePriority);
+        m_AcnThread = std::make_unique<tsACNReceiveThread>(*m_Acn, universes, m_Events);
+        m_AcnThread->Start(kReceivePriority);
     }
-    if (m_veldcast != nullptr)
+    if (m_Veldcast != nullptr)
     {
-        m_veldcastThread =
-            std::make_unique<tsVeldcastReceiveThread>(*m_veldcast, universes, m_events);
-        m_veldcastThread->Start(kReceivePriority);
+        m_VeldcastThread =
+            std::make_unique<tsVeldcastReceiveThread>(*m_Veldcast, universes, m_Events);
+        m_VeldcastThread->Start(kReceivePriority);
     }
-    if (takeOverDevices != nullptr && m_maker != nullptr)
+    if (takeOverDevices != nullptr && m_Maker != nullptr)
     {
-        m_takeOverThread = std::make_unique<tsVEKNetTakeOverThread>(*m_maker, *takeOverDevices);
-        m_takeOverThread->Start();
+        m_TakeOverThread = std::make_unique<tsVEKNetTakeOverThread>(*m_Maker, *takeOverDevices);
+        m_TakeOverThread->Start();
     }
-    if (ma2 && m_ma2 != nullptr)
+    if (ma2 && m_Ma2 != nullptr)
     {
-        m_ma2->Open(localAddresses);
-        m_ma2Thread = std::make_unique<tsMA2ReceiveThread>(*m_ma2, m_consoleEvents);
-        m_ma2Thread->Start(kDefaultPriority);
+        m_Ma2->Open(localAddresses);
+        m_Ma2Thread = std::make_unique<tsMA2ReceiveThread>(*m_Ma2, m_ConsoleEvents);
+        m_Ma2Thread->Start(kDefaultPriority);
     }
-    if (ma3 && m_ma3 != nullptr)
+    if (ma3 && m_Ma3 != nullptr)
     {
-        m_ma3->Open(localAddresses);
-        m_ma3Thread = std::make_unique<tsMA3ReceiveThread>(*m_ma3, m_consoleEvents);
-        m_ma3Thread->Start(kDefaultPriority);
+        m_Ma3->Open(localAddresses);
+        m_Ma3Thread = std::make_unique<tsMA3ReceiveThread>(*m_Ma3, m_ConsoleEvents);
+        m_Ma3Thread->Start(kDefaultPriority);
     }
 }
 
 void tsNetworkInput::Suspend(bool suspend)
 {
     // SetPaused(true) returns once the batch in hand is done, so the caches are cleared at rest.
-    if (m_artNetThread != nullptr)
+    if (m_ArtNetThread != nullptr)
     {
-        m_artNetThread->SetPaused(suspend);
+        m_ArtNetThread->SetPaused(suspend);
         if (suspend)
         {
-            m_artNetThread->ClearUniverseCache();
+            m_ArtNetThread->ClearUniverseCache();
         }
     }
-    if (m_acnThread != nullptr)
+    if (m_AcnThread != nullptr)
     {
-        m_acnThread->SetPaused(suspend);
+        m_AcnThread->SetPaused(suspend);
         if (suspend)
         {
-            m_acnThread->ClearUniverseCache();
+            m_AcnThread->ClearUniverseCache();
         }
     }
-    if (m_veldcastThread != nullptr)
+    if (m_VeldcastThread != nullptr)
     {
-        m_veldcastThread->SetPaused(suspend);
+        m_VeldcastThread->SetPaused(suspend);
         if (suspend)
         {
-            m_veldcastThread->ClearUniverseCache();
+            m_VeldcastThread->ClearUniverseCache();
         }
     }
-    if (m_ma2Thread != nullptr)
+    if (m_Ma2Thread != nullptr)
     {
-        m_ma2Thread->SetPaused(suspend);
+        m_Ma2Thread->SetPaused(suspend);
     }
-    if (m_ma3Thread != nullptr)
+    if (m_Ma3Thread != nullptr)
     {
-        m_ma3Thread->SetPaused(suspend);
+        m_Ma3Thread->SetPaused(suspend);
     }
-    if (m_takeOverThread != nullptr)
+    if (m_TakeOverThread != nullptr)
     {
-        m_takeOverThread->SetPaused(suspend);
+        m_TakeOverThread->SetPaused(suspend);
     }
-    if (m_maker != nullptr)
+    if (m_Maker != nullptr)
     {
-        m_maker->SetBlocked(suspend);
+        m_Maker->SetBlocked(suspend);
     }
 }
 
 void tsNetworkInput::StopThreads()
 {
-    for (tsReceiveThread* t : {static_cast<tsReceiveThread*>(m_artNetThread.get()),
-                               static_cast<tsReceiveThread*>(m_ma2Thread.get()),
-                               static_cast<tsReceiveThread*>(m_ma3Thread.get()),
-                               static_cast<tsReceiveThread*>(m_acnThread.get()),
-                               static_cast<tsReceiveThread*>(m_veldcastThread.get())})
+    for (tsReceiveThread* t : {static_cast<tsReceiveThread*>(m_ArtNetThread.get()),
+                               static_cast<tsReceiveThread*>(m_Ma2Thread.get()),
+                               static_cast<tsReceiveThread*>(m_Ma3Thread.get()),
+                               static_cast<tsReceiveThread*>(m_AcnThread.get()),
+                               static_cast<tsReceiveThread*>(m_VeldcastThread.get())})
     {
         if (t != nullptr)
         {
@@ -161,31 +161,31 @@ void tsNetworkInput::StopThreads()
         }
     }
     // Last: it walks the network-item list, and the sockets close after it.
-    if (m_takeOverThread != nullptr)
+    if (m_TakeOverThread != nullptr)
     {
-        m_takeOverThread->Stop();
+        m_TakeOverThread->Stop();
     }
 }
 
 bool tsNetworkInput::SendArtPoll(const std::vector<std::string>& broadcastAddresses)
 {
-    ++m_artPollsAsked;
-    return m_artNet != nullptr && m_artNet->IsOpen() && m_artNet->SendArtPoll(broadcastAddresses);
+    ++m_ArtPollsAsked;
+    return m_ArtNet != nullptr && m_ArtNet->IsOpen() && m_ArtNet->SendArtPoll(broadcastAddresses);
 }
 
 void tsNetworkInput::JoinSacnUniverse(std::uint32_t number)
 {
-    if (m_acn != nullptr)
+    if (m_Acn != nullptr)
     {
-        m_acn->JoinUniverse(number);
+        m_Acn->JoinUniverse(number);
     }
 }
 
 void tsNetworkInput::LeaveSacnUniverse(std::uint32_t number)
 {
-    if (m_acn != nullptr)
+    if (m_Acn != nullptr)
     {
-        m_acn->LeaveUniverse(number);
+        m_Acn->LeaveUniverse(number);
     }
 }
 
@@ -194,21 +194,21 @@ void tsNetworkInput::ForgetUniverse(tsUniverseType type, std::uint32_t number)
     switch (type)
     {
     case tsUniverseType::Sacn:
-        if (m_acnThread != nullptr)
+        if (m_AcnThread != nullptr)
         {
-            m_acnThread->ForgetUniverse(number);
+            m_AcnThread->ForgetUniverse(number);
         }
         break;
     case tsUniverseType::ArtNet:
-        if (m_artNetThread != nullptr)
+        if (m_ArtNetThread != nullptr)
         {
-            m_artNetThread->ForgetUniverse(number);
+            m_ArtNetThread->ForgetUniverse(number);
         }
         break;
     case tsUniverseType::Veldcast:
-        if (m_veldcastThread != nullptr)
+        if (m_VeldcastThread != nullptr)
         {
-            m_veldcastThread->ForgetUniverse(number);
+            m_VeldcastThread->ForgetUniverse(number);
         }
         break;
     }
@@ -216,8 +216,8 @@ void tsNetworkInput::ForgetUniverse(tsUniverseType type, std::uint32_t number)
 
 void tsNetworkInput::SendUniverseList()
 {
-    if (m_maker != nullptr)
+    if (m_Maker != nullptr)
     {
-        m_maker->SendUniverseList();
+        m_Maker->SendUniverseList();
     }
 }

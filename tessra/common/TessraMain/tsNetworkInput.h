@@ -64,7 +64,7 @@ public:
 
     /// False when any address failed (or the socket is not open).
     bool SendArtPoll(const std::vector<std::string>& broadcastAddresses);
-    int ArtPollsAsked() const { return m_artPollsAsked; }
+    int ArtPollsAsked() const { return m_ArtPollsAsked; }
 
     // The universes' network link
     void JoinSacnUniverse(std::uint32_t number) override;
@@ -72,34 +72,34 @@ public:
     void ForgetUniverse(tsUniverseType type, std::uint32_t number) override;
     void SendUniverseList() override;
 
-    tsMakerSocket* Maker() const { return m_maker.get(); }
-    tsArtNetSocket* ArtNet() const { return m_artNet.get(); }
-    tsAcnSocket* Acn() const { return m_acn.get(); }
-    tsVeldcastSocket* Veldcast() const { return m_veldcast.get(); }
-    tsArtNetReceiveThread* ArtNetThread() const { return m_artNetThread.get(); }
-    tsACNReceiveThread* AcnThread() const { return m_acnThread.get(); }
-    tsVeldcastReceiveThread* VeldcastThread() const { return m_veldcastThread.get(); }
-    tsMA2ReceiveThread* MA2Thread() const { return m_ma2Thread.get(); }
-    tsMA2Socket* MA2Socket() const { return m_ma2.get(); }
-    tsMA3Socket* MA3Socket() const { return m_ma3.get(); }
-    tsMA3ReceiveThread* MA3Thread() const { return m_ma3Thread.get(); }
-    tsVEKNetTakeOverThread* TakeOverThread() const { return m_takeOverThread.get(); }
+    tsMakerSocket* Maker() const { return m_Maker.get(); }
+    tsArtNetSocket* ArtNet() const { return m_ArtNet.get(); }
+    tsAcnSocket* Acn() const { return m_Acn.get(); }
+    tsVeldcastSocket* Veldcast() const { return m_Veldcast.get(); }
+    tsArtNetReceiveThread* ArtNetThread() const { return m_ArtNetThread.get(); }
+    tsACNReceiveThread* AcnThread() const { return m_AcnThread.get(); }
+    tsVeldcastReceiveThread* VeldcastThread() const { return m_VeldcastThread.get(); }
+    tsMA2ReceiveThread* MA2Thread() const { return m_Ma2Thread.get(); }
+    tsMA2Socket* MA2Socket() const { return m_Ma2.get(); }
+    tsMA3Socket* MA3Socket() const { return m_Ma3.get(); }
+    tsMA3ReceiveThread* MA3Thread() const { return m_Ma3Thread.get(); }
+    tsVEKNetTakeOverThread* TakeOverThread() const { return m_TakeOverThread.get(); }
 
 private:
-    tsReceiverEvents& m_events;
-    tsConsoleEvents& m_consoleEvents;
-    std::vector<std::uint32_t> m_localAddresses;
-    std::unique_ptr<tsMakerSocket> m_maker;
-    std::unique_ptr<tsArtNetSocket> m_artNet;
-    std::unique_ptr<tsAcnSocket> m_acn;
-    std::unique_ptr<tsVeldcastSocket> m_veldcast;
-    std::unique_ptr<tsMA2Socket> m_ma2;
-    std::unique_ptr<tsMA3Socket> m_ma3;
-    std::unique_ptr<tsArtNetReceiveThread> m_artNetThread;
-    std::unique_ptr<tsACNReceiveThread> m_acnThread;
-    std::unique_ptr<tsVeldcastReceiveThread> m_veldcastThread;
-    std::unique_ptr<tsMA2ReceiveThread> m_ma2Thread;
-    std::unique_ptr<tsMA3ReceiveThread> m_ma3Thread;
-    std::unique_ptr<tsVEKNetTakeOverThread> m_takeOverThread;
-    int m_artPollsAsked = 0;
+    tsReceiverEvents& m_Events;
+    tsConsoleEvents& m_ConsoleEvents;
+    std::vector<std::uint32_t> m_LocalAddresses;
+    std::unique_ptr<tsMakerSocket> m_Maker;
+    std::unique_ptr<tsArtNetSocket> m_ArtNet;
+    std::unique_ptr<tsAcnSocket> m_Acn;
+    std::unique_ptr<tsVeldcastSocket> m_Veldcast;
+    std::unique_ptr<tsMA2Socket> m_Ma2;
+    std::unique_ptr<tsMA3Socket> m_Ma3;
+    std::unique_ptr<tsArtNetReceiveThread> m_ArtNetThread;
+    std::unique_ptr<tsACNReceiveThread> m_AcnThread;
+    std::unique_ptr<tsVeldcastReceiveThread> m_VeldcastThread;
+    std::unique_ptr<tsMA2ReceiveThread> m_Ma2Thread;
+    std::unique_ptr<tsMA3ReceiveThread> m_Ma3Thread;
+    std::unique_ptr<tsVEKNetTakeOverThread> m_TakeOverThread;
+    int m_ArtPollsAsked = 0;
 };

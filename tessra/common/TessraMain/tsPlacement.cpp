@@ -14,11 +14,11 @@ tsPlanPosition tsPlacement::Next(Kind kind)
     switch (kind)
     {
     case Kind::Fixture:
-        return InBlock(m_fixtures, -500, -250);
+        return InBlock(m_Fixtures, -500, -250);
     case Kind::Universe:
-        return InBlock(m_universes, 50, 50);
+        return InBlock(m_Universes, 50, 50);
     case Kind::NetworkItem:
-        return InBlock(m_networkItems, 50, -250);
+        return InBlock(m_NetworkItems, 50, -250);
     case Kind::Other:
         break;
     }
@@ -27,7 +27,7 @@ tsPlanPosition tsPlacement::Next(Kind kind)
 
 void tsPlacement::Reset()
 {
-    m_fixtures = 0;
-    m_universes = 0;
-    m_networkItems = 0;
+    m_Fixtures = 0;
+    m_Universes = 0;
+    m_NetworkItems = 0;
 }

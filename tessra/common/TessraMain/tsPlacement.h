@@ -24,7 +24,7 @@ public:
     void Reset();
 
 private:
-    int m_fixtures = 0;
-    int m_universes = 0;
-    int m_networkItems = 0;
+    int m_Fixtures = 0;
+    int m_Universes = 0;
+    int m_NetworkItems = 0;
 };

@@ -3,6 +3,6 @@
 wxDEFINE_EVENT(tsEVT_REQUEST_UNIVERSE, tsRequestUniverseEvent);
 
 tsRequestUniverseEvent::tsRequestUniverseEvent(int universe, int type)
-    : wxEvent(wxID_ANY, tsEVT_REQUEST_UNIVERSE), m_universe(universe), m_type(type)
+    : wxEvent(wxID_ANY, tsEVT_REQUEST_UNIVERSE), m_Universe(universe), m_Type(type)
 {
 }

@@ -14,12 +14,12 @@ public:
     tsRequestUniverseEvent(int universe = 0, int type = TypeSacn);
     wxEvent* Clone() const override { return new tsRequestUniverseEvent(*this); }
 
-    int GetUniverse() const { return m_universe; }
-    int GetUniverseType() const { return m_type; }
+    int GetUniverse() const { return m_Universe; }
+    int GetUniverseType() const { return m_Type; }
 
 private:
-    int m_universe;
-    int m_type;
+    int m_Universe;
+    int m_Type;
 };
 
 wxDECLARE_EVENT(tsEVT_REQUEST_UNIVERSE, tsRequestUniverseEvent);

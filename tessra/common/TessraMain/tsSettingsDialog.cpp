@@ -74,11 +74,11 @@ wxBitmap PageIcon(unsigned index)
 
 tsSettingsDialog::tsSettingsDialog(wxWindow* parent, const wxString& title, wxConfigBase* store)
     : tsBaseDialog(parent, wxID_ANY, title, wxDefaultPosition, wxSize(Scaled(600), Scaled(450))),
-      m_store(store), m_secrets(std::make_unique<platform::SecretStore>(tsSettings::ApplicationName))
+      m_Store(store), m_Secrets(std::make_unique<platform::SecretStore>(tsSettings::ApplicationName))
 {
-    if (m_store != nullptr)
+    if (m_Store != nullptr)
     {
-        gSettings.Load(*m_store, *m_secrets, tsDefaultPaths());
+        gSettings.Load(*m_Store, *m_Secrets, tsDefaultPaths());
     }
     else
     {
@@ -91,26 +91,26 @@ tsSettingsDialog::tsSettingsDialog(wxWindow* parent, const wxString& title, wxCo
         SetFont(font);
         m_Panel->SetFont(font);
     }
-    m_book = new wxListbook(m_Panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLB_LEFT);
-    SetDarkBackground(m_book->GetListView());
-    SetTextForeground(m_book->GetListView());
+    m_Book = new wxListbook(m_Panel, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLB_LEFT);
+    SetDarkBackground(m_Book->GetListView());
+    SetTextForeground(m_Book->GetListView());
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(m_book, 1, wxEXPAND | wxALL, 5);
+    sizer->Add(m_Book, 1, wxEXPAND | wxALL, 5);
 
-    wxWindow* pages[] = {CreateUniversePage(m_book), CreateNodePage(m_book),
-                         CreatePathsPage(m_book),    CreateLogPage(m_book),
-                         CreateNetworkPage(m_book),  CreatePlanViewPage(m_book),
-                         CreateFixturePage(m_book)};
+    wxWindow* pages[] = {CreateUniversePage(m_Book), CreateNodePage(m_Book),
+                         CreatePathsPage(m_Book),    CreateLogPage(m_Book),
+                         CreateNetworkPage(m_Book),  CreatePlanViewPage(m_Book),
+                         CreateFixturePage(m_Book)};
     auto* images = new wxImageList(32, 32);
     for (unsigned i = 0; i < 7; ++i)
     {
         images->Add(PageIcon(i));
     }
-    m_book->AssignImageList(images);
+    m_Book->AssignImageList(images);
     const char* titles[] = {"Universe", "Node", "Paths", "Log", "Network", "Plan View", "Fixture"};
     for (int i = 0; i < 7; ++i)
     {
-        m_book->AddPage(pages[i], wxGetTranslation(titles[i]), i == 0, i);
+        m_Book->AddPage(pages[i], wxGetTranslation(titles[i]), i == 0, i);
     }
 
     m_Panel->SetSizerAndFit(sizer);
@@ -181,7 +181,7 @@ wxWindow* tsSettingsDialog::CreateUniversePage(wxBookCtrlBase* book)
     sizer->Add(new wxStaticText(page, wxID_ANY, _("Changes only have effect after restarting Tessra")),
                0, wxALL, 5);
     page->SetSizer(sizer);
-    m_savers.push_back([=] {
+    m_Savers.push_back([=] {
         gSettings.DefaultUniverseType = type->GetSelection();
         gSettings.ArtNetHex = artNetHex->GetSelection() == 1;
         gSettings.MaxToleratedSacnPriority = maxPriority->GetValue();
@@ -229,9 +229,9 @@ wxWindow* tsSettingsDialog::CreateNodePage(wxBookCtrlBase* book)
         brandBoxes.push_back(box);
     }
     wxStaticBoxSizer* password = Group(page, _("Password"));
-    m_password = new wxTextCtrl(password->GetStaticBox(), wxID_ANY, gSettings.Password,
+    m_Password = new wxTextCtrl(password->GetStaticBox(), wxID_ANY, gSettings.Password,
                                 wxDefaultPosition, wxDefaultSize, wxTE_PASSWORD);
-    password->Add(m_password, 0, wxEXPAND | wxALL, 5);
+    password->Add(m_Password, 0, wxEXPAND | wxALL, 5);
     for (wxSizer* group : {static_cast<wxSizer*>(choiceGroup), static_cast<wxSizer*>(softpatch)})
     {
         sizer->Add(group, 0, wxEXPAND | wxALL, 5);
@@ -240,8 +240,8 @@ wxWindow* tsSettingsDialog::CreateNodePage(wxBookCtrlBase* book)
     sizer->Add(brands, 0, wxEXPAND | wxALL, 5);
     sizer->Add(password, 0, wxEXPAND | wxALL, 5);
     page->SetSizer(sizer);
-    wxTextCtrl* passwordField = m_password;
-    m_savers.push_back([=] {
+    wxTextCtrl* passwordField = m_Password;
+    m_Savers.push_back([=] {
         // A typed text that names no model leaves no selection; the first model then holds.
         const int choice = nodeChoice->GetSelection();
         gSettings.DefaultNodeChoice = choice >= 0 ? choice : 0;
@@ -288,7 +288,7 @@ void tsSettingsDialog::AddPathRow(wxWindow* page, wxBoxSizer* sizer, const wxStr
         }
     });
     wxString* target = &value;
-    m_savers.push_back([field, target] { *target = field->GetValue(); });
+    m_Savers.push_back([field, target] { *target = field->GetValue(); });
 }
 
 wxWindow* tsSettingsDialog::CreatePathsPage(wxBookCtrlBase* book)
@@ -313,7 +313,7 @@ wxWindow* tsSettingsDialog::CreatePathsPage(wxBookCtrlBase* book)
     AddPathRow(page, sizer, _("Fixture Notes Log"), gSettings.FixtureNoteLogLocation, 6009,
                _("Select the location for the Fixture Note Log file"), wxString(), true);
     page->SetSizer(sizer);
-    m_savers.push_back([=] { gSettings.UseDefaultLayout = useDefault->GetValue(); });
+    m_Savers.push_back([=] { gSettings.UseDefaultLayout = useDefault->GetValue(); });
     return page;
 }
 
@@ -347,7 +347,7 @@ wxWindow* tsSettingsDialog::CreateLogPage(wxBookCtrlBase* book)
     sizer->Add(logging, 0, wxEXPAND | wxALL, 5);
     sizer->Add(panel, 0, wxEXPAND | wxALL, 5);
     page->SetSizer(sizer);
-    m_savers.push_back([=] {
+    m_Savers.push_back([=] {
         gSettings.LogEnable = enable->GetValue();
         gSettings.LogTime = time->GetValue();
         gSettings.UseLogSound = sound->GetValue();
@@ -358,43 +358,43 @@ wxWindow* tsSettingsDialog::CreateLogPage(wxBookCtrlBase* book)
 
 void tsSettingsDialog::BuildInterfaceRadio()
 {
-    const int selection = m_interfaceRadio != nullptr ? m_interfaceRadio->GetSelection()
+    const int selection = m_InterfaceRadio != nullptr ? m_InterfaceRadio->GetSelection()
                                                       : InterfaceSelection();
-    const wxArrayString choices = m_interfaces.Choices();
-    if (m_interfaceRadio != nullptr)
+    const wxArrayString choices = m_Interfaces.Choices();
+    if (m_InterfaceRadio != nullptr)
     {
-        if (m_interfaceRadio->GetCount() == choices.size())
+        if (m_InterfaceRadio->GetCount() == choices.size())
         {
             bool same = true;
             for (unsigned i = 0; i < choices.size(); ++i)
             {
-                same = same && m_interfaceRadio->GetString(i) == choices[i];
+                same = same && m_InterfaceRadio->GetString(i) == choices[i];
             }
             if (same)
             {
                 return;
             }
         }
-        m_networkSizer->Detach(m_interfaceRadio);
-        m_interfaceRadio->Destroy();
+        m_NetworkSizer->Detach(m_InterfaceRadio);
+        m_InterfaceRadio->Destroy();
     }
-    m_interfaceRadio = new wxRadioBox(m_networkPage, 6027, _("Network Interface Options"),
+    m_InterfaceRadio = new wxRadioBox(m_NetworkPage, 6027, _("Network Interface Options"),
                                       wxDefaultPosition, wxDefaultSize, choices, 1,
                                       wxRA_SPECIFY_COLS);
     if (selection >= 0 && selection < static_cast<int>(choices.size()))
     {
-        m_interfaceRadio->SetSelection(selection);
+        m_InterfaceRadio->SetSelection(selection);
     }
-    m_networkSizer->Insert(0, m_interfaceRadio, 0, wxEXPAND | wxALL, 5);
-    m_networkPage->Layout();
+    m_NetworkSizer->Insert(0, m_InterfaceRadio, 0, wxEXPAND | wxALL, 5);
+    m_NetworkPage->Layout();
 }
 
 wxWindow* tsSettingsDialog::CreateNetworkPage(wxBookCtrlBase* book)
 {
-    m_networkPage = NewPage(book);
-    wxPanel* page = m_networkPage;
-    m_networkSizer = new wxBoxSizer(wxVERTICAL);
-    m_interfaces.BuildInterfaceChoice();
+    m_NetworkPage = NewPage(book);
+    wxPanel* page = m_NetworkPage;
+    m_NetworkSizer = new wxBoxSizer(wxVERTICAL);
+    m_Interfaces.BuildInterfaceChoice();
     wxStaticBoxSizer* web = Group(page, _("Web Server"));
     auto* webEnable = new wxCheckBox(web->GetStaticBox(), 6016, _("Enable"));
     webEnable->SetValue(gSettings.EnableWebServer);
@@ -430,16 +430,16 @@ wxWindow* tsSettingsDialog::CreateNetworkPage(wxBookCtrlBase* book)
                                    wxDefaultSize, wxSP_ARROW_KEYS, 1, 64000, gSettings.PSNPort);
     psnRow->Add(psnPort, 0, wxALL, 5);
     psn->Add(psnRow);
-    m_networkSizer->Add(web, 0, wxEXPAND | wxALL, 5);
-    m_networkSizer->Add(ma, 0, wxEXPAND | wxALL, 5);
-    m_networkSizer->Add(psn, 0, wxEXPAND | wxALL, 5);
-    m_networkSizer->Add(new wxStaticText(page, wxID_ANY,
+    m_NetworkSizer->Add(web, 0, wxEXPAND | wxALL, 5);
+    m_NetworkSizer->Add(ma, 0, wxEXPAND | wxALL, 5);
+    m_NetworkSizer->Add(psn, 0, wxEXPAND | wxALL, 5);
+    m_NetworkSizer->Add(new wxStaticText(page, wxID_ANY,
                                          _("Changes only have effect after restarting Tessra")),
                         0, wxALL, 5);
-    page->SetSizer(m_networkSizer);
+    page->SetSizer(m_NetworkSizer);
     BuildInterfaceRadio();
-    m_interfaces.BuildBroadcastList(InterfaceSelection());
-    m_savers.push_back([=] {
+    m_Interfaces.BuildBroadcastList(InterfaceSelection());
+    m_Savers.push_back([=] {
         gSettings.EnableWebServer = webEnable->GetValue();
         gSettings.DefaultWebServerPort = webPort->GetValue();
         gSettings.EnableMA2Net = ma2->GetValue();
@@ -475,7 +475,7 @@ wxBitmapButton* tsSettingsDialog::AddSwatchRow(wxWindow* page, wxBoxSizer* sizer
         swatch->SetBitmap(Swatch(defaultColour));
     });
     wxString* target = &value;
-    m_savers.push_back([swatch, target] { *target = tsColourText::FromColour(SwatchColour(swatch)); });
+    m_Savers.push_back([swatch, target] { *target = tsColourText::FromColour(SwatchColour(swatch)); });
     return swatch;
 }
 
@@ -503,7 +503,7 @@ wxWindow* tsSettingsDialog::CreatePlanViewPage(wxBookCtrlBase* book)
     sizer->Add(grid, 0, wxEXPAND | wxALL, 5);
     sizer->Add(plan, 0, wxEXPAND | wxALL, 5);
     page->SetSizer(sizer);
-    m_savers.push_back([=] { gSettings.GridSize = spacing->GetValue(); });
+    m_Savers.push_back([=] { gSettings.GridSize = spacing->GetValue(); });
     return page;
 }
 
@@ -534,9 +534,9 @@ wxWindow* tsSettingsDialog::CreateFixturePage(wxBookCtrlBase* book)
     saveMatch->SetValue(gSettings.SaveRDMMatch);
     qrAddress->SetValue(gSettings.UseQRRDMAddress);
     qrNotes->SetValue(gSettings.UseQRRDMNotes);
-    m_companionStatus = new wxStaticText(rdm->GetStaticBox(), wxID_ANY, wxString());
+    m_CompanionStatus = new wxStaticText(rdm->GetStaticBox(), wxID_ANY, wxString());
     for (wxWindow* w : {static_cast<wxWindow*>(saveMatch), static_cast<wxWindow*>(qrAddress),
-                        static_cast<wxWindow*>(qrNotes), static_cast<wxWindow*>(m_companionStatus)})
+                        static_cast<wxWindow*>(qrNotes), static_cast<wxWindow*>(m_CompanionStatus)})
     {
         rdm->Add(w, 0, wxALL, 5);
     }
@@ -545,7 +545,7 @@ wxWindow* tsSettingsDialog::CreateFixturePage(wxBookCtrlBase* book)
     sizer->Add(patch, 0, wxEXPAND | wxALL, 5);
     sizer->Add(rdm, 0, wxEXPAND | wxALL, 5);
     page->SetSizer(sizer);
-    m_savers.push_back([=] {
+    m_Savers.push_back([=] {
         gSettings.AlwaysFade = fade->GetValue();
         gSettings.ControlFadeTime = fadeTime->GetValue();
         gSettings.OnlyAllowValidPatch = valid->GetValue();
@@ -558,34 +558,34 @@ wxWindow* tsSettingsDialog::CreateFixturePage(wxBookCtrlBase* book)
 
 void tsSettingsDialog::UpdateCompanionStatus(std::uint32_t companionAddress)
 {
-    if (m_companionStatus == nullptr)
+    if (m_CompanionStatus == nullptr)
     {
         return;
     }
     if (companionAddress != 0)
     {
-        m_companionStatus->SetLabel(wxString::Format(
+        m_CompanionStatus->SetLabel(wxString::Format(
             "Connected Tessra Q!Z Application: %u.%u.%u.%u", companionAddress >> 24,
             (companionAddress >> 16) & 0xFF, (companionAddress >> 8) & 0xFF, companionAddress & 0xFF));
     }
     else
     {
-        m_companionStatus->SetLabel(_("Tessra Q!Z not connected"));
+        m_CompanionStatus->SetLabel(_("Tessra Q!Z not connected"));
     }
 }
 
 int tsSettingsDialog::InterfaceSelection() const
 {
-    if (m_interfaceRadio != nullptr && m_interfaceRadio->GetSelection() >= 0)
+    if (m_InterfaceRadio != nullptr && m_InterfaceRadio->GetSelection() >= 0)
     {
-        return m_interfaceRadio->GetSelection();
+        return m_InterfaceRadio->GetSelection();
     }
-    return m_interfaces.SelectionForSetting(gSettings.NetworkInterface);
+    return m_Interfaces.SelectionForSetting(gSettings.NetworkInterface);
 }
 
 bool tsSettingsDialog::ApplyNetworkSettings()
 {
-    return m_interfaces.ApplyNetworkSettings(InterfaceSelection());
+    return m_Interfaces.ApplyNetworkSettings(InterfaceSelection());
 }
 
 bool tsSettingsDialog::Show(bool show)
@@ -595,29 +595,29 @@ bool tsSettingsDialog::Show(bool show)
     {
         Raise();
     }
-    m_interfaces.BuildInterfaceChoice();
+    m_Interfaces.BuildInterfaceChoice();
     BuildInterfaceRadio();
     UpdateCompanionStatus();
-    if (m_password != nullptr)
+    if (m_Password != nullptr)
     {
-        m_password->SetValue(gSettings.Password);
+        m_Password->SetValue(gSettings.Password);
     }
     return tsBaseDialog::Show(show);
 }
 
 void tsSettingsDialog::StoreAll()
 {
-    for (const auto& save : m_savers)
+    for (const auto& save : m_Savers)
     {
         save();
     }
-    if (m_store == nullptr)
+    if (m_Store == nullptr)
     {
         return;
     }
-    gSettings.Save(*m_store, *m_secrets);
-    m_interfaces.SaveNetworkSettings(InterfaceSelection(), gSettings, *m_store);
-    m_store->Flush();
+    gSettings.Save(*m_Store, *m_Secrets);
+    m_Interfaces.SaveNetworkSettings(InterfaceSelection(), gSettings, *m_Store);
+    m_Store->Flush();
 }
 
 void tsSettingsDialog::OnClose(wxCloseEvent& event)

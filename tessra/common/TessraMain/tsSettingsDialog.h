@@ -38,12 +38,12 @@ public:
     /// Stores every page (what closing the window does).
     void StoreAll();
 
-    tsInterfaceChoice& GetInterfaceChoice() { return m_interfaces; }
+    tsInterfaceChoice& GetInterfaceChoice() { return m_Interfaces; }
 
     /// Sets the companion line from a host-order address, 0 when none is connected.
     void UpdateCompanionStatus(std::uint32_t companionAddress = 0);
 
-    wxListbook* GetBook() const { return m_book; }
+    wxListbook* GetBook() const { return m_Book; }
 
 private:
     wxWindow* CreateUniversePage(wxBookCtrlBase* book);
@@ -63,16 +63,16 @@ private:
     void OnClose(wxCloseEvent& event);
     int InterfaceSelection() const;
 
-    wxListbook* m_book = nullptr;
-    wxPanel* m_networkPage = nullptr;
-    wxBoxSizer* m_networkSizer = nullptr;
-    wxRadioBox* m_interfaceRadio = nullptr;
-    wxTextCtrl* m_password = nullptr;
-    wxStaticText* m_companionStatus = nullptr;
+    wxListbook* m_Book = nullptr;
+    wxPanel* m_NetworkPage = nullptr;
+    wxBoxSizer* m_NetworkSizer = nullptr;
+    wxRadioBox* m_InterfaceRadio = nullptr;
+    wxTextCtrl* m_Password = nullptr;
+    wxStaticText* m_CompanionStatus = nullptr;
     /// Copy each control's value into gSettings; run in page order before storing.
-    std::vector<std::function<void()>> m_savers;
+    std::vector<std::function<void()>> m_Savers;
 
-    wxConfigBase* m_store;
-    std::unique_ptr<platform::SecretStore> m_secrets;
-    tsInterfaceChoice m_interfaces;
+    wxConfigBase* m_Store;
+    std::unique_ptr<platform::SecretStore> m_Secrets;
+    tsInterfaceChoice m_Interfaces;
 };

@@ -18,6 +18,7 @@
 #include "TessraMain/tsMainFrame.h"
 #include "TessraMain/tsShowFile.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
+#include "Object/kbObject.h"
 
 namespace
 {
@@ -32,7 +33,7 @@ wxString ShowDialog(wxWindow* parent, const tsFileRequest& request)
 } // namespace
 
 tsShowCommands::tsShowCommands(tsMainFrame& frame)
-    : m_frame(frame), m_sections(tsShowSections::Standard())
+    : m_Frame(frame), m_Sections(tsShowSections::Standard())
 {
 }
 
@@ -42,14 +43,14 @@ tsShowContext tsShowCommands::Context() const
     c.pool = gObjectPool;
     c.library = gFixtureLibrary;
     c.psn = gPSNController;
-    c.parent = &m_frame;
-    c.docking = &m_frame.GetDockingManager();
+    c.parent = &m_Frame;
+    c.docking = &m_Frame.GetDockingManager();
     return c;
 }
 
 wxString tsShowCommands::Choose(const tsFileRequest& request)
 {
-    return m_chooser ? m_chooser(request) : ShowDialog(&m_frame, request);
+    return m_Chooser ? m_Chooser(request) : ShowDialog(&m_Frame, request);
 }
 
 bool tsShowCommands::Save(const wxString& given)
@@ -66,7 +67,7 @@ bool tsShowCommands::Save(const wxString& given)
     path = tsShowFile::WithExtension(path);
 
     tsShowContext context = Context();
-    const std::unique_ptr<wxXmlDocument> document = tsShowFile::Build(m_sections, context);
+    const std::unique_ptr<wxXmlDocument> document = tsShowFile::Build(m_Sections, context);
     wxString error;
     if (!tsShowFile::Write(*document, path, error))
     {
@@ -75,10 +76,10 @@ bool tsShowCommands::Save(const wxString& given)
                       _("Error"), wxOK | wxICON_ERROR);
         return false;
     }
-    m_frame.SetShowFilePath(path);
-    m_frame.GetRecentFiles().AddFileToHistory(path);
-    m_frame.RefreshRecentMenu();
-    if (wxConfigBase* config = m_frame.GetConfigStore())
+    m_Frame.SetShowFilePath(path);
+    m_Frame.GetRecentFiles().AddFileToHistory(path);
+    m_Frame.RefreshRecentMenu();
+    if (wxConfigBase* config = m_Frame.GetConfigStore())
     {
         config->Write("LastShow", path);
         config->Flush();
@@ -96,7 +97,7 @@ bool tsShowCommands::AskSaveChanges(const wxString& caption)
     }
     if (answer == wxYES)
     {
-        return Save(m_frame.GetShowFilePath());
+        return Save(m_Frame.GetShowFilePath());
     }
     return true;
 }
@@ -113,17 +114,17 @@ void tsShowCommands::Load(const wxString& path)
 
 void tsShowCommands::BeginReplacingShow(const wxString& path)
 {
-    std::printf(" [ Opening File: %s ]\n", static_cast<const char*>(path.utf8_str()));
+    DebugPrint(" [ Opening File: " + path + " ]\n");
     if (gLog != nullptr)
     {
         gLog->Clear();
     }
-    m_frame.ResetPlacement();
+    m_Frame.ResetPlacement();
     if (gUndoController != nullptr)
     {
         gUndoController->Clear();
     }
-    m_frame.SuspendNetworkInput(true);
+    m_Frame.SuspendNetworkInput(true);
 }
 
 void tsShowCommands::StartNewShow()
@@ -144,7 +145,7 @@ void tsShowCommands::StartNewShow()
         {
             gObjectPool->Remove(layout, false, true, false);
         }
-        m_frame.ClearShow();
+        m_Frame.ClearShow();
         for (kbObjectWithProperties* layout : layouts)
         {
             gObjectPool->Add(layout, true, true);
@@ -152,13 +153,13 @@ void tsShowCommands::StartNewShow()
     }
     else
     {
-        m_frame.ClearShow();
-        m_frame.ApplyDefaultLayout(tsMainFrame::LayoutAutomatic);
+        m_Frame.ClearShow();
+        m_Frame.ApplyDefaultLayout(tsMainFrame::LayoutAutomatic);
     }
     // A new show must not save the sections kept from the file it replaces.
-    m_sections.ForgetKept();
-    m_frame.SetShowFilePath(wxString());
-    m_frame.SuspendNetworkInput(false);
+    m_Sections.ForgetKept();
+    m_Frame.SetShowFilePath(wxString());
+    m_Frame.SuspendNetworkInput(false);
 }
 
 bool tsShowCommands::LoadFile(const wxString& path)
@@ -197,18 +198,18 @@ bool tsShowCommands::LoadFile(const wxString& path)
     }
 
     BeginReplacingShow(path);
-    m_readOnly = opened.readOnly;
-    if (m_readOnly)
+    m_ReadOnly = opened.readOnly;
+    if (m_ReadOnly)
     {
         kbShowMessage(_("This is a read only file. Nodes can't be programmed."), _("Message"),
                       wxOK);
     }
-    m_frame.ApplyDefaultLayout(tsMainFrame::LayoutAutomatic);
-    m_frame.ClearShow();
-    m_frame.ResetToolBarForShow();
-    m_frame.SetShowFilePath(path);
+    m_Frame.ApplyDefaultLayout(tsMainFrame::LayoutAutomatic);
+    m_Frame.ClearShow();
+    m_Frame.ResetToolBarForShow();
+    m_Frame.SetShowFilePath(path);
     {
-        tsLoadingShowDialog progress(&m_frame, path, _("Loading Show"));
+        tsLoadingShowDialog progress(&m_Frame, path, _("Loading Show"));
         progress.Show();
         progress.Raise();
         tsShowContext context = Context();
@@ -216,32 +217,32 @@ bool tsShowCommands::LoadFile(const wxString& path)
         {
             gObjectPool->BeginUpdate();
         }
-        tsShowFile::LoadSections(*opened.document->GetRoot(), m_sections, context,
+        tsShowFile::LoadSections(*opened.document->GetRoot(), m_Sections, context,
                                  [&progress](int value, const wxString& message)
                                  { progress.SetProgress(value, message); });
         if (gObjectPool != nullptr)
         {
             gObjectPool->EndUpdate(false);
         }
-        m_frame.UpdateTitle();
-        m_frame.UpdateToolBarLayout();
+        m_Frame.UpdateTitle();
+        m_Frame.UpdateToolBarLayout();
         progress.SetProgress(100, _("Loading Done"));
     }
-    m_frame.GetRecentFiles().AddFileToHistory(path);
-    m_frame.RefreshRecentMenu();
-    m_frame.Refresh();
-    m_frame.SuspendNetworkInput(false);
+    m_Frame.GetRecentFiles().AddFileToHistory(path);
+    m_Frame.RefreshRecentMenu();
+    m_Frame.Refresh();
+    m_Frame.SuspendNetworkInput(false);
     return true;
 }
 
 void tsShowCommands::New()
 {
-    const bool wasRunning = m_frame.PauseMainTimer();
+    const bool wasRunning = m_Frame.PauseMainTimer();
     if (AskSaveChanges(_("New File")))
     {
         Load(wxString());
     }
-    m_frame.ResumeMainTimer(wasRunning);
+    m_Frame.ResumeMainTimer(wasRunning);
 }
 
 bool tsShowCommands::AskBeforeOpening()
@@ -250,12 +251,12 @@ bool tsShowCommands::AskBeforeOpening()
     {
         return true;
     }
-    const bool wasRunning = m_frame.PauseMainTimer();
+    const bool wasRunning = m_Frame.PauseMainTimer();
     if (AskSaveChanges(_("Open File")))
     {
         return true;
     }
-    m_frame.ResumeMainTimer(wasRunning);
+    m_Frame.ResumeMainTimer(wasRunning);
     return false;
 }
 
@@ -265,8 +266,8 @@ void tsShowCommands::Open()
     {
         return;
     }
-    const wxString path = Choose({_("Open file"), m_frame.GetShowFilePath(), OpenWildcard, false});
-    m_frame.ResumeMainTimer(true);
+    const wxString path = Choose({_("Open file"), m_Frame.GetShowFilePath(), OpenWildcard, false});
+    m_Frame.ResumeMainTimer(true);
     if (!path.empty())
     {
         Load(path);
@@ -275,39 +276,39 @@ void tsShowCommands::Open()
 
 void tsShowCommands::OpenRecent(std::size_t index)
 {
-    if (index >= m_frame.GetRecentFiles().GetCount())
+    if (index >= m_Frame.GetRecentFiles().GetCount())
     {
         return;
     }
-    const wxString path = m_frame.GetRecentFiles().GetHistoryFile(index);
+    const wxString path = m_Frame.GetRecentFiles().GetHistoryFile(index);
     if (!AskBeforeOpening())
     {
         return;
     }
-    m_frame.ResumeMainTimer(true);
+    m_Frame.ResumeMainTimer(true);
     Load(path);
 }
 
 void tsShowCommands::SaveCommand()
 {
-    if (!m_frame.GetShowFilePath().empty())
+    if (!m_Frame.GetShowFilePath().empty())
     {
-        Save(m_frame.GetShowFilePath());
+        Save(m_Frame.GetShowFilePath());
         return;
     }
-    const bool wasRunning = m_frame.PauseMainTimer();
+    const bool wasRunning = m_Frame.PauseMainTimer();
     const wxString path = Choose({_("Save file"), "Tessra.tsl", ShowWildcard, true});
     if (!path.empty())
     {
         Save(path);
     }
-    m_frame.ResumeMainTimer(wasRunning);
+    m_Frame.ResumeMainTimer(wasRunning);
 }
 
 void tsShowCommands::SaveAs()
 {
-    const bool wasRunning = m_frame.PauseMainTimer();
-    const wxString current = m_frame.GetShowFilePath();
+    const bool wasRunning = m_Frame.PauseMainTimer();
+    const wxString current = m_Frame.GetShowFilePath();
     const wxString path =
         Choose({_("Save file as"), current.empty() ? wxString() : wxFileName(current).GetFullName(),
                 ShowWildcard, true});
@@ -315,7 +316,7 @@ void tsShowCommands::SaveAs()
     {
         Save(path);
     }
-    m_frame.ResumeMainTimer(wasRunning);
+    m_Frame.ResumeMainTimer(wasRunning);
 }
 
 bool tsShowCommands::HasShow()

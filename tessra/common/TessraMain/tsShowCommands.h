@@ -34,8 +34,8 @@ public:
     explicit tsShowCommands(tsMainFrame& frame);
 
     /// Tests script the file dialogs here; the default shows the toolkit's file dialog.
-    void SetFileChooser(FileChooser chooser) { m_chooser = std::move(chooser); }
-    tsShowSections& Sections() { return m_sections; }
+    void SetFileChooser(FileChooser chooser) { m_Chooser = std::move(chooser); }
+    tsShowSections& Sections() { return m_Sections; }
     tsShowContext Context() const;
 
     /// Writes the show; false when the name was not chosen or the file not written.
@@ -43,7 +43,7 @@ public:
     /// Replaces the show by the file's (empty path: a new show). A file that cannot be used
     /// leaves the current show, its path, undo and placement as they were.
     void Load(const wxString& path);
-    bool IsReadOnly() const { return m_readOnly; }
+    bool IsReadOnly() const { return m_ReadOnly; }
 
     void New();
     void Open();
@@ -67,8 +67,8 @@ private:
     void StartNewShow();
     bool LoadFile(const wxString& path);
 
-    tsMainFrame& m_frame;
-    tsShowSections m_sections;
-    FileChooser m_chooser;
-    bool m_readOnly = false;
+    tsMainFrame& m_Frame;
+    tsShowSections m_Sections;
+    FileChooser m_Chooser;
+    bool m_ReadOnly = false;
 };

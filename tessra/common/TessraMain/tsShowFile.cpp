@@ -20,29 +20,29 @@ namespace
 class CollectLog : public wxLog
 {
 public:
-    CollectLog() : m_previous(wxLog::SetActiveTarget(this)) {}
-    ~CollectLog() override { wxLog::SetActiveTarget(m_previous); }
+    CollectLog() : m_Previous(wxLog::SetActiveTarget(this)) {}
+    ~CollectLog() override { wxLog::SetActiveTarget(m_Previous); }
     CollectLog(const CollectLog&) = delete;
     CollectLog& operator=(const CollectLog&) = delete;
 
-    const wxString& Text() const { return m_text; }
+    const wxString& Text() const { return m_Text; }
 
 protected:
     void DoLogTextAtLevel(wxLogLevel level, const wxString& msg) override
     {
         if (level <= wxLOG_Warning)
         {
-            if (!m_text.empty())
+            if (!m_Text.empty())
             {
-                m_text += "\n";
+                m_Text += "\n";
             }
-            m_text += msg;
+            m_Text += msg;
         }
     }
 
 private:
-    wxLog* m_previous;
-    wxString m_text;
+    wxLog* m_Previous;
+    wxString m_Text;
 };
 
 // The deepest element nesting, counted on the raw bytes. It may count markup inside

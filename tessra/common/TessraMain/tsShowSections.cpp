@@ -88,14 +88,14 @@ tsShowSections::tsShowSections()
         s.element = d.element;
         s.progress = d.progress;
         s.message = d.message;
-        m_sections.push_back(std::move(s));
+        m_Sections.push_back(std::move(s));
     }
 }
 
 tsShowSections tsShowSections::Standard()
 {
     tsShowSections t;
-    t.m_followsJoins = true;
+    t.m_FollowsJoins = true;
     const auto builtIn = [&t](const char* element, Writer writer, Reader reader)
     {
         Section* s = t.FindSection(element);
@@ -213,7 +213,7 @@ void tsShowSections::Unjoin(const wxString& element)
 
 const tsShowSections::Writer& tsShowSections::WriterOf(const Section& section) const
 {
-    if (section.writer || !m_followsJoins)
+    if (section.writer || !m_FollowsJoins)
     {
         return section.writer;
     }
@@ -223,7 +223,7 @@ const tsShowSections::Writer& tsShowSections::WriterOf(const Section& section) c
 
 const tsShowSections::Reader& tsShowSections::ReaderOf(const Section& section) const
 {
-    if (section.reader || !m_followsJoins)
+    if (section.reader || !m_FollowsJoins)
     {
         return section.reader;
     }
@@ -233,7 +233,7 @@ const tsShowSections::Reader& tsShowSections::ReaderOf(const Section& section) c
 
 void tsShowSections::Keep(const wxXmlNode& section) const
 {
-    std::unique_ptr<wxXmlNode>& holder = (*m_kept)[section.GetName()];
+    std::unique_ptr<wxXmlNode>& holder = (*m_Kept)[section.GetName()];
     if (!holder)
     {
         holder = std::make_unique<wxXmlNode>(wxXML_ELEMENT_NODE, section.GetName());
@@ -246,13 +246,13 @@ void tsShowSections::Keep(const wxXmlNode& section) const
 
 void tsShowSections::ForgetKept() const
 {
-    m_kept->clear();
+    m_Kept->clear();
 }
 
 bool tsShowSections::WriteKept(const wxString& element, wxXmlNode* section) const
 {
-    const auto it = m_kept->find(element);
-    if (it == m_kept->end() || section == nullptr)
+    const auto it = m_Kept->find(element);
+    if (it == m_Kept->end() || section == nullptr)
     {
         return false;
     }
@@ -270,7 +270,7 @@ tsShowSections::Section* tsShowSections::FindSection(const wxString& element)
 
 const tsShowSections::Section* tsShowSections::Find(const wxString& element) const
 {
-    for (const Section& s : m_sections)
+    for (const Section& s : m_Sections)
     {
         if (s.element == element)
         {

@@ -72,7 +72,7 @@ public:
     /// False for an element name that is not a section.
     bool SetWriter(const wxString& element, Writer writer);
     bool SetReader(const wxString& element, Reader reader);
-    const std::vector<Section>& Sections() const { return m_sections; }
+    const std::vector<Section>& Sections() const { return m_Sections; }
     const Section* Find(const wxString& element) const;
     /// What Build and LoadSections call: the table's own, else the joined, else the built-in
     /// writer or reader (empty when none).
@@ -101,9 +101,9 @@ public:
 private:
     Section* FindSection(const wxString& element);
 
-    std::vector<Section> m_sections;
-    bool m_followsJoins = false;
+    std::vector<Section> m_Sections;
+    bool m_FollowsJoins = false;
     /// Per element, a holder whose children are copies of the kept sections' children.
     using Kept = std::map<wxString, std::unique_ptr<wxXmlNode>>;
-    std::shared_ptr<Kept> m_kept = std::make_shared<Kept>();
+    std::shared_ptr<Kept> m_Kept = std::make_shared<Kept>();
 };

@@ -12,6 +12,7 @@
 
 #include "Dialog/kbAppSignals.h"
 #include "TessraMain/tsMainFrame.h"
+#include "Object/kbObject.h"
 
 bool tsTessrav4App::OnInit()
 {
@@ -21,11 +22,12 @@ bool tsTessrav4App::OnInit()
         wxFAIL_MSG("wxSocketBase::Initialize()");
     }
     wxSystemOptions::SetOption("mac.listctrl.always_use_generic", 1);
-    m_mainFrame = new tsMainFrame(nullptr, wxID_ANY, "Tessra v4", wxDefaultPosition,
+    m_MainFrame = new tsMainFrame(nullptr, wxID_ANY, "Tessra v4", wxDefaultPosition,
                                   wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER);
-    SetTopWindow(m_mainFrame);
-    m_mainFrame->Show();
-    std::printf("wxWidgets %d.%d.%d\n", wxMAJOR_VERSION, wxMINOR_VERSION, wxRELEASE_NUMBER);
+    SetTopWindow(m_MainFrame);
+    m_MainFrame->Show();
+    DebugPrint(wxString::Format("wxWidgets %d.%d.%d\n", wxMAJOR_VERSION, wxMINOR_VERSION,
+                                wxRELEASE_NUMBER));
     kbInstallCloseOnSignal();
     // Test hook for start-up timing: close as soon as the window has come to rest.
     const char* exitOnIdle = std::getenv("TESSRA_EXIT_ON_IDLE");
@@ -40,9 +42,9 @@ void tsTessrav4App::OnFirstIdle(wxIdleEvent& event)
 {
     event.Skip();
     Unbind(wxEVT_IDLE, &tsTessrav4App::OnFirstIdle, this);
-    if (m_mainFrame != nullptr)
+    if (m_MainFrame != nullptr)
     {
-        m_mainFrame->Close(true);
+        m_MainFrame->Close(true);
     }
 }
 
@@ -62,18 +64,18 @@ bool tsTessrav4App::StartThread(wxThread* thread, int priority)
     {
         thread->SetPriority(static_cast<unsigned>(priority));
     }
-    wxCriticalSectionLocker lock(m_threadLock);
-    m_threads.push_back(thread);
+    wxCriticalSectionLocker lock(m_ThreadLock);
+    m_Threads.push_back(thread);
     return thread->Run() == wxTHREAD_NO_ERROR;
 }
 
 void tsTessrav4App::RemoveThread(wxThread* thread)
 {
-    wxCriticalSectionLocker lock(m_threadLock);
-    const auto it = std::find(m_threads.begin(), m_threads.end(), thread);
-    wxASSERT_MSG(it != m_threads.end(), "removing inexistent element in wxArray::Remove");
-    if (it != m_threads.end())
+    wxCriticalSectionLocker lock(m_ThreadLock);
+    const auto it = std::find(m_Threads.begin(), m_Threads.end(), thread);
+    wxASSERT_MSG(it != m_Threads.end(), "removing inexistent element in wxArray::Remove");
+    if (it != m_Threads.end())
     {
-        m_threads.erase(it);
+        m_Threads.erase(it);
     }
 }

@@ -20,14 +20,14 @@ public:
     /// Called by a thread from its exit; a thread not listed leaves the list as it was.
     void RemoveThread(wxThread* thread);
 
-    wxCriticalSection& GetThreadLock() { return m_threadLock; }
+    wxCriticalSection& GetThreadLock() { return m_ThreadLock; }
 
 private:
     void OnFirstIdle(wxIdleEvent& event);
 
-    std::vector<wxThread*> m_threads;
-    wxCriticalSection m_threadLock;
-    tsMainFrame* m_mainFrame = nullptr;
+    std::vector<wxThread*> m_Threads;
+    wxCriticalSection m_ThreadLock;
+    tsMainFrame* m_MainFrame = nullptr;
 };
 
 wxDECLARE_APP(tsTessrav4App);

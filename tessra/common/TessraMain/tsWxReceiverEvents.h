@@ -17,7 +17,7 @@ class wxEvtHandler;
 class tsWxReceiverEvents : public tsReceiverEvents, public tsConsoleEvents
 {
 public:
-    explicit tsWxReceiverEvents(wxEvtHandler& target) : m_target(target) {}
+    explicit tsWxReceiverEvents(wxEvtHandler& target) : m_Target(target) {}
 
     void RequestUniverse(std::uint32_t number, tsUniverseType type) override;
     void ArtPollReply(const tsArtPollReplyCopy& reply, std::uint32_t sender) override;
@@ -31,17 +31,17 @@ public:
     /// User-interface thread.
     void RequestHandled(int number, int type);
     /// Requests posted and those held back because one was still waiting.
-    std::uint64_t RequestsPosted() const { return m_requestsPosted.load(); }
-    std::uint64_t RequestsHeldBack() const { return m_requestsHeldBack.load(); }
+    std::uint64_t RequestsPosted() const { return m_RequestsPosted.load(); }
+    std::uint64_t RequestsHeldBack() const { return m_RequestsHeldBack.load(); }
 
     /// Handed-over packets that nothing in the program takes yet (RDM, consoles).
-    std::uint64_t Unhandled() const { return m_unhandled.load(); }
+    std::uint64_t Unhandled() const { return m_Unhandled.load(); }
 
 private:
-    wxEvtHandler& m_target;
-    std::mutex m_pendingLock;
-    std::set<std::pair<int, std::uint32_t>> m_pending; ///< (type, number) posted, not handled
-    std::atomic<std::uint64_t> m_requestsPosted{0};
-    std::atomic<std::uint64_t> m_requestsHeldBack{0};
-    std::atomic<std::uint64_t> m_unhandled{0};
+    wxEvtHandler& m_Target;
+    std::mutex m_PendingLock;
+    std::set<std::pair<int, std::uint32_t>> m_Pending; ///< (type, number) posted, not handled
+    std::atomic<std::uint64_t> m_RequestsPosted{0};
+    std::atomic<std::uint64_t> m_RequestsHeldBack{0};
+    std::atomic<std::uint64_t> m_Unhandled{0};
 };

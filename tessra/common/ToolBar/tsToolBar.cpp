@@ -97,9 +97,9 @@ tsToolBarItem* tsToolBar::AddTool(const tsToolInfo& info)
     item->key = info.key;
     item->iconColour = *wxWHITE;
     item->captionColour = ::GetTextColour();
-    m_items.push_back(std::move(item));
-    m_layoutNeeded = true;
-    return m_items.back().get();
+    m_Items.push_back(std::move(item));
+    m_LayoutNeeded = true;
+    return m_Items.back().get();
 }
 
 void tsToolBar::TakeToolLook(tsToolBarItem& item, tsToolBarTool& tool) const
@@ -122,25 +122,25 @@ void tsToolBar::AddToolObjectButton(tsToolBarTool* tool)
     item->activeColour = item->faceColour;
     item->captionColour = ::GetTextColour();
     item->tool = tool;
-    m_items.push_back(std::move(item));
-    m_layoutNeeded = true;
+    m_Items.push_back(std::move(item));
+    m_LayoutNeeded = true;
 }
 
 void tsToolBar::RemoveToolObjectButtons()
 {
-    while (!m_items.empty() && m_items.back()->tool != nullptr)
+    while (!m_Items.empty() && m_Items.back()->tool != nullptr)
     {
-        if (m_contextTool == m_items.back()->tool)
+        if (m_ContextTool == m_Items.back()->tool)
         {
-            m_contextTool = nullptr;
+            m_ContextTool = nullptr;
         }
-        m_items.pop_back();
+        m_Items.pop_back();
     }
 }
 
 tsToolBarItem* tsToolBar::FindTool(int id)
 {
-    for (const auto& item : m_items)
+    for (const auto& item : m_Items)
     {
         if (item->id == id)
         {
@@ -152,7 +152,7 @@ tsToolBarItem* tsToolBar::FindTool(int id)
 
 void tsToolBar::EnableTool(int id, bool enable)
 {
-    for (const auto& item : m_items)
+    for (const auto& item : m_Items)
     {
         if (item->id != id)
         {
@@ -173,7 +173,7 @@ void tsToolBar::EnableTool(int id, bool enable)
 
 void tsToolBar::SetToolShown(int key, bool shown)
 {
-    for (const auto& item : m_items)
+    for (const auto& item : m_Items)
     {
         if (item->tool == nullptr && item->key == key)
         {
@@ -185,7 +185,7 @@ void tsToolBar::SetToolShown(int key, bool shown)
 std::vector<int> tsToolBar::GetHiddenTools() const
 {
     std::vector<int> keys;
-    for (const auto& item : m_items)
+    for (const auto& item : m_Items)
     {
         if (item->tool == nullptr && item->key != -1 && !item->shown)
         {
@@ -205,10 +205,10 @@ void tsToolBar::ShowAllTools()
 
 void tsToolBar::UpdateLayoutIfNeeded()
 {
-    if (m_layoutNeeded)
+    if (m_LayoutNeeded)
     {
         LayoutTools();
-        m_layoutNeeded = false;
+        m_LayoutNeeded = false;
     }
 }
 
@@ -216,31 +216,31 @@ void tsToolBar::LayoutTools()
 {
     const float s = gScaleFactor;
     const wxSize size = GetClientSize();
-    m_laidOutSize = size;
-    m_inLayout = true;
+    m_LaidOutSize = size;
+    m_InLayout = true;
     Freeze();
     SetSizer(nullptr);
     DestroyChildren();
-    m_buttonPanel = nullptr;
-    for (const auto& item : m_items)
+    m_ButtonPanel = nullptr;
+    for (const auto& item : m_Items)
     {
         item->button = nullptr;
         item->caption = nullptr;
     }
 
-    m_buttonPanel = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+    m_ButtonPanel = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                          wxVSCROLL, "panel");
-    m_buttonPanel->SetBackgroundColour(GetBackgroundColour());
-    m_buttonPanel->SetForegroundColour(GetForegroundColour());
+    m_ButtonPanel->SetBackgroundColour(GetBackgroundColour());
+    m_ButtonPanel->SetForegroundColour(GetForegroundColour());
 
     const int columns = ColumnCount(size.GetWidth(), s);
     if (columns == 0)
     {
         Thaw();
-        m_inLayout = false;
+        m_InLayout = false;
         return;
     }
-    const int count = static_cast<int>(m_items.size());
+    const int count = static_cast<int>(m_Items.size());
     const int rows = count / columns + (count % columns != 0 ? 1 : 0);
     const int side = static_cast<int>(70 * s);
     const int border = static_cast<int>(17 * s * 0.5);
@@ -249,7 +249,7 @@ void tsToolBar::LayoutTools()
     auto* row = new wxBoxSizer(wxHORIZONTAL);
     int cells = 0;
     const wxFont captionFont = GetAppFontForPixels(-1);
-    for (const auto& item : m_items)
+    for (const auto& item : m_Items)
     {
         if (!item->shown)
         {
@@ -262,7 +262,7 @@ void tsToolBar::LayoutTools()
             cells = 0;
         }
         auto* cell = new wxBoxSizer(wxVERTICAL);
-        auto* button = new tsButton(m_buttonPanel, item->id, wxString(), side, side);
+        auto* button = new tsButton(m_ButtonPanel, item->id, wxString(), side, side);
         button->SetLabel(wxString());
         button->SetRadius(7.0 * s);
         button->LoadSvgIcon(ResolveIconPath(item->iconPath));
@@ -289,7 +289,7 @@ void tsToolBar::LayoutTools()
         button->Redraw();
         cell->Add(button, 0, wxALIGN_CENTER_HORIZONTAL, 0);
 
-        auto* caption = new wxStaticText(m_buttonPanel, wxID_ANY, item->label, wxDefaultPosition,
+        auto* caption = new wxStaticText(m_ButtonPanel, wxID_ANY, item->label, wxDefaultPosition,
                                          wxSize(side, static_cast<int>(60 * s)),
                                          wxALIGN_CENTRE_HORIZONTAL | wxST_NO_AUTORESIZE,
                                          "staticText");
@@ -306,27 +306,27 @@ void tsToolBar::LayoutTools()
         ++cells;
     }
     vertical->Add(row, 0, wxEXPAND, 0);
-    m_buttonPanel->SetSizer(vertical);
+    m_ButtonPanel->SetSizer(vertical);
     const wxSize minimum = vertical->GetMinSize();
     if (rows * 40 * s + minimum.GetHeight() > size.GetHeight())
     {
-        m_buttonPanel->SetVirtualSize(minimum);
-        m_buttonPanel->SetScrollbars(5, 5, -1, minimum.GetHeight(), 0, 0);
+        m_ButtonPanel->SetVirtualSize(minimum);
+        m_ButtonPanel->SetScrollbars(5, 5, -1, minimum.GetHeight(), 0, 0);
     }
 
     FitInside();
     auto* outer = new wxBoxSizer(wxVERTICAL);
-    outer->Add(m_buttonPanel, 1, wxEXPAND, 0);
+    outer->Add(m_ButtonPanel, 1, wxEXPAND, 0);
     SetSizer(outer);
     SetAutoLayout(true);
     Layout();
     Thaw();
-    m_inLayout = false;
+    m_InLayout = false;
 }
 
 void tsToolBar::AnimateTools(int)
 {
-    for (const auto& item : m_items)
+    for (const auto& item : m_Items)
     {
         if (!item->animated)
         {
@@ -348,7 +348,7 @@ void tsToolBar::AnimateTools(int)
 void tsToolBar::OnSize(wxSizeEvent& event)
 {
     // Rebuilding the buttons sizes the children, which must not start another rebuild.
-    if (!m_inLayout && GetClientSize() != m_laidOutSize)
+    if (!m_InLayout && GetClientSize() != m_LaidOutSize)
     {
         LayoutTools();
     }
@@ -357,7 +357,7 @@ void tsToolBar::OnSize(wxSizeEvent& event)
 
 void tsToolBar::OnButton(wxCommandEvent& event)
 {
-    for (const auto& item : m_items)
+    for (const auto& item : m_Items)
     {
         if (item->tool != nullptr && item->button != nullptr &&
             event.GetEventObject() == item->button)
@@ -373,8 +373,8 @@ std::unique_ptr<wxMenu> tsToolBar::BuildContextMenu(const wxPoint& barPosition)
 {
     auto menu = std::make_unique<wxMenu>();
     menu->Append(AddToolId, _("Add Tool"));
-    m_contextTool = nullptr;
-    for (const auto& item : m_items)
+    m_ContextTool = nullptr;
+    for (const auto& item : m_Items)
     {
         if (!item->shown || item->button == nullptr)
         {
@@ -394,14 +394,14 @@ std::unique_ptr<wxMenu> tsToolBar::BuildContextMenu(const wxPoint& barPosition)
         }
         if (item->tool != nullptr)
         {
-            m_contextTool = item->tool;
+            m_ContextTool = item->tool;
             menu->Append(DeleteToolId, _("Delete Tool"));
             menu->Append(EditToolId, _("Edit Tool"));
             break;
         }
     }
     menu->AppendSeparator();
-    for (const auto& item : m_items)
+    for (const auto& item : m_Items)
     {
         if (item->tool != nullptr)
         {
@@ -448,77 +448,77 @@ void tsToolBar::RunMenuCommand(int id)
     default:
         break;
     }
-    for (const auto& item : m_items)
+    for (const auto& item : m_Items)
     {
         if (item->id == id)
         {
             item->shown = !item->shown;
         }
     }
-    m_layoutNeeded = true;
+    m_LayoutNeeded = true;
 }
 
 void tsToolBar::DeleteContextTool()
 {
-    tsToolBarTool* tool = m_contextTool;
+    tsToolBarTool* tool = m_ContextTool;
     if (tool == nullptr)
     {
         return;
     }
-    const auto found = std::find_if(m_items.begin(), m_items.end(),
+    const auto found = std::find_if(m_Items.begin(), m_Items.end(),
                                     [tool](const auto& item) { return item->tool == tool; });
-    if (found != m_items.end())
+    if (found != m_Items.end())
     {
-        m_items.erase(found);
+        m_Items.erase(found);
     }
-    m_contextTool = nullptr;
-    if (m_hooks.deleteTool)
+    m_ContextTool = nullptr;
+    if (m_Hooks.deleteTool)
     {
-        m_hooks.deleteTool(tool);
+        m_Hooks.deleteTool(tool);
     }
-    m_layoutNeeded = true;
+    m_LayoutNeeded = true;
 }
 
 void tsToolBar::EditTool(tsToolBarTool* tool)
 {
     if (tool == nullptr)
     {
-        tool = m_contextTool;
+        tool = m_ContextTool;
     }
     if (tool == nullptr)
     {
         return;
     }
-    if (m_hooks.editTool)
+    if (m_Hooks.editTool)
     {
-        m_hooks.editTool(tool, GetParent());
+        m_Hooks.editTool(tool, GetParent());
     }
-    for (const auto& item : m_items)
+    for (const auto& item : m_Items)
     {
         if (item->tool == tool)
         {
             TakeToolLook(*item, *tool);
         }
     }
-    m_layoutNeeded = true;
+    m_LayoutNeeded = true;
 }
 
 void tsToolBar::AddToolWithWizard()
 {
-    if (!m_hooks.createTool)
+    if (!m_Hooks.createTool)
     {
         return;
     }
-    tsToolBarTool* tool = m_hooks.createTool(GetParent());
+    tsToolBarTool* tool = m_Hooks.createTool(GetParent());
     if (tool == nullptr)
     {
         return;
     }
-    if (m_hooks.addToPool && !m_hooks.addToPool(tool))
+    if (m_Hooks.addToPool && !m_Hooks.addToPool(tool))
     {
-        if (m_hooks.deleteTool)
+        if (m_Hooks.deleteTool)
         {
-            m_hooks.deleteTool(tool);
+            m_Hooks.deleteTool(tool);
         }
         return;
     }

@@ -43,7 +43,7 @@ public:
     tsToolBar(wxWindow* parent, wxWindowID id);
     ~tsToolBar() override;
 
-    void SetHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    void SetHooks(Hooks hooks) { m_Hooks = std::move(hooks); }
 
     tsToolBarItem* AddTool(const tsToolInfo& info);
     void AddToolObjectButton(tsToolBarTool* tool);
@@ -54,8 +54,8 @@ public:
     void SetToolShown(int key, bool shown);
     std::vector<int> GetHiddenTools() const;
     void ShowAllTools();
-    void RequestLayout() { m_layoutNeeded = true; }
-    bool IsLayoutNeeded() const { return m_layoutNeeded; }
+    void RequestLayout() { m_LayoutNeeded = true; }
+    bool IsLayoutNeeded() const { return m_LayoutNeeded; }
     void UpdateLayoutIfNeeded();
     void LayoutTools();
     void AnimateTools(int elapsedMs);
@@ -69,9 +69,9 @@ public:
     /// Carries out a context menu command.
     void RunMenuCommand(int id);
 
-    const std::vector<std::unique_ptr<tsToolBarItem>>& GetItems() const { return m_items; }
-    tsToolBarTool* GetContextTool() const { return m_contextTool; }
-    wxScrolledWindow* GetButtonPanel() const { return m_buttonPanel; }
+    const std::vector<std::unique_ptr<tsToolBarItem>>& GetItems() const { return m_Items; }
+    tsToolBarTool* GetContextTool() const { return m_ContextTool; }
+    wxScrolledWindow* GetButtonPanel() const { return m_ButtonPanel; }
 
     /// Largest n with 70 s n + 17 s (n - 1) <= width.
     static int ColumnCount(int width, float scale);
@@ -85,13 +85,13 @@ private:
     void OnMenu(wxCommandEvent& event);
     void TakeToolLook(tsToolBarItem& item, tsToolBarTool& tool) const;
 
-    std::vector<std::unique_ptr<tsToolBarItem>> m_items;
-    tsToolBarTool* m_contextTool = nullptr;
-    bool m_layoutNeeded = false;
-    bool m_inLayout = false;
-    wxSize m_laidOutSize;
-    wxScrolledWindow* m_buttonPanel = nullptr;
-    Hooks m_hooks;
+    std::vector<std::unique_ptr<tsToolBarItem>> m_Items;
+    tsToolBarTool* m_ContextTool = nullptr;
+    bool m_LayoutNeeded = false;
+    bool m_InLayout = false;
+    wxSize m_LaidOutSize;
+    wxScrolledWindow* m_ButtonPanel = nullptr;
+    Hooks m_Hooks;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsToolBar);
     wxDECLARE_EVENT_TABLE();

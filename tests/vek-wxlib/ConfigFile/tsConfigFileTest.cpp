@@ -159,14 +159,14 @@ class tsConfigFileTest : public ::testing::Test
 {
 protected:
     void SetUp() override { testing_support::EnsureWxBase(); }
-    TempDir m_dir;
+    TempDir m_Dir;
 };
 
 TEST_F(tsConfigFileTest, LongLineIsCutButKeptWhole)
 {
     const std::string line = "a = " + std::string(200, 'x') + ", 5";
-    ASSERT_TRUE(WriteFileText(m_dir.File("f.txt"), line + "\n"));
-    tsConfigFile f(m_dir.File("f.txt"));
+    ASSERT_TRUE(WriteFileText(m_Dir.File("f.txt"), line + "\n"));
+    tsConfigFile f(m_Dir.File("f.txt"));
     ASSERT_TRUE(f.ReadLine());
     ASSERT_EQ(f.GetCount(), 1);
     EXPECT_EQ(f.GetString(0), wxString(std::string(126, 'x')));
@@ -175,8 +175,8 @@ TEST_F(tsConfigFileTest, LongLineIsCutButKeptWhole)
 
 TEST_F(tsConfigFileTest, LookupsAndOutOfRangeAnswers)
 {
-    ASSERT_TRUE(WriteFileText(m_dir.File("f.txt"), "beta = alpha,,7, gamma\n"));
-    tsConfigFile f(m_dir.File("f.txt"));
+    ASSERT_TRUE(WriteFileText(m_Dir.File("f.txt"), "beta = alpha,,7, gamma\n"));
+    tsConfigFile f(m_Dir.File("f.txt"));
     ASSERT_TRUE(f.ReadLine());
     const wchar_t* const list[] = {L"alpha", L"beta", L"7", nullptr};
     EXPECT_EQ(f.GetStringIndex(list, -1), 1);
@@ -195,8 +195,8 @@ TEST_F(tsConfigFileTest, LookupsAndOutOfRangeAnswers)
 
 TEST_F(tsConfigFileTest, BlankAndCommentLinesAreSkippedAndLinesCounted)
 {
-    ASSERT_TRUE(WriteFileText(m_dir.File("f.txt"), "\n// c\r\n   \rone = 1\r\n\ntwo = 2"));
-    tsConfigFile f(m_dir.File("f.txt"));
+    ASSERT_TRUE(WriteFileText(m_Dir.File("f.txt"), "\n// c\r\n   \rone = 1\r\n\ntwo = 2"));
+    tsConfigFile f(m_Dir.File("f.txt"));
     ASSERT_TRUE(f.ReadLine());
     EXPECT_EQ(f.GetKey(), "one");
     EXPECT_EQ(f.GetLineNumber(), 4);
@@ -209,19 +209,19 @@ TEST_F(tsConfigFileTest, BlankAndCommentLinesAreSkippedAndLinesCounted)
 
 TEST_F(tsConfigFileTest, EmptyCommentOnlyAndMissingFiles)
 {
-    ASSERT_TRUE(WriteFileText(m_dir.File("empty.txt"), ""));
-    ASSERT_TRUE(WriteFileText(m_dir.File("comments.txt"), "// a\n//b\n\n"));
+    ASSERT_TRUE(WriteFileText(m_Dir.File("empty.txt"), ""));
+    ASSERT_TRUE(WriteFileText(m_Dir.File("comments.txt"), "// a\n//b\n\n"));
     for (const char* name : {"empty.txt", "comments.txt"})
     {
         SCOPED_TRACE(name);
-        tsConfigFile f(m_dir.File(name));
+        tsConfigFile f(m_Dir.File(name));
         EXPECT_TRUE(f.IsOpened());
         EXPECT_FALSE(f.ReadLine());
     }
-    tsConfigFile missing(m_dir.File("missing.txt"));
+    tsConfigFile missing(m_Dir.File("missing.txt"));
     EXPECT_FALSE(missing.IsOpened());
     EXPECT_FALSE(missing.ReadLine());
-    tsConfigFile folder(m_dir.Path()); // a folder is not a file
+    tsConfigFile folder(m_Dir.Path()); // a folder is not a file
     EXPECT_FALSE(folder.IsOpened());
     tsConfigFile none(wxString{});
     EXPECT_FALSE(none.IsOpened());
@@ -229,9 +229,9 @@ TEST_F(tsConfigFileTest, EmptyCommentOnlyAndMissingFiles)
 
 TEST_F(tsConfigFileTest, FatalErrorEndsTheTopFile)
 {
-    ASSERT_TRUE(WriteFileText(m_dir.File("f.txt"), "a = 1\nb2 = 3\nc = 4\n"));
+    ASSERT_TRUE(WriteFileText(m_Dir.File("f.txt"), "a = 1\nb2 = 3\nc = 4\n"));
     Recorder rec;
-    tsConfigFile f(m_dir.File("f.txt"), tsConfigFile::ModeKeyed, rec.Options());
+    tsConfigFile f(m_Dir.File("f.txt"), tsConfigFile::ModeKeyed, rec.Options());
     ASSERT_TRUE(f.ReadLine());
     EXPECT_FALSE(f.ReadLine());
     EXPECT_FALSE(f.ReadLine()); // stays stopped
@@ -242,9 +242,9 @@ TEST_F(tsConfigFileTest, FatalErrorEndsTheTopFile)
 
 TEST_F(tsConfigFileTest, ErrorFloodIsCapped)
 {
-    ASSERT_TRUE(WriteFileText(m_dir.File("f.txt"), "a = 1" + std::string(100, 'x') + "\n"));
+    ASSERT_TRUE(WriteFileText(m_Dir.File("f.txt"), "a = 1" + std::string(100, 'x') + "\n"));
     Recorder rec;
-    tsConfigFile f(m_dir.File("f.txt"), tsConfigFile::ModeKeyed, rec.Options());
+    tsConfigFile f(m_Dir.File("f.txt"), tsConfigFile::ModeKeyed, rec.Options());
     ASSERT_TRUE(f.ReadLine());
     EXPECT_EQ(f.GetErrorCount(), 100);
     EXPECT_EQ(rec.errors.size(), 20u);
@@ -253,13 +253,13 @@ TEST_F(tsConfigFileTest, ErrorFloodIsCapped)
 // Files in a nested folder: includes follow each including file's own folder.
 TEST_F(tsConfigFileTest, NestedIncludesAreReadInPlace)
 {
-    std::filesystem::create_directories(m_dir.File("sub/deeper"));
+    std::filesystem::create_directories(m_Dir.File("sub/deeper"));
     ASSERT_TRUE(
-        WriteFileText(m_dir.File("main.txt"), "first = 1\n#include = \"sub\\a.txt\"\nlast = 4\n"));
-    ASSERT_TRUE(WriteFileText(m_dir.File("sub/a.txt"), "second = 2\n#include = deeper/b.txt\n"));
-    ASSERT_TRUE(WriteFileText(m_dir.File("sub/deeper/b.txt"), "third = 3\n"));
+        WriteFileText(m_Dir.File("main.txt"), "first = 1\n#include = \"sub\\a.txt\"\nlast = 4\n"));
+    ASSERT_TRUE(WriteFileText(m_Dir.File("sub/a.txt"), "second = 2\n#include = deeper/b.txt\n"));
+    ASSERT_TRUE(WriteFileText(m_Dir.File("sub/deeper/b.txt"), "third = 3\n"));
     Recorder rec;
-    tsConfigFile f(m_dir.File("main.txt"), tsConfigFile::ModeKeyed, rec.Options());
+    tsConfigFile f(m_Dir.File("main.txt"), tsConfigFile::ModeKeyed, rec.Options());
     std::vector<std::string> keys;
     std::vector<std::string> paths;
     while (f.ReadLine())
@@ -270,17 +270,17 @@ TEST_F(tsConfigFileTest, NestedIncludesAreReadInPlace)
     EXPECT_EQ(keys, (std::vector<std::string>{"first=1", "second=2", "third=3", "last=4"}));
     EXPECT_TRUE(rec.errors.empty());
     EXPECT_EQ(std::filesystem::path(paths[2]).lexically_normal(),
-              std::filesystem::path(m_dir.File("sub/deeper/b.txt")));
-    EXPECT_EQ(std::filesystem::path(paths[3]), std::filesystem::path(m_dir.File("main.txt")));
-    EXPECT_EQ(f.GetFullPath(), wxString(m_dir.File("main.txt")));
+              std::filesystem::path(m_Dir.File("sub/deeper/b.txt")));
+    EXPECT_EQ(std::filesystem::path(paths[3]), std::filesystem::path(m_Dir.File("main.txt")));
+    EXPECT_EQ(f.GetFullPath(), wxString(m_Dir.File("main.txt")));
 }
 
 TEST_F(tsConfigFileTest, IncludeOnTheLastLineAndIncludeWithoutText)
 {
-    ASSERT_TRUE(WriteFileText(m_dir.File("main.txt"), "#include\n#include = 5\n#include = b.txt"));
-    ASSERT_TRUE(WriteFileText(m_dir.File("b.txt"), "x = 1\n"));
+    ASSERT_TRUE(WriteFileText(m_Dir.File("main.txt"), "#include\n#include = 5\n#include = b.txt"));
+    ASSERT_TRUE(WriteFileText(m_Dir.File("b.txt"), "x = 1\n"));
     Recorder rec;
-    tsConfigFile f(m_dir.File("main.txt"), tsConfigFile::ModeKeyed, rec.Options());
+    tsConfigFile f(m_Dir.File("main.txt"), tsConfigFile::ModeKeyed, rec.Options());
     ASSERT_TRUE(f.ReadLine());
     EXPECT_EQ(f.GetKey(), "x");
     EXPECT_FALSE(f.ReadLine());
@@ -296,10 +296,10 @@ struct IncludeProblem
 
 TEST_F(tsConfigFileTest, BadIncludesAreReportedAndSkipped)
 {
-    std::filesystem::create_directories(m_dir.File("lib"));
-    ASSERT_TRUE(WriteFileText(m_dir.File("outside.txt"), "secret = 1\n"));
-    std::filesystem::create_symlink(m_dir.File("outside.txt"), m_dir.File("lib/link.txt"));
-    ASSERT_TRUE(WriteFileText(m_dir.File("lib/self.txt"), "#include = self.txt\n"));
+    std::filesystem::create_directories(m_Dir.File("lib"));
+    ASSERT_TRUE(WriteFileText(m_Dir.File("outside.txt"), "secret = 1\n"));
+    std::filesystem::create_symlink(m_Dir.File("outside.txt"), m_Dir.File("lib/link.txt"));
+    ASSERT_TRUE(WriteFileText(m_Dir.File("lib/self.txt"), "#include = self.txt\n"));
     const IncludeProblem problems[] = {
         {"Missing", "missing.txt", "Unable to open include file"},
         {"DotDot", "../outside.txt", "Include file outside the library folder"},
@@ -312,10 +312,10 @@ TEST_F(tsConfigFileTest, BadIncludesAreReportedAndSkipped)
     {
         SCOPED_TRACE(p.name);
         ASSERT_TRUE(
-            WriteFileText(m_dir.File("lib/main.txt"),
+            WriteFileText(m_Dir.File("lib/main.txt"),
                           "a = 1\n#include = \"" + std::string(p.includeText) + "\"\nb = 2\n"));
         Recorder rec;
-        tsConfigFile f(m_dir.File("lib/main.txt"), tsConfigFile::ModeKeyed, rec.Options());
+        tsConfigFile f(m_Dir.File("lib/main.txt"), tsConfigFile::ModeKeyed, rec.Options());
         std::string keys;
         while (f.ReadLine())
         {
@@ -332,10 +332,10 @@ TEST_F(tsConfigFileTest, BadIncludesAreReportedAndSkipped)
 
 TEST_F(tsConfigFileTest, IncludeCyclesEndWithAMessage)
 {
-    ASSERT_TRUE(WriteFileText(m_dir.File("a.txt"), "a = 1\n#include = b.txt\nz = 9\n"));
-    ASSERT_TRUE(WriteFileText(m_dir.File("b.txt"), "b = 2\n#include = a.txt\nc = 3\n"));
+    ASSERT_TRUE(WriteFileText(m_Dir.File("a.txt"), "a = 1\n#include = b.txt\nz = 9\n"));
+    ASSERT_TRUE(WriteFileText(m_Dir.File("b.txt"), "b = 2\n#include = a.txt\nc = 3\n"));
     Recorder rec;
-    tsConfigFile f(m_dir.File("a.txt"), tsConfigFile::ModeKeyed, rec.Options());
+    tsConfigFile f(m_Dir.File("a.txt"), tsConfigFile::ModeKeyed, rec.Options());
     std::string keys;
     while (f.ReadLine())
     {
@@ -350,9 +350,9 @@ TEST_F(tsConfigFileTest, IncludeCyclesEndWithAMessage)
 
 TEST_F(tsConfigFileTest, SameFileTwiceIsNotACycle)
 {
-    ASSERT_TRUE(WriteFileText(m_dir.File("a.txt"), "#include = b.txt\n#include = b.txt\n"));
-    ASSERT_TRUE(WriteFileText(m_dir.File("b.txt"), "b = 2\n"));
-    tsConfigFile f(m_dir.File("a.txt"));
+    ASSERT_TRUE(WriteFileText(m_Dir.File("a.txt"), "#include = b.txt\n#include = b.txt\n"));
+    ASSERT_TRUE(WriteFileText(m_Dir.File("b.txt"), "b = 2\n"));
+    tsConfigFile f(m_Dir.File("a.txt"));
     int n = 0;
     while (f.ReadLine())
     {
@@ -364,10 +364,10 @@ TEST_F(tsConfigFileTest, SameFileTwiceIsNotACycle)
 
 TEST_F(tsConfigFileTest, FatalErrorInIncludeResumesTheIncludingFile)
 {
-    ASSERT_TRUE(WriteFileText(m_dir.File("a.txt"), "a = 1\n#include = b.txt\nc = 3\n"));
-    ASSERT_TRUE(WriteFileText(m_dir.File("b.txt"), "b = 2\nb9 = 1\nlost = 1\n"));
+    ASSERT_TRUE(WriteFileText(m_Dir.File("a.txt"), "a = 1\n#include = b.txt\nc = 3\n"));
+    ASSERT_TRUE(WriteFileText(m_Dir.File("b.txt"), "b = 2\nb9 = 1\nlost = 1\n"));
     Recorder rec;
-    tsConfigFile f(m_dir.File("a.txt"), tsConfigFile::ModeKeyed, rec.Options());
+    tsConfigFile f(m_Dir.File("a.txt"), tsConfigFile::ModeKeyed, rec.Options());
     std::string keys;
     while (f.ReadLine())
     {
@@ -382,10 +382,10 @@ TEST_F(tsConfigFileTest, FatalErrorInIncludeResumesTheIncludingFile)
 
 TEST_F(tsConfigFileTest, IncludesOffSkipsIncludeLines)
 {
-    ASSERT_TRUE(WriteFileText(m_dir.File("a.txt"), "a = 1\n#include = b.txt\nc = 3\n"));
-    ASSERT_TRUE(WriteFileText(m_dir.File("b.txt"), "b = 2\n"));
+    ASSERT_TRUE(WriteFileText(m_Dir.File("a.txt"), "a = 1\n#include = b.txt\nc = 3\n"));
+    ASSERT_TRUE(WriteFileText(m_Dir.File("b.txt"), "b = 2\n"));
     Recorder rec;
-    tsConfigFile f(m_dir.File("a.txt"), tsConfigFile::ModeKeyed, rec.Options(false));
+    tsConfigFile f(m_Dir.File("a.txt"), tsConfigFile::ModeKeyed, rec.Options(false));
     std::string keys;
     while (f.ReadLine())
     {
@@ -403,8 +403,8 @@ TEST_F(tsConfigFileTest, TabSplitMode)
         cols += "c\t";
     }
     ASSERT_TRUE(
-        WriteFileText(m_dir.File("t.txt"), "12ab\t\tx\n\n-3\t\"q\"\tok 1\t9\n" + cols + "\n"));
-    tsConfigFile f(m_dir.File("t.txt"), tsConfigFile::ModeTabSplit);
+        WriteFileText(m_Dir.File("t.txt"), "12ab\t\tx\n\n-3\t\"q\"\tok 1\t9\n" + cols + "\n"));
+    tsConfigFile f(m_Dir.File("t.txt"), tsConfigFile::ModeTabSplit);
     ASSERT_TRUE(f.ReadLine());
     EXPECT_EQ(Describe(f), "K() N(12,0,\"12ab\") T(\"x\")");
     ASSERT_TRUE(f.ReadLine());
@@ -436,8 +436,8 @@ TEST_F(tsConfigFileTest, DecodesSignaturesUtf8AndWindows1252)
     for (const EncodingCase& c : cases)
     {
         SCOPED_TRACE(c.name);
-        ASSERT_TRUE(WriteFileText(m_dir.File("e.txt"), c.bytes));
-        tsConfigFile f(m_dir.File("e.txt"));
+        ASSERT_TRUE(WriteFileText(m_Dir.File("e.txt"), c.bytes));
+        tsConfigFile f(m_Dir.File("e.txt"));
         ASSERT_TRUE(f.ReadLine());
         EXPECT_EQ(f.GetKey(), "n");
         EXPECT_EQ(f.GetString(0), wxString(c.expected));

@@ -49,21 +49,21 @@ protected:
         {
             return;
         }
-        m_frame = new wxFrame(nullptr, wxID_ANY, "button");
-        m_button = new kbButton(m_frame, 6001, "Go", 80, 30);
-        m_button->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
-            ++m_clicks;
-            m_lastId = e.GetId();
-            EXPECT_EQ(e.GetEventObject(), m_button);
+        m_Frame = new wxFrame(nullptr, wxID_ANY, "button");
+        m_Button = new kbButton(m_Frame, 6001, "Go", 80, 30);
+        m_Button->Bind(wxEVT_BUTTON, [this](wxCommandEvent& e) {
+            ++m_Clicks;
+            m_LastId = e.GetId();
+            EXPECT_EQ(e.GetEventObject(), m_Button);
         });
-        m_frame->Show();
+        m_Frame->Show();
         PumpEvents(50);
     }
     void TearDown() override
     {
-        if (m_frame != nullptr)
+        if (m_Frame != nullptr)
         {
-            m_frame->Destroy();
+            m_Frame->Destroy();
             PumpEvents();
         }
     }
@@ -71,52 +71,52 @@ protected:
     {
         wxMouseEvent e(type);
         e.SetPosition(wxPoint(x, y));
-        e.SetEventObject(m_button);
-        m_button->GetEventHandler()->ProcessEvent(e);
+        e.SetEventObject(m_Button);
+        m_Button->GetEventHandler()->ProcessEvent(e);
     }
 
-    wxFrame* m_frame = nullptr;
-    kbButton* m_button = nullptr;
-    int m_clicks = 0;
-    int m_lastId = 0;
+    wxFrame* m_Frame = nullptr;
+    kbButton* m_Button = nullptr;
+    int m_Clicks = 0;
+    int m_LastId = 0;
 };
 } // namespace
 
 TEST_F(Button, PressAndReleaseClicksOnce)
 {
     Mouse(wxEVT_LEFT_DOWN);
-    EXPECT_TRUE(m_button->IsPressed());
-    EXPECT_EQ(m_button->GetDrawState(), 1);
+    EXPECT_TRUE(m_Button->IsPressed());
+    EXPECT_EQ(m_Button->GetDrawState(), 1);
     Mouse(wxEVT_LEFT_UP);
-    EXPECT_FALSE(m_button->IsPressed());
-    EXPECT_EQ(m_clicks, 1);
-    EXPECT_EQ(m_lastId, 6001);
+    EXPECT_FALSE(m_Button->IsPressed());
+    EXPECT_EQ(m_Clicks, 1);
+    EXPECT_EQ(m_LastId, 6001);
 }
 
 TEST_F(Button, DisabledOrHiddenButtonIgnoresThePress)
 {
-    m_button->Enable(false);
+    m_Button->Enable(false);
     Mouse(wxEVT_LEFT_DOWN);
     Mouse(wxEVT_LEFT_UP);
-    EXPECT_FALSE(m_button->IsPressed());
-    EXPECT_EQ(m_button->GetDrawState(), 2);
-    m_button->Enable(true);
-    m_button->Hide();
+    EXPECT_FALSE(m_Button->IsPressed());
+    EXPECT_EQ(m_Button->GetDrawState(), 2);
+    m_Button->Enable(true);
+    m_Button->Hide();
     Mouse(wxEVT_LEFT_DOWN);
     Mouse(wxEVT_LEFT_UP);
-    EXPECT_FALSE(m_button->IsPressed());
-    EXPECT_EQ(m_clicks, 0);
+    EXPECT_FALSE(m_Button->IsPressed());
+    EXPECT_EQ(m_Clicks, 0);
 }
 
 TEST_F(Button, LeavingBeforeTheReleaseSendsNothing)
 {
     Mouse(wxEVT_ENTER_WINDOW);
-    EXPECT_TRUE(m_button->IsHover());
+    EXPECT_TRUE(m_Button->IsHover());
     Mouse(wxEVT_LEFT_DOWN);
     Mouse(wxEVT_LEAVE_WINDOW);
-    EXPECT_FALSE(m_button->IsPressed());
-    EXPECT_FALSE(m_button->IsHover());
-    EXPECT_EQ(m_clicks, 0); // the release happens outside, where the button never sees it
+    EXPECT_FALSE(m_Button->IsPressed());
+    EXPECT_FALSE(m_Button->IsHover());
+    EXPECT_EQ(m_Clicks, 0); // the release happens outside, where the button never sees it
 }
 
 TEST_F(Button, DoubleClickCountsAsTwoClicks)
@@ -125,27 +125,27 @@ TEST_F(Button, DoubleClickCountsAsTwoClicks)
     Mouse(wxEVT_LEFT_UP);
     Mouse(wxEVT_LEFT_DCLICK);
     Mouse(wxEVT_LEFT_UP);
-    EXPECT_EQ(m_clicks, 2);
+    EXPECT_EQ(m_Clicks, 2);
 }
 
 TEST_F(Button, KeysAreConsumed)
 {
     bool reached = false;
-    m_frame->Bind(wxEVT_CHAR, [&](wxKeyEvent&) { reached = true; });
+    m_Frame->Bind(wxEVT_CHAR, [&](wxKeyEvent&) { reached = true; });
     for (wxEventType type : {wxEVT_KEY_DOWN, wxEVT_KEY_UP, wxEVT_CHAR})
     {
         wxKeyEvent key(type);
         key.m_keyCode = WXK_RETURN;
-        key.SetEventObject(m_button);
-        EXPECT_TRUE(m_button->GetEventHandler()->ProcessEvent(key));
+        key.SetEventObject(m_Button);
+        EXPECT_TRUE(m_Button->GetEventHandler()->ProcessEvent(key));
     }
-    EXPECT_EQ(m_clicks, 0);
+    EXPECT_EQ(m_Clicks, 0);
     EXPECT_FALSE(reached);
 }
 
 TEST_F(Button, FixedWidthStaysWhateverTheWindowSize)
 {
-    auto* b = new kbButton(m_frame, wxID_ANY, "x", 60, -1);
+    auto* b = new kbButton(m_Frame, wxID_ANY, "x", 60, -1);
     EXPECT_EQ(b->GetMinSize(), wxSize(60, 25));
     b->SetSize(100, 40);
     PumpEvents(20);
@@ -157,39 +157,39 @@ TEST_F(Button, FixedWidthStaysWhateverTheWindowSize)
 
 TEST_F(Button, SettersFollowTheirMasks)
 {
-    m_button->SetFaceColours(wxColour(240, 240, 240), kbButton::MaskPressed);
-    EXPECT_EQ(m_button->GetFaceColour(1), wxColour(215, 215, 215));
-    m_button->SetFaceColours(wxColour(1, 2, 3), kbButton::MaskNormal | kbButton::MaskSelected |
+    m_Button->SetFaceColours(wxColour(240, 240, 240), kbButton::MaskPressed);
+    EXPECT_EQ(m_Button->GetFaceColour(1), wxColour(215, 215, 215));
+    m_Button->SetFaceColours(wxColour(1, 2, 3), kbButton::MaskNormal | kbButton::MaskSelected |
                                                     kbButton::MaskIcon);
-    EXPECT_EQ(m_button->GetFaceColour(0), wxColour(1, 2, 3));
-    EXPECT_EQ(m_button->GetFaceColour(3), wxColour(1, 2, 3));
-    EXPECT_EQ(m_button->GetIconColour(), wxColour(1, 2, 3));
-    EXPECT_NE(m_button->GetFaceColour(2), wxColour(1, 2, 3));
-    m_button->SetLabels("Off", kbButton::MaskDisabled);
-    m_button->SetLabel("On");
-    EXPECT_EQ(m_button->GetLabelAt(2), "On");
-    m_button->SetBorderColours(*wxRED, kbButton::MaskHover);
-    EXPECT_EQ(m_button->GetBorderColour(4), *wxRED);
-    const wxColour windowBack = m_button->wxWindow::GetBackgroundColour();
-    m_button->SetBackgroundColour(wxColour(70, 70, 70));
-    EXPECT_EQ(m_button->GetCornerColour(), wxColour(70, 70, 70));
-    EXPECT_EQ(m_button->wxWindow::GetBackgroundColour(), windowBack);
-    m_button->m_Selected = true;
-    EXPECT_EQ(m_button->GetDrawState(), 3);
+    EXPECT_EQ(m_Button->GetFaceColour(0), wxColour(1, 2, 3));
+    EXPECT_EQ(m_Button->GetFaceColour(3), wxColour(1, 2, 3));
+    EXPECT_EQ(m_Button->GetIconColour(), wxColour(1, 2, 3));
+    EXPECT_NE(m_Button->GetFaceColour(2), wxColour(1, 2, 3));
+    m_Button->SetLabels("Off", kbButton::MaskDisabled);
+    m_Button->SetLabel("On");
+    EXPECT_EQ(m_Button->GetLabelAt(2), "On");
+    m_Button->SetBorderColours(*wxRED, kbButton::MaskHover);
+    EXPECT_EQ(m_Button->GetBorderColour(4), *wxRED);
+    const wxColour windowBack = m_Button->wxWindow::GetBackgroundColour();
+    m_Button->SetBackgroundColour(wxColour(70, 70, 70));
+    EXPECT_EQ(m_Button->GetCornerColour(), wxColour(70, 70, 70));
+    EXPECT_EQ(m_Button->wxWindow::GetBackgroundColour(), windowBack);
+    m_Button->m_Selected = true;
+    EXPECT_EQ(m_Button->GetDrawState(), 3);
 }
 
 TEST_F(Button, IconIsWhitenedAndTintedInTheIconColour)
 {
-    m_button->SetFaceColours(wxColour(255, 0, 0), kbButton::MaskIcon);
-    m_button->LoadSvgIcon(testing_support::DataDir("vek-wxlib/Controls") + "/icon-class.svg");
-    ASSERT_TRUE(m_button->HasIcon());
-    m_button->RenderIcon(16);
-    const wxImage icon = m_button->GetIconBitmap().ConvertToImage();
+    m_Button->SetFaceColours(wxColour(255, 0, 0), kbButton::MaskIcon);
+    m_Button->LoadSvgIcon(testing_support::DataDir("vek-wxlib/Controls") + "/icon-class.svg");
+    ASSERT_TRUE(m_Button->HasIcon());
+    m_Button->RenderIcon(16);
+    const wxImage icon = m_Button->GetIconBitmap().ConvertToImage();
     ASSERT_EQ(icon.GetWidth(), 16);
     EXPECT_EQ(icon.GetRed(8, 8), 255);
     EXPECT_EQ(icon.GetGreen(8, 8), 0);
     EXPECT_EQ(icon.GetBlue(8, 8), 0);
     // A missing file keeps the icon.
-    m_button->LoadSvgIcon("/nonexistent/icon.svg");
-    EXPECT_TRUE(m_button->HasIcon());
+    m_Button->LoadSvgIcon("/nonexistent/icon.svg");
+    EXPECT_TRUE(m_Button->HasIcon());
 }

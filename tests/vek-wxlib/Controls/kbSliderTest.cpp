@@ -19,23 +19,23 @@ protected:
         {
             return;
         }
-        m_frame = new wxFrame(nullptr, wxID_ANY, "slider", wxDefaultPosition, wxSize(400, 200));
-        m_frame->Show();
+        m_Frame = new wxFrame(nullptr, wxID_ANY, "slider", wxDefaultPosition, wxSize(400, 200));
+        m_Frame->Show();
         PumpEvents(30);
     }
     void TearDown() override
     {
-        if (m_frame != nullptr)
+        if (m_Frame != nullptr)
         {
-            m_frame->Destroy();
+            m_Frame->Destroy();
             PumpEvents();
         }
     }
     kbSlider* Make(int width, int height, int value = 0, int minimum = 0, int maximum = 255)
     {
-        auto* s = new kbSlider(m_frame, 6010, value, minimum, maximum, width, height);
+        auto* s = new kbSlider(m_Frame, 6010, value, minimum, maximum, width, height);
         s->Bind(wxEVT_SLIDER, [this](wxCommandEvent& e) {
-            ++m_events;
+            ++m_Events;
             EXPECT_EQ(e.GetId(), 6010);
         });
         s->SetSize(width, height == -1 ? 22 : height);
@@ -51,8 +51,8 @@ protected:
         s->GetEventHandler()->ProcessEvent(e);
     }
 
-    wxFrame* m_frame = nullptr;
-    int m_events = 0;
+    wxFrame* m_Frame = nullptr;
+    int m_Events = 0;
 };
 } // namespace
 
@@ -78,7 +78,7 @@ TEST_F(Slider, SetValueDoesNotClampOrSendEvents)
     s->SetValue(400);
     EXPECT_EQ(s->m_Value, 400);
     EXPECT_GT(s->GetThumbPosition(), s->GetTrackLength());
-    EXPECT_EQ(m_events, 0);
+    EXPECT_EQ(m_Events, 0);
 }
 
 TEST_F(Slider, PressOnTheThumbSendsOneEventOnRelease)
@@ -86,9 +86,9 @@ TEST_F(Slider, PressOnTheThumbSendsOneEventOnRelease)
     kbSlider* s = Make(224, 22, 128);
     Mouse(s, wxEVT_LEFT_DOWN, 111, 10);
     EXPECT_TRUE(s->IsDragging());
-    EXPECT_EQ(m_events, 0);
+    EXPECT_EQ(m_Events, 0);
     Mouse(s, wxEVT_LEFT_UP, 111, 10, false);
-    EXPECT_EQ(m_events, 1);
+    EXPECT_EQ(m_Events, 1);
     EXPECT_EQ(s->m_Value, 128);
     EXPECT_FALSE(s->IsDragging());
 }
@@ -97,10 +97,10 @@ TEST_F(Slider, ClickOnTheTrackJumpsThere)
 {
     kbSlider* s = Make(224, 22, 0);
     Mouse(s, wxEVT_LEFT_DOWN, 111, 10);
-    EXPECT_EQ(m_events, 1);
+    EXPECT_EQ(m_Events, 1);
     EXPECT_EQ(s->m_Value, 127); // trunc((111 - 10) / 202 * 255)
     Mouse(s, wxEVT_LEFT_UP, 111, 10, false);
-    EXPECT_EQ(m_events, 2);
+    EXPECT_EQ(m_Events, 2);
 }
 
 TEST_F(Slider, DragFollowsTheMouseAndClampsAtTheEnds)
@@ -125,14 +125,14 @@ TEST_F(Slider, PressFarFromTheTrackIsIgnored)
 {
     kbSlider* s = Make(224, 40, 0);
     Mouse(s, wxEVT_LEFT_DOWN, 150, 30);
-    EXPECT_EQ(m_events, 0);
+    EXPECT_EQ(m_Events, 0);
     EXPECT_EQ(s->m_Value, 0);
     EXPECT_FALSE(s->IsDragging());
 }
 
 TEST_F(Slider, VerticalValueGrowsDownwards)
 {
-    auto* s = new kbSlider(m_frame, wxID_ANY, 0, 0, 100, -1, 122, true);
+    auto* s = new kbSlider(m_Frame, wxID_ANY, 0, 0, 100, -1, 122, true);
     s->SetSize(22, 122);
     PumpEvents(10);
     EXPECT_EQ(s->GetTrackLength(), 120);
@@ -159,7 +159,7 @@ TEST_F(Slider, KeysAndRightClicksDoNothing)
     EXPECT_TRUE(s->GetEventHandler()->ProcessEvent(key));
     Mouse(s, wxEVT_RIGHT_DOWN, 150, 10);
     EXPECT_EQ(s->m_Value, 7);
-    EXPECT_EQ(m_events, 0);
+    EXPECT_EQ(m_Events, 0);
 }
 
 TEST_F(Slider, ScaleSetsTheCrossSize)

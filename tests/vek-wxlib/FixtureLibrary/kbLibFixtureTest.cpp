@@ -38,7 +38,7 @@ protected:
     std::unique_ptr<kbLibFixture> Read(const std::string& block,
                                        const kbFixtureLibrary* library = nullptr)
     {
-        const std::string path = m_dir.File("block" + std::to_string(m_files++) + ".txt");
+        const std::string path = m_Dir.File("block" + std::to_string(m_Files++) + ".txt");
         EXPECT_TRUE(WriteFileText(path, block));
         tsConfigFile file(path);
         EXPECT_TRUE(file.IsOpened());
@@ -55,9 +55,9 @@ protected:
         return s;
     }
 
-    TempDir m_dir;
-    int m_files = 0;
-    testing_support::ScriptedMessageSink m_sink;
+    TempDir m_Dir;
+    int m_Files = 0;
+    testing_support::ScriptedMessageSink m_Sink;
 };
 
 TEST_F(kbLibFixtureTest, FineParametersAndTheirNames)
@@ -358,7 +358,7 @@ TEST_F(kbLibFixtureTest, StartCornerWords)
 
 TEST_F(kbLibFixtureTest, BlockBoundsAndText)
 {
-    const std::string path = m_dir.File("lib.txt");
+    const std::string path = m_Dir.File("lib.txt");
     ASSERT_TRUE(WriteFileText(path, "default = 9\n"
                                     "macro = \"Early\"\n"
                                     "fixture = \"Ignored\"\n"

@@ -26,15 +26,15 @@ class MessageCatcher
 {
 public:
     MessageCatcher()
-        : m_previous(kbSetPropertyMessageHandler([this](const wxString& text, const wxString&)
+        : m_Previous(kbSetPropertyMessageHandler([this](const wxString& text, const wxString&)
                                                  { messages.push_back(text); }))
     {
     }
-    ~MessageCatcher() { kbSetPropertyMessageHandler(m_previous); }
+    ~MessageCatcher() { kbSetPropertyMessageHandler(m_Previous); }
     std::vector<wxString> messages;
 
 private:
-    kbPropertyMessageHandler m_previous;
+    kbPropertyMessageHandler m_Previous;
 };
 } // namespace
 

@@ -64,10 +64,10 @@ protected:
         {
             return;
         }
-        m_root = m_temp.File("Web");
-        fs::create_directories(m_root + "/sub");
-        fs::create_directories(m_temp.File("Web-old"));
-        fs::create_directories(m_temp.File("outside"));
+        m_Root = m_Temp.File("Web");
+        fs::create_directories(m_Root + "/sub");
+        fs::create_directories(m_Temp.File("Web-old"));
+        fs::create_directories(m_Temp.File("outside"));
         Write("index.htm", "<html>index</html>");
         Write("sub/page.htm", "page");
         for (const char* name : {"a.txt", "a.css", "a.js", "a.xml", "a.gif", "a.jpg", "a.png",
@@ -75,43 +75,43 @@ protected:
         {
             Write(name, name);
         }
-        std::ofstream(m_temp.File("Web-old/secret.txt")) << "secret";
-        std::ofstream(m_temp.File("outside/secret.txt")) << "secret";
-        fs::create_symlink(m_temp.File("outside/secret.txt"), m_root + "/link.txt");
-        fs::create_directory_symlink(m_temp.File("outside"), m_root + "/linkdir");
-        m_server =
-            std::make_unique<kbWebServer>(&m_owner, 6000, wxString::FromUTF8(m_root), 0, m_clock);
-        m_server->SetBindAddress("127.0.0.1");
-        m_server->SetPort(0);
-        ASSERT_TRUE(m_server->IsListening());
-        m_port = m_server->GetPort();
-        ASSERT_NE(m_port, 0);
+        std::ofstream(m_Temp.File("Web-old/secret.txt")) << "secret";
+        std::ofstream(m_Temp.File("outside/secret.txt")) << "secret";
+        fs::create_symlink(m_Temp.File("outside/secret.txt"), m_Root + "/link.txt");
+        fs::create_directory_symlink(m_Temp.File("outside"), m_Root + "/linkdir");
+        m_Server =
+            std::make_unique<kbWebServer>(&m_Owner, 6000, wxString::FromUTF8(m_Root), 0, m_Clock);
+        m_Server->SetBindAddress("127.0.0.1");
+        m_Server->SetPort(0);
+        ASSERT_TRUE(m_Server->IsListening());
+        m_Port = m_Server->GetPort();
+        ASSERT_NE(m_Port, 0);
     }
     void TearDown() override
     {
-        m_server.reset();
+        m_Server.reset();
         testing_support::PumpEvents(0);
     }
     void Write(const std::string& name, const std::string& text)
     {
-        std::ofstream(m_root + "/" + name, std::ios::binary) << text;
+        std::ofstream(m_Root + "/" + name, std::ios::binary) << text;
     }
     bool Drained()
     {
-        return PumpUntil([&] { return m_server->GetConnectionCount() == 0; }, 5000);
+        return PumpUntil([&] { return m_Server->GetConnectionCount() == 0; }, 5000);
     }
 
-    testing_support::TempDir m_temp;
-    testing_support::FakeClock m_clock;
-    std::string m_root;
-    RecordingOwner m_owner;
-    std::unique_ptr<kbWebServer> m_server;
-    unsigned short m_port = 0;
+    testing_support::TempDir m_Temp;
+    testing_support::FakeClock m_Clock;
+    std::string m_Root;
+    RecordingOwner m_Owner;
+    std::unique_ptr<kbWebServer> m_Server;
+    unsigned short m_Port = 0;
 };
 
 TEST_F(WebServerTest, RootServesIndexAsHtmlWithTheHeadersInOrder)
 {
-    const auto reply = webtest::Get(m_port, "/");
+    const auto reply = webtest::Get(m_Port, "/");
     ASSERT_TRUE(reply.connected);
     EXPECT_TRUE(reply.closedByServer);
     EXPECT_EQ(reply.body, "<html>index</html>");
@@ -124,10 +124,10 @@ TEST_F(WebServerTest, RootServesIndexAsHtmlWithTheHeadersInOrder)
     EXPECT_LT(h.find("Content-Type"), h.find("Content-Length"));
     EXPECT_LT(h.find("Content-Length"), h.find("Date"));
     EXPECT_LT(h.find("Date"), h.find("Connection"));
-    EXPECT_EQ(m_owner.path, "/index.htm");
-    EXPECT_EQ(m_owner.filePath, m_root + "/index.htm");
+    EXPECT_EQ(m_Owner.path, "/index.htm");
+    EXPECT_EQ(m_Owner.filePath, m_Root + "/index.htm");
     EXPECT_TRUE(Drained());
-    EXPECT_EQ(m_owner.closed, 1);
+    EXPECT_EQ(m_Owner.closed, 1);
 }
 
 TEST_F(WebServerTest, CurlSeesTheSameReply)
@@ -136,7 +136,7 @@ TEST_F(WebServerTest, CurlSeesTheSameReply)
     {
         GTEST_SKIP() << "curl is not installed";
     }
-    const std::string url = "http://127.0.0.1:" + std::to_string(m_port);
+    const std::string url = "http://127.0.0.1:" + std::to_string(m_Port);
     const std::string out = webtest::RunPumping("curl -s -i --max-time 10 " + url + "/");
     EXPECT_NE(out.find("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: 18\r\n"),
               std::string::npos)
@@ -159,7 +159,7 @@ TEST_F(WebServerTest, ExtensionTableDecidesTheContentType)
     for (const auto& [path, type] : table)
     {
         SCOPED_TRACE(path);
-        const auto reply = webtest::Get(m_port, path);
+        const auto reply = webtest::Get(m_Port, path);
         EXPECT_EQ(webtest::HeaderValue(reply.header, "Content-Type"), type);
         EXPECT_EQ(reply.header.find("Pragma: no-cache") != std::string::npos,
                   std::string(type) == "text/xml");
@@ -178,7 +178,7 @@ TEST_F(WebServerTest, MissingFilesAndEveryWayOutOfTheRootAreNotFound)
           "/index.htm/", "/%69ndex.htm"})
     {
         SCOPED_TRACE(target);
-        const auto reply = webtest::Get(m_port, target);
+        const auto reply = webtest::Get(m_Port, target);
         EXPECT_EQ(reply.raw, notFound);
         EXPECT_TRUE(reply.closedByServer);
     }
@@ -204,33 +204,33 @@ TEST_F(WebServerTest, QueryIsSplitButNotDecoded)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.target);
-        webtest::Get(m_port, c.target);
-        EXPECT_EQ(m_owner.keys, c.keys);
-        EXPECT_EQ(m_owner.values, c.values);
+        webtest::Get(m_Port, c.target);
+        EXPECT_EQ(m_Owner.keys, c.keys);
+        EXPECT_EQ(m_Owner.values, c.values);
     }
-    webtest::Get(m_port, "/?a=1");
-    EXPECT_EQ(m_owner.path, "/index.htm");
+    webtest::Get(m_Port, "/?a=1");
+    EXPECT_EQ(m_Owner.path, "/index.htm");
 }
 
 TEST_F(WebServerTest, LinesSplitAcrossReadsAreAssembledOnce)
 {
     const std::string longHeader = "X-Long: " + std::string(3000, 'x') + "\r\n";
     const auto reply =
-        webtest::Fetch(m_port, {"GET /a.txt?q=", "1 HTTP/1.1\r", "\n", longHeader.substr(0, 1500),
+        webtest::Fetch(m_Port, {"GET /a.txt?q=", "1 HTTP/1.1\r", "\n", longHeader.substr(0, 1500),
                                 longHeader.substr(1500), "\r", "\n"});
     EXPECT_EQ(reply.body, "a.txt");
-    EXPECT_EQ(m_owner.requests, 1);
-    EXPECT_EQ(m_owner.path, "/a.txt");
-    EXPECT_EQ(m_owner.values, std::vector<std::string>{"1"});
+    EXPECT_EQ(m_Owner.requests, 1);
+    EXPECT_EQ(m_Owner.path, "/a.txt");
+    EXPECT_EQ(m_Owner.values, std::vector<std::string>{"1"});
 }
 
 TEST_F(WebServerTest, TextReplyCountsUtf8Bytes)
 {
-    m_owner.replyPath = m_root + "/answer.xml";
-    m_owner.replyText = "<a>Gr\xC3\xBC\xC3\x9F"
+    m_Owner.replyPath = m_Root + "/answer.xml";
+    m_Owner.replyText = "<a>Gr\xC3\xBC\xC3\x9F"
                         "e</a>";
-    const auto reply = webtest::Get(m_port, "/answer.xml");
-    EXPECT_EQ(reply.body, m_owner.replyText);
+    const auto reply = webtest::Get(m_Port, "/answer.xml");
+    EXPECT_EQ(reply.body, m_Owner.replyText);
     EXPECT_EQ(webtest::HeaderValue(reply.header, "Content-Length"), "14");
     EXPECT_EQ(webtest::HeaderValue(reply.header, "Content-Type"), "text/xml");
     EXPECT_EQ(webtest::HeaderValue(reply.header, "Pragma"), "no-cache");
@@ -245,25 +245,25 @@ TEST_F(WebServerTest, LargeFileAndLargeTextArriveWhole)
         c = static_cast<char>(random());
     }
     Write("big.png", big);
-    const auto reply = webtest::Fetch(m_port, {"GET /big.png HTTP/1.1\r\n\r\n"}, 20000);
+    const auto reply = webtest::Fetch(m_Port, {"GET /big.png HTTP/1.1\r\n\r\n"}, 20000);
     EXPECT_TRUE(reply.closedByServer);
     EXPECT_EQ(webtest::HeaderValue(reply.header, "Content-Length"), std::to_string(big.size()));
     EXPECT_EQ(reply.body.size(), big.size());
     EXPECT_TRUE(reply.body == big);
 
-    m_owner.replyPath = "/t.txt";
-    m_owner.replyText = std::string(200000, 'y');
-    const auto text = webtest::Get(m_port, "/t.txt");
-    EXPECT_EQ(text.body, m_owner.replyText);
+    m_Owner.replyPath = "/t.txt";
+    m_Owner.replyText = std::string(200000, 'y');
+    const auto text = webtest::Get(m_Port, "/t.txt");
+    EXPECT_EQ(text.body, m_Owner.replyText);
     EXPECT_TRUE(Drained());
 }
 
 TEST_F(WebServerTest, OtherMethodsGetNoReplyAndAreFreedWhenThePeerLeaves)
 {
-    const auto reply = webtest::Fetch(m_port, {"POST / HTTP/1.1\r\n\r\n"}, 300);
+    const auto reply = webtest::Fetch(m_Port, {"POST / HTTP/1.1\r\n\r\n"}, 300);
     EXPECT_TRUE(reply.raw.empty());
     EXPECT_FALSE(reply.closedByServer);
-    EXPECT_EQ(m_owner.requests, 0);
+    EXPECT_EQ(m_Owner.requests, 0);
     // The client has gone; the lost notification frees the connection.
     EXPECT_TRUE(Drained());
 }
@@ -275,14 +275,14 @@ TEST_F(WebServerTest, IdleAndOversizedConnectionsAreClosed)
     std::thread client(
         [&]
         {
-            idle = webtest::Exchange(m_port, {"GET /index.htm HTTP/1.1\r\n"}, 8000);
+            idle = webtest::Exchange(m_Port, {"GET /index.htm HTTP/1.1\r\n"}, 8000);
             done = true;
         });
-    ASSERT_TRUE(PumpUntil([&] { return m_server->GetConnectionCount() == 1; }, 5000));
-    m_server->CloseIdleConnections();
-    EXPECT_EQ(m_server->GetConnectionCount(), 1u); // not idle yet
-    m_clock.Advance(m_server->GetLimits().idleTimeoutMs + 1);
-    m_server->CloseIdleConnections();
+    ASSERT_TRUE(PumpUntil([&] { return m_Server->GetConnectionCount() == 1; }, 5000));
+    m_Server->CloseIdleConnections();
+    EXPECT_EQ(m_Server->GetConnectionCount(), 1u); // not idle yet
+    m_Clock.Advance(m_Server->GetLimits().idleTimeoutMs + 1);
+    m_Server->CloseIdleConnections();
     EXPECT_TRUE(PumpUntil([&] { return done.load(); }, 8000));
     client.join();
     EXPECT_TRUE(idle.closedByServer);
@@ -291,18 +291,18 @@ TEST_F(WebServerTest, IdleAndOversizedConnectionsAreClosed)
 
     const std::string huge =
         "GET /index.htm HTTP/1.1\r\nX: " + std::string(40000, 'z') + "\r\n\r\n";
-    const auto oversized = webtest::Fetch(m_port, {huge});
+    const auto oversized = webtest::Fetch(m_Port, {huge});
     EXPECT_TRUE(oversized.closedByServer);
     EXPECT_TRUE(oversized.raw.empty());
-    EXPECT_EQ(m_owner.requests, 0);
+    EXPECT_EQ(m_Owner.requests, 0);
     EXPECT_TRUE(Drained());
 }
 
 TEST_F(WebServerTest, ConnectionsBeyondTheLimitAreRefused)
 {
-    kbWebServer::Limits limits = m_server->GetLimits();
+    kbWebServer::Limits limits = m_Server->GetLimits();
     limits.maxConnections = 2;
-    m_server->SetLimits(limits);
+    m_Server->SetLimits(limits);
     std::atomic<int> finished{0};
     std::vector<std::thread> holders;
     for (int i = 0; i < 2; ++i)
@@ -310,12 +310,12 @@ TEST_F(WebServerTest, ConnectionsBeyondTheLimitAreRefused)
         holders.emplace_back(
             [&]
             {
-                webtest::Exchange(m_port, {"GET /index.htm HTTP/1.1\r\n"}, 1500);
+                webtest::Exchange(m_Port, {"GET /index.htm HTTP/1.1\r\n"}, 1500);
                 ++finished;
             });
     }
-    ASSERT_TRUE(PumpUntil([&] { return m_server->GetConnectionCount() == 2; }, 5000));
-    const auto refused = webtest::Fetch(m_port, {"GET /index.htm HTTP/1.1\r\n\r\n"}, 1000);
+    ASSERT_TRUE(PumpUntil([&] { return m_Server->GetConnectionCount() == 2; }, 5000));
+    const auto refused = webtest::Fetch(m_Port, {"GET /index.htm HTTP/1.1\r\n\r\n"}, 1000);
     EXPECT_TRUE(refused.closedByServer);
     EXPECT_TRUE(refused.raw.empty());
     EXPECT_TRUE(PumpUntil([&] { return finished.load() == 2; }, 5000));
@@ -324,7 +324,7 @@ TEST_F(WebServerTest, ConnectionsBeyondTheLimitAreRefused)
         h.join();
     }
     EXPECT_TRUE(Drained());
-    EXPECT_EQ(webtest::Get(m_port, "/a.txt").body, "a.txt");
+    EXPECT_EQ(webtest::Get(m_Port, "/a.txt").body, "a.txt");
 }
 
 TEST_F(WebServerTest, BusyPortLeavesTheServerWithoutListener)
@@ -346,9 +346,9 @@ TEST_F(WebServerTest, BusyPortLeavesTheServerWithoutListener)
     wxLog::SetLogLevel(wxLOG_Max);
     wxLog::SetVerbose(true);
     RecordingOwner other;
-    kbWebServer second(&other, 6000, wxString::FromUTF8(m_root));
+    kbWebServer second(&other, 6000, wxString::FromUTF8(m_Root));
     second.SetBindAddress("127.0.0.1");
-    second.SetPort(m_port);
+    second.SetPort(m_Port);
     wxLog::FlushActive();
     const std::string text = capture->text;
     wxLog::SetActiveTarget(old);
@@ -361,7 +361,7 @@ TEST_F(WebServerTest, BusyPortLeavesTheServerWithoutListener)
     EXPECT_NE(text.find("WebServer Socket Error.."), std::string::npos) << text;
 #endif
     // The first server still answers.
-    EXPECT_EQ(webtest::Get(m_port, "/a.txt").body, "a.txt");
+    EXPECT_EQ(webtest::Get(m_Port, "/a.txt").body, "a.txt");
 }
 
 TEST_F(WebServerTest, TenThousandRequestsLeaveNoConnectionBehind)
@@ -379,7 +379,7 @@ TEST_F(WebServerTest, TenThousandRequestsLeaveNoConnectionBehind)
                 for (int i = 0; i < kPerThread; ++i)
                 {
                     const auto r =
-                        webtest::Exchange(m_port, {"GET /index.htm HTTP/1.1\r\n\r\n"}, 5000, 0);
+                        webtest::Exchange(m_Port, {"GET /index.htm HTTP/1.1\r\n\r\n"}, 5000, 0);
                     (r.body == "<html>index</html>" && r.closedByServer ? ok : failed)++;
                 }
                 ++finished;

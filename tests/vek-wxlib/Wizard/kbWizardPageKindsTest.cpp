@@ -48,18 +48,18 @@ class CountingWizard : public kbWizard
 public:
     CountingWizard() : kbWizard(nullptr, "Kinds")
     {
-        Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ++m_forward; }, wxID_FORWARD);
+        Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { ++m_Forward; }, wxID_FORWARD);
     }
     kbWizardPage* CreateWizardPage(int pageId, kbWizardPage*) override
     {
         if (pageId == 7000)
         {
-            ++m_renewals;
+            ++m_Renewals;
         }
         return nullptr;
     }
-    int m_renewals = 0;
-    int m_forward = 0;
+    int m_Renewals = 0;
+    int m_Forward = 0;
 };
 
 class PageKinds : public testing_support::WxGuiTest
@@ -72,19 +72,19 @@ protected:
         {
             return;
         }
-        m_wizard = new CountingWizard();
+        m_Wizard = new CountingWizard();
     }
     void TearDown() override
     {
-        if (m_wizard != nullptr)
+        if (m_Wizard != nullptr)
         {
-            m_wizard->Destroy();
+            m_Wizard->Destroy();
             PumpEvents();
         }
     }
-    int Renewals() const { return m_wizard->m_renewals - 1; } // the first ask is construction
+    int Renewals() const { return m_Wizard->m_Renewals - 1; } // the first ask is construction
 
-    CountingWizard* m_wizard = nullptr;
+    CountingWizard* m_Wizard = nullptr;
 };
 
 void Send(wxWindow* control, wxEventType type, int intValue = 0)
@@ -108,7 +108,7 @@ void PressEnter(wxWindow* target)
 TEST_F(PageKinds, RadioHidesDummiesAndKeepsIndices)
 {
     std::int32_t selected = 0;
-    auto* page = new kbWizardPageRadio(m_wizard, 7000, nullptr, &selected, "Pick",
+    auto* page = new kbWizardPageRadio(m_Wizard, 7000, nullptr, &selected, "Pick",
                                        Strings({"A", "_dummy_", "C"}), "");
     wxRadioBox* radio = page->GetRadioBox();
     EXPECT_TRUE(radio->IsItemShown(0));
@@ -136,7 +136,7 @@ TEST_F(PageKinds, RadioHidesDummiesAndKeepsIndices)
         many.push_back(wxString::Format("Item %d", i));
     }
     std::int32_t other = 99;
-    auto* wide = new kbWizardPageRadio(m_wizard, 7000, nullptr, &other, "Many", many, "");
+    auto* wide = new kbWizardPageRadio(m_Wizard, 7000, nullptr, &other, "Many", many, "");
     EXPECT_EQ(wide->GetRadioBox()->GetColumnCount(), 2u);
     EXPECT_EQ(other, 99); // out of range: left until the user chooses
 }
@@ -152,24 +152,24 @@ TEST_F(PageKinds, SpinNumberIsKeptInsideItsRange)
     {
         SCOPED_TRACE(testing::Message() << c.given << " in " << c.minimum << ".." << c.maximum);
         std::int32_t number = c.given;
-        auto* page = new kbWizardPageSpinCtrl(m_wizard, 7000, nullptr, &number, "Count",
+        auto* page = new kbWizardPageSpinCtrl(m_Wizard, 7000, nullptr, &number, "Count",
                                               c.minimum, c.maximum, "");
         EXPECT_EQ(number, c.stored);
         EXPECT_EQ(page->GetSpinCtrl()->GetValue(), c.stored);
     }
     std::int32_t number = 3;
-    auto* page = new kbWizardPageSpinCtrl(m_wizard, 7000, nullptr, &number, "Count", 1, 10, "");
-    const int before = m_wizard->m_renewals;
+    auto* page = new kbWizardPageSpinCtrl(m_Wizard, 7000, nullptr, &number, "Count", 1, 10, "");
+    const int before = m_Wizard->m_Renewals;
     page->GetSpinCtrl()->SetValue(7);
     Send(page->GetSpinCtrl(), wxEVT_TEXT);
     EXPECT_EQ(number, 7);
-    EXPECT_EQ(m_wizard->m_renewals, before + 1);
+    EXPECT_EQ(m_Wizard->m_Renewals, before + 1);
 }
 
 TEST_F(PageKinds, CheckListMaskTicksAndUnticks)
 {
     std::int32_t mask = 5;
-    auto* page = new kbWizardPageCheckListBox(m_wizard, 7000, nullptr, &mask, "Snap",
+    auto* page = new kbWizardPageCheckListBox(m_Wizard, 7000, nullptr, &mask, "Snap",
                                               Strings({"one", "two", "three"}), "");
     wxCheckListBox* list = page->GetCheckListBox();
     EXPECT_TRUE(list->IsChecked(0));
@@ -196,11 +196,11 @@ TEST_F(PageKinds, ChoiceStoresTheFirstChoiceForAnUnknownText)
     {
         SCOPED_TRACE(c.given);
         wxString text = c.given;
-        new kbWizardPageChoice(m_wizard, 7000, nullptr, &text, "Colour", Strings(c.choices), "");
+        new kbWizardPageChoice(m_Wizard, 7000, nullptr, &text, "Colour", Strings(c.choices), "");
         EXPECT_EQ(text, c.stored);
     }
     wxString text = "Red";
-    auto* page = new kbWizardPageChoice(m_wizard, 7000, nullptr, &text, "Colour",
+    auto* page = new kbWizardPageChoice(m_Wizard, 7000, nullptr, &text, "Colour",
                                         Strings({"Red", "Green"}), "");
     page->GetChoice()->SetSelection(1);
     Send(page->GetChoice(), wxEVT_CHOICE, 1);
@@ -210,43 +210,43 @@ TEST_F(PageKinds, ChoiceStoresTheFirstChoiceForAnUnknownText)
 TEST_F(PageKinds, ComboBoxTextAndEnter)
 {
     wxString text = "Other";
-    auto* editable = new kbWizardPageComboBox(m_wizard, 7000, nullptr, &text, "Name",
+    auto* editable = new kbWizardPageComboBox(m_Wizard, 7000, nullptr, &text, "Name",
                                               Strings({"Line", "Circle"}), "", false);
     EXPECT_EQ(text, "Line");
     editable->GetComboBox()->ChangeValue("Li");
     Send(editable->GetComboBox(), wxEVT_TEXT);
     EXPECT_EQ(text, "Li");
     PressEnter(editable);
-    EXPECT_EQ(m_wizard->m_forward, 1);
+    EXPECT_EQ(m_Wizard->m_Forward, 1);
 
     wxString kept = "Typed";
-    new kbWizardPageComboBox(m_wizard, 7000, nullptr, &kept, "Name", Strings({}), "", false);
+    new kbWizardPageComboBox(m_Wizard, 7000, nullptr, &kept, "Name", Strings({}), "", false);
     EXPECT_EQ(kept, "Typed");
 
     wxString fixed = "Circle";
-    auto* readOnly = new kbWizardPageComboBox(m_wizard, 7000, nullptr, &fixed, "Kind",
+    auto* readOnly = new kbWizardPageComboBox(m_Wizard, 7000, nullptr, &fixed, "Kind",
                                               Strings({"Line", "Circle"}), "", true);
     EXPECT_EQ(fixed, "Circle");
     PressEnter(readOnly);
-    EXPECT_EQ(m_wizard->m_forward, 1); // a read-only combo box keeps Enter
+    EXPECT_EQ(m_Wizard->m_Forward, 1); // a read-only combo box keeps Enter
 }
 
 TEST_F(PageKinds, TextPagesWriteTheProperty)
 {
     kbStringProperty name;
-    auto* page = new kbWizardPageTextCtrl(m_wizard, 7000, nullptr, "Name", "Line 1", &name, "");
+    auto* page = new kbWizardPageTextCtrl(m_Wizard, 7000, nullptr, "Name", "Line 1", &name, "");
     EXPECT_EQ(page->GetTextCtrl()->GetValue(), "Line 1");
     long from = 0, to = 0;
     page->GetTextCtrl()->GetSelection(&from, &to);
     EXPECT_EQ(to - from, 6);
-    const int before = m_wizard->m_renewals;
+    const int before = m_Wizard->m_Renewals;
     page->GetTextCtrl()->SetValue("Truss");
     EXPECT_EQ(name.GetValue(), "Truss");
-    EXPECT_EQ(m_wizard->m_renewals, before + 1);
+    EXPECT_EQ(m_Wizard->m_Renewals, before + 1);
 
     kbStringProperty label;
     std::int32_t number = 0;
-    auto* both = new kbWizardPageTextAndSpinCtrl(m_wizard, 7000, nullptr, "Prefix", "Dimmer",
+    auto* both = new kbWizardPageTextAndSpinCtrl(m_Wizard, 7000, nullptr, "Prefix", "Dimmer",
                                                  &label, &number, "First", 1, 512, "");
     EXPECT_EQ(number, 1);
     both->GetTextCtrl()->SetValue("Spot");
@@ -260,8 +260,8 @@ TEST_F(PageKinds, TextPagesWriteTheProperty)
 TEST_F(PageKinds, ColourSwatchSizeAndValue)
 {
     wxColour colour(255, 0, 0);
-    auto* page = new kbWizardPageColor(m_wizard, 7000, nullptr, "Colour", &colour, "");
-    EXPECT_EQ(page->GetSwatchSide(), static_cast<int>(32.0f * m_wizard->GetScale()));
+    auto* page = new kbWizardPageColor(m_Wizard, 7000, nullptr, "Colour", &colour, "");
+    EXPECT_EQ(page->GetSwatchSide(), static_cast<int>(32.0f * m_Wizard->GetScale()));
     const wxImage shown = page->GetButton()->GetBitmap().ConvertToImage();
     EXPECT_EQ(shown.GetWidth(), page->GetSwatchSide());
     EXPECT_EQ(shown.GetRed(0, 0), 255);
@@ -274,7 +274,7 @@ TEST_F(PageKinds, ColourSwatchSizeAndValue)
 TEST_F(PageKinds, FilePageShowsAndStoresThePath)
 {
     wxString path = "/shows/old.xml";
-    auto* page = new kbWizardPageFileSelect(m_wizard, 7000, nullptr, "Choose a show",
+    auto* page = new kbWizardPageFileSelect(m_Wizard, 7000, nullptr, "Choose a show",
                                             "Show files (*.xml)|*.xml", &path, "");
     EXPECT_EQ(page->GetTextCtrl()->GetValue(), "/shows/old.xml");
     EXPECT_FALSE(page->GetTextCtrl()->IsEditable());
@@ -293,7 +293,7 @@ TEST_F(PageKinds, PicturePageSelectsAndStoresTheIndex)
         images.Add(b);
     }
     std::int32_t selected = 1;
-    auto* page = new kbWizardPageBitmap(m_wizard, 7000, nullptr, &selected, "Picture",
+    auto* page = new kbWizardPageBitmap(m_Wizard, 7000, nullptr, &selected, "Picture",
                                         Strings({"a", "b"}), &images, "");
     wxListCtrl* list = page->GetListCtrl();
     ASSERT_EQ(list->GetItemCount(), 3); // the short text list leaves the third unnamed

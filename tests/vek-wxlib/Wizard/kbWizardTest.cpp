@@ -39,16 +39,16 @@ public:
     TableWizard() : kbWizard(nullptr, "Test Wizard") {}
     kbWizardPage* CreateWizardPage(int pageId, kbWizardPage* previous) override
     {
-        ++m_asked[pageId];
-        auto it = m_makers.find(pageId);
-        return it == m_makers.end() ? nullptr : it->second(this, previous);
+        ++m_Asked[pageId];
+        auto it = m_Makers.find(pageId);
+        return it == m_Makers.end() ? nullptr : it->second(this, previous);
     }
-    std::map<int, Maker> m_makers;
-    std::map<int, int> m_asked;
+    std::map<int, Maker> m_Makers;
+    std::map<int, int> m_Asked;
 
-    std::int32_t m_choice = 0;
-    std::int32_t m_count = 0;
-    kbStringProperty m_name;
+    std::int32_t m_Choice = 0;
+    std::int32_t m_Count = 0;
+    kbStringProperty m_Name;
 };
 
 // A plain page that builds its follower and nothing else.
@@ -95,7 +95,7 @@ TEST_F(Wizard, NoFirstPageMeansNoDialog)
     bool shown = false;
     w->Bind(wxEVT_SHOW, [&](wxShowEvent& e) { shown = shown || e.IsShown(); });
     EXPECT_FALSE(w->Run());
-    EXPECT_EQ(w->m_asked[6000], 1);
+    EXPECT_EQ(w->m_Asked[6000], 1);
     PumpEvents(10);
     EXPECT_FALSE(shown);
     w->Destroy();
@@ -118,14 +118,14 @@ TEST_F(Wizard, PagesAreSquareAndFollowTheScreenResolution)
 TEST_F(Wizard, ConstructionBuildsTheWholeChain)
 {
     auto* w = new TableWizard();
-    w->m_makers[6000] = [](TableWizard* t, kbWizardPage* p) { return Plain(t, p, 6001); };
-    w->m_makers[6001] = [](TableWizard* t, kbWizardPage* p) { return Plain(t, p, 6002); };
-    w->m_makers[6002] = [](TableWizard* t, kbWizardPage* p) { return Plain(t, p, 6003); };
+    w->m_Makers[6000] = [](TableWizard* t, kbWizardPage* p) { return Plain(t, p, 6001); };
+    w->m_Makers[6001] = [](TableWizard* t, kbWizardPage* p) { return Plain(t, p, 6002); };
+    w->m_Makers[6002] = [](TableWizard* t, kbWizardPage* p) { return Plain(t, p, 6003); };
     kbWizardPage* first = w->CreateWizardPage(6000, nullptr);
     ASSERT_EQ(ChainLength(first), 3);
     EXPECT_EQ(first->GetPrev(), nullptr);
     EXPECT_EQ(first->GetNextPage()->GetPrevPage(), first);
-    EXPECT_EQ(w->m_asked[6003], 1);
+    EXPECT_EQ(w->m_Asked[6003], 1);
     w->Destroy();
 }
 
@@ -134,8 +134,8 @@ TEST_F(Wizard, RebuildKeepsTheSamePageOrReplacesIt)
     auto* w = new TableWizard();
     kbWizardPage* cached = nullptr;
     bool giveCached = true;
-    w->m_makers[6000] = [](TableWizard* t, kbWizardPage* p) { return Plain(t, p, 6001); };
-    w->m_makers[6001] = [&](TableWizard* t, kbWizardPage* p) -> kbWizardPage* {
+    w->m_Makers[6000] = [](TableWizard* t, kbWizardPage* p) { return Plain(t, p, 6001); };
+    w->m_Makers[6001] = [&](TableWizard* t, kbWizardPage* p) -> kbWizardPage* {
         if (giveCached && cached != nullptr)
         {
             return cached;
@@ -143,8 +143,8 @@ TEST_F(Wizard, RebuildKeepsTheSamePageOrReplacesIt)
         cached = Plain(t, p, 6002);
         return cached;
     };
-    w->m_makers[6002] = [](TableWizard* t, kbWizardPage* p) { return Plain(t, p, 6003); };
-    w->m_makers[6003] = [](TableWizard* t, kbWizardPage* p) { return Plain(t, p, 6004); };
+    w->m_Makers[6002] = [](TableWizard* t, kbWizardPage* p) { return Plain(t, p, 6003); };
+    w->m_Makers[6003] = [](TableWizard* t, kbWizardPage* p) { return Plain(t, p, 6004); };
     kbWizardPage* first = w->CreateWizardPage(6000, nullptr);
     ASSERT_EQ(ChainLength(first), 4);
     kbWizardPage* second = first->GetNextPage();
@@ -164,7 +164,7 @@ TEST_F(Wizard, RebuildKeepsTheSamePageOrReplacesIt)
 TEST_F(Wizard, RunawayFactoryIsCutOff)
 {
     auto* w = new TableWizard();
-    w->m_makers[6000] = [](TableWizard* t, kbWizardPage* p) { return Plain(t, p, 6000); };
+    w->m_Makers[6000] = [](TableWizard* t, kbWizardPage* p) { return Plain(t, p, 6000); };
     testing::internal::CaptureStdout();
     kbWizardPage* first = w->CreateWizardPage(6000, nullptr);
     testing::internal::GetCapturedStdout();
@@ -175,7 +175,7 @@ TEST_F(Wizard, RunawayFactoryIsCutOff)
 TEST_F(Wizard, OnePageWizardShowsFinishAndEnterFinishes)
 {
     auto* w = new TableWizard();
-    w->m_makers[6000] = [](TableWizard* t, kbWizardPage* p) { return Plain(t, p, 6001); };
+    w->m_Makers[6000] = [](TableWizard* t, kbWizardPage* p) { return Plain(t, p, 6001); };
     wxString label;
     w->Bind(wxEVT_WIZARD_PAGE_SHOWN, [&](wxWizardEvent& e) {
         e.Skip();
@@ -193,16 +193,16 @@ TEST_F(Wizard, OnePageWizardShowsFinishAndEnterFinishes)
 TEST_F(Wizard, ThreePagesDrivenToTheEnd)
 {
     auto* w = new TableWizard();
-    w->m_count = 250;
-    w->m_makers[6000] = [](TableWizard* t, kbWizardPage* p) -> kbWizardPage* {
-        return new kbWizardPageRadio(t, 6001, p, &t->m_choice, "Kind of object",
+    w->m_Count = 250;
+    w->m_Makers[6000] = [](TableWizard* t, kbWizardPage* p) -> kbWizardPage* {
+        return new kbWizardPageRadio(t, 6001, p, &t->m_Choice, "Kind of object",
                                      Strings({"A", "_dummy_", "C"}), "");
     };
-    w->m_makers[6001] = [](TableWizard* t, kbWizardPage* p) -> kbWizardPage* {
-        return new kbWizardPageSpinCtrl(t, 6002, p, &t->m_count, "Count", 1, 100, "");
+    w->m_Makers[6001] = [](TableWizard* t, kbWizardPage* p) -> kbWizardPage* {
+        return new kbWizardPageSpinCtrl(t, 6002, p, &t->m_Count, "Count", 1, 100, "");
     };
-    w->m_makers[6002] = [](TableWizard* t, kbWizardPage* p) -> kbWizardPage* {
-        return new kbWizardPageTextCtrl(t, 6003, p, "Name", "Line", &t->m_name, "");
+    w->m_Makers[6002] = [](TableWizard* t, kbWizardPage* p) -> kbWizardPage* {
+        return new kbWizardPageTextCtrl(t, 6003, p, "Name", "Line", &t->m_Name, "");
     };
     int step = 0;
     w->Bind(wxEVT_WIZARD_PAGE_SHOWN, [&](wxWizardEvent& e) {
@@ -237,8 +237,8 @@ TEST_F(Wizard, ThreePagesDrivenToTheEnd)
     ASSERT_TRUE(w->Run());
     EXPECT_EQ(step, 3);
     EXPECT_EQ(w->GetReturnCode(), wxID_OK);
-    EXPECT_EQ(w->m_choice, 2);
-    EXPECT_EQ(w->m_count, 42);
-    EXPECT_EQ(w->m_name.GetValue(), "Stage left");
+    EXPECT_EQ(w->m_Choice, 2);
+    EXPECT_EQ(w->m_Count, 42);
+    EXPECT_EQ(w->m_Name.GetValue(), "Stage left");
     w->Destroy();
 }

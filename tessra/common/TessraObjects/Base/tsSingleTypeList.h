@@ -59,13 +59,13 @@ public:
     class Locker
     {
     public:
-        explicit Locker(tsSingleTypeList& list) : m_list(list) { m_list.Lock(); }
-        ~Locker() { m_list.Unlock(); }
+        explicit Locker(tsSingleTypeList& list) : m_List(list) { m_List.Lock(); }
+        ~Locker() { m_List.Unlock(); }
         Locker(const Locker&) = delete;
         Locker& operator=(const Locker&) = delete;
 
     private:
-        tsSingleTypeList& m_list;
+        tsSingleTypeList& m_List;
     };
 
 private:

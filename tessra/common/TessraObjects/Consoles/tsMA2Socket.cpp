@@ -7,6 +7,7 @@
 #include "TessraObjects/Consoles/tsConsoleItemList.h"
 #include "TessraObjects/Consoles/tsMA2NetworkItem.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
+#include "Object/kbObject.h"
 
 namespace
 {
@@ -126,7 +127,7 @@ tsMA2NetworkItem* tsMA2Socket::CreateConsoleItem(std::span<const std::uint8_t> p
     item->SetIpAddressText(FormatIpAddress(address));
     if (!item->GetIpAddressText().StartsWith("192."))
     {
-        std::printf("Strange IP: %s\n", item->GetIpAddressText().utf8_str().data());
+        DebugPrint("Strange IP: " + item->GetIpAddressText() + "\n");
     }
     item->HandleConsolePacket(packet);
     item->SetStatus(tsNetworkItemStatus::LoadedFromFile);

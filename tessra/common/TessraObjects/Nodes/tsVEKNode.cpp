@@ -304,12 +304,13 @@ void tsVEKNode::HandleReply(std::span<const std::uint8_t> packet, std::uint32_t 
         DebugPrint("Message From Local Host! Ignore!\n");
         return;
     }
-    if (packet.size() < tsVeknetCodec::HeaderSize)
+    // The header is read once, by the codec; the reply code is the opcode's low byte.
+    std::uint16_t opcode = 0;
+    if (tsVeknetCodec::ParseHeader(packet, opcode) != tsVeknetError::None)
     {
         return;
     }
-    const std::uint16_t opcode = U16BE(packet, 6);
-    const std::uint8_t code = packet[7];
+    const auto code = static_cast<std::uint8_t>(opcode & 0xFF);
     if (code == CodeTlvFragment && !AppendTlvFragment(packet))
     {
         return;

@@ -6,7 +6,7 @@
 #include "Protocol/tsPsnCodec.h"
 #include "Socket/tsStandardBaseSocket.h"
 
-tsPSNController::tsPSNController(AddToPool addToPool) : m_addToPool(std::move(addToPool)) {}
+tsPSNController::tsPSNController(AddToPool addToPool) : m_AddToPool(std::move(addToPool)) {}
 
 tsPSNController::~tsPSNController()
 {
@@ -17,37 +17,37 @@ void tsPSNController::Start(const Settings& settings, tsReceiverEvents& events,
                             std::vector<tsPSNTracker*> poolTrackers)
 {
     Stop();
-    m_trackers = std::move(poolTrackers);
-    m_socket = std::make_unique<tsStandardBaseSocket>(-1);
-    if (!m_socket->Init(settings.port, 0, true, true))
+    m_Trackers = std::move(poolTrackers);
+    m_Socket = std::make_unique<tsStandardBaseSocket>(-1);
+    if (!m_Socket->Init(settings.port, 0, true, true))
     {
         return; // the socket base printed why; no thread on a closed socket
     }
-    m_socket->JoinMulticastGroup(settings.group, settings.localAddresses);
-    m_thread = std::make_unique<tsPSNReceiveThread>(*m_socket, events);
-    m_thread->Start(80);
+    m_Socket->JoinMulticastGroup(settings.group, settings.localAddresses);
+    m_Thread = std::make_unique<tsPSNReceiveThread>(*m_Socket, events);
+    m_Thread->Start(80);
 }
 
 void tsPSNController::Stop()
 {
     // The thread goes first: it reads the socket until it is joined.
-    m_thread.reset();
-    m_socket.reset();
+    m_Thread.reset();
+    m_Socket.reset();
 }
 
 void tsPSNController::SetReceivePaused(bool paused)
 {
-    if (m_thread)
+    if (m_Thread)
     {
-        m_thread->SetPaused(paused);
+        m_Thread->SetPaused(paused);
     }
 }
 
 tsPSNTracker* tsPSNController::FindTracker(std::uint32_t trackerId) const
 {
-    const auto it = std::find_if(m_trackers.begin(), m_trackers.end(),
+    const auto it = std::find_if(m_Trackers.begin(), m_Trackers.end(),
                                  [&](tsPSNTracker* t) { return t->TrackerId() == trackerId; });
-    return it == m_trackers.end() ? nullptr : *it;
+    return it == m_Trackers.end() ? nullptr : *it;
 }
 
 void tsPSNController::HandlePacket(std::span<const std::uint8_t> datagram)
@@ -64,7 +64,7 @@ void tsPSNController::HandlePacket(std::span<const std::uint8_t> datagram)
         {
             auto created = std::make_unique<tsPSNTracker>(info.id);
             tracker = created.get();
-            m_addToPool(std::move(created));
+            m_AddToPool(std::move(created));
             if (FindTracker(info.id) != tracker)
             {
                 continue; // the pool refused it
@@ -86,7 +86,7 @@ void tsPSNController::HandlePacket(std::span<const std::uint8_t> datagram)
 std::vector<tsPSNTracker*> tsPSNController::OnTimer(std::int32_t periodMs)
 {
     std::vector<tsPSNTracker*> changed;
-    for (tsPSNTracker* t : m_trackers)
+    for (tsPSNTracker* t : m_Trackers)
     {
         const auto status = static_cast<tsPSNTrackerStatus>(t->Status());
         if (status != tsPSNTrackerStatus::Online && status != tsPSNTrackerStatus::Moving)
@@ -112,14 +112,14 @@ std::vector<tsPSNTracker*> tsPSNController::OnTimer(std::int32_t periodMs)
 
 void tsPSNController::OnTrackerAdded(tsPSNTracker* tracker)
 {
-    if (tracker != nullptr && std::find(m_trackers.begin(), m_trackers.end(), tracker) ==
-                                  m_trackers.end())
+    if (tracker != nullptr && std::find(m_Trackers.begin(), m_Trackers.end(), tracker) ==
+                                  m_Trackers.end())
     {
-        m_trackers.push_back(tracker);
+        m_Trackers.push_back(tracker);
     }
 }
 
 void tsPSNController::OnTrackerRemoved(tsPSNTracker* tracker)
 {
-    m_trackers.erase(std::remove(m_trackers.begin(), m_trackers.end(), tracker), m_trackers.end());
+    m_Trackers.erase(std::remove(m_Trackers.begin(), m_Trackers.end(), tracker), m_Trackers.end());
 }

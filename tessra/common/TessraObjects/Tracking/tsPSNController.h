@@ -36,7 +36,7 @@ public:
                std::vector<tsPSNTracker*> poolTrackers);
     /// Stops the thread and waits for it, then closes the socket.
     void Stop();
-    bool IsActive() const { return m_socket != nullptr; }
+    bool IsActive() const { return m_Socket != nullptr; }
     void SetReceivePaused(bool paused);
 
     void HandlePacket(std::span<const std::uint8_t> datagram);
@@ -45,19 +45,19 @@ public:
     std::vector<tsPSNTracker*> OnTimer(std::int32_t periodMs = TimerPeriodMs);
 
     /// Hands a tracker made elsewhere (a show file) to the pool, as a new one from the wire is.
-    void AddTracker(std::unique_ptr<tsPSNTracker> tracker) { m_addToPool(std::move(tracker)); }
+    void AddTracker(std::unique_ptr<tsPSNTracker> tracker) { m_AddToPool(std::move(tracker)); }
     void OnTrackerAdded(tsPSNTracker* tracker);
     void OnTrackerRemoved(tsPSNTracker* tracker);
-    void OnPoolCleared() { m_trackers.clear(); }
-    const std::vector<tsPSNTracker*>& Trackers() const { return m_trackers; }
+    void OnPoolCleared() { m_Trackers.clear(); }
+    const std::vector<tsPSNTracker*>& Trackers() const { return m_Trackers; }
 
     static constexpr std::int32_t TimerPeriodMs = 250;
     static constexpr std::int32_t OnlineAfterMs = 2000;
     static constexpr std::int32_t LostAfterMs = 5000;
 
 private:
-    AddToPool m_addToPool;
-    std::vector<tsPSNTracker*> m_trackers;
-    std::unique_ptr<tsStandardBaseSocket> m_socket;
-    std::unique_ptr<tsPSNReceiveThread> m_thread;
+    AddToPool m_AddToPool;
+    std::vector<tsPSNTracker*> m_Trackers;
+    std::unique_ptr<tsStandardBaseSocket> m_Socket;
+    std::unique_ptr<tsPSNReceiveThread> m_Thread;
 };

@@ -31,53 +31,53 @@ bool tsPSNTracker::SetVector(tsPsnVector& field, const tsPsnVector& value)
     if (changed)
     {
         field = value;
-        m_changed = true;
+        m_Changed = true;
     }
     return changed;
 }
 
 void tsPSNTracker::UpdateFromData(const tsPsnTrackerData& data)
 {
-    m_age = 0;
+    m_Age = 0;
     SetStatus(static_cast<std::uint32_t>(tsPSNTrackerStatus::Online));
     if (!data.hasFields)
     {
         return;
     }
-    if (data.position && SetVector(m_position, *data.position))
+    if (data.position && SetVector(m_Position, *data.position))
     {
-        m_motionChanged = true;
+        m_MotionChanged = true;
     }
-    if (data.speed && SetVector(m_speed, *data.speed))
+    if (data.speed && SetVector(m_Speed, *data.speed))
     {
-        m_motionChanged = true;
+        m_MotionChanged = true;
     }
     if (data.orientation)
     {
         const tsPsnVector d{ToDegrees(data.orientation->x), ToDegrees(data.orientation->y),
                             ToDegrees(data.orientation->z)};
-        if (SetVector(m_orientation, d))
+        if (SetVector(m_Orientation, d))
         {
-            m_motionChanged = true;
+            m_MotionChanged = true;
         }
     }
     if (data.validity)
     {
-        Change(m_validity, *data.validity);
+        Change(m_Validity, *data.validity);
     }
     if (data.acceleration)
     {
-        SetVector(m_acceleration, *data.acceleration);
+        SetVector(m_Acceleration, *data.acceleration);
     }
     if (data.target)
     {
-        SetVector(m_target, *data.target);
+        SetVector(m_Target, *data.target);
     }
     if (data.timeStamp)
     {
         SetTimeStamp(*data.timeStamp);
     }
-    if (m_motionChanged)
+    if (m_MotionChanged)
     {
         SetStatus(static_cast<std::uint32_t>(tsPSNTrackerStatus::Moving));
     }
@@ -85,8 +85,8 @@ void tsPSNTracker::UpdateFromData(const tsPsnTrackerData& data)
 
 bool tsPSNTracker::ClearChangedFlags()
 {
-    const bool any = m_changed;
-    m_changed = false;
-    m_motionChanged = false;
+    const bool any = m_Changed;
+    m_Changed = false;
+    m_MotionChanged = false;
     return any;
 }

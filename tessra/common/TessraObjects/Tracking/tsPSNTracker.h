@@ -17,36 +17,36 @@ enum class tsPSNTrackerStatus : std::uint32_t
 class tsPSNTracker
 {
 public:
-    explicit tsPSNTracker(std::uint32_t trackerId = 0) : m_trackerId(trackerId) {}
+    explicit tsPSNTracker(std::uint32_t trackerId = 0) : m_TrackerId(trackerId) {}
     virtual ~tsPSNTracker() = default;
 
-    std::uint32_t TrackerId() const { return m_trackerId; }
-    void SetTrackerId(std::uint32_t id) { m_trackerId = id; }
-    const std::string& Name() const { return m_name; }
-    void SetName(const std::string& name) { Change(m_name, name); }
-    const std::string& Description() const { return m_description; }
-    void SetDescription(const std::string& text) { Change(m_description, text); }
-    const std::string& System() const { return m_system; }
-    void SetSystem(const std::string& system) { Change(m_system, system); }
-    std::uint32_t Status() const { return m_status; }
-    void SetStatus(std::uint32_t status) { Change(m_status, status); }
+    std::uint32_t TrackerId() const { return m_TrackerId; }
+    void SetTrackerId(std::uint32_t id) { m_TrackerId = id; }
+    const std::string& Name() const { return m_Name; }
+    void SetName(const std::string& name) { Change(m_Name, name); }
+    const std::string& Description() const { return m_Description; }
+    void SetDescription(const std::string& text) { Change(m_Description, text); }
+    const std::string& System() const { return m_System; }
+    void SetSystem(const std::string& system) { Change(m_System, system); }
+    std::uint32_t Status() const { return m_Status; }
+    void SetStatus(std::uint32_t status) { Change(m_Status, status); }
     /// The detail panel's text of a status; empty for values outside 0-3.
     static const char* StatusText(std::uint32_t status);
 
-    const tsPsnVector& Position() const { return m_position; }
-    const tsPsnVector& Speed() const { return m_speed; }
-    const tsPsnVector& Orientation() const { return m_orientation; } ///< degrees
-    const tsPsnVector& Acceleration() const { return m_acceleration; }
-    const tsPsnVector& Target() const { return m_target; }
-    void SetPosition(const tsPsnVector& v) { SetVector(m_position, v); }
-    void SetSpeed(const tsPsnVector& v) { SetVector(m_speed, v); }
-    void SetOrientation(const tsPsnVector& v) { SetVector(m_orientation, v); }
-    void SetAcceleration(const tsPsnVector& v) { SetVector(m_acceleration, v); }
-    void SetTarget(const tsPsnVector& v) { SetVector(m_target, v); }
-    std::uint32_t TimeStamp() const { return m_timeStamp; }
-    void SetTimeStamp(std::uint32_t t) { Change(m_timeStamp, t); }
-    float Validity() const { return m_validity; }
-    void SetValidity(float v) { Change(m_validity, v); }
+    const tsPsnVector& Position() const { return m_Position; }
+    const tsPsnVector& Speed() const { return m_Speed; }
+    const tsPsnVector& Orientation() const { return m_Orientation; } ///< degrees
+    const tsPsnVector& Acceleration() const { return m_Acceleration; }
+    const tsPsnVector& Target() const { return m_Target; }
+    void SetPosition(const tsPsnVector& v) { SetVector(m_Position, v); }
+    void SetSpeed(const tsPsnVector& v) { SetVector(m_Speed, v); }
+    void SetOrientation(const tsPsnVector& v) { SetVector(m_Orientation, v); }
+    void SetAcceleration(const tsPsnVector& v) { SetVector(m_Acceleration, v); }
+    void SetTarget(const tsPsnVector& v) { SetVector(m_Target, v); }
+    std::uint32_t TimeStamp() const { return m_TimeStamp; }
+    void SetTimeStamp(std::uint32_t t) { Change(m_TimeStamp, t); }
+    float Validity() const { return m_Validity; }
+    void SetValidity(float v) { Change(m_Validity, v); }
 
     /// How the plan view shows the tracker: its box colour and where its centre sits.
     struct Colour
@@ -62,12 +62,12 @@ public:
         float y = 0.0f;
         bool operator==(const PlanPosition&) const = default;
     };
-    const Colour& PlanColour() const { return m_planColour; }
-    void SetPlanColour(const Colour& c) { Change(m_planColour, c); }
-    const PlanPosition& Plan() const { return m_plan; }
-    void SetPlan(const PlanPosition& p) { Change(m_plan, p); }
-    std::int32_t Age() const { return m_age; }
-    void AddAge(std::int32_t ms) { m_age += ms; }
+    const Colour& PlanColour() const { return m_PlanColour; }
+    void SetPlanColour(const Colour& c) { Change(m_PlanColour, c); }
+    const PlanPosition& Plan() const { return m_Plan; }
+    void SetPlan(const PlanPosition& p) { Change(m_Plan, p); }
+    std::int32_t Age() const { return m_Age; }
+    void AddAge(std::int32_t ms) { m_Age += ms; }
 
     /// Applies one tracker chunk of a data packet: age 0, Online, or Moving when position,
     /// speed or orientation changed since the flags were last cleared.
@@ -84,26 +84,26 @@ private:
         if (!(field == value))
         {
             field = value;
-            m_changed = true;
+            m_Changed = true;
         }
     }
     bool SetVector(tsPsnVector& field, const tsPsnVector& value);
 
-    std::uint32_t m_trackerId;
-    std::string m_name = "New Tracker";
-    std::string m_description = "PSN Tracker";
-    std::string m_system;
-    std::uint32_t m_status = static_cast<std::uint32_t>(tsPSNTrackerStatus::Online);
-    tsPsnVector m_position;
-    tsPsnVector m_speed;
-    tsPsnVector m_orientation;
-    tsPsnVector m_acceleration;
-    tsPsnVector m_target;
-    std::uint32_t m_timeStamp = 0;
-    float m_validity = 0.0f;
-    Colour m_planColour;
-    PlanPosition m_plan;
-    std::int32_t m_age = 0;
-    bool m_changed = false;
-    bool m_motionChanged = false;
+    std::uint32_t m_TrackerId;
+    std::string m_Name = "New Tracker";
+    std::string m_Description = "PSN Tracker";
+    std::string m_System;
+    std::uint32_t m_Status = static_cast<std::uint32_t>(tsPSNTrackerStatus::Online);
+    tsPsnVector m_Position;
+    tsPsnVector m_Speed;
+    tsPsnVector m_Orientation;
+    tsPsnVector m_Acceleration;
+    tsPsnVector m_Target;
+    std::uint32_t m_TimeStamp = 0;
+    float m_Validity = 0.0f;
+    Colour m_PlanColour;
+    PlanPosition m_Plan;
+    std::int32_t m_Age = 0;
+    bool m_Changed = false;
+    bool m_MotionChanged = false;
 };

@@ -5,7 +5,7 @@
 tsUniverseTimer* gUniverseTimer = nullptr;
 
 tsClockThread::tsClockThread(const platform::Clock& clock)
-    : m_clock(clock), m_startMs(clock.NowMs())
+    : m_Clock(clock), m_StartMs(clock.NowMs())
 {
 }
 
@@ -16,68 +16,68 @@ tsClockThread::~tsClockThread()
 
 bool tsClockThread::Start(int priority)
 {
-    if (m_thread.joinable())
+    if (m_Thread.joinable())
     {
         return false;
     }
-    m_stop = false;
-    m_thread = std::thread([this, priority] { Run(priority); });
+    m_Stop = false;
+    m_Thread = std::thread([this, priority] { Run(priority); });
     return true;
 }
 
 void tsClockThread::Stop()
 {
     {
-        std::lock_guard<std::mutex> lock(m_waitMutex);
-        m_stop = true;
+        std::lock_guard<std::mutex> lock(m_WaitMutex);
+        m_Stop = true;
     }
-    m_wait.notify_all();
-    if (m_thread.joinable() && m_thread.get_id() != std::this_thread::get_id())
+    m_Wait.notify_all();
+    if (m_Thread.joinable() && m_Thread.get_id() != std::this_thread::get_id())
     {
-        m_thread.join();
+        m_Thread.join();
     }
 }
 
 void tsClockThread::SetPaused(bool paused)
 {
     {
-        std::lock_guard<std::mutex> lock(m_waitMutex);
-        m_paused = paused;
+        std::lock_guard<std::mutex> lock(m_WaitMutex);
+        m_Paused = paused;
     }
-    m_wait.notify_all();
+    m_Wait.notify_all();
 }
 
 void tsClockThread::Update()
 {
-    const std::uint64_t now = m_clock.NowMs();
+    const std::uint64_t now = m_Clock.NowMs();
     // Truncated to 32 bits on purpose: readers work with differences.
-    m_elapsed.store(static_cast<std::int32_t>(static_cast<std::uint32_t>(now - m_startMs)),
+    m_Elapsed.store(static_cast<std::int32_t>(static_cast<std::uint32_t>(now - m_StartMs)),
                     std::memory_order_relaxed);
-    ++m_updates;
+    ++m_Updates;
 }
 
 void tsClockThread::Run(int priority)
 {
     platform::TrySetCurrentThreadPriority(priority);
-    std::unique_lock<std::mutex> lock(m_waitMutex);
-    while (!m_stop)
+    std::unique_lock<std::mutex> lock(m_WaitMutex);
+    while (!m_Stop)
     {
-        if (m_paused)
+        if (m_Paused)
         {
             // A paused clock sleeps until it is resumed or ended.
-            m_wait.wait(lock, [this] { return m_stop.load() || !m_paused.load(); });
+            m_Wait.wait(lock, [this] { return m_Stop.load() || !m_Paused.load(); });
             continue;
         }
-        m_wait.wait_for(lock, Period, [this] { return m_stop.load() || m_paused.load(); });
-        if (m_stop || m_paused)
+        m_Wait.wait_for(lock, Period, [this] { return m_Stop.load() || m_Paused.load(); });
+        if (m_Stop || m_Paused)
         {
             continue;
         }
         Update();
     }
     lock.unlock();
-    if (m_exitHook)
+    if (m_ExitHook)
     {
-        m_exitHook();
+        m_ExitHook();
     }
 }

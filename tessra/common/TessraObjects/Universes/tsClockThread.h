@@ -32,37 +32,37 @@ public:
     bool Start(int priority = DefaultPriority);
     /// Asks the worker to end, wakes it from a pause or a sleep and waits for it.
     void Stop();
-    bool IsRunning() const { return m_thread.joinable(); }
+    bool IsRunning() const { return m_Thread.joinable(); }
 
     void SetPaused(bool paused);
-    bool IsPaused() const { return m_paused.load(); }
+    bool IsPaused() const { return m_Paused.load(); }
 
     /// Milliseconds since the start, as of the last update (0 before the first); wraps after
     /// about 49.7 days, so readers compare differences as unsigned.
-    std::int32_t GetElapsed() const { return m_elapsed.load(std::memory_order_relaxed); }
+    std::int32_t GetElapsed() const { return m_Elapsed.load(std::memory_order_relaxed); }
     /// The elapsed value as a platform clock, for code that takes one.
     std::uint64_t NowMs() const override { return static_cast<std::uint32_t>(GetElapsed()); }
     /// How many updates the worker has made; lets a waiter see that a turn happened.
-    std::uint64_t GetUpdateCount() const { return m_updates.load(); }
+    std::uint64_t GetUpdateCount() const { return m_Updates.load(); }
 
     /// Runs on the worker as its last step (the application's shared thread exit: taking the
     /// thread out of its list). Set before Start.
-    void SetExitHook(std::function<void()> hook) { m_exitHook = std::move(hook); }
+    void SetExitHook(std::function<void()> hook) { m_ExitHook = std::move(hook); }
 
 private:
     void Run(int priority);
     void Update();
 
-    const platform::Clock& m_clock;
-    const std::uint64_t m_startMs;
-    std::atomic<std::int32_t> m_elapsed{0};
-    std::atomic<bool> m_paused{false};
-    std::atomic<bool> m_stop{false};
-    std::atomic<std::uint64_t> m_updates{0};
-    std::function<void()> m_exitHook;
-    std::mutex m_waitMutex;
-    std::condition_variable m_wait;
-    std::thread m_thread;
+    const platform::Clock& m_Clock;
+    const std::uint64_t m_StartMs;
+    std::atomic<std::int32_t> m_Elapsed{0};
+    std::atomic<bool> m_Paused{false};
+    std::atomic<bool> m_Stop{false};
+    std::atomic<std::uint64_t> m_Updates{0};
+    std::function<void()> m_ExitHook;
+    std::mutex m_WaitMutex;
+    std::condition_variable m_Wait;
+    std::thread m_Thread;
 };
 
 /// The application's clock, or null before the main window made it (and when start-up stopped

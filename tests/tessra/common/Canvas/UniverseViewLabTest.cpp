@@ -36,19 +36,19 @@ protected:
         {
             GTEST_SKIP() << why;
         }
-        if (!m_lab.Available())
+        if (!m_Lab.Available())
         {
-            GTEST_SKIP() << m_lab.WhyUnavailable();
+            GTEST_SKIP() << m_Lab.WhyUnavailable();
         }
         if (!Lab::HasProgram("olad"))
         {
             GTEST_SKIP() << "OLA is not installed";
         }
-        ::chmod(m_dir.Path().c_str(), 0755);
+        ::chmod(m_Dir.Path().c_str(), 0755);
         gSettings.LogEnable = false;
         tsUniverse::SetServices({}); // the steady clock: frames are stamped by real time
         tsUniverseCanvas::SetScaleOverride(1.0F);
-        m_savedPool = gObjectPool;
+        m_SavedPool = gObjectPool;
         gObjectPool = &pool;
     }
 
@@ -60,18 +60,18 @@ protected:
             testing_support::PumpEvents();
         }
         pool.Clear(false, false);
-        gObjectPool = m_savedPool;
+        gObjectPool = m_SavedPool;
         tsUniverseCanvas::SetScaleOverride(0.0F);
         universetest::UniverseTest::TearDown();
     }
 
-    Lab m_lab{2};
-    testing_support::TempDir m_dir;
+    Lab m_Lab{2};
+    testing_support::TempDir m_Dir;
     kbPool pool;
     wxFrame* frame = nullptr;
 
 private:
-    kbPool* m_savedPool = nullptr;
+    kbPool* m_SavedPool = nullptr;
 };
 
 TEST_F(UniverseViewLab, ShowsTheLiveValuesOlaSends)
@@ -88,7 +88,7 @@ TEST_F(UniverseViewLab, ShowsTheLiveValuesOlaSends)
         list, [&] { listLock.lock(); }, [&] { listLock.unlock(); });
 
     std::unique_ptr<tsAcnSocket> acn;
-    ASSERT_TRUE(m_lab.RunInHost(2,
+    ASSERT_TRUE(m_Lab.RunInHost(2,
                                 [&]
                                 {
                                     acn = std::make_unique<tsAcnSocket>(
@@ -109,7 +109,7 @@ TEST_F(UniverseViewLab, ShowsTheLiveValuesOlaSends)
     ola.artNet = false;
     ola.e131 = true;
     ola.levels = "10,20,30,40,255,128";
-    m_lab.Spawn(1, ola.Script(m_dir.Path()));
+    m_Lab.Spawn(1, ola.Script(m_Dir.Path()));
 
     // The program's 50 ms tick brings the universe to "receiving"; the view follows on its
     // own timer.
@@ -121,7 +121,7 @@ TEST_F(UniverseViewLab, ShowsTheLiveValuesOlaSends)
                    view->GetShownValue(1) == 10 && view->GetShownValue(6) == 128;
         },
         20000);
-    ASSERT_TRUE(live) << testing_support::ReadFileText(m_dir.Path() + "/olad.log");
+    ASSERT_TRUE(live) << testing_support::ReadFileText(m_Dir.Path() + "/olad.log");
     testing_support::PumpUntil([&] { return view->WasOfflineShown() == false; }, 2000);
     testing_support::PumpEvents(300); // let a paint of the live values reach the screen
     acnThread.Stop();

@@ -104,7 +104,7 @@ protected:
             GTEST_SKIP() << why;
         }
         tsUniverseCanvas::SetScaleOverride(1.0F);
-        m_savedPool = gObjectPool;
+        m_SavedPool = gObjectPool;
         gObjectPool = &pool;
         frame = new wxFrame(nullptr, wxID_ANY, "universe view");
         frame->SetClientSize(1000, 600);
@@ -119,7 +119,7 @@ protected:
         }
         pool.Clear(false, false);
         universes.clear();
-        gObjectPool = m_savedPool;
+        gObjectPool = m_SavedPool;
         tsUniverseCanvas::SetScaleOverride(0.0F);
         universetest::UniverseTest::TearDown();
     }
@@ -167,7 +167,7 @@ protected:
     wxFrame* frame = nullptr;
 
 private:
-    kbPool* m_savedPool = nullptr;
+    kbPool* m_SavedPool = nullptr;
 };
 
 TEST_F(UniverseView, ButtonsAtStartAndModeAndFormatLabels)

@@ -17,7 +17,7 @@ class FakeFixture : public tsWebRemoteFixture
 public:
     FakeFixture(Journal& journal, unsigned id, std::string name, std::string note = {},
                 std::vector<std::string> macros = {})
-        : m_journal(journal), id(id), name(std::move(name)), note(std::move(note)),
+        : m_Journal(journal), id(id), name(std::move(name)), note(std::move(note)),
           macros(std::move(macros))
     {
     }
@@ -48,9 +48,9 @@ public:
     void LockAtCurrentValues() override { Put("Lock"); }
     void UpdateStatus() override { Put("UpdateStatus"); }
 
-    void Put(const std::string& what) { m_journal.push_back(std::to_string(id) + ": " + what); }
+    void Put(const std::string& what) { m_Journal.push_back(std::to_string(id) + ": " + what); }
 
-    Journal& m_journal;
+    Journal& m_Journal;
     unsigned id;
     std::string name;
     std::string note;
@@ -61,17 +61,17 @@ class FakeTool : public tsWebRemoteTool
 {
 public:
     FakeTool(Journal& journal, unsigned id, bool included)
-        : m_journal(journal), id(id), included(included)
+        : m_Journal(journal), id(id), included(included)
     {
     }
     void AddLogMessage(const std::string& text) override
     {
-        m_journal.push_back("tool " + std::to_string(id) + ": log " + text);
+        m_Journal.push_back("tool " + std::to_string(id) + ": log " + text);
     }
     bool IsIncludedInWebView() const override { return included; }
-    void Execute() override { m_journal.push_back("tool " + std::to_string(id) + ": Execute"); }
+    void Execute() override { m_Journal.push_back("tool " + std::to_string(id) + ": Execute"); }
 
-    Journal& m_journal;
+    Journal& m_Journal;
     unsigned id;
     bool included;
 };

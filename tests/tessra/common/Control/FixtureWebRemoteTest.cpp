@@ -20,7 +20,7 @@ TEST(FixtureWebRemoteTest, RemoteCallsReachTheFixture)
     fixture->SetLibraryFixture(library.Find("Spot", "Standard"));
     ASSERT_TRUE(fixture->GetPatch().SetPatchTexts("s1.1", nullptr));
     fixture->UpdatePatch();
-    context.m_pool.Add(fixture);
+    context.m_Pool.Add(fixture);
     std::vector<wxString> logged;
     tsFixtureWebRemote remote(*fixture,
                               [&](const wxString& text, const kbObjectWithProperties* sender)

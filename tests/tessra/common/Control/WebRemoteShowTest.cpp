@@ -42,12 +42,12 @@ class WebRemoteShowTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_savedSettings = std::make_unique<tsSettings>(gSettings);
-        m_spot = AddFixture(12, "Spot", "Spot", "Standard", "left", "s1.1");
-        m_dimmer = AddFixture(13, "Dimmer", "Dimmer", "", "", "s1.20");
+        m_SavedSettings = std::make_unique<tsSettings>(gSettings);
+        m_Spot = AddFixture(12, "Spot", "Spot", "Standard", "left", "s1.1");
+        m_Dimmer = AddFixture(13, "Dimmer", "Dimmer", "", "", "s1.20");
         auto* group = new tsGroup("Front", {13, 12});
         group->SetId(1);
-        m_context.m_pool.Add(group);
+        m_Context.m_Pool.Add(group);
         AddUniverse(0, 7, "Stage");
         AddUniverse(1, 2, "Truss");
         AddUniverse(0, 3, "Floor");
@@ -58,37 +58,37 @@ protected:
         auto* note = dynamic_cast<kbStringProperty*>(nodeB->FindProperty("GenericNote"));
         ASSERT_NE(note, nullptr);
         note->SetValue("rack");
-        m_context.m_pool.Add(nodeB);
+        m_Context.m_Pool.Add(nodeB);
         auto* nodeA = new tsNetworkItem;
         nodeA->SetName("Node A");
         nodeA->SetStatus(tsNetworkItemStatus::MultipleSenders);
-        m_context.m_pool.Add(nodeA);
+        m_Context.m_Pool.Add(nodeA);
 
-        m_show = std::make_unique<tsWebRemoteShow>(
-            &m_context.m_pool,
+        m_Show = std::make_unique<tsWebRemoteShow>(
+            &m_Context.m_Pool,
             [this](const wxString& text, const kbObjectWithProperties* sender) {
-                m_log.push_back({text.utf8_string(), sender});
+                m_Log.push_back({text.utf8_string(), sender});
             });
-        m_controller = std::make_unique<tsWebServerController>(*m_show, "/nonexistent");
+        m_Controller = std::make_unique<tsWebServerController>(*m_Show, "/nonexistent");
     }
     void TearDown() override
     {
-        m_controller.reset();
-        m_show.reset();
-        gSettings = *m_savedSettings;
+        m_Controller.reset();
+        m_Show.reset();
+        gSettings = *m_SavedSettings;
     }
 
     tsFixture* AddFixture(unsigned id, const wxString& name, const wxString& libraryName,
                           const wxString& mode, const wxString& note, const wxString& patch)
     {
         auto* fixture = new tsFixture;
-        fixture->SetLibraryFixture(m_library.Find(libraryName, mode));
+        fixture->SetLibraryFixture(m_Library.Find(libraryName, mode));
         EXPECT_TRUE(fixture->GetPatch().SetPatchTexts(patch, nullptr));
         fixture->UpdatePatch();
         fixture->SetId(id);
         fixture->SetFixtureName(name);
         fixture->SetNote(note);
-        m_context.m_pool.Add(fixture);
+        m_Context.m_Pool.Add(fixture);
         return fixture;
     }
     void AddUniverse(int type, std::uint32_t number, const wxString& name)
@@ -97,16 +97,16 @@ protected:
         universe->SetUniverseType(type);
         universe->SetUniverseNumber(number);
         universe->SetName(name);
-        m_context.m_pool.Add(universe);
+        m_Context.m_Pool.Add(universe);
     }
     std::optional<std::string> Ask(const std::string& path, const Query& query)
     {
-        return webremote_test::Ask(*m_controller, path, query);
+        return webremote_test::Ask(*m_Controller, path, query);
     }
     std::vector<std::string> LogTexts(const kbObjectWithProperties* sender) const
     {
         std::vector<std::string> texts;
-        for (const LogLine& line : m_log)
+        for (const LogLine& line : m_Log)
         {
             if (line.sender == sender)
             {
@@ -116,14 +116,14 @@ protected:
         return texts;
     }
 
-    TestLibrary m_library;
-    FakeContext m_context;
-    std::unique_ptr<tsSettings> m_savedSettings;
-    tsFixture* m_spot = nullptr;
-    tsFixture* m_dimmer = nullptr;
-    std::vector<LogLine> m_log;
-    std::unique_ptr<tsWebRemoteShow> m_show;
-    std::unique_ptr<tsWebServerController> m_controller;
+    TestLibrary m_Library;
+    FakeContext m_Context;
+    std::unique_ptr<tsSettings> m_SavedSettings;
+    tsFixture* m_Spot = nullptr;
+    tsFixture* m_Dimmer = nullptr;
+    std::vector<LogLine> m_Log;
+    std::unique_ptr<tsWebRemoteShow> m_Show;
+    std::unique_ptr<tsWebServerController> m_Controller;
 };
 
 TEST_F(WebRemoteShowTest, EveryKindIsListedFromThePool)
@@ -205,13 +205,13 @@ TEST_F(WebRemoteShowTest, NotesAreReadAndWritten)
         int changes = 0;
     } listener;
     listener.Bind(kbEVT_PROPERTY_CHANGED, [&listener](wxCommandEvent&) { ++listener.changes; });
-    m_dimmer->AddReference(&listener);
+    m_Dimmer->AddReference(&listener);
     EXPECT_FALSE(Ask("/note.xml", {{"object_id", "13"}, {"new_note", "gel 201 \xC3\xA9"}}));
-    EXPECT_EQ(m_dimmer->GetNote().utf8_string(), "gel 201 \xC3\xA9");
+    EXPECT_EQ(m_Dimmer->GetNote().utf8_string(), "gel 201 \xC3\xA9");
     EXPECT_EQ(listener.changes, 1);
-    EXPECT_EQ(LogTexts(m_dimmer),
+    EXPECT_EQ(LogTexts(m_Dimmer),
               std::vector<std::string>{"Webserver Changed Note: gel 201 \xC3\xA9"});
-    m_dimmer->RemoveReference(&listener);
+    m_Dimmer->RemoveReference(&listener);
 
     const auto list = Ask("/filteredlist.xml", {{"filter", "GenericDescription==Fixture"}});
     ASSERT_TRUE(list);
@@ -223,7 +223,7 @@ TEST_F(WebRemoteShowTest, NotesAreReadAndWritten)
 
 TEST_F(WebRemoteShowTest, CommandsReachEveryFixtureOfAGroupWithOneLogLineEach)
 {
-    fixture_fakes::FakeUniverse& universe = m_context.Universe(0, 1);
+    fixture_fakes::FakeUniverse& universe = m_Context.Universe(0, 1);
     const std::string commands = kDecl + "<commands/>\n";
 
     EXPECT_EQ(Ask("/command.xml", {{"object_type", "Fixture"},
@@ -246,40 +246,40 @@ TEST_F(WebRemoteShowTest, CommandsReachEveryFixtureOfAGroupWithOneLogLineEach)
                                    {"action", "start_test"},
                                    {"parameter", "Pulse"}}),
               commands);
-    EXPECT_EQ(m_spot->GetTestState(), tsFixture::TestRunning);
+    EXPECT_EQ(m_Spot->GetTestState(), tsFixture::TestRunning);
     EXPECT_EQ(Ask("/command.xml",
                   {{"object_type", "Group"}, {"object_id", "1"}, {"action", "stop_test"}}),
               commands);
-    EXPECT_EQ(m_spot->GetTestState(), tsFixture::TestStopped);
+    EXPECT_EQ(m_Spot->GetTestState(), tsFixture::TestStopped);
 
-    EXPECT_EQ(LogTexts(m_spot),
+    EXPECT_EQ(LogTexts(m_Spot),
               (std::vector<std::string>{"Webserver Run Macro: Strobe", "Webserver Default On",
                                         "Webserver Release", "Webserver Start Test: Pulse",
                                         "Webserver Stop Test"}));
-    EXPECT_EQ(LogTexts(m_dimmer),
+    EXPECT_EQ(LogTexts(m_Dimmer),
               (std::vector<std::string>{"Webserver Default On", "Webserver Release",
                                         "Webserver Stop Test"}));
-    EXPECT_EQ(m_log.size(), 8u);
+    EXPECT_EQ(m_Log.size(), 8u);
 
     // No tools exist: a tool command is not taken and runs nothing.
     EXPECT_FALSE(Ask("/command.xml", {{"object_type", "Tool"}, {"object_id", "1"}}));
     EXPECT_FALSE(Ask("/command.xml", {{"object_type", "Group"}, {"object_id", "9"}}));
-    EXPECT_EQ(m_log.size(), 8u);
+    EXPECT_EQ(m_Log.size(), 8u);
 }
 
 TEST_F(WebRemoteShowTest, FixtureHandlesAreReleasedOnceTheRequestIsDone)
 {
     ASSERT_TRUE(
         Ask("/command.xml", {{"object_type", "Group"}, {"object_id", "1"}, {"action", "lock"}}));
-    EXPECT_EQ(m_show->GetHandleCount(), 2u);
+    EXPECT_EQ(m_Show->GetHandleCount(), 2u);
     testing_support::PumpEvents();
-    EXPECT_EQ(m_show->GetHandleCount(), 0u);
+    EXPECT_EQ(m_Show->GetHandleCount(), 0u);
     // A fixture deleted after its request leaves nothing behind that could reach it.
-    m_context.m_pool.Remove(m_spot, false, true, true);
+    m_Context.m_Pool.Remove(m_Spot, false, true, true);
     EXPECT_EQ(
         Ask("/command.xml", {{"object_type", "Group"}, {"object_id", "1"}, {"action", "release"}}),
         kDecl + "<commands/>\n");
-    EXPECT_EQ(LogTexts(m_dimmer),
+    EXPECT_EQ(LogTexts(m_Dimmer),
               (std::vector<std::string>{"Webserver Lock", "Webserver Release"}));
 }
 
@@ -319,7 +319,7 @@ TEST_F(WebRemoteShowTest, StartedFromTheSettingsItAnswersOverHttp)
     ASSERT_NE(port, 0);
     settings.DefaultWebServerPort = port;
 
-    std::unique_ptr<tsWebRemoteShowServer> remote = tsStartWebRemote(&settings, &m_context.m_pool);
+    std::unique_ptr<tsWebRemoteShowServer> remote = tsStartWebRemote(&settings, &m_Context.m_Pool);
     ASSERT_TRUE(remote->GetController().IsRunning());
     EXPECT_EQ(remote->GetController().GetPort(), port);
     // The test client talks to loopback; listen there alone.
@@ -345,6 +345,6 @@ TEST_F(WebRemoteShowTest, StartedFromTheSettingsItAnswersOverHttp)
 
     // Off from the start: made, not listening.
     settings.EnableWebServer = false;
-    EXPECT_FALSE(tsStartWebRemote(&settings, &m_context.m_pool)->GetController().IsRunning());
+    EXPECT_FALSE(tsStartWebRemote(&settings, &m_Context.m_Pool)->GetController().IsRunning());
 }
 } // namespace

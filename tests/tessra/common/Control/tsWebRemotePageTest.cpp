@@ -34,30 +34,30 @@ protected:
         {
             return;
         }
-        m_chromium = FindChromium();
-        if (m_chromium.empty())
+        m_Chromium = FindChromium();
+        if (m_Chromium.empty())
         {
             GTEST_SKIP() << "chromium is not installed";
         }
-        m_model.AddFixture(12, "Spot", "left", {"Lamp On", "Reset"});
-        m_model.AddFixture(13, "Wash");
-        m_model.groups.push_back({1, {12, 13}});
-        m_model.AddTool(3, true);
-        m_model.AddTool(4, false);
-        m_model.testNames = {"Pan Tilt"};
-        m_controller = std::make_unique<tsWebServerController>(
-            m_model, wxString::FromUTF8(testing_support::SourceDir() + "/Web"));
-        m_controller->GetServer().SetBindAddress("127.0.0.1");
-        ASSERT_TRUE(m_controller->Start(0));
+        m_Model.AddFixture(12, "Spot", "left", {"Lamp On", "Reset"});
+        m_Model.AddFixture(13, "Wash");
+        m_Model.groups.push_back({1, {12, 13}});
+        m_Model.AddTool(3, true);
+        m_Model.AddTool(4, false);
+        m_Model.testNames = {"Pan Tilt"};
+        m_Controller = std::make_unique<tsWebServerController>(
+            m_Model, wxString::FromUTF8(testing_support::SourceDir() + "/Web"));
+        m_Controller->GetServer().SetBindAddress("127.0.0.1");
+        ASSERT_TRUE(m_Controller->Start(0));
     }
     // Loads the page, lets its requests finish and returns the resulting DOM.
     std::string Load(const std::string& hash, const std::string& extra = "")
     {
         testing_support::TempDir profile;
         const std::string url =
-            "http://127.0.0.1:" + std::to_string(m_controller->GetPort()) + "/" + hash;
+            "http://127.0.0.1:" + std::to_string(m_Controller->GetPort()) + "/" + hash;
         const std::string command =
-            m_chromium +
+            m_Chromium +
             " --headless --no-sandbox --disable-gpu --disable-quic --no-first-run"
             " --disable-background-networking --disable-component-update --disable-sync"
             " --user-data-dir=" +
@@ -65,9 +65,9 @@ protected:
         return webtest::RunPumping(command, 60000);
     }
 
-    std::string m_chromium;
-    webremote_test::FakeWebRemoteModel m_model;
-    std::unique_ptr<tsWebServerController> m_controller;
+    std::string m_Chromium;
+    webremote_test::FakeWebRemoteModel m_Model;
+    std::unique_ptr<tsWebServerController> m_Controller;
 };
 
 TEST_F(WebRemotePageTest, ListsFixturesGroupsAndIncludedTools)
@@ -92,7 +92,7 @@ TEST_F(WebRemotePageTest, FixtureViewShowsMacrosTestsAndNote)
               std::string::npos);
     EXPECT_NE(dom.find("<h2 id=\"title\">12. Spot (left)</h2>"), std::string::npos);
     // Nothing was changed by looking.
-    EXPECT_TRUE(m_model.journal.empty());
+    EXPECT_TRUE(m_Model.journal.empty());
     std::filesystem::create_directories(testing_support::ArtifactDir());
     const std::string shot = testing_support::ArtifactDir() + "/web_remote_fixture.png";
     Load("#Fixture/12", "--window-size=412,760 --screenshot=" + shot);
@@ -107,13 +107,13 @@ TEST_F(WebRemotePageTest, ClickingThroughThePageDrivesTheShow)
         GTEST_SKIP() << "node with playwright-core is not installed";
     }
     testing_support::TempDir profile;
-    const std::string url = "http://127.0.0.1:" + std::to_string(m_controller->GetPort()) + "/";
+    const std::string url = "http://127.0.0.1:" + std::to_string(m_Controller->GetPort()) + "/";
     const std::string out = webtest::RunPumping(
         nodePath + "node " + testing_support::DataDir("WebServer") + "/remote_page_check.js '" +
-            url + "' " + m_chromium + " " + profile.Path() + " 2>&1",
+            url + "' " + m_Chromium + " " + profile.Path() + " 2>&1",
         90000);
     EXPECT_NE(out.find("done"), std::string::npos) << out;
-    const webremote_test::Journal& j = m_model.journal;
+    const webremote_test::Journal& j = m_Model.journal;
     const auto has = [&](const std::string& line)
     { return std::find(j.begin(), j.end(), line) != j.end(); };
     EXPECT_TRUE(has("12: ApplyLayerAction 0 -1 -1 0"));
@@ -121,7 +121,7 @@ TEST_F(WebRemotePageTest, ClickingThroughThePageDrivesTheShow)
     EXPECT_TRUE(has("12: RunMacro Lamp On 0 16"));
     EXPECT_TRUE(has("12: StartTest 0 5000 0"));
     EXPECT_TRUE(has("12: log Webserver Changed Note: front & centre"));
-    EXPECT_EQ(m_model.fixtures[0]->note, "front & centre");
+    EXPECT_EQ(m_Model.fixtures[0]->note, "front & centre");
     EXPECT_TRUE(has("12: log Webserver Default On"));
     EXPECT_TRUE(has("13: log Webserver Default On"));
     EXPECT_TRUE(testing_support::PumpUntil([&] { return has("tool 3: Execute"); }, 2000));

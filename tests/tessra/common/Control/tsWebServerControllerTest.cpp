@@ -23,23 +23,23 @@ protected:
     void SetUp() override
     {
         testing_support::EnsureWxBase();
-        m_model.AddFixture(12, "Spot", "left", {"Lamp On", "Reset"});
-        m_model.AddFixture(13, "Wash & <Co>", "", {"Strobe"});
-        m_model.AddFixture(14, "Beam");
-        m_model.groups.push_back({1, {14, 12}});
-        m_model.groups.push_back({2, {}});
-        m_model.AddTool(3, true);
-        m_model.AddTool(4, false);
-        m_model.testNames = {"Pan Tilt", "Colour"};
-        m_controller = std::make_unique<tsWebServerController>(m_model, "/nonexistent");
+        m_Model.AddFixture(12, "Spot", "left", {"Lamp On", "Reset"});
+        m_Model.AddFixture(13, "Wash & <Co>", "", {"Strobe"});
+        m_Model.AddFixture(14, "Beam");
+        m_Model.groups.push_back({1, {14, 12}});
+        m_Model.groups.push_back({2, {}});
+        m_Model.AddTool(3, true);
+        m_Model.AddTool(4, false);
+        m_Model.testNames = {"Pan Tilt", "Colour"};
+        m_Controller = std::make_unique<tsWebServerController>(m_Model, "/nonexistent");
     }
     std::optional<std::string> Ask(const std::string& path, const Query& query)
     {
-        return webremote_test::Ask(*m_controller, path, query);
+        return webremote_test::Ask(*m_Controller, path, query);
     }
 
-    FakeWebRemoteModel m_model;
-    std::unique_ptr<tsWebServerController> m_controller;
+    FakeWebRemoteModel m_Model;
+    std::unique_ptr<tsWebServerController> m_Controller;
 };
 
 TEST_F(ControllerTest, FixtureListShowsIdNameAndNote)
@@ -65,8 +65,8 @@ TEST_F(ControllerTest, StatusesAndNetworkItemsWithoutId)
 {
     for (int s : {0, 1, 2, 3, 4, 7})
     {
-        m_model.universes.push_back({"Universe", std::to_string(s + 1), "U", "", s, false});
-        m_model.networkItems.push_back({"Network Item", std::to_string(s), "Node A", "", s, false});
+        m_Model.universes.push_back({"Universe", std::to_string(s + 1), "U", "", s, false});
+        m_Model.networkItems.push_back({"Network Item", std::to_string(s), "Node A", "", s, false});
     }
     const auto universes = Ask("/filteredlist.xml", {{"filter", "GenericDescription==Universe"}});
     ASSERT_TRUE(universes);
@@ -97,7 +97,7 @@ TEST_F(ControllerTest, OnlyToolsIncludedInWebViewAreListed)
     ASSERT_TRUE(xml);
     EXPECT_NE(xml->find("object_id=\"3\""), std::string::npos);
     EXPECT_EQ(xml->find("object_id=\"4\""), std::string::npos);
-    EXPECT_EQ(m_model.filters.back(), "GenericDescription==Tool,GenericInclude in Web View==Yes");
+    EXPECT_EQ(m_Model.filters.back(), "GenericDescription==Tool,GenericInclude in Web View==Yes");
 }
 
 TEST_F(ControllerTest, FreeFilterTextsGetNoAnswer)
@@ -110,7 +110,7 @@ TEST_F(ControllerTest, FreeFilterTextsGetNoAnswer)
         SCOPED_TRACE(filter);
         EXPECT_FALSE(Ask("/filteredlist.xml", {{"filter", filter}}));
     }
-    EXPECT_TRUE(m_model.filters.empty());
+    EXPECT_TRUE(m_Model.filters.empty());
 }
 
 TEST_F(ControllerTest, MacrosOfAFixtureOrOfTheGroupsFirstFixture)
@@ -165,19 +165,19 @@ TEST_F(ControllerTest, NoteIsReadOrWritten)
     EXPECT_FALSE(Ask("/note.xml", {{"object_id", "99"}, {"command_type", "get"}}));
     EXPECT_FALSE(
         Ask("/note.xml", {{"object_type", "Group"}, {"object_id", "12"}, {"command_type", "get"}}));
-    EXPECT_TRUE(m_model.journal.empty());
+    EXPECT_TRUE(m_Model.journal.empty());
 
     EXPECT_FALSE(
         Ask("/note.xml", {{"object_id", "12"}, {"command_type", "set"}, {"new_note", "a \"b\""}}));
-    EXPECT_EQ(m_model.fixtures[0]->note, "a \"b\"");
+    EXPECT_EQ(m_Model.fixtures[0]->note, "a \"b\"");
     EXPECT_EQ(
         Ask("/note.xml", {{"object_id", "12"}, {"command_type", "get"}}),
         kDecl +
             "<notes>\n  <note note_name=\"a &quot;b&quot;\">a &quot;b&quot;</note>\n</notes>\n");
     // Without a command type and without a new note the note is emptied.
     EXPECT_FALSE(Ask("/note.xml", {{"object_id", "12"}}));
-    EXPECT_EQ(m_model.fixtures[0]->note, "");
-    EXPECT_EQ(m_model.journal, (Journal{"12: changed", "12: log Webserver Changed Note: a \"b\"",
+    EXPECT_EQ(m_Model.fixtures[0]->note, "");
+    EXPECT_EQ(m_Model.journal, (Journal{"12: changed", "12: log Webserver Changed Note: a \"b\"",
                                         "12: changed", "12: log Webserver Changed Note: "}));
 }
 
@@ -226,9 +226,9 @@ TEST_F(ControllerTest, CommandsActOnEveryTargetAndLogOncePerFixture)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.query.back().second);
-        m_model.journal.clear();
+        m_Model.journal.clear();
         EXPECT_EQ(Ask("/command.xml", c.query), kDecl + "<commands/>\n");
-        EXPECT_EQ(m_model.journal, c.journal);
+        EXPECT_EQ(m_Model.journal, c.journal);
     }
     for (const Query& q :
          {Query{{"object_type", "Fixture"}, {"object_id", "99"}, {"action", "lock"}},
@@ -238,9 +238,9 @@ TEST_F(ControllerTest, CommandsActOnEveryTargetAndLogOncePerFixture)
           Query{{"object_type", "Tool"}, {"object_id", "4"}},
           Query{{"object_type", "Tool"}, {"object_id", "9"}}})
     {
-        m_model.journal.clear();
+        m_Model.journal.clear();
         EXPECT_FALSE(Ask("/command.xml", q));
-        EXPECT_TRUE(m_model.journal.empty());
+        EXPECT_TRUE(m_Model.journal.empty());
     }
 }
 
@@ -273,29 +273,29 @@ protected:
         {
             return;
         }
-        std::filesystem::create_directories(m_temp.File("Web"));
-        std::ofstream(m_temp.File("Web/index.htm")) << "page";
-        m_model.AddFixture(12, "Spot", "left", {"Lamp On"});
-        m_model.AddFixture(13, "Wash");
-        m_model.groups.push_back({1, {12, 13}});
-        m_model.AddTool(3, true);
-        m_model.AddTool(4, false);
-        m_controller = std::make_unique<tsWebServerController>(
-            m_model, wxString::FromUTF8(m_temp.File("Web")));
-        m_controller->GetServer().SetBindAddress("127.0.0.1");
-        ASSERT_TRUE(m_controller->Start(0));
-        m_port = m_controller->GetPort();
+        std::filesystem::create_directories(m_Temp.File("Web"));
+        std::ofstream(m_Temp.File("Web/index.htm")) << "page";
+        m_Model.AddFixture(12, "Spot", "left", {"Lamp On"});
+        m_Model.AddFixture(13, "Wash");
+        m_Model.groups.push_back({1, {12, 13}});
+        m_Model.AddTool(3, true);
+        m_Model.AddTool(4, false);
+        m_Controller = std::make_unique<tsWebServerController>(
+            m_Model, wxString::FromUTF8(m_Temp.File("Web")));
+        m_Controller->GetServer().SetBindAddress("127.0.0.1");
+        ASSERT_TRUE(m_Controller->Start(0));
+        m_Port = m_Controller->GetPort();
     }
-    testing_support::TempDir m_temp;
-    FakeWebRemoteModel m_model;
-    std::unique_ptr<tsWebServerController> m_controller;
-    unsigned short m_port = 0;
+    testing_support::TempDir m_Temp;
+    FakeWebRemoteModel m_Model;
+    std::unique_ptr<tsWebServerController> m_Controller;
+    unsigned short m_Port = 0;
 };
 
 TEST_F(ControllerHttpTest, ResourcesAnswerOverHttp)
 {
     const auto list =
-        webtest::Get(m_port, "/filteredlist.xml?filter=GenericDescription%3D%3DFixture");
+        webtest::Get(m_Port, "/filteredlist.xml?filter=GenericDescription%3D%3DFixture");
     EXPECT_EQ(webtest::HeaderValue(list.header, "Content-Type"), "text/xml");
     EXPECT_EQ(webtest::HeaderValue(list.header, "Pragma"), "no-cache");
     EXPECT_NE(list.body.find(">12. Spot (left)</object>"), std::string::npos) << list.body;
@@ -303,11 +303,11 @@ TEST_F(ControllerHttpTest, ResourcesAnswerOverHttp)
               std::to_string(list.body.size()));
 
     const auto release =
-        webtest::Get(m_port, "/command.xml?object_type=Group&object_id=1&action=release");
+        webtest::Get(m_Port, "/command.xml?object_type=Group&object_id=1&action=release");
     EXPECT_EQ(release.body, kDecl + "<commands/>\n");
     EXPECT_EQ(
-        std::count(m_model.journal.begin(), m_model.journal.end(), "12: log Webserver Release") +
-            std::count(m_model.journal.begin(), m_model.journal.end(), "13: log Webserver Release"),
+        std::count(m_Model.journal.begin(), m_Model.journal.end(), "12: log Webserver Release") +
+            std::count(m_Model.journal.begin(), m_Model.journal.end(), "13: log Webserver Release"),
         2);
 
     // No answer: the file lookup gives Not Found.
@@ -316,25 +316,25 @@ TEST_F(ControllerHttpTest, ResourcesAnswerOverHttp)
           "/note.xml?object_id=12&new_note=x", "/command.xml?object_type=Tool&object_id=4"})
     {
         SCOPED_TRACE(target);
-        EXPECT_EQ(webtest::Get(m_port, target).header.substr(0, 22), "HTTP/1.1 404 Not Found");
+        EXPECT_EQ(webtest::Get(m_Port, target).header.substr(0, 22), "HTTP/1.1 404 Not Found");
     }
-    EXPECT_EQ(m_model.fixtures[0]->note, "x");
-    EXPECT_EQ(webtest::Get(m_port, "/").body, "page");
+    EXPECT_EQ(m_Model.fixtures[0]->note, "x");
+    EXPECT_EQ(webtest::Get(m_Port, "/").body, "page");
 
-    webtest::Get(m_port, "/note.xml?object_id=13&new_note=a%20b+c%C3%BC");
-    EXPECT_EQ(m_model.fixtures[1]->note, "a b+c\xC3\xBC");
+    webtest::Get(m_Port, "/note.xml?object_id=13&new_note=a%20b+c%C3%BC");
+    EXPECT_EQ(m_Model.fixtures[1]->note, "a b+c\xC3\xBC");
 }
 
 TEST_F(ControllerHttpTest, ToolsRunAfterTheReplyAndOnlyWhenIncluded)
 {
-    const auto reply = webtest::Get(m_port, "/command.xml?object_type=Tool&object_id=3");
+    const auto reply = webtest::Get(m_Port, "/command.xml?object_type=Tool&object_id=3");
     EXPECT_EQ(reply.body, kDecl + "<commands/>\n");
     EXPECT_TRUE(testing_support::PumpUntil(
-        [&] { return !m_model.journal.empty() && m_model.journal.back() == "tool 3: Execute"; },
+        [&] { return !m_Model.journal.empty() && m_Model.journal.back() == "tool 3: Execute"; },
         2000));
-    EXPECT_EQ(m_model.journal, (Journal{"tool 3: log Webserver Execute Tool", "tool 3: Execute"}));
-    webtest::Get(m_port, "/command.xml?object_type=Tool&object_id=4");
+    EXPECT_EQ(m_Model.journal, (Journal{"tool 3: log Webserver Execute Tool", "tool 3: Execute"}));
+    webtest::Get(m_Port, "/command.xml?object_type=Tool&object_id=4");
     testing_support::PumpEvents(50);
-    EXPECT_EQ(m_model.journal.size(), 2u);
+    EXPECT_EQ(m_Model.journal.size(), 2u);
 }
 } // namespace

@@ -29,27 +29,27 @@ protected:
         {
             return;
         }
-        m_node.SetUndoController(&m_undo);
+        m_Node.SetUndoController(&m_Undo);
         // As the program's start-up does.
         tsBasePortProperty::SetSoftpatchEditorMaker(&tsSoftpatchDialog::MakeForPort);
     }
     void TearDown() override
     {
-        m_node.SetUndoController(nullptr);
+        m_Node.SetUndoController(nullptr);
         GridShow::TearDown();
     }
 
     bool Click(Port& port)
     {
         wxCommandEvent event;
-        return port.OnButtonClicked(nullptr, m_frame, event);
+        return port.OnButtonClicked(nullptr, m_Frame, event);
     }
     static tsSoftpatchDialog* Editor(const Port& port)
     {
         return dynamic_cast<tsSoftpatchDialog*>(port.GetEditor());
     }
 
-    kbUndoController m_undo;
+    kbUndoController m_Undo;
 };
 
 void Make(Port& port, int generation, int mode, kbObjectWithProperties* owner)
@@ -80,12 +80,12 @@ TEST_F(OutputPortEditor, OpensTheLayoutOfModeAndGeneration)
     {
         SCOPED_TRACE(testing::Message() << c.generation << "/" << c.mode);
         Port port;
-        Make(port, c.generation, c.mode, &m_node);
-        const std::size_t steps = m_undo.GetUndoCount();
+        Make(port, c.generation, c.mode, &m_Node);
+        const std::size_t steps = m_Undo.GetUndoCount();
         ASSERT_EQ(c.opens, Click(port));
         tsSoftpatchDialog* editor = Editor(port);
         EXPECT_EQ(c.opens, editor != nullptr);
-        EXPECT_EQ(steps + (c.opens ? 1 : 0), m_undo.GetUndoCount());
+        EXPECT_EQ(steps + (c.opens ? 1 : 0), m_Undo.GetUndoCount());
         if (editor != nullptr)
         {
             EXPECT_EQ(c.title, editor->GetTitle());
@@ -99,7 +99,7 @@ TEST_F(OutputPortEditor, OpensTheLayoutOfModeAndGeneration)
 TEST_F(OutputPortEditor, RowsShowTheTablesAndReopeningReplacesTheEditor)
 {
     Port port;
-    Make(port, 2, Port::Softpatch, &m_node);
+    Make(port, 2, Port::Softpatch, &m_Node);
     tsSoftpatchTables& t = port.EditSettings().tables;
     t.primary[0] = 511;
     t.primary[1] = 0x201;
@@ -147,7 +147,7 @@ TEST_F(OutputPortEditor, RowsShowTheTablesAndReopeningReplacesTheEditor)
 TEST_F(OutputPortEditor, Generation3RowsClearSourcesTheMergeTypeDoesNotUse)
 {
     Port port;
-    Make(port, 3, Port::Softpatch, &m_node);
+    Make(port, 3, Port::Softpatch, &m_Node);
     tsSoftpatchTables& t = port.EditSettings().tables;
     t.modes[0] = 0;
     t.secondary[0] = 4;
@@ -164,7 +164,7 @@ TEST_F(OutputPortEditor, Generation3RowsClearSourcesTheMergeTypeDoesNotUse)
 TEST_F(OutputPortEditor, DualCustomOffsetsShiftTheRows)
 {
     Port port;
-    Make(port, 1, Port::DualCustom, &m_node);
+    Make(port, 1, Port::DualCustom, &m_Node);
     port.EditSettings().primaryOffset = 10;
     port.EditSettings().secondaryOffset = -5;
     ASSERT_TRUE(Click(port));
@@ -212,7 +212,7 @@ TEST_F(OutputPortEditor, Generation2CloseStoresTheFlexOptions)
     {
         SCOPED_TRACE(c.text);
         Port port;
-        Make(port, 2, Port::Softpatch, &m_node);
+        Make(port, 2, Port::Softpatch, &m_Node);
         ASSERT_TRUE(Click(port));
         tsSoftpatchDialog* editor = Editor(port);
         ASSERT_NE(nullptr, editor);

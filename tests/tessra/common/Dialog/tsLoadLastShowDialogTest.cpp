@@ -15,39 +15,39 @@ class tsLoadLastShowDialogTest : public WxGuiTest
 protected:
     void TearDown() override
     {
-        if (m_dialog != nullptr)
+        if (m_Dialog != nullptr)
         {
-            m_dialog->Destroy();
+            m_Dialog->Destroy();
             PumpEvents(20);
         }
     }
     void Make()
     {
-        m_dialog = new tsLoadLastShowDialog(nullptr, 6103, "/shows/gala.tsl");
-        m_dialog->Show();
+        m_Dialog = new tsLoadLastShowDialog(nullptr, 6103, "/shows/gala.tsl");
+        m_Dialog->Show();
     }
     void Press(int id)
     {
         wxCommandEvent button(wxEVT_BUTTON, id);
-        m_dialog->ProcessWindowEvent(button);
+        m_Dialog->ProcessWindowEvent(button);
     }
-    tsLoadLastShowDialog* m_dialog = nullptr;
+    tsLoadLastShowDialog* m_Dialog = nullptr;
 };
 } // namespace
 
 TEST_F(tsLoadLastShowDialogTest, AsksForThePathAndStartsFull)
 {
     Make();
-    EXPECT_EQ(m_dialog->GetTitle(), "/shows/gala.tsl");
-    EXPECT_EQ(m_dialog->GetReturnCode(), 0);
-    EXPECT_EQ(m_dialog->GetRemainingMs(), 7000);
+    EXPECT_EQ(m_Dialog->GetTitle(), "/shows/gala.tsl");
+    EXPECT_EQ(m_Dialog->GetReturnCode(), 0);
+    EXPECT_EQ(m_Dialog->GetRemainingMs(), 7000);
     auto* question =
-        dynamic_cast<wxStaticText*>(m_dialog->FindWindowByName("staticText", m_dialog));
+        dynamic_cast<wxStaticText*>(m_Dialog->FindWindowByName("staticText", m_Dialog));
     ASSERT_NE(question, nullptr);
     EXPECT_EQ(question->GetLabel(), "Load /shows/gala.tsl?");
-    EXPECT_NE(m_dialog->FindWindow(wxID_YES), nullptr);
-    EXPECT_NE(m_dialog->FindWindow(wxID_NO), nullptr);
-    EXPECT_NE(m_dialog->FindWindow(tsLoadLastShowDialog::GaugeId), nullptr);
+    EXPECT_NE(m_Dialog->FindWindow(wxID_YES), nullptr);
+    EXPECT_NE(m_Dialog->FindWindow(wxID_NO), nullptr);
+    EXPECT_NE(m_Dialog->FindWindow(tsLoadLastShowDialog::GaugeId), nullptr);
 }
 
 TEST_F(tsLoadLastShowDialogTest, ExpiresToYesAfterSevenSeconds)
@@ -55,14 +55,14 @@ TEST_F(tsLoadLastShowDialogTest, ExpiresToYesAfterSevenSeconds)
     Make();
     for (int i = 0; i < 139; ++i)
     {
-        m_dialog->Countdown();
+        m_Dialog->Countdown();
     }
-    EXPECT_EQ(m_dialog->GetReturnCode(), 0);
-    EXPECT_TRUE(m_dialog->IsShown());
-    EXPECT_EQ(m_dialog->GetRemainingMs(), 50);
-    m_dialog->Countdown();
-    EXPECT_EQ(m_dialog->GetReturnCode(), wxYES);
-    EXPECT_FALSE(m_dialog->IsShown());
+    EXPECT_EQ(m_Dialog->GetReturnCode(), 0);
+    EXPECT_TRUE(m_Dialog->IsShown());
+    EXPECT_EQ(m_Dialog->GetRemainingMs(), 50);
+    m_Dialog->Countdown();
+    EXPECT_EQ(m_Dialog->GetReturnCode(), wxYES);
+    EXPECT_FALSE(m_Dialog->IsShown());
 }
 
 TEST_F(tsLoadLastShowDialogTest, AnAnswerIsNeverChangedLater)
@@ -80,7 +80,7 @@ TEST_F(tsLoadLastShowDialogTest, AnAnswerIsNeverChangedLater)
         Make();
         for (int i = 0; i < 125; ++i)
         {
-            m_dialog->Countdown();
+            m_Dialog->Countdown();
         }
         if (c.button != 0)
         {
@@ -88,18 +88,18 @@ TEST_F(tsLoadLastShowDialogTest, AnAnswerIsNeverChangedLater)
         }
         else
         {
-            m_dialog->Close();
+            m_Dialog->Close();
         }
-        EXPECT_EQ(m_dialog->GetReturnCode(), c.result);
-        EXPECT_FALSE(m_dialog->IsShown());
+        EXPECT_EQ(m_Dialog->GetReturnCode(), c.result);
+        EXPECT_FALSE(m_Dialog->IsShown());
         for (int i = 0; i < 40; ++i)
         {
-            m_dialog->Countdown();
+            m_Dialog->Countdown();
         }
         Press(c.result == wxYES ? wxID_NO : wxID_YES);
-        EXPECT_EQ(m_dialog->GetReturnCode(), c.result);
-        m_dialog->Destroy();
-        m_dialog = nullptr;
+        EXPECT_EQ(m_Dialog->GetReturnCode(), c.result);
+        m_Dialog->Destroy();
+        m_Dialog = nullptr;
         PumpEvents(20);
     }
 }

@@ -28,23 +28,23 @@ class tsPickFixturesTest : public WxGuiTest
 protected:
     void TearDown() override
     {
-        if (m_dialog != nullptr)
+        if (m_Dialog != nullptr)
         {
-            m_dialog->Destroy();
+            m_Dialog->Destroy();
             PumpEvents(20);
         }
         tsFixture::SetPicker(nullptr);
     }
     tsPickFixtures& Make(const wxArrayString& names, const wxArrayString& picks)
     {
-        m_dialog = new tsPickFixtures(nullptr, "Pick Fixtures", names, picks, false);
-        m_dialog->Show();
-        return *m_dialog;
+        m_Dialog = new tsPickFixtures(nullptr, "Pick Fixtures", names, picks, false);
+        m_Dialog->Show();
+        return *m_Dialog;
     }
     /// The tree as "label(child,child)" text, with "+" after an expanded node.
     wxString Tree(wxTreeItemId node) const
     {
-        wxTreeCtrl* tree = m_dialog->GetLibraryTree();
+        wxTreeCtrl* tree = m_Dialog->GetLibraryTree();
         wxString text = tree->GetItemText(node);
         if (!tree->ItemHasChildren(node))
         {
@@ -64,10 +64,10 @@ protected:
     /// The tree node with that label, searched depth first.
     wxTreeItemId Node(const wxString& label, wxTreeItemId from = wxTreeItemId()) const
     {
-        wxTreeCtrl* tree = m_dialog->GetLibraryTree();
+        wxTreeCtrl* tree = m_Dialog->GetLibraryTree();
         if (!from.IsOk())
         {
-            from = m_dialog->GetRootNode();
+            from = m_Dialog->GetRootNode();
         }
         if (tree->GetItemText(from) == label)
         {
@@ -86,13 +86,13 @@ protected:
     }
     void SelectRow(long row)
     {
-        m_dialog->GetImportedList()->SetItemState(row, wxLIST_STATE_SELECTED,
+        m_Dialog->GetImportedList()->SetItemState(row, wxLIST_STATE_SELECTED,
                                                   wxLIST_STATE_SELECTED);
         PumpEvents(10);
     }
 
-    fixture_fakes::TestLibrary m_library;
-    tsPickFixtures* m_dialog = nullptr;
+    fixture_fakes::TestLibrary m_Library;
+    tsPickFixtures* m_Dialog = nullptr;
 };
 } // namespace
 
@@ -120,66 +120,66 @@ TEST(tsPickFixturesSplit, CutsAtEverySeparatorAndDropsAnEmptyRest)
 TEST_F(tsPickFixturesTest, ShowsNamesByMatchStateAndTheLibraryByManufacturer)
 {
     Make(wxSplit("Old?Lamp X," + P() + "Known", ','), wxSplit(",Test?Dimmer?", ','));
-    wxListCtrl* list = m_dialog->GetImportedList();
+    wxListCtrl* list = m_Dialog->GetImportedList();
     ASSERT_EQ(list->GetItemCount(), 2);
     EXPECT_EQ(list->GetItemText(0), "Old Lamp X");
     EXPECT_EQ(list->GetItemTextColour(0), wxColour(255, 0, 0));
     EXPECT_EQ(list->GetItemText(1), "Known");
     EXPECT_EQ(list->GetItemTextColour(1), wxColour(0, 255, 0));
-    EXPECT_EQ(m_dialog->GetStatusLabel()->GetLabel(), "No fixture selected");
-    EXPECT_EQ(Tree(m_dialog->GetRootNode()),
+    EXPECT_EQ(m_Dialog->GetStatusLabel()->GetLabel(), "No fixture selected");
+    EXPECT_EQ(Tree(m_Dialog->GetRootNode()),
               "Manufacturers+(Test(Dimmer (1),Spot(Standard (4)),Bar(3 Cells (5))))");
 
     SelectRow(1);
-    EXPECT_EQ(m_dialog->GetStatusLabel()->GetLabel(), "Matched to: Test Dimmer ");
+    EXPECT_EQ(m_Dialog->GetStatusLabel()->GetLabel(), "Matched to: Test Dimmer ");
 }
 
 TEST_F(tsPickFixturesTest, MatchAndUnmatchSetTheTargetsOrSayWhatIsMissing)
 {
     Make(wxSplit("Old Lamp,Old?Lamp," + P() + "Known", ','), wxSplit(",,Test?Dimmer?", ','));
-    wxTreeCtrl* tree = m_dialog->GetLibraryTree();
+    wxTreeCtrl* tree = m_Dialog->GetLibraryTree();
 
-    m_dialog->MatchSelected(true);
+    m_Dialog->MatchSelected(true);
     SelectRow(1);
     tree->Unselect();
-    m_dialog->MatchSelected(true);
+    m_Dialog->MatchSelected(true);
     tree->SelectItem(Node("Spot"));
-    m_dialog->MatchSelected(true);
+    m_Dialog->MatchSelected(true);
     tree->SelectItem(Node("Test"));
-    m_dialog->MatchSelected(true);
-    m_dialog->MatchSelected(false);
-    const auto& shown = m_library.m_sink.Shown();
+    m_Dialog->MatchSelected(true);
+    m_Dialog->MatchSelected(false);
+    const auto& shown = m_Library.m_Sink.Shown();
     ASSERT_EQ(shown.size(), 4u);
     EXPECT_EQ(shown[0].text, "No Imported Fixture Selected");
     EXPECT_EQ(shown[1].text, "No Library Fixture Selected");
     EXPECT_EQ(shown[2].text, "Please make sure to have a fixture selected instead of a root item")
         << "a fixture with modes";
     EXPECT_EQ(shown[3].text, shown[2].text) << "a manufacturer";
-    EXPECT_EQ(wxJoin(m_dialog->pickedFixtures, '|', 0), "||Test?Dimmer?");
-    EXPECT_EQ(m_dialog->unknowFixtures[1], "Old?Lamp") << "unmatch on a red row changes nothing";
+    EXPECT_EQ(wxJoin(m_Dialog->pickedFixtures, '|', 0), "||Test?Dimmer?");
+    EXPECT_EQ(m_Dialog->unknowFixtures[1], "Old?Lamp") << "unmatch on a red row changes nothing";
 
     // Row 1 looks like row 0: the first of them is matched.
     SelectRow(1);
     tree->SelectItem(Node("Standard (4)"));
-    m_dialog->MatchSelected(true);
-    EXPECT_EQ(wxJoin(m_dialog->unknowFixtures, '|', 0), P() + "Old Lamp|Old?Lamp|" + P() + "Known");
-    EXPECT_EQ(wxJoin(m_dialog->pickedFixtures, '|', 0), "Test?Spot?Standard||Test?Dimmer?");
+    m_Dialog->MatchSelected(true);
+    EXPECT_EQ(wxJoin(m_Dialog->unknowFixtures, '|', 0), P() + "Old Lamp|Old?Lamp|" + P() + "Known");
+    EXPECT_EQ(wxJoin(m_Dialog->pickedFixtures, '|', 0), "Test?Spot?Standard||Test?Dimmer?");
 
     // A green row keeps its single prefix and gets the new target; Unmatch empties it.
     SelectRow(2);
     tree->SelectItem(Node("Dimmer (1)"));
-    m_dialog->MatchSelected(true);
+    m_Dialog->MatchSelected(true);
     SelectRow(2);
     tree->SelectItem(Node("3 Cells (5)"));
-    m_dialog->MatchSelected(true);
-    EXPECT_EQ(m_dialog->unknowFixtures[2], P() + "Known");
-    EXPECT_EQ(m_dialog->pickedFixtures[2], "Test?Bar?3 Cells");
+    m_Dialog->MatchSelected(true);
+    EXPECT_EQ(m_Dialog->unknowFixtures[2], P() + "Known");
+    EXPECT_EQ(m_Dialog->pickedFixtures[2], "Test?Bar?3 Cells");
     SelectRow(0);
-    m_dialog->MatchSelected(false);
-    EXPECT_EQ(m_dialog->unknowFixtures[0], "Old Lamp");
-    EXPECT_EQ(m_dialog->pickedFixtures[0], "");
-    EXPECT_EQ(m_dialog->GetImportedList()->GetItemTextColour(0), wxColour(255, 0, 0));
-    EXPECT_EQ(m_library.m_sink.Shown().size(), 4u);
+    m_Dialog->MatchSelected(false);
+    EXPECT_EQ(m_Dialog->unknowFixtures[0], "Old Lamp");
+    EXPECT_EQ(m_Dialog->pickedFixtures[0], "");
+    EXPECT_EQ(m_Dialog->GetImportedList()->GetItemTextColour(0), wxColour(255, 0, 0));
+    EXPECT_EQ(m_Library.m_Sink.Shown().size(), 4u);
 }
 
 TEST_F(tsPickFixturesTest, SearchFiltersTheTreeAfterThePause)
@@ -199,18 +199,18 @@ TEST_F(tsPickFixturesTest, SearchFiltersTheTreeAfterThePause)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
-        m_dialog->GetSearchField()->ChangeValue(c.text);
+        m_Dialog->GetSearchField()->ChangeValue(c.text);
         wxCommandEvent typed(wxEVT_TEXT, tsPickFixtures::SearchId);
-        typed.SetEventObject(m_dialog->GetSearchField());
-        m_dialog->GetSearchField()->GetEventHandler()->ProcessEvent(typed);
-        EXPECT_TRUE(m_dialog->IsSearchPending());
-        ASSERT_TRUE(PumpUntil([this] { return !m_dialog->IsSearchPending(); }, 5000));
+        typed.SetEventObject(m_Dialog->GetSearchField());
+        m_Dialog->GetSearchField()->GetEventHandler()->ProcessEvent(typed);
+        EXPECT_TRUE(m_Dialog->IsSearchPending());
+        ASSERT_TRUE(PumpUntil([this] { return !m_Dialog->IsSearchPending(); }, 5000));
         PumpEvents(10);
-        EXPECT_EQ(Tree(m_dialog->GetRootNode()), c.tree);
+        EXPECT_EQ(Tree(m_Dialog->GetRootNode()), c.tree);
     }
-    m_dialog->MatchSelected(true);
-    ASSERT_EQ(m_library.m_sink.Shown().size(), 1u);
-    EXPECT_EQ(m_library.m_sink.Shown()[0].text, "No Imported Fixture Selected");
+    m_Dialog->MatchSelected(true);
+    ASSERT_EQ(m_Library.m_Sink.Shown().size(), 1u);
+    EXPECT_EQ(m_Library.m_Sink.Shown()[0].text, "No Imported Fixture Selected");
 }
 
 // The show loader asks through the dialog; the user's pick binds the fixture of the unknown type.
@@ -243,13 +243,13 @@ TEST_F(tsPickFixturesTest, AShowNamingAnUnknownTypeLoadsItWithThePickedType)
                         return;
                     }
                     script.Stop();
-                    m_dialog = dialog;
+                    m_Dialog = dialog;
                     asked = dialog->unknowFixtures;
                     EXPECT_EQ(dialog->GetTitle(), "Could not find some Fixtures");
                     SelectRow(0);
                     dialog->GetLibraryTree()->SelectItem(Node("Standard (4)"));
                     dialog->MatchSelected(true);
-                    m_dialog = nullptr;
+                    m_Dialog = nullptr;
                     // Cancel keeps the matches made.
                     dialog->EndModal(wxID_CANCEL);
                 });
@@ -259,12 +259,12 @@ TEST_F(tsPickFixturesTest, AShowNamingAnUnknownTypeLoadsItWithThePickedType)
     script.Stop();
     EXPECT_EQ(wxJoin(asked, '|', 0), "Old Lamp X");
     tsFixture* loaded = nullptr;
-    for (kbObjectWithProperties* o : context.m_pool.GetObjects())
+    for (kbObjectWithProperties* o : context.m_Pool.GetObjects())
     {
         loaded = dynamic_cast<tsFixture*>(o);
     }
     ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->GetLibraryFixture(), m_library.Find("Spot", "Standard"));
+    EXPECT_EQ(loaded->GetLibraryFixture(), m_Library.Find("Spot", "Standard"));
     EXPECT_EQ(loaded->GetFixtureName(), "B");
     EXPECT_EQ(loaded->GetValueText("GenericType"), "Spot");
 }

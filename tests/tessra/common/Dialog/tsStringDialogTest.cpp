@@ -20,13 +20,13 @@ class tsStringDialogTest : public WxGuiTest
 protected:
     void TearDown() override
     {
-        if (m_dialog != nullptr)
+        if (m_Dialog != nullptr)
         {
-            m_dialog->Destroy();
+            m_Dialog->Destroy();
             PumpEvents(20);
         }
     }
-    tsStringDialog* m_dialog = nullptr;
+    tsStringDialog* m_Dialog = nullptr;
 };
 
 /// The modal string dialog that is up, or null.
@@ -107,17 +107,17 @@ private:
 
 TEST_F(tsStringDialogTest, LaysOutIconPromptAndEntryUnderTheirNames)
 {
-    m_dialog = new tsStringDialog(nullptr, wxID_ANY, "Group Name", "Please enter a name",
+    m_Dialog = new tsStringDialog(nullptr, wxID_ANY, "Group Name", "Please enter a name",
                                   "Group 1", false);
-    EXPECT_EQ(m_dialog->GetName(), "dialog");
-    EXPECT_EQ(m_dialog->GetTitle(), "Group Name");
-    EXPECT_NE(dynamic_cast<wxStaticBitmap*>(m_dialog->FindWindowByName("staticBitmap", m_dialog)),
+    EXPECT_EQ(m_Dialog->GetName(), "dialog");
+    EXPECT_EQ(m_Dialog->GetTitle(), "Group Name");
+    EXPECT_NE(dynamic_cast<wxStaticBitmap*>(m_Dialog->FindWindowByName("staticBitmap", m_Dialog)),
               nullptr);
-    auto* prompt = dynamic_cast<wxStaticText*>(m_dialog->FindWindowByName("staticText", m_dialog));
+    auto* prompt = dynamic_cast<wxStaticText*>(m_Dialog->FindWindowByName("staticText", m_Dialog));
     ASSERT_NE(prompt, nullptr);
     EXPECT_EQ(prompt->GetLabel(), "Please enter a name");
-    auto* entry = dynamic_cast<wxTextCtrl*>(m_dialog->FindWindowByName("text", m_dialog));
-    ASSERT_EQ(entry, m_dialog->GetTextEntry());
+    auto* entry = dynamic_cast<wxTextCtrl*>(m_Dialog->FindWindowByName("text", m_Dialog));
+    ASSERT_EQ(entry, m_Dialog->GetTextEntry());
     EXPECT_EQ(entry->GetValue(), "Group 1");
     EXPECT_EQ(entry->GetSize().GetWidth(), 300);
     EXPECT_FALSE(entry->HasFlag(wxTE_PASSWORD));
@@ -126,19 +126,19 @@ TEST_F(tsStringDialogTest, LaysOutIconPromptAndEntryUnderTheirNames)
     entry->GetSelection(&from, &to);
     EXPECT_EQ(from, 0);
     EXPECT_EQ(to, 7) << "the whole initial text is selected";
-    EXPECT_NE(m_dialog->FindWindow(wxID_OK), nullptr);
-    EXPECT_NE(m_dialog->FindWindow(wxID_CANCEL), nullptr);
-    const wxSize min = m_dialog->GetMinSize();
+    EXPECT_NE(m_Dialog->FindWindow(wxID_OK), nullptr);
+    EXPECT_NE(m_Dialog->FindWindow(wxID_CANCEL), nullptr);
+    const wxSize min = m_Dialog->GetMinSize();
     EXPECT_GT(min.GetWidth(), 300 + 15 * 2) << "the icon's border and the entry fit";
-    EXPECT_EQ(m_dialog->GetSize(), min);
+    EXPECT_EQ(m_Dialog->GetSize(), min);
 }
 
 TEST_F(tsStringDialogTest, MaskedEntryHidesTheTextButTheCallerReadsItInClear)
 {
-    m_dialog = new tsStringDialog(nullptr, wxID_ANY, "Wrong Password", "Password", "", true);
-    EXPECT_TRUE(m_dialog->GetTextEntry()->HasFlag(wxTE_PASSWORD));
-    m_dialog->GetTextEntry()->ChangeValue("s3cret");
-    EXPECT_EQ(m_dialog->GetValue(), "s3cret");
+    m_Dialog = new tsStringDialog(nullptr, wxID_ANY, "Wrong Password", "Password", "", true);
+    EXPECT_TRUE(m_Dialog->GetTextEntry()->HasFlag(wxTE_PASSWORD));
+    m_Dialog->GetTextEntry()->ChangeValue("s3cret");
+    EXPECT_EQ(m_Dialog->GetValue(), "s3cret");
 }
 
 // Shown modeless, the buttons and the close box leave the flag and hide the dialog.
@@ -158,23 +158,23 @@ TEST_F(tsStringDialogTest, ModelessAnswersStayTheOkOrCancelFlag)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        m_dialog = new tsStringDialog(nullptr, wxID_ANY, "Lock State PIN Code",
+        m_Dialog = new tsStringDialog(nullptr, wxID_ANY, "Lock State PIN Code",
                                       "Please enter the PIN code", "", true);
-        m_dialog->Show();
+        m_Dialog->Show();
         PumpEvents(20);
         if (c.button != 0)
         {
-            ClickButton(m_dialog, c.button);
+            ClickButton(m_Dialog, c.button);
         }
         else
         {
-            m_dialog->Close();
+            m_Dialog->Close();
         }
         PumpEvents(20);
-        EXPECT_EQ(m_dialog->GetReturnCode(), c.code);
-        EXPECT_FALSE(m_dialog->IsShown());
-        m_dialog->Destroy();
-        m_dialog = nullptr;
+        EXPECT_EQ(m_Dialog->GetReturnCode(), c.code);
+        EXPECT_FALSE(m_Dialog->IsShown());
+        m_Dialog->Destroy();
+        m_Dialog = nullptr;
         PumpEvents(20);
     }
 }

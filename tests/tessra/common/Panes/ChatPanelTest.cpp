@@ -51,33 +51,33 @@ protected:
             return;
         }
         auto fake = std::make_unique<FakeDatagramSocket>();
-        m_fake = fake.get();
-        m_socket = std::make_unique<tsVeknetSocket>(std::move(fake));
-        ASSERT_TRUE(m_socket->Open(std::vector<std::uint32_t>{}));
+        m_Fake = fake.get();
+        m_Socket = std::make_unique<tsVeknetSocket>(std::move(fake));
+        ASSERT_TRUE(m_Socket->Open(std::vector<std::uint32_t>{}));
         tsVeknetSocket::Hooks hooks;
         hooks.broadcastAddresses = [] { return std::vector<std::string>{"198.18.0.255"}; };
         hooks.userName = [] { return std::string("desk"); };
-        m_frame = new wxFrame(nullptr, wxID_ANY, "chat", wxDefaultPosition, wxSize(600, 300));
-        m_chat = new tsChatPanel(m_frame, 6062, m_socket.get(), &m_clock);
-        m_chat->GetTimer().Stop();
-        m_chat->AttachHooks(hooks);
-        m_socket->SetHooks(hooks);
-        m_frame->Show();
+        m_Frame = new wxFrame(nullptr, wxID_ANY, "chat", wxDefaultPosition, wxSize(600, 300));
+        m_Chat = new tsChatPanel(m_Frame, 6062, m_Socket.get(), &m_Clock);
+        m_Chat->GetTimer().Stop();
+        m_Chat->AttachHooks(hooks);
+        m_Socket->SetHooks(hooks);
+        m_Frame->Show();
     }
     void TearDown() override
     {
-        if (m_frame != nullptr)
+        if (m_Frame != nullptr)
         {
-            m_frame->Destroy();
+            m_Frame->Destroy();
             PumpEvents(20);
         }
     }
     std::vector<wxString> Messages() const
     {
         std::vector<wxString> texts;
-        for (int row = 0; row < m_chat->RowCount(); ++row)
+        for (int row = 0; row < m_Chat->RowCount(); ++row)
         {
-            texts.push_back(m_chat->RowText(row, 1) + ": " + m_chat->RowText(row, 2));
+            texts.push_back(m_Chat->RowText(row, 1) + ": " + m_Chat->RowText(row, 2));
         }
         return texts;
     }
@@ -85,7 +85,7 @@ protected:
     std::vector<tsVeknetChatMessage> SentChats() const
     {
         std::vector<tsVeknetChatMessage> sent;
-        for (const auto& datagram : m_fake->Sent())
+        for (const auto& datagram : m_Fake->Sent())
         {
             tsVeknetChatMessage m;
             if (tsVeknetCodec::CheckHeader(datagram.data) == tsVeknetCodec::OpChatMessage &&
@@ -97,11 +97,11 @@ protected:
         return sent;
     }
 
-    FakeClock m_clock;
-    FakeDatagramSocket* m_fake = nullptr;
-    std::unique_ptr<tsVeknetSocket> m_socket;
-    wxFrame* m_frame = nullptr;
-    tsChatPanel* m_chat = nullptr;
+    FakeClock m_Clock;
+    FakeDatagramSocket* m_Fake = nullptr;
+    std::unique_ptr<tsVeknetSocket> m_Socket;
+    wxFrame* m_Frame = nullptr;
+    tsChatPanel* m_Chat = nullptr;
 };
 
 TEST_F(ChatPanelTest, CountersShowEachMessageOnceAndNeverLoseARestartedStation)
@@ -126,32 +126,32 @@ TEST_F(ChatPanelTest, CountersShowEachMessageOnceAndNeverLoseARestartedStation)
     for (const Step& s : steps)
     {
         SCOPED_TRACE(s.text);
-        m_chat->OnMessageReceived(Message(s.text, s.number, "op"), s.sender);
+        m_Chat->OnMessageReceived(Message(s.text, s.number, "op"), s.sender);
         shown += s.shown ? 1 : 0;
-        EXPECT_EQ(m_chat->RowCount(), shown);
-        EXPECT_EQ(m_chat->GetMessageCounter(), s.counterAfter);
-        m_clock.Advance(100);
+        EXPECT_EQ(m_Chat->RowCount(), shown);
+        EXPECT_EQ(m_Chat->GetMessageCounter(), s.counterAfter);
+        m_Clock.Advance(100);
     }
     // Wrapping: 0 after 255 is newer.
-    m_chat->OnMessageReceived(Message("high", 255, "op"), StationB);
-    m_chat->OnMessageReceived(Message("wrapped", 0, "op"), StationB);
-    EXPECT_EQ(m_chat->GetMessageCounter(), 0);
+    m_Chat->OnMessageReceived(Message("high", 255, "op"), StationB);
+    m_Chat->OnMessageReceived(Message("wrapped", 0, "op"), StationB);
+    EXPECT_EQ(m_Chat->GetMessageCounter(), 0);
     // The same text and counter later on is a new message, not a copy.
-    m_clock.Advance(tsChatPanel::DuplicateWindowMs + 1);
-    m_chat->OnMessageReceived(Message("wrapped", 0, "op"), StationB);
-    EXPECT_EQ(m_chat->RowCount(), shown + 3);
-    EXPECT_EQ(m_chat->RowColour(0), wxColour(0, 255, 0));
-    EXPECT_EQ(m_chat->AlertsPlayed(), shown + 3);
+    m_Clock.Advance(tsChatPanel::DuplicateWindowMs + 1);
+    m_Chat->OnMessageReceived(Message("wrapped", 0, "op"), StationB);
+    EXPECT_EQ(m_Chat->RowCount(), shown + 3);
+    EXPECT_EQ(m_Chat->RowColour(0), wxColour(0, 255, 0));
+    EXPECT_EQ(m_Chat->AlertsPlayed(), shown + 3);
 }
 
 TEST_F(ChatPanelTest, SendingAnswersWithTheNextCounterAndRecordsOwnRows)
 {
-    m_chat->OnMessageReceived(Message("hello", 9, "op"), StationA);
-    m_chat->GetTextField()->ChangeValue("hi there");
-    m_fake->ClearSent();
-    m_chat->SendMessage();
-    EXPECT_EQ(m_chat->GetMessageCounter(), 10);
-    EXPECT_TRUE(m_chat->GetTextField()->GetValue().empty());
+    m_Chat->OnMessageReceived(Message("hello", 9, "op"), StationA);
+    m_Chat->GetTextField()->ChangeValue("hi there");
+    m_Fake->ClearSent();
+    m_Chat->SendMessage();
+    EXPECT_EQ(m_Chat->GetMessageCounter(), 10);
+    EXPECT_TRUE(m_Chat->GetTextField()->GetValue().empty());
     const auto sent = SentChats();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[0].text, "hi there");
@@ -159,100 +159,100 @@ TEST_F(ChatPanelTest, SendingAnswersWithTheNextCounterAndRecordsOwnRows)
     EXPECT_EQ(sent[0].user, "desk");
     EXPECT_EQ(sent[1].typing, 2);
     EXPECT_EQ(Messages().back(), "Me: hi there");
-    EXPECT_EQ(m_chat->RowColour(1), wxColour(255, 0, 0));
+    EXPECT_EQ(m_Chat->RowColour(1), wxColour(255, 0, 0));
 
     // Nothing to send: no packet, no row. White space alone is sent.
-    m_fake->ClearSent();
-    m_chat->SendMessage();
+    m_Fake->ClearSent();
+    m_Chat->SendMessage();
     EXPECT_TRUE(SentChats().empty());
-    EXPECT_EQ(m_chat->RowCount(), 2);
-    m_chat->GetTextField()->ChangeValue("  ");
-    m_chat->SendMessage();
-    EXPECT_EQ(m_chat->RowCount(), 3);
+    EXPECT_EQ(m_Chat->RowCount(), 2);
+    m_Chat->GetTextField()->ChangeValue("  ");
+    m_Chat->SendMessage();
+    EXPECT_EQ(m_Chat->RowCount(), 3);
 
     // From the counter 255 the next is 0.
-    m_chat->OnMessageReceived(Message("top", 255, "op"), StationB);
-    m_chat->GetTextField()->ChangeValue("wrap");
-    m_chat->SendMessage();
-    EXPECT_EQ(m_chat->GetMessageCounter(), 0);
+    m_Chat->OnMessageReceived(Message("top", 255, "op"), StationB);
+    m_Chat->GetTextField()->ChangeValue("wrap");
+    m_Chat->SendMessage();
+    EXPECT_EQ(m_Chat->GetMessageCounter(), 0);
 }
 
 TEST_F(ChatPanelTest, TypingNoticesComeAndGo)
 {
-    m_chat->OnMessageReceived(Message("", 0, "anna", 1), StationA);
+    m_Chat->OnMessageReceived(Message("", 0, "anna", 1), StationA);
     EXPECT_EQ(Messages(), (std::vector<wxString>{"anna: Typing.."}));
-    EXPECT_EQ(m_chat->RowColour(0), wxColour(255, 255, 255));
-    m_chat->OnMessageReceived(Message("", 0, "anna", 1), StationA);
-    EXPECT_EQ(m_chat->RowCount(), 1);
-    m_chat->OnMessageReceived(Message("", 0, "anna", 2), StationA);
-    EXPECT_EQ(m_chat->RowCount(), 0);
-    m_chat->OnMessageReceived(Message("", 0, "anna", 1), StationA);
-    m_chat->OnMessageReceived(Message("", 0, "ben", 1), StationB);
-    EXPECT_EQ(m_chat->GetTypingList().size(), 2u);
+    EXPECT_EQ(m_Chat->RowColour(0), wxColour(255, 255, 255));
+    m_Chat->OnMessageReceived(Message("", 0, "anna", 1), StationA);
+    EXPECT_EQ(m_Chat->RowCount(), 1);
+    m_Chat->OnMessageReceived(Message("", 0, "anna", 2), StationA);
+    EXPECT_EQ(m_Chat->RowCount(), 0);
+    m_Chat->OnMessageReceived(Message("", 0, "anna", 1), StationA);
+    m_Chat->OnMessageReceived(Message("", 0, "ben", 1), StationB);
+    EXPECT_EQ(m_Chat->GetTypingList().size(), 2u);
     // The message replaces its sender's notice.
-    m_chat->OnMessageReceived(Message("  done  ", 3, "anna"), StationA);
+    m_Chat->OnMessageReceived(Message("  done  ", 3, "anna"), StationA);
     EXPECT_EQ(Messages(), (std::vector<wxString>{"ben: Typing..", "anna: done"}));
-    EXPECT_EQ(m_chat->GetTypingList(), (std::vector<wxString>{"ben"}));
+    EXPECT_EQ(m_Chat->GetTypingList(), (std::vector<wxString>{"ben"}));
     // No user name: the sender's address.
-    m_chat->OnMessageReceived(Message("anon", 4, ""), StationB);
+    m_Chat->OnMessageReceived(Message("anon", 4, ""), StationB);
     EXPECT_EQ(Messages().back(), "198.18.0.3: anon");
-    EXPECT_EQ(m_chat->GetTypingList(), (std::vector<wxString>{"ben"}));
+    EXPECT_EQ(m_Chat->GetTypingList(), (std::vector<wxString>{"ben"}));
 }
 
 TEST_F(ChatPanelTest, LocalTypingIsAnnouncedAndEndsASecondAfterTheLastChange)
 {
-    m_fake->ClearSent();
-    m_chat->GetTextField()->SetValue("h");
-    m_chat->GetTextField()->SetValue("he");
+    m_Fake->ClearSent();
+    m_Chat->GetTextField()->SetValue("h");
+    m_Chat->GetTextField()->SetValue("he");
     auto sent = SentChats();
     ASSERT_EQ(sent.size(), 1u);
     EXPECT_EQ(sent[0].typing, 1);
-    EXPECT_EQ(m_chat->GetTypingMs(), 1000);
-    m_chat->Step(300);
-    m_chat->Step(300);
-    m_chat->Step(300);
+    EXPECT_EQ(m_Chat->GetTypingMs(), 1000);
+    m_Chat->Step(300);
+    m_Chat->Step(300);
+    m_Chat->Step(300);
     EXPECT_EQ(SentChats().size(), 1u);
-    m_chat->Step(300);
+    m_Chat->Step(300);
     sent = SentChats();
     ASSERT_EQ(sent.size(), 2u);
     EXPECT_EQ(sent[1].typing, 2);
-    EXPECT_EQ(m_chat->GetTypingMs(), 0);
+    EXPECT_EQ(m_Chat->GetTypingMs(), 0);
 }
 
 TEST_F(ChatPanelTest, CallsFlashForAWhileAndCannotKeepItFlashing)
 {
-    m_chat->OnCallReceived(StationA);
+    m_Chat->OnCallReceived(StationA);
     int changes = 0;
-    wxColour last = m_chat->GetBackgroundColour();
+    wxColour last = m_Chat->GetBackgroundColour();
     for (int i = 0; i < 12; ++i)
     {
-        m_chat->Step(300);
-        if (m_chat->GetBackgroundColour() != last)
+        m_Chat->Step(300);
+        if (m_Chat->GetBackgroundColour() != last)
         {
             ++changes;
-            last = m_chat->GetBackgroundColour();
+            last = m_Chat->GetBackgroundColour();
         }
     }
     // Nine flashes, then back to black.
     EXPECT_EQ(changes, 10);
-    EXPECT_EQ(m_chat->GetBackgroundColour(), wxColour(0, 0, 0));
-    EXPECT_EQ(m_chat->GetCallAlertMs(), 0);
+    EXPECT_EQ(m_Chat->GetBackgroundColour(), wxColour(0, 0, 0));
+    EXPECT_EQ(m_Chat->GetCallAlertMs(), 0);
 
-    m_clock.Advance(5000);
-    m_chat->OnCallReceived(StationA);
-    EXPECT_EQ(m_chat->GetCallAlertMs(), 0);
-    m_chat->OnCallReceived(StationB);
-    EXPECT_EQ(m_chat->GetCallAlertMs(), tsChatPanel::CallAlertMs);
-    m_clock.Advance(tsChatPanel::CallQuietMs);
-    m_chat->Step(3000);
-    m_chat->OnCallReceived(StationA);
-    EXPECT_EQ(m_chat->GetCallAlertMs(), tsChatPanel::CallAlertMs);
+    m_Clock.Advance(5000);
+    m_Chat->OnCallReceived(StationA);
+    EXPECT_EQ(m_Chat->GetCallAlertMs(), 0);
+    m_Chat->OnCallReceived(StationB);
+    EXPECT_EQ(m_Chat->GetCallAlertMs(), tsChatPanel::CallAlertMs);
+    m_Clock.Advance(tsChatPanel::CallQuietMs);
+    m_Chat->Step(3000);
+    m_Chat->OnCallReceived(StationA);
+    EXPECT_EQ(m_Chat->GetCallAlertMs(), tsChatPanel::CallAlertMs);
 }
 
 TEST_F(ChatPanelTest, OtherStationsTextIsPlainBoundedAndRateLimited)
 {
     const std::string longText(300, 'x');
-    m_chat->OnMessageReceived(Message("bell\a tab\t new\nline \xE2\x80\xAE" "evil", 1, "op\x1b[31m"),
+    m_Chat->OnMessageReceived(Message("bell\a tab\t new\nline \xE2\x80\xAE" "evil", 1, "op\x1b[31m"),
                               StationA);
     EXPECT_EQ(Messages().back(), "op [31m: bell  tab  new line  evil");
     EXPECT_EQ(tsChatPanel::SanitizeText(longText, 256).length(), 256u);
@@ -262,29 +262,29 @@ TEST_F(ChatPanelTest, OtherStationsTextIsPlainBoundedAndRateLimited)
     // A burst, then one more per refill period.
     for (int i = 0; i < tsChatPanel::MessageBurst + 5; ++i)
     {
-        m_chat->OnMessageReceived(Message("spam " + std::to_string(i), 10 + i, "op"), StationB);
+        m_Chat->OnMessageReceived(Message("spam " + std::to_string(i), 10 + i, "op"), StationB);
     }
-    EXPECT_EQ(m_chat->RowCount(), 1 + tsChatPanel::MessageBurst);
-    EXPECT_EQ(m_chat->DroppedMessages(), 5u);
-    m_clock.Advance(tsChatPanel::MessageRefillMs);
-    m_chat->OnMessageReceived(Message("spam later", 40, "op"), StationB);
-    EXPECT_EQ(m_chat->RowCount(), 2 + tsChatPanel::MessageBurst);
+    EXPECT_EQ(m_Chat->RowCount(), 1 + tsChatPanel::MessageBurst);
+    EXPECT_EQ(m_Chat->DroppedMessages(), 5u);
+    m_Clock.Advance(tsChatPanel::MessageRefillMs);
+    m_Chat->OnMessageReceived(Message("spam later", 40, "op"), StationB);
+    EXPECT_EQ(m_Chat->RowCount(), 2 + tsChatPanel::MessageBurst);
     // Another station is not held back by the first.
-    m_chat->OnMessageReceived(Message("quiet one", 41, "other"), StationA);
-    EXPECT_EQ(m_chat->RowCount(), 3 + tsChatPanel::MessageBurst);
+    m_Chat->OnMessageReceived(Message("quiet one", 41, "other"), StationA);
+    EXPECT_EQ(m_Chat->RowCount(), 3 + tsChatPanel::MessageBurst);
 }
 
 TEST_F(ChatPanelTest, ExportWritesOneLinePerRowAndAddsTheExtension)
 {
-    m_chat->OnMessageReceived(Message("hello", 1, "anna"), StationA);
-    m_chat->GetTextField()->ChangeValue(wxString::FromUTF8("gr\xC3\xBC\xC3\x9F" "e"));
-    m_chat->SendMessage();
-    const wxString t0 = m_chat->RowText(0, 0);
-    const wxString t1 = m_chat->RowText(1, 0);
+    m_Chat->OnMessageReceived(Message("hello", 1, "anna"), StationA);
+    m_Chat->GetTextField()->ChangeValue(wxString::FromUTF8("gr\xC3\xBC\xC3\x9F" "e"));
+    m_Chat->SendMessage();
+    const wxString t0 = m_Chat->RowText(0, 0);
+    const wxString t1 = m_Chat->RowText(1, 0);
     const std::string expected = (t0 + " anna hello\n" + t1 + " Me " +
                                   wxString::FromUTF8("gr\xC3\xBC\xC3\x9F" "e") + "\n")
                                      .utf8_string();
-    EXPECT_EQ(m_chat->ExportText(), expected);
+    EXPECT_EQ(m_Chat->ExportText(), expected);
 
     testing_support::TempDir dir;
     struct Case
@@ -297,13 +297,13 @@ TEST_F(ChatPanelTest, ExportWritesOneLinePerRowAndAddsTheExtension)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.chosen);
-        ASSERT_TRUE(m_chat->ExportTo(dir.File(c.chosen)));
+        ASSERT_TRUE(m_Chat->ExportTo(dir.File(c.chosen)));
         EXPECT_EQ(testing_support::ReadFileText(dir.File(c.written)), expected);
     }
-    EXPECT_FALSE(m_chat->ExportTo(dir.File("missing/folder/chat")));
+    EXPECT_FALSE(m_Chat->ExportTo(dir.File("missing/folder/chat")));
 
-    m_chat->ClearRows();
-    EXPECT_EQ(m_chat->ExportText(), "");
+    m_Chat->ClearRows();
+    EXPECT_EQ(m_Chat->ExportText(), "");
 }
 
 // Two stations, each with its own socket on UDP 6517 in its own namespace.
@@ -332,7 +332,7 @@ TEST_F(ChatPanelTest, TwoStationsChatOverTheMakersSocket)
                                           {testing_support::Lab::Address(host)}));
                                   }));
         ASSERT_NE(stations[i].socket, nullptr);
-        stations[i].chat = new tsChatPanel(m_frame, wxID_ANY, stations[i].socket.get());
+        stations[i].chat = new tsChatPanel(m_Frame, wxID_ANY, stations[i].socket.get());
         stations[i].chat->GetTimer().Stop();
         tsVeknetSocket::Hooks hooks;
         hooks.broadcastAddresses = [other]
@@ -385,6 +385,6 @@ TEST_F(ChatPanelTest, TwoStationsChatOverTheMakersSocket)
     const std::string frontExport = front.ExportText();
     EXPECT_NE(frontExport.find(" Me cue 12 go\n"), std::string::npos);
     EXPECT_NE(frontExport.find(" booth ok\n"), std::string::npos);
-    testing_support::SaveScreenshot("chat-two-stations", m_frame);
+    testing_support::SaveScreenshot("chat-two-stations", m_Frame);
 }
 } // namespace

@@ -34,147 +34,147 @@ protected:
         {
             return;
         }
-        m_frame = new wxFrame(nullptr, wxID_ANY, "control", wxDefaultPosition, wxSize(400, 400));
-        m_panel = new tsControlPanel(m_frame, wxID_ANY, &m_pool);
-        m_frame->Show();
-        for (kbObjectWithProperties* object : {static_cast<kbObjectWithProperties*>(&m_fixture),
-                                               static_cast<kbObjectWithProperties*>(&m_universe),
-                                               static_cast<kbObjectWithProperties*>(&m_group),
-                                               static_cast<kbObjectWithProperties*>(&m_node),
-                                               static_cast<kbObjectWithProperties*>(&m_layout)})
+        m_Frame = new wxFrame(nullptr, wxID_ANY, "control", wxDefaultPosition, wxSize(400, 400));
+        m_Panel = new tsControlPanel(m_Frame, wxID_ANY, &m_Pool);
+        m_Frame->Show();
+        for (kbObjectWithProperties* object : {static_cast<kbObjectWithProperties*>(&m_Fixture),
+                                               static_cast<kbObjectWithProperties*>(&m_Universe),
+                                               static_cast<kbObjectWithProperties*>(&m_Group),
+                                               static_cast<kbObjectWithProperties*>(&m_Node),
+                                               static_cast<kbObjectWithProperties*>(&m_Layout)})
         {
-            m_pool.Add(object);
+            m_Pool.Add(object);
         }
     }
     void TearDown() override
     {
-        if (m_frame != nullptr)
+        if (m_Frame != nullptr)
         {
-            m_panel->DetachPool();
-            m_frame->Destroy();
+            m_Panel->DetachPool();
+            m_Frame->Destroy();
             PumpEvents(20);
         }
     }
     void Select(kbObjectWithProperties& object)
     {
-        m_pool.DeselectAll(true);
+        m_Pool.DeselectAll(true);
         object.SetSelected(true, true);
         // Two ticks: the first may fall short of the refresh interval.
-        m_panel->Tick(50);
-        m_panel->Tick(50);
+        m_Panel->Tick(50);
+        m_Panel->Tick(50);
     }
 
-    kbPool m_pool;
-    tsFixture m_fixture;
-    tsUniverse m_universe;
-    tsGroup m_group;
-    tsVEKNodeV2 m_node;
-    tsLayout m_layout;
-    wxFrame* m_frame = nullptr;
-    tsControlPanel* m_panel = nullptr;
+    kbPool m_Pool;
+    tsFixture m_Fixture;
+    tsUniverse m_Universe;
+    tsGroup m_Group;
+    tsVEKNodeV2 m_Node;
+    tsLayout m_Layout;
+    wxFrame* m_Frame = nullptr;
+    tsControlPanel* m_Panel = nullptr;
 };
 
 TEST_F(ControlPanelTest, SelectionChoosesAndKeepsTheSubPanelOfItsKind)
 {
-    EXPECT_EQ(m_panel->GetCurrent(), nullptr);
-    Select(m_fixture);
-    wxWindow* fixturePanel = m_panel->GetCurrent();
+    EXPECT_EQ(m_Panel->GetCurrent(), nullptr);
+    Select(m_Fixture);
+    wxWindow* fixturePanel = m_Panel->GetCurrent();
     ASSERT_NE(fixturePanel, nullptr);
-    EXPECT_EQ(fixturePanel, m_panel->GetSubPanel(Kind::Fixture));
+    EXPECT_EQ(fixturePanel, m_Panel->GetSubPanel(Kind::Fixture));
     EXPECT_TRUE(fixturePanel->IsShown());
 
-    Select(m_universe);
-    EXPECT_EQ(m_panel->GetCurrent(), m_panel->GetSubPanel(Kind::Universe));
+    Select(m_Universe);
+    EXPECT_EQ(m_Panel->GetCurrent(), m_Panel->GetSubPanel(Kind::Universe));
     EXPECT_FALSE(fixturePanel->IsShown());
-    EXPECT_EQ(static_cast<tsControlPanelStandIn*>(m_panel->GetCurrent())->GetObject(), &m_universe);
+    EXPECT_EQ(static_cast<tsControlPanelStandIn*>(m_Panel->GetCurrent())->GetObject(), &m_Universe);
 
-    Select(m_fixture);
-    EXPECT_EQ(m_panel->GetCurrent(), fixturePanel);
+    Select(m_Fixture);
+    EXPECT_EQ(m_Panel->GetCurrent(), fixturePanel);
     EXPECT_TRUE(fixturePanel->IsShown());
 
-    Select(m_node);
-    EXPECT_EQ(m_panel->GetCurrent(), m_panel->GetSubPanel(Kind::Node));
+    Select(m_Node);
+    EXPECT_EQ(m_Panel->GetCurrent(), m_Panel->GetSubPanel(Kind::Node));
 
     // A group never stays selected itself (it selects its members), so a layout stands
     // for the kinds without a panel of their own.
-    Select(m_layout);
-    EXPECT_EQ(m_panel->GetCurrent(), m_panel->GetPlaceholder());
-    EXPECT_TRUE(m_panel->GetPlaceholder()->IsShown());
-    EXPECT_FALSE(m_panel->GetSubPanel(Kind::Node)->IsShown());
+    Select(m_Layout);
+    EXPECT_EQ(m_Panel->GetCurrent(), m_Panel->GetPlaceholder());
+    EXPECT_TRUE(m_Panel->GetPlaceholder()->IsShown());
+    EXPECT_FALSE(m_Panel->GetSubPanel(Kind::Node)->IsShown());
 
     // Clearing the selection hides what was shown; it stays the current one.
-    Select(m_fixture);
-    m_pool.DeselectAll(true);
-    m_panel->Tick(100);
-    EXPECT_EQ(m_panel->GetCurrent(), fixturePanel);
+    Select(m_Fixture);
+    m_Pool.DeselectAll(true);
+    m_Panel->Tick(100);
+    EXPECT_EQ(m_Panel->GetCurrent(), fixturePanel);
     EXPECT_FALSE(fixturePanel->IsShown());
-    testing_support::SaveScreenshot("control-panel", m_frame);
+    testing_support::SaveScreenshot("control-panel", m_Frame);
 }
 
 TEST_F(ControlPanelTest, KindsFollowTheClassAndTheSelectionCount)
 {
-    EXPECT_EQ(tsControlPanel::KindFor(m_fixture, 1), Kind::Fixture);
-    EXPECT_EQ(tsControlPanel::KindFor(m_universe, 3), Kind::Universe);
-    EXPECT_EQ(tsControlPanel::KindFor(m_node, 1), Kind::Node);
-    EXPECT_EQ(tsControlPanel::KindFor(m_group, 1), Kind::Placeholder);
-    EXPECT_EQ(tsControlPanel::KindFor(m_layout, 1), Kind::Placeholder);
+    EXPECT_EQ(tsControlPanel::KindFor(m_Fixture, 1), Kind::Fixture);
+    EXPECT_EQ(tsControlPanel::KindFor(m_Universe, 3), Kind::Universe);
+    EXPECT_EQ(tsControlPanel::KindFor(m_Node, 1), Kind::Node);
+    EXPECT_EQ(tsControlPanel::KindFor(m_Group, 1), Kind::Placeholder);
+    EXPECT_EQ(tsControlPanel::KindFor(m_Layout, 1), Kind::Placeholder);
 }
 
 TEST_F(ControlPanelTest, TicksMergeBurstsIntoOneRefreshPer100Ms)
 {
-    m_panel->Tick(200);
+    m_Panel->Tick(200);
     for (int i = 0; i < 20; ++i)
     {
-        m_fixture.SetSelected(i % 2 == 0, true);
+        m_Fixture.SetSelected(i % 2 == 0, true);
     }
-    m_fixture.SetSelected(true, true);
-    EXPECT_TRUE(m_panel->IsRefreshPending());
-    m_panel->Tick(50);
-    EXPECT_FALSE(m_panel->IsRefreshPending());
-    EXPECT_EQ(m_panel->GetCurrent(), m_panel->GetSubPanel(Kind::Fixture));
+    m_Fixture.SetSelected(true, true);
+    EXPECT_TRUE(m_Panel->IsRefreshPending());
+    m_Panel->Tick(50);
+    EXPECT_FALSE(m_Panel->IsRefreshPending());
+    EXPECT_EQ(m_Panel->GetCurrent(), m_Panel->GetSubPanel(Kind::Fixture));
 
     // 60 ms after a refresh an event waits until 100 ms of ticks have passed.
-    m_panel->Tick(50);
-    m_universe.SetSelected(true, true);
-    m_fixture.SetSelected(false, true);
-    m_panel->Tick(10);
-    EXPECT_TRUE(m_panel->IsRefreshPending());
-    m_panel->Tick(50);
-    EXPECT_FALSE(m_panel->IsRefreshPending());
-    EXPECT_EQ(m_panel->GetCurrent(), m_panel->GetSubPanel(Kind::Universe));
+    m_Panel->Tick(50);
+    m_Universe.SetSelected(true, true);
+    m_Fixture.SetSelected(false, true);
+    m_Panel->Tick(10);
+    EXPECT_TRUE(m_Panel->IsRefreshPending());
+    m_Panel->Tick(50);
+    EXPECT_FALSE(m_Panel->IsRefreshPending());
+    EXPECT_EQ(m_Panel->GetCurrent(), m_Panel->GetSubPanel(Kind::Universe));
 }
 
 TEST_F(ControlPanelTest, HiddenPaneConsumesTheRefreshAndObjectsAddedLaterAreHeard)
 {
-    m_panel->Hide();
-    Select(m_fixture);
-    EXPECT_FALSE(m_panel->IsRefreshPending());
-    EXPECT_EQ(m_panel->GetCurrent(), nullptr);
-    m_panel->Show();
-    m_panel->UpdateForSelection();
-    EXPECT_EQ(m_panel->GetCurrent(), m_panel->GetSubPanel(Kind::Fixture));
+    m_Panel->Hide();
+    Select(m_Fixture);
+    EXPECT_FALSE(m_Panel->IsRefreshPending());
+    EXPECT_EQ(m_Panel->GetCurrent(), nullptr);
+    m_Panel->Show();
+    m_Panel->UpdateForSelection();
+    EXPECT_EQ(m_Panel->GetCurrent(), m_Panel->GetSubPanel(Kind::Fixture));
 
     // A show load: objects added in a bulk update are listened to once it ends.
     tsUniverse loaded;
-    m_pool.BeginUpdate();
-    m_pool.Add(&loaded);
-    m_pool.EndUpdate();
-    m_pool.DeselectAll(true);
-    m_panel->Tick(100);
+    m_Pool.BeginUpdate();
+    m_Pool.Add(&loaded);
+    m_Pool.EndUpdate();
+    m_Pool.DeselectAll(true);
+    m_Panel->Tick(100);
     loaded.SetSelected(true, true);
-    EXPECT_TRUE(m_panel->IsRefreshPending());
-    m_panel->Tick(100);
-    EXPECT_EQ(m_panel->GetCurrent(), m_panel->GetSubPanel(Kind::Universe));
-    m_pool.Remove(&loaded, true);
+    EXPECT_TRUE(m_Panel->IsRefreshPending());
+    m_Panel->Tick(100);
+    EXPECT_EQ(m_Panel->GetCurrent(), m_Panel->GetSubPanel(Kind::Universe));
+    m_Pool.Remove(&loaded, true);
     loaded.SetSelected(false, true);
-    m_panel->Tick(100);
-    EXPECT_FALSE(m_panel->IsRefreshPending());
+    m_Panel->Tick(100);
+    EXPECT_FALSE(m_Panel->IsRefreshPending());
 }
 
 TEST_F(ControlPanelTest, ButtonWearsTheControlPanelColours)
 {
     gScaleFactor = 1.0f;
-    auto* button = new tsCPButton(m_frame, wxID_ANY, "Go");
+    auto* button = new tsCPButton(m_Frame, wxID_ANY, "Go");
     EXPECT_EQ(button->GetFaceColour(0), wxColour(0, 0, 109));
     EXPECT_EQ(button->GetFaceColour(2), wxColour(0, 0, 45));
     EXPECT_EQ(button->GetBorderColour(0), wxColour(112, 112, 112));

@@ -28,7 +28,7 @@ class Item : public kbObjectWithProperties
 {
 public:
     Item(const wxString& element, const wxString& name, bool addsItself = false)
-        : m_addsItself(addsItself)
+        : m_AddsItself(addsItself)
     {
         SetElementName(element);
         m_Name.Init(this, "Name", wxString(), 0x40, name);
@@ -37,7 +37,7 @@ public:
     wxTreeItemId AddTreeItem(wxTreeCtrl* tree, const wxTreeItemId& parent,
                              const wxTreeItemId& item) override
     {
-        if (!m_addsItself)
+        if (!m_AddsItself)
         {
             return item;
         }
@@ -57,11 +57,11 @@ public:
         m_Name.SetValue(name);
         SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, -1, "Name");
     }
-    void OpenView() override { ++m_views; }
+    void OpenView() override { ++m_Views; }
 
     kbStringProperty m_Name;
-    bool m_addsItself;
-    int m_views = 0;
+    bool m_AddsItself;
+    int m_Views = 0;
 };
 
 class ResourceTreeTest : public testing_support::WxGuiTest
@@ -74,65 +74,65 @@ protected:
         {
             return;
         }
-        m_objects.push_back(std::make_unique<Item>("Fixture", "Spot 2"));
-        m_objects.push_back(std::make_unique<Item>("Fixture", "Spot 1"));
-        m_objects.push_back(std::make_unique<Item>("Group", "Front"));
-        m_objects.push_back(std::make_unique<Item>("Universe", "U1", true));
-        m_objects.push_back(std::make_unique<Item>("Scenes", "Opening"));
-        m_objects.push_back(std::make_unique<Item>("Tool", "Not shown"));
-        for (const auto& object : m_objects)
+        m_Objects.push_back(std::make_unique<Item>("Fixture", "Spot 2"));
+        m_Objects.push_back(std::make_unique<Item>("Fixture", "Spot 1"));
+        m_Objects.push_back(std::make_unique<Item>("Group", "Front"));
+        m_Objects.push_back(std::make_unique<Item>("Universe", "U1", true));
+        m_Objects.push_back(std::make_unique<Item>("Scenes", "Opening"));
+        m_Objects.push_back(std::make_unique<Item>("Tool", "Not shown"));
+        for (const auto& object : m_Objects)
         {
-            m_pool.Add(object.get());
+            m_Pool.Add(object.get());
         }
-        m_frame = new wxFrame(nullptr, wxID_ANY, "tree", wxDefaultPosition, wxSize(300, 500));
-        m_pane = new tsFilterTree(m_frame, wxID_ANY, &m_pool, "Resource Tree");
-        m_tree = m_pane->GetTree();
-        m_frame->Show();
+        m_Frame = new wxFrame(nullptr, wxID_ANY, "tree", wxDefaultPosition, wxSize(300, 500));
+        m_Pane = new tsFilterTree(m_Frame, wxID_ANY, &m_Pool, "Resource Tree");
+        m_Tree = m_Pane->GetTree();
+        m_Frame->Show();
         PumpEvents(20);
     }
     void TearDown() override
     {
-        if (m_frame != nullptr)
+        if (m_Frame != nullptr)
         {
-            m_pane->SetPool(nullptr);
-            m_frame->Destroy();
+            m_Pane->SetPool(nullptr);
+            m_Frame->Destroy();
             PumpEvents(20);
         }
     }
-    Item& At(std::size_t index) { return *m_objects[index]; }
+    Item& At(std::size_t index) { return *m_Objects[index]; }
     std::vector<wxString> Children(const wxTreeItemId& parent)
     {
         std::vector<wxString> labels;
         wxTreeItemIdValue cookie;
-        for (wxTreeItemId child = m_tree->GetFirstChild(parent, cookie); child.IsOk();
-             child = m_tree->GetNextChild(parent, cookie))
+        for (wxTreeItemId child = m_Tree->GetFirstChild(parent, cookie); child.IsOk();
+             child = m_Tree->GetNextChild(parent, cookie))
         {
-            labels.push_back(m_tree->GetItemText(child));
+            labels.push_back(m_Tree->GetItemText(child));
         }
         return labels;
     }
 
-    kbPool m_pool;
-    std::vector<std::unique_ptr<Item>> m_objects;
-    wxFrame* m_frame = nullptr;
-    tsFilterTree* m_pane = nullptr;
-    tsResourceTree* m_tree = nullptr;
+    kbPool m_Pool;
+    std::vector<std::unique_ptr<Item>> m_Objects;
+    wxFrame* m_Frame = nullptr;
+    tsFilterTree* m_Pane = nullptr;
+    tsResourceTree* m_Tree = nullptr;
 };
 
 TEST_F(ResourceTreeTest, ObjectsSitSortedUnderTheirCategories)
 {
-    EXPECT_EQ(Children(m_tree->GetRootItem()),
+    EXPECT_EQ(Children(m_Tree->GetRootItem()),
               (std::vector<wxString>{"Fixtures", "Groups", "Universes", "Network Items", "Layouts",
                                      "RDM Devices", "Scenes", "VLANs", "Draw Objects"}));
-    EXPECT_EQ(Children(m_tree->GetCategoryItem(0)), (std::vector<wxString>{"Spot 1", "Spot 2"}));
-    EXPECT_EQ(Children(m_tree->GetCategoryItem(1)), (std::vector<wxString>{"Front"}));
-    EXPECT_EQ(Children(m_tree->GetCategoryItem(2)), (std::vector<wxString>{"U1"}));
-    EXPECT_EQ(Children(m_tree->GetCategoryItem(6)), (std::vector<wxString>{"Opening"}));
-    EXPECT_FALSE(m_tree->FindObjectItem(&At(5)).IsOk());
-    EXPECT_TRUE(m_tree->IsBold(m_tree->GetCategoryItem(3)));
+    EXPECT_EQ(Children(m_Tree->GetCategoryItem(0)), (std::vector<wxString>{"Spot 1", "Spot 2"}));
+    EXPECT_EQ(Children(m_Tree->GetCategoryItem(1)), (std::vector<wxString>{"Front"}));
+    EXPECT_EQ(Children(m_Tree->GetCategoryItem(2)), (std::vector<wxString>{"U1"}));
+    EXPECT_EQ(Children(m_Tree->GetCategoryItem(6)), (std::vector<wxString>{"Opening"}));
+    EXPECT_FALSE(m_Tree->FindObjectItem(&At(5)).IsOk());
+    EXPECT_TRUE(m_Tree->IsBold(m_Tree->GetCategoryItem(3)));
     for (int i = 0; i < tsResourceTree::CategoryCount; ++i)
     {
-        EXPECT_FALSE(m_tree->IsExpanded(m_tree->GetCategoryItem(i))) << i;
+        EXPECT_FALSE(m_Tree->IsExpanded(m_Tree->GetCategoryItem(i))) << i;
     }
     EXPECT_EQ(tsResourceTree::CategoryFilter(6), "GenericDescription==Scene");
     EXPECT_EQ(tsResourceTree::CategoryFilter(3), "GenericDescription==Network Item");
@@ -140,72 +140,72 @@ TEST_F(ResourceTreeTest, ObjectsSitSortedUnderTheirCategories)
 
 TEST_F(ResourceTreeTest, SelectionFollowsTheObjectsBothWays)
 {
-    m_tree->Expand(m_tree->GetCategoryItem(0));
+    m_Tree->Expand(m_Tree->GetCategoryItem(0));
     // Tree to objects. (The control's UnselectAll sends no events, as any programmatic
     // clearing; a deselection through the tree's own selection does.)
-    m_tree->SelectItem(m_tree->FindObjectItem(&At(0)));
+    m_Tree->SelectItem(m_Tree->FindObjectItem(&At(0)));
     EXPECT_TRUE(At(0).IsSelected());
-    m_tree->SelectItem(m_tree->FindObjectItem(&At(1)));
+    m_Tree->SelectItem(m_Tree->FindObjectItem(&At(1)));
     EXPECT_TRUE(At(0).IsSelected());
     EXPECT_TRUE(At(1).IsSelected());
-    m_tree->SelectItem(m_tree->FindObjectItem(&At(0)), false);
+    m_Tree->SelectItem(m_Tree->FindObjectItem(&At(0)), false);
     EXPECT_TRUE(At(1).IsSelected());
     EXPECT_FALSE(At(0).IsSelected());
 
     // Objects to tree, without opening a collapsed category.
     At(2).SetSelected(true, true);
-    EXPECT_TRUE(m_tree->IsSelected(m_tree->FindObjectItem(&At(2))));
-    EXPECT_FALSE(m_tree->IsExpanded(m_tree->GetCategoryItem(1)));
+    EXPECT_TRUE(m_Tree->IsSelected(m_Tree->FindObjectItem(&At(2))));
+    EXPECT_FALSE(m_Tree->IsExpanded(m_Tree->GetCategoryItem(1)));
     At(2).SetSelected(false, true);
-    EXPECT_FALSE(m_tree->IsSelected(m_tree->FindObjectItem(&At(2))));
+    EXPECT_FALSE(m_Tree->IsSelected(m_Tree->FindObjectItem(&At(2))));
     At(1).SetSelected(false, true);
-    EXPECT_FALSE(m_tree->IsSelected(m_tree->FindObjectItem(&At(1))));
-    EXPECT_TRUE(m_tree->IsExpanded(m_tree->GetCategoryItem(0)));
-    testing_support::SaveScreenshot("resource-tree", m_frame);
+    EXPECT_FALSE(m_Tree->IsSelected(m_Tree->FindObjectItem(&At(1))));
+    EXPECT_TRUE(m_Tree->IsExpanded(m_Tree->GetCategoryItem(0)));
+    testing_support::SaveScreenshot("resource-tree", m_Frame);
 }
 
 TEST_F(ResourceTreeTest, RebuildsKeepExpansionAndBulkChangesRebuildAtTheEnd)
 {
-    m_tree->Expand(m_tree->GetCategoryItem(1));
+    m_Tree->Expand(m_Tree->GetCategoryItem(1));
     Item layout("Layout", "Stage");
-    m_pool.Add(&layout);
-    EXPECT_TRUE(m_tree->IsExpanded(m_tree->GetCategoryItem(1)));
-    EXPECT_FALSE(m_tree->IsExpanded(m_tree->GetCategoryItem(0)));
-    EXPECT_EQ(Children(m_tree->GetCategoryItem(4)), (std::vector<wxString>{"Stage"}));
+    m_Pool.Add(&layout);
+    EXPECT_TRUE(m_Tree->IsExpanded(m_Tree->GetCategoryItem(1)));
+    EXPECT_FALSE(m_Tree->IsExpanded(m_Tree->GetCategoryItem(0)));
+    EXPECT_EQ(Children(m_Tree->GetCategoryItem(4)), (std::vector<wxString>{"Stage"}));
 
     Item later("Group", "Back");
-    m_pool.BeginUpdate();
-    m_pool.Add(&later);
-    EXPECT_FALSE(m_tree->FindObjectItem(&later).IsOk());
-    m_pool.EndUpdate();
-    EXPECT_EQ(Children(m_tree->GetCategoryItem(1)), (std::vector<wxString>{"Back", "Front"}));
+    m_Pool.BeginUpdate();
+    m_Pool.Add(&later);
+    EXPECT_FALSE(m_Tree->FindObjectItem(&later).IsOk());
+    m_Pool.EndUpdate();
+    EXPECT_EQ(Children(m_Tree->GetCategoryItem(1)), (std::vector<wxString>{"Back", "Front"}));
 
-    m_pool.Remove(&layout, true);
-    m_pool.Remove(&later, true);
-    EXPECT_FALSE(m_tree->FindObjectItem(&layout).IsOk());
+    m_Pool.Remove(&layout, true);
+    m_Pool.Remove(&later, true);
+    EXPECT_FALSE(m_Tree->FindObjectItem(&layout).IsOk());
 }
 
 TEST_F(ResourceTreeTest, ObjectsThatAddThemselvesFollowRenamesAtOnce)
 {
     At(3).Rename("Universe 9");
-    EXPECT_EQ(m_tree->GetItemText(m_tree->FindObjectItem(&At(3))), "Universe 9");
+    EXPECT_EQ(m_Tree->GetItemText(m_Tree->FindObjectItem(&At(3))), "Universe 9");
     At(2).Rename("Rear");
-    EXPECT_EQ(m_tree->GetItemText(m_tree->FindObjectItem(&At(2))), "Front");
-    m_pane->Refresh();
-    EXPECT_EQ(m_tree->GetItemText(m_tree->FindObjectItem(&At(2))), "Rear");
+    EXPECT_EQ(m_Tree->GetItemText(m_Tree->FindObjectItem(&At(2))), "Front");
+    m_Pane->Refresh();
+    EXPECT_EQ(m_Tree->GetItemText(m_Tree->FindObjectItem(&At(2))), "Rear");
 }
 
 TEST_F(ResourceTreeTest, TypingAFilterDeselectsEverythingAndShowsTheMatches)
 {
     At(0).SetSelected(true, true);
     At(4).SetSelected(true, true);
-    m_pane->GetFilterBox()->SetFilterText("Name==Spot 1");
+    m_Pane->GetFilterBox()->SetFilterText("Name==Spot 1");
     ASSERT_TRUE(testing_support::PumpUntil(
-        [this] { return !m_tree->FindObjectItem(&At(0)).IsOk(); }, 2000));
+        [this] { return !m_Tree->FindObjectItem(&At(0)).IsOk(); }, 2000));
     EXPECT_FALSE(At(0).IsSelected());
     EXPECT_FALSE(At(4).IsSelected());
-    EXPECT_EQ(Children(m_tree->GetCategoryItem(0)), (std::vector<wxString>{"Spot 1"}));
-    EXPECT_TRUE(Children(m_tree->GetCategoryItem(6)).empty());
+    EXPECT_EQ(Children(m_Tree->GetCategoryItem(0)), (std::vector<wxString>{"Spot 1"}));
+    EXPECT_TRUE(Children(m_Tree->GetCategoryItem(6)).empty());
 }
 
 TEST_F(ResourceTreeTest, ContextMenuOffersTheCategoryEntriesAndRemove)
@@ -219,9 +219,9 @@ TEST_F(ResourceTreeTest, ContextMenuOffersTheCategoryEntriesAndRemove)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.object);
-        m_tree->UnselectAll();
-        m_tree->SelectItem(m_tree->FindObjectItem(&At(c.object)));
-        std::unique_ptr<wxMenu> menu = m_tree->BuildContextMenu(wxTreeItemId());
+        m_Tree->UnselectAll();
+        m_Tree->SelectItem(m_Tree->FindObjectItem(&At(c.object)));
+        std::unique_ptr<wxMenu> menu = m_Tree->BuildContextMenu(wxTreeItemId());
         ASSERT_NE(menu, nullptr);
         EXPECT_NE(menu->FindItem(tsResourceTree::PrintId), nullptr);
         EXPECT_NE(menu->FindItem(tsResourceTree::RemoveId), nullptr);
@@ -237,27 +237,27 @@ TEST_F(ResourceTreeTest, ContextMenuOffersTheCategoryEntriesAndRemove)
         }
     }
     // A category item: its own entry, no "Remove".
-    std::unique_ptr<wxMenu> onCategory = m_tree->BuildContextMenu(m_tree->GetCategoryItem(8));
+    std::unique_ptr<wxMenu> onCategory = m_Tree->BuildContextMenu(m_Tree->GetCategoryItem(8));
     EXPECT_NE(onCategory->FindItem(210), nullptr);
     EXPECT_EQ(onCategory->FindItem(tsResourceTree::RemoveId), nullptr);
 
-    m_tree->UnselectAll();
-    EXPECT_EQ(m_tree->BuildContextMenu(wxTreeItemId()), nullptr);
+    m_Tree->UnselectAll();
+    EXPECT_EQ(m_Tree->BuildContextMenu(wxTreeItemId()), nullptr);
 }
 
 TEST_F(ResourceTreeTest, RemoveTakesTheSelectedObjectsOutOfThePool)
 {
-    m_tree->SelectItem(m_tree->GetCategoryItem(0));
-    m_tree->SelectItem(m_tree->FindObjectItem(&At(0)));
-    m_tree->SelectItem(m_tree->FindObjectItem(&At(4)));
-    m_tree->BuildContextMenu(wxTreeItemId());
+    m_Tree->SelectItem(m_Tree->GetCategoryItem(0));
+    m_Tree->SelectItem(m_Tree->FindObjectItem(&At(0)));
+    m_Tree->SelectItem(m_Tree->FindObjectItem(&At(4)));
+    m_Tree->BuildContextMenu(wxTreeItemId());
     wxCommandEvent remove(wxEVT_MENU, tsResourceTree::RemoveId);
-    m_tree->RunMenuCommand(remove);
-    EXPECT_FALSE(m_pool.Contains(&At(0)));
-    EXPECT_FALSE(m_pool.Contains(&At(4)));
-    EXPECT_TRUE(m_pool.Contains(&At(1)));
-    EXPECT_EQ(m_pool.GetCount(), 4u);
-    EXPECT_FALSE(m_tree->FindObjectItem(&At(0)).IsOk());
+    m_Tree->RunMenuCommand(remove);
+    EXPECT_FALSE(m_Pool.Contains(&At(0)));
+    EXPECT_FALSE(m_Pool.Contains(&At(4)));
+    EXPECT_TRUE(m_Pool.Contains(&At(1)));
+    EXPECT_EQ(m_Pool.GetCount(), 4u);
+    EXPECT_FALSE(m_Tree->FindObjectItem(&At(0)).IsOk());
 }
 
 TEST_F(ResourceTreeTest, DragsCarryOnlyObjectsAndActivationOpensTheView)
@@ -266,32 +266,32 @@ TEST_F(ResourceTreeTest, DragsCarryOnlyObjectsAndActivationOpensTheView)
     tsResourceTree::Hooks hooks;
     hooks.runDrag = [&seen] { seen.push_back(gDraggedObjects); };
     hooks.tabPanel = [] { return nullptr; };
-    m_tree->SetHooks(hooks);
-    m_tree->SelectItem(m_tree->GetCategoryItem(0));
-    m_tree->DragSelection();
-    m_tree->SelectItem(m_tree->FindObjectItem(&At(0)));
-    m_tree->SelectItem(m_tree->FindObjectItem(&At(2)));
-    m_tree->DragSelection();
+    m_Tree->SetHooks(hooks);
+    m_Tree->SelectItem(m_Tree->GetCategoryItem(0));
+    m_Tree->DragSelection();
+    m_Tree->SelectItem(m_Tree->FindObjectItem(&At(0)));
+    m_Tree->SelectItem(m_Tree->FindObjectItem(&At(2)));
+    m_Tree->DragSelection();
     ASSERT_EQ(seen.size(), 2u);
     EXPECT_TRUE(seen[0].empty());
     EXPECT_EQ(seen[1].size(), 2u);
     EXPECT_TRUE(gDraggedObjects.empty());
 
-    m_tree->ActivateItem(m_tree->FindObjectItem(&At(3)));
-    EXPECT_EQ(At(3).m_views, 1);
-    m_tree->ActivateItem(m_tree->GetCategoryItem(6));
-    EXPECT_EQ(At(4).m_views, 0);
+    m_Tree->ActivateItem(m_Tree->FindObjectItem(&At(3)));
+    EXPECT_EQ(At(3).m_Views, 1);
+    m_Tree->ActivateItem(m_Tree->GetCategoryItem(6));
+    EXPECT_EQ(At(4).m_Views, 0);
 }
 
 TEST_F(ResourceTreeTest, ObjectsDeletedWhileShownLoseTheirItem)
 {
     auto doomed = std::make_unique<Item>("Group", "Temporary");
-    m_pool.Add(doomed.get(), false);
-    m_pane->Refresh();
-    ASSERT_TRUE(m_tree->FindObjectItem(doomed.get()).IsOk());
-    m_pool.Remove(doomed.get(), false);
+    m_Pool.Add(doomed.get(), false);
+    m_Pane->Refresh();
+    ASSERT_TRUE(m_Tree->FindObjectItem(doomed.get()).IsOk());
+    m_Pool.Remove(doomed.get(), false);
     doomed.reset();
     // Only the tree's own item list is asked: the deleted object's item went with it.
-    EXPECT_EQ(Children(m_tree->GetCategoryItem(1)), (std::vector<wxString>{"Front"}));
+    EXPECT_EQ(Children(m_Tree->GetCategoryItem(1)), (std::vector<wxString>{"Front"}));
 }
 } // namespace

@@ -22,36 +22,36 @@ protected:
     void SetUp() override
     {
         testing_support::EnsureWxBase();
-        fs::create_directories(m_docs);
-        fs::create_directories(m_program);
+        fs::create_directories(m_Docs);
+        fs::create_directories(m_Program);
     }
 
     void PutProgramLibrary()
     {
-        fs::create_directories(m_program + "/Fixture Library/Sub");
-        ASSERT_TRUE(WriteFileText(m_program + "/Fixture Library/fixture.txt", "program lib"));
-        ASSERT_TRUE(WriteFileText(m_program + "/Fixture Library/.hidden", "h"));
-        ASSERT_TRUE(WriteFileText(m_program + "/Fixture Library/params.txt", "p"));
-        ASSERT_TRUE(WriteFileText(m_program + "/Fixture Library/Sub/deep.txt", "d"));
+        fs::create_directories(m_Program + "/Fixture Library/Sub");
+        ASSERT_TRUE(WriteFileText(m_Program + "/Fixture Library/fixture.txt", "program lib"));
+        ASSERT_TRUE(WriteFileText(m_Program + "/Fixture Library/.hidden", "h"));
+        ASSERT_TRUE(WriteFileText(m_Program + "/Fixture Library/params.txt", "p"));
+        ASSERT_TRUE(WriteFileText(m_Program + "/Fixture Library/Sub/deep.txt", "d"));
     }
 
-    std::string DefaultFolder() const { return m_docs + "/Tessra Files/Fixture Library"; }
+    std::string DefaultFolder() const { return m_Docs + "/Tessra Files/Fixture Library"; }
     wxString DefaultLocation() const
     {
         return wxString::FromUTF8(DefaultFolder() + "/fixture.txt");
     }
 
-    TempDir m_dir;
-    std::string m_docs = m_dir.Path() + "/docs";
-    std::string m_program = m_dir.Path() + "/program";
-    tsDefaultPaths m_paths{wxString::FromUTF8(m_docs), wxString::FromUTF8(m_program)};
+    TempDir m_Dir;
+    std::string m_Docs = m_Dir.Path() + "/docs";
+    std::string m_Program = m_Dir.Path() + "/program";
+    tsDefaultPaths m_Paths{wxString::FromUTF8(m_Docs), wxString::FromUTF8(m_Program)};
 };
 
 TEST_F(DefaultPathsTest, LibraryBesideTheProgramIsCopiedIntoDocuments)
 {
     PutProgramLibrary();
-    ASSERT_TRUE(WriteFileText(m_docs + "/stale.txt", "not a library"));
-    EXPECT_EQ(m_paths.ResolveFixtureLibraryLocation(""), DefaultLocation());
+    ASSERT_TRUE(WriteFileText(m_Docs + "/stale.txt", "not a library"));
+    EXPECT_EQ(m_Paths.ResolveFixtureLibraryLocation(""), DefaultLocation());
     EXPECT_EQ(ReadFileText(DefaultFolder() + "/fixture.txt"), "program lib");
     EXPECT_EQ(ReadFileText(DefaultFolder() + "/.hidden"), "h");
     EXPECT_EQ(ReadFileText(DefaultFolder() + "/params.txt"), "p");
@@ -116,13 +116,13 @@ TEST_F(DefaultPathsTest, MissingStoredLocationFallsBackToTheDefault)
 TEST_F(DefaultPathsTest, LoadResolvesTheLibraryAndTheNextSaveStoresIt)
 {
     PutProgramLibrary();
-    wxFileConfig config("Tessrav4", "VEK lighting", wxString::FromUTF8(m_dir.File("t.conf")), "",
+    wxFileConfig config("Tessrav4", "VEK lighting", wxString::FromUTF8(m_Dir.File("t.conf")), "",
                         wxCONFIG_USE_LOCAL_FILE);
-    config.Write("FixtureLibraryLocation", wxString::FromUTF8(m_dir.File("gone/fixture.txt")));
+    config.Write("FixtureLibraryLocation", wxString::FromUTF8(m_Dir.File("gone/fixture.txt")));
     platform::SecretStore secrets("Tessrav4", platform::SecretStore::Backend::File,
-                                  m_dir.File("secrets"));
+                                  m_Dir.File("secrets"));
     tsSettings s;
-    s.Load(config, secrets, m_paths);
+    s.Load(config, secrets, m_Paths);
     EXPECT_EQ(s.FixtureLibraryLocation, DefaultLocation());
     EXPECT_TRUE(fs::exists(DefaultFolder() + "/fixture.txt"));
     s.SavePathSettings(config);

@@ -64,26 +64,26 @@ class InterfaceChoiceTest : public ::testing::Test
 protected:
     void SetUp() override { testing_support::EnsureWxBase(); }
 
-    FakeAdapters m_fake;
-    tsBroadcastAddressList m_list;
-    tsInterfaceChoice m_choice{m_fake.Query(), &m_list};
+    FakeAdapters m_Fake;
+    tsBroadcastAddressList m_List;
+    tsInterfaceChoice m_Choice{m_Fake.Query(), &m_List};
 };
 
 TEST_F(InterfaceChoiceTest, BuildsEntriesAndNumbersFromTheAdapters)
 {
-    m_fake.adapters = {{"eth0", "192.168.1.20", "255.255.255.0"},
+    m_Fake.adapters = {{"eth0", "192.168.1.20", "255.255.255.0"},
                        {"eth1", "10.0.0.5", "255.0.0.0"}};
-    EXPECT_TRUE(m_choice.BuildInterfaceChoice());
-    const wxArrayString choices = m_choice.Choices();
+    EXPECT_TRUE(m_Choice.BuildInterfaceChoice());
+    const wxArrayString choices = m_Choice.Choices();
     ASSERT_EQ(choices.size(), 3u);
     EXPECT_EQ(choices[0], "Use all network interfaces");
     EXPECT_EQ(choices[1], "eth0 (IP: 192.168.1.20, Broadcast Addr.: 192.168.1.255)");
     EXPECT_EQ(choices[2], "eth1 (IP: 10.0.0.5, Broadcast Addr.: 10.255.255.255)");
-    EXPECT_EQ(m_choice.AdapterNames(), (std::vector<wxString>{"eth0", "eth1"}));
-    EXPECT_EQ(m_choice.AdapterBroadcastTexts(), (List{"192.168.1.255", "10.255.255.255"}));
-    EXPECT_EQ(m_choice.AdapterAddresses(), (std::vector<std::uint32_t>{0xC0A80114u, 0x0A000005u}));
-    EXPECT_EQ(m_choice.AdapterMasks(), (std::vector<std::uint32_t>{0xFFFFFF00u, 0xFF000000u}));
-    EXPECT_EQ(m_choice.AdapterBroadcasts(), (std::vector<std::uint32_t>{0xC0A801FFu, 0x0AFFFFFFu}));
+    EXPECT_EQ(m_Choice.AdapterNames(), (std::vector<wxString>{"eth0", "eth1"}));
+    EXPECT_EQ(m_Choice.AdapterBroadcastTexts(), (List{"192.168.1.255", "10.255.255.255"}));
+    EXPECT_EQ(m_Choice.AdapterAddresses(), (std::vector<std::uint32_t>{0xC0A80114u, 0x0A000005u}));
+    EXPECT_EQ(m_Choice.AdapterMasks(), (std::vector<std::uint32_t>{0xFFFFFF00u, 0xFF000000u}));
+    EXPECT_EQ(m_Choice.AdapterBroadcasts(), (std::vector<std::uint32_t>{0xC0A801FFu, 0x0AFFFFFFu}));
 }
 
 struct BroadcastCase
@@ -142,50 +142,50 @@ TEST_F(InterfaceChoiceTest, BroadcastListFollowsTheChoice)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
-        m_fake.adapters = c.adapters;
-        m_choice.BuildInterfaceChoice();
-        m_choice.BuildBroadcastList(c.selection);
-        EXPECT_EQ(*m_list.Snapshot(), c.expected);
+        m_Fake.adapters = c.adapters;
+        m_Choice.BuildInterfaceChoice();
+        m_Choice.BuildBroadcastList(c.selection);
+        EXPECT_EQ(*m_List.Snapshot(), c.expected);
     }
 
-    m_fake.adapters = {{"lo", "127.0.0.1", "255.0.0.0"}, {"m", "239.1.2.3", "255.255.255.0"}};
-    m_choice.BuildInterfaceChoice();
-    EXPECT_TRUE(m_choice.AdapterNames().empty());
-    EXPECT_EQ(m_choice.Choices().size(), 1u);
+    m_Fake.adapters = {{"lo", "127.0.0.1", "255.0.0.0"}, {"m", "239.1.2.3", "255.255.255.0"}};
+    m_Choice.BuildInterfaceChoice();
+    EXPECT_TRUE(m_Choice.AdapterNames().empty());
+    EXPECT_EQ(m_Choice.Choices().size(), 1u);
 
-    m_fake.adapters = {{"eth0", "0.0.0.0", "0.0.0.0"}};
-    m_choice.BuildInterfaceChoice();
-    EXPECT_EQ(m_choice.Choices()[1], "eth0 (IP: 0.0.0.0, Broadcast Addr.: 255.255.255.255)");
+    m_Fake.adapters = {{"eth0", "0.0.0.0", "0.0.0.0"}};
+    m_Choice.BuildInterfaceChoice();
+    EXPECT_EQ(m_Choice.Choices()[1], "eth0 (IP: 0.0.0.0, Broadcast Addr.: 255.255.255.255)");
 }
 
 TEST_F(InterfaceChoiceTest, ReportsChangesOnlyWhenNumbersOrListChange)
 {
-    m_fake.adapters = {{"eth0", "192.168.1.20", "255.255.255.0"},
+    m_Fake.adapters = {{"eth0", "192.168.1.20", "255.255.255.0"},
                        {"eth1", "10.0.0.5", "255.0.0.0"}};
-    EXPECT_TRUE(m_choice.ApplyNetworkSettings(0));
-    EXPECT_FALSE(m_choice.ApplyNetworkSettings(0)) << "nothing changed";
+    EXPECT_TRUE(m_Choice.ApplyNetworkSettings(0));
+    EXPECT_FALSE(m_Choice.ApplyNetworkSettings(0)) << "nothing changed";
 
-    m_fake.adapters[1].mask = "255.255.0.0";
-    EXPECT_TRUE(m_choice.BuildInterfaceChoice()) << "only a mask changed";
-    EXPECT_FALSE(m_choice.BuildInterfaceChoice());
-    EXPECT_TRUE(m_choice.BuildBroadcastList(0));
-    EXPECT_FALSE(m_choice.BuildBroadcastList(0));
+    m_Fake.adapters[1].mask = "255.255.0.0";
+    EXPECT_TRUE(m_Choice.BuildInterfaceChoice()) << "only a mask changed";
+    EXPECT_FALSE(m_Choice.BuildInterfaceChoice());
+    EXPECT_TRUE(m_Choice.BuildBroadcastList(0));
+    EXPECT_FALSE(m_Choice.BuildBroadcastList(0));
 
-    m_fake.adapters[0].name = "renamed";
-    EXPECT_FALSE(m_choice.ApplyNetworkSettings(0)) << "a new name alone changes no number";
+    m_Fake.adapters[0].name = "renamed";
+    EXPECT_FALSE(m_Choice.ApplyNetworkSettings(0)) << "a new name alone changes no number";
 
-    std::swap(m_fake.adapters[0], m_fake.adapters[1]);
-    EXPECT_TRUE(m_choice.BuildInterfaceChoice()) << "order matters";
+    std::swap(m_Fake.adapters[0], m_Fake.adapters[1]);
+    EXPECT_TRUE(m_Choice.BuildInterfaceChoice()) << "order matters";
 
-    EXPECT_TRUE(m_choice.BuildBroadcastList(1));
-    const auto before = *m_list.Snapshot();
-    EXPECT_FALSE(m_choice.BuildBroadcastList(-1)) << "no choice shown yet";
-    EXPECT_EQ(*m_list.Snapshot(), before);
+    EXPECT_TRUE(m_Choice.BuildBroadcastList(1));
+    const auto before = *m_List.Snapshot();
+    EXPECT_FALSE(m_Choice.BuildBroadcastList(-1)) << "no choice shown yet";
+    EXPECT_EQ(*m_List.Snapshot(), before);
 
-    m_fake.adapters.clear();
-    EXPECT_TRUE(m_choice.BuildInterfaceChoice()) << "a failed query empties the lists";
-    m_fake.adapters = {{"eth0", "192.168.1.20", "255.255.255.0"}};
-    EXPECT_TRUE(m_choice.BuildInterfaceChoice());
+    m_Fake.adapters.clear();
+    EXPECT_TRUE(m_Choice.BuildInterfaceChoice()) << "a failed query empties the lists";
+    m_Fake.adapters = {{"eth0", "192.168.1.20", "255.255.255.0"}};
+    EXPECT_TRUE(m_Choice.BuildInterfaceChoice());
 
     EXPECT_TRUE(tsInterfaceChoice::IntListsEqual({1, 2}, {1, 2}));
     EXPECT_FALSE(tsInterfaceChoice::IntListsEqual({1, 2}, {2, 1}));
@@ -194,13 +194,13 @@ TEST_F(InterfaceChoiceTest, ReportsChangesOnlyWhenNumbersOrListChange)
 
 TEST_F(InterfaceChoiceTest, SettingSelectsAndStoresTheChoice)
 {
-    m_fake.adapters = {{"eth0", "192.168.1.20", "255.255.255.0"},
+    m_Fake.adapters = {{"eth0", "192.168.1.20", "255.255.255.0"},
                        {"eth1", "10.0.0.5", "255.0.0.0"}};
-    m_choice.BuildInterfaceChoice();
-    EXPECT_EQ(m_choice.SelectionForSetting("All"), 0);
-    EXPECT_EQ(m_choice.SelectionForSetting("eth1"), 2);
-    EXPECT_EQ(m_choice.SelectionForSetting("ETH1"), 0) << "names compare exactly";
-    EXPECT_EQ(m_choice.SelectionForSetting("gone0"), 0);
+    m_Choice.BuildInterfaceChoice();
+    EXPECT_EQ(m_Choice.SelectionForSetting("All"), 0);
+    EXPECT_EQ(m_Choice.SelectionForSetting("eth1"), 2);
+    EXPECT_EQ(m_Choice.SelectionForSetting("ETH1"), 0) << "names compare exactly";
+    EXPECT_EQ(m_Choice.SelectionForSetting("gone0"), 0);
 
     testing_support::TempDir dir;
     wxFileConfig config("Tessrav4", "VEK lighting", wxString::FromUTF8(dir.File("t.conf")), "",
@@ -209,37 +209,37 @@ TEST_F(InterfaceChoiceTest, SettingSelectsAndStoresTheChoice)
     settings.SetDefaults();
     settings.NetworkInterface = "gone0";
 
-    m_choice.SaveNetworkSettings(m_choice.SelectionForSetting(settings.NetworkInterface), settings,
+    m_Choice.SaveNetworkSettings(m_Choice.SelectionForSetting(settings.NetworkInterface), settings,
                                  config);
     EXPECT_EQ(config.Read("NetworkInterface", ""), "All");
     EXPECT_EQ(settings.NetworkInterface, "All");
 
-    m_choice.SaveNetworkSettings(2, settings, config);
+    m_Choice.SaveNetworkSettings(2, settings, config);
     EXPECT_EQ(config.Read("NetworkInterface", ""), "eth1");
-    EXPECT_EQ(*m_list.Snapshot(), List{"10.255.255.255"});
+    EXPECT_EQ(*m_List.Snapshot(), List{"10.255.255.255"});
     // After a restart the same entry comes back.
-    EXPECT_EQ(m_choice.SelectionForSetting(config.Read("NetworkInterface", "")), 2);
+    EXPECT_EQ(m_Choice.SelectionForSetting(config.Read("NetworkInterface", "")), 2);
 
     // An index past the entries writes nothing of the page.
     config.DeleteAll();
     settings.PSNPort = 1234;
-    m_choice.SaveNetworkSettings(3, settings, config);
+    m_Choice.SaveNetworkSettings(3, settings, config);
     EXPECT_FALSE(config.HasEntry("NetworkInterface"));
     EXPECT_FALSE(config.HasEntry("PSNPort"));
-    EXPECT_EQ(*m_list.Snapshot(), (List{"2.255.255.255", "255.255.255.255"}));
-    EXPECT_EQ(m_choice.SettingForSelection(-1), std::nullopt);
+    EXPECT_EQ(*m_List.Snapshot(), (List{"2.255.255.255", "255.255.255.255"}));
+    EXPECT_EQ(m_Choice.SettingForSelection(-1), std::nullopt);
 }
 
 TEST_F(InterfaceChoiceTest, RefreshKeepsTheSelectionWhileItStillExists)
 {
-    m_fake.adapters = {{"eth0", "192.168.1.20", "255.255.255.0"},
+    m_Fake.adapters = {{"eth0", "192.168.1.20", "255.255.255.0"},
                        {"eth1", "10.0.0.5", "255.0.0.0"}};
-    EXPECT_EQ(m_choice.RefreshInterfaceChoice(2), 2);
-    m_fake.adapters.pop_back();
-    EXPECT_EQ(m_choice.RefreshInterfaceChoice(2), 0);
-    EXPECT_EQ(m_choice.RefreshInterfaceChoice(1), 1);
-    EXPECT_EQ(m_choice.RefreshInterfaceChoice(-1), 0);
-    EXPECT_EQ(m_list.Snapshot()->size(), 0u) << "a refresh leaves the broadcast list alone";
+    EXPECT_EQ(m_Choice.RefreshInterfaceChoice(2), 2);
+    m_Fake.adapters.pop_back();
+    EXPECT_EQ(m_Choice.RefreshInterfaceChoice(2), 0);
+    EXPECT_EQ(m_Choice.RefreshInterfaceChoice(1), 1);
+    EXPECT_EQ(m_Choice.RefreshInterfaceChoice(-1), 0);
+    EXPECT_EQ(m_List.Snapshot()->size(), 0u) << "a refresh leaves the broadcast list alone";
 }
 
 TEST(InterfaceChoiceLab, RealAdaptersOfALabHost)

@@ -26,23 +26,23 @@ protected:
     void SetUp() override
     {
         testing_support::EnsureWxBase();
-        setenv("XDG_CONFIG_HOME", (m_dir.Path() + "/config").c_str(), 1);
-        std::filesystem::create_directories(m_dir.Path() + "/docs");
-        std::filesystem::create_directories(m_dir.Path() + "/program");
-        m_config = platform::OpenConfigStore(tsSettings::VendorName, tsSettings::ApplicationName);
+        setenv("XDG_CONFIG_HOME", (m_Dir.Path() + "/config").c_str(), 1);
+        std::filesystem::create_directories(m_Dir.Path() + "/docs");
+        std::filesystem::create_directories(m_Dir.Path() + "/program");
+        m_Config = platform::OpenConfigStore(tsSettings::VendorName, tsSettings::ApplicationName);
     }
 
     tsSettings LoadFresh()
     {
         tsSettings settings;
-        settings.Load(*m_config, m_secrets, m_paths);
+        settings.Load(*m_Config, m_Secrets, m_Paths);
         return settings;
     }
 
     // The stored text of a key as it lies in the settings file.
     std::string FileText()
     {
-        m_config->Flush();
+        m_Config->Flush();
         return ReadFileText(
             platform::ConfigFilePath(tsSettings::VendorName, tsSettings::ApplicationName)
                 .utf8_string());
@@ -50,16 +50,16 @@ protected:
 
     void Reopen()
     {
-        m_config->Flush();
-        m_config = platform::OpenConfigStore(tsSettings::VendorName, tsSettings::ApplicationName);
+        m_Config->Flush();
+        m_Config = platform::OpenConfigStore(tsSettings::VendorName, tsSettings::ApplicationName);
     }
 
-    TempDir m_dir;
-    std::unique_ptr<wxFileConfig> m_config;
-    platform::SecretStore m_secrets{"Tessrav4", platform::SecretStore::Backend::File,
-                                    m_dir.Path() + "/secrets"};
-    tsDefaultPaths m_paths{wxString::FromUTF8(m_dir.Path() + "/docs"),
-                           wxString::FromUTF8(m_dir.Path() + "/program")};
+    TempDir m_Dir;
+    std::unique_ptr<wxFileConfig> m_Config;
+    platform::SecretStore m_Secrets{"Tessrav4", platform::SecretStore::Backend::File,
+                                    m_Dir.Path() + "/secrets"};
+    tsDefaultPaths m_Paths{wxString::FromUTF8(m_Dir.Path() + "/docs"),
+                           wxString::FromUTF8(m_Dir.Path() + "/program")};
 };
 
 TEST_F(SettingsStoreTest, EmptyStoreGivesTheDefaults)
@@ -77,7 +77,7 @@ TEST_F(SettingsStoreTest, EmptyStoreGivesTheDefaults)
     EXPECT_EQ(s.UsedNodeBrands, 1);
     EXPECT_EQ(s.Password, "");
     EXPECT_EQ(s.FixtureLibraryLocation,
-              wxString::FromUTF8(m_dir.Path() + "/docs/Tessra Files/Fixture Library/fixture.txt"));
+              wxString::FromUTF8(m_Dir.Path() + "/docs/Tessra Files/Fixture Library/fixture.txt"));
     EXPECT_EQ(s.CustomFixtureLibraryLocation, "");
     EXPECT_EQ(s.DefaultLayoutLocation, "");
     EXPECT_FALSE(s.UseDefaultLayout);
@@ -110,16 +110,16 @@ TEST_F(SettingsStoreTest, EmptyStoreGivesTheDefaults)
     d.SetDefaults();
     d.FixtureLibraryLocation = s.FixtureLibraryLocation;
     tsSettings a = s;
-    a.Save(*m_config, m_secrets);
+    a.Save(*m_Config, m_Secrets);
     const std::string loaded = FileText();
-    d.Save(*m_config, m_secrets);
+    d.Save(*m_Config, m_Secrets);
     EXPECT_EQ(FileText(), loaded);
 }
 
 TEST_F(SettingsStoreTest, EveryKeyIsWrittenWithItsExactNameAndKind)
 {
     tsSettings s = LoadFresh();
-    s.Save(*m_config, m_secrets);
+    s.Save(*m_Config, m_Secrets);
     const std::string text = "\n" + FileText();
     // The file format escapes blanks inside key names; the keys themselves keep them.
     const char* lines[] = {
@@ -165,12 +165,12 @@ TEST_F(SettingsStoreTest, EveryKeyIsWrittenWithItsExactNameAndKind)
         EXPECT_NE(text.find(std::string("\n") + line + "\n"), std::string::npos) << line << "\n"
                                                                                  << text;
     }
-    EXPECT_NE(text.find("\nFixtureLibraryLocation=" + m_dir.Path()), std::string::npos);
+    EXPECT_NE(text.find("\nFixtureLibraryLocation=" + m_Dir.Path()), std::string::npos);
     EXPECT_EQ(text.find("Password"), std::string::npos);
 
     Reopen();
-    EXPECT_TRUE(m_config->HasEntry("Max Tolerated sACN Priority"));
-    EXPECT_TRUE(m_config->HasEntry("Default Highlight Level"));
+    EXPECT_TRUE(m_Config->HasEntry("Max Tolerated sACN Priority"));
+    EXPECT_TRUE(m_Config->HasEntry("Default Highlight Level"));
 }
 
 struct OddValue
@@ -223,29 +223,29 @@ TEST_F(SettingsStoreTest, OddStoredValuesAreBroughtIntoRange)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(std::string(c.key) + "=" + c.stored);
-        m_config->DeleteAll();
-        m_config->Write(c.key, wxString(c.stored));
+        m_Config->DeleteAll();
+        m_Config->Write(c.key, wxString(c.stored));
         tsSettings s = LoadFresh();
         EXPECT_EQ(c.field(s), c.loaded);
-        s.Save(*m_config, m_secrets);
-        EXPECT_EQ(m_config->Read(c.key, "missing"), c.saved);
+        s.Save(*m_Config, m_Secrets);
+        EXPECT_EQ(m_Config->Read(c.key, "missing"), c.saved);
     }
 }
 
 TEST_F(SettingsStoreTest, ColourTextsRoundTrip)
 {
-    m_config->Write("GridColour", wxString("(10,20,30)"));
-    m_config->Write("BackgroundColour440", wxString("(255,0,128)"));
+    m_Config->Write("GridColour", wxString("(10,20,30)"));
+    m_Config->Write("BackgroundColour440", wxString("(255,0,128)"));
     tsSettings s = LoadFresh();
     EXPECT_EQ(s.GridColour, "(10,20,30)");
     const wxColour grid = tsColourText::ToColour(s.GridColour);
     EXPECT_EQ(grid, wxColour(10, 20, 30, 255));
     // The dialog paints the swatch, then stores what it shows.
     s.GridColour = tsColourText::FromColour(grid);
-    s.Save(*m_config, m_secrets);
+    s.Save(*m_Config, m_Secrets);
     Reopen();
-    EXPECT_EQ(m_config->Read("GridColour", ""), "(10,20,30)");
-    EXPECT_EQ(m_config->Read("BackgroundColour440", ""), "(255,0,128)");
+    EXPECT_EQ(m_Config->Read("GridColour", ""), "(10,20,30)");
+    EXPECT_EQ(m_Config->Read("BackgroundColour440", ""), "(255,0,128)");
 }
 
 TEST(ColourText, ParsesLenientlyAndFormatsCanonically)
@@ -279,38 +279,38 @@ TEST_F(SettingsStoreTest, PasswordStaysOutOfTheSettingsFile)
     const wxString password = wxString::FromUTF8("n0de p\xC3\xA4ss");
     tsSettings s = LoadFresh();
     s.Password = password;
-    s.Save(*m_config, m_secrets);
+    s.Save(*m_Config, m_Secrets);
     const std::string text = FileText();
     EXPECT_EQ(text.find("n0de"), std::string::npos) << text;
     EXPECT_EQ(text.find("Password"), std::string::npos) << text;
-    EXPECT_EQ(m_secrets.Load(tsSettings::PasswordSecretKey), password.utf8_string());
+    EXPECT_EQ(m_Secrets.Load(tsSettings::PasswordSecretKey), password.utf8_string());
 
     Reopen();
     EXPECT_EQ(LoadFresh().Password, password);
 
     // Clearing the password removes it from the secret store as well.
     s.Password.clear();
-    s.Save(*m_config, m_secrets);
-    EXPECT_FALSE(m_secrets.Load(tsSettings::PasswordSecretKey).has_value());
+    s.Save(*m_Config, m_Secrets);
+    EXPECT_FALSE(m_Secrets.Load(tsSettings::PasswordSecretKey).has_value());
     EXPECT_EQ(LoadFresh().Password, "");
 }
 
 TEST_F(SettingsStoreTest, PasswordLeftInAnOlderFileMovesToTheSecretStore)
 {
-    m_config->Write("Password", wxString("legacy1"));
+    m_Config->Write("Password", wxString("legacy1"));
     tsSettings s = LoadFresh();
     EXPECT_EQ(s.Password, "legacy1");
-    s.Save(*m_config, m_secrets);
+    s.Save(*m_Config, m_Secrets);
     EXPECT_EQ(FileText().find("legacy1"), std::string::npos);
-    EXPECT_EQ(m_secrets.Load(tsSettings::PasswordSecretKey), std::string("legacy1"));
+    EXPECT_EQ(m_Secrets.Load(tsSettings::PasswordSecretKey), std::string("legacy1"));
     EXPECT_EQ(LoadFresh().Password, "legacy1");
 }
 
 TEST_F(SettingsStoreTest, TextsAreTakenAsWritten)
 {
-    m_config->Write("DefaultLayoutLocation", wxString("/shows/$HOME/a b.tsl"));
-    m_config->Write("NetworkInterface", wxString("eth1"));
-    m_config->Write("PSNIpAddress", wxString("236.1.2.3"));
+    m_Config->Write("DefaultLayoutLocation", wxString("/shows/$HOME/a b.tsl"));
+    m_Config->Write("NetworkInterface", wxString("eth1"));
+    m_Config->Write("PSNIpAddress", wxString("236.1.2.3"));
     const tsSettings s = LoadFresh();
     EXPECT_EQ(s.DefaultLayoutLocation, "/shows/$HOME/a b.tsl");
     EXPECT_EQ(s.NetworkInterface, "eth1");
@@ -322,26 +322,26 @@ TEST_F(SettingsStoreTest, QrNotesFlagKeepsItsValueWhenTheKeyIsMissing)
     tsSettings s;
     s.UseQRRDMNotes = true;
     s.UseQRRDMAddress = true;
-    s.LoadFixtureSettings(*m_config);
+    s.LoadFixtureSettings(*m_Config);
     EXPECT_TRUE(s.UseQRRDMNotes);
     EXPECT_FALSE(s.UseQRRDMAddress);
 }
 
 TEST_F(SettingsStoreTest, CustomLibraryThatIsNoFileLoadsEmpty)
 {
-    const std::string custom = m_dir.File("custom.txt");
+    const std::string custom = m_Dir.File("custom.txt");
     ASSERT_TRUE(WriteFileText(custom, "x"));
-    m_config->Write("CustomFixtureLibraryLocation", wxString::FromUTF8(custom));
+    m_Config->Write("CustomFixtureLibraryLocation", wxString::FromUTF8(custom));
     EXPECT_EQ(LoadFresh().CustomFixtureLibraryLocation, wxString::FromUTF8(custom));
 
     std::filesystem::remove(custom);
     tsSettings s = LoadFresh();
     EXPECT_EQ(s.CustomFixtureLibraryLocation, "");
-    s.SavePathSettings(*m_config);
-    EXPECT_EQ(m_config->Read("CustomFixtureLibraryLocation", "missing"), "");
+    s.SavePathSettings(*m_Config);
+    EXPECT_EQ(m_Config->Read("CustomFixtureLibraryLocation", "missing"), "");
 
     // A folder is not a library file either.
-    m_config->Write("CustomFixtureLibraryLocation", wxString::FromUTF8(m_dir.Path()));
+    m_Config->Write("CustomFixtureLibraryLocation", wxString::FromUTF8(m_Dir.Path()));
     EXPECT_EQ(LoadFresh().CustomFixtureLibraryLocation, "");
 }
 

@@ -22,7 +22,7 @@ class RecordingUniverse final : public tsDmxUniverseTarget
 public:
     void SelectSender(std::uint32_t sender, tsReceiverCacheEntry&) override
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_Mutex);
         selected.push_back(sender);
     }
     void ReceiveArtDmx(std::uint32_t sender, std::uint8_t sequence,
@@ -41,18 +41,18 @@ public:
     }
     std::vector<ReceivedFrame> Frames() const
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_Mutex);
         return frames;
     }
     std::vector<std::uint32_t> Selected() const
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_Mutex);
         return selected;
     }
     bool WaitFor(std::size_t count, int ms = 5000)
     {
-        std::unique_lock lock(m_mutex);
-        return m_cv.wait_for(lock, std::chrono::milliseconds(ms),
+        std::unique_lock lock(m_Mutex);
+        return m_Cv.wait_for(lock, std::chrono::milliseconds(ms),
                              [&] { return frames.size() >= count; });
     }
 
@@ -60,13 +60,13 @@ private:
     void Add(ReceivedFrame f)
     {
         {
-            std::lock_guard lock(m_mutex);
+            std::lock_guard lock(m_Mutex);
             frames.push_back(std::move(f));
         }
-        m_cv.notify_all();
+        m_Cv.notify_all();
     }
-    mutable std::mutex m_mutex;
-    std::condition_variable m_cv;
+    mutable std::mutex m_Mutex;
+    std::condition_variable m_Cv;
     std::vector<ReceivedFrame> frames;
     std::vector<std::uint32_t> selected;
 };
@@ -76,21 +76,21 @@ class UniverseTable final : public tsUniverseDirectory
 public:
     tsDmxUniverseTarget* Find(std::uint32_t number, tsUniverseType type) override
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_Mutex);
         ++lookups;
-        const auto it = m_universes.find({number, static_cast<int>(type)});
-        return it == m_universes.end() ? nullptr : it->second;
+        const auto it = m_Universes.find({number, static_cast<int>(type)});
+        return it == m_Universes.end() ? nullptr : it->second;
     }
     void Put(std::uint32_t number, tsUniverseType type, RecordingUniverse* u)
     {
-        std::lock_guard lock(m_mutex);
-        m_universes[{number, static_cast<int>(type)}] = u;
+        std::lock_guard lock(m_Mutex);
+        m_Universes[{number, static_cast<int>(type)}] = u;
     }
     std::atomic<int> lookups{0};
 
 private:
-    std::mutex m_mutex;
-    std::map<std::pair<std::uint32_t, int>, RecordingUniverse*> m_universes;
+    std::mutex m_Mutex;
+    std::map<std::pair<std::uint32_t, int>, RecordingUniverse*> m_Universes;
 };
 
 class RecordingEvents final : public tsReceiverEvents
@@ -98,28 +98,28 @@ class RecordingEvents final : public tsReceiverEvents
 public:
     void RequestUniverse(std::uint32_t number, tsUniverseType type) override
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_Mutex);
         requests.emplace_back(number, type);
     }
     void ArtPollReply(const tsArtPollReplyCopy& reply, std::uint32_t sender) override
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_Mutex);
         replies.emplace_back(reply, sender);
     }
     void ArtRdmPacket(std::uint16_t opcode, std::vector<std::uint8_t> packet,
                       std::uint32_t) override
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_Mutex);
         rdm.emplace_back(opcode, std::move(packet));
     }
     void PsnDatagram(std::vector<std::uint8_t> datagram, std::uint32_t) override
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_Mutex);
         psn.push_back(std::move(datagram));
     }
     template <typename F> auto With(F&& f)
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_Mutex);
         return f(*this);
     }
     std::vector<std::pair<std::uint32_t, tsUniverseType>> requests;
@@ -128,5 +128,5 @@ public:
     std::vector<std::vector<std::uint8_t>> psn;
 
 private:
-    std::mutex m_mutex;
+    std::mutex m_Mutex;
 };

@@ -93,44 +93,44 @@ protected:
     void SetUp() override
     {
         auto f = std::make_unique<FakeDatagramSocket>();
-        m_fake = f.get();
-        m_socket = std::make_unique<tsVeknetSocket>(std::move(f));
-        ASSERT_TRUE(m_socket->Open());
-        m_thread = std::make_unique<tsVEKNetTakeOverThread>(*m_socket, m_list);
+        m_Fake = f.get();
+        m_Socket = std::make_unique<tsVeknetSocket>(std::move(f));
+        ASSERT_TRUE(m_Socket->Open());
+        m_Thread = std::make_unique<tsVEKNetTakeOverThread>(*m_Socket, m_List);
     }
     void Ticks(int n)
     {
         for (int i = 0; i < n; ++i)
         {
-            m_thread->Tick();
+            m_Thread->Tick();
         }
     }
     // (port byte, opcode) of every datagram sent so far, then forgotten.
     std::vector<std::pair<int, int>> Sent()
     {
         std::vector<std::pair<int, int>> out;
-        for (const auto& d : m_fake->Sent())
+        for (const auto& d : m_Fake->Sent())
         {
             out.push_back({d.data[8], d.data[7]});
         }
-        m_fake->ClearSent();
+        m_Fake->ClearSent();
         return out;
     }
 
-    FakeDatagramSocket* m_fake = nullptr;
-    std::unique_ptr<tsVeknetSocket> m_socket;
-    List m_list;
-    std::unique_ptr<tsVEKNetTakeOverThread> m_thread;
+    FakeDatagramSocket* m_Fake = nullptr;
+    std::unique_ptr<tsVeknetSocket> m_Socket;
+    List m_List;
+    std::unique_ptr<tsVEKNetTakeOverThread> m_Thread;
 };
 
 TEST_F(TakeOverTest, EmitsTheExactTakeOverPacketOnceForChangedData)
 {
     Device d("198.18.0.20", 8);
-    m_list.devices = {&d};
+    m_List.devices = {&d};
     d.ports[2]->data.SetSourceValue(0, 255, tsTakeOverData::Primary);
     d.ports[2]->data.SetSourceValue(9, 0x42, tsTakeOverData::Secondary);
     Ticks(24);
-    const auto sent = m_fake->Sent();
+    const auto sent = m_Fake->Sent();
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ(0xC6120014u, sent[0].to.address);
     EXPECT_EQ(6517, sent[0].to.port);
@@ -141,15 +141,15 @@ TEST_F(TakeOverTest, EmitsTheExactTakeOverPacketOnceForChangedData)
     expected[524 + 0] = 0x01;
     expected[524 + 1] = 0x02;
     EXPECT_BYTES_EQ(expected, sent[0].data);
-    m_fake->ClearSent();
+    m_Fake->ClearSent();
     Ticks(24 * 3); // unchanged, no refresh due yet
-    EXPECT_TRUE(m_fake->Sent().empty());
+    EXPECT_TRUE(m_Fake->Sent().empty());
 }
 
 TEST_F(TakeOverTest, EightPortsAreServicedOnStepsZeroToSeven)
 {
     Device d("198.18.0.20", 8);
-    m_list.devices = {&d};
+    m_List.devices = {&d};
     for (auto& p : d.ports)
     {
         p->viewed = true;
@@ -157,7 +157,7 @@ TEST_F(TakeOverTest, EightPortsAreServicedOnStepsZeroToSeven)
     std::vector<int> stepsWithTraffic;
     for (int step = 0; step < 24; ++step)
     {
-        m_thread->Tick();
+        m_Thread->Tick();
         if (!Sent().empty())
         {
             stepsWithTraffic.push_back(step);
@@ -170,7 +170,7 @@ TEST_F(TakeOverTest, RefreshReachesEveryPortOfTheCycle)
 {
     // 20 ports, so indexes above 7 are there too: each gets its refresh in every second.
     Device d("198.18.0.20", 20);
-    m_list.devices = {&d};
+    m_List.devices = {&d};
     for (auto& p : d.ports)
     {
         p->data.SetSourceValue(1, 1, tsTakeOverData::Control);
@@ -248,16 +248,16 @@ TEST_F(TakeOverTest, SkipsWhatMustNotBeStreamed)
     {
         p->rdmTurn = true;
     }
-    m_list.devices = {&offline, &refusing, &inactive, &rdm};
+    m_List.devices = {&offline, &refusing, &inactive, &rdm};
     Ticks(24);
-    EXPECT_TRUE(m_fake->Sent().empty());
+    EXPECT_TRUE(m_Fake->Sent().empty());
 }
 
 TEST_F(TakeOverTest, ViewedPortsAskForOutputOnEveryVisit)
 {
     Device d("198.18.0.20", 2);
     d.ports[1]->viewed = true;
-    m_list.devices = {&d};
+    m_List.devices = {&d};
     Ticks(48);
     const auto sent = Sent();
     ASSERT_EQ(2u, sent.size());
@@ -277,8 +277,8 @@ TEST_F(TakeOverTest, SlaveUnitPortsGoOutWithTheirUnitNumbers)
             unit.back()->viewed = true;
         }
     }
-    m_list.devices = {&sw};
-    m_thread->Tick(); // step 0
+    m_List.devices = {&sw};
+    m_Thread->Tick(); // step 0
     const auto sent = Sent();
     ASSERT_EQ(2u, sent.size());
     EXPECT_EQ(16, sent[0].first);
@@ -289,26 +289,26 @@ TEST_F(TakeOverTest, BusyListSkipsTheTickAndPausedThreadSendsNothing)
 {
     Device d("198.18.0.20", 1);
     d.ports[0]->viewed = true;
-    m_list.devices = {&d};
+    m_List.devices = {&d};
     {
-        std::lock_guard hold(m_list.mutex);
-        m_thread->Tick();
-        EXPECT_EQ(0, m_thread->Step());
+        std::lock_guard hold(m_List.mutex);
+        m_Thread->Tick();
+        EXPECT_EQ(0, m_Thread->Step());
     }
-    EXPECT_TRUE(m_fake->Sent().empty());
+    EXPECT_TRUE(m_Fake->Sent().empty());
 
-    m_thread->SetPaused(true);
-    ASSERT_TRUE(m_thread->Start());
+    m_Thread->SetPaused(true);
+    ASSERT_TRUE(m_Thread->Start());
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    EXPECT_TRUE(m_fake->Sent().empty());
-    m_thread->SetPaused(false);
-    for (int i = 0; i < 1000 && m_fake->Sent().empty(); ++i)
+    EXPECT_TRUE(m_Fake->Sent().empty());
+    m_Thread->SetPaused(false);
+    for (int i = 0; i < 1000 && m_Fake->Sent().empty(); ++i)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    EXPECT_FALSE(m_fake->Sent().empty());
-    m_thread->Stop();
-    EXPECT_FALSE(m_thread->IsRunning());
+    EXPECT_FALSE(m_Fake->Sent().empty());
+    m_Thread->Stop();
+    EXPECT_FALSE(m_Thread->IsRunning());
 }
 
 // The user-interface thread writes sources while the worker merges and sends; under
@@ -316,8 +316,8 @@ TEST_F(TakeOverTest, BusyListSkipsTheTickAndPausedThreadSendsNothing)
 TEST_F(TakeOverTest, SourcesChangeWhileTheThreadStreams)
 {
     Device d("198.18.0.20", 4);
-    m_list.devices = {&d};
-    ASSERT_TRUE(m_thread->Start());
+    m_List.devices = {&d};
+    ASSERT_TRUE(m_Thread->Start());
     for (int round = 0; round < 2000; ++round)
     {
         for (auto& p : d.ports)
@@ -325,12 +325,12 @@ TEST_F(TakeOverTest, SourcesChangeWhileTheThreadStreams)
             p->data.SetSourceValue(round % 512, round % 256, round % 4);
         }
     }
-    m_thread->Stop();
+    m_Thread->Stop();
     Ticks(24);
     tsTakeOverData::Values v;
     tsTakeOverData::Mask m;
     d.ports[0]->data.Merged(v, m);
     EXPECT_EQ(1999 % 256, v[1999 % 512]); // the last control value set there
-    EXPECT_GT(m_socket->SentDatagrams(), 0u);
+    EXPECT_GT(m_Socket->SentDatagrams(), 0u);
 }
 } // namespace

@@ -40,24 +40,24 @@ protected:
     void SetUp() override
     {
         auto f = std::make_unique<FakeDatagramSocket>();
-        m_fake = f.get();
-        m_socket = std::make_unique<tsVeknetSocket>(std::move(f), [this](int) { ++m_notified; });
-        ASSERT_TRUE(m_socket->Open());
+        m_Fake = f.get();
+        m_Socket = std::make_unique<tsVeknetSocket>(std::move(f), [this](int) { ++m_Notified; });
+        ASSERT_TRUE(m_Socket->Open());
         tsVeknetSocket::Hooks hooks;
         hooks.broadcastAddresses = [] {
             return std::vector<std::string>{"2.255.255.255", "198.18.255.255"};
         };
-        hooks.universes = [this] { return m_universes; };
+        hooks.universes = [this] { return m_Universes; };
         hooks.userName = [] { return std::string("tech"); };
         hooks.chatMessage = [this](const tsVeknetChatMessage& m, std::uint32_t s)
         {
-            m_chats.push_back(m.text);
-            m_chatSender = s;
+            m_Chats.push_back(m.text);
+            m_ChatSender = s;
         };
-        hooks.chatCall = [this](std::uint32_t) { ++m_calls; };
-        m_socket->SetHooks(hooks);
-        m_socket->SetRouter(&m_router);
-        m_socket->SetOwnAddresses({Own});
+        hooks.chatCall = [this](std::uint32_t) { ++m_Calls; };
+        m_Socket->SetHooks(hooks);
+        m_Socket->SetRouter(&m_Router);
+        m_Socket->SetOwnAddresses({Own});
     }
 
     std::vector<std::uint8_t> Packet(std::uint16_t opcode, std::size_t size = 64)
@@ -67,14 +67,14 @@ protected:
         return p;
     }
 
-    FakeDatagramSocket* m_fake = nullptr;
-    std::unique_ptr<tsVeknetSocket> m_socket;
-    RecordingRouter m_router;
-    std::vector<tsVeknetListRecord> m_universes;
-    std::vector<std::string> m_chats;
-    std::uint32_t m_chatSender = 0;
-    int m_calls = 0;
-    std::atomic<int> m_notified{0};
+    FakeDatagramSocket* m_Fake = nullptr;
+    std::unique_ptr<tsVeknetSocket> m_Socket;
+    RecordingRouter m_Router;
+    std::vector<tsVeknetListRecord> m_Universes;
+    std::vector<std::string> m_Chats;
+    std::uint32_t m_ChatSender = 0;
+    int m_Calls = 0;
+    std::atomic<int> m_Notified{0};
 };
 
 TEST_F(VeknetSocketTest, DatagramsThatMustNotBeHandledAreDropped)
@@ -102,30 +102,30 @@ TEST_F(VeknetSocketTest, DatagramsThatMustNotBeHandledAreDropped)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        m_socket->SetBlocked(c.blocked);
-        m_socket->HandleDatagram(c.bytes, c.sender);
+        m_Socket->SetBlocked(c.blocked);
+        m_Socket->HandleDatagram(c.bytes, c.sender);
     }
-    EXPECT_TRUE(m_router.routed.empty());
-    EXPECT_TRUE(m_chats.empty());
-    EXPECT_EQ(std::size(cases), m_socket->DroppedDatagrams());
+    EXPECT_TRUE(m_Router.routed.empty());
+    EXPECT_TRUE(m_Chats.empty());
+    EXPECT_EQ(std::size(cases), m_Socket->DroppedDatagrams());
 }
 
 TEST_F(VeknetSocketTest, ChatAndListRequestsAreAnsweredDevicePacketsRouted)
 {
-    m_socket->HandleDatagram(tsVeknetCodec::BuildChatMessage("hello", 1, "x"), Peer);
-    m_socket->HandleDatagram(tsVeknetCodec::BuildChatCall(), Peer);
-    m_universes = {{"One", 1, 2, 3, 1}};
-    m_socket->HandleDatagram(Packet(tsVeknetCodec::OpUniverseListRequest, 8), Peer);
-    m_socket->HandleDatagram(Packet(0x8021, 100), Peer);
-    ASSERT_EQ(1u, m_chats.size());
-    EXPECT_EQ("hello", m_chats[0]);
-    EXPECT_EQ(Peer, m_chatSender);
-    EXPECT_EQ(1, m_calls);
-    ASSERT_EQ(1u, m_router.routed.size());
-    EXPECT_EQ(0x8021, m_router.routed[0].opcode);
-    EXPECT_EQ(100u, m_router.routed[0].size);
+    m_Socket->HandleDatagram(tsVeknetCodec::BuildChatMessage("hello", 1, "x"), Peer);
+    m_Socket->HandleDatagram(tsVeknetCodec::BuildChatCall(), Peer);
+    m_Universes = {{"One", 1, 2, 3, 1}};
+    m_Socket->HandleDatagram(Packet(tsVeknetCodec::OpUniverseListRequest, 8), Peer);
+    m_Socket->HandleDatagram(Packet(0x8021, 100), Peer);
+    ASSERT_EQ(1u, m_Chats.size());
+    EXPECT_EQ("hello", m_Chats[0]);
+    EXPECT_EQ(Peer, m_ChatSender);
+    EXPECT_EQ(1, m_Calls);
+    ASSERT_EQ(1u, m_Router.routed.size());
+    EXPECT_EQ(0x8021, m_Router.routed[0].opcode);
+    EXPECT_EQ(100u, m_Router.routed[0].size);
     // The request got the universe list on both broadcast addresses.
-    const auto sent = m_fake->Sent();
+    const auto sent = m_Fake->Sent();
     ASSERT_EQ(2u, sent.size());
     EXPECT_EQ(tsVeknetCodec::ListSize, sent[0].data.size());
     EXPECT_EQ(0x44, sent[0].data[7]);
@@ -134,12 +134,12 @@ TEST_F(VeknetSocketTest, ChatAndListRequestsAreAnsweredDevicePacketsRouted)
 
 TEST_F(VeknetSocketTest, FailedSendsAreReportedAndNotCountedAsSent)
 {
-    m_fake->FailSendsTo(0x02FFFFFFu);
-    EXPECT_FALSE(m_socket->SendPoll());
-    EXPECT_EQ(1, m_socket->Polls());
-    EXPECT_EQ(1u, m_socket->SentDatagrams());
-    EXPECT_EQ(1u, m_socket->FailedSends());
-    const auto sent = m_fake->Sent();
+    m_Fake->FailSendsTo(0x02FFFFFFu);
+    EXPECT_FALSE(m_Socket->SendPoll());
+    EXPECT_EQ(1, m_Socket->Polls());
+    EXPECT_EQ(1u, m_Socket->SentDatagrams());
+    EXPECT_EQ(1u, m_Socket->FailedSends());
+    const auto sent = m_Fake->Sent();
     ASSERT_EQ(1u, sent.size()); // the second address still got it
     EXPECT_EQ(0xC612FFFFu, sent[0].to.address);
     EXPECT_BYTES_EQ(Hex("00 36 93 16 00 01 00 10 00 00"), sent[0].data);
@@ -149,40 +149,40 @@ TEST_F(VeknetSocketTest, UniverseListsGoOutInFortiesAndNothingWithoutUniverses)
 {
     tsVeknetSocket::Hooks hooks;
     hooks.broadcastAddresses = [] { return std::vector<std::string>{"10.255.255.255"}; };
-    hooks.universes = [this] { return m_universes; };
-    m_socket->SetHooks(hooks);
-    EXPECT_TRUE(m_socket->SendUniverseList());
-    EXPECT_TRUE(m_socket->SendVlanList());
-    EXPECT_TRUE(m_fake->Sent().empty());
+    hooks.universes = [this] { return m_Universes; };
+    m_Socket->SetHooks(hooks);
+    EXPECT_TRUE(m_Socket->SendUniverseList());
+    EXPECT_TRUE(m_Socket->SendVlanList());
+    EXPECT_TRUE(m_Fake->Sent().empty());
     for (int i = 0; i < 41; ++i)
     {
-        m_universes.push_back({"U", 0, 0, 0, static_cast<std::uint16_t>(i)});
+        m_Universes.push_back({"U", 0, 0, 0, static_cast<std::uint16_t>(i)});
     }
-    EXPECT_TRUE(m_socket->SendUniverseList());
-    const auto sent = m_fake->Sent();
+    EXPECT_TRUE(m_Socket->SendUniverseList());
+    const auto sent = m_Fake->Sent();
     ASSERT_EQ(2u, sent.size());
     EXPECT_EQ(40, sent[0].data[8]);
     EXPECT_EQ(1, sent[1].data[8]);
-    EXPECT_EQ(2, m_socket->UniverseLists());
+    EXPECT_EQ(2, m_Socket->UniverseLists());
 }
 
 TEST_F(VeknetSocketTest, QueuedDatagramsReachTheRouterThroughReadPackets)
 {
-    m_fake->Inject({Peer, 6517}, Packet(0x11, 64));
-    m_fake->Inject({Peer, 6517}, Packet(0x02, 10));
-    for (int i = 0; i < 1000 && m_notified == 0; ++i)
+    m_Fake->Inject({Peer, 6517}, Packet(0x11, 64));
+    m_Fake->Inject({Peer, 6517}, Packet(0x02, 10));
+    for (int i = 0; i < 1000 && m_Notified == 0; ++i)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
-    ASSERT_GT(m_notified.load(), 0);
+    ASSERT_GT(m_Notified.load(), 0);
     // Both may not be queued yet at the first notification.
-    for (int i = 0; i < 1000 && m_router.routed.size() < 2; ++i)
+    for (int i = 0; i < 1000 && m_Router.routed.size() < 2; ++i)
     {
-        m_socket->ReadPackets();
+        m_Socket->ReadPackets();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ASSERT_EQ(2u, m_router.routed.size());
-    EXPECT_EQ(0x11, m_router.routed[0].opcode);
-    EXPECT_EQ(0x02, m_router.routed[1].opcode);
+    ASSERT_EQ(2u, m_Router.routed.size());
+    EXPECT_EQ(0x11, m_Router.routed[0].opcode);
+    EXPECT_EQ(0x02, m_Router.routed[1].opcode);
 }
 } // namespace

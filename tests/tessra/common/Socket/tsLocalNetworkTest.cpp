@@ -67,12 +67,12 @@ class LocalNetworkLab : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!m_lab.Available())
+        if (!m_Lab.Available())
         {
-            GTEST_SKIP() << m_lab.WhyUnavailable();
+            GTEST_SKIP() << m_Lab.WhyUnavailable();
         }
     }
-    Lab m_lab{2};
+    Lab m_Lab{2};
 };
 
 TEST_F(LocalNetworkLab, AdapterGivesItsFirstAddressAndMaskInTableOrder)
@@ -82,7 +82,7 @@ TEST_F(LocalNetworkLab, AdapterGivesItsFirstAddressAndMaskInTableOrder)
     std::array<std::uint32_t, 3> masks;
     addresses.fill(0xDEADBEEFu);
     masks.fill(0xDEADBEEFu);
-    ASSERT_TRUE(m_lab.RunInHost(1, [&] { names = GetAdapterAddresses(addresses, masks); }));
+    ASSERT_TRUE(m_Lab.RunInHost(1, [&] { names = GetAdapterAddresses(addresses, masks); }));
     ASSERT_EQ(names, std::vector<std::string>{"eth0"}) << "loopback is no adapter";
     EXPECT_EQ(BytesFromLeastSignificant(addresses[0]),
               (std::array<std::uint8_t, 4>{198, 18, 0, 1}));
@@ -95,7 +95,7 @@ TEST_F(LocalNetworkLab, AdapterGivesItsFirstAddressAndMaskInTableOrder)
     std::array<std::uint32_t, 3> local;
     local.fill(0xDEADBEEFu);
     std::size_t count = 0;
-    ASSERT_TRUE(m_lab.RunInHost(1, [&] { count = GetLocalIpAddresses(local); }));
+    ASSERT_TRUE(m_Lab.RunInHost(1, [&] { count = GetLocalIpAddresses(local); }));
     ASSERT_EQ(count, 1u);
     EXPECT_EQ(local[0], addresses[0]);
     EXPECT_EQ(local[1], 0u);
@@ -104,7 +104,7 @@ TEST_F(LocalNetworkLab, AdapterGivesItsFirstAddressAndMaskInTableOrder)
 TEST_F(LocalNetworkLab, CapacityBoundsAddressesAndAdapters)
 {
     // eth0 gets two more addresses and a second adapter appears after it.
-    ASSERT_EQ(m_lab.Exec(1, "ip addr add 198.18.1.1/16 dev eth0 && "
+    ASSERT_EQ(m_Lab.Exec(1, "ip addr add 198.18.1.1/16 dev eth0 && "
                             "ip addr add 198.18.2.1/24 dev eth0 && "
                             "ip link add tva type veth peer name tvb && "
                             "ip addr add 10.9.8.7/8 dev tva && ip link set tva up"),
@@ -112,12 +112,12 @@ TEST_F(LocalNetworkLab, CapacityBoundsAddressesAndAdapters)
 
     std::size_t count = 0;
     std::array<std::uint32_t, 3> three{};
-    ASSERT_TRUE(m_lab.RunInHost(1, [&] { count = GetLocalIpAddresses(three); }));
+    ASSERT_TRUE(m_Lab.RunInHost(1, [&] { count = GetLocalIpAddresses(three); }));
     // Rows are lo, then eth0's three addresses: loopback takes one of the three rows.
     EXPECT_EQ(count, 2u);
 
     std::array<std::uint32_t, 8> eight{};
-    ASSERT_TRUE(m_lab.RunInHost(1, [&] { count = GetLocalIpAddresses(eight); }));
+    ASSERT_TRUE(m_Lab.RunInHost(1, [&] { count = GetLocalIpAddresses(eight); }));
     EXPECT_EQ(count, 4u);
     for (std::size_t i = 0; i < count; ++i)
     {
@@ -127,7 +127,7 @@ TEST_F(LocalNetworkLab, CapacityBoundsAddressesAndAdapters)
     std::vector<std::string> names;
     std::array<std::uint32_t, 4> addresses{};
     std::array<std::uint32_t, 4> masks{};
-    ASSERT_TRUE(m_lab.RunInHost(1, [&] { names = GetAdapterAddresses(addresses, masks); }));
+    ASSERT_TRUE(m_Lab.RunInHost(1, [&] { names = GetAdapterAddresses(addresses, masks); }));
     ASSERT_EQ(names, (std::vector<std::string>{"eth0", "tva"}));
     EXPECT_EQ(IpToString(ntohl(addresses[0])), "198.18.0.1") << "only the first address";
     EXPECT_EQ(IpToString(ntohl(masks[0])), "255.255.255.0");
@@ -135,7 +135,7 @@ TEST_F(LocalNetworkLab, CapacityBoundsAddressesAndAdapters)
     EXPECT_EQ(IpToString(ntohl(masks[1])), "255.0.0.0");
 
     std::array<std::uint32_t, 1> one{};
-    ASSERT_TRUE(m_lab.RunInHost(1, [&] { names = GetAdapterAddresses(one); }));
+    ASSERT_TRUE(m_Lab.RunInHost(1, [&] { names = GetAdapterAddresses(one); }));
     EXPECT_EQ(names, std::vector<std::string>{"eth0"});
 }
 

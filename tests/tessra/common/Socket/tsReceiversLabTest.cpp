@@ -47,14 +47,14 @@ class ReceiversLab : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (!m_lab.Available())
+        if (!m_Lab.Available())
         {
-            GTEST_SKIP() << m_lab.WhyUnavailable();
+            GTEST_SKIP() << m_Lab.WhyUnavailable();
         }
-        ::chmod(m_dir.Path().c_str(), 0755);
+        ::chmod(m_Dir.Path().c_str(), 0755);
     }
-    Lab m_lab{2};
-    testing_support::TempDir m_dir;
+    Lab m_Lab{2};
+    testing_support::TempDir m_Dir;
 };
 
 TEST_F(ReceiversLab, OlaArtNetAndSacnReachTheUniverses)
@@ -65,7 +65,7 @@ TEST_F(ReceiversLab, OlaArtNetAndSacnReachTheUniverses)
     }
     tsArtNetSocket art;
     std::unique_ptr<tsAcnSocket> acn;
-    ASSERT_TRUE(m_lab.RunInHost(2,
+    ASSERT_TRUE(m_Lab.RunInHost(2,
                                 [&]
                                 {
                                     ASSERT_TRUE(art.Open());
@@ -84,9 +84,9 @@ TEST_F(ReceiversLab, OlaArtNetAndSacnReachTheUniverses)
     ASSERT_TRUE(artThread.Start());
     ASSERT_TRUE(acnThread.Start());
 
-    m_lab.Spawn(1, OlaScript(m_dir.Path(), "10,20,30,40,255"));
+    m_Lab.Spawn(1, OlaScript(m_Dir.Path(), "10,20,30,40,255"));
     ASSERT_TRUE(artU.WaitFor(2, 20000))
-        << testing_support::ReadFileText(m_dir.Path() + "/olad.log");
+        << testing_support::ReadFileText(m_Dir.Path() + "/olad.log");
     ASSERT_TRUE(acnU.WaitFor(2, 10000));
 
     const std::vector<std::uint8_t> want = {10, 20, 30, 40, 255};
@@ -112,11 +112,11 @@ TEST_F(ReceiversLab, ArtPollDecodesAsValidArtPollOnTheWire)
     {
         GTEST_SKIP() << "tshark is not installed";
     }
-    const std::string pcap = m_dir.Path() + "/poll.pcap";
-    m_lab.Spawn(1, "tshark -i eth0 -f 'udp port 6454 and dst host 255.255.255.255' -c 1 -w " +
+    const std::string pcap = m_Dir.Path() + "/poll.pcap";
+    m_Lab.Spawn(1, "tshark -i eth0 -f 'udp port 6454 and dst host 255.255.255.255' -c 1 -w " +
                        pcap + " >/dev/null 2>&1");
     tsArtNetSocket art;
-    ASSERT_TRUE(m_lab.RunInHost(2, [&] { ASSERT_TRUE(art.Open()); }));
+    ASSERT_TRUE(m_Lab.RunInHost(2, [&] { ASSERT_TRUE(art.Open()); }));
     // No route to 2.0.0.0/8 here: that send fails, the others still go.
     const std::vector<std::string> list = {"2.255.255.255", "198.18.0.255", "255.255.255.255"};
     bool sentAll = true;
@@ -134,7 +134,7 @@ TEST_F(ReceiversLab, ArtPollDecodesAsValidArtPollOnTheWire)
     ASSERT_TRUE(captured);
     EXPECT_FALSE(sentAll);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    const std::string out = m_dir.Path() + "/poll.txt";
+    const std::string out = m_Dir.Path() + "/poll.txt";
     ASSERT_EQ(0, ::system(("tshark -r " + pcap + " -V -d udp.port==6454,artnet > " + out).c_str()));
     const std::string text = testing_support::ReadFileText(out);
     EXPECT_NE(std::string::npos, text.find("ArtPoll (0x2000)")) << text;
@@ -145,7 +145,7 @@ TEST_F(ReceiversLab, ArtPollDecodesAsValidArtPollOnTheWire)
 TEST_F(ReceiversLab, VeldcastAndPosiStageNetFromOurSender)
 {
     tsVeldcastSocket veld;
-    ASSERT_TRUE(m_lab.RunInHost(2, [&] { ASSERT_TRUE(veld.Open()); }));
+    ASSERT_TRUE(m_Lab.RunInHost(2, [&] { ASSERT_TRUE(veld.Open()); }));
     UniverseTable table;
     RecordingUniverse u2;
     table.Put(2, tsUniverseType::Veldcast, &u2);
@@ -162,7 +162,7 @@ TEST_F(ReceiversLab, VeldcastAndPosiStageNetFromOurSender)
     };
     tsPSNController psnWithPool(add);
     controller = &psnWithPool;
-    ASSERT_TRUE(m_lab.RunInHost(2,
+    ASSERT_TRUE(m_Lab.RunInHost(2,
                                 [&]
                                 {
                                     tsPSNController::Settings s;
@@ -171,8 +171,8 @@ TEST_F(ReceiversLab, VeldcastAndPosiStageNetFromOurSender)
                                     ASSERT_TRUE(psnWithPool.IsActive());
                                 }));
 
-    const pid_t v = m_lab.Spawn(1, Sender() + " veldcast 198.18.0.2 --universe 2 --fps 44");
-    const pid_t p = m_lab.Spawn(1, Sender() + " psn 236.10.10.10 --fps 20");
+    const pid_t v = m_Lab.Spawn(1, Sender() + " veldcast 198.18.0.2 --universe 2 --fps 44");
+    const pid_t p = m_Lab.Spawn(1, Sender() + " psn 236.10.10.10 --fps 20");
     ASSERT_TRUE(u2.WaitFor(3, 10000));
     for (const ReceivedFrame& f : u2.Frames())
     {
@@ -229,7 +229,7 @@ namespace
 TEST_F(ReceiversLab, SacnMembershipsSpreadOverSocketsOfTwentyGroups)
 {
     std::unique_ptr<tsAcnSocket> acn;
-    ASSERT_TRUE(m_lab.RunInHost(2,
+    ASSERT_TRUE(m_Lab.RunInHost(2,
                                 [&]
                                 {
                                     acn = std::make_unique<tsAcnSocket>(
@@ -252,7 +252,7 @@ TEST_F(ReceiversLab, SacnMembershipsSpreadOverSocketsOfTwentyGroups)
     tsACNReceiveThread thread(*acn, table, events);
     ASSERT_TRUE(thread.Start());
     // Multicast to 239.255.0.U, every universe from 1 to 45 (dest 0.0.0.0 means "its group").
-    const pid_t s = m_lab.Spawn(1, Sender() + " sacn 0.0.0.0 --universe 1 --universes 45 "
+    const pid_t s = m_Lab.Spawn(1, Sender() + " sacn 0.0.0.0 --universe 1 --universes 45 "
                                               "--priority 150 --fps 20");
     ASSERT_TRUE(u45.WaitFor(2, 10000));
     ASSERT_TRUE(u1.WaitFor(2, 10000));
@@ -263,7 +263,7 @@ TEST_F(ReceiversLab, SacnMembershipsSpreadOverSocketsOfTwentyGroups)
     {
         ASSERT_EQ((c * 3 + 45 + f.sequence) & 0xFF, f.values[c]) << c;
     }
-    ASSERT_TRUE(m_lab.RunInHost(2, [&] { EXPECT_TRUE(acn->LeaveUniverse(45)); }));
+    ASSERT_TRUE(m_Lab.RunInHost(2, [&] { EXPECT_TRUE(acn->LeaveUniverse(45)); }));
     EXPECT_EQ(44u, acn->Memberships());
     Lab::Stop(s);
 }

@@ -12,28 +12,28 @@ class AuiFrameTest : public testing_support::WxGuiTest
 protected:
     void MakeFrame(const wxString& title, const wxSize& size)
     {
-        m_frame = new wxFrame(nullptr, wxID_ANY, title, wxPoint(0, 0), size);
-        m_aui = std::make_unique<wxAuiManager>(m_frame);
+        m_Frame = new wxFrame(nullptr, wxID_ANY, title, wxPoint(0, 0), size);
+        m_Aui = std::make_unique<wxAuiManager>(m_Frame);
     }
     void ShowFrame()
     {
-        m_frame->Show();
-        m_aui->Update();
+        m_Frame->Show();
+        m_Aui->Update();
         testing_support::PumpEvents(30);
     }
     /// The manager lets go of the panes before the frame and its panes are destroyed.
     void DestroyFrame()
     {
-        if (m_frame != nullptr)
+        if (m_Frame != nullptr)
         {
-            m_aui->UnInit();
-            m_frame->Destroy();
+            m_Aui->UnInit();
+            m_Frame->Destroy();
             testing_support::PumpEvents(30);
-            m_frame = nullptr;
+            m_Frame = nullptr;
         }
-        m_aui.reset();
+        m_Aui.reset();
     }
 
-    wxFrame* m_frame = nullptr;
-    std::unique_ptr<wxAuiManager> m_aui;
+    wxFrame* m_Frame = nullptr;
+    std::unique_ptr<wxAuiManager> m_Aui;
 };

@@ -77,25 +77,25 @@ protected:
         {
             return;
         }
-        m_savedScale = gScaleFactor;
+        m_SavedScale = gScaleFactor;
         gScaleFactor = 1.0f;
         tsTabPanel::RegisterPageKind(kPlainKind, [](tsTabPanel& panel, const tsTabInfo& info)
                                      { return new PlainPage(&panel, info.m_Name); });
-        tsTabPanel::SetDocument(&m_pool, nullptr);
+        tsTabPanel::SetDocument(&m_Pool, nullptr);
         tsTabPanel::SetTextPrompt(
             [this](wxWindow*, const wxString& title, const wxString& label, wxString& value)
             {
-                m_asked.push_back(title + "|" + label + "|" + value);
-                if (!m_answer)
+                m_Asked.push_back(title + "|" + label + "|" + value);
+                if (!m_Answer)
                 {
                     return false;
                 }
-                value = m_answerText;
+                value = m_AnswerText;
                 return true;
             });
         MakeFrame("tabs", wxSize(1000, 700));
-        m_main = new tsTabPanel(m_frame, wxID_ANY, "0");
-        m_aui->AddPane(m_main, wxAuiPaneInfo().Name("0").CenterPane().CloseButton(false));
+        m_Main = new tsTabPanel(m_Frame, wxID_ANY, "0");
+        m_Aui->AddPane(m_Main, wxAuiPaneInfo().Name("0").CenterPane().CloseButton(false));
         ShowFrame();
     }
     void TearDown() override
@@ -103,12 +103,12 @@ protected:
         DestroyFrame();
         tsTabPanel::SetTextPrompt(nullptr);
         tsTabPanel::SetDocument(nullptr, nullptr);
-        gScaleFactor = m_savedScale;
+        gScaleFactor = m_SavedScale;
     }
     // A second panel docked at the right, as a user's extra panel (with a close button).
     tsTabPanel* AddSidePanel(const wxString& name, bool floating)
     {
-        auto* panel = new tsTabPanel(m_frame, wxID_ANY, name);
+        auto* panel = new tsTabPanel(m_Frame, wxID_ANY, name);
         wxAuiPaneInfo info = wxAuiPaneInfo().Name(name).Caption(name).BestSize(300, 400);
         if (floating)
         {
@@ -118,14 +118,14 @@ protected:
         {
             info.Right();
         }
-        m_aui->AddPane(panel, info);
-        m_aui->Update();
+        m_Aui->AddPane(panel, info);
+        m_Aui->Update();
         PumpEvents(30);
         return panel;
     }
     tsTabPanel* PaneWindow(const wxString& name)
     {
-        const wxAuiPaneInfo& pane = m_aui->GetPane(name);
+        const wxAuiPaneInfo& pane = m_Aui->GetPane(name);
         return pane.IsOk() ? dynamic_cast<tsTabPanel*>(pane.window) : nullptr;
     }
     static std::vector<wxString> PageNames(const tsTabPanel& panel)
@@ -154,12 +154,12 @@ protected:
         return wxPoint(0, 0);
     }
 
-    kbPool m_pool;
-    float m_savedScale = 1.0f;
-    tsTabPanel* m_main = nullptr;
-    std::vector<wxString> m_asked;
-    bool m_answer = true;
-    wxString m_answerText;
+    kbPool m_Pool;
+    float m_SavedScale = 1.0f;
+    tsTabPanel* m_Main = nullptr;
+    std::vector<wxString> m_Asked;
+    bool m_Answer = true;
+    wxString m_AnswerText;
 };
 
 TEST_F(TabContextMenuTest, MenuEntriesFollowTheTabsAndTheSelectedPage)
@@ -191,7 +191,7 @@ TEST_F(TabContextMenuTest, MenuEntriesFollowTheTabsAndTheSelectedPage)
     for (std::size_t i = 0; i < cases.size(); ++i)
     {
         SCOPED_TRACE(i);
-        auto* panel = new tsTabPanel(m_frame, wxID_ANY, "9");
+        auto* panel = new tsTabPanel(m_Frame, wxID_ANY, "9");
         for (std::size_t p = 0; p < cases[i].pages.size(); ++p)
         {
             const bool flex = cases[i].flexAt == static_cast<int>(p);
@@ -205,51 +205,51 @@ TEST_F(TabContextMenuTest, MenuEntriesFollowTheTabsAndTheSelectedPage)
 
 TEST_F(TabContextMenuTest, CommandsActOnTheSelectedTabAndOthersStopAtThePanel)
 {
-    ASSERT_TRUE(m_main->CreatePage(Plain("Stage"), -1));
-    ASSERT_TRUE(m_main->CreatePage(List("Fixtures", "GenericDescription==Fixture"), -1));
-    ASSERT_TRUE(m_main->CreatePage(Plain("Truss"), -2));
-    ASSERT_EQ(m_main->GetFlexTab(), 2);
+    ASSERT_TRUE(m_Main->CreatePage(Plain("Stage"), -1));
+    ASSERT_TRUE(m_Main->CreatePage(List("Fixtures", "GenericDescription==Fixture"), -1));
+    ASSERT_TRUE(m_Main->CreatePage(Plain("Truss"), -2));
+    ASSERT_EQ(m_Main->GetFlexTab(), 2);
 
     int reachedFrame = 0;
-    m_frame->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++reachedFrame; });
+    m_Frame->Bind(wxEVT_MENU, [&](wxCommandEvent&) { ++reachedFrame; });
     wxCommandEvent stray(wxEVT_MENU, 5123);
-    m_main->GetEventHandler()->ProcessEvent(stray);
+    m_Main->GetEventHandler()->ProcessEvent(stray);
     EXPECT_EQ(reachedFrame, 0);
-    EXPECT_EQ(PageNames(*m_main), (std::vector<wxString>{"Stage", "Fixtures", "Truss"}));
+    EXPECT_EQ(PageNames(*m_Main), (std::vector<wxString>{"Stage", "Fixtures", "Truss"}));
 
     // Change filter on the list, then its name.
-    m_main->SetSelection(1);
-    m_answerText = "GenericDescription==Fixture,GenericType==Dimmer";
-    m_main->RunTabCommand(tsTabPanel::ChangeFilterId);
-    auto* list = dynamic_cast<tsFilterList*>(m_main->GetPage(1));
+    m_Main->SetSelection(1);
+    m_AnswerText = "GenericDescription==Fixture,GenericType==Dimmer";
+    m_Main->RunTabCommand(tsTabPanel::ChangeFilterId);
+    auto* list = dynamic_cast<tsFilterList*>(m_Main->GetPage(1));
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->GetFixedFilterText(), m_answerText);
-    m_answerText = "Dimmers";
-    m_main->RunTabCommand(tsTabPanel::ChangeNameId);
-    EXPECT_EQ(m_main->GetPage(1)->GetName(), "Dimmers");
-    EXPECT_EQ(m_main->GetPageText(1), "Dimmers");
-    EXPECT_EQ(m_asked,
+    EXPECT_EQ(list->GetFixedFilterText(), m_AnswerText);
+    m_AnswerText = "Dimmers";
+    m_Main->RunTabCommand(tsTabPanel::ChangeNameId);
+    EXPECT_EQ(m_Main->GetPage(1)->GetName(), "Dimmers");
+    EXPECT_EQ(m_Main->GetPageText(1), "Dimmers");
+    EXPECT_EQ(m_Asked,
               (std::vector<wxString>{"Change the default filter|Filter|GenericDescription==Fixture",
                                      "Change the name|Name|Fixtures"}));
     // Cancel changes nothing.
-    m_answer = false;
-    m_main->RunTabCommand(tsTabPanel::ChangeNameId);
-    EXPECT_EQ(m_main->GetPage(1)->GetName(), "Dimmers");
+    m_Answer = false;
+    m_Main->RunTabCommand(tsTabPanel::ChangeNameId);
+    EXPECT_EQ(m_Main->GetPage(1)->GetName(), "Dimmers");
 
     // Closing a tab before the flex tab keeps the flex tab; the page stays a hidden child.
-    wxWindow* closed = m_main->GetPage(1);
-    m_main->RunTabCommand(tsTabPanel::CloseTabId);
-    EXPECT_EQ(PageNames(*m_main), (std::vector<wxString>{"Stage", "Truss"}));
-    EXPECT_EQ(m_main->GetFlexTab(), 1);
-    EXPECT_EQ(m_main->GetFlexPage()->GetName(), "Truss");
-    EXPECT_EQ(closed->GetParent(), m_main);
+    wxWindow* closed = m_Main->GetPage(1);
+    m_Main->RunTabCommand(tsTabPanel::CloseTabId);
+    EXPECT_EQ(PageNames(*m_Main), (std::vector<wxString>{"Stage", "Truss"}));
+    EXPECT_EQ(m_Main->GetFlexTab(), 1);
+    EXPECT_EQ(m_Main->GetFlexPage()->GetName(), "Truss");
+    EXPECT_EQ(closed->GetParent(), m_Main);
     EXPECT_FALSE(closed->IsShown());
 
-    m_main->SetSelection(1);
-    m_main->RunTabCommand(tsTabPanel::PinFlexTabId);
-    EXPECT_EQ(m_main->GetFlexTab(), -1);
-    EXPECT_EQ(m_main->GetFlexPage(), nullptr);
-    EXPECT_EQ(PageNames(*m_main), (std::vector<wxString>{"Stage", "Truss"}));
+    m_Main->SetSelection(1);
+    m_Main->RunTabCommand(tsTabPanel::PinFlexTabId);
+    EXPECT_EQ(m_Main->GetFlexTab(), -1);
+    EXPECT_EQ(m_Main->GetFlexPage(), nullptr);
+    EXPECT_EQ(PageNames(*m_Main), (std::vector<wxString>{"Stage", "Truss"}));
 }
 
 TEST_F(TabContextMenuTest, ChangeFilterReachesThePlanViewAndTheFixturePaneToo)
@@ -284,14 +284,14 @@ TEST_F(TabContextMenuTest, ChangeFilterReachesThePlanViewAndTheFixturePaneToo)
     for (std::size_t i = 0; i < cases.size(); ++i)
     {
         SCOPED_TRACE(i);
-        m_asked.clear();
-        auto* panel = new tsTabPanel(m_frame, wxID_ANY, "9");
+        m_Asked.clear();
+        auto* panel = new tsTabPanel(m_Frame, wxID_ANY, "9");
         ASSERT_TRUE(panel->CreatePage(cases[i].page, -1));
         const bool offered = cases[i].asked != "";
         EXPECT_EQ(Labels(*panel->BuildTabMenu())[0] == "Change filter", offered);
-        m_answerText = cases[i].answer;
+        m_AnswerText = cases[i].answer;
         panel->RunTabCommand(tsTabPanel::ChangeFilterId);
-        EXPECT_EQ(m_asked, offered ? std::vector<wxString>{cases[i].asked}
+        EXPECT_EQ(m_Asked, offered ? std::vector<wxString>{cases[i].asked}
                                    : std::vector<wxString>{});
         tsTabInfo after;
         panel->FillPageInfo(0, after);
@@ -302,48 +302,48 @@ TEST_F(TabContextMenuTest, ChangeFilterReachesThePlanViewAndTheFixturePaneToo)
 
 TEST_F(TabContextMenuTest, MoveAndCopyPlaceTheTabElsewhereAndNeverLoseIt)
 {
-    ASSERT_TRUE(m_main->CreatePage(Plain("Stage"), -1));
-    ASSERT_TRUE(m_main->CreatePage(Plain("Truss"), -1));
+    ASSERT_TRUE(m_Main->CreatePage(Plain("Stage"), -1));
+    ASSERT_TRUE(m_Main->CreatePage(Plain("Truss"), -1));
     tsTabPanel* side = AddSidePanel("1", false);
 
-    m_main->SetSelection(1);
-    m_main->RunTabCommand(tsTabPanel::CreateCopyId);
-    EXPECT_EQ(PageNames(*m_main), (std::vector<wxString>{"Stage", "Truss"}));
+    m_Main->SetSelection(1);
+    m_Main->RunTabCommand(tsTabPanel::CreateCopyId);
+    EXPECT_EQ(PageNames(*m_Main), (std::vector<wxString>{"Stage", "Truss"}));
     EXPECT_EQ(PageNames(*side), (std::vector<wxString>{"Truss"}));
 
-    m_main->SetSelection(0);
-    wxWindow* moved = m_main->GetPage(0);
-    m_main->RunTabCommand(tsTabPanel::MoveToOtherPanelId);
-    EXPECT_EQ(PageNames(*m_main), (std::vector<wxString>{"Truss"}));
+    m_Main->SetSelection(0);
+    wxWindow* moved = m_Main->GetPage(0);
+    m_Main->RunTabCommand(tsTabPanel::MoveToOtherPanelId);
+    EXPECT_EQ(PageNames(*m_Main), (std::vector<wxString>{"Truss"}));
     EXPECT_EQ(PageNames(*side), (std::vector<wxString>{"Truss", "Stage"}));
-    EXPECT_EQ(moved->GetParent(), m_main);
+    EXPECT_EQ(moved->GetParent(), m_Main);
 
     // A page whose kind makes no page elsewhere stays where it is.
-    ASSERT_TRUE(m_main->CreatePage(Plain("Floor"), -1));
+    ASSERT_TRUE(m_Main->CreatePage(Plain("Floor"), -1));
     tsTabPanel::RegisterPageKind(kPlainKind, nullptr);
-    m_main->SetSelection(1);
-    m_main->RunTabCommand(tsTabPanel::MoveToOtherPanelId);
-    EXPECT_EQ(PageNames(*m_main), (std::vector<wxString>{"Truss", "Floor"}));
+    m_Main->SetSelection(1);
+    m_Main->RunTabCommand(tsTabPanel::MoveToOtherPanelId);
+    EXPECT_EQ(PageNames(*m_Main), (std::vector<wxString>{"Truss", "Floor"}));
     EXPECT_EQ(PageNames(*side), (std::vector<wxString>{"Truss", "Stage"}));
 }
 
 TEST_F(TabContextMenuTest, MoveWithoutAnotherPanelFloatsANewOne)
 {
-    ASSERT_TRUE(m_main->CreatePage(Plain("Stage"), -1));
-    ASSERT_TRUE(m_main->CreatePage(Plain("Truss"), -1));
-    m_main->SetSelection(1);
-    m_main->RunTabCommand(tsTabPanel::MoveToOtherPanelId);
+    ASSERT_TRUE(m_Main->CreatePage(Plain("Stage"), -1));
+    ASSERT_TRUE(m_Main->CreatePage(Plain("Truss"), -1));
+    m_Main->SetSelection(1);
+    m_Main->RunTabCommand(tsTabPanel::MoveToOtherPanelId);
     PumpEvents(30);
     tsTabPanel* floating = PaneWindow("1");
     ASSERT_NE(floating, nullptr);
-    EXPECT_TRUE(m_aui->GetPane("1").IsFloating());
+    EXPECT_TRUE(m_Aui->GetPane("1").IsFloating());
     EXPECT_EQ(PageNames(*floating), (std::vector<wxString>{"Truss"}));
-    EXPECT_EQ(PageNames(*m_main), (std::vector<wxString>{"Stage"}));
+    EXPECT_EQ(PageNames(*m_Main), (std::vector<wxString>{"Stage"}));
 }
 
 TEST_F(TabContextMenuTest, DragsMoveOrCopyTheTabOntoAnotherPanelOrAFloatingOne)
 {
-    ASSERT_TRUE(m_main->CreatePage(Plain("Stage"), -1));
+    ASSERT_TRUE(m_Main->CreatePage(Plain("Stage"), -1));
     tsTabPanel* floating = AddSidePanel("1", true);
     ASSERT_TRUE(floating->CreatePage(Plain("Floor"), -1));
     PumpEvents(50);
@@ -351,81 +351,81 @@ TEST_F(TabContextMenuTest, DragsMoveOrCopyTheTabOntoAnotherPanelOrAFloatingOne)
 
     // With Ctrl: the floating panel keeps its tab and panel "0" gets a copy.
     floating->StartTabDrag(0, false, start);
-    floating->EndTabDrag(0, OverFirstTab(*m_main), true);
-    EXPECT_EQ(PageNames(*m_main), (std::vector<wxString>{"Stage", "Floor"}));
+    floating->EndTabDrag(0, OverFirstTab(*m_Main), true);
+    EXPECT_EQ(PageNames(*m_Main), (std::vector<wxString>{"Stage", "Floor"}));
     EXPECT_EQ(PageNames(*floating), (std::vector<wxString>{"Floor"}));
 
     // A release within 30 pixels of the start changes nothing.
     floating->StartTabDrag(0, false, start);
     floating->EndTabDrag(0, start + wxPoint(0, 20), false);
-    EXPECT_EQ(PageNames(*m_main), (std::vector<wxString>{"Stage", "Floor"}));
+    EXPECT_EQ(PageNames(*m_Main), (std::vector<wxString>{"Stage", "Floor"}));
 
     // Moving its only tab takes the floating panel down, later.
     const wxWeakRef<tsTabPanel> gone(floating);
     floating->StartTabDrag(0, false, start);
-    floating->EndTabDrag(0, OverFirstTab(*m_main), false);
-    EXPECT_EQ(PageNames(*m_main), (std::vector<wxString>{"Stage", "Floor", "Floor"}));
-    EXPECT_FALSE(m_aui->GetPane("1").IsOk());
+    floating->EndTabDrag(0, OverFirstTab(*m_Main), false);
+    EXPECT_EQ(PageNames(*m_Main), (std::vector<wxString>{"Stage", "Floor", "Floor"}));
+    EXPECT_FALSE(m_Aui->GetPane("1").IsOk());
     EXPECT_TRUE(PumpUntil([&] { return !gone; }, 5000));
 
     // The only tab of panel "0" never moves; copied over no panel, a copy floats.
-    m_main->RemoveTabPage(1);
-    m_main->RemoveTabPage(1);
-    m_main->StartTabDrag(0, false, wxPoint(100, 100));
-    m_main->FinishTabDrag(false, wxPoint(5000, 5000));
-    EXPECT_FALSE(m_aui->GetPane("1").IsOk());
-    m_main->StartTabDrag(0, false, wxPoint(100, 100));
-    m_main->FinishTabDrag(true, wxPoint(5000, 5000));
+    m_Main->RemoveTabPage(1);
+    m_Main->RemoveTabPage(1);
+    m_Main->StartTabDrag(0, false, wxPoint(100, 100));
+    m_Main->FinishTabDrag(false, wxPoint(5000, 5000));
+    EXPECT_FALSE(m_Aui->GetPane("1").IsOk());
+    m_Main->StartTabDrag(0, false, wxPoint(100, 100));
+    m_Main->FinishTabDrag(true, wxPoint(5000, 5000));
     PumpEvents(30);
     tsTabPanel* made = PaneWindow("1");
     ASSERT_NE(made, nullptr);
-    EXPECT_TRUE(m_aui->GetPane("1").IsFloating());
+    EXPECT_TRUE(m_Aui->GetPane("1").IsFloating());
     EXPECT_EQ(PageNames(*made), (std::vector<wxString>{"Stage"}));
-    EXPECT_EQ(PageNames(*m_main), (std::vector<wxString>{"Stage"}));
+    EXPECT_EQ(PageNames(*m_Main), (std::vector<wxString>{"Stage"}));
 }
 
 TEST_F(TabContextMenuTest, DragBehindThePlusTabPutsItBackInFront)
 {
-    ASSERT_TRUE(m_main->CreatePage(Plain("Stage"), -1));
-    ASSERT_TRUE(m_main->CreatePage(Plain("Truss"), -1));
-    wxWindow* stage = m_main->GetPage(0);
+    ASSERT_TRUE(m_Main->CreatePage(Plain("Stage"), -1));
+    ASSERT_TRUE(m_Main->CreatePage(Plain("Truss"), -1));
+    wxWindow* stage = m_Main->GetPage(0);
     // As the strip leaves it: the plus tab moved in front of the dragged one.
-    m_main->RemovePage(0);
-    m_main->InsertPage(2, stage, "Stage", false);
-    m_main->StartTabDrag(2, false, wxPoint(0, 0));
-    m_main->EndTabDrag(2, wxPoint(0, 0), false);
-    EXPECT_EQ(PageNames(*m_main), (std::vector<wxString>{"Truss", "Stage"}));
-    EXPECT_EQ(m_main->GetCurrentPage(), stage);
-    EXPECT_EQ(m_main->GetPage(2), m_main->GetPlusPage());
+    m_Main->RemovePage(0);
+    m_Main->InsertPage(2, stage, "Stage", false);
+    m_Main->StartTabDrag(2, false, wxPoint(0, 0));
+    m_Main->EndTabDrag(2, wxPoint(0, 0), false);
+    EXPECT_EQ(PageNames(*m_Main), (std::vector<wxString>{"Truss", "Stage"}));
+    EXPECT_EQ(m_Main->GetCurrentPage(), stage);
+    EXPECT_EQ(m_Main->GetPage(2), m_Main->GetPlusPage());
 }
 
 TEST_F(TabContextMenuTest, ShiftEnterInAFilterBoxOpensANarrowedTab)
 {
-    ASSERT_TRUE(m_main->CreatePage(List("Fixtures", "GenericDescription==Fixture"), -1));
-    auto* list = dynamic_cast<tsFilterList*>(m_main->GetPage(0));
+    ASSERT_TRUE(m_Main->CreatePage(List("Fixtures", "GenericDescription==Fixture"), -1));
+    auto* list = dynamic_cast<tsFilterList*>(m_Main->GetPage(0));
     ASSERT_NE(list, nullptr);
-    m_answer = false;
+    m_Answer = false;
     wxCommandEvent cancelled(kbEVT_FILTER_ENTER, wxID_ANY);
     cancelled.SetString("GenericType==Dimmer");
     list->GetEventHandler()->ProcessEvent(cancelled);
-    EXPECT_EQ(m_main->GetPageCount(), 2u);
-    ASSERT_EQ(m_asked.size(), 1u);
-    EXPECT_EQ(m_asked[0], "New Tab Name|Name|GenericType==Dimmer Fixtures");
+    EXPECT_EQ(m_Main->GetPageCount(), 2u);
+    ASSERT_EQ(m_Asked.size(), 1u);
+    EXPECT_EQ(m_Asked[0], "New Tab Name|Name|GenericType==Dimmer Fixtures");
 
-    m_answer = true;
-    m_answerText = "Dimmers";
+    m_Answer = true;
+    m_AnswerText = "Dimmers";
     wxCommandEvent enter(kbEVT_FILTER_ENTER, wxID_ANY);
     enter.SetString("GenericType==Dimmer");
     list->GetEventHandler()->ProcessEvent(enter);
-    ASSERT_EQ(m_main->GetPageCount(), 3u);
-    auto* made = dynamic_cast<tsFilterList*>(m_main->GetCurrentPage());
+    ASSERT_EQ(m_Main->GetPageCount(), 3u);
+    auto* made = dynamic_cast<tsFilterList*>(m_Main->GetCurrentPage());
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetName(), "Dimmers");
     EXPECT_EQ(made->GetFixedFilterText(), "GenericDescription==Fixture,GenericType==Dimmer");
 
     // An event without a description changes nothing.
     wxCommandEvent bare(kbEVT_FILTER_ENTER, wxID_ANY);
-    m_main->GetEventHandler()->ProcessEvent(bare);
-    EXPECT_EQ(m_main->GetPageCount(), 3u);
+    m_Main->GetEventHandler()->ProcessEvent(bare);
+    EXPECT_EQ(m_Main->GetPageCount(), 3u);
 }
 } // namespace

@@ -61,10 +61,10 @@ protected:
         {
             return;
         }
-        tsTabPanel::SetDocument(&m_pool, nullptr);
+        tsTabPanel::SetDocument(&m_Pool, nullptr);
         MakeFrame("panels", wxSize(900, 600));
         // A docked pane that is no tab panel: the walk passes over it.
-        m_aui->AddPane(new wxPanel(m_frame, wxID_ANY), wxAuiPaneInfo().Name("grid").Left());
+        m_Aui->AddPane(new wxPanel(m_Frame, wxID_ANY), wxAuiPaneInfo().Name("grid").Left());
         ShowFrame();
     }
     void TearDown() override
@@ -74,7 +74,7 @@ protected:
     }
     tsTabPanel* AddPanel(const wxString& name, bool floating)
     {
-        auto* panel = new tsTabPanel(m_frame, wxID_ANY, name);
+        auto* panel = new tsTabPanel(m_Frame, wxID_ANY, name);
         wxAuiPaneInfo info = wxAuiPaneInfo().Name(name).Caption(name);
         if (floating)
         {
@@ -84,20 +84,20 @@ protected:
         {
             info.CenterPane();
         }
-        m_aui->AddPane(panel, info);
-        m_aui->Update();
+        m_Aui->AddPane(panel, info);
+        m_Aui->Update();
         PumpEvents(30);
         return panel;
     }
 
-    kbPool m_pool;
+    kbPool m_Pool;
 };
 
 TEST_F(TabPanelFindTest, WithoutATabPanelNothingHappens)
 {
-    EXPECT_TRUE(FindTabPanels(m_frame).empty());
-    EXPECT_FALSE(OpenPageInFirstTabPanel(*m_aui, ListTab("Fixtures", kFixtureFilter)));
-    EXPECT_FALSE(HasRdmDeviceListPage(*m_aui));
+    EXPECT_TRUE(FindTabPanels(m_Frame).empty());
+    EXPECT_FALSE(OpenPageInFirstTabPanel(*m_Aui, ListTab("Fixtures", kFixtureFilter)));
+    EXPECT_FALSE(HasRdmDeviceListPage(*m_Aui));
     EXPECT_TRUE(FindTabPanels(nullptr).empty());
 }
 
@@ -105,13 +105,13 @@ TEST_F(TabPanelFindTest, TheFirstPanelInChildOrderGetsThePageFloatingFramesInclu
 {
     // The floating frame is made first, so it comes before the docked panel added later.
     tsTabPanel* floating = AddPanel("1", true);
-    ASSERT_TRUE(m_aui->GetPane("1").IsFloating());
-    ASSERT_NE(floating->GetParent(), m_frame);
+    ASSERT_TRUE(m_Aui->GetPane("1").IsFloating());
+    ASSERT_NE(floating->GetParent(), m_Frame);
     EXPECT_EQ(floating->GetParent()->GetName(), "frame");
     tsTabPanel* docked = AddPanel("0", false);
-    EXPECT_EQ(FindTabPanels(m_frame), (std::vector<tsTabPanel*>{floating, docked}));
+    EXPECT_EQ(FindTabPanels(m_Frame), (std::vector<tsTabPanel*>{floating, docked}));
 
-    ASSERT_TRUE(OpenPageInFirstTabPanel(*m_aui, ListTab("Fixtures", kFixtureFilter)));
+    ASSERT_TRUE(OpenPageInFirstTabPanel(*m_Aui, ListTab("Fixtures", kFixtureFilter)));
     EXPECT_EQ(PageNames(*floating), (std::vector<wxString>{"Fixtures"}));
     EXPECT_TRUE(PageNames(*docked).empty());
     auto* list = dynamic_cast<tsFilterList*>(floating->GetCurrentPage());
@@ -121,16 +121,16 @@ TEST_F(TabPanelFindTest, TheFirstPanelInChildOrderGetsThePageFloatingFramesInclu
     // A kind that makes no page adds nothing anywhere.
     tsTabInfo unknown = ListTab("Odd", "");
     unknown.m_PageKind = "NoSuchPage";
-    EXPECT_FALSE(OpenPageInFirstTabPanel(*m_aui, unknown));
+    EXPECT_FALSE(OpenPageInFirstTabPanel(*m_Aui, unknown));
     EXPECT_EQ(PageNames(*floating), (std::vector<wxString>{"Fixtures"}));
     EXPECT_TRUE(PageNames(*docked).empty());
 
     // A panel that an applied layout is replacing is about to go: the page goes further on.
-    AddDeviceList(*floating, m_pool, kRdmFilter);
-    EXPECT_TRUE(HasRdmDeviceListPage(*m_aui));
+    AddDeviceList(*floating, m_Pool, kRdmFilter);
+    EXPECT_TRUE(HasRdmDeviceListPage(*m_Aui));
     floating->SetName("~delete~");
-    EXPECT_FALSE(HasRdmDeviceListPage(*m_aui));
-    ASSERT_TRUE(OpenPageInFirstTabPanel(*m_aui, ListTab("Universes", kUniverseFilter)));
+    EXPECT_FALSE(HasRdmDeviceListPage(*m_Aui));
+    ASSERT_TRUE(OpenPageInFirstTabPanel(*m_Aui, ListTab("Universes", kUniverseFilter)));
     EXPECT_EQ(PageNames(*docked), (std::vector<wxString>{"Universes"}));
 }
 
@@ -159,19 +159,19 @@ TEST_F(TabPanelFindTest, TheRdmListCountsInADockedOrFloatingPanelEvenWhenClosed)
         const wxString name = wxString::Format("%zu", i + 1);
         tsTabPanel* panel = AddPanel(name, cases[i].floating);
         ASSERT_TRUE(panel->CreatePage(ListTab("Fixtures", kFixtureFilter), -1));
-        EXPECT_FALSE(HasRdmDeviceListPage(*m_aui));
-        AddDeviceList(*panel, m_pool, cases[i].filter);
+        EXPECT_FALSE(HasRdmDeviceListPage(*m_Aui));
+        AddDeviceList(*panel, m_Pool, cases[i].filter);
         if (cases[i].closeIt)
         {
             panel->RemoveTabPage(1);
             ASSERT_EQ(PageNames(*panel), (std::vector<wxString>{"Fixtures"}));
         }
-        EXPECT_EQ(HasRdmDeviceListPage(*m_aui), cases[i].expected);
-        m_aui->DetachPane(panel);
-        m_aui->Update();
+        EXPECT_EQ(HasRdmDeviceListPage(*m_Aui), cases[i].expected);
+        m_Aui->DetachPane(panel);
+        m_Aui->Update();
         panel->Destroy();
         PumpEvents(30);
-        EXPECT_FALSE(HasRdmDeviceListPage(*m_aui));
+        EXPECT_FALSE(HasRdmDeviceListPage(*m_Aui));
     }
 }
 } // namespace

@@ -27,14 +27,14 @@ protected:
     void SetUp() override
     {
         WxGuiTest::SetUp();
-        setenv("XDG_CONFIG_HOME", m_home.File("config").c_str(), 1);
-        setenv("XDG_DATA_HOME", m_home.File("data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", m_Home.File("config").c_str(), 1);
+        setenv("XDG_DATA_HOME", m_Home.File("data").c_str(), 1);
     }
     void TearDown() override
     {
-        if (m_frame != nullptr)
+        if (m_Frame != nullptr)
         {
-            m_frame->Destroy();
+            m_Frame->Destroy();
             PumpEvents(50);
         }
     }
@@ -42,8 +42,8 @@ protected:
     {
         for (int i = 0; i < ticks; ++i)
         {
-            m_clock.Advance(50);
-            m_frame->RunTick();
+            m_Clock.Advance(50);
+            m_Frame->RunTick();
         }
     }
     /// An output port of the node sending sACN universe number in Single mode.
@@ -60,20 +60,20 @@ protected:
         return port;
     }
 
-    TempDir m_home;
-    FakeClock m_clock;
-    fixture_fakes::TestLibrary m_library;
-    tsMainFrame* m_frame = nullptr;
+    TempDir m_Home;
+    FakeClock m_Clock;
+    fixture_fakes::TestLibrary m_Library;
+    tsMainFrame* m_Frame = nullptr;
 };
 
 TEST_F(FixtureHandOffTest, UniversePatchedIntensityReachesTheOutputPortOfThatUniverse)
 {
-    m_frame = new tsMainFrame(nullptr, wxID_ANY, "Tessra v4", wxDefaultPosition, wxDefaultSize,
-                              wxDEFAULT_FRAME_STYLE, &m_clock);
+    m_Frame = new tsMainFrame(nullptr, wxID_ANY, "Tessra v4", wxDefaultPosition, wxDefaultSize,
+                              wxDEFAULT_FRAME_STYLE, &m_Clock);
     ASSERT_NE(gObjectPool, nullptr);
     // The window read the library paths from the scratch settings: the test library again.
-    m_library.m_library.SetLibraryPath(DataDir("Fixtures") + "/fixture.txt");
-    m_library.m_library.SetCustomLibraryPath(wxString());
+    m_Library.m_Library.SetLibraryPath(DataDir("Fixtures") + "/fixture.txt");
+    m_Library.m_Library.SetCustomLibraryPath(wxString());
     tsVEKNode* node = tsNetworkItemFactory::CreateByClassName("tsVEKNodeBrisco");
     ASSERT_NE(node, nullptr);
     ASSERT_TRUE(node->IsVEKNode());
@@ -87,7 +87,7 @@ TEST_F(FixtureHandOffTest, UniversePatchedIntensityReachesTheOutputPortOfThatUni
 
     auto* fixture = new tsFixture;
     gObjectPool->Add(fixture);
-    fixture->SetLibraryFixture(m_library.Find("Dimmer"));
+    fixture->SetLibraryFixture(m_Library.Find("Dimmer"));
     ASSERT_EQ(fixture->GetParameters().size(), 1u);
     ASSERT_TRUE(fixture->GetPatch().SetPatchTexts("s7.10", nullptr));
     fixture->UpdatePatch();

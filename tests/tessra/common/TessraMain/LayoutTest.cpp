@@ -49,49 +49,49 @@ protected:
         tsTabPanel::RegisterPageKind(kPageKind, [](tsTabPanel& panel, const tsTabInfo& info)
                                      { return new TestPage(&panel, info.m_Name); });
         tsLayout::ToolBarAccess access;
-        access.hiddenTools = [this] { return m_hidden; };
+        access.hiddenTools = [this] { return m_Hidden; };
         access.setToolShown = [this](int key, bool shown)
         {
-            std::erase(m_hidden, key);
+            std::erase(m_Hidden, key);
             if (!shown)
             {
-                m_hidden.push_back(key);
+                m_Hidden.push_back(key);
             }
         };
-        access.requestLayout = [this] { ++m_layoutRequests; };
+        access.requestLayout = [this] { ++m_LayoutRequests; };
         tsLayout::SetToolBarAccess(access);
 
-        m_frame = new wxFrame(nullptr, wxID_ANY, "layout", wxPoint(20, 30), wxSize(900, 600));
-        m_auiOwner = std::make_unique<wxAuiManager>();
-        m_aui = m_auiOwner.get();
-        m_aui->SetManagedWindow(m_frame);
+        m_Frame = new wxFrame(nullptr, wxID_ANY, "layout", wxPoint(20, 30), wxSize(900, 600));
+        m_AuiOwner = std::make_unique<wxAuiManager>();
+        m_Aui = m_AuiOwner.get();
+        m_Aui->SetManagedWindow(m_Frame);
         auto* main = MakePanel("0", {"Stage", "Truss"});
-        m_aui->AddPane(main, wxAuiPaneInfo().Name("0").CenterPane());
+        m_Aui->AddPane(main, wxAuiPaneInfo().Name("0").CenterPane());
         auto* side = MakePanel("1", {"Floor"});
-        m_aui->AddPane(side, wxAuiPaneInfo()
+        m_Aui->AddPane(side, wxAuiPaneInfo()
                                  .Name("1")
                                  .Caption("Side")
                                  .Float()
                                  .FloatingPosition(wxPoint(300, 200))
                                  .FloatingSize(300, 250));
-        m_frame->Show();
-        m_aui->Update();
+        m_Frame->Show();
+        m_Aui->Update();
         PumpEvents(50);
     }
     void TearDown() override
     {
-        if (m_frame != nullptr)
+        if (m_Frame != nullptr)
         {
-            m_aui->UnInit();
-            m_frame->Destroy();
+            m_Aui->UnInit();
+            m_Frame->Destroy();
             PumpEvents(50);
         }
-        m_auiOwner.reset();
+        m_AuiOwner.reset();
         tsLayout::SetToolBarAccess({});
     }
     tsTabPanel* MakePanel(const wxString& name, const std::vector<wxString>& pages)
     {
-        auto* panel = new tsTabPanel(m_frame, wxID_ANY, name);
+        auto* panel = new tsTabPanel(m_Frame, wxID_ANY, name);
         for (const wxString& page : pages)
         {
             tsTabInfo info;
@@ -103,22 +103,22 @@ protected:
     }
     tsTabPanel* Panel(const wxString& name)
     {
-        return dynamic_cast<tsTabPanel*>(m_aui->GetPane(name).window);
+        return dynamic_cast<tsTabPanel*>(m_Aui->GetPane(name).window);
     }
 
-    wxFrame* m_frame = nullptr;
+    wxFrame* m_Frame = nullptr;
     // Made in SetUp: the manager's timer needs the toolkit running.
-    std::unique_ptr<wxAuiManager> m_auiOwner;
-    wxAuiManager* m_aui = nullptr;
-    std::vector<int> m_hidden;
-    int m_layoutRequests = 0;
+    std::unique_ptr<wxAuiManager> m_AuiOwner;
+    wxAuiManager* m_Aui = nullptr;
+    std::vector<int> m_Hidden;
+    int m_LayoutRequests = 0;
 };
 
 TEST_F(LayoutTest, CaptureSaveLoadAndApplyKeepTheArrangement)
 {
-    ASSERT_TRUE(m_aui->GetPane("1").IsFloating());
-    m_hidden = {5, 2};
-    tsLayout captured(m_aui, "Show time");
+    ASSERT_TRUE(m_Aui->GetPane("1").IsFloating());
+    m_Hidden = {5, 2};
+    tsLayout captured(m_Aui, "Show time");
     ASSERT_EQ(captured.GetPanels().size(), 2u);
     EXPECT_FALSE(captured.GetPerspective().empty());
 
@@ -128,9 +128,9 @@ TEST_F(LayoutTest, CaptureSaveLoadAndApplyKeepTheArrangement)
     const wxXmlNode* element = section.GetChildren();
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(element->GetName(), "Layout");
-    m_hidden.clear();
+    m_Hidden.clear();
     kbPool pool;
-    LoadLayoutsFromXml(&section, m_aui, pool);
+    LoadLayoutsFromXml(&section, m_Aui, pool);
     ASSERT_EQ(pool.GetCount(), 1u);
     auto* loaded = dynamic_cast<tsLayout*>(pool.GetObjects()[0]);
     ASSERT_NE(loaded, nullptr);
@@ -138,9 +138,9 @@ TEST_F(LayoutTest, CaptureSaveLoadAndApplyKeepTheArrangement)
     EXPECT_EQ(loaded->GetShortcut(), 0);
     EXPECT_EQ(loaded->GetPerspective(), captured.GetPerspective());
     // The file lists hidden tools last first; which ones are hidden is what counts.
-    std::sort(m_hidden.begin(), m_hidden.end());
-    EXPECT_EQ(m_hidden, (std::vector<int>{2, 5}));
-    EXPECT_EQ(m_layoutRequests, 1);
+    std::sort(m_Hidden.begin(), m_Hidden.end());
+    EXPECT_EQ(m_Hidden, (std::vector<int>{2, 5}));
+    EXPECT_EQ(m_LayoutRequests, 1);
     ASSERT_EQ(loaded->GetPanels().size(), 2u);
     const tsTabPanelInfo* floating = nullptr;
     const tsTabPanelInfo* main = nullptr;
@@ -158,15 +158,15 @@ TEST_F(LayoutTest, CaptureSaveLoadAndApplyKeepTheArrangement)
     const wxPoint floatingAt(floating->m_PositionX, floating->m_PositionY);
 
     // Rearranged: the side panel docked, the main panel down to one page.
-    m_aui->GetPane("1").Dock().Left();
-    m_aui->Update();
+    m_Aui->GetPane("1").Dock().Left();
+    m_Aui->Update();
     PumpEvents(50);
-    ASSERT_FALSE(m_aui->GetPane("1").IsFloating());
+    ASSERT_FALSE(m_Aui->GetPane("1").IsFloating());
     tsTabPanel* oldMain = Panel("0");
 
-    loaded->Apply(*m_aui);
+    loaded->Apply(*m_Aui);
     PumpEvents(100);
-    EXPECT_TRUE(m_aui->GetPane("1").IsFloating());
+    EXPECT_TRUE(m_Aui->GetPane("1").IsFloating());
     ASSERT_NE(Panel("0"), nullptr);
     EXPECT_NE(Panel("0"), oldMain);
     tsTabInfoList pages;
@@ -174,30 +174,30 @@ TEST_F(LayoutTest, CaptureSaveLoadAndApplyKeepTheArrangement)
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0].m_Name, "Stage");
     wxWindow* floatingFrame = Panel("1")->GetParent();
-    ASSERT_NE(floatingFrame, m_frame);
+    ASSERT_NE(floatingFrame, m_Frame);
     EXPECT_EQ(floatingFrame->GetPosition(), floatingAt);
     // The replaced panels are gone once the event loop has run.
     int panels = 0;
-    for (wxWindow* child : m_frame->GetChildren())
+    for (wxWindow* child : m_Frame->GetChildren())
     {
         panels += dynamic_cast<tsTabPanel*>(child) != nullptr ? 1 : 0;
         EXPECT_NE(child->GetName(), "~delete~");
     }
     EXPECT_EQ(panels, 1);
-    testing_support::SaveScreenshot("layout-applied", m_frame);
+    testing_support::SaveScreenshot("layout-applied", m_Frame);
 }
 
 TEST_F(LayoutTest, ShortcutsPickTheLayoutsToApply)
 {
     kbPool pool;
-    auto* one = new tsLayout(m_aui, "One");
+    auto* one = new tsLayout(m_Aui, "One");
     one->SetShortcut(1);
-    auto* two = new tsLayout(m_aui, "Two");
+    auto* two = new tsLayout(m_Aui, "Two");
     two->SetShortcut(2);
     pool.Add(one);
     pool.Add(two);
-    EXPECT_EQ(ApplyLayoutsWithShortcut(pool, 1, *m_aui), 1);
-    EXPECT_EQ(ApplyLayoutsWithShortcut(pool, 7, *m_aui), 0);
+    EXPECT_EQ(ApplyLayoutsWithShortcut(pool, 1, *m_Aui), 1);
+    EXPECT_EQ(ApplyLayoutsWithShortcut(pool, 7, *m_Aui), 0);
     PumpEvents(50);
     EXPECT_NE(Panel("0"), nullptr);
     pool.Clear(false, true);
@@ -206,10 +206,10 @@ TEST_F(LayoutTest, ShortcutsPickTheLayoutsToApply)
 TEST_F(LayoutTest, AddDialogOffersOnlyFreeShortcutsAndAddsACapturedLayout)
 {
     kbPool pool;
-    auto* taken = new tsLayout(m_aui, "Taken");
+    auto* taken = new tsLayout(m_Aui, "Taken");
     taken->SetShortcut(3);
     pool.Add(taken);
-    auto* none = new tsLayout(m_aui, "None");
+    auto* none = new tsLayout(m_Aui, "None");
     none->SetShortcut(tsLayout::NoShortcut);
     pool.Add(none);
     const auto entries = FreeLayoutShortcuts(pool);
@@ -237,7 +237,7 @@ TEST_F(LayoutTest, AddDialogOffersOnlyFreeShortcutsAndAddsACapturedLayout)
                 return answer.ok;
             });
         const std::size_t before = pool.GetCount();
-        tsLayout* added = AddLayoutDialog(*m_aui, pool);
+        tsLayout* added = AddLayoutDialog(*m_Aui, pool);
         EXPECT_FALSE(offered.empty());
         if (answer.expectedShortcut == -2)
         {
@@ -266,18 +266,18 @@ TEST_F(LayoutTest, ReadersTakeDefaultsAndLayoutsWithoutPanelsChangeNothing)
     new wxXmlNode(toolbar, wxXML_ELEMENT_NODE, "HiddenTool");
     new wxXmlNode(element, wxXML_ELEMENT_NODE, "Unknown");
     kbPool pool;
-    LoadLayoutsFromXml(&section, m_aui, pool);
+    LoadLayoutsFromXml(&section, m_Aui, pool);
     ASSERT_EQ(pool.GetCount(), 1u);
     auto* layout = dynamic_cast<tsLayout*>(pool.GetObjects()[0]);
     EXPECT_EQ(layout->GetPerspective(), "None..");
-    EXPECT_EQ(m_hidden, (std::vector<int>{0}));
+    EXPECT_EQ(m_Hidden, (std::vector<int>{0}));
     tsTabPanel* before = Panel("0");
-    layout->Apply(*m_aui);
+    layout->Apply(*m_Aui);
     EXPECT_EQ(Panel("0"), before);
     pool.Clear(false, true);
 
     // Without hidden tools no "Toolbar" element is written.
-    m_hidden.clear();
+    m_Hidden.clear();
     tsLayout empty;
     wxXmlNode out(wxXML_ELEMENT_NODE, "Layouts");
     empty.SaveToXml(&out);

@@ -18,22 +18,22 @@ protected:
     void SetUp() override
     {
         WxGuiTest::SetUp();
-        testing_support::UseScratchUserFolders(m_home);
+        testing_support::UseScratchUserFolders(m_Home);
     }
     void TearDown() override { DestroyFrame(); }
 
     tsMainFrame& BuildFrame(long style = wxDEFAULT_FRAME_STYLE)
     {
-        m_frame = new tsMainFrame(nullptr, wxID_ANY, "Tessra v4", wxDefaultPosition, wxDefaultSize,
-                                  style, &m_clock);
-        return *m_frame;
+        m_Frame = new tsMainFrame(nullptr, wxID_ANY, "Tessra v4", wxDefaultPosition, wxDefaultSize,
+                                  style, &m_Clock);
+        return *m_Frame;
     }
     void DestroyFrame()
     {
-        if (m_frame != nullptr)
+        if (m_Frame != nullptr)
         {
-            m_frame->Destroy();
-            m_frame = nullptr;
+            m_Frame->Destroy();
+            m_Frame = nullptr;
             testing_support::PumpEvents(50);
         }
     }
@@ -42,14 +42,14 @@ protected:
     {
         for (int i = 0; i < ticks; ++i)
         {
-            m_clock.Advance(50);
-            m_frame->RunTick();
+            m_Clock.Advance(50);
+            m_Frame->RunTick();
         }
     }
 
-    testing_support::TempDir m_home;
-    testing_support::FakeClock m_clock;
-    testing_support::ScriptedMessageSink m_sink;
-    tsMainFrame* m_frame = nullptr;
+    testing_support::TempDir m_Home;
+    testing_support::FakeClock m_Clock;
+    testing_support::ScriptedMessageSink m_Sink;
+    tsMainFrame* m_Frame = nullptr;
 };
 } // namespace main_frame_test

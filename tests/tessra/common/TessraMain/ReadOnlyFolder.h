@@ -14,27 +14,27 @@ namespace showtest
 class ReadOnlyFolder
 {
 public:
-    explicit ReadOnlyFolder(std::string path) : m_path(std::move(path))
+    explicit ReadOnlyFolder(std::string path) : m_Path(std::move(path))
     {
-        chmod(m_path.c_str(), 0555);
-        m_header.version = _LINUX_CAPABILITY_VERSION_3;
-        m_header.pid = 0;
-        syscall(SYS_capget, &m_header, m_saved);
-        __user_cap_data_struct lowered[2] = {m_saved[0], m_saved[1]};
+        chmod(m_Path.c_str(), 0555);
+        m_Header.version = _LINUX_CAPABILITY_VERSION_3;
+        m_Header.pid = 0;
+        syscall(SYS_capget, &m_Header, m_Saved);
+        __user_cap_data_struct lowered[2] = {m_Saved[0], m_Saved[1]};
         lowered[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH));
-        syscall(SYS_capset, &m_header, lowered);
+        syscall(SYS_capset, &m_Header, lowered);
     }
     ~ReadOnlyFolder()
     {
-        syscall(SYS_capset, &m_header, m_saved);
-        chmod(m_path.c_str(), 0700);
+        syscall(SYS_capset, &m_Header, m_Saved);
+        chmod(m_Path.c_str(), 0700);
     }
     ReadOnlyFolder(const ReadOnlyFolder&) = delete;
     ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
 
 private:
-    std::string m_path;
-    __user_cap_header_struct m_header{};
-    __user_cap_data_struct m_saved[2]{};
+    std::string m_Path;
+    __user_cap_header_struct m_Header{};
+    __user_cap_data_struct m_Saved[2]{};
 };
 } // namespace showtest

@@ -25,22 +25,22 @@ using ShowFileSaveTest = main_frame_test::MainFrameFixture;
 TEST_F(ShowFileSaveTest, UnwritableTargetsFailWithAMessageAndLeaveTheOldFile)
 {
     BuildFrame();
-    m_frame->GetShowCommands().Sections() = showtest::Sections();
+    m_Frame->GetShowCommands().Sections() = showtest::Sections();
     // Every target below has a name: a file dialog here would be a fault (and block the run).
     int asked = 0;
-    m_frame->GetShowCommands().SetFileChooser(
+    m_Frame->GetShowCommands().SetFileChooser(
         [&asked](const tsFileRequest&)
         {
             ++asked;
             return wxString();
         });
     gObjectPool->Add(new showtest::Object("Universe", "Universe", 1, "U1"), false);
-    const std::string good = m_home.File("good.tsl");
-    ASSERT_TRUE(m_frame->SaveShowFile(good));
+    const std::string good = m_Home.File("good.tsl");
+    ASSERT_TRUE(m_Frame->SaveShowFile(good));
 
     // A plain file where the folder should be; a folder standing under the show's name (the
     // rename over it fails, also for root); a folder even root cannot create files in.
-    const std::string blocker = m_home.File("shows");
+    const std::string blocker = m_Home.File("shows");
     ASSERT_TRUE(WriteFileText(blocker, "not a folder"));
     struct Case
     {
@@ -48,7 +48,7 @@ TEST_F(ShowFileSaveTest, UnwritableTargetsFailWithAMessageAndLeaveTheOldFile)
         std::string target;
         std::string standing; ///< the file whose content must stay
     };
-    const std::string taken = m_home.File("taken.tsl");
+    const std::string taken = m_Home.File("taken.tsl");
     ASSERT_TRUE(wxFileName::Mkdir(taken));
     ASSERT_TRUE(WriteFileText(taken + "/inside", "kept"));
     std::vector<Case> cases = {{"file as folder", blocker + "/gala.tsl", blocker},
@@ -61,24 +61,24 @@ TEST_F(ShowFileSaveTest, UnwritableTargetsFailWithAMessageAndLeaveTheOldFile)
     {
         SCOPED_TRACE(c.name);
         const std::string before = ReadFileText(c.standing);
-        const std::size_t shown = m_sink.Shown().size();
-        EXPECT_FALSE(m_frame->SaveShowFile(c.target));
-        ASSERT_EQ(m_sink.Shown().size(), shown + 1);
-        EXPECT_EQ(m_sink.Shown().back().caption, "Error");
-        EXPECT_NE(m_sink.Shown().back().text.Find("could not be saved"), wxNOT_FOUND);
+        const std::size_t shown = m_Sink.Shown().size();
+        EXPECT_FALSE(m_Frame->SaveShowFile(c.target));
+        ASSERT_EQ(m_Sink.Shown().size(), shown + 1);
+        EXPECT_EQ(m_Sink.Shown().back().caption, "Error");
+        EXPECT_NE(m_Sink.Shown().back().text.Find("could not be saved"), wxNOT_FOUND);
         EXPECT_EQ(ReadFileText(c.standing), before);
-        EXPECT_EQ(m_frame->GetShowFilePath(), good);
+        EXPECT_EQ(m_Frame->GetShowFilePath(), good);
         EXPECT_EQ(gShowFilePath, good);
-        EXPECT_EQ(m_frame->GetRecentFiles().GetCount(), 1u);
-        EXPECT_EQ(m_frame->GetConfigStore()->Read("LastShow", wxString()), good);
+        EXPECT_EQ(m_Frame->GetRecentFiles().GetCount(), 1u);
+        EXPECT_EQ(m_Frame->GetConfigStore()->Read("LastShow", wxString()), good);
     }
     EXPECT_EQ(asked, 0);
     // No temporary file was left beside the targets.
     wxArrayString left;
-    wxDir::GetAllFiles(m_home.Path(), &left, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+    wxDir::GetAllFiles(m_Home.Path(), &left, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
     left.Sort();
-    EXPECT_EQ(wxJoin(left, ' '), m_home.File("good.tsl") + " " + m_home.File("shows"));
+    EXPECT_EQ(wxJoin(left, ' '), m_Home.File("good.tsl") + " " + m_Home.File("shows"));
     // The show itself is still whole: saved again where it can be.
-    ASSERT_TRUE(m_frame->SaveShowFile(good));
+    ASSERT_TRUE(m_Frame->SaveShowFile(good));
     EXPECT_NE(ReadFileText(good).find("U1"), std::string::npos);
 }

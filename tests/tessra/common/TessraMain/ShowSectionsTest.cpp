@@ -138,15 +138,15 @@ protected:
     void SetUp() override
     {
         EnsureWxBase();
-        kbDrawObject::SetServices(&m_saved.pool, &m_undo);
+        kbDrawObject::SetServices(&m_Saved.pool, &m_Undo);
     }
     void TearDown() override { kbDrawObject::SetServices(nullptr, nullptr); }
 
     // Objects of every kind the program has, the sorted kinds out of order.
     void FillEveryLandedKind()
     {
-        kbPool& pool = m_saved.pool;
-        gFixtureLibrary = &m_saved.library;
+        kbPool& pool = m_Saved.pool;
+        gFixtureLibrary = &m_Saved.library;
         for (const auto& [number, type] : {std::pair{7u, 0}, std::pair{3u, 1}})
         {
             auto* universe = new tsUniverse();
@@ -180,15 +180,15 @@ protected:
             tracker->SetPosition({1.5f, 2.0f, -0.25f});
             // As loaded from a show: a live status would come back as "loaded from file".
             tracker->SetStatus(0);
-            m_saved.psn.AddTracker(std::move(tracker));
+            m_Saved.psn.AddTracker(std::move(tracker));
         }
     }
 
-    ScriptedMessageSink m_sink;
-    kbUndoController m_undo;
-    Show m_saved;
-    Show m_loaded;
-    TempDir m_dir;
+    ScriptedMessageSink m_Sink;
+    kbUndoController m_Undo;
+    Show m_Saved;
+    Show m_Loaded;
+    TempDir m_Dir;
 };
 } // namespace
 
@@ -196,11 +196,11 @@ TEST_F(ShowSectionsTest, EveryLandedKindSavesLoadsAndSavesToTheSameFile)
 {
     FillEveryLandedKind();
     const tsShowSections sections = tsShowSections::Standard();
-    const std::string first = m_saved.Save(sections, m_dir.File("first.tsl"));
+    const std::string first = m_Saved.Save(sections, m_Dir.File("first.tsl"));
 
-    kbDrawObject::SetServices(&m_loaded.pool, &m_undo);
-    m_loaded.Load(sections, m_dir.File("first.tsl"));
-    const std::string second = m_loaded.Save(sections, m_dir.File("second.tsl"));
+    kbDrawObject::SetServices(&m_Loaded.pool, &m_Undo);
+    m_Loaded.Load(sections, m_Dir.File("first.tsl"));
+    const std::string second = m_Loaded.Save(sections, m_Dir.File("second.tsl"));
     EXPECT_EQ(first, second);
 
     struct Kind
@@ -216,15 +216,15 @@ TEST_F(ShowSectionsTest, EveryLandedKindSavesLoadsAndSavesToTheSameFile)
     for (const Kind& k : kinds)
     {
         SCOPED_TRACE(k.filter);
-        EXPECT_EQ(m_loaded.Count(k.filter), k.count);
+        EXPECT_EQ(m_Loaded.Count(k.filter), k.count);
     }
     kbObjectWithPropertiesPool items;
-    m_loaded.pool.GetObjectsOfType(&items, "NetworkItem");
+    m_Loaded.pool.GetObjectsOfType(&items, "NetworkItem");
     EXPECT_EQ(items.size(), 2u);
-    EXPECT_EQ(m_loaded.pool.GetCount(), m_saved.pool.GetCount());
+    EXPECT_EQ(m_Loaded.pool.GetCount(), m_Saved.pool.GetCount());
     std::vector<wxString> fixtureIds;
     std::vector<wxString> groupIds;
-    for (kbObjectWithProperties* o : m_loaded.pool.GetObjects())
+    for (kbObjectWithProperties* o : m_Loaded.pool.GetObjects())
     {
         if (auto* f = dynamic_cast<tsFixture*>(o))
         {
@@ -238,9 +238,9 @@ TEST_F(ShowSectionsTest, EveryLandedKindSavesLoadsAndSavesToTheSameFile)
     }
     EXPECT_EQ(groupIds, (std::vector<wxString>{"2", "5", "9"}));
     // Reception was never on, and the trackers came back all the same.
-    ASSERT_EQ(m_loaded.psn.Trackers().size(), 2u);
-    EXPECT_EQ(m_loaded.psn.Trackers()[0]->Name(), "Alice");
-    EXPECT_FALSE(m_loaded.psn.IsActive());
+    ASSERT_EQ(m_Loaded.psn.Trackers().size(), 2u);
+    EXPECT_EQ(m_Loaded.psn.Trackers()[0]->Name(), "Alice");
+    EXPECT_FALSE(m_Loaded.psn.IsActive());
 }
 
 TEST_F(ShowSectionsTest, SectionsNoReaderTakesAreWrittenBackAsTheyCame)
@@ -260,17 +260,17 @@ TEST_F(ShowSectionsTest, SectionsNoReaderTakesAreWrittenBackAsTheyCame)
     ASSERT_FALSE(kept.empty());
     // A section standing twice keeps both parts.
     body += "<VLANs><VLAN><Generic ID=\"20\"/></VLAN></VLANs>";
-    const std::string path = m_dir.File("other.tsl");
+    const std::string path = m_Dir.File("other.tsl");
     ASSERT_TRUE(WriteFileText(path, FileWith(body)));
-    m_loaded.Load(sections, path);
-    EXPECT_EQ(m_loaded.pool.GetCount(), 0u);
+    m_Loaded.Load(sections, path);
+    EXPECT_EQ(m_Loaded.pool.GetCount(), 0u);
 
-    const std::string again = m_dir.File("again.tsl");
-    m_loaded.Save(sections, again);
+    const std::string again = m_Dir.File("again.tsl");
+    m_Loaded.Save(sections, again);
     for (const auto& [element, content] : kept)
     {
         SCOPED_TRACE(element);
-        const std::string alone = m_dir.File(std::string(element) + ".tsl");
+        const std::string alone = m_Dir.File(std::string(element) + ".tsl");
         std::string expected = std::string("<") + element + ">" + content;
         if (element == std::string("VLANs"))
         {
@@ -285,10 +285,10 @@ TEST_F(ShowSectionsTest, SectionsNoReaderTakesAreWrittenBackAsTheyCame)
 
     // A copy of the table writes the same show; a new show drops what was kept.
     const tsShowSections copy = sections;
-    EXPECT_EQ(ReadFileText(again), m_loaded.Save(copy, m_dir.File("copy.tsl")));
+    EXPECT_EQ(ReadFileText(again), m_Loaded.Save(copy, m_Dir.File("copy.tsl")));
     copy.ForgetKept();
-    const std::string fresh = m_dir.File("fresh.tsl");
-    m_loaded.Save(sections, fresh);
+    const std::string fresh = m_Dir.File("fresh.tsl");
+    m_Loaded.Save(sections, fresh);
     for (const auto& [element, content] : kept)
     {
         EXPECT_EQ(SectionText(fresh, element), "") << element;
@@ -298,14 +298,14 @@ TEST_F(ShowSectionsTest, SectionsNoReaderTakesAreWrittenBackAsTheyCame)
 TEST_F(ShowSectionsTest, TheNextLoadReplacesWhatWasKept)
 {
     const tsShowSections sections = tsShowSections::Standard();
-    const std::string a = m_dir.File("a.tsl");
-    const std::string b = m_dir.File("b.tsl");
+    const std::string a = m_Dir.File("a.tsl");
+    const std::string b = m_Dir.File("b.tsl");
     ASSERT_TRUE(WriteFileText(a, FileWith("<Tools><Tool><Generic Name=\"A\"/></Tool></Tools>")));
     ASSERT_TRUE(WriteFileText(b, FileWith("<Scenes><Scene/></Scenes>")));
-    m_loaded.Load(sections, a);
-    m_loaded.Load(sections, b);
-    const std::string saved = m_dir.File("saved.tsl");
-    m_loaded.Save(sections, saved);
+    m_Loaded.Load(sections, a);
+    m_Loaded.Load(sections, b);
+    const std::string saved = m_Dir.File("saved.tsl");
+    m_Loaded.Save(sections, saved);
     EXPECT_EQ(SectionText(saved, "Tools"), "");
     EXPECT_EQ(SectionText(saved, "Scenes"), "<Scenes><Scene/></Scenes>");
 }
@@ -325,21 +325,21 @@ TEST_F(ShowSectionsTest, JoinedSectionsReachTablesMadeBeforeAndAfter)
     int ownRead = 0;
     own.SetReader("Layouts", [&ownRead](const wxXmlNode*, tsShowContext&) { ++ownRead; });
 
-    const std::string path = m_dir.File("layouts.tsl");
+    const std::string path = m_Dir.File("layouts.tsl");
     ASSERT_TRUE(WriteFileText(path, FileWith("<Layouts><Layout/></Layouts>")));
     const tsShowSections* const tables[] = {&before, &after, &own};
     for (const tsShowSections* t : tables)
     {
-        m_loaded.Load(*t, path);
+        m_Loaded.Load(*t, path);
     }
     EXPECT_EQ(read, 2);
     EXPECT_EQ(ownRead, 1);
-    const std::string saved = m_dir.File("saved.tsl");
-    m_loaded.Save(before, saved);
+    const std::string saved = m_Dir.File("saved.tsl");
+    m_Loaded.Save(before, saved);
     EXPECT_EQ(SectionText(saved, "Layouts"), "<Layouts><Layout/></Layouts>");
 
     tsShowSections::Unjoin("Layouts");
-    m_loaded.Load(after, path);
+    m_Loaded.Load(after, path);
     EXPECT_EQ(read, 2);
     EXPECT_FALSE(tsShowSections::Join("Scene", {}, {}));
     EXPECT_FALSE(tsShowSections::Join("", {}, {}));
@@ -356,32 +356,32 @@ TEST_F(ShowSectionsTest, JoinedSectionsReachTablesMadeBeforeAndAfter)
 // of the library and patched, a group, a console item of its own class.
 TEST_F(ShowSectionsTest, PatchedFixturesGroupsAndConsolesComeBackAsTheyWere)
 {
-    gFixtureLibrary = &m_saved.library;
-    kbLibFixture* bar = m_saved.library.FindFixture("Test", "Bar", "3 Cells");
+    gFixtureLibrary = &m_Saved.library;
+    kbLibFixture* bar = m_Saved.library.FindFixture("Test", "Bar", "3 Cells");
     ASSERT_NE(bar, nullptr);
     auto* fixture = new tsFixture();
     fixture->SetLibraryFixture(bar);
     fixture->SetId(12);
     ASSERT_TRUE(fixture->GetPatch().SetPatchTexts("s1.1, 20.B.17, -", nullptr));
     const wxString patch = fixture->GetPatch().GetValueText();
-    m_saved.pool.Add(fixture, false);
+    m_Saved.pool.Add(fixture, false);
     auto* group = new tsGroup();
     group->SetId(3);
-    m_saved.pool.Add(group, false);
+    m_Saved.pool.Add(group, false);
     auto* console = new tsMA2NetworkItem();
     console->SetSessionName("Gala");
-    m_saved.pool.Add(console, false);
+    m_Saved.pool.Add(console, false);
 
     const tsShowSections sections = tsShowSections::Standard();
-    const std::string first = m_saved.Save(sections, m_dir.File("first.tsl"));
+    const std::string first = m_Saved.Save(sections, m_Dir.File("first.tsl"));
     EXPECT_NE(first.find("manufacturer=\"Test\""), std::string::npos) << first;
-    m_loaded.Load(sections, m_dir.File("first.tsl"));
-    EXPECT_EQ(m_loaded.Save(sections, m_dir.File("second.tsl")), first);
+    m_Loaded.Load(sections, m_Dir.File("first.tsl"));
+    EXPECT_EQ(m_Loaded.Save(sections, m_Dir.File("second.tsl")), first);
 
-    ASSERT_EQ(m_loaded.pool.GetCount(), 3u);
+    ASSERT_EQ(m_Loaded.pool.GetCount(), 3u);
     tsFixture* loadedFixture = nullptr;
     tsMA2NetworkItem* loadedConsole = nullptr;
-    for (kbObjectWithProperties* o : m_loaded.pool.GetObjects())
+    for (kbObjectWithProperties* o : m_Loaded.pool.GetObjects())
     {
         loadedFixture = loadedFixture != nullptr ? loadedFixture : dynamic_cast<tsFixture*>(o);
         loadedConsole =
@@ -393,5 +393,5 @@ TEST_F(ShowSectionsTest, PatchedFixturesGroupsAndConsolesComeBackAsTheyWere)
     EXPECT_EQ(loadedFixture->GetPatch().GetValueText(), patch);
     ASSERT_NE(loadedConsole, nullptr) << "the console came back as another kind";
     EXPECT_EQ(loadedConsole->GetSessionName(), "Gala");
-    EXPECT_EQ(m_loaded.Count("GenericDescription==Group"), 1u);
+    EXPECT_EQ(m_Loaded.Count("GenericDescription==Group"), 1u);
 }

@@ -25,44 +25,44 @@ protected:
         {
             return;
         }
-        m_frame = new wxFrame(nullptr, wxID_ANY, "log");
-        m_log = new tsLog(m_frame, 6061);
+        m_Frame = new wxFrame(nullptr, wxID_ANY, "log");
+        m_Log = new tsLog(m_Frame, 6061);
     }
     void TearDown() override
     {
-        if (m_frame != nullptr)
+        if (m_Frame != nullptr)
         {
-            m_frame->Destroy();
+            m_Frame->Destroy();
             PumpEvents();
         }
     }
-    wxFrame* m_frame = nullptr;
-    tsLog* m_log = nullptr;
+    wxFrame* m_Frame = nullptr;
+    tsLog* m_Log = nullptr;
 };
 } // namespace
 
 TEST_F(tsLogTest, LinesGoOnTopWithSenderColumnsAndTimes)
 {
-    m_log->AddMessage("", nullptr, true);
-    EXPECT_EQ(m_log->RowCount(), 0);
+    m_Log->AddMessage("", nullptr, true);
+    EXPECT_EQ(m_Log->RowCount(), 0);
 
-    m_log->AddMessage("first\nsecond\n");
-    ASSERT_EQ(m_log->RowCount(), 2);
-    EXPECT_EQ(m_log->Row(0).message, "second");
-    EXPECT_EQ(m_log->Row(1).message, "first");
-    EXPECT_EQ(m_log->Row(0).sender, "");
-    EXPECT_EQ(m_log->Row(0).type, "");
-    EXPECT_TRUE(m_log->Row(0).time.Contains(" at "));
+    m_Log->AddMessage("first\nsecond\n");
+    ASSERT_EQ(m_Log->RowCount(), 2);
+    EXPECT_EQ(m_Log->Row(0).message, "second");
+    EXPECT_EQ(m_Log->Row(1).message, "first");
+    EXPECT_EQ(m_Log->Row(0).sender, "");
+    EXPECT_EQ(m_Log->Row(0).type, "");
+    EXPECT_TRUE(m_Log->Row(0).time.Contains(" at "));
 
     const tsLogSender node{wxString("Stage Left"), wxString("Network Item"), wxString("Unknown")};
-    m_log->AddResolvedMessage("Lost", node, true);
-    ASSERT_EQ(m_log->RowCount(), 3);
-    EXPECT_EQ(m_log->Row(0).message, "Lost");
-    EXPECT_EQ(m_log->Row(0).sender, "Stage Left");
-    EXPECT_EQ(m_log->Row(0).type, "Network Item");
+    m_Log->AddResolvedMessage("Lost", node, true);
+    ASSERT_EQ(m_Log->RowCount(), 3);
+    EXPECT_EQ(m_Log->Row(0).message, "Lost");
+    EXPECT_EQ(m_Log->Row(0).sender, "Stage Left");
+    EXPECT_EQ(m_Log->Row(0).type, "Network Item");
 
-    m_log->Clear();
-    EXPECT_EQ(m_log->RowCount(), 0);
+    m_Log->Clear();
+    EXPECT_EQ(m_Log->RowCount(), 0);
 }
 
 TEST_F(tsLogTest, SenderObjectGivesNameAndKind)
@@ -77,26 +77,26 @@ TEST_F(tsLogTest, SenderObjectGivesNameAndKind)
     item.AddProperty(&name);
     item.AddProperty(&description);
     ASSERT_NE(item.FindProperty("GenericName"), nullptr);
-    m_log->AddMessage("Detected", &item, false);
-    EXPECT_EQ(m_log->Row(0).sender, "Stage Left");
-    EXPECT_EQ(m_log->Row(0).type, "Tessra 4X");
+    m_Log->AddMessage("Detected", &item, false);
+    EXPECT_EQ(m_Log->Row(0).sender, "Stage Left");
+    EXPECT_EQ(m_Log->Row(0).type, "Tessra 4X");
 
     kbObjectWithPropertiesDV bare;
-    m_log->AddMessage("Bare", &bare, false);
-    EXPECT_EQ(m_log->Row(0).sender, "");
-    EXPECT_EQ(m_log->Row(0).type, "");
+    m_Log->AddMessage("Bare", &bare, false);
+    EXPECT_EQ(m_Log->Row(0).sender, "");
+    EXPECT_EQ(m_Log->Row(0).type, "");
 }
 
 TEST_F(tsLogTest, AlertSoundsOnlyWhenTheSettingIsOnAndOncePerMessage)
 {
     bool useSound = false;
-    m_log->SetSoundEnabled([&] { return useSound; });
-    m_log->AddMessage("Lost", nullptr, true);
-    EXPECT_EQ(m_log->AlertsSounded(), 0);
+    m_Log->SetSoundEnabled([&] { return useSound; });
+    m_Log->AddMessage("Lost", nullptr, true);
+    EXPECT_EQ(m_Log->AlertsSounded(), 0);
     useSound = true;
-    m_log->AddMessage("Lost\nagain", nullptr, true);
-    m_log->AddMessage("Back", nullptr, false);
-    EXPECT_EQ(m_log->AlertsSounded(), 1);
+    m_Log->AddMessage("Lost\nagain", nullptr, true);
+    m_Log->AddMessage("Back", nullptr, false);
+    EXPECT_EQ(m_Log->AlertsSounded(), 1);
 }
 
 TEST_F(tsLogTest, CallsFromAnotherThreadArriveInCallOrder)
@@ -104,28 +104,28 @@ TEST_F(tsLogTest, CallsFromAnotherThreadArriveInCallOrder)
     std::thread worker([this] {
         for (int i = 0; i < 20; ++i)
         {
-            m_log->AddMessage(wxString::Format("row %d", i));
+            m_Log->AddMessage(wxString::Format("row %d", i));
         }
     });
     worker.join();
-    ASSERT_TRUE(PumpUntil([this] { return m_log->RowCount() == 20; }, 5000));
-    EXPECT_EQ(m_log->Row(0).message, "row 19");
-    EXPECT_EQ(m_log->Row(19).message, "row 0");
+    ASSERT_TRUE(PumpUntil([this] { return m_Log->RowCount() == 20; }, 5000));
+    EXPECT_EQ(m_Log->Row(0).message, "row 19");
+    EXPECT_EQ(m_Log->Row(19).message, "row 0");
 }
 
 TEST_F(tsLogTest, ExportWritesNewestFirstOneLineEach)
 {
     TempDir dir;
-    EXPECT_TRUE(m_log->ExportTo(dir.File("empty.txt")));
+    EXPECT_TRUE(m_Log->ExportTo(dir.File("empty.txt")));
     EXPECT_EQ(ReadFileText(dir.File("empty.txt")), "");
 
     const tsLogSender universe{wxString("1 sACN"), wxString("Universe"), std::nullopt};
-    m_log->AddResolvedMessage("Detected", universe, false);
-    m_log->AddMessage("Fixture Library Update Available");
-    ASSERT_TRUE(m_log->ExportTo(dir.File("log.txt")));
+    m_Log->AddResolvedMessage("Detected", universe, false);
+    m_Log->AddMessage("Fixture Library Update Available");
+    ASSERT_TRUE(m_Log->ExportTo(dir.File("log.txt")));
     const std::string text = ReadFileText(dir.File("log.txt"));
     const std::string expected = "Fixture Library Update Available  '' on " +
-                                 m_log->Row(0).time.ToStdString() + "\nDetected Universe '1 sACN' on " +
-                                 m_log->Row(1).time.ToStdString() + "\n";
+                                 m_Log->Row(0).time.ToStdString() + "\nDetected Universe '1 sACN' on " +
+                                 m_Log->Row(1).time.ToStdString() + "\n";
     EXPECT_EQ(text, expected);
 }

@@ -27,7 +27,7 @@
 #include "TessraMain/tsRequestUniverseEvent.h"
 #include "TessraMain/tsLayout.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
-#include "tessra/common/Socket/ConsolePackets.h"
+#include "tessra/common/Protocol/ConsolePackets.h"
 #include "TessraObjects/Base/tsSingleTypeList.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
@@ -84,14 +84,14 @@ TEST(tsMainFrameTitle, NamesTheShowAndTheRdmState)
 TEST_F(tsMainFrameTest, StartsWithTitleMenusPanesAndTimer)
 {
     Build();
-    m_frame->Show();
+    m_Frame->Show();
     PumpEvents(200);
-    EXPECT_TRUE(m_sink.Shown().empty());
-    EXPECT_EQ(gMainFrame, m_frame);
-    EXPECT_EQ(m_frame->GetTitle(), "Tessra v4 by VEK lighting");
-    EXPECT_TRUE(m_frame->IsMainTimerRunning());
+    EXPECT_TRUE(m_Sink.Shown().empty());
+    EXPECT_EQ(gMainFrame, m_Frame);
+    EXPECT_EQ(m_Frame->GetTitle(), "Tessra v4 by VEK lighting");
+    EXPECT_TRUE(m_Frame->IsMainTimerRunning());
 
-    wxMenuBar* bar = m_frame->GetMenuBar();
+    wxMenuBar* bar = m_Frame->GetMenuBar();
     ASSERT_NE(bar, nullptr);
     const char* titles[] = {"&File", "&Edit",      "&View",   "&Layout",
                             "&RDM",  "&Utilities", "&Window", "&Help"};
@@ -111,30 +111,30 @@ TEST_F(tsMainFrameTest, StartsWithTitleMenusPanesAndTimer)
     for (const char* pane : {"ToolBar", "Resource Tree", "PropertyGrid", "Log", "ControlPanel"})
     {
         SCOPED_TRACE(pane);
-        const wxAuiPaneInfo& info = m_frame->GetDockingManager().GetPane(pane);
+        const wxAuiPaneInfo& info = m_Frame->GetDockingManager().GetPane(pane);
         ASSERT_TRUE(info.IsOk());
         EXPECT_TRUE(info.IsShown());
     }
-    EXPECT_FALSE(m_frame->GetDockingManager().GetPane("ChatPanel").IsShown());
+    EXPECT_FALSE(m_Frame->GetDockingManager().GetPane("ChatPanel").IsShown());
 
     // Commands without their code yet stay disabled; the built ones are enabled.
-    m_frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    m_Frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     PumpEvents(50);
     EXPECT_TRUE(bar->IsEnabled(wxID_EXIT));
     EXPECT_TRUE(bar->IsEnabled(wxID_PREFERENCES));
 
-    SaveScreenshot("tessrav4-main-window", m_frame);
+    SaveScreenshot("tessrav4-main-window", m_Frame);
 }
 
 TEST_F(tsMainFrameTest, WorkspaceShowsPanelZeroAndTheGridFollowsTheSelection)
 {
     Build();
-    m_frame->Show();
+    m_Frame->Show();
     PumpEvents(200);
-    auto* panel = dynamic_cast<tsTabPanel*>(m_frame->GetTabPanel());
+    auto* panel = dynamic_cast<tsTabPanel*>(m_Frame->GetTabPanel());
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetName(), "0");
-    const wxAuiPaneInfo& centre = m_frame->GetDockingManager().GetPane("0");
+    const wxAuiPaneInfo& centre = m_Frame->GetDockingManager().GetPane("0");
     ASSERT_TRUE(centre.IsOk());
     EXPECT_TRUE(centre.IsShown());
     EXPECT_EQ(centre.window, panel);
@@ -151,11 +151,11 @@ TEST_F(tsMainFrameTest, WorkspaceShowsPanelZeroAndTheGridFollowsTheSelection)
     EXPECT_EQ(panel->GetPageText(static_cast<size_t>(panel->GetSelection())), "Plan View");
 
     ASSERT_NE(gPropertyGrid, nullptr);
-    EXPECT_EQ(m_frame->GetDockingManager().GetPane("PropertyGrid").window, gPropertyGrid);
+    EXPECT_EQ(m_Frame->GetDockingManager().GetPane("PropertyGrid").window, gPropertyGrid);
     for (int number : {1, 2})
     {
         tsRequestUniverseEvent request(number, tsRequestUniverseEvent::TypeSacn);
-        m_frame->ProcessWindowEvent(request);
+        m_Frame->ProcessWindowEvent(request);
     }
     PumpEvents(50);
     tsUniverse* second = ListedUniverse(tsRequestUniverseEvent::TypeSacn, 2);
@@ -167,13 +167,13 @@ TEST_F(tsMainFrameTest, WorkspaceShowsPanelZeroAndTheGridFollowsTheSelection)
     second->SetSelected(false);
     PumpUntil([] { return !gPropertyGrid->IsRebuildPending(); }, 1000);
     EXPECT_TRUE(gPropertyGrid->GetShownObjects().empty());
-    SaveScreenshot("main_window_full", m_frame);
+    SaveScreenshot("main_window_full", m_Frame);
 
     // The built-in layout again: a new panel "0", the grid kept.
     wxCommandEvent load(wxEVT_MENU);
-    m_frame->OnLoadDefaultLayout(load);
+    m_Frame->OnLoadDefaultLayout(load);
     PumpEvents(50);
-    auto* again = dynamic_cast<tsTabPanel*>(m_frame->GetTabPanel());
+    auto* again = dynamic_cast<tsTabPanel*>(m_Frame->GetTabPanel());
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->GetName(), "0");
     EXPECT_NE(gPropertyGrid, nullptr);
@@ -182,9 +182,9 @@ TEST_F(tsMainFrameTest, WorkspaceShowsPanelZeroAndTheGridFollowsTheSelection)
 TEST_F(tsMainFrameTest, CtrlDigitAppliesTheLayoutsOfThatShortcut)
 {
     Build();
-    m_frame->Show();
+    m_Frame->Show();
     PumpEvents(200);
-    auto* layout = new tsLayout(&m_frame->GetDockingManager(), "Stage");
+    auto* layout = new tsLayout(&m_Frame->GetDockingManager(), "Stage");
     layout->SetShortcut(3);
     gObjectPool->Add(layout, false);
 
@@ -192,11 +192,11 @@ TEST_F(tsMainFrameTest, CtrlDigitAppliesTheLayoutsOfThatShortcut)
     {
         SCOPED_TRACE(id);
         wxCommandEvent command(wxEVT_MENU, id);
-        m_frame->OnLoadLayout(command);
+        m_Frame->OnLoadLayout(command);
         PumpEvents(100);
-        EXPECT_EQ(m_frame->GetLayoutsLastApplied(), applied);
+        EXPECT_EQ(m_Frame->GetLayoutsLastApplied(), applied);
         // The layout's panel "0" stands again, docked, with its tabs.
-        auto* panel = dynamic_cast<tsTabPanel*>(m_frame->GetDockingManager().GetPane("0").window);
+        auto* panel = dynamic_cast<tsTabPanel*>(m_Frame->GetDockingManager().GetPane("0").window);
         ASSERT_NE(panel, nullptr);
         EXPECT_GE(panel->GetPageCount(), 4u);
     }
@@ -238,10 +238,10 @@ TEST_F(tsMainFrameTest, WebRemoteStartsOnTheFirstTickAndServesThePage)
     Build();
     gSettings.EnableWebServer = true;
     gSettings.DefaultWebServerPort = 18089;
-    EXPECT_EQ(m_frame->GetWebRemote(), nullptr); // nothing listens before the window runs
+    EXPECT_EQ(m_Frame->GetWebRemote(), nullptr); // nothing listens before the window runs
     Tick(1);
-    ASSERT_NE(m_frame->GetWebRemote(), nullptr);
-    ASSERT_TRUE(m_frame->GetWebRemote()->GetController().IsRunning());
+    ASSERT_NE(m_Frame->GetWebRemote(), nullptr);
+    ASSERT_TRUE(m_Frame->GetWebRemote()->GetController().IsRunning());
     auto reply = std::async(std::launch::async, FetchLoopback, 18089,
                             std::string("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
     ASSERT_TRUE(PumpUntil(
@@ -256,7 +256,7 @@ TEST_F(tsMainFrameTest, WebRemoteStartsOnTheFirstTickAndServesThePage)
 TEST_F(tsMainFrameTest, ConsoleDatagramOverLoopbackMakesAConsoleItem)
 {
     Build();
-    ASSERT_NE(m_frame->GetNetworkInput().MA2Socket(), nullptr);
+    ASSERT_NE(m_Frame->GetNetworkInput().MA2Socket(), nullptr);
     // Bound to another loopback address, so the window's socket on the same port gets it.
     platform::UdpSocket desk;
     platform::UdpSocket::Options options;
@@ -287,7 +287,7 @@ TEST_F(tsMainFrameTest, ConsoleDatagramOverLoopbackMakesAConsoleItem)
 TEST_F(tsMainFrameTest, RefusedUniverseNumbersAreAskedForOnce)
 {
     Build();
-    tsWxReceiverEvents& events = m_frame->GetReceiverEvents();
+    tsWxReceiverEvents& events = m_Frame->GetReceiverEvents();
     const std::uint64_t before = events.RequestsPosted();
     for (int packet = 0; packet < 3; ++packet)
     {
@@ -309,11 +309,11 @@ TEST_F(tsMainFrameTest, PollsOncePerSecondAndListsEveryFiveSeconds)
 {
     Build();
     Tick(200); // 10 s
-    EXPECT_EQ(m_frame->GetNetworkInput().ArtPollsAsked(), 10);
-    ASSERT_NE(m_frame->GetMakerSocket(), nullptr);
-    EXPECT_EQ(m_frame->GetMakerSocket()->Polls(), 10);
-    EXPECT_EQ(m_frame->GetMakerSocket()->VlanLists(), 2);
-    EXPECT_EQ(m_frame->GetMakerSocket()->UniverseLists(), 2);
+    EXPECT_EQ(m_Frame->GetNetworkInput().ArtPollsAsked(), 10);
+    ASSERT_NE(m_Frame->GetMakerSocket(), nullptr);
+    EXPECT_EQ(m_Frame->GetMakerSocket()->Polls(), 10);
+    EXPECT_EQ(m_Frame->GetMakerSocket()->VlanLists(), 2);
+    EXPECT_EQ(m_Frame->GetMakerSocket()->UniverseLists(), 2);
 }
 
 namespace
@@ -337,7 +337,7 @@ int PortStatusRequestsHeard(platform::UdpSocket& socket)
 TEST_F(tsMainFrameTest, ListedNodesWithPortStatusAreAskedEveryFiveSecondsAndNotBefore)
 {
     Build();
-    ASSERT_NE(m_frame->GetMakerSocket(), nullptr);
+    ASSERT_NE(m_Frame->GetMakerSocket(), nullptr);
     // Each node at a loopback address of its own, heard on the maker's port there; the
     // window's socket on the same port leaves those datagrams to the nearer binding.
     struct Node
@@ -381,9 +381,9 @@ TEST_F(tsMainFrameTest, RdmChangeReachesTheTitleAtTheNextSecond)
     Build();
     gRdmEnabled = true;
     Tick(10);
-    EXPECT_EQ(m_frame->GetTitle(), "Tessra v4 by VEK lighting");
+    EXPECT_EQ(m_Frame->GetTitle(), "Tessra v4 by VEK lighting");
     Tick(10);
-    EXPECT_EQ(m_frame->GetTitle(), "Tessra v4 by VEK lighting [RDM Enabled]");
+    EXPECT_EQ(m_Frame->GetTitle(), "Tessra v4 by VEK lighting [RDM Enabled]");
     gRdmEnabled = false;
 }
 
@@ -396,11 +396,11 @@ TEST_F(tsMainFrameTest, TakenMakerPortShowsTheErrorOnceAndRunsWithoutTimer)
     ASSERT_TRUE(other.Open(options)) << other.LastError();
 
     Build();
-    ASSERT_EQ(m_sink.Shown().size(), 1u);
-    EXPECT_EQ(m_sink.Shown()[0].text, kVeknetError);
-    EXPECT_EQ(m_sink.Shown()[0].caption, "Message");
-    EXPECT_NE(m_sink.Shown()[0].style & wxOK, 0);
-    EXPECT_FALSE(m_frame->IsMainTimerRunning());
+    ASSERT_EQ(m_Sink.Shown().size(), 1u);
+    EXPECT_EQ(m_Sink.Shown()[0].text, kVeknetError);
+    EXPECT_EQ(m_Sink.Shown()[0].caption, "Message");
+    EXPECT_NE(m_Sink.Shown()[0].style & wxOK, 0);
+    EXPECT_FALSE(m_Frame->IsMainTimerRunning());
     // The window is still there for documents and its log works.
     ASSERT_NE(gLog, nullptr);
     gLog->AddMessage("still running");
@@ -414,10 +414,10 @@ TEST_F(tsMainFrameTest, UniverseRequestsCreateEachUniverseOnce)
     for (int i = 0; i < 100; ++i)
     {
         tsRequestUniverseEvent request(5, tsRequestUniverseEvent::TypeArtNet);
-        m_frame->ProcessWindowEvent(request);
+        m_Frame->ProcessWindowEvent(request);
     }
     tsRequestUniverseEvent sacn(5, tsRequestUniverseEvent::TypeSacn);
-    wxQueueEvent(m_frame, sacn.Clone());
+    wxQueueEvent(m_Frame, sacn.Clone());
     PumpEvents(20);
     ASSERT_NE(gUniverseList, nullptr);
     ASSERT_EQ(gUniverseList->GetCount(), 2u);
@@ -449,17 +449,17 @@ TEST_F(tsMainFrameTest, UniverseRequestsCreateEachUniverseOnce)
     {
         SCOPED_TRACE(testing::Message() << c.type << " " << c.number);
         tsRequestUniverseEvent request(c.number, c.type);
-        m_frame->ProcessWindowEvent(request);
+        m_Frame->ProcessWindowEvent(request);
         EXPECT_EQ(gObjectPool->GetCount(), 2u);
     }
     tsRequestUniverseEvent lastVeldcast(128, tsRequestUniverseEvent::TypeVeldcast);
-    m_frame->ProcessWindowEvent(lastVeldcast);
+    m_Frame->ProcessWindowEvent(lastVeldcast);
     EXPECT_NE(ListedUniverse(tsRequestUniverseEvent::TypeVeldcast, 128), nullptr);
     gSettings.ArtNetHex = true;
 
     gNetworkInputSuspended = true;
     tsRequestUniverseEvent dropped(9, tsRequestUniverseEvent::TypeSacn);
-    m_frame->ProcessWindowEvent(dropped);
+    m_Frame->ProcessWindowEvent(dropped);
     gNetworkInputSuspended = false;
     EXPECT_EQ(gUniverseList->GetCount(), 3u);
 }
@@ -480,16 +480,16 @@ TEST_F(tsMainFrameTest, PollRepliesMakeOneNetworkItemPerSender)
     tsArtPollReplyEvent fromRack(0xC6120002, rack);
 
     gNetworkInputSuspended = true;
-    m_frame->ProcessWindowEvent(fromRack);
+    m_Frame->ProcessWindowEvent(fromRack);
     gNetworkInputSuspended = false;
     ASSERT_NE(gNetworkItemList, nullptr);
     EXPECT_EQ(gNetworkItemList->GetCount(), 0u);
 
-    m_frame->ProcessWindowEvent(fromRack);
-    m_frame->ProcessWindowEvent(fromRack);
+    m_Frame->ProcessWindowEvent(fromRack);
+    m_Frame->ProcessWindowEvent(fromRack);
     const std::vector<std::uint8_t> desk = reply("Desk");
     tsArtPollReplyEvent fromDesk(0xC6120003, desk);
-    wxQueueEvent(m_frame, fromDesk.Clone());
+    wxQueueEvent(m_Frame, fromDesk.Clone());
     PumpEvents(20);
     ASSERT_EQ(gNetworkItemList->GetCount(), 2u);
     auto* item = dynamic_cast<tsNetworkItem*>(gNetworkItemList->GetObjects()[0]);
@@ -509,31 +509,31 @@ TEST_F(tsMainFrameTest, PollRepliesMakeOneNetworkItemPerSender)
 TEST_F(tsMainFrameTest, TakeOverRunsWithTheSocketsAndPausesWithTheInput)
 {
     Build();
-    const tsVEKNetTakeOverThread* takeOver = m_frame->GetNetworkInput().TakeOverThread();
+    const tsVEKNetTakeOverThread* takeOver = m_Frame->GetNetworkInput().TakeOverThread();
     ASSERT_NE(takeOver, nullptr);
     EXPECT_TRUE(takeOver->IsRunning());
     EXPECT_FALSE(takeOver->IsPaused());
-    m_frame->SuspendNetworkInput(true);
+    m_Frame->SuspendNetworkInput(true);
     EXPECT_TRUE(takeOver->IsPaused());
-    EXPECT_TRUE(m_frame->GetMakerSocket()->IsBlocked());
-    EXPECT_FALSE(m_frame->IsMainTimerRunning());
-    m_frame->SuspendNetworkInput(false);
+    EXPECT_TRUE(m_Frame->GetMakerSocket()->IsBlocked());
+    EXPECT_FALSE(m_Frame->IsMainTimerRunning());
+    m_Frame->SuspendNetworkInput(false);
     EXPECT_FALSE(takeOver->IsPaused());
-    EXPECT_FALSE(m_frame->GetMakerSocket()->IsBlocked());
-    EXPECT_TRUE(m_frame->IsMainTimerRunning());
+    EXPECT_FALSE(m_Frame->GetMakerSocket()->IsBlocked());
+    EXPECT_TRUE(m_Frame->IsMainTimerRunning());
 
     // The maker's devices send through the window's socket.
-    const std::uint64_t sent = m_frame->GetMakerSocket()->SentDatagrams();
+    const std::uint64_t sent = m_Frame->GetMakerSocket()->SentDatagrams();
     const std::vector<std::uint8_t> request(10, 0);
     ASSERT_TRUE(tsVEKNode::NodeServices().send);
     EXPECT_TRUE(tsVEKNode::NodeServices().send(request, "127.0.0.1"));
-    EXPECT_EQ(m_frame->GetMakerSocket()->SentDatagrams(), sent + 1);
+    EXPECT_EQ(m_Frame->GetMakerSocket()->SentDatagrams(), sent + 1);
 }
 
 TEST_F(tsMainFrameTest, ArtDmxOverLoopbackMakesTheUniverseAndFillsIt)
 {
     Build();
-    ASSERT_TRUE(m_frame->IsMainTimerRunning());
+    ASSERT_TRUE(m_Frame->IsMainTimerRunning());
     platform::UdpSocket node;
     ASSERT_TRUE(node.Open(platform::UdpSocket::Options{})) << node.LastError();
     std::vector<std::uint8_t> values(512);

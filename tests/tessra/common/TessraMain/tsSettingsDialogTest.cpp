@@ -20,18 +20,18 @@ protected:
     void SetUp() override
     {
         WxGuiTest::SetUp();
-        UseScratchUserFolders(m_home);
-        m_store = std::make_unique<wxFileConfig>(wxString(), wxString(), m_home.File("t.conf"),
+        UseScratchUserFolders(m_Home);
+        m_Store = std::make_unique<wxFileConfig>(wxString(), wxString(), m_Home.File("t.conf"),
                                                  wxString(), wxCONFIG_USE_LOCAL_FILE);
     }
-    TempDir m_home;
-    std::unique_ptr<wxFileConfig> m_store;
+    TempDir m_Home;
+    std::unique_ptr<wxFileConfig> m_Store;
 };
 } // namespace
 
 TEST_F(tsSettingsDialogTest, SevenPagesAndClosingStoresEveryKeyIncludingChanges)
 {
-    auto* dialog = new tsSettingsDialog(nullptr, "Preferences", m_store.get());
+    auto* dialog = new tsSettingsDialog(nullptr, "Preferences", m_Store.get());
     ASSERT_EQ(dialog->GetBook()->GetPageCount(), 7u);
     const char* titles[] = {"Universe", "Node", "Paths", "Log", "Network", "Plan View", "Fixture"};
     for (size_t i = 0; i < 7; ++i)
@@ -51,19 +51,19 @@ TEST_F(tsSettingsDialogTest, SevenPagesAndClosingStoresEveryKeyIncludingChanges)
     PumpEvents(20);
     EXPECT_FALSE(dialog->IsShown());
     EXPECT_EQ(gSettings.LogTime, 250);
-    EXPECT_EQ(m_store->ReadLong("LogTime", 0), 250);
+    EXPECT_EQ(m_Store->ReadLong("LogTime", 0), 250);
     // Keys that were missing are written with their defaults.
-    EXPECT_TRUE(m_store->HasEntry("GridColour"));
-    EXPECT_EQ(m_store->Read("GridColour", wxString()), "(150,150,150)");
-    EXPECT_TRUE(m_store->HasEntry("PSNPort"));
+    EXPECT_TRUE(m_Store->HasEntry("GridColour"));
+    EXPECT_EQ(m_Store->Read("GridColour", wxString()), "(150,150,150)");
+    EXPECT_TRUE(m_Store->HasEntry("PSNPort"));
     dialog->Destroy();
     PumpEvents();
 }
 
 TEST_F(tsSettingsDialogTest, DefaultColourButtonRepaintsTheSwatchThatIsStored)
 {
-    m_store->Write("GridColour", "(10,20,30)");
-    auto* dialog = new tsSettingsDialog(nullptr, "Preferences", m_store.get());
+    m_Store->Write("GridColour", "(10,20,30)");
+    auto* dialog = new tsSettingsDialog(nullptr, "Preferences", m_Store.get());
     EXPECT_EQ(gSettings.GridColour, "(10,20,30)");
     wxWindow* page = dialog->GetBook()->GetPage(5);
     wxWindow* reset = page->FindWindow(6022);
@@ -72,14 +72,14 @@ TEST_F(tsSettingsDialogTest, DefaultColourButtonRepaintsTheSwatchThatIsStored)
     click.SetEventObject(reset);
     reset->GetEventHandler()->ProcessEvent(click);
     dialog->StoreAll();
-    EXPECT_EQ(m_store->Read("GridColour", wxString()), "(150,150,150)");
+    EXPECT_EQ(m_Store->Read("GridColour", wxString()), "(150,150,150)");
     dialog->Destroy();
     PumpEvents();
 }
 
 TEST_F(tsSettingsDialogTest, CompanionLineNamesTheAddressOrSaysNotConnected)
 {
-    auto* dialog = new tsSettingsDialog(nullptr, "Preferences", m_store.get());
+    auto* dialog = new tsSettingsDialog(nullptr, "Preferences", m_Store.get());
     wxWindow* page = dialog->GetBook()->GetPage(6);
     const auto statusText = [page]
     {

@@ -39,36 +39,36 @@ protected:
         Commands().SetFileChooser(
             [this](const tsFileRequest& request)
             {
-                m_requests.push_back(request);
-                if (m_choices.empty())
+                m_Requests.push_back(request);
+                if (m_Choices.empty())
                 {
                     return wxString();
                 }
-                const wxString next = m_choices.front();
-                m_choices.erase(m_choices.begin());
+                const wxString next = m_Choices.front();
+                m_Choices.erase(m_Choices.begin());
                 return next;
             });
     }
-    tsShowCommands& Commands() { return m_frame->GetShowCommands(); }
+    tsShowCommands& Commands() { return m_Frame->GetShowCommands(); }
     Object* Add(const char* element, const char* description, int id = 0)
     {
         auto* o = new Object(element, description, id, "x");
         gObjectPool->Add(o, false);
         return o;
     }
-    wxString LastShow() { return m_frame->GetConfigStore()->Read("LastShow", "(none)"); }
+    wxString LastShow() { return m_Frame->GetConfigStore()->Read("LastShow", "(none)"); }
     std::string SavedShow(const char* name)
     {
-        const std::string path = m_home.File(name);
+        const std::string path = m_Home.File(name);
         Add("Universe", "Universe", 1);
         Add("Fixture", "Fixture", 4);
         Add("Layout", "Layout");
-        EXPECT_TRUE(m_frame->SaveShowFile(path));
+        EXPECT_TRUE(m_Frame->SaveShowFile(path));
         return path;
     }
 
-    std::vector<wxString> m_choices;
-    std::vector<tsFileRequest> m_requests;
+    std::vector<wxString> m_Choices;
+    std::vector<tsFileRequest> m_Requests;
 };
 } // namespace
 
@@ -79,48 +79,48 @@ TEST_F(tsShowCommandsTest, SaveAsksForANameAndRecordsOnlyAWrittenFile)
     const wxString before = LastShow();
 
     // A show never saved asks for its name; cancelling writes and records nothing.
-    EXPECT_FALSE(m_frame->SaveShowFile(wxString()));
-    ASSERT_EQ(m_requests.size(), 1u);
-    EXPECT_EQ(m_requests[0].message, "Save file as");
-    EXPECT_EQ(m_requests[0].defaultFile, "Tessra.tsl");
-    EXPECT_EQ(m_requests[0].wildcard, "Tessra v4 settings(*.tsl)|*.tsl");
-    EXPECT_TRUE(m_requests[0].save);
+    EXPECT_FALSE(m_Frame->SaveShowFile(wxString()));
+    ASSERT_EQ(m_Requests.size(), 1u);
+    EXPECT_EQ(m_Requests[0].message, "Save file as");
+    EXPECT_EQ(m_Requests[0].defaultFile, "Tessra.tsl");
+    EXPECT_EQ(m_Requests[0].wildcard, "Tessra v4 settings(*.tsl)|*.tsl");
+    EXPECT_TRUE(m_Requests[0].save);
     EXPECT_EQ(LastShow(), before);
-    EXPECT_EQ(m_frame->GetRecentFiles().GetCount(), 0u);
+    EXPECT_EQ(m_Frame->GetRecentFiles().GetCount(), 0u);
 
-    const std::string gala = m_home.File("gala");
-    m_choices.push_back(gala);
-    ASSERT_TRUE(m_frame->SaveShowFile(wxString()));
+    const std::string gala = m_Home.File("gala");
+    m_Choices.push_back(gala);
+    ASSERT_TRUE(m_Frame->SaveShowFile(wxString()));
     const wxString written = gala + ".tsl";
     EXPECT_TRUE(wxFileExists(written));
-    EXPECT_EQ(m_frame->GetShowFilePath(), written);
+    EXPECT_EQ(m_Frame->GetShowFilePath(), written);
     EXPECT_EQ(gShowFilePath, written);
     EXPECT_EQ(LastShow(), written);
-    EXPECT_EQ(m_frame->GetRecentFiles().GetHistoryFile(0), written);
-    EXPECT_EQ(m_frame->GetTitle(), "Tessra v4 by VEK lighting - gala");
+    EXPECT_EQ(m_Frame->GetRecentFiles().GetHistoryFile(0), written);
+    EXPECT_EQ(m_Frame->GetTitle(), "Tessra v4 by VEK lighting - gala");
 
     // A folder that cannot be written: the message, and everything as it was.
-    const std::string folder = m_home.File("locked");
+    const std::string folder = m_Home.File("locked");
     mkdir(folder.c_str(), 0700);
     const std::string locked = folder + "/show.tsl";
     ASSERT_TRUE(WriteFileText(locked, "previous"));
     {
         showtest::ReadOnlyFolder readOnly(folder);
-        EXPECT_FALSE(m_frame->SaveShowFile(locked));
+        EXPECT_FALSE(m_Frame->SaveShowFile(locked));
     }
-    ASSERT_FALSE(m_sink.Shown().empty());
-    EXPECT_EQ(m_sink.Shown().back().caption, "Error");
+    ASSERT_FALSE(m_Sink.Shown().empty());
+    EXPECT_EQ(m_Sink.Shown().back().caption, "Error");
     EXPECT_EQ(ReadFileText(locked), "previous");
     EXPECT_EQ(LastShow(), written);
-    EXPECT_EQ(m_frame->GetRecentFiles().GetCount(), 1u);
-    EXPECT_EQ(m_frame->GetShowFilePath(), written);
+    EXPECT_EQ(m_Frame->GetRecentFiles().GetCount(), 1u);
+    EXPECT_EQ(m_Frame->GetShowFilePath(), written);
     EXPECT_EQ(gShowFilePath, written);
 }
 
 TEST_F(tsShowCommandsTest, FailedOpensKeepTheCurrentShow)
 {
     Build();
-    const std::string dir = m_home.Path();
+    const std::string dir = m_Home.Path();
     const std::string head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     struct Case
     {
@@ -146,24 +146,24 @@ TEST_F(tsShowCommandsTest, FailedOpensKeepTheCurrentShow)
         {
             ASSERT_TRUE(WriteFileText(path, c.text));
         }
-        const std::size_t shown = m_sink.Shown().size();
-        m_frame->LoadShowFile(path);
+        const std::size_t shown = m_Sink.Shown().size();
+        m_Frame->LoadShowFile(path);
         EXPECT_EQ(gObjectPool->GetCount(), count);
-        EXPECT_TRUE(m_frame->GetShowFilePath().empty());
-        EXPECT_TRUE(m_frame->IsMainTimerRunning());
+        EXPECT_TRUE(m_Frame->GetShowFilePath().empty());
+        EXPECT_TRUE(m_Frame->IsMainTimerRunning());
         EXPECT_FALSE(gNetworkInputSuspended);
         if (c.message == nullptr)
         {
-            EXPECT_EQ(m_sink.Shown().size(), shown);
+            EXPECT_EQ(m_Sink.Shown().size(), shown);
             continue;
         }
-        ASSERT_EQ(m_sink.Shown().size(), shown + 1);
-        EXPECT_NE(m_sink.Shown().back().text.Find(c.message), wxNOT_FOUND);
-        EXPECT_EQ(m_sink.Shown().back().caption, "Error");
+        ASSERT_EQ(m_Sink.Shown().size(), shown + 1);
+        EXPECT_NE(m_Sink.Shown().back().text.Find(c.message), wxNOT_FOUND);
+        EXPECT_EQ(m_Sink.Shown().back().caption, "Error");
     }
     // The show keeps no file name, so the next Save asks for one.
-    EXPECT_FALSE(m_frame->SaveShowFile(m_frame->GetShowFilePath()));
-    EXPECT_EQ(m_requests.size(), 1u);
+    EXPECT_FALSE(m_Frame->SaveShowFile(m_Frame->GetShowFilePath()));
+    EXPECT_EQ(m_Requests.size(), 1u);
 }
 
 TEST_F(tsShowCommandsTest, OpenReplacesTheShowAndReadOnlyBlocksProgramming)
@@ -171,45 +171,45 @@ TEST_F(tsShowCommandsTest, OpenReplacesTheShowAndReadOnlyBlocksProgramming)
     Build();
     const std::string path = SavedShow("club.tsl");
     const std::string saved = ReadFileText(path);
-    ASSERT_TRUE(m_frame->SaveShowFile(m_home.File("other.tsl")));
+    ASSERT_TRUE(m_Frame->SaveShowFile(m_Home.File("other.tsl")));
 
-    m_sink.Answer(wxNO); // Save Changes?
-    m_choices.push_back(path);
-    m_frame->GetShowCommands().Open();
-    ASSERT_EQ(m_requests.size(), 1u);
-    EXPECT_EQ(m_requests[0].message, "Open file");
-    EXPECT_EQ(m_requests[0].wildcard,
+    m_Sink.Answer(wxNO); // Save Changes?
+    m_Choices.push_back(path);
+    m_Frame->GetShowCommands().Open();
+    ASSERT_EQ(m_Requests.size(), 1u);
+    EXPECT_EQ(m_Requests[0].message, "Open file");
+    EXPECT_EQ(m_Requests[0].wildcard,
               "Tessra v4 settings(*.tsl)|*.tsl|Published ZIP files (*.zip)|*.zip");
-    EXPECT_FALSE(m_requests[0].save);
+    EXPECT_FALSE(m_Requests[0].save);
     EXPECT_EQ(gObjectPool->GetCount(), 3u);
-    EXPECT_EQ(m_frame->GetShowFilePath(), path);
-    EXPECT_EQ(m_frame->GetRecentFiles().GetHistoryFile(0), path);
-    EXPECT_TRUE(m_frame->IsMainTimerRunning());
-    EXPECT_TRUE(m_frame->CanProgramNetworkItems());
+    EXPECT_EQ(m_Frame->GetShowFilePath(), path);
+    EXPECT_EQ(m_Frame->GetRecentFiles().GetHistoryFile(0), path);
+    EXPECT_TRUE(m_Frame->IsMainTimerRunning());
+    EXPECT_TRUE(m_Frame->CanProgramNetworkItems());
 
     std::string readOnly = saved;
     readOnly.replace(readOnly.find("version=\"4.0\""), 13, "version=\"4.0\" read-only=\"yes\"");
-    const std::string locked = m_home.File("locked.tsl");
+    const std::string locked = m_Home.File("locked.tsl");
     ASSERT_TRUE(WriteFileText(locked, readOnly));
-    m_frame->LoadShowFile(locked);
-    ASSERT_FALSE(m_sink.Shown().empty());
-    EXPECT_EQ(m_sink.Shown().back().text, "This is a read only file. Nodes can't be programmed.");
-    EXPECT_EQ(m_sink.Shown().back().caption, "Message");
-    EXPECT_TRUE(m_frame->IsShowReadOnly());
-    EXPECT_FALSE(m_frame->CanProgramNetworkItems());
+    m_Frame->LoadShowFile(locked);
+    ASSERT_FALSE(m_Sink.Shown().empty());
+    EXPECT_EQ(m_Sink.Shown().back().text, "This is a read only file. Nodes can't be programmed.");
+    EXPECT_EQ(m_Sink.Shown().back().caption, "Message");
+    EXPECT_TRUE(m_Frame->IsShowReadOnly());
+    EXPECT_FALSE(m_Frame->CanProgramNetworkItems());
     EXPECT_EQ(gObjectPool->GetCount(), 3u);
 
     // Saved again, the show carries no read-only mark; the next plain file lifts the mode.
     // The layout sections come from the live panes, so the file is compared with a plain save
     // of the same moment rather than with the first one.
-    ASSERT_TRUE(m_frame->SaveShowFile(locked));
-    const std::string plain = m_home.File("plain.tsl");
-    ASSERT_TRUE(m_frame->SaveShowFile(plain));
+    ASSERT_TRUE(m_Frame->SaveShowFile(locked));
+    const std::string plain = m_Home.File("plain.tsl");
+    ASSERT_TRUE(m_Frame->SaveShowFile(plain));
     const std::string relocked = ReadFileText(locked);
     EXPECT_EQ(relocked.find("read-only"), std::string::npos);
     EXPECT_EQ(relocked, ReadFileText(plain));
-    m_frame->LoadShowFile(path);
-    EXPECT_FALSE(m_frame->IsShowReadOnly());
+    m_Frame->LoadShowFile(path);
+    EXPECT_FALSE(m_Frame->IsShowReadOnly());
 }
 
 TEST_F(tsShowCommandsTest, NewKeepsTheLayoutsWhenAsked)
@@ -225,38 +225,38 @@ TEST_F(tsShowCommandsTest, NewKeepsTheLayoutsWhenAsked)
     listener.Bind(kbEVT_POOL_CHANGED, [&added](wxCommandEvent& e)
                   { added += e.GetInt() == kbPOOL_OBJECT_ADDED ? 1 : 0; });
     gObjectPool->AddReference(&listener);
-    m_sink.Answer(wxNO);  // Save Changes?
-    m_sink.Answer(wxYES); // Keep Layouts?
-    m_frame->GetShowCommands().New();
+    m_Sink.Answer(wxNO);  // Save Changes?
+    m_Sink.Answer(wxYES); // Keep Layouts?
+    m_Frame->GetShowCommands().New();
     gObjectPool->RemoveReference(&listener);
 
-    ASSERT_GE(m_sink.Shown().size(), 2u);
-    EXPECT_EQ(m_sink.Shown()[0].text, "Save Changes?");
-    EXPECT_EQ(m_sink.Shown()[0].caption, "New File");
-    EXPECT_EQ(m_sink.Shown()[1].text, "Keep Layouts?");
-    EXPECT_EQ(m_sink.Shown()[1].caption, "Layouts");
+    ASSERT_GE(m_Sink.Shown().size(), 2u);
+    EXPECT_EQ(m_Sink.Shown()[0].text, "Save Changes?");
+    EXPECT_EQ(m_Sink.Shown()[0].caption, "New File");
+    EXPECT_EQ(m_Sink.Shown()[1].text, "Keep Layouts?");
+    EXPECT_EQ(m_Sink.Shown()[1].caption, "Layouts");
     ASSERT_EQ(gObjectPool->GetCount(), 2u);
     EXPECT_EQ(gObjectPool->GetObjects()[0], first);
     EXPECT_EQ(gObjectPool->GetObjects()[1], second);
     EXPECT_EQ(added, 2);
-    EXPECT_TRUE(m_frame->IsMainTimerRunning());
+    EXPECT_TRUE(m_Frame->IsMainTimerRunning());
 
     // No layouts left to keep after No: nothing is asked but "Save Changes?".
-    m_sink.Answer(wxNO);
-    m_sink.Answer(wxNO);
-    m_frame->GetShowCommands().New();
+    m_Sink.Answer(wxNO);
+    m_Sink.Answer(wxNO);
+    m_Frame->GetShowCommands().New();
     EXPECT_EQ(gObjectPool->GetCount(), 0u);
-    m_sink.Answer(wxNO);
-    const std::size_t asked = m_sink.Shown().size();
-    m_frame->GetShowCommands().New();
-    EXPECT_EQ(m_sink.Shown().size(), asked + 1);
+    m_Sink.Answer(wxNO);
+    const std::size_t asked = m_Sink.Shown().size();
+    m_Frame->GetShowCommands().New();
+    EXPECT_EQ(m_Sink.Shown().size(), asked + 1);
 }
 
 TEST_F(tsShowCommandsTest, CancelledOrFailedSaveStopsNewOpenAndRecent)
 {
     Build();
     SavedShow("gala.tsl");
-    m_frame->SetShowFilePath(wxString()); // the show was never saved under a name
+    m_Frame->SetShowFilePath(wxString()); // the show was never saved under a name
     struct Case
     {
         const char* name;
@@ -267,25 +267,25 @@ TEST_F(tsShowCommandsTest, CancelledOrFailedSaveStopsNewOpenAndRecent)
         for (const char* command : {"New", "Open", "Recent"})
         {
             SCOPED_TRACE(std::string(c.name) + " " + command);
-            m_sink.Answer(c.answer);
-            m_requests.clear();
+            m_Sink.Answer(c.answer);
+            m_Requests.clear();
             const std::string text(command);
             if (text == "New")
             {
-                m_frame->GetShowCommands().New();
+                m_Frame->GetShowCommands().New();
             }
             else if (text == "Open")
             {
-                m_frame->GetShowCommands().Open();
+                m_Frame->GetShowCommands().Open();
             }
             else
             {
-                m_frame->GetShowCommands().OpenRecent(0);
+                m_Frame->GetShowCommands().OpenRecent(0);
             }
             EXPECT_EQ(gObjectPool->GetCount(), 3u);
-            EXPECT_TRUE(m_frame->GetShowFilePath().empty());
-            EXPECT_TRUE(m_frame->IsMainTimerRunning());
-            EXPECT_EQ(m_requests.size(), c.answer == wxYES ? 1u : 0u);
+            EXPECT_TRUE(m_Frame->GetShowFilePath().empty());
+            EXPECT_TRUE(m_Frame->IsMainTimerRunning());
+            EXPECT_EQ(m_Requests.size(), c.answer == wxYES ? 1u : 0u);
         }
     }
 }
@@ -295,15 +295,15 @@ TEST_F(tsShowCommandsTest, RecentEntryOpensItsPath)
     Build();
     const std::string a = SavedShow("a.tsl");
     Add("Scene", "Scene");
-    const std::string b = m_home.File("b.tsl");
-    ASSERT_TRUE(m_frame->SaveShowFile(b));
-    const std::string c = m_home.File("c.tsl");
-    ASSERT_TRUE(m_frame->SaveShowFile(c));
+    const std::string b = m_Home.File("b.tsl");
+    ASSERT_TRUE(m_Frame->SaveShowFile(b));
+    const std::string c = m_Home.File("c.tsl");
+    ASSERT_TRUE(m_Frame->SaveShowFile(c));
     // Newest first: c, b, a; entry 3 (id 6032) is a.
-    m_sink.Answer(wxNO);
+    m_Sink.Answer(wxNO);
     wxCommandEvent recent(wxEVT_MENU, 6032);
-    m_frame->ProcessWindowEvent(recent);
-    EXPECT_EQ(m_frame->GetShowFilePath(), a);
+    m_Frame->ProcessWindowEvent(recent);
+    EXPECT_EQ(m_Frame->GetShowFilePath(), a);
     EXPECT_EQ(gObjectPool->GetCount(), 3u);
 }
 
@@ -311,32 +311,32 @@ TEST_F(tsShowCommandsTest, CloseAsksOnlyForAShowAndCancelKeepsTheWindow)
 {
     Build();
     Add("Tool", "Tool");
-    m_sink.Answer(wxCANCEL);
-    m_frame->Close();
+    m_Sink.Answer(wxCANCEL);
+    m_Frame->Close();
     PumpEvents(20);
-    ASSERT_EQ(m_sink.Shown().size(), 1u);
-    EXPECT_EQ(m_sink.Shown()[0].text, "Save Changes?");
-    EXPECT_EQ(m_sink.Shown()[0].caption, "Exit");
-    EXPECT_TRUE(m_frame->IsMainTimerRunning());
+    ASSERT_EQ(m_Sink.Shown().size(), 1u);
+    EXPECT_EQ(m_Sink.Shown()[0].text, "Save Changes?");
+    EXPECT_EQ(m_Sink.Shown()[0].caption, "Exit");
+    EXPECT_TRUE(m_Frame->IsMainTimerRunning());
     EXPECT_EQ(gObjectPool->GetCount(), 1u);
 
     // Yes, then no name chosen: the save failed, so the window stays.
-    m_sink.Answer(wxYES);
-    m_frame->Close();
+    m_Sink.Answer(wxYES);
+    m_Frame->Close();
     PumpEvents(20);
-    EXPECT_EQ(gMainFrame, m_frame);
-    EXPECT_EQ(m_requests.size(), 1u);
-    EXPECT_TRUE(m_frame->IsMainTimerRunning());
+    EXPECT_EQ(gMainFrame, m_Frame);
+    EXPECT_EQ(m_Requests.size(), 1u);
+    EXPECT_TRUE(m_Frame->IsMainTimerRunning());
 
     // No: the close goes on; the threads stop and "LastShow" is written.
-    const auto* artNet = m_frame->GetNetworkInput().ArtNetThread();
-    m_sink.Answer(wxNO);
-    m_frame->Close();
+    const auto* artNet = m_Frame->GetNetworkInput().ArtNetThread();
+    m_Sink.Answer(wxNO);
+    m_Frame->Close();
     if (artNet != nullptr)
     {
         EXPECT_FALSE(artNet->IsRunning());
     }
-    m_frame = nullptr;
+    m_Frame = nullptr;
     PumpEvents(50);
     EXPECT_EQ(gMainFrame, nullptr);
     auto store = platform::OpenConfigStore("VEK lighting", "Tessrav4");
@@ -349,9 +349,9 @@ TEST_F(tsShowCommandsTest, LastShowIsOfferedAndLoadsWhenTheCountdownEnds)
     {
         Build();
         path = SavedShow("last.tsl");
-        m_sink.Answer(wxNO);
-        m_frame->Close();
-        m_frame = nullptr;
+        m_Sink.Answer(wxNO);
+        m_Frame->Close();
+        m_Frame = nullptr;
         PumpEvents(50);
     }
     for (const int answer : {wxYES, wxNO})
@@ -359,10 +359,10 @@ TEST_F(tsShowCommandsTest, LastShowIsOfferedAndLoadsWhenTheCountdownEnds)
         SCOPED_TRACE(answer == wxYES ? "expires" : "No");
         Build();
         Commands().Sections() = showtest::Sections();
-        EXPECT_EQ(m_frame->GetLastShowPath(), path);
+        EXPECT_EQ(m_Frame->GetLastShowPath(), path);
         Tick(1);
         auto* offer = dynamic_cast<tsLoadLastShowDialog*>(
-            m_frame->GetDialogKeeper().FindDialog(tsMainFrame::LoadLastShowDialogId));
+            m_Frame->GetDialogKeeper().FindDialog(tsMainFrame::LoadLastShowDialogId));
         ASSERT_NE(offer, nullptr);
         EXPECT_EQ(offer->GetPath(), path);
         if (answer == wxYES)
@@ -380,17 +380,17 @@ TEST_F(tsShowCommandsTest, LastShowIsOfferedAndLoadsWhenTheCountdownEnds)
         EXPECT_FALSE(offer->IsShown());
         EXPECT_EQ(offer->GetReturnCode(), answer);
         Tick(20);
-        EXPECT_EQ(m_frame->GetDialogKeeper().GetCount(), 0u);
+        EXPECT_EQ(m_Frame->GetDialogKeeper().GetCount(), 0u);
         if (answer == wxYES)
         {
             EXPECT_EQ(gObjectPool->GetCount(), 3u);
-            EXPECT_EQ(m_frame->GetShowFilePath(), path);
+            EXPECT_EQ(m_Frame->GetShowFilePath(), path);
         }
         else
         {
             EXPECT_EQ(gObjectPool->GetCount(), 0u);
-            EXPECT_TRUE(m_frame->GetShowFilePath().empty());
-            EXPECT_TRUE(m_frame->GetLastShowPath().empty());
+            EXPECT_TRUE(m_Frame->GetShowFilePath().empty());
+            EXPECT_TRUE(m_Frame->GetLastShowPath().empty());
         }
         DestroyFrame();
     }
@@ -400,19 +400,19 @@ TEST_F(tsShowCommandsTest, BuiltInLayoutHasOneTabPanelAndShowBringsPanesBack)
 {
     Build();
     // A floating tab panel made earlier goes with the rebuild.
-    auto* floating = new wxAuiNotebook(m_frame);
+    auto* floating = new wxAuiNotebook(m_Frame);
     floating->SetName("1");
-    m_frame->AddFloatingPane(floating);
-    m_frame->ApplyDefaultLayout(tsMainFrame::LayoutCommand);
+    m_Frame->AddFloatingPane(floating);
+    m_Frame->ApplyDefaultLayout(tsMainFrame::LayoutCommand);
 
-    wxAuiManager& aui = m_frame->GetDockingManager();
+    wxAuiManager& aui = m_Frame->GetDockingManager();
     int panels = 0;
     for (std::size_t i = 0; i < aui.GetAllPanes().GetCount(); ++i)
     {
         panels += dynamic_cast<wxAuiNotebook*>(aui.GetAllPanes().Item(i).window) != nullptr;
     }
     EXPECT_EQ(panels, 1);
-    auto* panel = dynamic_cast<wxAuiNotebook*>(m_frame->GetTabPanel());
+    auto* panel = dynamic_cast<wxAuiNotebook*>(m_Frame->GetTabPanel());
     ASSERT_NE(panel, nullptr);
     EXPECT_EQ(panel->GetName(), "0");
     // The four default pages, then the tab panel's own "+" page.
@@ -431,11 +431,11 @@ TEST_F(tsShowCommandsTest, BuiltInLayoutHasOneTabPanelAndShowBringsPanesBack)
     log.Hide();
     aui.Update();
     wxCommandEvent showLog(wxEVT_MENU, 6064);
-    m_frame->ProcessWindowEvent(showLog);
+    m_Frame->ProcessWindowEvent(showLog);
     EXPECT_TRUE(aui.GetPane("Log").IsShown());
     EXPECT_EQ(aui.GetPane("Log").dock_direction, wxAUI_DOCK_BOTTOM);
     wxCommandEvent showChat(wxEVT_MENU, 6065);
-    m_frame->ProcessWindowEvent(showChat);
+    m_Frame->ProcessWindowEvent(showChat);
     EXPECT_TRUE(aui.GetPane("ChatPanel").IsShown());
 }
 
@@ -459,17 +459,17 @@ TEST(tsDefaultLayout, PerspectiveIsScaled)
 TEST_F(tsShowCommandsTest, SuspensionPausesEveryReceiverAndResumes)
 {
     Build();
-    const tsNetworkInput& network = m_frame->GetNetworkInput();
-    m_frame->SuspendNetworkInput(true);
+    const tsNetworkInput& network = m_Frame->GetNetworkInput();
+    m_Frame->SuspendNetworkInput(true);
     EXPECT_TRUE(gNetworkInputSuspended);
-    EXPECT_FALSE(m_frame->IsMainTimerRunning());
+    EXPECT_FALSE(m_Frame->IsMainTimerRunning());
     EXPECT_TRUE(network.Maker()->IsBlocked());
     ASSERT_NE(network.ArtNetThread(), nullptr);
     EXPECT_TRUE(network.ArtNetThread()->IsRunning());
     EXPECT_TRUE(network.ArtNetThread()->IsPaused());
-    m_frame->SuspendNetworkInput(false);
+    m_Frame->SuspendNetworkInput(false);
     EXPECT_FALSE(gNetworkInputSuspended);
-    EXPECT_TRUE(m_frame->IsMainTimerRunning());
+    EXPECT_TRUE(m_Frame->IsMainTimerRunning());
     EXPECT_FALSE(network.Maker()->IsBlocked());
     EXPECT_FALSE(network.ArtNetThread()->IsPaused());
 }

@@ -31,13 +31,13 @@ protected:
     void SetUp() override { EnsureWxBase(); }
     void TearDown() override
     {
-        m_pool.Clear(false, true);
-        m_loaded.Clear(false, true);
+        m_Pool.Clear(false, true);
+        m_Loaded.Clear(false, true);
     }
 
     void Add(const char* element, const char* description, int id, const char* name)
     {
-        m_pool.Add(new Object(element, description, id, name), false);
+        m_Pool.Add(new Object(element, description, id, name), false);
     }
     // One object of every kind, the sorted kinds out of order.
     void FillEveryKind()
@@ -62,31 +62,31 @@ protected:
     {
         tsShowContext context;
         context.pool = &pool;
-        const auto document = tsShowFile::Build(m_sections, context);
+        const auto document = tsShowFile::Build(m_Sections, context);
         wxString error;
         return tsShowFile::Write(*document, path, error);
     }
-    /// Saves the pool, loads that file into m_loaded and saves it again: the two files must be
+    /// Saves the pool, loads that file into m_Loaded and saves it again: the two files must be
     /// the same. opened is the first file as read.
     void SaveLoadSave(tsShowFile::Opened& opened)
     {
-        const std::string first = m_dir.File("first.tsl");
-        ASSERT_TRUE(Save(m_pool, first));
+        const std::string first = m_Dir.File("first.tsl");
+        ASSERT_TRUE(Save(m_Pool, first));
         opened = tsShowFile::Read(first);
         ASSERT_EQ(opened.status, tsShowFile::Status::Ok);
         tsShowContext context;
-        context.pool = &m_loaded;
-        tsShowFile::LoadSections(*opened.document->GetRoot(), m_sections, context, {});
-        EXPECT_EQ(m_loaded.GetCount(), m_pool.GetCount());
-        const std::string second = m_dir.File("second.tsl");
-        ASSERT_TRUE(Save(m_loaded, second));
+        context.pool = &m_Loaded;
+        tsShowFile::LoadSections(*opened.document->GetRoot(), m_Sections, context, {});
+        EXPECT_EQ(m_Loaded.GetCount(), m_Pool.GetCount());
+        const std::string second = m_Dir.File("second.tsl");
+        ASSERT_TRUE(Save(m_Loaded, second));
         EXPECT_EQ(ReadFileText(first), ReadFileText(second));
     }
 
-    tsShowSections m_sections = showtest::Sections();
-    kbPool m_pool;
-    kbPool m_loaded;
-    TempDir m_dir;
+    tsShowSections m_Sections = showtest::Sections();
+    kbPool m_Pool;
+    kbPool m_Loaded;
+    TempDir m_Dir;
 };
 
 std::vector<wxString> ChildNames(const wxXmlNode* node)
@@ -119,8 +119,8 @@ std::size_t FilesIn(const std::string& folder)
 
 TEST_F(tsShowFileTest, EmptyShowHasTheRootAndTwelveEmptySectionsInOrder)
 {
-    const std::string path = m_dir.File("empty.tsl");
-    ASSERT_TRUE(Save(m_pool, path));
+    const std::string path = m_Dir.File("empty.tsl");
+    ASSERT_TRUE(Save(m_Pool, path));
     const std::string text = ReadFileText(path);
     EXPECT_EQ(text.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << text;
 
@@ -212,7 +212,7 @@ TEST_F(tsShowFileTest, ChecksComeBeforeAnySection)
             EXPECT_FALSE(opened.error.empty());
         }
     }
-    EXPECT_EQ(tsShowFile::Read(m_dir.File("missing.tsl")).status, tsShowFile::Status::NoFile);
+    EXPECT_EQ(tsShowFile::Read(m_Dir.File("missing.tsl")).status, tsShowFile::Status::NoFile);
 }
 
 TEST_F(tsShowFileTest, SectionsLoadInFileOrderAndUnknownOnesAreSkipped)
@@ -223,14 +223,14 @@ TEST_F(tsShowFileTest, SectionsLoadInFileOrderAndUnknownOnesAreSkipped)
     const tsShowFile::Opened opened = tsShowFile::Parse(text.data(), text.size());
     ASSERT_EQ(opened.status, tsShowFile::Status::Ok);
     tsShowContext context;
-    context.pool = &m_loaded;
+    context.pool = &m_Loaded;
     std::vector<int> progress;
-    tsShowFile::LoadSections(*opened.document->GetRoot(), m_sections, context,
+    tsShowFile::LoadSections(*opened.document->GetRoot(), m_Sections, context,
                              [&](int value, const wxString&) { progress.push_back(value); });
     EXPECT_EQ(progress, (std::vector<int>{60, 10, 60}));
-    ASSERT_EQ(m_loaded.GetCount(), 3u);
-    EXPECT_EQ(m_loaded.GetObjects()[0]->GetElementName(), "Group");
-    EXPECT_EQ(m_loaded.GetObjects()[1]->GetElementName(), "Universe");
+    ASSERT_EQ(m_Loaded.GetCount(), 3u);
+    EXPECT_EQ(m_Loaded.GetObjects()[0]->GetElementName(), "Group");
+    EXPECT_EQ(m_Loaded.GetObjects()[1]->GetElementName(), "Universe");
 }
 
 TEST(tsShowFileNames, FileNameRuleAndExtension)
@@ -259,7 +259,7 @@ TEST(tsShowFileNames, FileNameRuleAndExtension)
 
 TEST_F(tsShowFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile)
 {
-    const std::string folder = m_dir.File("shows");
+    const std::string folder = m_Dir.File("shows");
     mkdir(folder.c_str(), 0700);
     const std::string path = folder + "/gala.tsl";
     ASSERT_TRUE(WriteFileText(path, "old show"));
@@ -268,8 +268,8 @@ TEST_F(tsShowFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile)
     {
         showtest::ReadOnlyFolder readOnly(folder);
         tsShowContext context;
-        context.pool = &m_pool;
-        const auto document = tsShowFile::Build(m_sections, context);
+        context.pool = &m_Pool;
+        const auto document = tsShowFile::Build(m_Sections, context);
         wxString error;
         EXPECT_FALSE(tsShowFile::Write(*document, path, error));
         EXPECT_FALSE(error.empty());
@@ -278,7 +278,7 @@ TEST_F(tsShowFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile)
     EXPECT_EQ(FilesIn(folder), 1u);
 
     // Written for real, the new show replaces the old file and keeps its mode.
-    ASSERT_TRUE(Save(m_pool, path));
+    ASSERT_TRUE(Save(m_Pool, path));
     EXPECT_NE(ReadFileText(path), "old show");
     struct stat st
     {
@@ -289,33 +289,33 @@ TEST_F(tsShowFileTest, FailedWriteLeavesTheOldFileAndNoTemporaryFile)
 
     wxString error;
     tsShowContext context;
-    EXPECT_FALSE(tsShowFile::Write(*tsShowFile::Build(m_sections, context),
-                                   m_dir.File("no/such/folder/x.tsl"), error));
+    EXPECT_FALSE(tsShowFile::Write(*tsShowFile::Build(m_Sections, context),
+                                   m_Dir.File("no/such/folder/x.tsl"), error));
 }
 
 TEST_F(tsShowFileTest, LandedKindsRoundTripThroughTheStandardSections)
 {
-    m_sections = tsShowSections::Standard();
+    m_Sections = tsShowSections::Standard();
     for (const auto& [number, type] : {std::pair{7u, 0}, std::pair{3u, 1}})
     {
         auto* universe = new tsUniverse();
         universe->SetUniverseNumber(number);
         universe->SetUniverseType(type);
         universe->ApplyType();
-        m_pool.Add(universe, false);
+        m_Pool.Add(universe, false);
     }
-    m_pool.Add(new tsNetworkItem(), false);
+    m_Pool.Add(new tsNetworkItem(), false);
     for (unsigned id : {5u, 2u, 9u})
     {
         auto* group = new tsGroup();
         group->SetId(id);
-        m_pool.Add(group, false);
+        m_Pool.Add(group, false);
     }
     tsShowFile::Opened opened;
     ASSERT_NO_FATAL_FAILURE(SaveLoadSave(opened));
     // The file holds the groups by ID, so they load in that order.
     std::vector<wxString> groups;
-    for (kbObjectWithProperties* o : m_loaded.GetObjects())
+    for (kbObjectWithProperties* o : m_Loaded.GetObjects())
     {
         if (o->GetElementName() == "Group")
         {

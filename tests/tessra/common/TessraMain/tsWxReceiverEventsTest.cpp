@@ -20,14 +20,14 @@ protected:
     void SetUp() override
     {
         WxGuiTest::SetUp();
-        m_target.Bind(tsEVT_REQUEST_UNIVERSE, [this](tsRequestUniverseEvent& e)
-                      { m_requests.emplace_back(e.GetUniverseType(), e.GetUniverse()); });
+        m_Target.Bind(tsEVT_REQUEST_UNIVERSE, [this](tsRequestUniverseEvent& e)
+                      { m_Requests.emplace_back(e.GetUniverseType(), e.GetUniverse()); });
     }
     void Deliver() { PumpEvents(20); }
 
-    wxEvtHandler m_target;
-    tsWxReceiverEvents m_events{m_target};
-    std::vector<std::pair<int, int>> m_requests; ///< (type, number)
+    wxEvtHandler m_Target;
+    tsWxReceiverEvents m_Events{m_Target};
+    std::vector<std::pair<int, int>> m_Requests; ///< (type, number)
 };
 } // namespace
 
@@ -42,8 +42,8 @@ TEST_F(tsWxReceiverEventsTest, AUniverseIsAskedForOnceUntilTheRequestIsHandled)
             {
                 for (int i = 0; i < 200; ++i)
                 {
-                    m_events.RequestUniverse(5, type);
-                    m_events.RequestUniverse(6, type);
+                    m_Events.RequestUniverse(5, type);
+                    m_Events.RequestUniverse(6, type);
                 }
             });
     }
@@ -52,20 +52,20 @@ TEST_F(tsWxReceiverEventsTest, AUniverseIsAskedForOnceUntilTheRequestIsHandled)
         t.join();
     }
     Deliver();
-    ASSERT_EQ(m_requests.size(), 4u);
-    EXPECT_EQ(m_events.RequestsPosted(), 4u);
-    EXPECT_EQ(m_events.RequestsHeldBack(), 1196u);
+    ASSERT_EQ(m_Requests.size(), 4u);
+    EXPECT_EQ(m_Events.RequestsPosted(), 4u);
+    EXPECT_EQ(m_Events.RequestsHeldBack(), 1196u);
 
     // Once handled, a universe that is still missing (refused, dropped while suspended) is
     // asked for again by the next packet; the others stay held back.
-    m_events.RequestHandled(5, static_cast<int>(tsUniverseType::ArtNet));
-    m_events.RequestHandled(-1, static_cast<int>(tsUniverseType::ArtNet));
+    m_Events.RequestHandled(5, static_cast<int>(tsUniverseType::ArtNet));
+    m_Events.RequestHandled(-1, static_cast<int>(tsUniverseType::ArtNet));
     for (int i = 0; i < 10; ++i)
     {
-        m_events.RequestUniverse(5, tsUniverseType::ArtNet);
-        m_events.RequestUniverse(5, tsUniverseType::Sacn);
+        m_Events.RequestUniverse(5, tsUniverseType::ArtNet);
+        m_Events.RequestUniverse(5, tsUniverseType::Sacn);
     }
     Deliver();
-    ASSERT_EQ(m_requests.size(), 5u);
-    EXPECT_EQ(m_requests.back(), std::make_pair(static_cast<int>(tsUniverseType::ArtNet), 5));
+    ASSERT_EQ(m_Requests.size(), 5u);
+    EXPECT_EQ(m_Requests.back(), std::make_pair(static_cast<int>(tsUniverseType::ArtNet), 5));
 }

@@ -5,7 +5,7 @@
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
-#include "tessra/common/Socket/ConsolePackets.h"
+#include "tessra/common/Protocol/ConsolePackets.h"
 #include "NetworkItemTestSupport.h"
 #include "TessraObjects/Consoles/tsConsoleItemList.h"
 #include "TessraObjects/Consoles/tsMA2NetworkItem.h"
@@ -22,13 +22,13 @@ using network_item_test::NetworkItemTestBase;
 class Events : public wxEvtHandler
 {
 public:
-    explicit Events(kbObjectWithReference& object) : m_object(object)
+    explicit Events(kbObjectWithReference& object) : m_Object(object)
     {
         Bind(kbEVT_PROPERTY_CHANGED, [this](wxCommandEvent&) { ++changed; });
         Bind(kbEVT_OBJECT_REFRESH, [this](wxCommandEvent&) { ++refreshed; });
-        m_object.AddReference(this);
+        m_Object.AddReference(this);
     }
-    ~Events() override { m_object.RemoveReference(this); }
+    ~Events() override { m_Object.RemoveReference(this); }
     void Deliver()
     {
         changed = 0;
@@ -43,7 +43,7 @@ public:
     int refreshed = 0;
 
 private:
-    kbObjectWithReference& m_object;
+    kbObjectWithReference& m_Object;
 };
 
 class ConsoleItemTest : public NetworkItemTestBase

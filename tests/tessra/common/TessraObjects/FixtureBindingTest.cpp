@@ -45,7 +45,7 @@ TEST_F(FixtureBindingTest, BindingTakesTheLibraryTypesNames)
             ASSERT_NE(text, nullptr);
             text->SetValue("Old");
         }
-        kbLibFixture* type = m_library.Find(c.type, c.mode);
+        kbLibFixture* type = m_Library.Find(c.type, c.mode);
         ASSERT_NE(type, nullptr);
         fixture.SetLibraryFixture(type);
         EXPECT_EQ(Names(fixture), c.names);
@@ -83,12 +83,12 @@ TEST_F(FixtureBindingTest, APickedTypeIsSavedUnderItsNamesAndLoadsBackWithoutAsk
 
     wxXmlNode saved(wxXML_ELEMENT_NODE, "Fixtures");
     loaded[0]->SaveToXml(&saved);
-    m_context.m_pool.Clear(false, true);
+    m_Context.m_Pool.Clear(false, true);
     tsFixture::LoadFixturesFromXml(&saved);
     EXPECT_EQ(asked, 1) << "the saved show names a type of the library";
     loaded = Fixtures();
     ASSERT_EQ(loaded.size(), 1u);
-    EXPECT_EQ(loaded[0]->GetLibraryFixture(), m_library.Find("Spot", "Standard"));
+    EXPECT_EQ(loaded[0]->GetLibraryFixture(), m_Library.Find("Spot", "Standard"));
     EXPECT_EQ(loaded[0]->GetId(), 2u);
     EXPECT_EQ(loaded[0]->GetPatch().GetPartAddress(0), 20);
 }

@@ -27,31 +27,31 @@ namespace fixture_fakes
 class FakeUniverse final : public tsDmxOverrideTarget
 {
 public:
-    FakeUniverse(int type, int number) : m_type(type), m_number(number)
+    FakeUniverse(int type, int number) : m_Type(type), m_Number(number)
     {
-        m_overrides.fill(-1);
-        m_received.fill(0);
+        m_Overrides.fill(-1);
+        m_Received.fill(0);
     }
 
-    int GetUniverseType() const override { return m_type; }
-    int GetUniverseNumber() const override { return m_number; }
-    int GetUniverseState() const override { return m_state; }
+    int GetUniverseType() const override { return m_Type; }
+    int GetUniverseNumber() const override { return m_Number; }
+    int GetUniverseState() const override { return m_State; }
     void SetChannelOverride(int index, int value) override
     {
-        ++m_writes;
+        ++m_Writes;
         if (index < 0 || index >= 512 || value < -1 || value > 255)
         {
             return;
         }
-        m_overrides[static_cast<size_t>(index)] = value;
+        m_Overrides[static_cast<size_t>(index)] = value;
     }
     int GetChannelOverride(int index) const override
     {
-        return index >= 0 && index < 512 ? m_overrides[static_cast<size_t>(index)] : -1;
+        return index >= 0 && index < 512 ? m_Overrides[static_cast<size_t>(index)] : -1;
     }
     int GetChannelValue(int channel) const override
     {
-        return channel >= 1 && channel <= 512 ? m_received[static_cast<size_t>(channel - 1)] : 0;
+        return channel >= 1 && channel <= 512 ? m_Received[static_cast<size_t>(channel - 1)] : 0;
     }
     int GetDataValue(int channel) const override { return GetChannelValue(channel); }
     int GetCurrentValue(int index) const override
@@ -60,49 +60,49 @@ public:
         {
             return -1;
         }
-        if (m_overrides[static_cast<size_t>(index)] != -1)
+        if (m_Overrides[static_cast<size_t>(index)] != -1)
         {
-            return m_overrides[static_cast<size_t>(index)];
+            return m_Overrides[static_cast<size_t>(index)];
         }
-        return m_state >= 2 ? m_received[static_cast<size_t>(index)] : -1;
+        return m_State >= 2 ? m_Received[static_cast<size_t>(index)] : -1;
     }
     // A fixture is listed once, as the universe's pool keeps it.
     void AddFixture(kbObjectWithProperties* fixture, bool) override
     {
         if (!HasFixture(fixture))
         {
-            m_fixtures.push_back(fixture);
+            m_Fixtures.push_back(fixture);
         }
     }
     void RemoveFixture(kbObjectWithProperties* fixture, bool) override
     {
-        auto at = std::find(m_fixtures.begin(), m_fixtures.end(), fixture);
-        if (at != m_fixtures.end())
+        auto at = std::find(m_Fixtures.begin(), m_Fixtures.end(), fixture);
+        if (at != m_Fixtures.end())
         {
-            m_fixtures.erase(at);
+            m_Fixtures.erase(at);
         }
     }
-    void NotifyPatchChanged() override { ++m_patchEvents; }
+    void NotifyPatchChanged() override { ++m_PatchEvents; }
 
     /// Data arrives: the universe is fed from now on.
     void Receive(int channel, int value)
     {
-        m_state = 2;
-        m_received[static_cast<size_t>(channel - 1)] = value;
+        m_State = 2;
+        m_Received[static_cast<size_t>(channel - 1)] = value;
     }
     bool HasFixture(const kbObjectWithProperties* f) const
     {
-        return std::find(m_fixtures.begin(), m_fixtures.end(), f) != m_fixtures.end();
+        return std::find(m_Fixtures.begin(), m_Fixtures.end(), f) != m_Fixtures.end();
     }
 
-    int m_type;
-    int m_number;
-    int m_state = 0;
-    int m_writes = 0;
-    int m_patchEvents = 0;
-    std::array<int, 512> m_overrides{};
-    std::array<int, 512> m_received{};
-    std::vector<kbObjectWithProperties*> m_fixtures;
+    int m_Type;
+    int m_Number;
+    int m_State = 0;
+    int m_Writes = 0;
+    int m_PatchEvents = 0;
+    std::array<int, 512> m_Overrides{};
+    std::array<int, 512> m_Received{};
+    std::vector<kbObjectWithProperties*> m_Fixtures;
 };
 
 struct FakeNode
@@ -118,16 +118,16 @@ public:
     ~FakeContext() override
     {
         Install(nullptr);
-        m_pool.Clear(false, true);
+        m_Pool.Clear(false, true);
     }
 
-    kbPool* GetPool() override { return &m_pool; }
+    kbPool* GetPool() override { return &m_Pool; }
 
     tsDmxOverrideTarget* FindUniverse(int type, int number) override
     {
-        for (const auto& u : m_universes)
+        for (const auto& u : m_Universes)
         {
-            if (u->m_type == type && u->m_number == number)
+            if (u->m_Type == type && u->m_Number == number)
             {
                 return u.get();
             }
@@ -190,7 +190,7 @@ public:
 
     wxString GetUniverseName(int type, int number) override
     {
-        for (const auto& [key, name] : m_names)
+        for (const auto& [key, name] : m_Names)
         {
             if (key.first == type && key.second == number)
             {
@@ -203,7 +203,7 @@ public:
     int SetPortControlValue(int nodeId, int port, int index, int value) override
     {
         int reached = 0;
-        for (auto& node : m_nodes)
+        for (auto& node : m_Nodes)
         {
             if (node.id != nodeId || node.ports.count(port) == 0)
             {
@@ -219,7 +219,7 @@ public:
     }
     bool GetNodePortLabel(int nodeId, int port, wxString& label) override
     {
-        for (const auto& node : m_nodes)
+        for (const auto& node : m_Nodes)
         {
             if (node.id == nodeId)
             {
@@ -236,8 +236,8 @@ public:
         {
             return *u;
         }
-        m_universes.push_back(std::make_unique<FakeUniverse>(type, number));
-        return *m_universes.back();
+        m_Universes.push_back(std::make_unique<FakeUniverse>(type, number));
+        return *m_Universes.back();
     }
     FakeNode& AddNode(int id, int ports)
     {
@@ -247,14 +247,14 @@ public:
         {
             node.ports[p].fill(-1);
         }
-        m_nodes.push_back(node);
-        return m_nodes.back();
+        m_Nodes.push_back(node);
+        return m_Nodes.back();
     }
 
-    kbPool m_pool;
-    std::vector<std::pair<std::pair<int, int>, wxString>> m_names; ///< (type, number) -> name
-    std::vector<std::unique_ptr<FakeUniverse>> m_universes;
-    std::deque<FakeNode> m_nodes; // references stay valid as nodes are added
+    kbPool m_Pool;
+    std::vector<std::pair<std::pair<int, int>, wxString>> m_Names; ///< (type, number) -> name
+    std::vector<std::unique_ptr<FakeUniverse>> m_Universes;
+    std::deque<FakeNode> m_Nodes; // references stay valid as nodes are added
 };
 
 /// The test library as gFixtureLibrary for the life of the object.
@@ -264,19 +264,19 @@ public:
     TestLibrary()
     {
         testing_support::EnsureWxBase();
-        m_library.SetLibraryPath(testing_support::DataDir("Fixtures") + "/fixture.txt");
-        m_library.SetCustomLibraryPath(wxString());
-        m_library.LoadTestMacros();
-        gFixtureLibrary = &m_library;
+        m_Library.SetLibraryPath(testing_support::DataDir("Fixtures") + "/fixture.txt");
+        m_Library.SetCustomLibraryPath(wxString());
+        m_Library.LoadTestMacros();
+        gFixtureLibrary = &m_Library;
     }
     ~TestLibrary() { gFixtureLibrary = nullptr; }
     kbLibFixture* Find(const wxString& name, const wxString& mode = wxString())
     {
-        return m_library.FindFixture("Test", name, mode);
+        return m_Library.FindFixture("Test", name, mode);
     }
 
-    testing_support::ScriptedMessageSink m_sink;
-    tsFixtureLibrary m_library;
+    testing_support::ScriptedMessageSink m_Sink;
+    tsFixtureLibrary m_Library;
 };
 
 /// The test library and the fake show with its sACN universe 1.
@@ -288,10 +288,10 @@ protected:
                     const wxString& patch = "s1.1")
     {
         auto* f = new tsFixture;
-        f->SetLibraryFixture(m_library.Find(type, mode));
+        f->SetLibraryFixture(m_Library.Find(type, mode));
         EXPECT_TRUE(f->GetPatch().SetPatchTexts(patch, nullptr));
         f->UpdatePatch();
-        m_context.m_pool.Add(f);
+        m_Context.m_Pool.Add(f);
         return *f;
     }
 
@@ -299,7 +299,7 @@ protected:
     std::vector<tsFixture*> Fixtures()
     {
         std::vector<tsFixture*> out;
-        for (kbObjectWithProperties* o : m_context.m_pool.GetObjects())
+        for (kbObjectWithProperties* o : m_Context.m_Pool.GetObjects())
         {
             if (auto* f = dynamic_cast<tsFixture*>(o))
             {
@@ -309,8 +309,8 @@ protected:
         return out;
     }
 
-    TestLibrary m_library;
-    FakeContext m_context;
-    FakeUniverse& m_universe = m_context.Universe(0, 1);
+    TestLibrary m_Library;
+    FakeContext m_Context;
+    FakeUniverse& m_Universe = m_Context.Universe(0, 1);
 };
 } // namespace fixture_fakes

@@ -20,16 +20,16 @@ class FixtureMacroTest : public fixture_fakes::FixtureShowTest
 protected:
     void SetUp() override
     {
-        m_fixture = new tsFixture;
-        m_fixture->SetLibraryFixture(m_library.Find("Spot", "Standard"));
-        ASSERT_TRUE(m_fixture->GetPatch().SetPatchTexts("s1.1", nullptr));
-        m_fixture->UpdatePatch();
-        m_context.m_pool.Add(m_fixture);
-        m_universe.Receive(1, 0);
+        m_Fixture = new tsFixture;
+        m_Fixture->SetLibraryFixture(m_Library.Find("Spot", "Standard"));
+        ASSERT_TRUE(m_Fixture->GetPatch().SetPatchTexts("s1.1", nullptr));
+        m_Fixture->UpdatePatch();
+        m_Context.m_Pool.Add(m_Fixture);
+        m_Universe.Receive(1, 0);
     }
     void TearDown() override
     {
-        for (const auto& p : m_fixture->GetParameters())
+        for (const auto& p : m_Fixture->GetParameters())
         {
             p->GetLibParameter()->SetTestSolo(false);
             p->GetLibParameter()->SetSkip(false);
@@ -39,21 +39,21 @@ protected:
     {
         for (int i = 0; i < count; ++i)
         {
-            m_fixture->OnTick(50);
+            m_Fixture->OnTick(50);
         }
     }
-    int Byte(int index) { return m_universe.GetChannelOverride(index); }
-    kbLibParameter& Lib(int index) { return *m_fixture->GetParameterAt(index)->GetLibParameter(); }
+    int Byte(int index) { return m_Universe.GetChannelOverride(index); }
+    kbLibParameter& Lib(int index) { return *m_Fixture->GetParameterAt(index)->GetLibParameter(); }
 
-    tsFixture* m_fixture = nullptr;
+    tsFixture* m_Fixture = nullptr;
 };
 
 // Strobe: set Intensity 100, delay 100 ms, set Intensity to its highlight, release Intensity.
 TEST_F(FixtureMacroTest, MacroRunsOneStepPerTickAndWaitsOutDelays)
 {
-    m_fixture->StartMacro("Strobe", RunningMacro);
+    m_Fixture->StartMacro("Strobe", RunningMacro);
     EXPECT_EQ(Byte(0), 100) << "the first step runs at once";
-    EXPECT_EQ(m_fixture->GetStatus(), RunningMacro);
+    EXPECT_EQ(m_Fixture->GetStatus(), RunningMacro);
     struct Step
     {
         int byte;
@@ -71,50 +71,50 @@ TEST_F(FixtureMacroTest, MacroRunsOneStepPerTickAndWaitsOutDelays)
         SCOPED_TRACE(i + 1);
         Tick();
         EXPECT_EQ(Byte(0), ticks[i].byte);
-        EXPECT_EQ(m_fixture->GetRunningMacro() != nullptr, ticks[i].running);
+        EXPECT_EQ(m_Fixture->GetRunningMacro() != nullptr, ticks[i].running);
     }
-    EXPECT_EQ(m_fixture->GetStatus(), 0);
+    EXPECT_EQ(m_Fixture->GetStatus(), 0);
 
     // "all" sets every parameter; a loop never lets the macro end.
-    m_fixture->StartMacro("Flash", RunningMacro);
+    m_Fixture->StartMacro("Flash", RunningMacro);
     EXPECT_EQ(Byte(0), 255);
     EXPECT_EQ(Byte(3), 255);
     Tick();
     EXPECT_EQ(Byte(3), -1);
-    m_fixture->StartMacro("Forever", RunningMacro);
+    m_Fixture->StartMacro("Forever", RunningMacro);
     EXPECT_EQ(Byte(1), 128) << "the library default";
     Tick(20);
-    EXPECT_NE(m_fixture->GetRunningMacro(), nullptr);
-    m_fixture->StartMacro("Missing", RunningMacro);
-    EXPECT_EQ(m_fixture->GetRunningMacro(), nullptr);
+    EXPECT_NE(m_Fixture->GetRunningMacro(), nullptr);
+    m_Fixture->StartMacro("Missing", RunningMacro);
+    EXPECT_EQ(m_Fixture->GetRunningMacro(), nullptr);
 }
 
 TEST_F(FixtureMacroTest, OnlyTheLastDelayedRequestRuns)
 {
-    m_fixture->RunMacro("Strobe", 5000, RunningMacro);
+    m_Fixture->RunMacro("Strobe", 5000, RunningMacro);
     Tick(40);
-    m_fixture->RunMacro("Strobe", 5000, RunningMacro);
+    m_Fixture->RunMacro("Strobe", 5000, RunningMacro);
     Tick(60);
-    EXPECT_EQ(m_fixture->GetRunningMacro(), nullptr) << "5 s after the first request";
+    EXPECT_EQ(m_Fixture->GetRunningMacro(), nullptr) << "5 s after the first request";
     EXPECT_EQ(Byte(0), -1);
     Tick(39);
-    EXPECT_EQ(m_fixture->GetRunningMacro(), nullptr);
+    EXPECT_EQ(m_Fixture->GetRunningMacro(), nullptr);
     Tick();
-    EXPECT_NE(m_fixture->GetRunningMacro(), nullptr) << "5 s after the second";
+    EXPECT_NE(m_Fixture->GetRunningMacro(), nullptr) << "5 s after the second";
     EXPECT_EQ(Byte(0), 100);
 }
 
 TEST_F(FixtureMacroTest, DimmedMacroBringsTheIntensityBack)
 {
-    m_universe.Receive(1, 255);
-    m_fixture->DimForMacro(false, 5000);
-    m_fixture->RunMacro("Strobe", 5000, RunningMacro);
+    m_Universe.Receive(1, 255);
+    m_Fixture->DimForMacro(false, 5000);
+    m_Fixture->RunMacro("Strobe", 5000, RunningMacro);
     Tick(50);
     EXPECT_EQ(Byte(0), 128) << "fading dark: 255 - 127.5, truncated toward zero";
     Tick(50);
     EXPECT_EQ(Byte(0), 100) << "the macro has started";
     Tick(5);
-    EXPECT_EQ(m_fixture->GetRunningMacro(), nullptr);
+    EXPECT_EQ(m_Fixture->GetRunningMacro(), nullptr);
     EXPECT_EQ(Byte(0), 2) << "the macro released its layer; the way back starts in that tick";
     Tick(50);
     EXPECT_EQ(Byte(0), 130) << "back up over 5 s: 255 * 2550 / 5000";
@@ -125,9 +125,9 @@ TEST_F(FixtureMacroTest, DimmedMacroBringsTheIntensityBack)
 TEST_F(FixtureMacroTest, ParameterTestSweepsOneParameterAtATime)
 {
     Lib(3).SetTestSolo(true);
-    m_fixture->StartTest(-1, 50, false);
-    EXPECT_EQ(m_fixture->GetTestPeriod(), 10200);
-    EXPECT_EQ(m_fixture->GetCurrentTestParameter(), m_fixture->GetParameterAt(3));
+    m_Fixture->StartTest(-1, 50, false);
+    EXPECT_EQ(m_Fixture->GetTestPeriod(), 10200);
+    EXPECT_EQ(m_Fixture->GetCurrentTestParameter(), m_Fixture->GetParameterAt(3));
     EXPECT_EQ(Byte(3), 0);
     EXPECT_EQ(Byte(1), 128) << "the others sit at their defaults";
     Tick(51);
@@ -138,24 +138,24 @@ TEST_F(FixtureMacroTest, ParameterTestSweepsOneParameterAtATime)
     EXPECT_EQ(Byte(3), 128);
     Tick(50);
     EXPECT_EQ(Byte(3), 3) << "510 - 507 at 10150 of 10200 ms";
-    EXPECT_EQ(m_fixture->GetTestStatusText(), "Testing Zoom @ 3");
+    EXPECT_EQ(m_Fixture->GetTestStatusText(), "Testing Zoom @ 3");
     Tick();
-    EXPECT_EQ(m_fixture->GetCurrentTestParameter(), m_fixture->GetParameterAt(3)) << "solo";
+    EXPECT_EQ(m_Fixture->GetCurrentTestParameter(), m_Fixture->GetParameterAt(3)) << "solo";
     EXPECT_EQ(Byte(3), 0);
 
     Lib(3).SetTestSolo(false);
     Lib(2).SetTestSolo(true);
-    m_fixture->TogglePause();
+    m_Fixture->TogglePause();
     Tick(500);
     EXPECT_EQ(Byte(3), 0) << "paused";
-    m_fixture->StartTest(-1, 100, false);
-    m_fixture->TogglePause();
-    EXPECT_EQ(m_fixture->GetTestStatusText(), "[Paused] Testing Pan Fine @ 0");
+    m_Fixture->StartTest(-1, 100, false);
+    m_Fixture->TogglePause();
+    EXPECT_EQ(m_Fixture->GetTestStatusText(), "[Paused] Testing Pan Fine @ 0");
 }
 
 TEST_F(FixtureMacroTest, NextTestParameter)
 {
-    tsFixture& f = *m_fixture;
+    tsFixture& f = *m_Fixture;
     EXPECT_EQ(f.GetNextTestParameter(nullptr), f.GetParameterAt(0));
     EXPECT_EQ(f.GetNextTestParameter(f.GetParameterAt(0)), f.GetParameterAt(1));
     Lib(1).SetSkip(true);
@@ -170,26 +170,26 @@ TEST_F(FixtureMacroTest, NextTestParameter)
 
 TEST_F(FixtureMacroTest, StopTestReleasesEveryLayer)
 {
-    m_universe.Receive(2, 90);
-    m_fixture->GetParameterAt(1)->Lock();
-    m_fixture->StartTest(-1, 100, true);
+    m_Universe.Receive(2, 90);
+    m_Fixture->GetParameterAt(1)->Lock();
+    m_Fixture->StartTest(-1, 100, true);
     EXPECT_EQ(Byte(2), 255) << "inverted: 255 minus the default";
-    m_fixture->StopTest();
-    EXPECT_EQ(m_fixture->GetTestState(), tsFixture::TestStopped);
-    for (const auto& p : m_fixture->GetParameters())
+    m_Fixture->StopTest();
+    EXPECT_EQ(m_Fixture->GetTestState(), tsFixture::TestStopped);
+    for (const auto& p : m_Fixture->GetParameters())
     {
         EXPECT_EQ(p->GetActiveMask(), 0);
     }
     EXPECT_EQ(Byte(1), -1) << "the lock went too";
-    EXPECT_EQ(m_fixture->GetTestStatusText(), "");
+    EXPECT_EQ(m_Fixture->GetTestStatusText(), "");
 }
 
 // Pulse: set Intensity 255 over 1 s, delay 1 s, delay 1 s, set Intensity 0; speed 50: f = 1.02.
 TEST_F(FixtureMacroTest, TestMacroScalesItsTimes)
 {
-    ASSERT_EQ(m_library.m_library.GetTestMacroCount(), 1);
-    m_fixture->StartTest(0, 50, false);
-    EXPECT_EQ(m_fixture->GetTestStatusText(), "Pulse");
+    ASSERT_EQ(m_Library.m_Library.GetTestMacroCount(), 1);
+    m_Fixture->StartTest(0, 50, false);
+    EXPECT_EQ(m_Fixture->GetTestStatusText(), "Pulse");
     Tick();
     EXPECT_EQ(Byte(0), 25) << "the 1020 ms fade is stepped twice per tick: 255 * 100 / 1020";
     Tick(20);
@@ -199,14 +199,14 @@ TEST_F(FixtureMacroTest, TestMacroScalesItsTimes)
     Tick();
     EXPECT_EQ(Byte(0), 0) << "the last set step";
     Tick(3);
-    EXPECT_EQ(m_fixture->GetRunningMacro(), nullptr);
-    EXPECT_EQ(m_fixture->GetTestState(), tsFixture::TestRunning) << "until stopped";
-    m_fixture->TogglePause();
-    EXPECT_EQ(m_fixture->GetTestStatusText(), "[Paused] Pulse");
-    m_fixture->StopTest();
+    EXPECT_EQ(m_Fixture->GetRunningMacro(), nullptr);
+    EXPECT_EQ(m_Fixture->GetTestState(), tsFixture::TestRunning) << "until stopped";
+    m_Fixture->TogglePause();
+    EXPECT_EQ(m_Fixture->GetTestStatusText(), "[Paused] Pulse");
+    m_Fixture->StopTest();
     EXPECT_EQ(Byte(0), -1);
 
-    m_fixture->StartTest(5, 50, false);
-    EXPECT_EQ(m_fixture->GetRunningMacro(), nullptr) << "no such test macro";
+    m_Fixture->StartTest(5, 50, false);
+    EXPECT_EQ(m_Fixture->GetRunningMacro(), nullptr) << "no such test macro";
 }
 } // namespace

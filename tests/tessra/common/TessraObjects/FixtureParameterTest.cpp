@@ -26,7 +26,7 @@ protected:
             f.OnTick(50);
         }
     }
-    int Byte(int index) { return m_universe.GetChannelOverride(index); }
+    int Byte(int index) { return m_Universe.GetChannelOverride(index); }
 };
 
 TEST_F(FixtureParameterTest, PriorityDecidesTheValueInForce)
@@ -36,7 +36,7 @@ TEST_F(FixtureParameterTest, PriorityDecidesTheValueInForce)
     EXPECT_EQ(p.GetTopLayer(All), None);
     EXPECT_EQ(p.GetLayerValue(All), -1);
 
-    m_universe.Receive(1, 100);
+    m_Universe.Receive(1, 100);
     p.Lock();
     EXPECT_EQ(Byte(0), 100);
     p.SetControlValue(50, 0);
@@ -60,17 +60,17 @@ TEST_F(FixtureParameterTest, PriorityDecidesTheValueInForce)
     p.Release(Controlled, 0);
     EXPECT_EQ(Byte(0), 100) << "releasing Controlled brings the lock back";
 
-    const int writes = m_universe.m_writes;
+    const int writes = m_Universe.m_Writes;
     p.Release(Locked, 0);
     EXPECT_EQ(Byte(0), 100) << "the Locked layer leaves only with all layers";
-    EXPECT_EQ(m_universe.m_writes, writes + 1) << "but the value is sent again";
+    EXPECT_EQ(m_Universe.m_Writes, writes + 1) << "but the value is sent again";
 }
 
 TEST_F(FixtureParameterTest, ReleaseOfAllLayers)
 {
     tsFixture& f = Make("Spot", "Standard");
     tsFixtureParameter& p = *f.GetParameterAt(0);
-    m_universe.Receive(1, 100);
+    m_Universe.Receive(1, 100);
     p.Lock();
     p.ApplyHighlightValue(Highlight);
     p.SetMacroValue(20);
@@ -84,7 +84,7 @@ TEST_F(FixtureParameterTest, ReleaseOfAllLayers)
     // With a time the Highlight layer stays in force and Controlled fades underneath.
     p.ApplyHighlightValue(Highlight);
     p.SetControlValue(200, 0);
-    m_universe.Receive(1, 0);
+    m_Universe.Receive(1, 0);
     p.Release(ReleaseAll, 1000);
     EXPECT_EQ(p.GetTopLayer(All), Highlight);
     EXPECT_TRUE(p.IsControlFadeRunning());
@@ -110,16 +110,16 @@ TEST_F(FixtureParameterTest, FadeWritesEveryStep)
     for (int step = 0; step < 20; ++step)
     {
         SCOPED_TRACE(step + 1);
-        const int writes = m_universe.m_writes;
+        const int writes = m_Universe.m_Writes;
         f.OnTick(50);
         EXPECT_EQ(Byte(0), expected[step]);
-        EXPECT_EQ(m_universe.m_writes, writes + 1);
+        EXPECT_EQ(m_Universe.m_Writes, writes + 1);
     }
     EXPECT_FALSE(p.IsControlFadeRunning());
     EXPECT_EQ(f.GetFadeTimeRemaining(), 0);
-    const int writes = m_universe.m_writes;
+    const int writes = m_Universe.m_Writes;
     Tick(f, 3);
-    EXPECT_EQ(m_universe.m_writes, writes) << "no writes once the fade counter has run out";
+    EXPECT_EQ(m_Universe.m_Writes, writes) << "no writes once the fade counter has run out";
 }
 
 TEST_F(FixtureParameterTest, FadeWithNothingToFadeActsAtOnce)
@@ -132,7 +132,7 @@ TEST_F(FixtureParameterTest, FadeWithNothingToFadeActsAtOnce)
     EXPECT_EQ(Byte(0), 80);
 
     // Release with a time when the value already equals the received one.
-    m_universe.Receive(1, 80);
+    m_Universe.Receive(1, 80);
     p.Release(Controlled, 1000);
     EXPECT_FALSE(p.IsControlFadeRunning());
     EXPECT_EQ(p.GetActiveMask(), 0);
@@ -143,14 +143,14 @@ TEST_F(FixtureParameterTest, FadingReleaseFollowsTheReceivedValue)
 {
     tsFixture& f = Make("Dimmer");
     tsFixtureParameter& p = *f.GetParameterAt(0);
-    m_universe.Receive(1, 0);
+    m_Universe.Receive(1, 0);
     p.SetControlValue(200, 0);
     f.UpdateStatus();
     EXPECT_EQ(f.GetStatus(), Controlled);
     p.SetControlValue(-1, 500);
     Tick(f, 5);
     EXPECT_EQ(Byte(0), 100) << "200 towards 0, half way";
-    m_universe.Receive(1, 255);
+    m_Universe.Receive(1, 255);
     f.OnTick(50);
     EXPECT_EQ(Byte(0), 233) << "the target follows the channel: 200 + 55 * 300 / 500";
     Tick(f, 4);
@@ -163,19 +163,19 @@ TEST_F(FixtureParameterTest, NothingToReadWritesNothing)
 {
     tsFixture& f = Make("Spot", "Standard");
     tsFixtureParameter& pan = *f.GetParameterAt(1);
-    int writes = m_universe.m_writes;
+    int writes = m_Universe.m_Writes;
     pan.ApplyHighlightValue(Highlight);
     EXPECT_EQ(pan.GetActiveMask(), 0);
-    EXPECT_EQ(m_universe.m_writes, writes) << "no library highlight: nothing at all";
+    EXPECT_EQ(m_Universe.m_Writes, writes) << "no library highlight: nothing at all";
 
     tsFixtureParameter& intensity = *f.GetParameterAt(0);
     intensity.Lock();
     EXPECT_EQ(intensity.GetLockedValue(), -1) << "the universe never carried data";
     EXPECT_EQ(intensity.GetActiveMask(), 0);
-    EXPECT_EQ(m_universe.m_writes, writes);
+    EXPECT_EQ(m_Universe.m_Writes, writes);
     EXPECT_EQ(intensity.ReadPatchedChannel(true), -1);
     EXPECT_EQ(intensity.GetBoundChannelValue(), -1);
-    m_universe.Receive(2, 7);
+    m_Universe.Receive(2, 7);
     EXPECT_EQ(pan.ReadPatchedChannel(true), 7);
     EXPECT_EQ(pan.GetBoundChannelValue(), 7);
 }
@@ -210,12 +210,12 @@ TEST_F(FixtureParameterTest, ChannelIndexFollowsThePatch)
     EXPECT_EQ(Byte(9), 1) << "address 10, offset 0";
     EXPECT_EQ(Byte(11), 3) << "address 10, offset 2";
     EXPECT_EQ(f.GetParameterAt(2)->GetBoundChannel(), 11);
-    EXPECT_TRUE(m_universe.HasFixture(&f));
+    EXPECT_TRUE(m_Universe.HasFixture(&f));
 
     // Moving the patch takes the values along and clears the old channels.
     ASSERT_TRUE(f.GetPatch().SetPatchTexts("s2.1", nullptr));
     f.UpdatePatch();
-    FakeUniverse& second = m_context.Universe(0, 2);
+    FakeUniverse& second = m_Context.Universe(0, 2);
     EXPECT_EQ(Byte(9), -1);
     EXPECT_EQ(Byte(11), -1);
     EXPECT_EQ(second.GetChannelOverride(0), 1);
@@ -225,9 +225,9 @@ TEST_F(FixtureParameterTest, ChannelIndexFollowsThePatch)
 
 TEST_F(FixtureParameterTest, NodePatchWritesEveryNodeWithTheId)
 {
-    auto& a = m_context.AddNode(20, 4);
-    auto& b = m_context.AddNode(20, 2);
-    auto& other = m_context.AddNode(21, 4);
+    auto& a = m_Context.AddNode(20, 4);
+    auto& b = m_Context.AddNode(20, 2);
+    auto& other = m_Context.AddNode(21, 4);
     tsFixture& f = Make("Spot", "Standard", "20.B.5");
     f.GetParameterAt(1)->SetControlValue(77, 0);
     EXPECT_EQ(a.ports[1][5], 77) << "address 5 + offset 1 - 1";
@@ -235,7 +235,7 @@ TEST_F(FixtureParameterTest, NodePatchWritesEveryNodeWithTheId)
     EXPECT_EQ(other.ports[1][5], -1);
     f.GetParameterAt(1)->Release(Controlled, 0);
     EXPECT_EQ(a.ports[1][5], -1);
-    EXPECT_EQ(m_universe.m_writes, 0) << "nothing reaches a universe";
+    EXPECT_EQ(m_Universe.m_Writes, 0) << "nothing reaches a universe";
 }
 
 TEST_F(FixtureParameterTest, AddressZeroIsNoChannel)
@@ -246,9 +246,9 @@ TEST_F(FixtureParameterTest, AddressZeroIsNoChannel)
     // A show file may still carry address 0: the parameter writes nowhere.
     f.GetPatch().GetPart(0)->m_Address = 0;
     f.UpdatePatch();
-    const int writes = m_universe.m_writes;
+    const int writes = m_Universe.m_Writes;
     f.GetParameterAt(0)->SetControlValue(255, 0);
-    EXPECT_EQ(m_universe.m_writes, writes);
+    EXPECT_EQ(m_Universe.m_Writes, writes);
     EXPECT_EQ(f.GetParameterAt(0)->ReadPatchedChannel(true), -1);
 }
 
@@ -257,9 +257,9 @@ TEST_F(FixtureParameterTest, DeletingTheFixtureClearsItsOverrides)
     tsFixture& f = Make("Spot", "Standard");
     f.GetParameterAt(0)->SetControlValue(9, 0);
     f.GetParameterAt(3)->SetControlValue(8, 0);
-    m_context.m_pool.Remove(&f, false, true, true);
+    m_Context.m_Pool.Remove(&f, false, true, true);
     EXPECT_EQ(Byte(0), -1);
     EXPECT_EQ(Byte(3), -1);
-    EXPECT_FALSE(m_universe.HasFixture(&f));
+    EXPECT_FALSE(m_Universe.HasFixture(&f));
 }
 } // namespace

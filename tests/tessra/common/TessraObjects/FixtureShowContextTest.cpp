@@ -34,42 +34,42 @@ protected:
     void SetUp() override
     {
         gSettings.LogEnable = false;
-        m_saved = tsUniverse::Services();
-        tsUniverseServices services = m_saved;
-        services.pool = &m_pool;
+        m_Saved = tsUniverse::Services();
+        tsUniverseServices services = m_Saved;
+        services.pool = &m_Pool;
         services.appendToUniverseList = [this](tsUniverse* u)
         {
-            if (std::find(m_list.begin(), m_list.end(), u) != m_list.end())
+            if (std::find(m_List.begin(), m_List.end(), u) != m_List.end())
             {
                 return false;
             }
-            m_list.push_back(u);
+            m_List.push_back(u);
             return true;
         };
         tsUniverse::SetServices(services);
-        tsUniverse::SetShowUniverses(&m_list);
-        tsFixtureContext::Install(&m_context);
+        tsUniverse::SetShowUniverses(&m_List);
+        tsFixtureContext::Install(&m_Context);
     }
     void TearDown() override
     {
         tsFixtureContext::Install(nullptr);
-        m_pool.Clear(false, true);
+        m_Pool.Clear(false, true);
         tsUniverse::SetShowUniverses(nullptr);
-        tsUniverse::SetServices(m_saved);
+        tsUniverse::SetServices(m_Saved);
     }
 
-    TestLibrary m_library;
-    kbPool m_pool;
-    kbObjectWithPropertiesPool m_list;
-    tsFixtureShowContext m_context{&m_pool};
-    tsUniverseServices m_saved;
+    TestLibrary m_Library;
+    kbPool m_Pool;
+    kbObjectWithPropertiesPool m_List;
+    tsFixtureShowContext m_Context{&m_Pool};
+    tsUniverseServices m_Saved;
 };
 
 TEST_F(FixtureShowContextTest, PatchedIntensityReachesTheUniverseOverride)
 {
     auto* fixture = new tsFixture;
-    m_pool.Add(fixture);
-    fixture->SetLibraryFixture(m_library.Find("Dimmer"));
+    m_Pool.Add(fixture);
+    fixture->SetLibraryFixture(m_Library.Find("Dimmer"));
     ASSERT_TRUE(fixture->GetPatch().SetPatchTexts("s3.10", nullptr));
     fixture->UpdatePatch();
     tsUniverse* universe = tsUniverse::Find(3, 0);
@@ -87,8 +87,8 @@ TEST_F(FixtureShowContextTest, PatchedIntensityReachesTheUniverseOverride)
     EXPECT_EQ(universe->GetChannelOverride(9), -1);
 
     // A universe that goes away unbinds the fixture.
-    m_list.clear();
-    m_pool.Remove(universe, false, true, true);
+    m_List.clear();
+    m_Pool.Remove(universe, false, true, true);
     EXPECT_EQ(fixture->GetParameterAt(0)->GetBoundUniverse(), nullptr);
     EXPECT_TRUE(fixture->GetUniverses().empty());
     fixture->GetParameterAt(0)->SetControlValue(9, 0);
@@ -97,12 +97,12 @@ TEST_F(FixtureShowContextTest, PatchedIntensityReachesTheUniverseOverride)
 TEST_F(FixtureShowContextTest, NodePatchesFindTheMakersNodesById)
 {
     auto* item = new tsNetworkItem;
-    m_pool.Add(item);
+    m_Pool.Add(item);
     item->FindProperty("GenericID");
     wxString label;
-    EXPECT_FALSE(m_context.GetNodePortLabel(static_cast<int>(item->GetId()), 0, label))
+    EXPECT_FALSE(m_Context.GetNodePortLabel(static_cast<int>(item->GetId()), 0, label))
         << "a plain network item is not one of the maker's nodes";
-    EXPECT_EQ(m_context.SetPortControlValue(static_cast<int>(item->GetId()), 0, 0, 5), 0);
+    EXPECT_EQ(m_Context.SetPortControlValue(static_cast<int>(item->GetId()), 0, 0, 5), 0);
 }
 
 // A node patch lands in the port's control source, which the take-over stream sends.
@@ -128,10 +128,10 @@ TEST_F(FixtureShowContextTest, NodePatchWritesThePortsControlSourceUnderTheModel
         node->SetId(20);
         node->AddPort(std::make_unique<tsNodePortShell>(0, tsNodePortShell::Output));
         node->AddPort(std::make_unique<tsNodePortShell>(1, tsNodePortShell::Output));
-        m_pool.Add(node);
+        m_Pool.Add(node);
         auto* fixture = new tsFixture;
-        m_pool.Add(fixture);
-        fixture->SetLibraryFixture(m_library.Find("Dimmer"));
+        m_Pool.Add(fixture);
+        fixture->SetLibraryFixture(m_Library.Find("Dimmer"));
         ASSERT_TRUE(fixture->GetPatch().SetPatchTexts(c.text, nullptr));
         fixture->UpdatePatch();
         EXPECT_EQ(fixture->GetPatch().GetPart(0)->GetDisplayText(), c.shown);
@@ -153,7 +153,7 @@ TEST_F(FixtureShowContextTest, NodePatchWritesThePortsControlSourceUnderTheModel
         fixture->ApplyLayerAction(0, -1, -1, 0);
         EXPECT_FALSE(node->GetPortProperty(c.port)->TakeOverPort().TakeOverData().HasTakeOver())
             << "a release clears the channel";
-        m_pool.Clear(false, true);
+        m_Pool.Clear(false, true);
     }
 }
 } // namespace

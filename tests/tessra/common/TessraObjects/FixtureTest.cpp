@@ -48,7 +48,7 @@ TEST_F(FixtureTest, BindingBuildsPartsAndParameters)
     fixture.SetLibraryFixture(nullptr);
     EXPECT_EQ(fixture.GetLibraryFixture(), nullptr);
 
-    fixture.SetLibraryFixture(m_library.Find("Bar", "3 Cells"));
+    fixture.SetLibraryFixture(m_Library.Find("Bar", "3 Cells"));
     ASSERT_EQ(fixture.GetParameters().size(), 5u);
     EXPECT_EQ(fixture.GetPatch().GetPartCount(), 3);
     EXPECT_EQ(fixture.GetPatch().GetPartName(1), "Cell 2 Red");
@@ -62,8 +62,8 @@ TEST_F(FixtureTest, BindingBuildsPartsAndParameters)
     fixture.UpdatePatch();
     fixture.GetParameterAt(3)->SetControlValue(33, 0);
     fixture.GetParameterAt(4)->SetControlValue(44, 0);
-    EXPECT_EQ(m_universe.GetChannelOverride(101), 33);
-    EXPECT_EQ(m_universe.GetChannelOverride(200), 44);
+    EXPECT_EQ(m_Universe.GetChannelOverride(101), 33);
+    EXPECT_EQ(m_Universe.GetChannelOverride(200), 44);
 }
 
 TEST_F(FixtureTest, StatusIsTheLargestTopLayerAndRefreshesOnChange)
@@ -71,7 +71,7 @@ TEST_F(FixtureTest, StatusIsTheLargestTopLayerAndRefreshesOnChange)
     tsFixture& f = Make("Spot", "Standard");
     RefreshCounter counter;
     f.AddReference(&counter);
-    m_universe.Receive(2, 50);
+    m_Universe.Receive(2, 50);
     f.GetParameterAt(0)->SetControlValue(10, 0);
     f.GetParameterAt(1)->Lock();
     f.UpdateStatus();
@@ -90,20 +90,20 @@ TEST_F(FixtureTest, LayerActionsUseTheControlFadeTime)
 {
     tsFixture& f = Make("Spot", "Standard");
     gSettings.ControlFadeTime = 3;
-    m_universe.Receive(1, 0);
+    m_Universe.Receive(1, 0);
     f.ApplyLayerAction(2, -1, Controlled, -1);
     EXPECT_EQ(f.GetFadeTimeRemaining(), 3000);
     for (int i = 0; i < 30; ++i)
     {
         f.OnTick(50);
     }
-    EXPECT_EQ(m_universe.GetChannelOverride(1), 64) << "Pan half way from 0 to its default 128";
+    EXPECT_EQ(m_Universe.GetChannelOverride(1), 64) << "Pan half way from 0 to its default 128";
     for (int i = 0; i < 30; ++i)
     {
         f.OnTick(50);
     }
-    EXPECT_EQ(m_universe.GetChannelOverride(1), 128);
-    EXPECT_EQ(m_universe.GetChannelOverride(0), 0);
+    EXPECT_EQ(m_Universe.GetChannelOverride(1), 128);
+    EXPECT_EQ(m_Universe.GetChannelOverride(0), 0);
     EXPECT_EQ(f.GetFadeTimeRemaining(), 0);
 
     f.StartTest(-1, 50, false);
@@ -111,24 +111,24 @@ TEST_F(FixtureTest, LayerActionsUseTheControlFadeTime)
     f.ApplyLayerAction(0, -1, ReleaseAll, 0);
     EXPECT_EQ(f.GetTestState(), tsFixture::TestStopped);
     EXPECT_EQ(f.GetStatus(), 0);
-    EXPECT_EQ(m_universe.GetChannelOverride(1), -1);
+    EXPECT_EQ(m_Universe.GetChannelOverride(1), -1);
 }
 
 TEST_F(FixtureTest, HighlightSwitchFollowsTheSelection)
 {
     tsFixture& f = Make("Spot", "Standard");
     f.SetSelected(true);
-    EXPECT_EQ(m_universe.GetChannelOverride(0), -1) << "switch off: selection only";
+    EXPECT_EQ(m_Universe.GetChannelOverride(0), -1) << "switch off: selection only";
     tsFixture::HighlightSelectedFixtures();
     EXPECT_TRUE(tsFixture::IsHighlightOn());
-    EXPECT_EQ(m_universe.GetChannelOverride(0), 200);
+    EXPECT_EQ(m_Universe.GetChannelOverride(0), 200);
     f.SetSelected(false);
-    EXPECT_EQ(m_universe.GetChannelOverride(0), -1);
+    EXPECT_EQ(m_Universe.GetChannelOverride(0), -1);
     f.SetSelected(true);
-    EXPECT_EQ(m_universe.GetChannelOverride(0), 200);
+    EXPECT_EQ(m_Universe.GetChannelOverride(0), 200);
     tsFixture::ReleaseSelectedHighlights();
     EXPECT_FALSE(tsFixture::IsHighlightOn());
-    EXPECT_EQ(m_universe.GetChannelOverride(0), -1);
+    EXPECT_EQ(m_Universe.GetChannelOverride(0), -1);
 }
 
 TEST_F(FixtureTest, DuplicateTakesTheNextIdEvenWhenTaken)
@@ -185,7 +185,7 @@ TEST_F(FixtureTest, LoadingFixturesAsksOnceForUnknownTypes)
     ASSERT_EQ(loaded.size(), 3u) << "the type left without a choice is dropped";
     EXPECT_EQ(loaded[0]->GetFixtureName(), "A");
     EXPECT_EQ(loaded[0]->GetPatch().GetPartAddress(0), 5);
-    EXPECT_TRUE(m_universe.HasFixture(loaded[0]));
+    EXPECT_TRUE(m_Universe.HasFixture(loaded[0]));
     EXPECT_EQ(loaded[0]->GetRdmUidText(), "ABCD-12345678*");
     EXPECT_EQ(loaded[0]->GetRdmUid(), 0xABCD12345678ull);
     EXPECT_EQ(loaded[1]->GetValueText("GenericType"), "Spot");

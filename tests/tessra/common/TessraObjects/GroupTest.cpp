@@ -18,11 +18,11 @@ using Ints = std::vector<int>;
 class OtherObject : public kbObjectWithProperties
 {
 public:
-    OtherObject() : m_description(this, "Description", "GenericDescription", 0, "Universe")
+    OtherObject() : m_Description(this, "Description", "GenericDescription", 0, "Universe")
     {
-        AddProperty(&m_description);
+        AddProperty(&m_Description);
     }
-    kbStringProperty m_description;
+    kbStringProperty m_Description;
 };
 
 class GroupTest : public ::testing::Test
@@ -36,20 +36,20 @@ protected:
         auto* f = new tsFixture;
         f->SetId(id);
         static_cast<kbStringProperty*>(f->FindProperty("GenericType"))->SetValue(type);
-        m_context.m_pool.Add(f);
+        m_Context.m_Pool.Add(f);
         return *f;
     }
     tsGroup& AddGroup(unsigned id, const Ints& members = {})
     {
         auto* g = new tsGroup("Group", members);
         g->SetId(id);
-        m_context.m_pool.Add(g);
+        m_Context.m_Pool.Add(g);
         return *g;
     }
     Ints Selected()
     {
         Ints ids;
-        for (kbObjectWithProperties* o : m_context.m_pool.GetObjects())
+        for (kbObjectWithProperties* o : m_Context.m_Pool.GetObjects())
         {
             if (auto* f = dynamic_cast<tsFixture*>(o); f != nullptr && f->IsSelected())
             {
@@ -59,7 +59,7 @@ protected:
         return ids;
     }
 
-    FakeContext m_context;
+    FakeContext m_Context;
 };
 
 TEST_F(GroupTest, DefaultsAndShowFileForm)
@@ -94,7 +94,7 @@ TEST_F(GroupTest, DefaultsAndShowFileForm)
 
     EXPECT_EQ(tsGroup::LoadGroupsFromXml(&section), 2);
     kbObjectWithPropertiesPool loaded;
-    m_context.m_pool.GetObjectsOfType(&loaded, "Group");
+    m_Context.m_Pool.GetObjectsOfType(&loaded, "Group");
     ASSERT_EQ(loaded.size(), 2u);
     auto* back = dynamic_cast<tsGroup*>(loaded[0]);
     EXPECT_EQ(back->GetId(), 12u);
@@ -164,7 +164,7 @@ TEST_F(GroupTest, SelectingAGroupSelectsItsPresentMembers)
     tsFixture& four = AddFixture(4);
     AddFixture(6);
     auto* other = new OtherObject;
-    m_context.m_pool.Add(other);
+    m_Context.m_Pool.Add(other);
     tsGroup& group = AddGroup(1, {4, 6, 99});
 
     one.SetSelected(true);
@@ -205,10 +205,10 @@ TEST_F(GroupTest, RecordAndUpdateFromTheSelection)
     EXPECT_EQ(group->GetGroupName(), "Front");
     EXPECT_EQ(group->GetId(), 8u);
     EXPECT_EQ(group->FixtureIds, (Ints{2, 5, 8})) << "sorted";
-    EXPECT_TRUE(m_context.m_pool.Contains(group));
+    EXPECT_TRUE(m_Context.m_Pool.Contains(group));
 
     // Update with nothing selected keeps the members.
-    m_context.m_pool.DeselectAll();
+    m_Context.m_Pool.DeselectAll();
     group->UpdateFromSelection();
     EXPECT_EQ(group->FixtureIds, (Ints{2, 5, 8}));
     AddFixture(1, wxString()).SetSelected(true);
@@ -226,7 +226,7 @@ TEST_F(GroupTest, RecordAndUpdateFromTheSelection)
     tsGroup cancelled;
     EXPECT_FALSE(cancelled.RecordSelectedFixtures(nullptr));
     EXPECT_EQ(proposed, " (1x)");
-    EXPECT_FALSE(m_context.m_pool.Contains(&cancelled));
+    EXPECT_FALSE(m_Context.m_Pool.Contains(&cancelled));
 }
 
 TEST_F(GroupTest, RenameSendsOnePropertyChange)

@@ -45,8 +45,8 @@ public:
     void RequestUniverse(std::uint32_t, tsUniverseType) override {}
     void ArtPollReply(const tsArtPollReplyCopy& reply, std::uint32_t sender) override
     {
-        std::lock_guard lock(m_mutex);
-        m_replies.push_back({std::vector<std::uint8_t>(
+        std::lock_guard lock(m_Mutex);
+        m_Replies.push_back({std::vector<std::uint8_t>(
                                  reply.bytes.begin(),
                                  reply.bytes.begin() + static_cast<std::ptrdiff_t>(reply.length)),
                              sender});
@@ -57,8 +57,8 @@ public:
     {
         std::deque<std::pair<std::vector<std::uint8_t>, std::uint32_t>> replies;
         {
-            std::lock_guard lock(m_mutex);
-            replies.swap(m_replies);
+            std::lock_guard lock(m_Mutex);
+            replies.swap(m_Replies);
         }
         for (const auto& [bytes, sender] : replies)
         {
@@ -67,8 +67,8 @@ public:
     }
 
 private:
-    std::mutex m_mutex;
-    std::deque<std::pair<std::vector<std::uint8_t>, std::uint32_t>> m_replies;
+    std::mutex m_Mutex;
+    std::deque<std::pair<std::vector<std::uint8_t>, std::uint32_t>> m_Replies;
 };
 
 /// No universes: the receive thread only passes poll replies on.
@@ -85,7 +85,7 @@ class StationLoop
 public:
     StationLoop(tsArtNetSocket& art, QueuedPollReplies& replies, kbPool& pool,
                 tsVeknetSocket* maker = nullptr)
-        : m_art(art), m_replies(replies), m_pool(pool), m_maker(maker)
+        : m_Art(art), m_Replies(replies), m_Pool(pool), m_Maker(maker)
     {
     }
     /// Runs until done holds (asked after every tick) or the seconds are over; done's last
@@ -94,17 +94,17 @@ public:
     {
         for (int i = 0; i < seconds * 20; ++i)
         {
-            if (m_tick++ % 20 == 0)
+            if (m_Tick++ % 20 == 0)
             {
-                m_art.SendArtPoll({"198.18.0.255"});
+                m_Art.SendArtPoll({"198.18.0.255"});
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            m_replies.Drain();
-            if (m_maker != nullptr)
+            m_Replies.Drain();
+            if (m_Maker != nullptr)
             {
-                m_maker->ReadPackets();
+                m_Maker->ReadPackets();
             }
-            for (kbObjectWithProperties* object : m_pool.GetObjects())
+            for (kbObjectWithProperties* object : m_Pool.GetObjects())
             {
                 object->OnTick(50);
             }
@@ -117,11 +117,11 @@ public:
     }
 
 private:
-    tsArtNetSocket& m_art;
-    QueuedPollReplies& m_replies;
-    kbPool& m_pool;
-    tsVeknetSocket* m_maker;
-    int m_tick = 0;
+    tsArtNetSocket& m_Art;
+    QueuedPollReplies& m_Replies;
+    kbPool& m_Pool;
+    tsVeknetSocket* m_Maker;
+    int m_Tick = 0;
 };
 
 /// A node engine fixture (Base has the local adapter fields) whose station is lab host 2 of
@@ -131,25 +131,25 @@ template <class Base> class LabFixture : public Base
 protected:
     void SetUp() override
     {
-        if (!m_lab.Available())
+        if (!m_Lab.Available())
         {
-            GTEST_SKIP() << m_lab.WhyUnavailable();
+            GTEST_SKIP() << m_Lab.WhyUnavailable();
         }
         Base::SetUp();
         // Peers that run as users of their own (olad) must reach their files in it.
-        ::chmod(m_dir.Path().c_str(), 0755);
+        ::chmod(m_Dir.Path().c_str(), 0755);
         this->localAddresses = {testing_support::Lab::Address(2)};
         this->localMasks = {0xFFFFFF00u};
     }
     void TearDown() override
     {
-        if (m_lab.Available())
+        if (m_Lab.Available())
         {
             Base::TearDown();
         }
     }
 
-    testing_support::Lab m_lab{2};
-    testing_support::TempDir m_dir;
+    testing_support::Lab m_Lab{2};
+    testing_support::TempDir m_Dir;
 };
 } // namespace lab_station

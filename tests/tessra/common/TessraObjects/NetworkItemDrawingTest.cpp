@@ -18,10 +18,10 @@ protected:
     void SetUp() override
     {
         WxGuiTest::SetUp();
-        m_savedScale = gScaleFactor;
+        m_SavedScale = gScaleFactor;
         gScaleFactor = 1.0F;
     }
-    void TearDown() override { gScaleFactor = m_savedScale; }
+    void TearDown() override { gScaleFactor = m_SavedScale; }
 
     // Draws onto a black 100 x 100 bitmap in object units (one unit per pixel).
     template <class Draw> wxImage Render(Draw draw)
@@ -53,7 +53,7 @@ protected:
         return true;
     }
 
-    float m_savedScale = 1.0F;
+    float m_SavedScale = 1.0F;
 };
 
 TEST_F(NetworkItemDrawingTest, ItemWithAPartnerDrawsNothing)

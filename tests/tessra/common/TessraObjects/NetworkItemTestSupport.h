@@ -34,15 +34,15 @@ constexpr std::uint32_t Ip(int a, int b, int c, int d)
 class FakeFixture : public kbObjectWithProperties, public tsNetworkItemPartner
 {
 public:
-    FakeFixture(unsigned id, const wxString& name) : m_id(id), m_name(name) {}
-    unsigned GetPartnerId() const override { return m_id; }
-    wxString GetPartnerName() const override { return m_name; }
+    FakeFixture(unsigned id, const wxString& name) : m_Id(id), m_Name(name) {}
+    unsigned GetPartnerId() const override { return m_Id; }
+    wxString GetPartnerName() const override { return m_Name; }
     void ClearPartner() override { ++clearCalls; }
     int clearCalls = 0;
 
 private:
-    unsigned m_id;
-    wxString m_name;
+    unsigned m_Id;
+    wxString m_Name;
 };
 
 /// Counts the property-changed events an object sends.

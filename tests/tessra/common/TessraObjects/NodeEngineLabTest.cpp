@@ -60,7 +60,7 @@ using NodeEngineLab = lab_station::LabFixture<NodeEngineTestBase>;
 TEST_F(NodeEngineLab, ScriptedSwitchPeerIsDiscoveredAndHearsTheUniverseList)
 {
     tsVeknetSocket socket;
-    ASSERT_TRUE(m_lab.RunInHost(2, [&] { ASSERT_TRUE(socket.Open()); }));
+    ASSERT_TRUE(m_Lab.RunInHost(2, [&] { ASSERT_TRUE(socket.Open()); }));
     tsVeknetSocket::Hooks hooks;
     hooks.broadcastAddresses = [] { return std::vector<std::string>{"198.18.0.255"}; };
     socket.SetHooks(hooks);
@@ -68,15 +68,15 @@ TEST_F(NodeEngineLab, ScriptedSwitchPeerIsDiscoveredAndHearsTheUniverseList)
     dispatcher.Attach(&pool);
     socket.SetRouter(&dispatcher);
 
-    const std::string script = m_dir.Path() + "/peer.py";
-    const std::string result = m_dir.Path() + "/lists.txt";
+    const std::string script = m_Dir.Path() + "/peer.py";
+    const std::string result = m_Dir.Path() + "/lists.txt";
     std::ofstream(script) << SwitchPeer;
     for (int i = 0; i < 9; ++i)
     {
         ASSERT_EQ(
-            0, m_lab.Exec(1, "ip addr add 198.18.0." + std::to_string(101 + i) + "/24 dev eth0"));
+            0, m_Lab.Exec(1, "ip addr add 198.18.0." + std::to_string(101 + i) + "/24 dev eth0"));
     }
-    m_lab.Spawn(1, "/usr/bin/python3 " + script + " " + Lab::AddressText(2) + " " + result);
+    m_Lab.Spawn(1, "/usr/bin/python3 " + script + " " + Lab::AddressText(2) + " " + result);
 
     ASSERT_TRUE(WaitUntil(
         [&]
@@ -132,12 +132,12 @@ TEST_F(NodeEngineLab, OlaArtNetNodeAppearsWithItsNameAndGoesLostWhenItStops)
         GTEST_SKIP() << "OLA is not installed";
     }
     tsArtNetSocket art;
-    ASSERT_TRUE(m_lab.RunInHost(2, [&] { ASSERT_TRUE(art.Open()); }));
+    ASSERT_TRUE(m_Lab.RunInHost(2, [&] { ASSERT_TRUE(art.Open()); }));
     lab_station::NoUniverses universes;
     lab_station::QueuedPollReplies replies;
     tsArtNetReceiveThread thread(art, universes, replies);
     ASSERT_TRUE(thread.Start());
-    const pid_t olad = m_lab.Spawn(1, OlaNode(m_dir.Path()));
+    const pid_t olad = m_Lab.Spawn(1, OlaNode(m_Dir.Path()));
     lab_station::StationLoop station(art, replies, pool);
 
     // olad needs a moment to start; from its first reply the item must be there within 3 s.
@@ -149,7 +149,7 @@ TEST_F(NodeEngineLab, OlaArtNetNodeAppearsWithItsNameAndGoesLostWhenItStops)
             return item != nullptr;
         },
         20);
-    ASSERT_NE(item, nullptr) << testing_support::ReadFileText(m_dir.Path() + "/olad.log");
+    ASSERT_NE(item, nullptr) << testing_support::ReadFileText(m_Dir.Path() + "/olad.log");
     EXPECT_EQ("Lab Node", item->GetName());
     EXPECT_EQ("198.18.0.1", item->GetIpAddressText());
     EXPECT_FALSE(item->IsVEKNode());

@@ -26,18 +26,18 @@ protected:
     void SetUp() override
     {
         LabFixture::SetUp();
-        m_password = gSettings.Password;
+        m_Password = gSettings.Password;
         gSettings.Password = "pw";
     }
     void TearDown() override
     {
-        gSettings.Password = m_password;
+        gSettings.Password = m_Password;
         LabFixture::TearDown();
     }
     /// One key=value of the simulator's state file.
     std::string State(const std::string& key) const
     {
-        const std::string text = testing_support::ReadFileText(m_dir.File("state.txt"));
+        const std::string text = testing_support::ReadFileText(m_Dir.File("state.txt"));
         const auto at = text.find(key + "=");
         if (at == std::string::npos)
         {
@@ -46,14 +46,14 @@ protected:
         const auto begin = at + key.size() + 1;
         return text.substr(begin, text.find('\n', begin) - begin);
     }
-    wxString m_password;
+    wxString m_Password;
 };
 
 TEST_F(NodeSimLab, SimulatedNodeIsFoundVerifiedProgrammedAndKeepsTheNewValues)
 {
     tsVeknetSocket maker;
     tsArtNetSocket art;
-    ASSERT_TRUE(m_lab.RunInHost(2,
+    ASSERT_TRUE(m_Lab.RunInHost(2,
                                 [&]
                                 {
                                     ASSERT_TRUE(maker.Open());
@@ -83,14 +83,14 @@ TEST_F(NodeSimLab, SimulatedNodeIsFoundVerifiedProgrammedAndKeepsTheNewValues)
     maker.SetRouter(&dispatcher);
 
     const std::string sim = testing_support::BinaryDir() + "/bin/tessra-nodesim";
-    m_lab.Spawn(1, sim + " --model tolva --id 4711 --name 'Sim Tolva' --password pw --address " +
-                       Lab::AddressText(1) + " --state " + m_dir.File("state.txt") + " 2>" +
-                       m_dir.File("sim.log"));
+    m_Lab.Spawn(1, sim + " --model tolva --id 4711 --name 'Sim Tolva' --password pw --address " +
+                       Lab::AddressText(1) + " --state " + m_Dir.File("state.txt") + " 2>" +
+                       m_Dir.File("sim.log"));
     lab_station::StationLoop station(art, replies, pool, &maker);
 
     ASSERT_TRUE(station.RunUntil([&] { return !dialogs.shown.empty(); }, 15))
         << "status " << node->GetStatus() << "\n"
-        << testing_support::ReadFileText(m_dir.File("sim.log"));
+        << testing_support::ReadFileText(m_Dir.File("sim.log"));
     EXPECT_EQ(Lab::Address(1), node->GetIpAddress());
     ASSERT_EQ(tsVEKNodeDialogs::Programming, dialogs.shown[0].window);
     EXPECT_EQ("Inequalities Detected for 'Show Name' (ID: 4711)", dialogs.shown[0].title);
@@ -130,14 +130,14 @@ TEST_F(NodeSimLab, SimulatedNodeIsFoundVerifiedProgrammedAndKeepsTheNewValues)
     EXPECT_EQ(0u, gUpdatePropList.CountFor(node));
 
     // A template of the programmed device carries its ports but not who it is.
-    ASSERT_TRUE(node->SaveTemplate(m_dir.File("lab")));
+    ASSERT_TRUE(node->SaveTemplate(m_Dir.File("lab")));
     NodeV2 other(2);
     other.SetName("Other");
-    ASSERT_TRUE(other.LoadTemplate(m_dir.File("lab.ntx")));
+    ASSERT_TRUE(other.LoadTemplate(m_Dir.File("lab.ntx")));
     EXPECT_EQ("Other", other.GetName());
     EXPECT_EQ(0u, other.GetId());
     EXPECT_EQ(tsOutputPortProperty::Priority, other.Port(1).Settings().mode);
-    const std::string text = testing_support::ReadFileText(m_dir.File("lab.ntx"));
+    const std::string text = testing_support::ReadFileText(m_Dir.File("lab.ntx"));
     EXPECT_EQ(std::string::npos, text.find("Second Name"));
     EXPECT_EQ(std::string::npos, text.find("4711"));
     EXPECT_EQ(std::string::npos, text.find("198.18.0.1"));

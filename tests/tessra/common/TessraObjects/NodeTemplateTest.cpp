@@ -29,7 +29,7 @@ protected:
         node.SetId(id);
         node.SetIpAddress(network_item_test::Ip(10, 0, 0, ip));
     }
-    testing_support::TempDir m_dir;
+    testing_support::TempDir m_Dir;
 };
 
 TEST_F(NodeTemplate, TemplateHoldsSettingsButNoIdentity)
@@ -116,30 +116,30 @@ TEST_F(NodeTemplate, SaveAppendsTheEndingAndLoadsBack)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.chosen);
-        EXPECT_EQ(m_dir.File(c.written), tsVEKNode::TemplatePath(m_dir.File(c.chosen)));
+        EXPECT_EQ(m_Dir.File(c.written), tsVEKNode::TemplatePath(m_Dir.File(c.chosen)));
     }
     NodeV2 source(1);
     Identity(source, "Saved", 3, 3);
     source.BacklightProperty().SetValue(5);
-    ASSERT_TRUE(source.SaveTemplate(m_dir.File("Stage")));
+    ASSERT_TRUE(source.SaveTemplate(m_Dir.File("Stage")));
     NodeV2 target(1);
     Identity(target, "Other", 4, 4);
-    ASSERT_TRUE(target.LoadTemplate(m_dir.File("Stage.ntx")));
+    ASSERT_TRUE(target.LoadTemplate(m_Dir.File("Stage.ntx")));
     EXPECT_EQ(5, target.BacklightProperty().GetValue());
     EXPECT_EQ("Other", target.GetName());
-    EXPECT_FALSE(target.LoadTemplate(m_dir.File("missing.ntx")));
+    EXPECT_FALSE(target.LoadTemplate(m_Dir.File("missing.ntx")));
 }
 
 TEST_F(NodeTemplate, FailedSaveSaysSoAndKeepsTheOldFile)
 {
     testing_support::ScriptedMessageSink sink;
     NodeV2 node(1);
-    EXPECT_FALSE(node.SaveTemplate(m_dir.File("no/such/folder/t.ntx")));
+    EXPECT_FALSE(node.SaveTemplate(m_Dir.File("no/such/folder/t.ntx")));
     ASSERT_EQ(1u, sink.Shown().size());
     EXPECT_NE(wxNOT_FOUND, sink.Shown()[0].text.Find("could not be saved"));
 
     // A save that cannot replace the file leaves the old one whole.
-    const std::string folder = m_dir.File("locked");
+    const std::string folder = m_Dir.File("locked");
     ASSERT_EQ(0, ::mkdir(folder.c_str(), 0700));
     const std::string old = folder + "/keep.ntx";
     ASSERT_TRUE(testing_support::WriteFileText(old, "old"));

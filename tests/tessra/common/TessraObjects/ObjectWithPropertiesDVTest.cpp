@@ -29,11 +29,11 @@ public:
 class ScaleFactor
 {
 public:
-    explicit ScaleFactor(float factor) : m_saved(gScaleFactor) { gScaleFactor = factor; }
-    ~ScaleFactor() { gScaleFactor = m_saved; }
+    explicit ScaleFactor(float factor) : m_Saved(gScaleFactor) { gScaleFactor = factor; }
+    ~ScaleFactor() { gScaleFactor = m_Saved; }
 
 private:
-    float m_saved;
+    float m_Saved;
 };
 
 TEST(ObjectWithPropertiesDV, CaptionIsCutToTheObjectWidth)

@@ -27,7 +27,7 @@ class CountingEvents final : public tsReceiverEvents
 public:
     void RequestUniverse(std::uint32_t number, tsUniverseType type) override
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_Mutex);
         requests.emplace_back(number, type);
     }
     void ArtPollReply(const tsArtPollReplyCopy&, std::uint32_t) override {}
@@ -35,13 +35,13 @@ public:
     void PsnDatagram(std::vector<std::uint8_t>, std::uint32_t) override {}
     std::size_t Requests()
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_Mutex);
         return requests.size();
     }
     std::vector<std::pair<std::uint32_t, tsUniverseType>> requests;
 
 private:
-    std::mutex m_mutex;
+    std::mutex m_Mutex;
 };
 
 template <typename Socket> struct Faked

@@ -41,20 +41,20 @@ protected:
     void SetUp() override
     {
         UniverseTest::SetUp();
-        if (!m_lab.Available())
+        if (!m_Lab.Available())
         {
-            GTEST_SKIP() << m_lab.WhyUnavailable();
+            GTEST_SKIP() << m_Lab.WhyUnavailable();
         }
         if (!Lab::HasProgram("olad"))
         {
             GTEST_SKIP() << "OLA is not installed";
         }
-        ::chmod(m_dir.Path().c_str(), 0755);
+        ::chmod(m_Dir.Path().c_str(), 0755);
         gSettings.LogEnable = false;
     }
 
-    Lab m_lab{3};
-    testing_support::TempDir m_dir;
+    Lab m_Lab{3};
+    testing_support::TempDir m_Dir;
 };
 
 TEST_F(UniverseLab, TwoSacnSendersAndArtNetFromOla)
@@ -75,7 +75,7 @@ TEST_F(UniverseLab, TwoSacnSendersAndArtNetFromOla)
 
     tsArtNetSocket artSocket;
     std::unique_ptr<tsAcnSocket> acn;
-    ASSERT_TRUE(m_lab.RunInHost(2,
+    ASSERT_TRUE(m_Lab.RunInHost(2,
                                 [&]
                                 {
                                     ASSERT_TRUE(artSocket.Open());
@@ -89,12 +89,12 @@ TEST_F(UniverseLab, TwoSacnSendersAndArtNetFromOla)
     ASSERT_TRUE(artThread.Start());
     ASSERT_TRUE(acnThread.Start());
 
-    m_lab.Spawn(1, OlaScript(m_dir.Path(), "10,20,30,40,255"));
-    m_lab.Spawn(3, testing_support::BinaryDir() +
+    m_Lab.Spawn(1, OlaScript(m_Dir.Path(), "10,20,30,40,255"));
+    m_Lab.Spawn(3, testing_support::BinaryDir() +
                        "/bin/tessra-dmx-sender sacn 0.0.0.0 --universe 1 --priority 120 --fps 20");
     ASSERT_TRUE(
         WaitUntil([&] { return sacn.GetSenderCount() == 2 && art.GetSenderCount() == 1; }, 20000))
-        << testing_support::ReadFileText(m_dir.Path() + "/olad.log");
+        << testing_support::ReadFileText(m_Dir.Path() + "/olad.log");
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     for (int second = 0; second < 2; ++second)
     {

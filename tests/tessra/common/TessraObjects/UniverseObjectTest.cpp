@@ -28,8 +28,8 @@ protected:
         }
         wxStringOutputStream out;
         EXPECT_TRUE(doc.Save(out));
-        m_lastText = out.GetString();
-        wxStringInputStream in(m_lastText);
+        m_LastText = out.GetString();
+        wxStringInputStream in(m_LastText);
         auto parsed = std::make_unique<wxXmlDocument>();
         EXPECT_TRUE(parsed->Load(in));
         return parsed;
@@ -40,7 +40,7 @@ protected:
         return dynamic_cast<tsUniverse*>(pool.GetObjects().at(i));
     }
 
-    wxString m_lastText;
+    wxString m_LastText;
 };
 
 TEST_F(UniverseObject, PropertiesKeysAndStartValues)
@@ -265,8 +265,8 @@ TEST_F(UniverseObject, SavedUniversesLoadBackAndNothingValidVanishes)
     firstSacn.SetUniverseNumber(1);
 
     const auto doc = SaveAndReparse({&sacn, &art, &veld, &firstArt, &firstVeld, &firstSacn});
-    EXPECT_FALSE(m_lastText.Contains("Sender=")) << m_lastText;
-    EXPECT_FALSE(m_lastText.Contains("Info=")) << m_lastText;
+    EXPECT_FALSE(m_LastText.Contains("Sender=")) << m_LastText;
+    EXPECT_FALSE(m_LastText.Contains("Info=")) << m_LastText;
     network.calls.clear();
     kbPool pool;
     ASSERT_EQ(6, tsUniverse::LoadUniverses(doc->GetRoot(), pool));

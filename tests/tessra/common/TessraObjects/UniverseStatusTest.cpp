@@ -14,16 +14,16 @@ constexpr std::uint32_t B = Ip(10, 0, 0, 2);
 class RefreshCounter : public wxEvtHandler
 {
 public:
-    explicit RefreshCounter(tsUniverse& u) : m_universe(u)
+    explicit RefreshCounter(tsUniverse& u) : m_Universe(u)
     {
         Bind(kbEVT_OBJECT_REFRESH, [this](wxCommandEvent&) { ++count; });
         u.AddReference(this);
     }
-    ~RefreshCounter() override { m_universe.RemoveReference(this); }
+    ~RefreshCounter() override { m_Universe.RemoveReference(this); }
     int count = 0;
 
 private:
-    tsUniverse& m_universe;
+    tsUniverse& m_Universe;
 };
 
 class NamedItem : public kbObjectWithProperties

@@ -68,14 +68,14 @@ protected:
     void SetUp() override
     {
         testing_support::EnsureWxBase();
-        m_savedSettings = std::make_unique<tsSettings>(gSettings);
+        m_SavedSettings = std::make_unique<tsSettings>(gSettings);
         gSettings.SetDefaults();
         gBroadcastAddresses.Publish({});
         tsUniverseServices services;
         services.log =
             [this](const wxString& text, const kbObjectWithProperties* sender, bool alert)
         {
-            std::lock_guard lock(m_logMutex);
+            std::lock_guard lock(m_LogMutex);
             log.push_back({text.ToStdString(), sender, alert});
         };
         services.findNetworkItem = [this](std::uint32_t address) -> kbObjectWithProperties*
@@ -100,12 +100,12 @@ protected:
     {
         tsUniverse::SetServices({});
         gBroadcastAddresses.Publish({});
-        gSettings = *m_savedSettings;
+        gSettings = *m_SavedSettings;
     }
 
     std::vector<std::string> LogTexts()
     {
-        std::lock_guard lock(m_logMutex);
+        std::lock_guard lock(m_LogMutex);
         std::vector<std::string> texts;
         for (const LogRow& row : log)
         {
@@ -150,7 +150,7 @@ protected:
     std::vector<std::pair<std::uint32_t, kbObjectWithProperties*>> networkItems;
 
 private:
-    std::mutex m_logMutex;
-    std::unique_ptr<tsSettings> m_savedSettings;
+    std::mutex m_LogMutex;
+    std::unique_ptr<tsSettings> m_SavedSettings;
 };
 } // namespace universetest

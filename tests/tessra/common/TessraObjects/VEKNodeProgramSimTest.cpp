@@ -20,17 +20,17 @@ protected:
     void SetUp() override
     {
         NodeProgramTestBase::SetUp();
-        m_savedPassword = gSettings.Password;
+        m_SavedPassword = gSettings.Password;
         gSettings.Password = "pw";
         tsVEKNode::NodeServices().send =
             [this](std::span<const std::uint8_t> bytes, const std::string& address)
         {
             sent.push_back({std::vector<std::uint8_t>(bytes.begin(), bytes.end()), address, nowMs});
-            if (m_device != nullptr)
+            if (m_Device != nullptr)
             {
-                for (auto& reply : m_device->Handle(bytes))
+                for (auto& reply : m_Device->Handle(bytes))
                 {
-                    m_replies.push_back(std::move(reply));
+                    m_Replies.push_back(std::move(reply));
                 }
             }
             return true;
@@ -38,23 +38,23 @@ protected:
     }
     void TearDown() override
     {
-        gSettings.Password = m_savedPassword;
+        gSettings.Password = m_SavedPassword;
         NodeProgramTestBase::TearDown();
     }
     /// Hands the device's answers to the node until the node asks nothing more.
     void Pump(tsVEKNode& node)
     {
-        for (int i = 0; i < 5000 && !m_replies.empty(); ++i)
+        for (int i = 0; i < 5000 && !m_Replies.empty(); ++i)
         {
-            const auto reply = std::move(m_replies.front());
-            m_replies.pop_front();
+            const auto reply = std::move(m_Replies.front());
+            m_Replies.pop_front();
             node.HandleReply(reply, network_item_test::Ip(10, 0, 0, 9));
         }
-        ASSERT_TRUE(m_replies.empty());
+        ASSERT_TRUE(m_Replies.empty());
     }
-    NodeSimDevice* m_device = nullptr;
-    std::deque<std::vector<std::uint8_t>> m_replies;
-    wxString m_savedPassword;
+    NodeSimDevice* m_Device = nullptr;
+    std::deque<std::vector<std::uint8_t>> m_Replies;
+    wxString m_SavedPassword;
 };
 
 
@@ -72,7 +72,7 @@ TEST_F(VEKNodeProgramSim, SecondAndThirdGenerationDevicesAreReadProgrammedAndVer
         ASSERT_NE(nullptr, model);
         NodeSimDevice device(*model, 4711, "Sim Device");
         device.SetPassword("pw");
-        m_device = &device;
+        m_Device = &device;
         std::unique_ptr<tsVEKNode> owner;
         tsVEKNode* node = nullptr;
         std::function<tsOutputPortProperty&(int)> port;
@@ -155,7 +155,7 @@ TEST_F(VEKNodeProgramSim, SecondAndThirdGenerationDevicesAreReadProgrammedAndVer
             ASSERT_FALSE(log.empty());
             EXPECT_NE(std::string::npos, log.back().text.find("Short Circuit on port 1"));
         }
-        m_device = nullptr;
+        m_Device = nullptr;
         gUpdatePropList.Clear();
     }
 }

@@ -18,14 +18,14 @@ protected:
     void SetUp() override
     {
         NodeProgramTestBase::SetUp();
-        m_savedPassword = gSettings.Password;
+        m_SavedPassword = gSettings.Password;
         gSettings.Password = wxString();
         gSettings.IgnoreFeedbackMessages = false;
         gSettings.RdmMode2 = 0;
     }
     void TearDown() override
     {
-        gSettings.Password = m_savedPassword;
+        gSettings.Password = m_SavedPassword;
         gSettings.IgnoreFeedbackMessages = false;
         NodeProgramTestBase::TearDown();
     }
@@ -56,7 +56,7 @@ protected:
     {
         return tsVEKNode::BuildPasswordRequest(0x90, password);
     }
-    wxString m_savedPassword;
+    wxString m_SavedPassword;
 };
 
 TEST_F(VEKNodeProgram, RequestsOfTheReadWalkAreExact)

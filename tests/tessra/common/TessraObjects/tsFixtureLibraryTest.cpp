@@ -49,46 +49,46 @@ protected:
     void SetUp() override
     {
         testing_support::EnsureWxBase();
-        fs::copy(testing_support::DataDir("FixtureLibrary"), m_lib.Path(),
+        fs::copy(testing_support::DataDir("FixtureLibrary"), m_Lib.Path(),
                  fs::copy_options::recursive);
-        m_savedLibrary = gSettings.FixtureLibraryLocation;
-        m_savedCustom = gSettings.CustomFixtureLibraryLocation;
-        gSettings.FixtureLibraryLocation = m_lib.File("fixture.txt");
+        m_SavedLibrary = gSettings.FixtureLibraryLocation;
+        m_SavedCustom = gSettings.CustomFixtureLibraryLocation;
+        gSettings.FixtureLibraryLocation = m_Lib.File("fixture.txt");
         gSettings.CustomFixtureLibraryLocation = "";
         const char* tmp = std::getenv("TMPDIR");
-        m_savedTmp = tmp != nullptr ? tmp : "";
-        ::setenv("TMPDIR", m_temp.Path().c_str(), 1); // blob files land here
+        m_SavedTmp = tmp != nullptr ? tmp : "";
+        ::setenv("TMPDIR", m_Temp.Path().c_str(), 1); // blob files land here
     }
 
     void TearDown() override
     {
-        gSettings.FixtureLibraryLocation = m_savedLibrary;
-        gSettings.CustomFixtureLibraryLocation = m_savedCustom;
-        if (m_savedTmp.empty())
+        gSettings.FixtureLibraryLocation = m_SavedLibrary;
+        gSettings.CustomFixtureLibraryLocation = m_SavedCustom;
+        if (m_SavedTmp.empty())
         {
             ::unsetenv("TMPDIR");
         }
         else
         {
-            ::setenv("TMPDIR", m_savedTmp.c_str(), 1);
+            ::setenv("TMPDIR", m_SavedTmp.c_str(), 1);
         }
     }
 
-    bool TempIsEmpty() const { return fs::is_empty(m_temp.Path()); }
+    bool TempIsEmpty() const { return fs::is_empty(m_Temp.Path()); }
 
-    TempDir m_lib;
-    TempDir m_temp;
-    TempDir m_other;
-    testing_support::ScriptedMessageSink m_sink;
-    wxString m_savedLibrary;
-    wxString m_savedCustom;
-    std::string m_savedTmp;
+    TempDir m_Lib;
+    TempDir m_Temp;
+    TempDir m_Other;
+    testing_support::ScriptedMessageSink m_Sink;
+    wxString m_SavedLibrary;
+    wxString m_SavedCustom;
+    std::string m_SavedTmp;
 };
 
 TEST_F(tsFixtureLibraryTest, UsesTheSettingsPathsAndTheApplicationColour)
 {
     tsFixtureLibrary library;
-    EXPECT_EQ(library.GetLibraryPath(), wxString(m_lib.File("fixture.txt")));
+    EXPECT_EQ(library.GetLibraryPath(), wxString(m_Lib.File("fixture.txt")));
     library.SetCustomLibraryPath("/x/custom.txt");
     EXPECT_EQ(gSettings.CustomFixtureLibraryLocation, "/x/custom.txt");
     EXPECT_EQ(library.GetDefaultFixtureColour(), wxColour(150, 150, 150));
@@ -120,8 +120,8 @@ TEST_F(tsFixtureLibraryTest, RoundTripRestoresAFixtureMissingFromTheLibrary)
 
     // Another station whose library lacks both fixtures.
     ASSERT_TRUE(
-        WriteFileText(m_other.File("fixture.txt"), "fixture = \"Dimmer\"\nparameter = I\n"));
-    gSettings.FixtureLibraryLocation = m_other.File("fixture.txt");
+        WriteFileText(m_Other.File("fixture.txt"), "fixture = \"Dimmer\"\nparameter = I\n"));
+    gSettings.FixtureLibraryLocation = m_Other.File("fixture.txt");
     {
         tsFixtureLibrary plain;
         EXPECT_EQ(plain.FindFixture("Acme", "Spot", "Basic"), nullptr);
@@ -142,7 +142,7 @@ TEST_F(tsFixtureLibraryTest, RoundTripRestoresAFixtureMissingFromTheLibrary)
     ASSERT_NE(bar, nullptr);
     EXPECT_EQ(bar->GetCells().size(), 8u);
     EXPECT_TRUE(TempIsEmpty());
-    EXPECT_TRUE(m_sink.Shown().empty());
+    EXPECT_TRUE(m_Sink.Shown().empty());
 }
 
 TEST_F(tsFixtureLibraryTest, SaveThenLoadAddsNothingAndDuplicatesAreSkipped)
@@ -183,11 +183,11 @@ TEST_F(tsFixtureLibraryTest, ModeWithColonIsFoundUnderTheSameMode)
 
 TEST_F(tsFixtureLibraryTest, StoredTextCannotIncludeOtherFiles)
 {
-    ASSERT_TRUE(WriteFileText(m_temp.File("secret.txt"), "parameter = \"Secret\"\n"));
+    ASSERT_TRUE(WriteFileText(m_Temp.File("secret.txt"), "parameter = \"Secret\"\n"));
     const std::string blob = "parameter = Dimmer&#xA;#include = &quot;" +
-                             m_temp.File("secret.txt") +
+                             m_Temp.File("secret.txt") +
                              "&quot;&#xA;#include = &quot;../../../../../../" +
-                             m_temp.File("secret.txt") + "&quot;&#xA;";
+                             m_Temp.File("secret.txt") + "&quot;&#xA;";
     const wxString text = "<Tessra><UsedFixtures><LibFixture manufacturer=\"M\" type=\"T\" "
                           "mode=\"\" blob=\"" +
                           wxString(blob) + "\"/></UsedFixtures></Tessra>";
@@ -197,7 +197,7 @@ TEST_F(tsFixtureLibraryTest, StoredTextCannotIncludeOtherFiles)
     const kbLibFixture& f = *library.GetFixtures()[0];
     EXPECT_EQ(f.GetParameterCount(), 1);
     EXPECT_EQ(f.GetText(), "parameter = Dimmer\n");
-    EXPECT_TRUE(m_sink.Shown().empty());
+    EXPECT_TRUE(m_Sink.Shown().empty());
 }
 
 TEST_F(tsFixtureLibraryTest, BrokenBlobStillGivesAFixture)
@@ -213,7 +213,7 @@ TEST_F(tsFixtureLibraryTest, BrokenBlobStillGivesAFixture)
     EXPECT_EQ(library.GetFixtures()[0]->GetParameterCount(), 1);
     EXPECT_EQ(library.GetFixtures()[1]->GetName(), "Bare");
     EXPECT_EQ(library.GetFixtures()[1]->GetParameterCount(), 0);
-    ASSERT_EQ(m_sink.Shown().size(), 1u);
-    EXPECT_EQ(m_sink.Shown()[0].caption, "Config File Error on Line 2:4\n");
+    ASSERT_EQ(m_Sink.Shown().size(), 1u);
+    EXPECT_EQ(m_Sink.Shown()[0].caption, "Config File Error on Line 2:4\n");
 }
 } // namespace

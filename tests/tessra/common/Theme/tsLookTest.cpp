@@ -52,12 +52,12 @@ public:
         switch (pageId)
         {
         case 6000:
-            return new kbWizardPageRadio(this, 6001, previous, &m_kind, "Kind of object",
+            return new kbWizardPageRadio(this, 6001, previous, &m_Kind, "Kind of object",
                                          Choices(), "");
         case 6001:
-            return new kbWizardPageSpinCtrl(this, 6002, previous, &m_count, "Count", 1, 64, "");
+            return new kbWizardPageSpinCtrl(this, 6002, previous, &m_Count, "Count", 1, 64, "");
         case 6002:
-            return new kbWizardPageTextCtrl(this, 6003, previous, "Name", "Truss", &m_name, "");
+            return new kbWizardPageTextCtrl(this, 6003, previous, "Name", "Truss", &m_Name, "");
         default:
             return nullptr;
         }
@@ -71,9 +71,9 @@ public:
         return out;
     }
 
-    std::int32_t m_kind = 0;
-    std::int32_t m_count = 4;
-    kbStringProperty m_name;
+    std::int32_t m_Kind = 0;
+    std::int32_t m_Count = 4;
+    kbStringProperty m_Name;
 };
 
 // A screenshot of one window, cut from a shot of the whole screen (grabbing a window that is
@@ -218,9 +218,9 @@ TEST_P(LookWizardPage, ThreePageWizard)
     ASSERT_TRUE(wizard->Run());
     EXPECT_EQ(step, 3);
     EXPECT_EQ(wizard->GetReturnCode(), wxID_OK);
-    EXPECT_EQ(wizard->m_kind, 2);
-    EXPECT_EQ(wizard->m_count, 4);
-    EXPECT_EQ(wizard->m_name.GetValue(), "");
+    EXPECT_EQ(wizard->m_Kind, 2);
+    EXPECT_EQ(wizard->m_Count, 4);
+    EXPECT_EQ(wizard->m_Name.GetValue(), "");
     wizard->Destroy();
     PumpEvents();
 }

@@ -24,17 +24,17 @@ namespace
 class FakeTool : public tsToolBarTool
 {
 public:
-    explicit FakeTool(const wxString& name) : m_name(name) {}
-    wxString GetToolName() const override { return m_name; }
+    explicit FakeTool(const wxString& name) : m_Name(name) {}
+    wxString GetToolName() const override { return m_Name; }
     wxString GetSvgImageName() const override { return "./Resources/wrench-line.svg"; }
-    wxColour GetButtonColour() const override { return m_colour; }
+    wxColour GetButtonColour() const override { return m_Colour; }
     wxColour GetImageColour() const override { return wxColour(1, 2, 3); }
-    void Execute(wxWindow*) override { ++m_runs; }
+    void Execute(wxWindow*) override { ++m_Runs; }
     kbObjectWithProperties* GetPoolObject() override { return nullptr; }
 
-    wxString m_name;
-    wxColour m_colour{10, 20, 30};
-    int m_runs = 0;
+    wxString m_Name;
+    wxColour m_Colour{10, 20, 30};
+    int m_Runs = 0;
 };
 
 TEST(ToolBarColumns, FitTheWidthWithGaps)
@@ -94,25 +94,25 @@ protected:
             return;
         }
         gScaleFactor = 1.0f;
-        m_frame = new wxFrame(nullptr, wxID_ANY, "tools", wxDefaultPosition, wxSize(600, 700));
+        m_Frame = new wxFrame(nullptr, wxID_ANY, "tools", wxDefaultPosition, wxSize(600, 700));
         // A holder without a sizer: the frame would otherwise size its only child.
-        auto* holder = new wxPanel(m_frame, wxID_ANY);
-        m_bar = new tsToolBar(holder, wxID_ANY);
-        AddStandardTools(*m_bar);
-        m_frame->Show();
+        auto* holder = new wxPanel(m_Frame, wxID_ANY);
+        m_Bar = new tsToolBar(holder, wxID_ANY);
+        AddStandardTools(*m_Bar);
+        m_Frame->Show();
     }
     void TearDown() override
     {
-        if (m_frame != nullptr)
+        if (m_Frame != nullptr)
         {
-            m_frame->Destroy();
+            m_Frame->Destroy();
             PumpEvents(20);
         }
     }
     void LayOut(int width)
     {
-        m_bar->SetSize(width, 600);
-        m_bar->LayoutTools();
+        m_Bar->SetSize(width, 600);
+        m_Bar->LayoutTools();
         PumpEvents(20);
     }
     // Labels of the laid-out buttons, row by row (rows found by the buttons' heights).
@@ -120,7 +120,7 @@ protected:
     {
         std::vector<std::vector<wxString>> rows;
         int lastY = -1;
-        for (const auto& item : m_bar->GetItems())
+        for (const auto& item : m_Bar->GetItems())
         {
             if (item->button == nullptr)
             {
@@ -137,13 +137,13 @@ protected:
         return rows;
     }
 
-    wxFrame* m_frame = nullptr;
-    tsToolBar* m_bar = nullptr;
+    wxFrame* m_Frame = nullptr;
+    tsToolBar* m_Bar = nullptr;
 };
 
 TEST_F(ToolBarTest, StandardToolsInTheirOrderWithIconsThatShip)
 {
-    const auto& items = m_bar->GetItems();
+    const auto& items = m_Bar->GetItems();
     ASSERT_EQ(items.size(), 8u);
     const int ids[] = {6026, 6020, 6028, 6027, 6093, 6094, 6055, 6053};
     for (int key = 0; key < 8; ++key)
@@ -163,7 +163,7 @@ TEST_F(ToolBarTest, StandardToolsInTheirOrderWithIconsThatShip)
     EXPECT_FALSE(items[4]->toggle);
     EXPECT_EQ(items[4]->disabledColour, wxColour(0, 0, 45));
     EXPECT_EQ(items[7]->captionColour, wxColour(150, 150, 150));
-    EXPECT_TRUE(m_bar->IsLayoutNeeded());
+    EXPECT_TRUE(m_Bar->IsLayoutNeeded());
 }
 
 TEST_F(ToolBarTest, ButtonsFillTheColumnsThatFitTheWidth)
@@ -189,53 +189,53 @@ TEST_F(ToolBarTest, ButtonsFillTheColumnsThatFitTheWidth)
     LayOut(69);
     EXPECT_TRUE(Rows().empty());
     LayOut(331);
-    testing_support::SaveScreenshot("toolbar-4-columns", m_frame);
+    testing_support::SaveScreenshot("toolbar-4-columns", m_Frame);
 }
 
 TEST_F(ToolBarTest, HiddenToolsTakeNoCellAndAreReported)
 {
-    m_bar->SetToolShown(0, false);
+    m_Bar->SetToolShown(0, false);
     LayOut(331);
     const auto rows = Rows();
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].front(), "Detect sACN Universes");
     EXPECT_EQ(rows[1].size(), 3u);
-    EXPECT_EQ(m_bar->GetItems()[0]->button, nullptr);
+    EXPECT_EQ(m_Bar->GetItems()[0]->button, nullptr);
 
-    m_bar->SetToolShown(5, false);
-    EXPECT_EQ(m_bar->GetHiddenTools(), (std::vector<int>{0, 5}));
-    m_bar->ShowAllTools();
-    EXPECT_TRUE(m_bar->GetHiddenTools().empty());
+    m_Bar->SetToolShown(5, false);
+    EXPECT_EQ(m_Bar->GetHiddenTools(), (std::vector<int>{0, 5}));
+    m_Bar->ShowAllTools();
+    EXPECT_TRUE(m_Bar->GetHiddenTools().empty());
 
     // A "Show " entry flips its tool and asks for a layout.
-    m_bar->UpdateLayoutIfNeeded();
-    EXPECT_FALSE(m_bar->IsLayoutNeeded());
-    m_bar->RunMenuCommand(6055);
-    EXPECT_TRUE(m_bar->IsLayoutNeeded());
-    EXPECT_EQ(m_bar->GetHiddenTools(), (std::vector<int>{6}));
-    m_bar->UpdateLayoutIfNeeded();
-    EXPECT_EQ(m_bar->FindTool(6055)->button, nullptr);
-    m_bar->RunMenuCommand(6055);
-    EXPECT_TRUE(m_bar->GetHiddenTools().empty());
+    m_Bar->UpdateLayoutIfNeeded();
+    EXPECT_FALSE(m_Bar->IsLayoutNeeded());
+    m_Bar->RunMenuCommand(6055);
+    EXPECT_TRUE(m_Bar->IsLayoutNeeded());
+    EXPECT_EQ(m_Bar->GetHiddenTools(), (std::vector<int>{6}));
+    m_Bar->UpdateLayoutIfNeeded();
+    EXPECT_EQ(m_Bar->FindTool(6055)->button, nullptr);
+    m_Bar->RunMenuCommand(6055);
+    EXPECT_TRUE(m_Bar->GetHiddenTools().empty());
 }
 
 TEST_F(ToolBarTest, ContextMenuOffersTheEntriesOfTheButtonUnderIt)
 {
     FakeTool tool("Blackout");
-    m_bar->AddToolObjectButton(&tool);
-    m_bar->SetToolShown(3, false);
+    m_Bar->AddToolObjectButton(&tool);
+    m_Bar->SetToolShown(3, false);
     LayOut(331);
     const auto centre = [this](int index)
     {
-        tsButton* button = m_bar->GetItems()[index]->button;
-        return m_bar->ScreenToClient(button->GetScreenPosition()) + wxPoint(35, 35);
+        tsButton* button = m_Bar->GetItems()[index]->button;
+        return m_Bar->ScreenToClient(button->GetScreenPosition()) + wxPoint(35, 35);
     };
 
-    std::unique_ptr<wxMenu> overProgram = m_bar->BuildContextMenu(centre(0));
+    std::unique_ptr<wxMenu> overProgram = m_Bar->BuildContextMenu(centre(0));
     EXPECT_NE(overProgram->FindItem(tsToolBar::AddToolId), nullptr);
     EXPECT_EQ(overProgram->FindItem(tsToolBar::ShowUpdatePropertiesId), nullptr);
     EXPECT_EQ(overProgram->FindItem(tsToolBar::DeleteToolId), nullptr);
-    EXPECT_EQ(m_bar->GetContextTool(), nullptr);
+    EXPECT_EQ(m_Bar->GetContextTool(), nullptr);
     int shows = 0;
     for (const wxMenuItem* entry : overProgram->GetMenuItems())
     {
@@ -247,24 +247,24 @@ TEST_F(ToolBarTest, ContextMenuOffersTheEntriesOfTheButtonUnderIt)
     }
     EXPECT_EQ(shows, 8);
 
-    std::unique_ptr<wxMenu> overTool = m_bar->BuildContextMenu(centre(8));
+    std::unique_ptr<wxMenu> overTool = m_Bar->BuildContextMenu(centre(8));
     EXPECT_NE(overTool->FindItem(tsToolBar::DeleteToolId), nullptr);
     EXPECT_NE(overTool->FindItem(tsToolBar::EditToolId), nullptr);
-    EXPECT_EQ(m_bar->GetContextTool(), &tool);
+    EXPECT_EQ(m_Bar->GetContextTool(), &tool);
 
-    std::unique_ptr<wxMenu> overNothing = m_bar->BuildContextMenu(wxPoint(-50, -50));
+    std::unique_ptr<wxMenu> overNothing = m_Bar->BuildContextMenu(wxPoint(-50, -50));
     EXPECT_EQ(overNothing->FindItem(tsToolBar::DeleteToolId), nullptr);
-    EXPECT_EQ(m_bar->GetContextTool(), nullptr);
+    EXPECT_EQ(m_Bar->GetContextTool(), nullptr);
 }
 
 TEST_F(ToolBarTest, ToolObjectButtonsRunTheirToolAndFollowTheStandardOnes)
 {
     FakeTool first("First");
     FakeTool second("Second");
-    m_bar->AddToolObjectButton(&first);
-    m_bar->AddToolObjectButton(&second);
+    m_Bar->AddToolObjectButton(&first);
+    m_Bar->AddToolObjectButton(&second);
     LayOut(418);
-    const auto& items = m_bar->GetItems();
+    const auto& items = m_Bar->GetItems();
     ASSERT_EQ(items.size(), 10u);
     EXPECT_EQ(items[8]->label, "First");
     EXPECT_EQ(items[8]->id, -1);
@@ -275,13 +275,13 @@ TEST_F(ToolBarTest, ToolObjectButtonsRunTheirToolAndFollowTheStandardOnes)
     wxCommandEvent click(wxEVT_BUTTON, -1);
     click.SetEventObject(items[9]->button);
     items[9]->button->GetEventHandler()->ProcessEvent(click);
-    EXPECT_EQ(second.m_runs, 1);
-    EXPECT_EQ(first.m_runs, 0);
+    EXPECT_EQ(second.m_Runs, 1);
+    EXPECT_EQ(first.m_Runs, 0);
 
     // Editing takes the tool's new look; deleting removes only that button.
-    second.m_name = "Renamed";
-    second.m_colour = wxColour(200, 0, 0);
-    m_bar->EditTool(&second);
+    second.m_Name = "Renamed";
+    second.m_Colour = wxColour(200, 0, 0);
+    m_Bar->EditTool(&second);
     EXPECT_EQ(items[9]->label, "Renamed");
     EXPECT_EQ(items[9]->faceColour, wxColour(200, 0, 0));
     EXPECT_EQ(items[9]->disabledColour, wxColour(10, 20, 30));
@@ -289,17 +289,17 @@ TEST_F(ToolBarTest, ToolObjectButtonsRunTheirToolAndFollowTheStandardOnes)
     std::vector<tsToolBarTool*> deleted;
     tsToolBar::Hooks hooks;
     hooks.deleteTool = [&deleted](tsToolBarTool* tool) { deleted.push_back(tool); };
-    m_bar->SetHooks(hooks);
-    m_bar->BuildContextMenu(m_bar->ScreenToClient(items[8]->button->GetScreenPosition()) +
+    m_Bar->SetHooks(hooks);
+    m_Bar->BuildContextMenu(m_Bar->ScreenToClient(items[8]->button->GetScreenPosition()) +
                             wxPoint(5, 5));
-    m_bar->RunMenuCommand(tsToolBar::DeleteToolId);
+    m_Bar->RunMenuCommand(tsToolBar::DeleteToolId);
     ASSERT_EQ(items.size(), 9u);
     EXPECT_EQ(items[8]->label, "Renamed");
     EXPECT_EQ(deleted, (std::vector<tsToolBarTool*>{&first}));
 
-    m_bar->RemoveToolObjectButtons();
+    m_Bar->RemoveToolObjectButtons();
     EXPECT_EQ(items.size(), 8u);
-    m_bar->RemoveToolObjectButtons();
+    m_Bar->RemoveToolObjectButtons();
     EXPECT_EQ(items.size(), 8u);
 }
 
@@ -312,14 +312,14 @@ TEST_F(ToolBarTest, AddedToolsNeedThePoolToTakeThem)
     hooks.createTool = [&made](wxWindow*) { return &made; };
     hooks.addToPool = [&poolTakes](tsToolBarTool*) { return poolTakes; };
     hooks.deleteTool = [&deletes](tsToolBarTool*) { ++deletes; };
-    m_bar->SetHooks(hooks);
-    m_bar->RunMenuCommand(tsToolBar::AddToolId);
-    EXPECT_EQ(m_bar->GetItems().size(), 8u);
+    m_Bar->SetHooks(hooks);
+    m_Bar->RunMenuCommand(tsToolBar::AddToolId);
+    EXPECT_EQ(m_Bar->GetItems().size(), 8u);
     EXPECT_EQ(deletes, 1);
     poolTakes = true;
-    m_bar->RunMenuCommand(tsToolBar::AddToolId);
-    ASSERT_EQ(m_bar->GetItems().size(), 9u);
-    EXPECT_EQ(m_bar->GetItems()[8]->tool, &made);
+    m_Bar->RunMenuCommand(tsToolBar::AddToolId);
+    ASSERT_EQ(m_Bar->GetItems().size(), 9u);
+    EXPECT_EQ(m_Bar->GetItems()[8]->tool, &made);
     EXPECT_EQ(deletes, 1);
 }
 
@@ -327,28 +327,28 @@ TEST_F(ToolBarTest, EnableWaitsForAButtonAndAnimationWraps)
 {
     // Too narrow for a button: nothing to enable yet.
     LayOut(69);
-    m_bar->EnableTool(6026, true);
-    EXPECT_FALSE(m_bar->FindTool(6026)->enabled);
+    m_Bar->EnableTool(6026, true);
+    EXPECT_FALSE(m_Bar->FindTool(6026)->enabled);
     LayOut(331);
-    EXPECT_FALSE(m_bar->FindTool(6026)->button->IsEnabled());
-    m_bar->EnableTool(6026, true);
-    EXPECT_TRUE(m_bar->FindTool(6026)->enabled);
-    EXPECT_TRUE(m_bar->FindTool(6026)->button->IsEnabled());
+    EXPECT_FALSE(m_Bar->FindTool(6026)->button->IsEnabled());
+    m_Bar->EnableTool(6026, true);
+    EXPECT_TRUE(m_Bar->FindTool(6026)->enabled);
+    EXPECT_TRUE(m_Bar->FindTool(6026)->button->IsEnabled());
 
-    tsToolBarItem* radar = m_bar->FindTool(6020);
+    tsToolBarItem* radar = m_Bar->FindTool(6020);
     radar->animated = true;
     radar->angle = 350;
-    m_bar->AnimateTools(50);
+    m_Bar->AnimateTools(50);
     EXPECT_EQ(radar->angle, 355);
     EXPECT_EQ(radar->button->m_IconRotation, 355);
-    m_bar->AnimateTools(50);
+    m_Bar->AnimateTools(50);
     EXPECT_EQ(radar->angle, 0);
     // A hidden tool still turns.
-    m_bar->SetToolShown(1, false);
+    m_Bar->SetToolShown(1, false);
     LayOut(331);
-    m_bar->AnimateTools(50);
+    m_Bar->AnimateTools(50);
     EXPECT_EQ(radar->angle, 5);
-    EXPECT_EQ(m_bar->FindTool(6028)->angle, 0);
-    EXPECT_EQ(m_bar->FindTool(6099), nullptr);
+    EXPECT_EQ(m_Bar->FindTool(6028)->angle, 0);
+    EXPECT_EQ(m_Bar->FindTool(6099), nullptr);
 }
 } // namespace

@@ -132,7 +132,7 @@ TEST_F(BasePortConfig, AReplyReadBackVerifiesWithoutDifference)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        std::unique_ptr<tsBasePortProperty> port = MakePort(c, &m_node);
+        std::unique_ptr<tsBasePortProperty> port = MakePort(c, &m_Node);
         if (c.before != nullptr)
         {
             port->SetFromShortcut(c.before);

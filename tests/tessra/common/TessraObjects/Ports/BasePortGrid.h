@@ -23,16 +23,16 @@ protected:
             GTEST_SKIP() << why;
         }
         PortShow::SetUp();
-        m_frame = new wxFrame(nullptr, wxID_ANY, "ports", wxDefaultPosition, wxSize(500, 700));
-        m_grid = new wxPropertyGrid(m_frame, wxID_ANY, wxDefaultPosition, wxSize(500, 700));
-        m_frame->Show();
+        m_Frame = new wxFrame(nullptr, wxID_ANY, "ports", wxDefaultPosition, wxSize(500, 700));
+        m_Grid = new wxPropertyGrid(m_Frame, wxID_ANY, wxDefaultPosition, wxSize(500, 700));
+        m_Frame->Show();
     }
     void TearDown() override
     {
-        if (m_frame != nullptr)
+        if (m_Frame != nullptr)
         {
-            m_grid->Clear();
-            m_frame->Destroy();
+            m_Grid->Clear();
+            m_Frame->Destroy();
             testing_support::PumpEvents();
         }
         PortShow::TearDown();
@@ -59,7 +59,7 @@ protected:
         EXPECT_FALSE(port.SetValueFromPGProperty(cell, nullptr));
     }
 
-    wxFrame* m_frame = nullptr;
-    wxPropertyGrid* m_grid = nullptr;
+    wxFrame* m_Frame = nullptr;
+    wxPropertyGrid* m_Grid = nullptr;
 };
 } // namespace port_show

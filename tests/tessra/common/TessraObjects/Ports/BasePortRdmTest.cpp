@@ -79,47 +79,47 @@ protected:
     void SetUp() override
     {
         PortShow::SetUp();
-        m_savedPool = tsNetworkItem::Services().pool;
-        tsNetworkItem::Services().pool = &m_pool;
-        m_savedEnabled = gRdmEnabled;
-        m_savedDiscovered = gRdmDevicesDiscovered;
-        m_savedSent = gRdmRequestSent;
+        m_SavedPool = tsNetworkItem::Services().pool;
+        tsNetworkItem::Services().pool = &m_Pool;
+        m_SavedEnabled = gRdmEnabled;
+        m_SavedDiscovered = gRdmDevicesDiscovered;
+        m_SavedSent = gRdmRequestSent;
         gRdmEnabled = false;
         gRdmDevicesDiscovered = false;
         gRdmRequestSent = false;
         gSettings.RdmMode2 = 1;
-        m_node = std::make_unique<tsVEKNode>();
-        m_node->SetName("Node A");
-        m_port = std::make_unique<tsOutputPortProperty>();
-        m_port->Init(m_node.get(), "Output 1", "Port1", 2, 0, true, 0);
-        m_port->SetRdmPacketSender([this](std::span<const std::uint8_t> packet)
-                                   { m_sent.emplace_back(packet.begin(), packet.end()); });
-        m_pool.AddReference(&m_listener);
-        m_listener.Bind(kbEVT_POOL_CHANGED,
+        m_Node = std::make_unique<tsVEKNode>();
+        m_Node->SetName("Node A");
+        m_Port = std::make_unique<tsOutputPortProperty>();
+        m_Port->Init(m_Node.get(), "Output 1", "Port1", 2, 0, true, 0);
+        m_Port->SetRdmPacketSender([this](std::span<const std::uint8_t> packet)
+                                   { m_Sent.emplace_back(packet.begin(), packet.end()); });
+        m_Pool.AddReference(&m_Listener);
+        m_Listener.Bind(kbEVT_POOL_CHANGED,
                         [this](wxCommandEvent& event)
                         {
                             if (event.GetInt() == kbPOOL_OBJECT_PENDING)
                             {
-                                m_pending.push_back(
+                                m_Pending.push_back(
                                     static_cast<tsRdmDevice*>(event.GetClientData()));
                             }
                         });
     }
     void TearDown() override
     {
-        m_pool.RemoveReference(&m_listener);
-        m_port.reset();
+        m_Pool.RemoveReference(&m_Listener);
+        m_Port.reset();
         // Devices the port let go of still name the node: they go before it.
-        m_pool.Clear(false, true);
-        m_node.reset();
-        tsNetworkItem::Services().pool = m_savedPool;
-        gRdmEnabled = m_savedEnabled;
-        gRdmDevicesDiscovered = m_savedDiscovered;
-        gRdmRequestSent = m_savedSent;
+        m_Pool.Clear(false, true);
+        m_Node.reset();
+        tsNetworkItem::Services().pool = m_SavedPool;
+        gRdmEnabled = m_SavedEnabled;
+        gRdmDevicesDiscovered = m_SavedDiscovered;
+        gRdmRequestSent = m_SavedSent;
         PortShow::TearDown();
     }
 
-    tsRdmDevice* Device(std::size_t i) const { return m_port->GetRdmDevices().at(i); }
+    tsRdmDevice* Device(std::size_t i) const { return m_Port->GetRdmDevices().at(i); }
 
     /// One device per UID, found on port 0 with count 1.
     void Discover(const std::vector<Uid>& uids)
@@ -129,37 +129,37 @@ protected:
         {
             entries.push_back({uid, 1, 0});
         }
-        m_port->HandleRdmDiscoveryReply(DiscoveryReply(0, entries));
+        m_Port->HandleRdmDiscoveryReply(DiscoveryReply(0, entries));
     }
 
     /// Lets the discovery hold-off run out.
     void EndHoldOff()
     {
         gRdmEnabled = true;
-        m_port->SetRdmActive(true);
-        m_port->Tick(tsBasePortProperty::RdmHoldOffMs);
-        ASSERT_EQ(0, m_port->GetRdmHoldOff());
+        m_Port->SetRdmActive(true);
+        m_Port->Tick(tsBasePortProperty::RdmHoldOffMs);
+        ASSERT_EQ(0, m_Port->GetRdmHoldOff());
     }
 
     /// The port's turn timer past its wait, as the main timer gets it there.
-    void PassTurnWait() { m_port->Tick(tsBasePortProperty::RdmTurnWaitMs); }
+    void PassTurnWait() { m_Port->Tick(tsBasePortProperty::RdmTurnWaitMs); }
 
-    std::unique_ptr<tsVEKNode> m_node;
-    std::unique_ptr<tsOutputPortProperty> m_port;
-    std::vector<std::vector<std::uint8_t>> m_sent;
-    std::vector<tsRdmDevice*> m_pending;
-    wxEvtHandler m_listener;
-    kbPool* m_savedPool = nullptr;
-    bool m_savedEnabled = false;
-    bool m_savedDiscovered = false;
-    bool m_savedSent = false;
+    std::unique_ptr<tsVEKNode> m_Node;
+    std::unique_ptr<tsOutputPortProperty> m_Port;
+    std::vector<std::vector<std::uint8_t>> m_Sent;
+    std::vector<tsRdmDevice*> m_Pending;
+    wxEvtHandler m_Listener;
+    kbPool* m_SavedPool = nullptr;
+    bool m_SavedEnabled = false;
+    bool m_SavedDiscovered = false;
+    bool m_SavedSent = false;
 };
 } // namespace
 
 TEST_F(BasePortRdm, DiscoveryCreatesNewDevicesAndRefreshesKnownOnes)
 {
-    m_port->HandleRdmDiscoveryReply(DiscoveryReply(1, {{UidA, 3, 0x42}}));
-    ASSERT_EQ(1u, m_port->GetRdmDevices().size());
+    m_Port->HandleRdmDiscoveryReply(DiscoveryReply(1, {{UidA, 3, 0x42}}));
+    ASSERT_EQ(1u, m_Port->GetRdmDevices().size());
     tsRdmDevice* a = Device(0);
     EXPECT_EQ("1234-56789ABC", a->GetUidText());
     EXPECT_EQ(0x123456789ABCull, a->GetUidNumber());
@@ -169,37 +169,37 @@ TEST_F(BasePortRdm, DiscoveryCreatesNewDevicesAndRefreshesKnownOnes)
     EXPECT_EQ(15000, a->GetLostCountdown());
     EXPECT_EQ(3, a->GetDiscoveryCount());
     EXPECT_EQ(0x42, a->GetDiscoveryExtra());
-    EXPECT_EQ(m_node.get(), a->GetNode());
-    EXPECT_EQ(m_port.get(), a->GetPort());
-    EXPECT_TRUE(m_pool.Contains(a));
-    EXPECT_EQ(std::vector<kbObjectWithProperties*>{a}, m_node->GetRdmDevices());
-    EXPECT_EQ(std::vector<tsRdmDevice*>{a}, m_pending) << "pool change event 6009";
-    EXPECT_EQ(std::vector<std::uint32_t>{0x1234}, m_port->GetRdmManufacturerIds());
-    EXPECT_EQ(std::vector<std::uint32_t>{0x56789ABC}, m_port->GetRdmDeviceIds());
-    EXPECT_EQ(1000, m_port->GetRdmHoldOff());
+    EXPECT_EQ(m_Node.get(), a->GetNode());
+    EXPECT_EQ(m_Port.get(), a->GetPort());
+    EXPECT_TRUE(m_Pool.Contains(a));
+    EXPECT_EQ(std::vector<kbObjectWithProperties*>{a}, m_Node->GetRdmDevices());
+    EXPECT_EQ(std::vector<tsRdmDevice*>{a}, m_Pending) << "pool change event 6009";
+    EXPECT_EQ(std::vector<std::uint32_t>{0x1234}, m_Port->GetRdmManufacturerIds());
+    EXPECT_EQ(std::vector<std::uint32_t>{0x56789ABC}, m_Port->GetRdmDeviceIds());
+    EXPECT_EQ(1000, m_Port->GetRdmHoldOff());
     EXPECT_TRUE(gRdmDevicesDiscovered);
 
     // Known A again (count 2) and a new B: A refreshed, one device created.
-    m_pending.clear();
-    m_port->HandleRdmDiscoveryReply(DiscoveryReply(1, {{UidA, 2, 0}, {UidB, 1, 0}}));
-    ASSERT_EQ(2u, m_port->GetRdmDevices().size());
+    m_Pending.clear();
+    m_Port->HandleRdmDiscoveryReply(DiscoveryReply(1, {{UidA, 2, 0}, {UidB, 1, 0}}));
+    ASSERT_EQ(2u, m_Port->GetRdmDevices().size());
     EXPECT_EQ(a, Device(0));
     EXPECT_EQ(10000, a->GetLostCountdown());
     EXPECT_TRUE(a->IsFoundAgain()) << "not answering yet";
     EXPECT_TRUE(a->NeedsRefresh());
     EXPECT_EQ("7FF0-00000001", Device(1)->GetUidText());
-    EXPECT_EQ(1, m_port->FindRdmDevice(UidB));
-    EXPECT_EQ(0, m_port->FindRdmDevice(UidA));
-    EXPECT_EQ(-1, m_port->FindRdmDevice(UidC));
-    EXPECT_EQ(1u, m_pending.size());
+    EXPECT_EQ(1, m_Port->FindRdmDevice(UidB));
+    EXPECT_EQ(0, m_Port->FindRdmDevice(UidA));
+    EXPECT_EQ(-1, m_Port->FindRdmDevice(UidC));
+    EXPECT_EQ(1u, m_Pending.size());
 }
 
 TEST_F(BasePortRdm, AnsweringDeviceIsRefreshedWithoutFlags)
 {
     Discover({UidA});
-    m_port->HandleRdmResponse(Response(UidA, 0));
+    m_Port->HandleRdmResponse(Response(UidA, 0));
     ASSERT_TRUE(Device(0)->IsAnswering());
-    m_port->HandleRdmDiscoveryReply(DiscoveryReply(0, {{UidA, 4, 0}}));
+    m_Port->HandleRdmDiscoveryReply(DiscoveryReply(0, {{UidA, 4, 0}}));
     EXPECT_EQ(20000, Device(0)->GetLostCountdown());
     EXPECT_FALSE(Device(0)->IsFoundAgain());
     EXPECT_FALSE(Device(0)->NeedsRefresh());
@@ -223,11 +223,11 @@ TEST_F(BasePortRdm, EntriesThatNameNoDeviceAreSkipped)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        m_port->HandleRdmDiscoveryReply(c.reply);
-        EXPECT_TRUE(m_port->GetRdmDevices().empty());
-        EXPECT_EQ(0, m_port->GetRdmHoldOff());
+        m_Port->HandleRdmDiscoveryReply(c.reply);
+        EXPECT_TRUE(m_Port->GetRdmDevices().empty());
+        EXPECT_EQ(0, m_Port->GetRdmHoldOff());
         EXPECT_FALSE(gRdmDevicesDiscovered);
-        EXPECT_EQ(0u, m_pool.GetCount());
+        EXPECT_EQ(0u, m_Pool.GetCount());
     }
 }
 
@@ -250,43 +250,43 @@ TEST_F(BasePortRdm, EntryCountBeyondTheReplyIsBounded)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        m_port->ClearRdmDevices();
-        m_pool.Clear(false, true);
+        m_Port->ClearRdmDevices();
+        m_Pool.Clear(false, true);
         std::vector<std::uint8_t> buffer = DiscoveryReply(0, {{UidA, 1, 0}, {UidC, 1, 0}});
         buffer[9] = c.count;
         const std::span<const std::uint8_t> reply(buffer.data(), 18 + c.cut);
-        m_port->HandleRdmDiscoveryReply(reply);
-        EXPECT_EQ(c.devices, m_port->GetRdmDevices().size());
-        EXPECT_EQ(c.devices == 2 ? 1 : -1, m_port->FindRdmDevice(UidC));
+        m_Port->HandleRdmDiscoveryReply(reply);
+        EXPECT_EQ(c.devices, m_Port->GetRdmDevices().size());
+        EXPECT_EQ(c.devices == 2 ? 1 : -1, m_Port->FindRdmDevice(UidC));
     }
 }
 
 TEST_F(BasePortRdm, LostDevicesLeaveTheListAndTheirIdsWithThem)
 {
-    m_port->HandleRdmDiscoveryReply(DiscoveryReply(0, {{UidA, 1, 0}, {UidB, 2, 0}, {UidC, 1, 0}}));
-    ASSERT_EQ(3u, m_port->GetRdmDevices().size());
+    m_Port->HandleRdmDiscoveryReply(DiscoveryReply(0, {{UidA, 1, 0}, {UidB, 2, 0}, {UidC, 1, 0}}));
+    ASSERT_EQ(3u, m_Port->GetRdmDevices().size());
     tsRdmDevice* a = Device(0);
     tsRdmDevice* b = Device(1);
-    ASSERT_TRUE(m_port->QueueRdmDevice(a));
+    ASSERT_TRUE(m_Port->QueueRdmDevice(a));
     for (int i = 0; i < 3; ++i)
     {
         Device(static_cast<std::size_t>(i))->OnTick(5000);
     }
     EXPECT_TRUE(a->IsLost());
     EXPECT_FALSE(b->IsLost());
-    m_port->RemoveLostRdmDevices();
-    ASSERT_EQ(std::vector<tsRdmDevice*>{b}, m_port->GetRdmDevices());
-    EXPECT_EQ(std::vector<std::uint32_t>{0x7FF0}, m_port->GetRdmManufacturerIds());
-    EXPECT_EQ(std::vector<std::uint32_t>{1}, m_port->GetRdmDeviceIds());
-    EXPECT_EQ(0, m_port->FindRdmDevice(UidB));
-    EXPECT_EQ(-1, m_port->FindRdmDevice(UidA));
-    EXPECT_FALSE(m_port->GetRdmQueue().Contains(a));
-    EXPECT_TRUE(m_pool.Contains(a)) << "the pool keeps the device";
+    m_Port->RemoveLostRdmDevices();
+    ASSERT_EQ(std::vector<tsRdmDevice*>{b}, m_Port->GetRdmDevices());
+    EXPECT_EQ(std::vector<std::uint32_t>{0x7FF0}, m_Port->GetRdmManufacturerIds());
+    EXPECT_EQ(std::vector<std::uint32_t>{1}, m_Port->GetRdmDeviceIds());
+    EXPECT_EQ(0, m_Port->FindRdmDevice(UidB));
+    EXPECT_EQ(-1, m_Port->FindRdmDevice(UidA));
+    EXPECT_FALSE(m_Port->GetRdmQueue().Contains(a));
+    EXPECT_TRUE(m_Pool.Contains(a)) << "the pool keeps the device";
 
     // A refresh with count 0 makes a known device lost at once.
-    m_port->HandleRdmDiscoveryReply(DiscoveryReply(0, {{UidB, 0, 0}}));
-    m_port->RemoveLostRdmDevices();
-    EXPECT_TRUE(m_port->GetRdmDevices().empty());
+    m_Port->HandleRdmDiscoveryReply(DiscoveryReply(0, {{UidB, 0, 0}}));
+    m_Port->RemoveLostRdmDevices();
+    EXPECT_TRUE(m_Port->GetRdmDevices().empty());
 }
 
 TEST_F(BasePortRdm, DeletedDeviceLeavesPortNodeAndTurn)
@@ -294,21 +294,21 @@ TEST_F(BasePortRdm, DeletedDeviceLeavesPortNodeAndTurn)
     Discover({UidA, UidB});
     tsRdmDevice* a = Device(0);
     a->QueueRequest(MakeRequest(24));
-    ASSERT_TRUE(m_port->QueueRdmDevice(a));
+    ASSERT_TRUE(m_Port->QueueRdmDevice(a));
     EndHoldOff();
-    m_port->RunRdmTurn();
-    ASSERT_EQ(a, m_port->GetCurrentRdmDevice());
-    m_pool.Remove(a, true, true, true);
-    EXPECT_EQ(nullptr, m_port->GetCurrentRdmDevice());
-    EXPECT_EQ(tsBasePortProperty::RdmIdle, m_port->GetRdmTurnState());
-    EXPECT_EQ(1u, m_port->GetRdmDevices().size());
-    EXPECT_EQ(-1, m_port->FindRdmDevice(UidA));
-    EXPECT_EQ(0, m_port->FindRdmDevice(UidB));
-    EXPECT_EQ(1u, m_node->GetRdmDevices().size());
+    m_Port->RunRdmTurn();
+    ASSERT_EQ(a, m_Port->GetCurrentRdmDevice());
+    m_Pool.Remove(a, true, true, true);
+    EXPECT_EQ(nullptr, m_Port->GetCurrentRdmDevice());
+    EXPECT_EQ(tsBasePortProperty::RdmIdle, m_Port->GetRdmTurnState());
+    EXPECT_EQ(1u, m_Port->GetRdmDevices().size());
+    EXPECT_EQ(-1, m_Port->FindRdmDevice(UidA));
+    EXPECT_EQ(0, m_Port->FindRdmDevice(UidB));
+    EXPECT_EQ(1u, m_Node->GetRdmDevices().size());
 
     // A port that goes first leaves its devices without a dangling owner.
     tsRdmDevice* b = Device(0);
-    m_port.reset();
+    m_Port.reset();
     EXPECT_EQ(nullptr, b->GetPort());
     EXPECT_EQ(nullptr, b->GetNode());
 }
@@ -318,35 +318,35 @@ TEST_F(BasePortRdm, ClearForgetsDevicesQueueAndTurn)
     Discover({UidA, UidB});
     tsRdmDevice* a = Device(0);
     a->QueueRequest(MakeRequest(24));
-    ASSERT_TRUE(m_port->QueueRdmDevice(a));
-    ASSERT_TRUE(m_port->QueueRdmDevice(Device(1)));
+    ASSERT_TRUE(m_Port->QueueRdmDevice(a));
+    ASSERT_TRUE(m_Port->QueueRdmDevice(Device(1)));
     EndHoldOff();
-    m_port->RunRdmTurn();
-    ASSERT_EQ(a, m_port->GetCurrentRdmDevice());
-    m_port->ClearRdmDevices();
-    EXPECT_TRUE(m_port->GetRdmDevices().empty());
-    EXPECT_TRUE(m_port->GetRdmManufacturerIds().empty());
-    EXPECT_TRUE(m_port->GetRdmDeviceIds().empty());
-    EXPECT_EQ(0u, m_port->GetRdmQueue().GetCount());
-    EXPECT_EQ(nullptr, m_port->GetCurrentRdmDevice());
-    EXPECT_EQ(tsBasePortProperty::RdmIdle, m_port->GetRdmTurnState());
+    m_Port->RunRdmTurn();
+    ASSERT_EQ(a, m_Port->GetCurrentRdmDevice());
+    m_Port->ClearRdmDevices();
+    EXPECT_TRUE(m_Port->GetRdmDevices().empty());
+    EXPECT_TRUE(m_Port->GetRdmManufacturerIds().empty());
+    EXPECT_TRUE(m_Port->GetRdmDeviceIds().empty());
+    EXPECT_EQ(0u, m_Port->GetRdmQueue().GetCount());
+    EXPECT_EQ(nullptr, m_Port->GetCurrentRdmDevice());
+    EXPECT_EQ(tsBasePortProperty::RdmIdle, m_Port->GetRdmTurnState());
     EXPECT_EQ(nullptr, a->GetPort());
     // Found again, the device is new to the port.
     Discover({UidA});
-    EXPECT_EQ(1u, m_port->GetRdmDevices().size());
+    EXPECT_EQ(1u, m_Port->GetRdmDevices().size());
 }
 
 TEST_F(BasePortRdm, QueueRefusesWhenFullOrLocked)
 {
     Discover({UidA});
     tsRdmDevice* a = Device(0);
-    EXPECT_TRUE(m_port->QueueRdmDevice(a));
-    EXPECT_TRUE(m_port->QueueRdmDevice(a)) << "queued once";
-    EXPECT_EQ(1u, m_port->GetRdmQueue().GetCount());
-    EXPECT_FALSE(m_port->QueueRdmDevice(nullptr));
+    EXPECT_TRUE(m_Port->QueueRdmDevice(a));
+    EXPECT_TRUE(m_Port->QueueRdmDevice(a)) << "queued once";
+    EXPECT_EQ(1u, m_Port->GetRdmQueue().GetCount());
+    EXPECT_FALSE(m_Port->QueueRdmDevice(nullptr));
 
     // Another thread holds the lock: the wait ends and the device is not queued.
-    m_port->GetRdmQueue().Clear();
+    m_Port->GetRdmQueue().Clear();
     std::mutex m;
     std::condition_variable cv;
     bool held = false;
@@ -354,7 +354,7 @@ TEST_F(BasePortRdm, QueueRefusesWhenFullOrLocked)
     std::thread holder(
         [&]
         {
-            const std::lock_guard<std::timed_mutex> lock(m_port->RdmLock());
+            const std::lock_guard<std::timed_mutex> lock(m_Port->RdmLock());
             std::unique_lock<std::mutex> l(m);
             held = true;
             cv.notify_all();
@@ -364,32 +364,32 @@ TEST_F(BasePortRdm, QueueRefusesWhenFullOrLocked)
         std::unique_lock<std::mutex> l(m);
         cv.wait(l, [&] { return held; });
     }
-    EXPECT_FALSE(m_port->QueueRdmDevice(a));
+    EXPECT_FALSE(m_Port->QueueRdmDevice(a));
     {
         const std::lock_guard<std::mutex> l(m);
         release = true;
     }
     cv.notify_all();
     holder.join();
-    EXPECT_EQ(0u, m_port->GetRdmQueue().GetCount());
+    EXPECT_EQ(0u, m_Port->GetRdmQueue().GetCount());
 
     // A full queue.
     std::vector<wxObject> others(tsRdmPacketFiFo::Capacity);
     for (wxObject& o : others)
     {
-        ASSERT_TRUE(m_port->GetRdmQueue().Push(&o));
+        ASSERT_TRUE(m_Port->GetRdmQueue().Push(&o));
     }
-    EXPECT_FALSE(m_port->QueueRdmDevice(a));
-    m_port->GetRdmQueue().Clear();
+    EXPECT_FALSE(m_Port->QueueRdmDevice(a));
+    m_Port->GetRdmQueue().Clear();
 }
 
 TEST_F(BasePortRdm, RequestPacketCarriesPortSequenceAndTheMessageLength)
 {
     const tsRdmDevice::Request request = MakeRequest(26, 3);
-    m_port->Tick(150);
-    m_port->SendRdmRequest(request, 2);
-    ASSERT_EQ(1u, m_sent.size());
-    const std::vector<std::uint8_t>& packet = m_sent[0];
+    m_Port->Tick(150);
+    m_Port->SendRdmRequest(request, 2);
+    ASSERT_EQ(1u, m_Sent.size());
+    const std::vector<std::uint8_t>& packet = m_Sent[0];
     ASSERT_EQ(tsBasePortProperty::RdmPacketBytes, packet.size());
     EXPECT_EQ(0x00, packet[6]);
     EXPECT_EQ(0xB2, packet[7]);
@@ -398,39 +398,39 @@ TEST_F(BasePortRdm, RequestPacketCarriesPortSequenceAndTheMessageLength)
     EXPECT_TRUE(std::equal(request.begin(), request.begin() + 26, packet.begin() + 10));
     EXPECT_EQ(0, packet[10 + 26]) << "only the message length is copied";
     EXPECT_TRUE(std::all_of(packet.begin() + 36, packet.end(), [](auto b) { return b == 0; }));
-    EXPECT_TRUE(m_port->IsSubDeviceRequestPending());
+    EXPECT_TRUE(m_Port->IsSubDeviceRequestPending());
     EXPECT_TRUE(gRdmRequestSent);
-    EXPECT_EQ(0, m_port->GetRdmTurnTimer());
-    EXPECT_EQ(1, m_port->GetRdmSequence());
+    EXPECT_EQ(0, m_Port->GetRdmTurnTimer());
+    EXPECT_EQ(1, m_Port->GetRdmSequence());
 
     // A response clears the pending sub-device request.
-    m_port->HandleRdmResponse(Response(UidC, 3));
-    EXPECT_FALSE(m_port->IsSubDeviceRequestPending());
+    m_Port->HandleRdmResponse(Response(UidC, 3));
+    EXPECT_FALSE(m_Port->IsSubDeviceRequestPending());
 
     // The sequence wraps after 255.
     for (int i = 1; i < 256; ++i)
     {
-        m_port->SendRdmRequest(MakeRequest(24), 0);
+        m_Port->SendRdmRequest(MakeRequest(24), 0);
     }
-    m_port->SendRdmRequest(MakeRequest(24), 0);
-    ASSERT_EQ(257u, m_sent.size());
-    EXPECT_EQ(255, m_sent[255][9]);
-    EXPECT_EQ(0, m_sent[256][9]);
-    EXPECT_FALSE(m_port->IsSubDeviceRequestPending()) << "root-device requests";
+    m_Port->SendRdmRequest(MakeRequest(24), 0);
+    ASSERT_EQ(257u, m_Sent.size());
+    EXPECT_EQ(255, m_Sent[255][9]);
+    EXPECT_EQ(0, m_Sent[256][9]);
+    EXPECT_FALSE(m_Port->IsSubDeviceRequestPending()) << "root-device requests";
 }
 
 TEST_F(BasePortRdm, NothingLeavesWhileRdmIsSwitchedOff)
 {
     gSettings.RdmMode2 = 0;
-    m_port->Tick(150);
-    m_port->SendRdmRequest(MakeRequest(24), 0);
-    EXPECT_TRUE(m_sent.empty());
+    m_Port->Tick(150);
+    m_Port->SendRdmRequest(MakeRequest(24), 0);
+    EXPECT_TRUE(m_Sent.empty());
     EXPECT_FALSE(gRdmRequestSent);
-    EXPECT_EQ(150, m_port->GetRdmTurnTimer());
-    EXPECT_EQ(0, m_port->GetRdmSequence());
+    EXPECT_EQ(150, m_Port->GetRdmTurnTimer());
+    EXPECT_EQ(0, m_Port->GetRdmSequence());
     gSettings.RdmMode2 = 1;
-    m_port->SendRdmRequest({}, 0);
-    EXPECT_TRUE(m_sent.empty()) << "no request";
+    m_Port->SendRdmRequest({}, 0);
+    EXPECT_TRUE(m_Sent.empty()) << "no request";
 }
 
 TEST_F(BasePortRdm, TurnSendsResendsTwiceThenStrikesAndMovesOn)
@@ -443,52 +443,52 @@ TEST_F(BasePortRdm, TurnSendsResendsTwiceThenStrikesAndMovesOn)
     b->QueueRequest(MakeRequest(24, 0, 0x22));
     a->OnTick(50); // devices queue themselves while a request waits
     b->OnTick(50);
-    ASSERT_EQ(2u, m_port->GetRdmQueue().GetCount());
+    ASSERT_EQ(2u, m_Port->GetRdmQueue().GetCount());
 
-    m_port->RunRdmTurn();
-    EXPECT_TRUE(m_sent.empty()) << "the discovery hold-off of 1000 ms";
+    m_Port->RunRdmTurn();
+    EXPECT_TRUE(m_Sent.empty()) << "the discovery hold-off of 1000 ms";
     gRdmEnabled = true;
-    m_port->SetRdmActive(true);
-    m_port->Tick(999);
-    m_port->RunRdmTurn();
-    EXPECT_TRUE(m_sent.empty());
-    m_port->Tick(1);
-    m_port->RunRdmTurn();
-    ASSERT_EQ(1u, m_sent.size());
-    EXPECT_EQ(a, m_port->GetCurrentRdmDevice());
-    EXPECT_EQ(tsBasePortProperty::RdmWaiting, m_port->GetRdmTurnState());
-    EXPECT_EQ(3, m_sent[0][8]) << "the device's port number";
-    EXPECT_EQ(1, m_sent[0][9]) << "the turn counts the sequence up before sending";
-    EXPECT_EQ(0x11, m_sent[0][10 + 20]);
+    m_Port->SetRdmActive(true);
+    m_Port->Tick(999);
+    m_Port->RunRdmTurn();
+    EXPECT_TRUE(m_Sent.empty());
+    m_Port->Tick(1);
+    m_Port->RunRdmTurn();
+    ASSERT_EQ(1u, m_Sent.size());
+    EXPECT_EQ(a, m_Port->GetCurrentRdmDevice());
+    EXPECT_EQ(tsBasePortProperty::RdmWaiting, m_Port->GetRdmTurnState());
+    EXPECT_EQ(3, m_Sent[0][8]) << "the device's port number";
+    EXPECT_EQ(1, m_Sent[0][9]) << "the turn counts the sequence up before sending";
+    EXPECT_EQ(0x11, m_Sent[0][10 + 20]);
 
-    m_port->Tick(150);
-    m_port->RunRdmTurn();
-    EXPECT_EQ(1u, m_sent.size()) << "still waiting";
+    m_Port->Tick(150);
+    m_Port->RunRdmTurn();
+    EXPECT_EQ(1u, m_Sent.size()) << "still waiting";
     for (int resend = 1; resend <= 2; ++resend)
     {
         SCOPED_TRACE(resend);
         PassTurnWait();
-        m_port->RunRdmTurn();
-        ASSERT_EQ(1u + static_cast<std::size_t>(resend), m_sent.size());
-        EXPECT_EQ(0x11, m_sent.back()[10 + 20]) << "the kept request again";
-        EXPECT_EQ(resend, m_port->GetRdmRetryCount());
+        m_Port->RunRdmTurn();
+        ASSERT_EQ(1u + static_cast<std::size_t>(resend), m_Sent.size());
+        EXPECT_EQ(0x11, m_Sent.back()[10 + 20]) << "the kept request again";
+        EXPECT_EQ(resend, m_Port->GetRdmRetryCount());
     }
     // Three sends without an answer: a strike, and B's turn at once.
     PassTurnWait();
-    m_port->RunRdmTurn();
-    EXPECT_EQ(1, m_port->GetRdmQueue().GetStrikes(a));
-    ASSERT_EQ(4u, m_sent.size());
-    EXPECT_EQ(0x22, m_sent.back()[10 + 20]);
-    EXPECT_EQ(b, m_port->GetCurrentRdmDevice());
-    EXPECT_EQ(0, m_port->GetRdmRetryCount());
+    m_Port->RunRdmTurn();
+    EXPECT_EQ(1, m_Port->GetRdmQueue().GetStrikes(a));
+    ASSERT_EQ(4u, m_Sent.size());
+    EXPECT_EQ(0x22, m_Sent.back()[10 + 20]);
+    EXPECT_EQ(b, m_Port->GetCurrentRdmDevice());
+    EXPECT_EQ(0, m_Port->GetRdmRetryCount());
 
     // B answers: idle, and nothing else waits.
-    m_port->HandleRdmResponse(Response(UidB, 0, 0x77));
-    EXPECT_EQ(tsBasePortProperty::RdmIdle, m_port->GetRdmTurnState());
+    m_Port->HandleRdmResponse(Response(UidB, 0, 0x77));
+    EXPECT_EQ(tsBasePortProperty::RdmIdle, m_Port->GetRdmTurnState());
     EXPECT_EQ(1u, b->GetResponseCount());
     EXPECT_EQ(0x77, b->GetLastResponse().at(20));
-    m_port->RunRdmTurn();
-    EXPECT_EQ(4u, m_sent.size());
+    m_Port->RunRdmTurn();
+    EXPECT_EQ(4u, m_Sent.size());
 }
 
 TEST_F(BasePortRdm, ResponsesReachTheMatchingDeviceOnly)
@@ -516,7 +516,7 @@ TEST_F(BasePortRdm, ResponsesReachTheMatchingDeviceOnly)
     {
         SCOPED_TRACE(c.what);
         const std::size_t before = a->GetResponseCount() + b->GetResponseCount();
-        m_port->HandleRdmResponse(c.reply);
+        m_Port->HandleRdmResponse(c.reply);
         EXPECT_EQ(before + (c.receiver != nullptr ? 1 : 0),
                   a->GetResponseCount() + b->GetResponseCount());
         if (c.receiver != nullptr)
@@ -539,15 +539,15 @@ TEST_F(BasePortRdm, HoldOffCountsDownOnlyWithDiscoveryOnAndRdmActive)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.discovery << c.active);
-        m_port->ClearRdmDevices();
-        m_pool.Clear(false, true);
+        m_Port->ClearRdmDevices();
+        m_Pool.Clear(false, true);
         Discover({UidA});
         gRdmEnabled = c.discovery;
-        m_port->SetRdmActive(c.active);
-        m_port->Tick(300);
-        EXPECT_EQ(c.holdOff, m_port->GetRdmHoldOff());
+        m_Port->SetRdmActive(c.active);
+        m_Port->Tick(300);
+        EXPECT_EQ(c.holdOff, m_Port->GetRdmHoldOff());
     }
     gRdmEnabled = true;
-    m_port->Tick(5000);
-    EXPECT_EQ(0, m_port->GetRdmHoldOff()) << "not below 0";
+    m_Port->Tick(5000);
+    EXPECT_EQ(0, m_Port->GetRdmHoldOff()) << "not below 0";
 }

@@ -33,31 +33,31 @@ protected:
     void SetUp() override
     {
         testing_support::EnsureWxBase();
-        m_savedSettings = gSettings;
+        m_SavedSettings = gSettings;
         gSettings.SetDefaults();
         gSettings.LogEnable = false;
-        m_saved = tsUniverse::Services();
-        tsUniverseServices services = m_saved;
-        services.pool = &m_pool;
+        m_Saved = tsUniverse::Services();
+        tsUniverseServices services = m_Saved;
+        services.pool = &m_Pool;
         services.appendToUniverseList = [this](tsUniverse* u)
         {
-            if (std::find(m_list.begin(), m_list.end(), u) != m_list.end())
+            if (std::find(m_List.begin(), m_List.end(), u) != m_List.end())
             {
                 return false;
             }
-            m_list.push_back(u);
+            m_List.push_back(u);
             return true;
         };
         tsUniverse::SetServices(services);
-        tsUniverse::SetShowUniverses(&m_list);
+        tsUniverse::SetShowUniverses(&m_List);
     }
     void TearDown() override
     {
-        m_pool.Clear(false, true);
-        m_list.clear();
+        m_Pool.Clear(false, true);
+        m_List.clear();
         tsUniverse::SetShowUniverses(nullptr);
-        tsUniverse::SetServices(m_saved);
-        gSettings = m_savedSettings;
+        tsUniverse::SetServices(m_Saved);
+        gSettings = m_SavedSettings;
     }
 
     /// Whether the node is in the fixture list of the show's universe.
@@ -69,7 +69,7 @@ protected:
             return false;
         }
         const kbObjectWithPropertiesPool fixtures = u->GetFixtures();
-        return std::find(fixtures.begin(), fixtures.end(), &m_node) != fixtures.end();
+        return std::find(fixtures.begin(), fixtures.end(), &m_Node) != fixtures.end();
     }
 
     tsUniverse* Named(int number, int type, const wxString& name)
@@ -82,10 +82,10 @@ protected:
         return u;
     }
 
-    kbPool m_pool;
-    kbObjectWithPropertiesPool m_list;
-    FakeNode m_node;
-    tsUniverseServices m_saved;
-    tsSettings m_savedSettings;
+    kbPool m_Pool;
+    kbObjectWithPropertiesPool m_List;
+    FakeNode m_Node;
+    tsUniverseServices m_Saved;
+    tsSettings m_SavedSettings;
 };
 } // namespace port_show

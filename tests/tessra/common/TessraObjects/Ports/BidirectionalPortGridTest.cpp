@@ -144,18 +144,18 @@ TEST_F(PortGrid, BidirectionalCellsByTypeAndMode)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        m_grid->Clear();
+        m_Grid->Clear();
         Port port;
         Make(port, c.generation, c.offers);
         port.SetRdmMode(c.rdmMode);
         c.set(port.EditSettings());
-        wxPGProperty* root = port.AddPropertyToPropertyGrid(m_grid);
+        wxPGProperty* root = port.AddPropertyToPropertyGrid(m_Grid);
         ASSERT_NE(nullptr, root);
         ASSERT_EQ(static_cast<unsigned int>(Port::CellCount), root->GetChildCount());
         EXPECT_EQ(c.shown, Shown(root));
         EXPECT_FALSE(root->IsExpanded());
         EXPECT_EQ(port.GetValueText(), root->GetValueAsString());
-        m_grid->Clear();
+        m_Grid->Clear();
     }
 }
 
@@ -165,7 +165,7 @@ TEST_F(PortGrid, BidirectionalEdits)
     Port port;
     Make(port, 2);
     port.SetRdmActive(true);
-    wxPGProperty* root = port.AddPropertyToPropertyGrid(m_grid);
+    wxPGProperty* root = port.AddPropertyToPropertyGrid(m_Grid);
     auto cell = [&](int index) { return root->Item(static_cast<unsigned int>(index)); };
 
     Edit(port, cell(Port::CellType), wxVariant(static_cast<long>(Port::TypeOutput)));
@@ -239,7 +239,7 @@ TEST_F(PortGrid, SeveralPortsShowWhereTheyDiffer)
     Make(input, 2);
     input.SetFromShortcut("i,n,s1");
 
-    wxPGProperty* root = first.AddPropertyToPropertyGrid(m_grid);
+    wxPGProperty* root = first.AddPropertyToPropertyGrid(m_Grid);
     same.UpdatePGProperty(root);
     EXPECT_FALSE(root->IsValueUnspecified());
     otherSecondary.UpdatePGProperty(root);
@@ -247,8 +247,8 @@ TEST_F(PortGrid, SeveralPortsShowWhereTheyDiffer)
     EXPECT_FALSE(root->Item(Port::CellPrimary)->IsValueUnspecified());
     EXPECT_TRUE(root->IsValueUnspecified());
 
-    m_grid->Clear();
-    root = first.AddPropertyToPropertyGrid(m_grid);
+    m_Grid->Clear();
+    root = first.AddPropertyToPropertyGrid(m_Grid);
     input.UpdatePGProperty(root);
     EXPECT_TRUE(root->Item(Port::CellType)->IsValueUnspecified());
     EXPECT_EQ((std::set<std::string>{"Type"}), Shown(root));
@@ -259,7 +259,7 @@ TEST_F(PortGrid, InputPortCells)
     tsUniverse::FindOrCreate(5, 0)->SetName("Stage");
     tsInputPortProperty port;
     port.Init(nullptr, "Input 1", "Input1", 2, 0, 0);
-    wxPGProperty* root = port.AddPropertyToPropertyGrid(m_grid);
+    wxPGProperty* root = port.AddPropertyToPropertyGrid(m_Grid);
     ASSERT_EQ(4u, root->GetChildCount());
     EXPECT_EQ((std::set<std::string>{"Mode", "Alias"}), Shown(root)) << "disabled hides the rest";
 

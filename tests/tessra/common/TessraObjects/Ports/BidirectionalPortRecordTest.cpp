@@ -543,7 +543,7 @@ TEST_F(BidirectionalPortRecord, ComparisonNamesTheFirstDifference)
 TEST_F(BidirectionalPortRecord, ReplyMovesTheNodeToTheDeviceUniverses)
 {
     auto port = std::make_unique<Port>();
-    port->Init(&m_node, "Port 1", "Port1", 2, 0, true, 0);
+    port->Init(&m_Node, "Port 1", "Port1", 2, 0, true, 0);
     port->SetFromShortcut("o,p,s1,s2");
     ASSERT_TRUE(IsMember(1, 0));
     ASSERT_TRUE(IsMember(2, 0));

@@ -436,10 +436,10 @@ TEST_F(BidirectionalPort, AssignTakesTheFirstUniverseOfTheList)
     ASSERT_NE(nullptr, artNet);
     ASSERT_NE(nullptr, sacn);
     Port port;
-    Make(port, 2, false, &m_node);
-    EXPECT_FALSE(port.AssignFromObjectList({&m_node}));
+    Make(port, 2, false, &m_Node);
+    EXPECT_FALSE(port.AssignFromObjectList({&m_Node}));
     EXPECT_EQ(Port::TypeDisabled, port.Settings().portType);
-    ASSERT_TRUE(port.AssignFromObjectList({&m_node, artNet, sacn}));
+    ASSERT_TRUE(port.AssignFromObjectList({&m_Node, artNet, sacn}));
     EXPECT_EQ("2/2 10/1 -1/-1 -1/-1", Summary(port))
         << "Art-Net universe 10 stays 10 whatever the hexadecimal setting";
     EXPECT_TRUE(IsMember(10, 1));
@@ -485,7 +485,7 @@ TEST_F(BidirectionalPort, IndicatorStates)
     {
         SCOPED_TRACE(c.name);
         Port port;
-        Make(port, 2, false, &m_node);
+        Make(port, 2, false, &m_Node);
         Settings& v = port.EditSettings();
         v.portType = Port::TypeOutput;
         v.outputMode = Port::Single;
@@ -591,7 +591,7 @@ TEST_F(BidirectionalPort, OutputPreviewPicksSourceChannels)
 TEST_F(BidirectionalPort, DestructionLeavesEveryUniverse)
 {
     auto port = std::make_unique<Port>();
-    Make(*port, 2, true, &m_node);
+    Make(*port, 2, true, &m_Node);
     port->SetFromShortcut("i,n,s1");
     port->SetFromShortcut("o,p,s2,s3");
     Settings& v = port->EditSettings();

@@ -431,7 +431,7 @@ TEST_F(BidirectionalPortXml, ElementsThatEndTheReading)
 TEST_F(BidirectionalPortXml, ReadingMovesTheNodeBetweenUniverses)
 {
     auto port = std::make_unique<Port>();
-    Make(*port, 2, {}, &m_node);
+    Make(*port, 2, {}, &m_Node);
     port->SetFromShortcut("o,s,s5");
     ASSERT_TRUE(IsMember(5, 0));
     wxXmlDocument doc;

@@ -344,7 +344,7 @@ TEST_F(InputPort, ElementsThatEndTheReading)
 TEST_F(InputPort, MembershipFollowsShortcutFileAndReply)
 {
     auto port = std::make_unique<Port>();
-    Make(*port, 2, &m_node);
+    Make(*port, 2, &m_Node);
     port->SetFromShortcut("n,s1");
     EXPECT_TRUE(IsMember(1, 0));
     port->SetFromShortcut("b,s2");

@@ -28,7 +28,7 @@ protected:
         names.Add("Head");
         names.Add("Body");
         names.Add("Tail");
-        patch.SetParts(&m_owner, names, {8, 8, 4}, 0x240);
+        patch.SetParts(&m_Owner, names, {8, 8, 4}, 0x240);
     }
     Ints Addresses(const tsMultiPatchProperty& patch)
     {
@@ -40,15 +40,15 @@ protected:
         return out;
     }
 
-    TestLibrary m_library;
-    FakeContext m_context;
-    kbObjectWithProperties m_owner;
+    TestLibrary m_Library;
+    FakeContext m_Context;
+    kbObjectWithProperties m_Owner;
 };
 
 TEST_F(MultiPatchPropertyTest, SinglePartIsAllWithItsSubNames)
 {
     tsMultiPatchProperty patch;
-    patch.SetParts(&m_owner, wxArrayString(1, "Intensity"), {}, 0x240);
+    patch.SetParts(&m_Owner, wxArrayString(1, "Intensity"), {}, 0x240);
     ASSERT_EQ(patch.GetPartCount(), 1);
     EXPECT_EQ(patch.GetPartName(0), "All");
     EXPECT_EQ(patch.GetPartSize(0), 1) << "sizes padded with 1";
@@ -66,8 +66,8 @@ TEST_F(MultiPatchPropertyTest, CommaTextsPatchPartByPart)
     EXPECT_TRUE(patch.SetPatchTexts("s1.1, s1.9, s1.17", nullptr));
     EXPECT_EQ(Addresses(patch), (Ints{1, 9, 17}));
     EXPECT_EQ(patch.GetTotalSize(), 20);
-    tsDmxOverrideTarget* one = &m_context.Universe(0, 1);
-    tsDmxOverrideTarget* two = &m_context.Universe(0, 2);
+    tsDmxOverrideTarget* one = &m_Context.Universe(0, 1);
+    tsDmxOverrideTarget* two = &m_Context.Universe(0, 2);
     EXPECT_EQ(patch.GetPartsInUniverse(one), (Ints{0, 1, 2}));
     EXPECT_EQ(patch.GetPartSizesInUniverse(one), (Ints{8, 8, 4}));
     EXPECT_EQ(patch.GetPartSizesInUniverse(two), (Ints{0, 0, 0}));
@@ -85,21 +85,21 @@ TEST_F(MultiPatchPropertyTest, CommaTextsPatchPartByPart)
 
     EXPECT_FALSE(patch.SetPatchTexts("s3.1, s3.600, s3.40", nullptr));
     EXPECT_EQ(patch.GetPartAddress(0), 1);
-    EXPECT_EQ(patch.GetPartUniverse(0), m_context.FindUniverse(0, 3));
-    EXPECT_EQ(patch.GetPartUniverse(1), m_context.FindUniverse(0, 3));
+    EXPECT_EQ(patch.GetPartUniverse(0), m_Context.FindUniverse(0, 3));
+    EXPECT_EQ(patch.GetPartUniverse(1), m_Context.FindUniverse(0, 3));
     EXPECT_EQ(patch.GetPartAddress(1), 9) << "refused by the pre-check: address unchanged";
     EXPECT_EQ(patch.GetPartAddress(2), 17) << "the third part was not touched";
     EXPECT_EQ(patch.GetPartUniverse(2), one);
 
     EXPECT_TRUE(patch.SetPatchTexts("-, -, -", nullptr));
-    EXPECT_EQ(patch.GetPartsInUniverse(m_context.FindUniverse(0, 3)), (Ints{})) << "unpatched";
+    EXPECT_EQ(patch.GetPartsInUniverse(m_Context.FindUniverse(0, 3)), (Ints{})) << "unpatched";
     patch.GetPart(1)->m_Address = -1;
     EXPECT_EQ(patch.GetPartAddress(1), -1);
 
     ASSERT_TRUE(patch.SetPatchTexts("-, 20.B.17", nullptr));
-    EXPECT_EQ(patch.GetPartUniverse(1), m_context.FindUniverse(0, 3))
+    EXPECT_EQ(patch.GetPartUniverse(1), m_Context.FindUniverse(0, 3))
         << "node mode keeps the universe fields";
-    m_context.m_names.push_back({{0, 1}, "Stage"});
+    m_Context.m_Names.push_back({{0, 1}, "Stage"});
     ASSERT_TRUE(patch.SetPatchTexts("s1.1", nullptr));
     EXPECT_EQ(patch.GetValueText(), "Stage.1 | Node Id 20 Port B.17 | Unpatched");
 }
@@ -107,7 +107,7 @@ TEST_F(MultiPatchPropertyTest, CommaTextsPatchPartByPart)
 TEST_F(MultiPatchPropertyTest, TwoPartsOfOneNameAnswerAsTheFirst)
 {
     tsMultiPatchProperty patch;
-    patch.SetParts(&m_owner, wxSplit("Cell,Cell,Tail", ','), {2, 3, 1}, 0);
+    patch.SetParts(&m_Owner, wxSplit("Cell,Cell,Tail", ','), {2, 3, 1}, 0);
     ASSERT_TRUE(patch.SetPatchTexts("s1.1, s1.50, s1.60", nullptr));
     EXPECT_EQ(patch.GetPart(1)->m_Address, 50);
     EXPECT_EQ(patch.GetPartAddress(1), 1) << "lookups by index go through the name";
@@ -119,17 +119,17 @@ TEST_F(MultiPatchPropertyTest, TwoPartsOfOneNameAnswerAsTheFirst)
 TEST_F(MultiPatchPropertyTest, ChainedFixturesContinuePartByPart)
 {
     auto* first = new tsFixture;
-    first->SetLibraryFixture(m_library.Find("Bar", "3 Cells"));
-    m_context.m_pool.Add(first);
+    first->SetLibraryFixture(m_Library.Find("Bar", "3 Cells"));
+    m_Context.m_Pool.Add(first);
     ASSERT_TRUE(first->GetPatch().SetPatchTexts("s1.1, s1.101, s1.201", nullptr));
     auto* second = new tsFixture;
-    second->SetLibraryFixture(m_library.Find("Bar", "3 Cells"));
-    m_context.m_pool.Add(second);
+    second->SetLibraryFixture(m_Library.Find("Bar", "3 Cells"));
+    m_Context.m_Pool.Add(second);
     EXPECT_TRUE(second->GetPatch().SetPatchTexts("s1.1, s1.1/10, s1", &first->GetPatch()));
     EXPECT_EQ(Addresses(second->GetPatch()), (Ints{3, 111, 202}));
 
     tsMultiPatchProperty two;
-    two.SetParts(&m_owner, wxSplit("A,B", ','), {2, 2}, 0);
+    two.SetParts(&m_Owner, wxSplit("A,B", ','), {2, 2}, 0);
     ASSERT_TRUE(two.SetPatchTexts("s4.1, s4.3", nullptr));
     EXPECT_TRUE(first->GetPatch().SetPatchTexts("s4.1, s4.1, s4.50", &two));
     EXPECT_EQ(Addresses(first->GetPatch()), (Ints{3, 5, 50})) << "no third part before";
@@ -145,7 +145,7 @@ TEST_F(MultiPatchPropertyTest, UndoCopiesRestoreValuesWithoutMoving)
     patch.SetValueFromCopy(copy);
     patch.DeleteValueCopy(copy);
     EXPECT_EQ(patch.GetValueText(), "1 sACN.1 | 1 sACN.9 | Node Id 4 Port A.1");
-    EXPECT_TRUE(m_context.Universe(0, 2).HasFixture(&m_owner)) << "membership unchanged";
+    EXPECT_TRUE(m_Context.Universe(0, 2).HasFixture(&m_Owner)) << "membership unchanged";
 
     tsMultiPatchProperty other;
     other.CopyValueFrom(patch);
@@ -159,7 +159,7 @@ TEST_F(MultiPatchPropertyTest, UndoCopiesRestoreValuesWithoutMoving)
 TEST_F(MultiPatchPropertyTest, ShowFileRoundTrip)
 {
     tsFixture fixture;
-    fixture.SetLibraryFixture(m_library.Find("Bar", "3 Cells"));
+    fixture.SetLibraryFixture(m_Library.Find("Bar", "3 Cells"));
     ASSERT_TRUE(fixture.GetPatch().SetPatchTexts("s1.1, 20.B.17, -", nullptr));
     wxXmlNode root(wxXML_ELEMENT_NODE, "Fixtures");
     fixture.SaveToXml(&root);
@@ -189,16 +189,16 @@ TEST_F(MultiPatchPropertyTest, ShowFileRoundTrip)
                      "<Cell_3_Dimmer Patch_Mode=-1>");
 
     tsFixture loaded;
-    loaded.SetLibraryFixture(m_library.Find("Bar", "3 Cells"));
+    loaded.SetLibraryFixture(m_Library.Find("Bar", "3 Cells"));
     loaded.LoadFromXml(element);
     EXPECT_EQ(loaded.GetPatch().GetValueText(), fixture.GetPatch().GetValueText());
-    EXPECT_TRUE(m_context.Universe(0, 1).HasFixture(&loaded));
+    EXPECT_TRUE(m_Context.Universe(0, 1).HasFixture(&loaded));
 
     // A category element that does not start with "Patch" leaves the parts alone.
     auto* stray = new wxXmlNode(wxXML_ELEMENT_NODE, "Other");
     category->InsertChild(stray, patch);
     tsFixture skipped;
-    skipped.SetLibraryFixture(m_library.Find("Bar", "3 Cells"));
+    skipped.SetLibraryFixture(m_Library.Find("Bar", "3 Cells"));
     skipped.LoadFromXml(element);
     EXPECT_EQ(skipped.GetPatch().GetValueText(), "Unpatched | Unpatched | Unpatched");
 }

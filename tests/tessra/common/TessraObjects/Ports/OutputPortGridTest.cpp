@@ -81,11 +81,11 @@ TEST_F(OutputPortGrid, CellsShownByModeAndGeneration)
         Port port;
         Make(port, c.generation, c.rdmMode);
         port.EditSettings().mode = c.mode;
-        wxPGProperty* root = port.AddPropertyToPropertyGrid(m_grid);
+        wxPGProperty* root = port.AddPropertyToPropertyGrid(m_Grid);
         ASSERT_EQ(static_cast<unsigned int>(Port::CellCount), root->GetChildCount());
         EXPECT_EQ(c.shown, Shown(root));
         EXPECT_EQ(port.GetValueText(), root->GetValueAsString());
-        m_grid->Clear();
+        m_Grid->Clear();
     }
 }
 
@@ -119,8 +119,8 @@ TEST_F(OutputPortGrid, EditsReachThePortAndTheCells)
 {
     tsUniverse::FindOrCreate(5, 0)->SetName("Stage");
     Port port;
-    Make(port, 3, 0, &m_node);
-    wxPGProperty* root = port.AddPropertyToPropertyGrid(m_grid);
+    Make(port, 3, 0, &m_Node);
+    wxPGProperty* root = port.AddPropertyToPropertyGrid(m_Grid);
     auto cell = [&](int index) { return root->Item(static_cast<unsigned int>(index)); };
 
     Edit(port, cell(Port::CellOutputMode), wxVariant(static_cast<long>(Port::Single)));
@@ -193,7 +193,7 @@ TEST_F(OutputPortGrid, SeveralPortsShowWhereTheyDiffer)
         Make(second, 2);
         second.SetFromShortcut(c.shortcut);
         second.EditSettings().rate = c.rate;
-        wxPGProperty* root = first.AddPropertyToPropertyGrid(m_grid);
+        wxPGProperty* root = first.AddPropertyToPropertyGrid(m_Grid);
         second.UpdatePGProperty(root);
         EXPECT_EQ(c.differingCell >= 0, root->IsValueUnspecified());
         for (int i = 0; i < Port::CellCount; ++i)
@@ -206,6 +206,6 @@ TEST_F(OutputPortGrid, SeveralPortsShowWhereTheyDiffer)
         {
             EXPECT_EQ((std::set<std::string>{"Output Mode"}), Shown(root));
         }
-        m_grid->Clear();
+        m_Grid->Clear();
     }
 }

@@ -57,12 +57,12 @@ protected:
         auto* f = new tsFixture;
         f->GetPatch().SetParts(f, wxArrayString(1, "All"), {size}, 0x240);
         EXPECT_TRUE(f->GetPatch().SetPatchTexts(text, nullptr)) << text;
-        m_context.m_pool.Add(f);
+        m_Context.m_Pool.Add(f);
         return *f;
     }
 
-    FakeContext m_context;
-    kbObjectWithProperties m_owner;
+    FakeContext m_Context;
+    kbObjectWithProperties m_Owner;
 };
 
 // A part of 16 channels that starts on sACN 3 at address 7, node 7, port E.
@@ -89,9 +89,9 @@ TEST_F(PatchPropertyTest, PatchTextTable)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
-        for (const auto& u : m_context.m_universes)
+        for (const auto& u : m_Context.m_Universes)
         {
-            u->m_fixtures.clear();
+            u->m_Fixtures.clear();
         }
         kbObjectWithProperties owner;
         tsPatchProperty part(&owner, "All", 16, 0);
@@ -103,10 +103,10 @@ TEST_F(PatchPropertyTest, PatchTextTable)
         EXPECT_EQ(part.SetPatchText(c.text, nullptr), c.accepted);
         EXPECT_EQ(StateOf(part), c.expected);
         // The owner is a member of exactly the universe the part names.
-        for (const auto& u : m_context.m_universes)
+        for (const auto& u : m_Context.m_Universes)
         {
-            const bool named = u->m_type == part.m_UniverseType && u->m_number == part.m_Universe;
-            EXPECT_EQ(u->HasFixture(&owner), named) << u->m_type << "/" << u->m_number;
+            const bool named = u->m_Type == part.m_UniverseType && u->m_Number == part.m_Universe;
+            EXPECT_EQ(u->HasFixture(&owner), named) << u->m_Type << "/" << u->m_Number;
         }
     }
 }
@@ -114,7 +114,7 @@ TEST_F(PatchPropertyTest, PatchTextTable)
 TEST_F(PatchPropertyTest, FullUniverseAndTheLooseRangeRule)
 {
     Other(512, "s5.1");
-    tsPatchProperty part(&m_owner, "All", 16, 0);
+    tsPatchProperty part(&m_Owner, "All", 16, 0);
     EXPECT_FALSE(part.SetPatchText("s5", nullptr));
     EXPECT_EQ(part.m_Address, -1);
     EXPECT_TRUE(part.SetPatchText("s6", nullptr));
@@ -150,17 +150,17 @@ TEST_F(PatchPropertyTest, ChainedRunsContinueFromThePrecedingFixture)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(std::string(c.before) + " then " + c.text);
-        m_context.m_pool.Clear(false, true);
+        m_Context.m_Pool.Clear(false, true);
         tsFixture& before = Other(16, c.before);
-        tsPatchProperty part(&m_owner, "All", 16, 0);
+        tsPatchProperty part(&m_Owner, "All", 16, 0);
         EXPECT_EQ(part.SetPatchText(c.text, &before.GetPatch()), c.accepted);
         EXPECT_EQ(StateOf(part), c.expected);
     }
 
     // The preceding fixture has fewer parts: the typed address is used.
-    m_context.m_pool.Clear(false, true);
+    m_Context.m_Pool.Clear(false, true);
     tsFixture& single = Other(16, "s5.1");
-    tsPatchProperty second(&m_owner, "Second", 4, 0);
+    tsPatchProperty second(&m_Owner, "Second", 4, 0);
     second.m_Index = 1;
     EXPECT_TRUE(second.SetPatchText("s5.30", &single.GetPatch()));
     EXPECT_EQ(second.m_Address, 30);
@@ -168,15 +168,15 @@ TEST_F(PatchPropertyTest, ChainedRunsContinueFromThePrecedingFixture)
     // Its part has no address: refused.
     tsFixture& unaddressed = Other(16, "s5");
     unaddressed.GetPatch().GetPart(0)->m_Address = -1;
-    tsPatchProperty part(&m_owner, "All", 16, 0);
+    tsPatchProperty part(&m_Owner, "All", 16, 0);
     EXPECT_FALSE(part.SetPatchText("s5.1", &unaddressed.GetPatch()));
     EXPECT_EQ(part.m_Address, -1);
 }
 
 TEST_F(PatchPropertyTest, ShortAndLongTexts)
 {
-    m_context.m_names.push_back({{0, 12}, "Stage"});
-    tsPatchProperty part(&m_owner, "All", 1, 0);
+    m_Context.m_Names.push_back({{0, 12}, "Stage"});
+    tsPatchProperty part(&m_Owner, "All", 1, 0);
     EXPECT_EQ(part.GetDisplayText(), "-");
     EXPECT_EQ(part.GetValueText(), "Unpatched");
     ASSERT_TRUE(part.SetPatchText("s12.12", nullptr));
@@ -188,7 +188,7 @@ TEST_F(PatchPropertyTest, ShortAndLongTexts)
     ASSERT_TRUE(part.SetPatchText("20.B.1", nullptr));
     EXPECT_EQ(part.GetDisplayText(), "20.B.1") << "node not in the list: the port letter";
     EXPECT_EQ(part.GetValueText(), "Node Id 20 Port B.1");
-    m_context.AddNode(20, 2);
+    m_Context.AddNode(20, 2);
     EXPECT_EQ(part.GetDisplayText(), "20.Port 2.1");
     EXPECT_EQ(part.GetValueText(), "Node Id 20 Port 2.1");
     part.m_Port = -1;
@@ -213,7 +213,7 @@ TEST_F(PatchPropertyTest, XmlAttributesInOrder)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.text);
-        tsPatchProperty part(&m_owner, "Cell (1) & Red", 4, 0);
+        tsPatchProperty part(&m_Owner, "Cell (1) & Red", 4, 0);
         part.SetPatchText(c.text, nullptr);
         wxXmlNode parent(wxXML_ELEMENT_NODE, "Patch");
         part.SaveToXml(&parent);
@@ -227,7 +227,7 @@ TEST_F(PatchPropertyTest, XmlAttributesInOrder)
         }
         EXPECT_EQ(written, c.xml);
 
-        tsPatchProperty back(&m_owner, "Cell (1) & Red", 4, 0);
+        tsPatchProperty back(&m_Owner, "Cell (1) & Red", 4, 0);
         EXPECT_TRUE(back.ReadXmlAttribute(element));
         EXPECT_EQ(StateOf(back).mode, part.m_Mode);
         EXPECT_EQ(back.GetValueText(), part.GetValueText());
@@ -238,21 +238,21 @@ TEST_F(PatchPropertyTest, XmlAttributesInOrder)
     element.AddAttribute("Patch_Mode", "1");
     element.AddAttribute("Universe", "9");
     element.AddAttribute("Address", "x");
-    tsPatchProperty part(&m_owner, "All", 1, 0);
+    tsPatchProperty part(&m_Owner, "All", 1, 0);
     part.ReadXmlAttribute(&element);
-    EXPECT_TRUE(m_context.Universe(0, 9).HasFixture(&m_owner));
+    EXPECT_TRUE(m_Context.Universe(0, 9).HasFixture(&m_Owner));
     EXPECT_EQ(part.m_Address, 0);
     EXPECT_EQ(part.m_NodeId, -1);
 }
 
 TEST_F(PatchPropertyTest, SortOrder)
 {
-    tsPatchProperty unpatched(&m_owner, "All", 1, 0);
-    tsPatchProperty unpatched2(&m_owner, "All", 1, 0);
-    tsPatchProperty low(&m_owner, "All", 1, 0);
-    tsPatchProperty high(&m_owner, "All", 1, 0);
-    tsPatchProperty node(&m_owner, "All", 1, 0);
-    tsPatchProperty artNet(&m_owner, "All", 1, 0);
+    tsPatchProperty unpatched(&m_Owner, "All", 1, 0);
+    tsPatchProperty unpatched2(&m_Owner, "All", 1, 0);
+    tsPatchProperty low(&m_Owner, "All", 1, 0);
+    tsPatchProperty high(&m_Owner, "All", 1, 0);
+    tsPatchProperty node(&m_Owner, "All", 1, 0);
+    tsPatchProperty artNet(&m_Owner, "All", 1, 0);
     low.SetPatchText("s1.1", nullptr);
     high.SetPatchText("s1.9", nullptr);
     node.SetPatchText("3.A.1", nullptr);

@@ -50,11 +50,11 @@ class tsPSNTrackerXmlTest : public ::testing::Test
 protected:
     void SetUp() override { testing_support::EnsureWxBase(); }
 
-    std::vector<std::unique_ptr<tsPSNTracker>> m_pool;
-    tsPSNController m_psn{[this](std::unique_ptr<tsPSNTracker> t)
+    std::vector<std::unique_ptr<tsPSNTracker>> m_Pool;
+    tsPSNController m_Psn{[this](std::unique_ptr<tsPSNTracker> t)
                           {
-                              m_pool.push_back(std::move(t));
-                              m_psn.OnTrackerAdded(m_pool.back().get());
+                              m_Pool.push_back(std::move(t));
+                              m_Psn.OnTrackerAdded(m_Pool.back().get());
                           }};
 };
 } // namespace
@@ -130,10 +130,10 @@ TEST_F(tsPSNTrackerXmlTest, SectionRoundTripsTheControllersListInOrder)
 {
     for (std::uint32_t id : {5u, 2u, 5u})
     {
-        m_psn.AddTracker(Busy(id));
+        m_Psn.AddTracker(Busy(id));
     }
     wxXmlNode first(wxXML_ELEMENT_NODE, "PSNTrackers");
-    tsPSNTrackerXml::SaveTrackers(m_psn, &first);
+    tsPSNTrackerXml::SaveTrackers(m_Psn, &first);
 
     // Other children are skipped; two trackers with the same ID both come back.
     new wxXmlNode(&first, wxXML_ELEMENT_NODE, "Note");
@@ -155,12 +155,12 @@ TEST_F(tsPSNTrackerXmlTest, SectionRoundTripsTheControllersListInOrder)
     EXPECT_EQ(ids, (std::vector<std::uint32_t>{5, 2, 5}));
 
     // Saved again, only the status differs: it is "loaded from file" now.
-    for (tsPSNTracker* t : m_psn.Trackers())
+    for (tsPSNTracker* t : m_Psn.Trackers())
     {
         t->SetStatus(0);
     }
     wxXmlNode expected(wxXML_ELEMENT_NODE, "PSNTrackers");
-    tsPSNTrackerXml::SaveTrackers(m_psn, &expected);
+    tsPSNTrackerXml::SaveTrackers(m_Psn, &expected);
     wxXmlNode again(wxXML_ELEMENT_NODE, "PSNTrackers");
     tsPSNTrackerXml::SaveTrackers(loaded, &again);
     wxXmlDocument a;

@@ -17,6 +17,7 @@
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Universes/tsUniverseServices.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
+#include "Settings/tsGlobals.h"
 #include "support/WxTest.h"
 
 namespace
@@ -36,22 +37,22 @@ protected:
         gSettings.DefaultUniverseType = 0;
         gSettings.ArtNetHex = false;
         gSettings.OnlyAllowValidPatch = true;
-        m_saved = tsUniverse::Services();
-        tsUniverseServices services = m_saved;
-        services.pool = &m_pool;
+        m_Saved = tsUniverse::Services();
+        tsUniverseServices services = m_Saved;
+        services.pool = &m_Pool;
         services.appendToUniverseList = [this](tsUniverse* u)
         {
-            if (std::find(m_list.begin(), m_list.end(), u) != m_list.end())
+            if (std::find(m_List.begin(), m_List.end(), u) != m_List.end())
             {
                 return false;
             }
-            m_list.push_back(u);
+            m_List.push_back(u);
             return true;
         };
         tsUniverse::SetServices(services);
-        tsUniverse::SetShowUniverses(&m_list);
-        m_context = std::make_unique<tsFixtureShowContext>(&m_pool);
-        tsFixtureContext::Install(m_context.get());
+        tsUniverse::SetShowUniverses(&m_List);
+        m_Context = std::make_unique<tsFixtureShowContext>(&m_Pool);
+        tsFixtureContext::Install(m_Context.get());
 
         tsUniverse* stage = tsUniverse::FindOrCreate(7, 0);
         ASSERT_NE(stage, nullptr);
@@ -61,41 +62,41 @@ protected:
         node->SetName("Rig");
         node->AddPort(std::make_unique<tsNodePortShell>(0, tsNodePortShell::Output));
         node->AddPort(std::make_unique<tsNodePortShell>(1, tsNodePortShell::Output));
-        m_pool.Add(node);
+        m_Pool.Add(node);
 
-        m_frame = new wxFrame(nullptr, wxID_ANY, "patch", wxDefaultPosition, wxSize(500, 700));
-        m_grid = new tsPropertyGridWithPool(m_frame, &m_pool);
-        gPropertyGrid = m_grid;
-        m_frame->Show();
+        m_Frame = new wxFrame(nullptr, wxID_ANY, "patch", wxDefaultPosition, wxSize(500, 700));
+        m_Grid = new tsPropertyGridWithPool(m_Frame, &m_Pool);
+        gPropertyGrid = m_Grid;
+        m_Frame->Show();
     }
     void TearDown() override
     {
         // The objects go while the grid that listens to them is alive.
-        if (m_grid != nullptr)
+        if (m_Grid != nullptr)
         {
-            m_grid->ClearObjects();
+            m_Grid->ClearObjects();
         }
         // A universe leaves the list before it goes, as the show's universes do.
-        const kbObjectWithPropertiesPool objects = m_pool.GetObjects();
+        const kbObjectWithPropertiesPool objects = m_Pool.GetObjects();
         for (kbObjectWithProperties* object : objects)
         {
             if (dynamic_cast<tsUniverse*>(object) != nullptr)
             {
-                m_list.erase(std::remove(m_list.begin(), m_list.end(), object), m_list.end());
-                m_pool.Remove(object, false, true, true);
+                m_List.erase(std::remove(m_List.begin(), m_List.end(), object), m_List.end());
+                m_Pool.Remove(object, false, true, true);
             }
         }
-        m_pool.Clear(false, true);
+        m_Pool.Clear(false, true);
         tsFixtureContext::Install(nullptr);
-        if (m_frame != nullptr)
+        if (m_Frame != nullptr)
         {
-            m_frame->Destroy();
+            m_Frame->Destroy();
             testing_support::PumpEvents();
         }
         tsUniverse::SetShowUniverses(nullptr);
-        if (m_context != nullptr)
+        if (m_Context != nullptr)
         {
-            tsUniverse::SetServices(m_saved);
+            tsUniverse::SetServices(m_Saved);
         }
         gSettings.OnlyAllowValidPatch = false;
     }
@@ -103,38 +104,38 @@ protected:
     tsFixture& Fixture(const wxString& patch)
     {
         auto* f = new tsFixture;
-        m_pool.Add(f);
+        m_Pool.Add(f);
         EXPECT_TRUE(f->GetPatch().SetPatchTexts(patch, nullptr)) << patch;
         return *f;
     }
     void ShowOnly(tsFixture& f)
     {
-        m_grid->ClearObjects();
-        m_grid->AddObject(&f);
-        m_grid->UpdateView();
+        m_Grid->ClearObjects();
+        m_Grid->AddObject(&f);
+        m_Grid->UpdateView();
     }
-    wxPGProperty* Top(tsFixture& f) { return m_grid->GetPropertyByName(f.GetPatch().GetName()); }
+    wxPGProperty* Top(tsFixture& f) { return m_Grid->GetPropertyByName(f.GetPatch().GetName()); }
     wxPGProperty* Part(tsFixture& f)
     {
-        return m_grid->GetPropertyByName(f.GetPatch().GetName() + ".All");
+        return m_Grid->GetPropertyByName(f.GetPatch().GetName() + ".All");
     }
     wxPGProperty* Sub(tsFixture& f, const char* name)
     {
-        return m_grid->GetPropertyByName(f.GetPatch().GetName() + ".All." + name);
+        return m_Grid->GetPropertyByName(f.GetPatch().GetName() + ".All." + name);
     }
     static bool Shown(const wxPGProperty* cell) { return cell->HasFlag(wxPG_PROP_HIDDEN) == 0; }
     void Edit(wxPGProperty* cell, const wxVariant& value)
     {
         cell->SetValue(value);
-        m_grid->ApplyEdit(cell);
+        m_Grid->ApplyEdit(cell);
     }
 
-    kbPool m_pool;
-    kbObjectWithPropertiesPool m_list;
-    std::unique_ptr<tsFixtureShowContext> m_context;
-    tsUniverseServices m_saved;
-    wxFrame* m_frame = nullptr;
-    tsPropertyGridWithPool* m_grid = nullptr;
+    kbPool m_Pool;
+    kbObjectWithPropertiesPool m_List;
+    std::unique_ptr<tsFixtureShowContext> m_Context;
+    tsUniverseServices m_Saved;
+    wxFrame* m_Frame = nullptr;
+    tsPropertyGridWithPool* m_Grid = nullptr;
 };
 
 const char* const kSubCells[] = {"Patch Mode", "Universe", "Node ID", "Port", "Address"};
@@ -279,10 +280,10 @@ TEST_F(PatchPropertyGridTest, CellsOfASecondFixtureThatDifferAreUnspecified)
         SCOPED_TRACE(c.second);
         tsFixture& a = Fixture("s7.10");
         tsFixture& b = Fixture(c.second);
-        m_grid->ClearObjects();
-        m_grid->AddObject(&a);
-        m_grid->AddObject(&b);
-        m_grid->UpdateView();
+        m_Grid->ClearObjects();
+        m_Grid->AddObject(&a);
+        m_Grid->AddObject(&b);
+        m_Grid->UpdateView();
         const wxPGProperty* cells[] = {Part(a),          Sub(a, "Patch Mode"), Sub(a, "Universe"),
                                        Sub(a, "Node ID"), Sub(a, "Port"),       Sub(a, "Address")};
         for (size_t i = 0; i < 6; ++i)
@@ -291,9 +292,9 @@ TEST_F(PatchPropertyGridTest, CellsOfASecondFixtureThatDifferAreUnspecified)
             EXPECT_EQ(cells[i]->IsValueUnspecified(), c.unspecified[i]) << i;
         }
         EXPECT_EQ(Shown(Sub(a, "Universe")), c.universeShown);
-        m_grid->ClearObjects();
-        m_pool.Remove(&a, false, true, true);
-        m_pool.Remove(&b, false, true, true);
+        m_Grid->ClearObjects();
+        m_Pool.Remove(&a, false, true, true);
+        m_Pool.Remove(&b, false, true, true);
     }
 }
 
@@ -303,12 +304,12 @@ TEST_F(PatchPropertyGridTest, PatchTextsFromCodeRefreshTheShownFixtureOnly)
     tsFixture& shown = Fixture("s7.10");
     tsFixture& other = Fixture("s7.20");
     ShowOnly(shown);
-    const unsigned int cells = m_grid->GetRoot()->GetChildCount();
+    const unsigned int cells = m_Grid->GetRoot()->GetChildCount();
     ASSERT_FALSE(Sub(shown, "Address")->IsValueUnspecified());
 
     ASSERT_TRUE(other.GetPatch().SetPatchTexts("s7.30", nullptr));
     EXPECT_FALSE(Sub(shown, "Address")->IsValueUnspecified()) << "not shown: not merged";
-    EXPECT_EQ(m_grid->GetRoot()->GetChildCount(), cells);
+    EXPECT_EQ(m_Grid->GetRoot()->GetChildCount(), cells);
 
     ASSERT_TRUE(shown.GetPatch().SetPatchTexts("s7.40", nullptr));
     EXPECT_TRUE(Sub(shown, "Address")->IsValueUnspecified()) << "the shown cell is out of date";
