@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <wx/string.h>
+#include <wx/xml/xml.h>
 
 class kbObjectWithProperties;
 class kbPool;
@@ -18,7 +19,6 @@ class tsFixtureLibrary;
 class tsPSNController;
 class wxAuiManager;
 class wxWindow;
-class wxXmlNode;
 
 /// What section writers and readers work on. Null members are parts the program lacks (in
 /// tests or after a failed start); a section that needs one then writes or reads nothing.
