@@ -2,9 +2,13 @@
 #
 #   TESSRA_DEBUG_INFO  full (-g, the default), lines (-g1: file and line numbers for the
 #                      sanitizers' stack traces) or none (-g0: the quickest build)
+#   TESSRA_LINKER      auto (the default: mold, else lld, else the compiler's own), mold,
+#                      lld, gold or default
 #
 # Each applies to every target of the tree, so the precompiled header and the objects that
 # use it are always compiled with the same options.
+include(CheckLinkerFlag)
+
 set(TESSRA_DEBUG_INFO full CACHE STRING "Debug information: full, lines or none")
 set_property(CACHE TESSRA_DEBUG_INFO PROPERTY STRINGS full lines none)
 if(TESSRA_DEBUG_INFO STREQUAL "none")
@@ -13,4 +17,31 @@ elseif(TESSRA_DEBUG_INFO STREQUAL "lines")
     add_compile_options(-g1)
 elseif(NOT TESSRA_DEBUG_INFO STREQUAL "full")
     message(FATAL_ERROR "TESSRA_DEBUG_INFO must be full, lines or none, not ${TESSRA_DEBUG_INFO}")
+endif()
+
+set(TESSRA_LINKER auto CACHE STRING "Linker: auto, mold, lld, gold or default")
+set_property(CACHE TESSRA_LINKER PROPERTY STRINGS auto mold lld gold default)
+if(TESSRA_LINKER STREQUAL "auto")
+    set(tessra_linkers mold lld)
+elseif(TESSRA_LINKER STREQUAL "default")
+    set(tessra_linkers "")
+else()
+    set(tessra_linkers ${TESSRA_LINKER})
+endif()
+set(tessra_linker_used "")
+foreach(l IN LISTS tessra_linkers)
+    check_linker_flag(CXX "-fuse-ld=${l}" TESSRA_HAS_LD_${l})
+    if(TESSRA_HAS_LD_${l})
+        add_link_options(-fuse-ld=${l})
+        set(tessra_linker_used ${l})
+        break()
+    endif()
+endforeach()
+if(NOT tessra_linker_used AND NOT TESSRA_LINKER MATCHES "^(auto|default)$")
+    message(FATAL_ERROR "TESSRA_LINKER=${TESSRA_LINKER}: the compiler cannot link with it")
+endif()
+if(tessra_linker_used)
+    message(STATUS "Linker: ${tessra_linker_used}")
+else()
+    message(STATUS "Linker: the compiler's default")
 endif()
