@@ -4,6 +4,8 @@
 #                      sanitizers' stack traces) or none (-g0: the quickest build)
 #   TESSRA_LINKER      auto (the default: mold, else lld, else the compiler's own), mold,
 #                      lld, gold or default
+#   TESSRA_CCACHE      ON: compile through ccache; checkouts in different folders share the
+#                      cache, and the precompiled header is cached too
 #
 # Each applies to every target of the tree, so the precompiled header and the objects that
 # use it are always compiled with the same options.
@@ -44,4 +46,30 @@ if(tessra_linker_used)
     message(STATUS "Linker: ${tessra_linker_used}")
 else()
     message(STATUS "Linker: the compiler's default")
+endif()
+
+option(TESSRA_CCACHE "Compile through ccache" OFF)
+if(TESSRA_CCACHE)
+    find_program(TESSRA_CCACHE_PROGRAM ccache)
+    if(TESSRA_CCACHE_PROGRAM)
+        # Paths below the checkout are hashed relative to it, so another checkout of the same
+        # commit hits. The precompiled header needs the sloppiness below: ccache cannot see the
+        # defines and time macros that hide in it, and it is rebuilt (newer) in every folder.
+        # Depend mode takes the included files from the compiler's dependency file instead of
+        # running the preprocessor once more, so a miss costs next to nothing.
+        set(tessra_launcher env
+            CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
+            CCACHE_DEPEND=1
+            CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+            ${TESSRA_CCACHE_PROGRAM})
+        set(CMAKE_C_COMPILER_LAUNCHER ${tessra_launcher})
+        set(CMAKE_CXX_COMPILER_LAUNCHER ${tessra_launcher})
+        if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+            # Lets ccache's preprocessor mode see which precompiled header a file uses.
+            add_compile_options(-fpch-preprocess)
+        endif()
+        message(STATUS "Compiler cache: ${TESSRA_CCACHE_PROGRAM}")
+    else()
+        message(STATUS "Compiler cache: ccache not found, compiling without it")
+    endif()
 endif()
