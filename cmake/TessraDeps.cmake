@@ -1,3 +1,6 @@
+# Debug information, linker and compiler cache for every target.
+include(TessraBuildTools)
+
 # Third-party libraries, all from Debian packages.
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
