@@ -119,7 +119,7 @@ std::vector<tsMenuDefinition> MakeMenus()
     {
         layout.entries.push_back({K::Item, 6078 + n, wxString::Format("Update Layout #%d", n),
                                   wxString::Format("Update the Layout with shortcut %d", n),
-                                  nullptr, nullptr});
+                                  &F::OnUpdateLayout, nullptr});
     }
     layout.entries.push_back(End());
     menus.push_back(layout);

@@ -16,6 +16,7 @@
 #include "TabPanel/tsTabPanel.h"
 #include "TessraMain/tsShowSections.h"
 #include "Object/kbObject.h"
+#include "Settings/tsSettings.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsLayout, kbObjectWithPropertiesDV);
 
@@ -468,6 +469,21 @@ int ApplyLayoutsWithShortcut(kbPool& pool, int shortcut, wxAuiManager& docking)
     return applied;
 }
 
+int UpdateLayoutsWithShortcut(kbPool& pool, int shortcut)
+{
+    int updated = 0;
+    for (kbObjectWithProperties* object : pool.GetObjects())
+    {
+        auto* layout = dynamic_cast<tsLayout*>(object);
+        if (layout != nullptr && layout->GetShortcut() == shortcut)
+        {
+            layout->ClearTabPanels();
+            ++updated;
+        }
+    }
+    return updated;
+}
+
 std::vector<std::pair<wxString, int>> FreeLayoutShortcuts(kbPool& pool)
 {
     std::vector<std::pair<wxString, int>> entries{{_("No shortcut"), tsLayout::NoShortcut}};
@@ -538,7 +554,10 @@ void JoinLayoutShowSections()
         },
         [](const wxXmlNode* section, tsShowContext& context)
         {
-            if (context.docking != nullptr)
+            // A default layout in use stays: the load applied it before the sections.
+            const bool keepDefault =
+                gSettings.UseDefaultLayout.Get() && !gSettings.DefaultLayoutLocation.empty();
+            if (context.docking != nullptr && !keepDefault)
             {
                 ApplyLayoutsFromXml(section, *context.docking);
             }

@@ -92,6 +92,9 @@ void SaveCurrentLayoutToXml(wxXmlNode* element, wxAuiManager& docking);
 void LoadLayoutFile(wxAuiManager& docking, const wxString& path);
 /// Applies, in pool order, every layout of the pool whose shortcut is the digit.
 int ApplyLayoutsWithShortcut(kbPool& pool, int shortcut, wxAuiManager& docking);
+/// Captures the present arrangement again into every layout of the pool whose shortcut is
+/// the digit; how many were updated.
+int UpdateLayoutsWithShortcut(kbPool& pool, int shortcut);
 /// The shortcut entries the add dialog offers: "No shortcut" (-1), then "Ctrl + n" for each
 /// digit that no layout of the pool carries yet.
 std::vector<std::pair<wxString, int>> FreeLayoutShortcuts(kbPool& pool);

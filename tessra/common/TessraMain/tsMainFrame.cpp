@@ -147,6 +147,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     gLog = m_Log;
 
     m_SettingsDialog = new tsSettingsDialog(this, _("Preferences"), m_Config);
+    InstallSettingsServices();
     m_SettingsDialog->Bind(wxEVT_CLOSE_WINDOW,
                            [this](wxCloseEvent& event)
                            {
@@ -230,6 +231,7 @@ tsMainFrame::~tsMainFrame()
     // The layout sections were joined for this window's docking manager.
     tsShowSections::Unjoin("Layouts");
     tsShowSections::Unjoin("CurrentLayout");
+    ReleaseSettingsServices();
     m_Timer.Stop();
     m_Network.StopThreads();
     // The nodes and groups go with the pool below: nothing hands overrides or asks names now.
@@ -587,9 +589,11 @@ void tsMainFrame::ApplyDefaultLayout(int mode)
     const bool useFile =
         !gSettings.DefaultLayoutLocation.empty() &&
         (mode == LayoutCommand || (mode == LayoutAutomatic && gSettings.UseDefaultLayout.Get()));
-    // TODO: a set default layout file is applied here once the layout objects can read one;
-    // until then every mode builds the built-in layout.
-    (void)useFile;
+    if (useFile)
+    {
+        LoadLayoutFile(m_Aui, gSettings.DefaultLayoutLocation);
+        return;
+    }
 
     // Tool panes survive detached; every tab panel goes, docked or floating.
     wxWindow* const tools[] = {m_PropertyGrid, m_ControlPanel, m_ToolBar,

@@ -137,6 +137,7 @@ public:
     /// Ctrl+0 to Ctrl+9: the layouts of the show with that shortcut.
     void OnLoadLayout(wxCommandEvent& event);
     void OnSaveLayout(wxCommandEvent& event);
+    void OnUpdateLayout(wxCommandEvent& event);
 
     // Receiver events
     void OnRequestUniverse(tsRequestUniverseEvent& event);
@@ -160,6 +161,9 @@ private:
     void InstallUniverseServices();
     void InstallNetworkItemServices();
     void ReleaseObjectLists();
+    /// What the settings dialog needs of the window, and its path store for other parts.
+    void InstallSettingsServices();
+    void ReleaseSettingsServices();
     /// Gives objects that joined the pool the property grid as their owner grid.
     void OnPoolChanged(wxCommandEvent& event);
     int DisplayIndex() const;

@@ -20,7 +20,11 @@
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
+#include <wx/xml/xml.h>
 
+#include "Dialog/kbMessageSink.h"
+#include "TessraMain/tsShowFile.h"
+#include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 #include "Theme/tsDrawingResources.h"
 #include "Theme/tsScaleFactor.h"
 #include "Settings/tsColourText.h"
@@ -97,10 +101,18 @@ tsSettingsDialog::tsSettingsDialog(wxWindow* parent, const wxString& title, wxCo
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     sizer->Add(m_Book, 1, wxEXPAND | wxALL, 5);
 
-    wxWindow* pages[] = {CreateUniversePage(m_Book), CreateNodePage(m_Book),
-                         CreatePathsPage(m_Book),    CreateLogPage(m_Book),
-                         CreateNetworkPage(m_Book),  CreatePlanViewPage(m_Book),
-                         CreateFixturePage(m_Book)};
+    using Create = wxWindow* (tsSettingsDialog::*)(wxBookCtrlBase*);
+    const Create creators[PageCount] = {
+        &tsSettingsDialog::CreateUniversePage, &tsSettingsDialog::CreateNodePage,
+        &tsSettingsDialog::CreatePathsPage,    &tsSettingsDialog::CreateLogPage,
+        &tsSettingsDialog::CreateNetworkPage,  &tsSettingsDialog::CreatePlanViewPage,
+        &tsSettingsDialog::CreateFixturePage};
+    wxWindow* pages[PageCount] = {};
+    for (int i = 0; i < PageCount; ++i)
+    {
+        m_BuildingPage = i;
+        pages[i] = (this->*creators[i])(m_Book);
+    }
     auto* images = new wxImageList(32, 32);
     for (unsigned i = 0; i < 7; ++i)
     {
@@ -181,7 +193,7 @@ wxWindow* tsSettingsDialog::CreateUniversePage(wxBookCtrlBase* book)
     sizer->Add(new wxStaticText(page, wxID_ANY, _("Changes only have effect after restarting Tessra")),
                0, wxALL, 5);
     page->SetSizer(sizer);
-    m_Savers.push_back([=] {
+    AddSaver([=] {
         gSettings.DefaultUniverseType = type->GetSelection();
         gSettings.ArtNetHex = artNetHex->GetSelection() == 1;
         gSettings.MaxToleratedSacnPriority = maxPriority->GetValue();
@@ -241,7 +253,7 @@ wxWindow* tsSettingsDialog::CreateNodePage(wxBookCtrlBase* book)
     sizer->Add(password, 0, wxEXPAND | wxALL, 5);
     page->SetSizer(sizer);
     wxTextCtrl* passwordField = m_Password;
-    m_Savers.push_back([=] {
+    AddSaver([=] {
         // A typed text that names no model leaves no selection; the first model then holds.
         const int choice = nodeChoice->GetSelection();
         gSettings.DefaultNodeChoice = choice >= 0 ? choice : 0;
@@ -258,9 +270,38 @@ wxWindow* tsSettingsDialog::CreateNodePage(wxBookCtrlBase* book)
     return page;
 }
 
-void tsSettingsDialog::AddPathRow(wxWindow* page, wxBoxSizer* sizer, const wxString& title,
-                                  wxString& value, int buttonId, const wxString& message,
-                                  const wxString& filter, bool folder)
+void tsSettingsDialog::AddSaver(std::function<void()> saver)
+{
+    m_Savers[static_cast<std::size_t>(m_BuildingPage)].push_back(std::move(saver));
+}
+
+void tsSettingsDialog::RunSavers(int page)
+{
+    for (const auto& save : m_Savers[static_cast<std::size_t>(page)])
+    {
+        save();
+    }
+}
+
+wxString tsSettingsDialog::Choose(const wxString& message, const wxString& filter, FileKind kind)
+{
+    if (m_Chooser)
+    {
+        return m_Chooser(message, filter, kind);
+    }
+    if (kind == FileKind::Folder)
+    {
+        wxDirDialog dialog(this, message, wxString());
+        return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+    }
+    const long style = kind == FileKind::SaveFile ? wxFD_SAVE : (wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    wxFileDialog dialog(this, message, wxString(), wxString(), filter, style);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
+wxTextCtrl* tsSettingsDialog::AddPathRow(wxWindow* page, wxBoxSizer* sizer, const wxString& title,
+                                         wxString& value, int buttonId, const wxString& message,
+                                         const wxString& filter, bool folder)
 {
     wxStaticBoxSizer* group = Group(page, title);
     auto* row = new wxBoxSizer(wxHORIZONTAL);
@@ -270,25 +311,79 @@ void tsSettingsDialog::AddPathRow(wxWindow* page, wxBoxSizer* sizer, const wxStr
     row->Add(browse, 0, wxALL, 3);
     group->Add(row, 0, wxEXPAND);
     sizer->Add(group, 0, wxEXPAND | wxALL, 5);
-    browse->Bind(wxEVT_BUTTON, [this, field, message, filter, folder](wxCommandEvent&) {
-        if (folder)
-        {
-            wxDirDialog dialog(this, message, wxString());
-            if (dialog.ShowModal() == wxID_OK)
-            {
-                field->SetValue(dialog.GetPath());
-            }
-            return;
-        }
-        wxFileDialog dialog(this, message, wxString(), wxString(), filter,
-                            wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-        if (dialog.ShowModal() == wxID_OK)
-        {
-            field->SetValue(dialog.GetPath());
-        }
-    });
+    browse->Bind(wxEVT_BUTTON, [this, buttonId, field, message, filter, folder](wxCommandEvent&)
+                 { OnBrowsePath(buttonId, field, message, filter, folder); });
     wxString* target = &value;
-    m_Savers.push_back([field, target] { *target = field->GetValue(); });
+    AddSaver([field, target] { *target = field->GetValue(); });
+    return field;
+}
+
+void tsSettingsDialog::OnBrowsePath(int buttonId, wxTextCtrl* field, const wxString& message,
+                                    const wxString& filter, bool folder)
+{
+    const wxString path = Choose(message, filter, folder ? FileKind::Folder : FileKind::OpenFile);
+    if (path.empty())
+    {
+        return;
+    }
+    field->SetValue(path);
+    // The libraries and the notes folder take effect at once; the other paths at close.
+    switch (buttonId)
+    {
+    case 6006:
+        gSettings.FixtureLibraryLocation = path;
+        break;
+    case 6007:
+        gSettings.CustomFixtureLibraryLocation = path;
+        break;
+    case 6009:
+        gSettings.FixtureNoteLogLocation = path;
+        return;
+    default:
+        return;
+    }
+    if (gFixtureLibrary != nullptr)
+    {
+        gFixtureLibrary->Reload();
+    }
+}
+
+bool tsSettingsDialog::SaveCurrentLayout()
+{
+    wxString path = Choose(_("Save current Layout"), "Default layout (*.tsl)|*.tsl",
+                           FileKind::SaveFile);
+    if (path.empty())
+    {
+        return false;
+    }
+    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "Tessra");
+    root->AddAttribute("version", "4.0");
+    wxXmlDocument document;
+    document.SetRoot(root);
+    auto* current = new wxXmlNode(wxXML_ELEMENT_NODE, "CurrentLayout");
+    root->AddChild(current);
+    if (m_LayoutWriter)
+    {
+        m_LayoutWriter(current);
+    }
+    if (!path.EndsWith(".tsl"))
+    {
+        path += ".tsl";
+    }
+    wxString error;
+    const bool written = tsShowFile::Write(document, path, error);
+    if (!written)
+    {
+        // The field keeps its path only for a file that is there to be loaded.
+        kbShowMessage(wxString::Format(_("The layout could not be saved to %s.\n%s"), path, error),
+                      _("Error"), wxOK | wxICON_ERROR);
+        return false;
+    }
+    if (m_DefaultLayoutField != nullptr)
+    {
+        m_DefaultLayoutField->SetValue(path);
+    }
+    return true;
 }
 
 wxWindow* tsSettingsDialog::CreatePathsPage(wxBookCtrlBase* book)
@@ -298,22 +393,31 @@ wxWindow* tsSettingsDialog::CreatePathsPage(wxBookCtrlBase* book)
     page->SetBackgroundColour(::GetTextColour());
     page->SetForegroundColour(*wxBLACK);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    AddPathRow(page, sizer, _("Fixture Library Location"), gSettings.FixtureLibraryLocation, 6006,
-               _("Select a fixture.txt file"), "fixture.txt (fixture.txt)|*.txt", false);
-    AddPathRow(page, sizer, _("Custom Fixture Library Location (Optional)"),
-               gSettings.CustomFixtureLibraryLocation, 6007, _("Select a .txt file"),
-               "* (*.txt)|*.txt", false);
-    AddPathRow(page, sizer, _("Default Layout Location"), gSettings.DefaultLayoutLocation, 6011,
-               _("Select file"), "Default layout (*.tsl)|*.tsl", false);
+    m_LibraryField =
+        AddPathRow(page, sizer, _("Fixture Library Location"), gSettings.FixtureLibraryLocation,
+                   6006, _("Select a fixture.txt file"), "fixture.txt (fixture.txt)|*.txt", false);
+    m_CustomLibraryField = AddPathRow(
+        page, sizer, _("Custom Fixture Library Location (Optional)"),
+        gSettings.CustomFixtureLibraryLocation, 6007, _("Select a .txt file"), "* (*.txt)|*.txt",
+        false);
+    m_DefaultLayoutField =
+        AddPathRow(page, sizer, _("Default Layout Location"), gSettings.DefaultLayoutLocation,
+                   6011, _("Select file"), "Default layout (*.tsl)|*.tsl", false);
+    auto* layoutRow = new wxBoxSizer(wxHORIZONTAL);
+    auto* saveCurrent = new wxButton(page, 6012, _("Save Current"));
+    saveCurrent->Bind(wxEVT_BUTTON, [this](wxCommandEvent&) { SaveCurrentLayout(); });
     auto* useDefault = new wxCheckBox(page, 6013, _("Always use default Layout"));
     useDefault->SetValue(gSettings.UseDefaultLayout);
-    sizer->Add(useDefault, 0, wxALL, 5);
-    AddPathRow(page, sizer, _("RDM Fixture Profiles"), gSettings.RdmFixtureProfilesLocation, 6014,
-               _("Select file"), "RDM Fixture Profiles (*.tpf)|*.tpf", false);
+    layoutRow->Add(saveCurrent, 0, wxALL, 5);
+    layoutRow->Add(useDefault, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    sizer->Add(layoutRow, 0, wxALL, 0);
+    m_RdmProfilesField =
+        AddPathRow(page, sizer, _("RDM Fixture Profiles"), gSettings.RdmFixtureProfilesLocation,
+                   6014, _("Select file"), "RDM Fixture Profiles (*.tpf)|*.tpf", false);
     AddPathRow(page, sizer, _("Fixture Notes Log"), gSettings.FixtureNoteLogLocation, 6009,
                _("Select the location for the Fixture Note Log file"), wxString(), true);
     page->SetSizer(sizer);
-    m_Savers.push_back([=] { gSettings.UseDefaultLayout = useDefault->GetValue(); });
+    AddSaver([=] { gSettings.UseDefaultLayout = useDefault->GetValue(); });
     return page;
 }
 
@@ -347,7 +451,7 @@ wxWindow* tsSettingsDialog::CreateLogPage(wxBookCtrlBase* book)
     sizer->Add(logging, 0, wxEXPAND | wxALL, 5);
     sizer->Add(panel, 0, wxEXPAND | wxALL, 5);
     page->SetSizer(sizer);
-    m_Savers.push_back([=] {
+    AddSaver([=] {
         gSettings.LogEnable = enable->GetValue();
         gSettings.LogTime = time->GetValue();
         gSettings.UseLogSound = sound->GetValue();
@@ -439,7 +543,7 @@ wxWindow* tsSettingsDialog::CreateNetworkPage(wxBookCtrlBase* book)
     page->SetSizer(m_NetworkSizer);
     BuildInterfaceRadio();
     m_Interfaces.BuildBroadcastList(InterfaceSelection());
-    m_Savers.push_back([=] {
+    AddSaver([=] {
         gSettings.EnableWebServer = webEnable->GetValue();
         gSettings.DefaultWebServerPort = webPort->GetValue();
         gSettings.EnableMA2Net = ma2->GetValue();
@@ -475,7 +579,7 @@ wxBitmapButton* tsSettingsDialog::AddSwatchRow(wxWindow* page, wxBoxSizer* sizer
         swatch->SetBitmap(Swatch(defaultColour));
     });
     wxString* target = &value;
-    m_Savers.push_back([swatch, target] { *target = tsColourText::FromColour(SwatchColour(swatch)); });
+    AddSaver([swatch, target] { *target = tsColourText::FromColour(SwatchColour(swatch)); });
     return swatch;
 }
 
@@ -503,7 +607,7 @@ wxWindow* tsSettingsDialog::CreatePlanViewPage(wxBookCtrlBase* book)
     sizer->Add(grid, 0, wxEXPAND | wxALL, 5);
     sizer->Add(plan, 0, wxEXPAND | wxALL, 5);
     page->SetSizer(sizer);
-    m_Savers.push_back([=] { gSettings.GridSize = spacing->GetValue(); });
+    AddSaver([=] { gSettings.GridSize = spacing->GetValue(); });
     return page;
 }
 
@@ -545,7 +649,7 @@ wxWindow* tsSettingsDialog::CreateFixturePage(wxBookCtrlBase* book)
     sizer->Add(patch, 0, wxEXPAND | wxALL, 5);
     sizer->Add(rdm, 0, wxEXPAND | wxALL, 5);
     page->SetSizer(sizer);
-    m_Savers.push_back([=] {
+    AddSaver([=] {
         gSettings.AlwaysFade = fade->GetValue();
         gSettings.ControlFadeTime = fadeTime->GetValue();
         gSettings.OnlyAllowValidPatch = valid->GetValue();
@@ -602,22 +706,77 @@ bool tsSettingsDialog::Show(bool show)
     {
         m_Password->SetValue(gSettings.Password);
     }
+    StorePathSettings();
     return tsBaseDialog::Show(show);
+}
+
+void tsSettingsDialog::StorePathSettings()
+{
+    const std::pair<wxTextCtrl*, const wxString*> fields[] = {
+        {m_LibraryField, &gSettings.FixtureLibraryLocation},
+        {m_CustomLibraryField, &gSettings.CustomFixtureLibraryLocation},
+        {m_RdmProfilesField, &gSettings.RdmFixtureProfilesLocation}};
+    for (const auto& [field, value] : fields)
+    {
+        // ChangeValue: no text event, the field only follows the setting.
+        if (field != nullptr && field->GetValue() != *value)
+        {
+            field->ChangeValue(*value);
+        }
+    }
+    RunSavers(PathsPage);
+    if (m_Store != nullptr)
+    {
+        gSettings.SavePathSettings(*m_Store);
+        m_Store->Flush();
+    }
 }
 
 void tsSettingsDialog::StoreAll()
 {
-    for (const auto& save : m_Savers)
+    const int selection = InterfaceSelection();
+    const bool networkChosen = m_Interfaces.SettingForSelection(selection).has_value();
+    for (int page : {UniversePage, PathsPage, NodePage, LogPage, NetworkPage, PlanViewPage,
+                     FixturePage})
     {
-        save();
+        if (page == NetworkPage && !networkChosen)
+        {
+            continue;
+        }
+        RunSavers(page);
+        if (m_Store == nullptr)
+        {
+            continue;
+        }
+        switch (page)
+        {
+        case UniversePage:
+            gSettings.SaveUniverseSettings(*m_Store);
+            break;
+        case PathsPage:
+            gSettings.SavePathSettings(*m_Store);
+            break;
+        case NodePage:
+            gSettings.SaveNodeSettings(*m_Store, *m_Secrets);
+            break;
+        case LogPage:
+            gSettings.SaveLogSettings(*m_Store);
+            break;
+        case NetworkPage:
+            m_Interfaces.SaveNetworkSettings(selection, gSettings, *m_Store);
+            break;
+        case PlanViewPage:
+            gSettings.SavePlanViewSettings(*m_Store);
+            break;
+        default:
+            gSettings.SaveFixtureSettings(*m_Store);
+            break;
+        }
     }
-    if (m_Store == nullptr)
+    if (m_Store != nullptr)
     {
-        return;
+        m_Store->Flush();
     }
-    gSettings.Save(*m_Store, *m_Secrets);
-    m_Interfaces.SaveNetworkSettings(InterfaceSelection(), gSettings, *m_Store);
-    m_Store->Flush();
 }
 
 void tsSettingsDialog::OnClose(wxCloseEvent& event)

@@ -2,6 +2,8 @@
 // The "Preferences" window: built hidden at start-up, which loads every setting into
 // gSettings; closing it stores every setting. Owned by the main window as a child top-level
 // window. User-interface thread only.
+#include <array>
+#include <utility>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -19,6 +21,7 @@ class wxRadioBox;
 class wxStaticText;
 class wxTextCtrl;
 class wxWindow;
+class wxXmlNode;
 
 namespace platform
 {
@@ -35,8 +38,30 @@ public:
 
     /// Re-reads the adapters and rebuilds the broadcast list; true when anything changed.
     bool ApplyNetworkSettings();
-    /// Stores every page (what closing the window does).
+    /// Stores every page (what closing the window does), in the order Universe, Paths, Node,
+    /// Log, Network, Plan View, Fixture. The Network page is left alone, in gSettings and in
+    /// the store, while its interface choice names no entry.
     void StoreAll();
+    /// Takes the library, custom library and RDM profile paths of gSettings into the Paths
+    /// page's fields, then stores the whole Paths page. For parts that changed one of them.
+    void StorePathSettings();
+
+    enum class FileKind
+    {
+        OpenFile,
+        Folder,
+        SaveFile,
+    };
+    /// The chosen path, empty when cancelled; the default shows the toolkit's dialogs.
+    using FileChooser =
+        std::function<wxString(const wxString& message, const wxString& filter, FileKind kind)>;
+    void SetFileChooser(FileChooser chooser) { m_Chooser = std::move(chooser); }
+    /// Writes the main window's present arrangement into an element ("Save Current").
+    using LayoutWriter = std::function<void(wxXmlNode* element)>;
+    void SetCurrentLayoutWriter(LayoutWriter writer) { m_LayoutWriter = std::move(writer); }
+    /// "Save Current": asks for a file and writes the present arrangement as a default layout
+    /// file, whose path the field takes; false when cancelled or not written.
+    bool SaveCurrentLayout();
 
     tsInterfaceChoice& GetInterfaceChoice() { return m_Interfaces; }
 
@@ -54,8 +79,14 @@ private:
     wxWindow* CreatePlanViewPage(wxBookCtrlBase* book);
     wxWindow* CreateFixturePage(wxBookCtrlBase* book);
     wxPanel* NewPage(wxBookCtrlBase* book);
-    void AddPathRow(wxWindow* page, wxBoxSizer* sizer, const wxString& title, wxString& value,
-                    int buttonId, const wxString& message, const wxString& filter, bool folder);
+    wxTextCtrl* AddPathRow(wxWindow* page, wxBoxSizer* sizer, const wxString& title,
+                           wxString& value, int buttonId, const wxString& message,
+                           const wxString& filter, bool folder);
+    void OnBrowsePath(int buttonId, wxTextCtrl* field, const wxString& message,
+                      const wxString& filter, bool folder);
+    wxString Choose(const wxString& message, const wxString& filter, FileKind kind);
+    void AddSaver(std::function<void()> saver);
+    void RunSavers(int page);
     wxBitmapButton* AddSwatchRow(wxWindow* page, wxBoxSizer* sizer, int swatchId,
                                  const wxString& label, int defaultId, wxString& value,
                                  const wxColour& defaultColour);
@@ -69,8 +100,26 @@ private:
     wxRadioBox* m_InterfaceRadio = nullptr;
     wxTextCtrl* m_Password = nullptr;
     wxStaticText* m_CompanionStatus = nullptr;
-    /// Copy each control's value into gSettings; run in page order before storing.
-    std::vector<std::function<void()>> m_Savers;
+    enum Page
+    {
+        UniversePage,
+        NodePage,
+        PathsPage,
+        LogPage,
+        NetworkPage,
+        PlanViewPage,
+        FixturePage,
+        PageCount
+    };
+    /// Per page, what copies its controls into gSettings before the page is stored.
+    std::array<std::vector<std::function<void()>>, PageCount> m_Savers;
+    int m_BuildingPage = UniversePage;
+    wxTextCtrl* m_LibraryField = nullptr;
+    wxTextCtrl* m_CustomLibraryField = nullptr;
+    wxTextCtrl* m_DefaultLayoutField = nullptr;
+    wxTextCtrl* m_RdmProfilesField = nullptr;
+    FileChooser m_Chooser;
+    LayoutWriter m_LayoutWriter;
 
     wxConfigBase* m_Store;
     std::unique_ptr<platform::SecretStore> m_Secrets;

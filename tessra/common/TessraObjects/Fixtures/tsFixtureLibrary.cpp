@@ -5,6 +5,7 @@
 #include <wx/filename.h>
 
 #include "Theme/tsDrawingResources.h"
+#include "Settings/tsPathSettingsStore.h"
 #include "Settings/tsSettings.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsFixtureLibrary, kbFixtureLibrary);
@@ -41,8 +42,12 @@ tsFixtureLibrary::tsFixtureLibrary(wxWindow* mainWindow) : kbFixtureLibrary(main
 
 void tsFixtureLibrary::StoreLibraryPaths()
 {
-    // TODO: hand the paths to the settings dialog's pickers as well once it exists; for
-    // now the configuration store alone is brought up to date.
+    // The settings dialog takes the paths into its fields and stores its Paths page; without
+    // one (tools, tests) the store alone is brought up to date.
+    if (tsPathSettingsStore::Run())
+    {
+        return;
+    }
     if (wxConfigBase* config = wxConfigBase::Get(false))
     {
         gSettings.SavePathSettings(*config);

@@ -148,6 +148,8 @@ void tsUniverse::InitProperties(bool enableLogging, std::uint32_t minimumLogTime
                           DefaultUniverseColour);
     m_PlanCategory.Init(this, "Plan view");
     m_PlanColour.Init(this, "Color", wxString(), 0, DefaultUniverseColour);
+    // The base made the position; as a property it reaches the grid and the show file.
+    m_Position.Init(this, "Position", false, 0);
     m_LoggingCategory.Init(this, "Universe Logging");
     m_LogEnable.Init(this, "Enable Logging", wxString(), kbPROP_TELL_OWNER, enableLogging);
     m_LogTime.Init(this, "Minimum Log Time", wxString(), kbPROP_TELL_OWNER, minimumLogTime);
@@ -157,8 +159,9 @@ void tsUniverse::InitProperties(bool enableLogging, std::uint32_t minimumLogTime
 
     for (kbProperty* p : std::initializer_list<kbProperty*>{
              &m_GenericCategory, &m_Id, &m_Name, &m_Type, &m_Location, &m_Sender, &m_Info,
-             &m_Description, &m_UniverseColour, &m_PlanCategory, &m_PlanColour, &m_LoggingCategory,
-             &m_LogEnable, &m_LogTime, &m_SendersCategory, &m_ExpectedSenders})
+             &m_Description, &m_UniverseColour, &m_PlanCategory, &m_PlanColour, &m_Position,
+             &m_LoggingCategory, &m_LogEnable, &m_LogTime, &m_SendersCategory,
+             &m_ExpectedSenders})
     {
         AddProperty(p);
         if (p == &m_Id)
@@ -577,6 +580,9 @@ int tsUniverse::LoadUniverses(const wxXmlNode* section, kbPool& pool)
         }
         auto universe = std::make_unique<tsUniverse>(false, 0);
         universe->LoadFromXml(child);
+        // The kind is no user value: a file without it must not make a universe that the
+        // universe list and the filters then miss.
+        universe->m_Description.SetValue("Universe");
         if (universe->m_LogEnable.GetValue())
         {
             universe->InitFrameRing();
@@ -590,8 +596,15 @@ int tsUniverse::LoadUniverses(const wxXmlNode* section, kbPool& pool)
         }
         if (pool.Add(universe.get(), false))
         {
-            universe.release();
+            tsUniverse* u = universe.release();
             ++added;
+            // The pool stays silent inside a load, yet the network items that follow bind
+            // their ports through the list: without this each port made a second universe.
+            const tsUniverseServices& services = Services();
+            if (&pool == services.pool && services.appendToUniverseList)
+            {
+                services.appendToUniverseList(u);
+            }
         }
     }
     return added;

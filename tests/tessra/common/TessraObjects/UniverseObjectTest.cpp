@@ -65,6 +65,7 @@ TEST_F(UniverseObject, PropertiesKeysAndStartValues)
         {"GenericDescription", "Universe"},
         {"GenericUniverse Color", "(80,73,177)"},
         {"Plan_viewColor", "(80,73,177)"},
+        {"Plan_viewPosition", "x=0.00, y=0.00"},
         {"Universe_LoggingEnable Logging", "yes"},
         {"Universe_LoggingMinimum Log Time", "10"},
         {"Muliple_SendersExpected Senders", "1"},

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# A fixture library chosen in Preferences (Paths page, Browse, the file dialog) is used at
+# once, survives the store at exit and is still the library after a restart. Pictures of the
+# Paths page are kept.
+#   library_path_restart.sh BINDIR   (in a private network namespace, on the display of $DISPLAY)
+set -u
+bin=${1:?usage: library_path_restart.sh BINDIR}
+skip() { echo "SKIP: $*"; exit 77; }
+[ -n "${DISPLAY:-}" ] || skip "no X display"
+for t in xdotool; do command -v $t >/dev/null || skip "$t missing"; done
+[ -x "$bin/Tessrav4" ] || { echo "FAIL: $bin/Tessrav4 missing"; exit 1; }
+here=$(cd "$(dirname "$0")" && pwd)
+art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
+mkdir -p "$art"
+work=$(mktemp -d)
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+home=$work/home
+conf="$home/.config/VEK lighting/Tessrav4.conf"
+mkdir -p "$home/stage-library"
+cp "$here/../data/FixtureLibrary/"*.txt "$home/stage-library/"
+library=$home/stage-library/fixture.txt
+
+die() { echo "FAIL: $*"; tail -n 30 "$work/tessra.log"; exit 1; }
+window() { # title-regex [seconds]
+    timeout "${2:-30}" bash -c 'until id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null |
+        head -n1) && [ -n "$id" ]; do sleep 0.2; done; echo "$id"' _ "$1"
+}
+shot() { # name window
+    xwd -id "$2" -silent 2>/dev/null | xwdtopnm 2>/dev/null | pnmtopng >"$art/$1.png" 2>/dev/null ||
+        echo "note: no picture $1"
+}
+start() {
+    env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+        GDK_BACKEND=x11 NO_AT_BRIDGE=1 "$bin/Tessrav4" >"$work/tessra.log" 2>&1 &
+    pid=$!
+    main=$(window "^Tessra v4 by VEK lighting$") || die "no main window"
+    sleep 2
+}
+stop() {
+    kill -TERM "$pid"
+    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null && die "Tessrav4 did not end within 10 s"
+    wait "$pid"; rc=$?; pid=
+    [ $rc -eq 0 ] || die "Tessrav4 exited with $rc"
+}
+stored() { grep "^FixtureLibraryLocation=" "$conf" 2>/dev/null | cut -d= -f2-; }
+
+start
+xdotool windowfocus --sync "$main" key --clearmodifiers ctrl+comma
+prefs=$(window "^Preferences$" 10) || die "no Preferences window"
+# The page list has the focus: two down is the Paths page; Tab Tab reaches its first Browse.
+xdotool sleep 0.5 windowfocus --sync "$prefs" key Down sleep 0.3 key Down sleep 0.5
+shot library-path-paths-page "$prefs"
+xdotool key Tab sleep 0.2 key Tab sleep 0.2 key Return
+pick=$(window "^Select a fixture.txt file$" 10) || die "no file dialog"
+# A leading "/" opens the file dialog's location field.
+xdotool sleep 0.5 windowfocus --sync "$pick" type --delay 10 "$library"
+xdotool sleep 0.3 key Return
+timeout 10 bash -c 'while xdotool search --onlyvisible --name "^Select a fixture.txt file$" >/dev/null 2>&1; do sleep 0.2; done' ||
+    die "the file dialog stayed open"
+sleep 0.5
+shot library-path-chosen "$prefs"
+stop
+[ "$(stored)" = "$library" ] || die "stored at exit: '$(stored)', chosen: $library"
+
+start
+stop
+[ "$(stored)" = "$library" ] || die "after a restart: '$(stored)', chosen: $library"
+echo "PASS"
