@@ -4,6 +4,8 @@
 
 #include <arpa/inet.h>
 
+#include "Object/kbObject.h"
+
 tsStandardBaseSocket::tsStandardBaseSocket(int identifier)
     : m_Transport(std::make_unique<platform::UdpSocket>()), m_Identifier(identifier)
 {
@@ -39,7 +41,7 @@ bool tsStandardBaseSocket::Init(std::uint16_t localPort, std::uint16_t destinati
                            : why.starts_with("reuse")     ? "Failed to ReUse the Address\n"
                            : why.starts_with("broadcast") ? "Failed Setting Broadcast\n"
                                                           : "Failed to bind Socket\n";
-        std::fputs(text, stdout);
+        DebugPrint(text);
         return false;
     }
     m_Open = true;

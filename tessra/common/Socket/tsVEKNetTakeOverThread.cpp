@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "Object/kbObject.h"
 #include "Socket/tsTakeOverData.h"
 #include "Socket/tsTakeOverDevice.h"
 #include "Socket/tsTakeOverDeviceList.h"
@@ -20,7 +21,7 @@ tsVEKNetTakeOverThread::tsVEKNetTakeOverThread(tsVeknetSocket& socket,
 tsVEKNetTakeOverThread::~tsVEKNetTakeOverThread()
 {
     Stop();
-    std::fputs("VEKNetTakeOver Thread Distructed\n", stdout);
+    DebugPrint("VEKNetTakeOver Thread Distructed\n");
 }
 
 bool tsVEKNetTakeOverThread::Start()

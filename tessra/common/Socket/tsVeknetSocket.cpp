@@ -5,6 +5,7 @@
 #include <pwd.h>
 #include <unistd.h>
 
+#include "Object/kbObject.h"
 #include "Socket/tsLocalNetwork.h"
 #include "Socket/tsVeknetRouter.h"
 
@@ -43,7 +44,7 @@ bool tsVeknetSocket::Open(std::vector<std::uint32_t> ownAddresses)
 void tsVeknetSocket::SetBlocked(bool blocked)
 {
     m_Blocked = blocked;
-    std::fputs(blocked ? "Socket Block On!\n" : "Socket Block Off!\n", stdout);
+    DebugPrint(blocked ? "Socket Block On!\n" : "Socket Block Off!\n");
 }
 
 bool tsVeknetSocket::Broadcast(std::span<const std::uint8_t> packet)

@@ -12,6 +12,7 @@
 #include <wx/display.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/utils.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/settings.h>
@@ -217,6 +218,8 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
         }
     }
 
+    InstallNetworkCommands();
+    m_NetworkStarted = true;
     Bind(wxEVT_TIMER, &tsMainFrame::OnTimer, this, MainTimerId);
     m_Tick.Start(DisplayIndex(), static_cast<int>(wxDisplay::GetCount()));
     m_Timer.Start(tsMainTick::IntervalMs, wxTIMER_CONTINUOUS);
@@ -808,6 +811,7 @@ void tsMainFrame::RunTick()
     tsVEKNode::TickProgramAllWindow(duties.elapsedMs);
     static_cast<tsControlPanel*>(m_ControlPanel)->Tick(duties.elapsedMs);
     static_cast<tsToolBar*>(m_ToolBar)->AnimateTools(tsMainTick::IntervalMs);
+    AgePositionTrackers(duties.elapsedMs);
     // TODO: sACN detection gets the elapsed time here once it exists.
     if (gObjectPool != nullptr)
     {
@@ -826,6 +830,7 @@ void tsMainFrame::RunTick()
     {
         m_Network.SendArtPoll(*gBroadcastAddresses.Snapshot());
         m_Network.Maker()->SendPoll();
+        EnableProgramTool();
         if (m_RdmStateShown != gRdmEnabled)
         {
             UpdateTitle();
@@ -882,14 +887,6 @@ void tsMainFrame::StartPositionTracking(const std::vector<std::uint32_t>& localA
         trackers.push_back(t.get());
     }
     gPSNController->Start(psn, m_ReceiverEvents, trackers);
-}
-
-void tsMainFrame::RefreshNetworkInterfaces()
-{
-    if (m_SettingsDialog != nullptr)
-    {
-        m_SettingsDialog->ApplyNetworkSettings();
-    }
 }
 
 void tsMainFrame::OnRequestUniverse(tsRequestUniverseEvent& event)
@@ -1009,7 +1006,11 @@ void tsMainFrame::SuspendNetworkInput(bool suspend)
     {
         gUniverseTimer->SetPaused(false);
     }
-    m_Timer.Start(tsMainTick::IntervalMs, wxTIMER_CONTINUOUS);
+    // After a failed start the timer never runs (its ticks would reach closed sockets).
+    if (m_NetworkStarted)
+    {
+        m_Timer.Start(tsMainTick::IntervalMs, wxTIMER_CONTINUOUS);
+    }
     gNetworkInputSuspended = false;
 }
 
@@ -1212,7 +1213,8 @@ void tsMainFrame::OnUpdateNetworkItems(wxCommandEvent&)
     {
         return;
     }
-    // TODO: the modified nodes are programmed here once the maker's nodes exist.
+    // Control held: every setting, not only the changed ones.
+    ProgramModifiedNodes(wxGetKeyState(WXK_CONTROL));
 }
 
 bool tsMainFrame::CanProgramNetworkItems() const

@@ -41,6 +41,7 @@ class tsMainFrame : public wxFrame
 {
 public:
     static constexpr int MainTimerId = 6059;
+    static constexpr int ProgramNetworkItemsId = 6026;
     static constexpr int LogId = 6061;
     static constexpr int ChatPanelId = 6062;
     static constexpr int LoadLastShowDialogId = 6103;
@@ -124,6 +125,9 @@ public:
     void OnOpenRecentFile(wxCommandEvent& event);
     void OnUpdateNetworkItems(wxCommandEvent& event);
     bool CanProgramNetworkItems() const;
+    /// Starts a write on every device of the maker whose settings changed; all settings with
+    /// queueAll. Returns how many were started.
+    int ProgramModifiedNodes(bool queueAll);
     void OnExit(wxCommandEvent& event);
     void OnPreferences(wxCommandEvent& event);
     void OnZoom(wxCommandEvent& event);
@@ -155,6 +159,11 @@ private:
     void OnClose(wxCloseEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);
     void RefreshNetworkInterfaces();
+    void InstallNetworkCommands();
+    /// "Program Network Items" is enabled while an online device has settings waiting.
+    void EnableProgramTool();
+    /// The trackers' ageing runs in steps of the controller's period.
+    void AgePositionTrackers(std::int32_t elapsedMs);
     void StartPositionTracking(const std::vector<std::uint32_t>& localAddresses);
     /// The pool's per-type lists and what universes need of the program.
     void CreateObjectLists();
@@ -194,6 +203,9 @@ private:
     tsShowCommands m_ShowCommands;
     int m_Closing = 0;
     bool m_ProgrammingPossible = false;
+    std::int32_t m_PsnAgeingMs = 0;
+    /// False when the maker's socket did not open: the start ended early, no timer runs.
+    bool m_NetworkStarted = false;
     bool m_RdmStateShown = false;
 
     wxWindow* m_PropertyGrid = nullptr;

@@ -65,9 +65,9 @@ void tsMainFrame::CreatePanes()
     m_ChatPanel = chat;
     if (tsMakerSocket* maker = m_Network.Maker())
     {
-        // Only the chat hooks are set so far; the list hooks join here when they exist.
         tsVeknetSocket::Hooks hooks;
         chat->AttachHooks(hooks);
+        hooks.universes = [] { return tsNetworkInput::UniverseRecords(gObjectPool); };
         maker->SetHooks(std::move(hooks));
     }
 

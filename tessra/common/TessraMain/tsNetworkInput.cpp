@@ -3,6 +3,8 @@
 #include <wx/intl.h>
 
 #include "Dialog/kbMessageSink.h"
+#include "Object/kbColorProperty.h"
+#include "Object/kbPool.h"
 #include "Socket/tsACNReceiveThread.h"
 #include "Socket/tsAcnSocket.h"
 #include "Socket/tsArtNetReceiveThread.h"
@@ -14,6 +16,7 @@
 #include "Socket/tsVEKNetTakeOverThread.h"
 #include "Socket/tsVeldcastReceiveThread.h"
 #include "Socket/tsVeldcastSocket.h"
+#include "TessraObjects/Universes/tsUniverse.h"
 
 namespace
 {
@@ -220,4 +223,53 @@ void tsNetworkInput::SendUniverseList()
     {
         m_Maker->SendUniverseList();
     }
+}
+
+void tsNetworkInput::SetLocalAddresses(const std::vector<std::uint32_t>& localAddresses)
+{
+    m_LocalAddresses = localAddresses;
+    if (m_Maker != nullptr)
+    {
+        m_Maker->SetOwnAddresses(localAddresses);
+    }
+    if (m_Acn != nullptr)
+    {
+        m_Acn->SetLocalAddresses(localAddresses);
+    }
+}
+
+std::vector<tsVeknetListRecord> tsNetworkInput::UniverseRecords(kbPool* pool)
+{
+    std::vector<tsVeknetListRecord> records;
+    if (pool == nullptr)
+    {
+        return records;
+    }
+    kbObjectWithPropertiesPool universes;
+    pool->GetFilteredObjects(&universes, "GenericDescription==Universe");
+    for (kbObjectWithProperties* object : universes)
+    {
+        auto* universe = dynamic_cast<tsUniverse*>(object);
+        if (universe == nullptr || universe->IsViewUniverse())
+        {
+            continue;
+        }
+        tsVeknetListRecord record;
+        record.name = universe->GetName().utf8_string();
+        kbProperty* property = universe->FindProperty("Universe Color");
+        if (property == nullptr)
+        {
+            property = universe->FindPropertyByLabel("Universe Color");
+        }
+        if (const auto* colour = dynamic_cast<const kbColorProperty*>(property))
+        {
+            const wxColour c = colour->GetValue();
+            record.red = c.Red();
+            record.green = c.Green();
+            record.blue = c.Blue();
+        }
+        record.code = universe->GetUniverseCode();
+        records.push_back(std::move(record));
+    }
+    return records;
 }

@@ -27,6 +27,7 @@ class tsUniverseDirectory;
 class tsVeldcastReceiveThread;
 class tsVeldcastSocket;
 class tsVEKNetTakeOverThread;
+class kbPool;
 
 /// The maker's protocol socket as the window uses it.
 using tsMakerSocket = tsVeknetSocket;
@@ -61,6 +62,13 @@ public:
     /// Art-Net, MA2, MA3, sACN, Veldcast, then the take-over thread, each waited for; safe to
     /// call twice.
     void StopThreads();
+
+    /// The host's addresses changed: the maker's socket ignores the new own addresses and sACN
+    /// joins on them from now on.
+    void SetLocalAddresses(const std::vector<std::uint32_t>& localAddresses);
+    const std::vector<std::uint32_t>& LocalAddresses() const { return m_LocalAddresses; }
+    /// The maker's universe list as the pool holds it: every "Universe" object, pool order.
+    static std::vector<tsVeknetListRecord> UniverseRecords(kbPool* pool);
 
     /// False when any address failed (or the socket is not open).
     bool SendArtPoll(const std::vector<std::string>& broadcastAddresses);

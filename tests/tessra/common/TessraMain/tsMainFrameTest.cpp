@@ -33,6 +33,11 @@
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Nodes/tsVEKNodeV2.h"
 #include "TessraObjects/Nodes/tsVEKNodeV3.h"
+#include "TessraObjects/Tracking/tsPSNController.h"
+#include "Protocol/tsPsnCodec.h"
+#include "Theme/tsButton.h"
+#include "ToolBar/tsToolBar.h"
+#include "ToolBar/tsToolBarItem.h"
 #include "platform/DatagramSocket.h"
 #include "support/WxTest.h"
 
@@ -401,6 +406,10 @@ TEST_F(tsMainFrameTest, TakenMakerPortShowsTheErrorOnceAndRunsWithoutTimer)
     EXPECT_EQ(m_Sink.Shown()[0].caption, "Message");
     EXPECT_NE(m_Sink.Shown()[0].style & wxOK, 0);
     EXPECT_FALSE(m_Frame->IsMainTimerRunning());
+    // A show load suspends and resumes the input: the timer still never starts.
+    m_Frame->SuspendNetworkInput(true);
+    m_Frame->SuspendNetworkInput(false);
+    EXPECT_FALSE(m_Frame->IsMainTimerRunning());
     // The window is still there for documents and its log works.
     ASSERT_NE(gLog, nullptr);
     gLog->AddMessage("still running");
@@ -563,4 +572,130 @@ TEST_F(tsMainFrameTest, ArtDmxOverLoopbackMakesTheUniverseAndFillsIt)
     }
     ASSERT_TRUE(universe->GetActiveSender().has_value());
     EXPECT_EQ(universe->GetActiveSender()->address, 0x7F000001u);
+}
+
+namespace
+{
+/// Datagrams with that opcode that reach a socket before it stays quiet.
+int DatagramsHeard(platform::UdpSocket& socket, std::uint16_t opcode)
+{
+    platform::DatagramBatch batch(8, 1600);
+    int heard = 0;
+    while (socket.Receive(batch, 300) > 0)
+    {
+        for (std::size_t i = 0; i < batch.Count(); ++i)
+        {
+            heard += tsVeknetCodec::CheckHeader(batch.Data(i)) == opcode ? 1 : 0;
+        }
+    }
+    return heard;
+}
+
+/// The "Program Network Items" tool of the window's tool bar, or null.
+const tsToolBarItem* ProgramTool(wxWindow* frame)
+{
+    for (wxWindow* child : frame->GetChildren())
+    {
+        if (auto* bar = dynamic_cast<tsToolBar*>(child))
+        {
+            for (const auto& item : bar->GetItems())
+            {
+                if (item->id == tsMainFrame::ProgramNetworkItemsId)
+                {
+                    return item.get();
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+TEST_F(tsMainFrameTest, ProgramToolFollowsWaitingChangesAndWritesOnlyChangedNodes)
+{
+    Build();
+    m_Frame->Show();
+    PumpEvents(200);
+    const tsToolBarItem* tool = ProgramTool(m_Frame);
+    ASSERT_NE(tool, nullptr);
+    ASSERT_NE(tool->button, nullptr) << "the tool bar has laid out its buttons";
+    Tick(20);
+    EXPECT_FALSE(tool->enabled) << "nothing waits to be programmed";
+
+    struct Node
+    {
+        const char* name;
+        tsVEKNode* node;
+        std::uint32_t address;
+        bool changed;
+        platform::UdpSocket socket;
+    };
+    Node nodes[] = {{"changed", new tsVEKNodeV2, 0x7F000004, true, {}},
+                    {"unchanged", new tsVEKNodeV2, 0x7F000005, false, {}}};
+    for (Node& n : nodes)
+    {
+        platform::UdpSocket::Options options;
+        options.bindAddress = n.address;
+        options.port = tsVeknetSocket::Port;
+        ASSERT_TRUE(n.socket.Open(options)) << n.socket.LastError();
+        n.node->SetIpAddress(n.address);
+        n.node->SetStatus(tsNetworkItemStatus::Online);
+        // Heard from: the liveness step keeps it online.
+        n.node->RefreshSender(n.address, n.name, 0, 0);
+        gObjectPool->Add(n.node);
+        if (n.changed)
+        {
+            n.node->SetName("Changed");
+            n.node->OnPropertyChanged("GenericName");
+        }
+    }
+    Tick(20);
+    EXPECT_TRUE(tool->enabled) << "an online node has changes waiting";
+
+    // The tool's button sends a button event with the command's id.
+    wxCommandEvent click(wxEVT_BUTTON, tsMainFrame::ProgramNetworkItemsId);
+    click.SetEventObject(tool->button);
+    m_Frame->ProcessWindowEvent(click);
+    for (Node& n : nodes)
+    {
+        SCOPED_TRACE(n.name);
+        EXPECT_EQ(n.node->GetPendingOperation(), n.changed ? tsVEKNode::Write : tsVEKNode::Idle);
+        // A write starts with the access password check (code 0x90).
+        EXPECT_EQ(DatagramsHeard(n.socket, 0x0090) > 0, n.changed);
+    }
+}
+
+TEST_F(tsMainFrameTest, PositionTrackersAgeWithTheMainTimer)
+{
+    Build();
+    ASSERT_NE(gPSNController, nullptr);
+    const std::string name = "Alice";
+    const std::vector<std::uint8_t> nameBytes(name.begin(), name.end());
+    const auto info = tsPsnCodec::Chunk(
+        tsPsnCodec::InfoPacket,
+        tsPsnCodec::Chunk(2, tsPsnCodec::Chunk(3, tsPsnCodec::Chunk(0, nameBytes, false), true),
+                          true),
+        true);
+    std::vector<std::uint8_t> position(12, 0); // x, y, z: 0.0f
+    const auto data = tsPsnCodec::Chunk(
+        tsPsnCodec::DataPacket,
+        tsPsnCodec::Chunk(1, tsPsnCodec::Chunk(3, tsPsnCodec::Chunk(0, position, false), true),
+                          true),
+        true);
+    gPSNController->HandlePacket(info);
+    gPSNController->HandlePacket(data);
+    tsPSNTracker* tracker = gPSNController->FindTracker(3);
+    ASSERT_NE(tracker, nullptr);
+    EXPECT_EQ(tracker->Name(), "Alice");
+    const auto lost = static_cast<std::uint32_t>(tsPSNTrackerStatus::Lost);
+    const auto online = static_cast<std::uint32_t>(tsPSNTrackerStatus::Online);
+
+    Tick(60); // 3 s without data: no longer moving, still there
+    EXPECT_EQ(tracker->Status(), online);
+    Tick(40); // 5 s
+    EXPECT_EQ(tracker->Status(), online);
+    Tick(10); // 5.5 s
+    EXPECT_EQ(tracker->Status(), lost);
+    gPSNController->HandlePacket(data);
+    EXPECT_NE(tracker->Status(), lost) << "data brings it back";
 }

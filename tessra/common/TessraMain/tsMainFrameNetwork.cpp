@@ -1,0 +1,106 @@
+// The main window's network duties: programming the changed devices, following the host's
+// interfaces and ageing the position trackers.
+#include "TessraMain/tsMainFrame.h"
+
+#include <algorithm>
+
+#include <wx/utils.h>
+
+#include "Object/kbObjectEvents.h"
+#include "Object/kbPool.h"
+#include "Settings/tsGlobals.h"
+#include "Socket/tsLocalNetwork.h"
+#include "TessraMain/tsSettingsDialog.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
+#include "TessraObjects/Tracking/tsPSNController.h"
+#include "TessraObjects/Universes/tsUniverse.h"
+#include "ToolBar/tsToolBar.h"
+
+void tsMainFrame::InstallNetworkCommands()
+{
+    // The tool bar's button sends a button event with the command's id; the menu a menu event.
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent& event) { OnUpdateNetworkItems(event); },
+        ProgramNetworkItemsId);
+}
+
+int tsMainFrame::ProgramModifiedNodes(bool queueAll)
+{
+    if (gObjectPool == nullptr)
+    {
+        return 0;
+    }
+    // Collected first: a write may post pool changes.
+    std::vector<tsVEKNode*> nodes;
+    for (kbObjectWithProperties* object : gObjectPool->GetObjects())
+    {
+        auto* node = dynamic_cast<tsVEKNode*>(object);
+        if (node != nullptr && node->IsDeviceModified())
+        {
+            nodes.push_back(node);
+        }
+    }
+    for (tsVEKNode* node : nodes)
+    {
+        node->StartWriteConfig(queueAll);
+    }
+    return static_cast<int>(nodes.size());
+}
+
+void tsMainFrame::EnableProgramTool()
+{
+    if (auto* bar = static_cast<tsToolBar*>(m_ToolBar))
+    {
+        bar->EnableTool(ProgramNetworkItemsId, m_ProgrammingPossible && !IsShowReadOnly());
+    }
+}
+
+void tsMainFrame::RefreshNetworkInterfaces()
+{
+    if (m_SettingsDialog == nullptr || !m_SettingsDialog->ApplyNetworkSettings())
+    {
+        return;
+    }
+    // A new adapter: its own broadcasts are ignored and sACN joins on it from now on.
+    m_Network.SetLocalAddresses(GetLocalHostOrderAddresses());
+    if (gObjectPool == nullptr)
+    {
+        return;
+    }
+    std::vector<std::uint32_t> numbers;
+    for (kbObjectWithProperties* object : gObjectPool->GetObjects())
+    {
+        if (dynamic_cast<tsNetworkItem*>(object) != nullptr)
+        {
+            object->SendEvent(kbEVT_OBJECT_REFRESH, nullptr, -1, wxString());
+        }
+        else if (auto* universe = dynamic_cast<tsUniverse*>(object))
+        {
+            if (!universe->IsViewUniverse() &&
+                std::find(numbers.begin(), numbers.end(), universe->GetId()) == numbers.end())
+            {
+                numbers.push_back(universe->GetId());
+            }
+        }
+    }
+    // Memberships already held are kept; only the new addresses join.
+    for (std::uint32_t number : numbers)
+    {
+        m_Network.JoinSacnUniverse(number);
+    }
+}
+
+void tsMainFrame::AgePositionTrackers(std::int32_t elapsedMs)
+{
+    if (gPSNController == nullptr)
+    {
+        return;
+    }
+    m_PsnAgeingMs += elapsedMs;
+    while (m_PsnAgeingMs >= tsPSNController::TimerPeriodMs)
+    {
+        m_PsnAgeingMs -= tsPSNController::TimerPeriodMs;
+        gPSNController->OnTimer(tsPSNController::TimerPeriodMs);
+    }
+}

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# A device of the show whose settings differ is programmed from the running station. Host A
+# (198.18.0.1) runs Tessrav4 under its own Xvfb; host B (198.18.0.2) runs the simulated
+# device (tessra-nodesim), first named "Show Name": the station finds it and reads it into
+# the show. The device goes away and comes back named "Other": the station verifies it and
+# asks "Inequalities Detected for 'Show Name' (ID: 4711)"; Enter (the default answer,
+# "Program") must write the show's name back. Then it comes back once more, named "Third";
+# Escape dismisses the question, and "Program Network Items" (Alt-u, the menu's accelerator)
+# must write it. The device's state file shows what it holds. Pictures of the question are
+# kept as artefacts.
+#   node_program_lab.sh BINDIR
+# Exit 77 (skipped) without root or a needed tool.
+set -u
+bin=${1:?usage: node_program_lab.sh BINDIR}
+skip() { echo "SKIP: $*"; exit 77; }
+[ "$(id -u)" -eq 0 ] || skip "needs root for the namespaces"
+for t in ip xdotool Xvfb xwd xwdtopnm pnmtopng; do command -v $t >/dev/null || skip "$t missing"; done
+for b in Tessrav4 tessra-nodesim; do
+    [ -x "$bin/$b" ] || { echo "FAIL: $bin/$b missing"; exit 1; }
+done
+bin=$(cd "$bin" && pwd)
+src=$(cd "$(dirname "$0")/../.." && pwd)
+
+pre=tnprg$$
+work=$(mktemp -d)
+chmod 755 "$work"
+art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
+mkdir -p "$art"
+stop() { # pid file
+    local pid
+    pid=$(cat "$1" 2>/dev/null) || return 0
+    kill -TERM "$pid" 2>/dev/null || return 0
+    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+    echo "FAIL: pid $pid did not end within 10 s of SIGTERM"
+    kill -KILL "$pid" 2>/dev/null
+    return 1
+}
+cleanup() {
+    for p in tessra sim xvfb; do stop "$work/$p.pid" >/dev/null; done
+    wait 2>/dev/null
+    TESSRA_LAB=$pre "$src/scripts/lab" down >/dev/null 2>&1
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+die() {
+    echo "FAIL: $*"
+    echo "--- Tessrav4:"; tail -n 30 "$work/tessra.log"
+    echo "--- device:"; cat "$work/state.txt" 2>/dev/null; tail -n 10 "$work/sim.log"
+    exit 1
+}
+
+TESSRA_LAB=$pre "$src/scripts/lab" up 2 >/dev/null || die "lab"
+onA() { ip netns exec ${pre}1 "$@"; }
+onB() { ip netns exec ${pre}2 "$@"; }
+
+onA Xvfb -displayfd 3 -screen 0 1600x1000x24 -dpi 96 -nolisten tcp 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
+echo $! >"$work/xvfb.pid"
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+d=$(head -n1 "$work/display")
+[ -n "$d" ] || die "Xvfb did not start"
+mkdir -p "$work/home/.config" "$work/home/.local"
+(cd "$work/home" && exec ip netns exec ${pre}1 env -i PATH="$PATH" HOME="$work/home" \
+    XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local" DISPLAY=":$d" \
+    GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory "$bin/Tessrav4") \
+    >"$work/tessra.log" 2>&1 &
+echo $! >"$work/tessra.pid"
+
+xdo() { onA env DISPLAY=":$d" xdotool "$@"; }
+window() { # title [seconds]: the first window with exactly that title
+    timeout "${2:-30}" bash -c 'until id=$(ip netns exec "$1" env DISPLAY="$2" \
+        xdotool search --name "^$3\$" 2>/dev/null | head -n1) && [ -n "$id" ]; do
+        sleep 0.2; done; echo "$id"' _ ${pre}1 ":$d" "$1"
+}
+device() { # name: the simulated device comes up on host B under that name
+    onB sh -c 'echo $$ >"$1"; shift; exec "$@"' _ "$work/sim.pid" "$bin/tessra-nodesim" \
+        --model tolva --id 4711 --name "$1" --address 198.18.0.2 --state "$work/state.txt" \
+        >>"$work/sim.log" 2>&1 &
+}
+state() { sed -n "s/^$1=//p" "$work/state.txt" 2>/dev/null; }
+until_state() { # key value seconds
+    for _ in $(seq 1 $(($3 * 5))); do [ "$(state "$1")" = "$2" ] && return 0; sleep 0.2; done
+    return 1
+}
+picture() { # window file
+    onA env DISPLAY=":$d" xwd -id "$1" -silent 2>/dev/null | xwdtopnm 2>/dev/null |
+        pnmtopng >"$art/$2" 2>/dev/null || echo "note: no picture $2"
+}
+question="Inequalities Detected for .Show Name. \\(ID: 4711\\)"
+
+main=$(window "Tessra v4 by VEK lighting") || die "no main window"
+device "Show Name"
+# Found through its poll reply and read: the show now holds "Show Name".
+sleep 10
+stop "$work/sim.pid" >/dev/null
+sleep 10 # lost once its poll replies are 7 s overdue
+
+# Back with another name: the station asks.
+device "Other"
+until_state name Other 5 || die "the device did not start as Other"
+dlg=$(window "$question" 90) || die "no question for the changed device"
+picture "$dlg" node-program-question.png
+xdo windowfocus --sync "$dlg" sleep 0.3 key Return
+until_state name "Show Name" 15 || die "Enter on the question did not program the device"
+echo "the question's default answer programmed the device: name=$(state name)"
+
+# Back once more; the question is dismissed and the tool programs it.
+stop "$work/sim.pid" >/dev/null
+sleep 10 # lost once its poll replies are 7 s overdue
+device "Third"
+until_state name Third 5 || die "the device did not start as Third"
+dlg=$(window "$question" 90) || die "no second question"
+xdo windowfocus --sync "$dlg" sleep 0.3 key Escape
+sleep 3 # the tool is enabled at the next one-second run
+[ "$(state name)" = Third ] || die "Escape wrote to the device"
+picture "$main" node-program-main.png
+xdo windowfocus --sync "$main" sleep 0.3 key alt+u
+until_state name "Show Name" 15 || die "Program Network Items did not program the device"
+echo "Program Network Items programmed the device: name=$(state name)"
+
+fail=0
+stop "$work/tessra.pid" || fail=1
+[ $fail -eq 0 ] && echo "PASS"
+exit $fail
