@@ -137,6 +137,9 @@ public:
     /// Ctrl+0 to Ctrl+9: the layouts of the show with that shortcut.
     void OnLoadLayout(wxCommandEvent& event);
     void OnSaveLayout(wxCommandEvent& event);
+    void OnUndo(wxCommandEvent& event);
+    void OnRedo(wxCommandEvent& event);
+    void OnPrint(wxCommandEvent& event);
 
     // Receiver events
     void OnRequestUniverse(tsRequestUniverseEvent& event);
@@ -160,6 +163,9 @@ private:
     void InstallUniverseServices();
     void InstallNetworkItemServices();
     void ReleaseObjectLists();
+    /// What the drawing objects, message boxes and property kinds need of the program.
+    void InstallEditServices();
+    void ReleaseEditServices();
     /// Gives objects that joined the pool the property grid as their owner grid.
     void OnPoolChanged(wxCommandEvent& event);
     int DisplayIndex() const;
