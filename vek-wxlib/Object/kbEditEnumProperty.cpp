@@ -226,10 +226,16 @@ void kbEditEnumProperty::WriteTlv(kbTlvStream& block)
 
 void kbEditEnumProperty::ReadTlv(const kbTlvStream& item)
 {
+    // A device's value outside the range is dropped here: no box may open for network data.
     const long v = LeadingInteger(ReadTlvText(item, 512));
-    if (v >= INT32_MIN && v <= INT32_MAX)
+    if (v >= m_Minimum && v <= m_Maximum)
     {
         SetValue(static_cast<int>(v));
+    }
+    else
+    {
+        DebugPrint(wxString::Format("%s: %ld from the device is outside %d..%d\n", m_Name, v,
+                                    m_Minimum, m_Maximum));
     }
 }
 

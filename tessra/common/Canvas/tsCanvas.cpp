@@ -109,6 +109,8 @@ tsCanvas::tsCanvas(wxWindow* parent, wxWindowID id, const wxString& name)
       m_Pool(gObjectPool)
 {
     SetName(name);
+    // Moves and arrangements are undone through the program's one controller.
+    m_UndoController = gUndoController;
     m_Scale = gScaleFactor;
     m_Buttons.m_Colour = GetTextColour();
     m_Buttons.m_Font = GetAppFont(10);
@@ -913,7 +915,8 @@ wxBitmap tsCanvas::GetPictureXpm(int width)
 
 void AddDrawObject(wxWindow* parent, const wxPoint& position, kbPool* pool)
 {
-    auto* wizard = new kbDrawObjectWizard(parent, position.x, position.y, gPropertyGrid);
+    auto* wizard = new kbDrawObjectWizard(parent, position.x, position.y, gPropertyGrid,
+                                         wxBitmap(GetWizardBitmapXpm()));
     const bool ran = wizard->Run();
     kbDrawObject* object = wizard->CreateDrawObject();
     if (ran && wizard->GetReturnCode() == wxID_OK && object != nullptr && pool != nullptr &&

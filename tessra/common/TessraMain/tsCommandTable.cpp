@@ -38,7 +38,7 @@ std::vector<tsMenuDefinition> MakeMenus()
           {K::RecentFiles, wxID_ANY, "Open Recent", {}, nullptr, nullptr},
           Item(wxID_SAVE, "&Save\tCtrl-s", "Save Tessra file", &F::OnSave),
           Item(wxID_SAVEAS, "Save As\tCtrl-shift-s", "Save Tessra file as", &F::OnSaveAs),
-          Item(wxID_PRINT, "Print\t", "Print the Tessra file"),
+          Item(wxID_PRINT, "Print\t", "Print the Tessra file", &F::OnPrint),
           Separator(),
           Submenu("Synchronize"),
           Item(6041, "Synchronize .tsl File",
@@ -89,8 +89,8 @@ std::vector<tsMenuDefinition> MakeMenus()
           Item(6088, "Set Password", "Set a password in the selected network item"),
           Item(6089, "Scan Network", "Search for unreachable nodes"),
           Separator(),
-          Item(6090, "Undo\tCtrl-z", "Undo the last changes"),
-          Item(6091, "Redo\tCtrl-shift-z", "Redo the last Undo")}});
+          Item(6090, "Undo\tCtrl-z", "Undo the last changes", &F::OnUndo),
+          Item(6091, "Redo\tCtrl-shift-z", "Redo the last Undo", &F::OnRedo)}});
     menus.push_back(
         {"&View",
          {Item(6010, "Add &Panel\tCtrl-p", "Add new tabbed panel"),

@@ -138,6 +138,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     CreateMenuBar();
     gObjectPool = new kbPool(kbPool::kUnlimited);
     CreateObjectLists();
+    InstallEditServices();
 
     // The panes before the docking manager takes the window, as their owner is this frame.
     m_Aui.SetManagedWindow(this);
@@ -318,6 +319,7 @@ tsMainFrame::~tsMainFrame()
         gObjectPool->Clear(false, true, false);
     }
     ReleaseObjectLists();
+    ReleaseEditServices();
     delete gObjectPool;
     gObjectPool = nullptr;
     delete gUndoController;

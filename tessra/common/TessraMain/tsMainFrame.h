@@ -142,6 +142,9 @@ public:
     void OnLoadLayout(wxCommandEvent& event);
     void OnSaveLayout(wxCommandEvent& event);
     void OnUpdateLayout(wxCommandEvent& event);
+    void OnUndo(wxCommandEvent& event);
+    void OnRedo(wxCommandEvent& event);
+    void OnPrint(wxCommandEvent& event);
 
     // Receiver events
     void OnRequestUniverse(tsRequestUniverseEvent& event);
@@ -173,6 +176,9 @@ private:
     /// What the settings dialog needs of the window, and its path store for other parts.
     void InstallSettingsServices();
     void ReleaseSettingsServices();
+    /// What the drawing objects, message boxes and property kinds need of the program.
+    void InstallEditServices();
+    void ReleaseEditServices();
     /// Gives objects that joined the pool the property grid as their owner grid.
     void OnPoolChanged(wxCommandEvent& event);
     int DisplayIndex() const;

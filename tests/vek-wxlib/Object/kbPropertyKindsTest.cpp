@@ -1,4 +1,6 @@
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include "AllKindsObject.h"
 #include "Object/kbPool.h"
 #include "Object/kbPropertyMessages.h"
+#include "Object/kbTlvStream.h"
 #include "Object/kbUndoController.h"
 #include "ObjectTestKit.h"
 #include "support/WxTest.h"
@@ -257,6 +260,35 @@ TEST_F(PropertyKindsTest, EditEnumTextTable)
     EXPECT_EQ(catcher.messages[0], "Please fill in a value between 0 and 100");
     EXPECT_TRUE(p.SetValue(60));
     EXPECT_EQ(p.GetShownText(), "60 fps");
+}
+
+TEST_F(PropertyKindsTest, EditEnumTakesADeviceValueOnlyInsideItsRangeAndNeverAsks)
+{
+    struct Case
+    {
+        const char* text;
+        int value;
+    };
+    const Case cases[] = {{"60", 60}, {"100", 100}, {"101", 30}, {"-5", 30}, {"99999999999", 30}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        MessageCatcher catcher;
+        std::uint8_t buffer[64]{};
+        kbTlvStream writer = kbTlvStream::Writer(buffer);
+        const std::string text = c.text;
+        ASSERT_TRUE(writer.WriteItem(7, reinterpret_cast<const std::uint8_t*>(text.data()),
+                                     static_cast<std::uint32_t>(text.size())));
+        kbTlvStream reader = kbTlvStream::Reader(writer.Written());
+        ASSERT_TRUE(reader.NextItem());
+        kbEditEnumProperty p(nullptr, "Rate", wxString(), 0, objtest::Modes(), 1);
+        p.SetRange(0, 100);
+        testing::internal::CaptureStdout();
+        p.ReadTlv(reader);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(p.GetValue(), c.value);
+        EXPECT_TRUE(catcher.messages.empty());
+    }
 }
 
 TEST_F(PropertyKindsTest, EnumKeepsAnUnknownNumberAndShowsQuestionMark)
