@@ -6,7 +6,8 @@
 #   artpoll_capture.sh BINDIR [SECONDS]
 set -u
 bin=${1:?usage: artpoll_capture.sh BINDIR [SECONDS]}
-seconds=${2:-8}
+# Long enough that a start slowed by a busy machine still leaves several polls to count.
+seconds=${2:-20}
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root for the namespace"; exit 0; }
 for t in tshark xvfb-run ip; do
     command -v $t >/dev/null || { echo "SKIP: $t missing"; exit 0; }
