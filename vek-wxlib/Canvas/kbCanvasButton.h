@@ -2,6 +2,7 @@
 // A push button painted on a canvas (not a child window): a label in a frame with curved
 // corners (kind -1) or a black square with a line pictogram (kinds 0 to 7). Owned by the
 // canvas's kbCanvasButtonHandler. User-interface thread only.
+#include <wx/colour.h>
 #include <wx/object.h>
 #include <wx/string.h>
 
