@@ -128,15 +128,15 @@ for t, dst, data in lists:
     # The station names a universe it made after its address: "4 Art-Net" for Art-Net 3.
     if count != 1 or "Art-Net" not in name or not name.isprintable():
         print("FAIL: list with %d records, first named %r" % (count, name)); ok = False; break
-# The periodic lists to the subnet broadcast come 5 s apart; the answer to the request falls
-# between them.
+# The periodic lists to the subnet broadcast come 5 s apart; the answer to the request is one
+# more list between them (at the same moment as a periodic one when the request fell on it).
 bcast = [t for t, dst, _ in lists if dst == "198.18.0.255"]
 gaps = [b - a for a, b in zip(bcast, bcast[1:])]
 print("lists to 198.18.0.255 at", ["%.2f" % t for t in bcast])
 period = [g for g in gaps if 4.5 <= g <= 5.5]
 if len(period) < 2:
     print("FAIL: fewer than two 5 s gaps between lists: %s" % gaps); ok = False
-answers = [g for g in gaps if 0.05 < g < 4.5]
+answers = [g for g in gaps if g < 4.5]
 if not answers:
     print("FAIL: no list answered the request between the periodic ones"); ok = False
 code = int.from_bytes(lists[-1][2][32:34], "big")
