@@ -25,23 +25,7 @@ home=$work/home
 conf="$home/.config/VEK lighting/Tessrav4.conf"
 mkdir -p "$(dirname "$conf")"
 
-die() { echo "FAIL: $*"; tail -n 30 "$work/tessra.log"; exit 1; }
-window() { # title-regex [seconds]
-    timeout "${2:-30}" bash -c 'until id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null |
-        head -n1) && [ -n "$id" ]; do sleep 0.2; done; echo "$id"' _ "$1"
-}
-shot() { # name window
-    xwd -id "$2" -silent 2>/dev/null | xwdtopnm 2>/dev/null | pnmtopng >"$art/$1.png" 2>/dev/null ||
-        echo "note: no picture $1"
-}
-start() {
-    env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-        GDK_BACKEND=x11 NO_AT_BRIDGE=1 "$bin/Tessrav4" >"$work/tessra.log" 2>&1 &
-    pid=$!
-    main=$(window "^Tessra v4 by VEK lighting$") || die "no main window"
-    # The first tick applies the default layout.
-    sleep 2
-}
+. "$(dirname "$0")/station.sh"
 save_as() { # path: Ctrl+S on a show without a name asks for one
     xdotool windowfocus --sync "$main" key --clearmodifiers ctrl+s
     dlg=$(window "^Save file$" 10) || die "no save dialog"

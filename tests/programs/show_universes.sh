@@ -27,15 +27,7 @@ mkdir -p "$home/.config/VEK lighting"
 cp "$here/../data/Shows/ports-and-universes.tsl" "$show"
 printf 'LastShow=%s\n' "$show" >"$home/.config/VEK lighting/Tessrav4.conf"
 
-die() { echo "FAIL: $*"; tail -n 30 "$work/tessra.log"; exit 1; }
-window() { # title-regex [seconds]: the first mapped window whose title matches
-    timeout "${2:-30}" bash -c 'until id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null |
-        head -n1) && [ -n "$id" ]; do sleep 0.2; done; echo "$id"' _ "$1"
-}
-shot() { # name window
-    xwd -id "$2" -silent 2>/dev/null | xwdtopnm 2>/dev/null | pnmtopng >"$art/$1.png" 2>/dev/null ||
-        echo "note: no picture $1"
-}
+. "$(dirname "$0")/station.sh"
 
 env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
     GDK_BACKEND=x11 NO_AT_BRIDGE=1 "$bin/Tessrav4" >"$work/tessra.log" 2>&1 &

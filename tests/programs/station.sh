@@ -1,0 +1,20 @@
+# Shared by the program tests that drive one Tessrav4 on the display of $DISPLAY. The
+# sourcing script sets bin, work, home and art first.
+die() { echo "FAIL: $*"; tail -n 30 "$work/tessra.log"; exit 1; }
+window() { # title-regex [seconds]
+    timeout "${2:-30}" bash -c 'until id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null |
+        head -n1) && [ -n "$id" ]; do sleep 0.2; done; echo "$id"' _ "$1"
+}
+shot() { # name window
+    xwd -id "$2" -silent 2>/dev/null | xwdtopnm 2>/dev/null | pnmtopng >"$art/$1.png" 2>/dev/null ||
+        echo "note: no picture $1"
+}
+# Starts the program with the private home; main is its window once shown, and the first
+# ticks (last show offer, default layout) have run.
+start() {
+    env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+        GDK_BACKEND=x11 NO_AT_BRIDGE=1 "$bin/Tessrav4" >"$work/tessra.log" 2>&1 &
+    pid=$!
+    main=$(window "^Tessra v4 by VEK lighting$") || die "no main window"
+    sleep 2
+}
