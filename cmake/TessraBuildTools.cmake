@@ -55,17 +55,21 @@ if(TESSRA_CCACHE)
         # Paths below the checkout are hashed relative to it, so another checkout of the same
         # commit hits. The precompiled header needs the sloppiness below: ccache cannot see the
         # defines and time macros that hide in it, and it is rebuilt (newer) in every folder.
-        # Depend mode takes the included files from the compiler's dependency file instead of
-        # running the preprocessor once more, so a miss costs next to nothing.
+        # Another checkout's generated header that includes the precompiled one names that
+        # checkout's path, so only the preprocessor mode (not the depend mode) finds the
+        # other checkout's results. The inode cache hashes the large precompiled header once
+        # per build rather than once per file, which makes a hit nearly free and a miss cost
+        # little more than the compile.
         set(tessra_launcher env
             CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
-            CCACHE_DEPEND=1
+            CCACHE_INODECACHE=1
             CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
             ${TESSRA_CCACHE_PROGRAM})
         set(CMAKE_C_COMPILER_LAUNCHER ${tessra_launcher})
         set(CMAKE_CXX_COMPILER_LAUNCHER ${tessra_launcher})
         if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-            # Lets ccache's preprocessor mode see which precompiled header a file uses.
+            # Lets ccache's preprocessor mode see which precompiled header a file uses, and
+            # keeps the precompiled part out of the preprocessed text that it hashes.
             add_compile_options(-fpch-preprocess)
         endif()
         message(STATUS "Compiler cache: ${TESSRA_CCACHE_PROGRAM}")
