@@ -54,7 +54,8 @@ if(TESSRA_CCACHE)
     if(TESSRA_CCACHE_PROGRAM)
         # Paths below the checkout are hashed relative to it, so another checkout of the same
         # commit hits. The precompiled header needs the sloppiness below: ccache cannot see the
-        # defines and time macros that hide in it, and it is rebuilt (newer) in every folder.
+        # defines and time macros that hide in it. The include files' times are still checked:
+        # a header saved while a file compiles must not leave a result for the old text.
         # Another checkout's generated header that includes the precompiled one names that
         # checkout's path, so only the preprocessor mode (not the depend mode) finds the
         # other checkout's results. The inode cache hashes the large precompiled header once
@@ -63,7 +64,7 @@ if(TESSRA_CCACHE)
         set(tessra_launcher env
             CCACHE_BASEDIR=${CMAKE_SOURCE_DIR}
             CCACHE_INODECACHE=1
-            CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime
+            CCACHE_SLOPPINESS=pch_defines,time_macros
             ${TESSRA_CCACHE_PROGRAM})
         set(CMAKE_C_COMPILER_LAUNCHER ${tessra_launcher})
         set(CMAKE_CXX_COMPILER_LAUNCHER ${tessra_launcher})

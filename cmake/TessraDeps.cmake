@@ -44,6 +44,11 @@ set_target_properties(stb::stb PROPERTIES INTERFACE_SYSTEM_INCLUDE_DIRECTORIES /
 # Common compile options for our own code.
 add_library(tessra_options INTERFACE)
 target_compile_options(tessra_options INTERFACE -fPIC -Wall -Wextra -Wno-unused-parameter)
+if(TESSRA_UNITY AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # A file's own anonymous-namespace types (test fixtures) are fine; gcc cannot tell them
+    # from a header's once the file is included into a batch.
+    target_compile_options(tessra_options INTERFACE -Wno-subobject-linkage)
+endif()
 if(TESSRA_WERROR AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(tessra_options INTERFACE -Werror)
 endif()

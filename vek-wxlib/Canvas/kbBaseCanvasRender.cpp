@@ -1,6 +1,7 @@
 // kbBaseCanvas: render cache, zoom transition, layer passes, grid and arrangement guides.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include <wx/brush.h>
 #include <wx/dcmemory.h>
@@ -13,8 +14,6 @@
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-
 wxRect TruncatedRect(double left, double top, double right, double bottom)
 {
     const int l = static_cast<int>(left);
@@ -413,7 +412,7 @@ wxRealPoint kbBaseCanvas::PointOnCircle(double ax, double ay, double bx, double 
     double angle = 0.0;
     if (bx == ax)
     {
-        angle = ay > by ? -kPi / 2 : kPi / 2;
+        angle = ay > by ? -std::numbers::pi / 2 : std::numbers::pi / 2;
     }
     else
     {

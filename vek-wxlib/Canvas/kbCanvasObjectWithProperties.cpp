@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <numbers>
 
 #include <wx/graphics.h>
 #include <wx/image.h>
@@ -15,8 +16,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(kbCanvasObjectWithProperties, kbObjectWithProperties);
 
 namespace
 {
-constexpr double kPi = 3.14159265358979323846;
-
 wxImage LoadPng(const std::string& data)
 {
     if (data.empty())
@@ -284,7 +283,7 @@ wxRealPoint kbCanvasObjectWithProperties::GetInnerSize() const
 
 double kbCanvasObjectWithProperties::GetExtentInDirection(double angle) const
 {
-    const double twoPi = 2.0 * kPi;
+    const double twoPi = 2.0 * std::numbers::pi;
     if (angle < 0)
     {
         while (angle < -twoPi)
@@ -304,19 +303,19 @@ double kbCanvasObjectWithProperties::GetExtentInDirection(double angle) const
     const double hw = m_Width / 2;
     const double hh = m_Height / 2;
     const double k = std::atan(hh / hw);
-    if (angle < kPi / 2)
+    if (angle < std::numbers::pi / 2)
     {
-        return angle < k ? hw / std::cos(angle) : hh / std::cos(kPi / 2 - angle);
+        return angle < k ? hw / std::cos(angle) : hh / std::cos(std::numbers::pi / 2 - angle);
     }
-    if (angle < kPi)
+    if (angle < std::numbers::pi)
     {
-        return angle < kPi - k ? hh / std::cos(angle - kPi / 2) : hw / std::cos(kPi - angle);
+        return angle < std::numbers::pi - k ? hh / std::cos(angle - std::numbers::pi / 2) : hw / std::cos(std::numbers::pi - angle);
     }
-    if (angle < 3 * kPi / 2)
+    if (angle < 3 * std::numbers::pi / 2)
     {
-        return angle < kPi + k ? hw / std::cos(angle - kPi) : hh / std::cos(3 * kPi / 2 - angle);
+        return angle < std::numbers::pi + k ? hw / std::cos(angle - std::numbers::pi) : hh / std::cos(3 * std::numbers::pi / 2 - angle);
     }
-    return angle < twoPi - k ? hh / std::cos(angle - 3 * kPi / 2) : hw / std::cos(twoPi - angle);
+    return angle < twoPi - k ? hh / std::cos(angle - 3 * std::numbers::pi / 2) : hw / std::cos(twoPi - angle);
 }
 
 bool kbCanvasObjectWithProperties::SvgToPicture(const wxString& text, bool front)

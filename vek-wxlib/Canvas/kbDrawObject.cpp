@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include <wx/brush.h>
 #include <wx/graphics.h>
@@ -25,8 +26,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(kbDrawObject, kbCanvasObjectWithProperties);
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
-
 // Handle 1 (resize) and handle 2 (turn) of a box centred on (x, y).
 void BoxHandles(double x, double y, float width, float length, float rotation, wxRealPoint& resize,
                 wxRealPoint& turn)
@@ -67,7 +66,7 @@ bool BoxDrag(int handle, double px, double py, double x, double y, float& width,
     float a0 = -std::atan(u / v);
     if (v >= 0)
     {
-        a0 += static_cast<float>(kPi);
+        a0 += static_cast<float>(std::numbers::pi);
     }
     if (handle == 1)
     {
@@ -85,7 +84,7 @@ bool BoxDrag(int handle, double px, double py, double x, double y, float& width,
     }
     if (handle == 2)
     {
-        const float turned = static_cast<float>((a0 + std::atan(width / length)) / kPi * 180);
+        const float turned = static_cast<float>((a0 + std::atan(width / length)) / std::numbers::pi * 180);
         if (std::isnan(turned))
         {
             return false;

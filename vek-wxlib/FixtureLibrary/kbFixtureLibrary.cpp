@@ -13,9 +13,9 @@ namespace
 const wchar_t* const kFileKeys[] = {L"manufacturer", L"fixture", L"parameter", nullptr};
 enum FileKey
 {
-    KeyManufacturer,
-    KeyFixture,
-    KeyParameter
+    FileKeyManufacturer,
+    FileKeyFixture,
+    FileKeyParameter
 };
 
 const char* const kSeparator = "~~~";
@@ -471,14 +471,14 @@ bool kbFixtureLibrary::SeekFixture(tsConfigFile& file, const wxString& manufactu
     {
         switch (file.GetStringIndex(kFileKeys, -1))
         {
-        case KeyManufacturer:
+        case FileKeyManufacturer:
             current = file.GetString(0);
             if (!generic && current == manufacturer && name.empty() && mode.empty())
             {
                 return true;
             }
             break;
-        case KeyFixture:
+        case FileKeyFixture:
             if (generic)
             {
                 if (current == "Generic" && file.GetString(0) == name)
@@ -525,7 +525,7 @@ void kbFixtureLibrary::ReadModes(const wxString& path, const wxString& manufactu
     {
         switch (file->GetStringIndex(kFileKeys, -1))
         {
-        case KeyParameter:
+        case FileKeyParameter:
             if (file->GetString(1).EndsWith("break"))
             {
                 parts += wxString::Format("%d+", count);
@@ -536,7 +536,7 @@ void kbFixtureLibrary::ReadModes(const wxString& path, const wxString& manufactu
                 ++count;
             }
             break;
-        case KeyFixture:
+        case FileKeyFixture:
             emit();
             if (file->GetString(0) != name)
             {
@@ -546,7 +546,7 @@ void kbFixtureLibrary::ReadModes(const wxString& path, const wxString& manufactu
             parts = " (";
             count = 0;
             break;
-        case KeyManufacturer:
+        case FileKeyManufacturer:
             emit();
             return;
         default:
@@ -570,11 +570,11 @@ wxArrayString kbFixtureLibrary::ReadFixturesWithModes(const wxString& path,
     while (file->ReadLine())
     {
         const int key = file->GetStringIndex(kFileKeys, -1);
-        if (key == KeyManufacturer)
+        if (key == FileKeyManufacturer)
         {
             break;
         }
-        if (key != KeyFixture)
+        if (key != FileKeyFixture)
         {
             continue;
         }
@@ -613,11 +613,11 @@ void kbFixtureLibrary::ReadFixtureNames(const wxString& path, const wxString& ma
     while (file->ReadLine())
     {
         const int key = file->GetStringIndex(kFileKeys, -1);
-        if (key == KeyManufacturer)
+        if (key == FileKeyManufacturer)
         {
             break;
         }
-        if (key == KeyFixture)
+        if (key == FileKeyFixture)
         {
             AddUnique(list, file->GetString(0));
         }
@@ -634,7 +634,7 @@ void kbFixtureLibrary::ReadManufacturers(const wxString& path, wxArrayString& li
     AddUnique(list, "Generic");
     while (file->ReadLine())
     {
-        if (file->GetStringIndex(kFileKeys, -1) == KeyManufacturer)
+        if (file->GetStringIndex(kFileKeys, -1) == FileKeyManufacturer)
         {
             AddUnique(list, file->GetString(0));
         }
@@ -694,7 +694,7 @@ void kbFixtureLibrary::IndexLibraryFolder(const wxString& path)
     {
         switch (file->GetStringIndex(kFileKeys, -1))
         {
-        case KeyManufacturer:
+        case FileKeyManufacturer:
             if (hasPending)
             {
                 previous = pending;
@@ -704,7 +704,7 @@ void kbFixtureLibrary::IndexLibraryFolder(const wxString& path)
             }
             current = file->GetString(0);
             break;
-        case KeyFixture:
+        case FileKeyFixture:
             enter();
             pending = file->GetString(0);
             if (file->GetCount() > 1)
@@ -715,7 +715,7 @@ void kbFixtureLibrary::IndexLibraryFolder(const wxString& path)
             hasPrevious = false;
             count = 0;
             break;
-        case KeyParameter:
+        case FileKeyParameter:
             ++count;
             break;
         default:
@@ -734,7 +734,7 @@ wxString kbFixtureLibrary::FindManufacturerFile(const wxString& manufacturer, co
     auto file = OpenConfigFile(path);
     while (file->ReadLine())
     {
-        if (file->GetStringIndex(kFileKeys, -1) == KeyManufacturer)
+        if (file->GetStringIndex(kFileKeys, -1) == FileKeyManufacturer)
         {
             const wxString name = file->GetString(0);
             DebugPrint(name + "\n");

@@ -4,11 +4,6 @@
 
 namespace
 {
-std::string Utf8(const wxString& text)
-{
-    return std::string(text.utf8_str());
-}
-
 wxString FromUtf8(const std::string& text)
 {
     return wxString::FromUTF8(text.data(), text.size());
@@ -33,14 +28,14 @@ std::vector<std::string> tsFixtureWebRemote::GetMacroNames() const
     std::vector<std::string> names;
     for (const wxString& name : m_Fixture.GetMacroNames())
     {
-        names.push_back(Utf8(name));
+        names.push_back(name.utf8_string());
     }
     return names;
 }
 
 std::string tsFixtureWebRemote::GetNote() const
 {
-    return Utf8(m_Fixture.GetNote());
+    return m_Fixture.GetNote().utf8_string();
 }
 
 void tsFixtureWebRemote::SetNote(const std::string& note)

@@ -16,11 +16,6 @@
 
 namespace
 {
-std::string Utf8(const wxString& text)
-{
-    return std::string(text.utf8_str());
-}
-
 // The list columns of a kind, taken from a template object as the list views do, so that a
 // filter may name a property by its heading.
 void AddColumnsOf(const kbObjectWithProperties& object, kbPoolFilter& filter)
@@ -139,10 +134,10 @@ std::vector<tsWebRemoteListedObject> tsWebRemoteShow::FilterObjects(tsWebRemoteK
     for (kbObjectWithProperties* object : matched)
     {
         tsWebRemoteListedObject row;
-        row.description = Utf8(object->GetValueText("GenericDescription"));
-        row.id = Utf8(object->GetValueTextByLabel("ID"));
-        row.name = Utf8(object->GetValueTextByLabel("Name"));
-        row.note = Utf8(object->GetValueText("GenericNote"));
+        row.description = object->GetValueText("GenericDescription").utf8_string();
+        row.id = object->GetValueTextByLabel("ID").utf8_string();
+        row.name = object->GetValueTextByLabel("Name").utf8_string();
+        row.note = object->GetValueText("GenericNote").utf8_string();
         if (const auto* universe = dynamic_cast<const tsUniverse*>(object))
         {
             row.status = universe->GetStatus();
@@ -219,7 +214,7 @@ std::vector<std::string> tsWebRemoteShow::GetTestNames()
     }
     for (const wxString& name : gFixtureLibrary->GetTestMacroNames())
     {
-        names.push_back(Utf8(name));
+        names.push_back(name.utf8_string());
     }
     return names;
 }

@@ -17,7 +17,7 @@ using testing_support::WriteFileText;
 
 namespace
 {
-std::vector<std::string> Strings(const wxArrayString& list)
+std::vector<std::string> NamesOf(const wxArrayString& list)
 {
     std::vector<std::string> out;
     for (const wxString& s : list)
@@ -71,7 +71,7 @@ TEST_F(kbLibFixtureTest, FineParametersAndTheirNames)
     EXPECT_EQ(f->FindParameter("pan"), nullptr); // exact case
     EXPECT_EQ(f->GetParameterAt(4), nullptr);
     EXPECT_EQ(f->GetParameterAt(-1), nullptr);
-    EXPECT_EQ(Strings(f->GetPartParameterNames(0)),
+    EXPECT_EQ(NamesOf(f->GetPartParameterNames(0)),
               (Names{"Pan", "Pan Fine", "Tilt", "Tilt Fine"}));
     EXPECT_TRUE(f->HasPanTilt());
     EXPECT_EQ(f->GetPanChannel(), 0);
@@ -97,7 +97,7 @@ TEST_F(kbLibFixtureTest, BreaksMakePatchParts)
     EXPECT_EQ(f->GetPartSizes(), (std::vector<int>{4, 4, 4}));
     EXPECT_EQ(f->GetPartSize(3), -1);
     EXPECT_EQ(f->GetPartSize(-1), -1);
-    EXPECT_EQ(Strings(f->GetParameterNames()), (Names{"C0", "C4", "C8"}));
+    EXPECT_EQ(NamesOf(f->GetParameterNames()), (Names{"C0", "C4", "C8"}));
     EXPECT_EQ(f->GetParameterAt(5)->GetPart(), 1);
     EXPECT_EQ(f->GetParameterAt(5)->GetPositionInPart(), 1);
     EXPECT_TRUE(f->GetParameterAt(11)->IsBreak());
@@ -121,13 +121,13 @@ TEST_F(kbLibFixtureTest, BaseNamesFollowTheLibraryCategories)
                   "parameter = \"Gobo 1\"\nparameter = \"Color1\"\nparameter = \"5\"\n"
                   "parameter = \"Zoom\"\nparameter = \"Iris\"\n",
                   &library);
-    EXPECT_EQ(Strings(f->GetParameterBaseNames(kbLibFixture::CategoryBasic)),
+    EXPECT_EQ(NamesOf(f->GetParameterBaseNames(kbLibFixture::CategoryBasic)),
               (Names{"Pan", "Gobo 12", "Gobo 1"}));
     // Two characters go per trailing digit: Color1 counts as "Colo".
-    EXPECT_EQ(Strings(f->GetParameterBaseNames(kbLibFixture::CategoryColour)), (Names{"Color1"}));
+    EXPECT_EQ(NamesOf(f->GetParameterBaseNames(kbLibFixture::CategoryColour)), (Names{"Color1"}));
     // A name that would lose everything keeps its full name.
-    EXPECT_EQ(Strings(f->GetParameterBaseNames(kbLibFixture::CategoryBeam)), (Names{"5", "Zoom"}));
-    EXPECT_EQ(Strings(f->GetParameterBaseNames(kbLibFixture::CategoryOther)), (Names{"Iris"}));
+    EXPECT_EQ(NamesOf(f->GetParameterBaseNames(kbLibFixture::CategoryBeam)), (Names{"5", "Zoom"}));
+    EXPECT_EQ(NamesOf(f->GetParameterBaseNames(kbLibFixture::CategoryOther)), (Names{"Iris"}));
     EXPECT_TRUE(f->GetParameterBaseNames(7).empty());
 }
 
@@ -142,7 +142,7 @@ TEST_F(kbLibFixtureTest, RangesAndNearestRange)
                   "range = Name only\n");
     const kbLibParameter* p = f->GetParameterAt(0);
     ASSERT_EQ(p->GetRanges().size(), 6u);
-    EXPECT_EQ(Strings(p->GetRangeNames()),
+    EXPECT_EQ(NamesOf(p->GetRangeNames()),
               (Names{"Open", "Dots", "One", "Backwards", "1", "Name only"}));
     struct Expect
     {
@@ -191,7 +191,7 @@ TEST_F(kbLibFixtureTest, MacrosStepsAndStandardNames)
                   "step = loop\n"
                   "step = jump\n"
                   "macro = \"RESET ALL\"\nmacro = \"lamp douse\"\nmacro = \"Lamp\"\n");
-    EXPECT_EQ(Strings(f->GetMacroNames()), (Names{"Lamp On", "Reset", "Lamp Off", "Lamp"}));
+    EXPECT_EQ(NamesOf(f->GetMacroNames()), (Names{"Lamp On", "Reset", "Lamp Off", "Lamp"}));
     const kbLibMacro* m = f->FindMacro("Lamp On");
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(f->FindMacro("Lamp Strike"), nullptr);
@@ -376,7 +376,7 @@ TEST_F(kbLibFixtureTest, BlockBoundsAndText)
     EXPECT_EQ(f.GetParameterAt(0)->GetSecondDefault(), 12);
     EXPECT_EQ(f.GetParameterAt(0)->GetHighlight(), -1);
     EXPECT_EQ(f.GetParameterAt(0)->GetLimit(), 255);
-    EXPECT_EQ(Strings(f.GetMacroNames()), (Names{"Early"}));
+    EXPECT_EQ(NamesOf(f.GetMacroNames()), (Names{"Early"}));
     EXPECT_EQ(f.GetColour(), wxColour(44, 1, 0));
     EXPECT_EQ(f.GetText(), "default = 9\nmacro = \"Early\"\nfixture = \"Ignored\"\nunknown = 1\n"
                            "parameter = \"Dimmer\"   \ndefault = 12\ncolor = 300, 1, 256\n");

@@ -13,7 +13,7 @@ namespace
 {
 using ArrangeWizardTest = testing_support::WxFrameTest;
 
-int ChainLength(kbWizardPage* first)
+int LinkedPageCount(kbWizardPage* first)
 {
     int n = 0;
     for (wxWizardPage* p = first; p != nullptr; p = p->GetNext())
@@ -38,7 +38,7 @@ TEST_F(ArrangeWizardTest, PageFlowByArrangeType)
         auto* w = new kbArrangeObjectsWizard(m_Frame, wxNullBitmap);
         kbWizardPage* first = w->CreateWizardPage(6000, nullptr);
         ASSERT_NE(first, nullptr);
-        EXPECT_EQ(ChainLength(first), 4); // Array by default
+        EXPECT_EQ(LinkedPageCount(first), 4); // Array by default
         auto* radio = static_cast<kbWizardPageRadio*>(first)->GetRadioBox();
         radio->SetSelection(c.type);
         wxCommandEvent pick(wxEVT_RADIOBOX, radio->GetId());
@@ -46,7 +46,7 @@ TEST_F(ArrangeWizardTest, PageFlowByArrangeType)
         pick.SetEventObject(radio);
         radio->GetEventHandler()->ProcessEvent(pick);
         EXPECT_EQ(w->m_ArrangeType, c.type);
-        EXPECT_EQ(ChainLength(first), c.pages);
+        EXPECT_EQ(LinkedPageCount(first), c.pages);
         EXPECT_EQ(w->m_SnapOptions, 1);
         EXPECT_EQ(w->m_ArrayWidth, 10);
         EXPECT_EQ(w->m_Direction, 0);

@@ -26,20 +26,13 @@
 #include "Wizard/kbWizardPageTextAndSpinCtrl.h"
 #include "Wizard/kbWizardPageTextCtrl.h"
 #include "support/WxTest.h"
+#include "WizardTestKit.h"
 
 using testing_support::PumpEvents;
 
 namespace
 {
-wxArrayString Strings(const std::vector<const char*>& items)
-{
-    wxArrayString out;
-    for (const char* item : items)
-    {
-        out.push_back(item);
-    }
-    return out;
-}
+using wizard_test::Strings;
 
 // Counts how often the factory is asked for the follower (that is, how often pages renew)
 // and how often the forward button is pressed.
@@ -95,14 +88,7 @@ void Send(wxWindow* control, wxEventType type, int intValue = 0)
     control->GetEventHandler()->ProcessEvent(e);
 }
 
-void PressEnter(wxWindow* target)
-{
-    wxKeyEvent key(wxEVT_KEY_DOWN);
-    key.m_keyCode = WXK_RETURN;
-    key.m_uniChar = 13;
-    key.SetEventObject(target);
-    target->GetEventHandler()->ProcessEvent(key);
-}
+using wizard_test::PressEnter;
 } // namespace
 
 TEST_F(PageKinds, RadioHidesDummiesAndKeepsIndices)

@@ -16,20 +16,13 @@
 #include "Wizard/kbWizardPageSpinCtrl.h"
 #include "Wizard/kbWizardPageTextCtrl.h"
 #include "support/WxTest.h"
+#include "WizardTestKit.h"
 
 using testing_support::PumpEvents;
 
 namespace
 {
-wxArrayString Strings(const std::vector<const char*>& items)
-{
-    wxArrayString out;
-    for (const char* item : items)
-    {
-        out.push_back(item);
-    }
-    return out;
-}
+using wizard_test::Strings;
 
 // A wizard whose factory is a table of makers by page id.
 class TableWizard : public kbWizard
@@ -73,14 +66,7 @@ int ChainLength(kbWizardPage* page)
     return n;
 }
 
-void PressEnter(wxWindow* page)
-{
-    wxKeyEvent key(wxEVT_KEY_DOWN);
-    key.m_keyCode = WXK_RETURN;
-    key.m_uniChar = 13;
-    key.SetEventObject(page);
-    page->GetEventHandler()->ProcessEvent(key);
-}
+using wizard_test::PressEnter;
 
 class Wizard : public testing_support::WxGuiTest
 {

@@ -9,11 +9,6 @@
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 #include "Object/kbObject.h"
 
-namespace
-{
-constexpr unsigned OlderMode = 2;
-} // namespace
-
 bool tsMA2Socket::Open(std::span<const std::uint32_t> localAddresses)
 {
     if (!Init(tsConsoleCodec::MA2Port, tsConsoleCodec::MA2Port, true, true))
@@ -87,7 +82,7 @@ void tsMA2Socket::HandlePacket(std::span<const std::uint8_t> packet, std::uint32
     if (item == nullptr)
     {
         tsMANetworkItem* held = FindHeldConsole(sender);
-        if (held != nullptr && held->GetGrandMaMode() == OlderMode && !held->IsSettled())
+        if (held != nullptr && held->GetGrandMaMode() == tsMANetworkItem::OlderMode && !held->IsSettled())
         {
             held->SetSettled(true);
         }

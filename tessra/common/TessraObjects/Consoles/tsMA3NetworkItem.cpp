@@ -9,7 +9,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(tsMA3NetworkItem, tsMANetworkItem);
 
 namespace
 {
-constexpr unsigned NewerMode = 3;
 constexpr std::uint32_t ReadOnly = 0x01;
 } // namespace
 

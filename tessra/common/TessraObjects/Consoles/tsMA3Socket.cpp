@@ -8,12 +8,6 @@
 #include "TessraObjects/Consoles/tsMA3NetworkItem.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 
-namespace
-{
-constexpr unsigned OlderMode = 2;
-constexpr unsigned NewerMode = 3;
-} // namespace
-
 bool tsMA3Socket::Open(std::span<const std::uint32_t> localAddresses)
 {
     if (!Init(tsConsoleCodec::MA3Port, tsConsoleCodec::MA3Port, true, true))
@@ -86,7 +80,7 @@ void tsMA3Socket::HandlePacket(std::span<const std::uint8_t> packet, std::uint32
             return;
         }
     }
-    if (item->GetGrandMaMode() == NewerMode)
+    if (item->GetGrandMaMode() == tsMANetworkItem::NewerMode)
     {
         item->HandleConsolePacket(packet);
     }
@@ -143,11 +137,11 @@ void tsMA3Socket::FillLists(const kbObjectWithPropertiesPool& consoles)
         {
             continue;
         }
-        if (console->GetGrandMaMode() == NewerMode)
+        if (console->GetGrandMaMode() == tsMANetworkItem::NewerMode)
         {
             AppendUnlessListed(m_Newer, object);
         }
-        else if (console->GetGrandMaMode() == OlderMode)
+        else if (console->GetGrandMaMode() == tsMANetworkItem::OlderMode)
         {
             AppendUnlessListed(m_Older, object);
         }

@@ -19,7 +19,6 @@ namespace
 constexpr std::uint32_t Shown = 0x41;       // read-only list column
 constexpr std::uint32_t ColumnOnly = 0x52;  // hidden, unsaved list column
 constexpr std::uint32_t HiddenOnly = 0x12;  // hidden, unsaved, no column
-constexpr unsigned OlderMode = 2;
 } // namespace
 
 tsMANetworkItem::tsMANetworkItem() : tsMANetworkItem(OlderMode) {}

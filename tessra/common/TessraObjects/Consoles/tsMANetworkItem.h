@@ -13,6 +13,10 @@
 class tsMANetworkItem : public tsNetworkItem
 {
 public:
+    // The console generations, as their network modes number them.
+    static constexpr unsigned OlderMode = 2;
+    static constexpr unsigned NewerMode = 3;
+
     static constexpr const char* Description = "GrandMA Item";
     static constexpr const char* SessionNumberColumn = "Session_InfoSession Number";
 

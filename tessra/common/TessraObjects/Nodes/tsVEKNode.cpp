@@ -14,6 +14,7 @@
 #include "TessraObjects/Universes/tsUniverseOverrideFrame.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
 #include "TessraObjects/Nodes/tsVEKNodeDialogs.h"
+#include "TessraObjects/Nodes/tsVEKNodeCodes.h"
 #include "platform/Cp1252.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsVEKNode, tsNetworkItem);
@@ -21,18 +22,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(tsVEKNode, tsNetworkItem);
 namespace
 {
 constexpr std::uint32_t LocalHost = 0x7F000001u;
-constexpr std::uint8_t CodeConfigChanged = 0x02;
-constexpr std::uint8_t CodeSelectMe = 0x03;
-constexpr std::uint8_t CodeIdentify = 0x04;
-constexpr std::uint8_t CodePollAnswer = 0x11;
-constexpr std::uint8_t CodePortStatus = 0x1F;
-constexpr std::uint8_t CodeGlobalSettings = 0x20;
-constexpr std::uint8_t CodeConfig = 0x21;
-constexpr std::uint8_t CodeTakeOver = 0x50;
-constexpr std::uint8_t CodeOutputData = 0x80;
-constexpr std::uint8_t CodeRdmFirst = 0xB0;
-constexpr std::uint8_t CodeRdmLast = 0xB2;
-constexpr std::uint8_t CodeTlvFragment = 0xC0;
+using namespace tsVEKNodeCodes;
 constexpr std::size_t TlvSequenceOffset = 8;
 constexpr std::size_t TlvLengthOffset = 22;
 constexpr std::size_t TlvPayloadOffset = 24;

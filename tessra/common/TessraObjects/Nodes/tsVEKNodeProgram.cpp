@@ -18,20 +18,12 @@
 #include "TessraObjects/Nodes/tsNodePortShell.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
 #include "TessraObjects/Nodes/tsVEKNodeDialogs.h"
+#include "TessraObjects/Nodes/tsVEKNodeCodes.h"
 #include "platform/Cp1252.h"
 
 namespace
 {
-constexpr std::uint8_t CodeTest = 0x01;
-constexpr std::uint8_t CodePortStatus = 0x1F;
-constexpr std::uint8_t CodeConfig = 0x21;
-constexpr std::uint8_t CodePortProgrammed = 0x30;
-constexpr std::uint8_t CodePortSelect = 0x31;
-constexpr std::uint8_t CodeSoftpatchProgrammed = 0x32;
-constexpr std::uint8_t CodeSoftpatchBlock = 0x33;
-constexpr std::uint8_t CodePasswordCheck = 0x90;
-constexpr std::uint8_t CodePasswordSet = 0xA0;
-constexpr std::uint8_t CodeTlvFragment = 0xC0;
+using namespace tsVEKNodeCodes;
 constexpr std::uint16_t AcceptedFlag = 0x4000;
 constexpr std::uint16_t TestReplyOpcode = 0x8001;
 

@@ -69,7 +69,7 @@ wxPGChoices NodeChoices()
     return choices;
 }
 
-void Show(wxPGProperty* cell, bool show)
+void ShowCell(wxPGProperty* cell, bool show)
 {
     if (cell != nullptr && (cell->HasFlag(wxPG_PROP_HIDDEN) != 0) == show)
     {
@@ -264,26 +264,26 @@ void tsPatchProperty::RefreshGridCells(wxPGProperty* cell)
     switch (m_Mode)
     {
     case Unpatched:
-        Show(mode, true);
-        Show(universe, false);
-        Show(node, false);
-        Show(port, false);
-        Show(address, false);
+        ShowCell(mode, true);
+        ShowCell(universe, false);
+        ShowCell(node, false);
+        ShowCell(port, false);
+        ShowCell(address, false);
         break;
     case PatchToUniverse:
-        Show(mode, true);
-        Show(universe, true);
-        Show(address, true);
-        Show(node, false);
-        Show(port, false);
+        ShowCell(mode, true);
+        ShowCell(universe, true);
+        ShowCell(address, true);
+        ShowCell(node, false);
+        ShowCell(port, false);
         ShowUniverseInCell(universe, m_Universe, m_UniverseType);
         break;
     case PatchToNode:
-        Show(mode, true);
-        Show(node, true);
-        Show(port, true);
-        Show(address, true);
-        Show(universe, false);
+        ShowCell(mode, true);
+        ShowCell(node, true);
+        ShowCell(port, true);
+        ShowCell(address, true);
+        ShowCell(universe, false);
         break;
     default:
         break;
@@ -410,10 +410,10 @@ void tsPatchProperty::UpdatePGProperty(wxPGProperty* cell)
     wxPGProperty* address = SubCell(partCell, kAddressCell);
     if (shownMode != m_Mode)
     {
-        Show(universe, false);
-        Show(node, false);
-        Show(port, false);
-        Show(address, false);
+        ShowCell(universe, false);
+        ShowCell(node, false);
+        ShowCell(port, false);
+        ShowCell(address, false);
         Unspecify(modeCell);
         Unspecify(partCell);
         return;

@@ -29,12 +29,6 @@ constexpr int ChoiceSacn = 768;
 constexpr int ChoiceArtNet = 512;
 constexpr int ChoiceVeldcast = 256;
 
-const kbObjectWithPropertiesPool& ShowUniverseList()
-{
-    static const kbObjectWithPropertiesPool empty;
-    const kbObjectWithPropertiesPool* universes = tsUniverse::ShowUniverses();
-    return universes != nullptr ? *universes : empty;
-}
 } // namespace
 
 tsBasePortProperty::tsBasePortProperty()
@@ -360,12 +354,12 @@ wxString tsBasePortProperty::GetUniverseDisplayText(int number, int type)
     {
         return {};
     }
-    return tsUniverseAddress::GetUniverseName(ShowUniverseList(), type, number);
+    return tsUniverseAddress::GetUniverseName(tsUniverse::ShowUniverseList(), type, number);
 }
 
 wxString tsBasePortProperty::GetUniverseLongName(int number, int type)
 {
-    return tsUniverseAddress::GetLongUniverseName(ShowUniverseList(), type, number);
+    return tsUniverseAddress::GetLongUniverseName(tsUniverse::ShowUniverseList(), type, number);
 }
 
 void tsBasePortProperty::SetUniverseFromText(const wxString& text, int& number, int& type)

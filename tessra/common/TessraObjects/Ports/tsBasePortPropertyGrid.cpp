@@ -9,12 +9,6 @@
 
 namespace
 {
-const kbObjectWithPropertiesPool& ShowUniverseList()
-{
-    static const kbObjectWithPropertiesPool empty;
-    const kbObjectWithPropertiesPool* universes = tsUniverse::ShowUniverses();
-    return universes != nullptr ? *universes : empty;
-}
 
 /// What a port shows for a universe without a matching choice, as multi-object cells compare.
 wxString ShortUniverseText(int number, int type)
@@ -31,7 +25,7 @@ wxString ShortUniverseText(int number, int type)
 void tsBasePortProperty::FillUniverseChoices(wxPGChoices& choices)
 {
     choices.Add(_("- None"), -1);
-    for (kbObjectWithProperties* object : ShowUniverseList())
+    for (kbObjectWithProperties* object : tsUniverse::ShowUniverseList())
     {
         const auto* u = dynamic_cast<const tsUniverse*>(object);
         if (u == nullptr)
@@ -82,7 +76,7 @@ void tsBasePortProperty::SetUniverseCell(wxPGProperty* cell, int number, int typ
     }
     else
     {
-        text = tsUniverseAddress::GetUniverseName(ShowUniverseList(), type, number);
+        text = tsUniverseAddress::GetUniverseName(tsUniverse::ShowUniverseList(), type, number);
     }
     cell->SetValue(wxVariant(text));
 }

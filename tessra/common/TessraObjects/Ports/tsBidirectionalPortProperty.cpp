@@ -95,12 +95,6 @@ wxColour UniverseColour(const tsUniverse* universe)
     return colour != nullptr ? colour->GetValue() : wxColour();
 }
 
-const kbObjectWithPropertiesPool& ShowUniverseList()
-{
-    static const kbObjectWithPropertiesPool empty;
-    const kbObjectWithPropertiesPool* universes = tsUniverse::ShowUniverses();
-    return universes != nullptr ? *universes : empty;
-}
 } // namespace
 
 tsBidirectionalPortProperty::tsBidirectionalPortProperty()
@@ -248,7 +242,7 @@ tsUniverse* tsBidirectionalPortProperty::GetUniverse(int index) const
         return nullptr;
     }
     const auto i = static_cast<size_t>(index);
-    return tsUniverse::FindInList(ShowUniverseList(), m_Value.type[i], m_Value.number[i]);
+    return tsUniverse::FindInList(tsUniverse::ShowUniverseList(), m_Value.type[i], m_Value.number[i]);
 }
 
 wxString tsBidirectionalPortProperty::GetUniverseShortText() const
@@ -715,7 +709,7 @@ int tsBidirectionalPortProperty::GetIndicatorState() const
     if (v.portType == TypeInput)
     {
         const tsUniverse* universe =
-            tsUniverse::FindInList(ShowUniverseList(), v.inputType, v.inputNumber);
+            tsUniverse::FindInList(tsUniverse::ShowUniverseList(), v.inputType, v.inputNumber);
         if (universe == nullptr)
         {
             return -1;

@@ -5,13 +5,14 @@
 
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Universes/tsUniverseAddress.h"
+#include "TessraObjects/Ports/tsPortBlock.h"
 
 namespace
 {
 constexpr std::size_t PortOffset = 8;
-constexpr std::size_t TypeOffset = 9;
+using tsPortBlock::TypeOffset;
 constexpr std::size_t OptionOffset = 10;
-constexpr std::size_t ModeOffset = 11;
+using tsPortBlock::ModeOffset;
 constexpr std::size_t PrimaryOffset = 12;
 constexpr std::size_t PriorityOffset = 14;
 constexpr std::size_t PrimaryShiftOffset = 14;
@@ -38,10 +39,7 @@ constexpr int WireOutput = 2;
 constexpr int WireSerialLed = 3;
 constexpr int WireLumora = 4;
 
-bool Reaches(std::span<const std::uint8_t> block, std::size_t offset, std::size_t size)
-{
-    return block.size() >= offset + size;
-}
+using tsPortBlock::Reaches;
 
 std::span<const std::uint8_t, tsSoftpatchTables::ModeTableBytes>
 ModeTable(std::span<const std::uint8_t> block)

@@ -5,19 +5,17 @@
 
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Universes/tsUniverseAddress.h"
+#include "TessraObjects/Ports/tsPortBlock.h"
 
 namespace
 {
-constexpr std::size_t TypeOffset = 9;
-constexpr std::size_t ModeOffset = 11;
+using tsPortBlock::TypeOffset;
+using tsPortBlock::ModeOffset;
 constexpr std::size_t UniverseOffset = 12;
 constexpr std::size_t PriorityOffset = 14;
 constexpr int InputDirection = 1;
 
-bool Reaches(std::span<const std::uint8_t> block, std::size_t offset, std::size_t size)
-{
-    return block.size() >= offset + size;
-}
+using tsPortBlock::Reaches;
 } // namespace
 
 tsInputPortProperty::tsInputPortProperty()

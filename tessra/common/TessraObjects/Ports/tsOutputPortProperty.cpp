@@ -7,11 +7,12 @@
 #include "Object/kbPropertyMessages.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Universes/tsUniverseAddress.h"
+#include "TessraObjects/Ports/tsPortBlock.h"
 
 namespace
 {
-constexpr std::size_t TypeOffset = 9;
-constexpr std::size_t ModeOffset = 11;
+using tsPortBlock::TypeOffset;
+using tsPortBlock::ModeOffset;
 constexpr std::size_t PrimaryOffset = 12;
 constexpr std::size_t PrimaryShiftOffset = 14;
 constexpr std::size_t RateOffset = 16;
@@ -29,10 +30,7 @@ const char* const ModeXmlNames[] = {"Disabled", "OutZero", "Single",     "Priori
                                     "HTP",      "LTP",     "DualCustom", "Softpatch"};
 const char* const ShortcutLetters[] = {"-", "z", "s", "p", "h", "l", "d", "sp"};
 
-bool Reaches(std::span<const std::uint8_t> block, std::size_t offset, std::size_t size)
-{
-    return block.size() >= offset + size;
-}
+using tsPortBlock::Reaches;
 
 int ToInt(const wxString& text, int fallback)
 {

@@ -481,6 +481,13 @@ const kbObjectWithPropertiesPool* tsUniverse::ShowUniverses()
     return ShowList();
 }
 
+const kbObjectWithPropertiesPool& tsUniverse::ShowUniverseList()
+{
+    static const kbObjectWithPropertiesPool empty;
+    const kbObjectWithPropertiesPool* universes = ShowList();
+    return universes != nullptr ? *universes : empty;
+}
+
 void tsUniverse::SetShowUniverses(const kbObjectWithPropertiesPool* universes)
 {
     ShowList() = universes;

@@ -127,6 +127,8 @@ public:
     // Finding and creating
     /// The show's universe list (set by the main window), or null.
     static const kbObjectWithPropertiesPool* ShowUniverses();
+    /// The show's universe list, or an empty list before the main window sets one.
+    static const kbObjectWithPropertiesPool& ShowUniverseList();
     static void SetShowUniverses(const kbObjectWithPropertiesPool* universes);
     static tsUniverse* FindInList(const kbObjectWithPropertiesPool& universes, int type,
                                   int number);

@@ -15,7 +15,7 @@ using webremote_test::FakeWebRemoteModel;
 using webremote_test::Journal;
 using webremote_test::Query;
 
-const std::string kDecl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+const std::string kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 class ControllerTest : public ::testing::Test
 {
@@ -47,7 +47,7 @@ TEST_F(ControllerTest, FixtureListShowsIdNameAndNote)
     const auto xml = Ask("/filteredlist.xml", {{"filter", "GenericDescription==Fixture"}});
     ASSERT_TRUE(xml);
     EXPECT_EQ(*xml,
-              kDecl +
+              kXmlDeclaration +
                   "<objects>\n"
                   "  <object object_type=\"Fixture\" object_id=\"12\">12. Spot (left)</object>\n"
                   "  <object object_type=\"Fixture\" object_id=\"13\">13. Wash &amp; "
@@ -116,13 +116,13 @@ TEST_F(ControllerTest, FreeFilterTextsGetNoAnswer)
 TEST_F(ControllerTest, MacrosOfAFixtureOrOfTheGroupsFirstFixture)
 {
     EXPECT_EQ(Ask("/macros.xml", {{"object_type", "Fixture"}, {"object_id", "12"}}),
-              kDecl + "<macros>\n"
+              kXmlDeclaration + "<macros>\n"
                       "  <macro macro_name=\"Lamp%20On\">Lamp On</macro>\n"
                       "  <macro macro_name=\"Reset\">Reset</macro>\n"
                       "</macros>\n");
     // Group 1 starts with fixture 14, which has no library macros.
     EXPECT_EQ(Ask("/macros.xml", {{"object_type", "Group"}, {"object_id", "1"}}),
-              kDecl + "<macros/>\n");
+              kXmlDeclaration + "<macros/>\n");
     // The last recognised type counts.
     EXPECT_TRUE(Ask("/macros.xml", {{"object_type", "Group"},
                                     {"object_type", "Fixture"},
@@ -151,7 +151,7 @@ TEST_F(ControllerTest, MacrosOfAFixtureOrOfTheGroupsFirstFixture)
 TEST_F(ControllerTest, TestsStartWithAllParameters)
 {
     EXPECT_EQ(Ask("/tests.xml", {{"ignored", "1"}}),
-              kDecl + "<tests>\n"
+              kXmlDeclaration + "<tests>\n"
                       "  <test test_name=\"All%20Parameters\">All Parameters</test>\n"
                       "  <test test_name=\"Pan%20Tilt\">Pan Tilt</test>\n"
                       "  <test test_name=\"Colour\">Colour</test>\n"
@@ -161,7 +161,7 @@ TEST_F(ControllerTest, TestsStartWithAllParameters)
 TEST_F(ControllerTest, NoteIsReadOrWritten)
 {
     EXPECT_EQ(Ask("/note.xml", {{"object_id", "12"}, {"command_type", "get"}}),
-              kDecl + "<notes>\n  <note note_name=\"left\">left</note>\n</notes>\n");
+              kXmlDeclaration + "<notes>\n  <note note_name=\"left\">left</note>\n</notes>\n");
     EXPECT_FALSE(Ask("/note.xml", {{"object_id", "99"}, {"command_type", "get"}}));
     EXPECT_FALSE(
         Ask("/note.xml", {{"object_type", "Group"}, {"object_id", "12"}, {"command_type", "get"}}));
@@ -172,7 +172,7 @@ TEST_F(ControllerTest, NoteIsReadOrWritten)
     EXPECT_EQ(m_Model.fixtures[0]->note, "a \"b\"");
     EXPECT_EQ(
         Ask("/note.xml", {{"object_id", "12"}, {"command_type", "get"}}),
-        kDecl +
+        kXmlDeclaration +
             "<notes>\n  <note note_name=\"a &quot;b&quot;\">a &quot;b&quot;</note>\n</notes>\n");
     // Without a command type and without a new note the note is emptied.
     EXPECT_FALSE(Ask("/note.xml", {{"object_id", "12"}}));
@@ -227,7 +227,7 @@ TEST_F(ControllerTest, CommandsActOnEveryTargetAndLogOncePerFixture)
     {
         SCOPED_TRACE(c.query.back().second);
         m_Model.journal.clear();
-        EXPECT_EQ(Ask("/command.xml", c.query), kDecl + "<commands/>\n");
+        EXPECT_EQ(Ask("/command.xml", c.query), kXmlDeclaration + "<commands/>\n");
         EXPECT_EQ(m_Model.journal, c.journal);
     }
     for (const Query& q :
@@ -304,7 +304,7 @@ TEST_F(ControllerHttpTest, ResourcesAnswerOverHttp)
 
     const auto release =
         webtest::Get(m_Port, "/command.xml?object_type=Group&object_id=1&action=release");
-    EXPECT_EQ(release.body, kDecl + "<commands/>\n");
+    EXPECT_EQ(release.body, kXmlDeclaration + "<commands/>\n");
     EXPECT_EQ(
         std::count(m_Model.journal.begin(), m_Model.journal.end(), "12: log Webserver Release") +
             std::count(m_Model.journal.begin(), m_Model.journal.end(), "13: log Webserver Release"),
@@ -328,7 +328,7 @@ TEST_F(ControllerHttpTest, ResourcesAnswerOverHttp)
 TEST_F(ControllerHttpTest, ToolsRunAfterTheReplyAndOnlyWhenIncluded)
 {
     const auto reply = webtest::Get(m_Port, "/command.xml?object_type=Tool&object_id=3");
-    EXPECT_EQ(reply.body, kDecl + "<commands/>\n");
+    EXPECT_EQ(reply.body, kXmlDeclaration + "<commands/>\n");
     EXPECT_TRUE(testing_support::PumpUntil(
         [&] { return !m_Model.journal.empty() && m_Model.journal.back() == "tool 3: Execute"; },
         2000));

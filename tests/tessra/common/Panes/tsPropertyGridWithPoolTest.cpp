@@ -20,10 +20,10 @@ using testing_support::PumpUntil;
 
 namespace
 {
-class Item : public kbObjectWithProperties
+class GridItem : public kbObjectWithProperties
 {
 public:
-    Item(kbPropertyGridLink* grid, const wxString& name, const wxString& kind)
+    GridItem(kbPropertyGridLink* grid, const wxString& name, const wxString& kind)
         : kbObjectWithProperties(grid)
     {
         SetElementName("Item");
@@ -55,7 +55,7 @@ protected:
         m_Frame->Show();
         for (const char* name : {"One", "Two", "Three", "Four"})
         {
-            m_Items.push_back(std::make_unique<Item>(m_Grid, name, "Same"));
+            m_Items.push_back(std::make_unique<GridItem>(m_Grid, name, "Same"));
             m_Pool.Add(m_Items.back().get(), false);
         }
         PumpEvents(20);
@@ -78,7 +78,7 @@ protected:
     }
 
     kbPool m_Pool;
-    std::vector<std::unique_ptr<Item>> m_Items;
+    std::vector<std::unique_ptr<GridItem>> m_Items;
     wxFrame* m_Frame = nullptr;
     tsPropertyGridWithPool* m_Grid = nullptr;
 };
@@ -151,7 +151,7 @@ TEST_F(PoolGridTest, OtherPoolEventsChangeNothing)
 {
     m_Items[0]->SetSelected(true);
     Settle();
-    Item extra(m_Grid, "Extra", "Other");
+    GridItem extra(m_Grid, "Extra", "Other");
     m_Pool.Add(&extra);
     m_Pool.Remove(&extra);
     EXPECT_EQ(m_Grid->GetShownObjects().size(), 1u);
