@@ -136,6 +136,14 @@ int tsVEKNode::GetPortIndex(const tsBasePortProperty* port) const
 
 // ---- read and verify ----------------------------------------------------------------------
 
+void tsVEKNode::TakePortGeneration(const tsBasePortProperty& port)
+{
+    if (port.GetSoftpatchGeneration() == 1 && m_NodeGeneration.GetValue() != 1)
+    {
+        m_NodeGeneration.SetValue(1);
+    }
+}
+
 void tsVEKNode::ParseConfigReply(std::span<const std::uint8_t> reply)
 {
     if (reply.size() <= BacklightOffset)
@@ -361,6 +369,7 @@ void tsVEKNode::WalkPortReply(std::span<const std::uint8_t> packet, bool verify)
         {
             port->ParseConfigReply(packet);
         }
+        TakePortGeneration(*port);
         if (port->UsesSoftpatch())
         {
             RequestSoftpatchBlock(m_PortCursor, first);
@@ -857,8 +866,9 @@ void tsVEKNode::HandlePortStatusReport(std::span<const std::uint8_t> packet)
             continue;
         }
         tsBasePortProperty* port = ports[index];
-        const wxString text = port->GetStatusReportText(packet, static_cast<int>(i),
-                                                        wxString::Format("%zu", index + 1));
+        // The texts name the port as the model labels it.
+        const wxString text =
+            port->GetStatusReportText(packet, static_cast<int>(i), GetPortLabel(static_cast<int>(index)));
         if (text.empty())
         {
             continue;
