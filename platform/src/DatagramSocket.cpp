@@ -67,8 +67,7 @@ bool UdpSocket::Open(const Options& options)
     }
     const int one = 1;
     // Without reuse a second program on the port, or a restart, would take the port away.
-    if (options.reuseAddress &&
-        ::setsockopt(m_Fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0)
+    if (options.reuseAddress && ::setsockopt(m_Fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0)
     {
         return Fail("reuse");
     }

@@ -38,8 +38,7 @@ TEST(SecretFileText, LinesThatCountAndLinesThatDoNot)
     {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(platform::secretfile::Parse(c.text), c.entries);
-        EXPECT_EQ(platform::secretfile::Parse(platform::secretfile::Format(c.entries)),
-                  c.entries);
+        EXPECT_EQ(platform::secretfile::Parse(platform::secretfile::Format(c.entries)), c.entries);
     }
     EXPECT_EQ(platform::secretfile::Format({{"a\tb", "x"}, {"c\nd", "y"}, {"", "z"}, {"k", "\n"}}),
               "k\t0a\n");

@@ -101,8 +101,8 @@ std::string EncodePng(const wxImage& image)
 
 wxImage RasteriseSvgScaled(const kbSvgDocument& document, float scale, int width, int height)
 {
-    if (width <= 0 || height <= 0 || !(scale > 0.0f) ||
-        !FitsRaster(static_cast<float>(width)) || !FitsRaster(static_cast<float>(height)))
+    if (width <= 0 || height <= 0 || !(scale > 0.0f) || !FitsRaster(static_cast<float>(width)) ||
+        !FitsRaster(static_cast<float>(height)))
     {
         return {};
     }

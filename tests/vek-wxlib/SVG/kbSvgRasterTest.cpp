@@ -111,9 +111,9 @@ TEST_F(SvgRaster, SizesBeyondTheRasterLimitGiveNone)
                                  "height='2'/>");
     ASSERT_NE(wide, nullptr);
     EXPECT_EQ(wide->GetWidth(), 4096);
-    EXPECT_FALSE(RasteriseSvgScaled(*kbSvgDocument::Parse("<svg width='4' height='4'/>"), 1.0f,
-                                    100000, 4)
-                     .IsOk());
+    EXPECT_FALSE(
+        RasteriseSvgScaled(*kbSvgDocument::Parse("<svg width='4' height='4'/>"), 1.0f, 100000, 4)
+            .IsOk());
 }
 
 TEST_F(SvgRaster, RecolourFillsTopLevelShapesButNotTheBackgroundSquare)

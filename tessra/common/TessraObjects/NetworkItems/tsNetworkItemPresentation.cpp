@@ -133,9 +133,8 @@ wxString tsNetworkItem::GetHtmlRow()
     wxString row = GetId() != 0 ? wxString::Format("<tr><td>%d</td><td>", static_cast<int>(GetId()))
                                 : wxString("<tr><td>-</td><td>");
     // Names and notes come from devices and users: they are text, never markup.
-    row << kbHtmlEscape(GetName()) << "</td><td>" << kbHtmlEscape(GetIpAddressText())
-        << "</td><td>" << kbHtmlEscape(GetItemType()) << "</td><td>" << kbHtmlEscape(GetNote())
-        << "</td></tr>\n";
+    row << kbHtmlEscape(GetName()) << "</td><td>" << kbHtmlEscape(GetIpAddressText()) << "</td><td>"
+        << kbHtmlEscape(GetItemType()) << "</td><td>" << kbHtmlEscape(GetNote()) << "</td></tr>\n";
     return row;
 }
 

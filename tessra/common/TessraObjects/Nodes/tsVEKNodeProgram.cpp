@@ -867,8 +867,8 @@ void tsVEKNode::HandlePortStatusReport(std::span<const std::uint8_t> packet)
         }
         tsBasePortProperty* port = ports[index];
         // The texts name the port as the model labels it.
-        const wxString text =
-            port->GetStatusReportText(packet, static_cast<int>(i), GetPortLabel(static_cast<int>(index)));
+        const wxString text = port->GetStatusReportText(packet, static_cast<int>(i),
+                                                        GetPortLabel(static_cast<int>(index)));
         if (text.empty())
         {
             continue;

@@ -46,7 +46,9 @@ TEST(NetworkInputFault, RefusedOptionsAreShownAndTheStartGoesOn)
         int option;
         std::vector<wxString> shown;
     } cases[] = {
-        {"multicast time-to-live", IPPROTO_IP, IP_MULTICAST_TTL,
+        {"multicast time-to-live",
+         IPPROTO_IP,
+         IP_MULTICAST_TTL,
          {"ACN LocalComponent multicast failed"}},
         {"broadcast", SOL_SOCKET, SO_BROADCAST, {"Ip broadcast failed"}},
         {"nothing refused", SOL_SOCKET, -2, {}},
