@@ -9,6 +9,7 @@
 #include "AllKindsObject.h"
 #include "Object/kbPool.h"
 #include "Object/kbPropertyMessages.h"
+#include "Object/kbSortedPool.h"
 #include "Object/kbTlvStream.h"
 #include "Object/kbUndoController.h"
 #include "ObjectTestKit.h"

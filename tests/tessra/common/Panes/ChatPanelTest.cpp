@@ -212,7 +212,7 @@ TEST_F(ChatPanelTest, TypingNoticesAreBoundedAndLeaveWithTheirRows)
     ASSERT_EQ(m_Chat->GetTypingList().size(), max);
     EXPECT_EQ(static_cast<std::size_t>(m_Chat->RowCount()), max);
     EXPECT_EQ(m_Chat->GetTypingList().front(), "s25");
-    EXPECT_EQ(Messages().back(), "s" + std::to_string(max + 24) + ": Typing..");
+    EXPECT_EQ(Messages().back(), wxString("s" + std::to_string(max + 24) + ": Typing.."));
     // An evicted sender that types again is shown again.
     m_Chat->OnMessageReceived(Message("", 0, "s0", 1), StationA);
     EXPECT_EQ(Messages().back(), "s0: Typing..");

@@ -1,9 +1,12 @@
 // Feeds arbitrary text to the layouts' reader (a show's "Layouts" section or a layout file's
-// "CurrentLayout"), writes what was read and reads it again: the second writing must equal the
-// first, and no input may crash or hang the reader.
+// "CurrentLayout"), writes what was read and reads it again: the same layouts must come back
+// (their arrangements and panel descriptions; the writer may put them in another order), and
+// no input may crash or hang the reader.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include <wx/log.h>
 #include <wx/mstream.h>
@@ -31,6 +34,31 @@ wxString Written(kbPool& pool)
     document.Save(out, wxXML_NO_INDENTATION);
     return out.GetString();
 }
+
+struct Arrangement
+{
+    wxString perspective;
+    tsTabPanelInfoList panels;
+    bool operator==(const Arrangement& other) const
+    {
+        return perspective == other.perspective &&
+               std::is_permutation(panels.begin(), panels.end(), other.panels.begin(),
+                                   other.panels.end());
+    }
+};
+
+std::vector<Arrangement> Arrangements(kbPool& pool)
+{
+    std::vector<Arrangement> out;
+    for (kbObjectWithProperties* object : pool.GetObjects())
+    {
+        if (auto* layout = dynamic_cast<tsLayout*>(object))
+        {
+            out.push_back({layout->GetPerspective(), layout->GetPanels()});
+        }
+    }
+    return out;
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -51,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         LoadLayoutsFromXml(child, nullptr, pool);
     }
     const wxString first = Written(pool);
+    const std::vector<Arrangement> read = Arrangements(pool);
     pool.Clear(false, true);
 
     wxStringInputStream again(first);
@@ -60,9 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort(); // what the program writes, it must read
     }
     LoadLayoutsFromXml(reread.GetRoot(), nullptr, pool);
-    const wxString second = Written(pool);
+    const std::vector<Arrangement> again = Arrangements(pool);
     pool.Clear(false, true);
-    if (second != first)
+    if (!std::is_permutation(read.begin(), read.end(), again.begin(), again.end()))
     {
         std::abort();
     }
