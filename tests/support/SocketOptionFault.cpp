@@ -20,7 +20,8 @@ SetSockOpt Real()
 }
 } // namespace
 
-extern "C" int setsockopt(int fd, int level, int option, const void* value, socklen_t length)
+extern "C" int setsockopt(int fd, int level, int option, const void* value,
+                          socklen_t length) noexcept
 {
     if (level == gFailLevel.load() && option == gFailOption.load())
     {
