@@ -452,7 +452,10 @@ TEST_F(PropertyKindsTest, EightBitTextsAreWindows1252OnTheWireAndInTheSortOrder)
         const wxString label = wxString::FromUTF8(c.utf8) + " 5";
         wxPGChoices choices;
         choices.Add(label, 5);
-        kbEditEnumProperty p(nullptr, "Rate", wxString(), 0, choices, 0);
+        // Added to an object, the property gets its item number on the wire.
+        Item owner;
+        kbEditEnumProperty p(&owner, "Rate", wxString(), 0, choices, 0);
+        owner.AddProperty(&p);
         std::uint8_t buffer[64]{};
         kbTlvStream writer = kbTlvStream::Writer(buffer);
         p.WriteTlv(writer);

@@ -89,9 +89,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::abort(); // what the program writes, it must read
     }
     LoadLayoutsFromXml(reread.GetRoot(), nullptr, pool);
-    const std::vector<Arrangement> again = Arrangements(pool);
+    const std::vector<Arrangement> back = Arrangements(pool);
     pool.Clear(false, true);
-    if (!std::is_permutation(read.begin(), read.end(), again.begin(), again.end()))
+    if (!std::is_permutation(read.begin(), read.end(), back.begin(), back.end()))
     {
         std::abort();
     }
