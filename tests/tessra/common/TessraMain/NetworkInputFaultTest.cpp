@@ -59,9 +59,16 @@ TEST(NetworkInputFault, RefusedOptionsAreShownAndTheStartGoesOn)
         testing_support::ScriptedMessageSink sink;
         NoEvents events;
         tsNetworkInput network(events, events);
+        // The sACN socket is made (and its time-to-live set) with the sockets, the maker's
+        // socket opens afterwards: each refusal is made where its step runs.
         {
-            testing_support::SocketOptionFault fault(c.level, c.option);
+            testing_support::SocketOptionFault fault(c.level,
+                                                     c.level == IPPROTO_IP ? c.option : -2);
             network.CreateSockets({});
+        }
+        {
+            testing_support::SocketOptionFault fault(c.level,
+                                                     c.level == SOL_SOCKET ? c.option : -2);
             // The maker's socket is the one that opens at start-up; it stays open.
             EXPECT_TRUE(network.OpenMakerSocket());
         }
