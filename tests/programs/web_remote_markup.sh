@@ -51,7 +51,8 @@ cp "$work/universes.xml" "$art/web-remote-markup-universes.xml"
 python3 - "$work/items.xml" "$work/universes.xml" <<'PY' || die "the web remote handed out markup"
 import sys
 import xml.etree.ElementTree as ET
-want = {sys.argv[1]: "<script>alert(1)</script>", sys.argv[2]: 'Stage & "FOH" <b>'}
+# Network item names are cut to their field length; the opening tag is what matters.
+want = {sys.argv[1]: "<script>alert(1)", sys.argv[2]: 'Stage & "FOH" <b>'}
 ok = True
 for path, name in want.items():
     root = ET.parse(path).getroot()  # raises on a document that is not well-formed
