@@ -66,11 +66,12 @@ bool UdpSocket::Open(const Options& options)
         return Fail("socket");
     }
     const int one = 1;
-    if (options.reuseAddress)
+    // Without reuse a second program on the port, or a restart, would take the port away.
+    if (options.reuseAddress && ::setsockopt(m_Fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one) != 0)
     {
-        ::setsockopt(m_Fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+        return Fail("reuse");
     }
-    if (options.broadcast && ::setsockopt(m_Fd, SOL_SOCKET, SO_BROADCAST, &one, sizeof one) != 0)
+    if (options.broadcast && !SetBroadcast(true))
     {
         return Fail("broadcast");
     }
@@ -147,6 +148,12 @@ bool UdpSocket::SetMulticastInterface(std::uint32_t interfaceAddress)
     in_addr a{};
     a.s_addr = htonl(interfaceAddress);
     return ::setsockopt(m_Fd, IPPROTO_IP, IP_MULTICAST_IF, &a, sizeof a) == 0;
+}
+
+bool UdpSocket::SetBroadcast(bool on)
+{
+    const int value = on ? 1 : 0;
+    return ::setsockopt(m_Fd, SOL_SOCKET, SO_BROADCAST, &value, sizeof value) == 0;
 }
 
 bool UdpSocket::SetMulticastTtl(int ttl)

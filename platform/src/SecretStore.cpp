@@ -12,6 +12,8 @@
 
 #include <libsecret/secret.h>
 
+#include "platform/SecretFileText.h"
+
 namespace platform
 {
 namespace
@@ -39,64 +41,12 @@ std::string DataHome()
     return std::string(home != nullptr ? home : "/tmp") + "/.local/share";
 }
 
-// File format: one "key<TAB>hex(secret)" line each; hex keeps any byte on one line.
-std::string ToHex(const std::string& s)
-{
-    static const char* digits = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : s)
-    {
-        out.push_back(digits[c >> 4]);
-        out.push_back(digits[c & 15]);
-    }
-    return out;
-}
-
-std::optional<std::string> FromHex(const std::string& s)
-{
-    if (s.size() % 2 != 0)
-    {
-        return std::nullopt;
-    }
-    auto nib = [](char c) -> int {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return -1;
-    };
-    std::string out;
-    for (std::size_t i = 0; i < s.size(); i += 2)
-    {
-        const int hi = nib(s[i]);
-        const int lo = nib(s[i + 1]);
-        if (hi < 0 || lo < 0)
-        {
-            return std::nullopt;
-        }
-        out.push_back(static_cast<char>(hi * 16 + lo));
-    }
-    return out;
-}
-
 std::map<std::string, std::string> ReadFile(const std::string& path)
 {
-    std::map<std::string, std::string> entries;
-    std::ifstream in(path);
-    std::string line;
-    while (std::getline(in, line))
-    {
-        const auto tab = line.find('\t');
-        if (tab == std::string::npos)
-        {
-            continue;
-        }
-        if (auto value = FromHex(line.substr(tab + 1)))
-        {
-            entries[line.substr(0, tab)] = *value;
-        }
-    }
-    return entries;
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return secretfile::Parse(text.str());
 }
 
 bool WriteFile(const std::string& dir, const std::string& path,
@@ -115,12 +65,7 @@ bool WriteFile(const std::string& dir, const std::string& path,
         return false;
     }
     ::fchmod(fd, 0600);
-    std::ostringstream text;
-    for (const auto& [k, v] : entries)
-    {
-        text << k << '\t' << ToHex(v) << '\n';
-    }
-    const std::string data = text.str();
+    const std::string data = secretfile::Format(entries);
     const bool ok = ::write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
     const bool closed = ::close(fd) == 0;
     if (!ok || !closed || std::rename(tmp.c_str(), path.c_str()) != 0)
@@ -169,6 +114,11 @@ std::string SecretStore::FilePath() const
 
 bool SecretStore::Store(const std::string& key, const std::string& secret)
 {
+    // The file could not give such a key back; the service keeps to the same keys.
+    if (!secretfile::IsWritableKey(key))
+    {
+        return false;
+    }
     if (m_Service)
     {
         GError* error = nullptr;

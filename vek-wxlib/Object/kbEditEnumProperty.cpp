@@ -11,6 +11,7 @@
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPropertyMessages.h"
 #include "Object/kbTlvStream.h"
+#include "platform/Cp1252.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(kbEditEnumProperty, kbObject);
 
@@ -211,8 +212,8 @@ int kbEditEnumProperty::CompareValue(const kbProperty* other) const
 void kbEditEnumProperty::WriteTlv(kbTlvStream& block)
 {
     // The device takes the shown text in the 8-bit code page.
-    const wxScopedCharBuffer bytes = m_ShownText.mb_str(wxConvISO8859_1);
-    const std::size_t n = bytes.data() != nullptr ? bytes.length() : 0;
+    const std::string bytes = platform::Utf8ToCp1252(m_ShownText.utf8_string());
+    const std::size_t n = bytes.size();
     if (n > static_cast<std::size_t>(kMaxTlvText))
     {
         DebugPrint(wxString::Format("TLV text of %d bytes too long for item %d\n",

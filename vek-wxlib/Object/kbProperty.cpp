@@ -8,6 +8,7 @@
 
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbTlvStream.h"
+#include "platform/Cp1252.h"
 #include "Object/kbUndoController.h"
 
 const wxString kbPasswordMask = "********";
@@ -150,8 +151,8 @@ wxString kbProperty::ReadTlvText(const kbTlvStream& item, int capacity)
     wxString text = wxString::FromUTF8(bytes.c_str(), bytes.size());
     if (text.empty() && n > 0)
     {
-        // Not UTF-8: take the bytes as Latin-1 rather than losing the value.
-        text = wxString(bytes.c_str(), wxConvISO8859_1, bytes.size());
+        // Not UTF-8: take the bytes in the 8-bit code page rather than losing the value.
+        text = wxString::FromUTF8(platform::Cp1252ToUtf8(bytes));
     }
     return text;
 }

@@ -7,6 +7,7 @@
 #include "Object/kbObjectEvents.h"
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbProperty.h"
+#include "platform/Cp1252.h"
 
 kbSortedPool::kbSortedPool(int capacity) : kbPool(capacity) {}
 
@@ -262,8 +263,7 @@ bool IsWholeDecimal(const std::string& s, size_t from, unsigned long long& value
 
 std::string EightBit(const wxString& text)
 {
-    const wxScopedCharBuffer b = text.mb_str(wxConvISO8859_1);
-    return b.data() != nullptr ? std::string(b.data(), b.length()) : std::string();
+    return platform::Utf8ToCp1252(text.utf8_string());
 }
 } // namespace
 

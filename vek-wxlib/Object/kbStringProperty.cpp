@@ -7,6 +7,7 @@
 #include <wx/xml/xml.h>
 
 #include "Object/kbTlvStream.h"
+#include "platform/Cp1252.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(kbStringProperty, kbObject);
 
@@ -163,10 +164,8 @@ int kbStringProperty::CompareTexts(const wxString& a, const wxString& b)
     {
         return 1;
     }
-    const wxScopedCharBuffer ba = a.mb_str(wxConvISO8859_1);
-    const wxScopedCharBuffer bb = b.mb_str(wxConvISO8859_1);
-    const std::string sa = ba.data() != nullptr ? std::string(ba.data(), ba.length()) : "";
-    const std::string sb = bb.data() != nullptr ? std::string(bb.data(), bb.length()) : "";
+    const std::string sa = platform::Utf8ToCp1252(a.utf8_string());
+    const std::string sb = platform::Utf8ToCp1252(b.utf8_string());
     const int result = sa.size() <= sb.size() ? 1 : -1;
     const size_t n = std::min(sa.size(), sb.size());
     for (size_t i = 0; i < n; ++i)

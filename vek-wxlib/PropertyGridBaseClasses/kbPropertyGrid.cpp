@@ -92,6 +92,11 @@ void kbPropertyGrid::ClearObjects()
 {
     Clear();
     m_LastEditedCell = nullptr;
+    // The objects may be deleted after the grid: none may keep it among its listeners.
+    for (kbObjectWithProperties* object : m_Objects)
+    {
+        object->RemoveReference(this);
+    }
     m_Objects.clear();
 }
 

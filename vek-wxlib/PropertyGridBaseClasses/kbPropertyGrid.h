@@ -37,7 +37,7 @@ public:
     /// With unregister the grid leaves object's listeners even when it is not shown. True when
     /// the object was shown.
     bool RemoveObject(kbObjectWithProperties* object, bool unregister) override;
-    /// Empties the cells and the object list; stays registered and schedules no rebuild.
+    /// Empties the cells and the object list and leaves the objects; schedules no rebuild.
     void ClearObjects();
     void GetShownObjects(kbObjectWithPropertiesPool& list) const;
     const kbObjectWithPropertiesPool& GetShownObjects() const { return m_Objects; }

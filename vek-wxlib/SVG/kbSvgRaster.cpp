@@ -63,6 +63,14 @@ public:
 private:
     wxString m_Path;
 };
+// Pictures come from files of the user and of other stations: a size beyond this, or one that
+// is not a number, is refused rather than allocated.
+constexpr float kMaxRasterSide = 4096.0f;
+
+bool FitsRaster(float side)
+{
+    return std::isfinite(side) && side >= 1.0f && side <= kMaxRasterSide;
+}
 } // namespace
 
 std::string EncodePng(const wxImage& image)
@@ -93,16 +101,19 @@ std::string EncodePng(const wxImage& image)
 
 wxImage RasteriseSvgScaled(const kbSvgDocument& document, float scale, int width, int height)
 {
-    if (width <= 0 || height <= 0 || !(scale > 0.0f))
+    if (width <= 0 || height <= 0 || !(scale > 0.0f) || !FitsRaster(static_cast<float>(width)) ||
+        !FitsRaster(static_cast<float>(height)))
     {
         return {};
     }
-    const int drawW = static_cast<int>(std::lround(document.Width() * scale));
-    const int drawH = static_cast<int>(std::lround(document.Height() * scale));
-    if (drawW <= 0 || drawH <= 0)
+    const float scaledW = document.Width() * scale;
+    const float scaledH = document.Height() * scale;
+    if (!FitsRaster(std::round(scaledW)) || !FitsRaster(std::round(scaledH)))
     {
         return {};
     }
+    const int drawW = static_cast<int>(std::lround(scaledW));
+    const int drawH = static_cast<int>(std::lround(scaledH));
     wxBitmapBundle bundle =
         wxBitmapBundle::FromSVG(document.Text().c_str(), wxSize(drawW, drawH));
     if (!bundle.IsOk())
@@ -142,8 +153,10 @@ std::unique_ptr<wxImage> RasteriseSvg(std::unique_ptr<kbSvgDocument> document)
         std::fputs("Could not open SVG image.\n", stdout);
         return nullptr;
     }
-    const int w = static_cast<int>(document->Width());
-    const int h = static_cast<int>(document->Height());
+    const float width = document->Width();
+    const float height = document->Height();
+    const int w = FitsRaster(width) ? static_cast<int>(width) : 0;
+    const int h = FitsRaster(height) ? static_cast<int>(height) : 0;
     wxImage raster = RasteriseSvgScaled(*document, 1.0f, w, h);
     if (!raster.IsOk())
     {

@@ -97,6 +97,7 @@ public:
     bool LeaveGroup(std::uint32_t group, std::uint32_t interfaceAddress);
     bool SetMulticastInterface(std::uint32_t interfaceAddress);
     bool SetMulticastTtl(int ttl);
+    bool SetBroadcast(bool on);
 
     bool SendTo(Endpoint to, std::span<const std::uint8_t> data) override;
     int Receive(DatagramBatch& batch, int timeoutMs) override;

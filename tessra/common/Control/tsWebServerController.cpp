@@ -45,8 +45,22 @@ wxBEGIN_EVENT_TABLE(tsWebServerController, wxEvtHandler)
             case '"':
                 out += "&quot;";
                 break;
+            // Tabs and line breaks survive attribute normalisation as references; XML has no
+            // form at all for the other control characters, so names from devices lose them.
+            case '\t':
+                out += "&#9;";
+                break;
+            case '\n':
+                out += "&#10;";
+                break;
+            case '\r':
+                out += "&#13;";
+                break;
             default:
-                out.push_back(c);
+                if (static_cast<unsigned char>(c) >= 0x20)
+                {
+                    out.push_back(c);
+                }
                 break;
             }
         }

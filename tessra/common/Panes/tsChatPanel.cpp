@@ -223,6 +223,10 @@ void tsChatPanel::OnTypingReceived(const tsVeknetChatMessage& message)
     {
         if (std::find(m_Typing.begin(), m_Typing.end(), sender) == m_Typing.end())
         {
+            while (m_Typing.size() >= MaxTypingSenders)
+            {
+                RemoveTypingRow(m_Typing.front());
+            }
             AddRow(kTypingText, sender, kTypingColour);
             m_Typing.push_back(sender);
         }
@@ -248,6 +252,11 @@ void tsChatPanel::AddRow(const wxString& message, const wxString& sender, const 
 {
     while (m_List->GetItemCount() >= MaxRows)
     {
+        // A typing notice that goes with its row leaves the typing list too.
+        if (m_List->GetItemText(0, 2) == kTypingText)
+        {
+            std::erase(m_Typing, m_List->GetItemText(0, 1));
+        }
         m_List->DeleteItem(0);
     }
     const long row = m_List->InsertItem(m_List->GetItemCount(), wxDateTime::Now().Format("%X"));

@@ -49,6 +49,9 @@ public:
     static constexpr int DuplicateWindowMs = 2000;
     /// Rows kept; the oldest go first.
     static constexpr int MaxRows = 2000;
+    /// "Typing.." rows shown at once; a further sender's notice takes the oldest one's place,
+    /// so names made up by a peer cannot fill the list.
+    static constexpr std::size_t MaxTypingSenders = 16;
 
     tsChatPanel();
     /// The socket (not owned) may be null: nothing is sent. The clock defaults to the steady
@@ -86,6 +89,8 @@ public:
     int GetTypingMs() const { return m_TypingMs; }
     int GetCallAlertMs() const { return m_CallAlertMs; }
     const std::vector<wxString>& GetTypingList() const { return m_Typing; }
+    /// The alert sound was found beside the program and loaded.
+    bool HasAlertSound() const { return m_Sound != nullptr; }
     int RowCount() const;
     wxString RowText(int row, int column) const;
     wxColour RowColour(int row) const;

@@ -70,9 +70,7 @@ void tsPropertyGridWithPool::BeginPoolUpdate()
 void tsPropertyGridWithPool::EndPoolUpdate()
 {
     m_UpdateFrozen = false;
-    // Emptying the grid keeps it among the old objects' listeners: leave those that are not
-    // shown again, or their deletion would reach a grid that no longer knows them.
-    const kbObjectWithPropertiesPool previous = GetShownObjects();
+    // Emptying the grid leaves the old objects; the selected ones are shown again.
     ClearObjects();
     if (m_Pool != nullptr)
     {
@@ -82,13 +80,6 @@ void tsPropertyGridWithPool::EndPoolUpdate()
             {
                 AddObject(object);
             }
-        }
-    }
-    for (kbObjectWithProperties* object : previous)
-    {
-        if (!IsShowing(object))
-        {
-            object->RemoveReference(this);
         }
     }
 }

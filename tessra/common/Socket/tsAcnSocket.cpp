@@ -12,7 +12,7 @@ tsAcnSocket::tsAcnSocket(std::vector<std::uint32_t> localAddresses)
       m_LocalAddresses(std::move(localAddresses))
 {
     m_Socket->Init(tsSacnCodec::Port, tsSacnCodec::Port, true, true);
-    m_Socket->SetMulticastTtl(1);
+    m_MulticastTtlFailed = !m_Socket->SetMulticastTtl(1);
 }
 
 tsAcnSocket::tsAcnSocket(std::unique_ptr<platform::DatagramSocket> transport,

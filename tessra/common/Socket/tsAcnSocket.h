@@ -25,6 +25,8 @@ public:
     ~tsAcnSocket();
 
     bool IsOpen() const { return m_Socket->IsOpen(); }
+    /// The multicast time-to-live of 1 was refused; the owner reports it.
+    bool MulticastTtlFailed() const { return m_MulticastTtlFailed; }
     tsStandardBaseSocket& Socket() { return *m_Socket; }
     void SetLocalAddresses(std::vector<std::uint32_t> localAddresses);
 
@@ -45,5 +47,6 @@ private:
     /// {group, interface} -> the socket index in m_Extra holding it
     std::map<std::pair<std::uint32_t, std::uint32_t>, std::size_t> m_Members;
     std::vector<std::uint32_t> m_LocalAddresses;
+    bool m_MulticastTtlFailed = false;
     mutable std::mutex m_Mutex;
 };

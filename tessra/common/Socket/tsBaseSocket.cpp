@@ -32,10 +32,13 @@ bool tsBaseSocket::Init(std::uint16_t localPort, std::uint16_t destinationPort, 
         platform::UdpSocket::Options options;
         options.port = localPort;
         options.reuseAddress = reuse;
+        options.broadcast = false;
         if (!m_Udp->Open(options))
         {
             return false;
         }
+        // Unicast still works without broadcast: the owner reports it and goes on.
+        m_BroadcastFailed = !m_Udp->SetBroadcast(true);
     }
     m_Open = true;
     m_Stop = false;

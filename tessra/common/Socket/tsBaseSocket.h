@@ -30,9 +30,11 @@ public:
     tsBaseSocket& operator=(const tsBaseSocket&) = delete;
 
     /// Binds every local address at localPort, broadcast on, and starts the watcher; false
-    /// (and no watcher) when the socket could not be made.
+    /// (and no watcher) when the socket could not be made. A socket that refused broadcast
+    /// is still open (BroadcastFailed).
     bool Init(std::uint16_t localPort, std::uint16_t destinationPort, bool reuse);
     bool IsOpen() const { return m_Open; }
+    bool BroadcastFailed() const { return m_BroadcastFailed; }
     int Identifier() const { return m_Identifier; }
 
     /// One queued datagram, at most size bytes; 0 when none is waiting.
@@ -62,6 +64,7 @@ private:
     int m_Identifier;
     std::uint16_t m_DestinationPort = 0;
     bool m_Open = false;
+    bool m_BroadcastFailed = false;
     std::mutex m_Mutex; ///< held around every receive and send
     std::deque<std::pair<std::uint32_t, std::vector<std::uint8_t>>> m_Queue;
     std::atomic<bool> m_Stop{false};

@@ -10,7 +10,8 @@
 namespace
 {
 constexpr std::size_t BatchSlots = 64;
-constexpr std::size_t SlotSize = 1536;
+// A 1536-byte receive buffer less one byte: longer datagrams arrive cut to 1535 bytes.
+constexpr std::size_t SlotSize = 1535;
 constexpr int ReceiveTimeoutMs = 500;
 constexpr auto ErrorBackoff = std::chrono::milliseconds(100);
 } // namespace

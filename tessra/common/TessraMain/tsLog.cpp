@@ -15,6 +15,7 @@
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbProperty.h"
 #include "Object/kbObject.h"
+#include "platform/ResourceLocator.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsLog, wxPanel);
 
@@ -44,11 +45,13 @@ void tsLog::Build()
     sizer->Add(m_List, 1, wxEXPAND, 0);
     SetSizer(sizer);
 
-    // The alert is optional: without the file, alerts stay silent and nothing is said.
-    if (wxFileName::FileExists("./logAlert.wav"))
+    // The alert ships beside the program; the current folder is never searched. Without the
+    // file, alerts stay silent and nothing is said.
+    const wxString alert = platform::ResourceDir() + "/logAlert.wav";
+    if (wxFileName::FileExists(alert))
     {
         m_Sound = std::make_unique<wxSound>();
-        if (!m_Sound->Create("./logAlert.wav"))
+        if (!m_Sound->Create(alert))
         {
             DebugPrint("Sound not loaded..\n");
             m_Sound.reset();

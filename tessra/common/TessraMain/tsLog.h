@@ -44,6 +44,8 @@ public:
     void SetSoundEnabled(std::function<bool()> enabled) { m_SoundEnabled = std::move(enabled); }
     /// How many alerts started the sound (the sound itself cannot be observed headless).
     int AlertsSounded() const { return m_AlertsSounded; }
+    /// The alert sound was found beside the program and loaded.
+    bool HasAlertSound() const { return m_Sound != nullptr; }
 
     int RowCount() const;
     tsLogRow Row(int index) const;

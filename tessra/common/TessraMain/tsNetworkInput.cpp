@@ -41,6 +41,10 @@ void tsNetworkInput::CreateSockets(const std::vector<std::uint32_t>& localAddres
     m_Maker = std::make_unique<tsMakerSocket>(std::move(makerWaiting));
     m_ArtNet = std::make_unique<tsArtNetSocket>();
     m_Acn = std::make_unique<tsAcnSocket>(localAddresses);
+    if (m_Acn->MulticastTtlFailed())
+    {
+        kbShowMessage(_("ACN LocalComponent multicast failed"), _("Message"), wxOK);
+    }
     m_Veldcast = std::make_unique<tsVeldcastSocket>();
     m_Ma2 = std::make_unique<tsMA2Socket>();
     m_Ma3 = std::make_unique<tsMA3Socket>();
@@ -50,7 +54,15 @@ void tsNetworkInput::CreateSockets(const std::vector<std::uint32_t>& localAddres
 
 bool tsNetworkInput::OpenMakerSocket()
 {
-    return m_Maker != nullptr && m_Maker->Open(m_LocalAddresses);
+    if (m_Maker == nullptr || !m_Maker->Open(m_LocalAddresses))
+    {
+        return false;
+    }
+    if (m_Maker->BroadcastFailed())
+    {
+        kbShowMessage(_("Ip broadcast failed"), _("Message"), wxOK);
+    }
+    return true;
 }
 
 void tsNetworkInput::OpenSockets()

@@ -9,6 +9,7 @@
 #include "AllKindsObject.h"
 #include "Object/kbPool.h"
 #include "Object/kbPropertyMessages.h"
+#include "Object/kbSortedPool.h"
 #include "Object/kbTlvStream.h"
 #include "Object/kbUndoController.h"
 #include "ObjectTestKit.h"
@@ -433,4 +434,57 @@ TEST_F(PropertyKindsTest, UndoSkipsFlaggedPropertiesAndForgetsDeletedObjects)
     EXPECT_EQ(undo.GetRedoCount(), 2u);
     undo.Clear();
     EXPECT_EQ(undo.GetUndoCount() + undo.GetRedoCount(), 0u);
+}
+
+// Device texts and the sort order are in Windows-1252: the euro sign and the Czech letters
+// have bytes of their own there, and none in ISO-8859-1.
+TEST_F(PropertyKindsTest, EightBitTextsAreWindows1252OnTheWireAndInTheSortOrder)
+{
+    struct Case
+    {
+        const char* utf8;
+        std::uint8_t byte;
+    };
+    const Case cases[] = {{"\xE2\x82\xAC", 0x80}, {"\xC5\xA0", 0x8A}, {"\xC5\xBE", 0x9E}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.utf8);
+        const wxString label = wxString::FromUTF8(c.utf8) + " 5";
+        wxPGChoices choices;
+        choices.Add(label, 5);
+        // Added to an object, the property gets its item number on the wire.
+        Item owner;
+        kbEditEnumProperty p(&owner, "Rate", wxString(), 0, choices, 0);
+        owner.AddProperty(&p);
+        std::uint8_t buffer[64]{};
+        kbTlvStream writer = kbTlvStream::Writer(buffer);
+        p.WriteTlv(writer);
+        kbTlvStream reader = kbTlvStream::Reader(writer.Written());
+        ASSERT_TRUE(reader.NextItem());
+        const auto data = reader.ItemData();
+        ASSERT_EQ(std::vector<std::uint8_t>(data.begin(), data.end()),
+                  (std::vector<std::uint8_t>{c.byte, ' ', '5'}));
+        // The device's bytes read back as the same text.
+        EXPECT_TRUE(p.CompareTlv(reader));
+        EXPECT_EQ(kbProperty::ReadTlvText(reader, 0), label);
+    }
+    struct Order
+    {
+        const char* a;
+        const char* b;
+        int expected;
+    };
+    // 0x80 < 0x8A < 0x9E, and all above the letters of ASCII.
+    const Order orders[] = {{"\xE2\x82\xAC", "\xC5\xA0", 1},
+                            {"\xC5\xA0", "\xE2\x82\xAC", -1},
+                            {"\xC5\xBE", "z", -1},
+                            {"z", "\xC5\xBE", 1},
+                            {"Dim \xC5\xA0", "Dim \xC5\xBE", 1}};
+    for (const Order& o : orders)
+    {
+        SCOPED_TRACE(std::string(o.a) + " vs " + o.b);
+        const wxString a = wxString::FromUTF8(o.a);
+        const wxString b = wxString::FromUTF8(o.b);
+        EXPECT_EQ(CompareNatural(a, b), o.expected);
+    }
 }

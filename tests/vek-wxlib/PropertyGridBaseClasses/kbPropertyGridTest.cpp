@@ -312,6 +312,25 @@ TEST_F(PropertyGridTest, DestroyedGridLeavesItsObjects)
     EXPECT_TRUE(a.GetReferences().empty());
 }
 
+// At shutdown the grid is emptied and then the pool deletes its objects: an emptied grid that
+// stayed among their listeners would be sent their deletion after it has gone.
+TEST_F(PropertyGridTest, ClearedGridLeavesItsObjects)
+{
+    Thing& a = Make(1, "A");
+    Thing& b = Make(2, "B");
+    m_Grid->AddObject(&a);
+    m_Grid->AddObject(&b);
+    m_Grid->UpdateView();
+    ASSERT_EQ(a.GetReferences().size(), 1u);
+    m_Grid->ClearObjects();
+    EXPECT_TRUE(m_Grid->GetShownObjects().empty());
+    EXPECT_TRUE(a.GetReferences().empty());
+    EXPECT_TRUE(b.GetReferences().empty());
+    // Shown again after the clear, it is one listener, not two.
+    m_Grid->AddObject(&a);
+    EXPECT_EQ(a.GetReferences().size(), 1u);
+}
+
 TEST_F(PropertyGridTest, WithoutAGridControllerTheEditStillMakesAStepOfItsOwn)
 {
     m_Grid->m_UndoController = nullptr;

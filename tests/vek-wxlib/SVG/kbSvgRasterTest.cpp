@@ -1,6 +1,7 @@
 #include "SVG/kbSvgRaster.h"
 
 #include <cstdlib>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <wx/dir.h>
@@ -84,6 +85,35 @@ TEST_F(SvgRaster, RasterHasTheDocumentSizeAndAlpha)
     EXPECT_EQ(inside.a, 255);
     EXPECT_EQ(At(*image, 2, 10).a, 0);
     EXPECT_EQ(At(*image, 37, 10).a, 0);
+}
+
+// A picture's size comes from its file: one too large to allocate, not a number or not
+// positive gives no raster (and a trace), never a giant allocation or an undefined conversion.
+TEST_F(SvgRaster, SizesBeyondTheRasterLimitGiveNone)
+{
+    const char* const sizes[][2] = {{"100000", "100000"}, {"4097", "10"}, {"10", "1e30"},
+                                    {"nan", "10"},        {"-5", "10"},   {"inf", "inf"}};
+    for (const auto& size : sizes)
+    {
+        SCOPED_TRACE(std::string(size[0]) + " x " + size[1]);
+        const std::string svg = std::string("<svg xmlns='http://www.w3.org/2000/svg' width='") +
+                                size[0] + "' height='" + size[1] + "'><rect width='5' " +
+                                "height='5'/></svg>";
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(RasteriseSvgText(svg), nullptr);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "Could not init rasterizer.\n");
+        const auto document = kbSvgDocument::Parse(svg);
+        ASSERT_NE(document, nullptr);
+        EXPECT_FALSE(RasteriseSvgScaled(*document, 1.0f, 64, 64).IsOk());
+    }
+    // The largest side that is allowed still rasterises.
+    auto wide = RasteriseSvgText("<svg xmlns='http://www.w3.org/2000/svg' width='4096' "
+                                 "height='2'/>");
+    ASSERT_NE(wide, nullptr);
+    EXPECT_EQ(wide->GetWidth(), 4096);
+    EXPECT_FALSE(
+        RasteriseSvgScaled(*kbSvgDocument::Parse("<svg width='4' height='4'/>"), 1.0f, 100000, 4)
+            .IsOk());
 }
 
 TEST_F(SvgRaster, RecolourFillsTopLevelShapesButNotTheBackgroundSquare)

@@ -199,7 +199,7 @@ void tsFixture::CreateParameters()
     const kbParameterList& parameters = m_LibraryFixture->GetParameters();
     for (size_t i = 0; i < parameters.size() && i < static_cast<size_t>(kMaxParameters); ++i)
     {
-        m_Parameters.push_back(std::make_unique<tsFixtureParameter>(this, parameters[i].get()));
+        m_Parameters.push_back(std::make_unique<tsFixtureParameter>(this, parameters[i]));
     }
 }
 

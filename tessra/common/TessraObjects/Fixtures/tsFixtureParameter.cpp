@@ -1,6 +1,7 @@
 #include "TessraObjects/Fixtures/tsFixtureParameter.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "TessraObjects/Patch/tsMultiPatchProperty.h"
 #include "FixtureLibrary/kbLibParameter.h"
@@ -29,8 +30,9 @@ bool IsDmxValue(int value)
 
 tsFixtureParameter::tsFixtureParameter() = default;
 
-tsFixtureParameter::tsFixtureParameter(tsFixture* fixture, kbLibParameter* libParameter)
-    : m_LibParameter(libParameter), m_Fixture(fixture)
+tsFixtureParameter::tsFixtureParameter(tsFixture* fixture,
+                                       std::shared_ptr<kbLibParameter> libParameter)
+    : m_LibParameter(std::move(libParameter)), m_Fixture(fixture)
 {
 }
 

@@ -3,8 +3,10 @@
 // (tsParameterLayer), of which the highest-priority active one is in force; timed fades on the
 // Controlled and Running Test layers; and the write of the value in force into the channel
 // override table of its universe, or into the control-source table of a node port, after every
-// change and every fade step. Owned by its fixture; the library parameter, the fixture and the
-// universe are not owned. User-interface thread only.
+// change and every fade step. Owned by its fixture; the fixture and the universe are not
+// owned; the library parameter is shared. User-interface thread only.
+#include <memory>
+
 #include "Object/kbObjectWithReference.h"
 
 class kbLibParameter;
@@ -15,7 +17,9 @@ class tsFixtureParameter : public kbObjectWithReference
 {
 public:
     tsFixtureParameter();
-    tsFixtureParameter(tsFixture* fixture, kbLibParameter* libParameter);
+    /// The library parameter is shared: a refresh of the library fixture replaces its list
+    /// while this parameter still reads it.
+    tsFixtureParameter(tsFixture* fixture, std::shared_ptr<kbLibParameter> libParameter);
     /// Releases every layer first, so the channel's override goes away with the parameter.
     ~tsFixtureParameter() override;
 
@@ -61,7 +65,7 @@ public:
     int GetHighlightValue() const { return m_HighlightValue; }
     bool IsControlFadeRunning() const { return !m_ControlFinished; }
     bool IsTestFadeRunning() const { return !m_TestFinished; }
-    kbLibParameter* GetLibParameter() const { return m_LibParameter; }
+    kbLibParameter* GetLibParameter() const { return m_LibParameter.get(); }
     tsFixture* GetFixture() const { return m_Fixture; }
     tsDmxOverrideTarget* GetBoundUniverse() const { return m_BoundUniverse; }
     int GetBoundChannel() const { return m_BoundChannel; }
@@ -77,7 +81,7 @@ private:
     int m_MacroValue = -1;
     int m_TestValue = -1;
     int m_HighlightValue = -1;
-    kbLibParameter* m_LibParameter = nullptr;
+    std::shared_ptr<kbLibParameter> m_LibParameter;
     tsFixture* m_Fixture = nullptr;
     tsDmxOverrideTarget* m_BoundUniverse = nullptr;
     int m_BoundChannel = 0;

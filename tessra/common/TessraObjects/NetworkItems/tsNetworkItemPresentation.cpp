@@ -9,6 +9,7 @@
 
 #include "Theme/tsDrawingResources.h"
 #include "Object/kbPool.h"
+#include "PropertyGridBaseClasses/kbPrintPoolTable.h"
 
 namespace
 {
@@ -131,8 +132,9 @@ wxString tsNetworkItem::GetHtmlRow()
 {
     wxString row = GetId() != 0 ? wxString::Format("<tr><td>%d</td><td>", static_cast<int>(GetId()))
                                 : wxString("<tr><td>-</td><td>");
-    row << GetName() << "</td><td>" << GetIpAddressText() << "</td><td>" << GetItemType()
-        << "</td><td>" << GetNote() << "</td></tr>\n";
+    // Names and notes come from devices and users: they are text, never markup.
+    row << kbHtmlEscape(GetName()) << "</td><td>" << kbHtmlEscape(GetIpAddressText()) << "</td><td>"
+        << kbHtmlEscape(GetItemType()) << "</td><td>" << kbHtmlEscape(GetNote()) << "</td></tr>\n";
     return row;
 }
 

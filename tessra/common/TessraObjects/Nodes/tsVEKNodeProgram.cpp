@@ -128,6 +128,14 @@ int tsVEKNode::GetPortIndex(const tsBasePortProperty* port) const
 
 // ---- read and verify ----------------------------------------------------------------------
 
+void tsVEKNode::TakePortGeneration(const tsBasePortProperty& port)
+{
+    if (port.GetSoftpatchGeneration() == 1 && m_NodeGeneration.GetValue() != 1)
+    {
+        m_NodeGeneration.SetValue(1);
+    }
+}
+
 void tsVEKNode::ParseConfigReply(std::span<const std::uint8_t> reply)
 {
     if (reply.size() <= BacklightOffset)
@@ -353,6 +361,7 @@ void tsVEKNode::WalkPortReply(std::span<const std::uint8_t> packet, bool verify)
         {
             port->ParseConfigReply(packet);
         }
+        TakePortGeneration(*port);
         if (port->UsesSoftpatch())
         {
             RequestSoftpatchBlock(m_PortCursor, first);
@@ -849,8 +858,9 @@ void tsVEKNode::HandlePortStatusReport(std::span<const std::uint8_t> packet)
             continue;
         }
         tsBasePortProperty* port = ports[index];
+        // The texts name the port as the model labels it.
         const wxString text = port->GetStatusReportText(packet, static_cast<int>(i),
-                                                        wxString::Format("%zu", index + 1));
+                                                        GetPortLabel(static_cast<int>(index)));
         if (text.empty())
         {
             continue;

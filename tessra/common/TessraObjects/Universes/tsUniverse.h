@@ -205,7 +205,7 @@ public:
     void UpdateInfo();
     void HandOffOverrides();
 
-    /// Port report values of a view universe (Parts of the node ports fill them).
+    /// Port report values of a view universe, filled from the node ports' reports.
     std::array<std::int32_t, 4> m_PortReport{};
 
 private:

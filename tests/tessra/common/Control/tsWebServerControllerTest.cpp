@@ -3,6 +3,10 @@
 #include <filesystem>
 #include <fstream>
 
+#include <wx/log.h>
+#include <wx/sstream.h>
+#include <wx/xml/xml.h>
+
 #include "FakeWebRemoteModel.h"
 #include "WebRemoteQuery.h"
 #include "support/TestPaths.h"
@@ -59,6 +63,34 @@ TEST_F(ControllerTest, FixtureListShowsIdNameAndNote)
         Ask("/filteredlist.xml", {{"filter", "GenericDescription==Group"}, {"filter", "x"}});
     ASSERT_TRUE(first);
     EXPECT_NE(first->find("object_type=\"Group\" object_id=\"1\">1. Group 1<"), std::string::npos);
+}
+
+// Names and notes come from devices and from other users: markup in them stays text, and the
+// control characters that XML cannot carry are left out, so the page's parser takes the answer.
+TEST_F(ControllerTest, MarkupAndControlCharactersInNamesGiveWellFormedXml)
+{
+    m_Model.AddFixture(20, "<script>alert(1)</script>\x01\x1b", "a\tb\x07\nc");
+    const auto list = Ask("/filteredlist.xml", {{"filter", "GenericDescription==Fixture"}});
+    ASSERT_TRUE(list);
+    EXPECT_NE(list->find(">20. &lt;script&gt;alert(1)&lt;/script&gt; (a&#9;b&#10;c)</object>"),
+              std::string::npos)
+        << *list;
+    const auto note = Ask("/note.xml", {{"object_id", "20"}, {"command_type", "get"}});
+    ASSERT_TRUE(note);
+    EXPECT_EQ(*note, kDecl + "<notes>\n  <note note_name=\"a&#9;b&#10;c\">a&#9;b&#10;c</note>\n"
+                             "</notes>\n");
+    for (const std::string& xml : {*list, *note})
+    {
+        wxStringInputStream in(wxString::FromUTF8(xml));
+        wxLogNull quiet;
+        wxXmlDocument document;
+        EXPECT_TRUE(document.Load(in)) << xml;
+    }
+    // The note reads back with its tab and line break.
+    wxStringInputStream in(wxString::FromUTF8(*note));
+    wxXmlDocument document(in);
+    ASSERT_TRUE(document.IsOk());
+    EXPECT_EQ(document.GetRoot()->GetChildren()->GetAttribute("note_name"), "a\tb\nc");
 }
 
 TEST_F(ControllerTest, StatusesAndNetworkItemsWithoutId)

@@ -1,6 +1,7 @@
 // The chat panel: which messages are shown (counters, copies, restarted stations, rate),
 // typing notices both ways, the call flash, the export text, and two stations chatting
 // over the maker's socket in a private network.
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -197,6 +198,47 @@ TEST_F(ChatPanelTest, TypingNoticesComeAndGo)
     m_Chat->OnMessageReceived(Message("anon", 4, ""), StationB);
     EXPECT_EQ(Messages().back(), "198.18.0.3: anon");
     EXPECT_EQ(m_Chat->GetTypingList(), (std::vector<wxString>{"ben"}));
+}
+
+// Every made-up user name of a peer is a typing notice of its own: the panel keeps a bounded
+// number, the newest, and a notice whose row went with the oldest rows is gone too.
+TEST_F(ChatPanelTest, TypingNoticesAreBoundedAndLeaveWithTheirRows)
+{
+    const std::size_t max = tsChatPanel::MaxTypingSenders;
+    for (std::size_t i = 0; i < max + 25; ++i)
+    {
+        m_Chat->OnMessageReceived(Message("", 0, "s" + std::to_string(i), 1), StationA);
+    }
+    ASSERT_EQ(m_Chat->GetTypingList().size(), max);
+    EXPECT_EQ(static_cast<std::size_t>(m_Chat->RowCount()), max);
+    EXPECT_EQ(m_Chat->GetTypingList().front(), "s25");
+    EXPECT_EQ(Messages().back(), wxString("s" + std::to_string(max + 24) + ": Typing.."));
+    // An evicted sender that types again is shown again.
+    m_Chat->OnMessageReceived(Message("", 0, "s0", 1), StationA);
+    EXPECT_EQ(Messages().back(), "s0: Typing..");
+    EXPECT_EQ(m_Chat->GetTypingList().size(), max);
+
+    // Rows pushed out by newer ones take their typing notices with them.
+    for (int i = 0; i < tsChatPanel::MaxRows; ++i)
+    {
+        m_Chat->OnMessageReceived(Message("m" + std::to_string(i), i % 256, "desk2"), StationB);
+        m_Clock.Advance(tsChatPanel::DuplicateWindowMs + tsChatPanel::MessageRefillMs);
+    }
+    EXPECT_TRUE(m_Chat->GetTypingList().empty());
+    m_Chat->OnMessageReceived(Message("", 0, "s0", 1), StationA);
+    EXPECT_EQ(Messages().back(), "s0: Typing..");
+}
+
+// The alert ships beside the program: it is found whatever the current folder is.
+TEST_F(ChatPanelTest, AlertSoundIsFoundBesideTheProgram)
+{
+    EXPECT_TRUE(m_Chat->HasAlertSound());
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path("/");
+    auto* elsewhere = new tsChatPanel(m_Frame, wxID_ANY, nullptr, &m_Clock);
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(elsewhere->HasAlertSound());
+    elsewhere->Destroy();
 }
 
 TEST_F(ChatPanelTest, LocalTypingIsAnnouncedAndEndsASecondAfterTheLastChange)

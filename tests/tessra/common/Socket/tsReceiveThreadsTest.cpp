@@ -8,6 +8,8 @@
 #include "Socket/tsAcnSocket.h"
 #include "Socket/tsArtNetReceiveThread.h"
 #include "Socket/tsArtNetSocket.h"
+#include "Socket/tsReceiveThread.h"
+#include "Socket/tsStandardBaseSocket.h"
 #include "Socket/tsVeldcastReceiveThread.h"
 #include "Socket/tsVeldcastSocket.h"
 #include "support/FakeDatagramSocket.h"
@@ -139,6 +141,35 @@ TEST(tsReceiveThread, ClosedSocketStartsNoThread)
     tsArtNetReceiveThread t(closed, table, events);
     EXPECT_FALSE(t.Start());
     EXPECT_FALSE(t.IsRunning());
+}
+
+// Receive threads read into 1536-byte buffers and keep the last byte free: a longer
+// datagram is handed on cut to 1535 bytes, a shorter one whole.
+TEST(tsReceiveThread, DatagramsAreCutTo1535Bytes)
+{
+    struct Sizes final : tsReceiveThread
+    {
+        explicit Sizes(tsStandardBaseSocket& socket) : tsReceiveThread(socket, "Sizes") {}
+        ~Sizes() override { StopFromDestructor(); }
+        void HandleDatagram(std::span<const std::uint8_t> data, std::uint32_t) override
+        {
+            seen.push_back(data.size());
+            last = data.empty() ? 0 : data.back();
+        }
+        std::vector<std::size_t> seen;
+        std::uint8_t last = 0;
+    };
+    Faked<tsArtNetSocket> s;
+    Sizes t(*s.socket);
+    ASSERT_TRUE(t.Start());
+    for (std::size_t n : {1534u, 1535u, 1536u, 1600u})
+    {
+        s.fake->Inject({SenderA, 6454}, Values(n, 0));
+    }
+    Drain(t, 4);
+    t.Stop();
+    EXPECT_EQ(t.seen, (std::vector<std::size_t>{1534, 1535, 1535, 1535}));
+    EXPECT_EQ(t.last, static_cast<std::uint8_t>(1534));
 }
 
 TEST(tsACNReceiveThread, DeliversPrioritySequenceAndLevels)

@@ -1,5 +1,6 @@
 #include "TessraMain/tsLog.h"
 
+#include <filesystem>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -97,6 +98,17 @@ TEST_F(tsLogTest, AlertSoundsOnlyWhenTheSettingIsOnAndOncePerMessage)
     m_Log->AddMessage("Lost\nagain", nullptr, true);
     m_Log->AddMessage("Back", nullptr, false);
     EXPECT_EQ(m_Log->AlertsSounded(), 1);
+}
+
+// The alert ships beside the program: it is found whatever the current folder is.
+TEST_F(tsLogTest, AlertSoundIsFoundBesideTheProgram)
+{
+    EXPECT_TRUE(m_Log->HasAlertSound());
+    const auto previous = std::filesystem::current_path();
+    std::filesystem::current_path("/");
+    auto* elsewhere = new tsLog(m_Frame, wxID_ANY);
+    std::filesystem::current_path(previous);
+    EXPECT_TRUE(elsewhere->HasAlertSound());
 }
 
 TEST_F(tsLogTest, CallsFromAnotherThreadArriveInCallOrder)

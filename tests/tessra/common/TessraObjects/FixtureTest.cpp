@@ -66,6 +66,27 @@ TEST_F(FixtureTest, BindingBuildsPartsAndParameters)
     EXPECT_EQ(m_Universe.GetChannelOverride(200), 44);
 }
 
+// The library refreshes a fixture type in place (a re-read of its file replaces the parameter
+// list); the show's fixtures of that type go on reading the parameters they were made with.
+TEST_F(FixtureTest, ParametersOutliveARefreshOfTheLibraryFixture)
+{
+    tsFixture& fixture = Make("Bar", "3 Cells", "s1.1, s1.101, s1.201");
+    kbLibFixture* type = fixture.GetLibraryFixture();
+    ASSERT_NE(type, nullptr);
+    ASSERT_EQ(fixture.GetParameters().size(), 5u);
+    const std::weak_ptr<kbLibParameter> first = type->GetParameters().front();
+    const wxString name = first.lock()->GetName();
+    kbLibFixture fresh;
+    fresh.CopyFrom(*type);
+    type->CopyFrom(fresh);
+    EXPECT_NE(type->GetParameters().front().get(), fixture.GetParameterAt(0)->GetLibParameter());
+    ASSERT_FALSE(first.expired());
+    EXPECT_EQ(fixture.GetParameterAt(0)->GetLibParameter(), first.lock().get());
+    EXPECT_EQ(fixture.GetParameterAt(0)->GetLibParameter()->GetName(), name);
+    fixture.GetParameterAt(0)->SetControlValue(12, 0);
+    EXPECT_EQ(fixture.GetParameterAt(0)->GetControlValue(), 12);
+}
+
 TEST_F(FixtureTest, StatusIsTheLargestTopLayerAndRefreshesOnChange)
 {
     tsFixture& f = Make("Spot", "Standard");

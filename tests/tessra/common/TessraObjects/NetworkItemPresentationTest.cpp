@@ -121,16 +121,18 @@ TEST_F(NetworkItemPresentationTest, ColumnNames)
 TEST_F(NetworkItemPresentationTest, HtmlReportTexts)
 {
     tsNetworkItem item;
-    item.SetName("Rack <1>");
+    item.SetName("<script>alert('x')</script>");
     item.RefreshSender(Ip(10, 0, 0, 5), "x", 0, 0);
     item.SetItemType("Node");
-    item.FindProperty("GenericNote")->SetValueFromVariant(wxVariant("FOH"));
+    item.FindProperty("GenericNote")->SetValueFromVariant(wxVariant("FOH & \"stage\""));
     EXPECT_EQ(item.GetHtmlHeader(),
               "<b>Network Items</b>\n<p align=\"center\">\n<table width=\"100%\">\n"
               "<tr><td><b>ID</b></td><td><b>Name</b></td><td><b>IP Address</b></td>"
               "<td><b>Type</b></td><td><b>Note</b></td></tr>\n");
-    EXPECT_EQ(item.GetHtmlRow(), "<tr><td>-</td><td>Rack <1></td><td>10.0.0.5</td><td>Node"
-                                 "</td><td>FOH</td></tr>\n");
+    // The name and the note stay text: no element of theirs reaches the printed page.
+    EXPECT_EQ(item.GetHtmlRow(),
+              "<tr><td>-</td><td>&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt;</td>"
+              "<td>10.0.0.5</td><td>Node</td><td>FOH &amp; &quot;stage&quot;</td></tr>\n");
     item.SetId(3);
     EXPECT_EQ(item.GetHtmlRow().Left(17), "<tr><td>3</td><td");
     EXPECT_EQ(item.GetHtmlFooter(), "</table></p>\n\n<hr/>\n");

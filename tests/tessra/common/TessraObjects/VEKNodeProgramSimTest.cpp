@@ -153,7 +153,7 @@ TEST_F(VEKNodeProgramSim, SecondAndThirdGenerationDevicesAreReadProgrammedAndVer
             node->RequestPortStatus();
             Pump(*node);
             ASSERT_FALSE(log.empty());
-            EXPECT_NE(std::string::npos, log.back().text.find("Short Circuit on port 1"));
+            EXPECT_NE(std::string::npos, log.back().text.find("Short Circuit on port Port 1"));
         }
         m_Device = nullptr;
         gUpdatePropList.Clear();

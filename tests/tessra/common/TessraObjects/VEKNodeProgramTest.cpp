@@ -121,6 +121,52 @@ TEST_F(VEKNodeProgram, ConfigurationFlagsSetGenerationRdmAndVersion)
     }
 }
 
+// A first-generation device answers an output port with 156 bytes (no resend and hold): the
+// port and the device both go down to generation 1, when read and when compared; the full
+// record of 164 bytes changes neither.
+TEST_F(VEKNodeProgram, PortGenerationFollowsTheLengthOfTheOutputReply)
+{
+    struct Case
+    {
+        const char* name;
+        unsigned start;
+        std::size_t length;
+        bool verify;
+        int port;
+        unsigned node;
+    } cases[] = {
+        {"read, 156 bytes, second generation", 2, 156, false, 1, 1},
+        {"read, 156 bytes, third generation", 3, 156, false, 1, 1},
+        {"compare, 156 bytes, second generation", 2, 156, true, 1, 1},
+        {"compare, 156 bytes, third generation", 3, 156, true, 1, 1},
+        {"read, 164 bytes", 2, 164, false, 2, 2},
+        {"compare, 164 bytes", 3, 164, true, 3, 3},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BidirectionalNodeV2 node(1);
+        node.SetGeneration(c.start);
+        node.Port(0).SetSoftpatchGeneration(static_cast<int>(c.start));
+        Online(node);
+        if (c.verify)
+        {
+            node.StartVerifyConfig();
+        }
+        else
+        {
+            node.StartReadConfig();
+        }
+        // Configuration flags that keep the generation the node has.
+        Answer(node, ConfigReply("N", c.start == 3 ? 0x01 : 0x00, 1, 1));
+        auto reply = PortReply(0, 2, 0x0205);
+        reply.resize(c.length);
+        Answer(node, reply);
+        EXPECT_EQ(c.port, node.Port(0).GetSoftpatchGeneration());
+        EXPECT_EQ(c.node, node.Generation());
+    }
+}
+
 TEST_F(VEKNodeProgram, HiddenLockStaysOffWhateverTheReplySays)
 {
     NodeV2 node(0);
@@ -468,16 +514,33 @@ TEST_F(VEKNodeProgram, PortStatusReportIsLoggedByFilterAndReadInsideTheDatagram)
     EXPECT_TRUE(log.empty());
     gSettings.IgnoreFeedbackMessages = true;
     Answer(node, report(3, 2));
-    EXPECT_FALSE(Logged("Short Circuit on port 1"));
-    EXPECT_TRUE(Logged("Port 2 Backup Failed"));
+    EXPECT_FALSE(Logged("Short Circuit on port Port 1"));
+    EXPECT_TRUE(Logged("Port Port 2 Backup Failed"));
     gSettings.IgnoreFeedbackMessages = false;
     Answer(node, report(2, 1));
-    EXPECT_TRUE(Logged("Port 1 Terminated"));
+    EXPECT_TRUE(Logged("Port Port 1 Terminated"));
     // A count far beyond the datagram reads only the entries it holds.
     auto cut = report(3, 2);
     cut[8] = 200;
     Answer(node, cut);
-    EXPECT_TRUE(Logged("Short Circuit on port 1"));
+    EXPECT_TRUE(Logged("Short Circuit on port Port 1"));
+
+    // A model that labels its ports otherwise is reported by its labels.
+    struct MergeNode : NodeV3
+    {
+        MergeNode() : NodeV3(2) {}
+        wxString GetPortLabel(int portNumber) const override
+        {
+            return wxString::Format("Merge %d", portNumber + 1);
+        }
+    } merge;
+    log.clear();
+    Online(merge);
+    Answer(merge, report(2, 0));
+    Answer(merge, report(6, 1));
+    EXPECT_TRUE(Logged("Low Voltage on port Merge 1"));
+    EXPECT_TRUE(Logged("Port Merge 2 Backup OK"));
+    EXPECT_FALSE(Logged("on port 1"));
 }
 
 TEST_F(VEKNodeProgram, IdentifyAndBusyPortStatusRequests)

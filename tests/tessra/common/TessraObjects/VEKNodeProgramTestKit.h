@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
 #include "TessraObjects/Ports/tsOutputPortProperty.h"
 #include "NodeEngineTestSupport.h"
 #include "TessraObjects/Nodes/tsVEKNodeDialogs.h"
@@ -13,8 +14,8 @@
 
 namespace node_program_test
 {
-/// Adds n output ports "Port 1" ... to the device's "Port" category.
-template <class Base> class PortedNode : public Base
+/// Adds n ports "Port 1" ... (output ports unless told) to the device's "Port" category.
+template <class Base, class PortKind = tsOutputPortProperty> class PortedNode : public Base
 {
 public:
     explicit PortedNode(int ports = 2)
@@ -22,7 +23,7 @@ public:
         this->SetItemType("VEK Tessra nodetolva");
         for (int i = 0; i < ports; ++i)
         {
-            auto port = std::make_unique<tsOutputPortProperty>();
+            auto port = std::make_unique<PortKind>();
             port->Init(this, wxString::Format("Port %d", i + 1), wxString(),
                        static_cast<int>(this->m_NodeGeneration.GetValue()), 0x200, true, i);
             this->AddProperty(port.get());
@@ -34,7 +35,7 @@ public:
         m_Special.Init(this, "Test Mode", wxString(), 0x200, false);
         this->AddProperty(&m_Special);
     }
-    tsOutputPortProperty& Port(int i) { return *m_Owned.at(static_cast<std::size_t>(i)); }
+    PortKind& Port(int i) { return *m_Owned.at(static_cast<std::size_t>(i)); }
     kbBoolProperty& LockProperty() { return this->m_Lock; }
     kbEnumProperty& BacklightProperty() { return this->m_Backlight; }
     void SetGeneration(unsigned g) { this->m_NodeGeneration.SetValue(g); }
@@ -42,12 +43,13 @@ public:
     // Test access to the protected reply handlers is through HandleReply.
 
 private:
-    std::vector<std::unique_ptr<tsOutputPortProperty>> m_Owned;
+    std::vector<std::unique_ptr<PortKind>> m_Owned;
     kbCategoryProperty m_SpecialCategory;
     kbBoolProperty m_Special;
 };
 using NodeV2 = PortedNode<tsVEKNodeV2>;
 using NodeV3 = PortedNode<tsVEKNodeV3>;
+using BidirectionalNodeV2 = PortedNode<tsVEKNodeV2, tsBidirectionalPortProperty>;
 
 /// Records what the devices asked and answers nothing by itself.
 class ScriptedNodeDialogs : public tsVEKNodeDialogs
