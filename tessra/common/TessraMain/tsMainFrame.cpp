@@ -150,6 +150,11 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
 
     m_SettingsDialog = new tsSettingsDialog(this, _("Preferences"), m_Config);
     InstallSettingsServices();
+    // The settings hold the library's paths from here on.
+    m_FixtureLibrary = std::make_unique<tsFixtureLibrary>(this);
+    m_FixtureLibrary->Load();
+    m_FixtureLibrary->SetDialogHandler(&m_Dialogs);
+    gFixtureLibrary = m_FixtureLibrary.get();
     m_SettingsDialog->Bind(wxEVT_CLOSE_WINDOW,
                            [this](wxCloseEvent& event)
                            {
@@ -165,6 +170,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
                                    });
                            });
     CreatePanes();
+    InstallCommandHooks();
     // The plan and universe views must be known before the first tab panel asks for them.
     RegisterViewPageKinds();
     // The grid over the pool becomes gPropertyGrid and the object lists' grid.
@@ -236,6 +242,7 @@ tsMainFrame::~tsMainFrame()
     tsShowSections::Unjoin("Layouts");
     tsShowSections::Unjoin("CurrentLayout");
     ReleaseSettingsServices();
+    ReleaseCommandHooks();
     m_Timer.Stop();
     m_Network.StopThreads();
     // The nodes and groups go with the pool below: nothing hands overrides or asks names now.
@@ -324,6 +331,12 @@ tsMainFrame::~tsMainFrame()
     gObjectPool = nullptr;
     delete gUndoController;
     gUndoController = nullptr;
+    // Show fixtures held its library fixtures: it goes after the pool.
+    if (gFixtureLibrary == m_FixtureLibrary.get())
+    {
+        gFixtureLibrary = nullptr;
+    }
+    m_FixtureLibrary.reset();
     if (gUniverseTimer != nullptr)
     {
         gUniverseTimer->Stop();
@@ -833,6 +846,11 @@ void tsMainFrame::RunTick()
         m_Network.SendArtPoll(*gBroadcastAddresses.Snapshot());
         m_Network.Maker()->SendPoll();
         EnableProgramTool();
+        if (!m_StartSizeChecked)
+        {
+            m_StartSizeChecked = true;
+            FillScreenUnlessMaximized();
+        }
         if (m_RdmStateShown != gRdmEnabled)
         {
             UpdateTitle();
@@ -1145,6 +1163,15 @@ void tsMainFrame::ProcessClosedDialog()
         answer = d->GetReturnCode();
     }
     dialog->Destroy();
+    if (id == HighlightWarningId)
+    {
+        if (answer == wxYES)
+        {
+            tsFixture::HighlightSelectedFixtures();
+            ShowHighlight(true);
+        }
+        return;
+    }
     if (id != LoadLastShowDialogId)
     {
         return;
