@@ -37,9 +37,10 @@ start
 fail=0
 # The window covers the screen (1600 x 1000 less nothing: no window manager, no panels).
 eval "$(xdotool getwindowgeometry --shell "$main")"
+mainWidth=$WIDTH; mainHeight=$HEIGHT
 echo "main window ${WIDTH}x${HEIGHT} at ${X},${Y}"
-if [ "$WIDTH" -lt 1500 ] || [ "$HEIGHT" -lt 900 ]; then
-    echo "FAIL: the main window did not start maximised (${WIDTH}x${HEIGHT})"; fail=1
+if [ "$mainWidth" -lt 1500 ] || [ "$mainHeight" -lt 900 ]; then
+    echo "FAIL: the main window did not start maximised (${mainWidth}x${mainHeight})"; fail=1
 fi
 
 grab off
@@ -47,7 +48,9 @@ before=$(orange off)
 xdotool windowfocus --sync "$main" key --clearmodifiers ctrl+h
 dlg=$(window "^Warning!$" 10) || die "Highlight asked nothing"
 shot menu-commands-highlight-question "$dlg"
-xdotool windowfocus --sync "$dlg" key Return # Yes is the default button
+# Yes is the right one of its two buttons, No and Yes.
+eval "$(xdotool getwindowgeometry --shell "$dlg")"
+xdotool mousemove --window "$dlg" $((WIDTH - 55)) $((HEIGHT - 28)) click 1
 # The answer is taken by the once-a-second sweep of closed dialogs.
 sleep 2
 grab on

@@ -152,7 +152,12 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     InstallSettingsServices();
     // The settings hold the library's paths from here on.
     m_FixtureLibrary = std::make_unique<tsFixtureLibrary>(this);
-    m_FixtureLibrary->Load();
+    // Without a library (a fresh install) the reader would stop the start with a modal box
+    // about the missing test file before the window exists; Add Fixture says it later.
+    if (kbFixtureLibrary::LibraryExists(m_FixtureLibrary->GetLibraryPath()))
+    {
+        m_FixtureLibrary->Load();
+    }
     m_FixtureLibrary->SetDialogHandler(&m_Dialogs);
     gFixtureLibrary = m_FixtureLibrary.get();
     m_SettingsDialog->Bind(wxEVT_CLOSE_WINDOW,

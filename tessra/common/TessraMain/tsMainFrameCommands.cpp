@@ -15,6 +15,7 @@
 #include "TessraMain/tsMainFrame.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsGroup.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "Theme/tsDrawingResources.h"
 #include "ToolBar/tsToolBar.h"
@@ -59,16 +60,18 @@ tsMainFrame* tsMainFrame::StartUp(const platform::Clock* clock)
 
 void tsMainFrame::FillScreenUnlessMaximized()
 {
-    if (!IsShown() || IsMaximized() || IsIconized())
+    if (!IsShown() || IsIconized())
     {
         return;
     }
-    // A window manager grants the state later; a bare X server never does, and the window
-    // would stay at its start size in the screen's middle.
+    // The toolkit reports the state it asked for, granted or not: a bare X server never grants
+    // it, and the window would stay at its start size in the screen's middle. A maximised
+    // window covers the work area (less its decorations).
     const int display = DisplayIndex();
     const wxRect area =
         wxDisplay(display >= 0 ? static_cast<unsigned>(display) : 0u).GetClientArea();
-    if (GetSize().GetWidth() < area.GetWidth() || GetSize().GetHeight() < area.GetHeight())
+    const wxSize size = GetSize();
+    if (size.GetWidth() < area.GetWidth() * 9 / 10 || size.GetHeight() < area.GetHeight() * 9 / 10)
     {
         SetSize(area);
     }
@@ -79,16 +82,18 @@ void tsMainFrame::InstallCommandHooks()
     // The buttons of the standard tools send button events with their command's id.
     Bind(wxEVT_BUTTON, &tsMainFrame::OnHighlight, this, HighlightToolId);
     auto* bar = static_cast<tsToolBar*>(m_ToolBar);
-    // Waits for the sACN universe detection.
-    bar->EnableTool(6020, false);
-    // Waits for the RDM engine of the nodes' ports (switching RDM on every port, discovery).
-    bar->EnableTool(6027, false);
-    bar->EnableTool(6093, false);
-    bar->EnableTool(6094, false);
-    // Waits for the scenes and their wizard.
-    bar->EnableTool(6055, false);
-    // Waits for the tool objects and their wizard; the bar's tool-object hooks with them.
-    bar->EnableTool(6053, false);
+    // Greyed from the start (the bar makes its buttons from this at its first layout):
+    // 6020 waits for the sACN universe detection; 6027, 6093 and 6094 for the RDM engine of
+    // the nodes' ports (switching RDM on every port, discovery); 6055 for the scenes and their
+    // wizard; 6053 for the tool objects and their wizard.
+    for (const int id : {6020, 6027, 6093, 6094, 6055, 6053})
+    {
+        if (tsToolBarItem* tool = bar->FindTool(id))
+        {
+            tool->enabled = false;
+        }
+    }
+    bar->RequestLayout();
 }
 
 void tsMainFrame::RunTreeCommand(int command)
@@ -231,7 +236,8 @@ wxString tsMainFrame::GetShowSummary(const kbPool* pool)
             else if (kind == "Network Item")
             {
                 ++items;
-                if (object->GetValueString("Item Type") != "Unknown")
+                const auto* item = dynamic_cast<const tsNetworkItem*>(object);
+                if (item != nullptr && item->GetItemType() != "Unknown")
                 {
                     ++makersItems;
                 }

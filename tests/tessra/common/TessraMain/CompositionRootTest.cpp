@@ -162,6 +162,7 @@ TEST_F(CompositionRoot, HighlightGoesOnAfterYesAndOffAtOnce)
     EXPECT_FALSE(gHighlightOn);
     ClickButton(warning, wxID_YES);
     m_Frame->ProcessClosedDialog();
+    PumpEvents(50); // the answered dialog is destroyed
     EXPECT_TRUE(gHighlightOn);
     EXPECT_TRUE(tsFixture::IsHighlightOn());
     EXPECT_TRUE(tool->active);
@@ -227,11 +228,16 @@ TEST_F(ShowSummary, CountsUniversesByTypeItemsAndFixtures)
         u->SetUniverseNumber(static_cast<std::uint32_t>(number));
         pool.Add(u, false);
     }
-    pool.Add(new tsNetworkItem(), false); // a foreign device: its type is "Unknown"
+    auto* foreign = new tsNetworkItem();
+    foreign->SetItemType("Unknown"); // a device not of the maker
+    pool.Add(foreign, false);
+    auto* own = new tsNetworkItem();
+    own->SetItemType("Brisco");
+    pool.Add(own, false);
     const wxString summary = tsMainFrame::GetShowSummary(&pool);
     EXPECT_TRUE(summary.StartsWith("4 Universe(s):\n - 2 Art-Net Universe(s)\n"
                                    " - 1 sACN Universe(s)\n - 1 Veldcast Universe(s)\n\n"
-                                   "1 Network item(s)\n - VEK lighting items: 0\n\n"))
+                                   "2 Network item(s)\n - VEK lighting items: 1\n\n"))
         << summary;
     pool.Clear(false, true);
 }
