@@ -15,6 +15,7 @@
 #include "Object/kbObjectWithProperties.h"
 #include "TabPanel/tsTabInfo.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "platform/HookSlot.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsFilterList, kbFilterList);
 
@@ -67,6 +68,8 @@ tsFilterList::CommandHandler& Handler()
     static tsFilterList::CommandHandler handler;
     return handler;
 }
+const platform::HookSlot kHandlerSlot("tsFilterList::CommandHandler",
+                                      [] { return bool(Handler()); });
 
 std::vector<wxBitmapBundle> MakeRowImages(tsFilterList::RowImages kind)
 {
