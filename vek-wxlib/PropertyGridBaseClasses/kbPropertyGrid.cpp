@@ -92,6 +92,12 @@ void kbPropertyGrid::ClearObjects()
 {
     Clear();
     m_LastEditedCell = nullptr;
+    // A grid that stops showing an object stops listening to it: the object may outlive the
+    // grid and would send its last event to a destroyed window.
+    for (kbObjectWithProperties* object : m_Objects)
+    {
+        object->RemoveReference(this);
+    }
     m_Objects.clear();
 }
 
