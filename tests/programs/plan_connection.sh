@@ -6,6 +6,8 @@
 # show loads once more. The red line must be on the plan both times, in the same place.
 # Pictures are kept as artefacts.
 #   plan_connection.sh BINDIR   (in a private network namespace, on the display of $DISPLAY)
+# Not registered yet: the keys below do not choose "Connection" and "Red" in the wizard, and
+# the plan's red axes count among the red pixels.
 set -u
 bin=${1:?usage: plan_connection.sh BINDIR}
 skip() { echo "SKIP: $*"; exit 77; }
@@ -34,13 +36,13 @@ cat >"$show" <<'XML'
     <Universe>
       <Generic ID="1" Name="Stage" Universe_Type="0" Description="Universe"/>
       <Plan_view>
-        <Position x="100.00" y="50.00"/>
+        <Position x="-150.00" y="-100.00"/>
       </Plan_view>
     </Universe>
     <Universe>
       <Generic ID="4" Name="Truss" Universe_Type="1" Description="Universe"/>
       <Plan_view>
-        <Position x="350.00" y="200.00"/>
+        <Position x="100.00" y="80.00"/>
       </Plan_view>
     </Universe>
   </Universes>
@@ -88,7 +90,9 @@ read -r n _ <<<"$(symbols loaded)"
 [ "${n:-0}" -gt 400 ] || die "the universes are not drawn on the plan (${n:-0} pixels)"
 read -r before _ <<<"$(red loaded)"
 
-# Both universes in a selection rectangle from corner to corner of the plan.
+# A click on empty plan gives it the keyboard, then both universes in a selection rectangle
+# from corner to corner.
+xdotool mousemove $((plan[0] + 10)) $((plan[1] + 30)) click 1 sleep 0.5
 xdotool mousemove $((plan[0] + 10)) $((plan[1] + 30)) mousedown 1 sleep 0.2
 for step in 1 2 3 4 5 6 7 8 9 10; do
     xdotool mousemove $((plan[0] + 10 + (plan[2] - plan[0] - 20) * step / 10)) \

@@ -33,7 +33,7 @@ cat >"$show" <<'XML'
     <Universe>
       <Generic ID="1" Name="Stage" Universe_Type="0" Description="Universe"/>
       <Plan_view>
-        <Position x="300.00" y="200.00"/>
+        <Position x="0.00" y="-50.00"/>
       </Plan_view>
     </Universe>
   </Universes>
@@ -82,7 +82,7 @@ echo "universe symbol at $x, $y ($n pixels)"
 # Drag it down and to the left.
 xdotool mousemove "$x" "$y" sleep 0.3 mousedown 1 sleep 0.2
 for step in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove $((x - 20 * step)) $((y + 12 * step)) sleep 0.05
+    xdotool mousemove $((x - 12 * step)) $((y + 10 * step)) sleep 0.05
 done
 xdotool mouseup 1 sleep 1
 grab moved
@@ -90,14 +90,14 @@ read -r n2 x2 y2 <<<"$(symbol moved)"
 echo "after the drag: $x2, $y2 ($n2 pixels)"
 moved=$(saved moved)
 echo "saved after the drag: $moved"
-[ "$moved" != "300.00 200.00" ] || die "the drag did not move the universe"
+[ "$moved" != "0.00 -50.00" ] || die "the drag did not move the universe"
 
 fail=0
 xdotool key --clearmodifiers ctrl+z sleep 1
 grab undone
 undone=$(saved undone)
 echo "saved after Ctrl-z: $undone"
-[ "$undone" = "300.00 200.00" ] || { echo "FAIL: Ctrl-z left the universe at $undone"; fail=1; }
+[ "$undone" = "0.00 -50.00" ] || { echo "FAIL: Ctrl-z left the universe at $undone"; fail=1; }
 # The symbol is drawn where it was before the drag (its frame now shows the selection).
 read -r n3 x3 y3 <<<"$(symbol undone)"
 echo "after Ctrl-z the symbol is at $x3, $y3 ($n3 pixels)"
