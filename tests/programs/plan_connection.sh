@@ -1,127 +1,134 @@
 #!/usr/bin/env bash
-# A connection between two universes on the plan view survives a save and a reload. Art-Net
-# frames over loopback make universes 1 and 2; xdotool selects both with a selection
-# rectangle, adds a red "Connection" through the Add Draw Object wizard (key O), saves the
-# show (Ctrl-s), quits, starts the program again and takes its offer to load the last show. The red line
-# must be drawn on the plan both times. Pictures are kept as artefacts. Run inside a private
-# network namespace (scripts/netns).
-#   plan_connection.sh BINDIR
-# Exit 77 (skipped) without a needed tool.
+# A connection between two universes on the plan view is drawn, saved, and drawn again after
+# the show is loaded anew. The last show (two universes) is offered and loads; xdotool selects
+# both symbols with a selection rectangle and adds a red "Connection" through the Add Draw
+# Object wizard (key O). Ctrl-s saves it; the program is closed and started again, and the
+# show loads once more. The red line must be on the plan both times, in the same place.
+# Pictures are kept as artefacts.
+#   plan_connection.sh BINDIR   (in a private network namespace, on the display of $DISPLAY)
+# Not registered yet: the keys below do not choose "Connection" and "Red" in the wizard, and
+# the plan's red axes count among the red pixels.
 set -u
 bin=${1:?usage: plan_connection.sh BINDIR}
-here=$(cd "$(dirname "$0")" && pwd)
 skip() { echo "SKIP: $*"; exit 77; }
-for t in Xvfb xdotool xwd xwdtopnm pnmtopng python3; do
+[ -n "${DISPLAY:-}" ] || skip "no X display"
+for t in xdotool xwd xwdtopnm pnmtopng python3; do
     command -v $t >/dev/null || skip "$t missing"
 done
-for p in Tessrav4 tessra-dmx-sender; do
-    [ -x "$bin/$p" ] || { echo "FAIL: $bin/$p missing"; exit 1; }
-done
-bin=$(cd "$bin" && pwd)
-work=$(mktemp -d)
+[ -x "$bin/Tessrav4" ] || { echo "FAIL: $bin/Tessrav4 missing"; exit 1; }
+here=$(cd "$(dirname "$0")" && pwd)
 art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
 mkdir -p "$art"
-plan=(${TESSRA_PLAN_BOX:-478 320 980 718})
-show=$work/home/connected.tsl
-
-stop() { # pid file
-    local pid
-    pid=$(cat "$1" 2>/dev/null) || return 0
-    kill -TERM "$pid" 2>/dev/null || return 0
-    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
-    echo "FAIL: pid $pid did not end within 10 s of SIGTERM"
-    kill -KILL "$pid" 2>/dev/null
-    return 1
-}
+work=$(mktemp -d)
+pid=
 cleanup() {
-    stop "$work/tessra.pid" >/dev/null
-    stop "$work/xvfb.pid" >/dev/null
-    wait 2>/dev/null
-    [ -n "${TESSRA_KEEP_WORK:-}" ] || rm -rf "$work"
+    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+    rm -rf "$work"
 }
 trap cleanup EXIT
-trap 'exit 1' INT TERM
-die() {
-    echo "FAIL: $*"
-    tail -n 20 "$work/tessra.log"
-    exit 1
-}
-
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -dpi 96 -nolisten tcp 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-echo $! >"$work/xvfb.pid"
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-d=$(head -n1 "$work/display")
-[ -n "$d" ] || die "Xvfb did not start"
-export DISPLAY=":$d"
 home=$work/home
-mkdir -p "$home/.config" "$home/.local"
+show=$home/conn.tsl
+mkdir -p "$home/.config/VEK lighting"
+cat >"$show" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<Tessra version="4.0">
+  <Universes>
+    <Universe>
+      <Generic ID="1" Name="Stage" Universe_Type="0" Description="Universe"/>
+      <Plan_view>
+        <Position x="-150.00" y="-100.00"/>
+      </Plan_view>
+    </Universe>
+    <Universe>
+      <Generic ID="4" Name="Truss" Universe_Type="1" Description="Universe"/>
+      <Plan_view>
+        <Position x="100.00" y="80.00"/>
+      </Plan_view>
+    </Universe>
+  </Universes>
+  <NetworkItems/>
+  <DrawObjects/>
+</Tessra>
+XML
+printf 'LastShow=%s\n' "$show" >"$home/.config/VEK lighting/Tessrav4.conf"
+plan=(${TESSRA_PLAN_BOX:-478 320 980 718})
 
-window() { # title [seconds]
-    timeout "${2:-30}" bash -c 'until id=$(xdotool search --name "^$1\$" 2>/dev/null |
-        head -n1) && [ -n "$id" ]; do sleep 0.2; done; echo "$id"' _ "$1"
-}
-start() {
-    (cd "$home" && exec env -i PATH="$PATH" HOME="$home" XDG_CONFIG_HOME="$home/.config" \
-        XDG_DATA_HOME="$home/.local" DISPLAY="$DISPLAY" GDK_BACKEND=x11 NO_AT_BRIDGE=1 \
-        GSETTINGS_BACKEND=memory LC_ALL=C.UTF-8 LANG=C.UTF-8 "$bin/Tessrav4") \
-        >>"$work/tessra.log" 2>&1 &
-    echo $! >"$work/tessra.pid"
-    w=$(window "Tessra v4 by VEK lighting.*") || die "no main window"
-    sleep 3
-}
-shot() { # name
+. "$here/station.sh"
+
+grab() { # name
     xwd -root -silent | xwdtopnm 2>/dev/null >"$work/$1.ppm" || die "no screenshot"
     pnmtopng <"$work/$1.ppm" >"$art/plan-connection-$1.png" 2>/dev/null
 }
-red() { # name: red pixels on the plan
+red() { # name: "count x y" of red pixels on the plan
     python3 "$here/shotdiff.py" --colour "$work/$1.ppm" "${plan[@]}" 255 0 0
 }
+symbols() { # name: "count x y" of the universes' fill colour on the plan
+    python3 "$here/shotdiff.py" --colour "$work/$1.ppm" "${plan[@]}" 80 73 177
+}
+launch() { # the last show is offered and loads
+    env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+        GDK_BACKEND=x11 NO_AT_BRIDGE=1 "$bin/Tessrav4" >>"$work/tessra.log" 2>&1 &
+    pid=$!
+    window "^Tessra v4 by VEK lighting" >/dev/null || die "no main window"
+    main=$(window "^Tessra v4 by VEK lighting - conn" 20) || die "the offered show did not load"
+    sleep 1.5
+}
+quit() {
+    kill -TERM "$pid"
+    if ask=$(window "^Exit$" 10); then
+        xdotool windowfocus --sync "$ask" key Return
+    fi
+    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null && die "Tessrav4 did not end within 10 s of the close"
+    wait "$pid"; rc=$?; pid=
+    [ $rc -eq 0 ] || die "Tessrav4 exited with $rc"
+}
 
-start
-shot empty
-"$bin/tessra-dmx-sender" artnet 127.0.0.1 --universe 1 --universes 2 --fps 20 --frames 40 \
-    >"$work/sender.log" 2>&1 || die "the Art-Net sender failed: $(cat "$work/sender.log")"
-sleep 2
-shot universes
-read -r n _ <<<"$(python3 "$here/shotdiff.py" "$work/empty.ppm" "$work/universes.ppm" \
-    "${plan[@]}")"
-[ "${n:-0}" -gt 100 ] || die "no universes appeared on the plan"
-before=$(red universes)
+launch
+grab loaded
+read -r n _ <<<"$(symbols loaded)"
+[ "${n:-0}" -gt 400 ] || die "the universes are not drawn on the plan (${n:-0} pixels)"
+read -r before _ <<<"$(red loaded)"
 
-# Both universes in a selection rectangle from corner to corner of the plan.
-xdotool mousemove $((plan[0] + 10)) $((plan[1] + 10)) mousedown 1 sleep 0.2
+# A click on empty plan gives it the keyboard, then both universes in a selection rectangle
+# from corner to corner.
+xdotool mousemove $((plan[0] + 10)) $((plan[1] + 30)) click 1 sleep 0.5
+xdotool mousemove $((plan[0] + 10)) $((plan[1] + 30)) mousedown 1 sleep 0.2
 for step in 1 2 3 4 5 6 7 8 9 10; do
     xdotool mousemove $((plan[0] + 10 + (plan[2] - plan[0] - 20) * step / 10)) \
-        $((plan[1] + 10 + (plan[3] - plan[1] - 20) * step / 10)) sleep 0.05
+        $((plan[1] + 30 + (plan[3] - plan[1] - 40) * step / 10)) sleep 0.05
 done
 xdotool mouseup 1 sleep 0.5
 # Add Draw Object: "Connection" (last kind), "Red" (first colour), the name as offered.
 xdotool key o
-wiz=$(window "Add Draw Object" 10) || die "no draw-object wizard"
+wiz=$(window "^Add Draw Object$" 10) || die "no draw-object wizard"
 xdotool windowfocus --sync "$wiz" sleep 0.5 key End sleep 0.2 key alt+n sleep 0.5 \
     key Home sleep 0.2 key alt+n sleep 0.5 key alt+f sleep 1
-shot drawn
-drawn=$(red drawn)
-echo "red pixels on the plan: $before before, $drawn with the connection"
-[ "$drawn" -gt $((before + 40)) ] || die "the connection is not drawn"
+# A click on empty plan clears the selection, so the line shows its own colour.
+xdotool mousemove $((plan[2] - 15)) $((plan[3] - 15)) click 1 sleep 1
+grab drawn
+read -r drawn dx dy <<<"$(red drawn)"
+echo "red pixels on the plan: ${before:-0} before, ${drawn:-0} with the connection"
+[ "${drawn:-0}" -gt $((${before:-0} + 40)) ] || die "the connection is not drawn"
 
+cp "$show" "$work/previous.tsl"
 xdotool key --clearmodifiers ctrl+s
-dlg=$(window "Save file" 10) || die "no save dialog"
-xdotool windowfocus --sync "$dlg" sleep 0.3 key --clearmodifiers ctrl+a type --delay 10 "$show"
-xdotool key Return sleep 1
-[ -s "$show" ] || die "the show was not saved"
+for _ in $(seq 1 50); do cmp -s "$show" "$work/previous.tsl" || break; sleep 0.1; done
+cp "$show" "$art/plan-connection-saved.tsl"
 grep -q 'ConnectedItems' "$show" || die "the saved show holds no connection"
-stop "$work/tessra.pid" || die "the program did not quit"
+quit
 
-# The program offers the show it saved last ("Load <path>?"): Yes.
-start
-dlg=$(window "$show" 20) || die "no offer to load the last show"
-xdotool windowfocus --sync "$dlg" sleep 0.3 key alt+y sleep 3
-shot loaded
-loaded=$(red loaded)
-echo "red pixels on the plan after the load: $loaded"
+launch
+grab reloaded
+read -r loaded lx ly <<<"$(red reloaded)"
+echo "red pixels on the plan after the load: ${loaded:-0} around ${lx:-?}, ${ly:-?}"
 fail=0
-[ "$loaded" -gt $((before + 40)) ] || { echo "FAIL: the loaded connection is not drawn"; fail=1; }
-stop "$work/tessra.pid" || fail=1
+if [ "${loaded:-0}" -le $((${before:-0} + 40)) ]; then
+    echo "FAIL: the loaded connection is not drawn"; fail=1
+elif [ $((lx - dx)) -gt 3 ] || [ $((dx - lx)) -gt 3 ] || [ $((ly - dy)) -gt 3 ] ||
+    [ $((dy - ly)) -gt 3 ]; then
+    echo "FAIL: the loaded connection lies around $lx, $ly, not $dx, $dy"; fail=1
+fi
+quit
+[ $fail -eq 0 ] && echo "PASS"
 exit $fail

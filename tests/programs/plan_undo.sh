@@ -1,119 +1,124 @@
 #!/usr/bin/env bash
-# A move on the plan view, undone and redone from the keyboard. The Add Draw Object wizard
-# (key O) puts a line in the middle of the plan; xdotool drags it with the mouse,
-# then presses Ctrl-z and Ctrl-shift-z (the main window's Undo and Redo). The plan's pixels
-# after the undo must be those before the drag, after the redo those after it. The pictures
-# are kept as artefacts. Run inside a private network namespace (scripts/netns).
-#   plan_undo.sh BINDIR
-# Exit 77 (skipped) without a needed tool. Not registered yet: in the running program the undo
-# does not move the object back.
+# A move on the plan view, undone and redone from the keyboard. The last show (one universe)
+# is offered and loads; xdotool drags the universe's symbol with the mouse, then presses Ctrl-z
+# (the main window's Undo) and Ctrl-shift-z (Redo), saving with Ctrl-s after each step. The
+# saved position must be the moved one, then the loaded one, then the moved one again, and the
+# plan must draw the symbol back in its place after the undo. Pictures are kept as artefacts.
+#   plan_undo.sh BINDIR   (in a private network namespace, on the display of $DISPLAY)
 set -u
 bin=${1:?usage: plan_undo.sh BINDIR}
-here=$(cd "$(dirname "$0")" && pwd)
 skip() { echo "SKIP: $*"; exit 77; }
-for t in Xvfb xdotool xwd xwdtopnm pnmtopng python3; do
+[ -n "${DISPLAY:-}" ] || skip "no X display"
+for t in xdotool xwd xwdtopnm pnmtopng python3; do
     command -v $t >/dev/null || skip "$t missing"
 done
-for p in Tessrav4; do
-    [ -x "$bin/$p" ] || { echo "FAIL: $bin/$p missing"; exit 1; }
-done
-bin=$(cd "$bin" && pwd)
-work=$(mktemp -d)
+[ -x "$bin/Tessrav4" ] || { echo "FAIL: $bin/Tessrav4 missing"; exit 1; }
+here=$(cd "$(dirname "$0")" && pwd)
 art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
 mkdir -p "$art"
+work=$(mktemp -d)
+pid=
+cleanup() {
+    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+home=$work/home
+show=$home/drag.tsl
+mkdir -p "$home/.config/VEK lighting"
+cat >"$show" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<Tessra version="4.0">
+  <Universes>
+    <Universe>
+      <Generic ID="1" Name="Stage" Universe_Type="0" Description="Universe"/>
+      <Plan_view>
+        <Position x="0.00" y="-50.00"/>
+      </Plan_view>
+    </Universe>
+  </Universes>
+  <NetworkItems/>
+  <DrawObjects/>
+</Tessra>
+XML
+printf 'LastShow=%s\n' "$show" >"$home/.config/VEK lighting/Tessrav4.conf"
 # The plan view's part of the screen in the default layout at 1600 x 1000, 96 dpi.
 plan=(${TESSRA_PLAN_BOX:-478 320 980 718})
 
-stop() { # pid file
-    local pid
-    pid=$(cat "$1" 2>/dev/null) || return 0
-    kill -TERM "$pid" 2>/dev/null || return 0
-    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
-    echo "FAIL: pid $pid did not end within 10 s of SIGTERM"
-    kill -KILL "$pid" 2>/dev/null
-    return 1
-}
-cleanup() {
-    stop "$work/tessra.pid" >/dev/null
-    stop "$work/xvfb.pid" >/dev/null
-    wait 2>/dev/null
-    [ -n "${TESSRA_KEEP_WORK:-}" ] || rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-die() {
-    echo "FAIL: $*"
-    tail -n 20 "$work/tessra.log"
-    exit 1
-}
+. "$here/station.sh"
 
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -dpi 96 -nolisten tcp 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-echo $! >"$work/xvfb.pid"
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-d=$(head -n1 "$work/display")
-[ -n "$d" ] || die "Xvfb did not start"
-export DISPLAY=":$d"
-home=$work/home
-mkdir -p "$home/.config" "$home/.local"
-(cd "$home" && exec env -i PATH="$PATH" HOME="$home" XDG_CONFIG_HOME="$home/.config" \
-    XDG_DATA_HOME="$home/.local" DISPLAY="$DISPLAY" GDK_BACKEND=x11 NO_AT_BRIDGE=1 \
-    GSETTINGS_BACKEND=memory LC_ALL=C.UTF-8 LANG=C.UTF-8 "$bin/Tessrav4") \
-    >"$work/tessra.log" 2>&1 &
-echo $! >"$work/tessra.pid"
-
-w=$(timeout 30 bash -c 'until id=$(xdotool search --name "^Tessra v4 by VEK lighting\$" \
-    2>/dev/null | head -n1) && [ -n "$id" ]; do sleep 0.2; done; echo "$id"') ||
-    die "no main window"
-sleep 3
-
-shot() { # name: the whole screen as PPM in the work folder and as PNG among the artefacts
+grab() { # name: the screen as PPM in the work folder and as PNG among the artefacts
     xwd -root -silent | xwdtopnm 2>/dev/null >"$work/$1.ppm" || die "no screenshot"
     pnmtopng <"$work/$1.ppm" >"$art/plan-undo-$1.png" 2>/dev/null
 }
-diffbox() { # a b: differing pixels inside the plan box
-    python3 "$here/shotdiff.py" "$work/$1.ppm" "$work/$2.ppm" "${plan[@]}"
+symbol() { # name: "count x y" of the universe's fill colour on the plan
+    python3 "$here/shotdiff.py" --colour "$work/$1.ppm" "${plan[@]}" 80 73 177
+}
+saved() { # what: Ctrl-s, then the universe's saved position as "x y"
+    cp "$show" "$work/previous.tsl"
+    xdotool key --clearmodifiers ctrl+s
+    for _ in $(seq 1 50); do cmp -s "$show" "$work/previous.tsl" || break; sleep 0.1; done
+    cp "$show" "$art/plan-undo-$1.tsl"
+    python3 - "$show" <<'PY'
+import sys
+import xml.etree.ElementTree as ET
+p = ET.parse(sys.argv[1]).getroot().find("Universes/Universe/Plan_view/Position")
+print(p.get("x"), p.get("y"))
+PY
 }
 
-cx=$(((plan[0] + plan[2]) / 2))
-cy=$(((plan[1] + plan[3]) / 2))
-shot empty
-# Add Draw Object (key O) puts a rectangle in the middle of the view.
-xdotool mousemove $((plan[0] + 20)) $((plan[3] - 20)) click 1 sleep 0.3 key o
-wiz=$(timeout 10 bash -c 'until id=$(xdotool search --name "^Add Draw Object\$" 2>/dev/null |
-    head -n1) && [ -n "$id" ]; do sleep 0.2; done; echo "$id"') || die "no draw-object wizard"
-xdotool windowfocus --sync "$wiz" sleep 0.5 key Down sleep 0.2 key alt+n sleep 0.5 key alt+n \
-    sleep 0.5 key alt+f sleep 1.5
-shot universe
+env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+    GDK_BACKEND=x11 NO_AT_BRIDGE=1 "$bin/Tessrav4" >"$work/tessra.log" 2>&1 &
+pid=$!
+window "^Tessra v4 by VEK lighting" >/dev/null || die "no main window"
+# The offer counts down seven seconds, then loads; the title then names the show.
+main=$(window "^Tessra v4 by VEK lighting - drag" 20) || die "the offered show did not load"
+sleep 1.5
+grab loaded
+read -r n x y <<<"$(symbol loaded)"
+[ "${n:-0}" -gt 200 ] || die "the universe is not drawn on the plan (${n:-0} pixels)"
+echo "universe symbol at $x, $y ($n pixels)"
 
-# Select it with a click, then picture the plan before the drag.
-xdotool mousemove "$cx" "$cy" click 1 sleep 1
-shot before
-xdotool mousemove "$cx" "$cy" mousedown 1 sleep 0.2
+# Drag it down and to the left.
+xdotool mousemove "$x" "$y" sleep 0.3 mousedown 1 sleep 0.2
 for step in 1 2 3 4 5 6 7 8; do
-    xdotool mousemove $((cx - 25 * step)) $((cy + 15 * step)) sleep 0.05
+    xdotool mousemove $((x - 12 * step)) $((y + 10 * step)) sleep 0.05
 done
 xdotool mouseup 1 sleep 1
-shot moved
-read -r moved _ <<<"$(diffbox before moved)"
-[ "${moved:-0}" -gt 50 ] || die "the drag moved nothing ($moved pixels changed)"
+grab moved
+read -r n2 x2 y2 <<<"$(symbol moved)"
+echo "after the drag: $x2, $y2 ($n2 pixels)"
+moved=$(saved moved)
+echo "saved after the drag: $moved"
+[ "$moved" != "0.00 -50.00" ] || die "the drag did not move the universe"
 
 fail=0
-check() { # picture reference what
-    local left
-    read -r left _ <<<"$(diffbox "$1" "$2")"
-    if [ "${left:-0}" -gt 20 ]; then
-        echo "FAIL: $3: $left pixels of the plan differ"; fail=1
-    else
-        echo "$3: the plan matches (${left:-0} pixels differ)"
-    fi
-}
 xdotool key --clearmodifiers ctrl+z sleep 1
-shot undone
-check undone before "Ctrl-z after the drag"
-xdotool key --clearmodifiers ctrl+shift+z sleep 1
-shot redone
-check redone moved "Ctrl-shift-z after the undo"
+grab undone
+undone=$(saved undone)
+echo "saved after Ctrl-z: $undone"
+[ "$undone" = "0.00 -50.00" ] || { echo "FAIL: Ctrl-z left the universe at $undone"; fail=1; }
+# The symbol is drawn where it was before the drag (its frame now shows the selection).
+read -r n3 x3 y3 <<<"$(symbol undone)"
+echo "after Ctrl-z the symbol is at $x3, $y3 ($n3 pixels)"
+if [ "${n3:-0}" -lt 200 ] || [ $((x3 - x)) -gt 3 ] || [ $((x - x3)) -gt 3 ] ||
+    [ $((y3 - y)) -gt 3 ] || [ $((y - y3)) -gt 3 ]; then
+    echo "FAIL: after Ctrl-z the plan does not show the universe back at $x, $y"; fail=1
+fi
 
-stop "$work/tessra.pid" || fail=1
+xdotool key --clearmodifiers ctrl+shift+z sleep 1
+grab redone
+redone=$(saved redone)
+echo "saved after Ctrl-shift-z: $redone"
+[ "$redone" = "$moved" ] || { echo "FAIL: Ctrl-shift-z put the universe at $redone"; fail=1; }
+
+kill -TERM "$pid"
+if ask=$(window "^Exit$" 10); then
+    xdotool windowfocus --sync "$ask" key Return
+fi
+for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && die "Tessrav4 did not end within 10 s of the close"
+wait "$pid"; rc=$?; pid=
+[ $rc -eq 0 ] || { echo "FAIL: Tessrav4 exited with $rc"; fail=1; }
+[ $fail -eq 0 ] && echo "PASS"
 exit $fail

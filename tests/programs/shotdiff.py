@@ -5,7 +5,7 @@
 # prints "count x0 y0 x1 y1 cx cy": the pixels that differ (any channel by more than 24)
 # and their bounding box and centre; "0" alone when none differ.
 #   shotdiff.py --colour A.ppm X0 Y0 X1 Y1 R G B
-# prints how many pixels lie within 40 of the colour.
+# prints how many pixels lie within 40 of the colour, and their centre when there are any.
 import sys
 
 
@@ -42,14 +42,16 @@ if sys.argv[1] == "--colour":
     w, h, px = read(sys.argv[2])
     x0, y0, x1, y1 = clip(w, h, [int(v) for v in sys.argv[3:7]])
     r, g, b = (int(v) for v in sys.argv[7:10])
-    n = 0
+    n, sx, sy = 0, 0, 0
     for y in range(y0, y1):
         row = y * w * 3
         for x in range(x0, x1):
             i = row + x * 3
             if abs(px[i] - r) <= 40 and abs(px[i + 1] - g) <= 40 and abs(px[i + 2] - b) <= 40:
                 n += 1
-    print(n)
+                sx += x
+                sy += y
+    print(n if n == 0 else f"{n} {sx // n} {sy // n}")
     sys.exit(0)
 
 wa, ha, a = read(sys.argv[1])

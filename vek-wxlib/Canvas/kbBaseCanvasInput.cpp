@@ -429,7 +429,11 @@ void kbBaseCanvas::OnKeyDown(wxKeyEvent& event)
     {
         m_PanKeyHeld = true;
         SetCursor(wxCursor(wxCURSOR_SIZING));
+        return;
     }
+    // A key the canvas does not use goes on to the accelerators: an eaten Ctrl-z would never
+    // reach the main menu's Undo.
+    event.Skip();
 }
 
 void kbBaseCanvas::OnKeyUp(wxKeyEvent& event)
@@ -438,7 +442,9 @@ void kbBaseCanvas::OnKeyUp(wxKeyEvent& event)
     {
         m_PanKeyHeld = false;
         SetCursor(wxCursor(wxCURSOR_ARROW));
+        return;
     }
+    event.Skip();
 }
 
 wxRealPoint kbBaseCanvas::SnapToGrid(double x, double y) const

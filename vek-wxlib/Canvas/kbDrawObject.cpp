@@ -191,6 +191,11 @@ wxColour kbDrawObject::GetAccentColour()
 
 kbDrawObject* kbDrawObject::Duplicate()
 {
+    // Without the program's pool the copy would belong to nobody.
+    if (s_ObjectPool == nullptr)
+    {
+        return nullptr;
+    }
     kbDrawObject* copy = CreateSameKind();
     if (copy == nullptr)
     {
@@ -202,10 +207,7 @@ kbDrawObject* kbDrawObject::Duplicate()
     copy->m_Position.SetValue(static_cast<float>(GetY() + 100), 1);
     // With its event, so that canvases drop the original from their selection.
     SetSelected(false, true);
-    if (s_ObjectPool != nullptr)
-    {
-        s_ObjectPool->Add(copy, true, false);
-    }
+    s_ObjectPool->Add(copy, true, false);
     copy->SetSelected(true, true);
     copy->UpdateShape();
     return copy;

@@ -722,10 +722,17 @@ void tsCanvas::OnTimer(wxTimerEvent& event)
 void tsCanvas::OnKeyDown(wxKeyEvent& event)
 {
     kbBaseCanvas::OnKeyDown(event);
-    if (event.GetKeyCode() != WXK_DELETE || m_SelectedObjects.empty())
+    const int key = event.GetKeyCode();
+    if (key == WXK_LEFT || key == WXK_RIGHT || key == WXK_UP || key == WXK_DOWN)
+    {
+        event.Skip(false); // they move the view when released
+        return;
+    }
+    if (key != WXK_DELETE || m_SelectedObjects.empty())
     {
         return;
     }
+    event.Skip(false);
     auto* dialog = new kbMessageDialog(this, DeleteDialogId, _("Warning"),
                                        _("Are you sure you want to delete the selected objects?"),
                                        wxYES | wxCANCEL, GetMessageBitmapXpm());

@@ -344,6 +344,34 @@ TEST_F(BaseCanvasTest, SpaceBarPansWhileTheLeftButtonIsDown)
     EXPECT_FALSE(m_Canvas->m_PanKeyHeld);
 }
 
+// The canvas keeps the space bar only: Ctrl-z, letters and the rest go on to the window's and
+// the main menu's accelerators, or the main window's Undo never hears of them.
+TEST_F(BaseCanvasTest, KeysTheCanvasDoesNotUseArePassedOn)
+{
+    struct Case
+    {
+        wxEventType type;
+        int code;
+        bool control;
+        bool kept;
+    };
+    const Case cases[] = {{wxEVT_KEY_DOWN, WXK_SPACE, false, true},
+                          {wxEVT_KEY_UP, WXK_SPACE, false, true},
+                          {wxEVT_KEY_DOWN, 'Z', true, false},
+                          {wxEVT_KEY_UP, 'Z', true, false},
+                          {wxEVT_KEY_DOWN, 'O', false, false},
+                          {wxEVT_KEY_DOWN, WXK_F5, false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.code);
+        wxKeyEvent key(c.type);
+        key.m_keyCode = c.code;
+        key.SetControlDown(c.control);
+        EXPECT_EQ(m_Canvas->GetEventHandler()->ProcessEvent(key), c.kept);
+    }
+    EXPECT_FALSE(m_Canvas->m_PanKeyHeld);
+}
+
 TEST_F(BaseCanvasTest, SetZoomClampsAndSkipsTheCurrentZoom)
 {
     struct Case

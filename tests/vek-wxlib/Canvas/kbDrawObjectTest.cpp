@@ -261,6 +261,17 @@ TEST_F(DrawObjects, DuplicateMakesASelectedCopyInThePool)
     r->RemoveReference(&counter);
 }
 
+// A copy nobody owns would leak and never be drawn: without the program's pool nothing is made
+// and the original keeps its selection.
+TEST_F(DrawObjects, DuplicateWithoutAPoolMakesNothing)
+{
+    kbDrawObject::SetServices(nullptr, &m_Undo);
+    kbDrawObjectRectangle r;
+    r.SetSelected(true, false);
+    EXPECT_EQ(r.Duplicate(), nullptr);
+    EXPECT_TRUE(r.IsSelected());
+}
+
 TEST_F(DrawObjects, XmlRoundTripOfEveryKind)
 {
     wxXmlNode section(wxXML_ELEMENT_NODE, "DrawObjects");

@@ -310,6 +310,17 @@ TEST_F(PropertyGridTest, DestroyedGridLeavesItsObjects)
         delete grid;
     }
     EXPECT_TRUE(a.GetReferences().empty());
+
+    // Emptied first, as the main window does before it destroys its grid: the object that
+    // outlives the grid must not send its deletion to it.
+    auto b = std::make_unique<Thing>(2, "B");
+    auto* grid = new kbPropertyGrid(m_Frame);
+    grid->AddObject(b.get());
+    grid->ClearObjects();
+    EXPECT_TRUE(b->GetReferences().empty());
+    EXPECT_FALSE(grid->IsShowing(b.get()));
+    delete grid;
+    b.reset();
 }
 
 // At shutdown the grid is emptied and then the pool deletes its objects: an emptied grid that

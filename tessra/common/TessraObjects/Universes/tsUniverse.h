@@ -206,6 +206,15 @@ public:
     wxString GetSenderText() const;
     /// "Info" := "%d Channels, %d Fps".
     void UpdateInfo();
+
+    // Plan view
+    /// "S 5", "N 3", "A 17" (the ID + 1), or "A 10" in hexadecimal with ArtNetHex; only the
+    /// number for another type.
+    wxString GetShortCaption() const;
+    /// The symbol: a rounded box in the plan-view colour, the short caption and the colour tag.
+    void DrawObject(wxGraphicsContext* gc, float zoom) override;
+    /// The override frame, then the detail panel close up, else the status dot and caption.
+    void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
     void HandOffOverrides();
 
     /// Port report values of a view universe, filled from the node ports' reports.

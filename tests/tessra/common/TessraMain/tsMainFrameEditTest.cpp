@@ -63,9 +63,7 @@ protected:
 };
 } // namespace
 
-// Disabled: closing the window with a drawing object in the pool crashes; a destroyed window
-// is still among the object's listeners when the pool deletes it.
-TEST_F(tsMainFrameEditTest, DISABLED_UndoAndRedoCommandsReplayAMoveOnThePlan)
+TEST_F(tsMainFrameEditTest, UndoAndRedoCommandsReplayAMoveOnThePlan)
 {
     BuildFrame();
     m_Frame->Show();
@@ -100,9 +98,9 @@ TEST_F(tsMainFrameEditTest, DISABLED_UndoAndRedoCommandsReplayAMoveOnThePlan)
     plan->SetObjects(nullptr); // the list was the test's, not the plan's filter
 }
 
-// Disabled: closing the window with a drawing object in the pool crashes; a destroyed window
-// is still among the object's listeners when the pool deletes it.
-TEST_F(tsMainFrameEditTest, DISABLED_DrawingObjectsAndBoxesUseTheProgramsServicesUntilItCloses)
+// The window closes with drawing objects in the pool that its grid showed: none may still
+// count a destroyed window among its listeners when the pool deletes it.
+TEST_F(tsMainFrameEditTest, DrawingObjectsAndBoxesUseTheProgramsServicesUntilItCloses)
 {
     BuildFrame();
     EXPECT_EQ(kbDrawObject::GetObjectPool(), gObjectPool);
