@@ -5,8 +5,8 @@
 # the show. The device goes away and comes back named "Other": the station verifies it and
 # asks "Inequalities Detected for 'Show Name' (ID: 4711)"; Enter (the default answer,
 # "Program") must write the show's name back. Then it comes back once more, named "Third";
-# Escape dismisses the question, and "Program Network Items" (Alt-u, the menu's accelerator)
-# must write it. The device's state file shows what it holds. Pictures of the question are
+# Escape dismisses the question, and a click on the tool bar's "Program Network Items" must
+# write it (the menu's Alt-u is taken by the "Utilities" menu's mnemonic under GTK). The device's state file shows what it holds. Pictures of the question are
 # kept as artefacts.
 #   node_program_lab.sh BINDIR
 # Exit 77 (skipped) without root or a needed tool.
@@ -115,7 +115,9 @@ xdo windowfocus --sync "$dlg" sleep 0.3 key Escape
 sleep 3 # the tool is enabled at the next one-second run
 [ "$(state name)" = Third ] || die "Escape wrote to the device"
 picture "$main" node-program-main.png
-xdo windowfocus --sync "$main" sleep 0.3 key alt+u
+# The tool bar's first button in the default layout, in main-window coordinates.
+tool=(${TESSRA_PROGRAM_TOOL:-810 95})
+xdo windowfocus --sync "$main" sleep 0.3 mousemove --window "$main" "${tool[@]}" sleep 0.3 click 1
 until_state name "Show Name" 15 || die "Program Network Items did not program the device"
 echo "Program Network Items programmed the device: name=$(state name)"
 
