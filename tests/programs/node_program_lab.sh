@@ -5,9 +5,10 @@
 # the show. The device goes away and comes back named "Other": the station verifies it and
 # asks "Inequalities Detected for 'Show Name' (ID: 4711)"; Enter (the default answer,
 # "Program") must write the show's name back. Then it comes back once more, named "Third";
-# Escape dismisses the question, and "Program Network Items" (Alt-u, the menu's accelerator)
-# must write it. The device's state file shows what it holds. Pictures of the question are
-# kept as artefacts.
+# Escape dismisses the question, and a click on the tool bar's "Program Network Items" must
+# write it (the menu's Alt-u is taken by the "Utilities" menu's mnemonic under GTK). Last,
+# Save Template and Load Template from the device's context menu in the resource tree. The
+# device's state file shows what it holds. Pictures of the question are kept as artefacts.
 #   node_program_lab.sh BINDIR
 # Exit 77 (skipped) without root or a needed tool.
 set -u
@@ -115,9 +116,46 @@ xdo windowfocus --sync "$dlg" sleep 0.3 key Escape
 sleep 3 # the tool is enabled at the next one-second run
 [ "$(state name)" = Third ] || die "Escape wrote to the device"
 picture "$main" node-program-main.png
-xdo windowfocus --sync "$main" sleep 0.3 key alt+u
+# The tool bar's first button in the default layout, in main-window coordinates.
+tool=(${TESSRA_PROGRAM_TOOL:-810 95})
+xdo windowfocus --sync "$main" sleep 0.3 mousemove --window "$main" "${tool[@]}" sleep 0.3 click 1
 until_state name "Show Name" 15 || die "Program Network Items did not program the device"
 echo "Program Network Items programmed the device: name=$(state name)"
+
+# Templates from the device's context menu in the resource tree (the category "Network
+# Items", opened, holds the device): Save Template writes its settings without its identity;
+# a copy with another backlight, loaded with Load Template, makes the device "loaded from
+# file", its next verify asks, and Enter writes the loaded setting.
+menu() { # entries counted from the end of the device's menu (Update Settings is last)
+    xdo mousemove --window "$main" "${item[@]}" sleep 0.3 click 1 sleep 0.5 click 3 sleep 1
+    for _ in $(seq 1 "$1"); do xdo key Up sleep 0.2; done
+    xdo key Return
+}
+category=(${TESSRA_TREE_CATEGORY:-88 157})
+item=(${TESSRA_TREE_ITEM:-133 179})
+xdo mousemove --window "$main" "${category[@]}" sleep 0.3 click 1 sleep 0.5 key Right sleep 0.5
+menu 4
+dlg=$(window "Save node template as" 20) || die "no Save Template dialog"
+xdo windowfocus --sync "$dlg" sleep 0.3 key ctrl+a type --delay 20 "$work/rig"
+xdo key Return
+for _ in $(seq 1 50); do [ -s "$work/rig.ntx" ] && break; sleep 0.2; done
+grep -q '<Tessra_Node_Template version="1.0">' "$work/rig.ntx" || die "no template saved"
+grep -q 'Backlight="1"' "$work/rig.ntx" || die "the template lacks the backlight"
+for who in "Show Name" 4711 198.18.0.2; do
+    grep -q "$who" "$work/rig.ntx" && die "the template holds the identity ($who)"
+done
+echo "Save Template wrote the settings without the identity"
+sed 's/Backlight="1"/Backlight="6"/' "$work/rig.ntx" >"$work/dim.ntx"
+menu 3
+dlg=$(window "Open node template" 20) || die "no Load Template dialog"
+xdo windowfocus --sync "$dlg" sleep 0.3 type --delay 20 "$work/dim.ntx"
+sleep 0.5
+xdo key Return
+dlg=$(window "$question" 60) || die "no question after Load Template"
+xdo windowfocus --sync "$dlg" sleep 0.3 key Return
+until_state backlight 6 15 || die "the loaded template did not reach the device"
+[ "$(state name)" = "Show Name" ] || die "Load Template changed the name"
+echo "Load Template's backlight programmed: backlight=$(state backlight)"
 
 fail=0
 stop "$work/tessra.pid" || fail=1

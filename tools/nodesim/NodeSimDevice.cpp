@@ -65,7 +65,7 @@ constexpr std::uint16_t ArtOpPoll = 0x2000;
 constexpr std::uint16_t ArtOpPollReply = 0x2100;
 
 const NodeSimModel Models[] = {
-    {"tolva", "VEK Tessra nodetolva", 149, 2, 2, "V 2.10"},
+    {"tolva", "VEK Tessra nodetolva", 149, 2, 3, "V 2.10"},
     {"ambry", "VEK Tessra nodeZel Ambry", 158, 3, 8, "3.04"},
 };
 
@@ -173,6 +173,14 @@ std::vector<std::vector<std::uint8_t>> NodeSimDevice::Handle(std::span<const std
     }
     const std::uint8_t code = d[7];
     std::vector<std::vector<std::uint8_t>> out;
+    // The device takes settings only after the access password was accepted; anything else
+    // it drops unanswered, so a program that skips the check times out instead of passing.
+    if ((code == CodeGlobal || code == CodePortProgram || code == CodeSoftpatchWrite) &&
+        !m_PasswordChecked)
+    {
+        ++m_RefusedWrites;
+        return out;
+    }
     switch (code)
     {
     case CodePoll:
@@ -280,7 +288,8 @@ std::vector<std::vector<std::uint8_t>> NodeSimDevice::Handle(std::span<const std
         }
         else if (m_PasswordChecked)
         {
-            // A new password only right after the old one was accepted.
+            // A new password only after the old one was accepted; the new one must be
+            // checked again before the next settings.
             m_Password = text;
             m_PasswordChecked = false;
             accepted = true;
@@ -364,7 +373,9 @@ std::string NodeSimDevice::StateText() const
     std::string s = "name=" + m_Name + "\nlock=" + std::to_string(m_Lock) +
                     "\nbacklight=" + std::to_string(m_Backlight) +
                     "\nglobalWrites=" + std::to_string(m_GlobalWrites) +
-                    "\nportWrites=" + std::to_string(m_PortWrites) + "\n";
+                    "\nportWrites=" + std::to_string(m_PortWrites) +
+                    "\nrefusedWrites=" + std::to_string(m_RefusedWrites) +
+                    "\nports=" + std::to_string(m_PortBlocks.size()) + "\n";
     for (std::size_t i = 0; i < m_PortBlocks.size(); ++i)
     {
         s += "port" + std::to_string(i) + "=";

@@ -1,9 +1,9 @@
 #pragma once
 // One simulated device of the maker, speaking the maker's protocol on UDP 6517 from the
 // protocol's byte tables: it answers the poll, the configuration, port, softpatch, password,
-// connection-test and port-status requests, keeps what it is programmed with, and makes the
-// Art-Net poll reply by which the program finds it. Pure: datagrams in, datagrams out; no
-// sockets, no clock. One thread.
+// connection-test and port-status requests, keeps what it is programmed with (only after an
+// accepted access password, as the device does), and makes the Art-Net poll reply by which
+// the program finds it. Pure: datagrams in, datagrams out; no sockets, no clock. One thread.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -60,6 +60,8 @@ public:
     int GlobalWrites() const { return m_GlobalWrites; }
     int PortWrites() const { return m_PortWrites; }
     int SoftpatchWrites() const { return m_SoftpatchWrites; }
+    /// Settings datagrams dropped because no accepted password came before them.
+    int RefusedWrites() const { return m_RefusedWrites; }
     /// "key=value" lines of the settings (the password is never written out).
     std::string StateText() const;
 
@@ -84,4 +86,5 @@ private:
     int m_GlobalWrites = 0;
     int m_PortWrites = 0;
     int m_SoftpatchWrites = 0;
+    int m_RefusedWrites = 0;
 };

@@ -43,6 +43,7 @@
 #include "TessraMain/tsDefaultLayout.h"
 #include "TessraMain/tsPaneNames.h"
 #include "Dialog/tsNodeDialogs.h"
+#include "Dialog/tsNodeTemplateDialogs.h"
 #include "TessraMain/tsShowFile.h"
 #include "TessraMain/tsShowSections.h"
 #include "Settings/tsGlobals.h"
@@ -382,6 +383,8 @@ void tsMainFrame::CreateObjectLists()
     // Verify questions and password prompts of the devices open as windows of the frame.
     m_NodeDialogs = std::make_unique<tsNodeDialogs>(this);
     tsVEKNode::NodeServices().dialogs = m_NodeDialogs.get();
+    // Save Template and Load Template of the devices' context menu choose their files here.
+    tsNodeTemplateDialogs::Install(this);
     m_TakeOverDevices = std::make_unique<tsVEKNodeTakeOverList>(*gNetworkItemList);
 
     // Fixtures find the pool, the universes and the maker's nodes through it.

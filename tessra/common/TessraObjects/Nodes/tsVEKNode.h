@@ -48,6 +48,10 @@ struct tsVEKNodeServices
     /// While above 0, differences are written without a question; the main timer subtracts
     /// its interval while it is above 0 (TickProgramAllWindow).
     int programAllMs = -1;
+    /// Save Template and Load Template ask the user for a file here; an empty answer is a
+    /// cancel. Empty functions: the commands do nothing.
+    std::function<wxString()> askTemplateSavePath;
+    std::function<wxString()> askTemplateLoadPath;
 };
 
 /// The families that the maker's socket and the switch code tell apart.
@@ -208,6 +212,23 @@ public:
     /// Reads a template file into the settings; false (and nothing changed) when it is not
     /// one.
     bool LoadTemplate(const wxString& path);
+    /// Save Template: asks for the file (askTemplateSavePath) and saves; false when cancelled
+    /// or not saved.
+    bool SaveTemplateDialog();
+    /// Load Template: asks for the file (askTemplateLoadPath) and reads it; a file that is not
+    /// a readable template is told through the message sink. Nothing is sent to the device.
+    bool LoadTemplateDialog();
+
+    // Context menu (tsVEKNodeMenu.cpp)
+    static constexpr int UpdateSettingsCommandId = 6100;
+    static constexpr int SaveTemplateCommandId = 6104;
+    static constexpr int LoadTemplateCommandId = 6105;
+    static constexpr int DuplicateCommandId = 6106;
+    void AddMenuItems(wxMenu* menu) override;
+    void OnMenuCommand(wxCommandEvent& event, void* arg) override;
+    /// A new device of the same model with this one's settings, named "<name> (Copy)", the
+    /// identity and place of a new object; null when the model cannot be made.
+    tsVEKNode* MakeDuplicate();
 
     virtual bool CanViewOutput() const { return false; }
     /// A switch port report (opcode 0x11) for the switch's ports; base: nothing.

@@ -141,3 +141,49 @@ bool tsVEKNode::LoadTemplate(const wxString& path)
     }
     return ReadTemplate(document, false);
 }
+
+bool tsVEKNode::SaveTemplateDialog()
+{
+    if (!NodeServices().askTemplateSavePath)
+    {
+        return false;
+    }
+    const wxString path = NodeServices().askTemplateSavePath();
+    return !path.empty() && SaveTemplate(path);
+}
+
+bool tsVEKNode::LoadTemplateDialog()
+{
+    if (!NodeServices().askTemplateLoadPath)
+    {
+        return false;
+    }
+    const wxString path = NodeServices().askTemplateLoadPath();
+    if (path.empty())
+    {
+        return false;
+    }
+    // The user hears why a file was not taken, in one message of ours instead of the
+    // toolkit's parser log.
+    wxXmlDocument document;
+    bool parsed = false;
+    {
+        wxLogNull quiet;
+        parsed = document.Load(path, "UTF-8");
+    }
+    if (!parsed)
+    {
+        kbShowMessage(wxString::Format(_("The node template %s could not be read."), path),
+                      _("Load Template"), wxOK | wxICON_ERROR);
+        return false;
+    }
+    if (!ReadTemplate(document, false))
+    {
+        kbShowMessage(
+            wxString::Format(_("%s is not a node template (version 1.0); nothing was changed."),
+                             path),
+            _("Load Template"), wxOK | wxICON_ERROR);
+        return false;
+    }
+    return true;
+}

@@ -68,7 +68,7 @@ TEST_F(NodeSimLab, SimulatedNodeIsFoundVerifiedProgrammedAndKeepsTheNewValues)
     ASSERT_TRUE(thread.Start());
 
     // The show's copy of the device: same ID and OEM code, another name and port setting.
-    auto* node = new NodeV2(2);
+    auto* node = new NodeV2(3);
     node->SetId(4711);
     node->SetOemCode(149);
     node->SetName("Show Name");

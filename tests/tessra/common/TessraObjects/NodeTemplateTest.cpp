@@ -1,14 +1,21 @@
 // Node templates: the settings without identity, the root and version checks, the ".ntx"
-// ending, and a save that fails saying so.
+// ending, a save that fails saying so, and the context menu that reaches them through the
+// file choosers the program installs.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
+#include <wx/event.h>
+#include <wx/menu.h>
+
+#include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
+#include "TessraObjects/Ports/tsBasePortProperty.h"
 #include "VEKNodeProgramTestKit.h"
 #include "support/ScriptedMessageSink.h"
 #include "support/TestPaths.h"
+#include "support/WxTest.h"
 
 using namespace node_program_test;
 
@@ -153,5 +160,165 @@ TEST_F(NodeTemplate, FailedSaveSaysSoAndKeepsTheOldFile)
     }
     EXPECT_EQ(saved ? std::string::npos : 0u,
               testing_support::ReadFileText(old).find("old"));
+}
+
+/// The entries of a device's context menu, by command id.
+std::vector<int> MenuIds(tsVEKNode& node)
+{
+    wxMenu menu;
+    node.AddMenuItems(&menu);
+    std::vector<int> ids;
+    for (const wxMenuItem* item : menu.GetMenuItems())
+    {
+        ids.push_back(item->GetId());
+    }
+    return ids;
+}
+
+void Command(tsVEKNode& node, int id)
+{
+    wxCommandEvent event(wxEVT_MENU, id);
+    node.OnMenuCommand(event, nullptr);
+}
+
+TEST_F(NodeTemplate, ContextMenuOffersTheDeviceEntriesOnlyWhenSelected)
+{
+    std::string why;
+    if (!testing_support::EnsureWxGui(&why))
+    {
+        GTEST_SKIP() << why; // menus need the toolkit's display
+    }
+    NodeV2 node(1);
+    EXPECT_EQ(std::vector<int>{tsNetworkItem::RemoveLostCommandId}, MenuIds(node));
+    node.SetSelected(true, false);
+    const std::vector<int> offline{tsNetworkItem::RemoveLostCommandId,
+                                   tsVEKNode::SaveTemplateCommandId,
+                                   tsVEKNode::LoadTemplateCommandId, tsVEKNode::DuplicateCommandId};
+    for (int status : {tsNetworkItemStatus::LoadedFromFile, tsNetworkItemStatus::Offline,
+                       tsNetworkItemStatus::Lost})
+    {
+        node.SetStatus(status);
+        EXPECT_EQ(offline, MenuIds(node)) << status;
+    }
+    std::vector<int> online = offline;
+    online.push_back(tsVEKNode::UpdateSettingsCommandId);
+    Online(node);
+    EXPECT_EQ(online, MenuIds(node));
+
+    // Update Settings writes every setting: the password first, then the global block.
+    Command(node, tsVEKNode::UpdateSettingsCommandId);
+    EXPECT_EQ(tsVEKNode::Write, node.GetPendingOperation());
+    EXPECT_EQ(0x90, CodeOf(0));
+    EXPECT_GT(gUpdatePropList.CountFor(&node), 0u);
+}
+
+TEST_F(NodeTemplate, SaveAndLoadTemplateCommandsUseTheChosenFiles)
+{
+    std::vector<wxString> choices;
+    tsVEKNode::NodeServices().askTemplateSavePath = [&]
+    {
+        const wxString path = choices.empty() ? wxString() : choices.front();
+        if (!choices.empty())
+        {
+            choices.erase(choices.begin());
+        }
+        return path;
+    };
+    tsVEKNode::NodeServices().askTemplateLoadPath = tsVEKNode::NodeServices().askTemplateSavePath;
+    testing_support::ScriptedMessageSink sink;
+
+    NodeV2 source(2);
+    Identity(source, "Source", 7, 7);
+    source.BacklightProperty().SetValue(3);
+    source.Port(1).EditSettings().mode = tsOutputPortProperty::OutZero;
+    Command(source, tsVEKNode::SaveTemplateCommandId); // cancelled: nothing written
+    EXPECT_FALSE(wxFileExists(m_Dir.File("Rig.ntx")));
+    choices = {m_Dir.File("Rig")};
+    Command(source, tsVEKNode::SaveTemplateCommandId);
+    ASSERT_TRUE(wxFileExists(m_Dir.File("Rig.ntx")));
+
+    ASSERT_TRUE(testing_support::WriteFileText(m_Dir.File("broken.ntx"), "<Tessra_Node_Templ"));
+    ASSERT_TRUE(testing_support::WriteFileText(
+        m_Dir.File("newer.ntx"), "<Tessra_Node_Template version=\"2.0\"><NetworkItems><NetworkItem>"
+                                 "<Node_Information Backlight=\"6\"/></NetworkItem></NetworkItems>"
+                                 "</Tessra_Node_Template>"));
+    NodeV2 target(2);
+    Identity(target, "Target", 9, 9);
+    struct Case
+    {
+        const char* file;
+        const char* message; ///< null: loaded without a message
+    } cases[] = {
+        {"", nullptr},
+        {"missing.ntx", "could not be read"},
+        {"broken.ntx", "could not be read"},
+        {"newer.ntx", "is not a node template"},
+        {"Rig.ntx", nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.file);
+        const std::size_t before = sink.Shown().size();
+        choices = {*c.file != 0 ? wxString(m_Dir.File(c.file)) : wxString()};
+        Command(target, tsVEKNode::LoadTemplateCommandId);
+        if (c.message != nullptr)
+        {
+            ASSERT_EQ(before + 1, sink.Shown().size());
+            EXPECT_NE(wxNOT_FOUND, sink.Shown().back().text.Find(c.message));
+            EXPECT_NE(wxNOT_FOUND, sink.Shown().back().text.Find(c.file));
+            EXPECT_EQ(1, target.BacklightProperty().GetValue());
+        }
+        else
+        {
+            EXPECT_EQ(before, sink.Shown().size());
+        }
+    }
+    EXPECT_EQ(3, target.BacklightProperty().GetValue());
+    EXPECT_EQ(tsOutputPortProperty::OutZero, target.Port(1).Settings().mode);
+    EXPECT_EQ("Target", target.GetName());
+    EXPECT_EQ(9u, target.GetId());
+    EXPECT_TRUE(sent.empty()); // loading sends nothing to the device
+
+    // Without the program's choosers the commands do nothing.
+    tsVEKNode::NodeServices().askTemplateSavePath = nullptr;
+    tsVEKNode::NodeServices().askTemplateLoadPath = nullptr;
+    EXPECT_FALSE(source.SaveTemplateDialog());
+    EXPECT_FALSE(target.LoadTemplateDialog());
+}
+
+TEST_F(NodeTemplate, DuplicateCopiesTheSettingsUnderANewIdentity)
+{
+    std::unique_ptr<tsVEKNode> source(tsNetworkItemFactory::CreateByClassName("tsVEKNodeTolva"));
+    ASSERT_NE(nullptr, source);
+    source->SetName("Stage");
+    source->SetId(12);
+    source->SetIpAddress(network_item_test::Ip(10, 0, 0, 12));
+    source->SetIpAddressText("10.0.0.12");
+    source->SetStatus(tsNetworkItemStatus::Online);
+    auto* backlight = dynamic_cast<kbEnumProperty*>(source->FindProperty("Node_InformationBacklight"));
+    ASSERT_NE(nullptr, backlight);
+    backlight->SetValue(4);
+    ASSERT_EQ(3u, source->GetPortPropertyList().size());
+    source->GetPortProperty(2)->SetFromShortcut("o,a5");
+    const wxString port3 = source->GetPortProperty(2)->GetShortcutText();
+    ASSERT_NE(source->GetPortProperty(0)->GetShortcutText(), port3);
+    source->SetSelected(true, false);
+    pool.Add(source.get(), false);
+    const std::size_t objects = pool.GetObjects().size();
+
+    Command(*source, tsVEKNode::DuplicateCommandId);
+    ASSERT_EQ(objects + 1, pool.GetObjects().size());
+    auto* copy = dynamic_cast<tsVEKNode*>(pool.GetObjects().back());
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ("tsVEKNodeTolva", copy->GetModelClassName());
+    EXPECT_EQ("Stage (Copy)", copy->GetName());
+    EXPECT_EQ(0u, copy->GetId());
+    EXPECT_EQ(0u, copy->GetIpAddress());
+    EXPECT_EQ(tsNetworkItemStatus::LoadedFromFile, copy->GetStatus());
+    auto* copied = dynamic_cast<kbEnumProperty*>(copy->FindProperty("Node_InformationBacklight"));
+    ASSERT_NE(nullptr, copied);
+    EXPECT_EQ(4, copied->GetValue());
+    EXPECT_EQ(port3, copy->GetPortProperty(2)->GetShortcutText());
+    pool.Remove(source.get(), false, false, false);
 }
 } // namespace

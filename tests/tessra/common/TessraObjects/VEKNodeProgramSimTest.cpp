@@ -64,7 +64,7 @@ TEST_F(VEKNodeProgramSim, SecondAndThirdGenerationDevicesAreReadProgrammedAndVer
     {
         const char* model;
         int ports;
-    } cases[] = {{"tolva", 2}, {"ambry", 8}};
+    } cases[] = {{"tolva", 3}, {"ambry", 8}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.model);

@@ -1,0 +1,76 @@
+// The context menu of the maker's devices: templates, duplicate and writing every setting.
+#include "TessraObjects/Nodes/tsVEKNode.h"
+
+#include <memory>
+
+#include <wx/event.h>
+#include <wx/intl.h>
+#include <wx/menu.h>
+#include <wx/xml/xml.h>
+
+#include "Object/kbPool.h"
+
+void tsVEKNode::AddMenuItems(wxMenu* menu)
+{
+    tsNetworkItem::AddMenuItems(menu);
+    // The device's own entries only for a selected device, as they act on what is selected.
+    if (menu == nullptr || !IsSelected())
+    {
+        return;
+    }
+    menu->Append(SaveTemplateCommandId, _("Save Template"),
+                 _("Save a template with the settings of this node"));
+    menu->Append(LoadTemplateCommandId, _("Load Template"),
+                 _("Load the settings of this node from a template"));
+    menu->Append(DuplicateCommandId, _("Duplicate"), _("Duplicate this node"));
+    if (GetStatus() > tsNetworkItemStatus::Lost)
+    {
+        menu->Append(UpdateSettingsCommandId, _("Update Settings"),
+                     _("Update this item with the latest settings"));
+    }
+}
+
+void tsVEKNode::OnMenuCommand(wxCommandEvent& event, void* arg)
+{
+    switch (event.GetId())
+    {
+    case UpdateSettingsCommandId:
+        StartWriteConfig(true);
+        break;
+    case SaveTemplateCommandId:
+        SaveTemplateDialog();
+        break;
+    case LoadTemplateCommandId:
+        LoadTemplateDialog();
+        break;
+    case DuplicateCommandId:
+        if (tsVEKNode* copy = MakeDuplicate())
+        {
+            kbPool* pool = GetPool();
+            if (pool == nullptr || !pool->Add(copy, true))
+            {
+                delete copy;
+            }
+        }
+        break;
+    default:
+        tsNetworkItem::OnMenuCommand(event, arg);
+        break;
+    }
+}
+
+tsVEKNode* tsVEKNode::MakeDuplicate()
+{
+    std::unique_ptr<tsVEKNode> copy(CreateFromTypeString(GetItemType()));
+    if (copy == nullptr)
+    {
+        return nullptr;
+    }
+    wxXmlDocument document;
+    WriteTemplate(document, false);
+    copy->ReadTemplate(document, false);
+    copy->SetName(GetName() + " (Copy)");
+    // Loaded from file, so its address stays editable.
+    copy->m_IpAddressProperty.m_Flags = 0x240;
+    return copy.release();
+}
