@@ -27,13 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     kbPool pool;
-    std::vector<std::unique_ptr<tsPSNTracker>> trackers;
-    tsPSNController psn(
-        [&](std::unique_ptr<tsPSNTracker> t)
-        {
-            trackers.push_back(std::move(t));
-            psn.OnTrackerAdded(trackers.back().get());
-        });
+    tsPSNController psn(&pool);
     tsShowContext context;
     context.pool = &pool;
     context.psn = &psn;
@@ -43,6 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wxMemoryOutputStream out;
     again->Save(out);
     sections.ForgetKept();
-    pool.Clear(false, true);
+    pool.Clear(true, true);
     return 0;
 }
