@@ -157,22 +157,18 @@ void tsPSNController::HandlePacket(std::span<const std::uint8_t> datagram)
     }
     for (const tsPsnTrackerInfo& info : packet.info)
     {
-        tsPSNTracker* tracker = FindTracker(info.id);
-        if (tracker == nullptr)
+        if (tsPSNTracker* tracker = FindTracker(info.id))
         {
-            // Into the pool with notice: its event puts the tracker into the list.
-            if (!AddTracker(std::make_unique<tsPSNTracker>(info.id)))
-            {
-                continue;
-            }
-            tracker = FindTracker(info.id);
-            if (tracker == nullptr)
-            {
-                continue; // a listener took it out of the pool again
-            }
+            tracker->SetName(info.name);
+            tracker->SetSystem(info.system);
+            continue;
         }
-        tracker->SetName(info.name);
-        tracker->SetSystem(info.system);
+        // Named before it goes into the pool, so the views show it by its name at once; the
+        // pool's notice puts it into the list.
+        auto created = std::make_unique<tsPSNTracker>(info.id);
+        created->SetName(info.name);
+        created->SetSystem(info.system);
+        AddTracker(std::move(created));
     }
     for (const tsPsnTrackerData& data : packet.data)
     {
