@@ -43,6 +43,9 @@ const Category kCategories[tsResourceTree::CategoryCount] = {
     {"Scenes", "Scenes", "Scene", false, false},
     {"VLANs", "VLAN", "VLAN", false, true},
     {"Draw Objects", "DrawObject", "Draw Object", false, false},
+    // Last, so the other categories keep their places; trackers come from the wire or a
+    // show, so the category has no add entry.
+    {"PSN Trackers", "PSNTracker", "PSN Tracker", true, false},
 };
 
 // Category index -> (entry, command id); Groups and RDM Devices have none.
@@ -83,9 +86,9 @@ public:
 const wxString& tsResourceTree::CategoryName(int index)
 {
     static const wxString names[CategoryCount] = {
-        kCategories[0].name, kCategories[1].name, kCategories[2].name,
-        kCategories[3].name, kCategories[4].name, kCategories[5].name,
-        kCategories[6].name, kCategories[7].name, kCategories[8].name};
+        kCategories[0].name, kCategories[1].name, kCategories[2].name, kCategories[3].name,
+        kCategories[4].name, kCategories[5].name, kCategories[6].name, kCategories[7].name,
+        kCategories[8].name, kCategories[9].name};
     static const wxString none;
     return index >= 0 && index < CategoryCount ? names[index] : none;
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The tree of the resource pane: every shown object of the pool under one of nine fixed
+// The tree of the resource pane: every shown object of the pool under one of ten fixed
 // categories. Its selection follows the objects' selection both ways without opening a
 // collapsed category; each category keeps its expansion across rebuilds. It offers the
 // categories' add entries and the objects' own entries, opens list pages and object views,
@@ -24,7 +24,7 @@ extern kbObjectWithPropertiesPool gDraggedObjects;
 class tsResourceTree : public wxTreeCtrl
 {
 public:
-    static constexpr int CategoryCount = 9;
+    static constexpr int CategoryCount = 10;
     static constexpr int PrintId = 1;
     static constexpr int RemoveId = 3;
     static constexpr int FirstCategoryCommandId = 203;

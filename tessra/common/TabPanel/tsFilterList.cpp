@@ -15,6 +15,7 @@
 #include "Object/kbObjectWithProperties.h"
 #include "TabPanel/tsTabInfo.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Tracking/tsPSNTracker.h"
 #include "platform/HookSlot.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsFilterList, kbFilterList);
@@ -87,6 +88,8 @@ std::vector<wxBitmapBundle> MakeRowImages(tsFilterList::RowImages kind)
         }
         break;
     case tsFilterList::RowImages::TrackerStatus:
+        tsPSNTracker::AddStatusImages(images);
+        break;
     case tsFilterList::RowImages::None:
         break;
     }

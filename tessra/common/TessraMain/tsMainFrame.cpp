@@ -280,6 +280,7 @@ tsMainFrame::~tsMainFrame()
     if (gPSNController != nullptr)
     {
         gPSNController->Stop();
+        gPSNController->AttachPool(nullptr); // before the pool goes
     }
     if (gPSNController == m_PsnOwner.get())
     {
@@ -892,15 +893,12 @@ void tsMainFrame::StartPositionTracking(const std::vector<std::uint32_t>& localA
     if (gPSNController == nullptr)
     {
         // The program makes it at start; a window built alone (tests) brings its own.
-        m_PsnOwner =
-            std::make_unique<tsPSNController>([this](std::unique_ptr<tsPSNTracker> tracker)
-                                              {
-                                                  m_PsnTrackers.push_back(std::move(tracker));
-                                                  gPSNController->OnTrackerAdded(
-                                                      m_PsnTrackers.back().get());
-                                              });
+        m_PsnOwner = std::make_unique<tsPSNController>();
         gPSNController = m_PsnOwner.get();
     }
+    // The tracker list follows the pool also while reception is off, so trackers of a show
+    // are saved again whatever the setting.
+    gPSNController->AttachPool(gObjectPool);
     if (!gSettings.EnablePSN.Get())
     {
         return;
@@ -909,12 +907,7 @@ void tsMainFrame::StartPositionTracking(const std::vector<std::uint32_t>& localA
     psn.port = static_cast<std::uint16_t>(gSettings.PSNPort.Get());
     psn.group = gSettings.PSNIpAddress.ToStdString();
     psn.localAddresses = localAddresses;
-    std::vector<tsPSNTracker*> trackers;
-    for (const auto& t : m_PsnTrackers)
-    {
-        trackers.push_back(t.get());
-    }
-    gPSNController->Start(psn, m_ReceiverEvents, trackers);
+    gPSNController->Start(psn, m_ReceiverEvents);
 }
 
 void tsMainFrame::OnRequestUniverse(tsRequestUniverseEvent& event)
@@ -1063,9 +1056,8 @@ void tsMainFrame::ClearShow()
     }
     if (gPSNController != nullptr)
     {
-        gPSNController->OnPoolCleared();
+        gPSNController->OnPoolCleared(); // the trackers go with the pool's objects below
     }
-    m_PsnTrackers.clear();
     DebugPrint("All Cleared\n");
     if (m_NodeDispatcher != nullptr)
     {

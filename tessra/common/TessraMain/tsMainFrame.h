@@ -23,7 +23,6 @@ class tsArtPollReplyEvent;
 class tsFixtureLibrary;
 class tsLog;
 class tsPSNController;
-class tsPSNTracker;
 class tsRequestUniverseEvent;
 class tsSettingsDialog;
 class tsFixtureShowContext;
@@ -230,7 +229,6 @@ private:
     std::unique_ptr<tsPSNController> m_PsnOwner;
     std::unique_ptr<tsWebRemoteShowServer> m_WebRemote;
     int m_LayoutsApplied = 0;
-    std::vector<std::unique_ptr<tsPSNTracker>> m_PsnTrackers;
     wxTimer m_Timer;
     tsMainTick m_Tick;
     tsPlacement m_Placement;

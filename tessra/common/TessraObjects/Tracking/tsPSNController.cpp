@@ -2,22 +2,103 @@
 
 #include <algorithm>
 
-#include "Socket/tsPSNReceiveThread.h"
+#include "Object/kbObjectEvents.h"
+#include "Object/kbPool.h"
 #include "Protocol/tsPsnCodec.h"
+#include "Socket/tsPSNReceiveThread.h"
 #include "Socket/tsStandardBaseSocket.h"
 
-tsPSNController::tsPSNController(AddToPool addToPool) : m_AddToPool(std::move(addToPool)) {}
+tsPSNController::tsPSNController(kbPool* pool)
+{
+    Bind(kbEVT_POOL_CHANGED, &tsPSNController::OnPoolChanged, this);
+    AttachPool(pool);
+}
 
 tsPSNController::~tsPSNController()
 {
     Stop();
+    AttachPool(nullptr);
 }
 
-void tsPSNController::Start(const Settings& settings, tsReceiverEvents& events,
-                            std::vector<tsPSNTracker*> poolTrackers)
+void tsPSNController::AttachPool(kbPool* pool)
+{
+    if (m_Pool != nullptr)
+    {
+        m_Pool->RemoveReference(this);
+    }
+    m_Pool = pool;
+    m_PoolUpdating = false;
+    if (m_Pool != nullptr)
+    {
+        m_Pool->AddReference(this);
+    }
+    RefillFromPool();
+}
+
+void tsPSNController::RefillFromPool()
+{
+    m_Trackers.clear();
+    if (m_Pool == nullptr)
+    {
+        return;
+    }
+    for (kbObjectWithProperties* object : m_Pool->GetObjects())
+    {
+        auto* tracker = dynamic_cast<tsPSNTracker*>(object);
+        if (tracker != nullptr &&
+            std::find(m_Trackers.begin(), m_Trackers.end(), tracker) == m_Trackers.end())
+        {
+            m_Trackers.push_back(tracker);
+        }
+    }
+}
+
+void tsPSNController::OnPoolChanged(wxCommandEvent& event)
+{
+    event.Skip();
+    auto* object = static_cast<kbObjectWithProperties*>(event.GetClientData());
+    switch (event.GetInt())
+    {
+    case kbPOOL_OBJECT_ADDED:
+        if (!m_PoolUpdating)
+        {
+            auto* tracker = dynamic_cast<tsPSNTracker*>(object);
+            // A queued notice may come after the object went: only a pooled one is taken.
+            if (tracker != nullptr && m_Pool != nullptr && m_Pool->Contains(tracker) &&
+                std::find(m_Trackers.begin(), m_Trackers.end(), tracker) == m_Trackers.end())
+            {
+                m_Trackers.push_back(tracker);
+            }
+        }
+        break;
+    case kbPOOL_OBJECT_REMOVED:
+        if (!m_PoolUpdating)
+        {
+            // By address only: the object may be gone already.
+            m_Trackers.erase(std::remove(m_Trackers.begin(), m_Trackers.end(),
+                                         reinterpret_cast<tsPSNTracker*>(object)),
+                             m_Trackers.end());
+        }
+        break;
+    case kbPOOL_CLEARED:
+        m_Trackers.clear();
+        break;
+    case kbPOOL_BEGIN_UPDATE:
+        m_PoolUpdating = true;
+        break;
+    case kbPOOL_END_UPDATE:
+        m_PoolUpdating = false;
+        RefillFromPool();
+        break;
+    default:
+        break;
+    }
+}
+
+void tsPSNController::Start(const Settings& settings, tsReceiverEvents& events)
 {
     Stop();
-    m_Trackers = std::move(poolTrackers);
+    RefillFromPool();
     m_Socket = std::make_unique<tsStandardBaseSocket>(-1);
     if (!m_Socket->Init(settings.port, 0, true, true))
     {
@@ -50,35 +131,54 @@ tsPSNTracker* tsPSNController::FindTracker(std::uint32_t trackerId) const
     return it == m_Trackers.end() ? nullptr : *it;
 }
 
+bool tsPSNController::AddTracker(std::unique_ptr<tsPSNTracker> tracker)
+{
+    if (tracker == nullptr || m_Pool == nullptr)
+    {
+        return false;
+    }
+    tsPSNTracker* raw = tracker.get();
+    if (!m_Pool->Add(raw))
+    {
+        return false; // a full pool: the tracker goes with the pointer
+    }
+    tracker.release(); // the pool's now
+    return true;
+}
+
 void tsPSNController::HandlePacket(std::span<const std::uint8_t> datagram)
 {
     tsPsnPacket packet;
-    if (tsPsnCodec::Parse(datagram, packet) != tsPsnError::None)
+    // During a bulk change of the pool the list is stale: the datagram is dropped, as while
+    // network input is suspended.
+    if (m_PoolUpdating || tsPsnCodec::Parse(datagram, packet) != tsPsnError::None)
     {
         return;
     }
     for (const tsPsnTrackerInfo& info : packet.info)
     {
-        tsPSNTracker* tracker = FindTracker(info.id);
-        if (tracker == nullptr)
+        if (tsPSNTracker* tracker = FindTracker(info.id))
         {
-            auto created = std::make_unique<tsPSNTracker>(info.id);
-            tracker = created.get();
-            m_AddToPool(std::move(created));
-            if (FindTracker(info.id) != tracker)
-            {
-                continue; // the pool refused it
-            }
+            tracker->SetName(info.name);
+            tracker->SetSystem(info.system);
+            continue;
         }
-        tracker->SetName(info.name);
-        tracker->SetSystem(info.system);
+        // Named before it goes into the pool, so the views show it by its name at once; the
+        // pool's notice puts it into the list.
+        auto created = std::make_unique<tsPSNTracker>(info.id);
+        created->SetName(info.name);
+        created->SetSystem(info.system);
+        AddTracker(std::move(created));
     }
     for (const tsPsnTrackerData& data : packet.data)
     {
         if (tsPSNTracker* tracker = FindTracker(data.id))
         {
             tracker->SetTimeStamp(data.packetTimeStamp);
-            tracker->UpdateFromData(data);
+            if (data.hasFields)
+            {
+                tracker->UpdateFromData(data);
+            }
         }
     }
 }
@@ -107,19 +207,13 @@ std::vector<tsPSNTracker*> tsPSNController::OnTimer(std::int32_t periodMs)
             changed.push_back(t);
         }
     }
-    return changed;
-}
-
-void tsPSNController::OnTrackerAdded(tsPSNTracker* tracker)
-{
-    if (tracker != nullptr && std::find(m_Trackers.begin(), m_Trackers.end(), tracker) ==
-                                  m_Trackers.end())
+    // Told after the walk: a listener may change the pool and so the list.
+    for (tsPSNTracker* t : changed)
     {
-        m_Trackers.push_back(tracker);
+        if (std::find(m_Trackers.begin(), m_Trackers.end(), t) != m_Trackers.end())
+        {
+            t->SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, -1, wxString());
+        }
     }
-}
-
-void tsPSNController::OnTrackerRemoved(tsPSNTracker* tracker)
-{
-    m_Trackers.erase(std::remove(m_Trackers.begin(), m_Trackers.end(), tracker), m_Trackers.end());
+    return changed;
 }

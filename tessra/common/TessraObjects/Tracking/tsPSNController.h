@@ -1,29 +1,36 @@
 #pragma once
 // Position-tracking reception: owns the socket and its receive thread, parses datagrams that
-// the thread posted, creates trackers named by info packets, updates them from data packets
-// and ages them. User-interface thread only. The object pool owns the trackers: new ones go
-// out through the add function, and the pool's add/remove/clear come back through the
-// OnTracker* calls.
+// the thread posted, creates trackers named by info packets in the object pool, updates them
+// from data packets and ages them. User-interface thread only. The pool owns the trackers;
+// the controller listens to it and keeps its tracker list in step with the pool's changes.
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include <wx/event.h>
+
 #include "TessraObjects/Tracking/tsPSNTracker.h"
 
+class kbPool;
 class tsPSNReceiveThread;
 class tsReceiverEvents;
 class tsStandardBaseSocket;
 
-class tsPSNController
+class tsPSNController : public wxEvtHandler
 {
 public:
-    using AddToPool = std::function<void(std::unique_ptr<tsPSNTracker>)>;
+    /// Follows the pool from here on (none: trackers from the wire have nowhere to go).
+    explicit tsPSNController(kbPool* pool = nullptr);
+    ~tsPSNController() override;
+    tsPSNController(const tsPSNController&) = delete;
+    tsPSNController& operator=(const tsPSNController&) = delete;
 
-    explicit tsPSNController(AddToPool addToPool);
-    ~tsPSNController();
+    /// Stops listening to the old pool, listens to the new one (or none) and takes its
+    /// trackers as the list. Called with none before the pool goes.
+    void AttachPool(kbPool* pool);
+    kbPool* Pool() const { return m_Pool; }
 
     struct Settings
     {
@@ -31,9 +38,8 @@ public:
         std::string group = "236.10.10.10";
         std::vector<std::uint32_t> localAddresses;
     };
-    /// (Re)starts reception; the tracker list becomes the given pool trackers.
-    void Start(const Settings& settings, tsReceiverEvents& events,
-               std::vector<tsPSNTracker*> poolTrackers);
+    /// (Re)starts reception; the tracker list becomes the pool's trackers.
+    void Start(const Settings& settings, tsReceiverEvents& events);
     /// Stops the thread and waits for it, then closes the socket.
     void Stop();
     bool IsActive() const { return m_Socket != nullptr; }
@@ -41,13 +47,15 @@ public:
 
     void HandlePacket(std::span<const std::uint8_t> datagram);
     tsPSNTracker* FindTracker(std::uint32_t trackerId) const;
-    /// One ageing tick; returns the trackers whose properties changed, for views to refresh.
+    /// One ageing tick: ages the live trackers, clears their changed flags and tells the
+    /// listeners of each one that changed. Returns those trackers.
     std::vector<tsPSNTracker*> OnTimer(std::int32_t periodMs = TimerPeriodMs);
 
     /// Hands a tracker made elsewhere (a show file) to the pool, as a new one from the wire is.
-    void AddTracker(std::unique_ptr<tsPSNTracker> tracker) { m_AddToPool(std::move(tracker)); }
-    void OnTrackerAdded(tsPSNTracker* tracker);
-    void OnTrackerRemoved(tsPSNTracker* tracker);
+    /// False (and the tracker deleted) when there is no pool or it is full.
+    bool AddTracker(std::unique_ptr<tsPSNTracker> tracker);
+    /// Forgets the list without touching the trackers (the pool is about to be emptied
+    /// without notice).
     void OnPoolCleared() { m_Trackers.clear(); }
     const std::vector<tsPSNTracker*>& Trackers() const { return m_Trackers; }
 
@@ -56,7 +64,11 @@ public:
     static constexpr std::int32_t LostAfterMs = 5000;
 
 private:
-    AddToPool m_AddToPool;
+    void OnPoolChanged(wxCommandEvent& event);
+    void RefillFromPool();
+
+    kbPool* m_Pool = nullptr;
+    bool m_PoolUpdating = false;
     std::vector<tsPSNTracker*> m_Trackers;
     std::unique_ptr<tsStandardBaseSocket> m_Socket;
     std::unique_ptr<tsPSNReceiveThread> m_Thread;

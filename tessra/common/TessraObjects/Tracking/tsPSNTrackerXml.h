@@ -1,6 +1,6 @@
 #pragma once
-// The show file's form of a position tracker: one "PSNTracker" element written and read
-// through the object model, so it reads like every other document object (category elements
+// The show file's form of a position tracker: one "PSNTracker" element written and read by
+// the tracker's own object model, like every other document object (category elements
 // "Generic", "Data" and "Plan_view" carrying the properties as attributes). User-interface
 // thread only.
 #include <cstddef>
@@ -23,8 +23,8 @@ public:
 
     /// Every tracker of the controller's list, in list order.
     static void SaveTrackers(const tsPSNController& controller, wxXmlNode* section);
-    /// A tracker per "PSNTracker" child, handed to the controller's pool (which comes back
-    /// through tsPSNController::OnTrackerAdded); other children are skipped. Returns how
-    /// many were read.
+    /// A tracker per "PSNTracker" child, added to the controller's pool with notice (the
+    /// pool's event puts it into the controller's list); other children are skipped. Returns
+    /// how many the pool took.
     static std::size_t LoadTrackers(const wxXmlNode& section, tsPSNController& controller);
 };

@@ -16,6 +16,7 @@
 #include "Object/kbStringProperty.h"
 #include "Panes/tsFilterTree.h"
 #include "Panes/tsResourceTree.h"
+#include "TessraObjects/Tracking/tsPSNTracker.h"
 #include "support/WxTest.h"
 
 using testing_support::PumpEvents;
@@ -123,7 +124,8 @@ TEST_F(ResourceTreeTest, ObjectsSitSortedUnderTheirCategories)
 {
     EXPECT_EQ(Children(m_Tree->GetRootItem()),
               (std::vector<wxString>{"Fixtures", "Groups", "Universes", "Network Items", "Layouts",
-                                     "RDM Devices", "Scenes", "VLANs", "Draw Objects"}));
+                                     "RDM Devices", "Scenes", "VLANs", "Draw Objects",
+                                     "PSN Trackers"}));
     EXPECT_EQ(Children(m_Tree->GetCategoryItem(0)), (std::vector<wxString>{"Spot 1", "Spot 2"}));
     EXPECT_EQ(Children(m_Tree->GetCategoryItem(1)), (std::vector<wxString>{"Front"}));
     EXPECT_EQ(Children(m_Tree->GetCategoryItem(2)), (std::vector<wxString>{"U1"}));
@@ -183,6 +185,44 @@ TEST_F(ResourceTreeTest, RebuildsKeepExpansionAndBulkChangesRebuildAtTheEnd)
     m_Pool.Remove(&layout, true);
     m_Pool.Remove(&later, true);
     EXPECT_FALSE(m_Tree->FindObjectItem(&layout).IsOk());
+}
+
+TEST_F(ResourceTreeTest, TrackersSitUnderTheirCategoryWithTheirStatusImage)
+{
+    tsPSNTracker bob(12);
+    bob.SetName("Bob");
+    tsPSNTracker alice(3);
+    alice.SetName("Alice");
+    alice.SetStatus(3);
+    m_Pool.Add(&bob);
+    m_Pool.Add(&alice);
+    const wxTreeItemId category = m_Tree->GetCategoryItem(9);
+    EXPECT_EQ(m_Tree->GetItemText(category), "PSN Trackers");
+    EXPECT_EQ(Children(category), (std::vector<wxString>{"3 - Alice", "12 - Bob"}));
+    const wxTreeItemId item = m_Tree->FindObjectItem(&alice);
+    EXPECT_EQ(m_Tree->GetItemImage(item), 5);
+    EXPECT_EQ(tsResourceTree::CategoryFilter(9), "GenericDescription==PSN Tracker");
+
+    // The ageing tick's notice: the item follows the status and the name at once.
+    alice.SetStatus(1);
+    alice.SetName("Alice B");
+    alice.SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, -1, wxString());
+    EXPECT_EQ(m_Tree->GetItemImage(item), 3);
+    EXPECT_EQ(m_Tree->GetItemText(item), "3 - Alice B");
+
+    // The category offers no add entry; its trackers can be removed.
+    m_Tree->SelectItem(item);
+    const std::unique_ptr<wxMenu> menu = m_Tree->BuildContextMenu(item);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(menu->FindItem(tsResourceTree::RemoveId), nullptr);
+    for (int id = tsResourceTree::FirstCategoryCommandId;
+         id <= tsResourceTree::LastCategoryCommandId; ++id)
+    {
+        EXPECT_EQ(menu->FindItem(id), nullptr) << id;
+    }
+    m_Pool.Remove(&alice, true);
+    m_Pool.Remove(&bob, true);
+    EXPECT_FALSE(m_Tree->FindObjectItem(&alice).IsOk());
 }
 
 TEST_F(ResourceTreeTest, ObjectsThatAddThemselvesFollowRenamesAtOnce)

@@ -13,6 +13,7 @@
 #include "Socket/tsAcnSocket.h"
 #include "Socket/tsArtNetReceiveThread.h"
 #include "Socket/tsArtNetSocket.h"
+#include "Object/kbPool.h"
 #include "TessraObjects/Tracking/tsPSNController.h"
 #include "Socket/tsVeldcastReceiveThread.h"
 #include "Socket/tsVeldcastSocket.h"
@@ -153,21 +154,14 @@ TEST_F(ReceiversLab, VeldcastAndPosiStageNetFromOurSender)
     tsVeldcastReceiveThread veldThread(veld, table, events);
     ASSERT_TRUE(veldThread.Start());
 
-    std::vector<std::unique_ptr<tsPSNTracker>> pool;
-    tsPSNController* controller = nullptr;
-    auto add = [&](std::unique_ptr<tsPSNTracker> t)
-    {
-        pool.push_back(std::move(t));
-        controller->OnTrackerAdded(pool.back().get());
-    };
-    tsPSNController psnWithPool(add);
-    controller = &psnWithPool;
+    kbPool pool;
+    tsPSNController psnWithPool(&pool);
     ASSERT_TRUE(m_Lab.RunInHost(2,
                                 [&]
                                 {
                                     tsPSNController::Settings s;
                                     s.localAddresses = {Lab::Address(2)};
-                                    psnWithPool.Start(s, events, {});
+                                    psnWithPool.Start(s, events);
                                     ASSERT_TRUE(psnWithPool.IsActive());
                                 }));
 
@@ -203,7 +197,7 @@ TEST_F(ReceiversLab, VeldcastAndPosiStageNetFromOurSender)
     EXPECT_EQ("Stage", t->System());
     EXPECT_EQ(2.0f, t->Position().y);
     EXPECT_EQ(3u, t->Status());
-    EXPECT_EQ(1u, pool.size());
+    EXPECT_EQ(1u, pool.GetCount());
 
     Lab::Stop(p);
     Lab::Stop(v);
@@ -220,6 +214,7 @@ TEST_F(ReceiversLab, VeldcastAndPosiStageNetFromOurSender)
     }
     EXPECT_EQ(1u, t->Status()); // lost after 5 s
     psnWithPool.Stop();
+    pool.Clear(true, true);
     EXPECT_FALSE(psnWithPool.IsActive());
 }
 } // namespace

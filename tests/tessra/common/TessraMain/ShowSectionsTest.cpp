@@ -80,12 +80,7 @@ struct Show
 
     kbPool pool;
     tsFixtureLibrary library;
-    std::vector<std::unique_ptr<tsPSNTracker>> trackers;
-    tsPSNController psn{[this](std::unique_ptr<tsPSNTracker> t)
-                        {
-                            trackers.push_back(std::move(t));
-                            psn.OnTrackerAdded(trackers.back().get());
-                        }};
+    tsPSNController psn{&pool};
     tsShowContext context;
 };
 

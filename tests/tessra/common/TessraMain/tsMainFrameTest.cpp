@@ -23,6 +23,7 @@
 #include "Protocol/tsVeknetCodec.h"
 #include "Socket/tsVeknetSocket.h"
 #include "Panes/tsPropertyGridWithPool.h"
+#include "Panes/tsResourceTree.h"
 #include "TabPanel/tsTabPanel.h"
 #include "TessraMain/tsRequestUniverseEvent.h"
 #include "TessraMain/tsLayout.h"
@@ -687,6 +688,15 @@ TEST_F(tsMainFrameTest, PositionTrackersAgeWithTheMainTimer)
     tsPSNTracker* tracker = gPSNController->FindTracker(3);
     ASSERT_NE(tracker, nullptr);
     EXPECT_EQ(tracker->Name(), "Alice");
+    // A document object of the program's pool, shown in the resource tree under its category.
+    EXPECT_TRUE(gObjectPool->Contains(tracker));
+    EXPECT_EQ(tracker->GetOwnerGrid(), gPropertyGrid);
+    auto* tree = dynamic_cast<tsResourceTree*>(wxWindow::FindWindowByName("treeCtrl", m_Frame));
+    ASSERT_NE(tree, nullptr);
+    const wxTreeItemId item = tree->FindObjectItem(tracker);
+    ASSERT_TRUE(item.IsOk());
+    EXPECT_EQ(tree->GetItemParent(item), tree->GetCategoryItem(9));
+    EXPECT_EQ(tree->GetItemText(item), "3 - Alice");
     const auto lost = static_cast<std::uint32_t>(tsPSNTrackerStatus::Lost);
     const auto online = static_cast<std::uint32_t>(tsPSNTrackerStatus::Online);
 
@@ -696,6 +706,8 @@ TEST_F(tsMainFrameTest, PositionTrackersAgeWithTheMainTimer)
     EXPECT_EQ(tracker->Status(), online);
     Tick(10); // 5.5 s
     EXPECT_EQ(tracker->Status(), lost);
+    EXPECT_EQ(tree->GetItemImage(item), tsPSNTracker::StatusImage(1)) << "the tree shows it lost";
+    EXPECT_TRUE(gObjectPool->Contains(tracker));
     gPSNController->HandlePacket(data);
     EXPECT_NE(tracker->Status(), lost) << "data brings it back";
 }

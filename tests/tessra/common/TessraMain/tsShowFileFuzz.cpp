@@ -65,13 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tsUniverse::SetServices(universes);
     tsFixtureLibrary* previousLibrary = gFixtureLibrary;
     gFixtureLibrary = &program.library;
-    std::vector<std::unique_ptr<tsPSNTracker>> trackers;
-    tsPSNController psn(
-        [&](std::unique_ptr<tsPSNTracker> t)
-        {
-            trackers.push_back(std::move(t));
-            psn.OnTrackerAdded(trackers.back().get());
-        });
+    tsPSNController psn(&pool);
     tsShowContext context;
     context.pool = &pool;
     context.library = &program.library;
@@ -84,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     wxMemoryOutputStream out;
     again->Save(out);
     program.sections->ForgetKept();
-    pool.Clear(false, true);
+    pool.Clear(true, true);
     gFixtureLibrary = previousLibrary;
     kbDrawObject::SetServices(nullptr, nullptr);
     tsUniverse::SetServices({});

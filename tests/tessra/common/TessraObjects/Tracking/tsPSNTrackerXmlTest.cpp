@@ -7,6 +7,7 @@
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
+#include "Object/kbPool.h"
 #include "TessraObjects/Tracking/tsPSNController.h"
 #include "TessraObjects/Tracking/tsPSNTracker.h"
 #include "support/WxTest.h"
@@ -49,13 +50,10 @@ class tsPSNTrackerXmlTest : public ::testing::Test
 {
 protected:
     void SetUp() override { testing_support::EnsureWxBase(); }
+    ~tsPSNTrackerXmlTest() override { m_Pool.Clear(true, true); }
 
-    std::vector<std::unique_ptr<tsPSNTracker>> m_Pool;
-    tsPSNController m_Psn{[this](std::unique_ptr<tsPSNTracker> t)
-                          {
-                              m_Pool.push_back(std::move(t));
-                              m_Psn.OnTrackerAdded(m_Pool.back().get());
-                          }};
+    kbPool m_Pool;
+    tsPSNController m_Psn{&m_Pool};
 };
 } // namespace
 
@@ -137,15 +135,12 @@ TEST_F(tsPSNTrackerXmlTest, SectionRoundTripsTheControllersListInOrder)
 
     // Other children are skipped; two trackers with the same ID both come back.
     new wxXmlNode(&first, wxXML_ELEMENT_NODE, "Note");
-    std::vector<std::unique_ptr<tsPSNTracker>> loadedPool;
-    tsPSNController loaded(
-        [&](std::unique_ptr<tsPSNTracker> t)
-        {
-            loadedPool.push_back(std::move(t));
-            // The pool's add notification, as the program's pool gives it.
-            loaded.OnTrackerAdded(loadedPool.back().get());
-        });
+    kbPool loadedPool;
+    tsPSNController loaded(&loadedPool);
+    // As the show reader loads: one bulk change of the pool.
+    loadedPool.BeginUpdate();
     EXPECT_EQ(tsPSNTrackerXml::LoadTrackers(first, loaded), 3u);
+    loadedPool.EndUpdate();
     ASSERT_EQ(loaded.Trackers().size(), 3u);
     std::vector<std::uint32_t> ids;
     for (const tsPSNTracker* t : loaded.Trackers())
@@ -172,4 +167,6 @@ TEST_F(tsPSNTrackerXmlTest, SectionRoundTripsTheControllersListInOrder)
     a.Save(textA);
     b.Save(textB);
     EXPECT_EQ(textA.GetString(), textB.GetString());
+    loaded.AttachPool(nullptr);
+    loadedPool.Clear(false, true);
 }
