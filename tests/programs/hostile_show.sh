@@ -59,9 +59,17 @@ PY
 rss() { awk '/^VmHWM/ {print int($2 / 1024)}' "/proc/$pid/status"; }
 open_file() { # path
     xdotool windowfocus --sync "$main" key --clearmodifiers ctrl+o
-    pick=$(window "^Open file$" 10) || die "no file dialog"
+    # A show is open: "Save Changes?" (caption "Open File") comes first; Yes saves it again.
+    ask=$(window "^Open File$" 10) || die "no save question"
+    xdotool windowfocus --sync "$ask" key Return
+    # The file dialog has the same title but for the case, which the search ignores.
+    pick=$(timeout 10 bash -c 'until id=$(xdotool search --onlyvisible --name "^Open file$" 2>/dev/null |
+        grep -v "^$1$" | head -n1) && [ -n "$id" ]; do sleep 0.2; done; echo "$id"' _ "$ask") ||
+        die "no file dialog"
     xdotool sleep 0.5 windowfocus --sync "$pick" type --delay 5 "$1"
-    xdotool sleep 0.3 key Return
+    sleep 0.3
+    t0=$(date +%s.%N) # from the file's choice
+    xdotool key Return
 }
 
 env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local" \
@@ -75,7 +83,6 @@ sleep 1
 before=$(rss)
 
 for hostile in attribute million; do
-    t0=$(date +%s.%N)
     open_file "$shows/$hostile.tsl"
     box=$(window "^Error$" 20) || die "$hostile.tsl: no message"
     took=$(python3 -c "import sys; print('%.1f' % (float(sys.argv[2]) - float(sys.argv[1])))" "$t0" "$(date +%s.%N)")
@@ -85,7 +92,9 @@ for hostile in attribute million; do
     timeout 10 bash -c 'while xdotool search --onlyvisible --name "^Error$" >/dev/null 2>&1; do sleep 0.2; done' ||
         die "$hostile.tsl: the message stayed open"
     peak=$(rss)
-    echo "$hostile.tsl: refused in $took s, peak memory $peak MB (before: $before MB)"
+    echo "$hostile.tsl: refused $took s after the choice, peak memory $peak MB (before: $before MB)"
+    python3 -c "import sys; sys.exit(0 if float(sys.argv[1]) < 30 else 1)" "$took" ||
+        die "$hostile.tsl: the message took $took s"
     [ "$peak" -lt $((before + 1024)) ] || die "$hostile.tsl: memory grew to $peak MB"
     xdotool search --onlyvisible --name "^Tessra v4 by VEK lighting - gala\$" >/dev/null ||
         die "$hostile.tsl: the open show's title changed"

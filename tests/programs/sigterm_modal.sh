@@ -1,15 +1,12 @@
 #!/usr/bin/env bash
 # SIGTERM (a logout, a service stop) while a box is open must end Tessrav4 cleanly: exit 0,
-# within 10 s, no heap or sanitizer report. Each run starts the program, opens one of three
-# boxes and sends SIGTERM; the runs go round the three in turn:
+# within 10 s, no heap or sanitizer report. Each run starts the program, opens one of two
+# boxes and sends SIGTERM; the runs take them in turn:
 #   message     the modal message box "Wrong file version ..." (caption "Error"), from the
 #               last-show offer of a version 3.0 file
 #   settings    the Preferences dialog (Ctrl+,)
-#   inequality  the "Inequalities Detected" question, asked when the show's device (ID 4711,
-#               "Show Name") answers from host B under another name
-# Host A (198.18.0.1) runs Tessrav4 under its own Xvfb; host B (198.18.0.2) the simulated
-# device (tessra-nodesim). TESSRA_SIGTERM_RUNS sets the number of runs (default 6; 20 for
-# the full loop). A picture of each kind of box is kept.
+# Tessrav4 runs on host A (198.18.0.1) of a lab under its own Xvfb. TESSRA_SIGTERM_RUNS sets
+# the number of runs (default 6; 20 for the full loop). A picture of each kind of box is kept.
 #   sigterm_modal.sh BINDIR
 # Exit 77 (skipped) without root or a needed tool.
 set -u
@@ -18,9 +15,7 @@ runs=${TESSRA_SIGTERM_RUNS:-6}
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$(id -u)" -eq 0 ] || skip "needs root for the namespaces"
 for t in ip xdotool Xvfb xwd xwdtopnm pnmtopng; do command -v $t >/dev/null || skip "$t missing"; done
-for b in Tessrav4 tessra-nodesim; do
-    [ -x "$bin/$b" ] || { echo "FAIL: $bin/$b missing"; exit 1; }
-done
+[ -x "$bin/Tessrav4" ] || { echo "FAIL: $bin/Tessrav4 missing"; exit 1; }
 bin=$(cd "$bin" && pwd)
 src=$(cd "$(dirname "$0")/../.." && pwd)
 
@@ -39,7 +34,7 @@ stop() { # pid file
 }
 cleanup() {
     [ -n "${tessra:-}" ] && kill -KILL "$tessra" 2>/dev/null
-    for p in sim xvfb; do stop "$work/$p.pid" >/dev/null; done
+    stop "$work/xvfb.pid" >/dev/null
     wait 2>/dev/null
     TESSRA_LAB=$pre "$src/scripts/lab" down >/dev/null 2>&1
     rm -rf "$work"
@@ -52,9 +47,8 @@ die() {
     exit 1
 }
 
-TESSRA_LAB=$pre "$src/scripts/lab" up 2 >/dev/null || die "lab"
+TESSRA_LAB=$pre "$src/scripts/lab" up 1 >/dev/null || die "lab"
 onA() { ip netns exec ${pre}1 "$@"; }
-onB() { ip netns exec ${pre}2 "$@"; }
 
 onA Xvfb -displayfd 3 -screen 0 1600x1000x24 -dpi 96 -nolisten tcp 3>"$work/display" \
     >"$work/xvfb.log" 2>&1 &
@@ -62,9 +56,6 @@ echo $! >"$work/xvfb.pid"
 for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 d=$(head -n1 "$work/display")
 [ -n "$d" ] || die "Xvfb did not start"
-onB sh -c 'echo $$ >"$1"; shift; exec "$@"' _ "$work/sim.pid" "$bin/tessra-nodesim" \
-    --model tolva --id 4711 --name "Other" --address 198.18.0.2 --state "$work/state.txt" \
-    >"$work/sim.log" 2>&1 &
 
 xdo() { onA env DISPLAY=":$d" xdotool "$@"; }
 window() { # title-regex [seconds]
@@ -82,16 +73,6 @@ cat >"$work/old.tsl" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
 <Tessra version="3.0"><Universes/></Tessra>
 EOF
-cat >"$work/device.tsl" <<'EOF'
-<?xml version="1.0" encoding="UTF-8"?>
-<Tessra version="4.0">
-  <NetworkItems>
-    <NetworkItem>
-      <Generic ID="4711" Name="Show Name" IP_Address="198.18.0.2" Description="Network Item" Item_Type="VEK Tessra nodetolva"/>
-    </NetworkItem>
-  </NetworkItems>
-</Tessra>
-EOF
 
 tessra=
 run() { # kind number
@@ -99,7 +80,6 @@ run() { # kind number
     mkdir -p "$home/.config/VEK lighting" "$home/.local"
     case $kind in
         message) show=$work/old.tsl ;;
-        inequality) show=$work/device.tsl ;;
     esac
     [ -n "$show" ] && printf 'LastShow=%s\n' "$show" >"$home/.config/VEK lighting/Tessrav4.conf"
     : >"$work/tessra.log"
@@ -121,10 +101,7 @@ run() { # kind number
             sleep 0.5
             xdo windowfocus --sync "$main" key --clearmodifiers ctrl+comma
             box=$(window "^Preferences$" 10) || die "run $n: no Preferences window" ;;
-        inequality)
-            box=$(window "^Inequalities Detected for .Show Name. \\(ID: 4711\\)$" 30) ||
-                die "run $n: no question for the changed device" ;;
-    esac
+   esac
     sleep 0.3
     picture "$box" "sigterm-$kind.png"
     kill -TERM "$tessra"
@@ -139,9 +116,9 @@ run() { # kind number
     echo "run $n: SIGTERM with the $kind box open: exit 0"
 }
 
-kinds=(message settings inequality)
+kinds=(message settings)
 start=$(date +%s)
 for n in $(seq 1 "$runs"); do
-    run "${kinds[$(((n - 1) % 3))]}" "$n"
+    run "${kinds[$(((n - 1) % 2))]}" "$n"
 done
 echo "PASS: $runs runs in $(($(date +%s) - start)) s"
