@@ -1,48 +1,150 @@
 #include "Dialog/kbAppSignals.h"
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <iterator>
+#include <vector>
 
 #include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
+#include <wx/modalhook.h>
 #include <wx/timer.h>
 #include <wx/toplevel.h>
 
 namespace
 {
 std::atomic<bool> gCloseAsked{false};
+int gDeferrals = 0;
 
 extern "C" void OnCloseSignal(int)
 {
     gCloseAsked = true;
 }
 
-// The signal handler only sets a flag; the close itself runs on the event loop.
+// Every modal dialog passes here on its way in and out, the toolkit's own boxes included.
+class ModalWatch final : public wxModalDialogHook
+{
+public:
+    ModalWatch() { Register(); }
+
+    const std::vector<wxDialog*>& Open() const { return m_Open; }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        // Once the close is asked nothing new may open a loop under the window.
+        if (gCloseAsked)
+        {
+            return wxID_CANCEL;
+        }
+        m_Open.push_back(dialog);
+        return wxID_NONE;
+    }
+    void Exit(wxDialog* dialog) override
+    {
+        const auto it = std::find(m_Open.rbegin(), m_Open.rend(), dialog);
+        if (it != m_Open.rend())
+        {
+            m_Open.erase(std::next(it).base());
+        }
+    }
+
+private:
+    std::vector<wxDialog*> m_Open;
+};
+
+ModalWatch& Modals()
+{
+    static ModalWatch* watch = new ModalWatch(); // lives as long as the toolkit's hook list
+    return *watch;
+}
+
 class CloseWatch final : public wxTimer
 {
 public:
-    void Notify() override
+    void Notify() override { kbCloseWatchStep(); }
+};
+} // namespace
+
+kbCloseDeferral::kbCloseDeferral()
+{
+    ++gDeferrals;
+}
+
+kbCloseDeferral::~kbCloseDeferral()
+{
+    --gDeferrals;
+}
+
+bool kbCloseRequested()
+{
+    return gCloseAsked;
+}
+
+void kbRequestClose()
+{
+    Modals();
+    gCloseAsked = true;
+}
+
+void kbClearCloseRequest()
+{
+    gCloseAsked = false;
+}
+
+int kbOpenModalCount()
+{
+    return static_cast<int>(Modals().Open().size());
+}
+
+bool kbCloseWatchStep()
+{
+    if (!gCloseAsked || wxTheApp == nullptr || gDeferrals > 0)
     {
-        if (!gCloseAsked.exchange(false) || wxTheApp == nullptr)
+        return false;
+    }
+    const std::vector<wxDialog*>& open = Modals().Open();
+    if (!open.empty())
+    {
+        // The innermost first: ending an outer loop from inside an inner one would stop the
+        // wrong loop. The next tick takes the next one.
+        wxDialog* dialog = open.back();
+        if (dialog->IsModal())
         {
-            return;
-        }
-        if (wxWindow* top = wxTheApp->GetTopWindow())
-        {
-            top->Close(true);
+            dialog->EndModal(wxID_CANCEL);
         }
         else
         {
-            wxTheApp->ExitMainLoop();
+            // A native box runs a loop of its own that ends when the box is hidden.
+            dialog->Hide();
         }
+        return false;
     }
-};
-} // namespace
+    const wxEventLoopBase* main = wxTheApp->GetMainLoop();
+    if (main != nullptr && wxEventLoopBase::GetActive() != main)
+    {
+        return false; // some other loop still unwinds
+    }
+    gCloseAsked = false;
+    if (wxWindow* top = wxTheApp->GetTopWindow())
+    {
+        top->Close(true);
+    }
+    else
+    {
+        wxTheApp->ExitMainLoop();
+    }
+    return true;
+}
 
 void kbInstallCloseOnSignal()
 {
     static CloseWatch* watch = nullptr;
     if (watch == nullptr)
     {
+        Modals();
         watch = new CloseWatch();
         watch->Start(100);
     }

@@ -6,6 +6,7 @@
 #include <wx/xml/xml.h>
 
 #include "Object/kbIntProperty.h"
+#include "Object/kbLoadNotes.h"
 #include "Object/kbIntegerRules.h"
 #include "Object/kbTlvStream.h"
 #include "Object/kbUIntProperty.h"
@@ -42,12 +43,30 @@ void kbIntegerPropertyBase<Derived, T>::SetFromOutside(long long candidate)
         const long long held = candidate < static_cast<long long>(m_Minimum)
                                    ? static_cast<long long>(m_Minimum)
                                    : static_cast<long long>(m_Maximum);
-        DebugPrint(wxString::Format("%s: %lld is outside %lld..%lld, %lld taken\n", m_Name,
-                                    candidate, static_cast<long long>(m_Minimum),
-                                    static_cast<long long>(m_Maximum), held));
+        if (kbLoadNotes::Active())
+        {
+            kbLoadNotes::Add(m_Owner, wxString::Format(_("%s %lld is outside %lld to %lld; it is "
+                                                         "now %lld."),
+                                                       m_Label, candidate,
+                                                       static_cast<long long>(m_Minimum),
+                                                       static_cast<long long>(m_Maximum), held));
+        }
+        else
+        {
+            DebugPrint(wxString::Format("%s: %lld is outside %lld..%lld, %lld taken\n", m_Name,
+                                        candidate, static_cast<long long>(m_Minimum),
+                                        static_cast<long long>(m_Maximum), held));
+        }
         candidate = held;
     }
-    SetValue(static_cast<T>(candidate));
+    const T stored = SetValue(static_cast<T>(candidate));
+    if (static_cast<long long>(stored) != candidate && kbLoadNotes::Active())
+    {
+        // The unique rule moved it past a value another object holds.
+        kbLoadNotes::Add(m_Owner, wxString::Format(_("%s %lld is held by another; it is now %lld."),
+                                                   m_Label, candidate,
+                                                   static_cast<long long>(stored)));
+    }
 }
 
 template <class Derived, typename T>

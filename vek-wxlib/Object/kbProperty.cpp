@@ -1,11 +1,13 @@
 #include "Object/kbProperty.h"
 
+#include <optional>
 #include <string>
 
 #include <wx/intl.h>
 #include <wx/propgrid/property.h>
 #include <wx/xml/xml.h>
 
+#include "Object/kbLoadNotes.h"
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbTlvStream.h"
 #include "platform/Cp1252.h"
@@ -250,6 +252,12 @@ bool kbProperty::LoadFromXml(wxXmlNode* element)
 bool kbProperty::ReadXmlAttribute(wxXmlNode* element)
 {
     const wxString text = element != nullptr ? element->GetAttribute(m_XmlName) : wxString();
+    // A value the file does not give is no value the load changed.
+    std::optional<kbLoadNotes::Quiet> quiet;
+    if (element == nullptr || !element->HasAttribute(m_XmlName))
+    {
+        quiet.emplace();
+    }
     SetValueFromVariant(wxVariant(text));
     return !text.empty();
 }

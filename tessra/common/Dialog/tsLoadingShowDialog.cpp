@@ -5,7 +5,7 @@
 tsLoadingShowDialog::tsLoadingShowDialog(wxWindow* parent, const wxString& path,
                                          const wxString& title)
     : wxProgressDialog(ComposeTitle(title, path), path, 100, parent,
-                       wxPD_APP_MODAL | wxPD_AUTO_HIDE)
+                       wxPD_APP_MODAL | wxPD_AUTO_HIDE | wxPD_CAN_ABORT)
 {
     SetBackgroundColour(wxColour(150, 150, 150));
     SetForegroundColour(*wxBLACK);
@@ -21,7 +21,7 @@ wxString tsLoadingShowDialog::ComposeTitle(const wxString& title, const wxString
     return title + " '" + wxFileName(path).GetFullName() + "'";
 }
 
-void tsLoadingShowDialog::SetProgress(int value, const wxString& message)
+bool tsLoadingShowDialog::SetProgress(int value, const wxString& message)
 {
-    Update(value, message);
+    return Update(value, message);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// The progress box that the show load keeps up while it reads a file section by section.
-// A local object of one load. User-interface thread only.
+// The progress box that the show load keeps up while it reads a file section by section,
+// with a Cancel button that the load asks between sections. A local object of one load.
+// User-interface thread only.
 #include <wx/progdlg.h>
 
 class tsLoadingShowDialog : public wxProgressDialog
@@ -10,5 +11,6 @@ public:
     tsLoadingShowDialog(wxWindow* parent, const wxString& path, const wxString& title);
 
     static wxString ComposeTitle(const wxString& title, const wxString& path);
-    void SetProgress(int value, const wxString& message);
+    /// False once the user has cancelled.
+    bool SetProgress(int value, const wxString& message);
 };

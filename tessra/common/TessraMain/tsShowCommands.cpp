@@ -1,5 +1,6 @@
 #include "TessraMain/tsShowCommands.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 
@@ -9,8 +10,10 @@
 #include <wx/filename.h>
 #include <wx/xml/xml.h>
 
+#include "Dialog/kbAppSignals.h"
 #include "Dialog/kbMessageSink.h"
 #include "Dialog/tsLoadingShowDialog.h"
+#include "Object/kbLoadNotes.h"
 #include "Object/kbPool.h"
 #include "Object/kbUndoController.h"
 #include "Settings/tsGlobals.h"
@@ -195,6 +198,11 @@ bool tsShowCommands::LoadFile(const wxString& path)
         kbShowMessage(_("Wrong file version. Only Tessra Version 4 files can be opened"),
                       _("Error"), wxOK);
         return false;
+    case tsShowFile::Status::TooLarge:
+        kbShowMessage(wxString::Format(_("%s was not opened: it holds more than a show can.\n%s"),
+                                       path, opened.error),
+                      _("Error"), wxOK | wxICON_ERROR);
+        return false;
     }
 
     BeginReplacingShow(path);
@@ -208,6 +216,10 @@ bool tsShowCommands::LoadFile(const wxString& path)
     m_Frame.ClearShow();
     m_Frame.ResetToolBarForShow();
     m_Frame.SetShowFilePath(path);
+    // A close signal waits until the load has stopped at the next section.
+    const kbCloseDeferral closeWaits;
+    kbLoadNotes notes;
+    bool complete = false;
     {
         tsLoadingShowDialog progress(&m_Frame, path, _("Loading Show"));
         progress.Show();
@@ -217,22 +229,90 @@ bool tsShowCommands::LoadFile(const wxString& path)
         {
             gObjectPool->BeginUpdate();
         }
-        tsShowFile::LoadSections(*opened.document->GetRoot(), m_Sections, context,
-                                 [&progress](int value, const wxString& message)
-                                 { progress.SetProgress(value, message); });
+        complete = tsShowFile::LoadSections(
+            *opened.document->GetRoot(), m_Sections, context,
+            [&progress](int value, const wxString& message) { progress.SetProgress(value, message); },
+            [&progress] { return progress.WasCancelled() || kbCloseRequested(); });
         if (gObjectPool != nullptr)
         {
             gObjectPool->EndUpdate(false);
         }
-        m_Frame.UpdateTitle();
-        m_Frame.UpdateToolBarLayout();
-        progress.SetProgress(100, _("Loading Done"));
+        if (complete)
+        {
+            m_Frame.UpdateTitle();
+            m_Frame.UpdateToolBarLayout();
+            progress.SetProgress(100, _("Loading Done"));
+        }
+    }
+    opened.document.reset();
+    if (!complete)
+    {
+        StopLoading(path);
+        return false;
     }
     m_Frame.GetRecentFiles().AddFileToHistory(path);
     m_Frame.RefreshRecentMenu();
     m_Frame.Refresh();
     m_Frame.SuspendNetworkInput(false);
+    ReportLoadNotes(path, notes);
     return true;
+}
+
+void tsShowCommands::StopLoading(const wxString& path)
+{
+    // Half a show must never be saved over the file or programmed into devices.
+    m_Frame.ClearShow();
+    m_Sections.ForgetKept();
+    const bool closing = kbCloseRequested();
+    if (!closing)
+    {
+        // Stopped by the user: an empty new show, so the next save asks for a name.
+        m_Frame.SetShowFilePath(wxString());
+    }
+    // On a close signal the path stays, so "LastShow" still offers the file at the next start.
+    m_Frame.UpdateTitle();
+    m_Frame.UpdateToolBarLayout();
+    m_Frame.Refresh();
+    m_Frame.SuspendNetworkInput(false);
+    if (!closing)
+    {
+        kbShowMessage(wxString::Format(_("Loading %s was cancelled. The show is empty; the "
+                                         "file was not changed."),
+                                       path),
+                      _("Message"), wxOK);
+    }
+}
+
+void tsShowCommands::ReportLoadNotes(const wxString& path, const kbLoadNotes& notes)
+{
+    if (notes.Empty())
+    {
+        return;
+    }
+    const std::vector<wxString> lines = notes.Lines();
+    // Every note goes to the log, the first ones into the box as well.
+    if (gLog != nullptr)
+    {
+        for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        {
+            gLog->AddMessage(*it);
+        }
+    }
+    wxString text = wxString::Format(_("Loading %s changed the show; saving it keeps these "
+                                       "changes:"),
+                                     path);
+    text += "\n";
+    const std::size_t shown = std::min<std::size_t>(lines.size(), MaxNotesShown);
+    for (std::size_t i = 0; i < shown; ++i)
+    {
+        text += "\n" + lines[i];
+    }
+    if (notes.Count() > shown)
+    {
+        text += "\n\n" + wxString::Format(_("and %zu more (the log lists %zu of them)."),
+                                            notes.Count() - shown, lines.size());
+    }
+    kbShowMessage(text, _("Warning"), wxOK | wxICON_WARNING);
 }
 
 void tsShowCommands::New()

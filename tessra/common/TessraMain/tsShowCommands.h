@@ -2,14 +2,18 @@
 // The show file commands of the main window: save, load, New, Open, the recent files and the
 // questions around them ("Save Changes?", "Keep Layouts?"). A cancelled or failed save in
 // answer to "Save Changes?" stops the command, so a show is never replaced unsaved. Saves are
-// atomic and only a written file reaches the recent list, the title and "LastShow".
+// atomic and only a written file reaches the recent list, the title and "LastShow". A file
+// beyond the show file bounds is refused before the current show changes; a load stops at the
+// next section on Cancel or a close signal, and what it dropped or changed is told after it.
 // Owned by the main window; user-interface thread only.
+#include <cstddef>
 #include <functional>
 
 #include <wx/string.h>
 
 #include "TessraMain/tsShowSections.h"
 
+class kbLoadNotes;
 class tsMainFrame;
 
 /// One file dialog that a command asks for.
@@ -27,6 +31,8 @@ public:
     static constexpr const char* ShowWildcard = "Tessra v4 settings(*.tsl)|*.tsl";
     static constexpr const char* OpenWildcard =
         "Tessra v4 settings(*.tsl)|*.tsl|Published ZIP files (*.zip)|*.zip";
+    /// Notes of a load shown in its box; the log has them all.
+    static constexpr std::size_t MaxNotesShown = 15;
 
     /// The chosen path, or empty when the dialog was cancelled.
     using FileChooser = std::function<wxString(const tsFileRequest& request)>;
@@ -66,6 +72,10 @@ private:
     void BeginReplacingShow(const wxString& path);
     void StartNewShow();
     bool LoadFile(const wxString& path);
+    /// After a load stopped by Cancel or a close signal: the half-loaded show goes.
+    void StopLoading(const wxString& path);
+    /// What the load dropped or changed: one box with the first notes, every note in the log.
+    static void ReportLoadNotes(const wxString& path, const kbLoadNotes& notes);
 
     tsMainFrame& m_Frame;
     tsShowSections m_Sections;

@@ -1,17 +1,24 @@
 #include "TessraMain/tsShowFile.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
+#include <wx/dir.h>
 #include <wx/file.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/wfstream.h>
 #include <wx/xml/xml.h>
+
+#include "Object/kbObject.h"
 
 namespace
 {
@@ -45,33 +52,42 @@ private:
     wxString m_Text;
 };
 
-// The deepest element nesting, counted on the raw bytes. It may count markup inside
-// comments or CDATA, which only errs towards refusing.
-int Nesting(const std::uint8_t* p, std::size_t size)
+// mkstemp's six characters after the prefix.
+bool IsTemporarySuffix(const wxString& rest)
 {
-    int depth = 0;
-    int deepest = 0;
-    for (std::size_t i = 0; i + 1 < size; ++i)
+    if (rest.length() != 6)
     {
-        if (p[i] == '<')
+        return false;
+    }
+    for (const wxUniChar c : rest)
+    {
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
         {
-            const std::uint8_t next = p[i + 1];
-            if (next == '/')
-            {
-                --depth;
-            }
-            else if (next != '?' && next != '!')
-            {
-                ++depth;
-                deepest = std::max(deepest, depth);
-            }
-        }
-        else if (p[i] == '/' && p[i + 1] == '>')
-        {
-            --depth;
+            return false;
         }
     }
-    return deepest;
+    return true;
+}
+
+// A temporary file is stale when no process holds its lock: the writer keeps it locked from
+// creation to rename, and a dead process holds nothing.
+bool IsStale(const wxString& file)
+{
+    struct stat st
+    {
+    };
+    if (lstat(file.fn_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != geteuid())
+    {
+        return false;
+    }
+    const int fd = open(file.fn_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+    {
+        return false;
+    }
+    const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0;
+    close(fd);
+    return free;
 }
 } // namespace
 
@@ -101,6 +117,34 @@ std::unique_ptr<wxXmlDocument> tsShowFile::Build(const tsShowSections& sections,
     return document;
 }
 
+std::vector<wxString> tsShowFile::StaleTemporaries(const wxString& path)
+{
+    std::vector<wxString> stale;
+    const wxFileName target(path);
+    const wxString folder = target.GetPath().empty() ? wxString(".") : target.GetPath();
+    const wxString prefix = "." + target.GetFullName();
+    wxDir dir;
+    {
+        wxLogNull quiet;
+        if (target.GetFullName().empty() || !dir.Open(folder))
+        {
+            return stale;
+        }
+    }
+    wxString name;
+    for (bool more = dir.GetFirst(&name, prefix + "*", wxDIR_FILES | wxDIR_HIDDEN); more;
+         more = dir.GetNext(&name))
+    {
+        const wxString file = wxFileName(folder, name).GetFullPath();
+        if (name.StartsWith(prefix) && IsTemporarySuffix(name.Mid(prefix.length())) &&
+            IsStale(file))
+        {
+            stale.push_back(file);
+        }
+    }
+    return stale;
+}
+
 bool tsShowFile::Write(const wxXmlDocument& document, const wxString& path, wxString& error)
 {
     CollectLog log;
@@ -111,41 +155,56 @@ bool tsShowFile::Write(const wxXmlDocument& document, const wxString& path, wxSt
         error = wxString::Format(_("The folder %s does not exist."), folder);
         return false;
     }
-    // The temporary file lives beside the target, so the rename never crosses file systems.
-    const wxString temporary = wxFileName::CreateTempFileName(
-        wxFileName(folder, "." + target.GetFullName()).GetFullPath());
-    if (temporary.empty())
+    // What a save that was killed left behind; its target is untouched, so nothing is lost.
+    for (const wxString& stale : StaleTemporaries(path))
     {
-        error =
-            log.Text().empty() ? wxString::Format(_("Cannot write into %s."), folder) : log.Text();
+        DebugPrint("Removing the temporary file of an interrupted save: " + stale + "\n");
+        wxRemoveFile(stale);
+    }
+    // The temporary file lives beside the target, so the rename never crosses file systems.
+    // Its lock tells a later save that this one is still alive.
+    wxCharBuffer name = wxFileName(folder, "." + target.GetFullName() + "XXXXXX")
+                            .GetFullPath()
+                            .fn_str();
+    const int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0)
+    {
+        error = wxString::Format(_("Cannot write into %s."), folder);
         return false;
     }
+    flock(fd, LOCK_EX);
     bool written = false;
     {
-        wxFileOutputStream out(temporary);
+        wxFile file(fd);
+        wxFileOutputStream out(file);
         written = out.IsOk() && document.Save(out, 2) && out.IsOk();
         if (written)
         {
             out.Sync();
-            written = out.IsOk() && out.Close();
+            written = out.IsOk() && fsync(fd) == 0;
         }
-    }
-    if (written)
-    {
-        // The temporary file is 0600: give it the old file's mode, or the usual one.
-        struct stat old
+        if (written)
         {
-        };
-        const mode_t mask = umask(0);
-        umask(mask);
-        const mode_t mode = stat(path.fn_str(), &old) == 0 ? (old.st_mode & 07777)
-                                                           : static_cast<mode_t>(0666 & ~mask);
-        chmod(temporary.fn_str(), mode);
-        written = std::rename(temporary.fn_str(), path.fn_str()) == 0;
+            // The temporary file is 0600: give it the old file's mode, or the usual one.
+            struct stat old
+            {
+            };
+            const mode_t mask = umask(0);
+            umask(mask);
+            const mode_t mode = stat(path.fn_str(), &old) == 0 ? (old.st_mode & 07777)
+                                                               : static_cast<mode_t>(0666 & ~mask);
+            fchmod(fd, mode);
+            written = std::rename(name.data(), path.fn_str()) == 0;
+        }
+        if (!written)
+        {
+            unlink(name.data());
+        }
+        // Closing the file lets the lock go, after the rename or the removal.
+        written = file.Close() && written;
     }
     if (!written)
     {
-        wxRemoveFile(temporary);
         error = log.Text().empty() ? wxString::Format(_("Cannot write %s."), path) : log.Text();
     }
     return written;
@@ -153,10 +212,37 @@ bool tsShowFile::Write(const wxXmlDocument& document, const wxString& path, wxSt
 
 tsShowFile::Opened tsShowFile::Read(const wxString& path)
 {
+    return Read(path, tsShowFileBounds::Limits());
+}
+
+tsShowFile::Opened tsShowFile::Parse(const void* data, std::size_t size)
+{
+    return Parse(data, size, tsShowFileBounds::Limits());
+}
+
+tsShowFile::Opened tsShowFile::Read(const wxString& path, const tsShowFileBounds::Limits& limits)
+{
     Opened result;
     if (!wxFileName::FileExists(path))
     {
         result.status = Status::NoFile;
+        return result;
+    }
+    // A pipe or a device would never end: only a plain file is read.
+    struct stat st
+    {
+    };
+    if (stat(path.fn_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        result.status = Status::NotXml;
+        result.error = _("It is not a file.");
+        return result;
+    }
+    const wxString size = tsShowFileBounds::CheckSize(static_cast<std::size_t>(st.st_size), limits);
+    if (!size.empty())
+    {
+        result.status = Status::TooLarge;
+        result.error = size;
         return result;
     }
     CollectLog log;
@@ -176,16 +262,27 @@ tsShowFile::Opened tsShowFile::Read(const wxString& path)
         result.error = log.Text();
         return result;
     }
-    return Parse(bytes.data(), bytes.size());
+    return Parse(bytes.data(), bytes.size(), limits);
 }
 
-tsShowFile::Opened tsShowFile::Parse(const void* data, std::size_t size)
+tsShowFile::Opened tsShowFile::Parse(const void* data, std::size_t size,
+                                     const tsShowFileBounds::Limits& limits)
 {
     Opened result;
     result.status = Status::NotXml;
-    if (Nesting(static_cast<const std::uint8_t*>(data), size) > MaxNesting)
+    const tsShowFileBounds::Scan scan =
+        tsShowFileBounds::Measure(static_cast<const std::uint8_t*>(data), size);
+    if (scan.deepest > limits.nesting || scan.doctype)
     {
-        result.error = _("The elements are nested too deeply.");
+        // Malformed for a show file rather than too large.
+        result.error = tsShowFileBounds::Check(scan, limits);
+        return result;
+    }
+    const wxString bound = tsShowFileBounds::Check(scan, limits);
+    if (!bound.empty())
+    {
+        result.status = Status::TooLarge;
+        result.error = bound;
         return result;
     }
     CollectLog log;
@@ -213,8 +310,8 @@ tsShowFile::Opened tsShowFile::Parse(const void* data, std::size_t size)
     return result;
 }
 
-void tsShowFile::LoadSections(const wxXmlNode& root, const tsShowSections& sections,
-                              tsShowContext& context, const Progress& progress)
+bool tsShowFile::LoadSections(const wxXmlNode& root, const tsShowSections& sections,
+                              tsShowContext& context, const Progress& progress, const Stop& stop)
 {
     sections.ForgetKept();
     for (const wxXmlNode* child = root.GetChildren(); child != nullptr; child = child->GetNext())
@@ -232,6 +329,10 @@ void tsShowFile::LoadSections(const wxXmlNode& root, const tsShowSections& secti
         {
             progress(s->progress, wxGetTranslation(s->message));
         }
+        if (stop && stop())
+        {
+            return false;
+        }
         if (const tsShowSections::Reader& reader = sections.ReaderOf(*s))
         {
             reader(child, context);
@@ -241,6 +342,7 @@ void tsShowFile::LoadSections(const wxXmlNode& root, const tsShowSections& secti
             sections.Keep(*child);
         }
     }
+    return true;
 }
 
 bool tsShowFile::NeedsFileName(const wxString& path)

@@ -4,9 +4,11 @@
 // No dialogs here. User-interface thread only (section writers and readers touch the pool).
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <wx/string.h>
 
+#include "TessraMain/tsShowFileBounds.h"
 #include "TessraMain/tsShowSections.h"
 
 class wxInputStream;
@@ -29,13 +31,16 @@ public:
         NotXml,
         WrongRoot,
         WrongVersion,
+        /// Beyond tsShowFileBounds: refused before it was parsed.
+        TooLarge,
     };
 
     struct Opened
     {
         Status status = Status::NoFile;
         bool readOnly = false;
-        /// The parser's or the file system's words when status is NoFile or NotXml.
+        /// The parser's or the file system's words when status is NoFile or NotXml, the
+        /// bound that the file passes when it is TooLarge.
         wxString error;
         std::unique_ptr<wxXmlDocument> document;
     };
@@ -45,18 +50,30 @@ public:
                                                 tsShowContext& context);
     /// Writes a temporary file in the target's folder and renames it over the target only
     /// when the whole document was written; on false the old file is untouched and error
-    /// says why.
+    /// says why. The temporary files of earlier saves of path that died are removed first.
     static bool Write(const wxXmlDocument& document, const wxString& path, wxString& error);
 
+    /// A file beyond the bounds is refused before its bytes are read or parsed.
     static Opened Read(const wxString& path);
     static Opened Parse(const void* data, std::size_t size);
+    static Opened Read(const wxString& path, const tsShowFileBounds::Limits& limits);
+    static Opened Parse(const void* data, std::size_t size,
+                        const tsShowFileBounds::Limits& limits);
 
     using Progress = std::function<void(int value, const wxString& message)>;
+    /// Asked before each section: true stops the load there.
+    using Stop = std::function<bool()>;
     /// The root's children in document order, each by its section's reader; other elements
     /// are skipped and a section that stands twice is read twice. A section without reader
     /// is kept in the table (replacing what the previous load kept) for the next Build.
-    static void LoadSections(const wxXmlNode& root, const tsShowSections& sections,
-                             tsShowContext& context, const Progress& progress);
+    /// False when stop ended the load early (the sections before it are loaded).
+    static bool LoadSections(const wxXmlNode& root, const tsShowSections& sections,
+                             tsShowContext& context, const Progress& progress,
+                             const Stop& stop = {});
+
+    /// The hidden temporary files that a save of path makes beside it (".gala.tslXXXXXX"),
+    /// of saves that died (no process holds the file's lock); removed by the next Write.
+    static std::vector<wxString> StaleTemporaries(const wxString& path);
 
     /// True when the text before the last "." is empty: the path does not name a file yet.
     static bool NeedsFileName(const wxString& path);

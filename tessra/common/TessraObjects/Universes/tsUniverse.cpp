@@ -2,12 +2,15 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
+#include <utility>
 
 #include <wx/app.h>
 #include <wx/xml/xml.h>
 
 #include "TessraObjects/Patch/tsMultiPatchProperty.h"
 #include "Dialog/kbMessageSink.h"
+#include "Object/kbLoadNotes.h"
 #include "Object/kbObject.h"
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
@@ -622,12 +625,48 @@ void tsUniverse::RemoveSenderFromAll(std::uint32_t address)
     }
 }
 
+namespace
+{
+// Why a universe of that type and number cannot be loaded.
+wxString DroppedReason(int type, std::uint32_t number)
+{
+    const wxString left = _("left out, ");
+    switch (type)
+    {
+    case tsUniverseTypes::Sacn:
+        return left + wxString::Format(_("sACN universes are numbered 1 to 63999, not %u."),
+                                       number);
+    case tsUniverseTypes::ArtNet:
+        return left + wxString::Format(
+                          _("Art-Net universes are numbered 0 to 32766 in the file, not %u."),
+                          number);
+    case tsUniverseTypes::Veldcast:
+        return left + wxString::Format(_("Veldcast universes are numbered 1 to 128, not %u."),
+                                       number);
+    default:
+        return left + wxString::Format(_("its type %d is none of sACN (0), Art-Net (1) and "
+                                         "Veldcast (2)."),
+                                       type);
+    }
+}
+} // namespace
+
 int tsUniverse::LoadUniverses(const wxXmlNode* section, kbPool& pool)
 {
     int added = 0;
     if (section == nullptr)
     {
         return 0;
+    }
+    // Numbers the show holds already: a second universe of one number is kept (nothing of the
+    // file is lost) but named in the notes, as only the first one meets the network.
+    std::set<std::pair<int, std::uint32_t>> held;
+    for (kbObjectWithProperties* object : pool.GetObjects())
+    {
+        if (const auto* u = dynamic_cast<const tsUniverse*>(object))
+        {
+            held.emplace(u->GetUniverseType(), u->GetId());
+        }
     }
     for (wxXmlNode* child = section->GetChildren(); child != nullptr; child = child->GetNext())
     {
@@ -644,12 +683,24 @@ int tsUniverse::LoadUniverses(const wxXmlNode* section, kbPool& pool)
         {
             universe->InitFrameRing();
         }
+        const int type = universe->GetUniverseType();
+        const std::uint32_t number = universe->GetId();
+        const wxString name = wxString::Format("Universe \"%s\"", universe->GetName());
+        kbLoadNotes::Describe(universe.get(), name);
         if (!universe->ApplyType())
         {
             DebugPrint(wxString::Format("Universe \"%s\" left out: %u is no universe of type %d\n",
-                                        universe->GetName(), universe->GetId(),
-                                        universe->GetUniverseType()));
+                                        universe->GetName(), number, type));
+            kbLoadNotes::Add(nullptr, name + ": " + DroppedReason(type, number));
             continue;
+        }
+        if (!held.emplace(type, number).second)
+        {
+            kbLoadNotes::Add(nullptr, name + ": " +
+                                          wxString::Format(_("the show has a universe %s "
+                                                             "already; both are kept."),
+                                                           tsUniverseAddress::FormatName(
+                                                               type, static_cast<int>(number))));
         }
         if (pool.Add(universe.get(), false))
         {

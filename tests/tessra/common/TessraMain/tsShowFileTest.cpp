@@ -1,10 +1,16 @@
 #include "TessraMain/tsShowFile.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <dirent.h>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
+#include <wx/filename.h>
 #include <wx/xml/xml.h>
 
 #include "Object/kbPool.h"
@@ -323,4 +329,54 @@ TEST_F(tsShowFileTest, LandedKindsRoundTripThroughTheStandardSections)
         }
     }
     EXPECT_EQ(groups, (std::vector<wxString>{"2", "5", "9"}));
+}
+
+TEST_F(tsShowFileTest, ASavesTemporaryFilesThatOutlivedTheirWriterGoAtTheNextSave)
+{
+    const std::string folder = m_Dir.File("stage");
+    mkdir(folder.c_str(), 0700);
+    const std::string path = folder + "/gala.tsl";
+    // Left by killed saves of gala.tsl (one of them by a save of today's code: it had the
+    // lock), a save of gala.tsl that is still writing, and files that only look alike.
+    const std::vector<std::string> stale = {".gala.tslAb12Cd", ".gala.tslzzzzzz"};
+    const std::vector<std::string> kept = {".gala.tslWr1tng", ".gala.tsl.bak", ".gala.tslABCDEFG",
+                                           ".other.tslAb12Cd", "gala.tslAb12Cd"};
+    for (const std::string& name : stale)
+    {
+        ASSERT_TRUE(WriteFileText(folder + "/" + name, "<?xml version=\"1.0\"?><Tessra"));
+    }
+    for (const std::string& name : kept)
+    {
+        ASSERT_TRUE(WriteFileText(folder + "/" + name, "other"));
+    }
+    const int writing = open((folder + "/.gala.tslWr1tng").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(writing, 0);
+    ASSERT_EQ(flock(writing, LOCK_EX), 0);
+    symlink((folder + "/gala.tsl").c_str(), (folder + "/.gala.tslL1nked").c_str());
+
+    std::vector<wxString> found;
+    for (const wxString& f : tsShowFile::StaleTemporaries(path))
+    {
+        found.push_back(wxFileName(f).GetFullName());
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<wxString>{".gala.tslAb12Cd", ".gala.tslzzzzzz"}));
+
+    FillEveryKind();
+    ASSERT_TRUE(Save(m_Pool, path));
+    for (const std::string& name : stale)
+    {
+        EXPECT_FALSE(wxFileExists(folder + "/" + name)) << name;
+    }
+    for (const std::string& name : kept)
+    {
+        EXPECT_TRUE(wxFileExists(folder + "/" + name)) << name;
+    }
+    struct stat link
+    {
+    };
+    EXPECT_EQ(lstat((folder + "/.gala.tslL1nked").c_str(), &link), 0);
+    close(writing);
+    // Every save leaves the target and nothing of its own.
+    EXPECT_EQ(FilesIn(folder), 1u + kept.size() + 1u);
 }

@@ -1,0 +1,124 @@
+#!/usr/bin/env bash
+# SIGTERM (a logout, a service stop) while a box is open must end Tessrav4 cleanly: exit 0,
+# within 10 s, no heap or sanitizer report. Each run starts the program, opens one of two
+# boxes and sends SIGTERM; the runs take them in turn:
+#   message     the modal message box "Wrong file version ..." (caption "Error"), from the
+#               last-show offer of a version 3.0 file
+#   settings    the Preferences dialog (Ctrl+,)
+# Tessrav4 runs on host A (198.18.0.1) of a lab under its own Xvfb. TESSRA_SIGTERM_RUNS sets
+# the number of runs (default 6; 20 for the full loop). A picture of each kind of box is kept.
+#   sigterm_modal.sh BINDIR
+# Exit 77 (skipped) without root or a needed tool.
+set -u
+bin=${1:?usage: sigterm_modal.sh BINDIR}
+runs=${TESSRA_SIGTERM_RUNS:-6}
+skip() { echo "SKIP: $*"; exit 77; }
+[ "$(id -u)" -eq 0 ] || skip "needs root for the namespaces"
+for t in ip xdotool Xvfb xwd xwdtopnm pnmtopng; do command -v $t >/dev/null || skip "$t missing"; done
+[ -x "$bin/Tessrav4" ] || { echo "FAIL: $bin/Tessrav4 missing"; exit 1; }
+bin=$(cd "$bin" && pwd)
+src=$(cd "$(dirname "$0")/../.." && pwd)
+
+pre=tsigm$$
+work=$(mktemp -d)
+chmod 755 "$work"
+art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
+mkdir -p "$art"
+stop() { # pid file
+    local pid
+    pid=$(cat "$1" 2>/dev/null) || return 0
+    kill -TERM "$pid" 2>/dev/null || return 0
+    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null
+    return 1
+}
+cleanup() {
+    [ -n "${tessra:-}" ] && kill -KILL "$tessra" 2>/dev/null
+    stop "$work/xvfb.pid" >/dev/null
+    wait 2>/dev/null
+    TESSRA_LAB=$pre "$src/scripts/lab" down >/dev/null 2>&1
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+die() {
+    echo "FAIL: $*"
+    echo "--- Tessrav4:"; tail -n 40 "$work/tessra.log"
+    exit 1
+}
+
+TESSRA_LAB=$pre "$src/scripts/lab" up 1 >/dev/null || die "lab"
+onA() { ip netns exec ${pre}1 "$@"; }
+
+onA Xvfb -displayfd 3 -screen 0 1600x1000x24 -dpi 96 -nolisten tcp 3>"$work/display" \
+    >"$work/xvfb.log" 2>&1 &
+echo $! >"$work/xvfb.pid"
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+d=$(head -n1 "$work/display")
+[ -n "$d" ] || die "Xvfb did not start"
+
+xdo() { onA env DISPLAY=":$d" xdotool "$@"; }
+window() { # title-regex [seconds]
+    timeout "${2:-30}" bash -c 'until id=$(ip netns exec "$1" env DISPLAY="$2" \
+        xdotool search --onlyvisible --name "$3" 2>/dev/null | head -n1) && [ -n "$id" ]; do
+        sleep 0.1; done; echo "$id"' _ ${pre}1 ":$d" "$1"
+}
+picture() { # window file
+    [ -e "$art/$2" ] && return 0
+    onA env DISPLAY=":$d" xwd -id "$1" -silent 2>/dev/null | xwdtopnm 2>/dev/null |
+        pnmtopng >"$art/$2" 2>/dev/null || echo "note: no picture $2"
+}
+
+cat >"$work/old.tsl" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<Tessra version="3.0"><Universes/></Tessra>
+EOF
+
+tessra=
+run() { # kind number
+    local kind=$1 n=$2 home=$work/home-$2 show= box=
+    mkdir -p "$home/.config/VEK lighting" "$home/.local"
+    case $kind in
+        message) show=$work/old.tsl ;;
+    esac
+    [ -n "$show" ] && printf 'LastShow=%s\n' "$show" >"$home/.config/VEK lighting/Tessrav4.conf"
+    : >"$work/tessra.log"
+    (cd "$home" && exec ip netns exec ${pre}1 env -i PATH="$PATH" HOME="$home" \
+        XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local" DISPLAY=":$d" \
+        GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory \
+        ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "$bin/Tessrav4") \
+        >"$work/tessra.log" 2>&1 &
+    tessra=$!
+    main=$(window "^Tessra v4 by VEK lighting" 30) || die "run $n: no main window"
+    if [ -n "$show" ]; then
+        # The last-show offer is titled with the path; Yes loads at once.
+        offer=$(window "^$show\$" 15) || die "run $n: no last-show offer"
+        xdo windowfocus --sync "$offer" sleep 0.2 key Return
+    fi
+    case $kind in
+        message) box=$(window "^Error$" 15) || die "run $n: no message box" ;;
+        settings)
+            sleep 0.5
+            xdo windowfocus --sync "$main" key --clearmodifiers ctrl+comma
+            box=$(window "^Preferences$" 10) || die "run $n: no Preferences window" ;;
+   esac
+    sleep 0.3
+    picture "$box" "sigterm-$kind.png"
+    kill -TERM "$tessra"
+    for _ in $(seq 1 100); do kill -0 "$tessra" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$tessra" 2>/dev/null && die "run $n ($kind): Tessrav4 did not end within 10 s of SIGTERM"
+    wait "$tessra"; rc=$?; tessra=
+    [ $rc -eq 0 ] || die "run $n ($kind): exit status $rc"
+    if grep -E -q "AddressSanitizer|LeakSanitizer|runtime error:|free\(\)|double free|corrupted|Aborted" \
+        "$work/tessra.log"; then
+        die "run $n ($kind): heap or sanitizer report"
+    fi
+    echo "run $n: SIGTERM with the $kind box open: exit 0"
+}
+
+kinds=(message settings)
+start=$(date +%s)
+for n in $(seq 1 "$runs"); do
+    run "${kinds[$(((n - 1) % 2))]}" "$n"
+done
+echo "PASS: $runs runs in $(($(date +%s) - start)) s"

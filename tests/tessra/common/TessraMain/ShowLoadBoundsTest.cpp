@@ -1,0 +1,220 @@
+// The show load of the real main window against files it must not take whole: shows beyond
+// the bounds leave the open show as it was, what a load leaves out or changes is told in one
+// box (and every line in the log), and Cancel or a close signal stops a load between sections
+// without leaving half a show behind.
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <wx/progdlg.h>
+
+#include "Dialog/kbAppSignals.h"
+#include "MainFrameFixture.h"
+#include "Object/kbPool.h"
+#include "Settings/tsGlobals.h"
+#include "TessraMain/tsLog.h"
+#include "TessraMain/tsShowCommands.h"
+#include "TessraObjects/Universes/tsUniverse.h"
+#include "support/TestPaths.h"
+#include "support/WxTest.h"
+
+using namespace testing_support;
+
+namespace
+{
+const std::string kHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Tessra version=\"4.0\">";
+
+std::string Universe(const char* id, const char* name, const char* type)
+{
+    return std::string("<Universe><Generic ID=\"") + id + "\" Name=\"" + name +
+           "\" Universe_Type=\"" + type + "\" Description=\"Universe\"/></Universe>";
+}
+
+class ShowLoadBoundsTest : public main_frame_test::MainFrameFixture
+{
+protected:
+    void TearDown() override
+    {
+        kbClearCloseRequest();
+        MainFrameFixture::TearDown();
+    }
+    std::string Write(const char* name, const std::string& text)
+    {
+        const std::string path = m_Home.File(name);
+        EXPECT_TRUE(WriteFileText(path, text));
+        return path;
+    }
+    std::string Good()
+    {
+        return Write("gala.tsl", ReadFileText(DataDir("Shows") + "/ports-and-universes.tsl"));
+    }
+    static std::vector<wxString> UniverseNames()
+    {
+        std::vector<wxString> names;
+        for (kbObjectWithProperties* o : gObjectPool->GetObjects())
+        {
+            if (auto* u = dynamic_cast<tsUniverse*>(o))
+            {
+                names.push_back(u->GetName());
+            }
+        }
+        return names;
+    }
+};
+} // namespace
+
+TEST_F(ShowLoadBoundsTest, ShowsBeyondTheBoundsLeaveTheOpenShowAsItWas)
+{
+    BuildFrame();
+    const std::string good = Good();
+    m_Frame->LoadShowFile(good);
+    const std::size_t count = gObjectPool->GetCount();
+    ASSERT_GT(count, 0u);
+    const wxString title = m_Frame->GetTitle();
+    std::string million = kHead + "<Universes>";
+    for (int i = 0; i < 1000000; ++i)
+    {
+        million += "<Universe/>";
+    }
+    million += "</Universes></Tessra>";
+    std::string fixtures = kHead + "<Fixtures>";
+    for (int i = 0; i < 100001; ++i)
+    {
+        fixtures += "<Fixture/>";
+    }
+    fixtures += "</Fixtures></Tessra>";
+    struct Case
+    {
+        const char* name;
+        std::string path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a million universes", Write("million.tsl", million), "1000000 universes"},
+        {"more fixtures than IDs", Write("fixtures.tsl", fixtures), "fixture IDs 1 to 100000"},
+        {"not a plain file", m_Home.Path(), nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::size_t shown = m_Sink.Shown().size();
+        m_Frame->LoadShowFile(c.path);
+        EXPECT_EQ(gObjectPool->GetCount(), count);
+        EXPECT_EQ(m_Frame->GetShowFilePath(), good);
+        EXPECT_EQ(m_Frame->GetTitle(), title);
+        EXPECT_TRUE(m_Frame->IsMainTimerRunning());
+        EXPECT_FALSE(gNetworkInputSuspended);
+        if (c.message == nullptr)
+        {
+            continue;
+        }
+        ASSERT_EQ(m_Sink.Shown().size(), shown + 1);
+        EXPECT_EQ(m_Sink.Shown().back().caption, "Error");
+        EXPECT_NE(m_Sink.Shown().back().text.Find(c.message), wxNOT_FOUND)
+            << m_Sink.Shown().back().text;
+    }
+}
+
+TEST_F(ShowLoadBoundsTest, WhatTheLoadLeavesOutOrChangesIsToldOnceAfterIt)
+{
+    BuildFrame();
+    const std::string path =
+        Write("odd.tsl", kHead + "<Universes>" + Universe("1", "Stage", "0") +
+                             Universe("0", "Zero", "0") + Universe("64000", "Beyond", "0") +
+                             Universe("32767", "Over", "1") + Universe("129", "Far", "2") +
+                             Universe("3", "Odd", "7") + Universe("1", "Again", "0") +
+                             "</Universes><Groups><Group><Generic ID=\"7000\" Name=\"Front\"/>"
+                             "</Group></Groups></Tessra>");
+    m_Frame->LoadShowFile(path);
+    EXPECT_EQ(UniverseNames(), (std::vector<wxString>{"Stage", "Again"}));
+    EXPECT_EQ(m_Frame->GetShowFilePath(), path);
+    const std::vector<wxString> notes = {
+        "Universe \"Zero\": left out, sACN universes are numbered 1 to 63999, not 0.",
+        "Universe \"Beyond\": left out, sACN universes are numbered 1 to 63999, not 64000.",
+        "Universe \"Over\": left out, Art-Net universes are numbered 0 to 32766 in the file, not "
+        "32767.",
+        "Universe \"Far\": left out, Veldcast universes are numbered 1 to 128, not 129.",
+        "Universe \"Odd\": left out, its type 7 is none of sACN (0), Art-Net (1) and Veldcast "
+        "(2).",
+        "Universe \"Again\": the show has a universe 1 sACN already; both are kept.",
+    };
+    ASSERT_FALSE(m_Sink.Shown().empty());
+    const kbMessageRequest& box = m_Sink.Shown().back();
+    EXPECT_EQ(box.caption, "Warning");
+    EXPECT_TRUE(box.text.StartsWith("Loading " + path + " changed the show")) << box.text;
+    for (const wxString& note : notes)
+    {
+        EXPECT_NE(box.text.Find(note), wxNOT_FOUND) << note << "\n" << box.text;
+    }
+    // The group's ID beyond 6000 is held at the highest; it is told as well.
+    EXPECT_NE(box.text.Find("7000 is outside 1 to 6000; it is now 6000."), wxNOT_FOUND)
+        << box.text;
+    // Every note stands in the log, in the order of the box.
+    ASSERT_EQ(gLog->RowCount(), 7);
+    for (std::size_t i = 0; i < notes.size(); ++i)
+    {
+        EXPECT_EQ(gLog->Row(static_cast<int>(i)).message, notes[i]);
+    }
+
+    // A clean file tells nothing.
+    const std::size_t shown = m_Sink.Shown().size();
+    m_Frame->LoadShowFile(Good());
+    EXPECT_EQ(m_Sink.Shown().size(), shown);
+    EXPECT_EQ(gLog->RowCount(), 0);
+}
+
+TEST_F(ShowLoadBoundsTest, CancelAndACloseSignalStopBetweenSectionsWithoutHalfAShow)
+{
+    BuildFrame();
+    const std::string good = Good();
+    const std::string path =
+        Write("two.tsl", kHead + "<Universes>" + Universe("2", "First", "0") +
+                             "</Universes><NetworkItems/><Fixtures/><Groups/>"
+                             "<Universes>" + Universe("3", "Second", "0") + "</Universes></Tessra>");
+
+    // Cancel in the progress box while the first sections load.
+    m_Frame->LoadShowFile(good);
+    int sections = 0;
+    tsShowSections::Join("NetworkItems", {},
+                         [&](const wxXmlNode*, tsShowContext&)
+                         {
+                             ++sections;
+                             for (wxWindow* w : wxTopLevelWindows)
+                             {
+                                 if (auto* p = dynamic_cast<wxProgressDialog*>(w))
+                                 {
+                                     ClickButton(p, wxID_CANCEL);
+                                 }
+                             }
+                         });
+    m_Frame->LoadShowFile(path);
+    tsShowSections::Unjoin("NetworkItems");
+    EXPECT_EQ(sections, 1);
+    EXPECT_EQ(gObjectPool->GetCount(), 0u);
+    EXPECT_TRUE(m_Frame->GetShowFilePath().empty());
+    EXPECT_TRUE(m_Frame->IsMainTimerRunning());
+    EXPECT_FALSE(gNetworkInputSuspended);
+    ASSERT_FALSE(m_Sink.Shown().empty());
+    EXPECT_EQ(m_Sink.Shown().back().text,
+              "Loading " + path + " was cancelled. The show is empty; the file was not changed.");
+    EXPECT_EQ(m_Frame->GetRecentFiles().GetHistoryFile(0), good);
+
+    // A close signal: the load stops at the next section and the close then goes on; the
+    // path stays for "LastShow".
+    m_Frame->LoadShowFile(good);
+    const std::size_t shown = m_Sink.Shown().size();
+    tsShowSections::Join("NetworkItems", {},
+                         [&](const wxXmlNode*, tsShowContext&)
+                         {
+                             kbRequestClose();
+                             // The close waits for the load.
+                             EXPECT_FALSE(kbCloseWatchStep());
+                         });
+    m_Frame->LoadShowFile(path);
+    tsShowSections::Unjoin("NetworkItems");
+    EXPECT_EQ(gObjectPool->GetCount(), 0u);
+    EXPECT_EQ(m_Frame->GetShowFilePath(), path);
+    EXPECT_EQ(m_Sink.Shown().size(), shown);
+    EXPECT_TRUE(kbCloseRequested());
+    kbClearCloseRequest();
+}
