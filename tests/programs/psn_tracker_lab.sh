@@ -85,7 +85,7 @@ shot() { # name
     pnmtopng <"$work/$1.ppm" >"$art/psn-tracker-$1.png" 2>/dev/null
 }
 pixels() { # picture R G B: pixels of that colour in the tree pane
-    python3 "$here/shotdiff.py" --colour "$work/$1.ppm" "${tree[@]}" "$2" "$3" "$4"
+    python3 "$here/shotdiff.py" --colour "$work/$1.ppm" "${tree[@]}" "$2" "$3" "$4" | cut -d" " -f1
 }
 shot empty
 onB sh -c 'echo $$ >"$1"; exec "$2" 236.10.10.10 --trackers 2 --first-id 3 --name Performer \
