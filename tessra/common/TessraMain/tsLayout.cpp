@@ -17,7 +17,6 @@
 #include "TessraMain/tsShowSections.h"
 #include "Object/kbObject.h"
 #include "Settings/tsSettings.h"
-#include "platform/HookSlot.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsLayout, kbObjectWithPropertiesDV);
 
@@ -28,12 +27,6 @@ tsLayout::ToolBarAccess& ToolBar()
     static tsLayout::ToolBarAccess access;
     return access;
 }
-const platform::HookSlot kToolBarSlot("tsLayout::ToolBarAccess",
-                                      []
-                                      {
-                                          const tsLayout::ToolBarAccess& a = ToolBar();
-                                          return a.hiddenTools && a.setToolShown && a.requestLayout;
-                                      });
 
 tsLayout::LayoutPrompt& Prompt()
 {

@@ -10,7 +10,6 @@
 
 #include "Dialog/tsBaseDialog.h"
 #include "Settings/tsInterfaceChoice.h"
-#include "platform/HookSlot.h"
 
 class wxBitmapButton;
 class wxBookCtrlBase;
@@ -121,8 +120,6 @@ private:
     wxTextCtrl* m_RdmProfilesField = nullptr;
     FileChooser m_Chooser;
     LayoutWriter m_LayoutWriter;
-    platform::HookSlot m_LayoutWriterSlot{"tsSettingsDialog::CurrentLayoutWriter",
-                                          [this] { return bool(m_LayoutWriter); }};
 
     wxConfigBase* m_Store;
     std::unique_ptr<platform::SecretStore> m_Secrets;

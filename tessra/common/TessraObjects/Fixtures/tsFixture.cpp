@@ -18,7 +18,6 @@
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Fixtures/tsParameterLayer.h"
-#include "platform/HookSlot.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsFixture, tsCanvasObjectClassBase);
 
@@ -37,7 +36,6 @@ tsFixture::Picker& InstalledPicker()
     static tsFixture::Picker picker;
     return picker;
 }
-const platform::HookSlot kPickerSlot("tsFixture::Picker", [] { return bool(InstalledPicker()); });
 
 wxPGChoices StatusChoices()
 {

@@ -1,12 +1,9 @@
 #include "TessraObjects/Fixtures/tsFixtureContext.h"
 
-#include "platform/HookSlot.h"
-
 namespace
 {
 tsFixtureContext gEmptyContext;
 tsFixtureContext* gInstalled = nullptr;
-const platform::HookSlot kContextSlot("tsFixtureContext", [] { return gInstalled != nullptr; });
 } // namespace
 
 tsFixtureContext& tsFixtureContext::Get()
