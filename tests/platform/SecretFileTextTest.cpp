@@ -33,6 +33,7 @@ TEST(SecretFileText, LinesThatCountAndLinesThatDoNot)
         {"not hex", "k\tzz\n", {}},
         {"later line wins", "k\t31\nk\t32\n", {{"k", "2"}}},
         {"a tab in the secret part", "k\t31\t32\n", {}},
+        {"a CR inside the key", "k\re\t31\nb\t32\n", {{"b", "2"}}},
     };
     for (const Case& c : cases)
     {

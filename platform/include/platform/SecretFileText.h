@@ -9,7 +9,7 @@
 namespace platform::secretfile
 {
 /// Entries of the text; a line without a tab, with a hex part that is not whole lower-case
-/// hex, or with an empty key is skipped. A line may end in CR LF. A later line of a key wins.
+/// hex, or with a key that Format could not write (empty, or holding a CR) is skipped. A line may end in CR LF. A later line of a key wins.
 std::map<std::string, std::string> Parse(std::string_view text);
 
 /// The text of the entries in key order; Parse gives them back. A key that a line cannot carry

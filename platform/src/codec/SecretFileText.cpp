@@ -61,8 +61,9 @@ std::map<std::string, std::string> Parse(std::string_view text)
         {
             line.remove_suffix(1);
         }
+        // A key that Format could not write again (empty, or with a CR inside) is skipped too.
         const std::size_t tab = line.find('\t');
-        if (tab == std::string_view::npos || tab == 0)
+        if (tab == std::string_view::npos || !IsWritableKey(line.substr(0, tab)))
         {
             continue;
         }
