@@ -9,21 +9,8 @@
 #   hostile_show.sh BINDIR   (in a private network namespace, on the display of $DISPLAY)
 set -u
 bin=${1:?usage: hostile_show.sh BINDIR}
-skip() { echo "SKIP: $*"; exit 77; }
-[ -n "${DISPLAY:-}" ] || skip "no X display"
-for t in xdotool python3; do command -v $t >/dev/null || skip "$t missing"; done
-[ -x "$bin/Tessrav4" ] || { echo "FAIL: $bin/Tessrav4 missing"; exit 1; }
-here=$(cd "$(dirname "$0")" && pwd)
-art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
-mkdir -p "$art"
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-home=$work/home
+. "$(dirname "$0")/station.sh"
+station_prepare xdotool python3
 shows=$home/shows
 mkdir -p "$home/.config/VEK lighting" "$shows"
 cp "$here/../data/Shows/ports-and-universes.tsl" "$shows/gala.tsl"
@@ -55,7 +42,6 @@ with open(d + "/odd.tsl", "w") as f:
     f.write("</Universes></Tessra>\n")
 PY
 
-. "$(dirname "$0")/station.sh"
 rss() { awk '/^VmHWM/ {print int($2 / 1024)}' "/proc/$pid/status"; }
 open_file() { # path
     xdotool windowfocus --sync "$main" key --clearmodifiers ctrl+o

@@ -5,27 +5,13 @@
 #   library_path_restart.sh BINDIR   (in a private network namespace, on the display of $DISPLAY)
 set -u
 bin=${1:?usage: library_path_restart.sh BINDIR}
-skip() { echo "SKIP: $*"; exit 77; }
-[ -n "${DISPLAY:-}" ] || skip "no X display"
-for t in xdotool; do command -v $t >/dev/null || skip "$t missing"; done
-[ -x "$bin/Tessrav4" ] || { echo "FAIL: $bin/Tessrav4 missing"; exit 1; }
-here=$(cd "$(dirname "$0")" && pwd)
-art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
-mkdir -p "$art"
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-home=$work/home
+. "$(dirname "$0")/station.sh"
+station_prepare xdotool
 conf="$home/.config/VEK lighting/Tessrav4.conf"
 mkdir -p "$home/stage-library"
 cp "$here/../data/FixtureLibrary/"*.txt "$home/stage-library/"
 library=$home/stage-library/fixture.txt
 
-. "$(dirname "$0")/station.sh"
 stop() {
     kill -TERM "$pid"
     for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done

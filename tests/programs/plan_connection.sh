@@ -10,23 +10,8 @@
 # the plan's red axes count among the red pixels.
 set -u
 bin=${1:?usage: plan_connection.sh BINDIR}
-skip() { echo "SKIP: $*"; exit 77; }
-[ -n "${DISPLAY:-}" ] || skip "no X display"
-for t in xdotool xwd xwdtopnm pnmtopng python3; do
-    command -v $t >/dev/null || skip "$t missing"
-done
-[ -x "$bin/Tessrav4" ] || { echo "FAIL: $bin/Tessrav4 missing"; exit 1; }
-here=$(cd "$(dirname "$0")" && pwd)
-art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
-mkdir -p "$art"
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-home=$work/home
+. "$(dirname "$0")/station.sh"
+station_prepare xdotool xwd xwdtopnm pnmtopng python3
 show=$home/conn.tsl
 mkdir -p "$home/.config/VEK lighting"
 cat >"$show" <<'XML'
@@ -53,7 +38,6 @@ XML
 printf 'LastShow=%s\n' "$show" >"$home/.config/VEK lighting/Tessrav4.conf"
 plan=(${TESSRA_PLAN_BOX:-478 320 980 718})
 
-. "$here/station.sh"
 
 grab() { # name
     xwd -root -silent | xwdtopnm 2>/dev/null >"$work/$1.ppm" || die "no screenshot"

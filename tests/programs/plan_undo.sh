@@ -7,23 +7,8 @@
 #   plan_undo.sh BINDIR   (in a private network namespace, on the display of $DISPLAY)
 set -u
 bin=${1:?usage: plan_undo.sh BINDIR}
-skip() { echo "SKIP: $*"; exit 77; }
-[ -n "${DISPLAY:-}" ] || skip "no X display"
-for t in xdotool xwd xwdtopnm pnmtopng python3; do
-    command -v $t >/dev/null || skip "$t missing"
-done
-[ -x "$bin/Tessrav4" ] || { echo "FAIL: $bin/Tessrav4 missing"; exit 1; }
-here=$(cd "$(dirname "$0")" && pwd)
-art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
-mkdir -p "$art"
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-home=$work/home
+. "$(dirname "$0")/station.sh"
+station_prepare xdotool xwd xwdtopnm pnmtopng python3
 show=$home/drag.tsl
 mkdir -p "$home/.config/VEK lighting"
 cat >"$show" <<'XML'
@@ -45,7 +30,6 @@ printf 'LastShow=%s\n' "$show" >"$home/.config/VEK lighting/Tessrav4.conf"
 # The plan view's part of the screen in the default layout at 1600 x 1000, 96 dpi.
 plan=(${TESSRA_PLAN_BOX:-478 320 980 718})
 
-. "$here/station.sh"
 
 grab() { # name: the screen as PPM in the work folder and as PNG among the artefacts
     xwd -root -silent | xwdtopnm 2>/dev/null >"$work/$1.ppm" || die "no screenshot"

@@ -7,27 +7,13 @@
 #   show_universes.sh BINDIR   (in a private network namespace, on the display of $DISPLAY)
 set -u
 bin=${1:?usage: show_universes.sh BINDIR}
-skip() { echo "SKIP: $*"; exit 77; }
-[ -n "${DISPLAY:-}" ] || skip "no X display"
-for t in xdotool python3; do command -v $t >/dev/null || skip "$t missing"; done
-[ -x "$bin/Tessrav4" ] || { echo "FAIL: $bin/Tessrav4 missing"; exit 1; }
-here=$(cd "$(dirname "$0")" && pwd)
-art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
-mkdir -p "$art"
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-home=$work/home
+. "$(dirname "$0")/station.sh"
+station_prepare xdotool python3
 show=$home/gala.tsl
 mkdir -p "$home/.config/VEK lighting"
 cp "$here/../data/Shows/ports-and-universes.tsl" "$show"
 printf 'LastShow=%s\n' "$show" >"$home/.config/VEK lighting/Tessrav4.conf"
 
-. "$(dirname "$0")/station.sh"
 
 env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
     GDK_BACKEND=x11 NO_AT_BRIDGE=1 "$bin/Tessrav4" >"$work/tessra.log" 2>&1 &

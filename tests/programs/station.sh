@@ -1,5 +1,5 @@
 # Shared by the program tests that drive one Tessrav4 on the display of $DISPLAY. The
-# sourcing script sets bin, work, home and art first.
+# sourcing script sets bin, then calls station_prepare (below) for the rest.
 die() { echo "FAIL: $*"; tail -n 30 "$work/tessra.log"; exit 1; }
 window() { # title-regex [seconds]
     timeout "${2:-30}" bash -c 'until id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null |
@@ -17,4 +17,23 @@ start() {
     pid=$!
     main=$(window "^Tessra v4 by VEK lighting$") || die "no main window"
     sleep 2
+}
+# station_prepare TOOL...: skips (77) without a display or one of the tools, fails without
+# the program; sets here, art, work (removed at exit, with the program killed) and home.
+station_prepare() {
+    local t
+    [ -n "${DISPLAY:-}" ] || { echo "SKIP: no X display"; exit 77; }
+    for t in "$@"; do command -v "$t" >/dev/null || { echo "SKIP: $t missing"; exit 77; }; done
+    [ -x "$bin/Tessrav4" ] || { echo "FAIL: $bin/Tessrav4 missing"; exit 1; }
+    here=$(cd "$(dirname "$0")" && pwd)
+    art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
+    mkdir -p "$art"
+    work=$(mktemp -d)
+    pid=
+    trap station_cleanup EXIT
+    home=$work/home
+}
+station_cleanup() {
+    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
+    rm -rf "$work"
 }

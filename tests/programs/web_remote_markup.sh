@@ -5,21 +5,8 @@
 #   web_remote_markup.sh BINDIR   (in a private network namespace, on the display of $DISPLAY)
 set -u
 bin=${1:?usage: web_remote_markup.sh BINDIR}
-skip() { echo "SKIP: $*"; exit 77; }
-[ -n "${DISPLAY:-}" ] || skip "no X display"
-for t in xdotool python3 curl; do command -v $t >/dev/null || skip "$t missing"; done
-[ -x "$bin/Tessrav4" ] || { echo "FAIL: $bin/Tessrav4 missing"; exit 1; }
-here=$(cd "$(dirname "$0")" && pwd)
-art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
-mkdir -p "$art"
-work=$(mktemp -d)
-pid=
-cleanup() {
-    [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-home=$work/home
+. "$(dirname "$0")/station.sh"
+station_prepare xdotool python3 curl
 show=$home/markup.tsl
 mkdir -p "$home/.config/VEK lighting"
 # The lab show with a script element in the node's name and markup in a universe's name.
@@ -29,7 +16,6 @@ sed -e 's|Name="Truss node"|Name="\&lt;script\&gt;alert(1)\&lt;/script\&gt;"|' \
 grep -q 'alert(1)' "$show" || { echo "FAIL: the show was not made"; exit 1; }
 printf 'LastShow=%s\n' "$show" >"$home/.config/VEK lighting/Tessrav4.conf"
 
-. "$(dirname "$0")/station.sh"
 
 start
 loaded=$(window "^Tessra v4 by VEK lighting - markup" 20) || die "the offered show did not load"
