@@ -30,7 +30,7 @@ grab() { # name: the main window as PPM in the work folder and as PNG among the 
 }
 orange() { # name: pixels of the picture near the Highlight tool's orange
     read -r w h < <(python3 -c 'import sys; d=open(sys.argv[1],"rb").read().split(maxsplit=3); print(d[1].decode(), d[2].decode())' "$work/$1.ppm")
-    python3 "$here/shotdiff.py" --colour "$work/$1.ppm" 0 0 "$w" "$h" 243 125 33
+    python3 "$here/shotdiff.py" --colour "$work/$1.ppm" 0 0 "$w" "$h" 243 125 33 | cut -d" " -f1
 }
 
 start
