@@ -28,11 +28,11 @@ art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
 mkdir -p "$art"
 textA="Hello from A, grüße"
 textB="Hi A, B here"
-# Positions inside the main window at the fixed screen size (Xvfb 1280x900, 96 dpi) once
-# the chat pane is shown: its text field, its message list and its caption.
-field=(548 650)
-list=(636 622)
-caption=(420 579)
+# Positions inside the main window, which fills the screen (Xvfb 1280x900, 96 dpi), once
+# the chat pane is shown below the plan: its text field, its message list and its caption.
+field=(640 878)
+list=(660 851)
+caption=(520 808)
 
 stop() { # pid file
     local pid

@@ -116,8 +116,9 @@ xdo windowfocus --sync "$dlg" sleep 0.3 key Escape
 sleep 3 # the tool is enabled at the next one-second run
 [ "$(state name)" = Third ] || die "Escape wrote to the device"
 picture "$main" node-program-main.png
-# The tool bar's first button in the default layout, in main-window coordinates.
-tool=(${TESSRA_PROGRAM_TOOL:-810 95})
+# The tool bar's first button in the default layout of a main window that fills the
+# screen (1600x1000), in main-window coordinates.
+tool=(${TESSRA_PROGRAM_TOOL:-1258 95})
 xdo windowfocus --sync "$main" sleep 0.3 mousemove --window "$main" "${tool[@]}" sleep 0.3 click 1
 until_state name "Show Name" 15 || die "Program Network Items did not program the device"
 echo "Program Network Items programmed the device: name=$(state name)"

@@ -21,6 +21,7 @@
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
 #include "Object/kbUndoController.h"
+#include "platform/HookSlot.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(kbDrawObject, kbCanvasObjectWithProperties);
 
@@ -97,6 +98,17 @@ bool BoxDrag(int handle, double px, double py, double x, double y, float& width,
 
 kbPool* kbDrawObject::s_ObjectPool = nullptr;
 kbUndoController* kbDrawObject::s_UndoController = nullptr;
+
+namespace
+{
+const platform::HookSlot kServicesSlot("kbDrawObject::Services",
+                                       []
+                                       {
+                                           return kbDrawObject::GetObjectPool() != nullptr &&
+                                                  kbDrawObject::GetGlobalUndoController() !=
+                                                      nullptr;
+                                       });
+} // namespace
 
 void kbDrawObject::SetServices(kbPool* objectPool, kbUndoController* undoController)
 {

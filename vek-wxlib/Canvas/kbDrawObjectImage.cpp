@@ -7,11 +7,19 @@
 #include <wx/log.h>
 #include <wx/translation.h>
 
+#include "platform/HookSlot.h"
 #include "platform/ResourceLocator.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(kbDrawObjectImage, kbDrawObject);
 
 const wxString* kbDrawObjectImage::s_ShowFilePath = nullptr;
+
+namespace
+{
+const platform::HookSlot kShowFileSlot("kbDrawObjectImage::ShowFilePath",
+                                       []
+                                       { return kbDrawObjectImage::GetShowFilePath() != nullptr; });
+} // namespace
 
 kbDrawObjectImage::kbDrawObjectImage(kbPropertyGridLink* ownerGrid) : kbDrawObject(ownerGrid)
 {

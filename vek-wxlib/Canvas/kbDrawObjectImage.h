@@ -29,6 +29,7 @@ public:
 
     /// The base for relative file names: the current show file (not owned; null for none).
     static void SetShowFilePath(const wxString* showFilePath) { s_ShowFilePath = showFilePath; }
+    static const wxString* GetShowFilePath() { return s_ShowFilePath; }
     /// The picture to draw (the file's, else the placeholder); invalid when neither loads.
     const wxBitmap& GetPicture();
     /// How many times a picture file was read (for tests).

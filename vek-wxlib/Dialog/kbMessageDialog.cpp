@@ -7,9 +7,13 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include "platform/HookSlot.h"
+
 namespace
 {
 const char* const* gDefaultPicture = nullptr;
+const platform::HookSlot kPictureSlot("kbMessageDialog::DefaultPicture",
+                                      [] { return gDefaultPicture != nullptr; });
 } // namespace
 
 wxBEGIN_EVENT_TABLE(kbMessageDialog, wxDialog)

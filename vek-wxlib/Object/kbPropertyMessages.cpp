@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "Object/kbObject.h"
+#include "platform/HookSlot.h"
 
 namespace
 {
@@ -11,6 +12,9 @@ kbPropertyMessageHandler& Handler()
     static kbPropertyMessageHandler handler;
     return handler;
 }
+
+// Without it a range error reaches only the developer trace.
+const platform::HookSlot kHandlerSlot("kbPropertyMessageHandler", [] { return bool(Handler()); });
 } // namespace
 
 kbPropertyMessageHandler kbSetPropertyMessageHandler(kbPropertyMessageHandler handler)

@@ -18,9 +18,15 @@
 #include "Theme/tsDrawingResources.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 #include "platform/Clock.h"
+#include "platform/HookSlot.h"
 #include "platform/ResourceLocator.h"
 
 tsChatPanel* gChatPanel = nullptr;
+
+namespace
+{
+const platform::HookSlot kChatPanelSlot("gChatPanel", [] { return gChatPanel != nullptr; });
+} // namespace
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsChatPanel, wxPanel);
 

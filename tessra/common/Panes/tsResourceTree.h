@@ -11,6 +11,7 @@
 #include <wx/treectrl.h>
 
 #include "Object/kbObjectWithPropertiesPool.h"
+#include "platform/HookSlot.h"
 
 class kbObjectWithProperties;
 class kbPool;
@@ -99,6 +100,11 @@ private:
     wxTreeItemId m_ContextItem;
     std::unordered_map<const kbObjectWithProperties*, wxTreeItemId> m_Items;
     Hooks m_Hooks;
+    // runDrag has a working default (a drop source).
+    platform::HookSlot m_CategorySlot{"tsResourceTree::Hooks.categoryCommand",
+                                      [this] { return bool(m_Hooks.categoryCommand); }};
+    platform::HookSlot m_TabPanelSlot{"tsResourceTree::Hooks.tabPanel",
+                                      [this] { return bool(m_Hooks.tabPanel); }};
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsResourceTree);
 };

@@ -1,5 +1,8 @@
 #include "Settings/tsGlobals.h"
 
+#include "Settings/tsPathSettingsStore.h"
+#include "platform/HookSlot.h"
+
 tsMainFrame* gMainFrame = nullptr;
 tsLog* gLog = nullptr;
 std::atomic<bool> gNetworkInputSuspended{false};
@@ -15,3 +18,17 @@ kbPool* gObjectPool = nullptr;
 kbUndoController* gUndoController = nullptr;
 tsPSNController* gPSNController = nullptr;
 kbPropertyGrid* gPropertyGrid = nullptr;
+
+namespace
+{
+using platform::HookSlot;
+// The main window sets these in its construction and clears them in its destruction.
+const HookSlot kMainFrameSlot("gMainFrame", [] { return gMainFrame != nullptr; });
+const HookSlot kLogSlot("gLog", [] { return gLog != nullptr; });
+const HookSlot kPoolSlot("gObjectPool", [] { return gObjectPool != nullptr; });
+const HookSlot kUndoSlot("gUndoController", [] { return gUndoController != nullptr; });
+const HookSlot kPsnSlot("gPSNController", [] { return gPSNController != nullptr; });
+const HookSlot kGridSlot("gPropertyGrid", [] { return gPropertyGrid != nullptr; });
+const HookSlot kPathStoreSlot("tsPathSettingsStore",
+                              [] { return tsPathSettingsStore::IsInstalled(); });
+} // namespace

@@ -13,6 +13,7 @@ public:
 
     /// An empty store uninstalls.
     static void Install(Store store) { Installed() = std::move(store); }
+    static bool IsInstalled() { return static_cast<bool>(Installed()); }
     /// Runs the installed store; false when none is installed.
     static bool Run()
     {

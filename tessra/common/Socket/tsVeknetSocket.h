@@ -14,6 +14,7 @@
 
 #include "Socket/tsBaseSocket.h"
 #include "Protocol/tsVeknetCodec.h"
+#include "platform/HookSlot.h"
 
 class tsVeknetRouter;
 
@@ -103,6 +104,15 @@ private:
 
     Hooks m_Hooks;
     tsVeknetRouter* m_Router = nullptr;
+    // broadcastAddresses and userName have working defaults.
+    platform::HookSlot m_RouterSlot{"tsVeknetSocket::Router",
+                                    [this] { return m_Router != nullptr; }};
+    platform::HookSlot m_UniversesSlot{"tsVeknetSocket::Hooks.universes",
+                                       [this] { return bool(m_Hooks.universes); }};
+    platform::HookSlot m_VlansSlot{"tsVeknetSocket::Hooks.vlans",
+                                   [this] { return bool(m_Hooks.vlans); }};
+    platform::HookSlot m_ChatSlot{"tsVeknetSocket::Hooks.chat", [this]
+                                  { return m_Hooks.chatMessage && m_Hooks.chatCall; }};
     std::vector<std::uint32_t> m_OwnAddresses;
     bool m_Blocked = false;
     int m_Polls = 0;

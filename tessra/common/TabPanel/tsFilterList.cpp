@@ -16,6 +16,7 @@
 #include "TabPanel/tsTabInfo.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Tracking/tsPSNTracker.h"
+#include "platform/HookSlot.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsFilterList, kbFilterList);
 
@@ -68,6 +69,8 @@ tsFilterList::CommandHandler& Handler()
     static tsFilterList::CommandHandler handler;
     return handler;
 }
+const platform::HookSlot kHandlerSlot("tsFilterList::CommandHandler",
+                                      [] { return bool(Handler()); });
 
 std::vector<wxBitmapBundle> MakeRowImages(tsFilterList::RowImages kind)
 {

@@ -22,6 +22,7 @@
 #include "TabPanel/tsFilterList.h"
 #include "TabPanel/tsTabPage.h"
 #include "TabPanel/tsTabRules.h"
+#include "platform/HookSlot.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsTabPanel, tsAuiNotebook);
 
@@ -55,6 +56,16 @@ Registry& GetRegistry()
     static Registry registry = MakeRegistry();
     return registry;
 }
+
+// The text prompt has a working default (the dialog): it is no slot to fill.
+using platform::HookSlot;
+const HookSlot kDocumentSlot("tsTabPanel::Document",
+                             []
+                             {
+                                 const Registry& r = GetRegistry();
+                                 return r.pool != nullptr && r.grid != nullptr;
+                             });
+const HookSlot kWizardSlot("tsTabPanel::TabWizard", [] { return bool(GetRegistry().wizard); });
 
 tsFilterList* AsList(wxWindow* window)
 {

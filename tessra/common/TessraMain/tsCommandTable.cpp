@@ -40,24 +40,29 @@ std::vector<tsMenuDefinition> MakeMenus()
           Item(wxID_SAVEAS, "Save As\tCtrl-shift-s", "Save Tessra file as", &F::OnSaveAs),
           Item(wxID_PRINT, "Print\t", "Print the Tessra file", &F::OnPrint),
           Separator(),
+          // Both wait for the station file exchange.
           Submenu("Synchronize"),
           Item(6041, "Synchronize .tsl File",
                "Download the tsl file from another computer in the network"),
           Item(6042, "Synchronize Fixture Library",
                "Download the Fixture Library from another computer in the network"),
           End(),
+          // The .tsl import waits for the section import; the patch import for the patch
+          // import wizard.
           Submenu("Import"),
           Item(6049, "Import .tsl File",
                "Import Universes, Network Items, Fixtures, Groups, Layouts, Tools, Scenes and "
                "Draw Objects"),
           Item(6044, "Import Patch (csv, xml or mvr)", "Import a Patch file"),
           End(),
+          // The csv export and the published zip wait for their writers.
           Submenu("Export"),
           Item(6043, "Export to csv File\tCtrl-e", "Export Tessra file as a csv-file"),
           Item(6045, "Publish tsl and Fixture Library to zip file",
                "Create a zip from the Tessra file and the Fixture Library"),
           End(),
           Separator(),
+          // Both wait for the partial file reader and writer.
           Submenu("Partial Files"),
           Item(6046, "Partially Save",
                "Save the configuration of the selected nodes in a partially file"),
@@ -67,33 +72,44 @@ std::vector<tsMenuDefinition> MakeMenus()
           Item(wxID_EXIT, "E&xit\tCtrl-q", "Quit Tessra", &F::OnExit)}});
     menus.push_back(
         {"&Edit",
-         {Item(6052, "Add &Universe\tCtrl-u", "Add new universe"),
+         {// Waits for the universe wizard.
+          Item(6052, "Add &Universe\tCtrl-u", "Add new universe"),
+          // Waits for the fixture wizard.
           Item(6050, "Add &Fixture\tCtrl-f", "Add new fixture"),
+          // Waits for the add-network-item wizard.
           Item(6051, "Add Network &Item\tCtrl-i", "Add new network item"),
+          // Waits for the tool objects and the tool wizard.
           Item(6053, "Add Tool\tAlt-t", "Add new tool"),
+          // Waits for the VLAN objects and their wizard.
           Item(6054, "Add VLAN\tAlt-v", "Add new VLAN"),
+          // Waits for the scenes and the scene wizard.
           Item(6055, "Capture Scene\tAlt-s", "Capture new scene"),
-          Item(6056, "Remove Selected Item(s)", "Remove all selected items"),
+          Item(6056, "Remove Selected Item(s)", "Remove all selected items", &F::OnRemoveSelected),
           Separator(),
-          Item(6057, "Record &Group\tCtrl-g", "Create a group from the selected fixtures"),
+          Item(6057, "Record &Group\tCtrl-g", "Create a group from the selected fixtures",
+               &F::OnRecordGroup),
+          // Waits for the auto-group wizard.
           Item(6058, "Auto Generate &Groups\tShift-Ctrl-g", "Auto Generate Groups"),
           Separator(),
           {K::Item, 6026, "Update Network Items\tAlt-u", "Update all the modified network items",
            &F::OnUpdateNetworkItems, &F::CanProgramNetworkItems},
           Separator(),
-          Item(6028, "Highlight\tCtrl-h", "Switch Highlight on/off"),
+          Item(6028, "Highlight\tCtrl-h", "Switch Highlight on/off", &F::OnHighlight),
           Separator(),
           Item(wxID_PREFERENCES, "Preferences\tCtrl-,", "Open the preferences dialog",
                &F::OnPreferences),
           Separator(),
+          // Waits for the node password command's dialog.
           Item(6088, "Set Password", "Set a password in the selected network item"),
+          // Waits for the firmware update channel.
           Item(6089, "Scan Network", "Search for unreachable nodes"),
           Separator(),
           Item(6090, "Undo\tCtrl-z", "Undo the last changes", &F::OnUndo),
           Item(6091, "Redo\tCtrl-shift-z", "Redo the last Undo", &F::OnRedo)}});
     menus.push_back(
         {"&View",
-         {Item(6010, "Add &Panel\tCtrl-p", "Add new tabbed panel"),
+         {// Both wait for the tab wizard.
+          Item(6010, "Add &Panel\tCtrl-p", "Add new tabbed panel"),
           Item(6011, "Add &Tab\tCtrl-t", "Add new tab to the selected panel"),
           Item(6012, "Show Property Panel\tCtrl-shift-p", "Shows the property panel",
                &F::OnShowPropertyPanel),
@@ -125,7 +141,9 @@ std::vector<tsMenuDefinition> MakeMenus()
     menus.push_back(layout);
     menus.push_back(
         {"&RDM",
-         {Item(6092, "Enable/Disable RDM", "Global Enable/Disable RDM Communication"),
+         {// The whole menu waits for the RDM engine of the nodes' ports (switching RDM on every
+          // port, discovery) and, for the matching, the RDM match wizard and dialog.
+          Item(6092, "Enable/Disable RDM", "Global Enable/Disable RDM Communication"),
           Item(6093, "RDM Discovery", "Do a RDM Discovery routine"),
           Item(6094, "RDM Additional Discovery", "Do a RDM Additional Discovery routine"),
           Item(6095, "Auto Match Fixtures",
@@ -134,19 +152,26 @@ std::vector<tsMenuDefinition> MakeMenus()
                "Manual match discovered RDM fixtures with the Fixture list")}});
     menus.push_back(
         {"&Utilities",
-         {Item(6016, "Open Quillbook", "Opens the quillbook"),
+         {Item(6016, "Open Quillbook", "Opens the quillbook", &F::OnOpenQuillbook),
+          // Waits for the universes' per-channel fixture lists.
           Item(6018, "Check Patch", "Check the patch for double patched fixtures"),
+          // Waits for the sACN universe detection.
           Item(6020, "&Detect sACN Universes\tCtrl-d", "Detect sACN universes on the network"),
-          Item(6017, "Get File Info\tCtrl-shift-i", "Show information about the current file"),
+          Item(6017, "Get File Info\tCtrl-shift-i", "Show information about the current file",
+               &F::OnGetFileInfo),
+          // The three library commands wait for the library download, the personality update
+          // and the GDTF import.
           Item(6021, "Update Fixture Library", "Update to the latest fixture library"),
           Item(6022, "Update Included Fixtures",
                "Update the included fixture personalities to the current fixture library"),
           Item(6023, "Import GDTF Fixture", "Import a GDTF fixture in the fixture library"),
-          Item(6024, "Open Web Remote", "Open a webpage to control Tessra remotely"),
-          Item(6025, "Open Web Tools", "Open a webpage to access all the tools")}});
+          Item(6024, "Open Web Remote", "Open a webpage to control Tessra remotely",
+               &F::OnOpenWebRemote),
+          Item(6025, "Open Web Tools", "Open a webpage to access all the tools",
+               &F::OnOpenWebTools)}});
     menus.push_back(
         {"&Window", {Item(wxID_ZOOM_FIT, "Zoom", "Zoom window to fit Screen", &F::OnZoom)}});
-    menus.push_back({"&Help", {Item(wxID_ABOUT, "&About", "")}});
+    menus.push_back({"&Help", {Item(wxID_ABOUT, "&About", "", &F::OnAbout)}});
     return menus;
 }
 } // namespace

@@ -17,6 +17,7 @@
 #include "TessraMain/tsShowSections.h"
 #include "Object/kbObject.h"
 #include "Settings/tsSettings.h"
+#include "platform/HookSlot.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsLayout, kbObjectWithPropertiesDV);
 
@@ -27,6 +28,12 @@ tsLayout::ToolBarAccess& ToolBar()
     static tsLayout::ToolBarAccess access;
     return access;
 }
+const platform::HookSlot kToolBarSlot("tsLayout::ToolBarAccess",
+                                      []
+                                      {
+                                          const tsLayout::ToolBarAccess& a = ToolBar();
+                                          return a.hiddenTools && a.setToolShown && a.requestLayout;
+                                      });
 
 tsLayout::LayoutPrompt& Prompt()
 {

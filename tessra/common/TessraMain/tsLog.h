@@ -9,6 +9,7 @@
 #include <wx/panel.h>
 
 #include "TessraMain/tsLogText.h"
+#include "platform/HookSlot.h"
 
 class wxListCtrl;
 class wxSound;
@@ -60,6 +61,7 @@ private:
     wxListCtrl* m_List = nullptr;
     std::unique_ptr<wxSound> m_Sound;
     std::function<bool()> m_SoundEnabled;
+    platform::HookSlot m_SoundSlot{"tsLog::SoundEnabled", [this] { return bool(m_SoundEnabled); }};
     int m_AlertsSounded = 0;
 
     wxDECLARE_DYNAMIC_CLASS(tsLog);

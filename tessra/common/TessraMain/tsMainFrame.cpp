@@ -151,6 +151,16 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
 
     m_SettingsDialog = new tsSettingsDialog(this, _("Preferences"), m_Config);
     InstallSettingsServices();
+    // The settings hold the library's paths from here on.
+    m_FixtureLibrary = std::make_unique<tsFixtureLibrary>(this);
+    // Without a library (a fresh install) the reader would stop the start with a modal box
+    // about the missing test file before the window exists; Add Fixture says it later.
+    if (kbFixtureLibrary::LibraryExists(m_FixtureLibrary->GetLibraryPath()))
+    {
+        m_FixtureLibrary->Load();
+    }
+    m_FixtureLibrary->SetDialogHandler(&m_Dialogs);
+    gFixtureLibrary = m_FixtureLibrary.get();
     m_SettingsDialog->Bind(wxEVT_CLOSE_WINDOW,
                            [this](wxCloseEvent& event)
                            {
@@ -166,6 +176,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
                                    });
                            });
     CreatePanes();
+    InstallCommandHooks();
     // The plan and universe views must be known before the first tab panel asks for them.
     RegisterViewPageKinds();
     // The grid over the pool becomes gPropertyGrid and the object lists' grid.
@@ -237,6 +248,7 @@ tsMainFrame::~tsMainFrame()
     tsShowSections::Unjoin("Layouts");
     tsShowSections::Unjoin("CurrentLayout");
     ReleaseSettingsServices();
+    ReleaseCommandHooks();
     m_Timer.Stop();
     m_Network.StopThreads();
     // The nodes and groups go with the pool below: nothing hands overrides or asks names now.
@@ -326,6 +338,12 @@ tsMainFrame::~tsMainFrame()
     gObjectPool = nullptr;
     delete gUndoController;
     gUndoController = nullptr;
+    // Show fixtures held its library fixtures: it goes after the pool.
+    if (gFixtureLibrary == m_FixtureLibrary.get())
+    {
+        gFixtureLibrary = nullptr;
+    }
+    m_FixtureLibrary.reset();
     if (gUniverseTimer != nullptr)
     {
         gUniverseTimer->Stop();
@@ -837,6 +855,11 @@ void tsMainFrame::RunTick()
         m_Network.SendArtPoll(*gBroadcastAddresses.Snapshot());
         m_Network.Maker()->SendPoll();
         EnableProgramTool();
+        if (!m_StartSizeChecked)
+        {
+            m_StartSizeChecked = true;
+            FillScreenUnlessMaximized();
+        }
         if (m_RdmStateShown != gRdmEnabled)
         {
             UpdateTitle();
@@ -1140,6 +1163,15 @@ void tsMainFrame::ProcessClosedDialog()
         answer = d->GetReturnCode();
     }
     dialog->Destroy();
+    if (id == HighlightWarningId)
+    {
+        if (answer == wxYES)
+        {
+            tsFixture::HighlightSelectedFixtures();
+            ShowHighlight(true);
+        }
+        return;
+    }
     if (id != LoadLastShowDialogId)
     {
         return;

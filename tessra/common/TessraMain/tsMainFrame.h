@@ -18,7 +18,9 @@
 #include "TessraMain/tsShowCommands.h"
 #include "TessraMain/tsWxReceiverEvents.h"
 
+class kbPool;
 class tsArtPollReplyEvent;
+class tsFixtureLibrary;
 class tsLog;
 class tsPSNController;
 class tsRequestUniverseEvent;
@@ -44,6 +46,12 @@ public:
     static constexpr int LogId = 6061;
     static constexpr int ChatPanelId = 6062;
     static constexpr int LoadLastShowDialogId = 6103;
+    static constexpr int HighlightWarningId = 6102;
+    static constexpr int HighlightToolId = 6028;
+
+    /// The program's start: builds the main window with everything it installs and shows it
+    /// as it starts. The application and the wiring test both start through here.
+    static tsMainFrame* StartUp(const platform::Clock* clock = nullptr);
 
     /// The clock drives the main timer's elapsed times; not owned, must outlive the window.
     tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
@@ -144,6 +152,17 @@ public:
     void OnUndo(wxCommandEvent& event);
     void OnRedo(wxCommandEvent& event);
     void OnPrint(wxCommandEvent& event);
+    void OnRemoveSelected(wxCommandEvent& event);
+    void OnRecordGroup(wxCommandEvent& event);
+    /// Off at once; on after the user's Yes to the warning (taken by ProcessClosedDialog).
+    void OnHighlight(wxCommandEvent& event);
+    void OnOpenQuillbook(wxCommandEvent& event);
+    void OnOpenWebRemote(wxCommandEvent& event);
+    void OnOpenWebTools(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnGetFileInfo(wxCommandEvent& event);
+    /// Counts of universes by type, network items, the maker's items, fixtures and channels.
+    static wxString GetShowSummary(const kbPool* pool);
 
     // Receiver events
     void OnRequestUniverse(tsRequestUniverseEvent& event);
@@ -162,6 +181,15 @@ private:
     void OnUpdateCommand(wxUpdateUIEvent& event);
     void RefreshNetworkInterfaces();
     void InstallNetworkCommands();
+    /// The tool bar's buttons, its tool-object hooks and the resource tree's add commands.
+    void InstallCommandHooks();
+    void ReleaseCommandHooks();
+    /// A resource tree category's add entry (id less 203): the main menu's command.
+    void RunTreeCommand(int command);
+    /// The Highlight tool's look and the fixtures' highlight switch.
+    void ShowHighlight(bool on);
+    /// Without a window manager the maximised state is never granted: fill the screen.
+    void FillScreenUnlessMaximized();
     /// "Program Network Items" is enabled while an online device has settings waiting.
     void EnableProgramTool();
     /// The trackers' ageing runs in steps of the controller's period.
@@ -197,6 +225,7 @@ private:
     std::unique_ptr<tsNodeDialogs> m_NodeDialogs;
     std::unique_ptr<tsVEKNodeTakeOverList> m_TakeOverDevices;
     std::unique_ptr<tsFixtureShowContext> m_FixtureContext;
+    std::unique_ptr<tsFixtureLibrary> m_FixtureLibrary;
     std::unique_ptr<tsPSNController> m_PsnOwner;
     std::unique_ptr<tsWebRemoteShowServer> m_WebRemote;
     int m_LayoutsApplied = 0;
@@ -211,6 +240,7 @@ private:
     /// False when the maker's socket did not open: the start ended early, no timer runs.
     bool m_NetworkStarted = false;
     bool m_RdmStateShown = false;
+    bool m_StartSizeChecked = false;
 
     wxWindow* m_PropertyGrid = nullptr;
     wxWindow* m_ControlPanel = nullptr;

@@ -76,5 +76,6 @@ void tsMainFrame::CreatePanes()
     // A category opens its list in the window's first tab panel.
     tsResourceTree::Hooks treeHooks;
     treeHooks.tabPanel = [this] { return dynamic_cast<tsTabPanel*>(GetTabPanel()); };
+    treeHooks.categoryCommand = [this](int command, const wxPoint&) { RunTreeCommand(command); };
     resources->GetTree()->SetHooks(std::move(treeHooks));
 }

@@ -10,6 +10,7 @@
 
 #include "Dialog/tsBaseDialog.h"
 #include "Settings/tsInterfaceChoice.h"
+#include "platform/HookSlot.h"
 
 class wxBitmapButton;
 class wxBookCtrlBase;
@@ -120,6 +121,8 @@ private:
     wxTextCtrl* m_RdmProfilesField = nullptr;
     FileChooser m_Chooser;
     LayoutWriter m_LayoutWriter;
+    platform::HookSlot m_LayoutWriterSlot{"tsSettingsDialog::CurrentLayoutWriter",
+                                          [this] { return bool(m_LayoutWriter); }};
 
     wxConfigBase* m_Store;
     std::unique_ptr<platform::SecretStore> m_Secrets;

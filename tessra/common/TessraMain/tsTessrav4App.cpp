@@ -22,10 +22,8 @@ bool tsTessrav4App::OnInit()
         wxFAIL_MSG("wxSocketBase::Initialize()");
     }
     wxSystemOptions::SetOption("mac.listctrl.always_use_generic", 1);
-    m_MainFrame = new tsMainFrame(nullptr, wxID_ANY, "Tessra v4", wxDefaultPosition,
-                                  wxDefaultSize, wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER);
+    m_MainFrame = tsMainFrame::StartUp();
     SetTopWindow(m_MainFrame);
-    m_MainFrame->Show();
     DebugPrint(wxString::Format("wxWidgets %d.%d.%d\n", wxMAJOR_VERSION, wxMINOR_VERSION,
                                 wxRELEASE_NUMBER));
     kbInstallCloseOnSignal();

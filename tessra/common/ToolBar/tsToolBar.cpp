@@ -373,6 +373,8 @@ std::unique_ptr<wxMenu> tsToolBar::BuildContextMenu(const wxPoint& barPosition)
 {
     auto menu = std::make_unique<wxMenu>();
     menu->Append(AddToolId, _("Add Tool"));
+    // Greyed until the program gives the bar its tool wizard.
+    menu->Enable(AddToolId, static_cast<bool>(m_Hooks.createTool));
     m_ContextTool = nullptr;
     for (const auto& item : m_Items)
     {
@@ -397,6 +399,7 @@ std::unique_ptr<wxMenu> tsToolBar::BuildContextMenu(const wxPoint& barPosition)
             m_ContextTool = item->tool;
             menu->Append(DeleteToolId, _("Delete Tool"));
             menu->Append(EditToolId, _("Edit Tool"));
+            menu->Enable(EditToolId, static_cast<bool>(m_Hooks.editTool));
             break;
         }
     }

@@ -13,6 +13,7 @@
 
 #include "ToolBar/tsToolBarItem.h"
 #include "ToolBar/tsToolInfo.h"
+#include "platform/HookSlot.h"
 
 class tsUpdatePropList;
 class wxMenu;
@@ -92,6 +93,14 @@ private:
     wxSize m_LaidOutSize;
     wxScrolledWindow* m_ButtonPanel = nullptr;
     Hooks m_Hooks;
+    platform::HookSlot m_CreateSlot{"tsToolBar::Hooks.createTool",
+                                    [this] { return bool(m_Hooks.createTool); }};
+    platform::HookSlot m_EditSlot{"tsToolBar::Hooks.editTool",
+                                  [this] { return bool(m_Hooks.editTool); }};
+    platform::HookSlot m_AddSlot{"tsToolBar::Hooks.addToPool",
+                                 [this] { return bool(m_Hooks.addToPool); }};
+    platform::HookSlot m_DeleteSlot{"tsToolBar::Hooks.deleteTool",
+                                    [this] { return bool(m_Hooks.deleteTool); }};
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsToolBar);
     wxDECLARE_EVENT_TABLE();

@@ -5,9 +5,18 @@
 #include "Object/kbObjectEvents.h"
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPool.h"
+#include "platform/HookSlot.h"
 
 tsSingleTypeList* gUniverseList = nullptr;
 tsSingleTypeList* gNetworkItemList = nullptr;
+
+namespace
+{
+const platform::HookSlot kUniverseListSlot("gUniverseList",
+                                           [] { return gUniverseList != nullptr; });
+const platform::HookSlot kNetworkItemListSlot("gNetworkItemList",
+                                              [] { return gNetworkItemList != nullptr; });
+} // namespace
 
 namespace
 {

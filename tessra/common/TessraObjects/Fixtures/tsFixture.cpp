@@ -18,6 +18,7 @@
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Fixtures/tsParameterLayer.h"
+#include "platform/HookSlot.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsFixture, tsCanvasObjectClassBase);
 
@@ -36,6 +37,7 @@ tsFixture::Picker& InstalledPicker()
     static tsFixture::Picker picker;
     return picker;
 }
+const platform::HookSlot kPickerSlot("tsFixture::Picker", [] { return bool(InstalledPicker()); });
 
 wxPGChoices StatusChoices()
 {

@@ -1,9 +1,12 @@
 #include "TessraObjects/Fixtures/tsFixtureContext.h"
 
+#include "platform/HookSlot.h"
+
 namespace
 {
 tsFixtureContext gEmptyContext;
 tsFixtureContext* gInstalled = nullptr;
+const platform::HookSlot kContextSlot("tsFixtureContext", [] { return gInstalled != nullptr; });
 } // namespace
 
 tsFixtureContext& tsFixtureContext::Get()

@@ -7,10 +7,16 @@
 #include "Theme/tsDrawingResources.h"
 #include "Settings/tsPathSettingsStore.h"
 #include "Settings/tsSettings.h"
+#include "platform/HookSlot.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsFixtureLibrary, kbFixtureLibrary);
 
 tsFixtureLibrary* gFixtureLibrary = nullptr;
+
+namespace
+{
+const platform::HookSlot kLibrarySlot("gFixtureLibrary", [] { return gFixtureLibrary != nullptr; });
+} // namespace
 
 namespace
 {

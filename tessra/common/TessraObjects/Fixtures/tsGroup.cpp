@@ -12,6 +12,7 @@
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
 #include "TessraObjects/Fixtures/tsFixtureContext.h"
+#include "platform/HookSlot.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsGroup, kbObjectWithPropertiesDV);
 
@@ -22,6 +23,7 @@ tsGroup::NamePrompt& InstalledPrompt()
     static tsGroup::NamePrompt prompt;
     return prompt;
 }
+const platform::HookSlot kPromptSlot("tsGroup::NamePrompt", [] { return bool(InstalledPrompt()); });
 
 bool Ask(wxWindow* parent, const wxString& title, wxString& text)
 {

@@ -11,6 +11,7 @@
 #include "Settings/tsGlobals.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemPartner.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
+#include "platform/HookSlot.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsNetworkItem, tsCanvasObjectClassBase);
 
@@ -54,6 +55,20 @@ tsNetworkItemServices& tsNetworkItem::Services()
     static tsNetworkItemServices services;
     return services;
 }
+
+namespace
+{
+// localAdapters stays empty in the program: the system's adapter table is read.
+using platform::HookSlot;
+const HookSlot kPoolSlot("tsNetworkItem::Services.pool",
+                         [] { return tsNetworkItem::Services().pool != nullptr; });
+const HookSlot kLogSlot("tsNetworkItem::Services.log",
+                        [] { return bool(tsNetworkItem::Services().log); });
+const HookSlot kForgetSlot("tsNetworkItem::Services.forgetSenderAddress",
+                           [] { return bool(tsNetworkItem::Services().forgetSenderAddress); });
+const HookSlot kWebViewSlot("tsNetworkItem::Services.openWebView",
+                            [] { return bool(tsNetworkItem::Services().openWebView); });
+} // namespace
 
 kbPool* tsNetworkItem::GetPool()
 {

@@ -14,6 +14,7 @@
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "platform/Cp1252.h"
+#include "platform/HookSlot.h"
 
 namespace
 {
@@ -22,6 +23,8 @@ std::function<void(tsNetworkItem*)>& Placement()
     static std::function<void(tsNetworkItem*)> place;
     return place;
 }
+const platform::HookSlot kPlacementSlot("tsNetworkItemLookup::Placement",
+                                        [] { return bool(Placement()); });
 
 std::size_t& ItemLimit()
 {

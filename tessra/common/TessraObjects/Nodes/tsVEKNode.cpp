@@ -16,6 +16,7 @@
 #include "TessraObjects/Nodes/tsVEKNodeDialogs.h"
 #include "TessraObjects/Nodes/tsVEKNodeCodes.h"
 #include "platform/Cp1252.h"
+#include "platform/HookSlot.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsVEKNode, tsNetworkItem);
 
@@ -39,6 +40,18 @@ tsVEKNodeServices& tsVEKNode::NodeServices()
     static tsVEKNodeServices services;
     return services;
 }
+
+namespace
+{
+// clockMs stays empty in the program: the system's steady clock.
+using platform::HookSlot;
+const HookSlot kSendSlot("tsVEKNode::NodeServices.send",
+                         [] { return bool(tsVEKNode::NodeServices().send); });
+const HookSlot kProgrammingSlot("tsVEKNode::NodeServices.programmingPossible",
+                                [] { return bool(tsVEKNode::NodeServices().programmingPossible); });
+const HookSlot kDialogsSlot("tsVEKNode::NodeServices.dialogs",
+                            [] { return tsVEKNode::NodeServices().dialogs != nullptr; });
+} // namespace
 
 tsVEKNode::tsVEKNode()
 {

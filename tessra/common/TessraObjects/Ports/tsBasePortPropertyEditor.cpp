@@ -3,6 +3,7 @@
 
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbUndoController.h"
+#include "platform/HookSlot.h"
 
 namespace
 {
@@ -11,6 +12,8 @@ tsBasePortProperty::SoftpatchEditorMaker& EditorMaker()
     static tsBasePortProperty::SoftpatchEditorMaker maker;
     return maker;
 }
+const platform::HookSlot kMakerSlot("tsBasePortProperty::SoftpatchEditorMaker",
+                                    [] { return bool(EditorMaker()); });
 } // namespace
 
 void tsBasePortProperty::SetSoftpatchEditorMaker(SoftpatchEditorMaker maker)

@@ -1,8 +1,15 @@
 #include "TessraObjects/Universes/tsClockThread.h"
 
+#include "platform/HookSlot.h"
 #include "platform/ThreadPriority.h"
 
 tsUniverseTimer* gUniverseTimer = nullptr;
+
+namespace
+{
+// Started once the maker's socket opened; a start that ended early runs without it.
+const platform::HookSlot kTimerSlot("gUniverseTimer", [] { return gUniverseTimer != nullptr; });
+} // namespace
 
 tsClockThread::tsClockThread(const platform::Clock& clock)
     : m_Clock(clock), m_StartMs(clock.NowMs())

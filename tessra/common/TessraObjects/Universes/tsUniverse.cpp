@@ -5,6 +5,7 @@
 #include <set>
 #include <utility>
 
+#include <wx/app.h>
 #include <wx/xml/xml.h>
 
 #include "TessraObjects/Patch/tsMultiPatchProperty.h"
@@ -19,6 +20,7 @@
 #include "TessraObjects/Universes/tsUniverseNetworkLink.h"
 #include "TessraObjects/Universes/tsUniverseOverrideFrame.h"
 #include "platform/Clock.h"
+#include "platform/HookSlot.h"
 
 wxDEFINE_EVENT(tsEVT_UNIVERSE_PATCH_CHANGED, wxCommandEvent);
 wxIMPLEMENT_DYNAMIC_CLASS(tsUniverse, tsCanvasObjectClassBase);
@@ -39,6 +41,26 @@ const kbObjectWithPropertiesPool*& ShowList()
     static const kbObjectWithPropertiesPool* list = nullptr;
     return list;
 }
+
+using platform::HookSlot;
+const HookSlot kShowListSlot("tsUniverse::ShowUniverses", [] { return ShowList() != nullptr; });
+const HookSlot kLogSlot("tsUniverse::Services.log", [] { return bool(ServicesStore().log); });
+const HookSlot kFindItemSlot("tsUniverse::Services.findNetworkItem",
+                             [] { return bool(ServicesStore().findNetworkItem); });
+const HookSlot kHandOffSlot("tsUniverse::Services.handOffOverrides",
+                            [] { return bool(ServicesStore().handOffOverrides); });
+const HookSlot kNetworkSlot("tsUniverse::Services.network",
+                            [] { return ServicesStore().network != nullptr; });
+const HookSlot kClockSlot("tsUniverse::Services.clock",
+                          [] { return ServicesStore().clock != nullptr; });
+const HookSlot kPoolSlot("tsUniverse::Services.pool",
+                         [] { return ServicesStore().pool != nullptr; });
+const HookSlot kPlaceSlot("tsUniverse::Services.placeNewObject",
+                          [] { return bool(ServicesStore().placeNewObject); });
+const HookSlot kListSlot("tsUniverse::Services.appendToUniverseList",
+                         [] { return bool(ServicesStore().appendToUniverseList); });
+const HookSlot kPaletteSlot("tsUniverse::Services.nextPaletteIndex",
+                            [] { return bool(ServicesStore().nextPaletteIndex); });
 
 std::atomic<bool> g_ringRefusalLogged{false};
 
@@ -520,6 +542,12 @@ tsUniverse* tsUniverse::Find(int number, int type)
     return list != nullptr ? FindInList(*list, type, number) : nullptr;
 }
 
+std::uint64_t tsUniverse::NextSerial()
+{
+    static std::atomic<std::uint64_t> next{1};
+    return next.fetch_add(1);
+}
+
 tsUniverse* tsUniverse::FindOrCreate(int number, int type)
 {
     if (number == -1 || type == -1)
@@ -553,7 +581,29 @@ tsUniverse* tsUniverse::FindOrCreate(int number, int type)
         return nullptr;
     }
     tsUniverse* u = universe.release();
-    services.pool->PostEvent(kbEVT_POOL_CHANGED, u, 6002);
+    // Not a queued event with the pointer: a show load or a removal may delete the universe
+    // before the notice is handled, and every listener would then read a freed object.
+    if (wxTheApp != nullptr)
+    {
+        wxTheApp->CallAfter(
+            [serial = u->GetSerial()]
+            {
+                kbPool* pool = Services().pool;
+                if (pool == nullptr)
+                {
+                    return;
+                }
+                for (kbObjectWithProperties* object : pool->GetObjects())
+                {
+                    auto* pooled = dynamic_cast<tsUniverse*>(object);
+                    if (pooled != nullptr && pooled->GetSerial() == serial)
+                    {
+                        pool->SendEvent(kbEVT_POOL_CHANGED, pooled, kbPOOL_OBJECT_ADDED);
+                        return;
+                    }
+                }
+            });
+    }
     if (services.appendToUniverseList && !services.appendToUniverseList(u))
     {
         DebugPrint("Why do I get here?\n");

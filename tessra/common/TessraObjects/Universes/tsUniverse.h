@@ -137,8 +137,11 @@ public:
     /// Find, else (for a number the range rule accepts) a new universe named after its
     /// address, with the next palette colour, placed, added to the pool without notice (the
     /// added event is queued) and appended to the universe list. Null when the number is
-    /// refused or there is no pool.
+    /// refused or there is no pool. The queued notice names the universe by its serial: it
+    /// is sent only while that universe is still in the services' pool.
     static tsUniverse* FindOrCreate(int number, int type);
+    /// Unique for the run; a deleted universe's serial is never given again.
+    std::uint64_t GetSerial() const { return m_Serial; }
     /// RemoveSender on every universe of the show (a network item going away).
     static void RemoveSenderFromAll(std::uint32_t address);
     /// Reads every "Universe" child of section into the pool (without notification). A
@@ -218,6 +221,10 @@ public:
     std::array<std::int32_t, 4> m_PortReport{};
 
 private:
+    static std::uint64_t NextSerial();
+
+    std::uint64_t m_Serial = NextSerial();
+
     void Construct(bool enableLogging, std::uint32_t minimumLogTime, bool viewUniverse);
     void InitProperties(bool enableLogging, std::uint32_t minimumLogTime);
     void SyncKey();

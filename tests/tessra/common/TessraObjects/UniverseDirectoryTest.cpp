@@ -1,8 +1,10 @@
+#include <algorithm>
 #include <chrono>
 #include <mutex>
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
@@ -223,6 +225,69 @@ TEST_F(UniverseDirectory, DestroyingAUniverseWhileItsThreadReceives)
     thread.Stop();
     tsUniverse::SetServices(saved);
     EXPECT_GE(events.Requests(), 1u); // packets after the universe went ask for it again
+}
+
+// Records the objects that the pool's added notices name, while they are still pooled.
+class AddedNotices final : public wxEvtHandler
+{
+public:
+    explicit AddedNotices(kbPool& pool) : m_Pool(pool)
+    {
+        Bind(kbEVT_POOL_CHANGED,
+             [this](wxCommandEvent& event)
+             {
+                 if (event.GetInt() == kbPOOL_OBJECT_ADDED)
+                 {
+                     named.push_back(event.GetClientData());
+                     pooled.push_back(m_Pool.Contains(
+                         static_cast<kbObjectWithProperties*>(event.GetClientData())));
+                 }
+             });
+        m_Pool.AddReference(this);
+    }
+    ~AddedNotices() override { m_Pool.RemoveReference(this); }
+    std::vector<void*> named;
+    std::vector<bool> pooled;
+
+private:
+    kbPool& m_Pool;
+};
+
+TEST_F(UniverseDirectory, FindOrCreateNoticeNeverNamesADeletedUniverse)
+{
+    tsUniverseServices services = tsUniverse::Services();
+    services.pool = &pool;
+    services.appendToUniverseList = [&](tsUniverse* u)
+    {
+        std::lock_guard lock(listLock);
+        list.push_back(u);
+        return true;
+    };
+    tsUniverse::SetServices(services);
+    AddedNotices notices(pool);
+
+    tsUniverse* gone = tsUniverse::FindOrCreate(7, tsUniverseTypes::ArtNet);
+    tsUniverse* kept = tsUniverse::FindOrCreate(8, tsUniverseTypes::ArtNet);
+    ASSERT_NE(nullptr, gone);
+    ASSERT_NE(nullptr, kept);
+    // A show load or Remove Selected deletes one before the queued notices are handled, and
+    // the same number is made again.
+    {
+        std::lock_guard lock(listLock);
+        list.erase(std::find(list.begin(), list.end(), gone));
+    }
+    pool.Remove(gone, false, true, true);
+    tsUniverse* again = tsUniverse::FindOrCreate(7, tsUniverseTypes::ArtNet);
+    ASSERT_NE(nullptr, again);
+    wxTheApp->ProcessPendingEvents();
+
+    // Each living universe is announced once; the deleted one is not announced at all.
+    std::vector<void*> expected{kept, again};
+    std::vector<void*> named = notices.named;
+    std::sort(expected.begin(), expected.end());
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(expected, named);
+    EXPECT_EQ(std::vector<bool>(notices.pooled.size(), true), notices.pooled);
 }
 
 TEST_F(UniverseDirectory, FindOrCreateMakesOneNamedPlacedUniverse)

@@ -1,0 +1,274 @@
+// tsMainFrame: the object and information commands of the menus and the tool bar, and the hooks
+// through which the tool bar and the resource tree reach them.
+#include <wx/aboutdlg.h>
+#include <wx/display.h>
+#include <wx/filename.h>
+#include <wx/stdpaths.h>
+#include <wx/utils.h>
+
+#include "Dialog/kbMessageDialog.h"
+#include "Object/kbPool.h"
+#include "Settings/tsGlobals.h"
+#include "TessraMain/tsCommandTable.h"
+#include "TessraMain/tsLayout.h"
+#include "TessraMain/tsLog.h"
+#include "TessraMain/tsMainFrame.h"
+#include "TessraObjects/Fixtures/tsFixture.h"
+#include "TessraObjects/Fixtures/tsGroup.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Universes/tsUniverse.h"
+#include "Theme/tsDrawingResources.h"
+#include "ToolBar/tsToolBar.h"
+#include "ToolBar/tsToolBarItem.h"
+
+namespace
+{
+// The resource tree's add entries (id less 203) and the main menu's command of each; 0 for
+// none. Add Draw Object (7) waits for the plan view's draw-object placement at the pointer.
+int TreeCommandMenuId(int command)
+{
+    switch (command)
+    {
+    case 0:
+        return 6050;
+    case 2:
+        return 6052;
+    case 3:
+        return 6051;
+    case 4:
+        return 6067;
+    case 5:
+        return 6055;
+    case 6:
+        return 6054;
+    default:
+        return 0;
+    }
+}
+
+const wxColour kHighlightOnColour(243, 125, 33);
+} // namespace
+
+tsMainFrame* tsMainFrame::StartUp(const platform::Clock* clock)
+{
+    auto* frame = new tsMainFrame(nullptr, wxID_ANY, "Tessra v4", wxDefaultPosition, wxDefaultSize,
+                                  wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER, clock);
+    // Shown maximised; the first second of the main timer checks that it was granted.
+    frame->Show();
+    return frame;
+}
+
+void tsMainFrame::FillScreenUnlessMaximized()
+{
+    if (!IsShown() || IsIconized())
+    {
+        return;
+    }
+    // The toolkit reports the state it asked for, granted or not: a bare X server never grants
+    // it, and the window would stay at its start size in the screen's middle. A maximised
+    // window covers the work area (less its decorations).
+    const int display = DisplayIndex();
+    const wxRect area =
+        wxDisplay(display >= 0 ? static_cast<unsigned>(display) : 0u).GetClientArea();
+    const wxSize size = GetSize();
+    if (size.GetWidth() < area.GetWidth() * 9 / 10 || size.GetHeight() < area.GetHeight() * 9 / 10)
+    {
+        SetSize(area);
+    }
+}
+
+void tsMainFrame::InstallCommandHooks()
+{
+    // The buttons of the standard tools send button events with their command's id.
+    Bind(wxEVT_BUTTON, &tsMainFrame::OnHighlight, this, HighlightToolId);
+    auto* bar = static_cast<tsToolBar*>(m_ToolBar);
+    // Greyed from the start (the bar makes its buttons from this at its first layout):
+    // 6020 waits for the sACN universe detection; 6027, 6093 and 6094 for the RDM engine of
+    // the nodes' ports (switching RDM on every port, discovery); 6055 for the scenes and their
+    // wizard; 6053 for the tool objects and their wizard.
+    for (const int id : {6020, 6027, 6093, 6094, 6055, 6053})
+    {
+        if (tsToolBarItem* tool = bar->FindTool(id))
+        {
+            tool->enabled = false;
+        }
+    }
+    bar->RequestLayout();
+}
+
+void tsMainFrame::RunTreeCommand(int command)
+{
+    const int id = TreeCommandMenuId(command);
+    // As if chosen in the menu; a command that waits for its code stays disabled there.
+    const tsCommand* entry = tsCommandTable::Find(id);
+    if (entry != nullptr && entry->handler != nullptr)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(this);
+        ProcessWindowEvent(event);
+    }
+}
+
+void tsMainFrame::ReleaseCommandHooks()
+{
+    // The bar may outlive this call by a little; layouts must not reach it.
+    tsLayout::SetToolBarAccess({});
+}
+
+void tsMainFrame::ShowHighlight(bool on)
+{
+    gHighlightOn = on;
+    tsFixture::SetHighlightOn(on);
+    auto* bar = static_cast<tsToolBar*>(m_ToolBar);
+    if (tsToolBarItem* tool = bar != nullptr ? bar->FindTool(HighlightToolId) : nullptr)
+    {
+        tool->active = on;
+        tool->faceColour = on ? kHighlightOnColour : ::GetTextColour();
+        bar->RequestLayout();
+        // At once: the switch is a safety matter on stage, not a once-a-second refresh.
+        bar->UpdateLayoutIfNeeded();
+    }
+}
+
+void tsMainFrame::OnHighlight(wxCommandEvent&)
+{
+    if (gHighlightOn)
+    {
+        tsFixture::ReleaseSelectedHighlights();
+        ShowHighlight(false);
+        return;
+    }
+    auto* dialog = new kbMessageDialog(
+        this, HighlightWarningId, _("Warning!"),
+        _("Are you sure you want to turn on highlight?\nAll selected fixtures will highlight when "
+          "hightlight is active"),
+        wxYES | wxNO);
+    m_Dialogs.AddDialog(dialog, true);
+}
+
+void tsMainFrame::OnRemoveSelected(wxCommandEvent&)
+{
+    if (gObjectPool == nullptr)
+    {
+        return;
+    }
+    kbObjectWithPropertiesPool selected;
+    gObjectPool->GetSelectedObjects(&selected);
+    if (selected.empty())
+    {
+        return;
+    }
+    // Receive threads write into universes and the take-over thread walks the network items:
+    // none of them may be inside an object that is deleted.
+    SuspendNetworkInput(true);
+    for (kbObjectWithProperties* object : selected)
+    {
+        if (gObjectPool->Contains(object))
+        {
+            object->SetSelected(false, true);
+            gObjectPool->Remove(object, true, true, true);
+        }
+    }
+    SuspendNetworkInput(false);
+}
+
+void tsMainFrame::OnRecordGroup(wxCommandEvent&)
+{
+    tsGroup::CreateGroupFromFixtures(this);
+}
+
+void tsMainFrame::OnOpenQuillbook(wxCommandEvent&)
+{
+    // The editor ships beside this program; the search path is the fall-back.
+    const wxFileName beside(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath(),
+                            "Quillbook");
+    const wxString program = beside.FileExists() ? beside.GetFullPath() : wxString("Quillbook");
+    if (wxExecute("\"" + program + "\"", wxEXEC_ASYNC) == 0 && gLog != nullptr)
+    {
+        gLog->AddMessage(_("Could not start Quillbook"), nullptr, false);
+    }
+}
+
+void tsMainFrame::OnOpenWebRemote(wxCommandEvent&)
+{
+    wxLaunchDefaultBrowser("http://127.0.0.1:8080/", wxBROWSER_NEW_WINDOW);
+}
+
+void tsMainFrame::OnOpenWebTools(wxCommandEvent&)
+{
+    wxLaunchDefaultBrowser("http://127.0.0.1:8080/#tools", wxBROWSER_NEW_WINDOW);
+}
+
+void tsMainFrame::OnAbout(wxCommandEvent&)
+{
+    wxAboutDialogInfo info;
+    info.SetName("Tessra v4");
+    info.SetVersion(wxString::Format("%.2f", 4.53) + " (" + wxString(__DATE__) + ")");
+    info.SetDescription(_("Copyright VEK lighting. All rights reserved.\n\nThe RDM Manufaturer "
+                          "Specific PID library is obtained from the Open Lighting Project:\n"
+                          "https://www.openlighting.org"));
+    wxAboutBox(info, this);
+}
+
+wxString tsMainFrame::GetShowSummary(const kbPool* pool)
+{
+    int universes = 0;
+    int artNet = 0;
+    int sacn = 0;
+    int veldcast = 0;
+    int items = 0;
+    int makersItems = 0;
+    int fixtures = 0;
+    int channels = 0;
+    if (pool != nullptr)
+    {
+        for (kbObjectWithProperties* object : pool->GetObjects())
+        {
+            const wxString kind = object->GetValueString("GenericDescription");
+            if (kind == "Fixture")
+            {
+                ++fixtures;
+                if (const tsMultiPatchProperty* patch = tsMultiPatchProperty::Of(object))
+                {
+                    channels += patch->GetTotalSize();
+                }
+            }
+            else if (kind == "Network Item")
+            {
+                ++items;
+                const auto* item = dynamic_cast<const tsNetworkItem*>(object);
+                if (item != nullptr && item->GetItemType() != "Unknown")
+                {
+                    ++makersItems;
+                }
+            }
+            else if (kind == "Universe")
+            {
+                ++universes;
+                const auto* universe = dynamic_cast<const tsUniverse*>(object);
+                const int type = universe != nullptr ? universe->GetUniverseType() : -1;
+                artNet += type == 1 ? 1 : 0;
+                sacn += type == 0 ? 1 : 0;
+                veldcast += type == 2 ? 1 : 0;
+            }
+        }
+    }
+    wxString text;
+    text << wxString::Format(_("%d Universe(s):\n"), universes)
+         << wxString::Format(_(" - %d Art-Net Universe(s)\n"), artNet)
+         << wxString::Format(_(" - %d sACN Universe(s)\n"), sacn)
+         << wxString::Format(_(" - %d Veldcast Universe(s)\n\n"), veldcast)
+         << wxString::Format(_("%d Network item(s)\n"), items)
+         << wxString::Format(_(" - VEK lighting items: %d\n\n"), makersItems)
+         << wxString::Format(_("%d Fixture(s)\n"), fixtures)
+         << wxString::Format(_("\t(%d Parameters)"), channels);
+    return text;
+}
+
+void tsMainFrame::OnGetFileInfo(wxCommandEvent&)
+{
+    ApplyDockArt();
+    auto* dialog = new kbMessageDialog(this, wxID_ANY, _("Show Information"),
+                                       GetShowSummary(gObjectPool), wxOK, GetMessageBitmapXpm());
+    m_Dialogs.AddDialog(dialog, true);
+}
