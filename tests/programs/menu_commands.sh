@@ -75,6 +75,24 @@ if [ -n "${info:-}" ]; then
     window "^Show Information$" 1 >/dev/null && { echo "FAIL: Ok left the summary open"; fail=1; }
 fi
 
+# Alt-u is the shortcut of "Update Network Items", not the mnemonic of "&Utilities": no menu
+# opens. Alt-h, a mnemonic only, opens Help: the same pictures show that a menu would be seen.
+rootgrab() { xwd -root -silent | xwdtopnm 2>/dev/null >"$work/$1.ppm" || die "no picture $1"; }
+rootgrab keys-before
+xdotool windowfocus --sync "$main" key --clearmodifiers alt+h sleep 0.8
+rootgrab help-menu
+pnmtopng <"$work/help-menu.ppm" >"$art/menu-commands-alt-h.png" 2>/dev/null
+xdotool key Escape sleep 0.5
+xdotool windowfocus --sync "$main" key --clearmodifiers alt+u sleep 0.8
+rootgrab alt-u
+pnmtopng <"$work/alt-u.ppm" >"$art/menu-commands-alt-u.png" 2>/dev/null
+xdotool key Escape sleep 0.3
+read -r helpDiff _ <<<"$(python3 "$here/shotdiff.py" "$work/keys-before.ppm" "$work/help-menu.ppm" 0 20 700 500)"
+read -r altUDiff _ <<<"$(python3 "$here/shotdiff.py" "$work/keys-before.ppm" "$work/alt-u.ppm" 0 20 700 500)"
+echo "pixels changed below the menu bar: Alt-h $helpDiff, Alt-u $altUDiff"
+[ "$helpDiff" -gt 500 ] || { echo "FAIL: Alt-h opened no Help menu"; fail=1; }
+[ "$altUDiff" -lt 50 ] || { echo "FAIL: Alt-u opened the Utilities menu"; fail=1; }
+
 kill -TERM "$pid"
 for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && die "Tessrav4 did not end within 10 s"

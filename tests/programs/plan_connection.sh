@@ -1,13 +1,10 @@
 #!/usr/bin/env bash
-# A connection between two universes on the plan view is drawn, saved, and drawn again after
-# the show is loaded anew. The last show (two universes) is offered and loads; xdotool selects
-# both symbols with a selection rectangle and adds a red "Connection" through the Add Draw
-# Object wizard (key O). Ctrl-s saves it; the program is closed and started again, and the
-# show loads once more. The red line must be on the plan both times, in the same place.
-# Pictures are kept as artefacts.
+# A connection between two universes on the plan view is drawn after a load, saved, and drawn
+# again after the show is loaded anew. The last show (two universes and a magenta
+# "Connection" between them) is offered and loads; the line must be on the plan between the
+# two symbols. Ctrl-s saves it; the program is closed and started again, and the show loads
+# once more: the line is drawn in the same place. Pictures are kept as artefacts.
 #   plan_connection.sh BINDIR   (in a private network namespace, on the display of $DISPLAY)
-# Not registered yet: the keys below do not choose "Connection" and "Red" in the wizard, and
-# the plan's red axes count among the red pixels.
 set -u
 bin=${1:?usage: plan_connection.sh BINDIR}
 . "$(dirname "$0")/station.sh"
@@ -32,19 +29,29 @@ cat >"$show" <<'XML'
     </Universe>
   </Universes>
   <NetworkItems/>
-  <DrawObjects/>
+  <DrawObjects>
+    <DrawObject>
+      <Generic Name="Link" Description="Draw Object" Type="Connection"/>
+      <Object_Information Color="(255,0,255)"/>
+      <ConnectedItems>
+        <Connection Item="US1"/>
+        <Connection Item="UA4"/>
+      </ConnectedItems>
+    </DrawObject>
+  </DrawObjects>
 </Tessra>
 XML
 printf 'LastShow=%s\n' "$show" >"$home/.config/VEK lighting/Tessrav4.conf"
-plan=(${TESSRA_PLAN_BOX:-478 320 980 718})
+# The plan view of the default layout in a main window that fills the screen (1600x1000).
+plan=(${TESSRA_PLAN_BOX:-260 130 1200 880})
 
 
 grab() { # name
     xwd -root -silent | xwdtopnm 2>/dev/null >"$work/$1.ppm" || die "no screenshot"
     pnmtopng <"$work/$1.ppm" >"$art/plan-connection-$1.png" 2>/dev/null
 }
-red() { # name: "count x y" of red pixels on the plan
-    python3 "$here/shotdiff.py" --colour "$work/$1.ppm" "${plan[@]}" 255 0 0
+line() { # name: "count x y" of the connection's magenta on the plan
+    python3 "$here/shotdiff.py" --colour "$work/$1.ppm" "${plan[@]}" 255 0 255
 }
 symbols() { # name: "count x y" of the universes' fill colour on the plan
     python3 "$here/shotdiff.py" --colour "$work/$1.ppm" "${plan[@]}" 80 73 177
@@ -70,48 +77,36 @@ quit() {
 
 launch
 grab loaded
-read -r n _ <<<"$(symbols loaded)"
+read -r n sx sy <<<"$(symbols loaded)"
 [ "${n:-0}" -gt 400 ] || die "the universes are not drawn on the plan (${n:-0} pixels)"
-read -r before _ <<<"$(red loaded)"
-
-# A click on empty plan gives it the keyboard, then both universes in a selection rectangle
-# from corner to corner.
-xdotool mousemove $((plan[0] + 10)) $((plan[1] + 30)) click 1 sleep 0.5
-xdotool mousemove $((plan[0] + 10)) $((plan[1] + 30)) mousedown 1 sleep 0.2
-for step in 1 2 3 4 5 6 7 8 9 10; do
-    xdotool mousemove $((plan[0] + 10 + (plan[2] - plan[0] - 20) * step / 10)) \
-        $((plan[1] + 30 + (plan[3] - plan[1] - 40) * step / 10)) sleep 0.05
-done
-xdotool mouseup 1 sleep 0.5
-# Add Draw Object: "Connection" (last kind), "Red" (first colour), the name as offered.
-xdotool key o
-wiz=$(window "^Add Draw Object$" 10) || die "no draw-object wizard"
-xdotool windowfocus --sync "$wiz" sleep 0.5 key End sleep 0.2 key alt+n sleep 0.5 \
-    key Home sleep 0.2 key alt+n sleep 0.5 key alt+f sleep 1
-# A click on empty plan clears the selection, so the line shows its own colour.
-xdotool mousemove $((plan[2] - 15)) $((plan[3] - 15)) click 1 sleep 1
-grab drawn
-read -r drawn dx dy <<<"$(red drawn)"
-echo "red pixels on the plan: ${before:-0} before, ${drawn:-0} with the connection"
-[ "${drawn:-0}" -gt $((${before:-0} + 40)) ] || die "the connection is not drawn"
+read -r drawn dx dy <<<"$(line loaded)"
+echo "connection pixels on the plan: ${drawn:-0} around ${dx:-?}, ${dy:-?}; symbols around $sx, $sy"
+# A line from one symbol's centre to the other's: many pixels, centred where the symbols are.
+[ "${drawn:-0}" -gt 100 ] || die "the loaded connection is not drawn"
+[ $((dx - sx)) -le 15 ] && [ $((sx - dx)) -le 15 ] && [ $((dy - sy)) -le 15 ] &&
+    [ $((sy - dy)) -le 15 ] || die "the connection lies around $dx, $dy, not between the symbols"
 
 cp "$show" "$work/previous.tsl"
+xdotool mousemove $((plan[2] - 15)) $((plan[3] - 15)) click 1 sleep 0.5
 xdotool key --clearmodifiers ctrl+s
 for _ in $(seq 1 50); do cmp -s "$show" "$work/previous.tsl" || break; sleep 0.1; done
 cp "$show" "$art/plan-connection-saved.tsl"
-grep -q 'ConnectedItems' "$show" || die "the saved show holds no connection"
+cmp -s "$show" "$work/previous.tsl" && die "Ctrl-s did not save the show"
+for it in US1 UA4; do
+    grep -q "<Connection Item=\"$it\"/>" "$show" || die "the saved show lost the connection to $it"
+done
 quit
 
 launch
 grab reloaded
-read -r loaded lx ly <<<"$(red reloaded)"
-echo "red pixels on the plan after the load: ${loaded:-0} around ${lx:-?}, ${ly:-?}"
+read -r loaded lx ly <<<"$(line reloaded)"
+echo "connection pixels after the second load: ${loaded:-0} around ${lx:-?}, ${ly:-?}"
 fail=0
-if [ "${loaded:-0}" -le $((${before:-0} + 40)) ]; then
-    echo "FAIL: the loaded connection is not drawn"; fail=1
+if [ "${loaded:-0}" -le 100 ]; then
+    echo "FAIL: the connection is not drawn after the second load"; fail=1
 elif [ $((lx - dx)) -gt 3 ] || [ $((dx - lx)) -gt 3 ] || [ $((ly - dy)) -gt 3 ] ||
     [ $((dy - ly)) -gt 3 ]; then
-    echo "FAIL: the loaded connection lies around $lx, $ly, not $dx, $dy"; fail=1
+    echo "FAIL: the connection lies around $lx, $ly after the second load, not $dx, $dy"; fail=1
 fi
 quit
 [ $fail -eq 0 ] && echo "PASS"

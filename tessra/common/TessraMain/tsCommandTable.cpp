@@ -197,6 +197,26 @@ const tsCommand* tsCommandTable::Find(int id)
     return nullptr;
 }
 
+const tsCommand* tsCommandTable::FindAltShortcut(int key)
+{
+    if (key <= 0 || key > 0x7F || !wxIsalpha(key))
+    {
+        return nullptr;
+    }
+    const wxString wanted = wxString::Format("\talt-%c", static_cast<char>(wxTolower(key)));
+    for (const tsMenuDefinition& menu : Menus())
+    {
+        for (const tsCommand& command : menu.entries)
+        {
+            if (command.kind == tsCommand::Kind::Item && command.label.Lower().EndsWith(wanted))
+            {
+                return &command;
+            }
+        }
+    }
+    return nullptr;
+}
+
 wxMenuBar* tsCommandTable::BuildMenuBar(wxFileHistory& history)
 {
     auto* bar = new wxMenuBar();

@@ -49,6 +49,9 @@ public:
     static const std::vector<tsMenuDefinition>& Menus();
     /// The item command with that id, or null.
     static const tsCommand* Find(int id);
+    /// The item command whose label names Alt plus that letter (any case) as its shortcut,
+    /// or null.
+    static const tsCommand* FindAltShortcut(int key);
     /// Builds the bar; the history fills and owns the "Open Recent" submenu's items.
     static wxMenuBar* BuildMenuBar(wxFileHistory& history);
 };

@@ -524,6 +524,7 @@ void tsMainFrame::CreateMenuBar()
     Bind(wxEVT_MENU, &tsMainFrame::OnOpenRecentFile, this, tsCommandTable::FirstRecentFileId,
          tsCommandTable::FirstRecentFileId + tsCommandTable::RecentFileCount - 1);
     Bind(wxEVT_CLOSE_WINDOW, &tsMainFrame::OnClose, this);
+    Bind(wxEVT_CHAR_HOOK, &tsMainFrame::OnAltShortcut, this);
     Bind(tsEVT_REQUEST_UNIVERSE, &tsMainFrame::OnRequestUniverse, this);
     Bind(tsEVT_ARTPOLLREPLY, &tsMainFrame::OnArtPollReply, this);
     Bind(tsEVT_MA2_DEVICE,
@@ -555,12 +556,34 @@ void tsMainFrame::CreateMenuBar()
 void tsMainFrame::OnUpdateCommand(wxUpdateUIEvent& event)
 {
     const tsCommand* command = tsCommandTable::Find(event.GetId());
-    bool enabled = command != nullptr && command->handler != nullptr;
-    if (enabled && command->enabled != nullptr)
+    event.Enable(command != nullptr && IsCommandEnabled(*command));
+}
+
+bool tsMainFrame::IsCommandEnabled(const tsCommand& command) const
+{
+    if (command.handler == nullptr)
     {
-        enabled = (this->*(command->enabled))();
+        return false;
     }
-    event.Enable(enabled);
+    return command.enabled == nullptr || (this->*(command.enabled))();
+}
+
+void tsMainFrame::OnAltShortcut(wxKeyEvent& event)
+{
+    // GTK lets a menu's mnemonic ("&Utilities") take Alt-u from "Update Network Items";
+    // the item keeps its shortcut while it can run, as the menus show it.
+    if (event.GetModifiers() == wxMOD_ALT)
+    {
+        const tsCommand* command = tsCommandTable::FindAltShortcut(event.GetKeyCode());
+        if (command != nullptr && IsCommandEnabled(*command))
+        {
+            wxCommandEvent menu(wxEVT_MENU, command->id);
+            menu.SetEventObject(this);
+            ProcessWindowEvent(menu);
+            return;
+        }
+    }
+    event.Skip();
 }
 
 void tsMainFrame::RetireTabPanel(wxWindow* window)

@@ -38,6 +38,8 @@ namespace platform
 class Clock;
 }
 
+struct tsCommand;
+
 class tsMainFrame : public wxFrame
 {
 public:
@@ -179,6 +181,9 @@ private:
     void OnTimer(wxTimerEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnUpdateCommand(wxUpdateUIEvent& event);
+    bool IsCommandEnabled(const tsCommand& command) const;
+    /// An item's Alt shortcut before a menu's mnemonic of the same letter.
+    void OnAltShortcut(wxKeyEvent& event);
     void RefreshNetworkInterfaces();
     void InstallNetworkCommands();
     /// The tool bar's buttons, its tool-object hooks and the resource tree's add commands.

@@ -13,6 +13,7 @@
 
 #include "MainFrameFixture.h"
 #include "TessraMain/tsArtPollReplyEvent.h"
+#include "TessraMain/tsCommandTable.h"
 #include "Settings/tsGlobals.h"
 #include "TessraMain/tsLog.h"
 #include "Object/kbPool.h"
@@ -85,6 +86,22 @@ TEST(tsMainFrameTitle, NamesTheShowAndTheRdmState)
         EXPECT_EQ(tsMainFrame::ComposeTitle(c.path, c.rdm), c.title);
     }
     EXPECT_EQ(tsMainFrame::ShowFileName(""), "");
+}
+
+TEST(tsCommandTableAltShortcut, FindsTheItemOfEachLetterInEitherCase)
+{
+    const struct
+    {
+        int key;
+        int id; // 0: none
+    } cases[] = {{'u', 6026}, {'U', 6026}, {'t', 6053}, {'V', 6054}, {'s', 6055},
+                 {'q', 0},    {'1', 0},    {WXK_F1, 0}, {0, 0}};
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.key);
+        const tsCommand* command = tsCommandTable::FindAltShortcut(k.key);
+        EXPECT_EQ(command != nullptr ? command->id : 0, k.id);
+    }
 }
 
 TEST_F(tsMainFrameTest, StartsWithTitleMenusPanesAndTimer)
@@ -664,6 +681,25 @@ TEST_F(tsMainFrameTest, ProgramToolFollowsWaitingChangesAndWritesOnlyChangedNode
         // A write starts with the access password check (code 0x90).
         EXPECT_EQ(DatagramsHeard(n.socket, 0x0090) > 0, n.changed);
     }
+
+    // Alt-u programs too, although GTK would give the letter to the "&Utilities" menu.
+    Node& later = nodes[1];
+    later.node->SetName("Changed later");
+    later.node->OnPropertyChanged("GenericName");
+    Tick(20);
+    wxKeyEvent altU(wxEVT_CHAR_HOOK);
+    altU.m_keyCode = 'U';
+    altU.m_altDown = true;
+    m_Frame->ProcessWindowEvent(altU);
+    EXPECT_FALSE(altU.GetSkipped());
+    EXPECT_EQ(later.node->GetPendingOperation(), tsVEKNode::Write);
+    EXPECT_GT(DatagramsHeard(later.socket, 0x0090), 0);
+    // A letter whose item waits for its code (Alt-v, "Add VLAN") is left to the menus.
+    wxKeyEvent altV(altU);
+    altV.m_keyCode = 'V';
+    altV.Skip(false);
+    m_Frame->ProcessWindowEvent(altV);
+    EXPECT_TRUE(altV.GetSkipped());
 }
 
 TEST_F(tsMainFrameTest, PositionTrackersAgeWithTheMainTimer)
