@@ -22,6 +22,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/log.h>
 #include <wx/window.h>
 
 #include "support/TestPaths.h"
@@ -140,6 +141,9 @@ bool EnsureWxGui(std::string* why)
         return false;
     }
     wxInitAllImageHandlers();
+    // Logged errors go to stderr: the toolkit's log window is a modal box at the next idle,
+    // which a later test's event pump would wait on for ever.
+    delete wxLog::SetActiveTarget(new wxLogStderr());
     gLoop = wxTheApp->GetTraits()->CreateEventLoop();
     wxEventLoopBase::SetActive(gLoop);
     gGuiStarted = true;
