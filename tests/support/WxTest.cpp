@@ -84,7 +84,7 @@ bool UseOwnDisplay()
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         ::close(fds[0]);
         ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-terminate", "-nolisten", "tcp",
-                 "-screen", "0", "1280x800x24", "-dpi", "96", static_cast<char*>(nullptr));
+                 "-screen", "0", "1600x1000x24", "-dpi", "96", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(fds[1]);
@@ -115,6 +115,12 @@ bool EnsureWxGui(std::string* why)
     if (gGuiStarted)
     {
         return true;
+    }
+    // A binary whose cases all run in one process takes a display of its own: keys sent to
+    // its windows must not go to the windows of binaries running beside it.
+    if (std::getenv("TESSRA_TEST_OWN_DISPLAY") != nullptr)
+    {
+        UseOwnDisplay();
     }
     if (gGuiFailed || std::getenv("DISPLAY") == nullptr)
     {
