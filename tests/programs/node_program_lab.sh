@@ -6,9 +6,10 @@
 # asks "Inequalities Detected for 'Show Name' (ID: 4711)"; Enter (the default answer,
 # "Program") must write the show's name back. Then it comes back once more, named "Third";
 # Escape dismisses the question, and a click on the tool bar's "Program Network Items" must
-# write it (the menu's Alt-u is taken by the "Utilities" menu's mnemonic under GTK). Last,
-# Save Template and Load Template from the device's context menu in the resource tree. The
-# device's state file shows what it holds. Pictures of the question are kept as artefacts.
+# write it. Then Save Template and Load Template from the device's context menu in the
+# resource tree. Last, a SIGTERM while a question is open must end the program with exit
+# code 0 and write nothing. The device's state file shows what it holds. Pictures of the
+# question are kept as artefacts.
 #   node_program_lab.sh BINDIR
 # Exit 77 (skipped) without root or a needed tool.
 set -u
@@ -158,7 +159,22 @@ until_state backlight 6 15 || die "the loaded template did not reach the device"
 [ "$(state name)" = "Show Name" ] || die "Load Template changed the name"
 echo "Load Template's backlight programmed: backlight=$(state backlight)"
 
+# A SIGTERM (a logout, a service stop) while the question is open ends the program cleanly
+# and writes nothing that was not answered.
+sed 's/Backlight="1"/Backlight="3"/' "$work/rig.ntx" >"$work/mid.ntx"
+menu 3
+dlg=$(window "Open node template" 20) || die "no second Load Template dialog"
+xdo windowfocus --sync "$dlg" sleep 0.3 type --delay 20 "$work/mid.ntx"
+sleep 0.5
+xdo key Return
+window "$question" 60 >/dev/null || die "no question after the second Load Template"
 fail=0
+tessra=$(cat "$work/tessra.pid")
 stop "$work/tessra.pid" || fail=1
+wait "$tessra"; rc=$?
+[ $rc -eq 0 ] || { echo "FAIL: SIGTERM at the open question: exit code $rc"; fail=1; }
+sleep 1
+[ "$(state backlight)" = 6 ] || { echo "FAIL: the unanswered question wrote to the device"; fail=1; }
+echo "SIGTERM at the open question: exit code $rc, backlight=$(state backlight)"
 [ $fail -eq 0 ] && echo "PASS"
 exit $fail

@@ -22,6 +22,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/log.h>
 #include <wx/window.h>
 
 #include "support/TestPaths.h"
@@ -83,7 +84,7 @@ bool UseOwnDisplay()
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         ::close(fds[0]);
         ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-terminate", "-nolisten", "tcp",
-                 "-screen", "0", "1280x800x24", "-dpi", "96", static_cast<char*>(nullptr));
+                 "-screen", "0", "1600x1000x24", "-dpi", "96", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(fds[1]);
@@ -115,6 +116,12 @@ bool EnsureWxGui(std::string* why)
     {
         return true;
     }
+    // A binary whose cases all run in one process takes a display of its own: keys sent to
+    // its windows must not go to the windows of binaries running beside it.
+    if (std::getenv("TESSRA_TEST_OWN_DISPLAY") != nullptr)
+    {
+        UseOwnDisplay();
+    }
     if (gGuiFailed || std::getenv("DISPLAY") == nullptr)
     {
         if (why != nullptr)
@@ -140,6 +147,9 @@ bool EnsureWxGui(std::string* why)
         return false;
     }
     wxInitAllImageHandlers();
+    // Logged errors go to stderr: the toolkit's log window is a modal box at the next idle,
+    // which a later test's event pump would wait on for ever.
+    delete wxLog::SetActiveTarget(new wxLogStderr());
     gLoop = wxTheApp->GetTraits()->CreateEventLoop();
     wxEventLoopBase::SetActive(gLoop);
     gGuiStarted = true;
