@@ -12,6 +12,7 @@ import argparse
 import errno
 import resource
 import selectors
+import signal
 import socket
 import sys
 import time
@@ -53,9 +54,11 @@ def flood(args):
             closed += 1
         state[i] = [None, 0, time.monotonic() + 1.0]
 
+    stopped = []
+    signal.signal(signal.SIGTERM, lambda *_: stopped.append(True))
     for i in range(len(slots)):
         open_slot(i)
-    while True:
+    while not stopped:
         now = time.monotonic()
         if now >= end:
             break

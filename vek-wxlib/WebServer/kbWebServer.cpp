@@ -1,5 +1,6 @@
 #include "WebServer/kbWebServer.h"
 
+#include <sys/socket.h>
 #include <vector>
 
 #include <wx/log.h>
@@ -76,6 +77,10 @@ void kbWebServer::SetPort(unsigned short port)
         wxLogDebug("WebServer Socket Error..");
         return;
     }
+    // The toolkit listens with a queue of 5: a burst of connections from one peer then makes
+    // every other client's connect wait for the kernel's retry, a second or more. Calling
+    // listen again only lengthens the queue.
+    ::listen(static_cast<int>(listener->GetSocket()), SOMAXCONN);
     listener->SetEventHandler(*this, kListenerId);
     listener->SetNotify(wxSOCKET_CONNECTION_FLAG);
     listener->Notify(true);
