@@ -96,7 +96,7 @@ list | grep -q 'object_id="12"' || die "the phone does not see fixture 12"
 fail=0
 onB sh -c 'echo $$ >"$1"; exec python3 "$2" flood 198.18.0.1 8080 --trickle 80 --idle 1000 \
     --seconds 40' flood "$work/flood.pid" "$peer" >"$work/flood.log" 2>&1 &
-sleep 3
+sleep 2
 echo "$SECONDS s: connections of the peer the program holds: $(onA ss -tnH state established '( sport = :8080 )' | grep -c 198.18.0.2)"
 onA ss -ltnH '( sport = :8080 )'
 
@@ -129,12 +129,18 @@ echo "$SECONDS s: page done"
 stop "$work/flood.pid"
 cat "$work/flood.log"
 
-kill -TERM "$(cat "$work/tessra.pid")"
-if ask=$(window "^Exit$" 10); then
-    X xdotool windowfocus "$ask" mousemove --window "$ask" 20 20 sleep 0.3 key Return
-fi
+echo "$SECONDS s: flood stopped"
+# A clean end; a close that asks "Save Changes?" is answered.
 pid=$(cat "$work/tessra.pid")
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -TERM "$pid"
+for _ in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    if ask=$(X xdotool search --onlyvisible --name "^Exit$" 2>/dev/null | head -n1) && [ -n "$ask" ]; then
+        X xdotool windowfocus "$ask" mousemove --window "$ask" 20 20 sleep 0.3 key Return
+    fi
+    sleep 0.2
+done
 kill -0 "$pid" 2>/dev/null && { echo "FAIL: Tessrav4 did not end within 10 s of the close"; fail=1; }
+echo "$SECONDS s: program ended"
 [ $fail -eq 0 ] && echo "PASS" || tail -n 20 "$work/tessra.log"
 exit $fail
