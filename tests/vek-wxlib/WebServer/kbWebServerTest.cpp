@@ -453,21 +453,20 @@ TEST_F(WebServerTest, RequestsThatDoNotNameThisMachineAreForbidden)
     EXPECT_TRUE(Drained());
 }
 
-// An answer made on the worker thread: the event loop serves other clients meanwhile, and the
-// answer goes out when it is ready.
+// Answers made on the worker thread: the event loop serves other clients meanwhile, answers
+// go out when they are ready, and beyond the bound of waiting answers a request is refused
+// at once (503) instead of piling up.
 TEST_F(WebServerTest, AnswersMadeLaterDoNotHoldTheEventLoop)
 {
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    bool deferOnce = true;
     m_Owner.Bind(kbEVT_WEBSERVER_REQUEST,
                  [&](wxCommandEvent& event)
                  {
                      event.Skip();
                      auto* c = dynamic_cast<kbWebServerConnection*>(event.GetEventObject());
-                     if (c->GetPath() == "/slow.xml" && deferOnce)
+                     if (c->GetPath() == "/slow.xml")
                      {
-                         deferOnce = false;
                          c->SetReplyLater("/slow.xml",
                                           [released]
                                           {
@@ -476,19 +475,35 @@ TEST_F(WebServerTest, AnswersMadeLaterDoNotHoldTheEventLoop)
                                           });
                      }
                  });
-    auto slow = std::async(std::launch::async,
-                           [&] { return webtest::Exchange(m_Port, {"GET /slow.xml HTTP/1.1\r\n" + kHost + "\r\n"}, 10000); });
-    ASSERT_TRUE(PumpUntil([&] { return m_Owner.requests == 1; }, 5000));
-    // Answered while the slow one is still being made.
+    std::vector<std::future<webtest::Reply>> slow;
+    for (std::size_t i = 0; i < kbWebServer::kMaxPendingJobs; ++i)
+    {
+        slow.push_back(std::async(std::launch::async,
+                                  [&]
+                                  {
+                                      return webtest::Exchange(
+                                          m_Port, {"GET /slow.xml HTTP/1.1\r\n" + kHost + "\r\n"},
+                                          10000);
+                                  }));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return m_Owner.requests == int(slow.size()); }, 5000));
+    // Answered while the slow ones are still being made.
     EXPECT_EQ(webtest::Get(m_Port, "/a.txt").body, "a.txt");
-    EXPECT_EQ(slow.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    const auto busy = webtest::Get(m_Port, "/slow.xml");
+    EXPECT_EQ(busy.raw, kbHttpText::StatusReply(503));
+    EXPECT_EQ(slow[0].wait_for(std::chrono::seconds(0)), std::future_status::timeout);
     release.set_value();
-    ASSERT_TRUE(PumpUntil(
-        [&] { return slow.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 5000));
-    const auto reply = slow.get();
-    EXPECT_EQ(reply.body, "<made>later</made>");
-    EXPECT_EQ(webtest::HeaderValue(reply.header, "Content-Type"), "text/xml");
+    for (auto& f : slow)
+    {
+        ASSERT_TRUE(PumpUntil(
+            [&] { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 5000));
+        const auto reply = f.get();
+        EXPECT_EQ(reply.body, "<made>later</made>");
+        EXPECT_EQ(webtest::HeaderValue(reply.header, "Content-Type"), "text/xml");
+    }
     EXPECT_TRUE(Drained());
+    // The bound counts waiting answers only: once they are out, later ones are taken again.
+    EXPECT_EQ(webtest::Get(m_Port, "/slow.xml").body, "<made>later</made>");
 }
 
 TEST_F(WebServerTest, BusyPortLeavesTheServerWithoutListener)
