@@ -13,8 +13,12 @@
     return Object.keys(params).map((k) => k + "=" + encodeURIComponent(params[k])).join("&");
   }
 
-  async function xml(path, params) {
-    const reply = await fetch(path + "?" + query(params), { cache: "no-store" });
+  // Requests that change the show carry this header. A page of another site cannot send it
+  // without asking the program first, and the program never agrees.
+  const changing = { "X-Tessra-Remote": "1" };
+
+  async function xml(path, params, headers) {
+    const reply = await fetch(path + "?" + query(params), { cache: "no-store", headers: headers || {} });
     if (!reply.ok) { throw new Error(reply.status === 404 ? "not available" : "error " + reply.status); }
     return new DOMParser().parseFromString(await reply.text(), "text/xml");
   }
@@ -60,7 +64,7 @@
     const params = { object_type: current.type, object_id: current.id, action: action || "" };
     if (parameter !== undefined) { params.parameter = parameter; }
     try {
-      await xml("/command.xml", params);
+      await xml("/command.xml", params, changing);
       status((action || "Run") + (parameter ? " " + parameter : "") + ": " + current.text);
     } catch (e) {
       status("Command failed: " + e.message);
@@ -137,8 +141,9 @@
     if (!current) { return; }
     try {
       // Writing gives no answer, so the reply is Not Found; read the note back instead.
-      await fetch("/note.xml?" + query({ object_type: "Fixture", object_id: current.id,
-        command_type: "set", new_note: $("note").value }), { cache: "no-store" });
+      const reply = await fetch("/note.xml?" + query({ object_type: "Fixture", object_id: current.id,
+        command_type: "set", new_note: $("note").value }), { cache: "no-store", headers: changing });
+      if (reply.status === 403) { throw new Error("refused"); }
       status("Note saved: " + current.text);
     } catch (e) { status("Saving the note failed"); }
   });

@@ -1,7 +1,11 @@
 #include "WebServer/kbHttpText.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdio>
+
+#include "platform/AdapterTable.h"
 
 namespace kbHttpText
 {
@@ -191,5 +195,56 @@ const std::string& NotFoundReply()
         "HTTP/1.1 404 Not Found\r\nContent-Type: text/html\r\nContent-Length: 79\r\n\r\n"
         "<html><head><title>Not Found</title></head><body>file not found</body></html>\r\n";
     return reply;
+}
+std::string StatusReply(int status)
+{
+    const char* reason = "Bad Request";
+    switch (status)
+    {
+    case 403:
+        reason = "Forbidden";
+        break;
+    case 503:
+        reason = "Service Unavailable";
+        break;
+    default:
+        status = 400;
+        break;
+    }
+    const std::string body = std::string(reason) + "\r\n";
+    return "HTTP/1.1 " + std::to_string(status) + " " + reason +
+           "\r\nContent-Type: text/plain\r\nContent-Length: " + std::to_string(body.size()) +
+           "\r\nConnection: close\r\n\r\n" + body;
+}
+
+bool IsLocalHost(std::string_view host, const std::vector<std::uint32_t>& localAddresses)
+{
+    const auto colon = host.find(':');
+    if (colon != std::string_view::npos)
+    {
+        const std::string_view port = host.substr(colon + 1);
+        if (port.empty() || port.size() > 5 ||
+            !std::all_of(port.begin(), port.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+            std::stoul(std::string(port)) > 65535)
+        {
+            return false;
+        }
+        host = host.substr(0, colon);
+    }
+    std::string name(host);
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(static_cast<unsigned char>(c))); });
+    if (name == "localhost")
+    {
+        return true;
+    }
+    std::uint32_t address = 0;
+    if (!platform::ParseIpv4(name, address))
+    {
+        return false;
+    }
+    constexpr std::uint32_t kLoopback = 0x7F000001;
+    return address == kLoopback ||
+           std::find(localAddresses.begin(), localAddresses.end(), address) != localAddresses.end();
 }
 } // namespace kbHttpText

@@ -1,6 +1,7 @@
 #pragma once
 // The wx-free pieces of the web server: query splitting, path checks, content types and
 // reply headers. Pure functions, callable from any thread.
+#include <cstdint>
 #include <ctime>
 #include <string>
 #include <string_view>
@@ -37,4 +38,12 @@ std::string OkHeader(std::string_view path, std::size_t length, std::time_t date
 
 /// The whole Not Found reply, header and 79-byte body.
 const std::string& NotFoundReply();
+
+/// A whole short refusal ("403 Forbidden", "503 Service Unavailable"), with a one-line body.
+std::string StatusReply(int status);
+
+/// True when a Host header value names this machine: "localhost" (any case) or a dotted
+/// IPv4 address that is 127.0.0.1 or one of localAddresses (host byte order), with or
+/// without ":port". A name a browser resolved elsewhere (DNS rebinding) is refused.
+bool IsLocalHost(std::string_view host, const std::vector<std::uint32_t>& localAddresses);
 } // namespace kbHttpText

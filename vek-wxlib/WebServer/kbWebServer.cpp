@@ -1,11 +1,13 @@
 #include "WebServer/kbWebServer.h"
 
+#include <sys/socket.h>
 #include <vector>
 
 #include <wx/log.h>
 
 #include "WebServer/kbWebServerConnection.h"
 #include "WebServer/kbWebServerEvents.h"
+#include "platform/AdapterTable.h"
 
 namespace
 {
@@ -31,6 +33,9 @@ wxBEGIN_EVENT_TABLE(kbWebServer, wxEvtHandler) EVT_SOCKET(kListenerId, kbWebServ
 
 kbWebServer::~kbWebServer()
 {
+    // The worker posts its answers to this handler: it ends before the handler does, and
+    // the base class drops what it posted last.
+    StopWorker();
     m_Timer.Stop();
     StopListening();
     for (auto& [serial, connection] : m_Connections)
@@ -72,6 +77,10 @@ void kbWebServer::SetPort(unsigned short port)
         wxLogDebug("WebServer Socket Error..");
         return;
     }
+    // The toolkit listens with a queue of 5: a burst of connections from one peer then makes
+    // every other client's connect wait for the kernel's retry, a second or more. Calling
+    // listen again only lengthens the queue.
+    ::listen(static_cast<int>(listener->GetSocket()), SOMAXCONN);
     listener->SetEventHandler(*this, kListenerId);
     listener->SetNotify(wxSOCKET_CONNECTION_FLAG);
     listener->Notify(true);
@@ -80,7 +89,7 @@ void kbWebServer::SetPort(unsigned short port)
     m_Port = listener->GetLocal(local) ? local.Service() : port;
     if (!m_Timer.IsRunning())
     {
-        m_Timer.Start(1000);
+        m_Timer.Start(500);
     }
     wxLogDebug("WebServer Socket OK!");
 }
@@ -94,22 +103,49 @@ void kbWebServer::OnListenerEvent(wxSocketEvent& event)
     // One notification may stand for several waiting clients.
     while (wxSocketBase* client = m_Listener->Accept(false))
     {
-        if (m_Connections.size() >= m_Limits.maxConnections)
-        {
-            client->Destroy();
-            continue;
-        }
-        client->SetFlags(wxSOCKET_NOWAIT);
-        const std::uintptr_t serial = m_NextSerial++;
-        auto* connection = new kbWebServerConnection(this, client);
-        m_Connections[serial] = connection;
-        client->SetClientData(reinterpret_cast<void*>(serial));
-        client->SetEventHandler(*this, kClientId);
-        client->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_OUTPUT_FLAG | wxSOCKET_LOST_FLAG);
-        client->Notify(true);
-        // Bytes may already be waiting; reading now costs nothing when there are none.
-        connection->OnReadable();
+        Admit(client);
     }
+}
+
+void kbWebServer::Admit(wxSocketBase* client)
+{
+    std::uint32_t peer = 0;
+    wxIPV4address address;
+    if (client->GetPeer(address))
+    {
+        platform::ParseIpv4(address.IPAddress().utf8_string(), peer);
+    }
+    std::vector<kbConnectionRules::Entry> open;
+    std::vector<kbWebServerConnection*> byIndex;
+    for (const auto& [serial, connection] : m_Connections)
+    {
+        if (!connection->IsClosed())
+        {
+            open.push_back({connection->GetPeer(), connection->GetAcceptedMs(),
+                            connection->GetLastActivityMs(), connection->IsReplying()});
+            byIndex.push_back(connection);
+        }
+    }
+    const kbConnectionRules::Admission admission = kbConnectionRules::Admit(open, peer, m_Limits);
+    if (!admission.accept)
+    {
+        client->Destroy();
+        return;
+    }
+    if (admission.evict)
+    {
+        byIndex[*admission.evict]->Close();
+    }
+    client->SetFlags(wxSOCKET_NOWAIT);
+    const std::uintptr_t serial = m_NextSerial++;
+    auto* connection = new kbWebServerConnection(this, client, serial, peer);
+    m_Connections[serial] = connection;
+    client->SetClientData(reinterpret_cast<void*>(serial));
+    client->SetEventHandler(*this, kClientId);
+    client->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_OUTPUT_FLAG | wxSOCKET_LOST_FLAG);
+    client->Notify(true);
+    // Bytes may already be waiting; reading now costs nothing when there are none.
+    connection->OnReadable();
 }
 
 void kbWebServer::OnClientEvent(wxSocketEvent& event)
@@ -154,16 +190,18 @@ void kbWebServer::OnConnectionClosed(wxCommandEvent& event)
 void kbWebServer::CloseIdleConnections()
 {
     const std::uint64_t now = m_Clock.NowMs();
-    std::vector<kbWebServerConnection*> idle;
+    std::vector<kbWebServerConnection*> expired;
     for (const auto& [serial, connection] : m_Connections)
     {
         if (!connection->IsClosed() &&
-            now - connection->GetLastActivityMs() > m_Limits.idleTimeoutMs)
+            kbConnectionRules::Expired({connection->GetPeer(), connection->GetAcceptedMs(),
+                                        connection->GetLastActivityMs(), connection->IsReplying()},
+                                       now, m_Limits))
         {
-            idle.push_back(connection);
+            expired.push_back(connection);
         }
     }
-    for (kbWebServerConnection* connection : idle)
+    for (kbWebServerConnection* connection : expired)
     {
         connection->Close();
     }
@@ -172,4 +210,93 @@ void kbWebServer::CloseIdleConnections()
 void kbWebServer::OnTimer(wxTimerEvent&)
 {
     CloseIdleConnections();
+}
+
+std::vector<std::uint32_t> kbWebServer::LocalAddresses() const
+{
+    if (m_LocalAddresses)
+    {
+        return m_LocalAddresses();
+    }
+    // Read afresh: an address the show network hands out later counts at once.
+    std::vector<std::uint32_t> addresses;
+    for (const platform::AdapterAddress& adapter : platform::GetAdapterTable())
+    {
+        addresses.push_back(adapter.address);
+    }
+    return addresses;
+}
+
+bool kbWebServer::Submit(std::uintptr_t serial, const wxString& path,
+                         std::function<std::string()> make)
+{
+    if (m_JobsUnanswered >= kMaxPendingJobs)
+    {
+        return false;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_JobMutex);
+        if (m_Stopping)
+        {
+            return false;
+        }
+        m_Jobs.push_back({serial, path.utf8_string(), std::move(make)});
+    }
+    ++m_JobsUnanswered;
+    if (!m_Worker.joinable())
+    {
+        m_Worker = std::thread([this] { RunWorker(); });
+    }
+    m_JobReady.notify_one();
+    return true;
+}
+
+void kbWebServer::RunWorker()
+{
+    while (true)
+    {
+        Job job;
+        {
+            std::unique_lock<std::mutex> lock(m_JobMutex);
+            m_JobReady.wait(lock, [this] { return m_Stopping || !m_Jobs.empty(); });
+            if (m_Stopping)
+            {
+                return;
+            }
+            job = std::move(m_Jobs.front());
+            m_Jobs.pop_front();
+        }
+        std::string text;
+        try
+        {
+            text = job.make();
+        }
+        catch (const std::exception&)
+        {
+            text.clear();
+        }
+        CallAfter(
+            [this, serial = job.serial, path = std::move(job.path), text = std::move(text)]
+            {
+                --m_JobsUnanswered;
+                const auto it = m_Connections.find(serial);
+                if (it != m_Connections.end())
+                {
+                    it->second->DeliverLater(wxString::FromUTF8(path), text);
+                }
+            });
+    }
+}
+
+void kbWebServer::StopWorker()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_JobMutex);
+        m_Stopping = true;
+    }
+    m_JobReady.notify_all();
+    if (m_Worker.joinable())
+    {
+        m_Worker.join();
+    }
 }

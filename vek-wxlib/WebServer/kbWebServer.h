@@ -2,16 +2,25 @@
 // A small HTTP/1.1 server for the web remote: GET only, one request per connection. Every
 // complete request goes to the owner first (kbEVT_WEBSERVER_REQUEST, synchronous), which may
 // answer with generated text; otherwise the file under the document root is sent.
-// Runs on the UI thread only: sockets are non-blocking toolkit sockets driven by the main loop.
-// Owns its listening socket and its connections; the owner outlives the server.
+// Runs on the UI thread: sockets are non-blocking toolkit sockets driven by the main loop, so
+// no client can hold it; answers the owner makes with SetReplyLater are made on one worker
+// thread of the server. Owns its listening socket, its connections and its worker; the owner
+// outlives the server.
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <functional>
 #include <map>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include <wx/event.h>
 #include <wx/socket.h>
 #include <wx/timer.h>
 
+#include "WebServer/kbConnectionRules.h"
 #include "platform/Clock.h"
 
 class kbWebServerConnection;
@@ -20,13 +29,9 @@ class kbWebServer : public wxEvtHandler
 {
 public:
     /// Bounds that keep one peer from holding memory or connections for long.
-    struct Limits
-    {
-        std::size_t maxRequestBytes = 16384; ///< request line and header lines together
-        std::size_t maxHeaderLines = 100;
-        std::uint64_t idleTimeoutMs = 10000; ///< no byte in or out for this long closes
-        std::size_t maxConnections = 64;
-    };
+    using Limits = kbConnectionRules::Limits;
+    /// Answers waiting for the worker beyond this many are refused with 503.
+    static constexpr std::size_t kMaxPendingJobs = 8;
 
     /// Listens at once when port is not 0. root is prefixed to request paths.
     kbWebServer(wxEvtHandler* owner, int id, const wxString& root, unsigned short port = 0,
@@ -55,16 +60,42 @@ public:
     int GetId() const { return m_Id; }
     std::uint64_t NowMs() const { return m_Clock.NowMs(); }
 
+    /// Refuses (403) requests whose Host line does not name this machine; on by default.
+    void SetHostChecked(bool checked) { m_HostChecked = checked; }
+    bool IsHostChecked() const { return m_HostChecked; }
+    /// This machine's IPv4 addresses (host order) for the Host check; the adapter table
+    /// unless a test sets another source.
+    void SetLocalAddressSource(std::function<std::vector<std::uint32_t>()> source)
+    {
+        m_LocalAddresses = std::move(source);
+    }
+    std::vector<std::uint32_t> LocalAddresses() const;
+
     /// Connections not yet deleted (open or waiting for their queued deletion).
     std::size_t GetConnectionCount() const { return m_Connections.size(); }
-    /// Closes every connection idle for longer than the limit; the timer calls it each second.
+    /// Closes every connection past its request or idle deadline; the timer calls it twice
+    /// a second.
     void CloseIdleConnections();
+
+    /// Runs make on the worker thread and hands its text to the connection of serial, if it
+    /// is still open; false (nothing queued) when too many answers are waiting.
+    bool Submit(std::uintptr_t serial, const wxString& path, std::function<std::string()> make);
 
 private:
     void OnListenerEvent(wxSocketEvent& event);
     void OnClientEvent(wxSocketEvent& event);
     void OnConnectionClosed(wxCommandEvent& event);
     void OnTimer(wxTimerEvent& event);
+    void Admit(wxSocketBase* client);
+    void RunWorker();
+    void StopWorker();
+
+    struct Job
+    {
+        std::uintptr_t serial = 0;
+        std::string path; // UTF-8: no wxString crosses threads
+        std::function<std::string()> make;
+    };
 
     wxEvtHandler* m_Owner;
     int m_Id;
@@ -79,6 +110,15 @@ private:
     // connection that is already gone finds nothing.
     std::map<std::uintptr_t, kbWebServerConnection*> m_Connections;
     std::uintptr_t m_NextSerial = 1;
+    bool m_HostChecked = true;
+    std::function<std::vector<std::uint32_t>()> m_LocalAddresses;
+
+    std::mutex m_JobMutex;
+    std::condition_variable m_JobReady;
+    std::deque<Job> m_Jobs;
+    std::size_t m_JobsUnanswered = 0; // queued or running, UI thread only
+    bool m_Stopping = false;
+    std::thread m_Worker;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -12,7 +12,6 @@
 #include "WebServer/kbHttpText.h"
 #include "WebServer/kbWebServer.h"
 #include "WebServer/kbWebServerEvents.h"
-#include "platform/Cp1252.h"
 
 namespace
 {
@@ -58,8 +57,11 @@ int OpenInsideRoot(const std::string& root, const std::string& relative, struct 
 }
 } // namespace
 
-kbWebServerConnection::kbWebServerConnection(kbWebServer* server, wxSocketBase* socket)
-    : m_Server(server), m_Socket(socket), m_LastActivity(server->NowMs())
+kbWebServerConnection::kbWebServerConnection(kbWebServer* server, wxSocketBase* socket,
+                                             std::uintptr_t serial, std::uint32_t peer)
+    : m_Server(server), m_Socket(socket), m_Serial(serial), m_Peer(peer),
+      m_Reader({server->GetLimits().maxRequestBytes, server->GetLimits().maxHeaderLines}),
+      m_Accepted(server->NowMs()), m_LastActivity(m_Accepted)
 {
 }
 
@@ -93,92 +95,65 @@ void kbWebServerConnection::OnReadable()
             return;
         }
         m_LastActivity = m_Server->NowMs();
-        Feed(chunk, count);
-    }
-}
-
-void kbWebServerConnection::Feed(const char* data, std::size_t size)
-{
-    const kbWebServer::Limits& limits = m_Server->GetLimits();
-    for (std::size_t i = 0; i < size && !m_Closed && !m_Replying; ++i)
-    {
-        const char c = data[i];
-        if (++m_RequestBytes > limits.maxRequestBytes)
+        std::size_t at = 0;
+        while (at < count && !m_Closed && !m_Replying)
         {
-            Close();
-            return;
-        }
-        // LF ends a line and CR is dropped, so CR LF split over two reads, or a client that
-        // sends bare LF, gives the same lines.
-        if (c == '\n')
-        {
-            std::string line;
-            line.swap(m_Line);
-            HandleLine(line);
-        }
-        else if (c != '\r')
-        {
-            m_Line.push_back(c);
+            at += m_Reader.Feed(chunk + at, count - at);
+            switch (m_Reader.GetState())
+            {
+            case kbHttpRequestReader::State::Complete:
+                RequestComplete();
+                m_Reader.Next();
+                break;
+            case kbHttpRequestReader::State::TooLarge:
+                Close();
+                return;
+            case kbHttpRequestReader::State::Reading:
+                break;
+            }
         }
     }
-}
-
-void kbWebServerConnection::HandleLine(const std::string& line)
-{
-    if (line.empty())
-    {
-        if (!m_RequestLine.empty())
-        {
-            RequestComplete();
-            m_RequestLine.clear();
-            m_RequestBytes = 0;
-        }
-        return;
-    }
-    if (m_RequestLine.empty())
-    {
-        m_RequestLine = line;
-        m_HeaderLines.clear();
-        return;
-    }
-    if (m_HeaderLines.size() >= m_Server->GetLimits().maxHeaderLines)
-    {
-        Close();
-        return;
-    }
-    m_HeaderLines.push_back(wxString::FromUTF8(platform::Cp1252ToUtf8(line)));
 }
 
 void kbWebServerConnection::RequestComplete()
 {
-    // The request line is 8-bit text; browsers send anything else percent-encoded.
-    const std::string request = platform::Cp1252ToUtf8(m_RequestLine);
-    const auto space = request.find(' ');
-    const std::string method = request.substr(0, space);
-    const std::string rest = space == std::string::npos ? std::string() : request.substr(space + 1);
-    const auto space2 = rest.find(' ');
-    const std::string url = rest.substr(0, space2);
-    const std::string version =
-        space2 == std::string::npos ? std::string() : rest.substr(space2 + 1);
-    const auto question = url.find('?');
-    const std::string query =
-        question == std::string::npos ? std::string() : url.substr(question + 1);
-    m_Method = wxString::FromUTF8(method);
-    m_Version = wxString::FromUTF8(version);
-    m_Path = wxString::FromUTF8(url.substr(0, question));
+    m_Request = m_Reader.GetRequest();
+    m_Method = wxString::FromUTF8(m_Request.method);
+    m_Version = wxString::FromUTF8(m_Request.version);
+    m_Path = wxString::FromUTF8(m_Request.path);
     m_QueryKeys.clear();
     m_QueryValues.clear();
-    for (const auto& pair : kbHttpText::SplitQuery(query))
+    for (const auto& pair : m_Request.query)
     {
         m_QueryKeys.push_back(wxString::FromUTF8(pair.key));
         m_QueryValues.push_back(wxString::FromUTF8(pair.value));
     }
+    m_HeaderLines.clear();
+    for (const std::string& line : m_Request.headerLines)
+    {
+        m_HeaderLines.push_back(wxString::FromUTF8(line));
+    }
     HandleRequest();
+}
+
+wxString kbWebServerConnection::GetHeader(const wxString& name) const
+{
+    const std::vector<std::string> values = m_Request.HeaderValues(name.utf8_string());
+    return values.size() == 1 ? wxString::FromUTF8(values.front()) : wxString();
+}
+
+bool kbWebServerConnection::HostAllowed() const
+{
+    // Exactly one Host line, naming this machine: a page whose name was made to resolve
+    // here (DNS rebinding) still sends its own name.
+    const std::vector<std::string> hosts = m_Request.HeaderValues("Host");
+    return hosts.size() == 1 && kbHttpText::IsLocalHost(hosts.front(), m_Server->LocalAddresses());
 }
 
 void kbWebServerConnection::HandleRequest()
 {
-    // Other methods get no reply; the idle limit or the peer's close frees the connection.
+    // Other methods get no reply; the request deadline or the peer's close frees the
+    // connection.
     if (m_Method != "GET")
     {
         return;
@@ -188,6 +163,11 @@ void kbWebServerConnection::HandleRequest()
         ::close(m_File);
         m_File = -1;
     }
+    if (m_Server->IsHostChecked() && !HostAllowed())
+    {
+        StartReply(kbHttpText::StatusReply(403));
+        return;
+    }
     if (m_Path == "/")
     {
         m_Path = "/index.htm";
@@ -195,6 +175,8 @@ void kbWebServerConnection::HandleRequest()
     m_FilePath = m_Server->GetRoot() + m_Path;
     const wxString requested = m_Path;
     m_ReplyText.clear();
+    m_MakeLater = nullptr;
+    m_Refusal = 0;
     wxCommandEvent event(kbEVT_WEBSERVER_REQUEST, m_Server->GetId());
     event.SetEventObject(this);
     if (wxEvtHandler* owner = m_Server->GetOwner())
@@ -205,18 +187,58 @@ void kbWebServerConnection::HandleRequest()
     {
         return;
     }
+    if (m_Refusal != 0)
+    {
+        StartReply(kbHttpText::StatusReply(m_Refusal));
+        return;
+    }
+    if (m_MakeLater)
+    {
+        m_Replying = true;
+        m_Waiting = true;
+        if (!m_Server->Submit(m_Serial, m_Path, std::move(m_MakeLater)))
+        {
+            m_Waiting = false;
+            StartReply(kbHttpText::StatusReply(503));
+        }
+        m_MakeLater = nullptr;
+        return;
+    }
     if (!m_ReplyText.empty())
     {
         const wxScopedCharBuffer utf8 = m_ReplyText.utf8_str();
-        m_Pending.assign(utf8.data(), utf8.length());
-        m_PendingAt = 0;
         m_ReplyText.clear();
-        StartReply(
-            kbHttpText::OkHeader(m_Path.utf8_string(), m_Pending.size(), std::time(nullptr)));
+        StartTextReply(std::string(utf8.data(), utf8.length()));
         return;
     }
     m_Path = requested;
     StartFileReply();
+}
+
+void kbWebServerConnection::SetReplyLater(const wxString& path, std::function<std::string()> make)
+{
+    m_Path = path;
+    m_ReplyText.clear();
+    m_MakeLater = std::move(make);
+}
+
+void kbWebServerConnection::DeliverLater(const wxString& path, const std::string& text)
+{
+    if (m_Closed || !m_Waiting)
+    {
+        return;
+    }
+    m_Waiting = false;
+    m_Path = path;
+    m_LastActivity = m_Server->NowMs();
+    StartTextReply(text);
+}
+
+void kbWebServerConnection::StartTextReply(const std::string& utf8)
+{
+    m_Pending = utf8;
+    m_PendingAt = 0;
+    StartReply(kbHttpText::OkHeader(m_Path.utf8_string(), m_Pending.size(), std::time(nullptr)));
 }
 
 void kbWebServerConnection::SetReply(const wxString& path, const wxString& text)
@@ -292,7 +314,7 @@ void kbWebServerConnection::Pump()
 {
     // A short write only pauses the pump until the next writable notification; the idle
     // limit ends a peer that stops reading, so nothing is cut short and the loop never sleeps.
-    while (m_Replying && !m_Closed)
+    while (m_Replying && !m_Waiting && !m_Closed)
     {
         if (m_Written == m_Buffered && !Refill())
         {
@@ -339,6 +361,7 @@ void kbWebServerConnection::Close()
     }
     m_Closed = true;
     m_Replying = false;
+    m_Waiting = false;
     if (m_File >= 0)
     {
         ::close(m_File);

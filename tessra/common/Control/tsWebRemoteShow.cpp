@@ -28,6 +28,69 @@ void AddColumnsOf(const kbObjectWithProperties& object, kbPoolFilter& filter)
     }
 }
 
+// One object's values of the grouping properties, read once: a sort that asked the
+// properties at every comparison spent most of its time finding them again.
+struct SortKey
+{
+    struct Part
+    {
+        bool present = false;
+        bool numeric = false;
+        double number = 0.0;
+        wxString text;
+    };
+    std::vector<Part> parts;
+    kbObjectWithProperties* object = nullptr;
+};
+
+SortKey KeyOf(kbObjectWithProperties* object, const wxArrayString& grouping)
+{
+    SortKey key;
+    key.object = object;
+    key.parts.resize(grouping.size());
+    for (std::size_t i = 0; i < grouping.size(); ++i)
+    {
+        if (const kbProperty* property = object->FindProperty(grouping[i]))
+        {
+            SortKey::Part& part = key.parts[i];
+            part.present = true;
+            part.numeric = property->IsNumeric();
+            part.number = part.numeric ? property->GetDouble() : 0.0;
+            part.text = property->GetValueText(kbVALUE_TEXT_CLEAR);
+        }
+    }
+    return key;
+}
+
+// The order of the sorted pool (kbSortedPool::CompareObjects): numbers by value, texts
+// naturally, a property missing on either side skipped.
+bool SortsBefore(const SortKey& a, const SortKey& b)
+{
+    for (std::size_t i = 0; i < a.parts.size(); ++i)
+    {
+        const SortKey::Part& x = a.parts[i];
+        const SortKey::Part& y = b.parts[i];
+        if (!x.present || !y.present)
+        {
+            continue;
+        }
+        int r = 0;
+        if (x.numeric && y.numeric)
+        {
+            r = x.number < y.number ? 1 : (x.number == y.number ? 0 : -1);
+        }
+        else
+        {
+            r = CompareNatural(x.text, y.text);
+        }
+        if (r != 0)
+        {
+            return r > 0;
+        }
+    }
+    return false;
+}
+
 // Lookups are built from numbers only; the controller never hands on request text here.
 wxString WithId(const char* prefix, unsigned id)
 {
@@ -117,16 +180,19 @@ std::vector<tsWebRemoteListedObject> tsWebRemoteShow::FilterObjects(tsWebRemoteK
     poolFilter.FilterInto(matched, wxString::FromUTF8(filter.data(), filter.size()));
     if (grouping.size() > 1)
     {
-        kbSortedPool sorted(kbPool::kUnlimited);
-        for (const wxString& name : grouping)
-        {
-            sorted.AddSortProperty(name);
-        }
+        // A stable sort gives the sorted pool's order (equal keys stay in pool order) in
+        // n log n; the pool's insertion was quadratic in the show.
+        std::vector<SortKey> keys;
+        keys.reserve(matched.size());
         for (kbObjectWithProperties* object : matched)
         {
-            sorted.Add(object, false);
+            keys.push_back(KeyOf(object, grouping));
         }
-        matched = sorted.GetObjects();
+        std::stable_sort(keys.begin(), keys.end(), SortsBefore);
+        for (std::size_t i = 0; i < keys.size(); ++i)
+        {
+            matched[i] = keys[i].object;
+        }
     }
 
     std::vector<tsWebRemoteListedObject> listed;

@@ -1,6 +1,7 @@
 #include "Control/tsWebServerController.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "WebServer/kbHttpText.h"
 #include "WebServer/kbWebServerConnection.h"
@@ -248,18 +249,45 @@ void tsWebServerController::OnRequest(wxCommandEvent& event)
         rawValues[i] = wxString::FromUTF8(values.back());
     }
     const std::string path = connection->GetPath().utf8_string();
+    if (ChangesShow(path, keys, values) && connection->GetHeader(kRemoteHeader) != "1")
+    {
+        connection->Refuse(403);
+        return;
+    }
+    if (path == "/filteredlist.xml")
+    {
+        // The rows are copied here; the text is made on the server's worker, so a large
+        // show does not hold the user interface while it is written out.
+        std::optional<ListSnapshot> snapshot = SnapshotList(keys, values);
+        if (!snapshot)
+        {
+            connection->ClearReply();
+            return;
+        }
+        auto shared = std::make_shared<const ListSnapshot>(std::move(*snapshot));
+        connection->SetReplyLater(m_Server.GetRoot() + connection->GetPath(),
+                                  [shared] { return FormatList(*shared); });
+        return;
+    }
     const std::optional<std::string> xml = Answer(path, keys, values);
     if (xml)
     {
         connection->SetReply(m_Server.GetRoot() + connection->GetPath(), wxString::FromUTF8(*xml));
     }
-    else if (path == "/filteredlist.xml")
-    {
-        connection->ClearReply();
-    }
 }
 
 void tsWebServerController::OnClosed(wxCommandEvent&) {}
+
+bool tsWebServerController::ChangesShow(const std::string& path,
+                                        const std::vector<std::string>& keys,
+                                        const std::vector<std::string>& values)
+{
+    if (path == "/command.xml")
+    {
+        return true;
+    }
+    return path == "/note.xml" && Last(keys, values, "command_type").value_or("") != "get";
+}
 
 std::optional<std::string> tsWebServerController::Answer(const std::string& path,
                                                          const std::vector<std::string>& keys,
@@ -292,6 +320,18 @@ std::optional<std::string>
 tsWebServerController::FilteredList(const std::vector<std::string>& keys,
                                     const std::vector<std::string>& values)
 {
+    const std::optional<ListSnapshot> snapshot = SnapshotList(keys, values);
+    if (!snapshot)
+    {
+        return std::nullopt;
+    }
+    return FormatList(*snapshot);
+}
+
+std::optional<tsWebServerController::ListSnapshot>
+tsWebServerController::SnapshotList(const std::vector<std::string>& keys,
+                                    const std::vector<std::string>& values)
+{
     const std::optional<std::string> filter = First(keys, values, "filter");
     if (!filter)
     {
@@ -317,10 +357,18 @@ tsWebServerController::FilteredList(const std::vector<std::string>& keys,
     {
         text += ",GenericInclude in Web View==Yes";
     }
+    ListSnapshot snapshot;
+    snapshot.kind = list->second;
+    snapshot.rows = m_Model.FilterObjects(list->second, text);
+    return snapshot;
+}
+
+std::string tsWebServerController::FormatList(const ListSnapshot& snapshot)
+{
     XmlList xml("objects");
-    for (const tsWebRemoteListedObject& object : m_Model.FilterObjects(list->second, text))
+    for (const tsWebRemoteListedObject& object : snapshot.rows)
     {
-        if (list->second == tsWebRemoteKind::Tool && !object.includeInWebView)
+        if (snapshot.kind == tsWebRemoteKind::Tool && !object.includeInWebView)
         {
             continue;
         }

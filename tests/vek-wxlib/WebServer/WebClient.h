@@ -107,9 +107,10 @@ inline Reply Fetch(unsigned short port, const std::vector<std::string>& parts, i
     return future.get();
 }
 
-inline Reply Get(unsigned short port, const std::string& target)
+/// headers: further header lines, each ending in CR LF.
+inline Reply Get(unsigned short port, const std::string& target, const std::string& headers = "")
 {
-    return Fetch(port, {"GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"});
+    return Fetch(port, {"GET " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n" + headers + "\r\n"});
 }
 
 inline std::string HeaderValue(const std::string& header, const std::string& name)

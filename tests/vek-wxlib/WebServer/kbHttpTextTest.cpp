@@ -111,3 +111,59 @@ TEST(kbHttpText, HeaderLinesComeInOrderWithPragmaForXml)
     EXPECT_EQ(kbHttpText::FormatDate(1796447106), "Saturday,  5 December 2026 at 05:05:06");
 }
 } // namespace
+
+namespace
+{
+TEST(kbHttpText, HostMustNameThisMachine)
+{
+    // This machine: 198.18.0.1 on the show network, 10.0.0.5 on a second adapter.
+    const std::vector<std::uint32_t> local = {0xC6120001, 0x0A000005};
+    struct Case
+    {
+        const char* host;
+        bool allowed;
+    };
+    const Case cases[] = {
+        {"198.18.0.1", true},
+        {"198.18.0.1:8080", true},
+        {"10.0.0.5:80", true},
+        {"127.0.0.1", true},
+        {"127.0.0.1:8080", true},
+        {"localhost", true},
+        {"LocalHost:8080", true},
+        // A name a browser resolved here for another site, or an address of another host.
+        {"show.example", false},
+        {"show.example:8080", false},
+        {"198.18.0.2", false},
+        {"127.0.0.2", false},
+        {"localhost.", false},
+        {"localhost.example", false},
+        {"", false},
+        {":8080", false},
+        {"198.18.0.1:", false},
+        {"198.18.0.1:99999", false},
+        {"198.18.0.1:80a", false},
+        {"198.18.0.1:80:80", false},
+        {"198.18.0.256", false},
+        {"198.18.0", false},
+        {"0xC6120001", false},
+        {"[::1]:8080", false},
+        {"198.18.0.1 ", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.host);
+        EXPECT_EQ(kbHttpText::IsLocalHost(c.host, local), c.allowed);
+    }
+    EXPECT_FALSE(kbHttpText::IsLocalHost("198.18.0.1", {}));
+}
+
+TEST(kbHttpText, RefusalsAreWholeReplies)
+{
+    EXPECT_EQ(kbHttpText::StatusReply(403),
+              "HTTP/1.1 403 Forbidden\r\nContent-Type: text/plain\r\nContent-Length: 11\r\n"
+              "Connection: close\r\n\r\nForbidden\r\n");
+    const std::string busy = kbHttpText::StatusReply(503);
+    EXPECT_EQ(busy.substr(0, busy.find("\r\n")), "HTTP/1.1 503 Service Unavailable");
+}
+} // namespace

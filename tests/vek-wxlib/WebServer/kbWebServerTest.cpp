@@ -7,6 +7,7 @@
 
 #include <wx/log.h>
 
+#include "WebServer/kbHttpText.h"
 #include "WebServer/kbWebServerConnection.h"
 #include "WebServer/kbWebServerEvents.h"
 #include "support/FakeClock.h"
@@ -18,6 +19,9 @@ namespace
 {
 namespace fs = std::filesystem;
 using testing_support::PumpUntil;
+
+// Every request that expects an answer names this machine.
+const std::string kHost = "Host: 127.0.0.1\r\n";
 
 // Records every request and answers the ones it was told to.
 class RecordingOwner : public wxEvtHandler
@@ -216,7 +220,7 @@ TEST_F(WebServerTest, LinesSplitAcrossReadsAreAssembledOnce)
 {
     const std::string longHeader = "X-Long: " + std::string(3000, 'x') + "\r\n";
     const auto reply =
-        webtest::Fetch(m_Port, {"GET /a.txt?q=", "1 HTTP/1.1\r", "\n", longHeader.substr(0, 1500),
+        webtest::Fetch(m_Port, {"GET /a.txt?q=", "1 HTTP/1.1\r", "\n", kHost, longHeader.substr(0, 1500),
                                 longHeader.substr(1500), "\r", "\n"});
     EXPECT_EQ(reply.body, "a.txt");
     EXPECT_EQ(m_Owner.requests, 1);
@@ -245,7 +249,7 @@ TEST_F(WebServerTest, LargeFileAndLargeTextArriveWhole)
         c = static_cast<char>(random());
     }
     Write("big.png", big);
-    const auto reply = webtest::Fetch(m_Port, {"GET /big.png HTTP/1.1\r\n\r\n"}, 20000);
+    const auto reply = webtest::Fetch(m_Port, {"GET /big.png HTTP/1.1\r\n" + kHost + "\r\n"}, 20000);
     EXPECT_TRUE(reply.closedByServer);
     EXPECT_EQ(webtest::HeaderValue(reply.header, "Content-Length"), std::to_string(big.size()));
     EXPECT_EQ(reply.body.size(), big.size());
@@ -298,10 +302,10 @@ TEST_F(WebServerTest, IdleAndOversizedConnectionsAreClosed)
     EXPECT_TRUE(Drained());
 }
 
-TEST_F(WebServerTest, ConnectionsBeyondTheLimitAreRefused)
+TEST_F(WebServerTest, ConnectionsBeyondThePeerCapAreRefused)
 {
     kbWebServer::Limits limits = m_Server->GetLimits();
-    limits.maxConnections = 2;
+    limits.maxPerPeer = 2;
     m_Server->SetLimits(limits);
     std::atomic<int> finished{0};
     std::vector<std::thread> holders;
@@ -315,7 +319,7 @@ TEST_F(WebServerTest, ConnectionsBeyondTheLimitAreRefused)
             });
     }
     ASSERT_TRUE(PumpUntil([&] { return m_Server->GetConnectionCount() == 2; }, 5000));
-    const auto refused = webtest::Fetch(m_Port, {"GET /index.htm HTTP/1.1\r\n\r\n"}, 1000);
+    const auto refused = webtest::Get(m_Port, "/index.htm");
     EXPECT_TRUE(refused.closedByServer);
     EXPECT_TRUE(refused.raw.empty());
     EXPECT_TRUE(PumpUntil([&] { return finished.load() == 2; }, 5000));
@@ -325,6 +329,181 @@ TEST_F(WebServerTest, ConnectionsBeyondTheLimitAreRefused)
     }
     EXPECT_TRUE(Drained());
     EXPECT_EQ(webtest::Get(m_Port, "/a.txt").body, "a.txt");
+}
+
+// With every place taken by requests that never end, a newcomer still gets its answer: the
+// connection that has waited longest is closed for it.
+TEST_F(WebServerTest, WhenFullTheOldestUnfinishedRequestMakesRoom)
+{
+    kbWebServer::Limits limits = m_Server->GetLimits();
+    limits.maxConnections = 2;
+    m_Server->SetLimits(limits);
+    std::vector<std::future<webtest::Reply>> holders;
+    for (int i = 0; i < 2; ++i)
+    {
+        holders.push_back(std::async(std::launch::async,
+                                     [&] {
+                                         return webtest::Exchange(
+                                             m_Port, {"GET /index.htm HTTP/1.1\r\n"}, 3000);
+                                     }));
+        ASSERT_TRUE(PumpUntil([&] { return m_Server->GetConnectionCount() == std::size_t(i) + 1; },
+                              5000));
+        m_Clock.Advance(10);
+    }
+    EXPECT_EQ(webtest::Get(m_Port, "/a.txt").body, "a.txt");
+    // The first holder was closed for it, the second one is still waiting.
+    ASSERT_TRUE(PumpUntil(
+        [&] { return holders[0].wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        5000));
+    EXPECT_TRUE(holders[0].get().closedByServer);
+    EXPECT_EQ(holders[1].wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    PumpUntil(
+        [&] { return holders[1].wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        5000);
+    holders[1].get();
+    EXPECT_TRUE(Drained());
+}
+
+// A client that sends its request a byte at a time, each byte well within the idle limit, is
+// still closed once the whole request has taken longer than the request deadline.
+TEST_F(WebServerTest, TricklingRequestIsCutOffAtTheRequestDeadline)
+{
+    std::atomic<bool> stop{false};
+    std::atomic<bool> closed{false};
+    std::thread trickler(
+        [&]
+        {
+            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+            sockaddr_in addr{};
+            addr.sin_family = AF_INET;
+            addr.sin_port = htons(m_Port);
+            addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0)
+            {
+                const std::string request = "GET /index.htm HTTP/1.1\r\nX-Slow: " +
+                                            std::string(10000, 'x');
+                for (std::size_t i = 0; i < request.size() && !stop; ++i)
+                {
+                    if (::send(fd, &request[i], 1, MSG_NOSIGNAL) != 1)
+                    {
+                        closed = true;
+                        break;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                }
+            }
+            ::close(fd);
+        });
+    ASSERT_TRUE(PumpUntil([&] { return m_Server->GetConnectionCount() == 1; }, 5000));
+    const std::uint64_t step = m_Server->GetLimits().requestTimeoutMs / 4;
+    for (int i = 0; i < 3; ++i)
+    {
+        m_Clock.Advance(step);
+        PumpUntil([] { return false; }, 100); // bytes arrive meanwhile
+        m_Server->CloseIdleConnections();
+        EXPECT_EQ(m_Server->GetConnectionCount(), 1u) << "closed after " << (i + 1) * step;
+    }
+    m_Clock.Advance(step + 1);
+    PumpUntil([] { return false; }, 100);
+    m_Server->CloseIdleConnections();
+    EXPECT_TRUE(Drained());
+    EXPECT_TRUE(PumpUntil([&] { return closed.load(); }, 5000));
+    stop = true;
+    trickler.join();
+    EXPECT_EQ(m_Owner.requests, 0);
+}
+
+TEST_F(WebServerTest, RequestsThatDoNotNameThisMachineAreForbidden)
+{
+    m_Server->SetLocalAddressSource([] { return std::vector<std::uint32_t>{0xC6120001}; });
+    const std::string forbidden = kbHttpText::StatusReply(403);
+    struct Case
+    {
+        const char* what;
+        std::string headers;
+        bool answered;
+    };
+    const Case cases[] = {
+        {"loopback with port", "Host: 127.0.0.1:8080\r\n", true},
+        {"the show network address", "Host: 198.18.0.1\r\n", true},
+        {"localhost", "Host: localhost:8080\r\n", true},
+        {"a rebound name", "Host: show.example:8080\r\n", false},
+        {"another host", "Host: 198.18.0.2\r\n", false},
+        {"no Host line", "", false},
+        {"two Host lines", "Host: 127.0.0.1\r\nHost: show.example\r\n", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int before = m_Owner.requests;
+        const auto reply =
+            webtest::Fetch(m_Port, {"GET /a.txt HTTP/1.1\r\n" + c.headers + "\r\n"});
+        EXPECT_TRUE(reply.closedByServer);
+        if (c.answered)
+        {
+            EXPECT_EQ(reply.body, "a.txt");
+            EXPECT_EQ(m_Owner.requests, before + 1);
+        }
+        else
+        {
+            EXPECT_EQ(reply.raw, forbidden);
+            EXPECT_EQ(m_Owner.requests, before); // the owner never sees it
+        }
+    }
+    EXPECT_TRUE(Drained());
+}
+
+// Answers made on the worker thread: the event loop serves other clients meanwhile, answers
+// go out when they are ready, and beyond the bound of waiting answers a request is refused
+// at once (503) instead of piling up.
+TEST_F(WebServerTest, AnswersMadeLaterDoNotHoldTheEventLoop)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    m_Owner.Bind(kbEVT_WEBSERVER_REQUEST,
+                 [&](wxCommandEvent& event)
+                 {
+                     event.Skip();
+                     auto* c = dynamic_cast<kbWebServerConnection*>(event.GetEventObject());
+                     if (c->GetPath() == "/slow.xml")
+                     {
+                         c->SetReplyLater("/slow.xml",
+                                          [released]
+                                          {
+                                              released.wait();
+                                              return std::string("<made>later</made>");
+                                          });
+                     }
+                 });
+    std::vector<std::future<webtest::Reply>> slow;
+    for (std::size_t i = 0; i < kbWebServer::kMaxPendingJobs; ++i)
+    {
+        slow.push_back(std::async(std::launch::async,
+                                  [&]
+                                  {
+                                      return webtest::Exchange(
+                                          m_Port, {"GET /slow.xml HTTP/1.1\r\n" + kHost + "\r\n"},
+                                          10000);
+                                  }));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return m_Owner.requests == int(slow.size()); }, 5000));
+    // Answered while the slow ones are still being made.
+    EXPECT_EQ(webtest::Get(m_Port, "/a.txt").body, "a.txt");
+    const auto busy = webtest::Get(m_Port, "/slow.xml");
+    EXPECT_EQ(busy.raw, kbHttpText::StatusReply(503));
+    EXPECT_EQ(slow[0].wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    release.set_value();
+    for (auto& f : slow)
+    {
+        ASSERT_TRUE(PumpUntil(
+            [&] { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 5000));
+        const auto reply = f.get();
+        EXPECT_EQ(reply.body, "<made>later</made>");
+        EXPECT_EQ(webtest::HeaderValue(reply.header, "Content-Type"), "text/xml");
+    }
+    EXPECT_TRUE(Drained());
+    // The bound counts waiting answers only: once they are out, later ones are taken again.
+    EXPECT_EQ(webtest::Get(m_Port, "/slow.xml").body, "<made>later</made>");
 }
 
 TEST_F(WebServerTest, BusyPortLeavesTheServerWithoutListener)
@@ -379,7 +558,7 @@ TEST_F(WebServerTest, TenThousandRequestsLeaveNoConnectionBehind)
                 for (int i = 0; i < kPerThread; ++i)
                 {
                     const auto r =
-                        webtest::Exchange(m_Port, {"GET /index.htm HTTP/1.1\r\n\r\n"}, 5000, 0);
+                        webtest::Exchange(m_Port, {"GET /index.htm HTTP/1.1\r\n" + kHost + "\r\n"}, 5000, 0);
                     (r.body == "<html>index</html>" && r.closedByServer ? ok : failed)++;
                 }
                 ++finished;

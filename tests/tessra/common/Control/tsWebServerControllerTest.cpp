@@ -318,6 +318,12 @@ protected:
         ASSERT_TRUE(m_Controller->Start(0));
         m_Port = m_Controller->GetPort();
     }
+    // What the page sends with the requests that change the show.
+    webtest::Reply Change(const std::string& target)
+    {
+        return webtest::Get(m_Port, target, "X-Tessra-Remote: 1\r\n");
+    }
+
     testing_support::TempDir m_Temp;
     FakeWebRemoteModel m_Model;
     std::unique_ptr<tsWebServerController> m_Controller;
@@ -334,8 +340,7 @@ TEST_F(ControllerHttpTest, ResourcesAnswerOverHttp)
     EXPECT_EQ(webtest::HeaderValue(list.header, "Content-Length"),
               std::to_string(list.body.size()));
 
-    const auto release =
-        webtest::Get(m_Port, "/command.xml?object_type=Group&object_id=1&action=release");
+    const auto release = Change("/command.xml?object_type=Group&object_id=1&action=release");
     EXPECT_EQ(release.body, kXmlDeclaration + "<commands/>\n");
     EXPECT_EQ(
         std::count(m_Model.journal.begin(), m_Model.journal.end(), "12: log Webserver Release") +
@@ -348,25 +353,72 @@ TEST_F(ControllerHttpTest, ResourcesAnswerOverHttp)
           "/note.xml?object_id=12&new_note=x", "/command.xml?object_type=Tool&object_id=4"})
     {
         SCOPED_TRACE(target);
-        EXPECT_EQ(webtest::Get(m_Port, target).header.substr(0, 22), "HTTP/1.1 404 Not Found");
+        EXPECT_EQ(Change(target).header.substr(0, 22), "HTTP/1.1 404 Not Found");
     }
     EXPECT_EQ(m_Model.fixtures[0]->note, "x");
     EXPECT_EQ(webtest::Get(m_Port, "/").body, "page");
 
-    webtest::Get(m_Port, "/note.xml?object_id=13&new_note=a%20b+c%C3%BC");
+    Change("/note.xml?object_id=13&new_note=a%20b+c%C3%BC");
     EXPECT_EQ(m_Model.fixtures[1]->note, "a b+c\xC3\xBC");
 }
 
 TEST_F(ControllerHttpTest, ToolsRunAfterTheReplyAndOnlyWhenIncluded)
 {
-    const auto reply = webtest::Get(m_Port, "/command.xml?object_type=Tool&object_id=3");
+    const auto reply = Change("/command.xml?object_type=Tool&object_id=3");
     EXPECT_EQ(reply.body, kXmlDeclaration + "<commands/>\n");
     EXPECT_TRUE(testing_support::PumpUntil(
         [&] { return !m_Model.journal.empty() && m_Model.journal.back() == "tool 3: Execute"; },
         2000));
     EXPECT_EQ(m_Model.journal, (Journal{"tool 3: log Webserver Execute Tool", "tool 3: Execute"}));
-    webtest::Get(m_Port, "/command.xml?object_type=Tool&object_id=4");
+    Change("/command.xml?object_type=Tool&object_id=4");
     testing_support::PumpEvents(50);
     EXPECT_EQ(m_Model.journal.size(), 2u);
+}
+// A page of another site can make the browser send a plain GET (an image, a link) but not one
+// with the remote's own header: every request that changes the show needs it, reading ones
+// do not.
+TEST_F(ControllerHttpTest, RequestsThatChangeTheShowNeedTheRemoteHeader)
+{
+    const std::string forbidden = "HTTP/1.1 403 Forbidden";
+    struct Case
+    {
+        const char* target;
+        bool changes;
+    };
+    const Case cases[] = {
+        {"/command.xml?object_type=Fixture&object_id=12&action=release", true},
+        {"/command.xml?object_type=Group&object_id=1&action=lock", true},
+        {"/command.xml?object_type=Tool&object_id=3", true},
+        {"/command.xml?object_type=Fixture&object_id=12&action=nothing", true},
+        {"/command.xml", true},
+        {"/note.xml?object_id=12&command_type=get&command_type=set", true},
+        {"/note.xml?object_id=12&new_note=y", true},
+        {"/note.xml?object_id=12&command_type=set&new_note=x", true},
+        {"/note.xml?object_id=12&command_type=get", false},
+        {"/filteredlist.xml?filter=GenericDescription%3D%3DFixture", false},
+        {"/macros.xml?object_type=Fixture&object_id=12", false},
+        {"/tests.xml", false},
+        {"/", false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.target);
+        for (const char* header : {"", "X-Tessra-Remote: 0\r\n", "x-tessra-remote: 1\r\n"})
+        {
+            SCOPED_TRACE(header);
+            m_Model.journal.clear();
+            const auto reply = webtest::Get(m_Port, c.target, header);
+            const bool refused = reply.raw.substr(0, forbidden.size()) == forbidden;
+            const bool carries = std::string(header).find(": 1") != std::string::npos;
+            EXPECT_EQ(refused, c.changes && !carries) << reply.raw;
+            testing_support::PumpEvents(20);
+            if (refused)
+            {
+                EXPECT_TRUE(m_Model.journal.empty()); // nothing was done
+            }
+        }
+    }
+    // Written only by the requests that carried the header.
+    EXPECT_EQ(m_Model.fixtures[0]->note, "x");
 }
 } // namespace

@@ -1,0 +1,146 @@
+#!/usr/bin/env bash
+# The web remote on a hostile show network. Host A (198.18.0.1) runs Tessrav4 with a show of
+# one fixture; host B (198.18.0.2) holds 80 connections that trickle a request that never
+# ends and 1,000 that send nothing, opening again any the program closes; host C
+# (198.18.0.3), the phone, meanwhile sends 60 requests, of which at least 57 must be
+# answered. A change without the page's header and a request naming another host are
+# refused with 403, and the page in headless Chromium on host C still saves a note, which
+# the program then hands back.
+#   web_remote_hostile_lab.sh BINDIR
+# Exit 77 (skipped) without root or a needed tool.
+set -u
+bin=${1:?usage: web_remote_hostile_lab.sh BINDIR}
+skip() { echo "SKIP: $*"; exit 77; }
+[ "$(id -u)" -eq 0 ] || skip "needs root for the namespaces"
+for t in ip Xvfb xdotool xwd xwdtopnm pnmtopng python3 curl node npm; do
+    command -v $t >/dev/null || skip "$t missing"
+done
+chromium=/usr/bin/chromium
+[ -x "$chromium" ] || skip "chromium missing"
+export NODE_PATH
+NODE_PATH=$(npm root -g 2>/dev/null)
+node -e "require('playwright-core')" >/dev/null 2>&1 || skip "node with playwright-core missing"
+[ -x "$bin/Tessrav4" ] || { echo "FAIL: $bin/Tessrav4 missing"; exit 1; }
+bin=$(cd "$bin" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+src=$(cd "$here/../.." && pwd)
+peer=$src/tools/http-peer/http_peer.py
+
+pre=twrh$$
+work=$(mktemp -d)
+art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
+mkdir -p "$art"
+home=$work/home
+url=http://198.18.0.1:8080
+stop() { # pid file
+    local pid
+    pid=$(cat "$1" 2>/dev/null) || return 0
+    kill -TERM "$pid" 2>/dev/null || return 0
+    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+    echo "FAIL: pid $pid did not end within 10 s of SIGTERM"
+    kill -KILL "$pid" 2>/dev/null
+    return 1
+}
+cleanup() {
+    for p in flood tessra xvfb; do stop "$work/$p.pid" >/dev/null; done
+    wait 2>/dev/null
+    TESSRA_LAB=$pre "$src/scripts/lab" down >/dev/null 2>&1
+    [ -n "${TESSRA_KEEP_WORK:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+die() { echo "FAIL: $*"; tail -n 30 "$work/tessra.log"; exit 1; }
+
+TESSRA_LAB=$pre "$src/scripts/lab" up 3 >/dev/null || die "lab"
+onA() { ip netns exec ${pre}1 "$@"; }
+onB() { ip netns exec ${pre}2 "$@"; }
+onC() { ip netns exec ${pre}3 "$@"; }
+
+onA sh -c 'echo $$ >"$1"; exec Xvfb -displayfd 3 -screen 0 1600x1000x24 -dpi 96 -nolisten tcp \
+    3>"$2"' xvfb "$work/xvfb.pid" "$work/display" >"$work/xvfb.log" 2>&1 &
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+d=$(head -n1 "$work/display")
+[ -n "$d" ] || die "Xvfb did not start"
+X() { onA env DISPLAY=":$d" "$@"; }
+
+# A show of one fixture of the test library.
+mkdir -p "$home/.config/VEK lighting" "$home/.local" "$home/library"
+cp -r "$here/../data/FixtureLibrary/." "$home/library/"
+cat >"$home/stage.tsl" <<'TSL'
+<?xml version="1.0" encoding="UTF-8"?>
+<Tessra version="4.0"><Universes><Universe><Generic ID="1" Name="Stage" Universe_Type="0" Description="Universe"/></Universe></Universes><UsedFixtures><Fixture Manufacturer="Generic" Type="Dimmer" Mode=""/></UsedFixtures><Fixtures><Fixture><Generic ID="12" Name="Spot" Manufacturer="Generic" Type="Dimmer" Mode="" Description="Fixture"/><Patch_Information Patch="s1.1"/></Fixture></Fixtures></Tessra>
+TSL
+printf 'LastShow=%s\nFixtureLibraryLocation=%s\n' "$home/stage.tsl" "$home/library/fixture.txt" \
+    >"$home/.config/VEK lighting/Tessrav4.conf"
+(cd "$home" && exec ip netns exec ${pre}1 env -i PATH="$PATH" HOME="$home" \
+    XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local" DISPLAY=":$d" \
+    GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory LC_ALL=C.UTF-8 LANG=C.UTF-8 \
+    sh -c 'echo $$ >"$1"; exec "$2"' tessra "$work/tessra.pid" "$bin/Tessrav4") \
+    >"$work/tessra.log" 2>&1 &
+
+window() { # title-regex [seconds]
+    X timeout "${2:-30}" bash -c 'until id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null |
+        head -n1) && [ -n "$id" ]; do sleep 0.2; done; echo "$id"' _ "$1"
+}
+shot() { # name
+    X xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$art/web-remote-hostile-$1.png" 2>/dev/null
+}
+window "^Tessra v4 by VEK lighting" >/dev/null || die "no main window"
+offer=$(window "^$home/stage.tsl\$" 15) || die "no last-show offer"
+X xdotool windowfocus --sync "$offer" sleep 0.2 key Return
+window "^Tessra v4 by VEK lighting - stage$" 20 >/dev/null || { shot no-show; die "the show did not load"; }
+list() { onC curl -s --max-time 5 "$url/filteredlist.xml?filter=GenericDescription%3D%3DFixture"; }
+for _ in $(seq 1 50); do list | grep -q 'object_id="12"' && break; sleep 0.2; done
+list | grep -q 'object_id="12"' || die "the phone does not see fixture 12"
+
+fail=0
+onB sh -c 'echo $$ >"$1"; exec python3 "$2" flood 198.18.0.1 8080 --trickle 80 --idle 1000 \
+    --seconds 40' flood "$work/flood.pid" "$peer" >"$work/flood.log" 2>&1 &
+sleep 2
+echo "$SECONDS s: connections of the peer the program holds: $(onA ss -tnH state established '( sport = :8080 )' | grep -c 198.18.0.2)"
+onA ss -ltnH '( sport = :8080 )'
+
+onC timeout 50 python3 "$peer" probe 198.18.0.1 8080 --count 60 --interval 0.1 --timeout 5 \
+    >"$work/probe.log" 2>&1
+cat "$work/probe.log"
+answered=$(sed -n 's/^answered \([0-9]*\) of 60.*/\1/p' "$work/probe.log")
+[ -n "$answered" ] && [ "$answered" -ge 57 ] ||
+    { echo "FAIL: ${answered:-no} requests of 60 answered under the flood (57 needed)"; fail=1; }
+
+code() { onC curl -s -o /dev/null -w '%{http_code}' --max-time 5 "$@"; }
+c=$(code "$url/command.xml?object_type=Fixture&object_id=12&action=release")
+[ "$c" = 403 ] || { echo "FAIL: a change without the page's header got $c, not 403"; fail=1; }
+c=$(code -H "X-Tessra-Remote: 1" -H "Host: show.example:8080" \
+    "$url/command.xml?object_type=Fixture&object_id=12&action=release")
+[ "$c" = 403 ] || { echo "FAIL: a change naming another host got $c, not 403"; fail=1; }
+c=$(code -H "Host: show.example" "$url/filteredlist.xml?filter=GenericDescription%3D%3DFixture")
+[ "$c" = 403 ] || { echo "FAIL: a list naming another host got $c, not 403"; fail=1; }
+
+echo "$SECONDS s: probes done"
+note="from the phone $$"
+out=$(onC timeout 60 node "$here/web_remote_phone.js" "$url/" "$chromium" "$work/profile" "$note" 2>&1)
+echo "page: $out"
+[ "$out" = saved ] || { echo "FAIL: the page did not save the note"; fail=1; }
+got=$(onC curl -s --max-time 5 "$url/note.xml?object_id=12&command_type=get")
+echo "$got" | grep -q "note_name=\"$note\"" ||
+    { echo "FAIL: the program holds another note: $got"; fail=1; }
+shot end
+echo "$SECONDS s: page done"
+stop "$work/flood.pid"
+cat "$work/flood.log"
+
+echo "$SECONDS s: flood stopped"
+# A clean end; a close that asks "Save Changes?" is answered.
+pid=$(cat "$work/tessra.pid")
+kill -TERM "$pid"
+for _ in $(seq 1 50); do
+    kill -0 "$pid" 2>/dev/null || break
+    if ask=$(X xdotool search --onlyvisible --name "^Exit$" 2>/dev/null | head -n1) && [ -n "$ask" ]; then
+        X xdotool windowfocus "$ask" mousemove --window "$ask" 20 20 sleep 0.3 key Return
+    fi
+    sleep 0.2
+done
+kill -0 "$pid" 2>/dev/null && { echo "FAIL: Tessrav4 did not end within 10 s of the close"; fail=1; }
+echo "$SECONDS s: program ended"
+[ $fail -eq 0 ] && echo "PASS" || tail -n 20 "$work/tessra.log"
+exit $fail
