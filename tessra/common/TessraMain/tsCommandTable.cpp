@@ -55,9 +55,10 @@ std::vector<tsMenuDefinition> MakeMenus()
                "Draw Objects"),
           Item(6044, "Import Patch (csv, xml or mvr)", "Import a Patch file"),
           End(),
-          // The csv export and the published zip wait for their writers.
+          // The published zip waits for its writer.
           Submenu("Export"),
-          Item(6043, "Export to csv File\tCtrl-e", "Export Tessra file as a csv-file"),
+          Item(6043, "Export to csv File\tCtrl-e", "Export Tessra file as a csv-file",
+               &F::OnExportCsv),
           Item(6045, "Publish tsl and Fixture Library to zip file",
                "Create a zip from the Tessra file and the Fixture Library"),
           End(),
@@ -153,8 +154,8 @@ std::vector<tsMenuDefinition> MakeMenus()
     menus.push_back(
         {"&Utilities",
          {Item(6016, "Open Quillbook", "Opens the quillbook", &F::OnOpenQuillbook),
-          // Waits for the universes' per-channel fixture lists.
-          Item(6018, "Check Patch", "Check the patch for double patched fixtures"),
+          Item(6018, "Check Patch", "Check the patch for double patched fixtures",
+               &F::OnCheckPatch),
           // Waits for the sACN universe detection.
           Item(6020, "&Detect sACN Universes\tCtrl-d", "Detect sACN universes on the network"),
           Item(6017, "Get File Info\tCtrl-shift-i", "Show information about the current file",

@@ -165,6 +165,10 @@ public:
     void OnGetFileInfo(wxCommandEvent& event);
     /// Counts of universes by type, network items, the maker's items, fixtures and channels.
     static wxString GetShowSummary(const kbPool* pool);
+    /// Lists the patch's faults in a modal dialog, or says that the patch is fine.
+    void OnCheckPatch(wxCommandEvent& event);
+    /// Asks for the sections and the file, then writes the show's overview as csv.
+    void OnExportCsv(wxCommandEvent& event);
 
     // Receiver events
     void OnRequestUniverse(tsRequestUniverseEvent& event);

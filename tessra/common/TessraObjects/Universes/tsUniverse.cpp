@@ -501,6 +501,35 @@ int tsUniverse::GetNextFreeAddress(const kbObjectWithProperties* fixture) const
     return tsMultiPatchProperty::GetNextFreeAddress(this, fixture);
 }
 
+const std::vector<std::int32_t>& tsUniverse::GetChannelFixtureIds(int channel) const
+{
+    static const std::vector<std::int32_t> none;
+    if (channel < 1 || channel > Channels)
+    {
+        return none;
+    }
+    return m_ChannelFixtureIds[static_cast<std::size_t>(channel - 1)];
+}
+
+const std::vector<std::int32_t>* tsUniverse::AddChannelFixtureId(int channel, std::int32_t id)
+{
+    if (channel < 1 || channel > Channels)
+    {
+        return nullptr;
+    }
+    std::vector<std::int32_t>& ids = m_ChannelFixtureIds[static_cast<std::size_t>(channel - 1)];
+    ids.push_back(id);
+    return &ids;
+}
+
+void tsUniverse::ClearChannelFixtureIds()
+{
+    for (std::vector<std::int32_t>& ids : m_ChannelFixtureIds)
+    {
+        ids.clear();
+    }
+}
+
 const kbObjectWithPropertiesPool* tsUniverse::ShowUniverses()
 {
     return ShowList();

@@ -123,6 +123,12 @@ public:
     /// One past the last channel another fixture of the pool uses here; 1 when none, -1 when
     /// that passes 512.
     int GetNextFreeAddress(const kbObjectWithProperties* fixture) const;
+    /// Channel 1-512: the IDs of the fixtures the last patch check found there, in the order
+    /// found; an empty list outside. The lists keep their contents until the next check.
+    const std::vector<std::int32_t>& GetChannelFixtureIds(int channel) const;
+    /// Appends the ID to channel 1-512's list and returns it; null outside.
+    const std::vector<std::int32_t>* AddChannelFixtureId(int channel, std::int32_t id);
+    void ClearChannelFixtureIds();
 
     // Finding and creating
     /// The show's universe list (set by the main window), or null.
@@ -285,6 +291,7 @@ private:
     std::vector<std::int32_t> m_PendingPriorityWarnings;
 
     // User-interface thread only.
+    std::array<std::vector<std::int32_t>, Channels> m_ChannelFixtureIds;
     std::array<std::uint8_t, 512> m_HandedOffValues{};
     std::array<std::uint8_t, 512> m_HandedOffFlags{};
     std::atomic<int> m_Status{StatusNone};

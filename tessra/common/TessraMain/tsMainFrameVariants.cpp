@@ -1,0 +1,103 @@
+// tsMainFrame: the reports on the open show, the patch check and the csv export.
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/dialog.h>
+#include <wx/filedlg.h>
+#include <wx/listctrl.h>
+#include <wx/panel.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include "Dialog/kbMessageDialog.h"
+#include "Dialog/tsBaseDialog.h"
+#include "Object/kbPool.h"
+#include "Settings/tsGlobals.h"
+#include "TessraMain/tsCsvExport.h"
+#include "TessraMain/tsMainFrame.h"
+#include "TessraObjects/Patch/tsPatchCheck.h"
+#include "TessraObjects/Universes/tsUniverse.h"
+#include "Theme/tsDrawingResources.h"
+
+void tsMainFrame::OnCheckPatch(wxCommandEvent&)
+{
+    if (gObjectPool == nullptr)
+    {
+        return;
+    }
+    const std::vector<wxString> messages =
+        tsPatchCheck::Run(gObjectPool->GetObjects(), tsUniverse::ShowUniverseList());
+    if (messages.empty())
+    {
+        auto* dialog = new kbMessageDialog(this, wxID_ANY, _("Check Patch Result"),
+                                           _("Patch is ok!"), wxOK, GetMessageBitmapXpm());
+        m_Dialogs.AddDialog(dialog, true);
+        return;
+    }
+    tsBaseDialog dialog(this, wxID_ANY, _("Patch Errors"), wxDefaultPosition, wxDefaultSize,
+                        wxDEFAULT_DIALOG_STYLE, "dialogBox");
+    auto* content = new wxBoxSizer(wxVERTICAL);
+    content->Add(
+        new wxStaticText(dialog.m_Panel, wxID_ANY, _("The following patch errors were found:")), 0,
+        wxALL, 5);
+    auto* list = new wxListCtrl(dialog.m_Panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                wxLC_REPORT | wxLC_SINGLE_SEL | wxLC_NO_HEADER);
+    SetDarkBackground(list);
+    list->InsertColumn(0, _("Error"), wxLIST_FORMAT_LEFT, 580);
+    const wxColour grey = ::GetTextColour();
+    for (std::size_t i = 0; i < messages.size(); ++i)
+    {
+        const long row = list->InsertItem(static_cast<long>(i), messages[i]);
+        list->SetItemTextColour(row, grey);
+    }
+    content->Add(list, 1, wxEXPAND | wxLEFT | wxRIGHT, 10);
+    content->Add(new wxButton(dialog.m_Panel, wxID_OK, _("Ok")), 0, wxALL | wxALIGN_RIGHT, 10);
+    dialog.m_Panel->SetSizer(content);
+    dialog.FitDialog();
+    dialog.SetSize(600, 600);
+    dialog.Centre();
+    dialog.ShowModal();
+}
+
+void tsMainFrame::OnExportCsv(wxCommandEvent&)
+{
+    if (gObjectPool == nullptr)
+    {
+        return;
+    }
+    wxDialog choice(this, wxID_ANY, _("Select Items"), wxDefaultPosition, wxDefaultSize,
+                    wxDEFAULT_DIALOG_STYLE, "dialog");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    auto box = [&](const wxString& label)
+    {
+        auto* check = new wxCheckBox(&choice, wxID_ANY, label, wxDefaultPosition, wxDefaultSize, 0,
+                                     wxDefaultValidator, "check");
+        check->SetValue(true);
+        sizer->Add(check, 0, wxALL, 5);
+        return check;
+    };
+    wxCheckBox* summary = box(_("Include Summary"));
+    wxCheckBox* universes = box(_("Universes"));
+    wxCheckBox* items = box(_("Network Items"));
+    wxCheckBox* fixtures = box(_("Fixtures"));
+    sizer->Add(choice.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALL, 5);
+    choice.SetSizerAndFit(sizer);
+    choice.SetMinSize(choice.GetSize());
+    choice.Centre(wxBOTH);
+    if (choice.ShowModal() != wxID_OK)
+    {
+        return;
+    }
+    const tsCsvSections sections{summary->GetValue(), universes->GetValue(), items->GetValue(),
+                                 fixtures->GetValue()};
+
+    wxFileDialog save(this, _("Export file"), wxString(), GetShowFileName() + ".csv",
+                      "csv files(*.csv)|*.csv", wxFD_SAVE | wxFD_OVERWRITE_PROMPT,
+                      wxDefaultPosition, wxDefaultSize, "filedlg");
+    if (save.ShowModal() != wxID_OK)
+    {
+        return;
+    }
+    // The path as chosen: no extension is added.
+    tsCsvExport::WriteFile(save.GetPath(),
+                           tsCsvExport::Compose(*gObjectPool, m_ShowFilePath, sections));
+}
