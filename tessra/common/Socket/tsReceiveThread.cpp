@@ -15,10 +15,11 @@ constexpr std::size_t BatchSlots = 256;
 constexpr std::size_t SlotSize = 1535;
 constexpr int ReceiveTimeoutMs = 500;
 constexpr auto ErrorBackoff = std::chrono::milliseconds(100);
-// While data flows the socket is drained once a millisecond instead of waking for every
-// datagram; after this many empty drains in a row the thread blocks again until data comes.
+// While data flows densely the socket is drained once a millisecond instead of waking for
+// every datagram; a drain that finds at most one datagram means the flow is sparse or over,
+// and the thread blocks again until data comes.
 constexpr auto DrainPause = std::chrono::milliseconds(1);
-constexpr int QuietDrainsBeforeWait = 100;
+constexpr int SparseDrain = 1;
 } // namespace
 
 tsReceiveThread::tsReceiveThread(tsStandardBaseSocket& socket, std::string name)
@@ -70,32 +71,36 @@ void tsReceiveThread::Run(int priority)
     platform::TrySetCurrentThreadPriority(priority);
     platform::DatagramBatch batch(BatchSlots, SlotSize);
     platform::DatagramReceiver& receiver = m_Socket.Receiver();
-    int quietDrains = QuietDrainsBeforeWait;
+    bool draining = false;
     while (!m_Stop)
     {
-        const bool wait = quietDrains >= QuietDrainsBeforeWait;
-        const int n = receiver.Receive(batch, wait ? ReceiveTimeoutMs : 0);
+        const int n = receiver.Receive(batch, draining ? 0 : ReceiveTimeoutMs);
         if (n < 0)
         {
             // Shut down, or a socket error: never spin on it.
+            draining = false;
             std::unique_lock lock(m_WaitMutex);
             m_Wait.wait_for(lock, ErrorBackoff, [this] { return m_Stop.load(); });
             continue;
         }
-        if (n == 0)
+        if (n > 0)
         {
-            quietDrains = wait ? quietDrains : quietDrains + 1;
-            if (!wait)
-            {
-                std::this_thread::sleep_for(DrainPause);
-            }
+            HandleBatch(batch);
+        }
+        if (batch.Count() == batch.Capacity())
+        {
+            draining = true; // more is waiting: read on at once
             continue;
         }
-        quietDrains = 0;
-        HandleBatch(batch);
-        // A full batch means more is waiting: read on at once.
-        if (batch.Count() < batch.Capacity())
+        if (draining && n <= SparseDrain)
         {
+            draining = false;
+            continue;
+        }
+        if (n > 0)
+        {
+            // After a wake-up, see whether more follows before blocking again.
+            draining = true;
             std::this_thread::sleep_for(DrainPause);
         }
     }
