@@ -59,7 +59,7 @@ send() { # runs the load once from host 2, pinned
     onB taskset -c "$csend" "$bin/tessra-paced-sender" "$protocol" "$dest" --universe "$first" \
         --universes "$universes" --fps "$fps" --seconds "$seconds" --interface 198.18.0.2
 }
-settle_errors() { sleep 0.5; }
+settle_errors() { sleep 0.5; } # the last datagrams reach the socket
 
 # --- the reference alone
 e0=$(snmp RcvbufErrors); d0=$(snmp InDatagrams)
@@ -118,7 +118,8 @@ for _ in $(seq 1 120); do
     sleep 0.5
 done
 [ $loaded -eq 1 ] || { echo "the show did not load"; tail -20 "$work/tessra.log"; exit 1; }
-sleep 5
+# The first seconds after the load still size the window and start the web remote.
+sleep 15
 measure_idle() { # seconds -> percent of one core
     local t0 t1
     t0=$(cpu_ticks "$pid"); sleep "$1"; t1=$(cpu_ticks "$pid")
