@@ -75,7 +75,7 @@ bool UdpSocket::Open(const Options& options)
     {
         return Fail("broadcast");
     }
-    if (options.receiveBufferBytes > 0)
+    if (options.reads && options.receiveBufferBytes > 0)
     {
         // The system may cap this; a smaller buffer is not an error.
         ::setsockopt(m_Fd, SOL_SOCKET, SO_RCVBUF, &options.receiveBufferBytes,
@@ -88,11 +88,15 @@ bool UdpSocket::Open(const Options& options)
     {
         return Fail("bind");
     }
-    m_Wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (m_Wake < 0)
+    if (options.reads)
     {
-        return Fail("eventfd");
+        m_Wake = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+        if (m_Wake < 0)
+        {
+            return Fail("eventfd");
+        }
     }
+    m_ShutDown = false;
     m_Error.clear();
     return true;
 }
@@ -177,23 +181,28 @@ bool UdpSocket::SendTo(Endpoint to, std::span<const std::uint8_t> data)
 int UdpSocket::Receive(DatagramBatch& batch, int timeoutMs)
 {
     batch.SetCount(0);
-    if (m_Fd < 0)
+    if (m_Fd < 0 || m_Wake < 0 || m_ShutDown)
     {
         return -1;
     }
-    pollfd fds[2] = {{m_Fd, POLLIN, 0}, {m_Wake, POLLIN, 0}};
-    const int ready = ::poll(fds, 2, timeoutMs);
-    if (ready < 0)
+    // Without a wait the socket is read straight away: a busy receiver drains on its own
+    // pace and needs no poll per batch.
+    if (timeoutMs != 0)
     {
-        return errno == EINTR ? 0 : -1;
-    }
-    if ((fds[1].revents & POLLIN) != 0)
-    {
-        return -1;
-    }
-    if (ready == 0 || (fds[0].revents & POLLIN) == 0)
-    {
-        return (fds[0].revents & (POLLERR | POLLNVAL)) != 0 ? -1 : 0;
+        pollfd fds[2] = {{m_Fd, POLLIN, 0}, {m_Wake, POLLIN, 0}};
+        const int ready = ::poll(fds, 2, timeoutMs);
+        if (ready < 0)
+        {
+            return errno == EINTR ? 0 : -1;
+        }
+        if ((fds[1].revents & POLLIN) != 0)
+        {
+            return -1;
+        }
+        if (ready == 0 || (fds[0].revents & POLLIN) == 0)
+        {
+            return (fds[0].revents & (POLLERR | POLLNVAL)) != 0 ? -1 : 0;
+        }
     }
     constexpr std::size_t MaxBatch = 256;
     const std::size_t slots = batch.Capacity() < MaxBatch ? batch.Capacity() : MaxBatch;
@@ -227,6 +236,7 @@ int UdpSocket::Receive(DatagramBatch& batch, int timeoutMs)
 
 void UdpSocket::Shutdown()
 {
+    m_ShutDown = true;
     if (m_Wake >= 0)
     {
         const std::uint64_t one = 1;

@@ -133,8 +133,13 @@ bool kbButton::SetBackgroundColour(const wxColour& colour)
 
 bool kbButton::Enable(bool enable)
 {
+    // Update-UI events enable every tool after each idle; a forced repaint for a state that
+    // did not change would redraw the whole frame that often.
     const bool changed = wxWindow::Enable(enable);
-    Redraw();
+    if (changed)
+    {
+        Redraw();
+    }
     return changed;
 }
 

@@ -1,14 +1,27 @@
 #include "Object/kbPool.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "Object/kbObjectEvents.h"
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPoolFilter.h"
 
+namespace
+{
+// One count for all pools: a pool made where an old one was never repeats its versions.
+std::atomic<std::uint64_t> gPoolVersions{0};
+} // namespace
+
 kbPool::kbPool(int capacity)
     : m_Filter(std::make_unique<kbPoolFilter>(&m_Objects)), m_Capacity(capacity)
 {
+    Changed();
+}
+
+void kbPool::Changed()
+{
+    m_Version = ++gPoolVersions;
 }
 
 kbPool::~kbPool()
@@ -33,6 +46,7 @@ bool kbPool::Add(kbObjectWithProperties* object, bool notify, bool allowDuplicat
         m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object), m_Objects.end());
     }
     m_Objects.push_back(object);
+    Changed();
     if (notify)
     {
         SendEvent(kbEVT_POOL_CHANGED, object, kbPOOL_OBJECT_ADDED, wxString());
@@ -51,6 +65,7 @@ void kbPool::Remove(kbObjectWithProperties* object, bool notify, bool stopAfterF
             continue;
         }
         m_Objects.erase(m_Objects.begin() + static_cast<std::ptrdiff_t>(i));
+        Changed();
         if (notify)
         {
             SendEvent(kbEVT_POOL_CHANGED, object, kbPOOL_OBJECT_REMOVED, wxString());
@@ -80,6 +95,7 @@ void kbPool::Clear(bool notify, bool deleteObjects, bool deselect)
             object->SetSelected(false, notify, false);
         }
         m_Objects.erase(m_Objects.begin());
+        Changed();
         if (deleteObjects)
         {
             // A duplicate entry must not be deleted twice.

@@ -3,6 +3,7 @@
 // deletes one only when Remove or Clear is asked to. Sends kbEVT_POOL_CHANGED with GetInt
 // 6002 added / 6003 removed (the object as client data), 6005 cleared, 6006 and 6007 around a
 // batch. Use from the user-interface thread only.
+#include <cstdint>
 #include <memory>
 
 #include <wx/string.h>
@@ -46,9 +47,18 @@ public:
     std::size_t GetCount() const { return m_Objects.size(); }
     bool Contains(const kbObjectWithProperties* object) const;
     kbPoolFilter& GetFilter() { return *m_Filter; }
+    /// Changes with every change of the list and differs between pools, so an index built
+    /// from the list (kbPoolTypeIndex) knows when it is stale.
+    std::uint64_t GetVersion() const { return m_Version; }
 
 protected:
+    /// Every change of m_Objects calls this, derived classes' changes too.
+    void Changed();
+
     std::unique_ptr<kbPoolFilter> m_Filter;
     int m_Capacity;
     kbObjectWithPropertiesPool m_Objects;
+
+private:
+    std::uint64_t m_Version = 0;
 };

@@ -171,6 +171,7 @@ void kbSortedPool::InsertSorted(kbObjectWithProperties* object, kbMarker* marker
                 return;
             }
             m_Objects.insert(m_Objects.begin() + i, object);
+            Changed();
             AddChildMarker(marker, object, i);
             if (notify)
             {
@@ -181,6 +182,7 @@ void kbSortedPool::InsertSorted(kbObjectWithProperties* object, kbMarker* marker
     }
     AddChildMarker(marker, object, count);
     m_Objects.push_back(object);
+    Changed();
     if (appendHint)
     {
         m_LastCount = static_cast<int>(m_Objects.size());

@@ -1,6 +1,7 @@
 #pragma once
 // The datagram seam: protocol code sends and receives through these interfaces, the
 // programs pass a UdpSocket and tests pass a fake. Addresses are IPv4 in host byte order.
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -57,8 +58,9 @@ class DatagramReceiver
 {
 public:
     virtual ~DatagramReceiver() = default;
-    /// Waits up to timeoutMs for datagrams and fills the batch. Returns the count, 0 on
-    /// time-out, -1 once the receiver was shut down or failed. One thread receives.
+    /// Waits up to timeoutMs for datagrams and fills the batch; 0 only takes what is already
+    /// there. Returns the count, 0 on time-out, -1 once the receiver was shut down or failed.
+    /// One thread receives.
     virtual int Receive(DatagramBatch& batch, int timeoutMs) = 0;
     /// Wakes a blocked Receive, which then returns -1. Any thread.
     virtual void Shutdown() = 0;
@@ -80,6 +82,9 @@ public:
         bool broadcast = true;
         int receiveBufferBytes = 4 * 1024 * 1024;
         bool multicastLoop = true;
+        /// False for a socket that is never read (multicast memberships only): it gets no
+        /// wake-up descriptor and keeps the system's small receive buffer.
+        bool reads = true;
     };
 
     UdpSocket();
@@ -109,6 +114,7 @@ private:
     bool Fail(const char* what);
     int m_Fd = -1;
     int m_Wake = -1;
+    std::atomic<bool> m_ShutDown{false};
     std::string m_Error;
 };
 } // namespace platform

@@ -1,5 +1,7 @@
 #include "Socket/tsAcnSocket.h"
 
+#include <algorithm>
+
 #include "Protocol/tsSacnCodec.h"
 
 namespace
@@ -50,26 +52,37 @@ std::size_t tsAcnSocket::Memberships() const
 std::size_t tsAcnSocket::MembershipSockets() const
 {
     std::lock_guard lock(m_Mutex);
-    return m_Extra.size();
+    return static_cast<std::size_t>(
+        std::count_if(m_Extra.begin(), m_Extra.end(), [](const auto& s) { return s != nullptr; }));
 }
 
-tsStandardBaseSocket* tsAcnSocket::SocketWithRoom()
+std::size_t tsAcnSocket::SocketWithRoom()
 {
+    std::size_t freeSlot = m_Extra.size();
     for (std::size_t i = 0; i < m_Extra.size(); ++i)
     {
-        if (m_ExtraCount[i] < GroupsPerSocket)
+        if (m_Extra[i] == nullptr)
         {
-            return m_Extra[i].get();
+            freeSlot = std::min(freeSlot, i);
+        }
+        else if (m_ExtraCount[i] < GroupsPerSocket)
+        {
+            return i;
         }
     }
     auto s = std::make_unique<tsStandardBaseSocket>(Id);
     if (!s->Init(0, tsSacnCodec::Port, true, false))
     {
-        return nullptr;
+        return NoSocket;
     }
-    m_Extra.push_back(std::move(s));
-    m_ExtraCount.push_back(0);
-    return m_Extra.back().get();
+    if (freeSlot == m_Extra.size())
+    {
+        m_Extra.push_back(nullptr);
+        m_ExtraCount.push_back(0);
+    }
+    m_Extra[freeSlot] = std::move(s);
+    m_ExtraCount[freeSlot] = 0;
+    return freeSlot;
 }
 
 bool tsAcnSocket::ChangeMembership(std::uint32_t universe, bool join)
@@ -95,16 +108,11 @@ bool tsAcnSocket::ChangeMembership(std::uint32_t universe, bool join)
             {
                 continue;
             }
-            tsStandardBaseSocket* s = SocketWithRoom();
-            if (s == nullptr || !s->JoinGroup(group, address))
+            const std::size_t index = SocketWithRoom();
+            if (index == NoSocket || !m_Extra[index]->JoinGroup(group, address))
             {
                 all = false;
                 continue;
-            }
-            std::size_t index = 0;
-            while (m_Extra[index].get() != s)
-            {
-                ++index;
             }
             ++m_ExtraCount[index];
             m_Members.emplace(key, index);
@@ -119,7 +127,11 @@ bool tsAcnSocket::ChangeMembership(std::uint32_t universe, bool join)
             {
                 all = false;
             }
-            --m_ExtraCount[it->second];
+            // An emptied socket goes, so a show that shrank holds no idle sockets.
+            if (--m_ExtraCount[it->second] == 0)
+            {
+                m_Extra[it->second].reset();
+            }
             m_Members.erase(it);
         }
     }

@@ -2,7 +2,8 @@
 // sACN on UDP 5568. One socket receives; memberships are spread over extra sockets of 20
 // groups each, as Linux lets one socket join only 20 groups. Every socket bound to the port
 // on any address receives the groups any of them joined, so the extras bind an ephemeral
-// port and never read. Join/Leave are for the user-interface thread.
+// port and never read; one that holds no group any more is closed. Join/Leave are for the
+// user-interface thread.
 #include <map>
 #include <memory>
 #include <mutex>
@@ -38,10 +39,14 @@ public:
     std::size_t MembershipSockets() const;
 
 private:
+    static constexpr std::size_t NoSocket = static_cast<std::size_t>(-1);
     bool ChangeMembership(std::uint32_t universe, bool join);
-    tsStandardBaseSocket* SocketWithRoom();
+    /// The index in m_Extra of a socket with room for one more membership; NoSocket when
+    /// none could be made.
+    std::size_t SocketWithRoom();
 
     std::unique_ptr<tsStandardBaseSocket> m_Socket;
+    /// Null where a socket lost its last membership; the slot is used again.
     std::vector<std::unique_ptr<tsStandardBaseSocket>> m_Extra;
     std::vector<std::size_t> m_ExtraCount;
     /// {group, interface} -> the socket index in m_Extra holding it

@@ -9,11 +9,17 @@
 
 namespace
 {
-constexpr std::size_t BatchSlots = 64;
+// Room for a few milliseconds of a big show (4,000 universes at 44 Hz is 176 a millisecond).
+constexpr std::size_t BatchSlots = 256;
 // A 1536-byte receive buffer less one byte: longer datagrams arrive cut to 1535 bytes.
 constexpr std::size_t SlotSize = 1535;
 constexpr int ReceiveTimeoutMs = 500;
 constexpr auto ErrorBackoff = std::chrono::milliseconds(100);
+// While data flows densely the socket is drained once a millisecond instead of waking for
+// every datagram; a drain that finds at most one datagram means the flow is sparse or over,
+// and the thread blocks again until data comes.
+constexpr auto DrainPause = std::chrono::milliseconds(1);
+constexpr int SparseDrain = 1;
 } // namespace
 
 tsReceiveThread::tsReceiveThread(tsStandardBaseSocket& socket, std::string name)
@@ -65,34 +71,60 @@ void tsReceiveThread::Run(int priority)
     platform::TrySetCurrentThreadPriority(priority);
     platform::DatagramBatch batch(BatchSlots, SlotSize);
     platform::DatagramReceiver& receiver = m_Socket.Receiver();
+    bool draining = false;
     while (!m_Stop)
     {
-        const int n = receiver.Receive(batch, ReceiveTimeoutMs);
+        const int n = receiver.Receive(batch, draining ? 0 : ReceiveTimeoutMs);
         if (n < 0)
         {
             // Shut down, or a socket error: never spin on it.
+            draining = false;
             std::unique_lock lock(m_WaitMutex);
             m_Wait.wait_for(lock, ErrorBackoff, [this] { return m_Stop.load(); });
             continue;
         }
-        std::lock_guard lock(m_Handling);
-        for (int i = 0; i < n; ++i)
+        if (n > 0)
         {
-            const auto k = static_cast<std::size_t>(i);
-            ++m_Received;
-            if (m_Paused)
-            {
-                continue;
-            }
-            if (m_SourcePort != 0 && batch.From(k).port != m_SourcePort)
-            {
-                continue;
-            }
-            const auto data = batch.Data(k);
-            if (!data.empty())
-            {
-                HandleDatagram(data, batch.From(k).address);
-            }
+            HandleBatch(batch);
+        }
+        if (batch.Count() == batch.Capacity())
+        {
+            draining = true; // more is waiting: read on at once
+            continue;
+        }
+        if (draining && n <= SparseDrain)
+        {
+            draining = false;
+            continue;
+        }
+        if (n > 0)
+        {
+            // After a wake-up, see whether more follows before blocking again.
+            draining = true;
+            std::this_thread::sleep_for(DrainPause);
+        }
+    }
+}
+
+void tsReceiveThread::HandleBatch(const platform::DatagramBatch& batch)
+{
+    std::lock_guard lock(m_Handling);
+    const std::size_t n = batch.Count();
+    m_Received += n;
+    if (m_Paused)
+    {
+        return;
+    }
+    for (std::size_t k = 0; k < n; ++k)
+    {
+        if (m_SourcePort != 0 && batch.From(k).port != m_SourcePort)
+        {
+            continue;
+        }
+        const auto data = batch.Data(k);
+        if (!data.empty())
+        {
+            HandleDatagram(data, batch.From(k).address);
         }
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 // The shape every receive thread shares: one worker reads batches from a socket and hands
-// each datagram to HandleDatagram. Pausing drops datagrams; SetPaused(true) returns only once
+// each datagram to HandleDatagram, in the order they arrived. While data flows the worker
+// drains the socket once a millisecond; when it is quiet it blocks until data comes. Pausing drops datagrams; SetPaused(true) returns only once
 // the batch in hand is finished. Start, Stop and SetPaused are for the user-interface thread.
 #include <atomic>
 #include <condition_variable>
@@ -48,6 +49,7 @@ protected:
 
 private:
     void Run(int priority);
+    void HandleBatch(const platform::DatagramBatch& batch);
 
     tsStandardBaseSocket& m_Socket;
     std::string m_Name;

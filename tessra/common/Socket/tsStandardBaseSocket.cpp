@@ -34,6 +34,8 @@ bool tsStandardBaseSocket::Init(std::uint16_t localPort, std::uint16_t destinati
     options.port = bind ? localPort : 0;
     options.reuseAddress = reuse;
     options.broadcast = true;
+    // An unbound socket only holds memberships and is never read.
+    options.reads = bind;
     if (!m_Udp->Open(options))
     {
         const std::string& why = m_Udp->LastError();

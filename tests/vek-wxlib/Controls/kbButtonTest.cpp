@@ -108,6 +108,27 @@ TEST_F(Button, DisabledOrHiddenButtonIgnoresThePress)
     EXPECT_EQ(m_Clicks, 0);
 }
 
+// The toolbar's update-UI handlers enable every tool after each idle: only a change of the
+// state may paint, else the frame repaints all the time.
+TEST_F(Button, EnablingToTheSameStatePaintsNothing)
+{
+    PumpEvents(50);
+    int paints = 0;
+    m_Button->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
+        ++paints;
+        e.Skip();
+    });
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_FALSE(m_Button->Enable(true));
+    }
+    PumpEvents(50);
+    EXPECT_EQ(0, paints);
+    EXPECT_TRUE(m_Button->Enable(false));
+    EXPECT_GE(paints, 1) << "a real change is drawn at once";
+    EXPECT_EQ(m_Button->GetDrawState(), 2);
+}
+
 TEST_F(Button, LeavingBeforeTheReleaseSendsNothing)
 {
     Mouse(wxEVT_ENTER_WINDOW);

@@ -20,7 +20,13 @@ wxTreeItemId tsObjectWithPropertiesDV::AddTreeItem(wxTreeCtrl* tree, const wxTre
 {
     if (item.IsOk())
     {
-        tree->SetItemText(item, GetTreeLabel());
+        // Objects refresh once a second; measuring an unchanged label again for each of
+        // thousands of items would cost more than the refresh itself.
+        const wxString label = GetTreeLabel();
+        if (tree->GetItemText(item) != label)
+        {
+            tree->SetItemText(item, label);
+        }
         return item;
     }
     const int image = GetTreeImage(0);

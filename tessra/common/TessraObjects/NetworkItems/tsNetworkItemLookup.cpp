@@ -6,6 +6,7 @@
 #include <wx/xml/xml.h>
 
 #include "Object/kbPool.h"
+#include "Object/kbPoolTypeIndex.h"
 #include "TessraObjects/Consoles/tsConsoleItemList.h"
 #include "TessraObjects/Consoles/tsMANetworkItem.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
@@ -37,14 +38,19 @@ kbPool* Pool()
     return tsNetworkItem::Services().pool;
 }
 
+// Every universe looks up its unknown senders once a second: a cast over the whole pool for
+// each would cost more than all the DMX received.
+kbPoolTypeIndex<tsNetworkItem>& ItemIndex()
+{
+    static kbPoolTypeIndex<tsNetworkItem> index;
+    return index;
+}
+
+// A copy, as callers may change the pool while they walk it.
 std::vector<tsNetworkItem*> PooledItems()
 {
-    std::vector<tsNetworkItem*> items;
-    if (Pool() != nullptr)
-    {
-        tsNetworkItemLookup::CollectNetworkItems(Pool()->GetObjects(), items);
-    }
-    return items;
+    ItemIndex().SetPool(Pool());
+    return ItemIndex().Get();
 }
 
 wxString NameText(const std::string& raw)

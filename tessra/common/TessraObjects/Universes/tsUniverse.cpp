@@ -852,6 +852,7 @@ void tsUniverse::ReceiveMaskedData(std::uint32_t sender, std::span<const std::ui
         m_OverrideFlags[i] = set ? 1 : 0;
         m_OverrideValues[i] = set ? values[i] : 0;
     }
+    m_OverridesTouched = true;
     m_Generation.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -877,6 +878,7 @@ void tsUniverse::ProcessData(std::span<const std::uint8_t> data, std::uint32_t a
             m_PendingPriorityWarnings.size() < MaxPendingWarnings)
         {
             m_PendingPriorityWarnings.push_back(priority);
+            m_WarningsPending.store(true, std::memory_order_release);
         }
         record->priority = priority;
     }
@@ -1074,6 +1076,7 @@ void tsUniverse::SetChannelOverride(int index, int value)
     std::lock_guard lock(m_Lock);
     m_OverrideFlags[i] = value == -1 ? 0 : 1;
     m_OverrideValues[i] = value == -1 ? 0 : static_cast<std::uint8_t>(value);
+    m_OverridesTouched = true;
     m_Generation.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -1223,7 +1226,9 @@ void tsUniverse::HandOffOverrides()
 
 void tsUniverse::OnTick(long elapsedMs)
 {
+    // The flag spares thousands of quiet universes a lock on every tick.
     std::vector<std::int32_t> warnings;
+    if (m_WarningsPending.exchange(false, std::memory_order_acquire))
     {
         std::lock_guard lock(m_Lock);
         warnings.swap(m_PendingPriorityWarnings);
@@ -1241,10 +1246,15 @@ void tsUniverse::OnTick(long elapsedMs)
     {
         OncePerSecond();
     }
-    // Only the user-interface thread writes overrides, so this thread may compare unlocked.
-    if (m_OverrideValues != m_HandedOffValues || m_OverrideFlags != m_HandedOffFlags)
+    // Only the user-interface thread writes overrides, so this thread may compare unlocked;
+    // it compares only after a write, not 1 KB per universe on every tick.
+    if (m_OverridesTouched)
     {
-        HandOffOverrides();
+        m_OverridesTouched = false;
+        if (m_OverrideValues != m_HandedOffValues || m_OverrideFlags != m_HandedOffFlags)
+        {
+            HandOffOverrides();
+        }
     }
 }
 

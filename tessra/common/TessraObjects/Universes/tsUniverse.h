@@ -289,6 +289,10 @@ private:
     std::int32_t m_LastFrameLength = 0;
     std::uint8_t m_LastSequence = 0;
     std::vector<std::int32_t> m_PendingPriorityWarnings;
+    /// Set with every pending warning, so a tick locks only when there is one.
+    std::atomic<bool> m_WarningsPending{false};
+    /// Overrides were written since the last tick's comparison (user-interface thread only).
+    bool m_OverridesTouched = false;
 
     // User-interface thread only.
     std::array<std::vector<std::int32_t>, Channels> m_ChannelFixtureIds;

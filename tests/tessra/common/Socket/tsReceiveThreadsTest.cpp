@@ -205,6 +205,52 @@ TEST(tsACNReceiveThread, DeliversPrioritySequenceAndLevels)
     EXPECT_EQ(2u, t.Dropped());
 }
 
+// More datagrams than one batch holds, queued before the thread starts, for two universes
+// in turn: each universe gets all of its frames in the order they were sent. Then the line
+// falls quiet long enough for the thread to block again, and one more datagram still comes.
+TEST(tsACNReceiveThread, BatchedDrainKeepsOrderPerUniverseAndWakesAfterQuiet)
+{
+    auto f = std::make_unique<FakeDatagramSocket>();
+    FakeDatagramSocket* fake = f.get();
+    tsAcnSocket socket(std::move(f), {});
+    UniverseTable table;
+    RecordingUniverse u1, u2;
+    table.Put(1, tsUniverseType::Sacn, &u1);
+    table.Put(2, tsUniverseType::Sacn, &u2);
+    RecordingEvents events;
+    tsACNReceiveThread t(socket, table, events);
+    const auto v = Values(8, 1);
+    constexpr int PerUniverse = 700;
+    for (int i = 0; i < PerUniverse; ++i)
+    {
+        const auto seq = static_cast<std::uint8_t>(i);
+        fake->Inject({SenderA, 5568}, tsSacnCodec::BuildDataPacket(1, 100, seq, v));
+        fake->Inject({SenderB, 5568}, tsSacnCodec::BuildDataPacket(2, 100, seq, v));
+    }
+    ASSERT_TRUE(t.Start());
+    ASSERT_TRUE(u1.WaitFor(PerUniverse));
+    ASSERT_TRUE(u2.WaitFor(PerUniverse));
+    for (RecordingUniverse* u : {&u1, &u2})
+    {
+        const auto frames = u->Frames();
+        ASSERT_EQ(static_cast<std::size_t>(PerUniverse), frames.size());
+        for (int i = 0; i < PerUniverse; ++i)
+        {
+            ASSERT_EQ(static_cast<std::uint8_t>(i), frames[static_cast<std::size_t>(i)].sequence)
+                << "frame " << i;
+        }
+    }
+    EXPECT_EQ((std::vector<std::uint32_t>{SenderA}), u1.Selected());
+    EXPECT_EQ((std::vector<std::uint32_t>{SenderB}), u2.Selected());
+
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    fake->Inject({SenderA, 5568}, tsSacnCodec::BuildDataPacket(1, 100, 9, v));
+    ASSERT_TRUE(u1.WaitFor(PerUniverse + 1, 2000));
+    EXPECT_EQ(9, u1.Frames().back().sequence);
+    t.Stop();
+    EXPECT_EQ(static_cast<std::uint64_t>(2 * PerUniverse + 1), t.Received());
+}
+
 TEST(tsVeldcastReceiveThread, DeliversTheWholeBufferToTheBlocksUniverse)
 {
     Faked<tsVeldcastSocket> s;

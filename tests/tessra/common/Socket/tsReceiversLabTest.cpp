@@ -260,6 +260,25 @@ TEST_F(ReceiversLab, SacnMembershipsSpreadOverSocketsOfTwentyGroups)
     }
     ASSERT_TRUE(m_Lab.RunInHost(2, [&] { EXPECT_TRUE(acn->LeaveUniverse(45)); }));
     EXPECT_EQ(44u, acn->Memberships());
+    EXPECT_EQ(3u, acn->MembershipSockets()) << "41-44 still hold the third socket";
+    // The third socket goes with its last group; a later join takes its place again, and
+    // the first two sockets' groups keep arriving meanwhile.
+    ASSERT_TRUE(m_Lab.RunInHost(2,
+                                [&]
+                                {
+                                    for (std::uint32_t u = 41; u <= 44; ++u)
+                                    {
+                                        EXPECT_TRUE(acn->LeaveUniverse(u)) << u;
+                                    }
+                                }));
+    EXPECT_EQ(40u, acn->Memberships());
+    EXPECT_EQ(2u, acn->MembershipSockets());
+    const std::size_t before = u1.Frames().size();
+    ASSERT_TRUE(u1.WaitFor(before + 2, 10000));
+    ASSERT_TRUE(m_Lab.RunInHost(2, [&] { EXPECT_TRUE(acn->JoinUniverse(45)); }));
+    EXPECT_EQ(3u, acn->MembershipSockets());
+    const std::size_t before45 = u45.Frames().size();
+    ASSERT_TRUE(u45.WaitFor(before45 + 2, 10000)) << "the group joined again delivers";
     Lab::Stop(s);
 }
 } // namespace
