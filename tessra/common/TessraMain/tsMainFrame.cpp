@@ -75,6 +75,7 @@
 #include "TessraObjects/Nodes/tsVEKNodeDispatcher.h"
 #include "TessraObjects/Nodes/tsVEKNodeTakeOverList.h"
 #include "TessraMain/tsRequestUniverseEvent.h"
+#include "platform/Descriptors.h"
 #include "TessraMain/tsSettingsDialog.h"
 #include "platform/Clock.h"
 #include "platform/ConfigStore.h"
@@ -871,6 +872,12 @@ void tsMainFrame::RunTick()
     }
     if (duties.everyFiveSeconds)
     {
+        const wxString descriptors = m_DescriptorWatch.Check(
+            platform::OpenDescriptorCount(), platform::CurrentDescriptorLimit().soft);
+        if (!descriptors.empty() && m_Log != nullptr)
+        {
+            m_Log->AddMessage(descriptors, nullptr, true);
+        }
         m_Network.Maker()->SendVlanList();
         m_Network.Maker()->SendUniverseList();
         if (gNetworkItemList != nullptr)
@@ -918,9 +925,11 @@ void tsMainFrame::OnRequestUniverse(tsRequestUniverseEvent& event)
         m_ReceiverEvents.RequestHandled(event.GetUniverse(), event.GetUniverseType());
         return;
     }
-    // A refused number (outside the type's range) stays marked as asked, so its packets
-    // post no further request; a made universe is found by the next packet.
-    if (tsUniverse::FindOrCreate(event.GetUniverse(), event.GetUniverseType()) != nullptr ||
+    // A refused number (outside the type's range, or past the limit of universes from the
+    // network) stays marked as asked, so its packets post no further request; a made
+    // universe is found by the next packet.
+    if (tsUniverse::FindOrCreateFromNetwork(event.GetUniverse(), event.GetUniverseType()) !=
+            nullptr ||
         gObjectPool == nullptr)
     {
         m_ReceiverEvents.RequestHandled(event.GetUniverse(), event.GetUniverseType());
@@ -1018,6 +1027,8 @@ void tsMainFrame::SuspendNetworkInput(bool suspend)
         }
         return;
     }
+    // The show may have room again: refused universes may ask once more.
+    m_ReceiverEvents.ForgetRequests();
     m_Network.Suspend(false);
     if (gSettings.EnablePSN.Get() && gPSNController != nullptr)
     {

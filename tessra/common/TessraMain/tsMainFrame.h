@@ -11,6 +11,7 @@
 #include <wx/timer.h>
 
 #include "Control/tsWebRemoteShowServer.h"
+#include "TessraMain/tsDescriptorWatch.h"
 #include "TessraMain/tsMainTick.h"
 #include "TessraMain/tsNetworkInput.h"
 #include "Dialog/kbDialogHandler.h"
@@ -231,6 +232,7 @@ private:
     int m_LayoutsApplied = 0;
     wxTimer m_Timer;
     tsMainTick m_Tick;
+    tsDescriptorWatch m_DescriptorWatch;
     tsPlacement m_Placement;
     kbDialogHandler m_Dialogs;
     tsShowCommands m_ShowCommands;

@@ -35,6 +35,12 @@ void tsWxReceiverEvents::RequestHandled(int number, int type)
     m_Pending.erase({type, static_cast<std::uint32_t>(number)});
 }
 
+void tsWxReceiverEvents::ForgetRequests()
+{
+    std::lock_guard lock(m_PendingLock);
+    m_Pending.clear();
+}
+
 void tsWxReceiverEvents::ArtPollReply(const tsArtPollReplyCopy& reply, std::uint32_t sender)
 {
     wxQueueEvent(&m_Target, new tsArtPollReplyEvent(sender, std::span<const std::uint8_t>(

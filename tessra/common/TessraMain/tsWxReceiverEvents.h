@@ -30,6 +30,8 @@ public:
     /// The request for that universe was handled (or dropped): the next one is posted again.
     /// User-interface thread.
     void RequestHandled(int number, int type);
+    /// Every request may be posted again (network input resumes with another show).
+    void ForgetRequests();
     /// Requests posted and those held back because one was still waiting.
     std::uint64_t RequestsPosted() const { return m_RequestsPosted.load(); }
     std::uint64_t RequestsHeldBack() const { return m_RequestsHeldBack.load(); }

@@ -47,6 +47,8 @@ class tsUniverse : public tsObjectWithPropertiesDV,
 public:
     static constexpr int Channels = 512;
     static constexpr int FramesPerSecond = 44;
+    /// Sources one universe keeps records for; a further one is dropped (logged once).
+    static constexpr std::size_t MaxSenders = 64;
 
     enum Status : int
     {
@@ -140,6 +142,11 @@ public:
     /// refused or there is no pool. The queued notice names the universe by its serial: it
     /// is sent only while that universe is still in the services' pool.
     static tsUniverse* FindOrCreate(int number, int type);
+    /// FindOrCreate for a universe that DMX from the network asks for. Once the show holds
+    /// the MaxNetworkUniverses setting's count, new ones are refused (null): a flood of
+    /// universe numbers must not grow the show without bound. The first refusal logs one
+    /// line; it logs again only after the show has been below the limit.
+    static tsUniverse* FindOrCreateFromNetwork(int number, int type);
     /// Unique for the run; a deleted universe's serial is never given again.
     std::uint64_t GetSerial() const { return m_Serial; }
     /// RemoveSender on every universe of the show (a network item going away).
@@ -156,6 +163,8 @@ public:
     void ReceiveSacn(std::uint32_t sender, std::uint8_t priority,
                      std::span<const std::uint8_t> values, std::uint8_t sequence) override;
     void ReceiveVeldcast(std::uint32_t sender, std::span<const std::uint8_t> values) override;
+    /// The source said it stops (sACN stream terminated): its record goes at once.
+    void EndSender(std::uint32_t sender) override;
     /// A port's output report into its view universe (user-interface thread): stores the
     /// values and sets the override of every channel whose bit in the 64-byte mask is set
     /// (least significant bit first), clearing the others.
@@ -283,6 +292,8 @@ private:
     std::int32_t m_LastFrameLength = 0;
     std::uint8_t m_LastSequence = 0;
     std::vector<std::int32_t> m_PendingPriorityWarnings;
+    bool m_SenderLimitHit = false;    ///< a source was refused since the last tick
+    bool m_SenderLimitLogged = false; ///< the refusal's log line was written
 
     // User-interface thread only.
     std::array<std::uint8_t, 512> m_HandedOffValues{};
