@@ -361,6 +361,7 @@ TEST_F(UniverseReceive, AnEndedSourceGoesAtOnceAndMayComeBack)
     Deliver(*u, entry, A, Filled(512, 10), 100);
     Deliver(*u, entry, B, Filled(512, 20), 150);
     ASSERT_EQ(B, u->GetActiveSender()->address);
+    Second(*u);
 
     u->EndSender(B);
     // The other source's levels are read at once, not when B would have aged out.
@@ -378,6 +379,7 @@ TEST_F(UniverseReceive, AnEndedSourceGoesAtOnceAndMayComeBack)
     u->EndSender(B);
     EXPECT_EQ(0u, u->GetSenderCount());
     EXPECT_FALSE(u->GetActiveSender());
+    // Lost on the next step, not five steps later when the records would have aged out.
     Second(*u);
     EXPECT_EQ(tsUniverse::StatusLost, u->GetStatus());
 }
