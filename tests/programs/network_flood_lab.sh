@@ -75,14 +75,17 @@ window() { # title-regex [seconds]
 main=$(window "^Tessra v4 by VEK lighting") || die "no main window"
 main=$(window "^Tessra v4 by VEK lighting - flood$" 25) || die "the empty show did not load"
 pid=$(cat "$work/tessra.pid")
-url=http://127.0.0.1:8080/macros.xml
-for _ in $(seq 1 50); do onA curl -sf --max-time 2 -o /dev/null "$url" && break; sleep 0.2; done
-onA curl -sf --max-time 2 -o /dev/null "$url" || die "the web remote does not answer"
+page=http://127.0.0.1:8080/index.htm
+for _ in $(seq 1 50); do onA curl -sf --max-time 2 -o /dev/null "$page" && break; sleep 0.2; done
+onA curl -sf --max-time 2 -o /dev/null "$page" || die "the web remote does not answer"
+# The prober's request walks the show on the user-interface thread: the universe list (an
+# empty one is answered "Not Found").
+url="http://127.0.0.1:8080/filteredlist.xml?filter=GenericDescription%3D%3DUniverse"
 
 # The prober asks the web remote five times a second and samples the memory, until stopped.
 onA sh -c 'echo $$ >"$1"; exec python3 - "$2" "$3" "$4"' prober "$work/prober.pid" "$url" "$pid" \
     "$work/probe.txt" >"$work/prober.log" 2>&1 <<'PY' &
-import signal, sys, time, urllib.request
+import signal, sys, time, urllib.error, urllib.request
 url, pid, out = sys.argv[1], sys.argv[2], sys.argv[3]
 signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
 with open(out, "w", buffering=1) as f:
@@ -90,6 +93,9 @@ with open(out, "w", buffering=1) as f:
         t = time.monotonic()
         try:
             urllib.request.urlopen(url, timeout=5).read()
+            ms = (time.monotonic() - t) * 1000
+        except urllib.error.HTTPError as e:
+            e.read()
             ms = (time.monotonic() - t) * 1000
         except Exception:
             ms = 99999
