@@ -61,7 +61,9 @@ X() { onA env DISPLAY=":$d" "$@"; }
 
 mkdir -p "$home/.config/VEK lighting" "$home/.local"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<Tessra version="4.0"/>\n' >"$show"
-printf 'LastShow=%s\n' "$show" >"$home/.config/VEK lighting/Tessrav4.conf"
+# The lab has no sound device: with the log's alert sound on, the web remote stops being
+# served after the first alert (a fault of the sound path, kept apart from this test).
+printf 'LastShow=%s\nUseLogSound=0\n' "$show" >"$home/.config/VEK lighting/Tessrav4.conf"
 (cd "$home" && exec ip netns exec ${pre}1 env -i PATH="$PATH" HOME="$home" \
     XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local" DISPLAY=":$d" \
     GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory LC_ALL=C.UTF-8 LANG=C.UTF-8 \
@@ -82,30 +84,20 @@ onA curl -sf --max-time 2 -o /dev/null "$page" || die "the web remote does not a
 # empty one is answered "Not Found").
 url="http://127.0.0.1:8080/filteredlist.xml?filter=GenericDescription%3D%3DUniverse"
 
-# The prober asks the web remote five times a second and samples the memory, until stopped.
-onA sh -c 'echo $$ >"$1"; exec python3 - "$2" "$3" "$4"' prober "$work/prober.pid" "$url" "$pid" \
-    "$work/probe.txt" >"$work/prober.log" 2>&1 <<'PY' &
-import signal, sys, time, urllib.error, urllib.request
-url, pid, out = sys.argv[1], sys.argv[2], sys.argv[3]
-signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
-with open(out, "w", buffering=1) as f:
-    while True:
-        t = time.monotonic()
-        try:
-            urllib.request.urlopen(url, timeout=5).read()
-            ms = (time.monotonic() - t) * 1000
-        except urllib.error.HTTPError as e:
-            e.read()
-            ms = (time.monotonic() - t) * 1000
-        except Exception:
-            ms = 99999
-        rss = 0
-        for line in open(f"/proc/{pid}/status"):
-            if line.startswith("VmRSS:"):
-                rss = int(line.split()[1]) // 1024
-        f.write(f"{time.time():.2f} {ms:.1f} {rss}\n")
-        time.sleep(max(0, 0.2 - (time.monotonic() - t)))
-PY
+# The prober asks the web remote five times a second and samples the memory, until stopped:
+# one line per request, "milliseconds RSS-MB" (no answer: 99999).
+probe='
+    url=$1; pid=$2; out=$3
+    while :; do
+        r=$(curl -s -o /dev/null --max-time 5 -w "%{http_code} %{time_total}" "$url")
+        code=${r%% *}; t=${r##* }
+        ms=$(awk -v t="$t" -v c="$code" "BEGIN { print (c == \"000\") ? 99999 : int(t * 1000) }")
+        rss=$(awk "/^VmRSS:/ { print int(\$2 / 1024) }" "/proc/$pid/status")
+        echo "$ms $rss" >>"$out"
+        sleep 0.2
+    done'
+onA sh -c 'echo $$ >"$1"; shift; exec bash -c "$0" prober "$@"' "$probe" "$work/prober.pid" \
+    "$url" "$pid" "$work/probe.txt" >"$work/prober.log" 2>&1 &
 sleep 1
 onB "$bin/tessra-flood-sender" sweep 198.18.0.1 --universes 20000 --seconds 10 \
     >"$work/sweep.log" 2>&1 || die "the sweep did not run: $(cat "$work/sweep.log")"
@@ -119,15 +111,16 @@ kill -0 "$pid" 2>/dev/null || die "Tessrav4 ended during the flood"
 eval "$(X xdotool getwindowgeometry --shell "$main")"
 X xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$art/network-flood-after.png" 2>/dev/null
 cp "$work/probe.txt" "$art/network-flood-probe.txt"
+head -5 "$work/prober.log"
 
 fail=0
 python3 - "$work/probe.txt" "$answer_ms" "$rss_bound_mb" <<'PY' || fail=1
 import sys
 rows = [l.split() for l in open(sys.argv[1]) if l.strip()]
 answer, bound = float(sys.argv[2]), int(sys.argv[3])
-slow = [r for r in rows if float(r[1]) > answer]
-peak = max(int(r[2]) for r in rows)
-worst = max(float(r[1]) for r in rows)
+slow = [r for r in rows if float(r[0]) > answer]
+peak = max(int(r[1]) for r in rows)
+worst = max(float(r[0]) for r in rows)
 print(f"{len(rows)} web remote requests, slowest {worst:.0f} ms, {len(slow)} over {answer:.0f} ms; "
       f"peak RSS {peak} MB (bound {bound} MB)")
 ok = len(rows) >= 60 and not slow and peak < bound

@@ -34,7 +34,8 @@ hard=$(awk '/^Max open files/ {print $5}' "/proc/$pid/limits")
 echo "open file limit: soft $soft, hard $hard"
 [ "$soft" = "$hard" ] || die "the soft limit was not raised"
 loaded=$(window "^Tessra v4 by VEK lighting - big" 60) || die "the show did not load"
-url="http://127.0.0.1:8080/filteredlist.xml?filter=GenericDescription%3D%3DUniverse"
+# The page itself: the list of 16,000 universes is a long answer of its own.
+url=http://127.0.0.1:8080/index.htm
 for _ in $(seq 1 100); do curl -sf --max-time 2 -o /dev/null http://127.0.0.1:8080/index.htm && break; sleep 0.2; done
 fds=$(ls "/proc/$pid/fd" | wc -l)
 echo "descriptors open: $fds"

@@ -615,14 +615,12 @@ tsUniverse* tsUniverse::FindOrCreateFromNetwork(int number, int type)
 {
     // User-interface thread only, like every change of the show.
     static bool limitLogged = false;
-    if (tsUniverse* existing = Find(number, type))
-    {
-        return existing;
-    }
     const auto limit =
         static_cast<std::size_t>(std::max(1, gSettings.MaxNetworkUniverses.Get()));
     if (ShowUniverseList().size() >= limit)
     {
+        // Not even looked up: past the limit a flood asks for thousands of numbers, and a
+        // receive thread finds a universe that the show has by itself.
         if (!limitLogged)
         {
             limitLogged = true;
@@ -630,9 +628,10 @@ tsUniverse* tsUniverse::FindOrCreateFromNetwork(int number, int type)
                 "Universe limit of %d reached: universes heard on the network are no longer "
                 "added to the show.",
                 static_cast<int>(limit));
+            // No alert sound: a flood is no reason to beep, and the line stays unique.
             if (Services().log)
             {
-                Services().log(text, nullptr, true);
+                Services().log(text, nullptr, false);
             }
             // Also traced: the moment a flood was cut off is worth finding afterwards.
             DebugPrint(text + "\n");

@@ -143,9 +143,9 @@ public:
     /// is sent only while that universe is still in the services' pool.
     static tsUniverse* FindOrCreate(int number, int type);
     /// FindOrCreate for a universe that DMX from the network asks for. Once the show holds
-    /// the MaxNetworkUniverses setting's count, new ones are refused (null): a flood of
-    /// universe numbers must not grow the show without bound. The first refusal logs one
-    /// line; it logs again only after the show has been below the limit.
+    /// the MaxNetworkUniverses setting's count, every request gives null: a flood of universe
+    /// numbers must not grow the show without bound. The first refusal logs one line; it
+    /// logs again only after the show has been below the limit.
     static tsUniverse* FindOrCreateFromNetwork(int number, int type);
     /// Unique for the run; a deleted universe's serial is never given again.
     std::uint64_t GetSerial() const { return m_Serial; }

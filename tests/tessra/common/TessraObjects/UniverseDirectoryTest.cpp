@@ -401,8 +401,9 @@ TEST_F(UniverseDirectory, NetworkMadeUniversesStopAtTheLimitWhileTheShowMayGrow)
     }
     EXPECT_EQ(3u, list.size());
     EXPECT_EQ(1, limitLines());
-    // What the show holds is still found, and the user (or a show) still adds universes.
-    EXPECT_EQ(first, tsUniverse::FindOrCreateFromNetwork(1, tsUniverseTypes::Sacn));
+    // What the show holds is still found by the receive threads, and the user (or a show)
+    // still adds universes.
+    EXPECT_EQ(first, directory.Find(1, tsUniverseType::Sacn));
     ASSERT_NE(nullptr, tsUniverse::FindOrCreate(50, tsUniverseTypes::Sacn));
     EXPECT_NE(nullptr, Add(tsUniverseTypes::ArtNet, 60));
     EXPECT_EQ(5u, list.size());
