@@ -142,6 +142,9 @@ void kbBaseListPropertyGrid::Sort(int column, bool ascending)
                     : wxString(),
                 ascending};
     SortItems(CompareRows, reinterpret_cast<wxIntPtr>(&key));
+    m_Sorted = true;
+    m_LastSortKey = key.key;
+    m_LastSortAscending = ascending;
     for (row = 0; row < GetItemCount(); ++row)
     {
         kbObjectWithProperties* object = GetRowObject(row);
@@ -152,6 +155,31 @@ void kbBaseListPropertyGrid::Sort(int column, bool ascending)
             SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
         }
     }
+}
+
+long kbBaseListPropertyGrid::SortedRowFor(kbObjectWithProperties* object) const
+{
+    if (!m_Sorted)
+    {
+        return -1;
+    }
+    long low = 0;
+    long high = GetItemCount();
+    while (low < high)
+    {
+        const long mid = low + (high - low) / 2;
+        kbObjectWithProperties* other = GetRowObject(mid);
+        if (other != nullptr &&
+            CompareItems(object, other, m_LastSortKey, m_LastSortAscending) < 0)
+        {
+            high = mid;
+        }
+        else
+        {
+            low = mid + 1;
+        }
+    }
+    return low;
 }
 
 long kbBaseListPropertyGrid::InsertColumn(long column, const wxString& label, int format, int width)

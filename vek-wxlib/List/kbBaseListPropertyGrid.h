@@ -42,12 +42,19 @@ public:
     /// The row of an object, -1 when it has none.
     long FindObjectRow(const kbObjectWithProperties* object) const;
 
+    /// The row at which an object keeps the rows in the order of the last Sort (a binary
+    /// search over rows that are in that order); -1 before any Sort.
+    long SortedRowFor(kbObjectWithProperties* object) const;
+
     /// Order of two objects by the property labelled key (missing on either side: equal).
     static int CompareItems(kbObjectWithProperties* a, kbObjectWithProperties* b,
                             const wxString& key, bool ascending);
 
     bool m_SortAscending = true;
     int m_SortColumn = 0;
+    bool m_Sorted = false; ///< the last Sort's key and direction below
+    wxString m_LastSortKey;
+    bool m_LastSortAscending = true;
     wxArrayString m_ColumnLabels;
     bool m_CtrlDown = false;
     bool m_ShiftDown = false;

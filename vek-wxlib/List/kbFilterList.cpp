@@ -1,5 +1,7 @@
 #include "List/kbFilterList.h"
 
+#include "Object/kbPoolFilter.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -313,19 +315,20 @@ bool kbFilterList::IsObjectInFilter(kbObjectWithProperties* object,
     {
         return Contains(*list, object);
     }
-    kbObjectWithPropertiesPool matching;
-    m_FilterBox->GetFilteredObjects(matching);
-    return Contains(matching, object);
+    // One object against the filter, not the whole pool through it: objects arrive by the
+    // thousand when the network adds them.
+    return object != nullptr &&
+           m_FilterBox->GetPoolFilter().Matches(object, m_FilterBox->GetFilterText());
 }
 
-void kbFilterList::AddObjectRow(kbObjectWithProperties* object)
+void kbFilterList::AddObjectRow(kbObjectWithProperties* object, long at)
 {
     if (object == nullptr || m_ShownNames.empty())
     {
         return;
     }
     wxListItem item;
-    item.SetId(m_List->GetItemCount());
+    item.SetId(at >= 0 && at <= m_List->GetItemCount() ? at : m_List->GetItemCount());
     object->FillListItem(m_ShownNames[0], item);
     item.SetTextColour(GetForegroundColour());
     item.SetFont(m_Font);
@@ -498,8 +501,13 @@ void kbFilterList::OnPoolChanged(wxCommandEvent& event)
         if (!m_Updating && object != nullptr && !m_ShownNames.empty() && !IsObjectShown(object) &&
             IsObjectInFilter(object))
         {
-            AddObjectRow(object);
-            SortRows();
+            // Into its sorted place, so each new object costs a binary search, not a sort.
+            const long at = m_List->SortedRowFor(object);
+            AddObjectRow(object, at);
+            if (at < 0)
+            {
+                SortRows();
+            }
         }
         break;
     case kbPOOL_OBJECT_REMOVED:

@@ -93,7 +93,8 @@ public:
     bool m_UpdateOnlyWhenShown = false;
 
 protected:
-    virtual void AddObjectRow(kbObjectWithProperties* object);
+    /// At row at, or at the end (-1).
+    virtual void AddObjectRow(kbObjectWithProperties* object, long at = -1);
     virtual void AddContextMenuItems(wxMenu* menu, int firstId);
     virtual bool HandleContextMenuCommand(int id, int firstId);
     virtual void ShowColumnMenu(wxListEvent& event);

@@ -25,6 +25,7 @@ public:
         Count(v);
     }
     void ReceiveVeldcast(std::uint32_t, std::span<const std::uint8_t> v) override { Count(v); }
+    void EndSender(std::uint32_t) override {}
     std::atomic<std::uint64_t>* frames = nullptr;
 
 private:

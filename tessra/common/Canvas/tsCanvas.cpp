@@ -204,6 +204,20 @@ void tsCanvas::SetObjects(const kbObjectWithPropertiesPool* list)
     Refresh(false);
 }
 
+void tsCanvas::AddShownObject(kbObjectWithProperties* object)
+{
+    auto* item = dynamic_cast<kbCanvasObjectWithProperties*>(object);
+    if (item == nullptr)
+    {
+        return;
+    }
+    AddObject(item);
+    m_ViewChanged = true;
+    m_ForceRefresh = true;
+    InvalidateCache();
+    Refresh(false);
+}
+
 void tsCanvas::ApplyTabInfo(const tsTabInfo& info)
 {
     m_State.ApplyTabInfo(info);

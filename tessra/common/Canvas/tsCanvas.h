@@ -78,6 +78,8 @@ public:
 
     /// Shows exactly the canvas objects of list (others skipped) and listens to them only.
     void SetObjects(const kbObjectWithPropertiesPool* list);
+    /// Shows one more object (a canvas object not shown yet), after the others.
+    void AddShownObject(kbObjectWithProperties* object);
     void ApplyTabInfo(const tsTabInfo& info);
     void FillTabInfo(tsTabInfo& info);
     /// Runs a command id of the plan view; other ids go to the object under the mouse. False

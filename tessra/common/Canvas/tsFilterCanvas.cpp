@@ -11,6 +11,7 @@
 #include "List/kbFilterComboCtrl.h"
 #include "List/kbFilterEvents.h"
 #include "Object/kbObjectEvents.h"
+#include "Object/kbPoolFilter.h"
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPool.h"
 #include "Object/kbProperty.h"
@@ -166,6 +167,21 @@ void tsFilterCanvas::OnPoolChanged(wxCommandEvent& event)
 {
     if (m_Pool == nullptr)
     {
+        return;
+    }
+    auto* object = static_cast<kbObjectWithProperties*>(event.GetClientData());
+    if (event.GetInt() == kbPOOL_OBJECT_ADDED && !m_Gate.IsFrozen() && object != nullptr)
+    {
+        // One object joins the view: it is checked alone, not the whole pool filtered again
+        // (the network adds universes by the thousand). A new kind brings its filter columns.
+        if (m_SeenTypes.Index(object->GetElementName()) == wxNOT_FOUND)
+        {
+            UpdateFilterColumns();
+        }
+        if (m_FilterBox->GetPoolFilter().Matches(object, m_FilterBox->GetFilterText()))
+        {
+            m_View->AddShownObject(object);
+        }
         return;
     }
     m_Gate.OnPoolEvent(event.GetInt());

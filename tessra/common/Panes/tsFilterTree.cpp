@@ -1,5 +1,7 @@
 #include "Panes/tsFilterTree.h"
 
+#include <unordered_set>
+
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
 
@@ -10,6 +12,7 @@
 #include "Object/kbObjectEvents.h"
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPool.h"
+#include "Object/kbPoolFilter.h"
 #include "Panes/tsResourceTree.h"
 #include "Settings/tsGlobals.h"
 
@@ -41,6 +44,8 @@ tsFilterTree::tsFilterTree(wxWindow* parent, wxWindowID id, kbPool* pool, const 
     Bind(kbEVT_FILTER_CHANGED, &tsFilterTree::OnFilterChanged, this);
     Bind(kbEVT_POOL_CHANGED, &tsFilterTree::OnPoolChanged, this);
     Bind(kbEVT_OBJECT_DELETED, &tsFilterTree::OnPoolDeleted, this);
+    m_BatchTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, &tsFilterTree::OnBatchTimer, this, m_BatchTimer.GetId());
     const std::pair<const char*, const char*> columns[] = {
         {"GenericName", "Name"},         {"GenericID", "ID"},
         {"GenericManufacturer", "Manufacturer"}, {"GenericType", "Type"},
@@ -55,6 +60,7 @@ tsFilterTree::tsFilterTree(wxWindow* parent, wxWindowID id, kbPool* pool, const 
 
 tsFilterTree::~tsFilterTree()
 {
+    m_BatchTimer.Stop();
     // The main window deletes the global pool before its child windows go.
     if (m_PoolIsGlobal && gObjectPool != m_Pool)
     {
@@ -65,6 +71,8 @@ tsFilterTree::~tsFilterTree()
 
 void tsFilterTree::SetPool(kbPool* pool)
 {
+    m_Added.clear();
+    m_BatchTimer.Stop();
     if (m_Pool != nullptr)
     {
         m_Pool->RemoveReference(this);
@@ -91,6 +99,9 @@ void tsFilterTree::SetPool(kbPool* pool)
 
 void tsFilterTree::Refresh()
 {
+    // A rebuild shows every pending object too.
+    m_Added.clear();
+    m_BatchTimer.Stop();
     if (m_FilterBox == nullptr || m_Tree == nullptr)
     {
         return;
@@ -115,12 +126,62 @@ void tsFilterTree::OnPoolChanged(wxCommandEvent& event)
         m_Updating = false;
         Refresh();
         break;
+    case kbPOOL_OBJECT_ADDED:
+        if (m_Updating)
+        {
+            break;
+        }
+        if (event.GetClientData() == nullptr)
+        {
+            Refresh();
+            break;
+        }
+        m_Added.push_back(static_cast<kbObjectWithProperties*>(event.GetClientData()));
+        if (!m_BatchTimer.IsRunning())
+        {
+            m_BatchTimer.StartOnce(BatchDelayMs);
+        }
+        break;
     default:
         if (!m_Updating)
         {
             Refresh();
         }
         break;
+    }
+}
+
+void tsFilterTree::OnBatchTimer(wxTimerEvent&)
+{
+    FlushAdded();
+}
+
+void tsFilterTree::FlushAdded()
+{
+    m_BatchTimer.Stop();
+    std::vector<kbObjectWithProperties*> added;
+    added.swap(m_Added);
+    if (added.empty() || m_Pool == nullptr || m_FilterBox == nullptr || m_Tree == nullptr)
+    {
+        return;
+    }
+    // An object may have gone since its notice: only what the pool still holds is read. One
+    // pass over the pool per batch, not per object.
+    const std::unordered_set<const kbObjectWithProperties*> pooled(m_Pool->GetObjects().begin(),
+                                                                   m_Pool->GetObjects().end());
+    const wxString filter = m_FilterBox->GetFilterText();
+    kbObjectWithPropertiesPool shown;
+    shown.reserve(added.size());
+    for (kbObjectWithProperties* object : added)
+    {
+        if (pooled.count(object) != 0 && m_FilterBox->GetPoolFilter().Matches(object, filter))
+        {
+            shown.push_back(object);
+        }
+    }
+    if (!m_Tree->InsertObjects(shown))
+    {
+        Refresh();
     }
 }
 

@@ -1,11 +1,17 @@
 #pragma once
-// The resource pane: a filter box over the resource tree. It listens to the pool, rebuilds
-// the tree from the objects that pass the filter after every change (once at the end of a
-// bulk change), and deselects everything when the filter text changes.
+// The resource pane: a filter box over the resource tree. It listens to the pool: added
+// objects are collected and inserted at their sorted places a moment later, in one batch
+// (a flood of new universes must not rebuild the tree per object); any other change rebuilds
+// the tree from the objects that pass the filter (once at the end of a bulk change). It
+// deselects everything when the filter text changes.
 // User-interface thread only.
+#include <vector>
+
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 class kbFilterComboCtrl;
+class kbObjectWithProperties;
 class kbPool;
 class tsResourceTree;
 
@@ -25,6 +31,12 @@ public:
     kbPool* GetPool() const { return m_Pool; }
     /// Rebuilds the tree from the objects that pass the filter.
     void Refresh();
+    /// Inserts the objects added since the last batch (the batch timer calls it).
+    void FlushAdded();
+    std::size_t PendingCount() const { return m_Added.size(); }
+
+    /// How long added objects wait for others to join their batch.
+    static constexpr int BatchDelayMs = 100;
 
     tsResourceTree* GetTree() const { return m_Tree; }
     kbFilterComboCtrl* GetFilterBox() const { return m_FilterBox; }
@@ -36,7 +48,11 @@ private:
 
     kbFilterComboCtrl* m_FilterBox = nullptr;
     tsResourceTree* m_Tree = nullptr;
+    void OnBatchTimer(wxTimerEvent& event);
+
     kbPool* m_Pool = nullptr;
+    std::vector<kbObjectWithProperties*> m_Added; ///< compared by address only until flushed
+    wxTimer m_BatchTimer;
     bool m_Updating = false;
     bool m_PoolIsGlobal = false;
 

@@ -166,6 +166,11 @@ void tsResourceTree::ForgetObjects()
         const_cast<kbObjectWithProperties*>(object)->RemoveReference(this);
     }
     m_Items.clear();
+    for (auto& order : m_Order)
+    {
+        order.clear();
+    }
+    m_OrderValid = false;
 }
 
 wxTreeItemId tsResourceTree::FindObjectItem(const kbObjectWithProperties* object) const
@@ -228,32 +233,39 @@ void tsResourceTree::Rebuild(const kbObjectWithPropertiesPool& objects)
         m_Categories[i] = AppendItem(m_Root, wxGetTranslation(kCategories[i].name));
         SetItemBold(m_Categories[i], true);
     }
+    // Sorted before they are appended (stable, so equal objects keep the pool's order): the
+    // order lists then mirror the children, which later inserts rely on.
+    for (auto& order : m_Order)
+    {
+        order.clear();
+    }
     for (kbObjectWithProperties* object : objects)
     {
         const int category = CategoryOf(object->GetElementName());
-        if (category < 0)
+        if (category >= 0)
         {
-            continue;
-        }
-        const Category& c = kCategories[category];
-        wxTreeItemId item;
-        if (c.addsItself)
-        {
-            item = object->AddTreeItem(this, m_Categories[category], wxTreeItemId());
-        }
-        else
-        {
-            const wxString label = c.treeLabel ? TreeLabel(*object) : object->GetValueText("Name");
-            item = AppendItem(m_Categories[category], label, -1, -1, new tsTreeItemData(0, object));
-        }
-        if (item.IsOk())
-        {
-            // Only objects with an item are listened to: ForgetObjects must reach them all.
-            object->AddReference(this);
-            m_Items[object] = item;
-            previous.erase(object);
+            m_Order[category].push_back(object);
         }
     }
+    for (int i = 0; i < CategoryCount; ++i)
+    {
+        std::vector<kbObjectWithProperties*>& order = m_Order[i];
+        std::stable_sort(order.begin(), order.end(),
+                         [](kbObjectWithProperties* a, kbObjectWithProperties* b)
+                         { return a->Compare(b) < 0; });
+        std::vector<kbObjectWithProperties*> shown;
+        shown.reserve(order.size());
+        for (kbObjectWithProperties* object : order)
+        {
+            if (AppendObject(object, i).IsOk())
+            {
+                shown.push_back(object);
+                previous.erase(object);
+            }
+        }
+        order.swap(shown);
+    }
+    m_OrderValid = true;
     for (const auto& [object, item] : previous)
     {
         const_cast<kbObjectWithProperties*>(object)->RemoveReference(this);
@@ -264,9 +276,99 @@ void tsResourceTree::Rebuild(const kbObjectWithPropertiesPool& objects)
         {
             Expand(m_Categories[i]);
         }
-        if (ItemHasChildren(m_Categories[i]))
+    }
+    m_Busy = false;
+    if (froze && IsFrozen())
+    {
+        Thaw();
+    }
+}
+
+wxTreeItemId tsResourceTree::AppendObject(kbObjectWithProperties* object, int category)
+{
+    const Category& c = kCategories[category];
+    wxTreeItemId item;
+    if (c.addsItself)
+    {
+        item = object->AddTreeItem(this, m_Categories[category], wxTreeItemId());
+    }
+    else
+    {
+        const wxString label = c.treeLabel ? TreeLabel(*object) : object->GetValueText("Name");
+        item = AppendItem(m_Categories[category], label, -1, -1, new tsTreeItemData(0, object));
+    }
+    if (item.IsOk())
+    {
+        // Only objects with an item are listened to: ForgetObjects must reach them all.
+        object->AddReference(this);
+        m_Items[object] = item;
+    }
+    return item;
+}
+
+wxTreeItemId tsResourceTree::InsertSorted(kbObjectWithProperties* object, int category)
+{
+    std::vector<kbObjectWithProperties*>& order = m_Order[category];
+    const auto at = std::upper_bound(order.begin(), order.end(), object,
+                                     [](kbObjectWithProperties* a, kbObjectWithProperties* b)
+                                     { return a->Compare(b) < 0; });
+    const auto index = static_cast<size_t>(at - order.begin());
+    const Category& c = kCategories[category];
+    const wxTreeItemId parent = m_Categories[category];
+    wxTreeItemId item;
+    if (c.addsItself)
+    {
+        // The object labels the item it is given; its own add would append at the end.
+        const int image = object->GetTreeImage(0);
+        item = InsertItem(parent, index, wxString(), image, image, new tsTreeItemData(0, object));
+        const wxTreeItemId own = object->AddTreeItem(this, parent, item);
+        if (own != item)
         {
-            SortChildren(m_Categories[i]);
+            // It would not take the item: as in a rebuild, it shows what it added itself, and
+            // the order lists no longer mirror the children.
+            Delete(item);
+            item = own;
+            m_OrderValid = false;
+            if (item.IsOk())
+            {
+                object->AddReference(this);
+                m_Items[object] = item;
+            }
+            return item;
+        }
+    }
+    else
+    {
+        const wxString label = c.treeLabel ? TreeLabel(*object) : object->GetValueText("Name");
+        item = InsertItem(parent, index, label, -1, -1, new tsTreeItemData(0, object));
+    }
+    if (item.IsOk())
+    {
+        object->AddReference(this);
+        m_Items[object] = item;
+        order.insert(at, object);
+    }
+    return item;
+}
+
+bool tsResourceTree::InsertObjects(const kbObjectWithPropertiesPool& objects)
+{
+    if (!m_OrderValid || !m_Root.IsOk() || m_Busy)
+    {
+        return false;
+    }
+    const bool froze = !IsFrozen();
+    if (froze)
+    {
+        Freeze();
+    }
+    m_Busy = true;
+    for (kbObjectWithProperties* object : objects)
+    {
+        const int category = CategoryOf(object->GetElementName());
+        if (category >= 0 && m_Items.find(object) == m_Items.end())
+        {
+            InsertSorted(object, category);
         }
     }
     m_Busy = false;
@@ -274,6 +376,7 @@ void tsResourceTree::Rebuild(const kbObjectWithPropertiesPool& objects)
     {
         Thaw();
     }
+    return true;
 }
 
 int tsResourceTree::OnCompareItems(const wxTreeItemId& first, const wxTreeItemId& second)
@@ -418,7 +521,12 @@ void tsResourceTree::OnObjectDeleted(wxCommandEvent& event)
         if (static_cast<const wxObject*>(it->first) == sender)
         {
             const wxTreeItemId item = it->second;
+            const kbObjectWithProperties* gone = it->first;
             m_Items.erase(it);
+            for (auto& order : m_Order)
+            {
+                std::erase(order, gone);
+            }
             if (!m_Busy && item.IsOk())
             {
                 m_Busy = true;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include <wx/treectrl.h>
 
@@ -57,6 +58,10 @@ public:
     kbPool* GetPool() const { return m_Pool; }
 
     void Rebuild(const kbObjectWithPropertiesPool& objects);
+    /// Adds objects at their sorted places in their categories, each in O(log n) compares;
+    /// objects shown already are skipped. False (nothing added) when the tree has forgotten
+    /// its objects since the last Rebuild: then only a Rebuild shows them.
+    bool InsertObjects(const kbObjectWithPropertiesPool& objects);
 
     /// The item that shows the object, or an invalid one.
     wxTreeItemId FindObjectItem(const kbObjectWithProperties* object) const;
@@ -90,6 +95,8 @@ private:
     void OnObjectDeleted(wxCommandEvent& event);
     void SyncObjectToItem(wxCommandEvent& event, bool select);
     bool IsObjectItem(const wxTreeItemId& item) const;
+    wxTreeItemId AppendObject(kbObjectWithProperties* object, int category);
+    wxTreeItemId InsertSorted(kbObjectWithProperties* object, int category);
 
     kbPool* m_Pool = nullptr;
     wxTreeItemId m_Root;
@@ -99,6 +106,9 @@ private:
     bool m_Syncing = false;
     wxTreeItemId m_ContextItem;
     std::unordered_map<const kbObjectWithProperties*, wxTreeItemId> m_Items;
+    /// Each category's objects in the order of its children, for sorted inserts.
+    std::vector<kbObjectWithProperties*> m_Order[CategoryCount];
+    bool m_OrderValid = false;
     Hooks m_Hooks;
     // runDrag has a working default (a drop source).
     platform::HookSlot m_CategorySlot{"tsResourceTree::Hooks.categoryCommand",

@@ -52,6 +52,10 @@ public:
     static constexpr std::uint16_t Port = 5568;
     static constexpr std::uint16_t MinUniverse = 1;
     static constexpr std::uint16_t MaxUniverse = 63999;
+    // Framing options bits.
+    static constexpr std::uint8_t OptionPreviewData = 0x80;
+    static constexpr std::uint8_t OptionStreamTerminated = 0x40;
+    static constexpr std::uint8_t OptionForceSynchronization = 0x20;
 
     static tsSacnError ParseRoot(std::span<const std::uint8_t> data, tsSacnRoot& out);
     static tsSacnError ParseFraming(std::span<const std::uint8_t> data, const tsSacnRoot& root,

@@ -23,6 +23,7 @@ constexpr const char* NodeModels[tsSettings::NodeModelCount] = {
 
 constexpr const char* DefaultNetworkInterface = "All";
 constexpr const char* DefaultPsnAddress = "236.10.10.10";
+constexpr int DefaultMaxNetworkUniverses = 4096;
 const tsColourText::Rgb DefaultGridColour{150, 150, 150};
 const tsColourText::Rgb DefaultBackgroundColour{0, 0, 0};
 
@@ -121,6 +122,7 @@ void tsSettings::SetDefaults()
     UniverseControlWindow = 0;
     UniverseEnumerateStyle = 0;
     DefaultHighlightLevel = 80;
+    MaxNetworkUniverses = DefaultMaxNetworkUniverses;
 
     DefaultNodeChoice = 0;
     SoftpatchGeneration = 3;
@@ -168,6 +170,7 @@ void tsSettings::NormaliseUniverse()
     Choice(UniverseControlWindow, 2, 0);
     Choice(UniverseEnumerateStyle, 2, 0);
     Clamp(DefaultHighlightLevel, 1, 100);
+    Clamp(MaxNetworkUniverses, 1, 64000);
 }
 
 void tsSettings::NormaliseNode()
@@ -221,6 +224,8 @@ void tsSettings::LoadUniverseSettings(wxConfigBase& config)
     ReadNumber(config, "UniverseEnumerateStyle", UniverseEnumerateStyle);
     DefaultHighlightLevel = 80;
     ReadNumber(config, "Default Highlight Level", DefaultHighlightLevel);
+    MaxNetworkUniverses = DefaultMaxNetworkUniverses;
+    ReadNumber(config, "MaxNetworkUniverses", MaxNetworkUniverses);
     NormaliseUniverse();
 }
 
@@ -357,6 +362,7 @@ void tsSettings::SaveUniverseSettings(wxConfigBase& config)
     WriteNumber(config, "UniverseControlWindow", UniverseControlWindow);
     WriteNumber(config, "Default Highlight Level", DefaultHighlightLevel);
     WriteNumber(config, "UniverseEnumerateStyle", UniverseEnumerateStyle);
+    WriteNumber(config, "MaxNetworkUniverses", MaxNetworkUniverses);
 }
 
 void tsSettings::SavePathSettings(wxConfigBase& config)

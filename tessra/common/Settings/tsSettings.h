@@ -44,6 +44,9 @@ public:
     tsAtomicSetting<int> UniverseControlWindow;    ///< 0 channel 1 upper left, 1 lower left
     tsAtomicSetting<int> UniverseEnumerateStyle;   ///< 0 numerical, 1 alphabetical
     tsAtomicSetting<int> DefaultHighlightLevel;    ///< 1..100 percent
+    /// Universes that DMX from the network may add to the show, all types together; what
+    /// the show or the user makes is never refused. 1..64000.
+    tsAtomicSetting<int> MaxNetworkUniverses;
 
     // Node page
     tsAtomicSetting<int> DefaultNodeChoice;   ///< 0..NodeModelCount-1

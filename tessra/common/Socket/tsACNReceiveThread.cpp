@@ -35,6 +35,17 @@ void tsACNReceiveThread::HandleDatagram(std::span<const std::uint8_t> data, std:
         ++m_Dropped;
         return;
     }
+    if ((m_Dmx.options & tsSacnCodec::OptionStreamTerminated) != 0)
+    {
+        // The source's last packets: its levels are not to be used, and it is gone now, not
+        // when it ages out. A terminating source never asks for a universe.
+        if (tsDmxUniverseTarget* known = m_Cache.Known(m_Dmx.universe))
+        {
+            known->EndSender(sender);
+        }
+        return;
+    }
+    // Preview and synchronisation bits are not looked at: the levels are shown as they come.
     tsDmxUniverseTarget* universe = m_Cache.Resolve(m_Dmx.universe, sender);
     if (universe == nullptr)
     {

@@ -49,6 +49,8 @@ public:
     virtual void ReceiveSacn(std::uint32_t sender, std::uint8_t priority,
                              std::span<const std::uint8_t> values, std::uint8_t sequence) = 0;
     virtual void ReceiveVeldcast(std::uint32_t sender, std::span<const std::uint8_t> values) = 0;
+    /// The source announced its end: forget it now rather than when it ages out.
+    virtual void EndSender(std::uint32_t sender) = 0;
 };
 
 /// The receive threads' lookup of universes by number and type. Called from receive threads:

@@ -49,3 +49,17 @@ tsDmxUniverseTarget* tsReceiverUniverseCache::Resolve(std::uint32_t number, std:
     }
     return entry.universe;
 }
+
+tsDmxUniverseTarget* tsReceiverUniverseCache::Known(std::uint32_t number)
+{
+    if (number < m_First || number - m_First >= m_Entries.size())
+    {
+        return nullptr;
+    }
+    tsReceiverCacheEntry& entry = m_Entries[number - m_First];
+    if (entry.universe == nullptr)
+    {
+        entry.universe = m_Universes.Find(number, m_Type);
+    }
+    return entry.universe;
+}

@@ -24,6 +24,10 @@ public:
     /// user-interface thread is asked for it).
     tsDmxUniverseTarget* Resolve(std::uint32_t number, std::uint32_t sender);
 
+    /// The universe of that number when the show has it, without selecting a sender or
+    /// asking for a missing one.
+    tsDmxUniverseTarget* Known(std::uint32_t number);
+
     std::size_t Size() const { return m_Entries.size(); }
 
 private:

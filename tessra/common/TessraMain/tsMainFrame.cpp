@@ -1,6 +1,7 @@
 #include "TessraMain/tsMainFrame.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 
@@ -75,6 +76,7 @@
 #include "TessraObjects/Nodes/tsVEKNodeDispatcher.h"
 #include "TessraObjects/Nodes/tsVEKNodeTakeOverList.h"
 #include "TessraMain/tsRequestUniverseEvent.h"
+#include "platform/Descriptors.h"
 #include "TessraMain/tsSettingsDialog.h"
 #include "platform/Clock.h"
 #include "platform/ConfigStore.h"
@@ -433,8 +435,33 @@ void tsMainFrame::InstallUniverseServices()
             gLog->AddMessage(text, sender, alert);
         }
     };
-    services.findNetworkItem = [](std::uint32_t address) -> kbObjectWithProperties*
-    { return tsNetworkItemLookup::FindByAddress(address, 0, 0); };
+    services.findNetworkItem = [this](std::uint32_t address) -> kbObjectWithProperties*
+    {
+        if (!m_InObjectTicks)
+        {
+            return tsNetworkItemLookup::FindByAddress(address, 0, 0);
+        }
+        // Every universe asks each second for the items of its unknown senders: one walk of
+        // the pool per tick, not one per universe (thousands of universes, each walk as
+        // long as the pool).
+        if (!m_TickNetworkItems)
+        {
+            m_TickNetworkItems.emplace();
+            if (gObjectPool != nullptr)
+            {
+                tsNetworkItemLookup::CollectNetworkItems(gObjectPool->GetObjects(),
+                                                         *m_TickNetworkItems);
+            }
+        }
+        for (tsNetworkItem* item : *m_TickNetworkItems)
+        {
+            if (item->GetIpAddress() == address)
+            {
+                return item;
+            }
+        }
+        return nullptr;
+    };
     services.network = &m_Network;
     services.clock = gUniverseTimer;
     services.pool = gObjectPool;
@@ -864,10 +891,13 @@ void tsMainFrame::RunTick()
     {
         // By index: a tick may add objects (the list then grows under the loop).
         const kbObjectWithPropertiesPool& objects = gObjectPool->GetObjects();
+        m_InObjectTicks = true;
         for (std::size_t i = 0; i < objects.size(); ++i)
         {
             objects[i]->OnTick(duties.elapsedMs);
         }
+        m_InObjectTicks = false;
+        m_TickNetworkItems.reset();
     }
     if (duties.reapplyDockArt)
     {
@@ -894,6 +924,12 @@ void tsMainFrame::RunTick()
     }
     if (duties.everyFiveSeconds)
     {
+        const wxString descriptors = m_DescriptorWatch.Check(
+            platform::OpenDescriptorCount(), platform::CurrentDescriptorLimit().soft);
+        if (!descriptors.empty() && m_Log != nullptr)
+        {
+            m_Log->AddMessage(descriptors, nullptr, true);
+        }
         m_Network.Maker()->SendVlanList();
         m_Network.Maker()->SendUniverseList();
         if (gNetworkItemList != nullptr)
@@ -933,20 +969,50 @@ void tsMainFrame::StartPositionTracking(const std::vector<std::uint32_t>& localA
     gPSNController->Start(psn, m_ReceiverEvents);
 }
 
-void tsMainFrame::OnRequestUniverse(tsRequestUniverseEvent& event)
+void tsMainFrame::HandleUniverseRequest(int number, int type)
 {
     if (gNetworkInputSuspended)
     {
         // The next packet after the resumption asks again.
-        m_ReceiverEvents.RequestHandled(event.GetUniverse(), event.GetUniverseType());
+        m_ReceiverEvents.RequestHandled(number, type);
         return;
     }
-    // A refused number (outside the type's range) stays marked as asked, so its packets
-    // post no further request; a made universe is found by the next packet.
-    if (tsUniverse::FindOrCreate(event.GetUniverse(), event.GetUniverseType()) != nullptr ||
-        gObjectPool == nullptr)
+    // A refused number (outside the type's range, or past the limit of universes from the
+    // network) stays marked as asked, so its packets post no further request; a made
+    // universe is found by the next packet.
+    if (tsUniverse::FindOrCreateFromNetwork(number, type) != nullptr || gObjectPool == nullptr)
     {
-        m_ReceiverEvents.RequestHandled(event.GetUniverse(), event.GetUniverseType());
+        m_ReceiverEvents.RequestHandled(number, type);
+    }
+}
+
+void tsMainFrame::OnRequestUniverse(tsRequestUniverseEvent& event)
+{
+    if (event.GetUniverse() >= 0)
+    {
+        HandleUniverseRequest(event.GetUniverse(), event.GetUniverseType());
+        return;
+    }
+    // The receive threads' queue, a slice at a time: between slices the toolkit serves the
+    // web remote and the window, however many universe numbers a flood brings.
+    constexpr std::size_t Slice = 64;
+    const auto start = std::chrono::steady_clock::now();
+    for (;;)
+    {
+        const auto requests = m_ReceiverEvents.TakeRequests(Slice);
+        for (const auto& [type, number] : requests)
+        {
+            HandleUniverseRequest(static_cast<int>(number), type);
+        }
+        if (requests.size() < Slice)
+        {
+            return;
+        }
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(20))
+        {
+            m_ReceiverEvents.PostWake();
+            return;
+        }
     }
 }
 
@@ -1041,6 +1107,8 @@ void tsMainFrame::SuspendNetworkInput(bool suspend)
         }
         return;
     }
+    // The show may have room again: refused universes may ask once more.
+    m_ReceiverEvents.ForgetRequests();
     m_Network.Suspend(false);
     if (gSettings.EnablePSN.Get() && gPSNController != nullptr)
     {

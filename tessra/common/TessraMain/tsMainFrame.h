@@ -3,6 +3,7 @@
 // menu commands and the events that receive threads post, and runs the 50 ms main timer.
 // It owns what lives for the whole run. User-interface thread only.
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <wx/aui/framemanager.h>
@@ -11,6 +12,7 @@
 #include <wx/timer.h>
 
 #include "Control/tsWebRemoteShowServer.h"
+#include "TessraMain/tsDescriptorWatch.h"
 #include "TessraMain/tsMainTick.h"
 #include "TessraMain/tsNetworkInput.h"
 #include "Dialog/kbDialogHandler.h"
@@ -22,6 +24,7 @@ class kbPool;
 class tsArtPollReplyEvent;
 class tsFixtureLibrary;
 class tsLog;
+class tsNetworkItem;
 class tsPSNController;
 class tsRequestUniverseEvent;
 class tsSettingsDialog;
@@ -172,6 +175,7 @@ public:
 
     // Receiver events
     void OnRequestUniverse(tsRequestUniverseEvent& event);
+    void HandleUniverseRequest(int number, int type);
     void OnArtPollReply(tsArtPollReplyEvent& event);
 
 private:
@@ -240,6 +244,10 @@ private:
     int m_LayoutsApplied = 0;
     wxTimer m_Timer;
     tsMainTick m_Tick;
+    tsDescriptorWatch m_DescriptorWatch;
+    /// While the pool's objects tick: the network items, collected at the first lookup.
+    bool m_InObjectTicks = false;
+    std::optional<std::vector<tsNetworkItem*>> m_TickNetworkItems;
     tsPlacement m_Placement;
     kbDialogHandler m_Dialogs;
     tsShowCommands m_ShowCommands;

@@ -13,6 +13,7 @@
 #include "TessraMain/tsLayout.h"
 #include "TessraMain/tsLog.h"
 #include "TessraMain/tsMainFrame.h"
+#include "platform/Descriptors.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsGroup.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
@@ -51,6 +52,12 @@ const wxColour kHighlightOnColour(243, 125, 33);
 
 tsMainFrame* tsMainFrame::StartUp(const platform::Clock* clock)
 {
+    // Before any socket: large shows spread their sACN groups over hundreds of sockets, and
+    // the usual soft limit of 1,024 descriptors would leave none for a save or the web remote.
+    const platform::DescriptorLimit limit = platform::RaiseDescriptorLimit();
+    DebugPrint(wxString::Format("File descriptor limit %llu (hard %llu)\n",
+                                static_cast<unsigned long long>(limit.soft),
+                                static_cast<unsigned long long>(limit.hard)));
     auto* frame = new tsMainFrame(nullptr, wxID_ANY, "Tessra v4", wxDefaultPosition, wxDefaultSize,
                                   wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER, clock);
     // Shown maximised; the first second of the main timer checks that it was granted.

@@ -1,5 +1,7 @@
 #include "TessraMain/tsShowFile.h"
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -169,7 +171,11 @@ bool tsShowFile::Write(const wxXmlDocument& document, const wxString& path, wxSt
     const int fd = mkostemp(name.data(), O_CLOEXEC);
     if (fd < 0)
     {
-        error = wxString::Format(_("Cannot write into %s."), folder);
+        error = errno == EMFILE || errno == ENFILE
+                    ? wxString(_("Too many open files: no file descriptor is left to write the "
+                                 "show. Close other programs or lower the number of universes, "
+                                 "then save again."))
+                    : wxString::Format(_("Cannot write into %s."), folder);
         return false;
     }
     flock(fd, LOCK_EX);

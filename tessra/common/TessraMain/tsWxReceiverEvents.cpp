@@ -12,17 +12,43 @@
 void tsWxReceiverEvents::RequestUniverse(std::uint32_t number, tsUniverseType type)
 {
     {
-        // Every packet of an unknown universe asks for it until it exists: one event is enough.
+        // Every packet of an unknown universe asks for it until it exists: once is enough.
         std::lock_guard lock(m_PendingLock);
         if (!m_Pending.emplace(static_cast<int>(type), number).second)
         {
             ++m_RequestsHeldBack;
             return;
         }
+        ++m_RequestsPosted;
+        m_Queue.emplace_back(static_cast<int>(type), number);
+        if (m_WakePosted)
+        {
+            return;
+        }
+        m_WakePosted = true;
     }
-    ++m_RequestsPosted;
-    wxQueueEvent(&m_Target,
-                 new tsRequestUniverseEvent(static_cast<int>(number), static_cast<int>(type)));
+    wxQueueEvent(&m_Target, new tsRequestUniverseEvent(-1, -1));
+}
+
+std::vector<std::pair<int, std::uint32_t>> tsWxReceiverEvents::TakeRequests(std::size_t max)
+{
+    std::lock_guard lock(m_PendingLock);
+    std::vector<std::pair<int, std::uint32_t>> taken;
+    while (!m_Queue.empty() && taken.size() < max)
+    {
+        taken.push_back(m_Queue.front());
+        m_Queue.pop_front();
+    }
+    if (m_Queue.empty())
+    {
+        m_WakePosted = false;
+    }
+    return taken;
+}
+
+void tsWxReceiverEvents::PostWake()
+{
+    wxQueueEvent(&m_Target, new tsRequestUniverseEvent(-1, -1));
 }
 
 void tsWxReceiverEvents::RequestHandled(int number, int type)
@@ -33,6 +59,17 @@ void tsWxReceiverEvents::RequestHandled(int number, int type)
     }
     std::lock_guard lock(m_PendingLock);
     m_Pending.erase({type, static_cast<std::uint32_t>(number)});
+}
+
+void tsWxReceiverEvents::ForgetRequests()
+{
+    std::lock_guard lock(m_PendingLock);
+    // Queued ones stay asked for: their wake-up event is on its way.
+    m_Pending.clear();
+    for (const auto& request : m_Queue)
+    {
+        m_Pending.insert(request);
+    }
 }
 
 void tsWxReceiverEvents::ArtPollReply(const tsArtPollReplyCopy& reply, std::uint32_t sender)

@@ -2,12 +2,17 @@
 // Carries what the receive threads hand over to the main window as queued toolkit events
 // (universe requests, poll replies) and calls after (position datagrams). Called from
 // receive threads; the target must outlive every thread that holds this object. A universe
-// that is asked for again before the first request was handled posts nothing more.
+// that is asked for again before the first request was handled is not queued again.
+// Universe requests wait in a queue of their own behind one wake-up event (number -1): a
+// flood of universe numbers must not put thousands of events ahead of the web remote's and
+// the window's own in the toolkit's queue.
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <mutex>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "Socket/tsConsoleEvents.h"
 #include "Socket/tsReceiverEvents.h"
@@ -30,6 +35,13 @@ public:
     /// The request for that universe was handled (or dropped): the next one is posted again.
     /// User-interface thread.
     void RequestHandled(int number, int type);
+    /// Up to max waiting requests as (type, number), oldest first. When that empties the
+    /// queue, the next request posts a wake-up event again; otherwise the caller posts one
+    /// (PostWake) to go on after the toolkit's other events. User-interface thread.
+    std::vector<std::pair<int, std::uint32_t>> TakeRequests(std::size_t max);
+    void PostWake();
+    /// Every request may be posted again (network input resumes with another show).
+    void ForgetRequests();
     /// Requests posted and those held back because one was still waiting.
     std::uint64_t RequestsPosted() const { return m_RequestsPosted.load(); }
     std::uint64_t RequestsHeldBack() const { return m_RequestsHeldBack.load(); }
@@ -41,6 +53,8 @@ private:
     wxEvtHandler& m_Target;
     std::mutex m_PendingLock;
     std::set<std::pair<int, std::uint32_t>> m_Pending; ///< (type, number) posted, not handled
+    std::deque<std::pair<int, std::uint32_t>> m_Queue; ///< posted, not yet taken
+    bool m_WakePosted = false;
     std::atomic<std::uint64_t> m_RequestsPosted{0};
     std::atomic<std::uint64_t> m_RequestsHeldBack{0};
     std::atomic<std::uint64_t> m_Unhandled{0};

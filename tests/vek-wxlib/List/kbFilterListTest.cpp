@@ -480,3 +480,33 @@ TEST_F(FilterListTest, SelectingAGroupRowLeavesOtherSelectionsAlone)
     EXPECT_TRUE(group->IsSelected());
     EXPECT_TRUE(other->IsSelected());
 }
+
+// Objects that arrive one by one (the network adds universes by the thousand) take their
+// sorted row each, without a rebuild or a sort of the whole list.
+TEST_F(FilterListTest, AddedObjectsTakeTheirSortedRowWithoutARebuild)
+{
+    Fill(3);
+    kbBaseListPropertyGrid& rows = *m_List->m_List;
+    const int idColumn = rows.m_ColumnLabels.Index("ID");
+    ASSERT_GE(idColumn, 0);
+    rows.m_SortColumn = idColumn;
+    const int rebuilds = m_List->GetRebuildCount();
+    for (unsigned id : {400u, 7u, 250u, 4u, 999u, 5u})
+    {
+        m_Pool.Add(Make(id));
+    }
+    m_List->SetFilter("GenericID<500");
+    PumpUntil([&] { return Rows() == 8; }, 2000);
+    const int filtered = m_List->GetRebuildCount();
+    m_Pool.Add(Make(300));
+    m_Pool.Add(Make(600)); // outside the filter: no row
+    m_Pool.Add(Make(6));
+    std::vector<unsigned> ids;
+    for (long row = 0; row < Rows(); ++row)
+    {
+        ids.push_back(static_cast<unsigned>(RowThing(row)->m_Id.GetValue()));
+    }
+    EXPECT_EQ((std::vector<unsigned>{1, 2, 3, 4, 5, 6, 7, 250, 300, 400}), ids);
+    EXPECT_EQ(filtered, m_List->GetRebuildCount());
+    EXPECT_LE(rebuilds, filtered);
+}

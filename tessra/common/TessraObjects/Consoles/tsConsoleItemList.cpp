@@ -11,7 +11,10 @@ kbObjectWithPropertiesPool gConsoleList;
 
 bool AddConsoleToList(tsMANetworkItem* item)
 {
-    if (item == nullptr || FindHeldConsole(item->GetIpAddress()) != nullptr)
+    // The newer consoles name themselves in the packet: one host could hold back any
+    // number of them.
+    if (item == nullptr || gConsoleList.size() >= MaxHeldConsoles ||
+        FindHeldConsole(item->GetIpAddress()) != nullptr)
     {
         return false;
     }

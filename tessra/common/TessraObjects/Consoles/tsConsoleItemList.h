@@ -2,6 +2,7 @@
 // The console items that the newer-protocol listener holds back before they enter the object
 // pool, and the small functions around console items. The list does not own its items; it
 // and the functions are used on the user-interface thread only (no lock).
+#include <cstddef>
 #include <cstdint>
 
 #include <wx/string.h>
@@ -13,8 +14,10 @@ class wxXmlNode;
 
 extern kbObjectWithPropertiesPool gConsoleList;
 
-/// Appends item unless a listed item has the same 32-bit address; false when refused (the
-/// caller then deletes its item).
+/// Consoles held back at most.
+constexpr std::size_t MaxHeldConsoles = 256;
+/// Appends item unless a listed item has the same 32-bit address or the list is full; false
+/// when refused (the caller then deletes its item).
 bool AddConsoleToList(tsMANetworkItem* item);
 /// The held-back item with the address, or none.
 tsMANetworkItem* FindHeldConsole(std::uint32_t address);

@@ -6,6 +6,7 @@
 #include "Protocol/tsConsoleCodec.h"
 #include "TessraObjects/Consoles/tsConsoleItemList.h"
 #include "TessraObjects/Consoles/tsMA2NetworkItem.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemLookup.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 #include "Object/kbObject.h"
 
@@ -110,6 +111,11 @@ void tsMA2Socket::HandlePacket(std::span<const std::uint8_t> packet, std::uint32
 
 tsMA2NetworkItem* tsMA2Socket::CreateConsoleItem(std::span<const std::uint8_t> packet)
 {
+    // Consoles count against the same bound as the other devices heard on the network.
+    if (!tsNetworkItemLookup::HasRoomForNewItem())
+    {
+        return nullptr;
+    }
     if (packet.size() < 4)
     {
         return nullptr;

@@ -6,6 +6,7 @@
 #include "Protocol/tsConsoleCodec.h"
 #include "TessraObjects/Consoles/tsConsoleItemList.h"
 #include "TessraObjects/Consoles/tsMA3NetworkItem.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemLookup.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 
 bool tsMA3Socket::Open(std::span<const std::uint32_t> localAddresses)
@@ -66,7 +67,8 @@ void tsMA3Socket::HandlePacket(std::span<const std::uint8_t> packet, std::uint32
             // Heard again after the hold-back time: into the pool, listed by its event.
             kbPool* pool = GetPool();
             if (NowMs() - held->GetCreatedAt() > HoldBackMs && !held->IsSettled() &&
-                pool != nullptr && pool->Add(held, true))
+                pool != nullptr && tsNetworkItemLookup::HasRoomForNewItem() &&
+                pool->Add(held, true))
             {
                 RemoveHeldConsole(held);
                 held->SetSettled(true);
@@ -88,6 +90,11 @@ void tsMA3Socket::HandlePacket(std::span<const std::uint8_t> packet, std::uint32
 
 tsMA3NetworkItem* tsMA3Socket::CreateConsoleItem(std::span<const std::uint8_t> packet)
 {
+    // Consoles count against the same bound as the other devices heard on the network.
+    if (!tsNetworkItemLookup::HasRoomForNewItem())
+    {
+        return nullptr;
+    }
     tsMA3ConsolePacket fields;
     if (tsConsoleCodec::ParseMA3ConsolePacket(packet, fields) != tsConsoleError::None)
     {

@@ -302,20 +302,40 @@ void tsNetworkItem::RefreshSender(std::uint32_t address, const wxString& name, s
     {
         (*found)->countdown = tsNetworkItemSender::FreshCountdown;
     }
-    else
+    else if (!AppendSender(address, name, macLow, macHigh))
     {
-        auto sender = std::make_unique<tsNetworkItemSender>();
-        sender->address = address;
-        sender->name = name;
-        sender->macLow = macLow;
-        sender->macHigh = macHigh;
-        sender->sharedAddress = FlagSharedSenderAddress(address);
-        m_Senders.push_back(std::move(sender));
+        return;
     }
     m_MacLow = macLow;
     m_MacHigh = macHigh;
     m_IpAddress = address;
     m_IpAddressProperty.SetValue(FormatIpAddress(address));
+}
+
+bool tsNetworkItem::AppendSender(std::uint32_t address, const wxString& name,
+                                 std::uint32_t macLow, std::uint32_t macHigh)
+{
+    if (m_Senders.size() >= MaxSenders)
+    {
+        // One device that keeps changing its name would otherwise grow the list and the
+        // joined name without end.
+        if (!m_SenderLimitLogged)
+        {
+            m_SenderLimitLogged = true;
+            Log(wxString::Format("Warning! More than %d senders: further names are ignored.",
+                                 static_cast<int>(MaxSenders)),
+                true);
+        }
+        return false;
+    }
+    auto sender = std::make_unique<tsNetworkItemSender>();
+    sender->address = address;
+    sender->name = name.Left(MaxSenderNameLength);
+    sender->macLow = macLow;
+    sender->macHigh = macHigh;
+    sender->sharedAddress = FlagSharedSenderAddress(address);
+    m_Senders.push_back(std::move(sender));
+    return true;
 }
 
 tsNetworkItemSender* tsNetworkItem::GetFirstSender() const

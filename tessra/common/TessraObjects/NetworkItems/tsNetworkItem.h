@@ -44,6 +44,10 @@ class tsNetworkItem : public tsObjectWithPropertiesDV
 public:
     static constexpr int RdmQueueCapacity = 1024;
     static constexpr int LivenessStepMs = 1000;
+    /// Sender entries (names heard from one device) kept; a further one is ignored.
+    static constexpr std::size_t MaxSenders = 16;
+    /// A sender name is cut to this many characters (the widest name field on the wire).
+    static constexpr std::size_t MaxSenderNameLength = 63;
     static constexpr int RemoveLostCommandId = 6102;
 
     tsNetworkItem();
@@ -102,6 +106,10 @@ public:
     /// the address and MAC as the item's own. The status follows on the next liveness step.
     void RefreshSender(std::uint32_t address, const wxString& name, std::uint32_t macLow,
                        std::uint32_t macHigh);
+    /// Appends a sender entry (the name cut to MaxSenderNameLength); false, with one log
+    /// line for the item, when it holds MaxSenders entries already.
+    bool AppendSender(std::uint32_t address, const wxString& name, std::uint32_t macLow,
+                      std::uint32_t macHigh);
     tsNetworkItemSender* GetFirstSender() const;
     const tsNetworkItemSenderList& GetSenders() const { return m_Senders; }
     /// The Name becomes the sender names joined by " | "; an empty list leaves it.
@@ -228,6 +236,7 @@ protected:
     tsRdmDeviceQueue m_RdmDeviceQueue{RdmQueueCapacity};
     int m_TickAccumulatorMs = 0;
     tsNetworkItemSenderList m_Senders;
+    bool m_SenderLimitLogged = false;
     std::vector<int> m_RdmManufacturerIds;
     std::vector<int> m_RdmDeviceIds;
     tsRdmDeviceList m_RdmDevices;

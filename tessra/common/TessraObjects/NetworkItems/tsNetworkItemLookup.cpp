@@ -246,15 +246,10 @@ tsNetworkItem* tsNetworkItemLookup::ProcessArtPollReply(std::uint32_t sender,
         }
     }
     // A new name from the same device is a second sender entry (the name shows both).
-    // TODO: an appending call on the item would spare the cast; the sender list has no other.
-    auto entry = std::make_unique<tsNetworkItemSender>();
-    entry->address = sender;
-    entry->name = shortName;
-    entry->macLow = r.macLow;
-    entry->macHigh = r.macHigh;
-    entry->sharedAddress = tsNetworkItem::FlagSharedSenderAddress(sender);
-    const_cast<tsNetworkItemSenderList&>(item->GetSenders()).push_back(std::move(entry));
-    item->RebuildNameFromSenders();
+    if (item->AppendSender(sender, shortName, r.macLow, r.macHigh))
+    {
+        item->RebuildNameFromSenders();
+    }
     return item;
 }
 

@@ -640,6 +640,37 @@ tsUniverse* tsUniverse::FindOrCreate(int number, int type)
     return u;
 }
 
+tsUniverse* tsUniverse::FindOrCreateFromNetwork(int number, int type)
+{
+    // User-interface thread only, like every change of the show.
+    static bool limitLogged = false;
+    const auto limit =
+        static_cast<std::size_t>(std::max(1, gSettings.MaxNetworkUniverses.Get()));
+    if (ShowUniverseList().size() >= limit)
+    {
+        // Not even looked up: past the limit a flood asks for thousands of numbers, and a
+        // receive thread finds a universe that the show has by itself.
+        if (!limitLogged)
+        {
+            limitLogged = true;
+            const wxString text = wxString::Format(
+                "Universe limit of %d reached: universes heard on the network are no longer "
+                "added to the show.",
+                static_cast<int>(limit));
+            // No alert sound: a flood is no reason to beep, and the line stays unique.
+            if (Services().log)
+            {
+                Services().log(text, nullptr, false);
+            }
+            // Also traced: the moment a flood was cut off is worth finding afterwards.
+            DebugPrint(text + "\n");
+        }
+        return nullptr;
+    }
+    limitLogged = false;
+    return FindOrCreate(number, type);
+}
+
 void tsUniverse::RemoveSenderFromAll(std::uint32_t address)
 {
     if (const kbObjectWithPropertiesPool* list = ShowUniverses())
@@ -819,8 +850,39 @@ void tsUniverse::SelectSenderLocked(std::uint32_t sender, tsReceiverCacheEntry* 
     record->receiverEntry = entry;
     // The network item is looked up on the user-interface thread, in the once-a-second step.
     std::lock_guard lock(m_Lock);
+    if (m_Senders.size() >= MaxSenders)
+    {
+        // Every record costs 512 bytes and a walk per packet: spoofed sources stop here.
+        // Its packets then find no current record of their own and are dropped.
+        m_SenderLimitHit = true;
+        m_WarningsPending.store(true, std::memory_order_release);
+        refused = true;
+        return;
+    }
     m_Senders.insert(m_Senders.begin(), std::move(record));
     m_CurrentSender = m_Senders.front().get();
+}
+
+void tsUniverse::EndSender(std::uint32_t sender)
+{
+    std::unique_ptr<tsUniverseSender> removed;
+    std::lock_guard lock(m_Lock);
+    const auto it = std::find_if(m_Senders.begin(), m_Senders.end(),
+                                 [sender](const auto& r) { return r->address == sender; });
+    if (it == m_Senders.end())
+    {
+        return;
+    }
+    if ((*it)->receiverEntry != nullptr)
+    {
+        (*it)->receiverEntry->lastSender = 0;
+    }
+    if (m_CurrentSender == it->get())
+    {
+        m_CurrentSender = nullptr;
+    }
+    removed = std::move(*it);
+    m_Senders.erase(it);
 }
 
 void tsUniverse::ReceiveArtDmx(std::uint32_t sender, std::uint8_t sequence,
@@ -1228,10 +1290,19 @@ void tsUniverse::OnTick(long elapsedMs)
 {
     // The flag spares thousands of quiet universes a lock on every tick.
     std::vector<std::int32_t> warnings;
+    bool senderLimitHit = false;
     if (m_WarningsPending.exchange(false, std::memory_order_acquire))
     {
         std::lock_guard lock(m_Lock);
         warnings.swap(m_PendingPriorityWarnings);
+        std::swap(senderLimitHit, m_SenderLimitHit);
+    }
+    if (senderLimitHit && !m_SenderLimitLogged)
+    {
+        m_SenderLimitLogged = true;
+        Log(wxString::Format("Warning! More than %d senders: further senders are ignored.",
+                             static_cast<int>(MaxSenders)),
+            true);
     }
     for (std::int32_t priority : warnings)
     {

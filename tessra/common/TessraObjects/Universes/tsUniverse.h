@@ -47,6 +47,8 @@ class tsUniverse : public tsObjectWithPropertiesDV,
 public:
     static constexpr int Channels = 512;
     static constexpr int FramesPerSecond = 44;
+    /// Sources one universe keeps records for; a further one is dropped (logged once).
+    static constexpr std::size_t MaxSenders = 64;
 
     enum Status : int
     {
@@ -146,6 +148,11 @@ public:
     /// refused or there is no pool. The queued notice names the universe by its serial: it
     /// is sent only while that universe is still in the services' pool.
     static tsUniverse* FindOrCreate(int number, int type);
+    /// FindOrCreate for a universe that DMX from the network asks for. Once the show holds
+    /// the MaxNetworkUniverses setting's count, every request gives null: a flood of universe
+    /// numbers must not grow the show without bound. The first refusal logs one line; it
+    /// logs again only after the show has been below the limit.
+    static tsUniverse* FindOrCreateFromNetwork(int number, int type);
     /// Unique for the run; a deleted universe's serial is never given again.
     std::uint64_t GetSerial() const { return m_Serial; }
     /// RemoveSender on every universe of the show (a network item going away).
@@ -162,6 +169,8 @@ public:
     void ReceiveSacn(std::uint32_t sender, std::uint8_t priority,
                      std::span<const std::uint8_t> values, std::uint8_t sequence) override;
     void ReceiveVeldcast(std::uint32_t sender, std::span<const std::uint8_t> values) override;
+    /// The source said it stops (sACN stream terminated): its record goes at once.
+    void EndSender(std::uint32_t sender) override;
     /// A port's output report into its view universe (user-interface thread): stores the
     /// values and sets the override of every channel whose bit in the 64-byte mask is set
     /// (least significant bit first), clearing the others.
@@ -293,6 +302,8 @@ private:
     std::atomic<bool> m_WarningsPending{false};
     /// Overrides were written since the last tick's comparison (user-interface thread only).
     bool m_OverridesTouched = false;
+    bool m_SenderLimitHit = false;    ///< a source was refused since the last tick
+    bool m_SenderLimitLogged = false; ///< the refusal's log line was written
 
     // User-interface thread only.
     std::array<std::vector<std::int32_t>, Channels> m_ChannelFixtureIds;

@@ -1,11 +1,22 @@
 #include "TessraObjects/Universes/tsUniverseFrameRing.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <new>
+#include <type_traits>
+
+static_assert(std::is_trivially_copyable_v<tsUniverseFrame> &&
+              std::is_trivially_destructible_v<tsUniverseFrame>);
 
 namespace
 {
+tsUniverseFrame* ZeroedFrames(std::uint64_t frames)
+{
+    return static_cast<tsUniverseFrame*>(
+        std::calloc(static_cast<std::size_t>(frames), sizeof(tsUniverseFrame)));
+}
+
 // 2 GiB for every ring together: about 90 universes at the longest log time.
 std::atomic<std::uint64_t> g_budgetBytes{2ull << 30};
 std::atomic<std::uint64_t> g_allocatedBytes{0};
@@ -23,6 +34,11 @@ bool Charge(std::uint64_t bytes)
     return true;
 }
 } // namespace
+
+void tsUniverseFrameRing::FreeFrames::operator()(tsUniverseFrame* frames) const noexcept
+{
+    std::free(frames);
+}
 
 tsUniverseFrameRing::tsUniverseFrameRing()
 {
@@ -61,16 +77,16 @@ bool tsUniverseFrameRing::Allocate(std::uint64_t capacity)
     {
         m_Charged = bytes;
     }
-    m_Frames.reset(new (std::nothrow) tsUniverseFrame[frames]());
+    m_Frames.reset(ZeroedFrames(frames));
     if (m_Frames == nullptr && frames > 1)
     {
         g_allocatedBytes -= m_Charged;
         m_Charged = 0;
         granted = false;
         frames = 1;
-        m_Frames.reset(new tsUniverseFrame[1]());
+        m_Frames.reset(ZeroedFrames(1));
     }
-    else if (m_Frames == nullptr)
+    if (m_Frames == nullptr)
     {
         throw std::bad_alloc();
     }

@@ -9,6 +9,7 @@
 #include <memory>
 #include <span>
 
+// Plain bytes, so a ring may be made zeroed by calloc.
 struct tsUniverseFrame
 {
     std::int32_t stamp = 0; ///< clock milliseconds
@@ -50,7 +51,13 @@ public:
 private:
     void Release();
 
-    std::unique_ptr<tsUniverseFrame[]> m_Frames;
+    struct FreeFrames
+    {
+        void operator()(tsUniverseFrame* frames) const noexcept;
+    };
+    /// Zeroed by the allocator (calloc): the pages of a long ring are not touched, and so
+    /// not resident, until frames are written into them.
+    std::unique_ptr<tsUniverseFrame[], FreeFrames> m_Frames;
     std::uint32_t m_Capacity = 0;
     std::uint32_t m_Stored = 0;
     std::uint32_t m_WriteIndex = 0;

@@ -1,5 +1,6 @@
 // The resource pane: categories, selection in step with the objects both ways, expansion
 // kept across rebuilds, the filter, bulk changes, the context menu, removal and drags.
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -171,6 +172,7 @@ TEST_F(ResourceTreeTest, RebuildsKeepExpansionAndBulkChangesRebuildAtTheEnd)
     m_Tree->Expand(m_Tree->GetCategoryItem(1));
     Item layout("Layout", "Stage");
     m_Pool.Add(&layout);
+    m_Pane->FlushAdded(); // added objects join the tree in batches
     EXPECT_TRUE(m_Tree->IsExpanded(m_Tree->GetCategoryItem(1)));
     EXPECT_FALSE(m_Tree->IsExpanded(m_Tree->GetCategoryItem(0)));
     EXPECT_EQ(Children(m_Tree->GetCategoryItem(4)), (std::vector<wxString>{"Stage"}));
@@ -196,6 +198,7 @@ TEST_F(ResourceTreeTest, TrackersSitUnderTheirCategoryWithTheirStatusImage)
     alice.SetStatus(3);
     m_Pool.Add(&bob);
     m_Pool.Add(&alice);
+    m_Pane->FlushAdded();
     const wxTreeItemId category = m_Tree->GetCategoryItem(9);
     EXPECT_EQ(m_Tree->GetItemText(category), "PSN Trackers");
     EXPECT_EQ(Children(category), (std::vector<wxString>{"3 - Alice", "12 - Bob"}));
@@ -333,5 +336,87 @@ TEST_F(ResourceTreeTest, ObjectsDeletedWhileShownLoseTheirItem)
     doomed.reset();
     // Only the tree's own item list is asked: the deleted object's item went with it.
     EXPECT_EQ(Children(m_Tree->GetCategoryItem(1)), (std::vector<wxString>{"Front"}));
+}
+
+TEST_F(ResourceTreeTest, AddedObjectsJoinInSortedBatchesWithoutARebuild)
+{
+    m_Tree->Expand(m_Tree->GetCategoryItem(2));
+    const wxTreeItemId spot1 = m_Tree->FindObjectItem(&At(1));
+    m_Tree->SelectItem(spot1);
+    // A flood: objects arrive in reverse order, some leave the pool before the batch runs.
+    std::vector<std::unique_ptr<Item>> added;
+    for (int i = 999; i >= 0; --i)
+    {
+        added.push_back(
+            std::make_unique<Item>("Universe", wxString::Format("U%04d", i), true));
+        m_Pool.Add(added.back().get());
+    }
+    Item gone("Fixture", "Spot 0");
+    m_Pool.Add(&gone);
+    m_Pool.Remove(&gone, false);
+    EXPECT_NE(0u, m_Pane->PendingCount());
+    EXPECT_EQ(1u, Children(m_Tree->GetCategoryItem(2)).size()); // nothing until the batch
+
+    // The batch timer inserts them all at once.
+    for (int i = 0; i < 50 && m_Pane->PendingCount() != 0; ++i)
+    {
+        PumpEvents(1);
+        wxMilliSleep(10);
+    }
+    ASSERT_EQ(0u, m_Pane->PendingCount());
+    const auto universes = Children(m_Tree->GetCategoryItem(2));
+    ASSERT_EQ(1001u, universes.size());
+    EXPECT_TRUE(std::is_sorted(universes.begin(), universes.end()));
+    EXPECT_EQ("U0000", universes.front());
+    EXPECT_EQ("U1", universes.back());
+    EXPECT_FALSE(m_Tree->FindObjectItem(&gone).IsOk());
+    EXPECT_EQ(Children(m_Tree->GetCategoryItem(0)), (std::vector<wxString>{"Spot 1", "Spot 2"}));
+    // Items that were there stay the same items: selection and expansion are untouched.
+    EXPECT_EQ(spot1, m_Tree->FindObjectItem(&At(1)));
+    EXPECT_TRUE(m_Tree->IsSelected(spot1));
+    EXPECT_TRUE(m_Tree->IsExpanded(m_Tree->GetCategoryItem(2)));
+
+    // A later single object lands in its place; one deleted while shown leaves its place.
+    Item between("Universe", "U0500x", true);
+    m_Pool.Add(&between);
+    m_Pane->FlushAdded();
+    const auto after = Children(m_Tree->GetCategoryItem(2));
+    const auto at = std::find(after.begin(), after.end(), "U0500x");
+    ASSERT_NE(at, after.end());
+    EXPECT_EQ("U0500", *(at - 1));
+    EXPECT_EQ("U0501", *(at + 1));
+    m_Pool.Remove(added[0].get(), false); // U0999
+    added[0].reset();
+    Item last("Universe", "U0999b", true);
+    m_Pool.Add(&last);
+    m_Pane->FlushAdded();
+    const auto end = Children(m_Tree->GetCategoryItem(2));
+    EXPECT_TRUE(std::is_sorted(end.begin(), end.end()));
+    EXPECT_EQ(1002u, end.size());
+
+    // A filter shows the added objects that match it only.
+    m_Pane->GetFilterBox()->SetFilterText("Name==U2000");
+    for (int i = 0; i < 50 && m_Pane->GetFilterBox()->IsCountdownRunning(); ++i)
+    {
+        PumpEvents(1);
+        wxMilliSleep(10);
+    }
+    Item match("Universe", "U2000", true);
+    Item other("Universe", "U2001", true);
+    m_Pool.Add(&match);
+    m_Pool.Add(&other);
+    m_Pane->FlushAdded();
+    EXPECT_EQ(Children(m_Tree->GetCategoryItem(2)), (std::vector<wxString>{"U2000"}));
+    for (Item* o : {&between, &last, &match, &other})
+    {
+        m_Pool.Remove(o, false);
+    }
+    for (auto& o : added)
+    {
+        if (o)
+        {
+            m_Pool.Remove(o.get(), false);
+        }
+    }
 }
 } // namespace

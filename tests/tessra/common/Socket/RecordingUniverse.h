@@ -39,6 +39,16 @@ public:
     {
         Add({sender, 0, 0, {values.begin(), values.end()}});
     }
+    void EndSender(std::uint32_t sender) override
+    {
+        std::lock_guard lock(m_Mutex);
+        ended.push_back(sender);
+    }
+    std::vector<std::uint32_t> Ended() const
+    {
+        std::lock_guard lock(m_Mutex);
+        return ended;
+    }
     std::vector<ReceivedFrame> Frames() const
     {
         std::lock_guard lock(m_Mutex);
@@ -69,6 +79,7 @@ private:
     std::condition_variable m_Cv;
     std::vector<ReceivedFrame> frames;
     std::vector<std::uint32_t> selected;
+    std::vector<std::uint32_t> ended;
 };
 
 class UniverseTable final : public tsUniverseDirectory

@@ -205,6 +205,51 @@ TEST(tsACNReceiveThread, DeliversPrioritySequenceAndLevels)
     EXPECT_EQ(2u, t.Dropped());
 }
 
+// Options bits of the framing layer, as real senders set them.
+TEST(tsACNReceiveThread, StreamTerminatedEndsTheSourceAndOtherOptionsAreLevels)
+{
+    auto f = std::make_unique<FakeDatagramSocket>();
+    FakeDatagramSocket* fake = f.get();
+    tsAcnSocket socket(std::move(f), {});
+    UniverseTable table;
+    RecordingUniverse u;
+    table.Put(1000, tsUniverseType::Sacn, &u);
+    RecordingEvents events;
+    tsACNReceiveThread t(socket, table, events);
+    ASSERT_TRUE(t.Start());
+    const auto v = Values(16, 1);
+    const std::pair<std::uint8_t, const char*> live[] = {
+        {tsSacnCodec::OptionPreviewData, "preview"},
+        {tsSacnCodec::OptionForceSynchronization, "force sync"},
+        {0x1F, "reserved bits"},
+    };
+    std::uint8_t sequence = 0;
+    for (const auto& [options, what] : live)
+    {
+        fake->Inject({SenderA, 5568},
+                     tsSacnCodec::BuildDataPacket(1000, 100, ++sequence, v, options));
+    }
+    fake->Inject({SenderB, 5568},
+                 tsSacnCodec::BuildDataPacket(1000, 100, 9, Values(16, 200),
+                                              tsSacnCodec::OptionStreamTerminated |
+                                                  tsSacnCodec::OptionPreviewData));
+    // A terminating source of a universe the show lacks asks for nothing.
+    fake->Inject({SenderB, 5568},
+                 tsSacnCodec::BuildDataPacket(3000, 100, 9, v,
+                                              tsSacnCodec::OptionStreamTerminated));
+    Drain(t, 5);
+    const auto frames = u.Frames();
+    ASSERT_EQ(3u, frames.size());
+    for (const auto& frame : frames)
+    {
+        EXPECT_EQ(SenderA, frame.sender);
+        EXPECT_EQ(v, frame.values);
+    }
+    EXPECT_EQ(std::vector<std::uint32_t>{SenderB}, u.Ended());
+    EXPECT_EQ(std::vector<std::uint32_t>{SenderA}, u.Selected());
+    events.With([](RecordingEvents& e) { EXPECT_TRUE(e.requests.empty()); });
+}
+
 // More datagrams than one batch holds, queued before the thread starts, for two universes
 // in turn: each universe gets all of its frames in the order they were sent. Then the line
 // falls quiet long enough for the thread to block again, and one more datagram still comes.

@@ -729,6 +729,8 @@ TEST_F(tsMainFrameTest, PositionTrackersAgeWithTheMainTimer)
     EXPECT_EQ(tracker->GetOwnerGrid(), gPropertyGrid);
     auto* tree = dynamic_cast<tsResourceTree*>(wxWindow::FindWindowByName("treeCtrl", m_Frame));
     ASSERT_NE(tree, nullptr);
+    // Added objects join the tree in batches, a moment later.
+    PumpUntil([&] { return tree->FindObjectItem(tracker).IsOk(); }, 2000);
     const wxTreeItemId item = tree->FindObjectItem(tracker);
     ASSERT_TRUE(item.IsOk());
     EXPECT_EQ(tree->GetItemParent(item), tree->GetCategoryItem(9));

@@ -20,14 +20,24 @@ protected:
     void SetUp() override
     {
         WxGuiTest::SetUp();
-        m_Target.Bind(tsEVT_REQUEST_UNIVERSE, [this](tsRequestUniverseEvent& e)
-                      { m_Requests.emplace_back(e.GetUniverseType(), e.GetUniverse()); });
+        // As the main window: one wake-up event, then the waiting requests are taken.
+        m_Target.Bind(tsEVT_REQUEST_UNIVERSE,
+                      [this](tsRequestUniverseEvent& e)
+                      {
+                          ++m_Wakes;
+                          EXPECT_EQ(-1, e.GetUniverse());
+                          for (const auto& [type, number] : m_Events.TakeRequests(1000))
+                          {
+                              m_Requests.emplace_back(type, static_cast<int>(number));
+                          }
+                      });
     }
     void Deliver() { PumpEvents(20); }
 
     wxEvtHandler m_Target;
     tsWxReceiverEvents m_Events{m_Target};
     std::vector<std::pair<int, int>> m_Requests; ///< (type, number)
+    int m_Wakes = 0;
 };
 } // namespace
 
@@ -53,6 +63,7 @@ TEST_F(tsWxReceiverEventsTest, AUniverseIsAskedForOnceUntilTheRequestIsHandled)
     }
     Deliver();
     ASSERT_EQ(m_Requests.size(), 4u);
+    EXPECT_LE(m_Wakes, 4);
     EXPECT_EQ(m_Events.RequestsPosted(), 4u);
     EXPECT_EQ(m_Events.RequestsHeldBack(), 1196u);
 
@@ -68,4 +79,36 @@ TEST_F(tsWxReceiverEventsTest, AUniverseIsAskedForOnceUntilTheRequestIsHandled)
     Deliver();
     ASSERT_EQ(m_Requests.size(), 5u);
     EXPECT_EQ(m_Requests.back(), std::make_pair(static_cast<int>(tsUniverseType::ArtNet), 5));
+}
+
+// A flood of universe numbers waits behind one wake-up event and is taken in slices; the
+// toolkit's queue never holds more than one request event.
+TEST_F(tsWxReceiverEventsTest, AFloodOfNumbersWaitsBehindOneWakeUp)
+{
+    for (std::uint32_t n = 0; n < 20000; ++n)
+    {
+        m_Events.RequestUniverse(n, tsUniverseType::ArtNet);
+    }
+    EXPECT_EQ(m_Events.RequestsPosted(), 20000u);
+    const auto first = m_Events.TakeRequests(64);
+    ASSERT_EQ(first.size(), 64u);
+    EXPECT_EQ(first.front(), std::make_pair(static_cast<int>(tsUniverseType::ArtNet), 0u));
+    EXPECT_EQ(first.back().second, 63u);
+    Deliver();
+    EXPECT_EQ(m_Wakes, 1);
+    EXPECT_EQ(m_Requests.size(), 1000u); // the handler took its slice
+    // The rest after another wake-up; once the queue is empty a new request wakes again.
+    m_Events.PostWake();
+    while (m_Requests.size() < 20000u - 64u && m_Wakes < 100)
+    {
+        m_Events.PostWake();
+        Deliver();
+    }
+    EXPECT_EQ(m_Requests.size(), 20000u - 64u);
+    EXPECT_TRUE(m_Events.TakeRequests(64).empty());
+    const int wakes = m_Wakes;
+    m_Events.RequestUniverse(20001, tsUniverseType::Sacn);
+    Deliver();
+    EXPECT_EQ(m_Wakes, wakes + 1);
+    EXPECT_EQ(m_Requests.back(), std::make_pair(static_cast<int>(tsUniverseType::Sacn), 20001));
 }

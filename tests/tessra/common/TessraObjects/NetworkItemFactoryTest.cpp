@@ -1,5 +1,7 @@
 #include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -380,5 +382,60 @@ TEST_F(NetworkItemFactoryTest, NetworkItemsSectionLoadsWithStatusZero)
     tsNetworkItemLookup::LoadNetworkItems(loaded.GetRoot(), true);
     EXPECT_EQ(3u, pool.GetCount()); // the console had no counterpart of the maker's
     EXPECT_EQ(tsVEKNode::Write, node->GetPendingOperation());
+}
+} // namespace
+
+namespace
+{
+// A device that sends reply after reply under new names must leave one item with a bounded
+// sender list and name, and say so once.
+TEST_F(NetworkItemFactoryTest, NameStormsFromOneDeviceStayBounded)
+{
+    struct Storm
+    {
+        const char* what;
+        int replies;
+        std::function<std::string(int)> shortName;
+        const char* longName;
+        int oem;
+        std::size_t senders;
+        long limitLines;
+    };
+    const std::string wide(30, 'W');
+    const Storm storms[] = {
+        {"5,000 distinct names", 5000, [](int i) { return "n" + std::to_string(i); }, "Other", 7,
+         tsNetworkItem::MaxSenders, 1},
+        {"one name 5,000 times", 5000, [](int) { return std::string("same"); }, "Other", 7, 1, 0},
+        {"names wider than the field", 40,
+         [&](int i) { return std::to_string(i) + wide; }, "Other", 7, tsNetworkItem::MaxSenders,
+         1},
+        // The maker's device is found by its ID and refreshes the sender of its address.
+        {"a maker's device renamed 5,000 times", 5000,
+         [](int i) { return "amsel" + std::to_string(i); }, "VEK Tessra ID: 5", 144, 1, 0},
+    };
+    const std::string limit = "Warning! More than 16 senders: further names are ignored.";
+    for (const Storm& storm : storms)
+    {
+        SCOPED_TRACE(storm.what);
+        pool.Clear(false, true);
+        log.clear();
+        for (int i = 0; i < storm.replies; ++i)
+        {
+            tsNetworkItemLookup::ProcessArtPollReply(
+                Ip(10, 0, 9, 1), PollReply(storm.shortName(i), storm.longName, storm.oem, Mac1));
+        }
+        ASSERT_EQ(1u, pool.GetCount());
+        auto* item = dynamic_cast<tsNetworkItem*>(pool.GetObjects().front());
+        ASSERT_NE(nullptr, item);
+        EXPECT_EQ(storm.senders, item->GetSenders().size());
+        for (const auto& sender : item->GetSenders())
+        {
+            EXPECT_LE(sender->name.length(), 17u); // the short name's field, less its NUL
+        }
+        EXPECT_LE(item->GetName().length(), tsNetworkItem::MaxSenders * (17 + 3));
+        EXPECT_EQ(storm.limitLines,
+                  std::count_if(log.begin(), log.end(),
+                                [&](const auto& row) { return row.text == limit; }));
+    }
 }
 } // namespace

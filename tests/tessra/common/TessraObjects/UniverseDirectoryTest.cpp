@@ -366,3 +366,61 @@ TEST_F(UniverseDirectory, RemoveSenderFromAllUniverses)
     EXPECT_EQ(B, b->GetSenders()[0].address);
 }
 } // namespace
+
+namespace
+{
+TEST_F(UniverseDirectory, NetworkMadeUniversesStopAtTheLimitWhileTheShowMayGrow)
+{
+    gSettings.MaxNetworkUniverses = 3;
+    tsUniverseServices services = tsUniverse::Services();
+    services.pool = &pool;
+    services.appendToUniverseList = [&](tsUniverse* u)
+    {
+        std::lock_guard lock(listLock);
+        list.push_back(u);
+        return true;
+    };
+    tsUniverse::SetServices(services);
+    const std::string limit = "Universe limit of 3 reached: universes heard on the network are "
+                              "no longer added to the show.";
+    const auto limitLines = [&]
+    {
+        const auto texts = LogTexts();
+        return std::count(texts.begin(), texts.end(), limit);
+    };
+
+    tsUniverse* first = tsUniverse::FindOrCreateFromNetwork(1, tsUniverseTypes::Sacn);
+    ASSERT_NE(nullptr, first);
+    ASSERT_NE(nullptr, tsUniverse::FindOrCreateFromNetwork(2, tsUniverseTypes::ArtNet));
+    ASSERT_NE(nullptr, tsUniverse::FindOrCreateFromNetwork(3, tsUniverseTypes::Veldcast));
+    EXPECT_EQ(0, limitLines());
+    // The limit counts every type together; each later request is refused, logged once.
+    for (int n = 4; n < 200; ++n)
+    {
+        EXPECT_EQ(nullptr, tsUniverse::FindOrCreateFromNetwork(n, n % 3));
+    }
+    EXPECT_EQ(3u, list.size());
+    EXPECT_EQ(1, limitLines());
+    // What the show holds is still found by the receive threads, and the user (or a show)
+    // still adds universes.
+    EXPECT_EQ(first, directory.Find(1, tsUniverseType::Sacn));
+    ASSERT_NE(nullptr, tsUniverse::FindOrCreate(50, tsUniverseTypes::Sacn));
+    EXPECT_NE(nullptr, Add(tsUniverseTypes::ArtNet, 60));
+    EXPECT_EQ(5u, list.size());
+    EXPECT_EQ(nullptr, tsUniverse::FindOrCreateFromNetwork(51, tsUniverseTypes::Sacn));
+    EXPECT_EQ(1, limitLines());
+
+    // Below the limit again (another show): accepted, and a new overflow logs again.
+    {
+        std::lock_guard lock(listLock);
+        list.clear();
+    }
+    pool.Clear(false, true);
+    ASSERT_NE(nullptr, tsUniverse::FindOrCreateFromNetwork(7, tsUniverseTypes::Sacn));
+    ASSERT_NE(nullptr, tsUniverse::FindOrCreateFromNetwork(8, tsUniverseTypes::Sacn));
+    ASSERT_NE(nullptr, tsUniverse::FindOrCreateFromNetwork(9, tsUniverseTypes::Sacn));
+    EXPECT_EQ(nullptr, tsUniverse::FindOrCreateFromNetwork(10, tsUniverseTypes::Sacn));
+    EXPECT_EQ(2, limitLines());
+    wxTheApp->ProcessPendingEvents();
+}
+} // namespace

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -319,5 +320,67 @@ TEST_F(UniverseReceive, ReadersSeeWholeFramesWhileAReceiveThreadWrites)
     stop = true;
     receiver.join();
     EXPECT_EQ(0, torn);
+}
+} // namespace
+
+namespace
+{
+TEST_F(UniverseReceive, SpoofedSourcesStopAtTheSenderLimitWithOneLogLine)
+{
+    auto u = Make(tsUniverseTypes::ArtNet, 1);
+    tsReceiverCacheEntry entry;
+    const auto source = [](std::size_t i)
+    { return Ip(10, 1, static_cast<int>(i / 250), static_cast<int>(i % 250) + 1); };
+    for (std::size_t i = 0; i < tsUniverse::MaxSenders; ++i)
+    {
+        Deliver(*u, entry, source(i), Filled(512, 1));
+    }
+    EXPECT_EQ(tsUniverse::MaxSenders, u->GetSenderCount());
+    // Past the limit a source gets no record, and its levels never reach the universe.
+    for (std::size_t i = tsUniverse::MaxSenders; i < 300; ++i)
+    {
+        Deliver(*u, entry, source(i), Filled(512, 99));
+    }
+    EXPECT_EQ(tsUniverse::MaxSenders, u->GetSenderCount());
+    EXPECT_EQ(1, u->GetDataValue(1));
+    // A source that has its record goes on being stored.
+    Deliver(*u, entry, source(3), Filled(512, 7));
+    EXPECT_EQ(7, u->GetDataValue(1));
+    Second(*u);
+    Deliver(*u, entry, source(400), Filled(512, 99));
+    Second(*u);
+    const std::string limit = "Warning! More than 64 senders: further senders are ignored.";
+    const auto texts = LogTexts();
+    EXPECT_EQ(1, std::count(texts.begin(), texts.end(), limit));
+}
+
+TEST_F(UniverseReceive, AnEndedSourceGoesAtOnceAndMayComeBack)
+{
+    auto u = Make(tsUniverseTypes::Sacn, 1);
+    tsReceiverCacheEntry entry;
+    Deliver(*u, entry, A, Filled(512, 10), 100);
+    Deliver(*u, entry, B, Filled(512, 20), 150);
+    ASSERT_EQ(B, u->GetActiveSender()->address);
+    Second(*u);
+
+    u->EndSender(B);
+    // The other source's levels are read at once, not when B would have aged out.
+    ASSERT_EQ(1u, u->GetSenderCount());
+    EXPECT_EQ(A, u->GetActiveSender()->address);
+    EXPECT_EQ(10, u->GetChannelValue(1));
+    EXPECT_EQ(0u, entry.lastSender.load()); // the next packet selects again
+    u->EndSender(Ip(10, 9, 9, 9));          // a source never heard: nothing happens
+    EXPECT_EQ(1u, u->GetSenderCount());
+
+    Deliver(*u, entry, B, Filled(512, 30), 150);
+    EXPECT_EQ(2u, u->GetSenderCount());
+    EXPECT_EQ(30, u->GetChannelValue(1));
+    u->EndSender(A);
+    u->EndSender(B);
+    EXPECT_EQ(0u, u->GetSenderCount());
+    EXPECT_FALSE(u->GetActiveSender());
+    // Lost on the next step, not five steps later when the records would have aged out.
+    Second(*u);
+    EXPECT_EQ(tsUniverse::StatusLost, u->GetStatus());
 }
 } // namespace

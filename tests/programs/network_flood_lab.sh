@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# A hostile peer cannot grow the station without bound nor freeze it. Host A (198.18.0.1) runs
+# Tessrav4 with an empty show; host B (198.18.0.2) runs tessra-flood-sender: ArtDmx for 20,000
+# universe numbers at one frame a second each for 10 s, then 5 s of random datagrams on the
+# Art-Net, sACN and maker's ports. All the while and after it the web remote answers each
+# request within 200 ms, the process stays under the memory bound, the universes made from
+# the network stop at the limit (4,096) and the limit's line is written once.
+#   network_flood_lab.sh BINDIR
+# Exit 77 (skipped) without root or a needed tool.
+set -u
+bin=${1:?usage: network_flood_lab.sh BINDIR}
+skip() { echo "SKIP: $*"; exit 77; }
+[ "$(id -u)" -eq 0 ] || skip "needs root for the namespaces"
+for t in ip Xvfb xdotool xwd xwdtopnm pnmtopng curl python3; do
+    command -v $t >/dev/null || skip "$t missing"
+done
+for p in Tessrav4 tessra-flood-sender; do
+    [ -x "$bin/$p" ] || { echo "FAIL: $bin/$p missing"; exit 1; }
+done
+bin=$(cd "$bin" && pwd)
+here=$(cd "$(dirname "$0")" && pwd)
+src=$(cd "$here/../.." && pwd)
+rss_bound_mb=${TESSRA_FLOOD_RSS_MB:-900}
+answer_ms=200
+limit=4096
+
+pre=tfld$$
+work=$(mktemp -d)
+art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
+mkdir -p "$art"
+home=$work/home
+show=$home/flood.tsl
+stop() { # pid file
+    local pid
+    pid=$(cat "$1" 2>/dev/null) || return 0
+    kill -TERM "$pid" 2>/dev/null || return 0
+    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
+    kill -KILL "$pid" 2>/dev/null
+    return 1
+}
+cleanup() {
+    for p in prober sender tessra xvfb; do stop "$work/$p.pid" >/dev/null; done
+    wait 2>/dev/null
+    TESSRA_LAB=$pre "$src/scripts/lab" down >/dev/null 2>&1
+    [ -n "${TESSRA_KEEP_WORK:-}" ] || rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+die() { echo "FAIL: $*"; tail -n 30 "$work/tessra.log"; exit 1; }
+
+TESSRA_LAB=$pre "$src/scripts/lab" up 2 >/dev/null || die "lab"
+onA() { ip netns exec ${pre}1 "$@"; }
+onB() { ip netns exec ${pre}2 "$@"; }
+
+onA sh -c 'echo $$ >"$1"; exec Xvfb -displayfd 3 -screen 0 1600x1000x24 -dpi 96 -nolisten tcp \
+    3>"$2"' xvfb "$work/xvfb.pid" "$work/display" >"$work/xvfb.log" 2>&1 &
+for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+d=$(head -n1 "$work/display")
+[ -n "$d" ] || die "Xvfb did not start"
+X() { onA env DISPLAY=":$d" "$@"; }
+
+mkdir -p "$home/.config/VEK lighting" "$home/.local"
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<Tessra version="4.0"/>\n' >"$show"
+# The lab has no sound device: with the log's alert sound on, the web remote stops being
+# served after the first alert (a fault of the sound path, kept apart from this test).
+printf 'LastShow=%s\nUseLogSound=0\n' "$show" >"$home/.config/VEK lighting/Tessrav4.conf"
+(cd "$home" && exec ip netns exec ${pre}1 env -i PATH="$PATH" HOME="$home" \
+    XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local" DISPLAY=":$d" \
+    GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory LC_ALL=C.UTF-8 LANG=C.UTF-8 \
+    sh -c 'echo $$ >"$1"; exec "$2"' tessra "$work/tessra.pid" "$bin/Tessrav4") \
+    >"$work/tessra.log" 2>&1 &
+
+window() { # title-regex [seconds]
+    X timeout "${2:-30}" bash -c 'until id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null |
+        head -n1) && [ -n "$id" ]; do sleep 0.2; done; echo "$id"' _ "$1"
+}
+main=$(window "^Tessra v4 by VEK lighting") || die "no main window"
+main=$(window "^Tessra v4 by VEK lighting - flood$" 25) || die "the empty show did not load"
+pid=$(cat "$work/tessra.pid")
+page=http://127.0.0.1:8080/index.htm
+for _ in $(seq 1 50); do onA curl -sf --max-time 2 -o /dev/null "$page" && break; sleep 0.2; done
+onA curl -sf --max-time 2 -o /dev/null "$page" || die "the web remote does not answer"
+# The prober's request walks the show on the user-interface thread: the universe list (an
+# empty one is answered "Not Found").
+url="http://127.0.0.1:8080/filteredlist.xml?filter=GenericDescription%3D%3DUniverse"
+
+# The prober asks the web remote five times a second and samples the memory, until stopped:
+# one line per request, "milliseconds RSS-MB" (no answer: 99999).
+probe='
+    url=$1; pid=$2; out=$3
+    while :; do
+        r=$(curl -s -o /dev/null --max-time 5 -w "%{http_code} %{time_total}" "$url")
+        code=${r%% *}; t=${r##* }
+        ms=$(awk -v t="$t" -v c="$code" "BEGIN { print (c == \"000\") ? 99999 : int(t * 1000) }")
+        rss=$(awk "/^VmRSS:/ { print int(\$2 / 1024) }" "/proc/$pid/status")
+        echo "$ms $rss" >>"$out"
+        sleep 0.2
+    done'
+onA sh -c 'echo $$ >"$1"; shift; exec bash -c "$0" prober "$@"' "$probe" "$work/prober.pid" \
+    "$url" "$pid" "$work/probe.txt" >"$work/prober.log" 2>&1 &
+sleep 1
+onB "$bin/tessra-flood-sender" sweep 198.18.0.1 --universes 20000 --seconds 10 \
+    >"$work/sweep.log" 2>&1 || die "the sweep did not run: $(cat "$work/sweep.log")"
+onB "$bin/tessra-flood-sender" random 198.18.0.1 --seconds 5 --rate 5000 --seed 7 \
+    >"$work/random.log" 2>&1 || die "the random flood did not run: $(cat "$work/random.log")"
+cat "$work/sweep.log" "$work/random.log"
+# And afterwards: the station has settled.
+sleep 4
+stop "$work/prober.pid"
+kill -0 "$pid" 2>/dev/null || die "Tessrav4 ended during the flood"
+eval "$(X xdotool getwindowgeometry --shell "$main")"
+X xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$art/network-flood-after.png" 2>/dev/null
+cp "$work/probe.txt" "$art/network-flood-probe.txt"
+head -5 "$work/prober.log"
+
+fail=0
+python3 - "$work/probe.txt" "$answer_ms" "$rss_bound_mb" <<'PY' || fail=1
+import sys
+rows = [l.split() for l in open(sys.argv[1]) if l.strip()]
+answer, bound = float(sys.argv[2]), int(sys.argv[3])
+slow = [r for r in rows if float(r[0]) > answer]
+peak = max(int(r[1]) for r in rows)
+worst = max(float(r[0]) for r in rows)
+print(f"{len(rows)} web remote requests, slowest {worst:.0f} ms, {len(slow)} over {answer:.0f} ms; "
+      f"peak RSS {peak} MB (bound {bound} MB)")
+ok = len(rows) >= 60 and not slow and peak < bound
+if len(rows) < 60:
+    print("FAIL: too few requests were answered")
+if slow:
+    print("FAIL: the web remote was slow:", slow[:5])
+if peak >= bound:
+    print("FAIL: the memory bound was passed")
+sys.exit(0 if ok else 1)
+PY
+lines=$(grep -c "^Universe limit of $limit reached: universes heard on the network are no longer added to the show.$" "$work/tessra.log")
+echo "limit lines: $lines"
+[ "$lines" -eq 1 ] || { echo "FAIL: the limit's line was written $lines times"; fail=1; }
+count=$(onA curl -sf --max-time 5 "http://127.0.0.1:8080/filteredlist.xml?filter=GenericDescription%3D%3DUniverse" |
+    python3 -c 'import sys, xml.etree.ElementTree as ET; print(len(ET.parse(sys.stdin).getroot().findall("object")))') ||
+    { echo "FAIL: no universe list"; fail=1; count=0; }
+echo "universes in the show: $count"
+[ "$count" -eq "$limit" ] || { echo "FAIL: $count universes, not $limit"; fail=1; }
+
+# A clean end: the close asks "Save Changes?".
+kill -TERM "$pid"
+if ask=$(window "^Exit$" 10); then
+    X xdotool windowfocus "$ask" mousemove --window "$ask" 20 20 sleep 0.3 key Return
+fi
+for _ in $(seq 1 150); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && { echo "FAIL: Tessrav4 did not end within 15 s of the close"; fail=1; }
+[ $fail -eq 0 ] && echo "PASS" || tail -n 20 "$work/tessra.log"
+exit $fail

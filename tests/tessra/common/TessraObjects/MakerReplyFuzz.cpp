@@ -1,0 +1,80 @@
+// The maker's protocol replies (UDP 6517) as the socket routes them: a valid header with a
+// fuzzed opcode and body, from the addresses of a few known devices or from strangers (whose
+// switch reports create items). Every handler reads only inside the datagram; the pool holds
+// at most one item per sender.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <vector>
+
+#include <wx/log.h>
+
+#include "FuzzInput.h"
+#include "Object/kbPool.h"
+#include "Protocol/tsVeknetCodec.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
+#include "TessraObjects/Nodes/tsVEKNodeDispatcher.h"
+#include "support/WxTest.h"
+
+namespace
+{
+constexpr std::uint32_t Base = 0x0A000100u;
+const char* const kModels[] = {"VEK Tessra nodeamsel", "VEK Tessra nodebrisco",
+                               "VEK Tessra switchmarl Dov", "VEK Tessra switchZel Aster (V2.xx)",
+                               "VEK Tessra PlayVault Orla", "NRK Corvan Vireo"};
+constexpr std::size_t Senders = 12;
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    testing_support::EnsureWxBase();
+    wxLogNull quiet;
+    kbPool pool;
+    tsNetworkItem::Services() = tsNetworkItemServices();
+    tsNetworkItem::Services().pool = &pool;
+    tsVEKNode::NodeServices() = tsVEKNodeServices();
+    tsVEKNode::NodeServices().send = [](std::span<const std::uint8_t>, const std::string&)
+    { return true; };
+    std::uint32_t address = Base;
+    for (const char* model : kModels)
+    {
+        tsVEKNode* node = tsNetworkItemFactory::CreateFromTypeString(model);
+        if (node != nullptr)
+        {
+            node->SetIpAddress(address++);
+            pool.Add(node, false);
+        }
+    }
+    {
+        tsVEKNodeDispatcher dispatcher;
+        dispatcher.Attach(&pool);
+        fuzz_input::Input in(data, size);
+        while (!in.Empty())
+        {
+            const std::uint32_t sender = Base + in.Byte() % Senders;
+            const std::uint16_t opcode = static_cast<std::uint16_t>(in.Byte() << 8 | in.Byte());
+            std::vector<std::uint8_t> packet(tsVeknetCodec::HeaderSize, 0);
+            tsVeknetCodec::WriteHeader(packet, opcode);
+            const auto body = in.Bytes(in.Length(1535 - tsVeknetCodec::HeaderSize));
+            packet.insert(packet.end(), body.begin(), body.end());
+            dispatcher.RoutePacket(packet, opcode, sender);
+            if (in.Byte() % 8 == 0)
+            {
+                for (kbObjectWithProperties* object : pool.GetObjects())
+                {
+                    object->OnTick(1000);
+                }
+            }
+            if (pool.GetCount() > std::size(kModels) + Senders)
+            {
+                std::abort();
+            }
+        }
+        dispatcher.Detach();
+    }
+    pool.Clear(false, true);
+    tsVEKNode::NodeServices() = tsVEKNodeServices();
+    tsNetworkItem::Services() = tsNetworkItemServices();
+    return 0;
+}
