@@ -49,12 +49,16 @@ bool gGuiFailed = false;
 wxEventLoopBase* gLoop = nullptr;
 } // namespace
 
+namespace
+{
+wxInitializer* gBaseInit = nullptr;
+} // namespace
+
 void EnsureWxBase()
 {
-    static wxInitializer* init = nullptr;
-    if (init == nullptr && wxTheApp == nullptr)
+    if (gBaseInit == nullptr && wxTheApp == nullptr)
     {
-        init = new wxInitializer();
+        gBaseInit = new wxInitializer();
     }
 }
 
@@ -123,6 +127,10 @@ bool EnsureWxGui(std::string* why)
         }
         return false;
     }
+    // A second start over the base one would register the toolkit's modules again and lose
+    // the first application object: end the base start first.
+    delete gBaseInit;
+    gBaseInit = nullptr;
     setenv("GDK_BACKEND", "x11", 1);
     setenv("GDK_SCALE", "1", 1);
     setenv("GDK_DPI_SCALE", "1", 1);
