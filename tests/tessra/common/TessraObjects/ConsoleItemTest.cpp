@@ -36,7 +36,7 @@ public:
         refreshed = 0;
         // Through the application: a handler's own call on an empty queue fails its check
         // and leaves the queue's lock taken.
-        wxTheApp->ProcessPendingEvents();
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
     }
     int changed = 0;
     int refreshed = 0;

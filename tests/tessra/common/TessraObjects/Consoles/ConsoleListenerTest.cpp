@@ -33,7 +33,7 @@ class Window : public wxEvtHandler
 public:
     // The application's list of handlers with pending events is read under its lock; this
     // handler's own queue is not, while the receive thread appends to it.
-    void Drain() { wxTheApp->ProcessPendingEvents(); }
+    void Drain() { wxAppConsole::GetInstance()->ProcessPendingEvents(); }
 };
 
 class ConsoleListenerTest : public ::testing::Test
