@@ -22,6 +22,7 @@
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/init.h>
+#include <wx/log.h>
 #include <wx/window.h>
 
 #include "support/TestPaths.h"
@@ -128,7 +129,9 @@ bool EnsureWxGui(std::string* why)
         return false;
     }
     // A second start over the base one would register the toolkit's modules again and lose
-    // the first application object: end the base start first.
+    // the first application object: end the base start first. Its log went to standard
+    // error and still does below; the window application's own log would open a modal box.
+    const bool hadBase = gBaseInit != nullptr;
     delete gBaseInit;
     gBaseInit = nullptr;
     setenv("GDK_BACKEND", "x11", 1);
@@ -146,6 +149,10 @@ bool EnsureWxGui(std::string* why)
             *why = "the toolkit could not start on the display";
         }
         return false;
+    }
+    if (hadBase)
+    {
+        delete wxLog::SetActiveTarget(new wxLogStderr());
     }
     wxInitAllImageHandlers();
     gLoop = wxTheApp->GetTraits()->CreateEventLoop();
