@@ -12,6 +12,7 @@
 # Exit 77 (skipped) without root or a needed tool.
 set -u
 bin=${1:?usage: chat_lab.sh BINDIR}
+. "$(dirname "$0")/sanitizer_env.sh"
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$(id -u)" -eq 0 ] || skip "needs root for the namespaces"
 for t in ip tshark xdotool xmodmap Xvfb xwd xwdtopnm pnmtopng unshare mount python3; do
@@ -99,7 +100,7 @@ start_station() { # A|B namespace user-name
     # letters of the texts get keys of their own.
     ip netns exec "$ns" env DISPLAY=":$d" xmodmap -e "keycode 248 = udiaeresis Udiaeresis" \
         -e "keycode 230 = ssharp" || die "key map of host $h"
-    run=(env -i PATH="$PATH" HOME="$home" XDG_CONFIG_HOME="$home/.config"
+    run=(env -i PATH="$PATH" "${san_env[@]}" HOME="$home" XDG_CONFIG_HOME="$home/.config"
         XDG_DATA_HOME="$home/.local" DISPLAY=":$d" GDK_BACKEND=x11 NO_AT_BRIDGE=1
         GSETTINGS_BACKEND=memory LC_ALL=C.UTF-8 LANG=C.UTF-8 "$bin/Tessrav4")
     # Each step execs the next, so the pid is the program's.

@@ -14,6 +14,7 @@
 # Exit 77 (skipped) without root or a needed tool.
 set -u
 bin=${1:?usage: node_program_lab.sh BINDIR}
+. "$(dirname "$0")/sanitizer_env.sh"
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$(id -u)" -eq 0 ] || skip "needs root for the namespaces"
 for t in ip xdotool Xvfb xwd xwdtopnm pnmtopng; do command -v $t >/dev/null || skip "$t missing"; done
@@ -63,7 +64,7 @@ for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 d=$(head -n1 "$work/display")
 [ -n "$d" ] || die "Xvfb did not start"
 mkdir -p "$work/home/.config" "$work/home/.local"
-(cd "$work/home" && exec ip netns exec ${pre}1 env -i PATH="$PATH" HOME="$work/home" \
+(cd "$work/home" && exec ip netns exec ${pre}1 env -i PATH="$PATH" "${san_env[@]}" HOME="$work/home" \
     XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local" DISPLAY=":$d" \
     GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory "$bin/Tessrav4") \
     >"$work/tessra.log" 2>&1 &

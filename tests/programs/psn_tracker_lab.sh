@@ -10,6 +10,7 @@
 # Exit 77 (skipped) without root or a needed tool.
 set -u
 bin=${1:?usage: psn_tracker_lab.sh BINDIR}
+. "$(dirname "$0")/sanitizer_env.sh"
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$(id -u)" -eq 0 ] || skip "needs root for the namespaces"
 for t in ip Xvfb xdotool xwd xwdtopnm pnmtopng python3; do
@@ -62,7 +63,7 @@ X() { onA env DISPLAY=":$d" "$@"; }
 mkdir -p "$home/.config/VEK lighting" "$home/.local"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<Tessra version="4.0"/>\n' >"$show"
 printf 'LastShow=%s\nEnablePSN=1\n' "$show" >"$home/.config/VEK lighting/Tessrav4.conf"
-(cd "$home" && exec ip netns exec ${pre}1 env -i PATH="$PATH" HOME="$home" \
+(cd "$home" && exec ip netns exec ${pre}1 env -i PATH="$PATH" "${san_env[@]}" HOME="$home" \
     XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local" DISPLAY=":$d" \
     GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory LC_ALL=C.UTF-8 LANG=C.UTF-8 \
     sh -c 'echo $$ >"$1"; exec "$2"' tessra "$work/tessra.pid" "$bin/Tessrav4") \

@@ -11,6 +11,7 @@
 # Exit 77 (skipped) without root or a needed tool.
 set -u
 bin=${1:?usage: sigterm_modal.sh BINDIR}
+. "$(dirname "$0")/sanitizer_env.sh"
 runs=${TESSRA_SIGTERM_RUNS:-6}
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$(id -u)" -eq 0 ] || skip "needs root for the namespaces"
@@ -83,7 +84,7 @@ run() { # kind number
     esac
     [ -n "$show" ] && printf 'LastShow=%s\n' "$show" >"$home/.config/VEK lighting/Tessrav4.conf"
     : >"$work/tessra.log"
-    (cd "$home" && exec ip netns exec ${pre}1 env -i PATH="$PATH" HOME="$home" \
+    (cd "$home" && exec ip netns exec ${pre}1 env -i PATH="$PATH" "${san_env[@]}" HOME="$home" \
         XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local" DISPLAY=":$d" \
         GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory \
         ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "$bin/Tessrav4") \

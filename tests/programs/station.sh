@@ -10,10 +10,12 @@ shot() { # name window
         echo "note: no picture $1"
 }
 # Starts the program with the private home; main is its window once shown, and the first
-# ticks (last show offer, default layout) have run.
+# ticks (last show offer, default layout) have run. The toolkit's settings stay in memory, as
+# in the lab tests: the namespace has no session bus for dconf.
 start() {
     env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-        GDK_BACKEND=x11 NO_AT_BRIDGE=1 "$bin/Tessrav4" >"$work/tessra.log" 2>&1 &
+        GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory "$bin/Tessrav4" \
+        >"$work/tessra.log" 2>&1 &
     pid=$!
     main=$(window "^Tessra v4 by VEK lighting$") || die "no main window"
     sleep 2

@@ -50,12 +50,16 @@ bool gGuiFailed = false;
 wxEventLoopBase* gLoop = nullptr;
 } // namespace
 
+namespace
+{
+wxInitializer* gBaseInit = nullptr;
+} // namespace
+
 void EnsureWxBase()
 {
-    static wxInitializer* init = nullptr;
-    if (init == nullptr && wxTheApp == nullptr)
+    if (gBaseInit == nullptr && wxTheApp == nullptr)
     {
-        init = new wxInitializer();
+        gBaseInit = new wxInitializer();
     }
 }
 
@@ -130,6 +134,12 @@ bool EnsureWxGui(std::string* why)
         }
         return false;
     }
+    // A second start over the base one would register the toolkit's modules again and lose
+    // the first application object: end the base start first. Its log went to standard
+    // error and still does below; the window application's own log would open a modal box.
+    const bool hadBase = gBaseInit != nullptr;
+    delete gBaseInit;
+    gBaseInit = nullptr;
     setenv("GDK_BACKEND", "x11", 1);
     setenv("GDK_SCALE", "1", 1);
     setenv("GDK_DPI_SCALE", "1", 1);
@@ -145,6 +155,10 @@ bool EnsureWxGui(std::string* why)
             *why = "the toolkit could not start on the display";
         }
         return false;
+    }
+    if (hadBase)
+    {
+        delete wxLog::SetActiveTarget(new wxLogStderr());
     }
     wxInitAllImageHandlers();
     // Logged errors go to stderr: the toolkit's log window is a modal box at the next idle,

@@ -31,7 +31,16 @@ kbWizardPage::kbWizardPage(kbWizard* wizard, int nextPageId, kbWizardPage* previ
     Bind(wxEVT_CHAR_HOOK, &kbWizardPage::OnCharHook, this);
 }
 
-kbWizardPage::~kbWizardPage() = default;
+kbWizardPage::~kbWizardPage()
+{
+    // A page that lays out without its caption never hands the sizer to its own sizer,
+    // which would otherwise delete it with the window.
+    wxSizer* own = GetSizer();
+    if (own == nullptr || own->GetItem(m_CaptionSizer, true) == nullptr)
+    {
+        delete m_CaptionSizer;
+    }
+}
 
 wxWizardPage* kbWizardPage::GetPrev() const
 {

@@ -108,10 +108,13 @@ tsSettingsDialog::tsSettingsDialog(wxWindow* parent, const wxString& title, wxCo
         &tsSettingsDialog::CreateNetworkPage,  &tsSettingsDialog::CreatePlanViewPage,
         &tsSettingsDialog::CreateFixturePage};
     wxWindow* pages[PageCount] = {};
-    for (int i = 0; i < PageCount; ++i)
+    // A range loop: with the sanitizers GCC took the indexed member-pointer call for a read
+    // of an uninitialised index.
+    int page = 0;
+    for (const Create create : creators)
     {
-        m_BuildingPage = i;
-        pages[i] = (this->*creators[i])(m_Book);
+        m_BuildingPage = page;
+        pages[page++] = (this->*create)(m_Book);
     }
     auto* images = new wxImageList(32, 32);
     for (unsigned i = 0; i < 7; ++i)

@@ -612,9 +612,11 @@ tsUniverse* tsUniverse::FindOrCreate(int number, int type)
     tsUniverse* u = universe.release();
     // Not a queued event with the pointer: a show load or a removal may delete the universe
     // before the notice is handled, and every listener would then read a freed object.
-    if (wxTheApp != nullptr)
+    // The console application is enough (and all that headless tools have): wxTheApp would
+    // cast it to the window application.
+    if (wxAppConsole* app = wxAppConsole::GetInstance())
     {
-        wxTheApp->CallAfter(
+        app->CallAfter(
             [serial = u->GetSerial()]
             {
                 kbPool* pool = Services().pool;

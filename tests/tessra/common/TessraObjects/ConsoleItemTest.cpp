@@ -1,6 +1,7 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/listctrl.h>
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
@@ -33,11 +34,9 @@ public:
     {
         changed = 0;
         refreshed = 0;
-        // A handler delivers one pending event per call; an empty queue makes it a no-op.
-        for (int i = 0; i < 8; ++i)
-        {
-            ProcessPendingEvents();
-        }
+        // Through the application: a handler's own call on an empty queue fails its check
+        // and leaves the queue's lock taken.
+        wxAppConsole::GetInstance()->ProcessPendingEvents();
     }
     int changed = 0;
     int refreshed = 0;

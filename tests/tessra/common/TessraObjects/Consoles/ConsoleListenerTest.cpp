@@ -1,6 +1,7 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 
 #include "tessra/common/Protocol/ConsolePackets.h"
 #include "Object/kbPool.h"
@@ -30,13 +31,9 @@ constexpr std::uint32_t Desk = Ip(192, 168, 0, 9);
 class Window : public wxEvtHandler
 {
 public:
-    void Drain()
-    {
-        if (m_pendingEvents != nullptr && !m_pendingEvents->IsEmpty())
-        {
-            ProcessPendingEvents();
-        }
-    }
+    // The application's list of handlers with pending events is read under its lock; this
+    // handler's own queue is not, while the receive thread appends to it.
+    void Drain() { wxAppConsole::GetInstance()->ProcessPendingEvents(); }
 };
 
 class ConsoleListenerTest : public ::testing::Test

@@ -1,4 +1,5 @@
 // Port cells in a real property grid (Xvfb).
+#include <memory>
 #include <functional>
 #include <set>
 #include <string>
@@ -204,7 +205,9 @@ TEST_F(PortGrid, BidirectionalEdits)
     EXPECT_EQ((std::set<std::string>{"Type", "Alias"}), Shown(root));
 
     kbStringProperty other;
-    EXPECT_FALSE(port.SetValueFromPGProperty(other.AddPropertyToPropertyGrid(nullptr), nullptr));
+    // A cell made without a grid belongs to the caller.
+    std::unique_ptr<wxPGProperty> loose(other.AddPropertyToPropertyGrid(nullptr));
+    EXPECT_FALSE(port.SetValueFromPGProperty(loose.get(), nullptr));
 }
 
 TEST_F(PortGrid, OutputModeDisabledOfferedOnlyToPortsBuiltAsOutputs)

@@ -1,4 +1,5 @@
 // Output port cells in a real property grid (Xvfb).
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -165,7 +166,9 @@ TEST_F(OutputPortGrid, EditsReachThePortAndTheCells)
     EXPECT_EQ("Disabled", root->GetValueAsString());
 
     kbStringProperty other;
-    EXPECT_FALSE(port.SetValueFromPGProperty(other.AddPropertyToPropertyGrid(nullptr), nullptr));
+    // A cell made without a grid belongs to the caller.
+    std::unique_ptr<wxPGProperty> loose(other.AddPropertyToPropertyGrid(nullptr));
+    EXPECT_FALSE(port.SetValueFromPGProperty(loose.get(), nullptr));
 }
 
 TEST_F(OutputPortGrid, SeveralPortsShowWhereTheyDiffer)
