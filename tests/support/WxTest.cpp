@@ -135,9 +135,7 @@ bool EnsureWxGui(std::string* why)
         return false;
     }
     // A second start over the base one would register the toolkit's modules again and lose
-    // the first application object: end the base start first. Its log went to standard
-    // error and still does below; the window application's own log would open a modal box.
-    const bool hadBase = gBaseInit != nullptr;
+    // the first application object: end the base start first.
     delete gBaseInit;
     gBaseInit = nullptr;
     setenv("GDK_BACKEND", "x11", 1);
@@ -155,10 +153,6 @@ bool EnsureWxGui(std::string* why)
             *why = "the toolkit could not start on the display";
         }
         return false;
-    }
-    if (hadBase)
-    {
-        delete wxLog::SetActiveTarget(new wxLogStderr());
     }
     wxInitAllImageHandlers();
     // Logged errors go to stderr: the toolkit's log window is a modal box at the next idle,
