@@ -30,14 +30,7 @@ art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
 mkdir -p "$art"
 home=$work/home
 show=$home/flood.tsl
-stop() { # pid file
-    local pid
-    pid=$(cat "$1" 2>/dev/null) || return 0
-    kill -TERM "$pid" 2>/dev/null || return 0
-    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
-    kill -KILL "$pid" 2>/dev/null
-    return 1
-}
+. "$(dirname "$0")/lab_host.sh"
 cleanup() {
     for p in prober sender tessra xvfb; do stop "$work/$p.pid" >/dev/null; done
     wait 2>/dev/null
@@ -52,12 +45,7 @@ TESSRA_LAB=$pre "$src/scripts/lab" up 2 >/dev/null || die "lab"
 onA() { ip netns exec ${pre}1 "$@"; }
 onB() { ip netns exec ${pre}2 "$@"; }
 
-onA sh -c 'echo $$ >"$1"; exec Xvfb -displayfd 3 -screen 0 1600x1000x24 -dpi 96 -nolisten tcp \
-    3>"$2"' xvfb "$work/xvfb.pid" "$work/display" >"$work/xvfb.log" 2>&1 &
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-d=$(head -n1 "$work/display")
-[ -n "$d" ] || die "Xvfb did not start"
-X() { onA env DISPLAY=":$d" "$@"; }
+lab_display
 
 mkdir -p "$home/.config/VEK lighting" "$home/.local"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<Tessra version="4.0"/>\n' >"$show"

@@ -29,15 +29,7 @@ work=$(mktemp -d)
 chmod 755 "$work"
 art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
 mkdir -p "$art"
-stop() { # pid file
-    local pid
-    pid=$(cat "$1" 2>/dev/null) || return 0
-    kill -TERM "$pid" 2>/dev/null || return 0
-    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
-    echo "FAIL: pid $pid did not end within 10 s of SIGTERM"
-    kill -KILL "$pid" 2>/dev/null
-    return 1
-}
+. "$(dirname "$0")/lab_host.sh"
 cleanup() {
     for p in tessra sim xvfb; do stop "$work/$p.pid" >/dev/null; done
     wait 2>/dev/null

@@ -33,6 +33,23 @@ wxTreeItemId tsObjectWithPropertiesDV::AddTreeItem(wxTreeCtrl* tree, const wxTre
     return tree->AppendItem(parent, GetTreeLabel(), image, image, new tsTreeItemData(0, this));
 }
 
+wxTreeItemId tsObjectWithPropertiesDV::AddTreeItemWithStatus(wxTreeCtrl* tree,
+                                                             const wxTreeItemId& parent,
+                                                             const wxTreeItemId& item)
+{
+    const wxTreeItemId id = tsObjectWithPropertiesDV::AddTreeItem(tree, parent, item);
+    if (item.IsOk())
+    {
+        const int image = GetTreeImage(0);
+        if (tree->GetItemImage(item, wxTreeItemIcon_Normal) != image)
+        {
+            tree->SetItemImage(item, image, wxTreeItemIcon_Normal);
+            tree->SetItemImage(item, image, wxTreeItemIcon_Selected);
+        }
+    }
+    return id;
+}
+
 bool tsObjectWithPropertiesDV::GetRowColour(void*, wxColour& colour)
 {
     colour = GetTextColour();

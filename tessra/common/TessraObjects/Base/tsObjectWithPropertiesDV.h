@@ -21,6 +21,10 @@ public:
     /// of parent carrying a tsTreeItemData for this object.
     wxTreeItemId AddTreeItem(wxTreeCtrl* tree, const wxTreeItemId& parent,
                              const wxTreeItemId& item) override;
+    /// AddTreeItem for objects whose tree picture shows their status: an existing item also
+    /// takes the picture of the current status.
+    wxTreeItemId AddTreeItemWithStatus(wxTreeCtrl* tree, const wxTreeItemId& parent,
+                                       const wxTreeItemId& item);
     /// The application's text colour (150, 150, 150); always true.
     bool GetRowColour(void* arg, wxColour& colour) override;
 

@@ -72,15 +72,7 @@ int tsNetworkItem::GetTreeImage(int kind)
 wxTreeItemId tsNetworkItem::AddTreeItem(wxTreeCtrl* tree, const wxTreeItemId& parent,
                                         const wxTreeItemId& item)
 {
-    if (!item.IsOk())
-    {
-        return tsObjectWithPropertiesDV::AddTreeItem(tree, parent, item);
-    }
-    tree->SetItemText(item, GetTreeLabel());
-    const int image = GetTreeImage(0);
-    tree->SetItemImage(item, image, wxTreeItemIcon_Normal);
-    tree->SetItemImage(item, image, wxTreeItemIcon_Selected);
-    return item;
+    return AddTreeItemWithStatus(tree, parent, item);
 }
 
 wxString tsNetworkItem::GetColumnValue(int index)

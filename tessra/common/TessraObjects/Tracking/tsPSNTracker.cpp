@@ -213,15 +213,7 @@ int tsPSNTracker::GetTreeImage(int kind)
 wxTreeItemId tsPSNTracker::AddTreeItem(wxTreeCtrl* tree, const wxTreeItemId& parent,
                                        const wxTreeItemId& item)
 {
-    if (!item.IsOk())
-    {
-        return tsObjectWithPropertiesDV::AddTreeItem(tree, parent, item);
-    }
-    tree->SetItemText(item, GetTreeLabel());
-    const int image = GetTreeImage(0);
-    tree->SetItemImage(item, image, wxTreeItemIcon_Normal);
-    tree->SetItemImage(item, image, wxTreeItemIcon_Selected);
-    return item;
+    return AddTreeItemWithStatus(tree, parent, item);
 }
 
 void tsPSNTracker::FillListItem(const wxString& columnName, wxListItem& item)

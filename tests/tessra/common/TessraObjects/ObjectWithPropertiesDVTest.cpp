@@ -13,6 +13,7 @@
 #include "Theme/tsScaleFactor.h"
 #include "TessraObjects/Base/tsObjectWithPropertiesDV.h"
 #include "support/WxTest.h"
+#include "tessra/common/TessraObjects/DrawingKit.h"
 
 namespace
 {
@@ -85,15 +86,7 @@ protected:
     // Draws through the object onto a black 400 x 100 bitmap and returns the picture.
     template <class Draw> wxImage Render(Draw draw)
     {
-        wxBitmap bitmap(400, 100, 24);
-        {
-            wxMemoryDC dc(bitmap);
-            dc.SetBackground(*wxBLACK_BRUSH);
-            dc.Clear();
-            std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
-            draw(gc.get());
-        }
-        return bitmap.ConvertToImage();
+        return drawing_kit::Render(400, 100, draw);
     }
     // The box around every pixel brighter than black.
     static wxRect Ink(const wxImage& image)

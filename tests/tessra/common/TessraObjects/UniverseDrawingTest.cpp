@@ -9,6 +9,7 @@
 
 #include "Theme/tsScaleFactor.h"
 #include "UniverseTestKit.h"
+#include "tessra/common/TessraObjects/DrawingKit.h"
 
 namespace
 {
@@ -37,20 +38,9 @@ protected:
     // Draws onto a black 60 x 60 bitmap in object units (one unit per pixel).
     template <class Draw> static wxImage Render(Draw draw)
     {
-        wxBitmap bitmap(60, 60, 24);
-        {
-            wxMemoryDC dc(bitmap);
-            dc.SetBackground(*wxBLACK_BRUSH);
-            dc.Clear();
-            std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
-            draw(gc.get());
-        }
-        return bitmap.ConvertToImage();
+        return drawing_kit::Render(60, 60, draw);
     }
-    static wxColour At(const wxImage& image, int x, int y)
-    {
-        return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
-    }
+    static wxColour At(const wxImage& image, int x, int y) { return drawing_kit::At(image, x, y); }
 
     float m_SavedScale = 1.0F;
 };

@@ -15,28 +15,11 @@
 #include "Protocol/tsPsnCodec.h"
 #include "TessraObjects/Tracking/tsPSNController.h"
 #include "support/WxTest.h"
+#include "tessra/common/TessraObjects/FuzzInput.h"
 
 namespace
 {
-class Input
-{
-public:
-    Input(const std::uint8_t* data, std::size_t size) : m_Data(data), m_Size(size) {}
-    bool Empty() const { return m_At >= m_Size; }
-    std::uint8_t Byte() { return Empty() ? 0 : m_Data[m_At++]; }
-    std::vector<std::uint8_t> Bytes(std::size_t n)
-    {
-        n = std::min(n, m_Size - std::min(m_At, m_Size));
-        std::vector<std::uint8_t> out(m_Data + m_At, m_Data + m_At + n);
-        m_At += n;
-        return out;
-    }
-
-private:
-    const std::uint8_t* m_Data;
-    std::size_t m_Size;
-    std::size_t m_At = 0;
-};
+using fuzz_input::Input;
 
 void Check(const kbPool& pool, const tsPSNController& psn)
 {

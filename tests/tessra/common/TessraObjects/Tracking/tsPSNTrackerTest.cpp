@@ -14,6 +14,7 @@
 #include "Theme/tsDrawingResources.h"
 #include "Theme/tsScaleFactor.h"
 #include "support/WxTest.h"
+#include "tessra/common/TessraObjects/DrawingKit.h"
 
 namespace
 {
@@ -134,20 +135,9 @@ protected:
     // Draws onto a black 100 x 100 bitmap in object units (one unit per pixel).
     template <class Draw> wxImage Render(Draw draw)
     {
-        wxBitmap bitmap(100, 100, 24);
-        {
-            wxMemoryDC dc(bitmap);
-            dc.SetBackground(*wxBLACK_BRUSH);
-            dc.Clear();
-            std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
-            draw(gc.get());
-        }
-        return bitmap.ConvertToImage();
+        return drawing_kit::Render(100, 100, draw);
     }
-    static wxColour At(const wxImage& image, int x, int y)
-    {
-        return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
-    }
+    static wxColour At(const wxImage& image, int x, int y) { return drawing_kit::At(image, x, y); }
 
     float m_SavedScale = 1.0F;
 };
