@@ -256,6 +256,8 @@ void tsSettings::LoadNodeSettings(wxConfigBase& config, const platform::SecretSt
 
 void tsSettings::LoadPathSettings(wxConfigBase& config, const tsDefaultPaths& paths)
 {
+    m_RunLibrary = RunOnlyPath();
+    m_RunCustomLibrary = RunOnlyPath();
     NoEnvExpansion plain(config);
     FixtureLibraryLocation.clear();
     ReadText(config, "FixtureLibraryLocation", FixtureLibraryLocation);
@@ -365,10 +367,42 @@ void tsSettings::SaveUniverseSettings(wxConfigBase& config)
     WriteNumber(config, "MaxNetworkUniverses", MaxNetworkUniverses);
 }
 
+void tsSettings::SetLibraryLocationsForThisRun(const wxString& library, const wxString& custom)
+{
+    const auto set = [](RunOnlyPath& run, wxString& field, const wxString& value)
+    {
+        if (value.empty())
+        {
+            return;
+        }
+        if (!run.active)
+        {
+            run.storedValue = field;
+        }
+        run.active = true;
+        run.runValue = value;
+        field = value;
+    };
+    set(m_RunLibrary, FixtureLibraryLocation, library);
+    set(m_RunCustomLibrary, CustomFixtureLibraryLocation, custom);
+}
+
 void tsSettings::SavePathSettings(wxConfigBase& config)
 {
-    WriteText(config, "FixtureLibraryLocation", FixtureLibraryLocation);
-    WriteText(config, "CustomFixtureLibraryLocation", CustomFixtureLibraryLocation);
+    // A location chosen by the user replaces the run-only one; until then the store keeps
+    // the value it had.
+    const auto stored = [](RunOnlyPath& run, const wxString& field) -> const wxString&
+    {
+        if (run.active && field == run.runValue)
+        {
+            return run.storedValue;
+        }
+        run.active = false;
+        return field;
+    };
+    WriteText(config, "FixtureLibraryLocation", stored(m_RunLibrary, FixtureLibraryLocation));
+    WriteText(config, "CustomFixtureLibraryLocation",
+              stored(m_RunCustomLibrary, CustomFixtureLibraryLocation));
     WriteText(config, "DefaultLayoutLocation", DefaultLayoutLocation);
     WriteFlag(config, "UseDefaultLayout", UseDefaultLayout);
     WriteText(config, "RdmFixtureProfilesLocation", RdmFixtureProfilesLocation);

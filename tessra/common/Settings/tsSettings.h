@@ -122,7 +122,20 @@ public:
     /// All pages, in the order the settings dialog stores them when it closes.
     void Save(wxConfigBase& config, platform::SecretStore& secrets);
 
+    /// Library locations that hold for this run only (an opened published show): the page
+    /// save keeps writing the stored values until the user chooses another location.
+    void SetLibraryLocationsForThisRun(const wxString& library, const wxString& custom);
+
 private:
+    struct RunOnlyPath
+    {
+        bool active = false;
+        wxString runValue;
+        wxString storedValue;
+    };
+    RunOnlyPath m_RunLibrary;
+    RunOnlyPath m_RunCustomLibrary;
+
     void NormaliseUniverse();
     void NormaliseNode();
     void NormaliseLog();

@@ -47,27 +47,27 @@ std::vector<tsMenuDefinition> MakeMenus()
           Item(6042, "Synchronize Fixture Library",
                "Download the Fixture Library from another computer in the network"),
           End(),
-          // The .tsl import waits for the section import; the patch import for the patch
-          // import wizard.
+          // The patch import waits for the patch import wizard.
           Submenu("Import"),
           Item(6049, "Import .tsl File",
                "Import Universes, Network Items, Fixtures, Groups, Layouts, Tools, Scenes and "
-               "Draw Objects"),
+               "Draw Objects",
+               &F::OnImportShowFile),
           Item(6044, "Import Patch (csv, xml or mvr)", "Import a Patch file"),
           End(),
-          // The published zip waits for its writer.
           Submenu("Export"),
           Item(6043, "Export to csv File\tCtrl-e", "Export Tessra file as a csv-file",
                &F::OnExportCsv),
           Item(6045, "Publish tsl and Fixture Library to zip file",
-               "Create a zip from the Tessra file and the Fixture Library"),
+               "Create a zip from the Tessra file and the Fixture Library", &F::OnPublishZip),
           End(),
           Separator(),
-          // Both wait for the partial file reader and writer.
           Submenu("Partial Files"),
           Item(6046, "Partially Save",
-               "Save the configuration of the selected nodes in a partially file"),
-          Item(6047, "Partially Load", "Load the configuration of a partial file"),
+               "Save the configuration of the selected nodes in a partially file",
+               &F::OnPartiallySave),
+          Item(6047, "Partially Load", "Load the configuration of a partial file",
+               &F::OnPartiallyLoad),
           End(),
           Separator(),
           Item(wxID_EXIT, "E&xit\tCtrl-q", "Quit Tessra", &F::OnExit)}});

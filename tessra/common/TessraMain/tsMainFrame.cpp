@@ -332,6 +332,13 @@ tsMainFrame::~tsMainFrame()
                 list->Clear();
             }
         }
+        // Universes first, as ClearShow does: a universe reads its members when it goes.
+        kbObjectWithPropertiesPool universes;
+        gObjectPool->GetFilteredObjects(&universes, "GenericDescription==Universe");
+        for (kbObjectWithProperties* universe : universes)
+        {
+            gObjectPool->Remove(universe, false, false, true);
+        }
         gObjectPool->Clear(false, true, false);
     }
     ReleaseObjectLists();

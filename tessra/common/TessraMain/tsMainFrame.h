@@ -94,6 +94,11 @@ public:
     void LoadShowFile(const wxString& path) { m_ShowCommands.Load(path); }
     tsShowCommands& GetShowCommands() { return m_ShowCommands; }
     bool IsShowReadOnly() const { return m_ShowCommands.IsReadOnly(); }
+    /// Unpacks a published show and answers its show file (empty: nothing to load).
+    wxString OpenZipAndSetPaths(const wxString& path) { return m_ShowCommands.OpenArchive(path); }
+    void SavePartialFile() { m_ShowCommands.SavePartial(); }
+    /// An empty path asks first; a tool's path loads at once.
+    void LoadPartialFile(const wxString& path) { m_ShowCommands.LoadPartial(path); }
     /// Stops or restarts the timer, receive threads, caches and the maker's socket around a
     /// replacement of the document; returns once no worker is inside a datagram.
     void SuspendNetworkInput(bool suspend);
@@ -172,6 +177,10 @@ public:
     void OnCheckPatch(wxCommandEvent& event);
     /// Asks for the sections and the file, then writes the show's overview as csv.
     void OnExportCsv(wxCommandEvent& event);
+    void OnPublishZip(wxCommandEvent& event);
+    void OnPartiallySave(wxCommandEvent& event);
+    void OnPartiallyLoad(wxCommandEvent& event);
+    void OnImportShowFile(wxCommandEvent& event);
 
     // Receiver events
     void OnRequestUniverse(tsRequestUniverseEvent& event);

@@ -1,4 +1,5 @@
-// tsMainFrame: the reports on the open show, the patch check and the csv export.
+// tsMainFrame: the reports on the open show, the patch check, the csv export and the file
+// variants (published archive, partial files, section import).
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
@@ -100,4 +101,24 @@ void tsMainFrame::OnExportCsv(wxCommandEvent&)
     // The path as chosen: no extension is added.
     tsCsvExport::WriteFile(save.GetPath(),
                            tsCsvExport::Compose(*gObjectPool, m_ShowFilePath, sections));
+}
+
+void tsMainFrame::OnPublishZip(wxCommandEvent&)
+{
+    m_ShowCommands.Publish();
+}
+
+void tsMainFrame::OnPartiallySave(wxCommandEvent&)
+{
+    SavePartialFile();
+}
+
+void tsMainFrame::OnPartiallyLoad(wxCommandEvent&)
+{
+    LoadPartialFile(wxString());
+}
+
+void tsMainFrame::OnImportShowFile(wxCommandEvent&)
+{
+    m_ShowCommands.Import();
 }

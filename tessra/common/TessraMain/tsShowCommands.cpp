@@ -165,17 +165,17 @@ void tsShowCommands::StartNewShow()
     m_Frame.SuspendNetworkInput(false);
 }
 
-bool tsShowCommands::LoadFile(const wxString& path)
+bool tsShowCommands::LoadFile(const wxString& given)
 {
     // Every check comes before anything of the current show changes.
-    if (!wxFileName::FileExists(path))
+    if (!wxFileName::FileExists(given))
     {
         return false;
     }
-    if (path.EndsWith(".zip"))
+    // A published show loads the show file it unpacks; one without a show file ends here.
+    const wxString path = given.EndsWith(".zip") ? OpenArchive(given) : given;
+    if (path.empty())
     {
-        kbShowMessage(_("Published shows (.zip) cannot be opened by this version."), _("Error"),
-                      wxOK | wxICON_ERROR);
         return false;
     }
     tsShowFile::Opened opened = tsShowFile::Read(path);

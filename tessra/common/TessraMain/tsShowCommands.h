@@ -8,6 +8,8 @@
 // Owned by the main window; user-interface thread only.
 #include <cstddef>
 #include <functional>
+#include <optional>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -39,8 +41,14 @@ public:
 
     explicit tsShowCommands(tsMainFrame& frame);
 
+    /// The sections an import brings (elements of tsShowSections::ImportableSections), or
+    /// nothing when the choice was cancelled.
+    using SectionChooser = std::function<std::optional<std::vector<wxString>>()>;
+
     /// Tests script the file dialogs here; the default shows the toolkit's file dialog.
     void SetFileChooser(FileChooser chooser) { m_Chooser = std::move(chooser); }
+    /// Tests script the import's "Select Items" here; the default shows the dialog.
+    void SetSectionChooser(SectionChooser chooser) { m_SectionChooser = std::move(chooser); }
     tsShowSections& Sections() { return m_Sections; }
     tsShowContext Context() const;
 
@@ -58,6 +66,21 @@ public:
     void OpenRecent(std::size_t index);
     /// The close question; false when the close must not go on.
     bool ConfirmClose();
+
+    // Published archives, partial files and the section import (tsShowVariants.cpp).
+    /// Packs the saved show file and both library folders into an archive the user names.
+    void Publish();
+    /// Unpacks a published show beside it, points the library locations at its libraries for
+    /// this run and answers the unpacked show file (empty when there is none to load). What
+    /// went wrong is shown in one error message.
+    wxString OpenArchive(const wxString& path);
+    /// Writes the selected devices of the maker into a partial file the user names.
+    void SavePartial();
+    /// Merges a partial file into the show and programs the matching devices; an empty path
+    /// asks (save question, file, confirmation), a given one loads at once.
+    void LoadPartial(const wxString& path);
+    /// Adds the chosen sections of another show file to the open show.
+    void Import();
 
 private:
     /// False when the command must stop: Cancel, or a save that did not happen.
@@ -80,5 +103,6 @@ private:
     tsMainFrame& m_Frame;
     tsShowSections m_Sections;
     FileChooser m_Chooser;
+    SectionChooser m_SectionChooser;
     bool m_ReadOnly = false;
 };

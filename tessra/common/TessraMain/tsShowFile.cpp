@@ -307,7 +307,9 @@ tsShowFile::Opened tsShowFile::Parse(const void* data, std::size_t size,
     }
     if (root->GetAttribute("version", wxString()) != Version)
     {
+        // The section import reads files of any version.
         result.status = Status::WrongVersion;
+        result.document = std::move(document);
         return result;
     }
     result.readOnly = root->GetAttribute("read-only", wxString()) == "yes";

@@ -42,6 +42,7 @@ public:
         /// The parser's or the file system's words when status is NoFile or NotXml, the
         /// bound that the file passes when it is TooLarge.
         wxString error;
+        /// Set when status is Ok or WrongVersion.
         std::unique_ptr<wxXmlDocument> document;
     };
 

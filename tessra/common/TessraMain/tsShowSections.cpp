@@ -111,6 +111,15 @@ tsShowSections tsShowSections::Standard()
                     tsUniverse::LoadUniverses(section, *c.pool);
                 }
             });
+    // An import brings no second universe of a type and number the show holds: only the
+    // first one would ever receive data.
+    t.FindSection("Universes")->importReader = [](const wxXmlNode* section, tsShowContext& c)
+    {
+        if (c.pool != nullptr)
+        {
+            tsUniverse::LoadUniverses(section, *c.pool, tsUniverse::HeldUniverses::Skip);
+        }
+    };
     builtIn("NetworkItems", PoolTypeWriter("NetworkItem"),
             [](const wxXmlNode* section, tsShowContext& c)
             {
@@ -170,6 +179,13 @@ tsShowSections tsShowSections::Standard()
                                            gPropertyGrid);
                 }
             });
+    t.FindSection("DrawObjects")->importReader = [](const wxXmlNode* section, tsShowContext& c)
+    {
+        if (c.pool != nullptr)
+        {
+            LoadDrawObjectsFromXml(const_cast<wxXmlNode*>(section), c.pool, nullptr);
+        }
+    };
     // The trackers are the listener's list, kept whether or not reception is on.
     builtIn(
         "PSNTrackers",
@@ -229,6 +245,23 @@ const tsShowSections::Reader& tsShowSections::ReaderOf(const Section& section) c
     }
     const auto it = Joins().find(section.element);
     return it != Joins().end() && it->second.reader ? it->second.reader : section.builtInReader;
+}
+
+const tsShowSections::Reader& tsShowSections::ImportReaderOf(const Section& section) const
+{
+    if (section.reader || !section.importReader)
+    {
+        return ReaderOf(section);
+    }
+    return section.importReader;
+}
+
+const std::vector<wxString>& tsShowSections::ImportableSections()
+{
+    static const std::vector<wxString> sections = {"Universes", "NetworkItems", "Fixtures",
+                                                   "Groups",    "Layouts",      "Tools",
+                                                   "Scenes",    "DrawObjects"};
+    return sections;
 }
 
 void tsShowSections::Keep(const wxXmlNode& section) const

@@ -54,6 +54,9 @@ public:
         /// What Standard() builds in; a joined writer or reader replaces them.
         Writer builtInWriter;
         Reader builtInReader;
+        /// Where importing into an open show differs from loading a show (universes the show
+        /// holds already, no property grid): used by ImportReaderOf when set.
+        Reader importReader;
     };
 
     /// The twelve sections in file order, with no writers or readers.
@@ -78,6 +81,11 @@ public:
     /// writer or reader (empty when none).
     const Writer& WriterOf(const Section& section) const;
     const Reader& ReaderOf(const Section& section) const;
+    /// The section import's reader: the table's own, else the section's import reader, else
+    /// ReaderOf.
+    const Reader& ImportReaderOf(const Section& section) const;
+    /// The sections an import may bring, in the order of its choice dialog.
+    static const std::vector<wxString>& ImportableSections();
 
     /// The sections of the last loaded file that no reader took, in file order (a section
     /// that stood twice keeps both). They belong to the show, not to the table: the load of

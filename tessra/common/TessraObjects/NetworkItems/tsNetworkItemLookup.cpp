@@ -329,10 +329,11 @@ void tsNetworkItemLookup::LoadNetworkItems(wxXmlNode* section, bool partial)
             }
             continue;
         }
+        // Only a model of the maker can take a template.
         tsVEKNode* counterpart = nullptr;
         for (kbObjectWithProperties* object : existing)
         {
-            auto* other = dynamic_cast<tsVEKNode*>(object);
+            auto* other = node != nullptr ? dynamic_cast<tsVEKNode*>(object) : nullptr;
             if (other != nullptr && other->GetItemType() == item->GetItemType() &&
                 other->GetId() == item->GetId())
             {
@@ -342,12 +343,12 @@ void tsNetworkItemLookup::LoadNetworkItems(wxXmlNode* section, bool partial)
         }
         if (counterpart != nullptr)
         {
-            // The loaded settings go into the device that is there, and to the device itself.
-            const std::uint32_t address = counterpart->GetIpAddress();
-            const wxString addressText = counterpart->GetIpAddressText();
-            counterpart->CopyValuesFrom(item);
-            counterpart->SetIpAddress(address);
-            counterpart->SetIpAddressText(addressText);
+            // The loaded settings reach the device that is there as a template (settings
+            // only: its address and identity stay), then the device itself.
+            counterpart->RemoveSlaveUnits();
+            wxXmlDocument settings;
+            node->WriteTemplate(settings, false);
+            counterpart->ReadTemplate(settings, false);
             counterpart->StartWriteConfig(true);
             delete item;
         }

@@ -11,6 +11,7 @@
 #include "Protocol/tsVeknetCodec.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 #include "TessraObjects/Nodes/tsNodePortShell.h"
+#include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Universes/tsUniverseOverrideFrame.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
 #include "TessraObjects/Nodes/tsVEKNodeDialogs.h"
@@ -87,8 +88,9 @@ tsVEKNode::tsVEKNode()
 
 tsVEKNode::~tsVEKNode()
 {
-    // No entry or open window may point at a device that is gone.
+    // No entry, open window or universe may point at a device that is gone.
     gUpdatePropList.RemoveDevice(this);
+    tsUniverse::RemoveMemberFromAll(this);
     if (NodeServices().dialogs != nullptr)
     {
         NodeServices().dialogs->Forget(*this);

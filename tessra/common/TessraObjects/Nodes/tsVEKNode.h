@@ -251,6 +251,8 @@ public:
         return wxString::Format("Port %d", portNumber + 1);
     }
     virtual int GetSlaveUnitCount() const { return 0; }
+    /// Switches with slave units drop them before a partial file's settings come in.
+    virtual void RemoveSlaveUnits() {}
     /// Next port index after i with RDM on that is an output; -2 stays -2; -1 when none.
     virtual int GetNextPortIndex(int i) const;
     virtual void GetSettingsSummary(wxArrayString& lines) const;

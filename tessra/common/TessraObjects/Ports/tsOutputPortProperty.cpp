@@ -339,17 +339,21 @@ bool tsOutputPortProperty::ReadXmlAttribute(wxXmlNode* parent)
         }
         if (slot >= 0)
         {
+            // A template read into a device of the show moves it: it leaves what it named.
             const auto i = static_cast<size_t>(slot);
+            LeaveUniverse(v.number[i], v.type[i]);
             ReadUniverseElement(child, v.number[i], v.type[i]);
             JoinUniverse(v.number[i], v.type[i]);
         }
         else if (childName == "Resend")
         {
+            LeaveUniverse(v.resendNumber, v.resendType);
             ReadUniverseElement(child, v.resendNumber, v.resendType);
             JoinUniverse(v.resendNumber, v.resendType);
         }
         else if (childName == "FlexSettings")
         {
+            LeaveUniverse(v.flexNumber, v.flexType);
             ReadUniverseElement(child, v.flexNumber, v.flexType);
             JoinUniverse(v.flexNumber, v.flexType);
             v.flexChannel = ToInt(child->GetAttribute("Channel", "-1"), -1);

@@ -687,6 +687,21 @@ void tsUniverse::RemoveSenderFromAll(std::uint32_t address)
     }
 }
 
+void tsUniverse::RemoveMemberFromAll(kbObjectWithProperties* member)
+{
+    if (const kbObjectWithPropertiesPool* list = ShowUniverses())
+    {
+        for (kbObjectWithProperties* object : *list)
+        {
+            auto* u = dynamic_cast<tsUniverse*>(object);
+            if (u != nullptr && u->m_Fixtures != nullptr && u->m_Fixtures->Contains(member))
+            {
+                u->RemoveFixture(member, true);
+            }
+        }
+    }
+}
+
 namespace
 {
 // Why a universe of that type and number cannot be loaded.
@@ -713,7 +728,7 @@ wxString DroppedReason(int type, std::uint32_t number)
 }
 } // namespace
 
-int tsUniverse::LoadUniverses(const wxXmlNode* section, kbPool& pool)
+int tsUniverse::LoadUniverses(const wxXmlNode* section, kbPool& pool, HeldUniverses heldRule)
 {
     int added = 0;
     if (section == nullptr)
@@ -756,7 +771,17 @@ int tsUniverse::LoadUniverses(const wxXmlNode* section, kbPool& pool)
             kbLoadNotes::Add(nullptr, name + ": " + DroppedReason(type, number));
             continue;
         }
-        if (!held.emplace(type, number).second)
+        const bool heldAlready = !held.emplace(type, number).second;
+        if (heldAlready && heldRule == HeldUniverses::Skip)
+        {
+            kbLoadNotes::Add(nullptr, name + ": " +
+                                          wxString::Format(_("the show has a universe %s "
+                                                             "already; it was not imported."),
+                                                           tsUniverseAddress::FormatName(
+                                                               type, static_cast<int>(number))));
+            continue;
+        }
+        if (heldAlready)
         {
             kbLoadNotes::Add(nullptr, name + ": " +
                                           wxString::Format(_("the show has a universe %s "

@@ -157,10 +157,19 @@ public:
     std::uint64_t GetSerial() const { return m_Serial; }
     /// RemoveSender on every universe of the show (a network item going away).
     static void RemoveSenderFromAll(std::uint32_t address);
+    /// Takes a device or fixture that goes away out of every universe of the show, whatever
+    /// its ports last named: no universe may keep a member that is gone.
+    static void RemoveMemberFromAll(kbObjectWithProperties* member);
     /// Reads every "Universe" child of section into the pool (without notification). A
     /// universe whose number breaks the range rule of its type is left out with a trace line.
     /// Returns how many were added.
-    static int LoadUniverses(const wxXmlNode* section, kbPool& pool);
+    enum class HeldUniverses
+    {
+        KeepBoth, ///< a show's file: nothing of it is lost, the second one is named in the notes
+        Skip,     ///< an import into an open show: the one the show holds stays alone
+    };
+    static int LoadUniverses(const wxXmlNode* section, kbPool& pool,
+                             HeldUniverses held = HeldUniverses::KeepBoth);
 
     // Receive entry points (receive thread of the protocol)
     void SelectSender(std::uint32_t sender, tsReceiverCacheEntry& entry) override;

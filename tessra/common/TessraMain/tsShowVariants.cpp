@@ -1,0 +1,334 @@
+// tsShowCommands: the published archive, the partial files and the section import.
+#include <algorithm>
+#include <memory>
+
+#include <wx/checkbox.h>
+#include <wx/dialog.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/sizer.h>
+#include <wx/xml/xml.h>
+
+#include "Dialog/kbMessageSink.h"
+#include "Object/kbLoadNotes.h"
+#include "Object/kbObject.h"
+#include "Object/kbObjectXml.h"
+#include "Object/kbPool.h"
+#include "Settings/tsGlobals.h"
+#include "TessraMain/tsMainFrame.h"
+#include "TessraMain/tsShowArchive.h"
+#include "TessraMain/tsShowCommands.h"
+#include "TessraMain/tsShowFile.h"
+#include "TessraObjects/Fixtures/tsFixtureLibrary.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemLookup.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemServices.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
+
+namespace
+{
+constexpr const char* kPartialCaption = "Load Partial File";
+
+/// Network input stays suspended while the devices are replaced, on every way out.
+class SuspendedInput
+{
+public:
+    explicit SuspendedInput(tsMainFrame& frame) : m_Frame(frame)
+    {
+        m_Frame.SuspendNetworkInput(true);
+    }
+    ~SuspendedInput() { m_Frame.SuspendNetworkInput(false); }
+    SuspendedInput(const SuspendedInput&) = delete;
+    SuspendedInput& operator=(const SuspendedInput&) = delete;
+
+private:
+    tsMainFrame& m_Frame;
+};
+
+/// The import's "Select Items": eight boxes, all ticked.
+std::optional<std::vector<wxString>> ChooseSections(wxWindow* parent)
+{
+    static const char* const labels[] = {"Universes", "Network Items", "Fixtures",
+                                         "Groups",    "Layouts",       "Tools",
+                                         "Scenes",    "DrawObjects"};
+    const std::vector<wxString>& elements = tsShowSections::ImportableSections();
+    wxDialog dialog(parent, wxID_ANY, _("Select Items"), wxDefaultPosition, wxDefaultSize,
+                    wxDEFAULT_DIALOG_STYLE, "dialog");
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    std::vector<wxCheckBox*> boxes;
+    for (const char* label : labels)
+    {
+        auto* box = new wxCheckBox(&dialog, wxID_ANY, wxGetTranslation(label), wxDefaultPosition,
+                                   wxDefaultSize, 0, wxDefaultValidator, "check");
+        box->SetValue(true);
+        sizer->Add(box, 0, wxALL, 5);
+        boxes.push_back(box);
+    }
+    sizer->Add(dialog.CreateStdDialogButtonSizer(wxOK | wxCANCEL), 0, wxALL, 5);
+    dialog.SetSizerAndFit(sizer);
+    dialog.Centre(wxBOTH);
+    if (dialog.ShowModal() != wxID_OK)
+    {
+        return std::nullopt;
+    }
+    std::vector<wxString> chosen;
+    for (std::size_t i = 0; i < boxes.size() && i < elements.size(); ++i)
+    {
+        if (boxes[i]->GetValue())
+        {
+            chosen.push_back(elements[i]);
+        }
+    }
+    return chosen;
+}
+
+wxString FolderOfSetting(const wxString& location)
+{
+    return location.empty() ? wxString() : wxFileName(location).GetPath();
+}
+} // namespace
+
+void tsShowCommands::Publish()
+{
+    const wxString showFile = m_Frame.GetShowFilePath();
+    if (showFile.empty() || !wxFileName::FileExists(showFile))
+    {
+        return;
+    }
+    DebugPrint(" [ Publishing: " + wxFileName(showFile).GetFullName() + " ]\n");
+    const bool wasRunning = m_Frame.PauseMainTimer();
+    wxString path = Choose({_("Select name and location to save the published files"),
+                            wxFileName(showFile).GetName(), "*.zip", true});
+    m_Frame.ResumeMainTimer(wasRunning);
+    if (path.empty())
+    {
+        return;
+    }
+    if (!wxFileName(path).HasExt())
+    {
+        path += ".zip";
+    }
+    wxString error;
+    if (!tsShowArchive::Publish(path, showFile, FolderOfSetting(gSettings.FixtureLibraryLocation),
+                                FolderOfSetting(gSettings.CustomFixtureLibraryLocation), error))
+    {
+        kbShowMessage(wxString::Format(_("The published show was not written.\n%s"), error),
+                      _("Error"), wxOK | wxICON_ERROR);
+    }
+}
+
+wxString tsShowCommands::OpenArchive(const wxString& path)
+{
+    tsShowArchive::Unpacked unpacked;
+    {
+        // The toolkit's own zip complaints would come twice: ours name the entry.
+        wxLogNull quiet;
+        unpacked = tsShowArchive::Unpack(path);
+    }
+    if (unpacked.stopped)
+    {
+        DebugPrint("Problem opening zip?\n");
+    }
+    if (!unpacked.libraryLocation.empty() || !unpacked.customLibraryLocation.empty())
+    {
+        gSettings.SetLibraryLocationsForThisRun(unpacked.libraryLocation,
+                                                unpacked.customLibraryLocation);
+        if (gFixtureLibrary != nullptr)
+        {
+            gFixtureLibrary->Reload();
+        }
+    }
+    if (!unpacked.errors.empty())
+    {
+        wxString text;
+        for (const wxString& line : unpacked.errors)
+        {
+            text += (text.empty() ? "" : "\n") + line;
+        }
+        kbShowMessage(text, _("Error"), wxOK | wxICON_ERROR);
+    }
+    return unpacked.showFile;
+}
+
+void tsShowCommands::SavePartial()
+{
+    std::vector<kbObjectWithProperties*> devices;
+    if (gObjectPool != nullptr)
+    {
+        kbObjectWithPropertiesPool selected;
+        gObjectPool->GetSelectedObjects(&selected, wxString());
+        std::copy_if(selected.begin(), selected.end(), std::back_inserter(devices),
+                     [](kbObjectWithProperties* o) { return dynamic_cast<tsVEKNode*>(o); });
+    }
+    if (devices.empty())
+    {
+        kbShowMessage(_("Please first select one or more network items."),
+                      _("Save Partial File"), wxOK);
+        return;
+    }
+    const bool wasRunning = m_Frame.PauseMainTimer();
+    wxString path = Choose({_("Save file as"), "NodeConfig.tsl", ShowWildcard, true});
+    m_Frame.ResumeMainTimer(wasRunning);
+    if (path.empty())
+    {
+        return;
+    }
+    if (!path.EndsWith(tsShowFile::Extension))
+    {
+        path += tsShowFile::Extension;
+    }
+    wxXmlDocument document;
+    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, tsShowFile::RootElement);
+    root->AddAttribute("version", tsShowFile::Version);
+    document.SetRoot(root);
+    auto* section = new wxXmlNode(root, wxXML_ELEMENT_NODE, "NetworkItems");
+    kbObjectWithPropertiesPool kept(devices.begin(), devices.end());
+    SaveObjectsToXml(section, kept);
+    wxString error;
+    if (!tsShowFile::Write(document, path, error))
+    {
+        kbShowMessage(wxString::Format(_("The partial file could not be saved to %s.\n%s"), path,
+                                       error),
+                      _("Save Partial File"), wxOK | wxICON_ERROR);
+    }
+}
+
+void tsShowCommands::LoadPartial(const wxString& given)
+{
+    const SuspendedInput suspended(m_Frame);
+    if (m_ReadOnly)
+    {
+        kbShowMessage(_("Nodes can't be programmed."), _(kPartialCaption), wxOK);
+        return;
+    }
+    wxString path = given;
+    if (path.empty())
+    {
+        // A save that fails stops here: the show must not be changed unsaved.
+        if (!AskSaveChanges(_(kPartialCaption)))
+        {
+            return;
+        }
+        const bool wasRunning = m_Frame.PauseMainTimer();
+        path = Choose({_("Open file"), m_Frame.GetShowFilePath(), ShowWildcard, false});
+        m_Frame.ResumeMainTimer(wasRunning);
+        if (path.empty())
+        {
+            return;
+        }
+        if (kbShowMessage(_("Are you sure you want to load this partial file? Nodes in this file "
+                            "will be re-programmed automatically!"),
+                          _(kPartialCaption), wxOK | wxCANCEL | wxICON_QUESTION) != wxOK)
+        {
+            return;
+        }
+    }
+    tsShowFile::Opened opened = tsShowFile::Read(path);
+    switch (opened.status)
+    {
+    case tsShowFile::Status::Ok:
+        break;
+    case tsShowFile::Status::NoFile:
+    case tsShowFile::Status::WrongRoot:
+        return;
+    case tsShowFile::Status::NotXml:
+        kbShowMessage(
+            wxString::Format(_("%s is not a readable show file.\n%s"), path, opened.error),
+            _("Error"), wxOK | wxICON_ERROR);
+        return;
+    case tsShowFile::Status::WrongVersion:
+        kbShowMessage(_("Wrong file version. Only Tessra Version 4 files can be opened"),
+                      _("Error"), wxOK);
+        return;
+    case tsShowFile::Status::TooLarge:
+        kbShowMessage(wxString::Format(_("%s was not opened: it holds more than a show can.\n%s"),
+                                       path, opened.error),
+                      _("Error"), wxOK | wxICON_ERROR);
+        return;
+    }
+    kbPool* previous = tsNetworkItem::Services().pool;
+    tsNetworkItem::Services().pool = gObjectPool;
+    for (wxXmlNode* child = opened.document->GetRoot()->GetChildren(); child != nullptr;
+         child = child->GetNext())
+    {
+        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "NetworkItems")
+        {
+            tsNetworkItemLookup::LoadNetworkItems(child, true);
+        }
+    }
+    tsNetworkItem::Services().pool = previous;
+}
+
+void tsShowCommands::Import()
+{
+    const bool wasRunning = m_Frame.PauseMainTimer();
+    const std::optional<std::vector<wxString>> chosen =
+        m_SectionChooser ? m_SectionChooser() : ChooseSections(&m_Frame);
+    const wxString path =
+        chosen ? Choose({_("Open import file"), m_Frame.GetShowFilePath(), ShowWildcard, false})
+               : wxString();
+    m_Frame.ResumeMainTimer(wasRunning);
+    if (path.empty() || !wxFileName::FileExists(path))
+    {
+        return;
+    }
+    tsShowFile::Opened opened = tsShowFile::Read(path);
+    switch (opened.status)
+    {
+    case tsShowFile::Status::Ok:
+    case tsShowFile::Status::WrongVersion: // any version is imported
+        break;
+    case tsShowFile::Status::NoFile:
+    case tsShowFile::Status::WrongRoot:
+        return;
+    case tsShowFile::Status::NotXml:
+        kbShowMessage(
+            wxString::Format(_("%s is not a readable show file.\n%s"), path, opened.error),
+            _("Error"), wxOK | wxICON_ERROR);
+        return;
+    case tsShowFile::Status::TooLarge:
+        kbShowMessage(wxString::Format(_("%s was not opened: it holds more than a show can.\n%s"),
+                                       path, opened.error),
+                      _("Error"), wxOK | wxICON_ERROR);
+        return;
+    }
+    kbLoadNotes notes;
+    {
+        tsShowContext context = Context();
+        if (gObjectPool != nullptr)
+        {
+            gObjectPool->BeginUpdate();
+        }
+        for (const wxXmlNode* child = opened.document->GetRoot()->GetChildren(); child != nullptr;
+             child = child->GetNext())
+        {
+            const std::vector<wxString>& importable = tsShowSections::ImportableSections();
+            if (child->GetType() != wxXML_ELEMENT_NODE ||
+                std::find(chosen->begin(), chosen->end(), child->GetName()) == chosen->end() ||
+                std::find(importable.begin(), importable.end(), child->GetName()) ==
+                    importable.end())
+            {
+                continue;
+            }
+            const tsShowSections::Section* section = m_Sections.Find(child->GetName());
+            if (section == nullptr)
+            {
+                continue;
+            }
+            if (const tsShowSections::Reader& reader = m_Sections.ImportReaderOf(*section))
+            {
+                reader(child, context);
+            }
+            else
+            {
+                DebugPrint("Import: no reader for " + child->GetName() + ", section skipped\n");
+            }
+        }
+        if (gObjectPool != nullptr)
+        {
+            gObjectPool->EndUpdate(true);
+        }
+    }
+    m_Frame.Refresh();
+    ReportLoadNotes(path, notes);
+}
