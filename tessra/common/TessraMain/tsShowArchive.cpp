@@ -362,9 +362,15 @@ Unpacked Unpack(const wxString& archivePath, std::uint64_t maxBytes)
             result.errors.push_back(wxString::Format(
                 _("Refused zip entry '%s': it would be written outside %s."), name, folder));
         };
-        if (relative.empty() || links.count(relative) != 0)
+        if (relative.empty())
         {
             refuse();
+            continue;
+        }
+        if (links.count(relative) != 0)
+        {
+            result.errors.push_back(
+                wxString::Format(_("Refused zip entry '%s': links are not unpacked."), name));
             continue;
         }
         if (entry->IsDir())

@@ -283,7 +283,8 @@ void tsShowCommands::StopLoading(const wxString& path)
     }
 }
 
-void tsShowCommands::ReportLoadNotes(const wxString& path, const kbLoadNotes& notes)
+void tsShowCommands::ReportLoadNotes(const wxString& path, const kbLoadNotes& notes,
+                                     const wxString& heading)
 {
     if (notes.Empty())
     {
@@ -298,9 +299,11 @@ void tsShowCommands::ReportLoadNotes(const wxString& path, const kbLoadNotes& no
             gLog->AddMessage(*it);
         }
     }
-    wxString text = wxString::Format(_("Loading %s changed the show; saving it keeps these "
-                                       "changes:"),
-                                     path);
+    wxString text = !heading.empty()
+                        ? heading
+                        : wxString::Format(_("Loading %s changed the show; saving it keeps these "
+                                             "changes:"),
+                                           path);
     text += "\n";
     const std::size_t shown = std::min<std::size_t>(lines.size(), MaxNotesShown);
     for (std::size_t i = 0; i < shown; ++i)

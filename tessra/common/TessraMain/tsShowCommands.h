@@ -98,7 +98,9 @@ private:
     /// After a load stopped by Cancel or a close signal: the half-loaded show goes.
     void StopLoading(const wxString& path);
     /// What the load dropped or changed: one box with the first notes, every note in the log.
-    static void ReportLoadNotes(const wxString& path, const kbLoadNotes& notes);
+    /// heading names the file; empty: the load's words.
+    static void ReportLoadNotes(const wxString& path, const kbLoadNotes& notes,
+                                const wxString& heading = wxString());
 
     tsMainFrame& m_Frame;
     tsShowSections m_Sections;

@@ -195,7 +195,6 @@ void tsShowCommands::SavePartial()
 
 void tsShowCommands::LoadPartial(const wxString& given)
 {
-    const SuspendedInput suspended(m_Frame);
     if (m_ReadOnly)
     {
         kbShowMessage(_("Nodes can't be programmed."), _(kPartialCaption), wxOK);
@@ -248,15 +247,24 @@ void tsShowCommands::LoadPartial(const wxString& given)
     }
     kbPool* previous = tsNetworkItem::Services().pool;
     tsNetworkItem::Services().pool = gObjectPool;
-    for (wxXmlNode* child = opened.document->GetRoot()->GetChildren(); child != nullptr;
-         child = child->GetNext())
+    std::vector<tsVEKNode*> toWrite;
     {
-        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "NetworkItems")
+        // Network input stays off while devices are replaced; the writes go out after it.
+        const SuspendedInput suspended(m_Frame);
+        for (wxXmlNode* child = opened.document->GetRoot()->GetChildren(); child != nullptr;
+             child = child->GetNext())
         {
-            tsNetworkItemLookup::LoadNetworkItems(child, true);
+            if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "NetworkItems")
+            {
+                tsNetworkItemLookup::LoadNetworkItems(child, true, &toWrite);
+            }
         }
     }
     tsNetworkItem::Services().pool = previous;
+    for (tsVEKNode* node : toWrite)
+    {
+        node->StartWriteConfig(true);
+    }
 }
 
 void tsShowCommands::Import()
@@ -330,5 +338,6 @@ void tsShowCommands::Import()
         }
     }
     m_Frame.Refresh();
-    ReportLoadNotes(path, notes);
+    ReportLoadNotes(path, notes,
+                    wxString::Format(_("Importing %s left out or changed:"), path));
 }

@@ -263,7 +263,8 @@ wxString tsNetworkItemLookup::ReadItemType(wxXmlNode* element)
     return child != nullptr ? child->GetAttribute("Item_Type", wxString()) : wxString();
 }
 
-void tsNetworkItemLookup::LoadNetworkItems(wxXmlNode* section, bool partial)
+void tsNetworkItemLookup::LoadNetworkItems(wxXmlNode* section, bool partial,
+                                           std::vector<tsVEKNode*>* toWrite)
 {
     if (section == nullptr || Pool() == nullptr)
     {
@@ -349,7 +350,17 @@ void tsNetworkItemLookup::LoadNetworkItems(wxXmlNode* section, bool partial)
             wxXmlDocument settings;
             node->WriteTemplate(settings, false);
             counterpart->ReadTemplate(settings, false);
-            counterpart->StartWriteConfig(true);
+            if (toWrite != nullptr)
+            {
+                if (std::find(toWrite->begin(), toWrite->end(), counterpart) == toWrite->end())
+                {
+                    toWrite->push_back(counterpart);
+                }
+            }
+            else
+            {
+                counterpart->StartWriteConfig(true);
+            }
             delete item;
         }
         else if (!Pool()->Add(item, true))

@@ -9,6 +9,7 @@
 
 class kbObjectWithProperties;
 class tsNetworkItem;
+class tsVEKNode;
 class wxXmlNode;
 class wxString;
 
@@ -42,7 +43,10 @@ public:
     /// Builds the items of a "NetworkItems" section: each joins the pool (without notification;
     /// with notification for a partial load, where a device that matches an existing one by
     /// Item Type and ID programs that one instead).
-    static void LoadNetworkItems(wxXmlNode* section, bool partial);
+    /// With toWrite given, the merge leaves the writes to the caller (network input may be
+    /// suspended: a write sent now would be lost) and lists the devices to write.
+    static void LoadNetworkItems(wxXmlNode* section, bool partial,
+                                 std::vector<tsVEKNode*>* toWrite = nullptr);
     /// Every network item's address from its "IP Address" text.
     static void UpdateAddressesFromText();
 };

@@ -204,6 +204,7 @@ TEST_F(ShowArchiveTest, HostileEntriesWriteNothingOutsideTheUnpackFolder)
     {
         EXPECT_TRUE(e.StartsWith("Refused zip entry '")) << e;
     }
+    EXPECT_EQ(u.errors.back(), "Refused zip entry 'link': links are not unpacked.");
 }
 
 TEST_F(ShowArchiveTest, BrokenAndOversizedArchivesStopWithTheirMessage)
