@@ -10,6 +10,7 @@
 
 #include "Dialog/kbMessageDialog.h"
 #include "Dialog/tsBaseDialog.h"
+#include "Exchange/tsFileUploader.h"
 #include "Object/kbPool.h"
 #include "Settings/tsGlobals.h"
 #include "TessraMain/tsCsvExport.h"
@@ -100,4 +101,20 @@ void tsMainFrame::OnExportCsv(wxCommandEvent&)
     // The path as chosen: no extension is added.
     tsCsvExport::WriteFile(save.GetPath(),
                            tsCsvExport::Compose(*gObjectPool, m_ShowFilePath, sections));
+}
+
+void tsMainFrame::OnSynchronizeShowFile(wxCommandEvent&)
+{
+    if (m_FileUploader != nullptr)
+    {
+        m_FileUploader->RequestShowFile();
+    }
+}
+
+void tsMainFrame::OnSynchronizeFixtureLibrary(wxCommandEvent&)
+{
+    if (m_FileUploader != nullptr)
+    {
+        m_FileUploader->RequestFixtureLibrary();
+    }
 }
