@@ -264,6 +264,10 @@ private:
     int m_Fd = -1;
 };
 
+tsFileUploader::tsFileUploader(Hooks hooks) : tsFileUploader(std::move(hooks), Dialogs(), Ports())
+{
+}
+
 tsFileUploader::tsFileUploader(Hooks hooks, Dialogs dialogs, Ports ports)
     : m_Hooks(std::move(hooks)), m_Dialogs(std::move(dialogs)), m_Ports(std::move(ports)),
       m_Timer(this, TimerId)
@@ -503,6 +507,10 @@ void tsFileUploader::OnDiscovery()
         if (own || !fx::IsAnnouncement(std::span(buffer).first(count)) || !IsLocalPeer(sender))
         {
             continue;
+        }
+        if (m_ServerAddress != from.IPAddress())
+        {
+            DebugPrint("FileUploader server " + from.IPAddress() + "\n");
         }
         m_ServerAddress = from.IPAddress();
         if (m_State == State::Idle || m_State == State::ServerKnown)

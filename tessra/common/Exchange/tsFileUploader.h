@@ -74,7 +74,9 @@ public:
         std::uint16_t remoteServer = tsFileExchange::ServerPort;
     };
 
-    explicit tsFileUploader(Hooks hooks, Dialogs dialogs = {}, Ports ports = {});
+    /// The toolkit's dialogs on the fixed ports.
+    explicit tsFileUploader(Hooks hooks);
+    tsFileUploader(Hooks hooks, Dialogs dialogs, Ports ports);
     ~tsFileUploader() override;
     tsFileUploader(const tsFileUploader&) = delete;
     tsFileUploader& operator=(const tsFileUploader&) = delete;

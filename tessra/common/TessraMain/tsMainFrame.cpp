@@ -226,6 +226,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
         }
     };
     exchangeHooks.log = [](const wxString& text) {
+        DebugPrint(text + "\n");
         if (gLog != nullptr)
         {
             gLog->AddMessage(text);

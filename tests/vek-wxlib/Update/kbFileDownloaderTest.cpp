@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "TestPaths.h"
+#include "support/TestPaths.h"
 
 namespace
 {
@@ -34,7 +34,7 @@ bool Exists(const std::string& path)
     struct stat st{};
     return ::lstat(path.c_str(), &st) == 0;
 }
-int Run(const std::string& command)
+int Shell(const std::string& command)
 {
     return std::system(command.c_str());
 }
@@ -48,14 +48,14 @@ public:
     {
         const std::string d = m_Dir.Path();
         const std::string openssl = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj ";
-        m_Ok = Run(openssl + "/CN=TestCA -keyout " + d + "/ca.key -out " + d +
+        m_Ok = Shell(openssl + "/CN=TestCA -keyout " + d + "/ca.key -out " + d +
                    "/ca.pem >/dev/null 2>&1") == 0 &&
-               Run(openssl + "/CN=OtherCA -keyout " + d + "/other.key -out " + d +
+               Shell(openssl + "/CN=OtherCA -keyout " + d + "/other.key -out " + d +
                    "/other.pem >/dev/null 2>&1") == 0 &&
-               Run("openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout " + d +
+               Shell("openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout " + d +
                    "/server.key -out " + d + "/server.csr >/dev/null 2>&1") == 0;
         WriteFile(d + "/ext.cnf", "subjectAltName=IP:127.0.0.1\n");
-        m_Ok = m_Ok && Run("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " +
+        m_Ok = m_Ok && Shell("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " +
                            d + "/ca.key -CAcreateserial -days 2 -extfile " + d +
                            "/ext.cnf -out " + d + "/server.pem >/dev/null 2>&1") == 0;
         ::mkdir((d + "/www").c_str(), 0700);
@@ -135,15 +135,17 @@ protected:
 
 TEST_F(kbFileDownloaderHttps, SavesUnderTheUrlsNameWithBlanks)
 {
-    m_Server.Serve("My File.bin", std::string(100000, 'x') + "end");
+    std::string body(100000, 'x');
+    body.append("end");
+    m_Server.Serve("My File.bin", body);
     const kbDownloadResult r =
         kbFileDownloader::DownloadFile(Folder(), m_Server.Url("My%20File.bin"), m_Options);
     ASSERT_EQ(kbDownloadError::None, r.error) << r.message;
     EXPECT_EQ(Folder() + "My File.bin", r.path);
-    EXPECT_EQ(std::string(100000, 'x') + "end", ReadFile(r.path));
+    EXPECT_EQ(body, ReadFile(r.path));
     EXPECT_EQ(200, r.httpStatus);
     // Nothing but the file is left in the folder.
-    EXPECT_EQ(0, Run("test $(ls -A '" + m_Out.Path() + "' | wc -l) -eq 1"));
+    EXPECT_EQ(0, Shell("test $(ls -A '" + m_Out.Path() + "' | wc -l) -eq 1"));
 }
 
 TEST_F(kbFileDownloaderHttps, FailuresKeepTheExistingFile)
@@ -179,7 +181,7 @@ TEST_F(kbFileDownloaderHttps, FailuresKeepTheExistingFile)
         EXPECT_FALSE(r.message.empty());
         EXPECT_EQ("old contents", ReadFile(target));
     }
-    EXPECT_EQ(0, Run("test $(ls -A '" + m_Out.Path() + "' | wc -l) -eq 4"));
+    EXPECT_EQ(0, Shell("test $(ls -A '" + m_Out.Path() + "' | wc -l) -eq 4"));
 }
 
 TEST(kbFileDownloader, RefusesWhatItMustNotFetch)
@@ -206,7 +208,7 @@ TEST(kbFileDownloader, RefusesWhatItMustNotFetch)
     }
     EXPECT_EQ("No download address is set.", kbFileDownloader::DownloadFile("/tmp/", "").message);
     // Nothing reached the folder.
-    EXPECT_EQ(0, Run("test -z \"$(ls -A '" + out.Path() + "')\""));
+    EXPECT_EQ(0, Shell("test -z \"$(ls -A '" + out.Path() + "')\""));
 }
 
 TEST(kbFileDownloader, FolderArgumentAndTargetName)
@@ -223,7 +225,7 @@ class kbFileDownloaderZip : public ::testing::Test
 protected:
     void SetUp() override
     {
-        if (Run("command -v python3 >/dev/null") != 0)
+        if (Shell("command -v python3 >/dev/null") != 0)
         {
             GTEST_SKIP() << "no python3";
         }
@@ -234,7 +236,7 @@ protected:
         const std::string script = "import zipfile, sys\nz = zipfile.ZipFile(sys.argv[1], 'w')\n" +
                                    python + "\nz.close()\n";
         WriteFile(m_Dir.File("make.py"), script);
-        EXPECT_EQ(0, Run("python3 '" + m_Dir.File("make.py") + "' '" + path + "'"));
+        EXPECT_EQ(0, Shell("python3 '" + m_Dir.File("make.py") + "' '" + path + "'"));
         return path;
     }
     std::string Out() const { return m_Out.Path() + "/unpacked/"; }
@@ -257,7 +259,7 @@ TEST_F(kbFileDownloaderZip, FolderEntriesUnpackFlat)
     EXPECT_EQ(std::string(70000, 'B'), ReadFile(Out() + "b.bin"));
     EXPECT_EQ("later C", ReadFile(Out() + "c.txt")); // a later entry of the same name wins
     EXPECT_FALSE(Exists(Out() + "images"));
-    EXPECT_EQ(0, Run("test $(ls -A '" + Out() + "' | wc -l) -eq 3"));
+    EXPECT_EQ(0, Shell("test $(ls -A '" + Out() + "' | wc -l) -eq 3"));
 }
 
 TEST_F(kbFileDownloaderZip, HostileArchivesUnpackNothing)

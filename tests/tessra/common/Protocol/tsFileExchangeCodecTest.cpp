@@ -93,9 +93,9 @@ TEST(tsFileExchangeCodec, RequestsRoundTripAndShortOrRunOnNamesAreUnknown)
         const auto wire = fx::EncodeRequest(r);
         EXPECT_EQ(r, fx::ParseRequest(wire));
     }
+    const auto library = fx::EncodeRequest(fx::Request::Library);
     EXPECT_EQ(Bytes({'L', 'i', 'b', 'r', 'a', 'r', 'y', 0, 0, 0}),
-              Bytes(fx::EncodeRequest(fx::Request::Library).begin(),
-                    fx::EncodeRequest(fx::Request::Library).end()));
+              Bytes(library.begin(), library.end()));
     const struct
     {
         std::string wire;
