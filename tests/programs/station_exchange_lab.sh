@@ -9,7 +9,7 @@
 #     0x0040 and B shows the "Message" box.
 #  3. B: Synchronize Fixture Library, "Download and set Path", a folder: A's library (main
 #     file, two included files, the extra files) and then, unasked, its custom library arrive;
-#     the include "../../etc/passwd" of A's library is not sent; B's settings point at both.
+#     the includes "../../etc/passwd" of A's library are not sent; B's settings point at both.
 #  4. C connects from outside the subnet: A hangs up without a byte.
 #  5. A stops; C announces and answers B's requests with a huge length, a traversing name and
 #     one byte per segment: the first fails, the others land inside the chosen folder only.
@@ -92,7 +92,8 @@ mkdir -p "$lib/custom" "$work/homeA/.config/VEK lighting" "$work/homeB/.config" 
 data=$here/../data/FixtureLibrary
 cp "$data/Acme.txt" "$data/makers/Borealis.txt" "$data/test.txt" "$data/parameter.txt" "$lib/"
 sed -e 's/makers\\Borealis.txt/Borealis.txt/' "$data/fixture.txt" >"$lib/fixture.txt"
-printf '#include = "../../etc/passwd"\r\n' >>"$lib/fixture.txt"
+# However deep the library lies, the second include reaches the real /etc/passwd.
+printf '#include = "../../etc/passwd"\r\n#include = "%s"\r\n' "../../../../../../../../../../etc/passwd" >>"$lib/fixture.txt"
 cp "$data/custom/fixture.txt" "$data/custom/test.txt" "$lib/custom/"
 printf 'FixtureLibraryLocation=%s\nCustomFixtureLibraryLocation=%s\n' "$lib/fixture.txt" \
     "$lib/custom/fixture.txt" >"$work/homeA/.config/VEK lighting/Tessrav4.conf"
@@ -148,18 +149,34 @@ synchronize() { # entry
     [ "$1" -eq 2 ] && xdo B key Down sleep 0.2
     xdo B key Return
 }
-# The question (Return takes its first button), then the folder dialog with the path typed.
-answer_dialogs() { # question-title folder
+# The question (Return takes its first button, "Download ..."; "plain" clicks the plain
+# "Download", the left one of the row), then the folder dialog with the path typed.
+answer_dialogs() { # question-title folder [plain]
     local q f
     q=$(window B "$1" 10) || die "no question \"$1\""
     picture B "question" "$q"
-    xdo B sleep 0.3 windowfocus --sync "$q" key Return
+    if [ "${3:-}" = plain ]; then
+        eval "$(xdo B getwindowgeometry --shell "$q")"
+        xdo B sleep 0.3 mousemove --window "$q" 60 $((HEIGHT - 20)) click 1
+    else
+        xdo B sleep 0.3 windowfocus --sync "$q" key Return
+    fi
     f=$(window B "Choose location" 10) || die "no folder dialog"
     picture B "folder" "$f"
-    xdo B sleep 0.5 windowfocus --sync "$f" type --delay 10 "$2/"
-    xdo B sleep 0.4 key Return
-    gone B "Choose location" 5 || { xdo B key Return; gone B "Choose location" 5 ||
-        die "the folder dialog stayed open"; }
+    # Ctrl+L opens the location field; the folder's own path and Return choose it. Should
+    # Return only have opened the folder, the dialog's Open button (bottom right) chooses it.
+    # It opens on "Recent", where a typed folder is not taken: Home in the side bar first.
+    xdo B sleep 0.5 windowfocus --sync "$f" mousemove --window "$f" 57 59 click 1 sleep 0.5
+    xdo B key --clearmodifiers ctrl+l sleep 0.4 key ctrl+a \
+        sleep 0.2 type --delay 40 "$2"
+    xdo B sleep 0.6
+    picture B "folder-typed" "$f"
+    xdo B key Return
+    if ! gone B "Choose location" 3; then
+        eval "$(xdo B getwindowgeometry --shell "$f")"
+        xdo B mousemove --window "$f" $((WIDTH - 50)) $((HEIGHT - 24)) click 1
+        gone B "Choose location" 5 || { picture B "folder-stuck" "$f"; die "the folder dialog stayed open"; }
+    fi
 }
 message_box() { # expect a "Message" box on B, keep its picture, close it
     local m
@@ -190,12 +207,13 @@ message_box no-show || die "no message box for the missing show"
 echo "[${SECONDS}s] no show on A: message shown"
 
 # 3. The fixture library and then the custom library.
+ended=$(grep -c "^Discard and Close" "$work/tessraB.log")
 synchronize 2
 answer_dialogs "Download Fixture Library" "$work/homeB/picked"
 got=$work/homeB/picked
 timeout 20 bash -c 'until [ -s "$1/Custom Fixture Library/test.txt" ] &&
-    grep -q "^Discard and Close" "$2" && [ $(grep -c "^Discard and Close" "$2") -ge 3 ]; do sleep 0.2; done' _ \
-    "$got" "$work/tessraB.log" || die "the custom library did not follow"
+    [ $(grep -c "^Discard and Close" "$2") -ge $3 ]; do sleep 0.2; done' _ \
+    "$got" "$work/tessraB.log" $((ended + 2)) || die "the custom library did not follow"
 sleep 1
 check "a message box came up during the library download" bash -c \
     '! ip netns exec "$0" env DISPLAY="$1" xdotool search --onlyvisible --name "^Message$" >/dev/null' \
@@ -208,6 +226,8 @@ for f in fixture.txt test.txt; do
 done
 check "more than the library arrived" test "$(ls -A "$got/Fixture Library" | wc -l)" -eq 5
 check "passwd arrived" test ! -e "$got/Fixture Library/passwd"
+check "A did not refuse the include leaving its folder" \
+    grep -q 'include "../../../../../../../../../../etc/passwd" leaves the library folder' "$work/tessraA.log"
 echo "[${SECONDS}s] library and custom library arrived"
 
 # 4. From outside the subnet nothing is served.
@@ -235,7 +255,7 @@ mkdir -p "$work/homeB/hostile"
 for round in huge-length traversing-name one-byte-segments; do
     ended=$(grep -c "^Discard and Close" "$work/tessraB.log")
     synchronize 1
-    answer_dialogs "Download tsl file" "$work/homeB/hostile"
+    answer_dialogs "Download tsl file" "$work/homeB/hostile" plain
     if [ $round = huge-length ]; then
         message_box hostile-failed 15 || { echo "FAIL: no failure message for $round"; fail=1; }
     else

@@ -658,7 +658,10 @@ std::vector<std::string> tsFileUploader::ListLibraryFiles(const std::string& mai
             files.push_back(resolved);
         }
     }
-    if (mainLibrary && FromUtf8(mainFile) == gSettings.FixtureLibraryLocation)
+    // The custom library's reader needs its test file as much as the main one does.
+    const wxString main = FromUtf8(mainFile);
+    if (mainLibrary && (main == gSettings.FixtureLibraryLocation ||
+                        main == gSettings.CustomFixtureLibraryLocation))
     {
         for (const char* extra : {"test.txt", "parameter.txt", "ManufacturerSpecificPIDs.xml"})
         {
@@ -722,7 +725,7 @@ void tsFileUploader::Serve(Served& served, fx::Request request)
         std::vector<std::string> files;
         if (!mainFile.empty() && ::stat(mainFile.c_str(), &st) == 0)
         {
-            files = ListLibraryFiles(mainFile, request == fx::Request::Library);
+            files = ListLibraryFiles(mainFile, request != fx::Request::Gdtf);
             if (files.empty())
             {
                 Log("Error opening FileUploader fixture.txt");

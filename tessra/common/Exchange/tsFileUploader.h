@@ -103,7 +103,8 @@ public:
     void Tick();
 
     /// The files of a library reply for the main file path: the main file, its includes
-    /// inside its folder and, for the fixture library, the extra files that exist. Includes
+    /// inside its folder and, for the fixture and the custom library, the extra files
+    /// that exist. Includes
     /// that leave the folder or do not exist are left out and logged. Empty when the main file
     /// cannot be read.
     std::vector<std::string> ListLibraryFiles(const std::string& mainFile, bool mainLibrary);

@@ -202,7 +202,7 @@ protected:
         ::mkdir(lib.c_str(), 0700);
         ::mkdir((lib + "/sub").c_str(), 0700);
         WriteFile(lib + "/fixture.txt", "[Library]\r\n#include \"a.txt\"\r\n#include \"sub\\b.txt\"\n"
-                                        "#include \"../../etc/passwd\"\n#include \"../outside.txt\"\n"
+                                        "#include \"../../../../../../../../../../etc/passwd\"\n#include \"../outside.txt\"\n"
                                         "#include \"missing.txt\"\n");
         WriteFile(lib + "/a.txt", "fixture a");
         WriteFile(lib + "/sub/b.txt", std::string(200000, 'b'));
@@ -213,6 +213,7 @@ protected:
         ::mkdir(custom.c_str(), 0700);
         WriteFile(custom + "/fixture.txt", "#include \"mine.txt\"\n");
         WriteFile(custom + "/mine.txt", "my fixture");
+        WriteFile(custom + "/test.txt", "custom test");
         gSettings.CustomFixtureLibraryLocation = wxString::FromUTF8(custom + "/fixture.txt");
     }
 
@@ -295,13 +296,14 @@ TEST_F(tsFileUploaderTest, ServesLibraryInsideItsFolderOnly)
     EXPECT_EQ(std::string(200000, 'b'), got.files["b.txt"]);
     EXPECT_EQ(0u, got.files.count("passwd"));
     EXPECT_EQ(0u, got.files.count("outside.txt"));
-    EXPECT_TRUE(LoggedContaining("../../etc/passwd"));
-    EXPECT_TRUE(LoggedContaining("../outside.txt"));
+    EXPECT_TRUE(LoggedContaining("etc/passwd\" leaves the library folder"));
+    EXPECT_TRUE(LoggedContaining("../outside.txt\" leaves the library folder"));
 
-    // The custom library has no extra files; the same connection may ask again.
+    // The custom library brings its own test file.
     Collected custom;
     ASSERT_EQ(fx::Outcome::Done, Ask(30101, fx::Request::CustomLib, true, custom));
-    EXPECT_EQ((std::vector<std::string>{"fixture.txt", "mine.txt"}), custom.order);
+    EXPECT_EQ((std::vector<std::string>{"fixture.txt", "mine.txt", "test.txt"}), custom.order);
+    EXPECT_EQ("custom test", custom.files["test.txt"]);
 }
 
 TEST_F(tsFileUploaderTest, NotAvailableReplies)
