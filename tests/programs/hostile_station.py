@@ -47,15 +47,15 @@ def serve(broadcast):
     n = 0
     while True:
         conn, peer = listener.accept()
-        name, reply, piece = REPLIES[n % len(REPLIES)]
+        name, reply, chunk = REPLIES[n % len(REPLIES)]
         n += 1
         conn.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
         request = conn.recv(10)
         print(f"{name} to {peer[0]} for {request.rstrip(bytes(1))!r}", flush=True)
         try:
-            for at in range(0, len(reply), piece):
-                conn.sendall(reply[at:at + piece])
-                if piece == 1:
+            for at in range(0, len(reply), chunk):
+                conn.sendall(reply[at:at + chunk])
+                if chunk == 1:
                     time.sleep(0.002)
             time.sleep(1)
         except OSError:

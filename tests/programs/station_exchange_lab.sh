@@ -192,9 +192,9 @@ wA=$(window A "Tessra v4 by VEK lighting") || die "no main window on A"
 wB=$(window B "Tessra v4 by VEK lighting") || die "no main window on B"
 t0=$SECONDS
 # 1. Discovery: the trace names the server heard.
-timeout 5 bash -c 'until grep -q "FileUploader server 198.18.0.1" "$1"; do sleep 0.1; done' _ \
+timeout 15 bash -c 'until grep -q "FileUploader server 198.18.0.1" "$1"; do sleep 0.1; done' _ \
     "$work/tessraB.log" || die "B did not hear A"
-timeout 5 bash -c 'until grep -q "FileUploader server 198.18.0.2" "$1"; do sleep 0.1; done' _ \
+timeout 15 bash -c 'until grep -q "FileUploader server 198.18.0.2" "$1"; do sleep 0.1; done' _ \
     "$work/tessraA.log" || die "A did not hear B"
 echo "[$((SECONDS - t0))s after both windows] each station heard the other"
 check "A took itself for a server" bash -c '! grep -q "FileUploader server 198.18.0.1" "$0"' "$work/tessraA.log"

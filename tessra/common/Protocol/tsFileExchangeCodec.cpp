@@ -48,7 +48,10 @@ std::array<std::uint8_t, RequestSize> EncodeRequest(Request request)
 Request ParseRequest(std::span<const std::uint8_t> bytes)
 {
     std::array<char, RequestSize + 1> text{};
-    std::memcpy(text.data(), bytes.data(), std::min(bytes.size(), RequestSize));
+    if (!bytes.empty()) // an empty span may carry no pointer
+    {
+        std::memcpy(text.data(), bytes.data(), std::min(bytes.size(), RequestSize));
+    }
     for (std::size_t i = 0; i < std::size(kRequestNames); ++i)
     {
         if (std::strcmp(text.data(), kRequestNames[i]) == 0)

@@ -2,7 +2,7 @@
 // The station file exchange on the wire: the 18-byte announcement, the 10-byte request, the
 // 6-byte message header (32-bit little-endian length, 16-bit big-endian type), the include
 // lines of a library's main file, and the reader of a reply that takes the bytes in whatever
-// pieces TCP hands them over. Names travel as Windows-1252; they come out as UTF-8.
+// chunks TCP hands them over. Names travel as Windows-1252; they come out as UTF-8.
 #include <array>
 #include <cstddef>
 #include <cstdint>

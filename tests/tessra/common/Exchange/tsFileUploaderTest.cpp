@@ -495,11 +495,11 @@ TEST_F(tsFileUploaderTest, ShowFileArrivesAndOpensOrReportsNoShow)
     EXPECT_TRUE(sink.Shown().empty());
 }
 
-// A peer on the server port that answers with the bytes given, in pieces of the given size.
+// A peer on the server port that answers with the bytes given, in chunks of the given size.
 class HostileServer
 {
 public:
-    HostileServer(std::uint16_t port, Bytes reply, std::size_t piece)
+    HostileServer(std::uint16_t port, Bytes reply, std::size_t chunk)
     {
         m_Fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         const int one = 1;
@@ -510,7 +510,7 @@ public:
         at.sin_addr.s_addr = htonl(kLoopbackNet);
         EXPECT_EQ(0, ::bind(m_Fd, reinterpret_cast<sockaddr*>(&at), sizeof at));
         ::listen(m_Fd, 1);
-        m_Thread = std::thread([this, reply = std::move(reply), piece] {
+        m_Thread = std::thread([this, reply = std::move(reply), chunk] {
             const int c = ::accept(m_Fd, nullptr, nullptr);
             if (c < 0)
             {
@@ -520,10 +520,10 @@ public:
             ::setsockopt(c, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
             std::uint8_t request[10];
             ::recv(c, request, sizeof request, MSG_WAITALL);
-            for (std::size_t at = 0; at < reply.size() && !m_Stop; at += piece)
+            for (std::size_t at = 0; at < reply.size() && !m_Stop; at += chunk)
             {
-                ::send(c, reply.data() + at, std::min(piece, reply.size() - at), MSG_NOSIGNAL);
-                if (piece < 8)
+                ::send(c, reply.data() + at, std::min(chunk, reply.size() - at), MSG_NOSIGNAL);
+                if (chunk < 8)
                 {
                     std::this_thread::sleep_for(std::chrono::microseconds(300));
                 }
@@ -555,7 +555,7 @@ TEST_F(tsFileUploaderTest, HostileRepliesFailWithoutLeavingFiles)
     {
         const char* what;
         Bytes reply;
-        std::size_t piece;
+        std::size_t chunk;
         bool ok;
         const char* lands;
     } cases[] = {
@@ -579,7 +579,7 @@ TEST_F(tsFileUploaderTest, HostileRepliesFailWithoutLeavingFiles)
         TempDir target;
         const std::string folder = target.Path() + "/in";
         ::mkdir(folder.c_str(), 0700);
-        HostileServer peer(port, c.reply, c.piece);
+        HostileServer peer(port, c.reply, c.chunk);
         tsFileUploader& fetcher =
             Fetcher(static_cast<std::uint16_t>(port + 200), port, folder, wxNO);
         // It hears an announcement from loopback.

@@ -43,7 +43,7 @@ private:
 };
 } // namespace
 
-// Byte 0: bit 0 picks library or show file, the rest the size of the pieces the reply is fed
+// Byte 0: bit 0 picks library or show file, the rest the size of the chunks the reply is fed
 // in (1 to 128 bytes); the rest of the input is the reply.
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -61,12 +61,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         reader.StartShowFile();
     }
-    const std::size_t piece = static_cast<std::size_t>(data[0] >> 1) + 1;
+    const std::size_t chunk = static_cast<std::size_t>(data[0] >> 1) + 1;
     CountingSink sink;
     std::span<const std::uint8_t> rest = all.subspan(1);
     while (!rest.empty())
     {
-        const std::size_t n = rest.size() < piece ? rest.size() : piece;
+        const std::size_t n = rest.size() < chunk ? rest.size() : chunk;
         reader.Feed(rest.first(n), sink);
         rest = rest.subspan(n);
     }

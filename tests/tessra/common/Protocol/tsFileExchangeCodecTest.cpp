@@ -58,13 +58,13 @@ struct RecordingSink : fx::FileSink
     std::string refuseData;
 };
 
-fx::Outcome FeedInPieces(fx::ReplyReader& reader, const Bytes& reply, std::size_t piece,
+fx::Outcome FeedInChunks(fx::ReplyReader& reader, const Bytes& reply, std::size_t chunk,
                          fx::FileSink& sink)
 {
     fx::Outcome outcome = fx::Outcome::Pending;
-    for (std::size_t at = 0; at < reply.size(); at += piece)
+    for (std::size_t at = 0; at < reply.size(); at += chunk)
     {
-        const std::size_t n = std::min(piece, reply.size() - at);
+        const std::size_t n = std::min(chunk, reply.size() - at);
         outcome = reader.Feed(std::span(reply).subspan(at, n), sink);
     }
     return outcome;
@@ -162,14 +162,14 @@ TEST(tsFileExchangeCodec, LibraryReplyArrivesWholeInAnySegmentation)
                         FileMessages("fixture.txt", "#include \"a.txt\"\n") +
                         FileMessages("a.txt", std::string(3000, 'a')) + FileMessages("empty", "") +
                         Text("trailing bytes are not ours");
-    for (std::size_t piece : {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{6},
+    for (std::size_t chunk : {std::size_t{1}, std::size_t{2}, std::size_t{5}, std::size_t{6},
                               std::size_t{7}, std::size_t{1000}, reply.size()})
     {
-        SCOPED_TRACE(piece);
+        SCOPED_TRACE(chunk);
         fx::ReplyReader reader;
         reader.StartLibrary();
         RecordingSink sink;
-        EXPECT_EQ(fx::Outcome::Done, FeedInPieces(reader, reply, piece, sink));
+        EXPECT_EQ(fx::Outcome::Done, FeedInChunks(reader, reply, chunk, sink));
         EXPECT_EQ((std::vector<std::string>{"fixture.txt", "a.txt", "empty"}), sink.order);
         EXPECT_EQ(std::string(3000, 'a'), sink.files["a.txt"]);
         EXPECT_EQ("", sink.files["empty"]);
@@ -187,7 +187,7 @@ TEST(tsFileExchangeCodec, ShowFileReplyWithSwappedTypesAndCp1252Name)
     fx::ReplyReader reader;
     reader.StartShowFile();
     RecordingSink sink;
-    EXPECT_EQ(fx::Outcome::Done, FeedInPieces(reader, reply, 3, sink));
+    EXPECT_EQ(fx::Outcome::Done, FeedInChunks(reader, reply, 3, sink));
     EXPECT_EQ("B\xC3\xBChne.tsl", reader.CurrentName());
     EXPECT_EQ("<x/>", sink.files["B\xC3\xBChne.tsl"]);
 }
@@ -231,12 +231,12 @@ TEST(tsFileExchangeCodec, HostileOrUnexpectedRepliesEndWithoutAllocating)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        for (std::size_t piece : {std::size_t{1}, c.reply.size()})
+        for (std::size_t chunk : {std::size_t{1}, c.reply.size()})
         {
             fx::ReplyReader reader;
             c.library ? reader.StartLibrary() : reader.StartShowFile();
             RecordingSink sink;
-            EXPECT_EQ(c.outcome, FeedInPieces(reader, c.reply, piece, sink));
+            EXPECT_EQ(c.outcome, FeedInChunks(reader, c.reply, chunk, sink));
             EXPECT_EQ(c.fault, reader.GetFault());
             EXPECT_TRUE(sink.order.empty());
         }
@@ -255,7 +255,7 @@ TEST(tsFileExchangeCodec, TraversingNameLandsAsPlainNameAndSinkCanStopTheReply)
     reader.StartShowFile();
     RecordingSink refusing;
     refusing.refuseData = "ab";
-    EXPECT_EQ(fx::Outcome::Failed, FeedInPieces(reader, FileMessages("a", "abcdef"), 1, refusing));
+    EXPECT_EQ(fx::Outcome::Failed, FeedInChunks(reader, FileMessages("a", "abcdef"), 1, refusing));
     EXPECT_EQ(fx::Fault::Refused, reader.GetFault());
 }
 
