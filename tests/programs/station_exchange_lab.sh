@@ -191,6 +191,7 @@ start_station B ${pre}b
 wA=$(window A "Tessra v4 by VEK lighting") || die "no main window on A"
 wB=$(window B "Tessra v4 by VEK lighting") || die "no main window on B"
 t0=$SECONDS
+echo "Tessrav4 pids: A $(cat "$work/tessraA.pid"), B $(cat "$work/tessraB.pid")"
 # 1. Discovery: the trace names the server heard.
 timeout 15 bash -c 'until grep -q "FileUploader server 198.18.0.1" "$1"; do sleep 0.1; done' _ \
     "$work/tessraB.log" || die "B did not hear A"

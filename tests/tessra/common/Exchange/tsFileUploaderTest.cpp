@@ -635,5 +635,38 @@ TEST_F(tsFileUploaderTest, BusyAndCancelledRequests)
     EXPECT_FALSE(fetcher.HasFollowUp()); // a cancelled command arms nothing
     EXPECT_TRUE(sink.Shown().empty());
     EXPECT_FALSE(Exists(m_Target.Path() + "/Fixture Library"));
+
+    // A second command while the question is open is told that the station is busy.
+    tsFileUploader::Ports p;
+    p.discovery = 30209;
+    p.announce = {};
+    p.server = 30210;
+    p.remoteServer = 30108;
+    tsFileUploader* nested = nullptr;
+    std::vector<wxString> inner;
+    tsFileUploader::Dialogs d;
+    d.ask = [&](const wxString&, const wxString&, const wxString&, const wxString&) {
+        ScriptedMessageSink busy;
+        nested->RequestShowFile();
+        for (const kbMessageRequest& r : busy.Shown())
+        {
+            inner.push_back(r.text);
+        }
+        return static_cast<int>(wxCANCEL);
+    };
+    d.pickFolder = [](const wxString&) { return wxString(); };
+    nested = &Make(p, d);
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(30209);
+    to.sin_addr.s_addr = htonl(kLoopbackNet);
+    const auto& id = fx::IdentityBlock();
+    ::sendto(fd, id.data(), id.size(), 0, reinterpret_cast<sockaddr*>(&to), sizeof to);
+    ::close(fd);
+    ASSERT_TRUE(PumpUntil([&] { return nested->GetState() == fx::State::ServerKnown; }, 2000));
+    nested->RequestFixtureLibrary();
+    EXPECT_EQ((std::vector<wxString>{"The server is busy, try again later"}), inner);
+    EXPECT_EQ(fx::State::ServerKnown, nested->GetState());
 }
 } // namespace
