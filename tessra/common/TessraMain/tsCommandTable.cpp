@@ -40,12 +40,13 @@ std::vector<tsMenuDefinition> MakeMenus()
           Item(wxID_SAVEAS, "Save As\tCtrl-shift-s", "Save Tessra file as", &F::OnSaveAs),
           Item(wxID_PRINT, "Print\t", "Print the Tessra file", &F::OnPrint),
           Separator(),
-          // Both wait for the station file exchange.
           Submenu("Synchronize"),
           Item(6041, "Synchronize .tsl File",
-               "Download the tsl file from another computer in the network"),
+               "Download the tsl file from another computer in the network",
+               &F::OnSynchronizeShowFile),
           Item(6042, "Synchronize Fixture Library",
-               "Download the Fixture Library from another computer in the network"),
+               "Download the Fixture Library from another computer in the network",
+               &F::OnSynchronizeFixtureLibrary),
           End(),
           // The patch import waits for the patch import wizard.
           Submenu("Import"),

@@ -23,6 +23,7 @@
 
 #include "Canvas/tsViewPageKinds.h"
 #include "Dialog/kbMessageSink.h"
+#include "Exchange/tsFileUploader.h"
 #include "Panes/tsControlPanel.h"
 #include "Panes/tsFilterTree.h"
 #include "Socket/tsMA2DeviceEvent.h"
@@ -213,8 +214,25 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
         return;
     }
     m_Network.OpenSockets();
-    // TODO: the qzLink socket, the take-over thread, the file exchange and sACN detection
-    // join here once their areas exist.
+    // TODO: the qzLink socket, the take-over thread and sACN detection join here once their
+    // areas exist.
+    tsFileUploader::Hooks exchangeHooks;
+    exchangeHooks.showFilePath = [this] { return m_ShowFilePath; };
+    exchangeHooks.openShow = [this](const wxString& path) { LoadShowFile(path); };
+    exchangeHooks.reloadLibrary = [this] {
+        if (m_FixtureLibrary != nullptr)
+        {
+            m_FixtureLibrary->Reload();
+        }
+    };
+    exchangeHooks.log = [](const wxString& text) {
+        DebugPrint(text + "\n");
+        if (gLog != nullptr)
+        {
+            gLog->AddMessage(text);
+        }
+    };
+    m_FileUploader = std::make_unique<tsFileUploader>(std::move(exchangeHooks));
     gUniverseTimer = new tsUniverseTimer();
     gUniverseTimer->Start(tsUniverseTimer::DefaultPriority);
     // The receive threads stamp frames with the clock: it is in the services before they run.
@@ -246,6 +264,7 @@ tsMainFrame::~tsMainFrame()
 {
     // It answers from the pool and logs to gLog: it goes before both.
     m_WebRemote.reset();
+    m_FileUploader.reset();
     // The layout sections were joined for this window's docking manager.
     tsShowSections::Unjoin("Layouts");
     tsShowSections::Unjoin("CurrentLayout");
@@ -1104,6 +1123,10 @@ void tsMainFrame::SuspendNetworkInput(bool suspend)
         gNetworkInputSuspended = true;
         m_Timer.Stop();
         m_Network.Suspend(true);
+        if (m_FileUploader != nullptr)
+        {
+            m_FileUploader->SetPaused(true);
+        }
         if (gSettings.EnablePSN.Get() && gPSNController != nullptr)
         {
             gPSNController->SetReceivePaused(true);
@@ -1117,6 +1140,10 @@ void tsMainFrame::SuspendNetworkInput(bool suspend)
     // The show may have room again: refused universes may ask once more.
     m_ReceiverEvents.ForgetRequests();
     m_Network.Suspend(false);
+    if (m_FileUploader != nullptr)
+    {
+        m_FileUploader->SetPaused(false);
+    }
     if (gSettings.EnablePSN.Get() && gPSNController != nullptr)
     {
         gPSNController->SetReceivePaused(false);

@@ -22,6 +22,7 @@
 
 class kbPool;
 class tsArtPollReplyEvent;
+class tsFileUploader;
 class tsFixtureLibrary;
 class tsLog;
 class tsNetworkItem;
@@ -181,6 +182,11 @@ public:
     void OnPartiallySave(wxCommandEvent& event);
     void OnPartiallyLoad(wxCommandEvent& event);
     void OnImportShowFile(wxCommandEvent& event);
+    /// Synchronize: the show file or the fixture library of the station heard last.
+    void OnSynchronizeShowFile(wxCommandEvent& event);
+    void OnSynchronizeFixtureLibrary(wxCommandEvent& event);
+    /// The station file exchange (null when the start ended early).
+    tsFileUploader* GetFileUploader() const { return m_FileUploader.get(); }
 
     // Receiver events
     void OnRequestUniverse(tsRequestUniverseEvent& event);
@@ -250,6 +256,7 @@ private:
     std::unique_ptr<tsFixtureLibrary> m_FixtureLibrary;
     std::unique_ptr<tsPSNController> m_PsnOwner;
     std::unique_ptr<tsWebRemoteShowServer> m_WebRemote;
+    std::unique_ptr<tsFileUploader> m_FileUploader;
     int m_LayoutsApplied = 0;
     wxTimer m_Timer;
     tsMainTick m_Tick;

@@ -11,6 +11,7 @@
 
 #include "Dialog/kbMessageDialog.h"
 #include "Dialog/tsBaseDialog.h"
+#include "Exchange/tsFileUploader.h"
 #include "Object/kbPool.h"
 #include "Settings/tsGlobals.h"
 #include "TessraMain/tsCsvExport.h"
@@ -121,4 +122,20 @@ void tsMainFrame::OnPartiallyLoad(wxCommandEvent&)
 void tsMainFrame::OnImportShowFile(wxCommandEvent&)
 {
     m_ShowCommands.Import();
+}
+
+void tsMainFrame::OnSynchronizeShowFile(wxCommandEvent&)
+{
+    if (m_FileUploader != nullptr)
+    {
+        m_FileUploader->RequestShowFile();
+    }
+}
+
+void tsMainFrame::OnSynchronizeFixtureLibrary(wxCommandEvent&)
+{
+    if (m_FileUploader != nullptr)
+    {
+        m_FileUploader->RequestFixtureLibrary();
+    }
 }
