@@ -861,8 +861,20 @@ void tsRdmDevice::ApplyDeviceType()
     m_Version.SetValue(type.m_SoftwareVersionLabel);
     m_ProductCategoryText.SetValue(GetRdmProductCategoryName(type.m_ProductCategory));
     m_Sensors.SetNames(type.GetSensorNames());
+    ShowSensors();
     m_ManufacturerSpecificValues.assign(type.m_ManufacturerSpecificPids.size(), "-");
     m_PropertiesChanged.store(true);
+}
+
+void tsRdmDevice::ShowSensors()
+{
+    wxString text;
+    for (std::size_t i = 0; i < m_Sensors.GetCount(); ++i)
+    {
+        text << (i == 0 ? "" : ", ") << m_Sensors.GetSensorName(i) << ": "
+             << m_Sensors.GetReading(i);
+    }
+    m_SensorsText.SetValue(text);
 }
 
 void tsRdmDevice::CopyToTypeDevices()

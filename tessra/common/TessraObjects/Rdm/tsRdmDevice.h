@@ -298,6 +298,8 @@ private:
     void CopyToTypeDevices();
     void SendLabelSet(std::uint16_t pid, const wxString& text);
     void SendByteSet(std::uint16_t pid, int value);
+    /// The Sensors text: "name: reading" of each sensor.
+    void ShowSensors();
 
     void HandleGetResponse(const tsRdmAnswer& answer, std::span<const std::uint8_t> message);
     void HandleSetResponse(const tsRdmAnswer& answer);

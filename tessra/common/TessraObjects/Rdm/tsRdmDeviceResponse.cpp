@@ -410,6 +410,7 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
         break;
     case 0x0201:
         m_Sensors.SetReading(data[0], RdmS16(data, 1));
+        ShowSensors();
         if (m_Sensors.GetCount() != 0 && data[0] == m_Sensors.GetCount() - 1)
         {
             SendUpdated(message, true);
@@ -763,6 +764,7 @@ void tsRdmDevice::HandleDeviceInfo(std::span<const std::uint8_t> data)
     {
         m_Sensors.AddSensor(wxString::Format("Sensor %d", s), 0);
     }
+    ShowSensors();
 
     tsRdmLibDevice* type = gRdmLibDeviceList.FindOrAddType(
         this, static_cast<std::uint16_t>((m_Uid[0] << 8) | m_Uid[1]), m_DeviceModelId,

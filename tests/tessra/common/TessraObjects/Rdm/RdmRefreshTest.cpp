@@ -176,3 +176,71 @@ TEST_F(RdmRefresh, SixthFailedTurnBlackListsAndRemovalForgivesThePort)
     EXPECT_EQ(0, fifo.GetStrikes(silent));
     EXPECT_TRUE(m_Port->QueueRdmDevice(silent));
 }
+
+TEST_F(RdmRefresh, SubDevicesAreMadeOnceAndLeaveTheirRoot)
+{
+    Responder a(UidA);
+    tsRdmDevice* root = Discover(a);
+    root->SetViaArtNet(true);
+    DeviceInfo info;
+    info.subDevices = 2;
+    for (int i = 0; i < 2; ++i)
+    {
+        root->HandleResponse(GetAck(UidA, 0x0060, info.Data()));
+    }
+    ASSERT_EQ(2u, root->GetSubDevices().size()) << "made once";
+    EXPECT_EQ(3u, m_Pool.GetCount());
+    for (int n = 1; n <= 2; ++n)
+    {
+        tsRdmDevice* sub = root->GetSubDevices()[static_cast<std::size_t>(n - 1)];
+        SCOPED_TRACE(n);
+        EXPECT_EQ(wxString::Format("1234-00000001 - %d", n), sub->GetUidText());
+        EXPECT_EQ(n, sub->GetExpectedSubDevice());
+        EXPECT_EQ(root->GetUidNumber(), sub->GetUidNumber());
+        EXPECT_TRUE(sub->IsViaArtNet()) << "reached the way its root is";
+        EXPECT_EQ(m_Port.get(), sub->GetPort());
+        EXPECT_EQ("yes", sub->GetValueText("GenericIs Sub Device"));
+    }
+    // A sub-device's type is not its root's, though the keys are the same.
+    tsRdmDevice* first = root->GetSubDevices()[0];
+    first->HandleResponse(GetAck(UidA, 0x0060, DeviceInfo().Data(), 1));
+    EXPECT_NE(root->GetTypeRecord(), first->GetTypeRecord());
+    EXPECT_EQ(2u, gRdmLibDeviceList.GetCount());
+
+    m_Pool.Remove(first, true, true, true);
+    ASSERT_EQ(1u, root->GetSubDevices().size());
+    EXPECT_EQ(2, root->GetSubDevices()[0]->GetExpectedSubDevice());
+    // The port goes first: the sub-device must not keep it.
+    tsRdmDevice* second = root->GetSubDevices()[0];
+    m_Port.reset();
+    EXPECT_EQ(nullptr, second->GetPort());
+}
+
+TEST_F(RdmRefresh, DelayEntryHoldsTheQueueAndAnUnansweredRequestTimesOut)
+{
+    Responder a(UidA);
+    Script(a);
+    tsRdmDevice* device = Discover(a);
+    Run(3000);
+    a.ClearAsked();
+    device->QueueDelay(5000);
+    device->SendGetCommand(0x0082);
+    Run(4950);
+    EXPECT_TRUE(a.GetAsked().empty()) << "held by the delay";
+    Run(150);
+    EXPECT_EQ(std::vector<std::uint16_t>{0x0082}, a.AskedPids());
+
+    // Taken but never answered: the device gives it up after its answer timeout.
+    a.SetSilent(true);
+    device->SendGetCommand(0x0082);
+    Step();
+    ASSERT_EQ(2, device->GetRequestState());
+    int waited = 0;
+    while (device->GetRequestState() == 2 && waited < 5000)
+    {
+        Step();
+        waited += 50;
+    }
+    EXPECT_GE(waited, 3000);
+    EXPECT_LE(waited, 3050);
+}
