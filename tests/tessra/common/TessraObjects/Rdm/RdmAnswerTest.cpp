@@ -300,3 +300,12 @@ TEST(RdmCompare, OrdersByUidStrictly)
     EXPECT_EQ(0, a.Compare(&same));
     EXPECT_EQ(0, a.Compare(&other));
 }
+
+TEST_F(RdmAnswer, RequestReachingTheDeviceOnlyProvesItIsThere)
+{
+    m_Device->OnTick(10000);
+    Give(Answer(Uid, 0, tsRdm::GetCommand, 0x0082, 0, Ascii("Label")));
+    EXPECT_EQ(tsRdmDevice::LostAfterMs, m_Device->GetLostCountdown());
+    EXPECT_TRUE(m_Debug.Contains("Received Get Command, This should not happen..!\n"));
+    EXPECT_EQ("N/A", m_Device->GetValueText("GenericLabel"));
+}
