@@ -221,6 +221,8 @@ BENCHMARK(BM_RdmIdleTick)->Arg(256)->Arg(4096)->Unit(benchmark::kMicrosecond);
 void BM_RdmFullRefresh(benchmark::State& state)
 {
     double ratio = 0;
+    double turns = 0;
+    double floor = 0;
     double fillers = 0;
     double copiers = 0;
     for (auto _ : state)
@@ -233,6 +235,8 @@ void BM_RdmFullRefresh(benchmark::State& state)
             busiest = std::max(busiest, s);
         }
         ratio = static_cast<double>(rig.turns) / static_cast<double>(busiest);
+        turns = static_cast<double>(rig.turns);
+        floor = static_cast<double>(busiest);
         long fill = 0;
         long copy = 0;
         int fillCount = 0;
@@ -247,6 +251,8 @@ void BM_RdmFullRefresh(benchmark::State& state)
                   std::max<long>(1, static_cast<long>(rig.pool.GetCount()) - fillCount);
     }
     state.counters["turns_per_floor"] = ratio;
+    state.counters["turns"] = turns;
+    state.counters["floor"] = floor;
     state.counters["requests_per_filler"] = fillers;
     state.counters["requests_per_other"] = copiers;
 }

@@ -245,6 +245,7 @@ tsRdmDevice::~tsRdmDevice()
     }
     const std::lock_guard<std::mutex> lock(m_Lock);
     m_Requests.clear();
+    m_QueuedCount.store(0);
 }
 
 wxString tsRdmDevice::FormatUid(const Uid& uid)
@@ -337,6 +338,7 @@ void tsRdmDevice::QueueRequest(const Request& request)
         return;
     }
     m_Requests.push_back(request);
+    m_QueuedCount.store(m_Requests.size());
 }
 
 bool tsRdmDevice::HasPendingRequest() const
@@ -391,6 +393,7 @@ std::optional<tsRdmDevice::Request> tsRdmDevice::PopNextRequest()
     m_AckTimeout = AnswerTimeoutMs;
     m_Request = m_Requests.front();
     m_Requests.pop_front();
+    m_QueuedCount.store(m_Requests.size());
     if (m_Test.running == 1 && m_Request[tsRdm::OffsetCommandClass] == tsRdm::GetCommand &&
         RdmU16(m_Request, tsRdm::OffsetPid) == 0x1000)
     {
@@ -468,7 +471,10 @@ void tsRdmDevice::SetBadCommunication()
 
 void tsRdmDevice::SetStatusProperty(int state)
 {
-    m_Status.SetValue(state);
+    if (m_Status.GetValue() != state || m_Status.GetValueText().empty())
+    {
+        m_Status.SetValue(state);
+    }
 }
 
 void tsRdmDevice::SetStatusMessage(std::uint8_t type, std::uint16_t id, std::uint16_t data1,
@@ -588,9 +594,16 @@ void tsRdmDevice::OnTick(long elapsedMs)
     {
         OneSecondStep();
     }
+    else if (m_CopyFromTypeRecord && m_RefreshStage == 6)
+    {
+        // Waiting for its type only: a second more would hold up the device's own requests.
+        ApplyDeviceType();
+    }
     int requestState = 0;
+    bool testRunning = false;
     {
         const std::lock_guard<std::mutex> lock(m_Lock);
+        testRunning = m_Test.running != 0;
         if (m_RequestState == 2)
         {
             if (m_AckTimeout <= 0)
@@ -623,11 +636,14 @@ void tsRdmDevice::OnTick(long elapsedMs)
     {
         RefreshStep();
     }
-    if (GetTestCounters().running != 0)
+    if (testRunning)
     {
         RunConnectionTest(e);
     }
-    OfferForTurn(e);
+    if (m_QueuedCount.load() != 0)
+    {
+        OfferForTurn(e);
+    }
 }
 
 void tsRdmDevice::OneSecondStep()
@@ -678,6 +694,7 @@ void tsRdmDevice::OfferForTurn(long elapsedMs)
             if (delay < elapsedMs)
             {
                 m_Requests.pop_front();
+                m_QueuedCount.store(m_Requests.size());
             }
             else
             {

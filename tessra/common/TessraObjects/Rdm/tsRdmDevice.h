@@ -251,6 +251,42 @@ public:
     };
     TestCounters GetTestCounters() const;
 
+private:
+    // What every tick reads, kept together and ahead of the properties: a rig of thousands
+    // of devices ticks through them twenty times a second.
+    tsRdmLibDevice* m_TypeRecord = nullptr;
+    bool m_FillsTypeRecord = false;
+    bool m_CopyFromTypeRecord = false;
+    std::atomic<bool> m_PropertiesChanged{false};
+    std::atomic<bool> m_StatusStale{false};
+
+    // Identity, timers and state.
+    int m_SecondTimer = 0;
+    int m_LostCountdown = LostAfterMs;
+    Uid m_Uid{};
+    std::uint64_t m_UidValue = 0;
+    kbObjectWithProperties* m_Owner = nullptr;
+    tsBasePortProperty* m_Port = nullptr;
+    int m_PortIndex = -1;
+    int m_QueuedMessageCount = 0;
+    int m_QueuedMessageWait = 0;
+    std::atomic<int> m_State{Online};
+    int m_RefreshStage = 1;
+    int m_IdentifyCountdown = 0;
+    int m_BlinkTimer = -1;
+    bool m_ViaArtNet = false;
+
+    // Guarded by m_Lock.
+    mutable std::mutex m_Lock;
+    std::deque<Request> m_Requests;
+    /// m_Requests' size, read without the lock on the tick's quick path.
+    std::atomic<std::size_t> m_QueuedCount{0};
+    int m_RequestState = 0;
+    int m_AckTimeout = 5000;
+    Request m_Request{};
+    TestCounters m_Test;
+
+public:
     // DEVICE_INFO values and the responder's values (-1 until reported).
     std::uint16_t m_ProtocolVersion = 0;
     std::uint16_t m_DeviceModelId = 0;
@@ -356,37 +392,6 @@ private:
     kbCategoryProperty m_Lamp;
     kbEnumProperty m_LampStateProperty;
     kbEnumProperty m_LampOnModeProperty;
-
-    // Links and flags.
-    tsRdmLibDevice* m_TypeRecord = nullptr;
-    bool m_FillsTypeRecord = false;
-    bool m_CopyFromTypeRecord = false;
-    std::atomic<bool> m_PropertiesChanged{false};
-    std::atomic<bool> m_StatusStale{false};
-
-    // Identity, timers and state.
-    int m_SecondTimer = 0;
-    int m_LostCountdown = LostAfterMs;
-    Uid m_Uid{};
-    std::uint64_t m_UidValue = 0;
-    kbObjectWithProperties* m_Owner = nullptr;
-    tsBasePortProperty* m_Port = nullptr;
-    int m_PortIndex = -1;
-    int m_QueuedMessageCount = 0;
-    int m_QueuedMessageWait = 0;
-    std::atomic<int> m_State{Online};
-    int m_RefreshStage = 1;
-    int m_IdentifyCountdown = 0;
-    int m_BlinkTimer = -1;
-    bool m_ViaArtNet = false;
-
-    // Guarded by m_Lock.
-    mutable std::mutex m_Lock;
-    std::deque<Request> m_Requests;
-    int m_RequestState = 0;
-    int m_AckTimeout = 5000;
-    Request m_Request{};
-    TestCounters m_Test;
 
     // Status message.
     bool m_HasStatusMessage = false;

@@ -70,10 +70,17 @@ void tsRdmDevice::HandleResponse(std::span<const std::uint8_t> message)
         break;
     case tsRdm::GetCommand:
         DebugPrint("Received Get Command, This should not happen..!\n");
-        break;
+        return;
     default:
-        break;
+        return;
     }
+    // The port is free again: ask for the next turn now rather than at the next tick, so
+    // that a port with few devices is not left idle between their ticks.
+    if (m_TypeRecord != nullptr && GetRequestState() == 0)
+    {
+        RefreshStep();
+    }
+    OfferForTurn(0);
 }
 
 void tsRdmDevice::HandleAckTimer(std::span<const std::uint8_t> data)
@@ -187,6 +194,7 @@ void tsRdmDevice::HandleGetResponse(const tsRdmAnswer& answer,
         {
             const std::lock_guard<std::mutex> lock(m_Lock);
             m_Requests.push_front(sent);
+            m_QueuedCount.store(m_Requests.size());
         }
         return;
     }
