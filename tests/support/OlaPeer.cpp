@@ -8,7 +8,8 @@ std::string OlaPeer::Script(const std::string& dir) const
 {
     std::ostringstream s;
     s << "C=" << dir << "/ola; mkdir -p $C; "
-      << "for p in dummy espnet ftdidmx gpio karate kinet milinst opendmx openpixelcontrol osc "
+      << "for p in" << (dummy ? "" : " dummy")
+      << " espnet ftdidmx gpio karate kinet milinst opendmx openpixelcontrol osc "
          "pathport renard sandnet shownet spi stageprofi uartdmx usbdmx usbserial"
       << (artNet ? "" : " artnet") << (e131 ? "" : " e131")
       << "; do echo 'enabled = false' > $C/ola-$p.conf; done; ";
@@ -28,6 +29,10 @@ std::string OlaPeer::Script(const std::string& dir) const
     if (e131)
     {
         s << "printf 'enabled = true\\nip = 198.18.0.1\\n' > $C/ola-e131.conf; ";
+    }
+    if (dummy)
+    {
+        s << "printf 'enabled = true\\n' > $C/ola-dummy.conf; ";
     }
     s << "chown -R olad $C; ";
     const std::string olad = "runuser -u olad -- olad --no-register-with-dns-sd --no-http -c $C >" +

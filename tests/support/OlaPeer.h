@@ -10,6 +10,8 @@ struct OlaPeer
 {
     bool artNet = true;
     bool e131 = false;
+    /// The dummy device with its RDM responders on its output port.
+    bool dummy = false;
     /// Art-Net short name; empty keeps olad's own.
     std::string shortName;
     /// When set: OLA universe 1 is patched to both plugins and fed these levels

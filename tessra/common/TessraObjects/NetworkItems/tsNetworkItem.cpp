@@ -1,4 +1,5 @@
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Rdm/tsRdmDevice.h"
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -107,7 +108,16 @@ tsNetworkItem::~tsNetworkItem()
 {
     m_Senders.clear();
     ClearPartner();
+    // The devices belong to the pool and may outlive the item: they must not name it.
+    const tsRdmDeviceList devices = std::move(m_RdmDevices);
     m_RdmDevices.clear();
+    for (kbObjectWithProperties* object : devices)
+    {
+        if (auto* device = dynamic_cast<tsRdmDevice*>(object))
+        {
+            device->SetOwners(nullptr, nullptr);
+        }
+    }
     m_RdmDeviceQueue.Clear();
     if (m_IpAddress != 0 && Services().forgetSenderAddress)
     {

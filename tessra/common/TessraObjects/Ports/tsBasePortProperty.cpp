@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <thread>
 
 #include <wx/variant.h>
 #include <wx/xml/xml.h>
@@ -641,10 +642,22 @@ void tsBasePortProperty::SetRdmPacketSender(RdmPacketSender sender)
 
 bool tsBasePortProperty::QueueRdmDevice(tsRdmDevice* device)
 {
-    std::unique_lock<std::timed_mutex> lock(m_RdmLock, std::chrono::milliseconds(RdmQueueWaitMs));
-    if (!lock.owns_lock() || device == nullptr)
+    if (device == nullptr)
     {
         return false;
+    }
+    // Tries with short sleeps rather than a timed lock: the thread sanitizer does not see
+    // a timed lock taken (the clock variant is not intercepted) and reports the queue raced.
+    std::unique_lock<std::timed_mutex> lock(m_RdmLock, std::defer_lock);
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(RdmQueueWaitMs);
+    while (!lock.try_lock())
+    {
+        if (std::chrono::steady_clock::now() >= deadline)
+        {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(250));
     }
     return m_RdmQueue->Push(device);
 }

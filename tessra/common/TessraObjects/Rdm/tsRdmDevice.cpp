@@ -1,38 +1,251 @@
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 
+#include <algorithm>
+
 #include <wx/intl.h>
 
-#include "TessraObjects/Ports/tsBasePortProperty.h"
+#include "Object/kbObjectEvents.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Ports/tsBasePortProperty.h"
+#include "TessraObjects/Rdm/tsRdmDeviceHooks.h"
+#include "TessraObjects/Rdm/tsRdmLibDevice.h"
+#include "TessraObjects/Rdm/tsRdmTables.h"
+#include "platform/Cp1252.h"
 
-wxIMPLEMENT_DYNAMIC_CLASS(tsRdmDevice, kbObjectWithPropertiesDV);
+wxDEFINE_EVENT(tsEVT_RDM_DEVICE_UPDATED, wxCommandEvent);
+wxIMPLEMENT_ABSTRACT_CLASS(tsRdmDevice, kbObjectWithProperties);
+
+namespace
+{
+
+// A device that cannot send (no port) must not gather requests without end.
+constexpr std::size_t RdmMaxQueuedRequests = 512;
+constexpr int RdmSecondMs = 1000;
+constexpr int RdmBlinkPeriodMs = 2000;
+constexpr int RdmBlinkOnMs = 500;
+constexpr int RdmIdentifyOffMs = 10000;
+constexpr int RdmPortLoadsAutomatically = 2;
+
+wxPGChoices RdmChoices(std::initializer_list<std::pair<const char*, int>> entries)
+{
+    wxPGChoices choices;
+    for (const auto& [label, value] : entries)
+    {
+        choices.Add(wxGetTranslation(label), value);
+    }
+    return choices;
+}
+} // namespace
+
+void tsRdmSensorReadings::SetNames(const wxArrayString& names)
+{
+    for (std::size_t i = 0; i < m_Sensors.size() && i < names.size(); ++i)
+    {
+        m_Sensors[i].name = names[i];
+    }
+}
+
+void tsRdmSensorReadings::SetReading(std::size_t index, int reading)
+{
+    if (index < m_Sensors.size())
+    {
+        m_Sensors[index].reading = reading;
+    }
+}
+
+wxString tsRdmSensorReadings::GetSensorName(std::size_t index) const
+{
+    return index < m_Sensors.size() ? m_Sensors[index].name : wxString();
+}
+
+int tsRdmSensorReadings::GetReading(std::size_t index) const
+{
+    return index < m_Sensors.size() ? m_Sensors[index].reading : 0;
+}
+
+wxString DecodeRdmText(const std::uint8_t* data, std::size_t length)
+{
+    if (data == nullptr || length == 0)
+    {
+        return wxString();
+    }
+    const auto* end = std::find(data, data + length, std::uint8_t{0});
+    const auto size = static_cast<std::size_t>(end - data);
+    if (size == 0)
+    {
+        return wxString();
+    }
+    const char* text = reinterpret_cast<const char*>(data);
+    const wxString utf8 = wxString::FromUTF8(text, size);
+    if (!utf8.empty())
+    {
+        return utf8;
+    }
+    // Older responders send their code page: read it rather than show nothing.
+    return wxString::FromUTF8(platform::Cp1252ToUtf8(std::string_view(text, size)));
+}
+
+std::vector<std::uint8_t> ToUtf8(const wxString& text)
+{
+    const wxScopedCharBuffer utf8 = text.utf8_str();
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(utf8.data());
+    return std::vector<std::uint8_t>(bytes, bytes + utf8.length());
+}
 
 tsRdmDevice::tsRdmDevice()
 {
-    SetElementName("RdmDevice");
+    SetElementName("RDM Device");
+    SetUndoController(nullptr);
+
     m_Generic.Init(this, _("Generic"));
     AddProperty(&m_Generic);
-    m_Description.Init(this, _("Description"), wxString(), 0x01, "RDM Device");
-    AddProperty(&m_Description);
-    m_UidText.Init(this, _("UID"), wxString(), 0x41, wxString());
+    m_UidText.Init(this, _("UID"), wxString(), kbPROP_DISABLED | kbPROP_COLUMN, wxString());
     AddProperty(&m_UidText);
-    m_PortLabel.Init(this, _("Port"), wxString(), 0x41, wxString());
-    AddProperty(&m_PortLabel);
-    m_NodeName.Init(this, _("Node"), wxString(), 0x41, wxString());
+    m_Manufacturer.Init(this, _("Manufacturer"), wxString(), kbPROP_DISABLED | kbPROP_COLUMN, "N/A");
+    AddProperty(&m_Manufacturer);
+    m_Type.Init(this, _("Type"), wxString(), kbPROP_DISABLED | kbPROP_COLUMN, "N/A");
+    AddProperty(&m_Type);
+    m_DeviceModelIdText.Init(this, _("Device Model ID"), wxString(), kbPROP_DISABLED, "N/A");
+    AddProperty(&m_DeviceModelIdText);
+    m_Label.Init(this, _("Label"), wxString(), kbPROP_DISABLED | kbPROP_COLUMN | kbPROP_TELL_OWNER, "N/A");
+    AddProperty(&m_Label);
+    m_Note.Init(this, _("Note"), wxString(), kbPROP_TELL_OWNER, wxString());
+    AddProperty(&m_Note);
+    m_Version.Init(this, _("Version"), wxString(), kbPROP_DISABLED | kbPROP_COLUMN, "N/A");
+    AddProperty(&m_Version);
+    m_ProductCategoryText.Init(this, _("Product Category"), wxString(), kbPROP_DISABLED | kbPROP_COLUMN, "N/A");
+    AddProperty(&m_ProductCategoryText);
+    m_Description.Init(this, _("Description"), wxString(), kbPROP_DISABLED, "RDM Device");
+    AddProperty(&m_Description);
+    m_SubdeviceCount.Init(this, _("Subdevice Count"), wxString(), kbPROP_DISABLED | kbPROP_HIDDEN, 0);
+    AddProperty(&m_SubdeviceCount);
+    m_IsSubDeviceProperty.Init(this, _("Is Sub Device"), wxString(), kbPROP_DISABLED | kbPROP_HIDDEN, false);
+    AddProperty(&m_IsSubDeviceProperty);
+    m_IpAddress.Init(this, _("Ip Address"), wxString(), kbPROP_DISABLED | kbPROP_HIDDEN, wxString());
+    AddProperty(&m_IpAddress);
+    m_Status.Init(this, _("Status"), wxString(), kbPROP_DISABLED | kbPROP_NO_XML | kbPROP_COLUMN,
+                  RdmChoices({{"Offline", Offline},
+                           {"Online", Online},
+                           {"Lost", Lost},
+                           {"Error", Error},
+                           {"Bad Communication", BadCommunication}}),
+                  0);
+    AddProperty(&m_Status);
+
+    m_Info.Init(this, _("Info"));
+    AddProperty(&m_Info);
+    m_NodeName.Init(this, _("Node"), wxString(), kbPROP_DISABLED | kbPROP_COLUMN, wxString());
     AddProperty(&m_NodeName);
+    m_PortLabel.Init(this, _("Port"), wxString(), kbPROP_HIDDEN | kbPROP_COLUMN, wxString());
+    AddProperty(&m_PortLabel);
+    m_Address.Init(this, _("Address"), wxString(), kbPROP_DISABLED | kbPROP_COLUMN | kbPROP_TELL_OWNER, 1);
+    m_Address.SetRange(0, 512);
+    AddProperty(&m_Address);
+    m_DmxBlockAddress.Init(this, _("DMX Block Address"), wxString(), kbPROP_HIDDEN | kbPROP_TELL_OWNER, 0);
+    AddProperty(&m_DmxBlockAddress);
+    m_DmxBlockFootprint.Init(this, _("DMX Block Address Footprint"), wxString(),
+                             kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER, 0);
+    AddProperty(&m_DmxBlockFootprint);
+    m_Mode.Init(this, _("Mode"), wxString(), kbPROP_DISABLED | kbPROP_COLUMN | kbPROP_TELL_OWNER,
+                RdmChoices({{"N/A", 0}}), 0);
+    AddProperty(&m_Mode);
+    m_FootprintProperty.Init(this, _("Footprint"), wxString(), kbPROP_DISABLED, 1);
+    AddProperty(&m_FootprintProperty);
+    m_SensorsText.Init(this, _("Sensors"), wxString(), kbPROP_DISABLED | kbPROP_COLUMN, wxString());
+    AddProperty(&m_SensorsText);
+    m_PowerOnSelfTest.Init(this, _("Power On Self Test"), wxString(), kbPROP_HIDDEN | kbPROP_TELL_OWNER, false);
+    AddProperty(&m_PowerOnSelfTest);
+    m_LastStatusMessage.Init(this, _("Last Status Message"), wxString(), kbPROP_DISABLED | kbPROP_COLUMN,
+                             wxString());
+    AddProperty(&m_LastStatusMessage);
+    m_FixtureId.Init(this, _("Fixture ID"), wxString(), kbPROP_COLUMN | kbPROP_TELL_OWNER, 0);
+    AddProperty(&m_FixtureId);
+    m_IdentifyMode.Init(this, _("Identify Mode"), wxString(), kbPROP_HIDDEN | kbPROP_TELL_OWNER,
+                        RdmChoices({{"Quiet Identify", 0}, {"Loud Identify", 255}}), 0);
+    AddProperty(&m_IdentifyMode);
+
+    m_Configuration.Init(this, _("Configuration"));
+    AddProperty(&m_Configuration);
+    m_Configuration.m_Flags = kbPROP_HIDDEN;
+    m_PanInvertProperty.Init(this, _("Pan Invert"), wxString(), kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER,
+                             false);
+    AddProperty(&m_PanInvertProperty);
+    m_TiltInvertProperty.Init(this, _("Tilt Invert"), wxString(), kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER,
+                              false);
+    AddProperty(&m_TiltInvertProperty);
+    m_PanTiltSwapProperty.Init(this, _("Pan/Tilt Swap"), wxString(),
+                               kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER, false);
+    AddProperty(&m_PanTiltSwapProperty);
+    m_DimmerCurve.Init(this, _("Dimmer Curve"), wxString(), kbPROP_HIDDEN | kbPROP_TELL_OWNER,
+                       RdmChoices({{"N/A", 0}}), 0);
+    AddProperty(&m_DimmerCurve);
+
+    m_Display.Init(this, _("Display"));
+    AddProperty(&m_Display);
+    m_Display.m_Flags = kbPROP_HIDDEN;
+    m_DisplayInvertProperty.Init(this, _("Display Invert"), wxString(),
+                                 kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER,
+                                 RdmChoices({{"Normal", 0}, {"Inverted", 1}, {"Auto", 2}}), 0);
+    AddProperty(&m_DisplayInvertProperty);
+    m_DisplayLevelProperty.Init(this, _("Display Level"), wxString(),
+                                kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER,
+                                RdmChoices({{"Min", 0}, {"Max", 255}}), 0);
+    m_DisplayLevelProperty.SetRange(0, 255);
+    AddProperty(&m_DisplayLevelProperty);
+
+    m_Lamp.Init(this, _("Lamp"));
+    AddProperty(&m_Lamp);
+    m_Lamp.m_Flags = kbPROP_HIDDEN;
+    m_LampStateProperty.Init(this, _("Lamp State"), wxString(), kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER,
+                             RdmChoices({{"Lamp Off", 0},
+                                      {"Lamp On", 1},
+                                      {"Lamp Strike", 2},
+                                      {"Lamp Standby", 3},
+                                      {"Lamp Not Present", 4},
+                                      {"Lamp Error", 127}}),
+                             0);
+    AddProperty(&m_LampStateProperty);
+    m_LampOnModeProperty.Init(this, _("Lamp On Mode"), wxString(), kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER,
+                              RdmChoices({{"Off", 0}, {"DMX", 1}, {"On", 2}, {"After Calibration", 3}}),
+                              0);
+    AddProperty(&m_LampOnModeProperty);
 }
 
 tsRdmDevice::~tsRdmDevice()
 {
-    // First, so that the port's RDM turn no longer reaches this device.
+    tsRdmDeviceHooks::Get().Unmatch(*this);
+    // The port's turn must no longer reach this device: it leaves the port under its lock.
     if (m_Port != nullptr)
     {
         m_Port->RemoveRdmDevice(this);
     }
-    if (auto* item = dynamic_cast<tsNetworkItem*>(m_Node))
+    if (auto* item = dynamic_cast<tsNetworkItem*>(m_Owner))
     {
         item->RemoveRdmDevice(this);
     }
+    m_Owner = nullptr;
+    m_Port = nullptr;
+    if (m_TypeRecord != nullptr)
+    {
+        if (m_TypeRecord->m_FillingDevice == this)
+        {
+            m_TypeRecord->m_FillingDevice = nullptr;
+        }
+        std::erase(m_TypeRecord->m_Devices, this);
+        m_TypeRecord = nullptr;
+    }
+    // A sub-device leaves its root's list; a root's sub-devices forget their root.
+    if (m_Root != nullptr)
+    {
+        std::erase(m_Root->m_SubDevices, this);
+    }
+    for (tsRdmDevice* sub : m_SubDevices)
+    {
+        sub->m_Root = nullptr;
+    }
+    const std::lock_guard<std::mutex> lock(m_Lock);
+    m_Requests.clear();
+    m_QueuedCount.store(0);
 }
 
 wxString tsRdmDevice::FormatUid(const Uid& uid)
@@ -54,61 +267,867 @@ std::uint64_t tsRdmDevice::UidNumber(const Uid& uid)
 void tsRdmDevice::SetUid(const Uid& uid)
 {
     m_Uid = uid;
-    m_UidNumber = UidNumber(uid);
+    m_UidValue = UidNumber(uid);
     m_UidText.SetValue(FormatUid(uid));
 }
 
 void tsRdmDevice::SetOwners(kbObjectWithProperties* node, tsBasePortProperty* port)
 {
-    m_Node = node;
+    // A node that no longer owns the device must not keep listing it.
+    const auto leave = [node](tsRdmDevice* device)
+    {
+        if (device->m_Owner != nullptr && device->m_Owner != node)
+        {
+            if (auto* item = dynamic_cast<tsNetworkItem*>(device->m_Owner))
+            {
+                item->RemoveRdmDevice(device);
+            }
+        }
+        device->m_Owner = node;
+    };
+    leave(this);
     m_Port = port;
+    for (tsRdmDevice* sub : m_SubDevices)
+    {
+        leave(sub);
+        sub->m_Port = port;
+    }
 }
 
 void tsRdmDevice::DetachPort()
 {
     m_Port = nullptr;
+    for (tsRdmDevice* sub : m_SubDevices)
+    {
+        sub->m_Port = nullptr;
+    }
 }
+
+void tsRdmDevice::SetRefresh(bool refresh)
+{
+    m_Refresh = refresh;
+    if (refresh && m_TypeRecord == nullptr)
+    {
+        RequestRefresh();
+        m_FillsTypeRecord = true;
+    }
+}
+
+void tsRdmDevice::ForgetTypeRecord()
+{
+    m_TypeRecord = nullptr;
+    m_FillsTypeRecord = false;
+}
+
+void tsRdmDevice::Log(const wxString& text, bool alert)
+{
+    if (tsNetworkItem::Services().log)
+    {
+        tsNetworkItem::Services().log(text, this, alert);
+    }
+}
+
+// Requests --------------------------------------------------------------------------------
 
 void tsRdmDevice::QueueRequest(const Request& request)
 {
-    const std::lock_guard<std::mutex> lock(m_RequestLock);
+    const std::lock_guard<std::mutex> lock(m_Lock);
+    if (m_Requests.size() >= RdmMaxQueuedRequests)
+    {
+        DebugPrint("tsRdmDevice: request queue full\n");
+        return;
+    }
     m_Requests.push_back(request);
+    m_QueuedCount.store(m_Requests.size());
 }
 
 bool tsRdmDevice::HasPendingRequest() const
 {
-    const std::lock_guard<std::mutex> lock(m_RequestLock);
+    const std::lock_guard<std::mutex> lock(m_Lock);
     return !m_Requests.empty();
+}
+
+std::size_t tsRdmDevice::GetQueuedCount() const
+{
+    const std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Requests.size();
+}
+
+std::vector<tsRdmDevice::Request> tsRdmDevice::GetQueuedRequests() const
+{
+    const std::lock_guard<std::mutex> lock(m_Lock);
+    return std::vector<Request>(m_Requests.begin(), m_Requests.end());
+}
+
+int tsRdmDevice::GetRequestState() const
+{
+    const std::lock_guard<std::mutex> lock(m_Lock);
+    return m_RequestState;
+}
+
+int tsRdmDevice::GetAckTimeout() const
+{
+    const std::lock_guard<std::mutex> lock(m_Lock);
+    return m_AckTimeout;
+}
+
+tsRdmDevice::TestCounters tsRdmDevice::GetTestCounters() const
+{
+    const std::lock_guard<std::mutex> lock(m_Lock);
+    return m_Test;
 }
 
 std::optional<tsRdmDevice::Request> tsRdmDevice::PopNextRequest()
 {
-    const std::lock_guard<std::mutex> lock(m_RequestLock);
-    if (m_Requests.empty())
+    const std::lock_guard<std::mutex> lock(m_Lock);
+    if (m_Requests.empty() || IsRdmDelayEntry(m_Requests.front()))
     {
+        // Nothing to send now: the device may offer itself again on a later tick.
+        if (m_RequestState == 1)
+        {
+            m_RequestState = 0;
+        }
         return std::nullopt;
     }
-    Request request = m_Requests.front();
+    m_RequestState = 2;
+    m_AckTimeout = AnswerTimeoutMs;
+    m_Request = m_Requests.front();
     m_Requests.pop_front();
-    return request;
+    m_QueuedCount.store(m_Requests.size());
+    if (m_Test.running == 1 && m_Request[tsRdm::OffsetCommandClass] == tsRdm::GetCommand &&
+        RdmU16(m_Request, tsRdm::OffsetPid) == 0x1000)
+    {
+        ++m_Test.sent;
+        m_Test.wait = 0;
+        m_Test.sinceRequest = 0;
+        m_Test.requestQueued = false;
+    }
+    return m_Request;
 }
 
-void tsRdmDevice::HandleResponse(std::span<const std::uint8_t> message)
+void tsRdmDevice::QueueCommand(std::uint8_t commandClass, std::uint16_t pid,
+                               const std::uint8_t* data, std::size_t length)
 {
-    m_Answering = true;
-    ++m_Responses;
-    m_LastResponse.assign(message.begin(), message.end());
+    if (m_State.load() != Online)
+    {
+        return;
+    }
+    Request request{};
+    const std::span<const std::uint8_t> bytes(data, data != nullptr ? length : 0);
+    if (!BuildRdmRequest(request, m_Uid, static_cast<std::uint16_t>(m_SubDeviceNumber),
+                         commandClass, pid, bytes))
+    {
+        Log(wxString::Format("RDM Device %s: request %04X with %u data bytes refused",
+                             GetUidText(), pid, static_cast<unsigned>(length)),
+            false);
+        return;
+    }
+    QueueRequest(request);
 }
+
+void tsRdmDevice::SendGetCommand(std::uint16_t pid, const std::uint8_t* data, std::size_t length)
+{
+    QueueCommand(tsRdm::GetCommand, pid, data, length);
+}
+
+void tsRdmDevice::SendSetCommand(std::uint16_t pid, const std::uint8_t* data, std::size_t length)
+{
+    DebugPrint("tsRdmDevice::SendSetCommand\n");
+    QueueCommand(tsRdm::SetCommand, pid, data, length);
+}
+
+void tsRdmDevice::QueueDelay(int milliseconds)
+{
+    QueueRequest(MakeRdmDelayEntry(static_cast<std::uint16_t>(std::clamp(milliseconds, 0, 65535))));
+}
+
+void tsRdmDevice::SetIdentify(std::uint8_t on, int durationMs)
+{
+    m_IdentifyCountdown = durationMs;
+    SendSetCommand(0x1000, &on, 1);
+}
+
+void tsRdmDevice::SendReset(std::uint8_t resetType)
+{
+    SendSetCommand(0x1001, &resetType, 1);
+}
+
+void tsRdmDevice::RequestStatusMessages()
+{
+    if (m_TypeRecord != nullptr && m_TypeRecord->IsSupported(0x0030))
+    {
+        const std::uint8_t advisory = 0x02;
+        SendGetCommand(0x0030, &advisory, 1);
+    }
+}
+
+void tsRdmDevice::SetBadCommunication()
+{
+    // May come from the port's turn: the property follows on the next tick.
+    m_State.store(BadCommunication);
+    m_StatusStale.store(true);
+    m_PropertiesChanged.store(true);
+}
+
+void tsRdmDevice::SetStatusProperty(int state)
+{
+    if (m_Status.GetValue() != state || m_Status.GetValueText().empty())
+    {
+        m_Status.SetValue(state);
+    }
+}
+
+void tsRdmDevice::SetStatusMessage(std::uint8_t type, std::uint16_t id, std::uint16_t data1,
+                                   std::uint16_t data2)
+{
+    m_HasStatusMessage = true;
+    m_StatusType = type;
+    m_StatusMessageId = id;
+    m_StatusData1 = data1;
+    m_StatusData2 = data2;
+}
+
+bool tsRdmDevice::IsPidUnanswered(std::uint32_t pid) const
+{
+    return m_TypeRecord != nullptr && m_TypeRecord->IsSupported(pid) &&
+           !m_TypeRecord->IsReceived(pid);
+}
+
+// Connection test --------------------------------------------------------------------------
+
+void tsRdmDevice::StartConnectionTest(int intervalMs)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_Lock);
+        if (intervalMs == -1)
+        {
+            m_Test.running = 0;
+            return;
+        }
+        m_Test = TestCounters();
+        m_Test.running = 1;
+        m_Test.interval = intervalMs;
+        m_Test.sinceRequest = intervalMs;
+    }
+    RunConnectionTest(0);
+}
+
+void tsRdmDevice::StopConnectionTest()
+{
+    const std::lock_guard<std::mutex> lock(m_Lock);
+    m_Test.running = 0;
+}
+
+void tsRdmDevice::RunConnectionTest(long elapsedMs)
+{
+    const int e = static_cast<int>(elapsedMs);
+    bool failed = false;
+    bool ask = false;
+    TestCounters counters;
+    {
+        const std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_Test.wait != -1)
+        {
+            m_Test.wait += e;
+        }
+        m_Test.time += e;
+        m_Test.sinceRequest += e;
+        if (m_Test.wait >= m_Test.interval)
+        {
+            failed = true;
+            m_Test.running = 0;
+        }
+        else if (m_Test.answered == m_Test.sent && m_Test.sinceRequest >= m_Test.interval &&
+                 !m_Test.requestQueued)
+        {
+            ask = true;
+            m_Test.requestQueued = true;
+        }
+        counters = m_Test;
+    }
+    if (failed)
+    {
+        Log("RDM Device " + GetUidText() +
+                wxString::Format(" Connection Test Failed after %dms, %d Packet(s) Sent",
+                                 counters.time, counters.sent),
+            true);
+    }
+    else if (ask)
+    {
+        SendGetCommand(0x1000);
+    }
+}
+
+// The tick ---------------------------------------------------------------------------------
 
 void tsRdmDevice::OnTick(long elapsedMs)
 {
-    if (elapsedMs > 0 && m_LostCountdownMs > 0)
+    const int e = static_cast<int>(std::clamp<long>(elapsedMs, 0, 1000000));
+    m_SecondTimer += e;
+    if (m_LostCountdown > 0)
     {
-        m_LostCountdownMs =
-            elapsedMs >= m_LostCountdownMs ? 0 : m_LostCountdownMs - static_cast<int>(elapsedMs);
+        m_LostCountdown = std::max(0, m_LostCountdown - e);
     }
-    if (m_Port != nullptr && HasPendingRequest())
+    if (m_StatusStale.exchange(false))
     {
-        m_Port->QueueRdmDevice(this);
+        SetStatusProperty(m_State.load());
     }
+    if (m_BlinkTimer != -1)
+    {
+        m_BlinkTimer += e;
+        if (m_BlinkTimer > RdmBlinkPeriodMs)
+        {
+            m_BlinkTimer = 0;
+            SetIdentify(1, RdmBlinkOnMs);
+        }
+    }
+    if (m_IdentifyCountdown != 0)
+    {
+        m_IdentifyCountdown -= e;
+        if (m_IdentifyCountdown <= 0)
+        {
+            SetIdentify(0, RdmIdentifyOffMs);
+            m_IdentifyCountdown = 0;
+        }
+    }
+    if (m_SecondTimer >= RdmSecondMs)
+    {
+        OneSecondStep();
+    }
+    else if (m_CopyFromTypeRecord && m_RefreshStage == 6)
+    {
+        // Waiting for its type only: a second more would hold up the device's own requests.
+        ApplyDeviceType();
+    }
+    int requestState = 0;
+    bool testRunning = false;
+    {
+        const std::lock_guard<std::mutex> lock(m_Lock);
+        testRunning = m_Test.running != 0;
+        if (m_RequestState == 2)
+        {
+            if (m_AckTimeout <= 0)
+            {
+                m_RequestState = 0;
+            }
+            else
+            {
+                m_AckTimeout -= e;
+            }
+        }
+        requestState = m_RequestState;
+    }
+    if (m_QueuedMessageCount != 0)
+    {
+        if (m_QueuedMessageWait > 0)
+        {
+            m_QueuedMessageWait -= e;
+        }
+        if (m_QueuedMessageWait <= 0 && requestState == 0)
+        {
+            m_QueuedMessageWait = 0;
+            --m_QueuedMessageCount;
+            DebugPrint("Get Queued Messages\n");
+            const std::uint8_t statusError = 0x04;
+            SendGetCommand(0x0020, &statusError, 1);
+        }
+    }
+    if (requestState == 0)
+    {
+        RefreshStep();
+    }
+    if (testRunning)
+    {
+        RunConnectionTest(e);
+    }
+    if (m_QueuedCount.load() != 0)
+    {
+        OfferForTurn(e);
+    }
+}
+
+void tsRdmDevice::OneSecondStep()
+{
+    const int previous = m_State.load();
+    if (m_LostCountdown <= 0)
+    {
+        if (previous != Offline && previous != Lost)
+        {
+            m_State.store(Lost);
+            SetStatusProperty(Lost);
+            Log("Lost RDM Device " + GetUidText(), true);
+        }
+    }
+    else if (previous != BadCommunication)
+    {
+        const int state = m_HasStatusMessage && m_StatusType != 0 ? Error : Online;
+        m_State.store(state);
+        SetStatusProperty(state);
+    }
+    if (m_State.load() != previous)
+    {
+        SendEvent(kbEVT_OBJECT_REFRESH, nullptr, 0);
+    }
+    if (m_CopyFromTypeRecord)
+    {
+        ApplyDeviceType();
+    }
+    if (m_PropertiesChanged.exchange(false))
+    {
+        SendEvent(kbEVT_PROPERTY_CHANGED);
+    }
+    m_SecondTimer = 0;
+}
+
+void tsRdmDevice::OfferForTurn(long elapsedMs)
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_Requests.empty() || m_RequestState != 0)
+        {
+            return;
+        }
+        Request& head = m_Requests.front();
+        if (IsRdmDelayEntry(head))
+        {
+            const int delay = GetRdmDelay(head);
+            if (delay < elapsedMs)
+            {
+                m_Requests.pop_front();
+                m_QueuedCount.store(m_Requests.size());
+            }
+            else
+            {
+                SetRdmDelay(head, static_cast<std::uint16_t>(delay - elapsedMs));
+            }
+            return;
+        }
+        if (!m_ViaArtNet && m_Port == nullptr)
+        {
+            return;
+        }
+        // Marked before the push: the port's turn may pop the device at once.
+        m_RequestState = 1;
+    }
+    bool accepted = false;
+    if (m_ViaArtNet)
+    {
+        auto* item = dynamic_cast<tsNetworkItem*>(m_Owner);
+        accepted = item != nullptr && item->GetRdmDeviceQueue().Push(this);
+    }
+    else
+    {
+        accepted = m_Port->QueueRdmDevice(this);
+    }
+    if (!accepted)
+    {
+        // Refused (queue full, black-listed, lock busy): offered again on a later tick.
+        const std::lock_guard<std::mutex> lock(m_Lock);
+        if (m_RequestState == 1)
+        {
+            m_RequestState = 0;
+        }
+    }
+}
+
+// Refresh ----------------------------------------------------------------------------------
+
+bool tsRdmDevice::PortLoadsAutomatically() const
+{
+    return m_Port != nullptr && !m_ViaArtNet && m_Port->GetRdmMode() == RdmPortLoadsAutomatically;
+}
+
+void tsRdmDevice::RefreshStep()
+{
+    switch (m_RefreshStage)
+    {
+    case 1:
+        SendGetCommand(0x0060);
+        m_RefreshStage = 2;
+        break;
+    case 3:
+        if (m_TypeRecord != nullptr)
+        {
+            m_TypeRecord->m_SupportedParameters.clear();
+            m_TypeRecord->ClearReceived();
+            SendGetCommand(0x00C0);
+            SendGetCommand(0x0050);
+            m_RefreshStage = 4;
+        }
+        break;
+    case 5:
+        if (m_TypeRecord != nullptr &&
+            (m_TypeRecord->m_FillingDevice == this || m_TypeRecord->m_SupportedRead == 1))
+        {
+            RefreshRequests();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void tsRdmDevice::RefreshRequests()
+{
+    tsRdmLibDevice& type = *m_TypeRecord;
+    const auto getIfListed = [&](std::uint16_t pid)
+    {
+        if (type.IsSupported(pid))
+        {
+            SendGetCommand(pid);
+        }
+    };
+    if (m_FillsTypeRecord)
+    {
+        getIfListed(0x0081);
+        getIfListed(0x0080);
+        if (IsPidUnanswered(0x00E1))
+        {
+            for (int p = 1; p <= m_PersonalityCount; ++p)
+            {
+                const auto byte = static_cast<std::uint8_t>(p);
+                SendGetCommand(0x00E1, &byte, 1);
+            }
+        }
+        if (IsPidUnanswered(0x0200))
+        {
+            for (int s = 0; s < m_SensorCount; ++s)
+            {
+                const auto byte = static_cast<std::uint8_t>(s);
+                SendGetCommand(0x0200, &byte, 1);
+            }
+        }
+        getIfListed(0x0120);
+        getIfListed(0x0122);
+        if (IsPidUnanswered(0x0121))
+        {
+            for (int slot = 0; slot < m_Footprint; ++slot)
+            {
+                const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(slot >> 8),
+                                               static_cast<std::uint8_t>(slot & 0xFF)};
+                SendGetCommand(0x0121, bytes, 2);
+            }
+        }
+        getIfListed(0x0343);
+        for (const tsRdmManuafacturerSpecificPid& record : type.m_ManufacturerSpecificPids)
+        {
+            const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(record.pid >> 8),
+                                           static_cast<std::uint8_t>(record.pid & 0xFF)};
+            SendGetCommand(0x0051, bytes, 2);
+        }
+    }
+    for (std::uint16_t pid : {0x0082, 0x1040, 0x0600, 0x0601, 0x0602, 0x0501, 0x0500, 0x0404,
+                              0x0403})
+    {
+        getIfListed(pid);
+    }
+    if (PortLoadsAutomatically())
+    {
+        for (int s = 0; s < m_SensorCount; ++s)
+        {
+            const auto byte = static_cast<std::uint8_t>(s);
+            SendGetCommand(0x0201, &byte, 1);
+        }
+        for (std::uint16_t pid : {0x0401, 0x0402, 0x0400, 0x0405})
+        {
+            getIfListed(pid);
+        }
+    }
+    getIfListed(0x0641);
+    m_RefreshStage = 0;
+    tsRdmDeviceHooks::Get().DeviceFound(*this);
+}
+
+void tsRdmDevice::ApplyDeviceType()
+{
+    m_CopyFromTypeRecord = false;
+    if (m_RefreshStage == 6)
+    {
+        m_RefreshStage = 5;
+    }
+    m_Mode.SetValue(0);
+    if (m_TypeRecord == nullptr)
+    {
+        return;
+    }
+    const tsRdmLibDevice& type = *m_TypeRecord;
+    m_Manufacturer.SetValue(type.m_ManufacturerLabel);
+    if (type.m_PersonalityChoices.GetCount() != 0)
+    {
+        m_Mode.GetChoices() = type.m_PersonalityChoices;
+    }
+    if (type.m_CurveChoices.GetCount() != 0)
+    {
+        m_DimmerCurve.GetChoices() = type.m_CurveChoices;
+    }
+    bool known = false;
+    for (unsigned i = 0; i < type.m_PersonalityChoices.GetCount(); ++i)
+    {
+        known = known || type.m_PersonalityChoices.GetValue(i) == type.m_Personality;
+    }
+    if (known)
+    {
+        m_Mode.SetValue(type.m_Personality);
+        m_Mode.m_Flags &= ~kbPROP_DISABLED;
+    }
+    else
+    {
+        m_Mode.m_Flags |= kbPROP_DISABLED;
+    }
+    m_Type.SetValue(type.m_ModelDescription);
+    m_Version.SetValue(type.m_SoftwareVersionLabel);
+    m_ProductCategoryText.SetValue(GetRdmProductCategoryName(type.m_ProductCategory));
+    m_Sensors.SetNames(type.GetSensorNames());
+    ShowSensors();
+    m_ManufacturerSpecificValues.assign(type.m_ManufacturerSpecificPids.size(), "-");
+    m_PropertiesChanged.store(true);
+}
+
+void tsRdmDevice::ShowSensors()
+{
+    wxString text;
+    for (std::size_t i = 0; i < m_Sensors.GetCount(); ++i)
+    {
+        text << (i == 0 ? "" : ", ") << m_Sensors.GetSensorName(i) << ": "
+             << m_Sensors.GetReading(i);
+    }
+    m_SensorsText.SetValue(text);
+}
+
+void tsRdmDevice::CopyToTypeDevices()
+{
+    if (!m_FillsTypeRecord || m_TypeRecord == nullptr)
+    {
+        return;
+    }
+    for (tsRdmDevice* device : m_TypeRecord->m_Devices)
+    {
+        device->m_CopyFromTypeRecord = true;
+    }
+}
+
+// Property changes -------------------------------------------------------------------------
+
+void tsRdmDevice::SendByteSet(std::uint16_t pid, int value)
+{
+    const auto byte = static_cast<std::uint8_t>(value);
+    SendSetCommand(pid, &byte, 1);
+}
+
+void tsRdmDevice::SendLabelSet(std::uint16_t pid, const wxString& text)
+{
+    std::vector<std::uint8_t> bytes = ToUtf8(text);
+    if (bytes.size() > MaxLabelBytes)
+    {
+        // Cut at a character boundary: never in the middle of a UTF-8 sequence.
+        std::size_t cut = MaxLabelBytes;
+        while (cut > 0 && (bytes[cut] & 0xC0) == 0x80)
+        {
+            --cut;
+        }
+        bytes.resize(cut);
+    }
+    SendSetCommand(pid, bytes.data(), bytes.size());
+}
+
+void tsRdmDevice::OnPropertyChanged(const wxString& name)
+{
+    const auto twoBytes = [this](std::uint16_t pid, unsigned value)
+    {
+        const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(value >> 8),
+                                       static_cast<std::uint8_t>(value & 0xFF)};
+        SendSetCommand(pid, bytes, 2);
+    };
+    if (name == "InfoAddress")
+    {
+        if (m_Address.GetValue() != 0)
+        {
+            twoBytes(0x00F0, m_Address.GetValue());
+        }
+    }
+    else if (name == "InfoDMX Block Address")
+    {
+        if (m_DmxBlockAddress.GetValue() != 0)
+        {
+            twoBytes(0x0140, m_DmxBlockAddress.GetValue());
+        }
+    }
+    else if (name == "InfoMode")
+    {
+        DebugPrint(wxString::Format("Mode Value: %d\n", m_Mode.GetValue()));
+        SendByteSet(0x00E0, m_Mode.GetValue());
+        QueueDelay(ModeChangeDelayMs);
+        RequestRefresh();
+    }
+    else if (name == "InfoPower On Self Test")
+    {
+        SendByteSet(0x1044, m_PowerOnSelfTest.GetValue() ? 1 : 0);
+    }
+    else if (name == "GenericLabel")
+    {
+        SendLabelSet(0x0082, m_Label.GetValue());
+    }
+    else if (name == "InfoFixture ID")
+    {
+        tsRdmDeviceHooks::Get().FixtureIdChanged(*this, m_FixtureId.GetValue());
+    }
+    else if (name == "ConfigurationPan Invert")
+    {
+        SendByteSet(0x0600, m_PanInvertProperty.GetValue() ? 1 : 0);
+    }
+    else if (name == "ConfigurationTilt Invert")
+    {
+        SendByteSet(0x0601, m_TiltInvertProperty.GetValue() ? 1 : 0);
+    }
+    else if (name == "ConfigurationPan/Tilt Swap")
+    {
+        SendByteSet(0x0602, m_PanTiltSwapProperty.GetValue() ? 1 : 0);
+    }
+    else if (name == "ConfigurationDimmer Curve")
+    {
+        SendByteSet(0x0343, m_DimmerCurve.GetValue());
+    }
+    else if (name == "DisplayDisplay Invert")
+    {
+        SendByteSet(0x0500, m_DisplayInvertProperty.GetValue());
+    }
+    else if (name == "DisplayDisplay Level")
+    {
+        SendByteSet(0x0501, m_DisplayLevelProperty.GetValue());
+    }
+    else if (name == "LampLamp State")
+    {
+        SendByteSet(0x0403, m_LampStateProperty.GetValue());
+    }
+    else if (name == "LampLamp On Mode")
+    {
+        SendByteSet(0x0404, m_LampOnModeProperty.GetValue());
+    }
+    else if (name == "InfoIdentify Mode")
+    {
+        SendByteSet(0x1040, m_IdentifyMode.GetValue());
+    }
+    else if (name == m_Note.GetName())
+    {
+        if (!m_Note.GetValue().empty())
+        {
+            tsRdmDeviceHooks::Get().NoteChanged(*this);
+        }
+    }
+}
+
+bool tsRdmDevice::SetParameterFromText(std::uint16_t pid, const wxString& text)
+{
+    if (pid >= 0x8000)
+    {
+        tsRdmManuafacturerSpecificPid* record =
+            m_TypeRecord != nullptr ? m_TypeRecord->FindManufacturerSpecificPid(pid) : nullptr;
+        tsRdmManufacturerLibrary* library = gRdmLibDeviceList.GetManufacturerLibrary();
+        if (record == nullptr || record->libraryDescription == nullptr || library == nullptr)
+        {
+            return false;
+        }
+        const std::optional<std::vector<std::uint8_t>> data = library->EncodeSet(*record, text);
+        if (!data || data->size() > tsRdm::MaxParameterData)
+        {
+            return false;
+        }
+        SendSetCommand(pid, data->data(), data->size());
+        return true;
+    }
+    if (pid == 0x0082)
+    {
+        if (text == m_Label.GetValue())
+        {
+            return false;
+        }
+        DebugPrint("Set Label\n");
+        SendLabelSet(pid, text);
+        return true;
+    }
+    long number = 0;
+    wxString trimmed = text;
+    if (!trimmed.Trim(true).Trim(false).ToLong(&number))
+    {
+        return false;
+    }
+    struct Byte
+    {
+        std::uint16_t pid;
+        int current;
+        const char* line;
+    };
+    const Byte bytes[] = {
+        {0x00E0, m_Mode.GetValue(), "Set Mode\n"},
+        {0x0403, m_LampStateProperty.GetValue(), "Set Lamp State\n"},
+        {0x0404, m_LampOnModeProperty.GetValue(), "Set Lamp On Mode\n"},
+        {0x0500, m_DisplayInvertProperty.GetValue(), "Set Display Invert\n"},
+        {0x0501, m_DisplayLevelProperty.GetValue(), "Set Display Level\n"},
+        {0x0600, m_PanInvertProperty.GetValue() ? 1 : 0, "Set Pan Invert\n"},
+        {0x0601, m_TiltInvertProperty.GetValue() ? 1 : 0, "Set Tilt Invert\n"},
+        {0x0602, m_PanTiltSwapProperty.GetValue() ? 1 : 0, "Set Pan/Tilt Swap\n"},
+    };
+    if (pid == 0x00F0)
+    {
+        if (number < 0 || number > 0xFFFF || number == m_Address.GetValue())
+        {
+            return false;
+        }
+        DebugPrint("Set Address\n");
+        const std::uint8_t data[2] = {static_cast<std::uint8_t>(number >> 8),
+                                      static_cast<std::uint8_t>(number & 0xFF)};
+        SendSetCommand(pid, data, 2);
+        return true;
+    }
+    for (const Byte& entry : bytes)
+    {
+        if (entry.pid == pid)
+        {
+            if (number < 0 || number > 0xFF || number == entry.current)
+            {
+                return false;
+            }
+            DebugPrint(entry.line);
+            SendByteSet(pid, static_cast<int>(number));
+            return true;
+        }
+    }
+    return false;
+}
+
+// Profile parameters and ordering -----------------------------------------------------------
+
+void tsRdmDevice::AddProfileParameter(std::uint32_t pid)
+{
+    if (std::find(m_ProfileParameterIds.begin(), m_ProfileParameterIds.end(), pid) ==
+        m_ProfileParameterIds.end())
+    {
+        m_ProfileParameterIds.push_back(pid);
+        m_ProfileParameterTexts.emplace_back();
+    }
+}
+
+wxString tsRdmDevice::GetProfileParameterText(std::uint32_t pid) const
+{
+    const auto it = std::find(m_ProfileParameterIds.begin(), m_ProfileParameterIds.end(), pid);
+    if (it == m_ProfileParameterIds.end())
+    {
+        return wxString();
+    }
+    return m_ProfileParameterTexts[static_cast<std::size_t>(it - m_ProfileParameterIds.begin())];
+}
+
+int tsRdmDevice::Compare(kbObjectWithProperties* other)
+{
+    auto* device = dynamic_cast<tsRdmDevice*>(other);
+    if (other == nullptr || other->GetElementName() != "RDM_Device" || device == nullptr)
+    {
+        return 0;
+    }
+    // A strict order: equal UIDs are equal.
+    if (device->m_UidValue < m_UidValue)
+    {
+        return 1;
+    }
+    return device->m_UidValue > m_UidValue ? -1 : 0;
 }

@@ -1,12 +1,17 @@
 #pragma once
-// One RDM responder found behind a node port: what the port's discovery sets on it (UID, its
-// texts, port and node, lost-detection countdown, discovery count), what the port reads back
-// (expected sub-device, found-again and refresh flags, sub-devices) and the port's request
-// turn (PopNextRequest, HandleResponse). A pool object; the port only refers to it, and the
-// device leaves its port and node when it is destroyed. The request side is a small stand-in:
-// requests are queued by whoever wants to ask the device (QueueRequest) and answers are kept.
-// User-interface thread, except PopNextRequest and HasPendingRequest (take-over thread).
+// One RDM responder (E1.20): a root device behind a node port or an Art-Net node, or one of
+// its sub-devices. A pool object; its node or network item, its port and its type record only
+// list it. It reads the responder's parameters through a queue of GET and SET requests that
+// its port sends in turn (the device offers itself on its ticks), keeps the answers in its
+// properties and fields and shares what is the same for its type in a tsRdmLibDevice.
+//
+// Threads: everything runs on the user-interface thread except PopNextRequest and
+// SetBadCommunication, which the port's RDM turn calls on the take-over thread under the
+// port's lock. The device's own lock guards the request queue, the request state, the answer
+// timeout, the request being sent and the connection-test fields; it is never held while the
+// port's lock is taken.
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <mutex>
@@ -14,18 +19,89 @@
 #include <span>
 #include <vector>
 
+#include "Object/kbBoolProperty.h"
 #include "Object/kbCategoryProperty.h"
+#include "Object/kbEditEnumProperty.h"
+#include "Object/kbEnumProperty.h"
 #include "Object/kbObjectWithPropertiesDV.h"
 #include "Object/kbStringProperty.h"
+#include "Object/kbUIntProperty.h"
+#include "Protocol/tsRdmMessage.h"
 
 class tsBasePortProperty;
+class tsRdmLibDevice;
+struct tsRdmAnswer;
+
+wxDECLARE_EVENT(tsEVT_RDM_DEVICE_UPDATED, wxCommandEvent);
+
+/// A tsEVT_RDM_DEVICE_UPDATED event: the device as client data, and its own copy of the answer
+/// (the transport's buffer is gone by the time a posted event arrives). Listeners bound for a
+/// wxCommandEvent receive it as one.
+class tsRdmUpdatedEvent : public wxCommandEvent
+{
+public:
+    tsRdmUpdatedEvent(void* device, std::vector<std::uint8_t> message)
+        : wxCommandEvent(tsEVT_RDM_DEVICE_UPDATED), m_Message(std::move(message))
+    {
+        SetClientData(device);
+        SetExtraLong(-1);
+    }
+    wxEvent* Clone() const override { return new tsRdmUpdatedEvent(*this); }
+    const std::vector<std::uint8_t>& GetMessage() const { return m_Message; }
+
+private:
+    std::vector<std::uint8_t> m_Message;
+};
+
+/// The device's sensors: a name and the last reading each.
+class tsRdmSensorReadings
+{
+public:
+    void Clear() { m_Sensors.clear(); }
+    void AddSensor(const wxString& name, int reading) { m_Sensors.push_back({name, reading}); }
+    /// Renames the sensors in order; names past the count are ignored.
+    void SetNames(const wxArrayString& names);
+    void SetReading(std::size_t index, int reading);
+    wxString GetSensorName(std::size_t index) const;
+    int GetReading(std::size_t index) const;
+    std::size_t GetCount() const { return m_Sensors.size(); }
+
+private:
+    struct Sensor
+    {
+        wxString name;
+        int reading = 0;
+    };
+    std::vector<Sensor> m_Sensors;
+};
+
+/// UTF-8 up to the first zero byte; bytes that are not valid UTF-8 are read as Windows-1252.
+wxString DecodeRdmText(const std::uint8_t* data, std::size_t length);
+/// The UTF-8 bytes of a text.
+std::vector<std::uint8_t> ToUtf8(const wxString& text);
 
 class tsRdmDevice : public kbObjectWithPropertiesDV
 {
 public:
-    static constexpr std::size_t RequestBytes = 256;
-    using Request = std::array<std::uint8_t, RequestBytes>;
-    using Uid = std::array<std::uint8_t, 6>;
+    static constexpr std::size_t RequestBytes = tsRdm::MessageBytes;
+    using Request = tsRdmRequest;
+    using Uid = tsRdmUid;
+
+    enum State
+    {
+        Offline = 0,
+        Online = 1,
+        Lost = 2,
+        Error = 3,
+        BadCommunication = 4,
+    };
+    static constexpr int LostAfterMs = 32000;
+    static constexpr int AnswerTimeoutMs = 3000;
+    static constexpr int ModeChangeDelayMs = 5000;
+    /// E1.20 labels are at most 32 bytes.
+    static constexpr std::size_t MaxLabelBytes = 32;
+    /// Parts of one ACK_OVERFLOW answer joined at most.
+    static constexpr int MaxOverflowParts = 16;
 
     tsRdmDevice();
     ~tsRdmDevice() override;
@@ -35,20 +111,20 @@ public:
     /// The 48 bits, manufacturer first.
     static std::uint64_t UidNumber(const Uid& uid);
 
-    // What the discovering port sets.
+    // Identity and links, as the discovering port or node sets them.
     void SetUid(const Uid& uid);
     const Uid& GetUid() const { return m_Uid; }
-    std::uint64_t GetUidNumber() const { return m_UidNumber; }
+    std::uint64_t GetUidNumber() const { return m_UidValue; }
     wxString GetUidText() const { return m_UidText.GetValue(); }
     void SetPortLabel(const wxString& label) { m_PortLabel.SetValue(label); }
     wxString GetPortLabel() const { return m_PortLabel.GetValue(); }
-    void SetPortNumber(int number) { m_PortNumber = number; }
-    int GetPortNumber() const { return m_PortNumber; }
+    void SetPortNumber(int number) { m_PortIndex = number; }
+    int GetPortNumber() const { return m_PortIndex; }
     void SetNodeName(const wxString& name) { m_NodeName.SetValue(name); }
     wxString GetNodeName() const { return m_NodeName.GetValue(); }
-    void SetLostCountdown(int ms) { m_LostCountdownMs = ms < 0 ? 0 : ms; }
-    int GetLostCountdown() const { return m_LostCountdownMs; }
-    bool IsLost() const { return m_LostCountdownMs <= 0; }
+    void SetLostCountdown(int ms) { m_LostCountdown = ms < 0 ? 0 : ms; }
+    int GetLostCountdown() const { return m_LostCountdown; }
+    bool IsLost() const { return m_LostCountdown <= 0; }
     void SetDiscovery(int count, std::uint8_t extra)
     {
         m_DiscoveryCount = count;
@@ -56,65 +132,298 @@ public:
     }
     int GetDiscoveryCount() const { return m_DiscoveryCount; }
     std::uint8_t GetDiscoveryExtra() const { return m_DiscoveryExtra; }
-    /// The node (a network item) and the port the device was found on; neither is owned.
+    /// The node or network item and the port the device is reached through; neither is
+    /// owned. A root device passes them on to its sub-devices.
     void SetOwners(kbObjectWithProperties* node, tsBasePortProperty* port);
-    kbObjectWithProperties* GetNode() const { return m_Node; }
+    kbObjectWithProperties* GetNode() const { return m_Owner; }
     tsBasePortProperty* GetPort() const { return m_Port; }
     /// The port no longer lists the device (it stays with its node).
     void DetachPort();
+    void SetViaArtNet(bool viaArtNet) { m_ViaArtNet = viaArtNet; }
+    bool IsViaArtNet() const { return m_ViaArtNet; }
 
     // What the port reads.
-    int GetExpectedSubDevice() const { return m_ExpectedSubDevice; }
-    void SetExpectedSubDevice(int subDevice) { m_ExpectedSubDevice = subDevice; }
+    /// The sub-device whose answers the device takes (0 for a root device).
+    int GetExpectedSubDevice() const { return m_SubDeviceNumber; }
+    void SetExpectedSubDevice(int subDevice) { m_SubDeviceNumber = subDevice; }
     bool IsAnswering() const { return m_Answering; }
     bool IsFoundAgain() const { return m_FoundAgain; }
     bool NeedsRefresh() const { return m_Refresh; }
     void SetFoundAgain(bool found) { m_FoundAgain = found; }
-    void SetRefresh(bool refresh) { m_Refresh = refresh; }
-    /// Sub-devices share the root's UID and countdown; not owned.
+    /// A discovery that names a device without a type record asks it to read its type.
+    void SetRefresh(bool refresh);
+    /// The live sub-devices of a root device, in the order they were made; not owned.
     std::vector<tsRdmDevice*>& GetSubDevices() { return m_SubDevices; }
+    bool IsSubDevice() const { return m_IsSubDevice; }
+    int GetSubDeviceNumber() const { return m_SubDeviceNumber; }
+    tsRdmDevice* GetRootDevice() const { return m_Root; }
 
-    // Request turn.
-    /// Queues a request (its byte 1 is the message length); the device then asks its port
-    /// for a turn on its next tick.
+    // Requests.
+    /// Queues a prepared request as it stands.
     void QueueRequest(const Request& request);
     bool HasPendingRequest() const;
-    /// The next request, or none.
+    std::size_t GetQueuedCount() const;
+    /// A copy of the queue, oldest first.
+    std::vector<Request> GetQueuedRequests() const;
+    /// Takes the oldest request for sending (take-over thread, under the port's lock); none
+    /// when the queue holds none, and the device may offer itself again.
     std::optional<Request> PopNextRequest();
-    /// A response addressed to this device (the RDM message from its start code on).
+    /// Queue a GET or SET; nothing unless Online, nothing (and a log line) for more data than
+    /// a request holds.
+    void SendGetCommand(std::uint16_t pid, const std::uint8_t* data = nullptr,
+                        std::size_t length = 0);
+    void SendSetCommand(std::uint16_t pid, const std::uint8_t* data = nullptr,
+                        std::size_t length = 0);
+    void QueueDelay(int milliseconds);
+    void RequestRefresh() { m_RefreshStage = 1; }
+    void SetIdentify(std::uint8_t on, int durationMs);
+    void SendReset(std::uint8_t resetType);
+    void RequestStatusMessages();
+    bool SetParameterFromText(std::uint16_t pid, const wxString& text);
+    void StartConnectionTest(int intervalMs);
+    void StopConnectionTest();
+    void StartBlinking() { m_BlinkTimer = 0; }
+    void StopBlinking() { m_BlinkTimer = -1; }
+    /// The queue's black list gave up on the device (any thread).
+    void SetBadCommunication();
+    bool IsPidUnanswered(std::uint32_t pid) const;
+    void ApplyDeviceType();
+
+    // Answers.
+    /// An answer addressed to this device: the RDM message from its sub-START code on.
     virtual void HandleResponse(std::span<const std::uint8_t> message);
     std::size_t GetResponseCount() const { return m_Responses; }
     const std::vector<std::uint8_t>& GetLastResponse() const { return m_LastResponse; }
+    wxString FormatManSpecificValue(std::uint16_t pid, std::span<const std::uint8_t> data);
 
-    /// Counts the lost-detection countdown down and asks the port for a turn while a request
-    /// waits.
+    // Object model.
     void OnTick(long elapsedMs) override;
+    void OnPropertyChanged(const wxString& name) override;
+    int Compare(kbObjectWithProperties* other) override;
+    bool GetRowColour(void*, wxColour& colour) override
+    {
+        colour = wxColour();
+        return true;
+    }
+
+    // Type record.
+    tsRdmLibDevice* GetTypeRecord() const { return m_TypeRecord; }
+    /// The record went away (device types cleared).
+    void ForgetTypeRecord();
+    bool FillsTypeRecord() const { return m_FillsTypeRecord; }
+    void SetFillsTypeRecord(bool fills) { m_FillsTypeRecord = fills; }
+
+    // Profile parameters (read by the profile code).
+    void AddProfileParameter(std::uint32_t pid);
+    wxString GetProfileParameterText(std::uint32_t pid) const;
+
+    // State, read by views and tests.
+    int GetState() const { return m_State.load(); }
+    int GetStatusValue() const { return m_Status.GetValue(); }
+    int GetRefreshStage() const { return m_RefreshStage; }
+    int GetRequestState() const;
+    int GetAckTimeout() const;
+    int GetQueuedMessageCount() const { return m_QueuedMessageCount; }
+    int GetQueuedMessageWait() const { return m_QueuedMessageWait; }
+    bool HasStatusMessage() const { return m_HasStatusMessage; }
+    std::uint8_t GetStatusType() const { return m_StatusType; }
+    std::uint16_t GetStatusMessageId() const { return m_StatusMessageId; }
+    std::uint16_t GetStatusData1() const { return m_StatusData1; }
+    std::uint16_t GetStatusData2() const { return m_StatusData2; }
+    /// Stores a status message as STATUS_MESSAGES does.
+    void SetStatusMessage(std::uint8_t type, std::uint16_t id, std::uint16_t data1,
+                          std::uint16_t data2);
+    const tsRdmSensorReadings& GetSensors() const { return m_Sensors; }
+    const std::vector<wxString>& GetManufacturerSpecificValues() const
+    {
+        return m_ManufacturerSpecificValues;
+    }
+    struct TestCounters
+    {
+        int interval = 0;
+        int sinceRequest = 0;
+        int running = 0;
+        int wait = 0;
+        int sent = 0;
+        int answered = 0;
+        int time = 0;
+        bool requestQueued = false;
+    };
+    TestCounters GetTestCounters() const;
 
 private:
-    kbCategoryProperty m_Generic;
-    kbStringProperty m_Description;
-    kbStringProperty m_UidText;
-    kbStringProperty m_PortLabel;
-    kbStringProperty m_NodeName;
+    // What every tick reads, kept together and ahead of the properties: a rig of thousands
+    // of devices ticks through them twenty times a second.
+    tsRdmLibDevice* m_TypeRecord = nullptr;
+    bool m_FillsTypeRecord = false;
+    bool m_CopyFromTypeRecord = false;
+    std::atomic<bool> m_PropertiesChanged{false};
+    std::atomic<bool> m_StatusStale{false};
 
+    // Identity, timers and state.
+    int m_SecondTimer = 0;
+    int m_LostCountdown = LostAfterMs;
     Uid m_Uid{};
-    std::uint64_t m_UidNumber = 0;
-    int m_PortNumber = -1;
-    int m_LostCountdownMs = 0;
+    std::uint64_t m_UidValue = 0;
+    kbObjectWithProperties* m_Owner = nullptr;
+    tsBasePortProperty* m_Port = nullptr;
+    int m_PortIndex = -1;
+    int m_QueuedMessageCount = 0;
+    int m_QueuedMessageWait = 0;
+    std::atomic<int> m_State{Online};
+    int m_RefreshStage = 1;
+    int m_IdentifyCountdown = 0;
+    int m_BlinkTimer = -1;
+    bool m_ViaArtNet = false;
+
+    // Guarded by m_Lock.
+    mutable std::mutex m_Lock;
+    std::deque<Request> m_Requests;
+    /// m_Requests' size, read without the lock on the tick's quick path.
+    std::atomic<std::size_t> m_QueuedCount{0};
+    int m_RequestState = 0;
+    int m_AckTimeout = 5000;
+    Request m_Request{};
+    TestCounters m_Test;
+
+public:
+    // DEVICE_INFO values and the responder's values (-1 until reported).
+    std::uint16_t m_ProtocolVersion = 0;
+    std::uint16_t m_DeviceModelId = 0;
+    std::uint16_t m_ProductCategory = 0;
+    std::uint32_t m_SoftwareVersionId = 0;
+    std::uint16_t m_Footprint = 0;
+    std::uint8_t m_CurrentPersonality = 0;
+    std::uint8_t m_PersonalityCount = 0;
+    std::uint16_t m_StartAddress = 0;
+    std::uint16_t m_SubDeviceCount = 0;
+    std::uint8_t m_SensorCount = 0;
+    std::int32_t m_DeviceHours = -1;
+    std::int32_t m_DevicePowerCycles = -1;
+    std::int32_t m_LockState = -1;
+    std::int32_t m_LampState = -1;
+    std::int32_t m_LampHours = -1;
+    std::int32_t m_LampOnMode = -1;
+    std::int32_t m_LampStrikes = -1;
+    std::int32_t m_DisplayLevel = -1;
+    std::int32_t m_DisplayInvert = -1;
+    std::int32_t m_PanInvert = -1;
+    std::int32_t m_TiltInvert = -1;
+    std::int32_t m_PanTiltSwap = -1;
+    std::int32_t m_ClockYear = -1;
+    std::int32_t m_ClockMonth = -1;
+    std::int32_t m_ClockDay = -1;
+    std::int32_t m_ClockHour = -1;
+    std::int32_t m_ClockMinute = -1;
+    std::int32_t m_ClockSecond = -1;
+    std::array<std::uint8_t, 33> m_StatusDescription{};
+    bool m_MatchChecked = false;
+
+private:
+    void QueueCommand(std::uint8_t commandClass, std::uint16_t pid, const std::uint8_t* data,
+                      std::size_t length);
+    void SetStatusProperty(int state);
+    void OneSecondStep();
+    void RefreshStep();
+    void RefreshRequests();
+    void RunConnectionTest(long elapsedMs);
+    void OfferForTurn(long elapsedMs);
+    void Log(const wxString& text, bool alert);
+    void SendUpdated(std::span<const std::uint8_t> message, bool post);
+    bool PortLoadsAutomatically() const;
+    void CopyToTypeDevices();
+    void SendLabelSet(std::uint16_t pid, const wxString& text);
+    void SendByteSet(std::uint16_t pid, int value);
+    /// The Sensors text: "name: reading" of each sensor.
+    void ShowSensors();
+
+    void HandleGetResponse(const tsRdmAnswer& answer, std::span<const std::uint8_t> message);
+    void HandleSetResponse(const tsRdmAnswer& answer);
+    void HandleAckTimer(std::span<const std::uint8_t> data);
+    void HandleNack(const tsRdmAnswer& answer, bool set);
+    void HandleGetData(std::uint16_t pid, std::span<const std::uint8_t> data,
+                       std::span<const std::uint8_t> message);
+    void HandleDeviceInfo(std::span<const std::uint8_t> data);
+    void HandleStatusMessages(std::span<const std::uint8_t> data,
+                              std::span<const std::uint8_t> message);
+    void HandleSupportedParameters(std::span<const std::uint8_t> data);
+    void HandleParameterDescription(std::span<const std::uint8_t> data);
+    void HandlePersonalityDescription(std::span<const std::uint8_t> data);
+    void MakeSubDevices();
+    void ShowCategory(kbCategoryProperty& category);
+    void ShowProperty(kbProperty& property);
+
+    // Properties, in the order they are shown.
+    kbCategoryProperty m_Generic;
+    kbStringProperty m_UidText;
+    kbStringProperty m_Manufacturer;
+    kbStringProperty m_Type;
+    kbStringProperty m_DeviceModelIdText;
+    kbStringProperty m_Label;
+    kbStringProperty m_Note;
+    kbStringProperty m_Version;
+    kbStringProperty m_ProductCategoryText;
+    kbStringProperty m_Description;
+    kbUIntProperty m_SubdeviceCount;
+    kbBoolProperty m_IsSubDeviceProperty;
+    kbStringProperty m_IpAddress;
+    kbEditEnumProperty m_Status;
+    kbCategoryProperty m_Info;
+    kbStringProperty m_NodeName;
+    kbStringProperty m_PortLabel;
+    kbUIntProperty m_Address;
+    kbUIntProperty m_DmxBlockAddress;
+    kbUIntProperty m_DmxBlockFootprint;
+    kbEnumProperty m_Mode;
+    kbUIntProperty m_FootprintProperty;
+    kbStringProperty m_SensorsText;
+    kbBoolProperty m_PowerOnSelfTest;
+    kbStringProperty m_LastStatusMessage;
+    kbUIntProperty m_FixtureId;
+    kbEnumProperty m_IdentifyMode;
+    kbCategoryProperty m_Configuration;
+    kbBoolProperty m_PanInvertProperty;
+    kbBoolProperty m_TiltInvertProperty;
+    kbBoolProperty m_PanTiltSwapProperty;
+    kbEnumProperty m_DimmerCurve;
+    kbCategoryProperty m_Display;
+    kbEnumProperty m_DisplayInvertProperty;
+    kbEditEnumProperty m_DisplayLevelProperty;
+    kbCategoryProperty m_Lamp;
+    kbEnumProperty m_LampStateProperty;
+    kbEnumProperty m_LampOnModeProperty;
+
+    // Status message.
+    bool m_HasStatusMessage = false;
+    std::uint8_t m_StatusType = 0;
+    std::uint16_t m_StatusMessageId = 0;
+    std::uint16_t m_StatusData1 = 0;
+    std::uint16_t m_StatusData2 = 0;
+
+    // Sub-devices and the rest.
+    std::vector<tsRdmDevice*> m_SubDevices;
+    tsRdmDevice* m_Root = nullptr;
+    bool m_IsSubDevice = false;
+    int m_SubDeviceNumber = 0;
+    std::vector<std::uint32_t> m_ProfileParameterIds;
+    std::vector<wxString> m_ProfileParameterTexts;
+    std::vector<wxString> m_ManufacturerSpecificValues;
+    tsRdmSensorReadings m_Sensors;
+
+    // ACK_OVERFLOW parts of one answer, joined until its last part.
+    std::vector<std::uint8_t> m_OverflowData;
+    std::uint16_t m_OverflowPid = 0;
+    int m_OverflowParts = 0;
+
+    // What the discovering port reads and sets.
     int m_DiscoveryCount = 0;
     std::uint8_t m_DiscoveryExtra = 0;
-    kbObjectWithProperties* m_Node = nullptr;
-    tsBasePortProperty* m_Port = nullptr;
-    int m_ExpectedSubDevice = 0;
     bool m_Answering = false;
     bool m_FoundAgain = false;
     bool m_Refresh = false;
-    std::vector<tsRdmDevice*> m_SubDevices;
-
-    mutable std::mutex m_RequestLock;
-    std::deque<Request> m_Requests;
     std::size_t m_Responses = 0;
     std::vector<std::uint8_t> m_LastResponse;
 
-    wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsRdmDevice);
+    wxDECLARE_ABSTRACT_CLASS(tsRdmDevice);
+    wxDECLARE_NO_COPY_CLASS(tsRdmDevice);
 };

@@ -4,9 +4,14 @@
 
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 
+tsRdmPacketFiFo::~tsRdmPacketFiFo()
+{
+    Clear();
+}
+
 bool tsRdmPacketFiFo::Push(wxObject* object)
 {
-    if (object == nullptr)
+    if (object == nullptr || IsBlackListed(object))
     {
         return false;
     }
@@ -17,12 +22,23 @@ bool tsRdmPacketFiFo::Push(wxObject* object)
     return kbObjectFiFo::Push(object);
 }
 
+wxObject* tsRdmPacketFiFo::Pop()
+{
+    while (wxObject* object = kbObjectFiFo::Pop())
+    {
+        if (!IsBlackListed(object))
+        {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
 tsRdmDevice* tsRdmPacketFiFo::PopDevice()
 {
     while (wxObject* object = Pop())
     {
-        auto* device = dynamic_cast<tsRdmDevice*>(object);
-        if (device != nullptr && device->HasPendingRequest())
+        if (auto* device = dynamic_cast<tsRdmDevice*>(object))
         {
             return device;
         }
@@ -32,14 +48,27 @@ tsRdmDevice* tsRdmPacketFiFo::PopDevice()
 
 void tsRdmPacketFiFo::Remove(wxObject* object, bool all)
 {
+    if (all)
+    {
+        m_BlackList.clear();
+        m_StrikeList.clear();
+        m_StrikeRecords.clear();
+    }
+    else if (tsRdmStrikeRecord* record = FindRecord(object, m_StrikeList))
+    {
+        std::erase(m_BlackList, record);
+        std::erase(m_StrikeList, record);
+        std::erase_if(m_StrikeRecords, [record](const auto& r) { return r.get() == record; });
+    }
     kbObjectFiFo::Remove(object, all);
-    m_Strikes.erase(dynamic_cast<const tsRdmDevice*>(object));
 }
 
 void tsRdmPacketFiFo::Clear()
 {
+    m_BlackList.clear();
+    m_StrikeList.clear();
+    m_StrikeRecords.clear();
     kbObjectFiFo::Clear();
-    m_Strikes.clear();
 }
 
 bool tsRdmPacketFiFo::Contains(const wxObject* object) const
@@ -47,16 +76,44 @@ bool tsRdmPacketFiFo::Contains(const wxObject* object) const
     return std::find(m_Entries.begin(), m_Entries.end(), object) != m_Entries.end();
 }
 
-void tsRdmPacketFiFo::StrikeDevice(const tsRdmDevice* device)
+tsRdmStrikeRecord* tsRdmPacketFiFo::FindRecord(const wxObject* device, const tsBlackList& list) const
 {
-    if (device != nullptr)
-    {
-        ++m_Strikes[device];
-    }
+    const auto it = std::find_if(list.begin(), list.end(),
+                                 [device](const tsRdmStrikeRecord* r) { return r->device == device; });
+    return it != list.end() ? *it : nullptr;
 }
 
-int tsRdmPacketFiFo::GetStrikes(const tsRdmDevice* device) const
+bool tsRdmPacketFiFo::IsBlackListed(const wxObject* device) const
 {
-    const auto it = m_Strikes.find(device);
-    return it != m_Strikes.end() ? it->second : 0;
+    return !m_BlackList.empty() && FindRecord(device, m_BlackList) != nullptr;
+}
+
+int tsRdmPacketFiFo::GetStrikes(const wxObject* device) const
+{
+    const tsRdmStrikeRecord* record = FindRecord(device, m_StrikeList);
+    return record != nullptr ? record->failedTurns : 0;
+}
+
+void tsRdmPacketFiFo::StrikeDevice(tsRdmDevice* device)
+{
+    if (device == nullptr)
+    {
+        return;
+    }
+    tsRdmStrikeRecord* record = FindRecord(device, m_StrikeList);
+    if (record == nullptr)
+    {
+        m_StrikeRecords.push_back(std::make_unique<tsRdmStrikeRecord>());
+        record = m_StrikeRecords.back().get();
+        record->device = device;
+        m_StrikeList.push_back(record);
+    }
+    ++record->failedTurns;
+    if (record->failedTurns < BlackListAt || FindRecord(device, m_BlackList) != nullptr)
+    {
+        return;
+    }
+    m_BlackList.push_back(record);
+    DebugPrint("BlackListed Item: " + device->GetUidText() + "\n");
+    device->SetBadCommunication();
 }

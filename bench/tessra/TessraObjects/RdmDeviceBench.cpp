@@ -1,0 +1,260 @@
+// RDM devices at scale: 8 device types spread over 128 node ports, an instant scripted
+// responder behind every port (answers go back as the port's reply would).
+// RdmIdleTick/N: one 50 ms tick of N devices that have read their parameters; reports the
+// cost per device. Target: at 4,096 within 1.5x of that at 256.
+// RdmFullRefresh/N: N new devices read their parameters; reports the port turns the refresh
+// took against the longest port's request count (one request per port per turn is the
+// floor), and the requests of the devices that fill their type record and of those that
+// only copy it. Targets: turns within 1.2x of the floor; the others send only their share.
+#include <memory>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <wx/init.h>
+
+#include "Object/kbObject.h"
+#include "Object/kbPool.h"
+#include "Protocol/tsRdmMessage.h"
+#include "Settings/tsGlobals.h"
+#include "Settings/tsSettings.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
+#include "TessraObjects/Ports/tsOutputPortProperty.h"
+#include "TessraObjects/Rdm/tsRdmDevice.h"
+#include "TessraObjects/Rdm/tsRdmLibDevice.h"
+
+namespace
+{
+constexpr int Ports = 128;
+constexpr int Types = 8;
+using Bytes = std::vector<std::uint8_t>;
+
+void EnsureWx()
+{
+    static wxInitializer init;
+    gSettings.SetDefaults();
+    gSettings.LogEnable = false;
+    gSettings.RdmMode2 = 1;
+    gRdmEnabled = true;
+    SetDebugPrintSink([](const wxString&) {});
+}
+
+Bytes U16(unsigned v)
+{
+    return {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+}
+
+// The answer a responder of the device type gives to a request (from the sub-START code on).
+Bytes Answer(std::span<const std::uint8_t> request)
+{
+    const std::uint16_t pid = RdmU16(request, tsRdm::OffsetPid);
+    const std::uint8_t model = request[tsRdm::OffsetDestination + 5] % Types;
+    Bytes data;
+    std::uint8_t type = tsRdm::Ack;
+    switch (pid)
+    {
+    case 0x0060:
+        data = {0x01, 0x00, 0x00, model, 0x01, 0x01, 0, 1, 0, 0, 0, 8, 1, 3, 0, 1, 0, 0, 2};
+        break;
+    case 0x0050:
+        for (unsigned p : {0x0080u, 0x0081u, 0x0082u, 0x00E1u, 0x0120u, 0x0121u, 0x0200u,
+                           0x0600u, 0x0403u})
+        {
+            const Bytes b = U16(p);
+            data.insert(data.end(), b.begin(), b.end());
+        }
+        break;
+    case 0x00E1:
+        data = {request[tsRdm::OffsetData], 0, 8, 'M', 'o', 'd', 'e'};
+        break;
+    case 0x0121:
+        data = {request[tsRdm::OffsetData], request[tsRdm::OffsetData + 1], 'S', 'l', 'o', 't'};
+        break;
+    case 0x0200:
+        data = {request[tsRdm::OffsetData], 0, 1, 0, 0, 0, 0, 100, 0, 0, 0, 80, 0, 'T'};
+        break;
+    case 0x0120:
+        for (std::uint8_t s = 0; s < 8; ++s)
+        {
+            data.insert(data.end(), {0, s, 0, 0x01, 0x01});
+        }
+        break;
+    case 0x0600:
+    case 0x0403:
+        data = {1};
+        break;
+    default:
+        data = {'T', 'e', 'x', 't'};
+        break;
+    }
+    Bytes m(tsRdm::OffsetData + data.size(), 0);
+    m[0] = tsRdm::SubStartCode;
+    m[tsRdm::OffsetLength] = static_cast<std::uint8_t>(tsRdm::MinimumLength + data.size());
+    std::copy_n(request.begin() + tsRdm::OffsetDestination, 6, m.begin() + tsRdm::OffsetSource);
+    m[tsRdm::OffsetResponseType] = type;
+    m[tsRdm::OffsetSubDevice] = request[tsRdm::OffsetSubDevice];
+    m[tsRdm::OffsetSubDevice + 1] = request[tsRdm::OffsetSubDevice + 1];
+    m[tsRdm::OffsetCommandClass] = static_cast<std::uint8_t>(request[tsRdm::OffsetCommandClass] + 1);
+    m[tsRdm::OffsetPid] = request[tsRdm::OffsetPid];
+    m[tsRdm::OffsetPid + 1] = request[tsRdm::OffsetPid + 1];
+    m[tsRdm::OffsetDataLength] = static_cast<std::uint8_t>(data.size());
+    std::copy(data.begin(), data.end(), m.begin() + tsRdm::OffsetData);
+    return m;
+}
+
+struct Rig
+{
+    explicit Rig(int devices)
+    {
+        EnsureWx();
+        gRdmLibDeviceList.Clear();
+        tsNetworkItem::Services() = tsNetworkItemServices();
+        tsNetworkItem::Services().pool = &pool;
+        node = std::make_unique<tsVEKNode>();
+        sent.resize(Ports);
+        for (int p = 0; p < Ports; ++p)
+        {
+            auto port = std::make_unique<tsOutputPortProperty>();
+            port->Init(node.get(), "Output", "Port", 2, 0, true, 0);
+            port->SetRdmActive(true);
+            port->SetRdmMode(1);
+            port->SetRdmPacketSender([this, p](std::span<const std::uint8_t> packet)
+                                     { pending.push_back({p, Answer(packet.subspan(10))}); ++sent[p]; });
+            ports.push_back(std::move(port));
+        }
+        for (int d = 0; d < devices; ++d)
+        {
+            const int p = d % Ports;
+            Bytes reply(10, 0);
+            reply[7] = 0xB1;
+            reply[9] = 1;
+            reply.insert(reply.end(), {0x12, 0x34, static_cast<std::uint8_t>(d >> 16),
+                                       static_cast<std::uint8_t>(d >> 8),
+                                       static_cast<std::uint8_t>(d >> 3),
+                                       static_cast<std::uint8_t>(d % Types), 7, 0});
+            ports[p]->HandleRdmDiscoveryReply(reply);
+        }
+        for (auto& port : ports)
+        {
+            port->Tick(tsBasePortProperty::RdmHoldOffMs);
+        }
+    }
+    ~Rig()
+    {
+        ports.clear();
+        pool.Clear(false, true);
+        node.reset();
+        gRdmLibDeviceList.Clear();
+        tsNetworkItem::Services() = tsNetworkItemServices();
+    }
+    void Tick()
+    {
+        for (kbObjectWithProperties* object : pool.GetObjects())
+        {
+            object->OnTick(50);
+        }
+    }
+    // One turn of every port (the take-over thread's 5 ms), answers delivered at once.
+    void Turn()
+    {
+        for (auto& port : ports)
+        {
+            port->RunRdmTurn();
+        }
+        std::vector<std::pair<int, Bytes>> answers;
+        answers.swap(pending);
+        for (auto& [p, a] : answers)
+        {
+            Bytes reply(10, 0);
+            reply.insert(reply.end(), a.begin(), a.end());
+            ports[static_cast<std::size_t>(p)]->HandleRdmResponse(reply);
+        }
+        ++turns;
+    }
+    bool Done() const
+    {
+        for (kbObjectWithProperties* object : pool.GetObjects())
+        {
+            auto* d = static_cast<tsRdmDevice*>(object);
+            if (d->GetRefreshStage() != 0 || d->HasPendingRequest() || d->GetRequestState() != 0)
+            {
+                return false;
+            }
+        }
+        return true;
+    }
+    void RefreshAll()
+    {
+        // A tick every 10 turns: the main timer's 50 ms against the take-over thread's 5 ms.
+        for (int i = 0; i < 200000 && !Done(); ++i)
+        {
+            if (i % 10 == 0)
+            {
+                Tick();
+            }
+            Turn();
+        }
+    }
+
+    kbPool pool;
+    std::unique_ptr<tsVEKNode> node;
+    std::vector<std::unique_ptr<tsOutputPortProperty>> ports;
+    std::vector<std::pair<int, Bytes>> pending;
+    std::vector<long> sent;
+    long turns = 0;
+};
+
+void BM_RdmIdleTick(benchmark::State& state)
+{
+    Rig rig(static_cast<int>(state.range(0)));
+    rig.RefreshAll();
+    for (auto _ : state)
+    {
+        rig.Tick();
+    }
+    state.counters["ns_per_device"] = benchmark::Counter(
+        static_cast<double>(state.range(0)),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_RdmIdleTick)->Arg(256)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
+void BM_RdmFullRefresh(benchmark::State& state)
+{
+    double ratio = 0;
+    double turns = 0;
+    double floor = 0;
+    double fillers = 0;
+    double copiers = 0;
+    for (auto _ : state)
+    {
+        Rig rig(static_cast<int>(state.range(0)));
+        rig.RefreshAll();
+        long busiest = 0;
+        for (long s : rig.sent)
+        {
+            busiest = std::max(busiest, s);
+        }
+        ratio = static_cast<double>(rig.turns) / static_cast<double>(busiest);
+        turns = static_cast<double>(rig.turns);
+        floor = static_cast<double>(busiest);
+        long fill = 0;
+        long copy = 0;
+        int fillCount = 0;
+        for (kbObjectWithProperties* object : rig.pool.GetObjects())
+        {
+            auto* d = static_cast<tsRdmDevice*>(object);
+            (d->FillsTypeRecord() ? fill : copy) += static_cast<long>(d->GetResponseCount());
+            fillCount += d->FillsTypeRecord() ? 1 : 0;
+        }
+        fillers = static_cast<double>(fill) / std::max(1, fillCount);
+        copiers = static_cast<double>(copy) /
+                  std::max<long>(1, static_cast<long>(rig.pool.GetCount()) - fillCount);
+    }
+    state.counters["turns_per_floor"] = ratio;
+    state.counters["turns"] = turns;
+    state.counters["floor"] = floor;
+    state.counters["requests_per_filler"] = fillers;
+    state.counters["requests_per_other"] = copiers;
+}
+BENCHMARK(BM_RdmFullRefresh)->Arg(256)->Arg(4096)->Iterations(1)->Unit(benchmark::kMillisecond);
+} // namespace

@@ -1,0 +1,246 @@
+// A device's conversation with a scripted responder through a node port: the refresh and its
+// order, the type record shared by devices of one type, loss and the black list.
+#include <gtest/gtest.h>
+
+#include "RdmResponder.h"
+#include "TessraObjects/Rdm/tsRdmLibDevice.h"
+#include "TessraObjects/Rdm/tsRdmPacketFiFo.h"
+
+namespace
+{
+using namespace rdm_test;
+constexpr tsRdmUid UidA{0x12, 0x34, 0x00, 0x00, 0x00, 0x01};
+constexpr tsRdmUid UidB{0x12, 0x34, 0x00, 0x00, 0x00, 0x02};
+
+/// A moving head with two personalities, one sensor and a few settable parameters.
+void Script(Responder& r)
+{
+    DeviceInfo info;
+    r.Set(0x0060, info.Data());
+    r.Supported({0x0080, 0x0081, 0x0082, 0x00E1, 0x0120, 0x0121, 0x0200, 0x0600, 0x0403,
+                 0x0401, 0x0400});
+    r.Set(0x00C0, Ascii("1.0"));
+    r.Set(0x0080, Ascii("Spot 300"));
+    r.Set(0x0081, Ascii("Acme"));
+    r.Set(0x0082, Ascii("Stage left"));
+    r.Set(0x00E1, Join({{1}, U16(4), Ascii("Basic")}), 1);
+    r.Set(0x00E1, Join({{2}, U16(16), Ascii("Extended")}), 2);
+    r.Set(0x0200, Join({{0, 0x00, 0x01, 0x00}, U16(0), U16(100), U16(0), U16(80), {0},
+                        Ascii("Head")}));
+    r.Set(0x0201, Join({{0}, U16(0xFFF6), U16(0), U16(0), U16(0)}));
+    r.Set(0x0120, Join({U16(0), {0x00}, U16(0x0101), U16(1), {0x01}, U16(0x0101)}));
+    r.Set(0x0121, Join({U16(0), Ascii("Pan")}), 0);
+    r.Set(0x0121, Join({U16(1), Ascii("Pan fine")}), 1);
+    r.Set(0x0121, Join({U16(2), Ascii("Tilt")}), 2);
+    r.Set(0x0121, Join({U16(3), Ascii("Dimmer")}), 3);
+    r.Set(0x0600, {1});
+    r.Set(0x0403, {1});
+    r.Set(0x0401, Join({U16(0), U16(1234)}));
+    r.Set(0x0400, Join({U16(0), U16(99)}));
+}
+
+class RdmRefresh : public Rig
+{
+};
+} // namespace
+
+TEST_F(RdmRefresh, OrderOfFillingAndNonFillingDevicesWithAndWithoutAutomaticLoad)
+{
+    struct Case
+    {
+        const char* what;
+        int portMode;
+        std::vector<std::uint16_t> first;  ///< the filling device
+        std::vector<std::uint16_t> second; ///< a device of the same type
+    };
+    const std::vector<std::uint16_t> head = {0x0060, 0x00C0, 0x0050};
+    const std::vector<std::uint16_t> typeLevel = {0x0081, 0x0080, 0x00E1, 0x00E1, 0x0200,
+                                                  0x0120, 0x0121, 0x0121, 0x0121, 0x0121};
+    const std::vector<std::uint16_t> each = {0x0082, 0x0600, 0x0403};
+    const std::vector<std::uint16_t> automatic = {0x0201, 0x0401, 0x0400};
+    const auto join = [](std::initializer_list<std::vector<std::uint16_t>> parts)
+    {
+        std::vector<std::uint16_t> all;
+        for (const auto& p : parts)
+        {
+            all.insert(all.end(), p.begin(), p.end());
+        }
+        return all;
+    };
+    const Case cases[] = {
+        {"RDM mode 1", 1, join({head, typeLevel, each}), join({{0x0060}, each})},
+        {"RDM mode 2", 2, join({head, typeLevel, each, automatic}),
+         join({{0x0060}, each, automatic})},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Responder a(UidA);
+        Responder b(UidB);
+        Script(a);
+        Script(b);
+        m_Port->SetRdmMode(c.portMode);
+        tsRdmDevice* first = Discover(a);
+        Run(3000);
+        tsRdmDevice* second = Discover(b);
+        Run(4000);
+        EXPECT_EQ(c.first, a.AskedPids());
+        EXPECT_EQ(c.second, b.AskedPids()) << "only its share: the type is read once";
+        ASSERT_NE(nullptr, first->GetTypeRecord());
+        EXPECT_EQ(first->GetTypeRecord(), second->GetTypeRecord());
+        EXPECT_EQ(0, first->GetRefreshStage());
+        EXPECT_EQ(0, second->GetRefreshStage());
+        EXPECT_EQ("Acme", second->GetValueText("GenericManufacturer")) << "copied from the type";
+        EXPECT_EQ("Spot 300", second->GetValueText("GenericType"));
+        EXPECT_EQ("Stage left", second->GetValueText("GenericLabel"));
+        const tsRdmLibDevice& type = *first->GetTypeRecord();
+        EXPECT_EQ("Extended (16)", type.m_PersonalityNames[1]);
+        EXPECT_EQ("Basic (4)", type.m_PersonalityNames[0]);
+        EXPECT_EQ("Head", type.m_Sensors.at(0).description);
+        EXPECT_EQ("Tilt", type.m_Slots.at(2).description);
+        EXPECT_EQ(0x0101, type.m_Slots.at(1).slotLabelId);
+        if (c.portMode == 2)
+        {
+            EXPECT_EQ(-10, first->GetSensors().GetReading(0));
+            EXPECT_EQ(1234, first->m_LampHours);
+        }
+        m_Port->ClearRdmDevices();
+        m_Pool.Clear(false, true);
+        m_Responders.clear();
+        gRdmLibDeviceList.Clear();
+    }
+}
+
+TEST_F(RdmRefresh, SilentDeviceGoesLostWithOneLogLine)
+{
+    Responder a(UidA);
+    a.SetSilent(true);
+    tsRdmDevice* device = Discover(a);
+    device->SetLostCountdown(tsRdmDevice::LostAfterMs);
+    EXPECT_EQ(tsRdmDevice::Offline, device->GetStatusValue()) << "until the first second";
+    Run(1000);
+    EXPECT_EQ(tsRdmDevice::Online, device->GetStatusValue());
+    Run(30900);
+    EXPECT_EQ(tsRdmDevice::Online, device->GetState());
+    Run(1100);
+    EXPECT_EQ(tsRdmDevice::Lost, device->GetState());
+    EXPECT_EQ(tsRdmDevice::Lost, device->GetStatusValue());
+    Run(5000);
+    std::vector<wxString> lost;
+    for (const wxString& line : m_Log)
+    {
+        if (line.StartsWith("Lost RDM Device "))
+        {
+            lost.push_back(line);
+        }
+    }
+    EXPECT_EQ(std::vector<wxString>{"Lost RDM Device 1234-00000001"}, lost);
+}
+
+TEST_F(RdmRefresh, SixthFailedTurnBlackListsAndRemovalForgivesThePort)
+{
+    Responder a(UidA);
+    Responder b(UidB);
+    Script(b);
+    a.SetSilent(true);
+    tsRdmDevice* silent = Discover(a);
+    tsRdmDevice* other = Discover(b);
+    tsRdmPacketFiFo& fifo = m_Port->GetRdmQueue();
+    // Each request: sent, resent twice 200 ms apart, a strike; the device asks again after
+    // its own 3 s timeout.
+    int turns = 0;
+    for (; turns < 60 && !fifo.IsBlackListed(silent); ++turns)
+    {
+        if (!silent->HasPendingRequest())
+        {
+            silent->SendGetCommand(0x0082);
+        }
+        Run(1000);
+        if (fifo.GetStrikes(silent) == 5)
+        {
+            EXPECT_EQ(tsRdmDevice::Online, silent->GetState()) << "five strikes leave it usable";
+        }
+    }
+    ASSERT_TRUE(fifo.IsBlackListed(silent));
+    EXPECT_EQ(6, fifo.GetStrikes(silent));
+    Step();
+    EXPECT_EQ(tsRdmDevice::BadCommunication, silent->GetStatusValue());
+    EXPECT_FALSE(m_Port->QueueRdmDevice(silent));
+    fifo.StrikeDevice(silent);
+    EXPECT_EQ(7, fifo.GetStrikes(silent));
+    EXPECT_EQ(1u, fifo.GetBlackList().size()) << "a seventh changes nothing";
+    EXPECT_EQ(0x0060, b.AskedPids().front()) << "the other device had its turns";
+
+    // Any device of the port leaving gives the black-listed one a fresh start.
+    m_Pool.Remove(other, true, true, true);
+    EXPECT_EQ(0, fifo.GetStrikes(silent));
+    EXPECT_TRUE(m_Port->QueueRdmDevice(silent));
+}
+
+TEST_F(RdmRefresh, SubDevicesAreMadeOnceAndLeaveTheirRoot)
+{
+    Responder a(UidA);
+    tsRdmDevice* root = Discover(a);
+    root->SetViaArtNet(true);
+    DeviceInfo info;
+    info.subDevices = 2;
+    for (int i = 0; i < 2; ++i)
+    {
+        root->HandleResponse(GetAck(UidA, 0x0060, info.Data()));
+    }
+    ASSERT_EQ(2u, root->GetSubDevices().size()) << "made once";
+    EXPECT_EQ(3u, m_Pool.GetCount());
+    for (int n = 1; n <= 2; ++n)
+    {
+        tsRdmDevice* sub = root->GetSubDevices()[static_cast<std::size_t>(n - 1)];
+        SCOPED_TRACE(n);
+        EXPECT_EQ(wxString::Format("1234-00000001 - %d", n), sub->GetUidText());
+        EXPECT_EQ(n, sub->GetExpectedSubDevice());
+        EXPECT_EQ(root->GetUidNumber(), sub->GetUidNumber());
+        EXPECT_TRUE(sub->IsViaArtNet()) << "reached the way its root is";
+        EXPECT_EQ(m_Port.get(), sub->GetPort());
+        EXPECT_EQ("yes", sub->GetValueText("GenericIs Sub Device"));
+    }
+    // A sub-device's type is not its root's, though the keys are the same.
+    tsRdmDevice* first = root->GetSubDevices()[0];
+    first->HandleResponse(GetAck(UidA, 0x0060, DeviceInfo().Data(), 1));
+    EXPECT_NE(root->GetTypeRecord(), first->GetTypeRecord());
+    EXPECT_EQ(2u, gRdmLibDeviceList.GetCount());
+
+    m_Pool.Remove(first, true, true, true);
+    ASSERT_EQ(1u, root->GetSubDevices().size());
+    EXPECT_EQ(2, root->GetSubDevices()[0]->GetExpectedSubDevice());
+    // The port goes first: the sub-device must not keep it.
+    tsRdmDevice* second = root->GetSubDevices()[0];
+    m_Port.reset();
+    EXPECT_EQ(nullptr, second->GetPort());
+}
+
+TEST_F(RdmRefresh, DelayEntryHoldsTheQueueAndAnUnansweredRequestTimesOut)
+{
+    Responder a(UidA);
+    Script(a);
+    tsRdmDevice* device = Discover(a);
+    Run(3000);
+    a.ClearAsked();
+    device->QueueDelay(5000);
+    device->SendGetCommand(0x0082);
+    Run(4950);
+    EXPECT_TRUE(a.GetAsked().empty()) << "held by the delay";
+    Run(150);
+    EXPECT_EQ(std::vector<std::uint16_t>{0x0082}, a.AskedPids());
+
+    // Taken but never answered: the device gives it up after its answer timeout.
+    a.SetSilent(true);
+    device->SendGetCommand(0x0082);
+    Step();
+    ASSERT_EQ(2, device->GetRequestState());
+    int waited = 0;
+    while (device->GetRequestState() == 2 && waited < 5000)
+    {
+        Step();
+        waited += 50;
+    }
+    EXPECT_GE(waited, 3000);
+    EXPECT_LE(waited, 3050);
+}
