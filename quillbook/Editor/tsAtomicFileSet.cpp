@@ -85,6 +85,20 @@ bool tsAtomicFileSet::Commit(wxString& error)
             return false;
         }
     }
+    // A target that is not a plain file would fail its rename after others had been replaced.
+    for (const File& f : m_Files)
+    {
+        struct stat st
+        {
+        };
+        const std::string targetName(f.path.fn_str());
+        if (::lstat(targetName.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+        {
+            error = wxString::Format("Cannot replace %s: it is not a file", f.path);
+            discard();
+            return false;
+        }
+    }
     for (File& f : m_Files)
     {
         const std::string targetName(f.path.fn_str());
