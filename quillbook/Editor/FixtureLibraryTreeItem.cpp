@@ -1,5 +1,7 @@
 #include "Editor/FixtureLibraryTreeItem.h"
 
+#include <string>
+
 #include <wx/propgrid/advprops.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
@@ -398,6 +400,12 @@ wxString TreeItem_Parameter::GetDisplayText()
             }
         }
     }
+    return LabelForChannel(channel);
+}
+
+wxString TreeItem_Parameter::LabelForChannel(int channel)
+{
+    Name = Type;
     if ((Flags & FlagFine) != 0)
     {
         Name += " fine";
@@ -412,7 +420,7 @@ wxString TreeItem_Parameter::GetDisplayText()
     }
     if (channel != 0)
     {
-        Name += wxString::Format(" (ch %d)", channel);
+        Name += " (ch " + std::to_wstring(channel) + ")";
     }
     return Name;
 }
@@ -644,14 +652,16 @@ wxString TreeItem_Step::GetDisplayText()
 {
     switch (Action)
     {
+    // Built by hand: the toolkit's formatting allocates a large buffer each time, which
+    // dominated reading a big library.
     case ActionSet:
-        Name = wxString::Format("Set %s : %u", Parameter, Value);
+        Name = "Set " + Parameter + " : " + std::to_wstring(Value);
         break;
     case ActionRelease:
-        Name = wxString::Format("Release %s", Parameter);
+        Name = "Release " + Parameter;
         break;
     case ActionDelay:
-        Name = wxString::Format("Delay %u sec", Value);
+        Name = "Delay " + std::to_wstring(Value) + " sec";
         break;
     default:
         Name = "No Action";

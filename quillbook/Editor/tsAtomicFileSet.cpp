@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <set>
 
 #include <wx/filename.h>
 
@@ -75,12 +76,36 @@ bool tsAtomicFileSet::Commit(wxString& error)
         const mode_t mode = ::stat(targetName.c_str(), &old) == 0
                                 ? static_cast<mode_t>(old.st_mode & 07777)
                                 : static_cast<mode_t>(0666 & ~mask);
-        const bool ok = WriteAll(fd, f.bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+        const bool ok = WriteAll(fd, f.bytes) && ::fchmod(fd, mode) == 0;
         const int savedErrno = errno;
         if (::close(fd) != 0 || !ok)
         {
             error = wxString::Format("Cannot write %s: %s", f.path,
                                      wxString(std::strerror(ok ? errno : savedErrno)));
+            discard();
+            return false;
+        }
+    }
+    // One flush of each file system holding the temporaries, instead of one per file: a
+    // library folder is hundreds of files.
+    std::set<std::string> folders;
+    for (const File& f : m_Files)
+    {
+        folders.insert(std::string(wxFileName(f.path).GetPath().fn_str()));
+    }
+    for (const std::string& folder : folders)
+    {
+        const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        const bool synced = fd >= 0 && ::syncfs(fd) == 0;
+        const int savedErrno = errno;
+        if (fd >= 0)
+        {
+            ::close(fd);
+        }
+        if (!synced)
+        {
+            error = wxString::Format("Cannot write into %s: %s", wxString(folder),
+                                     wxString(std::strerror(savedErrno)));
             discard();
             return false;
         }
@@ -110,6 +135,16 @@ bool tsAtomicFileSet::Commit(wxString& error)
             return false;
         }
         f.temporary.clear();
+    }
+    // The renames themselves reach the disk with their folders.
+    for (const std::string& folder : folders)
+    {
+        const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0)
+        {
+            ::fsync(fd);
+            ::close(fd);
+        }
     }
     return true;
 }

@@ -51,6 +51,11 @@ int tsFixtureLibraryTree::GetKind(const wxTreeItemId& item) const
 
 wxTreeItemId tsFixtureLibraryTree::AddItem(const wxTreeItemId& parent, FixtureLibraryTreeItem* data)
 {
+    // A parameter's label needs its place in the tree; every other label is known before.
+    if (data->GetTypeId() != FixtureLibraryTreeItem::KindParameter)
+    {
+        return AppendItem(parent, data->GetDisplayText(), -1, -1, data);
+    }
     const wxTreeItemId item = AppendItem(parent, "-", -1, -1, data);
     SetItemText(item, data->GetDisplayText());
     return item;
@@ -60,9 +65,14 @@ wxTreeItemId tsFixtureLibraryTree::InsertAfter(const wxTreeItemId& parent,
                                                const wxTreeItemId& previous,
                                                FixtureLibraryTreeItem* data)
 {
-    const wxTreeItemId item = previous.IsOk() ? InsertItem(parent, previous, "-", -1, -1, data)
-                                              : InsertItem(parent, 0, "-", -1, -1, data);
-    SetItemText(item, data->GetDisplayText());
+    const bool later = data->GetTypeId() == FixtureLibraryTreeItem::KindParameter;
+    const wxString label = later ? wxString("-") : data->GetDisplayText();
+    const wxTreeItemId item = previous.IsOk() ? InsertItem(parent, previous, label, -1, -1, data)
+                                              : InsertItem(parent, 0, label, -1, -1, data);
+    if (later)
+    {
+        SetItemText(item, data->GetDisplayText());
+    }
     return item;
 }
 
@@ -217,6 +227,7 @@ int tsFixtureLibraryTree::LoadLibrary(const wxString& path)
         manufacturer = AddItem(root, generic);
         last = generic;
     }
+    int channel = 0;
     auto currentParameter = [&]() -> TreeItem_Parameter*
     { return dynamic_cast<TreeItem_Parameter*>(GetData(parameter)); };
 
@@ -276,7 +287,12 @@ int tsFixtureLibraryTree::LoadLibrary(const wxString& path)
                 p->MatrixLineFields[3] = matrix.direction;
                 matrix.pending = false;
             }
-            parameter = AddItem(parameterGroup, p);
+            // The channel follows the previous parameter, as the label numbering counts it.
+            const auto* previous = currentParameter();
+            channel = previous == nullptr ? 1
+                      : (previous->Flags & TreeItem_Parameter::FlagBreak) != 0 ? 1
+                                                                              : channel + 1;
+            parameter = AppendItem(parameterGroup, p->LabelForChannel(channel), -1, -1, p);
             last = p;
             break;
         }

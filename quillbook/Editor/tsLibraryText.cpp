@@ -1,6 +1,7 @@
 #include "Editor/tsLibraryText.h"
 
 #include <map>
+#include <string>
 #include <vector>
 
 #include <wx/filename.h>
@@ -10,6 +11,13 @@
 
 namespace
 {
+// Numbers by hand: the toolkit's formatting allocates a large buffer each time.
+template <typename T>
+wxString Num(T value)
+{
+    return wxString(std::to_wstring(value));
+}
+
 bool IsDigit(wxUniChar c)
 {
     return c >= '0' && c <= '9';
@@ -109,8 +117,8 @@ public:
             }
             Line(lines, text, what);
             Line(lines,
-                 wxString::Format("color = %d,%d,%d", f->DefaultColour.Red(),
-                                  f->DefaultColour.Green(), f->DefaultColour.Blue()),
+                 "color = " + Num(f->DefaultColour.Red()) + "," + Num(f->DefaultColour.Green()) +
+                     "," + Num(f->DefaultColour.Blue()),
                  what);
             Extras(lines, f);
         }
@@ -160,8 +168,8 @@ public:
                 }
                 static const char* const corners[] = {"ul, ", "ur, ", "ll, ", "lr, "};
                 static const char* const directions[] = {"h", "v", "z"};
-                wxString text = wxString::Format("matrix = %d, %d, ", p->HorizontalCells,
-                                                 p->VerticalCells);
+                wxString text = "matrix = " + Num(p->HorizontalCells) + ", " +
+                                Num(p->VerticalCells) + ", ";
                 if (p->StartPoint >= 0 && p->StartPoint < 4)
                 {
                     text += corners[p->StartPoint];
@@ -208,7 +216,7 @@ public:
             if (v.value != -1)
             {
                 Number(v.value, v.key, what);
-                lines.push_back(wxString::Format("%s = %d", v.key, v.value));
+                lines.push_back(v.key + (" = " + Num(v.value)));
             }
         }
         Extras(lines, p);
@@ -233,8 +241,8 @@ public:
         // An unset start is 0 and an unset end the start, as the binary export takes them.
         const std::int32_t start = r->Start < 0 ? 0 : r->Start;
         const std::int32_t end = r->End < 0 ? start : r->End;
-        wxString text = start == end ? wxString::Format("range = %d, ", start)
-                                     : wxString::Format("range = %d, %d, ", start, end);
+        wxString text = start == end ? "range = " + Num(start) + ", "
+                                     : "range = " + Num(start) + ", " + Num(end) + ", ";
         text += Quote(r->Name, what);
         if (r->Flags & TreeItem_Range::FlagCentre)
         {
@@ -272,8 +280,7 @@ public:
             else if (step->Action == TreeItem_Step::ActionSet)
             {
                 Line(lines,
-                     "step = set, " + Quote(step->Parameter, stepWhat) +
-                         wxString::Format(", %u", step->Value),
+                     "step = set, " + Quote(step->Parameter, stepWhat) + ", " + Num(step->Value),
                      stepWhat);
             }
             else if (step->Action == TreeItem_Step::ActionRelease)
@@ -282,7 +289,7 @@ public:
             }
             else if (step->Action == TreeItem_Step::ActionDelay)
             {
-                Line(lines, wxString::Format("step = delay, %u", step->Value), stepWhat);
+                Line(lines, "step = delay, " + Num(step->Value), stepWhat);
             }
             Extras(lines, step);
         }
