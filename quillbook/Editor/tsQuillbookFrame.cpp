@@ -310,6 +310,21 @@ void tsQuillbookFrame::OnAbout(wxCommandEvent&)
 
 // ---- closing and files ----
 
+wxString tsQuillbookFrame::AskPath(const PathRequest& request)
+{
+    if (m_PathChooser)
+    {
+        return m_PathChooser(request);
+    }
+    if (request.folder)
+    {
+        wxDirDialog dialog(this, request.message);
+        return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+    }
+    wxFileDialog dialog(this, request.message, wxString(), wxString(), request.filter, request.style);
+    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
+}
+
 bool tsQuillbookFrame::ConfirmDiscard()
 {
     if (!m_Tree->IsModified())
@@ -374,11 +389,11 @@ void tsQuillbookFrame::OnOpen(wxCommandEvent&)
     {
         return;
     }
-    wxFileDialog dialog(this, "Load Library", wxString(), wxString(), "Fixture Library(*.txt)|*.txt",
-                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    if (dialog.ShowModal() == wxID_OK)
+    const wxString path = AskPath({"Load Library", "Fixture Library(*.txt)|*.txt",
+                                   wxFD_OPEN | wxFD_FILE_MUST_EXIST, false});
+    if (!path.empty())
     {
-        OpenPath(dialog.GetPath());
+        OpenPath(path);
     }
 }
 
@@ -417,13 +432,12 @@ bool tsQuillbookFrame::SaveAs()
     }
     if (count == 1)
     {
-        wxFileDialog dialog(this, "Save Manufacturer", wxString(), wxString(),
-                            "Manufacturer Library(*.txt)|*.txt", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-        if (dialog.ShowModal() != wxID_OK)
+        const wxString path = AskPath({"Save Manufacturer", "Manufacturer Library(*.txt)|*.txt",
+                                       wxFD_SAVE | wxFD_OVERWRITE_PROMPT, false});
+        if (path.empty())
         {
             return false;
         }
-        const wxString path = dialog.GetPath();
         if (IsMainLibraryFile(path) && wxFileName::FileExists(path))
         {
             kbShowMessage(path + " is the main file of a library folder: one manufacturer is not "
@@ -433,12 +447,8 @@ bool tsQuillbookFrame::SaveAs()
         }
         return m_Tree->WriteLibrary(path, true);
     }
-    wxDirDialog dialog(this, "Export Library to Folder");
-    if (dialog.ShowModal() != wxID_OK)
-    {
-        return false;
-    }
-    return m_Tree->WriteLibrary(dialog.GetPath(), false);
+    const wxString folder = AskPath({"Export Library to Folder", wxString(), 0, true});
+    return !folder.empty() && m_Tree->WriteLibrary(folder, false);
 }
 
 void tsQuillbookFrame::OnSave(wxCommandEvent&)
@@ -486,11 +496,11 @@ bool tsQuillbookFrame::ExportBinaryTo(const wxString& chosen)
 
 void tsQuillbookFrame::OnExportBinary(wxCommandEvent&)
 {
-    wxFileDialog dialog(this, "Save Binary Fixture Library", wxString(), wxString(),
-                        "Binary Fixture Library(*.bfl)|*.bfl", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() == wxID_OK)
+    const wxString path = AskPath({"Save Binary Fixture Library", "Binary Fixture Library(*.bfl)|*.bfl",
+                                   wxFD_SAVE | wxFD_OVERWRITE_PROMPT, false});
+    if (!path.empty())
     {
-        ExportBinaryTo(dialog.GetPath());
+        ExportBinaryTo(path);
     }
 }
 
@@ -510,11 +520,11 @@ bool tsQuillbookFrame::ExportHtmlTo(const wxString& chosen)
 
 void tsQuillbookFrame::OnExportHtml(wxCommandEvent&)
 {
-    wxFileDialog dialog(this, "Save HTML file", wxString(), wxString(),
-                        "Library Contents(*.html)|*.html", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
-    if (dialog.ShowModal() == wxID_OK)
+    const wxString path = AskPath({"Save HTML file", "Library Contents(*.html)|*.html",
+                                   wxFD_SAVE | wxFD_OVERWRITE_PROMPT, false});
+    if (!path.empty())
     {
-        ExportHtmlTo(dialog.GetPath());
+        ExportHtmlTo(path);
     }
 }
 

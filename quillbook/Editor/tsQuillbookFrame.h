@@ -3,6 +3,8 @@
 // property grid on the right, the add, remove and move buttons under them, and the menus
 // that open, save and export the library. Edits are tracked, so New, Open and closing ask
 // before unsaved changes are dropped. User-interface thread only.
+#include <functional>
+
 #include <wx/frame.h>
 
 class tsFixtureLibraryTree;
@@ -36,6 +38,21 @@ public:
     };
 
     tsQuillbookFrame();
+
+    /// What a command asks a path for: the dialog's message, filter and style, or a folder.
+    struct PathRequest
+    {
+        wxString message;
+        wxString filter;
+        long style = 0;
+        bool folder = false;
+    };
+    /// Answers the commands' file and folder questions instead of the dialogs (an empty path
+    /// cancels); the dialogs when none. A test seam.
+    void SetPathChooser(std::function<wxString(const PathRequest&)> chooser)
+    {
+        m_PathChooser = std::move(chooser);
+    }
 
     tsFixtureLibraryTree* GetTree() const { return m_Tree; }
     wxPropertyGrid* GetGrid() const { return m_Grid; }
@@ -80,6 +97,7 @@ public:
 private:
     /// True when the library may be replaced: unchanged, saved, or the user said No.
     bool ConfirmDiscard();
+    wxString AskPath(const PathRequest& request);
     /// Save's work; false when nothing was written (failed or cancelled).
     bool Save();
     bool SaveAs();
@@ -96,6 +114,7 @@ private:
     wxString m_CurrentPath;
     wxString m_AddItemLabel = "-";
     wxString m_AddChildLabel = "-";
+    std::function<wxString(const PathRequest&)> m_PathChooser;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -293,3 +293,47 @@ TEST_F(tsQuillbookFrameTest, ExportsAppendTheirExtensionUnlessItIsExact)
               "<!DOCTYPE html>\n<html>\n<body>\n<h4>New Manufacturer</h4>\n<p></p>\n</body></html>");
 }
 } // namespace
+
+namespace
+{
+TEST_F(tsQuillbookFrameTest, SaveNeverPutsOneManufacturerOverALibrarysMainFile)
+{
+    std::vector<std::string> asked;
+    wxString answer;
+    m_Window->SetPathChooser(
+        [&](const tsQuillbookFrame::PathRequest& r)
+        {
+            asked.push_back(r.message.utf8_string());
+            return answer;
+        });
+    // Right after New there is no path: Save asks, and a cancel writes nothing.
+    Command(wxID_SAVE);
+    EXPECT_EQ(asked, (std::vector<std::string>{"Save Manufacturer"}));
+
+    const std::string main = m_Dir.File("fixture.txt");
+    testing_support::WriteFileText(main, "fixture = Dimmer\nparameter = Intensity\n");
+    ASSERT_TRUE(m_Window->OpenPath(main));
+    ASSERT_EQ(m_Tree->GetManufacturerCount(), 1); // Generic alone
+    answer = main;
+    Command(wxID_SAVE);
+    EXPECT_EQ(asked.size(), 2u);
+    EXPECT_EQ(testing_support::ReadFileText(main), "fixture = Dimmer\nparameter = Intensity\n");
+    ASSERT_FALSE(m_Sink.Shown().empty());
+    EXPECT_NE(m_Sink.Shown().back().text.Find("main file"), wxNOT_FOUND);
+
+    answer = m_Dir.File("generic.txt");
+    Command(wxID_SAVE);
+    EXPECT_NE(testing_support::ReadFileText(m_Dir.File("generic.txt")).find("fixture = Dimmer"),
+              std::string::npos);
+    EXPECT_EQ(m_Window->GetCurrentPath(), main); // Save As keeps the opened path
+
+    // With two manufacturers Save writes the opened file's folder without asking.
+    Select(At({0}));
+    Command(F::ID_AddItem);
+    Command(wxID_SAVE);
+    EXPECT_EQ(asked.size(), 3u);
+    EXPECT_NE(testing_support::ReadFileText(main).find("#include = \"New manufacturer.txt\""),
+              std::string::npos);
+    EXPECT_EQ(testing_support::ReadFileText(m_Dir.File("fixture.lib")), "#include = fixture.txt\r\n");
+}
+} // namespace
