@@ -6,6 +6,7 @@
 #include <functional>
 
 #include <wx/frame.h>
+#include <wx/treebase.h>
 
 class tsFixtureLibraryTree;
 class wxButton;
