@@ -378,7 +378,7 @@ wxString TreeItem_Parameter::GetDisplayText()
     const wxTreeItemId self = GetId();
     if (!self.IsOk() || Tree == nullptr)
     {
-        return Type + " (ch 1)";
+        return Type + L" (ch 1)";
     }
     int channel = 0;
     const wxTreeItemId parent = Tree->GetItemParent(self);
@@ -408,19 +408,19 @@ wxString TreeItem_Parameter::LabelForChannel(int channel)
     Name = Type;
     if ((Flags & FlagFine) != 0)
     {
-        Name += " fine";
+        Name += L" fine";
     }
     if ((Flags & FlagBreak) != 0)
     {
-        Name += " (ch break)";
+        Name += L" (ch break)";
     }
     if ((Flags & FlagSkip) != 0)
     {
-        Name += " (skipped in test)";
+        Name += L" (skipped in test)";
     }
     if (channel != 0)
     {
-        Name += " (ch " + std::to_wstring(channel) + ")";
+        Name += L" (ch " + std::to_wstring(channel) + L")";
     }
     return Name;
 }
@@ -527,11 +527,11 @@ TreeItem_Range::TreeItem_Range(tsFixtureLibraryTree* tree, const tsConfigFile& f
     for (int i = nameIndex + 1; i < file.GetCount(); ++i)
     {
         const wxString word = file.GetString(i);
-        if (word == "noauto")
+        if (word == L"noauto")
         {
             Flags += FlagNoAuto;
         }
-        else if (word == "centre")
+        else if (word == L"centre")
         {
             Flags += FlagCentre;
         }
@@ -603,7 +603,7 @@ TreeItem_Step::TreeItem_Step(tsFixtureLibraryTree* tree, const tsConfigFile& fil
     bool exact = true;
     auto number = [&](int i)
     {
-        if (file.GetType(i) != tsConfigFile::TypeNumber || file.GetString(i).Contains("."))
+        if (file.GetType(i) != tsConfigFile::TypeNumber || file.GetString(i).Contains(L"."))
         {
             exact = false;
         }
@@ -655,16 +655,16 @@ wxString TreeItem_Step::GetDisplayText()
     // Built by hand: the toolkit's formatting allocates a large buffer each time, which
     // dominated reading a big library.
     case ActionSet:
-        Name = "Set " + Parameter + " : " + std::to_wstring(Value);
+        Name = L"Set " + Parameter + L" : " + std::to_wstring(Value);
         break;
     case ActionRelease:
-        Name = "Release " + Parameter;
+        Name = L"Release " + Parameter;
         break;
     case ActionDelay:
-        Name = "Delay " + std::to_wstring(Value) + " sec";
+        Name = L"Delay " + std::to_wstring(Value) + L" sec";
         break;
     default:
-        Name = "No Action";
+        Name = L"No Action";
         break;
     }
     return Name;

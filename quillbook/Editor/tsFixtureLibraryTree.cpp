@@ -148,23 +148,23 @@ const wchar_t* const kKeys[] = {L"manufacturer", L"fixture", L"mode",  L"paramet
 
 int FlagOfWord(const wxString& word)
 {
-    if (word == "htp")
+    if (word == L"htp")
     {
         return TreeItem_Parameter::FlagHtp;
     }
-    if (word == "fine")
+    if (word == L"fine")
     {
         return TreeItem_Parameter::FlagFine;
     }
-    if (word == "snap")
+    if (word == L"snap")
     {
         return TreeItem_Parameter::FlagSnap;
     }
-    if (word == "break")
+    if (word == L"break")
     {
         return TreeItem_Parameter::FlagBreak;
     }
-    if (word == "skip")
+    if (word == L"skip")
     {
         return TreeItem_Parameter::FlagSkip;
     }

@@ -27,6 +27,25 @@ bool IsDigit(wxUniChar c)
 // program reads parameter.txt and test.txt from the same folder.
 const char* const kReservedFiles[] = {"fixture.txt", "fixture.lib", "parameter.txt", "test.txt"};
 
+/// The item a refusal names ("Range 'Open' of Parameter 'Shutter' of Fixture 'Spot'"),
+/// built only when one is made.
+struct What
+{
+    const wchar_t* kind;
+    const wxString& name;
+    const What* owner = nullptr;
+
+    wxString Text() const
+    {
+        wxString text = wxString(kind) + L" '" + name + L"'";
+        if (owner != nullptr)
+        {
+            text += L" of " + owner->Text();
+        }
+        return text;
+    }
+};
+
 class TextBuilder
 {
 public:
@@ -43,7 +62,7 @@ public:
     const wxString& Error() const { return m_Error; }
 
     /// One line (it may hold bare line feeds, each of whose pieces must fit the tokenizer).
-    void Line(std::vector<wxString>& lines, const wxString& text, const wxString& what)
+    void Line(std::vector<wxString>& lines, const wxString& text, const What& what)
     {
         size_t start = 0;
         for (;;)
@@ -52,9 +71,9 @@ public:
             const size_t len = (end == wxString::npos ? text.length() : end) - start;
             if (len > tsLibraryText::MaxLineLength && !Failed())
             {
-                m_Error = wxString::Format("%s gives a line of %zu characters; a library line "
-                                           "holds at most %zu.",
-                                           what, len, tsLibraryText::MaxLineLength);
+                m_Error = wxString::Format(L"%s gives a line of %zu characters; a library line "
+                                           L"holds at most %zu.",
+                                           what.Text(), len, tsLibraryText::MaxLineLength);
             }
             if (end == wxString::npos)
             {
@@ -65,26 +84,26 @@ public:
         lines.push_back(text);
     }
 
-    wxString Quote(const wxString& name, const wxString& what)
+    wxString Quote(const wxString& name, const What& what)
     {
         wxString out;
         if (!tsLibraryText::QuoteName(name, out) && !Failed())
         {
-            m_Error = wxString::Format("%s: a name with a double quote or a line break cannot be "
-                                       "written.",
-                                       what);
+            m_Error = wxString::Format(L"%s: a name with a double quote or a line break cannot be "
+                                       L"written.",
+                                       what.Text());
         }
         return out;
     }
 
-    void Number(std::int32_t value, const wxString& field, const wxString& what)
+    void Number(std::int32_t value, const wchar_t* field, const What& what)
     {
-        // The tokenizer reads a minus sign as a word: only "not set" may be negative.
+        // The tokenizer reads a minus sign as a word: only L"not set" may be negative.
         if (value < -1 && !Failed())
         {
-            m_Error = wxString::Format("%s: %s %d cannot be written (values run from 0 to 255, "
-                                       "-1 for none).",
-                                       what, field, value);
+            m_Error = wxString::Format(L"%s: %s %d cannot be written (values run from 0 to 255, "
+                                       L"-1 for none).",
+                                       what.Text(), field, value);
         }
     }
 
@@ -103,22 +122,22 @@ public:
     {
         const auto* f = dynamic_cast<const TreeItem_Fixture*>(m_Tree.GetData(item));
         const wxString label = m_Tree.GetItemText(item);
-        const wxString what = "Fixture '" + label + "'";
+        const What what{L"Fixture", label};
         if (f != nullptr)
         {
             wxString type = f->Type;
             wxString mode = f->Mode;
             type.Trim(true).Trim(false);
             mode.Trim(true).Trim(false);
-            wxString text = "\n\nfixture = " + Quote(type, what);
+            wxString text = L"\n\nfixture = " + Quote(type, what);
             if (!mode.empty())
             {
-                text += ", " + Quote(mode, what);
+                text += L", " + Quote(mode, what);
             }
             Line(lines, text, what);
             Line(lines,
-                 "color = " + Num(f->DefaultColour.Red()) + "," + Num(f->DefaultColour.Green()) +
-                     "," + Num(f->DefaultColour.Blue()),
+                 L"color = " + Num(f->DefaultColour.Red()) + L"," + Num(f->DefaultColour.Green()) +
+                     L"," + Num(f->DefaultColour.Blue()),
                  what);
             Extras(lines, f);
         }
@@ -145,14 +164,14 @@ public:
         }
     }
 
-    void Parameter(std::vector<wxString>& lines, const wxTreeItemId& item, const wxString& owner)
+    void Parameter(std::vector<wxString>& lines, const wxTreeItemId& item, const What& owner)
     {
         const auto* p = dynamic_cast<const TreeItem_Parameter*>(m_Tree.GetData(item));
         if (p == nullptr)
         {
             return;
         }
-        const wxString what = "Parameter '" + p->Type + "' of " + owner;
+        const What what{L"Parameter", p->Type, &owner};
         if (p->IsStartOfMatrix)
         {
             const std::int32_t* read = p->MatrixLineFields;
@@ -164,12 +183,12 @@ public:
             {
                 if (p->HorizontalCells < 0 || p->VerticalCells < 0)
                 {
-                    Refuse(what + ": a negative cell count cannot be written.");
+                    Refuse(what.Text() + L": a negative cell count cannot be written.");
                 }
-                static const char* const corners[] = {"ul, ", "ur, ", "ll, ", "lr, "};
-                static const char* const directions[] = {"h", "v", "z"};
-                wxString text = "matrix = " + Num(p->HorizontalCells) + ", " +
-                                Num(p->VerticalCells) + ", ";
+                static const wchar_t* const corners[] = {L"ul, ", L"ur, ", L"ll, ", L"lr, "};
+                static const wchar_t* const directions[] = {L"h", L"v", L"z"};
+                wxString text = L"matrix = " + Num(p->HorizontalCells) + L", " +
+                                Num(p->VerticalCells) + L", ";
                 if (p->StartPoint >= 0 && p->StartPoint < 4)
                 {
                     text += corners[p->StartPoint];
@@ -181,42 +200,42 @@ public:
                 Line(lines, text, what);
             }
         }
-        wxString text = "parameter = " + Quote(p->Type, what);
+        wxString text = L"parameter = " + Quote(p->Type, what);
         if (p->Flags & TreeItem_Parameter::FlagFine)
         {
-            text += ", fine";
+            text += L", fine";
         }
         if (p->Flags & TreeItem_Parameter::FlagBreak)
         {
-            text += ", break";
+            text += L", break";
         }
         if (p->Flags & TreeItem_Parameter::FlagSnap)
         {
-            text += ", snap";
+            text += L", snap";
         }
         if (p->Flags & TreeItem_Parameter::FlagHtp)
         {
-            text += ", htp";
+            text += L", htp";
         }
         if (p->Flags & TreeItem_Parameter::FlagSkip)
         {
-            text += "\noption = skip";
+            text += L"\noption = skip";
         }
         Line(lines, text, what);
         const struct
         {
-            const char* key;
+            const wchar_t* key;
             std::int32_t value;
-        } values[] = {{"default", p->Default},
-                      {"highlight", p->Highlight},
-                      {"limit", p->Limit},
-                      {"backlight", p->Backlight}};
+        } values[] = {{L"default", p->Default},
+                      {L"highlight", p->Highlight},
+                      {L"limit", p->Limit},
+                      {L"backlight", p->Backlight}};
         for (const auto& v : values)
         {
             if (v.value != -1)
             {
                 Number(v.value, v.key, what);
-                lines.push_back(v.key + (" = " + Num(v.value)));
+                lines.push_back(v.key + (L" = " + Num(v.value)));
             }
         }
         Extras(lines, p);
@@ -228,40 +247,40 @@ public:
         }
     }
 
-    void Range(std::vector<wxString>& lines, const wxTreeItemId& item, const wxString& owner)
+    void Range(std::vector<wxString>& lines, const wxTreeItemId& item, const What& owner)
     {
         const auto* r = dynamic_cast<const TreeItem_Range*>(m_Tree.GetData(item));
         if (r == nullptr)
         {
             return;
         }
-        const wxString what = "Range '" + r->Name + "' of " + owner;
-        Number(r->Start, "Start", what);
-        Number(r->End, "End", what);
+        const What what{L"Range", r->Name, &owner};
+        Number(r->Start, L"Start", what);
+        Number(r->End, L"End", what);
         // An unset start is 0 and an unset end the start, as the binary export takes them.
         const std::int32_t start = r->Start < 0 ? 0 : r->Start;
         const std::int32_t end = r->End < 0 ? start : r->End;
-        wxString text = start == end ? "range = " + Num(start) + ", "
-                                     : "range = " + Num(start) + ", " + Num(end) + ", ";
+        wxString text = start == end ? L"range = " + Num(start) + L", "
+                                     : L"range = " + Num(start) + L", " + Num(end) + L", ";
         text += Quote(r->Name, what);
         if (r->Flags & TreeItem_Range::FlagCentre)
         {
-            text += ", centre";
+            text += L", centre";
         }
         if (r->Flags & TreeItem_Range::FlagNoAuto)
         {
-            text += ", noauto";
+            text += L", noauto";
         }
         Line(lines, text, what);
         Extras(lines, r);
     }
 
-    void Macro(std::vector<wxString>& lines, const wxTreeItemId& item, const wxString& owner)
+    void Macro(std::vector<wxString>& lines, const wxTreeItemId& item, const What& owner)
     {
         const FixtureLibraryTreeItem* m = m_Tree.GetData(item);
         const wxString label = m_Tree.GetItemText(item);
-        const wxString what = "Macro '" + label + "' of " + owner;
-        Line(lines, "macro = " + Quote(label, what), what);
+        const What what{L"Macro", label, &owner};
+        Line(lines, L"macro = " + Quote(label, what), what);
         Extras(lines, m);
         wxTreeItemIdValue cookie;
         for (wxTreeItemId s = m_Tree.GetFirstChild(item, cookie); s.IsOk();
@@ -272,7 +291,8 @@ public:
             {
                 continue;
             }
-            const wxString stepWhat = "Step '" + m_Tree.GetItemText(s) + "' of " + what;
+            const wxString stepLabel = m_Tree.GetItemText(s);
+            const What stepWhat{L"Step", stepLabel, &what};
             if (step->KeepsReadLine())
             {
                 lines.push_back(step->ReadLine);
@@ -280,16 +300,16 @@ public:
             else if (step->Action == TreeItem_Step::ActionSet)
             {
                 Line(lines,
-                     "step = set, " + Quote(step->Parameter, stepWhat) + ", " + Num(step->Value),
+                     L"step = set, " + Quote(step->Parameter, stepWhat) + L", " + Num(step->Value),
                      stepWhat);
             }
             else if (step->Action == TreeItem_Step::ActionRelease)
             {
-                Line(lines, "step = release, " + Quote(step->Parameter, stepWhat), stepWhat);
+                Line(lines, L"step = release, " + Quote(step->Parameter, stepWhat), stepWhat);
             }
             else if (step->Action == TreeItem_Step::ActionDelay)
             {
-                Line(lines, "step = delay, " + Num(step->Value), stepWhat);
+                Line(lines, L"step = delay, " + Num(step->Value), stepWhat);
             }
             Extras(lines, step);
         }
@@ -308,8 +328,8 @@ public:
     void ManufacturerLine(std::vector<wxString>& lines, const wxTreeItemId& manufacturer)
     {
         const wxString label = m_Tree.GetItemText(manufacturer);
-        const wxString what = "Manufacturer '" + label + "'";
-        Line(lines, "manufacturer = " + Quote(label, what), what);
+        const What what{L"Manufacturer", label};
+        Line(lines, L"manufacturer = " + Quote(label, what), what);
         Extras(lines, m_Tree.GetData(manufacturer));
     }
 
@@ -440,8 +460,7 @@ bool tsLibraryText::BuildFiles(const tsFixtureLibraryTree& tree, const wxString&
                     "' would both be written to " + fileName + ".";
             return false;
         }
-        const wxString what = "Manufacturer '" + label + "'";
-        b.Line(main, "#include = \"" + fileName + "\"", what);
+        b.Line(main, "#include = \"" + fileName + "\"", What{L"Manufacturer", label});
         std::vector<wxString> lines;
         b.ManufacturerLine(lines, m);
         b.Fixtures(lines, m);
