@@ -303,3 +303,23 @@ TEST_F(tsLibraryTextTest, AFailedSaveLeavesTheOldFilesAndNoTemporaries)
     ::umount(Path("ro").c_str());
 }
 } // namespace
+
+namespace
+{
+TEST_F(tsLibraryTextTest, ValuesBelowNotSetAreRefusedAndUnsetRangeBoundsWrittenAsExported)
+{
+    Builder b{*m_Tree};
+    const wxTreeItemId f = b.Fixture(b.Manufacturer("Acme"), "Spot");
+    TreeItem_Parameter* dimmer = b.Parameter(f, "Intensity");
+    b.Range(dimmer, "Tail", 12, -1);
+    ASSERT_TRUE(m_Tree->WriteLibrary(Path("a.txt"), true));
+    EXPECT_NE(testing_support::ReadFileText(Path("a.txt")).find("range = 12, Tail\r\n"), std::string::npos);
+
+    dimmer->Highlight = -5; // the tokenizer would read "-5" as a word, 0
+    EXPECT_FALSE(m_Tree->WriteLibrary(Path("b.txt"), true));
+    EXPECT_NE(m_Sink.Shown().back().text.Find("Parameter 'Intensity' of Fixture 'Spot': highlight -5"),
+              wxNOT_FOUND)
+        << m_Sink.Shown().back().text;
+    EXPECT_FALSE(fs::exists(Path("b.txt")));
+}
+} // namespace
