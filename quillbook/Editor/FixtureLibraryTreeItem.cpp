@@ -346,7 +346,7 @@ void TreeItem_Fixture::CloneInto(const wxTreeItemId& newItem, const wxTreeItemId
 // ---- groups ----
 
 TreeItem_ParameterGroup::TreeItem_ParameterGroup(tsFixtureLibraryTree* tree)
-    : FixtureLibraryTreeItem(tree, "Parameter")
+    : FixtureLibraryTreeItem(tree, L"Parameter")
 {
 }
 
@@ -356,7 +356,7 @@ void TreeItem_ParameterGroup::CloneInto(const wxTreeItemId& newItem, const wxTre
 }
 
 TreeItem_MacroGroup::TreeItem_MacroGroup(tsFixtureLibraryTree* tree)
-    : FixtureLibraryTreeItem(tree, "Macro")
+    : FixtureLibraryTreeItem(tree, L"Macro")
 {
 }
 
@@ -596,7 +596,7 @@ TreeItem_Step::TreeItem_Step(tsFixtureLibraryTree* tree, const wxString& name)
 }
 
 TreeItem_Step::TreeItem_Step(tsFixtureLibraryTree* tree, const tsConfigFile& file)
-    : FixtureLibraryTreeItem(tree, wxString()), Action(ActionNone), Parameter("all")
+    : FixtureLibraryTreeItem(tree, wxString()), Action(ActionNone), Parameter(L"all")
 {
     static const wchar_t* const words[] = {L"set", L"release", L"delay", nullptr};
     // Items the editor has no field for: fades, fractions, values given as words.

@@ -189,7 +189,7 @@ public:
     bool KeepsReadLine() const;
 
     int Action = ActionSet;
-    wxString Parameter = "-";
+    wxString Parameter = L"-";
     std::uint32_t Value = 0;
     wxString ReadLine;
     int ReadAction = ActionNone;
