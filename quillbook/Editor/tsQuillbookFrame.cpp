@@ -802,6 +802,39 @@ void tsQuillbookFrame::OnExcludeAll(wxCommandEvent&)
     }
 }
 
+std::vector<std::pair<int, wxString>> tsQuillbookFrame::GetContextMenuEntries(int kind)
+{
+    switch (kind)
+    {
+    case Item::KindManufacturer:
+        return {{ID_Duplicate, "Duplicate Manufacturer"},
+                {ID_AddItem, "Add Manufacturer"},
+                {ID_AddChild, "Add Fixture"},
+                {ID_Paste, "Paste Fixture"},
+                {ID_Remove, "Remove Manufacturer"}};
+    case Item::KindFixture:
+        return {{ID_Duplicate, "Duplicate Fixture"}, {ID_Copy, "Copy Fixture"},
+                {ID_Paste, "Paste Fixture"},         {ID_AddItem, "Add Fixture"},
+                {ID_AddChild, "Add Parameter"},      {ID_Remove, "Remove Fixture"}};
+    case Item::KindParameterGroup:
+        return {{ID_AddItem, "Add Parameter"}};
+    case Item::KindParameter:
+        return {{ID_Duplicate, "Duplicate Parameter"},
+                {ID_AddChild, "Add Range"},
+                {ID_Remove, "Remove Parameter"}};
+    case Item::KindRange:
+        return {{ID_Duplicate, "Duplicate Range"}, {ID_AddItem, "Add Range"}, {ID_Remove, "Remove Range"}};
+    case Item::KindMacroGroup:
+        return {{ID_AddItem, "Add Macro"}};
+    case Item::KindMacro:
+        return {{ID_Duplicate, "Duplicate Macro"}, {ID_AddChild, "Add Step"}, {ID_Remove, "Remove Macro"}};
+    case Item::KindStep:
+        return {{ID_Duplicate, "Duplicate Step"}, {ID_AddItem, "Add Step"}, {ID_Remove, "Remove Step"}};
+    default:
+        return {};
+    }
+}
+
 void tsQuillbookFrame::OnTreeItemMenu(wxTreeEvent& event)
 {
     const wxTreeItemId selected = m_Tree->GetSelection();
@@ -809,48 +842,11 @@ void tsQuillbookFrame::OnTreeItemMenu(wxTreeEvent& event)
     {
         return;
     }
-    static const struct Entry
-    {
-        int kind;
-        std::vector<std::pair<int, const char*>> entries;
-    } menus[] = {
-        {Item::KindManufacturer,
-         {{ID_Duplicate, "Duplicate Manufacturer"},
-          {ID_AddItem, "Add Manufacturer"},
-          {ID_AddChild, "Add Fixture"},
-          {ID_Paste, "Paste Fixture"},
-          {ID_Remove, "Remove Manufacturer"}}},
-        {Item::KindFixture,
-         {{ID_Duplicate, "Duplicate Fixture"},
-          {ID_Copy, "Copy Fixture"},
-          {ID_Paste, "Paste Fixture"},
-          {ID_AddItem, "Add Fixture"},
-          {ID_AddChild, "Add Parameter"},
-          {ID_Remove, "Remove Fixture"}}},
-        {Item::KindParameterGroup, {{ID_AddItem, "Add Parameter"}}},
-        {Item::KindParameter,
-         {{ID_Duplicate, "Duplicate Parameter"},
-          {ID_AddChild, "Add Range"},
-          {ID_Remove, "Remove Parameter"}}},
-        {Item::KindRange,
-         {{ID_Duplicate, "Duplicate Range"}, {ID_AddItem, "Add Range"}, {ID_Remove, "Remove Range"}}},
-        {Item::KindMacroGroup, {{ID_AddItem, "Add Macro"}}},
-        {Item::KindMacro,
-         {{ID_Duplicate, "Duplicate Macro"}, {ID_AddChild, "Add Step"}, {ID_Remove, "Remove Macro"}}},
-        {Item::KindStep,
-         {{ID_Duplicate, "Duplicate Step"}, {ID_AddItem, "Add Step"}, {ID_Remove, "Remove Step"}}},
-    };
+    // For the selected item, not the one under the pointer.
     wxMenu menu;
-    const int kind = m_Tree->GetKind(selected);
-    for (const auto& m : menus)
+    for (const auto& [id, text] : GetContextMenuEntries(m_Tree->GetKind(selected)))
     {
-        if (m.kind == kind)
-        {
-            for (const auto& [id, text] : m.entries)
-            {
-                menu.Append(id, text);
-            }
-        }
+        menu.Append(id, text);
     }
     PopupMenu(&menu, ScreenToClient(m_Tree->ClientToScreen(event.GetPoint())));
 }

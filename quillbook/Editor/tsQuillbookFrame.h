@@ -4,6 +4,8 @@
 // that open, save and export the library. Edits are tracked, so New, Open and closing ask
 // before unsaved changes are dropped. User-interface thread only.
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include <wx/frame.h>
 #include <wx/treebase.h>
@@ -94,6 +96,8 @@ public:
     void OnExcludeAll(wxCommandEvent& event);
 
     void RemoveItem(const wxTreeItemId& item);
+    /// The context menu of a selected item of that kind: command ids and texts.
+    static std::vector<std::pair<int, wxString>> GetContextMenuEntries(int kind);
 
 private:
     /// True when the library may be replaced: unchanged, saved, or the user said No.
