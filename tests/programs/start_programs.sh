@@ -44,5 +44,5 @@ check() { # program window-title
 }
 check Tessrav4 "Tessra v4 by VEK lighting"
 check Flashwick "Network Firmware Update"
-check Quillbook "Quillbook"
+check Quillbook "Quillbook 1.47"
 exit $fail
