@@ -7,7 +7,9 @@
 # tool's request (a scene of 7s) runs nothing; "Intro" plays 200, 0, -1 over 2000 ms: the
 # take-over stream's 0x50 values at those addresses step in 50 ms ticks over about 2 s to 200
 # and 0 while the third stays 100; "Release Intro" fades over 1000 ms and ends with the
-# mask bits of the three addresses clear.
+# mask bits of the three addresses clear. Last, a click on the tool-bar button of "Seven"
+# (play the scene of 7s, with Confirmation) shows the question and runs nothing, nor does a
+# second click; Yes plays 7, 7, 7. Pictures of the question are kept.
 #   scene_tools_lab.sh BINDIR
 # Exit 77 (skipped) without root or a needed tool.
 set -u
@@ -68,8 +70,9 @@ cp -r "$here/../data/FixtureLibrary/." "$home/library/"
 scene() { # id name v1 v2 v3
     printf '<Scene><Generic ID="%s" Name="%s" Description="Scene" Only_Controlled_Parameters="False"/><SceneFixtures><SceneFixture ID="12" ParameterCount="3" Val1="%s" Val2="%s" Val3="%s"/></SceneFixtures></Scene>' "$@"
 }
-tool() { # id name web action scene fade
-    printf '<Tool><Generic ID="%s" Name="%s" Description="Tool" Include_in_Web_View="%s" Tool_Type="2"/><SceneTool Scene_Action="%s" Scene_ID="%s" Fade_Time="%s"/></Tool>' "$@"
+tool() { # id name web action scene fade [more Generic attributes]
+    printf '<Tool><Generic ID="%s" Name="%s" Description="Tool" Include_in_Web_View="%s" Tool_Type="2"%s/><SceneTool Scene_Action="%s" Scene_ID="%s" Fade_Time="%s"/></Tool>' \
+        "$1" "$2" "$3" "${7:-}" "$4" "$5" "$6"
 }
 {
     printf '<?xml version="1.0" encoding="UTF-8"?>\n<Tessra version="4.0">'
@@ -77,8 +80,9 @@ tool() { # id name web action scene fade
     printf '<Fixtures><Fixture><Generic ID="12" Name="Par" Manufacturer="Generic" Type="RGB Par" Mode="3ch" Description="Fixture"/><Patch_Information><Patch><All Patch_Mode="1" Node_ID="4711" Port="0" Address="1"/></Patch></Patch_Information></Fixture></Fixtures>'
     printf '<Scenes>%s%s%s</Scenes>' "$(scene 1 Base 100 100 100)" "$(scene 2 Intro 200 0 -1)" \
         "$(scene 3 Seven 7 7 7)"
-    printf '<Tools>%s%s%s%s</Tools>' "$(tool 1 Hold True 1 1 0)" "$(tool 2 Intro True 1 2 2000)" \
-        "$(tool 3 Hidden False 1 3 0)" "$(tool 4 'Release Intro' True 0 2 1000)"
+    printf '<Tools>%s%s%s%s%s</Tools>' "$(tool 1 Hold True 1 1 0)" "$(tool 2 Intro True 1 2 2000)" \
+        "$(tool 3 Hidden False 1 3 0)" "$(tool 4 'Release Intro' True 0 2 1000)" \
+        "$(tool 5 Seven False 1 3 0 ' Confirmation="True" Button_Colour="(255,0,255)"')"
     printf '</Tessra>\n'
 } >"$home/stage.tsl"
 printf 'LastShow=%s\nFixtureLibraryLocation=%s\n' "$home/stage.tsl" "$home/library/fixture.txt" \
@@ -127,13 +131,38 @@ sleep 1.5
 t_hidden=$(run 3); sleep 1.5
 t_intro=$(run 2); sleep 3
 t_release=$(run 4); sleep 2.5
+
+# The tool bar's magenta button is Seven's; the tool objects' buttons follow the standard
+# tools, below them: the bar scrolls.
+X xdotool mousemove 1500 150 click --repeat 40 --delay 30 5
+sleep 0.5
+X xwd -root -silent | xwdtopnm 2>/dev/null >"$work/bar.ppm"
+read -r n cx cy <<<"$(python3 "$here/shotdiff.py" --colour "$work/bar.ppm" 0 0 1600 1000 255 0 255)"
+echo "magenta pixels of Seven's button: $n at ${cx:-?},${cy:-?}"
+[ "${n:-0}" -gt 200 ] || { shot no-button; die "no button for the tool Seven"; }
+t_click=$(date +%s.%N)
+X xdotool mousemove "$cx" "$cy" click 1
+question=$(window "^Warning$" 10) || { shot no-question; die "Seven asked nothing"; }
+X xwd -id "$question" -silent | xwdtopnm 2>/dev/null | pnmtopng >"$art/scene-tools-question.png" 2>/dev/null
+# Moved off the button, which it covers, for a second click while it is open.
+X xdotool windowmove --sync "$question" 300 500
+sleep 1
+X xdotool mousemove "$cx" "$cy" click 1
+sleep 1.5
+window "^Warning$" 2 >/dev/null || { echo "FAIL: the second click closed the question"; fail=1; }
+shot question-raised
+eval "$(X xdotool getwindowgeometry --shell "$question")"
+t_yes=$(date +%s.%N)
+# Yes is the right one of its two buttons, Cancel and Yes.
+X xdotool mousemove --window "$question" $((WIDTH - 55)) $((HEIGHT - 28)) click 1
+sleep 2
 shot end
 stop "$work/tshark.pid" >/dev/null
 onB tshark -r "$work/wire.pcap" -T fields -e frame.time_epoch -e data.data \
     >"$work/wire.txt" 2>/dev/null
 echo "$(wc -l <"$work/wire.txt") datagrams to the node"
 
-python3 - "$work/wire.txt" "$t_hold" "$t_hidden" "$t_intro" "$t_release" <<'PY' || fail=1
+python3 - "$work/wire.txt" "$t_hold" "$t_hidden" "$t_intro" "$t_release" "$t_click" "$t_yes" <<'PY' || fail=1
 import sys
 rows = []
 for line in open(sys.argv[1]):
@@ -146,7 +175,7 @@ for line in open(sys.argv[1]):
         values = list(data[12:15])
         mask = [bool(data[524] >> i & 1) for i in range(3)]
         rows.append((float(parts[0]), values, mask))
-hold, hidden, intro, release = (float(t) for t in sys.argv[2:6])
+hold, hidden, intro, release, click, yes = (float(t) for t in sys.argv[2:8])
 ok = True
 def check(what, good):
     global ok
@@ -175,12 +204,17 @@ check("Intro steps up to 200 and down to 0 over about 2 s",
       len(steps) >= 10 and 1.6 <= duration <= 2.6 and firsts == sorted(firsts))
 check("the -1 address keeps its byte and its mask bit",
       all(r[1][2] == 100 and r[2][2] for r in fade))
-end = last_before(release + 2.4)
+end = last_before(click)
 check(f"Release Intro ends with the mask bits clear: {end and end[1:]}",
       end is not None and end[2] == [False, False, False])
-rel = between(release, release + 2.4)
+rel = between(release, click)
 check("the release fades (values between the scene's and the end)",
       len({tuple(r[1]) for r in rel}) >= 5)
+check("nothing runs while the question is open, also after a second click",
+      all(r[1] != [7, 7, 7] for r in between(click, yes)))
+after = last_before(yes + 5)
+check(f"Yes plays Seven: {after and after[1:]}",
+      after is not None and after[0] > yes and after[1] == [7, 7, 7] and all(after[2]))
 sys.exit(0 if ok else 1)
 PY
 
