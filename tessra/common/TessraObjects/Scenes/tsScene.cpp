@@ -129,9 +129,9 @@ std::vector<kbObjectWithProperties*> tsScene::SceneFixtures() const
         return found;
     }
     const std::unordered_set<int> ids(m_FixtureIds.begin(), m_FixtureIds.end());
-    kbObjectWithPropertiesPool fixtures;
-    pool->GetFilteredObjects(&fixtures, "GenericDescription==Fixture");
-    for (kbObjectWithProperties* object : fixtures)
+    // The fixtures are the pool's tsFixture objects; a cast is cheaper than a filter text
+    // read from every object of a large show.
+    for (kbObjectWithProperties* object : pool->GetObjects())
     {
         auto* fixture = dynamic_cast<tsFixture*>(object);
         if (fixture != nullptr && ids.count(static_cast<int>(fixture->GetId())) != 0)
