@@ -52,9 +52,11 @@ void tsScene::Init(const wxString& name)
     m_Generic.Init(this, _("Generic"));
     AddProperty(&m_Generic);
     // The key differs from every other kind's ID key, so IDs are unique among scenes only.
-    m_Id.Init(this, _("ID"), wxString(), 0x48, 1);
+    // Without a show (a list's column prototype) there is nothing to be unique in.
+    kbPool* pool = tsFixtureContext::Get().GetPool();
+    m_Id.Init(this, _("ID"), wxString(), pool != nullptr ? 0x48 : 0x40, 1);
     m_Id.SetRange(1, kMaxId);
-    m_Id.SetPool(tsFixtureContext::Get().GetPool());
+    m_Id.SetPool(pool);
     AddProperty(&m_Id);
     m_Id.SetName("GenericScneneID");
     m_Name.Init(this, _("Name"), wxString(), 0x40, name);

@@ -104,9 +104,11 @@ tsToolObject::tsToolObject()
     SetElementName("Tool");
     m_Generic.Init(this, _("Generic"));
     AddProperty(&m_Generic);
-    m_Id.Init(this, _("ID"), wxString(), 0x48, 1);
+    // Unique among the show's tools; without a show there is nothing to be unique in.
+    kbPool* pool = tsFixtureContext::Get().GetPool();
+    m_Id.Init(this, _("ID"), wxString(), pool != nullptr ? 0x48 : 0x40, 1);
     m_Id.SetRange(1, kMaxId);
-    m_Id.SetPool(tsFixtureContext::Get().GetPool());
+    m_Id.SetPool(pool);
     AddProperty(&m_Id);
     m_Id.SetName("GenericToolID");
     m_Name.Init(this, _("Name"), wxString(), 0x40, wxString());
