@@ -71,8 +71,8 @@ SceneShow& Show()
 void PerParameter(benchmark::State& state)
 {
     state.counters["per_parameter"] =
-        benchmark::Counter(kFixtures * kParameters,
-                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+        benchmark::Counter(kFixtures * kParameters, benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
 }
 
 void BM_ScenePlay(benchmark::State& state)

@@ -143,8 +143,9 @@ tsScene* tsSceneWizard::ApplyToScene()
         case FixtureGroup:
         {
             const int blank = m_SelectedItem.Find(' ');
-            const wxString name =
-                blank == wxNOT_FOUND ? wxString() : m_SelectedItem.Mid(static_cast<std::size_t>(blank) + 1);
+            const wxString name = blank == wxNOT_FOUND
+                                      ? wxString()
+                                      : m_SelectedItem.Mid(static_cast<std::size_t>(blank) + 1);
             kbObjectWithPropertiesPool groups;
             pool->GetFilteredObjects(&groups, "GenericDescription==Group");
             for (kbObjectWithProperties* object : groups)

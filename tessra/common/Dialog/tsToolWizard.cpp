@@ -145,9 +145,9 @@ tsToolWizard::tsToolWizard(wxWindow* parent, tsToolObject* tool)
             {
                 kbObjectWithPropertiesPool universes;
                 pool->GetFilteredObjects(&universes, "GenericDescription==Universe");
-                if (tsUniverse* u = tsUniverse::FindInList(
-                        universes, t.m_UniverseType.GetValue(),
-                        static_cast<int>(t.m_UniverseId.GetValue())))
+                if (tsUniverse* u =
+                        tsUniverse::FindInList(universes, t.m_UniverseType.GetValue(),
+                                               static_cast<int>(t.m_UniverseId.GetValue())))
                 {
                     m_UniverseName = u->GetName();
                 }
@@ -263,9 +263,10 @@ wxArrayString tsToolWizard::MacroNames() const
         return names;
     }
     names = TranslatedChoices({"Lamp On", "Lamp Off", "Reset"});
-    auto* selected = pool != nullptr ? dynamic_cast<tsFixture*>(
-                                           pool->GetFirstSelected("GenericDescription==Fixture"))
-                                     : nullptr;
+    auto* selected =
+        pool != nullptr
+            ? dynamic_cast<tsFixture*>(pool->GetFirstSelected("GenericDescription==Fixture"))
+            : nullptr;
     if (selected != nullptr && selected->GetLibraryFixture() != nullptr)
     {
         const wxArrayString macros = selected->GetLibraryFixture()->GetMacroNames();
@@ -283,11 +284,11 @@ wxArrayString tsToolWizard::MacroNames() const
 
 kbWizardPage* tsToolWizard::CreateWizardPage(int pageId, kbWizardPage* previous)
 {
-    const auto radio = [&](int next, std::int32_t* value, const wxString& caption,
-                           const wxArrayString& choices)
+    const auto radio =
+        [&](int next, std::int32_t* value, const wxString& caption, const wxArrayString& choices)
     { return new kbWizardPageRadio(this, next, previous, value, caption, choices, caption); };
-    const auto choice = [&](int next, wxString* text, const wxString& caption,
-                            const wxArrayString& entries)
+    const auto choice =
+        [&](int next, wxString* text, const wxString& caption, const wxArrayString& entries)
     {
         // The page makes the pages after it before it shows its entry: the entry it will
         // select is taken first, so a name built further on already sees it.
@@ -308,10 +309,10 @@ kbWizardPage* tsToolWizard::CreateWizardPage(int pageId, kbWizardPage* previous)
         switch (type)
         {
         case tsToolType::Fixture:
-            return radio(6006, &m_SelectType, _("Select Fixture"),
-                         TranslatedChoices({"All Fixtures", "Fixture Group", "Single Fixture",
-                                            "Current Selected Fixtures",
-                                            "Live Selected Fixtures"}));
+            return radio(
+                6006, &m_SelectType, _("Select Fixture"),
+                TranslatedChoices({"All Fixtures", "Fixture Group", "Single Fixture",
+                                   "Current Selected Fixtures", "Live Selected Fixtures"}));
         case tsToolType::Universe:
         {
             wxArrayString names;
@@ -326,10 +327,6 @@ kbWizardPage* tsToolWizard::CreateWizardPage(int pageId, kbWizardPage* previous)
                         names.Add(u->GetName());
                     }
                 }
-            }
-            if (names.Index(m_UniverseName, true) == wxNOT_FOUND)
-            {
-                m_UniverseName = names.empty() ? wxString() : names[0];
             }
             return choice(6002, &m_UniverseName, _("Universe"), names);
         }
@@ -422,8 +419,8 @@ kbWizardPage* tsToolWizard::CreateWizardPage(int pageId, kbWizardPage* previous)
         {
             options.Add(_("Use default fade time"));
         }
-        return new kbWizardPageCheckListBox(this, 6020, previous, &m_Options, _("Options"),
-                                            options, _("Options"));
+        return new kbWizardPageCheckListBox(this, 6020, previous, &m_Options, _("Options"), options,
+                                            _("Options"));
     }
     case 6020:
         return new kbWizardPageColor(this, 6021, previous, _("Button Colour"), &m_ButtonColour,
@@ -436,8 +433,8 @@ kbWizardPage* tsToolWizard::CreateWizardPage(int pageId, kbWizardPage* previous)
         {
             m_NameText.SetValue(BuildDescription());
         }
-        return new kbWizardPageTextCtrl(this, 6023, previous, _("Tool Name"),
-                                        m_NameText.GetValue(), &m_NameText, _("Tool Name"));
+        return new kbWizardPageTextCtrl(this, 6023, previous, _("Tool Name"), m_NameText.GetValue(),
+                                        &m_NameText, _("Tool Name"));
     default:
         return nullptr;
     }
@@ -589,8 +586,8 @@ tsToolObject* tsToolWizard::CreateTool()
     }
     else
     {
-        t.m_SvgImageName.SetValue(
-            tsToolObject::GetResourcePath(m_PictureFiles[static_cast<std::size_t>(m_PictureIndex)]));
+        t.m_SvgImageName.SetValue(tsToolObject::GetResourcePath(
+            m_PictureFiles[static_cast<std::size_t>(m_PictureIndex)]));
     }
     t.m_Confirmation.SetValue((m_Options & 1) != 0);
     t.m_IncludeInWebView.SetValue((m_Options & 2) != 0);

@@ -193,8 +193,7 @@ tsShowSections tsShowSections::Standard()
             {
                 if (c.pool != nullptr)
                 {
-                    WithFixtureContext(c.pool,
-                                       [section] { tsScene::LoadScenesFromXml(section); });
+                    WithFixtureContext(c.pool, [section] { tsScene::LoadScenesFromXml(section); });
                 }
             });
     // The main window joins the tools' reader: each loaded tool gets a tool-bar button.

@@ -129,9 +129,9 @@ void tsToolBar::AddToolObjectButton(tsToolBarTool* tool)
 
 void tsToolBar::RemoveToolObjectButton(const kbObjectWithProperties* object)
 {
-    const auto found = std::find_if(m_Items.begin(), m_Items.end(),
-                                    [object](const auto& item)
-                                    { return item->tool != nullptr && item->poolObject == object; });
+    const auto found = std::find_if(
+        m_Items.begin(), m_Items.end(),
+        [object](const auto& item) { return item->tool != nullptr && item->poolObject == object; });
     if (found == m_Items.end())
     {
         return;

@@ -24,8 +24,7 @@ tsScene::Updater& InstalledUpdater()
     static tsScene::Updater updater;
     return updater;
 }
-const platform::HookSlot kUpdaterSlot("tsScene::Updater",
-                                      [] { return bool(InstalledUpdater()); });
+const platform::HookSlot kUpdaterSlot("tsScene::Updater", [] { return bool(InstalledUpdater()); });
 
 // Reads a whole attribute as a base-10 int; false when absent or not a number.
 bool ReadInt(const wxXmlNode& element, const wxString& name, long& value)
@@ -263,8 +262,8 @@ void tsScene::LoadChildrenFromXml(wxXmlNode* element)
             for (int i = 0; i < count; ++i)
             {
                 long value = 0;
-                if (ReadInt(*child, wxString::Format("Val%d", i + 1), value) &&
-                    value >= -1 && value <= 255)
+                if (ReadInt(*child, wxString::Format("Val%d", i + 1), value) && value >= -1 &&
+                    value <= 255)
                 {
                     record.values[static_cast<std::size_t>(i)] = static_cast<int>(value);
                 }

@@ -184,7 +184,6 @@ tsToolObject::tsToolObject()
     AddProperty(&m_SwitchTool);
     m_PartialFile.Init(this, _("Partial File"), wxString(), 0, wxString());
     AddProperty(&m_PartialFile);
-
 }
 
 tsToolObject::~tsToolObject()
@@ -229,8 +228,7 @@ bool tsToolObject::Execute(wxWindow* parent)
     {
         const wxString text =
             _("Are you sure you want to execute this tool:\n'") + m_Name.GetValue() + "'";
-        auto* question = new kbMessageDialog(parent, wxID_ANY, _("Warning"), text,
-                                             wxYES | wxCANCEL,
+        auto* question = new kbMessageDialog(parent, wxID_ANY, _("Warning"), text, wxYES | wxCANCEL,
                                              kbMessageDialog::GetDefaultPicture());
         m_Question = question;
         m_Dialogs.AddDialog(question, true);

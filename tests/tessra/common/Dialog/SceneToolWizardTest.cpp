@@ -340,8 +340,7 @@ TEST_F(SceneToolWizardTest, EditingChangesTheToolOnlyOnOk)
 
     wizard = new tsToolWizard(nullptr, &tool);
     pages = Chain(wizard->CreateWizardPage(6000, nullptr));
-    EXPECT_EQ(dynamic_cast<kbWizardPageTextCtrl*>(pages.back())->GetTextCtrl()->GetValue(),
-              "Mine")
+    EXPECT_EQ(dynamic_cast<kbWizardPageTextCtrl*>(pages.back())->GetTextCtrl()->GetValue(), "Mine")
         << "an edited tool keeps its name";
     EXPECT_EQ(wizard->CreateTool(), &tool);
     wizard->Destroy();

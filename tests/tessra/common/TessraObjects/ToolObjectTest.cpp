@@ -65,13 +65,12 @@ TEST_F(ToolObjectTest, NewToolDefaults)
     EXPECT_EQ(tool.m_TestSpeed.GetValue(), 75u);
     for (const kbEnumProperty* choice :
          {&tool.m_ToolType, &tool.m_SelectType, &tool.m_FixtureAction, &tool.m_UniverseAction,
-          &tool.m_UniverseType, &tool.m_FadeIntensityType, &tool.m_TestType,
-          &tool.m_SceneAction})
+          &tool.m_UniverseType, &tool.m_FadeIntensityType, &tool.m_TestType, &tool.m_SceneAction})
     {
         EXPECT_EQ(choice->GetValue(), 0) << choice->GetName();
     }
-    for (const kbUIntProperty* number : {&tool.m_Bitmap, &tool.m_UniverseId, &tool.m_SelectNr,
-                                         &tool.m_SceneId, &tool.m_FadeTime})
+    for (const kbUIntProperty* number :
+         {&tool.m_Bitmap, &tool.m_UniverseId, &tool.m_SelectNr, &tool.m_SceneId, &tool.m_FadeTime})
     {
         EXPECT_EQ(number->GetValue(), 0u) << number->GetName();
     }
@@ -355,9 +354,9 @@ TEST_F(ToolObjectTest, PicturesAndCustomSelectionInTheShowFile)
         child = next;
     }
     std::vector<tsToolObject*> buttons;
-    EXPECT_EQ(tsToolObject::LoadToolsFromXml(&section,
-                                             [&](tsToolObject* t) { buttons.push_back(t); }),
-              4);
+    EXPECT_EQ(
+        tsToolObject::LoadToolsFromXml(&section, [&](tsToolObject* t) { buttons.push_back(t); }),
+        4);
     ASSERT_EQ(buttons.size(), 4u);
     EXPECT_EQ(buttons[0]->GetSvgImageName(), "./Resources/lock-line.svg");
     EXPECT_EQ(buttons[0]->FixtureIds, (Ints{5, 3}));
