@@ -231,6 +231,7 @@ bool tsToolObject::Execute(wxWindow* parent)
         auto* question = new kbMessageDialog(parent, wxID_ANY, _("Warning"), text, wxYES | wxCANCEL,
                                              kbMessageDialog::GetDefaultPicture());
         m_Question = question;
+        m_QuestionWindow = question;
         m_Dialogs.AddDialog(question, true);
         m_Pending = true;
         return false;
@@ -240,6 +241,14 @@ bool tsToolObject::Execute(wxWindow* parent)
 
 void tsToolObject::OnTick(long)
 {
+    if (m_Pending && !m_Question)
+    {
+        // Gone with its parent window, unanswered: nothing runs, the next click asks again.
+        m_Dialogs.RemoveDialog(m_QuestionWindow);
+        m_QuestionWindow = nullptr;
+        m_Pending = false;
+        return;
+    }
     wxWindow* closed = m_Dialogs.TakeClosedDialog();
     if (closed == nullptr)
     {
@@ -249,6 +258,7 @@ void tsToolObject::OnTick(long)
     const bool yes = dialog != nullptr && dialog->GetReturnCode() == kbMessageDialog::ResultYes;
     m_Pending = false;
     m_Question = nullptr;
+    m_QuestionWindow = nullptr;
     closed->Destroy();
     if (yes)
     {

@@ -168,6 +168,9 @@ private:
     wxBitmap m_Picture;
     kbDialogHandler m_Dialogs;
     wxWeakRef<wxWindow> m_Question;
+    /// The same window, only to be compared: the keeper's list must lose it when someone else
+    /// destroyed it (its parent went), and the weak reference is empty by then.
+    wxWindow* m_QuestionWindow = nullptr;
     bool m_Pending = false;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsToolObject);

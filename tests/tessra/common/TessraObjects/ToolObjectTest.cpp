@@ -473,6 +473,25 @@ TEST_F(ToolConfirmationTest, YesRunsOnceOnTheNextTickAndCancelRunsNothing)
     EXPECT_TRUE(Locked());
 }
 
+TEST_F(ToolConfirmationTest, AQuestionGoneWithItsParentRunsNothingAndTheNextClickAsksAgain)
+{
+    m_Universe.Receive(1, 10);
+    tsToolObject& tool = LockTool();
+    auto* parent = new wxFrame(nullptr, wxID_ANY, "bar");
+    EXPECT_FALSE(tool.Execute(parent));
+    ASSERT_NE(tool.GetQuestion(), nullptr);
+    parent->Destroy(); // the question goes with it
+    testing_support::PumpEvents(20);
+    tool.OnTick(50);
+    EXPECT_FALSE(tool.IsQuestionOpen());
+    EXPECT_FALSE(Locked());
+    EXPECT_FALSE(tool.Execute(m_Parent));
+    EXPECT_NE(tool.GetQuestion(), nullptr) << "asked again";
+    Answer(tool, wxID_YES);
+    tool.OnTick(50);
+    EXPECT_TRUE(Locked());
+}
+
 TEST_F(ToolConfirmationTest, DeletingTheToolTakesItsOpenQuestionAlong)
 {
     tsToolObject& tool = LockTool();
