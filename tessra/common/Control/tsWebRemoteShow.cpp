@@ -12,10 +12,34 @@
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 #include "TessraObjects/Fixtures/tsGroup.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Scenes/tsToolObject.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 
 namespace
 {
+// A tool as the remote drives it: run with no parent window, so it never asks.
+class ToolHandle final : public tsWebRemoteTool
+{
+public:
+    ToolHandle(tsToolObject& tool, tsWebRemoteShow::Logger logger)
+        : m_Tool(tool), m_Logger(std::move(logger))
+    {
+    }
+    void AddLogMessage(const std::string& text) override
+    {
+        if (m_Logger)
+        {
+            m_Logger(wxString::FromUTF8(text.data(), text.size()), &m_Tool);
+        }
+    }
+    bool IsIncludedInWebView() const override { return m_Tool.m_IncludeInWebView.GetValue(); }
+    void Execute() override { m_Tool.Execute(nullptr); }
+
+private:
+    tsToolObject& m_Tool;
+    tsWebRemoteShow::Logger m_Logger;
+};
+
 // The list columns of a kind, taken from a template object as the list views do, so that a
 // filter may name a property by its heading.
 void AddColumnsOf(const kbObjectWithProperties& object, kbPoolFilter& filter)
@@ -123,7 +147,20 @@ kbObjectWithProperties* tsWebRemoteShow::FirstMatch(const wxString& filter) cons
 tsWebRemoteFixture* tsWebRemoteShow::Handle(tsFixture& fixture)
 {
     m_Handles.push_back(std::make_unique<tsFixtureWebRemote>(fixture, m_Logger));
-    // A handle must stay valid until the request's handler returns, and a fixture may be
+    QueueRelease();
+    return m_Handles.back().get();
+}
+
+tsWebRemoteTool* tsWebRemoteShow::Handle(tsToolObject& tool)
+{
+    m_ToolHandles.push_back(std::make_unique<ToolHandle>(tool, m_Logger));
+    QueueRelease();
+    return m_ToolHandles.back().get();
+}
+
+void tsWebRemoteShow::QueueRelease()
+{
+    // A handle must stay valid until the request's handler returns, and an object may be
     // deleted by the next event; the event loop runs this only after the handler is done.
     if (!m_ReleaseQueued)
     {
@@ -132,17 +169,17 @@ tsWebRemoteFixture* tsWebRemoteShow::Handle(tsFixture& fixture)
             [this]
             {
                 m_Handles.clear();
+                m_ToolHandles.clear();
                 m_ReleaseQueued = false;
             });
     }
-    return m_Handles.back().get();
 }
 
 std::vector<tsWebRemoteListedObject> tsWebRemoteShow::FilterObjects(tsWebRemoteKind kind,
                                                                     const std::string& filter)
 {
     kbPool* pool = Pool();
-    if (pool == nullptr || kind == tsWebRemoteKind::Tool)
+    if (pool == nullptr)
     {
         return {};
     }
@@ -173,7 +210,12 @@ std::vector<tsWebRemoteListedObject> tsWebRemoteShow::FilterObjects(tsWebRemoteK
         break;
     }
     case tsWebRemoteKind::Tool:
+    {
+        const tsToolObject columns;
+        AddColumnsOf(columns, poolFilter);
+        grouping.Add("GenericToolID");
         break;
+    }
     }
 
     kbObjectWithPropertiesPool matched;
@@ -212,7 +254,8 @@ std::vector<tsWebRemoteListedObject> tsWebRemoteShow::FilterObjects(tsWebRemoteK
         {
             row.status = item->GetStatus();
         }
-        row.includeInWebView = object->GetValueText("GenericInclude in Web View") == "Yes";
+        const kbProperty* web = object->FindProperty("GenericInclude in Web View");
+        row.includeInWebView = web != nullptr && web->GetInt() != 0;
         listed.push_back(std::move(row));
     }
     return listed;
@@ -266,9 +309,11 @@ std::optional<std::vector<unsigned>> tsWebRemoteShow::FindGroupFixtureIds(unsign
     return ids;
 }
 
-tsWebRemoteTool* tsWebRemoteShow::FindTool(unsigned)
+tsWebRemoteTool* tsWebRemoteShow::FindTool(unsigned id)
 {
-    return nullptr;
+    auto* tool = dynamic_cast<tsToolObject*>(
+        FirstMatch(WithId("GenericDescription==Tool,GenericToolID==", id)));
+    return tool != nullptr ? Handle(*tool) : nullptr;
 }
 
 std::vector<std::string> tsWebRemoteShow::GetTestNames()

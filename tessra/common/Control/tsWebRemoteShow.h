@@ -1,8 +1,8 @@
 #pragma once
 // The web remote's view of the running show: lists, lookups and actions answered from the
 // object pool (fixtures, groups, universes, network items) and the fixture library, with log
-// lines going to the application log. There are no tool objects in this program yet, so no
-// tool is listed or found. User-interface thread only.
+// lines going to the application log. Tools run from here at once (no question) and only
+// with Include in Web View on. User-interface thread only.
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +17,7 @@
 class kbObjectWithProperties;
 class kbPool;
 class tsFixture;
+class tsToolObject;
 
 class tsWebRemoteShow final : public wxEvtHandler, public tsWebRemoteModel
 {
@@ -34,7 +35,6 @@ public:
     tsWebRemoteFixture* FindFixture(unsigned id) override;
     std::vector<tsWebRemoteFixture*> FixturesWithIds(const std::vector<unsigned>& ids) override;
     std::optional<std::vector<unsigned>> FindGroupFixtureIds(unsigned id) override;
-    /// None: tools are not part of the show yet.
     tsWebRemoteTool* FindTool(unsigned id) override;
     std::vector<std::string> GetTestNames() override;
 
@@ -46,9 +46,12 @@ private:
     kbPool* Pool() const;
     kbObjectWithProperties* FirstMatch(const wxString& filter) const;
     tsWebRemoteFixture* Handle(tsFixture& fixture);
+    tsWebRemoteTool* Handle(tsToolObject& tool);
+    void QueueRelease();
 
     kbPool* m_Pool;
     Logger m_Logger;
     std::vector<std::unique_ptr<tsFixtureWebRemote>> m_Handles;
+    std::vector<std::unique_ptr<tsWebRemoteTool>> m_ToolHandles;
     bool m_ReleaseQueued = false;
 };

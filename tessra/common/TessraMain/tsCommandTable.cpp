@@ -80,12 +80,10 @@ std::vector<tsMenuDefinition> MakeMenus()
           Item(6050, "Add &Fixture\tCtrl-f", "Add new fixture"),
           // Waits for the add-network-item wizard.
           Item(6051, "Add Network &Item\tCtrl-i", "Add new network item"),
-          // Waits for the tool objects and the tool wizard.
-          Item(6053, "Add Tool\tAlt-t", "Add new tool"),
+          Item(6053, "Add Tool\tAlt-t", "Add new tool", &F::OnAddTool),
           // Waits for the VLAN objects and their wizard.
           Item(6054, "Add VLAN\tAlt-v", "Add new VLAN"),
-          // Waits for the scenes and the scene wizard.
-          Item(6055, "Capture Scene\tAlt-s", "Capture new scene"),
+          Item(6055, "Capture Scene\tAlt-s", "Capture new scene", &F::OnCaptureScene),
           Item(6056, "Remove Selected Item(s)", "Remove all selected items", &F::OnRemoveSelected),
           Separator(),
           Item(6057, "Record &Group\tCtrl-g", "Create a group from the selected fixtures",

@@ -180,6 +180,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
                            });
     CreatePanes();
     InstallCommandHooks();
+    InstallSceneAndToolHooks();
     // The plan and universe views must be known before the first tab panel asks for them.
     RegisterViewPageKinds();
     // The grid over the pool becomes gPropertyGrid and the object lists' grid.
@@ -270,6 +271,7 @@ tsMainFrame::~tsMainFrame()
     tsShowSections::Unjoin("CurrentLayout");
     ReleaseSettingsServices();
     ReleaseCommandHooks();
+    ReleaseSceneAndToolHooks();
     m_Timer.Stop();
     m_Network.StopThreads();
     // The nodes and groups go with the pool below: nothing hands overrides or asks names now.
@@ -671,6 +673,15 @@ void tsMainFrame::OnPoolChanged(wxCommandEvent& event)
         if (object != nullptr && gObjectPool->Contains(object))
         {
             own(object);
+        }
+    }
+    else if (event.GetInt() == kbPOOL_OBJECT_REMOVED)
+    {
+        // A tool removed from the pool (Remove Selected Item(s)) takes its button along.
+        if (auto* bar = static_cast<tsToolBar*>(m_ToolBar))
+        {
+            bar->RemoveToolObjectButton(
+                static_cast<const kbObjectWithProperties*>(event.GetClientData()));
         }
     }
     else if (event.GetInt() == kbPOOL_END_UPDATE)

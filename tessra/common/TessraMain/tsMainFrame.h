@@ -54,6 +54,8 @@ public:
     static constexpr int LoadLastShowDialogId = 6103;
     static constexpr int HighlightWarningId = 6102;
     static constexpr int HighlightToolId = 6028;
+    static constexpr int CaptureSceneId = 6055;
+    static constexpr int AddToolId = 6053;
 
     /// The program's start: builds the main window with everything it installs and shows it
     /// as it starts. The application and the wiring test both start through here.
@@ -165,6 +167,8 @@ public:
     void OnPrint(wxCommandEvent& event);
     void OnRemoveSelected(wxCommandEvent& event);
     void OnRecordGroup(wxCommandEvent& event);
+    void OnCaptureScene(wxCommandEvent& event);
+    void OnAddTool(wxCommandEvent& event);
     /// Off at once; on after the user's Yes to the warning (taken by ProcessClosedDialog).
     void OnHighlight(wxCommandEvent& event);
     void OnOpenQuillbook(wxCommandEvent& event);
@@ -212,6 +216,8 @@ private:
     /// The tool bar's buttons, its tool-object hooks and the resource tree's add commands.
     void InstallCommandHooks();
     void ReleaseCommandHooks();
+    void InstallSceneAndToolHooks();
+    void ReleaseSceneAndToolHooks();
     /// A resource tree category's add entry (id less 203): the main menu's command.
     void RunTreeCommand(int command);
     /// The Highlight tool's look and the fixtures' highlight switch.

@@ -88,12 +88,13 @@ void tsMainFrame::InstallCommandHooks()
 {
     // The buttons of the standard tools send button events with their command's id.
     Bind(wxEVT_BUTTON, &tsMainFrame::OnHighlight, this, HighlightToolId);
+    Bind(wxEVT_BUTTON, &tsMainFrame::OnCaptureScene, this, CaptureSceneId);
+    Bind(wxEVT_BUTTON, &tsMainFrame::OnAddTool, this, AddToolId);
     auto* bar = static_cast<tsToolBar*>(m_ToolBar);
     // Greyed from the start (the bar makes its buttons from this at its first layout):
     // 6020 waits for the sACN universe detection; 6027, 6093 and 6094 for the RDM engine of
-    // the nodes' ports (switching RDM on every port, discovery); 6055 for the scenes and their
-    // wizard; 6053 for the tool objects and their wizard.
-    for (const int id : {6020, 6027, 6093, 6094, 6055, 6053})
+    // the nodes' ports (switching RDM on every port, discovery).
+    for (const int id : {6020, 6027, 6093, 6094})
     {
         if (tsToolBarItem* tool = bar->FindTool(id))
         {

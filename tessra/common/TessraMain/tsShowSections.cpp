@@ -16,6 +16,7 @@
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 #include "TessraObjects/Fixtures/tsFixtureShowContext.h"
 #include "TessraObjects/Fixtures/tsGroup.h"
+#include "TessraObjects/Scenes/tsScene.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemLookup.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemServices.h"
@@ -203,10 +204,18 @@ tsShowSections tsShowSections::Standard()
                 tsPSNTrackerXml::LoadTrackers(*section, *c.psn);
             }
         });
+    builtIn("Scenes", PoolWriter("GenericDescription==Scene"),
+            [](const wxXmlNode* section, tsShowContext& c)
+            {
+                if (c.pool != nullptr)
+                {
+                    WithFixtureContext(c.pool, [section] { tsScene::LoadScenesFromXml(section); });
+                }
+            });
+    // The main window joins the tools' reader: each loaded tool gets a tool-bar button.
+    builtIn("Tools", PoolWriter("GenericDescription==Tool"), {});
     // Kinds whose classes are not in the program: their pool objects (if a subsystem makes
     // some) are written; what a file holds of them is kept and written back.
-    builtIn("Scenes", PoolWriter("GenericDescription==Scene"), {});
-    builtIn("Tools", PoolWriter("GenericDescription==Tool"), {});
     builtIn("Layouts", PoolWriter("GenericDescription==Layout"), {});
     builtIn("VLANs", PoolWriter("GenericDescription==VLAN"), {});
     return t;

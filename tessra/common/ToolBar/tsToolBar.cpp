@@ -1,6 +1,6 @@
 #include "ToolBar/tsToolBar.h"
 
-#include "ToolBar/tsToolBarTool.h"
+#include "TessraObjects/Scenes/tsToolBarTool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -122,7 +122,25 @@ void tsToolBar::AddToolObjectButton(tsToolBarTool* tool)
     item->activeColour = item->faceColour;
     item->captionColour = ::GetTextColour();
     item->tool = tool;
+    item->poolObject = tool->GetPoolObject();
     m_Items.push_back(std::move(item));
+    m_LayoutNeeded = true;
+}
+
+void tsToolBar::RemoveToolObjectButton(const kbObjectWithProperties* object)
+{
+    const auto found = std::find_if(
+        m_Items.begin(), m_Items.end(),
+        [object](const auto& item) { return item->tool != nullptr && item->poolObject == object; });
+    if (found == m_Items.end())
+    {
+        return;
+    }
+    if (m_ContextTool == (*found)->tool)
+    {
+        m_ContextTool = nullptr;
+    }
+    m_Items.erase(found);
     m_LayoutNeeded = true;
 }
 

@@ -15,6 +15,7 @@
 #include "ToolBar/tsToolInfo.h"
 #include "platform/HookSlot.h"
 
+class kbObjectWithProperties;
 class tsUpdatePropList;
 class wxMenu;
 class wxScrolledWindow;
@@ -48,6 +49,9 @@ public:
 
     tsToolBarItem* AddTool(const tsToolInfo& info);
     void AddToolObjectButton(tsToolBarTool* tool);
+    /// Removes the button of a tool whose pool object left the pool (the object may be gone:
+    /// it is only compared).
+    void RemoveToolObjectButton(const kbObjectWithProperties* object);
     /// Removes the tool-object items at the end of the list (no layout request).
     void RemoveToolObjectButtons();
     tsToolBarItem* FindTool(int id);

@@ -4,6 +4,7 @@
 #include <wx/colour.h>
 #include <wx/string.h>
 
+class kbObjectWithProperties;
 class tsButton;
 class tsToolBarTool;
 class wxStaticText;
@@ -28,4 +29,6 @@ struct tsToolBarItem
     int angle = 0;
     bool animated = false;
     tsToolBarTool* tool = nullptr;
+    /// The tool's pool object, kept so that its removal can be matched without asking it.
+    kbObjectWithProperties* poolObject = nullptr;
 };

@@ -31,10 +31,8 @@ namespace
 // start-up begins to fill must leave this list (the test says so).
 const std::map<std::string, std::string> kWaiting = {
     {"tsTabPanel::TabWizard", "the tab wizard"},
-    {"tsToolBar::Hooks.createTool", "the tool objects and their wizard"},
-    {"tsToolBar::Hooks.editTool", "the tool objects and their wizard"},
-    {"tsToolBar::Hooks.addToPool", "the tool objects and their wizard"},
-    {"tsToolBar::Hooks.deleteTool", "the tool objects and their wizard"},
+    {"tsToolObject::Services.controlUniverse", "the universe control panel's keypad"},
+    {"tsToolObject::Services.loadPartialFile", "the partial show-file load"},
     {"tsNetworkItem::Services.openWebView", "the web-page tab"},
     {"tsVeknetSocket::Hooks.vlans", "the VLAN objects"},
 };
@@ -124,7 +122,7 @@ TEST_F(CompositionRoot, CommandsWithoutTheirCodeAreGreyedAndTheOthersAct)
     };
     const Case menu[] = {{6056, true},  {6057, true},  {6028, true},  {6016, true},
                          {6017, true},  {6024, true},  {6025, true},  {wxID_ABOUT, true},
-                         {6052, false}, {6050, false}, {6053, false}, {6055, false},
+                         {6052, false}, {6050, false}, {6053, true},  {6055, true},
                          {6092, false}, {6093, false}, {6020, false}, {6010, false}};
     for (const Case& c : menu)
     {
@@ -133,16 +131,16 @@ TEST_F(CompositionRoot, CommandsWithoutTheirCodeAreGreyedAndTheOthersAct)
     tsToolBar* tools = ToolBar();
     ASSERT_NE(tools, nullptr);
     const Case toolCases[] = {{6028, true},  {6020, false}, {6027, false}, {6093, false},
-                              {6094, false}, {6055, false}, {6053, false}};
+                              {6094, false}, {6055, true},  {6053, true}};
     for (const Case& c : toolCases)
     {
         tsToolBarItem* item = tools->FindTool(c.id);
         ASSERT_NE(item, nullptr) << c.id;
         EXPECT_EQ(item->enabled, c.enabled) << "tool " << c.id;
     }
-    // The bar's own Add Tool entry is greyed too while no tool wizard is installed.
+    // The bar's own Add Tool entry runs the tool wizard the window installed.
     std::unique_ptr<wxMenu> context = tools->BuildContextMenu(wxPoint(-1, -1));
-    EXPECT_FALSE(context->IsEnabled(tsToolBar::AddToolId));
+    EXPECT_TRUE(context->IsEnabled(tsToolBar::AddToolId));
 }
 
 TEST_F(CompositionRoot, HighlightGoesOnAfterYesAndOffAtOnce)

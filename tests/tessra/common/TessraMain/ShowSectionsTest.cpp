@@ -296,13 +296,13 @@ TEST_F(ShowSectionsTest, TheNextLoadReplacesWhatWasKept)
     const std::string a = m_Dir.File("a.tsl");
     const std::string b = m_Dir.File("b.tsl");
     ASSERT_TRUE(WriteFileText(a, FileWith("<Tools><Tool><Generic Name=\"A\"/></Tool></Tools>")));
-    ASSERT_TRUE(WriteFileText(b, FileWith("<Scenes><Scene/></Scenes>")));
+    ASSERT_TRUE(WriteFileText(b, FileWith("<VLANs><VLAN/></VLANs>")));
     m_Loaded.Load(sections, a);
     m_Loaded.Load(sections, b);
     const std::string saved = m_Dir.File("saved.tsl");
     m_Loaded.Save(sections, saved);
     EXPECT_EQ(SectionText(saved, "Tools"), "");
-    EXPECT_EQ(SectionText(saved, "Scenes"), "<Scenes><Scene/></Scenes>");
+    EXPECT_EQ(SectionText(saved, "VLANs"), "<VLANs><VLAN/></VLANs>");
 }
 
 TEST_F(ShowSectionsTest, JoinedSectionsReachTablesMadeBeforeAndAfter)

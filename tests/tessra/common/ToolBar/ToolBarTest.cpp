@@ -13,7 +13,7 @@
 #include "Theme/tsScaleFactor.h"
 #include "SVG/kbSvgDocument.h"
 #include "ToolBar/tsToolBar.h"
-#include "ToolBar/tsToolBarTool.h"
+#include "TessraObjects/Scenes/tsToolBarTool.h"
 #include "platform/ResourceLocator.h"
 #include "support/WxTest.h"
 
@@ -29,7 +29,11 @@ public:
     wxString GetSvgImageName() const override { return "./Resources/wrench-line.svg"; }
     wxColour GetButtonColour() const override { return m_Colour; }
     wxColour GetImageColour() const override { return wxColour(1, 2, 3); }
-    void Execute(wxWindow*) override { ++m_Runs; }
+    bool Execute(wxWindow*) override
+    {
+        ++m_Runs;
+        return true;
+    }
     kbObjectWithProperties* GetPoolObject() override { return nullptr; }
 
     wxString m_Name;

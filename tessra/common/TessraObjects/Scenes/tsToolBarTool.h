@@ -1,6 +1,6 @@
 #pragma once
-// What the tool bar needs of a tool object of the show: its look and its action. The tool
-// objects implement it; the bar never owns one.
+// What the tool bar needs of a tool object of the show: its look and its action. Declared
+// beside the tool objects, which implement it; the bar never owns one.
 #include <wx/colour.h>
 #include <wx/string.h>
 
@@ -17,8 +17,9 @@ public:
     virtual wxString GetSvgImageName() const = 0;
     virtual wxColour GetButtonColour() const = 0;
     virtual wxColour GetImageColour() const = 0;
-    /// Runs the tool; parent is the window that dialogs of the tool belong to.
-    virtual void Execute(wxWindow* parent) = 0;
+    /// Runs the tool; parent is the window that dialogs of the tool belong to. False when it
+    /// ran nothing (a question opened, or nothing to act on).
+    virtual bool Execute(wxWindow* parent) = 0;
     /// The pool object behind the tool (removed from the pool when the tool is deleted).
     virtual kbObjectWithProperties* GetPoolObject() = 0;
 };

@@ -1,0 +1,138 @@
+// The main window's part of scenes and tools: the Capture Scene and Add Tool commands, the
+// scene wizard behind "Update Scene", the tool bar's tool-object hooks and the reader of the
+// show's "Tools" section, which gives every loaded tool its button.
+#include "TessraMain/tsMainFrame.h"
+
+#include <memory>
+
+#include <wx/weakref.h>
+
+#include "Dialog/tsSceneWizard.h"
+#include "Dialog/tsToolWizard.h"
+#include "Object/kbPool.h"
+#include "Settings/tsGlobals.h"
+#include "TessraMain/tsShowSections.h"
+#include "TessraObjects/Scenes/tsScene.h"
+#include "TessraObjects/Scenes/tsToolObject.h"
+#include "ToolBar/tsToolBar.h"
+
+namespace
+{
+// A new scene or tool goes to the pool after OK; one the pool refuses is deleted.
+template <typename Object> void AddNew(Object* object)
+{
+    if (object != nullptr && (gObjectPool == nullptr || !gObjectPool->Add(object, true)))
+    {
+        delete object;
+    }
+}
+} // namespace
+
+void tsMainFrame::InstallSceneAndToolHooks()
+{
+    tsScene::SetUpdater(
+        [](tsScene& scene, wxWindow* parent)
+        {
+            tsSceneWizard wizard(parent, &scene);
+            wizard.Run();
+            if (wizard.GetReturnCode() != wxID_OK)
+            {
+                return false;
+            }
+            wizard.ApplyToScene();
+            return true;
+        });
+
+    auto* bar = static_cast<tsToolBar*>(m_ToolBar);
+    tsToolBar::Hooks hooks;
+    hooks.createTool = [](wxWindow* parent) -> tsToolBarTool*
+    {
+        tsToolWizard wizard(parent, nullptr);
+        wizard.Run();
+        return wizard.GetReturnCode() == wxID_OK ? wizard.CreateTool() : nullptr;
+    };
+    hooks.editTool = [](tsToolBarTool* tool, wxWindow* parent)
+    {
+        auto* object = dynamic_cast<tsToolObject*>(tool);
+        if (object == nullptr)
+        {
+            return false;
+        }
+        tsToolWizard wizard(parent, object);
+        wizard.Run();
+        if (wizard.GetReturnCode() != wxID_OK)
+        {
+            return false;
+        }
+        wizard.CreateTool();
+        object->SetModifiedBy(nullptr, true);
+        return true;
+    };
+    hooks.addToPool = [](tsToolBarTool* tool)
+    { return gObjectPool != nullptr && gObjectPool->Add(tool->GetPoolObject(), true); };
+    hooks.deleteTool = [](tsToolBarTool* tool)
+    {
+        kbObjectWithProperties* object = tool->GetPoolObject();
+        if (gObjectPool != nullptr && gObjectPool->Contains(object))
+        {
+            gObjectPool->Remove(object, true, true, false);
+        }
+        delete object;
+    };
+    bar->SetHooks(std::move(hooks));
+    for (const int id : {CaptureSceneId, AddToolId})
+    {
+        if (tsToolBarItem* tool = bar->FindTool(id))
+        {
+            tool->enabled = true;
+        }
+    }
+    bar->RequestLayout();
+
+    const wxWeakRef<tsToolBar> weakBar(bar);
+    tsShowSections::Join("Tools", {},
+                         [weakBar](const wxXmlNode* section, tsShowContext& context)
+                         {
+                             if (context.pool == nullptr)
+                             {
+                                 return;
+                             }
+                             tsToolObject::LoadToolsFromXml(section,
+                                                            [weakBar](tsToolObject* tool)
+                                                            {
+                                                                if (weakBar)
+                                                                {
+                                                                    weakBar->AddToolObjectButton(
+                                                                        tool);
+                                                                }
+                                                            });
+                         });
+}
+
+void tsMainFrame::ReleaseSceneAndToolHooks()
+{
+    tsShowSections::Unjoin("Tools");
+    tsScene::SetUpdater(nullptr);
+    if (auto* bar = static_cast<tsToolBar*>(m_ToolBar))
+    {
+        bar->SetHooks({});
+    }
+}
+
+void tsMainFrame::OnCaptureScene(wxCommandEvent&)
+{
+    tsSceneWizard wizard(this, nullptr);
+    wizard.Run();
+    if (wizard.GetReturnCode() == wxID_OK)
+    {
+        AddNew(wizard.ApplyToScene());
+    }
+}
+
+void tsMainFrame::OnAddTool(wxCommandEvent&)
+{
+    if (auto* bar = static_cast<tsToolBar*>(m_ToolBar))
+    {
+        bar->AddToolWithWizard();
+    }
+}
