@@ -30,6 +30,14 @@ template <typename Object> void AddNew(Object* object)
 
 void tsMainFrame::InstallSceneAndToolHooks()
 {
+    // A Switch Node Config tool loads its partial file at once, without a question.
+    tsToolObject::Services tools;
+    tools.loadPartialFile = [this](const wxString& path)
+    {
+        LoadPartialFile(path);
+        return true;
+    };
+    tsToolObject::SetServices(std::move(tools));
     tsScene::SetUpdater(
         [](tsScene& scene, wxWindow* parent)
         {
@@ -112,6 +120,7 @@ void tsMainFrame::InstallSceneAndToolHooks()
 void tsMainFrame::ReleaseSceneAndToolHooks()
 {
     tsShowSections::Unjoin("Tools");
+    tsToolObject::SetServices({});
     tsScene::SetUpdater(nullptr);
     if (auto* bar = static_cast<tsToolBar*>(m_ToolBar))
     {

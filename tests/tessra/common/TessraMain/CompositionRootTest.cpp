@@ -32,7 +32,6 @@ namespace
 const std::map<std::string, std::string> kWaiting = {
     {"tsTabPanel::TabWizard", "the tab wizard"},
     {"tsToolObject::Services.controlUniverse", "the universe control panel's keypad"},
-    {"tsToolObject::Services.loadPartialFile", "the partial show-file load"},
     {"tsNetworkItem::Services.openWebView", "the web-page tab"},
     {"tsVeknetSocket::Hooks.vlans", "the VLAN objects"},
 };
