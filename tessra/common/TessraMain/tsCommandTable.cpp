@@ -81,8 +81,7 @@ std::vector<tsMenuDefinition> MakeMenus()
           Item(6051, "Add Network &Item\tCtrl-i", "Add new network item"),
           // Waits for the tool objects and the tool wizard.
           Item(6053, "Add Tool\tAlt-t", "Add new tool"),
-          // Waits for the VLAN objects and their wizard.
-          Item(6054, "Add VLAN\tAlt-v", "Add new VLAN"),
+          Item(6054, "Add VLAN\tAlt-v", "Add new VLAN", &F::OnAddVlan),
           // Waits for the scenes and the scene wizard.
           Item(6055, "Capture Scene\tAlt-s", "Capture new scene"),
           Item(6056, "Remove Selected Item(s)", "Remove all selected items", &F::OnRemoveSelected),

@@ -172,6 +172,7 @@ public:
     void OnCheckPatch(wxCommandEvent& event);
     /// Asks for the sections and the file, then writes the show's overview as csv.
     void OnExportCsv(wxCommandEvent& event);
+    void OnAddVlan(wxCommandEvent& event);
 
     // Receiver events
     void OnRequestUniverse(tsRequestUniverseEvent& event);

@@ -20,6 +20,7 @@
 #include "TessraObjects/NetworkItems/tsNetworkItemLookup.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemServices.h"
 #include "TessraObjects/Universes/tsUniverse.h"
+#include "TessraObjects/Switches/tsVLAN.h"
 
 namespace
 {
@@ -192,7 +193,9 @@ tsShowSections tsShowSections::Standard()
     builtIn("Scenes", PoolWriter("GenericDescription==Scene"), {});
     builtIn("Tools", PoolWriter("GenericDescription==Tool"), {});
     builtIn("Layouts", PoolWriter("GenericDescription==Layout"), {});
-    builtIn("VLANs", PoolWriter("GenericDescription==VLAN"), {});
+    // Read after the network items, so the switches take the VLAN list.
+    builtIn("VLANs", PoolWriter("GenericDescription==VLAN"),
+            [](const wxXmlNode* section, tsShowContext& c) { LoadVlans(section, c.pool); });
     return t;
 }
 

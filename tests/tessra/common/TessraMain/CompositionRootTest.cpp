@@ -36,7 +36,6 @@ const std::map<std::string, std::string> kWaiting = {
     {"tsToolBar::Hooks.addToPool", "the tool objects and their wizard"},
     {"tsToolBar::Hooks.deleteTool", "the tool objects and their wizard"},
     {"tsNetworkItem::Services.openWebView", "the web-page tab"},
-    {"tsVeknetSocket::Hooks.vlans", "the VLAN objects"},
 };
 
 class CompositionRoot : public main_frame_test::MainFrameFixture
