@@ -254,7 +254,7 @@ TEST_F(ShowSectionsTest, SectionsNoReaderTakesAreWrittenBackAsTheyCame)
     }
     ASSERT_FALSE(kept.empty());
     // A section standing twice keeps both parts.
-    body += "<VLANs><VLAN><Generic ID=\"20\"/></VLAN></VLANs>";
+    body += "<Tools><Tool><Generic Name=\"Second\"/></Tool></Tools>";
     const std::string path = m_Dir.File("other.tsl");
     ASSERT_TRUE(WriteFileText(path, FileWith(body)));
     m_Loaded.Load(sections, path);
@@ -267,9 +267,9 @@ TEST_F(ShowSectionsTest, SectionsNoReaderTakesAreWrittenBackAsTheyCame)
         SCOPED_TRACE(element);
         const std::string alone = m_Dir.File(std::string(element) + ".tsl");
         std::string expected = std::string("<") + element + ">" + content;
-        if (element == std::string("VLANs"))
+        if (element == std::string("Tools"))
         {
-            expected += "<VLAN><Generic ID=\"20\"/></VLAN>";
+            expected += "<Tool><Generic Name=\"Second\"/></Tool>";
         }
         ASSERT_TRUE(WriteFileText(alone, FileWith(expected + "</" + element + ">")));
         EXPECT_EQ(SectionText(again, element), SectionText(alone, element));
