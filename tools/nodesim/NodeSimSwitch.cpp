@@ -265,6 +265,7 @@ std::vector<std::vector<std::uint8_t>> NodeSimSwitch::Handle(std::span<const std
     case 0x32:
     case 0x33:
         // The merge units; a switch without them does not answer.
+        m_MergeSelects += code == 0x31 ? 1 : 0;
         if (HasMerges())
         {
             out = m_Merges.Handle(d);
@@ -289,6 +290,7 @@ std::string NodeSimSwitch::StateText() const
     }
     text += "settings=" + std::to_string(m_SettingsWrites) + "\n";
     text += "configs=" + std::to_string(m_ConfigReads) + "\n";
+    text += "selects=" + std::to_string(m_MergeSelects) + "\n";
     text += "merges=" + std::to_string(m_Merges.PortWrites()) + "\n";
     text += "refused=" + std::to_string(m_RefusedWrites) + "\n";
     return text;

@@ -67,5 +67,6 @@ private:
     NodeSimDevice m_Merges;
     int m_SettingsWrites = 0;
     int m_ConfigReads = 0;
+    int m_MergeSelects = 0;
     int m_RefusedWrites = 0;
 };

@@ -95,8 +95,11 @@ void tsVEKSwitchV2::InitSwitch(const int (&portKinds)[SwitchPorts], std::uint32_
     {
         RemoveProperty(&merge);
     }
-    // The ports follow the base's "Port" heading, then come the merge units and the control
-    // VLAN, each under its own heading.
+    // The ports follow the base's "Port" heading (added again, so the ports take its name
+    // whoever initialised them before), then come the merge units and the control VLAN,
+    // each under its own heading.
+    RemoveProperty(&m_PortCategory);
+    AddProperty(&m_PortCategory);
     for (auto& port : m_SwitchPorts)
     {
         AddProperty(&port);

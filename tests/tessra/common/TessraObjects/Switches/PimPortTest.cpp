@@ -285,6 +285,46 @@ TEST_F(PimPortTest, ShowFileRoundTripOfEveryMode)
     EXPECT_EQ(copy->GetSwitchPortProperty(4)->GetLoopPartner(), 2);
 }
 
+TEST_F(PimPortTest, EverySwitchKindRoundTripsItsPortsThroughItsOwnElement)
+{
+    auto* tamo = AddSwitch<tsVEKSwitchTamo>();
+    auto* dov = AddSwitch<tsVEKSwitchDov>();
+    Port(2).SetFromShortcut("n,12");
+    Port(4).SetFromShortcut("l");
+    tamo->GetSwitchPortProperty(1)->SetPortType(1);
+    dov->SwitchPort(3).SetFromShortcut("f,a");
+    dov->SwitchPort(3).FilterUniverses() = {{3, 1}, {7, 1}};
+    EXPECT_EQ(m_Pim->GetPropertyNamesInCategory("Port").size(), 8u);
+    EXPECT_NE(m_Pim->FindProperty("PortPort 3"), nullptr);
+    wxXmlNode items(wxXML_ELEMENT_NODE, "NetworkItems");
+    for (tsVEKNode* item : std::initializer_list<tsVEKNode*>{m_Pim, tamo, dov})
+    {
+        item->SaveToXml(&items);
+    }
+    // Written last comes first: the Dov, the Tamo, the Pim.
+    wxXmlNode* element = items.GetChildren();
+    auto* dovCopy = new tsVEKSwitchDov();
+    auto* tamoCopy = new tsVEKSwitchTamo();
+    auto* pimCopy = new tsVEKSwitchPim();
+    for (tsVEKNode* copy : std::initializer_list<tsVEKNode*>{dovCopy, tamoCopy, pimCopy})
+    {
+        pool.Add(copy, false, false);
+        ASSERT_NE(element, nullptr);
+        copy->LoadFromXml(element);
+        element = element->GetNext();
+    }
+    for (int i = 0; i < 8; ++i)
+    {
+        EXPECT_EQ(pimCopy->GetSwitchPortProperty(i)->GetValueText(), Port(i).GetValueText()) << i;
+        EXPECT_EQ(tamoCopy->GetSwitchPortProperty(i)->GetValueText(),
+                  tamo->GetSwitchPortProperty(i)->GetValueText())
+            << i;
+        EXPECT_EQ(dovCopy->SwitchPort(i).GetValueText(), dov->SwitchPort(i).GetValueText()) << i;
+    }
+    EXPECT_EQ(dovCopy->SwitchPort(3).FilterUniverses(), (tsFilterUniverseList{{3, 1}, {7, 1}}));
+    EXPECT_EQ(pimCopy->GetSwitchPortProperty(4)->GetLoopPartner(), 5);
+}
+
 TEST_F(PimPortTest, OldFilterPortsLoadAsIgmpAndPartnersOutsideTheSwitchAreIgnored)
 {
     wxXmlNode element(wxXML_ELEMENT_NODE, "Switch");
