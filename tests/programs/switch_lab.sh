@@ -184,11 +184,14 @@ printf 'links=0,0,0,0,0,0,0,1\n' >"$work/control3.txt"
 logged "Port 8 Connected (10MBit)" 10 || die "the old Pim is not a second-generation switch"
 echo "the old Pim was read without merge outputs"
 
-# The plan with the switches; the Pim's ports tinted by their VLAN in the grid.
+# The Pim in the grid (the third switch of the resource tree, after the two without ID), its
+# ports tinted by their VLAN: the grid is scrolled to its end, where the ports are.
 category=(${TESSRA_TREE_CATEGORY:-88 157})
-item=(${TESSRA_TREE_ITEM:-133 179})
+item=(${TESSRA_TREE_PIM:-133 223})
+grid=(${TESSRA_GRID_ROW:-1300 312})
 xdo mousemove --window "$main" "${category[@]}" sleep 0.3 click 1 sleep 0.5 key Right sleep 0.5
 xdo mousemove --window "$main" "${item[@]}" sleep 0.3 click 1 sleep 1
+xdo mousemove --window "$main" "${grid[@]}" sleep 0.3 click 1 sleep 0.3 key End sleep 1
 picture "$main" switch-pim-grid.png
 echo "pictures kept in $art"
 exit 0

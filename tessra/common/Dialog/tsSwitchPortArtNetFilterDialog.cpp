@@ -39,12 +39,15 @@ tsSwitchPortArtNetFilterDialog::tsSwitchPortArtNetFilterDialog(wxWindow* parent,
                    wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, "dialogBox"),
       m_Enabled(enabled)
 {
+    // The list and the row of controls fill the dialog's panel.
+    auto* content = new wxBoxSizer(wxVERTICAL);
+    m_Panel->SetSizer(content);
     m_List = new wxListCtrl(m_Panel, ListId, wxDefaultPosition, wxDefaultSize, wxLC_REPORT,
                             wxDefaultValidator, "listCtrl");
     m_List->InsertColumn(0, _("Enabled Universes"), wxLIST_FORMAT_LEFT, 300);
     m_List->SetBackgroundColour(*wxBLACK);
     m_List->SetTextColour(GetTextColour());
-    m_MainSizer->Add(m_List, 1, wxEXPAND | wxALL, 5);
+    content->Add(m_List, 1, wxEXPAND | wxALL, 5);
     for (const tsFilterUniverse& universe : m_Enabled)
     {
         AppendRow(universe);
@@ -68,7 +71,7 @@ tsSwitchPortArtNetFilterDialog::tsSwitchPortArtNetFilterDialog(wxWindow* parent,
     row->Add(new wxButton(m_Panel, AddId, _("+"), wxDefaultPosition, wxDefaultSize, 0,
                           wxDefaultValidator, "button"),
              1, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_MainSizer->Add(row, 0, wxEXPAND, 0);
+    content->Add(row, 0, wxEXPAND, 0);
     FitDialog();
     SetSize(wxSize(300, 300));
     Centre(wxBOTH);

@@ -12,6 +12,8 @@ tsVLANWizard::tsVLANWizard(wxWindow* parent, kbPool* pool)
     : kbWizard(parent, _("Add VLAN")), m_Vlan(std::make_unique<tsVLAN>())
 {
     m_Id = tsVLAN::NextFreeId(pool);
+    // The VLAN starts at the proposed ID, so an entered ID that is taken moves on away from it.
+    m_Id = m_Vlan->SetVlanId(m_Id);
     m_Colour = m_Vlan->GetColour();
 }
 
