@@ -108,14 +108,19 @@ picture "$main" switch-edit-menu.png
 xdo key Down sleep 0.3 key Return
 wiz=$(window "^Add VLAN$" 15) || { picture "$main" switch-no-wizard.png; die "Add VLAN opened no wizard"; }
 sleep 0.5
+# The pages give the focus to Next: the fields are clicked first (wizard coordinates).
+idfield=(${TESSRA_WIZARD_ID_FIELD:-190 37})
+namefield=(${TESSRA_WIZARD_NAME_FIELD:-147 51})
+xdo windowfocus --sync "$wiz" sleep 0.2 mousemove --window "$wiz" "${idfield[@]}" sleep 0.2 click 1
+xdo sleep 0.2 key ctrl+a type --delay 30 "12"
 picture "$wiz" switch-vlan-wizard-id.png
-xdo windowfocus --sync "$wiz" sleep 0.2 key ctrl+a type --delay 30 "12"
 xdo key Return
 sleep 0.8
 picture "$wiz" switch-vlan-wizard-colour.png
 xdo key Return
 sleep 0.8
-xdo key ctrl+a type --delay 30 "Video"
+xdo mousemove --window "$wiz" "${namefield[@]}" sleep 0.2 click 1 sleep 0.2 key ctrl+a \
+    type --delay 30 "Video"
 picture "$wiz" switch-vlan-wizard-name.png
 xdo key Return
 for _ in $(seq 1 25); do X xdotool search --name "^Add VLAN$" >/dev/null 2>&1 || break; sleep 0.2; done
@@ -138,6 +143,8 @@ for n in 1 2 3; do
 done
 # Port 3: Normal (code 1), Auto, VLAN 12; ports 5 and 6: Trunk/Loop (code 2) with partners 6, 5.
 until_state 2 entry3 "000001000c00$(zeros 20)" 20 || die "the Pim's port 3 was not programmed"
+# The station's VLAN list broadcast names the wizard's VLAN.
+until_state 2 vlans "12:Video" 10 || die "the VLAN list does not hold VLAN 12 \"Video\""
 [ "$(state 2 entry5)" = "000002000600$(zeros 20)" ] || die "the Pim's port 5 is not paired with 6"
 [ "$(state 2 entry6)" = "000002000500$(zeros 20)" ] || die "the Pim's port 6 is not paired with 5"
 echo "the Pim holds VLAN 12 on port 3 and the loop 5-6"
@@ -185,13 +192,13 @@ logged "Port 8 Connected (10MBit)" 10 || die "the old Pim is not a second-genera
 echo "the old Pim was read without merge outputs"
 
 # The Pim in the grid (the third switch of the resource tree, after the two without ID), its
-# ports tinted by their VLAN: the grid is scrolled to its end, where the ports are.
+# ports tinted by their VLAN: the grid is scrolled down with the wheel, to the ports.
 category=(${TESSRA_TREE_CATEGORY:-88 157})
 item=(${TESSRA_TREE_PIM:-133 223})
-grid=(${TESSRA_GRID_ROW:-1300 312})
+grid=(${TESSRA_GRID_ROW:-1300 450})
 xdo mousemove --window "$main" "${category[@]}" sleep 0.3 click 1 sleep 0.5 key Right sleep 0.5
 xdo mousemove --window "$main" "${item[@]}" sleep 0.3 click 1 sleep 1
-xdo mousemove --window "$main" "${grid[@]}" sleep 0.3 click 1 sleep 0.3 key End sleep 1
+xdo mousemove --window "$main" "${grid[@]}" sleep 0.3 click --repeat 12 --delay 60 5 sleep 1
 picture "$main" switch-pim-grid.png
 echo "pictures kept in $art"
 exit 0

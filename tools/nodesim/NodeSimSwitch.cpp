@@ -234,6 +234,25 @@ std::vector<std::vector<std::uint8_t>> NodeSimSwitch::Handle(std::span<const std
             out.push_back(Reply(SwitchReplyFlag | SwSettings, 10));
         }
         break;
+    case 0x43:
+        // The station's VLAN list: count at 8 (little-endian), 24-byte records from 12 with
+        // the name in 16 bytes, the colour at 17-19 and the ID big-endian at 20.
+        if (d.size() >= 12)
+        {
+            const std::size_t count = d[8] | (d[9] << 8);
+            std::string list;
+            for (std::size_t i = 0; i < count && 12 + 24 * (i + 1) <= d.size(); ++i)
+            {
+                const std::size_t at = 12 + 24 * i;
+                std::string name(d.begin() + static_cast<std::ptrdiff_t>(at),
+                                 d.begin() + static_cast<std::ptrdiff_t>(at + 16));
+                name = name.substr(0, name.find('\0'));
+                const int vlan = (d[at + 20] << 8) | d[at + 21];
+                list += (list.empty() ? "" : ",") + std::to_string(vlan) + ":" + name;
+            }
+            m_VlanList = list;
+        }
+        break;
     case SwCableTest:
         if (m_Kind == Kind::Dov && d.size() >= 14 && d[8] < Ports)
         {
@@ -293,6 +312,7 @@ std::string NodeSimSwitch::StateText() const
     text += "selects=" + std::to_string(m_MergeSelects) + "\n";
     text += "merges=" + std::to_string(m_Merges.PortWrites()) + "\n";
     text += "refused=" + std::to_string(m_RefusedWrites) + "\n";
+    text += "vlans=" + m_VlanList + "\n";
     return text;
 }
 

@@ -68,5 +68,7 @@ private:
     int m_SettingsWrites = 0;
     int m_ConfigReads = 0;
     int m_MergeSelects = 0;
+    /// "ID:name" of each VLAN of the last VLAN list heard (code 0x43), comma-separated.
+    std::string m_VlanList;
     int m_RefusedWrites = 0;
 };

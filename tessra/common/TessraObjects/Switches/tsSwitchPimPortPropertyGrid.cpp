@@ -164,13 +164,15 @@ void tsSwitchPimPortProperty::UpdatePGProperty(wxPGProperty* cell)
             {
                 const wxColour c = shown->GetColour();
                 root->SetBackgroundColour(c, 0);
+                // The text stays readable on any VLAN colour: near the grid's text colour it
+                // changes, to black on a light colour and to white on a dark one.
                 const int distance = std::abs(c.Red() - normalText.Red()) +
                                      std::abs(c.Green() - normalText.Green()) +
                                      std::abs(c.Blue() - normalText.Blue());
-                if (distance < 250)
-                {
-                    root->SetTextColour(*wxBLACK, 0);
-                }
+                const int luminance = (299 * c.Red() + 587 * c.Green() + 114 * c.Blue()) / 1000;
+                root->SetTextColour(distance < 250 ? (luminance >= 128 ? *wxBLACK : *wxWHITE)
+                                                   : normalText,
+                                    0);
                 m_VlanName = shown->GetName();
             }
         }
