@@ -1,10 +1,17 @@
 // tessra-nodesim: a headless simulated device of the maker for lab tests.
-//   tessra-nodesim --model tolva|ambry [--id N] [--name TEXT] [--password TEXT]
-//                  [--address A.B.C.D] [--state FILE]
+//   tessra-nodesim --model tolva|ambry|pim|tamo|dov [--id N] [--name TEXT] [--password TEXT]
+//                  [--address A.B.C.D] [--state FILE] [--version TEXT] [--control FILE]
+//                  [--restore FILE]
+// The switches (pim, tamo, dov) answer the poll with their switch report; --version is the
+// firmware text of a Pim or Tamo (2.11 by default); --control names a file of "links=a,b,..."
+// and "loops=w,x,y,z" lines, read again whenever it changes, that set what the reports carry;
+// --restore starts a switch with the settings of an earlier run's state file.
 // Listens on UDP 6517 (the maker's protocol) and UDP 6454 (Art-Net poll), answers as the
 // model does and keeps what it is programmed with. After every datagram that changed a
 // setting it rewrites FILE with the settings ("key=value" lines; never the password).
+#include <array>
 #include <csignal>
+#include <iterator>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +27,7 @@
 #include <unistd.h>
 
 #include "NodeSimDevice.h"
+#include "NodeSimSwitch.h"
 
 namespace
 {
@@ -76,7 +84,7 @@ std::uint32_t FirstAddress()
     return found;
 }
 
-void WriteState(const std::string& path, const NodeSimDevice& device)
+template <class Device> void WriteState(const std::string& path, const Device& device)
 {
     if (path.empty())
     {
@@ -89,6 +97,119 @@ void WriteState(const std::string& path, const NodeSimDevice& device)
     }
     std::rename(temp.c_str(), path.c_str());
 }
+/// Applies the control file's lines when the file changed since the last look.
+void ReadControl(const std::string& path, NodeSimSwitch& device, std::string& last)
+{
+    if (path.empty())
+    {
+        return;
+    }
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text == last)
+    {
+        return;
+    }
+    last = text;
+    std::size_t start = 0;
+    while (start < text.size())
+    {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+        {
+            end = text.size();
+        }
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos)
+        {
+            continue;
+        }
+        std::vector<unsigned long> values;
+        const char* p = line.c_str() + eq + 1;
+        while (*p != 0)
+        {
+            char* next = nullptr;
+            values.push_back(std::strtoul(p, &next, 0));
+            p = next;
+            while (*p == ',' || *p == ' ')
+            {
+                ++p;
+            }
+            if (next == nullptr || values.size() > 8)
+            {
+                break;
+            }
+        }
+        if (line.compare(0, eq, "links") == 0)
+        {
+            std::array<std::uint8_t, NodeSimSwitch::Ports> links{};
+            for (std::size_t i = 0; i < links.size() && i < values.size(); ++i)
+            {
+                links[i] = static_cast<std::uint8_t>(values[i]);
+            }
+            device.SetLinks(links);
+        }
+        else if (line.compare(0, eq, "loops") == 0)
+        {
+            std::array<std::uint16_t, 4> loops{};
+            for (std::size_t i = 0; i < loops.size() && i < values.size(); ++i)
+            {
+                loops[i] = static_cast<std::uint16_t>(values[i]);
+            }
+            device.SetLoops(loops);
+        }
+    }
+}
+
+int RunSwitch(NodeSimSwitch& device, std::uint32_t own, const std::string& statePath,
+              const std::string& controlPath)
+{
+    const int maker = OpenUdp(6517);
+    if (maker < 0)
+    {
+        std::perror("bind");
+        return 1;
+    }
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGINT, OnSignal);
+    WriteState(statePath, device);
+    std::string control;
+    ReadControl(controlPath, device, control);
+    std::fprintf(stderr, "nodesim switch ready\n");
+    std::vector<std::uint8_t> buffer(2048);
+    while (g_stop == 0)
+    {
+        ReadControl(controlPath, device, control);
+        pollfd fd{maker, POLLIN, 0};
+        if (::poll(&fd, 1, 200) <= 0 || (fd.revents & POLLIN) == 0)
+        {
+            continue;
+        }
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        const ssize_t n = ::recvfrom(maker, buffer.data(), buffer.size(), 0,
+                                     reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (n <= 0 || ntohl(from.sin_addr.s_addr) == own)
+        {
+            continue;
+        }
+        const std::string before = device.StateText();
+        for (const auto& reply :
+             device.Handle(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n))))
+        {
+            ::sendto(maker, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
+                     sizeof from);
+        }
+        if (device.StateText() != before)
+        {
+            WriteState(statePath, device);
+        }
+    }
+    ::close(maker);
+    return 0;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -98,6 +219,9 @@ int main(int argc, char** argv)
     std::string name = "Sim Node";
     std::string password;
     std::string statePath;
+    std::string version = "2.11";
+    std::string controlPath;
+    std::string restorePath;
     std::uint32_t own = 0;
     for (int i = 1; i + 1 < argc; i += 2)
     {
@@ -123,6 +247,18 @@ int main(int argc, char** argv)
         {
             statePath = value;
         }
+        else if (option == "--version")
+        {
+            version = value;
+        }
+        else if (option == "--control")
+        {
+            controlPath = value;
+        }
+        else if (option == "--restore")
+        {
+            restorePath = value;
+        }
         else if (option == "--address")
         {
             in_addr a{};
@@ -137,15 +273,27 @@ int main(int argc, char** argv)
             return 2;
         }
     }
-    const NodeSimModel* model = NodeSimModel::Find(modelKey);
-    if (model == nullptr)
-    {
-        std::fprintf(stderr, "unknown model %s (tolva, ambry)\n", modelKey.c_str());
-        return 2;
-    }
     if (own == 0)
     {
         own = FirstAddress();
+    }
+    if (NodeSimSwitch::Kind kind{}; NodeSimSwitch::KindOf(modelKey, kind))
+    {
+        NodeSimSwitch device(kind, id, name, version);
+        device.SetPassword(password);
+        if (!restorePath.empty())
+        {
+            std::ifstream in(restorePath);
+            device.Restore(std::string((std::istreambuf_iterator<char>(in)),
+                                       std::istreambuf_iterator<char>()));
+        }
+        return RunSwitch(device, own, statePath, controlPath);
+    }
+    const NodeSimModel* model = NodeSimModel::Find(modelKey);
+    if (model == nullptr)
+    {
+        std::fprintf(stderr, "unknown model %s (tolva, ambry, pim, tamo, dov)\n", modelKey.c_str());
+        return 2;
     }
     NodeSimDevice device(*model, id, name);
     device.SetPassword(password);

@@ -34,7 +34,18 @@ kbWizardPageSpinCtrl::kbWizardPageSpinCtrl(kbWizard* wizard, int nextPageId,
 
 void kbWizardPageSpinCtrl::OnText(wxCommandEvent& event)
 {
-    const std::int32_t value = m_Spin->GetValue();
+    std::int32_t value = m_Spin->GetValue();
+    // While the user types, the control's value is still the old one (it takes the text only
+    // when the entry is left): the text itself is read, and a text out of range is not taken.
+    long typed = 0;
+    if (event.GetEventType() == wxEVT_TEXT && event.GetString().ToLong(&typed))
+    {
+        if (typed < m_Minimum || typed > m_Maximum)
+        {
+            return;
+        }
+        value = static_cast<std::int32_t>(typed);
+    }
     // The spin event follows the text event for the same change: renew only once.
     if (event.GetEventType() == wxEVT_SPINCTRL && value == *m_Number)
     {

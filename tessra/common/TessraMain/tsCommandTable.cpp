@@ -81,8 +81,7 @@ std::vector<tsMenuDefinition> MakeMenus()
           // Waits for the add-network-item wizard.
           Item(6051, "Add Network &Item\tCtrl-i", "Add new network item"),
           Item(6053, "Add Tool\tAlt-t", "Add new tool", &F::OnAddTool),
-          // Waits for the VLAN objects and their wizard.
-          Item(6054, "Add VLAN\tAlt-v", "Add new VLAN"),
+          Item(6054, "Add VLAN\tAlt-v", "Add new VLAN", &F::OnAddVlan),
           Item(6055, "Capture Scene\tAlt-s", "Capture new scene", &F::OnCaptureScene),
           Item(6056, "Remove Selected Item(s)", "Remove all selected items", &F::OnRemoveSelected),
           Separator(),

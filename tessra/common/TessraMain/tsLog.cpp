@@ -120,6 +120,8 @@ void tsLog::AddRows(const std::vector<tsLogRow>& rows, bool alert)
 {
     for (const tsLogRow& row : rows)
     {
+        // The developer trace carries the log too, for whoever runs the program without a view.
+        DebugPrint("Log: " + row.message + "\n");
         const long index = m_List->InsertItem(0, row.message);
         m_List->SetItem(index, 1, row.sender);
         m_List->SetItem(index, 2, row.type);

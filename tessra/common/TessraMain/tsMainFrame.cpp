@@ -38,6 +38,7 @@
 #include "Theme/tsScaleFactor.h"
 #include "Dialog/tsPickFixtures.h"
 #include "Dialog/tsSoftpatchDialog.h"
+#include "Dialog/tsSwitchPortArtNetFilterDialog.h"
 #include "Dialog/tsStringDialog.h"
 #include "Settings/tsSettings.h"
 #include "TessraMain/tsArtPollReplyEvent.h"
@@ -428,6 +429,8 @@ void tsMainFrame::CreateObjectLists()
     tsFixture::SetPicker(&tsPickFixtures::PickForShow);
     // Ports in softpatch or Dual Custom mode open their editor from the grid.
     tsBasePortProperty::SetSoftpatchEditorMaker(&tsSoftpatchDialog::MakeForPort);
+    // Switch ports edit their Art-Net filter list in its dialog.
+    tsSwitchPortFilter::SetEditor(&tsSwitchPortArtNetFilterDialog::Edit);
 }
 
 void tsMainFrame::InstallNetworkItemServices()
@@ -531,6 +534,7 @@ void tsMainFrame::ReleaseObjectLists()
 {
     // The threads are stopped and the universes gone: nothing reads the services any more.
     tsBasePortProperty::SetSoftpatchEditorMaker(nullptr);
+    tsSwitchPortFilter::SetEditor(nullptr);
     tsFixtureContext::Install(nullptr);
     m_FixtureContext.reset();
     tsUniverse::SetServices({});

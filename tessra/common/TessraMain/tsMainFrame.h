@@ -191,6 +191,7 @@ public:
     void OnSynchronizeFixtureLibrary(wxCommandEvent& event);
     /// The station file exchange (null when the start ended early).
     tsFileUploader* GetFileUploader() const { return m_FileUploader.get(); }
+    void OnAddVlan(wxCommandEvent& event);
 
     // Receiver events
     void OnRequestUniverse(tsRequestUniverseEvent& event);

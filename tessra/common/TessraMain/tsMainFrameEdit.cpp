@@ -12,6 +12,7 @@
 #include "PropertyGridBaseClasses/kbPrintPoolTable.h"
 #include "Settings/tsGlobals.h"
 #include "TabPanel/tsFilterList.h"
+#include "Dialog/tsVLANWizard.h"
 #include "Theme/tsDrawingResources.h"
 
 namespace
@@ -94,4 +95,9 @@ void tsMainFrame::OnPrint(wxCommandEvent&)
         PrintPoolTable(this, "Tessra Print Sheet", m_ShowFilePath, gObjectPool->GetObjects(), true,
                        true, nullptr);
     }
+}
+
+void tsMainFrame::OnAddVlan(wxCommandEvent&)
+{
+    RunAddVlanWizard(this, gObjectPool);
 }

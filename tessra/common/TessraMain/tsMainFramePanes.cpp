@@ -1,5 +1,7 @@
 #include "TessraMain/tsMainFrame.h"
 
+#include "TessraObjects/Switches/tsVLAN.h"
+
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
@@ -68,6 +70,18 @@ void tsMainFrame::CreatePanes()
         tsVeknetSocket::Hooks hooks;
         chat->AttachHooks(hooks);
         hooks.universes = [] { return tsNetworkInput::UniverseRecords(gObjectPool); };
+        hooks.vlans = []
+        {
+            std::vector<tsVeknetListRecord> records;
+            for (kbObjectWithProperties* object : tsVLAN::PoolVlans(gObjectPool))
+            {
+                const auto* vlan = static_cast<tsVLAN*>(object);
+                const wxColour c = vlan->GetColour();
+                records.push_back({vlan->GetName().utf8_string(), c.Red(), c.Green(), c.Blue(),
+                                   static_cast<std::uint16_t>(vlan->GetVlanId())});
+            }
+            return records;
+        };
         maker->SetHooks(std::move(hooks));
     }
 

@@ -21,6 +21,7 @@
 #include "TessraObjects/NetworkItems/tsNetworkItemLookup.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemServices.h"
 #include "TessraObjects/Universes/tsUniverse.h"
+#include "TessraObjects/Switches/tsVLAN.h"
 
 namespace
 {
@@ -217,7 +218,9 @@ tsShowSections tsShowSections::Standard()
     // Kinds whose classes are not in the program: their pool objects (if a subsystem makes
     // some) are written; what a file holds of them is kept and written back.
     builtIn("Layouts", PoolWriter("GenericDescription==Layout"), {});
-    builtIn("VLANs", PoolWriter("GenericDescription==VLAN"), {});
+    // Read after the network items, so the switches take the VLAN list.
+    builtIn("VLANs", PoolWriter("GenericDescription==VLAN"),
+            [](const wxXmlNode* section, tsShowContext& c) { LoadVlans(section, c.pool); });
     return t;
 }
 

@@ -26,6 +26,9 @@
 #include "TessraObjects/Nodes/tsVEKNodeV1.h"
 #include "TessraObjects/Nodes/tsVEKNodeV2.h"
 #include "TessraObjects/Nodes/tsVEKNodeV3.h"
+#include "TessraObjects/Switches/tsVEKSwitchDov.h"
+#include "TessraObjects/Switches/tsVEKSwitchPim.h"
+#include "TessraObjects/Switches/tsVEKSwitchTamo.h"
 
 namespace
 {
@@ -191,6 +194,9 @@ tsVEKNode* tsNetworkItemFactory::CreateModel(const tsNodeModelInfo& model)
         {"tsColtanNodeDunlin", []() -> tsVEKNode* { return new tsColtanNodeDunlin(); }},
         {"tsNRKNodeVireo", []() -> tsVEKNode* { return new tsNRKNodeVireo(); }},
         {"tsNRKNodeGorran", []() -> tsVEKNode* { return new tsNRKNodeGorran(); }},
+        {"tsVEKSwitchDov", []() -> tsVEKNode* { return new tsVEKSwitchDov(); }},
+        {"tsVEKSwitchPim", []() -> tsVEKNode* { return new tsVEKSwitchPim(); }},
+        {"tsVEKSwitchTamo", []() -> tsVEKNode* { return new tsVEKSwitchTamo(); }},
     };
     for (const Creator& creator : Creators)
     {

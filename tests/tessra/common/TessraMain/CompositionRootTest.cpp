@@ -33,7 +33,6 @@ const std::map<std::string, std::string> kWaiting = {
     {"tsTabPanel::TabWizard", "the tab wizard"},
     {"tsToolObject::Services.controlUniverse", "the universe control panel's keypad"},
     {"tsNetworkItem::Services.openWebView", "the web-page tab"},
-    {"tsVeknetSocket::Hooks.vlans", "the VLAN objects"},
 };
 
 class CompositionRoot : public main_frame_test::MainFrameFixture

@@ -26,6 +26,8 @@
 #include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
+#include "TessraObjects/Switches/tsVEKSwitchPim.h"
+#include "TessraObjects/Switches/tsVLAN.h"
 #include "support/ScriptedMessageSink.h"
 #include "support/TestPaths.h"
 #include "support/WxTest.h"
@@ -254,7 +256,7 @@ TEST_F(ShowSectionsTest, SectionsNoReaderTakesAreWrittenBackAsTheyCame)
     }
     ASSERT_FALSE(kept.empty());
     // A section standing twice keeps both parts.
-    body += "<VLANs><VLAN><Generic ID=\"20\"/></VLAN></VLANs>";
+    body += "<Tools><Tool><Generic Name=\"Second\"/></Tool></Tools>";
     const std::string path = m_Dir.File("other.tsl");
     ASSERT_TRUE(WriteFileText(path, FileWith(body)));
     m_Loaded.Load(sections, path);
@@ -267,9 +269,9 @@ TEST_F(ShowSectionsTest, SectionsNoReaderTakesAreWrittenBackAsTheyCame)
         SCOPED_TRACE(element);
         const std::string alone = m_Dir.File(std::string(element) + ".tsl");
         std::string expected = std::string("<") + element + ">" + content;
-        if (element == std::string("VLANs"))
+        if (element == std::string("Tools"))
         {
-            expected += "<VLAN><Generic ID=\"20\"/></VLAN>";
+            expected += "<Tool><Generic Name=\"Second\"/></Tool>";
         }
         ASSERT_TRUE(WriteFileText(alone, FileWith(expected + "</" + element + ">")));
         EXPECT_EQ(SectionText(again, element), SectionText(alone, element));
@@ -389,4 +391,48 @@ TEST_F(ShowSectionsTest, PatchedFixturesGroupsAndConsolesComeBackAsTheyWere)
     ASSERT_NE(loadedConsole, nullptr) << "the console came back as another kind";
     EXPECT_EQ(loadedConsole->GetSessionName(), "Gala");
     EXPECT_EQ(m_Loaded.Count("GenericDescription==Group"), 1u);
+}
+
+TEST_F(ShowSectionsTest, VlansAndTheSwitchPortsLinkingThemComeBackAsTheyWere)
+{
+    const std::string path = m_Dir.File("switches.tsl");
+    ASSERT_TRUE(WriteFileText(
+        path, FileWith("<NetworkItems><NetworkItem><Generic ID=\"4711\" Name=\"Pim\" "
+                       "IP_Address=\"198.18.0.2\" Description=\"Network Item\" "
+                       "Item_Type=\"VEK Tessra switchmarl Pim\"/><Port><Port_3 Mode=\"Normal\" "
+                       "VLAN=\"12\" Type=\"0\"/><Port_5 Mode=\"Loop\" Partner=\"5\" Type=\"0\"/>"
+                       "</Port></NetworkItem><NetworkItem><Generic Name=\"Dov\" "
+                       "IP_Address=\"198.18.0.5\" Description=\"Network Item\" "
+                       "Item_Type=\"VEK Tessra switchmarl Dov\"/><Port><Port_4 Mode=\"Filter\">"
+                       "<Art-Net Filter=\"Enabled\"><Universe ID=\"3\" UniverseType=\"Art-Net\"/>"
+                       "</Art-Net><MA-Net Filter=\"Blocked\"/></Port_4></Port></NetworkItem>"
+                       "</NetworkItems><VLANs><VLAN><Generic VLAN=\"12\" Name=\"Video\" "
+                       "Description=\"VLAN\" Color=\"rgb(0, 160, 80)\"/></VLAN></VLANs>")));
+    const tsShowSections sections = tsShowSections::Standard();
+    m_Loaded.Load(sections, path);
+    tsVEKSwitchPim* pim = nullptr;
+    tsVLAN* vlan = nullptr;
+    for (kbObjectWithProperties* object : m_Loaded.pool.GetObjects())
+    {
+        pim = pim != nullptr ? pim : dynamic_cast<tsVEKSwitchPim*>(object);
+        vlan = vlan != nullptr ? vlan : dynamic_cast<tsVLAN*>(object);
+    }
+    ASSERT_NE(pim, nullptr) << "the Pim came back as another kind";
+    ASSERT_NE(vlan, nullptr);
+    EXPECT_EQ(vlan->GetVlanId(), 12);
+    EXPECT_EQ(pim->GetSwitchPortProperty(2)->GetVlanMembership(), vlan);
+    EXPECT_TRUE(vlan->HasMember(pim));
+    EXPECT_EQ(pim->GetSwitchPortProperty(4)->GetLoopPartner(), 5);
+
+    const std::string once = m_Loaded.Save(sections, m_Dir.File("once.tsl"));
+    Show again;
+    again.Load(sections, m_Dir.File("once.tsl"));
+    EXPECT_EQ(again.Save(sections, m_Dir.File("twice.tsl")), once);
+    const wxString vlans = SectionText(m_Dir.File("once.tsl"), "VLANs");
+    EXPECT_NE(vlans.Find("VLAN=\"12\""), wxNOT_FOUND) << vlans;
+    EXPECT_NE(vlans.Find("Name=\"Video\""), wxNOT_FOUND) << vlans;
+    const wxString items = SectionText(m_Dir.File("once.tsl"), "NetworkItems");
+    EXPECT_NE(items.Find("<Port_3 Mode=\"Normal\" VLAN=\"12\" Type=\"0\"/>"), wxNOT_FOUND) << items;
+    EXPECT_NE(items.Find("<Universe ID=\"3\" UniverseType=\"Art-Net\"/>"), wxNOT_FOUND) << items;
+    EXPECT_NE(items.Find("<MA-Net Filter=\"Blocked\"/>"), wxNOT_FOUND) << items;
 }

@@ -694,12 +694,12 @@ TEST_F(tsMainFrameTest, ProgramToolFollowsWaitingChangesAndWritesOnlyChangedNode
     EXPECT_FALSE(altU.GetSkipped());
     EXPECT_EQ(later.node->GetPendingOperation(), tsVEKNode::Write);
     EXPECT_GT(DatagramsHeard(later.socket, 0x0090), 0);
-    // A letter whose item waits for its code (Alt-v, "Add VLAN") is left to the menus.
-    wxKeyEvent altV(altU);
-    altV.m_keyCode = 'V';
-    altV.Skip(false);
-    m_Frame->ProcessWindowEvent(altV);
-    EXPECT_TRUE(altV.GetSkipped());
+    // A letter whose item waits for its code (Alt-t, "Add Tool") is left to the menus.
+    wxKeyEvent altT(altU);
+    altT.m_keyCode = 'T';
+    altT.Skip(false);
+    m_Frame->ProcessWindowEvent(altT);
+    EXPECT_TRUE(altT.GetSkipped());
 }
 
 TEST_F(tsMainFrameTest, PositionTrackersAgeWithTheMainTimer)

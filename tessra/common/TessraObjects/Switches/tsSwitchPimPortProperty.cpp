@@ -1,0 +1,592 @@
+// Values, texts, shortcuts, the loop-partner rule and the VLAN links of a Pim switch port.
+#include "TessraObjects/Switches/tsSwitchPimPortProperty.h"
+
+#include <cmath>
+
+#include <wx/intl.h>
+
+#include "Dialog/kbMessageSink.h"
+#include "Object/kbObjectEvents.h"
+#include "Object/kbObjectWithProperties.h"
+#include "Object/kbPool.h"
+#include "Settings/tsGlobals.h"
+#include "TessraObjects/Switches/tsVLAN.h"
+#include "Object/kbObject.h"
+
+namespace
+{
+struct PimPortCopy : kbValueCopy
+{
+    int mode = 0;
+    wxString alias;
+    int partner = -1;
+    int vlanId = 1;
+    int portType = 0;
+    std::uint8_t autoTrunking = 1;
+    tsFilterUniverseList legacy;
+};
+
+wxArrayString NumberedNames(int count)
+{
+    wxArrayString names;
+    for (int i = 0; i < count; ++i)
+    {
+        names.Add(wxString::Format("Port %d", i + 1));
+    }
+    return names;
+}
+} // namespace
+
+tsSwitchPimPortProperty::tsSwitchPimPortProperty()
+{
+    SetDefaults(wxString(), 0, NumberedNames(8));
+    kbProperty::Init(nullptr, wxString(), wxString(), 0);
+    InitSubNames();
+}
+
+tsSwitchPimPortProperty::~tsSwitchPimPortProperty()
+{
+    // The switch leaves the VLAN's members once its last linking port is gone.
+    ReleaseMembership(false);
+}
+
+void tsSwitchPimPortProperty::Init(kbObjectWithProperties* owner, const wxString& label,
+                                   int kindWord, std::uint32_t flags, int portCount)
+{
+    Init(owner, label, kindWord, flags, NumberedNames(portCount));
+}
+
+void tsSwitchPimPortProperty::Init(kbObjectWithProperties* owner, const wxString& label,
+                                   int kindWord, std::uint32_t flags,
+                                   const wxArrayString& portNames)
+{
+    SetDefaults(label, kindWord, portNames);
+    kbProperty::Init(owner, label, wxString(), flags);
+    InitSubNames();
+}
+
+void tsSwitchPimPortProperty::SetDefaults(const wxString& label, int kindWord,
+                                          const wxArrayString& names)
+{
+    m_AutoTrunking = 1;
+    ReleaseMembership(false);
+    m_PortName = label;
+    m_Alias.clear();
+    m_Mode = Normal;
+    SetPortKind(kindWord);
+    m_PortCount = static_cast<int>(names.size());
+    m_LoopPartner = -1;
+    m_VlanId = 1;
+    m_PortType = 0;
+    m_PortNames = names;
+}
+
+void tsSwitchPimPortProperty::SetPortKind(int word)
+{
+    m_FiberOffered = (word & KindFiber) != 0;
+    m_NoVlan = (word & KindNoVlan) != 0;
+    m_Stored = (word & KindStored) != 0;
+    m_FixedSpeed = (word & KindFixedSpeed) != 0;
+    m_IgmpOffered = (word & KindIgmp) != 0;
+}
+
+void tsSwitchPimPortProperty::InitSubNames()
+{
+    m_SubNames.Clear();
+    m_SubNames.Add("Mode");
+    if (!m_NoVlan)
+    {
+        m_SubNames.Add("VLAN");
+    }
+    m_SubNames.Add("Loop Partner");
+    m_SubNames.Add("Port Type");
+    m_SubNames.Add("Art-Net Filter");
+    m_SubNames.Add("Enable Auto Trunking");
+    m_SubNames.Add("Alias");
+}
+
+// ---- texts ---------------------------------------------------------------------------------
+
+wxString tsSwitchPimPortProperty::ModeText(int mode)
+{
+    switch (mode)
+    {
+    case Disabled:
+        return _("Disabled");
+    case Normal:
+        return _("Normal");
+    case TrunkLoop:
+        return _("Trunk/Loop");
+    case Igmp:
+        return _("IGMP enabled");
+    case Monitor:
+        return _("Monitor");
+    case LinkAggregation:
+        return _("Link Aggregation");
+    default:
+        return wxString();
+    }
+}
+
+wxString tsSwitchPimPortProperty::PortTypeText(int type)
+{
+    switch (type)
+    {
+    case 0:
+        return _("Auto");
+    case 1:
+        return "100MB";
+    case 2:
+        return "10MB";
+    case 3:
+    case 4:
+        return _("Fiber");
+    default:
+        return wxString();
+    }
+}
+
+wxString tsSwitchPimPortProperty::NameAt(int index) const
+{
+    return index >= 0 && index < static_cast<int>(m_PortNames.size())
+               ? m_PortNames[static_cast<std::size_t>(index)]
+               : wxString();
+}
+
+wxString tsSwitchPimPortProperty::GetLagText() const
+{
+    const int i = m_DevicePortIndex;
+    if (i >= 1 && i <= m_PortCount && !NameAt(i - 1).empty())
+    {
+        return _("Link Aggregation, bond with ") + NameAt(i - 1);
+    }
+    return "LAG -X-";
+}
+
+wxString tsSwitchPimPortProperty::GetValueText(int) const
+{
+    wxString text;
+    switch (m_Mode)
+    {
+    case Disabled:
+        text = _("Disabled");
+        break;
+    case Normal:
+        if (m_NoVlan)
+        {
+            text = _("Normal");
+        }
+        else
+        {
+            text = _("Normal") + " | " +
+                   (m_VlanName.empty() ? wxString::Format("%d", m_VlanId) : m_VlanName);
+        }
+        break;
+    case TrunkLoop:
+    {
+        // A partner index that names no port (an old file) shows as no partner.
+        const wxString partner = NameAt(m_LoopPartner);
+        text = _("Trunk/Loop | Partner: ") + (partner.empty() ? _("None") : partner);
+        break;
+    }
+    case Igmp:
+        text = _("IGMP enabled") + " | " +
+               (m_VlanName.empty() ? wxString::Format("%d", m_VlanId) : m_VlanName);
+        break;
+    case Monitor:
+        text = _("Monitor");
+        break;
+    case LinkAggregation:
+        text = GetLagText();
+        break;
+    default:
+        break;
+    }
+    if (!m_FixedSpeed)
+    {
+        text += " | " + PortTypeText(m_PortType);
+    }
+    return text;
+}
+
+wxString tsSwitchPimPortProperty::RootLabel() const
+{
+    return m_Alias.empty() ? m_Label : m_Label + " (" + m_Alias + ")";
+}
+
+// ---- the switch ----------------------------------------------------------------------------
+
+tsPimPortOwner* tsSwitchPimPortProperty::Owner() const
+{
+    return dynamic_cast<tsPimPortOwner*>(m_Owner);
+}
+
+tsSwitchPimPortProperty* tsSwitchPimPortProperty::Sibling(int index) const
+{
+    tsPimPortOwner* owner = Owner();
+    return owner != nullptr && index >= 0 ? owner->GetSwitchPortProperty(index) : nullptr;
+}
+
+void tsSwitchPimPortProperty::TellOwner()
+{
+    if (m_Owner != nullptr)
+    {
+        m_Owner->SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, -1, wxString());
+    }
+}
+
+// ---- loop partners -------------------------------------------------------------------------
+
+bool tsSwitchPimPortProperty::SetModeAndPartner(int mode, int partner, bool ask)
+{
+    const int current = m_Mode;
+    const int oldPartner = m_LoopPartner;
+    const int own = OwnIndex();
+    if (partner == own)
+    {
+        partner = -1;
+    }
+    wxString message;
+    bool resetOld = false;
+    bool setNew = false;
+    if (mode == current && current == TrunkLoop && partner != oldPartner)
+    {
+        if (oldPartner == -1)
+        {
+            message = _("This will change the Loop Partner Port to Trunk, Loop Partner '") +
+                      NameAt(partner) + _("' and it's current partner to Normal\n");
+        }
+        else if (partner == -1)
+        {
+            message = _("This will change the current Loop Partner to Normal\n");
+        }
+        resetOld = true;
+        setNew = true;
+    }
+    else if (mode == current)
+    {
+    }
+    else if (mode == TrunkLoop)
+    {
+        if (oldPartner != -1)
+        {
+            message = _("This will change the Loop Partner Port to Trunk, Loop Partner '") +
+                      NameAt(own) + _("' and it's current partner to Normal\n");
+        }
+        setNew = true;
+    }
+    else if (current == TrunkLoop)
+    {
+        if (oldPartner != -1)
+        {
+            message = _("This will also change the current Loop Partner to Normal\n");
+        }
+        resetOld = true;
+    }
+    if (!message.empty() && !m_NoVlan)
+    {
+        message += ", VLAN: 1";
+    }
+    if (!message.empty() && ask &&
+        kbShowMessage(message, _("Warning"), wxOK | wxCANCEL | wxICON_WARNING) == wxCANCEL)
+    {
+        return false;
+    }
+    if (resetOld && oldPartner != own)
+    {
+        if (tsSwitchPimPortProperty* old = Sibling(oldPartner))
+        {
+            old->ResetToNormal();
+        }
+    }
+    m_LoopPartner = partner;
+    m_Mode = mode;
+    if (setNew && partner != -1)
+    {
+        if (tsSwitchPimPortProperty* other = Sibling(partner))
+        {
+            other->SetLoopPartner(own);
+        }
+    }
+    TellOwner();
+    return true;
+}
+
+void tsSwitchPimPortProperty::SetLoopPartner(int index)
+{
+    if (m_Mode == TrunkLoop && m_LoopPartner != index && m_LoopPartner != OwnIndex())
+    {
+        if (tsSwitchPimPortProperty* old = Sibling(m_LoopPartner))
+        {
+            old->ResetToNormal();
+        }
+    }
+    m_LoopPartner = index;
+    m_Mode = TrunkLoop;
+    TellOwner();
+}
+
+void tsSwitchPimPortProperty::ResetToNormal()
+{
+    m_Mode = Normal;
+    m_VlanId = 1;
+    m_LoopPartner = -1;
+}
+
+// ---- shortcuts -----------------------------------------------------------------------------
+
+bool tsSwitchPimPortProperty::ReadNumber(const wxString& text, double& number)
+{
+    return !text.empty() && text.ToCDouble(&number) && std::isfinite(number);
+}
+
+void tsSwitchPimPortProperty::TakeVlanFromText(const wxString& text)
+{
+    double number = 0;
+    if (ReadNumber(text, number) && number >= -2147483648.0 && number <= 2147483647.0)
+    {
+        m_VlanId = static_cast<int>(number);
+        AttachVlan(nullptr);
+    }
+}
+
+void tsSwitchPimPortProperty::SetFromShortcut(const wxString& text)
+{
+    const wxArrayString parts = SplitString(text, ",");
+    if (parts.empty())
+    {
+        SetModeAndPartner(Disabled, -1, true);
+        return;
+    }
+    const wxString& first = parts[0];
+    const auto is = [&first](char lower)
+    {
+        return first == wxString(lower) || first == wxString(static_cast<char>(lower - 32));
+    };
+    if (parts.size() == 1)
+    {
+        if (is('n'))
+        {
+            // Leaving a loop asks first, so a cancel leaves the port and its VLAN as they were.
+            if (!SetModeAndPartner(Normal, OwnIndex(), true))
+            {
+                return;
+            }
+            m_VlanId = 1;
+            AttachVlan(nullptr);
+        }
+        else if (is('l'))
+        {
+            const int count = std::max(1, m_PortCount);
+            SetModeAndPartner(TrunkLoop, (OwnIndex() + 1) % count, true);
+        }
+        else if (is('t'))
+        {
+            SetModeAndPartner(TrunkLoop, -1, true);
+        }
+        else if (is('i'))
+        {
+            SetModeAndPartner(Igmp, -1, true);
+        }
+        else
+        {
+            SetModeAndPartner(Disabled, -1, true);
+        }
+        return;
+    }
+    const wxString& second = parts[1];
+    if (is('n') || is('i'))
+    {
+        // The rule runs for the mode change itself, so a loop partner never stays one-sided.
+        if (!SetModeAndPartner(is('n') ? Normal : Igmp, -1, true))
+        {
+            return;
+        }
+        TakeVlanFromText(second);
+    }
+    else if (is('l'))
+    {
+        double number = 0;
+        if (ReadNumber(second, number))
+        {
+            const int x = static_cast<int>(number);
+            if (x != OwnIndex() + 1 && x <= m_PortCount && x > 0)
+            {
+                SetModeAndPartner(TrunkLoop, x - 1, true);
+            }
+            return;
+        }
+        wxString name = second.Lower();
+        if (!name.empty())
+        {
+            name[0] = wxToupper(name[0]);
+        }
+        const int k = m_PortNames.Index(name, true);
+        if (k != wxNOT_FOUND && k != OwnIndex())
+        {
+            SetModeAndPartner(TrunkLoop, k, true);
+        }
+    }
+    else
+    {
+        SetModeAndPartner(Disabled, -1, true);
+    }
+}
+
+bool tsSwitchPimPortProperty::AssignFromObjectList(const kbObjectWithPropertiesPool& objects)
+{
+    for (kbObjectWithProperties* object : objects)
+    {
+        if (auto* vlan = dynamic_cast<tsVLAN*>(object))
+        {
+            SetFromShortcut(wxString::Format("n,%d", vlan->GetVlanId()));
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- VLAN links ----------------------------------------------------------------------------
+
+tsVLAN* tsSwitchPimPortProperty::FindVlan(const kbObjectWithPropertiesPool& vlans) const
+{
+    for (kbObjectWithProperties* object : vlans)
+    {
+        auto* vlan = dynamic_cast<tsVLAN*>(object);
+        if (vlan != nullptr && vlan->GetVlanId() == m_VlanId)
+        {
+            return vlan;
+        }
+    }
+    return nullptr;
+}
+
+void tsSwitchPimPortProperty::ReleaseMembership(bool notify)
+{
+    tsVLAN* old = m_Membership;
+    if (old == nullptr)
+    {
+        return;
+    }
+    m_Membership = nullptr;
+    bool stillLinked = false;
+    if (tsPimPortOwner* owner = Owner())
+    {
+        for (int i = 0; i < owner->GetSwitchPortCount() && !stillLinked; ++i)
+        {
+            const tsSwitchPimPortProperty* port = owner->GetSwitchPortProperty(i);
+            stillLinked = port != nullptr && port != this && port->m_Membership == old;
+        }
+    }
+    if (!stillLinked && m_Owner != nullptr)
+    {
+        old->RemoveMember(m_Owner, notify);
+    }
+}
+
+void tsSwitchPimPortProperty::AttachVlan(const kbObjectWithPropertiesPool* vlans)
+{
+    ReleaseMembership(true);
+    if (m_NoVlan)
+    {
+        return;
+    }
+    const kbObjectWithPropertiesPool poolVlans =
+        vlans == nullptr ? tsVLAN::PoolVlans(gObjectPool) : kbObjectWithPropertiesPool();
+    LinkVlan(FindVlan(vlans != nullptr ? *vlans : poolVlans));
+}
+
+void tsSwitchPimPortProperty::LinkVlan(tsVLAN* vlan)
+{
+    if (vlan == nullptr || m_NoVlan)
+    {
+        return;
+    }
+    if (m_Membership != vlan)
+    {
+        ReleaseMembership(true);
+    }
+    m_Membership = vlan;
+    m_VlanName = vlan->GetName();
+    if (m_Owner != nullptr)
+    {
+        vlan->AddMember(m_Owner, true);
+    }
+}
+
+void tsSwitchPimPortProperty::DropVlan(tsVLAN* vlan)
+{
+    if (m_Membership != nullptr && (vlan == nullptr || m_Membership == vlan))
+    {
+        ReleaseMembership(false);
+        m_VlanName.clear();
+    }
+}
+
+// ---- undo ----------------------------------------------------------------------------------
+
+kbValueCopy* tsSwitchPimPortProperty::GetValueCopy()
+{
+    auto* copy = new PimPortCopy();
+    copy->mode = m_Mode;
+    copy->alias = m_Alias;
+    copy->partner = m_LoopPartner;
+    copy->vlanId = m_VlanId;
+    copy->portType = m_PortType;
+    copy->autoTrunking = m_AutoTrunking;
+    copy->legacy = m_LegacyFilter;
+    return copy;
+}
+
+void tsSwitchPimPortProperty::SetValueFromCopy(const kbValueCopy* copy)
+{
+    const auto* c = dynamic_cast<const PimPortCopy*>(copy);
+    if (c == nullptr)
+    {
+        return;
+    }
+    m_Mode = c->mode;
+    m_Alias = c->alias;
+    m_LoopPartner = c->partner;
+    m_VlanId = c->vlanId;
+    m_PortType = c->portType;
+    m_AutoTrunking = c->autoTrunking;
+    m_LegacyFilter = c->legacy;
+}
+
+void tsSwitchPimPortProperty::DeleteValueCopy(kbValueCopy* copy)
+{
+    DebugPrint("Delete Undo Property\n");
+    delete copy;
+}
+
+// ---- device pictures -----------------------------------------------------------------------
+
+wxColour tsSwitchPimPortProperty::GetVlanColour(const wxColour& defaultColour) const
+{
+    if (m_Membership == nullptr)
+    {
+        return defaultColour;
+    }
+    return m_Mode == TrunkLoop ? *wxWHITE : m_Membership->GetColour();
+}
+
+wxColour tsSwitchPimPortProperty::GetPortColour() const
+{
+    if (m_Mode == TrunkLoop)
+    {
+        return *wxWHITE;
+    }
+    if (m_Mode == Normal)
+    {
+        for (kbObjectWithProperties* object : tsVLAN::PoolVlans(gObjectPool))
+        {
+            auto* vlan = static_cast<tsVLAN*>(object);
+            if (vlan->GetVlanId() == m_VlanId)
+            {
+                return vlan->GetColour();
+            }
+        }
+    }
+    return *wxBLACK;
+}

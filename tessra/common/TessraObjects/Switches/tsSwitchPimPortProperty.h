@@ -1,0 +1,169 @@
+#pragma once
+// One Ethernet port of the second-generation 8-port switches and of the gigabit switches:
+// mode, VLAN, loop partner, port type, auto trunking and alias, one grid cell with child
+// cells, saved as one show-file element and exchanged as a 16-byte (8-port switches) or
+// 8-byte (gigabit switches) entry of the switch's settings packet. A Trunk/Loop port is paired
+// with a partner port of the same switch and both record the pairing. The port links its
+// switch to the pool VLAN of its VLAN ID. Owned by its switch; user-interface thread only.
+#include <cstdint>
+#include <span>
+
+#include <wx/arrstr.h>
+#include <wx/colour.h>
+
+#include "TessraObjects/Ports/tsBasePortProperty.h"
+#include "TessraObjects/Switches/tsSwitchPortFilter.h"
+
+class tsSwitchPimPortProperty;
+class tsVLAN;
+
+/// What a port needs of its switch: its sibling ports by index.
+class tsPimPortOwner
+{
+public:
+    virtual ~tsPimPortOwner() = default;
+    virtual tsSwitchPimPortProperty* GetSwitchPortProperty(int index) const = 0;
+    virtual int GetSwitchPortCount() const = 0;
+    /// The link-speed code the switch last reported for a port (1 10, 2 100, 3 1000,
+    /// 4 2500 Mbit/s).
+    virtual int GetPortLinkSpeed(int index) const = 0;
+};
+
+class tsSwitchPimPortProperty : public tsBasePortProperty
+{
+public:
+    enum Mode
+    {
+        Disabled = -1,
+        Normal = 0,
+        TrunkLoop = 1,
+        Igmp = 2,
+        Monitor = 3,
+        LinkAggregation = 4,
+    };
+    // Bits of the port-kind word.
+    static constexpr int KindFiber = 0x01;
+    static constexpr int KindNoVlan = 0x04;
+    static constexpr int KindStored = 0x08;
+    static constexpr int KindFixedSpeed = 0x10;
+    static constexpr int KindIgmp = 0x80;
+
+    static constexpr std::size_t EntryOffset = 64;
+    static constexpr std::size_t EntrySize = 16;
+    static constexpr std::size_t ZelEntrySize = 8;
+
+    tsSwitchPimPortProperty();
+    ~tsSwitchPimPortProperty() override;
+
+    /// Names "Port 1" ... one per port.
+    void Init(kbObjectWithProperties* owner, const wxString& label, int kindWord,
+              std::uint32_t flags, int portCount);
+    void Init(kbObjectWithProperties* owner, const wxString& label, int kindWord,
+              std::uint32_t flags, const wxArrayString& portNames);
+    void SetDefaults(const wxString& label, int kindWord, const wxArrayString& names);
+    void SetPortKind(int word);
+    void InitSubNames();
+    void SetDevicePortIndex(int index) { m_DevicePortIndex = index; }
+
+    // Values
+    int GetMode() const { return m_Mode; }
+    void SetMode(int mode) { m_Mode = mode; }
+    int GetLoopPartner() const { return m_LoopPartner; }
+    int GetVlanId() const { return m_VlanId; }
+    void SetVlanId(int id) { m_VlanId = id; }
+    int GetPortType() const { return m_PortType; }
+    void SetPortType(int type) { m_PortType = type; }
+    bool GetAutoTrunking() const { return m_AutoTrunking != 0; }
+    void SetAlias(const wxString& alias) { m_Alias = alias; }
+    const wxString& GetPortName() const { return m_PortName; }
+    const wxArrayString& GetPortNames() const { return m_PortNames; }
+    bool HasVlans() const { return !m_NoVlan; }
+    bool HasFixedSpeed() const { return m_FixedSpeed; }
+    tsVLAN* GetVlanMembership() const { return m_Membership; }
+    tsFilterUniverseList& LegacyFilter() { return m_LegacyFilter; }
+    /// The port's own index among the switch's ports.
+    int OwnIndex() const { return m_DevicePortIndex; }
+
+    // Loop partners
+    /// The loop-partner rule: warns (when ask), resets the old partner, pairs the new one;
+    /// false when the user cancels the warning.
+    bool SetModeAndPartner(int mode, int partner, bool ask);
+    void SetLoopPartner(int index);
+    void ResetToNormal();
+    wxString GetLagText() const;
+
+    // VLANs
+    tsVLAN* FindVlan(const kbObjectWithPropertiesPool& vlans) const;
+    /// Renews the membership from the list (null: the pool's VLANs).
+    void AttachVlan(const kbObjectWithPropertiesPool* vlans);
+    void LinkVlan(tsVLAN* vlan);
+    /// Drops the link to the VLAN (all links with null); the switch leaves the VLAN's members
+    /// when no other of its ports links it.
+    void DropVlan(tsVLAN* vlan);
+
+    // Grid
+    wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
+    void UpdatePGProperty(wxPGProperty* cell) override;
+    bool SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous) override;
+    bool OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent& event) override;
+    wxString GetValueText(int flags = 0) const override;
+    wxString GetAlias() const override { return m_Alias; }
+    void SetFromShortcut(const wxString& text) override;
+    bool AssignFromObjectList(const kbObjectWithPropertiesPool& objects) override;
+    kbValueCopy* GetValueCopy() override;
+    void SetValueFromCopy(const kbValueCopy* copy) override;
+    void DeleteValueCopy(kbValueCopy* copy) override;
+
+    // Show file
+    void SaveToXml(wxXmlNode* element) override;
+    bool ReadXmlAttribute(wxXmlNode* element) override;
+
+    // Entries of the switches' settings packets (offsets from the datagram's start).
+    void WriteConfigEntry(std::span<std::uint8_t> packet, int index) const;
+    void ReadConfigEntry(std::span<const std::uint8_t> reply, int index);
+    bool VerifyConfigEntry(std::span<const std::uint8_t> reply, int index) const;
+    void WriteZelConfigEntry(std::span<std::uint8_t> packet, int index) const;
+    void ReadZelConfigEntry(std::span<const std::uint8_t> reply, int index);
+    /// Queues each difference with the switch; true when the entry matches.
+    bool VerifyZelConfigEntry(std::span<const std::uint8_t> reply, int index);
+
+    // Device pictures
+    wxColour GetVlanColour(const wxColour& defaultColour) const;
+    wxColour GetPortColour() const;
+    int GetLinkSpeedMbps() const;
+
+    static wxString ModeText(int mode);
+    static wxString PortTypeText(int type);
+
+private:
+    tsPimPortOwner* Owner() const;
+    tsSwitchPimPortProperty* Sibling(int index) const;
+    /// The port name at an index, empty for an index that names no port.
+    wxString NameAt(int index) const;
+    wxString RootLabel() const;
+    void TellOwner();
+    /// The VLAN step of the two-part shortcuts.
+    void TakeVlanFromText(const wxString& text);
+    /// Leaves the current membership, keeping the switch a member while another port links it.
+    void ReleaseMembership(bool notify);
+    static bool ReadNumber(const wxString& text, double& number);
+
+    wxString m_PortName;
+    wxString m_Alias;
+    wxString m_VlanName;
+    wxArrayString m_PortNames;
+    int m_Mode = Normal;
+    int m_LoopPartner = -1;
+    int m_VlanId = 1;
+    int m_PortType = 0;
+    int m_PortCount = 8;
+    tsFilterUniverseList m_LegacyFilter;
+    bool m_FiberOffered = false;
+    bool m_NoVlan = false;
+    bool m_Stored = false;
+    bool m_FixedSpeed = false;
+    bool m_IgmpOffered = false;
+    std::uint8_t m_AutoTrunking = 1;
+    tsVLAN* m_Membership = nullptr;
+
+};

@@ -1,0 +1,363 @@
+// The Pim switch port in the show file and in the switches' settings packets.
+#include "TessraObjects/Switches/tsSwitchPimPortProperty.h"
+
+#include <wx/intl.h>
+#include <wx/xml/xml.h>
+
+#include "TessraObjects/Nodes/tsVEKNode.h"
+
+namespace
+{
+constexpr std::size_t ModeAt = 2;
+constexpr std::size_t TypeAt = 3;
+constexpr std::size_t ValueAt = 4;
+constexpr std::size_t TrunkingAt = 6;
+
+long AttributeNumber(const wxXmlNode* element, const wxString& name, const wxString& fallback)
+{
+    // Leading decimal digits, as the file's numbers are read; none gives 0.
+    const wxString text = element->GetAttribute(name, fallback);
+    long value = 0;
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+    {
+        negative = text[i] == '-';
+        ++i;
+    }
+    for (; i < text.size() && wxIsdigit(text[i]) && value < 100000000; ++i)
+    {
+        value = value * 10 + (text[i].GetValue() - '0');
+    }
+    return negative ? -value : value;
+}
+
+/// The entry of port index i, or an empty span when the packet does not hold it whole.
+template <class Byte>
+std::span<Byte> EntryOf(std::span<Byte> packet, int index, std::size_t size)
+{
+    if (index < 0)
+    {
+        return {};
+    }
+    const std::size_t at = tsSwitchPimPortProperty::EntryOffset + size * static_cast<std::size_t>(index);
+    if (at + size > packet.size())
+    {
+        return {};
+    }
+    return packet.subspan(at, size);
+}
+
+int Value16(std::span<const std::uint8_t> entry)
+{
+    return entry[ValueAt] | (entry[ValueAt + 1] << 8);
+}
+
+void PutValue16(std::span<std::uint8_t> entry, int value)
+{
+    entry[ValueAt] = static_cast<std::uint8_t>(value & 0xFF);
+    entry[ValueAt + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+}
+} // namespace
+
+// ---- show file -----------------------------------------------------------------------------
+
+void tsSwitchPimPortProperty::SaveToXml(wxXmlNode* element)
+{
+    if (element == nullptr)
+    {
+        return;
+    }
+    auto* port = new wxXmlNode(element, wxXML_ELEMENT_NODE, ToXmlName(m_PortName));
+    if (!m_Alias.empty())
+    {
+        port->AddAttribute("Alias", m_Alias);
+    }
+    const wxString vlan = wxString::Format("%d", m_VlanId);
+    const wxString type = wxString::Format("%d", m_PortType);
+    switch (m_Mode)
+    {
+    case Disabled:
+        port->AddAttribute("Mode", "Disabled");
+        break;
+    case Normal:
+        port->AddAttribute("Mode", "Normal");
+        if (!m_NoVlan)
+        {
+            port->AddAttribute("VLAN", vlan);
+        }
+        port->AddAttribute("Type", type);
+        break;
+    case TrunkLoop:
+        port->AddAttribute("Mode", "Loop");
+        port->AddAttribute("Partner", wxString::Format("%d", m_LoopPartner));
+        port->AddAttribute("Type", type);
+        break;
+    case Igmp:
+        port->AddAttribute("Mode", "IGMP");
+        if (!m_NoVlan)
+        {
+            port->AddAttribute("VLAN", vlan);
+        }
+        port->AddAttribute("Type", type);
+        break;
+    case Monitor:
+        port->AddAttribute("Mode", "Monitor");
+        port->AddAttribute("Type", type);
+        break;
+    case LinkAggregation:
+        port->AddAttribute("Mode", "Link Aggregation");
+        port->AddAttribute("Type", type);
+        break;
+    default:
+        break;
+    }
+}
+
+bool tsSwitchPimPortProperty::ReadXmlAttribute(wxXmlNode* element)
+{
+    const wxString name = ToXmlName(m_PortName);
+    wxXmlNode* port = element != nullptr ? element->GetChildren() : nullptr;
+    while (port != nullptr && !(port->GetType() == wxXML_ELEMENT_NODE && port->GetName() == name))
+    {
+        port = port->GetNext();
+    }
+    if (port == nullptr)
+    {
+        return true;
+    }
+    m_Alias = port->GetAttribute("Alias", wxString());
+    m_PortType = static_cast<int>(AttributeNumber(port, "Type", "0"));
+    const wxString mode = port->GetAttribute("Mode", wxString());
+    if (mode == "Disabled")
+    {
+        m_Mode = Disabled;
+    }
+    else if (mode == "Normal")
+    {
+        m_Mode = Normal;
+        if (!m_NoVlan)
+        {
+            m_VlanId = static_cast<int>(AttributeNumber(port, "VLAN", "1"));
+        }
+    }
+    else if (mode == "Loop")
+    {
+        m_Mode = TrunkLoop;
+        const long partner = AttributeNumber(port, "Partner", "1");
+        // A partner that names no port of this switch is left out; the file sets this port
+        // only, the partner's own element says the rest.
+        const int index = partner >= 0 && partner < m_PortCount ? static_cast<int>(partner) : -1;
+        m_LoopPartner = index == OwnIndex() ? -1 : index;
+        TellOwner();
+    }
+    else if (mode == "Filter")
+    {
+        m_Mode = Igmp;
+        for (const wxXmlNode* child = port->GetChildren(); child != nullptr;
+             child = child->GetNext())
+        {
+            if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "Art-NetFilter")
+            {
+                tsSwitchPortFilter::ReadUniverseChildren(child, m_LegacyFilter);
+            }
+        }
+    }
+    else if (mode == "Monitor")
+    {
+        m_Mode = Monitor;
+    }
+    else if (mode == "Link Aggregation")
+    {
+        m_Mode = LinkAggregation;
+    }
+    else if (mode == "IGMP")
+    {
+        m_Mode = Igmp;
+        m_VlanId = static_cast<int>(AttributeNumber(port, "VLAN", "1"));
+    }
+    return true;
+}
+
+// ---- second-generation 8-port entry (16 bytes) ---------------------------------------------
+
+void tsSwitchPimPortProperty::WriteConfigEntry(std::span<std::uint8_t> packet, int index) const
+{
+    const auto entry = EntryOf(packet, index, EntrySize);
+    if (entry.empty())
+    {
+        return;
+    }
+    entry[ModeAt] = static_cast<std::uint8_t>(m_Mode + 1);
+    entry[TypeAt] = static_cast<std::uint8_t>(m_PortType);
+    if (m_Mode == Normal || m_Mode == Igmp)
+    {
+        PutValue16(entry, m_VlanId);
+    }
+    else if (m_Mode == TrunkLoop && m_LoopPartner != -1)
+    {
+        PutValue16(entry, m_LoopPartner + 1);
+    }
+}
+
+void tsSwitchPimPortProperty::ReadConfigEntry(std::span<const std::uint8_t> reply, int index)
+{
+    const auto entry = EntryOf(reply, index, EntrySize);
+    if (entry.empty())
+    {
+        return;
+    }
+    m_Mode = entry[ModeAt] - 1;
+    m_PortType = entry[TypeAt];
+    const int value = Value16(entry);
+    if (m_Mode == Normal || m_Mode == Igmp)
+    {
+        m_VlanId = value;
+    }
+    else if (m_Mode == TrunkLoop)
+    {
+        // A device partner that names no port is ignored.
+        if (value == 0)
+        {
+            m_LoopPartner = -1;
+        }
+        else if (value - 1 < m_PortCount)
+        {
+            m_LoopPartner = value - 1;
+        }
+    }
+}
+
+bool tsSwitchPimPortProperty::VerifyConfigEntry(std::span<const std::uint8_t> reply,
+                                                int index) const
+{
+    const auto entry = EntryOf(reply, index, EntrySize);
+    if (entry.empty())
+    {
+        return false;
+    }
+    if (entry[ModeAt] - 1 != m_Mode || entry[TypeAt] != m_PortType)
+    {
+        return false;
+    }
+    const int value = Value16(entry);
+    switch (m_Mode)
+    {
+    case Normal:
+        return m_NoVlan || value == m_VlanId;
+    case TrunkLoop:
+        return value == 0 || value - 1 == m_LoopPartner;
+    case Igmp:
+        return value == m_VlanId;
+    default:
+        return true;
+    }
+}
+
+// ---- gigabit switch entry (8 bytes) --------------------------------------------------------
+
+void tsSwitchPimPortProperty::WriteZelConfigEntry(std::span<std::uint8_t> packet,
+                                                  int index) const
+{
+    const auto entry = EntryOf(packet, index, ZelEntrySize);
+    if (entry.empty())
+    {
+        return;
+    }
+    entry[ModeAt] = static_cast<std::uint8_t>(m_Mode + 1);
+    entry[TypeAt] = static_cast<std::uint8_t>(m_PortType);
+    if (m_Mode == Normal || m_Mode == Igmp)
+    {
+        PutValue16(entry, m_VlanId);
+    }
+    else if (m_Mode == TrunkLoop && m_LoopPartner != -1)
+    {
+        PutValue16(entry, m_LoopPartner + 1);
+    }
+    entry[TrunkingAt] = m_AutoTrunking;
+}
+
+void tsSwitchPimPortProperty::ReadZelConfigEntry(std::span<const std::uint8_t> reply, int index)
+{
+    const auto entry = EntryOf(reply, index, ZelEntrySize);
+    if (entry.empty())
+    {
+        return;
+    }
+    m_Mode = entry[ModeAt] - 1;
+    m_PortType = m_FixedSpeed && entry[TypeAt] < 3 ? 0 : entry[TypeAt];
+    m_AutoTrunking = static_cast<std::uint8_t>(entry[TrunkingAt] & 1);
+    const int value = Value16(entry);
+    if (m_Mode == Normal || m_Mode == Igmp)
+    {
+        m_VlanId = value;
+    }
+    else if (m_Mode == TrunkLoop && value != 0 && value - 1 < m_PortCount)
+    {
+        m_LoopPartner = value - 1;
+    }
+}
+
+bool tsSwitchPimPortProperty::VerifyZelConfigEntry(std::span<const std::uint8_t> reply,
+                                                   int index)
+{
+    const auto entry = EntryOf(reply, index, ZelEntrySize);
+    if (entry.empty())
+    {
+        return false;
+    }
+    auto* node = dynamic_cast<tsVEKNode*>(m_Owner);
+    const auto queue = [&](const char* suffix)
+    {
+        if (node != nullptr)
+        {
+            node->AddPropertyToUpdateList(m_Label + suffix, GetLookupName());
+        }
+    };
+    bool equal = true;
+    if (entry[ModeAt] != m_Mode + 1)
+    {
+        queue(" Mode");
+        equal = false;
+    }
+    if (entry[TypeAt] != m_PortType)
+    {
+        queue(" Type (Speed & ");
+        equal = false;
+    }
+    const int value = Value16(entry);
+    if (m_Mode == Normal && !m_NoVlan && value != m_VlanId)
+    {
+        queue(" VLAN");
+        return false;
+    }
+    if (m_Mode == TrunkLoop && value != 0 && value != m_LoopPartner + 1)
+    {
+        queue(" Loop Partner");
+        return false;
+    }
+    if (m_Mode == Igmp && value != m_VlanId)
+    {
+        queue(" IGMP");
+        return false;
+    }
+    return equal;
+}
+
+int tsSwitchPimPortProperty::GetLinkSpeedMbps() const
+{
+    const auto* owner = dynamic_cast<const tsPimPortOwner*>(m_Owner);
+    switch (owner != nullptr ? owner->GetPortLinkSpeed(m_DevicePortIndex) : 0)
+    {
+    case 1:
+        return 10;
+    case 2:
+        return 100;
+    case 3:
+        return 1000;
+    case 4:
+        return 2500;
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,289 @@
+// The grid cells of a Pim switch port: the port cell, tinted by its VLAN, and its children.
+#include "TessraObjects/Switches/tsSwitchPimPortProperty.h"
+
+#include <cstdlib>
+
+#include <wx/intl.h>
+#include <wx/propgrid/advprops.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/propgrid/props.h>
+
+#include "Object/kbObjectWithProperties.h"
+#include "Object/kbUndoController.h"
+#include "PropertyGridBaseClasses/tsButtonProperty.h"
+#include "Settings/tsGlobals.h"
+#include "TessraObjects/Ports/tsPortGridCells.h"
+#include "TessraObjects/Switches/tsVLAN.h"
+
+namespace
+{
+using tsPortGridCells::SelectValue;
+
+wxPGProperty* PimChild(wxPGProperty* root, const char* name)
+{
+    return root != nullptr ? root->GetPropertyByName(name) : nullptr;
+}
+
+int PimValueOf(const wxPGProperty* cell)
+{
+    return static_cast<int>(cell->GetValue().IsType("long") ? cell->GetValue().GetLong()
+                                                            : tsBasePortProperty::CellInt(cell));
+}
+} // namespace
+
+wxPGProperty* tsSwitchPimPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
+{
+    auto* root = new wxStringProperty(RootLabel(), m_Name, GetValueText());
+    root->SetHelpString(_("Here you can configure this Switch port"));
+    if (page != nullptr)
+    {
+        page->Append(root);
+    }
+
+    wxPGChoices modes;
+    modes.Add(_("Disabled"), Disabled);
+    modes.Add(_("Normal"), Normal);
+    modes.Add(_("Trunk/Loop"), TrunkLoop);
+    if (m_IgmpOffered)
+    {
+        modes.Add(_("IGMP enabled"), Igmp);
+    }
+    auto* mode = new wxEnumProperty("Mode", "Mode", modes);
+    mode->SetHelpString(_("Set the port mode"));
+    root->AppendChild(mode);
+    SelectValue(mode, m_Mode);
+
+    wxPGChoices vlans;
+    m_VlanName.clear();
+    for (kbObjectWithProperties* object : tsVLAN::PoolVlans(gObjectPool))
+    {
+        auto* vlan = static_cast<tsVLAN*>(object);
+        vlans.Add(vlan->GetName(), vlan->GetVlanId());
+        if (vlan->GetVlanId() == m_VlanId)
+        {
+            m_VlanName = vlan->GetName();
+        }
+    }
+    auto* vlan = new wxEditEnumProperty("VLAN", "VLAN", vlans, "1");
+    vlan->SetHelpString(_("Setup the VLAN"));
+    root->AppendChild(vlan);
+
+    wxPGChoices partners;
+    partners.Add(_("None"), -1);
+    for (int i = 0; i < static_cast<int>(m_PortNames.size()); ++i)
+    {
+        if (i != OwnIndex())
+        {
+            partners.Add(m_PortNames[static_cast<std::size_t>(i)], i);
+        }
+    }
+    auto* partner = new wxEnumProperty("Loop Partner", "Loop Partner", partners);
+    partner->SetHelpString(_("Set the Loop Partner"));
+    root->AppendChild(partner);
+
+    wxPGChoices types;
+    types.Add(_("Auto"), 0);
+    if (!m_FixedSpeed)
+    {
+        types.Add(_("100 MBit"), 1);
+        types.Add(_("10 MBit"), 2);
+        if (m_FiberOffered)
+        {
+            types.Add(_("Fiber"), 3);
+        }
+    }
+    auto* type = new wxEnumProperty("Port Type", "Port Type", types);
+    type->SetHelpString(_("Set the Port Type"));
+    root->AppendChild(type);
+
+    auto* filter = new tsButtonProperty(this, "Art-Net Filter", "Art-Net Filter");
+    filter->SetHelpString(_("Setup an Art-Net filter"));
+    root->AppendChild(filter);
+    auto* trunking = new wxBoolProperty("Enable Auto Trunking", "Enable Auto Trunking",
+                                        m_AutoTrunking != 0);
+    trunking->SetHelpString(_("Enable or disable the Auto Trunking feature"));
+    root->AppendChild(trunking);
+    root->AppendChild(new wxStringProperty("Alias", "Alias", m_Alias));
+
+    UpdatePGProperty(root);
+    root->SetExpanded(false);
+    m_PGProperty = root;
+    return root;
+}
+
+void tsSwitchPimPortProperty::UpdatePGProperty(wxPGProperty* cell)
+{
+    wxPGProperty* root = cell != nullptr && cell->GetChildCount() == 0 ? cell->GetParent() : cell;
+    if (root == nullptr || root->GetChildCount() == 0)
+    {
+        return;
+    }
+    wxPGProperty* vlan = PimChild(root, "VLAN");
+    wxPropertyGrid* grid = root->GetGrid();
+    const wxColour normalBack = grid != nullptr ? grid->GetCellBackgroundColour() : *wxWHITE;
+    const wxColour normalText = grid != nullptr ? grid->GetCellTextColour() : *wxBLACK;
+    if (vlan != nullptr)
+    {
+        vlan->SetValue(wxVariant(wxString::Format("%d", m_VlanId)));
+        const int k = vlan->GetChoices().Index(m_VlanId);
+        if (k >= 0)
+        {
+            vlan->SetChoiceSelection(k);
+        }
+    }
+    if (!m_NoVlan && vlan != nullptr)
+    {
+        if (m_Mode == TrunkLoop)
+        {
+            root->SetBackgroundColour(*wxWHITE, 0);
+            root->SetTextColour(*wxBLACK, 0);
+        }
+        else
+        {
+            // The VLAN of the choice with this ID, looked up in the pool by its ID.
+            tsVLAN* shown = nullptr;
+            if (vlan->GetChoices().Index(m_VlanId) >= 0)
+            {
+                for (kbObjectWithProperties* object : tsVLAN::PoolVlans(gObjectPool))
+                {
+                    if (static_cast<tsVLAN*>(object)->GetVlanId() == m_VlanId)
+                    {
+                        shown = static_cast<tsVLAN*>(object);
+                        break;
+                    }
+                }
+            }
+            if (shown == nullptr)
+            {
+                vlan->SetValue(wxVariant(wxString::Format("%d", m_VlanId)));
+                root->SetBackgroundColour(normalBack, 0);
+                root->SetTextColour(normalText, 0);
+                m_VlanName.clear();
+            }
+            else
+            {
+                const wxColour c = shown->GetColour();
+                root->SetBackgroundColour(c, 0);
+                // The text stays readable on any VLAN colour: near the grid's text colour it
+                // changes, to black on a light colour and to white on a dark one.
+                const int distance = std::abs(c.Red() - normalText.Red()) +
+                                     std::abs(c.Green() - normalText.Green()) +
+                                     std::abs(c.Blue() - normalText.Blue());
+                const int luminance = (299 * c.Red() + 587 * c.Green() + 114 * c.Blue()) / 1000;
+                root->SetTextColour(distance < 250 ? (luminance >= 128 ? *wxBLACK : *wxWHITE)
+                                                   : normalText,
+                                    0);
+                m_VlanName = shown->GetName();
+            }
+        }
+    }
+    for (unsigned int i = 0; i < root->GetChildCount(); ++i)
+    {
+        root->Item(i)->Hide(true);
+    }
+    const auto show = [root](const char* name, bool shown)
+    {
+        if (wxPGProperty* c = PimChild(root, name))
+        {
+            c->Hide(!shown);
+        }
+    };
+    show("Mode", true);
+    show("Alias", true);
+    show("VLAN", !m_NoVlan && m_Mode != TrunkLoop && m_Mode != Igmp);
+    if (m_Mode == Igmp)
+    {
+        show("VLAN", true);
+    }
+    show("Loop Partner", m_Mode == TrunkLoop);
+    show("Port Type", !m_FixedSpeed);
+    if (wxPGProperty* c = PimChild(root, "Mode"))
+    {
+        SelectValue(c, m_Mode);
+    }
+    if (wxPGProperty* c = PimChild(root, "Loop Partner"))
+    {
+        SelectValue(c, m_LoopPartner);
+    }
+    if (wxPGProperty* c = PimChild(root, "Port Type"))
+    {
+        SelectValue(c, m_PortType);
+    }
+    if (wxPGProperty* c = PimChild(root, "Enable Auto Trunking"))
+    {
+        c->SetValue(wxVariant(m_AutoTrunking != 0));
+    }
+    if (wxPGProperty* c = PimChild(root, "Alias"))
+    {
+        c->SetValue(wxVariant(m_Alias));
+    }
+    root->SetValue(wxVariant(GetValueText()));
+    root->SetLabel(RootLabel());
+}
+
+bool tsSwitchPimPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*)
+{
+    if (cell == nullptr)
+    {
+        return false;
+    }
+    const wxArrayString parts = SplitString(cell->GetName(), ".");
+    if (parts.empty() || parts[0] != m_Name)
+    {
+        return false;
+    }
+    if (parts.size() == 1)
+    {
+        SetFromShortcut(cell->GetValueAsString());
+        UpdatePGProperty(cell);
+        cell->SetValue(wxVariant(GetValueText()));
+        return false;
+    }
+    const wxString& sub = parts[1];
+    if (sub == "Mode")
+    {
+        // The rule sees the change of mode, so a pair is never left one-sided.
+        const int mode = PimValueOf(cell);
+        SetModeAndPartner(mode, mode == TrunkLoop ? m_LoopPartner : -1, true);
+    }
+    else if (sub == "Loop Partner")
+    {
+        SetModeAndPartner(TrunkLoop, PimValueOf(cell), true);
+    }
+    else if (sub == "VLAN")
+    {
+        m_VlanId = CellInt(cell);
+        AttachVlan(nullptr);
+    }
+    else if (sub == "Port Type")
+    {
+        m_PortType = PimValueOf(cell);
+    }
+    else if (sub == "Enable Auto Trunking")
+    {
+        m_AutoTrunking = cell->GetValue().GetBool() ? 1 : 0;
+    }
+    else if (sub == "Alias")
+    {
+        m_Alias = cell->GetValueAsString();
+    }
+    UpdatePGProperty(cell->GetParent());
+    return false;
+}
+
+bool tsSwitchPimPortProperty::OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent&)
+{
+    kbObjectWithProperties* owner = m_Owner;
+    if (owner != nullptr && owner->GetUndoController() != nullptr)
+    {
+        owner->GetUndoController()->BeginUndoStep();
+        owner->GetUndoController()->AddUndoValue(this, GetValueCopy());
+    }
+    tsSwitchPortFilter::Edit(window != nullptr ? window : grid, m_LegacyFilter,
+                             _("Art-Net Filter"));
+    if (owner != nullptr)
+    {
+        owner->OnPropertyChanged(m_Name);
+    }
+    return true;
+}

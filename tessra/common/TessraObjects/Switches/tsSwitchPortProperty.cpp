@@ -1,0 +1,525 @@
+#include "TessraObjects/Switches/tsSwitchPortProperty.h"
+
+#include <algorithm>
+
+#include <wx/intl.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/propgrid/props.h>
+#include <wx/xml/xml.h>
+
+#include "Object/kbObjectWithProperties.h"
+#include "Object/kbUndoController.h"
+#include "PropertyGridBaseClasses/tsButtonEnumProperty.h"
+#include "TessraObjects/Ports/tsPortGridCells.h"
+
+namespace
+{
+struct DovPortCopy : kbValueCopy
+{
+    wxString portName;
+    wxString alias;
+    int mode = 0;
+    tsFilterUniverseList universes;
+    std::int32_t artNet = 0;
+    std::int32_t maNet = 0;
+};
+
+constexpr std::size_t FilterAt = 1;
+constexpr std::size_t MaNetAt = 12;
+
+bool Holds(std::span<const std::uint8_t> packet)
+{
+    return packet.size() >= tsSwitchPortProperty::TableOffset + tsSwitchPortProperty::TableSize;
+}
+
+std::uint32_t U32BE(std::span<const std::uint8_t> p, std::size_t at)
+{
+    return (std::uint32_t{p[at]} << 24) | (std::uint32_t{p[at + 1]} << 16) |
+           (std::uint32_t{p[at + 2]} << 8) | std::uint32_t{p[at + 3]};
+}
+
+wxPGProperty* DovChild(wxPGProperty* root, const char* name)
+{
+    return root != nullptr ? root->GetPropertyByName(name) : nullptr;
+}
+} // namespace
+
+tsSwitchPortProperty::tsSwitchPortProperty()
+{
+    kbProperty::Init(nullptr, wxString(), wxString(), 0);
+    InitSubNames();
+}
+
+void tsSwitchPortProperty::Init(kbObjectWithProperties* owner, const wxString& label,
+                                const wxString& name, std::uint32_t flags)
+{
+    m_PortName = label;
+    m_Alias.clear();
+    m_Mode = Normal;
+    m_ArtNetFilter = 0;
+    m_MaNetBlock = 0;
+    kbProperty::Init(owner, label, name, flags);
+    InitSubNames();
+}
+
+void tsSwitchPortProperty::InitSubNames()
+{
+    m_SubNames.Clear();
+    for (const char* name : {"Mode", "Art-Net Filter", "MA-Net", "Alias"})
+    {
+        m_SubNames.Add(name);
+    }
+}
+
+wxString tsSwitchPortProperty::ModeText(int mode)
+{
+    switch (mode)
+    {
+    case Disabled:
+        return _("Disabled");
+    case Normal:
+        return _("Normal");
+    case Loop:
+        return _("Loop");
+    case Filter:
+        return _("Filter");
+    case Monitor:
+        return _("Monitor");
+    default:
+        return wxString();
+    }
+}
+
+int tsSwitchPortProperty::ModeCode(int mode)
+{
+    return mode == Monitor ? 5 : mode + 1;
+}
+
+int tsSwitchPortProperty::ModeOfCode(int code)
+{
+    return code == 5 || code == 4 ? Monitor : (code > 5 ? code - 1 : code - 1);
+}
+
+wxString tsSwitchPortProperty::GetValueText(int) const
+{
+    wxString text = ModeText(m_Mode);
+    if (m_Mode == Filter)
+    {
+        if (m_ArtNetFilter != 0)
+        {
+            text += " | " + wxString(_("Art-Net Block"));
+        }
+        if (m_MaNetBlock != 0)
+        {
+            text += " | " + wxString(_("MA-Net Block"));
+        }
+    }
+    return text;
+}
+
+wxString tsSwitchPortProperty::RootLabel() const
+{
+    return m_Alias.empty() ? m_Label : m_Label + " (" + m_Alias + ")";
+}
+
+void tsSwitchPortProperty::SetFromShortcut(const wxString& text)
+{
+    const wxArrayString parts = SplitString(text, ",");
+    if (parts.empty())
+    {
+        m_Mode = Disabled;
+        return;
+    }
+    const wxString first = parts[0];
+    const auto is = [](const wxString& part, char lower)
+    { return part == wxString(lower) || part == wxString(static_cast<char>(lower - 32)); };
+    if (parts.size() == 1)
+    {
+        m_Mode = is(first, 'n') ? Normal
+                 : is(first, 'f') ? Filter
+                 : is(first, 'l') ? Loop
+                 : is(first, 'm') ? Monitor
+                                  : Disabled;
+        return;
+    }
+    if (!is(first, 'f'))
+    {
+        return;
+    }
+    m_Universes.clear();
+    m_Mode = Filter;
+    if (is(parts[1], 'm'))
+    {
+        m_MaNetBlock = 1;
+    }
+    else if (is(parts[1], 'a'))
+    {
+        m_ArtNetFilter = 1;
+    }
+}
+
+kbValueCopy* tsSwitchPortProperty::GetValueCopy()
+{
+    auto* copy = new DovPortCopy();
+    copy->portName = m_PortName;
+    copy->alias = m_Alias;
+    copy->mode = m_Mode;
+    copy->universes = m_Universes;
+    copy->artNet = m_ArtNetFilter;
+    copy->maNet = m_MaNetBlock;
+    return copy;
+}
+
+void tsSwitchPortProperty::SetValueFromCopy(const kbValueCopy* copy)
+{
+    const auto* c = dynamic_cast<const DovPortCopy*>(copy);
+    if (c == nullptr)
+    {
+        return;
+    }
+    m_PortName = c->portName;
+    m_Alias = c->alias;
+    m_Mode = c->mode;
+    m_Universes = c->universes;
+    m_ArtNetFilter = c->artNet;
+    m_MaNetBlock = c->maNet;
+}
+
+// ---- grid ----------------------------------------------------------------------------------
+
+wxPGProperty* tsSwitchPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
+{
+    auto* root = new wxStringProperty(RootLabel(), m_Name, GetValueText());
+    root->SetHelpString(_("Here you can configure this Switch port"));
+    if (page != nullptr)
+    {
+        page->Append(root);
+    }
+    wxPGChoices modes = tsPortGridCells::Choices(
+        {{"Disabled", -1}, {"Normal", 0}, {"Loop", 1}, {"Filter", 2}, {"Monitor", 3}});
+    auto* mode = new wxEnumProperty("Mode", "Mode", modes);
+    mode->SetHelpString(_("Set the port mode"));
+    root->AppendChild(mode);
+    auto* filter = new tsButtonEnumProperty(this, "Art-Net Filter", "Art-Net Filter");
+    filter->SetChoices(tsPortGridCells::Choices({{"Disabled", 0}, {"Enabled", 1}}));
+    filter->SetHelpString(_("Setup an Art-Net filter"));
+    root->AppendChild(filter);
+    wxPGChoices maNetChoices = tsPortGridCells::Choices({{"Enable", 0}, {"Block", 1}});
+    auto* maNet = new wxEnumProperty("MA-Net", "MA-Net", maNetChoices);
+    maNet->SetHelpString(_("Enable/Block MA-Net"));
+    root->AppendChild(maNet);
+    root->AppendChild(new wxStringProperty("Alias", "Alias", m_Alias));
+    UpdatePGProperty(root);
+    root->SetExpanded(false);
+    m_PGProperty = root;
+    return root;
+}
+
+void tsSwitchPortProperty::UpdatePGProperty(wxPGProperty* cell)
+{
+    wxPGProperty* root = cell != nullptr && cell->GetChildCount() == 0 ? cell->GetParent() : cell;
+    if (root == nullptr || root->GetChildCount() == 0)
+    {
+        return;
+    }
+    for (unsigned int i = 0; i < root->GetChildCount(); ++i)
+    {
+        root->Item(i)->Hide(true);
+    }
+    const bool filter = m_Mode == Filter;
+    for (const char* name : {"Mode", "Alias"})
+    {
+        DovChild(root, name)->Hide(false);
+    }
+    DovChild(root, "Art-Net Filter")->Hide(!filter);
+    DovChild(root, "MA-Net")->Hide(!filter);
+    tsPortGridCells::SelectValue(DovChild(root, "Mode"), m_Mode);
+    tsPortGridCells::SelectValue(DovChild(root, "Art-Net Filter"), m_ArtNetFilter != 0 ? 1 : 0);
+    tsPortGridCells::SelectValue(DovChild(root, "MA-Net"), m_MaNetBlock != 0 ? 1 : 0);
+    DovChild(root, "Alias")->SetValue(wxVariant(m_Alias));
+    root->SetValue(wxVariant(GetValueText()));
+    root->SetLabel(RootLabel());
+}
+
+bool tsSwitchPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*)
+{
+    if (cell == nullptr)
+    {
+        return false;
+    }
+    const wxArrayString parts = SplitString(cell->GetName(), ".");
+    if (parts.empty() || parts[0] != m_Name)
+    {
+        return false;
+    }
+    if (parts.size() == 1)
+    {
+        SetFromShortcut(cell->GetValueAsString());
+        UpdatePGProperty(cell);
+        cell->SetValue(wxVariant(GetValueText()));
+        return false;
+    }
+    const wxString& sub = parts[1];
+    const int value = CellInt(cell);
+    if (sub == "Mode")
+    {
+        m_Mode = value;
+    }
+    else if (sub == "Art-Net Filter")
+    {
+        m_ArtNetFilter = cell->GetValueAsString() == _("Enabled") ? 1 : 0;
+    }
+    else if (sub == "MA-Net")
+    {
+        m_MaNetBlock = value;
+    }
+    else if (sub == "Alias")
+    {
+        m_Alias = cell->GetValueAsString();
+    }
+    UpdatePGProperty(cell->GetParent());
+    return false;
+}
+
+bool tsSwitchPortProperty::OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent&)
+{
+    kbObjectWithProperties* owner = m_Owner;
+    if (owner != nullptr && owner->GetUndoController() != nullptr)
+    {
+        owner->GetUndoController()->BeginUndoStep();
+        owner->GetUndoController()->AddUndoValue(this, GetValueCopy());
+    }
+    tsSwitchPortFilter::Edit(window != nullptr ? window : grid, m_Universes,
+                             _("Art-Net Filter"));
+    if (owner != nullptr)
+    {
+        owner->OnPropertyChanged(m_Name);
+    }
+    return true;
+}
+
+// ---- show file -----------------------------------------------------------------------------
+
+void tsSwitchPortProperty::SaveToXml(wxXmlNode* element)
+{
+    if (element == nullptr)
+    {
+        return;
+    }
+    auto* port = new wxXmlNode(element, wxXML_ELEMENT_NODE, ToXmlName(m_PortName));
+    if (!m_Alias.empty())
+    {
+        port->AddAttribute("Alias", m_Alias);
+    }
+    static const char* const Names[] = {"Disabled", "Normal", "Loop", "Filter", "Monitor"};
+    if (m_Mode >= Disabled && m_Mode <= Monitor)
+    {
+        port->AddAttribute("Mode", Names[m_Mode + 1]);
+    }
+    if (m_Mode != Filter)
+    {
+        return;
+    }
+    // Children are put in front of their siblings: "MA-Net" first so "Art-Net" reads first.
+    auto* maNet = new wxXmlNode(port, wxXML_ELEMENT_NODE, "MA-Net");
+    maNet->AddAttribute("Filter", m_MaNetBlock != 0 ? "Blocked" : "Enabled");
+    auto* artNet = new wxXmlNode(wxXML_ELEMENT_NODE, "Art-Net");
+    port->InsertChild(artNet, maNet);
+    artNet->AddAttribute("Filter", m_ArtNetFilter != 0 ? "Enabled" : "Disabled");
+    if (m_ArtNetFilter == 0)
+    {
+        return;
+    }
+    wxXmlNode* last = nullptr;
+    for (const tsFilterUniverse& u : m_Universes)
+    {
+        auto* child = new wxXmlNode(wxXML_ELEMENT_NODE, "Universe");
+        child->AddAttribute("ID", wxString::Format("%d", u.number));
+        // Every entry keeps its type, so an sACN entry comes back on the next load.
+        child->AddAttribute("UniverseType", u.type == 1 ? "Art-Net" : "sACN");
+        if (last == nullptr)
+        {
+            artNet->AddChild(child);
+        }
+        else
+        {
+            artNet->InsertChildAfter(child, last);
+        }
+        last = child;
+    }
+}
+
+bool tsSwitchPortProperty::ReadXmlAttribute(wxXmlNode* element)
+{
+    const wxString name = ToXmlName(m_PortName);
+    wxXmlNode* port = element != nullptr ? element->GetChildren() : nullptr;
+    while (port != nullptr && !(port->GetType() == wxXML_ELEMENT_NODE && port->GetName() == name))
+    {
+        port = port->GetNext();
+    }
+    if (port == nullptr)
+    {
+        return true;
+    }
+    m_Alias = port->GetAttribute("Alias", wxString());
+    const wxString mode = port->GetAttribute("Mode", wxString());
+    static const char* const Names[] = {"Disabled", "Normal", "Loop", "Filter", "Monitor"};
+    for (int m = Disabled; m <= Monitor; ++m)
+    {
+        if (mode == Names[m + 1])
+        {
+            m_Mode = m;
+        }
+    }
+    if (mode != "Filter")
+    {
+        return true;
+    }
+    for (const wxXmlNode* child = port->GetChildren(); child != nullptr; child = child->GetNext())
+    {
+        if (child->GetType() != wxXML_ELEMENT_NODE)
+        {
+            continue;
+        }
+        if (child->GetName() == "Art-Net")
+        {
+            if (child->GetAttribute("Filter", wxString()) == "Enabled")
+            {
+                m_ArtNetFilter = 1;
+                // The element is the whole list: reading it twice must not double it.
+                m_Universes.clear();
+                tsSwitchPortFilter::ReadUniverseChildren(child, m_Universes);
+            }
+            else
+            {
+                m_ArtNetFilter = 0;
+            }
+        }
+        else if (child->GetName() == "MA-Net")
+        {
+            m_MaNetBlock = child->GetAttribute("Filter", wxString()) == "Blocked" ? 1 : 0;
+        }
+    }
+    return true;
+}
+
+// ---- settings packet -----------------------------------------------------------------------
+
+void tsSwitchPortProperty::WriteConfigEntry(std::span<std::uint8_t> packet, int index) const
+{
+    if (!Holds(packet) || index < 0 || index > 7)
+    {
+        return;
+    }
+    const std::size_t at = EntryOffset + EntrySize * static_cast<std::size_t>(index);
+    packet[at] = static_cast<std::uint8_t>(ModeCode(m_Mode));
+    packet[at + FilterAt] = m_ArtNetFilter != 0 ? 1 : 0;
+    std::fill_n(packet.begin() + static_cast<std::ptrdiff_t>(at + 2), 10, std::uint8_t{0});
+    std::fill_n(packet.begin() + static_cast<std::ptrdiff_t>(at + MaNetAt), 4,
+                m_MaNetBlock != 0 ? std::uint8_t{0xFF} : std::uint8_t{0});
+    const auto bit = static_cast<std::uint8_t>(1u << index);
+    auto table = packet.subspan(TableOffset, TableSize);
+    if (m_ArtNetFilter == 0)
+    {
+        for (std::uint8_t& b : table)
+        {
+            b |= bit;
+        }
+        return;
+    }
+    for (std::uint8_t& b : table)
+    {
+        b &= static_cast<std::uint8_t>(~bit);
+    }
+    for (const tsFilterUniverse& u : m_Universes)
+    {
+        // The table has places for Art-Net 0-255 only; others are not the device's to filter.
+        if (u.type == 1 && u.number >= 0 && u.number < static_cast<int>(TableSize))
+        {
+            table[static_cast<std::size_t>(u.number)] |= bit;
+        }
+    }
+}
+
+void tsSwitchPortProperty::ReadConfigEntry(std::span<const std::uint8_t> reply, int index)
+{
+    if (!Holds(reply) || index < 0 || index > 7)
+    {
+        return;
+    }
+    const std::size_t at = EntryOffset + EntrySize * static_cast<std::size_t>(index);
+    m_Mode = ModeOfCode(reply[at]);
+    m_MaNetBlock = U32BE(reply, at + MaNetAt) == 0xFFFFFFFFu ? 1 : 0;
+    m_ArtNetFilter = (reply[at + FilterAt] & 1) != 0 && m_Mode == Filter ? 1 : 0;
+    // The list is the device's: emptied first, so a read never doubles it.
+    m_Universes.clear();
+    if (m_ArtNetFilter == 0)
+    {
+        return;
+    }
+    const auto bit = static_cast<std::uint8_t>(1u << index);
+    for (int u = 0; u < static_cast<int>(TableSize); ++u)
+    {
+        if ((reply[TableOffset + static_cast<std::size_t>(u)] & bit) != 0)
+        {
+            m_Universes.push_back({u, 1});
+        }
+    }
+}
+
+bool tsSwitchPortProperty::VerifyConfigEntry(std::span<const std::uint8_t> reply, int index) const
+{
+    if (!Holds(reply) || index < 0 || index > 7)
+    {
+        return false;
+    }
+    const std::size_t at = EntryOffset + EntrySize * static_cast<std::size_t>(index);
+    const int code = reply[at];
+    if (code == 5 ? m_Mode != Monitor : code != m_Mode + 1)
+    {
+        return false;
+    }
+    if (m_Mode == Disabled && code == 0)
+    {
+        return true;
+    }
+    if (U32BE(reply, at + MaNetAt) != (m_MaNetBlock != 0 ? 0xFFFFFFFFu : 0u))
+    {
+        return false;
+    }
+    if (m_Mode != Filter)
+    {
+        return true;
+    }
+    if ((reply[at + FilterAt] & 1) != (m_ArtNetFilter != 0 ? 1 : 0))
+    {
+        return false;
+    }
+    if (m_ArtNetFilter == 0)
+    {
+        return true;
+    }
+    const auto bit = static_cast<std::uint8_t>(1u << index);
+    std::size_t set = 0;
+    for (std::size_t u = 0; u < TableSize; ++u)
+    {
+        set += (reply[TableOffset + u] & bit) != 0 ? 1 : 0;
+    }
+    // Only the entries the table can hold are counted: another kind of entry would make
+    // the port differ for ever.
+    const auto writable = static_cast<std::size_t>(
+        std::count_if(m_Universes.begin(), m_Universes.end(), [](const tsFilterUniverse& u)
+                      { return u.type == 1 && u.number >= 0 && u.number < 256; }));
+    if (set != writable)
+    {
+        return false;
+    }
+    return std::all_of(m_Universes.begin(), m_Universes.end(),
+                       [&](const tsFilterUniverse& u)
+                       {
+                           return u.type != 1 || u.number < 0 ||
+                                  u.number >= static_cast<int>(TableSize) ||
+                                  (reply[TableOffset + static_cast<std::size_t>(u.number)] &
+                                   bit) != 0;
+                       });
+}

@@ -1,0 +1,578 @@
+#include "TessraObjects/Switches/tsVEKSwitchDov.h"
+
+#include <algorithm>
+
+#include <wx/brush.h>
+#include <wx/graphics.h>
+#include <wx/pen.h>
+#include <wx/intl.h>
+
+#include "Dialog/kbMessageSink.h"
+#include "Protocol/tsVeknetCodec.h"
+#include "TessraObjects/Nodes/tsNodeModelKit.h"
+#include "TessraObjects/Nodes/tsVEKNodeCodes.h"
+#include "Theme/tsDrawingResources.h"
+#include "platform/Cp1252.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(tsVEKSwitchDov, tsVEKNodeV2);
+
+namespace
+{
+using namespace tsVEKNodeCodes;
+constexpr std::size_t DovNameAt = 8;
+constexpr std::size_t DovNameBytes = 16;
+constexpr std::size_t DovReplyEnd = 410;
+constexpr std::size_t DovLinksAt = 44;
+constexpr std::size_t DovLoopsAt = 52;
+constexpr std::size_t DovReportEnd = 60;
+constexpr std::size_t DovTestTxAt = 10;
+constexpr std::size_t DovTestRxAt = 12;
+constexpr int DovLastBlock = 2;
+constexpr std::uint8_t DovCodeSettings = 0x40;
+
+wxString DovTextAt(std::span<const std::uint8_t> p, std::size_t offset, std::size_t width)
+{
+    if (p.size() <= offset)
+    {
+        return wxString();
+    }
+    const auto field = p.subspan(offset, std::min(width, p.size() - offset));
+    return wxString::FromUTF8(platform::FixedFieldToUtf8(std::string(field.begin(), field.end())));
+}
+
+std::uint16_t DovU16LE(std::span<const std::uint8_t> p, std::size_t at)
+{
+    return static_cast<std::uint16_t>(p[at] | (p[at + 1] << 8));
+}
+} // namespace
+
+tsVEKSwitchDov::tsVEKSwitchDov()
+{
+    SetItemType("VEK Tessra switchmarl Dov");
+    SetOemCode(8);
+    m_NodeGeneration.SetValue(2);
+    m_IdProperty.m_Flags = tsNodeModelKit::IdHiddenFlags;
+    m_IpAddressProperty.m_Flags = 0x240;
+    m_Lock.m_Flags = kbPROP_HIDDEN;
+    m_Backlight.m_Flags = kbPROP_HIDDEN;
+    m_PortPresetMask = 0;
+    m_HasPortStatusReport = true;
+    m_GlobalPrefixes.push_back("Merge");
+    m_GlobalPrefixes.push_back("Port");
+    for (int i = 0; i < SwitchPorts; ++i)
+    {
+        auto& port = m_SwitchPorts[static_cast<std::size_t>(i)];
+        port.Init(this, wxString::Format("Port %d", i + 1), wxString(), kbPROP_TELL_OWNER);
+        AddProperty(&port);
+    }
+    m_MergeCategory.Init(this, "Merge");
+    AddProperty(&m_MergeCategory);
+    for (int i = 0; i < MergeOutputs; ++i)
+    {
+        auto& merge = m_Merge[static_cast<std::size_t>(i)];
+        merge.Init(this, wxString::Format("Merge %d", i + 1), wxString(), 2, kbPROP_TELL_OWNER,
+                   true, 0);
+        merge.SetRdmMode(-1);
+        AddProperty(&merge);
+    }
+}
+
+// ---- settings ------------------------------------------------------------------------------
+
+std::vector<std::uint8_t> tsVEKSwitchDov::BuildSettingsPacket() const
+{
+    std::vector<std::uint8_t> packet(SettingsSize, 0);
+    tsVeknetCodec::WriteHeader(packet, DovCodeSettings);
+    const std::string name = platform::Utf8ToCp1252(GetName().ToStdString(wxConvUTF8));
+    std::copy_n(name.begin(), std::min(name.size(), DovNameBytes),
+                packet.begin() + static_cast<std::ptrdiff_t>(DovNameAt));
+    for (int i = 0; i < SwitchPorts; ++i)
+    {
+        m_SwitchPorts[static_cast<std::size_t>(i)].WriteConfigEntry(packet, i);
+    }
+    return packet;
+}
+
+void tsVEKSwitchDov::ParseGlobalSettings(std::span<const std::uint8_t> reply)
+{
+    SetName(DovTextAt(reply, DovNameAt, DovNameBytes).Left(MaxNameLength));
+    for (int i = 0; i < SwitchPorts; ++i)
+    {
+        m_SwitchPorts[static_cast<std::size_t>(i)].ReadConfigEntry(reply, i);
+    }
+}
+
+bool tsVEKSwitchDov::VerifyGlobalSettings(std::span<const std::uint8_t> reply) const
+{
+    if (DovTextAt(reply, DovNameAt, DovNameBytes) != GetName().Left(MaxNameLength))
+    {
+        return false;
+    }
+    for (int i = 0; i < SwitchPorts; ++i)
+    {
+        if (!m_SwitchPorts[static_cast<std::size_t>(i)].VerifyConfigEntry(reply, i))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool tsVEKSwitchDov::ShouldResend() const
+{
+    const int op = GetPendingOperation();
+    return !((op == Read || op == Verify) && m_Step == 1 && m_PortCursor == 0);
+}
+
+void tsVEKSwitchDov::HandleReadReply(std::span<const std::uint8_t> packet)
+{
+    if (m_Step == 0)
+    {
+        if (packet.size() < DovReplyEnd)
+        {
+            return; // too short for the port entries and the table
+        }
+        ParseGlobalSettings(packet);
+        m_Step = 1;
+        m_PortCursor = 0;
+        SendPortSelect(0);
+        return;
+    }
+    if (m_Step == 1)
+    {
+        WalkMerge(packet, false);
+    }
+}
+
+void tsVEKSwitchDov::HandleVerifyReply(std::span<const std::uint8_t> packet)
+{
+    if (m_Step == 0)
+    {
+        if (packet.size() < DovReplyEnd)
+        {
+            return;
+        }
+        m_Modified = VerifyGlobalSettings(packet) ? 0 : 1;
+        m_Step = 1;
+        m_PortCursor = 0;
+        SendPortSelect(0);
+        return;
+    }
+    if (m_Step == 1)
+    {
+        WalkMerge(packet, true);
+    }
+}
+
+void tsVEKSwitchDov::WalkMerge(std::span<const std::uint8_t> packet, bool verify)
+{
+    if (m_PortCursor < 0 || m_PortCursor >= MergeOutputs)
+    {
+        return;
+    }
+    tsOutputPortProperty& merge = m_Merge[static_cast<std::size_t>(m_PortCursor)];
+    if (packet[7] == CodeSoftpatchBlock)
+    {
+        if (packet.size() < SoftpatchPacketSize || packet[9] > DovLastBlock)
+        {
+            return; // not a block of this generation
+        }
+        if (verify && !merge.VerifySoftpatchBlock(packet, 2))
+        {
+            AddPropertyToUpdateList(merge.GetName(), merge.GetLookupName());
+            m_Modified = 1;
+        }
+        if (!verify)
+        {
+            merge.ApplySoftpatchBlock(packet, 2);
+        }
+        if (packet[9] != DovLastBlock)
+        {
+            RequestSoftpatchBlock(m_PortCursor, packet[9] + 1);
+            return;
+        }
+    }
+    else
+    {
+        if (verify)
+        {
+            if (!merge.GetConfigDifferences(packet, false))
+            {
+                AddPropertyToUpdateList(merge.GetName(), merge.GetLookupName());
+                m_Modified = 1;
+            }
+        }
+        else
+        {
+            merge.ParseConfigReply(packet);
+        }
+        if (merge.UsesSoftpatch())
+        {
+            RequestSoftpatchBlock(m_PortCursor, 0);
+            return;
+        }
+    }
+    ++m_PortCursor;
+    if (m_PortCursor < MergeOutputs)
+    {
+        SendPortSelect(m_PortCursor);
+    }
+    else if (verify)
+    {
+        EndOperation(m_Modified == 0, 0);
+    }
+    else
+    {
+        OnReadComplete();
+    }
+}
+
+void tsVEKSwitchDov::RequestSwitchConfig(Operation operation, bool& deferred)
+{
+    if (!IsReachable(GetIpAddress()))
+    {
+        deferred = true;
+        return;
+    }
+    m_PendingOperation = operation;
+    m_Step = 0;
+    m_PortCursor = 0;
+    std::array<std::uint8_t, tsVeknetCodec::HeaderSize> request{};
+    tsVeknetCodec::WriteHeader(request, 0x41);
+    SendRequest(request, RequestWaitMs);
+}
+
+void tsVEKSwitchDov::StartReadConfig()
+{
+    RequestSwitchConfig(Read, m_ReadDeferred);
+}
+
+void tsVEKSwitchDov::StartVerifyConfig()
+{
+    RequestSwitchConfig(Verify, m_VerifyDeferred);
+}
+
+void tsVEKSwitchDov::StartWriteConfig(bool)
+{
+    m_PendingOperation = Write;
+    SendPassword(wxString());
+}
+
+void tsVEKSwitchDov::SendMergeProgram()
+{
+    std::array<std::uint8_t, 164> block{};
+    const int length =
+        BuildPortProgramPacket(&m_Merge[static_cast<std::size_t>(m_PortCursor)], m_PortCursor, block);
+    if (length > 0)
+    {
+        SendRequest(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
+                    RequestWaitMs);
+    }
+}
+
+void tsVEKSwitchDov::SendMergeSoftpatch()
+{
+    std::vector<std::uint8_t> block(SoftpatchPacketSize, 0);
+    const int length = BuildSoftpatchPacket(&m_Merge[static_cast<std::size_t>(m_PortCursor)],
+                                            m_PortCursor, m_SoftpatchBlock, block);
+    if (length > 0)
+    {
+        SendRequest(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
+                    RequestWaitMs);
+    }
+}
+
+void tsVEKSwitchDov::HandleWriteReply(std::span<const std::uint8_t> packet)
+{
+    const std::uint8_t code = packet[7];
+    if (m_Step == 11)
+    {
+        if (code != CodePasswordCheck)
+        {
+            return;
+        }
+        if ((((packet[6] << 8) | packet[7]) & 0xF000) != 0x4000)
+        {
+            AskPassword();
+            return;
+        }
+        m_ComparisonDismissed = false;
+        m_ReplyWaitMs = RequestWaitMs;
+        m_Step = 0;
+        m_PortCursor = 0;
+        auto settings = BuildSettingsPacket();
+        SendRequest(settings, RequestWaitMs);
+        return;
+    }
+    if (m_PortCursor < 0 || m_PortCursor >= MergeOutputs)
+    {
+        return;
+    }
+    const auto nextOutput = [this]
+    {
+        ++m_PortCursor;
+        if (m_PortCursor < MergeOutputs)
+        {
+            SendMergeProgram();
+        }
+        else
+        {
+            OnWriteComplete();
+        }
+    };
+    tsOutputPortProperty& merge = m_Merge[static_cast<std::size_t>(m_PortCursor)];
+    switch (code)
+    {
+    case DovCodeSettings:
+        ++m_Step;
+        SendMergeProgram();
+        break;
+    case CodePortProgrammed:
+        if (merge.UsesSoftpatch())
+        {
+            m_SoftpatchBlock = 0;
+            SendMergeSoftpatch();
+        }
+        else
+        {
+            nextOutput();
+        }
+        break;
+    case CodeSoftpatchProgrammed:
+        if (m_SoftpatchBlock > 1)
+        {
+            nextOutput();
+        }
+        else
+        {
+            ++m_SoftpatchBlock;
+            SendMergeSoftpatch();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- cable test ----------------------------------------------------------------------------
+
+void tsVEKSwitchDov::StartCableTest(int portIndex)
+{
+    if (portIndex < 0 || portIndex >= SwitchPorts)
+    {
+        return;
+    }
+    std::array<std::uint8_t, CableTestSize> request{};
+    tsVeknetCodec::WriteHeader(request, CodeCableTest);
+    request[8] = static_cast<std::uint8_t>(portIndex);
+    SendRequest(request, RequestWaitMs);
+}
+
+void tsVEKSwitchDov::HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
+{
+    if (packet[7] == CodeCableTest)
+    {
+        HandleCableTestReply(packet);
+        return;
+    }
+    tsVEKNodeV2::HandleIdleReply(packet, sender);
+}
+
+wxString tsVEKSwitchDov::CableTestText(int portIndex, std::uint16_t tx, std::uint16_t rx)
+{
+    const int p = portIndex + 1;
+    if (tx == 0x2700 && rx == 0x2700)
+    {
+        return wxString::Format(_("Cannot Test Fiber Optic Port %d"), p);
+    }
+    if ((tx & 0x60FF) == 0x00FF && (rx & 0x60FF) == 0x00FF)
+    {
+        return wxString::Format(_("UTP Cable on port %d is OK"), p);
+    }
+    wxString text = wxString::Format(_("UTP cable has a problem on port %d"), p);
+    const auto pair = [&text](const wxString& heading, std::uint16_t x)
+    {
+        if ((x & 0x60FF) == 0x00FF)
+        {
+            return;
+        }
+        // A reading below the first step would be a negative distance: it is shown as 0.0 m.
+        const float metres = std::max(0.0f, static_cast<float>(x & 0xFF) * 0.7861f - 18.862f);
+        const wxString distance = wxString::FromCDouble(static_cast<double>(metres), 1);
+        wxString line;
+        switch (x & 0x6000)
+        {
+        case 0x0000:
+            line = _("Impedance mismatch at %1.1fm");
+            break;
+        case 0x2000:
+            line = _("Short circuit at %1.1fm");
+            break;
+        case 0x4000:
+            line = _("Open cable at %1.1fm");
+            break;
+        default:
+            line = _("Unable to Test");
+            break;
+        }
+        line.Replace("%1.1f", distance);
+        text += heading + line;
+    };
+    pair("\n  TX Pair: ", tx);
+    pair("\n  RX Pair: ", rx);
+    return text;
+}
+
+void tsVEKSwitchDov::HandleCableTestReply(std::span<const std::uint8_t> reply)
+{
+    // Only the answer to this station's own test is shown.
+    const auto kept = GetKeptRequest();
+    if (reply.size() < DovTestRxAt + 2 || kept.size() < CableTestSize ||
+        kept[7] != CodeCableTest || kept[8] != reply[8] || reply[8] >= SwitchPorts)
+    {
+        return;
+    }
+    m_KeptLength = 0;
+    kbShowMessage(CableTestText(reply[8], DovU16LE(reply, DovTestTxAt), DovU16LE(reply, DovTestRxAt)),
+                  _("Test Result"), wxOK | wxCENTRE);
+}
+
+// ---- link and loop report ------------------------------------------------------------------
+
+void tsVEKSwitchDov::HandleSwitchPortStatus(std::span<const std::uint8_t> report)
+{
+    if (m_Status != tsNetworkItemStatus::Online || report.size() < DovReportEnd)
+    {
+        return;
+    }
+    std::array<std::uint8_t, SwitchPorts> links{};
+    std::copy_n(report.begin() + static_cast<std::ptrdiff_t>(DovLinksAt), SwitchPorts,
+                links.begin());
+    std::array<std::uint16_t, Loops> loops{};
+    for (int i = 0; i < Loops; ++i)
+    {
+        loops[static_cast<std::size_t>(i)] =
+            DovU16LE(report, DovLoopsAt + 2 * static_cast<std::size_t>(i));
+    }
+    if (m_FirstReport)
+    {
+        m_LinkBytes = links;
+        m_LoopWords = loops;
+        m_FirstReport = false;
+        return;
+    }
+    if (loops != m_LoopWords)
+    {
+        std::vector<int> loopPorts;
+        for (int i = 0; i < SwitchPorts; ++i)
+        {
+            if (m_SwitchPorts[static_cast<std::size_t>(i)].GetMode() == tsSwitchPortProperty::Loop)
+            {
+                loopPorts.push_back(i);
+            }
+        }
+        for (int i = 0; i < Loops; ++i)
+        {
+            const std::uint16_t word = loops[static_cast<std::size_t>(i)];
+            if (word == m_LoopWords[static_cast<std::size_t>(i)])
+            {
+                continue;
+            }
+            m_LoopWords[static_cast<std::size_t>(i)] = word;
+            // A loop whose ports are not both in loop mode has no pair to name.
+            if (static_cast<int>(loopPorts.size()) < 2 * i + 2)
+            {
+                continue;
+            }
+            const int a = loopPorts[static_cast<std::size_t>(2 * i)] + 1;
+            const int b = loopPorts[static_cast<std::size_t>(2 * i + 1)] + 1;
+            if ((word & 0x10) != 0)
+            {
+                Log(wxString::Format("Loop is Back (Port %d & %d)", a, b), false);
+                continue;
+            }
+            if ((word & 0x01) != 0)
+            {
+                Log(wxString::Format("Loop Failed (Port %d)", a), false);
+            }
+            if ((word & 0x02) != 0)
+            {
+                Log(wxString::Format("Loop Failed (Port %d)", b), false);
+            }
+        }
+        m_LinkBytes = links;
+        return;
+    }
+    for (int i = 0; i < SwitchPorts; ++i)
+    {
+        const std::uint8_t now = links[static_cast<std::size_t>(i)];
+        if (now != m_LinkBytes[static_cast<std::size_t>(i)])
+        {
+            Log(wxString::Format("Port %d", i + 1) +
+                    (now != 0 ? " is connected" : " is disconnected"),
+                false);
+        }
+    }
+    m_LinkBytes = links;
+}
+
+// ---- summary, roles, drawing ---------------------------------------------------------------
+
+void tsVEKSwitchDov::GetSettingsSummary(wxArrayString& lines) const
+{
+    lines.Clear();
+    for (const char* category : {"Port", "Merge"})
+    {
+        for (const wxString& key : GetPropertyNamesInCategory(category))
+        {
+            if (const kbProperty* p = FindProperty(key))
+            {
+                lines.Add(p->GetLabel() + ": " + p->GetValueText());
+            }
+        }
+    }
+}
+
+int tsVEKSwitchDov::GetMergeUniverseRole(int number, int type) const
+{
+    for (const auto& merge : m_Merge)
+    {
+        if (const int role = merge.GetUniverseRole(number, type); role != 0)
+        {
+            return role;
+        }
+    }
+    return 0;
+}
+
+void tsVEKSwitchDov::DrawObjectDetails(wxGraphicsContext* gc, float, bool)
+{
+    if (gc == nullptr)
+    {
+        return;
+    }
+    wxColour status = m_ColourProperty.GetValue();
+    if (m_Status == tsNetworkItemStatus::Lost)
+    {
+        status = wxColour(177, 0, 0);
+    }
+    else if (m_Status == tsNetworkItemStatus::Online)
+    {
+        status = wxColour(55, 177, 0);
+    }
+    else if (m_Status == tsNetworkItemStatus::MultipleSenders)
+    {
+        status = wxColour(207, 200, 0);
+    }
+    gc->SetPen(wxPen(GetTextColour(), 1));
+    gc->SetBrush(wxBrush(status));
+    gc->DrawEllipse(12.0, 7.0, 20.0, 20.0);
+    double x = 14.0;
+    for (std::uint8_t link : m_LinkBytes)
+    {
+        gc->SetBrush(wxBrush(link != 0 ? wxColour(55, 177, 0) : wxColour(177, 0, 0)));
+        gc->DrawRoundedRectangle(x, 124.0, 12.0, 12.0, 2.0);
+        x += 20.0;
+    }
+    DrawCaption(gc, GetName());
+}

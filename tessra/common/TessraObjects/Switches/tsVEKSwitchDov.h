@@ -1,0 +1,72 @@
+#pragma once
+// The Dov, the first 8-port switch of the maker: eight ports with mode, Art-Net filter and
+// MA-Net block, four merge outputs, its own settings exchange (a 1438-byte packet with the
+// universe pass table), a UTP cable test and its link and loop report. The node-level port
+// list stays empty. Pool-owned; user-interface thread only.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "Object/kbCategoryProperty.h"
+#include "TessraObjects/Nodes/tsVEKNodeV2.h"
+#include "TessraObjects/Ports/tsOutputPortProperty.h"
+#include "TessraObjects/Switches/tsSwitchPortProperty.h"
+
+class tsVEKSwitchDov : public tsVEKNodeV2
+{
+public:
+    static constexpr int SwitchPorts = 8;
+    static constexpr int MergeOutputs = 4;
+    static constexpr int Loops = 4;
+    static constexpr std::size_t SettingsSize = 1438;
+    static constexpr std::size_t CableTestSize = 14;
+    static constexpr std::uint8_t CodeCableTest = 0x42;
+
+    tsVEKSwitchDov();
+    ~tsVEKSwitchDov() override = default;
+
+    tsVEKNodeFamily GetFamily() const override { return tsVEKNodeFamily::SwitchDov; }
+
+    void StartReadConfig() override;
+    void StartVerifyConfig() override;
+    void StartWriteConfig(bool queueAll) override;
+    bool ShouldResend() const override;
+    void HandleSwitchPortStatus(std::span<const std::uint8_t> report) override;
+    void GetSettingsSummary(wxArrayString& lines) const override;
+    void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
+
+    std::vector<std::uint8_t> BuildSettingsPacket() const;
+    void ParseGlobalSettings(std::span<const std::uint8_t> reply);
+    bool VerifyGlobalSettings(std::span<const std::uint8_t> reply) const;
+    void StartCableTest(int portIndex);
+    void HandleCableTestReply(std::span<const std::uint8_t> reply);
+    /// The text of a cable test result for port index p.
+    static wxString CableTestText(int portIndex, std::uint16_t tx, std::uint16_t rx);
+
+    tsSwitchPortProperty& SwitchPort(int index) { return m_SwitchPorts[static_cast<std::size_t>(index)]; }
+    tsOutputPortProperty& MergeOutput(int index) { return m_Merge[static_cast<std::size_t>(index)]; }
+    const std::array<std::uint8_t, SwitchPorts>& GetLinkBytes() const { return m_LinkBytes; }
+    int GetMergeUniverseRole(int number, int type) const;
+
+protected:
+    void HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender) override;
+    void HandleReadReply(std::span<const std::uint8_t> packet) override;
+    void HandleVerifyReply(std::span<const std::uint8_t> packet) override;
+    void HandleWriteReply(std::span<const std::uint8_t> packet) override;
+
+private:
+    void RequestSwitchConfig(Operation operation, bool& deferred);
+    void WalkMerge(std::span<const std::uint8_t> packet, bool verify);
+    void SendMergeProgram();
+    void SendMergeSoftpatch();
+
+    std::array<tsSwitchPortProperty, SwitchPorts> m_SwitchPorts;
+    kbCategoryProperty m_MergeCategory;
+    std::array<tsOutputPortProperty, MergeOutputs> m_Merge;
+    std::array<std::uint8_t, SwitchPorts> m_LinkBytes{};
+    std::array<std::uint16_t, Loops> m_LoopWords{};
+    bool m_FirstReport = true;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsVEKSwitchDov);
+};

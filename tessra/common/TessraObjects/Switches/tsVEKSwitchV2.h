@@ -1,0 +1,91 @@
+#pragma once
+// Base of the second-generation 8-port switches of the maker (the Pim and the Tamo): eight
+// switch ports, four merge units offered as DMX outputs, a control VLAN, its own settings
+// read, verify and write (codes 65 and 64) with the merge outputs' port and softpatch
+// exchange, the link report of its ports and the hand-over of the VLAN list to its ports.
+// Pool-owned; user-interface thread only.
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "Object/kbCategoryProperty.h"
+#include "Object/kbUIntProperty.h"
+#include "TessraObjects/Nodes/tsVEKNodeV2.h"
+#include "TessraObjects/Ports/tsOutputPortProperty.h"
+#include "TessraObjects/Switches/tsSwitchPimPortProperty.h"
+#include "TessraObjects/Switches/tsVLAN.h"
+
+class tsVEKSwitchV2 : public tsVEKNodeV2, public tsPimPortOwner, public tsVlanMember
+{
+public:
+    static constexpr int SwitchPorts = 8;
+    static constexpr int MergeOutputs = 4;
+    static constexpr std::size_t SettingsSize = 450;
+    static constexpr std::uint8_t CodeSwitchConfig = 0x41;
+    static constexpr std::uint8_t CodeSwitchSettings = 0x40;
+    static constexpr int FirstMergeFirmware = 211;
+
+    tsVEKSwitchV2();
+    ~tsVEKSwitchV2() override;
+
+    tsVEKNodeFamily GetFamily() const override { return tsVEKNodeFamily::SwitchV2; }
+
+    // tsPimPortOwner
+    tsSwitchPimPortProperty* GetSwitchPortProperty(int index) const override;
+    int GetSwitchPortCount() const override { return SwitchPorts; }
+    int GetPortLinkSpeed(int index) const override;
+
+    // tsVlanMember
+    void RemoveVlan(tsVLAN* vlan) override;
+    void SetVlanList(const kbObjectWithPropertiesPool* vlans) override;
+    void LinkVlanToPorts(tsVLAN* vlan) override;
+
+    // Exchange
+    void StartReadConfig() override;
+    void StartVerifyConfig() override;
+    void StartWriteConfig(bool queueAll) override;
+    bool ShouldResend() const override;
+    void HandleSwitchPortStatus(std::span<const std::uint8_t> report) override;
+    /// The settings packet (code 64) of the current settings.
+    std::vector<std::uint8_t> BuildSettingsPacket() const;
+    void ParseGlobalSettings(std::span<const std::uint8_t> reply);
+    bool VerifyGlobalSettings(std::span<const std::uint8_t> reply);
+
+    /// "2.10b" 210, "2.11" 211; none for a text without digits.
+    static std::optional<int> FirmwareNumber(const wxString& version);
+
+    void GetSettingsSummary(wxArrayString& lines) const override;
+    int GetMergeUniverseRole(int number, int type) const;
+    tsOutputPortProperty& MergeOutput(int index) { return m_Merge[static_cast<std::size_t>(index)]; }
+    const std::array<std::uint8_t, SwitchPorts>& GetLinkStates() const { return m_LinkStates; }
+    std::uint32_t GetControlVlan() const { return m_ControlVlan.GetValue(); }
+
+    void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
+
+protected:
+    void HandleReadReply(std::span<const std::uint8_t> packet) override;
+    void HandleVerifyReply(std::span<const std::uint8_t> packet) override;
+    void HandleWriteReply(std::span<const std::uint8_t> packet) override;
+    void SendPortSelect(int portIndex) override;
+    void RequestSoftpatchBlock(int portIndex, int block) override;
+
+    /// Labels, categories and port kinds: the models call it from their constructors.
+    void InitSwitch(const int (&portKinds)[SwitchPorts], std::uint32_t controlVlanFlags);
+    /// The configuration request (code 65) of a read or verify.
+    void RequestSwitchConfig(Operation operation, bool& deferred);
+    void NextMergeOutput(bool verify);
+    void SendMergeProgram();
+    void SendMergeSoftpatch();
+
+    std::array<tsSwitchPimPortProperty, SwitchPorts> m_SwitchPorts;
+    kbCategoryProperty m_MergeCategory;
+    std::array<tsOutputPortProperty, MergeOutputs> m_Merge;
+    kbUIntProperty m_ControlVlan;
+    kbCategoryProperty m_ControlCategory;
+    std::array<std::uint8_t, SwitchPorts> m_LinkStates{};
+    bool m_MergesPresent = true;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsVEKSwitchV2);
+};

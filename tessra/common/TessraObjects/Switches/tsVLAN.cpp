@@ -1,0 +1,177 @@
+#include "TessraObjects/Switches/tsVLAN.h"
+
+#include <algorithm>
+#include <climits>
+
+#include <wx/intl.h>
+#include <wx/xml/xml.h>
+
+#include "Object/kbObjectEvents.h"
+#include "Object/kbPool.h"
+#include "Settings/tsGlobals.h"
+#include "Theme/tsDrawingResources.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(tsVLAN, tsCanvasObjectClassBase);
+
+tsVLAN::tsVLAN() : m_Members(std::make_unique<kbPool>(INT_MAX))
+{
+    SetElementName(ElementName);
+    m_Generic.Init(this, _("Generic"));
+    AddProperty(&m_Generic);
+    m_VlanId.Init(this, _("VLAN"), "GenericVLAN", kbPROP_COLUMN | kbPROP_UNIQUE, 1);
+    m_VlanId.SetRange(MinId, MaxId);
+    m_VlanId.SetPool(gObjectPool);
+    AddProperty(&m_VlanId);
+    m_VlanId.SetName("GenericVLAN");
+    m_NameProperty.Init(this, _("Name"), wxString(), kbPROP_COLUMN, "New VLAN");
+    m_NameProperty.SetMaxLength(MaxNameLength);
+    AddProperty(&m_NameProperty);
+    m_DescriptionProperty.Init(this, _("Description"), wxString(), kbPROP_DISABLED,
+                               DescriptionText);
+    AddProperty(&m_DescriptionProperty);
+    m_ColourProperty.Init(this, _("Color"), wxString(), kbPROP_COLUMN, GetDefaultItemColour());
+    AddProperty(&m_ColourProperty);
+    m_PositionProperty.Init(this, _("Position"), false, kbPROP_HIDDEN | kbPROP_NO_XML);
+    AddProperty(&m_PositionProperty);
+    ClearChangedFlags();
+}
+
+tsVLAN::~tsVLAN()
+{
+    // Members drop their links first; a member removes itself from the pool as it does.
+    const kbObjectWithPropertiesPool members = m_Members->GetObjects();
+    for (kbObjectWithProperties* member : members)
+    {
+        if (auto* switchMember = dynamic_cast<tsVlanMember*>(member))
+        {
+            switchMember->RemoveVlan(this);
+        }
+    }
+    m_Members->Clear(false, false, false);
+}
+
+int tsVLAN::SetVlanId(int id)
+{
+    return static_cast<int>(m_VlanId.SetValue(static_cast<std::uint32_t>(id)));
+}
+
+void tsVLAN::AddMember(kbObjectWithProperties* member, bool notify)
+{
+    if (member == nullptr)
+    {
+        return;
+    }
+    m_Members->Add(member, true, false);
+    if (notify)
+    {
+        SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, 0, wxString());
+    }
+}
+
+void tsVLAN::RemoveMember(kbObjectWithProperties* member, bool notify)
+{
+    m_Members->Remove(member, true, true, false);
+    if (notify)
+    {
+        SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, 0, wxString());
+    }
+}
+
+bool tsVLAN::HasMember(const kbObjectWithProperties* member) const
+{
+    return m_Members->Contains(member);
+}
+
+const kbObjectWithPropertiesPool& tsVLAN::GetMembers() const
+{
+    return m_Members->GetObjects();
+}
+
+int tsVLAN::Compare(kbObjectWithProperties* other)
+{
+    const auto* vlan = dynamic_cast<const tsVLAN*>(other);
+    if (vlan == nullptr)
+    {
+        return 0;
+    }
+    const int a = GetVlanId();
+    const int b = vlan->GetVlanId();
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+wxString tsVLAN::GetTreeLabel()
+{
+    return wxString::Format("%d - ", GetVlanId()) + GetName();
+}
+
+kbObjectWithPropertiesPool tsVLAN::PoolVlans(kbPool* pool)
+{
+    kbObjectWithPropertiesPool list;
+    if (pool != nullptr)
+    {
+        pool->GetFilteredObjects(&list, PoolFilter);
+    }
+    // Only objects of this class: another kind that calls itself "VLAN" has no ID to read.
+    std::erase_if(list, [](kbObjectWithProperties* o) { return dynamic_cast<tsVLAN*>(o) == nullptr; });
+    return list;
+}
+
+int tsVLAN::NextFreeId(kbPool* pool)
+{
+    int highest = 0;
+    for (kbObjectWithProperties* object : PoolVlans(pool))
+    {
+        highest = std::max(highest, static_cast<tsVLAN*>(object)->GetVlanId());
+    }
+    return highest == 0 || highest >= MaxId ? 1 : highest + 1;
+}
+
+void AttachVlanToPorts(tsVLAN* vlan, kbPool* pool)
+{
+    if (vlan == nullptr || pool == nullptr)
+    {
+        return;
+    }
+    const kbObjectWithPropertiesPool objects = pool->GetObjects();
+    for (kbObjectWithProperties* object : objects)
+    {
+        if (auto* member = dynamic_cast<tsVlanMember*>(object))
+        {
+            member->LinkVlanToPorts(vlan);
+        }
+    }
+}
+
+void LoadVlans(const wxXmlNode* section, kbPool* pool)
+{
+    if (pool == nullptr)
+    {
+        return;
+    }
+    kbObjectWithPropertiesPool loaded;
+    for (wxXmlNode* child = section != nullptr ? section->GetChildren() : nullptr;
+         child != nullptr; child = child->GetNext())
+    {
+        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != tsVLAN::ElementName)
+        {
+            continue;
+        }
+        auto* vlan = new tsVLAN();
+        vlan->LoadFromXml(child);
+        if (!pool->Add(vlan, false, false))
+        {
+            delete vlan;
+            continue;
+        }
+        loaded.push_back(vlan);
+    }
+    // The switches are chosen by class, so every family that links ports gets the list.
+    const kbObjectWithPropertiesPool objects = pool->GetObjects();
+    for (kbObjectWithProperties* object : objects)
+    {
+        if (auto* member = dynamic_cast<tsVlanMember*>(object))
+        {
+            member->SetVlanList(&loaded);
+        }
+    }
+}

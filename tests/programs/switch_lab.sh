@@ -1,0 +1,204 @@
+#!/usr/bin/env bash
+# The 8-port switches in a lab. Host 1 runs Tessrav4, which offers and loads a show of three
+# switches (a Pim whose port 3 is in VLAN 12 and whose ports 5 and 6 form a loop, a Tamo whose
+# port 2 runs at 100 MBit, a Dov whose port 4 filters Art-Net universes 3 and 7); the user adds
+# VLAN 12 with the Add VLAN wizard (Alt-v: ID page, colour page, name page). Simulated
+# switches (tessra-nodesim) come up on hosts 2 (Pim, firmware 2.11), 4 (Tamo) and 5 (Dov) with
+# their factory settings: each is found by its switch report, compared, the station asks, and
+# Enter programs it; the devices' state files must then hold the entries of the show. The Pim
+# comes back with what it was given and is compared clean (no question). Its link report logs
+# "Port 3 Connected (1GB)" and a loop's "Loop is Back" and "Loop Failed". Host 3 runs a Pim
+# on firmware 2.10 that is not in the show: it is created from its report and read without its
+# merge outputs, and the read ends without asking again. Pictures of the wizard, the
+# questions and the switches' grid are kept.
+#   switch_lab.sh BINDIR
+# Exit 77 (skipped) without root or a needed tool.
+set -u
+bin=${1:?usage: switch_lab.sh BINDIR}
+. "$(dirname "$0")/sanitizer_env.sh"
+skip() { echo "SKIP: $*"; exit 77; }
+[ "$(id -u)" -eq 0 ] || skip "needs root for the namespaces"
+for t in ip xdotool Xvfb xwd xwdtopnm pnmtopng; do command -v $t >/dev/null || skip "$t missing"; done
+for b in Tessrav4 tessra-nodesim; do
+    [ -x "$bin/$b" ] || { echo "FAIL: $bin/$b missing"; exit 1; }
+done
+bin=$(cd "$bin" && pwd)
+src=$(cd "$(dirname "$0")/../.." && pwd)
+
+pre=tswl$$
+work=$(mktemp -d)
+chmod 755 "$work"
+art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
+mkdir -p "$art"
+. "$(dirname "$0")/lab_host.sh"
+cleanup() {
+    for p in tessra sim2 sim3 sim4 sim5 xvfb; do stop "$work/$p.pid" >/dev/null; done
+    wait 2>/dev/null
+    TESSRA_LAB=$pre "$src/scripts/lab" down >/dev/null 2>&1
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+die() {
+    echo "FAIL: $*"
+    echo "--- Tessrav4:"; grep -v "^Timed Out" "$work/tessra.log" | tail -n 30
+    for k in 2 3 4 5; do echo "--- switch $k:"; cat "$work/state$k.txt" 2>/dev/null; done
+    echo "--- windows:"
+    for w in $(X xdotool search --onlyvisible --name . 2>/dev/null); do X xdotool getwindowname "$w"; done
+    exit 1
+}
+
+TESSRA_LAB=$pre "$src/scripts/lab" up 5 >/dev/null || die "lab"
+on() { local k=$1; shift; ip netns exec "$pre$k" "$@"; }
+lab_display
+home=$work/home
+mkdir -p "$home/.config/VEK lighting" "$home/.local"
+cp "$src/tests/data/Shows/switches.tsl" "$home/switches.tsl"
+printf 'LastShow=%s\n' "$home/switches.tsl" >"$home/.config/VEK lighting/Tessrav4.conf"
+(cd "$home" && exec ip netns exec ${pre}1 env -i PATH="$PATH" "${san_env[@]}" HOME="$home" \
+    XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local" DISPLAY=":$d" \
+    GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory "$bin/Tessrav4") \
+    >"$work/tessra.log" 2>&1 &
+echo $! >"$work/tessra.pid"
+
+xdo() { X xdotool "$@"; }
+window() { # title regex [seconds]: the first window whose title matches
+    timeout "${2:-30}" bash -c 'until id=$(ip netns exec "$1" env DISPLAY="$2" \
+        xdotool search --name "$3" 2>/dev/null | head -n1) && [ -n "$id" ]; do
+        sleep 0.2; done; echo "$id"' _ ${pre}1 ":$d" "$1"
+}
+switch() { # host model id name [options]: a simulated switch on that host
+    local k=$1 model=$2 id=$3 name=$4; shift 4
+    on "$k" sh -c 'echo $$ >"$1"; shift; exec "$@"' _ "$work/sim$k.pid" "$bin/tessra-nodesim" \
+        --model "$model" --id "$id" --name "$name" --address "198.18.0.$k" \
+        --state "$work/state$k.txt" --control "$work/control$k.txt" "$@" >>"$work/sim$k.log" 2>&1 &
+}
+state() { sed -n "s/^$2=//p" "$work/state$1.txt" 2>/dev/null; }
+until_state() { # host key value seconds
+    for _ in $(seq 1 $(($4 * 5))); do [ "$(state "$1" "$2")" = "$3" ] && return 0; sleep 0.2; done
+    return 1
+}
+until_some() { # host key seconds: the count is above 0
+    for _ in $(seq 1 $(($3 * 5))); do [ "$(state "$1" "$2")" -gt 0 ] 2>/dev/null && return 0; sleep 0.2; done
+    return 1
+}
+logged() { # text seconds: a log line of the station
+    for _ in $(seq 1 $(($2 * 5))); do
+        grep -qF "Log: $1" "$work/tessra.log" && return 0
+        sleep 0.2
+    done
+    return 1
+}
+picture() { # window file
+    X xwd -id "$1" -silent 2>/dev/null | xwdtopnm 2>/dev/null |
+        pnmtopng >"$art/$2" 2>/dev/null || echo "note: no picture $2"
+}
+zeros() { printf '0%.0s' $(seq 1 "$1"); }
+
+window "^Tessra v4 by VEK lighting" >/dev/null || die "no main window"
+main=$(window "^Tessra v4 by VEK lighting - switches" 30) || die "the show did not load"
+sleep 1
+
+# The wizard from the Edit menu (its first item that can be chosen; Alt-v is the View
+# menu's mnemonic): ID 12 on the first page, the colour page as offered, the name "Video".
+edit=(${TESSRA_EDIT_MENU:-59 12})
+xdo windowfocus --sync "$main" sleep 0.3 mousemove --window "$main" "${edit[@]}" sleep 0.3 click 1
+sleep 0.8
+picture "$main" switch-edit-menu.png
+xdo key Down sleep 0.3 key Return
+wiz=$(window "^Add VLAN$" 15) || { picture "$main" switch-no-wizard.png; die "Add VLAN opened no wizard"; }
+sleep 0.5
+# The pages give the focus to Next: the fields are clicked first (wizard coordinates).
+idfield=(${TESSRA_WIZARD_ID_FIELD:-190 37})
+namefield=(${TESSRA_WIZARD_NAME_FIELD:-147 51})
+xdo windowfocus --sync "$wiz" sleep 0.2 mousemove --window "$wiz" "${idfield[@]}" sleep 0.2 click 1
+xdo sleep 0.2 key ctrl+a type --delay 30 "12"
+picture "$wiz" switch-vlan-wizard-id.png
+xdo key Return
+sleep 0.8
+picture "$wiz" switch-vlan-wizard-colour.png
+xdo key Return
+sleep 0.8
+xdo mousemove --window "$wiz" "${namefield[@]}" sleep 0.2 click 1 sleep 0.2 key ctrl+a \
+    type --delay 30 "Video"
+picture "$wiz" switch-vlan-wizard-name.png
+xdo key Return
+for _ in $(seq 1 25); do X xdotool search --name "^Add VLAN$" >/dev/null 2>&1 || break; sleep 0.2; done
+X xdotool search --name "^Add VLAN$" >/dev/null 2>&1 && die "the wizard did not finish"
+echo "the wizard ended with OK"
+
+# The switches come up with their factory settings; each question is answered with Enter.
+printf 'links=0,0,0,0,0,0,0,0\n' >"$work/control2.txt"
+printf 'links=0,0,0,0,0,0,0,0\n' >"$work/control3.txt"
+switch 2 pim 4711 "Show Pim"
+switch 4 tamo 0 "Show Tamo"
+switch 5 dov 0 "Show Dov"
+for n in 1 2 3; do
+    dlg=$(window "^Inequalities Detected for 'Show " 60) || die "question $n did not come"
+    title=$(X xdotool getwindowname "$dlg")
+    picture "$dlg" "switch-question-$n.png"
+    echo "asked: $title"
+    xdo windowfocus --sync "$dlg" sleep 0.3 key Return
+    sleep 2
+done
+# Port 3: Normal (code 1), Auto, VLAN 12; ports 5 and 6: Trunk/Loop (code 2) with partners 6, 5.
+until_state 2 entry3 "000001000c00$(zeros 20)" 20 || die "the Pim's port 3 was not programmed"
+# The station's VLAN list broadcast names the wizard's VLAN.
+until_state 2 vlans "12:Video" 10 || die "the VLAN list does not hold VLAN 12 \"Video\""
+[ "$(state 2 entry5)" = "000002000600$(zeros 20)" ] || die "the Pim's port 5 is not paired with 6"
+[ "$(state 2 entry6)" = "000002000500$(zeros 20)" ] || die "the Pim's port 6 is not paired with 5"
+echo "the Pim holds VLAN 12 on port 3 and the loop 5-6"
+until_state 4 entry2 "000001010100$(zeros 20)" 20 || die "the Tamo's port 2 was not set to 100 MBit"
+echo "the Tamo holds 100 MBit on port 2"
+until_state 5 entry4 "0301$(zeros 28)" 20 || die "the Dov's port 4 is not filtering"
+table=$(state 5 table)
+[ "${table:6:2}" = ff ] && [ "${table:14:2}" = ff ] && [ "${table:8:2}" = f7 ] ||
+    die "the Dov's table does not pass exactly universes 3 and 7 on port 4 ($table)"
+echo "the Dov filters Art-Net 3 and 7 on port 4"
+
+# The Pim comes back with what it was given: compared clean, no question.
+cp "$work/state2.txt" "$work/given2.txt"
+stop "$work/sim2.pid" >/dev/null
+sleep 10 # lost once its reports are 7 s overdue
+switch 2 pim 4711 "Show Pim" --restore "$work/given2.txt"
+until_some 2 configs 20 || die "the Pim was not compared again"
+sleep 3
+X xdotool search --name "^Inequalities Detected for 'Show Pim'" >/dev/null 2>&1 &&
+    die "the Pim was not clean after programming"
+sleep 5
+X xdotool search --name "^Inequalities Detected for 'Show Pim'" >/dev/null 2>&1 &&
+    die "the Pim was not clean after programming"
+echo "the Pim compares clean"
+
+# Link states from the report.
+printf 'links=0,0,3,0,1,1,0,0\n' >"$work/control2.txt"
+logged "Port 3 Connected (1GB)" 10 || die "no link message for port 3"
+logged "Loop is Back (Port 5 & Port 6)" 5 || die "no loop message"
+printf 'links=0,0,3,0,0,1,0,0\n' >"$work/control2.txt"
+logged "Loop Failed (Port 5 & Port 6)" 10 || die "no loop failure message"
+echo "link and loop changes are logged"
+
+# A Pim on firmware 2.10 that the show does not know: created from its report and read, with
+# no merge output asked for and no read sent again.
+switch 3 pim 4712 "Old Pim" --version 2.10
+until_some 3 configs 20 || die "the old Pim was not read"
+sleep 4
+first=$(state 3 configs)
+sleep 4
+[ "$(state 3 configs)" = "$first" ] || die "the old Pim's read was sent again"
+[ "$(state 3 selects)" = 0 ] || die "the old Pim was asked for merge outputs"
+printf 'links=0,0,0,0,0,0,0,1\n' >"$work/control3.txt"
+logged "Port 8 Connected (10MBit)" 10 || die "the old Pim is not a second-generation switch"
+echo "the old Pim was read without merge outputs"
+
+# The Pim in the grid (the third switch of the resource tree, after the two without ID), its
+# ports tinted by their VLAN: the grid is scrolled down with the wheel, to the ports.
+category=(${TESSRA_TREE_CATEGORY:-88 157})
+item=(${TESSRA_TREE_PIM:-133 223})
+grid=(${TESSRA_GRID_ROW:-1300 450})
+xdo mousemove --window "$main" "${category[@]}" sleep 0.3 click 1 sleep 0.5 key Right sleep 0.5
+xdo mousemove --window "$main" "${item[@]}" sleep 0.3 click 1 sleep 1
+xdo mousemove --window "$main" "${grid[@]}" sleep 0.3 click --repeat 12 --delay 60 5 sleep 1
+picture "$main" switch-pim-grid.png
+echo "pictures kept in $art"
+exit 0
