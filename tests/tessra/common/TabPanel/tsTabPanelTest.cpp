@@ -160,7 +160,8 @@ TEST_F(TabPanelTest, ListKindsFollowTheFilterAndUnknownKindsMakeNoPage)
         {"GenericDescription==Nothing", false},
         {"", false},
         // Known kinds whose classes are not part of this program make no page either.
-        {"GenericDescription==Scene", false},
+        {"GenericDescription==RDM Device", false},
+        {"GenericDescription==Scene", true},
     };
     for (const Case& c : cases)
     {
