@@ -61,8 +61,10 @@ PY
 }
 
 start
-# View > Show Chat Panel (the menu's last entry).
-xdotool windowfocus --sync "$main" key alt+v sleep 0.5 key End sleep 0.2 key Return
+# View > Show Chat Panel (the menu's last entry). Alt-v is Add VLAN's shortcut: F10 opens
+# File, two to the right is View.
+xdotool windowfocus --sync "$main" key F10 sleep 0.5 key Right sleep 0.2 key Right sleep 0.3 \
+    key End sleep 0.2 key Return
 sleep 1
 save_as "$home/with-chat.tsl"
 stop

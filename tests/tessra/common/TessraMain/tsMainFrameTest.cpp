@@ -694,12 +694,13 @@ TEST_F(tsMainFrameTest, ProgramToolFollowsWaitingChangesAndWritesOnlyChangedNode
     EXPECT_FALSE(altU.GetSkipped());
     EXPECT_EQ(later.node->GetPendingOperation(), tsVEKNode::Write);
     EXPECT_GT(DatagramsHeard(later.socket, 0x0090), 0);
-    // A letter whose item waits for its code (Alt-t, "Add Tool") is left to the menus.
-    wxKeyEvent altT(altU);
-    altT.m_keyCode = 'T';
-    altT.Skip(false);
-    m_Frame->ProcessWindowEvent(altT);
-    EXPECT_TRUE(altT.GetSkipped());
+    // A letter that is no item's shortcut (Alt-h, the Help menu's mnemonic) is left to the
+    // menus.
+    wxKeyEvent altH(altU);
+    altH.m_keyCode = 'H';
+    altH.Skip(false);
+    m_Frame->ProcessWindowEvent(altH);
+    EXPECT_TRUE(altH.GetSkipped());
 }
 
 TEST_F(tsMainFrameTest, PositionTrackersAgeWithTheMainTimer)
