@@ -128,11 +128,11 @@ wB=$(window B "Tessra v4 by VEK lighting") || die "no main window on B"
 sleep 1
 
 # The chat pane is hidden at first: View > Show Chat Panel (the menu's last entry). Alt-v is
-# Add VLAN's shortcut: F10 opens File, two to the right is View.
+# Add VLAN's shortcut: F10 opens File, two to the right is View, Up from no entry is the last.
 for h in A B; do
     w=$([ $h = A ] && echo "$wA" || echo "$wB")
     xdo $h windowfocus --sync "$w" key --window "$w" F10 sleep 0.5 key Right sleep 0.2 \
-        key Right sleep 0.3 key End sleep 0.2 key Return
+        key Right sleep 0.3 key Up sleep 0.2 key Return
 done
 sleep 0.5
 

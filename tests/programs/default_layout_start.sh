@@ -62,9 +62,9 @@ PY
 
 start
 # View > Show Chat Panel (the menu's last entry). Alt-v is Add VLAN's shortcut: F10 opens
-# File, two to the right is View.
+# File, two to the right is View, and Up from no entry is the last one.
 xdotool windowfocus --sync "$main" key F10 sleep 0.5 key Right sleep 0.2 key Right sleep 0.3 \
-    key End sleep 0.2 key Return
+    key Up sleep 0.2 key Return
 sleep 1
 save_as "$home/with-chat.tsl"
 stop
