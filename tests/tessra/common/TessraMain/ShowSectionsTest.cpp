@@ -297,14 +297,16 @@ TEST_F(ShowSectionsTest, TheNextLoadReplacesWhatWasKept)
     const tsShowSections sections = tsShowSections::Standard();
     const std::string a = m_Dir.File("a.tsl");
     const std::string b = m_Dir.File("b.tsl");
-    ASSERT_TRUE(WriteFileText(a, FileWith("<Tools><Tool><Generic Name=\"A\"/></Tool></Tools>")));
-    ASSERT_TRUE(WriteFileText(b, FileWith("<VLANs><VLAN/></VLANs>")));
+    // Layouts and tools are read only through what the main window joins: kept here.
+    ASSERT_TRUE(
+        WriteFileText(a, FileWith("<Layouts><Layout><Generic Name=\"A\"/></Layout></Layouts>")));
+    ASSERT_TRUE(WriteFileText(b, FileWith("<Tools><Tool/></Tools>")));
     m_Loaded.Load(sections, a);
     m_Loaded.Load(sections, b);
     const std::string saved = m_Dir.File("saved.tsl");
     m_Loaded.Save(sections, saved);
-    EXPECT_EQ(SectionText(saved, "Tools"), "");
-    EXPECT_EQ(SectionText(saved, "VLANs"), "<VLANs><VLAN/></VLANs>");
+    EXPECT_EQ(SectionText(saved, "Layouts"), "");
+    EXPECT_EQ(SectionText(saved, "Tools"), "<Tools><Tool/></Tools>");
 }
 
 TEST_F(ShowSectionsTest, JoinedSectionsReachTablesMadeBeforeAndAfter)
