@@ -1,13 +1,13 @@
 // Publishing a show with the generated library (10,000 fixtures in 400 files), against
-// deflating the same bytes with zlib alone (each file read whole, one raw deflate stream per
-// file at the default level) in the same run. Target: the publish within 1.5x of zlib alone.
+// deflating the same bytes with zlib alone (each file read whole and deflated raw at the
+// default level, the stream reset between files) in the same run. Target: the publish within 1.5x of zlib alone.
 //   build/bin/bench_tessra --benchmark_filter=PublishArchive
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -24,24 +24,42 @@ double Seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-std::size_t DeflateFile(const std::string& path, std::vector<unsigned char>& out)
+// One raw deflate stream per file, reset between files as a zip writer does.
+class Deflater
 {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    const std::string bytes = s.str();
-    z_stream z{};
-    deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY);
-    out.resize(deflateBound(&z, bytes.size()));
-    z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
-    z.avail_in = static_cast<uInt>(bytes.size());
-    z.next_out = out.data();
-    z.avail_out = static_cast<uInt>(out.size());
-    deflate(&z, Z_FINISH);
-    const std::size_t written = z.total_out;
-    deflateEnd(&z);
-    return written;
-}
+public:
+    Deflater() { deflateInit2(&m_Z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY); }
+    ~Deflater() { deflateEnd(&m_Z); }
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
+
+    std::size_t File(const std::string& path)
+    {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (f == nullptr)
+        {
+            return 0;
+        }
+        std::fseek(f, 0, SEEK_END);
+        m_In.resize(static_cast<std::size_t>(std::ftell(f)));
+        std::fseek(f, 0, SEEK_SET);
+        const std::size_t got = std::fread(m_In.data(), 1, m_In.size(), f);
+        std::fclose(f);
+        deflateReset(&m_Z);
+        m_Out.resize(deflateBound(&m_Z, got));
+        m_Z.next_in = m_In.data();
+        m_Z.avail_in = static_cast<uInt>(got);
+        m_Z.next_out = m_Out.data();
+        m_Z.avail_out = static_cast<uInt>(m_Out.size());
+        deflate(&m_Z, Z_FINISH);
+        return m_Z.total_out;
+    }
+
+private:
+    z_stream m_Z{};
+    std::vector<unsigned char> m_In;
+    std::vector<unsigned char> m_Out;
+};
 
 void BM_PublishArchive(benchmark::State& state)
 {
@@ -52,7 +70,8 @@ void BM_PublishArchive(benchmark::State& state)
     const std::string archive = library.folder + "/../tessra-bench-show.zip";
     double publish = 0;
     double zlib = 0;
-    std::vector<unsigned char> buffer;
+    std::size_t deflated = 0;
+    Deflater deflater;
     for (auto _ : state)
     {
         auto t0 = std::chrono::steady_clock::now();
@@ -64,17 +83,19 @@ void BM_PublishArchive(benchmark::State& state)
         }
         publish += Seconds(t0);
         t0 = std::chrono::steady_clock::now();
-        std::size_t total = DeflateFile(show, buffer);
+        std::size_t total = deflater.File(show);
         for (const std::string& file : library.files)
         {
-            total += DeflateFile(file, buffer);
+            total += deflater.File(file);
         }
-        benchmark::DoNotOptimize(total);
+        deflated = total;
         zlib += Seconds(t0);
     }
     state.counters["publish_ms"] = 1000 * publish / static_cast<double>(state.iterations());
     state.counters["zlib_ms"] = 1000 * zlib / static_cast<double>(state.iterations());
     state.counters["ratio"] = zlib > 0 ? publish / zlib : 0;
+    state.counters["archive_kB"] = static_cast<double>(wxFileName::GetSize(archive).GetValue()) / 1024;
+    state.counters["deflated_kB"] = static_cast<double>(deflated) / 1024;
     wxRemoveFile(archive);
     wxRemoveFile(show);
 }

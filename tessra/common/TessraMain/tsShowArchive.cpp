@@ -16,6 +16,7 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/tokenzr.h>
+#include <wx/mstream.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
 
@@ -230,12 +231,25 @@ bool Publish(const wxString& archivePath, const wxString& showFile, const wxStri
         return false;
     }
     const wxDateTime now = wxDateTime::Now();
+    // Made in memory, then written at once: the zip writer hands on small pieces and seeks
+    // back for every header, each a system call on a file.
+    wxMemoryOutputStream memory;
     {
-        wxZipOutputStream zip(out);
+        wxZipOutputStream zip(memory);
+        std::vector<char> bytes;
         for (const Source& s : Sources(showFile, libraryFolder, customLibraryFolder))
         {
-            wxFFileInputStream in(s.file);
-            if (!in.IsOk())
+            // Whole files in one write: deflate is several times slower fed in small pieces.
+            wxFFile in(s.file, "rb");
+            const wxFileOffset length = in.IsOpened() ? in.Length() : -1;
+            if (length < 0)
+            {
+                error = wxString::Format(_("%s could not be read."), s.file);
+                out.Discard();
+                return false;
+            }
+            bytes.resize(static_cast<std::size_t>(length));
+            if (in.Read(bytes.data(), bytes.size()) != bytes.size())
             {
                 error = wxString::Format(_("%s could not be read."), s.file);
                 out.Discard();
@@ -244,16 +258,9 @@ bool Publish(const wxString& archivePath, const wxString& showFile, const wxStri
             auto* entry = new wxZipEntry();
             entry->SetName(s.entry, wxPATH_UNIX);
             entry->SetDateTime(now);
-            if (!zip.PutNextEntry(entry))
+            if (!zip.PutNextEntry(entry) || !zip.Write(bytes.data(), bytes.size()).IsOk())
             {
                 error = wxString::Format(_("%s could not be written."), archivePath);
-                out.Discard();
-                return false;
-            }
-            zip.Write(in);
-            if (in.GetLastError() != wxSTREAM_EOF && in.GetLastError() != wxSTREAM_NO_ERROR)
-            {
-                error = wxString::Format(_("%s could not be read."), s.file);
                 out.Discard();
                 return false;
             }
@@ -265,7 +272,9 @@ bool Publish(const wxString& archivePath, const wxString& showFile, const wxStri
             return false;
         }
     }
-    if (!out.Commit())
+    const wxStreamBuffer* made = memory.GetOutputStreamBuffer();
+    out.Write(made->GetBufferStart(), made->GetIntPosition());
+    if (out.LastWrite() != made->GetIntPosition() || !out.Commit())
     {
         error = wxString::Format(_("%s could not be written."), archivePath);
         return false;
