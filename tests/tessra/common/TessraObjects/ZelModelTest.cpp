@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "NodeEngineTestSupport.h"
+#include "NodeSimDevice.h"
 #include "NodeModelTestSupport.h"
 #include "Object/kbEditEnumProperty.h"
 #include "Object/kbPropertyMessages.h"
@@ -578,5 +579,64 @@ TEST_F(WrenletTest, TheVerifyComparesNameAndLedAddress)
     }
     EXPECT_EQ("Truss 2", node->GetName());
     EXPECT_EQ(42, node->GetLedAddress());
+}
+// The program's models against the simulated devices, datagram by datagram.
+TEST_F(ZelModelTest, SimulatedDevicesReportModulesTemperatureAndHoldTheLedAddress)
+{
+    const NodeSimModel* kip = NodeSimModel::Find("kipvarro");
+    ASSERT_NE(nullptr, kip);
+    NodeSimDevice kipSim(*kip, 7, "Kip");
+    const std::vector<std::uint8_t> poll = kipSim.ArtPollReply(0xC6120007u);
+    EXPECT_EQ("tsVEKNodeKipVarro",
+              tsNetworkItemFactory::ClassForOemCode(poll[20] << 8 | poll[21], "VEK"));
+    std::unique_ptr<tsVEKNode> made = Make("tsVEKNodeKipVarro");
+    auto* varro = dynamic_cast<tsVEKNodeKipVarro*>(made.get());
+    ASSERT_NE(nullptr, varro);
+    varro->OnArtPollReply(poll);
+    EXPECT_EQ("41.5 C", varro->GetTemperature());
+    const auto config = kipSim.Handle(Reply(0x0021, 10));
+    ASSERT_EQ(1u, config.size());
+    varro->ParseConfigReply(config[0]);
+    EXPECT_EQ(tsVEKNodeKipVarro::Rj45, varro->GetModule(tsVEKNodeKipVarro::BayA).GetValue());
+    EXPECT_EQ(tsVEKNodeKipVarro::EtherCon, varro->GetModule(tsVEKNodeKipVarro::BayB).GetValue());
+    EXPECT_EQ(tsVEKNodeKipVarro::Rj45, varro->GetModule(tsVEKNodeKipVarro::BayC).GetValue());
+    EXPECT_EQ(tsVEKNodeKipVarro::Empty, varro->GetModule(tsVEKNodeKipVarro::BayD).GetValue());
+
+    const NodeSimModel* zel = NodeSimModel::Find("playvaultzel");
+    ASSERT_NE(nullptr, zel);
+    const std::vector<std::uint8_t> zelPoll = NodeSimDevice(*zel, 3, "Vault").ArtPollReply(1);
+    EXPECT_EQ("tsVEKPlayvualtZel",
+              tsNetworkItemFactory::ClassForOemCode(
+                  zelPoll[20] << 8 | zelPoll[21],
+                  wxString(reinterpret_cast<const char*>(zelPoll.data() + 44))));
+
+    const NodeSimModel* wren = NodeSimModel::Find("wrenlet");
+    ASSERT_NE(nullptr, wren);
+    NodeSimDevice wrenSim(*wren, 4, "Wren");
+    std::unique_ptr<tsVEKNode> wrenModel = Make("tsVEKNodeAmselWrenlet");
+    auto* wrenlet = dynamic_cast<tsVEKNodeAmselWrenlet*>(wrenModel.get());
+    ASSERT_NE(nullptr, wrenlet);
+    wrenlet->SetIpAddress(Device);
+    wrenlet->SetIpAddressText("10.0.0.21");
+    wrenlet->SetName("Wren");
+    auto* led = dynamic_cast<kbEditEnumProperty*>(wrenlet->FindProperty("LED_OptionsLED Address"));
+    ASSERT_NE(nullptr, led);
+    led->SetValue(300);
+    wrenlet->ProgramGlobalSettings();
+    ASSERT_EQ(1u, sent.size());
+    // The device takes settings only after its (empty) access password was checked.
+    auto password = Reply(0x0090, 22);
+    password[12] = 0x27; // the key 10000
+    password[13] = 0x10;
+    EXPECT_EQ(1u, wrenSim.Handle(password).size());
+    EXPECT_EQ(1u, wrenSim.Handle(sent[0].bytes).size());
+    EXPECT_EQ(300u, wrenSim.LedAddress());
+    const auto wrenConfig = wrenSim.Handle(Reply(0x0021, 10));
+    ASSERT_EQ(1u, wrenConfig.size());
+    EXPECT_TRUE(wrenlet->VerifyConfigReply(wrenConfig[0]));
+    led->SetValue(0);
+    wrenlet->ParseConfigReply(wrenConfig[0]);
+    EXPECT_EQ(300, wrenlet->GetLedAddress());
+    ClearUniverses();
 }
 } // namespace
