@@ -19,11 +19,11 @@ struct NodeSimModel
     int generation;         ///< 2 or 3
     int ports;
     std::string version;    ///< software version text (sent by third-generation devices)
-    bool ledAddress = false;          ///< carries an LED Address at 90 (the two-port node)
-    std::uint8_t moduleFront = 0;     ///< byte 96 of the configuration reply: bays A, B
-    std::uint8_t moduleBack = 0;      ///< byte 97: bays D, C
-    std::string nodeReport;           ///< the poll reply's node report
-    bool portStatus = true;           ///< answers port status requests
+    bool ledAddress = false;      ///< carries an LED Address at 90 (the two-port node)
+    std::uint8_t moduleFront = 0; ///< byte 96 of the configuration reply: bays A, B
+    std::uint8_t moduleBack = 0;  ///< byte 97: bays D, C
+    std::string nodeReport;       ///< the poll reply's node report
+    bool portStatus = true;       ///< answers port status requests
 
     /// The models the simulator knows; null for another key.
     static const NodeSimModel* Find(const std::string& key);

@@ -25,8 +25,7 @@ constexpr std::size_t WrenletReplyMinimum = LedAddressOffset + 4;
 wxString WrenletText(std::span<const std::uint8_t> reply, std::size_t offset, std::size_t width)
 {
     const auto field = reply.subspan(offset, std::min(width, reply.size() - offset));
-    return wxString::FromUTF8(
-        platform::FixedFieldToUtf8(std::string(field.begin(), field.end())));
+    return wxString::FromUTF8(platform::FixedFieldToUtf8(std::string(field.begin(), field.end())));
 }
 
 std::uint32_t LedAddressOf(std::span<const std::uint8_t> reply)
@@ -126,8 +125,7 @@ bool tsVEKNodeAmselWrenlet::VerifyConfigReply(std::span<const std::uint8_t> repl
         return false;
     }
     const bool nameMatches =
-        WrenletText(reply, WrenletNameOffset, WrenletNameField).Trim(true).Trim(false) ==
-        GetName();
+        WrenletText(reply, WrenletNameOffset, WrenletNameField).Trim(true).Trim(false) == GetName();
     m_SoftwareVersion.SetValue(
         WrenletText(reply, WrenletVersionOffset, LedAddressOffset - WrenletVersionOffset));
     m_RdmCapable = (reply[WrenletFlagsOffset] & 0x02) != 0;

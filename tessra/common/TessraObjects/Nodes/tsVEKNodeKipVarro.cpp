@@ -41,10 +41,11 @@ wxString LossyUtf8(std::span<const std::uint8_t> bytes)
     while (i < bytes.size())
     {
         const std::uint8_t lead = bytes[i];
-        std::size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2
-                                           : lead >= 0xE0 && lead <= 0xEF   ? 3
-                                           : lead >= 0xF0 && lead <= 0xF4   ? 4
-                                                                            : 0;
+        std::size_t length = lead < 0x80                    ? 1
+                             : lead >= 0xC2 && lead <= 0xDF ? 2
+                             : lead >= 0xE0 && lead <= 0xEF ? 3
+                             : lead >= 0xF0 && lead <= 0xF4 ? 4
+                                                            : 0;
         bool valid = length != 0 && i + length <= bytes.size();
         for (std::size_t k = 1; valid && k < length; ++k)
         {
@@ -53,11 +54,13 @@ wxString LossyUtf8(std::span<const std::uint8_t> bytes)
         // Overlong three- and four-byte forms and surrogates.
         if (valid && length == 3)
         {
-            valid = !(lead == 0xE0 && bytes[i + 1] < 0xA0) && !(lead == 0xED && bytes[i + 1] >= 0xA0);
+            valid =
+                !(lead == 0xE0 && bytes[i + 1] < 0xA0) && !(lead == 0xED && bytes[i + 1] >= 0xA0);
         }
         if (valid && length == 4)
         {
-            valid = !(lead == 0xF0 && bytes[i + 1] < 0x90) && !(lead == 0xF4 && bytes[i + 1] >= 0x90);
+            valid =
+                !(lead == 0xF0 && bytes[i + 1] < 0x90) && !(lead == 0xF4 && bytes[i + 1] >= 0x90);
         }
         if (!valid)
         {
@@ -191,9 +194,9 @@ void tsVEKNodeKipVarro::FillClickRegions(tsClickRegionList& regions)
         int p = bay.firstPort;
         auto add = [&](int x, int y, int width, int port)
         {
-            auto region = std::make_unique<tsClickRegion>(
-                this, wxRect(x, y, width, 46), port + 1, tsNodeModelKit::PortAt(*this, port),
-                tsClickRegion::NodePort, bay.side);
+            auto region = std::make_unique<tsClickRegion>(this, wxRect(x, y, width, 46), port + 1,
+                                                          tsNodeModelKit::PortAt(*this, port),
+                                                          tsClickRegion::NodePort, bay.side);
             region->m_Connector = kind;
             regions.Append(std::move(region));
         };

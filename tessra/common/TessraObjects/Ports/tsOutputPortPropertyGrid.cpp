@@ -14,8 +14,8 @@ namespace
 using namespace tsPortGridCells;
 
 const char* const OutputCellNames[] = {"Output Mode", "Primary",   "Secondary", "Tertiary",
-                                 "Dual Custom", "Softpatch", "Rate",      "Resend",
-                                 "Hold",        "RDM Mode",  "Alias"};
+                                       "Dual Custom", "Softpatch", "Rate",      "Resend",
+                                       "Hold",        "RDM Mode",  "Alias"};
 } // namespace
 
 wxString tsOutputPortProperty::CellName(int cell)

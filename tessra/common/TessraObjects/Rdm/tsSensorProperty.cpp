@@ -142,8 +142,8 @@ wxString tsSensorProperty::GetReadingText(std::size_t index) const
         text += gRdmTables.GetPrefixName(prefix);
     }
     text += gRdmTables.GetUnitName(sensor->unit);
-    text += RangeText(" Normal: %d-%d", " Normal Min: %d", " Normal Max: %d",
-                      sensor->normalMinimum, sensor->normalMaximum);
+    text += RangeText(" Normal: %d-%d", " Normal Min: %d", " Normal Max: %d", sensor->normalMinimum,
+                      sensor->normalMaximum);
     text += RangeText(" Min/Max: %d-%d", " Min: %d", " Max: %d", sensor->rangeMinimum,
                       sensor->rangeMaximum);
     return text;
@@ -161,9 +161,9 @@ wxString tsSensorProperty::GetValueText(int) const
 
 wxPGProperty* tsSensorProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
 {
-    auto* cell = new wxStringProperty(GetLabel(), GetName(),
-                                      wxString::Format("%d Sensor(s)",
-                                                       static_cast<int>(m_SensorNames.size())));
+    auto* cell = new wxStringProperty(
+        GetLabel(), GetName(),
+        wxString::Format("%d Sensor(s)", static_cast<int>(m_SensorNames.size())));
     m_PGProperty = cell;
     if (page == nullptr)
     {

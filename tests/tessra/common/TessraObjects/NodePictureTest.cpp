@@ -265,8 +265,8 @@ TEST_F(NodePictureTest, EveryModelRasterisesItsPicturesIntoPngBuffersThatHitItsP
         {
             SCOPED_TRACE(side);
             ASSERT_TRUE(image.IsOk());
-            const wxString svg = side == tsClickRegion::Front ? node->GetFrontSvg()
-                                                              : node->GetBackSvg();
+            const wxString svg =
+                side == tsClickRegion::Front ? node->GetFrontSvg() : node->GetBackSvg();
             EXPECT_EQ(OwnSize(svg), image.GetSize());
             if (std::string(model.className) != "tsVEKNodeKipVarro") // its own frames
             {

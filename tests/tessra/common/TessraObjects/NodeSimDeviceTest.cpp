@@ -72,8 +72,11 @@ TEST(NodeSimDevice, ModelsHaveThePortsOfTheDevice)
         int ports;
         int generation;
         bool portStatus = true;
-    } cases[] = {{"tolva", 3, 2},         {"ambry", 8, 3},    {"kipvarro", 24, 3, false},
-                 {"wrenlet", 2, 2},        {"playvaultzel", 4, 3}};
+    } cases[] = {{"tolva", 3, 2},
+                 {"ambry", 8, 3},
+                 {"kipvarro", 24, 3, false},
+                 {"wrenlet", 2, 2},
+                 {"playvaultzel", 4, 3}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.key);

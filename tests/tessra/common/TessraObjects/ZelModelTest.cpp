@@ -112,12 +112,12 @@ TEST_F(ZelModelTest, EachZelModelIsMadeWithItsIdentityPortsFeaturesPresetsAndReg
     };
     const Row rows[] = {
         {"tsVEKNodeHamarZelSlave", nullptr, 0, 0, 4, true, true, true, true, -1, 0, ""},
-        {"tsVEKNodeAmbryZel", "VEK Tessra nodeZel Ambry", 158, 0x10A, 8, true, true, true, true,
-         -1, 9, "F1 187,0,63,93 c0"},
-        {"tsVEKPlayvualtZel", "VEK Tessra playVaultZel", 147, 0x203, 4, false, true, false, true,
-         4, 4, "B1 563,0,63,1000 c0"},
-        {"tsVEKNodeKipVarro", "VEK Tessra nodeKip Varro", 256, 0x10B, 24, false, true, true,
-         false, 5, 25, "F1 238,0,31,46 c2"},
+        {"tsVEKNodeAmbryZel", "VEK Tessra nodeZel Ambry", 158, 0x10A, 8, true, true, true, true, -1,
+         9, "F1 187,0,63,93 c0"},
+        {"tsVEKPlayvualtZel", "VEK Tessra playVaultZel", 147, 0x203, 4, false, true, false, true, 4,
+         4, "B1 563,0,63,1000 c0"},
+        {"tsVEKNodeKipVarro", "VEK Tessra nodeKip Varro", 256, 0x10B, 24, false, true, true, false,
+         5, 25, "F1 238,0,31,46 c2"},
     };
     for (const Row& row : rows)
     {
@@ -163,12 +163,9 @@ TEST_F(ZelModelTest, EachZelModelIsMadeWithItsIdentityPortsFeaturesPresetsAndReg
 
         const int n = row.ports;
         const std::string presets[] = {
-            Same("-", n),
-            Counting('i', 10, n),
-            Counting('o', 10, n),
-            Counting('i', 10, n / 2) + " " + Counting('o', 10, n / 2),
-            Same("o10", n),
-            "i10 " + Same("o10", n - 1),
+            Same("-", n),         Counting('i', 10, n),
+            Counting('o', 10, n), Counting('i', 10, n / 2) + " " + Counting('o', 10, n / 2),
+            Same("o10", n),       "i10 " + Same("o10", n - 1),
         };
         for (int preset = 0; preset <= 7; ++preset)
         {
@@ -321,13 +318,16 @@ TEST_F(KipVarroTest, RegionsFollowEachBaysModule)
         std::vector<std::string> expected; ///< the bay's regions: first four and the last
     };
     const Case cases[] = {
-        {tsVEKNodeKipVarro::BayA, tsVEKNodeKipVarro::EtherCon,
+        {tsVEKNodeKipVarro::BayA,
+         tsVEKNodeKipVarro::EtherCon,
          {"F1 236,0,28,46 c1", "F2 236,46,28,46 c1", "F3 264,0,28,46 c1", "F4 264,46,28,46 c1",
           "F12 396,46,28,46 c1"}},
-        {tsVEKNodeKipVarro::BayC, tsVEKNodeKipVarro::Rj45,
-         {"B13 324,0,31,46 c2", "B14 324,46,31,46 c2", "B15 355,0,31,46 c2",
-          "B16 355,46,31,46 c2", "B24 479,46,31,46 c2"}},
-        {tsVEKNodeKipVarro::BayD, tsVEKNodeKipVarro::EtherCon,
+        {tsVEKNodeKipVarro::BayC,
+         tsVEKNodeKipVarro::Rj45,
+         {"B13 324,0,31,46 c2", "B14 324,46,31,46 c2", "B15 355,0,31,46 c2", "B16 355,46,31,46 c2",
+          "B24 479,46,31,46 c2"}},
+        {tsVEKNodeKipVarro::BayD,
+         tsVEKNodeKipVarro::EtherCon,
          {"B1 577,0,28,46 c1", "B2 577,46,28,46 c1", "B3 605,0,28,46 c1", "B4 605,46,28,46 c1",
           "B12 737,46,28,46 c1"}},
     };
@@ -340,9 +340,8 @@ TEST_F(KipVarroTest, RegionsFollowEachBaysModule)
         }
         const std::vector<std::string> regions = Regions(*node);
         ASSERT_EQ(13u, regions.size());
-        EXPECT_EQ(c.expected,
-                  (std::vector<std::string>{regions[0], regions[1], regions[2], regions[3],
-                                            regions[11]}));
+        EXPECT_EQ(c.expected, (std::vector<std::string>{regions[0], regions[1], regions[2],
+                                                        regions[3], regions[11]}));
     }
     // Nothing fitted, or a kind the device does not know: only the whole device.
     for (const int kind : {0, 3, 15})
@@ -407,8 +406,10 @@ TEST_F(KipVarroTest, AConfigurationReplySetsTheModulesAsReportedAndLeavesTheInte
 TEST_F(KipVarroTest, ModulesAreEditableOnlyWhileTheDeviceIsNotReachable)
 {
     const std::pair<int, bool> steps[] = {
-        {tsNetworkItemStatus::Online, true},   {tsNetworkItemStatus::Lost, false},
-        {tsNetworkItemStatus::MultipleSenders, true}, {tsNetworkItemStatus::Offline, false},
+        {tsNetworkItemStatus::Online, true},
+        {tsNetworkItemStatus::Lost, false},
+        {tsNetworkItemStatus::MultipleSenders, true},
+        {tsNetworkItemStatus::Offline, false},
     };
     for (const auto& [status, disabled] : steps)
     {
@@ -431,10 +432,16 @@ TEST_F(KipVarroTest, TheNodeReportIsTheTemperature)
         return reply;
     };
     const std::pair<std::string, std::string> cases[] = {
-        {"41.5 \xC2\xB0" "C", "41.5 \xC2\xB0" "C"},
+        {"41.5 \xC2\xB0"
+         "C",
+         "41.5 \xC2\xB0"
+         "C"},
         {std::string(64, 'x'), std::string(64, 'x')}, // the whole field, no terminator
-        {"38 \xFF" "C", "38 \xEF\xBF\xBD" "C"},        // a bad byte replaced
-        {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"},       // cut short at the terminator
+        {"38 \xFF"
+         "C",
+         "38 \xEF\xBF\xBD"
+         "C"},                                    // a bad byte replaced
+        {"\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD"}, // cut short at the terminator
         {"", ""},
     };
     for (const auto& [report, shown] : cases)
@@ -565,12 +572,8 @@ TEST_F(WrenletTest, TheVerifyComparesNameAndLedAddress)
         bool equal;
     };
     const Case cases[] = {
-        {"Truss 2", 42, 222, true},
-        {" Truss 2  ", 42, 222, true},
-        {"Truss 9", 42, 222, false},
-        {"Truss 2", 43, 222, false},
-        {"Truss 2x", 42, 222, false},
-        {"Truss 2", 42, 93, false},
+        {"Truss 2", 42, 222, true},  {" Truss 2  ", 42, 222, true}, {"Truss 9", 42, 222, false},
+        {"Truss 2", 43, 222, false}, {"Truss 2x", 42, 222, false},  {"Truss 2", 42, 93, false},
     };
     for (const Case& c : cases)
     {
