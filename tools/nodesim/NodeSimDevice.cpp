@@ -34,6 +34,10 @@ constexpr std::size_t BacklightAt = 35;
 constexpr std::size_t VersionAt = 36;
 constexpr std::size_t BacklightIntensityAt = 94;
 constexpr std::size_t LedsIntensityAt = 95;
+constexpr std::size_t LedAddressAt = 90;
+constexpr std::size_t ModulesAt = 96;
+constexpr std::size_t NodeReportAt = 108;
+constexpr std::size_t NodeReportBytes = 64;
 constexpr std::size_t GlobalSize = 90;
 constexpr std::size_t ConfigSizeV2 = 96;
 constexpr std::size_t ConfigSizeV3 = 222;
@@ -65,8 +69,14 @@ constexpr std::uint16_t ArtOpPoll = 0x2000;
 constexpr std::uint16_t ArtOpPollReply = 0x2100;
 
 const NodeSimModel Models[] = {
-    {"tolva", "VEK Tessra nodetolva", 149, 2, 3, "V 2.10"},
-    {"ambry", "VEK Tessra nodeZel Ambry", 158, 3, 8, "3.04"},
+    // key, long name, OEM code, generation, ports, version, LED Address, modules (A|B, D|C),
+    // node report, port status reports
+    {"tolva", "VEK Tessra nodetolva", 149, 2, 3, "V 2.10", false, 0, 0, "", true},
+    {"ambry", "VEK Tessra nodeZel Ambry", 158, 3, 8, "3.04", false, 0, 0, "", true},
+    {"kipvarro", "VEK Tessra nodeKip Varro", 256, 3, 24, "1.02", false, 0x12, 0x20, "41.5 C",
+     false},
+    {"wrenlet", "VEK Tessra Wrenlet", 157, 2, 2, "2.01", true, 0, 0, "", true},
+    {"playvaultzel", "playVaultZel", 147, 3, 4, "1.10", false, 0, 0, "", true},
 };
 
 void PutText(std::vector<std::uint8_t>& p, std::size_t at, const std::string& text, std::size_t max)
@@ -146,9 +156,10 @@ std::vector<std::uint8_t> NodeSimDevice::Reply(std::uint16_t opcode, std::size_t
 std::vector<std::uint8_t> NodeSimDevice::ConfigReply() const
 {
     const bool third = m_Model.generation == 3;
-    auto p = Reply(ReplyFlag | CodeConfig, third ? ConfigSizeV3 : ConfigSizeV2);
+    const bool led = m_Model.ledAddress;
+    auto p = Reply(ReplyFlag | CodeConfig, third || led ? ConfigSizeV3 : ConfigSizeV2);
     PutText(p, NameAt, m_Name, NameBytes);
-    p[FlagsAt] = third ? 0x03 : 0x02; // generation 3, RDM capable
+    p[FlagsAt] = third || led ? 0x03 : 0x02; // generation 3, RDM capable
     p[LockAt] = static_cast<std::uint8_t>(m_Lock);
     p[BacklightAt] = static_cast<std::uint8_t>(m_Backlight);
     if (third)
@@ -156,6 +167,16 @@ std::vector<std::uint8_t> NodeSimDevice::ConfigReply() const
         PutText(p, VersionAt, m_Model.version, 40);
         p[BacklightIntensityAt] = static_cast<std::uint8_t>(m_BacklightIntensity);
         p[LedsIntensityAt] = static_cast<std::uint8_t>(m_LedsIntensity);
+        p[ModulesAt] = m_Model.moduleFront;
+        p[ModulesAt + 1] = m_Model.moduleBack;
+    }
+    if (led)
+    {
+        PutText(p, VersionAt, m_Model.version, 40);
+        for (std::size_t i = 0; i < 4; ++i)
+        {
+            p[LedAddressAt + i] = static_cast<std::uint8_t>(m_LedAddress >> (24 - 8 * i));
+        }
     }
     return p;
 }
@@ -211,6 +232,12 @@ std::vector<std::vector<std::uint8_t>> NodeSimDevice::Handle(std::span<const std
         {
             m_BacklightIntensity = std::clamp<int>(d[BacklightIntensityAt], 1, 5);
             m_LedsIntensity = std::clamp<int>(d[LedsIntensityAt], 1, 5);
+        }
+        if (m_Model.ledAddress && d.size() >= LedAddressAt + 4)
+        {
+            m_LedAddress = (std::uint32_t{d[LedAddressAt]} << 24) |
+                           (std::uint32_t{d[LedAddressAt + 1]} << 16) |
+                           (std::uint32_t{d[LedAddressAt + 2]} << 8) | d[LedAddressAt + 3];
         }
         ++m_GlobalWrites;
         out.push_back(Reply(ReplyFlag | CodeGlobal, 10));
@@ -299,6 +326,10 @@ std::vector<std::vector<std::uint8_t>> NodeSimDevice::Handle(std::span<const std
     }
     case CodePortStatus:
     {
+        if (!m_Model.portStatus)
+        {
+            break;
+        }
         const std::size_t n = m_PortBlocks.size();
         auto p = Reply(ReplyFlag | CodePortStatus, StatusEntriesAt + StatusEntry * n);
         p[8] = static_cast<std::uint8_t>(n);
@@ -358,6 +389,7 @@ std::vector<std::uint8_t> NodeSimDevice::ArtPollReply(std::uint32_t ownAddress) 
     char longName[64];
     std::snprintf(longName, sizeof longName, "%s ID:%u", m_Model.longName.c_str(), m_Id);
     PutText(p, 44, longName, 63);
+    PutText(p, NodeReportAt, m_Model.nodeReport, NodeReportBytes - 1);
     p[173] = static_cast<std::uint8_t>(std::min<std::size_t>(m_PortBlocks.size(), 4));
     // MAC 02:00:C6:12:hh:ll (locally administered, from the address)
     p[201] = 0x02;
@@ -375,6 +407,7 @@ std::string NodeSimDevice::StateText() const
                     "\nglobalWrites=" + std::to_string(m_GlobalWrites) +
                     "\nportWrites=" + std::to_string(m_PortWrites) +
                     "\nrefusedWrites=" + std::to_string(m_RefusedWrites) +
+                    "\nledAddress=" + std::to_string(m_LedAddress) +
                     "\nports=" + std::to_string(m_PortBlocks.size()) + "\n";
     for (std::size_t i = 0; i < m_PortBlocks.size(); ++i)
     {

@@ -19,6 +19,11 @@ struct NodeSimModel
     int generation;         ///< 2 or 3
     int ports;
     std::string version;    ///< software version text (sent by third-generation devices)
+    bool ledAddress = false;      ///< carries an LED Address at 90 (the two-port node)
+    std::uint8_t moduleFront = 0; ///< byte 96 of the configuration reply: bays A, B
+    std::uint8_t moduleBack = 0;  ///< byte 97: bays D, C
+    std::string nodeReport;       ///< the poll reply's node report
+    bool portStatus = true;       ///< answers port status requests
 
     /// The models the simulator knows; null for another key.
     static const NodeSimModel* Find(const std::string& key);
@@ -46,6 +51,7 @@ public:
     int Backlight() const { return m_Backlight; }
     int BacklightIntensity() const { return m_BacklightIntensity; }
     int LedsIntensity() const { return m_LedsIntensity; }
+    std::uint32_t LedAddress() const { return m_LedAddress; }
     const std::array<std::uint8_t, PortBlockSize>& PortBlock(int port) const;
     /// The 512 bytes of a softpatch block of a port (zero when never written).
     std::vector<std::uint8_t> SoftpatchBlock(int port, int block) const;
@@ -77,6 +83,7 @@ private:
     int m_Backlight = 1;
     int m_BacklightIntensity = 3;
     int m_LedsIntensity = 3;
+    std::uint32_t m_LedAddress = 0;
     std::string m_Password;
     bool m_PasswordChecked = false;
     std::vector<std::array<std::uint8_t, PortBlockSize>> m_PortBlocks;

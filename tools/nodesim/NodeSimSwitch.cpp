@@ -73,7 +73,7 @@ bool NodeSimSwitch::KindOf(const std::string& key, Kind& kind)
 NodeSimSwitch::NodeSimSwitch(Kind kind, unsigned id, const std::string& name,
                              const std::string& version)
     : m_Kind(kind), m_Id(id), m_Name(name.substr(0, SwNameBytes)), m_Version(version),
-      m_MergeModel{"merge", "", 0, kind == Kind::Dov ? 2 : 3, 4, version},
+      m_MergeModel{"merge", "", 0, kind == Kind::Dov ? 2 : 3, 4, version, false, 0, 0, "", true},
       m_Merges(m_MergeModel, id, name)
 {
     m_Settings.assign(kind == Kind::Dov ? DovSize : V2Size, 0);

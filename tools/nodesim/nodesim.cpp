@@ -1,7 +1,7 @@
 // tessra-nodesim: a headless simulated device of the maker for lab tests.
-//   tessra-nodesim --model tolva|ambry|pim|tamo|dov [--id N] [--name TEXT] [--password TEXT]
-//                  [--address A.B.C.D] [--state FILE] [--version TEXT] [--control FILE]
-//                  [--restore FILE]
+//   tessra-nodesim --model tolva|ambry|kipvarro|wrenlet|playvaultzel|pim|tamo|dov [--id N]
+//                  [--name TEXT] [--password TEXT] [--address A.B.C.D] [--state FILE]
+//                  [--version TEXT] [--control FILE] [--restore FILE]
 // The switches (pim, tamo, dov) answer the poll with their switch report; --version is the
 // firmware text of a Pim or Tamo (2.11 by default); --control names a file of "links=a,b,..."
 // and "loops=w,x,y,z" lines, read again whenever it changes, that set what the reports carry;
@@ -292,7 +292,7 @@ int main(int argc, char** argv)
     const NodeSimModel* model = NodeSimModel::Find(modelKey);
     if (model == nullptr)
     {
-        std::fprintf(stderr, "unknown model %s (tolva, ambry, pim, tamo, dov)\n", modelKey.c_str());
+        std::fprintf(stderr, "unknown model %s (tolva, ambry, kipvarro, wrenlet, playvaultzel, pim, tamo, dov)\n", modelKey.c_str());
         return 2;
     }
     NodeSimDevice device(*model, id, name);

@@ -26,6 +26,10 @@
 #include "TessraObjects/Nodes/tsVEKNodeV1.h"
 #include "TessraObjects/Nodes/tsVEKNodeV2.h"
 #include "TessraObjects/Nodes/tsVEKNodeV3.h"
+#include "TessraObjects/Nodes/tsVEKNodeAmbryZel.h"
+#include "TessraObjects/Nodes/tsVEKNodeHamarZelSlave.h"
+#include "TessraObjects/Nodes/tsVEKNodeKipVarro.h"
+#include "TessraObjects/Nodes/tsVEKPlayvualtZel.h"
 #include "TessraObjects/Switches/tsVEKSwitchDov.h"
 #include "TessraObjects/Switches/tsVEKSwitchPim.h"
 #include "TessraObjects/Switches/tsVEKSwitchTamo.h"
@@ -197,7 +201,13 @@ tsVEKNode* tsNetworkItemFactory::CreateModel(const tsNodeModelInfo& model)
         {"tsVEKSwitchDov", []() -> tsVEKNode* { return new tsVEKSwitchDov(); }},
         {"tsVEKSwitchPim", []() -> tsVEKNode* { return new tsVEKSwitchPim(); }},
         {"tsVEKSwitchTamo", []() -> tsVEKNode* { return new tsVEKSwitchTamo(); }},
+        {"tsVEKNodeAmbryZel", []() -> tsVEKNode* { return new tsVEKNodeAmbryZel(); }},
+        {"tsVEKNodeKipVarro", []() -> tsVEKNode* { return new tsVEKNodeKipVarro(); }},
+        {"tsVEKPlayvualtZel", []() -> tsVEKNode* { return new tsVEKPlayvualtZel(); }},
     };
+    // No table lists the slave unit; naming its class links its class information in.
+    static const wxClassInfo* const SlaveUnitClass = CLASSINFO(tsVEKNodeHamarZelSlave);
+    (void)SlaveUnitClass;
     for (const Creator& creator : Creators)
     {
         if (wxString(model.className) == creator.className)

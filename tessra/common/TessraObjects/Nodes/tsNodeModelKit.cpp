@@ -202,6 +202,24 @@ Shortcuts BidirectionalPreset(int ports, int inputs, int preset, int u, int type
     return texts;
 }
 
+Shortcuts ZelPreset(int ports, int preset, int u, int type, int refused)
+{
+    if (preset == refused)
+    {
+        return {};
+    }
+    if (preset == 5)
+    {
+        Shortcuts texts(static_cast<std::size_t>(ports), Out(u, type));
+        if (!texts.empty())
+        {
+            texts[0] = In(u, type);
+        }
+        return texts;
+    }
+    return BidirectionalPreset(ports, ports / 2, preset, u, type);
+}
+
 Shortcuts EightPlusTwoPreset(int preset, int u, int type)
 {
     Shortcuts texts;

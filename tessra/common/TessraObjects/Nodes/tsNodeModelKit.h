@@ -80,6 +80,9 @@ Shortcuts TwoPortPreset(int preset, int u, int type);
 Shortcuts ThreePortPreset(int preset, int u, int type);
 /// n bidirectional ports; preset 3 makes the first `inputs` ports inputs.
 Shortcuts BidirectionalPreset(int ports, int inputs, int preset, int u, int type);
+/// The third generation's six presets over n bidirectional ports (half inputs, half outputs;
+/// preset 5 splits port 1's input to the rest); the refused preset changes nothing.
+Shortcuts ZelPreset(int ports, int preset, int u, int type, int refused);
 /// Eight bidirectional ports and two inputs.
 Shortcuts EightPlusTwoPreset(int preset, int u, int type);
 /// Four inputs, then four outputs.

@@ -1,9 +1,41 @@
 #include "TessraObjects/Nodes/tsVEKNodeAmselWrenlet.h"
 
+#include <algorithm>
+#include <string>
+
+#include <wx/intl.h>
+
 #include "TessraObjects/Nodes/tsClickRegion.h"
 #include "TessraObjects/Nodes/tsNodeModelKit.h"
+#include "TessraObjects/Ports/tsBasePortProperty.h"
+#include "platform/Cp1252.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsVEKNodeAmselWrenlet, tsVEKNodeV2);
+
+namespace
+{
+constexpr std::size_t WrenletNameOffset = 8;
+constexpr std::size_t WrenletNameField = 17;
+constexpr std::size_t WrenletFlagsOffset = 25;
+constexpr std::size_t WrenletVersionOffset = 36;
+constexpr std::size_t LedAddressOffset = 90;
+// The reply must reach the LED Address's last byte.
+constexpr std::size_t WrenletReplyMinimum = LedAddressOffset + 4;
+
+wxString WrenletText(std::span<const std::uint8_t> reply, std::size_t offset, std::size_t width)
+{
+    const auto field = reply.subspan(offset, std::min(width, reply.size() - offset));
+    return wxString::FromUTF8(platform::FixedFieldToUtf8(std::string(field.begin(), field.end())));
+}
+
+std::uint32_t LedAddressOf(std::span<const std::uint8_t> reply)
+{
+    return (std::uint32_t{reply[LedAddressOffset]} << 24) |
+           (std::uint32_t{reply[LedAddressOffset + 1]} << 16) |
+           (std::uint32_t{reply[LedAddressOffset + 2]} << 8) |
+           std::uint32_t{reply[LedAddressOffset + 3]};
+}
+} // namespace
 
 tsVEKNodeAmselWrenlet::tsVEKNodeAmselWrenlet()
 {
@@ -16,6 +48,95 @@ tsVEKNodeAmselWrenlet::tsVEKNodeAmselWrenlet()
     SetOemCode(157);
     const int generation = static_cast<int>(m_NodeGeneration.GetValue());
     tsNodeModelKit::AddPorts(*this, m_PortProperties, "Port", 1, generation, 0);
+    m_LedCategory.Init(this, _("LED Options"));
+    AddProperty(&m_LedCategory);
+    wxPGChoices choices;
+    choices.Add(_("Status LED"), 0);
+    m_LedAddress.Init(this, _("LED Address"), wxString(), tsNodeModelKit::DeviceSettingFlags,
+                      choices, 0);
+    m_LedAddress.SetRange(0, MaxLedAddress);
+    AddProperty(&m_LedAddress);
+}
+
+std::vector<std::uint8_t> tsVEKNodeAmselWrenlet::BuildLedGlobalSettings() const
+{
+    std::vector<std::uint8_t> block = BuildGlobalSettings(GlobalBlockSize);
+    block[34] = 0; // the lock is no setting of this model
+    const auto led = static_cast<std::uint32_t>(m_LedAddress.GetValue());
+    block[LedAddressOffset] = static_cast<std::uint8_t>(led >> 24);
+    block[LedAddressOffset + 1] = static_cast<std::uint8_t>(led >> 16);
+    block[LedAddressOffset + 2] = static_cast<std::uint8_t>(led >> 8);
+    block[LedAddressOffset + 3] = static_cast<std::uint8_t>(led);
+    return block;
+}
+
+void tsVEKNodeAmselWrenlet::ProgramGlobalSettings()
+{
+    m_ComparisonDismissed = false;
+    m_Step = 0;
+    m_PortCursor = 0;
+    std::vector<std::uint8_t> block = BuildLedGlobalSettings();
+    SendRequest(block, RequestWaitMs);
+}
+
+namespace
+{
+/// Bit 1 of the flags: RDM on the device; without it no port offers RDM.
+void TakeRdmFlag(const std::vector<tsBasePortProperty*>& ports, bool capable)
+{
+    for (tsBasePortProperty* port : ports)
+    {
+        if (!capable)
+        {
+            port->SetRdmMode(-1);
+        }
+        else if (port->GetRdmMode() == -1)
+        {
+            port->SetRdmMode(0);
+        }
+    }
+}
+} // namespace
+
+void tsVEKNodeAmselWrenlet::ParseConfigReply(std::span<const std::uint8_t> reply)
+{
+    if (reply.size() < WrenletReplyMinimum)
+    {
+        return;
+    }
+    SetName(WrenletText(reply, WrenletNameOffset, WrenletNameField).Trim(true).Trim(false));
+    m_SoftwareVersion.SetValue(
+        WrenletText(reply, WrenletVersionOffset, LedAddressOffset - WrenletVersionOffset));
+    m_RdmCapable = (reply[WrenletFlagsOffset] & 0x02) != 0;
+    TakeRdmFlag(GetConfigPorts(), m_RdmCapable);
+    // A device's value out of range raises no box: the old value stays, and a verify reports
+    // the difference.
+    const std::uint32_t led = LedAddressOf(reply);
+    if (led <= static_cast<std::uint32_t>(MaxLedAddress))
+    {
+        m_LedAddress.SetValue(static_cast<int>(led));
+    }
+}
+
+bool tsVEKNodeAmselWrenlet::VerifyConfigReply(std::span<const std::uint8_t> reply)
+{
+    if (reply.size() < WrenletReplyMinimum)
+    {
+        return false;
+    }
+    const bool nameMatches =
+        WrenletText(reply, WrenletNameOffset, WrenletNameField).Trim(true).Trim(false) == GetName();
+    m_SoftwareVersion.SetValue(
+        WrenletText(reply, WrenletVersionOffset, LedAddressOffset - WrenletVersionOffset));
+    m_RdmCapable = (reply[WrenletFlagsOffset] & 0x02) != 0;
+    TakeRdmFlag(GetConfigPorts(), m_RdmCapable);
+    return nameMatches &&
+           LedAddressOf(reply) == static_cast<std::uint32_t>(m_LedAddress.GetValue());
+}
+
+bool tsVEKNodeAmselWrenlet::IsGlobalSetting(const wxString& key) const
+{
+    return key.StartsWith("LED_Options") || tsVEKNodeV2::IsGlobalSetting(key);
 }
 
 void tsVEKNodeAmselWrenlet::ApplyPortPreset(int preset, int firstUniverse, int universeType)

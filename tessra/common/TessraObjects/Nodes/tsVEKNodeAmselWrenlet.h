@@ -1,8 +1,12 @@
 #pragma once
-// The small two-port node with status LEDs; always of the third softpatch generation. Pool-owned;
-// user-interface thread only.
+// The small two-port node with status LEDs; always of the third softpatch generation. Its LED
+// shows the device status or follows a DMX address set by the user, carried in a longer global
+// settings block that this model builds, reads and verifies itself. Pool-owned; user-interface
+// thread only.
 #include <array>
 
+#include "Object/kbCategoryProperty.h"
+#include "Object/kbEditEnumProperty.h"
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
 #include "TessraObjects/Nodes/tsVEKNodeV2.h"
 
@@ -15,9 +19,22 @@ public:
     void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
     wxString GetFrontSvg() override;
     void FillClickRegions(tsClickRegionList& regions) override;
+    void ProgramGlobalSettings() override;
+    bool VerifyConfigReply(std::span<const std::uint8_t> reply) override;
+    void ParseConfigReply(std::span<const std::uint8_t> reply) override;
+    bool IsGlobalSetting(const wxString& key) const override;
+
+    static constexpr std::size_t GlobalBlockSize = 222;
+    static constexpr int MaxLedAddress = 510;
+    /// 0: the LED shows the device status.
+    int GetLedAddress() const { return m_LedAddress.GetValue(); }
+    /// The global block as sent: name, flags, backlight and LED Address.
+    std::vector<std::uint8_t> BuildLedGlobalSettings() const;
 
 protected:
     std::array<tsBidirectionalPortProperty, 2> m_PortProperties;
+    kbCategoryProperty m_LedCategory;
+    kbEditEnumProperty m_LedAddress;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsVEKNodeAmselWrenlet);
 };

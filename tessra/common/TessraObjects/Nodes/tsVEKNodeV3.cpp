@@ -4,6 +4,8 @@
 
 #include <wx/intl.h>
 
+#include "TessraObjects/Ports/tsBasePortProperty.h"
+
 wxIMPLEMENT_DYNAMIC_CLASS(tsVEKNodeV3, tsVEKNodeV2);
 
 namespace
@@ -72,4 +74,31 @@ void tsVEKNodeV3::ParseConfigReply(std::span<const std::uint8_t> reply)
         m_LedsIntensity.SetValue(Clamp(reply[LedsIntensityOffset]));
     }
     tsVEKNodeV2::ParseConfigReply(reply);
+}
+
+void tsVEKNodeV3::EnableStatusLed(bool enable)
+{
+    m_StatusLed = enable;
+    for (tsBasePortProperty* port : m_PortList)
+    {
+        port->m_OfferStatusLed = enable;
+    }
+}
+
+void tsVEKNodeV3::EnableSerialLedType(bool enable)
+{
+    m_SerialLedType = enable;
+    for (tsBasePortProperty* port : m_PortList)
+    {
+        port->m_OfferSerialLed = enable;
+    }
+}
+
+void tsVEKNodeV3::EnableRedundantBackup(bool enable)
+{
+    m_RedundantBackup = enable;
+    for (tsBasePortProperty* port : m_PortList)
+    {
+        port->m_OfferRedundantBackup = enable;
+    }
 }

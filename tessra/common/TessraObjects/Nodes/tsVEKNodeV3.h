@@ -25,10 +25,22 @@ public:
     int GetLedsIntensity() const { return m_LedsIntensity.GetValue(); }
     std::vector<std::uint8_t> BuildGlobalSettingsV3() const;
 
+    // Optional port features of a model: each sets the device's flag and that of every port
+    // added so far, so a model calls them after adding its ports.
+    void EnableStatusLed(bool enable);
+    void EnableSerialLedType(bool enable);
+    void EnableRedundantBackup(bool enable);
+    bool HasStatusLed() const { return m_StatusLed; }
+    bool HasSerialLedType() const { return m_SerialLedType; }
+    bool HasRedundantBackup() const { return m_RedundantBackup; }
+
 protected:
     kbEditEnumProperty m_BacklightIntensity;
     kbEditEnumProperty m_LedsIntensity;
     tsVEKNode* m_MasterUnit = nullptr;
+    bool m_StatusLed = false;
+    bool m_SerialLedType = false;
+    bool m_RedundantBackup = false;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsVEKNodeV3);
 };

@@ -12,7 +12,7 @@ namespace
 using tsPortBlock::TypeOffset;
 using tsPortBlock::ModeOffset;
 constexpr std::size_t UniverseOffset = 12;
-constexpr std::size_t PriorityOffset = 14;
+using tsPortBlock::PriorityOffset;
 constexpr int InputDirection = 1;
 
 using tsPortBlock::Reaches;

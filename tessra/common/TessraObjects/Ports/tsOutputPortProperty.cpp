@@ -13,22 +13,22 @@ namespace
 {
 using tsPortBlock::TypeOffset;
 using tsPortBlock::ModeOffset;
-constexpr std::size_t PrimaryOffset = 12;
-constexpr std::size_t PrimaryShiftOffset = 14;
-constexpr std::size_t RateOffset = 16;
-constexpr std::size_t SecondaryOffset = 20;
-constexpr std::size_t SecondaryShiftOffset = 22;
+using tsPortBlock::PrimaryOffset;
+using tsPortBlock::PrimaryShiftOffset;
+using tsPortBlock::RateOffset;
+using tsPortBlock::SecondaryOffset;
+using tsPortBlock::SecondaryShiftOffset;
 constexpr std::size_t ControlOffset = 24;
-constexpr std::size_t FlexOrTertiaryOffset = 26;
-constexpr std::size_t TableOffset = 28;
-constexpr std::size_t ResendOffset = 156;
-constexpr std::size_t HoldOffset = 158;
+using tsPortBlock::FlexOrTertiaryOffset;
+using tsPortBlock::TableOffset;
+using tsPortBlock::ResendOffset;
+using tsPortBlock::HoldOffset;
 
 const char* const ModeLabels[] = {"Disabled", "Out Zero", "Single",      "Priority",
                                   "HTP",      "LTP",      "Dual Custom", "Softpatch"};
 const char* const ModeXmlNames[] = {"Disabled", "OutZero", "Single",     "Priority",
                                     "HTP",      "LTP",     "DualCustom", "Softpatch"};
-const char* const ShortcutLetters[] = {"-", "z", "s", "p", "h", "l", "d", "sp"};
+const char* const OutputShortcutLetters[] = {"-", "z", "s", "p", "h", "l", "d", "sp"};
 
 using tsPortBlock::Reaches;
 
@@ -136,7 +136,7 @@ wxString tsOutputPortProperty::ModeXmlName(int mode)
 
 wxString tsOutputPortProperty::ShortcutLetter(int mode)
 {
-    return mode >= Disabled && mode <= Softpatch ? ShortcutLetters[mode] : "-";
+    return mode >= Disabled && mode <= Softpatch ? OutputShortcutLetters[mode] : "-";
 }
 
 int tsOutputPortProperty::ModeToDeviceCode(int mode, int generation)

@@ -13,14 +13,14 @@ namespace
 {
 using namespace tsPortGridCells;
 
-const char* const CellNames[] = {"Output Mode", "Primary",   "Secondary", "Tertiary",
-                                 "Dual Custom", "Softpatch", "Rate",      "Resend",
-                                 "Hold",        "RDM Mode",  "Alias"};
+const char* const OutputCellNames[] = {"Output Mode", "Primary",   "Secondary", "Tertiary",
+                                       "Dual Custom", "Softpatch", "Rate",      "Resend",
+                                       "Hold",        "RDM Mode",  "Alias"};
 } // namespace
 
 wxString tsOutputPortProperty::CellName(int cell)
 {
-    return cell >= 0 && cell < CellCount ? CellNames[cell] : "";
+    return cell >= 0 && cell < CellCount ? OutputCellNames[cell] : "";
 }
 
 wxString tsOutputPortProperty::RootLabel() const

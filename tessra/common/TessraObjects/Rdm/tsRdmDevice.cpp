@@ -151,8 +151,8 @@ tsRdmDevice::tsRdmDevice()
     AddProperty(&m_Mode);
     m_FootprintProperty.Init(this, _("Footprint"), wxString(), kbPROP_DISABLED, 1);
     AddProperty(&m_FootprintProperty);
-    m_SensorsText.Init(this, _("Sensors"), wxString(), kbPROP_DISABLED | kbPROP_COLUMN, wxString());
-    AddProperty(&m_SensorsText);
+    m_SensorsProperty.Init(this, _("Sensors"), kbPROP_DISABLED | kbPROP_COLUMN);
+    AddProperty(&m_SensorsProperty);
     m_PowerOnSelfTest.Init(this, _("Power On Self Test"), wxString(), kbPROP_HIDDEN | kbPROP_TELL_OWNER, false);
     AddProperty(&m_PowerOnSelfTest);
     m_LastStatusMessage.Init(this, _("Last Status Message"), wxString(), kbPROP_DISABLED | kbPROP_COLUMN,
@@ -878,6 +878,7 @@ void tsRdmDevice::ApplyDeviceType()
     m_Version.SetValue(type.m_SoftwareVersionLabel);
     m_ProductCategoryText.SetValue(GetRdmProductCategoryName(type.m_ProductCategory));
     m_Sensors.SetNames(type.GetSensorNames());
+    m_SensorsProperty.SetNames(type.GetSensorNames());
     ShowSensors();
     m_ManufacturerSpecificValues.assign(type.m_ManufacturerSpecificPids.size(), "-");
     m_PropertiesChanged.store(true);
@@ -885,13 +886,23 @@ void tsRdmDevice::ApplyDeviceType()
 
 void tsRdmDevice::ShowSensors()
 {
-    wxString text;
-    for (std::size_t i = 0; i < m_Sensors.GetCount(); ++i)
+    if (m_SensorsProperty.GetValueCount() != m_Sensors.GetCount())
     {
-        text << (i == 0 ? "" : ", ") << m_Sensors.GetSensorName(i) << ": "
-             << m_Sensors.GetReading(i);
+        const wxArrayString names = m_SensorsProperty.GetSubNames();
+        m_SensorsProperty.Clear();
+        for (std::size_t i = 0; i < m_Sensors.GetCount(); ++i)
+        {
+            m_SensorsProperty.AddSensor(m_Sensors.GetSensorName(i), m_Sensors.GetReading(i));
+        }
+        m_SensorsProperty.SetNames(names);
     }
-    m_SensorsText.SetValue(text);
+}
+
+const tsRdmSensor* tsRdmDevice::GetSensor(std::size_t index) const
+{
+    return m_TypeRecord != nullptr && index <= 0xFF
+               ? m_TypeRecord->GetSensor(static_cast<std::uint8_t>(index))
+               : nullptr;
 }
 
 void tsRdmDevice::CopyToTypeDevices()

@@ -27,9 +27,11 @@
 #include "Object/kbStringProperty.h"
 #include "Object/kbUIntProperty.h"
 #include "Protocol/tsRdmMessage.h"
+#include "TessraObjects/Rdm/tsSensorProperty.h"
 
 class tsBasePortProperty;
 class tsRdmLibDevice;
+struct tsRdmSensor;
 struct tsRdmAnswer;
 
 wxDECLARE_EVENT(tsEVT_RDM_DEVICE_UPDATED, wxCommandEvent);
@@ -208,6 +210,9 @@ public:
 
     // Type record.
     tsRdmLibDevice* GetTypeRecord() const { return m_TypeRecord; }
+    /// The type's description of a sensor; null without a record or that sensor.
+    const tsRdmSensor* GetSensor(std::size_t index) const;
+    const tsSensorProperty& GetSensorProperty() const { return m_SensorsProperty; }
     /// The record went away (device types cleared).
     void ForgetTypeRecord();
     bool FillsTypeRecord() const { return m_FillsTypeRecord; }
@@ -334,7 +339,7 @@ private:
     void CopyToTypeDevices();
     void SendLabelSet(std::uint16_t pid, const wxString& text);
     void SendByteSet(std::uint16_t pid, int value);
-    /// The Sensors text: "name: reading" of each sensor.
+    /// Gives the Sensors cell one value per known sensor, each reading as it stands.
     void ShowSensors();
 
     void HandleGetResponse(const tsRdmAnswer& answer, std::span<const std::uint8_t> message);
@@ -376,7 +381,7 @@ private:
     kbUIntProperty m_DmxBlockFootprint;
     kbEnumProperty m_Mode;
     kbUIntProperty m_FootprintProperty;
-    kbStringProperty m_SensorsText;
+    tsSensorProperty m_SensorsProperty;
     kbBoolProperty m_PowerOnSelfTest;
     kbStringProperty m_LastStatusMessage;
     kbUIntProperty m_FixtureId;

@@ -419,6 +419,7 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
     case 0x0201:
         m_Sensors.SetReading(data[0], RdmS16(data, 1));
         ShowSensors();
+        m_SensorsProperty.SetReading(RdmS16(data, 1), data[0]);
         if (m_Sensors.GetCount() != 0 && data[0] == m_Sensors.GetCount() - 1)
         {
             SendUpdated(message, true);
@@ -768,6 +769,7 @@ void tsRdmDevice::HandleDeviceInfo(std::span<const std::uint8_t> data)
     }
     m_SensorCount = data[18];
     m_Sensors.Clear();
+    m_SensorsProperty.Clear();
     for (int s = 1; s <= m_SensorCount; ++s)
     {
         m_Sensors.AddSensor(wxString::Format("Sensor %d", s), 0);

@@ -1,6 +1,7 @@
 // The node pictures: each rasterises at the panel frame's size, and a click at the centre of
 // each port region lands on that port's socket and hits that port.
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -39,6 +40,8 @@ const PictureRow Pictures[] = {
     {"tsVEKNodeQuenby", false, tsClickRegion::Front, 633, {0, 0, 1000, 1000}},
     {"tsVEKNodeOsmer", true, tsClickRegion::Back, 420, {0, 0, 1000, 1000}},
     {"tsVEKNodeHaskel", true, tsClickRegion::Back, 413, {0, 0, 1000, 1000}},
+    {"tsVEKNodeAmbryZel", true, tsClickRegion::Front, 621, {0, 0, 1000, 93}},
+    {"tsVEKNodeKipVarro", true, tsClickRegion::Front, 646, {0, 0, 1000, 93}},
 };
 
 class NodePictureTest : public testing_support::WxGuiTest
@@ -206,6 +209,24 @@ TEST_F(NodePictureTest, OnlyModelsWithoutOwnPicturesFallBackToTheGenericOne)
 constexpr int BufferWidth = 2104;
 constexpr int BufferHeight = 194;
 
+/// The picture's own size (its width and height attributes), cut to whole pixels.
+wxSize OwnSize(const wxString& svg)
+{
+    auto attribute = [&](const char* name)
+    {
+        const int at = svg.Find(wxString(" ") + name + "=\"");
+        double value = 0;
+        if (at != wxNOT_FOUND)
+        {
+            svg.Mid(static_cast<std::size_t>(at) + std::strlen(name) + 3)
+                .BeforeFirst('"')
+                .ToCDouble(&value);
+        }
+        return static_cast<int>(value);
+    };
+    return wxSize(attribute("width"), attribute("height"));
+}
+
 wxImage DecodePng(const std::string& png)
 {
     if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
@@ -244,10 +265,22 @@ TEST_F(NodePictureTest, EveryModelRasterisesItsPicturesIntoPngBuffersThatHitItsP
         {
             SCOPED_TRACE(side);
             ASSERT_TRUE(image.IsOk());
-            EXPECT_EQ(wxSize(BufferWidth, BufferHeight), image.GetSize());
+            const wxString svg =
+                side == tsClickRegion::Front ? node->GetFrontSvg() : node->GetBackSvg();
+            EXPECT_EQ(OwnSize(svg), image.GetSize());
+            if (std::string(model.className) != "tsVEKNodeKipVarro") // its own frames
+            {
+                EXPECT_EQ(wxSize(BufferWidth, BufferHeight), image.GetSize());
+            }
             EXPECT_TRUE(image.HasAlpha());
         }
-        EXPECT_TRUE(node->GetExtraImage(0).empty());
+        for (int extra = 0; extra < node->GetExtraImageCount(); ++extra)
+        {
+            const wxImage image = DecodePng(node->GetExtraImage(extra));
+            ASSERT_TRUE(image.IsOk()) << extra;
+            EXPECT_EQ(OwnSize(node->GetExtraImageSvg(extra)), image.GetSize()) << extra;
+        }
+        EXPECT_TRUE(node->GetExtraImage(node->GetExtraImageCount()).empty());
 
         tsClickRegionList regions;
         node->FillClickRegions(regions);

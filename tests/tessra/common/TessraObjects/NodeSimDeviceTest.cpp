@@ -71,7 +71,12 @@ TEST(NodeSimDevice, ModelsHaveThePortsOfTheDevice)
         const char* key;
         int ports;
         int generation;
-    } cases[] = {{"tolva", 3, 2}, {"ambry", 8, 3}};
+        bool portStatus = true;
+    } cases[] = {{"tolva", 3, 2},
+                 {"ambry", 8, 3},
+                 {"kipvarro", 24, 3, false},
+                 {"wrenlet", 2, 2},
+                 {"playvaultzel", 4, 3}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.key);
@@ -87,8 +92,11 @@ TEST(NodeSimDevice, ModelsHaveThePortsOfTheDevice)
         select[8] = static_cast<std::uint8_t>(c.ports);
         EXPECT_TRUE(device.Handle(select).empty());
         const auto status = device.Handle(Request(0x1F, 10));
-        ASSERT_EQ(1u, status.size());
-        EXPECT_EQ(c.ports, status[0][8]);
+        ASSERT_EQ(c.portStatus ? 1u : 0u, status.size());
+        if (c.portStatus)
+        {
+            EXPECT_EQ(c.ports, status[0][8]);
+        }
         EXPECT_NE(std::string::npos,
                   device.StateText().find("ports=" + std::to_string(c.ports) + "\n"));
     }

@@ -1,0 +1,25 @@
+#pragma once
+// The eight-port node of the Zel line; a Zel switch may adopt it as a slave unit, which changes
+// its pictures but not its click regions. Pool-owned; user-interface thread only.
+#include <array>
+
+#include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
+#include "TessraObjects/Nodes/tsVEKNodeV3.h"
+
+class tsVEKNodeAmbryZel : public tsVEKNodeV3
+{
+public:
+    tsVEKNodeAmbryZel();
+    ~tsVEKNodeAmbryZel() override = default;
+
+    wxString GetFrontSvg() override;
+    wxString GetBackSvg() override;
+    void FillClickRegions(tsClickRegionList& regions) override;
+    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
+    wxString GetModelName() const override;
+
+protected:
+    std::array<tsBidirectionalPortProperty, 8> m_PortProperties;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsVEKNodeAmbryZel);
+};
