@@ -178,13 +178,16 @@ TEST_F(SoftpatchCommands, FillSelectedRowsSequences)
 
 TEST_F(SoftpatchCommands, FillGoesInRowOrderAndRespectsGeneration3Clearing)
 {
+    m_Tables.modes.fill(3); // HTP uses every source
     tsSoftpatchDialog* editor = Open(3);
+    const int unselected = m_Tables.tertiary[1];
     Select(editor, {1, 5, 9});
     editor->FillSelectedRows(2, false, 10, 2, 0, 1);
     EXPECT_EQ(9, m_Tables.tertiary[0]) << "rows 1, 5, 9 take 10, 11, 12";
     EXPECT_EQ(10, m_Tables.tertiary[4]);
     EXPECT_EQ(11, m_Tables.tertiary[8]);
-    EXPECT_EQ(None, m_Tables.tertiary[1]) << "merge type Primary cleared it on opening";
+    EXPECT_EQ(unselected, m_Tables.tertiary[1]);
+    EXPECT_EQ("12", editor->GetCellText(8, 3).ToStdString());
 
     // A fill into a source the merge type does not use is cleared when the row is shown.
     m_Tables.modes[0] = 0;
