@@ -513,16 +513,7 @@ void tsSoftpatchDialog::SelectPattern(int count, int gap, int groups, int first,
 
 wxArrayString tsSoftpatchDialog::SplitFields(const wxString& separator, const wxString& text)
 {
-    wxArrayString fields;
-    wxString rest = text;
-    while (!rest.empty())
-    {
-        const size_t at = separator.empty() ? wxString::npos : rest.find(separator);
-        wxString field = at == wxString::npos ? rest : rest.substr(0, at);
-        fields.Add(field.Trim(true).Trim(false));
-        rest = at == wxString::npos ? wxString() : rest.substr(at + separator.size());
-    }
-    return fields;
+    return tsSoftpatchTemplate::SplitFields(separator, text);
 }
 
 void tsSoftpatchDialog::OnViewParameters(wxCommandEvent&)

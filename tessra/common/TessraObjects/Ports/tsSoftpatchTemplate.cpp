@@ -34,21 +34,6 @@ std::optional<long> ReadNumber(const wxString& text, bool whole)
     return value;
 }
 
-// The fields of a line split at a separator, trimmed; a trailing separator gives no field.
-wxArrayString Split(const wxString& separator, const wxString& text)
-{
-    wxArrayString fields;
-    wxString rest = text;
-    while (!rest.empty())
-    {
-        const size_t at = rest.find(separator);
-        wxString field = at == wxString::npos ? rest : rest.substr(0, at);
-        fields.Add(field.Trim(true).Trim(false));
-        rest = at == wxString::npos ? wxString() : rest.substr(at + separator.size());
-    }
-    return fields;
-}
-
 void Touch(const tsSoftpatchTemplate::RowChanged& changed, int row)
 {
     if (changed)
@@ -68,6 +53,20 @@ std::optional<long> AttributeNumber(const wxString& text)
 
 namespace tsSoftpatchTemplate
 {
+wxArrayString SplitFields(const wxString& separator, const wxString& text)
+{
+    wxArrayString fields;
+    wxString rest = text;
+    while (!rest.empty())
+    {
+        const size_t at = separator.empty() ? wxString::npos : rest.find(separator);
+        wxString field = at == wxString::npos ? rest : rest.substr(0, at);
+        fields.Add(field.Trim(true).Trim(false));
+        rest = at == wxString::npos ? wxString() : rest.substr(at + separator.size());
+    }
+    return fields;
+}
+
 std::optional<int> ReadEntry(const wxString& text, bool prefix)
 {
     wxString rest = text;
@@ -176,10 +175,10 @@ void ReadFlexUniverse(const wxString& text, int defaultType, int& type, int& num
 
 int ReadCsvLine(const wxString& line, tsSoftpatchTables& tables, int generation)
 {
-    wxArrayString fields = Split(",", line);
+    wxArrayString fields = SplitFields(",", line);
     if (fields.size() != 5)
     {
-        fields = Split(";", line);
+        fields = SplitFields(";", line);
         if (fields.size() != 5)
         {
             return -1;

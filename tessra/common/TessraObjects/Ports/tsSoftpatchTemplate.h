@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 class tsSoftpatchTables;
@@ -24,6 +25,10 @@ struct FlexOptions
 
 /// Called with the row index of every channel a template changed, in reading order.
 using RowChanged = std::function<void(int)>;
+
+/// The fields of a text split at separator, each trimmed; empty fields between separators
+/// stay, a trailing separator gives no empty last field.
+wxArrayString SplitFields(const wxString& separator, const wxString& text);
 
 /// A source entry text: a channel number 1-512 gives its index, "F" and a level 0-511 gives the
 /// fixed entry. Nothing for any other text. With prefix on (XML attributes), reading stops at
