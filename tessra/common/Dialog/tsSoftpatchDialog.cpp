@@ -1,18 +1,31 @@
 #include "Dialog/tsSoftpatchDialog.h"
 
+#include <memory>
+
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/choice.h>
 #include <wx/combobox.h>
+#include <wx/file.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/intl.h>
 #include <wx/listctrl.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/wfstream.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
 
+#include "Dialog/kbMessageSink.h"
+#include "Dialog/tsSoftpatchChannelDialog.h"
+#include "Dialog/tsSoftpatchSelectDialog.h"
+#include "Settings/tsSettings.h"
 #include "TessraObjects/Ports/tsSoftpatchTables.h"
+#include "TessraObjects/Ports/tsSoftpatchTemplate.h"
 #include "Theme/tsDrawingResources.h"
 #include "FixtureLibrary/kbLibFixture.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
@@ -88,6 +101,7 @@ bool tsSoftpatchDialog::CreateFrame(wxWindow* parent, const wxString& title, int
     m_MainSizer->Add(m_Panel, 1, wxEXPAND, 0);
     m_Generation = generation;
     m_DualCustom = dualCustom;
+    m_Tables = tables;
     m_Modes = tables->modes.data();
     if (!dualCustom)
     {
@@ -101,6 +115,8 @@ bool tsSoftpatchDialog::CreateFrame(wxWindow* parent, const wxString& title, int
     }
     Bind(wxEVT_CHECKBOX, &tsSoftpatchDialog::OnViewParameters, this, IdViewParameters);
     Bind(wxEVT_CLOSE_WINDOW, &tsSoftpatchDialog::OnClose, this);
+    Bind(wxEVT_BUTTON, &tsSoftpatchDialog::OnButton, this, IdSelect, IdStoreTemplate);
+    Bind(wxEVT_MENU, &tsSoftpatchDialog::OnMenu, this);
     return true;
 }
 
@@ -410,7 +426,6 @@ void tsSoftpatchDialog::AddUniverseFixtures(const tsUniverse* universe, int sour
     {
         return;
     }
-    auto& names = m_Names[static_cast<size_t>(source)];
     const int number = universe->GetUniverseNumber();
     const int type = universe->GetUniverseType();
     for (kbObjectWithProperties* object : universe->GetFixtures())
@@ -436,20 +451,30 @@ void tsSoftpatchDialog::AddUniverseFixtures(const tsUniverse* universe, int sour
                             start + k < Channels;
                  ++k)
             {
-                wxString& text = names[static_cast<size_t>(start + k)];
-                if (!text.empty())
-                {
-                    text += "/";
-                }
-                text +=
+                AddParameterName(
+                    source, start + k,
                     wxString::Format(
                         "#%d ", static_cast<int>(
                                     const_cast<tsFixture*>(fixture)->GetIdProperty().GetValue())) +
-                    parameters[static_cast<size_t>(k)];
+                        parameters[static_cast<size_t>(k)]);
             }
         }
     }
     UpdateAllRows();
+}
+
+void tsSoftpatchDialog::AddParameterName(int source, int channel, const wxString& name)
+{
+    if (source < 0 || source > 2 || channel < 0 || channel >= Channels)
+    {
+        return;
+    }
+    wxString& text = m_Names[static_cast<size_t>(source)][static_cast<size_t>(channel)];
+    if (!text.empty())
+    {
+        text += "/";
+    }
+    text += name;
 }
 
 void tsSoftpatchDialog::ClearSelection()
@@ -488,16 +513,7 @@ void tsSoftpatchDialog::SelectPattern(int count, int gap, int groups, int first,
 
 wxArrayString tsSoftpatchDialog::SplitFields(const wxString& separator, const wxString& text)
 {
-    wxArrayString fields;
-    wxString rest = text;
-    while (!rest.empty())
-    {
-        const size_t at = separator.empty() ? wxString::npos : rest.find(separator);
-        wxString field = at == wxString::npos ? rest : rest.substr(0, at);
-        fields.Add(field.Trim(true).Trim(false));
-        rest = at == wxString::npos ? wxString() : rest.substr(at + separator.size());
-    }
-    return fields;
+    return tsSoftpatchTemplate::SplitFields(separator, text);
 }
 
 void tsSoftpatchDialog::OnViewParameters(wxCommandEvent&)
@@ -632,4 +648,488 @@ wxDialog* tsSoftpatchDialog::MakeForPort(wxWindow* parent,
     editor->AddUniverseFixtures(tsUniverse::Find(storage.number[0], storage.type[0]), 0);
     editor->AddUniverseFixtures(tsUniverse::Find(storage.number[1], storage.type[1]), 1);
     return editor;
+}
+
+void tsSoftpatchDialog::SelectAll()
+{
+    for (int i = 0; m_List != nullptr && i < Channels; ++i)
+    {
+        m_List->SetItemState(i, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+}
+
+std::vector<int> tsSoftpatchDialog::GetSelectedRows() const
+{
+    std::vector<int> rows;
+    for (int i = 0; m_List != nullptr && i < Channels; ++i)
+    {
+        if (m_List->GetItemState(i, wxLIST_STATE_SELECTED) != 0)
+        {
+            rows.push_back(i);
+        }
+    }
+    return rows;
+}
+
+int* tsSoftpatchDialog::SourceTable(int source) const
+{
+    switch (source)
+    {
+    case 0:
+        return m_Primary;
+    case 1:
+        return m_Secondary;
+    case 2:
+        return m_Tertiary;
+    default:
+        return nullptr;
+    }
+}
+
+wxArrayString tsSoftpatchDialog::ParameterWords(int source) const
+{
+    wxArrayString words;
+    if (source < 0 || source > 2)
+    {
+        return words;
+    }
+    for (const wxString& text : m_Names[static_cast<size_t>(source)])
+    {
+        const wxString word = text.BeforeFirst(' ');
+        if (!word.empty() && words.Index(word, true) == wxNOT_FOUND)
+        {
+            words.Add(word);
+        }
+    }
+    return words;
+}
+
+void tsSoftpatchDialog::SelectByParameter(const wxString& word, int table)
+{
+    const int* entries = SourceTable(table);
+    if (entries == nullptr || m_List == nullptr || word.empty())
+    {
+        return;
+    }
+    const auto& names = m_Names[static_cast<size_t>(table)];
+    for (int i = 0; i < Channels; ++i)
+    {
+        const int entry = entries[static_cast<size_t>(i)];
+        if (entry >= 0 && entry < tsSoftpatchTables::NoSource &&
+            names[static_cast<size_t>(entry)].BeforeFirst(' ') == word)
+        {
+            m_List->SetItemState(i, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        }
+    }
+}
+
+int tsSoftpatchDialog::MergeCodeForCommand(int id) const
+{
+    switch (id)
+    {
+    case IdMergePrimary:
+        return 0;
+    case IdMergeSecondary:
+        return 1;
+    case IdMergeHtp:
+        return IsGeneration3() ? 3 : 2;
+    case IdMergeLtp:
+    case IdMergeFlex:
+        return 3;
+    case IdMergeTertiary:
+        return 2;
+    case IdMergeHtpMax:
+        return 4;
+    case IdMergeControl:
+        return 5;
+    case IdMergeFade:
+        return 6;
+    default:
+        return -1;
+    }
+}
+
+void tsSoftpatchDialog::SetMergeType(int code)
+{
+    if (m_Modes == nullptr)
+    {
+        return;
+    }
+    for (int row : GetSelectedRows())
+    {
+        m_Modes[static_cast<size_t>(row)] = code;
+        UpdateRow(row);
+    }
+}
+
+void tsSoftpatchDialog::FillSelectedRows(int source, bool fixed, int value, int autoIncrement,
+                                         int loop, int repeat)
+{
+    int* table = SourceTable(source);
+    if (table == nullptr)
+    {
+        return;
+    }
+    int offset = 0;
+    int steps = 0;
+    int run = 1;
+    for (int row : GetSelectedRows())
+    {
+        int& entry = table[static_cast<size_t>(row)];
+        if (fixed)
+        {
+            entry = (value & 0x1FF) | tsSoftpatchTables::NoSource;
+        }
+        else
+        {
+            const int c = value - 1 + offset;
+            entry = c >= 0 && c < Channels ? c : tsSoftpatchTables::NoSource;
+        }
+        if (autoIncrement == 0 || autoIncrement == 2)
+        {
+            if (run >= repeat)
+            {
+                offset += autoIncrement == 2 ? 1 : -1;
+                ++steps;
+                run = 1;
+            }
+            else
+            {
+                ++run;
+            }
+        }
+        if (loop > 0 && steps >= loop)
+        {
+            offset = 0;
+            steps = 0;
+        }
+        UpdateRow(row);
+    }
+}
+
+wxMenu* tsSoftpatchDialog::BuildSelectMenu() const
+{
+    auto* menu = new wxMenu();
+    menu->Append(IdSelectAll, _("All"));
+    menu->Append(IdSelectClear, _("Clear"));
+    menu->Append(IdSelectInvert, _("Invert"));
+    menu->Append(IdSelectAdvanced, _("Advanced"));
+    auto* byParameter = new wxMenu();
+    const std::pair<const char*, int> sources[] = {
+        {"Primary", IdParameterPrimary},
+        {"Secondary", IdParameterSecondary},
+        {"Tertiary", IdParameterTertiary},
+    };
+    for (int s = 0; s < (IsGeneration3() ? 3 : 2); ++s)
+    {
+        auto* words = new wxMenu();
+        const wxArrayString list = ParameterWords(s);
+        for (size_t k = 0; k < list.size(); ++k)
+        {
+            words->Append(sources[s].second + static_cast<int>(k), list[k]);
+        }
+        byParameter->AppendSubMenu(words, wxGetTranslation(sources[s].first));
+    }
+    menu->AppendSubMenu(byParameter, _("Select by Parameter"));
+    return menu;
+}
+
+wxMenu* tsSoftpatchDialog::BuildMergeTypeMenu() const
+{
+    auto* menu = new wxMenu();
+    auto add = [&](int id, const char* label) { menu->Append(id, wxGetTranslation(label)); };
+    add(IdMergePrimary, "Primary");
+    add(IdMergeSecondary, "Secondary");
+    if (IsGeneration3())
+    {
+        add(IdMergeTertiary, "Tertiary");
+        add(IdMergeHtp, "HTP");
+        add(IdMergeHtpMax, "HTP Max");
+        add(IdMergeControl, "Control");
+        add(IdMergeFade, "Fade");
+    }
+    else
+    {
+        add(IdMergeHtp, "HTP");
+        if (m_DualCustom || m_Generation == 1)
+        {
+            add(IdMergeLtp, "LTP");
+        }
+        else
+        {
+            add(IdMergeFlex, "Flex");
+        }
+    }
+    return menu;
+}
+
+wxRect tsSoftpatchDialog::ButtonScreenRect(int id) const
+{
+    const wxWindow* button = FindWindow(id);
+    if (button == nullptr)
+    {
+        return {};
+    }
+    return {button->GetScreenPosition(), button->GetSize()};
+}
+
+void tsSoftpatchDialog::RunChannelDialog(int source, int buttonId)
+{
+    if (SourceTable(source) == nullptr)
+    {
+        return;
+    }
+    const std::vector<int> rows = GetSelectedRows();
+    auto* dialog = new tsSoftpatchChannelDialog(this, rows.empty() ? 0 : rows.front() + 1,
+                                                wxString());
+    dialog->Move(tsSoftpatchChannelDialog::PlaceOver(ButtonScreenRect(buttonId), dialog->GetSize()));
+    if (dialog->ShowModal() == wxID_OK)
+    {
+        FillSelectedRows(source, dialog->IsFixedValue(), dialog->GetChannel(),
+                         dialog->GetAutoIncrement(), dialog->GetLoop(), dialog->GetRepeat());
+    }
+    Raise();
+    dialog->Destroy();
+}
+
+void tsSoftpatchDialog::RunSelectDialog()
+{
+    auto* dialog = new tsSoftpatchSelectDialog(this, _("Select"));
+    dialog->Move(
+        tsSoftpatchChannelDialog::PlaceOver(ButtonScreenRect(IdSelect), dialog->GetSize()));
+    if (dialog->ShowModal() == wxID_OK)
+    {
+        SelectPattern(dialog->GetChannels(), dialog->GetSkip(), dialog->GetRepeat(),
+                      dialog->GetBegin(), dialog->GetEnd());
+    }
+    Raise();
+    dialog->Destroy();
+}
+
+void tsSoftpatchDialog::OnButton(wxCommandEvent& event)
+{
+    switch (event.GetId())
+    {
+    case IdSelect:
+    {
+        // Dual Custom's Primary and Secondary ids are its offset spin controls.
+        std::unique_ptr<wxMenu> menu(BuildSelectMenu());
+        PopupMenu(menu.get());
+        break;
+    }
+    case IdPrimary:
+    case IdSecondary:
+    case IdTertiary:
+        if (!m_DualCustom)
+        {
+            RunChannelDialog(event.GetId() - IdPrimary, event.GetId());
+        }
+        break;
+    case IdMergeType:
+    {
+        std::unique_ptr<wxMenu> menu(BuildMergeTypeMenu());
+        PopupMenu(menu.get());
+        break;
+    }
+    case IdLoadTemplate:
+        LoadTemplate();
+        break;
+    case IdStoreTemplate:
+        StoreTemplate();
+        break;
+    default:
+        event.Skip();
+        break;
+    }
+}
+
+void tsSoftpatchDialog::OnMenu(wxCommandEvent& event)
+{
+    const int id = event.GetId();
+    if (id < IdSelectAll)
+    {
+        event.Skip();
+        return;
+    }
+    if (id >= IdParameterPrimary)
+    {
+        const int table = id >= IdParameterTertiary    ? 2
+                          : id >= IdParameterSecondary ? 1
+                                                       : 0;
+        const int base = table == 2 ? IdParameterTertiary
+                         : table == 1 ? IdParameterSecondary
+                                      : IdParameterPrimary;
+        const wxArrayString words = ParameterWords(table);
+        const auto k = static_cast<size_t>(id - base);
+        if (k < words.size())
+        {
+            SelectByParameter(words[k], table);
+        }
+        return;
+    }
+    switch (id)
+    {
+    case IdSelectAll:
+        SelectAll();
+        return;
+    case IdSelectClear:
+        ClearSelection();
+        return;
+    case IdSelectInvert:
+        InvertSelection();
+        return;
+    case IdSelectAdvanced:
+        RunSelectDialog();
+        return;
+    default:
+        break;
+    }
+    const int code = MergeCodeForCommand(id);
+    if (code != -1)
+    {
+        SetMergeType(code);
+    }
+}
+
+void tsSoftpatchDialog::ReadCsvLine(const wxString& line)
+{
+    if (m_DualCustom || m_Tables == nullptr)
+    {
+        return;
+    }
+    const int row =
+        tsSoftpatchTemplate::ReadCsvLine(line, *m_Tables, IsGeneration3() ? 3 : m_Generation);
+    if (row >= 0)
+    {
+        UpdateRow(row);
+    }
+}
+
+void tsSoftpatchDialog::ReadFlexUniverse(const wxString& text)
+{
+    if (m_FlexNumber == nullptr || m_FlexType == nullptr)
+    {
+        return;
+    }
+    tsSoftpatchTemplate::ReadFlexUniverse(text, gSettings.DefaultUniverseType, *m_FlexType,
+                                          *m_FlexNumber);
+}
+
+void tsSoftpatchDialog::ShowFlexOptions()
+{
+    if (m_FlexModeChoice == nullptr || m_FlexMode == nullptr)
+    {
+        return;
+    }
+    if (*m_FlexMode >= 0 && *m_FlexMode < 4)
+    {
+        m_FlexModeChoice->SetSelection(*m_FlexMode);
+    }
+    const tsUniverse* universe = *m_FlexNumber == -1 || *m_FlexType == -1
+                                     ? nullptr
+                                     : tsUniverse::FindOrCreate(*m_FlexNumber, *m_FlexType);
+    m_FlexUniverseBox->SetValue(universe != nullptr ? universe->GetName() : wxString());
+    m_FlexChannelSpin->SetValue(*m_FlexChannel);
+}
+
+bool tsSoftpatchDialog::LoadTemplateFile(const wxString& path)
+{
+    if (m_Tables == nullptr)
+    {
+        return false;
+    }
+    const auto show = [this](int row) { UpdateRow(row); };
+    const int generation = IsGeneration3() ? 3 : m_Generation;
+    if (path.EndsWith(".stp"))
+    {
+        wxLogNull quiet;
+        wxFileInputStream in(path);
+        if (!in.IsOk())
+        {
+            return false;
+        }
+        tsSoftpatchTemplate::FlexOptions flex;
+        if (m_FlexMode != nullptr)
+        {
+            flex.mode = *m_FlexMode;
+        }
+        bool flexRead = false;
+        wxString universeText;
+        if (!tsSoftpatchTemplate::ReadXml(in, *m_Tables, generation, m_DualCustom, flex,
+                                          flexRead, universeText, show))
+        {
+            return false;
+        }
+        if (flexRead && m_FlexMode != nullptr)
+        {
+            *m_FlexMode = flex.mode;
+            *m_FlexChannel = flex.channel;
+            ReadFlexUniverse(universeText);
+            ShowFlexOptions();
+        }
+        return true;
+    }
+    wxString text;
+    {
+        wxLogNull quiet;
+        wxFile file;
+        if (!wxFileName::FileExists(path) || !file.Open(path) || !file.ReadAll(&text, wxConvAuto()))
+        {
+            kbShowMessage(_("Error opening file"), _("Message"), wxOK);
+            return false;
+        }
+    }
+    if (!m_DualCustom)
+    {
+        tsSoftpatchTemplate::ReadCsvText(text, *m_Tables, generation, show);
+    }
+    return true;
+}
+
+bool tsSoftpatchDialog::StoreTemplateFile(const wxString& path)
+{
+    // Asked before the file is touched, so an older editor never empties a good file.
+    if (!IsGeneration3() || m_Tables == nullptr)
+    {
+        kbShowMessage(_("Template generation for older firmware is not supported"), _("Message"),
+                      wxOK);
+        return false;
+    }
+    const wxScopedCharBuffer bytes = tsSoftpatchTemplate::WriteCsv(*m_Tables).utf8_str();
+    bool written = false;
+    {
+        wxLogNull quiet;
+        wxTempFileOutputStream out(path);
+        written = out.IsOk() && out.WriteAll(bytes.data(), bytes.length()) && out.Commit();
+    }
+    if (!written)
+    {
+        kbShowMessage(_("Error creating csv file"), _("Message"), wxOK);
+    }
+    return written;
+}
+
+void tsSoftpatchDialog::LoadTemplate()
+{
+    wxFileDialog dialog(this, _("Load template"), wxString(), wxString(),
+                        "Tessra v4 csv softpatch template(*.csv)|*.csv|Tessra v4 softpatch "
+                        "template(*.stp)|*.stp",
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
+    if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty())
+    {
+        return;
+    }
+    LoadTemplateFile(dialog.GetPath());
+}
+
+void tsSoftpatchDialog::StoreTemplate()
+{
+    wxFileDialog dialog(this, _("Save template"), wxString(), "template.csv",
+                        "Tessra v4 csv softpatch template(*.csv)|*.csv",
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK || dialog.GetPath().empty())
+    {
+        return;
+    }
+    StoreTemplateFile(dialog.GetPath());
 }

@@ -4,6 +4,7 @@
 // opens it from its grid button and destroys it; it owns nothing of the port. User-interface
 // thread only.
 #include <array>
+#include <vector>
 
 #include <wx/string.h>
 
@@ -19,6 +20,7 @@ class wxCloseEvent;
 class wxComboBox;
 class wxCommandEvent;
 class wxListCtrl;
+class wxMenu;
 class wxSpinCtrl;
 class wxUpdateUIEvent;
 class wxWindow;
@@ -40,6 +42,25 @@ public:
         IdFlexMode = 6009,
         IdFlexUniverse = 6010,
         IdFlexChannel = 6011,
+        // Select menu
+        IdSelectAll = 6012,
+        IdSelectClear = 6013,
+        IdSelectInvert = 6014,
+        IdSelectAdvanced = 6015,
+        // Merge Type menus
+        IdMergePrimary = 6016,
+        IdMergeSecondary = 6017,
+        IdMergeHtp = 6018,
+        IdMergeLtp = 6019,
+        IdMergeFlex = 6020,
+        IdMergeTertiary = 6021,
+        IdMergeHtpMax = 6022,
+        IdMergeControl = 6023,
+        IdMergeFade = 6024,
+        // Select by Parameter: base + position of the word in its source's list
+        IdParameterPrimary = 6025,
+        IdParameterSecondary = 6537,
+        IdParameterTertiary = 7049,
     };
     static constexpr int Channels = 512;
 
@@ -65,11 +86,46 @@ public:
     /// Collects the parameter names of the fixtures patched into the universe for source 0
     /// primary, 1 secondary or 2 tertiary; a null universe does nothing.
     void AddUniverseFixtures(const tsUniverse* universe, int source);
+    /// Appends a name to a source channel's parameter text ("/" between names); the rows
+    /// are not updated.
+    void AddParameterName(int source, int channel, const wxString& name);
     void UpdateRow(int index);
     void UpdateAllRows();
 
+    void SelectAll();
     void ClearSelection();
     void InvertSelection();
+    std::vector<int> GetSelectedRows() const;
+    /// The distinct first words of a source's parameter texts, in channel order.
+    wxArrayString ParameterWords(int source) const;
+    /// Adds the rows whose channel entry of the table (0-2) carries the word; fixed and
+    /// none entries never match. Nothing in Dual Custom, which has no source tables.
+    void SelectByParameter(const wxString& word, int table);
+    /// The merge code a Merge Type command stores in this editor, -1 for other ids.
+    int MergeCodeForCommand(int id) const;
+    void SetMergeType(int code);
+    /// Writes a run into the source table (0-2) of every selected row: fixed levels, or
+    /// channels from value stepping by autoIncrement (0 down, 1 same, 2 up) every repeat
+    /// rows, starting over after loop steps.
+    void FillSelectedRows(int source, bool fixed, int value, int autoIncrement, int loop,
+                          int repeat);
+    /// The pop-up menus behind "Select" and "Merge Type"; the caller owns them.
+    wxMenu* BuildSelectMenu() const;
+    wxMenu* BuildMergeTypeMenu() const;
+
+    void LoadTemplate();
+    void StoreTemplate();
+    /// ".stp" (this case only) reads as XML, anything else as CSV. False when the file
+    /// could not be read (a CSV that does not open says so).
+    bool LoadTemplateFile(const wxString& path);
+    /// Writes the CSV template (generation 3 only) beside the old file and renames it
+    /// over; false, with a message, when nothing was written.
+    bool StoreTemplateFile(const wxString& path);
+    void ReadCsvLine(const wxString& line);
+    /// Sets the flex universe from a template's universe text (generation 2).
+    void ReadFlexUniverse(const wxString& text);
+    /// Shows the flex options in the flex controls (closing takes them back).
+    void ShowFlexOptions();
     /// groups runs of count rows, gap rows apart, from channel first up to channel last.
     void SelectPattern(int count, int gap, int groups, int first, int last);
     /// The trimmed fields of a text; empty fields between separators stay.
@@ -88,6 +144,8 @@ public:
     void OnOffsetChanged(wxCommandEvent& event);
     void OnUpdateFlexControls(wxUpdateUIEvent& event);
     void OnClose(wxCloseEvent& event);
+    void OnButton(wxCommandEvent& event);
+    void OnMenu(wxCommandEvent& event);
 
     wxCheckBox* m_ViewParameters = nullptr;
     wxChoice* m_FlexModeChoice = nullptr;
@@ -105,6 +163,11 @@ private:
     void FinishLayout();
     int MergeColumn() const { return IsGeneration3() ? 4 : 3; }
     void SetCell(int row, int column, const wxString& text);
+    int* SourceTable(int source) const;
+    /// Screen rectangle of a button of the editor, empty when there is none.
+    wxRect ButtonScreenRect(int id) const;
+    void RunChannelDialog(int source, int buttonId);
+    void RunSelectDialog();
 
     wxListCtrl* m_List = nullptr;
     bool m_DualCustom = false;
@@ -119,5 +182,6 @@ private:
     int* m_Secondary = nullptr;
     int* m_Tertiary = nullptr;
     int* m_Modes = nullptr;
+    tsSoftpatchTables* m_Tables = nullptr;
     std::array<std::array<wxString, Channels>, 3> m_Names;
 };

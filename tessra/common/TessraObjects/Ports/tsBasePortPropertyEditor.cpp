@@ -40,9 +40,13 @@ void tsBasePortProperty::CloseSoftpatchEditor()
 bool tsBasePortProperty::OpenSoftpatchEditor(wxWindow* parent, const EditorStorage& storage)
 {
     CloseSoftpatchEditor();
+    // Taken before the editor is built: a generation-3 editor clears unused sources as it
+    // shows its rows, and the undo step must bring them back.
+    kbValueCopy* before = GetValueCopy();
     wxDialog* editor = EditorMaker() ? EditorMaker()(parent, storage) : nullptr;
     if (editor == nullptr)
     {
+        DeleteValueCopy(before);
         return false;
     }
     m_Editor = editor;
@@ -51,7 +55,11 @@ bool tsBasePortProperty::OpenSoftpatchEditor(wxWindow* parent, const EditorStora
     {
         kbUndoController* undo = owner->GetUndoController();
         undo->BeginUndoStep();
-        undo->AddUndoValue(this, GetValueCopy());
+        undo->AddUndoValue(this, before);
+    }
+    else
+    {
+        DeleteValueCopy(before);
     }
     editor->Show();
     if (owner != nullptr)

@@ -161,6 +161,19 @@ TEST_F(OutputPortEditor, Generation3RowsClearSourcesTheMergeTypeDoesNotUse)
     EXPECT_EQ("HTP", Editor(port)->GetCellText(1, 4));
 }
 
+TEST_F(OutputPortEditor, UndoRestoresWhatOpeningAGeneration3EditorCleared)
+{
+    Port port;
+    Make(port, 3, Port::Softpatch, &m_Node);
+    port.EditSettings().tables.modes[0] = 0;
+    port.EditSettings().tables.secondary[0] = 4;
+    ASSERT_TRUE(Click(port));
+    ASSERT_EQ(tsSoftpatchTables::NoSource, port.Settings().tables.secondary[0]);
+    m_Undo.Undo();
+    testing_support::PumpEvents();
+    EXPECT_EQ(4, port.Settings().tables.secondary[0]);
+}
+
 TEST_F(OutputPortEditor, DualCustomOffsetsShiftTheRows)
 {
     Port port;
