@@ -55,6 +55,10 @@ TEST_F(kbIpSettingsDialogTest, DynamicDisablesTheFieldsAndKeepsTheirTexts)
         EXPECT_EQ(field->GetValue(), "0.0.0.0");
         EXPECT_FALSE(field->IsEnabled());
     }
+    zero.Show();
+    testing_support::PumpEvents(200);
+    testing_support::SaveScreenshot("ip-settings-dynamic", &zero);
+    zero.Hide();
 
     kbIpSettingsDialog dialog(m_Frame, wxID_ANY, 0xC0A80114u, 0xFFFFFF00u, 0xC0A80101u,
                               "Configure IP Settings");
@@ -80,8 +84,6 @@ TEST_F(kbIpSettingsDialogTest, DynamicDisablesTheFieldsAndKeepsTheirTexts)
     EXPECT_FALSE(dialog.AddressField()->IsEnabled());
     EXPECT_FALSE(dialog.MaskField()->IsEnabled());
     EXPECT_EQ(dialog.AddressField()->GetValue(), "192.168.1.20");
-    testing_support::PumpEvents(100);
-    testing_support::SaveScreenshot("ip-settings-dynamic", &dialog);
     dialog.Hide();
 }
 } // namespace
