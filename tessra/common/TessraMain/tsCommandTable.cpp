@@ -100,8 +100,7 @@ std::vector<tsMenuDefinition> MakeMenus()
           Separator(),
           // Waits for the node password command's dialog.
           Item(6088, "Set Password", "Set a password in the selected network item"),
-          // Waits for the firmware update channel.
-          Item(6089, "Scan Network", "Search for unreachable nodes"),
+          Item(6089, "Scan Network", "Search for unreachable nodes", &F::OnScanNetwork),
           Separator(),
           Item(6090, "Undo\tCtrl-z", "Undo the last changes", &F::OnUndo),
           Item(6091, "Redo\tCtrl-shift-z", "Redo the last Undo", &F::OnRedo)}});

@@ -80,6 +80,7 @@
 #include "TessraMain/tsRequestUniverseEvent.h"
 #include "platform/Descriptors.h"
 #include "TessraMain/tsSettingsDialog.h"
+#include "TessraMain/tsUpdateSocket.h"
 #include "platform/Clock.h"
 #include "platform/ConfigStore.h"
 
@@ -92,8 +93,8 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
       m_ReceiverEvents(*this), m_Network(m_ReceiverEvents, m_ReceiverEvents),
       m_Timer(this, MainTimerId), m_Tick(m_Clock), m_ShowCommands(*this)
 {
-    // TODO: the firmware update channel, web server controller, dialog keeper and QR note
-    // manager join here once their areas exist.
+    // TODO: the web server controller, dialog keeper and QR note manager join here once their
+    // areas exist.
     gScaleFactor = 1.0f;
     gScaleFactor = tsComputeScaleFactor();
     const wxSize ppi = wxGetDisplayPPI();
@@ -144,6 +145,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     gObjectPool = new kbPool(kbPool::kUnlimited);
     CreateObjectLists();
     InstallEditServices();
+    InstallUpdateChannel();
 
     // The panes before the docking manager takes the window, as their owner is this frame.
     m_Aui.SetManagedWindow(this);
@@ -297,6 +299,8 @@ tsMainFrame::~tsMainFrame()
         maker->SetRouter(nullptr);
     }
     tsVEKNode::NodeServices() = {};
+    // It listens to devices of the pool: gone before they are.
+    m_UpdateSocket.reset();
     if (m_NodeDispatcher != nullptr)
     {
         m_NodeDispatcher->Detach();

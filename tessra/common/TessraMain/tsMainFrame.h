@@ -4,6 +4,7 @@
 // It owns what lives for the whole run. User-interface thread only.
 #include <memory>
 #include <optional>
+#include <cstdint>
 #include <vector>
 
 #include <wx/aui/framemanager.h>
@@ -23,6 +24,7 @@
 class kbPool;
 class tsArtPollReplyEvent;
 class tsFileUploader;
+class tsUpdateSocket;
 class tsFixtureLibrary;
 class tsLog;
 class tsNetworkItem;
@@ -180,6 +182,10 @@ public:
     static wxString GetShowSummary(const kbPool* pool);
     /// Lists the patch's faults in a modal dialog, or says that the patch is fine.
     void OnCheckPatch(wxCommandEvent& event);
+    void OnScanNetwork(wxCommandEvent& event);
+    /// The directed broadcast addresses of the accepted adapters, host order.
+    std::vector<std::uint32_t> GetBroadcastAddressNumbers() const;
+    tsUpdateSocket* GetUpdateSocket() const { return m_UpdateSocket.get(); }
     /// Asks for the sections and the file, then writes the show's overview as csv.
     void OnExportCsv(wxCommandEvent& event);
     void OnPublishZip(wxCommandEvent& event);
@@ -240,6 +246,8 @@ private:
     void ReleaseSettingsServices();
     /// What the drawing objects, message boxes and property kinds need of the program.
     void InstallEditServices();
+    /// The firmware update channel on UDP 6464 and the device menu's entries that use it.
+    void InstallUpdateChannel();
     void ReleaseEditServices();
     /// Gives objects that joined the pool the property grid as their owner grid.
     void OnPoolChanged(wxCommandEvent& event);
@@ -264,6 +272,7 @@ private:
     std::unique_ptr<tsPSNController> m_PsnOwner;
     std::unique_ptr<tsWebRemoteShowServer> m_WebRemote;
     std::unique_ptr<tsFileUploader> m_FileUploader;
+    std::unique_ptr<tsUpdateSocket> m_UpdateSocket;
     int m_LayoutsApplied = 0;
     wxTimer m_Timer;
     tsMainTick m_Tick;

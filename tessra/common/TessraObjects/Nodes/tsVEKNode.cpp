@@ -52,6 +52,10 @@ const HookSlot kProgrammingSlot("tsVEKNode::NodeServices.programmingPossible",
                                 [] { return bool(tsVEKNode::NodeServices().programmingPossible); });
 const HookSlot kDialogsSlot("tsVEKNode::NodeServices.dialogs",
                             [] { return tsVEKNode::NodeServices().dialogs != nullptr; });
+const HookSlot kUpdateFirmwareSlot("tsVEKNode::NodeServices.updateFirmware",
+                                   [] { return bool(tsVEKNode::NodeServices().updateFirmware); });
+const HookSlot kSetIpAddressSlot("tsVEKNode::NodeServices.setIpAddress",
+                                 [] { return bool(tsVEKNode::NodeServices().setIpAddress); });
 } // namespace
 
 tsVEKNode::tsVEKNode()

@@ -52,6 +52,22 @@ struct tsVEKNodeServices
     /// cancel. Empty functions: the commands do nothing.
     std::function<wxString()> askTemplateSavePath;
     std::function<wxString()> askTemplateLoadPath;
+    /// "Update Firmware" and "Set IP Address" of the selected devices (the main window's
+    /// firmware update channel); empty: the entries do nothing.
+    std::function<void()> updateFirmware;
+    std::function<void()> setIpAddress;
+};
+
+/// What the firmware update channel learnt from the device's last info reply (UDP 6464);
+/// zero and empty until the first one. Written and read by that channel only.
+struct tsUpdateChannelInfo
+{
+    /// A reported 0xFFFF is kept as -1 (a device without a serial number).
+    int serial = 0;
+    wxString name;
+    std::uint32_t mask = 0;    ///< host order
+    std::uint32_t gateway = 0; ///< host order
+    std::uint16_t platform = 0;
 };
 
 /// The families that the maker's socket and the switch code tell apart.
@@ -230,6 +246,12 @@ public:
     /// identity and place of a new object; null when the model cannot be made.
     tsVEKNode* MakeDuplicate();
 
+    // Firmware update channel
+    static constexpr int UpdateFirmwareCommandId = 6101;
+    static constexpr int SetIpAddressCommandId = 6109;
+    tsUpdateChannelInfo& UpdateChannelInfo() { return m_UpdateChannelInfo; }
+    const tsUpdateChannelInfo& UpdateChannelInfo() const { return m_UpdateChannelInfo; }
+
     virtual bool CanViewOutput() const { return false; }
     /// A switch port report (opcode 0x11) for the switch's ports; base: nothing.
     virtual void HandleSwitchPortStatus(std::span<const std::uint8_t> report) { (void)report; }
@@ -379,6 +401,7 @@ protected:
     mutable std::mutex m_TakeOverMutex;
     std::string m_TakeOverAddress;
     std::optional<std::uint32_t> m_TakeOverAddressOf; ///< the address m_TakeOverAddress shows
+    tsUpdateChannelInfo m_UpdateChannelInfo;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsVEKNode);
 };

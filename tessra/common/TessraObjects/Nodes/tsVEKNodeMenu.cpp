@@ -27,6 +27,10 @@ void tsVEKNode::AddMenuItems(wxMenu* menu)
     {
         menu->Append(UpdateSettingsCommandId, _("Update Settings"),
                      _("Update this item with the latest settings"));
+        menu->Append(SetIpAddressCommandId, _("Set IP Address"),
+                     _("Change the IP Address, Subnet and Gateway of the selected nodes"));
+        menu->Append(UpdateFirmwareCommandId, _("Update Firmware"),
+                     _("Update the firmware of the selected nodes"));
     }
 }
 
@@ -36,6 +40,18 @@ void tsVEKNode::OnMenuCommand(wxCommandEvent& event, void* arg)
     {
     case UpdateSettingsCommandId:
         StartWriteConfig(true);
+        break;
+    case UpdateFirmwareCommandId:
+        if (NodeServices().updateFirmware)
+        {
+            NodeServices().updateFirmware();
+        }
+        break;
+    case SetIpAddressCommandId:
+        if (NodeServices().setIpAddress)
+        {
+            NodeServices().setIpAddress();
+        }
         break;
     case SaveTemplateCommandId:
         SaveTemplateDialog();

@@ -202,8 +202,21 @@ TEST_F(NodeTemplate, ContextMenuOffersTheDeviceEntriesOnlyWhenSelected)
     }
     std::vector<int> online = offline;
     online.push_back(tsVEKNode::UpdateSettingsCommandId);
+    online.push_back(tsVEKNode::SetIpAddressCommandId);
+    online.push_back(tsVEKNode::UpdateFirmwareCommandId);
     Online(node);
     EXPECT_EQ(online, MenuIds(node));
+
+    // The firmware channel's entries reach the program's channel; without one they do nothing.
+    Command(node, tsVEKNode::UpdateFirmwareCommandId);
+    std::vector<int> asked;
+    tsVEKNode::NodeServices().updateFirmware = [&] { asked.push_back(1); };
+    tsVEKNode::NodeServices().setIpAddress = [&] { asked.push_back(2); };
+    Command(node, tsVEKNode::SetIpAddressCommandId);
+    Command(node, tsVEKNode::UpdateFirmwareCommandId);
+    EXPECT_EQ((std::vector<int>{2, 1}), asked);
+    tsVEKNode::NodeServices().updateFirmware = nullptr;
+    tsVEKNode::NodeServices().setIpAddress = nullptr;
 
     // Update Settings writes every setting: the password first, then the global block.
     Command(node, tsVEKNode::UpdateSettingsCommandId);

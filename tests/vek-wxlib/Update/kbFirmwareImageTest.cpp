@@ -1,0 +1,127 @@
+#include "Update/kbFirmwareImage.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "support/TestPaths.h"
+
+namespace
+{
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes PlainImage(std::size_t size)
+{
+    Bytes b(size);
+    for (std::size_t i = 0; i < size; ++i)
+        b[i] = static_cast<std::uint8_t>(i * 13 + 5);
+    b[0] = 0x55;
+    b[1] = 0xAA;
+    b[30] = 0x00;
+    b[31] = 0x42;
+    b[36] = 1, b[37] = 2, b[38] = 3, b[39] = 4;
+    return b;
+}
+
+Bytes Scrambled(Bytes b, const kbDescrambleKey& key = {})
+{
+    DescrambleFirmwareImage(key, b.data(), b.size());
+    return b;
+}
+
+TEST(kbFirmwareImage, DescramblingTwiceGivesTheBytesBack)
+{
+    std::mt19937 random(1234);
+    for (std::size_t size : {1u, 11u, 12u, 257u, 4096u})
+    {
+        Bytes original(size);
+        for (auto& b : original)
+            b = static_cast<std::uint8_t>(random());
+        Bytes work = original;
+        DescrambleFirmwareImage({}, work.data(), work.size());
+        EXPECT_NE(work, original) << size;
+        DescrambleFirmwareImage({}, work.data(), work.size());
+        EXPECT_EQ(work, original) << size;
+    }
+}
+
+TEST(kbFirmwareImage, KeyAndLengthChangeTheStream)
+{
+    const Bytes zeros(64, 0);
+    kbDescrambleKey other;
+    other.key ^= 1;
+    EXPECT_NE(Scrambled(zeros), Scrambled(zeros, other));
+    const Bytes long64 = Scrambled(zeros);
+    EXPECT_NE(Bytes(long64.begin(), long64.begin() + 32), Scrambled(Bytes(32, 0)));
+    // A zero divisor from the settings does not trap.
+    kbDescrambleKey zeroDivisor;
+    zeroDivisor.constants[3] = 0;
+    zeroDivisor.constants[8] = 0;
+    EXPECT_EQ(Scrambled(Scrambled(zeros, zeroDivisor), zeroDivisor), zeros);
+}
+
+TEST(kbFirmwareImage, AcceptsPlainAndScrambledImagesOnly)
+{
+    const Bytes plain = PlainImage(1000);
+    kbFirmwareImage image;
+    ASSERT_EQ(image.Accept(plain), kbFirmwareImageError::None);
+    EXPECT_FALSE(image.WasScrambled());
+    EXPECT_EQ(Bytes(image.Bytes().begin(), image.Bytes().end()), plain);
+
+    ASSERT_EQ(image.Accept(Scrambled(plain)), kbFirmwareImageError::None);
+    EXPECT_TRUE(image.WasScrambled());
+    EXPECT_EQ(Bytes(image.Bytes().begin(), image.Bytes().end()), plain);
+    EXPECT_EQ(image.PlatformBytes(), (std::array<std::uint8_t, 2>{0x00, 0x42}));
+    EXPECT_EQ(image.EraseParameter(), (std::array<std::uint8_t, 4>{1, 2, 3, 4}));
+
+    kbDescrambleKey otherKey;
+    otherKey.key += 99;
+    EXPECT_EQ(image.Accept(Scrambled(plain), otherKey), kbFirmwareImageError::Wrong);
+    EXPECT_EQ(image.Size(), 0u);
+    EXPECT_EQ(image.Accept(Bytes(1000, 0x11)), kbFirmwareImageError::Wrong);
+    EXPECT_EQ(image.Accept(PlainImage(39)), kbFirmwareImageError::Wrong);
+    EXPECT_EQ(image.Accept(PlainImage(40)), kbFirmwareImageError::None);
+    EXPECT_EQ(image.Accept(PlainImage(kbFirmwareImage::MaxBytes)), kbFirmwareImageError::None);
+    EXPECT_EQ(image.Accept(PlainImage(kbFirmwareImage::MaxBytes + 1)),
+              kbFirmwareImageError::Wrong);
+}
+
+TEST(kbFirmwareImage, BlocksAndProgress)
+{
+    struct Case
+    {
+        std::size_t size;
+        std::size_t blocks;
+    } cases[] = {{40, 1}, {256, 1}, {257, 2}, {1000, 4}, {1024, 4}};
+    kbFirmwareImage image;
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(image.Accept(PlainImage(c.size)), kbFirmwareImageError::None);
+        EXPECT_EQ(image.BlockCount(), c.blocks) << c.size;
+    }
+    ASSERT_EQ(image.Accept(PlainImage(1000)), kbFirmwareImageError::None);
+    EXPECT_EQ(image.ProgressPercent(0), 0u);
+    EXPECT_EQ(image.ProgressPercent(256), 25u);
+    EXPECT_EQ(image.ProgressPercent(512), 51u);
+    EXPECT_EQ(image.ProgressPercent(768), 76u);
+}
+
+TEST(kbFirmwareImage, LoadsFilesAndRefusesOversizedOnes)
+{
+    testing_support::TempDir dir;
+    auto write = [&](const std::string& name, const Bytes& b) {
+        const std::string path = dir.Path() + "/" + name;
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(b.data()), static_cast<long>(b.size()));
+        return path;
+    };
+    kbFirmwareImage image;
+    EXPECT_EQ(image.Load(write("a.dfu", Scrambled(PlainImage(1000)))), kbFirmwareImageError::None);
+    EXPECT_EQ(image.Size(), 1000u);
+    EXPECT_EQ(image.Load(write("big.dfu", PlainImage(kbFirmwareImage::MaxBytes + 10))),
+              kbFirmwareImageError::Wrong);
+    EXPECT_EQ(image.Load(dir.Path() + "/missing.dfu"), kbFirmwareImageError::CannotOpen);
+}
+} // namespace
