@@ -546,27 +546,23 @@ int tsNetworkItem::FindRdmUid(std::span<const std::uint8_t> uid) const
 
 void tsNetworkItem::RemoveLostRdmDevices()
 {
+    std::vector<tsRdmDevice*> lost;
     for (std::size_t i = m_RdmDevices.size(); i-- > 0;)
     {
         auto* device = dynamic_cast<tsRdmDevice*>(m_RdmDevices[i]);
-        if (device == nullptr || device->GetLostCountdown() > 0)
+        if (device != nullptr && device->GetLostCountdown() <= 0)
         {
-            continue;
+            lost.push_back(device);
         }
-        m_RdmDevices.erase(m_RdmDevices.begin() + static_cast<std::ptrdiff_t>(i));
-        if (i < m_RdmManufacturerIds.size())
+    }
+    for (tsRdmDevice* device : lost)
+    {
+        RemoveRdmDevice(device);
+        // The pool keeps the device; it must not reach back into this item once the item is
+        // gone (its sub-devices leave with it).
+        if (device->GetNode() == this)
         {
-            m_RdmManufacturerIds.erase(m_RdmManufacturerIds.begin() +
-                                       static_cast<std::ptrdiff_t>(i));
-        }
-        if (i < m_RdmDeviceIds.size())
-        {
-            m_RdmDeviceIds.erase(m_RdmDeviceIds.begin() + static_cast<std::ptrdiff_t>(i));
-        }
-        m_RdmDeviceQueue.Remove(device, true);
-        if (m_ArtRdmInFlight == device)
-        {
-            m_ArtRdmInFlight = nullptr;
+            device->SetOwners(nullptr, device->GetPort());
         }
     }
 }
