@@ -1,4 +1,6 @@
 // The global RDM switch of the main window.
+#include <wx/intl.h>
+
 #include "Object/kbPool.h"
 #include "Settings/tsGlobals.h"
 #include "TessraMain/tsMainFrame.h"
@@ -27,7 +29,9 @@ void tsMainFrame::OnToggleRdm(wxCommandEvent&)
     if (tsToolBarItem* tool = bar != nullptr ? bar->FindTool(RdmEnableToolId) : nullptr)
     {
         tool->active = gRdmEnabled;
+        tool->label = gRdmEnabled ? _("Disable RDM") : _("Enable RDM");
         bar->RequestLayout();
+        bar->UpdateLayoutIfNeeded();
     }
     UpdateTitle();
     m_RdmStateShown = gRdmEnabled;
