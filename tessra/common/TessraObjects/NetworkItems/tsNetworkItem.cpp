@@ -624,11 +624,11 @@ void tsNetworkItem::HandleArtTodDataPacket(std::span<const std::uint8_t> packet,
         return;
     }
     tsNetworkItem* item = tsNetworkItemLookup::Find(sender, 0, 0);
-    if (item == nullptr)
+    kbPool* pool = GetPool();
+    if (item == nullptr || pool == nullptr)
     {
         return;
     }
-    kbPool* pool = GetPool();
     bool added = false;
     for (const tsArtTodUid& entry : tod.uids)
     {
@@ -665,26 +665,24 @@ void tsNetworkItem::HandleArtTodDataPacket(std::span<const std::uint8_t> packet,
         device->SetOwners(item, nullptr);
         device->SetViaArtNet(true);
         device->ShowIpAddress(item->GetIpAddressText());
-        if (pool != nullptr)
+        if (!added)
         {
+            pool->BeginUpdate();
+        }
+        if (!pool->Add(device, false))
+        {
+            // A full pool: the device is not kept, and the bracket still closes.
+            delete device;
             if (!added)
             {
-                pool->BeginUpdate();
+                pool->EndUpdate();
             }
-            if (!pool->Add(device, false))
-            {
-                delete device;
-                if (!added)
-                {
-                    pool->EndUpdate();
-                }
-                break;
-            }
+            break;
         }
         added = true;
         item->AddRdmDevice(device);
     }
-    if (added && pool != nullptr)
+    if (added)
     {
         pool->EndUpdate();
     }
