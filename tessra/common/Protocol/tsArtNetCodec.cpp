@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Protocol/tsByteReader.h"
+#include "Protocol/tsRdmMessage.h"
 
 namespace
 {
@@ -12,6 +13,21 @@ constexpr std::size_t DmxSequenceOffset = 12;
 constexpr std::size_t DmxHeaderSize = 18;
 constexpr std::size_t BindIndexOffset = 211;
 constexpr std::size_t MaxChannels = 512;
+constexpr std::size_t TodDataCountOffset = 27;
+constexpr std::size_t RdmNetOffset = 21;
+constexpr std::size_t RdmAddressOffset = 23;
+constexpr std::uint8_t RdmVersion = 0x01; // RDM standard V1.0
+/// ArtTodData lists at most this many UIDs per packet.
+constexpr std::size_t MaxTodUids = 200;
+
+void PutHeader(std::vector<std::uint8_t>& out, std::uint16_t opcode)
+{
+    out.assign(Id.begin(), Id.end());
+    out.push_back(static_cast<std::uint8_t>(opcode & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(opcode >> 8));
+    out.push_back(static_cast<std::uint8_t>(tsArtNetCodec::ProtocolVersion >> 8));
+    out.push_back(static_cast<std::uint8_t>(tsArtNetCodec::ProtocolVersion & 0xFF));
+}
 } // namespace
 
 tsArtNetError tsArtNetCodec::ParseHeader(std::span<const std::uint8_t> data, tsArtNetHeader& out)
@@ -114,5 +130,107 @@ std::vector<std::uint8_t> tsArtNetCodec::BuildArtDmx(std::uint16_t portAddress,
     out.push_back(static_cast<std::uint8_t>(n >> 8));
     out.push_back(static_cast<std::uint8_t>(n & 0xFF));
     out.insert(out.end(), values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
+    return out;
+}
+
+tsArtNetError tsArtNetCodec::ParseTodData(std::span<const std::uint8_t> data, tsArtTodData& out)
+{
+    tsArtNetHeader header;
+    if (const auto e = ParseHeader(data, header); e != tsArtNetError::None)
+    {
+        return e;
+    }
+    if (data.size() < TodDataUidOffset)
+    {
+        return tsArtNetError::TooShort;
+    }
+    tsByteReader r(data);
+    r.Seek(RdmNetOffset);
+    const std::uint8_t net = r.U8();
+    r.Seek(RdmAddressOffset);
+    const std::uint8_t address = r.U8();
+    out.portAddress = static_cast<std::uint16_t>(((net & 0x7F) << 8) | address);
+    r.Seek(TodDataCountOffset);
+    out.declaredCount = r.U8();
+    const std::size_t fit = (data.size() - TodDataUidOffset) / tsRdm::UidBytes;
+    const std::size_t count = std::min({std::size_t{out.declaredCount}, fit, MaxTodUids});
+    out.uids.clear();
+    out.uids.reserve(count);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        tsArtTodUid uid;
+        const auto at = data.subspan(TodDataUidOffset + tsRdm::UidBytes * i, tsRdm::UidBytes);
+        std::copy(at.begin(), at.end(), uid.bytes.begin());
+        tsByteReader u(at);
+        uid.manufacturer = u.U16BE();
+        uid.device = u.U32BE();
+        out.uids.push_back(uid);
+    }
+    // A count beyond the datagram is read as far as the datagram goes.
+    return tsArtNetError::None;
+}
+
+tsArtNetError tsArtNetCodec::ParseArtRdm(std::span<const std::uint8_t> data,
+                                         std::span<const std::uint8_t>& message)
+{
+    tsArtNetHeader header;
+    if (const auto e = ParseHeader(data, header); e != tsArtNetError::None)
+    {
+        return e;
+    }
+    if (data.size() < RdmDataOffset + tsRdm::HeaderBytes)
+    {
+        return tsArtNetError::TooShort;
+    }
+    message = data.subspan(RdmDataOffset);
+    return tsArtNetError::None;
+}
+
+std::vector<std::uint8_t> tsArtNetCodec::BuildTodRequest(std::uint16_t portAddress)
+{
+    std::vector<std::uint8_t> out;
+    PutHeader(out, OpTodRequest);
+    out.resize(TodRequestSize, 0);
+    out[RdmNetOffset] = static_cast<std::uint8_t>((portAddress >> 8) & 0x7F);
+    out[22] = 0; // TodFull
+    out[23] = 1; // one address follows
+    out[24] = static_cast<std::uint8_t>(portAddress & 0xFF);
+    return out;
+}
+
+std::vector<std::uint8_t> tsArtNetCodec::BuildArtRdm(std::uint16_t portAddress,
+                                                     std::span<const std::uint8_t> frame)
+{
+    std::vector<std::uint8_t> out;
+    PutHeader(out, OpRdm);
+    out.resize(RdmDataOffset, 0);
+    out[12] = RdmVersion;
+    out[RdmNetOffset] = static_cast<std::uint8_t>((portAddress >> 8) & 0x7F);
+    out[22] = 0; // ArProcess
+    out[RdmAddressOffset] = static_cast<std::uint8_t>(portAddress & 0xFF);
+    out.insert(out.end(), frame.begin(), frame.end());
+    return out;
+}
+
+std::vector<std::uint8_t> tsArtNetCodec::BuildTodData(std::uint16_t portAddress,
+                                                      std::span<const tsArtTodUid> uids)
+{
+    const std::size_t n = std::min(uids.size(), MaxTodUids);
+    std::vector<std::uint8_t> out;
+    PutHeader(out, OpTodData);
+    out.resize(TodDataUidOffset, 0);
+    out[12] = RdmVersion;
+    out[13] = 1; // physical port
+    out[RdmNetOffset] = static_cast<std::uint8_t>((portAddress >> 8) & 0x7F);
+    out[22] = 0; // TodFull
+    out[RdmAddressOffset] = static_cast<std::uint8_t>(portAddress & 0xFF);
+    out[24] = static_cast<std::uint8_t>(n >> 8); // UidTotal
+    out[25] = static_cast<std::uint8_t>(n & 0xFF);
+    out[26] = 0; // BlockCount
+    out[TodDataCountOffset] = static_cast<std::uint8_t>(n);
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        out.insert(out.end(), uids[i].bytes.begin(), uids[i].bytes.end());
+    }
     return out;
 }

@@ -16,6 +16,22 @@ enum class tsArtNetError
     OutOfRange,     ///< a port address outside the universes this program keeps
 };
 
+/// One RDM UID of a table of devices: manufacturer ID and device ID as the wire carries them.
+struct tsArtTodUid
+{
+    std::array<std::uint8_t, 6> bytes{};
+    std::uint16_t manufacturer = 0;
+    std::uint32_t device = 0;
+};
+
+/// The UIDs of an ArtTodData, as many as both its UidCount and the datagram hold.
+struct tsArtTodData
+{
+    std::uint16_t portAddress = 0; ///< Net << 8 | Address
+    std::uint8_t declaredCount = 0;
+    std::vector<tsArtTodUid> uids;
+};
+
 struct tsArtNetHeader
 {
     std::uint16_t opcode = 0;
@@ -45,6 +61,7 @@ public:
     static constexpr std::uint16_t OpPoll = 0x2000;
     static constexpr std::uint16_t OpPollReply = 0x2100;
     static constexpr std::uint16_t OpDmx = 0x5000;
+    static constexpr std::uint16_t OpTodRequest = 0x8000;
     static constexpr std::uint16_t OpTodData = 0x8100;
     static constexpr std::uint16_t OpRdm = 0x8300;
     static constexpr std::uint16_t ProtocolVersion = 14;
@@ -58,7 +75,26 @@ public:
     static tsArtNetError ParsePollReply(std::span<const std::uint8_t> data,
                                         tsArtPollReplyCopy& out);
 
+    static constexpr std::size_t TodRequestSize = 56;
+    static constexpr std::size_t TodDataUidOffset = 28;
+    /// Where the RDM message (from its sub-START code) starts in an ArtRdm.
+    static constexpr std::size_t RdmDataOffset = 24;
+
+    /// The UIDs that fit the datagram; a packet too short for its header is refused.
+    static tsArtNetError ParseTodData(std::span<const std::uint8_t> data, tsArtTodData& out);
+    /// The RDM message of an ArtRdm; refused when shorter than an RDM header.
+    static tsArtNetError ParseArtRdm(std::span<const std::uint8_t> data,
+                                     std::span<const std::uint8_t>& message);
+
     static std::vector<std::uint8_t> BuildArtPoll();
+    /// A full-table request for one port address: Net from bits 8-14, Address its low byte.
+    static std::vector<std::uint8_t> BuildTodRequest(std::uint16_t portAddress);
+    /// An ArtRdm carrying an RDM frame without its START code (message, checksum).
+    static std::vector<std::uint8_t> BuildArtRdm(std::uint16_t portAddress,
+                                                 std::span<const std::uint8_t> frame);
+    /// An ArtTodData answering for a port address (for test peers).
+    static std::vector<std::uint8_t> BuildTodData(std::uint16_t portAddress,
+                                                  std::span<const tsArtTodUid> uids);
     /// An ArtDmx as a console sends it (for test peers and benchmarks).
     static std::vector<std::uint8_t> BuildArtDmx(std::uint16_t portAddress, std::uint8_t sequence,
                                                  std::span<const std::uint8_t> values);

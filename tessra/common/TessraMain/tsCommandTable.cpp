@@ -141,7 +141,8 @@ std::vector<tsMenuDefinition> MakeMenus()
         {"&RDM",
          {// The whole menu waits for the RDM engine of the nodes' ports (switching RDM on every
           // port, discovery) and, for the matching, the RDM match wizard and dialog.
-          Item(6092, "Enable/Disable RDM", "Global Enable/Disable RDM Communication"),
+          Item(6092, "Enable/Disable RDM", "Global Enable/Disable RDM Communication",
+               &F::OnToggleRdm),
           Item(6093, "RDM Discovery", "Do a RDM Discovery routine"),
           Item(6094, "RDM Additional Discovery", "Do a RDM Additional Discovery routine"),
           Item(6095, "Auto Match Fixtures",

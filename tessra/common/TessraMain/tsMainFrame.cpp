@@ -60,6 +60,7 @@
 #include "Object/kbPool.h"
 #include "Object/kbUndoController.h"
 #include "Socket/tsLocalNetwork.h"
+#include "Socket/tsArtNetSocket.h"
 #include "TessraObjects/Tracking/tsPSNController.h"
 #include "TessraObjects/Tracking/tsPSNTracker.h"
 #include "TessraObjects/Universes/tsClockThread.h"
@@ -452,6 +453,12 @@ void tsMainFrame::InstallNetworkItemServices()
     services.localAdapters = {}; // the system's adapter table
     services.forgetSenderAddress = [](std::uint32_t address)
     { tsUniverse::RemoveSenderFromAll(address); };
+    services.sendArtNet = [this](std::span<const std::uint8_t> datagram, const wxString& address)
+    {
+        tsArtNetSocket* socket = m_Network.ArtNet();
+        return socket != nullptr && socket->IsOpen() &&
+               socket->SendToAddress(datagram, address.ToStdString());
+    };
     tsNetworkItemLookup::SetPlacement(
         [this](tsNetworkItem* item)
         {

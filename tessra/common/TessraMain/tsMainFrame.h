@@ -58,6 +58,7 @@ public:
     static constexpr int HighlightToolId = 6028;
     static constexpr int CaptureSceneId = 6055;
     static constexpr int AddToolId = 6053;
+    static constexpr int RdmEnableToolId = 6027;
 
     /// The program's start: builds the main window with everything it installs and shows it
     /// as it starts. The application and the wiring test both start through here.
@@ -173,6 +174,9 @@ public:
     void OnAddTool(wxCommandEvent& event);
     /// Off at once; on after the user's Yes to the warning (taken by ProcessClosedDialog).
     void OnHighlight(wxCommandEvent& event);
+    /// Enable/Disable RDM: flips the global RDM switch; switching on asks every other maker's
+    /// Art-Net device for its table of RDM devices.
+    void OnToggleRdm(wxCommandEvent& event);
     void OnOpenQuillbook(wxCommandEvent& event);
     void OnOpenWebRemote(wxCommandEvent& event);
     void OnOpenWebTools(wxCommandEvent& event);

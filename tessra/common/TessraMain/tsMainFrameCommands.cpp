@@ -90,11 +90,12 @@ void tsMainFrame::InstallCommandHooks()
     Bind(wxEVT_BUTTON, &tsMainFrame::OnHighlight, this, HighlightToolId);
     Bind(wxEVT_BUTTON, &tsMainFrame::OnCaptureScene, this, CaptureSceneId);
     Bind(wxEVT_BUTTON, &tsMainFrame::OnAddTool, this, AddToolId);
+    Bind(wxEVT_BUTTON, &tsMainFrame::OnToggleRdm, this, RdmEnableToolId);
     auto* bar = static_cast<tsToolBar*>(m_ToolBar);
     // Greyed from the start (the bar makes its buttons from this at its first layout):
-    // 6020 waits for the sACN universe detection; 6027, 6093 and 6094 for the RDM engine of
-    // the nodes' ports (switching RDM on every port, discovery).
-    for (const int id : {6020, 6027, 6093, 6094})
+    // 6020 waits for the sACN universe detection; 6093 and 6094 for the RDM engine of the
+    // nodes' ports (discovery).
+    for (const int id : {6020, 6093, 6094})
     {
         if (tsToolBarItem* tool = bar->FindTool(id))
         {

@@ -4,6 +4,8 @@
 
 #include "Socket/tsMA2DeviceEvent.h"
 #include "Socket/tsMA3DeviceEvent.h"
+#include "Protocol/tsArtNetCodec.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Tracking/tsPSNController.h"
 #include "TessraMain/tsArtPollReplyEvent.h"
 #include "Settings/tsGlobals.h"
@@ -78,10 +80,31 @@ void tsWxReceiverEvents::ArtPollReply(const tsArtPollReplyCopy& reply, std::uint
                                                                 reply.bytes.data(), reply.length)));
 }
 
-void tsWxReceiverEvents::ArtRdmPacket(std::uint16_t, std::vector<std::uint8_t>, std::uint32_t)
+void tsWxReceiverEvents::ArtRdmPacket(std::uint16_t opcode, std::vector<std::uint8_t> packet,
+                                      std::uint32_t sender)
 {
-    // TODO: the network items' RDM handlers take these once the RDM side is in the program.
-    ++m_Unhandled;
+    if (opcode != tsArtNetCodec::OpTodData && opcode != tsArtNetCodec::OpRdm)
+    {
+        ++m_Unhandled;
+        return;
+    }
+    // The handlers make and change pool objects: they run on the user-interface thread.
+    m_Target.CallAfter(
+        [opcode, sender, p = std::move(packet)]
+        {
+            if (gNetworkInputSuspended)
+            {
+                return;
+            }
+            if (opcode == tsArtNetCodec::OpTodData)
+            {
+                tsNetworkItem::HandleArtTodDataPacket(p, sender);
+            }
+            else
+            {
+                tsNetworkItem::HandleArtRdmPacket(p, sender);
+            }
+        });
 }
 
 void tsWxReceiverEvents::PsnDatagram(std::vector<std::uint8_t> datagram, std::uint32_t)

@@ -46,7 +46,7 @@ public:
     std::uint64_t RequestsPosted() const { return m_RequestsPosted.load(); }
     std::uint64_t RequestsHeldBack() const { return m_RequestsHeldBack.load(); }
 
-    /// Handed-over packets that nothing in the program takes yet (RDM, consoles).
+    /// Handed-over packets that nothing in the program takes.
     std::uint64_t Unhandled() const { return m_Unhandled.load(); }
 
 private:

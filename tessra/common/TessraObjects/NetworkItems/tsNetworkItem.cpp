@@ -7,9 +7,12 @@
 
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
+#include "Protocol/tsArtNetCodec.h"
+#include "Protocol/tsRdmMessage.h"
 #include "Socket/tsLocalNetwork.h"
 #include "platform/Clock.h"
 #include "Settings/tsGlobals.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemLookup.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemPartner.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 #include "platform/HookSlot.h"
@@ -69,6 +72,8 @@ const HookSlot kForgetSlot("tsNetworkItem::Services.forgetSenderAddress",
                            [] { return bool(tsNetworkItem::Services().forgetSenderAddress); });
 const HookSlot kWebViewSlot("tsNetworkItem::Services.openWebView",
                             [] { return bool(tsNetworkItem::Services().openWebView); });
+const HookSlot kArtNetSendSlot("tsNetworkItem::Services.sendArtNet",
+                               [] { return bool(tsNetworkItem::Services().sendArtNet); });
 } // namespace
 
 kbPool* tsNetworkItem::GetPool()
@@ -145,6 +150,10 @@ void tsNetworkItem::Log(const wxString& text, bool alert) const
 
 void tsNetworkItem::OnTick(long elapsedMs)
 {
+    if (m_ArtRdmInFlight != nullptr || m_RdmDeviceQueue.GetCount() != 0)
+    {
+        SendQueuedArtRdm(elapsedMs);
+    }
     m_TickAccumulatorMs += static_cast<int>(elapsedMs);
     if (m_TickAccumulatorMs < LivenessStepMs)
     {
@@ -455,19 +464,264 @@ void tsNetworkItem::SetInputPortAddress(int port, int address)
     }
 }
 
+void tsNetworkItem::OnArtPollReply(std::span<const std::uint8_t>) {}
+
+// RDM through other makers' Art-Net devices: the table of devices (ArtTodRequest/ArtTodData)
+// and the requests and answers (ArtRdm). The receive thread posts copies of the datagrams here.
+namespace
+{
+std::uint16_t ArtRdmPortAddress(int address)
+{
+    return address < 0 ? std::uint16_t{0} : static_cast<std::uint16_t>(address & 0x7FFF);
+}
+
+tsRdmUid UidOf(std::span<const std::uint8_t> bytes)
+{
+    tsRdmUid uid{};
+    std::copy_n(bytes.begin(), std::min(bytes.size(), uid.size()), uid.begin());
+    return uid;
+}
+} // namespace
+
 void tsNetworkItem::AddRdmDevice(kbObjectWithProperties* device)
 {
-    if (device != nullptr &&
-        std::find(m_RdmDevices.begin(), m_RdmDevices.end(), device) == m_RdmDevices.end())
+    if (device == nullptr ||
+        std::find(m_RdmDevices.begin(), m_RdmDevices.end(), device) != m_RdmDevices.end())
     {
-        m_RdmDevices.push_back(device);
+        return;
     }
+    tsRdmUid uid{};
+    if (auto* rdm = dynamic_cast<tsRdmDevice*>(device))
+    {
+        uid = rdm->GetUid();
+    }
+    // The UID arrays stay index for index with the list, whoever adds the device.
+    m_RdmDevices.push_back(device);
+    m_RdmManufacturerIds.push_back(static_cast<int>(RdmU16(uid, 0)));
+    m_RdmDeviceIds.push_back(static_cast<int>(RdmU32(uid, 2)));
 }
 
 void tsNetworkItem::RemoveRdmDevice(kbObjectWithProperties* device)
 {
-    std::erase(m_RdmDevices, device);
+    const auto it = std::find(m_RdmDevices.begin(), m_RdmDevices.end(), device);
+    if (it != m_RdmDevices.end())
+    {
+        const auto index = it - m_RdmDevices.begin();
+        m_RdmDevices.erase(it);
+        if (static_cast<std::size_t>(index) < m_RdmManufacturerIds.size())
+        {
+            m_RdmManufacturerIds.erase(m_RdmManufacturerIds.begin() + index);
+        }
+        if (static_cast<std::size_t>(index) < m_RdmDeviceIds.size())
+        {
+            m_RdmDeviceIds.erase(m_RdmDeviceIds.begin() + index);
+        }
+    }
     m_RdmDeviceQueue.Remove(device, true);
+    if (m_ArtRdmInFlight == device)
+    {
+        m_ArtRdmInFlight = nullptr;
+        m_ArtRdmWaitMs = 0;
+    }
 }
 
-void tsNetworkItem::OnArtPollReply(std::span<const std::uint8_t>) {}
+int tsNetworkItem::FindRdmUid(std::span<const std::uint8_t> uid) const
+{
+    if (uid.size() < tsRdm::UidBytes)
+    {
+        return -1;
+    }
+    const int manufacturer = static_cast<int>(RdmU16(uid, 0));
+    const int device = static_cast<int>(RdmU32(uid, 2));
+    const std::size_t n = std::min(m_RdmManufacturerIds.size(), m_RdmDeviceIds.size());
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        if (m_RdmManufacturerIds[i] == manufacturer && m_RdmDeviceIds[i] == device)
+        {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
+void tsNetworkItem::RemoveLostRdmDevices()
+{
+    std::vector<tsRdmDevice*> lost;
+    for (std::size_t i = m_RdmDevices.size(); i-- > 0;)
+    {
+        auto* device = dynamic_cast<tsRdmDevice*>(m_RdmDevices[i]);
+        if (device != nullptr && device->GetLostCountdown() <= 0)
+        {
+            lost.push_back(device);
+        }
+    }
+    for (tsRdmDevice* device : lost)
+    {
+        RemoveRdmDevice(device);
+        // The pool keeps the device; it must not reach back into this item once the item is
+        // gone (its sub-devices leave with it).
+        if (device->GetNode() == this)
+        {
+            device->SetOwners(nullptr, device->GetPort());
+        }
+    }
+}
+
+void tsNetworkItem::SendArtTodRequest()
+{
+    const auto request =
+        tsArtNetCodec::BuildTodRequest(ArtRdmPortAddress(GetOutputPortAddress(0)));
+    if (Services().sendArtNet)
+    {
+        Services().sendArtNet(request, GetIpAddressText());
+    }
+}
+
+void tsNetworkItem::SendQueuedArtRdm(long elapsedMs)
+{
+    if (m_ArtRdmInFlight != nullptr)
+    {
+        m_ArtRdmWaitMs -= static_cast<int>(elapsedMs);
+        if (m_ArtRdmWaitMs > 0)
+        {
+            return;
+        }
+        // No answer in time: the device's own time-out frees it; the next one may go.
+        m_ArtRdmInFlight = nullptr;
+    }
+    while (m_RdmDeviceQueue.GetCount() != 0)
+    {
+        auto* device = dynamic_cast<tsRdmDevice*>(m_RdmDeviceQueue.Pop());
+        if (device == nullptr)
+        {
+            continue;
+        }
+        const std::optional<tsRdmRequest> request = device->PopNextRequest();
+        if (!request)
+        {
+            continue;
+        }
+        const std::vector<std::uint8_t> frame = FrameRdmRequest(*request);
+        const auto datagram = tsArtNetCodec::BuildArtRdm(
+            ArtRdmPortAddress(GetOutputPortAddress(0)),
+            std::span<const std::uint8_t>(frame).subspan(1)); // without the START code
+        m_ArtRdmInFlight = device;
+        m_ArtRdmWaitMs = tsRdmDevice::AnswerTimeoutMs;
+        if (!Services().sendArtNet || !Services().sendArtNet(datagram, GetIpAddressText()))
+        {
+            DebugPrint("ArtRdm not sent\n");
+        }
+        return;
+    }
+}
+
+void tsNetworkItem::HandleArtTodDataPacket(std::span<const std::uint8_t> packet,
+                                           std::uint32_t sender)
+{
+    tsArtTodData tod;
+    if (tsArtNetCodec::ParseTodData(packet, tod) != tsArtNetError::None)
+    {
+        return;
+    }
+    tsNetworkItem* item = tsNetworkItemLookup::Find(sender, 0, 0);
+    kbPool* pool = GetPool();
+    if (item == nullptr || pool == nullptr)
+    {
+        return;
+    }
+    bool added = false;
+    for (const tsArtTodUid& entry : tod.uids)
+    {
+        const int index = item->FindRdmUid(entry.bytes);
+        if (index >= 0)
+        {
+            auto* device =
+                dynamic_cast<tsRdmDevice*>(item->m_RdmDevices[static_cast<std::size_t>(index)]);
+            if (device != nullptr)
+            {
+                device->SetLostCountdown(TodLostTimerMs);
+                if (device->GetTypeRecord() == nullptr)
+                {
+                    device->RequestRefresh();
+                }
+            }
+            continue;
+        }
+        if (item->m_RdmDevices.size() >= MaxArtNetRdmDevices)
+        {
+            if (!item->m_TodLimitLogged)
+            {
+                item->m_TodLimitLogged = true;
+                item->Log(wxString::Format("More than %zu RDM devices reported, further ones ignored",
+                                           MaxArtNetRdmDevices),
+                          true);
+            }
+            break;
+        }
+        auto* device = new tsRdmDevice();
+        device->SetUid(UidOf(entry.bytes));
+        device->SetPortLabel("Ethernet");
+        device->SetNodeName("Networked Devices");
+        device->SetOwners(item, nullptr);
+        device->SetViaArtNet(true);
+        device->ShowIpAddress(item->GetIpAddressText());
+        if (!added)
+        {
+            pool->BeginUpdate();
+        }
+        if (!pool->Add(device, false))
+        {
+            // A full pool: the device is not kept, and the bracket still closes.
+            delete device;
+            if (!added)
+            {
+                pool->EndUpdate();
+            }
+            break;
+        }
+        added = true;
+        item->AddRdmDevice(device);
+    }
+    if (added)
+    {
+        pool->EndUpdate();
+    }
+}
+
+void tsNetworkItem::HandleArtRdmPacket(std::span<const std::uint8_t> packet, std::uint32_t sender)
+{
+    std::span<const std::uint8_t> message;
+    if (tsArtNetCodec::ParseArtRdm(packet, message) != tsArtNetError::None)
+    {
+        return;
+    }
+    tsNetworkItem* item = tsNetworkItemLookup::Find(sender, 0, 0);
+    if (item == nullptr)
+    {
+        return;
+    }
+    const auto source = message.subspan(tsRdm::OffsetSource, tsRdm::UidBytes);
+    // A sub-device's answer carries its root's UID: the waiting device takes it first.
+    tsRdmDevice* target = nullptr;
+    if (auto* waiting = dynamic_cast<tsRdmDevice*>(item->m_ArtRdmInFlight);
+        waiting != nullptr && std::equal(source.begin(), source.end(), waiting->GetUid().begin()))
+    {
+        target = waiting;
+    }
+    else if (const int index = item->FindRdmUid(source); index >= 0)
+    {
+        target =
+            dynamic_cast<tsRdmDevice*>(item->m_RdmDevices[static_cast<std::size_t>(index)]);
+    }
+    if (target == nullptr)
+    {
+        return;
+    }
+    if (item->m_ArtRdmInFlight == target)
+    {
+        item->m_ArtRdmInFlight = nullptr;
+    }
+    target->HandleResponse(message);
+    // The answer frees the item: the next queued request goes now, not a tick later.
+    item->SendQueuedArtRdm(0);
+}

@@ -142,10 +142,31 @@ public:
     // RDM devices reached through this item
     tsRdmDeviceQueue& GetRdmDeviceQueue() { return m_RdmDeviceQueue; }
     const tsRdmDeviceList& GetRdmDevices() const { return m_RdmDevices; }
+    /// Lists the device with its UID (an RDM device's own, else zero), index for index.
     void AddRdmDevice(kbObjectWithProperties* device);
+    /// Unlists the device and its UID entry, and takes it out of the RDM queue.
     void RemoveRdmDevice(kbObjectWithProperties* device);
     std::vector<int>& GetRdmManufacturerIds() { return m_RdmManufacturerIds; }
     std::vector<int>& GetRdmDeviceIds() { return m_RdmDeviceIds; }
+
+    // RDM over Art-Net
+    /// Devices made from ToD data per item; a table naming more is not followed further.
+    static constexpr std::size_t MaxArtNetRdmDevices = 1024;
+    static constexpr int TodLostTimerMs = 32000;
+    /// Asks the device for its full table of RDM devices on output port 0's address.
+    void SendArtTodRequest();
+    /// The first index whose manufacturer and device ID match the six UID bytes; -1 when none.
+    int FindRdmUid(std::span<const std::uint8_t> uid) const;
+    /// Unlists every device whose lost timer ran out; the pool keeps the objects.
+    void RemoveLostRdmDevices();
+    /// Sends the next queued RDM request as ArtRdm when none is waiting for its answer.
+    void SendQueuedArtRdm(long elapsedMs);
+    /// The device whose ArtRdm request waits for its answer; null when none.
+    kbObjectWithProperties* GetArtRdmInFlight() const { return m_ArtRdmInFlight; }
+    /// An ArtTodData from sender: known UIDs are refreshed, new ones become RDM devices.
+    static void HandleArtTodDataPacket(std::span<const std::uint8_t> packet, std::uint32_t sender);
+    /// An ArtRdm from sender goes to the item's device whose UID is the answer's source.
+    static void HandleArtRdmPacket(std::span<const std::uint8_t> packet, std::uint32_t sender);
 
     /// Hook for a poll reply from the device (at least the fixed reply length); base: nothing.
     virtual void OnArtPollReply(std::span<const std::uint8_t> reply);
@@ -240,6 +261,9 @@ protected:
     std::vector<int> m_RdmManufacturerIds;
     std::vector<int> m_RdmDeviceIds;
     tsRdmDeviceList m_RdmDevices;
+    kbObjectWithProperties* m_ArtRdmInFlight = nullptr;
+    int m_ArtRdmWaitMs = 0;
+    bool m_TodLimitLogged = false;
     std::vector<std::string> m_ExtraImages; ///< PNG bytes; front and back are the base's
     bool m_ImagesRasterized = false;
     bool m_BitmapsBuilt = false;

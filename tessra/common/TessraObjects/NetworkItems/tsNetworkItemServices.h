@@ -5,6 +5,7 @@
 // User-interface thread only.
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include <wx/string.h>
@@ -26,4 +27,6 @@ struct tsNetworkItemServices
     std::function<void(std::uint32_t address)> forgetSenderAddress;
     /// Opens a web-page tab after the current page (address, title).
     std::function<void(const wxString& url, const wxString& title)> openWebView;
+    /// Sends an Art-Net datagram to the address text on the Art-Net port; false when not sent.
+    std::function<bool(std::span<const std::uint8_t> datagram, const wxString& address)> sendArtNet;
 };

@@ -271,6 +271,12 @@ void tsRdmDevice::SetUid(const Uid& uid)
     m_UidText.SetValue(FormatUid(uid));
 }
 
+void tsRdmDevice::ShowIpAddress(const wxString& address)
+{
+    m_IpAddress.SetValue(address);
+    m_IpAddress.m_Flags = kbPROP_DISABLED;
+}
+
 void tsRdmDevice::SetOwners(kbObjectWithProperties* node, tsBasePortProperty* port)
 {
     // A node that no longer owns the device must not keep listing it.

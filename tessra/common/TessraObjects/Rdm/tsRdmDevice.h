@@ -142,6 +142,10 @@ public:
     /// The port no longer lists the device (it stays with its node).
     void DetachPort();
     void SetViaArtNet(bool viaArtNet) { m_ViaArtNet = viaArtNet; }
+    /// The "Ip Address" of a device reached through Art-Net: shown, read-only.
+    void ShowIpAddress(const wxString& address);
+    wxString GetIpAddressText() const { return m_IpAddress.GetValue(); }
+    bool IsIpAddressShown() const { return !m_IpAddress.HasFlag(kbPROP_HIDDEN); }
     bool IsViaArtNet() const { return m_ViaArtNet; }
 
     // What the port reads.

@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 #include <wx/event.h>
 
+#include "Object/kbPool.h"
+#include "Protocol/tsArtNetCodec.h"
 #include "TessraMain/tsRequestUniverseEvent.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "support/WxTest.h"
 
 using namespace testing_support;
@@ -111,4 +114,33 @@ TEST_F(tsWxReceiverEventsTest, AFloodOfNumbersWaitsBehindOneWakeUp)
     Deliver();
     EXPECT_EQ(m_Wakes, wakes + 1);
     EXPECT_EQ(m_Requests.back(), std::make_pair(static_cast<int>(tsUniverseType::Sacn), 20001));
+}
+
+TEST_F(tsWxReceiverEventsTest, TablesOfDevicesReachTheItemsOnTheUserInterfaceThreadOnly)
+{
+    kbPool pool;
+    tsNetworkItem::Services() = tsNetworkItemServices();
+    tsNetworkItem::Services().pool = &pool;
+    auto* item = new tsNetworkItem();
+    item->SetIpAddress(0xC6120001u);
+    pool.Add(item, false);
+    tsArtTodUid uid;
+    uid.bytes = {0x7A, 0x70, 0, 0, 0, 1};
+    const std::vector<tsArtTodUid> uids{uid};
+
+    // Handed over from a receive thread: nothing changes until the window's queue runs.
+    std::thread receiver(
+        [&]
+        {
+            m_Events.ArtRdmPacket(tsArtNetCodec::OpTodData,
+                                  tsArtNetCodec::BuildTodData(0, uids), 0xC6120001u);
+        });
+    receiver.join();
+    EXPECT_TRUE(item->GetRdmDevices().empty());
+    Deliver();
+    EXPECT_EQ(1u, item->GetRdmDevices().size());
+    EXPECT_EQ(0u, m_Events.Unhandled());
+
+    pool.Clear(false, true);
+    tsNetworkItem::Services() = tsNetworkItemServices();
 }

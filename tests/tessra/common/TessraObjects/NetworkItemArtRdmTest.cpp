@@ -1,0 +1,312 @@
+// RDM through another maker's Art-Net device: its table of devices becomes RDM device
+// objects, requests leave one at a time as ArtRdm, answers land in the device they name.
+#include <gtest/gtest.h>
+
+#include "NetworkItemTestSupport.h"
+#include "Object/kbObjectEvents.h"
+#include "Protocol/tsArtNetCodec.h"
+#include "Rdm/RdmResponder.h"
+#include "TessraObjects/Rdm/tsRdmDevice.h"
+
+namespace
+{
+using namespace network_item_test;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint32_t NodeIp = Ip(10, 0, 0, 7);
+
+tsArtTodUid TodUid(std::uint16_t manufacturer, std::uint32_t device)
+{
+    tsArtTodUid uid;
+    uid.manufacturer = manufacturer;
+    uid.device = device;
+    uid.bytes = {static_cast<std::uint8_t>(manufacturer >> 8),
+                 static_cast<std::uint8_t>(manufacturer),
+                 static_cast<std::uint8_t>(device >> 24),
+                 static_cast<std::uint8_t>(device >> 16),
+                 static_cast<std::uint8_t>(device >> 8),
+                 static_cast<std::uint8_t>(device)};
+    return uid;
+}
+
+Bytes Tod(std::initializer_list<tsArtTodUid> uids)
+{
+    const std::vector<tsArtTodUid> list(uids);
+    return tsArtNetCodec::BuildTodData(0, list);
+}
+
+Bytes ArtRdmAnswer(const tsRdmUid& source, std::uint16_t pid, const Bytes& data)
+{
+    Bytes message = rdm_test::GetAck(source, pid, data);
+    return tsArtNetCodec::BuildArtRdm(0, message);
+}
+
+class NetworkItemArtRdm : public NetworkItemTestBase
+{
+protected:
+    void SetUp() override
+    {
+        NetworkItemTestBase::SetUp();
+        tsNetworkItem::Services().sendArtNet =
+            [this](std::span<const std::uint8_t> datagram, const wxString& address)
+        {
+            sent.push_back({Bytes(datagram.begin(), datagram.end()), address.utf8_string()});
+            return true;
+        };
+        listener.Bind(kbEVT_POOL_CHANGED,
+                      [this](wxCommandEvent& e) { poolEvents.push_back(e.GetInt()); });
+        pool.AddReference(&listener);
+        item = AddItem();
+        item->SetIpAddress(NodeIp);
+        item->SetIpAddressText("10.0.0.7");
+    }
+
+    void TearDown() override
+    {
+        pool.RemoveReference(&listener);
+        NetworkItemTestBase::TearDown();
+    }
+
+    std::vector<tsRdmDevice*> Devices() const
+    {
+        std::vector<tsRdmDevice*> out;
+        for (kbObjectWithProperties* d : item->GetRdmDevices())
+        {
+            out.push_back(dynamic_cast<tsRdmDevice*>(d));
+        }
+        return out;
+    }
+
+    /// A GET of the device's label queued as the device queues it, and its offer to the item.
+    static void QueueLabelGet(tsNetworkItem& owner, tsRdmDevice& device)
+    {
+        tsRdmRequest request{};
+        ASSERT_TRUE(BuildRdmRequest(request, device.GetUid(), 0, tsRdm::GetCommand, 0x0082, {}));
+        device.QueueRequest(request);
+        ASSERT_TRUE(owner.GetRdmDeviceQueue().Push(&device));
+    }
+
+    struct Sent
+    {
+        Bytes datagram;
+        std::string address;
+    };
+    std::vector<Sent> sent;
+    std::vector<int> poolEvents;
+    wxEvtHandler listener;
+    tsNetworkItem* item = nullptr;
+};
+
+TEST_F(NetworkItemArtRdm, TodRequestGoesToTheItemWithTheNetAndAddressOfOutputPortZero)
+{
+    item->SetOutputPortAddress(0, 0x123);
+    item->SendArtTodRequest();
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ("10.0.0.7", sent[0].address);
+    EXPECT_EQ(tsArtNetCodec::BuildTodRequest(0x123), sent[0].datagram);
+    EXPECT_EQ(0x01, sent[0].datagram[21]);
+    EXPECT_EQ(0x23, sent[0].datagram[24]);
+}
+
+TEST_F(NetworkItemArtRdm, NewUidsBecomeDevicesInOneBracketAndAKnownOneIsRefreshed)
+{
+    tsNetworkItem::HandleArtTodDataPacket(
+        Tod({TodUid(0x7A70, 0x01020304), TodUid(0x7A70, 0x0A), TodUid(0x7A70, 0x01020304)}),
+        NodeIp);
+    const auto devices = Devices();
+    ASSERT_EQ(2u, devices.size()); // the repeated UID is not made twice
+    EXPECT_EQ((std::vector<int>{6006, 6007}), poolEvents);
+    EXPECT_TRUE(pool.Contains(devices[0]));
+    EXPECT_EQ("7A70-01020304", devices[0]->GetUidText().utf8_string());
+    EXPECT_EQ("Ethernet", devices[0]->GetPortLabel().utf8_string());
+    EXPECT_EQ("Networked Devices", devices[0]->GetNodeName().utf8_string());
+    EXPECT_EQ(item, devices[0]->GetNode());
+    EXPECT_EQ(nullptr, devices[0]->GetPort());
+    EXPECT_TRUE(devices[0]->IsViaArtNet());
+    EXPECT_EQ("10.0.0.7", devices[0]->GetIpAddressText().utf8_string());
+    EXPECT_TRUE(devices[0]->IsIpAddressShown());
+    EXPECT_EQ(1, item->FindRdmUid(TodUid(0x7A70, 0x0A).bytes));
+    EXPECT_EQ(-1, item->FindRdmUid(TodUid(0x7A71, 0x0A).bytes));
+
+    // A second table refreshes the same objects and sends no notification.
+    devices[1]->SetLostCountdown(5);
+    poolEvents.clear();
+    tsNetworkItem::HandleArtTodDataPacket(
+        Tod({TodUid(0x7A70, 0x0A), TodUid(0x7A70, 0x01020304)}), NodeIp);
+    EXPECT_EQ(devices, Devices());
+    EXPECT_EQ(tsNetworkItem::TodLostTimerMs, devices[1]->GetLostCountdown());
+    EXPECT_TRUE(poolEvents.empty());
+    EXPECT_EQ(2u + 1u, pool.GetCount());
+}
+
+TEST_F(NetworkItemArtRdm, TablesThatChangeNothingAreDropped)
+{
+    struct Case
+    {
+        const char* name;
+        Bytes packet;
+        std::uint32_t sender;
+    };
+    Bytes shortHeader = Tod({TodUid(1, 1)});
+    shortHeader.resize(27);
+    const Case cases[] = {
+        {"count 0", Tod({}), NodeIp},
+        {"from an address without an item", Tod({TodUid(1, 1)}), Ip(10, 0, 0, 99)},
+        {"shorter than its header", shortHeader, NodeIp},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tsNetworkItem::HandleArtTodDataPacket(c.packet, c.sender);
+        EXPECT_TRUE(item->GetRdmDevices().empty());
+        EXPECT_TRUE(poolEvents.empty());
+    }
+}
+
+TEST_F(NetworkItemArtRdm, LostDevicesLeaveTheListAndComeBackAsNewObjects)
+{
+    tsNetworkItem::HandleArtTodDataPacket(Tod({TodUid(1, 1), TodUid(1, 2), TodUid(1, 3)}),
+                                          NodeIp);
+    auto before = Devices();
+    before[0]->SetLostCountdown(0);
+    before[2]->SetLostCountdown(0);
+    item->RemoveLostRdmDevices();
+    ASSERT_EQ(1u, item->GetRdmDevices().size());
+    EXPECT_EQ(before[1], item->GetRdmDevices()[0]);
+    EXPECT_EQ(0, item->FindRdmUid(TodUid(1, 2).bytes)); // UID entries moved with the list
+    EXPECT_EQ(-1, item->FindRdmUid(TodUid(1, 3).bytes));
+    EXPECT_TRUE(pool.Contains(before[0])); // the pool keeps them
+
+    tsNetworkItem::HandleArtTodDataPacket(Tod({TodUid(1, 1), TodUid(1, 3)}), NodeIp);
+    const auto after = Devices();
+    ASSERT_EQ(3u, after.size());
+    EXPECT_NE(before[0], after[1]);
+    EXPECT_EQ(1, item->FindRdmUid(TodUid(1, 1).bytes));
+
+    // A device deleted while listed takes its UID entry with it.
+    pool.Remove(after[1], false, true, true);
+    EXPECT_EQ(-1, item->FindRdmUid(TodUid(1, 1).bytes));
+    EXPECT_EQ(1, item->FindRdmUid(TodUid(1, 3).bytes));
+}
+
+TEST_F(NetworkItemArtRdm, DevicesMadeFromTablesAreBoundedPerItem)
+{
+    std::uint32_t next = 0;
+    for (int packet = 0; packet < 6; ++packet)
+    {
+        std::vector<tsArtTodUid> uids;
+        for (int i = 0; i < 200; ++i)
+        {
+            uids.push_back(TodUid(0x0101, next++));
+        }
+        tsNetworkItem::HandleArtTodDataPacket(tsArtNetCodec::BuildTodData(0, uids), NodeIp);
+    }
+    EXPECT_EQ(tsNetworkItem::MaxArtNetRdmDevices, item->GetRdmDevices().size());
+    ASSERT_EQ(1u, log.size());
+    EXPECT_TRUE(log[0].alert);
+    // Known ones are still refreshed once the list is full.
+    Devices()[0]->SetLostCountdown(1);
+    tsNetworkItem::HandleArtTodDataPacket(Tod({TodUid(0x0101, 0)}), NodeIp);
+    EXPECT_EQ(tsNetworkItem::TodLostTimerMs, Devices()[0]->GetLostCountdown());
+}
+
+TEST_F(NetworkItemArtRdm, AnAnswerLandsInTheDeviceWhoseUidItCarriesOnly)
+{
+    tsNetworkItem::HandleArtTodDataPacket(Tod({TodUid(0x7A70, 1), TodUid(0x7A70, 2)}), NodeIp);
+    const auto devices = Devices();
+    const tsRdmUid second = devices[1]->GetUid();
+    const tsRdmUid stranger{0x7A, 0x70, 0, 0, 0, 3};
+    Bytes tooShort = ArtRdmAnswer(second, 0x0082, {});
+    tooShort.resize(24 + tsRdm::HeaderBytes - 1);
+
+    struct Case
+    {
+        const char* name;
+        Bytes packet;
+        std::uint32_t sender;
+        std::size_t firstCount;
+        std::size_t secondCount;
+    };
+    const Case cases[] = {
+        {"the second device's UID", ArtRdmAnswer(second, 0x0082, rdm_test::Ascii("Left")), NodeIp,
+         0, 1},
+        {"a UID the item does not list", ArtRdmAnswer(stranger, 0x0082, {}), NodeIp, 0, 1},
+        {"from another address", ArtRdmAnswer(second, 0x0082, {}), Ip(10, 0, 0, 8), 0, 1},
+        {"shorter than an RDM header", tooShort, NodeIp, 0, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tsNetworkItem::HandleArtRdmPacket(c.packet, c.sender);
+        EXPECT_EQ(c.firstCount, devices[0]->GetResponseCount());
+        EXPECT_EQ(c.secondCount, devices[1]->GetResponseCount());
+    }
+    // With a single device an answer naming another UID is still not taken.
+    pool.Remove(devices[1], false, true, true);
+    tsNetworkItem::HandleArtRdmPacket(ArtRdmAnswer(stranger, 0x0082, {}), NodeIp);
+    EXPECT_EQ(0u, devices[0]->GetResponseCount());
+}
+
+TEST_F(NetworkItemArtRdm, OneRequestIsInFlightUntilItsAnswerOrTheTimeOut)
+{
+    item->SetOutputPortAddress(0, 0x0203);
+    tsNetworkItem::HandleArtTodDataPacket(Tod({TodUid(0x7A70, 1), TodUid(0x7A70, 2)}), NodeIp);
+    const auto devices = Devices();
+    QueueLabelGet(*item, *devices[0]);
+    QueueLabelGet(*item, *devices[1]);
+
+    item->SendQueuedArtRdm(50);
+    ASSERT_EQ(1u, sent.size());
+    const Bytes& first = sent[0].datagram;
+    EXPECT_EQ("10.0.0.7", sent[0].address);
+    EXPECT_EQ(0x83, first[9]);
+    EXPECT_EQ(0x02, first[21]);
+    EXPECT_EQ(0x03, first[23]);
+    std::span<const std::uint8_t> message;
+    ASSERT_EQ(tsArtNetError::None, tsArtNetCodec::ParseArtRdm(first, message));
+    const tsRdmUid firstUid = devices[0]->GetUid();
+    EXPECT_TRUE(std::equal(firstUid.begin(), firstUid.end(),
+                           message.begin() + tsRdm::OffsetDestination));
+    // The frame is whole: its last two bytes are the checksum of START code and message.
+    const std::size_t length = message[tsRdm::OffsetLength];
+    ASSERT_EQ(length + 1, message.size());
+    Bytes frame{tsRdm::StartCode};
+    frame.insert(frame.end(), message.begin(), message.end() - 2);
+    EXPECT_EQ(RdmChecksum(frame), RdmU16(message, length - 1));
+    EXPECT_EQ(devices[0], item->GetArtRdmInFlight());
+
+    // Ticks without an answer send nothing more until the time-out.
+    item->OnTick(tsRdmDevice::AnswerTimeoutMs - 100);
+    EXPECT_EQ(1u, sent.size());
+
+    // The answer frees the item at once for the next request.
+    tsNetworkItem::HandleArtRdmPacket(ArtRdmAnswer(firstUid, 0x0082, rdm_test::Ascii("A")),
+                                      NodeIp);
+    EXPECT_EQ(1u, devices[0]->GetResponseCount());
+    ASSERT_EQ(2u, sent.size());
+    EXPECT_EQ(devices[1], item->GetArtRdmInFlight());
+
+    // A lost answer: after the time-out the next queued request goes.
+    QueueLabelGet(*item, *devices[0]);
+    item->OnTick(tsRdmDevice::AnswerTimeoutMs - 1);
+    EXPECT_EQ(2u, sent.size());
+    item->OnTick(1);
+    EXPECT_EQ(3u, sent.size());
+    EXPECT_EQ(devices[0], item->GetArtRdmInFlight());
+}
+
+TEST_F(NetworkItemArtRdm, ADeviceDeletedWhileWaitingFreesTheItem)
+{
+    tsNetworkItem::HandleArtTodDataPacket(Tod({TodUid(0x7A70, 1), TodUid(0x7A70, 2)}), NodeIp);
+    const auto devices = Devices();
+    QueueLabelGet(*item, *devices[0]);
+    QueueLabelGet(*item, *devices[1]);
+    item->SendQueuedArtRdm(0);
+    ASSERT_EQ(devices[0], item->GetArtRdmInFlight());
+    pool.Remove(devices[0], false, true, true);
+    EXPECT_EQ(nullptr, item->GetArtRdmInFlight());
+    item->OnTick(50);
+    ASSERT_EQ(2u, sent.size());
+    EXPECT_EQ(devices[1], item->GetArtRdmInFlight());
+}
+} // namespace
