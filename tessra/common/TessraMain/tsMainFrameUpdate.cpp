@@ -2,6 +2,7 @@
 // Update Firmware and Set IP Address, and the broadcast addresses the channel sends to.
 #include "TessraMain/tsMainFrame.h"
 
+#include "Settings/tsGlobals.h"
 #include "TessraMain/tsLog.h"
 #include "TessraMain/tsSettingsDialog.h"
 #include "TessraMain/tsUpdateSocket.h"
