@@ -82,6 +82,38 @@ std::optional<std::vector<wxString>> ChooseSections(wxWindow* parent)
     return chosen;
 }
 
+/// Whether the file can be read as a show, with the show load's messages when not. A wrong
+/// root says nothing; another version says so unless any version will do.
+bool Usable(const tsShowFile::Opened& opened, const wxString& path, bool anyVersion)
+{
+    switch (opened.status)
+    {
+    case tsShowFile::Status::Ok:
+        return true;
+    case tsShowFile::Status::WrongVersion:
+        if (!anyVersion)
+        {
+            kbShowMessage(_("Wrong file version. Only Tessra Version 4 files can be opened"),
+                          _("Error"), wxOK);
+        }
+        return anyVersion;
+    case tsShowFile::Status::NoFile:
+    case tsShowFile::Status::WrongRoot:
+        return false;
+    case tsShowFile::Status::NotXml:
+        kbShowMessage(
+            wxString::Format(_("%s is not a readable show file.\n%s"), path, opened.error),
+            _("Error"), wxOK | wxICON_ERROR);
+        return false;
+    case tsShowFile::Status::TooLarge:
+        kbShowMessage(wxString::Format(_("%s was not opened: it holds more than a show can.\n%s"),
+                                       path, opened.error),
+                      _("Error"), wxOK | wxICON_ERROR);
+        return false;
+    }
+    return false;
+}
+
 wxString FolderOfSetting(const wxString& location)
 {
     return location.empty() ? wxString() : wxFileName(location).GetPath();
@@ -223,26 +255,8 @@ void tsShowCommands::LoadPartial(const wxString& given)
         }
     }
     tsShowFile::Opened opened = tsShowFile::Read(path);
-    switch (opened.status)
+    if (!Usable(opened, path, false))
     {
-    case tsShowFile::Status::Ok:
-        break;
-    case tsShowFile::Status::NoFile:
-    case tsShowFile::Status::WrongRoot:
-        return;
-    case tsShowFile::Status::NotXml:
-        kbShowMessage(
-            wxString::Format(_("%s is not a readable show file.\n%s"), path, opened.error),
-            _("Error"), wxOK | wxICON_ERROR);
-        return;
-    case tsShowFile::Status::WrongVersion:
-        kbShowMessage(_("Wrong file version. Only Tessra Version 4 files can be opened"),
-                      _("Error"), wxOK);
-        return;
-    case tsShowFile::Status::TooLarge:
-        kbShowMessage(wxString::Format(_("%s was not opened: it holds more than a show can.\n%s"),
-                                       path, opened.error),
-                      _("Error"), wxOK | wxICON_ERROR);
         return;
     }
     kbPool* previous = tsNetworkItem::Services().pool;
@@ -281,23 +295,8 @@ void tsShowCommands::Import()
         return;
     }
     tsShowFile::Opened opened = tsShowFile::Read(path);
-    switch (opened.status)
+    if (!Usable(opened, path, true))
     {
-    case tsShowFile::Status::Ok:
-    case tsShowFile::Status::WrongVersion: // any version is imported
-        break;
-    case tsShowFile::Status::NoFile:
-    case tsShowFile::Status::WrongRoot:
-        return;
-    case tsShowFile::Status::NotXml:
-        kbShowMessage(
-            wxString::Format(_("%s is not a readable show file.\n%s"), path, opened.error),
-            _("Error"), wxOK | wxICON_ERROR);
-        return;
-    case tsShowFile::Status::TooLarge:
-        kbShowMessage(wxString::Format(_("%s was not opened: it holds more than a show can.\n%s"),
-                                       path, opened.error),
-                      _("Error"), wxOK | wxICON_ERROR);
         return;
     }
     kbLoadNotes notes;
