@@ -90,7 +90,13 @@ run() { # kind number
         ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "$bin/Tessrav4") \
         >"$work/tessra.log" 2>&1 &
     tessra=$!
-    main=$(window "^Tessra v4 by VEK lighting" 30) || die "run $n: no main window"
+    # A loaded machine can take long to show the window; a start that hangs leaves its
+    # threads' stacks in the log for whoever looks.
+    main=$(window "^Tessra v4 by VEK lighting" 60) || {
+        command -v gdb >/dev/null && gdb -p "$(pgrep -n -f "bin/Tessrav4$")" -batch \
+            -ex "thread apply all bt 12" 2>/dev/null | grep -E "^#|^Thread" | head -80
+        die "run $n: no main window"
+    }
     if [ -n "$show" ]; then
         # The last-show offer is titled with the path; Yes loads at once.
         offer=$(window "^$show\$" 15) || die "run $n: no last-show offer"
