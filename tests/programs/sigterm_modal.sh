@@ -94,7 +94,7 @@ run() { # kind number
     # threads' stacks in the log for whoever looks.
     main=$(window "^Tessra v4 by VEK lighting" 60) || {
         command -v gdb >/dev/null && gdb -p "$(pgrep -n -f "bin/Tessrav4$")" -batch \
-            -ex "thread apply all bt 12" 2>/dev/null | grep -E "^#|^Thread" | head -80
+            -ex "thread apply 1 bt 30" 2>/dev/null | grep -E "^#|^Thread" | head -40
         die "run $n: no main window"
     }
     if [ -n "$show" ]; then
