@@ -225,10 +225,16 @@ bool Publish(const wxString& archivePath, const wxString& showFile, const wxStri
              const wxString& customLibraryFolder, wxString& error)
 {
     wxTempFileOutputStream out(archivePath);
+    const auto fail = [&error, &out](const wxString& path, bool reading)
+    {
+        error = wxString::Format(reading ? _("%s could not be read.") : _("%s could not be written."),
+                                 path);
+        out.Discard();
+        return false;
+    };
     if (!out.IsOk())
     {
-        error = wxString::Format(_("%s could not be written."), archivePath);
-        return false;
+        return fail(archivePath, false);
     }
     const wxDateTime now = wxDateTime::Now();
     // Made in memory, then written at once: the zip writer hands on small pieces and seeks
@@ -244,32 +250,24 @@ bool Publish(const wxString& archivePath, const wxString& showFile, const wxStri
             const wxFileOffset length = in.IsOpened() ? in.Length() : -1;
             if (length < 0)
             {
-                error = wxString::Format(_("%s could not be read."), s.file);
-                out.Discard();
-                return false;
+                return fail(s.file, true);
             }
             bytes.resize(static_cast<std::size_t>(length));
             if (in.Read(bytes.data(), bytes.size()) != bytes.size())
             {
-                error = wxString::Format(_("%s could not be read."), s.file);
-                out.Discard();
-                return false;
+                return fail(s.file, true);
             }
             auto* entry = new wxZipEntry();
             entry->SetName(s.entry, wxPATH_UNIX);
             entry->SetDateTime(now);
             if (!zip.PutNextEntry(entry) || !zip.Write(bytes.data(), bytes.size()).IsOk())
             {
-                error = wxString::Format(_("%s could not be written."), archivePath);
-                out.Discard();
-                return false;
+                return fail(archivePath, false);
             }
         }
         if (!zip.Close())
         {
-            error = wxString::Format(_("%s could not be written."), archivePath);
-            out.Discard();
-            return false;
+            return fail(archivePath, false);
         }
     }
     const wxStreamBuffer* made = memory.GetOutputStreamBuffer();
