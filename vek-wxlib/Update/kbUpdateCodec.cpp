@@ -32,6 +32,21 @@ std::uint16_t Be16(std::span<const std::uint8_t> d, std::size_t at)
 {
     return static_cast<std::uint16_t>((d[at] << 8) | d[at + 1]);
 }
+template <std::size_t N>
+void PutBe16(std::array<std::uint8_t, N>& out, std::size_t at, std::uint16_t value)
+{
+    out[at] = static_cast<std::uint8_t>(value >> 8);
+    out[at + 1] = static_cast<std::uint8_t>(value & 0xFF);
+}
+/// A field that does not fit into the datagram reads as 0.
+std::uint32_t Be32Within(std::span<const std::uint8_t> d, std::size_t at)
+{
+    return d.size() >= at + 4 ? Be32(d, at) : 0;
+}
+std::uint16_t Be16Within(std::span<const std::uint8_t> d, std::size_t at)
+{
+    return d.size() >= at + 2 ? Be16(d, at) : 0;
+}
 /// A text from at up to its zero byte or the datagram's end.
 std::string TextAt(std::span<const std::uint8_t> d, std::size_t at)
 {
@@ -109,6 +124,35 @@ std::array<std::uint8_t, 282> BuildIpSettings(std::uint16_t serial, std::uint16_
     return out;
 }
 
+std::array<std::uint8_t, 14> BuildIdentify(std::uint16_t serial, std::uint16_t platform,
+                                           std::uint16_t time)
+{
+    std::array<std::uint8_t, 14> out{};
+    PutHeader(out, Identify);
+    PutBe16(out, 8, serial);
+    PutBe16(out, 10, platform);
+    PutBe16(out, 12, time);
+    return out;
+}
+
+std::array<std::uint8_t, 136> BuildMacAndSerial(std::array<std::uint8_t, 6> mac,
+                                                std::uint16_t serial, std::uint16_t platform)
+{
+    std::array<std::uint8_t, 136> out{};
+    PutHeader(out, MacAndSerial);
+    std::copy(mac.begin(), mac.end(), out.begin() + 72);
+    PutBe16(out, 78, serial);
+    PutBe16(out, 80, platform);
+    return out;
+}
+
+std::array<std::uint8_t, 8> BuildScreenRequest()
+{
+    std::array<std::uint8_t, 8> out{};
+    PutHeader(out, ScreenRequest);
+    return out;
+}
+
 std::optional<std::uint16_t> ReplyCommand(std::span<const std::uint8_t> d)
 {
     if (d.size() < HeaderSize || d[0] != 0x12 || d[1] != 0x34 || d[2] != 0x56 || d[3] != 0x78 ||
@@ -117,17 +161,20 @@ std::optional<std::uint16_t> ReplyCommand(std::span<const std::uint8_t> d)
     return Be16(d, 4);
 }
 
-std::optional<InfoReplyFields> ParseInfoReply(std::span<const std::uint8_t> d)
+std::optional<InfoReplyFields> ParseInfoReply(std::span<const std::uint8_t> d,
+                                              std::size_t minimum)
 {
     const auto command = ReplyCommand(d);
-    if (!command || *command != InfoReply || d.size() < MinInfoReply)
+    if (!command || *command != InfoReply || d.size() < std::max(minimum, HeaderSize))
         return std::nullopt;
     InfoReplyFields f;
     f.name = TextAt(d.first(std::min<std::size_t>(d.size(), 32)), 8);
-    f.serial = Be16(d, 32);
-    f.mask = Be32(d, 44);
-    f.platform = Be16(d, 48);
-    f.platformBytes = {d[48], d[49]};
+    f.serial = Be16Within(d, 32);
+    f.configuredAddress = Be32Within(d, 40);
+    f.mask = Be32Within(d, 44);
+    f.platform = Be16Within(d, 48);
+    if (d.size() >= 50)
+        f.platformBytes = {d[48], d[49]};
     if (d.size() > 56)
     {
         if (d[56] == 0xFF)
@@ -142,6 +189,25 @@ std::optional<InfoReplyFields> ParseInfoReply(std::span<const std::uint8_t> d)
     }
     if (d.size() >= 186)
         f.gateway = Be32(d, 182);
+    return f;
+}
+
+std::optional<ScreenReplyFields> ParseScreenReply(std::span<const std::uint8_t> d)
+{
+    const auto command = ReplyCommand(d);
+    if (!command || *command != ScreenReply || d.size() < MinScreenReply)
+        return std::nullopt;
+    ScreenReplyFields f;
+    f.width = Be16(d, 8);
+    f.height = Be16(d, 10);
+    const std::size_t pages = (std::size_t{f.height} + 7) / 8;
+    const std::size_t pixelBytes = std::size_t{f.width} * pages;
+    const std::size_t bitmapBytes = (std::size_t{f.width} + 7) / 8 * pages * 8;
+    if (f.width == 0 || f.height == 0 || ScreenPixels + pixelBytes > d.size() ||
+        bitmapBytes > MaxScreenBitmap)
+        return std::nullopt;
+    f.pixels = d.subspan(ScreenPixels, pixelBytes);
+    std::copy_n(d.begin() + ScreenColours, 8, f.colours.begin());
     return f;
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace
@@ -147,5 +148,136 @@ TEST(kbUpdateCodec, FirmwareTextMarks)
     const auto f = kbUpdate::ParseInfoReply(marked);
     EXPECT_FALSE(f->noFirmware);
     EXPECT_EQ(f->firmware, "V3");
+}
+
+TEST(kbUpdateCodec, UpdaterRequestsGiveTheGoldenBytes)
+{
+    EXPECT_EQ(ToBytes(kbUpdate::BuildIdentify(0x0123, 0x0042)),
+              (Bytes{0x12, 0x34, 0x56, 0x78, 0x00, 0x40, 0, 0, 0x01, 0x23, 0x00, 0x42, 0x13,
+                     0x88}));
+    EXPECT_EQ(ToBytes(kbUpdate::BuildScreenRequest()),
+              (Bytes{0x12, 0x34, 0x56, 0x78, 0x0F, 0x10, 0, 0}));
+
+    const auto mac = kbUpdate::BuildMacAndSerial({0x00, 0x1B, 0xC5, 0x01, 0x23, 0x05}, 0x8005,
+                                                 0x0007);
+    ASSERT_EQ(mac.size(), 136u);
+    Bytes expected(136, 0);
+    const std::uint8_t head[] = {0x12, 0x34, 0x56, 0x78, 0x00, 0x80, 0, 0};
+    std::copy(std::begin(head), std::end(head), expected.begin());
+    const std::uint8_t fields[] = {0x00, 0x1B, 0xC5, 0x01, 0x23, 0x05, 0x80, 0x05, 0x00, 0x07};
+    std::copy(std::begin(fields), std::end(fields), expected.begin() + 72);
+    EXPECT_EQ(ToBytes(mac), expected);
+}
+
+TEST(kbUpdateCodec, BlockNumbersAreLittleEndian)
+{
+    const Bytes image(0x1100, 0xAB);
+    const auto first = kbUpdate::BuildBlock(image, 0);
+    EXPECT_EQ(Bytes(first.begin() + 8, first.begin() + 12), (Bytes{0x02, 0, 0, 0}));
+    const auto later = kbUpdate::BuildBlock(image, 0x1000);
+    EXPECT_EQ(Bytes(later.begin() + 8, later.begin() + 12), (Bytes{18, 0, 0, 0}));
+    // Beyond 255 blocks the second byte counts.
+    const Bytes big(0x20000, 1);
+    const auto high = kbUpdate::BuildBlock(big, 0x10000);
+    EXPECT_EQ(Bytes(high.begin() + 8, high.begin() + 12), (Bytes{0x02, 0x01, 0, 0}));
+}
+
+// The updater reads every length down to the bare header: what lies past the end is absent.
+TEST(kbUpdateCodec, InfoReplyTableForTheUpdater)
+{
+    Bytes full = InfoReply(200);
+    full[40] = 10, full[41] = 0, full[42] = 0, full[43] = 50;
+    struct Case
+    {
+        std::size_t size;
+        std::string name;
+        std::uint16_t serial;
+        std::uint32_t configured;
+        std::uint32_t mask;
+        std::uint16_t platform;
+        std::string firmware;
+        std::uint32_t gateway;
+    } cases[] = {
+        {200, "Stage Left", 0x0123, 0x0A000032u, 0xFFFFFF00u, 0x42, "V2.1", 0x0A000001u},
+        {186, "Stage Left", 0x0123, 0x0A000032u, 0xFFFFFF00u, 0x42, "V2.1", 0x0A000001u},
+        {185, "Stage Left", 0x0123, 0x0A000032u, 0xFFFFFF00u, 0x42, "V2.1", 0},
+        {182, "Stage Left", 0x0123, 0x0A000032u, 0xFFFFFF00u, 0x42, "V2.1", 0},
+        {58, "Stage Left", 0x0123, 0x0A000032u, 0xFFFFFF00u, 0x42, "V2", 0},
+        {49, "Stage Left", 0x0123, 0x0A000032u, 0xFFFFFF00u, 0, "", 0},
+        {47, "Stage Left", 0x0123, 0x0A000032u, 0, 0, "", 0},
+        {43, "Stage Left", 0x0123, 0, 0, 0, "", 0},
+        {33, "Stage Left", 0, 0, 0, 0, "", 0},
+        {12, "Stag", 0, 0, 0, 0, "", 0},
+        {8, "", 0, 0, 0, 0, "", 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        const Bytes d(full.begin(), full.begin() + static_cast<long>(c.size));
+        const auto f = kbUpdate::ParseInfoReply(d, kbUpdate::HeaderSize);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->name, c.name);
+        EXPECT_EQ(f->serial, c.serial);
+        EXPECT_EQ(f->configuredAddress, c.configured);
+        EXPECT_EQ(f->mask, c.mask);
+        EXPECT_EQ(f->platform, c.platform);
+        EXPECT_EQ(f->firmware, c.firmware);
+        EXPECT_EQ(f->gateway, c.gateway);
+    }
+    EXPECT_FALSE(kbUpdate::ParseInfoReply(Bytes(full.begin(), full.begin() + 7),
+                                          kbUpdate::HeaderSize));
+    // Marks of the firmware field at the shortest lengths that hold them.
+    Bytes blank = InfoReply(57);
+    blank[56] = 0xFF;
+    EXPECT_TRUE(kbUpdate::ParseInfoReply(blank, kbUpdate::HeaderSize)->noFirmware);
+    Bytes markOnly = InfoReply(58);
+    markOnly[56] = 0x55, markOnly[57] = 0xAA;
+    const auto marked = kbUpdate::ParseInfoReply(markOnly, kbUpdate::HeaderSize);
+    EXPECT_FALSE(marked->noFirmware);
+    EXPECT_EQ(marked->firmware, "");
+    // A firmware text without its zero byte ends where the gateway starts.
+    Bytes longText = InfoReply(200);
+    std::fill(longText.begin() + 56, longText.begin() + 182, 'x');
+    EXPECT_EQ(kbUpdate::ParseInfoReply(longText)->firmware, std::string(126, 'x'));
+}
+
+TEST(kbUpdateCodec, ScreenReplyIsCheckedAgainstItsLength)
+{
+    Bytes d(1048, 0);
+    const std::uint8_t head[] = {0x12, 0x34, 0x56, 0x78, 0x0F, 0x11, 0, 0, 0, 128, 0, 64};
+    std::copy(std::begin(head), std::end(head), d.begin());
+    d[16] = 0x01;
+    d[1039] = 0x80;
+    const std::uint8_t colours[] = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0};
+    std::copy(std::begin(colours), std::end(colours), d.begin() + 1040);
+    const auto f = kbUpdate::ParseScreenReply(d);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(f->width, 128);
+    EXPECT_EQ(f->height, 64);
+    EXPECT_EQ(f->pixels.size(), 1024u);
+    EXPECT_EQ(f->pixels.front(), 0x01);
+    EXPECT_EQ(f->pixels.back(), 0x80);
+    EXPECT_EQ(Bytes(f->colours.begin(), f->colours.end()), Bytes(std::begin(colours), std::end(colours)));
+
+    EXPECT_FALSE(kbUpdate::ParseScreenReply(Bytes(d.begin(), d.end() - 1)));
+    struct Size
+    {
+        std::uint16_t width, height;
+        bool accepted;
+    } sizes[] = {{128, 64, true}, {64, 32, true}, {0, 64, false}, {128, 0, false},
+                 {128, 72, false}, // pixels run past the datagram
+                 {256, 72, false}, // would not fit the bitmap
+                 {0xFFFF, 0xFFFF, false}};
+    for (const auto& s : sizes)
+    {
+        SCOPED_TRACE(std::to_string(s.width) + "x" + std::to_string(s.height));
+        Bytes r = d;
+        r[8] = static_cast<std::uint8_t>(s.width >> 8), r[9] = static_cast<std::uint8_t>(s.width);
+        r[10] = static_cast<std::uint8_t>(s.height >> 8),
+        r[11] = static_cast<std::uint8_t>(s.height);
+        if (s.width == 256)
+            r.resize(2400);
+        EXPECT_EQ(kbUpdate::ParseScreenReply(r).has_value(), s.accepted);
+    }
 }
 } // namespace
