@@ -2,6 +2,14 @@
 //   tessra-nodesim --model tolva|ambry|kipvarro|wrenlet|playvaultzel|pim|tamo|dov [--id N]
 //                  [--name TEXT] [--password TEXT] [--address A.B.C.D] [--state FILE]
 //                  [--version TEXT] [--control FILE] [--restore FILE]
+//   tessra-nodesim --model updater [--name TEXT] [--address A.B.C.D] [--state FILE]
+//                  [--image FILE] [--serial N] [--platform N] [--mac aa:bb:cc:dd:ee:ff]
+//                  [--firmware TEXT] [--updated-firmware TEXT] [--no-firmware 1]
+//                  [--mask A.B.C.D] [--gateway A.B.C.D] [--mac-fails 1]
+//                  [--silent-from-block N] [--doubled-block N] [--lost-block N]
+//                  [--erase-delay MS]
+// The updater model answers only UDP 6464 (the firmware update protocol); block numbers are
+// those of the wire (the first block is 2); --image FILE receives the image as written.
 // The switches (pim, tamo, dov) answer the poll with their switch report; --version is the
 // firmware text of a Pim or Tamo (2.11 by default); --control names a file of "links=a,b,..."
 // and "loops=w,x,y,z" lines, read again whenever it changes, that set what the reports carry;
@@ -10,6 +18,7 @@
 // model does and keeps what it is programmed with. After every datagram that changed a
 // setting it rewrites FILE with the settings ("key=value" lines; never the password).
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <iterator>
 #include <cstdio>
@@ -28,6 +37,7 @@
 
 #include "NodeSimDevice.h"
 #include "NodeSimSwitch.h"
+#include "NodeSimUpdater.h"
 
 namespace
 {
@@ -163,6 +173,144 @@ void ReadControl(const std::string& path, NodeSimSwitch& device, std::string& la
     }
 }
 
+bool ParseDotted(const std::string& text, std::uint32_t& out)
+{
+    in_addr a{};
+    if (::inet_pton(AF_INET, text.c_str(), &a) != 1)
+    {
+        return false;
+    }
+    out = ntohl(a.s_addr);
+    return true;
+}
+
+/// The options of the updater model; false for an option it does not know.
+bool UpdaterOption(const std::string& option, const std::string& value,
+                   NodeSimUpdater::Options& o, std::string& imagePath)
+{
+    const auto number = [&value] { return std::strtol(value.c_str(), nullptr, 0); };
+    if (option == "--image")
+        imagePath = value;
+    else if (option == "--serial")
+        o.serial = static_cast<std::uint16_t>(number());
+    else if (option == "--platform")
+        o.platform = static_cast<std::uint16_t>(number());
+    else if (option == "--mac")
+    {
+        unsigned m[6] = {};
+        if (std::sscanf(value.c_str(), "%x:%x:%x:%x:%x:%x", &m[0], &m[1], &m[2], &m[3], &m[4],
+                        &m[5]) == 6)
+            for (int i = 0; i < 6; ++i)
+                o.mac[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(m[i]);
+    }
+    else if (option == "--firmware")
+        o.firmware = value;
+    else if (option == "--updated-firmware")
+        o.updatedFirmware = value;
+    else if (option == "--no-firmware")
+        o.noFirmware = number() != 0;
+    else if (option == "--mask")
+        ParseDotted(value, o.mask);
+    else if (option == "--gateway")
+        ParseDotted(value, o.gateway);
+    else if (option == "--mac-fails")
+        o.macFails = number() != 0;
+    else if (option == "--silent-from-block")
+        o.silentFromBlock = static_cast<int>(number());
+    else if (option == "--doubled-block")
+        o.doubledBlock = static_cast<int>(number());
+    else if (option == "--lost-block")
+        o.lostBlock = static_cast<int>(number());
+    else if (option == "--erase-delay")
+        o.eraseDelayMs = static_cast<int>(number());
+    else
+        return false;
+    return true;
+}
+
+int RunUpdater(NodeSimUpdater& device, std::uint32_t own, const std::string& statePath,
+               const std::string& imagePath)
+{
+    const int fd = OpenUdp(6464);
+    if (fd < 0)
+    {
+        std::perror("bind");
+        return 1;
+    }
+    std::signal(SIGTERM, OnSignal);
+    std::signal(SIGINT, OnSignal);
+    WriteState(statePath, device);
+    std::fprintf(stderr, "nodesim updater ready\n");
+    struct Due
+    {
+        std::chrono::steady_clock::time_point at;
+        std::vector<std::uint8_t> data;
+        sockaddr_in to;
+    };
+    std::vector<Due> later;
+    std::vector<std::uint8_t> buffer(2048);
+    while (g_stop == 0)
+    {
+        const auto now = std::chrono::steady_clock::now();
+        for (auto it = later.begin(); it != later.end();)
+        {
+            if (it->at <= now)
+            {
+                ::sendto(fd, it->data.data(), it->data.size(), 0,
+                         reinterpret_cast<const sockaddr*>(&it->to), sizeof it->to);
+                it = later.erase(it);
+            }
+            else
+                ++it;
+        }
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, later.empty() ? 200 : 10) <= 0 || (p.revents & POLLIN) == 0)
+        {
+            continue;
+        }
+        sockaddr_in from{};
+        socklen_t fromLength = sizeof from;
+        const ssize_t n = ::recvfrom(fd, buffer.data(), buffer.size(), 0,
+                                     reinterpret_cast<sockaddr*>(&from), &fromLength);
+        if (n <= 0 || ntohl(from.sin_addr.s_addr) == own)
+        {
+            continue;
+        }
+        // Replies go to the updater's port 6464, whatever port it sent from.
+        from.sin_port = htons(6464);
+        const std::string before = device.StateText();
+        for (auto& reply :
+             device.Handle(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n))))
+        {
+            if (reply.delayMs > 0)
+            {
+                later.push_back({std::chrono::steady_clock::now() +
+                                     std::chrono::milliseconds(reply.delayMs),
+                                 std::move(reply.data), from});
+                continue;
+            }
+            ::sendto(fd, reply.data.data(), reply.data.size(), 0,
+                     reinterpret_cast<sockaddr*>(&from), sizeof from);
+        }
+        if (device.StateText() != before)
+        {
+            if (!imagePath.empty())
+            {
+                const std::string temp = imagePath + ".tmp";
+                {
+                    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+                    out.write(reinterpret_cast<const char*>(device.Image().data()),
+                              static_cast<std::streamsize>(device.Image().size()));
+                }
+                std::rename(temp.c_str(), imagePath.c_str());
+            }
+            WriteState(statePath, device);
+        }
+    }
+    ::close(fd);
+    return 0;
+}
+
 int RunSwitch(NodeSimSwitch& device, std::uint32_t own, const std::string& statePath,
               const std::string& controlPath)
 {
@@ -223,6 +371,8 @@ int main(int argc, char** argv)
     std::string controlPath;
     std::string restorePath;
     std::uint32_t own = 0;
+    NodeSimUpdater::Options updater;
+    std::string imagePath;
     for (int i = 1; i + 1 < argc; i += 2)
     {
         const std::string option = argv[i];
@@ -267,6 +417,9 @@ int main(int argc, char** argv)
                 own = ntohl(a.s_addr);
             }
         }
+        else if (UpdaterOption(option, value, updater, imagePath))
+        {
+        }
         else
         {
             std::fprintf(stderr, "unknown option %s\n", option.c_str());
@@ -276,6 +429,13 @@ int main(int argc, char** argv)
     if (own == 0)
     {
         own = FirstAddress();
+    }
+    if (modelKey == "updater")
+    {
+        updater.name = name;
+        updater.address = own;
+        NodeSimUpdater device(updater);
+        return RunUpdater(device, own, statePath, imagePath);
     }
     if (NodeSimSwitch::Kind kind{}; NodeSimSwitch::KindOf(modelKey, kind))
     {
