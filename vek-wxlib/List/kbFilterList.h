@@ -82,6 +82,8 @@ public:
     const wxArrayString& GetKnownLabels() const { return m_KnownLabels; }
     /// How many times every row was rebuilt (for views and tests).
     int GetRebuildCount() const { return m_RebuildCount; }
+    /// The rows' 16 x 16 images (empty unless a user fills it), by the index a cell names.
+    wxImageList& GetSmallImages() { return m_SmallImages; }
     /// The row of object, -1 without one.
     long FindRow(const kbObjectWithProperties* object) const;
     bool IsUpdating() const { return m_Updating; }

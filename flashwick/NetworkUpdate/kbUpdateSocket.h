@@ -1,0 +1,127 @@
+#pragma once
+// The updater's protocol object on UDP 6464: one sender per request, ReceiveFrom, the reply
+// handler's device records, the firmware image and the host's interfaces. Requests never wait
+// for a reply; the update run that orders them reads and sets the state here.
+// User-interface thread only.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
+#include <wx/event.h>
+#include <wx/string.h>
+
+#include "Update/kbFirmwareImage.h"
+#include "Update/kbUpdateCodec.h"
+#include "platform/DatagramSocket.h"
+
+class kbUpdateDevice;
+
+class kbUpdateSocket : public wxEvtHandler
+{
+public:
+    /// The states of the update run that the protocol side looks at.
+    enum State
+    {
+        Idle = 0,
+        Scanning = 1,
+        NextDevice = 2,
+        WaitingAfterUpdate = 9,
+    };
+    struct Interface
+    {
+        std::uint32_t address = 0;
+        std::uint32_t mask = 0;
+        bool operator==(const Interface&) const = default;
+    };
+    /// Asks for an image file; gets the path to propose and gives the chosen path, or an
+    /// empty text when the user cancelled.
+    using FileChooser = std::function<wxString(wxWindow* parent, const wxString& proposed)>;
+
+    static constexpr std::uint32_t LimitedBroadcast = 0xFFFFFFFFu;
+    static constexpr std::size_t MaxInterfaces = 10;
+
+    /// transport null: a socket bound to UDP 6464 on every local address.
+    explicit kbUpdateSocket(wxWindow* parent = nullptr,
+                            std::unique_ptr<platform::DatagramSocket> transport = nullptr);
+    ~kbUpdateSocket() override;
+    kbUpdateSocket(const kbUpdateSocket&) = delete;
+    kbUpdateSocket& operator=(const kbUpdateSocket&) = delete;
+
+    /// False when the socket could not be bound (the text says why).
+    bool IsOpen() const { return m_Transport != nullptr; }
+    const std::string& OpenError() const { return m_OpenError; }
+
+    /// Sends one datagram to port 6464 of host ("a.b.c.d"); false on a send error.
+    bool Send(std::span<const std::uint8_t> data, const std::string& host);
+    void SendInfoRequest(std::uint32_t address);
+    /// Once to 255.255.255.255, then once to each broadcast address.
+    void SendInfoBurst();
+    void SendConnect(std::uint32_t address);
+    void SendDisconnect(std::uint32_t address);
+    void SendErase(std::uint32_t address);
+    /// The image's 256 bytes at offset, zeros past its end.
+    void SendBlock(std::uint32_t address, std::size_t offset);
+    /// One identify per selected device to 255.255.255.255; false unless idle.
+    bool SendIdentify(std::uint16_t time = kbUpdate::IdentifyTime);
+    /// One request to the device's address; false unless idle or without a device.
+    bool SendMacAndSerial(kbUpdateDevice* device, std::array<std::uint8_t, 6> mac,
+                          std::uint16_t serial);
+    /// The settings for every selected device, in pool order, twice to each broadcast
+    /// target; a static address counts its last octet up per further device. False unless
+    /// idle, and when the addresses would pass .254.
+    bool SendIpSettings(std::uint32_t address, std::uint32_t mask, std::uint32_t gateway);
+    void SendScreenRequest(std::uint32_t address);
+    /// Reads one waiting datagram into buffer: its length (0: none) and its sender.
+    std::size_t ReceiveFrom(std::uint8_t* buffer, std::size_t capacity, std::uint32_t& sender);
+
+    /// Reads and handles every waiting datagram; gives how many were read.
+    int ReceivePending();
+    /// The reply handler's protocol side: checks the header and acts on info replies.
+    void HandleDatagram(std::span<const std::uint8_t> datagram, std::uint32_t sender);
+    /// Creates or updates the record of the device that sent reply.
+    void UpdateDevice(std::uint32_t sender, const kbUpdate::InfoReplyFields& reply);
+
+    /// Asks for an image through the file chooser, loads and checks it, and starts the run
+    /// (NextDevice) when it is good; false when it did not start.
+    bool LoadFirmware();
+    void SetFileChooser(FileChooser chooser) { m_Chooser = std::move(chooser); }
+    void SetDescrambleKey(const kbDescrambleKey& key) { m_Key = key; }
+    const kbFirmwareImage& Image() const { return m_Image; }
+    const wxString& LastPath() const { return m_LastPath; }
+    bool UnsuitableShown() const { return m_UnsuitableShown; }
+
+    /// Reads the host's interfaces again (at most ten, without 127.x and 224.x upward);
+    /// true when the addresses, masks or broadcasts changed.
+    bool RefreshInterfaces();
+    /// Replaces the interfaces and rebuilds the broadcast list from them.
+    void SetInterfaces(std::vector<Interface> interfaces);
+    /// Only this interface's broadcast address until the next refresh.
+    void ChooseInterface(const Interface& chosen);
+    const std::vector<Interface>& GetInterfaces() const { return m_Interfaces; }
+    const std::vector<std::uint32_t>& GetBroadcasts() const { return m_Broadcasts; }
+
+    int GetState() const { return m_State; }
+    void SetState(int state) { m_State = state; }
+
+private:
+    std::unique_ptr<platform::DatagramSocket> m_Transport;
+    std::string m_OpenError;
+    wxWindow* m_Parent = nullptr;
+    int m_State = Idle;
+    kbFirmwareImage m_Image;
+    kbDescrambleKey m_Key;
+    FileChooser m_Chooser;
+    wxString m_LastPath;
+    bool m_UnsuitableShown = false;
+    std::vector<Interface> m_Interfaces;
+    std::vector<std::uint32_t> m_Broadcasts;
+    platform::DatagramBatch m_Batch{1, kbUpdate::MaxDatagram};
+};
+
+/// The one update socket of the program while it exists (the devices' reachability reads its
+/// interfaces).
+extern kbUpdateSocket* gUpdateSocket;
