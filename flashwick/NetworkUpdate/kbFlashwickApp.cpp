@@ -3,14 +3,26 @@
 #include <wx/sysopt.h>
 
 #include "Dialog/kbAppSignals.h"
+#include "Library/acn/kbAcn.h"
 #include "NetworkUpdate/kbFlashwickFrame.h"
+
+kbFlashwickApp::kbFlashwickApp() = default;
+
+kbFlashwickApp::~kbFlashwickApp() = default;
 
 bool kbFlashwickApp::OnInit()
 {
+    m_Acn = std::make_unique<kbAcn>();
     wxSystemOptions::SetOption("mac.listctrl.always_use_generic", 1);
     m_Frame = new kbFlashwickFrame();
     SetTopWindow(m_Frame);
     m_Frame->Show();
     kbInstallCloseOnSignal();
     return true;
+}
+
+int kbFlashwickApp::OnExit()
+{
+    m_Acn.reset();
+    return wxApp::OnExit();
 }
