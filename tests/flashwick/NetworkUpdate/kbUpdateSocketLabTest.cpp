@@ -2,6 +2,9 @@
 // device list's row, identify, MAC and serial, and the screen image reach the device.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+
 #include <wx/frame.h>
 #include <wx/listctrl.h>
 
@@ -126,6 +129,90 @@ TEST_F(UpdateSocketLab, DiscoveryFillsARowAndRequestsReachTheDevice)
 
     frame->Destroy();
     testing_support::PumpEvents(50);
+    socket.reset();
+}
+
+// A transfer by hand against a device that answers its erase late and loses block 3: the
+// answers come as the device's options say, its state file shows what arrived, and its next
+// info reply puts "No firmware" into the row.
+TEST_F(UpdateSocketLab, FaultsOfTheSimulatedDevice)
+{
+    const std::string sim = testing_support::BinaryDir() + "/bin/tessra-nodesim";
+    m_Lab.Spawn(2, sim + " --model updater --name Faulty --lost-block 3 --erase-delay 1500"
+                         " --address " + Lab::AddressText(2) + " --state " +
+                       m_Dir.File("state.txt") + " --image " + m_Dir.File("image.bin") + " 2>" +
+                       m_Dir.File("sim.log"));
+    flashwick_test::DevicePool pool;
+    std::unique_ptr<kbUpdateSocket> socket;
+    ASSERT_TRUE(m_Lab.RunInHost(1, [&] { socket = std::make_unique<kbUpdateSocket>(); }));
+    ASSERT_TRUE(socket->IsOpen()) << socket->OpenError();
+    flashwick_test::Bytes image(1000);
+    for (std::size_t i = 0; i < image.size(); ++i)
+        image[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    image[0] = 0x55, image[1] = 0xAA;
+    const std::string path = m_Dir.File("image.dfu");
+    testing_support::WriteFileText(path, std::string(image.begin(), image.end()));
+    socket->SetFileChooser([&](wxWindow*, const wxString&) { return wxString(path); });
+    ASSERT_TRUE(socket->LoadFirmware());
+    socket->SetState(kbUpdateSocket::Idle);
+
+    const std::uint32_t device = Lab::Address(2);
+    std::vector<std::uint8_t> buffer(kbUpdate::MaxDatagram);
+    // The milliseconds until an answer of command came, -1 when none came within ms.
+    auto answer = [&](std::uint16_t command, int ms) {
+        const auto start = std::chrono::steady_clock::now();
+        std::uint32_t sender = 0;
+        const bool got = testing_support::PumpUntil(
+            [&] {
+                const std::size_t n = socket->ReceiveFrom(buffer.data(), buffer.size(), sender);
+                return n != 0 && sender == device &&
+                       kbUpdate::ReplyCommand(std::span(buffer.data(), n)) == command;
+            },
+            ms);
+        return got ? static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                          std::chrono::steady_clock::now() - start)
+                                          .count())
+                   : -1;
+    };
+    int connected = -1;
+    for (int attempt = 0; attempt < 20 && connected < 0; ++attempt)
+    {
+        socket->SendConnect(device);
+        connected = answer(kbUpdate::ConnectAccepted, 500);
+    }
+    ASSERT_GE(connected, 0) << testing_support::ReadFileText(m_Dir.File("sim.log"));
+    socket->SendErase(device);
+    EXPECT_EQ(answer(kbUpdate::EraseDone, 1000), -1); // not yet
+    EXPECT_GE(answer(kbUpdate::EraseDone, 3000), 0);
+    for (std::size_t offset = 0; offset < image.size(); offset += 256)
+    {
+        socket->SendBlock(device, offset);
+        EXPECT_GE(answer(kbUpdate::BlockAccepted, 2000), 0) << offset;
+    }
+    socket->SendDisconnect(device);
+    EXPECT_GE(answer(kbUpdate::DisconnectAccepted, 2000), 0);
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return State("state") == "broken"; }, 2000));
+    EXPECT_EQ(State("bytes"), "1024");
+
+    const std::string text = testing_support::ReadFileText(m_Dir.File("image.bin"));
+    const flashwick_test::Bytes kept(text.begin(), text.end());
+    ASSERT_EQ(kept.size(), 1024u);
+    EXPECT_TRUE(std::equal(image.begin(), image.begin() + 256, kept.begin()));
+    EXPECT_TRUE(std::all_of(kept.begin() + 256, kept.begin() + 512,
+                            [](std::uint8_t b) { return b == 0; }));
+    EXPECT_TRUE(std::equal(image.begin() + 512, image.end(), kept.begin() + 512));
+    EXPECT_TRUE(std::all_of(kept.begin() + 1000, kept.end(), [](std::uint8_t b) { return b == 0; }));
+
+    socket->SendInfoRequest(device);
+    EXPECT_TRUE(testing_support::PumpUntil(
+        [&] {
+            socket->ReceivePending();
+            return FindDeviceByIp(device) != nullptr;
+        },
+        3000));
+    ASSERT_NE(FindDeviceByIp(device), nullptr);
+    EXPECT_EQ(FindDeviceByIp(device)->m_Firmware.GetValue(), "No firmware");
+    EXPECT_EQ(FindDeviceByIp(device)->m_Name.GetValue(), "Faulty");
     socket.reset();
 }
 } // namespace
