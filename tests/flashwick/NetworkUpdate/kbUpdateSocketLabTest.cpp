@@ -98,6 +98,9 @@ TEST_F(UpdateSocketLab, DiscoveryFillsARowAndRequestsReachTheDevice)
     EXPECT_EQ(cell.GetImage(), kbUpdateDevice::BlankImage);
     EXPECT_EQ(device->m_ConfiguredAddress, Lab::Address(2));
     EXPECT_EQ(device->m_ConfiguredMask, 0xFFFFFF00u);
+    frame->Layout();
+    frame->Refresh();
+    testing_support::PumpEvents(300);
     testing_support::SaveScreenshot("flashwick_lab_device_row", frame);
 
     device->SetSelected(true, false);
@@ -128,7 +131,7 @@ TEST_F(UpdateSocketLab, DiscoveryFillsARowAndRequestsReachTheDevice)
     EXPECT_EQ(screen->height, 64);
 
     frame->Destroy();
-    testing_support::PumpEvents(50);
+    testing_support::PumpEvents(300);
     socket.reset();
 }
 

@@ -467,7 +467,7 @@ TEST_F(kbUpdateDeviceListTest, ListShowsARowPerDevice)
     DevicePool pool;
     FakeSocket socket;
     socket->SetInterfaces({{Ip(198, 18, 0, 1), Ip(255, 255, 255, 0)}});
-    auto* frame = new wxFrame(nullptr, wxID_ANY, "Devices");
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Devices", wxDefaultPosition, wxSize(800, 300));
     auto* list = new kbFilterList(frame, wxID_ANY, &*pool, nullptr, "Devices");
     kbUpdateDevice::FillImageList(list->GetSmallImages());
     {
@@ -504,8 +504,11 @@ TEST_F(kbUpdateDeviceListTest, ListShowsARowPerDevice)
     list->m_List->GetItem(cell);
     EXPECT_EQ(cell.GetImage(), kbUpdateDevice::WarningImage);
     EXPECT_EQ(list->GetSmallImages().GetImageCount(), 2);
+    frame->Layout();
+    frame->Refresh();
+    testing_support::PumpEvents(300);
     testing_support::SaveScreenshot("flashwick_device_list", frame);
     frame->Destroy();
-    testing_support::PumpEvents(50);
+    testing_support::PumpEvents(300);
 }
 } // namespace
