@@ -1,6 +1,7 @@
 #include "NetworkUpdate/kbUpdateSocket.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include <wx/filedlg.h>
 #include <wx/intl.h>

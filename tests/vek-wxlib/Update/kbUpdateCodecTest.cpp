@@ -226,6 +226,21 @@ TEST(kbUpdateCodec, InfoReplyTableForTheUpdater)
     }
     EXPECT_FALSE(kbUpdate::ParseInfoReply(Bytes(full.begin(), full.begin() + 7),
                                           kbUpdate::HeaderSize));
+    // Every length: a field counts only when the datagram holds all of it.
+    for (std::size_t size = 8; size <= full.size(); ++size)
+    {
+        SCOPED_TRACE(size);
+        const Bytes d(full.begin(), full.begin() + static_cast<long>(size));
+        const auto f = kbUpdate::ParseInfoReply(d, kbUpdate::HeaderSize);
+        ASSERT_TRUE(f);
+        EXPECT_EQ(f->serial, size >= 34 ? 0x0123 : 0);
+        EXPECT_EQ(f->configuredAddress, size >= 44 ? 0x0A000032u : 0u);
+        EXPECT_EQ(f->mask, size >= 48 ? 0xFFFFFF00u : 0u);
+        EXPECT_EQ(f->platform, size >= 50 ? 0x42 : 0);
+        EXPECT_EQ(f->gateway, size >= 186 ? 0x0A000001u : 0u);
+        EXPECT_LE(f->name.size(), size - 8);
+        EXPECT_EQ(f->firmware, std::string("V2.1").substr(0, size > 56 ? size - 56 : 0));
+    }
     // Marks of the firmware field at the shortest lengths that hold them.
     Bytes blank = InfoReply(57);
     blank[56] = 0xFF;
