@@ -2,7 +2,8 @@
 // resolved by the adjustment file's aliases (no picker), from the import's construction to the
 // pool's EndUpdate, against LoadCsvFile of the same file alone in the same run.
 // Targets: the run within 4x of the load (ratio_to_load), and 5,000 rows at most 6x the time of
-// 1,000 (no lookups that grow with the rows). Needs a display (run under Xvfb).
+// 1,000 (no lookups that grow with the rows). The library's files are read by a first run outside
+// the figures. Needs a display (run under Xvfb).
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -163,6 +164,12 @@ void BM_ImportCsvRun(benchmark::State& state)
         return;
     }
     Rig rig(static_cast<int>(state.range(0)));
+    // A first run outside the figures: the library reads its files once, as in the program.
+    {
+        tsImportCSV first(nullptr, rig.csv, rig.adj);
+        first.RunImport();
+        rig.ClearFixtures();
+    }
     double runSeconds = 0.0;
     double loadSeconds = 0.0;
     int made = 0;

@@ -139,6 +139,8 @@ private:
     wxArrayString m_UniverseKeys;
     wxArrayString m_UniverseTargets;
     std::unordered_map<std::wstring, size_t> m_UniverseIndex;
+    /// The library's answer for each manufacturer, fixture and mode asked in this run.
+    std::unordered_map<std::wstring, kbLibFixture*> m_LibraryAnswers;
 
     wxDECLARE_EVENT_TABLE();
 };

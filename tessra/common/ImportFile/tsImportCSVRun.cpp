@@ -64,9 +64,18 @@ kbLibFixture* tsImportCSV::FindLibraryFixture(int row)
         }
         tsImportRun::SplitFixtureTarget(target, libManufacturer, libName, libMode);
     }
-    kbLibFixture* fixture =
-        gFixtureLibrary != nullptr ? gFixtureLibrary->FindFixture(libManufacturer, libName, libMode)
+    // One library question per fixture type and run: a miss reads the library's files again.
+    const std::wstring asked =
+        (libManufacturer + wxUniChar(0x1F) + libName + wxUniChar(0x1F) + libMode).ToStdWstring();
+    auto known = m_LibraryAnswers.find(asked);
+    if (known == m_LibraryAnswers.end())
+    {
+        kbLibFixture* answer = gFixtureLibrary != nullptr
+                                   ? gFixtureLibrary->FindFixture(libManufacturer, libName, libMode)
                                    : nullptr;
+        known = m_LibraryAnswers.emplace(asked, answer).first;
+    }
+    kbLibFixture* fixture = known->second;
     if (fixture == nullptr && found == m_FixtureIndex.end())
     {
         m_FixtureIndex.emplace(key.ToStdWstring(), m_FixtureKeys.size());
