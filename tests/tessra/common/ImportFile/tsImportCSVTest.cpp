@@ -289,3 +289,20 @@ TEST_F(tsImportCSVTest, RowsWithoutAUniverseStayUnpatchedAndAreCounted)
     ASSERT_EQ(m_Questions.size(), 1u);
     EXPECT_EQ(m_Questions[0].keys, (import_test::Strings({"U9", "U1"})));
 }
+
+TEST_F(tsImportCSVTest, LearnTakesTheFullySelectedColumns)
+{
+    auto d = Make("a,b,c,d\n1,2,3,4\n");
+    d->Show();
+    d->GetGrid()->SelectCol(3);
+    d->GetGrid()->SelectCol(1, true);
+    ClickButton(d.get(), tsImportCSV::FirstLearnId + static_cast<int>(tsCsvField::Name));
+    EXPECT_EQ(d->GetAdjustment().columns[static_cast<size_t>(tsCsvField::Name)], (std::vector<int>{1, 3}));
+    EXPECT_EQ(d->GetStatusText(tsCsvField::Name)->GetLabel(), "Name Column: B, D");
+    // Nothing selected: the field is unlearnt again and says so.
+    d->GetGrid()->ClearSelection();
+    ClickButton(d.get(), tsImportCSV::FirstLearnId + static_cast<int>(tsCsvField::Name));
+    EXPECT_TRUE(d->GetAdjustment().columns[static_cast<size_t>(tsCsvField::Name)].empty());
+    EXPECT_EQ(d->GetStatusText(tsCsvField::Name)->GetLabel(), "Name Column: Unknown");
+    d->Hide();
+}
