@@ -306,3 +306,44 @@ TEST_F(tsImportCSVTest, LearnTakesTheFullySelectedColumns)
     EXPECT_EQ(d->GetStatusText(tsCsvField::Name)->GetLabel(), "Name Column: Unknown");
     d->Hide();
 }
+
+TEST_F(tsImportCSVTest, HostileAdjustmentValuesImportNothingWrongAndNeverCrash)
+{
+    const std::string csv = m_Dir.File("h.csv");
+    WriteFileText(csv, "Test,Dimmer,,1.1\nTest,Dimmer,,1.2\n");
+    AddUniverse("One", 0, 1);
+    m_UniverseAnswers["1"] = "One";
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        int made;
+    };
+    const Case cases[] = {
+        {"skip counts past the grid leave nothing to import",
+         "<Skip_Info skip_first=\"2147483647\" skip_last=\"99999999999\"/>", 0},
+        {"negative skip counts", "<Skip_Info skip_first=\"-5\" skip_last=\"-1\"/>", 2},
+        {"a column far past the grid", "<Name_Columns><Column ID=\"2147483647\"/></Name_Columns>", 2},
+        {"skip all rows", "<Skip_Info skip_first=\"3\" skip_last=\"0\"/>", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClearShow();
+        AddUniverse("One", 0, 1);
+        const std::string adj = m_Dir.File("h.adj");
+        WriteFileText(adj, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Tessrav4_Adjustment_File "
+                           "version=\"1.0\" type=\"csv\"><Manufacturer_Columns><Column ID=\"0\"/>"
+                           "</Manufacturer_Columns><Type_Columns><Column ID=\"1\"/></Type_Columns>"
+                           "<Mode_Columns><Column ID=\"2\"/></Mode_Columns><Universe_Columns>"
+                           "<Column ID=\"3\"/></Universe_Columns><Address_Columns><Column ID=\"3\"/>"
+                           "</Address_Columns>" +
+                               c.body + "</Tessrav4_Adjustment_File>\n");
+        tsImportCSV run(nullptr, csv, adj);
+        EXPECT_EQ(run.RunImport().made, c.made);
+        for (tsFixture* f : Fixtures())
+        {
+            EXPECT_EQ(f->GetFixtureName(), "Dimmer");
+        }
+    }
+}
