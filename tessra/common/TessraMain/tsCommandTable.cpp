@@ -48,13 +48,13 @@ std::vector<tsMenuDefinition> MakeMenus()
                "Download the Fixture Library from another computer in the network",
                &F::OnSynchronizeFixtureLibrary),
           End(),
-          // The patch import waits for the patch import wizard.
+          // Until the patch import wizard lands, the patch import takes CSV files.
           Submenu("Import"),
           Item(6049, "Import .tsl File",
                "Import Universes, Network Items, Fixtures, Groups, Layouts, Tools, Scenes and "
                "Draw Objects",
                &F::OnImportShowFile),
-          Item(6044, "Import Patch (csv, xml or mvr)", "Import a Patch file"),
+          Item(6044, "Import Patch (csv, xml or mvr)", "Import a Patch file", &F::OnImportPatch),
           End(),
           Submenu("Export"),
           Item(6043, "Export to csv File\tCtrl-e", "Export Tessra file as a csv-file",

@@ -185,6 +185,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     CreatePanes();
     InstallCommandHooks();
     InstallSceneAndToolHooks();
+    InstallImportServices();
     // The plan and universe views must be known before the first tab panel asks for them.
     RegisterViewPageKinds();
     // The grid over the pool becomes gPropertyGrid and the object lists' grid.
@@ -276,6 +277,7 @@ tsMainFrame::~tsMainFrame()
     ReleaseSettingsServices();
     ReleaseCommandHooks();
     ReleaseSceneAndToolHooks();
+    ReleaseImportServices();
     m_Timer.Stop();
     m_Network.StopThreads();
     // The nodes and groups go with the pool below: nothing hands overrides or asks names now.

@@ -196,6 +196,8 @@ public:
     void OnPartiallySave(wxCommandEvent& event);
     void OnPartiallyLoad(wxCommandEvent& event);
     void OnImportShowFile(wxCommandEvent& event);
+    /// A CSV patch file through its adjustment file (tsMainFrameImport.cpp).
+    void OnImportPatch(wxCommandEvent& event);
     /// Synchronize: the show file or the fixture library of the station heard last.
     void OnSynchronizeShowFile(wxCommandEvent& event);
     void OnSynchronizeFixtureLibrary(wxCommandEvent& event);
@@ -229,6 +231,9 @@ private:
     void ReleaseCommandHooks();
     void InstallSceneAndToolHooks();
     void ReleaseSceneAndToolHooks();
+    /// The patch import's pickers, plan placement and log.
+    void InstallImportServices();
+    void ReleaseImportServices();
     /// A resource tree category's add entry (id less 203): the main menu's command.
     void RunTreeCommand(int command);
     /// The Highlight tool's look and the fixtures' highlight switch.

@@ -1,0 +1,199 @@
+// The CSV import run on a generated rig: N rows whose 50 fixture types and 20 universes are
+// resolved by the adjustment file's aliases (no picker), from the import's construction to the
+// pool's EndUpdate, against LoadCsvFile of the same file alone in the same run.
+// Targets: the run within 4x of the load (ratio_to_load), and 5,000 rows at most 6x the time of
+// 1,000 (no lookups that grow with the rows). The library's files are read by a first run outside
+// the figures. Needs a display (run under Xvfb).
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+#include <wx/app.h>
+
+#include "GeneratedFixtureLibrary.h"
+#include "ImportFile/tsAdjustmentFile.h"
+#include "ImportFile/tsImportCSV.h"
+#include "ImportFile/tsImportRun.h"
+#include "Object/kbPool.h"
+#include "Settings/tsGlobals.h"
+#include "Settings/tsSettings.h"
+#include "TessraObjects/Base/tsSingleTypeList.h"
+#include "TessraObjects/Fixtures/tsFixtureLibrary.h"
+#include "TessraObjects/Fixtures/tsFixtureShowContext.h"
+#include "TessraObjects/Universes/tsUniverse.h"
+#include "TessraObjects/Universes/tsUniverseServices.h"
+
+namespace
+{
+class BenchApp : public wxApp
+{
+public:
+    bool OnInit() override { return true; }
+};
+
+bool StartGui()
+{
+    static int state = 0;
+    if (state == 0)
+    {
+        state = 2;
+        if (std::getenv("DISPLAY") != nullptr)
+        {
+            setenv("GDK_BACKEND", "x11", 1);
+            wxApp::SetInstance(new BenchApp());
+            int argc = 1;
+            static char arg0[] = "bench-import-csv";
+            static char* argv[] = {arg0, nullptr};
+            if (wxEntryStart(argc, argv) && wxTheApp->CallOnInit())
+            {
+                state = 1;
+            }
+        }
+    }
+    return state == 1;
+}
+
+/// The library, the show with its 20 universes, and the rig's files.
+struct Rig
+{
+    explicit Rig(int rows)
+    {
+        gSettings.LogEnable = false;
+        library.SetLibraryPath(generated.folder + "/fixture.txt");
+        library.SetCustomLibraryPath(wxString());
+        gFixtureLibrary = &library;
+        gObjectPool = &pool;
+        list = std::make_unique<tsSingleTypeList>(nullptr, "Universe", &pool);
+        pool.AddReference(list.get());
+        tsUniverse::SetShowUniverses(&list->GetObjects());
+        tsUniverseServices services;
+        services.pool = &pool;
+        tsUniverse::SetServices(services);
+        context = std::make_unique<tsFixtureShowContext>(&pool);
+        tsFixtureContext::Install(context.get());
+
+        tsAdjustment adjustment;
+        adjustment.skipFirst = 1;
+        for (int f = 0; f < 8; ++f)
+        {
+            adjustment.columns[static_cast<size_t>(f)] = {f};
+        }
+        adjustment.columns[static_cast<size_t>(tsCsvField::Address)] = {4};
+        adjustment.columns[static_cast<size_t>(tsCsvField::Name)] = {5};
+        adjustment.columns[static_cast<size_t>(tsCsvField::Location)] = {6};
+        adjustment.columns[static_cast<size_t>(tsCsvField::YPos)] = {7};
+        for (int t = 0; t < 50; ++t)
+        {
+            adjustment.fixtureAliases.push_back(
+                {wxString::Format("Vendor %d?Head %d?Mode", t, t),
+                 wxString::Format("Maker %d?Moving Head %d?Mode %d", t, t % 12, t % 2)});
+        }
+        for (int u = 1; u <= 20; ++u)
+        {
+            auto* universe = new tsUniverse;
+            universe->SetName(wxString::Format("Universe %d", u));
+            universe->SetUniverseNumber(static_cast<std::uint32_t>(u));
+            universe->ApplyType();
+            pool.Add(universe, true);
+            adjustment.universeAliases.push_back(
+                {wxString::Format("%d", u), wxString::Format("Universe %d", u)});
+        }
+        char folder[] = "/tmp/tessra-bench-import-XXXXXX";
+        if (::mkdtemp(folder) == nullptr)
+        {
+            std::abort();
+        }
+        dir = folder;
+        adj = dir + "/rig.adj";
+        csv = dir + "/rig.csv";
+        tsAdjustmentFile::Write(adjustment, tsImportKind::Csv, adj);
+        std::ofstream out(csv);
+        out << "ID,Maker,Model,Mode,Patch,Name,Position,Y\n";
+        for (int r = 0; r < rows; ++r)
+        {
+            const int t = r % 50;
+            out << (r + 1) << ",Vendor " << t << ",Head " << t << ",Mode," << (r / 40) % 20 + 1 << "."
+                << (r % 40) * 12 + 1 << ",Head " << r << ",Truss " << r / 100 << "," << r % 77 << "\n";
+        }
+    }
+    ~Rig()
+    {
+        tsFixtureContext::Install(nullptr);
+        pool.RemoveReference(list.get());
+        tsUniverse::SetShowUniverses(nullptr);
+        pool.Clear(false, true);
+        tsUniverse::SetServices({});
+        gObjectPool = nullptr;
+        gFixtureLibrary = nullptr;
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    void ClearFixtures()
+    {
+        kbObjectWithPropertiesPool fixtures;
+        pool.GetObjectsOfType(&fixtures, "Fixture");
+        for (kbObjectWithProperties* f : fixtures)
+        {
+            pool.Remove(f, false, true, true);
+        }
+    }
+
+    bench_support::GeneratedLibrary generated;
+    tsFixtureLibrary library;
+    kbPool pool;
+    std::unique_ptr<tsSingleTypeList> list;
+    std::unique_ptr<tsFixtureShowContext> context;
+    std::string dir;
+    std::string adj;
+    std::string csv;
+};
+
+double Seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+void BM_ImportCsvRun(benchmark::State& state)
+{
+    if (!StartGui())
+    {
+        state.SkipWithError("no display");
+        return;
+    }
+    Rig rig(static_cast<int>(state.range(0)));
+    // A first run outside the figures: the library reads its files once, as in the program.
+    {
+        tsImportCSV first(nullptr, rig.csv, rig.adj);
+        first.RunImport();
+        rig.ClearFixtures();
+    }
+    double runSeconds = 0.0;
+    double loadSeconds = 0.0;
+    int made = 0;
+    for (auto _ : state)
+    {
+        auto start = std::chrono::steady_clock::now();
+        {
+            tsImportCSV import(nullptr, rig.csv, rig.adj);
+            made = import.RunImport().made;
+        }
+        runSeconds += Seconds(std::chrono::steady_clock::now() - start);
+        state.PauseTiming();
+        {
+            tsImportCSV empty(nullptr, wxString(), wxString());
+            start = std::chrono::steady_clock::now();
+            empty.LoadCsvFile(rig.csv);
+            loadSeconds += Seconds(std::chrono::steady_clock::now() - start);
+        }
+        rig.ClearFixtures();
+        state.ResumeTiming();
+    }
+    state.counters["fixtures"] = made;
+    state.counters["load_ms"] = 1000.0 * loadSeconds / static_cast<double>(state.iterations());
+    state.counters["ratio_to_load"] = loadSeconds > 0.0 ? runSeconds / loadSeconds : 0.0;
+}
+BENCHMARK(BM_ImportCsvRun)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+} // namespace

@@ -1,0 +1,337 @@
+#include "ImportFile/tsAdjustmentFile.h"
+
+#include <climits>
+
+#include <wx/ffile.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/wfstream.h>
+#include <wx/xml/xml.h>
+
+namespace
+{
+const char* const kRoot = "Tessrav4_Adjustment_File";
+
+// Section names in the order of the fields.
+const char* const kColumnSections[kCsvFieldCount] = {
+    "ID_Columns",       "Manufacturer_Columns", "Type_Columns",  "Mode_Columns",
+    "Universe_Columns", "Address_Columns",      "Name_Columns",  "Location_Columns",
+    "Note_Columns",     "XPos_Columns",         "YPos_Columns",
+};
+const char* const kAttributeSections[kXmlFieldCount] = {
+    "ID_Attributes",       "Manufacturer_Attributes", "Type_Attributes",
+    "Mode_Attributes",     "Universe_Attributes",     "Address_Attributes",
+    "Name_Attributes",     "Location_Attributes",     "Info_Attributes",
+};
+
+void ReadAliases(const wxXmlNode* section, tsImportAliasList& into)
+{
+    for (const wxXmlNode* entry = section->GetChildren(); entry != nullptr; entry = entry->GetNext())
+    {
+        if (entry->GetType() == wxXML_ELEMENT_NODE)
+        {
+            into.push_back({entry->GetAttribute("Import_Name", wxString()),
+                            entry->GetAttribute("Tessra_Name", wxString())});
+        }
+    }
+}
+
+void ReadColumns(const wxXmlNode* section, std::vector<int>& into)
+{
+    for (const wxXmlNode* entry = section->GetChildren(); entry != nullptr; entry = entry->GetNext())
+    {
+        if (entry->GetType() != wxXML_ELEMENT_NODE)
+        {
+            continue;
+        }
+        wxString text = entry->GetAttribute("ID", wxString());
+        text.Trim(false);
+        // Only a column index counts: a negative or missing number would name no column.
+        if (text.empty() || text[0] < '0' || text[0] > '9')
+        {
+            continue;
+        }
+        into.push_back(static_cast<int>(tsAdjustmentFile::ParseLeadingInt(text)));
+    }
+}
+
+void ReadLocations(const wxXmlNode* section, std::vector<wxString>& into)
+{
+    for (const wxXmlNode* entry = section->GetChildren(); entry != nullptr; entry = entry->GetNext())
+    {
+        if (entry->GetType() == wxXML_ELEMENT_NODE)
+        {
+            into.push_back(entry->GetAttribute("Attribute_Location", wxString()));
+        }
+    }
+}
+
+tsAdjustmentRead ReadDocument(const wxXmlDocument& document, tsImportKind kind,
+                              tsAdjustment& into)
+{
+    const wxXmlNode* root = document.GetRoot();
+    if (root == nullptr || root->GetName() != kRoot)
+    {
+        return tsAdjustmentRead::Ignored;
+    }
+    wxString version;
+    if (!root->GetAttribute("version", &version) || version != "1.0")
+    {
+        return tsAdjustmentRead::Ignored;
+    }
+    if (root->GetAttribute("type", "-") != tsAdjustmentFile::KindName(kind))
+    {
+        return tsAdjustmentRead::WrongType;
+    }
+    const bool csv = kind == tsImportKind::Csv;
+    const bool xml = kind == tsImportKind::Xml;
+    for (const wxXmlNode* section = root->GetChildren(); section != nullptr;
+         section = section->GetNext())
+    {
+        if (section->GetType() != wxXML_ELEMENT_NODE)
+        {
+            continue;
+        }
+        const wxString& name = section->GetName();
+        if (name == "Fixture_Aliases")
+        {
+            ReadAliases(section, into.fixtureAliases);
+            continue;
+        }
+        if (name == "Universe_Aliases" && (csv || xml))
+        {
+            ReadAliases(section, into.universeAliases);
+            continue;
+        }
+        if (csv && name == "Separator")
+        {
+            const long code = tsAdjustmentFile::ParseLeadingInt(section->GetAttribute("Char", "44"));
+            into.separator = static_cast<int>(static_cast<unsigned long>(code) & 0xFFu);
+            into.separatorRead = true;
+            continue;
+        }
+        if (csv && name == "Skip_Info")
+        {
+            into.skipFirst =
+                static_cast<int>(tsAdjustmentFile::ParseLeadingInt(section->GetAttribute("skip_first", "0")));
+            into.skipLast =
+                static_cast<int>(tsAdjustmentFile::ParseLeadingInt(section->GetAttribute("skip_last", "0")));
+            continue;
+        }
+        for (int f = 0; csv && f < kCsvFieldCount; ++f)
+        {
+            if (name == kColumnSections[f])
+            {
+                ReadColumns(section, into.columns[static_cast<size_t>(f)]);
+            }
+        }
+        for (int f = 0; xml && f < kXmlFieldCount; ++f)
+        {
+            if (name == kAttributeSections[f])
+            {
+                ReadLocations(section, into.locations[static_cast<size_t>(f)]);
+            }
+        }
+    }
+    return tsAdjustmentRead::Read;
+}
+
+// Sections are made in creation order and each goes in front of the earlier ones, so the
+// file holds them in reverse; entries keep their list order.
+void Prepend(wxXmlNode* parent, wxXmlNode* child)
+{
+    if (parent->GetChildren() == nullptr)
+    {
+        parent->AddChild(child);
+    }
+    else
+    {
+        parent->InsertChild(child, parent->GetChildren());
+    }
+}
+
+wxXmlNode* Section(wxXmlNode* root, const char* name)
+{
+    auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, name);
+    Prepend(root, node);
+    return node;
+}
+
+void WriteAliases(wxXmlNode* root, const char* name, const tsImportAliasList& aliases)
+{
+    wxXmlNode* section = Section(root, name);
+    for (const tsImportAlias& alias : aliases)
+    {
+        auto* entry = new wxXmlNode(wxXML_ELEMENT_NODE, "Alias");
+        section->AddChild(entry);
+        entry->AddAttribute("Import_Name", alias.key);
+        entry->AddAttribute("Tessra_Name", alias.target);
+    }
+}
+} // namespace
+
+namespace tsAdjustmentFile
+{
+wxString KindName(tsImportKind kind)
+{
+    switch (kind)
+    {
+    case tsImportKind::Csv:
+        return "csv";
+    case tsImportKind::Xml:
+        return "xml";
+    case tsImportKind::Mvr:
+        return "mvr";
+    }
+    return "-";
+}
+
+wxString WrongTypeMessage(tsImportKind kind)
+{
+    switch (kind)
+    {
+    case tsImportKind::Csv:
+        return "This adjustment file is not compatible with the .csv patch files. Please create a new one.";
+    case tsImportKind::Xml:
+        return "This adjustment file is not compatible the .xml patch files. Please create a new one.";
+    case tsImportKind::Mvr:
+        return "This adjustment file is not compatible with the .mvr patch files. Please create a new one.";
+    }
+    return wxString();
+}
+
+long ParseLeadingInt(const wxString& text)
+{
+    size_t i = 0;
+    while (i < text.length() && (text[i] == ' ' || text[i] == '\t'))
+    {
+        ++i;
+    }
+    bool negative = false;
+    if (i < text.length() && (text[i] == '+' || text[i] == '-'))
+    {
+        negative = text[i] == '-';
+        ++i;
+    }
+    long long value = 0;
+    for (; i < text.length() && text[i] >= '0' && text[i] <= '9'; ++i)
+    {
+        value = value * 10 + (static_cast<int>(text[i].GetValue()) - '0');
+        if (value > INT_MAX)
+        {
+            value = INT_MAX;
+        }
+    }
+    return static_cast<long>(negative ? -value : value);
+}
+
+tsAdjustmentRead ReadBytes(std::span<const std::uint8_t> bytes, tsImportKind kind,
+                           tsAdjustment& into)
+{
+    wxLogNull quiet; // a broken file is ignored, not reported by the XML library
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    wxXmlDocument document;
+    if (bytes.empty() || !document.Load(in, "UTF-8"))
+    {
+        return tsAdjustmentRead::Ignored;
+    }
+    return ReadDocument(document, kind, into);
+}
+
+tsAdjustmentRead Read(const wxString& path, tsImportKind kind, tsAdjustment& into)
+{
+    if (path.empty())
+    {
+        return tsAdjustmentRead::Ignored;
+    }
+    wxLogNull quiet;
+    wxFFile file(path, "rb");
+    if (!file.IsOpened())
+    {
+        return tsAdjustmentRead::Ignored;
+    }
+    std::vector<std::uint8_t> bytes;
+    const wxFileOffset length = file.Length();
+    // An adjustment file is a few kilobytes; anything past 64 MiB is not one.
+    if (length <= 0 || length > (64 << 20))
+    {
+        return tsAdjustmentRead::Ignored;
+    }
+    bytes.resize(static_cast<size_t>(length));
+    if (file.Read(bytes.data(), bytes.size()) != bytes.size())
+    {
+        return tsAdjustmentRead::Ignored;
+    }
+    return ReadBytes(bytes, kind, into);
+}
+
+std::string Format(const tsAdjustment& adjustment, tsImportKind kind)
+{
+    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, kRoot);
+    root->AddAttribute("version", "1.0");
+    root->AddAttribute("type", KindName(kind));
+    if (kind == tsImportKind::Csv)
+    {
+        Section(root, "Separator")
+            ->AddAttribute("Char", wxString::Format("%d", static_cast<int>(
+                                                              static_cast<std::int8_t>(adjustment.separator & 0xFF))));
+        wxXmlNode* skip = Section(root, "Skip_Info");
+        skip->AddAttribute("skip_first", wxString::Format("%d", adjustment.skipFirst));
+        skip->AddAttribute("skip_last", wxString::Format("%d", adjustment.skipLast));
+        for (int f = 0; f < kCsvFieldCount; ++f)
+        {
+            wxXmlNode* section = Section(root, kColumnSections[f]);
+            for (int column : adjustment.columns[static_cast<size_t>(f)])
+            {
+                auto* entry = new wxXmlNode(wxXML_ELEMENT_NODE, "Column");
+                section->AddChild(entry);
+                entry->AddAttribute("ID", wxString::Format("%d", column));
+            }
+        }
+    }
+    if (kind == tsImportKind::Xml)
+    {
+        for (int f = 0; f < kXmlFieldCount; ++f)
+        {
+            wxXmlNode* section = Section(root, kAttributeSections[f]);
+            for (const wxString& location : adjustment.locations[static_cast<size_t>(f)])
+            {
+                auto* entry = new wxXmlNode(wxXML_ELEMENT_NODE, "Attributes");
+                section->AddChild(entry);
+                entry->AddAttribute("Attribute_Location", location);
+            }
+        }
+    }
+    WriteAliases(root, "Fixture_Aliases", adjustment.fixtureAliases);
+    if (kind != tsImportKind::Mvr)
+    {
+        WriteAliases(root, "Universe_Aliases", adjustment.universeAliases);
+    }
+    wxXmlDocument document;
+    document.SetVersion("1.0");
+    document.SetFileEncoding("UTF-8");
+    document.SetRoot(root);
+    wxMemoryOutputStream out;
+    document.Save(out, 2);
+    std::string text(out.GetLength(), '\0');
+    out.CopyTo(text.data(), text.size());
+    return text;
+}
+
+bool Write(const tsAdjustment& adjustment, tsImportKind kind, const wxString& path)
+{
+    if (path.empty())
+    {
+        return false;
+    }
+    const std::string text = Format(adjustment, kind);
+    wxLogNull quiet;
+    wxTempFileOutputStream out(path);
+    if (!out.IsOk())
+    {
+        return false;
+    }
+    out.Write(text.data(), text.size());
+    return out.LastWrite() == text.size() && out.Commit();
+}
+} // namespace tsAdjustmentFile

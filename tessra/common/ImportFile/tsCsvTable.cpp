@@ -1,0 +1,214 @@
+#include "ImportFile/tsCsvTable.h"
+
+#include <algorithm>
+#include <string>
+
+#include <wx/ffile.h>
+#include <wx/log.h>
+#include <wx/strconv.h>
+
+#include "platform/Cp1252.h"
+
+namespace
+{
+const wxString& EmptyCell()
+{
+    static const wxString empty;
+    return empty;
+}
+
+bool StartsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::uint8_t> sig)
+{
+    if (bytes.size() < sig.size())
+    {
+        return false;
+    }
+    size_t i = 0;
+    for (std::uint8_t b : sig)
+    {
+        if (bytes[i++] != b)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+wxString DecodeWith(const wxMBConv& conv, std::span<const std::uint8_t> bytes)
+{
+    if (bytes.empty())
+    {
+        return wxString();
+    }
+    return wxString(reinterpret_cast<const char*>(bytes.data()), conv, bytes.size());
+}
+} // namespace
+
+wxString tsCsvTable::Decode(std::span<const std::uint8_t> bytes)
+{
+    if (StartsWith(bytes, {0x00, 0x00, 0xFE, 0xFF}))
+    {
+        return DecodeWith(wxMBConvUTF32BE(), bytes.subspan(4));
+    }
+    if (StartsWith(bytes, {0xFF, 0xFE, 0x00, 0x00}))
+    {
+        return DecodeWith(wxMBConvUTF32LE(), bytes.subspan(4));
+    }
+    if (StartsWith(bytes, {0xEF, 0xBB, 0xBF}))
+    {
+        bytes = bytes.subspan(3);
+    }
+    else if (StartsWith(bytes, {0xFE, 0xFF}))
+    {
+        return DecodeWith(wxMBConvUTF16BE(), bytes.subspan(2));
+    }
+    else if (StartsWith(bytes, {0xFF, 0xFE}))
+    {
+        return DecodeWith(wxMBConvUTF16LE(), bytes.subspan(2));
+    }
+    if (bytes.empty())
+    {
+        return wxString();
+    }
+    // Strict UTF-8 (no lone surrogates, no overlong forms); any failure means an 8-bit file.
+    const wxString utf8 = DecodeWith(wxMBConvStrictUTF8(), bytes);
+    if (!utf8.empty())
+    {
+        return utf8;
+    }
+    const std::string converted = platform::Cp1252ToUtf8(
+        std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    return wxString::FromUTF8(converted.data(), converted.size());
+}
+
+void tsCsvTable::Parse(const wxString& text, int separator)
+{
+    m_Rows.assign(1, {});
+    m_TextRowsBefore.assign(1, 0);
+    m_Columns = 1;
+    // Compared as a signed 8-bit code, as the file stores it: only 1-127 split.
+    const int sep = static_cast<std::int8_t>(separator & 0xFF);
+    int column = 0;
+    wxString cell;
+    bool inQuotes = false;
+    bool lineHasText = false;
+    int blankRun = 0;
+    auto store = [&]
+    {
+        if (cell.empty())
+        {
+            return;
+        }
+        std::vector<wxString>& row = m_Rows.back();
+        if (static_cast<int>(row.size()) <= column)
+        {
+            row.resize(static_cast<size_t>(column) + 1);
+        }
+        row[static_cast<size_t>(column)] = std::move(cell);
+        cell.clear();
+    };
+    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    {
+        const wxUniChar c = *it;
+        const wxUint32 code = c.GetValue();
+        if (code == '"')
+        {
+            inQuotes = !inQuotes;
+        }
+        // A line end ends the row even inside quotes; the quoting goes on on the next line.
+        if (code == '\n' || code == '\r')
+        {
+            store();
+            m_TextRowsBefore.push_back(m_TextRowsBefore.back() + (lineHasText ? 1 : 0));
+            m_Rows.emplace_back();
+            column = 0;
+            blankRun = lineHasText ? 0 : blankRun + 1;
+            lineHasText = false;
+            if (blankRun > kMaxBlankLines)
+            {
+                break;
+            }
+            continue;
+        }
+        if (!inQuotes && sep > 0 && code == static_cast<wxUint32>(sep))
+        {
+            store();
+            cell.clear();
+            ++column;
+            if (column >= m_Columns)
+            {
+                m_Columns = column + 1;
+            }
+            continue;
+        }
+        cell += c;
+        lineHasText = true;
+    }
+    store();
+    m_TextRowsBefore.push_back(m_TextRowsBefore.back() + (lineHasText ? 1 : 0));
+}
+
+bool tsCsvTable::Load(const wxString& path, int separator)
+{
+    wxLogNull quiet;
+    wxFFile file(path, "rb");
+    std::vector<std::uint8_t> bytes;
+    bool ok = file.IsOpened();
+    if (ok)
+    {
+        const wxFileOffset length = file.Length();
+        ok = length >= 0 && static_cast<std::uint64_t>(length) <= kMaxFileBytes;
+        if (ok)
+        {
+            bytes.resize(static_cast<size_t>(length));
+            ok = bytes.empty() || file.Read(bytes.data(), bytes.size()) == bytes.size();
+        }
+    }
+    Parse(ok ? Decode(bytes) : wxString(), separator);
+    return ok;
+}
+
+const wxString& tsCsvTable::GetCell(int row, int column) const
+{
+    if (row < 0 || row >= GetRowCount() || column < 0)
+    {
+        return EmptyCell();
+    }
+    const std::vector<wxString>& cells = m_Rows[static_cast<size_t>(row)];
+    return static_cast<size_t>(column) < cells.size() ? cells[static_cast<size_t>(column)]
+                                                      : EmptyCell();
+}
+
+bool tsCsvTable::RowHasText(int row) const
+{
+    return row >= 0 && row < GetRowCount() &&
+           m_TextRowsBefore[static_cast<size_t>(row) + 1] > m_TextRowsBefore[static_cast<size_t>(row)];
+}
+
+int tsCsvTable::TextRowsBefore(int row) const
+{
+    if (row <= 0)
+    {
+        return 0;
+    }
+    const size_t at = std::min(static_cast<size_t>(row), m_TextRowsBefore.size() - 1);
+    return m_TextRowsBefore[at];
+}
+
+wxString tsCsvTable::ColumnName(int index)
+{
+    if (index < 0)
+    {
+        return wxString();
+    }
+    if (index < 26)
+    {
+        return wxString(wxUniChar('A' + index));
+    }
+    // Two letters run on to ZZ: the table of an older release stopped at ZA.
+    if (index < 26 * 27)
+    {
+        return wxString(wxUniChar('A' + index / 26 - 1)) + wxUniChar('A' + index % 26);
+    }
+    return wxString();
+}

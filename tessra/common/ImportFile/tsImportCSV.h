@@ -1,0 +1,146 @@
+#pragma once
+// The CSV patch import: a dialog that shows the patch file in a read-only grid and learns
+// which columns hold which field, the separator and the rows to leave out, all kept in an
+// adjustment file; and the import run that turns the rows into patched fixtures. The
+// wizard uses it shown (to teach) or hidden (to run once). User-interface thread only.
+#include <array>
+#include <functional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <wx/arrstr.h>
+
+#include "Dialog/tsBaseDialog.h"
+#include "ImportFile/tsAdjustmentFile.h"
+#include "ImportFile/tsCsvTable.h"
+
+class kbLibFixture;
+class tsUniverse;
+class wxChoice;
+class wxCommandEvent;
+class wxGrid;
+class wxSpinCtrl;
+class wxSpinEvent;
+class wxStaticText;
+
+/// What one import run did.
+struct tsImportReport
+{
+    int made = 0;      ///< fixtures added to the show
+    int skipped = 0;   ///< rows to import that gave no fixture
+    int unpatched = 0; ///< fixtures made without a universe
+};
+
+class tsImportCSV : public tsBaseDialog
+{
+public:
+    static constexpr int SeparatorId = 6000;
+    static constexpr int FirstLearnId = 6001; ///< ID; the fields follow up to 6011
+    static constexpr int ResetId = 6012;
+    static constexpr int SkipFirstId = 6013;
+    static constexpr int SkipLastId = 6014;
+
+    tsImportCSV(wxWindow* parent, const wxString& patchPath, const wxString& adjustmentPath);
+    ~tsImportCSV() override;
+
+    /// Reads the adjustment file into the dialog (a file of another kind is refused with a
+    /// message and its path forgotten).
+    void LoadAdjustmentFile(const wxString& path);
+    /// Writes the adjustment file (asking for a path when there is none); the path written,
+    /// or empty when nothing was written (cancelled or failed, the latter with a message).
+    wxString SaveAdjustmentFile();
+    /// Reads the patch file into the table and the grid with the current separator.
+    void LoadCsvFile(const wxString& path);
+
+    /// The import run: keys, pickers, aliases, the adjustment file, then the fixtures inside
+    /// one pool update bracket.
+    tsImportReport RunImport();
+
+    // Learning (the dialog's buttons call these).
+    /// The field's columns become exactly the given ones (ascending grid columns).
+    void Learn(tsCsvField field, const std::vector<int>& columns);
+    void ResetColumns();
+    /// Shades the skipped rows; counts larger than the grid change nothing.
+    void ApplySkipRows(int first, int last);
+    void SetSeparatorChoice(int item);
+    void UpdateColumnLabels();
+
+    // Row values (rows of the grid).
+    wxString GetManufacturerText(int row) const;
+    wxString GetTypeText(int row) const;
+    wxString GetModeText(int row) const;
+    wxString GetNameText(int row) const;
+    wxString GetLocationText(int row) const;
+    wxString GetInfoText(int row) const;
+    wxString GetAddressText(int row) const;
+    wxString GetUniverseKey(int row) const;
+    wxString GetUniverseText(int row, bool retry) const;
+    wxString GetIdText(int row) const;
+    double GetCellNumber(tsCsvField field, int row) const;
+    int GetFirstImportRow() const { return m_Adjust.skipFirst; }
+    int GetEndImportRow() const;
+
+    // The run's steps.
+    wxArrayString CollectFixtureKeys();
+    wxArrayString CollectUniverseKeys();
+    kbLibFixture* FindLibraryFixture(int row);
+    tsUniverse* FindUniverse(int row) const;
+
+    const tsAdjustment& GetAdjustment() const { return m_Adjust; }
+    const wxString& GetAdjustmentPath() const { return m_AdjustmentPath; }
+    const tsCsvTable& GetTable() const { return m_Table; }
+    wxGrid* GetGrid() const { return m_Grid; }
+    wxChoice* GetSeparatorChoice() const { return m_SeparatorChoice; }
+    wxStaticText* GetStatusText(tsCsvField field) const;
+    wxSpinCtrl* GetSkipControl(bool last) const { return last ? m_SkipLast : m_SkipFirst; }
+
+    /// The status text of a field without a learnt column.
+    static wxString UnknownStatus(tsCsvField field);
+    /// The save dialog's question; tests answer it. Empty: cancelled.
+    using PathAsker = std::function<wxString(wxWindow* parent)>;
+    static void SetSavePathAsker(PathAsker asker);
+
+private:
+    void OnSeparator(wxCommandEvent& event);
+    void OnLearn(wxCommandEvent& event);
+    void OnReset(wxCommandEvent& event);
+    void OnSkipChanged(wxSpinEvent& event);
+    void OnSkipEnter(wxCommandEvent& event);
+    void FillGrid();
+    void UpdateStatusText(tsCsvField field);
+    const std::vector<int>& Columns(tsCsvField field) const
+    {
+        return m_Adjust.columns[static_cast<size_t>(field)];
+    }
+    /// The joined cells of the field; trimmed and empty past the grid when asked.
+    wxString Joined(tsCsvField field, int row, bool trimmedText) const;
+    bool IsCombinedUniverseColumn() const;
+    /// A combined cell that holds an absolute channel: its universe and address.
+    bool AbsoluteChannel(int row, long& universe, long& address) const;
+
+    wxString m_PatchPath;
+    wxString m_AdjustmentPath;
+    tsAdjustment m_Adjust;
+    tsCsvTable m_Table;
+
+    wxChoice* m_SeparatorChoice = nullptr;
+    wxGrid* m_Grid = nullptr;
+    std::array<wxStaticText*, kCsvFieldCount> m_Status{};
+    wxSpinCtrl* m_SkipFirst = nullptr;
+    wxSpinCtrl* m_SkipLast = nullptr;
+    int m_ShadedFirst = 0;
+    int m_ShadedLast = 0;
+
+    // The run's lists, with an index of each key list (first entry of a key).
+    wxArrayString m_FixtureKeys;
+    wxArrayString m_FixtureTargets;
+    std::unordered_map<std::wstring, size_t> m_FixtureIndex;
+    wxArrayString m_UniverseKeys;
+    wxArrayString m_UniverseTargets;
+    std::unordered_map<std::wstring, size_t> m_UniverseIndex;
+    /// The library's answer for each manufacturer, fixture and mode asked in this run.
+    std::unordered_map<std::wstring, kbLibFixture*> m_LibraryAnswers;
+
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,277 @@
+// The CSV import run: tsImportCSV's keys, lookups and the making of the fixtures.
+#include <algorithm>
+#include <unordered_map>
+
+#include <wx/grid.h>
+
+#include "Canvas/kbBaseCanvas.h"
+#include "FixtureLibrary/kbLibFixture.h"
+#include "ImportFile/tsImportCSV.h"
+#include "ImportFile/tsImportRun.h"
+#include "Object/kbPool.h"
+#include "Object/kbStringProperty.h"
+#include "Settings/tsGlobals.h"
+#include "TessraObjects/Fixtures/tsFixture.h"
+#include "TessraObjects/Fixtures/tsFixtureLibrary.h"
+#include "TessraObjects/Universes/tsUniverse.h"
+
+namespace
+{
+void SetText(kbObjectWithProperties* object, const char* name, const wxString& value)
+{
+    if (auto* property = dynamic_cast<kbStringProperty*>(object->FindProperty(name)))
+    {
+        property->SetValue(value);
+    }
+}
+
+wxArrayString RunPicker(const tsImportPicker& picker, wxWindow* parent, const wxString& title,
+                        const wxArrayString& keys, const wxArrayString& targets)
+{
+    // Nothing to ask when the aliases matched every key already.
+    const bool allMatched = std::all_of(keys.begin(), keys.end(), &tsImportRun::HasMatchPrefix);
+    if (!picker || keys.empty() || allMatched)
+    {
+        return targets;
+    }
+    wxArrayString answer = picker(parent, title, keys, targets);
+    // A picker owes one target per key; anything else keeps what was there.
+    return answer.size() == keys.size() ? answer : targets;
+}
+} // namespace
+
+kbLibFixture* tsImportCSV::FindLibraryFixture(int row)
+{
+    const wxString manufacturer = GetManufacturerText(row);
+    if (manufacturer.empty())
+    {
+        return nullptr;
+    }
+    const wxString type = GetTypeText(row);
+    const wxString mode = GetModeText(row);
+    const wxString key = tsImportRun::MakeFixtureKey(manufacturer, type, mode);
+    wxString libManufacturer = manufacturer;
+    wxString libName = type;
+    wxString libMode = mode;
+    const auto found = m_FixtureIndex.find(key.ToStdWstring());
+    if (found != m_FixtureIndex.end())
+    {
+        const wxString target =
+            found->second < m_FixtureTargets.size() ? m_FixtureTargets[found->second] : wxString();
+        if (target.empty())
+        {
+            return nullptr;
+        }
+        tsImportRun::SplitFixtureTarget(target, libManufacturer, libName, libMode);
+    }
+    // One library question per fixture type and run: a miss reads the library's files again.
+    const std::wstring asked =
+        (libManufacturer + wxUniChar(0x1F) + libName + wxUniChar(0x1F) + libMode).ToStdWstring();
+    auto known = m_LibraryAnswers.find(asked);
+    if (known == m_LibraryAnswers.end())
+    {
+        kbLibFixture* answer = gFixtureLibrary != nullptr
+                                   ? gFixtureLibrary->FindFixture(libManufacturer, libName, libMode)
+                                   : nullptr;
+        known = m_LibraryAnswers.emplace(asked, answer).first;
+    }
+    kbLibFixture* fixture = known->second;
+    if (fixture == nullptr && found == m_FixtureIndex.end())
+    {
+        m_FixtureIndex.emplace(key.ToStdWstring(), m_FixtureKeys.size());
+        m_FixtureKeys.Add(key);
+        m_FixtureTargets.Add(wxString());
+    }
+    return fixture;
+}
+
+wxArrayString tsImportCSV::CollectFixtureKeys()
+{
+    m_FixtureKeys.clear();
+    m_FixtureIndex.clear();
+    // The target list of a fresh import is empty; it stays parallel to the keys.
+    m_FixtureTargets.clear();
+    for (int r = GetFirstImportRow(); r < GetEndImportRow(); ++r)
+    {
+        FindLibraryFixture(r);
+    }
+    return m_FixtureKeys;
+}
+
+wxArrayString tsImportCSV::CollectUniverseKeys()
+{
+    m_UniverseKeys.clear();
+    m_UniverseTargets.clear();
+    m_UniverseIndex.clear();
+    for (int r = GetFirstImportRow(); r < GetEndImportRow(); ++r)
+    {
+        const wxString key = GetUniverseKey(r);
+        if (!key.empty() && m_UniverseIndex.emplace(key.ToStdWstring(), m_UniverseKeys.size()).second)
+        {
+            m_UniverseKeys.Add(key);
+            m_UniverseTargets.Add(wxString());
+        }
+    }
+    return m_UniverseKeys;
+}
+
+tsUniverse* tsImportCSV::FindUniverse(int row) const
+{
+    for (bool retry : {false, true})
+    {
+        const wxString text = GetUniverseText(row, retry);
+        if (text.empty())
+        {
+            continue;
+        }
+        const auto found = m_UniverseIndex.find(text.ToStdWstring());
+        if (found == m_UniverseIndex.end())
+        {
+            continue;
+        }
+        const wxString& target = m_UniverseTargets[found->second];
+        for (kbObjectWithProperties* object : tsUniverse::ShowUniverseList())
+        {
+            auto* universe = dynamic_cast<tsUniverse*>(object);
+            if (universe != nullptr && universe->GetName() == target)
+            {
+                return universe;
+            }
+        }
+        return nullptr;
+    }
+    return nullptr;
+}
+
+tsImportReport tsImportCSV::RunImport()
+{
+    tsImportServices& services = tsImportServices::Get();
+    wxWindow* parent = GetParent();
+
+    // Fixture types: the library's misses, resolved by the aliases or the user.
+    wxArrayString keys = CollectFixtureKeys();
+    tsImportRun::ApplyImportAliases(keys, m_Adjust.fixtureAliases, m_FixtureTargets);
+    const wxArrayString rememberedFixtures = m_FixtureTargets;
+    m_FixtureTargets = RunPicker(services.pickFixtures, parent, "Pick Fixtures", keys, m_FixtureTargets);
+    tsImportRun::UpdateAliases(keys, m_FixtureTargets, rememberedFixtures, m_Adjust.fixtureAliases);
+
+    // Universes: only with both a Universe and an Address column.
+    wxArrayString universeKeys = CollectUniverseKeys();
+    tsImportRun::ApplyImportAliases(universeKeys, m_Adjust.universeAliases, m_UniverseTargets);
+    const wxArrayString rememberedUniverses = m_UniverseTargets;
+    m_UniverseTargets =
+        RunPicker(services.pickUniverses, parent, "Pick Universes", universeKeys, m_UniverseTargets);
+    tsImportRun::UpdateAliases(universeKeys, m_UniverseTargets, rememberedUniverses,
+                               m_Adjust.universeAliases);
+
+    SaveAdjustmentFile();
+
+    tsImportReport report;
+    kbPool* pool = gObjectPool;
+    if (pool == nullptr)
+    {
+        return report;
+    }
+    // Universe names to universes, first in list order, once for the run.
+    std::unordered_map<std::wstring, tsUniverse*> universesByName;
+    for (kbObjectWithProperties* object : tsUniverse::ShowUniverseList())
+    {
+        if (auto* universe = dynamic_cast<tsUniverse*>(object))
+        {
+            universesByName.emplace(universe->GetName().ToStdWstring(), universe);
+        }
+    }
+    auto universeOf = [&](int row) -> tsUniverse*
+    {
+        for (bool retry : {false, true})
+        {
+            const wxString text = GetUniverseText(row, retry);
+            const auto key = m_UniverseIndex.find(text.ToStdWstring());
+            if (text.empty() || key == m_UniverseIndex.end())
+            {
+                continue;
+            }
+            const auto universe = universesByName.find(m_UniverseTargets[key->second].ToStdWstring());
+            return universe != universesByName.end() ? universe->second : nullptr;
+        }
+        return nullptr;
+    };
+
+    const bool hasX = !Columns(tsCsvField::XPos).empty();
+    const bool hasY = !Columns(tsCsvField::YPos).empty();
+    const bool hasId = !Columns(tsCsvField::Id).empty();
+    pool->BeginUpdate();
+    kbObjectWithPropertiesPool positioned;
+    for (int r = GetFirstImportRow(); r < GetEndImportRow(); ++r)
+    {
+        kbLibFixture* library = FindLibraryFixture(r);
+        if (library == nullptr)
+        {
+            if (m_Table.RowHasText(r))
+            {
+                ++report.skipped;
+            }
+            continue;
+        }
+        auto* fixture = new tsFixture;
+        fixture->SetLibraryFixture(library);
+        fixture->ApplyLibraryColour(library);
+        const wxString name = GetNameText(r);
+        fixture->SetFixtureName(name.empty() ? library->GetName() : name);
+        SetText(fixture, "GenericLocation", GetLocationText(r));
+        SetText(fixture, "GenericInfo", GetInfoText(r));
+        if (services.placeNewObject)
+        {
+            services.placeNewObject(fixture);
+        }
+        if (hasX || hasY)
+        {
+            const float x = hasX ? static_cast<float>(GetCellNumber(tsCsvField::XPos, r))
+                                 : static_cast<float>(fixture->GetX());
+            const float y = hasY ? static_cast<float>(GetCellNumber(tsCsvField::YPos, r))
+                                 : static_cast<float>(fixture->GetY());
+            fixture->SetPosition(x, y, false);
+        }
+        // Without an ID column the rows that hold text are counted, so a file with CR LF
+        // line ends numbers its fixtures as one with LF ends does.
+        const long id = hasId ? tsImportRun::LeadingNumber(tsImportRun::StripLeadingNonDigits(GetIdText(r)))
+                              : m_Table.TextRowsBefore(r);
+        fixture->SetId(static_cast<unsigned>(std::max(0L, id)));
+        if (tsUniverse* universe = universeOf(r))
+        {
+            fixture->GetPatch().SetPatchTexts(
+                tsImportRun::MakePatchText(universe->GetName(), GetAddressText(r),
+                                           fixture->GetPatch().GetPartCount()),
+                nullptr);
+        }
+        fixture->UpdatePatch();
+        if (!pool->Add(fixture, true, false))
+        {
+            delete fixture;
+            ++report.skipped;
+            continue;
+        }
+        if (hasY)
+        {
+            positioned.push_back(fixture);
+        }
+        ++report.made;
+        if (fixture->GetPatch().GetPartUniverse(fixture->GetPatch().GetPartCount() - 1) == nullptr)
+        {
+            ++report.unpatched;
+        }
+    }
+    // A plan whose y grows upward shows the right way up.
+    if (!positioned.empty())
+    {
+        MirrorObjects(1, positioned);
+    }
+    pool->EndUpdate(false);
+    if (services.log)
+    {
+        services.log(wxString::Format("CSV import: %d fixtures made, %d rows skipped, %d fixtures "
+                                      "left unpatched.",
+                                      report.made, report.skipped, report.unpatched));
+    }
+    return report;
+}

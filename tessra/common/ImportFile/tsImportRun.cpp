@@ -1,0 +1,167 @@
+#include "ImportFile/tsImportRun.h"
+
+#include <unordered_map>
+
+#include "platform/HookSlot.h"
+
+namespace
+{
+tsImportServices& Installed()
+{
+    static tsImportServices services;
+    return services;
+}
+const platform::HookSlot kPickFixturesSlot("tsImportServices.pickFixtures",
+                                           [] { return bool(Installed().pickFixtures); });
+const platform::HookSlot kPickUniversesSlot("tsImportServices.pickUniverses",
+                                            [] { return bool(Installed().pickUniverses); });
+const platform::HookSlot kPlaceSlot("tsImportServices.placeNewObject",
+                                    [] { return bool(Installed().placeNewObject); });
+const platform::HookSlot kLogSlot("tsImportServices.log", [] { return bool(Installed().log); });
+
+struct WxStringHash
+{
+    size_t operator()(const wxString& s) const { return std::hash<std::wstring>()(s.ToStdWstring()); }
+};
+} // namespace
+
+tsImportServices& tsImportServices::Get()
+{
+    return Installed();
+}
+
+namespace tsImportRun
+{
+const wxString& MatchPrefix()
+{
+    static const wxString prefix = wxString(wxUniChar(0x00C2)) + wxUniChar(0x00A7);
+    return prefix;
+}
+
+bool HasMatchPrefix(const wxString& key)
+{
+    return key.StartsWith(MatchPrefix());
+}
+
+wxString WithoutMatchPrefix(const wxString& key)
+{
+    return HasMatchPrefix(key) ? key.Mid(MatchPrefix().length()) : key;
+}
+
+wxString MakeFixtureKey(const wxString& manufacturer, const wxString& type, const wxString& mode)
+{
+    wxString key = manufacturer;
+    if (type != manufacturer)
+    {
+        key += "?" + type;
+    }
+    if (mode != manufacturer)
+    {
+        key += "?" + mode;
+    }
+    return key;
+}
+
+void ApplyImportAliases(wxArrayString& keys, const tsImportAliasList& aliases,
+                        wxArrayString& targets)
+{
+    // The first alias of a key counts; one pass over the aliases, not one per key.
+    std::unordered_map<wxString, const tsImportAlias*, WxStringHash> first;
+    for (const tsImportAlias& alias : aliases)
+    {
+        first.emplace(alias.key, &alias);
+    }
+    while (targets.size() < keys.size())
+    {
+        targets.Add(wxString());
+    }
+    for (size_t i = 0; i < keys.size(); ++i)
+    {
+        const auto found = first.find(keys[i]);
+        if (found != first.end())
+        {
+            targets[i] = found->second->target;
+            keys[i] = MatchPrefix() + keys[i];
+        }
+    }
+}
+
+void UpdateAliases(const wxArrayString& keys, const wxArrayString& targets,
+                   const wxArrayString& remembered, tsImportAliasList& aliases)
+{
+    for (size_t i = 0; i < targets.size() && i < keys.size(); ++i)
+    {
+        const wxString before = i < remembered.size() ? remembered[i] : wxString();
+        if (targets[i] == before)
+        {
+            continue;
+        }
+        const wxString key = WithoutMatchPrefix(keys[i]);
+        bool matched = false;
+        for (tsImportAlias& alias : aliases)
+        {
+            if (alias.key == key)
+            {
+                alias.target = targets[i];
+                matched = true;
+            }
+        }
+        if (!matched)
+        {
+            aliases.push_back({key, targets[i]});
+        }
+    }
+}
+
+bool SplitFixtureTarget(const wxString& target, wxString& manufacturer, wxString& name,
+                        wxString& mode)
+{
+    const int first = target.Find('?');
+    if (first == wxNOT_FOUND)
+    {
+        return false;
+    }
+    const int last = target.Find('?', true);
+    manufacturer = target.Left(static_cast<size_t>(first));
+    name = target.Mid(static_cast<size_t>(first) + 1,
+                      last > first ? static_cast<size_t>(last - first - 1) : 0);
+    mode = target.Mid(static_cast<size_t>(last) + 1);
+    mode.Trim(true).Trim(false);
+    return true;
+}
+
+wxString MakePatchText(const wxString& universeName, const wxString& address, int parts)
+{
+    wxString text;
+    for (int i = 1; i < parts; ++i)
+    {
+        text += "-,";
+    }
+    return text + universeName + "." + address;
+}
+
+wxString StripLeadingNonDigits(const wxString& text)
+{
+    size_t i = 0;
+    while (i < text.length() && (text[i] < '0' || text[i] > '9'))
+    {
+        ++i;
+    }
+    return text.Mid(i);
+}
+
+wxString StripTrailingNonDigits(const wxString& text)
+{
+    size_t n = text.length();
+    while (n > 0 && (text[n - 1] < '0' || text[n - 1] > '9'))
+    {
+        --n;
+    }
+    return text.Left(n);
+}
+
+long LeadingNumber(const wxString& text)
+{
+    return tsAdjustmentFile::ParseLeadingInt(text);
+}
+} // namespace tsImportRun

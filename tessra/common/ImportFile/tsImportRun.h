@@ -1,0 +1,68 @@
+#pragma once
+// The steps that the patch imports share: fixture keys, the match prefix, aliases applied
+// to a key list and learnt back from a picker's answer, the target and patch texts, and the
+// services a run asks of the program (the two pickers, the plan position of a new fixture,
+// the log). User-interface thread only.
+#include <functional>
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include "ImportFile/tsAdjustmentFile.h"
+
+class kbObjectWithProperties;
+class wxWindow;
+
+/// A picker's contract: keys and their targets in, one target per key out (whatever the
+/// dialog returned). Keys with the match prefix are matched.
+using tsImportPicker = std::function<wxArrayString(
+    wxWindow* parent, const wxString& title, const wxArrayString& keys, const wxArrayString& targets)>;
+
+struct tsImportServices
+{
+    tsImportPicker pickFixtures;
+    tsImportPicker pickUniverses;
+    /// Gives a new fixture its start position on the plan view.
+    std::function<void(kbObjectWithProperties*)> placeNewObject;
+    /// One row of the program's log.
+    std::function<void(const wxString&)> log;
+
+    /// The installed services (set by the main window; tests install their own).
+    static tsImportServices& Get();
+};
+
+namespace tsImportRun
+{
+/// The two characters U+00C2 U+00A7 in front of a matched key.
+const wxString& MatchPrefix();
+bool HasMatchPrefix(const wxString& key);
+wxString WithoutMatchPrefix(const wxString& key);
+
+/// The manufacturer text, then "?" and the type and "?" and the mode where they differ from
+/// the manufacturer text.
+wxString MakeFixtureKey(const wxString& manufacturer, const wxString& type, const wxString& mode);
+
+/// For every key, the first alias of that key gives its target and the key the match prefix.
+void ApplyImportAliases(wxArrayString& keys, const tsImportAliasList& aliases,
+                        wxArrayString& targets);
+
+/// After a picker: every target that differs from the remembered one is learnt as the alias
+/// of its key (without the prefix): existing aliases of the key are rewritten, else one is
+/// appended.
+void UpdateAliases(const wxArrayString& keys, const wxArrayString& targets,
+                   const wxArrayString& remembered, tsImportAliasList& aliases);
+
+/// "manufacturer?fixture?mode": the part before the first "?", the part between the first
+/// and the last, and the part after the last, trimmed. False without a "?".
+bool SplitFixtureTarget(const wxString& target, wxString& manufacturer, wxString& name,
+                        wxString& mode);
+
+/// "-," for every part but the last, then the universe name, "." and the address.
+wxString MakePatchText(const wxString& universeName, const wxString& address, int parts);
+
+/// Removes non-digits at the front (or the end); empty when there is no digit.
+wxString StripLeadingNonDigits(const wxString& text);
+wxString StripTrailingNonDigits(const wxString& text);
+/// The leading decimal number of text (after blanks and a sign), 0 when there is none.
+long LeadingNumber(const wxString& text);
+} // namespace tsImportRun

@@ -1,0 +1,67 @@
+#pragma once
+// Pairs the universes a patch file names with universes of the show. Each imported name gets
+// one target: empty, or the Name of a show universe. A name with the match prefix is matched.
+// Auto Match pairs by the number written in the names, and on an empty show first makes one
+// universe per numbered name; universes it makes stay in the show whatever the dialog
+// returns. The caller copies pickedUniverses after the modal run. GUI thread only.
+#include <vector>
+
+#include <wx/arrstr.h>
+#include <wx/dialog.h>
+
+class wxListCtrl;
+class wxListEvent;
+class wxStaticText;
+
+class tsPickUniverses : public wxDialog
+{
+public:
+    static constexpr int ImportedListId = 6000;
+    static constexpr int AvailableListId = 6001;
+    static constexpr int AutoMatchId = 6002;
+    static constexpr int MatchId = 6003;
+    static constexpr int AddUniversesId = 6004;
+
+    /// Both lists are copied; a shorter target list is padded with empty targets.
+    tsPickUniverses(wxWindow* parent, const wxString& title, const wxArrayString& unknowUniverses,
+                    const wxArrayString& pickedUniverses);
+
+    /// The import runs' question: runs the dialog modally and returns its targets.
+    static wxArrayString Pick(wxWindow* parent, const wxString& title, const wxArrayString& keys,
+                              const wxArrayString& targets);
+
+    /// The run of digits at the end of text from start on (with a sign right before it);
+    /// -1 without one.
+    static int ParseUniverseNumber(const wxString& text, size_t start = 0);
+    /// One letter after the last blank: a-z and A-Z give 1-26; else -1.
+    static int ParseUniverseLetter(const wxString& text);
+
+    void Match();
+    void AutoMatch();
+    /// One universe per numbered imported name, in ascending number order.
+    void CreateUniversesForImported();
+    void FillImportedList();
+    void FillAvailableList();
+    std::vector<int> GetAvailableNumbers() const;
+
+    wxListCtrl* GetImportedList() const { return m_ImportedList; }
+    wxListCtrl* GetAvailableList() const { return m_AvailableList; }
+    wxStaticText* GetStatusLabel() const { return m_StatusLabel; }
+
+    wxArrayString unknowUniverses;
+    wxArrayString pickedUniverses;
+
+private:
+    int FindImported(const wxString& rowText) const;
+    void OnSelected(wxListEvent& event);
+    void OnDeselected(wxListEvent& event);
+    void OnActivated(wxListEvent& event);
+    void OnMatch(wxCommandEvent& event);
+    void OnAutoMatch(wxCommandEvent& event);
+
+    wxListCtrl* m_AvailableList = nullptr;
+    wxListCtrl* m_ImportedList = nullptr;
+    wxStaticText* m_StatusLabel = nullptr;
+
+    wxDECLARE_EVENT_TABLE();
+};

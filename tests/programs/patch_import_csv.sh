@@ -1,0 +1,153 @@
+#!/usr/bin/env bash
+# The CSV patch import, driven as a user does: File > Import > Import Patch, then the patch file
+# and its adjustment file chosen in the file dialogs. A first import into a show without
+# universes names universes 1 and 2: the universe picker opens, Auto Match makes them (one
+# sACN membership each in `ip maddr`) and Cancel keeps them. A second import of a rig written
+# by Python's csv module (CR LF ends, quoted cells) resolves every fixture type and universe
+# by its aliases, so no picker opens. The show saved afterwards holds the rig's fixtures with
+# their IDs, the three-part bar patched "-,-,Universe 1.101" (last part only), the Y positions
+# 0 and 10 mirrored to 10 and 0, and the first import's dimmers in universes 1 and 2; the log
+# names what each run made. Pictures are kept.
+#   patch_import_csv.sh BINDIR   (in a private network namespace, on the display of $DISPLAY)
+set -u
+bin=${1:?usage: patch_import_csv.sh BINDIR}
+. "$(dirname "$0")/station.sh"
+station_prepare xdotool xwd xwdtopnm pnmtopng python3
+data=$here/../data
+mkdir -p "$home/.config/VEK lighting" "$home/library" "$home/rig"
+cp -r "$data/Fixtures/." "$home/library/"
+cat >"$home/stage.tsl" <<'TSL'
+<?xml version="1.0" encoding="UTF-8"?>
+<Tessra version="4.0">
+  <Universes/>
+</Tessra>
+TSL
+printf 'LastShow=%s\nFixtureLibraryLocation=%s\n' "$home/stage.tsl" "$home/library/fixture.txt" \
+    >"$home/.config/VEK lighting/Tessrav4.conf"
+# The rig as a spreadsheet exports it, and what an earlier import learnt about it.
+python3 - "$home/rig/rig.csv" <<'PY'
+import csv, sys
+rows = [
+    ["Fixture ID", "Maker", "Model", "Mode", "Patch", "Name", "Position", "Y (m)"],
+    ["#101", "Acme", "Big Bar", "Cells, three", "Stage.101", "Bar, left", "Truss 1", "0"],
+    ["#102", "Acme", "Big Bar", "Cells, three", "Stage.111", "Bar, right", "Truss 1", "10"],
+    ["#103", "Test", "Dimmer", "", "Stage.121", "", "Floor", "5m"],
+]
+with open(sys.argv[1], "w", newline="", encoding="utf-8") as f:
+    csv.writer(f).writerows(rows)
+PY
+sed -e 's|<Fixture_Aliases/>|<Fixture_Aliases><Alias Import_Name="Acme?Big Bar?\&quot;Cells, three\&quot;" Tessra_Name="Test?Bar?3 Cells"/></Fixture_Aliases>|' \
+    -e 's|<Universe_Aliases/>|<Universe_Aliases><Alias Import_Name="Stage" Tessra_Name="Universe 1"/></Universe_Aliases>|' \
+    "$data/ImportFile/rig.adj" >"$home/rig/rig.adj"
+grep -q 'Tessra_Name="Test?Bar?3 Cells"' "$home/rig/rig.adj" || die "the adjustment file was not prepared"
+printf 'Test,Dimmer,,1.1\nTest,Dimmer,,2.1\n' >"$home/rig/dimmers.csv"
+cat >"$home/rig/dimmers.adj" <<'ADJ'
+<?xml version="1.0" encoding="UTF-8"?>
+<Tessrav4_Adjustment_File version="1.0" type="csv">
+  <Universe_Columns><Column ID="3"/></Universe_Columns>
+  <Address_Columns><Column ID="3"/></Address_Columns>
+  <Mode_Columns><Column ID="2"/></Mode_Columns>
+  <Type_Columns><Column ID="1"/></Type_Columns>
+  <Manufacturer_Columns><Column ID="0"/></Manufacturer_Columns>
+</Tessrav4_Adjustment_File>
+ADJ
+
+# An interface of the private namespace (the lab's addresses), for the sACN groups to be
+# joined on; the program reads its interfaces at start.
+ip link add tsimport0 type veth peer name tsimport1 2>/dev/null &&
+    ip addr add 198.18.0.9/24 dev tsimport0 && ip link set tsimport1 up && ip link set tsimport0 up ||
+    { echo "SKIP: no lab interface"; exit 77; }
+env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+    GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory "$bin/Tessrav4" >"$work/tessra.log" 2>&1 &
+pid=$!
+main=$(window "^Tessra v4 by VEK lighting - stage" 30) || die "the show did not load"
+sleep 2
+
+choose() { # title path: types the path into the file dialog of that title
+    local dlg
+    dlg=$(window "^$1$" 10) || return 1
+    xdotool sleep 0.5 windowfocus --sync "$dlg" key --clearmodifiers ctrl+l sleep 0.3 \
+        type --delay 10 "$2"
+    xdotool sleep 0.3 key Return
+}
+# F10 opens File; Import is its seventh item that can be chosen (Open Recent is disabled while
+# the history is empty), Import Patch the second of its submenu.
+import_patch() { # csv adj
+    local opened= downs
+    for downs in 7 8; do
+        xdotool windowfocus --sync "$main" key --clearmodifiers F10 sleep 0.5
+        for _ in $(seq 1 "$downs"); do xdotool key Down sleep 0.15; done
+        xdotool key Right sleep 0.4 key Down sleep 0.3 key Return
+        if window "^Select Patch File$" 5 >/dev/null; then opened=1; break; fi
+        xdotool key Escape sleep 0.3 key Escape sleep 0.3
+    done
+    [ -n "$opened" ] || die "Import Patch did not ask for a patch file"
+    choose "Select Patch File" "$1" || die "no patch file dialog"
+    choose "Select Adjustment File" "$2" || die "no adjustment file dialog"
+}
+
+import_patch "$home/rig/dimmers.csv" "$home/rig/dimmers.adj"
+picker=$(window "^Pick Universes$" 10) || die "the universe picker did not open"
+sleep 0.5
+shot patch-import-universe-picker "$picker"
+# The imported list has the focus; Tab passes the available list and Match to Auto Match.
+xdotool windowfocus --sync "$picker" key Tab sleep 0.2 key Tab sleep 0.2 key Tab sleep 0.2 key space
+sleep 1
+shot patch-import-auto-match "$picker"
+xdotool key Escape
+for _ in $(seq 1 50); do xdotool search --onlyvisible --name "^Pick Universes$" >/dev/null 2>&1 || break; sleep 0.1; done
+grep -q "CSV import: 2 fixtures made, 0 rows skipped, 0 fixtures left unpatched." "$work/tessra.log" ||
+    die "the first run did not patch its dimmers into the universes Auto Match made"
+# One membership per sACN universe Auto Match made.
+for group in 239.255.0.1 239.255.0.2; do
+    line=$(ip maddr show dev tsimport0 | grep -E "inet +${group//./\\.}( |$)")
+    n=$(printf '%s' "$line" | grep -c .)
+    [ "$n" -eq 1 ] || die "$group joined $n times: $(ip maddr show dev tsimport0 | tr '\n' ' ')"
+    printf '%s' "$line" | grep -q "users [2-9]" && die "$group joined twice: $line"
+done
+
+import_patch "$home/rig/rig.csv" "$home/rig/rig.adj"
+# No picker: the aliases resolve everything.
+sleep 2
+if xdotool search --onlyvisible --name "^Pick (Fixtures|Universes)$" >/dev/null 2>&1; then
+    shot patch-import-picker "$(xdotool search --onlyvisible --name '^Pick' | head -n1)"
+    die "a picker opened though the aliases resolve every key"
+fi
+shot patch-import-csv "$main"
+
+# Ctrl+S saves the loaded show over its file.
+xdotool windowfocus --sync "$main" key --clearmodifiers ctrl+s
+for _ in $(seq 1 50); do grep -q "<Fixture>" "$home/stage.tsl" && break; sleep 0.2; done
+cp "$home/stage.tsl" "$art/patch-import-csv.tsl"
+python3 - "$home/stage.tsl" <<'PY' || die "the show does not hold the imported fixtures"
+import sys
+import xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+fixtures = []
+for f in root.iter("Fixture"):
+    g = f.find("Generic")
+    parts = [p.attrib for p in f.find("Patch_Information").find("Patch")]
+    pos = f.find(".//Position")
+    fixtures.append((g.get("ID"), g.get("Type"), [p.get("Address") for p in parts],
+                     (pos.attrib if pos is not None else {}).get("y"),
+                     (parts[-1].get("Universe"), parts[-1].get("Address"))))
+print(fixtures)
+assert len(fixtures) == 5, fixtures
+rig = {f[0]: f for f in fixtures if f[0] in ("101", "102", "103")}
+assert sorted(rig) == ["101", "102", "103"], fixtures
+assert rig["101"][1] == "Bar" and rig["103"][1] == "Dimmer", rig
+# The bar's first two parts unpatched, the last one at Universe 1.101.
+addresses = rig["101"][2]
+assert len(addresses) == 3 and addresses[0] in (None, "-1", "0") and rig["101"][4] == ("1", "101"), rig
+# Y 0, 10 and 5 mirrored about 5.
+assert [rig[i][3] for i in ("101", "102", "103")] == ["10.00", "0.00", "5.00"], rig
+dimmers = sorted(f[4] for f in fixtures if f[0] not in rig)
+assert dimmers == [("1", "1"), ("2", "1")], dimmers
+PY
+grep -q "CSV import: 3 fixtures made, 0 rows skipped, 0 fixtures left unpatched." "$work/tessra.log" ||
+    die "the log does not name what the run made"
+kill -TERM "$pid"
+for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+wait "$pid" 2>/dev/null
+pid=
+echo "PASS"

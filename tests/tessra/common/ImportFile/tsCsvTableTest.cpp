@@ -1,0 +1,157 @@
+#include "ImportFile/tsCsvTable.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "support/WxTest.h"
+
+namespace
+{
+tsCsvTable Parse(const std::string& utf8, int separator = ';')
+{
+    testing_support::EnsureWxBase();
+    tsCsvTable table;
+    table.Parse(wxString::FromUTF8(utf8), separator);
+    return table;
+}
+
+/// Rows as "a|b" texts, one per grid row, up to the table's column count.
+std::vector<std::string> Rows(const tsCsvTable& t)
+{
+    std::vector<std::string> out;
+    for (int r = 0; r < t.GetRowCount(); ++r)
+    {
+        std::string row;
+        for (int c = 0; c < t.GetColumnCount(); ++c)
+        {
+            row += (c ? "|" : "") + t.GetCell(r, c).utf8_string();
+        }
+        out.push_back(row);
+    }
+    return out;
+}
+
+std::string Repeat(const std::string& s, int n)
+{
+    std::string out;
+    for (int i = 0; i < n; ++i)
+    {
+        out += s;
+    }
+    return out;
+}
+} // namespace
+
+TEST(tsCsvTable, SplitsLinesCellsAndQuotesAsTheGridShowsThem)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"LF ends", "a;b\nc;d\ne;f\n", {"a|b", "c|d", "e|f", "|"}},
+        {"CR LF ends", "a;b\r\nc;d\r\ne;f\r\n", {"a|b", "|", "c|d", "|", "e|f", "|", "|"}},
+        {"quoted separator kept with its quotes", "x;\"m;n\";z", {"x|\"m;n\"|z"}},
+        {"an unclosed quote swallows separators on later lines", "a;\"b;c\nd;e\n\"f;g",
+         {"a|\"b;c", "d;e|", "\"f|g"}},
+        {"ragged rows widen the grid", "a\nb;c;d", {"a||", "b|c|d"}},
+        {"empty text", "", {""}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Rows(Parse(c.text)), c.rows);
+    }
+}
+
+TEST(tsCsvTable, StopsAfterMoreThanAHundredBlankLines)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        bool lastLineRead;
+    };
+    const Case cases[] = {
+        {"LF 100 blank lines", "a\n" + Repeat("\n", 100) + "z", true},
+        {"LF 101 blank lines", "a\n" + Repeat("\n", 101) + "z", false},
+        {"CR LF 49 blank lines", "a\r\n" + Repeat("\r\n", 49) + "z", true},
+        {"CR LF 50 blank lines", "a\r\n" + Repeat("\r\n", 50) + "z", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const tsCsvTable t = Parse(c.text);
+        EXPECT_EQ(t.GetCell(t.GetRowCount() - 1, 0) == "z", c.lastLineRead);
+    }
+}
+
+TEST(tsCsvTable, CountsTheRowsThatHoldText)
+{
+    // LF and CR LF number their lines alike.
+    for (const char* text : {"h\na\nb\n", "h\r\na\r\nb\r\n"})
+    {
+        SCOPED_TRACE(text);
+        const tsCsvTable t = Parse(text);
+        std::vector<int> numbers;
+        for (int r = 0; r < t.GetRowCount(); ++r)
+        {
+            if (t.RowHasText(r))
+            {
+                numbers.push_back(t.TextRowsBefore(r));
+            }
+        }
+        EXPECT_EQ(numbers, (std::vector<int>{0, 1, 2}));
+    }
+}
+
+TEST(tsCsvTable, NamesColumnsWithOneAndTwoLetters)
+{
+    const std::pair<int, const char*> cases[] = {
+        {0, "A"}, {25, "Z"}, {26, "AA"}, {27, "AB"}, {52, "BA"}, {676, "ZA"}, {700, "ZY"},
+        {701, "ZZ"}, {702, ""}, {-1, ""},
+    };
+    for (const auto& [index, name] : cases)
+    {
+        EXPECT_EQ(tsCsvTable::ColumnName(index), name) << index;
+    }
+}
+
+TEST(tsCsvTable, DecodesBySignatureThenUtf8ThenWindows1252)
+{
+    testing_support::EnsureWxBase();
+    struct Case
+    {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        const char* utf8;
+    };
+    const Case cases[] = {
+        {"UTF-8 signature", {0xEF, 0xBB, 0xBF, 'M', 0xC3, 0xBC}, "M\xC3\xBC"},
+        {"UTF-8 without one", {'M', 0xC3, 0xBC}, "M\xC3\xBC"},
+        {"UTF-16 LE", {0xFF, 0xFE, 'a', 0, 0xFC, 0}, "a\xC3\xBC"},
+        {"UTF-16 BE", {0xFE, 0xFF, 0, 'a', 0, 0xFC}, "a\xC3\xBC"},
+        {"UTF-32 LE", {0xFF, 0xFE, 0, 0, 'a', 0, 0, 0}, "a"},
+        {"Windows-1252", {'M', 0xFC, ';', 0x80}, "M\xC3\xBC;\xE2\x82\xAC"},
+        {"a lone signature", {0xEF, 0xBB, 0xBF}, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(tsCsvTable::Decode(c.bytes).utf8_string(), c.utf8);
+    }
+}
+
+TEST(tsCsvTable, AFileThatCannotBeReadGivesOneEmptyCell)
+{
+    testing_support::EnsureWxBase();
+    tsCsvTable t;
+    EXPECT_FALSE(t.Load("/nonexistent/patch.csv", ','));
+    EXPECT_EQ(t.GetRowCount(), 1);
+    EXPECT_EQ(t.GetColumnCount(), 1);
+    EXPECT_EQ(t.GetCell(0, 0), "");
+}

@@ -1,0 +1,349 @@
+#include "ImportFile/tsImportCSV.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+#include <wx/grid.h>
+#include <wx/stattext.h>
+
+#include "Object/kbObjectEvents.h"
+#include "tessra/common/ImportFile/ImportShow.h"
+
+using namespace testing_support;
+
+namespace
+{
+using Learnt = std::vector<std::pair<tsCsvField, std::vector<int>>>;
+
+class tsImportCSVTest : public import_test::ImportShowTest
+{
+protected:
+    /// A dialog over the text (separator ",") with the columns learnt.
+    std::unique_ptr<tsImportCSV> Make(const std::string& text,
+                                      const Learnt& learnt = {})
+    {
+        const std::string csv = m_Dir.File("p" + std::to_string(++m_Files) + ".csv");
+        WriteFileText(csv, text);
+        auto dialog = std::make_unique<tsImportCSV>(nullptr, csv, m_Dir.File("p.adj"));
+        for (const auto& [field, columns] : learnt)
+        {
+            dialog->Learn(field, columns);
+        }
+        return dialog;
+    }
+    int m_Files = 0;
+};
+
+/// Records the pool's change codes.
+class PoolRecorder : public wxEvtHandler
+{
+public:
+    explicit PoolRecorder(kbPool& pool) : m_Pool(pool)
+    {
+        Bind(kbEVT_POOL_CHANGED, [this](wxCommandEvent& e) { codes.push_back(e.GetInt()); });
+        pool.AddReference(this);
+    }
+    ~PoolRecorder() override { m_Pool.RemoveReference(this); }
+    int Count(int code) const { return static_cast<int>(std::count(codes.begin(), codes.end(), code)); }
+    std::vector<int> codes;
+
+private:
+    kbPool& m_Pool;
+};
+} // namespace
+
+TEST_F(tsImportCSVTest, LearntColumnsLabelTheGridAndResetForgetsThem)
+{
+    auto d = Make("a,b,c\n");
+    d->Learn(tsCsvField::Name, {0, 2});
+    d->Learn(tsCsvField::Info, {2});
+    EXPECT_EQ(d->GetStatusText(tsCsvField::Name)->GetLabel(), "Name Column: A, C");
+    EXPECT_EQ(d->GetGrid()->GetColLabelValue(0), "A\nName");
+    EXPECT_EQ(d->GetGrid()->GetColLabelValue(1), "B");
+    // The later field wins a shared column.
+    EXPECT_EQ(d->GetGrid()->GetColLabelValue(2), "C\nInfo");
+    d->ResetColumns();
+    EXPECT_EQ(d->GetStatusText(tsCsvField::Name)->GetLabel(), "Name Column: Unknown");
+    EXPECT_EQ(d->GetGrid()->GetColLabelValue(2), "C");
+}
+
+TEST_F(tsImportCSVTest, ChoosingASeparatorReloadsTheFileAndForgetsTheColumns)
+{
+    auto d = Make("a;b,c\n", {{tsCsvField::Name, {0}}});
+    EXPECT_EQ(d->GetTable().GetColumnCount(), 2);
+    d->SetSeparatorChoice(3);
+    EXPECT_EQ(d->GetTable().GetCell(0, 1), "b,c");
+    EXPECT_EQ(d->GetStatusText(tsCsvField::Name)->GetLabel(), "Name Column: Unknown");
+}
+
+TEST_F(tsImportCSVTest, RowValuesFollowTheirColumns)
+{
+    struct Case
+    {
+        const char* name;
+        std::string cells; ///< one row, "," separated
+        Learnt learnt;
+        const char* address;
+        const char* universeKey;
+        const char* lookup;
+    };
+    const Case cases[] = {
+        {"dotted address", "U,1.101", {{tsCsvField::Universe, {0}}, {tsCsvField::Address, {1}}}, "101", "U", "U"},
+        {"dashed address", "U,2-101", {{tsCsvField::Universe, {0}}, {tsCsvField::Address, {1}}}, "101", "U", "U"},
+        {"a word in front", "U,DMX 101", {{tsCsvField::Universe, {0}}, {tsCsvField::Address, {1}}}, "101", "U", "U"},
+        {"combined cell", "3.25", {{tsCsvField::Universe, {0}}, {tsCsvField::Address, {0}}}, "25", "3", "3.25"},
+        {"combined with a dash", "3-25", {{tsCsvField::Universe, {0}}, {tsCsvField::Address, {0}}}, "25", "3", "3-25"},
+        {"absolute channel", "1025", {{tsCsvField::Universe, {0}}, {tsCsvField::Address, {0}}}, "1", "3", "3"},
+        {"absolute channel 512", "512", {{tsCsvField::Universe, {0}}, {tsCsvField::Address, {0}}}, "512", "1", "1"},
+        {"no universe column", "x,101", {{tsCsvField::Address, {1}}}, "101", "", ""},
+        {"an address column past the grid", "U,101", {{tsCsvField::Universe, {0}}, {tsCsvField::Address, {1, 5}}}, "", "U", "U"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto d = Make(c.cells + "\n", c.learnt);
+        EXPECT_EQ(d->GetAddressText(0), c.address);
+        EXPECT_EQ(d->GetUniverseKey(0), c.universeKey);
+        EXPECT_EQ(d->GetUniverseText(0, false), c.lookup);
+    }
+}
+
+TEST_F(tsImportCSVTest, TextsAreJoinedAndNumbersReadWhole)
+{
+    auto d = Make(" Front , Wash ,12.5m,x1,#17\n",
+                  {{tsCsvField::Name, {0, 1}}, {tsCsvField::XPos, {2}}, {tsCsvField::YPos, {3}},
+                   {tsCsvField::Id, {4}}, {tsCsvField::Manufacturer, {0, 1}}});
+    EXPECT_EQ(d->GetNameText(0), "Front   Wash");
+    EXPECT_EQ(d->GetManufacturerText(0), " Front   Wash ");
+    EXPECT_DOUBLE_EQ(d->GetCellNumber(tsCsvField::XPos, 0), 12.5);
+    EXPECT_DOUBLE_EQ(d->GetCellNumber(tsCsvField::YPos, 0), 0.0);
+    EXPECT_EQ(d->GetIdText(0), "#17");
+}
+
+TEST_F(tsImportCSVTest, ARunMakesTheFixturesInOneBracketAndLearnsTheAliases)
+{
+    tsUniverse* stage = AddUniverse("Stage", 0, 7);
+    m_FixtureAnswers["Acme?Big Bar?\"Cells, three\""] = "Test?Bar?3 Cells";
+    m_UniverseAnswers["Stage"] = "Stage";
+    const std::string adj = Copy("rig.adj");
+    const std::string csv = Copy("rig.csv");
+    PoolRecorder recorder(*m_Pool);
+    {
+        tsImportCSV run(nullptr, csv, adj);
+        const tsImportReport report = run.RunImport();
+        EXPECT_EQ(report.made, 3);
+        EXPECT_EQ(report.unpatched, 0);
+    }
+    EXPECT_EQ(recorder.Count(kbPOOL_BEGIN_UPDATE), 1);
+    EXPECT_EQ(recorder.Count(kbPOOL_END_UPDATE), 1);
+    ASSERT_EQ(m_Questions.size(), 2u);
+    EXPECT_EQ(m_Questions[0].title, "Pick Fixtures");
+    // The key once, though two rows name it; the library's own Test Dimmer is not asked.
+    EXPECT_EQ(m_Questions[0].keys, wxArrayString(1, "Acme?Big Bar?\"Cells, three\""));
+    EXPECT_EQ(m_Questions[1].title, "Pick Universes");
+    EXPECT_EQ(m_Questions[1].keys, wxArrayString(1, "Stage"));
+
+    const std::vector<tsFixture*> made = Fixtures();
+    ASSERT_EQ(made.size(), 3u);
+    struct Expected
+    {
+        unsigned id;
+        const char* type;
+        const char* name;
+        const char* location;
+        std::vector<int> addresses; ///< per part, -1 unpatched
+        double y;
+    };
+    const Expected expected[] = {
+        {101, "Bar", "\"Bar, left\"", "Truss 1", {-1, -1, 101}, 10.0},
+        {102, "Bar", "\"Bar, right\"", "Truss 1", {-1, -1, 111}, 0.0},
+        {103, "Dimmer", "Dimmer", "Floor", {121}, 5.0},
+    };
+    for (size_t i = 0; i < made.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        tsFixture* f = made[i];
+        EXPECT_EQ(f->GetId(), expected[i].id);
+        EXPECT_EQ(f->GetType(), expected[i].type);
+        EXPECT_EQ(f->GetFixtureName(), expected[i].name);
+        EXPECT_EQ(f->GetValueText("GenericLocation"), expected[i].location);
+        std::vector<int> addresses;
+        for (int p = 0; p < f->GetPatch().GetPartCount(); ++p)
+        {
+            addresses.push_back(f->GetPatch().GetPartAddress(p));
+        }
+        EXPECT_EQ(addresses, expected[i].addresses);
+        EXPECT_EQ(f->GetPatch().GetPartUniverse(f->GetPatch().GetPartCount() - 1), stage);
+        // Y 0, 10 and 5 mirrored about 5.
+        EXPECT_DOUBLE_EQ(f->GetY(), expected[i].y);
+    }
+    ASSERT_EQ(m_Log.size(), 1u);
+    EXPECT_EQ(m_Log[0], "CSV import: 3 fixtures made, 0 rows skipped, 0 fixtures left unpatched.");
+
+    // The aliases went into the file; a second run resolves everything from it.
+    tsAdjustment saved;
+    ASSERT_EQ(tsAdjustmentFile::Read(adj, tsImportKind::Csv, saved), tsAdjustmentRead::Read);
+    EXPECT_EQ(saved.fixtureAliases,
+              (tsImportAliasList{{"Acme?Big Bar?\"Cells, three\"", "Test?Bar?3 Cells"}}));
+    EXPECT_EQ(saved.universeAliases, (tsImportAliasList{{"Stage", "Stage"}}));
+    EXPECT_EQ(saved.columns[static_cast<size_t>(tsCsvField::YPos)], std::vector<int>{7});
+    ClearShow();
+    AddUniverse("Stage", 0, 7);
+    m_Questions.clear();
+    tsImportCSV again(nullptr, csv, adj);
+    EXPECT_EQ(again.RunImport().made, 3);
+    EXPECT_TRUE(m_Questions.empty());
+    EXPECT_EQ(m_SaveQuestions, 0);
+}
+
+TEST_F(tsImportCSVTest, AliasesAreRewrittenOnlyWhereThePickerChangedThem)
+{
+    // Row 0 is named directly in the library; rows 1 and 2 share a key with an alias.
+    const std::string csv = m_Dir.File("a.csv");
+    WriteFileText(csv, "Test,Dimmer,\nAcme,Par,\nAcme,Par,\nAcme,Wash,\n");
+    const std::string adj = m_Dir.File("a.adj");
+    tsAdjustment start;
+    start.columns[static_cast<size_t>(tsCsvField::Manufacturer)] = {0};
+    start.columns[static_cast<size_t>(tsCsvField::Type)] = {1};
+    start.columns[static_cast<size_t>(tsCsvField::Mode)] = {2};
+    start.fixtureAliases = {{"Acme?Par?", "Test?Dimmer?"}};
+    ASSERT_TRUE(tsAdjustmentFile::Write(start, tsImportKind::Csv, adj));
+
+    struct Case
+    {
+        const char* name;
+        std::map<wxString, wxString> answers;
+        tsImportAliasList aliases;
+        int made;
+    };
+    const Case cases[] = {
+        {"confirmed unchanged", {}, {{"Acme?Par?", "Test?Dimmer?"}}, 3},
+        {"a new match", {{"Acme?Wash?", "Test?Spot?Standard"}},
+         {{"Acme?Par?", "Test?Dimmer?"}, {"Acme?Wash?", "Test?Spot?Standard"}}, 4},
+        {"emptied", {{"Acme?Par?", ""}}, {{"Acme?Par?", ""}}, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(tsAdjustmentFile::Write(start, tsImportKind::Csv, adj));
+        ClearShow();
+        m_Questions.clear();
+        m_FixtureAnswers = c.answers;
+        tsImportCSV run(nullptr, csv, adj);
+        EXPECT_EQ(run.RunImport().made, c.made);
+        ASSERT_EQ(m_Questions.size(), 1u);
+        // The aliased key comes matched, with its target; the other one unmatched.
+        EXPECT_EQ(m_Questions[0].keys,
+                  (import_test::Strings({tsImportRun::MatchPrefix() + "Acme?Par?", "Acme?Wash?"})));
+        EXPECT_EQ(m_Questions[0].targets, (import_test::Strings({"Test?Dimmer?", ""})));
+        tsAdjustment saved;
+        tsAdjustmentFile::Read(adj, tsImportKind::Csv, saved);
+        EXPECT_EQ(saved.fixtureAliases, c.aliases);
+    }
+}
+
+TEST_F(tsImportCSVTest, WithoutAnIdColumnTheRowsWithTextAreCounted)
+{
+    // One header row skipped; CR LF ends number as LF ends do.
+    for (const char* text : {"Maker\nTest\nTest\n", "Maker\r\nTest\r\nTest\r\n"})
+    {
+        SCOPED_TRACE(text);
+        ClearShow();
+        const std::string csv = m_Dir.File("n.csv");
+        WriteFileText(csv, text);
+        tsAdjustment adjustment;
+        adjustment.skipFirst = 1;
+        adjustment.columns[static_cast<size_t>(tsCsvField::Manufacturer)] = {0};
+        adjustment.fixtureAliases = {{"Test??", "Test?Dimmer?"}};
+        tsAdjustmentFile::Write(adjustment, tsImportKind::Csv, m_Dir.File("n.adj"));
+        tsImportCSV run(nullptr, csv, m_Dir.File("n.adj"));
+        run.RunImport();
+        std::vector<unsigned> ids;
+        for (tsFixture* f : Fixtures())
+        {
+            ids.push_back(f->GetId());
+        }
+        EXPECT_EQ(ids, (std::vector<unsigned>{1, 2}));
+    }
+}
+
+TEST_F(tsImportCSVTest, RowsWithoutAUniverseStayUnpatchedAndAreCounted)
+{
+    const std::string csv = m_Dir.File("u.csv");
+    WriteFileText(csv, "Test,Dimmer,,U9.1\n,,,U9.5\nTest,Dimmer,,U1.3\n");
+    tsAdjustment adjustment;
+    adjustment.columns[static_cast<size_t>(tsCsvField::Manufacturer)] = {0};
+    adjustment.columns[static_cast<size_t>(tsCsvField::Type)] = {1};
+    adjustment.columns[static_cast<size_t>(tsCsvField::Mode)] = {2};
+    adjustment.columns[static_cast<size_t>(tsCsvField::Universe)] = {3};
+    adjustment.columns[static_cast<size_t>(tsCsvField::Address)] = {3};
+    tsAdjustmentFile::Write(adjustment, tsImportKind::Csv, m_Dir.File("u.adj"));
+    AddUniverse("One", 0, 1);
+    m_UniverseAnswers["U1"] = "One";
+    tsImportCSV run(nullptr, csv, m_Dir.File("u.adj"));
+    const tsImportReport report = run.RunImport();
+    EXPECT_EQ(report.made, 2);
+    EXPECT_EQ(report.skipped, 1);
+    EXPECT_EQ(report.unpatched, 1);
+    // The empty manufacturer's universe is still a key: it names one of the file's universes.
+    ASSERT_EQ(m_Questions.size(), 1u);
+    EXPECT_EQ(m_Questions[0].keys, (import_test::Strings({"U9", "U1"})));
+}
+
+TEST_F(tsImportCSVTest, LearnTakesTheFullySelectedColumns)
+{
+    auto d = Make("a,b,c,d\n1,2,3,4\n");
+    d->Show();
+    d->GetGrid()->SelectCol(3);
+    d->GetGrid()->SelectCol(1, true);
+    ClickButton(d.get(), tsImportCSV::FirstLearnId + static_cast<int>(tsCsvField::Name));
+    EXPECT_EQ(d->GetAdjustment().columns[static_cast<size_t>(tsCsvField::Name)], (std::vector<int>{1, 3}));
+    EXPECT_EQ(d->GetStatusText(tsCsvField::Name)->GetLabel(), "Name Column: B, D");
+    // Nothing selected: the field is unlearnt again and says so.
+    d->GetGrid()->ClearSelection();
+    ClickButton(d.get(), tsImportCSV::FirstLearnId + static_cast<int>(tsCsvField::Name));
+    EXPECT_TRUE(d->GetAdjustment().columns[static_cast<size_t>(tsCsvField::Name)].empty());
+    EXPECT_EQ(d->GetStatusText(tsCsvField::Name)->GetLabel(), "Name Column: Unknown");
+    d->Hide();
+}
+
+TEST_F(tsImportCSVTest, HostileAdjustmentValuesImportNothingWrongAndNeverCrash)
+{
+    const std::string csv = m_Dir.File("h.csv");
+    WriteFileText(csv, "Test,Dimmer,,1.1\nTest,Dimmer,,1.2\n");
+    AddUniverse("One", 0, 1);
+    m_UniverseAnswers["1"] = "One";
+    struct Case
+    {
+        const char* name;
+        std::string body;
+        int made;
+    };
+    const Case cases[] = {
+        {"skip counts past the grid leave nothing to import",
+         "<Skip_Info skip_first=\"2147483647\" skip_last=\"99999999999\"/>", 0},
+        {"negative skip counts", "<Skip_Info skip_first=\"-5\" skip_last=\"-1\"/>", 2},
+        {"a column far past the grid", "<Name_Columns><Column ID=\"2147483647\"/></Name_Columns>", 2},
+        {"skip all rows", "<Skip_Info skip_first=\"3\" skip_last=\"0\"/>", 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClearShow();
+        AddUniverse("One", 0, 1);
+        const std::string adj = m_Dir.File("h.adj");
+        WriteFileText(adj, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Tessrav4_Adjustment_File "
+                           "version=\"1.0\" type=\"csv\"><Manufacturer_Columns><Column ID=\"0\"/>"
+                           "</Manufacturer_Columns><Type_Columns><Column ID=\"1\"/></Type_Columns>"
+                           "<Mode_Columns><Column ID=\"2\"/></Mode_Columns><Universe_Columns>"
+                           "<Column ID=\"3\"/></Universe_Columns><Address_Columns><Column ID=\"3\"/>"
+                           "</Address_Columns>" +
+                               c.body + "</Tessrav4_Adjustment_File>\n");
+        tsImportCSV run(nullptr, csv, adj);
+        EXPECT_EQ(run.RunImport().made, c.made);
+        for (tsFixture* f : Fixtures())
+        {
+            EXPECT_EQ(f->GetFixtureName(), "Dimmer");
+        }
+    }
+}

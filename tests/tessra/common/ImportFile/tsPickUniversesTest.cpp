@@ -1,0 +1,230 @@
+#include "ImportFile/tsPickUniverses.h"
+
+#include <map>
+
+#include <gtest/gtest.h>
+#include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+
+#include "TessraObjects/Universes/tsUniverseNetworkLink.h"
+#include "tessra/common/ImportFile/ImportShow.h"
+
+using namespace testing_support;
+
+namespace
+{
+const wxString& P()
+{
+    return tsImportRun::MatchPrefix();
+}
+
+class CountingLink final : public tsUniverseNetworkLink
+{
+public:
+    void JoinSacnUniverse(std::uint32_t number) override { ++joins[number]; }
+    void LeaveSacnUniverse(std::uint32_t number) override { --joins[number]; }
+    void ForgetUniverse(tsUniverseType, std::uint32_t) override {}
+    void SendUniverseList() override {}
+    std::map<std::uint32_t, int> joins;
+};
+
+class tsPickUniversesTest : public import_test::ImportShowTest
+{
+protected:
+    void SetUp() override
+    {
+        ImportShowTest::SetUp();
+        if (IsSkipped())
+        {
+            return;
+        }
+        tsUniverseServices services = tsUniverse::Services();
+        services.network = &m_Link;
+        tsUniverse::SetServices(services);
+    }
+    void TearDown() override
+    {
+        if (m_Dialog != nullptr)
+        {
+            m_Dialog->Destroy();
+            PumpEvents(10);
+        }
+        ImportShowTest::TearDown();
+    }
+    tsPickUniverses& Make(const wxArrayString& names, const wxArrayString& targets = {})
+    {
+        wxArrayString t = targets;
+        t.resize(names.size());
+        m_Dialog = new tsPickUniverses(nullptr, "Pick Universes", names, t);
+        m_Dialog->Show();
+        return *m_Dialog;
+    }
+    static wxString Cell(wxListCtrl* list, long row, int column)
+    {
+        return list->GetItemText(row, column);
+    }
+    /// The show's universes as "Name/type/ID" texts, in list order.
+    std::vector<std::string> Show() const
+    {
+        std::vector<std::string> out;
+        for (kbObjectWithProperties* o : tsUniverse::ShowUniverseList())
+        {
+            auto* u = static_cast<tsUniverse*>(o);
+            out.push_back(wxString::Format("%s/%d/%u", u->GetName(), u->GetUniverseType(), u->GetId())
+                              .utf8_string());
+        }
+        return out;
+    }
+
+    CountingLink m_Link;
+    tsPickUniverses* m_Dialog = nullptr;
+};
+} // namespace
+
+TEST(tsPickUniversesParse, ReadsTheNumberOrLetterAtTheEnd)
+{
+    struct Case
+    {
+        const char* text;
+        int number;
+        int letter;
+    };
+    const Case cases[] = {
+        {"Universe 12", 12, -1}, {"U12", 12, -1}, {"12", 12, -1},     {"Universe B", -1, 2},
+        {"b", -1, 2},            {"Stage", -1, -1}, {"Zone -1", -1, -1}, {"Zone +3", 3, -1},
+        {"", -1, -1},            {"99999999999", -1, -1}, {"U 1 A", -1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(tsPickUniverses::ParseUniverseNumber(c.text), c.number);
+        EXPECT_EQ(tsPickUniverses::ParseUniverseLetter(c.text), c.letter);
+    }
+}
+
+TEST_F(tsPickUniversesTest, ListsTheShowsUniversesWithTheirIdAsEachTypeShowsIt)
+{
+    AddUniverse("Art zero", 1, 0);
+    AddUniverse("Five", 0, 5);
+    AddUniverse("Net", 2, 3);
+    for (bool hex : {false, true})
+    {
+        SCOPED_TRACE(hex);
+        gSettings.ArtNetHex = hex;
+        tsPickUniverses& d = Make(wxArrayString(1, P() + "Imported"));
+        wxListCtrl* list = d.GetAvailableList();
+        ASSERT_EQ(list->GetItemCount(), 3);
+        EXPECT_EQ(Cell(list, 0, 1), hex ? "00" : "1");
+        EXPECT_EQ(Cell(list, 0, 2), "Art-Net");
+        EXPECT_EQ(Cell(list, 1, 1), "5");
+        EXPECT_EQ(Cell(list, 1, 2), "sACN");
+        EXPECT_EQ(Cell(list, 2, 2), "Veldcast");
+        // The prefix is not shown; the matched row is green.
+        EXPECT_EQ(Cell(d.GetImportedList(), 0, 0), "Imported");
+        EXPECT_EQ(d.GetImportedList()->GetItemTextColour(0), wxColour(0, 255, 0));
+        m_Dialog->Destroy();
+        m_Dialog = nullptr;
+        PumpEvents(10);
+    }
+    gSettings.ArtNetHex = false;
+}
+
+TEST_F(tsPickUniversesTest, AutoMatchOnAnEmptyShowMakesOneUniversePerNumber)
+{
+    struct Case
+    {
+        const char* name;
+        int type;
+        int style;
+        std::vector<std::string> show;
+        std::vector<wxString> targets;
+    };
+    const Case cases[] = {
+        {"sACN numbers", 0, 0,
+         {"Universe 2/0/2", "Universe 5/0/5"},
+         {"Universe 5", "Universe 2", "Universe 5", ""}},
+        {"Art-Net as the wizard numbers it", 1, 0,
+         {"Universe 2/1/1", "Universe 5/1/4"},
+         {"Universe 5", "Universe 2", "Universe 5", ""}},
+        {"letters", 0, 1,
+         {"Universe B/0/2", "Universe E/0/5"},
+         {"Universe E", "Universe B", "Universe E", ""}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClearShow();
+        m_Link.joins.clear();
+        gSettings.DefaultUniverseType = c.type;
+        gSettings.UniverseEnumerateStyle = c.style;
+        const bool letters = c.style == 1;
+        const wxArrayString names = import_test::Strings(
+            {letters ? "Zone E" : "Zone 5", letters ? "b" : "U2", letters ? "Rear E" : "Rear 5", "Stage"});
+        tsPickUniverses& d = Make(names);
+        d.AutoMatch();
+        EXPECT_EQ(Show(), c.show);
+        EXPECT_EQ(d.pickedUniverses, import_test::Strings(c.targets));
+        EXPECT_TRUE(tsImportRun::HasMatchPrefix(d.unknowUniverses[0]));
+        EXPECT_FALSE(tsImportRun::HasMatchPrefix(d.unknowUniverses[3]));
+        EXPECT_EQ(d.GetAvailableList()->GetItemCount(), 2);
+        if (c.type == 0)
+        {
+            // One membership per sACN universe.
+            EXPECT_EQ(m_Link.joins, (std::map<std::uint32_t, int>{{2, 1}, {5, 1}}));
+        }
+        m_Dialog->Destroy();
+        m_Dialog = nullptr;
+        PumpEvents(10);
+    }
+    gSettings.DefaultUniverseType = 0;
+    gSettings.UniverseEnumerateStyle = 0;
+}
+
+TEST_F(tsPickUniversesTest, AutoMatchPairsByTheNumbersInTheNames)
+{
+    AddUniverse("Stage", 0, 3);     // no number in its name: never chosen
+    AddUniverse("Universe 3", 0, 9);
+    tsPickUniverses& d = Make(import_test::Strings({"3", P() + "Old 3"}),
+                              import_test::Strings({"", "Stage"}));
+    d.AutoMatch();
+    EXPECT_EQ(d.pickedUniverses, (import_test::Strings({"Universe 3", "Universe 3"})));
+    EXPECT_EQ(d.unknowUniverses, (import_test::Strings({P() + "3", P() + "Old 3"})));
+    EXPECT_EQ(tsUniverse::ShowUniverseList().size(), 2u);
+}
+
+TEST_F(tsPickUniversesTest, MatchNeedsBothSelectionsAndAddUniversesWaitsForTheWizard)
+{
+    AddUniverse("Front", 0, 1);
+    tsPickUniverses& d = Make(wxArrayString(1, "F"));
+    d.Match();
+    d.GetImportedList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    PumpEvents(10);
+    EXPECT_EQ(d.GetStatusLabel()->GetLabel(), "Matched to: ");
+    d.Match();
+    d.GetAvailableList()->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    d.Match();
+    ASSERT_EQ(m_Sink.Shown().size(), 2u);
+    EXPECT_EQ(m_Sink.Shown()[0].text, "No Imported Universe Selected");
+    EXPECT_EQ(m_Sink.Shown()[1].text, "No Available Universe Selected");
+    EXPECT_EQ(d.pickedUniverses, wxArrayString(1, "Front"));
+    EXPECT_EQ(d.unknowUniverses, wxArrayString(1, P() + "F"));
+    auto* add = dynamic_cast<wxButton*>(d.FindWindow(tsPickUniverses::AddUniversesId));
+    ASSERT_NE(add, nullptr);
+    EXPECT_FALSE(add->IsEnabled());
+}
+
+TEST_F(tsPickUniversesTest, UniversesMadeStayAfterCancel)
+{
+    m_Dialog = new tsPickUniverses(nullptr, "Pick Universes", wxArrayString(1, "Universe 4"),
+                                   wxArrayString(1, ""));
+    m_Dialog->CallAfter(
+        [this]
+        {
+            m_Dialog->AutoMatch();
+            m_Dialog->EndModal(wxID_CANCEL);
+        });
+    EXPECT_EQ(m_Dialog->ShowModal(), wxID_CANCEL);
+    EXPECT_EQ(Show(), (std::vector<std::string>{"Universe 4/0/4"}));
+    EXPECT_EQ(m_Dialog->pickedUniverses, wxArrayString(1, "Universe 4"));
+}
