@@ -24,3 +24,102 @@ lab_display() {
     [ -n "$d" ] || die "Xvfb did not start"
 }
 X() { ip netns exec "${pre}1" env DISPLAY=":$d" "$@"; }
+
+skip() { echo "SKIP: $*"; exit 77; }
+
+# lab_init PREFIX [PROGRAM...] [-- TOOL...]: the start every lab test shares. Skips (77)
+# without root or a tool (ip and the X tools always, the named ones too); FAIL when a program
+# is missing from bin. Sets bin (absolute), src, here (the tests' folder), pre (PREFIX and
+# this shell's pid), work (a scratch folder the lab's users can read), art (the pictures'
+# folder) and home ($work/home, not made yet).
+lab_init() {
+    local prefix=$1 p t programs=() tools=(ip xdotool Xvfb xwd xwdtopnm pnmtopng)
+    shift
+    while [ $# -gt 0 ] && [ "$1" != -- ]; do programs+=("$1"); shift; done
+    [ $# -gt 0 ] && shift && tools+=("$@")
+    [ "$(id -u)" -eq 0 ] || skip "needs root for the namespaces"
+    for t in "${tools[@]}"; do command -v "$t" >/dev/null || skip "$t missing"; done
+    for p in "${programs[@]}"; do [ -x "$bin/$p" ] || { echo "FAIL: $bin/$p missing"; exit 1; }; done
+    bin=$(cd "$bin" && pwd)
+    here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+    src=$(cd "$here/../.." && pwd)
+    pre=$prefix$$
+    work=$(mktemp -d)
+    chmod 755 "$work"
+    art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
+    mkdir -p "$art"
+    home=$work/home
+}
+
+# lab_down NAME...: the cleanup of a lab test: ends the processes of $work/NAME.pid in that
+# order and then Xvfb, takes the lab down and removes the scratch folder (kept with
+# TESSRA_KEEP_WORK set).
+lab_down() {
+    local p
+    for p in "$@" xvfb; do stop "$work/$p.pid" >/dev/null; done
+    wait 2>/dev/null
+    TESSRA_LAB=$pre "$src/scripts/lab" down >/dev/null 2>&1
+    [ -n "${TESSRA_KEEP_WORK:-}" ] || rm -rf "$work"
+}
+
+# lab_tessra [NAME=VALUE...]: Tessrav4 on host 1 and display d, with a clean environment (the
+# sanitizer settings when sanitizer_env.sh was read, and the given variables) and $home as
+# its home; its pid in $work/tessra.pid, its output in $work/tessra.log.
+lab_tessra() {
+    mkdir -p "$home/.config/VEK lighting" "$home/.local"
+    (cd "$home" && exec ip netns exec "${pre}1" env -i PATH="$PATH" ${san_env[@]+"${san_env[@]}"} \
+        HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local" DISPLAY=":$d" \
+        GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory "$@" \
+        sh -c 'echo $$ >"$1"; exec "$2"' tessra "$work/tessra.pid" "$bin/Tessrav4") \
+        >"$work/tessra.log" 2>&1 &
+}
+
+# window REGEX [SECONDS]: the first visible window on display d whose title matches, within
+# SECONDS (30); status 1 when none came.
+window() {
+    X timeout "${2:-30}" bash -c 'until id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null |
+        head -n1) && [ -n "$id" ]; do sleep 0.2; done; echo "$id"' _ "$1"
+}
+xdo() { X xdotool "$@"; }
+
+# picture WINDOW FILE: the window as a PNG among the artefacts.
+picture() {
+    X xwd -id "$1" -silent 2>/dev/null | xwdtopnm 2>/dev/null | pnmtopng >"$art/$2" 2>/dev/null ||
+        echo "note: no picture $2"
+}
+
+# lab_open_last_show SHOW TITLE [SECONDS]: waits for the main window, answers the last-show
+# offer for SHOW with Yes and waits until the title names the show ("... - TITLE"); sets main.
+lab_open_last_show() {
+    local offer
+    main=$(window "^Tessra v4 by VEK lighting") || die "no main window"
+    offer=$(window "^$1\$" 15) || die "no last-show offer"
+    xdo windowfocus --sync "$offer" sleep 0.2 key Return
+    main=$(window "^Tessra v4 by VEK lighting - $2\$" "${3:-20}") || {
+        X xwd -root -silent 2>/dev/null | xwdtopnm 2>/dev/null |
+            pnmtopng >"$art/$(basename "$0" .sh)-no-show.png" 2>/dev/null
+        die "the show $2 did not load"
+    }
+}
+
+# lab_up N: the lab of N hosts (${pre}1 at 198.18.0.1 ...); onA, onB and onC run a command on
+# hosts 1, 2 and 3.
+lab_up() { TESSRA_LAB=$pre "$src/scripts/lab" up "$1" >/dev/null || die "lab"; }
+onA() { ip netns exec "${pre}1" "$@"; }
+onB() { ip netns exec "${pre}2" "$@"; }
+onC() { ip netns exec "${pre}3" "$@"; }
+
+# lab_device MODEL ID NAME [OPTION...]: a simulated device of the maker (tessra-nodesim) on
+# host 2 at 198.18.0.2; its pid in $work/sim.pid, its state in $work/state.txt, its output
+# appended to $work/sim.log. state KEY reads a value of the state file; until_state KEY
+# VALUE SECONDS waits for one.
+lab_device() {
+    onB sh -c 'echo $$ >"$1"; shift; exec "$@"' _ "$work/sim.pid" "$bin/tessra-nodesim" \
+        --model "$1" --id "$2" --name "$3" --address 198.18.0.2 --state "$work/state.txt" \
+        "${@:4}" >>"$work/sim.log" 2>&1 &
+}
+state() { sed -n "s/^$1=//p" "$work/state.txt" 2>/dev/null; }
+until_state() {
+    for _ in $(seq 1 $(($3 * 5))); do [ "$(state "$1")" = "$2" ] && return 0; sleep 0.2; done
+    return 1
+}

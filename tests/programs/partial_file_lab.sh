@@ -10,27 +10,9 @@
 set -u
 bin=${1:?usage: partial_file_lab.sh BINDIR}
 . "$(dirname "$0")/sanitizer_env.sh"
-skip() { echo "SKIP: $*"; exit 77; }
-[ "$(id -u)" -eq 0 ] || skip "needs root for the namespaces"
-for t in ip xdotool Xvfb xwd xwdtopnm pnmtopng; do command -v $t >/dev/null || skip "$t missing"; done
-for b in Tessrav4 tessra-nodesim; do
-    [ -x "$bin/$b" ] || { echo "FAIL: $bin/$b missing"; exit 1; }
-done
-bin=$(cd "$bin" && pwd)
-src=$(cd "$(dirname "$0")/../.." && pwd)
-
-pre=tnprt$$
-work=$(mktemp -d)
-chmod 755 "$work"
-art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
-mkdir -p "$art"
 . "$(dirname "$0")/lab_host.sh"
-cleanup() {
-    for p in tessra sim xvfb; do stop "$work/$p.pid" >/dev/null; done
-    wait 2>/dev/null
-    TESSRA_LAB=$pre "$src/scripts/lab" down >/dev/null 2>&1
-    rm -rf "$work"
-}
+lab_init tnprt Tessrav4 tessra-nodesim
+cleanup() { lab_down tessra sim; }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 die() {
@@ -40,45 +22,13 @@ die() {
     exit 1
 }
 
-TESSRA_LAB=$pre "$src/scripts/lab" up 2 >/dev/null || die "lab"
-onA() { ip netns exec ${pre}1 "$@"; }
-onB() { ip netns exec ${pre}2 "$@"; }
+lab_up 2
+lab_display
+lab_tessra
 
-onA Xvfb -displayfd 3 -screen 0 1600x1000x24 -dpi 96 -nolisten tcp 3>"$work/display" \
-    >"$work/xvfb.log" 2>&1 &
-echo $! >"$work/xvfb.pid"
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-d=$(head -n1 "$work/display")
-[ -n "$d" ] || die "Xvfb did not start"
-mkdir -p "$work/home/.config" "$work/home/.local"
-(cd "$work/home" && exec ip netns exec ${pre}1 env -i PATH="$PATH" "${san_env[@]}" HOME="$work/home" \
-    XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local" DISPLAY=":$d" \
-    GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory "$bin/Tessrav4") \
-    >"$work/tessra.log" 2>&1 &
-echo $! >"$work/tessra.pid"
+device() { lab_device tolva 4711 "$1"; } # the device comes up under that name
 
-xdo() { onA env DISPLAY=":$d" xdotool "$@"; }
-window() { # title [seconds]: the first window with exactly that title
-    timeout "${2:-30}" bash -c 'until id=$(ip netns exec "$1" env DISPLAY="$2" \
-        xdotool search --name "^$3\$" 2>/dev/null | head -n1) && [ -n "$id" ]; do
-        sleep 0.2; done; echo "$id"' _ ${pre}1 ":$d" "$1"
-}
-device() { # name: the simulated device comes up on host B under that name
-    onB sh -c 'echo $$ >"$1"; shift; exec "$@"' _ "$work/sim.pid" "$bin/tessra-nodesim" \
-        --model tolva --id 4711 --name "$1" --address 198.18.0.2 --state "$work/state.txt" \
-        >>"$work/sim.log" 2>&1 &
-}
-state() { sed -n "s/^$1=//p" "$work/state.txt" 2>/dev/null; }
-until_state() { # key value seconds
-    for _ in $(seq 1 $(($3 * 5))); do [ "$(state "$1")" = "$2" ] && return 0; sleep 0.2; done
-    return 1
-}
-picture() { # window file
-    onA env DISPLAY=":$d" xwd -id "$1" -silent 2>/dev/null | xwdtopnm 2>/dev/null |
-        pnmtopng >"$art/$2" 2>/dev/null || echo "note: no picture $2"
-}
-
-main=$(window "Tessra v4 by VEK lighting") || die "no main window"
+main=$(window "^Tessra v4 by VEK lighting$") || die "no main window"
 device "Show Name"
 sleep 10 # found through its poll reply and read
 
@@ -93,8 +43,8 @@ file_menu() { # downs [submenu downs]
 }
 type_path() { # title path
     local dlg
-    dlg=$(window "$1" 20) || {
-        onA env DISPLAY=":$d" xwd -root -silent 2>/dev/null | xwdtopnm 2>/dev/null |
+    dlg=$(window "^$1$" 20) || {
+        X xwd -root -silent 2>/dev/null | xwdtopnm 2>/dev/null |
             pnmtopng >"$art/partial-file-no-dialog.png" 2>/dev/null
         die "no dialog $1"
     }
@@ -134,10 +84,10 @@ sed 's/Backlight="1"/Backlight="6"/' "$work/rig.tsl" >"$work/dim.tsl"
 # Partially Load: "Save Changes?" (Return: Yes, the show has a name), the file, then "Are you
 # sure ...?", whose Ok (bottom right) has no Return: a box never makes Ok its default.
 file_menu 10 1
-ask=$(window "Load Partial File" 10) || die "no save question"
+ask=$(window "^Load Partial File$" 10) || die "no save question"
 xdo windowfocus --sync "$ask" sleep 0.3 key Return
 type_path "Open file" "$work/dim.tsl"
-ask=$(window "Load Partial File" 10) || die "no confirmation"
+ask=$(window "^Load Partial File$" 10) || die "no confirmation"
 picture "$ask" partial-file-confirm.png
 eval "$(xdo getwindowgeometry --shell "$ask")"
 xdo mousemove --window "$ask" $((WIDTH - 45)) $((HEIGHT - 28)) sleep 0.3 click 1

@@ -11,38 +11,14 @@
 set -u
 bin=${1:?usage: psn_tracker_lab.sh BINDIR}
 . "$(dirname "$0")/sanitizer_env.sh"
-skip() { echo "SKIP: $*"; exit 77; }
-[ "$(id -u)" -eq 0 ] || skip "needs root for the namespaces"
-for t in ip Xvfb xdotool xwd xwdtopnm pnmtopng python3; do
-    command -v $t >/dev/null || skip "$t missing"
-done
-for p in Tessrav4 tessra-psn-sender; do
-    [ -x "$bin/$p" ] || { echo "FAIL: $bin/$p missing"; exit 1; }
-done
-bin=$(cd "$bin" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-src=$(cd "$here/../.." && pwd)
-
-pre=tpsn$$
-work=$(mktemp -d)
-art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
-mkdir -p "$art"
-home=$work/home
-show=$home/stage.tsl
 . "$(dirname "$0")/lab_host.sh"
-cleanup() {
-    for p in sender tessra xvfb; do stop "$work/$p.pid" >/dev/null; done
-    wait 2>/dev/null
-    TESSRA_LAB=$pre "$src/scripts/lab" down >/dev/null 2>&1
-    [ -n "${TESSRA_KEEP_WORK:-}" ] || rm -rf "$work"
-}
+lab_init tpsn Tessrav4 tessra-psn-sender -- python3
+show=$home/stage.tsl
+cleanup() { lab_down sender tessra; }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 die() { echo "FAIL: $*"; tail -n 30 "$work/tessra.log"; exit 1; }
-
-TESSRA_LAB=$pre "$src/scripts/lab" up 2 >/dev/null || die "lab"
-onA() { ip netns exec ${pre}1 "$@"; }
-onB() { ip netns exec ${pre}2 "$@"; }
+lab_up 2
 
 # The display lives on host A with the program, so xdotool and xwd run there too.
 lab_display
@@ -50,16 +26,7 @@ lab_display
 mkdir -p "$home/.config/VEK lighting" "$home/.local"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<Tessra version="4.0"/>\n' >"$show"
 printf 'LastShow=%s\nEnablePSN=1\n' "$show" >"$home/.config/VEK lighting/Tessrav4.conf"
-(cd "$home" && exec ip netns exec ${pre}1 env -i PATH="$PATH" "${san_env[@]}" HOME="$home" \
-    XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local" DISPLAY=":$d" \
-    GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory LC_ALL=C.UTF-8 LANG=C.UTF-8 \
-    sh -c 'echo $$ >"$1"; exec "$2"' tessra "$work/tessra.pid" "$bin/Tessrav4") \
-    >"$work/tessra.log" 2>&1 &
-
-window() { # title-regex [seconds]
-    X timeout "${2:-30}" bash -c 'until id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null |
-        head -n1) && [ -n "$id" ]; do sleep 0.2; done; echo "$id"' _ "$1"
-}
+lab_tessra LC_ALL=C.UTF-8 LANG=C.UTF-8
 main=$(window "^Tessra v4 by VEK lighting") || die "no main window"
 # The last show is offered for seven seconds, then loads; the title then names it.
 main=$(window "^Tessra v4 by VEK lighting - stage$" 25) || die "the empty show did not load"

@@ -15,50 +15,23 @@
 set -u
 bin=${1:?usage: scene_tools_lab.sh BINDIR}
 . "$(dirname "$0")/sanitizer_env.sh"
-skip() { echo "SKIP: $*"; exit 77; }
-[ "$(id -u)" -eq 0 ] || skip "needs root for the namespaces"
-for t in ip Xvfb xdotool xwd xwdtopnm pnmtopng tshark python3 curl node npm; do
-    command -v $t >/dev/null || skip "$t missing"
-done
+. "$(dirname "$0")/lab_host.sh"
+lab_init tscn Tessrav4 tessra-nodesim -- tshark python3 curl node npm
 chromium=/usr/bin/chromium
 [ -x "$chromium" ] || skip "chromium missing"
 export NODE_PATH
 NODE_PATH=$(npm root -g 2>/dev/null)
 node -e "require('playwright-core')" >/dev/null 2>&1 || skip "node with playwright-core missing"
-for b in Tessrav4 tessra-nodesim; do
-    [ -x "$bin/$b" ] || { echo "FAIL: $bin/$b missing"; exit 1; }
-done
-bin=$(cd "$bin" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-src=$(cd "$here/../.." && pwd)
-
-pre=tscn$$
-work=$(mktemp -d)
-chmod 755 "$work"
-art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
-mkdir -p "$art"
-home=$work/home
 url=http://198.18.0.1:8080
-. "$(dirname "$0")/lab_host.sh"
-cleanup() {
-    for p in tshark tessra sim xvfb; do stop "$work/$p.pid" >/dev/null; done
-    wait 2>/dev/null
-    TESSRA_LAB=$pre "$src/scripts/lab" down >/dev/null 2>&1
-    [ -n "${TESSRA_KEEP_WORK:-}" ] || rm -rf "$work"
-}
+cleanup() { lab_down tshark tessra sim; }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 die() { echo "FAIL: $*"; tail -n 30 "$work/tessra.log"; exit 1; }
 
-TESSRA_LAB=$pre "$src/scripts/lab" up 3 >/dev/null || die "lab"
-onA() { ip netns exec ${pre}1 "$@"; }
-onB() { ip netns exec ${pre}2 "$@"; }
-onC() { ip netns exec ${pre}3 "$@"; }
+lab_up 3
 
 lab_display
-onB sh -c 'echo $$ >"$1"; shift; exec "$@"' _ "$work/sim.pid" "$bin/tessra-nodesim" \
-    --model tolva --id 4711 --name "Stage Node" --address 198.18.0.2 \
-    --state "$work/state.txt" >"$work/sim.log" 2>&1 &
+lab_device tolva 4711 "Stage Node"
 onB sh -c 'echo $$ >"$1"; exec tshark -i eth0 -f "udp dst port 6517 and dst host 198.18.0.2" \
     -w "$2"' _ "$work/tshark.pid" "$work/wire.pcap" >"$work/tshark.log" 2>&1 &
 
@@ -87,23 +60,11 @@ tool() { # id name web action scene fade [more Generic attributes]
 } >"$home/stage.tsl"
 printf 'LastShow=%s\nFixtureLibraryLocation=%s\n' "$home/stage.tsl" "$home/library/fixture.txt" \
     >"$home/.config/VEK lighting/Tessrav4.conf"
-(cd "$home" && exec ip netns exec ${pre}1 env -i PATH="$PATH" "${san_env[@]}" HOME="$home" \
-    XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local" DISPLAY=":$d" \
-    GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory LC_ALL=C.UTF-8 LANG=C.UTF-8 \
-    sh -c 'echo $$ >"$1"; exec "$2"' tessra "$work/tessra.pid" "$bin/Tessrav4") \
-    >"$work/tessra.log" 2>&1 &
-
-window() { # title-regex [seconds]
-    X timeout "${2:-30}" bash -c 'until id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null |
-        head -n1) && [ -n "$id" ]; do sleep 0.2; done; echo "$id"' _ "$1"
-}
+lab_tessra LC_ALL=C.UTF-8 LANG=C.UTF-8
 shot() { # name
     X xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$art/scene-tools-$1.png" 2>/dev/null
 }
-window "^Tessra v4 by VEK lighting" >/dev/null || die "no main window"
-offer=$(window "^$home/stage.tsl\$" 15) || die "no last-show offer"
-X xdotool windowfocus --sync "$offer" sleep 0.2 key Return
-window "^Tessra v4 by VEK lighting - stage$" 20 >/dev/null || { shot no-show; die "the show did not load"; }
+lab_open_last_show "$home/stage.tsl" stage
 
 list() { onC curl -s --max-time 5 "$url/filteredlist.xml?filter=GenericDescription%3D%3D$1"; }
 for _ in $(seq 1 100); do list Network%20Item | grep -q 'object_id="4711"' && break; sleep 0.3; done

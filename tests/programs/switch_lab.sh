@@ -16,27 +16,9 @@
 set -u
 bin=${1:?usage: switch_lab.sh BINDIR}
 . "$(dirname "$0")/sanitizer_env.sh"
-skip() { echo "SKIP: $*"; exit 77; }
-[ "$(id -u)" -eq 0 ] || skip "needs root for the namespaces"
-for t in ip xdotool Xvfb xwd xwdtopnm pnmtopng; do command -v $t >/dev/null || skip "$t missing"; done
-for b in Tessrav4 tessra-nodesim; do
-    [ -x "$bin/$b" ] || { echo "FAIL: $bin/$b missing"; exit 1; }
-done
-bin=$(cd "$bin" && pwd)
-src=$(cd "$(dirname "$0")/../.." && pwd)
-
-pre=tswl$$
-work=$(mktemp -d)
-chmod 755 "$work"
-art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
-mkdir -p "$art"
 . "$(dirname "$0")/lab_host.sh"
-cleanup() {
-    for p in tessra sim2 sim3 sim4 sim5 xvfb; do stop "$work/$p.pid" >/dev/null; done
-    wait 2>/dev/null
-    TESSRA_LAB=$pre "$src/scripts/lab" down >/dev/null 2>&1
-    rm -rf "$work"
-}
+lab_init tswl Tessrav4 tessra-nodesim
+cleanup() { lab_down tessra sim2 sim3 sim4 sim5; }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 die() {
@@ -48,25 +30,14 @@ die() {
     exit 1
 }
 
-TESSRA_LAB=$pre "$src/scripts/lab" up 5 >/dev/null || die "lab"
+lab_up 5
 on() { local k=$1; shift; ip netns exec "$pre$k" "$@"; }
 lab_display
-home=$work/home
 mkdir -p "$home/.config/VEK lighting" "$home/.local"
 cp "$src/tests/data/Shows/switches.tsl" "$home/switches.tsl"
 printf 'LastShow=%s\n' "$home/switches.tsl" >"$home/.config/VEK lighting/Tessrav4.conf"
-(cd "$home" && exec ip netns exec ${pre}1 env -i PATH="$PATH" "${san_env[@]}" HOME="$home" \
-    XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local" DISPLAY=":$d" \
-    GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory "$bin/Tessrav4") \
-    >"$work/tessra.log" 2>&1 &
-echo $! >"$work/tessra.pid"
+lab_tessra
 
-xdo() { X xdotool "$@"; }
-window() { # title regex [seconds]: the first window whose title matches
-    timeout "${2:-30}" bash -c 'until id=$(ip netns exec "$1" env DISPLAY="$2" \
-        xdotool search --name "$3" 2>/dev/null | head -n1) && [ -n "$id" ]; do
-        sleep 0.2; done; echo "$id"' _ ${pre}1 ":$d" "$1"
-}
 switch() { # host model id name [options]: a simulated switch on that host
     local k=$1 model=$2 id=$3 name=$4; shift 4
     on "$k" sh -c 'echo $$ >"$1"; shift; exec "$@"' _ "$work/sim$k.pid" "$bin/tessra-nodesim" \
@@ -88,10 +59,6 @@ logged() { # text seconds: a log line of the station
         sleep 0.2
     done
     return 1
-}
-picture() { # window file
-    X xwd -id "$1" -silent 2>/dev/null | xwdtopnm 2>/dev/null |
-        pnmtopng >"$art/$2" 2>/dev/null || echo "note: no picture $2"
 }
 zeros() { printf '0%.0s' $(seq 1 "$1"); }
 

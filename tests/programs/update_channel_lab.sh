@@ -9,28 +9,9 @@
 set -u
 bin=${1:?usage: update_channel_lab.sh BINDIR}
 . "$(dirname "$0")/sanitizer_env.sh"
-skip() { echo "SKIP: $*"; exit 77; }
-[ "$(id -u)" -eq 0 ] || skip "needs root for the namespaces"
-for t in ip Xvfb xdotool xwd xwdtopnm pnmtopng python3; do
-    command -v $t >/dev/null || skip "$t missing"
-done
-[ -x "$bin/Tessrav4" ] || { echo "FAIL: $bin/Tessrav4 missing"; exit 1; }
-bin=$(cd "$bin" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-src=$(cd "$here/../.." && pwd)
-
-pre=tupd$$
-work=$(mktemp -d)
-art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
-mkdir -p "$art"
-home=$work/home
 . "$(dirname "$0")/lab_host.sh"
-cleanup() {
-    for p in sim tessra xvfb; do stop "$work/$p.pid" >/dev/null; done
-    wait 2>/dev/null
-    TESSRA_LAB=$pre "$src/scripts/lab" down >/dev/null 2>&1
-    rm -rf "$work"
-}
+lab_init tupd Tessrav4 -- python3
+cleanup() { lab_down sim tessra; }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 die() {
@@ -40,24 +21,13 @@ die() {
     exit 1
 }
 
-TESSRA_LAB=$pre "$src/scripts/lab" up 2 >/dev/null || die "lab"
-onB() { ip netns exec ${pre}2 "$@"; }
+lab_up 2
 lab_display
 
 onB sh -c 'echo $$ >"$1"; shift; exec "$@"' _ "$work/sim.pid" python3 \
     "$here/update_channel_sim.py" "$work/sim.log" >"$work/sim.err" 2>&1 &
 
-mkdir -p "$home/.config" "$home/.local"
-(cd "$home" && exec ip netns exec ${pre}1 env -i PATH="$PATH" "${san_env[@]}" HOME="$home" \
-    XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local" DISPLAY=":$d" \
-    GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory LC_ALL=C.UTF-8 LANG=C.UTF-8 \
-    sh -c 'echo $$ >"$1"; exec "$2"' tessra "$work/tessra.pid" "$bin/Tessrav4") \
-    >"$work/tessra.log" 2>&1 &
-
-window() { # title-regex [seconds]
-    X timeout "${2:-30}" bash -c 'until id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null |
-        head -n1) && [ -n "$id" ]; do sleep 0.2; done; echo "$id"' _ "$1"
-}
+lab_tessra LC_ALL=C.UTF-8 LANG=C.UTF-8
 main=$(window "^Tessra v4 by VEK lighting") || die "no main window"
 sleep 3
 [ ! -s "$work/sim.log" ] || die "the device was asked before Scan Network"

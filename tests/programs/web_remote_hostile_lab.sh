@@ -10,43 +10,21 @@
 # Exit 77 (skipped) without root or a needed tool.
 set -u
 bin=${1:?usage: web_remote_hostile_lab.sh BINDIR}
-skip() { echo "SKIP: $*"; exit 77; }
-[ "$(id -u)" -eq 0 ] || skip "needs root for the namespaces"
-for t in ip Xvfb xdotool xwd xwdtopnm pnmtopng python3 curl node npm; do
-    command -v $t >/dev/null || skip "$t missing"
-done
+. "$(dirname "$0")/lab_host.sh"
+lab_init twrh Tessrav4 -- python3 curl node npm
 chromium=/usr/bin/chromium
 [ -x "$chromium" ] || skip "chromium missing"
 export NODE_PATH
 NODE_PATH=$(npm root -g 2>/dev/null)
 node -e "require('playwright-core')" >/dev/null 2>&1 || skip "node with playwright-core missing"
-[ -x "$bin/Tessrav4" ] || { echo "FAIL: $bin/Tessrav4 missing"; exit 1; }
-bin=$(cd "$bin" && pwd)
-here=$(cd "$(dirname "$0")" && pwd)
-src=$(cd "$here/../.." && pwd)
 peer=$src/tools/http-peer/http_peer.py
-
-pre=twrh$$
-work=$(mktemp -d)
-art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
-mkdir -p "$art"
-home=$work/home
 url=http://198.18.0.1:8080
-. "$(dirname "$0")/lab_host.sh"
-cleanup() {
-    for p in flood tessra xvfb; do stop "$work/$p.pid" >/dev/null; done
-    wait 2>/dev/null
-    TESSRA_LAB=$pre "$src/scripts/lab" down >/dev/null 2>&1
-    [ -n "${TESSRA_KEEP_WORK:-}" ] || rm -rf "$work"
-}
+cleanup() { lab_down flood tessra; }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 die() { echo "FAIL: $*"; tail -n 30 "$work/tessra.log"; exit 1; }
 
-TESSRA_LAB=$pre "$src/scripts/lab" up 3 >/dev/null || die "lab"
-onA() { ip netns exec ${pre}1 "$@"; }
-onB() { ip netns exec ${pre}2 "$@"; }
-onC() { ip netns exec ${pre}3 "$@"; }
+lab_up 3
 
 lab_display
 
@@ -59,23 +37,11 @@ cat >"$home/stage.tsl" <<'TSL'
 TSL
 printf 'LastShow=%s\nFixtureLibraryLocation=%s\n' "$home/stage.tsl" "$home/library/fixture.txt" \
     >"$home/.config/VEK lighting/Tessrav4.conf"
-(cd "$home" && exec ip netns exec ${pre}1 env -i PATH="$PATH" HOME="$home" \
-    XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local" DISPLAY=":$d" \
-    GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory LC_ALL=C.UTF-8 LANG=C.UTF-8 \
-    sh -c 'echo $$ >"$1"; exec "$2"' tessra "$work/tessra.pid" "$bin/Tessrav4") \
-    >"$work/tessra.log" 2>&1 &
-
-window() { # title-regex [seconds]
-    X timeout "${2:-30}" bash -c 'until id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null |
-        head -n1) && [ -n "$id" ]; do sleep 0.2; done; echo "$id"' _ "$1"
-}
+lab_tessra LC_ALL=C.UTF-8 LANG=C.UTF-8
 shot() { # name
     X xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$art/web-remote-hostile-$1.png" 2>/dev/null
 }
-window "^Tessra v4 by VEK lighting" >/dev/null || die "no main window"
-offer=$(window "^$home/stage.tsl\$" 15) || die "no last-show offer"
-X xdotool windowfocus --sync "$offer" sleep 0.2 key Return
-window "^Tessra v4 by VEK lighting - stage$" 20 >/dev/null || { shot no-show; die "the show did not load"; }
+lab_open_last_show "$home/stage.tsl" stage
 list() { onC curl -s --max-time 5 "$url/filteredlist.xml?filter=GenericDescription%3D%3DFixture"; }
 for _ in $(seq 1 50); do list | grep -q 'object_id="12"' && break; sleep 0.2; done
 list | grep -q 'object_id="12"' || die "the phone does not see fixture 12"

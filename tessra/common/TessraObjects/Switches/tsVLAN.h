@@ -7,6 +7,7 @@
 
 #include "Canvas/kbCanvasPositionProperty.h"
 #include "Object/kbCategoryProperty.h"
+#include "Object/kbObjectWithPropertiesPool.h"
 #include "Object/kbColorProperty.h"
 #include "Object/kbStringProperty.h"
 #include "Object/kbUIntProperty.h"

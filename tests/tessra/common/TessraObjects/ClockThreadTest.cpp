@@ -7,6 +7,10 @@
 #include "TessraObjects/Universes/tsClockThread.h"
 #include "support/FakeClock.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_clock_thread_test
+{
+
 namespace
 {
 using testing_support::FakeClock;
@@ -125,3 +129,5 @@ TEST(ClockThread, SteadySourceMovesForward)
     EXPECT_GE(clock.GetElapsed(), first);
 }
 } // namespace
+
+} // namespace objects_clock_thread_test

@@ -14,6 +14,10 @@
 #include "TessraObjects/NetworkItems/tsNetworkItemLookup.h"
 #include "TessraObjects/Base/tsSingleTypeList.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_console_item_test
+{
+
 namespace
 {
 using namespace console_packets;
@@ -378,3 +382,5 @@ TEST_F(ConsoleItemTest, ShowLoadingMakesConsoleItemsOutsideTheNetworkItemList)
     pool.RemoveReference(&items);
 }
 } // namespace
+
+} // namespace objects_console_item_test

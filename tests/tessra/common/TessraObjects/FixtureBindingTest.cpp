@@ -8,6 +8,10 @@
 #include "Object/kbStringProperty.h"
 #include "tessra/common/TessraObjects/FixtureFakes.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_fixture_binding_test
+{
+
 namespace
 {
 class FixtureBindingTest : public fixture_fakes::FixtureShowTest
@@ -93,3 +97,5 @@ TEST_F(FixtureBindingTest, APickedTypeIsSavedUnderItsNamesAndLoadsBackWithoutAsk
     EXPECT_EQ(loaded[0]->GetPatch().GetPartAddress(0), 20);
 }
 } // namespace
+
+} // namespace objects_fixture_binding_test

@@ -7,6 +7,10 @@
 #include "TessraObjects/Fixtures/tsParameterLayer.h"
 #include "tessra/common/TessraObjects/FixtureFakes.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_fixture_macro_test
+{
+
 namespace
 {
 using namespace tsParameterLayer;
@@ -210,3 +214,5 @@ TEST_F(FixtureMacroTest, TestMacroScalesItsTimes)
     EXPECT_EQ(m_Fixture->GetRunningMacro(), nullptr) << "no such test macro";
 }
 } // namespace
+
+} // namespace objects_fixture_macro_test

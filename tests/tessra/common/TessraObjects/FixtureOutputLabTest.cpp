@@ -26,6 +26,10 @@
 #include "support/TestPaths.h"
 #include "support/WaitUntil.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_fixture_output_lab_test
+{
+
 namespace
 {
 using testing_support::Lab;
@@ -133,3 +137,5 @@ TEST(FixtureOutputLab, NodePatchedIntensityLeavesAsTheTakeOverPacket)
     pool.Clear(false, true);
 }
 } // namespace
+
+} // namespace objects_fixture_output_lab_test

@@ -7,6 +7,10 @@
 #include "TessraObjects/Fixtures/tsParameterLayer.h"
 #include "tessra/common/TessraObjects/FixtureFakes.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_fixture_parameter_test
+{
+
 namespace
 {
 using namespace tsParameterLayer;
@@ -263,3 +267,5 @@ TEST_F(FixtureParameterTest, DeletingTheFixtureClearsItsOverrides)
     EXPECT_FALSE(m_Universe.HasFixture(&f));
 }
 } // namespace
+
+} // namespace objects_fixture_parameter_test

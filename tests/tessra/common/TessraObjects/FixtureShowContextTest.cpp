@@ -13,6 +13,10 @@
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "tessra/common/TessraObjects/FixtureFakes.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_fixture_show_context_test
+{
+
 namespace
 {
 using fixture_fakes::TestLibrary;
@@ -157,3 +161,5 @@ TEST_F(FixtureShowContextTest, NodePatchWritesThePortsControlSourceUnderTheModel
     }
 }
 } // namespace
+
+} // namespace objects_fixture_show_context_test

@@ -10,6 +10,10 @@
 #include "TessraObjects/Fixtures/tsParameterLayer.h"
 #include "tessra/common/TessraObjects/FixtureFakes.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_fixture_test
+{
+
 namespace
 {
 using namespace tsParameterLayer;
@@ -250,3 +254,5 @@ TEST_F(FixtureTest, PropertiesInTheShowFile)
     EXPECT_EQ(other.Compare(&f), 1);
 }
 } // namespace
+
+} // namespace objects_fixture_test

@@ -9,6 +9,10 @@
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "tessra/common/TessraObjects/FixtureFakes.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_group_test
+{
+
 namespace
 {
 using fixture_fakes::FakeContext;
@@ -250,3 +254,5 @@ TEST_F(GroupTest, RenameSendsOnePropertyChange)
     group.RemoveReference(&listener);
 }
 } // namespace
+
+} // namespace objects_group_test

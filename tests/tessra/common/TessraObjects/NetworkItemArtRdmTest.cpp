@@ -8,6 +8,10 @@
 #include "Rdm/RdmResponder.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_network_item_art_rdm_test
+{
+
 namespace
 {
 using namespace network_item_test;
@@ -310,3 +314,5 @@ TEST_F(NetworkItemArtRdm, ADeviceDeletedWhileWaitingFreesTheItem)
     EXPECT_EQ(devices[1], item->GetArtRdmInFlight());
 }
 } // namespace
+
+} // namespace objects_network_item_art_rdm_test

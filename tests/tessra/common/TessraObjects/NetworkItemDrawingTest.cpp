@@ -9,6 +9,10 @@
 #include "NetworkItemTestSupport.h"
 #include "tessra/common/TessraObjects/DrawingKit.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_network_item_drawing_test
+{
+
 using namespace network_item_test;
 
 namespace
@@ -155,3 +159,5 @@ TEST(NetworkItemTexts, StatusLine)
     EXPECT_EQ(tsNetworkItem::GetStatusText(5), "");
 }
 } // namespace
+
+} // namespace objects_network_item_drawing_test

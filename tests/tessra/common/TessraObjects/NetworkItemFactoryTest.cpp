@@ -16,6 +16,10 @@
 #include "TessraObjects/Nodes/tsVEKNodeV1.h"
 #include "TessraObjects/Nodes/tsVEKNodeV3.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_network_item_factory_test
+{
+
 using namespace node_engine_test;
 using network_item_test::Ip;
 
@@ -439,3 +443,5 @@ TEST_F(NetworkItemFactoryTest, NameStormsFromOneDeviceStayBounded)
     }
 }
 } // namespace
+
+} // namespace objects_network_item_factory_test

@@ -13,6 +13,10 @@
 #include "Theme/tsDrawingResources.h"
 #include "Object/kbProperty.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_network_item_presentation_test
+{
+
 using namespace network_item_test;
 
 namespace
@@ -337,3 +341,5 @@ TEST_F(NetworkItemWindowTest, StatusImageListHoldsSevenIcons)
               GetStatusColour(2));
 }
 } // namespace
+
+} // namespace objects_network_item_presentation_test

@@ -8,6 +8,10 @@
 #include "Object/kbProperty.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_network_item_test
+{
+
 using namespace network_item_test;
 
 namespace
@@ -457,3 +461,5 @@ TEST_F(NetworkItemTest, DestructorDropsUniverseSenderRecordsOfItsAddress)
     EXPECT_EQ(forgotten, std::vector<std::uint32_t>{Ip(10, 0, 0, 44)});
 }
 } // namespace
+
+} // namespace objects_network_item_test

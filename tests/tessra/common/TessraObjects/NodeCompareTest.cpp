@@ -6,6 +6,10 @@
 #include "TessraObjects/Base/tsUpdatePropList.h"
 #include "VEKNodeProgramTestKit.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_node_compare_test
+{
+
 using namespace node_program_test;
 
 namespace
@@ -171,3 +175,5 @@ TEST_F(NodeCompare, ReadAnswerTakesTheDeviceSettings)
     EXPECT_EQ(0u, gUpdatePropList.CountFor(&node));
 }
 } // namespace
+
+} // namespace objects_node_compare_test

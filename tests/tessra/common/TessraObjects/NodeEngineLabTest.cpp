@@ -16,6 +16,10 @@
 #include "support/TestPaths.h"
 #include "support/WaitUntil.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_node_engine_lab_test
+{
+
 using namespace node_engine_test;
 using testing_support::Lab;
 
@@ -165,3 +169,5 @@ TEST_F(NodeEngineLab, OlaArtNetNodeAppearsWithItsNameAndGoesLostWhenItStops)
     thread.Stop();
 }
 } // namespace
+
+} // namespace objects_node_engine_lab_test

@@ -14,6 +14,10 @@
 #include "TessraObjects/Nodes/tsVEKNodeDispatcher.h"
 #include "TessraObjects/Nodes/tsVEKNodeTakeOverList.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_node_engine_test
+{
+
 using namespace node_engine_test;
 using network_item_test::Ip;
 
@@ -368,3 +372,5 @@ TEST_F(NodeEngineTest, TakeOverListOffersTheMakersDevicesOfTheList)
     pool.RemoveReference(&list);
 }
 } // namespace
+
+} // namespace objects_node_engine_test

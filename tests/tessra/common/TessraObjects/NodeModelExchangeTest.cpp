@@ -11,6 +11,10 @@
 #include "NodeModelTestSupport.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_node_model_exchange_test
+{
+
 using namespace node_engine_test;
 using namespace node_model_test;
 using network_item_test::Ip;
@@ -311,3 +315,5 @@ TEST_F(NodeModelExchangeTest, PortIndexMappings)
     ClearUniverses();
 }
 } // namespace
+
+} // namespace objects_node_model_exchange_test

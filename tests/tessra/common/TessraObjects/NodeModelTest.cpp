@@ -17,6 +17,10 @@
 #include "TessraObjects/Universes/tsUniverseAddress.h"
 #include "TessraObjects/Nodes/tsVEKNodeV1.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_node_model_test
+{
+
 using namespace node_engine_test;
 using namespace node_model_test;
 
@@ -366,3 +370,5 @@ TEST_F(NodeModelTest, ASoftpatchedOutputDisablesItsInputOnce)
     ClearUniverses();
 }
 } // namespace
+
+} // namespace objects_node_model_test

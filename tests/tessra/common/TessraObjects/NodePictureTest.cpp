@@ -18,6 +18,10 @@
 #include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
 #include "support/WxTest.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_node_picture_test
+{
+
 namespace
 {
 constexpr int FrameWidth = 2105; // 2104.72 by 194.8 units, one pixel a unit
@@ -465,3 +469,5 @@ TEST(ClickRegionTest, RectanglesAreCutToThePictureAndHitOnTheirSideOnly)
     EXPECT_EQ(nullptr, list.HitTest(tsClickRegion::Back, wxPoint(985, 50), 1000, 100));
 }
 } // namespace
+
+} // namespace objects_node_picture_test

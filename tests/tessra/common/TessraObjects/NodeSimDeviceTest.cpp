@@ -9,6 +9,10 @@
 
 #include "NodeSimDevice.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_node_sim_device_test
+{
+
 namespace
 {
 std::vector<std::uint8_t> Request(std::uint8_t code, std::size_t size)
@@ -167,3 +171,5 @@ TEST(NodeSimDevice, AnEmptyPasswordIsAcceptedOnlyWhenTheDeviceHasNone)
     EXPECT_EQ("Guarded", guarded.Name());
 }
 } // namespace
+
+} // namespace objects_node_sim_device_test

@@ -15,6 +15,10 @@
 #include "support/Lab.h"
 #include "support/TestPaths.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_node_sim_lab_test
+{
+
 using namespace node_program_test;
 using testing_support::Lab;
 
@@ -147,3 +151,5 @@ TEST_F(NodeSimLab, SimulatedNodeIsFoundVerifiedProgrammedAndKeepsTheNewValues)
     thread.Stop();
 }
 } // namespace
+
+} // namespace objects_node_sim_lab_test

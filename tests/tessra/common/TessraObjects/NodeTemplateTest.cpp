@@ -17,6 +17,10 @@
 #include "support/TestPaths.h"
 #include "support/WxTest.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_node_template_test
+{
+
 using namespace node_program_test;
 
 namespace
@@ -335,3 +339,5 @@ TEST_F(NodeTemplate, DuplicateCopiesTheSettingsUnderANewIdentity)
     pool.Remove(source.get(), false, false, false);
 }
 } // namespace
+
+} // namespace objects_node_template_test

@@ -15,6 +15,10 @@
 #include "support/WxTest.h"
 #include "tessra/common/TessraObjects/DrawingKit.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_object_with_properties_d_v_test
+{
+
 namespace
 {
 class LabelledObject : public tsObjectWithPropertiesDV
@@ -222,3 +226,5 @@ TEST_F(ObjectWithPropertiesDVDrawing, ExistingTreeItemChangesOnlyItsText)
     testing_support::PumpEvents();
 }
 } // namespace
+
+} // namespace objects_object_with_properties_d_v_test

@@ -11,6 +11,10 @@
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "tessra/common/TessraObjects/FixtureFakes.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_patch_check_test
+{
+
 namespace patch_check_test
 {
 // Another kind of fixture: the check takes only the fixture class itself.
@@ -191,3 +195,5 @@ TEST_F(PatchCheckTest, RefillsTheChannelListsOfEveryRun)
     EXPECT_EQ(SacnOne().AddChannelFixtureId(513, 1), nullptr);
 }
 } // namespace patch_check_test
+
+} // namespace objects_patch_check_test

@@ -9,6 +9,10 @@
 #include "TessraObjects/Fixtures/tsParameterLayer.h"
 #include "tessra/common/TessraObjects/FixtureFakes.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_scene_test
+{
+
 namespace
 {
 using fixture_fakes::FixtureShowTest;
@@ -292,3 +296,5 @@ TEST_F(SceneTest, UpdateRecapturesThroughTheWizardAndMovesTheSceneToTheEnd)
     EXPECT_EQ(first.GetId(), 3u);
 }
 } // namespace
+
+} // namespace objects_scene_test

@@ -15,6 +15,10 @@
 #include "TessraObjects/Base/tsSingleTypeList.h"
 #include "support/WxTest.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_single_type_list_test
+{
+
 namespace
 {
 // An object of any kind: only its "GenericDescription" matters to the lists.
@@ -325,3 +329,5 @@ TEST_F(SingleTypeListTest, ListEqualsThePoolAfterEverySequence)
     }
 }
 } // namespace
+
+} // namespace objects_single_type_list_test

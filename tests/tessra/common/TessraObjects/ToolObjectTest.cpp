@@ -18,6 +18,10 @@
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "tessra/common/TessraObjects/FixtureFakes.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_tool_object_test
+{
+
 namespace
 {
 using fixture_fakes::FixtureShowTest;
@@ -503,3 +507,5 @@ TEST_F(ToolConfirmationTest, DeletingTheToolTakesItsOpenQuestionAlong)
     EXPECT_FALSE(question);
 }
 } // namespace
+
+} // namespace objects_tool_object_test

@@ -5,6 +5,10 @@
 #include "Protocol/tsVeldcastCodec.h"
 #include "UniverseTestKit.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_universe_address_test
+{
+
 namespace
 {
 using namespace universetest;
@@ -219,3 +223,5 @@ TEST_F(UniverseAddress, OneRangeRulePerTypeAgreesWithTheReceiveCaches)
     EXPECT_FALSE(IsValidUniverse(1, 3));
 }
 } // namespace
+
+} // namespace objects_universe_address_test

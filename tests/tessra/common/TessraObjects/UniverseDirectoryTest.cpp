@@ -17,6 +17,10 @@
 #include "UniverseTestKit.h"
 #include "support/FakeDatagramSocket.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_universe_directory_test
+{
+
 namespace
 {
 using namespace universetest;
@@ -424,3 +428,5 @@ TEST_F(UniverseDirectory, NetworkMadeUniversesStopAtTheLimitWhileTheShowMayGrow)
     wxTheApp->ProcessPendingEvents();
 }
 } // namespace
+
+} // namespace objects_universe_directory_test

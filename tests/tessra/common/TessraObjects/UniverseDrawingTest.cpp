@@ -11,6 +11,10 @@
 #include "UniverseTestKit.h"
 #include "tessra/common/TessraObjects/DrawingKit.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_universe_drawing_test
+{
+
 namespace
 {
 using namespace universetest;
@@ -110,3 +114,5 @@ TEST_F(UniverseDrawing, ShortCaptionNamesTheTypeAndTheNumber)
     }
 }
 } // namespace
+
+} // namespace objects_universe_drawing_test

@@ -21,6 +21,10 @@
 #include "support/TestPaths.h"
 #include "support/WaitUntil.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_universe_lab_test
+{
+
 namespace
 {
 using namespace universetest;
@@ -129,3 +133,5 @@ TEST_F(UniverseLab, TwoSacnSendersAndArtNetFromOla)
     EXPECT_EQ(tsUniverse::StatusNormal, art.GetStatus());
 }
 } // namespace
+
+} // namespace objects_universe_lab_test

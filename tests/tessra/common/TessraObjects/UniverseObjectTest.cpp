@@ -6,6 +6,10 @@
 #include "support/ScriptedMessageSink.h"
 #include "UniverseTestKit.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_universe_object_test
+{
+
 namespace
 {
 using namespace universetest;
@@ -340,3 +344,5 @@ TEST_F(UniverseObject, CompareSortsByTypeThenId)
     EXPECT_EQ(0, a1.Compare(nullptr));
 }
 } // namespace
+
+} // namespace objects_universe_object_test

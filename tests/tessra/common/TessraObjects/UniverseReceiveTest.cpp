@@ -7,6 +7,10 @@
 #include "Protocol/tsArtNetCodec.h"
 #include "UniverseTestKit.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_universe_receive_test
+{
+
 namespace
 {
 using namespace universetest;
@@ -384,3 +388,5 @@ TEST_F(UniverseReceive, AnEndedSourceGoesAtOnceAndMayComeBack)
     EXPECT_EQ(tsUniverse::StatusLost, u->GetStatus());
 }
 } // namespace
+
+} // namespace objects_universe_receive_test

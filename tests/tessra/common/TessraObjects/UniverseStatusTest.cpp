@@ -4,6 +4,10 @@
 #include "Object/kbStringProperty.h"
 #include "UniverseTestKit.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_universe_status_test
+{
+
 namespace
 {
 using namespace universetest;
@@ -258,3 +262,5 @@ TEST_F(UniverseStatus, OverridesAreHandedOffOncePerChange)
     EXPECT_EQ(0, handOffs[1].flags[0]);
 }
 } // namespace
+
+} // namespace objects_universe_status_test

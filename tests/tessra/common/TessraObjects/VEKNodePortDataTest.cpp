@@ -12,6 +12,10 @@
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Universes/tsUniverseOverrideFrame.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_v_e_k_node_port_data_test
+{
+
 using namespace node_engine_test;
 
 namespace
@@ -165,3 +169,5 @@ TEST_F(VEKNodePortDataTest, OutputReportsReachThePortAtTheirIndexAndOthersAreDro
     }
 }
 } // namespace
+
+} // namespace objects_v_e_k_node_port_data_test

@@ -10,6 +10,10 @@
 #include "TessraObjects/Base/tsUpdatePropList.h"
 #include "VEKNodeProgramTestKit.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_v_e_k_node_program_sim_test
+{
+
 using namespace node_program_test;
 
 namespace
@@ -160,3 +164,5 @@ TEST_F(VEKNodeProgramSim, SecondAndThirdGenerationDevicesAreReadProgrammedAndVer
     }
 }
 } // namespace
+
+} // namespace objects_v_e_k_node_program_sim_test

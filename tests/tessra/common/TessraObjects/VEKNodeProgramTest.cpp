@@ -7,6 +7,10 @@
 #include "VEKNodeProgramTestKit.h"
 #include "support/ByteAssert.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_v_e_k_node_program_test
+{
+
 using namespace node_program_test;
 using testing_support::Hex;
 
@@ -555,3 +559,5 @@ TEST_F(VEKNodeProgram, IdentifyAndBusyPortStatusRequests)
     EXPECT_EQ(before, sent.size());
 }
 } // namespace
+
+} // namespace objects_v_e_k_node_program_test

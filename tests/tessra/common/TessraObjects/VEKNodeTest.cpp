@@ -13,6 +13,10 @@
 #include "TessraObjects/Nodes/tsVEKNodeV3.h"
 #include "support/ByteAssert.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_v_e_k_node_test
+{
+
 using namespace node_engine_test;
 using network_item_test::Ip;
 
@@ -237,3 +241,5 @@ TEST_F(VEKNodeTest, ThirdGenerationReplyLimitsIntensitiesAndSlaveUnitsTellTheirM
     EXPECT_EQ(&unit, gUpdatePropList.Entries()[1].device);
 }
 } // namespace
+
+} // namespace objects_v_e_k_node_test

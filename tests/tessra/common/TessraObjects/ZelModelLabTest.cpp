@@ -13,6 +13,10 @@
 #include "support/Lab.h"
 #include "support/TestPaths.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_zel_model_lab_test
+{
+
 using namespace node_program_test;
 using testing_support::Lab;
 
@@ -82,3 +86,5 @@ TEST_F(ZelModelLab, TheTwentyFourPortNodeIsFoundWithItsTemperatureAndReadsItsMod
     thread.Stop();
 }
 } // namespace
+
+} // namespace objects_zel_model_lab_test

@@ -19,6 +19,10 @@
 #include "TessraObjects/Nodes/tsVEKNodeAmselWrenlet.h"
 #include "TessraObjects/Nodes/tsVEKNodeKipVarro.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_zel_model_test
+{
+
 using namespace node_engine_test;
 using namespace node_model_test;
 
@@ -643,3 +647,5 @@ TEST_F(ZelModelTest, SimulatedDevicesReportModulesTemperatureAndHoldTheLedAddres
     ClearUniverses();
 }
 } // namespace
+
+} // namespace objects_zel_model_test

@@ -13,6 +13,10 @@
 #include "support/TestPaths.h"
 #include "support/WxTest.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_ts_fixture_library_test
+{
+
 using testing_support::TempDir;
 using testing_support::WriteFileText;
 
@@ -217,3 +221,5 @@ TEST_F(tsFixtureLibraryTest, BrokenBlobStillGivesAFixture)
     EXPECT_EQ(m_Sink.Shown()[0].caption, "Config File Error on Line 2:4\n");
 }
 } // namespace
+
+} // namespace objects_ts_fixture_library_test

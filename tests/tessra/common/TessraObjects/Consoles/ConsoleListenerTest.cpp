@@ -20,6 +20,10 @@
 #include "support/WaitUntil.h"
 #include "support/WxTest.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_console_listener_test
+{
+
 namespace
 {
 using namespace console_packets;
@@ -267,3 +271,5 @@ TEST_F(ConsoleListenerTest, ReceivedDatagramCreatesTheItemThroughTheQueuedEvent)
     EXPECT_EQ(static_cast<tsMA2DeviceEvent*>(copy.get())->GetPacket().size(), 1032u);
 }
 } // namespace
+
+} // namespace objects_console_listener_test

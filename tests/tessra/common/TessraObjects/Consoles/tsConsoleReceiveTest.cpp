@@ -12,6 +12,10 @@
 #include "TessraObjects/Consoles/tsMA3Socket.h"
 #include "support/FakeDatagramSocket.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_ts_console_receive_test
+{
+
 namespace
 {
 using testing_support::FakeDatagramSocket;
@@ -119,3 +123,5 @@ TEST(tsConsoleCodec, ShortDatagramsAreRejectedBeforeAnyField)
     }
 }
 } // namespace
+
+} // namespace objects_ts_console_receive_test

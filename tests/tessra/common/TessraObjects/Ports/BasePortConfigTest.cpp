@@ -13,6 +13,10 @@
 #include "TessraObjects/Ports/tsInputPortProperty.h"
 #include "TessraObjects/Ports/tsOutputPortProperty.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_base_port_config_test
+{
+
 namespace
 {
 class BasePortConfig : public port_show::PortShow
@@ -156,3 +160,5 @@ TEST_F(BasePortConfig, AReplyReadBackVerifiesWithoutDifference)
         EXPECT_TRUE(port->GetConfigDifferences(built, false)) << port->GetLookupName();
     }
 }
+
+} // namespace objects_base_port_config_test

@@ -18,6 +18,10 @@
 #include "TessraObjects/Rdm/tsRdmPacketFiFo.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_base_port_rdm_test
+{
+
 namespace
 {
 using Uid = tsRdmDevice::Uid;
@@ -551,3 +555,5 @@ TEST_F(BasePortRdm, HoldOffCountsDownOnlyWithDiscoveryOnAndRdmActive)
     m_Port->Tick(5000);
     EXPECT_EQ(0, m_Port->GetRdmHoldOff()) << "not below 0";
 }
+
+} // namespace objects_base_port_rdm_test

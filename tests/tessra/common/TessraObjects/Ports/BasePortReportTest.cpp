@@ -12,6 +12,10 @@
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "support/WxTest.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_base_port_report_test
+{
+
 namespace
 {
 /// A full 0x80 report: senders 10.0.0.1..4, value of channel c = c % 256 + 1 (mod 256), and
@@ -174,3 +178,5 @@ TEST(BasePortReport, InputRecordIsValuesThenMaskAndBecomesThePrevious)
         EXPECT_EQ(0, record[0]);
     }
 }
+
+} // namespace objects_base_port_report_test

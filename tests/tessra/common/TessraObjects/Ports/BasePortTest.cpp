@@ -6,6 +6,10 @@
 #include "TessraObjects/Ports/tsInputPortProperty.h"
 #include "support/WxTest.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_base_port_test
+{
+
 TEST(BasePort, TickGrowsTheTurnTimerUntil200)
 {
     testing_support::EnsureWxBase();
@@ -51,3 +55,5 @@ TEST(BasePort, SourceValuesReachTheTakeOverData)
     port.TakeOverPort().TakeOverData().Merged(values, mask);
     EXPECT_EQ(0, mask[1]) << "the input source is not sent";
 }
+
+} // namespace objects_base_port_test

@@ -13,6 +13,10 @@
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
 #include "TessraObjects/Ports/tsInputPortProperty.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_bidirectional_port_grid_test
+{
+
 namespace
 {
 using Port = tsBidirectionalPortProperty;
@@ -299,3 +303,5 @@ TEST_F(PortGrid, InputPortCells)
     EXPECT_TRUE(root->Item(0)->IsValueUnspecified());
     EXPECT_TRUE(root->IsValueUnspecified());
 }
+
+} // namespace objects_bidirectional_port_grid_test

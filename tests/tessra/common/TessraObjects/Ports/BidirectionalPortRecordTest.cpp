@@ -9,6 +9,10 @@
 #include "Object/kbColorProperty.h"
 #include "support/ByteAssert.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_bidirectional_port_record_test
+{
+
 namespace
 {
 using testing_support::Hex;
@@ -564,3 +568,5 @@ TEST_F(BidirectionalPortRecord, ReplyMovesTheNodeToTheDeviceUniverses)
         EXPECT_FALSE(IsMember(number, 0)) << number;
     }
 }
+
+} // namespace objects_bidirectional_port_record_test

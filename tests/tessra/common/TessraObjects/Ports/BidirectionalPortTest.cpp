@@ -7,6 +7,10 @@
 
 #include "BasePortShow.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_bidirectional_port_test
+{
+
 namespace
 {
 using Port = tsBidirectionalPortProperty;
@@ -629,3 +633,5 @@ TEST_F(BidirectionalPort, UndoCopyRestoresTheSettings)
     EXPECT_EQ(2, port.GetRdmMode());
     EXPECT_TRUE(port.TakeOverPort().IsOutputActive());
 }
+
+} // namespace objects_bidirectional_port_test

@@ -9,6 +9,10 @@
 
 #include "BasePortShow.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_bidirectional_port_xml_test
+{
+
 namespace
 {
 using Port = tsBidirectionalPortProperty;
@@ -448,3 +452,5 @@ TEST_F(BidirectionalPortXml, ReadingMovesTheNodeBetweenUniverses)
     EXPECT_FALSE(IsMember(6, 0));
     EXPECT_FALSE(IsMember(8, 0)) << "the flex universe is left on destruction";
 }
+
+} // namespace objects_bidirectional_port_xml_test

@@ -10,6 +10,10 @@
 #include "BasePortShow.h"
 #include "support/ByteAssert.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_input_port_test
+{
+
 namespace
 {
 using testing_support::Hex;
@@ -363,3 +367,5 @@ TEST_F(InputPort, MembershipFollowsShortcutFileAndReply)
     port.reset();
     EXPECT_FALSE(IsMember(4, 0));
 }
+
+} // namespace objects_input_port_test

@@ -10,6 +10,10 @@
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "tessra/common/TessraObjects/FixtureFakes.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_multi_patch_property_test
+{
+
 namespace
 {
 using fixture_fakes::FakeContext;
@@ -203,3 +207,5 @@ TEST_F(MultiPatchPropertyTest, ShowFileRoundTrip)
     EXPECT_EQ(skipped.GetPatch().GetValueText(), "Unpatched | Unpatched | Unpatched");
 }
 } // namespace
+
+} // namespace objects_multi_patch_property_test

@@ -11,6 +11,10 @@
 #include "BasePortGrid.h"
 #include "TessraObjects/Ports/tsOutputPortProperty.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_output_port_grid_test
+{
+
 namespace
 {
 using Port = tsOutputPortProperty;
@@ -212,3 +216,5 @@ TEST_F(OutputPortGrid, SeveralPortsShowWhereTheyDiffer)
         m_Grid->Clear();
     }
 }
+
+} // namespace objects_output_port_grid_test

@@ -11,6 +11,10 @@
 #include "support/ByteAssert.h"
 #include "support/WxTest.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_output_port_test
+{
+
 namespace
 {
 using testing_support::EnsureWxBase;
@@ -474,3 +478,5 @@ TEST(OutputPort, UniverseFramesReachTheTakeOverData)
     EXPECT_EQ(7, copy[7]);
     EXPECT_EQ(0xFB, copyMask[6]) << "channel 50 (bit 2 of byte 6) has no value";
 }
+
+} // namespace objects_output_port_test

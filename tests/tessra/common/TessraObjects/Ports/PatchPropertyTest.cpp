@@ -10,6 +10,10 @@
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "tessra/common/TessraObjects/FixtureFakes.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_patch_property_test
+{
+
 namespace
 {
 using fixture_fakes::FakeContext;
@@ -270,3 +274,5 @@ TEST_F(PatchPropertyTest, SortOrder)
     EXPECT_EQ(high.CompareValue(&low), -1) << "-1 on this side whatever the other holds";
 }
 } // namespace
+
+} // namespace objects_patch_property_test

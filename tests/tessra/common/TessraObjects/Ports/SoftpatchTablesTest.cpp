@@ -10,6 +10,10 @@
 #include "support/ByteAssert.h"
 #include "support/WxTest.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_softpatch_tables_test
+{
+
 namespace
 {
 using testing_support::EnsureWxBase;
@@ -236,3 +240,5 @@ TEST(SoftpatchSettingsXml, MissingAttributesLeaveEntriesAndBadChannelsAreSkipped
     EXPECT_EQ(0, t.modes[3]);
     EXPECT_EQ(tsSoftpatchTables().primary, t.primary);
 }
+
+} // namespace objects_softpatch_tables_test

@@ -10,6 +10,10 @@
 #include "TessraObjects/Ports/tsSoftpatchTables.h"
 #include "support/WxTest.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_softpatch_template_test
+{
+
 namespace
 {
 namespace tpl = tsSoftpatchTemplate;
@@ -277,3 +281,5 @@ TEST(SoftpatchTemplate, FlexUniverseTexts)
         EXPECT_EQ(c.number, number);
     }
 }
+
+} // namespace objects_softpatch_template_test

@@ -25,6 +25,10 @@
 #include "support/WaitUntil.h"
 #include "support/WxTest.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_art_net_tod_lab_test
+{
+
 using testing_support::Lab;
 
 namespace
@@ -234,3 +238,5 @@ TEST_F(ArtNetTodLab, TheTableOfOlasNodeBecomesItsDevicesAndAnswersLandInTheNamed
     EXPECT_EQ(label, std::string(message.begin() + tsRdm::OffsetData,
                                  message.begin() + static_cast<long>(tsRdm::OffsetData + length)));
 }
+
+} // namespace objects_art_net_tod_lab_test

@@ -21,6 +21,10 @@
 #include "support/TestPaths.h"
 #include "support/WaitUntil.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_ola_rdm_lab_test
+{
+
 using testing_support::Lab;
 
 namespace
@@ -264,3 +268,5 @@ TEST_F(OlaRdmLab, DummyRespondersLandAsOlaReadsThem)
         }
     }
 }
+
+} // namespace objects_ola_rdm_lab_test

@@ -5,6 +5,10 @@
 #include "RdmResponder.h"
 #include "TessraObjects/Rdm/tsRdmLibDevice.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_rdm_answer_test
+{
+
 namespace
 {
 using namespace rdm_test;
@@ -309,3 +313,5 @@ TEST_F(RdmAnswer, RequestReachingTheDeviceOnlyProvesItIsThere)
     EXPECT_TRUE(m_Debug.Contains("Received Get Command, This should not happen..!\n"));
     EXPECT_EQ("N/A", m_Device->GetValueText("GenericLabel"));
 }
+
+} // namespace objects_rdm_answer_test

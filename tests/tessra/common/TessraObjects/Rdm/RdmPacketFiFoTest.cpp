@@ -6,6 +6,10 @@
 #include "TessraObjects/Rdm/tsRdmPacketFiFo.h"
 #include "support/WxTest.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_rdm_packet_fi_fo_test
+{
+
 namespace
 {
 class RdmFiFo : public ::testing::Test
@@ -107,3 +111,5 @@ TEST_F(RdmFiFo, FullQueueRefuses)
     EXPECT_TRUE(m_Debug.Contains("FiFo is Full!"));
     EXPECT_EQ(nullptr, m_FiFo.PopDevice()) << "no device among them";
 }
+
+} // namespace objects_rdm_packet_fi_fo_test

@@ -6,6 +6,10 @@
 #include "TessraObjects/Rdm/tsRdmLibDevice.h"
 #include "TessraObjects/Rdm/tsRdmPacketFiFo.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_rdm_refresh_test
+{
+
 namespace
 {
 using namespace rdm_test;
@@ -244,3 +248,5 @@ TEST_F(RdmRefresh, DelayEntryHoldsTheQueueAndAnUnansweredRequestTimesOut)
     EXPECT_GE(waited, 3000);
     EXPECT_LE(waited, 3050);
 }
+
+} // namespace objects_rdm_refresh_test

@@ -5,6 +5,10 @@
 #include "RdmResponder.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_rdm_request_test
+{
+
 namespace
 {
 using rdm_test::Bytes;
@@ -161,3 +165,5 @@ TEST(RdmFrame, ChecksumCoversStartCodeAndMessage)
     }
     EXPECT_EQ(sum & 0xFFFF, (frame[26] << 8) | frame[27]);
 }
+
+} // namespace objects_rdm_request_test

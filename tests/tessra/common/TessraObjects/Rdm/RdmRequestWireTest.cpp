@@ -12,6 +12,10 @@
 #include "support/Lab.h"
 #include "support/TestPaths.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_rdm_request_wire_test
+{
+
 namespace
 {
 using rdm_test::Bytes;
@@ -149,3 +153,5 @@ TEST(RdmRequestWire, GoldenRequestsDecodeInTsharksRdmDissector)
               "0x20\t0x0082\t0\t3\t24\t1\t\n",
               decoded);
 }
+
+} // namespace objects_rdm_request_wire_test

@@ -6,6 +6,10 @@
 #include "TessraObjects/Rdm/tsRdmPacketFiFo.h"
 #include "support/ScriptedMessageSink.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_rdm_supervision_test
+{
+
 namespace
 {
 using namespace rdm_test;
@@ -169,3 +173,5 @@ TEST_F(RdmSupervision, RefusedTurnIsAskedForAgainLater)
     Run(200);
     EXPECT_EQ(std::vector<std::uint16_t>{0x0082}, r.AskedPids());
 }
+
+} // namespace objects_rdm_supervision_test

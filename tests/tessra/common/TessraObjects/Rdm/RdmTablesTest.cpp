@@ -5,6 +5,10 @@
 #include "TessraObjects/Rdm/tsRdmLibDevice.h"
 #include "TessraObjects/Rdm/tsRdmTables.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_rdm_tables_test
+{
+
 namespace
 {
 struct Name
@@ -234,3 +238,5 @@ TEST_F(RdmStatusText, SlotDescriptionsAndStatusMessages)
     EXPECT_EQ("", GetRdmSlotDescription(0, &untyped));
     EXPECT_EQ("", GetRdmSlotDescription(3, nullptr));
 }
+
+} // namespace objects_rdm_tables_test

@@ -8,6 +8,10 @@
 
 #include "RdmResponder.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_rdm_turn_thread_test
+{
+
 namespace
 {
 using namespace rdm_test;
@@ -71,3 +75,5 @@ TEST_F(RdmTurnThread, TurnPopsWhileDevicesAreQueuedRemovedAndCleared)
     turn.join();
     EXPECT_GT(sent.load(), 0);
 }
+
+} // namespace objects_rdm_turn_thread_test

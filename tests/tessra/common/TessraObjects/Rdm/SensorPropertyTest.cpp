@@ -11,6 +11,10 @@
 #include "TessraObjects/Rdm/tsSensorProperty.h"
 #include "support/WxTest.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_sensor_property_test
+{
+
 namespace
 {
 constexpr std::int16_t NoMin = -32768;
@@ -154,3 +158,5 @@ TEST_F(SensorPropertyTest, GridCellsShowEachSensorOrHideWithoutThem)
     frame->Destroy();
 }
 } // namespace
+
+} // namespace objects_sensor_property_test

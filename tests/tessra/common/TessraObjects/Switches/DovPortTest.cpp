@@ -4,6 +4,10 @@
 
 #include "SwitchTestKit.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_dov_port_test
+{
+
 namespace
 {
 using switch_test::SwitchTestBase;
@@ -146,3 +150,5 @@ TEST_F(DovPortTest, ShowFileRoundTripKeepsTheFilterInOrder)
     EXPECT_EQ(copy->SwitchPort(3).GetMode(), tsSwitchPortProperty::Monitor);
 }
 } // namespace
+
+} // namespace objects_dov_port_test

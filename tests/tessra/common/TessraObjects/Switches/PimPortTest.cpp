@@ -4,6 +4,10 @@
 
 #include "SwitchTestKit.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_pim_port_test
+{
+
 namespace
 {
 using switch_test::SwitchTestBase;
@@ -349,3 +353,5 @@ TEST_F(PimPortTest, OldFilterPortsLoadAsIgmpAndPartnersOutsideTheSwitchAreIgnore
     EXPECT_EQ(Port(1).GetValueText(), "Trunk/Loop | Partner: None | Auto");
 }
 } // namespace
+
+} // namespace objects_pim_port_test

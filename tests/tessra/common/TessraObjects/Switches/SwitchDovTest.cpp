@@ -5,6 +5,10 @@
 #include "SwitchTestKit.h"
 #include "TessraObjects/Nodes/tsClickRegion.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_switch_dov_test
+{
+
 namespace
 {
 using switch_test::SwitchTestBase;
@@ -149,3 +153,5 @@ TEST_F(SwitchDovTest, PimPortsSitInTheirClickRegions)
     EXPECT_FALSE(pim->GetFrontSvg().empty()) << "the picture is found";
 }
 } // namespace
+
+} // namespace objects_switch_dov_test

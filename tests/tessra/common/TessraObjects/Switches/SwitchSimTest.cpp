@@ -6,6 +6,10 @@
 #include "Settings/tsSettings.h"
 #include "SwitchTestKit.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_switch_sim_test
+{
+
 namespace
 {
 using switch_test::SwitchTestBase;
@@ -100,3 +104,5 @@ TEST_F(SwitchSimTest, DovFilterReachesTheTableAndComparesClean)
     EXPECT_FALSE(dov->IsComparisonPending());
 }
 } // namespace
+
+} // namespace objects_switch_sim_test

@@ -6,6 +6,10 @@
 #include "Settings/tsSettings.h"
 #include "SwitchTestKit.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_switch_v2_test
+{
+
 namespace
 {
 using switch_test::SwitchTestBase;
@@ -232,3 +236,5 @@ TEST_F(SwitchV2Test, LinkReportLogsChangedPortsAndLoops)
     EXPECT_TRUE(log.empty()) << "a short report is dropped";
 }
 } // namespace
+
+} // namespace objects_switch_v2_test

@@ -4,6 +4,10 @@
 
 #include "SwitchTestKit.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_vlan_test
+{
+
 namespace
 {
 using switch_test::SwitchTestBase;
@@ -177,3 +181,5 @@ TEST_F(VlanTest, ADeletedVlanLeavesNoLinkAndOtherLinksStay)
     EXPECT_EQ(tsVLAN::PoolVlans(&pool).size(), 0u);
 }
 } // namespace
+
+} // namespace objects_vlan_test

@@ -8,6 +8,10 @@
 #include "support/WxTest.h"
 #include "tessra/common/Protocol/PsnPackets.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_ts_p_s_n_controller_test
+{
+
 namespace
 {
 using namespace psn_test;
@@ -196,3 +200,5 @@ TEST_F(PSNControllerTest, AFullPoolOrNoPoolMakesNoTracker)
     EXPECT_TRUE(alone.Trackers().empty());
 }
 } // namespace
+
+} // namespace objects_ts_p_s_n_controller_test

@@ -16,6 +16,10 @@
 #include "support/WxTest.h"
 #include "tessra/common/TessraObjects/DrawingKit.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_ts_p_s_n_tracker_test
+{
+
 namespace
 {
 TEST(tsPSNTracker, PropertiesInOrderWithTheirNamesAndFlags)
@@ -172,3 +176,5 @@ TEST_F(PSNTrackerDrawingTest, ZoomedInTheDetailPanelReplacesTheDot)
     EXPECT_NE(At(panel, 22, 22), wxColour(0, 0, 180));
 }
 } // namespace
+
+} // namespace objects_ts_p_s_n_tracker_test

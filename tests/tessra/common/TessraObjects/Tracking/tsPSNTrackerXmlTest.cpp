@@ -12,6 +12,10 @@
 #include "TessraObjects/Tracking/tsPSNTracker.h"
 #include "support/WxTest.h"
 
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace objects_ts_p_s_n_tracker_xml_test
+{
+
 namespace
 {
 // A tracker with a value of its own in every field.
@@ -170,3 +174,5 @@ TEST_F(tsPSNTrackerXmlTest, SectionRoundTripsTheControllersListInOrder)
     loaded.AttachPool(nullptr);
     loadedPool.Clear(false, true);
 }
+
+} // namespace objects_ts_p_s_n_tracker_xml_test
