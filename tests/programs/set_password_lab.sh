@@ -87,7 +87,9 @@ answer() { # dialog old new key
     xdo windowfocus --sync "$1" sleep 0.3 type --delay 30 "$2"
     xdo key Tab sleep 0.2 type --delay 30 "$3"
     sleep 0.3
-    [ "$4" = Return ] && picture "$1" set-password-masked.png
+    # The first question's picture: both entries show only bullets.
+    [ "$4" = Return ] && [ ! -e "$work/pictured" ] && picture "$1" set-password-masked.png &&
+        touch "$work/pictured"
     xdo key "$4"
 }
 closed() { # window id: gone within 5 s
