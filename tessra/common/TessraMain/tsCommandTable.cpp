@@ -107,9 +107,11 @@ std::vector<tsMenuDefinition> MakeMenus()
           Item(6091, "Redo\tCtrl-shift-z", "Redo the last Undo", &F::OnRedo)}});
     menus.push_back(
         {"&View",
-         {// Both wait for the tab wizard.
-          Item(6010, "Add &Panel\tCtrl-p", "Add new tabbed panel"),
-          Item(6011, "Add &Tab\tCtrl-t", "Add new tab to the selected panel"),
+         {// Both are enabled once the tab wizard is installed.
+          {K::Item, 6010, "Add &Panel\tCtrl-p", "Add new tabbed panel", &F::OnAddPanel,
+           &F::HasTabWizard},
+          {K::Item, 6011, "Add &Tab\tCtrl-t", "Add new tab to the selected panel", &F::OnAddTab,
+           &F::HasTabWizard},
           Item(6012, "Show Property Panel\tCtrl-shift-p", "Shows the property panel",
                &F::OnShowPropertyPanel),
           Item(6013, "Show Control Panel\tCtrl-shift-c", "Shows the control panel",

@@ -229,6 +229,11 @@ public:
     static void SetPasswordPrompt(PasswordPrompt prompt);
     /// Changes the access password of every selected online device of the maker.
     void OnSetPassword(wxCommandEvent& event);
+    /// A floating tab panel with the tab wizard's page; Add Tab adds one to the tab panel
+    /// that holds the focus. Both are enabled while the tab wizard is installed.
+    void OnAddPanel(wxCommandEvent& event);
+    void OnAddTab(wxCommandEvent& event);
+    bool HasTabWizard() const;
     /// The browser address of the web remote on its configured port, with the fragment.
     static wxString WebRemoteUrl(int port, const wxString& fragment);
 

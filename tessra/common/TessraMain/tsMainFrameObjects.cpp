@@ -1,5 +1,6 @@
 // tsMainFrame: the commands that add objects through their wizards (fixtures, universes,
-// network items, auto groups), the library's personality update and Set Password.
+// network items, auto groups, panels and tabs), the library's personality update and Set
+// Password.
 #include <wx/filename.h>
 
 #include "Dialog/kbMessageSink.h"
@@ -8,6 +9,7 @@
 #include "Object/kbPool.h"
 #include "Settings/tsGlobals.h"
 #include "Socket/tsAcnSocket.h"
+#include "TabPanel/tsTabPanel.h"
 #include "TessraMain/tsMainFrame.h"
 #include "TessraMain/tsObjectWizards.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
@@ -362,5 +364,40 @@ void tsMainFrame::OnSetPassword(wxCommandEvent&)
         }
         // The access password setting takes the new one when the device accepts it.
         node->StartPasswordProgramming(oldPassword, newPassword);
+    }
+}
+
+bool tsMainFrame::HasTabWizard() const
+{
+    return tsTabPanel::HasTabWizard();
+}
+
+void tsMainFrame::OnAddPanel(wxCommandEvent&)
+{
+    auto* panel = new tsTabPanel(this, wxID_ANY, "1000");
+    panel->Hide();
+    const std::size_t before = panel->GetPageCount();
+    panel->AddPageWithWizard();
+    if (panel->GetPageCount() == before)
+    {
+        panel->Destroy();
+        return;
+    }
+    // Named like no other tab panel, itself aside.
+    panel->SetName(wxString());
+    panel->SetName(GetFreeTabPanelName(GetChildren()));
+    AddFloatingPane(panel);
+}
+
+void tsMainFrame::OnAddTab(wxCommandEvent&)
+{
+    for (wxWindow* window = wxWindow::FindFocus(); window != nullptr && window != this;
+         window = window->GetParent())
+    {
+        if (auto* panel = dynamic_cast<tsTabPanel*>(window))
+        {
+            panel->AddPageWithWizard();
+            return;
+        }
     }
 }

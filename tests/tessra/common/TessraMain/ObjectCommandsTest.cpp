@@ -2,6 +2,7 @@
 // wizard results: fixture and universe series, removal, highlight, Set Password, the show
 // summary and the texts of the about box and the browser address.
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
 #include <regex>
 #include <sstream>
@@ -9,7 +10,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/menu.h>
+#include <wx/panel.h>
 #include <wx/toplevel.h>
+#include <wx/uiaction.h>
 
 #include "Dialog/kbMessageDialog.h"
 #include "MainFrameFixture.h"
@@ -19,6 +22,7 @@
 #include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
 #include "Socket/tsAcnSocket.h"
+#include "TabPanel/tsTabPanel.h"
 #include "TessraMain/tsObjectWizards.h"
 #include "TessraObjects/Fixtures/tsGroup.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
@@ -597,5 +601,147 @@ TEST(AboutAndBrowser, TextsAndTheConfiguredPort)
               wxNOT_FOUND);
     EXPECT_EQ(tsMainFrame::WebRemoteUrl(8081, wxString()), "http://127.0.0.1:8081/");
     EXPECT_EQ(tsMainFrame::WebRemoteUrl(8081, "#tools"), "http://127.0.0.1:8081/#tools");
+}
+} // namespace object_commands_test
+
+namespace object_commands_test
+{
+/// The tab panels among the window's children and its floating panes.
+std::vector<tsTabPanel*> TabPanels(wxWindow* window)
+{
+    std::vector<tsTabPanel*> panels;
+    for (wxWindow* child : window->GetChildren())
+    {
+        if (auto* panel = dynamic_cast<tsTabPanel*>(child))
+        {
+            panels.push_back(panel);
+        }
+        for (tsTabPanel* inner : TabPanels(child))
+        {
+            panels.push_back(inner);
+        }
+    }
+    return panels;
+}
+
+class PanelCommandsTest : public ObjectCommandsTest
+{
+protected:
+    void TearDown() override
+    {
+        tsTabPanel::SetTabWizard(nullptr);
+        ObjectCommandsTest::TearDown();
+    }
+    /// The tab wizard makes a page named "Page" unless told to cancel.
+    void ScriptTabWizard(const bool& cancel)
+    {
+        tsTabPanel::SetTabWizard(
+            [this, &cancel](tsTabPanel& panel, wxWindow*) -> wxWindow*
+            {
+                ++m_WizardRuns;
+                return cancel ? nullptr
+                              : new wxPanel(&panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                                            wxTAB_TRAVERSAL, "Page");
+            });
+    }
+};
+
+TEST_F(PanelCommandsTest, AddPanelFloatsANewlyNamedPanelOnlyWhenTheWizardMadeAPage)
+{
+    Build();
+    m_Frame->Show();
+    PumpEvents(100);
+    m_Frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_FALSE(m_Frame->GetMenuBar()->IsEnabled(6010)) << "without the tab wizard";
+    bool cancel = true;
+    ScriptTabWizard(cancel);
+    m_Frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_TRUE(m_Frame->GetMenuBar()->IsEnabled(6010));
+    EXPECT_TRUE(m_Frame->GetMenuBar()->IsEnabled(6011));
+    const std::size_t before = TabPanels(m_Frame).size();
+    std::vector<wxString> names;
+    for (tsTabPanel* panel : TabPanels(m_Frame))
+    {
+        names.push_back(panel->GetName());
+    }
+
+    Command(6010);
+    PumpEvents(50);
+    EXPECT_EQ(m_WizardRuns, 1);
+    EXPECT_EQ(TabPanels(m_Frame).size(), before) << "a cancelled wizard leaves no panel";
+
+    cancel = false;
+    Command(6010);
+    PumpEvents(50);
+    const auto panels = TabPanels(m_Frame);
+    ASSERT_EQ(panels.size(), before + 1);
+    tsTabPanel* added = nullptr;
+    for (tsTabPanel* panel : panels)
+    {
+        if (std::find(names.begin(), names.end(), panel->GetName()) == names.end())
+        {
+            added = panel;
+        }
+    }
+    ASSERT_NE(added, nullptr) << "the new panel has a name of its own";
+    EXPECT_NE(added->GetName(), "1000");
+    EXPECT_TRUE(m_Frame->GetDockingManager().GetPane(added).IsFloating());
+    EXPECT_NE(added->FindWindowByName("Page", added), nullptr);
+}
+
+/// The keyboard focus follows the pointer without a window manager: a server of its own.
+class AddTabTest : public PanelCommandsTest
+{
+protected:
+    void SetUp() override
+    {
+        UseOwnDisplay();
+        PanelCommandsTest::SetUp();
+    }
+    void FocusOn(wxWindow* window)
+    {
+        wxUIActionSimulator().MouseMove(window->GetScreenRect().GetPosition() + wxPoint(20, 10));
+        PumpEvents(50);
+        window->SetFocus();
+        PumpUntil([window] { return Holds(window, wxWindow::FindFocus()); }, 1000);
+    }
+    /// True when inner is the window or one of its descendants.
+    static bool Holds(const wxWindow* window, const wxWindow* inner)
+    {
+        for (; inner != nullptr; inner = inner->GetParent())
+        {
+            if (inner == window)
+            {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+TEST_F(AddTabTest, GoesToThePanelOfTheFocusAndNowhereElse)
+{
+    Build();
+    m_Frame->Show();
+    PumpEvents(100);
+    bool cancel = false;
+    ScriptTabWizard(cancel);
+    auto* panel = dynamic_cast<tsTabPanel*>(m_Frame->GetTabPanel());
+    ASSERT_NE(panel, nullptr);
+
+    // The focus in the log pane: nothing.
+    wxWindow* log = m_Frame->FindWindow(tsMainFrame::LogId);
+    ASSERT_NE(log, nullptr);
+    FocusOn(log);
+    ASSERT_TRUE(Holds(log, wxWindow::FindFocus()));
+    Command(6011);
+    EXPECT_EQ(m_WizardRuns, 0);
+
+    const std::size_t pages = panel->GetPageCount();
+    FocusOn(panel);
+    ASSERT_TRUE(Holds(panel, wxWindow::FindFocus()));
+    Command(6011);
+    EXPECT_EQ(m_WizardRuns, 1);
+    EXPECT_EQ(panel->GetPageCount(), pages + 1);
 }
 } // namespace object_commands_test
