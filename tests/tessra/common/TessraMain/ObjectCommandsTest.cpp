@@ -25,6 +25,7 @@
 #include "TabPanel/tsTabPanel.h"
 #include "TessraMain/tsObjectWizards.h"
 #include "TessraObjects/Fixtures/tsGroup.h"
+#include "TessraObjects/Fixtures/tsParameterLayer.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
@@ -743,5 +744,47 @@ TEST_F(AddTabTest, GoesToThePanelOfTheFocusAndNowhereElse)
     Command(6011);
     EXPECT_EQ(m_WizardRuns, 1);
     EXPECT_EQ(panel->GetPageCount(), pages + 1);
+}
+} // namespace object_commands_test
+
+namespace object_commands_test
+{
+TEST_F(ObjectCommandsTest, UpdateIncludedFixturesReleasesDeselectsAndRebuilds)
+{
+    Build();
+    // A library of its own, changed after the fixture was bound: the Spot gains a channel.
+    const std::string library = m_Home.File("fixture.txt");
+    {
+        std::ifstream in(DataDir("Fixtures") + "/fixture.txt");
+        std::ofstream out(library);
+        out << in.rdbuf();
+    }
+    m_Library.m_Library.SetLibraryPath(library);
+    // The program's library, which the command reads again.
+    ASSERT_NE(gFixtureLibrary, nullptr);
+    gFixtureLibrary->LoadAllFixtures();
+    auto* fixture = new tsFixture();
+    gObjectPool->Add(fixture);
+    fixture->SetLibraryFixture(gFixtureLibrary->FindFixture("Test", "Spot", wxString()));
+    ASSERT_EQ(fixture->GetParameters().size(), 4u);
+    fixture->GetParameterAt(0)->SetControlValue(200, 0);
+    ASSERT_NE(fixture->GetParameterAt(0)->GetTopLayer(tsParameterLayer::All), 0);
+    fixture->SetSelected(true, true);
+    {
+        std::ifstream in(library);
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string changed = text.str();
+        const std::string zoom = "parameter = \"Zoom\"\n";
+        ASSERT_NE(changed.find(zoom), std::string::npos);
+        changed.replace(changed.find(zoom), zoom.size(), zoom + "parameter = \"Focus\"\n");
+        std::ofstream(library) << changed;
+    }
+
+    Command(6022);
+    EXPECT_FALSE(fixture->IsSelected());
+    EXPECT_EQ(fixture->GetParameters().size(), 5u) << "rebuilt from the library read again";
+    EXPECT_EQ(fixture->GetParameterAt(0)->GetTopLayer(tsParameterLayer::All), 0)
+        << "no control left";
 }
 } // namespace object_commands_test
