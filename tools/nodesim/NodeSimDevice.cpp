@@ -312,6 +312,7 @@ std::vector<std::vector<std::uint8_t>> NodeSimDevice::Handle(std::span<const std
         {
             accepted = text == m_Password;
             m_PasswordChecked = accepted;
+            m_RefusedPasswords += accepted ? 0 : 1;
         }
         else if (m_PasswordChecked)
         {
@@ -320,6 +321,7 @@ std::vector<std::vector<std::uint8_t>> NodeSimDevice::Handle(std::span<const std
             m_Password = text;
             m_PasswordChecked = false;
             accepted = true;
+            ++m_PasswordChanges;
         }
         out.push_back(Reply(static_cast<std::uint16_t>((accepted ? AcceptedFlag : ReplyFlag) | code), 10));
         break;
@@ -407,6 +409,8 @@ std::string NodeSimDevice::StateText() const
                     "\nglobalWrites=" + std::to_string(m_GlobalWrites) +
                     "\nportWrites=" + std::to_string(m_PortWrites) +
                     "\nrefusedWrites=" + std::to_string(m_RefusedWrites) +
+                    "\npasswordChanges=" + std::to_string(m_PasswordChanges) +
+                    "\nrefusedPasswords=" + std::to_string(m_RefusedPasswords) +
                     "\nledAddress=" + std::to_string(m_LedAddress) +
                     "\nports=" + std::to_string(m_PortBlocks.size()) + "\n";
     for (std::size_t i = 0; i < m_PortBlocks.size(); ++i)

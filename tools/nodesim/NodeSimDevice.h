@@ -86,6 +86,8 @@ private:
     std::uint32_t m_LedAddress = 0;
     std::string m_Password;
     bool m_PasswordChecked = false;
+    int m_PasswordChanges = 0;
+    int m_RefusedPasswords = 0;
     std::vector<std::array<std::uint8_t, PortBlockSize>> m_PortBlocks;
     std::map<std::pair<int, int>, std::vector<std::uint8_t>> m_Softpatch;
     std::vector<int> m_LineStatus;

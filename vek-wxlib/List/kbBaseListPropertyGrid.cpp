@@ -79,8 +79,19 @@ void kbBaseListPropertyGrid::DeselectAll()
     }
 }
 
+void kbBaseListPropertyGrid::MirrorRowSelection(long row, bool selected)
+{
+    m_Mirroring = true;
+    SetItemState(row, selected ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+    m_Mirroring = false;
+}
+
 void kbBaseListPropertyGrid::OnItemSelected(wxListEvent& event)
 {
+    if (m_Mirroring)
+    {
+        return;
+    }
     if (kbObjectWithProperties* object = GetRowObject(event.GetIndex()))
     {
         object->SetSelected(true, true, m_CtrlDown || m_ShiftDown);
@@ -91,6 +102,10 @@ void kbBaseListPropertyGrid::OnItemSelected(wxListEvent& event)
 
 void kbBaseListPropertyGrid::OnItemDeselected(wxListEvent& event)
 {
+    if (m_Mirroring)
+    {
+        return;
+    }
     if (kbObjectWithProperties* object = GetRowObject(event.GetIndex()))
     {
         object->SetSelected(false, true, m_CtrlDown);

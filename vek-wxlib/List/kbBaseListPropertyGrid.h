@@ -41,6 +41,9 @@ public:
     kbObjectWithProperties* GetRowObject(long row) const;
     /// The row of an object, -1 when it has none.
     long FindObjectRow(const kbObjectWithProperties* object) const;
+    /// Shows the row's object's own selection state: the row's selection events then change
+    /// no object (a series selected as a whole stays selected while its rows appear).
+    void MirrorRowSelection(long row, bool selected);
 
     /// The row at which an object keeps the rows in the order of the last Sort (a binary
     /// search over rows that are in that order); -1 before any Sort.
@@ -58,6 +61,7 @@ public:
     wxArrayString m_ColumnLabels;
     bool m_CtrlDown = false;
     bool m_ShiftDown = false;
+    bool m_Mirroring = false;
 
     using wxListCtrl::DeleteItem;
     using wxListCtrl::InsertColumn;

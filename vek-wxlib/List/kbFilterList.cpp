@@ -349,7 +349,7 @@ void kbFilterList::AddObjectRow(kbObjectWithProperties* object, long at)
     m_List->SetItemPtrData(row, reinterpret_cast<wxUIntPtr>(object));
     if (object->IsSelected())
     {
-        m_List->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        m_List->MirrorRowSelection(row, true);
     }
     m_ShownObjects.push_back(object);
 }
@@ -620,7 +620,7 @@ void kbFilterList::OnObjectSelect(wxCommandEvent& event)
     const long row = FindRow(KnownObject(event.GetEventObject()));
     if (row >= 0 && m_List->GetItemState(row, wxLIST_STATE_SELECTED) == 0)
     {
-        m_List->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+        m_List->MirrorRowSelection(row, true);
     }
 }
 
@@ -629,7 +629,7 @@ void kbFilterList::OnObjectDeselect(wxCommandEvent& event)
     const long row = FindRow(KnownObject(event.GetEventObject()));
     if (row >= 0 && m_List->GetItemState(row, wxLIST_STATE_SELECTED) != 0)
     {
-        m_List->SetItemState(row, 0, wxLIST_STATE_SELECTED);
+        m_List->MirrorRowSelection(row, false);
     }
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "Dialog/kbMessageDialog.h"
-#include "Dialog/tsInequalitiesDialog.h"
+#include "Dialog/tsProgramNodeDialog.h"
 #include "Dialog/tsNodePasswordDialog.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 
@@ -30,11 +30,10 @@ void tsNodeDialogs::Add(tsVEKNode& node, wxWindow* window, int id)
 }
 
 void tsNodeDialogs::AskProgramming(tsVEKNode& node, const wxString& title,
-                                   const wxString& message, const wxArrayString& differences)
+                                   const wxString& message, const wxArrayString&)
 {
-    Add(node,
-        new tsInequalitiesDialog(m_Parent, Programming, title, message, differences,
-                                 m_ShowUpdateList),
+    // The differences are listed by "Show" (the update list of the selected items).
+    Add(node, new tsProgramNodeDialog(m_Parent, Programming, title, message, m_ShowUpdateList),
         Programming);
 }
 

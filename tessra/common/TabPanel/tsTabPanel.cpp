@@ -165,6 +165,11 @@ void tsTabPanel::SetTabWizard(TabWizard wizard)
     GetRegistry().wizard = std::move(wizard);
 }
 
+bool tsTabPanel::HasTabWizard()
+{
+    return bool(GetRegistry().wizard);
+}
+
 bool tsTabPanel::CreatePage(const tsTabInfo& info, int index)
 {
     const auto found = GetRegistry().factories.find(info.m_PageKind);

@@ -57,6 +57,7 @@ public:
     static void RegisterPageKind(const wxString& kind, PageFactory factory);
     static bool IsPageKindRegistered(const wxString& kind);
     static void SetTabWizard(TabWizard wizard);
+    static bool HasTabWizard();
     /// An empty prompt restores the dialog.
     static void SetTextPrompt(TextPrompt prompt);
 

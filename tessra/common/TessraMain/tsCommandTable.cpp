@@ -74,12 +74,13 @@ std::vector<tsMenuDefinition> MakeMenus()
           Item(wxID_EXIT, "E&xit\tCtrl-q", "Quit Tessra", &F::OnExit)}});
     menus.push_back(
         {"&Edit",
-         {// Waits for the universe wizard.
-          Item(6052, "Add &Universe\tCtrl-u", "Add new universe"),
-          // Waits for the fixture wizard.
-          Item(6050, "Add &Fixture\tCtrl-f", "Add new fixture"),
-          // Waits for the add-network-item wizard.
-          Item(6051, "Add Network &Item\tCtrl-i", "Add new network item"),
+         {// Enabled once their wizards are installed.
+          {K::Item, 6052, "Add &Universe\tCtrl-u", "Add new universe", &F::OnAddUniverse,
+           &F::HasUniverseWizard},
+          {K::Item, 6050, "Add &Fixture\tCtrl-f", "Add new fixture", &F::OnAddFixture,
+           &F::HasFixtureWizard},
+          {K::Item, 6051, "Add Network &Item\tCtrl-i", "Add new network item",
+           &F::OnAddNetworkItem, &F::HasNetworkItemWizard},
           Item(6053, "Add Tool\tAlt-t", "Add new tool", &F::OnAddTool),
           Item(6054, "Add VLAN\tAlt-v", "Add new VLAN", &F::OnAddVlan),
           Item(6055, "Capture Scene\tAlt-s", "Capture new scene", &F::OnCaptureScene),
@@ -87,8 +88,8 @@ std::vector<tsMenuDefinition> MakeMenus()
           Separator(),
           Item(6057, "Record &Group\tCtrl-g", "Create a group from the selected fixtures",
                &F::OnRecordGroup),
-          // Waits for the auto-group wizard.
-          Item(6058, "Auto Generate &Groups\tShift-Ctrl-g", "Auto Generate Groups"),
+          {K::Item, 6058, "Auto Generate &Groups\tShift-Ctrl-g", "Auto Generate Groups",
+           &F::OnAutoGenerateGroups, &F::HasAutoGroupWizard},
           Separator(),
           {K::Item, 6026, "Update Network Items\tAlt-u", "Update all the modified network items",
            &F::OnUpdateNetworkItems, &F::CanProgramNetworkItems},
@@ -98,17 +99,19 @@ std::vector<tsMenuDefinition> MakeMenus()
           Item(wxID_PREFERENCES, "Preferences\tCtrl-,", "Open the preferences dialog",
                &F::OnPreferences),
           Separator(),
-          // Waits for the node password command's dialog.
-          Item(6088, "Set Password", "Set a password in the selected network item"),
+          Item(6088, "Set Password", "Set a password in the selected network item",
+               &F::OnSetPassword),
           Item(6089, "Scan Network", "Search for unreachable nodes", &F::OnScanNetwork),
           Separator(),
           Item(6090, "Undo\tCtrl-z", "Undo the last changes", &F::OnUndo),
           Item(6091, "Redo\tCtrl-shift-z", "Redo the last Undo", &F::OnRedo)}});
     menus.push_back(
         {"&View",
-         {// Both wait for the tab wizard.
-          Item(6010, "Add &Panel\tCtrl-p", "Add new tabbed panel"),
-          Item(6011, "Add &Tab\tCtrl-t", "Add new tab to the selected panel"),
+         {// Both are enabled once the tab wizard is installed.
+          {K::Item, 6010, "Add &Panel\tCtrl-p", "Add new tabbed panel", &F::OnAddPanel,
+           &F::HasTabWizard},
+          {K::Item, 6011, "Add &Tab\tCtrl-t", "Add new tab to the selected panel", &F::OnAddTab,
+           &F::HasTabWizard},
           Item(6012, "Show Property Panel\tCtrl-shift-p", "Shows the property panel",
                &F::OnShowPropertyPanel),
           Item(6013, "Show Control Panel\tCtrl-shift-c", "Shows the control panel",
@@ -158,11 +161,11 @@ std::vector<tsMenuDefinition> MakeMenus()
           Item(6020, "&Detect sACN Universes\tCtrl-d", "Detect sACN universes on the network"),
           Item(6017, "Get File Info\tCtrl-shift-i", "Show information about the current file",
                &F::OnGetFileInfo),
-          // The three library commands wait for the library download, the personality update
-          // and the GDTF import.
+          // The library download and the GDTF import wait for the library writer.
           Item(6021, "Update Fixture Library", "Update to the latest fixture library"),
           Item(6022, "Update Included Fixtures",
-               "Update the included fixture personalities to the current fixture library"),
+               "Update the included fixture personalities to the current fixture library",
+               &F::OnUpdateIncludedFixtures),
           Item(6023, "Import GDTF Fixture", "Import a GDTF fixture in the fixture library"),
           Item(6024, "Open Web Remote", "Open a webpage to control Tessra remotely",
                &F::OnOpenWebRemote),

@@ -420,7 +420,9 @@ void tsMainFrame::CreateObjectLists()
     };
     tsVEKNode::NodeServices().programmingPossible = [this] { m_ProgrammingPossible = true; };
     // Verify questions and password prompts of the devices open as windows of the frame.
-    m_NodeDialogs = std::make_unique<tsNodeDialogs>(this);
+    // "Show" lists what programming would write to the selected items.
+    m_NodeDialogs =
+        std::make_unique<tsNodeDialogs>(this, [] { ShowUpdatePropertiesDialog(true); });
     tsVEKNode::NodeServices().dialogs = m_NodeDialogs.get();
     // Save Template and Load Template of the devices' context menu choose their files here.
     tsNodeTemplateDialogs::Install(this);

@@ -2,11 +2,14 @@
 // The main window: builds the whole program in one fixed order, docks its panes, routes the
 // menu commands and the events that receive threads post, and runs the 50 ms main timer.
 // It owns what lives for the whole run. User-interface thread only.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
+#include <wx/aboutdlg.h>
 #include <wx/aui/framemanager.h>
 #include <wx/filehistory.h>
 #include <wx/frame.h>
@@ -181,6 +184,8 @@ public:
     void OnOpenWebRemote(wxCommandEvent& event);
     void OnOpenWebTools(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
+    /// Name, version 4.53 with the build date, and the description of the about box.
+    static wxAboutDialogInfo AboutInfo();
     void OnGetFileInfo(wxCommandEvent& event);
     /// Counts of universes by type, network items, the maker's items, fixtures and channels.
     static wxString GetShowSummary(const kbPool* pool);
@@ -204,6 +209,35 @@ public:
     /// The station file exchange (null when the start ended early).
     tsFileUploader* GetFileUploader() const { return m_FileUploader.get(); }
     void OnAddVlan(wxCommandEvent& event);
+    /// The object commands of the wizards (tsObjectWizards): each is enabled while its
+    /// wizard's runner is installed.
+    void OnAddFixture(wxCommandEvent& event);
+    void OnAddUniverse(wxCommandEvent& event);
+    void OnAddNetworkItem(wxCommandEvent& event);
+    void OnAutoGenerateGroups(wxCommandEvent& event);
+    bool HasFixtureWizard() const;
+    bool HasUniverseWizard() const;
+    bool HasNetworkItemWizard() const;
+    bool HasAutoGroupWizard() const;
+    /// " 1", " 2" ... (style 0) or " A" ... " Z", " AA" ... " ZZ", " AAA" ... (style 1)
+    /// for the index-th universe of a series.
+    static wxString UniverseNameSuffix(int index, int style);
+    /// Releases the fixtures' layers, reads the library again and rebuilds their parameters.
+    void OnUpdateIncludedFixtures(wxCommandEvent& event);
+    /// Old and new password from the user, or nothing on Cancel.
+    using PasswordPrompt =
+        std::function<std::optional<std::pair<wxString, wxString>>(wxWindow* parent)>;
+    /// Tests answer the question; empty shows the masked two-entry dialog.
+    static void SetPasswordPrompt(PasswordPrompt prompt);
+    /// Changes the access password of every selected online device of the maker.
+    void OnSetPassword(wxCommandEvent& event);
+    /// A floating tab panel with the tab wizard's page; Add Tab adds one to the tab panel
+    /// that holds the focus. Both are enabled while the tab wizard is installed.
+    void OnAddPanel(wxCommandEvent& event);
+    void OnAddTab(wxCommandEvent& event);
+    bool HasTabWizard() const;
+    /// The browser address of the web remote on its configured port, with the fragment.
+    static wxString WebRemoteUrl(int port, const wxString& fragment);
 
     // Receiver events
     void OnRequestUniverse(tsRequestUniverseEvent& event);

@@ -13,7 +13,9 @@
 #include "TessraMain/tsLayout.h"
 #include "TessraMain/tsLog.h"
 #include "TessraMain/tsMainFrame.h"
+#include "Settings/tsSettings.h"
 #include "platform/Descriptors.h"
+#include "platform/ResourceLocator.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsGroup.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
@@ -188,35 +190,54 @@ void tsMainFrame::OnRecordGroup(wxCommandEvent&)
 
 void tsMainFrame::OnOpenQuillbook(wxCommandEvent&)
 {
-    // The editor ships beside this program; the search path is the fall-back.
-    const wxFileName beside(wxFileName(wxStandardPaths::Get().GetExecutablePath()).GetPath(),
-                            "Quillbook");
-    const wxString program = beside.FileExists() ? beside.GetFullPath() : wxString("Quillbook");
-    if (wxExecute("\"" + program + "\"", wxEXEC_ASYNC) == 0 && gLog != nullptr)
+    // Only the editor beside this program: never one that the current folder or the search
+    // path would offer.
+    const wxString program = wxString::FromUTF8(platform::HelperProgram("Quillbook"));
+    const char* argv[] = {nullptr, nullptr};
+    const std::string path = program.ToStdString(wxConvUTF8);
+    argv[0] = path.c_str();
+    if ((!wxFileName::IsFileExecutable(program) || wxExecute(argv, wxEXEC_ASYNC) <= 0) &&
+        gLog != nullptr)
     {
         gLog->AddMessage(_("Could not start Quillbook"), nullptr, false);
     }
 }
 
+wxString tsMainFrame::WebRemoteUrl(int port, const wxString& fragment)
+{
+    return wxString::Format("http://127.0.0.1:%d/", port) + fragment;
+}
+
 void tsMainFrame::OnOpenWebRemote(wxCommandEvent&)
 {
-    wxLaunchDefaultBrowser("http://127.0.0.1:8080/", wxBROWSER_NEW_WINDOW);
+    // The port the web remote listens on, not a fixed one.
+    wxLaunchDefaultBrowser(WebRemoteUrl(gSettings.DefaultWebServerPort.Get(), wxString()),
+                           wxBROWSER_NEW_WINDOW);
 }
 
 void tsMainFrame::OnOpenWebTools(wxCommandEvent&)
 {
-    wxLaunchDefaultBrowser("http://127.0.0.1:8080/#tools", wxBROWSER_NEW_WINDOW);
+    wxLaunchDefaultBrowser(WebRemoteUrl(gSettings.DefaultWebServerPort.Get(), "#tools"),
+                           wxBROWSER_NEW_WINDOW);
 }
 
 void tsMainFrame::OnAbout(wxCommandEvent&)
 {
+    wxAboutBox(AboutInfo(), this);
+}
+
+wxAboutDialogInfo tsMainFrame::AboutInfo()
+{
     wxAboutDialogInfo info;
     info.SetName("Tessra v4");
-    info.SetVersion(wxString::Format("%.2f", 4.53) + " (" + wxString(__DATE__) + ")");
+    // The compiler pads a one-digit day with a blank ("Dec  6 2026"): one blank only.
+    wxString built(__DATE__);
+    built.Replace("  ", " ");
+    info.SetVersion(wxString::Format("%.2f", 4.53) + " (" + built + ")");
     info.SetDescription(_("Copyright VEK lighting. All rights reserved.\n\nThe RDM Manufaturer "
                           "Specific PID library is obtained from the Open Lighting Project:\n"
                           "https://www.openlighting.org"));
-    wxAboutBox(info, this);
+    return info;
 }
 
 wxString tsMainFrame::GetShowSummary(const kbPool* pool)

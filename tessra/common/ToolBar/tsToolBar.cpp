@@ -546,12 +546,13 @@ void tsToolBar::AddToolWithWizard()
     AddToolObjectButton(tool);
 }
 
-std::vector<tsUpdatePropertyRow> UpdatePropertyRows(const tsUpdatePropList& list)
+std::vector<tsUpdatePropertyRow> UpdatePropertyRows(const tsUpdatePropList& list,
+                                                    bool selectedOnly)
 {
     std::vector<tsUpdatePropertyRow> rows;
     for (const tsUpdateProp& entry : list.Entries())
     {
-        if (entry.device == nullptr)
+        if (entry.device == nullptr || (selectedOnly && !entry.device->IsSelected()))
         {
             continue;
         }
@@ -565,7 +566,7 @@ std::vector<tsUpdatePropertyRow> UpdatePropertyRows(const tsUpdatePropList& list
     return rows;
 }
 
-void ShowUpdatePropertiesDialog()
+void ShowUpdatePropertiesDialog(bool selectedOnly)
 {
     tsBaseDialog dialog(nullptr, wxID_ANY, "Update Properies", wxDefaultPosition, wxDefaultSize,
                         wxDEFAULT_DIALOG_STYLE, "dialogBox");
@@ -579,7 +580,7 @@ void ShowUpdatePropertiesDialog()
     list->AppendColumn(_("Name"), wxLIST_FORMAT_LEFT, 200);
     list->AppendColumn(_("Property"), wxLIST_FORMAT_LEFT, 320);
     long index = 0;
-    for (const tsUpdatePropertyRow& row : UpdatePropertyRows(gUpdatePropList))
+    for (const tsUpdatePropertyRow& row : UpdatePropertyRows(gUpdatePropList, selectedOnly))
     {
         const long at = list->InsertItem(index++, row[0]);
         list->SetItem(at, 1, row[1]);

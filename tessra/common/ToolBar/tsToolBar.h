@@ -110,12 +110,14 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-/// One row of the pending-settings list: ID ("-" for 0), device name, setting.
+/// One row of the pending-settings list: ID ("-" for 0), device name, setting; with
+/// selectedOnly only the rows of selected devices.
 using tsUpdatePropertyRow = std::array<wxString, 3>;
-std::vector<tsUpdatePropertyRow> UpdatePropertyRows(const tsUpdatePropList& list);
+std::vector<tsUpdatePropertyRow> UpdatePropertyRows(const tsUpdatePropList& list,
+                                                    bool selectedOnly = false);
 
 /// The modal "Update Properies" list of the device settings waiting to be programmed.
-void ShowUpdatePropertiesDialog();
+void ShowUpdatePropertiesDialog(bool selectedOnly = false);
 
 /// Adds the main window's eight standard tools in bar order.
 void AddStandardTools(tsToolBar& bar);

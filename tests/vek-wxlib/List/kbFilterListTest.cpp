@@ -510,3 +510,28 @@ TEST_F(FilterListTest, AddedObjectsTakeTheirSortedRowWithoutARebuild)
     EXPECT_EQ(filtered, m_List->GetRebuildCount());
     EXPECT_LE(rebuilds, filtered);
 }
+
+// Rows that appear for objects selected as a series (several fixtures added at once) show
+// their selection without acting as a click that deselects the objects not shown yet.
+TEST_F(FilterListTest, ObjectsSelectedBeforeTheirRowsAppearStaySelected)
+{
+    Fill(2);
+    m_Pool.BeginUpdate();
+    std::vector<Thing*> series;
+    for (unsigned id = 3; id <= 5; ++id)
+    {
+        series.push_back(Make(id));
+        series.back()->SetSelected(true, true);
+        m_Pool.Add(series.back(), false);
+    }
+    m_Pool.EndUpdate();
+    PumpEvents(50);
+    ASSERT_EQ(Rows(), 5);
+    for (Thing* thing : series)
+    {
+        EXPECT_TRUE(thing->IsSelected()) << thing->GetValueText("Name");
+        EXPECT_NE(m_List->m_List->GetItemState(m_List->m_List->FindObjectRow(thing),
+                                               wxLIST_STATE_SELECTED),
+                  0);
+    }
+}

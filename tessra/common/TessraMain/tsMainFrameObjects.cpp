@@ -1,0 +1,403 @@
+// tsMainFrame: the commands that add objects through their wizards (fixtures, universes,
+// network items, auto groups, panels and tabs), the library's personality update and Set
+// Password.
+#include <wx/filename.h>
+
+#include "Dialog/kbMessageSink.h"
+#include "Dialog/tsMultiStringDialog.h"
+#include "Object/kbColorProperty.h"
+#include "Object/kbPool.h"
+#include "Settings/tsGlobals.h"
+#include "Socket/tsAcnSocket.h"
+#include "TabPanel/tsTabPanel.h"
+#include "TessraMain/tsMainFrame.h"
+#include "TessraMain/tsObjectWizards.h"
+#include "TessraObjects/Fixtures/tsFixture.h"
+#include "TessraObjects/Fixtures/tsFixtureLibrary.h"
+#include "TessraObjects/Fixtures/tsGroup.h"
+#include "TessraObjects/Fixtures/tsParameterLayer.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
+#include "TessraObjects/Universes/tsUniverse.h"
+#include "TessraObjects/Universes/tsUniverseAddress.h"
+#include "platform/Cp1252.h"
+
+namespace
+{
+tsMainFrame::PasswordPrompt& InstalledPasswordPrompt()
+{
+    static tsMainFrame::PasswordPrompt prompt;
+    return prompt;
+}
+
+std::optional<std::pair<wxString, wxString>> AskPasswords(wxWindow* parent)
+{
+    wxArrayString labels;
+    labels.Add(_("Old Password"));
+    labels.Add(_("New Password"));
+    tsMultiStringDialog dialog(parent, wxID_ANY, _("Set Password  (max 8 characters)"), labels,
+                               true);
+    const int result = dialog.ShowModal();
+    const wxArrayString values = dialog.GetValues();
+    dialog.ClearValues();
+    if (result != wxID_OK || values.size() != 2)
+    {
+        return std::nullopt;
+    }
+    return std::make_pair(values[0], values[1]);
+}
+
+/// Empty when the device can store the text, else the reason for the field's refusal.
+wxString PasswordFault(const wxString& text, bool old)
+{
+    if (text.length() > tsVEKNode::PasswordMaxBytes)
+    {
+        return old ? _("Old Password to long") : _("New Password to long");
+    }
+    // The device stores Windows-1252 bytes: any other character would reach it as '?'.
+    const std::string utf8 = text.ToStdString(wxConvUTF8);
+    if (platform::Cp1252ToUtf8(platform::Utf8ToCp1252(utf8)) != utf8)
+    {
+        return old ? _("Old Password holds a character that the node cannot store")
+                   : _("New Password holds a character that the node cannot store");
+    }
+    return wxString();
+}
+
+void AddSelected(kbObjectWithProperties* object, bool notify)
+{
+    object->SetSelected(true, true);
+    if (!gObjectPool->Add(object, notify))
+    {
+        delete object;
+    }
+}
+} // namespace
+
+void tsMainFrame::SetPasswordPrompt(PasswordPrompt prompt)
+{
+    InstalledPasswordPrompt() = std::move(prompt);
+}
+
+wxString tsMainFrame::UniverseNameSuffix(int index, int style)
+{
+    if (style != 1)
+    {
+        return wxString::Format(" %d", index + 1);
+    }
+    // Letters count on past "Z" as "AA" and past "ZZ" as "AAA": bijective base 26.
+    wxString letters;
+    for (long n = static_cast<long>(index) + 1; n > 0; n = (n - 1) / 26)
+    {
+        letters.Prepend(wxUniChar(static_cast<int>('A' + (n - 1) % 26)));
+    }
+    return " " + letters;
+}
+
+bool tsMainFrame::HasFixtureWizard() const
+{
+    return bool(tsObjectWizards::Installed().fixture);
+}
+
+bool tsMainFrame::HasUniverseWizard() const
+{
+    return bool(tsObjectWizards::Installed().universe);
+}
+
+bool tsMainFrame::HasNetworkItemWizard() const
+{
+    return bool(tsObjectWizards::Installed().networkItems);
+}
+
+bool tsMainFrame::HasAutoGroupWizard() const
+{
+    return bool(tsObjectWizards::Installed().autoGroups);
+}
+
+void tsMainFrame::OnAddFixture(wxCommandEvent&)
+{
+    const auto& run = tsObjectWizards::Installed().fixture;
+    if (!run || gObjectPool == nullptr)
+    {
+        return;
+    }
+    const wxString library = gSettings.FixtureLibraryLocation;
+    if (!wxFileName::FileExists(library) && gFixtureLibrary != nullptr)
+    {
+        gFixtureLibrary->FindLibrary(library);
+    }
+    if (!wxFileName::FileExists(gSettings.FixtureLibraryLocation))
+    {
+        kbShowMessage(_("You need to have a Fixture Library to add Fixtures."), _("Message"),
+                      wxOK | wxCENTRE);
+        return;
+    }
+    std::optional<tsFixtureWizardResult> result = run(this);
+    if (!result || result->fixture == nullptr)
+    {
+        return;
+    }
+    gObjectPool->DeselectAll(true);
+    const int count = std::max(1, result->count);
+    std::vector<int> ids;
+    if (count == 1)
+    {
+        tsFixture* fixture = result->fixture.release();
+        ids.push_back(static_cast<int>(fixture->GetId()));
+        fixture->GetPatch().SetPatchTexts(result->patch, nullptr);
+        fixture->UpdatePatch();
+        const tsPlanPosition at = PlaceNewObject(tsPlacement::Kind::Fixture);
+        fixture->SetPosition(at.x, at.y, false);
+        AddSelected(fixture, true);
+    }
+    else
+    {
+        gObjectPool->BeginUpdate();
+        tsFixture* templ = result->fixture.get();
+        tsFixture* previous = nullptr;
+        bool patchFailed = false;
+        for (int i = 0; i < count; ++i)
+        {
+            auto copy = std::make_unique<tsFixture>();
+            copy->CopyFrom(templ, nullptr, i, templ->GetId());
+            copy->SetFixtureName(copy->GetFixtureName());
+            if (!patchFailed && !result->patch.empty() &&
+                !copy->GetPatch().SetPatchTexts(result->patch,
+                                                previous != nullptr ? &previous->GetPatch()
+                                                                    : nullptr))
+            {
+                patchFailed = true;
+                kbShowMessage(_("Could not patch all fixtures.\nThe last fixture is patched "
+                                "eventhough there is not enough space for the complete fixture."),
+                              _("Warning"), wxOK | wxCENTRE);
+            }
+            copy->UpdatePatch();
+            const tsPlanPosition at = PlaceNewObject(tsPlacement::Kind::Fixture);
+            copy->SetPosition(at.x, at.y, false);
+            copy->SetSelected(true, true);
+            ids.push_back(static_cast<int>(copy->GetId()));
+            if (!gObjectPool->Add(copy.get(), false))
+            {
+                break;
+            }
+            previous = copy.release();
+        }
+    }
+    if (!result->group.empty())
+    {
+        auto* group = new tsGroup(result->group, ids);
+        kbObjectWithPropertiesPool groups;
+        gObjectPool->GetObjectsOfType(&groups, "Group");
+        group->SetId(tsGroup::GetNextFreeId(groups));
+        if (!gObjectPool->Add(group, count == 1))
+        {
+            delete group;
+        }
+    }
+    if (count > 1)
+    {
+        gObjectPool->EndUpdate(false);
+    }
+}
+
+void tsMainFrame::OnAddNetworkItem(wxCommandEvent&)
+{
+    const auto& run = tsObjectWizards::Installed().networkItems;
+    if (!run || gObjectPool == nullptr)
+    {
+        return;
+    }
+    for (std::unique_ptr<tsNetworkItem>& item : run(this))
+    {
+        if (item == nullptr)
+        {
+            break;
+        }
+        const tsPlanPosition at = PlaceNewObject(tsPlacement::Kind::NetworkItem);
+        item->SetPosition(at.x, at.y, false);
+        AddSelected(item.release(), true);
+    }
+}
+
+void tsMainFrame::OnAddUniverse(wxCommandEvent&)
+{
+    const auto& run = tsObjectWizards::Installed().universe;
+    if (!run || gObjectPool == nullptr)
+    {
+        return;
+    }
+    std::optional<tsUniverseWizardResult> result = run(this);
+    if (!result || result->universe == nullptr)
+    {
+        return;
+    }
+    if (result->count <= 1)
+    {
+        tsUniverse* universe = result->universe.release();
+        const tsPlanPosition at = PlaceNewObject(tsPlacement::Kind::Universe);
+        universe->SetPosition(at.x, at.y, false);
+        AddSelected(universe, true);
+        return;
+    }
+    gObjectPool->BeginUpdate();
+    tsUniverse* templ = result->universe.get();
+    const int type = templ->GetUniverseType();
+    const std::int64_t first = templ->GetId();
+    const int style = gSettings.UniverseEnumerateStyle.Get();
+    tsUniverse* firstAdded = nullptr;
+    for (int i = 0; i < result->count; ++i)
+    {
+        if (!IsValidUniverse(first + i, type))
+        {
+            break;
+        }
+        auto universe = std::make_unique<tsUniverse>();
+        universe->CopyValuesFrom(templ);
+        universe->SetName(universe->GetName() + UniverseNameSuffix(i, style));
+        if (auto* colour = dynamic_cast<kbColorProperty*>(universe->FindPropertyByLabel("Universe Color")))
+        {
+            colour->SetValue(GetPaletteColour(gNextUniverseColour++));
+        }
+        universe->SetUniverseNumber(static_cast<std::uint32_t>(first + i));
+        universe->ApplyType();
+        const tsPlanPosition at = PlaceNewObject(tsPlacement::Kind::Universe);
+        universe->SetPosition(at.x, at.y, false);
+        universe->SetSelected(true, true);
+        if (!gObjectPool->Add(universe.get(), true))
+        {
+            break;
+        }
+        tsUniverse* added = universe.release();
+        if (firstAdded == nullptr)
+        {
+            firstAdded = added;
+        }
+    }
+    // The template's end leaves the group of its number, which the first universe shares.
+    result->universe.reset();
+    if (firstAdded != nullptr && firstAdded->GetUniverseType() == 0 && m_Network.Acn() != nullptr)
+    {
+        m_Network.Acn()->JoinUniverse(firstAdded->GetId());
+    }
+    gObjectPool->EndUpdate(false);
+}
+
+void tsMainFrame::OnAutoGenerateGroups(wxCommandEvent&)
+{
+    if (const auto& run = tsObjectWizards::Installed().autoGroups)
+    {
+        run(this);
+    }
+}
+
+void tsMainFrame::OnUpdateIncludedFixtures(wxCommandEvent&)
+{
+    if (gObjectPool == nullptr)
+    {
+        return;
+    }
+    gObjectPool->DeselectAll(true);
+    kbObjectWithPropertiesPool fixtures;
+    gObjectPool->GetObjectsOfType(&fixtures, "Fixture");
+    // Every value layer but a running macro, at once.
+    for (kbObjectWithProperties* object : fixtures)
+    {
+        if (auto* fixture = dynamic_cast<tsFixture*>(object))
+        {
+            for (const int layer : {tsParameterLayer::Controlled, tsParameterLayer::Locked,
+                                    tsParameterLayer::RunningTest, tsParameterLayer::Highlight})
+            {
+                fixture->ApplyLayerAction(0, -1, layer, 0);
+            }
+        }
+    }
+    if (gFixtureLibrary != nullptr)
+    {
+        gFixtureLibrary->LoadAllFixtures();
+    }
+    for (kbObjectWithProperties* object : fixtures)
+    {
+        if (auto* fixture = dynamic_cast<tsFixture*>(object))
+        {
+            fixture->CreateParameters();
+        }
+    }
+}
+
+void tsMainFrame::OnSetPassword(wxCommandEvent&)
+{
+    if (gObjectPool == nullptr)
+    {
+        return;
+    }
+    kbObjectWithPropertiesPool selected;
+    gObjectPool->GetSelectedObjects(&selected, wxString());
+    wxString oldPassword;
+    wxString newPassword;
+    for (kbObjectWithProperties* object : selected)
+    {
+        auto* node = dynamic_cast<tsVEKNode*>(object);
+        if (node == nullptr || node->GetStatus() != tsNetworkItemStatus::Online)
+        {
+            continue;
+        }
+        if (oldPassword.empty() && newPassword.empty())
+        {
+            const PasswordPrompt& prompt = InstalledPasswordPrompt();
+            const auto answer = prompt ? prompt(this) : AskPasswords(this);
+            if (!answer)
+            {
+                return;
+            }
+            // The old password is tested first.
+            for (const bool old : {true, false})
+            {
+                const wxString fault = PasswordFault(old ? answer->first : answer->second, old);
+                if (!fault.empty())
+                {
+                    kbShowMessage(fault, _("Message"), wxOK | wxCENTRE);
+                    return;
+                }
+            }
+            oldPassword = answer->first;
+            newPassword = answer->second;
+        }
+        // The access password setting takes the new one when the device accepts it.
+        node->StartPasswordProgramming(oldPassword, newPassword);
+    }
+}
+
+bool tsMainFrame::HasTabWizard() const
+{
+    return tsTabPanel::HasTabWizard();
+}
+
+void tsMainFrame::OnAddPanel(wxCommandEvent&)
+{
+    auto* panel = new tsTabPanel(this, wxID_ANY, "1000");
+    panel->Hide();
+    const std::size_t before = panel->GetPageCount();
+    panel->AddPageWithWizard();
+    if (panel->GetPageCount() == before)
+    {
+        panel->Destroy();
+        return;
+    }
+    // Named like no other tab panel, itself aside.
+    panel->SetName(wxString());
+    panel->SetName(GetFreeTabPanelName(GetChildren()));
+    AddFloatingPane(panel);
+}
+
+void tsMainFrame::OnAddTab(wxCommandEvent&)
+{
+    for (wxWindow* window = wxWindow::FindFocus(); window != nullptr && window != this;
+         window = window->GetParent())
+    {
+        if (auto* panel = dynamic_cast<tsTabPanel*>(window))
+        {
+            panel->AddPageWithWizard();
+            return;
+        }
+    }
+}
