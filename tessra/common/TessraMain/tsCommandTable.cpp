@@ -158,12 +158,13 @@ std::vector<tsMenuDefinition> MakeMenus()
           Item(6020, "&Detect sACN Universes\tCtrl-d", "Detect sACN universes on the network"),
           Item(6017, "Get File Info\tCtrl-shift-i", "Show information about the current file",
                &F::OnGetFileInfo),
-          // The three library commands wait for the library download, the personality update
-          // and the GDTF import.
-          Item(6021, "Update Fixture Library", "Update to the latest fixture library"),
+          // Update Included Fixtures waits for the personality update.
+          Item(6021, "Update Fixture Library", "Update to the latest fixture library",
+               &F::OnUpdateFixtureLibrary),
           Item(6022, "Update Included Fixtures",
                "Update the included fixture personalities to the current fixture library"),
-          Item(6023, "Import GDTF Fixture", "Import a GDTF fixture in the fixture library"),
+          Item(6023, "Import GDTF Fixture", "Import a GDTF fixture in the fixture library",
+               &F::OnImportGdtfFixture),
           Item(6024, "Open Web Remote", "Open a webpage to control Tessra remotely",
                &F::OnOpenWebRemote),
           Item(6025, "Open Web Tools", "Open a webpage to access all the tools",
