@@ -224,7 +224,8 @@ void kbFixtureLibrary::WriteTextFixture(const kbFixtureList& list)
     }
 
     std::set<wxString> keys;
-    const wxArrayString listed = ReadFixturesWithModes(mainFile, manufacturer);
+    const wxArrayString listed =
+        declared ? ReadFixturesWithModes(mainFile, manufacturer) : wxArrayString();
     wxString current;
     for (size_t i = 0; i < listed.size(); ++i)
     {

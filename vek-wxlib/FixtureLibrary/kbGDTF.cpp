@@ -78,8 +78,10 @@ bool RefusedEntryName(const std::string& name)
     return false;
 }
 
-// The raw entry names of the central directory; false when it cannot be found or read.
-bool ReadRawEntryNames(const wxString& archive, std::vector<std::string>& names)
+// The raw entry names of the central directory, and those of links; false when it cannot be
+// found or read.
+bool ReadRawEntryNames(const wxString& archive, std::vector<std::string>& names,
+                       std::vector<std::string>& links)
 {
     std::ifstream in(archive.fn_str(), std::ios::binary);
     if (!in)
@@ -135,6 +137,11 @@ bool ReadRawEntryNames(const wxString& archive, std::vector<std::string>& names)
             return false;
         }
         names.emplace_back(cd.data() + at + 46, nameLength);
+        // Made on Unix (system 3) with a link's mode in the upper attribute bits.
+        if (c[at + 5] == 3 && ((Le32(c + at + 38) >> 16) & 0170000u) == 0120000u)
+        {
+            links.push_back(names.back());
+        }
         at += 46 + nameLength + extra + comment;
     }
     return true;
@@ -151,7 +158,7 @@ bool IsLink(const wxZipEntry& entry)
 }
 
 // Parses a whole decimal integer; 0 when the text is no number.
-long long ToNumber(const wxString& text)
+long long ToNumber(wxString text)
 {
     long long value = 0;
     return text.Trim(true).Trim(false).ToLongLong(&value) ? value : 0;
@@ -257,7 +264,8 @@ bool kbGDTF::UnZipFile(const wxString& archive, const wxString& destination, wxS
         return false;
     }
     std::vector<std::string> raw;
-    if (!ReadRawEntryNames(archive, raw))
+    std::vector<std::string> links;
+    if (!ReadRawEntryNames(archive, raw, links))
     {
         SetMessage(message, "Cannot open ZIP");
         return false;
@@ -265,6 +273,12 @@ bool kbGDTF::UnZipFile(const wxString& archive, const wxString& destination, wxS
     if (static_cast<int>(raw.size()) > limits.maxEntries)
     {
         SetMessage(message, "The GDTF file holds too many entries.");
+        return false;
+    }
+    if (!links.empty())
+    {
+        SetMessage(message, "The GDTF file holds a link: '" + wxString::FromUTF8(links[0].c_str()) +
+                                "'.");
         return false;
     }
     for (const std::string& name : raw)

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <thread>
 
+#include <wx/config.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/msgdlg.h>

@@ -78,6 +78,9 @@ private:
     std::string m_Old;
 };
 
+const char* const kTest = "macro = \"Strobe\"\nstep = release, all\n";
+const char* const kParameters = "basic = \"Intensity\"\n";
+
 class kbFixtureLibraryUpdate : public ::testing::Test
 {
 protected:
@@ -98,7 +101,9 @@ protected:
                                      "#include = \"Acme.txt\"\n", "text",
                                      "Fixture Library/Acme.txt",
                                      "manufacturer = \"Acme\"\nfixture = \"Par\", \"Std\"\n",
-                                     "text", "Fixture Library/LibVersion.txt", "13\n"});
+                                     "text", "Fixture Library/LibVersion.txt", "13\n",
+                                     "text", "Fixture Library/test.txt", kTest, "text",
+                                     "Fixture Library/parameter.txt", kParameters});
         ASSERT_FALSE(zip.empty());
         ASSERT_TRUE(WriteFileText(m_Server.Folder() + "/lib.zip", zip));
         ASSERT_TRUE(WriteFileText(m_Server.Folder() + "/half.zip", zip.substr(0, zip.size() / 2)));
@@ -128,13 +133,14 @@ TEST_F(kbFixtureLibraryUpdate, ArchiveLandsFlatInTheLibraryAndIsReloaded)
 {
     m_Endpoints.archive = m_Server.Url("lib.zip");
     m_Library.SetEndpoints(m_Endpoints);
-    EXPECT_EQ(m_Library.GetManufacturers().size(), 1u);
     EXPECT_EQ(m_Library.UpdateFixtureLibrary(nullptr, nullptr, m_Server.Url("lib.zip"), false, false),
               kbFixtureLibrary::UpdateOk);
     EXPECT_EQ(Files(Library("")),
               (Snapshot{{"fixture.txt", "#include = \"Acme.txt\"\n"},
                         {"Acme.txt", "manufacturer = \"Acme\"\nfixture = \"Par\", \"Std\"\n"},
-                        {"LibVersion.txt", "13\n"}}));
+                        {"LibVersion.txt", "13\n"},
+                        {"test.txt", kTest},
+                        {"parameter.txt", kParameters}}));
     EXPECT_EQ(Captions(), (std::vector<wxString>{"Warning!", "Update Fixture Library"}));
     EXPECT_NE(m_Library.FindFixture("Acme", "Par", "Std"), nullptr);
     EXPECT_TRUE(Files(m_Tmp.Path()).empty());

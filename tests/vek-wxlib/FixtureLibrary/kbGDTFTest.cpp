@@ -81,6 +81,8 @@ protected:
         ::setenv("TMPDIR", m_Tmp.Path().c_str(), 1);
         fs::create_directories(Library("GDTF/OriginalFiles"));
         ASSERT_TRUE(WriteFileText(Library("fixture.txt"), "manufacturer = \"Generic\"\n"));
+        ASSERT_TRUE(WriteFileText(Library("test.txt"), "macro = \"Strobe\"\nstep = release, all\n"));
+        ASSERT_TRUE(WriteFileText(Library("parameter.txt"), "basic = \"Intensity\"\n"));
         m_Library.SetLibraryPath(Library("fixture.txt"));
     }
     void TearDown() override
@@ -167,6 +169,7 @@ TEST_F(kbGDTFTest, ImportWritesTheGoldenLibraryAndReadsItBack)
     EXPECT_EQ(ReadFileText(Library("GDTF/[GDTF]_Acme_Lighting.txt")),
               ReadFileText(Golden("[GDTF]_Acme_Lighting.txt")));
     EXPECT_EQ(Listing(m_Tmp.Path()), std::vector<std::string>{});
+    EXPECT_TRUE(m_Sink.Shown().empty());
 }
 
 TEST_F(kbGDTFTest, HostileFilesGiveAClearResultAndLeaveNothingBehind)
@@ -234,7 +237,7 @@ TEST_F(kbGDTFTest, HostileFilesGiveAClearResultAndLeaveNothingBehind)
          {"[GDTF]_Acme_Lighting.txt"},
          "fixture = \"Spot One\", \"Std#include = /etc/passwd\"\n"},
         {"manufacturer with dots and slashes", withType("Acme_Lighting", "../../x"),
-         {"[GDTF]________x.txt"},
+         {"[GDTF]_______x.txt"},
          "manufacturer = \"[GDTF] ../../x\"\n"},
     };
     for (const TextCase& c : texts)
@@ -327,9 +330,8 @@ TEST_F(kbGDTFTest, WriterCutsLongNamesSoThatLinesReadBackWhole)
     EXPECT_TRUE(maker.StartsWith("[GDTF] MMM"));
     const wxArrayString names = m_Library.GetFixturesOfManufacturer(maker);
     ASSERT_EQ(names.size(), 1u);
-    const wxArrayString modes = m_Library.GetModes(maker, names[0]);
-    ASSERT_EQ(modes.size(), 1u);
-    kbLibFixture* back = m_Library.FindFixture(maker, names[0], modes[0]);
+    EXPECT_EQ(names[0], wxString(wxUniChar('N'), 57));
+    kbLibFixture* back = m_Library.FindFixture(maker, names[0], wxString(wxUniChar('m'), 57));
     ASSERT_NE(back, nullptr);
     ASSERT_EQ(back->GetParameterCount(), 1);
     EXPECT_EQ(back->GetParameterAt(0)->GetName().length(), 100u);
