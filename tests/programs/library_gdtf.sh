@@ -14,6 +14,8 @@ src=$here/../..
 lib=$home/library
 mkdir -p "$lib" "$home/.config/VEK lighting" "$work/www" "$work/pki"
 printf 'manufacturer = "Old"\n' >"$lib/fixture.txt"
+printf 'macro = "Strobe"\nstep = release, all\n' >"$lib/test.txt"
+printf 'basic = "Intensity"\n' >"$lib/parameter.txt"
 printf '12\n' >"$lib/LibVersion.txt"
 printf '13\n' >"$work/www/LibVersion.txt"
 python3 "$src/tests/vek-wxlib/FixtureLibrary/make_zip.py" "$work/www/lib.zip" \
@@ -24,7 +26,9 @@ fixture = "Par", "Std"
 parameter = "Intensity"
 ' \
     text "Fixture Library/LibVersion.txt" '13
-' || die "no archive"
+' \
+    file "Fixture Library/test.txt" "$lib/test.txt" \
+    file "Fixture Library/parameter.txt" "$lib/parameter.txt" || die "no archive"
 python3 "$src/tests/vek-wxlib/FixtureLibrary/make_zip.py" "$work/Acme@Spot@Rev2.gdtf" \
     file description.xml "$src/tests/data/GDTF/description.xml" || die "no gdtf"
 
@@ -68,7 +72,9 @@ menu() { # downs
 menu 4
 warn=$(window "^Warning!$" 20) || die "Update Fixture Library asked nothing"
 shot library-gdtf-overwrite-warning "$warn"
-xdotool windowfocus --sync "$warn" key Return
+# Ok is the right one of its two buttons, Cancel and Ok.
+eval "$(xdotool getwindowgeometry --shell "$warn")"
+xdotool mousemove --window "$warn" $((WIDTH - 55)) $((HEIGHT - 28)) click 1
 done=$(window "^Update Fixture Library$" 20) || die "no message after the update"
 shot library-gdtf-updated "$done"
 xdotool windowfocus --sync "$done" key Return
