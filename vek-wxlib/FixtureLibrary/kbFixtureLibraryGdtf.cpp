@@ -1,6 +1,7 @@
 // The GDTF library: the text writer for converted fixtures and the GDTF import.
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -53,25 +54,26 @@ bool WritableInside(const wxString& file, const std::string& gdtfFolder)
     return S_ISREG(st.st_mode);
 }
 
-wxString ReadWhole(const wxString& path)
+std::string ReadWhole(const wxString& path)
 {
     std::ifstream in(path.fn_str(), std::ios::binary);
     std::stringstream bytes;
     bytes << in.rdbuf();
-    return wxString::FromUTF8(bytes.str().c_str());
+    return bytes.str();
 }
 
-// Replaces the file by its old text and the addition in one rename.
-bool AppendWhole(const wxString& path, const wxString& addition)
+// Replaces the file by its old bytes and the addition in one rename.
+bool AppendWhole(const wxString& path, const std::string& addition)
 {
     wxLogNull quiet;
-    const wxString before = wxFileName::FileExists(path) ? ReadWhole(path) : wxString();
+    const std::string text =
+        (wxFileName::FileExists(path) ? ReadWhole(path) : std::string()) + addition;
     wxTempFile temp;
     if (!temp.Open(path))
     {
         return false;
     }
-    if (!temp.Write(before + addition, wxConvUTF8))
+    if (!temp.Write(text.data(), text.size()))
     {
         temp.Discard();
         return false;
@@ -79,56 +81,72 @@ bool AppendWhole(const wxString& path, const wxString& addition)
     return temp.Commit();
 }
 
-wxString Quoted(const wxString& text)
+// The library's lines are built as UTF-8 bytes: thousands of them per file.
+void Quoted(std::string& out, const wxString& text, size_t limit)
 {
-    return "\"" + text + "\"";
+    out += '"';
+    out += kbFixtureLibrary::LibraryText(text, limit).utf8_string();
+    out += '"';
 }
 
-wxString FixtureBlock(const kbLibFixture& fixture)
+std::string QuotedText(const wxString& text)
 {
-    using L = kbFixtureLibrary;
-    wxString t;
-    t << "\n\nfixture = " << Quoted(L::LibraryText(fixture.GetName(), kFixtureCap)) << ", "
-      << Quoted(L::LibraryText(fixture.GetMode(), kFixtureCap)) << "\n"
-      << "color = 150,150,150\n\n";
+    std::string out;
+    Quoted(out, text, std::string::npos);
+    return out;
+}
+
+std::string FixtureBlock(const kbLibFixture& fixture)
+{
+    std::string t = "\n\nfixture = ";
+    Quoted(t, fixture.GetName(), kFixtureCap);
+    t += ", ";
+    Quoted(t, fixture.GetMode(), kFixtureCap);
+    t += "\ncolor = 150,150,150\n\n";
     for (const auto& p : fixture.GetParameters())
     {
-        t << "parameter = " << Quoted(L::LibraryText(p->GetName(), kNameCap))
-          << (p->IsFine() ? ", fine" : "") << "\n";
+        t += "parameter = ";
+        Quoted(t, p->GetName(), kNameCap);
+        t += p->IsFine() ? ", fine\n" : "\n";
         if (p->GetDefault() != 0)
         {
-            t << wxString::Format("default = %d\n", p->GetDefault());
+            t += "default = " + std::to_string(p->GetDefault()) + "\n";
         }
         if (p->GetHighlight() != -1)
         {
-            t << wxString::Format("highlight = %d\n", p->GetHighlight());
+            t += "highlight = " + std::to_string(p->GetHighlight()) + "\n";
         }
         if (p->IsSkip())
         {
-            t << "option = skip\n";
+            t += "option = skip\n";
         }
         for (const auto& r : p->GetRanges())
         {
-            t << wxString::Format("range = %d, %d, ", r->GetStart(), r->GetEnd())
-              << Quoted(L::LibraryText(r->GetName(), kNameCap)) << "\n";
+            t += "range = " + std::to_string(r->GetStart()) + ", " + std::to_string(r->GetEnd()) +
+                 ", ";
+            Quoted(t, r->GetName(), kNameCap);
+            t += "\n";
         }
     }
     for (const auto& m : fixture.GetMacros())
     {
-        t << "\nmacro = " << Quoted(L::LibraryText(m->GetName(), kNameCap)) << "\n";
+        t += "\nmacro = ";
+        Quoted(t, m->GetName(), kNameCap);
+        t += "\n";
         for (const auto& s : m->GetSteps())
         {
             switch (s->GetKind())
             {
             case kbLibMacroStep::KindSet:
-                t << "step = set, " << Quoted(L::LibraryText(s->GetParameterName(), kNameCap))
-                  << wxString::Format(", %d\n", s->GetValue());
+                t += "step = set, ";
+                Quoted(t, s->GetParameterName(), kNameCap);
+                t += ", " + std::to_string(s->GetValue()) + "\n";
                 break;
             case kbLibMacroStep::KindDelay:
-                t << wxString::Format("step = delay, %d\n", s->GetValue());
+                t += "step = delay, " + std::to_string(s->GetValue()) + "\n";
                 break;
             case kbLibMacroStep::KindReleaseAll:
-                t << "step = release, all\n";
+                t += "step = release, all\n";
                 break;
             default:
                 break;
@@ -148,6 +166,7 @@ wxString FixtureKey(const kbLibFixture& fixture)
 wxString kbFixtureLibrary::LibraryText(const wxString& text, size_t limit)
 {
     wxString out;
+    out.reserve(std::min(text.length(), limit));
     for (wxUniChar c : text)
     {
         const auto v = c.GetValue();
@@ -240,10 +259,10 @@ void kbFixtureLibrary::WriteTextFixture(const kbFixtureList& list)
         keys.insert(current + "~~~" + listed[i]);
     }
 
-    wxString addition;
+    std::string addition;
     if (!wxFileName::FileExists(manufacturerFile))
     {
-        addition << "manufacturer = " << Quoted(manufacturer) << "\n";
+        addition += "manufacturer = " + QuotedText(manufacturer) + "\n";
     }
     for (const auto& fixture : list)
     {
@@ -253,7 +272,7 @@ void kbFixtureLibrary::WriteTextFixture(const kbFixtureList& list)
             DebugPrint("Aready in this lib: " + fixture->GetName() + "\n");
             continue;
         }
-        addition << FixtureBlock(*fixture);
+        addition += FixtureBlock(*fixture);
     }
     if (!addition.empty() && !AppendWhole(manufacturerFile, addition))
     {
@@ -261,7 +280,7 @@ void kbFixtureLibrary::WriteTextFixture(const kbFixtureList& list)
     }
     if (!declared)
     {
-        AppendWhole(mainFile, "#include = " + Quoted(fileName) + "\n");
+        AppendWhole(mainFile, "#include = " + QuotedText(fileName) + "\n");
     }
 }
 

@@ -164,9 +164,11 @@ long long ToNumber(wxString text)
     return text.Trim(true).Trim(false).ToLongLong(&value) ? value : 0;
 }
 
+// Names are ASCII: converted without the C library's locale machinery, which a large
+// description would otherwise run tens of thousands of times.
 wxString Attribute(const wxXmlNode* node, const char* name)
 {
-    return node == nullptr ? wxString() : node->GetAttribute(name, wxString());
+    return node == nullptr ? wxString() : node->GetAttribute(wxString::FromAscii(name), wxString());
 }
 
 wxString RemoveControls(const wxString& text)
@@ -187,9 +189,9 @@ wxString RemoveControls(const wxString& text)
 
 // Each sibling from the first child of that name on, whatever their names.
 template <typename F>
-void EachFrom(const wxXmlNode* parent, const wxString& name, F&& visit)
+void EachFrom(const wxXmlNode* parent, const char* name, F&& visit)
 {
-    for (const wxXmlNode* n = FindXmlChild(parent, name); n != nullptr; n = n->GetNext())
+    for (const wxXmlNode* n = FindXmlChild(parent, wxString::FromAscii(name)); n != nullptr; n = n->GetNext())
     {
         if (n->GetType() == wxXML_ELEMENT_NODE)
         {
@@ -200,12 +202,13 @@ void EachFrom(const wxXmlNode* parent, const wxString& name, F&& visit)
 
 // Only the siblings of that name.
 template <typename F>
-void EachNamed(const wxXmlNode* parent, const wxString& name, F&& visit)
+void EachNamed(const wxXmlNode* parent, const char* name, F&& visit)
 {
+    const wxString wide = wxString::FromAscii(name);
     EachFrom(parent, name,
              [&](const wxXmlNode* n)
              {
-                 if (n->GetName() == name)
+                 if (n->GetName() == wide)
                  {
                      visit(n);
                  }
@@ -219,6 +222,11 @@ bool LoadXml(wxXmlDocument& document, const wxString& path)
            document.GetRoot() != nullptr;
 }
 } // namespace
+
+const wxXmlNode* FindXmlChild(const wxXmlNode* element, const char* name)
+{
+    return FindXmlChild(element, wxString::FromAscii(name));
+}
 
 const wxXmlNode* FindXmlChild(const wxXmlNode* element, const wxString& name)
 {
@@ -726,7 +734,9 @@ void kbGDTF::DetectParameterKind(kbLibParameter& parameter)
 void kbGDTF::AddParameter(kbLibFixture& fixture, std::shared_ptr<kbLibParameter> parameter)
 {
     const int index = parameter->GetIndex();
-    DebugPrint("Adding: " + parameter->GetName() + wxString::Format(" at %d\n", index));
+    wxString trace(wxS("Adding: "));
+    trace << parameter->GetName() << wxS(" at ") << index << wxS('\n');
+    DebugPrint(trace);
     if (index < 0 || index >= MaxChannels)
     {
         return;

@@ -115,3 +115,4 @@ private:
 
 /// The first child of the element with that name, or none.
 const wxXmlNode* FindXmlChild(const wxXmlNode* element, const wxString& name);
+const wxXmlNode* FindXmlChild(const wxXmlNode* element, const char* name);
