@@ -189,6 +189,19 @@ TEST_F(kbFixtureLibraryUpdate, FailedOrCancelledUpdatesLeaveTheLibraryAsItWas)
         EXPECT_EQ(Files(Library("")), before);
         EXPECT_TRUE(Files(m_Tmp.Path()).empty());
     }
+
+    // The user stops the transfer in its progress: nothing is asked and nothing changes.
+    m_Endpoints.caFile = m_Server.Ca();
+    m_Library.SetEndpoints(m_Endpoints);
+    m_Library.SetTransferRunner(
+        [](const wxString&, const kbFixtureLibrary::TransferJob& job)
+        { return job([](std::uint64_t, std::uint64_t) { return false; }); });
+    const size_t asked = m_Sink.Shown().size();
+    EXPECT_EQ(m_Library.UpdateFixtureLibrary(nullptr, nullptr, m_Server.Url("lib.zip"), false, false),
+              kbFixtureLibrary::UpdateCancelled);
+    EXPECT_EQ(m_Sink.Shown().size(), asked);
+    EXPECT_EQ(Files(Library("")), before);
+    EXPECT_TRUE(Files(m_Tmp.Path()).empty());
 }
 
 TEST_F(kbFixtureLibraryUpdate, FallbackFollowsOnlyAFailedConnection)
