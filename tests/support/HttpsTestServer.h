@@ -75,6 +75,10 @@ public:
     std::string OtherCa() const { return m_Dir.File("other.pem"); }
     /// The folder whose files are served.
     std::string Folder() const { return m_Dir.File("www"); }
+    void Serve(const std::string& name, const std::string& data) const
+    {
+        WriteFileText(Folder() + "/" + name, data);
+    }
 
 private:
     static bool Run(const std::string& command)
