@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -13,6 +14,7 @@
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/log.h>
+#include <wx/mstream.h>
 #include <wx/wfstream.h>
 #include <wx/xml/xml.h>
 #include <wx/zipstrm.h>
@@ -215,13 +217,98 @@ void EachNamed(const wxXmlNode* parent, const char* name, F&& visit)
              });
 }
 
+// Deeper than any real description: the toolkit frees its nodes recursively, so a file of
+// millions of nested elements would run the stack out.
+constexpr int kMaxXmlDepth = 256;
+
+// Element nesting as the bytes show it, skipping quoted values, comments, declarations and
+// character data; true when it passes the cap (or a tag never ends).
+bool NestingTooDeep(const std::string& text)
+{
+    int depth = 0;
+    size_t i = 0;
+    const size_t n = text.size();
+    auto skipPast = [&](const char* end)
+    {
+        const size_t at = text.find(end, i);
+        i = at == std::string::npos ? n : at + std::strlen(end);
+    };
+    while ((i = text.find('<', i)) != std::string::npos)
+    {
+        if (text.compare(i, 4, "<!--") == 0)
+        {
+            skipPast("-->");
+            continue;
+        }
+        if (text.compare(i, 9, "<![CDATA[") == 0)
+        {
+            skipPast("]]>");
+            continue;
+        }
+        if (text.compare(i, 2, "<?") == 0 || text.compare(i, 2, "<!") == 0)
+        {
+            skipPast(">");
+            continue;
+        }
+        const bool closing = text.compare(i, 2, "</") == 0;
+        char quote = 0;
+        size_t j = i + 1;
+        for (; j < n; ++j)
+        {
+            const char c = text[j];
+            if (quote != 0)
+            {
+                quote = c == quote ? 0 : quote;
+            }
+            else if (c == '"' || c == '\'')
+            {
+                quote = c;
+            }
+            else if (c == '>')
+            {
+                break;
+            }
+        }
+        if (j >= n)
+        {
+            return true;
+        }
+        if (closing)
+        {
+            --depth;
+        }
+        else if (text[j - 1] != '/' && ++depth > kMaxXmlDepth)
+        {
+            return true;
+        }
+        i = j + 1;
+    }
+    return false;
+}
+
 bool LoadXml(wxXmlDocument& document, const wxString& path)
 {
-    wxLogNull quiet;
-    return wxFileName::FileExists(path) && document.Load(path, "UTF-8") &&
-           document.GetRoot() != nullptr;
+    if (!wxFileName::FileExists(path))
+    {
+        return false;
+    }
+    std::ifstream in(path.fn_str(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return kbGDTF::LoadDescription(bytes.str(), document);
 }
 } // namespace
+
+bool kbGDTF::LoadDescription(const std::string& bytes, wxXmlDocument& document)
+{
+    if (NestingTooDeep(bytes))
+    {
+        return false;
+    }
+    wxLogNull quiet;
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    return document.Load(in, "UTF-8") && document.GetRoot() != nullptr;
+}
 
 const wxXmlNode* FindXmlChild(const wxXmlNode* element, const char* name)
 {

@@ -75,6 +75,9 @@ public:
     /// when there is none. A path that does not end in ".gdtf" is returned unchanged.
     static wxString ExtractDescription(const wxString& path, const wxString& workFolder,
                                        wxString* message = nullptr);
+    /// Loads a description's bytes as UTF-8 XML; false for one that is no XML, has no root
+    /// or nests its elements deeper than any real description.
+    static bool LoadDescription(const std::string& bytes, wxXmlDocument& document);
     /// Appends one library fixture per DMX mode of the description.
     static void ParseDescription(const wxString& descriptionPath, kbFixtureList& list,
                                  const wxString& revision);

@@ -7,8 +7,6 @@
 #include <string>
 
 #include <wx/init.h>
-#include <wx/log.h>
-#include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
 #include "Dialog/kbMessageSink.h"
@@ -43,11 +41,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
     static wxInitializer init;
     static SilentSink sink;
     kbSetMessageSink(&sink);
-    wxLogNull quiet;
-    wxMemoryInputStream in(data, size);
     wxXmlDocument document;
     kbFixtureList list;
-    if (document.Load(in, "UTF-8"))
+    if (kbGDTF::LoadDescription(std::string(reinterpret_cast<const char*>(data), size), document))
     {
         kbGDTF::ParseDocument(document, list, "Rev");
     }

@@ -223,6 +223,16 @@ TEST_F(kbGDTFTest, HostileFilesGiveAClearResultAndLeaveNothingBehind)
     // Descriptions that parse but must not reach the library as written.
     std::string other = withType("<GDTF DataVersion=\"1.1\">", "<GDTX>");
     other.replace(other.find("</GDTF>"), 7, "</GDTX>");
+    std::string deep = "<GDTF>";
+    for (int i = 0; i < 200000; ++i)
+    {
+        deep += "<a>";
+    }
+    for (int i = 0; i < 200000; ++i)
+    {
+        deep += "</a>";
+    }
+    deep += "</GDTF>";
     struct TextCase
     {
         const char* what;
@@ -232,6 +242,7 @@ TEST_F(kbGDTFTest, HostileFilesGiveAClearResultAndLeaveNothingBehind)
     };
     const std::vector<TextCase> texts = {
         {"root other than GDTF", other, {}, ""},
+        {"elements nested past any real description", deep, {}, ""},
         {"mode name with quote and line feed",
          withType("Name=\"Standard\"", "Name=\"Std&quot;&#10;#include = &quot;/etc/passwd\""),
          {"[GDTF]_Acme_Lighting.txt"},
