@@ -2,7 +2,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -11,8 +10,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
-#include <wx/textfile.h>
-#include <wx/wfstream.h>
+#include <wx/file.h>
 
 #include "FixtureLibrary/kbFixtureLibrary.h"
 #include "FixtureLibrary/kbGDTF.h"

@@ -1,14 +1,11 @@
 #include "FixtureLibrary/kbGDTF.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <sstream>
 
 #include <wx/ffile.h>
