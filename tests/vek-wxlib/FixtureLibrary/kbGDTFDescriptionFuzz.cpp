@@ -21,18 +21,24 @@ public:
     int Show(const kbMessageRequest&) override { return wxOK; }
 };
 
-const std::string& Folder()
+// A scratch folder for the whole run, removed at exit.
+struct Scratch
 {
-    static const std::string folder = []
+    Scratch()
     {
-        std::string t = "/tmp/tessra-fuzz-gdtf-XXXXXX";
-        if (::mkdtemp(t.data()) == nullptr)
+        if (::mkdtemp(path.data()) == nullptr)
         {
             std::abort();
         }
-        return t;
-    }();
-    return folder;
+    }
+    ~Scratch() { std::filesystem::remove_all(path); }
+    std::string path = "/tmp/tessra-fuzz-gdtf-XXXXXX";
+};
+
+const std::string& Folder()
+{
+    static const Scratch scratch;
+    return scratch.path;
 }
 } // namespace
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include <wx/init.h>
@@ -12,18 +13,24 @@
 
 namespace
 {
-const std::string& Folder()
+// A scratch folder for the whole run, removed at exit.
+struct Scratch
 {
-    static const std::string folder = []
+    Scratch()
     {
-        std::string t = "/tmp/tessra-fuzz-unzip-XXXXXX";
-        if (::mkdtemp(t.data()) == nullptr)
+        if (::mkdtemp(path.data()) == nullptr)
         {
             std::abort();
         }
-        return t;
-    }();
-    return folder;
+    }
+    ~Scratch() { std::filesystem::remove_all(path); }
+    std::string path = "/tmp/tessra-fuzz-unzip-XXXXXX";
+};
+
+const std::string& Folder()
+{
+    static const Scratch scratch;
+    return scratch.path;
 }
 } // namespace
 
