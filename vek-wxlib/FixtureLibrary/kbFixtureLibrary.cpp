@@ -146,14 +146,6 @@ bool kbFixtureLibrary::LibraryExists(const wxString& path)
     return wxFileName::FileExists(p);
 }
 
-bool kbFixtureLibrary::FindLibrary(const wxString& path)
-{
-    // TODO: offer the download of the maker's library when none is found; that needs the
-    // download endpoints and the dialogs of the update module, which are not built yet.
-    LibraryExists(path);
-    return true;
-}
-
 wxString kbFixtureLibrary::FolderOf(const wxString& path)
 {
     wxString p = path;

@@ -8,6 +8,8 @@
 // user-interface thread. Messages go through the message sink. Fixtures handed out stay
 // owned by the cache until ClearFixtures; their parameters are shared, so a refresh
 // (ContainsFixture, LoadAllFixtures) never frees one that a show fixture still holds.
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_set>
@@ -22,6 +24,7 @@
 #include "FixtureLibrary/kbLibFixture.h"
 #include "FixtureLibrary/kbLibMacro.h"
 #include "Object/kbObject.h"
+#include "Update/kbFileDownloader.h"
 
 class wxWindow;
 class kbDialogHandler;
@@ -72,13 +75,72 @@ public:
     /// Copies a GDTF file into GDTF/OriginalFiles of the library folder; the destination
     /// path, or empty when the copy failed (the folder is not created here).
     wxString CopyGdtfToLibrary(const wxString& sourcePath, const wxString& name);
+    /// Appends fixtures converted from another format (one file, one manufacturer) to the
+    /// GDTF library; a fixture whose name and mode it holds already is skipped. Writes only
+    /// inside the GDTF folder, each file whole through a temporary file; creates no folder.
+    void WriteTextFixture(const kbFixtureList& list);
+    /// Copies a GDTF file into the library, reads it and writes its modes to the GDTF
+    /// library, then reloads. One "manufacturer name mode" entry per fixture written or
+    /// already present; empty, with the reason in message, when nothing was read.
+    wxArrayString ImportGdtf(const wxString& path, wxString* message = nullptr);
+    /// The manufacturer file's name: letters, digits, "-", "_", "[" and "]" kept, every
+    /// other character "_", then ".txt".
+    static wxString ManufacturerFileName(const wxString& manufacturer);
+    /// Quotes, line breaks and control characters removed, cut to at most limit characters,
+    /// so that a written line reads back whole.
+    static wxString LibraryText(const wxString& text, size_t limit);
+
     /// Expands variables and "~", resolves "." and "..", makes the path absolute.
     static bool NormalizePath(wxString& fileName);
 
     /// True when a regular file exists at the normalised path.
     static bool LibraryExists(const wxString& path);
-    /// Makes sure a library is where the path points. Always true; no download is offered.
+    /// Makes sure a library is where the path points, offering the maker's library (once
+    /// per path, and only when an address is set) when none is. Whether one exists now.
     bool FindLibrary(const wxString& path);
+
+    /// Results of UpdateFixtureLibrary.
+    static constexpr int UpdateOk = 0;
+    static constexpr int UpdateNoConnection = 1; ///< no valid address, no connection, failed transfer
+    static constexpr int UpdateRefused = 3;      ///< folder not writable, or the archive unusable
+    static constexpr int UpdateCancelled = 4;    ///< the warning or the transfer was cancelled
+
+    /// The maker's download addresses (settings, empty by default) and, for tests, the file
+    /// of certificates to trust instead of the system's.
+    struct Endpoints
+    {
+        std::string archive;
+        std::string fallback;
+        std::string version;
+        std::string caFile;
+    };
+    void SetEndpoints(const Endpoints& endpoints) { m_Endpoints = endpoints; }
+    const Endpoints& GetEndpoints() const { return m_Endpoints; }
+
+    /// A transfer's job: told its progress function, which returns false to stop it.
+    using ProgressFunction = std::function<bool(std::uint64_t done, std::uint64_t total)>;
+    using TransferJob = std::function<kbDownloadResult(const ProgressFunction&)>;
+    /// Runs a job on a worker thread and returns its result; the program's shows a
+    /// cancellable progress meanwhile. None: a worker thread, waited for.
+    using TransferRunner = std::function<kbDownloadResult(const wxString& title, const TransferJob&)>;
+    void SetTransferRunner(TransferRunner runner);
+
+    /// The first address, and the fallback after a failed connection or transfer; true
+    /// when the library was replaced.
+    bool DownloadFixtureLibrary(wxWindow* parent, kbDialogHandler* handler, bool noWarning,
+                                bool noMessage);
+    /// One attempt (Update* result). The archive arrives in a private folder and is unpacked
+    /// flat into a staging folder; the library files are replaced only when all is there.
+    int UpdateFixtureLibrary(wxWindow* parent, kbDialogHandler* handler, const wxString& url,
+                             bool noWarning, bool noMessage);
+    /// What the last attempt ran into, for the log.
+    const wxString& GetLastUpdateMessage() const { return m_LastUpdateMessage; }
+    /// False when the local "LibVersion.txt" is missing or older than the published one;
+    /// true when it is as new, or when no check can be made (no address, no answer).
+    bool IsFixtureLibraryUpToDate(const wxString& url);
+    /// The same for any thread: touches no member.
+    static bool IsLibraryUpToDate(const std::string& libraryFolder, const std::string& url,
+                                  const kbDownloadOptions& options);
     wxString GetGdtfLibraryPath() const;
     /// The folder of a library file, normalised, without a trailing separator.
     static wxString FolderOf(const wxString& path);
@@ -121,6 +183,9 @@ public:
     wxWindow* GetMainWindow() const { return m_MainWindow; }
 
 private:
+    kbDownloadResult RunTransfer(const wxString& title, const TransferJob& job);
+    static void ShowModeless(wxWindow* parent, kbDialogHandler* handler, const wxString& caption,
+                             const wxString& text);
     void AddIndexEntry(std::wstring entry);
     /// Opens the custom library (when it exists) and then the main one, seeking the
     /// fixture; the positioned file, or none.
@@ -142,6 +207,10 @@ private:
     wxString m_LibraryPath;
     wxString m_CustomLibraryPath;
     long m_FilesOpened = 0;
+    Endpoints m_Endpoints;
+    TransferRunner m_TransferRunner;
+    wxString m_DeclinedPath;
+    wxString m_LastUpdateMessage;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(kbFixtureLibrary);
 };

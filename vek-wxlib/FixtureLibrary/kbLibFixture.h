@@ -117,6 +117,7 @@ public:
 
 private:
     friend class kbLibParameter; // places itself in the matrix while it is read
+    friend class kbGDTF;         // places channels at their offsets, filling gaps
 
     void ReadMatrix(tsConfigFile& file);
 

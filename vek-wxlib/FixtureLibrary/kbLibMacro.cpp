@@ -13,6 +13,12 @@ void kbLibMacro::AddStep(tsConfigFile& file)
     m_Steps.push_back(std::make_unique<kbLibMacroStep>(file, this, GetStepCount()));
 }
 
+void kbLibMacro::AddStep(std::unique_ptr<kbLibMacroStep> step)
+{
+    step->SetMacro(this);
+    m_Steps.push_back(std::move(step));
+}
+
 kbLibMacroStep* kbLibMacro::GetStep(int position) const
 {
     if (position < 0 || position >= GetStepCount())

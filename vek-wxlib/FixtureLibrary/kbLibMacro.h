@@ -24,6 +24,8 @@ public:
 
     /// Appends a step read from the current "step" line.
     void AddStep(tsConfigFile& file);
+    /// Appends a step built elsewhere (an import), taking ownership.
+    void AddStep(std::unique_ptr<kbLibMacroStep> step);
     /// None at or beyond the step count.
     kbLibMacroStep* GetStep(int position) const;
     int GetStepCount() const { return static_cast<int>(m_Steps.size()); }

@@ -24,6 +24,11 @@ public:
     static constexpr int ValueDefault = -3;
 
     kbLibMacroStep() = default;
+    /// A step built from another format (an import).
+    kbLibMacroStep(int kind, int value, const wxString& parameterName, int number)
+        : m_Kind(kind), m_Value(value), m_ParameterName(parameterName), m_Number(number)
+    {
+    }
     /// Reads a "step" line; number is the step's position in its macro.
     kbLibMacroStep(tsConfigFile& file, kbLibMacro* macro, int number);
 

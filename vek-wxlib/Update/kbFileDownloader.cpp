@@ -115,6 +115,13 @@ std::size_t WriteBody(char* data, std::size_t size, std::size_t count, void* use
     return bytes;
 }
 
+int ReportProgress(void* user, curl_off_t total, curl_off_t done, curl_off_t, curl_off_t)
+{
+    const auto* progress = static_cast<const kbDownloadOptions*>(user);
+    const auto bytes = [](curl_off_t v) { return v > 0 ? static_cast<std::uint64_t>(v) : 0u; };
+    return progress->progress(bytes(done), bytes(total)) ? 0 : 1;
+}
+
 void InitCurlOnce()
 {
     static std::once_flag once;
@@ -300,7 +307,17 @@ kbDownloadResult kbFileDownloader::DownloadFile(const std::string& folder, const
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBytes));
     curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &WriteBody);
     curl_easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+    if (options.progress)
+    {
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &ReportProgress);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, const_cast<kbDownloadOptions*>(&options));
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+    }
     const CURLcode code = curl_easy_perform(c);
+    if (code == CURLE_ABORTED_BY_CALLBACK)
+    {
+        return Fail(kbDownloadError::Cancelled, "The download was cancelled.");
+    }
     long status = 0;
     curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     curl_off_t announced = -1;

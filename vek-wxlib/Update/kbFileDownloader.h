@@ -18,6 +18,7 @@ enum class kbDownloadError
     NoConnection,  ///< no answer, or the certificate was refused
     HttpStatus,    ///< an answer other than 200
     Incomplete,    ///< fewer bytes than announced, or more than the cap
+    Cancelled,     ///< the progress callback asked to stop
 };
 
 struct kbDownloadResult
@@ -38,6 +39,9 @@ struct kbDownloadOptions
     long connectTimeoutSeconds = 15;
     /// A transfer slower than one byte a second for this long is given up.
     long stallSeconds = 30;
+    /// Told the bytes so far and the announced total (0 when unknown) from the transfer's
+    /// thread; false stops the transfer.
+    std::function<bool(std::uint64_t done, std::uint64_t total)> progress;
 };
 
 struct kbUnzipOptions

@@ -168,6 +168,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     }
     m_FixtureLibrary->SetDialogHandler(&m_Dialogs);
     gFixtureLibrary = m_FixtureLibrary.get();
+    InstallLibraryServices();
     m_SettingsDialog->Bind(wxEVT_CLOSE_WINDOW,
                            [this](wxCloseEvent& event)
                            {
@@ -263,11 +264,12 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     m_Tick.Start(DisplayIndex(), static_cast<int>(wxDisplay::GetCount()));
     m_Timer.Start(tsMainTick::IntervalMs, wxTIMER_CONTINUOUS);
     m_Network.Maker()->SetBlocked(false);
-    // The library version check needs an endpoint, which is empty by default: no check.
+    StartLibraryVersionCheck();
 }
 
 tsMainFrame::~tsMainFrame()
 {
+    StopLibraryVersionCheck();
     // It answers from the pool and logs to gLog: it goes before both.
     m_WebRemote.reset();
     m_FileUploader.reset();

@@ -29,6 +29,7 @@ class tsArtPollReplyEvent;
 class tsFileUploader;
 class tsUpdateSocket;
 class tsFixtureLibrary;
+class tsLibraryVersionCheck;
 class tsLog;
 class tsNetworkItem;
 class tsPSNController;
@@ -206,6 +207,9 @@ public:
     /// Synchronize: the show file or the fixture library of the station heard last.
     void OnSynchronizeShowFile(wxCommandEvent& event);
     void OnSynchronizeFixtureLibrary(wxCommandEvent& event);
+    /// The maker's library, downloaded over the current one.
+    void OnUpdateFixtureLibrary(wxCommandEvent& event);
+    void OnImportGdtfFixture(wxCommandEvent& event);
     /// The station file exchange (null when the start ended early).
     tsFileUploader* GetFileUploader() const { return m_FileUploader.get(); }
     void OnAddVlan(wxCommandEvent& event);
@@ -245,6 +249,10 @@ public:
     void OnArtPollReply(tsArtPollReplyEvent& event);
 
 private:
+    /// The library's download addresses and its progress while a transfer runs.
+    void InstallLibraryServices();
+    void StartLibraryVersionCheck();
+    void StopLibraryVersionCheck();
     void CreateMenuBar();
     void CreatePanes();
     void ShowPane(wxWindow* window);
@@ -312,6 +320,7 @@ private:
     std::unique_ptr<tsVEKNodeTakeOverList> m_TakeOverDevices;
     std::unique_ptr<tsFixtureShowContext> m_FixtureContext;
     std::unique_ptr<tsFixtureLibrary> m_FixtureLibrary;
+    std::shared_ptr<tsLibraryVersionCheck> m_LibraryCheck; // shared: the type is private
     std::unique_ptr<tsPSNController> m_PsnOwner;
     std::unique_ptr<tsWebRemoteShowServer> m_WebRemote;
     std::unique_ptr<tsFileUploader> m_FileUploader;

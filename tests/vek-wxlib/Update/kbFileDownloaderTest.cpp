@@ -12,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "support/HttpsTestServer.h"
 #include "support/TestPaths.h"
 
 namespace
@@ -39,81 +40,7 @@ int Shell(const std::string& command)
     return std::system(command.c_str());
 }
 
-// A test CA and a certificate for 127.0.0.1 made at test time, and a second CA that
-// nothing trusts; the python server serves files of a folder over HTTPS on loopback.
-class HttpsServer
-{
-public:
-    HttpsServer()
-    {
-        const std::string d = m_Dir.Path();
-        const std::string openssl = "openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj ";
-        m_Ok = Shell(openssl + "/CN=TestCA -keyout " + d + "/ca.key -out " + d +
-                   "/ca.pem >/dev/null 2>&1") == 0 &&
-               Shell(openssl + "/CN=OtherCA -keyout " + d + "/other.key -out " + d +
-                   "/other.pem >/dev/null 2>&1") == 0 &&
-               Shell("openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout " + d +
-                   "/server.key -out " + d + "/server.csr >/dev/null 2>&1") == 0;
-        WriteFile(d + "/ext.cnf", "subjectAltName=IP:127.0.0.1\n");
-        m_Ok = m_Ok && Shell("openssl x509 -req -in " + d + "/server.csr -CA " + d + "/ca.pem -CAkey " +
-                           d + "/ca.key -CAcreateserial -days 2 -extfile " + d +
-                           "/ext.cnf -out " + d + "/server.pem >/dev/null 2>&1") == 0;
-        ::mkdir((d + "/www").c_str(), 0700);
-        if (!m_Ok)
-        {
-            return;
-        }
-        int out[2];
-        if (::pipe(out) != 0)
-        {
-            m_Ok = false;
-            return;
-        }
-        m_Pid = ::fork();
-        if (m_Pid == 0)
-        {
-            ::dup2(out[1], 1);
-            ::close(out[0]);
-            const std::string script =
-                testing_support::SourceDir() + "/tests/vek-wxlib/Update/https_server.py";
-            ::execlp("python3", "python3", script.c_str(), (d + "/server.pem").c_str(),
-                     (d + "/server.key").c_str(), (d + "/www").c_str(), nullptr);
-            ::_exit(127);
-        }
-        ::close(out[1]);
-        FILE* f = ::fdopen(out[0], "r");
-        m_Ok = f != nullptr && std::fscanf(f, "%d", &m_Port) == 1;
-        if (f != nullptr)
-        {
-            std::fclose(f);
-        }
-    }
-    ~HttpsServer()
-    {
-        if (m_Pid > 0)
-        {
-            ::kill(m_Pid, SIGTERM);
-            ::waitpid(m_Pid, nullptr, 0);
-        }
-    }
-    bool Ok() const { return m_Ok; }
-    std::string Url(const std::string& path) const
-    {
-        return "https://127.0.0.1:" + std::to_string(m_Port) + "/" + path;
-    }
-    std::string Ca() const { return m_Dir.File("ca.pem"); }
-    std::string OtherCa() const { return m_Dir.File("other.pem"); }
-    void Serve(const std::string& name, const std::string& data) const
-    {
-        WriteFile(m_Dir.Path() + "/www/" + name, data);
-    }
-
-private:
-    TempDir m_Dir;
-    pid_t m_Pid = -1;
-    int m_Port = 0;
-    bool m_Ok = false;
-};
+using HttpsServer = testing_support::HttpsTestServer;
 
 class kbFileDownloaderHttps : public ::testing::Test
 {

@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# The fixture library commands as a user drives them, against a local HTTPS server with a
+# throw-away CA: at start-up the published version 13 over the local 12 puts "Fixture Library
+# Update Available" into the log without holding up the start; Utilities > Update Fixture
+# Library asks before it overwrites, then the archive's files land flat in the library; Import
+# GDTF Fixture reads a .gdtf made with python's zipfile into the GDTF library and lists it.
+# Pictures of the dialogs are kept.
+#   library_gdtf.sh BINDIR   (in a private network namespace, on the display of $DISPLAY)
+set -u
+bin=${1:?usage: library_gdtf.sh BINDIR}
+. "$(dirname "$0")/station.sh"
+station_prepare xdotool python3 openssl xwd
+src=$here/../..
+lib=$home/library
+mkdir -p "$lib" "$home/.config/VEK lighting" "$work/www" "$work/pki"
+printf 'manufacturer = "Old"\n' >"$lib/fixture.txt"
+printf 'macro = "Strobe"\nstep = release, all\n' >"$lib/test.txt"
+printf 'basic = "Intensity"\n' >"$lib/parameter.txt"
+printf '12\n' >"$lib/LibVersion.txt"
+printf '13\n' >"$work/www/LibVersion.txt"
+python3 "$src/tests/vek-wxlib/FixtureLibrary/make_zip.py" "$work/www/lib.zip" \
+    text "Fixture Library/fixture.txt" '#include = "Acme.txt"
+' \
+    text "Fixture Library/Acme.txt" 'manufacturer = "Acme"
+fixture = "Par", "Std"
+parameter = "Intensity"
+' \
+    text "Fixture Library/LibVersion.txt" '13
+' \
+    file "Fixture Library/test.txt" "$lib/test.txt" \
+    file "Fixture Library/parameter.txt" "$lib/parameter.txt" || die "no archive"
+python3 "$src/tests/vek-wxlib/FixtureLibrary/make_zip.py" "$work/Acme@Spot@Rev2.gdtf" \
+    file description.xml "$src/tests/data/GDTF/description.xml" || die "no gdtf"
+
+pki=$work/pki
+req="openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj"
+$req /CN=TestCA -keyout "$pki/ca.key" -out "$pki/ca.pem" >/dev/null 2>&1 &&
+    openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout "$pki/server.key" \
+        -out "$pki/server.csr" >/dev/null 2>&1 &&
+    printf 'subjectAltName=IP:127.0.0.1\n' >"$pki/ext.cnf" &&
+    openssl x509 -req -in "$pki/server.csr" -CA "$pki/ca.pem" -CAkey "$pki/ca.key" \
+        -CAcreateserial -days 2 -extfile "$pki/ext.cnf" -out "$pki/server.pem" >/dev/null 2>&1 ||
+    die "no certificates"
+ip link set lo up 2>/dev/null
+coproc server { exec python3 "$src/tests/vek-wxlib/Update/https_server.py" "$pki/server.pem" \
+    "$pki/server.key" "$work/www"; }
+serverPid=$server_PID
+read -r -t 10 port <&"${server[0]}" || die "the HTTPS server did not start"
+trap 'kill $serverPid 2>/dev/null; station_cleanup' EXIT
+base=https://127.0.0.1:$port
+cat >"$home/.config/VEK lighting/Tessrav4.conf" <<CONF
+FixtureLibraryLocation=$lib/fixture.txt
+FixtureLibraryUrl=$base/lib.zip
+FixtureLibraryVersionUrl=$base/LibVersion.txt
+FixtureLibraryCaFile=$pki/ca.pem
+CONF
+
+start
+timeout 20 bash -c 'until grep -q "^Log: Fixture Library Update Available" "$1"; do sleep 0.2; done' \
+    _ "$work/tessra.log" || die "no update notice in the log"
+shot library-gdtf-start "$main"
+
+# F10 opens File; five menus to the right is Utilities. Its enabled items: Open Quillbook,
+# Check Patch, Get File Info, Update Fixture Library, Import GDTF Fixture, ...
+menu() { # downs
+    xdotool windowfocus --sync "$main" key --clearmodifiers F10 sleep 0.5
+    for _ in 1 2 3 4 5; do xdotool key Right sleep 0.2; done
+    for _ in $(seq 1 "$1"); do xdotool key Down sleep 0.2; done
+    xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$art/library-gdtf-menu-$1.png" 2>/dev/null
+    xdotool key Return
+}
+menu 4
+warn=$(window "^Warning!$" 20) || die "Update Fixture Library asked nothing"
+shot library-gdtf-overwrite-warning "$warn"
+# Ok is the right one of its two buttons, Cancel and Ok.
+eval "$(xdotool getwindowgeometry --shell "$warn")"
+xdotool mousemove --window "$warn" $((WIDTH - 55)) $((HEIGHT - 28)) click 1
+done=$(window "^Update Fixture Library$" 20) || die "no message after the update"
+shot library-gdtf-updated "$done"
+xdotool windowfocus --sync "$done" key Return
+[ "$(cat "$lib/fixture.txt")" = '#include = "Acme.txt"' ] || die "fixture.txt not replaced"
+[ -f "$lib/Acme.txt" ] || die "Acme.txt did not land in the library folder"
+[ -e "$lib/Fixture Library" ] && die "the archive's folder was unpacked"
+ls -a "$lib" | grep -q "zip\|library-update" && die "left behind: $(ls -a "$lib")"
+
+menu 5
+pick=$(window "^Select GDTF file" 10) || die "no file dialog"
+xdotool sleep 0.5 windowfocus --sync "$pick" type --delay 10 "$work/Acme@Spot@Rev2.gdtf"
+xdotool sleep 0.3 key Return
+msg=$(window "^Message$" 20) || die "no message after the import"
+sleep 0.5
+shot library-gdtf-imported "$msg"
+xdotool windowfocus --sync "$msg" key Return
+cmp -s "$lib/GDTF/[GDTF]_Acme_Lighting.txt" "$src/tests/data/GDTF/[GDTF]_Acme_Lighting.txt" ||
+    die "the GDTF library differs: $(cat "$lib/GDTF/[GDTF]_Acme_Lighting.txt" 2>&1 | head -5)"
+[ -f "$lib/GDTF/OriginalFiles/Acme@Spot@Rev2.gdtf" ] || die "no original kept"
+
+kill -TERM "$pid"
+for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && die "Tessrav4 did not end within 10 s"
+wait "$pid"; rc=$?; pid=
+[ $rc -eq 0 ] || die "Tessrav4 exited with $rc"
+echo "PASS"
