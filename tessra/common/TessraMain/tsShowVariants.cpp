@@ -15,6 +15,7 @@
 #include "Object/kbObjectXml.h"
 #include "Object/kbPool.h"
 #include "Settings/tsGlobals.h"
+#include "Settings/tsSettings.h"
 #include "TessraMain/tsMainFrame.h"
 #include "TessraMain/tsShowArchive.h"
 #include "TessraMain/tsShowCommands.h"
