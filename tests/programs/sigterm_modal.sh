@@ -93,8 +93,9 @@ run() { # kind number
     # A loaded machine can take long to show the window; a start that hangs leaves its
     # threads' stacks in the log for whoever looks.
     main=$(window "^Tessra v4 by VEK lighting" 60) || {
-        command -v gdb >/dev/null && gdb -p "$(pgrep -n -f "bin/Tessrav4$")" -batch \
-            -ex "thread apply 1 bt 30" 2>/dev/null | grep -E "^#|^Thread" | head -40
+        # The subshell execs the program, so its pid is the program's.
+        command -v gdb >/dev/null && gdb -p "$tessra" -batch -ex "thread apply all bt 25" \
+            2>/dev/null | grep -E "^#|^Thread" | head -120
         die "run $n: no main window"
     }
     if [ -n "$show" ]; then
