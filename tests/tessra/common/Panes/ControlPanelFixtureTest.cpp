@@ -683,4 +683,34 @@ TEST_F(ControlPanelFixtureTest, ReleaseCommandStopsTestsAndClearsEveryLayer)
     EXPECT_EQ(a.FindParameterByName("Dimmer")->GetLayerValue(Controlled), 255);
     EXPECT_EQ(m_Universe.GetChannelOverride(7), 40); // Zoom default
 }
+TEST_F(ControlPanelFixtureTest, GrabShowsLiveValuesOnlyOnUncontrolledControls)
+{
+    tsFixture& a = Make("Mover", 1, "s1.1");
+    Select({&a});
+    Show(a);
+    m_Panel->BuildAllPages();
+    tsControlPanelParameter* dimmer = ControlsOn(0)[2];
+    tsControlPanelParameter* zoom = ControlsOn(Panel::PageBeam)[0];
+    dimmer->ShowControlledValue(50, nullptr);
+    m_Universe.Receive(2, 99); // Dimmer
+    m_Universe.Receive(8, 77); // Zoom
+    ClickButton(m_Panel->GetPage(0), Panel::GrabId);
+    EXPECT_EQ(zoom->GetSlider()->m_Value, 77);
+    EXPECT_FALSE(zoom->IsControlled());
+    EXPECT_EQ(dimmer->GetSlider()->m_Value, 50);
+    EXPECT_EQ(m_Universe.GetChannelOverride(7), -1); // nothing sent
+
+    // Lock takes the received values into the Locked layer and shows them as held.
+    ClickButton(m_Panel->GetPage(0), Panel::LockId);
+    EXPECT_EQ(a.FindParameterByName("Zoom")->GetLayerValue(Locked), 77);
+    EXPECT_TRUE(zoom->IsControlled());
+    EXPECT_EQ(zoom->GetValue(), 77);
+
+    // With no fixture among the selection Grab changes nothing.
+    Select({});
+    m_Universe.Receive(8, 12);
+    zoom->ShowReleased();
+    ClickButton(m_Panel->GetPage(0), Panel::GrabId);
+    EXPECT_EQ(zoom->GetSlider()->m_Value, 0);
+}
 } // namespace panes_control_panel_fixture_test
