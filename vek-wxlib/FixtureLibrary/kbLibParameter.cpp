@@ -40,6 +40,8 @@ void kbLibParameter::CopyFrom(const kbLibParameter& other)
     m_Htp = other.m_Htp;
     m_Snap = other.m_Snap;
     m_TestSolo = other.m_TestSolo;
+    m_HasControl = other.m_HasControl;
+    m_ShowAll = false;
     m_Limit = other.m_Limit;
     m_CellColumn = other.m_CellColumn;
     m_CellRow = other.m_CellRow;

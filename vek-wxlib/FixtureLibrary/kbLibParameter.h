@@ -64,6 +64,13 @@ public:
     /// Set at run time by the test page: the parameter test stays on this parameter.
     bool IsTestSolo() const { return m_TestSolo; }
     void SetTestSolo(bool on) { m_TestSolo = on; }
+    /// Set while a control of the fixture control panel stands for this parameter.
+    bool HasControl() const { return m_HasControl; }
+    void SetHasControl(bool on) { m_HasControl = on; }
+    /// The open state of a grouped control, kept here so that it outlives the panel's
+    /// rebuilds; a copy starts closed.
+    bool IsShowAll() const { return m_ShowAll; }
+    void SetShowAll(bool on) { m_ShowAll = on; }
     int GetLimit() const { return m_Limit; }
     void SetLimit(int limit) { m_Limit = limit; }
 
@@ -97,6 +104,8 @@ private:
     bool m_Htp = false;
     bool m_Snap = false;
     bool m_TestSolo = false;
+    bool m_HasControl = false;
+    bool m_ShowAll = false;
     int m_Limit = 255;
     int m_CellColumn = 0;
     int m_CellRow = 0;

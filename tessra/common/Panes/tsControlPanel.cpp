@@ -5,8 +5,10 @@
 #include "Theme/tsDrawingResources.h"
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
+#include "Panes/tsControlPanelFixture.h"
 #include "Panes/tsControlPanelStandIn.h"
 #include "Settings/tsGlobals.h"
+#include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsControlPanel, wxPanel);
@@ -75,6 +77,26 @@ void tsControlPanel::OnObjectDeleted(wxCommandEvent& event)
     if (m_Pool != nullptr && event.GetEventObject() == m_Pool)
     {
         m_Pool = nullptr;
+        return;
+    }
+    // An object of the pool is being destroyed: the fixture panel must not keep it.
+    if (auto* panel = GetFixturePanel())
+    {
+        panel->ForgetObject(static_cast<kbObjectWithProperties*>(event.GetEventObject()));
+    }
+}
+
+tsControlPanelFixture* tsControlPanel::GetFixturePanel() const
+{
+    return static_cast<tsControlPanelFixture*>(
+        m_SubPanels[static_cast<std::size_t>(Kind::Fixture)]);
+}
+
+void tsControlPanel::ForgetLibrary()
+{
+    if (auto* panel = GetFixturePanel())
+    {
+        panel->ForgetLibrary();
     }
 }
 
@@ -116,6 +138,10 @@ tsControlPanel::Kind tsControlPanel::KindFor(const kbObjectWithProperties& objec
 
 wxWindow* tsControlPanel::MakeSubPanel(Kind kind)
 {
+    if (kind == Kind::Fixture)
+    {
+        return new tsControlPanelFixture(this);
+    }
     static const char* const names[KindCount] = {"Fixture", "Universe", "Node",
                                                  "Switch",  "RDM Device", "Scene"};
     return new tsControlPanelStandIn(this, wxGetTranslation(names[static_cast<int>(kind)]));
@@ -154,6 +180,10 @@ void tsControlPanel::UpdateForSelection()
     {
         m_Current->Hide();
     }
+    if (kind == Kind::Fixture)
+    {
+        GetFixturePanel()->SetFixture(dynamic_cast<tsFixture*>(object));
+    }
     if (auto* standIn = dynamic_cast<tsControlPanelStandIn*>(chosen))
     {
         standIn->SetObject(object);
@@ -169,6 +199,11 @@ void tsControlPanel::UpdateForSelection()
 void tsControlPanel::Tick(int elapsedMs)
 {
     m_ElapsedMs += elapsedMs;
+    // The fixture panel's address test runs whether or not the panel is shown.
+    if (auto* panel = GetFixturePanel())
+    {
+        panel->Tick(elapsedMs);
+    }
     if (m_RefreshPending && m_ElapsedMs >= RefreshIntervalMs)
     {
         UpdateForSelection();
@@ -190,9 +225,19 @@ void tsControlPanel::OnPoolChanged(wxCommandEvent& event)
         }
         break;
     case kbPOOL_OBJECT_REMOVED:
+        if (auto* panel = GetFixturePanel(); panel != nullptr && object != nullptr)
+        {
+            panel->ForgetObject(object);
+        }
         if (!m_PoolUpdating && object != nullptr)
         {
             object->RemoveReference(this);
+        }
+        break;
+    case kbPOOL_CLEARED:
+        if (auto* panel = GetFixturePanel())
+        {
+            panel->ForgetAllObjects();
         }
         break;
     case kbPOOL_BEGIN_UPDATE:

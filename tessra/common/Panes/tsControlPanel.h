@@ -10,6 +10,7 @@
 
 class kbObjectWithProperties;
 class kbPool;
+class tsControlPanelFixture;
 class wxBoxSizer;
 
 class tsControlPanel : public wxPanel
@@ -47,6 +48,10 @@ public:
     wxWindow* GetPlaceholder() const { return m_Placeholder; }
     wxWindow* GetSubPanel(Kind kind) const;
     bool IsRefreshPending() const { return m_RefreshPending; }
+    /// The fixture sub-panel, none until a fixture was first shown.
+    tsControlPanelFixture* GetFixturePanel() const;
+    /// Empties the fixture sub-panel before the library frees its fixtures.
+    void ForgetLibrary();
 
 private:
     void OnPoolChanged(wxCommandEvent& event);

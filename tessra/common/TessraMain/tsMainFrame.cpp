@@ -1249,6 +1249,11 @@ void tsMainFrame::ClearShow()
     }
     if (gFixtureLibrary != nullptr)
     {
+        // The fixture control panel holds library fixtures and parameters by pointer.
+        if (m_ControlPanel != nullptr)
+        {
+            static_cast<tsControlPanel*>(m_ControlPanel)->ForgetLibrary();
+        }
         gFixtureLibrary->ClearFixtures();
     }
     if (auto* bar = static_cast<tsToolBar*>(m_ToolBar))

@@ -121,6 +121,11 @@ public:
     const kbLibMacro* GetRunningMacro() const { return m_RunningMacro; }
     int GetTestState() const { return m_TestState; }
     int GetTestPeriod() const { return m_TestPeriod; }
+    /// The test runner's speed slider changes the step time of a running test.
+    void SetTestPeriod(int periodMs) { m_TestPeriod = periodMs; }
+    /// The delay left before a waiting macro starts (RunMacro with a delay).
+    int GetDelayedMacroMs() const { return m_DelayedMacroMs; }
+    const wxString& GetDelayedMacroName() const { return m_DelayedMacroName; }
     tsFixtureParameter* GetCurrentTestParameter() const { return m_TestParameter; }
     wxArrayString GetMacroNames() const;
 
