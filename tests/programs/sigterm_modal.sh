@@ -96,6 +96,8 @@ run() { # kind number
         # The subshell execs the program, so its pid is the program's.
         command -v gdb >/dev/null && gdb -p "$tessra" -batch -ex "thread apply all bt 25" \
             2>/dev/null | grep -E "^#|^Thread" | head -120
+        echo "--- windows on the display:"
+        onA env DISPLAY=":$d" xwininfo -root -tree 2>&1 | grep -E '"[^"]+"' | head -20
         die "run $n: no main window"
     }
     if [ -n "$show" ]; then
