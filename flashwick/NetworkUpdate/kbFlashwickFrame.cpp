@@ -9,6 +9,7 @@
 
 #include "Dialog/kbMessageSink.h"
 #include "Object/kbObject.h"
+#include "List/kbBaseListPropertyGrid.h"
 #include "List/kbFilterList.h"
 #include "NetworkUpdate/kbFileChooser.h"
 #include "NetworkUpdate/kbMacAndSerialDialog.h"
@@ -51,6 +52,7 @@ kbFlashwickFrame::kbFlashwickFrame()
       m_Timer(this, TimerId)
 {
     m_Socket = std::make_unique<kbUpdateSocket>(this);
+    m_Socket->RefreshInterfaces();
     if (!m_Socket->OpenError().empty())
     {
         kbShowMessage(_("socket error"), _("Message"), wxOK | wxCENTRE);
@@ -88,11 +90,12 @@ kbFlashwickFrame::kbFlashwickFrame()
         kbUpdateDevice columns;
         m_List->SetColumnsFromObject(&columns);
     }
+    m_List->m_List->Sort(0, true);
     m_Manager.AddPane(m_List, wxAuiPaneInfo()
                                   .Name("Devices")
+                                  .CenterPane()
                                   .Caption(_("Devices"))
                                   .CaptionVisible(true)
-                                  .CenterPane()
                                   .MinSize(300, 50)
                                   .CloseButton(false)
                                   .PinButton(false));

@@ -64,15 +64,15 @@ picture "$main" flashwick-devices.png
 
 # Select both rows: the first, then the second with Shift. The list is sorted by name.
 eval "$(xdo getwindowgeometry --shell "$main")"
-xdo mousemove --window "$main" 200 "${FW_ROW1_Y:-112}" click 1
+xdo mousemove --window "$main" 200 "${FW_ROW1_Y:-131}" click 1
 sleep 0.3
-xdo keydown shift mousemove --window "$main" 200 "$((${FW_ROW1_Y:-112} + ${FW_ROW_H:-22}))" \
+xdo keydown shift mousemove --window "$main" 200 "$((${FW_ROW1_Y:-131} + ${FW_ROW_H:-23}))" \
     click 1 keyup shift
 for _ in $(seq 1 10); do status_seen "Click on update" && break; sleep 0.2; done
 status_seen "Click on update" || die "selecting the rows did not select devices"
 
 # Update is the third tool.
-xdo mousemove --window "$main" "${FW_UPDATE_X:-175}" "${FW_TOOL_Y:-22}" click 1
+xdo mousemove --window "$main" "${FW_UPDATE_X:-285}" "${FW_TOOL_Y:-22}" click 1
 dialog=$(window "^Select new Firmware$" 10) || die "Update asked for no image"
 xdo windowfocus --sync "$dialog" sleep 0.3 key ctrl+l sleep 0.3 type "$work/image.dfu"
 xdo key Return
