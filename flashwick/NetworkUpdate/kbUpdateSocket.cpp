@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <fstream>
 
+#include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/intl.h>
 
@@ -301,11 +302,11 @@ void kbUpdateSocket::HandleDatagram(std::span<const std::uint8_t> datagram, std:
                 gDevicePool->Clear(true, true, true);
             }
             StartScan();
-            kbShowMessage(_("MAC And Serial Succesfully set!"), _("Message"), wxOK | wxCENTRE);
+            ShowMessage(_("MAC And Serial Succesfully set!"));
         }
         else
         {
-            kbShowMessage(_("Failed Setting MAC And Serial"), _("Message"), wxOK | wxCENTRE);
+            ShowMessage(_("Failed Setting MAC And Serial"));
         }
         return;
     case kbUpdate::ScreenReply:
@@ -371,9 +372,8 @@ void kbUpdateSocket::HandleRunReply(std::uint16_t command, std::span<const std::
             if (!m_UnsuitableShown)
             {
                 m_UnsuitableShown = true;
-                kbShowMessage(_("Some of the devices are not updated because the selected "
-                                "firmware is not suitable for them"),
-                              _("Message"), wxOK | wxCENTRE);
+                ShowMessage(_("Some of the devices are not updated because the selected "
+                              "firmware is not suitable for them"));
             }
         }
         return;
@@ -449,12 +449,25 @@ void kbUpdateSocket::HandleRunReply(std::uint16_t command, std::span<const std::
     }
 }
 
+void kbUpdateSocket::ShowMessage(const wxString& text)
+{
+    // A box opened inside the datagram handler would hold the socket's further datagrams
+    // until it closes; from the application's queue the run goes on under it.
+    if (m_Timer && wxTheApp != nullptr)
+    {
+        wxTheApp->CallAfter([text] { kbShowMessage(text, _("Message"), wxOK | wxCENTRE); });
+        return;
+    }
+    kbShowMessage(text, _("Message"), wxOK | wxCENTRE);
+}
+
 void kbUpdateSocket::FailRun(const wxString& message)
 {
     // The state is idle before the box opens: ticks and datagrams go on under it.
     m_State = Idle;
     m_CurrentAddress = 0;
-    kbShowMessage(message, _("Message"), wxOK | wxCENTRE);
+    DebugPrint("Run stopped: " + message + "\n");
+    ShowMessage(message);
 }
 
 void kbUpdateSocket::StartScan()

@@ -158,6 +158,8 @@ public:
 
 private:
     void FailRun(const wxString& message);
+    /// A "Message" box; deferred to the application's queue once the socket runs.
+    void ShowMessage(const wxString& text);
     void HandleRunReply(std::uint16_t command, std::span<const std::uint8_t> datagram,
                         std::uint32_t sender);
     bool FromChosenInterface(std::uint32_t sender) const;
