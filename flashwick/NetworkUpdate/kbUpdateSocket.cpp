@@ -1,8 +1,11 @@
 #include "NetworkUpdate/kbUpdateSocket.h"
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
+#include <fstream>
 
+#include <wx/app.h>
 #include <wx/filedlg.h>
 #include <wx/intl.h>
 
@@ -15,6 +18,8 @@
 #include "platform/Cp1252.h"
 
 kbUpdateSocket* gUpdateSocket = nullptr;
+int gNextSerial = 1;
+int gLastMacPlatform = -1;
 
 namespace
 {
@@ -71,6 +76,7 @@ kbUpdateSocket::kbUpdateSocket(wxWindow* parent,
 
 kbUpdateSocket::~kbUpdateSocket()
 {
+    StopReceiving();
     // The devices outlive the socket in the pool: they must not send to it any more.
     if (gDevicePool != nullptr)
     {
@@ -157,8 +163,13 @@ bool kbUpdateSocket::SendMacAndSerial(kbUpdateDevice* device, std::array<std::ui
     {
         return false;
     }
-    return Send(kbUpdate::BuildMacAndSerial(mac, serial, device->m_PlatformCode),
-                device->m_IpAddress.GetValue().ToStdString());
+    Send(kbUpdate::BuildMacAndSerial(mac, serial, device->m_PlatformCode),
+         device->m_IpAddress.GetValue().ToStdString());
+    m_State = WaitingForMac;
+    m_CurrentAddress = device->m_Address;
+    m_Retries = ReplyWaitTicks;
+    m_Wait = 0;
+    return true;
 }
 
 bool kbUpdateSocket::SendIpSettings(std::uint32_t address, std::uint32_t mask,
@@ -217,6 +228,8 @@ bool kbUpdateSocket::SendIpSettings(std::uint32_t address, std::uint32_t mask,
 void kbUpdateSocket::SendScreenRequest(std::uint32_t address)
 {
     Send(kbUpdate::BuildScreenRequest(), kbUpdate::AddressText(address));
+    std::erase_if(m_ScreenAsked, [address](const auto& a) { return a.first == address; });
+    m_ScreenAsked.emplace_back(address, m_TickCount + ReplyWaitTicks);
 }
 
 std::size_t kbUpdateSocket::ReceiveFrom(std::uint8_t* buffer, std::size_t capacity,
@@ -255,23 +268,556 @@ int kbUpdateSocket::ReceivePending()
 void kbUpdateSocket::HandleDatagram(std::span<const std::uint8_t> datagram, std::uint32_t sender)
 {
     const auto command = kbUpdate::ReplyCommand(datagram);
-    if (!command || *command != kbUpdate::InfoReply)
+    if (!command || !FromChosenInterface(sender))
     {
         return;
     }
-    if (m_State != Idle && m_State != Scanning && m_State != WaitingAfterUpdate)
+    switch (*command)
+    {
+    case kbUpdate::InfoReply:
+        if (m_State == Idle || m_State == Scanning)
+        {
+            if (const auto reply = kbUpdate::ParseInfoReply(datagram, kbUpdate::HeaderSize))
+            {
+                UpdateDevice(sender, *reply);
+            }
+            return;
+        }
+        break;
+    case kbUpdate::MacAndSerialDone:
+    case kbUpdate::MacAndSerialFailed:
+        // Only the device asked, and only while its answer is awaited: a late or stray
+        // answer must not clear the list or count the serial on.
+        if (m_State != WaitingForMac || sender != m_CurrentAddress)
+        {
+            return;
+        }
+        m_State = Idle;
+        m_CurrentAddress = 0;
+        if (*command == kbUpdate::MacAndSerialDone)
+        {
+            ++gNextSerial;
+            if (gDevicePool != nullptr)
+            {
+                gDevicePool->Clear(true, true, true);
+            }
+            StartScan();
+            ShowMessage(_("MAC And Serial Succesfully set!"));
+        }
+        else
+        {
+            ShowMessage(_("Failed Setting MAC And Serial"));
+        }
+        return;
+    case kbUpdate::ScreenReply:
+    {
+        // One save per request, and only from a device asked lately: nobody else can make
+        // the program open file dialogs.
+        const auto asked = std::find_if(m_ScreenAsked.begin(), m_ScreenAsked.end(),
+                                        [&](const auto& a) { return a.first == sender; });
+        if (asked == m_ScreenAsked.end())
+        {
+            return;
+        }
+        m_ScreenAsked.erase(asked);
+        if (const auto reply = kbUpdate::ParseScreenReply(datagram))
+        {
+            if (ScreenImageBytes(*reply).size() > 64 + kbUpdate::MaxScreenBitmap)
+            {
+                return;
+            }
+            if (m_ScreenSaver)
+            {
+                m_ScreenSaver(m_Parent, *reply);
+            }
+        }
+        return;
+    }
+    default:
+        break;
+    }
+    if (sender == m_CurrentAddress && m_CurrentAddress != 0)
+    {
+        HandleRunReply(*command, datagram, sender);
+    }
+}
+
+void kbUpdateSocket::HandleRunReply(std::uint16_t command, std::span<const std::uint8_t> datagram,
+                                    std::uint32_t sender)
+{
+    switch (m_State)
+    {
+    case CheckPlatform:
+        if (command == kbUpdate::InfoReply)
+        {
+            const auto reply = kbUpdate::ParseInfoReply(datagram);
+            if (!reply)
+            {
+                return;
+            }
+            if (reply->platformBytes == m_Image.PlatformBytes())
+            {
+                m_WriteOffset = 0;
+                m_State = Connecting;
+                SendConnect(m_CurrentAddress);
+                m_Retries = 30;
+                return;
+            }
+            m_State = NextDevice;
+            if (kbUpdateDevice* device = FindDeviceByIp(m_CurrentAddress))
+            {
+                device->SetSelected(false, true);
+            }
+            m_CurrentAddress = 0;
+            if (!m_UnsuitableShown)
+            {
+                m_UnsuitableShown = true;
+                ShowMessage(_("Some of the devices are not updated because the selected "
+                              "firmware is not suitable for them"));
+            }
+        }
+        return;
+    case Connecting:
+        if (command == kbUpdate::ConnectAccepted)
+        {
+            m_State = Connected;
+            m_Wait = 50;
+        }
+        return;
+    case Erasing:
+        if (command == kbUpdate::EraseDone || command == kbUpdate::EraseDoneAlt)
+        {
+            m_WriteOffset = 0;
+            m_State = Writing;
+            SendBlock(m_CurrentAddress, 0);
+            m_Retries = 20;
+            m_Wait = 100;
+        }
+        return;
+    case Writing:
+        if (command == kbUpdate::BlockAccepted || command == kbUpdate::BlockAcceptedAlt)
+        {
+            m_WriteOffset += kbUpdate::BlockSize;
+            if (m_WriteOffset < m_Image.Size())
+            {
+                SendBlock(m_CurrentAddress, m_WriteOffset);
+                m_Retries = 5;
+                m_Wait = 20;
+            }
+            else
+            {
+                m_State = Disconnecting;
+                SendDisconnect(m_CurrentAddress);
+                m_Retries = 2;
+                m_Wait = 10;
+            }
+        }
+        return;
+    case Disconnecting:
+        if (command == kbUpdate::DisconnectAccepted)
+        {
+            m_State = Disconnected;
+            m_ElapsedMs = 0;
+            m_Wait = 0;
+        }
+        return;
+    case WaitingAfterUpdate:
+        if (command == kbUpdate::InfoReply)
+        {
+            const auto reply = kbUpdate::ParseInfoReply(datagram, kbUpdate::HeaderSize);
+            if (!reply)
+            {
+                return;
+            }
+            UpdateDevice(sender, *reply);
+            if (reply->noFirmware)
+            {
+                // The transfer did not arrive whole: the device stays selected for a retry.
+                FailRun(_("The device reports no firmware after the update"));
+                return;
+            }
+            m_State = NextDevice;
+            if (kbUpdateDevice* device = FindDeviceByIp(m_CurrentAddress))
+            {
+                device->SetSelected(false, true);
+            }
+            m_CurrentAddress = 0;
+        }
+        return;
+    default:
+        return;
+    }
+}
+
+void kbUpdateSocket::ShowMessage(const wxString& text)
+{
+    // A box opened inside the datagram handler would hold the socket's further datagrams
+    // until it closes; from the application's queue the run goes on under it.
+    if (m_Timer && wxTheApp != nullptr)
+    {
+        wxTheApp->CallAfter([text] { kbShowMessage(text, _("Message"), wxOK | wxCENTRE); });
+        return;
+    }
+    kbShowMessage(text, _("Message"), wxOK | wxCENTRE);
+}
+
+void kbUpdateSocket::FailRun(const wxString& message)
+{
+    // The state is idle before the box opens: ticks and datagrams go on under it.
+    m_State = Idle;
+    m_CurrentAddress = 0;
+    DebugPrint("Run stopped: " + message + "\n");
+    ShowMessage(message);
+}
+
+void kbUpdateSocket::StartScan()
+{
+    if (m_State != Idle)
     {
         return;
     }
-    // Only the device that was flashed confirms its new firmware.
-    if (m_State == WaitingAfterUpdate && FindDeviceByIp(sender) == nullptr)
+    m_State = Scanning;
+    m_Retries = 10;
+    m_Wait = 0;
+}
+
+void kbUpdateSocket::Tick()
+{
+    ++m_TickCount;
+    std::erase_if(m_ScreenAsked, [this](const auto& a) { return a.second < m_TickCount; });
+    if (m_Wait > 0)
+    {
+        --m_Wait;
+        return;
+    }
+    switch (m_State)
+    {
+    case Idle:
+        m_CurrentAddress = 0;
+        break;
+    case Scanning:
+        if (m_Retries > 0)
+        {
+            m_Wait = 0;
+            --m_Retries;
+            DebugPrint(kbUpdate::AddressText(LimitedBroadcast) + "\n");
+            SendInfoRequest(LimitedBroadcast);
+            for (std::uint32_t b : m_Broadcasts)
+            {
+                DebugPrint(kbUpdate::AddressText(b) + "\n");
+                SendInfoRequest(b);
+            }
+        }
+        else
+        {
+            m_State = Idle;
+        }
+        break;
+    case NextDevice:
+    {
+        auto* device = gDevicePool != nullptr
+                           ? dynamic_cast<kbUpdateDevice*>(gDevicePool->GetFirstSelected(wxString()))
+                           : nullptr;
+        if (device == nullptr)
+        {
+            m_State = Idle;
+            m_CurrentAddress = 0;
+            break;
+        }
+        if (device->m_Address == 0)
+        {
+            // Nothing can be sent to it; leaving it selected would pick it for ever.
+            device->SetSelected(false, true);
+            break;
+        }
+        m_CurrentAddress = device->m_Address;
+        m_State = CheckPlatform;
+        SendInfoRequest(m_CurrentAddress);
+        m_Wait = 10;
+        m_Retries = 2;
+        break;
+    }
+    case CheckPlatform:
+        if (m_Retries > 0)
+        {
+            --m_Retries;
+            SendInfoRequest(m_CurrentAddress);
+            m_Wait = 10;
+        }
+        else
+        {
+            FailRun(_("unable to connect to device"));
+        }
+        break;
+    case Connecting:
+        if (m_Retries > 0)
+        {
+            --m_Retries;
+            SendConnect(m_CurrentAddress);
+        }
+        else
+        {
+            FailRun(_("unable to connect to device"));
+        }
+        break;
+    case Connected:
+        SendErase(m_CurrentAddress);
+        m_Retries = 20;
+        m_State = Erasing;
+        break;
+    case Erasing:
+        if (m_Retries > 0)
+        {
+            m_Wait = 100;
+            --m_Retries;
+            SendErase(m_CurrentAddress);
+        }
+        else
+        {
+            FailRun(_("unable to erase the device"));
+        }
+        break;
+    case Writing:
+        if (m_Retries > 0)
+        {
+            --m_Retries;
+            SendBlock(m_CurrentAddress, m_WriteOffset);
+            m_Wait = 10;
+        }
+        else
+        {
+            FailRun(_("unable to write to the device"));
+        }
+        break;
+    case Disconnected:
+        DebugPrint("Set Status To: ST_WAITING_FOR_SETTINGS\n");
+        m_State = WaitingAfterUpdate;
+        m_ElapsedMs = 0;
+        SendInfoRequest(m_CurrentAddress);
+        break;
+    case WaitingAfterUpdate:
+        m_ElapsedMs += TickMs;
+        if (m_ElapsedMs >= ComeBackLimitMs)
+        {
+            FailRun(_("The device did not come back after the update"));
+        }
+        else if (m_ElapsedMs > 1000)
+        {
+            SendInfoRequest(m_CurrentAddress);
+        }
+        break;
+    case Disconnecting:
+        // A lost disconnect answer must not hold the run: after two resends the device is
+        // waited for as if it had answered.
+        if (m_Retries > 0)
+        {
+            --m_Retries;
+            SendDisconnect(m_CurrentAddress);
+            m_Wait = 10;
+        }
+        else
+        {
+            m_State = Disconnected;
+            m_ElapsedMs = 0;
+        }
+        break;
+    case WaitingForMac:
+        if (m_Retries > 0)
+        {
+            --m_Retries;
+        }
+        else
+        {
+            FailRun(_("unable to set macaddress"));
+        }
+        break;
+    default:
+        m_State = Idle;
+        break;
+    }
+}
+
+wxString kbUpdateSocket::GetStatusText() const
+{
+    switch (m_State)
+    {
+    case Idle:
+        if (gDevicePool == nullptr || gDevicePool->GetCount() == 0)
+        {
+            return _("Click on Scan to find devices");
+        }
+        if (gDevicePool->GetFirstSelected(wxString()) != nullptr)
+        {
+            return _("Click on update");
+        }
+        return _("Select one or more devices to update");
+    case Scanning:
+        return _("Scanning for devices");
+    case NextDevice:
+        return _("Ready");
+    case CheckPlatform:
+        return _("Check Platform");
+    case Connecting:
+    case Connected:
+        return _("Connecting");
+    case Erasing:
+        return _("Erasing");
+    case Writing:
+        return wxString::Format(_("Writing %d%%"),
+                                m_Image.Size() == 0
+                                    ? 0
+                                    : static_cast<int>(m_WriteOffset * 100 / m_Image.Size()));
+    case Disconnecting:
+        return _("Disconnecting");
+    default:
+        return wxString();
+    }
+}
+
+void kbUpdateSocket::BindToInterface(std::uint32_t address, std::uint32_t broadcast)
+{
+    // The mask is the common prefix of the address and its broadcast, unless the interface
+    // is known.
+    const int hostBits = std::bit_width(address ^ broadcast);
+    Interface chosen{address, static_cast<std::uint32_t>(~((std::uint64_t{1} << hostBits) - 1))};
+    for (const Interface& i : m_Interfaces)
+    {
+        if (i.address == address)
+        {
+            chosen = i;
+        }
+    }
+    m_Chosen = chosen;
+    m_Broadcasts.assign(1, broadcast);
+}
+
+bool kbUpdateSocket::FromChosenInterface(std::uint32_t sender) const
+{
+    return !m_Chosen || (sender & m_Chosen->mask) == (m_Chosen->address & m_Chosen->mask);
+}
+
+void kbUpdateSocket::Start()
+{
+    if (!m_Timer)
+    {
+        m_Timer = std::make_unique<wxTimer>(this, 6001);
+        Bind(wxEVT_TIMER, &kbUpdateSocket::OnTimer, this, 6001);
+        m_Timer->Start(TickMs);
+    }
+    if (m_Transport == nullptr || m_Receiving)
     {
         return;
     }
-    if (const auto reply = kbUpdate::ParseInfoReply(datagram, kbUpdate::HeaderSize))
+    Bind(wxEVT_THREAD, &kbUpdateSocket::OnDatagram, this, 6000);
+    m_Receiving = true;
+    platform::DatagramSocket* transport = m_Transport.get();
+    m_Receiver = std::thread([this, transport] {
+        platform::DatagramBatch batch(16, kbUpdate::MaxDatagram);
+        while (m_Receiving)
+        {
+            const int n = transport->Receive(batch, 250);
+            if (n < 0)
+            {
+                break;
+            }
+            // Copies go to the user-interface thread, which alone touches the devices.
+            for (int i = 0; i < n; ++i)
+            {
+                const auto data = batch.Data(static_cast<std::size_t>(i));
+                auto* event = new wxThreadEvent(wxEVT_THREAD, 6000);
+                event->SetPayload(std::make_pair(
+                    batch.From(static_cast<std::size_t>(i)).address,
+                    std::vector<std::uint8_t>(data.begin(), data.end())));
+                QueueEvent(event);
+            }
+        }
+    });
+}
+
+void kbUpdateSocket::StopReceiving()
+{
+    if (m_Timer)
     {
-        UpdateDevice(sender, *reply);
+        m_Timer->Stop();
     }
+    if (m_Receiver.joinable())
+    {
+        m_Receiving = false;
+        if (m_Transport != nullptr)
+        {
+            m_Transport->Shutdown();
+        }
+        m_Receiver.join();
+    }
+}
+
+void kbUpdateSocket::OnTimer(wxTimerEvent&)
+{
+    Tick();
+}
+
+void kbUpdateSocket::OnDatagram(wxThreadEvent& event)
+{
+    const auto datagram = event.GetPayload<std::pair<std::uint32_t, std::vector<std::uint8_t>>>();
+    HandleDatagram(datagram.second, datagram.first);
+}
+
+std::vector<std::uint8_t> kbUpdateSocket::ScreenImageBytes(const kbUpdate::ScreenReplyFields& reply)
+{
+    const std::size_t width = reply.width;
+    const std::size_t rows = (std::size_t{reply.height} + 7) / 8 * 8;
+    // Rows padded to four bytes, as every BMP reader expects.
+    const std::size_t rowBytes = (width + 31) / 32 * 4;
+    const std::size_t pixelBytes = rows * rowBytes;
+    std::vector<std::uint8_t> out(64 + pixelBytes, 0);
+    auto put = [&out](std::size_t at, std::uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+        {
+            out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+        }
+    };
+    out[0] = 'B';
+    out[1] = 'M';
+    put(2, static_cast<std::uint32_t>(out.size()), 4);
+    put(10, 64, 4);
+    put(14, 40, 4);
+    put(18, static_cast<std::uint32_t>(width), 4);
+    put(22, static_cast<std::uint32_t>(rows), 4);
+    put(26, 1, 2);
+    put(28, 1, 2);
+    put(34, static_cast<std::uint32_t>(pixelBytes), 4);
+    put(38, 1000, 4);
+    put(42, 1000, 4);
+    put(46, 2, 4);
+    put(50, 2, 4);
+    std::copy(reply.colours.begin(), reply.colours.end(), out.begin() + 54);
+    for (std::size_t r = 0; r < reply.height; ++r)
+    {
+        for (std::size_t c = 0; c < width; ++c)
+        {
+            const std::size_t at = width * (r / 8) + c;
+            if (at < reply.pixels.size() && (reply.pixels[at] >> (r % 8) & 1) != 0)
+            {
+                out[64 + (rows - 1 - r) * rowBytes + c / 8] |=
+                    static_cast<std::uint8_t>(0x80 >> (c % 8));
+            }
+        }
+    }
+    return out;
+}
+
+bool kbUpdateSocket::WriteScreenImage(const kbUpdate::ScreenReplyFields& reply,
+                                      const std::string& path)
+{
+    const auto bytes = ScreenImageBytes(reply);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file)
+    {
+        return false;
+    }
+    file.write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return bool(file);
 }
 
 void kbUpdateSocket::UpdateDevice(std::uint32_t sender, const kbUpdate::InfoReplyFields& reply)
@@ -374,6 +920,15 @@ void kbUpdateSocket::SetInterfaces(std::vector<Interface> interfaces)
     for (const Interface& i : m_Interfaces)
     {
         m_Broadcasts.push_back(i.address | ~i.mask);
+    }
+    // A choice holds while its interface is there.
+    if (m_Chosen && std::find(m_Interfaces.begin(), m_Interfaces.end(), *m_Chosen) != m_Interfaces.end())
+    {
+        m_Broadcasts.assign(1, m_Chosen->address | ~m_Chosen->mask);
+    }
+    else
+    {
+        m_Chosen.reset();
     }
 }
 

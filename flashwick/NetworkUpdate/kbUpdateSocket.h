@@ -6,13 +6,18 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <atomic>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include <wx/event.h>
 #include <wx/string.h>
+#include <wx/timer.h>
 
 #include "Update/kbFirmwareImage.h"
 #include "Update/kbUpdateCodec.h"
@@ -23,14 +28,30 @@ class kbUpdateDevice;
 class kbUpdateSocket : public wxEvtHandler
 {
 public:
-    /// The states of the update run that the protocol side looks at.
+    /// The states of the machine; the numbers are those the status line and logs know.
     enum State
     {
         Idle = 0,
         Scanning = 1,
         NextDevice = 2,
+        CheckPlatform = 3,
+        Connecting = 4,
+        Connected = 5,
+        Erasing = 6,
+        Writing = 7,
+        Disconnected = 8,
         WaitingAfterUpdate = 9,
+        Disconnecting = 10,
+        WaitingForMac = 12,
     };
+    /// Timer interval of the machine; every wait is counted in these ticks.
+    static constexpr int TickMs = 100;
+    /// A flashed device that has not answered after this long fails the run.
+    static constexpr int ComeBackLimitMs = 60000;
+    /// The MAC result, and a screen image after its request, are waited for this long.
+    static constexpr int ReplyWaitTicks = 50;
+    /// Saves one screen image reply; the default asks for a file and writes a BMP.
+    using ScreenSaver = std::function<void(wxWindow* parent, const kbUpdate::ScreenReplyFields&)>;
     struct Interface
     {
         std::uint32_t address = 0;
@@ -106,8 +127,59 @@ public:
 
     int GetState() const { return m_State; }
     void SetState(int state) { m_State = state; }
+    /// An update run or a MAC programming is under way (a scan is not).
+    bool IsBusy() const { return m_State != Idle && m_State != Scanning; }
+
+    /// When idle: ten discovery bursts, one per tick.
+    void StartScan();
+    /// One timer tick: counts a wait down or performs the current state's action.
+    void Tick();
+    /// The line the main window shows for the current state.
+    wxString GetStatusText() const;
+    /// Address of the device the run or the MAC programming works on; 0 when none.
+    std::uint32_t CurrentAddress() const { return m_CurrentAddress; }
+    void SetCurrentAddress(std::uint32_t address) { m_CurrentAddress = address; }
+    std::size_t WriteOffset() const { return m_WriteOffset; }
+    int Wait() const { return m_Wait; }
+    int Retries() const { return m_Retries; }
+
+    /// Scans go only to broadcast and replies are taken only from that interface's subnet,
+    /// until the interface disappears. The socket stays on every address: one bound to a
+    /// unicast address hears no broadcast reply.
+    void BindToInterface(std::uint32_t address, std::uint32_t broadcast);
+
+    /// Starts the 100 ms timer and the receive thread (the program; tests tick by hand).
+    void Start();
+    void SetScreenSaver(ScreenSaver saver) { m_ScreenSaver = std::move(saver); }
+    /// Writes reply as a one-bit BMP to path; false when the file cannot be written.
+    static bool WriteScreenImage(const kbUpdate::ScreenReplyFields& reply, const std::string& path);
+    /// The BMP's bytes for reply: rows padded to four bytes, the reply's row count.
+    static std::vector<std::uint8_t> ScreenImageBytes(const kbUpdate::ScreenReplyFields& reply);
 
 private:
+    void FailRun(const wxString& message);
+    /// A "Message" box; deferred to the application's queue once the socket runs.
+    void ShowMessage(const wxString& text);
+    void HandleRunReply(std::uint16_t command, std::span<const std::uint8_t> datagram,
+                        std::uint32_t sender);
+    bool FromChosenInterface(std::uint32_t sender) const;
+    void StopReceiving();
+    void OnTimer(wxTimerEvent& event);
+    void OnDatagram(wxThreadEvent& event);
+
+    int m_Wait = 0;
+    int m_Retries = 0;
+    int m_ElapsedMs = 0;
+    std::uint32_t m_CurrentAddress = 0;
+    std::size_t m_WriteOffset = 0;
+    std::uint64_t m_TickCount = 0;
+    /// Devices asked for a screen image, with the tick their answer is due by.
+    std::vector<std::pair<std::uint32_t, std::uint64_t>> m_ScreenAsked;
+    std::optional<Interface> m_Chosen;
+    ScreenSaver m_ScreenSaver;
+    std::unique_ptr<wxTimer> m_Timer;
+    std::thread m_Receiver;
+    std::atomic<bool> m_Receiving{false};
     std::unique_ptr<platform::DatagramSocket> m_Transport;
     std::string m_OpenError;
     wxWindow* m_Parent = nullptr;
@@ -125,3 +197,7 @@ private:
 /// The one update socket of the program while it exists (the devices' reachability reads its
 /// interfaces).
 extern kbUpdateSocket* gUpdateSocket;
+/// Serial proposed for the next device programmed; counts on with every confirmed one.
+extern int gNextSerial;
+/// Platform of the device last opened in the MAC dialog; -1: none yet.
+extern int gLastMacPlatform;

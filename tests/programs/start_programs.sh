@@ -43,6 +43,6 @@ check() { # program window-title
     if [ $rc -ne 0 ]; then echo "FAIL: $prog exited with $rc"; cat "$home/$prog.log"; fail=1; fi
 }
 check Tessrav4 "Tessra v4 by VEK lighting"
-check Flashwick "Network Firmware Update"
+check Flashwick "Network Firmware Update *INTERN* 1.5"
 check Quillbook "Quillbook 1.47"
 exit $fail

@@ -269,6 +269,7 @@ TEST_F(kbUpdateSocketTest, RepliesUpdateOneRecordPerAddress)
 
     // While a flashed device is awaited only its firmware text changes, and nobody else joins.
     m_Socket->SetState(kbUpdateSocket::WaitingAfterUpdate);
+    m_Socket->SetCurrentAddress(Ip(198, 18, 0, 2));
     InfoFields flashed;
     flashed.name = "Other Name";
     flashed.serial = 9;
