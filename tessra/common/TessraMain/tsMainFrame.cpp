@@ -82,6 +82,7 @@
 #include "platform/Descriptors.h"
 #include "TessraMain/tsSettingsDialog.h"
 #include "TessraMain/tsUpdateSocket.h"
+#include "TessraMain/tsProgramWizards.h"
 #include "platform/Clock.h"
 #include "platform/ConfigStore.h"
 
@@ -442,6 +443,8 @@ void tsMainFrame::CreateObjectLists()
     tsBasePortProperty::SetSoftpatchEditorMaker(&tsSoftpatchDialog::MakeForPort);
     // Switch ports edit their Art-Net filter list in its dialog.
     tsSwitchPortFilter::SetEditor(&tsSwitchPortArtNetFilterDialog::Edit);
+    // The object commands' wizards.
+    InstallProgramWizards(gObjectPool);
 }
 
 void tsMainFrame::InstallNetworkItemServices()
@@ -552,6 +555,7 @@ void tsMainFrame::ReleaseObjectLists()
     // The threads are stopped and the universes gone: nothing reads the services any more.
     tsBasePortProperty::SetSoftpatchEditorMaker(nullptr);
     tsSwitchPortFilter::SetEditor(nullptr);
+    ClearProgramWizards();
     tsFixtureContext::Install(nullptr);
     m_FixtureContext.reset();
     tsUniverse::SetServices({});

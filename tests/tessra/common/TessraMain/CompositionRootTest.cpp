@@ -34,7 +34,6 @@ const std::map<std::string, std::string> kWaiting = {
     {"tsToolObject::Services.controlUniverse", "the universe control panel's keypad"},
     {"tsNetworkItem::Services.openWebView", "the web-page tab"},
     {"tsObjectWizards::fixture", "the fixture wizard"},
-    {"tsObjectWizards::universe", "the universe wizard"},
     {"tsObjectWizards::networkItems", "the add-network-item wizard"},
     {"tsObjectWizards::autoGroups", "the auto-group wizard"},
 };
@@ -124,7 +123,7 @@ TEST_F(CompositionRoot, CommandsWithoutTheirCodeAreGreyedAndTheOthersAct)
     };
     const Case menu[] = {{6056, true},  {6057, true},  {6028, true},  {6016, true},
                          {6017, true},  {6024, true},  {6025, true},  {wxID_ABOUT, true},
-                         {6052, false}, {6050, false}, {6053, true},  {6055, true},
+                         {6052, true},  {6050, false}, {6053, true},  {6055, true},
                          {6092, true},  {6093, false}, {6020, false}, {6010, false}};
     for (const Case& c : menu)
     {
