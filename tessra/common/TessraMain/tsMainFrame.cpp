@@ -83,6 +83,7 @@
 #include "TessraMain/tsSettingsDialog.h"
 #include "TessraMain/tsUpdateSocket.h"
 #include "TessraMain/tsProgramWizards.h"
+#include "Dialog/tssACNDetection.h"
 #include "platform/Clock.h"
 #include "platform/ConfigStore.h"
 
@@ -948,7 +949,10 @@ void tsMainFrame::RunTick()
     static_cast<tsControlPanel*>(m_ControlPanel)->Tick(duties.elapsedMs);
     static_cast<tsToolBar*>(m_ToolBar)->AnimateTools(tsMainTick::IntervalMs);
     AgePositionTrackers(duties.elapsedMs);
-    // TODO: sACN detection gets the elapsed time here once it exists.
+    if (m_SacnDetection != nullptr)
+    {
+        m_SacnDetection->OnTimer(duties.elapsedMs);
+    }
     if (gObjectPool != nullptr)
     {
         // By index: a tick may add objects (the list then grows under the loop).
