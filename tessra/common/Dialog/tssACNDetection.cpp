@@ -50,9 +50,10 @@ void tssACNDetection::CreateLayout()
         auto* line = new wxBoxSizer(wxHORIZONTAL);
         line->Add(new wxStaticText(panel, wxID_ANY, label), 1, wxALIGN_CENTER_VERTICAL | wxRIGHT,
                   6);
-        auto* spin = new wxSpinCtrl(panel, id, wxEmptyString, wxDefaultPosition,
-                                    wxSize(FromDIP(80), -1), wxSP_ARROW_KEYS, 1, MaxUniverse,
-                                    value);
+        // 80 pixels of text; the toolkit's buttons come on top of that.
+        auto* spin = new wxSpinCtrl(panel, id, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                    wxSP_ARROW_KEYS, 1, MaxUniverse, value);
+        spin->SetMinSize(spin->GetSizeFromTextSize(FromDIP(80)));
         line->Add(spin, 0);
         column->Add(line, 0, wxEXPAND | wxLEFT | wxRIGHT | wxBOTTOM, 6);
         return spin;
