@@ -157,8 +157,8 @@ std::vector<tsMenuDefinition> MakeMenus()
          {Item(6016, "Open Quillbook", "Opens the quillbook", &F::OnOpenQuillbook),
           Item(6018, "Check Patch", "Check the patch for double patched fixtures",
                &F::OnCheckPatch),
-          // Waits for the sACN universe detection.
-          Item(6020, "&Detect sACN Universes\tCtrl-d", "Detect sACN universes on the network"),
+          Item(6020, "&Detect sACN Universes\tCtrl-d", "Detect sACN universes on the network",
+               &F::OnDetectSacnUniverses),
           Item(6017, "Get File Info\tCtrl-shift-i", "Show information about the current file",
                &F::OnGetFileInfo),
           Item(6021, "Update Fixture Library", "Update to the latest fixture library",

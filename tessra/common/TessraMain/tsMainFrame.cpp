@@ -82,6 +82,8 @@
 #include "platform/Descriptors.h"
 #include "TessraMain/tsSettingsDialog.h"
 #include "TessraMain/tsUpdateSocket.h"
+#include "TessraMain/tsProgramWizards.h"
+#include "Dialog/tssACNDetection.h"
 #include "platform/Clock.h"
 #include "platform/ConfigStore.h"
 
@@ -442,6 +444,8 @@ void tsMainFrame::CreateObjectLists()
     tsBasePortProperty::SetSoftpatchEditorMaker(&tsSoftpatchDialog::MakeForPort);
     // Switch ports edit their Art-Net filter list in its dialog.
     tsSwitchPortFilter::SetEditor(&tsSwitchPortArtNetFilterDialog::Edit);
+    // The object commands' wizards.
+    InstallProgramWizards(gObjectPool);
 }
 
 void tsMainFrame::InstallNetworkItemServices()
@@ -552,6 +556,7 @@ void tsMainFrame::ReleaseObjectLists()
     // The threads are stopped and the universes gone: nothing reads the services any more.
     tsBasePortProperty::SetSoftpatchEditorMaker(nullptr);
     tsSwitchPortFilter::SetEditor(nullptr);
+    ClearProgramWizards();
     tsFixtureContext::Install(nullptr);
     m_FixtureContext.reset();
     tsUniverse::SetServices({});
@@ -944,7 +949,10 @@ void tsMainFrame::RunTick()
     static_cast<tsControlPanel*>(m_ControlPanel)->Tick(duties.elapsedMs);
     static_cast<tsToolBar*>(m_ToolBar)->AnimateTools(tsMainTick::IntervalMs);
     AgePositionTrackers(duties.elapsedMs);
-    // TODO: sACN detection gets the elapsed time here once it exists.
+    if (m_SacnDetection != nullptr)
+    {
+        m_SacnDetection->OnTimer(duties.elapsedMs);
+    }
     if (gObjectPool != nullptr)
     {
         // By index: a tick may add objects (the list then grows under the loop).

@@ -40,6 +40,7 @@ class tsUniverseListDirectory;
 class tsNodeDialogs;
 class tsVEKNodeDispatcher;
 class tsVEKNodeTakeOverList;
+class tssACNDetection;
 class wxConfigBase;
 class wxPanel;
 
@@ -217,6 +218,7 @@ public:
     /// wizard's runner is installed.
     void OnAddFixture(wxCommandEvent& event);
     void OnAddUniverse(wxCommandEvent& event);
+    void OnDetectSacnUniverses(wxCommandEvent& event);
     void OnAddNetworkItem(wxCommandEvent& event);
     void OnAutoGenerateGroups(wxCommandEvent& event);
     bool HasFixtureWizard() const;
@@ -346,6 +348,8 @@ private:
     wxWindow* m_PropertyGrid = nullptr;
     wxWindow* m_ControlPanel = nullptr;
     wxWindow* m_ToolBar = nullptr;
+    /// Kept for the whole run; a child window of the frame.
+    tssACNDetection* m_SacnDetection = nullptr;
     wxWindow* m_ResourceTree = nullptr;
     wxWindow* m_ChatPanel = nullptr;
     wxWindow* m_TabPanel = nullptr;

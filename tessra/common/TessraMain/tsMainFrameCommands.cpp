@@ -95,9 +95,8 @@ void tsMainFrame::InstallCommandHooks()
     Bind(wxEVT_BUTTON, &tsMainFrame::OnToggleRdm, this, RdmEnableToolId);
     auto* bar = static_cast<tsToolBar*>(m_ToolBar);
     // Greyed from the start (the bar makes its buttons from this at its first layout):
-    // 6020 waits for the sACN universe detection; 6093 and 6094 for the RDM engine of the
-    // nodes' ports (discovery).
-    for (const int id : {6020, 6093, 6094})
+    // 6093 and 6094 wait for the RDM engine of the nodes' ports (discovery).
+    for (const int id : {6093, 6094})
     {
         if (tsToolBarItem* tool = bar->FindTool(id))
         {

@@ -8,7 +8,9 @@
 
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
+#include "Dialog/tssACNDetection.h"
 #include "Settings/tsGlobals.h"
+#include "Socket/tsAcnSocket.h"
 #include "Socket/tsLocalNetwork.h"
 #include "TessraMain/tsSettingsDialog.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
@@ -16,6 +18,7 @@
 #include "TessraObjects/Tracking/tsPSNController.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "ToolBar/tsToolBar.h"
+#include "ToolBar/tsToolBarItem.h"
 
 void tsMainFrame::InstallNetworkCommands()
 {
@@ -23,6 +26,41 @@ void tsMainFrame::InstallNetworkCommands()
     Bind(
         wxEVT_BUTTON, [this](wxCommandEvent& event) { OnUpdateNetworkItems(event); },
         ProgramNetworkItemsId);
+
+    if (m_SacnDetection != nullptr)
+    {
+        return;
+    }
+    // The detection joins through whichever sACN socket the network runs now.
+    tssACNDetection::Hooks hooks;
+    hooks.join = [this](std::uint32_t universe)
+    { return m_Network.Acn() != nullptr && m_Network.Acn()->JoinUniverse(universe); };
+    hooks.leave = [this](std::uint32_t universe)
+    { return m_Network.Acn() != nullptr && m_Network.Acn()->LeaveUniverse(universe); };
+    hooks.animate = [this](bool turning)
+    {
+        auto* bar = static_cast<tsToolBar*>(m_ToolBar);
+        if (tsToolBarItem* tool = bar != nullptr ? bar->FindTool(6020) : nullptr)
+        {
+            tool->animated = turning;
+            if (!turning)
+            {
+                tool->angle = 0;
+            }
+            bar->Refresh();
+        }
+    };
+    m_SacnDetection = new tssACNDetection(this, std::move(hooks));
+    Bind(
+        wxEVT_BUTTON, [this](wxCommandEvent& event) { OnDetectSacnUniverses(event); }, 6020);
+}
+
+void tsMainFrame::OnDetectSacnUniverses(wxCommandEvent&)
+{
+    if (m_SacnDetection != nullptr)
+    {
+        m_SacnDetection->CreateLayout();
+    }
 }
 
 int tsMainFrame::ProgramModifiedNodes(bool queueAll)

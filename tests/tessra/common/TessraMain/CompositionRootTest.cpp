@@ -34,7 +34,6 @@ const std::map<std::string, std::string> kWaiting = {
     {"tsToolObject::Services.controlUniverse", "the universe control panel's keypad"},
     {"tsNetworkItem::Services.openWebView", "the web-page tab"},
     {"tsObjectWizards::fixture", "the fixture wizard"},
-    {"tsObjectWizards::universe", "the universe wizard"},
     {"tsObjectWizards::networkItems", "the add-network-item wizard"},
     {"tsObjectWizards::autoGroups", "the auto-group wizard"},
 };
@@ -124,15 +123,15 @@ TEST_F(CompositionRoot, CommandsWithoutTheirCodeAreGreyedAndTheOthersAct)
     };
     const Case menu[] = {{6056, true},  {6057, true},  {6028, true},  {6016, true},
                          {6017, true},  {6024, true},  {6025, true},  {wxID_ABOUT, true},
-                         {6052, false}, {6050, false}, {6053, true},  {6055, true},
-                         {6092, true},  {6093, false}, {6020, false}, {6010, false}};
+                         {6052, true},  {6050, false}, {6053, true},  {6055, true},
+                         {6092, true},  {6093, false}, {6020, true},  {6010, false}};
     for (const Case& c : menu)
     {
         EXPECT_EQ(bar->IsEnabled(c.id), c.enabled) << "menu item " << c.id;
     }
     tsToolBar* tools = ToolBar();
     ASSERT_NE(tools, nullptr);
-    const Case toolCases[] = {{6028, true},  {6020, false}, {6027, true},  {6093, false},
+    const Case toolCases[] = {{6028, true},  {6020, true},  {6027, true},  {6093, false},
                               {6094, false}, {6055, true},  {6053, true}};
     for (const Case& c : toolCases)
     {

@@ -160,11 +160,12 @@ TEST_F(ObjectCommandsTest, CommandsWithoutTheirWizardStayDisabled)
         m_Frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
         return m_Frame->GetMenuBar()->IsEnabled(id);
     };
-    for (const int id : {6050, 6051, 6052, 6058})
+    for (const int id : {6050, 6051, 6058})
     {
         EXPECT_FALSE(enabled(id)) << id;
     }
-    for (const int id : {6056, 6088, 6021, 6022, 6023, 6090, 6091, 6028, 6016, 6024, 6025, 6017})
+    // Add Universe: the program installs its wizard; the library commands have their code.
+    for (const int id : {6052, 6021, 6023, 6056, 6088, 6022, 6090, 6091, 6028, 6016, 6024, 6025, 6017})
     {
         EXPECT_TRUE(enabled(id)) << id;
     }
