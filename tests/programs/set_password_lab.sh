@@ -12,29 +12,9 @@
 set -u
 bin=${1:?usage: set_password_lab.sh BINDIR}
 . "$(dirname "$0")/sanitizer_env.sh"
-skip() { echo "SKIP: $*"; exit 77; }
-[ "$(id -u)" -eq 0 ] || skip "needs root for the namespaces"
-for t in ip xdotool Xvfb xwd xwdtopnm pnmtopng tshark; do
-    command -v $t >/dev/null || skip "$t missing"
-done
-for b in Tessrav4 tessra-nodesim; do
-    [ -x "$bin/$b" ] || { echo "FAIL: $bin/$b missing"; exit 1; }
-done
-bin=$(cd "$bin" && pwd)
-src=$(cd "$(dirname "$0")/../.." && pwd)
-
-pre=tspwd$$
-work=$(mktemp -d)
-chmod 755 "$work"
-art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
-mkdir -p "$art"
 . "$(dirname "$0")/lab_host.sh"
-cleanup() {
-    for p in tessra simB simC simD shark xvfb; do stop "$work/$p.pid" >/dev/null; done
-    wait 2>/dev/null
-    TESSRA_LAB=$pre "$src/scripts/lab" down >/dev/null 2>&1
-    rm -rf "$work"
-}
+lab_init tspwd Tessrav4 tessra-nodesim -- tshark
+cleanup() { lab_down tessra simB simC simD shark; }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 die() {
@@ -44,22 +24,11 @@ die() {
     exit 1
 }
 
-TESSRA_LAB=$pre "$src/scripts/lab" up 4 >/dev/null || die "lab"
+lab_up 4
 on() { local h=$1; shift; ip netns exec "$pre$h" "$@"; }
 lab_display
-mkdir -p "$work/home/.config" "$work/home/.local"
-(cd "$work/home" && exec ip netns exec ${pre}1 env -i PATH="$PATH" "${san_env[@]}" HOME="$work/home" \
-    XDG_CONFIG_HOME="$work/home/.config" XDG_DATA_HOME="$work/home/.local" DISPLAY=":$d" \
-    GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory "$bin/Tessrav4") \
-    >"$work/tessra.log" 2>&1 &
-echo $! >"$work/tessra.pid"
+lab_tessra
 
-xdo() { X xdotool "$@"; }
-window() { # title-regex [seconds]: the first window with that title
-    timeout "${2:-30}" bash -c 'until id=$(ip netns exec "$1" env DISPLAY="$2" \
-        xdotool search --name "$3" 2>/dev/null | head -n1) && [ -n "$id" ]; do
-        sleep 0.2; done; echo "$id"' _ ${pre}1 ":$d" "$1"
-}
 device() { # host id: a simulated device with the password "oldpw" on that host (B=2 ...)
     local n
     n=$(($(printf '%d' "'$1") - 64))
@@ -71,10 +40,6 @@ state() { sed -n "s/^$2=//p" "$work/state$1.txt" 2>/dev/null; }
 until_state() { # host key value seconds
     for _ in $(seq 1 $(($4 * 5))); do [ "$(state "$1" "$2")" = "$3" ] && return 0; sleep 0.2; done
     return 1
-}
-picture() { # window file
-    X xwd -id "$1" -silent 2>/dev/null | X xwdtopnm 2>/dev/null |
-        pnmtopng >"$art/$2" 2>/dev/null || echo "note: no picture $2"
 }
 # Edit menu: F10 opens File, Right is Edit, Up from no entry is the last (Redo); Undo and
 # Scan Network are above, then Set Password.

@@ -2,54 +2,20 @@
 // the lists and the reading of every fixture block it names.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
 #include <wx/init.h>
 
-#include "Dialog/kbMessageSink.h"
 #include "FixtureLibrary/kbFixtureLibrary.h"
+#include "support/fuzz/FuzzScratch.h"
 
-namespace
-{
-class SilentSink final : public kbMessageSink
-{
-public:
-    int Show(const kbMessageRequest&) override { return wxOK; }
-};
-
-const std::string& Folder()
-{
-    static const std::string folder = []
-    {
-        std::string t = "/tmp/tessra-fuzz-XXXXXX";
-        if (::mkdtemp(t.data()) == nullptr)
-        {
-            std::abort();
-        }
-        return t;
-    }();
-    return folder;
-}
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
     static wxInitializer init;
-    static SilentSink sink;
+    static fuzzscratch::SilentSink sink;
     kbSetMessageSink(&sink);
-    const std::string path = Folder() + "/fixture.txt";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
-    if (f == nullptr)
-    {
-        std::abort();
-    }
-    if (size > 0)
-    {
-        std::fwrite(data, 1, size, f);
-    }
-    std::fclose(f);
+    const std::string path = fuzzscratch::WriteInput("fixture.txt", data, size);
 
     kbFixtureLibrary library;
     library.SetLibraryPath(path);
