@@ -8,19 +8,8 @@ set -u
 bin=${1:?usage: fixture_control_panel.sh BINDIR}
 . "$(dirname "$0")/station.sh"
 station_prepare xdotool xwd xwdtopnm pnmtopng python3
-data=$here/../data
-show=$home/fixture-control.tsl
-mkdir -p "$home/.config/VEK lighting" "$home/library"
-cp -r "$data/FixtureLibrary/." "$home/library/"
-cp "$data/Shows/fixture-control.tsl" "$show"
-printf 'LastShow=%s\nFixtureLibraryLocation=%s\n' "$show" "$home/library/fixture.txt" \
-    >"$home/.config/VEK lighting/Tessrav4.conf"
 fail=0
-
-env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-    GDK_BACKEND=x11 NO_AT_BRIDGE=1 "$bin/Tessrav4" >"$work/tessra.log" 2>&1 &
-pid=$!
-main=$(window "^Tessra v4 by VEK lighting - fixture-control" 30) || die "the show did not load"
+start_show fixture-control
 sleep 3
 
 # Red pixels (the value text of a controlled control) in the intensity's value line.

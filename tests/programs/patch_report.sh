@@ -9,20 +9,8 @@ set -u
 bin=${1:?usage: patch_report.sh BINDIR}
 . "$(dirname "$0")/station.sh"
 station_prepare xdotool xwd xwdtopnm pnmtopng python3
-data=$here/../data
-show=$home/patch-report.tsl
-mkdir -p "$home/.config/VEK lighting" "$home/library"
-cp -r "$data/FixtureLibrary/." "$home/library/"
-cp "$data/Shows/patch-report.tsl" "$show"
-printf 'LastShow=%s\nFixtureLibraryLocation=%s\n' "$show" "$home/library/fixture.txt" \
-    >"$home/.config/VEK lighting/Tessrav4.conf"
 fail=0
-
-# The last show is offered and loads.
-env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-    GDK_BACKEND=x11 NO_AT_BRIDGE=1 "$bin/Tessrav4" >"$work/tessra.log" 2>&1 &
-pid=$!
-main=$(window "^Tessra v4 by VEK lighting - patch-report" 30) || die "the show did not load"
+start_show patch-report
 sleep 2
 
 # F10 opens File; five menus to the right is Utilities, its second item Check Patch.
@@ -88,9 +76,9 @@ if [ ! -s "$out" ]; then
     echo "FAIL: no csv file written"; fail=1
 else
     cp "$out" "$art/patch-report-export.csv"
-    if ! cmp -s "$out" "$data/Shows/patch-report.csv"; then
+    if ! cmp -s "$out" "$here/../data/Shows/patch-report.csv"; then
         echo "FAIL: the export differs from the golden file:"
-        diff "$data/Shows/patch-report.csv" "$out" | head -20
+        diff "$here/../data/Shows/patch-report.csv" "$out" | head -20
         fail=1
     fi
     python3 - "$out" <<'PY' || fail=1

@@ -20,6 +20,22 @@ start() {
     main=$(window "^Tessra v4 by VEK lighting$") || die "no main window"
     sleep 2
 }
+# start_show NAME [SECONDS]: the test library and tests/data/Shows/NAME.tsl in the private
+# home, the show as the last one, then the program; main is its window once the show (offered
+# for seven seconds) has loaded. Sets show.
+start_show() {
+    show=$home/$1.tsl
+    mkdir -p "$home/.config/VEK lighting" "$home/library"
+    cp -r "$here/../data/FixtureLibrary/." "$home/library/"
+    cp "$here/../data/Shows/$1.tsl" "$show"
+    printf 'LastShow=%s\nFixtureLibraryLocation=%s\n' "$show" "$home/library/fixture.txt" \
+        >"$home/.config/VEK lighting/Tessrav4.conf"
+    env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+        GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory "$bin/Tessrav4" \
+        >"$work/tessra.log" 2>&1 &
+    pid=$!
+    main=$(window "^Tessra v4 by VEK lighting - $1" "${2:-30}") || die "the show did not load"
+}
 # station_prepare TOOL...: skips (77) without a display or one of the tools, fails without
 # the program; sets here, art, work (removed at exit, with the program killed) and home.
 station_prepare() {
