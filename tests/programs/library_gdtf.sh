@@ -61,8 +61,8 @@ timeout 20 bash -c 'until grep -q "^Log: Fixture Library Update Available" "$1";
 shot library-gdtf-start "$main"
 
 # F10 opens File; five menus to the right is Utilities. Its enabled items: Open Quillbook,
-# Check Patch, Get File Info, Update Fixture Library, Update Included Fixtures, Import GDTF
-# Fixture, ...
+# Check Patch, Detect sACN Universes, Get File Info, Update Fixture Library, Update Included
+# Fixtures, Import GDTF Fixture, ...
 menu() { # downs
     xdotool windowfocus --sync "$main" key --clearmodifiers F10 sleep 0.5
     for _ in 1 2 3 4 5; do xdotool key Right sleep 0.2; done
@@ -70,7 +70,7 @@ menu() { # downs
     xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >"$art/library-gdtf-menu-$1.png" 2>/dev/null
     xdotool key Return
 }
-menu 4
+menu 5
 warn=$(window "^Warning!$" 20) || die "Update Fixture Library asked nothing"
 shot library-gdtf-overwrite-warning "$warn"
 # Ok is the right one of its two buttons, Cancel and Ok.
@@ -84,7 +84,7 @@ xdotool windowfocus --sync "$done" key Return
 [ -e "$lib/Fixture Library" ] && die "the archive's folder was unpacked"
 ls -a "$lib" | grep -q "zip\|library-update" && die "left behind: $(ls -a "$lib")"
 
-menu 6
+menu 7
 pick=$(window "^Select GDTF file" 10) || die "no file dialog"
 xdotool sleep 0.5 windowfocus --sync "$pick" type --delay 10 "$work/Acme@Spot@Rev2.gdtf"
 xdotool sleep 0.3 key Return
