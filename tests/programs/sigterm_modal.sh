@@ -98,6 +98,12 @@ run() { # kind number
             2>/dev/null | grep -E "^#|^Thread" | head -120
         echo "--- windows on the display:"
         onA env DISPLAY=":$d" xwininfo -root -tree 2>&1 | grep -E '"[^"]+"' | head -20
+        # Whether the main window is mapped, and what xdotool itself says when asked again.
+        w=$(onA env DISPLAY=":$d" xwininfo -root -tree 2>/dev/null |
+            sed -n 's/^ *\(0x[0-9a-f]*\) "Tessra v4 by VEK lighting.*/\1/p' | head -n1)
+        [ -n "$w" ] && onA env DISPLAY=":$d" xwininfo -id "$w" 2>&1 | grep -E "Map State|geometry"
+        onA env DISPLAY=":$d" xdotool search --onlyvisible --name "^Tessra v4 by VEK lighting" 2>&1 |
+            head -5
         die "run $n: no main window"
     }
     if [ -n "$show" ]; then
