@@ -88,7 +88,7 @@ pid=$(cat "$work/tessra.pid")
 kill -TERM "$pid"
 for _ in $(seq 1 50); do
     kill -0 "$pid" 2>/dev/null || break
-    if ask=$(X xdotool search --onlyvisible --name "^Exit$" 2>/dev/null | head -n1) && [ -n "$ask" ]; then
+    if ask=$(X timeout 5 xdotool search --onlyvisible --name "^Exit$" 2>/dev/null | head -n1) && [ -n "$ask" ]; then
         X xdotool windowfocus "$ask" mousemove --window "$ask" 20 20 sleep 0.3 key Return
     fi
     sleep 0.2
