@@ -22,6 +22,21 @@ struct tsArtTodUid
     std::array<std::uint8_t, 6> bytes{};
     std::uint16_t manufacturer = 0;
     std::uint32_t device = 0;
+
+    /// The UID of a manufacturer and device, its bytes in wire order.
+    static tsArtTodUid Make(std::uint16_t manufacturer, std::uint32_t device)
+    {
+        tsArtTodUid uid;
+        uid.manufacturer = manufacturer;
+        uid.device = device;
+        uid.bytes = {static_cast<std::uint8_t>(manufacturer >> 8),
+                     static_cast<std::uint8_t>(manufacturer),
+                     static_cast<std::uint8_t>(device >> 24),
+                     static_cast<std::uint8_t>(device >> 16),
+                     static_cast<std::uint8_t>(device >> 8),
+                     static_cast<std::uint8_t>(device)};
+        return uid;
+    }
 };
 
 /// The UIDs of an ArtTodData, as many as both its UidCount and the datagram hold.

@@ -8,20 +8,6 @@ namespace
 {
 using Bytes = std::vector<std::uint8_t>;
 
-tsArtTodUid Uid(std::uint16_t manufacturer, std::uint32_t device)
-{
-    tsArtTodUid uid;
-    uid.manufacturer = manufacturer;
-    uid.device = device;
-    uid.bytes = {static_cast<std::uint8_t>(manufacturer >> 8),
-                 static_cast<std::uint8_t>(manufacturer),
-                 static_cast<std::uint8_t>(device >> 24),
-                 static_cast<std::uint8_t>(device >> 16),
-                 static_cast<std::uint8_t>(device >> 8),
-                 static_cast<std::uint8_t>(device)};
-    return uid;
-}
-
 TEST(ArtNetRdmCodec, TodRequestIsFiftySixBytesWithNetAndAddressOfThePort)
 {
     // Port address 0x123: Net 1, Sub-Net 2, Universe 3.
@@ -38,7 +24,8 @@ TEST(ArtNetRdmCodec, TodRequestIsFiftySixBytesWithNetAndAddressOfThePort)
 
 TEST(ArtNetRdmCodec, TodDataReadsBigEndianUidsAndItsPortAddress)
 {
-    const tsArtTodUid uids[] = {Uid(0x7A70, 0x12345678), Uid(0x0001, 0xFFFFFFFE)};
+    const tsArtTodUid uids[] = {tsArtTodUid::Make(0x7A70, 0x12345678),
+                                tsArtTodUid::Make(0x0001, 0xFFFFFFFE)};
     const Bytes packet = tsArtNetCodec::BuildTodData(0x0205, uids);
     tsArtTodData tod;
     ASSERT_EQ(tsArtNetError::None, tsArtNetCodec::ParseTodData(packet, tod));
@@ -52,7 +39,8 @@ TEST(ArtNetRdmCodec, TodDataReadsBigEndianUidsAndItsPortAddress)
 
 TEST(ArtNetRdmCodec, TodDataCountIsBoundedByTheDatagram)
 {
-    const tsArtTodUid uids[] = {Uid(1, 1), Uid(1, 2), Uid(1, 3)};
+    const tsArtTodUid uids[] = {tsArtTodUid::Make(1, 1), tsArtTodUid::Make(1, 2),
+                                tsArtTodUid::Make(1, 3)};
     Bytes packet = tsArtNetCodec::BuildTodData(0, uids);
     struct Case
     {

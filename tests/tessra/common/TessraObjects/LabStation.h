@@ -5,8 +5,11 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <functional>
 #include <mutex>
+#include <span>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -17,11 +20,13 @@
 
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPool.h"
+#include "Socket/tsArtNetReceiveThread.h"
 #include "Socket/tsArtNetSocket.h"
 #include "Socket/tsReceiverEvents.h"
 #include "Socket/tsDmxUniverseTarget.h"
 #include "Socket/tsVeknetSocket.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemLookup.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
 #include "support/Lab.h"
 #include "support/TestPaths.h"
 
@@ -122,6 +127,33 @@ private:
     kbPool& m_Pool;
     tsVeknetSocket* m_Maker;
     int m_Tick = 0;
+};
+
+/// The station's sockets for the maker's devices, on lab host 2: the maker's socket, which
+/// the nodes send through, and Art-Net with its receive thread queueing the poll replies.
+struct MakerStation
+{
+    /// Opens both on host 2, routes the nodes' requests to the maker's socket and starts the
+    /// thread; false when any of it fails.
+    bool Open(const testing_support::Lab& lab)
+    {
+        bool opened = false;
+        if (!lab.RunInHost(2, [&] { opened = maker.Open() && art.Open(); }) || !opened)
+        {
+            return false;
+        }
+        tsVEKNode::NodeServices().send =
+            [this](std::span<const std::uint8_t> bytes, const std::string& address)
+        { return maker.SendToDevice(bytes, address); };
+        thread = std::make_unique<tsArtNetReceiveThread>(art, universes, replies);
+        return thread->Start();
+    }
+
+    tsVeknetSocket maker;
+    tsArtNetSocket art;
+    NoUniverses universes;
+    QueuedPollReplies replies;
+    std::unique_ptr<tsArtNetReceiveThread> thread;
 };
 
 /// A node engine fixture (Base has the local adapter fields) whose station is lab host 2 of

@@ -19,19 +19,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint32_t NodeIp = Ip(10, 0, 0, 7);
 
-tsArtTodUid TodUid(std::uint16_t manufacturer, std::uint32_t device)
-{
-    tsArtTodUid uid;
-    uid.manufacturer = manufacturer;
-    uid.device = device;
-    uid.bytes = {static_cast<std::uint8_t>(manufacturer >> 8),
-                 static_cast<std::uint8_t>(manufacturer),
-                 static_cast<std::uint8_t>(device >> 24),
-                 static_cast<std::uint8_t>(device >> 16),
-                 static_cast<std::uint8_t>(device >> 8),
-                 static_cast<std::uint8_t>(device)};
-    return uid;
-}
+constexpr auto TodUid = &tsArtTodUid::Make;
 
 Bytes Tod(std::initializer_list<tsArtTodUid> uids)
 {

@@ -55,21 +55,12 @@ protected:
 
 TEST_F(NodeSimLab, SimulatedNodeIsFoundVerifiedProgrammedAndKeepsTheNewValues)
 {
-    tsVeknetSocket maker;
-    tsArtNetSocket art;
-    ASSERT_TRUE(m_Lab.RunInHost(2,
-                                [&]
-                                {
-                                    ASSERT_TRUE(maker.Open());
-                                    ASSERT_TRUE(art.Open());
-                                }));
-    tsVEKNode::NodeServices().send =
-        [&](std::span<const std::uint8_t> bytes, const std::string& address)
-    { return maker.SendToDevice(bytes, address); };
-    lab_station::NoUniverses universes;
-    lab_station::QueuedPollReplies replies;
-    tsArtNetReceiveThread thread(art, universes, replies);
-    ASSERT_TRUE(thread.Start());
+    lab_station::MakerStation sockets;
+    ASSERT_TRUE(sockets.Open(m_Lab));
+    auto& maker = sockets.maker;
+    auto& art = sockets.art;
+    auto& replies = sockets.replies;
+    auto& thread = *sockets.thread;
 
     // The show's copy of the device: same ID and OEM code, another name and port setting.
     auto* node = new NodeV2(3);
