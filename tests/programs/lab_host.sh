@@ -76,8 +76,10 @@ lab_tessra() {
 
 # window REGEX [SECONDS]: the first visible window on display d whose title matches, within
 # SECONDS (30); status 1 when none came.
+# Each search has its own limit: now and then a connection to the display gets no answer,
+# and the next one does.
 window() {
-    X timeout "${2:-30}" bash -c 'until id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null |
+    X timeout "${2:-30}" bash -c 'until id=$(timeout 5 xdotool search --onlyvisible --name "$1" 2>/dev/null |
         head -n1) && [ -n "$id" ]; do sleep 0.2; done; echo "$id"' _ "$1"
 }
 xdo() { X xdotool "$@"; }

@@ -59,9 +59,11 @@ d=$(head -n1 "$work/display")
 [ -n "$d" ] || die "Xvfb did not start"
 
 xdo() { onA env DISPLAY=":$d" xdotool "$@"; }
+# Each search has its own limit: now and then a connection to the display gets no answer
+# (xdotool waits for ever in XOpenDisplay) while the next one is answered.
 window() { # title-regex [seconds]
     timeout "${2:-30}" bash -c 'until id=$(ip netns exec "$1" env DISPLAY="$2" \
-        xdotool search --onlyvisible --name "$3" 2>/dev/null | head -n1) && [ -n "$id" ]; do
+        timeout 5 xdotool search --onlyvisible --name "$3" 2>/dev/null | head -n1) && [ -n "$id" ]; do
         sleep 0.1; done; echo "$id"' _ ${pre}1 ":$d" "$1"
 }
 picture() { # window file

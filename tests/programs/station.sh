@@ -1,8 +1,9 @@
 # Shared by the program tests that drive one Tessrav4 on the display of $DISPLAY. The
 # sourcing script sets bin, then calls station_prepare (below) for the rest.
 die() { echo "FAIL: $*"; tail -n 30 "$work/tessra.log"; exit 1; }
+# Each search has its own limit: now and then a connection to the display gets no answer.
 window() { # title-regex [seconds]
-    timeout "${2:-30}" bash -c 'until id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null |
+    timeout "${2:-30}" bash -c 'until id=$(timeout 5 xdotool search --onlyvisible --name "$1" 2>/dev/null |
         head -n1) && [ -n "$id" ]; do sleep 0.2; done; echo "$id"' _ "$1"
 }
 shot() { # name window
