@@ -23,6 +23,7 @@
 #include "TessraObjects/Base/tsObjectWithPropertiesDV.h"
 
 class tsNetworkItemPartner;
+class tsClickRegion;
 class tsClickRegionList;
 class wxFont;
 
@@ -224,9 +225,22 @@ public:
     static wxString GetGenericPictureSvg();
     /// Adds the click regions of the device picture; the caller owns list and regions.
     virtual void FillClickRegions(tsClickRegionList& regions) { (void)regions; }
-    virtual void DrawPorts(wxGraphicsContext* gc, const wxFont& font);
-    virtual void DrawPortTexts(wxGraphicsContext* gc) { (void)gc; }
-    virtual void DrawPortSymbols(wxGraphicsContext* gc) { (void)gc; }
+    /// Draws one region's port on the device picture, once before the picture (after false)
+    /// and once over it (after true); the view has set the region's pixel rectangle.
+    virtual void DrawPorts(wxGraphicsContext* gc, const wxFont& font, const tsClickRegion& region,
+                           double scale, bool after);
+    /// Texts over one side's picture, after its ports.
+    virtual void DrawPortTexts(wxGraphicsContext* gc, double scale, bool front)
+    {
+        (void)gc, (void)scale, (void)front;
+    }
+    /// Under one side's picture, before it; the pictures are the view's rasterised ones of
+    /// this device: front, back, then the extras.
+    virtual void DrawPortSymbols(wxGraphicsContext* gc, double scale, bool front,
+                                 const std::vector<wxBitmap>& pictures)
+    {
+        (void)gc, (void)scale, (void)front, (void)pictures;
+    }
 
 protected:
     void Log(const wxString& text, bool alert) const;

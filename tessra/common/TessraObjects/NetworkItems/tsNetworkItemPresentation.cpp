@@ -291,4 +291,4 @@ void tsNetworkItem::DrawInformation(wxGraphicsContext* gc, double)
     DrawScaledText(gc, _("No extra information available"), 0.0, 0.0);
 }
 
-void tsNetworkItem::DrawPorts(wxGraphicsContext*, const wxFont&) {}
+void tsNetworkItem::DrawPorts(wxGraphicsContext*, const wxFont&, const tsClickRegion&, double, bool) {}
