@@ -95,6 +95,9 @@ kbMessageDialog::kbMessageDialog(wxWindow* parent, wxWindowID id, const wxString
     if (defaultButton != nullptr)
     {
         defaultButton->SetDefault();
+        // GTK focuses the first button on show, and Enter presses the focused one: give the
+        // focus to the default button once the dialog is up, so Enter means the default.
+        CallAfter([defaultButton] { defaultButton->SetFocus(); });
     }
 
     Fit();

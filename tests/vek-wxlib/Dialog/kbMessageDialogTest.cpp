@@ -85,6 +85,12 @@ TEST_F(MessageDialog, ButtonsFollowTheStyleBits)
         }
         EXPECT_EQ(labels, c.labels);
         EXPECT_EQ(DefaultId(dialog), c.defaultId);
+        if (c.defaultId != wxID_NONE)
+        {
+            // Enter presses the focused button: it must be the default one.
+            wxWindow* focus = wxWindow::FindFocus();
+            EXPECT_EQ(focus != nullptr ? focus->GetId() : wxID_NONE, c.defaultId);
+        }
         EXPECT_EQ(dialog->GetName(), "dialog");
         EXPECT_TRUE(dialog->HasFlag(wxSTAY_ON_TOP));
         dialog->Destroy();

@@ -1,0 +1,147 @@
+#!/usr/bin/env bash
+# Flashwick programs MAC addresses, serials and static addresses into simulated devices.
+# Host A (198.18.0.1) runs Flashwick under Xvfb; hosts B and C run tessra-nodesim --model
+# updater, both of platform 7 ("Alpha" serial 11 on B, "Bravo" serial 12 on C). MAC and
+# Serial on Bravo asks for the MAC list once (the place is kept), proposes serial 1, and
+# serial 5 gives 02:56:4B:01:23:05 from the line's base 12300; the device's confirmation
+# clears the list and scans again. Alpha then gets serial 6, the next one, without the file
+# question. Set IP on both devices with 198.18.0.50 asks which gets which and gives them .50
+# and .51. Pictures of the dialogs are kept.
+#   flashwick_mac_setip_lab.sh BINDIR
+# Exit 77 (skipped) without root or a needed tool.
+set -u
+bin=${1:?usage: flashwick_mac_setip_lab.sh BINDIR}
+. "$(dirname "$0")/sanitizer_env.sh"
+. "$(dirname "$0")/lab_host.sh"
+lab_init tfwm Flashwick tessra-nodesim --
+cleanup() { lab_down simb simc flashwick; }
+trap cleanup EXIT
+trap 'exit 1' INT TERM
+die() {
+    echo "FAIL: $*"
+    echo "--- Flashwick:"; tail -n 30 "$work/fw.log"
+    echo "--- devices:"; tail -n 8 "$work/b.state" "$work/c.state"
+    picture "${main:-root}" flashwick-mac-failed.png
+    exit 1
+}
+status_seen() { grep -q "^Status: $1\$" "$work/fw.log"; }
+until_status() { # TEXT SECONDS
+    for _ in $(seq 1 $(($2 * 5))); do status_seen "$1" && return 0; sleep 0.2; done
+    return 1
+}
+sim_value() { sed -n "s/^$2=//p" "$work/$1.state" 2>/dev/null; }
+until_sim() { # SIM KEY VALUE SECONDS
+    for _ in $(seq 1 $(($4 * 5))); do [ "$(sim_value "$1" "$2")" = "$3" ] && return 0; sleep 0.2; done
+    return 1
+}
+# Rows are sorted by name (plain texts run from Z to A): Bravo first, Alpha second.
+row_y() { echo $((${FW_ROW1_Y:-131} + ($1 - 1) * ${FW_ROW_H:-23})); }
+click_row() { xdo mousemove --window "$main" 200 "$(row_y "$1")" click 1; sleep 0.3; }
+found_two() { # after a list clear: the rescan lists both again
+    for _ in $(seq 1 50); do
+        [ "$(grep '^Status: Devices Found:' "$work/fw.log" | tail -n1)" = "Status: Devices Found: 2" ] &&
+            return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+lab_up 3
+lab_display
+
+printf '%s\r\n' '// production list' 'macitem = "Generic", 10000, 1, 4000, 0' \
+    'macitem = "Stage Box", 12300, 1, 4000, 7' >"$work/macaddress.txt"
+
+onB sh -c 'echo $$ >"$1"; shift; exec "$@"' _ "$work/simb.pid" "$bin/tessra-nodesim" \
+    --model updater --name Alpha --address 198.18.0.2 --platform 7 --serial 11 \
+    --mask 255.255.255.0 --state "$work/b.state" >"$work/b.log" 2>&1 &
+onC sh -c 'echo $$ >"$1"; shift; exec "$@"' _ "$work/simc.pid" "$bin/tessra-nodesim" \
+    --model updater --name Bravo --address 198.18.0.3 --platform 7 --serial 12 \
+    --mask 255.255.255.0 --state "$work/c.state" >"$work/c.log" 2>&1 &
+sleep 1
+
+mkdir -p "$home/.config"
+(cd "$home" && exec ip netns exec "${pre}1" env -i PATH="$PATH" ${san_env[@]+"${san_env[@]}"} \
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local" DISPLAY=":$d" \
+    GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory LC_ALL=C.UTF-8 \
+    sh -c 'echo $$ >"$1"; exec "$2"' flashwick "$work/flashwick.pid" "$bin/Flashwick") \
+    >"$work/fw.log" 2>&1 &
+
+main=$(window "^Network Firmware Update \*INTERN\* 1\.5$") || die "no main window"
+until_status "Devices Found: 2" 10 || die "the scan at start-up did not list both devices"
+sleep 1.5
+
+# MAC and Serial on Bravo: the list file is asked for once.
+click_row 1
+xdo mousemove --window "$main" "${FW_MAC_X:-630}" "${FW_TOOL_Y:-22}" click 1
+chooser=$(window "^Select a macaddress.txt file$" 10) || die "MAC and Serial asked for no list file"
+xdo windowfocus --sync "$chooser" sleep 0.3 key ctrl+l sleep 0.3 type "$work/macaddress.txt"
+xdo key Return
+dialog=$(window "^Set MAC Address and Serial$" 10) || die "no MAC and Serial dialog"
+sleep 0.5
+picture "$dialog" flashwick-mac-serial-1.png
+grep -q "^Line: macitem = \"Stage Box\"" "$work/fw.log" || die "the list file was not read"
+# The serial field has the focus: serial 5, then OK.
+xdo windowfocus --sync "$dialog" sleep 0.2 key ctrl+a type 5
+sleep 0.5
+picture "$dialog" flashwick-mac-serial-5.png
+xdo key Tab sleep 0.2 key space
+until_sim c mac 02:56:4b:01:23:05 10 || die "Bravo did not get 02:56:4b:01:23:05"
+[ "$(sim_value c serial)" = 5 ] || die "Bravo's serial is $(sim_value c serial), not 5"
+box=$(window "^Message$" 10) || die "no confirmation of the MAC and serial"
+picture "$box" flashwick-mac-confirmed.png
+xdo windowfocus --sync "$box" sleep 0.2 key Return
+found_two || die "the list was not scanned again after the confirmation"
+sleep 1.5
+
+# Alpha next: the kept list file, serial 6 proposed.
+click_row 2
+xdo mousemove --window "$main" "${FW_MAC_X:-630}" "${FW_TOOL_Y:-22}" click 1
+dialog=$(window "^Set MAC Address and Serial$" 10) || die "no second MAC and Serial dialog"
+if X timeout 3 xdotool search --onlyvisible --name "^Select a macaddress.txt file$" >/dev/null 2>&1; then
+    die "the list file was asked for again"
+fi
+sleep 0.5
+picture "$dialog" flashwick-mac-serial-next.png
+xdo windowfocus --sync "$dialog" sleep 0.2 key Tab sleep 0.2 key space
+until_sim b mac 02:56:4b:01:23:06 10 || die "Alpha did not get the next serial's address"
+[ "$(sim_value b serial)" = 6 ] || die "Alpha's serial is $(sim_value b serial), not 6"
+box=$(window "^Message$" 10) || die "no second confirmation"
+xdo windowfocus --sync "$box" sleep 0.2 key Return
+found_two || die "the list was not scanned again after the second confirmation"
+sleep 1.5
+
+# Set IP on both: static 198.18.0.50; the question lists each serial and its address.
+click_row 1
+xdo keydown shift mousemove --window "$main" 200 "$(row_y 2)" click 1 keyup shift
+sleep 0.3
+xdo mousemove --window "$main" "${FW_SETIP_X:-395}" "${FW_TOOL_Y:-22}" click 1
+ipdlg=$(window "^Set IP$" 10) || die "Set IP showed no dialog"
+sleep 0.5
+# The device's own address stands in the field: replace it.
+xdo windowfocus --sync "$ipdlg" sleep 0.2 mousemove --window "$ipdlg" "${FW_IP_FIELD_X:-165}" \
+    "${FW_IP_FIELD_Y:-97}" click 1 sleep 0.2 key ctrl+a type 198.18.0.50
+sleep 0.3
+picture "$ipdlg" flashwick-set-ip.png
+xdo key Return
+question=
+for _ in $(seq 1 50); do
+    question=$(X timeout 5 xdotool search --onlyvisible --name "^Set IP$" 2>/dev/null | grep -vx "$ipdlg" | head -n1)
+    [ -n "$question" ] && break
+    sleep 0.2
+done
+[ -n "$question" ] || die "no question for the two addresses"
+picture "$question" flashwick-set-ip-question.png
+xdo windowfocus --sync "$question" sleep 0.2 key Return
+for _ in $(seq 1 50); do
+    [ "$(sim_value b ipsettings)" = 1 ] && [ "$(sim_value c ipsettings)" = 1 ] && break
+    sleep 0.2
+done
+addresses="$(sim_value b configured) $(sim_value c configured)"
+case "$addresses" in
+"198.18.0.50 198.18.0.51" | "198.18.0.51 198.18.0.50") ;;
+*) die "the devices hold $addresses, not .50 and .51" ;;
+esac
+[ "$(sim_value b mask)" = 255.255.255.0 ] || die "Alpha's mask is $(sim_value b mask)"
+picture "$main" flashwick-after-set-ip.png
+echo "PASS"
