@@ -104,12 +104,13 @@ lab_open_last_show() {
     }
 }
 
-# lab_up N: the lab of N hosts (${pre}1 at 198.18.0.1 ...); onA, onB and onC run a command on
-# hosts 1, 2 and 3.
+# lab_up N: the lab of N hosts (${pre}1 at 198.18.0.1 ...); onA, onB, onC and onD run a
+# command on hosts 1, 2, 3 and 4.
 lab_up() { TESSRA_LAB=$pre "$src/scripts/lab" up "$1" >/dev/null || die "lab"; }
 onA() { ip netns exec "${pre}1" "$@"; }
 onB() { ip netns exec "${pre}2" "$@"; }
 onC() { ip netns exec "${pre}3" "$@"; }
+onD() { ip netns exec "${pre}4" "$@"; }
 
 # lab_device MODEL ID NAME [OPTION...]: a simulated device of the maker (tessra-nodesim) on
 # host 2 at 198.18.0.2; its pid in $work/sim.pid, its state in $work/state.txt, its output
