@@ -6,7 +6,8 @@
 # serial 5 gives 02:56:4B:01:23:05 from the line's base 12300; the device's confirmation
 # clears the list and scans again. Alpha then gets serial 6, the next one, without the file
 # question. Set IP on both devices with 198.18.0.50 asks which gets which and gives them .50
-# and .51. Pictures of the dialogs are kept.
+# and .51. Before that, Ctrl+Shift+S saves Bravo's display as a BMP that Pillow opens with
+# the simulator's frame in place. Pictures of the dialogs are kept.
 #   flashwick_mac_setip_lab.sh BINDIR
 # Exit 77 (skipped) without root or a needed tool.
 set -u
@@ -14,6 +15,9 @@ bin=${1:?usage: flashwick_mac_setip_lab.sh BINDIR}
 . "$(dirname "$0")/sanitizer_env.sh"
 . "$(dirname "$0")/lab_host.sh"
 lab_init tfwm Flashwick tessra-nodesim --
+# Pillow is Debian's (python3-pil), beside the system's python3.
+pillow=/usr/bin/python3
+"$pillow" -c "import PIL" 2>/dev/null || skip "python3-pil missing"
 cleanup() { lab_down simb simc flashwick; }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
@@ -71,8 +75,30 @@ main=$(window "^Network Firmware Update \*INTERN\* 1\.5$") || die "no main windo
 until_status "Devices Found: 2" 10 || die "the scan at start-up did not list both devices"
 sleep 1.5
 
-# MAC and Serial on Bravo: the list file is asked for once.
+# The screen image of Bravo: saved where the user says, a BMP of the device's display.
 click_row 1
+xdo windowfocus --sync "$main" sleep 0.2 key ctrl+shift+s
+saver=$(window "^title$" 10) || die "the screen image asked for no file"
+xdo windowfocus --sync "$saver" sleep 0.3 key ctrl+a sleep 0.2 type "$work/screen.bmp"
+xdo key Return
+for _ in $(seq 1 25); do [ -s "$work/screen.bmp" ] && break; sleep 0.2; done
+"$pillow" - "$work/screen.bmp" <<'PY' || die "the screen image is not the device's display"
+import sys
+from PIL import Image
+path = sys.argv[1]
+data = open(path, "rb").read()
+assert len(data) == 1088, len(data)
+assert data[1072] & 0x80, "pixel (0,0) is not at offset 1072 bit 7"
+image = Image.open(path).convert("RGB")
+assert image.size == (128, 64), image.size
+white, black = (255, 255, 255), (0, 0, 0)
+for x, y, colour in [(0, 0, white), (127, 0, white), (64, 0, white), (64, 63, white),
+                     (0, 40, white), (127, 40, white), (5, 5, black), (64, 32, black)]:
+    assert image.getpixel((x, y)) == colour, (x, y, image.getpixel((x, y)))
+print("screen image: 128 x 64, frame in place")
+PY
+
+# MAC and Serial on Bravo: the list file is asked for once.
 xdo mousemove --window "$main" "${FW_MAC_X:-630}" "${FW_TOOL_Y:-22}" click 1
 chooser=$(window "^Select a macaddress.txt file$" 10) || die "MAC and Serial asked for no list file"
 xdo windowfocus --sync "$chooser" sleep 0.3 key ctrl+l sleep 0.3 type "$work/macaddress.txt"
