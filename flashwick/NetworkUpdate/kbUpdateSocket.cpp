@@ -689,6 +689,10 @@ void kbUpdateSocket::BindToInterface(std::uint32_t address, std::uint32_t broadc
     }
     m_Chosen = chosen;
     m_Broadcasts.assign(1, broadcast);
+    if (auto* udp = dynamic_cast<platform::UdpSocket*>(m_Transport.get()))
+    {
+        udp->SetSendInterface(address);
+    }
 }
 
 bool kbUpdateSocket::FromChosenInterface(std::uint32_t sender) const

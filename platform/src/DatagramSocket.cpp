@@ -172,9 +172,33 @@ bool UdpSocket::SendTo(Endpoint to, std::span<const std::uint8_t> data)
     {
         return false;
     }
-    const sockaddr_in sa = ToSockaddr(to.address, to.port);
-    const ssize_t n = ::sendto(m_Fd, data.data(), data.size(), MSG_NOSIGNAL,
-                               reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+    sockaddr_in sa = ToSockaddr(to.address, to.port);
+    const std::uint32_t from = m_SendFrom;
+    if (from == 0)
+    {
+        const ssize_t n = ::sendto(m_Fd, data.data(), data.size(), MSG_NOSIGNAL,
+                                   reinterpret_cast<const sockaddr*>(&sa), sizeof sa);
+        return n == static_cast<ssize_t>(data.size());
+    }
+    // The source address in IP_PKTINFO also picks the interface for 255.255.255.255, which
+    // routing alone sends out of one interface only.
+    iovec io{const_cast<std::uint8_t*>(data.data()), data.size()};
+    alignas(cmsghdr) char control[CMSG_SPACE(sizeof(in_pktinfo))] = {};
+    msghdr message{};
+    message.msg_name = &sa;
+    message.msg_namelen = sizeof sa;
+    message.msg_iov = &io;
+    message.msg_iovlen = 1;
+    message.msg_control = control;
+    message.msg_controllen = sizeof control;
+    cmsghdr* header = CMSG_FIRSTHDR(&message);
+    header->cmsg_level = IPPROTO_IP;
+    header->cmsg_type = IP_PKTINFO;
+    header->cmsg_len = CMSG_LEN(sizeof(in_pktinfo));
+    in_pktinfo info{};
+    info.ipi_spec_dst.s_addr = htonl(from);
+    std::memcpy(CMSG_DATA(header), &info, sizeof info);
+    const ssize_t n = ::sendmsg(m_Fd, &message, MSG_NOSIGNAL);
     return n == static_cast<ssize_t>(data.size());
 }
 

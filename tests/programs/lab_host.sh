@@ -83,6 +83,8 @@ window() {
         head -n1) && [ -n "$id" ]; do sleep 0.2; done; echo "$id"' _ "$1"
 }
 xdo() { X xdotool "$@"; }
+# close_window WINDOW: what a window manager's close box does.
+close_window() { X python3 "$here/close_window.py" "$1"; }
 
 # picture WINDOW FILE: the window as a PNG among the artefacts.
 picture() {

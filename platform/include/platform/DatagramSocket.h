@@ -103,6 +103,9 @@ public:
     bool SetMulticastInterface(std::uint32_t interfaceAddress);
     bool SetMulticastTtl(int ttl);
     bool SetBroadcast(bool on);
+    /// Sends from this local address from now on, so that broadcasts, limited ones too, leave
+    /// through the interface that holds it; 0 lets routing choose again.
+    void SetSendInterface(std::uint32_t interfaceAddress) { m_SendFrom = interfaceAddress; }
 
     bool SendTo(Endpoint to, std::span<const std::uint8_t> data) override;
     int Receive(DatagramBatch& batch, int timeoutMs) override;
@@ -115,6 +118,7 @@ private:
     int m_Fd = -1;
     int m_Wake = -1;
     std::atomic<bool> m_ShutDown{false};
+    std::atomic<std::uint32_t> m_SendFrom{0};
     std::string m_Error;
 };
 } // namespace platform
