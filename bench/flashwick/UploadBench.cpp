@@ -1,0 +1,207 @@
+// A 1 MiB image written to a simulated device over loopback through the updater's socket and
+// state machine, against bare request/answer round trips of the same sizes between the same
+// kind of sockets in the same run. Target: time per block within 1.5x of a bare round trip.
+//   build/bin/bench_flashwick
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <poll.h>
+#include <thread>
+#include <vector>
+
+#include <wx/filename.h>
+#include <wx/init.h>
+
+#include "NetworkUpdate/kbUpdateDevice.h"
+#include "NetworkUpdate/kbUpdateSocket.h"
+#include "NodeSimUpdater.h"
+#include "Object/kbPool.h"
+#include "Update/kbUpdateCodec.h"
+#include "platform/DatagramSocket.h"
+
+namespace
+{
+constexpr std::uint32_t Loopback = 0x7F000001u;
+constexpr std::uint32_t DeviceAddress = 0x7F000002u; // its own loopback address, port 6464
+constexpr std::size_t ImageBytes = 1024 * 1024;
+constexpr std::uint16_t Platform = 7;
+
+std::unique_ptr<platform::UdpSocket> Bound(std::uint32_t address, std::uint16_t port)
+{
+    auto socket = std::make_unique<platform::UdpSocket>();
+    platform::UdpSocket::Options options;
+    options.bindAddress = address;
+    options.port = port;
+    options.broadcast = false;
+    if (!socket->Open(options))
+    {
+        return nullptr;
+    }
+    return socket;
+}
+
+// Answers on its own thread, as a device on the network does.
+class Responder
+{
+public:
+    template <typename Answer>
+    explicit Responder(Answer answer)
+    {
+        m_Socket = Bound(DeviceAddress, kbUpdate::Port);
+        if (m_Socket)
+        {
+            m_Thread = std::thread([this, answer] {
+                platform::DatagramBatch batch(16, kbUpdate::MaxDatagram);
+                while (m_Socket->Receive(batch, 100) >= 0)
+                {
+                    for (std::size_t i = 0; i < batch.Count(); ++i)
+                    {
+                        for (const auto& reply : answer(batch.Data(i)))
+                        {
+                            m_Socket->SendTo(batch.From(i), reply);
+                        }
+                    }
+                }
+            });
+        }
+    }
+    ~Responder()
+    {
+        if (m_Socket)
+        {
+            m_Socket->Shutdown();
+            m_Thread.join();
+        }
+    }
+    bool Ok() const { return m_Socket != nullptr; }
+
+private:
+    std::unique_ptr<platform::UdpSocket> m_Socket;
+    std::thread m_Thread;
+};
+
+void BM_BareRoundTrip(benchmark::State& state)
+{
+    const std::vector<std::uint8_t> answer(8, 0x55);
+    Responder device([&](std::span<const std::uint8_t>) {
+        return std::vector<std::vector<std::uint8_t>>{answer};
+    });
+    auto client = Bound(Loopback, 0);
+    if (!device.Ok() || !client)
+    {
+        state.SkipWithError("loopback sockets");
+        return;
+    }
+    const std::vector<std::uint8_t> request(526, 0xAA);
+    platform::DatagramBatch batch(1, kbUpdate::MaxDatagram);
+    for (auto _ : state)
+    {
+        client->SendTo({DeviceAddress, kbUpdate::Port}, request);
+        while (client->Receive(batch, 1000) == 0)
+        {
+        }
+    }
+}
+BENCHMARK(BM_BareRoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(4096);
+
+// Sets up the pool, the socket over loopback and the image; runs the whole update and times
+// the writing state alone (the 5 s settle after connect is protocol, not cost).
+void BM_UploadOneMiB(benchmark::State& state)
+{
+    wxInitializer wx;
+    NodeSimUpdater::Options options;
+    options.name = "Bench";
+    options.platform = Platform;
+    options.address = DeviceAddress;
+    auto simulator = std::make_shared<NodeSimUpdater>(options);
+    Responder device([simulator](std::span<const std::uint8_t> datagram) {
+        std::vector<std::vector<std::uint8_t>> out;
+        for (auto& reply : simulator->Handle(datagram))
+        {
+            out.push_back(std::move(reply.data));
+        }
+        return out;
+    });
+    auto transport = Bound(Loopback, 0);
+    if (!device.Ok() || !transport)
+    {
+        state.SkipWithError("loopback sockets");
+        return;
+    }
+    const wxString image = wxFileName::CreateTempFileName("bench-image");
+    {
+        std::vector<char> bytes(ImageBytes);
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+        {
+            bytes[i] = static_cast<char>((i * 131 + 7) & 0xFF);
+        }
+        bytes[0] = char(0x55);
+        bytes[1] = char(0xAA);
+        bytes[30] = 0;
+        bytes[31] = char(Platform);
+        std::ofstream(image.utf8_string(), std::ios::binary).write(bytes.data(), long(bytes.size()));
+    }
+    kbPool pool;
+    gDevicePool = &pool;
+    double writingSeconds = 0.0;
+    std::size_t blocks = 0;
+    // One transfer is the measurement (Iterations(1)): the socket takes the transport.
+    const int fd = transport->Fd();
+    for (auto _ : state)
+    {
+        kbUpdateSocket socket(nullptr, std::move(transport));
+        socket.SetFileChooser([&](wxWindow*, const wxString&) { return image; });
+        socket.SendInfoRequest(DeviceAddress);
+        kbUpdateDevice* target = nullptr;
+        for (int i = 0; i < 1000 && target == nullptr; ++i)
+        {
+            socket.ReceivePending();
+            target = FindDeviceByIp(DeviceAddress);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        if (target == nullptr || (target->SetSelected(true, true), !socket.LoadFirmware()))
+        {
+            state.SkipWithError("the device did not answer or the image was refused");
+            break;
+        }
+        // Waits on the socket as the program's receive thread does, and ticks only when a
+        // millisecond passes without a datagram, so a block answered in time is never resent.
+        auto writingSince = std::chrono::steady_clock::now();
+        bool writing = false;
+        const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (socket.GetState() != kbUpdateSocket::Idle && std::chrono::steady_clock::now() < limit)
+        {
+            pollfd waiting{fd, POLLIN, 0};
+            if (::poll(&waiting, 1, 1) <= 0 || socket.ReceivePending() == 0)
+            {
+                socket.Tick();
+            }
+            if (!writing && socket.GetState() == kbUpdateSocket::Writing)
+            {
+                writing = true;
+                writingSince = std::chrono::steady_clock::now();
+            }
+            else if (writing && socket.GetState() != kbUpdateSocket::Writing)
+            {
+                writingSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() -
+                                                               writingSince)
+                                     .count();
+                writing = false;
+                blocks = socket.WriteOffset() / 256;
+            }
+        }
+        state.SetIterationTime(writingSeconds);
+        pool.Clear(false, true, false);
+    }
+    gDevicePool = nullptr;
+    wxRemoveFile(image);
+    state.counters["blocks"] = double(blocks);
+    state.counters["us_per_block"] = blocks > 0 ? writingSeconds * 1e6 / double(blocks) : 0.0;
+    state.counters["received_bytes"] = double(simulator->Image().size());
+}
+BENCHMARK(BM_UploadOneMiB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1);
+} // namespace
