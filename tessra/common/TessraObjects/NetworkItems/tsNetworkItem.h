@@ -139,6 +139,10 @@ public:
     virtual bool IsDeviceModified() const { return false; }
     bool NeedsRedraw() const { return m_RedrawRequest; }
     void SetRedrawRequest(bool redraw) { m_RedrawRequest = redraw; }
+    /// Raised when the device's click regions no longer fit it (a port was added, a mode
+    /// changed); the device view rebuilds them and clears the flag.
+    bool HaveRegionsChanged() const { return m_RegionsChanged; }
+    void SetRegionsChanged(bool changed) { m_RegionsChanged = changed; }
 
     // RDM devices reached through this item
     tsRdmDeviceQueue& GetRdmDeviceQueue() { return m_RdmDeviceQueue; }
@@ -258,6 +262,7 @@ protected:
     kbColorProperty m_ColourProperty;
 
     bool m_RedrawRequest = false;
+    bool m_RegionsChanged = false;
     int m_Status = tsNetworkItemStatus::Offline;
     std::uint32_t m_IpAddress = 0;
     std::uint32_t m_MacLow = 0;
