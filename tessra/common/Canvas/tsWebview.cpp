@@ -115,6 +115,8 @@ void tsWebview::OnError(wxWebViewEvent& event)
     }
     if (const std::optional<wxString> retry = tsWebAddress::RetryAddress(failed))
     {
-        LoadUrl(*retry);
+        // Not from inside the browser control's own failure report, which drops a new load.
+        const wxString address = *retry;
+        CallAfter([this, address] { LoadUrl(address); });
     }
 }
