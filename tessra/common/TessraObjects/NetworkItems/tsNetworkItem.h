@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <wx/bmpbndl.h>
+#include <wx/colour.h>
 
 #include "Object/kbCategoryProperty.h"
 #include "Object/kbColorProperty.h"
@@ -23,6 +24,7 @@
 #include "TessraObjects/Base/tsObjectWithPropertiesDV.h"
 
 class tsNetworkItemPartner;
+class tsBasePortProperty;
 class tsClickRegion;
 class tsClickRegionList;
 class wxFont;
@@ -230,9 +232,14 @@ public:
     /// Adds the click regions of the device picture; the caller owns list and regions.
     virtual void FillClickRegions(tsClickRegionList& regions) { (void)regions; }
     /// Draws one region's port on the device picture, once before the picture (after false)
-    /// and once over it (after true); the view has set the region's pixel rectangle.
+    /// and once over it (after true); the view has set the region's pixel rectangle. The base
+    /// draws a bar of the port's state colour over the top of the region.
     virtual void DrawPorts(wxGraphicsContext* gc, const wxFont& font, const tsClickRegion& region,
                            double scale, bool after);
+    /// Height in picture units of the base's port state bar.
+    static constexpr int PortStateBarUnits = 8;
+    /// Disabled grey, output with data green, output without amber, input blue.
+    static wxColour GetPortStateColour(const tsBasePortProperty& port);
     /// Texts over one side's picture, after its ports.
     virtual void DrawPortTexts(wxGraphicsContext* gc, double scale, bool front)
     {

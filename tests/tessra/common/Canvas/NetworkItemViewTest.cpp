@@ -176,12 +176,19 @@ protected:
         return m_View;
     }
     // One paint of the page as it would be 1000 pixels wide.
-    void Draw()
+    wxImage Draw()
     {
-        wxBitmap target(1000, 600);
-        wxMemoryDC dc(target);
-        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
-        m_View->Render(gc.get(), 1000);
+        wxBitmap target(1000, 600, 24);
+        {
+            wxMemoryDC dc(target);
+            std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+            m_View->Render(gc.get(), 1000);
+        }
+        return target.ConvertToImage();
+    }
+    static wxColour At(const wxImage& image, int x, int y)
+    {
+        return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
     }
     tsUniverse* Universe(int number)
     {
@@ -291,6 +298,27 @@ TEST_F(NetworkItemView, UniversesDroppedOnTheBodyFillThePortsInRegionOrder)
         EXPECT_EQ(device.Port(i).GetShortcutText(), wxString::Format("o,s,%d sACN", 11 + i));
     }
     EXPECT_FALSE(device.Port(3).GetShortcutText().StartsWith("o,s,")) << "three for three";
+}
+
+TEST_F(NetworkItemView, EachPortShowsItsStateOverThePictureAndADropChangesIt)
+{
+    Device device("VEK Node A");
+    Open(&device);
+    const wxRect first = Region(0).m_PixelRect;
+    const wxRect output = Region(4).m_PixelRect;
+    wxImage page = Draw();
+    const wxColour before = At(page, first.x + first.width / 2, first.y + 2);
+    EXPECT_EQ(before, tsNetworkItem::GetPortStateColour(device.Port(0)));
+    EXPECT_EQ(At(page, first.x + first.width / 2, first.y + 20), *wxWHITE) << "below the bar";
+    EXPECT_EQ(At(page, output.x + output.width / 2, output.y + 2),
+              tsNetworkItem::GetPortStateColour(*Region(4).m_Port));
+
+    gDraggedObjects = {Universe(31)};
+    ASSERT_TRUE(m_View->OnDropObjects(first.x + 5, first.y + 5, DraggedObjectsText));
+    page = Draw();
+    const wxColour after = At(page, first.x + first.width / 2, first.y + 2);
+    EXPECT_EQ(after, tsNetworkItem::GetPortStateColour(device.Port(0)));
+    EXPECT_NE(after, before) << "an input or disabled port became an output";
 }
 
 TEST_F(NetworkItemView, DropsOnPortsTakeTheFirstUniverseAndOtherDropsAreRefusedOrIgnored)
