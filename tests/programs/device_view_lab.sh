@@ -89,3 +89,19 @@ secure=$(grep -c '^https://198.18.0.99/gone' "$work/tessra.log")
 [ "$plain" -eq 1 ] || die "the dead address failed $plain times over http (1 expected)"
 [ "$secure" -eq 1 ] || die "the dead address was tried $secure times over https (1 expected)"
 echo "the dead address was retried once over https and stopped"
+
+# View > Add Panel (Ctrl-p) runs the tab wizard; its defaults, taken with Enter on every page,
+# give a list of the fixtures in a new floating panel.
+visible() { X timeout 10 xdotool search --onlyvisible --name '' 2>/dev/null | wc -l; }
+before=$(visible)
+xdo windowfocus --sync "$main" sleep 0.3 key ctrl+p
+wiz=$(window "^Create new tab$" 20) || die "Add Panel showed no tab wizard"
+picture "$wiz" device-view-wizard.png
+for _ in 1 2 3 4; do xdo windowfocus --sync "$wiz" sleep 0.4 key Return; sleep 0.8; done
+for _ in $(seq 1 25); do X xdotool search --onlyvisible --name "^Create new tab$" >/dev/null 2>&1 || break; sleep 0.2; done
+X xdotool search --onlyvisible --name "^Create new tab$" >/dev/null 2>&1 && die "the wizard did not finish"
+sleep 1
+after=$(visible)
+[ "$after" -gt "$before" ] || die "no new panel after the wizard ($before windows before, $after after)"
+X xwd -root -silent 2>/dev/null | xwdtopnm 2>/dev/null | pnmtopng >"$art/device-view-new-panel.png" 2>/dev/null
+echo "Add Panel's wizard made a new panel"

@@ -119,6 +119,7 @@ float tsNetworkItemCanvas::Scale()
 void tsNetworkItemCanvas::Listen(tsNetworkItem* device)
 {
     m_Devices.push_back(device);
+    m_Listened.push_back(device);
     device->AddReference(this);
     device->FillClickRegions(m_Regions);
     device->RasterizeImages();
@@ -133,6 +134,7 @@ void tsNetworkItemCanvas::SetNetworkItem(tsNetworkItem* device)
         shown->RemoveReference(this);
     }
     m_Devices.clear();
+    m_Listened.clear();
     if (device == nullptr)
     {
         return;
@@ -566,17 +568,18 @@ void tsNetworkItemCanvas::DropOnAllPorts(tsNetworkItem* device)
 void tsNetworkItemCanvas::OnObjectDeleted(wxCommandEvent& event)
 {
     // Any shown device going empties the view; the dying one is not asked to let go.
-    const auto* dying = dynamic_cast<kbObjectWithReference*>(event.GetEventObject());
+    const wxObject* dying = event.GetEventObject();
     m_Pictures.Clear();
     m_Regions.Clear();
-    for (tsNetworkItem* shown : m_Devices)
+    for (std::size_t i = 0; i < m_Devices.size(); ++i)
     {
-        if (static_cast<kbObjectWithReference*>(shown) != dying)
+        if (static_cast<const wxObject*>(m_Listened[i]) != dying)
         {
-            shown->RemoveReference(this);
+            m_Devices[i]->RemoveReference(this);
         }
     }
     m_Devices.clear();
+    m_Listened.clear();
     Refresh(false);
 }
 

@@ -18,6 +18,7 @@
 #include "TabPanel/tsTabPage.h"
 #include "TessraObjects/Nodes/tsClickRegion.h"
 
+class kbObjectWithReference;
 class tsNetworkItem;
 class tsNetworkItemCanvas;
 class wxGraphicsContext;
@@ -104,6 +105,8 @@ private:
     void DropOnAllPorts(tsNetworkItem* device);
 
     std::vector<tsNetworkItem*> m_Devices;
+    /// The same devices as the objects whose deletion events arrive, taken while they live.
+    std::vector<const kbObjectWithReference*> m_Listened;
     tsClickRegionList m_Regions;
     tsNetworkItemPictureCache m_Pictures;
     double m_PointerX = -1.0;
