@@ -368,6 +368,46 @@ TEST_F(NetworkItemView, AClickOnASlaveUnitsPortSelectsItsSwitch)
     m_Pool.Remove(&master, false, false);
 }
 
+TEST_F(NetworkItemView, AClickIsAPressAndAReleaseInsideTheView)
+{
+    Device device("VEK Node A");
+    m_Pool.Add(&device, false, false);
+    Open(&device);
+    m_View->SetSize(1000, 600);
+    const wxPoint port = Middle(Region(0));
+    auto send = [this](wxEventType type, const wxPoint& at)
+    {
+        wxMouseEvent event(type);
+        event.SetPosition(at);
+        event.SetEventObject(m_View);
+        m_View->ProcessWindowEvent(event);
+    };
+    struct Case
+    {
+        const char* what;
+        bool leaveBetween;
+        bool selected;
+    } const cases[] = {
+        {"press and release on the port", false, true},
+        {"the pointer left the view in between", true, false},
+    };
+    for (const Case& c : cases)
+    {
+        device.SetSelected(false, false);
+        send(wxEVT_LEFT_DOWN, port);
+        EXPECT_EQ(m_View->GetMouseState(), tsNetworkItemCanvas::Pressed) << c.what;
+        if (c.leaveBetween)
+        {
+            send(wxEVT_MOTION, wxPoint(-20, -20));
+            EXPECT_EQ(m_View->GetMouseState(), tsNetworkItemCanvas::Outside) << c.what;
+            send(wxEVT_MOTION, port);
+        }
+        send(wxEVT_LEFT_UP, port);
+        EXPECT_EQ(device.IsSelected(), c.selected) << c.what;
+    }
+    m_Pool.Remove(&device, false, false);
+}
+
 TEST_F(NetworkItemView, ADeletedSlaveUnitEmptiesTheWholeView)
 {
     Switch master;
