@@ -17,7 +17,7 @@
 #include "Settings/tsGlobals.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 
-kbObjectWithPropertiesPool gDraggedObjects;
+// gDraggedObjects lives with the drop targets, in Canvas/tsDraggedObjects.cpp.
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsResourceTree, wxTreeCtrl);
 

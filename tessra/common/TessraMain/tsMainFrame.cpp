@@ -22,6 +22,8 @@
 #include <wx/treectrl.h>
 
 #include "Canvas/tsViewPageKinds.h"
+#include "Canvas/tsNetworkItemCanvas.h"
+#include "Canvas/tsWebview.h"
 #include "Dialog/kbMessageSink.h"
 #include "Exchange/tsFileUploader.h"
 #include "Panes/tsControlPanel.h"
@@ -468,6 +470,23 @@ void tsMainFrame::InstallNetworkItemServices()
         tsArtNetSocket* socket = m_Network.ArtNet();
         return socket != nullptr && socket->IsOpen() &&
                socket->SendToAddress(datagram, address.ToStdString());
+    };
+    // An online item's web page and a device's own view open as tabs of the main panel.
+    services.openWebView = [this](const wxString& url, const wxString& title)
+    {
+        if (auto* panel = dynamic_cast<tsTabPanel*>(GetTabPanel()))
+        {
+            panel->AddPage(new tsWebview(panel, wxID_ANY, url, title), wxString(), -1);
+        }
+    };
+    services.openDeviceView = [this](tsNetworkItem* device)
+    {
+        if (auto* panel = dynamic_cast<tsTabPanel*>(GetTabPanel()))
+        {
+            panel->AddPage(new tsNetworkItemCanvas(panel, wxID_ANY, device->GetNameAndAddress(),
+                                                   device),
+                           wxString(), -2);
+        }
     };
     tsNetworkItemLookup::SetPlacement(
         [this](tsNetworkItem* item)

@@ -1,6 +1,8 @@
 #include "TessraMain/tsProgramWizards.h"
 
+#include "Canvas/tsTabPanelWizard.h"
 #include "Dialog/tsUniverseWizard.h"
+#include "TabPanel/tsTabPanel.h"
 #include "TessraMain/tsObjectWizards.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 
@@ -21,9 +23,23 @@ void InstallProgramWizards(kbPool* pool)
         wizard->Destroy();
         return result;
     };
+    // New tabs and new panels: the wizard's pages are children of the panel they go into.
+    tsTabPanel::SetTabWizard(
+        [pool](tsTabPanel& panel, wxWindow*) -> wxWindow*
+        {
+            auto* wizard = new tsTabPanelWizard(&panel, pool);
+            wxWindow* page = nullptr;
+            if (wizard->Run() && wizard->GetReturnCode() == wxID_OK)
+            {
+                page = wizard->CreatePage();
+            }
+            wizard->Destroy();
+            return page;
+        });
 }
 
 void ClearProgramWizards()
 {
     tsObjectWizards::Installed().universe = nullptr;
+    tsTabPanel::SetTabWizard(nullptr);
 }

@@ -72,6 +72,8 @@ const HookSlot kForgetSlot("tsNetworkItem::Services.forgetSenderAddress",
                            [] { return bool(tsNetworkItem::Services().forgetSenderAddress); });
 const HookSlot kWebViewSlot("tsNetworkItem::Services.openWebView",
                             [] { return bool(tsNetworkItem::Services().openWebView); });
+const HookSlot kDeviceViewSlot("tsNetworkItem::Services.openDeviceView",
+                               [] { return bool(tsNetworkItem::Services().openDeviceView); });
 const HookSlot kArtNetSendSlot("tsNetworkItem::Services.sendArtNet",
                                [] { return bool(tsNetworkItem::Services().sendArtNet); });
 } // namespace

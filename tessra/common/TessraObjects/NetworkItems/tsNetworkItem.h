@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <wx/bmpbndl.h>
+#include <wx/colour.h>
 
 #include "Object/kbCategoryProperty.h"
 #include "Object/kbColorProperty.h"
@@ -23,6 +24,7 @@
 #include "TessraObjects/Base/tsObjectWithPropertiesDV.h"
 
 class tsNetworkItemPartner;
+class tsBasePortProperty;
 class tsClickRegion;
 class tsClickRegionList;
 class wxFont;
@@ -139,6 +141,10 @@ public:
     virtual bool IsDeviceModified() const { return false; }
     bool NeedsRedraw() const { return m_RedrawRequest; }
     void SetRedrawRequest(bool redraw) { m_RedrawRequest = redraw; }
+    /// Raised when the device's click regions no longer fit it (a port was added, a mode
+    /// changed); the device view rebuilds them and clears the flag.
+    bool HaveRegionsChanged() const { return m_RegionsChanged; }
+    void SetRegionsChanged(bool changed) { m_RegionsChanged = changed; }
 
     // RDM devices reached through this item
     tsRdmDeviceQueue& GetRdmDeviceQueue() { return m_RdmDeviceQueue; }
@@ -226,9 +232,14 @@ public:
     /// Adds the click regions of the device picture; the caller owns list and regions.
     virtual void FillClickRegions(tsClickRegionList& regions) { (void)regions; }
     /// Draws one region's port on the device picture, once before the picture (after false)
-    /// and once over it (after true); the view has set the region's pixel rectangle.
+    /// and once over it (after true); the view has set the region's pixel rectangle. The base
+    /// draws a bar of the port's state colour over the top of the region.
     virtual void DrawPorts(wxGraphicsContext* gc, const wxFont& font, const tsClickRegion& region,
                            double scale, bool after);
+    /// Height in picture units of the base's port state bar.
+    static constexpr int PortStateBarUnits = 8;
+    /// Disabled grey, output with data green, output without amber, input blue.
+    static wxColour GetPortStateColour(const tsBasePortProperty& port);
     /// Texts over one side's picture, after its ports.
     virtual void DrawPortTexts(wxGraphicsContext* gc, double scale, bool front)
     {
@@ -258,6 +269,7 @@ protected:
     kbColorProperty m_ColourProperty;
 
     bool m_RedrawRequest = false;
+    bool m_RegionsChanged = false;
     int m_Status = tsNetworkItemStatus::Offline;
     std::uint32_t m_IpAddress = 0;
     std::uint32_t m_MacLow = 0;

@@ -8,6 +8,8 @@
 #include <wx/treectrl.h>
 
 #include "Theme/tsDrawingResources.h"
+#include "TessraObjects/Nodes/tsClickRegion.h"
+#include "TessraObjects/Ports/tsBasePortProperty.h"
 #include "Object/kbPool.h"
 #include "PropertyGridBaseClasses/kbPrintPoolTable.h"
 
@@ -291,4 +293,29 @@ void tsNetworkItem::DrawInformation(wxGraphicsContext* gc, double)
     DrawScaledText(gc, _("No extra information available"), 0.0, 0.0);
 }
 
-void tsNetworkItem::DrawPorts(wxGraphicsContext*, const wxFont&, const tsClickRegion&, double, bool) {}
+wxColour tsNetworkItem::GetPortStateColour(const tsBasePortProperty& port)
+{
+    if (!port.IsActive())
+    {
+        return wxColour(110, 110, 110);
+    }
+    if (port.IsOutput())
+    {
+        return port.IsOutputActive() ? wxColour(0, 200, 0) : wxColour(230, 160, 0);
+    }
+    return wxColour(0, 140, 255);
+}
+
+void tsNetworkItem::DrawPorts(wxGraphicsContext* gc, const wxFont&, const tsClickRegion& region,
+                              double scale, bool after)
+{
+    // Models without drawings of their own show each port's state as a bar over its top.
+    if (!after || region.m_Port == nullptr || gc == nullptr)
+    {
+        return;
+    }
+    gc->SetPen(*wxTRANSPARENT_PEN);
+    gc->SetBrush(wxBrush(GetPortStateColour(*region.m_Port)));
+    gc->DrawRectangle(region.m_Rect.x * scale, region.m_Rect.y * scale, region.m_Rect.width * scale,
+                      PortStateBarUnits * scale);
+}

@@ -12,6 +12,7 @@
 
 class kbPool;
 class kbObjectWithProperties;
+class tsNetworkItem;
 
 struct tsNetworkItemServices
 {
@@ -27,6 +28,8 @@ struct tsNetworkItemServices
     std::function<void(std::uint32_t address)> forgetSenderAddress;
     /// Opens a web-page tab after the current page (address, title).
     std::function<void(const wxString& url, const wxString& title)> openWebView;
+    /// Opens the device view of one of the maker's devices in the current tab panel.
+    std::function<void(tsNetworkItem* device)> openDeviceView;
     /// Sends an Art-Net datagram to the address text on the Art-Net port; false when not sent.
     std::function<bool(std::span<const std::uint8_t> datagram, const wxString& address)> sendArtNet;
 };

@@ -53,6 +53,7 @@ public:
     void Clear() { m_Regions.clear(); }
     std::size_t size() const { return m_Regions.size(); }
     const tsClickRegion& operator[](std::size_t i) const { return *m_Regions[i]; }
+    tsClickRegion& operator[](std::size_t i) { return *m_Regions[i]; }
     /// The port region under a pixel of the picture of that side, else the device region under
     /// it, else null.
     const tsClickRegion* HitTest(int side, const wxPoint& pixel, int pictureWidth,

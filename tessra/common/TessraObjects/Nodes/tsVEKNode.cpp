@@ -670,3 +670,11 @@ std::string tsVEKNode::TakeOverAddress() const
     std::lock_guard lock(m_TakeOverMutex);
     return m_TakeOverAddress;
 }
+
+void tsVEKNode::OpenView()
+{
+    if (Services().openDeviceView)
+    {
+        Services().openDeviceView(this);
+    }
+}

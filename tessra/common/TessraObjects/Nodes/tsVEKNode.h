@@ -122,6 +122,8 @@ public:
 
     // Network item
     bool IsVEKNode() const override { return true; }
+    /// Opens the device view (front and back pictures with the ports) in the current tab panel.
+    void OpenView() override;
     bool IsDeviceModified() const override { return m_Modified != 0; }
     void OnPropertyChanged(const wxString& key) override;
     void OnTick(long elapsedMs) override;
@@ -273,6 +275,12 @@ public:
         return wxString::Format("Port %d", portNumber + 1);
     }
     virtual int GetSlaveUnitCount() const { return 0; }
+    /// The device object linked to a slave-unit entry; null when the entry has none.
+    virtual tsNetworkItem* GetSlaveUnit(int index) const
+    {
+        (void)index;
+        return nullptr;
+    }
     /// Switches with slave units drop them before a partial file's settings come in.
     virtual void RemoveSlaveUnits() {}
     /// Next port index after i with RDM on that is an output; -2 stays -2; -1 when none.

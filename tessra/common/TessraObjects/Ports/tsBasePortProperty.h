@@ -72,6 +72,12 @@ public:
         (void)objects;
         return false;
     }
+    /// Objects dropped on the port in the device view: the kinds that take one assign it as
+    /// AssignFromObjectList does; false (the drop is refused) for the others.
+    virtual bool AcceptDroppedObjects(const kbObjectWithPropertiesPool& objects)
+    {
+        return AssignFromObjectList(objects);
+    }
 
     /// One universe frame handed to the port for its output preview; spans owned by the caller.
     struct UniverseFrame

@@ -30,9 +30,7 @@ namespace
 // Slots whose filling code is not in the program yet, and what each waits for. A slot that
 // start-up begins to fill must leave this list (the test says so).
 const std::map<std::string, std::string> kWaiting = {
-    {"tsTabPanel::TabWizard", "the tab wizard"},
     {"tsToolObject::Services.controlUniverse", "the universe control panel's keypad"},
-    {"tsNetworkItem::Services.openWebView", "the web-page tab"},
     {"tsObjectWizards::fixture", "the fixture wizard"},
     {"tsObjectWizards::networkItems", "the add-network-item wizard"},
     {"tsObjectWizards::autoGroups", "the auto-group wizard"},
@@ -124,7 +122,7 @@ TEST_F(CompositionRoot, CommandsWithoutTheirCodeAreGreyedAndTheOthersAct)
     const Case menu[] = {{6056, true},  {6057, true},  {6028, true},  {6016, true},
                          {6017, true},  {6024, true},  {6025, true},  {wxID_ABOUT, true},
                          {6052, true},  {6050, false}, {6053, true},  {6055, true},
-                         {6092, true},  {6093, false}, {6020, true},  {6010, false}};
+                         {6092, true},  {6093, false}, {6020, true},  {6010, true}};
     for (const Case& c : menu)
     {
         EXPECT_EQ(bar->IsEnabled(c.id), c.enabled) << "menu item " << c.id;

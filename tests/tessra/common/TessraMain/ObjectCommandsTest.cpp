@@ -654,6 +654,9 @@ TEST_F(PanelCommandsTest, AddPanelFloatsANewlyNamedPanelOnlyWhenTheWizardMadeAPa
     m_Frame->Show();
     PumpEvents(100);
     m_Frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_TRUE(m_Frame->GetMenuBar()->IsEnabled(6010)) << "the window installs the tab wizard";
+    tsTabPanel::SetTabWizard(nullptr);
+    m_Frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
     EXPECT_FALSE(m_Frame->GetMenuBar()->IsEnabled(6010)) << "without the tab wizard";
     bool cancel = true;
     ScriptTabWizard(cancel);

@@ -1,0 +1,3 @@
+#include "Canvas/tsDraggedObjects.h"
+
+kbObjectWithPropertiesPool gDraggedObjects;
