@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The CSV patch import, driven as a user does: File > Import > Import Patch, then the patch file
-# and its adjustment file chosen in the file dialogs. A first import into a show without
+# and its adjustment file chosen on the import wizard's two pages. A first import into a show without
 # universes names universes 1 and 2: the universe picker opens, Auto Match makes them (one
 # sACN membership each in `ip maddr`) and Cancel keeps them. A second import of a rig written
 # by Python's csv module (CR LF ends, quoted cells) resolves every fixture type and universe
@@ -71,19 +71,28 @@ choose() { # title path: types the path into the file dialog of that title
     xdotool sleep 0.3 key Return
 }
 # F10 opens File; Import is its seventh item that can be chosen (Open Recent is disabled while
-# the history is empty), Import Patch the second of its submenu.
+# the history is empty), Import Patch the second of its submenu. The wizard's pages each have
+# their Select File button at the same place; Return goes to the next page and finishes.
+: "${SELECT_X:=278}" "${SELECT_Y:=44}"
 import_patch() { # csv adj
-    local opened= downs
+    local wiz= downs
     for downs in 7 8; do
         xdotool windowfocus --sync "$main" key --clearmodifiers F10 sleep 0.5
         for _ in $(seq 1 "$downs"); do xdotool key Down sleep 0.15; done
         xdotool key Right sleep 0.4 key Down sleep 0.3 key Return
-        if window "^Select Patch File$" 5 >/dev/null; then opened=1; break; fi
+        if wiz=$(window "^Import Patch File$" 5); then break; fi
         xdotool key Escape sleep 0.3 key Escape sleep 0.3
     done
-    [ -n "$opened" ] || die "Import Patch did not ask for a patch file"
+    [ -n "$wiz" ] || die "Import Patch did not open the wizard"
+    sleep 0.8
+    xdotool mousemove --window "$wiz" "$SELECT_X" "$SELECT_Y" sleep 0.2 click 1
     choose "Select Patch File" "$1" || die "no patch file dialog"
+    sleep 0.6
+    xdotool windowfocus --sync "$wiz" key --clearmodifiers Return sleep 0.8
+    xdotool mousemove --window "$wiz" "$SELECT_X" "$SELECT_Y" sleep 0.2 click 1
     choose "Select Adjustment File" "$2" || die "no adjustment file dialog"
+    sleep 0.6
+    xdotool windowfocus --sync "$wiz" key --clearmodifiers Return
 }
 
 import_patch "$home/rig/dimmers.csv" "$home/rig/dimmers.adj"
