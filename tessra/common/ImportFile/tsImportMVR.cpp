@@ -24,6 +24,7 @@
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
+#include "TessraObjects/Universes/tsUniverseAddress.h"
 
 namespace
 {
@@ -315,16 +316,19 @@ wxString tsImportMVR::MakePatchText(long address, int universeType)
 {
     const long u = (address - 1) / 512;
     const long a = address - 512 * u;
+    // The universe in the patch field's own form, so Art-Net universe u reads back as u
+    // whether its numbers show from 1 or in hexadecimal.
+    const int number = static_cast<int>(universeType == 1 ? u : u + 1);
     switch (universeType)
     {
     case 0:
-        return wxString::Format("s%ld.%ld", u + 1, a);
+        return wxString::Format("s%d.%ld", number, a);
     case 1:
-        return wxString::Format("a%ld.%ld", u, a);
+        return "a" + FormatUniverseNumber(1, number) + wxString::Format(".%ld", a);
     case 2:
-        return wxString::Format("n%ld.%ld", u + 1, a);
+        return wxString::Format("n%d.%ld", number, a);
     default:
-        return wxString::Format("%ld.%ld", u + 1, a);
+        return wxString::Format("%d.%ld", number, a);
     }
 }
 

@@ -70,7 +70,9 @@ public:
     static long ParseAddress(const wxString& text);
     /// The offset triple of the last brace group, read in the C locale; x/10 and -y/10.
     static void ReadMatrix(const wxString& text, tsMvrFixture& into);
-    /// "s1.1", "a0.1", "n1.1" or "1.1" by the universe type setting's value.
+    /// The patch text of an absolute channel by the universe type setting's value: universe
+    /// (A - 1) / 512 counted from 1 for sACN ("s") and Veldcast ("n"), from 0 for Art-Net ("a",
+    /// its number written as the patch field shows Art-Net universes); no letter for another.
     static wxString MakePatchText(long address, int universeType);
     /// Loads scene bytes; a text cut off after its last element is mended once.
     static bool LoadScene(const std::string& bytes, wxXmlDocument& document);

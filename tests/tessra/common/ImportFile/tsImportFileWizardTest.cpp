@@ -150,6 +150,7 @@ TEST_F(tsImportFileWizardTest, FinishRunsTheImportThePatchFileNamesOrSaysWhyNot)
     }
     tsImportFileWizard* wizard = Make();
     wizard->m_PatchPath = mvr;
+    wizard->m_AdjustmentPath.clear();
     const size_t shown = m_Sink.Shown().size();
     wizard->RunImport();
     EXPECT_EQ(m_Sink.Shown().size(), shown);

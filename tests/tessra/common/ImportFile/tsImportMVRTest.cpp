@@ -44,6 +44,18 @@ void WriteMvrZip(const std::string& path, const std::vector<MvrEntry>& entries)
     ASSERT_TRUE(zip.Close());
 }
 
+// The zip writer drops a leading "/": such a name is put in afterwards, header and directory.
+void MakeAbsolute(const std::string& path, const std::string& name)
+{
+    std::string bytes = ReadFileText(path);
+    const std::string marked = "@" + name.substr(1);
+    for (size_t at = bytes.find(marked); at != std::string::npos; at = bytes.find(marked, at + 1))
+    {
+        bytes.replace(at, marked.size(), name);
+    }
+    WriteFileText(path, bytes);
+}
+
 std::string ReadBytes(const std::string& path)
 {
     return ReadFileText(path);
@@ -152,9 +164,8 @@ TEST_F(tsImportMVRTest, ThreeFixturesOfOneTypeArePickedOncePatchedPlacedAndUpdat
         int universeType;
         unsigned first;  ///< the universe number of address 1
         unsigned second; ///< that of 513 and 2.1
-        const char* letter;
     };
-    for (const Case c : {Case{0, 1, 2, "s"}, Case{1, 0, 1, "a"}})
+    for (const Case c : {Case{0, 1, 2}, Case{1, 0, 1}})
     {
         SCOPED_TRACE(c.universeType);
         ClearShow();
@@ -186,12 +197,10 @@ TEST_F(tsImportMVRTest, ThreeFixturesOfOneTypeArePickedOncePatchedPlacedAndUpdat
             EXPECT_EQ(made[i]->GetType(), "Spot");
             EXPECT_EQ(made[i]->GetId(), ids[i]);
             EXPECT_EQ(made[i]->GetPatch().GetPartAddress(0), 1);
-            EXPECT_EQ(made[i]->GetPatch().GetPartUniverse(0), universes[i]);
+            EXPECT_EQ(made[i]->GetPatch().GetPartUniverse(0), universes[i]) << made[i]->GetPatch().GetValueText();
             EXPECT_NEAR(made[i]->GetX(), xs[i], 1e-4);
             EXPECT_NEAR(made[i]->GetY(), ys[i], 1e-4);
         }
-        EXPECT_EQ(tsImportMVR::MakePatchText(513, c.universeType),
-                  wxString(c.letter) + std::to_string(c.second) + ".1");
 
         // The GDTF file reached the library under its name; nothing is left in the temp folder.
         EXPECT_TRUE(wxFileName::FileExists(m_Dir.File("lib/GDTF/OriginalFiles/Spot.gdtf")));
@@ -217,6 +226,30 @@ TEST_F(tsImportMVRTest, ThreeFixturesOfOneTypeArePickedOncePatchedPlacedAndUpdat
         EXPECT_EQ(m_Questions[0].keys, wxArrayString(1, tsImportRun::MatchPrefix() + "Spot.gdtf [Standard]"));
         EXPECT_EQ(m_SaveQuestions, 1);
     }
+}
+
+TEST_F(tsImportMVRTest, PatchTextsNameTheUniverseOfTheChannelByTheDefaultType)
+{
+    struct Case
+    {
+        long address;
+        int type;
+        bool hex;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, 0, false, "s1.1"},   {512, 0, false, "s1.512"}, {513, 0, false, "s2.1"},
+        // Art-Net universe 0 and 1, as the patch field writes them.
+        {1, 1, false, "a1.1"},   {513, 1, false, "a2.1"},   {513, 1, true, "a0-1.1"},
+        {513, 2, false, "n2.1"}, {1025, 7, false, "3.1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        gSettings.ArtNetHex = c.hex;
+        EXPECT_EQ(tsImportMVR::MakePatchText(c.address, c.type), c.text);
+    }
+    gSettings.ArtNetHex = false;
 }
 
 TEST_F(tsImportMVRTest, FixtureElementsReadTheirKeyNumberAddressAndPlace)
@@ -315,7 +348,7 @@ TEST_F(tsImportMVRTest, HostileOrUnreadableArchivesSaySoAndLeaveNothingBehind)
     };
     const Case cases[] = {
         {"up and out", {{"GeneralSceneDescription.xml", scene}, {"../../x.gdtf", m_Gdtf}}, "outside"},
-        {"absolute", {{"GeneralSceneDescription.xml", scene}, {"/abs.gdtf", m_Gdtf}}, "outside"},
+        {"absolute", {{"GeneralSceneDescription.xml", scene}, {"@abs.gdtf", m_Gdtf}}, "outside"},
         {"drive letter", {{"GeneralSceneDescription.xml", scene}, {"C:x.gdtf", m_Gdtf}}, "outside"},
         {"link", {{"GeneralSceneDescription.xml", scene}, {"l.gdtf", "/etc/passwd", true}}, "link"},
         {"too large", {{"GeneralSceneDescription.xml", scene}, {"big.gdtf", big}}, "too large"},
@@ -327,6 +360,7 @@ TEST_F(tsImportMVRTest, HostileOrUnreadableArchivesSaySoAndLeaveNothingBehind)
     {
         SCOPED_TRACE(c.what);
         const std::string mvr = Mvr("hostile.mvr", c.entries);
+        MakeAbsolute(mvr, "/abs.gdtf");
         m_Questions.clear();
         const size_t shown = m_Sink.Shown().size();
         tsImportMVR import(mvr, wxString());
