@@ -73,7 +73,7 @@ choose() { # title path: types the path into the file dialog of that title
 # F10 opens File; Import is its seventh item that can be chosen (Open Recent is disabled while
 # the history is empty), Import Patch the second of its submenu. The wizard's pages each have
 # their Select File button at the same place; Return goes to the next page and finishes.
-: "${SELECT_X:=278}" "${SELECT_Y:=44}"
+: "${SELECT_X:=303}" "${SELECT_Y:=60}"
 import_patch() { # csv adj
     local wiz= downs
     for downs in 7 8; do

@@ -74,11 +74,11 @@ sleep 2
 gone() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 until_gone() { for _ in $(seq 1 50); do gone "$1" && return 0; sleep 0.1; done; return 1; }
 # Clicks inside the wizard: the Select File button of either page, and the page's other two.
-: "${SELECT_X:=278}" "${SELECT_Y:=44}" "${NEW_X:=300}" "${NEW_Y:=137}"
+: "${SELECT_X:=303}" "${SELECT_Y:=60}" "${NEW_X:=332}" "${NEW_Y:=183}"
 # Clicks inside the fixture picker: the first imported row, the search field, the first mode
 # the search leaves, and Match.
-: "${ROW_X:=60}" "${ROW_Y:=90}" "${SEARCH_X:=500}" "${SEARCH_Y:=90}" "${MODE_X:=520}" "${MODE_Y:=160}"
-: "${MATCH_X:=40}" "${MATCH_Y:=450}"
+: "${ROW_X:=70}" "${ROW_Y:=76}" "${SEARCH_X:=500}" "${SEARCH_Y:=82}" "${MODE_X:=450}" "${MODE_Y:=175}"
+: "${MATCH_X:=52}" "${MATCH_Y:=452}"
 at() { xdotool mousemove --window "$wiz" "$1" "$2" sleep 0.2 click 1; sleep 0.6; }
 choose() { # title path: types the path into the file dialog of that title
     local dlg

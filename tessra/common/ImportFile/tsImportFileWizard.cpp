@@ -58,11 +58,11 @@ namespace
 // The refusal in a box, and in the program's log for the record of what was imported.
 void Refuse(const wxString& text)
 {
-    kbShowMessage(text, "Message", wxOK | wxCENTRE);
     if (const auto& log = tsImportServices::Get().log)
     {
         log(text);
     }
+    kbShowMessage(text, "Message", wxOK | wxCENTRE);
 }
 } // namespace
 

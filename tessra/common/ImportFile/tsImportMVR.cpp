@@ -272,7 +272,8 @@ void tsImportMVR::ReadMatrix(const wxString& text, tsMvrFixture& into)
     if (WholeNumber(yText, v))
     {
         into.hasY = true;
-        into.y = -(v / 10.0);
+        // Adding 0 turns the -0 of a y of 0 into 0, which the show file writes as 0.00.
+        into.y = -(v / 10.0) + 0.0;
     }
 }
 

@@ -1,5 +1,6 @@
 #include "ImportFile/tsImportMVR.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -307,6 +308,10 @@ TEST_F(tsImportMVRTest, FixtureElementsReadTheirKeyNumberAddressAndPlace)
         EXPECT_NEAR(read.x, c.x, 1e-9);
         EXPECT_NEAR(read.y, c.y, 1e-9);
     }
+    // A y of 0 is no -0, which the show file would write as "-0.00".
+    tsMvrFixture origin;
+    tsImportMVR::ReadMatrix("{0,0,0}", origin);
+    EXPECT_FALSE(std::signbit(origin.y));
 }
 
 TEST_F(tsImportMVRTest, AScenesTailIsMendedAndWhatIsNoSceneHoldsNoFixtures)
