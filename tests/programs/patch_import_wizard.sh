@@ -178,6 +178,9 @@ grep -q 'Import_Name="Spot.gdtf \[Standard\]" Tessra_Name="Test?Spot?Standard"' 
 [ -f "$home/library/GDTF/OriginalFiles/Spot.gdtf" ] || die "the GDTF file did not reach the library"
 sleep 1
 shot patch-wizard-plan "$main"
+# The Fixtures tab of the main view lists them.
+xdotool mousemove --window "$main" 366 69 click 1 sleep 1
+shot patch-wizard-fixtures "$main"
 
 open_wizard || die "no fourth wizard"
 pick_patch "$home/rig/rig.mvr"
