@@ -399,6 +399,31 @@ TEST_F(tsImportMVRTest, HostileOrUnreadableArchivesSaySoAndLeaveNothingBehind)
     EXPECT_TRUE(TmpIsEmpty());
 }
 
+TEST_F(tsImportMVRTest, AnEntryOfTwoGigabytesStopsAtTheCapWithoutFillingTheDisk)
+{
+    // Zeros deflate to about 2 MB; the unpacker must stop at its own cap, not at the disk's.
+    const std::string mvr = m_Dir.File("bomb.mvr");
+    {
+        wxFFileOutputStream file(mvr);
+        wxZipOutputStream zip(file, 1);
+        ASSERT_TRUE(zip.PutNextEntry("GeneralSceneDescription.xml"));
+        const std::string scene = Scene("");
+        zip.Write(scene.data(), scene.size());
+        ASSERT_TRUE(zip.PutNextEntry("big.gdtf"));
+        const std::vector<char> zeros(1 << 20, 0);
+        for (int i = 0; i < 2048; ++i)
+        {
+            zip.Write(zeros.data(), zeros.size());
+        }
+        ASSERT_TRUE(zip.Close());
+    }
+    const tsMvrReport report = tsImportMVR(mvr, wxString()).Import();
+    EXPECT_FALSE(report.read);
+    EXPECT_NE(report.message.Find("too large"), wxNOT_FOUND) << report.message;
+    EXPECT_TRUE(TmpIsEmpty());
+    EXPECT_TRUE(std::filesystem::is_empty(m_Dir.File("lib/GDTF/OriginalFiles")));
+}
+
 TEST_F(tsImportMVRTest, UnmatchedTypesAndNumberlessFixturesAreHandledWithoutLoss)
 {
     // An existing fixture with ID 40; the type of "U" stays unmatched.
