@@ -122,7 +122,8 @@ void SetTextProperty(kbObjectWithProperties* object, const char* label, const wx
 
 wxString TextProperty(const kbObjectWithProperties* object, const char* label)
 {
-    const auto* property = dynamic_cast<const kbStringProperty*>(object->FindPropertyByLabel(label));
+    const auto* property =
+        dynamic_cast<const kbStringProperty*>(object->FindPropertyByLabel(label));
     return property != nullptr ? property->GetValue() : wxString();
 }
 
@@ -260,7 +261,8 @@ void tsImportMVR::ReadMatrix(const wxString& text, tsMvrFixture& into)
     triple = close == wxNOT_FOUND ? wxString() : triple.Left(static_cast<size_t>(close));
     const int comma = triple.Find(',');
     const wxString xText = comma == wxNOT_FOUND ? triple : triple.Left(static_cast<size_t>(comma));
-    const wxString rest = comma == wxNOT_FOUND ? wxString() : triple.Mid(static_cast<size_t>(comma) + 1);
+    const wxString rest =
+        comma == wxNOT_FOUND ? wxString() : triple.Mid(static_cast<size_t>(comma) + 1);
     const int second = rest.Find(',');
     const wxString yText = second == wxNOT_FOUND ? rest : rest.Left(static_cast<size_t>(second));
     double v = 0;
@@ -493,9 +495,10 @@ void tsImportMVR::CreateFixtures(const std::vector<const wxXmlNode*>& elements, 
         }
         if (read.hasX || read.hasY)
         {
-            fixture->SetPosition(read.hasX ? static_cast<float>(read.x) : static_cast<float>(fixture->GetX()),
-                                 read.hasY ? static_cast<float>(read.y) : static_cast<float>(fixture->GetY()),
-                                 false);
+            fixture->SetPosition(
+                read.hasX ? static_cast<float>(read.x) : static_cast<float>(fixture->GetX()),
+                read.hasY ? static_cast<float>(read.y) : static_cast<float>(fixture->GetY()),
+                false);
         }
         // No number in the scene: a new fixture takes the next free ID, one found keeps its own.
         if (read.id >= 1 && read.id <= 100000)
@@ -613,7 +616,8 @@ wxString tsImportMVR::SaveAdjustmentFile()
     {
         if (!m_Targets[i].empty())
         {
-            out.fixtureAliases.push_back({tsImportRun::WithoutMatchPrefix(m_FixtureKeys[i]), m_Targets[i]});
+            out.fixtureAliases.push_back(
+                {tsImportRun::WithoutMatchPrefix(m_FixtureKeys[i]), m_Targets[i]});
         }
     }
     // Aliases of types this scene does not use stay for the next file from the same source.

@@ -40,7 +40,7 @@ struct tsMvrFixture
     long address = 0; ///< absolute DMX channel from 1; 0 when none
     bool hasX = false;
     bool hasY = false;
-    double x = 0;     ///< plan position
+    double x = 0; ///< plan position
     double y = 0;
 };
 

@@ -12,10 +12,9 @@
 namespace
 {
 const char* const kXmlUnknown[kXmlLearnCount] = {
-    "ID Attributes: Unknown",       "Manufacturer Attributes: Unknown",
-    "Type Attributes: Unknown",     "Mode Attributes: Unknown",
-    "Universe Attributes: Unknown", "Address Attributes: Unknown",
-    "Name Attributes: Unknown",     "Location Attributes: Unknown",
+    "ID Attributes: Unknown",   "Manufacturer Attributes: Unknown", "Type Attributes: Unknown",
+    "Mode Attributes: Unknown", "Universe Attributes: Unknown",     "Address Attributes: Unknown",
+    "Name Attributes: Unknown", "Location Attributes: Unknown",
 };
 const wxColour kXmlElementColour(0, 0, 255);
 const wxColour kXmlLeafColour(255, 0, 0);
@@ -109,7 +108,7 @@ void tsImportXML::FillTree()
         if (node.parent >= 0)
         {
             m_Tree->SetItemTextColour(item, node.kind == tsXmlItemKind::Element ? kXmlElementColour
-                                                                                 : kXmlLeafColour);
+                                                                                : kXmlLeafColour);
         }
         m_Items[i] = item;
     }
@@ -119,13 +118,15 @@ void tsImportXML::FillTree()
 
 wxTreeItemId tsImportXML::ItemOf(int node) const
 {
-    return node >= 0 && static_cast<size_t>(node) < m_Items.size() ? m_Items[static_cast<size_t>(node)]
-                                                                   : wxTreeItemId();
+    return node >= 0 && static_cast<size_t>(node) < m_Items.size()
+               ? m_Items[static_cast<size_t>(node)]
+               : wxTreeItemId();
 }
 
 wxString tsImportXML::GetItemLocation(const wxTreeItemId& item) const
 {
-    const auto* data = item.IsOk() ? dynamic_cast<XmlItemData*>(m_Tree->GetItemData(item)) : nullptr;
+    const auto* data =
+        item.IsOk() ? dynamic_cast<XmlItemData*>(m_Tree->GetItemData(item)) : nullptr;
     return data != nullptr ? m_Model.Location(data->m_Node) : wxString();
 }
 

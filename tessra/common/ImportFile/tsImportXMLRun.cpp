@@ -17,9 +17,9 @@
 
 namespace
 {
-constexpr tsXmlField kElementFields[] = {tsXmlField::Id,       tsXmlField::Type,
-                                         tsXmlField::Mode,     tsXmlField::Universe,
-                                         tsXmlField::Address,  tsXmlField::Name};
+constexpr tsXmlField kElementFields[] = {tsXmlField::Id,      tsXmlField::Type,
+                                         tsXmlField::Mode,    tsXmlField::Universe,
+                                         tsXmlField::Address, tsXmlField::Name};
 
 void SetXmlText(kbObjectWithProperties* object, const char* name, const wxString& value)
 {
@@ -51,8 +51,9 @@ int tsImportXML::GetLocationLevelDifference() const
     }
     // Only the lists that hold a location count.
     size_t minimum = SIZE_MAX;
-    for (tsXmlField f : {tsXmlField::Id, tsXmlField::Manufacturer, tsXmlField::Type, tsXmlField::Mode,
-                         tsXmlField::Universe, tsXmlField::Address, tsXmlField::Name})
+    for (tsXmlField f :
+         {tsXmlField::Id, tsXmlField::Manufacturer, tsXmlField::Type, tsXmlField::Mode,
+          tsXmlField::Universe, tsXmlField::Address, tsXmlField::Name})
     {
         const auto& list = GetLocations(f);
         if (!list.empty())
@@ -131,10 +132,12 @@ bool tsImportXML::PrepareLocations()
         for (const wxString& location : m_Adjust.locations[f])
         {
             // Only a location below the fixture element names anything in a record.
-            const bool below = location == m_LocationPrefix || location.StartsWith(m_LocationPrefix + "~");
-            m_Cut[f].emplace_back(below ? tsXmlPatchTree::Steps(location.Mid(m_LocationPrefix.length()))
-                                        : wxArrayString(),
-                                  below);
+            const bool below =
+                location == m_LocationPrefix || location.StartsWith(m_LocationPrefix + "~");
+            m_Cut[f].emplace_back(
+                below ? tsXmlPatchTree::Steps(location.Mid(m_LocationPrefix.length()))
+                      : wxArrayString(),
+                below);
         }
     }
     return true;
@@ -189,8 +192,9 @@ void tsImportXML::VisitItem(int node, int depth)
 
 void tsImportXML::FillFixture(int node, tsImportXMLFixture& record)
 {
-    for (tsXmlField f : {tsXmlField::Id, tsXmlField::Manufacturer, tsXmlField::Type, tsXmlField::Mode,
-                         tsXmlField::Universe, tsXmlField::Address, tsXmlField::Name})
+    for (tsXmlField f :
+         {tsXmlField::Id, tsXmlField::Manufacturer, tsXmlField::Type, tsXmlField::Mode,
+          tsXmlField::Universe, tsXmlField::Address, tsXmlField::Name})
     {
         record.Get(f) = GetFieldValue(node, f);
     }
@@ -223,7 +227,8 @@ void tsImportXML::FillFixture(int node, tsImportXMLFixture& record)
         }
     }
     const wxString universe = record.Get(tsXmlField::Universe);
-    if (!universe.empty() && m_UniverseIndex.emplace(universe.ToStdWstring(), m_UniverseKeys.size()).second)
+    if (!universe.empty() &&
+        m_UniverseIndex.emplace(universe.ToStdWstring(), m_UniverseKeys.size()).second)
     {
         m_UniverseKeys.Add(universe);
         m_UniverseTargets.Add(wxString());
@@ -316,7 +321,8 @@ tsImportReport tsImportXML::RunImport()
     wxArrayString universeKeys = m_UniverseKeys;
     tsImportRun::ApplyImportAliases(universeKeys, m_Adjust.universeAliases, m_UniverseTargets);
     const wxArrayString rememberedUniverses = m_UniverseTargets;
-    m_UniverseTargets = AskPicker(services.pickUniverses, "Pick Universes", universeKeys, m_UniverseTargets);
+    m_UniverseTargets =
+        AskPicker(services.pickUniverses, "Pick Universes", universeKeys, m_UniverseTargets);
     tsImportRun::UpdateAliases(universeKeys, m_UniverseTargets, rememberedUniverses,
                                m_Adjust.universeAliases);
 

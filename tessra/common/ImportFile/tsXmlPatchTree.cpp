@@ -88,8 +88,8 @@ void tsXmlPatchTree::AddElement(const wxXmlNode* element, int parent, int depth)
         Add({tsXmlItemKind::Text, wxString(), text, self, {}});
         return;
     }
-    for (const wxXmlAttribute* a = element->GetAttributes(); a != nullptr && m_Nodes.size() < MaxNodes;
-         a = a->GetNext())
+    for (const wxXmlAttribute* a = element->GetAttributes();
+         a != nullptr && m_Nodes.size() < MaxNodes; a = a->GetNext())
     {
         Add({tsXmlItemKind::Attribute, a->GetName(), a->GetValue(), self, {}});
     }

@@ -27,8 +27,9 @@ protected:
         {
             return;
         }
-        m_Config = std::make_unique<wxFileConfig>("Tessrav4", "VEK lighting", m_Dir.File("store.conf"),
-                                                  wxString(), wxCONFIG_USE_LOCAL_FILE);
+        m_Config =
+            std::make_unique<wxFileConfig>("Tessrav4", "VEK lighting", m_Dir.File("store.conf"),
+                                           wxString(), wxCONFIG_USE_LOCAL_FILE);
     }
     void TearDown() override
     {
@@ -52,7 +53,8 @@ protected:
         delete wizard;
         PumpEvents(5);
     }
-    static void Press(tsWizardPageEditAdjust* page, void (tsWizardPageEditAdjust::*handler)(wxCommandEvent&))
+    static void Press(tsWizardPageEditAdjust* page,
+                      void (tsWizardPageEditAdjust::*handler)(wxCommandEvent&))
     {
         wxCommandEvent click(wxEVT_BUTTON);
         (page->*handler)(click);
@@ -94,7 +96,8 @@ TEST_F(tsImportFileWizardTest, TheAdjustmentFileIsRememberedAndAGoneOneDropped)
     // Cancelled or finished, the end of the wizard stores what the page holds.
     AdjustmentPage()->ApplyAdjustmentPath(m_Dir.File("other.adj"));
     Close(wizard);
-    EXPECT_EQ(m_Config->Read(tsImportFileWizard::ConfigKey, wxString()), wxString(m_Dir.File("other.adj")));
+    EXPECT_EQ(m_Config->Read(tsImportFileWizard::ConfigKey, wxString()),
+              wxString(m_Dir.File("other.adj")));
 
     // other.adj does not exist: the next wizard starts empty and stores that.
     wizard = Make();
@@ -179,7 +182,8 @@ TEST_F(tsImportFileWizardTest, TheAdjustmentButtonsFollowThePatchFilesKind)
     EXPECT_EQ(page->GetPathField()->GetValue(), wxString(m_SaveAnswer));
     EXPECT_TRUE(page->GetEditButton()->IsEnabled());
     tsAdjustment saved;
-    ASSERT_EQ(tsAdjustmentFile::Read(m_SaveAnswer, tsImportKind::Mvr, saved), tsAdjustmentRead::Read);
+    ASSERT_EQ(tsAdjustmentFile::Read(m_SaveAnswer, tsImportKind::Mvr, saved),
+              tsAdjustmentRead::Read);
     EXPECT_TRUE(saved.fixtureAliases.empty());
 
     // Cancelling the save empties the path.

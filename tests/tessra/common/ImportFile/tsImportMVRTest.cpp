@@ -77,10 +77,14 @@ std::string Scene(const std::string& children)
 std::string Fixture(const std::string& uuid, const std::string& name, const std::string& address,
                     const std::string& matrix, const std::string& extra = "")
 {
-    return "<Fixture uuid=\"" + uuid + "\" name=\"" + name + "\">"
-           "<Matrix>" + matrix + "</Matrix><GDTFSpec>Spot.gdtf</GDTFSpec><GDTFMode>Standard</GDTFMode>"
-           "<FixtureID>" + uuid.substr(1) + "</FixtureID>" + extra +
-           "<Addresses><Address break=\"0\">" + address + "</Address></Addresses></Fixture>\n";
+    return "<Fixture uuid=\"" + uuid + "\" name=\"" + name +
+           "\">"
+           "<Matrix>" +
+           matrix +
+           "</Matrix><GDTFSpec>Spot.gdtf</GDTFSpec><GDTFMode>Standard</GDTFMode>"
+           "<FixtureID>" +
+           uuid.substr(1) + "</FixtureID>" + extra + "<Addresses><Address break=\"0\">" + address +
+           "</Address></Addresses></Fixture>\n";
 }
 
 const wxXmlNode* FirstFixture(const wxXmlDocument& document)
@@ -115,7 +119,8 @@ protected:
         setenv("TMPDIR", m_Dir.File("tmp").c_str(), 1);
 
         const std::string gdtf = m_Dir.File("Spot.gdtf");
-        WriteMvrZip(gdtf, {{"description.xml", ReadFileText(DataDir("GDTF") + "/description.xml")}});
+        WriteMvrZip(gdtf,
+                    {{"description.xml", ReadFileText(DataDir("GDTF") + "/description.xml")}});
         m_Gdtf = ReadBytes(gdtf);
         std::filesystem::remove(gdtf);
     }
@@ -137,10 +142,7 @@ protected:
         WriteMvrZip(path, entries);
         return path;
     }
-    bool TmpIsEmpty() const
-    {
-        return std::filesystem::is_empty(m_Dir.File("tmp"));
-    }
+    bool TmpIsEmpty() const { return std::filesystem::is_empty(m_Dir.File("tmp")); }
 
     std::string m_Gdtf;
     std::string m_OldTmp;
@@ -151,13 +153,14 @@ protected:
 TEST_F(tsImportMVRTest, ThreeFixturesOfOneTypeArePickedOncePatchedPlacedAndUpdatedByUid)
 {
     // A1 at the top of the layer, B2 inside a group object, C3 in the "u.a" form.
-    const std::string scene = Scene(
-        Fixture("A1", "Spot left", "1", "{1,0,0}{0,1,0}{0,0,1}{2500,-1000,0}") +
-        "<GroupObject name=\"Truss\"><ChildList>" +
-        Fixture("B2", "Spot mid", "513", "{1,0,0}{0,1,0}{0,0,1}{-300.5,400,10}") +
-        "</ChildList></GroupObject>" +
-        Fixture("C3", "Spot right", "2.1", "{1,0,0}{0,1,0}{0,0,1}{0,0,0}"));
-    const std::string mvr = Mvr("rig.mvr", {{"GeneralSceneDescription.xml", scene}, {"Spot.gdtf", m_Gdtf}});
+    const std::string scene =
+        Scene(Fixture("A1", "Spot left", "1", "{1,0,0}{0,1,0}{0,0,1}{2500,-1000,0}") +
+              "<GroupObject name=\"Truss\"><ChildList>" +
+              Fixture("B2", "Spot mid", "513", "{1,0,0}{0,1,0}{0,0,1}{-300.5,400,10}") +
+              "</ChildList></GroupObject>" +
+              Fixture("C3", "Spot right", "2.1", "{1,0,0}{0,1,0}{0,0,1}{0,0,0}"));
+    const std::string mvr =
+        Mvr("rig.mvr", {{"GeneralSceneDescription.xml", scene}, {"Spot.gdtf", m_Gdtf}});
     m_FixtureAnswers["Spot.gdtf [Standard]"] = "Test?Spot?Standard";
 
     struct Case
@@ -198,7 +201,8 @@ TEST_F(tsImportMVRTest, ThreeFixturesOfOneTypeArePickedOncePatchedPlacedAndUpdat
             EXPECT_EQ(made[i]->GetType(), "Spot");
             EXPECT_EQ(made[i]->GetId(), ids[i]);
             EXPECT_EQ(made[i]->GetPatch().GetPartAddress(0), 1);
-            EXPECT_EQ(made[i]->GetPatch().GetPartUniverse(0), universes[i]) << made[i]->GetPatch().GetValueText();
+            EXPECT_EQ(made[i]->GetPatch().GetPartUniverse(0), universes[i])
+                << made[i]->GetPatch().GetValueText();
             EXPECT_NEAR(made[i]->GetX(), xs[i], 1e-4);
             EXPECT_NEAR(made[i]->GetY(), ys[i], 1e-4);
         }
@@ -208,7 +212,8 @@ TEST_F(tsImportMVRTest, ThreeFixturesOfOneTypeArePickedOncePatchedPlacedAndUpdat
         EXPECT_TRUE(TmpIsEmpty());
         tsAdjustment saved;
         ASSERT_EQ(tsAdjustmentFile::Read(adj, tsImportKind::Mvr, saved), tsAdjustmentRead::Read);
-        EXPECT_EQ(saved.fixtureAliases, (tsImportAliasList{{"Spot.gdtf [Standard]", "Test?Spot?Standard"}}));
+        EXPECT_EQ(saved.fixtureAliases,
+                  (tsImportAliasList{{"Spot.gdtf [Standard]", "Test?Spot?Standard"}}));
 
         // The second import finds the fixtures by their MVR UID: moved and renamed ones get
         // their place back, keep their names, and none is added twice.
@@ -224,7 +229,8 @@ TEST_F(tsImportMVRTest, ThreeFixturesOfOneTypeArePickedOncePatchedPlacedAndUpdat
         EXPECT_EQ(made[0]->GetPatch().GetPartUniverse(0), first);
         // The alias answered the key: the picker shows it matched.
         ASSERT_EQ(m_Questions.size(), 1u);
-        EXPECT_EQ(m_Questions[0].keys, wxArrayString(1, tsImportRun::MatchPrefix() + "Spot.gdtf [Standard]"));
+        EXPECT_EQ(m_Questions[0].keys,
+                  wxArrayString(1, tsImportRun::MatchPrefix() + "Spot.gdtf [Standard]"));
         EXPECT_EQ(m_SaveQuestions, 1);
     }
 }
@@ -239,10 +245,15 @@ TEST_F(tsImportMVRTest, PatchTextsNameTheUniverseOfTheChannelByTheDefaultType)
         const char* text;
     };
     const Case cases[] = {
-        {1, 0, false, "s1.1"},   {512, 0, false, "s1.512"}, {513, 0, false, "s2.1"},
+        {1, 0, false, "s1.1"},
+        {512, 0, false, "s1.512"},
+        {513, 0, false, "s2.1"},
         // Art-Net universe 0 and 1, as the patch field writes them.
-        {1, 1, false, "a1.1"},   {513, 1, false, "a2.1"},   {513, 1, true, "a0-1.1"},
-        {513, 2, false, "n2.1"}, {1025, 7, false, "3.1"},
+        {1, 1, false, "a1.1"},
+        {513, 1, false, "a2.1"},
+        {513, 1, true, "a0-1.1"},
+        {513, 2, false, "n2.1"},
+        {1025, 7, false, "3.1"},
     };
     for (const Case& c : cases)
     {
@@ -267,23 +278,34 @@ TEST_F(tsImportMVRTest, FixtureElementsReadTheirKeyNumberAddressAndPlace)
         double y;
     };
     const Case cases[] = {
-        {"<GDTFSpec>Spot</GDTFSpec><GDTFMode>Standard</GDTFMode>", "Spot.gdtf [Standard]", 0, 0, false, 0, false, 0},
+        {"<GDTFSpec>Spot</GDTFSpec><GDTFMode>Standard</GDTFMode>", "Spot.gdtf [Standard]", 0, 0,
+         false, 0, false, 0},
         {"<GDTFSpec/>", "Named []", 0, 0, false, 0, false, 0},
-        {"<FixtureID>101</FixtureID><UnitNumber>3</UnitNumber>", "Named []", 101, 0, false, 0, false, 0},
+        {"<FixtureID>101</FixtureID><UnitNumber>3</UnitNumber>", "Named []", 101, 0, false, 0,
+         false, 0},
         {"<FixtureID>A1</FixtureID>", "Named []", 0, 0, false, 0, false, 0},
-        {"<FixtureID>4</FixtureID><FixtureIDNumeric>12</FixtureIDNumeric>", "Named []", 12, 0, false, 0, false, 0},
-        {"<Addresses><Address break=\"0\">513</Address></Addresses>", "Named []", 0, 513, false, 0, false, 0},
-        {"<Addresses><Address break=\"0\">2.1</Address></Addresses>", "Named []", 0, 513, false, 0, false, 0},
-        {"<Addresses><Address break=\"0\">1.512</Address></Addresses>", "Named []", 0, 512, false, 0, false, 0},
+        {"<FixtureID>4</FixtureID><FixtureIDNumeric>12</FixtureIDNumeric>", "Named []", 12, 0,
+         false, 0, false, 0},
+        {"<Addresses><Address break=\"0\">513</Address></Addresses>", "Named []", 0, 513, false, 0,
+         false, 0},
+        {"<Addresses><Address break=\"0\">2.1</Address></Addresses>", "Named []", 0, 513, false, 0,
+         false, 0},
+        {"<Addresses><Address break=\"0\">1.512</Address></Addresses>", "Named []", 0, 512, false,
+         0, false, 0},
         // Outside the universe, no universe, not a number, no break: unpatched.
-        {"<Addresses><Address break=\"0\">2.513</Address></Addresses>", "Named []", 0, 0, false, 0, false, 0},
-        {"<Addresses><Address break=\"0\">0.1</Address></Addresses>", "Named []", 0, 0, false, 0, false, 0},
-        {"<Addresses><Address break=\"0\">1a</Address></Addresses>", "Named []", 0, 0, false, 0, false, 0},
+        {"<Addresses><Address break=\"0\">2.513</Address></Addresses>", "Named []", 0, 0, false, 0,
+         false, 0},
+        {"<Addresses><Address break=\"0\">0.1</Address></Addresses>", "Named []", 0, 0, false, 0,
+         false, 0},
+        {"<Addresses><Address break=\"0\">1a</Address></Addresses>", "Named []", 0, 0, false, 0,
+         false, 0},
         {"<Addresses><Address>5</Address></Addresses>", "Named []", 0, 0, false, 0, false, 0},
         // The last address of break 0 counts; another break does not.
         {"<Addresses><Address break=\"0\">5</Address><Address break=\"1\">9</Address>"
-         "<Address break=\"0\">7</Address></Addresses>", "Named []", 0, 7, false, 0, false, 0},
-        {"<Matrix>{1,0,0}{0,1,0}{0,0,1}{2500,-1000,0}</Matrix>", "Named []", 0, 0, true, 250, true, 100},
+         "<Address break=\"0\">7</Address></Addresses>",
+         "Named []", 0, 7, false, 0, false, 0},
+        {"<Matrix>{1,0,0}{0,1,0}{0,0,1}{2500,-1000,0}</Matrix>", "Named []", 0, 0, true, 250, true,
+         100},
         {"<Matrix>{ 12.5 , 3.5e2 ,0}</Matrix>", "Named []", 0, 0, true, 1.25, true, -35},
         // No braces, a comma decimal, half a triple: only whole numbers count.
         {"<Matrix>2500,-1000,0</Matrix>", "Named []", 0, 0, false, 0, false, 0},
@@ -337,7 +359,8 @@ TEST_F(tsImportMVRTest, AScenesTailIsMendedAndWhatIsNoSceneHoldsNoFixtures)
         SCOPED_TRACE(c.text);
         wxXmlDocument document;
         EXPECT_EQ(tsImportMVR::LoadScene(c.text, document), c.loads);
-        EXPECT_EQ(tsImportMVR::SceneFixtures(c.loads ? document.GetRoot() : nullptr).size(), c.fixtures);
+        EXPECT_EQ(tsImportMVR::SceneFixtures(c.loads ? document.GetRoot() : nullptr).size(),
+                  c.fixtures);
     }
 }
 
@@ -352,12 +375,16 @@ TEST_F(tsImportMVRTest, HostileOrUnreadableArchivesSaySoAndLeaveNothingBehind)
         const char* says;
     };
     const Case cases[] = {
-        {"up and out", {{"GeneralSceneDescription.xml", scene}, {"../../x.gdtf", m_Gdtf}}, "outside"},
+        {"up and out",
+         {{"GeneralSceneDescription.xml", scene}, {"../../x.gdtf", m_Gdtf}},
+         "outside"},
         {"absolute", {{"GeneralSceneDescription.xml", scene}, {"@abs.gdtf", m_Gdtf}}, "outside"},
         {"drive letter", {{"GeneralSceneDescription.xml", scene}, {"C:x.gdtf", m_Gdtf}}, "outside"},
         {"link", {{"GeneralSceneDescription.xml", scene}, {"l.gdtf", "/etc/passwd", true}}, "link"},
         {"too large", {{"GeneralSceneDescription.xml", scene}, {"big.gdtf", big}}, "too large"},
-        {"scene in a folder", {{"sub/GeneralSceneDescription.xml", scene}, {"Spot.gdtf", m_Gdtf}}, "holds no"},
+        {"scene in a folder",
+         {{"sub/GeneralSceneDescription.xml", scene}, {"Spot.gdtf", m_Gdtf}},
+         "holds no"},
         {"scene no xml", {{"GeneralSceneDescription.xml", "<<<"}}, "no scene description"},
     };
     m_FixtureAnswers["Spot.gdtf [Standard]"] = "Test?Spot?Standard";
@@ -431,12 +458,15 @@ TEST_F(tsImportMVRTest, UnmatchedTypesAndNumberlessFixturesAreHandledWithoutLoss
     existing->SetLibraryFixture(m_Library.Find("Dimmer"));
     existing->SetId(40);
     m_Pool->Add(existing, true);
-    const std::string scene = Scene(
-        "<Fixture uuid=\"N1\" name=\"No number\"><GDTFSpec>Spot.gdtf</GDTFSpec><GDTFMode>Standard</GDTFMode></Fixture>"
-        "<Fixture name=\"No uuid\"><GDTFSpec>Spot.gdtf</GDTFSpec><GDTFMode>Standard</GDTFMode></Fixture>"
-        "<Fixture uuid=\"U\" name=\"Unknown\"><GDTFSpec>Other.gdtf</GDTFSpec></Fixture>");
+    const std::string scene =
+        Scene("<Fixture uuid=\"N1\" name=\"No "
+              "number\"><GDTFSpec>Spot.gdtf</GDTFSpec><GDTFMode>Standard</GDTFMode></Fixture>"
+              "<Fixture name=\"No "
+              "uuid\"><GDTFSpec>Spot.gdtf</GDTFSpec><GDTFMode>Standard</GDTFMode></Fixture>"
+              "<Fixture uuid=\"U\" name=\"Unknown\"><GDTFSpec>Other.gdtf</GDTFSpec></Fixture>");
     // The archive lacks Other.gdtf: its fixture is keyed as it was collected.
-    const std::string mvr = Mvr("rig.mvr", {{"Spot.gdtf", m_Gdtf}, {"GeneralSceneDescription.xml", scene}});
+    const std::string mvr =
+        Mvr("rig.mvr", {{"Spot.gdtf", m_Gdtf}, {"GeneralSceneDescription.xml", scene}});
     m_FixtureAnswers["Spot.gdtf [Standard]"] = "Test?Spot?Standard";
     m_SaveAnswer = m_Dir.File("u.adj");
     tsMvrReport report = tsImportMVR(mvr, wxString()).Import();
@@ -473,13 +503,15 @@ TEST_F(tsImportMVRTest, AnAdjustmentFileOfAnotherKindIsRefusedAndANewOneAsked)
     import.Import();
     EXPECT_EQ(m_SaveQuestions, 1);
     tsAdjustment saved;
-    EXPECT_EQ(tsAdjustmentFile::Read(m_Dir.File("new.adj"), tsImportKind::Mvr, saved), tsAdjustmentRead::Read);
+    EXPECT_EQ(tsAdjustmentFile::Read(m_Dir.File("new.adj"), tsImportKind::Mvr, saved),
+              tsAdjustmentRead::Read);
     // The refused file is left as it was.
     EXPECT_EQ(ReadFileText(csv), ReadFileText(DataDir("ImportFile") + "/rig.adj"));
     // A new file for an MVR import holds no alias.
     m_SaveAnswer = m_Dir.File("empty.adj");
     EXPECT_EQ(tsImportMVR(mvr, wxString()).SaveAdjustmentFile(), wxString(m_Dir.File("empty.adj")));
     tsAdjustment empty;
-    ASSERT_EQ(tsAdjustmentFile::Read(m_Dir.File("empty.adj"), tsImportKind::Mvr, empty), tsAdjustmentRead::Read);
+    ASSERT_EQ(tsAdjustmentFile::Read(m_Dir.File("empty.adj"), tsImportKind::Mvr, empty),
+              tsAdjustmentRead::Read);
     EXPECT_TRUE(empty.fixtureAliases.empty());
 }

@@ -97,7 +97,8 @@ TEST_F(tsImportXMLTest, TheTreeShowsElementsAttributesAndTextsWithTheirLocations
         const wxTreeItemId item = ItemOf(*d, c.label);
         ASSERT_TRUE(item.IsOk());
         EXPECT_EQ(d->GetItemLocation(item), c.location);
-        EXPECT_EQ(tree->GetItemTextColour(item), c.element ? wxColour(0, 0, 255) : wxColour(255, 0, 0));
+        EXPECT_EQ(tree->GetItemTextColour(item),
+                  c.element ? wxColour(0, 0, 255) : wxColour(255, 0, 0));
     }
     // An element with text shows only the text: its attribute cannot be learnt.
     const wxTreeItemId label = ItemOf(*d, "Label");
@@ -111,14 +112,16 @@ TEST_F(tsImportXMLTest, TheTreeShowsElementsAttributesAndTextsWithTheirLocations
 TEST_F(tsImportXMLTest, LearnReplacesAFieldsLocationsAndRefusesElementsWithChildren)
 {
     auto d = Make(kLayout);
-    ASSERT_TRUE(d->Learn(tsXmlField::Manufacturer, {ItemOf(*d, "id: 1"), ItemOf(*d, "maker: Test")}));
+    ASSERT_TRUE(
+        d->Learn(tsXmlField::Manufacturer, {ItemOf(*d, "id: 1"), ItemOf(*d, "maker: Test")}));
     EXPECT_EQ(d->GetLocations(tsXmlField::Manufacturer),
               (std::vector<wxString>{"~Patch~Fixture~id", "~Patch~Fixture~maker"}));
     EXPECT_EQ(d->GetStatusText(tsXmlField::Manufacturer)->GetLabel(),
               "Manufacturer Attributes: ->Patch->Fixture->id and ->Patch->Fixture->maker");
 
     ASSERT_TRUE(d->Learn(tsXmlField::Manufacturer, {ItemOf(*d, "maker: Test")}));
-    EXPECT_EQ(d->GetLocations(tsXmlField::Manufacturer), std::vector<wxString>{"~Patch~Fixture~maker"});
+    EXPECT_EQ(d->GetLocations(tsXmlField::Manufacturer),
+              std::vector<wxString>{"~Patch~Fixture~maker"});
 
     // An element with children refuses the whole selection.
     EXPECT_FALSE(d->Learn(tsXmlField::Type, {ItemOf(*d, "Spot"), ItemOf(*d, "DMX")}));
@@ -129,15 +132,17 @@ TEST_F(tsImportXMLTest, LearnReplacesAFieldsLocationsAndRefusesElementsWithChild
 
     d->ResetLocations();
     EXPECT_TRUE(d->GetLocations(tsXmlField::Manufacturer).empty());
-    EXPECT_EQ(d->GetStatusText(tsXmlField::Manufacturer)->GetLabel(), "Manufacturer Attributes: Unknown");
+    EXPECT_EQ(d->GetStatusText(tsXmlField::Manufacturer)->GetLabel(),
+              "Manufacturer Attributes: Unknown");
 }
 
 TEST_F(tsImportXMLTest, AnAdjustmentFileOfAnotherKindIsRefusedAndTheNextSaveAsks)
 {
     auto d = Make(kLayout, Copy("rig.adj"));
     ASSERT_EQ(m_Sink.Shown().size(), 1u);
-    EXPECT_EQ(m_Sink.Shown()[0].text,
-              "This adjustment file is not compatible the .xml patch files. Please create a new one.");
+    EXPECT_EQ(
+        m_Sink.Shown()[0].text,
+        "This adjustment file is not compatible the .xml patch files. Please create a new one.");
     EXPECT_TRUE(d->GetAdjustmentPath().empty());
     m_SaveAnswer = m_Dir.File("new.adj");
     EXPECT_EQ(d->SaveAdjustmentFile(), wxString(m_SaveAnswer));
