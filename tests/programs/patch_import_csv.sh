@@ -2,7 +2,8 @@
 # The CSV patch import, driven as a user does: File > Import > Import Patch, then the patch file
 # and its adjustment file chosen on the import wizard's two pages. A first import into a show without
 # universes names universes 1 and 2: the universe picker opens, Auto Match makes them (one
-# sACN membership each in `ip maddr`) and Cancel keeps them. A second import of a rig written
+# sACN membership each in `ip maddr`), Add Universes opens the universe wizard (cancelled) and
+# Cancel keeps them. A second import of a rig written
 # by Python's csv module (CR LF ends, quoted cells) resolves every fixture type and universe
 # by its aliases, so no picker opens. The show saved afterwards holds the rig's fixtures with
 # their IDs, the three-part bar patched "-,-,Universe 1.101" (last part only), the Y positions
@@ -103,7 +104,15 @@ shot patch-import-universe-picker "$picker"
 xdotool windowfocus --sync "$picker" key Tab sleep 0.2 key Tab sleep 0.2 key Tab sleep 0.2 key space
 sleep 1
 shot patch-import-auto-match "$picker"
-xdotool key Escape
+# Add Universes, the next button, runs the program's universe wizard over the picker; a
+# cancelled wizard adds nothing.
+xdotool windowfocus --sync "$picker" key Tab sleep 0.2 key space
+uwiz=$(window "^Add Universe$" 10) || die "Add Universes did not open the universe wizard"
+sleep 0.5
+shot patch-import-add-universes "$uwiz"
+xdotool windowfocus --sync "$uwiz" key --clearmodifiers Escape
+for _ in $(seq 1 50); do xdotool search --onlyvisible --name "^Add Universe$" >/dev/null 2>&1 || break; sleep 0.1; done
+xdotool windowfocus --sync "$picker" key Escape
 for _ in $(seq 1 50); do xdotool search --onlyvisible --name "^Pick Universes$" >/dev/null 2>&1 || break; sleep 0.1; done
 grep -q "CSV import: 2 fixtures made, 0 rows skipped, 0 fixtures left unpatched." "$work/tessra.log" ||
     die "the first run did not patch its dimmers into the universes Auto Match made"
