@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The CSV patch import, driven as a user does: File > Import > Import Patch, then the patch file
-# and its adjustment file chosen in the file dialogs. A first import into a show without
+# and its adjustment file chosen on the import wizard's two pages. A first import into a show without
 # universes names universes 1 and 2: the universe picker opens, Auto Match makes them (one
-# sACN membership each in `ip maddr`) and Cancel keeps them. A second import of a rig written
+# sACN membership each in `ip maddr`), Add Universes opens the universe wizard (cancelled) and
+# Cancel keeps them. A second import of a rig written
 # by Python's csv module (CR LF ends, quoted cells) resolves every fixture type and universe
 # by its aliases, so no picker opens. The show saved afterwards holds the rig's fixtures with
 # their IDs, the three-part bar patched "-,-,Universe 1.101" (last part only), the Y positions
@@ -71,19 +72,28 @@ choose() { # title path: types the path into the file dialog of that title
     xdotool sleep 0.3 key Return
 }
 # F10 opens File; Import is its seventh item that can be chosen (Open Recent is disabled while
-# the history is empty), Import Patch the second of its submenu.
+# the history is empty), Import Patch the second of its submenu. The wizard's pages each have
+# their Select File button at the same place; Return goes to the next page and finishes.
+: "${SELECT_X:=303}" "${SELECT_Y:=60}"
 import_patch() { # csv adj
-    local opened= downs
+    local wiz= downs
     for downs in 7 8; do
         xdotool windowfocus --sync "$main" key --clearmodifiers F10 sleep 0.5
         for _ in $(seq 1 "$downs"); do xdotool key Down sleep 0.15; done
         xdotool key Right sleep 0.4 key Down sleep 0.3 key Return
-        if window "^Select Patch File$" 5 >/dev/null; then opened=1; break; fi
+        if wiz=$(window "^Import Patch File$" 5); then break; fi
         xdotool key Escape sleep 0.3 key Escape sleep 0.3
     done
-    [ -n "$opened" ] || die "Import Patch did not ask for a patch file"
+    [ -n "$wiz" ] || die "Import Patch did not open the wizard"
+    sleep 0.8
+    xdotool mousemove --window "$wiz" "$SELECT_X" "$SELECT_Y" sleep 0.2 click 1
     choose "Select Patch File" "$1" || die "no patch file dialog"
+    sleep 0.6
+    xdotool windowfocus --sync "$wiz" key --clearmodifiers Return sleep 0.8
+    xdotool mousemove --window "$wiz" "$SELECT_X" "$SELECT_Y" sleep 0.2 click 1
     choose "Select Adjustment File" "$2" || die "no adjustment file dialog"
+    sleep 0.6
+    xdotool windowfocus --sync "$wiz" key --clearmodifiers Return
 }
 
 import_patch "$home/rig/dimmers.csv" "$home/rig/dimmers.adj"
@@ -94,7 +104,15 @@ shot patch-import-universe-picker "$picker"
 xdotool windowfocus --sync "$picker" key Tab sleep 0.2 key Tab sleep 0.2 key Tab sleep 0.2 key space
 sleep 1
 shot patch-import-auto-match "$picker"
-xdotool key Escape
+# Add Universes, the next button, runs the program's universe wizard over the picker; a
+# cancelled wizard adds nothing.
+xdotool windowfocus --sync "$picker" key Tab sleep 0.2 key space
+uwiz=$(window "^Add Universe$" 10) || die "Add Universes did not open the universe wizard"
+sleep 0.5
+shot patch-import-add-universes "$uwiz"
+xdotool windowfocus --sync "$uwiz" key --clearmodifiers Escape
+for _ in $(seq 1 50); do xdotool search --onlyvisible --name "^Add Universe$" >/dev/null 2>&1 || break; sleep 0.1; done
+xdotool windowfocus --sync "$picker" key Escape
 for _ in $(seq 1 50); do xdotool search --onlyvisible --name "^Pick Universes$" >/dev/null 2>&1 || break; sleep 0.1; done
 grep -q "CSV import: 2 fixtures made, 0 rows skipped, 0 fixtures left unpatched." "$work/tessra.log" ||
     die "the first run did not patch its dimmers into the universes Auto Match made"

@@ -434,10 +434,14 @@ wxString kbFixtureLibrary::CopyGdtfToLibrary(const wxString& sourcePath, const w
     const wxString destination =
         FolderOf(library) + sep + "GDTF" + sep + "OriginalFiles" + sep + fileName;
     wxLogNull quiet;
-    if (wxCopyFile(sourcePath, destination, true) && wxFileName::FileExists(destination))
+    // Through a file beside the destination, so a failed copy never leaves half a file there.
+    const wxString partial = destination + ".part";
+    if (wxCopyFile(sourcePath, partial, true) && wxRenameFile(partial, destination, true) &&
+        wxFileName::FileExists(destination))
     {
         return destination;
     }
+    wxRemoveFile(partial);
     return wxString();
 }
 

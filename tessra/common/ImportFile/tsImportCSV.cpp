@@ -92,6 +92,11 @@ void tsImportCSV::SetSavePathAsker(PathAsker asker)
     SavePathAsker() = std::move(asker);
 }
 
+wxString tsImportCSV::AskAdjustmentSavePath(wxWindow* parent)
+{
+    return AskSavePath(parent);
+}
+
 wxString tsImportCSV::UnknownStatus(tsCsvField field)
 {
     return kFields[static_cast<int>(field)].unknown;

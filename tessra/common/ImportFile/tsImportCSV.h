@@ -100,6 +100,8 @@ public:
     /// The save dialog's question; tests answer it. Empty: cancelled.
     using PathAsker = std::function<wxString(wxWindow* parent)>;
     static void SetSavePathAsker(PathAsker asker);
+    /// The save question of every import's adjustment file ("adjust.adj" offered).
+    static wxString AskAdjustmentSavePath(wxWindow* parent);
 
 private:
     void OnSeparator(wxCommandEvent& event);

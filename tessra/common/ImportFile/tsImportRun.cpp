@@ -18,6 +18,8 @@ const platform::HookSlot kPickUniversesSlot("tsImportServices.pickUniverses",
 const platform::HookSlot kPlaceSlot("tsImportServices.placeNewObject",
                                     [] { return bool(Installed().placeNewObject); });
 const platform::HookSlot kLogSlot("tsImportServices.log", [] { return bool(Installed().log); });
+const platform::HookSlot kAddUniversesSlot("tsImportServices.addUniverses",
+                                           [] { return bool(Installed().addUniverses); });
 
 struct WxStringHash
 {

@@ -26,6 +26,8 @@ struct tsImportServices
     std::function<void(kbObjectWithProperties*)> placeNewObject;
     /// One row of the program's log.
     std::function<void(const wxString&)> log;
+    /// Runs the universe wizard over parent; on OK its universes join the show.
+    std::function<void(wxWindow* parent)> addUniverses;
 
     /// The installed services (set by the main window; tests install their own).
     static tsImportServices& Get();

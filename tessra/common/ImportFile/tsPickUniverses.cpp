@@ -56,6 +56,7 @@ wxBEGIN_EVENT_TABLE(tsPickUniverses, wxDialog)
     EVT_LIST_ITEM_ACTIVATED(wxID_ANY, tsPickUniverses::OnActivated)
     EVT_BUTTON(tsPickUniverses::MatchId, tsPickUniverses::OnMatch)
     EVT_BUTTON(tsPickUniverses::AutoMatchId, tsPickUniverses::OnAutoMatch)
+    EVT_BUTTON(tsPickUniverses::AddUniversesId, tsPickUniverses::OnAddUniverses)
 wxEND_EVENT_TABLE()
 
 tsPickUniverses::tsPickUniverses(wxWindow* parent, const wxString& title,
@@ -100,9 +101,8 @@ tsPickUniverses::tsPickUniverses(wxWindow* parent, const wxString& title,
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
     buttons->Add(new wxButton(panel, MatchId, "Match"), 0, wxALL, 10);
     buttons->Add(new wxButton(panel, AutoMatchId, "Auto Match"), 0, wxALL, 10);
-    // The universe wizard this button opens is not part of the program yet.
     auto* add = new wxButton(panel, AddUniversesId, "Add Universes");
-    add->Disable();
+    add->Enable(bool(tsImportServices::Get().addUniverses));
     buttons->Add(add, 0, wxALL, 10);
     buttons->AddStretchSpacer();
     buttons->Add(new wxButton(panel, wxID_CANCEL, _("Cancel")), 0, wxALL, 10);
@@ -117,6 +117,21 @@ tsPickUniverses::tsPickUniverses(wxWindow* parent, const wxString& title,
 
     FillImportedList();
     FillAvailableList();
+}
+
+void tsPickUniverses::AddUniverses()
+{
+    if (const auto& add = tsImportServices::Get().addUniverses)
+    {
+        add(this);
+    }
+    // The imported rows and their targets stay as they were.
+    FillAvailableList();
+}
+
+void tsPickUniverses::OnAddUniverses(wxCommandEvent&)
+{
+    AddUniverses();
 }
 
 wxArrayString tsPickUniverses::Pick(wxWindow* parent, const wxString& title,

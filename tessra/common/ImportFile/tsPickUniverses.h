@@ -38,6 +38,8 @@ public:
 
     void Match();
     void AutoMatch();
+    /// The universe wizard through the import services; the available list follows.
+    void AddUniverses();
     /// One universe per numbered imported name, in ascending number order.
     void CreateUniversesForImported();
     void FillImportedList();
@@ -58,6 +60,7 @@ private:
     void OnActivated(wxListEvent& event);
     void OnMatch(wxCommandEvent& event);
     void OnAutoMatch(wxCommandEvent& event);
+    void OnAddUniverses(wxCommandEvent& event);
 
     wxListCtrl* m_AvailableList = nullptr;
     wxListCtrl* m_ImportedList = nullptr;

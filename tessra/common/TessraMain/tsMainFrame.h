@@ -218,6 +218,8 @@ public:
     /// wizard's runner is installed.
     void OnAddFixture(wxCommandEvent& event);
     void OnAddUniverse(wxCommandEvent& event);
+    /// The universe wizard over parent; its universes join the show, selected.
+    void AddUniversesFromWizard(wxWindow* parent);
     void OnDetectSacnUniverses(wxCommandEvent& event);
     void OnAddNetworkItem(wxCommandEvent& event);
     void OnAutoGenerateGroups(wxCommandEvent& event);

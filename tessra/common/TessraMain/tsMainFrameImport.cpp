@@ -1,25 +1,13 @@
 // The patch import's services and its menu command.
-#include <wx/filedlg.h>
-
 #include "Canvas/kbCanvasObjectWithProperties.h"
 #include "Dialog/kbMessageSink.h"
 #include "Dialog/tsPickFixtures.h"
-#include "ImportFile/tsImportCSV.h"
+#include "ImportFile/tsImportFileWizard.h"
 #include "ImportFile/tsImportRun.h"
 #include "ImportFile/tsPickUniverses.h"
 #include "Settings/tsGlobals.h"
 #include "TessraMain/tsLog.h"
 #include "TessraMain/tsMainFrame.h"
-
-namespace
-{
-wxString AskOpenPath(wxWindow* parent, const wxString& message, const wxString& wildcard)
-{
-    wxFileDialog dialog(parent, message, wxString(), wxString(), wildcard,
-                        wxFD_OPEN | wxFD_FILE_MUST_EXIST);
-    return dialog.ShowModal() == wxID_OK ? dialog.GetPath() : wxString();
-}
-} // namespace
 
 void tsMainFrame::InstallImportServices()
 {
@@ -47,6 +35,7 @@ void tsMainFrame::InstallImportServices()
             gLog->AddMessage(text, nullptr, false);
         }
     };
+    services.addUniverses = [this](wxWindow* parent) { AddUniversesFromWizard(parent); };
 }
 
 void tsMainFrame::ReleaseImportServices()
@@ -56,34 +45,11 @@ void tsMainFrame::ReleaseImportServices()
 
 void tsMainFrame::OnImportPatch(wxCommandEvent&)
 {
-    const wxString patch =
-        AskOpenPath(this, _("Select Patch File"), "patch file(*.csv)|*.csv");
-    if (patch.empty())
+    auto* wizard = new tsImportFileWizard(this, m_Config);
+    if (wizard->Run() && wizard->GetReturnCode() == wxID_OK)
     {
-        return;
+        wizard->RunImport();
     }
-    if (!patch.EndsWith(".csv"))
-    {
-        kbShowMessage("No valid Patch file selected.", "Message", wxOK | wxCENTRE);
-        return;
-    }
-    wxString adjustment = AskOpenPath(this, _("Select Adjustment File"),
-                                      "Tessra v4 adjustment file(*.adj)|*.adj");
-    if (adjustment.empty())
-    {
-        // No adjustment file yet: the user teaches the layout first, then it is saved.
-        tsImportCSV teach(this, patch, wxString());
-        if (teach.ShowModal() != wxID_OK)
-        {
-            return;
-        }
-        adjustment = teach.SaveAdjustmentFile();
-        if (adjustment.empty())
-        {
-            kbShowMessage("No adjustment file selected.", "Message", wxOK | wxCENTRE);
-            return;
-        }
-    }
-    tsImportCSV import(this, patch, adjustment);
-    import.RunImport();
+    // Its end remembers the adjustment file, also after Cancel.
+    wizard->Destroy();
 }

@@ -221,12 +221,17 @@ void tsMainFrame::OnAddNetworkItem(wxCommandEvent&)
 
 void tsMainFrame::OnAddUniverse(wxCommandEvent&)
 {
+    AddUniversesFromWizard(this);
+}
+
+void tsMainFrame::AddUniversesFromWizard(wxWindow* parent)
+{
     const auto& run = tsObjectWizards::Installed().universe;
     if (!run || gObjectPool == nullptr)
     {
         return;
     }
-    std::optional<tsUniverseWizardResult> result = run(this);
+    std::optional<tsUniverseWizardResult> result = run(parent);
     if (!result || result->universe == nullptr)
     {
         return;

@@ -228,3 +228,26 @@ TEST_F(tsPickUniversesTest, UniversesMadeStayAfterCancel)
     EXPECT_EQ(Show(), (std::vector<std::string>{"Universe 4/0/4"}));
     EXPECT_EQ(m_Dialog->pickedUniverses, wxArrayString(1, "Universe 4"));
 }
+
+TEST_F(tsPickUniversesTest, AddUniversesRunsTheProgramsWizardAndListsWhatItAdded)
+{
+    AddUniverse("Front", 0, 1);
+    wxWindow* askedOver = nullptr;
+    tsImportServices::Get().addUniverses = [&](wxWindow* parent)
+    {
+        askedOver = parent;
+        AddUniverse("Added", 1, 5);
+    };
+    tsPickUniverses& d = Make(import_test::Strings({"F", "G"}), import_test::Strings({"", "Front"}));
+    auto* add = dynamic_cast<wxButton*>(d.FindWindow(tsPickUniverses::AddUniversesId));
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(add->IsEnabled());
+    ASSERT_EQ(d.GetAvailableList()->GetItemCount(), 1);
+    d.AddUniverses();
+    EXPECT_EQ(askedOver, &d);
+    ASSERT_EQ(d.GetAvailableList()->GetItemCount(), 2);
+    EXPECT_EQ(Cell(d.GetAvailableList(), 1, 0), "Added");
+    // The imported rows and their targets stay as they were.
+    EXPECT_EQ(d.unknowUniverses, import_test::Strings({"F", "G"}));
+    EXPECT_EQ(d.pickedUniverses, import_test::Strings({"", "Front"}));
+}

@@ -1,0 +1,98 @@
+#include "ImportFile/tsImportFileWizard.h"
+
+#include <wx/config.h>
+#include <wx/filename.h>
+#include <wx/intl.h>
+
+#include "Dialog/kbMessageSink.h"
+#include "ImportFile/tsImportCSV.h"
+#include "ImportFile/tsImportMVR.h"
+#include "ImportFile/tsImportRun.h"
+#include "ImportFile/tsImportXML.h"
+#include "ImportFile/tsWizardPageEditAdjust.h"
+#include "Theme/tsDrawingResources.h"
+#include "Wizard/kbWizardPageFileSelect.h"
+
+tsImportFileWizard::tsImportFileWizard(wxWindow* parent, wxConfigBase* config)
+    : kbWizard(parent, _("Import Patch File"), wxBitmap(GetWizardBitmapXpm())), m_Config(config)
+{
+    if (m_Config != nullptr)
+    {
+        m_AdjustmentPath = m_Config->Read(ConfigKey, wxString());
+    }
+    // A remembered file deleted since is dropped silently.
+    if (!wxFileName::FileExists(m_AdjustmentPath))
+    {
+        m_AdjustmentPath.clear();
+    }
+}
+
+tsImportFileWizard::~tsImportFileWizard()
+{
+    if (m_Config != nullptr)
+    {
+        m_Config->Write(ConfigKey, m_AdjustmentPath);
+        m_Config->Flush();
+    }
+}
+
+kbWizardPage* tsImportFileWizard::CreateWizardPage(int pageId, kbWizardPage* previous)
+{
+    switch (pageId)
+    {
+    case PatchPage:
+        return new kbWizardPageFileSelect(this, AdjustmentPage, previous, _("Select Patch File"),
+                                          "patch file(*.csv;*.xml;*.mvr)|*.csv;*.xml;*mvr",
+                                          &m_PatchPath, wxString());
+    case AdjustmentPage:
+        return new tsWizardPageEditAdjust(this, EndPage, previous, _("Select Adjustment File"),
+                                          "Tessra v4 adjustment file(*.adj)|*.adj",
+                                          m_AdjustmentPath, m_PatchPath);
+    default:
+        return nullptr;
+    }
+}
+
+namespace
+{
+// The refusal in a box, and in the program's log for the record of what was imported.
+void Refuse(const wxString& text)
+{
+    if (const auto& log = tsImportServices::Get().log)
+    {
+        log(text);
+    }
+    kbShowMessage(text, "Message", wxOK | wxCENTRE);
+}
+} // namespace
+
+void tsImportFileWizard::RunImport()
+{
+    // Suffixes are tested exactly: ".CSV" names no import.
+    if (m_AdjustmentPath.empty() && !m_PatchPath.EndsWith(".mvr"))
+    {
+        Refuse("No adjustment file selected.");
+        return;
+    }
+    if (m_PatchPath.EndsWith(".xml"))
+    {
+        auto* import = new tsImportXML(this, m_PatchPath, m_AdjustmentPath);
+        import->RunImport();
+        import->Destroy();
+        return;
+    }
+    if (m_PatchPath.EndsWith(".csv"))
+    {
+        auto* import = new tsImportCSV(this, m_PatchPath, m_AdjustmentPath);
+        import->RunImport();
+        import->Destroy();
+        return;
+    }
+    if (m_PatchPath.EndsWith(".mvr"))
+    {
+        tsImportMVR import(m_PatchPath, m_AdjustmentPath);
+        import.Import();
+        return;
+    }
+    Refuse("No valid Patch file selected.");
+}

@@ -1,0 +1,640 @@
+#include "ImportFile/tsImportMVR.h"
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+#include <unordered_map>
+
+#include <wx/ffile.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/mstream.h>
+#include <wx/wfstream.h>
+#include <wx/xml/xml.h>
+#include <wx/zipstrm.h>
+
+#include "Dialog/kbMessageSink.h"
+#include "FixtureLibrary/kbLibFixture.h"
+#include "ImportFile/tsImportCSV.h"
+#include "ImportFile/tsImportRun.h"
+#include "Object/kbObject.h"
+#include "Object/kbPool.h"
+#include "Object/kbStringProperty.h"
+#include "Settings/tsGlobals.h"
+#include "Settings/tsSettings.h"
+#include "TessraObjects/Fixtures/tsFixture.h"
+#include "TessraObjects/Fixtures/tsFixtureLibrary.h"
+#include "TessraObjects/Universes/tsUniverseAddress.h"
+
+namespace
+{
+const wxXmlNode* MvrChild(const wxXmlNode* element, const char* name)
+{
+    for (const wxXmlNode* c = element != nullptr ? element->GetChildren() : nullptr; c != nullptr;
+         c = c->GetNext())
+    {
+        if (c->GetType() == wxXML_ELEMENT_NODE && c->GetName() == name)
+        {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+// The content of an element's first child, as the scene writes its values.
+wxString MvrText(const wxXmlNode* element)
+{
+    const wxXmlNode* first = element != nullptr ? element->GetChildren() : nullptr;
+    if (first == nullptr)
+    {
+        return wxString();
+    }
+    return first->GetType() == wxXML_ELEMENT_NODE ? wxString() : first->GetContent();
+}
+
+// Group objects nest without a bound in the format; a hostile file must not exhaust the stack.
+constexpr int kMaxGroupDepth = 64;
+
+void WalkChildList(const wxXmlNode* childList, std::vector<const wxXmlNode*>& out, int depth)
+{
+    if (depth > kMaxGroupDepth)
+    {
+        return;
+    }
+    for (const wxXmlNode* c = childList->GetChildren(); c != nullptr; c = c->GetNext())
+    {
+        if (c->GetType() != wxXML_ELEMENT_NODE)
+        {
+            continue;
+        }
+        if (c->GetName() == "Fixture")
+        {
+            out.push_back(c);
+        }
+        else if (c->GetName() == "GroupObject")
+        {
+            for (const wxXmlNode* g = c->GetChildren(); g != nullptr; g = g->GetNext())
+            {
+                if (g->GetType() == wxXML_ELEMENT_NODE && g->GetName() == "ChildList")
+                {
+                    WalkChildList(g, out, depth + 1);
+                }
+            }
+        }
+    }
+}
+
+// Only a number written whole counts (blanks around it allowed), in the C locale.
+bool WholeNumber(wxString text, double& value)
+{
+    text.Trim(true).Trim(false);
+    const std::string s(text.utf8_str());
+    if (s.empty())
+    {
+        return false;
+    }
+    const char* begin = s.data();
+    if (*begin == '+')
+    {
+        ++begin;
+    }
+    const auto [end, error] = std::from_chars(begin, s.data() + s.size(), value);
+    return error == std::errc() && end == s.data() + s.size();
+}
+
+long WholeInteger(const wxString& text)
+{
+    double v = 0;
+    if (!WholeNumber(text, v) || v != static_cast<double>(static_cast<long>(v)))
+    {
+        return -1;
+    }
+    return static_cast<long>(v);
+}
+
+void SetTextProperty(kbObjectWithProperties* object, const char* label, const wxString& value)
+{
+    if (auto* property = dynamic_cast<kbStringProperty*>(object->FindPropertyByLabel(label)))
+    {
+        property->SetValue(value);
+    }
+}
+
+wxString TextProperty(const kbObjectWithProperties* object, const char* label)
+{
+    const auto* property =
+        dynamic_cast<const kbStringProperty*>(object->FindPropertyByLabel(label));
+    return property != nullptr ? property->GetValue() : wxString();
+}
+
+// The archive's member names in archive order; it was checked by the unpacker before.
+wxArrayString MemberNames(const wxString& archive)
+{
+    wxArrayString names;
+    wxLogNull quiet;
+    wxFFileInputStream file(archive);
+    if (!file.IsOk())
+    {
+        return names;
+    }
+    wxZipInputStream zip(file);
+    for (std::unique_ptr<wxZipEntry> entry(zip.GetNextEntry()); entry != nullptr;
+         entry.reset(zip.GetNextEntry()))
+    {
+        if (!entry->IsDir())
+        {
+            names.Add(entry->GetInternalName());
+        }
+    }
+    return names;
+}
+
+bool ReadWholeFile(const wxString& path, std::string& bytes)
+{
+    wxLogNull quiet;
+    wxFFile file(path, "rb");
+    if (!file.IsOpened())
+    {
+        return false;
+    }
+    const wxFileOffset length = file.Length();
+    if (length < 0)
+    {
+        return false;
+    }
+    bytes.resize(static_cast<size_t>(length));
+    return length == 0 || file.Read(bytes.data(), bytes.size()) == bytes.size();
+}
+
+bool ParseXml(const std::string& bytes, wxXmlDocument& document)
+{
+    wxLogNull quiet;
+    wxMemoryInputStream in(bytes.data(), bytes.size());
+    return document.Load(in, "UTF-8") && document.GetRoot() != nullptr;
+}
+} // namespace
+
+tsImportMVR::tsImportMVR(const wxString& patchPath, const wxString& adjustmentPath)
+    : m_PatchPath(patchPath), m_AdjustmentPath(adjustmentPath)
+{
+    tsAdjustment read;
+    switch (tsAdjustmentFile::Read(m_AdjustmentPath, tsImportKind::Mvr, read))
+    {
+    case tsAdjustmentRead::Ignored:
+        break;
+    case tsAdjustmentRead::WrongType:
+        kbShowMessage(tsAdjustmentFile::WrongTypeMessage(tsImportKind::Mvr), "Message",
+                      wxOK | wxCENTRE);
+        // The final save asks for a new file instead of writing over the refused one.
+        m_AdjustmentPath.clear();
+        break;
+    case tsAdjustmentRead::Read:
+        m_Aliases = read.fixtureAliases;
+        break;
+    }
+}
+
+wxString tsImportMVR::MakeFixtureKey(const wxXmlNode* fixture)
+{
+    wxString spec = MvrText(MvrChild(fixture, "GDTFSpec"));
+    if (spec.empty())
+    {
+        spec = fixture->GetAttribute("name", wxString());
+    }
+    else if (!spec.EndsWith(".gdtf"))
+    {
+        spec += ".gdtf";
+    }
+    return spec + " [" + MvrText(MvrChild(fixture, "GDTFMode")) + "]";
+}
+
+std::vector<const wxXmlNode*> tsImportMVR::SceneFixtures(const wxXmlNode* root)
+{
+    std::vector<const wxXmlNode*> out;
+    if (root == nullptr || root->GetName() != "GeneralSceneDescription")
+    {
+        return out;
+    }
+    const wxXmlNode* layers = MvrChild(MvrChild(root, "Scene"), "Layers");
+    for (const wxXmlNode* layer = layers != nullptr ? layers->GetChildren() : nullptr;
+         layer != nullptr; layer = layer->GetNext())
+    {
+        if (layer->GetType() != wxXML_ELEMENT_NODE || layer->GetName() != "Layer")
+        {
+            continue;
+        }
+        if (const wxXmlNode* list = MvrChild(layer, "ChildList"))
+        {
+            WalkChildList(list, out, 0);
+        }
+    }
+    return out;
+}
+
+long tsImportMVR::ParseAddress(const wxString& text)
+{
+    const int dot = text.Find('.');
+    if (dot == wxNOT_FOUND)
+    {
+        const long absolute = WholeInteger(text);
+        return absolute > 0 ? absolute : 0;
+    }
+    const long universe = WholeInteger(text.Left(static_cast<size_t>(dot)));
+    const long address = WholeInteger(text.Mid(static_cast<size_t>(dot) + 1));
+    // Past this many universes no type numbers them, and the product stays within long.
+    if (universe < 1 || universe > 64000 || address < 1 || address > 512)
+    {
+        return 0;
+    }
+    return (universe - 1) * 512 + address;
+}
+
+void tsImportMVR::ReadMatrix(const wxString& text, tsMvrFixture& into)
+{
+    wxString triple = text;
+    const int open = triple.Find('{', true);
+    if (open != wxNOT_FOUND)
+    {
+        triple = triple.Mid(static_cast<size_t>(open) + 1);
+    }
+    const int close = triple.Find('}', true);
+    triple = close == wxNOT_FOUND ? wxString() : triple.Left(static_cast<size_t>(close));
+    const int comma = triple.Find(',');
+    const wxString xText = comma == wxNOT_FOUND ? triple : triple.Left(static_cast<size_t>(comma));
+    const wxString rest =
+        comma == wxNOT_FOUND ? wxString() : triple.Mid(static_cast<size_t>(comma) + 1);
+    const int second = rest.Find(',');
+    const wxString yText = second == wxNOT_FOUND ? rest : rest.Left(static_cast<size_t>(second));
+    double v = 0;
+    if (WholeNumber(xText, v))
+    {
+        into.hasX = true;
+        into.x = v / 10.0;
+    }
+    if (WholeNumber(yText, v))
+    {
+        into.hasY = true;
+        // Adding 0 turns the -0 of a y of 0 into 0, which the show file writes as 0.00.
+        into.y = -(v / 10.0) + 0.0;
+    }
+}
+
+tsMvrFixture tsImportMVR::ReadFixture(const wxXmlNode* fixture)
+{
+    tsMvrFixture out;
+    out.uuid = fixture->GetAttribute("uuid", wxString());
+    out.name = fixture->GetAttribute("name", wxString());
+    out.key = MakeFixtureKey(fixture);
+    for (const wxXmlNode* c = fixture->GetChildren(); c != nullptr; c = c->GetNext())
+    {
+        if (c->GetType() != wxXML_ELEMENT_NODE)
+        {
+            continue;
+        }
+        const wxString name = c->GetName();
+        if (name == "Matrix")
+        {
+            ReadMatrix(MvrText(c), out);
+        }
+        else if (name == "FixtureID" || name == "FixtureIDNumeric" || name == "UnitNumber")
+        {
+            out.id = std::max(out.id, tsImportRun::LeadingNumber(MvrText(c)));
+        }
+        else if (name == "Addresses")
+        {
+            for (const wxXmlNode* a = c->GetChildren(); a != nullptr; a = a->GetNext())
+            {
+                if (a->GetType() == wxXML_ELEMENT_NODE && a->HasAttribute("break") &&
+                    a->GetAttribute("break") == "0")
+                {
+                    out.address = ParseAddress(MvrText(a));
+                }
+            }
+        }
+    }
+    return out;
+}
+
+wxString tsImportMVR::MakePatchText(long address, int universeType)
+{
+    const long u = (address - 1) / 512;
+    const long a = address - 512 * u;
+    // The universe in the patch field's own form, so Art-Net universe u reads back as u
+    // whether its numbers show from 1 or in hexadecimal.
+    const int number = static_cast<int>(universeType == 1 ? u : u + 1);
+    switch (universeType)
+    {
+    case 0:
+        return wxString::Format("s%d.%ld", number, a);
+    case 1:
+        return "a" + FormatUniverseNumber(1, number) + wxString::Format(".%ld", a);
+    case 2:
+        return wxString::Format("n%d.%ld", number, a);
+    default:
+        return wxString::Format("%d.%ld", number, a);
+    }
+}
+
+bool tsImportMVR::LoadScene(const std::string& bytes, wxXmlDocument& document)
+{
+    if (ParseXml(bytes, document))
+    {
+        return true;
+    }
+    // A scene cut off after its last complete element reads once its tail is dropped; one
+    // without a declaration of its own gets one, a second would not parse.
+    const size_t last = bytes.rfind('>');
+    if (last == std::string::npos)
+    {
+        return false;
+    }
+    std::string mended = bytes.substr(0, last + 1);
+    if (mended.compare(0, 5, "<?xml") != 0)
+    {
+        mended = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n" + mended;
+    }
+    return mended.size() != bytes.size() && ParseXml(mended, document);
+}
+
+void tsImportMVR::CopyGdtfMembers(const wxString& folder, const wxArrayString& members)
+{
+    for (const wxString& member : members)
+    {
+        if (!member.EndsWith(".gdtf"))
+        {
+            continue;
+        }
+        const wxString path = folder + "/" + member;
+        if (!wxFileName::FileExists(path))
+        {
+            continue;
+        }
+        if (gFixtureLibrary != nullptr && !gFixtureLibrary->GetLibraryPath().empty())
+        {
+            const wxString originals =
+                wxFileName(gFixtureLibrary->GetLibraryPath()).GetPath() + "/GDTF/OriginalFiles";
+            if (!wxFileName::DirExists(originals))
+            {
+                wxFileName::Mkdir(originals, 0755, wxPATH_MKDIR_FULL);
+            }
+            // Only the member's base name reaches the library folder.
+            gFixtureLibrary->CopyGdtfToLibrary(path, wxFileName(member).GetFullName());
+        }
+        kbGDTFFixtureInfo info;
+        kbGDTF::ReadFixtureInfo(path, &info);
+        info.fileName = member;
+        m_GdtfInfos.push_back(std::move(info));
+    }
+}
+
+void tsImportMVR::CollectFixtureTypes(const std::vector<const wxXmlNode*>& fixtures)
+{
+    for (const wxXmlNode* fixture : fixtures)
+    {
+        const wxString key = MakeFixtureKey(fixture);
+        if (m_FixtureKeys.Index(key) == wxNOT_FOUND)
+        {
+            m_FixtureKeys.Add(key);
+            m_Targets.Add(wxString());
+        }
+    }
+}
+
+void tsImportMVR::PickFixtureTypes()
+{
+    const tsImportPicker& picker = tsImportServices::Get().pickFixtures;
+    // An empty picker would offer nothing to match.
+    if (!picker || m_FixtureKeys.empty())
+    {
+        return;
+    }
+    const wxArrayString answer = picker(nullptr, "Pick Fixtures", m_FixtureKeys, m_Targets);
+    if (answer.size() == m_FixtureKeys.size())
+    {
+        m_Targets = answer;
+    }
+}
+
+kbLibFixture* tsImportMVR::FindLibraryFixture(const wxString& key) const
+{
+    const int at = m_FixtureKeys.Index(key);
+    if (at == wxNOT_FOUND || gFixtureLibrary == nullptr)
+    {
+        return nullptr;
+    }
+    wxString manufacturer;
+    wxString name;
+    wxString mode;
+    if (!tsImportRun::SplitFixtureTarget(m_Targets[static_cast<size_t>(at)], manufacturer, name,
+                                         mode))
+    {
+        return nullptr;
+    }
+    return gFixtureLibrary->FindFixture(manufacturer, name, mode);
+}
+
+tsFixture* tsImportMVR::FindFixtureByUuid(const std::vector<tsFixture*>& candidates,
+                                          const wxString& uuid)
+{
+    if (uuid.empty())
+    {
+        return nullptr;
+    }
+    for (tsFixture* fixture : candidates)
+    {
+        if (TextProperty(fixture, "MVR UID") == uuid)
+        {
+            return fixture;
+        }
+    }
+    return nullptr;
+}
+
+void tsImportMVR::CreateFixtures(const std::vector<const wxXmlNode*>& elements, tsMvrReport& report)
+{
+    kbPool* pool = gObjectPool;
+    if (pool == nullptr)
+    {
+        return;
+    }
+    std::vector<tsFixture*> candidates;
+    unsigned nextId = 1;
+    for (kbObjectWithProperties* object : pool->GetObjects())
+    {
+        if (auto* fixture = dynamic_cast<tsFixture*>(object))
+        {
+            candidates.push_back(fixture);
+            nextId = std::max(nextId, fixture->GetId() + 1);
+        }
+    }
+    const tsImportServices& services = tsImportServices::Get();
+    const int universeType = gSettings.DefaultUniverseType.Get();
+    pool->BeginUpdate();
+    for (const wxXmlNode* element : elements)
+    {
+        const tsMvrFixture read = ReadFixture(element);
+        kbLibFixture* library = FindLibraryFixture(read.key);
+        tsFixture* fixture = FindFixtureByUuid(candidates, read.uuid);
+        const bool takenOver = fixture != nullptr;
+        if (!takenOver && library == nullptr)
+        {
+            ++report.skipped;
+            continue;
+        }
+        std::unique_ptr<tsFixture> made;
+        if (!takenOver)
+        {
+            made = std::make_unique<tsFixture>();
+            fixture = made.get();
+            SetTextProperty(fixture, "MVR UID", read.uuid);
+            fixture->SetFixtureName(read.name);
+            if (services.placeNewObject)
+            {
+                services.placeNewObject(fixture);
+            }
+        }
+        if (read.hasX || read.hasY)
+        {
+            fixture->SetPosition(
+                read.hasX ? static_cast<float>(read.x) : static_cast<float>(fixture->GetX()),
+                read.hasY ? static_cast<float>(read.y) : static_cast<float>(fixture->GetY()),
+                false);
+        }
+        // No number in the scene: a new fixture takes the next free ID, one found keeps its own.
+        if (read.id >= 1 && read.id <= 100000)
+        {
+            fixture->SetId(static_cast<unsigned>(read.id));
+        }
+        else if (!takenOver)
+        {
+            fixture->SetId(nextId);
+        }
+        nextId = std::max(nextId, fixture->GetId() + 1);
+        if (library == nullptr)
+        {
+            // A fixture found whose type is not matched keeps what the scene set, unpatched.
+            ++report.updated;
+            continue;
+        }
+        fixture->SetLibraryFixture(library);
+        fixture->ApplyLibraryColour(library);
+        if (read.address > 0)
+        {
+            fixture->GetPatch().SetPatchTexts(MakePatchText(read.address, universeType), nullptr);
+        }
+        fixture->UpdatePatch();
+        if (takenOver)
+        {
+            ++report.updated;
+            continue;
+        }
+        if (pool->Add(fixture, true, false))
+        {
+            made.release();
+            ++report.made;
+        }
+        else
+        {
+            ++report.skipped;
+        }
+    }
+    pool->EndUpdate(false);
+}
+
+tsMvrReport tsImportMVR::Import()
+{
+    tsMvrReport report;
+    const tsImportServices& services = tsImportServices::Get();
+    auto refuse = [&](const wxString& why)
+    {
+        report.message = "The file " + m_PatchPath + " is no readable MVR file: " + why;
+        kbShowMessage(report.message, "Message", wxOK | wxCENTRE);
+        if (services.log)
+        {
+            services.log(report.message);
+        }
+        return report;
+    };
+
+    kbGDTFWorkFolder work;
+    if (work.GetPath().empty())
+    {
+        return refuse("no work folder could be made.");
+    }
+    wxString why;
+    if (!kbGDTF::UnZipFile(m_PatchPath, work.GetPath(), &why, m_Limits))
+    {
+        why.Replace("The GDTF file", "The archive");
+        why.Replace("the GDTF file", "the archive");
+        return refuse(why.empty() ? wxString("it is no zip archive.") : why);
+    }
+
+    std::string bytes;
+    const wxString scenePath = work.GetPath() + "/" + SceneName;
+    wxXmlDocument document;
+    if (!wxFileName::FileExists(scenePath) || !ReadWholeFile(scenePath, bytes))
+    {
+        return refuse(wxString("it holds no ") + SceneName + ".");
+    }
+    if (!LoadScene(bytes, document) || document.GetRoot()->GetName() != "GeneralSceneDescription")
+    {
+        return refuse(wxString(SceneName) + " is no scene description.");
+    }
+    // Only a readable scene lets the archive's GDTF files into the library.
+    CopyGdtfMembers(work.GetPath(), MemberNames(m_PatchPath));
+    report.read = true;
+    const std::vector<const wxXmlNode*> fixtures = SceneFixtures(document.GetRoot());
+    CollectFixtureTypes(fixtures);
+    tsImportRun::ApplyImportAliases(m_FixtureKeys, m_Aliases, m_Targets);
+    PickFixtureTypes();
+    for (wxString& key : m_FixtureKeys)
+    {
+        key = tsImportRun::WithoutMatchPrefix(key);
+    }
+    CreateFixtures(fixtures, report);
+    SaveAdjustmentFile();
+    if (services.log)
+    {
+        services.log(wxString::Format("MVR import: %d fixtures made, %d updated, %d skipped.",
+                                      report.made, report.updated, report.skipped));
+    }
+    return report;
+}
+
+wxString tsImportMVR::SaveAdjustmentFile()
+{
+    if (m_AdjustmentPath.empty())
+    {
+        m_AdjustmentPath = tsImportCSV::AskAdjustmentSavePath(nullptr);
+        if (m_AdjustmentPath.empty())
+        {
+            return wxString();
+        }
+    }
+    tsAdjustment out;
+    for (size_t i = 0; i < m_FixtureKeys.size() && i < m_Targets.size(); ++i)
+    {
+        if (!m_Targets[i].empty())
+        {
+            out.fixtureAliases.push_back(
+                {tsImportRun::WithoutMatchPrefix(m_FixtureKeys[i]), m_Targets[i]});
+        }
+    }
+    // Aliases of types this scene does not use stay for the next file from the same source.
+    for (const tsImportAlias& alias : m_Aliases)
+    {
+        if (m_FixtureKeys.Index(alias.key) == wxNOT_FOUND &&
+            std::find(out.fixtureAliases.begin(), out.fixtureAliases.end(), alias) ==
+                out.fixtureAliases.end())
+        {
+            out.fixtureAliases.push_back(alias);
+        }
+    }
+    if (!tsAdjustmentFile::Write(out, tsImportKind::Mvr, m_AdjustmentPath))
+    {
+        kbShowMessage("Could not write the adjustment file " + m_AdjustmentPath + ".", "Message",
+                      wxOK | wxCENTRE);
+        return wxString();
+    }
+    return m_AdjustmentPath;
+}

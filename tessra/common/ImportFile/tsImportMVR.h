@@ -1,0 +1,104 @@
+#pragma once
+// The MVR scene import: an MVR file is a zip archive with the scene description
+// "GeneralSceneDescription.xml" at its root and the GDTF files of the fixture types it uses.
+// A run copies the GDTF files into the library, keys the scene's fixture types as
+// "Spec.gdtf [Mode]", lets the aliases and the fixture picker match them to library fixtures,
+// and makes or updates (by "MVR UID") one fixture of the show per fixture element. The archive
+// is unpacked into a private work folder, which goes again on every path. User-interface
+// thread only.
+#include <functional>
+#include <vector>
+
+#include <wx/arrstr.h>
+#include <wx/string.h>
+
+#include "FixtureLibrary/kbGDTF.h"
+#include "ImportFile/tsAdjustmentFile.h"
+
+class kbLibFixture;
+class tsFixture;
+class wxXmlDocument;
+class wxXmlNode;
+
+/// What one MVR run did.
+struct tsMvrReport
+{
+    bool read = false; ///< the archive was unpacked and held a scene
+    int made = 0;      ///< new fixtures
+    int updated = 0;   ///< fixtures found by their MVR UID
+    int skipped = 0;   ///< fixture elements of an unmatched type
+    wxString message;  ///< why the file could not be read
+};
+
+/// One "Fixture" element of the scene, as read.
+struct tsMvrFixture
+{
+    wxString uuid;
+    wxString name;
+    wxString key;
+    long id = 0;      ///< the larger of FixtureID, FixtureIDNumeric and UnitNumber
+    long address = 0; ///< absolute DMX channel from 1; 0 when none
+    bool hasX = false;
+    bool hasY = false;
+    double x = 0; ///< plan position
+    double y = 0;
+};
+
+class tsImportMVR
+{
+public:
+    static constexpr const char* SceneName = "GeneralSceneDescription.xml";
+
+    /// Reads the aliases of the adjustment file (empty path: none; a file of another kind is
+    /// refused with a message and its path forgotten).
+    tsImportMVR(const wxString& patchPath, const wxString& adjustmentPath);
+
+    /// The whole run. A file that is no readable MVR says so and saves nothing.
+    tsMvrReport Import();
+    /// Writes the "mvr" adjustment file with one alias per matched key (asking for a path
+    /// when there is none); the path written, or empty.
+    wxString SaveAdjustmentFile();
+
+    /// "Spec.gdtf [Mode]"; the element's name stands in for a missing spec.
+    static wxString MakeFixtureKey(const wxXmlNode* fixture);
+    /// The scene's fixture elements in document order, group objects walked in place; none
+    /// for a document that is no scene.
+    static std::vector<const wxXmlNode*> SceneFixtures(const wxXmlNode* root);
+    static tsMvrFixture ReadFixture(const wxXmlNode* fixture);
+    /// "u.a" is universe u (from 1), address a (1-512); a plain number is the absolute
+    /// channel. 0 for anything else.
+    static long ParseAddress(const wxString& text);
+    /// The offset triple of the last brace group, read in the C locale; x/10 and -y/10.
+    static void ReadMatrix(const wxString& text, tsMvrFixture& into);
+    /// The patch text of an absolute channel by the universe type setting's value: universe
+    /// (A - 1) / 512 counted from 1 for sACN ("s") and Veldcast ("n"), from 0 for Art-Net ("a",
+    /// its number written as the patch field shows Art-Net universes); no letter for another.
+    static wxString MakePatchText(long address, int universeType);
+    /// Loads scene bytes; a text cut off after its last element is mended once.
+    static bool LoadScene(const std::string& bytes, wxXmlDocument& document);
+
+    const wxArrayString& GetFixtureKeys() const { return m_FixtureKeys; }
+    const wxArrayString& GetTargets() const { return m_Targets; }
+    const tsImportAliasList& GetAliases() const { return m_Aliases; }
+    const kbGDTFFixtureInfoList& GetGdtfInfos() const { return m_GdtfInfos; }
+    const wxString& GetAdjustmentPath() const { return m_AdjustmentPath; }
+
+    /// Entry caps of the unpacking (tests lower them).
+    kbGDTFUnzipLimits m_Limits;
+
+private:
+    void CopyGdtfMembers(const wxString& folder, const wxArrayString& members);
+    void CollectFixtureTypes(const std::vector<const wxXmlNode*>& fixtures);
+    void PickFixtureTypes();
+    void CreateFixtures(const std::vector<const wxXmlNode*>& fixtures, tsMvrReport& report);
+    kbLibFixture* FindLibraryFixture(const wxString& key) const;
+    static tsFixture* FindFixtureByUuid(const std::vector<tsFixture*>& candidates,
+                                        const wxString& uuid);
+
+    wxString m_PatchPath;
+    wxString m_AdjustmentPath;
+    wxArrayString m_FixtureKeys;
+    wxArrayString m_Targets;
+    tsImportAliasList m_Aliases;
+    kbGDTFFixtureInfoList m_GdtfInfos;
+};

@@ -1,0 +1,517 @@
+#include "ImportFile/tsImportMVR.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+#include <wx/filename.h>
+#include <wx/wfstream.h>
+#include <wx/xml/xml.h>
+#include <wx/zipstrm.h>
+
+#include "tessra/common/ImportFile/ImportShow.h"
+
+using namespace testing_support;
+
+namespace
+{
+struct MvrEntry
+{
+    std::string name;
+    std::string data;
+    bool link = false;
+};
+
+void WriteMvrZip(const std::string& path, const std::vector<MvrEntry>& entries)
+{
+    wxFFileOutputStream file(path);
+    wxZipOutputStream zip(file);
+    for (const MvrEntry& e : entries)
+    {
+        // Names as a hostile tool writes them: no conversion on the way.
+        auto* entry = new wxZipEntry(wxString::FromUTF8(e.name), wxDateTime::Now());
+        entry->SetName(wxString::FromUTF8(e.name), wxPATH_UNIX);
+        if (e.link)
+        {
+            entry->SetSystemMadeBy(wxZIP_SYSTEM_UNIX);
+            entry->SetExternalAttributes(static_cast<wxUint32>(S_IFLNK | 0777) << 16);
+        }
+        ASSERT_TRUE(zip.PutNextEntry(entry));
+        zip.Write(e.data.data(), e.data.size());
+    }
+    ASSERT_TRUE(zip.Close());
+}
+
+// The zip writer drops a leading "/": such a name is put in afterwards, header and directory.
+void MakeAbsolute(const std::string& path, const std::string& name)
+{
+    std::string bytes = ReadFileText(path);
+    const std::string marked = "@" + name.substr(1);
+    for (size_t at = bytes.find(marked); at != std::string::npos; at = bytes.find(marked, at + 1))
+    {
+        bytes.replace(at, marked.size(), name);
+    }
+    WriteFileText(path, bytes);
+}
+
+std::string ReadBytes(const std::string& path)
+{
+    return ReadFileText(path);
+}
+
+// A scene of the public format with the given children of its one layer's ChildList.
+std::string Scene(const std::string& children)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?>\n"
+           "<GeneralSceneDescription verMajor=\"1\" verMinor=\"5\">\n"
+           "  <UserData/>\n  <Scene>\n    <AUXData/>\n    <Layers>\n"
+           "      <Layer name=\"Stage\" uuid=\"L-1\">\n        <ChildList>\n" +
+           children +
+           "        </ChildList>\n      </Layer>\n    </Layers>\n  </Scene>\n"
+           "</GeneralSceneDescription>\n";
+}
+
+std::string Fixture(const std::string& uuid, const std::string& name, const std::string& address,
+                    const std::string& matrix, const std::string& extra = "")
+{
+    return "<Fixture uuid=\"" + uuid + "\" name=\"" + name +
+           "\">"
+           "<Matrix>" +
+           matrix +
+           "</Matrix><GDTFSpec>Spot.gdtf</GDTFSpec><GDTFMode>Standard</GDTFMode>"
+           "<FixtureID>" +
+           uuid.substr(1) + "</FixtureID>" + extra + "<Addresses><Address break=\"0\">" + address +
+           "</Address></Addresses></Fixture>\n";
+}
+
+const wxXmlNode* FirstFixture(const wxXmlDocument& document)
+{
+    const std::vector<const wxXmlNode*> all = tsImportMVR::SceneFixtures(document.GetRoot());
+    return all.empty() ? nullptr : all.front();
+}
+
+class tsImportMVRTest : public import_test::ImportShowTest
+{
+protected:
+    void SetUp() override
+    {
+        ImportShowTest::SetUp();
+        if (IsSkipped())
+        {
+            return;
+        }
+        // A library of its own with the GDTF folder, and the temporary files in a folder the
+        // test can see empty again afterwards.
+        std::filesystem::create_directories(m_Dir.File("lib/GDTF/OriginalFiles"));
+        std::filesystem::create_directories(m_Dir.File("tmp"));
+        for (const char* name : {"fixture.txt", "test.txt"})
+        {
+            WriteFileText(m_Dir.File(std::string("lib/") + name),
+                          ReadFileText(DataDir("Fixtures") + "/" + name));
+        }
+        m_Library.m_Library.SetLibraryPath(m_Dir.File("lib/fixture.txt"));
+        const char* old = std::getenv("TMPDIR");
+        m_OldTmp = old != nullptr ? old : "";
+        m_HadTmp = old != nullptr;
+        setenv("TMPDIR", m_Dir.File("tmp").c_str(), 1);
+
+        const std::string gdtf = m_Dir.File("Spot.gdtf");
+        WriteMvrZip(gdtf,
+                    {{"description.xml", ReadFileText(DataDir("GDTF") + "/description.xml")}});
+        m_Gdtf = ReadBytes(gdtf);
+        std::filesystem::remove(gdtf);
+    }
+    void TearDown() override
+    {
+        if (m_HadTmp)
+        {
+            setenv("TMPDIR", m_OldTmp.c_str(), 1);
+        }
+        else
+        {
+            unsetenv("TMPDIR");
+        }
+        ImportShowTest::TearDown();
+    }
+    std::string Mvr(const std::string& name, const std::vector<MvrEntry>& entries)
+    {
+        const std::string path = m_Dir.File(name);
+        WriteMvrZip(path, entries);
+        return path;
+    }
+    bool TmpIsEmpty() const { return std::filesystem::is_empty(m_Dir.File("tmp")); }
+
+    std::string m_Gdtf;
+    std::string m_OldTmp;
+    bool m_HadTmp = false;
+};
+} // namespace
+
+TEST_F(tsImportMVRTest, ThreeFixturesOfOneTypeArePickedOncePatchedPlacedAndUpdatedByUid)
+{
+    // A1 at the top of the layer, B2 inside a group object, C3 in the "u.a" form.
+    const std::string scene =
+        Scene(Fixture("A1", "Spot left", "1", "{1,0,0}{0,1,0}{0,0,1}{2500,-1000,0}") +
+              "<GroupObject name=\"Truss\"><ChildList>" +
+              Fixture("B2", "Spot mid", "513", "{1,0,0}{0,1,0}{0,0,1}{-300.5,400,10}") +
+              "</ChildList></GroupObject>" +
+              Fixture("C3", "Spot right", "2.1", "{1,0,0}{0,1,0}{0,0,1}{0,0,0}"));
+    const std::string mvr =
+        Mvr("rig.mvr", {{"GeneralSceneDescription.xml", scene}, {"Spot.gdtf", m_Gdtf}});
+    m_FixtureAnswers["Spot.gdtf [Standard]"] = "Test?Spot?Standard";
+
+    struct Case
+    {
+        int universeType;
+        unsigned first;  ///< the universe number of address 1
+        unsigned second; ///< that of 513 and 2.1
+    };
+    for (const Case c : {Case{0, 1, 2}, Case{1, 0, 1}})
+    {
+        SCOPED_TRACE(c.universeType);
+        ClearShow();
+        m_Questions.clear();
+        gSettings.DefaultUniverseType = c.universeType;
+        tsUniverse* first = AddUniverse("First", c.universeType, c.first);
+        tsUniverse* second = AddUniverse("Second", c.universeType, c.second);
+        const std::string adj = m_Dir.File("rig" + std::to_string(c.universeType) + ".adj");
+        m_SaveAnswer = adj;
+        m_SaveQuestions = 0;
+
+        const tsMvrReport report = tsImportMVR(mvr, wxString()).Import();
+        EXPECT_TRUE(report.read) << report.message;
+        EXPECT_EQ(report.made, 3);
+        ASSERT_EQ(m_Questions.size(), 1u);
+        EXPECT_EQ(m_Questions[0].title, "Pick Fixtures");
+        EXPECT_EQ(m_Questions[0].keys, wxArrayString(1, "Spot.gdtf [Standard]"));
+        EXPECT_EQ(m_SaveQuestions, 1);
+
+        std::vector<tsFixture*> made = Fixtures();
+        ASSERT_EQ(made.size(), 3u);
+        const tsUniverse* universes[] = {first, second, second};
+        const unsigned ids[] = {1, 2, 3};
+        const double xs[] = {250.0, -30.05, 0.0};
+        const double ys[] = {100.0, -40.0, 0.0};
+        for (size_t i = 0; i < 3; ++i)
+        {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(made[i]->GetType(), "Spot");
+            EXPECT_EQ(made[i]->GetId(), ids[i]);
+            EXPECT_EQ(made[i]->GetPatch().GetPartAddress(0), 1);
+            EXPECT_EQ(made[i]->GetPatch().GetPartUniverse(0), universes[i])
+                << made[i]->GetPatch().GetValueText();
+            EXPECT_NEAR(made[i]->GetX(), xs[i], 1e-4);
+            EXPECT_NEAR(made[i]->GetY(), ys[i], 1e-4);
+        }
+
+        // The GDTF file reached the library under its name; nothing is left in the temp folder.
+        EXPECT_TRUE(wxFileName::FileExists(m_Dir.File("lib/GDTF/OriginalFiles/Spot.gdtf")));
+        EXPECT_TRUE(TmpIsEmpty());
+        tsAdjustment saved;
+        ASSERT_EQ(tsAdjustmentFile::Read(adj, tsImportKind::Mvr, saved), tsAdjustmentRead::Read);
+        EXPECT_EQ(saved.fixtureAliases,
+                  (tsImportAliasList{{"Spot.gdtf [Standard]", "Test?Spot?Standard"}}));
+
+        // The second import finds the fixtures by their MVR UID: moved and renamed ones get
+        // their place back, keep their names, and none is added twice.
+        made[0]->SetFixtureName("Kept");
+        made[0]->SetPosition(7, 7, false);
+        m_Questions.clear();
+        const tsMvrReport again = tsImportMVR(mvr, adj).Import();
+        EXPECT_EQ(again.made, 0);
+        EXPECT_EQ(again.updated, 3);
+        ASSERT_EQ(Fixtures().size(), 3u);
+        EXPECT_EQ(made[0]->GetFixtureName(), "Kept");
+        EXPECT_NEAR(made[0]->GetX(), 250.0, 1e-4);
+        EXPECT_EQ(made[0]->GetPatch().GetPartUniverse(0), first);
+        // The alias answered the key: the picker shows it matched.
+        ASSERT_EQ(m_Questions.size(), 1u);
+        EXPECT_EQ(m_Questions[0].keys,
+                  wxArrayString(1, tsImportRun::MatchPrefix() + "Spot.gdtf [Standard]"));
+        EXPECT_EQ(m_SaveQuestions, 1);
+    }
+}
+
+TEST_F(tsImportMVRTest, PatchTextsNameTheUniverseOfTheChannelByTheDefaultType)
+{
+    struct Case
+    {
+        long address;
+        int type;
+        bool hex;
+        const char* text;
+    };
+    const Case cases[] = {
+        {1, 0, false, "s1.1"},
+        {512, 0, false, "s1.512"},
+        {513, 0, false, "s2.1"},
+        // Art-Net universe 0 and 1, as the patch field writes them.
+        {1, 1, false, "a1.1"},
+        {513, 1, false, "a2.1"},
+        {513, 1, true, "a0-1.1"},
+        {513, 2, false, "n2.1"},
+        {1025, 7, false, "3.1"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        gSettings.ArtNetHex = c.hex;
+        EXPECT_EQ(tsImportMVR::MakePatchText(c.address, c.type), c.text);
+    }
+    gSettings.ArtNetHex = false;
+}
+
+TEST_F(tsImportMVRTest, FixtureElementsReadTheirKeyNumberAddressAndPlace)
+{
+    struct Case
+    {
+        const char* children;
+        const char* key;
+        long id;
+        long address;
+        bool hasX;
+        double x;
+        bool hasY;
+        double y;
+    };
+    const Case cases[] = {
+        {"<GDTFSpec>Spot</GDTFSpec><GDTFMode>Standard</GDTFMode>", "Spot.gdtf [Standard]", 0, 0,
+         false, 0, false, 0},
+        {"<GDTFSpec/>", "Named []", 0, 0, false, 0, false, 0},
+        {"<FixtureID>101</FixtureID><UnitNumber>3</UnitNumber>", "Named []", 101, 0, false, 0,
+         false, 0},
+        {"<FixtureID>A1</FixtureID>", "Named []", 0, 0, false, 0, false, 0},
+        {"<FixtureID>4</FixtureID><FixtureIDNumeric>12</FixtureIDNumeric>", "Named []", 12, 0,
+         false, 0, false, 0},
+        {"<Addresses><Address break=\"0\">513</Address></Addresses>", "Named []", 0, 513, false, 0,
+         false, 0},
+        {"<Addresses><Address break=\"0\">2.1</Address></Addresses>", "Named []", 0, 513, false, 0,
+         false, 0},
+        {"<Addresses><Address break=\"0\">1.512</Address></Addresses>", "Named []", 0, 512, false,
+         0, false, 0},
+        // Outside the universe, no universe, not a number, no break: unpatched.
+        {"<Addresses><Address break=\"0\">2.513</Address></Addresses>", "Named []", 0, 0, false, 0,
+         false, 0},
+        {"<Addresses><Address break=\"0\">0.1</Address></Addresses>", "Named []", 0, 0, false, 0,
+         false, 0},
+        {"<Addresses><Address break=\"0\">1a</Address></Addresses>", "Named []", 0, 0, false, 0,
+         false, 0},
+        {"<Addresses><Address>5</Address></Addresses>", "Named []", 0, 0, false, 0, false, 0},
+        // The last address of break 0 counts; another break does not.
+        {"<Addresses><Address break=\"0\">5</Address><Address break=\"1\">9</Address>"
+         "<Address break=\"0\">7</Address></Addresses>",
+         "Named []", 0, 7, false, 0, false, 0},
+        {"<Matrix>{1,0,0}{0,1,0}{0,0,1}{2500,-1000,0}</Matrix>", "Named []", 0, 0, true, 250, true,
+         100},
+        {"<Matrix>{ 12.5 , 3.5e2 ,0}</Matrix>", "Named []", 0, 0, true, 1.25, true, -35},
+        // No braces, a comma decimal, half a triple: only whole numbers count.
+        {"<Matrix>2500,-1000,0</Matrix>", "Named []", 0, 0, false, 0, false, 0},
+        {"<Matrix>{2500x,1000}</Matrix>", "Named []", 0, 0, false, 0, true, -100},
+        {"<Matrix>{10}</Matrix>", "Named []", 0, 0, true, 1, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.children);
+        wxXmlDocument document;
+        ASSERT_TRUE(tsImportMVR::LoadScene(
+            Scene(std::string("<Fixture uuid=\"u\" name=\"Named\">") + c.children + "</Fixture>"),
+            document));
+        const wxXmlNode* element = FirstFixture(document);
+        ASSERT_NE(element, nullptr);
+        const tsMvrFixture read = tsImportMVR::ReadFixture(element);
+        EXPECT_EQ(read.key, c.key);
+        EXPECT_EQ(read.id, c.id);
+        EXPECT_EQ(read.address, c.address);
+        EXPECT_EQ(read.hasX, c.hasX);
+        EXPECT_EQ(read.hasY, c.hasY);
+        EXPECT_NEAR(read.x, c.x, 1e-9);
+        EXPECT_NEAR(read.y, c.y, 1e-9);
+    }
+    // A y of 0 is no -0, which the show file would write as "-0.00".
+    tsMvrFixture origin;
+    tsImportMVR::ReadMatrix("{0,0,0}", origin);
+    EXPECT_FALSE(std::signbit(origin.y));
+}
+
+TEST_F(tsImportMVRTest, AScenesTailIsMendedAndWhatIsNoSceneHoldsNoFixtures)
+{
+    const std::string scene = Scene("<Fixture uuid=\"u\" name=\"N\"/>");
+    struct Case
+    {
+        std::string text;
+        bool loads;
+        size_t fixtures;
+    };
+    const Case cases[] = {
+        {scene + "\x01garbage", true, 1},
+        // Without a declaration of its own it gets one.
+        {scene.substr(scene.find("<General")) + "tail", true, 1},
+        {"<Other><Scene><Layers/></Scene></Other>", true, 0},
+        {"<GeneralSceneDescription><Scene/></GeneralSceneDescription>", true, 0},
+        {"no xml at all", false, 0},
+        {"", false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        wxXmlDocument document;
+        EXPECT_EQ(tsImportMVR::LoadScene(c.text, document), c.loads);
+        EXPECT_EQ(tsImportMVR::SceneFixtures(c.loads ? document.GetRoot() : nullptr).size(),
+                  c.fixtures);
+    }
+}
+
+TEST_F(tsImportMVRTest, HostileOrUnreadableArchivesSaySoAndLeaveNothingBehind)
+{
+    const std::string scene = Scene(Fixture("A1", "Spot", "1", "{0,0,0}"));
+    const std::string big(4096, 'x');
+    struct Case
+    {
+        const char* what;
+        std::vector<MvrEntry> entries;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"up and out",
+         {{"GeneralSceneDescription.xml", scene}, {"../../x.gdtf", m_Gdtf}},
+         "outside"},
+        {"absolute", {{"GeneralSceneDescription.xml", scene}, {"@abs.gdtf", m_Gdtf}}, "outside"},
+        {"drive letter", {{"GeneralSceneDescription.xml", scene}, {"C:x.gdtf", m_Gdtf}}, "outside"},
+        {"link", {{"GeneralSceneDescription.xml", scene}, {"l.gdtf", "/etc/passwd", true}}, "link"},
+        {"too large", {{"GeneralSceneDescription.xml", scene}, {"big.gdtf", big}}, "too large"},
+        {"scene in a folder",
+         {{"sub/GeneralSceneDescription.xml", scene}, {"Spot.gdtf", m_Gdtf}},
+         "holds no"},
+        {"scene no xml", {{"GeneralSceneDescription.xml", "<<<"}}, "no scene description"},
+    };
+    m_FixtureAnswers["Spot.gdtf [Standard]"] = "Test?Spot?Standard";
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string mvr = Mvr("hostile.mvr", c.entries);
+        MakeAbsolute(mvr, "/abs.gdtf");
+        m_Questions.clear();
+        const size_t shown = m_Sink.Shown().size();
+        tsImportMVR import(mvr, wxString());
+        import.m_Limits.maxEntryBytes = 1024;
+        const tsMvrReport report = import.Import();
+        EXPECT_FALSE(report.read);
+        EXPECT_NE(report.message.Find(c.says), wxNOT_FOUND) << report.message;
+        ASSERT_EQ(m_Sink.Shown().size(), shown + 1);
+        EXPECT_EQ(m_Sink.Shown().back().text, report.message);
+        EXPECT_TRUE(m_Questions.empty());
+        EXPECT_TRUE(Fixtures().empty());
+        EXPECT_EQ(m_SaveQuestions, 0);
+        EXPECT_TRUE(TmpIsEmpty());
+    }
+    // Nothing reached a folder above the work folder or the library.
+    EXPECT_FALSE(std::filesystem::exists(m_Dir.File("x.gdtf")));
+    EXPECT_FALSE(std::filesystem::exists(m_Dir.File("tmp/x.gdtf")));
+    EXPECT_TRUE(std::filesystem::is_empty(m_Dir.File("lib/GDTF/OriginalFiles")));
+
+    for (const char* bytes : {"not a zip", ""})
+    {
+        SCOPED_TRACE(bytes);
+        const std::string path = m_Dir.File("plain.mvr");
+        WriteFileText(path, bytes);
+        const tsMvrReport report = tsImportMVR(path, wxString()).Import();
+        EXPECT_FALSE(report.read);
+        EXPECT_FALSE(report.message.empty());
+        EXPECT_EQ(m_SaveQuestions, 0);
+    }
+    EXPECT_FALSE(tsImportMVR(m_Dir.File("missing.mvr"), wxString()).Import().read);
+    EXPECT_TRUE(TmpIsEmpty());
+}
+
+TEST_F(tsImportMVRTest, AnEntryOfTwoGigabytesStopsAtTheCapWithoutFillingTheDisk)
+{
+    // Zeros deflate to about 2 MB; the unpacker must stop at its own cap, not at the disk's.
+    const std::string mvr = m_Dir.File("bomb.mvr");
+    {
+        wxFFileOutputStream file(mvr);
+        wxZipOutputStream zip(file, 1);
+        ASSERT_TRUE(zip.PutNextEntry("GeneralSceneDescription.xml"));
+        const std::string scene = Scene("");
+        zip.Write(scene.data(), scene.size());
+        ASSERT_TRUE(zip.PutNextEntry("big.gdtf"));
+        const std::vector<char> zeros(1 << 20, 0);
+        for (int i = 0; i < 2048; ++i)
+        {
+            zip.Write(zeros.data(), zeros.size());
+        }
+        ASSERT_TRUE(zip.Close());
+    }
+    const tsMvrReport report = tsImportMVR(mvr, wxString()).Import();
+    EXPECT_FALSE(report.read);
+    EXPECT_NE(report.message.Find("too large"), wxNOT_FOUND) << report.message;
+    EXPECT_TRUE(TmpIsEmpty());
+    EXPECT_TRUE(std::filesystem::is_empty(m_Dir.File("lib/GDTF/OriginalFiles")));
+}
+
+TEST_F(tsImportMVRTest, UnmatchedTypesAndNumberlessFixturesAreHandledWithoutLoss)
+{
+    // An existing fixture with ID 40; the type of "U" stays unmatched.
+    auto* existing = new tsFixture;
+    existing->SetLibraryFixture(m_Library.Find("Dimmer"));
+    existing->SetId(40);
+    m_Pool->Add(existing, true);
+    const std::string scene =
+        Scene("<Fixture uuid=\"N1\" name=\"No "
+              "number\"><GDTFSpec>Spot.gdtf</GDTFSpec><GDTFMode>Standard</GDTFMode></Fixture>"
+              "<Fixture name=\"No "
+              "uuid\"><GDTFSpec>Spot.gdtf</GDTFSpec><GDTFMode>Standard</GDTFMode></Fixture>"
+              "<Fixture uuid=\"U\" name=\"Unknown\"><GDTFSpec>Other.gdtf</GDTFSpec></Fixture>");
+    // The archive lacks Other.gdtf: its fixture is keyed as it was collected.
+    const std::string mvr =
+        Mvr("rig.mvr", {{"Spot.gdtf", m_Gdtf}, {"GeneralSceneDescription.xml", scene}});
+    m_FixtureAnswers["Spot.gdtf [Standard]"] = "Test?Spot?Standard";
+    m_SaveAnswer = m_Dir.File("u.adj");
+    tsMvrReport report = tsImportMVR(mvr, wxString()).Import();
+    EXPECT_EQ(report.made, 2);
+    EXPECT_EQ(report.skipped, 1);
+    ASSERT_EQ(m_Questions.size(), 1u);
+    EXPECT_EQ(m_Questions[0].keys.size(), 2u);
+    EXPECT_EQ(m_Questions[0].keys[1], "Other.gdtf []");
+    const std::vector<tsFixture*> all = Fixtures();
+    ASSERT_EQ(all.size(), 3u);
+    // Without numbers they take the next free IDs.
+    EXPECT_EQ(all[1]->GetId(), 41u);
+    EXPECT_EQ(all[2]->GetId(), 42u);
+
+    // Without a uuid a second run makes the fixture again; the one with a uuid is found.
+    m_Questions.clear();
+    report = tsImportMVR(mvr, m_Dir.File("u.adj")).Import();
+    EXPECT_EQ(report.made, 1);
+    EXPECT_EQ(report.updated, 1);
+    EXPECT_EQ(Fixtures().size(), 4u);
+    EXPECT_EQ(all[1]->GetId(), 41u);
+}
+
+TEST_F(tsImportMVRTest, AnAdjustmentFileOfAnotherKindIsRefusedAndANewOneAsked)
+{
+    const std::string csv = Copy("rig.adj");
+    const std::string scene = Scene(Fixture("A1", "Spot", "1", "{0,0,0}"));
+    const std::string mvr = Mvr("rig.mvr", {{"GeneralSceneDescription.xml", scene}});
+    m_SaveAnswer = m_Dir.File("new.adj");
+    tsImportMVR import(mvr, csv);
+    ASSERT_EQ(m_Sink.Shown().size(), 1u);
+    EXPECT_EQ(m_Sink.Shown()[0].text, tsAdjustmentFile::WrongTypeMessage(tsImportKind::Mvr));
+    EXPECT_TRUE(import.GetAdjustmentPath().empty());
+    import.Import();
+    EXPECT_EQ(m_SaveQuestions, 1);
+    tsAdjustment saved;
+    EXPECT_EQ(tsAdjustmentFile::Read(m_Dir.File("new.adj"), tsImportKind::Mvr, saved),
+              tsAdjustmentRead::Read);
+    // The refused file is left as it was.
+    EXPECT_EQ(ReadFileText(csv), ReadFileText(DataDir("ImportFile") + "/rig.adj"));
+    // A new file for an MVR import holds no alias.
+    m_SaveAnswer = m_Dir.File("empty.adj");
+    EXPECT_EQ(tsImportMVR(mvr, wxString()).SaveAdjustmentFile(), wxString(m_Dir.File("empty.adj")));
+    tsAdjustment empty;
+    ASSERT_EQ(tsAdjustmentFile::Read(m_Dir.File("empty.adj"), tsImportKind::Mvr, empty),
+              tsAdjustmentRead::Read);
+    EXPECT_TRUE(empty.fixtureAliases.empty());
+}
