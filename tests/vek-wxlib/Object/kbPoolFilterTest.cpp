@@ -87,6 +87,9 @@ TEST_F(PoolFilterTest, FilterTextTable)
         {"GenericName==Spot\\, left", "0"},        // escaped comma is part of the value
         {"GenericName==Wash\\+Beam", "1"},         // escaped plus too
         {"GenericName==Spot, left", ""},           // unescaped: two groups
+        {"GenericID\\<10", ""},                    // an escaped operator is text: a bare value
+        {"GenericName!=t\\\\,GenericID<10", "01"},   // an escaped backslash escapes nothing
+        {"GenericName==Fr\\ont", ""},              // a backslash before a letter stays
         {"  GenericDescription==Universe  ", "3"}, // blanks around a condition are dropped
         {"GenericDescription== Universe", ""},     // but not around the operator
         {"GenericID<=10", ""},                     // "=" is found first: name "GenericID<"

@@ -33,9 +33,7 @@ const std::map<std::string, std::string> kWaiting = {
     {"tsTabPanel::TabWizard", "the tab wizard"},
     {"tsToolObject::Services.controlUniverse", "the universe control panel's keypad"},
     {"tsNetworkItem::Services.openWebView", "the web-page tab"},
-    {"tsObjectWizards::fixture", "the fixture wizard"},
     {"tsObjectWizards::networkItems", "the add-network-item wizard"},
-    {"tsObjectWizards::autoGroups", "the auto-group wizard"},
 };
 
 class CompositionRoot : public main_frame_test::MainFrameFixture
