@@ -104,12 +104,21 @@ wxArrayString kbPoolFilter::Split(const wxString& text, wxUniChar separator)
             result.Add(whole.Trim(true).Trim(false));
             pending.clear();
         }
-        else
+        else if (at != wxNOT_FOUND)
         {
             part.RemoveLast();
             pending += part + separator;
         }
+        else
+        {
+            pending.clear(); // a backslash at the very end escapes nothing: dropped
+        }
         rest = at == wxNOT_FOUND ? wxString() : rest.Mid(static_cast<size_t>(at) + 1);
+    }
+    // An escaped separator at the end belongs to the last value ("Spot\+").
+    if (!pending.empty())
+    {
+        result.Add(pending.Trim(true).Trim(false));
     }
     return result;
 }

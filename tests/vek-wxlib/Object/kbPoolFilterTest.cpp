@@ -117,6 +117,8 @@ TEST_F(PoolFilterTest, SplitAndParse)
     EXPECT_EQ(parts[3], "d");
     EXPECT_TRUE(kbPoolFilter::Split("a\\", ',').empty())
         << "a pending escape at the end is dropped";
+    EXPECT_EQ(kbPoolFilter::Split("Spot\\+", '+'), wxArrayString(1, "Spot+"))
+        << "an escaped separator at the end stays in the value";
 
     kbPoolFilter filter(nullptr);
     ASSERT_EQ(filter.Parse("A==1+B!=2+C=3+D<4+E>5+bare"), 6);

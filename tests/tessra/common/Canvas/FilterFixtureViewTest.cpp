@@ -236,6 +236,9 @@ TEST_F(FilterFixturePane, ModesABAGiveThreeHeadersAndTheIconClickRule)
         view->Render(gc.get(), wxSize(800, 400));
     }
     EXPECT_EQ(view->GetHeadersDrawn(), 3);
+    view->Refresh();
+    testing_support::PumpEvents(200);
+    testing_support::SaveScreenshot("fixture-view-modes-aba", view);
 
     // Press outside the icon, release inside: a click on the icon. Press inside, leave the
     // window, come back and release: no click.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/frame.h>
 
 #include "Dialog/tsAutoGroupWizard.h"
 #include "Object/kbPool.h"

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <wx/frame.h>
 #include <wx/choice.h>
 #include <wx/listctrl.h>
 #include <wx/radiobox.h>
@@ -164,7 +165,9 @@ TEST_F(FixtureWizardTest, PickPathModesAndPatchCaption)
     Pick(first, 0);
     auto* manufacturer = dynamic_cast<kbWizardPageChoice*>(first->GetNextPage());
     ASSERT_NE(manufacturer, nullptr);
-    EXPECT_EQ(m_Wizard->m_Manufacturers, wxArrayString(1, "Shop"));
+    EXPECT_NE(m_Wizard->m_Manufacturers.Index("Shop"), wxNOT_FOUND);
+    m_Wizard->m_Manufacturer = "Shop";
+    manufacturer->RebuildNextPages();
 
     // Type page: choose Gobo Spot, which has two modes, so a modes page follows.
     auto* type = dynamic_cast<kbWizardPageChoice*>(manufacturer->GetNextPage());

@@ -258,6 +258,29 @@ TEST_F(ObjectCommandsTest, CancelledOrLibraryLessAddFixtureAddsNothing)
     EXPECT_EQ(Sink().Shown()[0].caption, "Message");
 }
 
+TEST_F(ObjectCommandsTest, FixtureIdsStayInRangeAndNoneMakesAnEmptyGroup)
+{
+    Build();
+    ScriptFixtureWizard(99999, 3, "", "Top");
+    Command(6050);
+    EXPECT_EQ(gObjectPool->GetCount(), 0u) << "99999-100001 does not fit: nothing made";
+    ASSERT_EQ(Sink().Shown().size(), 1u);
+    EXPECT_EQ(Sink().Shown()[0].caption, "Message");
+
+    ScriptFixtureWizard(99998, 3, "", "");
+    Command(6050);
+    EXPECT_EQ(PoolOf<tsFixture>().size(), 3u);
+    EXPECT_EQ(PoolOf<tsFixture>().back()->GetId(), 100000u);
+
+    ScriptFixtureWizard(1, 0, "", "Later");
+    Command(6050);
+    EXPECT_EQ(PoolOf<tsFixture>().size(), 3u) << "no fixture for a count of 0";
+    const auto groups = PoolOf<tsGroup>();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0]->GetGroupName(), "Later");
+    EXPECT_TRUE(groups[0]->FixtureIds.empty());
+}
+
 TEST(UniverseNameSuffix, CountsLettersPastZAndZZ)
 {
     const struct

@@ -32,6 +32,8 @@ protected:
         m_Library.SetLibraryPath(testing_support::DataDir("FixtureViews") + "/fixture.txt");
         m_Library.SetCustomLibraryPath(wxString());
         gFixtureLibrary = &m_Library;
+        // Patch texts name universes; the fake reads them back in their letter form.
+        m_Context.m_Names.push_back({{0, 1}, "s1"});
     }
     void TearDown() override
     {
