@@ -121,7 +121,8 @@ TEST_F(CompositionRoot, CommandsWithoutTheirCodeAreGreyedAndTheOthersAct)
     };
     const Case menu[] = {{6056, true},  {6057, true},  {6028, true},  {6016, true},
                          {6017, true},  {6024, true},  {6025, true},  {wxID_ABOUT, true},
-                         {6052, true},  {6050, false}, {6053, true},  {6055, true},
+                         {6052, true},  {6050, true},  {6058, true},  {6051, false},
+                         {6053, true},  {6055, true},
                          {6092, true},  {6093, false}, {6020, true},  {6010, false}};
     for (const Case& c : menu)
     {
