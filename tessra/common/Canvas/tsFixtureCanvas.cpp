@@ -141,7 +141,7 @@ void tsFixtureCanvas::Render(wxGraphicsContext* gc, const wxSize& size)
 {
     const double s = S();
     m_HeadersDrawn = 0;
-    gc->SetBrush(wxBrush(GetBackgroundColour()));
+    gc->SetBrush(wxBrush(::GetBackgroundColour())); // the theme's black, not the window's
     gc->SetPen(*wxBLACK_PEN);
     gc->PushState();
     gc->DrawRectangle(0, 0, size.x, size.y);

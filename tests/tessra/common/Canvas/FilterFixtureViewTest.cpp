@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 #include <wx/dcmemory.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/graphics.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
@@ -229,16 +231,26 @@ TEST_F(FilterFixturePane, ModesABAGiveThreeHeadersAndTheIconClickRule)
     int most = 0;
     EXPECT_EQ(tsFixtureCanvas::CountGroups(list, &most), 3);
     EXPECT_EQ(most, 3);
+    wxBitmap bitmap(800, 400, 24);
     {
-        wxBitmap bitmap(800, 400, 24);
         wxMemoryDC dc(bitmap);
         std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
         view->Render(gc.get(), wxSize(800, 400));
     }
     EXPECT_EQ(view->GetHeadersDrawn(), 3);
-    view->Refresh();
-    testing_support::PumpEvents(200);
-    testing_support::SaveScreenshot("fixture-view-modes-aba", view);
+    const wxImage picture = bitmap.ConvertToImage();
+    EXPECT_EQ(wxColour(picture.GetRed(700, 350), picture.GetGreen(700, 350),
+                       picture.GetBlue(700, 350)),
+              *wxBLACK)
+        << "the view paints its background black";
+    // The picture is kept beside the program tests' ones.
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+    {
+        wxImage::AddHandler(new wxPNGHandler);
+    }
+    wxFileName::Mkdir(testing_support::ArtifactDir(), 0755, wxPATH_MKDIR_FULL);
+    EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(
+        testing_support::ArtifactDir() + "/fixture-view-modes-aba.png", wxBITMAP_TYPE_PNG));
 
     // Press outside the icon, release inside: a click on the icon. Press inside, leave the
     // window, come back and release: no click.
