@@ -26,7 +26,7 @@ page() { shot "fixture-wizard-$1" "$wiz"; }
 grab() { # name: the wizard's picture as PPM, for comparing pages
     xwd -id "$wiz" -silent 2>/dev/null | xwdtopnm >"$work/$1.ppm" 2>/dev/null
 }
-differs() { # a b: 0 when the two pictures differ below the search field (no caret there)
+differs() { # a b: 0 when the list rows differ (no caret, no fading scroll bar there)
     python3 - "$work/$1.ppm" "$work/$2.ppm" <<'PY'
 import sys
 def pixels(path):
@@ -34,7 +34,7 @@ def pixels(path):
     w, h, top = (int(v) for v in data.split(maxsplit=4)[1:4])
     size = w * h * 3 * (2 if top > 255 else 1)
     px = data[len(data) - size:][::2 if top > 255 else 1]
-    return w, [px[(y * w + 240) * 3:(y * w + 510) * 3] for y in range(60, 240)]
+    return w, [px[(y * w + 245) * 3:(y * w + 480) * 3] for y in range(60, 200)]
 wa, a = pixels(sys.argv[1])
 wb, b = pixels(sys.argv[2])
 sys.exit(0 if wa != wb or a != b else 1)
@@ -81,6 +81,7 @@ grab typed
 xdotool key --clearmodifiers Return
 sleep 0.8
 grab after-enter
+page search-after-enter
 differs typed after-enter && { echo "FAIL: Enter in the search field changed the page"; fail=1; }
 xdotool mousemove --window "$wiz" 330 70 click --repeat 2 --delay 80 1
 sleep 0.8
