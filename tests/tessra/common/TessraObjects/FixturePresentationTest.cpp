@@ -269,19 +269,27 @@ TEST_F(PresentationTest, PreviewColourOfEachColourSystem)
     {
         m_Universe.Receive(v[0], v[1]);
     }
-    ASSERT_TRUE(mixer.GetPreviewColour(colour));
-    EXPECT_EQ(colour, wxColour(255, 0, 200));
-    // RGB at I = 128 halved, plus W = 255 * 128 / 510 = 64.
-    ASSERT_TRUE(wash.GetPreviewColour(colour));
-    EXPECT_EQ(colour, wxColour(200 * 128 / 255 / 2 + 64, 100 * 128 / 255 / 2 + 64, 64));
-    ASSERT_TRUE(dimmer.GetPreviewColour(colour));
-    EXPECT_EQ(colour, wxColour(77, 77, 77));
-
-    // The plan view draws it as a circle whose centre is at (22, 22).
-    const wxImage picture = drawing_kit::Render(
-        60, 60, [&](wxGraphicsContext* gc) { dimmer.DrawObjectDetails(gc, 1.0F, false); });
-    EXPECT_EQ(drawing_kit::At(picture, 22, 22), wxColour(77, 77, 77));
-    EXPECT_EQ(drawing_kit::At(picture, 45, 45), *wxBLACK);
+    // RGB at I = 128 halved, plus W = 255 * 128 / 510 = 64; grey is the dimmer's value.
+    const struct
+    {
+        tsFixture* fixture;
+        wxColour colour;
+    } cases[] = {
+        {&mixer, wxColour(255, 0, 200)},
+        {&wash, wxColour(200 * 128 / 255 / 2 + 64, 100 * 128 / 255 / 2 + 64, 64)},
+        {&dimmer, wxColour(77, 77, 77)},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.fixture->GetType().ToStdString());
+        ASSERT_TRUE(c.fixture->GetPreviewColour(colour));
+        EXPECT_EQ(colour, c.colour);
+        // The plan view fills a circle centred at (22, 22) with it.
+        const wxImage picture = drawing_kit::Render(
+            60, 60, [&](wxGraphicsContext* gc) { c.fixture->DrawObjectDetails(gc, 1.0F, false); });
+        EXPECT_EQ(drawing_kit::At(picture, 22, 22), c.colour);
+        EXPECT_EQ(drawing_kit::At(picture, 45, 45), *wxBLACK);
+    }
 }
 
 TEST_F(PresentationTest, MatrixCellsFillTheirSquares)
