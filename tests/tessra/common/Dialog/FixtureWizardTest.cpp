@@ -120,7 +120,7 @@ TEST_F(FixtureWizardTest, NextFixtureIdEndsInOneAboveTheHighest)
 TEST_F(FixtureWizardTest, ModeNamesAndTheIdRange)
 {
     EXPECT_EQ(tsFixtureWizard::ModeNameOf("Standard (16)"), "Standard");
-    EXPECT_EQ(tsFixtureWizard::ModeNameOf("Wide Mode (8, 4)"), "Wide Mode (8,");
+    EXPECT_EQ(tsFixtureWizard::ModeNameOf("Wide Mode (8+4)"), "Wide Mode");
     EXPECT_EQ(tsFixtureWizard::ModeNameOf("Standard"), "");
 
     wxString message;
