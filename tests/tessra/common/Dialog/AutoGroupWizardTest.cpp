@@ -16,7 +16,7 @@
 
 namespace auto_group_wizard_test
 {
-struct Spec
+struct FixtureRow
 {
     unsigned id;
     const char* manufacturer;
@@ -58,7 +58,7 @@ protected:
         }
         WxFrameTest::TearDown();
     }
-    void Add(const Spec& s)
+    void Add(const FixtureRow& s)
     {
         auto* fixture = new tsFixture;
         fixture->SetId(s.id);
@@ -166,12 +166,12 @@ TEST_F(AutoGroupWizardTest, ExistingGroupsByReplaceMode)
 
 TEST_F(AutoGroupWizardTest, FilterCharactersInValuesFindTheirFixtures)
 {
-    const Spec specs[] = {
+    const FixtureRow rows[] = {
         {1, "Acme", "Spot+", "16ch", "Stage, left"},
         {2, "Acme", "A==B", "m!=n", "<Front>"},
         {3, "Back\\slash", "Beam", "x=y", "Pit\\"},
     };
-    for (const Spec& s : specs)
+    for (const FixtureRow& s : rows)
     {
         Add(s);
     }
