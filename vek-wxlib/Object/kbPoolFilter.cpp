@@ -36,6 +36,59 @@ void kbPoolFilter::RemoveColumn(const wxString& heading, const wxString& propert
     }
 }
 
+namespace
+{
+// An odd run of backslashes at the end escapes what follows; an even one is escaped itself.
+bool EndsEscaped(const wxString& text)
+{
+    size_t run = 0;
+    for (size_t i = text.length(); i > 0 && text[i - 1] == '\\'; --i)
+    {
+        ++run;
+    }
+    return run % 2 == 1;
+}
+
+bool IsFilterSpecial(wxUniChar c)
+{
+    return c == ',' || c == '+' || c == '=' || c == '!' || c == '<' || c == '>' || c == '\\';
+}
+
+// The first position of op not preceded by an escaping backslash.
+int FindUnescaped(const wxString& text, const char* op)
+{
+    const wxString wanted(op);
+    for (size_t at = 0; at + wanted.length() <= text.length(); ++at)
+    {
+        if (text[at] == '\\')
+        {
+            ++at; // the next character is text
+            continue;
+        }
+        if (text.compare(at, wanted.length(), wanted) == 0)
+        {
+            return static_cast<int>(at);
+        }
+    }
+    return wxNOT_FOUND;
+}
+
+// "\x" for a character the filter reads becomes x; any other backslash stays.
+wxString Unescape(const wxString& text)
+{
+    wxString plain;
+    for (size_t i = 0; i < text.length(); ++i)
+    {
+        if (text[i] == '\\' && i + 1 < text.length() && IsFilterSpecial(text[i + 1]))
+        {
+            ++i;
+        }
+        plain += text[i];
+    }
+    return plain;
+}
+} // namespace
+
 wxArrayString kbPoolFilter::Split(const wxString& text, wxUniChar separator)
 {
     wxArrayString result;
@@ -45,18 +98,27 @@ wxArrayString kbPoolFilter::Split(const wxString& text, wxUniChar separator)
     {
         const int at = rest.Find(separator);
         wxString part = at == wxNOT_FOUND ? rest : rest.Left(static_cast<size_t>(at));
-        if (!part.EndsWith("\\"))
+        if (!EndsEscaped(part))
         {
             wxString whole = pending + part;
             result.Add(whole.Trim(true).Trim(false));
             pending.clear();
         }
-        else
+        else if (at != wxNOT_FOUND)
         {
             part.RemoveLast();
             pending += part + separator;
         }
+        else
+        {
+            pending.clear(); // a backslash at the very end escapes nothing: dropped
+        }
         rest = at == wxNOT_FOUND ? wxString() : rest.Mid(static_cast<size_t>(at) + 1);
+    }
+    // An escaped separator at the end belongs to the last value ("Spot\+").
+    if (!pending.empty())
+    {
+        result.Add(pending.Trim(true).Trim(false));
     }
     return result;
 }
@@ -85,14 +147,14 @@ int kbPoolFilter::Parse(const wxString& group)
             break;
         }
         kbFilterCondition& c = m_Conditions[static_cast<size_t>(count++)];
-        c.m_Value = part;
+        c.m_Value = Unescape(part);
         for (const auto& o : operators)
         {
-            const int at = part.Find(o.text);
+            const int at = FindUnescaped(part, o.text);
             if (at != wxNOT_FOUND)
             {
-                c.m_Name = part.Left(static_cast<size_t>(at));
-                c.m_Value = part.Mid(static_cast<size_t>(at) + std::strlen(o.text));
+                c.m_Name = Unescape(part.Left(static_cast<size_t>(at)));
+                c.m_Value = Unescape(part.Mid(static_cast<size_t>(at) + std::strlen(o.text)));
                 c.m_Operator = o.op;
                 break;
             }

@@ -2,8 +2,8 @@
 // Selects the objects of a list that match a filter text: "," joins groups that must all hold,
 // "+" joins alternatives inside a group (at most ten), a condition is NAME==VALUE, NAME!=VALUE,
 // NAME=VALUE (contains, any case), NAME<VALUE, NAME>VALUE (numeric) or a bare VALUE (searched
-// in every column); "\" before "," or "+" makes it part of the text. Columns let users name a
-// property by its list heading. Not owned by a thread; one filtering at a time.
+// in every column); "\" before any of , + = ! < > \ makes it part of the text. Columns let
+// users name a property by its list heading. Not owned by a thread; one filtering at a time.
 #include <array>
 
 #include <wx/arrstr.h>

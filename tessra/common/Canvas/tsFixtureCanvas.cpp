@@ -1,6 +1,7 @@
 #include "Canvas/tsFixtureCanvas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include <wx/dcbuffer.h>
@@ -9,6 +10,7 @@
 
 #include "Theme/tsDrawingResources.h"
 #include "Theme/tsScaleFactor.h"
+#include "Theme/tsScaledGraphics.h"
 #include "FixtureLibrary/kbLibFixture.h"
 #include "FixtureLibrary/kbLibParameter.h"
 #include "TabPanel/tsTabInfo.h"
@@ -87,17 +89,12 @@ void tsFixtureCanvas::UpdateVirtualSize()
     int m = 0;
     const int g = CountGroups(*m_Fixtures, &m);
     const int n = static_cast<int>(m_Fixtures->size());
-    const int w = static_cast<int>(m * 100 * s + 50 * s);
-    int h = static_cast<int>((17 * n + 30) * s) + 34 * (g + 1);
-    if (g > 1)
-    {
-        h = static_cast<int>(h + (17 * g - 17) * s);
-    }
-    SetVirtualSize(w, h);
+    const wxSize size = VirtualSizeFor(g, m, n, s);
+    SetVirtualSize(size);
     const int unitX = std::max(1, static_cast<int>(100 * s));
     const int unitY = std::max(1, static_cast<int>(17 * s));
-    SetScrollbars(unitX, unitY, static_cast<int>(w / (100 * s) + 1), static_cast<int>((h / 17) * s),
-                  0, 0);
+    SetScrollbars(unitX, unitY, static_cast<int>(size.x / (100 * s) + 1),
+                  static_cast<int>((size.y / 17) * s), 0, 0);
 }
 
 void tsFixtureCanvas::FillTabInfo(tsTabInfo& info) const
@@ -115,128 +112,48 @@ void tsFixtureCanvas::ApplyTabInfo(const tsTabInfo& info)
 
 wxString tsFixtureCanvas::ValueText(int value, int mode, const kbLibParameter* parameter)
 {
-    switch (mode)
-    {
-    case ModeDecimal:
-        return wxString::Format("%d", value);
-    case ModeHex:
-        return wxString::Format("%X", value);
-    case ModePercent:
-        return wxString::Format("%d%%", value * 100 / 255);
-    case ModeRanges:
-        if (parameter != nullptr && !parameter->GetRanges().empty())
-        {
-            return parameter->GetRangeNameAt(value);
-        }
-        return wxString::Format("%d", value);
-    default:
-        return wxString();
-    }
+    return tsFixture::ValueText(value, mode, parameter);
 }
 
-void tsFixtureCanvas::DrawHeader(wxGraphicsContext* gc, tsFixture& fixture, int first, int columns)
+int tsFixtureCanvas::VisibleColumns(int width, double s)
 {
-    const kbLibFixture* library = fixture.GetLibraryFixture();
-    if (library == nullptr)
-    {
-        return;
-    }
-    const double s = S();
-    const int n = library->GetParameterCount();
-    const int shown = std::min(n - first, columns);
-    gc->SetPen(wxPen(GetDefaultItemColour(), std::max(1, static_cast<int>(2 * s))));
-    gc->SetBrush(wxBrush(GetDefaultItemColour()));
-    gc->DrawRectangle(1 * s, 0, std::max(50, (n - first) * 100 + 50) * s, 17 * s);
-    gc->SetFont(GetAppFontForPixels(12), *wxWHITE);
-    gc->DrawText(library->GetManufacturer() + " " + library->GetName() + " " + library->GetMode(),
-                 3 * s, 1 * s);
-    gc->SetPen(wxPen(GetTextColour(), std::max(1, static_cast<int>(s))));
-    gc->SetBrush(wxBrush(GetTextColour()));
-    gc->DrawRectangle(1 * s, 17 * s, 50 * s, 17 * s);
-    gc->SetFont(GetAppFontForPixels(12), GetBackgroundColour());
-    gc->DrawText("ID", 3 * s, 18 * s);
-    gc->SetFont(GetAppFontForPixels(12), GetTextColour());
-    gc->SetBrush(wxBrush(GetBackgroundColour()));
-    for (int k = 0; k < shown; ++k)
-    {
-        const kbLibParameter* parameter =
-            library->GetParameters()[static_cast<std::size_t>(first + k)].get();
-        const double x = 53 + 100 * k;
-        gc->DrawRectangle((x - 2) * s, 17 * s, 100 * s, 17 * s);
-        wxString name = parameter->GetName();
-        if (parameter->IsFine())
-        {
-            name += _(" (Fine)");
-        }
-        gc->DrawText(name, x * s, 18 * s);
-    }
+    return static_cast<int>(std::trunc((width - 50 * s) / (100 * s)));
 }
 
-void tsFixtureCanvas::DrawRow(wxGraphicsContext* gc, tsFixture& fixture, int first, int columns)
+int tsFixtureCanvas::VisibleRows(int height, double s)
 {
-    const kbLibFixture* library = fixture.GetLibraryFixture();
-    const int n = library != nullptr ? library->GetParameterCount() : 0;
-    if (library == nullptr || first >= n)
+    return static_cast<int>(std::trunc((height - 30 * s) / (17 * s)));
+}
+
+wxSize tsFixtureCanvas::VirtualSizeFor(int groups, int maxParameters, int fixtures, double s)
+{
+    const int w = static_cast<int>(maxParameters * 100 * s + 50 * s);
+    // The header pair of every group is scaled like the rows.
+    int h = static_cast<int>((17 * fixtures + 30) * s + 34 * (groups + 1) * s);
+    if (groups > 1)
     {
-        return;
+        h = static_cast<int>(h + (17 * groups - 17) * s);
     }
-    const double s = S();
-    gc->SetPen(wxPen(GetTextColour(), std::max(1, static_cast<int>(s))));
-    gc->SetBrush(wxBrush(GetBackgroundColour()));
-    gc->DrawRectangle(1 * s, 0, 50 * s, 17 * s);
-    gc->SetFont(GetAppFontForPixels(12), *wxWHITE);
-    gc->DrawText(wxString::Format("%d", static_cast<int>(fixture.GetId())), 3 * s, 2 * s);
-    const int shown = std::min(n - first, columns);
-    for (int k = 0; k < shown; ++k)
-    {
-        const double x = 53 + 100 * k;
-        gc->SetBrush(wxBrush(GetBackgroundColour()));
-        gc->DrawRectangle((x - 2) * s, 0, 100 * s, 17 * s);
-        tsFixtureParameter* parameter = fixture.GetParameterAt(first + k);
-        tsDmxOverrideTarget* universe =
-            parameter != nullptr ? parameter->GetBoundUniverse() : nullptr;
-        const int channel = parameter != nullptr ? parameter->GetBoundChannel() : -1;
-        if (universe == nullptr || channel < 0)
-        {
-            gc->SetFont(GetAppFontForPixels(12), GetTextColour());
-            gc->DrawText(_("Unpatched"), x * s, 2 * s);
-            continue;
-        }
-        const kbLibParameter* libParameter = parameter->GetLibParameter();
-        gc->SetFont(GetAppFontForPixels(12), GetTextColour());
-        if (universe->GetUniverseState() < 2)
-        {
-            gc->DrawText(_("N/A"), x * s, 3 * s);
-        }
-        else
-        {
-            gc->DrawText(ValueText(universe->GetChannelValue(channel + 1), m_Mode, libParameter),
-                         x * s, 2 * s);
-        }
-        const int override = universe->GetChannelOverride(channel);
-        if (override >= 0)
-        {
-            gc->SetFont(GetAppFontForPixels(12), wxColour(255, 0, 0));
-            gc->DrawText(ValueText(override, m_Mode, libParameter), (x + 50) * s, 2 * s);
-        }
-    }
+    return {w, h};
 }
 
 void tsFixtureCanvas::Render(wxGraphicsContext* gc, const wxSize& size)
 {
     const double s = S();
-    gc->SetBrush(wxBrush(GetBackgroundColour()));
+    m_HeadersDrawn = 0;
+    gc->SetBrush(wxBrush(::GetBackgroundColour())); // the theme's black, not the window's
     gc->SetPen(*wxBLACK_PEN);
     gc->PushState();
     gc->DrawRectangle(0, 0, size.x, size.y);
-    const int columns = static_cast<int>((size.x - 50 * s) / 100 * s);
-    const int rows = static_cast<int>((size.y - 30 * s) / 17 * s);
+    const int columns = VisibleColumns(size.x, s);
+    const int rows = VisibleRows(size.y, s);
     if (columns >= 1 && rows >= 1 && m_Fixtures != nullptr)
     {
         int firstColumn = 0;
         int firstRow = 0;
         GetViewStart(&firstColumn, &firstRow);
-        gc->Translate(0, 30 * s);
+        tsScaledGraphics g(gc, s);
+        g.Translate(0, 30);
         const kbLibFixture* previous = nullptr;
         bool firstDrawn = true;
         int i = 0;
@@ -256,20 +173,21 @@ void tsFixtureCanvas::Render(wxGraphicsContext* gc, const wxSize& size)
             {
                 if (!firstDrawn)
                 {
-                    gc->Translate(0, 17 * s);
+                    g.Translate(0, 17);
                 }
-                DrawHeader(gc, *fixture, firstColumn, columns);
-                gc->Translate(0, 36 * s);
+                fixture->DrawLibraryParameters(g, firstColumn, columns);
+                ++m_HeadersDrawn;
+                g.Translate(0, 36);
             }
-            DrawRow(gc, *fixture, firstColumn, columns);
-            gc->Translate(0, 17 * s);
+            fixture->DrawParameterValues(g, firstColumn, columns, m_Mode);
+            g.Translate(0, 17);
             previous = fixture->GetLibraryFixture();
             firstDrawn = false;
             ++i;
         }
     }
     gc->PopState();
-    gc->SetPen(wxPen(GetTextColour(), std::max(1, static_cast<int>(s))));
+    gc->SetPen(wxPen(GetTextColour(), static_cast<int>(s)));
     gc->SetBrush(*wxBLACK_BRUSH);
     gc->DrawRoundedRectangle(5 * s, 5 * s, 16 * s, 16 * s, 2 * s);
     for (int k = 0; k < 3; ++k)

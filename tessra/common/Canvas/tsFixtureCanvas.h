@@ -42,6 +42,13 @@ public:
     static int CountGroups(const kbObjectWithPropertiesPool& fixtures, int* maxParameters);
     /// The text of one value in a display mode (the range name needs the parameter).
     static wxString ValueText(int value, int mode, const class kbLibParameter* parameter);
+    /// Parameter columns and fixture rows that fit a client width or height at scale s.
+    static int VisibleColumns(int width, double s);
+    static int VisibleRows(int height, double s);
+    /// The scroll area for the list's groups, widest group and fixtures at scale s.
+    static wxSize VirtualSizeFor(int groups, int maxParameters, int fixtures, double s);
+    /// Group headers drawn by the last Render.
+    int GetHeadersDrawn() const { return m_HeadersDrawn; }
     /// Draws the table for a client area of size, as the paint handler does.
     void Render(wxGraphicsContext* gc, const wxSize& size);
     /// The display menu (the caller owns it), with the current mode ticked.
@@ -54,8 +61,6 @@ public:
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsFixtureCanvas);
 
 private:
-    void DrawHeader(wxGraphicsContext* gc, tsFixture& fixture, int first, int columns);
-    void DrawRow(wxGraphicsContext* gc, tsFixture& fixture, int first, int columns);
     void ShowDisplayMenu();
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -69,6 +74,7 @@ private:
     int m_MouseState = 1; ///< 0 outside, 1 inside, 2 left pressed inside
     bool m_MenusForTest = false;
     int m_MenusShown = 0;
+    int m_HeadersDrawn = 0;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -448,6 +448,7 @@ void tsMainFrame::CreateObjectLists()
     tsSwitchPortFilter::SetEditor(&tsSwitchPortArtNetFilterDialog::Edit);
     // The object commands' wizards.
     InstallProgramWizards(gObjectPool);
+    InstallFixturePresentation(gObjectPool, [this] { return GetTabPanel(); });
 }
 
 void tsMainFrame::InstallNetworkItemServices()
@@ -576,6 +577,7 @@ void tsMainFrame::ReleaseObjectLists()
     tsBasePortProperty::SetSoftpatchEditorMaker(nullptr);
     tsSwitchPortFilter::SetEditor(nullptr);
     ClearProgramWizards();
+    ClearFixturePresentation();
     tsFixtureContext::Install(nullptr);
     m_FixtureContext.reset();
     tsUniverse::SetServices({});

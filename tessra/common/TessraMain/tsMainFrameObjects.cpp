@@ -4,6 +4,7 @@
 #include <wx/filename.h>
 
 #include "Dialog/kbMessageSink.h"
+#include "Dialog/tsFixtureWizard.h"
 #include "Dialog/tsMultiStringDialog.h"
 #include "Object/kbColorProperty.h"
 #include "Object/kbPool.h"
@@ -137,8 +138,15 @@ void tsMainFrame::OnAddFixture(wxCommandEvent&)
     {
         return;
     }
+    // A run past the fixture ID range is refused rather than wrapped round to 1.
+    const int count = std::max(0, result->count);
+    wxString refusal;
+    if (!tsFixtureWizard::FitsIdRange(static_cast<int>(result->fixture->GetId()), count, &refusal))
+    {
+        kbShowMessage(refusal, _("Message"), wxOK | wxCENTRE);
+        return;
+    }
     gObjectPool->DeselectAll(true);
-    const int count = std::max(1, result->count);
     std::vector<int> ids;
     if (count == 1)
     {
@@ -194,7 +202,7 @@ void tsMainFrame::OnAddFixture(wxCommandEvent&)
             delete group;
         }
     }
-    if (count > 1)
+    if (count != 1)
     {
         gObjectPool->EndUpdate(false);
     }

@@ -87,6 +87,9 @@ TEST_F(PoolFilterTest, FilterTextTable)
         {"GenericName==Spot\\, left", "0"},        // escaped comma is part of the value
         {"GenericName==Wash\\+Beam", "1"},         // escaped plus too
         {"GenericName==Spot, left", ""},           // unescaped: two groups
+        {"GenericID\\<10", ""},                    // an escaped operator is text: a bare value
+        {"GenericName!=t\\\\,GenericID<10", "01"},   // an escaped backslash escapes nothing
+        {"GenericName==Fr\\ont", ""},              // a backslash before a letter stays
         {"  GenericDescription==Universe  ", "3"}, // blanks around a condition are dropped
         {"GenericDescription== Universe", ""},     // but not around the operator
         {"GenericID<=10", ""},                     // "=" is found first: name "GenericID<"
@@ -114,6 +117,8 @@ TEST_F(PoolFilterTest, SplitAndParse)
     EXPECT_EQ(parts[3], "d");
     EXPECT_TRUE(kbPoolFilter::Split("a\\", ',').empty())
         << "a pending escape at the end is dropped";
+    EXPECT_EQ(kbPoolFilter::Split("Spot\\+", '+'), wxArrayString(1, "Spot+"))
+        << "an escaped separator at the end stays in the value";
 
     kbPoolFilter filter(nullptr);
     ASSERT_EQ(filter.Parse("A==1+B!=2+C=3+D<4+E>5+bare"), 6);

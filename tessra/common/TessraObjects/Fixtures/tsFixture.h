@@ -22,6 +22,8 @@
 
 class kbLibFixture;
 class kbLibMacro;
+class tsScaledGraphics;
+class wxWindow;
 class kbLibParameter;
 class tsDmxOverrideTarget;
 class tsNetworkItem;
@@ -44,6 +46,30 @@ public:
     /// Chooses library fixtures for unresolved type names; answers one "?"-separated library
     /// string (or an empty text) per name. The show loader's pick dialog.
     using Picker = std::function<wxArrayString(const wxArrayString& names)>;
+
+    // Context menu entries.
+    static constexpr int IdCreateGroup = 6100;
+    static constexpr int IdDuplicate = 6101;
+    static constexpr int IdReplace = 6102;
+    static constexpr int IdUseLocalLibrary = 6103;
+    static constexpr int IdCreateScene = 6106;
+
+    /// What the fixture's menu and view need of the windows above the model: installed by the
+    /// main window, empty in tests that do not script them (the step is then skipped).
+    struct Presentation
+    {
+        /// Opens a plan-view tab centred on the fixture.
+        std::function<void(tsFixture& fixture)> openView;
+        /// Runs the fixture wizard in its replace form with that title (empty: the wizard's
+        /// own); the template fixture after OK, else none.
+        std::function<std::unique_ptr<tsFixture>(wxWindow* parent, const wxString& title)>
+            replaceWizard;
+        /// Runs the scene wizard over the selected fixtures; the new scene after OK (the
+        /// caller owns it), else none.
+        std::function<kbObjectWithProperties*(wxWindow* parent)> sceneWizard;
+    };
+    static Presentation& GetPresentation();
+    static void SetPresentation(Presentation presentation);
 
     tsFixture();
     ~tsFixture() override;
@@ -148,8 +174,52 @@ public:
     /// Sets the note and sends the property-changed event.
     void SetNote(const wxString& note);
     wxString GetType() const { return m_Type.GetValue(); }
+    wxString GetManufacturer() const { return m_Manufacturer.GetValue(); }
+    wxString GetMode() const { return m_Mode.GetValue(); }
+    /// Sets the names the show stores to bind the fixture again; the binding is not changed.
+    void SetTypeNames(const wxString& manufacturer, const wxString& type, const wxString& mode);
     std::uint64_t GetRdmUid() const { return m_RdmUid; }
     wxString GetRdmUidText() const { return m_RdmUidText.GetValue(); }
+
+    // Presentation: menu, report, plan view and the fixture view's cells.
+    void AddMenuItems(wxMenu* menu) override;
+    /// arg: the parent window of the dialogs.
+    void OnMenuCommand(wxCommandEvent& event, void* arg) override;
+    void OpenView() override;
+    wxArrayString GetColumnNames() override;
+    wxString GetHtmlHeader() override;
+    wxString GetHtmlRow() override;
+    wxString GetHtmlFooter() override;
+    void DrawObject(wxGraphicsContext* gc, float zoom) override;
+    /// detail: the matrix cells replace the colour circle.
+    void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
+    /// The group header of the fixture view: title row, then "ID" and the parameter names from
+    /// index first on (at most columns of them; -1 all).
+    void DrawLibraryParameters(tsScaledGraphics& g, int first, int columns = -1);
+    /// The fixture's row of the fixture view from parameter first on.
+    void DrawParameterValues(tsScaledGraphics& g, int first, int columns, int mode);
+    void DrawParameterValue(tsScaledGraphics& g, int value, int mode,
+                            const kbLibParameter* parameter, int column, double xOffset);
+    /// What the fixture view shows for parameter index: "Unpatched", "N/A" while the universe
+    /// is not fed, else the received value in the mode; override: the channel's, -1 none.
+    wxString GetCellText(int index, int mode, int* override = nullptr) const;
+    /// The close-zoom row's value: empty without universe, the override (overridden set),
+    /// "-" for a universe that never carried data, else the received value.
+    wxString GetDetailValueText(int index, bool* overridden = nullptr) const;
+    /// A value as the display mode shows it: 0 decimal, 1 hex, 2 percent, 3 the nearest range
+    /// name (the number without ranges); other modes nothing.
+    static wxString ValueText(int value, int mode, const kbLibParameter* parameter);
+    /// The colour preview of the plan view from the live values; false when nothing is drawn.
+    bool GetPreviewColour(wxColour& colour) const;
+    /// The value in force, or the received one while no layer holds the parameter; -1 none.
+    static int ValueInForce(const tsFixtureParameter* parameter);
+    /// Replaces the selected fixtures' bindings by the template's library fixture, names and
+    /// mode, keeping each patch text (the Replace Fixture(s) command after its wizard).
+    static void ReplaceSelectedFixtures(const tsFixture& replacement, const kbLibFixture* previous);
+    /// Refreshes the selected fixtures' types from the local library files and rebinds them.
+    static void UseLocalLibraryForSelected();
+    /// The Duplicate Fixture command: a copy with the next ID, 25 right and 25 down, unpatched.
+    tsFixture* Duplicate();
 
     // Object hooks.
     void LoadChildrenFromXml(wxXmlNode* element) override;
@@ -161,6 +231,9 @@ public:
     wxString GetTreeLabel() override;
 
 private:
+    void DrawCloseDetails(wxGraphicsContext* gc);
+    void DrawMatrixCells(wxGraphicsContext* gc, int intensity);
+    void RebindKeepingPatch(kbLibFixture* library);
     void DeleteParameters();
     void StopMacro();
     /// "Manufacturer", "Type" and "Mode" from the bound library fixture, when there is one.

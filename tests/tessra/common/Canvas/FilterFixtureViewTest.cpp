@@ -5,7 +5,11 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/dcmemory.h>
+#include <wx/filename.h>
 #include <wx/frame.h>
+#include <wx/image.h>
+#include <wx/graphics.h>
 #include <wx/menu.h>
 #include <wx/uiaction.h>
 
@@ -13,7 +17,10 @@
 #include "Object/kbPool.h"
 #include "Object/kbSortedPool.h"
 #include "Canvas/tsFilterFixtureCanvas.h"
+#include "FixtureLibrary/kbLibFixture.h"
 #include "TabPanel/tsTabInfo.h"
+#include "TessraObjects/Fixtures/tsFixtureLibrary.h"
+#include "support/TestPaths.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "support/WxTest.h"
@@ -166,5 +173,107 @@ TEST_F(FilterFixturePane, DisplayMenuTicksTheModeAndTheModeTravelsWithTheTab)
     EXPECT_EQ(tsFixtureCanvas::ModePercent, again->GetDisplayMode());
     view->SetFixtures(nullptr);
     again->SetFixtures(nullptr);
+}
+TEST(FixtureViewGeometry, ColumnsRowsAndScrollAreaByScale)
+{
+    const struct
+    {
+        double s;
+        int width;
+        int height;
+        int columns;
+        int rows;
+    } fits[] = {
+        {1, 149, 46, 0, 0}, {1, 150, 47, 1, 1}, {1, 850, 500, 8, 27},
+        {2, 299, 93, 0, 0}, {2, 300, 94, 1, 1}, {2, 850, 500, 3, 12},
+    };
+    for (const auto& c : fits)
+    {
+        SCOPED_TRACE(::testing::Message() << "s " << c.s << " " << c.width << "x" << c.height);
+        EXPECT_EQ(tsFixtureCanvas::VisibleColumns(c.width, c.s), c.columns);
+        EXPECT_EQ(tsFixtureCanvas::VisibleRows(c.height, c.s), c.rows);
+    }
+    const struct
+    {
+        double s;
+        int groups;
+        int parameters;
+        int fixtures;
+        wxSize size;
+    } areas[] = {
+        // (17 n + 30) s + 34 (g + 1) s, and 17 (g - 1) s more past one group.
+        {1, 1, 4, 3, {450, 149}},
+        {1, 3, 5, 3, {550, 251}},
+        {2, 1, 4, 3, {900, 298}},
+        {2, 3, 5, 3, {1100, 502}},
+    };
+    for (const auto& c : areas)
+    {
+        SCOPED_TRACE(::testing::Message() << "s " << c.s << " groups " << c.groups);
+        EXPECT_EQ(tsFixtureCanvas::VirtualSizeFor(c.groups, c.parameters, c.fixtures, c.s), c.size);
+    }
+}
+
+TEST_F(FilterFixturePane, ModesABAGiveThreeHeadersAndTheIconClickRule)
+{
+    tsFixtureLibrary library;
+    library.SetLibraryPath(testing_support::DataDir("FixtureViews") + "/fixture.txt");
+    library.SetCustomLibraryPath(wxString());
+    kbObjectWithPropertiesPool list;
+    for (const char* mode : {"Standard", "Extended", "Standard"})
+    {
+        tsFixture* fixture = AddFixture();
+        fixture->SetLibraryFixture(library.FindFixture("Shop", "Gobo Spot", mode));
+        list.push_back(fixture);
+    }
+    auto* view = new tsFixtureCanvas(frame, wxID_ANY, "view", &list);
+    view->SetSize(800, 400);
+    int most = 0;
+    EXPECT_EQ(tsFixtureCanvas::CountGroups(list, &most), 3);
+    EXPECT_EQ(most, 3);
+    wxBitmap bitmap(800, 400, 24);
+    {
+        wxMemoryDC dc(bitmap);
+        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+        view->Render(gc.get(), wxSize(800, 400));
+    }
+    EXPECT_EQ(view->GetHeadersDrawn(), 3);
+    const wxImage picture = bitmap.ConvertToImage();
+    EXPECT_EQ(wxColour(picture.GetRed(700, 350), picture.GetGreen(700, 350),
+                       picture.GetBlue(700, 350)),
+              *wxBLACK)
+        << "the view paints its background black";
+    // The picture is kept beside the program tests' ones.
+    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
+    {
+        wxImage::AddHandler(new wxPNGHandler);
+    }
+    wxFileName::Mkdir(testing_support::ArtifactDir(), 0755, wxPATH_MKDIR_FULL);
+    EXPECT_TRUE(bitmap.ConvertToImage().SaveFile(
+        testing_support::ArtifactDir() + "/fixture-view-modes-aba.png", wxBITMAP_TYPE_PNG));
+
+    // Press outside the icon, release inside: a click on the icon. Press inside, leave the
+    // window, come back and release: no click.
+    view->SetMenusForTest(true);
+    const auto send = [&](wxEventType type, int x, int y)
+    {
+        wxMouseEvent event(type);
+        event.SetPosition(wxPoint(x, y));
+        event.SetEventObject(view);
+        view->GetEventHandler()->ProcessEvent(event);
+    };
+    send(wxEVT_ENTER_WINDOW, 100, 100);
+    send(wxEVT_LEFT_DOWN, 100, 100);
+    send(wxEVT_LEFT_UP, 10, 10);
+    EXPECT_EQ(view->GetMenusShown(), 1);
+    send(wxEVT_LEFT_DOWN, 10, 10);
+    send(wxEVT_LEAVE_WINDOW, -5, -5);
+    send(wxEVT_ENTER_WINDOW, 10, 10);
+    send(wxEVT_LEFT_UP, 10, 10);
+    EXPECT_EQ(view->GetMenusShown(), 1);
+    send(wxEVT_LEFT_DOWN, 10, 10);
+    send(wxEVT_LEFT_UP, 30, 30); // outside the icon
+    EXPECT_EQ(view->GetMenusShown(), 1);
+    view->SetFixtures(nullptr);
 }
 } // namespace

@@ -160,15 +160,18 @@ TEST_F(ObjectCommandsTest, CommandsWithoutTheirWizardStayDisabled)
         m_Frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
         return m_Frame->GetMenuBar()->IsEnabled(id);
     };
-    for (const int id : {6050, 6051, 6058})
+    for (const int id : {6051})
     {
         EXPECT_FALSE(enabled(id)) << id;
     }
-    // Add Universe: the program installs its wizard; the library commands have their code.
-    for (const int id : {6052, 6021, 6023, 6056, 6088, 6022, 6090, 6091, 6028, 6016, 6024, 6025, 6017})
+    // Add Fixture, Add Universe and Auto Generate Groups: the program installs their wizards;
+    // the library commands have their code.
+    for (const int id : {6050, 6058, 6052, 6021, 6023, 6056, 6088, 6022, 6090, 6091, 6028, 6016, 6024, 6025, 6017})
     {
         EXPECT_TRUE(enabled(id)) << id;
     }
+    tsObjectWizards::Installed().fixture = nullptr;
+    EXPECT_FALSE(enabled(6050)) << "disabled while no wizard is installed";
     ScriptFixtureWizard(1, 1, "", "");
     EXPECT_TRUE(enabled(6050)) << "enabled once the program installs the wizard";
 }
@@ -253,6 +256,29 @@ TEST_F(ObjectCommandsTest, CancelledOrLibraryLessAddFixtureAddsNothing)
     ASSERT_EQ(Sink().Shown().size(), 1u);
     EXPECT_EQ(Sink().Shown()[0].text, "You need to have a Fixture Library to add Fixtures.");
     EXPECT_EQ(Sink().Shown()[0].caption, "Message");
+}
+
+TEST_F(ObjectCommandsTest, FixtureIdsStayInRangeAndNoneMakesAnEmptyGroup)
+{
+    Build();
+    ScriptFixtureWizard(99999, 3, "", "Top");
+    Command(6050);
+    EXPECT_EQ(gObjectPool->GetCount(), 0u) << "99999-100001 does not fit: nothing made";
+    ASSERT_EQ(Sink().Shown().size(), 1u);
+    EXPECT_EQ(Sink().Shown()[0].caption, "Message");
+
+    ScriptFixtureWizard(99998, 3, "", "");
+    Command(6050);
+    EXPECT_EQ(PoolOf<tsFixture>().size(), 3u);
+    EXPECT_EQ(PoolOf<tsFixture>().back()->GetId(), 100000u);
+
+    ScriptFixtureWizard(1, 0, "", "Later");
+    Command(6050);
+    EXPECT_EQ(PoolOf<tsFixture>().size(), 3u) << "no fixture for a count of 0";
+    const auto groups = PoolOf<tsGroup>();
+    ASSERT_EQ(groups.size(), 1u);
+    EXPECT_EQ(groups[0]->GetGroupName(), "Later");
+    EXPECT_TRUE(groups[0]->FixtureIds.empty());
 }
 
 TEST(UniverseNameSuffix, CountsLettersPastZAndZZ)
