@@ -1,5 +1,6 @@
-// The 18-port gigabit switch's pictures with its ports drawn on them: each port's mark takes
-// the colour of its VLAN (white in a loop), and the pictures are kept for a look.
+// The 18-port gigabit switch on screen: its pictures with its ports drawn on them (each port's
+// mark in the colour of its VLAN, white in a loop), its plan view, and its grid with a slave
+// unit, whose cell edits reach that unit's ports only. The pictures are kept for a look.
 #include <memory>
 
 #include <gtest/gtest.h>
@@ -123,6 +124,43 @@ TEST_F(ZelPictureTest, PortsAreDrawnInTheirVlanColourOnBothSides)
     frame->Destroy();
     testing_support::PumpEvents(50);
     EXPECT_EQ(bryn->GetSwitchPortProperty(10)->GetPortColour(), *wxWHITE);
+}
+
+TEST_F(ZelPictureTest, GridEditsReachTheUnitsPortsOnly)
+{
+    auto* bryn = AddSwitch<tsVEKSwitchBrynZel>();
+    bryn->AddSlaveUnit(new tsVEKNodeAmbryZel(), wxString());
+    bryn->AddSlaveUnit(new tsVEKNodeAmbryZel(), wxString());
+    tsSlaveNodeProperty& unitB = bryn->SlaveProperty(1);
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "Edits");
+    auto* grid = new wxPropertyGrid(frame, wxID_ANY);
+    struct Case
+    {
+        const char* cell;
+        int port; // of unit B that takes it, -1 for none
+    };
+    const Case cases[] = {{"Unit APort 2", -1}, {"Unit BPort 9", -1}, {"Other", -1},
+                          {"Unit B Port 2", -1}, {"Unit BPort 2", 1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.cell);
+        wxPGProperty* cell = grid->Append(new wxStringProperty(c.cell, c.cell, "s7"));
+        unitB.SetValueFromPGProperty(cell, nullptr);
+        for (int p = 0; p < 8; ++p)
+        {
+            EXPECT_EQ(unitB.GetPort(p)->IsChangedByGrid(), p == c.port) << p;
+            EXPECT_FALSE(bryn->SlaveProperty(0).GetPort(p)->IsChangedByGrid());
+        }
+    }
+    EXPECT_TRUE(unitB.GetPort(1)->GetValueText().Contains("7"));
+    // The edit is queued under the key the write finds the port by, and only once.
+    bryn->AddPropertyToUpdateList(unitB.GetName(), wxString());
+    EXPECT_TRUE(gUpdatePropList.Contains(bryn, "Unit BPort 2"));
+    EXPECT_EQ(bryn->FindPortProperty("Unit BPort 2"), unitB.GetPort(1));
+    EXPECT_EQ(bryn->GetPortIndex(unitB.GetPort(1)), 33);
+    EXPECT_FALSE(unitB.GetPort(1)->IsChangedByGrid());
+    frame->Destroy();
+    testing_support::PumpEvents(20);
 }
 
 TEST_F(ZelPictureTest, PlanViewShowsEveryPortsLinkAndVlan)

@@ -197,7 +197,7 @@ TEST_F(SwitchZelTest, PortIndexSchemeFollowsTheUnits)
     };
     const Case cases[] = {
         {-1, 16, false, nullptr},     {0, -1, false, nullptr},      {16, 17, true, "Port A-1"},
-        {23, 32, true, "Port A-8"},   {24, -1, false, nullptr},     {33, 34, true, "Port B-2"},
+        {23, 32, true, "Port A-8"},   {24, 32, false, nullptr},     {33, 34, true, "Port B-2"},
         {39, -1, true, "Port B-8"},   {48, -1, false, nullptr},     {0x0F, -1, false, nullptr},
     };
     for (const Case& c : cases)
@@ -300,34 +300,29 @@ TEST_F(SwitchZelTest, VerifyQueuesWhatTheWriteSendsAndLeavesNothingBehind)
         << "nothing stale stays queued";
 }
 
-TEST_F(SwitchZelTest, GridEditsReachTheUnitsPortsOnly)
+TEST_F(SwitchZelTest, AUnitsEditIsQueuedUnderTheKeyTheWriteResolves)
 {
     m_Aster->AddSlaveUnit(new tsVEKNodeAmbryZel(), wxString());
     m_Aster->AddSlaveUnit(new tsVEKNodeAmbryZel(), wxString());
     tsSlaveNodeProperty& unitB = m_Aster->SlaveProperty(1);
     EXPECT_TRUE(unitB.MatchesName("Unit BPort 2"));
-    EXPECT_TRUE(unitB.MatchesName("Unit BPort 2.Mode"));
+    ASSERT_FALSE(unitB.GetPort(1)->GetSubNames().empty());
+    const wxString sub = "Unit BPort 2." + unitB.GetPort(1)->GetSubNames()[0];
+    EXPECT_TRUE(unitB.MatchesName(sub));
     EXPECT_FALSE(unitB.MatchesName("Unit APort 2"));
-    struct Case
-    {
-        const char* cell;
-        bool taken;
-    };
-    const Case cases[] = {{"Unit APort 2", false}, {"Unit BPort 9", false}, {"Other", false},
-                          {"Unit BPort 2", true}};
-    for (const Case& c : cases)
-    {
-        wxStringProperty cell(c.cell, c.cell, "s7");
-        EXPECT_EQ(unitB.SetValueFromPGProperty(&cell, nullptr), c.taken) << c.cell;
-    }
-    auto* port = unitB.GetPort(1);
-    EXPECT_TRUE(port->IsChangedByGrid());
-    EXPECT_FALSE(m_Aster->SlaveProperty(0).GetPort(1)->IsChangedByGrid());
-    // The edit is queued under the key the write finds the port by.
+    EXPECT_EQ(m_Aster->FindProperty(sub), &unitB);
+    // Nothing is queued for a unit none of whose ports was edited.
     m_Aster->AddPropertyToUpdateList(unitB.GetName(), wxString());
-    EXPECT_TRUE(gUpdatePropList.Contains(m_Aster, "Unit BPort 2"));
-    EXPECT_EQ(m_Aster->FindPortProperty("Unit BPort 2"), port);
-    EXPECT_FALSE(port->IsChangedByGrid());
+    EXPECT_TRUE(gUpdatePropList.Entries().empty());
+    m_Aster->AddAllPropertiesToUpdateList();
+    for (int p = 0; p < 8; ++p)
+    {
+        const wxString key = wxString::Format("Unit BPort %d", p + 1);
+        EXPECT_TRUE(gUpdatePropList.Contains(m_Aster, key)) << key;
+        EXPECT_EQ(m_Aster->FindPortProperty(key), unitB.GetPort(p));
+    }
+    EXPECT_FALSE(gUpdatePropList.Contains(m_Aster, unitB.GetName())) << "units go by their ports";
+    EXPECT_EQ(m_Aster->FindPortProperty("Unit BPort 9"), nullptr);
 }
 
 TEST_F(SwitchZelTest, ShowLoadsUnitsInLetterOrderOnly)
@@ -396,7 +391,8 @@ TEST_F(SwitchZelTest, ASixteenthUnitIsRefusedWithAMessage)
               "Too much slave units for this master. Please select a different master unit.");
     m_Aster->RemoveLastSlaveUnit();
     EXPECT_EQ(m_Aster->GetSlaveUnitCount(), 14);
-    EXPECT_EQ(m_Aster->GetPortProperty(0xE0), nullptr) << "unit O's ports went with it";
+    EXPECT_EQ(m_Aster->GetPortProperty(0xF0), nullptr) << "unit O's ports went with it";
+    EXPECT_NE(m_Aster->GetPortProperty(0xE0), nullptr);
 }
 
 TEST_F(SwitchZelTest, UnitRequestsAndRepliesStayWithinTheirFields)
