@@ -20,8 +20,9 @@ trap cleanup EXIT
 trap 'exit 1' INT TERM
 die() {
     echo "FAIL: $*"
-    echo "--- Tessrav4:"; grep -v "^Timed Out" "$work/tessra.log" | tail -n 40
+    echo "--- Tessrav4:"; grep -v "^Timed Out\|^Prop already" "$work/tessra.log" | tail -n 60
     echo "--- switch:"; cat "$work/state2.txt" 2>/dev/null | grep -v "^unit.\.port[0-9]"
+    echo "--- simulator:"; tail -n 20 "$work/sim2.log" 2>/dev/null
     exit 1
 }
 

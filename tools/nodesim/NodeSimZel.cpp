@@ -166,11 +166,22 @@ std::vector<std::vector<std::uint8_t>> NodeSimZel::ToUnit(std::span<const std::u
     auto* unit = const_cast<NodeSimDevice*>(Unit(slot));
     if (unit == nullptr || d.size() <= 8)
     {
+        std::fprintf(stderr, "no unit in slot %d for code 0x%02x\n", slot, d.size() > 7 ? d[7] : 0);
         return {}; // an absent unit does not answer
     }
     std::vector<std::uint8_t> local(d.begin(), d.end());
     local[8] = static_cast<std::uint8_t>(unitIndex);
+    // A disabled port's record is short; the unit keeps it in its full-length block.
+    if (local[7] == 0x30 && local.size() < NodeSimDevice::PortBlockSize)
+    {
+        local.resize(NodeSimDevice::PortBlockSize, 0);
+    }
     auto out = unit->Handle(local);
+    if (out.empty())
+    {
+        std::fprintf(stderr, "unit %c left code 0x%02x (%zu bytes) for port %d unanswered\n",
+                     static_cast<char>('A' + slot), d[7], d.size(), unitIndex + 1);
+    }
     const int base = (slot + 1) << 4;
     for (auto& reply : out)
     {
