@@ -7,7 +7,10 @@
 # port by its unit-coded index); the simulator then holds the entries and the unit port.
 # A third unit that comes up is detected and read (port selects 16-23, 32-39, 48-55, unit
 # information for units 1 to 3). Unit B goes: "Lost Slave B" and the switch's status 6; it
-# comes back: "Detected Slave B", a clean compare and status 3. Pictures are kept.
+# comes back: "Detected Slave B", a clean compare and status 3. Host 3 runs a switch with two
+# units that the show does not know: it is made from its report and read, which finds units A
+# and B, walks their ports 16-23 and 32-39 and asks both for their information. Pictures are
+# kept.
 #   zel_switch_lab.sh BINDIR
 # Exit 77 (skipped) without root or a needed tool.
 set -u
@@ -15,18 +18,21 @@ bin=${1:?usage: zel_switch_lab.sh BINDIR}
 . "$(dirname "$0")/sanitizer_env.sh"
 . "$(dirname "$0")/lab_host.sh"
 lab_init tszl Tessrav4 tessra-nodesim
-cleanup() { lab_down tessra sim2; }
+cleanup() { lab_down tessra sim2 sim3; }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 die() {
     echo "FAIL: $*"
-    echo "--- Tessrav4:"; grep -v "^Timed Out\|^Prop already" "$work/tessra.log" | tail -n 60
+    echo "--- Tessrav4:"; grep -v "^Prop already\|^Timed Out" "$work/tessra.log" | tail -n 60
     echo "--- switch:"; cat "$work/state2.txt" 2>/dev/null | grep -v "^unit.\.port[0-9]"
     echo "--- simulator:"; tail -n 20 "$work/sim2.log" 2>/dev/null
+    echo "--- windows:"
+    for w in $(X xdotool search --onlyvisible --name . 2>/dev/null); do X xdotool getwindowname "$w"; done
+    echo "--- new switch:"; grep -v "^unit.\." "$work/state3.txt" 2>/dev/null; tail -n 20 "$work/sim3.log" 2>/dev/null
     exit 1
 }
 
-lab_up 2
+lab_up 3
 on() { local k=$1; shift; ip netns exec "$pre$k" "$@"; }
 lab_display
 mkdir -p "$home/.config/VEK lighting" "$home/.local"
@@ -112,6 +118,18 @@ sleep 3
 X xdotool search --name "^Inequalities Detected for 'Lab Zel'" >/dev/null 2>&1 &&
     die "the switch was not clean after programming"
 echo "unit B was lost and came back; the compare is clean"
+
+# A switch the show does not know, with two units: made from its report, then read.
+printf 'links=0,0,0,0,0,0,0,0,0,0\nunits=1,1\n' >"$work/control3.txt"
+on 3 sh -c 'echo $$ >"$1"; shift; exec "$@"' _ "$work/sim3.pid" "$bin/tessra-nodesim" \
+    --model aster --id 4712 --name "Found Zel" --address 198.18.0.3 \
+    --state "$work/state3.txt" --control "$work/control3.txt" >>"$work/sim3.log" 2>&1 &
+logged "Detected Slave A" 30 || die "the new switch's unit A was not detected"
+logged "Detected Slave B" 5 || die "the new switch's unit B was not detected"
+until_state 3 unitinfos 2 20 || die "the new switch's read asked no unit information"
+[ "$(state 3 selects)" = "16,17,18,19,20,21,22,23,32,33,34,35,36,37,38,39" ] ||
+    die "the read did not walk ports 16-23 and 32-39 once ($(state 3 selects))"
+echo "a new switch was read with its units A and B"
 picture "$main" zel-switch.png
 echo "pictures kept in $art"
 exit 0

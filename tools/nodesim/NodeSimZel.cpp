@@ -53,6 +53,8 @@ NodeSimZel::NodeSimZel(unsigned id, const std::string& name, const std::string& 
     m_Settings[27] = Ports;
     m_Settings[28] = 1;
     m_Settings[ZelControlVlanAt] = 1;
+    m_Settings[64] = 3; // backlight and LED intensity
+    m_Settings[65] = 3;
     for (int i = 0; i < Ports; ++i)
     {
         const std::size_t at = ZelEntriesAt + ZelEntryBytes * static_cast<std::size_t>(i);

@@ -110,8 +110,9 @@ void tsVEKSwitchV3::ApplyConfigBlock(std::span<const std::uint8_t> block)
     m_SoftwareVersion.SetValue(ZelTextAt(block, ZelVersionAt, ZelVersionBytes));
     m_Lock.SetValue(block[ZelLockAt] == 2);
     m_Backlight.SetValue(ZelU16(block, ZelBacklightAt));
-    m_BacklightIntensity.SetValue(block[ZelBacklightIntensityAt]);
-    m_LedsIntensity.SetValue(block[ZelLedsIntensityAt]);
+    // A device value out of range must not stop the exchange with the property's message box.
+    m_BacklightIntensity.SetValue(std::clamp<int>(block[ZelBacklightIntensityAt], 1, 5));
+    m_LedsIntensity.SetValue(std::clamp<int>(block[ZelLedsIntensityAt], 1, 5));
     const int n = std::min<int>({block[ZelPortCountAt], m_NetworkPortCount, MaxNetworkPorts});
     for (int i = 0; i < n; ++i)
     {

@@ -184,6 +184,21 @@ TEST_F(SwitchZelTest, AUnitReportedInAGapLivesInItsOwnSlot)
     EXPECT_EQ(SelectedPorts().front(), 48);
 }
 
+TEST_F(SwitchZelTest, ABlockWithIntensitiesOutOfRangeIsReadWithoutAMessage)
+{
+    // A modal message in the middle of a read would stop every exchange behind it.
+    Bytes block = Block({8});
+    block[64] = 0;
+    block[65] = 9;
+    m_Aster->SetStatus(tsNetworkItemStatus::Online);
+    m_Aster->StartReadConfig();
+    Answer(block);
+    EXPECT_TRUE(m_Boxes.Shown().empty());
+    EXPECT_EQ(m_Aster->GetBacklightIntensity(), 1);
+    EXPECT_EQ(m_Aster->GetLedsIntensity(), 5);
+    EXPECT_EQ(SelectedPorts(), std::vector<int>{16}) << "the read goes on with the unit";
+}
+
 TEST_F(SwitchZelTest, PortIndexSchemeFollowsTheUnits)
 {
     m_Aster->AddSlaveUnit(new tsVEKNodeAmbryZel(), wxString());
