@@ -350,11 +350,16 @@ void tsVEKSwitchV3::RebuildSlavePortList()
             }
         }
     }
-    // The node's own port array holds exactly the network ports.
-    m_PortList.clear();
+    // The node's own port array holds exactly the network ports. The take-over thread reads
+    // it, so it is only written when it changes (once, when the model sets its ports).
+    std::vector<tsBasePortProperty*> ports;
     for (int i = 0; i < m_NetworkPortCount; ++i)
     {
-        m_PortList.push_back(&m_SwitchPorts[static_cast<std::size_t>(i)]);
+        ports.push_back(&m_SwitchPorts[static_cast<std::size_t>(i)]);
+    }
+    if (ports != m_PortList)
+    {
+        m_PortList = std::move(ports);
     }
 }
 
