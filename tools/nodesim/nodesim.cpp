@@ -1,5 +1,5 @@
 // tessra-nodesim: a headless simulated device of the maker for lab tests.
-//   tessra-nodesim --model tolva|ambry|kipvarro|wrenlet|playvaultzel|pim|tamo|dov [--id N]
+//   tessra-nodesim --model tolva|ambry|kipvarro|wrenlet|playvaultzel|pim|tamo|dov|aster [--id N]
 //                  [--name TEXT] [--password TEXT] [--address A.B.C.D] [--state FILE]
 //                  [--version TEXT] [--control FILE] [--restore FILE]
 //   tessra-nodesim --model updater [--name TEXT] [--address A.B.C.D] [--state FILE]
@@ -14,6 +14,8 @@
 // firmware text of a Pim or Tamo (2.11 by default); --control names a file of "links=a,b,..."
 // and "loops=w,x,y,z" lines, read again whenever it changes, that set what the reports carry;
 // --restore starts a switch with the settings of an earlier run's state file.
+// The gigabit switch (aster, 10 ports) takes "links=a,b,..." and "units=1,1,0,..." (one flag
+// per unit slot from A: an 8-port slave unit there or none) from its control file.
 // Listens on UDP 6517 (the maker's protocol) and UDP 6454 (Art-Net poll), answers as the
 // model does and keeps what it is programmed with. After every datagram that changed a
 // setting it rewrites FILE with the settings ("key=value" lines; never the password).
@@ -38,6 +40,7 @@
 #include "NodeSimDevice.h"
 #include "NodeSimSwitch.h"
 #include "NodeSimUpdater.h"
+#include "NodeSimZel.h"
 
 namespace
 {
@@ -169,6 +172,66 @@ void ReadControl(const std::string& path, NodeSimSwitch& device, std::string& la
                 loops[i] = static_cast<std::uint16_t>(values[i]);
             }
             device.SetLoops(loops);
+        }
+    }
+}
+
+/// The gigabit switch's control lines: its link states and which unit slots hold a unit.
+void ReadControl(const std::string& path, NodeSimZel& device, std::string& last)
+{
+    if (path.empty())
+    {
+        return;
+    }
+    std::ifstream in(path);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (text == last)
+    {
+        return;
+    }
+    last = text;
+    std::size_t start = 0;
+    while (start < text.size())
+    {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+        {
+            end = text.size();
+        }
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos)
+        {
+            continue;
+        }
+        std::vector<unsigned long> values;
+        for (const char* p = line.c_str() + eq + 1; *p != 0 && values.size() < 18;)
+        {
+            char* next = nullptr;
+            values.push_back(std::strtoul(p, &next, 0));
+            if (next == p)
+            {
+                break;
+            }
+            p = next;
+            while (*p == ',' || *p == ' ')
+            {
+                ++p;
+            }
+        }
+        if (line.compare(0, eq, "links") == 0)
+        {
+            device.SetLinks(std::vector<std::uint8_t>(values.begin(), values.end()));
+        }
+        else if (line.compare(0, eq, "units") == 0)
+        {
+            std::vector<bool> present;
+            for (unsigned long v : values)
+            {
+                present.push_back(v != 0);
+            }
+            device.SetUnits(present);
         }
     }
 }
@@ -311,7 +374,8 @@ int RunUpdater(NodeSimUpdater& device, std::uint32_t own, const std::string& sta
     return 0;
 }
 
-int RunSwitch(NodeSimSwitch& device, std::uint32_t own, const std::string& statePath,
+template <class Switch>
+int RunSwitch(Switch& device, std::uint32_t own, const std::string& statePath,
               const std::string& controlPath)
 {
     const int maker = OpenUdp(6517);
@@ -437,6 +501,12 @@ int main(int argc, char** argv)
         NodeSimUpdater device(updater);
         return RunUpdater(device, own, statePath, imagePath);
     }
+    if (modelKey == "aster")
+    {
+        NodeSimZel device(id, name, version == "2.11" ? "1.12" : version);
+        device.SetPassword(password);
+        return RunSwitch(device, own, statePath, controlPath);
+    }
     if (NodeSimSwitch::Kind kind{}; NodeSimSwitch::KindOf(modelKey, kind))
     {
         NodeSimSwitch device(kind, id, name, version);
@@ -452,7 +522,7 @@ int main(int argc, char** argv)
     const NodeSimModel* model = NodeSimModel::Find(modelKey);
     if (model == nullptr)
     {
-        std::fprintf(stderr, "unknown model %s (tolva, ambry, kipvarro, wrenlet, playvaultzel, pim, tamo, dov)\n", modelKey.c_str());
+        std::fprintf(stderr, "unknown model %s (tolva, ambry, kipvarro, wrenlet, playvaultzel, pim, tamo, dov, aster)\n", modelKey.c_str());
         return 2;
     }
     NodeSimDevice device(*model, id, name);

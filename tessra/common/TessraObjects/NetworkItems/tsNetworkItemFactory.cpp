@@ -33,6 +33,9 @@
 #include "TessraObjects/Switches/tsVEKSwitchDov.h"
 #include "TessraObjects/Switches/tsVEKSwitchPim.h"
 #include "TessraObjects/Switches/tsVEKSwitchTamo.h"
+#include "TessraObjects/Switches/tsVEKSwitchAsterZel.h"
+#include "TessraObjects/Switches/tsVEKSwitchBrynZel.h"
+#include "TessraObjects/Switches/tsVEKSwitchZelCove.h"
 
 namespace
 {
@@ -204,6 +207,9 @@ tsVEKNode* tsNetworkItemFactory::CreateModel(const tsNodeModelInfo& model)
         {"tsVEKNodeAmbryZel", []() -> tsVEKNode* { return new tsVEKNodeAmbryZel(); }},
         {"tsVEKNodeKipVarro", []() -> tsVEKNode* { return new tsVEKNodeKipVarro(); }},
         {"tsVEKPlayvualtZel", []() -> tsVEKNode* { return new tsVEKPlayvualtZel(); }},
+        {"tsVEKSwitchAsterZel", []() -> tsVEKNode* { return new tsVEKSwitchAsterZel(); }},
+        {"tsVEKSwitchBrynZel", []() -> tsVEKNode* { return new tsVEKSwitchBrynZel(); }},
+        {"tsVEKSwitchZelCove", []() -> tsVEKNode* { return new tsVEKSwitchZelCove(); }},
     };
     // No table lists the slave unit; naming its class links its class information in.
     static const wxClassInfo* const SlaveUnitClass = CLASSINFO(tsVEKNodeHamarZelSlave);

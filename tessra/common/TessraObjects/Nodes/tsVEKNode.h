@@ -265,7 +265,7 @@ public:
     /// A port property member of a model, owned by the model.
     void AddPort(tsBasePortProperty& port);
     const std::vector<tsBasePortProperty*>& GetPortPropertyList() const { return m_PortList; }
-    tsBasePortProperty* GetPortProperty(int index) const;
+    virtual tsBasePortProperty* GetPortProperty(int index) const;
     int GetPortCount() const { return static_cast<int>(m_PortList.size()); }
     /// The device's number of the port at a port index; switch models number otherwise.
     virtual int GetPortNumber(int index) const { return index; }

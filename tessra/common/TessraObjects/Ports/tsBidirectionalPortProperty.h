@@ -128,6 +128,7 @@ public:
     wxString GetUnicastAddress() const { return m_UnicastAddress; }
     void SetUnicastAddress(const wxString& address) { m_UnicastAddress = address; }
     bool IsChangedByGrid() const { return m_GridChanged; }
+    void ClearChangedByGrid() { m_GridChanged = false; }
 
     /// Status LED settings as the device carries them: mode in bits 24-31.
     std::uint32_t GetStatusLedValue();

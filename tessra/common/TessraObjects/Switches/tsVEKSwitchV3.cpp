@@ -1,0 +1,731 @@
+#include "TessraObjects/Switches/tsVEKSwitchV3.h"
+
+#include <algorithm>
+#include <memory>
+
+#include <wx/intl.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/xml/xml.h>
+
+#include "Object/kbObjectEvents.h"
+#include "TessraObjects/Base/tsSingleTypeList.h"
+#include "TessraObjects/Base/tsUpdatePropList.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemLookup.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
+#include "TessraObjects/Nodes/tsVEKNodeAmbryZel.h"
+#include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(tsVEKSwitchV3, tsVEKNodeV3);
+
+wxString SlaveUnitName(int slot)
+{
+    return wxString::Format("Unit %c", static_cast<char>('A' + slot));
+}
+
+namespace
+{
+constexpr const char* LostSuffix = " - LOST -";
+constexpr const char* LoadedSuffix = " - LOADED FROM FILE -";
+} // namespace
+
+tsVEKSwitchV3::tsVEKSwitchV3()
+{
+    m_NodeGeneration.SetValue(3);
+    m_ControlCategory.Init(this, _("Control"));
+    AddProperty(&m_ControlCategory);
+    m_ControlVlan.Init(this, _("Control VLAN"), wxString(), kbPROP_DISABLED, 1);
+    AddProperty(&m_ControlVlan);
+    m_GlobalPrefixes.push_back("Port");
+    m_GlobalPrefixes.push_back("Control");
+    m_HasPortStatusReport = true;
+    m_RdmCapable = true;
+    m_PortPresetMask = 0;
+    m_StatusLed = true;
+    m_SerialLedType = true;
+    m_IdProperty.m_Flags = kbPROP_COLUMN;
+}
+
+tsVEKSwitchV3::~tsVEKSwitchV3()
+{
+    RemoveSlaveUnits();
+    // Out of the network-item list by now: no walk reaches these nodes any more.
+    DeleteRetiredUnits(true);
+    // The VLANs must not keep this switch among their members.
+    for (tsSwitchPimPortProperty& port : m_SwitchPorts)
+    {
+        port.DropVlan(nullptr);
+    }
+}
+
+void tsVEKSwitchV3::InitNetworkPorts(const wxArrayString& labels, const std::vector<int>& kinds)
+{
+    m_NetworkPortCount = std::min<int>(static_cast<int>(labels.size()), MaxNetworkPorts);
+    for (int i = 0; i < m_NetworkPortCount; ++i)
+    {
+        auto& port = m_SwitchPorts[static_cast<std::size_t>(i)];
+        const int kind = i < static_cast<int>(kinds.size()) ? kinds[static_cast<std::size_t>(i)] : 0;
+        port.Init(this, labels[static_cast<std::size_t>(i)], kind, kbPROP_TELL_OWNER, labels);
+        InsertPropertyInCategory(&port, "Port");
+        port.SetDevicePortIndex(i);
+    }
+    RebuildSlavePortList();
+}
+
+tsSwitchPimPortProperty* tsVEKSwitchV3::GetSwitchPortProperty(int index) const
+{
+    if (index < 0 || index >= m_NetworkPortCount)
+    {
+        return nullptr;
+    }
+    return const_cast<tsSwitchPimPortProperty*>(&m_SwitchPorts[static_cast<std::size_t>(index)]);
+}
+
+int tsVEKSwitchV3::GetPortLinkSpeed(int index) const
+{
+    return index >= 0 && index < MaxNetworkPorts ? m_LinkStates[static_cast<std::size_t>(index)]
+                                                 : 0;
+}
+
+// ---- VLANs ---------------------------------------------------------------------------------
+
+void tsVEKSwitchV3::RemoveVlan(tsVLAN* vlan)
+{
+    if (vlan == nullptr)
+    {
+        return;
+    }
+    for (int i = 0; i < m_NetworkPortCount; ++i)
+    {
+        m_SwitchPorts[static_cast<std::size_t>(i)].DropVlan(vlan);
+    }
+}
+
+void tsVEKSwitchV3::SetVlanList(const kbObjectWithPropertiesPool* vlans)
+{
+    for (int i = 0; i < m_NetworkPortCount; ++i)
+    {
+        auto& port = m_SwitchPorts[static_cast<std::size_t>(i)];
+        if (port.HasVlans())
+        {
+            port.AttachVlan(vlans);
+        }
+    }
+}
+
+void tsVEKSwitchV3::LinkVlanToPorts(tsVLAN* vlan)
+{
+    for (int i = 0; i < m_NetworkPortCount; ++i)
+    {
+        auto& port = m_SwitchPorts[static_cast<std::size_t>(i)];
+        if (vlan != nullptr && port.HasVlans() && port.GetVlanId() == vlan->GetVlanId())
+        {
+            port.LinkVlan(vlan);
+        }
+    }
+}
+
+// ---- slave units ---------------------------------------------------------------------------
+
+bool tsVEKSwitchV3::AddSlaveUnit(tsVEKNode* node, const wxString& name)
+{
+    return PlaceSlaveUnit(m_SlaveUnitCount, node, name);
+}
+
+bool tsVEKSwitchV3::PlaceSlaveUnit(int slot, tsVEKNode* node, const wxString& name)
+{
+    if (node == nullptr)
+    {
+        return false;
+    }
+    if (slot < 0 || slot >= MaxSlaveUnits || m_UnitNodes[static_cast<std::size_t>(slot)] != nullptr)
+    {
+        SendMessage(_("Message"), _("Too much slave units for this master. Please select a "
+                                    "different master unit."));
+        delete node;
+        return false;
+    }
+    const std::size_t s = static_cast<std::size_t>(slot);
+    const wxString unitName = name.empty() ? SlaveUnitName(slot) : name;
+    {
+        std::lock_guard lock(m_UnitsMutex);
+        m_UnitNodes[s] = node;
+        m_SlaveUnitCount = std::max(m_SlaveUnitCount, slot + 1);
+    }
+    // Units are listed in slot order, whatever order they come in.
+    for (int u = 0; u < MaxSlaveUnits; ++u)
+    {
+        RemoveProperty(&m_UnitCategories[static_cast<std::size_t>(u)]);
+        RemoveProperty(&m_Slaves[static_cast<std::size_t>(u)]);
+    }
+    m_UnitNames[s] = unitName;
+    m_UnitCategories[s].Init(this, unitName);
+    for (int u = 0; u < MaxSlaveUnits; ++u)
+    {
+        const std::size_t k = static_cast<std::size_t>(u);
+        if (m_UnitNodes[k] == nullptr)
+        {
+            continue;
+        }
+        // The heading names its properties by the unit's name, not by a status suffix.
+        const wxString shown = m_UnitCategories[k].GetLabel();
+        m_UnitCategories[k].SetLabel(m_UnitNames[k]);
+        AddProperty(&m_UnitCategories[k]);
+        m_UnitCategories[k].SetLabel(shown);
+        if (u == slot)
+        {
+            tsSlaveDescription description;
+            description.master = this;
+            description.name = unitName;
+            description.slave = node;
+            description.flags = kbPROP_TELL_OWNER;
+            description.portCount = node->GetPortCount();
+            description.unitNumber = slot;
+            m_Slaves[k].Init(description);
+        }
+        AddProperty(&m_Slaves[k]);
+    }
+    m_PortsPerUnit[s] = node->GetPortCount();
+    if (auto* unit = dynamic_cast<tsVEKNodeV3*>(node))
+    {
+        unit->SetMasterUnit(this);
+    }
+    RebuildSlavePortList();
+    return true;
+}
+
+void tsVEKSwitchV3::DeleteUnitNode(tsVEKNode* node)
+{
+    // The take-over thread may still hold one of the node's ports from its current walk: the
+    // node goes once the walk is over (a tick that gets the network-item list's lock).
+    m_RetiredUnits.push_back(node);
+}
+
+void tsVEKSwitchV3::DeleteRetiredUnits(bool walkOver)
+{
+    if (m_RetiredUnits.empty())
+    {
+        return;
+    }
+    const bool locked = !walkOver && gNetworkItemList != nullptr;
+    if (locked && !gNetworkItemList->TryLock())
+    {
+        return;
+    }
+    for (tsVEKNode* node : m_RetiredUnits)
+    {
+        delete node;
+    }
+    m_RetiredUnits.clear();
+    if (locked)
+    {
+        gNetworkItemList->Unlock();
+    }
+}
+
+void tsVEKSwitchV3::DetachUnit(int slot)
+{
+    const std::size_t s = static_cast<std::size_t>(slot);
+    tsVEKNode* node = nullptr;
+    {
+        std::lock_guard lock(m_UnitsMutex);
+        node = m_UnitNodes[s];
+        m_UnitNodes[s] = nullptr;
+        m_SlaveUnitCount = 0;
+        for (int u = MaxSlaveUnits - 1; u >= 0; --u)
+        {
+            if (m_UnitNodes[static_cast<std::size_t>(u)] != nullptr)
+            {
+                m_SlaveUnitCount = u + 1;
+                break;
+            }
+        }
+    }
+    m_PortsPerUnit[s] = 0;
+    RemoveProperty(&m_UnitCategories[s]);
+    RemoveProperty(&m_Slaves[s]);
+    m_Slaves[s].Init(tsSlaveDescription{});
+    RebuildSlavePortList();
+    if (node != nullptr)
+    {
+        DeleteUnitNode(node);
+    }
+}
+
+void tsVEKSwitchV3::RemoveLastSlaveUnit()
+{
+    if (m_SlaveUnitCount > 0)
+    {
+        DetachUnit(m_SlaveUnitCount - 1);
+    }
+}
+
+void tsVEKSwitchV3::RemoveSlaveUnits()
+{
+    m_SlavePortList.clear();
+    while (m_SlaveUnitCount > 0)
+    {
+        RemoveLastSlaveUnit();
+    }
+}
+
+tsVEKNode* tsVEKSwitchV3::GetSlaveUnit(int slot) const
+{
+    return slot >= 0 && slot < MaxSlaveUnits ? m_UnitNodes[static_cast<std::size_t>(slot)]
+                                             : nullptr;
+}
+
+int tsVEKSwitchV3::GetPortsPerUnit(int slot) const
+{
+    return slot >= 0 && slot < MaxSlaveUnits ? m_PortsPerUnit[static_cast<std::size_t>(slot)] : 0;
+}
+
+int tsVEKSwitchV3::FindSlaveUnit(const tsBasePortProperty* port) const
+{
+    for (int u = 0; u < m_SlaveUnitCount; ++u)
+    {
+        if (m_Slaves[static_cast<std::size_t>(u)].FindPort(port) >= 0)
+        {
+            return u;
+        }
+    }
+    return -1;
+}
+
+tsBasePortProperty* tsVEKSwitchV3::GetSlaveUnitPort(int slot, int port) const
+{
+    std::lock_guard lock(m_UnitsMutex);
+    if (slot < 0 || slot >= m_SlaveUnitCount)
+    {
+        return nullptr;
+    }
+    const tsVEKNode* node = m_UnitNodes[static_cast<std::size_t>(slot)];
+    return node != nullptr ? node->GetPortProperty(port) : nullptr;
+}
+
+std::size_t tsVEKSwitchV3::TakeOverSlaveUnitCount() const
+{
+    std::lock_guard lock(m_UnitsMutex);
+    return static_cast<std::size_t>(m_SlaveUnitCount);
+}
+
+tsTakeOverPort* tsVEKSwitchV3::TakeOverSlaveUnitPort(std::size_t unit, std::size_t index)
+{
+    if (unit >= MaxSlaveUnits || index > 15)
+    {
+        return nullptr;
+    }
+    tsBasePortProperty* port = GetSlaveUnitPort(static_cast<int>(unit), static_cast<int>(index));
+    return port != nullptr ? &port->TakeOverPort() : nullptr;
+}
+
+bool tsVEKSwitchV3::AllSlaveUnitsOnline() const
+{
+    for (int u = 0; u < m_SlaveUnitCount; ++u)
+    {
+        const tsVEKNode* node = m_UnitNodes[static_cast<std::size_t>(u)];
+        if (node != nullptr && node->GetStatus() != tsNetworkItemStatus::Online)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+void tsVEKSwitchV3::RebuildSlavePortList()
+{
+    m_SlavePortList.clear();
+    for (int u = 0; u < m_SlaveUnitCount; ++u)
+    {
+        const tsVEKNode* node = m_UnitNodes[static_cast<std::size_t>(u)];
+        if (node == nullptr)
+        {
+            continue;
+        }
+        for (int p = 0; p < m_PortsPerUnit[static_cast<std::size_t>(u)]; ++p)
+        {
+            if (tsBasePortProperty* port = node->GetPortProperty(p))
+            {
+                m_SlavePortList.push_back(port);
+            }
+        }
+    }
+    // The node's own port array holds exactly the network ports. The take-over thread reads
+    // it, so it is only written when it changes (once, when the model sets its ports).
+    std::vector<tsBasePortProperty*> ports;
+    for (int i = 0; i < m_NetworkPortCount; ++i)
+    {
+        ports.push_back(&m_SwitchPorts[static_cast<std::size_t>(i)]);
+    }
+    if (ports != m_PortList)
+    {
+        m_PortList = std::move(ports);
+    }
+}
+
+// ---- port index scheme ---------------------------------------------------------------------
+
+int tsVEKSwitchV3::NextSlavePortIndex(int index) const
+{
+    if (index == -1)
+    {
+        return SlavePortIndex(0, 0);
+    }
+    if (index == 0)
+    {
+        return -1;
+    }
+    const int u = (index >> 4) & 0x0F;
+    if (u - 1 < 0 || u - 1 >= m_SlaveUnitCount)
+    {
+        return -1;
+    }
+    if ((index & 0x0F) + 1 < m_PortsPerUnit[static_cast<std::size_t>(u - 1)])
+    {
+        return index + 1;
+    }
+    if (u < m_SlaveUnitCount)
+    {
+        return (u + 1) << 4;
+    }
+    return -1;
+}
+
+bool tsVEKSwitchV3::IsPortIndexInRange(int index) const
+{
+    if (index < 0 || (index & 0xF0) == 0)
+    {
+        return false;
+    }
+    const int u = (index >> 4) & 0x0F;
+    return u - 1 < m_SlaveUnitCount && (index & 0x0F) < m_PortsPerUnit[static_cast<std::size_t>(u - 1)];
+}
+
+bool tsVEKSwitchV3::IsPortIndexValid(int index) const
+{
+    return IsPortIndexInRange(index) && GetSlaveUnit(((index >> 4) & 0x0F) - 1) != nullptr;
+}
+
+tsBasePortProperty* tsVEKSwitchV3::GetPortProperty(int index) const
+{
+    if (!IsPortIndexValid(index))
+    {
+        return nullptr;
+    }
+    return GetSlaveUnitPort(((index >> 4) & 0x0F) - 1, index & 0x0F);
+}
+
+tsBasePortProperty* tsVEKSwitchV3::GetBasePortProperty(int flatIndex) const
+{
+    int before = 0;
+    for (int u = 0; u < m_SlaveUnitCount && flatIndex >= 0; ++u)
+    {
+        const int count = m_Slaves[static_cast<std::size_t>(u)].GetPortCount();
+        if (flatIndex < before + count)
+        {
+            const tsVEKNode* node = m_UnitNodes[static_cast<std::size_t>(u)];
+            return node != nullptr ? node->GetPortProperty(flatIndex - before) : nullptr;
+        }
+        before += count;
+    }
+    return nullptr;
+}
+
+int tsVEKSwitchV3::GetPortNumber(int flatIndex) const
+{
+    int before = 0;
+    for (int u = 0; u < m_SlaveUnitCount && flatIndex >= 0; ++u)
+    {
+        const int count = m_Slaves[static_cast<std::size_t>(u)].GetPortCount();
+        if (flatIndex < before + count)
+        {
+            return m_UnitNodes[static_cast<std::size_t>(u)] != nullptr
+                       ? SlavePortIndex(u, flatIndex - before)
+                       : 0;
+        }
+        before += count;
+    }
+    return 0;
+}
+
+int tsVEKSwitchV3::GetPortIndex(const tsBasePortProperty* port) const
+{
+    const int u = FindSlaveUnit(port);
+    if (u < 0)
+    {
+        return -1;
+    }
+    return ((u + 1) << 4) | m_Slaves[static_cast<std::size_t>(u)].FindPort(port);
+}
+
+wxString tsVEKSwitchV3::GetPortLabel(int index) const
+{
+    const int unit = (index >> 4) & 0x0F;
+    return wxString::Format("Port %c-%d", static_cast<char>('A' + unit - 1), (index & 0x0F) + 1);
+}
+
+int tsVEKSwitchV3::GetNextPortIndex(int index) const
+{
+    if (index == -2)
+    {
+        return -2;
+    }
+    for (int i = NextSlavePortIndex(index); i != -1; i = NextSlavePortIndex(i))
+    {
+        const tsBasePortProperty* port = GetPortProperty(i);
+        if (port == nullptr)
+        {
+            return -1;
+        }
+        if (port->IsOutput() && port->GetRdmMode() > 0)
+        {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int tsVEKSwitchV3::GetUniverseRole(int number, int type) const
+{
+    for (const tsBasePortProperty* port : m_SlavePortList)
+    {
+        if (const int role = port->GetUniverseRole(number, type); role != 0)
+        {
+            return role;
+        }
+    }
+    return 0;
+}
+
+// ---- update list ---------------------------------------------------------------------------
+
+void tsVEKSwitchV3::AddPropertyToUpdateList(const wxString& key, const wxString& lookupName)
+{
+    if (key.StartsWith("Unit_"))
+    {
+        // A unit's edit is queued under its port, in the form the write looks up.
+        auto* unit = dynamic_cast<tsSlaveNodeProperty*>(FindProperty(key));
+        if (unit == nullptr)
+        {
+            return;
+        }
+        if (tsBidirectionalPortProperty* port = unit->TakeChangedPort())
+        {
+            tsVEKNodeV3::AddPropertyToUpdateList(
+                unit->GetLabel() + wxString::Format("Port %d", (port->GetDevicePortIndex() & 0x0F) + 1),
+                lookupName);
+        }
+        return;
+    }
+    if (FindProperty(key) == nullptr)
+    {
+        // A port's verify names the port by its label and a setting: the port is written.
+        for (int i = 0; i < m_NetworkPortCount; ++i)
+        {
+            const auto& port = m_SwitchPorts[static_cast<std::size_t>(i)];
+            if (key.StartsWith(port.GetLabel() + " "))
+            {
+                tsVEKNodeV3::AddPropertyToUpdateList(port.GetName(), lookupName);
+                return;
+            }
+        }
+    }
+    tsVEKNodeV3::AddPropertyToUpdateList(key, lookupName);
+}
+
+void tsVEKSwitchV3::AddAllPropertiesToUpdateList()
+{
+    for (kbProperty* property : GetProperties())
+    {
+        if (!property->IsCategory() && !property->GetName().StartsWith("Unit_"))
+        {
+            gUpdatePropList.Entries().push_back({this, property->GetName(), wxString()});
+        }
+    }
+    for (int u = 0; u < m_SlaveUnitCount; ++u)
+    {
+        const tsSlaveNodeProperty& unit = m_Slaves[static_cast<std::size_t>(u)];
+        if (unit.GetSlaveNode() == nullptr)
+        {
+            continue;
+        }
+        for (int p = 0; p < unit.GetPortCount(); ++p)
+        {
+            gUpdatePropList.Entries().push_back(
+                {this, unit.GetLabel() + wxString::Format("Port %d", p + 1), wxString()});
+        }
+    }
+}
+
+tsBasePortProperty* tsVEKSwitchV3::FindPortProperty(const wxString& key) const
+{
+    kbProperty* found = FindProperty(key);
+    if (auto* unit = dynamic_cast<tsSlaveNodeProperty*>(found))
+    {
+        long n = 0;
+        if (!key.AfterLast(' ').ToLong(&n) || n < 1)
+        {
+            return nullptr;
+        }
+        return unit->GetPort(static_cast<int>(n) - 1);
+    }
+    return dynamic_cast<tsBasePortProperty*>(found);
+}
+
+wxString tsVEKSwitchV3::ResolveItemName(const wxString& key) const
+{
+    if (!key.StartsWith("Unit_"))
+    {
+        return key;
+    }
+    auto* unit = dynamic_cast<tsSlaveNodeProperty*>(FindProperty(key));
+    if (unit == nullptr)
+    {
+        return key;
+    }
+    for (int p = 0; p < unit->GetPortCount(); ++p)
+    {
+        if (const tsBidirectionalPortProperty* port = unit->GetPort(p);
+            port != nullptr && port->IsChangedByGrid())
+        {
+            return port->GetName();
+        }
+    }
+    return key;
+}
+
+// ---- menus, summary, list ------------------------------------------------------------------
+
+void tsVEKSwitchV3::NotifyChanged()
+{
+    SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, -1, wxString());
+}
+
+void tsVEKSwitchV3::AddMenuItems(wxMenu* menu)
+{
+    if (menu != nullptr && m_SlaveUnitCount > 0)
+    {
+        menu->Append(RemoveLastSlaveUnitCommandId, _("Remove Last Slave Unit"),
+                     _("Remove the last slave unit from this switch"));
+    }
+    tsVEKNodeV3::AddMenuItems(menu);
+    if (menu != nullptr && CanViewOutput())
+    {
+        auto* outputs = new wxMenu();
+        AppendViewOutputMenu(outputs, FirstViewOutputCommandId);
+        menu->AppendSubMenu(outputs, _("View Output"));
+    }
+}
+
+void tsVEKSwitchV3::OnMenuCommand(wxCommandEvent& event, void* arg)
+{
+    if (event.GetId() == RemoveLastSlaveUnitCommandId)
+    {
+        RemoveLastSlaveUnit();
+        NotifyChanged();
+        return;
+    }
+    tsVEKNodeV3::OnMenuCommand(event, arg);
+}
+
+int tsVEKSwitchV3::AppendViewOutputMenu(wxMenu* menu, int firstId)
+{
+    int id = firstId;
+    if (menu == nullptr)
+    {
+        return id;
+    }
+    for (int u = 0; u < m_SlaveUnitCount; ++u)
+    {
+        const tsVEKNode* node = m_UnitNodes[static_cast<std::size_t>(u)];
+        if (node == nullptr)
+        {
+            continue;
+        }
+        menu->Append(id++, wxString::Format("Slave %c", static_cast<char>('A' + u)))->Enable(false);
+        for (int p = 0; p < m_PortsPerUnit[static_cast<std::size_t>(u)]; ++p)
+        {
+            menu->Append(id++, GetPortLabel(SlavePortIndex(u, p)));
+        }
+    }
+    return id;
+}
+
+void tsVEKSwitchV3::GetSettingsSummary(wxArrayString& lines) const
+{
+    lines.Clear();
+    for (int i = 0; i < m_NetworkPortCount; ++i)
+    {
+        if (const tsSwitchPimPortProperty* port = GetSwitchPortProperty(i))
+        {
+            lines.Add(port->GetLabel() + ": " + port->GetValueText());
+        }
+    }
+    for (int u = 0; u < m_SlaveUnitCount; ++u)
+    {
+        const tsVEKNode* node = m_UnitNodes[static_cast<std::size_t>(u)];
+        if (node == nullptr)
+        {
+            continue;
+        }
+        lines.Add(wxString::Format("- Unit %c -", static_cast<char>('A' + u)));
+        wxArrayString unitLines;
+        node->GetSettingsSummary(unitLines);
+        for (const wxString& line : unitLines)
+        {
+            lines.Add(line);
+        }
+    }
+}
+
+void tsVEKSwitchV3::FillListItem(const wxString& columnName, wxListItem& item)
+{
+    tsVEKNodeV3::FillListItem(columnName, item);
+    if (columnName == "GenericID" && m_Status == tsNetworkItemStatus::SlaveUnitsMissing)
+    {
+        item.SetImage(2);
+    }
+}
+
+// ---- show file -----------------------------------------------------------------------------
+
+void tsVEKSwitchV3::LoadChildrenFromXml(wxXmlNode* element)
+{
+    tsVEKNodeV3::LoadChildrenFromXml(element);
+    if (element == nullptr)
+    {
+        return;
+    }
+    int slot = 0;
+    wxString expected = kbProperty::MakeXmlName(SlaveUnitName(slot));
+    for (wxXmlNode* child = element->GetChildren(); child != nullptr && slot < MaxSlaveUnits;
+         child = child->GetNext())
+    {
+        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != expected)
+        {
+            continue;
+        }
+        // The unit element holds the unit node's own element.
+        wxXmlNode* nodeElement = child->GetChildren();
+        while (nodeElement != nullptr && nodeElement->GetType() != wxXML_ELEMENT_NODE)
+        {
+            nodeElement = nodeElement->GetNext();
+        }
+        tsVEKNode* node = nodeElement != nullptr
+                              ? CreateFromTypeString(tsNetworkItemLookup::ReadItemType(nodeElement))
+                              : nullptr;
+        if (node == nullptr)
+        {
+            break;
+        }
+        if (!AddSlaveUnit(node, wxString()))
+        {
+            break;
+        }
+        node->LoadFromXml(nodeElement);
+        node->SetStatus(tsNetworkItemStatus::LoadedFromFile);
+        m_UnitCategories[static_cast<std::size_t>(slot)].SetLabel(SlaveUnitName(slot) + LoadedSuffix);
+        ++slot;
+        expected = kbProperty::MakeXmlName(SlaveUnitName(slot));
+    }
+}

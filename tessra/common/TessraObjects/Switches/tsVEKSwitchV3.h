@@ -1,0 +1,192 @@
+#pragma once
+// Base of the maker's gigabit switches on their first firmware: up to 18 network ports, up to
+// 15 slave units (nodes that hang off the switch and whose DMX ports the switch shows and
+// programs as its own, named by a unit-coded index (unit << 4) | port with unit A = 1), the
+// 1354-byte configuration block, the idle poll, the unit detection and loss, the unit
+// information and port status requests and the link report. The switch owns its units' nodes.
+// User-interface thread only, except the take-over interface (the take-over thread, with the
+// network-item list locked), which shares a lock with every change of the units.
+#include <array>
+#include <cstdint>
+#include <mutex>
+#include <span>
+#include <vector>
+
+#include "Object/kbCategoryProperty.h"
+#include "Object/kbUIntProperty.h"
+#include "TessraObjects/Nodes/tsVEKNodeV3.h"
+#include "TessraObjects/Switches/tsSlaveNodeProperty.h"
+#include "TessraObjects/Switches/tsSwitchPimPortProperty.h"
+#include "TessraObjects/Switches/tsVLAN.h"
+
+class wxMenu;
+
+/// "Unit A" for slot 0 ... "Unit O" for slot 14.
+wxString SlaveUnitName(int slot);
+
+class tsVEKSwitchV3 : public tsVEKNodeV3, public tsPimPortOwner, public tsVlanMember
+{
+public:
+    static constexpr int MaxNetworkPorts = 18;
+    static constexpr int MaxSlaveUnits = 15;
+    static constexpr std::size_t BlockSize = 1354;
+    static constexpr std::uint8_t CodeBlock = 0x41;
+    static constexpr std::uint8_t CodeBlockWrite = 0x40;
+    static constexpr std::uint8_t CodeUnitInfo = 0x18;
+    static constexpr std::size_t UnitInfoSize = 56;
+    static constexpr std::size_t UnitStatusSize = 10;
+    static constexpr int PollIntervalMs = 5000;
+    static constexpr int RemoveLastSlaveUnitCommandId = 6111;
+    static constexpr int FirstViewOutputCommandId = 6200;
+
+    tsVEKSwitchV3();
+    ~tsVEKSwitchV3() override;
+
+    tsVEKNodeFamily GetFamily() const override { return tsVEKNodeFamily::SwitchV3; }
+    int GetReportedPortCount() const override { return m_NetworkPortCount; }
+
+    // tsPimPortOwner
+    tsSwitchPimPortProperty* GetSwitchPortProperty(int index) const override;
+    int GetSwitchPortCount() const override { return m_NetworkPortCount; }
+    int GetPortLinkSpeed(int index) const override;
+    virtual int GetPortRowOffset(bool front) const
+    {
+        (void)front;
+        return 0;
+    }
+
+    // tsVlanMember
+    void RemoveVlan(tsVLAN* vlan) override;
+    void SetVlanList(const kbObjectWithPropertiesPool* vlans) override;
+    void LinkVlanToPorts(tsVLAN* vlan) override;
+
+    // Slave units
+    /// Takes the node (also when it is refused: then it is deleted). An empty name is the
+    /// slot's name. False when the switch already has 15 units.
+    bool AddSlaveUnit(tsVEKNode* node, const wxString& name);
+    /// The unit in a given slot (a reported unit keeps the slot it is reported in). Slots
+    /// below it that have no unit yet stay empty.
+    bool PlaceSlaveUnit(int slot, tsVEKNode* node, const wxString& name);
+    void RemoveLastSlaveUnit();
+    void RemoveSlaveUnits() override;
+    int GetSlaveUnitCount() const override { return m_SlaveUnitCount; }
+    /// The node of a unit slot, or null.
+    tsVEKNode* GetSlaveUnit(int slot) const;
+    tsSlaveNodeProperty& SlaveProperty(int slot) { return m_Slaves[static_cast<std::size_t>(slot)]; }
+    kbCategoryProperty& UnitCategory(int slot)
+    {
+        return m_UnitCategories[static_cast<std::size_t>(slot)];
+    }
+    int FindSlaveUnit(const tsBasePortProperty* port) const;
+    /// Port of a unit's node; null outside the units. Shares the units' lock.
+    tsBasePortProperty* GetSlaveUnitPort(int slot, int port) const;
+    bool AllSlaveUnitsOnline() const;
+    int GetPortsPerUnit(int slot) const;
+    void RebuildSlavePortList();
+    const std::vector<tsBasePortProperty*>& GetSlavePortList() const { return m_SlavePortList; }
+
+    // Port index scheme
+    static int SlavePortIndex(int slot, int port) { return ((slot + 1) << 4) + port; }
+    int NextSlavePortIndex(int index) const;
+    bool IsPortIndexInRange(int index) const;
+    bool IsPortIndexValid(int index) const;
+    tsBasePortProperty* GetPortProperty(int index) const override;
+    tsBasePortProperty* GetBasePortProperty(int flatIndex) const;
+    int GetPortNumber(int flatIndex) const override;
+    int GetPortIndex(const tsBasePortProperty* port) const override;
+    wxString GetPortLabel(int index) const override;
+    int GetNextPortIndex(int index) const override;
+    int GetUniverseRole(int number, int type) const;
+
+    // Update list
+    void AddPropertyToUpdateList(const wxString& key, const wxString& lookupName) override;
+    void AddAllPropertiesToUpdateList() override;
+    tsBasePortProperty* FindPortProperty(const wxString& key) const override;
+    wxString ResolveItemName(const wxString& key) const;
+
+    // Exchange
+    void OnTick(long elapsedMs) override;
+    void StartReadConfig() override;
+    void StartVerifyConfig() override;
+    void StartWriteConfig(bool queueAll) override;
+    void EndOperation(bool ok, int value) override;
+    void OnReadComplete() override;
+    void OnWriteComplete() override;
+    void ProgramGlobalSettings() override;
+    bool ShouldResend() const override;
+    void RequestPortStatus() override;
+    /// The link report of a poll reply (code 0x11).
+    void HandleSwitchPortStatus(std::span<const std::uint8_t> report) override;
+    std::vector<std::uint8_t> BuildGlobalBlock() const;
+    void ApplyConfigBlock(std::span<const std::uint8_t> block);
+    bool CompareConfigBlock(std::span<const std::uint8_t> block);
+    bool SlaveLayoutChanged(std::span<const std::uint8_t> block) const;
+    void UpdateSlaveUnits(std::span<const std::uint8_t> block);
+    void UpdateSlaveUnitStatus();
+    void HandleUnitInfoReply(std::span<const std::uint8_t> reply);
+    bool IsWriting() const { return m_Writing; }
+    const std::array<std::uint8_t, MaxNetworkPorts>& GetLinkStates() const { return m_LinkStates; }
+    std::uint32_t GetControlVlan() const { return m_ControlVlan.GetValue(); }
+
+    // Views and menus
+    void AddMenuItems(wxMenu* menu) override;
+    void OnMenuCommand(wxCommandEvent& event, void* arg) override;
+    bool CanViewOutput() const override { return m_SlaveUnitCount > 0; }
+    /// The units' ports under a disabled "Slave %c" entry each; the next free command id.
+    int AppendViewOutputMenu(wxMenu* menu, int firstId);
+    void GetSettingsSummary(wxArrayString& lines) const override;
+    void FillListItem(const wxString& columnName, wxListItem& item) override;
+    void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
+    void DrawPorts(wxGraphicsContext* gc, const wxFont& font, const tsClickRegion& region,
+                   double scale, bool after) override;
+    void LoadChildrenFromXml(wxXmlNode* element) override;
+
+    // tsTakeOverDevice
+    std::size_t TakeOverSlaveUnitCount() const override;
+    tsTakeOverPort* TakeOverSlaveUnitPort(std::size_t unit, std::size_t index) override;
+
+protected:
+    void HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender) override;
+    void HandleReadReply(std::span<const std::uint8_t> packet) override;
+    void HandleVerifyReply(std::span<const std::uint8_t> packet) override;
+    void HandleWriteReply(std::span<const std::uint8_t> packet) override;
+    void HandlePortStatusReport(std::span<const std::uint8_t> packet) override;
+    void HandlePortOutputData(std::span<const std::uint8_t> packet, std::uint32_t sender) override;
+
+    /// Labels and port-kind words of the model's network ports, in port order.
+    void InitNetworkPorts(const wxArrayString& labels, const std::vector<int>& kinds);
+
+private:
+    void RequestBlock(Operation operation);
+    void SendSlavePortSelect();
+    /// Moves the walk on; false after the last unit.
+    bool NextSlavePort();
+    void SendNextSoftpatchBlock();
+    void SendCurrentSoftpatchBlock();
+    void DetachUnit(int slot);
+    void DeleteUnitNode(tsVEKNode* node);
+    void DeleteRetiredUnits(bool walkOver);
+    void NotifyChanged();
+
+    kbUIntProperty m_ControlVlan;
+    kbCategoryProperty m_ControlCategory;
+    std::array<kbCategoryProperty, MaxSlaveUnits> m_UnitCategories;
+    std::array<tsSwitchPimPortProperty, MaxNetworkPorts> m_SwitchPorts;
+    std::array<tsSlaveNodeProperty, MaxSlaveUnits> m_Slaves;
+    std::array<tsVEKNode*, MaxSlaveUnits> m_UnitNodes{};
+    std::array<wxString, MaxSlaveUnits> m_UnitNames;
+    int m_NetworkPortCount = 0;
+    int m_SlaveUnitCount = 0;
+    std::array<int, 16> m_PortsPerUnit{};
+    int m_WalkUnit = 0;
+    int m_WalkPort = 0;
+    long m_PollTimerMs = 0;
+    std::vector<tsBasePortProperty*> m_SlavePortList;
+    std::array<std::uint8_t, MaxNetworkPorts> m_LinkStates{};
+    bool m_Writing = false;
+    std::vector<tsVEKNode*> m_RetiredUnits; ///< removed units, deleted after the next walk
+    /// Guards the unit nodes against the take-over thread.
+    mutable std::mutex m_UnitsMutex;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsVEKSwitchV3);
+};
