@@ -71,7 +71,7 @@ public:
     void RemoveSlaveUnits() override;
     int GetSlaveUnitCount() const override { return m_SlaveUnitCount; }
     /// The node of a unit slot, or null.
-    tsVEKNode* GetSlaveUnit(int slot) const;
+    tsVEKNode* GetSlaveUnit(int slot) const override;
     tsSlaveNodeProperty& SlaveProperty(int slot) { return m_Slaves[static_cast<std::size_t>(slot)]; }
     kbCategoryProperty& UnitCategory(int slot)
     {
