@@ -160,12 +160,7 @@ void tsVEKNode::OnTick(long elapsedMs)
             port->Tick(elapsedMs);
         }
     }
-    m_RdmDiscoveryTimerMs =
-        m_RdmDiscoveryTimerMs >= 30000 ? 0 : m_RdmDiscoveryTimerMs + static_cast<int>(elapsedMs);
-    if (m_RdmCycleMs > 0)
-    {
-        m_RdmCycleMs -= static_cast<int>(elapsedMs);
-    }
+    TickRdm(elapsedMs);
     SyncTakeOverState();
 }
 
@@ -403,7 +398,6 @@ void tsVEKNode::HandleIdleReply(std::span<const std::uint8_t> packet, std::uint3
     }
 }
 
-void tsVEKNode::HandleRdmReply(std::span<const std::uint8_t>) {}
 void tsVEKNode::HandlePollReply(std::span<const std::uint8_t>) {}
 void tsVEKNode::HandleOtherIdleReply(std::span<const std::uint8_t>) {}
 
@@ -496,12 +490,14 @@ void tsVEKNode::Identify()
 
 void tsVEKNode::AddPort(std::unique_ptr<tsBasePortProperty> port)
 {
-    m_PortList.push_back(port.get());
+    AddPort(*port);
     m_Ports.push_back(std::move(port));
 }
 
 void tsVEKNode::AddPort(tsBasePortProperty& port)
 {
+    // The port's RDM turn runs in this node's tick and hands its request back here.
+    port.SetRdmPacketSender([this](std::span<const std::uint8_t> packet) { SendRdmPacket(packet); });
     m_PortList.push_back(&port);
 }
 

@@ -722,7 +722,9 @@ void tsBasePortProperty::HandleRdmDiscoveryReply(std::span<const std::uint8_t> r
             continue;
         }
         kbPool* pool = tsNetworkItem::GetPool();
-        if (!IsValidUid(entry) || count == 0 || pool == nullptr)
+        // A node that keeps reporting new UIDs cannot fill the pool without end.
+        if (!IsValidUid(entry) || count == 0 || pool == nullptr ||
+            m_RdmDevices.size() >= MaxRdmDevices)
         {
             continue;
         }
