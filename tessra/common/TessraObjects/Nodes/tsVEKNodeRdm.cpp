@@ -290,11 +290,12 @@ void tsVEKNode::TickRdm(long elapsedMs)
     {
         m_RdmAwaitMs -= elapsed;
     }
+    // Counted down and run in the same tick, so that the cycle keeps its 5000 ms.
     if (m_RdmCycleMs > 0)
     {
         m_RdmCycleMs -= elapsed;
     }
-    else
+    if (m_RdmCycleMs <= 0)
     {
         StartRdmCycle();
     }

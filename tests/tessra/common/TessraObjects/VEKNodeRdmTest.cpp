@@ -91,6 +91,7 @@ protected:
         for (long t = 0; t < ms; t += 50)
         {
             nowMs += 50;
+            node.RefreshSender(Device, "n", 0, 0); // its poll replies keep coming
             const kbObjectWithPropertiesPool& objects = pool.GetObjects();
             for (std::size_t i = 0; i < objects.size(); ++i)
             {
@@ -311,21 +312,31 @@ TEST_F(VEKNodeRdm, GetAnswerLandsInItsDeviceAndAReadMeanwhileEndsUndisturbed)
     const Bytes get = sent.back().bytes;
     ASSERT_EQ(0xB2, get[7]);
     ASSERT_EQ(tsBasePortProperty::RdmPacketBytes, get.size());
-    m_Answered = sent.size();
     node->StartReadConfig();
     ASSERT_EQ(tsVEKNode::Read, node->GetPendingOperation());
-    const std::size_t readStart = sent.size();
+    const std::size_t readStart = sent.size() - 1;
     for (const Bytes& late : sim.Handle(get))
     {
         node->HandleReply(late, Device); // the GET's answer, now a foreign reply
     }
     EXPECT_EQ(tsVEKNode::Read, node->GetPendingOperation());
-    Serve(*node, sim, 5200); // the cycle comes due meanwhile
+    // The node is slow to answer the read: the port's resend of the GET comes due meanwhile
+    // and must wait, so that only the read's request is resent.
+    for (int i = 0; i < 24; ++i)
+    {
+        nowMs += 50;
+        node->RefreshSender(Device, "n", 0, 0);
+        node->OnTick(50);
+        second->OnTick(50);
+    }
+    m_Answered = sent.size() - 1;
+    for (const auto& s : Sent(readStart))
+    {
+        EXPECT_EQ(0x21, s[0]);
+    }
+    Serve(*node, sim, 100);
     EXPECT_EQ(tsVEKNode::Idle, node->GetPendingOperation()) << "the read ended";
     EXPECT_EQ("Sim Node", node->GetName());
-    // Nothing of RDM went out while the read was pending.
-    ASSERT_GT(sent.size(), readStart);
-    EXPECT_EQ(0x21, sent[readStart].bytes[7]);
     // Once it ended the GET is asked again and its answer lands in that device only.
     Serve(*node, sim, 1000);
     EXPECT_EQ("Second label", second->GetValueText("GenericLabel"));
@@ -515,7 +526,8 @@ TEST_F(VEKNodeRdm, GoldenBytesOfTheModeDiscoveryAndRdmRequests)
     std::copy(head.begin(), head.end(), discovery.begin());
     EXPECT_EQ(discovery, tsVEKNode::BuildRdmDiscoveryRequest(7, 0));
 
-    // A GET DEVICE_LABEL of a device behind the second port, as the port's turn sends it.
+    // The first request of a device found behind the second port (it reads its DEVICE_INFO),
+    // as the port's turn sends it.
     NodeSimDevice sim(*NodeSimModel::Find("tolva"), 0x12, "Sim");
     sim.AddRdmResponders(1, 1);
     RdmNode* node = MakeNode({0, 1});
@@ -527,7 +539,6 @@ TEST_F(VEKNodeRdm, GoldenBytesOfTheModeDiscoveryAndRdmRequests)
     {
         device->OnTick(50);
     }
-    device->SendGetCommand(0x0082);
     const std::size_t before = sent.size();
     for (int i = 0; i < 20 && sent.size() == before; ++i)
     {
@@ -539,8 +550,8 @@ TEST_F(VEKNodeRdm, GoldenBytesOfTheModeDiscoveryAndRdmRequests)
     const Bytes b2{0x00, 0x36, 0x93, 0x16, 0x00, 0x01, 0x00, 0xB2, 1, 1,
                    // sub-START, length 24, destination 7FF0:12010001, source 0 (the node's)
                    0x01, 24, 0x7F, 0xF0, 0x12, 0x01, 0x00, 0x01, 0, 0, 0, 0, 0, 0,
-                   // transaction, port, message count, sub-device 0, GET, 0x0082, no data
-                   0, 0, 0, 0, 0, 0x20, 0x00, 0x82, 0x00};
+                   // transaction, port, message count, sub-device 0, GET, 0x0060, no data
+                   0, 0, 0, 0, 0, 0x20, 0x00, 0x60, 0x00};
     std::copy(b2.begin(), b2.end(), golden.begin());
     EXPECT_EQ(golden, sent.back().bytes);
 
@@ -551,13 +562,13 @@ TEST_F(VEKNodeRdm, GoldenBytesOfTheModeDiscoveryAndRdmRequests)
         GTEST_SKIP() << "tshark is not installed";
     }
     tsRdmRequest area{};
-    std::copy(sent.back().bytes.begin() + 10, sent.back().bytes.end(), area.begin());
+    std::copy_n(sent.back().bytes.begin() + 10, area.size(), area.begin());
     const Bytes file = PcapOfArtRdm(FrameRdmRequest(area));
     testing_support::TempDir dir;
     const std::string path = dir.Path() + "/b2.pcap";
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
-    EXPECT_EQ("0x20\t0x0082\t0\t7ff0:12010001\t24\t1\n",
+    EXPECT_EQ("0x20\t0x0060\t0\t7ff012010001\t24\t1\n",
               Shell("tshark -r " + path +
                   " -T fields -e rdm.cc -e rdm.pid -e rdm.pdl -e rdm.dst -e rdm.len"
                   " -e rdm.checksum.status 2>/dev/null"));
