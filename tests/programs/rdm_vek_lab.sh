@@ -19,7 +19,8 @@ trap 'exit 1' INT TERM
 die() {
     echo "FAIL: $*"
     echo "--- Tessrav4:"; tail -n 30 "$work/tessra.log"
-    echo "--- device:"; cat "$work/state.txt" 2>/dev/null; tail -n 10 "$work/sim.log"
+    echo "--- device:"; grep rdm "$work/state.txt" 2>/dev/null; tail -n 10 "$work/sim.log"
+    cp "$work/rdm.pcapng" "$art/rdm-vek.pcapng" 2>/dev/null
     exit 1
 }
 

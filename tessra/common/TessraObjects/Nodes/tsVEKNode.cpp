@@ -319,14 +319,19 @@ void tsVEKNode::HandleReply(std::span<const std::uint8_t> packet, std::uint32_t 
     {
         return;
     }
+    // An RDM reply also counts when a port status or identify request went out after its
+    // request: the walk must not stall on the kept request being another one.
+    const bool rdmAwaited = code == m_RdmAwaitCode && m_PendingOperation == Idle;
+    if (code >= CodeRdmFirst && code <= CodeRdmLast &&
+        (rdmAwaited || (m_KeptLength > 0 && code == m_KeptRequest[7])))
+    {
+        m_RdmAwaitCode = 0;
+        HandleRdmReply(packet);
+        return;
+    }
     if (m_KeptLength > 0)
     {
         const std::uint8_t kept = m_KeptRequest[7];
-        if (kept >= CodeRdmFirst && kept <= CodeRdmLast && code == kept)
-        {
-            HandleRdmReply(packet);
-            return;
-        }
         if (m_PendingOperation != Idle && code != kept)
         {
             return; // a late or foreign reply

@@ -440,6 +440,7 @@ protected:
     bool m_RdmContinue = false;
     std::uint8_t m_RdmDiscoverySequence = 0;
     int m_RdmAwaitMs = 0;
+    std::uint8_t m_RdmAwaitCode = 0; ///< the code of the RDM request last sent, 0 once answered
     int m_DeferredRdmMode = 0;
     int m_DeferredRdmPort = -1;
     std::size_t m_RdmTurnPort = 0; ///< the port whose RDM turn comes next

@@ -62,6 +62,7 @@ void tsVEKNode::SendPortRdmMode(int mode, int portIndex)
     std::vector<std::uint8_t> request = BuildRdmModeRequest(portIndex, mode);
     SendRequest(request, RequestWaitMs);
     m_RdmAwaitMs = RequestWaitMs;
+    m_RdmAwaitCode = CodeRdmMode;
 }
 
 void tsVEKNode::SetSinglePortRdmMode(int mode, int portIndex)
@@ -164,6 +165,7 @@ void tsVEKNode::SendRdmDiscoveryRequest(int portIndex)
     std::vector<std::uint8_t> request = BuildRdmDiscoveryRequest(portIndex, m_RdmDiscoverySequence);
     SendRequest(request, RequestWaitMs);
     m_RdmAwaitMs = RequestWaitMs;
+    m_RdmAwaitCode = CodeRdmDiscovery;
 }
 
 void tsVEKNode::SendRdmPacket(std::span<const std::uint8_t> packet)
@@ -176,6 +178,7 @@ void tsVEKNode::SendRdmPacket(std::span<const std::uint8_t> packet)
     SendRequest(request, RequestWaitMs);
     // The port resends after its own 200 ms; the node holds its turns no longer than that.
     m_RdmAwaitMs = tsBasePortProperty::RdmTurnWaitMs;
+    m_RdmAwaitCode = CodeRdmRequest;
 }
 
 void tsVEKNode::ResetRdmWalk()

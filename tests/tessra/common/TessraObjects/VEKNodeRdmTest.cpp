@@ -205,6 +205,15 @@ TEST_F(VEKNodeRdm, ModeReplyFlagsGiveThePortsReportedState)
     }
 }
 
+TEST_F(VEKNodeRdm, ARequestSentBetweenAWalkStepAndItsReplyDoesNotStallTheWalk)
+{
+    RdmNode* node = MakeNode({1, 1});
+    node->EnableRdmOnAllPorts();
+    node->Identify(); // the main timer's requests go out whenever they are due
+    Reply(*node, 0x80B0, 0);
+    EXPECT_EQ((std::vector<std::array<int, 3>>{{0xB0, 0, 1}, {0x04, 0, 0}, {0xB0, 1, 1}}), Sent());
+}
+
 TEST_F(VEKNodeRdm, SinglePortRequestEndsTheWalkAtItsReply)
 {
     RdmNode* node = MakeNode({1, 1, 1});
