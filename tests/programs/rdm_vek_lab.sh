@@ -5,7 +5,9 @@
 # user switches RDM on from the RDM menu: tshark sees mode 1 (0xB0) go to the ports one
 # after the other, then the discovery requests (0xB1) and the devices' own requests (0xB2),
 # each to the port its responder sits behind; the node's responders answer them. Switched
-# off again, every port gets mode 0 in turn. A picture of the window is kept as an artefact.
+# off again, every port gets mode 0 in turn. Host C (198.18.0.3) runs a three-port node whose
+# first two ports are inputs: it gets one discovery request every 5 s, always for its third
+# port (index 2). A picture of the window is kept as an artefact.
 #   rdm_vek_lab.sh BINDIR
 # Exit 77 (skipped) without root or a needed tool.
 set -u
@@ -13,7 +15,7 @@ bin=${1:?usage: rdm_vek_lab.sh BINDIR}
 . "$(dirname "$0")/sanitizer_env.sh"
 . "$(dirname "$0")/lab_host.sh"
 lab_init trdmv Tessrav4 tessra-nodesim -- tshark
-cleanup() { lab_down tessra sim tshark; }
+cleanup() { lab_down tessra sim sim3 tshark; }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 die() {
@@ -24,7 +26,7 @@ die() {
     exit 1
 }
 
-lab_up 2
+lab_up 3
 lab_display
 pcap=$work/rdm.pcapng
 onA sh -c 'echo $$ >"$1"; exec tshark -q -i eth0 -w "$2" -f "udp port 6517"' tshark \
@@ -33,6 +35,9 @@ for _ in $(seq 1 300); do grep -q "Capturing on" "$work/tshark.log" && break; sl
 lab_tessra
 main=$(window "^Tessra v4 by VEK lighting$") || die "no main window"
 lab_device ambry 31 "RDM Node" --rdm-ports 0,2 --rdm-responders 3
+onC sh -c 'echo $$ >"$1"; shift; exec "$@"' _ "$work/sim3.pid" "$bin/tessra-nodesim" \
+    --model tolva --id 32 --name "Third Port" --address 198.18.0.3 --state "$work/state3.txt" \
+    --input-ports 0,1 --rdm-ports 2 >>"$work/sim3.log" 2>&1 &
 until_state name "RDM Node" 10 || die "the device did not start"
 sleep 10 # found through its poll reply and read
 
@@ -89,5 +94,13 @@ answers=$(tshark -r "$pcap" -Y "ip.src == 198.18.0.2 && udp.srcport == 6517 && u
     2>/dev/null | wc -l)
 echo "RDM answers from the node: $answers"
 [ "$answers" -ge 6 ] || { echo "FAIL: fewer answers than responders"; fail=1; }
+# The node whose only RDM port is the third: its discovery requests, time and port.
+tshark -r "$pcap" -Y "ip.src == 198.18.0.1 && ip.dst == 198.18.0.3 && udp.length == 1462" \
+    -T fields -e frame.time_relative -e data.data 2>/dev/null |
+    awk '{ p = $2; gsub(":", "", p); print $1, substr(p, 15, 2), substr(p, 17, 2) }' >"$work/third.txt"
+echo "discovery requests to the third-port node (time code port): $(tr '\n' ' ' <"$work/third.txt")"
+awk 'NR > 1 { d = $1 - t; if (d < 4.7 || d > 5.3) bad++ } { t = $1; if ($2 != "b1" || $3 != "02") bad++ }
+    END { exit (NR >= 2 && bad == 0) ? 0 : 1 }' "$work/third.txt" ||
+    { echo "FAIL: the third-port node did not get one request for index 2 every 5 s"; fail=1; }
 [ $fail -eq 0 ] && echo "PASS"
 exit $fail
