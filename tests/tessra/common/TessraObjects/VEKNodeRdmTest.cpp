@@ -214,6 +214,39 @@ TEST_F(VEKNodeRdm, ARequestSentBetweenAWalkStepAndItsReplyDoesNotStallTheWalk)
     EXPECT_EQ((std::vector<std::array<int, 3>>{{0xB0, 0, 1}, {0x04, 0, 0}, {0xB0, 1, 1}}), Sent());
 }
 
+TEST_F(VEKNodeRdm, WithQrAddressesTheThirtySecondTimerStartsAnAdditionalDiscovery)
+{
+    for (const bool qr : {false, true})
+    {
+        NodeSimDevice sim(*NodeSimModel::Find("tolva"), 1, "Sim");
+        gSettings.UseQRRDMAddress = qr;
+        RdmNode* node = MakeNode({0, 1, 1});
+        Serve(*node, sim, 31000);
+        std::vector<std::array<int, 3>> modes;
+        for (const auto& s : Sent())
+        {
+            if (s[0] == 0xB0)
+            {
+                modes.push_back(s);
+            }
+        }
+        if (qr)
+        {
+            // Mode 4 walks the RDM ports in turn, as often as the timer comes round.
+            ASSERT_GE(modes.size(), 2u);
+            EXPECT_EQ((std::array<int, 3>{0xB0, 1, 4}), modes[0]);
+            EXPECT_EQ((std::array<int, 3>{0xB0, 2, 4}), modes[1]);
+        }
+        else
+        {
+            EXPECT_TRUE(modes.empty());
+        }
+        pool.Clear(false, true);
+        sent.clear();
+        m_Answered = 0;
+    }
+}
+
 TEST_F(VEKNodeRdm, SinglePortRequestEndsTheWalkAtItsReply)
 {
     RdmNode* node = MakeNode({1, 1, 1});
