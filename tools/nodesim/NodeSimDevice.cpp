@@ -24,6 +24,16 @@ constexpr std::uint8_t CodeSoftpatchWrite = 0x32;
 constexpr std::uint8_t CodeSoftpatchRead = 0x33;
 constexpr std::uint8_t CodePasswordCheck = 0x90;
 constexpr std::uint8_t CodePasswordSet = 0xA0;
+constexpr std::uint8_t CodeRdmMode = 0xB0;
+constexpr std::uint8_t CodeRdmDiscovery = 0xB1;
+constexpr std::uint8_t CodeRdmRequest = 0xB2;
+
+// RDM: discovery table entries from 10, 8 bytes each (UID, lost-after count of 5 s, 0); the
+// request's message from 10.
+constexpr std::size_t RdmEntriesAt = 10;
+constexpr std::size_t RdmEntry = 8;
+constexpr std::uint8_t RdmLostAfter = 7;
+constexpr std::size_t RdmMessageAt = 10;
 
 // Configuration reply and global settings block.
 constexpr std::size_t NameAt = 8;
@@ -119,6 +129,9 @@ NodeSimDevice::NodeSimDevice(const NodeSimModel& model, unsigned id, const std::
         block[BlockAt + 1] = 1;
     }
     m_LineStatus.assign(m_PortBlocks.size(), 2);
+    m_Rdm.resize(m_PortBlocks.size());
+    m_RdmModes.assign(m_PortBlocks.size(), 0);
+    m_RdmDiscoveries.assign(m_PortBlocks.size(), 0);
     if (model.generation != 3)
     {
         m_BacklightIntensity = m_LedsIntensity = 0;
@@ -356,10 +369,111 @@ std::vector<std::vector<std::uint8_t>> NodeSimDevice::Handle(std::span<const std
     case CodeIdentify:
         ++m_Identifies;
         break;
+    case CodeRdmMode:
+    case CodeRdmDiscovery:
+    case CodeRdmRequest:
+        if (PortInRange(d))
+        {
+            out.push_back(RdmReply(d));
+        }
+        break;
     default:
         break;
     }
     return out;
+}
+
+void NodeSimDevice::AddRdmResponders(int port, int count)
+{
+    if (port < 0 || static_cast<std::size_t>(port) >= m_Rdm.size())
+    {
+        return;
+    }
+    auto& list = m_Rdm[static_cast<std::size_t>(port)];
+    for (int i = 0; i < count; ++i)
+    {
+        const auto number = static_cast<unsigned>(list.size() + 1);
+        const NodeSimRdmResponder::Uid uid{0x7F,
+                                           0xF0,
+                                           static_cast<std::uint8_t>(m_Id),
+                                           static_cast<std::uint8_t>(port),
+                                           static_cast<std::uint8_t>(number >> 8),
+                                           static_cast<std::uint8_t>(number)};
+        char label[32];
+        std::snprintf(label, sizeof label, "Sim %u.%d.%u", m_Id, port + 1, number);
+        list.emplace_back(uid, label);
+    }
+}
+
+void NodeSimDevice::SetPortType(int port, std::uint8_t type)
+{
+    if (port >= 0 && static_cast<std::size_t>(port) < m_PortBlocks.size())
+    {
+        m_PortBlocks[static_cast<std::size_t>(port)][BlockAt] = type;
+    }
+}
+
+std::vector<NodeSimRdmResponder>& NodeSimDevice::RdmResponders(int port)
+{
+    return m_Rdm.at(static_cast<std::size_t>(port));
+}
+
+int NodeSimDevice::RdmMode(int port) const
+{
+    return m_RdmModes.at(static_cast<std::size_t>(port));
+}
+
+std::vector<std::uint8_t> NodeSimDevice::RdmReply(std::span<const std::uint8_t> d)
+{
+    const std::uint8_t code = d[7];
+    const std::size_t port = d[PortAt];
+    const std::size_t size = code == CodeRdmMode       ? RdmModeSize
+                             : code == CodeRdmDiscovery ? RdmDiscoverySize
+                                                        : RdmRequestSize;
+    if (m_RdmRefused)
+    {
+        auto p = Reply(static_cast<std::uint16_t>(AcceptedFlag | code), size);
+        p[PortAt] = static_cast<std::uint8_t>(port);
+        return p;
+    }
+    auto p = Reply(static_cast<std::uint16_t>(ReplyFlag | code), size);
+    p[PortAt] = static_cast<std::uint8_t>(port);
+    auto& responders = m_Rdm[port];
+    if (code == CodeRdmMode)
+    {
+        ++m_RdmModeRequests;
+        m_RdmModes[port] = d.size() > BlockAt ? d[BlockAt] : 0;
+        p[BlockAt] = static_cast<std::uint8_t>(m_RdmModes[port]);
+    }
+    else if (code == CodeRdmDiscovery)
+    {
+        ++m_RdmDiscoveries[port];
+        // A port with RDM off has found nothing.
+        const std::size_t fits = (RdmDiscoverySize - RdmEntriesAt) / RdmEntry;
+        const std::size_t n = m_RdmModes[port] == 0 ? 0 : std::min(responders.size(), fits);
+        p[BlockAt] = static_cast<std::uint8_t>(n);
+        for (std::size_t i = 0; i < n; ++i)
+        {
+            const auto& uid = responders[i].GetUid();
+            std::copy(uid.begin(), uid.end(), p.begin() + static_cast<std::ptrdiff_t>(RdmEntriesAt + RdmEntry * i));
+            p[RdmEntriesAt + RdmEntry * i + 6] = RdmLostAfter;
+        }
+    }
+    else
+    {
+        ++m_RdmRequests;
+        p[BlockAt] = d.size() > BlockAt ? d[BlockAt] : 0;
+        const auto request = d.subspan(std::min(d.size(), RdmMessageAt));
+        for (NodeSimRdmResponder& responder : responders)
+        {
+            if (const auto answer = responder.Answer(request))
+            {
+                std::copy(answer->begin(), answer->end(), p.begin() + RdmMessageAt);
+                break;
+            }
+        }
+    }
+    return p;
 }
 
 bool NodeSimDevice::IsArtPoll(std::span<const std::uint8_t> d)
@@ -412,7 +526,21 @@ std::string NodeSimDevice::StateText() const
                     "\npasswordChanges=" + std::to_string(m_PasswordChanges) +
                     "\nrefusedPasswords=" + std::to_string(m_RefusedPasswords) +
                     "\nledAddress=" + std::to_string(m_LedAddress) +
-                    "\nports=" + std::to_string(m_PortBlocks.size()) + "\n";
+                    "\nports=" + std::to_string(m_PortBlocks.size()) +
+                    "\nrdmModeRequests=" + std::to_string(m_RdmModeRequests) +
+                    "\nrdmRequests=" + std::to_string(m_RdmRequests) + "\n";
+    for (std::size_t i = 0; i < m_Rdm.size(); ++i)
+    {
+        const std::string n = std::to_string(i);
+        s += "rdmMode" + n + "=" + std::to_string(m_RdmModes[i]) + "\nrdmDiscoveries" + n + "=" +
+             std::to_string(m_RdmDiscoveries[i]) + "\n";
+        for (std::size_t k = 0; k < m_Rdm[i].size(); ++k)
+        {
+            const NodeSimRdmResponder& r = m_Rdm[i][k];
+            s += "rdm" + n + "." + std::to_string(k + 1) + "=" + std::to_string(r.Gets()) + "," +
+                 std::to_string(r.Sets()) + "," + r.Label() + "\n";
+        }
+    }
     for (std::size_t i = 0; i < m_PortBlocks.size(); ++i)
     {
         s += "port" + std::to_string(i) + "=";

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "NodeSimRdm.h"
+
 struct NodeSimModel
 {
     std::string key;        ///< "tolva" (second generation) or "ambry" (third generation)
@@ -71,6 +73,20 @@ public:
     /// "key=value" lines of the settings (the password is never written out).
     std::string StateText() const;
 
+    // RDM behind the output ports (0xB0 mode, 0xB1 discovery table, 0xB2 requests).
+    static constexpr std::size_t RdmModeSize = 14;
+    static constexpr std::size_t RdmDiscoverySize = 1454;
+    static constexpr std::size_t RdmRequestSize = 270;
+    /// Puts count responders behind a port: UIDs 7FF0-IIPPNNNN (ID, port, number from 1).
+    void AddRdmResponders(int port, int count);
+    std::vector<NodeSimRdmResponder>& RdmResponders(int port);
+    /// The mode a port was last set to (0 off, 1 on, 3 or 4 a discovery started).
+    int RdmMode(int port) const;
+    /// The type byte of a port's block (0 disabled, 1 input, 2 output).
+    void SetPortType(int port, std::uint8_t type);
+    /// Ports refuse RDM requests while true (the refused flag 0x4000).
+    void SetRdmRefused(bool refused) { m_RdmRefused = refused; }
+
 private:
     std::vector<std::uint8_t> Reply(std::uint16_t opcode, std::size_t size) const;
     std::vector<std::uint8_t> ConfigReply() const;
@@ -96,4 +112,11 @@ private:
     int m_PortWrites = 0;
     int m_SoftpatchWrites = 0;
     int m_RefusedWrites = 0;
+    std::vector<std::vector<NodeSimRdmResponder>> m_Rdm;
+    std::vector<int> m_RdmModes;
+    std::vector<int> m_RdmDiscoveries;
+    int m_RdmModeRequests = 0;
+    int m_RdmRequests = 0;
+    bool m_RdmRefused = false;
+    std::vector<std::uint8_t> RdmReply(std::span<const std::uint8_t> d);
 };

@@ -2,6 +2,7 @@
 //   tessra-nodesim --model tolva|ambry|kipvarro|wrenlet|playvaultzel|pim|tamo|dov|aster [--id N]
 //                  [--name TEXT] [--password TEXT] [--address A.B.C.D] [--state FILE]
 //                  [--version TEXT] [--control FILE] [--restore FILE]
+//                  [--rdm-ports LIST] [--rdm-responders N] [--input-ports LIST]
 //   tessra-nodesim --model updater [--name TEXT] [--address A.B.C.D] [--state FILE]
 //                  [--image FILE] [--serial N] [--platform N] [--mac aa:bb:cc:dd:ee:ff]
 //                  [--firmware TEXT] [--updated-firmware TEXT] [--no-firmware 1]
@@ -19,6 +20,10 @@
 // Listens on UDP 6517 (the maker's protocol) and UDP 6454 (Art-Net poll), answers as the
 // model does and keeps what it is programmed with. After every datagram that changed a
 // setting it rewrites FILE with the settings ("key=value" lines; never the password).
+// --rdm-ports names the output ports (from 0, comma-separated) that have N RDM responders
+// each behind them (--rdm-responders, 2 by default); the state file counts their requests.
+// --input-ports names ports that report themselves as inputs.
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
@@ -437,6 +442,9 @@ int main(int argc, char** argv)
     std::uint32_t own = 0;
     NodeSimUpdater::Options updater;
     std::string imagePath;
+    std::string rdmPorts;
+    std::string inputPorts;
+    int rdmResponders = 2;
     for (int i = 1; i + 1 < argc; i += 2)
     {
         const std::string option = argv[i];
@@ -472,6 +480,18 @@ int main(int argc, char** argv)
         else if (option == "--restore")
         {
             restorePath = value;
+        }
+        else if (option == "--rdm-ports")
+        {
+            rdmPorts = value;
+        }
+        else if (option == "--input-ports")
+        {
+            inputPorts = value;
+        }
+        else if (option == "--rdm-responders")
+        {
+            rdmResponders = std::atoi(value.c_str());
         }
         else if (option == "--address")
         {
@@ -527,6 +547,17 @@ int main(int argc, char** argv)
     }
     NodeSimDevice device(*model, id, name);
     device.SetPassword(password);
+    const auto eachPort = [](const std::string& list, const auto& take)
+    {
+        for (std::size_t at = 0; at < list.size();)
+        {
+            const std::size_t comma = std::min(list.find(',', at), list.size());
+            take(std::atoi(list.substr(at, comma - at).c_str()));
+            at = comma + 1;
+        }
+    };
+    eachPort(rdmPorts, [&](int port) { device.AddRdmResponders(port, rdmResponders); });
+    eachPort(inputPorts, [&](int port) { device.SetPortType(port, 1); });
     const int maker = OpenUdp(6517);
     const int art = OpenUdp(6454);
     if (maker < 0 || art < 0)

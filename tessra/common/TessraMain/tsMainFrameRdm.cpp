@@ -5,26 +5,44 @@
 #include "Settings/tsGlobals.h"
 #include "TessraMain/tsMainFrame.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
 #include "ToolBar/tsToolBar.h"
 #include "ToolBar/tsToolBarItem.h"
 
 void tsMainFrame::OnToggleRdm(wxCommandEvent&)
 {
-    gRdmEnabled = !gRdmEnabled;
-    if (gRdmEnabled && gObjectPool != nullptr)
+    const bool switchingOn = !gRdmEnabled;
+    if (gObjectPool != nullptr)
     {
-        // Other makers' devices carry RDM over Art-Net: ask each for its table of devices.
+        // The maker's nodes switch their ports' RDM one port after the other; other makers'
+        // devices carry RDM over Art-Net and are asked for their table of devices.
         // By index: a request never changes the pool, but the list is the pool's own.
+        if (switchingOn)
+        {
+            gRdmEnabled = true;
+        }
         const kbObjectWithPropertiesPool& objects = gObjectPool->GetObjects();
         for (std::size_t i = 0; i < objects.size(); ++i)
         {
-            auto* item = dynamic_cast<tsNetworkItem*>(objects[i]);
-            if (item != nullptr && !item->IsVEKNode())
+            if (auto* node = dynamic_cast<tsVEKNode*>(objects[i]))
+            {
+                if (!switchingOn && node->GetPortCount() > 0)
+                {
+                    node->DisableRdmOnAllPorts();
+                }
+                else if (switchingOn)
+                {
+                    node->EnableRdmOnAllPorts();
+                }
+            }
+            else if (auto* item = dynamic_cast<tsNetworkItem*>(objects[i]);
+                     item != nullptr && switchingOn && !item->IsVEKNode())
             {
                 item->SendArtTodRequest();
             }
         }
     }
+    gRdmEnabled = switchingOn;
     auto* bar = static_cast<tsToolBar*>(m_ToolBar);
     if (tsToolBarItem* tool = bar != nullptr ? bar->FindTool(RdmEnableToolId) : nullptr)
     {

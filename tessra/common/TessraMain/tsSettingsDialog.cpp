@@ -24,11 +24,14 @@
 
 #include "Dialog/kbMessageSink.h"
 #include "TessraMain/tsShowFile.h"
+#include "Object/kbPool.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 #include "Theme/tsDrawingResources.h"
 #include "Theme/tsScaleFactor.h"
 #include "Settings/tsColourText.h"
 #include "Settings/tsDefaultPaths.h"
+#include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
 #include "platform/SecretStore.h"
 
@@ -73,6 +76,23 @@ wxBitmap PageIcon(unsigned index)
     dc.DrawCircle(16, 16, 10);
     dc.SelectObject(wxNullBitmap);
     return bitmap;
+}
+
+/// RDM switched off in the preferences: every node of the maker stops RDM on its ports.
+void DisableRdmOnAllNodes()
+{
+    if (gObjectPool == nullptr)
+    {
+        return;
+    }
+    const kbObjectWithPropertiesPool& objects = gObjectPool->GetObjects();
+    for (std::size_t i = 0; i < objects.size(); ++i)
+    {
+        if (auto* node = dynamic_cast<tsVEKNode*>(objects[i]))
+        {
+            node->DisableRdmOnAllPorts();
+        }
+    }
 }
 } // namespace
 
@@ -262,6 +282,10 @@ wxWindow* tsSettingsDialog::CreateNodePage(wxBookCtrlBase* book)
         gSettings.DefaultNodeChoice = choice >= 0 ? choice : 0;
         gSettings.SoftpatchGeneration = generation->GetValue() ? 3 : 2;
         gSettings.RdmMode2 = rdm->GetSelection();
+        if (gSettings.RdmMode2.Get() == 0)
+        {
+            DisableRdmOnAllNodes();
+        }
         int bits = 0;
         for (int bit = 0; bit < 3; ++bit)
         {

@@ -160,12 +160,7 @@ void tsVEKNode::OnTick(long elapsedMs)
             port->Tick(elapsedMs);
         }
     }
-    m_RdmDiscoveryTimerMs =
-        m_RdmDiscoveryTimerMs >= 30000 ? 0 : m_RdmDiscoveryTimerMs + static_cast<int>(elapsedMs);
-    if (m_RdmCycleMs > 0)
-    {
-        m_RdmCycleMs -= static_cast<int>(elapsedMs);
-    }
+    TickRdm(elapsedMs);
     SyncTakeOverState();
 }
 
@@ -324,14 +319,19 @@ void tsVEKNode::HandleReply(std::span<const std::uint8_t> packet, std::uint32_t 
     {
         return;
     }
+    // An RDM reply also counts when a port status or identify request went out after its
+    // request: the walk must not stall on the kept request being another one.
+    const bool rdmAwaited = code == m_RdmAwaitCode && m_PendingOperation == Idle;
+    if (code >= CodeRdmFirst && code <= CodeRdmLast &&
+        (rdmAwaited || (m_KeptLength > 0 && code == m_KeptRequest[7])))
+    {
+        m_RdmAwaitCode = 0;
+        HandleRdmReply(packet);
+        return;
+    }
     if (m_KeptLength > 0)
     {
         const std::uint8_t kept = m_KeptRequest[7];
-        if (kept >= CodeRdmFirst && kept <= CodeRdmLast && code == kept)
-        {
-            HandleRdmReply(packet);
-            return;
-        }
         if (m_PendingOperation != Idle && code != kept)
         {
             return; // a late or foreign reply
@@ -403,7 +403,6 @@ void tsVEKNode::HandleIdleReply(std::span<const std::uint8_t> packet, std::uint3
     }
 }
 
-void tsVEKNode::HandleRdmReply(std::span<const std::uint8_t>) {}
 void tsVEKNode::HandlePollReply(std::span<const std::uint8_t>) {}
 void tsVEKNode::HandleOtherIdleReply(std::span<const std::uint8_t>) {}
 
@@ -496,12 +495,14 @@ void tsVEKNode::Identify()
 
 void tsVEKNode::AddPort(std::unique_ptr<tsBasePortProperty> port)
 {
-    m_PortList.push_back(port.get());
+    AddPort(*port);
     m_Ports.push_back(std::move(port));
 }
 
 void tsVEKNode::AddPort(tsBasePortProperty& port)
 {
+    // The port's RDM turn runs in this node's tick and hands its request back here.
+    port.SetRdmPacketSender([this](std::span<const std::uint8_t> packet) { SendRdmPacket(packet); });
     m_PortList.push_back(&port);
 }
 

@@ -242,6 +242,9 @@ public:
     static constexpr int SaveTemplateCommandId = 6104;
     static constexpr int LoadTemplateCommandId = 6105;
     static constexpr int DuplicateCommandId = 6106;
+    static constexpr int DisableRdmCommandId = 6108;
+    /// "Disable RDM Communication": every selected node of the pool switches RDM off.
+    static void DisableRdmOnSelectedNodes();
     void AddMenuItems(wxMenu* menu) override;
     void OnMenuCommand(wxCommandEvent& event, void* arg) override;
     /// A new device of the same model with this one's settings, named "<name> (Copy)", the
@@ -324,6 +327,41 @@ public:
     bool HasPortStatusReport() const { return m_HasPortStatusReport; }
     bool IsRdmCapable() const { return m_RdmCapable; }
 
+    // RDM over the maker's protocol (tsVEKNodeRdm.cpp): a walk over the output ports with RDM,
+    // one mode (0xB0) or discovery (0xB1) request at a time, each reply moving on to the next
+    // port; the ports' RDM requests (0xB2) go out between walk steps. Nothing of it is sent
+    // while a read, verify, write, password change or connection test is pending: their
+    // replies are matched against the one kept request.
+    static constexpr std::size_t RdmModeSize = 14;
+    static constexpr std::size_t RdmDiscoverySize = 1454;
+    static constexpr int RdmDiscoveryPeriodMs = 30000;
+    static constexpr int RdmCyclePeriodMs = 5000;
+    static constexpr int RdmCycleAfterModeMs = 500;
+    static constexpr int RdmRefusedWaitMs = 100;
+    /// Mode 0 off, 1 on, 3 full and 4 additional discovery; other modes than 0 only while the
+    /// global RDM switch is on.
+    virtual void SendPortRdmMode(int mode, int portIndex);
+    /// One port only: its reply ends the walk (the control panel's RDM buttons).
+    void SetSinglePortRdmMode(int mode, int portIndex);
+    void DisableRdmOnAllPorts();
+    void EnableRdmOnAllPorts();
+    void StartRdmDiscovery(bool full, bool onlyEnabledPorts);
+    virtual void StartRdmCycle();
+    void SendRdmDiscoveryRequest(int portIndex);
+    /// A port's 270-byte RDM request.
+    void SendRdmPacket(std::span<const std::uint8_t> packet);
+    void ResetRdmWalk();
+    static std::vector<std::uint8_t> BuildRdmModeRequest(int portIndex, int mode);
+    static std::vector<std::uint8_t> BuildRdmDiscoveryRequest(int portIndex, std::uint8_t sequence);
+    int GetRdmCursor() const { return m_RdmCursor; }
+    bool IsRdmWalkContinuing() const { return m_RdmContinue; }
+    int GetLastRdmModeSent() const { return m_LastRdmMode; }
+    int GetRdmCycleCountdown() const { return m_RdmCycleMs; }
+    /// An RDM reply is awaited (the ports' turns and the cycle wait for it).
+    bool IsRdmReplyAwaited() const { return m_RdmAwaitMs > 0; }
+    /// A mode request asked for while an operation was pending, sent once it ends.
+    bool HasDeferredRdmMode() const { return m_DeferredRdmPort >= 0; }
+
     // tsTakeOverDevice (take-over thread, list locked)
     bool IsTakeOverOnline() const override;
     std::size_t TakeOverPortCount() const override { return m_PortList.size(); }
@@ -344,6 +382,10 @@ protected:
     virtual void HandlePasswordReply(std::span<const std::uint8_t> packet);
     virtual void HandleConnectionTestReply(std::span<const std::uint8_t> packet);
     virtual void HandleRdmReply(std::span<const std::uint8_t> packet);
+    /// True while an operation owns the request engine.
+    bool IsOperationPending() const { return m_PendingOperation != Idle; }
+    /// The RDM share of a tick: the timers, a deferred mode request and the ports' turns.
+    void TickRdm(long elapsedMs);
     virtual void HandlePortStatusReport(std::span<const std::uint8_t> packet);
     virtual void HandlePollReply(std::span<const std::uint8_t> packet);
     virtual void HandleOtherIdleReply(std::span<const std::uint8_t> packet);
@@ -401,6 +443,15 @@ protected:
     bool m_HasPortStatusReport = false;
     bool m_RdmCapable = false;
     int m_RdmCycleMs = 0;
+    int m_LastRdmMode = 0;
+    int m_RdmCursor = -1;
+    bool m_RdmContinue = false;
+    std::uint8_t m_RdmDiscoverySequence = 0;
+    int m_RdmAwaitMs = 0;
+    std::uint8_t m_RdmAwaitCode = 0; ///< the code of the RDM request last sent, 0 once answered
+    int m_DeferredRdmMode = 0;
+    int m_DeferredRdmPort = -1;
+    std::size_t m_RdmTurnPort = 0; ///< the port whose RDM turn comes next
     std::vector<wxString> m_GlobalPrefixes;
     std::vector<std::uint8_t> m_TlvBuffer;
     std::uint16_t m_TlvSequence = 0;

@@ -23,6 +23,8 @@ void tsVEKNode::AddMenuItems(wxMenu* menu)
     menu->Append(LoadTemplateCommandId, _("Load Template"),
                  _("Load the settings of this node from a template"));
     menu->Append(DuplicateCommandId, _("Duplicate"), _("Duplicate this node"));
+    menu->Append(DisableRdmCommandId, _("Disable RDM Communication"),
+                 _("Stops the RDM communication for all the ports"));
     if (GetStatus() > tsNetworkItemStatus::Lost)
     {
         menu->Append(UpdateSettingsCommandId, _("Update Settings"),
@@ -69,9 +71,30 @@ void tsVEKNode::OnMenuCommand(wxCommandEvent& event, void* arg)
             }
         }
         break;
+    case DisableRdmCommandId:
+        DisableRdmOnSelectedNodes();
+        break;
     default:
         tsNetworkItem::OnMenuCommand(event, arg);
         break;
+    }
+}
+
+void tsVEKNode::DisableRdmOnSelectedNodes()
+{
+    kbPool* pool = GetPool();
+    if (pool == nullptr)
+    {
+        return;
+    }
+    const kbObjectWithPropertiesPool& objects = pool->GetObjects();
+    for (std::size_t i = 0; i < objects.size(); ++i)
+    {
+        auto* node = dynamic_cast<tsVEKNode*>(objects[i]);
+        if (node != nullptr && node->IsSelected())
+        {
+            node->DisableRdmOnAllPorts();
+        }
     }
 }
 

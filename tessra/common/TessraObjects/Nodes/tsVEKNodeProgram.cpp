@@ -586,16 +586,6 @@ int tsVEKNode::BuildSoftpatchPacket(tsBasePortProperty* port, int portIndex, int
 
 // ---- ends -----------------------------------------------------------------------------------
 
-void tsVEKNode::RestartRdm(bool checkSetting)
-{
-    if (!m_RdmCapable || (checkSetting && gSettings.RdmMode2.Get() == 0))
-    {
-        return;
-    }
-    // TODO: switch RDM on at GetNextPortIndex(-1) once the RDM transport sends the mode.
-    m_PortCursor = 0;
-}
-
 void tsVEKNode::OnReadComplete()
 {
     m_Modified = 0;

@@ -722,7 +722,9 @@ void tsBasePortProperty::HandleRdmDiscoveryReply(std::span<const std::uint8_t> r
             continue;
         }
         kbPool* pool = tsNetworkItem::GetPool();
-        if (!IsValidUid(entry) || count == 0 || pool == nullptr)
+        // A node that keeps reporting new UIDs cannot fill the pool without end.
+        if (!IsValidUid(entry) || count == 0 || pool == nullptr ||
+            m_RdmDevices.size() >= MaxRdmDevices)
         {
             continue;
         }
@@ -786,8 +788,17 @@ void tsBasePortProperty::HandleRdmResponse(std::span<const std::uint8_t> reply)
         }
         else
         {
-            const auto it = std::find_if(m_RdmDevices.begin(), m_RdmDevices.end(), matches);
-            target = it != m_RdmDevices.end() ? *it : nullptr;
+            // The parallel UID arrays first: a port of many devices answers at every turn.
+            const std::uint32_t manufacturer = ReadU16(uid, 0);
+            const auto id = static_cast<std::uint32_t>(ReadS32(uid, 2));
+            for (std::size_t i = 0; i < m_RdmDevices.size() && target == nullptr; ++i)
+            {
+                if (m_RdmDeviceIds[i] == id && m_RdmManufacturerIds[i] == manufacturer &&
+                    m_RdmDevices[i]->GetExpectedSubDevice() == subDevice)
+                {
+                    target = m_RdmDevices[i];
+                }
+            }
         }
         if (target == nullptr)
         {

@@ -150,6 +150,8 @@ public:
     static constexpr int RdmHoldOffMs = 1000;
     static constexpr int RdmLostStepMs = 5000;
     static constexpr int RdmQueueWaitMs = 50;
+    /// Devices made from discovery replies, at most, per port.
+    static constexpr std::size_t MaxRdmDevices = 512;
     enum RdmTurnState
     {
         RdmIdle = 0,
@@ -268,6 +270,11 @@ public:
     void SetRdmMode(int mode) { m_RdmMode = mode; }
     bool IsRdmActive() const { return m_RdmActive; }
     void SetRdmActive(bool active) { m_RdmActive = active; }
+    /// The RDM mode last sent to the device for this port (0 off).
+    int GetActiveRdmMode() const { return m_ActiveRdmMode; }
+    void SetActiveRdmMode(int mode) { m_ActiveRdmMode = mode; }
+    /// Holds the port's next RDM request back (a refused request waits 100 ms).
+    void SetRdmWait(int ms) { m_RdmHoldOff.store(ms); }
 
     // Offers of the device on this port; set by the node for every port.
     bool m_OfferLumora = false;
@@ -346,6 +353,7 @@ protected:
     bool m_OutputActive = false;
     int m_Kind = OutputKind;
     bool m_RdmActive = false;
+    int m_ActiveRdmMode = 0;
     int m_DevicePortIndex = -1;
     wxString m_LookupName;
     int m_LineStatus = 0;

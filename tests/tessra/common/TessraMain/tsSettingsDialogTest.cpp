@@ -3,10 +3,15 @@
 #include <gtest/gtest.h>
 #include <wx/fileconf.h>
 #include <wx/listbook.h>
+#include <wx/radiobox.h>
 #include <wx/spinctrl.h>
 #include <wx/wfstream.h>
 
+#include "Object/kbPool.h"
+#include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
+#include "TessraObjects/Ports/tsOutputPortProperty.h"
 #include "support/TestPaths.h"
 #include "support/WxTest.h"
 
@@ -100,4 +105,68 @@ TEST_F(tsSettingsDialogTest, CompanionLineNamesTheAddressOrSaysNotConnected)
     EXPECT_EQ(statusText(), "Connected Tessra Q!Z Application: 192.168.1.33");
     dialog->Destroy();
     PumpEvents();
+}
+
+namespace
+{
+/// A node of the maker with two RDM output ports, reachable on the test's network.
+class RdmOffNode : public tsVEKNode
+{
+public:
+    RdmOffNode()
+    {
+        for (int i = 0; i < 2; ++i)
+        {
+            auto port = std::make_unique<tsOutputPortProperty>();
+            port->Init(this, "Output", wxString::Format("Port%d", i + 1), 2, 0, true, i);
+            port->SetRdmMode(1);
+            AddPort(std::move(port));
+        }
+        SetIpAddress(0x0A000014u);
+    }
+};
+} // namespace
+
+TEST_F(tsSettingsDialogTest, RdmDisabledInTheNodePageSwitchesRdmOffOnEveryNode)
+{
+    kbPool pool;
+    kbPool* savedPool = gObjectPool;
+    const tsNetworkItemServices savedItems = tsNetworkItem::Services();
+    const int savedMode = gSettings.RdmMode2;
+    gObjectPool = &pool;
+    tsNetworkItem::Services().pool = &pool;
+    tsNetworkItem::Services().localAdapters = [](std::vector<std::uint32_t>& a,
+                                                 std::vector<std::uint32_t>& m)
+    {
+        a = {0x0A000001u};
+        m = {0xFFFFFF00u};
+    };
+    std::vector<std::vector<std::uint8_t>> sent;
+    tsVEKNode::NodeServices().send = [&](std::span<const std::uint8_t> b, const std::string&)
+    {
+        sent.emplace_back(b.begin(), b.end());
+        return true;
+    };
+    pool.Add(new RdmOffNode(), false);
+
+    auto* dialog = new tsSettingsDialog(nullptr, "Preferences", m_Store.get());
+    auto* rdm = dynamic_cast<wxRadioBox*>(dialog->GetBook()->GetPage(1)->FindWindow(6018));
+    ASSERT_NE(rdm, nullptr);
+    rdm->SetSelection(0);
+    dialog->Close();
+    PumpEvents(20);
+    EXPECT_EQ(gSettings.RdmMode2, 0);
+    ASSERT_EQ(sent.size(), 1u) << "mode 0 to the first RDM port; the reply walks on";
+    EXPECT_EQ(sent[0].size(), tsVEKNode::RdmModeSize);
+    EXPECT_EQ(sent[0][7], 0xB0);
+    EXPECT_EQ(sent[0][8], 0);
+    EXPECT_EQ(sent[0][9], 0);
+    dialog->Destroy();
+    PumpEvents();
+
+    pool.Clear(false, true);
+    tsVEKNode::NodeServices() = tsVEKNodeServices();
+    tsNetworkItem::Services() = savedItems;
+    gObjectPool = savedPool;
+    gSettings.RdmMode2 = savedMode;
 }

@@ -197,7 +197,8 @@ TEST_F(NodeTemplate, ContextMenuOffersTheDeviceEntriesOnlyWhenSelected)
     node.SetSelected(true, false);
     const std::vector<int> offline{tsNetworkItem::RemoveLostCommandId,
                                    tsVEKNode::SaveTemplateCommandId,
-                                   tsVEKNode::LoadTemplateCommandId, tsVEKNode::DuplicateCommandId};
+                                   tsVEKNode::LoadTemplateCommandId, tsVEKNode::DuplicateCommandId,
+                                   tsVEKNode::DisableRdmCommandId};
     for (int status : {tsNetworkItemStatus::LoadedFromFile, tsNetworkItemStatus::Offline,
                        tsNetworkItemStatus::Lost})
     {
