@@ -15,6 +15,7 @@
 #include "Object/kbObjectWithProperties.h"
 #include "TabPanel/tsTabInfo.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraObjects/Tracking/tsPSNTracker.h"
 #include "platform/HookSlot.h"
 
@@ -149,8 +150,12 @@ tsFilterList* tsFilterList::CreateFromTabInfo(wxWindow* parent, const tsTabInfo&
         return nullptr;
     }
     // The prototype gives the columns; a kind whose class the program lacks makes no page.
+    // RDM devices cannot be made by class name (no file may create one), so their list makes
+    // its prototype itself.
     const wxClassInfo* classInfo = wxClassInfo::FindClass(kind->m_PrototypeClass);
-    wxObject* made = classInfo != nullptr ? classInfo->CreateObject() : nullptr;
+    wxObject* made = wxString(kind->m_PrototypeClass) == "tsRdmDevice" ? new tsRdmDevice()
+                     : classInfo != nullptr                          ? classInfo->CreateObject()
+                                                                     : nullptr;
     auto* prototype = dynamic_cast<kbObjectWithProperties*>(made);
     if (prototype == nullptr)
     {

@@ -159,8 +159,8 @@ TEST_F(TabPanelTest, ListKindsFollowTheFilterAndUnknownKindsMakeNoPage)
         {"GenericType==Dimmer,GenericDescription==Network Item", true},
         {"GenericDescription==Nothing", false},
         {"", false},
-        // Known kinds whose classes are not part of this program make no page either.
-        {"GenericDescription==RDM Device", false},
+        // RDM devices cannot be made by class name, yet their list has its columns.
+        {"GenericDescription==RDM Device", true},
         {"GenericDescription==Scene", true},
     };
     for (const Case& c : cases)

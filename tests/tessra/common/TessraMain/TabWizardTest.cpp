@@ -163,9 +163,7 @@ TEST_F(TabWizardTest, EachListKindGetsItsCaptionAndFilterAndComesBackFromALayout
         {"Network Item List", "Network Items", "GenericDescription==Network Item"},
         {"Group List", "Groups", "GenericDescription==Group"},
         {"Layout List", "Layout", "GenericDescription==Layout"},
-        // RDM devices have no list columns of their own yet: the kind makes no page, as a
-        // layout's RDM list makes none.
-        {"RDM Device List", "RDM Devices", "GenericDescription==RDM Device", false},
+        {"RDM Device List", "RDM Devices", "GenericDescription==RDM Device"},
         {"Scene List", "Scenes", "GenericDescription==Scene"},
         {"Draw Object List", "Draw Objects", "GenericDescription==Draw Object"},
         {"VLAN List", "VLANs", "GenericDescription==VLAN"},
