@@ -11,6 +11,7 @@ set -u
 bin=${1:?usage: flashwick_faults_lab.sh BINDIR}
 . "$(dirname "$0")/sanitizer_env.sh"
 . "$(dirname "$0")/lab_host.sh"
+. "$(dirname "$0")/flashwick_lab.sh"
 lab_init tfwf Flashwick tessra-nodesim -- python3 cmp
 cleanup() { lab_down simb simc simd flashwick; }
 trap cleanup EXIT
@@ -22,23 +23,10 @@ die() {
     picture "${main:-root}" flashwick-faults-failed.png
     exit 1
 }
-status_seen() { grep -q "^Status: $1\$" "$work/fw.log"; }
-until_status() { # TEXT SECONDS
-    for _ in $(seq 1 $(($2 * 5))); do status_seen "$1" && return 0; sleep 0.2; done
-    return 1
-}
 until_log() { # TEXT SECONDS
     for _ in $(seq 1 $(($2 * 5))); do grep -qF "$1" "$work/fw.log" && return 0; sleep 0.2; done
     return 1
 }
-last_status() { grep '^Status: ' "$work/fw.log" | grep -v '^Status: Devices Found:' | tail -n1; }
-until_last_status() { # TEXT SECONDS
-    for _ in $(seq 1 $(($2 * 5))); do [ "$(last_status)" = "Status: $1" ] && return 0; sleep 0.2; done
-    return 1
-}
-sim_value() { sed -n "s/^$2=//p" "$work/$1.state" 2>/dev/null; }
-# Sorted by name, plain texts from Z to A: Slow, Silent, Lost.
-row_y() { echo $((${FW_ROW1_Y:-131} + ($1 - 1) * ${FW_ROW_H:-23})); }
 update_row() { # ROW
     xdo mousemove --window "$main" 200 "$(row_y "$1")" click 1
     sleep 0.5
@@ -69,28 +57,13 @@ data[30:32] = b"\x00\x07"
 open(sys.argv[1], "wb").write(data)
 PY
 
-sim() { # HOST NAME ADDRESS SERIAL OPTIONS...
-    local host=$1 name=$2 address=$3 serial=$4
-    shift 4
-    "on$host" sh -c 'echo $$ >"$1"; shift; exec "$@"' _ "$work/sim${host,,}.pid" \
-        "$bin/tessra-nodesim" --model updater --name "$name" --address "$address" --platform 7 \
-        --serial "$serial" --firmware V1.0 --updated-firmware V7.7 \
-        --state "$work/${host,,}.state" --image "$work/${host,,}.image" "$@" \
-        >"$work/${host,,}.log" 2>&1 &
-}
-sim B Silent 198.18.0.2 21 --silent-from-block 3
-sim C Lost 198.18.0.3 22 --lost-block 5
-sim D Slow 198.18.0.4 23 --erase-delay 15000
+# Sorted by name, plain texts from Z to A: Slow, Silent, Lost.
+updater_sim B Silent 198.18.0.2 21 --firmware V1.0 --updated-firmware V7.7 --silent-from-block 3
+updater_sim C Lost 198.18.0.3 22 --firmware V1.0 --updated-firmware V7.7 --lost-block 5
+updater_sim D Slow 198.18.0.4 23 --firmware V1.0 --updated-firmware V7.7 --erase-delay 15000
 sleep 1
 
-mkdir -p "$home/.config"
-(cd "$home" && exec ip netns exec "${pre}1" env -i PATH="$PATH" ${san_env[@]+"${san_env[@]}"} \
-    HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local" DISPLAY=":$d" \
-    GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory LC_ALL=C.UTF-8 \
-    sh -c 'echo $$ >"$1"; exec "$2"' flashwick "$work/flashwick.pid" "$bin/Flashwick") \
-    >"$work/fw.log" 2>&1 &
-
-main=$(window "^Network Firmware Update \*INTERN\* 1\.5$") || die "no main window"
+flashwick_start
 until_status "Devices Found: 3" 10 || die "the scan at start-up did not list the three devices"
 sleep 1.5
 picture "$main" flashwick-faults-devices.png

@@ -10,6 +10,7 @@ set -u
 bin=${1:?usage: flashwick_interface_lab.sh BINDIR}
 . "$(dirname "$0")/sanitizer_env.sh"
 . "$(dirname "$0")/lab_host.sh"
+. "$(dirname "$0")/flashwick_lab.sh"
 lab_init tfwi Flashwick tessra-nodesim -- tshark python3
 cleanup() { lab_down tshark simb simc flashwick; }
 trap cleanup EXIT
@@ -20,7 +21,6 @@ die() {
     picture "${main:-root}" flashwick-interface-failed.png
     exit 1
 }
-status_seen() { grep -q "^Status: $1\$" "$work/fw.log"; }
 
 lab_up 3
 ip link add eth1 netns "${pre}1" type veth peer name eth1 netns "${pre}3" || die "second network"
@@ -33,23 +33,12 @@ lab_display
 
 onA sh -c 'echo $$ >"$1"; exec tshark -q -i eth0 -i eth1 -w "$2" -f "udp port 6464"' tshark \
     "$work/tshark.pid" "$work/scan.pcapng" >"$work/tshark.log" 2>&1 &
-onB sh -c 'echo $$ >"$1"; shift; exec "$@"' _ "$work/simb.pid" "$bin/tessra-nodesim" \
-    --model updater --name Alpha --address 198.18.0.2 --platform 7 --serial 11 \
-    --state "$work/b.state" >"$work/b.log" 2>&1 &
-onC sh -c 'echo $$ >"$1"; shift; exec "$@"' _ "$work/simc.pid" "$bin/tessra-nodesim" \
-    --model updater --name Charlie --address 198.19.0.3 --platform 7 --serial 13 \
-    --state "$work/c.state" >"$work/c.log" 2>&1 &
+updater_sim B Alpha 198.18.0.2 11
+updater_sim C Charlie 198.19.0.3 13
 for _ in $(seq 1 50); do grep -q "Capturing on" "$work/tshark.log" 2>/dev/null && break; sleep 0.2; done
 sleep 1
 
-mkdir -p "$home/.config"
-(cd "$home" && exec ip netns exec "${pre}1" env -i PATH="$PATH" ${san_env[@]+"${san_env[@]}"} \
-    HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local" DISPLAY=":$d" \
-    GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory LC_ALL=C.UTF-8 \
-    sh -c 'echo $$ >"$1"; exec "$2"' flashwick "$work/flashwick.pid" "$bin/Flashwick") \
-    >"$work/fw.log" 2>&1 &
-
-main=$(window "^Network Firmware Update \*INTERN\* 1\.5$") || die "no main window"
+flashwick_start
 choice=$(window "^Select Network Interface$" 10) || die "two interfaces, and no question which"
 sleep 1
 picture "$choice" flashwick-interface-choice.png

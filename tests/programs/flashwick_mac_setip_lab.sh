@@ -14,6 +14,7 @@ set -u
 bin=${1:?usage: flashwick_mac_setip_lab.sh BINDIR}
 . "$(dirname "$0")/sanitizer_env.sh"
 . "$(dirname "$0")/lab_host.sh"
+. "$(dirname "$0")/flashwick_lab.sh"
 lab_init tfwm Flashwick tessra-nodesim --
 # Pillow is Debian's (python3-pil), beside the system's python3.
 pillow=/usr/bin/python3
@@ -28,19 +29,10 @@ die() {
     picture "${main:-root}" flashwick-mac-failed.png
     exit 1
 }
-status_seen() { grep -q "^Status: $1\$" "$work/fw.log"; }
-until_status() { # TEXT SECONDS
-    for _ in $(seq 1 $(($2 * 5))); do status_seen "$1" && return 0; sleep 0.2; done
-    return 1
-}
-sim_value() { sed -n "s/^$2=//p" "$work/$1.state" 2>/dev/null; }
 until_sim() { # SIM KEY VALUE SECONDS
     for _ in $(seq 1 $(($4 * 5))); do [ "$(sim_value "$1" "$2")" = "$3" ] && return 0; sleep 0.2; done
     return 1
 }
-# Rows are sorted by name (plain texts run from Z to A): Bravo first, Alpha second.
-row_y() { echo $((${FW_ROW1_Y:-131} + ($1 - 1) * ${FW_ROW_H:-23})); }
-click_row() { xdo mousemove --window "$main" 200 "$(row_y "$1")" click 1; sleep 0.3; }
 found_two() { # after a list clear: the rescan lists both again
     for _ in $(seq 1 50); do
         [ "$(grep '^Status: Devices Found:' "$work/fw.log" | tail -n1)" = "Status: Devices Found: 2" ] &&
@@ -56,22 +48,11 @@ lab_display
 printf '%s\r\n' '// production list' 'macitem = "Generic", 10000, 1, 4000, 0' \
     'macitem = "Stage Box", 12300, 1, 4000, 7' >"$work/macaddress.txt"
 
-onB sh -c 'echo $$ >"$1"; shift; exec "$@"' _ "$work/simb.pid" "$bin/tessra-nodesim" \
-    --model updater --name Alpha --address 198.18.0.2 --platform 7 --serial 11 \
-    --mask 255.255.255.0 --state "$work/b.state" >"$work/b.log" 2>&1 &
-onC sh -c 'echo $$ >"$1"; shift; exec "$@"' _ "$work/simc.pid" "$bin/tessra-nodesim" \
-    --model updater --name Bravo --address 198.18.0.3 --platform 7 --serial 12 \
-    --mask 255.255.255.0 --state "$work/c.state" >"$work/c.log" 2>&1 &
+updater_sim B Alpha 198.18.0.2 11 --mask 255.255.255.0
+updater_sim C Bravo 198.18.0.3 12 --mask 255.255.255.0
 sleep 1
 
-mkdir -p "$home/.config"
-(cd "$home" && exec ip netns exec "${pre}1" env -i PATH="$PATH" ${san_env[@]+"${san_env[@]}"} \
-    HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local" DISPLAY=":$d" \
-    GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory LC_ALL=C.UTF-8 \
-    sh -c 'echo $$ >"$1"; exec "$2"' flashwick "$work/flashwick.pid" "$bin/Flashwick") \
-    >"$work/fw.log" 2>&1 &
-
-main=$(window "^Network Firmware Update \*INTERN\* 1\.5$") || die "no main window"
+flashwick_start
 until_status "Devices Found: 2" 10 || die "the scan at start-up did not list both devices"
 sleep 1.5
 
@@ -98,7 +79,7 @@ for x, y, colour in [(0, 0, white), (127, 0, white), (64, 0, white), (64, 63, wh
 print("screen image: 128 x 64, frame in place")
 PY
 
-# MAC and Serial on Bravo: the list file is asked for once.
+# MAC and Serial on Bravo (the first row: Z to A): the list file is asked for once.
 xdo mousemove --window "$main" "${FW_MAC_X:-630}" "${FW_TOOL_Y:-22}" click 1
 chooser=$(window "^Select a macaddress.txt file$" 10) || die "MAC and Serial asked for no list file"
 xdo windowfocus --sync "$chooser" sleep 0.3 key ctrl+l sleep 0.3 type "$work/macaddress.txt"

@@ -12,6 +12,7 @@ set -u
 bin=${1:?usage: flashwick_update_lab.sh BINDIR}
 . "$(dirname "$0")/sanitizer_env.sh"
 . "$(dirname "$0")/lab_host.sh"
+. "$(dirname "$0")/flashwick_lab.sh"
 lab_init tfwu Flashwick tessra-nodesim -- python3 cmp
 cleanup() { lab_down simb simc flashwick; }
 trap cleanup EXIT
@@ -22,11 +23,6 @@ die() {
     echo "--- devices:"; tail -n 5 "$work/b.state" "$work/c.state"
     picture "${main:-root}" flashwick-failed.png
     exit 1
-}
-status_seen() { grep -q "^Status: $1\$" "$work/fw.log"; }
-until_status() { # TEXT SECONDS
-    for _ in $(seq 1 $(($2 * 5))); do status_seen "$1" && return 0; sleep 0.2; done
-    return 1
 }
 
 lab_up 3
@@ -41,22 +37,11 @@ data[30:32] = b"\x00\x07"
 open(sys.argv[1], "wb").write(data)
 PY
 
-onB sh -c 'echo $$ >"$1"; shift; exec "$@"' _ "$work/simb.pid" "$bin/tessra-nodesim" \
-    --model updater --name Alpha --address 198.18.0.2 --platform 7 --serial 11 \
-    --state "$work/b.state" --image "$work/b.image" --updated-firmware V7.7 >"$work/b.log" 2>&1 &
-onC sh -c 'echo $$ >"$1"; shift; exec "$@"' _ "$work/simc.pid" "$bin/tessra-nodesim" \
-    --model updater --name Bravo --address 198.18.0.3 --platform 9 --serial 12 \
-    --state "$work/c.state" --image "$work/c.image" >"$work/c.log" 2>&1 &
+updater_sim B Alpha 198.18.0.2 11 --updated-firmware V7.7
+updater_sim C Bravo 198.18.0.3 12 --platform 9
 sleep 1
 
-mkdir -p "$home/.config"
-(cd "$home" && exec ip netns exec "${pre}1" env -i PATH="$PATH" ${san_env[@]+"${san_env[@]}"} \
-    HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local" DISPLAY=":$d" \
-    GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory LC_ALL=C.UTF-8 \
-    sh -c 'echo $$ >"$1"; exec "$2"' flashwick "$work/flashwick.pid" "$bin/Flashwick") \
-    >"$work/fw.log" 2>&1 &
-
-main=$(window "^Network Firmware Update \*INTERN\* 1\.5$") || die "no main window"
+flashwick_start
 until_status "Devices Found: 2" 10 || die "the scan at start-up did not list both devices"
 until_status "Click on Scan to find devices" 1 || true
 sleep 1.5

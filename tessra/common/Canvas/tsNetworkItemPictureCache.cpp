@@ -1,8 +1,6 @@
 #include "Canvas/tsNetworkItemPictureCache.h"
 
-#include <wx/image.h>
-#include <wx/log.h>
-#include <wx/mstream.h>
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
 
 wxBitmap tsNetworkItemPictureCache::Get(const void* device, int picture, const wxString& key,
                                         const std::string& png)
@@ -44,17 +42,5 @@ wxBitmap tsNetworkItemPictureCache::Get(const void* device, int picture, const w
 wxBitmap tsNetworkItemPictureCache::Decode(const std::string& png)
 {
     ++m_Decodes;
-    if (wxImage::FindHandler(wxBITMAP_TYPE_PNG) == nullptr)
-    {
-        wxImage::AddHandler(new wxPNGHandler);
-    }
-    // Broken picture data shows nothing; the toolkit's own complaint box stays shut.
-    wxLogNull quiet;
-    wxMemoryInputStream in(png.data(), png.size());
-    wxImage image;
-    if (!image.LoadFile(in, wxBITMAP_TYPE_PNG) || !image.IsOk())
-    {
-        return wxBitmap();
-    }
-    return wxBitmap(image);
+    return BitmapFromPng(png);
 }

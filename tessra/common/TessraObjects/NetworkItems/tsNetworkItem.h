@@ -300,3 +300,6 @@ protected:
 /// Rasterises SVG text at its own size (96 dpi, width and height cut to whole pixels) into PNG
 /// bytes; false, with the buffer empty, when there is no text or it cannot be rasterised.
 bool RasteriseSvgToPng(const wxString& text, std::string& png);
+/// The bitmap of PNG bytes; an empty bitmap for no bytes or bytes that do not decode (the
+/// toolkit's own complaint box stays shut).
+wxBitmap BitmapFromPng(const std::string& png);

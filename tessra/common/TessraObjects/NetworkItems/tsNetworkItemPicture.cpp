@@ -36,6 +36,8 @@ constexpr const char* GenericPicture =
 // Larger pictures than this are refused rather than allocated.
 constexpr int MaxPictureSide = 8192;
 
+} // namespace
+
 wxBitmap BitmapFromPng(const std::string& png)
 {
     if (png.empty())
@@ -55,7 +57,6 @@ wxBitmap BitmapFromPng(const std::string& png)
     }
     return wxBitmap(image);
 }
-} // namespace
 
 bool RasteriseSvgToPng(const wxString& text, std::string& png)
 {
