@@ -8,6 +8,8 @@
 #include <wx/wfstream.h>
 #include <wx/xml/xml.h>
 
+#include "Dialog/kbMessageSink.h"
+
 namespace
 {
 const char* const kRoot = "Tessrav4_Adjustment_File";
@@ -333,5 +335,20 @@ bool Write(const tsAdjustment& adjustment, tsImportKind kind, const wxString& pa
     }
     out.Write(text.data(), text.size());
     return out.LastWrite() == text.size() && out.Commit();
+}
+bool ReadForImport(wxString& path, tsImportKind kind, tsAdjustment& into)
+{
+    switch (Read(path, kind, into))
+    {
+    case tsAdjustmentRead::Ignored:
+        return false;
+    case tsAdjustmentRead::WrongType:
+        kbShowMessage(WrongTypeMessage(kind), "Message", wxOK | wxCENTRE);
+        path.clear();
+        return false;
+    case tsAdjustmentRead::Read:
+        break;
+    }
+    return true;
 }
 } // namespace tsAdjustmentFile

@@ -75,6 +75,10 @@ wxString WrongTypeMessage(tsImportKind kind);
 
 /// Appends what the file holds for kind to into (see tsAdjustmentRead).
 tsAdjustmentRead Read(const wxString& path, tsImportKind kind, tsAdjustment& into);
+/// Read for an import: a file of another kind is refused with a "Message" box and path is
+/// emptied, so the next save asks for a new file instead of writing over the refused one.
+/// True when into holds the file's values.
+bool ReadForImport(wxString& path, tsImportKind kind, tsAdjustment& into);
 /// The same from bytes in memory (the fuzz entry and tests).
 tsAdjustmentRead ReadBytes(std::span<const std::uint8_t> bytes, tsImportKind kind,
                            tsAdjustment& into);

@@ -171,18 +171,14 @@ tsImportCSV::~tsImportCSV() = default;
 void tsImportCSV::LoadAdjustmentFile(const wxString& path)
 {
     tsAdjustment read;
-    switch (tsAdjustmentFile::Read(path, tsImportKind::Csv, read))
+    wxString readPath = path;
+    if (!tsAdjustmentFile::ReadForImport(readPath, tsImportKind::Csv, read))
     {
-    case tsAdjustmentRead::Ignored:
+        if (!path.empty() && readPath.empty())
+        {
+            m_AdjustmentPath.clear();
+        }
         return;
-    case tsAdjustmentRead::WrongType:
-        kbShowMessage(tsAdjustmentFile::WrongTypeMessage(tsImportKind::Csv), "Message",
-                      wxOK | wxCENTRE);
-        // The next save asks for a new file instead of writing over the refused one.
-        m_AdjustmentPath.clear();
-        return;
-    case tsAdjustmentRead::Read:
-        break;
     }
     if (read.separatorRead)
     {

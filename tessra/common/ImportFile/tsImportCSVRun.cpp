@@ -47,42 +47,9 @@ kbLibFixture* tsImportCSV::FindLibraryFixture(int row)
     {
         return nullptr;
     }
-    const wxString type = GetTypeText(row);
-    const wxString mode = GetModeText(row);
-    const wxString key = tsImportRun::MakeFixtureKey(manufacturer, type, mode);
-    wxString libManufacturer = manufacturer;
-    wxString libName = type;
-    wxString libMode = mode;
-    const auto found = m_FixtureIndex.find(key.ToStdWstring());
-    if (found != m_FixtureIndex.end())
-    {
-        const wxString target =
-            found->second < m_FixtureTargets.size() ? m_FixtureTargets[found->second] : wxString();
-        if (target.empty())
-        {
-            return nullptr;
-        }
-        tsImportRun::SplitFixtureTarget(target, libManufacturer, libName, libMode);
-    }
-    // One library question per fixture type and run: a miss reads the library's files again.
-    const std::wstring asked =
-        (libManufacturer + wxUniChar(0x1F) + libName + wxUniChar(0x1F) + libMode).ToStdWstring();
-    auto known = m_LibraryAnswers.find(asked);
-    if (known == m_LibraryAnswers.end())
-    {
-        kbLibFixture* answer = gFixtureLibrary != nullptr
-                                   ? gFixtureLibrary->FindFixture(libManufacturer, libName, libMode)
-                                   : nullptr;
-        known = m_LibraryAnswers.emplace(asked, answer).first;
-    }
-    kbLibFixture* fixture = known->second;
-    if (fixture == nullptr && found == m_FixtureIndex.end())
-    {
-        m_FixtureIndex.emplace(key.ToStdWstring(), m_FixtureKeys.size());
-        m_FixtureKeys.Add(key);
-        m_FixtureTargets.Add(wxString());
-    }
-    return fixture;
+    return tsImportRun::FindLibraryFixture(
+        {m_FixtureKeys, m_FixtureTargets, m_FixtureIndex, m_LibraryAnswers}, manufacturer,
+        GetTypeText(row), GetModeText(row));
 }
 
 wxArrayString tsImportCSV::CollectFixtureKeys()

@@ -178,19 +178,9 @@ tsImportMVR::tsImportMVR(const wxString& patchPath, const wxString& adjustmentPa
     : m_PatchPath(patchPath), m_AdjustmentPath(adjustmentPath)
 {
     tsAdjustment read;
-    switch (tsAdjustmentFile::Read(m_AdjustmentPath, tsImportKind::Mvr, read))
+    if (tsAdjustmentFile::ReadForImport(m_AdjustmentPath, tsImportKind::Mvr, read))
     {
-    case tsAdjustmentRead::Ignored:
-        break;
-    case tsAdjustmentRead::WrongType:
-        kbShowMessage(tsAdjustmentFile::WrongTypeMessage(tsImportKind::Mvr), "Message",
-                      wxOK | wxCENTRE);
-        // The final save asks for a new file instead of writing over the refused one.
-        m_AdjustmentPath.clear();
-        break;
-    case tsAdjustmentRead::Read:
         m_Aliases = read.fixtureAliases;
-        break;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 #include "platform/HookSlot.h"
 
 namespace
@@ -165,5 +166,42 @@ wxString StripTrailingNonDigits(const wxString& text)
 long LeadingNumber(const wxString& text)
 {
     return tsAdjustmentFile::ParseLeadingInt(text);
+}
+kbLibFixture* FindLibraryFixture(FixtureTypes types, const wxString& manufacturer,
+                                 const wxString& type, const wxString& mode)
+{
+    const wxString key = MakeFixtureKey(manufacturer, type, mode);
+    wxString libManufacturer = manufacturer;
+    wxString libName = type;
+    wxString libMode = mode;
+    const auto found = types.index.find(key.ToStdWstring());
+    if (found != types.index.end())
+    {
+        const wxString target =
+            found->second < types.targets.size() ? types.targets[found->second] : wxString();
+        if (target.empty())
+        {
+            return nullptr;
+        }
+        SplitFixtureTarget(target, libManufacturer, libName, libMode);
+    }
+    // One library question per fixture type and run: a miss reads the library's files again.
+    const std::wstring asked =
+        (libManufacturer + wxUniChar(0x1F) + libName + wxUniChar(0x1F) + libMode).ToStdWstring();
+    auto known = types.answers.find(asked);
+    if (known == types.answers.end())
+    {
+        kbLibFixture* answer = gFixtureLibrary != nullptr
+                                   ? gFixtureLibrary->FindFixture(libManufacturer, libName, libMode)
+                                   : nullptr;
+        known = types.answers.emplace(asked, answer).first;
+    }
+    if (known->second == nullptr && found == types.index.end())
+    {
+        types.index.emplace(key.ToStdWstring(), types.keys.size());
+        types.keys.Add(key);
+        types.targets.Add(wxString());
+    }
+    return known->second;
 }
 } // namespace tsImportRun

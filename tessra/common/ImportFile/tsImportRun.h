@@ -4,6 +4,8 @@
 // services a run asks of the program (the two pickers, the plan position of a new fixture,
 // the log). User-interface thread only.
 #include <functional>
+#include <string>
+#include <unordered_map>
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -33,6 +35,8 @@ struct tsImportServices
     static tsImportServices& Get();
 };
 
+class kbLibFixture;
+
 namespace tsImportRun
 {
 /// The two characters U+00C2 U+00A7 in front of a matched key.
@@ -58,6 +62,22 @@ void UpdateAliases(const wxArrayString& keys, const wxArrayString& targets,
 /// and the last, and the part after the last, trimmed. False without a "?".
 bool SplitFixtureTarget(const wxString& target, wxString& manufacturer, wxString& name,
                         wxString& mode);
+
+/// The fixture types one run has met: their keys, the user's picks (parallel to the keys,
+/// empty when not picked) and the library's answer for each fixture asked, so a run asks the
+/// library once per type.
+struct FixtureTypes
+{
+    wxArrayString& keys;
+    wxArrayString& targets;
+    std::unordered_map<std::wstring, size_t>& index;
+    std::unordered_map<std::wstring, kbLibFixture*>& answers;
+};
+/// The library fixture of a type: through its pick when its key has one (an empty pick: none),
+/// else by its own names. A type met for the first time that the library lacks joins the keys
+/// without a pick, for the picker.
+kbLibFixture* FindLibraryFixture(FixtureTypes types, const wxString& manufacturer,
+                                 const wxString& type, const wxString& mode);
 
 /// "-," for every part but the last, then the universe name, "." and the address.
 wxString MakePatchText(const wxString& universeName, const wxString& address, int parts);

@@ -214,18 +214,14 @@ void tsImportXML::OnReset(wxCommandEvent&)
 void tsImportXML::LoadAdjustmentFile(const wxString& path)
 {
     tsAdjustment read;
-    switch (tsAdjustmentFile::Read(path, tsImportKind::Xml, read))
+    wxString readPath = path;
+    if (!tsAdjustmentFile::ReadForImport(readPath, tsImportKind::Xml, read))
     {
-    case tsAdjustmentRead::Ignored:
+        if (!path.empty() && readPath.empty())
+        {
+            m_AdjustmentPath.clear();
+        }
         return;
-    case tsAdjustmentRead::WrongType:
-        kbShowMessage(tsAdjustmentFile::WrongTypeMessage(tsImportKind::Xml), "Message",
-                      wxOK | wxCENTRE);
-        // The next save asks for a new file instead of writing over the refused one.
-        m_AdjustmentPath.clear();
-        return;
-    case tsAdjustmentRead::Read:
-        break;
     }
     for (size_t f = 0; f < kXmlFieldCount; ++f)
     {

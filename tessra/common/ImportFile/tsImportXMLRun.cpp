@@ -242,39 +242,9 @@ kbLibFixture* tsImportXML::FindLibraryFixture(const tsImportXMLFixture& record)
     {
         return nullptr;
     }
-    const wxString& type = record.Get(tsXmlField::Type);
-    const wxString& mode = record.Get(tsXmlField::Mode);
-    const wxString key = tsImportRun::MakeFixtureKey(manufacturer, type, mode);
-    wxString libManufacturer = manufacturer;
-    wxString libName = type;
-    wxString libMode = mode;
-    const auto found = m_FixtureIndex.find(key.ToStdWstring());
-    if (found != m_FixtureIndex.end())
-    {
-        const wxString& target = m_FixtureTargets[found->second];
-        if (target.empty())
-        {
-            return nullptr;
-        }
-        tsImportRun::SplitFixtureTarget(target, libManufacturer, libName, libMode);
-    }
-    const std::wstring asked =
-        (libManufacturer + wxUniChar(0x1F) + libName + wxUniChar(0x1F) + libMode).ToStdWstring();
-    auto known = m_LibraryAnswers.find(asked);
-    if (known == m_LibraryAnswers.end())
-    {
-        kbLibFixture* answer = gFixtureLibrary != nullptr
-                                   ? gFixtureLibrary->FindFixture(libManufacturer, libName, libMode)
-                                   : nullptr;
-        known = m_LibraryAnswers.emplace(asked, answer).first;
-    }
-    if (known->second == nullptr && found == m_FixtureIndex.end())
-    {
-        m_FixtureIndex.emplace(key.ToStdWstring(), m_FixtureKeys.size());
-        m_FixtureKeys.Add(key);
-        m_FixtureTargets.Add(wxString());
-    }
-    return known->second;
+    return tsImportRun::FindLibraryFixture(
+        {m_FixtureKeys, m_FixtureTargets, m_FixtureIndex, m_LibraryAnswers}, manufacturer,
+        record.Get(tsXmlField::Type), record.Get(tsXmlField::Mode));
 }
 
 tsUniverse* tsImportXML::FindUniverse(const tsImportXMLFixture& record) const
