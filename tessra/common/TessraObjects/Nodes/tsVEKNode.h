@@ -269,6 +269,10 @@ public:
     void AddPort(tsBasePortProperty& port);
     const std::vector<tsBasePortProperty*>& GetPortPropertyList() const { return m_PortList; }
     virtual tsBasePortProperty* GetPortProperty(int index) const;
+    /// One port's connector glyph for its indicator state, in a 4 by 4 scale box at (x, y);
+    /// nothing unless the device is online, nor for states 5, above 6 or below 0.
+    void DrawPortConnector(wxGraphicsContext* gc, int state, double x, double y,
+                           double scale) const;
     int GetPortCount() const { return static_cast<int>(m_PortList.size()); }
     /// The device's number of the port at a port index; switch models number otherwise.
     virtual int GetPortNumber(int index) const { return index; }

@@ -15,6 +15,9 @@ public:
     wxString GetFrontSvg() override;
     wxString GetBackSvg() override;
     void FillClickRegions(tsClickRegionList& regions) override;
+    /// First pass the port's indicator square, second pass its connector glyph and alias.
+    void DrawPorts(wxGraphicsContext* gc, const wxFont& font, const tsClickRegion& region,
+                   double scale, bool after) override;
     void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
     wxString GetModelName() const override;
 

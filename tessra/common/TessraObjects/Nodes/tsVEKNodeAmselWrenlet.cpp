@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <string>
 
+#include <wx/brush.h>
+#include <wx/graphics.h>
 #include <wx/intl.h>
+#include <wx/pen.h>
 
 #include "TessraObjects/Nodes/tsClickRegion.h"
 #include "TessraObjects/Nodes/tsNodeModelKit.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
+#include "TessraObjects/Universes/tsUniverse.h"
+#include "Theme/tsDrawingResources.h"
 #include "platform/Cp1252.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsVEKNodeAmselWrenlet, tsVEKNodeV2);
@@ -154,4 +159,47 @@ void tsVEKNodeAmselWrenlet::FillClickRegions(tsClickRegionList& regions)
 {
     tsNodeModelKit::AddPortRegions(*this, regions, tsClickRegion::Front, 367, 45, 45, 1000);
     tsNodeModelKit::AddDeviceRegion(*this, regions, 350, 0, 126, 1000);
+}
+
+wxColour tsVEKNodeAmselWrenlet::GetStatusPatchColour() const
+{
+    switch (GetStatus())
+    {
+    case tsNetworkItemStatus::Lost:
+        return GetStatusColour(0);
+    case tsNetworkItemStatus::Online:
+    {
+        auto fed = [](const tsBidirectionalPortProperty& port)
+        {
+            const tsUniverse* universe = port.GetUniverse(0);
+            return universe != nullptr && universe->GetUniverseState() >= 2;
+        };
+        const bool first = fed(m_PortProperties[0]);
+        const bool second = fed(m_PortProperties[1]);
+        if (first)
+        {
+            return GetStatusColour(second ? 4 : 5);
+        }
+        return second ? wxColour(255, 0, 255) : GetStatusColour(2);
+    }
+    default:
+        return *wxBLACK;
+    }
+}
+
+void tsVEKNodeAmselWrenlet::DrawPorts(wxGraphicsContext* gc, const wxFont&,
+                                      const tsClickRegion& region, double scale, bool after)
+{
+    // Both patches hang off port 1's region, so every other call must stay silent.
+    if (gc == nullptr || after || region.m_Kind != tsClickRegion::NodePort || region.m_Number != 1)
+    {
+        return;
+    }
+    const wxColour colour = GetStatusPatchColour();
+    gc->SetBrush(wxBrush(colour));
+    gc->SetPen(wxPen(colour, 1));
+    const double x = region.m_Rect.x;
+    const double y = region.m_Rect.y;
+    gc->DrawRectangle((x - 10) * scale, (y + 20) * scale, 110 * scale, 60 * scale);
+    gc->DrawRectangle((x + 178) * scale, (y + 20) * scale, 110 * scale, 60 * scale);
 }

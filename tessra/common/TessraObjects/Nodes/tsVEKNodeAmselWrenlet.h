@@ -19,6 +19,12 @@ public:
     void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
     wxString GetFrontSvg() override;
     void FillClickRegions(tsClickRegionList& regions) override;
+    /// The two status patches under the indicator panels, in the first pass of port 1 only.
+    void DrawPorts(wxGraphicsContext* gc, const wxFont& font, const tsClickRegion& region,
+                   double scale, bool after) override;
+    /// Red lost; online: blue both ports fed, yellow port 1 only, magenta port 2 only, green
+    /// none; black otherwise.
+    wxColour GetStatusPatchColour() const;
     void ProgramGlobalSettings() override;
     bool VerifyConfigReply(std::span<const std::uint8_t> reply) override;
     void ParseConfigReply(std::span<const std::uint8_t> reply) override;

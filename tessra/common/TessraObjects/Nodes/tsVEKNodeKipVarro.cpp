@@ -1,12 +1,18 @@
 #include "TessraObjects/Nodes/tsVEKNodeKipVarro.h"
 
+#include <cmath>
 #include <string>
 
+#include <wx/brush.h>
+#include <wx/graphics.h>
 #include <wx/intl.h>
+#include <wx/pen.h>
 
 #include "Object/kbObjectEvents.h"
 #include "TessraObjects/Nodes/tsClickRegion.h"
 #include "TessraObjects/Nodes/tsNodeModelKit.h"
+#include "Theme/tsDrawingResources.h"
+#include "Theme/tsScaleFactor.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsVEKNodeKipVarro, tsVEKNodeV3);
 
@@ -254,4 +260,105 @@ void tsVEKNodeKipVarro::ParseConfigReply(std::span<const std::uint8_t> reply)
 wxString tsVEKNodeKipVarro::GetModelName() const
 {
     return tsNodeModelKit::NameBeforeSlash(GetItemType());
+}
+
+void tsVEKNodeKipVarro::DrawPorts(wxGraphicsContext* gc, const wxFont& font,
+                                  const tsClickRegion& region, double scale, bool after)
+{
+    // Everything lies over the inserts, which the picture pass would hide.
+    if (gc == nullptr || !after || region.m_Kind != tsClickRegion::NodePort)
+    {
+        return;
+    }
+    const auto* port = dynamic_cast<const tsBidirectionalPortProperty*>(region.m_Port);
+    if (port == nullptr)
+    {
+        return;
+    }
+    const double s = scale;
+    const int halfW = region.m_PixelRect.width / 2;
+    const int halfH = region.m_PixelRect.height / 2;
+    double d = 0;
+    if (region.m_Connector == Rj45)
+    {
+        // RJ45 sockets sit lower on the top row and higher on the bottom one.
+        d = region.m_Number % 2 != 0 ? std::trunc(s) : std::trunc(-8 * s);
+    }
+    DrawPortConnector(gc, port->GetIndicatorState(),
+                      std::trunc(halfW + region.m_Rect.x * s - 2 * s),
+                      std::trunc(d + region.m_Rect.y * s + halfH + 2 * s), s);
+    const wxString alias = port->GetAlias();
+    if (!alias.empty())
+    {
+        gc->SetFont(font, GetTextColour());
+        double w = 0;
+        double h = 0;
+        gc->GetTextExtent(alias, &w, &h);
+        gc->DrawText(alias, halfW + region.m_Rect.x * s - w * 0.5,
+                     region.m_PixelRect.height + region.m_Rect.y * s - h - 5 * s);
+    }
+}
+
+void tsVEKNodeKipVarro::DrawPortSymbols(wxGraphicsContext* gc, double scale, bool front,
+                                        const std::vector<wxBitmap>& pictures)
+{
+    if (gc == nullptr)
+    {
+        return;
+    }
+    struct Place
+    {
+        int bay;
+        int left;
+    };
+    const Place frontBays[] = {{BayA, 229}, {BayB, 482}};
+    const Place backBays[] = {{BayC, 315}, {BayD, 570}};
+    const double s = scale;
+    const double top = std::trunc((front ? 13 : 14) * s);
+    const double width = std::trunc(203 * s);
+    const double height = std::trunc(66 * s);
+    gc->SetBrush(wxBrush(wxColour(0, 0, 104)));
+    gc->SetPen(*wxTRANSPARENT_PEN);
+    for (const Place& place : front ? frontBays : backBays)
+    {
+        const double left = std::trunc(place.left * s);
+        const int module = GetModule(place.bay).GetValue();
+        if (module == Empty)
+        {
+            gc->DrawRectangle(left, top, width, height);
+            continue;
+        }
+        if (module != EtherCon && module != Rj45)
+        {
+            continue;
+        }
+        // The inserts follow front and back in the view's list.
+        const std::size_t index = module == EtherCon ? 2 : 3;
+        if (index < pictures.size() && pictures[index].IsOk())
+        {
+            gc->DrawBitmap(pictures[index], left, top, width, height);
+        }
+    }
+}
+
+void tsVEKNodeKipVarro::DrawPortTexts(wxGraphicsContext* gc, double scale, bool front)
+{
+    if (gc == nullptr)
+    {
+        return;
+    }
+    const double s = scale;
+    const double factor = gScaleFactor > 0.0F ? static_cast<double>(gScaleFactor) : 1.0;
+    const int pixels = static_cast<int>(std::trunc(8 * s / factor));
+    gc->SetFont(GetAppFontForPixels(pixels > 0 ? pixels : 1), *wxWHITE);
+    if (front)
+    {
+        gc->DrawText("A", 218 * s, 22 * s);
+        gc->DrawText("B", 470 * s, 22 * s);
+    }
+    else
+    {
+        gc->DrawText("C", 304 * s, 14 * s);
+        gc->DrawText("D", 559 * s, 14 * s);
+    }
 }

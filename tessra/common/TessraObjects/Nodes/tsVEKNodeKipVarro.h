@@ -40,6 +40,14 @@ public:
     int GetExtraImageCount() const override { return 2; }
     wxString GetExtraImageSvg(int index) override;
     void FillClickRegions(tsClickRegionList& regions) override;
+    /// Second pass only: the connector glyph and alias of a port region.
+    void DrawPorts(wxGraphicsContext* gc, const wxFont& font, const tsClickRegion& region,
+                   double scale, bool after) override;
+    /// The bay letters in white.
+    void DrawPortTexts(wxGraphicsContext* gc, double scale, bool front) override;
+    /// The fitted inserts of the side's bays; an empty bay is a dark blue plate.
+    void DrawPortSymbols(wxGraphicsContext* gc, double scale, bool front,
+                         const std::vector<wxBitmap>& pictures) override;
     void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
     void ParseConfigReply(std::span<const std::uint8_t> reply) override;
     wxString GetModelName() const override;

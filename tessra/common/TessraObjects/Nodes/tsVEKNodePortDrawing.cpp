@@ -1,0 +1,72 @@
+// The connector glyph that the node pictures draw for each port's indicator state.
+#include <cmath>
+
+#include <wx/graphics.h>
+#include <wx/pen.h>
+
+#include "TessraObjects/Nodes/tsVEKNode.h"
+
+void tsVEKNode::DrawPortConnector(wxGraphicsContext* gc, int state, double x, double y,
+                                  double scale) const
+{
+    // Offline the states are stale: show nothing rather than an old answer.
+    if (gc == nullptr || GetStatus() != tsNetworkItemStatus::Online)
+    {
+        return;
+    }
+    const double s = scale;
+    switch (state)
+    {
+    case 0: // cross
+        gc->SetPen(wxPen(wxColour(200, 0, 0), 1));
+        gc->StrokeLine(x, y, x + 4 * s, y + 4 * s);
+        gc->StrokeLine(x, y + 4 * s, x + 4 * s, y);
+        break;
+    case 1: // tick
+    {
+        gc->SetPen(wxPen(wxColour(0, 200, 0), 1));
+        const wxPoint2DDouble tick[] = {{x, y + 2 * s}, {x + 2 * s, y + 4 * s}, {x + 4 * s, y}};
+        gc->StrokeLines(3, tick);
+        break;
+    }
+    case 2: // open to the right
+        gc->SetPen(wxPen(wxColour(0, 0, 200), 1));
+        gc->StrokeLine(x, y, x + 4 * s, y);
+        gc->StrokeLine(x, y, x, y + 4 * s);
+        gc->StrokeLine(x, y + 4 * s, x + 4 * s, y + 4 * s);
+        break;
+    case 3: // S
+        gc->SetPen(wxPen(wxColour(200, 0, 0), 1));
+        gc->StrokeLine(x, y, x + 4 * s, y);
+        gc->StrokeLine(x, y, x, y + 2 * s);
+        gc->StrokeLine(x, y + 2 * s, x + 4 * s, y + 2 * s);
+        gc->StrokeLine(x + 4 * s, y + 2 * s, x + 4 * s, y + 4 * s);
+        gc->StrokeLine(x, y + 4 * s, x + 4 * s, y + 4 * s);
+        break;
+    case 4: // circle
+        gc->SetPen(wxPen(wxColour(0, 200, 0), 1));
+        gc->SetBrush(*wxTRANSPARENT_BRUSH);
+        gc->DrawEllipse(x, y, 4 * s, 4 * s);
+        break;
+    case 6: // B for backup
+    {
+        gc->SetPen(wxPen(wxColour(255, 128, 0), 2));
+        wxGraphicsPath path = gc->CreatePath();
+        path.MoveToPoint(x, y);
+        path.AddLineToPoint(x + 2 * s, y);
+        path.AddArc(x + 2 * s, y + s, s, -M_PI / 2, M_PI / 2, true);
+        path.MoveToPoint(x + 3 * s, y + 2 * s);
+        path.AddArc(x + 3 * s, y + 3 * s, s, -M_PI / 2, M_PI / 2, true);
+        path.MoveToPoint(x, y + 2 * s);
+        path.AddLineToPoint(x + 3 * s, y + 2 * s);
+        path.MoveToPoint(x, y + 4 * s);
+        path.AddLineToPoint(x + 3 * s, y + 4 * s);
+        path.MoveToPoint(x, y);
+        path.AddLineToPoint(x, y + 4 * s);
+        gc->StrokePath(path);
+        break;
+    }
+    default:
+        break;
+    }
+}
