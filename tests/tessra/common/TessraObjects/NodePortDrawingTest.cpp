@@ -273,6 +273,8 @@ TEST_F(NodePortDrawingTest, AmbryIndicatorSquareTakesThePortsIndicatorColour)
                 EXPECT_EQ(colour, At(image, x0 - 2 + side / 2, y0 - 2 + side / 2)) << n << " " << s;
                 EXPECT_EQ(*wxBLACK, At(image, x0 - 6, y0 + side / 2)) << n << " " << s;
                 EXPECT_EQ(*wxBLACK, At(image, x0 + side + 4, y0 + side / 2)) << n << " " << s;
+                EXPECT_EQ(*wxBLACK, At(image, x0 - 2 + side / 2, y0 - 4)) << n << " " << s;
+                EXPECT_EQ(colour, At(image, x0 - 2 + side / 2, y0 - 3 + side)) << n << " " << s;
             }
         }
     }
