@@ -552,5 +552,18 @@ std::string NodeSimDevice::StateText() const
         }
         s += "\n";
     }
+    // Only the blocks written so far, as hex, so that a test can decode what arrived.
+    s += "softpatchWrites=" + std::to_string(m_SoftpatchWrites) + "\n";
+    for (const auto& [at, data] : m_Softpatch)
+    {
+        s += "softpatch" + std::to_string(at.first) + "." + std::to_string(at.second) + "=";
+        char hex[3];
+        for (const std::uint8_t b : data)
+        {
+            std::snprintf(hex, sizeof hex, "%02X", b);
+            s += hex;
+        }
+        s += "\n";
+    }
     return s;
 }

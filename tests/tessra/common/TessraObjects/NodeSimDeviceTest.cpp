@@ -157,6 +157,30 @@ TEST(NodeSimDevice, SettingsAreRefusedUntilThePasswordIsAccepted)
     EXPECT_EQ("Later", device.Name());
 }
 
+TEST(NodeSimDevice, StateTextShowsTheWrittenSoftpatchBlocksAsHex)
+{
+    NodeSimDevice device(*NodeSimModel::Find("ambry"), 4712, "Patch Node");
+    EXPECT_NE(std::string::npos, device.StateText().find("softpatchWrites=0\n"));
+    EXPECT_EQ(std::string::npos, device.StateText().find("softpatch7."));
+
+    ASSERT_TRUE(Accepted(device.Handle(PasswordCheck(""))));
+    auto write = SoftpatchWrite(7, 14);
+    write[521] = 0xA0; // the block's last byte: the line must carry all 512
+    ASSERT_EQ(1u, device.Handle(write).size());
+    const std::string text = device.StateText();
+    EXPECT_NE(std::string::npos, text.find("softpatchWrites=1\n"));
+    const std::string key = "softpatch7.14=";
+    const std::size_t at = text.find(key);
+    ASSERT_NE(std::string::npos, at);
+    const std::string hex = text.substr(at + key.size(), text.find('\n', at) - at - key.size());
+    EXPECT_EQ(std::string("55") + std::string(1020, '0') + "A0", hex);
+    // A block that was only read has no line.
+    auto read = SoftpatchWrite(7, 13);
+    read[7] = 0x33;
+    ASSERT_EQ(1u, device.Handle(read).size());
+    EXPECT_EQ(std::string::npos, device.StateText().find("softpatch7.13="));
+}
+
 TEST(NodeSimDevice, AnEmptyPasswordIsAcceptedOnlyWhenTheDeviceHasNone)
 {
     NodeSimDevice open(*NodeSimModel::Find("tolva"), 1, "Open");
