@@ -97,6 +97,26 @@ wxString tsImportCSV::AskAdjustmentSavePath(wxWindow* parent)
     return AskSavePath(parent);
 }
 
+wxString tsImportCSV::SaveAdjustment(wxWindow* parent, wxString& path,
+                                     const tsAdjustment& adjustment, tsImportKind kind)
+{
+    if (path.empty())
+    {
+        path = AskSavePath(parent);
+        if (path.empty())
+        {
+            return wxString();
+        }
+    }
+    if (!tsAdjustmentFile::Write(adjustment, kind, path))
+    {
+        kbShowMessage("Could not write the adjustment file " + path + ".", "Message",
+                      wxOK | wxCENTRE);
+        return wxString();
+    }
+    return path;
+}
+
 wxString tsImportCSV::UnknownStatus(tsCsvField field)
 {
     return kFields[static_cast<int>(field)].unknown;
@@ -216,25 +236,11 @@ void tsImportCSV::LoadAdjustmentFile(const wxString& path)
 
 wxString tsImportCSV::SaveAdjustmentFile()
 {
-    if (m_AdjustmentPath.empty())
-    {
-        m_AdjustmentPath = AskSavePath(this);
-        if (m_AdjustmentPath.empty())
-        {
-            return wxString();
-        }
-    }
     tsAdjustment out = m_Adjust;
     // What the controls show, also a count they refused to apply.
     out.skipFirst = m_SkipFirst->GetValue();
     out.skipLast = m_SkipLast->GetValue();
-    if (!tsAdjustmentFile::Write(out, tsImportKind::Csv, m_AdjustmentPath))
-    {
-        kbShowMessage("Could not write the adjustment file " + m_AdjustmentPath + ".", "Message",
-                      wxOK | wxCENTRE);
-        return wxString();
-    }
-    return m_AdjustmentPath;
+    return SaveAdjustment(this, m_AdjustmentPath, out, tsImportKind::Csv);
 }
 
 void tsImportCSV::LoadCsvFile(const wxString& path)

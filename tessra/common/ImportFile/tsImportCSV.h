@@ -102,6 +102,10 @@ public:
     static void SetSavePathAsker(PathAsker asker);
     /// The save question of every import's adjustment file ("adjust.adj" offered).
     static wxString AskAdjustmentSavePath(wxWindow* parent);
+    /// Writes adjustment of kind to path, asking for a path first when it is empty; a failed
+    /// write says so. The path written, or empty when nothing was.
+    static wxString SaveAdjustment(wxWindow* parent, wxString& path, const tsAdjustment& adjustment,
+                                   tsImportKind kind);
 
 private:
     void OnSeparator(wxCommandEvent& event);

@@ -186,16 +186,16 @@ tsImportMVR::tsImportMVR(const wxString& patchPath, const wxString& adjustmentPa
 
 wxString tsImportMVR::MakeFixtureKey(const wxXmlNode* fixture)
 {
-    wxString spec = MvrText(MvrChild(fixture, "GDTFSpec"));
-    if (spec.empty())
+    wxString gdtfFile = MvrText(MvrChild(fixture, "GDTFSpec"));
+    if (gdtfFile.empty())
     {
-        spec = fixture->GetAttribute("name", wxString());
+        gdtfFile = fixture->GetAttribute("name", wxString());
     }
-    else if (!spec.EndsWith(".gdtf"))
+    else if (!gdtfFile.EndsWith(".gdtf"))
     {
-        spec += ".gdtf";
+        gdtfFile += ".gdtf";
     }
-    return spec + " [" + MvrText(MvrChild(fixture, "GDTFMode")) + "]";
+    return gdtfFile + " [" + MvrText(MvrChild(fixture, "GDTFMode")) + "]";
 }
 
 std::vector<const wxXmlNode*> tsImportMVR::SceneFixtures(const wxXmlNode* root)
@@ -593,14 +593,6 @@ tsMvrReport tsImportMVR::Import()
 
 wxString tsImportMVR::SaveAdjustmentFile()
 {
-    if (m_AdjustmentPath.empty())
-    {
-        m_AdjustmentPath = tsImportCSV::AskAdjustmentSavePath(nullptr);
-        if (m_AdjustmentPath.empty())
-        {
-            return wxString();
-        }
-    }
     tsAdjustment out;
     for (size_t i = 0; i < m_FixtureKeys.size() && i < m_Targets.size(); ++i)
     {
@@ -620,11 +612,5 @@ wxString tsImportMVR::SaveAdjustmentFile()
             out.fixtureAliases.push_back(alias);
         }
     }
-    if (!tsAdjustmentFile::Write(out, tsImportKind::Mvr, m_AdjustmentPath))
-    {
-        kbShowMessage("Could not write the adjustment file " + m_AdjustmentPath + ".", "Message",
-                      wxOK | wxCENTRE);
-        return wxString();
-    }
-    return m_AdjustmentPath;
+    return tsImportCSV::SaveAdjustment(nullptr, m_AdjustmentPath, out, tsImportKind::Mvr);
 }

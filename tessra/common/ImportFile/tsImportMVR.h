@@ -2,7 +2,7 @@
 // The MVR scene import: an MVR file is a zip archive with the scene description
 // "GeneralSceneDescription.xml" at its root and the GDTF files of the fixture types it uses.
 // A run copies the GDTF files into the library, keys the scene's fixture types as
-// "Spec.gdtf [Mode]", lets the aliases and the fixture picker match them to library fixtures,
+// "<file>.gdtf [Mode]", lets the aliases and the fixture picker match them to library fixtures,
 // and makes or updates (by "MVR UID") one fixture of the show per fixture element. The archive
 // is unpacked into a private work folder, which goes again on every path. User-interface
 // thread only.
@@ -59,7 +59,7 @@ public:
     /// when there is none); the path written, or empty.
     wxString SaveAdjustmentFile();
 
-    /// "Spec.gdtf [Mode]"; the element's name stands in for a missing spec.
+    /// "<GDTF file> [Mode]"; the element's name stands in for a missing GDTF file name.
     static wxString MakeFixtureKey(const wxXmlNode* fixture);
     /// The scene's fixture elements in document order, group objects walked in place; none
     /// for a document that is no scene.

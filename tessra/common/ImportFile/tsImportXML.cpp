@@ -240,19 +240,5 @@ void tsImportXML::LoadAdjustmentFile(const wxString& path)
 
 wxString tsImportXML::SaveAdjustmentFile()
 {
-    if (m_AdjustmentPath.empty())
-    {
-        m_AdjustmentPath = tsImportCSV::AskAdjustmentSavePath(this);
-        if (m_AdjustmentPath.empty())
-        {
-            return wxString();
-        }
-    }
-    if (!tsAdjustmentFile::Write(m_Adjust, tsImportKind::Xml, m_AdjustmentPath))
-    {
-        kbShowMessage("Could not write the adjustment file " + m_AdjustmentPath + ".", "Message",
-                      wxOK | wxCENTRE);
-        return wxString();
-    }
-    return m_AdjustmentPath;
+    return tsImportCSV::SaveAdjustment(this, m_AdjustmentPath, m_Adjust, tsImportKind::Xml);
 }
