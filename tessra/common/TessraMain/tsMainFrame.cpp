@@ -265,6 +265,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     InstallNetworkCommands();
     m_NetworkStarted = true;
     Bind(wxEVT_TIMER, &tsMainFrame::OnTimer, this, MainTimerId);
+    m_RequestSliceTimer.Bind(wxEVT_TIMER, [this](wxTimerEvent&) { TakeUniverseRequests(); });
     m_Tick.Start(DisplayIndex(), static_cast<int>(wxDisplay::GetCount()));
     m_Timer.Start(tsMainTick::IntervalMs, wxTIMER_CONTINUOUS);
     m_Network.Maker()->SetBlocked(false);
@@ -285,6 +286,7 @@ tsMainFrame::~tsMainFrame()
     ReleaseSceneAndToolHooks();
     ReleaseImportServices();
     m_Timer.Stop();
+    m_RequestSliceTimer.Stop();
     m_Network.StopThreads();
     // The nodes and groups go with the pool below: nothing hands overrides or asks names now.
     tsUniverseServices services = tsUniverse::Services();
@@ -404,8 +406,8 @@ void tsMainFrame::CreateObjectLists()
     gObjectPool->AddReference(gNetworkItemList);
     // The receive threads find universes through the list, under its lock.
     m_UniverseDirectory = std::make_unique<tsUniverseListDirectory>(
-        gUniverseList->GetObjects(), [] { gUniverseList->Lock(); },
-        [] { gUniverseList->Unlock(); });
+        gUniverseList->GetObjects(), [] { gUniverseList->Lock(); }, [] { gUniverseList->Unlock(); },
+        [] { return gUniverseList->GetChangeCount(); });
     tsUniverse::SetShowUniverses(&gUniverseList->GetObjects());
     InstallUniverseServices();
     InstallNetworkItemServices();
@@ -1080,9 +1082,17 @@ void tsMainFrame::OnRequestUniverse(tsRequestUniverseEvent& event)
         HandleUniverseRequest(event.GetUniverse(), event.GetUniverseType());
         return;
     }
+    TakeUniverseRequests();
+}
+
+void tsMainFrame::TakeUniverseRequests()
+{
     // The receive threads' queue, a slice at a time: between slices the toolkit serves the
-    // web remote and the window, however many universe numbers a flood brings.
-    constexpr std::size_t Slice = 64;
+    // web remote and the window, however many universe numbers a flood brings. The next
+    // slice waits for a timer, not a posted event: posted events are all handled before the
+    // main loop looks at its sockets again, so a chain of them would keep the web remote
+    // waiting for the whole flood.
+    constexpr std::size_t Slice = 8;
     const auto start = std::chrono::steady_clock::now();
     for (;;)
     {
@@ -1095,9 +1105,9 @@ void tsMainFrame::OnRequestUniverse(tsRequestUniverseEvent& event)
         {
             return;
         }
-        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(20))
+        if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(5))
         {
-            m_ReceiverEvents.PostWake();
+            m_RequestSliceTimer.StartOnce(1);
             return;
         }
     }

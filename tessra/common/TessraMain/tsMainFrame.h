@@ -250,6 +250,7 @@ public:
     // Receiver events
     void OnRequestUniverse(tsRequestUniverseEvent& event);
     void HandleUniverseRequest(int number, int type);
+    void TakeUniverseRequests();
     void OnArtPollReply(tsArtPollReplyEvent& event);
 
 private:
@@ -331,6 +332,8 @@ private:
     std::unique_ptr<tsUpdateSocket> m_UpdateSocket;
     int m_LayoutsApplied = 0;
     wxTimer m_Timer;
+    // Continues a flood's universe requests once the main loop has had its turn.
+    wxTimer m_RequestSliceTimer;
     tsMainTick m_Tick;
     tsDescriptorWatch m_DescriptorWatch;
     /// While the pool's objects tick: the network items, collected at the first lookup.

@@ -79,6 +79,7 @@ void tsSingleTypeList::Unlock()
         auto change = std::move(m_Deferred.front());
         m_Deferred.pop_front();
         change();
+        m_Changes.fetch_add(1, std::memory_order_release);
     }
     m_Holder = std::thread::id();
     m_Lock.unlock();
@@ -96,6 +97,7 @@ void tsSingleTypeList::Change(std::function<void()> change)
     }
     Locker lock(*this);
     change();
+    m_Changes.fetch_add(1, std::memory_order_release);
 }
 
 void tsSingleTypeList::OnPoolChanged(wxCommandEvent& event)

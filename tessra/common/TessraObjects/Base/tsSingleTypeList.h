@@ -8,6 +8,7 @@
 // while the same thread holds the lock is deferred until that thread unlocks: the list never
 // changes unlocked.
 #include <atomic>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <mutex>
@@ -39,6 +40,9 @@ public:
     bool Contains(const kbObjectWithProperties* object) const;
     const wxString& GetKind() const { return m_Kind; }
     bool IsFrozen() const { return m_UpdateFrozen; }
+    /// Counts the changes applied to the list; read under the lock, it tells a reader on
+    /// another thread whether what it derived from the list is still current.
+    std::uint64_t GetChangeCount() const { return m_Changes.load(std::memory_order_acquire); }
 
     /// Applies one pool change (kbEVT_POOL_CHANGED).
     void OnPoolChanged(wxCommandEvent& event);
@@ -75,6 +79,7 @@ private:
     void OnPoolDeleted(wxCommandEvent& event);
 
     kbObjectWithPropertiesPool m_Objects;
+    std::atomic<std::uint64_t> m_Changes{0};
     std::mutex m_Lock;
     std::atomic<std::thread::id> m_Holder{};
     std::deque<std::function<void()>> m_Deferred;

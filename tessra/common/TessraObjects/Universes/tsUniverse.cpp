@@ -197,10 +197,26 @@ void tsUniverse::InitProperties(bool enableLogging, std::uint32_t minimumLogTime
     m_IdDisplayOffset = m_HexAtCreation ? 0 : 1;
 }
 
+namespace
+{
+std::atomic<std::uint64_t> gUniverseKeyChanges{0};
+} // namespace
+
+std::uint64_t tsUniverse::KeyChangeCount()
+{
+    return gUniverseKeyChanges.load(std::memory_order_acquire);
+}
+
 void tsUniverse::SyncKey()
 {
-    m_KeyType.store(GetUniverseType());
-    m_KeyNumber.store(GetId());
+    const int type = GetUniverseType();
+    const std::uint32_t number = GetId();
+    const bool typeChanged = m_KeyType.exchange(type) != type;
+    const bool numberChanged = m_KeyNumber.exchange(number) != number;
+    if (typeChanged || numberChanged)
+    {
+        gUniverseKeyChanges.fetch_add(1, std::memory_order_release);
+    }
 }
 
 void tsUniverse::SetUniverseNumber(std::uint32_t number)
@@ -624,9 +640,12 @@ tsUniverse* tsUniverse::FindOrCreate(int number, int type)
                 {
                     return;
                 }
-                for (kbObjectWithProperties* object : pool->GetObjects())
+                // From the end: the universe was appended, and a flood makes thousands of
+                // them in a row, each notice walking the whole pool from the front otherwise.
+                const kbObjectWithPropertiesPool& objects = pool->GetObjects();
+                for (auto it = objects.rbegin(); it != objects.rend(); ++it)
                 {
-                    auto* pooled = dynamic_cast<tsUniverse*>(object);
+                    auto* pooled = dynamic_cast<tsUniverse*>(*it);
                     if (pooled != nullptr && pooled->GetSerial() == serial)
                     {
                         pool->SendEvent(kbEVT_POOL_CHANGED, pooled, kbPOOL_OBJECT_ADDED);

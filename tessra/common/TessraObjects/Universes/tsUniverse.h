@@ -85,6 +85,12 @@ public:
     void SetUniverseType(int type);
     /// Any thread: the type and number as the receive threads look them up.
     bool Matches(std::uint32_t number, tsUniverseType type) const;
+    /// Counts the changes of any universe's receive key (number or type), on every thread's
+    /// view; lookups built from the keys compare it to know that they are still current.
+    static std::uint64_t KeyChangeCount();
+    /// The key that Matches compares (any thread).
+    std::uint32_t ReceiveKeyNumber() const { return m_KeyNumber.load(std::memory_order_relaxed); }
+    int ReceiveKeyType() const { return m_KeyType.load(std::memory_order_relaxed); }
     /// "s5", "a0A" (always hexadecimal), "n3"; empty for another type.
     wxString GetShortcutText() const;
     std::uint16_t GetUniverseCode() const;

@@ -101,11 +101,28 @@ protected:
         return pred();
     }
 
+    /// Add, counted as a change of the list, as the show's list counts its changes.
+    tsUniverse* AddCounted(int type, std::uint32_t number)
+    {
+        tsUniverse* u = Add(type, number);
+        ++listChanges;
+        return u;
+    }
+    void RemoveCounted(tsUniverse* u)
+    {
+        std::lock_guard lock(listLock);
+        list.erase(std::find(list.begin(), list.end(), u));
+        ++listChanges;
+    }
+
     kbPool pool;
     kbObjectWithPropertiesPool list;
     std::mutex listLock;
     tsUniverseListDirectory directory{list, [this] { listLock.lock(); },
                                       [this] { listLock.unlock(); }};
+    std::uint64_t listChanges = 0;
+    tsUniverseListDirectory indexed{list, [this] { listLock.lock(); },
+                                    [this] { listLock.unlock(); }, [this] { return listChanges; }};
 };
 
 TEST_F(UniverseDirectory, FindMatchesTypeAndNumberAndSkipsViewUniverses)
@@ -123,6 +140,63 @@ TEST_F(UniverseDirectory, FindMatchesTypeAndNumberAndSkipsViewUniverses)
     EXPECT_EQ(art, tsUniverse::Find(5, tsUniverseTypes::ArtNet));
     EXPECT_EQ(nullptr, tsUniverse::Find(-1, tsUniverseTypes::ArtNet));
     EXPECT_EQ(nullptr, tsUniverse::Find(5, -1));
+}
+
+TEST_F(UniverseDirectory, IndexedFindFollowsTheListAndEveryRenumbering)
+{
+    tsUniverse* art = AddCounted(tsUniverseTypes::ArtNet, 5);
+    tsUniverse* first = AddCounted(tsUniverseTypes::Sacn, 7);
+    tsUniverse* second = AddCounted(tsUniverseTypes::Sacn, 7);
+    tsUniverse view{tsUniverse::ViewUniverse{}};
+    view.SetUniverseNumber(9);
+    list.push_back(&view);
+    ++listChanges;
+    EXPECT_EQ(art, indexed.Find(5, tsUniverseType::ArtNet));
+    EXPECT_EQ(first, indexed.Find(7, tsUniverseType::Sacn)); // the first in list order
+    EXPECT_EQ(nullptr, indexed.Find(7, tsUniverseType::ArtNet));
+    EXPECT_EQ(nullptr, indexed.Find(9, tsUniverseType::ArtNet));
+    // A number changed in the grid moves the universe without any change of the list.
+    art->SetUniverseNumber(6);
+    EXPECT_EQ(nullptr, indexed.Find(5, tsUniverseType::ArtNet));
+    EXPECT_EQ(art, indexed.Find(6, tsUniverseType::ArtNet));
+    art->SetUniverseType(tsUniverseTypes::Veldcast);
+    EXPECT_EQ(nullptr, indexed.Find(6, tsUniverseType::ArtNet));
+    EXPECT_EQ(art, indexed.Find(6, tsUniverseType::Veldcast));
+    // A universe out of the list is never handed out again, even while its object lives.
+    RemoveCounted(first);
+    EXPECT_EQ(second, indexed.Find(7, tsUniverseType::Sacn));
+    RemoveCounted(second);
+    EXPECT_EQ(nullptr, indexed.Find(7, tsUniverseType::Sacn));
+    list.pop_back();
+    ++listChanges;
+    pool.Remove(first, false);
+    pool.Remove(second, false);
+    delete first;
+    delete second;
+}
+
+TEST_F(UniverseDirectory, AFloodOfUnknownNumbersBuildsTheIndexOnce)
+{
+    std::vector<tsUniverse*> made;
+    for (std::uint32_t n = 1; n <= 2000; ++n)
+    {
+        made.push_back(AddCounted(tsUniverseTypes::Sacn, n));
+    }
+    ASSERT_EQ(made[0], indexed.Find(1, tsUniverseType::Sacn));
+    const std::uint64_t builds = indexed.GetIndexBuilds();
+    for (std::uint32_t n = 2001; n <= 22000; ++n)
+    {
+        ASSERT_EQ(nullptr, indexed.Find(n, tsUniverseType::Sacn));
+    }
+    for (std::uint32_t n = 1; n <= 2000; ++n)
+    {
+        ASSERT_EQ(made[n - 1], indexed.Find(n, tsUniverseType::Sacn));
+    }
+    EXPECT_EQ(builds, indexed.GetIndexBuilds());
+    // A universe made for one of those numbers is found by the next packet.
+    tsUniverse* late = AddCounted(tsUniverseTypes::Sacn, 2001);
+    EXPECT_EQ(late, indexed.Find(2001, tsUniverseType::Sacn));
+    EXPECT_EQ(builds + 1, indexed.GetIndexBuilds());
 }
 
 TEST_F(UniverseDirectory, ArtNetThreadWritesIntoTheRightUniverse)
