@@ -17,6 +17,45 @@
 #include "Object/kbObject.h"
 #include "platform/ResourceLocator.h"
 
+// The rows as the list asks for them; the log owns them.
+class tsLogList final : public wxListCtrl
+{
+public:
+    tsLogList(wxWindow* parent, const std::deque<tsLogRow>& rows)
+        : wxListCtrl(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                     wxLC_REPORT | wxLC_VIRTUAL | wxNO_BORDER, wxDefaultValidator, "listCtrl"),
+          m_Rows(rows)
+    {
+        m_Attr.SetTextColour(::GetTextColour());
+    }
+
+    wxString OnGetItemText(long item, long column) const override
+    {
+        if (item < 0 || static_cast<std::size_t>(item) >= m_Rows.size())
+        {
+            return wxString();
+        }
+        const tsLogRow& row = m_Rows[static_cast<std::size_t>(item)];
+        switch (column)
+        {
+        case 0:
+            return row.message;
+        case 1:
+            return row.sender;
+        case 2:
+            return row.type;
+        default:
+            return row.time;
+        }
+    }
+
+    wxItemAttr* OnGetItemAttr(long) const override { return &m_Attr; }
+
+private:
+    const std::deque<tsLogRow>& m_Rows;
+    mutable wxItemAttr m_Attr;
+};
+
 wxIMPLEMENT_DYNAMIC_CLASS(tsLog, wxPanel);
 
 tsLog::tsLog() = default;
@@ -33,8 +72,7 @@ void tsLog::Build()
 {
     SetDarkBackground(this);
     SetTextForeground(this);
-    m_List = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                            wxLC_REPORT | wxNO_BORDER, wxDefaultValidator, "listCtrl");
+    m_List = new tsLogList(this, m_Rows);
     m_List->SetBackgroundColour(::GetBackgroundColour());
     m_List->SetForegroundColour(::GetTextColour());
     m_List->AppendColumn(_("Message"), wxLIST_FORMAT_LEFT, 200);
@@ -122,11 +160,12 @@ void tsLog::AddRows(const std::vector<tsLogRow>& rows, bool alert)
     {
         // The developer trace carries the log too, for whoever runs the program without a view.
         DebugPrint("Log: " + row.message + "\n");
-        const long index = m_List->InsertItem(0, row.message);
-        m_List->SetItem(index, 1, row.sender);
-        m_List->SetItem(index, 2, row.type);
-        m_List->SetItem(index, 3, row.time);
-        m_List->SetItemTextColour(index, ::GetTextColour());
+        m_Rows.push_front(row);
+    }
+    if (!rows.empty())
+    {
+        m_List->SetItemCount(static_cast<long>(m_Rows.size()));
+        m_List->Refresh();
     }
     if (alert && m_SoundEnabled && m_SoundEnabled())
     {
@@ -140,18 +179,23 @@ void tsLog::AddRows(const std::vector<tsLogRow>& rows, bool alert)
 
 void tsLog::Clear()
 {
-    m_List->DeleteAllItems();
+    m_Rows.clear();
+    m_List->SetItemCount(0);
+    m_List->Refresh();
 }
 
 int tsLog::RowCount() const
 {
-    return m_List->GetItemCount();
+    return static_cast<int>(m_Rows.size());
 }
 
 tsLogRow tsLog::Row(int index) const
 {
-    return {m_List->GetItemText(index, 0), m_List->GetItemText(index, 1),
-            m_List->GetItemText(index, 2), m_List->GetItemText(index, 3)};
+    if (index < 0 || static_cast<std::size_t>(index) >= m_Rows.size())
+    {
+        return {};
+    }
+    return m_Rows[static_cast<std::size_t>(index)];
 }
 
 bool tsLog::ExportTo(const wxString& path) const

@@ -2,6 +2,7 @@
 // The application log pane: one list of rows, newest first, with Clear and Export in its
 // context menu. The main window owns it (as a child window) and publishes it as gLog.
 // AddMessage may be called from any thread; everything else on the user-interface thread.
+#include <deque>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -11,7 +12,7 @@
 #include "TessraMain/tsLogText.h"
 #include "platform/HookSlot.h"
 
-class wxListCtrl;
+class tsLogList;
 class wxSound;
 class wxContextMenuEvent;
 class kbObjectWithProperties;
@@ -58,7 +59,10 @@ private:
     void OnContextMenu(wxContextMenuEvent& event);
     void OnExport(wxCommandEvent& event);
 
-    wxListCtrl* m_List = nullptr;
+    // Newest first. The list shows them without copies (a virtual list): a burst of thousands
+    // of lines, every universe of a flood going offline at once, costs no row insertions.
+    std::deque<tsLogRow> m_Rows;
+    tsLogList* m_List = nullptr;
     std::unique_ptr<wxSound> m_Sound;
     std::function<bool()> m_SoundEnabled;
     platform::HookSlot m_SoundSlot{"tsLog::SoundEnabled", [this] { return bool(m_SoundEnabled); }};
