@@ -25,9 +25,7 @@ lab_display
 
 mkdir -p "$home/.config/VEK lighting" "$home/.local"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<Tessra version="4.0"/>\n' >"$show"
-# The lab has no sound device: with the log's alert sound on, the web remote stops being
-# served after the first alert (a fault of the sound path, kept apart from this test).
-printf 'LastShow=%s\nUseLogSound=0\n' "$show" >"$home/.config/VEK lighting/Tessrav4.conf"
+printf 'LastShow=%s\n' "$show" >"$home/.config/VEK lighting/Tessrav4.conf"
 lab_tessra LC_ALL=C.UTF-8 LANG=C.UTF-8
 main=$(window "^Tessra v4 by VEK lighting") || die "no main window"
 main=$(window "^Tessra v4 by VEK lighting - flood$" 25) || die "the empty show did not load"
