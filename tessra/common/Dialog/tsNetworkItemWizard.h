@@ -125,6 +125,7 @@ private:
     kbPool* m_Pool;
     bool m_ReplaceMode;
     bool m_SubPageBuilt = false;
+    bool m_BaseNameTaken = false;
     tsNetworkItem* m_CurrentModel = nullptr;
     /// False once the current model was handed to a caller or a switch.
     bool m_OwnsCurrentModel = false;

@@ -103,10 +103,12 @@ void tsNetworkItemWizard::ResolveFirstUniverse(int& number, int& type) const
 
 tsNetworkItem* tsNetworkItemWizard::CreateItems(int index)
 {
-    if (m_BaseName.empty() && m_CurrentModel != nullptr)
+    // Taken once per run: a later call would find the first item's numbered name.
+    if (!m_BaseNameTaken && m_BaseName.empty() && m_CurrentModel != nullptr)
     {
         m_BaseName = m_CurrentModel->GetName();
     }
+    m_BaseNameTaken = true;
     if (index < 0 || index >= m_ItemCount)
     {
         return nullptr;
