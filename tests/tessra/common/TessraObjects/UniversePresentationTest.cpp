@@ -31,6 +31,8 @@ class UniversePresentation : public UniverseTest
 protected:
     void SetUp() override
     {
+        // The toolkit starts its windowing side before anything else, or not at all.
+        m_Gui = testing_support::EnsureWxGui(&m_Why);
         UniverseTest::SetUp();
         gSettings.LogEnable = false;
         m_SavedScale = gScaleFactor;
@@ -67,6 +69,8 @@ protected:
     }
 
     float m_SavedScale = 1.0F;
+    bool m_Gui = false;
+    std::string m_Why;
 };
 
 TEST_F(UniversePresentation, ListCellsAndReportRowsFollowTheType)
@@ -154,10 +158,9 @@ TEST_F(UniversePresentation, MenuEntryAndViewOpenTheViewOnTheTabPanel)
     u->OpenView();
     EXPECT_TRUE(opened.empty());
 
-    std::string why;
-    if (!testing_support::EnsureWxGui(&why))
+    if (!m_Gui)
     {
-        GTEST_SKIP() << why;
+        GTEST_SKIP() << m_Why;
     }
     auto* frame = new wxFrame(nullptr, wxID_ANY, "tab panel");
     panel = frame;
@@ -176,10 +179,9 @@ TEST_F(UniversePresentation, MenuEntryAndViewOpenTheViewOnTheTabPanel)
 
 TEST_F(UniversePresentation, TreeItemShowsTheNameAndTheStatusPicture)
 {
-    std::string why;
-    if (!testing_support::EnsureWxGui(&why))
+    if (!m_Gui)
     {
-        GTEST_SKIP() << why;
+        GTEST_SKIP() << m_Why;
     }
     auto* frame = new wxFrame(nullptr, wxID_ANY, "tree");
     auto* tree = new wxTreeCtrl(frame, wxID_ANY);
@@ -207,10 +209,9 @@ TEST_F(UniversePresentation, TreeItemShowsTheNameAndTheStatusPicture)
 
 TEST_F(UniversePresentation, DetailsAtThreeScalesWithTwoSendersAndAnOverride)
 {
-    std::string why;
-    if (!testing_support::EnsureWxGui(&why))
+    if (!m_Gui)
     {
-        GTEST_SKIP() << why;
+        GTEST_SKIP() << m_Why;
     }
     auto u = Make(tsUniverseTypes::Sacn, 1, "Stage");
     auto* tag = dynamic_cast<kbColorProperty*>(u->FindProperty("GenericUniverse Color"));
