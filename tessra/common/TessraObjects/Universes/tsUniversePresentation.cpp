@@ -6,6 +6,7 @@
 #include <wx/treectrl.h>
 #include <wx/window.h>
 
+#include "PropertyGridBaseClasses/kbPrintPoolTable.h"
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Base/tsTreeItemData.h"
 #include "TessraObjects/Universes/tsUniverse.h"
@@ -90,7 +91,8 @@ wxString tsUniverse::GetHtmlHeader()
 
 wxString tsUniverse::GetHtmlRow()
 {
-    wxString row = "<tr><td>" + GetName();
+    // A name is the user's text, not markup of the report.
+    wxString row = "<tr><td>" + kbHtmlEscape(GetName());
     switch (GetUniverseType())
     {
     case 1:

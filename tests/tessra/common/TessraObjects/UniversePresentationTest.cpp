@@ -111,6 +111,9 @@ TEST_F(UniversePresentation, ListCellsAndReportRowsFollowTheType)
         EXPECT_EQ(description.GetText(), "Universe");
         EXPECT_EQ(description.GetImage(), -7) << "only the ID column has a picture";
     }
+    auto marked = Make(tsUniverseTypes::Sacn, 2, "<b>A&B</b>");
+    EXPECT_EQ(marked->GetHtmlRow(),
+              "<tr><td>&lt;b&gt;A&amp;B&lt;/b&gt;</td><td>sACN</td><td>2</td></tr>\n");
     auto u = Make(tsUniverseTypes::Sacn, 1, "Main");
     EXPECT_EQ(u->GetHtmlHeader(), "<b>Universes</b>\n<p align=\"center\">\n<table width=\"100%\">\n"
                                   "<tr><td><b>Name</b></td><td><b>Type</b></td><td><b>ID</b></td>"
