@@ -6,7 +6,9 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/timer.h>
 #include <wx/radiobox.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
@@ -42,6 +44,44 @@ const char* const Count = "Number of items";
 const char* const Macro = "Macro";
 const char* const First = "First Universe";
 const char* const Name = "Node Name";
+
+/// Drives the wizard that a modal run shows: presses Next (Finish on the last page) on each
+/// page, or Cancel on the first; gives up after a few seconds so a test cannot hang.
+class WizardDriver : public wxTimer
+{
+public:
+    explicit WizardDriver(bool cancel) : m_Cancel(cancel) { Start(100); }
+    void Notify() override
+    {
+        tsNetworkItemWizard* wizard = nullptr;
+        for (wxWindow* window : wxTopLevelWindows)
+        {
+            if (auto* w = dynamic_cast<tsNetworkItemWizard*>(window); w != nullptr && w->IsShown())
+            {
+                wizard = w;
+            }
+        }
+        if (wizard == nullptr || ++m_Turns > 50)
+        {
+            return;
+        }
+        title = wizard->GetTitle().ToStdString();
+        auto* page = dynamic_cast<kbWizardPage*>(wizard->GetCurrentPage());
+        if (m_Cancel || m_Turns > 40 || page == nullptr)
+        {
+            testing_support::ClickButton(wizard, wxID_CANCEL);
+            return;
+        }
+        ++pages;
+        page->PressNext();
+    }
+    std::string title;
+    int pages = 0;
+
+private:
+    bool m_Cancel;
+    int m_Turns = 0;
+};
 
 class NetworkItemWizardTest : public testing_support::WxFrameTest
 {
@@ -456,6 +496,41 @@ TEST_F(NetworkItemWizardTest, ReplaceModeNamesNothingAndHandsTheModelOver)
     EXPECT_EQ(m_Wizard->TakeCurrentModel(), nullptr) << "handed over once";
     CloseWizard(); // and not deleted with the wizard
     EXPECT_EQ(taken->GetItemType(), "VEK Tessra nodeosmer");
+}
+
+TEST_F(NetworkItemWizardTest, RunsAsTheProgramStartsThem)
+{
+    gSettings.DefaultNodeChoice = 8; // Osmer: ID shown, presets
+    {
+        // Replace: the model page alone, under the caller's title; the new device after OK.
+        WizardDriver driver(false);
+        std::unique_ptr<tsNetworkItem> replacement =
+            tsNetworkItemWizard::RunReplace(m_Frame, "Replace Node", &m_Pool);
+        ASSERT_NE(replacement, nullptr);
+        EXPECT_EQ(replacement->GetItemType(), "VEK Tessra nodeosmer");
+        EXPECT_EQ(driver.title, "Replace Node");
+        EXPECT_EQ(driver.pages, 1);
+    }
+    {
+        WizardDriver driver(true);
+        EXPECT_EQ(tsNetworkItemWizard::RunReplace(m_Frame, "", &m_Pool), nullptr);
+        EXPECT_EQ(driver.title, "Add Network Item");
+    }
+    {
+        // Add: model, Node ID, count, macro, name; one item after Finish.
+        WizardDriver driver(false);
+        auto items = tsNetworkItemWizard::RunAdd(m_Frame, &m_Pool);
+        ASSERT_EQ(items.size(), 1u);
+        EXPECT_EQ(items[0]->GetItemType(), "VEK Tessra nodeosmer");
+        EXPECT_EQ(items[0]->GetName(), "Tessra nodeosmer");
+        EXPECT_EQ(items[0]->GetId(), 1u);
+        EXPECT_EQ(driver.pages, 5);
+    }
+    {
+        WizardDriver driver(true);
+        EXPECT_TRUE(tsNetworkItemWizard::RunAdd(m_Frame, &m_Pool).empty()) << "cancelled";
+    }
+    testing_support::PumpEvents(50);
 }
 
 TEST_F(NetworkItemWizardTest, ItemsAreNumberedFromTheFirstIdAndShareTheFirstUniverse)
