@@ -276,5 +276,25 @@ TEST_F(UniversePresentation, DetailsAtThreeScalesWithTwoSendersAndAnOverride)
     EXPECT_EQ(at(empty, barX(1), base - 1), wxColour(150, 150, 150));
     EXPECT_EQ(at(empty, 24, 4), wxColour(0, 0, 200));
 }
+TEST_F(UniversePresentation, ALostUniverseShowsItsRedDotAndNoPanelCloseUp)
+{
+    if (!m_Gui)
+    {
+        GTEST_SKIP() << m_Why;
+    }
+    auto u = Make(tsUniverseTypes::Sacn, 1, "Stage");
+    Receive(*u, {A}, 255);
+    for (int s = 0; s < 20 && u->GetStatus() != tsUniverse::StatusLost; ++s)
+    {
+        clock.Advance(1000);
+        Second(*u);
+    }
+    ASSERT_EQ(u->GetStatus(), tsUniverse::StatusLost);
+    const wxImage image = drawing_kit::Render(
+        60, 60, [&](wxGraphicsContext* gc) { u->DrawObjectDetails(gc, 0.01F, true); });
+    EXPECT_EQ(drawing_kit::At(image, 22, 22), wxColour(177, 0, 0)) << "the red dot";
+    EXPECT_EQ(drawing_kit::At(image, 24, 4), wxColour(0, 0, 0)) << "no name tag";
+    EXPECT_EQ(drawing_kit::At(image, 4, 13), wxColour(0, 0, 0)) << "no channel panel";
+}
 } // namespace
 } // namespace objects_universe_presentation_test
