@@ -56,28 +56,41 @@ constexpr int kNrkOffset = 22;
 constexpr int kTarnBeamOffset = 24;
 
 const char* const kMakerModels[tsNetworkItemWizard::MakerModelCount] = {
-    "VEK Tessra Wrenlet",        "VEK Tessra Node Pell",       "VEK Tessra Node Corrin",
-    "VEK Tessra Node Amsel",     "VEK Tessra Node Veshel",     "VEK Tessra Node Brisco",
-    "VEK Tessra Node Tolva",     "VEK Tessra Node Quenby",     "VEK Tessra NodeZel Ambry",
-    "VEK Tessra Node Osmer",     "VEK Tessra NodeKip Varro",   "VEK Tessra Node Haskel/k",
-    "_dummy_",                   "_dummy_",                    "VEK Tessra SwitchZel Aster",
-    "VEK Tessra Switchmarl Tamo", "VEK Tessra SwitchZel Bryn", "VEK Tessra Switchmarl Pim",
-    "_dummy_",                   "_dummy_",                    "VEK PlayVaultZel",
+    "VEK Tessra Wrenlet",
+    "VEK Tessra Node Pell",
+    "VEK Tessra Node Corrin",
+    "VEK Tessra Node Amsel",
+    "VEK Tessra Node Veshel",
+    "VEK Tessra Node Brisco",
+    "VEK Tessra Node Tolva",
+    "VEK Tessra Node Quenby",
+    "VEK Tessra NodeZel Ambry",
+    "VEK Tessra Node Osmer",
+    "VEK Tessra NodeKip Varro",
+    "VEK Tessra Node Haskel/k",
+    "_dummy_",
+    "_dummy_",
+    "VEK Tessra SwitchZel Aster",
+    "VEK Tessra Switchmarl Tamo",
+    "VEK Tessra SwitchZel Bryn",
+    "VEK Tessra Switchmarl Pim",
+    "_dummy_",
+    "_dummy_",
+    "VEK PlayVaultZel",
     "VEK PlayVault Orla",
 };
 
 const char* const kNrkModels[] = {"NRK Corvan Vireo", "NRK Corvan Gorran/Ledwin"};
 
 const char* const kTarnBeamModels[] = {
-    "Tarn-Beam Networking Node Sorrel Port",         "Tarn-Beam Networking Node Rheolink",
-    "Tarn-Beam Networking Node Bracken Port",        "Tarn-Beam Networking Node Bracken Port DIN",
+    "Tarn-Beam Networking Node Sorrel Port",           "Tarn-Beam Networking Node Rheolink",
+    "Tarn-Beam Networking Node Bracken Port",          "Tarn-Beam Networking Node Bracken Port DIN",
     "Tarn-Beam Networking Node Bracken Port Embedded", "Tarn-Beam Networking Node Dunlin Port",
 };
 
 // The names the Tarn-Beam models are given instead of one derived from their type.
 const char* const kTarnBeamNames[] = {
-    "Node Sorrel Port",      "Rheolink",
-    "Node Bracken Port",     "Node Bracken Port DIN",
+    "Node Sorrel Port",           "Rheolink",         "Node Bracken Port", "Node Bracken Port DIN",
     "Node Bracken Port Embedded", "Node Dunlin Port",
 };
 
@@ -85,33 +98,60 @@ tsNetworkItem* NewModel(int number)
 {
     switch (number)
     {
-    case 0: return new tsVEKNodeAmselWrenlet();
-    case 1: return new tsVEKNodePell();
-    case 2: return new tsVEKNodeCorrin();
-    case 3: return new tsVEKNodeAmsel();
-    case 4: return new tsVEKNodeVeshel();
-    case 5: return new tsVEKNodeBrisco();
-    case 6: return new tsVEKNodeTolva();
-    case 7: return new tsVEKNodeQuenby();
-    case 8: return new tsVEKNodeAmbryZel();
-    case 9: return new tsVEKNodeOsmer();
-    case 10: return new tsVEKNodeKipVarro();
-    case 11: return new tsVEKNodeHaskel();
-    case 14: return new tsVEKSwitchAsterZel();
-    case 15: return new tsVEKSwitchTamo();
-    case 16: return new tsVEKSwitchBrynZel();
-    case 17: return new tsVEKSwitchPim();
-    case 20: return new tsVEKPlayvualtZel();
-    case 21: return new tsVEKPlayVaultOrla();
-    case 22: return new tsNRKNodeVireo();
-    case 23: return new tsNRKNodeGorran();
-    case 24: return new tsColtanNodeSorrel();
-    case 25: return new tsColtanNodeRheolink();
-    case 26: return new tsColtanNodeBracken();
-    case 27: return new tsColtanNodeBrackendin();
-    case 28: return new tsColtanNodeBrackenemb();
-    case 29: return new tsColtanNodeDunlin();
-    default: return nullptr; // the placeholders and anything past the lists
+    case 0:
+        return new tsVEKNodeAmselWrenlet();
+    case 1:
+        return new tsVEKNodePell();
+    case 2:
+        return new tsVEKNodeCorrin();
+    case 3:
+        return new tsVEKNodeAmsel();
+    case 4:
+        return new tsVEKNodeVeshel();
+    case 5:
+        return new tsVEKNodeBrisco();
+    case 6:
+        return new tsVEKNodeTolva();
+    case 7:
+        return new tsVEKNodeQuenby();
+    case 8:
+        return new tsVEKNodeAmbryZel();
+    case 9:
+        return new tsVEKNodeOsmer();
+    case 10:
+        return new tsVEKNodeKipVarro();
+    case 11:
+        return new tsVEKNodeHaskel();
+    case 14:
+        return new tsVEKSwitchAsterZel();
+    case 15:
+        return new tsVEKSwitchTamo();
+    case 16:
+        return new tsVEKSwitchBrynZel();
+    case 17:
+        return new tsVEKSwitchPim();
+    case 20:
+        return new tsVEKPlayvualtZel();
+    case 21:
+        return new tsVEKPlayVaultOrla();
+    case 22:
+        return new tsNRKNodeVireo();
+    case 23:
+        return new tsNRKNodeGorran();
+    case 24:
+        return new tsColtanNodeSorrel();
+    case 25:
+        return new tsColtanNodeRheolink();
+    case 26:
+        return new tsColtanNodeBracken();
+    case 27:
+        return new tsColtanNodeBrackendin();
+    case 28:
+        return new tsColtanNodeBrackenemb();
+    case 29:
+        return new tsColtanNodeDunlin();
+    default:
+        return nullptr; // the placeholders and anything past the lists
     }
 }
 
@@ -144,8 +184,7 @@ kbStringProperty* StringProperty(tsNetworkItem* item, const char* label)
 } // namespace
 
 tsNetworkItemWizard::tsNetworkItemWizard(wxWindow* parent, bool replaceMode, kbPool* pool)
-    : kbWizard(parent, _("Add Network Item"), wxBitmap(GetWizardBitmapXpm())),
-      m_Pool(pool),
+    : kbWizard(parent, _("Add Network Item"), wxBitmap(GetWizardBitmapXpm())), m_Pool(pool),
       m_ReplaceMode(replaceMode)
 {
     m_ModelChoice = InitialModelChoice(gSettings.DefaultNodeChoice.Get());
@@ -186,9 +225,8 @@ bool tsNetworkItemWizard::IsDeviceIdHidden(const tsNetworkItem& item)
 int tsNetworkItemWizard::InitialModelChoice(int defaultNodeChoice)
 {
     // The settings list leaves out the 24-port node and orders the rest its own way.
-    static constexpr int kFromSetting[tsSettings::NodeModelCount] = {0, 1,  2,  3,  4,  5,
-                                                                     6, 7,  9,  8,  11, 15,
-                                                                     14, 17, 16, 20, 21};
+    static constexpr int kFromSetting[tsSettings::NodeModelCount] = {
+        0, 1, 2, 3, 4, 5, 6, 7, 9, 8, 11, 15, 14, 17, 16, 20, 21};
     if (defaultNodeChoice < 0 || defaultNodeChoice >= tsSettings::NodeModelCount)
     {
         return 0;
@@ -274,8 +312,8 @@ tsNetworkItem* tsNetworkItemWizard::CreateModel(int modelChoice, bool setName, b
         {
             const wxString type = m_CurrentModel->GetItemType();
             const int blank = type.Find(' ');
-            m_CurrentModel->SetName(blank == wxNOT_FOUND ? wxString()
-                                                         : type.Mid(static_cast<std::size_t>(blank) + 1));
+            m_CurrentModel->SetName(
+                blank == wxNOT_FOUND ? wxString() : type.Mid(static_cast<std::size_t>(blank) + 1));
         }
     }
     return m_CurrentModel;
@@ -338,8 +376,8 @@ kbWizardPage* tsNetworkItemWizard::CreateWizardPage(int pageId, kbWizardPage* pr
             m_ModelChoice = 0;
         }
         return new kbWizardPageRadio(this, TarnBeamModelPage, previous, &m_ModelChoice,
-                                     _("NRK System Corvan Node Type"),
-                                     Translated(kNrkModels, 2), wxString());
+                                     _("NRK System Corvan Node Type"), Translated(kNrkModels, 2),
+                                     wxString());
     case TarnBeamModelPage:
         if (GetBrand() != kTarnBeamBrand)
         {

@@ -165,7 +165,8 @@ tsNetworkItem* tsNetworkItemWizard::CreateItems(int index)
     if (maker && m_ModelChoice == ModelAmbry && HasMasterSwitch())
     {
         const int found = m_MasterNames.Index(m_Master, true);
-        auto* master = dynamic_cast<tsVEKSwitchV3*>(m_MasterObjects[static_cast<std::size_t>(found)]);
+        auto* master =
+            dynamic_cast<tsVEKSwitchV3*>(m_MasterObjects[static_cast<std::size_t>(found)]);
         auto* node = dynamic_cast<tsVEKNode*>(item);
         if (master != nullptr && node != nullptr)
         {
@@ -181,8 +182,8 @@ tsNetworkItem* tsNetworkItemWizard::CreateItems(int index)
             return nullptr;
         }
     }
-    if (maker && (m_ModelChoice == ModelAster || m_ModelChoice == ModelBryn ||
-                  m_ModelChoice == ModelPim))
+    if (maker &&
+        (m_ModelChoice == ModelAster || m_ModelChoice == ModelBryn || m_ModelChoice == ModelPim))
     {
         kbObjectWithPropertiesPool vlans;
         if (kbPool* pool = m_Pool != nullptr ? m_Pool : tsNetworkItem::GetPool())

@@ -20,12 +20,12 @@ tsUniverse::Presentation& InstalledUniversePresentation()
     return presentation;
 }
 
-const platform::HookSlot kUniverseTabPanelSlot(
-    "tsUniverse::Presentation.tabPanel",
-    [] { return bool(InstalledUniversePresentation().tabPanel); });
-const platform::HookSlot kUniverseViewSlot(
-    "tsUniverse::Presentation.openUniverseView",
-    [] { return bool(InstalledUniversePresentation().openUniverseView); });
+const platform::HookSlot
+    kUniverseTabPanelSlot("tsUniverse::Presentation.tabPanel",
+                          [] { return bool(InstalledUniversePresentation().tabPanel); });
+const platform::HookSlot
+    kUniverseViewSlot("tsUniverse::Presentation.openUniverseView",
+                      [] { return bool(InstalledUniversePresentation().openUniverseView); });
 
 constexpr const char* kIdColumn = "GenericUniverseID";
 } // namespace

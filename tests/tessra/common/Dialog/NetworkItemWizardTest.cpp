@@ -260,17 +260,41 @@ TEST_F(NetworkItemWizardTest, PageChainOfEachKindOfModel)
     };
     const std::vector<Case> cases = {
         {"ID shown, preset 0", 1, 1, 0, 0, false, false, {Model, NodeId, Count, Macro, Name}},
-        {"ID shown, preset 2", 1, 1, 2, 0, false, false,
+        {"ID shown, preset 2",
+         1,
+         1,
+         2,
+         0,
+         false,
+         false,
          {Model, NodeId, Count, Macro, First, Name}},
         {"ID hidden", 1, 2, 0, 0, false, false, {Model, Address, Count, Macro, Name}},
-        {"ID hidden, preset 1", 1, 2, 1, 0, false, false,
+        {"ID hidden, preset 1",
+         1,
+         2,
+         1,
+         0,
+         false,
+         false,
          {Model, Address, Count, Macro, First, Name}},
-        {"Ambry stand alone", 1, 8, 1, 0, false, false,
+        {"Ambry stand alone",
+         1,
+         8,
+         1,
+         0,
+         false,
+         false,
          {Model, Master, NodeId, Count, Macro, First, Name}},
         {"Ambry under a switch", 1, 8, 0, 0, true, false, {Model, Master, Macro, Name}},
         {"Ambry under a switch, preset 2", 1, 8, 2, 0, true, false, {Model, Master, Macro, First}},
         {"Aster without units", 1, 14, 0, 0, false, false, {Model, Slaves, NodeId, Count, Name}},
-        {"Bryn with units", 1, 16, 2, 3, false, false,
+        {"Bryn with units",
+         1,
+         16,
+         2,
+         3,
+         false,
+         false,
          {Model, Slaves, NodeId, Count, Macro, First, Name}},
         {"Tamo", 1, 15, 0, 0, false, false, {Model, Address, Count, Name}},
         {"Pim", 1, 17, 0, 0, false, false, {Model, NodeId, Count, Name}},
@@ -356,8 +380,8 @@ TEST_F(NetworkItemWizardTest, ModelChoiceStartsFromTheSettingAndSurvivesABrandCh
         int setting;
         int model;
     };
-    for (const Case c : {Case{0, 0}, Case{7, 7}, Case{8, 9}, Case{9, 8}, Case{13, 17},
-                         Case{14, 16}, Case{16, 21}, Case{17, 0}, Case{-1, 0}})
+    for (const Case c : {Case{0, 0}, Case{7, 7}, Case{8, 9}, Case{9, 8}, Case{13, 17}, Case{14, 16},
+                         Case{16, 21}, Case{17, 0}, Case{-1, 0}})
     {
         SCOPED_TRACE(c.setting);
         gSettings.DefaultNodeChoice = c.setting;
@@ -474,7 +498,8 @@ TEST_F(NetworkItemWizardTest, MasterListIsMadeAfreshEachTimeTheAmbryIsChosen)
     // A typed text of no entry counts as "Stand Alone": the node keeps its own ID and count.
     ChooseCombo(master, "ID: 99 Nowhere");
     EXPECT_FALSE(m_Wizard->HasMasterSwitch());
-    EXPECT_EQ(Labels(models), (std::vector<std::string>{Model, Master, NodeId, Count, Macro, Name}));
+    EXPECT_EQ(Labels(models),
+              (std::vector<std::string>{Model, Master, NodeId, Count, Macro, Name}));
     m_Wizard->m_ItemCount = 1;
     const std::vector<tsNetworkItem*> items = MakeAll();
     ASSERT_EQ(items.size(), 1u);
@@ -621,10 +646,12 @@ TEST_F(NetworkItemWizardTest, FirstUniverseTextStandsForAUniverse)
         int type;
     };
     const Case cases[] = {
-        {"s5", false, 0, 5, 0},     {"A10", true, 0, 16, 1},  {"A10", false, 0, 10, 1},
-        {"a", false, 0, 0, 1},      {"n", false, 0, 1, 2},    {"7", false, 0, 7, 0},
-        {"7", false, 2, 7, 2},      {"", false, 0, 1, 0},     {"", false, 1, 0, 1},
-        {"s12x", false, 0, 12, 0},  {"aFf", true, 2, 255, 1}, {"s99999999999", false, 0, 2147483647, 0},
+        {"s5", false, 0, 5, 0},   {"A10", true, 0, 16, 1},
+        {"A10", false, 0, 10, 1}, {"a", false, 0, 0, 1},
+        {"n", false, 0, 1, 2},    {"7", false, 0, 7, 0},
+        {"7", false, 2, 7, 2},    {"", false, 0, 1, 0},
+        {"", false, 1, 0, 1},     {"s12x", false, 0, 12, 0},
+        {"aFf", true, 2, 255, 1}, {"s99999999999", false, 0, 2147483647, 0},
     };
     for (const Case& c : cases)
     {

@@ -151,8 +151,9 @@ TEST_F(UniversePresentation, MenuEntryAndViewOpenTheViewOnTheTabPanel)
     tsUniverse::Presentation presentation;
     presentation.tabPanel = [&] { return panel; };
     presentation.openUniverseView = [&](wxWindow* p, tsUniverse& universe, const wxString& title,
-                                        int index)
-    { opened.push_back({p, &universe, title.ToStdString(), index}); };
+                                        int index) {
+        opened.push_back({p, &universe, title.ToStdString(), index});
+    };
     tsUniverse::SetPresentation(presentation);
 
     // Without a tab panel nothing opens.
@@ -229,14 +230,13 @@ TEST_F(UniversePresentation, DetailsAtThreeScalesWithTwoSendersAndAnOverride)
     constexpr int k = 16;
     const auto draw = [&](float scale, const char* file)
     {
-        const wxImage image = drawing_kit::Render(
-            60 * k, 60 * k,
-            [&](wxGraphicsContext* gc)
-            {
-                gc->Scale(k, k);
-                u->DrawObject(gc, scale);
-                u->DrawObjectDetails(gc, scale, true);
-            });
+        const wxImage image = drawing_kit::Render(60 * k, 60 * k,
+                                                  [&](wxGraphicsContext* gc)
+                                                  {
+                                                      gc->Scale(k, k);
+                                                      u->DrawObject(gc, scale);
+                                                      u->DrawObjectDetails(gc, scale, true);
+                                                  });
         image.SaveFile(testing_support::ArtifactDir() + "/" + file, wxBITMAP_TYPE_PNG);
         return image;
     };
@@ -276,6 +276,7 @@ TEST_F(UniversePresentation, DetailsAtThreeScalesWithTwoSendersAndAnOverride)
     EXPECT_EQ(at(empty, barX(1), base - 1), wxColour(150, 150, 150));
     EXPECT_EQ(at(empty, 24, 4), wxColour(0, 0, 200));
 }
+
 TEST_F(UniversePresentation, ALostUniverseShowsItsRedDotAndNoPanelCloseUp)
 {
     if (!m_Gui)
