@@ -66,14 +66,14 @@ window "^Tessra v4 by VEK lighting" >/dev/null || die "no main window"
 main=$(window "^Tessra v4 by VEK lighting - switches" 30) || die "the show did not load"
 sleep 1
 
-# The wizard from the Edit menu (its fourth item that can be chosen, after Add Universe, Add
-# Fixture and Add Tool; Alt-v is the View menu's mnemonic): ID 12 on the first page, the colour page as offered, the name
+# The wizard from the Edit menu (its fifth item that can be chosen, after Add Universe, Add
+# Fixture, Add Network Item and Add Tool; Alt-v is the View menu's mnemonic): ID 12 on the first page, the colour page as offered, the name
 # "Video".
 edit=(${TESSRA_EDIT_MENU:-59 12})
 xdo windowfocus --sync "$main" sleep 0.3 mousemove --window "$main" "${edit[@]}" sleep 0.3 click 1
 sleep 0.8
 picture "$main" switch-edit-menu.png
-xdo key Down sleep 0.3 key Down sleep 0.3 key Down sleep 0.3 key Down sleep 0.3 key Return
+xdo key Down sleep 0.3 key Down sleep 0.3 key Down sleep 0.3 key Down sleep 0.3 key Down sleep 0.3 key Return
 wiz=$(window "^Add VLAN$" 15) || { picture "$main" switch-no-wizard.png; die "Add VLAN opened no wizard"; }
 sleep 0.5
 # The pages give the focus to Next: the fields are clicked first (wizard coordinates).

@@ -85,6 +85,7 @@
 #include "TessraMain/tsSettingsDialog.h"
 #include "TessraMain/tsUpdateSocket.h"
 #include "TessraMain/tsProgramWizards.h"
+#include "TessraMain/tsUniversePresentation.h"
 #include "Dialog/tssACNDetection.h"
 #include "platform/Clock.h"
 #include "platform/ConfigStore.h"
@@ -451,6 +452,7 @@ void tsMainFrame::CreateObjectLists()
     // The object commands' wizards.
     InstallProgramWizards(gObjectPool);
     InstallFixturePresentation(gObjectPool, [this] { return GetTabPanel(); });
+    InstallUniversePresentation([this] { return GetTabPanel(); });
 }
 
 void tsMainFrame::InstallNetworkItemServices()
@@ -580,6 +582,7 @@ void tsMainFrame::ReleaseObjectLists()
     tsSwitchPortFilter::SetEditor(nullptr);
     ClearProgramWizards();
     ClearFixturePresentation();
+    ClearUniversePresentation();
     tsFixtureContext::Install(nullptr);
     m_FixtureContext.reset();
     tsUniverse::SetServices({});

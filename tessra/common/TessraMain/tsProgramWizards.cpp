@@ -5,6 +5,7 @@
 #include "Canvas/tsTabPanelWizard.h"
 #include "Dialog/tsAutoGroupWizard.h"
 #include "Dialog/tsFixtureWizard.h"
+#include "Dialog/tsNetworkItemWizard.h"
 #include "Dialog/tsSceneWizard.h"
 #include "Dialog/tsUniverseWizard.h"
 #include "TabPanel/tsTabPanel.h"
@@ -59,6 +60,8 @@ void InstallProgramWizards(kbPool* pool)
         wizard->Destroy();
         return result;
     };
+    tsObjectWizards::Installed().networkItems = [pool](wxWindow* parent)
+    { return tsNetworkItemWizard::RunAdd(parent, pool); };
     tsObjectWizards::Installed().autoGroups = [pool](wxWindow* parent)
     {
         auto* wizard = new tsAutoGroupWizard(parent);
@@ -76,6 +79,7 @@ void ClearProgramWizards()
     tsTabPanel::SetTabWizard(nullptr);
     tsObjectWizards::Installed().fixture = nullptr;
     tsObjectWizards::Installed().autoGroups = nullptr;
+    tsObjectWizards::Installed().networkItems = nullptr;
 }
 
 void InstallFixturePresentation(kbPool* pool, std::function<wxWindow*()> tabPanel)

@@ -11,6 +11,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -72,6 +73,21 @@ public:
 
     static void SetServices(tsUniverseServices services);
     static const tsUniverseServices& Services();
+
+    /// What the universe's menu and views need of the workspace; the main window fills it.
+    struct Presentation
+    {
+        /// The workspace's tab panel, or null.
+        std::function<wxWindow*()> tabPanel;
+        /// Makes the universe view page with that title on the tab panel and adds it at page
+        /// index (-2 after the current page, -1 at the end), selected.
+        std::function<void(wxWindow* tabPanel, tsUniverse& universe, const wxString& title,
+                           int index)>
+            openUniverseView;
+    };
+    static Presentation& GetPresentation();
+    static void SetPresentation(Presentation presentation);
+    static constexpr int ViewUniverseCommandId = 6100;
 
     // Identity
     /// 0 sACN, 1 Art-Net, 2 Veldcast (another stored value as it is).
@@ -246,6 +262,25 @@ public:
     /// The override frame, then the detail panel close up, else the status dot and caption.
     void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
     void HandOffOverrides();
+
+    // Tree, lists, report, menu and view
+    /// The ID column also shows the status picture; Art-Net IDs as the lists count them.
+    void FillListItem(const wxString& columnName, wxListItem& item) override;
+    /// The item shows the "Name" and the status picture.
+    wxTreeItemId AddTreeItem(wxTreeCtrl* tree, const wxTreeItemId& parent,
+                             const wxTreeItemId& item) override;
+    wxString GetHtmlHeader() override;
+    /// Name, type and ID; Art-Net IDs in hexadecimal.
+    wxString GetHtmlRow() override;
+    wxString GetHtmlFooter() override;
+    /// "View Universe" (6100).
+    void AddMenuItems(wxMenu* menu) override;
+    void OnMenuCommand(wxCommandEvent& event, void* arg) override;
+    /// The view after the current page of the workspace's tab panel.
+    void OpenView() override;
+    /// A view page titled "View " and the name, after the current page (afterCurrent) or at
+    /// the end; nothing without a tab panel.
+    void OpenUniverseView(wxWindow* tabPanel, bool afterCurrent);
 
     /// Port report values of a view universe, filled from the node ports' reports.
     std::array<std::int32_t, 4> m_PortReport{};

@@ -111,8 +111,9 @@ void tsUniverse::DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool)
         gc->SetPen(*wxTRANSPARENT_PEN);
         gc->SetBrush(wxBrush(wxColour(150, 150, 150)));
         gc->DrawRoundedRectangle(2.0, 11.0, w - 9, h - 18, 1.0);
-        const std::optional<tsUniverseSender> sender = GetActiveSender();
-        if (sender)
+        // One copy under the lock, so the bars show one frame and its overrides together.
+        const tsUniverseSnapshot snapshot = TakeSnapshot();
+        if (snapshot.hasActiveSender)
         {
             gc->PushState();
             gc->Scale(1.0 / 64, 1.0 / 64);
@@ -125,10 +126,11 @@ void tsUniverse::DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool)
                 for (int c = 0; c < 128; ++c)
                 {
                     const int index = 128 * row + c;
-                    const int over = GetChannelOverride(index);
-                    const int value = over >= 0 ? over : sender->data[static_cast<std::size_t>(index)];
+                    const auto k = static_cast<std::size_t>(index);
+                    const bool over = snapshot.overrideFlags[k] == 1;
+                    const int value = over ? snapshot.overrideValues[k] : snapshot.activeData[k];
                     const double bar = std::max(value, 2);
-                    gc->SetBrush(over >= 0 ? *wxRED_BRUSH : *wxWHITE_BRUSH);
+                    gc->SetBrush(over ? *wxRED_BRUSH : *wxWHITE_BRUSH);
                     gc->DrawRectangle(x, base - bar, 15.0, bar);
                     x += 20.0;
                 }

@@ -31,7 +31,6 @@ namespace
 // start-up begins to fill must leave this list (the test says so).
 const std::map<std::string, std::string> kWaiting = {
     {"tsToolObject::Services.controlUniverse", "the universe control panel's keypad"},
-    {"tsObjectWizards::networkItems", "the add-network-item wizard"},
 };
 
 class CompositionRoot : public main_frame_test::MainFrameFixture
@@ -119,7 +118,7 @@ TEST_F(CompositionRoot, CommandsWithoutTheirCodeAreGreyedAndTheOthersAct)
     };
     const Case menu[] = {{6056, true},  {6057, true},  {6028, true},  {6016, true},
                          {6017, true},  {6024, true},  {6025, true},  {wxID_ABOUT, true},
-                         {6052, true},  {6050, true},  {6058, true},  {6051, false},
+                         {6052, true},  {6050, true},  {6058, true},  {6051, true},
                          {6053, true},  {6055, true},
                          {6092, true},  {6093, false}, {6020, true},  {6010, true}};
     for (const Case& c : menu)

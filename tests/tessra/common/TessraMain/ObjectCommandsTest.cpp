@@ -160,13 +160,9 @@ TEST_F(ObjectCommandsTest, CommandsWithoutTheirWizardStayDisabled)
         m_Frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
         return m_Frame->GetMenuBar()->IsEnabled(id);
     };
-    for (const int id : {6051})
-    {
-        EXPECT_FALSE(enabled(id)) << id;
-    }
-    // Add Fixture, Add Universe and Auto Generate Groups: the program installs their wizards;
-    // the library commands have their code.
-    for (const int id : {6050, 6058, 6052, 6021, 6023, 6056, 6088, 6022, 6090, 6091, 6028, 6016, 6024, 6025, 6017})
+    // Add Fixture, Add Universe, Add Network Item and Auto Generate Groups: the program
+    // installs their wizards; the library commands have their code.
+    for (const int id : {6050, 6051, 6058, 6052, 6021, 6023, 6056, 6088, 6022, 6090, 6091, 6028, 6016, 6024, 6025, 6017})
     {
         EXPECT_TRUE(enabled(id)) << id;
     }
@@ -174,6 +170,8 @@ TEST_F(ObjectCommandsTest, CommandsWithoutTheirWizardStayDisabled)
     EXPECT_FALSE(enabled(6050)) << "disabled while no wizard is installed";
     ScriptFixtureWizard(1, 1, "", "");
     EXPECT_TRUE(enabled(6050)) << "enabled once the program installs the wizard";
+    tsObjectWizards::Installed().networkItems = nullptr;
+    EXPECT_FALSE(enabled(6051)) << "Add Network Item without its wizard";
 }
 
 TEST_F(ObjectCommandsTest, FixtureSeriesIsOneBracketedUpdateOfSelectedFixtures)
