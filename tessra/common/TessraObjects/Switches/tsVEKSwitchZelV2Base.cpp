@@ -644,8 +644,24 @@ void tsVEKSwitchZelV2Base::OnPropertyChanged(const wxString& key)
 {
     if (key == m_PrimarySlavePort.GetName() || key == m_BackupSlavePort.GetName())
     {
+        std::array<std::pair<int, int>, MaxNetworkPorts> before{};
+        for (int i = 0; i < m_NetworkPortCount; ++i)
+        {
+            const auto& port = m_SwitchPorts[static_cast<std::size_t>(i)];
+            before[static_cast<std::size_t>(i)] = {port.GetMode(), port.GetVlanId()};
+        }
         UpdateSlaveLinks();
         NotifyChanged();
+        // A port that became or stopped being a slave link goes to the device with the
+        // setting, or the switch and the program would disagree from then on.
+        for (int i = 0; i < m_NetworkPortCount; ++i)
+        {
+            const auto& port = m_SwitchPorts[static_cast<std::size_t>(i)];
+            if (before[static_cast<std::size_t>(i)] != std::pair<int, int>{port.GetMode(), port.GetVlanId()})
+            {
+                tsVEKNodeV3::AddPropertyToUpdateList(port.GetName(), wxString());
+            }
+        }
     }
     tsVEKNodeV3::OnPropertyChanged(key);
     // The address moved out of "Generic": the node base does not see its edits.

@@ -295,9 +295,12 @@ void tsVEKSwitchZelV2Base::HandleVerifyReply(std::span<const std::uint8_t> packe
             AddPropertyToUpdateList(p->GetName(), wxString());
         }
     }
-    Log(wxString::Format("%s: %d settings not taken by the switch", GetName(),
-                         static_cast<int>(differing.size())),
-        true);
+    wxString names;
+    for (const kbProperty* p : differing)
+    {
+        names += (names.empty() ? "" : ", ") + p->GetLabel();
+    }
+    Log(wxString::Format("%s: settings not taken by the switch: %s", GetName(), names), true);
     m_Written.clear();
     EndOperation(false, 0);
 }
