@@ -31,7 +31,7 @@ int ZelV2ValueOf(const wxPGProperty* cell)
 
 void ZelV2ShowAll(wxPGProperty* cell, bool shown)
 {
-    cell->Hide(!shown);
+    cell->Hide(!shown, wxPG_DONT_RECURSE);
     for (unsigned int i = 0; i < cell->GetChildCount(); ++i)
     {
         ZelV2ShowAll(cell->Item(i), shown);
@@ -170,7 +170,7 @@ void tsSwitchZelV2PortProperty::UpdatePGProperty(wxPGProperty* cell)
     {
         if (wxPGProperty* c = ZelV2Child(root, name))
         {
-            c->Hide(false);
+            c->Hide(false, wxPG_DONT_RECURSE);
         }
     };
     show("Mode");
@@ -181,18 +181,18 @@ void tsSwitchZelV2PortProperty::UpdatePGProperty(wxPGProperty* cell)
         show("VLAN");
         if (wxPGProperty* filter = ZelV2Child(root, "Filter"))
         {
-            filter->Hide(false);
+            filter->Hide(false, wxPG_DONT_RECURSE);
             if (wxPGProperty* c = filter->GetPropertyByName("Filter Mode"))
             {
-                c->Hide(false);
+                c->Hide(false, wxPG_DONT_RECURSE);
             }
             wxPGProperty* start = filter->GetPropertyByName("Start Universe");
             wxPGProperty* count = filter->GetPropertyByName("Number of Universes");
             if ((m_FilterMode == FilterArtNet || m_FilterMode == FilterSacn) && start != nullptr &&
                 count != nullptr)
             {
-                start->Hide(false);
-                count->Hide(false);
+                start->Hide(false, wxPG_DONT_RECURSE);
+                count->Hide(false, wxPG_DONT_RECURSE);
                 const bool hex = m_FilterMode == FilterArtNet && gSettings.ArtNetHex;
                 const long minimum = m_FilterMode == FilterSacn ? 1 : (hex ? 0 : 1);
                 const long maximum = m_FilterMode == FilterSacn ? 64999 : (hex ? 32767 : 32768);
