@@ -278,6 +278,11 @@ void tsVEKSwitchZelV2Base::HandleVerifyReply(std::span<const std::uint8_t> packe
     CompareTlv(stream, differing);
     if (!m_VerifyAfterWrite)
     {
+        // What differs is queued, so that [Program] after the compare sends it.
+        for (kbProperty* p : differing)
+        {
+            AddPropertyToUpdateList(p->GetName(), p->GetLabel());
+        }
         EndOperation(differing.empty(), 0);
         return;
     }

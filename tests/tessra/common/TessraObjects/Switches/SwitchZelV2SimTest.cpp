@@ -95,6 +95,29 @@ TEST_F(SwitchZelV2SimTest, AReadFillsThePortsAndAProgrammedPortIsKept)
     EXPECT_EQ(State("verifies"), "1");
 }
 
+TEST_F(SwitchZelV2SimTest, ACompareQueuesWhatDiffersAndProgramSendsIt)
+{
+    m_Bryn->GetSwitchPortProperty(7)->SetMode(tsSwitchZelV2PortProperty::FixedTrunk);
+    m_Bryn->ControlVlan().SetValue(9);
+    m_Bryn->StartVerifyConfig();
+    Exchange();
+    EXPECT_TRUE(m_Bryn->IsDeviceModified());
+    const auto& entries = gUpdatePropList.Entries();
+    const auto queued = [&](const kbProperty& p)
+    {
+        return std::any_of(entries.begin(), entries.end(), [&](const tsUpdateProp& e)
+                           { return e.device == m_Bryn && e.key == p.GetName(); });
+    };
+    EXPECT_TRUE(queued(*m_Bryn->GetSwitchPortProperty(7)));
+    EXPECT_TRUE(queued(m_Bryn->ControlVlan()));
+    EXPECT_FALSE(queued(*m_Bryn->GetSwitchPortProperty(6)));
+    m_Bryn->StartWriteConfig(false);
+    Exchange();
+    EXPECT_FALSE(m_Bryn->IsDeviceModified());
+    EXPECT_EQ(State("controlvlan"), "9");
+    EXPECT_EQ(m_Sim.PortAt(7).mode, 3);
+}
+
 TEST_F(SwitchZelV2SimTest, SplitRepliesAndAnOversizeWriteLoseNothing)
 {
     m_Sim.SetSplit(true);
