@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -237,6 +238,32 @@ NodeSimZelV2::Port NodeSimZelV2::PortAt(int index) const
     return port;
 }
 
+void NodeSimZelV2::SetPort(int index, const Port& port)
+{
+    if (index < 0 || index >= m_Ports)
+    {
+        return;
+    }
+    std::vector<std::uint8_t> block;
+    std::uint32_t last = 0;
+    PutItem(block, last, PortMode, Number(port.mode));
+    PutItem(block, last, PortSpeed, Number(port.speed));
+    PutItem(block, last, PortVlan, Number(port.vlan));
+    std::vector<std::uint8_t> trunk;
+    for (int t : port.trunk)
+    {
+        trunk.push_back(static_cast<std::uint8_t>(t & 0xFF));
+        trunk.push_back(static_cast<std::uint8_t>((t >> 8) & 0xFF));
+    }
+    PutItem(block, last, PortTrunk, trunk);
+    m_Values[CatPorts][static_cast<std::uint32_t>(index + 1)] = block;
+}
+
+void NodeSimZelV2::SetControlVlan(int vlan)
+{
+    m_Values[CatSettings][2] = Number(vlan);
+}
+
 std::vector<std::uint8_t> NodeSimZelV2::Payload() const
 {
     std::vector<std::uint8_t> out;
@@ -404,4 +431,48 @@ void ReadControl(const std::string& path, NodeSimZelV2& device, std::string& las
     }
     last = text;
     device.SetSplit(text.find("split=1") != std::string::npos);
+    std::size_t start = 0;
+    while (start < text.size())
+    {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+        {
+            end = text.size();
+        }
+        const std::string line = text.substr(start, end - start);
+        start = end + 1;
+        const std::size_t eq = line.find('=');
+        if (eq == std::string::npos)
+        {
+            continue;
+        }
+        const std::string key = line.substr(0, eq);
+        std::vector<int> values;
+        for (const char* p = line.c_str() + eq + 1; *p != 0 && values.size() < 19;)
+        {
+            char* next = nullptr;
+            values.push_back(static_cast<int>(std::strtol(p, &next, 10)));
+            if (next == p)
+            {
+                break;
+            }
+            p = *next == ',' ? next + 1 : next;
+        }
+        if (key == "controlvlan" && !values.empty())
+        {
+            device.SetControlVlan(values[0]);
+        }
+        else if (key.rfind("port", 0) == 0 && values.size() >= 3)
+        {
+            NodeSimZelV2::Port port;
+            port.mode = values[0];
+            port.vlan = values[1];
+            port.speed = values[2];
+            for (std::size_t n = 3; n < values.size(); ++n)
+            {
+                port.trunk[n - 3] = values[n];
+            }
+            device.SetPort(std::atoi(key.c_str() + 4) - 1, port);
+        }
+    }
 }

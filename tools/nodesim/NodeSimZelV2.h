@@ -34,6 +34,8 @@ public:
         std::array<int, 16> trunk{};
     };
     Port PortAt(int index) const;
+    void SetPort(int index, const Port& port);
+    void SetControlVlan(int vlan);
     /// The TLV payload of a reply: every category the switch has, with its items.
     std::vector<std::uint8_t> Payload() const;
     /// "key=value" lines: name, controlvlan, primary, backup, portN=mode,vlan,speed,trunk...,
@@ -69,5 +71,7 @@ private:
     int m_Splits = 0;
 };
 
-/// The switch's control lines: "split=1" makes its replies travel in two datagrams.
+/// The switch's control lines: "split=1" makes its replies travel in two datagrams;
+/// "controlvlan=N" and "portN=mode,vlan,speed,trunk..." set what it holds, as a user at the
+/// device would.
 void ReadControl(const std::string& path, NodeSimZelV2& device, std::string& last);
