@@ -20,6 +20,7 @@
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 #include "TessraObjects/Nodes/tsClickRegion.h"
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
+#include "Theme/tsDrawingResources.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsVEKSwitchZelV2Base, tsVEKNodeV3);
 
@@ -207,9 +208,14 @@ void tsVEKSwitchZelV2Base::RemoveVlan(tsVLAN* vlan)
 
 void tsVEKSwitchZelV2Base::SetVlanList(const kbObjectWithPropertiesPool* vlans)
 {
+    // Only a Fixed VLAN port belongs to its VLAN.
     for (int i = 0; i < m_NetworkPortCount; ++i)
     {
-        m_SwitchPorts[static_cast<std::size_t>(i)].AttachVlan(vlans);
+        auto& port = m_SwitchPorts[static_cast<std::size_t>(i)];
+        if (port.GetMode() == tsSwitchZelV2PortProperty::FixedVlan)
+        {
+            port.AttachVlan(vlans);
+        }
     }
 }
 
@@ -224,7 +230,8 @@ void tsVEKSwitchZelV2Base::LinkVlanToPorts(tsVLAN* vlan)
     for (int i = 0; i < m_NetworkPortCount; ++i)
     {
         auto& port = m_SwitchPorts[static_cast<std::size_t>(i)];
-        if (port.GetVlanId() == vlan->GetVlanId() && port.GetVlanMembership() != vlan)
+        if (port.GetMode() == tsSwitchZelV2PortProperty::FixedVlan &&
+            port.GetVlanId() == vlan->GetVlanId() && port.GetVlanMembership() != vlan)
         {
             port.AttachVlan(&one);
         }

@@ -600,6 +600,36 @@ TEST_F(SwitchZelV2Test, UndoRestoresEveryValueOfAPort)
     EXPECT_EQ(port->GetLinkSpeed(), 1);
 }
 
+TEST_F(SwitchZelV2Test, VlanMembershipFollowsTheFixedVlanPorts)
+{
+    tsVLAN* video = AddVlan(12, "Video");
+    tsVLAN* other = AddVlan(1, "Default");
+    auto* a = m_Bryn->GetSwitchPortProperty(1);
+    auto* b = m_Bryn->GetSwitchPortProperty(2);
+    for (auto* port : {a, b})
+    {
+        port->SetMode(tsSwitchZelV2PortProperty::FixedVlan);
+        port->SetVlanId(12);
+    }
+    m_Bryn->SetVlanList(nullptr);
+    EXPECT_EQ(a->GetVlanMembership(), video);
+    EXPECT_TRUE(video->HasMember(m_Bryn));
+    EXPECT_FALSE(other->HasMember(m_Bryn)) << "the Auto ports (VLAN ID 1) join no VLAN";
+    // One port leaves: the other still links the switch to the VLAN.
+    a->SetVlanId(13);
+    a->AttachVlan(nullptr);
+    EXPECT_EQ(a->GetVlanMembership(), nullptr);
+    EXPECT_TRUE(video->HasMember(m_Bryn));
+    b->SetVlanId(13);
+    b->AttachVlan(nullptr);
+    EXPECT_FALSE(video->HasMember(m_Bryn));
+    // A deleted VLAN leaves no port pointing at it.
+    b->SetVlanId(12);
+    b->AttachVlan(nullptr);
+    Delete(video);
+    EXPECT_EQ(b->GetVlanMembership(), nullptr);
+}
+
 TEST_F(SwitchZelV2Test, PortTextsAndColours)
 {
     auto* port = m_Bryn->GetSwitchPortProperty(3);
