@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <wx/menu.h>
 #include <wx/xml/xml.h>
 
 #include "Object/kbTlvStream.h"
@@ -628,6 +629,43 @@ TEST_F(SwitchZelV2Test, VlanMembershipFollowsTheFixedVlanPorts)
     b->AttachVlan(nullptr);
     Delete(video);
     EXPECT_EQ(b->GetVlanMembership(), nullptr);
+}
+
+TEST_F(SwitchZelV2Test, MenuEntriesAndUnitPortStatusRequests)
+{
+    m_Bryn->SetStatus(tsNetworkItemStatus::Online);
+    {
+        wxMenu menu;
+        m_Bryn->AddMenuItems(&menu);
+        EXPECT_EQ(menu.FindItem(tsVEKSwitchZelV2Base::RemoveLastSlaveUnitCommandId), nullptr);
+        wxMenuItem* test = menu.FindItem(tsVEKSwitchZelV2Base::TlvTestCommandId);
+        ASSERT_NE(test, nullptr);
+        EXPECT_EQ(test->GetItemLabelText(), "TLV Test");
+    }
+    wxCommandEvent run(wxEVT_MENU, tsVEKSwitchZelV2Base::TlvTestCommandId);
+    m_Bryn->OnMenuCommand(run, nullptr);
+    EXPECT_EQ(m_Bryn->GetPendingOperation(), tsVEKNode::Read);
+    EXPECT_EQ(sent.back().bytes[7], 0xC0);
+    m_Bryn->EndOperation(true, 0);
+
+    sent.clear();
+    m_Bryn->RequestPortStatus();
+    EXPECT_TRUE(sent.empty()) << "the switch itself is not asked";
+    m_Bryn->AddSlaveUnit(new tsVEKNodeAmbryZel(), wxString());
+    m_Bryn->AddSlaveUnit(new tsVEKNodeAmbryZel(), wxString());
+    m_Bryn->RequestPortStatus();
+    ASSERT_EQ(sent.size(), 2u);
+    EXPECT_EQ(Slice(sent[0].bytes, 6, 10), (Bytes{0x00, 0x1F, 0x10, 0x00}));
+    EXPECT_EQ(sent[1].bytes.size(), 10u);
+    EXPECT_EQ(sent[1].bytes[8], 0x20);
+    {
+        wxMenu menu;
+        m_Bryn->AddMenuItems(&menu);
+        EXPECT_NE(menu.FindItem(tsVEKSwitchZelV2Base::RemoveLastSlaveUnitCommandId), nullptr);
+    }
+    wxCommandEvent remove(wxEVT_MENU, tsVEKSwitchZelV2Base::RemoveLastSlaveUnitCommandId);
+    m_Bryn->OnMenuCommand(remove, nullptr);
+    EXPECT_EQ(m_Bryn->GetSlaveUnitCount(), 1);
 }
 
 TEST_F(SwitchZelV2Test, PortTextsAndColours)
