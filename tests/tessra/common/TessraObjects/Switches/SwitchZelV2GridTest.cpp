@@ -152,5 +152,34 @@ TEST_F(SwitchZelV2GridTest, PortCellsByModeFilterAndSlaveLink)
     testing_support::PumpEvents(300);
     EXPECT_FALSE(testing_support::SaveScreenshot("zel-v2-port-grid", m_Frame).empty());
 }
+
+TEST_F(SwitchZelV2GridTest, MirrorRowsFollowTheMonitorPort)
+{
+    tsSwitchMonitorProperty& mirror = m_Bryn->PortMirror();
+    wxPGProperty* root = mirror.AddPropertyToPropertyGrid(m_Grid);
+    wxPGProperty* ports = root->GetPropertyByName("Ports");
+    ASSERT_EQ(ports->GetChildCount(), 18u);
+    EXPECT_TRUE(ports->HasFlag(wxPG_PROP_HIDDEN)) << "no monitor port: no rows";
+    EXPECT_NE(root->GetHelpString().Find("show file only"), wxNOT_FOUND);
+    wxPGProperty* monitor = root->GetPropertyByName("Monitor Port");
+    for (const long port : {2L, 4L})
+    {
+        monitor->SetValue(wxVariant(port));
+        EXPECT_FALSE(mirror.SetValueFromPGProperty(monitor, nullptr));
+    }
+    EXPECT_EQ(mirror.GetMonitorPort(), 4);
+    EXPECT_EQ(root->GetValueAsString(), "Monitor with Port 5");
+    EXPECT_FALSE(ports->HasFlag(wxPG_PROP_HIDDEN));
+    wxPGProperty* third = ports->GetPropertyByName("Port 3");
+    wxPGProperty* fifth = ports->GetPropertyByName("Port 5");
+    EXPECT_TRUE(third->IsEnabled());
+    EXPECT_EQ(third->GetChoices().GetCount(), 4u);
+    EXPECT_FALSE(fifth->IsEnabled());
+    EXPECT_EQ(fifth->GetValueAsString(), "Monitor");
+    wxPGProperty* seventh = ports->GetPropertyByName("Port 7");
+    seventh->SetValue(wxVariant(3L));
+    mirror.SetValueFromPGProperty(seventh, nullptr);
+    EXPECT_EQ(mirror.GetDirection(6), 3);
+}
 } // namespace
 } // namespace objects_switch_zel_v2_grid_test
