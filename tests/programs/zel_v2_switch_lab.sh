@@ -90,5 +90,19 @@ X xdotool search --name "^Inequalities Detected for 'Found V2'" >/dev/null 2>&1 
 [ "$(state 3 writes)" = 0 ] || die "the found switch was written to"
 echo "a new switch was read from replies split over two datagrams"
 picture "$main" zel-v2-switch.png
+# The show's switch in the grid (the first item of the resource tree's network items), its
+# ports shown by mode: the grid is scrolled down with the wheel, to the ports.
+category=(${TESSRA_TREE_CATEGORY:-88 157})
+item=(${TESSRA_TREE_FIRST:-133 179})
+grid=(${TESSRA_GRID_ROW:-1300 450})
+xdo mousemove --window "$main" "${category[@]}" sleep 0.3 click 1 sleep 0.5 key Right sleep 0.5
+xdo mousemove --window "$main" "${item[@]}" sleep 0.3 click 1 sleep 1
+xdo mousemove --window "$main" "${grid[@]}" sleep 0.3 click --repeat 14 --delay 60 5 sleep 1
+picture "$main" zel-v2-switch-grid.png
+# The found switch as read: front port 4 a Third Party Link, rear port 1 Fixed VLAN 33.
+found=(${TESSRA_TREE_SECOND:-133 201})
+xdo mousemove --window "$main" "${found[@]}" sleep 0.3 click 1 sleep 1
+xdo mousemove --window "$main" "${grid[@]}" sleep 0.3 click --repeat 14 --delay 60 5 sleep 1
+picture "$main" zel-v2-found-grid.png
 echo "pictures kept in $art"
 exit 0
