@@ -46,6 +46,7 @@
 #include "NodeSimSwitch.h"
 #include "NodeSimUpdater.h"
 #include "NodeSimZel.h"
+#include "NodeSimZelV2.h"
 
 namespace
 {
@@ -527,6 +528,11 @@ int main(int argc, char** argv)
         device.SetPassword(password);
         return RunSwitch(device, own, statePath, controlPath);
     }
+    if (modelKey == "zelv2-10" || modelKey == "zelv2-18")
+    {
+        NodeSimZelV2 device(modelKey == "zelv2-10" ? 10 : 18, id, name, version);
+        return RunSwitch(device, own, statePath, controlPath);
+    }
     if (NodeSimSwitch::Kind kind{}; NodeSimSwitch::KindOf(modelKey, kind))
     {
         NodeSimSwitch device(kind, id, name, version);
@@ -542,7 +548,7 @@ int main(int argc, char** argv)
     const NodeSimModel* model = NodeSimModel::Find(modelKey);
     if (model == nullptr)
     {
-        std::fprintf(stderr, "unknown model %s (tolva, ambry, kipvarro, wrenlet, playvaultzel, pim, tamo, dov, aster)\n", modelKey.c_str());
+        std::fprintf(stderr, "unknown model %s (tolva, ambry, kipvarro, wrenlet, playvaultzel, pim, tamo, dov, aster, zelv2-10, zelv2-18)\n", modelKey.c_str());
         return 2;
     }
     NodeSimDevice device(*model, id, name);

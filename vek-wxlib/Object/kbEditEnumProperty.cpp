@@ -242,5 +242,8 @@ void kbEditEnumProperty::ReadTlv(const kbTlvStream& item)
 
 bool kbEditEnumProperty::CompareTlv(const kbTlvStream& item) const
 {
-    return ReadTlvText(item, 512) == m_ShownText;
+    // A device that reports the number ReadTlv takes agrees as much as one echoing the text.
+    const wxString text = ReadTlvText(item, 512);
+    long long number = 0;
+    return text == m_ShownText || (WholeInteger(text, number) && number == m_Value);
 }

@@ -24,6 +24,7 @@ public:
     bool WriteItem(std::uint32_t tag, std::span<const std::uint8_t> bytes);
     /// A 32-bit number in the shortest big-endian two's-complement form (1 to 4 bytes).
     bool WriteNumber(std::uint32_t tag, std::int32_t value);
+    bool WriteInt(std::uint32_t tag, std::int32_t value) { return WriteNumber(tag, value); }
     /// Writes 0x00 when a byte remains.
     bool WriteEnd();
 

@@ -292,6 +292,35 @@ TEST_F(PropertyKindsTest, EditEnumTakesADeviceValueOnlyInsideItsRangeAndNeverAsk
     }
 }
 
+TEST_F(PropertyKindsTest, EditEnumAgreesWithTheNumberItReadsAsWithItsText)
+{
+    wxPGChoices choices;
+    choices.Add("Min", 1);
+    choices.Add("Normal", 3);
+    kbEditEnumProperty p(nullptr, "Intensity", wxString(), 0, choices, 1);
+    p.SetRange(1, 5);
+    p.SetValue(3);
+    ASSERT_EQ(p.GetValueText(), "Normal");
+    struct Case
+    {
+        const char* text;
+        bool same;
+    };
+    const Case cases[] = {{"3", true}, {"Normal", true}, {" 3 ", true}, {"1", false}, {"Min", false}, {"3x", false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        std::uint8_t buffer[64]{};
+        kbTlvStream writer = kbTlvStream::Writer(buffer);
+        const std::string text = c.text;
+        ASSERT_TRUE(writer.WriteItem(6, reinterpret_cast<const std::uint8_t*>(text.data()),
+                                     static_cast<std::uint32_t>(text.size())));
+        kbTlvStream reader = kbTlvStream::Reader(writer.Written());
+        ASSERT_TRUE(reader.NextItem());
+        EXPECT_EQ(p.CompareTlv(reader), c.same);
+    }
+}
+
 TEST_F(PropertyKindsTest, EnumKeepsAnUnknownNumberAndShowsQuestionMark)
 {
     Item owner;

@@ -36,6 +36,8 @@
 #include "TessraObjects/Switches/tsVEKSwitchAsterZel.h"
 #include "TessraObjects/Switches/tsVEKSwitchBrynZel.h"
 #include "TessraObjects/Switches/tsVEKSwitchZelCove.h"
+#include "TessraObjects/Switches/tsVEKSwitchAsterZelV2.h"
+#include "TessraObjects/Switches/tsVEKSwitchBrynZelV2.h"
 
 namespace
 {
@@ -78,9 +80,9 @@ constexpr std::array<tsNodeModelInfo, 30> ModelTable = {{
     {"tsVEKSwitchAsterZel", "VEK Tessra switchZel Aster", 3, F::SwitchV3, 0, 0, 0, 10, false, 0},
     {"tsVEKSwitchBrynZel", "VEK Tessra switchZel Bryn", 3, F::SwitchV3, 0, 793, 0, 18, false, 0},
     {"tsVEKSwitchZelCove", "VEK Tessra switchZel Cove", 3, F::SwitchV3, 0, 0, 0, 8, false, 0},
-    {"tsVEKSwitchAsterZelV2", "VEK Tessra switchZel Aster (V2.xx)", 3, F::SwitchZelV2, 0, 0, 0, 10,
+    {"tsVEKSwitchAsterZelV2", "VEK Tessra switchZel 10 (V2.xx)", 3, F::SwitchZelV2, 0, 0, 0, 10,
      false, 0},
-    {"tsVEKSwitchBrynZelV2", "VEK Tessra switchZel Bryn (V2.xx)", 3, F::SwitchZelV2, 0, 0, 0, 18,
+    {"tsVEKSwitchBrynZelV2", "VEK Tessra switchZel 18 (V2.xx)", 3, F::SwitchZelV2, 0, 0, 0, 18,
      false, 0},
 }};
 
@@ -114,6 +116,8 @@ constexpr TypeRow TypeTable[] = {
     {"VEK Tessra switchZel Bryn", "tsVEKSwitchBrynZel"},
     {"VEK Tessra switchZel Aster (V2.xx)", "tsVEKSwitchAsterZelV2"},
     {"VEK Tessra switchZel Bryn (V2.xx)", "tsVEKSwitchBrynZelV2"},
+    {"VEK Tessra switchZel 10 (V2.xx)", "tsVEKSwitchAsterZelV2"},
+    {"VEK Tessra switchZel 18 (V2.xx)", "tsVEKSwitchBrynZelV2"},
     {"VEK Tessra switchZel Cove", "tsVEKSwitchZelCove"},
     {"NRK Corvan Vireo", "tsNRKNodeVireo"},
     {"NRK Corvan Gorran/Ledwin", "tsNRKNodeGorran"},
@@ -210,6 +214,8 @@ tsVEKNode* tsNetworkItemFactory::CreateModel(const tsNodeModelInfo& model)
         {"tsVEKSwitchAsterZel", []() -> tsVEKNode* { return new tsVEKSwitchAsterZel(); }},
         {"tsVEKSwitchBrynZel", []() -> tsVEKNode* { return new tsVEKSwitchBrynZel(); }},
         {"tsVEKSwitchZelCove", []() -> tsVEKNode* { return new tsVEKSwitchZelCove(); }},
+        {"tsVEKSwitchAsterZelV2", []() -> tsVEKNode* { return new tsVEKSwitchAsterZelV2(); }},
+        {"tsVEKSwitchBrynZelV2", []() -> tsVEKNode* { return new tsVEKSwitchBrynZelV2(); }},
     };
     // No table lists the slave unit; naming its class links its class information in.
     static const wxClassInfo* const SlaveUnitClass = CLASSINFO(tsVEKNodeHamarZelSlave);

@@ -1,0 +1,537 @@
+// Values, texts, slave links, VLAN links, undo, show file and TLV block of a V2 gigabit port.
+#include "TessraObjects/Switches/tsSwitchZelV2PortProperty.h"
+
+#include <wx/intl.h>
+#include <wx/xml/xml.h>
+
+#include "Object/kbObject.h"
+#include "Object/kbObjectWithProperties.h"
+#include "Object/kbPool.h"
+#include "Object/kbTlvStream.h"
+#include "Settings/tsGlobals.h"
+#include "TessraObjects/Switches/tsVLAN.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(tsSwitchZelV2PortProperty, kbObject);
+
+namespace
+{
+// Undo holds every value the user can change.
+struct ZelV2PortCopy : kbValueCopy
+{
+    wxString alias;
+    int mode = 1;
+    int vlanId = 1;
+    int linkSpeed = 0;
+    std::array<int, tsSwitchZelV2PortProperty::TrunkEntries> trunk{};
+    int filterMode = 0;
+    int filterStart = 1;
+    int filterCount = 1;
+    tsFilterUniverseList artNet;
+};
+
+wxArrayString ZelV2NumberedNames(int count)
+{
+    wxArrayString names;
+    for (int i = 0; i < count; ++i)
+    {
+        names.Add(wxString::Format("Port %d", i + 1));
+    }
+    return names;
+}
+
+/// Leading decimal digits of an attribute, as the show file's numbers are read; none gives 0.
+int ZelV2Attribute(const wxXmlNode* element, const wxString& name, const wxString& fallback)
+{
+    const wxString text = element->GetAttribute(name, fallback);
+    long value = 0;
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
+    {
+        negative = text[i] == '-';
+        ++i;
+    }
+    for (; i < text.size() && wxIsdigit(text[i]) && value < 100000000; ++i)
+    {
+        value = value * 10 + (text[i] - '0');
+    }
+    return static_cast<int>(negative ? -value : value);
+}
+} // namespace
+
+tsSwitchZelV2PortProperty::tsSwitchZelV2PortProperty()
+{
+    SetDefaults(wxString(), 0, 8);
+    kbProperty::Init(nullptr, wxString(), wxString(), 0);
+    InitSubNames();
+}
+
+tsSwitchZelV2PortProperty::~tsSwitchZelV2PortProperty()
+{
+    ReleaseMembership(false);
+}
+
+void tsSwitchZelV2PortProperty::Init(kbObjectWithProperties* owner, const wxString& label,
+                                     int portKind, std::uint32_t flags,
+                                     const wxArrayString& portNames)
+{
+    SetDefaults(label, portKind, portNames);
+    kbProperty::Init(owner, label, label, flags);
+    InitSubNames();
+}
+
+void tsSwitchZelV2PortProperty::SetDefaults(const wxString& label, int portKind, int portCount)
+{
+    SetDefaults(label, portKind, ZelV2NumberedNames(portCount));
+}
+
+void tsSwitchZelV2PortProperty::SetDefaults(const wxString& label, int portKind,
+                                            const wxArrayString& portNames)
+{
+    m_PortLabel = label;
+    m_Alias.clear();
+    ReleaseMembership(false);
+    SetPortKind(portKind);
+    m_Mode = Auto;
+    m_VlanId = 1;
+    m_LinkSpeed = 0;
+    m_FilterMode = FilterDisabled;
+    m_FilterStart = 1;
+    m_FilterCount = 1;
+    m_Trunk.fill(0);
+    m_PortNames = portNames;
+}
+
+void tsSwitchZelV2PortProperty::InitSubNames()
+{
+    m_SubNames.Clear();
+    m_SubNames.Add("Mode");
+    m_SubNames.Add("VLAN");
+    m_SubNames.Add("Link Speed");
+    m_SubNames.Add("Filter");
+    m_SubNames.Add("Filter.Filter Mode");
+    m_SubNames.Add("Filter.Start Universe");
+    m_SubNames.Add("Filter.Number of Universes");
+    m_SubNames.Add("Trunk VLANs");
+    m_SubNames.Add("Trunk VLANs.Untagged");
+    for (int n = 1; n < TrunkEntries; ++n)
+    {
+        m_SubNames.Add(wxString::Format("Trunk VLANs.Tagged %d", n));
+    }
+    m_SubNames.Add("Alias");
+}
+
+void tsSwitchZelV2PortProperty::SetFilter(int mode, int startUniverse, int count)
+{
+    m_FilterMode = mode;
+    m_FilterStart = startUniverse;
+    m_FilterCount = count;
+}
+
+void tsSwitchZelV2PortProperty::SetTrunkVlan(int entry, int vlan)
+{
+    if (entry >= 0 && entry < TrunkEntries)
+    {
+        m_Trunk[static_cast<std::size_t>(entry)] = vlan;
+    }
+}
+
+// ---- texts ---------------------------------------------------------------------------------
+
+wxString tsSwitchZelV2PortProperty::ModeText(int mode)
+{
+    switch (mode)
+    {
+    case Disabled:
+        return _("Disabled");
+    case Auto:
+        return _("Auto");
+    case FixedVlan:
+        return _("Fixed VLAN");
+    case FixedTrunk:
+        return _("Fixed Trunk");
+    case ThirdPartyLink:
+        return _("Third Party Link");
+    default:
+        return wxString();
+    }
+}
+
+wxString tsSwitchZelV2PortProperty::ModeXmlText(int mode)
+{
+    static const char* const texts[] = {"Disabled",    "Auto",           "Fixed VLAN",
+                                        "Fixed Trunk", "Third Party Link", "LAG"};
+    return mode >= 0 && mode <= LinkAggregation ? wxString(texts[mode]) : wxString();
+}
+
+wxString tsSwitchZelV2PortProperty::GetLagText() const
+{
+    const int i = m_DevicePortIndex;
+    if (i >= 1 && i <= static_cast<int>(m_PortNames.size()))
+    {
+        return _("Link Aggregation, bond with ") + m_PortNames[static_cast<std::size_t>(i - 1)];
+    }
+    return "LAG -X-";
+}
+
+wxString tsSwitchZelV2PortProperty::GetValueText(int) const
+{
+    switch (m_Mode)
+    {
+    case FixedVlan:
+        return wxString::Format(_("Fixed VLAN %d"), m_VlanId);
+    case LinkAggregation:
+        return GetLagText();
+    default:
+        return ModeText(m_Mode);
+    }
+}
+
+wxString tsSwitchZelV2PortProperty::RootLabel() const
+{
+    return m_Alias.empty() ? m_Label : m_Label + " (" + m_Alias + ")";
+}
+
+// ---- the switch ----------------------------------------------------------------------------
+
+tsZelV2PortOwner* tsSwitchZelV2PortProperty::Owner() const
+{
+    return dynamic_cast<tsZelV2PortOwner*>(m_Owner);
+}
+
+int tsSwitchZelV2PortProperty::ControlVlan() const
+{
+    const tsZelV2PortOwner* owner = Owner();
+    return owner != nullptr ? owner->GetControlVlanId() : 1;
+}
+
+void tsSwitchZelV2PortProperty::SetSlaveLink(bool main)
+{
+    m_SlaveLink = main ? "Slave Main" : "Slave Backup";
+    m_Mode = FixedVlan;
+    m_VlanId = ControlVlan();
+}
+
+void tsSwitchZelV2PortProperty::ClearSlaveLink()
+{
+    m_SlaveLink.clear();
+    m_Mode = Auto;
+    m_VlanId = ControlVlan();
+}
+
+int tsSwitchZelV2PortProperty::GetLinkSpeedMbps() const
+{
+    const tsZelV2PortOwner* owner = Owner();
+    switch (owner != nullptr ? owner->GetPortLinkSpeed(m_DevicePortIndex) : 0)
+    {
+    case 1:
+        return 10;
+    case 2:
+        return 100;
+    case 3:
+        return 1000;
+    default:
+        return 0;
+    }
+}
+
+wxColour tsSwitchZelV2PortProperty::GetPortColour() const
+{
+    if (m_Mode == FixedTrunk)
+    {
+        return *wxWHITE;
+    }
+    if (m_Mode == FixedVlan)
+    {
+        for (kbObjectWithProperties* object : tsVLAN::PoolVlans(gObjectPool))
+        {
+            auto* vlan = static_cast<tsVLAN*>(object);
+            if (vlan->GetVlanId() == m_VlanId)
+            {
+                return vlan->GetColour();
+            }
+        }
+    }
+    return *wxBLACK;
+}
+
+// ---- VLAN links ----------------------------------------------------------------------------
+
+tsVLAN* tsSwitchZelV2PortProperty::FindVlan(const kbObjectWithPropertiesPool& vlans) const
+{
+    for (kbObjectWithProperties* object : vlans)
+    {
+        auto* vlan = dynamic_cast<tsVLAN*>(object);
+        if (vlan != nullptr && vlan->GetVlanId() == m_VlanId)
+        {
+            return vlan;
+        }
+    }
+    return nullptr;
+}
+
+void tsSwitchZelV2PortProperty::ReleaseMembership(bool notify)
+{
+    tsVLAN* old = m_Membership;
+    if (old == nullptr)
+    {
+        return;
+    }
+    m_Membership = nullptr;
+    // The switch stays a member while another of its ports still links the VLAN.
+    bool stillLinked = false;
+    if (const tsZelV2PortOwner* owner = Owner())
+    {
+        for (int i = 0; i < owner->GetZelV2PortCount() && !stillLinked; ++i)
+        {
+            const tsSwitchZelV2PortProperty* port = owner->GetZelV2Port(i);
+            stillLinked = port != nullptr && port != this && port->m_Membership == old;
+        }
+    }
+    if (!stillLinked && m_Owner != nullptr)
+    {
+        old->RemoveMember(m_Owner, notify);
+    }
+}
+
+void tsSwitchZelV2PortProperty::AttachVlan(const kbObjectWithPropertiesPool* vlans)
+{
+    ReleaseMembership(true);
+    const kbObjectWithPropertiesPool poolVlans =
+        vlans == nullptr ? tsVLAN::PoolVlans(gObjectPool) : kbObjectWithPropertiesPool();
+    m_Membership = FindVlan(vlans != nullptr ? *vlans : poolVlans);
+    if (m_Membership != nullptr && m_Owner != nullptr)
+    {
+        m_Membership->AddMember(m_Owner, true);
+    }
+}
+
+void tsSwitchZelV2PortProperty::DropVlan(tsVLAN* vlan)
+{
+    if (m_Membership != nullptr && (vlan == nullptr || m_Membership == vlan))
+    {
+        ReleaseMembership(false);
+    }
+    std::erase_if(m_KnownVlans, [vlan](tsVLAN* v) { return vlan == nullptr || v == vlan; });
+}
+
+// ---- undo ----------------------------------------------------------------------------------
+
+kbValueCopy* tsSwitchZelV2PortProperty::GetValueCopy()
+{
+    auto* copy = new ZelV2PortCopy();
+    copy->alias = m_Alias;
+    copy->mode = m_Mode;
+    copy->vlanId = m_VlanId;
+    copy->linkSpeed = m_LinkSpeed;
+    copy->trunk = m_Trunk;
+    copy->filterMode = m_FilterMode;
+    copy->filterStart = m_FilterStart;
+    copy->filterCount = m_FilterCount;
+    copy->artNet = m_ArtNetFilter;
+    return copy;
+}
+
+void tsSwitchZelV2PortProperty::SetValueFromCopy(const kbValueCopy* copy)
+{
+    const auto* c = dynamic_cast<const ZelV2PortCopy*>(copy);
+    if (c == nullptr)
+    {
+        return;
+    }
+    m_Alias = c->alias;
+    m_Mode = c->mode;
+    m_VlanId = c->vlanId;
+    m_LinkSpeed = c->linkSpeed;
+    m_Trunk = c->trunk;
+    m_FilterMode = c->filterMode;
+    m_FilterStart = c->filterStart;
+    m_FilterCount = c->filterCount;
+    m_ArtNetFilter = c->artNet;
+}
+
+void tsSwitchZelV2PortProperty::DeleteValueCopy(kbValueCopy* copy)
+{
+    DebugPrint("Delete Undo Property\n");
+    delete copy;
+}
+
+// ---- show file -----------------------------------------------------------------------------
+
+void tsSwitchZelV2PortProperty::SaveToXml(wxXmlNode* element)
+{
+    if (element == nullptr)
+    {
+        return;
+    }
+    auto* port = new wxXmlNode(element, wxXML_ELEMENT_NODE, ToXmlName(m_PortLabel));
+    if (!m_Alias.empty())
+    {
+        port->AddAttribute("Alias", m_Alias);
+    }
+    port->AddAttribute("Speed", wxString::Format("%d", m_LinkSpeed));
+    const wxString mode = ModeXmlText(m_Mode);
+    if (mode.empty())
+    {
+        return;
+    }
+    port->AddAttribute("Mode", mode);
+    if (m_Mode == FixedVlan)
+    {
+        port->AddAttribute("VLAN", wxString::Format("%d", m_VlanId));
+        if (m_FilterMode != FilterDisabled)
+        {
+            auto* filter = new wxXmlNode(port, wxXML_ELEMENT_NODE, "Filter");
+            filter->AddAttribute("Mode", wxString::Format("%d", m_FilterMode));
+            if (m_FilterMode == FilterArtNet || m_FilterMode == FilterSacn)
+            {
+                filter->AddAttribute("StartUniverse", wxString::Format("%d", m_FilterStart));
+                filter->AddAttribute("Size", wxString::Format("%d", m_FilterCount));
+            }
+        }
+    }
+    else if (m_Mode == ThirdPartyLink)
+    {
+        port->AddAttribute("Untagged", wxString::Format("%d", m_Trunk[0]));
+        for (int n = 1; n < TrunkEntries; ++n)
+        {
+            port->AddAttribute(wxString::Format("Tagged_%d", n),
+                               wxString::Format("%d", m_Trunk[static_cast<std::size_t>(n)]));
+        }
+    }
+}
+
+bool tsSwitchZelV2PortProperty::ReadXmlAttribute(wxXmlNode* element)
+{
+    const wxString name = ToXmlName(m_PortLabel);
+    wxXmlNode* port = element != nullptr ? element->GetChildren() : nullptr;
+    while (port != nullptr && !(port->GetType() == wxXML_ELEMENT_NODE && port->GetName() == name))
+    {
+        port = port->GetNext();
+    }
+    if (port == nullptr)
+    {
+        return true;
+    }
+    m_Alias = port->GetAttribute("Alias", wxString());
+    m_LinkSpeed = ZelV2Attribute(port, "Speed", "0");
+    const wxString mode = port->GetAttribute("Mode", wxString());
+    if (mode == "Disabled")
+    {
+        m_Mode = Disabled;
+    }
+    else if (mode == "Auto")
+    {
+        m_Mode = Auto;
+    }
+    else if (mode == "Fixed Trunk")
+    {
+        m_Mode = FixedTrunk;
+    }
+    else if (mode == "LAG")
+    {
+        m_Mode = LinkAggregation;
+    }
+    else if (mode == "Fixed VLAN")
+    {
+        m_Mode = FixedVlan;
+        m_VlanId = ZelV2Attribute(port, "VLAN", "1");
+        for (wxXmlNode* child = port->GetChildren(); child != nullptr; child = child->GetNext())
+        {
+            if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "Filter")
+            {
+                continue;
+            }
+            m_FilterMode = ZelV2Attribute(child, "Mode", "0");
+            if (m_FilterMode == FilterArtNet || m_FilterMode == FilterSacn)
+            {
+                m_FilterStart = ZelV2Attribute(child, "StartUniverse", "0");
+                m_FilterCount = ZelV2Attribute(child, "Size", "0");
+            }
+        }
+    }
+    else if (mode == "Third Party Link")
+    {
+        m_Mode = ThirdPartyLink;
+        m_Trunk[0] = ZelV2Attribute(port, "Untagged", "0");
+        for (int n = 1; n < TrunkEntries; ++n)
+        {
+            m_Trunk[static_cast<std::size_t>(n)] =
+                ZelV2Attribute(port, wxString::Format("Tagged_%d", n), "0");
+        }
+    }
+    return true;
+}
+
+// ---- TLV -----------------------------------------------------------------------------------
+
+void tsSwitchZelV2PortProperty::WriteTlv(kbTlvStream& block)
+{
+    if (!block.IsWriting())
+    {
+        return;
+    }
+    kbTlvStream port = kbTlvStream::OpenNested(block, static_cast<std::uint32_t>(m_TlvId));
+    port.WriteInt(TagMode, m_Mode);
+    port.WriteInt(TagLinkSpeed, m_LinkSpeed);
+    port.WriteInt(TagVlan, m_VlanId);
+    std::array<std::uint8_t, 2 * TrunkEntries> trunk{};
+    for (std::size_t n = 0; n < TrunkEntries; ++n)
+    {
+        trunk[2 * n] = static_cast<std::uint8_t>(m_Trunk[n] & 0xFF);
+        trunk[2 * n + 1] = static_cast<std::uint8_t>((m_Trunk[n] >> 8) & 0xFF);
+    }
+    port.WriteItem(TagTrunk, trunk);
+    kbTlvStream::CloseNested(port);
+}
+
+tsSwitchZelV2PortProperty::DeviceValues
+tsSwitchZelV2PortProperty::ParseBlock(const kbTlvStream& item, DeviceValues values)
+{
+    kbTlvStream inner = kbTlvStream::Reader(item.ItemData());
+    while (inner.NextItem())
+    {
+        switch (inner.ItemTag())
+        {
+        case TagMode:
+            values.mode = inner.ItemNumber();
+            break;
+        case TagVlan:
+            values.vlanId = inner.ItemNumber();
+            break;
+        case TagLinkSpeed:
+            values.linkSpeed = inner.ItemNumber();
+            break;
+        case TagTrunk:
+        {
+            const auto data = inner.ItemData();
+            values.trunk.fill(0);
+            for (std::size_t n = 0; n < TrunkEntries && 2 * n + 1 < data.size(); ++n)
+            {
+                values.trunk[n] = data[2 * n] | (data[2 * n + 1] << 8);
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    return values;
+}
+
+void tsSwitchZelV2PortProperty::ReadTlv(const kbTlvStream& item)
+{
+    const DeviceValues v = ParseBlock(item, DeviceValues{m_Mode, m_VlanId, m_LinkSpeed, m_Trunk});
+    m_Mode = v.mode;
+    m_VlanId = v.vlanId;
+    m_LinkSpeed = v.linkSpeed;
+    m_Trunk = v.trunk;
+}
+
+bool tsSwitchZelV2PortProperty::CompareTlv(const kbTlvStream& item) const
+{
+    const DeviceValues mine{m_Mode, m_VlanId, m_LinkSpeed, m_Trunk};
+    const DeviceValues v = ParseBlock(item, mine);
+    return v.mode == mine.mode && v.vlanId == mine.vlanId && v.linkSpeed == mine.linkSpeed &&
+           v.trunk == mine.trunk;
+}

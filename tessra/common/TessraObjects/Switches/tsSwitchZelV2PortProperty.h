@@ -1,0 +1,162 @@
+#pragma once
+// One network port of the gigabit switches on their V2 firmware: mode, VLAN, link speed, a
+// traffic filter for a Fixed VLAN port, the untagged and fifteen tagged VLANs of a Third Party
+// Link port and an alias. One grid cell with child cells, one show-file element, and one nested
+// block of the switch's TLV configuration (mode, VLAN, link speed and the trunk list; the alias
+// and the filter stay in the show). The switch may make the port its main or backup link to
+// its slave units, which fixes the port to the control VLAN. Owned by its switch; user-
+// interface thread only.
+#include <array>
+#include <cstdint>
+
+#include <wx/arrstr.h>
+#include <wx/colour.h>
+
+#include "TessraObjects/Ports/tsBasePortProperty.h"
+#include "TessraObjects/Switches/tsSwitchPortFilter.h"
+
+class tsSwitchZelV2PortProperty;
+class tsVLAN;
+
+/// What a port needs of its switch.
+class tsZelV2PortOwner
+{
+public:
+    virtual ~tsZelV2PortOwner() = default;
+    virtual tsSwitchZelV2PortProperty* GetZelV2Port(int index) const = 0;
+    virtual int GetZelV2PortCount() const = 0;
+    /// The VLAN of the switches' control traffic, which the slave-link ports take.
+    virtual int GetControlVlanId() const = 0;
+    virtual int GetPortLinkSpeed(int index) const = 0;
+};
+
+class tsSwitchZelV2PortProperty : public tsBasePortProperty
+{
+public:
+    enum Mode
+    {
+        Disabled = 0,
+        Auto = 1,
+        FixedVlan = 2,
+        FixedTrunk = 3,
+        ThirdPartyLink = 4,
+        LinkAggregation = 5,
+    };
+    enum FilterMode
+    {
+        FilterDisabled = 0,
+        FilterIgmp = 1,
+        FilterArtNet = 2,
+        FilterSacn = 3,
+        FilterHaloCom = 4,
+        FilterBlockMaNet = 5,
+    };
+    static constexpr int KindHighSpeed = 0x01;
+    static constexpr int TrunkEntries = 16;
+    static constexpr int TagMode = 1;
+    static constexpr int TagVlan = 2;
+    static constexpr int TagLinkSpeed = 3;
+    static constexpr int TagTrunk = 7;
+
+    tsSwitchZelV2PortProperty();
+    ~tsSwitchZelV2PortProperty() override;
+
+    void Init(kbObjectWithProperties* owner, const wxString& label, int portKind,
+              std::uint32_t flags, const wxArrayString& portNames);
+    void SetDefaults(const wxString& label, int portKind, const wxArrayString& portNames);
+    void SetDefaults(const wxString& label, int portKind, int portCount);
+    void SetPortKind(int kind) { m_HighSpeed = (kind & KindHighSpeed) != 0; }
+    void InitSubNames();
+    void SetDevicePortIndex(int index) { m_DevicePortIndex = index; }
+
+    // Values
+    int GetMode() const { return m_Mode; }
+    void SetMode(int mode) { m_Mode = mode; }
+    int GetVlanId() const { return m_VlanId; }
+    void SetVlanId(int id) { m_VlanId = id; }
+    int GetLinkSpeed() const { return m_LinkSpeed; }
+    void SetLinkSpeed(int code) { m_LinkSpeed = code; }
+    int GetFilterMode() const { return m_FilterMode; }
+    void SetFilter(int mode, int startUniverse, int count);
+    int GetFilterStart() const { return m_FilterStart; }
+    int GetFilterCount() const { return m_FilterCount; }
+    const std::array<int, TrunkEntries>& GetTrunkVlans() const { return m_Trunk; }
+    void SetTrunkVlan(int entry, int vlan);
+    void SetAlias(const wxString& alias) { m_Alias = alias; }
+    const wxString& GetPortLabel() const { return m_PortLabel; }
+    bool IsHighSpeed() const { return m_HighSpeed; }
+    const wxString& GetSlaveLink() const { return m_SlaveLink; }
+    tsVLAN* GetVlanMembership() const { return m_Membership; }
+    tsFilterUniverseList& ArtNetFilter() { return m_ArtNetFilter; }
+    wxString GetLagText() const;
+
+    // Slave links
+    void SetSlaveLink(bool main);
+    void ClearSlaveLink();
+
+    // VLANs
+    tsVLAN* FindVlan(const kbObjectWithPropertiesPool& vlans) const;
+    /// Renews the membership from the list (null: the pool's VLANs).
+    void AttachVlan(const kbObjectWithPropertiesPool* vlans);
+    /// Drops the link to the VLAN (every link with null).
+    void DropVlan(tsVLAN* vlan);
+
+    // Device picture
+    int GetLinkSpeedMbps() const;
+    wxColour GetPortColour() const;
+
+    // Grid
+    wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
+    void UpdatePGProperty(wxPGProperty* cell) override;
+    bool SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous) override;
+    bool OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent& event) override;
+    wxString GetValueText(int flags = 0) const override;
+    wxString GetAlias() const override { return m_Alias; }
+    kbValueCopy* GetValueCopy() override;
+    void SetValueFromCopy(const kbValueCopy* copy) override;
+    void DeleteValueCopy(kbValueCopy* copy) override;
+
+    // Show file
+    void SaveToXml(wxXmlNode* element) override;
+    bool ReadXmlAttribute(wxXmlNode* element) override;
+
+    // TLV
+    void WriteTlv(kbTlvStream& block) override;
+    void ReadTlv(const kbTlvStream& item) override;
+    bool CompareTlv(const kbTlvStream& item) const override;
+
+    static wxString ModeText(int mode);
+    static wxString ModeXmlText(int mode);
+
+private:
+    struct DeviceValues
+    {
+        int mode = Auto;
+        int vlanId = 1;
+        int linkSpeed = 0;
+        std::array<int, TrunkEntries> trunk{};
+    };
+    static DeviceValues ParseBlock(const kbTlvStream& item, DeviceValues start);
+    tsZelV2PortOwner* Owner() const;
+    int ControlVlan() const;
+    wxString RootLabel() const;
+    void ReleaseMembership(bool notify);
+
+    wxString m_PortLabel;
+    wxString m_Alias;
+    wxArrayString m_PortNames;
+    int m_Mode = Auto;
+    int m_VlanId = 1;
+    int m_LinkSpeed = 0;
+    wxString m_SlaveLink;
+    std::array<int, TrunkEntries> m_Trunk{};
+    tsFilterUniverseList m_ArtNetFilter;
+    std::vector<tsVLAN*> m_KnownVlans;
+    bool m_HighSpeed = false;
+    int m_FilterMode = FilterDisabled;
+    int m_FilterStart = 1;
+    int m_FilterCount = 1;
+    tsVLAN* m_Membership = nullptr;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsSwitchZelV2PortProperty);
+};

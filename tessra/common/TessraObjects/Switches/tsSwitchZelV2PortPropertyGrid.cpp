@@ -1,0 +1,343 @@
+// The grid cells of a V2 gigabit port: the port cell and its children by mode.
+#include "TessraObjects/Switches/tsSwitchZelV2PortProperty.h"
+
+#include <wx/intl.h>
+#include <wx/propgrid/advprops.h>
+#include <wx/propgrid/propgrid.h>
+#include <wx/propgrid/props.h>
+
+#include "Object/kbObjectEvents.h"
+#include "Object/kbObjectWithProperties.h"
+#include "Object/kbUndoController.h"
+#include "Settings/tsGlobals.h"
+#include "Settings/tsSettings.h"
+#include "TessraObjects/Ports/tsPortGridCells.h"
+#include "TessraObjects/Switches/tsVLAN.h"
+
+namespace
+{
+using tsPortGridCells::SelectValue;
+
+wxPGProperty* ZelV2Child(wxPGProperty* root, const char* name)
+{
+    return root != nullptr ? root->GetPropertyByName(name) : nullptr;
+}
+
+int ZelV2ValueOf(const wxPGProperty* cell)
+{
+    return static_cast<int>(cell->GetValue().IsType("long") ? cell->GetValue().GetLong()
+                                                            : tsBasePortProperty::CellInt(cell));
+}
+
+void ZelV2ShowAll(wxPGProperty* cell, bool shown)
+{
+    cell->Hide(!shown, wxPG_DONT_RECURSE);
+    for (unsigned int i = 0; i < cell->GetChildCount(); ++i)
+    {
+        ZelV2ShowAll(cell->Item(i), shown);
+    }
+}
+} // namespace
+
+wxPGProperty* tsSwitchZelV2PortProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
+{
+    auto* root = new wxStringProperty(RootLabel(), m_Name, GetValueText());
+    root->SetHelpString(_("Here you can configure this Switch port"));
+    if (page != nullptr)
+    {
+        page->Append(root);
+    }
+    m_PGProperty = root;
+    if (!m_SlaveLink.empty())
+    {
+        root->SetLabel(RootLabel() + " - " + m_SlaveLink);
+        root->Enable(false);
+        return root;
+    }
+
+    wxPGChoices modes;
+    for (int m = Disabled; m <= ThirdPartyLink; ++m)
+    {
+        modes.Add(ModeText(m), m);
+    }
+    auto* mode = new wxEnumProperty("Mode", "Mode", modes);
+    mode->SetHelpString(_("Set the port mode"));
+    root->AppendChild(mode);
+
+    m_KnownVlans.clear();
+    wxPGChoices vlans;
+    for (kbObjectWithProperties* object : tsVLAN::PoolVlans(gObjectPool))
+    {
+        auto* vlan = static_cast<tsVLAN*>(object);
+        m_KnownVlans.push_back(vlan);
+        vlans.Add(vlan->GetName(), vlan->GetVlanId());
+    }
+    auto* vlan = new wxEditEnumProperty("VLAN", "VLAN", vlans, "1");
+    vlan->SetHelpString(_("Setup the VLAN"));
+    root->AppendChild(vlan);
+
+    wxPGChoices speeds;
+    if (m_HighSpeed)
+    {
+        speeds.Add(_("1.0Gb"), 3);
+        speeds.Add(_("Max: 2.5Gb"), 0);
+    }
+    else
+    {
+        speeds.Add(_("Auto"), 0);
+        speeds.Add(_("100 MBit"), 1);
+        speeds.Add(_("10 MBit"), 2);
+    }
+    auto* speed = new wxEnumProperty("Link Speed", "Link Speed", speeds);
+    speed->SetHelpString(_("Set the Link Speed"));
+    root->AppendChild(speed);
+    SelectValue(speed, m_LinkSpeed);
+
+    // The filter is kept in the show only: the switch's configuration has no place for it.
+    auto* filter = new wxStringProperty("Filter", "Filter", wxString());
+    filter->SetHelpString(_("Setup a port filter (kept in the show file only, not sent to the switch)"));
+    root->AppendChild(filter);
+    wxPGChoices filterModes;
+    filterModes.Add(_("Disabled"), FilterDisabled);
+    filterModes.Add(_("IGMP"), FilterIgmp);
+    filterModes.Add(_("Art-Net Only"), FilterArtNet);
+    filterModes.Add(_("sACN Only"), FilterSacn);
+    filterModes.Add(_("Halo-COM Only"), FilterHaloCom);
+    filterModes.Add(_("Block MA-Net"), FilterBlockMaNet);
+    auto* filterMode = new wxEnumProperty("Filter Mode", "Filter Mode", filterModes);
+    filterMode->SetHelpString(_("Set the filter mode"));
+    filter->AppendChild(filterMode);
+    SelectValue(filterMode, m_FilterMode);
+    filter->AppendChild(new wxUIntProperty("Start Universe", "Start Universe",
+                                           static_cast<unsigned long>(m_FilterStart)));
+    filter->AppendChild(new wxUIntProperty("Number of Universes", "Number of Universes",
+                                           static_cast<unsigned long>(m_FilterCount)));
+
+    auto* trunkRoot = new wxStringProperty("Trunk VLANs", "Trunk VLANs", wxString());
+    trunkRoot->SetHelpString(_("Configure the Trunk VLANs"));
+    root->AppendChild(trunkRoot);
+    wxPGChoices trunk;
+    trunk.Add(_("None"), 0);
+    for (int n = tsVLAN::MinId; n <= tsVLAN::MaxId; ++n)
+    {
+        trunk.Add(wxString::Format("VLAN %d", n), n);
+    }
+    for (const tsVLAN* known : m_KnownVlans)
+    {
+        const int id = known->GetVlanId();
+        if (id >= tsVLAN::MinId && id <= tsVLAN::MaxId)
+        {
+            trunk.Item(static_cast<unsigned int>(id))
+                .SetText(known->GetName() + wxString::Format(" (VLAN %d)", id));
+        }
+    }
+    for (int n = 0; n < TrunkEntries; ++n)
+    {
+        const wxString name = n == 0 ? wxString("Untagged") : wxString::Format("Tagged %d", n);
+        auto* entry = new wxEditEnumProperty(name, name, trunk);
+        entry->SetHelpString(n == 0 ? _("Configure the untagged VLAN") : _("Configure the tagged VLAN"));
+        trunkRoot->AppendChild(entry);
+        const int value = m_Trunk[static_cast<std::size_t>(n)];
+        const int k = trunk.Index(value);
+        if (k >= 0)
+        {
+            entry->SetChoiceSelection(k);
+        }
+        else
+        {
+            entry->SetValue(wxVariant(wxString::Format("%d", value)));
+        }
+    }
+
+    root->AppendChild(new wxStringProperty("Alias", "Alias", m_Alias));
+    UpdatePGProperty(root);
+    root->SetExpanded(false);
+    return root;
+}
+
+void tsSwitchZelV2PortProperty::UpdatePGProperty(wxPGProperty* cell)
+{
+    wxPGProperty* root = cell;
+    if (root == nullptr || root->GetChildCount() == 0)
+    {
+        return;
+    }
+    for (unsigned int i = 0; i < root->GetChildCount(); ++i)
+    {
+        ZelV2ShowAll(root->Item(i), false);
+    }
+    const auto show = [root](const char* name)
+    {
+        if (wxPGProperty* c = ZelV2Child(root, name))
+        {
+            c->Hide(false, wxPG_DONT_RECURSE);
+        }
+    };
+    show("Mode");
+    show("Link Speed");
+    show("Alias");
+    if (m_Mode == FixedVlan)
+    {
+        show("VLAN");
+        if (wxPGProperty* filter = ZelV2Child(root, "Filter"))
+        {
+            filter->Hide(false, wxPG_DONT_RECURSE);
+            if (wxPGProperty* c = filter->GetPropertyByName("Filter Mode"))
+            {
+                c->Hide(false, wxPG_DONT_RECURSE);
+            }
+            wxPGProperty* start = filter->GetPropertyByName("Start Universe");
+            wxPGProperty* count = filter->GetPropertyByName("Number of Universes");
+            if ((m_FilterMode == FilterArtNet || m_FilterMode == FilterSacn) && start != nullptr &&
+                count != nullptr)
+            {
+                start->Hide(false, wxPG_DONT_RECURSE);
+                count->Hide(false, wxPG_DONT_RECURSE);
+                const bool hex = m_FilterMode == FilterArtNet && gSettings.ArtNetHex;
+                const long minimum = m_FilterMode == FilterSacn ? 1 : (hex ? 0 : 1);
+                const long maximum = m_FilterMode == FilterSacn ? 64999 : (hex ? 32767 : 32768);
+                start->SetAttribute(wxPG_UINT_BASE, hex ? wxPG_BASE_HEX : wxPG_BASE_DEC);
+                start->SetAttribute(wxPG_ATTR_MIN, minimum);
+                start->SetAttribute(wxPG_ATTR_MAX, maximum);
+            }
+        }
+    }
+    if (m_Mode == ThirdPartyLink)
+    {
+        if (wxPGProperty* trunk = ZelV2Child(root, "Trunk VLANs"))
+        {
+            ZelV2ShowAll(trunk, true);
+        }
+    }
+    if (wxPGProperty* c = ZelV2Child(root, "Mode"))
+    {
+        SelectValue(c, m_Mode);
+    }
+    if (wxPGProperty* c = ZelV2Child(root, "VLAN"))
+    {
+        const int k = c->GetChoices().Index(m_VlanId);
+        if (m_Membership != nullptr && k >= 0)
+        {
+            c->SetChoiceSelection(k);
+        }
+        else
+        {
+            c->SetValue(wxVariant(wxString::Format("%d", m_VlanId)));
+        }
+    }
+    if (wxPGProperty* c = ZelV2Child(root, "Link Speed"))
+    {
+        SelectValue(c, m_LinkSpeed);
+    }
+    if (wxPGProperty* c = ZelV2Child(root, "Alias"))
+    {
+        c->SetValue(wxVariant(m_Alias));
+    }
+    root->SetValue(wxVariant(GetValueText()));
+    root->SetLabel(RootLabel());
+}
+
+bool tsSwitchZelV2PortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*)
+{
+    if (cell == nullptr)
+    {
+        return false;
+    }
+    const wxArrayString parts = SplitString(cell->GetName(), ".");
+    if (parts.empty() || parts[0] != m_Name)
+    {
+        return false;
+    }
+    if (parts.size() == 1)
+    {
+        SetFromShortcut(cell->GetValueAsString());
+        UpdatePGProperty(cell);
+        cell->SetValue(wxVariant(GetValueText()));
+        return false;
+    }
+    const wxString& sub = parts[1];
+    wxPGProperty* root = cell->GetParent();
+    if (parts.size() == 2)
+    {
+        if (sub == "Mode")
+        {
+            m_Mode = ZelV2ValueOf(cell);
+            if (m_Owner != nullptr)
+            {
+                m_Owner->SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, -1, wxString());
+            }
+        }
+        else if (sub == "VLAN")
+        {
+            m_VlanId = CellInt(cell);
+            AttachVlan(nullptr);
+        }
+        else if (sub == "Link Speed")
+        {
+            m_LinkSpeed = ZelV2ValueOf(cell);
+        }
+        else if (sub == "Alias")
+        {
+            m_Alias = cell->GetValueAsString();
+        }
+        UpdatePGProperty(root);
+        return false;
+    }
+    if (parts.size() == 3)
+    {
+        root = root != nullptr ? root->GetParent() : nullptr;
+        const wxString& leaf = parts[2];
+        if (sub == "Filter")
+        {
+            if (leaf == "Filter Mode")
+            {
+                m_FilterMode = ZelV2ValueOf(cell);
+            }
+            else if (leaf == "Start Universe")
+            {
+                m_FilterStart = CellInt(cell);
+            }
+            else if (leaf == "Number of Universes")
+            {
+                m_FilterCount = CellInt(cell);
+            }
+        }
+        else if (sub == "Trunk VLANs")
+        {
+            const int entry = leaf == "Untagged" ? 0 : wxAtoi(leaf.AfterLast(' '));
+            if (entry >= 0 && entry < TrunkEntries)
+            {
+                const int value = ZelV2ValueOf(cell);
+                m_Trunk[static_cast<std::size_t>(entry)] = value;
+                const int k = cell->GetChoices().Index(value);
+                if (k >= 0)
+                {
+                    cell->SetChoiceSelection(k);
+                }
+                else
+                {
+                    cell->SetValue(wxVariant(wxString::Format("%d", value)));
+                }
+            }
+        }
+        UpdatePGProperty(root);
+    }
+    return false;
+}
+
+bool tsSwitchZelV2PortProperty::OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent&)
+{
+    kbObjectWithProperties* owner = m_Owner;
+    if (owner != nullptr && owner->GetUndoController() != nullptr)
+    {
+        owner->GetUndoController()->BeginUndoStep();
+        owner->GetUndoController()->AddUndoValue(this, GetValueCopy());
+    }
+    tsSwitchPortFilter::Edit(window != nullptr ? window : grid, m_ArtNetFilter,
+                             _("Art-Net Filter"));
+    if (owner != nullptr)
+    {
+        owner->OnPropertyChanged(m_Name);
+    }
+    return true;
+}

@@ -1,0 +1,803 @@
+// The V2 gigabit switch object: its properties in TLV order, slave units, the unit-coded port
+// index, the update list, menus, the show file's units and the drawing.
+#include "TessraObjects/Switches/tsVEKSwitchZelV2Base.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <wx/brush.h>
+#include <wx/graphics.h>
+#include <wx/intl.h>
+#include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/pen.h>
+#include <wx/xml/xml.h>
+
+#include "Object/kbObjectEvents.h"
+#include "TessraObjects/Base/tsUpdatePropList.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemLookup.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
+#include "TessraObjects/Nodes/tsClickRegion.h"
+#include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
+#include "Theme/tsDrawingResources.h"
+
+wxIMPLEMENT_DYNAMIC_CLASS(tsVEKSwitchZelV2Base, tsVEKNodeV3);
+
+namespace
+{
+constexpr const char* ZelV2LostSuffix = " - LOST -";
+constexpr const char* ZelV2LoadedSuffix = " - LOADED FROM FILE -";
+
+wxPGChoices ZelV2NoSlavePort()
+{
+    wxPGChoices choices;
+    choices.Add("None", 0);
+    return choices;
+}
+} // namespace
+
+tsVEKSwitchZelV2Base::tsVEKSwitchZelV2Base()
+{
+    // The order below fixes the TLV ids the device speaks.
+    m_SerialNumber.Init(this, "Serial Number", wxString(), 0, 0);
+    InsertPropertyInCategory(&m_SerialNumber, m_NodeInfoCategory.GetName());
+
+    m_NetworkCategory.Init(this, _("Network"));
+    AddProperty(&m_NetworkCategory);
+    m_IpDynamicMode.Init(this, _("IP Dynamic Mode"), wxString(), 0, false);
+    AddProperty(&m_IpDynamicMode);
+    RemoveProperty(&m_IpAddressProperty);
+    m_IpAddressProperty.SetValue(wxString());
+    AddProperty(&m_IpAddressProperty);
+    m_SubnetMask.Init(this, _("Subnet Mask"), wxString(), 0, wxString());
+    AddProperty(&m_SubnetMask);
+    m_Gateway.Init(this, _("Gateway"), wxString(), 0, wxString());
+    AddProperty(&m_Gateway);
+
+    m_SettingsCategory.Init(this, _("Settings"));
+    AddProperty(&m_SettingsCategory);
+    m_UdpControlPort.Init(this, _("UDP Control Port"), wxString(), 0, 0);
+    AddProperty(&m_UdpControlPort);
+    m_ControlVlan.Init(this, _("Control VLAN"), wxString(), 0, 1);
+    AddProperty(&m_ControlVlan);
+    m_PrimarySlavePort.Init(this, "Primary Slave Port", wxString(), kbPROP_TELL_OWNER,
+                            ZelV2NoSlavePort(), 0);
+    AddProperty(&m_PrimarySlavePort);
+    m_BackupSlavePort.Init(this, "Backup Slave Port", wxString(), kbPROP_TELL_OWNER,
+                           ZelV2NoSlavePort(), 0);
+    AddProperty(&m_BackupSlavePort);
+    m_PortMirror.Init(this, _("Port Mirror"), _("Port Mirror"), 0);
+    AddProperty(&m_PortMirror);
+
+    m_NetworkPortsCategory.Init(this, _("Network Ports"));
+    AddProperty(&m_NetworkPortsCategory);
+
+    m_HasPortStatusReport = true;
+    m_RdmCapable = true;
+    m_PortPresetMask = 0;
+    m_StatusLed = true;
+    m_SerialLedType = true;
+    m_IdProperty.m_Flags = kbPROP_COLUMN;
+    m_DescriptionProperty.m_Flags |= kbPROP_NO_TLV;
+    m_NoteProperty.m_Flags |= kbPROP_NO_TLV;
+    m_IpAddressProperty.m_Flags |= kbPROP_NO_TLV;
+}
+
+tsVEKSwitchZelV2Base::~tsVEKSwitchZelV2Base()
+{
+    RemoveAllSlaveUnits();
+    for (tsSwitchZelV2PortProperty& port : m_SwitchPorts)
+    {
+        port.DropVlan(nullptr);
+    }
+}
+
+void tsVEKSwitchZelV2Base::InitNetworkPorts(const wxArrayString& labels, const std::vector<int>& kinds)
+{
+    m_NetworkPortCount = std::min<int>(static_cast<int>(labels.size()), MaxNetworkPorts);
+    for (int i = 0; i < m_NetworkPortCount; ++i)
+    {
+        auto& port = m_SwitchPorts[static_cast<std::size_t>(i)];
+        const int kind = i < static_cast<int>(kinds.size()) ? kinds[static_cast<std::size_t>(i)] : 0;
+        port.Init(this, labels[static_cast<std::size_t>(i)], kind, kbPROP_TELL_OWNER, labels);
+        InsertPropertyInCategory(&port, m_NetworkPortsCategory.GetName());
+        port.SetDevicePortIndex(i);
+    }
+    CreatePortProperties(wxString());
+    m_PortMirror.SetSwitch(this);
+}
+
+tsSwitchZelV2PortProperty* tsVEKSwitchZelV2Base::GetSwitchPortProperty(int index) const
+{
+    if (index < 0 || index >= m_NetworkPortCount)
+    {
+        return nullptr;
+    }
+    return const_cast<tsSwitchZelV2PortProperty*>(&m_SwitchPorts[static_cast<std::size_t>(index)]);
+}
+
+int tsVEKSwitchZelV2Base::GetPortLinkSpeed(int index) const
+{
+    return index >= 0 && index < MaxNetworkPorts ? m_LinkSpeeds[static_cast<std::size_t>(index)] : 0;
+}
+
+void tsVEKSwitchZelV2Base::CreatePortProperties(const wxString&)
+{
+    m_SlavePortList.clear();
+    for (int u = 0; u < m_SlaveUnitCount; ++u)
+    {
+        const tsVEKNode* node = m_Slaves[static_cast<std::size_t>(u)].GetSlaveNode();
+        if (node == nullptr)
+        {
+            continue;
+        }
+        for (int p = 0; p < m_PortsPerUnit[static_cast<std::size_t>(u)]; ++p)
+        {
+            if (tsBasePortProperty* port = node->GetPortProperty(p))
+            {
+                m_SlavePortList.push_back(port);
+            }
+        }
+    }
+    // The port array holds the network ports, in list order.
+    std::vector<tsBasePortProperty*> ports;
+    for (int i = 0; i < m_NetworkPortCount; ++i)
+    {
+        ports.push_back(&m_SwitchPorts[static_cast<std::size_t>(i)]);
+    }
+    if (ports != m_PortList)
+    {
+        m_PortList = std::move(ports);
+    }
+    // The last two ports are the uplinks, never a link to the units.
+    const auto fill = [this](kbEnumProperty& property)
+    {
+        const int value = property.GetValue();
+        wxPGChoices& choices = property.GetChoices();
+        choices = wxPGChoices();
+        choices.Add("None", 0);
+        for (int n = 1; n <= m_NetworkPortCount - 2; ++n)
+        {
+            choices.Add(wxString::Format("Port %d", n), n);
+        }
+        property.SetValue(value);
+    };
+    fill(m_PrimarySlavePort);
+    fill(m_BackupSlavePort);
+}
+
+void tsVEKSwitchZelV2Base::UpdateSlaveLinks()
+{
+    for (int i = 0; i < m_NetworkPortCount; ++i)
+    {
+        auto& port = m_SwitchPorts[static_cast<std::size_t>(i)];
+        if (port.GetSlaveLink().StartsWith("Slave "))
+        {
+            port.ClearSlaveLink();
+        }
+    }
+    if (m_BackupSlavePort.GetValue() == m_PrimarySlavePort.GetValue())
+    {
+        m_BackupSlavePort.SetValue(0);
+    }
+    NotifyChanged();
+    if (tsSwitchZelV2PortProperty* port = GetSwitchPortProperty(m_PrimarySlavePort.GetValue() - 1))
+    {
+        port->SetSlaveLink(true);
+    }
+    if (tsSwitchZelV2PortProperty* port = GetSwitchPortProperty(m_BackupSlavePort.GetValue() - 1))
+    {
+        port->SetSlaveLink(false);
+    }
+}
+
+// ---- VLANs ---------------------------------------------------------------------------------
+
+void tsVEKSwitchZelV2Base::RemoveVlan(tsVLAN* vlan)
+{
+    if (vlan == nullptr)
+    {
+        return;
+    }
+    for (tsSwitchZelV2PortProperty& port : m_SwitchPorts)
+    {
+        port.DropVlan(vlan);
+    }
+}
+
+void tsVEKSwitchZelV2Base::SetVlanList(const kbObjectWithPropertiesPool* vlans)
+{
+    // Only a Fixed VLAN port belongs to its VLAN.
+    for (int i = 0; i < m_NetworkPortCount; ++i)
+    {
+        auto& port = m_SwitchPorts[static_cast<std::size_t>(i)];
+        if (port.GetMode() == tsSwitchZelV2PortProperty::FixedVlan)
+        {
+            port.AttachVlan(vlans);
+        }
+    }
+}
+
+void tsVEKSwitchZelV2Base::LinkVlanToPorts(tsVLAN* vlan)
+{
+    if (vlan == nullptr)
+    {
+        return;
+    }
+    kbObjectWithPropertiesPool one;
+    one.push_back(vlan);
+    for (int i = 0; i < m_NetworkPortCount; ++i)
+    {
+        auto& port = m_SwitchPorts[static_cast<std::size_t>(i)];
+        if (port.GetMode() == tsSwitchZelV2PortProperty::FixedVlan &&
+            port.GetVlanId() == vlan->GetVlanId() && port.GetVlanMembership() != vlan)
+        {
+            port.AttachVlan(&one);
+        }
+    }
+}
+
+// ---- slave units ---------------------------------------------------------------------------
+
+bool tsVEKSwitchZelV2Base::AddSlaveUnit(tsVEKNode* node, const wxString& name)
+{
+    if (node == nullptr)
+    {
+        return false;
+    }
+    const int i = m_SlaveUnitCount;
+    if (i >= MaxSlaveUnits)
+    {
+        SendMessage(_("Message"), _("Too much slave units for this master. Please select a "
+                                    "different master unit."));
+        delete node;
+        return false;
+    }
+    const std::size_t s = static_cast<std::size_t>(i);
+    const wxString unitName = name.empty() ? SlaveUnitName(i) : name;
+    m_UnitNames[s] = unitName;
+    m_CategoryCounter = FirstUnitCategoryId - 1 + i;
+    m_UnitCategories[s].Init(this, unitName);
+    AddProperty(&m_UnitCategories[s]);
+    tsSlaveDescription description;
+    description.master = this;
+    description.name = unitName;
+    description.slave = node;
+    description.flags = kbPROP_TELL_OWNER;
+    description.portCount = node->GetPortCount();
+    description.unitNumber = i;
+    m_Slaves[s].Init(description);
+    AddProperty(&m_Slaves[s]);
+    m_PortsPerUnit[s] = node->GetPortCount();
+    m_SlaveUnitCount = i + 1;
+    if (auto* unit = dynamic_cast<tsVEKNodeV3*>(node))
+    {
+        unit->SetMasterUnit(this);
+    }
+    CreatePortProperties(wxString());
+    return true;
+}
+
+void tsVEKSwitchZelV2Base::RemoveLastSlaveUnit()
+{
+    if (m_SlaveUnitCount <= 0)
+    {
+        return;
+    }
+    --m_SlaveUnitCount;
+    const std::size_t s = static_cast<std::size_t>(m_SlaveUnitCount);
+    tsVEKNode* node = m_Slaves[s].GetSlaveNode();
+    m_PortsPerUnit[s] = 0;
+    RemoveProperty(&m_UnitCategories[s]);
+    RemoveProperty(&m_Slaves[s]);
+    m_Slaves[s].Init(tsSlaveDescription{});
+    delete node;
+    CreatePortProperties(wxString());
+    NotifyChanged();
+}
+
+void tsVEKSwitchZelV2Base::RemoveSlaveUnits()
+{
+    m_SlavePortList.clear();
+    while (m_SlaveUnitCount > 0)
+    {
+        RemoveLastSlaveUnit();
+    }
+}
+
+tsVEKNode* tsVEKSwitchZelV2Base::GetSlaveUnit(int slot) const
+{
+    return slot >= 0 && slot < m_SlaveUnitCount ? m_Slaves[static_cast<std::size_t>(slot)].GetSlaveNode()
+                                                : nullptr;
+}
+
+int tsVEKSwitchZelV2Base::FindSlaveUnit(const tsBasePortProperty* port) const
+{
+    for (int u = 0; u < m_SlaveUnitCount; ++u)
+    {
+        if (m_Slaves[static_cast<std::size_t>(u)].FindPort(port) >= 0)
+        {
+            return u;
+        }
+    }
+    return -1;
+}
+
+bool tsVEKSwitchZelV2Base::AllSlaveUnitsOnline() const
+{
+    for (int u = 0; u < MaxSlaveUnits; ++u)
+    {
+        const tsVEKNode* node = m_Slaves[static_cast<std::size_t>(u)].GetSlaveNode();
+        if (node == nullptr)
+        {
+            break;
+        }
+        if (node->GetStatus() != tsNetworkItemStatus::Online)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+void tsVEKSwitchZelV2Base::UpdateSlaveUnitStatus()
+{
+    bool changed = false;
+    for (int u = 0; u < MaxSlaveUnits; ++u)
+    {
+        const std::size_t s = static_cast<std::size_t>(u);
+        const tsVEKNode* node = m_Slaves[s].GetSlaveNode();
+        if (node == nullptr)
+        {
+            continue;
+        }
+        wxString wanted;
+        if (node->GetStatus() == tsNetworkItemStatus::Lost)
+        {
+            wanted = SlaveUnitName(u) + ZelV2LostSuffix;
+        }
+        else if (node->GetStatus() == tsNetworkItemStatus::Online)
+        {
+            wanted = SlaveUnitName(u);
+        }
+        if (!wanted.empty() && m_UnitCategories[s].GetLabel() != wanted)
+        {
+            m_UnitCategories[s].SetLabel(wanted);
+            changed = true;
+        }
+    }
+    const bool all = AllSlaveUnitsOnline();
+    if (all && m_Status == tsNetworkItemStatus::SlaveUnitsMissing)
+    {
+        m_Status = tsNetworkItemStatus::Online;
+        changed = true;
+    }
+    else if (!all && m_Status != tsNetworkItemStatus::SlaveUnitsMissing)
+    {
+        m_Status = tsNetworkItemStatus::SlaveUnitsMissing;
+        changed = true;
+    }
+    if (changed)
+    {
+        NotifyChanged();
+    }
+}
+
+// ---- port index scheme ---------------------------------------------------------------------
+
+int tsVEKSwitchZelV2Base::NextSlavePortIndex(int index) const
+{
+    if (index == -1)
+    {
+        return SlavePortIndex(0, 0);
+    }
+    if (index == 0)
+    {
+        return -1;
+    }
+    const int u = (index >> 4) & 0x0F;
+    if (u - 1 < 0 || u - 1 >= m_SlaveUnitCount)
+    {
+        return -1;
+    }
+    if ((index & 0x0F) + 1 < m_PortsPerUnit[static_cast<std::size_t>(u - 1)])
+    {
+        return index + 1;
+    }
+    if (u < m_SlaveUnitCount)
+    {
+        return (u + 1) << 4;
+    }
+    return -1;
+}
+
+bool tsVEKSwitchZelV2Base::IsPortIndexInRange(int index) const
+{
+    if (index < 0 || (index & 0xF0) == 0)
+    {
+        return false;
+    }
+    const int u = (index >> 4) & 0x0F;
+    return u - 1 < m_SlaveUnitCount && (index & 0x0F) < m_PortsPerUnit[static_cast<std::size_t>(u - 1)];
+}
+
+bool tsVEKSwitchZelV2Base::IsPortIndexValid(int index) const
+{
+    return IsPortIndexInRange(index) && GetSlaveUnit(((index >> 4) & 0x0F) - 1) != nullptr;
+}
+
+tsBasePortProperty* tsVEKSwitchZelV2Base::GetPortProperty(int index) const
+{
+    if (!IsPortIndexValid(index))
+    {
+        return nullptr;
+    }
+    const tsVEKNode* node = GetSlaveUnit(((index & 0xFF) >> 4) - 1);
+    return node != nullptr ? node->GetPortProperty(index & 0x0F) : nullptr;
+}
+
+tsBasePortProperty* tsVEKSwitchZelV2Base::GetBasePortProperty(int flatIndex) const
+{
+    int before = 0;
+    for (int u = 0; u < m_SlaveUnitCount && flatIndex >= 0; ++u)
+    {
+        const int count = m_PortsPerUnit[static_cast<std::size_t>(u)];
+        if (flatIndex < before + count)
+        {
+            const tsVEKNode* node = GetSlaveUnit(u);
+            return node != nullptr ? node->GetPortProperty(flatIndex - before) : nullptr;
+        }
+        before += count;
+    }
+    return nullptr;
+}
+
+int tsVEKSwitchZelV2Base::GetPortNumber(int flatIndex) const
+{
+    int before = 0;
+    for (int u = 0; u < m_SlaveUnitCount && flatIndex >= 0; ++u)
+    {
+        const int count = m_PortsPerUnit[static_cast<std::size_t>(u)];
+        if (flatIndex < before + count)
+        {
+            return SlavePortIndex(u, flatIndex - before);
+        }
+        before += count;
+    }
+    return 0;
+}
+
+int tsVEKSwitchZelV2Base::GetPortIndex(const tsBasePortProperty* port) const
+{
+    const int u = FindSlaveUnit(port);
+    if (u < 0)
+    {
+        return -1;
+    }
+    return ((u + 1) << 4) | m_Slaves[static_cast<std::size_t>(u)].FindPort(port);
+}
+
+wxString tsVEKSwitchZelV2Base::GetPortLabel(int index) const
+{
+    const int unit = (index >> 4) & 0x0F;
+    return wxString::Format("Port %c-%d", static_cast<char>('A' + unit - 1), (index & 0x0F) + 1);
+}
+
+int tsVEKSwitchZelV2Base::GetNextPortIndex(int index) const
+{
+    if (index == -2)
+    {
+        return -2;
+    }
+    for (int i = NextSlavePortIndex(index); i != -1; i = NextSlavePortIndex(i))
+    {
+        const tsBasePortProperty* port = GetPortProperty(i);
+        if (port == nullptr)
+        {
+            return -1;
+        }
+        if (port->IsOutput() && port->GetRdmMode() > 0)
+        {
+            return i;
+        }
+    }
+    return -1;
+}
+
+int tsVEKSwitchZelV2Base::GetUniverseRole(int number, int type) const
+{
+    for (int u = 0; u < m_SlaveUnitCount; ++u)
+    {
+        const tsVEKNode* node = GetSlaveUnit(u);
+        if (node == nullptr)
+        {
+            continue;
+        }
+        for (const tsBasePortProperty* port : node->GetPortPropertyList())
+        {
+            if (const int role = port->GetUniverseRole(number, type); role != 0)
+            {
+                return role;
+            }
+        }
+    }
+    return 0;
+}
+
+// ---- update list ---------------------------------------------------------------------------
+
+void tsVEKSwitchZelV2Base::AddPropertyToUpdateList(const wxString& key, const wxString& lookupName)
+{
+    if (key.StartsWith("Unit_"))
+    {
+        auto* unit = dynamic_cast<tsSlaveNodeProperty*>(FindProperty(key));
+        if (unit == nullptr)
+        {
+            return;
+        }
+        if (tsBidirectionalPortProperty* port = unit->TakeChangedPort())
+        {
+            tsVEKNodeV3::AddPropertyToUpdateList(
+                unit->GetLabel() + wxString::Format("Port %d", (port->GetDevicePortIndex() & 0x0F) + 1),
+                lookupName);
+        }
+        return;
+    }
+    tsVEKNodeV3::AddPropertyToUpdateList(key, lookupName);
+}
+
+void tsVEKSwitchZelV2Base::AddAllPropertiesToUpdateList()
+{
+    for (kbProperty* property : GetProperties())
+    {
+        if (!property->IsCategory() && !property->GetName().StartsWith("Unit_"))
+        {
+            gUpdatePropList.Entries().push_back({this, property->GetName(), wxString()});
+        }
+    }
+    for (int u = 0; u < m_SlaveUnitCount; ++u)
+    {
+        const tsSlaveNodeProperty& unit = m_Slaves[static_cast<std::size_t>(u)];
+        for (int p = 0; p < m_PortsPerUnit[static_cast<std::size_t>(u)]; ++p)
+        {
+            gUpdatePropList.Entries().push_back(
+                {this, wxString::Format("Unit %cPort %d", static_cast<char>('A' + u), p + 1), wxString()});
+        }
+        (void)unit;
+    }
+}
+
+tsBasePortProperty* tsVEKSwitchZelV2Base::FindPortProperty(const wxString& key) const
+{
+    kbProperty* found = FindProperty(key);
+    if (auto* unit = dynamic_cast<tsSlaveNodeProperty*>(found))
+    {
+        long n = 0;
+        if (!key.AfterLast(' ').ToLong(&n) || n < 1)
+        {
+            return nullptr;
+        }
+        return unit->GetPort(static_cast<int>(n) - 1);
+    }
+    return dynamic_cast<tsBasePortProperty*>(found);
+}
+
+wxString tsVEKSwitchZelV2Base::ResolveItemName(const wxString& key) const
+{
+    if (!key.StartsWith("Unit_"))
+    {
+        return key;
+    }
+    auto* unit = dynamic_cast<tsSlaveNodeProperty*>(FindProperty(key));
+    if (unit == nullptr)
+    {
+        return key;
+    }
+    for (int p = 0; p < unit->GetPortCount(); ++p)
+    {
+        if (const tsBidirectionalPortProperty* port = unit->GetPort(p);
+            port != nullptr && port->IsChangedByGrid())
+        {
+            return port->GetName();
+        }
+    }
+    return key;
+}
+
+// ---- menus, summary, list ------------------------------------------------------------------
+
+void tsVEKSwitchZelV2Base::NotifyChanged()
+{
+    SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, -1, wxString());
+}
+
+void tsVEKSwitchZelV2Base::AddMenuItems(wxMenu* menu)
+{
+    if (menu != nullptr)
+    {
+        if (m_SlaveUnitCount > 0)
+        {
+            menu->Append(RemoveLastSlaveUnitCommandId, _("Remove Last Slave Unit"),
+                         _("Remove the last slave unit from this switch"));
+        }
+        menu->Append(TlvTestCommandId, _("TLV Test"), _("Test"));
+    }
+    tsVEKNodeV3::AddMenuItems(menu);
+    if (menu != nullptr && CanViewOutput())
+    {
+        auto* outputs = new wxMenu();
+        AppendViewOutputMenu(outputs, FirstViewOutputCommandId);
+        menu->AppendSubMenu(outputs, _("View Output"));
+    }
+}
+
+void tsVEKSwitchZelV2Base::OnMenuCommand(wxCommandEvent& event, void* arg)
+{
+    if (event.GetId() == RemoveLastSlaveUnitCommandId)
+    {
+        RemoveLastSlaveUnit();
+        return;
+    }
+    if (event.GetId() == TlvTestCommandId)
+    {
+        StartReadConfig();
+        return;
+    }
+    tsVEKNodeV3::OnMenuCommand(event, arg);
+}
+
+void tsVEKSwitchZelV2Base::OnPropertyChanged(const wxString& key)
+{
+    if (key == m_PrimarySlavePort.GetName() || key == m_BackupSlavePort.GetName())
+    {
+        std::array<std::pair<int, int>, MaxNetworkPorts> before{};
+        for (int i = 0; i < m_NetworkPortCount; ++i)
+        {
+            const auto& port = m_SwitchPorts[static_cast<std::size_t>(i)];
+            before[static_cast<std::size_t>(i)] = {port.GetMode(), port.GetVlanId()};
+        }
+        UpdateSlaveLinks();
+        NotifyChanged();
+        // A port that became or stopped being a slave link goes to the device with the
+        // setting, or the switch and the program would disagree from then on.
+        for (int i = 0; i < m_NetworkPortCount; ++i)
+        {
+            const auto& port = m_SwitchPorts[static_cast<std::size_t>(i)];
+            if (before[static_cast<std::size_t>(i)] != std::pair<int, int>{port.GetMode(), port.GetVlanId()})
+            {
+                tsVEKNodeV3::AddPropertyToUpdateList(port.GetName(), wxString());
+            }
+        }
+    }
+    tsVEKNodeV3::OnPropertyChanged(key);
+    // The address moved out of "Generic": the node base does not see its edits.
+    if (key == m_IpAddressProperty.GetName() && IsIpAddressTextValid())
+    {
+        SetIpAddress(ParseIpAddress(GetIpAddressText()));
+    }
+}
+
+int tsVEKSwitchZelV2Base::AppendViewOutputMenu(wxMenu* menu, int firstId)
+{
+    int id = firstId;
+    if (menu == nullptr)
+    {
+        return id;
+    }
+    for (int u = 0; u < m_SlaveUnitCount; ++u)
+    {
+        if (GetSlaveUnit(u) == nullptr)
+        {
+            continue;
+        }
+        menu->Append(id++, wxString::Format("Slave %c", static_cast<char>('A' + u)))->Enable(false);
+        for (int p = 0; p < m_PortsPerUnit[static_cast<std::size_t>(u)]; ++p)
+        {
+            menu->Append(id++, GetPortLabel(SlavePortIndex(u, p)));
+        }
+    }
+    return id;
+}
+
+void tsVEKSwitchZelV2Base::GetSettingsSummary(wxArrayString& lines) const
+{
+    lines.Clear();
+    for (int i = 0; i < m_NetworkPortCount; ++i)
+    {
+        const auto& port = m_SwitchPorts[static_cast<std::size_t>(i)];
+        lines.Add(port.GetLabel() + ": " + port.GetValueText());
+    }
+    for (int u = 0; u < m_SlaveUnitCount; ++u)
+    {
+        const tsVEKNode* node = GetSlaveUnit(u);
+        if (node == nullptr)
+        {
+            continue;
+        }
+        lines.Add(wxString::Format("- Unit %c -", static_cast<char>('A' + u)));
+        wxArrayString unitLines;
+        node->GetSettingsSummary(unitLines);
+        for (const wxString& line : unitLines)
+        {
+            lines.Add(line);
+        }
+    }
+}
+
+void tsVEKSwitchZelV2Base::FillListItem(const wxString& columnName, wxListItem& item)
+{
+    tsVEKNodeV3::FillListItem(columnName, item);
+    if (columnName == "GenericID" && m_Status == tsNetworkItemStatus::SlaveUnitsMissing)
+    {
+        item.SetImage(2);
+    }
+}
+
+void tsVEKSwitchZelV2Base::DrawObjectDetails(wxGraphicsContext*, float, bool) {}
+
+void tsVEKSwitchZelV2Base::DrawPorts(wxGraphicsContext* gc, const wxFont& font,
+                                     const tsClickRegion& region, double scale, bool after)
+{
+    if (gc == nullptr || region.m_Kind != tsClickRegion::SwitchPort)
+    {
+        return;
+    }
+    const auto* port = dynamic_cast<const tsSwitchZelV2PortProperty*>(region.m_Port);
+    if (port == nullptr)
+    {
+        return;
+    }
+    const double x = std::trunc((region.m_Number * 62 + 126) * scale);
+    const double y = std::trunc(55 * scale);
+    if (after)
+    {
+        gc->SetFont(font, GetTextColour());
+        gc->DrawText(wxString::Format("%d", port->GetLinkSpeedMbps()), std::trunc(x + 6 * scale),
+                     std::trunc(y + 16 * scale));
+        return;
+    }
+    const wxColour colour = port->GetPortColour();
+    gc->SetBrush(wxBrush(colour));
+    gc->SetPen(wxPen(colour, 1));
+    const double side = 6 * std::trunc(6 * scale);
+    gc->DrawRectangle(x - 2, y - 2, side, side);
+}
+
+// ---- show file -----------------------------------------------------------------------------
+
+void tsVEKSwitchZelV2Base::LoadChildrenFromXml(wxXmlNode* element)
+{
+    tsVEKNodeV3::LoadChildrenFromXml(element);
+    if (element != nullptr)
+    {
+        int slot = 0;
+        wxString expected = kbProperty::MakeXmlName(SlaveUnitName(slot));
+        for (wxXmlNode* child = element->GetChildren(); child != nullptr && slot < MaxSlaveUnits;
+             child = child->GetNext())
+        {
+            if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != expected)
+            {
+                continue;
+            }
+            wxXmlNode* nodeElement = child->GetChildren();
+            while (nodeElement != nullptr && nodeElement->GetType() != wxXML_ELEMENT_NODE)
+            {
+                nodeElement = nodeElement->GetNext();
+            }
+            tsVEKNode* node = nodeElement != nullptr
+                                  ? CreateFromTypeString(tsNetworkItemLookup::ReadItemType(nodeElement))
+                                  : nullptr;
+            if (node == nullptr || !AddSlaveUnit(node, wxString()))
+            {
+                break;
+            }
+            node->LoadFromXml(nodeElement);
+            node->SetStatus(tsNetworkItemStatus::LoadedFromFile);
+            m_UnitCategories[static_cast<std::size_t>(slot)].SetLabel(SlaveUnitName(slot) + ZelV2LoadedSuffix);
+            ++slot;
+            expected = kbProperty::MakeXmlName(SlaveUnitName(slot));
+        }
+    }
+    UpdateSlaveLinks();
+}

@@ -1,0 +1,187 @@
+#pragma once
+// Base of the maker's gigabit switches on their V2 firmware. Their settings travel as TLV
+// items (read 192, write 193) whose ids are the positions of the switch's categories and of
+// the properties within them, so the order in which this class and the models add properties
+// is part of the wire format. Up to 15 slave units (nodes hanging off the switch whose DMX
+// ports the switch shows as its own, index (unit << 4) | port with unit A = 1), a port-
+// mirroring setting kept in the show, and one port property per network port. The switch
+// owns its units' nodes. Pool-owned; user-interface thread only.
+#include <array>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "Object/kbBoolProperty.h"
+#include "Object/kbCategoryProperty.h"
+#include "Object/kbEnumProperty.h"
+#include "Object/kbStringProperty.h"
+#include "Object/kbUIntProperty.h"
+#include "TessraObjects/Base/tsUpdatePropList.h"
+#include "TessraObjects/Nodes/tsVEKNodeV3.h"
+#include "TessraObjects/Switches/tsSlaveNodeProperty.h"
+#include "TessraObjects/Switches/tsSwitchMonitorProperty.h"
+#include "TessraObjects/Switches/tsSwitchZelV2PortProperty.h"
+#include "TessraObjects/Switches/tsVLAN.h"
+
+class wxMenu;
+
+/// "Unit A" for slot 0 ... "Unit O" for slot 14.
+wxString SlaveUnitName(int slot);
+
+class tsVEKSwitchZelV2Base : public tsVEKNodeV3, public tsZelV2PortOwner, public tsVlanMember
+{
+public:
+    static constexpr int MaxNetworkPorts = 18;
+    static constexpr int MaxSlaveUnits = 15;
+    static constexpr std::uint16_t CommandRead = 192;
+    static constexpr std::uint16_t CommandWrite = 193;
+    static constexpr std::size_t HeaderSize = 24;
+    static constexpr std::size_t PayloadMax = 1200;
+    static constexpr std::size_t VerifySize = HeaderSize + PayloadMax;
+    static constexpr std::size_t UnitStatusSize = 10;
+    static constexpr int FirstUnitCategoryId = 202;
+    static constexpr int RemoveLastSlaveUnitCommandId = 6111;
+    static constexpr int TlvTestCommandId = 6112;
+    static constexpr int FirstViewOutputCommandId = 6200;
+
+    tsVEKSwitchZelV2Base();
+    ~tsVEKSwitchZelV2Base() override;
+
+    tsVEKNodeFamily GetFamily() const override { return tsVEKNodeFamily::SwitchZelV2; }
+    int GetReportedPortCount() const override { return m_NetworkPortCount; }
+
+    // tsZelV2PortOwner
+    tsSwitchZelV2PortProperty* GetZelV2Port(int index) const override { return GetSwitchPortProperty(index); }
+    int GetZelV2PortCount() const override { return m_NetworkPortCount; }
+    int GetControlVlanId() const override { return static_cast<int>(m_ControlVlan.GetValue()); }
+    int GetPortLinkSpeed(int index) const override;
+
+    // tsVlanMember
+    void RemoveVlan(tsVLAN* vlan) override;
+    void SetVlanList(const kbObjectWithPropertiesPool* vlans) override;
+    void LinkVlanToPorts(tsVLAN* vlan) override;
+
+    // Ports
+    virtual tsSwitchZelV2PortProperty* GetSwitchPortProperty(int index) const;
+    void CreatePortProperties(const wxString& prefix);
+    kbEnumProperty& PrimarySlavePort() { return m_PrimarySlavePort; }
+    kbEnumProperty& BackupSlavePort() { return m_BackupSlavePort; }
+    kbUIntProperty& ControlVlan() { return m_ControlVlan; }
+    tsSwitchMonitorProperty& PortMirror() { return m_PortMirror; }
+    void UpdateSlaveLinks();
+
+    // Slave units
+    /// Takes the node (also when it is refused: then it is deleted). False at 15 units.
+    bool AddSlaveUnit(tsVEKNode* node, const wxString& name);
+    void RemoveLastSlaveUnit();
+    void RemoveSlaveUnits() override;
+    void RemoveAllSlaveUnits() { RemoveSlaveUnits(); }
+    int GetSlaveUnitCount() const override { return m_SlaveUnitCount; }
+    tsVEKNode* GetSlaveUnit(int slot) const override;
+    kbCategoryProperty& UnitCategory(int slot) { return m_UnitCategories[static_cast<std::size_t>(slot)]; }
+    virtual int FindSlaveUnit(const tsBasePortProperty* port) const;
+    bool AllSlaveUnitsOnline() const;
+    void UpdateSlaveUnitStatus();
+
+    // Port index scheme
+    static int SlavePortIndex(int slot, int port) { return ((slot + 1) << 4) + port; }
+    int NextSlavePortIndex(int index) const;
+    bool IsPortIndexInRange(int index) const;
+    bool IsPortIndexValid(int index) const;
+    tsBasePortProperty* GetPortProperty(int index) const override;
+    tsBasePortProperty* GetBasePortProperty(int flatIndex) const;
+    int GetPortNumber(int flatIndex) const override;
+    int GetPortIndex(const tsBasePortProperty* port) const override;
+    wxString GetPortLabel(int index) const override;
+    int GetNextPortIndex(int index) const override;
+    int GetUniverseRole(int number, int type) const;
+    const std::vector<tsBasePortProperty*>& GetSlavePortList() const { return m_SlavePortList; }
+
+    // Update list
+    void AddPropertyToUpdateList(const wxString& key, const wxString& lookupName) override;
+    void AddAllPropertiesToUpdateList() override;
+    tsBasePortProperty* FindPortProperty(const wxString& key) const override;
+    wxString ResolveItemName(const wxString& key) const;
+
+    // TLV exchange
+    void StartReadConfig() override;
+    void StartVerifyConfig() override;
+    void StartWriteConfig(bool queueAll) override;
+    void WriteNextChange() override;
+    void EndOperation(bool ok, int value) override;
+    void OnReadComplete() override;
+    void OnWriteComplete() override;
+    bool ShouldResend() const override;
+    void RequestPortStatus() override;
+    void OnTick(long elapsedMs) override;
+    bool IsWriting() const { return m_Writing; }
+    std::uint16_t GetTlvSequenceNumber() const { return m_TlvSequenceNumber; }
+    /// The read request (verify: the 1224-byte verify request).
+    std::vector<std::uint8_t> BuildReadRequest(bool verify);
+    /// The write requests of the properties, each at most 1200 payload bytes of whole
+    /// categories (a category too big alone is split between its properties).
+    std::vector<std::vector<std::uint8_t>> BuildWriteRequests(const std::vector<kbProperty*>& queued);
+    /// True once the top level of a TLV stream reaches its end byte with no item cut short.
+    static bool IsTlvStreamComplete(std::span<const std::uint8_t> bytes);
+
+    // Views and menus
+    void AddMenuItems(wxMenu* menu) override;
+    void OnMenuCommand(wxCommandEvent& event, void* arg) override;
+    void OnPropertyChanged(const wxString& key) override;
+    bool CanViewOutput() const override { return m_SlaveUnitCount > 0; }
+    int AppendViewOutputMenu(wxMenu* menu, int firstId);
+    void GetSettingsSummary(wxArrayString& lines) const override;
+    void FillListItem(const wxString& columnName, wxListItem& item) override;
+    void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
+    void DrawPorts(wxGraphicsContext* gc, const wxFont& font, const tsClickRegion& region,
+                   double scale, bool after) override;
+    void LoadChildrenFromXml(wxXmlNode* element) override;
+
+protected:
+    void HandleReadReply(std::span<const std::uint8_t> packet) override;
+    void HandleVerifyReply(std::span<const std::uint8_t> packet) override;
+    void HandleWriteReply(std::span<const std::uint8_t> packet) override;
+
+    /// Labels and port kinds of the model's network ports, in port order.
+    void InitNetworkPorts(const wxArrayString& labels, const std::vector<int>& kinds);
+
+private:
+    void NotifyChanged();
+    /// The reassembled reply, once whole; empty while more of it is awaited.
+    bool TlvReplyComplete() const;
+    void ResetTlvReply();
+    void FillTlvHeader(std::span<std::uint8_t> packet, std::uint16_t command, bool sequenceBigEndian,
+                       std::uint16_t kind, std::size_t length, bool lengthBigEndian) const;
+    /// Keeps the slave units' queued ports over a completed exchange.
+    std::vector<tsUpdateProp> TakeUnitEntries();
+    void RestoreUnitEntries(std::vector<tsUpdateProp> entries);
+
+    kbCategoryProperty m_SettingsCategory;
+    kbCategoryProperty m_NetworkPortsCategory;
+    kbUIntProperty m_ControlVlan;
+    kbUIntProperty m_SerialNumber;
+    kbUIntProperty m_UdpControlPort;
+    kbCategoryProperty m_NetworkCategory;
+    std::array<kbCategoryProperty, MaxSlaveUnits> m_UnitCategories;
+    std::array<tsSwitchZelV2PortProperty, MaxNetworkPorts> m_SwitchPorts;
+    tsSwitchMonitorProperty m_PortMirror;
+    std::array<tsSlaveNodeProperty, MaxSlaveUnits> m_Slaves;
+    kbEnumProperty m_PrimarySlavePort;
+    kbEnumProperty m_BackupSlavePort;
+    kbBoolProperty m_IpDynamicMode;
+    kbStringProperty m_SubnetMask;
+    kbStringProperty m_Gateway;
+    int m_SlaveUnitCount = 0;
+    std::array<int, 16> m_PortsPerUnit{};
+    std::vector<tsBasePortProperty*> m_SlavePortList;
+    std::uint16_t m_TlvSequenceNumber = 0;
+    std::array<std::uint8_t, MaxNetworkPorts> m_LinkSpeeds{};
+    bool m_Writing = false;
+    int m_NetworkPortCount = 0;
+    std::array<wxString, MaxSlaveUnits> m_UnitNames;
+    /// The write's properties, queued again when its verify finds them not taken.
+    std::vector<kbProperty*> m_Written;
+    bool m_VerifyAfterWrite = false;
+
+    wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsVEKSwitchZelV2Base);
+};
