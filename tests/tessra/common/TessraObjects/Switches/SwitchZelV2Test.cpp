@@ -13,6 +13,7 @@
 #include "Object/kbTlvStream.h"
 #include "../VEKNodeProgramTestKit.h"
 #include "SwitchTestKit.h"
+#include "support/WxTest.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
@@ -633,6 +634,11 @@ TEST_F(SwitchZelV2Test, VlanMembershipFollowsTheFixedVlanPorts)
 
 TEST_F(SwitchZelV2Test, MenuEntriesAndUnitPortStatusRequests)
 {
+    std::string why;
+    if (!testing_support::EnsureWxGui(&why))
+    {
+        GTEST_SKIP() << why; // menus need the toolkit's display
+    }
     m_Bryn->SetStatus(tsNetworkItemStatus::Online);
     {
         wxMenu menu;
