@@ -88,6 +88,7 @@ tsUniverseCanvas::tsUniverseCanvas(wxWindow* parent, wxWindowID id, const wxStri
 tsUniverseCanvas::~tsUniverseCanvas()
 {
     m_Timer.Stop();
+    ReleaseNodePort();
     Forget();
 }
 
@@ -161,6 +162,7 @@ void tsUniverseCanvas::Forget()
 
 void tsUniverseCanvas::DetachDocument()
 {
+    ReleaseNodePort();
     Forget();
 }
 
@@ -821,8 +823,10 @@ void tsUniverseCanvas::OnPatchChanged(wxCommandEvent&)
 
 void tsUniverseCanvas::OnObjectDeleted(wxCommandEvent&)
 {
-    // The view listens to its one universe only; a dying object is not told to let go.
+    // The view listens to its one universe only; a dying object is not told to let go. A
+    // port's view universe dies with its node.
     m_Universe = nullptr;
+    m_Node = nullptr;
     m_ChosenSender.reset();
     m_Senders.clear();
     m_Parts.clear();

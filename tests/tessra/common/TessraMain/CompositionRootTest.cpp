@@ -32,6 +32,7 @@ namespace
 const std::map<std::string, std::string> kWaiting = {
     {"tsToolObject::Services.controlUniverse", "the universe control panel's keypad"},
     {"tsObjectWizards::networkItems", "the add-network-item wizard"},
+    {"tsVEKNode::NodeServices.replaceNodeWizard", "the add-network-item wizard in replace mode"},
 };
 
 class CompositionRoot : public main_frame_test::MainFrameFixture
