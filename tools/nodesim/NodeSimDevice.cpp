@@ -1,4 +1,5 @@
 #include "NodeSimDevice.h"
+#include "NodeSimOutput.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -369,6 +370,15 @@ std::vector<std::vector<std::uint8_t>> NodeSimDevice::Handle(std::span<const std
     case CodeIdentify:
         ++m_Identifies;
         break;
+    case NodeSimOutput::Code:
+        // Only an output port sends anything to report.
+        if (d.size() >= NodeSimOutput::RequestSize && PortInRange(d) &&
+            m_PortBlocks[d[PortAt]][BlockAt] == 2)
+        {
+            ++m_OutputRequests;
+            out.push_back(NodeSimOutput::Report(d[PortAt], 0));
+        }
+        break;
     case CodeRdmMode:
     case CodeRdmDiscovery:
     case CodeRdmRequest:
@@ -528,7 +538,8 @@ std::string NodeSimDevice::StateText() const
                     "\nledAddress=" + std::to_string(m_LedAddress) +
                     "\nports=" + std::to_string(m_PortBlocks.size()) +
                     "\nrdmModeRequests=" + std::to_string(m_RdmModeRequests) +
-                    "\nrdmRequests=" + std::to_string(m_RdmRequests) + "\n";
+                    "\nrdmRequests=" + std::to_string(m_RdmRequests) +
+                    "\noutputRequests=" + std::to_string(m_OutputRequests) + "\n";
     for (std::size_t i = 0; i < m_Rdm.size(); ++i)
     {
         const std::string n = std::to_string(i);
