@@ -257,13 +257,18 @@ std::vector<std::vector<std::uint8_t>> NodeSimDevice::Handle(std::span<const std
         out.push_back(Reply(ReplyFlag | CodeGlobal, 10));
         break;
     case CodePortProgram:
-        if (d.size() < ProgrammedEnd || !PortInRange(d))
+        // Records are as long as their port type needs: a disabled port sends its type
+        // alone, an input a few bytes, an output the whole block.
+        if (d.size() <= BlockAt || !PortInRange(d))
         {
             break;
         }
         {
             auto& block = m_PortBlocks[d[PortAt]];
-            std::copy(d.begin() + BlockAt, d.begin() + ProgrammedEnd, block.begin() + BlockAt);
+            const std::size_t end = std::min(d.size(), ProgrammedEnd);
+            std::fill(block.begin() + BlockAt, block.begin() + ProgrammedEnd, 0);
+            std::copy(d.begin() + BlockAt, d.begin() + static_cast<std::ptrdiff_t>(end),
+                      block.begin() + BlockAt);
             ++m_PortWrites;
             auto p = Reply(ReplyFlag | CodePortProgram, 10);
             p[PortAt] = d[PortAt];

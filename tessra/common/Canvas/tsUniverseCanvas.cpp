@@ -431,7 +431,7 @@ void tsUniverseCanvas::Render(wxGraphicsContext* gc, const wxSize& size)
     gc->SetBrush(wxBrush(GetBackgroundColour()));
     if (m_Universe != nullptr)
     {
-        if (m_Copy.status < 2)
+        if (m_Copy.status < 2 && !IsNodePortLive())
         {
             gc->SetFont(m_OfflineFont, wxColour(255, 0, 0));
             gc->DrawText(OfflineText, 395 * s, s);

@@ -124,6 +124,8 @@ private:
     void Forget();
     /// Tells the shown node that its port is no longer viewed.
     void ReleaseNodePort();
+    /// A port view's universe is aged by nobody: the view is live while its node is online.
+    bool IsNodePortLive() const;
     void TakeCopies();
     int RebuildFixtureList();
     void CountChannelUsage();

@@ -25,6 +25,12 @@ void tsUniverseCanvas::ReleaseNodePort()
     m_NodePort = -1;
 }
 
+bool tsUniverseCanvas::IsNodePortLive() const
+{
+    return m_Node != nullptr && m_Node->GetStatus() >= tsNetworkItemStatus::Online &&
+           m_Node->GetStatus() <= tsNetworkItemStatus::MultipleSenders;
+}
+
 bool tsUniverseCanvas::OpenNodePortView(tsVEKNode& node, int portIndex, wxWindow* menuWindow)
 {
     tsBasePortProperty* port = node.GetPortProperty(portIndex);

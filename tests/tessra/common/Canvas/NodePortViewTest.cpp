@@ -4,7 +4,10 @@
 #include <memory>
 
 #include <gtest/gtest.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
 #include <wx/frame.h>
+#include <wx/graphics.h>
 #include <wx/panel.h>
 
 #include "Canvas/tsUniverseCanvas.h"
@@ -112,6 +115,27 @@ TEST_F(NodePortView, OpensInTheTabPanelAboveTheMenuAndLetsGoWhenClosed)
 
     CloseView();
     EXPECT_FALSE(port->IsOutputViewed());
+}
+
+TEST_F(NodePortView, OfflineNoticeFollowsTheNode)
+{
+    // Nobody ages a port's view universe: whether the view is live is the node's status.
+    Choose(tsVEKNode::FirstViewPortCommandId, m_Page);
+    tsUniverseCanvas* view = LastView();
+    ASSERT_NE(nullptr, view);
+    auto drawsOffline = [view]
+    {
+        wxBitmap bitmap(1000, 600, 24);
+        wxMemoryDC dc(bitmap);
+        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+        view->UpdateFromUniverse();
+        view->Render(gc.get(), wxSize(1000, 600));
+        return view->WasOfflineShown();
+    };
+    m_Node->SetStatus(tsNetworkItemStatus::Online);
+    EXPECT_FALSE(drawsOffline());
+    m_Node->SetStatus(tsNetworkItemStatus::Lost);
+    EXPECT_TRUE(drawsOffline());
 }
 
 TEST_F(NodePortView, ANodeThatGoesFirstIsForgotten)
