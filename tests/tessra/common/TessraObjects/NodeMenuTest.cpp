@@ -389,6 +389,28 @@ TEST_F(NodeMenu, PortTransferByKind)
     EXPECT_EQ(source.Port(1).GetShortcutText(), copy.Port(1).GetShortcutText());
 }
 
+TEST_F(NodeMenu, DuplicateTakesTheNameButNotTheIdentityOrPlace)
+{
+    auto* node = new NodeV2(2);
+    const double defaultX = node->GetX();
+    const double defaultY = node->GetY();
+    node->SetName("Stage Left");
+    node->SetId(12);
+    node->SetPosition(300.0F, -120.0F, false);
+    pool.Add(node, false);
+    node->SetSelected(true, false);
+    Command(*node, tsVEKNode::DuplicateCommandId);
+    ASSERT_EQ(2u, pool.GetObjects().size());
+    auto* copy = dynamic_cast<tsVEKNode*>(pool.GetObjects()[1]);
+    ASSERT_NE(nullptr, copy);
+    // A device name holds at most 16 characters: the copy's is cut as every name is.
+    EXPECT_EQ(wxString("Stage Left (Copy)").Left(tsVEKNode::MaxNameLength), copy->GetName());
+    EXPECT_EQ(0u, copy->GetId());
+    EXPECT_DOUBLE_EQ(defaultX, copy->GetX());
+    EXPECT_DOUBLE_EQ(defaultY, copy->GetY());
+    EXPECT_EQ(tsNetworkItemStatus::LoadedFromFile, copy->GetStatus());
+}
+
 TEST_F(NodeMenu, HtmlRowsListTheSettingsUnderTheNode)
 {
     NodeV2 node(2);
