@@ -12,7 +12,9 @@
 #include <wx/menu.h>
 
 #include "Object/kbColorProperty.h"
+#include "TessraObjects/Nodes/tsVEKNodeAmbryZel.h"
 #include "TessraObjects/Nodes/tsVEKNodeV1.h"
+#include "TessraObjects/Switches/tsVEKSwitchBrynZel.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
 #include "TessraObjects/Ports/tsInputPortProperty.h"
 #include "VEKNodeProgramTestKit.h"
@@ -248,6 +250,47 @@ TEST_F(NodeMenu, ViewPortOpensThroughTheProgramAndMarksThePort)
     Command(node, tsVEKNode::FirstViewPortCommandId);
     EXPECT_FALSE(node.Port(0).IsOutputViewed());
     node.DetachPortView(7); // beyond the ports: nothing to clear
+}
+
+TEST_F(NodeMenu, SlaveUnitEntriesOpenTheUnitsPortViews)
+{
+    auto zel = std::make_unique<tsVEKSwitchBrynZel>();
+    auto* unitA = new tsVEKNodeAmbryZel();
+    auto* unitB = new tsVEKNodeAmbryZel();
+    ASSERT_TRUE(zel->AddSlaveUnit(unitA, wxString()));
+    ASSERT_TRUE(zel->AddSlaveUnit(unitB, wxString()));
+    zel->SetSelected(true, false);
+    Online(*zel);
+    std::vector<std::pair<tsVEKNode*, int>> opened;
+    tsVEKNode::NodeServices().openPortView = [&](tsVEKNode& node, int port, wxWindow*)
+    {
+        opened.emplace_back(&node, port);
+        return true;
+    };
+    const std::vector<Entry> entries = MenuOf(*zel);
+    int outputs = 0;
+    const Entry* views = nullptr;
+    for (const Entry& e : entries)
+    {
+        if (e.label == "View Output")
+        {
+            ++outputs;
+            views = &e;
+        }
+    }
+    ASSERT_EQ(1, outputs) << "one View Output entry";
+    // "Slave A", its ports, "Slave B", its ports: the second port of unit B.
+    const std::vector<Entry>& list = views->submenu;
+    const std::size_t b = static_cast<std::size_t>(1 + unitA->GetPortCount());
+    ASSERT_GT(list.size(), b + 2);
+    EXPECT_EQ("Slave B", list[b].label);
+    Command(*zel, list[b + 2].id);
+    ASSERT_EQ(1u, opened.size());
+    EXPECT_EQ(unitB, opened[0].first);
+    EXPECT_EQ(1, opened[0].second);
+    EXPECT_TRUE(unitB->GetPortProperty(1)->IsOutputViewed());
+    Command(*zel, list[b].id); // a heading opens nothing
+    EXPECT_EQ(1u, opened.size());
 }
 
 TEST_F(NodeMenu, ReadOnlyShowProgramsNothingFromTheMenu)
