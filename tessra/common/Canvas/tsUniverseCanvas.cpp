@@ -188,7 +188,8 @@ void tsUniverseCanvas::FillTabInfo(tsTabInfo& info)
 {
     info.m_Name = GetName();
     info.m_PageKind = tsPageKind::UniverseCanvas;
-    if (m_Universe != nullptr)
+    // A port's view universe is no universe of the show: a layout must not bring one in.
+    if (m_Universe != nullptr && m_Node == nullptr)
     {
         info.m_UniverseNumber = m_Universe->GetUniverseNumber();
         info.m_UniverseType = m_Universe->GetUniverseType();

@@ -11,6 +11,7 @@
 #include <wx/panel.h>
 
 #include "Canvas/tsUniverseCanvas.h"
+#include "TabPanel/tsTabInfo.h"
 #include "TabPanel/tsTabPanel.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
@@ -108,6 +109,12 @@ TEST_F(NodePortView, OpensInTheTabPanelAboveTheMenuAndLetsGoWhenClosed)
     EXPECT_EQ(1, view->GetShownNodePort());
     EXPECT_TRUE(port->IsOutputViewed());
     EXPECT_FALSE(m_Node->GetPortProperty(0)->IsOutputViewed());
+
+    // A layout keeps the page but no universe: the port's is none of the show's.
+    tsTabInfo info;
+    info.m_UniverseNumber = -1;
+    view->FillTabInfo(info);
+    EXPECT_EQ(-1, info.m_UniverseNumber);
 
     // An index beyond the node's ports opens nothing.
     Choose(tsVEKNode::FirstViewPortCommandId + m_Node->GetPortCount(), m_Page);
