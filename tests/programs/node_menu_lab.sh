@@ -109,21 +109,24 @@ menu_of() { # X Y: the entries of the menu popped up by a right click there (the
     menus=$(grep -c '^Plan view menu' "$work/tessra.log")
     grep '^Plan view menu' "$work/tessra.log" | tail -n 1
 }
+# "Replace Node" is disabled while the program has no wizard to choose the new model.
 six="Replace Node | Save Template | Load Template | Duplicate | Partially Save | Disable RDM Communication"
-programs="Update Settings | Set IP Address | Update Firmware"
-expect() { # what menu text: the menu must hold the text
-    case "$2" in *"$3"*) ;; *) die "$1: no \"$3\" in: $2" ;; esac
+replace_pattern='Replace Node( \(disabled\))? \| Save Template \| Load Template \| Duplicate \| Partially Save \| Disable RDM Communication'
+expect() { # what menu text regex: the menu must match the extended regular expression
+    printf '%s\n' "$2" | grep -Eq "$3" || die "$1: no \"$3\" in: $2"
 }
+programs="Update Settings | Set IP Address | Update Firmware"
+programs_pattern='Update Settings \| Set IP Address \| Update Firmware'
 refuse() { # what menu text
     case "$2" in *"$3"*) die "$1: \"$3\" in: $2" ;; esac
 }
 
 m=$(menu_of "${left[@]}")
-expect "Stage Left loaded from file" "$m" "Remove Lost | $six"
+expect "Stage Left loaded from file" "$m" "Remove Lost \| $replace_pattern\$"
 refuse "Stage Left loaded from file" "$m" "Update Settings"
 refuse "Stage Left loaded from file" "$m" "View Output"
 m=$(menu_of "${truss[@]}")
-expect "Truss loaded from file" "$m" "$six"
+expect "Truss loaded from file" "$m" "$replace_pattern\$"
 refuse "Truss loaded from file" "$m" "View Output"
 echo "loaded from file: $six"
 
@@ -141,10 +144,11 @@ done
 sleep 2
 
 m=$(menu_of "${left[@]}")
-expect "Stage Left online" "$m" "$six | $programs"
+expect "Stage Left online" "$m" "$replace_pattern \| $programs_pattern\$"
 refuse "Stage Left online (second generation, no version)" "$m" "View Output"
 m=$(menu_of "${truss[@]}")
-expect "Truss online" "$m" "$six | $programs | View Output [View Port 1 | View Port 2 (disabled)"
+expect "Truss online" "$m" \
+    "$replace_pattern \| $programs_pattern \| View Output \[View Port 1 \| View Port 2 \(disabled\)"
 echo "online: $programs; View Output on the third generation: ${m#*View Output}"
 
 # Update Settings (fourth from the end of Stage Left's menu) writes every setting: the show's

@@ -105,7 +105,8 @@ void tsVEKNode::AddMenuItems(wxMenu* menu)
         return;
     }
     menu->Append(ReplaceNodeCommandId, _("Replace Node"),
-                 _("Replace this node with a different type"));
+                 _("Replace this node with a different type"))
+        ->Enable(bool(NodeServices().replaceNodeWizard)); // the program's wizard picks the model
     menu->Append(SaveTemplateCommandId, _("Save Template"),
                  _("Save a template with the settings of this node"));
     menu->Append(LoadTemplateCommandId, _("Load Template"),

@@ -179,6 +179,10 @@ TEST_F(NodeMenu, EntriesFollowSelectionStatusAndGeneration)
     EXPECT_EQ(tsVEKNode::SetIpAddressCommandId, entries[8].id);
     EXPECT_EQ(tsVEKNode::UpdateFirmwareCommandId, entries[9].id);
     EXPECT_EQ("Replace Node", entries[1].label);
+    EXPECT_FALSE(entries[1].enabled) << "no wizard in the program to choose the new model";
+    tsVEKNode::NodeServices().replaceNodeWizard = [](tsVEKNode&, wxWindow*, const wxString&)
+        -> tsVEKNode* { return nullptr; };
+    EXPECT_TRUE(MenuOf(node)[1].enabled);
     EXPECT_EQ("Partially Save", entries[5].label);
     ASSERT_EQ("View Output", entries[10].label);
 
