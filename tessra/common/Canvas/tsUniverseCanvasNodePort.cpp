@@ -39,7 +39,8 @@ bool tsUniverseCanvas::OpenNodePortView(tsVEKNode& node, int portIndex, wxWindow
         return false;
     }
     tsTabPanel* panel = nullptr;
-    for (wxWindow* w = menuWindow->GetParent(); w != nullptr && panel == nullptr; w = w->GetParent())
+    for (wxWindow* w = menuWindow->GetParent(); w != nullptr && panel == nullptr;
+         w = w->GetParent())
     {
         panel = dynamic_cast<tsTabPanel*>(w);
     }

@@ -18,10 +18,9 @@ void tsMainFrame::InstallNodeMenuServices()
     // The replaced device is deleted right after, so the main window keeps the box.
     services.replaceWarning = [this]
     {
-        auto* dialog =
-            new kbMessageDialog(this, wxID_ANY, _("Warning"),
-                                _("Please check the port configuration"), wxOK,
-                                GetMessageBitmapXpm());
+        auto* dialog = new kbMessageDialog(this, wxID_ANY, _("Warning"),
+                                           _("Please check the port configuration"), wxOK,
+                                           GetMessageBitmapXpm());
         m_Dialogs.AddDialog(dialog, true);
     };
 }

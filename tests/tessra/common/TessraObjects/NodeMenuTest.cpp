@@ -49,9 +49,7 @@ public:
 class WatchedBidirectionalNode : public BidirectionalNodeV2
 {
 public:
-    explicit WatchedBidirectionalNode(bool& deleted) : BidirectionalNodeV2(2), m_Deleted(deleted)
-    {
-    }
+    explicit WatchedBidirectionalNode(bool& deleted) : BidirectionalNodeV2(2), m_Deleted(deleted) {}
     ~WatchedBidirectionalNode() override { m_Deleted = true; }
 
 private:
@@ -180,8 +178,8 @@ TEST_F(NodeMenu, EntriesFollowSelectionStatusAndGeneration)
     EXPECT_EQ(tsVEKNode::UpdateFirmwareCommandId, entries[9].id);
     EXPECT_EQ("Replace Node", entries[1].label);
     EXPECT_FALSE(entries[1].enabled) << "no wizard in the program to choose the new model";
-    tsVEKNode::NodeServices().replaceNodeWizard = [](tsVEKNode&, wxWindow*, const wxString&)
-        -> tsVEKNode* { return nullptr; };
+    tsVEKNode::NodeServices().replaceNodeWizard =
+        [](tsVEKNode&, wxWindow*, const wxString&) -> tsVEKNode* { return nullptr; };
     EXPECT_TRUE(MenuOf(node)[1].enabled);
     EXPECT_EQ("Partially Save", entries[5].label);
     ASSERT_EQ("View Output", entries[10].label);
@@ -339,8 +337,8 @@ TEST_F(NodeMenu, ReplaceCancelledLeavesEverythingAsItWas)
     pool.Add(old, false);
     old->SetSelected(true, false);
     wxString title;
-    tsVEKNode::NodeServices().replaceNodeWizard = [&](tsVEKNode&, wxWindow*, const wxString& t)
-        -> tsVEKNode*
+    tsVEKNode::NodeServices().replaceNodeWizard = [&](tsVEKNode&, wxWindow*,
+                                                      const wxString& t) -> tsVEKNode*
     {
         title = t;
         return nullptr;
@@ -371,8 +369,8 @@ TEST_F(NodeMenu, ReplaceHandsPortsByKindAndRetiresTheOldNode)
     pool.Add(old, false);
     old->SetSelected(true, false);
     InputOutputNode* made = nullptr;
-    tsVEKNode::NodeServices().replaceNodeWizard = [&](tsVEKNode&, wxWindow*, const wxString&)
-        -> tsVEKNode*
+    tsVEKNode::NodeServices().replaceNodeWizard = [&](tsVEKNode&, wxWindow*,
+                                                      const wxString&) -> tsVEKNode*
     {
         made = new InputOutputNode();
         made->SetStatus(tsNetworkItemStatus::Online);
