@@ -72,7 +72,7 @@ echo "Program Network Items programmed the device: name=$(state name)"
 # a copy with another backlight, loaded with Load Template, makes the device "loaded from
 # file", its next verify asks, and Enter writes the loaded setting.
 menu() { # entries counted from the end of the device's menu (Update Firmware is last,
-          # Disable RDM Communication fourth)
+          # Disable RDM Communication fourth, Partially Save fifth)
     xdo mousemove --window "$main" "${item[@]}" sleep 0.3 click 1 sleep 0.5 click 3 sleep 1
     for _ in $(seq 1 "$1"); do xdo key Up sleep 0.2; done
     xdo key Return
@@ -80,7 +80,7 @@ menu() { # entries counted from the end of the device's menu (Update Firmware is
 category=(${TESSRA_TREE_CATEGORY:-88 157})
 item=(${TESSRA_TREE_ITEM:-133 179})
 xdo mousemove --window "$main" "${category[@]}" sleep 0.3 click 1 sleep 0.5 key Right sleep 0.5
-menu 7
+menu 8
 dlg=$(window "^Save node template as$" 20) || die "no Save Template dialog"
 xdo windowfocus --sync "$dlg" sleep 0.3 key ctrl+a type --delay 20 "$work/rig"
 xdo key Return
@@ -92,7 +92,7 @@ for who in "Show Name" 4711 198.18.0.2; do
 done
 echo "Save Template wrote the settings without the identity"
 sed 's/Backlight="1"/Backlight="6"/' "$work/rig.ntx" >"$work/dim.ntx"
-menu 6
+menu 7
 dlg=$(window "^Open node template$" 20) || die "no Load Template dialog"
 xdo windowfocus --sync "$dlg" sleep 0.3 type --delay 20 "$work/dim.ntx"
 sleep 0.5
@@ -106,7 +106,7 @@ echo "Load Template's backlight programmed: backlight=$(state backlight)"
 # A SIGTERM (a logout, a service stop) while the question is open ends the program cleanly
 # and writes nothing that was not answered.
 sed 's/Backlight="1"/Backlight="3"/' "$work/rig.ntx" >"$work/mid.ntx"
-menu 6
+menu 7
 dlg=$(window "^Open node template$" 20) || die "no second Load Template dialog"
 xdo windowfocus --sync "$dlg" sleep 0.3 type --delay 20 "$work/mid.ntx"
 sleep 0.5

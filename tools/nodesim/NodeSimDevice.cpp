@@ -1,4 +1,5 @@
 #include "NodeSimDevice.h"
+#include "NodeSimOutput.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -256,13 +257,18 @@ std::vector<std::vector<std::uint8_t>> NodeSimDevice::Handle(std::span<const std
         out.push_back(Reply(ReplyFlag | CodeGlobal, 10));
         break;
     case CodePortProgram:
-        if (d.size() < ProgrammedEnd || !PortInRange(d))
+        // Records are as long as their port type needs: a disabled port sends its type
+        // alone, an input a few bytes, an output the whole block.
+        if (d.size() <= BlockAt || !PortInRange(d))
         {
             break;
         }
         {
             auto& block = m_PortBlocks[d[PortAt]];
-            std::copy(d.begin() + BlockAt, d.begin() + ProgrammedEnd, block.begin() + BlockAt);
+            const std::size_t end = std::min(d.size(), ProgrammedEnd);
+            std::fill(block.begin() + BlockAt, block.begin() + ProgrammedEnd, 0);
+            std::copy(d.begin() + BlockAt, d.begin() + static_cast<std::ptrdiff_t>(end),
+                      block.begin() + BlockAt);
             ++m_PortWrites;
             auto p = Reply(ReplyFlag | CodePortProgram, 10);
             p[PortAt] = d[PortAt];
@@ -368,6 +374,15 @@ std::vector<std::vector<std::uint8_t>> NodeSimDevice::Handle(std::span<const std
         break;
     case CodeIdentify:
         ++m_Identifies;
+        break;
+    case NodeSimOutput::Code:
+        // Only an output port sends anything to report.
+        if (d.size() >= NodeSimOutput::RequestSize && PortInRange(d) &&
+            m_PortBlocks[d[PortAt]][BlockAt] == 2)
+        {
+            ++m_OutputRequests;
+            out.push_back(NodeSimOutput::Report(d[PortAt], 0));
+        }
         break;
     case CodeRdmMode:
     case CodeRdmDiscovery:
@@ -528,7 +543,8 @@ std::string NodeSimDevice::StateText() const
                     "\nledAddress=" + std::to_string(m_LedAddress) +
                     "\nports=" + std::to_string(m_PortBlocks.size()) +
                     "\nrdmModeRequests=" + std::to_string(m_RdmModeRequests) +
-                    "\nrdmRequests=" + std::to_string(m_RdmRequests) + "\n";
+                    "\nrdmRequests=" + std::to_string(m_RdmRequests) +
+                    "\noutputRequests=" + std::to_string(m_OutputRequests) + "\n";
     for (std::size_t i = 0; i < m_Rdm.size(); ++i)
     {
         const std::string n = std::to_string(i);

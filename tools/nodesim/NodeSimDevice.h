@@ -117,6 +117,7 @@ private:
     std::vector<int> m_RdmDiscoveries;
     int m_RdmModeRequests = 0;
     int m_RdmRequests = 0;
+    int m_OutputRequests = 0; ///< port output data requests (0x80) answered
     bool m_RdmRefused = false;
     std::vector<std::uint8_t> RdmReply(std::span<const std::uint8_t> d);
 };

@@ -23,6 +23,8 @@
 // --rdm-ports names the output ports (from 0, comma-separated) that have N RDM responders
 // each behind them (--rdm-responders, 2 by default); the state file counts their requests.
 // --input-ports names ports that report themselves as inputs.
+// Output ports answer the port output request (0x80) with a ramp of values (NodeSimOutput);
+// the state file counts those requests.
 #include <algorithm>
 #include <array>
 #include <chrono>

@@ -1,4 +1,5 @@
 #include "Canvas/tsCanvas.h"
+#include "Canvas/tsMenuTrace.h"
 
 #include <algorithm>
 #include <cmath>
@@ -507,6 +508,7 @@ bool tsCanvas::AskScale(const kbObjectWithPropertiesPool& objects)
 
 void tsCanvas::ShowMenu(wxMenu& menu, const wxPoint& at)
 {
+    DebugPrint("Plan view menu: " + tsMenuTrace::Describe(menu) + "\n");
     PopupMenu(&menu, at);
 }
 

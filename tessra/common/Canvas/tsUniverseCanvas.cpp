@@ -88,6 +88,7 @@ tsUniverseCanvas::tsUniverseCanvas(wxWindow* parent, wxWindowID id, const wxStri
 tsUniverseCanvas::~tsUniverseCanvas()
 {
     m_Timer.Stop();
+    ReleaseNodePort();
     Forget();
 }
 
@@ -161,6 +162,7 @@ void tsUniverseCanvas::Forget()
 
 void tsUniverseCanvas::DetachDocument()
 {
+    ReleaseNodePort();
     Forget();
 }
 
@@ -186,7 +188,8 @@ void tsUniverseCanvas::FillTabInfo(tsTabInfo& info)
 {
     info.m_Name = GetName();
     info.m_PageKind = tsPageKind::UniverseCanvas;
-    if (m_Universe != nullptr)
+    // A port's view universe is no universe of the show: a layout must not bring one in.
+    if (m_Universe != nullptr && m_Node == nullptr)
     {
         info.m_UniverseNumber = m_Universe->GetUniverseNumber();
         info.m_UniverseType = m_Universe->GetUniverseType();
@@ -429,7 +432,7 @@ void tsUniverseCanvas::Render(wxGraphicsContext* gc, const wxSize& size)
     gc->SetBrush(wxBrush(GetBackgroundColour()));
     if (m_Universe != nullptr)
     {
-        if (m_Copy.status < 2)
+        if (m_Copy.status < 2 && !IsNodePortLive())
         {
             gc->SetFont(m_OfflineFont, wxColour(255, 0, 0));
             gc->DrawText(OfflineText, 395 * s, s);
@@ -821,8 +824,10 @@ void tsUniverseCanvas::OnPatchChanged(wxCommandEvent&)
 
 void tsUniverseCanvas::OnObjectDeleted(wxCommandEvent&)
 {
-    // The view listens to its one universe only; a dying object is not told to let go.
+    // The view listens to its one universe only; a dying object is not told to let go. A
+    // port's view universe dies with its node.
     m_Universe = nullptr;
+    m_Node = nullptr;
     m_ChosenSender.reset();
     m_Senders.clear();
     m_Parts.clear();

@@ -28,6 +28,7 @@
 class kbObjectWithProperties;
 class tsTabInfo;
 class tsUniverse;
+class tsVEKNode;
 class wxGraphicsContext;
 class wxMenu;
 
@@ -102,6 +103,15 @@ public:
     /// The value a cell of channel n (1-512) shows from the view's copies, -1 for none.
     int GetShownValue(int channel) const;
 
+    /// Shows what leaves a node's port (the view was made on the port's view universe); the
+    /// node hears of it when the view closes (tsVEKNode::DetachPortView).
+    void ShowNodePort(tsVEKNode* node, int portIndex);
+    tsVEKNode* GetShownNode() const { return m_Node; }
+    int GetShownNodePort() const { return m_NodePort; }
+    /// View Port of a node's menu: a view titled "View <name>, Port <n>" in the first tab
+    /// panel above the menu window's parent; false when there is none or no such port.
+    static bool OpenNodePortView(tsVEKNode& node, int portIndex, wxWindow* menuWindow);
+
     /// Tests: pops no menus, keeps the last one built instead.
     void SetMenusForTest(bool on) { m_MenusForTest = on; }
 
@@ -112,6 +122,10 @@ private:
     void AddButtons();
     void Listen(tsUniverse* universe);
     void Forget();
+    /// Tells the shown node that its port is no longer viewed.
+    void ReleaseNodePort();
+    /// A port view's universe is aged by nobody: the view is live while its node is online.
+    bool IsNodePortLive() const;
     void TakeCopies();
     int RebuildFixtureList();
     void CountChannelUsage();
@@ -153,6 +167,8 @@ private:
     void OnTimer(wxTimerEvent& event);
 
     tsUniverse* m_Universe = nullptr;
+    tsVEKNode* m_Node = nullptr; ///< the node whose port output is shown, or null
+    int m_NodePort = -1;
     std::optional<std::uint32_t> m_ChosenSender;
     int m_Mode = ModeChannel;
     std::array<int, 3> m_Formats{};

@@ -435,6 +435,7 @@ void tsMainFrame::CreateObjectLists()
     tsVEKNode::NodeServices().dialogs = m_NodeDialogs.get();
     // Save Template and Load Template of the devices' context menu choose their files here.
     tsNodeTemplateDialogs::Install(this);
+    InstallNodeMenuServices();
     m_TakeOverDevices = std::make_unique<tsVEKNodeTakeOverList>(*gNetworkItemList);
 
     // Fixtures find the pool, the universes and the maker's nodes through it.

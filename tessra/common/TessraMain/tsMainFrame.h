@@ -304,6 +304,8 @@ private:
     void InstallEditServices();
     /// The firmware update channel on UDP 6464 and the device menu's entries that use it.
     void InstallUpdateChannel();
+    /// The devices' context menu: read-only check, partial save, port views, replace warning.
+    void InstallNodeMenuServices();
     void ReleaseEditServices();
     /// Gives objects that joined the pool the property grid as their owner grid.
     void OnPoolChanged(wxCommandEvent& event);

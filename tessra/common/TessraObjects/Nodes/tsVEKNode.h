@@ -25,8 +25,10 @@
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 
 class tsBasePortProperty;
+class tsVEKNode;
 class tsVEKNodeDialogs;
 struct tsUniverseOverrideFrame;
+class wxWindow;
 class wxXmlDocument;
 
 /// What the maker's devices need of the program; the main window installs it, tests too.
@@ -56,6 +58,21 @@ struct tsVEKNodeServices
     /// firmware update channel); empty: the entries do nothing.
     std::function<void()> updateFirmware;
     std::function<void()> setIpAddress;
+    /// The open show is read-only: nothing is programmed from the menu; empty: never.
+    std::function<bool()> showReadOnly;
+    /// "Partially Save": the selected items' configuration into a partial file.
+    std::function<void()> savePartialFile;
+    /// Opens a universe view of the port's output in the tab panel that holds the menu's
+    /// window; false when none was opened (no tab panel there).
+    std::function<bool(tsVEKNode& node, int portIndex, wxWindow* menuWindow)> openPortView;
+    /// Runs the add-network-item wizard in replace mode with that title; the chosen new
+    /// device (the caller owns it), or null when the wizard was cancelled (the hook releases
+    /// its own model then).
+    std::function<tsVEKNode*(tsVEKNode& old, wxWindow* parent, const wxString& title)>
+        replaceNodeWizard;
+    /// The modeless "Please check the port configuration" box after a replacement; kept by
+    /// the main window, since the replaced device goes away.
+    std::function<void()> replaceWarning;
 };
 
 /// What the firmware update channel learnt from the device's last info reply (UDP 6464);
@@ -243,6 +260,10 @@ public:
     static constexpr int LoadTemplateCommandId = 6105;
     static constexpr int DuplicateCommandId = 6106;
     static constexpr int DisableRdmCommandId = 6108;
+    static constexpr int ReplaceNodeCommandId = 6103;
+    static constexpr int PartialSaveCommandId = 6107;
+    /// "View Port %d" entries: this id plus the port index.
+    static constexpr int FirstViewPortCommandId = 6110;
     /// "Disable RDM Communication": every selected node of the pool switches RDM off.
     static void DisableRdmOnSelectedNodes();
     void AddMenuItems(wxMenu* menu) override;
@@ -250,6 +271,23 @@ public:
     /// A new device of the same model with this one's settings, named "<name> (Copy)", the
     /// identity and place of a new object; null when the model cannot be made.
     tsVEKNode* MakeDuplicate();
+    /// One "View Port %d" entry per port from firstId on, disabled for ports that are not
+    /// active outputs; the id after the last.
+    int AppendViewOutputMenu(wxMenu* menu, int firstId);
+    /// Opens the view of what leaves the port (the program's openPortView) and marks the
+    /// port as viewed; false for an index beyond the ports or when no view opened.
+    bool ViewPort(int portIndex, wxWindow* menuWindow);
+    /// The port's view closed: its output is no longer fetched.
+    void DetachPortView(int portIndex);
+    /// Replace Node: the wizard's choice takes this node's identity and, port by port, its
+    /// active ports; it joins the pool, this node leaves it and is deleted later. False when
+    /// cancelled or impossible.
+    bool ReplaceWithWizardChoice(wxWindow* parent);
+    /// Hands this node's identity (Name, ID, position, colour, note) and its active ports to
+    /// the replacement.
+    void TransferTo(tsVEKNode& replacement);
+    /// The rows of the HTML report: the item's row, then one per settings summary line.
+    wxString GetHtmlRow() override;
 
     // Firmware update channel
     static constexpr int UpdateFirmwareCommandId = 6101;

@@ -1,14 +1,100 @@
-// The context menu of the maker's devices: templates, duplicate and writing every setting.
+// The context menu of the maker's devices: replacing, templates, duplicate, partial save,
+// RDM off, writing every setting, the firmware channel's entries and the port output views.
 #include "TessraObjects/Nodes/tsVEKNode.h"
 
 #include <memory>
 
+#include <wx/app.h>
 #include <wx/event.h>
 #include <wx/intl.h>
 #include <wx/menu.h>
 #include <wx/xml/xml.h>
 
+#include "Dialog/kbMessageSink.h"
 #include "Object/kbPool.h"
+#include "PropertyGridBaseClasses/kbPrintPoolTable.h"
+#include "TessraObjects/Ports/tsBasePortProperty.h"
+#include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
+#include "platform/HookSlot.h"
+
+namespace
+{
+using platform::HookSlot;
+const HookSlot kShowReadOnlySlot("tsVEKNode::NodeServices.showReadOnly",
+                                 [] { return bool(tsVEKNode::NodeServices().showReadOnly); });
+const HookSlot kSavePartialSlot("tsVEKNode::NodeServices.savePartialFile",
+                                [] { return bool(tsVEKNode::NodeServices().savePartialFile); });
+const HookSlot kOpenPortViewSlot("tsVEKNode::NodeServices.openPortView",
+                                 [] { return bool(tsVEKNode::NodeServices().openPortView); });
+const HookSlot kReplaceWizardSlot("tsVEKNode::NodeServices.replaceNodeWizard",
+                                  [] { return bool(tsVEKNode::NodeServices().replaceNodeWizard); });
+const HookSlot kReplaceWarningSlot("tsVEKNode::NodeServices.replaceWarning",
+                                   [] { return bool(tsVEKNode::NodeServices().replaceWarning); });
+
+/// A read-only show programs nothing, as Update Network Items does not.
+bool RefusedInReadOnlyShow()
+{
+    const auto& readOnly = tsVEKNode::NodeServices().showReadOnly;
+    if (!readOnly || !readOnly())
+    {
+        return false;
+    }
+    kbShowMessage(_("Nodes can't be programmed."), _("Message"), wxOK);
+    return true;
+}
+
+/// The part of a shortcut after its first ",": a bidirectional port's text without its
+/// direction.
+wxString AfterDirection(const wxString& shortcut)
+{
+    const int comma = shortcut.Find(',');
+    return comma == wxNOT_FOUND ? wxString() : shortcut.Mid(static_cast<std::size_t>(comma) + 1);
+}
+
+int WorkingType(const tsBasePortProperty& port)
+{
+    const auto* both = dynamic_cast<const tsBidirectionalPortProperty*>(&port);
+    return both != nullptr ? both->Settings().portType : -1;
+}
+
+/// Hands an active old port's settings to a free new port when their kinds fit; false when
+/// they do not.
+bool TakePort(const tsBasePortProperty& old, tsBasePortProperty& port)
+{
+    using Port = tsBasePortProperty;
+    const int from = old.GetKind();
+    const int to = port.GetKind();
+    if (from == to)
+    {
+        auto& source = const_cast<Port&>(old);
+        kbValueCopy* copy = source.GetValueCopy();
+        if (copy == nullptr)
+        {
+            return false;
+        }
+        port.SetValueFromCopy(copy);
+        source.DeleteValueCopy(copy);
+        return true;
+    }
+    if (to == Port::BidirectionalKind)
+    {
+        port.SetFromShortcut((from == Port::InputKind ? "i," : "o,") + old.GetShortcutText());
+        return true;
+    }
+    if (from != Port::BidirectionalKind)
+    {
+        return false; // input and output never fit each other
+    }
+    const int wanted = to == Port::InputKind ? tsBidirectionalPortProperty::TypeInput
+                                             : tsBidirectionalPortProperty::TypeOutput;
+    if (WorkingType(old) != wanted)
+    {
+        return false;
+    }
+    port.SetFromShortcut(AfterDirection(old.GetShortcutText()));
+    return true;
+}
+} // namespace
 
 void tsVEKNode::AddMenuItems(wxMenu* menu)
 {
@@ -18,11 +104,16 @@ void tsVEKNode::AddMenuItems(wxMenu* menu)
     {
         return;
     }
+    menu->Append(ReplaceNodeCommandId, _("Replace Node"),
+                 _("Replace this node with a different type"))
+        ->Enable(bool(NodeServices().replaceNodeWizard)); // the program's wizard picks the model
     menu->Append(SaveTemplateCommandId, _("Save Template"),
                  _("Save a template with the settings of this node"));
     menu->Append(LoadTemplateCommandId, _("Load Template"),
                  _("Load the settings of this node from a template"));
     menu->Append(DuplicateCommandId, _("Duplicate"), _("Duplicate this node"));
+    menu->Append(PartialSaveCommandId, _("Partially Save"),
+                 _("Save the configuration of the selected nodes in a partially file"));
     menu->Append(DisableRdmCommandId, _("Disable RDM Communication"),
                  _("Stops the RDM communication for all the ports"));
     if (GetStatus() > tsNetworkItemStatus::Lost)
@@ -34,6 +125,139 @@ void tsVEKNode::AddMenuItems(wxMenu* menu)
         menu->Append(UpdateFirmwareCommandId, _("Update Firmware"),
                      _("Update the firmware of the selected nodes"));
     }
+    else
+    {
+        return;
+    }
+    // The gigabit switches list their slave units' ports under their own entry.
+    const tsVEKNodeFamily family = GetFamily();
+    if (CanViewOutput() && family != tsVEKNodeFamily::SwitchV3 &&
+        family != tsVEKNodeFamily::SwitchZelV2)
+    {
+        auto* outputs = new wxMenu();
+        AppendViewOutputMenu(outputs, FirstViewPortCommandId);
+        menu->AppendSubMenu(outputs, "View Output", wxString());
+    }
+}
+
+int tsVEKNode::AppendViewOutputMenu(wxMenu* menu, int firstId)
+{
+    const int count = GetPortCount();
+    if (menu == nullptr)
+    {
+        return firstId + count;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        wxMenuItem* entry = menu->Append(firstId + i, wxString::Format(_("View Port %d"), i + 1),
+                                         _("View the values currently comming out this port"));
+        entry->Enable(m_PortList[static_cast<std::size_t>(i)]->IsOutputActive());
+    }
+    return firstId + count;
+}
+
+bool tsVEKNode::ViewPort(int portIndex, wxWindow* menuWindow)
+{
+    tsBasePortProperty* port = GetPortProperty(portIndex);
+    const auto& open = NodeServices().openPortView;
+    if (port == nullptr || !open || !open(*this, portIndex, menuWindow))
+    {
+        return false;
+    }
+    port->SetOutputView(true);
+    return true;
+}
+
+void tsVEKNode::DetachPortView(int portIndex)
+{
+    if (tsBasePortProperty* port = GetPortProperty(portIndex))
+    {
+        port->SetOutputView(false);
+    }
+}
+
+void tsVEKNode::TransferTo(tsVEKNode& replacement)
+{
+    replacement.SetName(GetName());
+    replacement.SetId(GetId());
+    replacement.SetPosition(static_cast<float>(GetX()), static_cast<float>(GetY()), false);
+    replacement.m_ColourProperty.SetValue(m_ColourProperty.GetValue());
+    replacement.m_NoteProperty.SetValue(GetNote());
+    const std::vector<tsBasePortProperty*> newPorts = replacement.GetConfigPorts();
+    std::vector<bool> taken(newPorts.size(), false);
+    for (const tsBasePortProperty* old : GetConfigPorts())
+    {
+        if (!old->IsActive())
+        {
+            continue;
+        }
+        // The first new port that is still free and fits takes it; none: it is dropped.
+        for (std::size_t n = 0; n < newPorts.size(); ++n)
+        {
+            if (taken[n] || newPorts[n]->IsActive())
+            {
+                continue;
+            }
+            if (TakePort(*old, *newPorts[n]))
+            {
+                taken[n] = true;
+                break;
+            }
+        }
+    }
+}
+
+bool tsVEKNode::ReplaceWithWizardChoice(wxWindow* parent)
+{
+    const auto& wizard = NodeServices().replaceNodeWizard;
+    kbPool* pool = GetPool();
+    if (!wizard || pool == nullptr)
+    {
+        return false;
+    }
+    const wxString title = _("Replace ") + GetItemType() + " \"" + GetName() + "\"";
+    std::unique_ptr<tsVEKNode> replacement(wizard(*this, parent, title));
+    if (replacement == nullptr)
+    {
+        return false;
+    }
+    TransferTo(*replacement);
+    replacement->SetStatus(tsNetworkItemStatus::LoadedFromFile);
+    if (!pool->Add(replacement.get(), true))
+    {
+        return false;
+    }
+    replacement.release();
+    SetSelected(false, false);
+    pool->Remove(this, true, true, false);
+    if (NodeServices().replaceWarning)
+    {
+        NodeServices().replaceWarning();
+    }
+    // Deleted once this menu handler has returned: its ports were handed over, and nothing
+    // else in the program holds it now.
+    tsVEKNode* old = this;
+    if (wxAppConsole* app = wxAppConsole::GetInstance())
+    {
+        app->CallAfter([old] { delete old; });
+    }
+    else
+    {
+        delete old;
+    }
+    return true;
+}
+
+wxString tsVEKNode::GetHtmlRow()
+{
+    wxString rows = tsNetworkItem::GetHtmlRow();
+    wxArrayString lines;
+    GetSettingsSummary(lines);
+    for (const wxString& line : lines)
+    {
+        rows << "<tr><td></td><td>" << kbHtmlEscape(line) << "</td></tr>\n";
+    }
+    return rows;
 }
 
 void tsVEKNode::OnMenuCommand(wxCommandEvent& event, void* arg)
@@ -41,18 +265,31 @@ void tsVEKNode::OnMenuCommand(wxCommandEvent& event, void* arg)
     switch (event.GetId())
     {
     case UpdateSettingsCommandId:
-        StartWriteConfig(true);
+        if (!RefusedInReadOnlyShow())
+        {
+            StartWriteConfig(true);
+        }
         break;
     case UpdateFirmwareCommandId:
-        if (NodeServices().updateFirmware)
+        if (!RefusedInReadOnlyShow() && NodeServices().updateFirmware)
         {
             NodeServices().updateFirmware();
         }
         break;
     case SetIpAddressCommandId:
-        if (NodeServices().setIpAddress)
+        if (!RefusedInReadOnlyShow() && NodeServices().setIpAddress)
         {
             NodeServices().setIpAddress();
+        }
+        break;
+    case ReplaceNodeCommandId:
+        // This node may be gone once it returns: nothing after it.
+        ReplaceWithWizardChoice(static_cast<wxWindow*>(arg));
+        break;
+    case PartialSaveCommandId:
+        if (NodeServices().savePartialFile)
+        {
+            NodeServices().savePartialFile();
         }
         break;
     case SaveTemplateCommandId:
@@ -75,7 +312,14 @@ void tsVEKNode::OnMenuCommand(wxCommandEvent& event, void* arg)
         DisableRdmOnSelectedNodes();
         break;
     default:
-        tsNetworkItem::OnMenuCommand(event, arg);
+        if (event.GetId() >= FirstViewPortCommandId)
+        {
+            ViewPort(event.GetId() - FirstViewPortCommandId, static_cast<wxWindow*>(arg));
+        }
+        else
+        {
+            tsNetworkItem::OnMenuCommand(event, arg);
+        }
         break;
     }
 }

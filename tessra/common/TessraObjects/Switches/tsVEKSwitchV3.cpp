@@ -625,6 +625,28 @@ void tsVEKSwitchV3::OnMenuCommand(wxCommandEvent& event, void* arg)
         NotifyChanged();
         return;
     }
+    if (event.GetId() >= FirstViewOutputCommandId)
+    {
+        // The entries run as AppendViewOutputMenu made them: a heading per unit, then its
+        // ports; each opens the view of that port of the unit's node.
+        int id = FirstViewOutputCommandId;
+        for (int u = 0; u < m_SlaveUnitCount; ++u)
+        {
+            tsVEKNode* node = m_UnitNodes[static_cast<std::size_t>(u)];
+            if (node == nullptr)
+            {
+                continue;
+            }
+            const int first = id + 1;
+            id = first + m_PortsPerUnit[static_cast<std::size_t>(u)];
+            if (event.GetId() >= first && event.GetId() < id)
+            {
+                node->ViewPort(event.GetId() - first, static_cast<wxWindow*>(arg));
+                return;
+            }
+        }
+        return;
+    }
     tsVEKNodeV3::OnMenuCommand(event, arg);
 }
 

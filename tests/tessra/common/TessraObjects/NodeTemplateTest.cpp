@@ -195,10 +195,11 @@ TEST_F(NodeTemplate, ContextMenuOffersTheDeviceEntriesOnlyWhenSelected)
     NodeV2 node(1);
     EXPECT_EQ(std::vector<int>{tsNetworkItem::RemoveLostCommandId}, MenuIds(node));
     node.SetSelected(true, false);
-    const std::vector<int> offline{tsNetworkItem::RemoveLostCommandId,
-                                   tsVEKNode::SaveTemplateCommandId,
-                                   tsVEKNode::LoadTemplateCommandId, tsVEKNode::DuplicateCommandId,
-                                   tsVEKNode::DisableRdmCommandId};
+    const std::vector<int> offline{
+        tsNetworkItem::RemoveLostCommandId, tsVEKNode::ReplaceNodeCommandId,
+        tsVEKNode::SaveTemplateCommandId,   tsVEKNode::LoadTemplateCommandId,
+        tsVEKNode::DuplicateCommandId,      tsVEKNode::PartialSaveCommandId,
+        tsVEKNode::DisableRdmCommandId};
     for (int status : {tsNetworkItemStatus::LoadedFromFile, tsNetworkItemStatus::Offline,
                        tsNetworkItemStatus::Lost})
     {

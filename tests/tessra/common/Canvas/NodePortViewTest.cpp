@@ -1,0 +1,161 @@
+// The view of what leaves a node's port: opened from the node's menu into the tab panel above
+// the menu's window, the port fetched while it is open and let go when it closes, and a node
+// that goes away first.
+#include <memory>
+
+#include <gtest/gtest.h>
+#include <wx/bitmap.h>
+#include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/graphics.h>
+#include <wx/panel.h>
+
+#include "Canvas/tsUniverseCanvas.h"
+#include "TabPanel/tsTabInfo.h"
+#include "TabPanel/tsTabPanel.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
+#include "TessraObjects/Ports/tsBasePortProperty.h"
+#include "support/WxTest.h"
+
+namespace canvas_node_port_view_test
+{
+namespace
+{
+class NodePortView : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        if (!testing_support::EnsureWxGui(&why))
+        {
+            GTEST_SKIP() << why;
+        }
+        tsUniverseCanvas::SetScaleOverride(1.0F);
+        tsVEKNode::NodeServices().openPortView = &tsUniverseCanvas::OpenNodePortView;
+        m_Frame = new wxFrame(nullptr, wxID_ANY, "port view");
+        m_Panel = new tsTabPanel(m_Frame, wxID_ANY, "0");
+        m_Page = new wxPanel(m_Panel);
+        m_Panel->AddPage(m_Page, "Plan", -1);
+        m_Node.reset(tsNetworkItemFactory::CreateByClassName("tsVEKNodeTolva"));
+        ASSERT_NE(nullptr, m_Node);
+        m_Node->SetName("Stage Left");
+    }
+    void TearDown() override
+    {
+        if (m_Frame != nullptr)
+        {
+            m_Frame->Destroy();
+            testing_support::PumpEvents();
+        }
+        m_Node.reset();
+        tsVEKNode::NodeServices() = tsVEKNodeServices();
+        tsUniverseCanvas::SetScaleOverride(0.0F);
+    }
+    void Choose(int id, wxWindow* window)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        m_Node->OnMenuCommand(event, window);
+    }
+    /// The panel's one universe view and its page index, or null.
+    tsUniverseCanvas* LastView(std::size_t* index = nullptr) const
+    {
+        for (std::size_t i = 0; i < m_Panel->GetPageCount(); ++i)
+        {
+            if (auto* view = dynamic_cast<tsUniverseCanvas*>(m_Panel->GetPage(i)))
+            {
+                if (index != nullptr)
+                {
+                    *index = i;
+                }
+                return view;
+            }
+        }
+        return nullptr;
+    }
+    void CloseView()
+    {
+        std::size_t index = 0;
+        ASSERT_NE(nullptr, LastView(&index));
+        m_Panel->DeletePage(index);
+    }
+
+    wxFrame* m_Frame = nullptr;
+    tsTabPanel* m_Panel = nullptr;
+    wxPanel* m_Page = nullptr;
+    std::unique_ptr<tsVEKNode> m_Node;
+};
+
+TEST_F(NodePortView, OpensInTheTabPanelAboveTheMenuAndLetsGoWhenClosed)
+{
+    tsBasePortProperty* port = m_Node->GetPortProperty(1);
+    ASSERT_NE(nullptr, port);
+    const std::size_t pages = m_Panel->GetPageCount();
+
+    // A menu window with no tab panel above it opens nothing.
+    auto* outside = new wxPanel(m_Frame);
+    Choose(tsVEKNode::FirstViewPortCommandId + 1, outside);
+    EXPECT_EQ(pages, m_Panel->GetPageCount());
+    EXPECT_FALSE(port->IsOutputViewed());
+
+    Choose(tsVEKNode::FirstViewPortCommandId + 1, m_Page);
+    ASSERT_EQ(pages + 1, m_Panel->GetPageCount());
+    tsUniverseCanvas* view = LastView();
+    ASSERT_NE(nullptr, view);
+    EXPECT_EQ("View Stage Left, Port 2", view->GetName());
+    EXPECT_EQ(&port->GetViewUniverse(), view->GetUniverse());
+    EXPECT_EQ(m_Node.get(), view->GetShownNode());
+    EXPECT_EQ(1, view->GetShownNodePort());
+    EXPECT_TRUE(port->IsOutputViewed());
+    EXPECT_FALSE(m_Node->GetPortProperty(0)->IsOutputViewed());
+
+    // A layout keeps the page but no universe: the port's is none of the show's.
+    tsTabInfo info;
+    info.m_UniverseNumber = -1;
+    view->FillTabInfo(info);
+    EXPECT_EQ(-1, info.m_UniverseNumber);
+
+    // An index beyond the node's ports opens nothing.
+    Choose(tsVEKNode::FirstViewPortCommandId + m_Node->GetPortCount(), m_Page);
+    EXPECT_EQ(pages + 1, m_Panel->GetPageCount());
+
+    CloseView();
+    EXPECT_FALSE(port->IsOutputViewed());
+}
+
+TEST_F(NodePortView, OfflineNoticeFollowsTheNode)
+{
+    // Nobody ages a port's view universe: whether the view is live is the node's status.
+    Choose(tsVEKNode::FirstViewPortCommandId, m_Page);
+    tsUniverseCanvas* view = LastView();
+    ASSERT_NE(nullptr, view);
+    auto drawsOffline = [view]
+    {
+        wxBitmap bitmap(1000, 600, 24);
+        wxMemoryDC dc(bitmap);
+        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+        view->UpdateFromUniverse();
+        view->Render(gc.get(), wxSize(1000, 600));
+        return view->WasOfflineShown();
+    };
+    m_Node->SetStatus(tsNetworkItemStatus::Online);
+    EXPECT_FALSE(drawsOffline());
+    m_Node->SetStatus(tsNetworkItemStatus::Lost);
+    EXPECT_TRUE(drawsOffline());
+}
+
+TEST_F(NodePortView, ANodeThatGoesFirstIsForgotten)
+{
+    Choose(tsVEKNode::FirstViewPortCommandId, m_Page);
+    tsUniverseCanvas* view = LastView();
+    ASSERT_NE(nullptr, view);
+    ASSERT_EQ(m_Node.get(), view->GetShownNode());
+    m_Node.reset(); // its ports and their view universes go with it
+    EXPECT_EQ(nullptr, view->GetShownNode());
+    EXPECT_EQ(nullptr, view->GetUniverse());
+    EXPECT_FALSE(view->UpdateFromUniverse());
+    CloseView(); // tells nobody
+}
+} // namespace
+} // namespace canvas_node_port_view_test
