@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
+
 #include "Dialog/tsManSpecificPIDDialog.h"
+#include "Dialog/tsRdmParameterDialogs.h"
 #include "Dialog/tsSaveRDMProfileDialog.h"
 #include "Object/kbObject.h"
 #include "Settings/tsSettings.h"
@@ -424,4 +427,33 @@ TEST_F(RdmParameterDialogs, SaveAsksForAFileOnceAndKeepsAnExistingOne)
     dialog.Save();
     EXPECT_TRUE(gSettings.RdmFixtureProfilesLocation.empty()) << "cancelled: nothing changes";
 }
+TEST_F(RdmParameterDialogs, TheOpenedDialogHearsTheDeviceAnswerItsParameter)
+{
+    Typed({0x8000, 0x8123});
+    tsRdmManuafacturerSpecificPid* record = m_Device.GetTypeRecord()->FindManufacturerSpecificPid(0x8000);
+    ASSERT_NE(nullptr, record);
+    wxString shown;
+    wxString title;
+    wxTheApp->CallAfter(
+        [&]
+        {
+            for (wxWindow* window : wxTopLevelWindows)
+            {
+                auto* dialog = dynamic_cast<tsManSpecificPIDDialog*>(window);
+                if (dialog != nullptr && dialog->IsModal())
+                {
+                    title = dialog->GetTitle();
+                    Give(Response(0x8000, {1}));
+                    Give(Response(0x8123, {0}));
+                    shown = LabelOf(dialog, 6600);
+                    dialog->EndModal(wxID_CANCEL);
+                }
+            }
+        });
+    tsRdmParameterDialogs::OpenParameterDialog(m_Frame, m_Device, *record);
+    EXPECT_EQ("Fan mode", title);
+    EXPECT_EQ("Silent", shown) << "only its own parameter's answers reach it";
+    EXPECT_TRUE(m_Device.GetReferences().empty()) << "stops listening with the dialog";
+}
+
 } // namespace dialog_rdm_parameter_dialogs_test
