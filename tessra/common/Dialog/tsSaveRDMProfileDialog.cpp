@@ -12,6 +12,7 @@
 #include <wx/textctrl.h>
 #include <wx/xml/xml.h>
 
+#include "Dialog/kbMessageSink.h"
 #include "Object/kbObject.h"
 #include "Settings/tsPathSettingsStore.h"
 #include "Settings/tsSettings.h"
@@ -185,8 +186,15 @@ bool tsSaveRDMProfileDialog::EnsureProfileFile()
     }
     else
     {
+        const wxString previous = gSettings.RdmFixtureProfilesLocation;
         gSettings.RdmFixtureProfilesLocation = path;
-        tsRdmProfileHandler::WriteProfileFile();
+        if (!tsRdmProfileHandler::WriteProfileFile())
+        {
+            gSettings.RdmFixtureProfilesLocation = previous;
+            kbShowMessage("Could not create the RDM Fixture Profile file:\n" + name, "Message",
+                          wxOK | wxCENTRE);
+            return false;
+        }
     }
     tsPathSettingsStore::Run();
     return true;

@@ -300,8 +300,16 @@ bool tsRdmProfileHandler::StoreDeviceProfile(tsRdmDevice& device,
     const tsRdmLibDevice* type = TypeOf(device);
     const wxString path = gSettings.RdmFixtureProfilesLocation;
     wxXmlDocument document;
-    if (type == nullptr || !ReadProfileFile(document, path))
+    if (type == nullptr)
     {
+        return false;
+    }
+    if (!ReadProfileFile(document, path))
+    {
+        // Said, not swallowed: the user would take the profile for stored.
+        kbShowMessage("Could not store the RDM Fixture Profile, the profile file is missing or "
+                      "not a valid profile file:\n" + path,
+                      "Message", wxOK | wxCENTRE);
         return false;
     }
     const long version = allVersions ? -1 : static_cast<long>(type->m_SoftwareVersionId);

@@ -50,8 +50,8 @@ public:
                                             long version, bool create);
     static wxXmlNode* FindProfileElement(wxXmlNode* root, const tsRdmDevice& device);
 
-    /// Stores the device's settings for the listed parameters as its type's profile. False
-    /// when the file is missing or invalid (nothing said) or cannot be written (said).
+    /// Stores the device's settings for the listed parameters as its type's profile. False,
+    /// with a message, when the file is missing or invalid or cannot be written.
     bool StoreDeviceProfile(tsRdmDevice& device, const std::vector<std::uint32_t>& pids,
                             const wxString& label, bool allVersions);
     void WriteSettings(wxXmlNode* profile, const std::vector<std::uint32_t>& pids,

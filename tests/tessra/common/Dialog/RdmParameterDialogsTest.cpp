@@ -426,6 +426,13 @@ TEST_F(RdmParameterDialogs, SaveAsksForAFileOnceAndKeepsAnExistingOne)
     tsSaveRDMProfileDialog dialog(m_Frame, -1, "Save RDM Fixture Profile", &m_Device);
     dialog.Save();
     EXPECT_TRUE(gSettings.RdmFixtureProfilesLocation.empty()) << "cancelled: nothing changes";
+
+    chosen = m_Dir.File("no/such/folder/p.tpf");
+    testing_support::ScriptedMessageSink sink;
+    dialog.Save();
+    EXPECT_TRUE(gSettings.RdmFixtureProfilesLocation.empty()) << "a file that cannot be made";
+    ASSERT_EQ(1u, sink.Shown().size());
+    EXPECT_EQ("Could not create the RDM Fixture Profile file:\n" + chosen, sink.Shown()[0].text);
 }
 TEST_F(RdmParameterDialogs, TheOpenedDialogHearsTheDeviceAnswerItsParameter)
 {

@@ -190,11 +190,13 @@ TEST_F(RdmProfile, AFileOfAnotherVersionIsRefusedEverywhere)
     tsRdmProfileHandler handler(m_Frame);
     tsRdmDevice& device = Device(0x0102, 3);
     EXPECT_FALSE(tsRdmProfileHandler::HasProfile(gSettings.RdmFixtureProfilesLocation, device));
-    EXPECT_FALSE(handler.StoreDeviceProfile(device, {0x00F0}, wxString(), true));
     testing_support::ScriptedMessageSink sink;
+    EXPECT_FALSE(handler.StoreDeviceProfile(device, {0x00F0}, wxString(), true));
+    ASSERT_EQ(1u, sink.Shown().size()) << "a profile not stored says so";
+    EXPECT_TRUE(sink.Shown()[0].text.StartsWith("Could not store the RDM Fixture Profile"));
     handler.ApplyToDevices({&device});
     EXPECT_TRUE(Sets(device).empty());
-    EXPECT_TRUE(sink.Shown().empty());
+    EXPECT_EQ(1u, sink.Shown().size()) << "an apply says nothing";
     EXPECT_NE(std::string::npos,
               testing_support::ReadFileText(gSettings.RdmFixtureProfilesLocation.ToStdString())
                   .find("1.1"))
@@ -321,6 +323,10 @@ TEST_F(RdmProfile, TheSettingNamesTheFileThatWasWritten)
               testing_support::ReadFileText(m_Dir.File("bare.tpf")));
     gSettings.RdmFixtureProfilesLocation = m_Dir.File("no/such/folder/x.tpf");
     EXPECT_FALSE(tsRdmProfileHandler::WriteProfileFile());
+    testing_support::ScriptedMessageSink sink;
+    tsRdmProfileHandler handler(m_Frame);
+    EXPECT_FALSE(handler.StoreDeviceProfile(Device(0x0102, 3), {0x00F0}, wxString(), true));
+    EXPECT_EQ(1u, sink.Shown().size());
     EXPECT_EQ(wxString(m_Dir.File("no/such/folder/x.tpf")), gSettings.RdmFixtureProfilesLocation);
 }
 } // namespace objects_rdm_profile_test
