@@ -375,7 +375,11 @@ bool EncodeRdmFieldValue(const tsRdmManuafacturerSpecificPid& record, const wxSt
     if (dataType == tsRdmDataType::Ascii)
     {
         const std::size_t place = PlaceOf(index, dataLength, 1);
-        const std::size_t room = place < record.pdlSize ? record.pdlSize - place : 0;
+        if (!FitsOrTell(record, place, 0))
+        {
+            return false;
+        }
+        const std::size_t room = record.pdlSize - place;
         // At most PDL size characters, and never a character cut in half at the end.
         const wxString cut = text.Left(record.pdlSize);
         const wxScopedCharBuffer utf8 = cut.utf8_str();

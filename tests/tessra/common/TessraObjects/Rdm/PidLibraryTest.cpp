@@ -210,6 +210,8 @@ TEST_F(PidLibrary, EncodeWritesEachDataTypeOrSaysWhatIsWrong)
         {"1", 9, 0, 1, 0, 0, false, {0}, 0, "Cannot send data, the Data Type is not defined."},
         {"1", 5, 0, 1, 0, 9, false, {0}, 0,
          "Wrong Data. The value does not fit the 1 data bytes of this parameter."},
+        {"ab", 2, 3, 2, 0, 0, false, {0, 0}, 0,
+         "Wrong Data. The value does not fit the 2 data bytes of this parameter."},
     };
     for (const Case& c : cases)
     {
