@@ -19,24 +19,17 @@
 #include "TessraObjects/Rdm/tsRdmLibDevice.h"
 #include "Theme/tsDrawingResources.h"
 
-wxBEGIN_EVENT_TABLE(tsManSpecificPIDDialog, tsBaseDialog)
-    EVT_COMMAND_RANGE(tsManSpecificPIDDialog::GetButtonId, tsManSpecificPIDDialog::GetButtonId + 99,
-                      wxEVT_BUTTON, tsManSpecificPIDDialog::OnGet)
-    EVT_COMMAND_RANGE(tsManSpecificPIDDialog::SetButtonId, tsManSpecificPIDDialog::SetButtonId + 99,
-                      wxEVT_BUTTON, tsManSpecificPIDDialog::OnSet)
-wxEND_EVENT_TABLE()
-
 namespace
 {
-constexpr int SeparatorId = 5105;
+constexpr int PidSeparatorId = 5105;
 /// Rows and fields per identifier block.
-constexpr int BlockSize = 100;
+constexpr int PidBlockSize = 100;
 
-const char* const TypeNames[] = {"Not Defined",   "Bit Field",   "Ascii",
-                                 "Unsigned Byte", "Signed Byte", "Unsigned Word",
-                                 "Signed Word",   "Unsigned DWord", "Signed DWord"};
+const char* const PidTypeNames[] = {"Not Defined",   "Bit Field",      "Ascii",
+                                    "Unsigned Byte", "Signed Byte",    "Unsigned Word",
+                                    "Signed Word",   "Unsigned DWord", "Signed DWord"};
 
-std::size_t WidthOf(int dataType)
+std::size_t PidWidthOf(int dataType)
 {
     switch (dataType)
     {
@@ -52,8 +45,8 @@ std::size_t WidthOf(int dataType)
 }
 
 /// Big-endian value of width bytes at offset; false past the data.
-bool ReadValue(std::span<const std::uint8_t> data, std::size_t offset, std::size_t width,
-               std::uint32_t& value)
+bool PidReadValue(std::span<const std::uint8_t> data, std::size_t offset, std::size_t width,
+                  std::uint32_t& value)
 {
     if (offset + width > data.size())
     {
@@ -67,7 +60,7 @@ bool ReadValue(std::span<const std::uint8_t> data, std::size_t offset, std::size
     return true;
 }
 
-wxStaticText* Text(wxWindow* parent, const wxString& label, int points, wxWindowID id = wxID_ANY)
+wxStaticText* PidText(wxWindow* parent, const wxString& label, int points, wxWindowID id = wxID_ANY)
 {
     auto* text = new wxStaticText(parent, id, label);
     text->SetFont(GetAppFont(points));
@@ -75,10 +68,10 @@ wxStaticText* Text(wxWindow* parent, const wxString& label, int points, wxWindow
     return text;
 }
 
-wxChoice* TypeChoice(wxWindow* parent, int id, int selection)
+wxChoice* PidTypeChoice(wxWindow* parent, int id, int selection)
 {
     wxArrayString names;
-    for (const char* name : TypeNames)
+    for (const char* name : PidTypeNames)
     {
         names.Add(name);
     }
@@ -117,8 +110,8 @@ tsManSpecificPIDDialog::tsManSpecificPIDDialog(wxWindow* parent, wxWindowID id,
         SetTitle(wxString::Format("Manufacturer Specific PID: %X", m_Record->pid));
     }
     // The record is shared by the type's devices: an undefined code is read as text here only.
-    m_DataType = m_Record->dataType > tsRdmDataType::SignedDWord ? tsRdmDataType::Ascii
-                                                                 : m_Record->dataType;
+    m_DataType =
+        m_Record->dataType > tsRdmDataType::SignedDWord ? tsRdmDataType::Ascii : m_Record->dataType;
     if (m_Library != nullptr)
     {
         m_RowCount = static_cast<int>(
@@ -137,11 +130,11 @@ tsManSpecificPIDDialog::tsManSpecificPIDDialog(wxWindow* parent, wxWindowID id,
             m_RowCount = 0;
             break;
         default:
-            m_RowCount = static_cast<int>(m_Record->pdlSize / WidthOf(m_DataType));
+            m_RowCount = static_cast<int>(m_Record->pdlSize / PidWidthOf(m_DataType));
             break;
         }
     }
-    m_RowCount = std::min(m_RowCount, BlockSize);
+    m_RowCount = std::min(m_RowCount, PidBlockSize);
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     if (m_Library != nullptr)
     {
@@ -161,25 +154,25 @@ tsManSpecificPIDDialog::tsManSpecificPIDDialog(wxWindow* parent, wxWindowID id,
 
 void tsManSpecificPIDDialog::BuildRowLayout(wxSizer* sizer)
 {
-    sizer->Add(Text(m_Panel,
-                    wxString::Format("Range: %d to %d, Default: %d", m_Record->minimum,
-                                     m_Record->maximum, m_Record->defaultValue),
-                    14),
+    sizer->Add(PidText(m_Panel,
+                       wxString::Format("Range: %d to %d, Default: %d", m_Record->minimum,
+                                        m_Record->maximum, m_Record->defaultValue),
+                       14),
                0, wxALL, 4);
     const bool get = m_Record->commandClass == 1 || m_Record->commandClass == 3;
     const bool set = m_Record->commandClass == 2 || m_Record->commandClass == 3;
     for (int r = 0; r < m_RowCount; ++r)
     {
-        sizer->Add(new wxStaticLine(m_Panel, SeparatorId), 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+        sizer->Add(new wxStaticLine(m_Panel, PidSeparatorId), 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
         if (m_RowCount > 1)
         {
-            sizer->Add(Text(m_Panel, wxString::Format("Data Field %d", r + 1), 11), 0, wxALL, 4);
+            sizer->Add(PidText(m_Panel, wxString::Format("Data Field %d", r + 1), 11), 0, wxALL, 4);
         }
         const auto addLine = [&](int textId, int typeId, int buttonId, const char* label)
         {
             auto* row = new wxBoxSizer(wxHORIZONTAL);
             row->Add(new wxTextCtrl(m_Panel, textId + r, wxString()), 1, wxALIGN_CENTER_VERTICAL);
-            row->Add(TypeChoice(m_Panel, typeId + r, m_DataType), 0,
+            row->Add(PidTypeChoice(m_Panel, typeId + r, m_DataType), 0,
                      wxLEFT | wxRIGHT | wxALIGN_CENTER_VERTICAL, 3);
             row->Add(new wxButton(m_Panel, buttonId + r, label), 0, wxALIGN_CENTER_VERTICAL);
             sizer->Add(row, 0, wxEXPAND | wxALL, 5);
@@ -198,18 +191,17 @@ void tsManSpecificPIDDialog::BuildRowLayout(wxSizer* sizer)
 void tsManSpecificPIDDialog::BuildLibraryLayout(wxSizer* sizer)
 {
     const auto& response = m_Library->getResponse;
-    for (std::size_t i = 0; i < response.size() && i < BlockSize; ++i)
+    for (std::size_t i = 0; i < response.size() && i < PidBlockSize; ++i)
     {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        row->Add(Text(m_Panel, response[i].name + ": ", 11), 0, wxALL, 4);
-        row->Add(Text(m_Panel, "-", 11, ResponseFieldId + static_cast<int>(i)), 1, wxALL, 4);
+        row->Add(PidText(m_Panel, response[i].name + ": ", 11), 0, wxALL, 4);
+        row->Add(PidText(m_Panel, "-", 11, ResponseFieldId + static_cast<int>(i)), 1, wxALL, 4);
         sizer->Add(row, 0, wxEXPAND | wxALL, 4);
     }
     if (!response.empty())
     {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
-        row->Add(new wxButton(m_Panel, GetButtonId, "Get"), 0, wxALL | wxALIGN_CENTER_VERTICAL,
-                 5);
+        row->Add(new wxButton(m_Panel, GetButtonId, "Get"), 0, wxALL | wxALIGN_CENTER_VERTICAL, 5);
         // Goes out only when the GET needs no value: the request control comes next.
         SendGet(0);
         if (!m_Library->getRequest.empty())
@@ -218,9 +210,9 @@ void tsManSpecificPIDDialog::BuildLibraryLayout(wxSizer* sizer)
         }
         sizer->Add(row, 0, wxEXPAND | wxALL, 4);
     }
-    sizer->Add(new wxStaticLine(m_Panel, SeparatorId), 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
+    sizer->Add(new wxStaticLine(m_Panel, PidSeparatorId), 0, wxEXPAND | wxLEFT | wxRIGHT, 5);
     const auto& request = m_Library->setRequest;
-    for (std::size_t j = 0; j < request.size() && j < BlockSize; ++j)
+    for (std::size_t j = 0; j < request.size() && j < PidBlockSize; ++j)
     {
         AddRequestControl(sizer, nullptr, request[j], SetRequestId + static_cast<int>(j), true);
     }
@@ -261,7 +253,7 @@ void tsManSpecificPIDDialog::AddRequestControl(wxSizer* main, wxSizer* row,
         line = new wxBoxSizer(wxHORIZONTAL);
         main->Add(line, 0, wxEXPAND | wxALL, 4);
     }
-    line->Add(Text(m_Panel, field.name + ": ", 11), 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
+    line->Add(PidText(m_Panel, field.name + ": ", 11), 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
     if (!field.labelNames.empty())
     {
         wxArrayString choices;
@@ -269,8 +261,8 @@ void tsManSpecificPIDDialog::AddRequestControl(wxSizer* main, wxSizer* row,
         {
             choices.Add(name);
         }
-        auto* combo = new wxComboBox(m_Panel, id, choices.front(), wxDefaultPosition,
-                                     wxDefaultSize, choices, wxCB_DROPDOWN);
+        auto* combo = new wxComboBox(m_Panel, id, choices.front(), wxDefaultPosition, wxDefaultSize,
+                                     choices, wxCB_DROPDOWN);
         line->Add(combo, 1, wxALIGN_CENTER_VERTICAL);
     }
     else
@@ -279,8 +271,8 @@ void tsManSpecificPIDDialog::AddRequestControl(wxSizer* main, wxSizer* row,
         if (field.type != tsRdmDataType::Ascii)
         {
             const int m = field.rangeMinimum < 1 ? 0 : field.rangeMinimum;
-            const int n = field.rangeMaximum != -1 && field.rangeMaximum < m ? field.rangeMaximum
-                                                                              : m;
+            const int n =
+                field.rangeMaximum != -1 && field.rangeMaximum < m ? field.rangeMaximum : m;
             initial = wxString::Format("%d", n);
         }
         line->Add(new wxTextCtrl(m_Panel, id, initial), 1, wxALIGN_CENTER_VERTICAL);
@@ -296,7 +288,7 @@ void tsManSpecificPIDDialog::AddRequestControl(wxSizer* main, wxSizer* row,
     }
     if (!range.empty())
     {
-        line->Add(Text(m_Panel, range, 11), 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
+        line->Add(PidText(m_Panel, range, 11), 0, wxALL | wxALIGN_CENTER_VERTICAL, 4);
     }
 }
 
@@ -483,9 +475,9 @@ void tsManSpecificPIDDialog::ShowFieldValue(std::span<const std::uint8_t> data, 
         const tsRdmLibManSpecificParameterField& field = m_Library->getResponse[i];
         if (!field.labelNames.empty())
         {
-            const std::size_t width = WidthOf(field.type);
+            const std::size_t width = PidWidthOf(field.type);
             std::uint32_t raw = 0;
-            if (ReadValue(data, width * i, width, raw))
+            if (PidReadValue(data, width * i, width, raw))
             {
                 for (std::size_t l = 0; l < field.labelNames.size(); ++l)
                 {
@@ -493,11 +485,10 @@ void tsManSpecificPIDDialog::ShowFieldValue(std::span<const std::uint8_t> data, 
                                wxString::Format("%d, ", field.labelValues[l]) +
                                field.labelNames[l] + "\n");
                 }
-                const std::int32_t value = field.type == tsRdmDataType::SignedByte
-                                               ? static_cast<std::int8_t>(raw)
-                                           : field.type == tsRdmDataType::SignedWord
-                                               ? static_cast<std::int16_t>(raw)
-                                               : static_cast<std::int32_t>(raw);
+                const std::int32_t value =
+                    field.type == tsRdmDataType::SignedByte   ? static_cast<std::int8_t>(raw)
+                    : field.type == tsRdmDataType::SignedWord ? static_cast<std::int16_t>(raw)
+                                                              : static_cast<std::int32_t>(raw);
                 for (std::size_t l = 0; l < field.labelValues.size(); ++l)
                 {
                     if (field.labelValues[l] == value ||
@@ -519,7 +510,7 @@ void tsManSpecificPIDDialog::ShowFieldValue(std::span<const std::uint8_t> data, 
         }
     }
     const int dataType = m_Library != nullptr ? m_Record->dataType : m_DataType;
-    const std::size_t width = WidthOf(dataType);
+    const std::size_t width = PidWidthOf(dataType);
     std::uint32_t raw = 0;
     switch (dataType)
     {
@@ -533,8 +524,8 @@ void tsManSpecificPIDDialog::ShowFieldValue(std::span<const std::uint8_t> data, 
         return;
     case tsRdmDataType::Ascii:
     {
-        const wxString text = PrintableText(data.data(), std::min<std::size_t>(data.size(),
-                                                                                m_Record->pdlSize));
+        const wxString text =
+            PrintableText(data.data(), std::min<std::size_t>(data.size(), m_Record->pdlSize));
         DebugPrint(text + "\n");
         SetControlText(text, control, isStatic);
         return;
@@ -542,27 +533,27 @@ void tsManSpecificPIDDialog::ShowFieldValue(std::span<const std::uint8_t> data, 
     case tsRdmDataType::UnsignedByte:
     case tsRdmDataType::UnsignedWord:
     case tsRdmDataType::UnsignedDWord:
-        if (ReadValue(data, width * i, width, raw))
+        if (PidReadValue(data, width * i, width, raw))
         {
             SetControlText(wxString::Format("%u", raw), control, isStatic);
         }
         return;
     case tsRdmDataType::SignedByte:
-        if (ReadValue(data, i, 1, raw))
+        if (PidReadValue(data, i, 1, raw))
         {
             SetControlText(wxString::Format("%d", static_cast<int>(static_cast<std::int8_t>(raw))),
                            control, isStatic);
         }
         return;
     case tsRdmDataType::SignedWord:
-        if (ReadValue(data, 2 * i, 2, raw))
+        if (PidReadValue(data, 2 * i, 2, raw))
         {
             SetControlText(wxString::Format("%d", static_cast<int>(static_cast<std::int16_t>(raw))),
                            control, isStatic);
         }
         return;
     case tsRdmDataType::SignedDWord:
-        if (ReadValue(data, 4 * i, 4, raw))
+        if (PidReadValue(data, 4 * i, 4, raw))
         {
             SetControlText(wxString::Format("%d", static_cast<std::int32_t>(raw)), control,
                            isStatic);
@@ -609,3 +600,12 @@ wxString tsManSpecificPIDDialog::PrintableText(const std::uint8_t* data, std::si
     }
     return text;
 }
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(tsManSpecificPIDDialog, tsBaseDialog)
+    EVT_COMMAND_RANGE(tsManSpecificPIDDialog::GetButtonId, tsManSpecificPIDDialog::GetButtonId + 99,
+                      wxEVT_BUTTON, tsManSpecificPIDDialog::OnGet)
+    EVT_COMMAND_RANGE(tsManSpecificPIDDialog::SetButtonId, tsManSpecificPIDDialog::SetButtonId + 99,
+                      wxEVT_BUTTON, tsManSpecificPIDDialog::OnSet)
+wxEND_EVENT_TABLE()
+// clang-format on

@@ -50,8 +50,8 @@ private:
     void OnSet(wxCommandEvent& event);
     void BuildRowLayout(wxSizer* sizer);
     void BuildLibraryLayout(wxSizer* sizer);
-    void AddRequestControl(wxSizer* main, wxSizer* row, const tsRdmLibManSpecificParameterField& field,
-                           int id, bool setField);
+    void AddRequestControl(wxSizer* main, wxSizer* row,
+                           const tsRdmLibManSpecificParameterField& field, int id, bool setField);
     wxString RequestValueText(const tsRdmLibManSpecificParameterField& field, int id) const;
     void ShowFieldValue(std::span<const std::uint8_t> data, int index, wxWindow* control,
                         bool isStatic);

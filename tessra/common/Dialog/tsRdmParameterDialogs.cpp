@@ -29,8 +29,7 @@ private:
             return;
         }
         const std::vector<std::uint8_t>& message = updated->GetMessage();
-        if (message.size() > tsRdm::OffsetPid + 1 &&
-            RdmU16(message, tsRdm::OffsetPid) == m_Pid)
+        if (message.size() > tsRdm::OffsetPid + 1 && RdmU16(message, tsRdm::OffsetPid) == m_Pid)
         {
             m_Dialog.ShowResponseData(message);
         }
@@ -59,8 +58,8 @@ void tsRdmParameterDialogs::SaveProfile(wxWindow* parent, tsRdmDevice& device)
     {
         return;
     }
-    auto* dialog = new tsSaveRDMProfileDialog(parent, wxID_ANY, "Save RDM Fixture Profile",
-                                              &device);
+    auto* dialog =
+        new tsSaveRDMProfileDialog(parent, wxID_ANY, "Save RDM Fixture Profile", &device);
     dialog->ShowModal();
     dialog->Destroy();
 }

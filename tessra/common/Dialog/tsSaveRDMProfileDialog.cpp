@@ -20,39 +20,33 @@
 #include "TessraObjects/Rdm/tsRdmLibDevice.h"
 #include "TessraObjects/Rdm/tsRdmProfileHandler.h"
 
-wxBEGIN_EVENT_TABLE(tsSaveRDMProfileDialog, tsBaseDialog)
-    EVT_BUTTON(tsSaveRDMProfileDialog::SaveId, tsSaveRDMProfileDialog::OnSaveFile)
-    EVT_TIMER(tsSaveRDMProfileDialog::CollectTimerId, tsSaveRDMProfileDialog::OnCollect)
-    EVT_CLOSE(tsSaveRDMProfileDialog::OnClose)
-wxEND_EVENT_TABLE()
-
 namespace
 {
-constexpr std::uint16_t SaveLabelPid = 0x0082;
+constexpr std::uint16_t LabelPidToSave = 0x0082;
 
-struct SettingBox
+struct SaveSettingBox
 {
     const char* label;
     int id;
     int bit;
     std::uint16_t pid;
 };
-constexpr SettingBox SettingBoxes[] = {
-    {"Save Address", 6299, 0, 0x00F0},      {"Save Mode", 6300, 1, 0x00E0},
-    {"Save Pan Invert", 6301, 3, 0x0600},   {"Save Tilt Invert", 6302, 4, 0x0601},
-    {"Save Pan/Tilt Swap", 6303, 5, 0x0602}, {"Save Lamp State", 6304, 6, 0x0403},
-    {"Save Lamp On Mode", 6305, 7, 0x0404}, {"Save Display Level", 6306, 8, 0x0501},
+constexpr SaveSettingBox SaveSettingBoxes[] = {
+    {"Save Address", 6299, 0, 0x00F0},        {"Save Mode", 6300, 1, 0x00E0},
+    {"Save Pan Invert", 6301, 3, 0x0600},     {"Save Tilt Invert", 6302, 4, 0x0601},
+    {"Save Pan/Tilt Swap", 6303, 5, 0x0602},  {"Save Lamp State", 6304, 6, 0x0403},
+    {"Save Lamp On Mode", 6305, 7, 0x0404},   {"Save Display Level", 6306, 8, 0x0501},
     {"Save Display Invert", 6307, 9, 0x0500},
 };
-constexpr int LabelBit = 2;
+constexpr int SaveLabelBit = 2;
 
-tsSaveRDMProfileDialog::FileChooser& Chooser()
+tsSaveRDMProfileDialog::FileChooser& SaveChooser()
 {
     static tsSaveRDMProfileDialog::FileChooser chooser;
     return chooser;
 }
 
-wxString AskForFile(wxWindow* parent)
+wxString SaveAskForFile(wxWindow* parent)
 {
     wxFileDialog dialog(parent, "Save RDM Fixture Profiles", wxString(), "RdmProfiles.tpf",
                         "RDM Fixture Profile(*.tpf)|*.tpf", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
@@ -62,7 +56,7 @@ wxString AskForFile(wxWindow* parent)
 
 void tsSaveRDMProfileDialog::SetFileChooser(FileChooser chooser)
 {
-    Chooser() = std::move(chooser);
+    SaveChooser() = std::move(chooser);
 }
 
 wxString tsSaveRDMProfileDialog::CutLabel(const wxString& label)
@@ -90,14 +84,14 @@ tsSaveRDMProfileDialog::tsSaveRDMProfileDialog(wxWindow* parent, wxWindowID id,
       m_CollectTimer(this, CollectTimerId), m_Device(device)
 {
     auto* main = new wxBoxSizer(wxVERTICAL);
-    auto* scrolled = new wxScrolledWindow(m_Panel, wxID_ANY, wxDefaultPosition, wxSize(400, 400),
-                                          wxVSCROLL);
+    auto* scrolled =
+        new wxScrolledWindow(m_Panel, wxID_ANY, wxDefaultPosition, wxSize(400, 400), wxVSCROLL);
     scrolled->SetScrollRate(0, 10);
     auto* list = new wxBoxSizer(wxVERTICAL);
     const auto add = [&](wxWindow* control) { list->Add(control, 0, wxEXPAND | wxALL, 5); };
     if (m_Device != nullptr)
     {
-        for (const SettingBox& box : SettingBoxes)
+        for (const SaveSettingBox& box : SaveSettingBoxes)
         {
             if (m_Device->IsProfileSettingAnswered(box.pid))
             {
@@ -107,18 +101,18 @@ tsSaveRDMProfileDialog::tsSaveRDMProfileDialog(wxWindow* parent, wxWindowID id,
                 m_Offered |= 1U << box.bit;
             }
         }
-        if (m_Device->IsProfileSettingAnswered(SaveLabelPid))
+        if (m_Device->IsProfileSettingAnswered(LabelPidToSave))
         {
             const wxString choices[] = {"Don't save the label", "Save the current label",
                                         "Save a custom label:"};
-            auto* options = new wxRadioBox(scrolled, LabelOptionsId, "Label options",
-                                           wxDefaultPosition, wxDefaultSize, 3, choices, 1,
-                                           wxRA_SPECIFY_COLS);
+            auto* options =
+                new wxRadioBox(scrolled, LabelOptionsId, "Label options", wxDefaultPosition,
+                               wxDefaultSize, 3, choices, 1, wxRA_SPECIFY_COLS);
             options->SetSelection(2);
             add(options);
             m_CustomLabel = new wxTextCtrl(scrolled, LabelTextId, "Tested $DATE");
             add(m_CustomLabel);
-            m_Offered |= 1U << LabelBit;
+            m_Offered |= 1U << SaveLabelBit;
         }
         if (tsRdmLibDevice* type = m_Device->GetTypeRecord())
         {
@@ -172,7 +166,7 @@ bool tsSaveRDMProfileDialog::EnsureProfileFile()
     {
         return true;
     }
-    const wxString path = Chooser() ? Chooser()(this) : AskForFile(this);
+    const wxString path = SaveChooser() ? SaveChooser()(this) : SaveAskForFile(this);
     if (path.empty())
     {
         return false;
@@ -213,22 +207,22 @@ void tsSaveRDMProfileDialog::Save()
     }
     m_Chosen.clear();
     m_Asked.clear();
-    for (const SettingBox& box : SettingBoxes)
+    for (const SaveSettingBox& box : SaveSettingBoxes)
     {
         if (IsOptionChecked(box.id, box.bit))
         {
             m_Chosen.push_back(box.pid);
         }
     }
-    if ((m_Offered & (1U << LabelBit)) != 0)
+    if ((m_Offered & (1U << SaveLabelBit)) != 0)
     {
         const auto* options = dynamic_cast<wxRadioBox*>(FindWindow(LabelOptionsId));
         const int selection = options != nullptr ? options->GetSelection() : 0;
         if (selection > 0)
         {
-            m_Chosen.push_back(SaveLabelPid);
-            m_Label = selection == 1 ? m_Device->GetLabelText()
-                                     : CutLabel(m_CustomLabel->GetValue());
+            m_Chosen.push_back(LabelPidToSave);
+            m_Label =
+                selection == 1 ? m_Device->GetLabelText() : CutLabel(m_CustomLabel->GetValue());
         }
     }
     const auto* versions = dynamic_cast<wxRadioBox*>(FindWindow(SaveOptionId));
@@ -306,3 +300,11 @@ void tsSaveRDMProfileDialog::OnClose(wxCloseEvent& event)
     m_Asked.clear();
     event.Skip();
 }
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(tsSaveRDMProfileDialog, tsBaseDialog)
+    EVT_BUTTON(tsSaveRDMProfileDialog::SaveId, tsSaveRDMProfileDialog::OnSaveFile)
+    EVT_TIMER(tsSaveRDMProfileDialog::CollectTimerId, tsSaveRDMProfileDialog::OnCollect)
+    EVT_CLOSE(tsSaveRDMProfileDialog::OnClose)
+wxEND_EVENT_TABLE()
+// clang-format on

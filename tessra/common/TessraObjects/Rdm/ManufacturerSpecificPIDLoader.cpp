@@ -14,32 +14,32 @@
 
 namespace
 {
-const wxString LibraryFileName = "ManufacturerSpecificPIDs.xml";
+const wxString PidLibraryFileName = "ManufacturerSpecificPIDs.xml";
 
-struct TypeWord
+struct PidTypeWord
 {
     const char* word;
     int code;
 };
-constexpr TypeWord TypeWords[] = {
-    {"BOOL", tsRdmDataType::BitField},       {"STRING", tsRdmDataType::Ascii},
-    {"UINT8", tsRdmDataType::UnsignedByte},  {"INT8", tsRdmDataType::SignedByte},
-    {"UINT16", tsRdmDataType::UnsignedWord}, {"INT16", tsRdmDataType::SignedWord},
+constexpr PidTypeWord PidTypeWords[] = {
+    {"BOOL", tsRdmDataType::BitField},        {"STRING", tsRdmDataType::Ascii},
+    {"UINT8", tsRdmDataType::UnsignedByte},   {"INT8", tsRdmDataType::SignedByte},
+    {"UINT16", tsRdmDataType::UnsignedWord},  {"INT16", tsRdmDataType::SignedWord},
     {"UINT32", tsRdmDataType::UnsignedDWord}, {"INT32", tsRdmDataType::SignedDWord},
 };
 
-constexpr const char* RangeWords[] = {"ROOT_DEVICE", "ROOT_OR_SUBDEVICE", "ROOT_OR_ALL_SUBDEVICE",
-                                      "ONLY_SUBDEVICES"};
+constexpr const char* PidRangeWords[] = {"ROOT_DEVICE", "ROOT_OR_SUBDEVICE",
+                                         "ROOT_OR_ALL_SUBDEVICE", "ONLY_SUBDEVICES"};
 
-void ReadRange(const wxString& text, std::int32_t& range)
+void PidReadRange(const wxString& text, std::int32_t& range)
 {
     if (text.empty())
     {
         return;
     }
-    for (std::size_t i = 0; i < std::size(RangeWords); ++i)
+    for (std::size_t i = 0; i < std::size(PidRangeWords); ++i)
     {
-        if (text == RangeWords[i])
+        if (text == PidRangeWords[i])
         {
             range = static_cast<std::int32_t>(i);
             return;
@@ -47,17 +47,17 @@ void ReadRange(const wxString& text, std::int32_t& range)
     }
 }
 
-bool IsBlank(wxUniChar c)
+bool PidIsBlank(wxUniChar c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
 /// A strict decimal: leading blanks, a sign, at least one digit, nothing after. The value is
 /// the signed magnitude; false when it lies beyond 32 bits either way.
-bool ReadStrictNumber(const wxString& text, std::int64_t& value)
+bool PidReadStrictNumber(const wxString& text, std::int64_t& value)
 {
     std::size_t at = 0;
-    while (at < text.length() && IsBlank(text[at]))
+    while (at < text.length() && PidIsBlank(text[at]))
     {
         ++at;
     }
@@ -86,7 +86,7 @@ bool ReadStrictNumber(const wxString& text, std::int64_t& value)
     return true;
 }
 
-struct NumberRule
+struct PidNumberRule
 {
     bool isSigned;
     std::int64_t low;
@@ -95,9 +95,9 @@ struct NumberRule
     const char* wrong;
 };
 
-const NumberRule* RuleOf(int dataType)
+const PidNumberRule* PidRuleOf(int dataType)
 {
-    static const NumberRule rules[] = {
+    static const PidNumberRule rules[] = {
         {false, 0, 255, 1, "Wrong Data. Data should range from 0 to 255."},
         {true, -128, 127, 1, "Wrong Data. Data should range from -128 to 127."},
         {false, 0, 65535, 2, "Wrong Data. Data should range from 0 to 65535."},
@@ -113,21 +113,21 @@ const NumberRule* RuleOf(int dataType)
     return &rules[dataType - tsRdmDataType::UnsignedByte];
 }
 
-wxString Caption(const tsRdmManuafacturerSpecificPid& record)
+wxString PidCaption(const tsRdmManuafacturerSpecificPid& record)
 {
-    const wxString name = record.libraryDescription != nullptr ? record.libraryDescription->name
-                                                               : record.description;
+    const wxString name =
+        record.libraryDescription != nullptr ? record.libraryDescription->name : record.description;
     return name + wxString::Format(": %04X", record.pid);
 }
 
-void Tell(const tsRdmManuafacturerSpecificPid& record, const wxString& text)
+void PidTell(const tsRdmManuafacturerSpecificPid& record, const wxString& text)
 {
-    kbShowMessage(text, Caption(record), wxOK | wxCENTRE);
+    kbShowMessage(text, PidCaption(record), wxOK | wxCENTRE);
 }
 
 /// Where the next value goes: the running length, or index x width for the first value of
 /// an element past the start.
-std::size_t PlaceOf(std::int32_t index, std::int32_t dataLength, std::size_t width)
+std::size_t PidPlaceOf(std::int32_t index, std::int32_t dataLength, std::size_t width)
 {
     if (dataLength > 0 || index <= 0)
     {
@@ -136,15 +136,16 @@ std::size_t PlaceOf(std::int32_t index, std::int32_t dataLength, std::size_t wid
     return static_cast<std::size_t>(index) * width;
 }
 
-bool FitsOrTell(const tsRdmManuafacturerSpecificPid& record, std::size_t place, std::size_t width)
+bool PidFitsOrTell(const tsRdmManuafacturerSpecificPid& record, std::size_t place,
+                   std::size_t width)
 {
     if (place + width <= record.pdlSize)
     {
         return true;
     }
-    Tell(record, wxString::Format("Wrong Data. The value does not fit the %u data bytes of "
-                                  "this parameter.",
-                                  static_cast<unsigned>(record.pdlSize)));
+    PidTell(record, wxString::Format("Wrong Data. The value does not fit the %u data bytes of "
+                                     "this parameter.",
+                                     static_cast<unsigned>(record.pdlSize)));
     return false;
 }
 } // namespace
@@ -162,7 +163,7 @@ wxString NormalisePidName(const wxString& text)
 
 int RdmDataTypeOfWord(const wxString& word)
 {
-    for (const TypeWord& t : TypeWords)
+    for (const PidTypeWord& t : PidTypeWords)
     {
         if (word == t.word)
         {
@@ -175,7 +176,7 @@ int RdmDataTypeOfWord(const wxString& word)
 std::int32_t ReadLenientNumber(const wxString& text)
 {
     std::size_t at = 0;
-    while (at < text.length() && IsBlank(text[at]))
+    while (at < text.length() && PidIsBlank(text[at]))
     {
         ++at;
     }
@@ -196,9 +197,8 @@ std::int32_t ReadLenientNumber(const wxString& text)
     {
         value = -value;
     }
-    return static_cast<std::int32_t>(
-        std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                 std::numeric_limits<std::int32_t>::max()));
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+        value, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
 }
 
 wxString ManufacturerPidLibraryPath(const wxString& fixtureLibraryLocation)
@@ -210,7 +210,7 @@ wxString ManufacturerPidLibraryPath(const wxString& fixtureLibraryLocation)
     // Joined plainly: a setting is no place for environment expansion.
     wxFileName file(fixtureLibraryLocation);
     file.MakeAbsolute();
-    return file.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR) + LibraryFileName;
+    return file.GetPath(wxPATH_GET_VOLUME | wxPATH_GET_SEPARATOR) + PidLibraryFileName;
 }
 
 std::unique_ptr<tsRdmLibManSpecific> LoadManufacturerPidLibrary(const wxString& path,
@@ -272,8 +272,8 @@ void ReadManufacturerPid(tsRdmLibManSpecificParameter& parameter, const wxXmlNod
 {
     parameter.pid = ReadLenientNumber(element.GetAttribute("Value"));
     parameter.name = NormalisePidName(element.GetAttribute("Name"));
-    ReadRange(element.GetAttribute("GetSubDeviceRange"), parameter.getSubDeviceRange);
-    ReadRange(element.GetAttribute("SetSubDeviceRange"), parameter.setSubDeviceRange);
+    PidReadRange(element.GetAttribute("GetSubDeviceRange"), parameter.getSubDeviceRange);
+    PidReadRange(element.GetAttribute("SetSubDeviceRange"), parameter.setSubDeviceRange);
     for (const wxXmlNode* message = element.GetChildren(); message != nullptr;
          message = message->GetNext())
     {
@@ -374,8 +374,8 @@ bool EncodeRdmFieldValue(const tsRdmManuafacturerSpecificPid& record, const wxSt
     }
     if (dataType == tsRdmDataType::Ascii)
     {
-        const std::size_t place = PlaceOf(index, dataLength, 1);
-        if (!FitsOrTell(record, place, 0))
+        const std::size_t place = PidPlaceOf(index, dataLength, 1);
+        if (!PidFitsOrTell(record, place, 0))
         {
             return false;
         }
@@ -397,11 +397,11 @@ bool EncodeRdmFieldValue(const tsRdmManuafacturerSpecificPid& record, const wxSt
     {
         if (text != "0" && text != "1")
         {
-            Tell(record, "Wrong Data. Data should be 1 or 0.");
+            PidTell(record, "Wrong Data. Data should be 1 or 0.");
             return false;
         }
-        const std::size_t place = PlaceOf(index, dataLength, 1);
-        if (!FitsOrTell(record, place, 1))
+        const std::size_t place = PidPlaceOf(index, dataLength, 1);
+        if (!PidFitsOrTell(record, place, 1))
         {
             return false;
         }
@@ -409,16 +409,16 @@ bool EncodeRdmFieldValue(const tsRdmManuafacturerSpecificPid& record, const wxSt
         dataLength = static_cast<std::int32_t>(place + 1);
         return true;
     }
-    const NumberRule* rule = RuleOf(dataType);
+    const PidNumberRule* rule = PidRuleOf(dataType);
     if (rule == nullptr)
     {
-        Tell(record, "Cannot send data, the Data Type is not defined.");
+        PidTell(record, "Cannot send data, the Data Type is not defined.");
         return false;
     }
     std::int64_t value = 0;
-    if (!ReadStrictNumber(text, value))
+    if (!PidReadStrictNumber(text, value))
     {
-        Tell(record, rule->wrong);
+        PidTell(record, rule->wrong);
         return false;
     }
     if (!rule->isSigned && value < 0)
@@ -428,22 +428,24 @@ bool EncodeRdmFieldValue(const tsRdmManuafacturerSpecificPid& record, const wxSt
     }
     if (value < rule->low || value > rule->high)
     {
-        Tell(record, rule->wrong);
+        PidTell(record, rule->wrong);
         return false;
     }
-    const std::size_t place = PlaceOf(index, dataLength, rule->width);
-    if (!FitsOrTell(record, place, rule->width))
+    const std::size_t place = PidPlaceOf(index, dataLength, rule->width);
+    if (!PidFitsOrTell(record, place, rule->width))
     {
         return false;
     }
-    const std::int64_t low =
-        rule->isSigned ? std::int64_t{record.minimum} : std::int64_t{static_cast<std::uint32_t>(record.minimum)};
-    const std::int64_t high =
-        rule->isSigned ? std::int64_t{record.maximum} : std::int64_t{static_cast<std::uint32_t>(record.maximum)};
+    const std::int64_t low = rule->isSigned
+                                 ? std::int64_t{record.minimum}
+                                 : std::int64_t{static_cast<std::uint32_t>(record.minimum)};
+    const std::int64_t high = rule->isSigned
+                                  ? std::int64_t{record.maximum}
+                                  : std::int64_t{static_cast<std::uint32_t>(record.maximum)};
     if (value > high || value < low)
     {
-        Tell(record, wxString::Format("%d is Out of Range. Data should range from %d to %d.",
-                                      static_cast<int>(value), record.minimum, record.maximum));
+        PidTell(record, wxString::Format("%d is Out of Range. Data should range from %d to %d.",
+                                         static_cast<int>(value), record.minimum, record.maximum));
     }
     const auto bits = static_cast<std::uint32_t>(value & 0xFFFFFFFFLL);
     for (std::size_t i = 0; i < rule->width; ++i)
@@ -492,8 +494,8 @@ void tsRdmPidLibrary::FindManufacturer(std::uint16_t manufacturerId)
     Find(manufacturerId);
 }
 
-const tsRdmLibManSpecificParameter* tsRdmPidLibrary::FindManufacturerPid(
-    std::uint16_t manufacturerId, std::uint16_t pid)
+const tsRdmLibManSpecificParameter*
+tsRdmPidLibrary::FindManufacturerPid(std::uint16_t manufacturerId, std::uint16_t pid)
 {
     const tsRdmLibManSpecific* entry = Find(manufacturerId);
     if (entry == nullptr)
@@ -510,8 +512,8 @@ const tsRdmLibManSpecificParameter* tsRdmPidLibrary::FindManufacturerPid(
     return nullptr;
 }
 
-std::optional<std::vector<std::uint8_t>> tsRdmPidLibrary::EncodeSet(
-    const tsRdmManuafacturerSpecificPid& record, const wxString& text)
+std::optional<std::vector<std::uint8_t>>
+tsRdmPidLibrary::EncodeSet(const tsRdmManuafacturerSpecificPid& record, const wxString& text)
 {
     const tsRdmLibManSpecificParameter* description = record.libraryDescription;
     if (description == nullptr)

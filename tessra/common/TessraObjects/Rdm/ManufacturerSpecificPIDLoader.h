@@ -100,7 +100,7 @@ public:
 
     void FindManufacturer(std::uint16_t manufacturerId) override;
     const tsRdmLibManSpecificParameter* FindManufacturerPid(std::uint16_t manufacturerId,
-                                                           std::uint16_t pid) override;
+                                                            std::uint16_t pid) override;
     std::optional<std::vector<std::uint8_t>> EncodeSet(const tsRdmManuafacturerSpecificPid& record,
                                                        const wxString& text) override;
 

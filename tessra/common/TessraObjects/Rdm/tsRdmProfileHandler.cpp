@@ -19,36 +19,32 @@
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraObjects/Rdm/tsRdmLibDevice.h"
 
-wxBEGIN_EVENT_TABLE(tsRdmProfileHandler, wxEvtHandler)
-    EVT_TIMER(tsRdmProfileHandler::ConfirmTimerId, tsRdmProfileHandler::OnConfirmTimer)
-wxEND_EVENT_TABLE()
-
 namespace
 {
-const wxString RootName = "Tessra_RDM_Fixture_Profiles";
-const wxString FileVersion = "1.0";
+const wxString ProfileRootName = "Tessra_RDM_Fixture_Profiles";
+const wxString ProfileFileVersion = "1.0";
 constexpr std::uint16_t PidStartAddress = 0x00F0;
 constexpr std::uint16_t PidPersonality = 0x00E0;
 constexpr std::uint16_t PidLabel = 0x0082;
 
-struct StandardSetting
+struct ProfileStandardSetting
 {
     std::uint16_t pid;
     const char* description;
 };
-constexpr StandardSetting StandardSettings[] = {
-    {0x00F0, "StartAddress"}, {0x00E0, "Personality"},   {0x0082, "Label"},
-    {0x0403, "LampState"},    {0x0404, "LampOnMode"},    {0x0500, "DisplayInvert"},
-    {0x0501, "DisplayLevel"}, {0x0600, "PanInvert"},     {0x0601, "TiltInvert"},
+constexpr ProfileStandardSetting ProfileStandardSettings[] = {
+    {0x00F0, "StartAddress"}, {0x00E0, "Personality"}, {0x0082, "Label"},
+    {0x0403, "LampState"},    {0x0404, "LampOnMode"},  {0x0500, "DisplayInvert"},
+    {0x0501, "DisplayLevel"}, {0x0600, "PanInvert"},   {0x0601, "TiltInvert"},
     {0x0602, "PanTiltSwap"},
 };
 
-bool ParseHex(const wxString& text, unsigned long& value)
+bool ProfileParseHex(const wxString& text, unsigned long& value)
 {
     return !text.empty() && text.ToULong(&value, 16);
 }
 
-long ParseVersion(const wxString& text)
+long ProfileParseVersion(const wxString& text)
 {
     if (text == "All")
     {
@@ -58,14 +54,14 @@ long ParseVersion(const wxString& text)
     return text.ToLong(&value) ? value : 0;
 }
 
-bool IsElement(const wxXmlNode* node, const wxString& name)
+bool ProfileIsElement(const wxXmlNode* node, const wxString& name)
 {
     return node->GetType() == wxXML_ELEMENT_NODE && node->GetName() == name;
 }
 
 /// Puts the node after the last child passed, else before where the walk stopped, else as
 /// the only child.
-void Insert(wxXmlNode* parent, wxXmlNode* node, wxXmlNode* last, wxXmlNode* stop)
+void ProfileInsert(wxXmlNode* parent, wxXmlNode* node, wxXmlNode* last, wxXmlNode* stop)
 {
     if (last != nullptr)
     {
@@ -82,7 +78,7 @@ void Insert(wxXmlNode* parent, wxXmlNode* node, wxXmlNode* last, wxXmlNode* stop
 }
 
 /// Written to a temporary file beside it and renamed over the old one only when complete.
-bool SaveDocument(wxXmlDocument& document, const wxString& path)
+bool ProfileSaveDocument(wxXmlDocument& document, const wxString& path)
 {
     wxLogNull quiet;
     wxTempFileOutputStream out(path);
@@ -94,15 +90,15 @@ bool SaveDocument(wxXmlDocument& document, const wxString& path)
     return out.Commit();
 }
 
-const tsRdmLibDevice* TypeOf(const tsRdmDevice& device)
+const tsRdmLibDevice* ProfileTypeOf(const tsRdmDevice& device)
 {
     return device.GetTypeRecord();
 }
 
-bool SameType(const tsRdmDevice& a, const tsRdmDevice& b)
+bool ProfileSameType(const tsRdmDevice& a, const tsRdmDevice& b)
 {
-    const tsRdmLibDevice* x = TypeOf(a);
-    const tsRdmLibDevice* y = TypeOf(b);
+    const tsRdmLibDevice* x = ProfileTypeOf(a);
+    const tsRdmLibDevice* y = ProfileTypeOf(b);
     return x != nullptr && y != nullptr && x->m_ManufacturerId == y->m_ManufacturerId &&
            x->m_DeviceModelId == y->m_DeviceModelId &&
            x->m_SoftwareVersionId == y->m_SoftwareVersionId;
@@ -153,10 +149,10 @@ bool tsRdmProfileHandler::WriteProfileFile()
         return false;
     }
     wxXmlDocument document;
-    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, RootName);
-    root->AddAttribute("version", FileVersion);
+    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, ProfileRootName);
+    root->AddAttribute("version", ProfileFileVersion);
     document.SetRoot(root);
-    if (!SaveDocument(document, name))
+    if (!ProfileSaveDocument(document, name))
     {
         return false;
     }
@@ -177,20 +173,21 @@ bool tsRdmProfileHandler::ReadProfileFile(wxXmlDocument& document, const wxStrin
         return false;
     }
     const wxXmlNode* root = document.GetRoot();
-    return root->GetName() == RootName && root->GetAttribute("version") == FileVersion;
+    return root->GetName() == ProfileRootName &&
+           root->GetAttribute("version") == ProfileFileVersion;
 }
 
 bool tsRdmProfileHandler::HasProfile(const wxString& path, const tsRdmDevice& device)
 {
     wxXmlDocument document;
-    return TypeOf(device) != nullptr && ReadProfileFile(document, path) &&
+    return ProfileTypeOf(device) != nullptr && ReadProfileFile(document, path) &&
            FindProfileElement(document.GetRoot(), device) != nullptr;
 }
 
-wxXmlNode* tsRdmProfileHandler::FindManufacturerElement(wxXmlNode* root,
-                                                        const tsRdmDevice& device, bool create)
+wxXmlNode* tsRdmProfileHandler::FindManufacturerElement(wxXmlNode* root, const tsRdmDevice& device,
+                                                        bool create)
 {
-    const tsRdmLibDevice* type = TypeOf(device);
+    const tsRdmLibDevice* type = ProfileTypeOf(device);
     if (root == nullptr || type == nullptr)
     {
         return nullptr;
@@ -200,7 +197,8 @@ wxXmlNode* tsRdmProfileHandler::FindManufacturerElement(wxXmlNode* root,
     for (wxXmlNode* child = root->GetChildren(); child != nullptr; child = child->GetNext())
     {
         unsigned long id = 0;
-        if (IsElement(child, "Manufacturer") && ParseHex(child->GetAttribute("ID"), id))
+        if (ProfileIsElement(child, "Manufacturer") &&
+            ProfileParseHex(child->GetAttribute("ID"), id))
         {
             if (id == type->m_ManufacturerId)
             {
@@ -221,7 +219,7 @@ wxXmlNode* tsRdmProfileHandler::FindManufacturerElement(wxXmlNode* root,
     auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, "Manufacturer");
     element->AddAttribute("ID", wxString::Format("%04X", type->m_ManufacturerId));
     element->AddAttribute("Name", type->m_ManufacturerLabel);
-    Insert(root, element, last, stop);
+    ProfileInsert(root, element, last, stop);
     return element;
 }
 
@@ -229,18 +227,17 @@ wxXmlNode* tsRdmProfileHandler::FindDeviceTypeElement(wxXmlNode* manufacturer,
                                                       const tsRdmDevice& device, long version,
                                                       bool create)
 {
-    const tsRdmLibDevice* type = TypeOf(device);
+    const tsRdmLibDevice* type = ProfileTypeOf(device);
     if (manufacturer == nullptr || type == nullptr)
     {
         return nullptr;
     }
     wxXmlNode* last = nullptr;
     wxXmlNode* stop = nullptr;
-    for (wxXmlNode* child = manufacturer->GetChildren(); child != nullptr;
-         child = child->GetNext())
+    for (wxXmlNode* child = manufacturer->GetChildren(); child != nullptr; child = child->GetNext())
     {
         unsigned long id = 0;
-        if (IsElement(child, "DeviceType") && ParseHex(child->GetAttribute("ID"), id))
+        if (ProfileIsElement(child, "DeviceType") && ProfileParseHex(child->GetAttribute("ID"), id))
         {
             if (id > type->m_DeviceModelId)
             {
@@ -249,7 +246,7 @@ wxXmlNode* tsRdmProfileHandler::FindDeviceTypeElement(wxXmlNode* manufacturer,
             }
             if (id == type->m_DeviceModelId)
             {
-                const long existing = ParseVersion(child->GetAttribute("Version", "0"));
+                const long existing = ProfileParseVersion(child->GetAttribute("Version", "0"));
                 if (existing == version)
                 {
                     return child;
@@ -271,9 +268,9 @@ wxXmlNode* tsRdmProfileHandler::FindDeviceTypeElement(wxXmlNode* manufacturer,
     auto* element = new wxXmlNode(wxXML_ELEMENT_NODE, "DeviceType");
     element->AddAttribute("ID", wxString::Format("%04X", type->m_DeviceModelId));
     element->AddAttribute("Name", type->m_ModelDescription);
-    element->AddAttribute("Version", version == -1 ? wxString("All")
-                                                   : wxString::Format("%ld", version));
-    Insert(manufacturer, element, last, stop);
+    element->AddAttribute("Version",
+                          version == -1 ? wxString("All") : wxString::Format("%ld", version));
+    ProfileInsert(manufacturer, element, last, stop);
     return element;
 }
 
@@ -284,7 +281,7 @@ wxXmlNode* tsRdmProfileHandler::FindProfileElement(wxXmlNode* root, const tsRdmD
     {
         return nullptr;
     }
-    const long version = static_cast<long>(TypeOf(device)->m_SoftwareVersionId);
+    const long version = static_cast<long>(ProfileTypeOf(device)->m_SoftwareVersionId);
     if (wxXmlNode* own = FindDeviceTypeElement(manufacturer, device, version, false))
     {
         return own;
@@ -297,7 +294,7 @@ bool tsRdmProfileHandler::StoreDeviceProfile(tsRdmDevice& device,
                                              const wxString& label, bool allVersions)
 {
     m_Device = &device;
-    const tsRdmLibDevice* type = TypeOf(device);
+    const tsRdmLibDevice* type = ProfileTypeOf(device);
     const wxString path = gSettings.RdmFixtureProfilesLocation;
     wxXmlDocument document;
     if (type == nullptr)
@@ -308,7 +305,8 @@ bool tsRdmProfileHandler::StoreDeviceProfile(tsRdmDevice& device,
     {
         // Said, not swallowed: the user would take the profile for stored.
         kbShowMessage("Could not store the RDM Fixture Profile, the profile file is missing or "
-                      "not a valid profile file:\n" + path,
+                      "not a valid profile file:\n" +
+                          path,
                       "Message", wxOK | wxCENTRE);
         return false;
     }
@@ -316,7 +314,7 @@ bool tsRdmProfileHandler::StoreDeviceProfile(tsRdmDevice& device,
     wxXmlNode* manufacturer = FindManufacturerElement(document.GetRoot(), device, true);
     wxXmlNode* profile = FindDeviceTypeElement(manufacturer, device, version, true);
     WriteSettings(profile, pids, label);
-    if (!SaveDocument(document, path))
+    if (!ProfileSaveDocument(document, path))
     {
         kbShowMessage("Could not save the RDM Fixture Profile to:\n" + path, "Message",
                       wxOK | wxCENTRE);
@@ -349,7 +347,7 @@ void tsRdmProfileHandler::WriteSettings(wxXmlNode* profile, const std::vector<st
                           m_Device->GetProfileParameterText(pid));
             continue;
         }
-        for (const StandardSetting& setting : StandardSettings)
+        for (const ProfileStandardSetting& setting : ProfileStandardSettings)
         {
             if (setting.pid != pid)
             {
@@ -380,7 +378,7 @@ void tsRdmProfileHandler::AddPidElement(wxXmlNode* profile, std::uint32_t pid,
 
 wxString tsRdmProfileHandler::TypeText(const tsRdmDevice& device)
 {
-    const tsRdmLibDevice* type = TypeOf(device);
+    const tsRdmLibDevice* type = ProfileTypeOf(device);
     if (type == nullptr)
     {
         return wxString();
@@ -403,11 +401,11 @@ void tsRdmProfileHandler::ApplyToDevices(const std::vector<tsRdmDevice*>& device
     wxXmlNode* profile = nullptr;
     for (tsRdmDevice* device : m_Devices)
     {
-        if (device == nullptr || TypeOf(*device) == nullptr)
+        if (device == nullptr || ProfileTypeOf(*device) == nullptr)
         {
             continue;
         }
-        if (previous == nullptr || !SameType(*previous, *device))
+        if (previous == nullptr || !ProfileSameType(*previous, *device))
         {
             ++m_Lookups;
             profile = FindProfileElement(document.GetRoot(), *device);
@@ -496,7 +494,8 @@ void tsRdmProfileHandler::ApplyProfile(wxXmlNode* profile, tsRdmDevice& device)
     for (wxXmlNode* child = profile->GetChildren(); child != nullptr; child = child->GetNext())
     {
         unsigned long pid = 0;
-        if (!IsElement(child, "PID") || !ParseHex(child->GetAttribute("PID"), pid) || pid > 0xFFFF)
+        if (!ProfileIsElement(child, "PID") || !ProfileParseHex(child->GetAttribute("PID"), pid) ||
+            pid > 0xFFFF)
         {
             continue;
         }
@@ -583,3 +582,9 @@ void tsRdmProfileHandler::CheckQuestion()
     }
     DropQuestion();
 }
+
+// clang-format off
+wxBEGIN_EVENT_TABLE(tsRdmProfileHandler, wxEvtHandler)
+    EVT_TIMER(tsRdmProfileHandler::ConfirmTimerId, tsRdmProfileHandler::OnConfirmTimer)
+wxEND_EVENT_TABLE()
+// clang-format on

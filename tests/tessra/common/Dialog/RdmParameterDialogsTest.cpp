@@ -119,15 +119,22 @@ protected:
         Bytes list;
         for (std::uint16_t pid : manufacturerPids)
         {
-            list.insert(list.end(), {static_cast<std::uint8_t>(pid >> 8),
-                                     static_cast<std::uint8_t>(pid)});
+            list.insert(list.end(),
+                        {static_cast<std::uint8_t>(pid >> 8), static_cast<std::uint8_t>(pid)});
         }
         Give(GetAck(MakerUid, 0x0050, list));
         for (std::uint16_t pid : manufacturerPids)
         {
             Give(GetAck(MakerUid, 0x0051,
-                        Join({U16(pid), {1, 3, commandClass, 0, 0, 0}, U16(0), U16(0), U16(0),
-                              U16(255), U16(0), U16(0), Ascii(wxString::Format("P%04X", pid).c_str())})));
+                        Join({U16(pid),
+                              {1, 3, commandClass, 0, 0, 0},
+                              U16(0),
+                              U16(0),
+                              U16(0),
+                              U16(255),
+                              U16(0),
+                              U16(0),
+                              Ascii(wxString::Format("P%04X", pid).c_str())})));
         }
         Take(m_Device);
     }
@@ -174,7 +181,8 @@ TEST_F(RdmParameterDialogs, LibraryLayoutNamesTheFanModeAndShowsLabels)
     for (const Case& c : {Case{{1}, "Silent"}, Case{{0}, "Auto"}, Case{{2}, "2"}, Case{{}, "2"}})
     {
         dialog->ShowResponseData(Response(0x8000, c.data));
-        EXPECT_EQ(c.shown, LabelOf(dialog, 6600)) << "data byte " << (c.data.empty() ? -1 : c.data[0]);
+        EXPECT_EQ(c.shown, LabelOf(dialog, 6600))
+            << "data byte " << (c.data.empty() ? -1 : c.data[0]);
     }
     dialog->Show();
     testing_support::PumpEvents(400);
@@ -183,8 +191,9 @@ TEST_F(RdmParameterDialogs, LibraryLayoutNamesTheFanModeAndShowsLabels)
     testing_support::ScriptedMessageSink sink;
     dynamic_cast<wxTextCtrl*>(dialog->FindWindow(6900))->ChangeValue("1");
     ClickButton(dialog, 6500);
-    EXPECT_EQ((std::vector<Request>{{tsRdm::SetCommand, 0x8000, {1}}, {tsRdm::GetCommand, 0x8000, {}}}),
-              Take(m_Device));
+    EXPECT_EQ(
+        (std::vector<Request>{{tsRdm::SetCommand, 0x8000, {1}}, {tsRdm::GetCommand, 0x8000, {}}}),
+        Take(m_Device));
     EXPECT_TRUE(sink.Shown().empty());
 }
 
@@ -240,9 +249,9 @@ TEST_F(RdmParameterDialogs, RowLayoutReadsAndWritesOneElementOfTheWholeData)
             texts.push_back(text->GetLabel());
         }
     }
-    EXPECT_EQ((std::vector<wxString>{"Range: 0 to 65535, Default: 0", "Data Field 1",
-                                     "Data Field 2"}),
-              texts);
+    EXPECT_EQ(
+        (std::vector<wxString>{"Range: 0 to 65535, Default: 0", "Data Field 1", "Data Field 2"}),
+        texts);
 
     dialog->ShowResponseData(Response(0x8000, {0x00, 0x0A, 0x01, 0x00}));
     EXPECT_EQ("10", ValueOf(dialog, 6000));
@@ -362,8 +371,9 @@ TEST_F(RdmParameterDialogs, SaveWaitsForFreshValuesAndSkipsWhatNeverCame)
 
     ClickButton(dialog, 6311);
     EXPECT_TRUE(dialog->IsCollecting());
-    EXPECT_EQ((std::vector<Request>{{tsRdm::GetCommand, 0x8000, {}}, {tsRdm::GetCommand, 0x8123, {}}}),
-              Take(m_Device));
+    EXPECT_EQ(
+        (std::vector<Request>{{tsRdm::GetCommand, 0x8000, {}}, {tsRdm::GetCommand, 0x8123, {}}}),
+        Take(m_Device));
     Give(Response(0x8000, {1}));
     dialog->Collect(200);
     EXPECT_TRUE(dialog->IsCollecting()) << "0x8123 has not answered";
@@ -372,11 +382,12 @@ TEST_F(RdmParameterDialogs, SaveWaitsForFreshValuesAndSkipsWhatNeverCame)
     EXPECT_FALSE(dialog->IsShown()) << "stored and closed";
     EXPECT_TRUE(m_Debug.Contains("Profile TimeOut, Skipping PID 8123\n"));
     const std::string text = testing_support::ReadFileText(m_Dir.File("p.tpf"));
-    EXPECT_NE(std::string::npos, text.find("Version=\"All\">\n"
-                                           "      <PID Description=\"StartAddress\" Value=\"1\" PID=\"00F0\"/>\n"
-                                           "      <PID Description=\"Label\" Value=\"Tested $DATE\" PID=\"0082\"/>\n"
-                                           "      <PID Description=\"P8000\" Value=\"1\" PID=\"8000\"/>\n"
-                                           "    </DeviceType>"))
+    EXPECT_NE(std::string::npos,
+              text.find("Version=\"All\">\n"
+                        "      <PID Description=\"StartAddress\" Value=\"1\" PID=\"00F0\"/>\n"
+                        "      <PID Description=\"Label\" Value=\"Tested $DATE\" PID=\"0082\"/>\n"
+                        "      <PID Description=\"P8000\" Value=\"1\" PID=\"8000\"/>\n"
+                        "    </DeviceType>"))
         << text;
 }
 
@@ -437,7 +448,8 @@ TEST_F(RdmParameterDialogs, SaveAsksForAFileOnceAndKeepsAnExistingOne)
 TEST_F(RdmParameterDialogs, TheOpenedDialogHearsTheDeviceAnswerItsParameter)
 {
     Typed({0x8000, 0x8123});
-    tsRdmManuafacturerSpecificPid* record = m_Device.GetTypeRecord()->FindManufacturerSpecificPid(0x8000);
+    tsRdmManuafacturerSpecificPid* record =
+        m_Device.GetTypeRecord()->FindManufacturerSpecificPid(0x8000);
     ASSERT_NE(nullptr, record);
     wxString shown;
     wxString title;

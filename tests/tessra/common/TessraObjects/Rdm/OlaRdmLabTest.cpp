@@ -305,8 +305,8 @@ tsRdmUid UidOf(const std::string& text)
 {
     // "7a70:ffffff02"
     tsRdmUid uid{};
-    const unsigned long long value =
-        std::stoull(text.substr(0, 4), nullptr, 16) << 32 | std::stoull(text.substr(5), nullptr, 16);
+    const unsigned long long value = std::stoull(text.substr(0, 4), nullptr, 16) << 32 |
+                                     std::stoull(text.substr(5), nullptr, 16);
     for (int i = 0; i < 6; ++i)
     {
         uid[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * (5 - i)));

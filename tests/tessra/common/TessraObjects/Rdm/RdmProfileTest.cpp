@@ -54,7 +54,11 @@ protected:
     {
         const auto n = static_cast<std::uint8_t>(m_Devices.size() + 1);
         const tsRdmUid uid{static_cast<std::uint8_t>(manufacturer >> 8),
-                           static_cast<std::uint8_t>(manufacturer), 0, 0, 0, n};
+                           static_cast<std::uint8_t>(manufacturer),
+                           0,
+                           0,
+                           0,
+                           n};
         auto device = std::make_unique<tsRdmDevice>();
         device->SetUid(uid);
         DeviceInfo info;
@@ -84,9 +88,10 @@ protected:
         {
             if (r[tsRdm::OffsetCommandClass] == tsRdm::SetCommand)
             {
-                sets.emplace_back(RdmU16(r, tsRdm::OffsetPid),
-                                  Bytes(r.begin() + tsRdm::OffsetData,
-                                        r.begin() + tsRdm::OffsetData + r[tsRdm::OffsetDataLength]));
+                sets.emplace_back(
+                    RdmU16(r, tsRdm::OffsetPid),
+                    Bytes(r.begin() + tsRdm::OffsetData,
+                          r.begin() + tsRdm::OffsetData + r[tsRdm::OffsetDataLength]));
             }
         }
         return sets;
@@ -95,8 +100,8 @@ protected:
     std::vector<wxString> Versions()
     {
         wxXmlDocument document;
-        EXPECT_TRUE(tsRdmProfileHandler::ReadProfileFile(document,
-                                                         gSettings.RdmFixtureProfilesLocation));
+        EXPECT_TRUE(
+            tsRdmProfileHandler::ReadProfileFile(document, gSettings.RdmFixtureProfilesLocation));
         std::vector<wxString> versions;
         for (wxXmlNode* m = document.GetRoot()->GetChildren(); m != nullptr; m = m->GetNext())
         {
@@ -113,8 +118,8 @@ protected:
         ASSERT_NE(nullptr, question);
         EXPECT_TRUE(question->IsShown()) << "modeless, shown at once";
         testing_support::ClickButton(question, button);
-        ASSERT_TRUE(testing_support::PumpUntil([&] { return handler.GetQuestion() == nullptr; },
-                                               2000));
+        ASSERT_TRUE(
+            testing_support::PumpUntil([&] { return handler.GetQuestion() == nullptr; }, 2000));
     }
 
     testing_support::TempDir m_Dir;
@@ -140,18 +145,22 @@ TEST_F(RdmProfile, ProfilesStandInTheOrderTheLookupsRelyOn)
     EXPECT_TRUE(tsRdmProfileHandler::HasProfile(gSettings.RdmFixtureProfilesLocation, v7))
         << "the profile for all versions serves version 7";
     wxXmlDocument document;
-    ASSERT_TRUE(tsRdmProfileHandler::ReadProfileFile(document, gSettings.RdmFixtureProfilesLocation));
-    EXPECT_EQ("All",
-              tsRdmProfileHandler::FindProfileElement(document.GetRoot(), v7)->GetAttribute("Version"));
+    ASSERT_TRUE(
+        tsRdmProfileHandler::ReadProfileFile(document, gSettings.RdmFixtureProfilesLocation));
+    EXPECT_EQ(
+        "All",
+        tsRdmProfileHandler::FindProfileElement(document.GetRoot(), v7)->GetAttribute("Version"));
 
     ASSERT_TRUE(handler.StoreDeviceProfile(v7, {0x00F0}, wxString(), false));
     ASSERT_TRUE(handler.StoreDeviceProfile(v5, {0x00F0}, wxString(), false));
     ASSERT_TRUE(handler.StoreDeviceProfile(other, {0x00F0}, wxString(), false));
     EXPECT_EQ((std::vector<wxString>{"0101:1", "0102:1", "0102:3", "0102:All", "0102:5", "0102:7"}),
               Versions());
-    ASSERT_TRUE(tsRdmProfileHandler::ReadProfileFile(document, gSettings.RdmFixtureProfilesLocation));
-    EXPECT_EQ("7",
-              tsRdmProfileHandler::FindProfileElement(document.GetRoot(), v7)->GetAttribute("Version"));
+    ASSERT_TRUE(
+        tsRdmProfileHandler::ReadProfileFile(document, gSettings.RdmFixtureProfilesLocation));
+    EXPECT_EQ(
+        "7",
+        tsRdmProfileHandler::FindProfileElement(document.GetRoot(), v7)->GetAttribute("Version"));
 
     if (wxFileName::FileExists("/usr/bin/xmllint"))
     {
@@ -166,10 +175,11 @@ TEST_F(RdmProfile, StoringAgainReplacesTheStoredValues)
     tsRdmProfileHandler handler(m_Frame);
     tsRdmDevice& device = Device(0x0102, 3, 17);
     device.HandleResponse(GetAck(device.GetUid(), 0x0600, {1}));
-    ASSERT_TRUE(handler.StoreDeviceProfile(device, {0x00F0, 0x0600, 0x0082, 0x0120}, "Tested $DATE",
-                                           true));
+    ASSERT_TRUE(
+        handler.StoreDeviceProfile(device, {0x00F0, 0x0600, 0x0082, 0x0120}, "Tested $DATE", true));
     ASSERT_TRUE(handler.StoreDeviceProfile(device, {0x0082, 0x00F0}, "Second", true));
-    const std::string text = testing_support::ReadFileText(gSettings.RdmFixtureProfilesLocation.ToStdString());
+    const std::string text =
+        testing_support::ReadFileText(gSettings.RdmFixtureProfilesLocation.ToStdString());
     EXPECT_NE(std::string::npos,
               text.find("<DeviceType ID=\"0102\" Name=\"Model 0102\" Version=\"All\">\n"
                         "      <PID Description=\"Label\" Value=\"Second\" PID=\"0082\"/>\n"

@@ -22,9 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     kbMessageSink* previous = kbSetMessageSink(&sink);
     // The first byte is the PDL size of the records the fields are encoded for.
     const std::uint8_t pdl = size > 0 ? data[0] : 0;
-    const std::string path = fuzzscratch::WriteInput("ManufacturerSpecificPIDs.xml",
-                                                     size > 0 ? data + 1 : data,
-                                                     size > 0 ? size - 1 : 0);
+    const std::string path = fuzzscratch::WriteInput(
+        "ManufacturerSpecificPIDs.xml", size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0);
     for (std::uint16_t id : {std::uint16_t{0x70}, std::uint16_t{0}, std::uint16_t{0xFFFF}})
     {
         const auto entry = LoadManufacturerPidLibrary(path, id);
@@ -46,8 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             for (const auto& field : parameter->setRequest)
             {
                 std::vector<wxString> texts{wxString::Format("%d", field.rangeMinimum),
-                                            wxString::Format("%d", field.rangeMaximum),
-                                            field.name};
+                                            wxString::Format("%d", field.rangeMaximum), field.name};
                 for (std::int32_t value : field.labelValues)
                 {
                     texts.push_back(wxString::Format("%d", value));
