@@ -39,6 +39,8 @@ public:
     void SendGet(int row);
     int GetRowCount() const { return m_RowCount; }
     bool IsLibraryLayout() const { return m_Library != nullptr; }
+    /// The device went away: nothing more is sent.
+    void ForgetDevice() { m_Device = nullptr; }
     /// The data type the per-row layout works with (the record's; 2 for an undefined code).
     int GetDataType() const { return m_DataType; }
 

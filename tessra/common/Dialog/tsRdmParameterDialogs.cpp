@@ -1,43 +1,69 @@
 #include "Dialog/tsRdmParameterDialogs.h"
 
+#include <functional>
+
 #include "Dialog/tsManSpecificPIDDialog.h"
 #include "Dialog/tsSaveRDMProfileDialog.h"
+#include "Object/kbObjectEvents.h"
 #include "Protocol/tsRdmMessage.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraObjects/Rdm/tsRdmLibDevice.h"
 
 namespace
 {
-/// Listens to the device for the dialog's lifetime and hands it the parameter's answers.
-class AnswerForwarder : public wxEvtHandler
+/// Listens to the device while its dialog is open: hands the parameter dialog the answers of
+/// its parameter, and ends the dialog when the device goes away (a discovery may remove it
+/// while the dialog is up).
+class DialogDeviceWatch : public wxEvtHandler
 {
 public:
-    AnswerForwarder(tsRdmDevice& device, std::uint16_t pid, tsManSpecificPIDDialog& dialog)
-        : m_Device(device), m_Pid(pid), m_Dialog(dialog)
+    DialogDeviceWatch(tsRdmDevice& device, wxDialog& dialog, tsManSpecificPIDDialog* parameter,
+                      std::uint16_t pid, std::function<void()> forget)
+        : m_Device(device), m_Dialog(dialog), m_Parameter(parameter), m_Pid(pid),
+          m_Forget(std::move(forget))
     {
-        Bind(tsEVT_RDM_DEVICE_UPDATED, &AnswerForwarder::OnUpdated, this);
+        Bind(tsEVT_RDM_DEVICE_UPDATED, &DialogDeviceWatch::OnUpdated, this);
+        Bind(kbEVT_OBJECT_DELETED, &DialogDeviceWatch::OnDeleted, this);
         m_Device.AddReference(this);
     }
-    ~AnswerForwarder() override { m_Device.RemoveReference(this); }
+    ~DialogDeviceWatch() override
+    {
+        if (!m_Gone)
+        {
+            m_Device.RemoveReference(this);
+        }
+    }
 
 private:
     void OnUpdated(wxCommandEvent& event)
     {
         const auto* updated = dynamic_cast<const tsRdmUpdatedEvent*>(&event);
-        if (updated == nullptr || event.GetClientData() != &m_Device)
+        if (m_Parameter == nullptr || updated == nullptr || event.GetClientData() != &m_Device)
         {
             return;
         }
         const std::vector<std::uint8_t>& message = updated->GetMessage();
         if (message.size() > tsRdm::OffsetPid + 1 && RdmU16(message, tsRdm::OffsetPid) == m_Pid)
         {
-            m_Dialog.ShowResponseData(message);
+            m_Parameter->ShowResponseData(message);
+        }
+    }
+    void OnDeleted(wxCommandEvent&)
+    {
+        m_Gone = true;
+        m_Forget();
+        if (m_Dialog.IsModal())
+        {
+            m_Dialog.EndModal(wxID_CANCEL);
         }
     }
 
     tsRdmDevice& m_Device;
+    wxDialog& m_Dialog;
+    tsManSpecificPIDDialog* m_Parameter;
     std::uint16_t m_Pid;
-    tsManSpecificPIDDialog& m_Dialog;
+    std::function<void()> m_Forget;
+    bool m_Gone = false;
 };
 } // namespace
 
@@ -46,7 +72,8 @@ void tsRdmParameterDialogs::OpenParameterDialog(wxWindow* parent, tsRdmDevice& d
 {
     auto* dialog = new tsManSpecificPIDDialog(parent, wxID_ANY, &record, &device);
     {
-        AnswerForwarder forwarder(device, record.pid, *dialog);
+        DialogDeviceWatch watch(device, *dialog, dialog, record.pid,
+                                [dialog] { dialog->ForgetDevice(); });
         dialog->ShowModal();
     }
     dialog->Destroy();
@@ -60,6 +87,9 @@ void tsRdmParameterDialogs::SaveProfile(wxWindow* parent, tsRdmDevice& device)
     }
     auto* dialog =
         new tsSaveRDMProfileDialog(parent, wxID_ANY, "Save RDM Fixture Profile", &device);
-    dialog->ShowModal();
+    {
+        DialogDeviceWatch watch(device, *dialog, nullptr, 0, [dialog] { dialog->ForgetDevice(); });
+        dialog->ShowModal();
+    }
     dialog->Destroy();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // Where the RDM views open the manufacturer-specific parameter dialog and the save profile
-// dialog: each is shown modally and destroyed afterwards. GUI thread only.
+// dialog: each is shown modally and destroyed afterwards, and ends (storing nothing) when its
+// device goes away meanwhile. GUI thread only.
 class tsRdmDevice;
 class wxWindow;
 struct tsRdmManuafacturerSpecificPid;

@@ -194,6 +194,13 @@ bool tsSaveRDMProfileDialog::EnsureProfileFile()
     return true;
 }
 
+void tsSaveRDMProfileDialog::ForgetDevice()
+{
+    m_CollectTimer.Stop();
+    m_Asked.clear();
+    m_Device = nullptr;
+}
+
 void tsSaveRDMProfileDialog::OnSaveFile(wxCommandEvent&)
 {
     Save();

@@ -47,6 +47,8 @@ public:
     void Collect(int elapsedMs);
     /// Runs the Save button's work.
     void Save();
+    /// The device went away: collecting stops and nothing is stored.
+    void ForgetDevice();
 
     /// The label cut to the 32 bytes RDM allows, never inside a character.
     static wxString CutLabel(const wxString& label);

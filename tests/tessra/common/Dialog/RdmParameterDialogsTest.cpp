@@ -475,4 +475,54 @@ TEST_F(RdmParameterDialogs, TheOpenedDialogHearsTheDeviceAnswerItsParameter)
     EXPECT_TRUE(m_Device.GetReferences().empty()) << "stops listening with the dialog";
 }
 
+TEST_F(RdmParameterDialogs, ADeviceGoingAwayEndsItsDialogAndStoresNothing)
+{
+    gSettings.RdmFixtureProfilesLocation = m_Dir.File("gone.tpf");
+    ASSERT_TRUE(tsRdmProfileHandler::WriteProfileFile());
+    const std::string empty = testing_support::ReadFileText(m_Dir.File("gone.tpf"));
+    for (bool parameter : {true, false})
+    {
+        SCOPED_TRACE(parameter ? "parameter dialog" : "save dialog");
+        auto device = std::make_unique<tsRdmDevice>();
+        device->SetUid(MakerUid);
+        device->HandleResponse(GetAck(MakerUid, 0x0060, DeviceInfo().Data()));
+        device->HandleResponse(GetAck(MakerUid, 0x0050, U16(0x8000)));
+        device->HandleResponse(GetAck(
+            MakerUid, 0x0051, Join({U16(0x8000), {1, 3, 3, 0, 0, 0}, Bytes(12, 0), Ascii("Fan")})));
+        bool ended = false;
+        wxTheApp->CallAfter(
+            [&]
+            {
+                for (wxWindow* window : wxTopLevelWindows)
+                {
+                    auto* dialog = dynamic_cast<wxDialog*>(window);
+                    if (dialog == nullptr || !dialog->IsModal())
+                    {
+                        continue;
+                    }
+                    if (auto* save = dynamic_cast<tsSaveRDMProfileDialog*>(dialog))
+                    {
+                        save->Save();
+                        EXPECT_TRUE(save->IsCollecting());
+                    }
+                    device.reset();
+                    ended = true;
+                }
+            });
+        tsRdmManuafacturerSpecificPid* record =
+            device->GetTypeRecord()->FindManufacturerSpecificPid(0x8000);
+        if (parameter)
+        {
+            tsRdmParameterDialogs::OpenParameterDialog(m_Frame, *device, *record);
+        }
+        else
+        {
+            tsRdmParameterDialogs::SaveProfile(m_Frame, *device);
+        }
+        EXPECT_TRUE(ended) << "the dialog ended with its device";
+        EXPECT_EQ(nullptr, device);
+    }
+    EXPECT_EQ(empty, testing_support::ReadFileText(m_Dir.File("gone.tpf"))) << "nothing stored";
+}
+
 } // namespace dialog_rdm_parameter_dialogs_test
