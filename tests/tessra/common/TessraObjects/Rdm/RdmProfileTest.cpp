@@ -1,7 +1,5 @@
 // RDM fixture profiles: where a profile lands in the file, which profile a device gets, and
 // what an apply sends, with the start address and personality held behind one question.
-#include <regex>
-
 #include <wx/filename.h>
 #include <wx/frame.h>
 #include <wx/xml/xml.h>
@@ -126,6 +124,25 @@ protected:
     wxString m_SavedPath;
     std::vector<std::unique_ptr<tsRdmDevice>> m_Devices;
 };
+/// "Tested " and the date and time as the C locale writes "%x %X": "12/16/26 17:30:02".
+bool IsTestedWithDate(const std::string& label)
+{
+    const std::string head = "Tested ";
+    const std::string shape = "00/00/00 00:00:00";
+    if (label.size() != head.size() + shape.size() || label.compare(0, head.size(), head) != 0)
+    {
+        return false;
+    }
+    for (std::size_t i = 0; i < shape.size(); ++i)
+    {
+        const char c = label[head.size() + i];
+        if (shape[i] == '0' ? (c < '0' || c > '9') : c != shape[i])
+        {
+            return false;
+        }
+    }
+    return true;
+}
 } // namespace
 
 TEST_F(RdmProfile, ProfilesStandInTheOrderTheLookupsRelyOn)
@@ -280,8 +297,7 @@ TEST_F(RdmProfile, AddressAndPersonalityWaitForOneQuestionAndStayWithTheirType)
         ASSERT_EQ(1u, sent.size());
         EXPECT_EQ(0x0082, sent[0].first);
         const std::string label(sent[0].second.begin(), sent[0].second.end());
-        EXPECT_TRUE(std::regex_match(label, std::regex(R"(Tested \d\d/\d\d/\d\d \d\d:\d\d:\d\d)")))
-            << label;
+        EXPECT_TRUE(IsTestedWithDate(label)) << label;
         EXPECT_TRUE(Sets(b2).empty());
         for (tsRdmDevice* d : {&a2, &b2, &a3})
         {
