@@ -81,6 +81,8 @@ class RdmParameterDialogs : public testing_support::WxFrameTest
 protected:
     void SetUp() override
     {
+        // The screenshots show this test's windows only.
+        testing_support::UseOwnDisplay();
         WxFrameTest::SetUp();
         if (IsSkipped())
         {
