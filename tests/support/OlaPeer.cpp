@@ -32,7 +32,12 @@ std::string OlaPeer::Script(const std::string& dir) const
     }
     if (dummy)
     {
-        s << "printf 'enabled = true\\n' > $C/ola-dummy.conf; ";
+        s << "printf 'enabled = true\\n";
+        if (dummyMovingLights > 0)
+        {
+            s << "moving_light_count = " << dummyMovingLights << "\\n";
+        }
+        s << "' > $C/ola-dummy.conf; ";
     }
     s << "chown -R olad $C; ";
     const std::string olad = "runuser -u olad -- olad --no-register-with-dns-sd --no-http -c $C >" +

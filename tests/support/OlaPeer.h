@@ -12,6 +12,8 @@ struct OlaPeer
     bool e131 = false;
     /// The dummy device with its RDM responders on its output port.
     bool dummy = false;
+    /// How many dummy moving lights; 0 keeps olad's own count.
+    int dummyMovingLights = 0;
     /// Art-Net short name; empty keeps olad's own.
     std::string shortName;
     /// When set: OLA universe 1 is patched to both plugins and fed these levels

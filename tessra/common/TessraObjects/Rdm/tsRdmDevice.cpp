@@ -1116,11 +1116,89 @@ bool tsRdmDevice::SetParameterFromText(std::uint16_t pid, const wxString& text)
 
 void tsRdmDevice::AddProfileParameter(std::uint32_t pid)
 {
-    if (std::find(m_ProfileParameterIds.begin(), m_ProfileParameterIds.end(), pid) ==
-        m_ProfileParameterIds.end())
+    const auto it = std::find(m_ProfileParameterIds.begin(), m_ProfileParameterIds.end(), pid);
+    if (it == m_ProfileParameterIds.end())
     {
         m_ProfileParameterIds.push_back(pid);
         m_ProfileParameterTexts.emplace_back();
+        m_ProfileParameterAnswered.push_back(false);
+    }
+    else
+    {
+        // Asked again: a value read before may be stale, so only the answer to this GET
+        // counts.
+        m_ProfileParameterAnswered[static_cast<std::size_t>(it - m_ProfileParameterIds.begin())] =
+            false;
+    }
+    SendGetCommand(static_cast<std::uint16_t>(pid));
+}
+
+bool tsRdmDevice::IsProfileParameterAnswered(std::uint32_t pid) const
+{
+    const auto it = std::find(m_ProfileParameterIds.begin(), m_ProfileParameterIds.end(), pid);
+    return it != m_ProfileParameterIds.end() &&
+           m_ProfileParameterAnswered[static_cast<std::size_t>(it - m_ProfileParameterIds.begin())];
+}
+
+const kbProperty* tsRdmDevice::ProfileSettingProperty(std::uint16_t pid) const
+{
+    switch (pid)
+    {
+    case 0x00F0:
+        return &m_Address;
+    case 0x00E0:
+        return &m_Mode;
+    case 0x0082:
+        return &m_Label;
+    case 0x0403:
+        return &m_LampStateProperty;
+    case 0x0404:
+        return &m_LampOnModeProperty;
+    case 0x0500:
+        return &m_DisplayInvertProperty;
+    case 0x0501:
+        return &m_DisplayLevelProperty;
+    case 0x0600:
+        return &m_PanInvertProperty;
+    case 0x0601:
+        return &m_TiltInvertProperty;
+    case 0x0602:
+        return &m_PanTiltSwapProperty;
+    default:
+        return nullptr;
+    }
+}
+
+bool tsRdmDevice::IsProfileSettingAnswered(std::uint16_t pid) const
+{
+    const kbProperty* property = ProfileSettingProperty(pid);
+    return property != nullptr && !property->HasFlag(kbPROP_DISABLED);
+}
+
+std::optional<int> tsRdmDevice::GetProfileSettingValue(std::uint16_t pid) const
+{
+    switch (pid)
+    {
+    case 0x00F0:
+        return static_cast<int>(m_Address.GetValue());
+    case 0x00E0:
+        return m_Mode.GetValue();
+    case 0x0403:
+        return m_LampStateProperty.GetValue();
+    case 0x0404:
+        return m_LampOnModeProperty.GetValue();
+    case 0x0500:
+        return m_DisplayInvertProperty.GetValue();
+    case 0x0501:
+        return m_DisplayLevelProperty.GetValue();
+    case 0x0600:
+        return m_PanInvertProperty.GetValue() ? 1 : 0;
+    case 0x0601:
+        return m_TiltInvertProperty.GetValue() ? 1 : 0;
+    case 0x0602:
+        return m_PanTiltSwapProperty.GetValue() ? 1 : 0;
+    default:
+        return std::nullopt;
     }
 }
 

@@ -223,8 +223,20 @@ public:
     void SetFillsTypeRecord(bool fills) { m_FillsTypeRecord = fills; }
 
     // Profile parameters (read by the profile code).
+    /// Lists the parameter (once) and asks the device for its value again: the value counts
+    /// as unanswered until a GET answer newer than this call stores it.
     void AddProfileParameter(std::uint32_t pid);
     wxString GetProfileParameterText(std::uint32_t pid) const;
+    bool IsProfileParameterAnswered(std::uint32_t pid) const;
+    const std::vector<std::uint32_t>& GetProfileParameterIds() const
+    {
+        return m_ProfileParameterIds;
+    }
+    /// Whether the device has answered the standard setting a profile can hold (the property
+    /// behind it is enabled), and its current value; none for other PIDs.
+    bool IsProfileSettingAnswered(std::uint16_t pid) const;
+    std::optional<int> GetProfileSettingValue(std::uint16_t pid) const;
+    wxString GetLabelText() const { return m_Label.GetValue(); }
 
     // State, read by views and tests.
     int GetState() const { return m_State.load(); }
@@ -361,6 +373,7 @@ private:
     void MakeSubDevices();
     void ShowCategory(kbCategoryProperty& category);
     void ShowProperty(kbProperty& property);
+    const kbProperty* ProfileSettingProperty(std::uint16_t pid) const;
 
     // Properties, in the order they are shown.
     kbCategoryProperty m_Generic;
@@ -416,6 +429,7 @@ private:
     int m_SubDeviceNumber = 0;
     std::vector<std::uint32_t> m_ProfileParameterIds;
     std::vector<wxString> m_ProfileParameterTexts;
+    std::vector<bool> m_ProfileParameterAnswered;
     std::vector<wxString> m_ManufacturerSpecificValues;
     tsRdmSensorReadings m_Sensors;
 

@@ -583,8 +583,9 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
         const auto it = std::find(m_ProfileParameterIds.begin(), m_ProfileParameterIds.end(), pid);
         if (it != m_ProfileParameterIds.end())
         {
-            m_ProfileParameterTexts[static_cast<std::size_t>(it - m_ProfileParameterIds.begin())] =
-                value;
+            const auto at = static_cast<std::size_t>(it - m_ProfileParameterIds.begin());
+            m_ProfileParameterTexts[at] = value;
+            m_ProfileParameterAnswered[at] = true;
             DebugPrint(wxString::Format("Added value for PID %04X: ", pid) + value);
         }
         return;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "TessraObjects/Rdm/ManufacturerSpecificPIDLoader.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 
 tsRdmLibDeviceList gRdmLibDeviceList;
@@ -153,16 +154,18 @@ void tsRdmLibDeviceList::Clear()
     m_Types.clear();
 }
 
-void tsRdmLibDeviceList::FindManufacturer(std::uint16_t manufacturerId)
+tsRdmManufacturerLibrary* tsRdmLibDeviceList::GetManufacturerLibrary() const
 {
-    if (m_Library != nullptr)
-    {
-        m_Library->FindManufacturer(manufacturerId);
-    }
+    return m_Library != nullptr ? m_Library : &tsRdmPidLibrary::Get();
 }
 
-const void* tsRdmLibDeviceList::FindManufacturerPid(std::uint16_t manufacturerId,
-                                                    std::uint16_t pid)
+void tsRdmLibDeviceList::FindManufacturer(std::uint16_t manufacturerId)
 {
-    return m_Library != nullptr ? m_Library->FindManufacturerPid(manufacturerId, pid) : nullptr;
+    GetManufacturerLibrary()->FindManufacturer(manufacturerId);
+}
+
+const tsRdmLibManSpecificParameter* tsRdmLibDeviceList::FindManufacturerPid(
+    std::uint16_t manufacturerId, std::uint16_t pid)
+{
+    return GetManufacturerLibrary()->FindManufacturerPid(manufacturerId, pid);
 }

@@ -14,6 +14,7 @@
 #include <wx/string.h>
 
 class tsRdmDevice;
+struct tsRdmLibManSpecificParameter;
 
 struct tsRdmSlot
 {
@@ -53,18 +54,20 @@ struct tsRdmManuafacturerSpecificPid
     std::int32_t minimum = 0;
     std::int32_t maximum = 0;
     std::int32_t defaultValue = 0;
-    const void* libraryDescription = nullptr;
+    /// Shared with the library, which keeps it until exit.
+    const tsRdmLibManSpecificParameter* libraryDescription = nullptr;
 };
 
-/// The manufacturer-specific parameter library, as the device code uses it. None installed:
-/// no manufacturer has descriptions and manufacturer-specific SETs are refused.
+/// The manufacturer-specific parameter library, as the device code uses it. The program's
+/// library (tsRdmPidLibrary) is the default; tests may install another.
 class tsRdmManufacturerLibrary
 {
 public:
     virtual ~tsRdmManufacturerLibrary() = default;
     /// Loads the manufacturer's descriptions on first use.
     virtual void FindManufacturer(std::uint16_t manufacturerId) = 0;
-    virtual const void* FindManufacturerPid(std::uint16_t manufacturerId, std::uint16_t pid) = 0;
+    virtual const tsRdmLibManSpecificParameter* FindManufacturerPid(std::uint16_t manufacturerId,
+                                                                    std::uint16_t pid) = 0;
     /// The SET data for the parameter from a value text; none when a field refuses it.
     virtual std::optional<std::vector<std::uint8_t>> EncodeSet(
         const tsRdmManuafacturerSpecificPid& record, const wxString& text) = 0;
@@ -128,10 +131,11 @@ public:
     const std::vector<std::unique_ptr<tsRdmLibDevice>>& GetTypes() const { return m_Types; }
 
     void FindManufacturer(std::uint16_t manufacturerId);
-    const void* FindManufacturerPid(std::uint16_t manufacturerId, std::uint16_t pid);
-    /// Not owned; null: no library.
+    const tsRdmLibManSpecificParameter* FindManufacturerPid(std::uint16_t manufacturerId,
+                                                            std::uint16_t pid);
+    /// Not owned; null restores the program's library.
     void SetManufacturerLibrary(tsRdmManufacturerLibrary* library) { m_Library = library; }
-    tsRdmManufacturerLibrary* GetManufacturerLibrary() const { return m_Library; }
+    tsRdmManufacturerLibrary* GetManufacturerLibrary() const;
 
 private:
     std::vector<std::unique_ptr<tsRdmLibDevice>> m_Types;

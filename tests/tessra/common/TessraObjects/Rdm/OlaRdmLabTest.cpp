@@ -13,13 +13,17 @@
 
 #include <gtest/gtest.h>
 
+#include "Dialog/kbMessageDialog.h"
 #include "RdmResponder.h"
+#include "Settings/tsSettings.h"
 #include "TessraObjects/Rdm/tsRdmLibDevice.h"
+#include "TessraObjects/Rdm/tsRdmProfileHandler.h"
 #include "TessraObjects/Rdm/tsRdmTables.h"
 #include "support/Lab.h"
 #include "support/OlaPeer.h"
 #include "support/TestPaths.h"
 #include "support/WaitUntil.h"
+#include "support/WxTest.h"
 
 // Test files share their batch in a unity build: each keeps its helpers to itself.
 namespace objects_ola_rdm_lab_test
@@ -124,6 +128,7 @@ protected:
         ::chmod(m_Dir.Path().c_str(), 0777);
         testing_support::OlaPeer ola;
         ola.dummy = true;
+        ola.dummyMovingLights = m_MovingLights;
         m_Lab.Spawn(1, ola.Script(m_Dir.Path()));
         ASSERT_TRUE(testing_support::WaitUntil(
             [&] { return m_Lab.Exec(1, "ola_dev_info >/dev/null 2>&1") == 0; }, 15000));
@@ -145,24 +150,32 @@ protected:
         auto* device = new tsRdmDevice();
         device->SetUid(uid);
         m_Pool.Add(device, false);
+        Carry(*device);
+        return device;
+    }
+
+    /// Carries the device's requests until its refresh is done and nothing is pending.
+    void Carry(tsRdmDevice& device)
+    {
         for (int tick = 0; tick < 400; ++tick)
         {
-            device->OnTick(50);
-            while (std::optional<tsRdmRequest> request = device->PopNextRequest())
+            device.OnTick(50);
+            while (std::optional<tsRdmRequest> request = device.PopNextRequest())
             {
                 if (std::optional<rdm_test::Bytes> answer = m_Carrier.Ask(*request))
                 {
-                    device->HandleResponse(*answer);
+                    device.HandleResponse(*answer);
                 }
             }
-            if (tick > 40 && device->GetRefreshStage() == 0 && !device->HasPendingRequest())
+            if (tick > 40 && device.GetRefreshStage() == 0 && !device.HasPendingRequest())
             {
                 break;
             }
         }
-        return device;
     }
 
+    /// Set before SetUp: how many moving lights olad's dummy device has (0: its own count).
+    int m_MovingLights = 0;
     Lab m_Lab{2};
     testing_support::TempDir m_Dir;
     ArtRdmCarrier m_Carrier;
@@ -266,6 +279,97 @@ TEST_F(OlaRdmLab, DummyRespondersLandAsOlaReadsThem)
             }
             EXPECT_EQ(type->m_Slots.size(), count);
         }
+    }
+}
+
+namespace
+{
+class OlaRdmProfileLab : public OlaRdmLab
+{
+protected:
+    OlaRdmProfileLab() { m_MovingLights = 2; }
+    void TearDown() override
+    {
+        gSettings.RdmFixtureProfilesLocation = m_SavedProfiles;
+        OlaRdmLab::TearDown();
+    }
+    std::string FirstLine(const std::string& uid, const std::string& what)
+    {
+        const std::string text = OlaGet(uid, what);
+        return text.substr(0, text.find('\n'));
+    }
+    wxString m_SavedProfiles = gSettings.RdmFixtureProfilesLocation;
+};
+
+tsRdmUid UidOf(const std::string& text)
+{
+    // "7a70:ffffff02"
+    tsRdmUid uid{};
+    const unsigned long long value = std::stoull(text.substr(0, 4), nullptr, 16) << 32 |
+                                     std::stoull(text.substr(5), nullptr, 16);
+    for (int i = 0; i < 6; ++i)
+    {
+        uid[static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * (5 - i)));
+    }
+    return uid;
+}
+} // namespace
+
+TEST_F(OlaRdmProfileLab, AProfileStoredFromOneResponderIsWhatAnotherThenHolds)
+{
+    std::string why;
+    if (!testing_support::EnsureWxGui(&why))
+    {
+        GTEST_SKIP() << why;
+    }
+    std::vector<std::string> lights;
+    const std::string list = m_Dir.Path() + "/uids.txt";
+    ASSERT_EQ(0, m_Lab.Exec(1, "ola_rdm_discover -u 1 >" + list + " 2>&1"));
+    std::istringstream found(testing_support::ReadFileText(list));
+    for (std::string uid; std::getline(found, uid);)
+    {
+        if (uid.size() == 13 && FirstLine(uid, "device_model_description").find("Moving Light") !=
+                                    std::string::npos)
+        {
+            lights.push_back(uid);
+        }
+    }
+    ASSERT_EQ(2u, lights.size()) << "two dummy moving lights";
+    const std::string& a = lights[0];
+    const std::string& b = lights[1];
+    ASSERT_EQ(0, m_Lab.Exec(1, "ola_rdm_set -u 1 --uid " + a + " dmx_start_address 100 && "
+                              "ola_rdm_set -u 1 --uid " + a + " pan_invert 1"));
+    ASSERT_NE(FirstLine(a, "pan_invert"), FirstLine(b, "pan_invert")) << "they differ at first";
+
+    tsRdmDevice* source = Read(UidOf(a));
+    tsRdmDevice* target = Read(UidOf(b));
+    ASSERT_NE(nullptr, source->GetTypeRecord());
+    ASSERT_EQ(source->GetTypeRecord(), target->GetTypeRecord()) << "one type";
+    std::vector<std::uint32_t> pids{0x0082};
+    for (std::uint16_t pid : {0x00F0, 0x0600, 0x0601, 0x0602, 0x0500, 0x0501})
+    {
+        if (source->IsProfileSettingAnswered(pid))
+        {
+            pids.push_back(pid);
+        }
+    }
+    ASSERT_GE(pids.size(), 3u) << "label, address and pan invert at least";
+
+    gSettings.RdmFixtureProfilesLocation = m_Dir.File("rig.tpf");
+    ASSERT_TRUE(tsRdmProfileHandler::WriteProfileFile());
+    tsRdmProfileHandler handler(nullptr);
+    ASSERT_TRUE(handler.StoreDeviceProfile(*source, pids, "Stored by test", false));
+    handler.ApplyToDevices({target});
+    ASSERT_NE(nullptr, handler.GetQuestion()) << "the address waits for a Yes";
+    testing_support::ClickButton(handler.GetQuestion(), wxID_YES);
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return handler.GetQuestion() == nullptr; }, 2000));
+    Carry(*target);
+
+    EXPECT_EQ("Stored by test", FirstLine(b, "device_label"));
+    for (const char* what : {"dmx_start_address", "pan_invert", "tilt_invert", "pan_tilt_swap",
+                             "display_invert", "display_level"})
+    {
+        EXPECT_EQ(FirstLine(a, what), FirstLine(b, what)) << what;
     }
 }
 
