@@ -11,6 +11,7 @@
 #include "Panes/tsCPButton.h"
 #include "Panes/tsControlPanel.h"
 #include "Panes/tsControlPanelStandIn.h"
+#include "Panes/tsControlPanelUniverse.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsGroup.h"
 #include "TessraMain/tsLayout.h"
@@ -86,7 +87,8 @@ TEST_F(ControlPanelTest, SelectionChoosesAndKeepsTheSubPanelOfItsKind)
     Select(m_Universe);
     EXPECT_EQ(m_Panel->GetCurrent(), m_Panel->GetSubPanel(Kind::Universe));
     EXPECT_FALSE(fixturePanel->IsShown());
-    EXPECT_EQ(static_cast<tsControlPanelStandIn*>(m_Panel->GetCurrent())->GetObject(), &m_Universe);
+    EXPECT_EQ(static_cast<tsControlPanelUniverse*>(m_Panel->GetCurrent())->GetUniverse(),
+              &m_Universe);
 
     Select(m_Fixture);
     EXPECT_EQ(m_Panel->GetCurrent(), fixturePanel);
