@@ -262,7 +262,7 @@ void tsControlPanelVEKNode::UpdatePortRow(int row)
         return;
     }
     const auto i = static_cast<std::size_t>(row);
-    const bool usable = port->GetRdmMode() != 0 && port->IsOutput();
+    const bool usable = port->GetRdmMode() > 0 && port->IsOutput();
     const bool on = usable && port->GetActiveRdmMode() != 0;
     m_RdmSwitches[i]->Enable(usable);
     m_RdmSwitches[i]->SetLabel(on ? "Disable RDM" : "Enable RDM");
