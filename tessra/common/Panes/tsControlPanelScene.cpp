@@ -10,12 +10,14 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsControlPanelScene, wxPanel);
 
+// clang-format off
 wxBEGIN_EVENT_TABLE(tsControlPanelScene, wxPanel)
     EVT_BUTTON(tsControlPanelScene::ReleaseId, tsControlPanelScene::OnRelease)
     EVT_BUTTON(tsControlPanelScene::PlayId, tsControlPanelScene::OnPlay)
 wxEND_EVENT_TABLE()
+    // clang-format on
 
-tsControlPanelScene::tsControlPanelScene() = default;
+    tsControlPanelScene::tsControlPanelScene() = default;
 
 tsControlPanelScene::tsControlPanelScene(wxWindow* parent)
     : wxPanel(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER,
@@ -36,8 +38,8 @@ tsControlPanelScene::tsControlPanelScene(wxWindow* parent)
     label->SetForegroundColour(::GetTextColour());
     label->SetFont(GetAppFont(-1));
     row->Add(label, 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_FadeTime = new wxSpinCtrl(this, FadeTimeId, wxEmptyString, wxDefaultPosition,
-                                wxDefaultSize, wxSP_ARROW_KEYS, 0, 100, 0, "wxSpinCtrl");
+    m_FadeTime = new wxSpinCtrl(this, FadeTimeId, wxEmptyString, wxDefaultPosition, wxDefaultSize,
+                                wxSP_ARROW_KEYS, 0, 100, 0, "wxSpinCtrl");
     m_FadeTime->SetRange(0, MaxFadeSeconds);
     m_FadeTime->SetValue(DefaultFadeSeconds);
     row->Add(m_FadeTime, 0, wxALL, 5);

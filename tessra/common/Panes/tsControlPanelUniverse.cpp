@@ -15,33 +15,35 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsControlPanelUniverse, wxPanel);
 
+// clang-format off
 wxBEGIN_EVENT_TABLE(tsControlPanelUniverse, wxPanel)
     EVT_BUTTON(wxID_ANY, tsControlPanelUniverse::OnButton)
     EVT_MENU(wxID_ANY, tsControlPanelUniverse::OnButton)
 wxEND_EVENT_TABLE()
+    // clang-format on
 
-namespace
+    namespace
 {
-const wxColour kCommandWhite(255, 255, 255);
-const wxColour kCommandRed(255, 0, 0);
+    const wxColour kCommandWhite(255, 255, 255);
+    const wxColour kCommandRed(255, 0, 0);
 
-// An optional sign followed by decimal digits only.
-bool IsKeypadNumber(const wxString& part)
-{
-    std::size_t start = part.StartsWith("+") || part.StartsWith("-") ? 1 : 0;
-    if (part.length() <= start)
+    // An optional sign followed by decimal digits only.
+    bool IsKeypadNumber(const wxString& part)
     {
-        return false;
-    }
-    for (std::size_t i = start; i < part.length(); ++i)
-    {
-        if (part[i] < '0' || part[i] > '9')
+        std::size_t start = part.StartsWith("+") || part.StartsWith("-") ? 1 : 0;
+        if (part.length() <= start)
         {
             return false;
         }
+        for (std::size_t i = start; i < part.length(); ++i)
+        {
+            if (part[i] < '0' || part[i] > '9')
+            {
+                return false;
+            }
+        }
+        return true;
     }
-    return true;
-}
 } // namespace
 
 tsControlPanelUniverse::tsControlPanelUniverse()
@@ -95,8 +97,9 @@ void tsControlPanelUniverse::BuildControls()
     {
         sizer->Add(line, 1, wxEXPAND, 0);
     }
-    sizer->Add(row({{ReleaseId, "Release"}, {PrevId, "Prev"}, {NextId, "Next"}, {EnterId, "Enter"}}),
-               1, wxEXPAND, 0);
+    sizer->Add(
+        row({{ReleaseId, "Release"}, {PrevId, "Prev"}, {NextId, "Next"}, {EnterId, "Enter"}}), 1,
+        wxEXPAND, 0);
     SetSizer(sizer);
     Layout();
 }
@@ -459,9 +462,9 @@ void tsControlPanelUniverse::UpdateCommandText()
 {
     if (m_Mode == Highlight)
     {
-        SetCommandLine(wxString::Format("Highlight Channel %d @ %d", m_Channels[0],
-                                        m_Level * 100 / 255),
-                       kCommandRed);
+        SetCommandLine(
+            wxString::Format("Highlight Channel %d @ %d", m_Channels[0], m_Level * 100 / 255),
+            kCommandRed);
         return;
     }
     wxString text;

@@ -21,6 +21,7 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsControlPanelVEKNode, wxScrolledWindow);
 
+// clang-format off
 wxBEGIN_EVENT_TABLE(tsControlPanelVEKNode, wxScrolledWindow)
     EVT_BUTTON(tsControlPanelVEKNode::IdentifyId, tsControlPanelVEKNode::OnIdentify)
     EVT_BUTTON(tsControlPanelVEKNode::TestConnectionId, tsControlPanelVEKNode::OnTestConnection)
@@ -35,37 +36,38 @@ wxBEGIN_EVENT_TABLE(tsControlPanelVEKNode, wxScrolledWindow)
                           tsControlPanelVEKNode::MaxRows - 1,
                       wxEVT_BUTTON, tsControlPanelVEKNode::OnRdmAdditionalDiscovery)
 wxEND_EVENT_TABLE()
+    // clang-format on
 
-namespace
+    namespace
 {
-tsControlPanelVEKNode::RdmSwitchedOn& RdmSwitchedOnStore()
-{
-    static tsControlPanelVEKNode::RdmSwitchedOn hook;
-    return hook;
-}
-const platform::HookSlot kRdmSwitchedOnSlot("tsControlPanelVEKNode::RdmSwitchedOn",
-                                            [] { return bool(RdmSwitchedOnStore()); });
-
-template <typename Action> void ForSelectedVEKNodes(kbPool* pool, Action action)
-{
-    if (pool == nullptr)
+    tsControlPanelVEKNode::RdmSwitchedOn& RdmSwitchedOnStore()
     {
-        return;
+        static tsControlPanelVEKNode::RdmSwitchedOn hook;
+        return hook;
     }
-    kbObjectWithPropertiesPool items;
-    pool->GetFilteredObjects(&items, "GenericDescription==Network Item");
-    for (kbObjectWithProperties* object : items)
+    const platform::HookSlot kRdmSwitchedOnSlot("tsControlPanelVEKNode::RdmSwitchedOn",
+                                                [] { return bool(RdmSwitchedOnStore()); });
+
+    template <typename Action> void ForSelectedVEKNodes(kbPool * pool, Action action)
     {
-        auto* item = dynamic_cast<tsNetworkItem*>(object);
-        if (item != nullptr && item->IsSelected() && item->IsVEKNode())
+        if (pool == nullptr)
         {
-            if (auto* node = dynamic_cast<tsVEKNode*>(item))
+            return;
+        }
+        kbObjectWithPropertiesPool items;
+        pool->GetFilteredObjects(&items, "GenericDescription==Network Item");
+        for (kbObjectWithProperties* object : items)
+        {
+            auto* item = dynamic_cast<tsNetworkItem*>(object);
+            if (item != nullptr && item->IsSelected() && item->IsVEKNode())
             {
-                action(*node);
+                if (auto* node = dynamic_cast<tsVEKNode*>(item))
+                {
+                    action(*node);
+                }
             }
         }
     }
-}
 } // namespace
 
 void tsControlPanelVEKNode::SetRdmSwitchedOn(RdmSwitchedOn hook)
@@ -142,9 +144,8 @@ tsCPButton* tsControlPanelVEKNode::GetDiscovery(int row) const
 
 tsCPButton* tsControlPanelVEKNode::GetAdditionalDiscovery(int row) const
 {
-    return row >= 0 && row < m_RowCount
-               ? m_AdditionalDiscoveries[static_cast<std::size_t>(row)]
-               : nullptr;
+    return row >= 0 && row < m_RowCount ? m_AdditionalDiscoveries[static_cast<std::size_t>(row)]
+                                        : nullptr;
 }
 
 bool tsControlPanelVEKNode::IsRowShown(int row) const
@@ -187,9 +188,9 @@ void tsControlPanelVEKNode::SetNode(tsVEKNode* node)
         }
     }
     m_TruncationNote->SetLabel(
-        ports > MaxRows ? wxString::Format(_("Only the first %d of %d ports are shown."), MaxRows,
-                                           ports)
-                        : wxString());
+        ports > MaxRows
+            ? wxString::Format(_("Only the first %d of %d ports are shown."), MaxRows, ports)
+            : wxString());
     m_TruncationNote->Show(ports > MaxRows);
     FitInside();
     Layout();
@@ -219,9 +220,9 @@ void tsControlPanelVEKNode::AddPortRows(int count)
         m_Discoveries[i] = new tsCPButton(this, FirstDiscoveryId + row, _("RDM Disc."));
         m_AdditionalDiscoveries[i] =
             new tsCPButton(this, FirstAdditionalDiscoveryId + row, _("RDM Add. Disc."));
-        for (wxWindow* button : {static_cast<wxWindow*>(m_RdmSwitches[i]),
-                                 static_cast<wxWindow*>(m_Discoveries[i]),
-                                 static_cast<wxWindow*>(m_AdditionalDiscoveries[i])})
+        for (wxWindow* button :
+             {static_cast<wxWindow*>(m_RdmSwitches[i]), static_cast<wxWindow*>(m_Discoveries[i]),
+              static_cast<wxWindow*>(m_AdditionalDiscoveries[i])})
         {
             sizer->Add(button, 1, wxALL, border);
         }
@@ -276,8 +277,7 @@ void tsControlPanelVEKNode::SendRowMode(int row, int mode)
     {
         if (gSettings.RdmMode2.Get() == 0)
         {
-            kbShowMessage(_("RDM Is disabled in the Preferences."), _("Whoops!"),
-                          wxOK | wxCENTRE);
+            kbShowMessage(_("RDM Is disabled in the Preferences."), _("Whoops!"), wxOK | wxCENTRE);
             return;
         }
         if (!gRdmEnabled)

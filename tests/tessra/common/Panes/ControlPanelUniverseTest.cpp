@@ -72,16 +72,15 @@ protected:
     void Press(Keypad& keypad, const wxString& labels)
     {
         static const std::map<wxString, int> ids = {
-            {"Thru", Keypad::ThruId},       {"At", Keypad::AtId},
-            {"Full", Keypad::FullId},       {"-", Keypad::MinusId},
-            {"+", Keypad::PlusId},          {"<--", Keypad::BackspaceId},
-            {"Release", Keypad::ReleaseId}, {"Prev", Keypad::PrevId},
-            {"Next", Keypad::NextId},       {"Enter", Keypad::EnterId}};
+            {"Thru", Keypad::ThruId},       {"At", Keypad::AtId},     {"Full", Keypad::FullId},
+            {"-", Keypad::MinusId},         {"+", Keypad::PlusId},    {"<--", Keypad::BackspaceId},
+            {"Release", Keypad::ReleaseId}, {"Prev", Keypad::PrevId}, {"Next", Keypad::NextId},
+            {"Enter", Keypad::EnterId}};
         for (const wxString& label : wxStringTokenize(labels, " "))
         {
             const auto named = ids.find(label);
-            const int id = named != ids.end() ? named->second
-                                              : Keypad::FirstDigitId + wxAtoi(label);
+            const int id =
+                named != ids.end() ? named->second : Keypad::FirstDigitId + wxAtoi(label);
             wxWindow* button = keypad.FindWindow(id);
             ASSERT_NE(button, nullptr) << label;
             wxCommandEvent click(wxEVT_BUTTON, id);
@@ -119,8 +118,10 @@ TEST_F(ControlPanelUniverseTest, KeySequencesSetTheOverridesAndTheCommandLine)
         {"5 Enter", {{{5, 5, 204}}}, "5 @ 80 ", red},
         {"1 Thru 1 0 - 5 At 8 0 Enter", {{{1, 4, 204}, {6, 10, 204}}}, "1 Thru 10 - 5 @ 80 ", red},
         {"1 Thru 1 0 At 5 0 Enter 2 0 Full", {{{1, 10, 127}, {20, 20, 255}}}, "20 @ Full ", red},
-        {"1 + 3 + 5 At 1 0 0 Enter", {{{1, 1, 255}, {3, 3, 255}, {5, 5, 255}}},
-         "1 + 3 + 5 @ Full ", red},
+        {"1 + 3 + 5 At 1 0 0 Enter",
+         {{{1, 1, 255}, {3, 3, 255}, {5, 5, 255}}},
+         "1 + 3 + 5 @ Full ",
+         red},
         // Digits beyond the bounds are refused: 513, a fourth digit, a level above 100.
         {"5 1 3", {}, "51 ", white},
         {"1 Thru 5 At 1 0 1", {}, "1 Thru 5 @ 10 ", white},

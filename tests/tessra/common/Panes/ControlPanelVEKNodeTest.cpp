@@ -103,8 +103,8 @@ protected:
         gSettings.RdmMode2 = m_SavedMode;
         m_Pool.Clear(false, true);
     }
-    template <typename Node> Node& Add(std::unique_ptr<Node> node, const char* name,
-                                       const char* address)
+    template <typename Node>
+    Node& Add(std::unique_ptr<Node> node, const char* name, const char* address)
     {
         node->SetName(name);
         node->SetIpAddressText(address);
@@ -184,9 +184,9 @@ TEST_F(ControlPanelVEKNodeTest, ThirdGenerationSwitchRowsRunByLetterAndLargeDevi
     auto& zel = Add(std::make_unique<PortedSwitchV3>(20), "Zel", "10.0.0.30");
     m_Panel->SetNode(&zel);
     ASSERT_EQ(m_Panel->GetRowCount(), 20);
-    const std::vector<std::pair<int, const char*>> labels = {
-        {0, "Port A-1"}, {7, "Port A-8"}, {8, "Port B-1"}, {15, "Port B-8"}, {16, "Port C-1"},
-        {19, "Port C-4"}};
+    const std::vector<std::pair<int, const char*>> labels = {{0, "Port A-1"},  {7, "Port A-8"},
+                                                             {8, "Port B-1"},  {15, "Port B-8"},
+                                                             {16, "Port C-1"}, {19, "Port C-4"}};
     for (const auto& [row, label] : labels)
     {
         EXPECT_EQ(m_Panel->GetPortLabel(row)->GetLabel(), label);
@@ -272,16 +272,16 @@ TEST_F(ControlPanelVEKNodeTest, IdentifyAndTestConnectionActOnEverySelectedDevic
     auto* other = new tsNetworkItem;
     other->SetIpAddressText("10.0.0.99");
     m_Pool.Add(other, false);
-    for (kbObjectWithProperties* object : {static_cast<kbObjectWithProperties*>(&a),
-                                           static_cast<kbObjectWithProperties*>(&b),
-                                           static_cast<kbObjectWithProperties*>(&c),
-                                           static_cast<kbObjectWithProperties*>(other)})
+    for (kbObjectWithProperties* object :
+         {static_cast<kbObjectWithProperties*>(&a), static_cast<kbObjectWithProperties*>(&b),
+          static_cast<kbObjectWithProperties*>(&c), static_cast<kbObjectWithProperties*>(other)})
     {
         object->SetSelected(true, false);
     }
     m_Panel->SetNode(&b);
     Click(*m_Panel, Panel::IdentifyId);
-    EXPECT_EQ(SentTo(tsVEKNodeCodes::CodeIdentify), (std::vector<std::string>{"10.0.0.1", "10.0.0.2", "10.0.0.3"}));
+    EXPECT_EQ(SentTo(tsVEKNodeCodes::CodeIdentify),
+              (std::vector<std::string>{"10.0.0.1", "10.0.0.2", "10.0.0.3"}));
     // Without a device shown the two buttons still act on the selection.
     m_Panel->ForgetObject(&b);
     m_Sent.clear();
