@@ -6,10 +6,16 @@
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
 #include "Panes/tsControlPanelFixture.h"
+#include "Panes/tsControlPanelScene.h"
+#include "Panes/tsControlPanelUniverse.h"
+#include "Panes/tsControlPanelVEKNode.h"
+#include "Panes/tsControlPanelVEKSwitchDov.h"
 #include "Panes/tsControlPanelStandIn.h"
 #include "Settings/tsGlobals.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
+#include "TessraObjects/Scenes/tsScene.h"
+#include "TessraObjects/Universes/tsUniverse.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsControlPanel, wxPanel);
 
@@ -79,10 +85,57 @@ void tsControlPanel::OnObjectDeleted(wxCommandEvent& event)
         m_Pool = nullptr;
         return;
     }
-    // An object of the pool is being destroyed: the fixture panel must not keep it.
+    // An object of the pool is being destroyed: no sub-panel may keep it.
+    ForgetObject(static_cast<kbObjectWithProperties*>(event.GetEventObject()));
+}
+
+void tsControlPanel::ForgetObject(kbObjectWithProperties* object)
+{
+    if (object == nullptr)
+    {
+        return;
+    }
     if (auto* panel = GetFixturePanel())
     {
-        panel->ForgetObject(static_cast<kbObjectWithProperties*>(event.GetEventObject()));
+        panel->ForgetObject(object);
+    }
+    if (auto* panel = dynamic_cast<tsControlPanelUniverse*>(GetSubPanel(Kind::Universe)))
+    {
+        panel->ForgetObject(object);
+    }
+    if (auto* panel = dynamic_cast<tsControlPanelScene*>(GetSubPanel(Kind::Scene)))
+    {
+        panel->ForgetObject(object);
+    }
+    for (Kind kind : {Kind::Node, Kind::Switch})
+    {
+        if (auto* panel = dynamic_cast<tsControlPanelVEKNode*>(GetSubPanel(kind)))
+        {
+            panel->ForgetObject(object);
+        }
+    }
+}
+
+void tsControlPanel::ForgetAllObjects()
+{
+    if (auto* panel = GetFixturePanel())
+    {
+        panel->ForgetAllObjects();
+    }
+    if (auto* panel = dynamic_cast<tsControlPanelUniverse*>(GetSubPanel(Kind::Universe)))
+    {
+        panel->SetUniverse(nullptr);
+    }
+    if (auto* panel = dynamic_cast<tsControlPanelScene*>(GetSubPanel(Kind::Scene)))
+    {
+        panel->ForgetObject(panel->GetScene());
+    }
+    for (Kind kind : {Kind::Node, Kind::Switch})
+    {
+        if (auto* panel = dynamic_cast<tsControlPanelVEKNode*>(GetSubPanel(kind)))
+        {
+            panel->ForgetObject(panel->GetNode());
+        }
     }
 }
 
@@ -138,9 +191,20 @@ tsControlPanel::Kind tsControlPanel::KindFor(const kbObjectWithProperties& objec
 
 wxWindow* tsControlPanel::MakeSubPanel(Kind kind)
 {
-    if (kind == Kind::Fixture)
+    switch (kind)
     {
+    case Kind::Fixture:
         return new tsControlPanelFixture(this);
+    case Kind::Universe:
+        return new tsControlPanelUniverse(this, nullptr);
+    case Kind::Node:
+        return new tsControlPanelVEKNode(this, LivePool());
+    case Kind::Switch:
+        return new tsControlPanelVEKSwitchDov(this, LivePool());
+    case Kind::Scene:
+        return new tsControlPanelScene(this);
+    default:
+        break;
     }
     static const char* const names[KindCount] = {"Fixture", "Universe", "Node",
                                                  "Switch",  "RDM Device", "Scene"};
@@ -184,6 +248,18 @@ void tsControlPanel::UpdateForSelection()
     {
         GetFixturePanel()->SetFixture(dynamic_cast<tsFixture*>(object));
     }
+    else if (kind == Kind::Universe)
+    {
+        static_cast<tsControlPanelUniverse*>(chosen)->SetUniverse(dynamic_cast<tsUniverse*>(object));
+    }
+    else if (kind == Kind::Scene)
+    {
+        static_cast<tsControlPanelScene*>(chosen)->SetScene(dynamic_cast<tsScene*>(object));
+    }
+    else if (kind == Kind::Node || kind == Kind::Switch)
+    {
+        static_cast<tsControlPanelVEKNode*>(chosen)->SetNode(dynamic_cast<tsVEKNode*>(object));
+    }
     if (auto* standIn = dynamic_cast<tsControlPanelStandIn*>(chosen))
     {
         standIn->SetObject(object);
@@ -225,20 +301,14 @@ void tsControlPanel::OnPoolChanged(wxCommandEvent& event)
         }
         break;
     case kbPOOL_OBJECT_REMOVED:
-        if (auto* panel = GetFixturePanel(); panel != nullptr && object != nullptr)
-        {
-            panel->ForgetObject(object);
-        }
+        ForgetObject(object);
         if (!m_PoolUpdating && object != nullptr)
         {
             object->RemoveReference(this);
         }
         break;
     case kbPOOL_CLEARED:
-        if (auto* panel = GetFixturePanel())
-        {
-            panel->ForgetAllObjects();
-        }
+        ForgetAllObjects();
         break;
     case kbPOOL_BEGIN_UPDATE:
         m_PoolUpdating = true;

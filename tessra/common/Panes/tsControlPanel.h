@@ -57,6 +57,9 @@ private:
     void OnPoolChanged(wxCommandEvent& event);
     void OnObjectChanged(wxCommandEvent& event);
     void OnObjectDeleted(wxCommandEvent& event);
+    /// Tells every sub-panel that an object goes (removed from the pool or destroyed).
+    void ForgetObject(kbObjectWithProperties* object);
+    void ForgetAllObjects();
     kbPool* LivePool() const;
     wxWindow* MakeSubPanel(Kind kind);
 

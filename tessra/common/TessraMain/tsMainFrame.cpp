@@ -191,6 +191,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     CreatePanes();
     InstallCommandHooks();
     InstallSceneAndToolHooks();
+    InstallControlPanelHooks();
     InstallImportServices();
     // The plan and universe views must be known before the first tab panel asks for them.
     RegisterViewPageKinds();
@@ -285,6 +286,7 @@ tsMainFrame::~tsMainFrame()
     ReleaseSettingsServices();
     ReleaseCommandHooks();
     ReleaseSceneAndToolHooks();
+    ReleaseControlPanelHooks();
     ReleaseImportServices();
     m_Timer.Stop();
     m_RequestSliceTimer.Stop();

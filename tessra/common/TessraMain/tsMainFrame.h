@@ -278,6 +278,11 @@ private:
     void ReleaseCommandHooks();
     void InstallSceneAndToolHooks();
     void ReleaseSceneAndToolHooks();
+    /// The hidden keypad of universe tools and the node panel's RDM switch-on.
+    void InstallControlPanelHooks();
+    void ReleaseControlPanelHooks();
+    /// The Enable RDM tool and the title after gRdmEnabled changed.
+    void ShowRdmToolState();
     /// The patch import's pickers, plan placement and log.
     void InstallImportServices();
     void ReleaseImportServices();

@@ -43,6 +43,11 @@ void tsMainFrame::OnToggleRdm(wxCommandEvent&)
         }
     }
     gRdmEnabled = switchingOn;
+    ShowRdmToolState();
+}
+
+void tsMainFrame::ShowRdmToolState()
+{
     auto* bar = static_cast<tsToolBar*>(m_ToolBar);
     if (tsToolBarItem* tool = bar != nullptr ? bar->FindTool(RdmEnableToolId) : nullptr)
     {

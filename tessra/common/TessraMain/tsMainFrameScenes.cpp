@@ -14,6 +14,7 @@
 #include "TessraMain/tsShowSections.h"
 #include "TessraObjects/Scenes/tsScene.h"
 #include "TessraObjects/Scenes/tsToolObject.h"
+#include "TessraObjects/Universes/tsUniverse.h"
 #include "ToolBar/tsToolBar.h"
 
 namespace
@@ -32,6 +33,8 @@ void tsMainFrame::InstallSceneAndToolHooks()
 {
     // A Switch Node Config tool loads its partial file at once, without a question.
     tsToolObject::Services tools;
+    tools.controlUniverse = [](tsUniverse& universe, const wxString& command)
+    { return universe.CreateControlPanel(command); };
     tools.loadPartialFile = [this](const wxString& path)
     {
         LoadPartialFile(path);

@@ -36,6 +36,12 @@ tsUniverseServices& ServicesStore()
     return services;
 }
 
+tsUniverse::KeypadRunner& KeypadRunnerStore()
+{
+    static tsUniverse::KeypadRunner runner;
+    return runner;
+}
+
 const kbObjectWithPropertiesPool*& ShowList()
 {
     static const kbObjectWithPropertiesPool* list = nullptr;
@@ -61,6 +67,8 @@ const HookSlot kListSlot("tsUniverse::Services.appendToUniverseList",
                          [] { return bool(ServicesStore().appendToUniverseList); });
 const HookSlot kPaletteSlot("tsUniverse::Services.nextPaletteIndex",
                             [] { return bool(ServicesStore().nextPaletteIndex); });
+
+const HookSlot kKeypadSlot("tsUniverse::KeypadRunner", [] { return bool(KeypadRunnerStore()); });
 
 std::atomic<bool> g_ringRefusalLogged{false};
 
@@ -147,6 +155,21 @@ tsUniverse::~tsUniverse()
 void tsUniverse::SetServices(tsUniverseServices services)
 {
     ServicesStore() = std::move(services);
+}
+
+void tsUniverse::SetKeypadRunner(KeypadRunner runner)
+{
+    KeypadRunnerStore() = std::move(runner);
+}
+
+bool tsUniverse::CreateControlPanel(const wxString& command)
+{
+    if (!KeypadRunnerStore())
+    {
+        return false;
+    }
+    KeypadRunnerStore()(*this, command);
+    return true;
 }
 
 const tsUniverseServices& tsUniverse::Services()

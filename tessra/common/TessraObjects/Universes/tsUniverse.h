@@ -88,6 +88,12 @@ public:
     static Presentation& GetPresentation();
     static void SetPresentation(Presentation presentation);
     static constexpr int ViewUniverseCommandId = 6100;
+    /// Runs a command text ("1 > 24 @ 50") on a hidden universe keypad of the program for
+    /// this universe; false when the program lends no keypad. User-interface thread.
+    bool CreateControlPanel(const wxString& command);
+    /// The program's keypad runner (the universe control panel lives above the model).
+    using KeypadRunner = std::function<void(tsUniverse&, const wxString&)>;
+    static void SetKeypadRunner(KeypadRunner runner);
 
     // Identity
     /// 0 sACN, 1 Art-Net, 2 Veldcast (another stored value as it is).

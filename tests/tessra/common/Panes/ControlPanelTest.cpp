@@ -11,6 +11,8 @@
 #include "Panes/tsCPButton.h"
 #include "Panes/tsControlPanel.h"
 #include "Panes/tsControlPanelStandIn.h"
+#include "Panes/tsControlPanelUniverse.h"
+#include "Panes/tsControlPanelVEKNode.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsGroup.h"
 #include "TessraMain/tsLayout.h"
@@ -86,7 +88,8 @@ TEST_F(ControlPanelTest, SelectionChoosesAndKeepsTheSubPanelOfItsKind)
     Select(m_Universe);
     EXPECT_EQ(m_Panel->GetCurrent(), m_Panel->GetSubPanel(Kind::Universe));
     EXPECT_FALSE(fixturePanel->IsShown());
-    EXPECT_EQ(static_cast<tsControlPanelStandIn*>(m_Panel->GetCurrent())->GetObject(), &m_Universe);
+    EXPECT_EQ(static_cast<tsControlPanelUniverse*>(m_Panel->GetCurrent())->GetUniverse(),
+              &m_Universe);
 
     Select(m_Fixture);
     EXPECT_EQ(m_Panel->GetCurrent(), fixturePanel);
@@ -169,6 +172,33 @@ TEST_F(ControlPanelTest, HiddenPaneConsumesTheRefreshAndObjectsAddedLaterAreHear
     loaded.SetSelected(false, true);
     m_Panel->Tick(100);
     EXPECT_FALSE(m_Panel->IsRefreshPending());
+}
+
+TEST_F(ControlPanelTest, SubPanelsDropTheirObjectWhenItLeavesThePoolOrIsDestroyed)
+{
+    Select(m_Universe);
+    auto* keypad = dynamic_cast<tsControlPanelUniverse*>(m_Panel->GetSubPanel(Kind::Universe));
+    ASSERT_NE(keypad, nullptr);
+    EXPECT_EQ(keypad->GetUniverse(), &m_Universe);
+    m_Pool.Remove(&m_Universe, true);
+    EXPECT_EQ(keypad->GetUniverse(), nullptr);
+    // Release writes nothing now: there is no universe to write to.
+    keypad->ReleaseAll();
+
+    Select(m_Node);
+    auto* nodes = dynamic_cast<tsControlPanelVEKNode*>(m_Panel->GetSubPanel(Kind::Node));
+    ASSERT_NE(nodes, nullptr);
+    EXPECT_EQ(nodes->GetNode(), &m_Node);
+    {
+        // Taken out without a pool event, a device still announces its own destruction.
+        auto* flushed = new tsVEKNodeV2;
+        m_Pool.Add(flushed);
+        Select(*flushed);
+        EXPECT_EQ(nodes->GetNode(), flushed);
+        m_Pool.Remove(flushed, false);
+        delete flushed;
+        EXPECT_EQ(nodes->GetNode(), nullptr);
+    }
 }
 
 TEST_F(ControlPanelTest, ButtonWearsTheControlPanelColours)

@@ -30,7 +30,6 @@ namespace
 // Slots whose filling code is not in the program yet, and what each waits for. A slot that
 // start-up begins to fill must leave this list (the test says so).
 const std::map<std::string, std::string> kWaiting = {
-    {"tsToolObject::Services.controlUniverse", "the universe control panel's keypad"},
 };
 
 class CompositionRoot : public main_frame_test::MainFrameFixture
