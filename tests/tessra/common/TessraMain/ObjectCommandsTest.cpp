@@ -1,10 +1,9 @@
 // The main window's object and information commands through its event table, with scripted
 // wizard results: fixture and universe series, removal, highlight, Set Password, the show
 // summary and the texts of the about box and the browser address.
-#include <cstdlib>
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -619,9 +618,29 @@ TEST(AboutAndBrowser, TextsAndTheConfiguredPort)
     const wxAboutDialogInfo info = tsMainFrame::AboutInfo();
     EXPECT_EQ(info.GetName(), "Tessra v4");
     // "Oct 17 2025": month, day with one blank before it, year.
-    EXPECT_TRUE(std::regex_match(info.GetVersion().ToStdString(),
-                                 std::regex(R"(4\.53 \([A-Z][a-z]{2} [1-9][0-9]? [0-9]{4}\))")))
-        << info.GetVersion();
+    // Checked by hand rather than with std::regex, whose code trips GCC 12's
+    // maybe-uninitialized warning in the sanitizer builds.
+    const auto isVersion = [](const std::string& v)
+    {
+        const std::string head = "4.53 (";
+        if (v.size() < head.size() + 11 || v.compare(0, head.size(), head) != 0 || v.back() != ')')
+        {
+            return false;
+        }
+        const std::string date = v.substr(head.size(), v.size() - head.size() - 1);
+        const auto upper = [](char c) { return c >= 'A' && c <= 'Z'; };
+        const auto lower = [](char c) { return c >= 'a' && c <= 'z'; };
+        const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+        const std::size_t dayDigits = date.size() == 10 ? 1 : date.size() == 11 ? 2 : 0;
+        if (dayDigits == 0 || !upper(date[0]) || !lower(date[1]) || !lower(date[2]) ||
+            date[3] != ' ' || date[4] < '1' || date[4] > '9' ||
+            (dayDigits == 2 && !digit(date[5])) || date[4 + dayDigits] != ' ')
+        {
+            return false;
+        }
+        return std::all_of(date.end() - 4, date.end(), digit);
+    };
+    EXPECT_TRUE(isVersion(info.GetVersion().ToStdString())) << info.GetVersion();
     EXPECT_NE(info.GetDescription().Find("The RDM Manufaturer Specific PID library is obtained "
                                          "from the Open Lighting Project:\n"),
               wxNOT_FOUND);
