@@ -8,6 +8,7 @@
 
 #include "ConfigFile/tsConfigFile.h"
 #include "Editor/tsFixtureLibraryTree.h"
+#include "Editor/tsLibraryText.h"
 
 namespace
 {
@@ -420,7 +421,9 @@ wxString TreeItem_Parameter::LabelForChannel(int channel)
     }
     if (channel != 0)
     {
-        Name += L" (ch " + std::to_wstring(channel) + L")";
+        Name += L" (ch ";
+        Name += tsLibraryText::Decimal(channel);
+        Name += L")";
     }
     return Name;
 }
@@ -655,13 +658,13 @@ wxString TreeItem_Step::GetDisplayText()
     // Built by hand: the toolkit's formatting allocates a large buffer each time, which
     // dominated reading a big library.
     case ActionSet:
-        Name = L"Set " + Parameter + L" : " + std::to_wstring(Value);
+        Name = L"Set " + Parameter + L" : " + tsLibraryText::Decimal(Value);
         break;
     case ActionRelease:
         Name = L"Release " + Parameter;
         break;
     case ActionDelay:
-        Name = L"Delay " + std::to_wstring(Value) + L" sec";
+        Name = L"Delay " + tsLibraryText::Decimal(Value) + L" sec";
         break;
     default:
         Name = L"No Action";

@@ -1,5 +1,6 @@
 #include "Editor/tsLibraryText.h"
 
+#include <charconv>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,7 +16,7 @@ namespace
 template <typename T>
 wxString Num(T value)
 {
-    return wxString(std::to_wstring(value));
+    return tsLibraryText::Decimal(static_cast<long long>(value));
 }
 
 bool IsDigit(wxUniChar c)
@@ -478,4 +479,12 @@ bool tsLibraryText::BuildFiles(const tsFixtureLibraryTree& tree, const wxString&
         files.Add(wxFileName(path, name).GetFullPath(), std::move(bytes));
     }
     return true;
+}
+
+wxString tsLibraryText::Decimal(long long value)
+{
+    char digits[24];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    const std::wstring text(static_cast<const char*>(digits), end);
+    return wxString(text);
 }

@@ -26,4 +26,7 @@ public:
     static bool QuoteName(const wxString& name, wxString& out);
     /// The manufacturer's file name in folder mode, or false with the reason.
     static bool FileNameOfLabel(const wxString& label, wxString& fileName, wxString& error);
+    /// The number in decimal, as std::to_wstring writes it, without the C library's
+    /// formatting (a wide printf per label took a fifth of reading a big library).
+    static wxString Decimal(long long value);
 };
