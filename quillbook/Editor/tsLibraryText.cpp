@@ -1,6 +1,7 @@
 #include "Editor/tsLibraryText.h"
 
 #include <charconv>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +13,10 @@
 
 namespace
 {
+// A deque: a growing vector of wxString copies every line it holds (the string's move may
+// throw), which took a tenth of writing a big library.
+using Lines = std::deque<wxString>;
+
 // Numbers by hand: the toolkit's formatting allocates a large buffer each time.
 template <typename T>
 wxString Num(T value)
@@ -63,7 +68,7 @@ public:
     const wxString& Error() const { return m_Error; }
 
     /// One line (it may hold bare line feeds, each of whose pieces must fit the tokenizer).
-    void Line(std::vector<wxString>& lines, const wxString& text, const What& what)
+    void Line(Lines& lines, const wxString& text, const What& what)
     {
         size_t start = 0;
         for (;;)
@@ -108,7 +113,7 @@ public:
         }
     }
 
-    static void Extras(std::vector<wxString>& lines, const FixtureLibraryTreeItem* data)
+    static void Extras(Lines& lines, const FixtureLibraryTreeItem* data)
     {
         if (data != nullptr)
         {
@@ -119,7 +124,7 @@ public:
         }
     }
 
-    void Fixture(std::vector<wxString>& lines, const wxTreeItemId& item)
+    void Fixture(Lines& lines, const wxTreeItemId& item)
     {
         const auto* f = dynamic_cast<const TreeItem_Fixture*>(m_Tree.GetData(item));
         const wxString label = m_Tree.GetItemText(item);
@@ -165,7 +170,7 @@ public:
         }
     }
 
-    void Parameter(std::vector<wxString>& lines, const wxTreeItemId& item, const What& owner)
+    void Parameter(Lines& lines, const wxTreeItemId& item, const What& owner)
     {
         const auto* p = dynamic_cast<const TreeItem_Parameter*>(m_Tree.GetData(item));
         if (p == nullptr)
@@ -248,7 +253,7 @@ public:
         }
     }
 
-    void Range(std::vector<wxString>& lines, const wxTreeItemId& item, const What& owner)
+    void Range(Lines& lines, const wxTreeItemId& item, const What& owner)
     {
         const auto* r = dynamic_cast<const TreeItem_Range*>(m_Tree.GetData(item));
         if (r == nullptr)
@@ -276,7 +281,7 @@ public:
         Extras(lines, r);
     }
 
-    void Macro(std::vector<wxString>& lines, const wxTreeItemId& item, const What& owner)
+    void Macro(Lines& lines, const wxTreeItemId& item, const What& owner)
     {
         const FixtureLibraryTreeItem* m = m_Tree.GetData(item);
         const wxString label = m_Tree.GetItemText(item);
@@ -316,7 +321,7 @@ public:
         }
     }
 
-    void Fixtures(std::vector<wxString>& lines, const wxTreeItemId& manufacturer)
+    void Fixtures(Lines& lines, const wxTreeItemId& manufacturer)
     {
         wxTreeItemIdValue cookie;
         for (wxTreeItemId f = m_Tree.GetFirstChild(manufacturer, cookie); f.IsOk();
@@ -326,7 +331,7 @@ public:
         }
     }
 
-    void ManufacturerLine(std::vector<wxString>& lines, const wxTreeItemId& manufacturer)
+    void ManufacturerLine(Lines& lines, const wxTreeItemId& manufacturer)
     {
         const wxString label = m_Tree.GetItemText(manufacturer);
         const What what{L"Manufacturer", label};
@@ -339,12 +344,55 @@ private:
     wxString m_Error;
 };
 
-std::string Utf8(const std::vector<wxString>& lines)
+/// Appends the line as UTF-8; false, with nothing appended, for a character UTF-8 has no
+/// form for (a surrogate or above U+10FFFF), which the toolkit's converter handles.
+bool AppendUtf8(std::string& out, const wxString& line)
+{
+    const std::size_t start = out.size();
+    for (const wchar_t wide : line.ToStdWstring())
+    {
+        const auto c = static_cast<std::uint32_t>(wide);
+        if (c < 0x80)
+        {
+            out += static_cast<char>(c);
+        }
+        else if (c < 0x800)
+        {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else if (c < 0x10000 && (c < 0xD800 || c > 0xDFFF))
+        {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else if (c >= 0x10000 && c <= 0x10FFFF)
+        {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else
+        {
+            out.resize(start);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Utf8(const Lines& lines)
 {
     std::string out;
     for (const wxString& line : lines)
     {
-        out += line.utf8_string();
+        // Encoded here: the toolkit's converter makes two passes and a string per line.
+        if (!AppendUtf8(out, line))
+        {
+            out += line.utf8_string();
+        }
         out += "\r\n";
     }
     return out;
@@ -353,7 +401,8 @@ std::string Utf8(const std::vector<wxString>& lines)
 
 bool tsLibraryText::QuoteName(const wxString& name, wxString& out)
 {
-    if (name.find_first_of("\"\r\n") != wxString::npos)
+    // Wide literals: a narrow one is converted through the C library's locale at each call.
+    if (name.find_first_of(L"\"\r\n") != wxString::npos)
     {
         out = name;
         return false;
@@ -362,7 +411,7 @@ bool tsLibraryText::QuoteName(const wxString& name, wxString& out)
     // blanks are dropped; an empty name would be no item at all.
     const bool quote = name.empty() || IsDigit(name[0]) || name[0] == '/' || name[0] == ' ' ||
                        name.Last() == ' ' || name.find(',') != wxString::npos;
-    out = quote ? "\"" + name + "\"" : name;
+    out = quote ? L"\"" + name + L"\"" : name;
     return true;
 }
 
@@ -414,7 +463,7 @@ bool tsLibraryText::BuildFiles(const tsFixtureLibraryTree& tree, const wxString&
             (tree.GetItemText(m) == "Generic" ? generic : others).push_back(m);
         }
     }
-    std::vector<wxString> main;
+    Lines main;
     // The fixtures before the first include of fixture.txt are the ones read back under Generic.
     for (const wxTreeItemId& m : generic)
     {
@@ -462,7 +511,7 @@ bool tsLibraryText::BuildFiles(const tsFixtureLibraryTree& tree, const wxString&
             return false;
         }
         b.Line(main, "#include = \"" + fileName + "\"", What{L"Manufacturer", label});
-        std::vector<wxString> lines;
+        Lines lines;
         b.ManufacturerLine(lines, m);
         b.Fixtures(lines, m);
         makers.emplace_back(fileName, Utf8(lines));
