@@ -90,16 +90,31 @@ public:
         lines.push_back(text);
     }
 
-    wxString Quote(const wxString& name, const What& what)
+    /// Appends the name as a line item: a string per name and line costs more than the rest
+    /// of writing a library.
+    void AppendQuoted(wxString& text, const wxString& name, const What& what)
     {
-        wxString out;
-        if (!tsLibraryText::QuoteName(name, out) && !Failed())
+        bool quote = false;
+        if (!tsLibraryText::NeedsQuotes(name, quote))
         {
-            m_Error = wxString::Format(L"%s: a name with a double quote or a line break cannot be "
-                                       L"written.",
-                                       what.Text());
+            if (!Failed())
+            {
+                m_Error = wxString::Format(L"%s: a name with a double quote or a line break "
+                                           L"cannot be written.",
+                                           what.Text());
+            }
+            text += name;
+            return;
         }
-        return out;
+        if (quote)
+        {
+            text += L'"';
+        }
+        text += name;
+        if (quote)
+        {
+            text += L'"';
+        }
     }
 
     void Number(std::int32_t value, const wchar_t* field, const What& what)
@@ -135,10 +150,12 @@ public:
             wxString mode = f->Mode;
             type.Trim(true).Trim(false);
             mode.Trim(true).Trim(false);
-            wxString text = L"\n\nfixture = " + Quote(type, what);
+            wxString text = L"\n\nfixture = ";
+            AppendQuoted(text, type, what);
             if (!mode.empty())
             {
-                text += L", " + Quote(mode, what);
+                text += L", ";
+                AppendQuoted(text, mode, what);
             }
             Line(lines, text, what);
             Line(lines,
@@ -206,7 +223,8 @@ public:
                 Line(lines, text, what);
             }
         }
-        wxString text = L"parameter = " + Quote(p->Type, what);
+        wxString text = L"parameter = ";
+        AppendQuoted(text, p->Type, what);
         if (p->Flags & TreeItem_Parameter::FlagFine)
         {
             text += L", fine";
@@ -268,7 +286,7 @@ public:
         const std::int32_t end = r->End < 0 ? start : r->End;
         wxString text = start == end ? L"range = " + Num(start) + L", "
                                      : L"range = " + Num(start) + L", " + Num(end) + L", ";
-        text += Quote(r->Name, what);
+        AppendQuoted(text, r->Name, what);
         if (r->Flags & TreeItem_Range::FlagCentre)
         {
             text += L", centre";
@@ -286,7 +304,9 @@ public:
         const FixtureLibraryTreeItem* m = m_Tree.GetData(item);
         const wxString label = m_Tree.GetItemText(item);
         const What what{L"Macro", label, &owner};
-        Line(lines, L"macro = " + Quote(label, what), what);
+        wxString text = L"macro = ";
+        AppendQuoted(text, label, what);
+        Line(lines, text, what);
         Extras(lines, m);
         wxTreeItemIdValue cookie;
         for (wxTreeItemId s = m_Tree.GetFirstChild(item, cookie); s.IsOk();
@@ -305,13 +325,17 @@ public:
             }
             else if (step->Action == TreeItem_Step::ActionSet)
             {
-                Line(lines,
-                     L"step = set, " + Quote(step->Parameter, stepWhat) + L", " + Num(step->Value),
-                     stepWhat);
+                wxString text = L"step = set, ";
+                AppendQuoted(text, step->Parameter, stepWhat);
+                text += L", ";
+                text += Num(step->Value);
+                Line(lines, text, stepWhat);
             }
             else if (step->Action == TreeItem_Step::ActionRelease)
             {
-                Line(lines, L"step = release, " + Quote(step->Parameter, stepWhat), stepWhat);
+                wxString text = L"step = release, ";
+                AppendQuoted(text, step->Parameter, stepWhat);
+                Line(lines, text, stepWhat);
             }
             else if (step->Action == TreeItem_Step::ActionDelay)
             {
@@ -335,7 +359,9 @@ public:
     {
         const wxString label = m_Tree.GetItemText(manufacturer);
         const What what{L"Manufacturer", label};
-        Line(lines, L"manufacturer = " + Quote(label, what), what);
+        wxString text = L"manufacturer = ";
+        AppendQuoted(text, label, what);
+        Line(lines, text, what);
         Extras(lines, m_Tree.GetData(manufacturer));
     }
 
@@ -399,18 +425,32 @@ std::string Utf8(const Lines& lines)
 }
 } // namespace
 
+bool tsLibraryText::NeedsQuotes(const wxString& name, bool& quote)
+{
+    // Bare, a leading digit starts a number, "/" a comment, a comma ends the item and outer
+    // blanks are dropped; an empty name would be no item at all.
+    const std::wstring& text = name.ToStdWstring();
+    quote = text.empty() || IsDigit(text.front()) || text.front() == L'/' || text.front() == L' ' ||
+            text.back() == L' ';
+    for (const wchar_t c : text)
+    {
+        if (c == L'"' || c == L'\r' || c == L'\n')
+        {
+            return false;
+        }
+        quote = quote || c == L',';
+    }
+    return true;
+}
+
 bool tsLibraryText::QuoteName(const wxString& name, wxString& out)
 {
-    // Wide literals: a narrow one is converted through the C library's locale at each call.
-    if (name.find_first_of(L"\"\r\n") != wxString::npos)
+    bool quote = false;
+    if (!NeedsQuotes(name, quote))
     {
         out = name;
         return false;
     }
-    // Bare, a leading digit starts a number, "/" a comment, a comma ends the item and outer
-    // blanks are dropped; an empty name would be no item at all.
-    const bool quote = name.empty() || IsDigit(name[0]) || name[0] == '/' || name[0] == ' ' ||
-                       name.Last() == ' ' || name.find(',') != wxString::npos;
     out = quote ? L"\"" + name + L"\"" : name;
     return true;
 }
