@@ -8,6 +8,7 @@
 
 #include "ConfigFile/tsConfigFile.h"
 #include "Editor/tsFixtureLibraryTree.h"
+#include "Editor/tsLibraryText.h"
 
 namespace
 {
@@ -405,7 +406,9 @@ wxString TreeItem_Parameter::GetDisplayText()
 
 wxString TreeItem_Parameter::LabelForChannel(int channel)
 {
+    // Built in place, room made once: a big library has a hundred thousand of these labels.
     Name = Type;
+    Name.reserve(Type.length() + 48);
     if ((Flags & FlagFine) != 0)
     {
         Name += L" fine";
@@ -420,7 +423,9 @@ wxString TreeItem_Parameter::LabelForChannel(int channel)
     }
     if (channel != 0)
     {
-        Name += L" (ch " + std::to_wstring(channel) + L")";
+        Name += L" (ch ";
+        Name += tsLibraryText::Decimal(channel);
+        Name += L")";
     }
     return Name;
 }
@@ -652,16 +657,26 @@ wxString TreeItem_Step::GetDisplayText()
 {
     switch (Action)
     {
-    // Built by hand: the toolkit's formatting allocates a large buffer each time, which
-    // dominated reading a big library.
+    // Built by hand and in place: the toolkit's formatting allocates a large buffer each
+    // time, and a label made again reuses the room of the last one.
     case ActionSet:
-        Name = L"Set " + Parameter + L" : " + std::to_wstring(Value);
+        Name.clear();
+        Name.reserve(Parameter.length() + 20);
+        Name += L"Set ";
+        Name += Parameter;
+        Name += L" : ";
+        Name += tsLibraryText::Decimal(Value);
         break;
     case ActionRelease:
-        Name = L"Release " + Parameter;
+        Name.clear();
+        Name += L"Release ";
+        Name += Parameter;
         break;
     case ActionDelay:
-        Name = L"Delay " + std::to_wstring(Value) + L" sec";
+        Name.clear();
+        Name += L"Delay ";
+        Name += tsLibraryText::Decimal(Value);
+        Name += L" sec";
         break;
     default:
         Name = L"No Action";

@@ -24,9 +24,30 @@ tsFixtureLibraryTree::~tsFixtureLibraryTree()
     DeleteAllItems();
 }
 
+namespace
+{
+/// Takes the tree's delete notices ahead of its handlers, and only those.
+class DeleteNoticeSink final : public wxEvtHandler
+{
+public:
+    bool ProcessEvent(wxEvent& event) override
+    {
+        return event.GetEventType() == wxEVT_TREE_DELETE_ITEM || wxEvtHandler::ProcessEvent(event);
+    }
+};
+} // namespace
+
+void tsFixtureLibraryTree::DeleteAllItemsQuietly()
+{
+    DeleteNoticeSink sink;
+    PushEventHandler(&sink);
+    DeleteAllItems();
+    PopEventHandler(false);
+}
+
 void tsFixtureLibraryTree::NewLibrary()
 {
-    DeleteAllItems();
+    DeleteAllItemsQuietly();
     const wxTreeItemId root = AddRoot(wxString());
     AddItem(root, new TreeItem_Manufacturer(this, "New Manufacturer", false, true));
     m_Modified = false;
@@ -203,7 +224,7 @@ int tsFixtureLibraryTree::LoadLibrary(const wxString& path)
         return -1;
     }
     m_Copied = nullptr;
-    DeleteAllItems();
+    DeleteAllItemsQuietly();
     const wxTreeItemId root = AddRoot(wxString());
     wxTreeItemId manufacturer;
     wxTreeItemId fixture;

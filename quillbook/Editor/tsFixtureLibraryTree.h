@@ -49,6 +49,10 @@ public:
     void SetModified(bool modified = true) { m_Modified = modified; }
 
 private:
+    /// DeleteAllItems without the toolkit's notice per deleted item, which nothing here
+    /// listens for: a big library's 220,000 of them took a quarter of a reload.
+    void DeleteAllItemsQuietly();
+
     FixtureLibraryTreeItem* m_Copied = nullptr;
     FixtureLibraryTreeItem* m_Shown = nullptr;
     bool m_Modified = false;

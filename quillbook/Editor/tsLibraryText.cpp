@@ -1,5 +1,7 @@
 #include "Editor/tsLibraryText.h"
 
+#include <charconv>
+#include <deque>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,11 +13,15 @@
 
 namespace
 {
+// A deque: a growing vector of wxString copies every line it holds (the string's move may
+// throw), which took a tenth of writing a big library.
+using Lines = std::deque<wxString>;
+
 // Numbers by hand: the toolkit's formatting allocates a large buffer each time.
 template <typename T>
 wxString Num(T value)
 {
-    return wxString(std::to_wstring(value));
+    return tsLibraryText::Decimal(static_cast<long long>(value));
 }
 
 bool IsDigit(wxUniChar c)
@@ -62,7 +68,7 @@ public:
     const wxString& Error() const { return m_Error; }
 
     /// One line (it may hold bare line feeds, each of whose pieces must fit the tokenizer).
-    void Line(std::vector<wxString>& lines, const wxString& text, const What& what)
+    void Line(Lines& lines, const wxString& text, const What& what)
     {
         size_t start = 0;
         for (;;)
@@ -84,16 +90,31 @@ public:
         lines.push_back(text);
     }
 
-    wxString Quote(const wxString& name, const What& what)
+    /// Appends the name as a line item: a string per name and line costs more than the rest
+    /// of writing a library.
+    void AppendQuoted(wxString& text, const wxString& name, const What& what)
     {
-        wxString out;
-        if (!tsLibraryText::QuoteName(name, out) && !Failed())
+        bool quote = false;
+        if (!tsLibraryText::NeedsQuotes(name, quote))
         {
-            m_Error = wxString::Format(L"%s: a name with a double quote or a line break cannot be "
-                                       L"written.",
-                                       what.Text());
+            if (!Failed())
+            {
+                m_Error = wxString::Format(L"%s: a name with a double quote or a line break "
+                                           L"cannot be written.",
+                                           what.Text());
+            }
+            text += name;
+            return;
         }
-        return out;
+        if (quote)
+        {
+            text += L'"';
+        }
+        text += name;
+        if (quote)
+        {
+            text += L'"';
+        }
     }
 
     void Number(std::int32_t value, const wchar_t* field, const What& what)
@@ -107,7 +128,7 @@ public:
         }
     }
 
-    static void Extras(std::vector<wxString>& lines, const FixtureLibraryTreeItem* data)
+    static void Extras(Lines& lines, const FixtureLibraryTreeItem* data)
     {
         if (data != nullptr)
         {
@@ -118,7 +139,7 @@ public:
         }
     }
 
-    void Fixture(std::vector<wxString>& lines, const wxTreeItemId& item)
+    void Fixture(Lines& lines, const wxTreeItemId& item)
     {
         const auto* f = dynamic_cast<const TreeItem_Fixture*>(m_Tree.GetData(item));
         const wxString label = m_Tree.GetItemText(item);
@@ -129,10 +150,12 @@ public:
             wxString mode = f->Mode;
             type.Trim(true).Trim(false);
             mode.Trim(true).Trim(false);
-            wxString text = L"\n\nfixture = " + Quote(type, what);
+            wxString text = L"\n\nfixture = ";
+            AppendQuoted(text, type, what);
             if (!mode.empty())
             {
-                text += L", " + Quote(mode, what);
+                text += L", ";
+                AppendQuoted(text, mode, what);
             }
             Line(lines, text, what);
             Line(lines,
@@ -164,7 +187,7 @@ public:
         }
     }
 
-    void Parameter(std::vector<wxString>& lines, const wxTreeItemId& item, const What& owner)
+    void Parameter(Lines& lines, const wxTreeItemId& item, const What& owner)
     {
         const auto* p = dynamic_cast<const TreeItem_Parameter*>(m_Tree.GetData(item));
         if (p == nullptr)
@@ -200,7 +223,8 @@ public:
                 Line(lines, text, what);
             }
         }
-        wxString text = L"parameter = " + Quote(p->Type, what);
+        wxString text = L"parameter = ";
+        AppendQuoted(text, p->Type, what);
         if (p->Flags & TreeItem_Parameter::FlagFine)
         {
             text += L", fine";
@@ -247,7 +271,7 @@ public:
         }
     }
 
-    void Range(std::vector<wxString>& lines, const wxTreeItemId& item, const What& owner)
+    void Range(Lines& lines, const wxTreeItemId& item, const What& owner)
     {
         const auto* r = dynamic_cast<const TreeItem_Range*>(m_Tree.GetData(item));
         if (r == nullptr)
@@ -262,7 +286,7 @@ public:
         const std::int32_t end = r->End < 0 ? start : r->End;
         wxString text = start == end ? L"range = " + Num(start) + L", "
                                      : L"range = " + Num(start) + L", " + Num(end) + L", ";
-        text += Quote(r->Name, what);
+        AppendQuoted(text, r->Name, what);
         if (r->Flags & TreeItem_Range::FlagCentre)
         {
             text += L", centre";
@@ -275,12 +299,14 @@ public:
         Extras(lines, r);
     }
 
-    void Macro(std::vector<wxString>& lines, const wxTreeItemId& item, const What& owner)
+    void Macro(Lines& lines, const wxTreeItemId& item, const What& owner)
     {
         const FixtureLibraryTreeItem* m = m_Tree.GetData(item);
         const wxString label = m_Tree.GetItemText(item);
         const What what{L"Macro", label, &owner};
-        Line(lines, L"macro = " + Quote(label, what), what);
+        wxString text = L"macro = ";
+        AppendQuoted(text, label, what);
+        Line(lines, text, what);
         Extras(lines, m);
         wxTreeItemIdValue cookie;
         for (wxTreeItemId s = m_Tree.GetFirstChild(item, cookie); s.IsOk();
@@ -299,13 +325,17 @@ public:
             }
             else if (step->Action == TreeItem_Step::ActionSet)
             {
-                Line(lines,
-                     L"step = set, " + Quote(step->Parameter, stepWhat) + L", " + Num(step->Value),
-                     stepWhat);
+                wxString text = L"step = set, ";
+                AppendQuoted(text, step->Parameter, stepWhat);
+                text += L", ";
+                text += Num(step->Value);
+                Line(lines, text, stepWhat);
             }
             else if (step->Action == TreeItem_Step::ActionRelease)
             {
-                Line(lines, L"step = release, " + Quote(step->Parameter, stepWhat), stepWhat);
+                wxString text = L"step = release, ";
+                AppendQuoted(text, step->Parameter, stepWhat);
+                Line(lines, text, stepWhat);
             }
             else if (step->Action == TreeItem_Step::ActionDelay)
             {
@@ -315,7 +345,7 @@ public:
         }
     }
 
-    void Fixtures(std::vector<wxString>& lines, const wxTreeItemId& manufacturer)
+    void Fixtures(Lines& lines, const wxTreeItemId& manufacturer)
     {
         wxTreeItemIdValue cookie;
         for (wxTreeItemId f = m_Tree.GetFirstChild(manufacturer, cookie); f.IsOk();
@@ -325,11 +355,13 @@ public:
         }
     }
 
-    void ManufacturerLine(std::vector<wxString>& lines, const wxTreeItemId& manufacturer)
+    void ManufacturerLine(Lines& lines, const wxTreeItemId& manufacturer)
     {
         const wxString label = m_Tree.GetItemText(manufacturer);
         const What what{L"Manufacturer", label};
-        Line(lines, L"manufacturer = " + Quote(label, what), what);
+        wxString text = L"manufacturer = ";
+        AppendQuoted(text, label, what);
+        Line(lines, text, what);
         Extras(lines, m_Tree.GetData(manufacturer));
     }
 
@@ -338,30 +370,88 @@ private:
     wxString m_Error;
 };
 
-std::string Utf8(const std::vector<wxString>& lines)
+/// Appends the line as UTF-8; false, with nothing appended, for a character UTF-8 has no
+/// form for (a surrogate or above U+10FFFF), which the toolkit's converter handles.
+bool AppendUtf8(std::string& out, const wxString& line)
+{
+    const std::size_t start = out.size();
+    for (const wchar_t wide : line.ToStdWstring())
+    {
+        const auto c = static_cast<std::uint32_t>(wide);
+        if (c < 0x80)
+        {
+            out += static_cast<char>(c);
+        }
+        else if (c < 0x800)
+        {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else if (c < 0x10000 && (c < 0xD800 || c > 0xDFFF))
+        {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else if (c >= 0x10000 && c <= 0x10FFFF)
+        {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+        else
+        {
+            out.resize(start);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string Utf8(const Lines& lines)
 {
     std::string out;
     for (const wxString& line : lines)
     {
-        out += line.utf8_string();
+        // Encoded here: the toolkit's converter makes two passes and a string per line.
+        if (!AppendUtf8(out, line))
+        {
+            out += line.utf8_string();
+        }
         out += "\r\n";
     }
     return out;
 }
 } // namespace
 
+bool tsLibraryText::NeedsQuotes(const wxString& name, bool& quote)
+{
+    // Bare, a leading digit starts a number, "/" a comment, a comma ends the item and outer
+    // blanks are dropped; an empty name would be no item at all.
+    const std::wstring& text = name.ToStdWstring();
+    quote = text.empty() || IsDigit(text.front()) || text.front() == L'/' || text.front() == L' ' ||
+            text.back() == L' ';
+    for (const wchar_t c : text)
+    {
+        if (c == L'"' || c == L'\r' || c == L'\n')
+        {
+            return false;
+        }
+        quote = quote || c == L',';
+    }
+    return true;
+}
+
 bool tsLibraryText::QuoteName(const wxString& name, wxString& out)
 {
-    if (name.find_first_of("\"\r\n") != wxString::npos)
+    bool quote = false;
+    if (!NeedsQuotes(name, quote))
     {
         out = name;
         return false;
     }
-    // Bare, a leading digit starts a number, "/" a comment, a comma ends the item and outer
-    // blanks are dropped; an empty name would be no item at all.
-    const bool quote = name.empty() || IsDigit(name[0]) || name[0] == '/' || name[0] == ' ' ||
-                       name.Last() == ' ' || name.find(',') != wxString::npos;
-    out = quote ? "\"" + name + "\"" : name;
+    out = quote ? L"\"" + name + L"\"" : name;
     return true;
 }
 
@@ -413,7 +503,7 @@ bool tsLibraryText::BuildFiles(const tsFixtureLibraryTree& tree, const wxString&
             (tree.GetItemText(m) == "Generic" ? generic : others).push_back(m);
         }
     }
-    std::vector<wxString> main;
+    Lines main;
     // The fixtures before the first include of fixture.txt are the ones read back under Generic.
     for (const wxTreeItemId& m : generic)
     {
@@ -461,7 +551,7 @@ bool tsLibraryText::BuildFiles(const tsFixtureLibraryTree& tree, const wxString&
             return false;
         }
         b.Line(main, "#include = \"" + fileName + "\"", What{L"Manufacturer", label});
-        std::vector<wxString> lines;
+        Lines lines;
         b.ManufacturerLine(lines, m);
         b.Fixtures(lines, m);
         makers.emplace_back(fileName, Utf8(lines));
@@ -478,4 +568,12 @@ bool tsLibraryText::BuildFiles(const tsFixtureLibraryTree& tree, const wxString&
         files.Add(wxFileName(path, name).GetFullPath(), std::move(bytes));
     }
     return true;
+}
+
+wxString tsLibraryText::Decimal(long long value)
+{
+    char digits[24];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+    const std::wstring text(static_cast<const char*>(digits), end);
+    return wxString(text);
 }

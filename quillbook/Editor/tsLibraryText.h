@@ -24,6 +24,12 @@ public:
     /// The name as a line item: quoted when the tokenizer would misread it bare. False when
     /// no item can hold it (a double quote or a line break).
     static bool QuoteName(const wxString& name, wxString& out);
+    /// Whether the name can be a line item (no double quote or line break) and, when it can,
+    /// whether it needs quotes.
+    static bool NeedsQuotes(const wxString& name, bool& quote);
     /// The manufacturer's file name in folder mode, or false with the reason.
     static bool FileNameOfLabel(const wxString& label, wxString& fileName, wxString& error);
+    /// The number in decimal, as std::to_wstring writes it, without the C library's
+    /// formatting (a wide printf per label took a fifth of reading a big library).
+    static wxString Decimal(long long value);
 };

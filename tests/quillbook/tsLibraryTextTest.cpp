@@ -188,6 +188,23 @@ TEST_F(tsLibraryTextTest, RecordsAreWrittenInTheLibrarysLineShapes)
               "step = delay, 5\r\n");
 }
 
+TEST_F(tsLibraryTextTest, NamesOutsideAsciiAreWrittenAsUtf8ByteForByte)
+{
+    // One to four bytes a character: U+00FC, U+20AC, U+1D11E.
+    Builder b{*m_Tree};
+    const wxString maker = wxString::FromUTF8("M\xC3\xBCller");
+    const wxTreeItemId m = b.Manufacturer(maker);
+    const wxTreeItemId f = b.Fixture(m, wxString::FromUTF8("\xE2\x82\xAC Spot"), "Basic");
+    b.Parameter(f, wxString::FromUTF8("Pan \xF0\x9D\x84\x9E"), 0);
+    ASSERT_TRUE(m_Tree->WriteLibrary(Path("mueller.txt"), true));
+    const std::string text = testing_support::ReadFileText(Path("mueller.txt"));
+    const std::string head = "manufacturer = M\xC3\xBCller\r\n"
+                             "\n\nfixture = \xE2\x82\xAC Spot, Basic\r\n";
+    EXPECT_EQ(text.substr(0, head.size()), head);
+    EXPECT_NE(text.find("parameter = Pan \xF0\x9D\x84\x9E\r\n"), std::string::npos) << text;
+    EXPECT_EQ(wxString::FromUTF8(text).utf8_string(), text);
+}
+
 TEST_F(tsLibraryTextTest, NamesTheTokenizerWouldMisreadAreQuoted)
 {
     const struct

@@ -40,9 +40,10 @@ void kbObjectWithProperties::SendEvent(wxEventType type, void* clientData, int v
 
 wxString kbObjectWithProperties::SpacesToUnderscores(const wxString& text)
 {
-    wxString out(text);
-    out.Replace(" ", "_");
-    return out;
+    // Not Replace(" ", "_"): its narrow texts are converted through the locale at each call.
+    std::wstring out = text.ToStdWstring();
+    std::replace(out.begin(), out.end(), L' ', L'_');
+    return wxString(out);
 }
 
 void kbObjectWithProperties::AddProperty(kbProperty* property)

@@ -80,18 +80,21 @@ bool kbProperty::IsValidXmlName(const wxString& name)
 
 wxString kbProperty::MakeXmlName(const wxString& label)
 {
-    wxString name;
-    for (wxUniChar c : label)
+    // Built as a plain wide string: every property of every object made asks for its name.
+    std::wstring built;
+    built.reserve(label.length());
+    for (const wchar_t c : label.ToStdWstring())
     {
-        if (c == ' ')
+        if (c == L' ')
         {
-            name += '_';
+            built += L'_';
         }
-        else if (c != '(' && c != ')')
+        else if (c != L'(' && c != L')')
         {
-            name += c;
+            built += c;
         }
     }
+    const wxString name(built);
     if (IsValidXmlName(name))
     {
         return name;
@@ -103,14 +106,14 @@ wxString kbProperty::MakeXmlName(const wxString& label)
     {
         if (valid.empty() && !IsNameStart(c))
         {
-            valid += IsNameChar(c) ? wxString("_") + c : Escape(c);
+            valid += IsNameChar(c) ? wxString(L"_") + c : Escape(c);
         }
         else
         {
             valid += IsNameChar(c) ? wxString(c) : Escape(c);
         }
     }
-    return valid.empty() ? wxString("_") : valid;
+    return valid.empty() ? wxString(L"_") : valid;
 }
 
 wxString kbProperty::ToXmlName(const wxString& text) const

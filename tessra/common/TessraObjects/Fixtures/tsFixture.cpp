@@ -89,46 +89,48 @@ void ForSelectedFixtures(const std::function<void(tsFixture&)>& action)
 
 tsFixture::tsFixture()
 {
-    SetElementName("Fixture");
-    m_Generic.Init(this, _("Generic"));
+    // Wide literals: a narrow one is converted through the C library's locale, and every
+    // fixture made (an import makes thousands) takes these thirty labels.
+    SetElementName(L"Fixture");
+    m_Generic.Init(this, _(L"Generic"));
     AddProperty(&m_Generic);
-    m_Id.Init(this, _("ID"), wxString(), kIdFlags, 1);
+    m_Id.Init(this, _(L"ID"), wxString(), kIdFlags, 1);
     m_Id.SetRange(1, 100000);
     AddProperty(&m_Id);
-    m_Name.Init(this, _("Name"), wxString(), 0x40, _("New Fixture"));
+    m_Name.Init(this, _(L"Name"), wxString(), 0x40, _(L"New Fixture"));
     AddProperty(&m_Name);
-    m_Location.Init(this, _("Location"), wxString(), 0x40, wxString());
+    m_Location.Init(this, _(L"Location"), wxString(), 0x40, wxString());
     AddProperty(&m_Location);
-    m_Note.Init(this, _("Note"), wxString(), 0x240, wxString());
+    m_Note.Init(this, _(L"Note"), wxString(), 0x240, wxString());
     AddProperty(&m_Note);
-    m_Info.Init(this, _("Info"), wxString(), 0x40, wxString());
+    m_Info.Init(this, _(L"Info"), wxString(), 0x40, wxString());
     AddProperty(&m_Info);
-    m_Description.Init(this, _("Description"), wxString(), 0x1, "Fixture");
+    m_Description.Init(this, _(L"Description"), wxString(), 0x1, L"Fixture");
     AddProperty(&m_Description);
-    m_Manufacturer.Init(this, _("Manufacturer"), wxString(), 0x41, "Manufacturer");
+    m_Manufacturer.Init(this, _(L"Manufacturer"), wxString(), 0x41, L"Manufacturer");
     AddProperty(&m_Manufacturer);
-    m_Type.Init(this, _("Type"), wxString(), 0x41, "Type");
+    m_Type.Init(this, _(L"Type"), wxString(), 0x41, L"Type");
     AddProperty(&m_Type);
-    m_Mode.Init(this, _("Mode"), wxString(), 0x41, wxString());
+    m_Mode.Init(this, _(L"Mode"), wxString(), 0x41, wxString());
     AddProperty(&m_Mode);
-    m_RdmUidText.Init(this, _("RDM UID"), wxString(), gSettings.SaveRDMMatch.Get() ? 0x43 : 0x53,
+    m_RdmUidText.Init(this, _(L"RDM UID"), wxString(), gSettings.SaveRDMMatch.Get() ? 0x43 : 0x53,
                       wxString());
     AddProperty(&m_RdmUidText);
-    m_PartnerText.Init(this, _("Partner"), wxString(), 0x3, wxString());
+    m_PartnerText.Init(this, _(L"Partner"), wxString(), 0x3, wxString());
     AddProperty(&m_PartnerText);
-    m_MvrUid.Init(this, _("MVR UID"), wxString(), 0x3, wxString());
+    m_MvrUid.Init(this, _(L"MVR UID"), wxString(), 0x3, wxString());
     AddProperty(&m_MvrUid);
-    m_Status.Init(this, _("Status"), wxString(), 0x51, StatusChoices(), 0);
+    m_Status.Init(this, _(L"Status"), wxString(), 0x51, StatusChoices(), 0);
     AddProperty(&m_Status);
-    m_PlanView.Init(this, _("Plan view"));
+    m_PlanView.Init(this, _(L"Plan view"));
     AddProperty(&m_PlanView);
-    m_Colour.Init(this, _("Color"), wxString(), 0, kTextColour);
+    m_Colour.Init(this, _(L"Color"), wxString(), 0, kTextColour);
     AddProperty(&m_Colour);
-    m_Position.Init(this, _("Position"), false, 0);
+    m_Position.Init(this, _(L"Position"), false, 0);
     AddProperty(&m_Position);
-    m_PatchInformation.Init(this, _("Patch Information"));
+    m_PatchInformation.Init(this, _(L"Patch Information"));
     AddProperty(&m_PatchInformation);
-    m_Patch.SetParts(this, wxArrayString(1, "All"), {1}, 0x240);
+    m_Patch.SetParts(this, wxArrayString(1, L"All"), {1}, 0x240);
     AddProperty(&m_Patch);
 }
 

@@ -71,13 +71,14 @@ void tsMultiPatchProperty::SetParts(kbObjectWithProperties* owner, const wxArray
 
 void tsMultiPatchProperty::UpdateSubNames()
 {
-    static const char* const kSubNames[] = {".Patch Mode", ".Universe", ".Node ID",
-                                            ".Port",       ".Address",  ".Universe Type"};
+    // Wide: a narrow suffix is converted through the locale at each join, for every fixture.
+    static const wchar_t* const kSubNames[] = {L".Patch Mode", L".Universe", L".Node ID",
+                                               L".Port",       L".Address",  L".Universe Type"};
     m_SubNames.clear();
     for (const wxString& name : m_PartNames)
     {
         m_SubNames.Add(name);
-        for (const char* sub : kSubNames)
+        for (const wchar_t* sub : kSubNames)
         {
             m_SubNames.Add(name + sub);
         }

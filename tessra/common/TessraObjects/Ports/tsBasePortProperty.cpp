@@ -773,39 +773,37 @@ void tsBasePortProperty::HandleRdmResponse(std::span<const std::uint8_t> reply)
     const auto message = reply.subspan(MessageOffset);
     const auto uid = message.subspan(8, 6);
     const int subDevice = ReadU16(message, 17);
-    tsRdmDevice* target = nullptr;
+    // Answers arrive on the user-interface thread, which alone changes the device list; the
+    // turn fields the take-over thread shares are atomic, so no lock is taken per answer.
+    // Whatever a turn does between these steps, the outcome is one that taking the lock
+    // first or last would give: a device that answered is found in the list either way.
+    m_SubDeviceRequestPending.store(false, std::memory_order_release);
+    const auto matches = [&](const tsRdmDevice* device)
     {
-        const std::lock_guard<std::timed_mutex> lock(m_RdmLock);
-        m_SubDeviceRequestPending = false;
-        const auto matches = [&](const tsRdmDevice* device)
+        return std::equal(uid.begin(), uid.end(), device->GetUid().begin()) &&
+               device->GetExpectedSubDevice() == subDevice;
+    };
+    tsRdmDevice* target = m_CurrentRdmDevice.load(std::memory_order_acquire);
+    if (target == nullptr || !matches(target))
+    {
+        // The parallel UID arrays: a port of many devices answers at every turn.
+        target = nullptr;
+        const std::uint32_t manufacturer = ReadU16(uid, 0);
+        const auto id = static_cast<std::uint32_t>(ReadS32(uid, 2));
+        for (std::size_t i = 0; i < m_RdmDevices.size() && target == nullptr; ++i)
         {
-            return std::equal(uid.begin(), uid.end(), device->GetUid().begin()) &&
-                   device->GetExpectedSubDevice() == subDevice;
-        };
-        if (m_CurrentRdmDevice != nullptr && matches(m_CurrentRdmDevice))
-        {
-            target = m_CurrentRdmDevice;
-        }
-        else
-        {
-            // The parallel UID arrays first: a port of many devices answers at every turn.
-            const std::uint32_t manufacturer = ReadU16(uid, 0);
-            const auto id = static_cast<std::uint32_t>(ReadS32(uid, 2));
-            for (std::size_t i = 0; i < m_RdmDevices.size() && target == nullptr; ++i)
+            if (m_RdmDeviceIds[i] == id && m_RdmManufacturerIds[i] == manufacturer &&
+                m_RdmDevices[i]->GetExpectedSubDevice() == subDevice)
             {
-                if (m_RdmDeviceIds[i] == id && m_RdmManufacturerIds[i] == manufacturer &&
-                    m_RdmDevices[i]->GetExpectedSubDevice() == subDevice)
-                {
-                    target = m_RdmDevices[i];
-                }
+                target = m_RdmDevices[i];
             }
         }
-        if (target == nullptr)
-        {
-            return;
-        }
-        m_RdmTurnState = RdmIdle;
     }
+    if (target == nullptr)
+    {
+        return;
+    }
+    m_RdmTurnState.store(RdmIdle, std::memory_order_release);
     target->HandleResponse(message);
 }
 
@@ -847,10 +845,11 @@ void tsBasePortProperty::RunRdmTurn()
         {
             return;
         }
-        if (m_RdmRetryCount < 2 && m_CurrentRdmDevice != nullptr)
+        tsRdmDevice* current = m_CurrentRdmDevice.load();
+        if (m_RdmRetryCount < 2 && current != nullptr)
         {
             ++m_RdmRetryCount;
-            SendRdmRequest(m_KeptRdmRequest, m_CurrentRdmDevice->GetPortNumber());
+            SendRdmRequest(m_KeptRdmRequest, current->GetPortNumber());
             return;
         }
         m_RdmQueue->StrikeDevice(m_CurrentRdmDevice);

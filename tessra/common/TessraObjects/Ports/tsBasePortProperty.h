@@ -387,12 +387,13 @@ private:
     std::vector<std::uint32_t> m_RdmDeviceIds;
     std::vector<tsRdmDevice*> m_RdmDevices;
     std::uint8_t m_RdmSequence = 0;
-    int m_RdmTurnState = RdmIdle;
+    // Atomic: the answer path reads and writes them without the lock (see HandleRdmResponse).
+    std::atomic<int> m_RdmTurnState{RdmIdle};
     int m_RdmRetryCount = 0;
-    tsRdmDevice* m_CurrentRdmDevice = nullptr;
+    std::atomic<tsRdmDevice*> m_CurrentRdmDevice{nullptr};
     std::array<std::uint8_t, 256> m_KeptRdmRequest{};
     std::unique_ptr<tsRdmPacketFiFo> m_RdmQueue;
-    bool m_SubDeviceRequestPending = false;
+    std::atomic<bool> m_SubDeviceRequestPending{false};
     RdmPacketSender m_RdmSender;
 
     /// A weak reference: the grid's window may destroy the editor with itself first.

@@ -687,6 +687,12 @@ void tsRdmDevice::OneSecondStep()
 
 void tsRdmDevice::OfferForTurn(long elapsedMs)
 {
+    // The count mirrors the queue at each change under the lock: an empty queue is seen
+    // without taking it, as most devices have nothing to ask at most answers and ticks.
+    if (m_QueuedCount.load(std::memory_order_acquire) == 0)
+    {
+        return;
+    }
     {
         const std::lock_guard<std::mutex> lock(m_Lock);
         if (m_Requests.empty() || m_RequestState != 0)

@@ -302,7 +302,8 @@ private:
     std::deque<Request> m_Requests;
     /// m_Requests' size, read without the lock on the tick's quick path.
     std::atomic<std::size_t> m_QueuedCount{0};
-    int m_RequestState = 0;
+    /// Atomic as well: an answer clears it without the lock.
+    std::atomic<int> m_RequestState{0};
     int m_AckTimeout = 5000;
     Request m_Request{};
     TestCounters m_Test;

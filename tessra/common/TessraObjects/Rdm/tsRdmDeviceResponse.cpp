@@ -156,11 +156,10 @@ void tsRdmDevice::HandleSetResponse(const tsRdmAnswer& answer)
 void tsRdmDevice::HandleGetResponse(const tsRdmAnswer& answer,
                                     std::span<const std::uint8_t> message)
 {
-    Request sent{};
+    // Any answer but an overflow just clears the state, which needs no lock.
+    if (answer.responseType != tsRdm::AckOverflow)
     {
-        const std::lock_guard<std::mutex> lock(m_Lock);
-        m_RequestState = 0;
-        sent = m_Request;
+        m_RequestState.store(0, std::memory_order_release);
     }
     switch (answer.responseType)
     {
@@ -172,6 +171,13 @@ void tsRdmDevice::HandleGetResponse(const tsRdmAnswer& answer,
         return;
     case tsRdm::AckOverflow:
     {
+        // The sent request is asked again: copied as the state is cleared, under the lock.
+        Request sent;
+        {
+            const std::lock_guard<std::mutex> lock(m_Lock);
+            m_RequestState = 0;
+            sent = m_Request;
+        }
         DebugPrint("Overflow\n");
         // E1.20: ask again for the next part; the last part comes as an ACK.
         if (m_OverflowParts != 0 && m_OverflowPid != answer.pid)
