@@ -217,6 +217,10 @@ bool ShowFirmwareCheckDialog(wxWindow* parent, const kbObjectWithPropertiesPool&
         DebugPrint(files.versions[i] + "\n");
     }
     const std::vector<tsVEKNode*> nodes = CollectUpdatableNodes(objects, files);
+    for (const tsVEKNode* node : nodes)
+    {
+        DebugPrint("Firmware check lists " + node->GetName() + "\n");
+    }
     if (!nodes.empty())
     {
         tsFirmwareCheckDialog dialog(parent, nodes);
