@@ -135,7 +135,7 @@ protected:
     T* Found(lab_station::StationLoop& station, const std::string& key, const char* className)
     {
         const std::string sim = testing_support::BinaryDir() + "/bin/tessra-nodesim";
-        m_Sim = m_Lab.Spawn(1, sim + " --model " + key + " --id 77 --name 'Lab " + key +
+        m_Sim = m_Lab.Spawn(1, "exec " + sim + " --model " + key + " --id 77 --name 'Lab " + key +
                                    "' --address " + Lab::AddressText(1) + " --state " +
                                    m_Dir.File(key + ".state") + " 2>>" + m_Dir.File("sim.log"));
         T* node = nullptr;
