@@ -428,6 +428,18 @@ void NodeSimDevice::SetPortType(int port, std::uint8_t type)
     }
 }
 
+void NodeSimDevice::SetPortOutput(int port, std::uint16_t universeCode)
+{
+    if (port >= 0 && static_cast<std::size_t>(port) < m_PortBlocks.size())
+    {
+        auto& block = m_PortBlocks[static_cast<std::size_t>(port)];
+        block[BlockAt] = 2;
+        block[BlockAt + 2] = 2; // Single
+        block[BlockAt + 3] = static_cast<std::uint8_t>(universeCode >> 8);
+        block[BlockAt + 4] = static_cast<std::uint8_t>(universeCode & 0xFF);
+    }
+}
+
 std::vector<NodeSimRdmResponder>& NodeSimDevice::RdmResponders(int port)
 {
     return m_Rdm.at(static_cast<std::size_t>(port));

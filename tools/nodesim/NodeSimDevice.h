@@ -84,6 +84,9 @@ public:
     int RdmMode(int port) const;
     /// The type byte of a port's block (0 disabled, 1 input, 2 output).
     void SetPortType(int port, std::uint8_t type);
+    /// Makes a port output one universe alone (mode Single), given by its two-byte code as
+    /// the port block carries it (0x02nn Art-Net, 0x03nn and up sACN).
+    void SetPortOutput(int port, std::uint16_t universeCode);
     /// Ports refuse RDM requests while true (the refused flag 0x4000).
     void SetRdmRefused(bool refused) { m_RdmRefused = refused; }
 

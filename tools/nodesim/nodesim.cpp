@@ -3,6 +3,7 @@
 //                  [--name TEXT] [--password TEXT] [--address A.B.C.D] [--state FILE]
 //                  [--version TEXT] [--control FILE] [--restore FILE]
 //                  [--rdm-ports LIST] [--rdm-responders N] [--input-ports LIST]
+//                  [--output-universes PORT:CODE,...]
 //   tessra-nodesim --model updater [--name TEXT] [--address A.B.C.D] [--state FILE]
 //                  [--image FILE] [--serial N] [--platform N] [--mac aa:bb:cc:dd:ee:ff]
 //                  [--firmware TEXT] [--updated-firmware TEXT] [--no-firmware 1]
@@ -25,6 +26,8 @@
 // --input-ports names ports that report themselves as inputs.
 // Output ports answer the port output request (0x80) with a ramp of values (NodeSimOutput);
 // the state file counts those requests.
+// --output-universes PORT:CODE,... makes ports output one universe each, by the code of the
+// port block (0x0301 is sACN universe 1).
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -447,6 +450,7 @@ int main(int argc, char** argv)
     std::string imagePath;
     std::string rdmPorts;
     std::string inputPorts;
+    std::string outputUniverses; // PORT:CODE,...
     int rdmResponders = 2;
     for (int i = 1; i + 1 < argc; i += 2)
     {
@@ -491,6 +495,10 @@ int main(int argc, char** argv)
         else if (option == "--input-ports")
         {
             inputPorts = value;
+        }
+        else if (option == "--output-universes")
+        {
+            outputUniverses = value;
         }
         else if (option == "--rdm-responders")
         {
@@ -566,6 +574,19 @@ int main(int argc, char** argv)
     };
     eachPort(rdmPorts, [&](int port) { device.AddRdmResponders(port, rdmResponders); });
     eachPort(inputPorts, [&](int port) { device.SetPortType(port, 1); });
+    for (std::size_t at = 0; at < outputUniverses.size();)
+    {
+        const std::size_t comma = std::min(outputUniverses.find(',', at), outputUniverses.size());
+        const std::string item = outputUniverses.substr(at, comma - at);
+        const std::size_t colon = item.find(':');
+        if (colon != std::string::npos)
+        {
+            device.SetPortOutput(std::atoi(item.substr(0, colon).c_str()),
+                                 static_cast<std::uint16_t>(
+                                     std::strtoul(item.substr(colon + 1).c_str(), nullptr, 0)));
+        }
+        at = comma + 1;
+    }
     const int maker = OpenUdp(6517);
     const int art = OpenUdp(6454);
     if (maker < 0 || art < 0)

@@ -171,7 +171,10 @@ std::vector<tsMenuDefinition> MakeMenus()
           Item(6024, "Open Web Remote", "Open a webpage to control Tessra remotely",
                &F::OnOpenWebRemote),
           Item(6025, "Open Web Tools", "Open a webpage to access all the tools",
-               &F::OnOpenWebTools)}});
+               &F::OnOpenWebTools),
+          // Last, so that the places of the entries above stay as they were.
+          Item(6019, "Check Firmware", "Check which nodes can be updated to the latest firmware",
+               &F::OnCheckFirmware)}});
     menus.push_back(
         {"&Window", {Item(wxID_ZOOM_FIT, "Zoom", "Zoom window to fit Screen", &F::OnZoom)}});
     menus.push_back({"&Help", {Item(wxID_ABOUT, "&About", "", &F::OnAbout)}});

@@ -194,6 +194,7 @@ public:
     /// Lists the patch's faults in a modal dialog, or says that the patch is fine.
     void OnCheckPatch(wxCommandEvent& event);
     void OnScanNetwork(wxCommandEvent& event);
+    void OnCheckFirmware(wxCommandEvent& event);
     /// The directed broadcast addresses of the accepted adapters, host order.
     std::vector<std::uint32_t> GetBroadcastAddressNumbers() const;
     tsUpdateSocket* GetUpdateSocket() const { return m_UpdateSocket.get(); }

@@ -1,6 +1,16 @@
 // The firmware update channel's place in the main window: Scan Network, the device menu's
-// Update Firmware and Set IP Address, and the broadcast addresses the channel sends to.
+// Update Firmware and Set IP Address, the broadcast addresses the channel sends to, and the
+// firmware check of the Utilities menu.
 #include "TessraMain/tsMainFrame.h"
+
+#include <atomic>
+#include <thread>
+
+#include <wx/config.h>
+#include <wx/progdlg.h>
+
+#include "Dialog/tsFirmwareCheckDialog.h"
+#include "TessraObjects/Base/tsSingleTypeList.h"
 
 #include "Settings/tsGlobals.h"
 #include "TessraMain/tsLog.h"
@@ -49,4 +59,45 @@ void tsMainFrame::OnScanNetwork(wxCommandEvent&)
     {
         m_UpdateSocket->StartOperation(10);
     }
+}
+
+void tsMainFrame::OnCheckFirmware(wxCommandEvent&)
+{
+    tsFirmwareCheckOptions options;
+    if (m_Config != nullptr)
+    {
+        // Empty by default: no address is set. The certificate file serves a private server.
+        options.archiveUrl = m_Config->Read("FirmwareArchiveUrl", wxString()).utf8_string();
+        options.caFile = m_Config->Read("FirmwareArchiveCaFile", wxString()).utf8_string();
+    }
+    options.runTransfer = [this](const auto& download) {
+        std::atomic<bool> cancel{false};
+        std::atomic<bool> finished{false};
+        kbDownloadResult result;
+        kbDownloadOptions transfer;
+        transfer.progress = [&cancel](std::uint64_t, std::uint64_t) { return !cancel.load(); };
+        std::thread worker([&] {
+            kbDownloadOptions o = transfer;
+            result = download(o);
+            finished = true;
+        });
+        {
+            wxProgressDialog progress(_("Check Firmware"), _("Downloading the latest firmware..."),
+                                      1000, this, wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE);
+            progress.SetName("firmwareprogress");
+            while (!finished.load())
+            {
+                if (!progress.Pulse())
+                {
+                    cancel = true;
+                }
+                wxMilliSleep(50);
+            }
+        }
+        worker.join();
+        return result;
+    };
+    const bool fetched = gNetworkItemList != nullptr &&
+                         ShowFirmwareCheckDialog(this, gNetworkItemList->GetObjects(), options);
+    DebugPrint(fetched ? "Firmware check: archive read\n" : "Firmware check: no archive\n");
 }

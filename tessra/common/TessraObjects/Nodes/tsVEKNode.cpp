@@ -559,6 +559,20 @@ wxString tsVEKNode::GetModelName() const
     return type.Mid(11).BeforeFirst(' ').Lower();
 }
 
+int tsVEKNode::IsInModelList(const wxArrayString& families, const wxArrayString&) const
+{
+    if (m_SoftwareVersion.GetValue() == "-")
+    {
+        return 1;
+    }
+    const wxString model = GetModelName();
+    if (model.empty())
+    {
+        return -1;
+    }
+    return families.Index(model, true) != wxNOT_FOUND ? 1 : -1;
+}
+
 void tsVEKNode::SetPortControlValue(int channel, int value, int portIndex)
 {
     if (tsBasePortProperty* port = GetPortProperty(portIndex))

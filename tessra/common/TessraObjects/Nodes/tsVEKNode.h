@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include <wx/arrstr.h>
+
 #include "Object/kbBoolProperty.h"
 #include "Object/kbCategoryProperty.h"
 #include "Object/kbEnumProperty.h"
@@ -333,6 +335,10 @@ public:
     virtual void GetSettingsSummary(wxArrayString& lines) const;
     /// The Item Type from its twelfth character to the first blank, in lower case.
     virtual wxString GetModelName() const;
+    /// 1 when the firmware check lists this device: its version was never read ("-") or its
+    /// model name is one of the families (whole and case-sensitive; an empty name matches
+    /// none); else -1. The versions are handed along but decide nothing.
+    int IsInModelList(const wxArrayString& families, const wxArrayString& versions = {}) const;
     void SetPortControlValue(int channel, int value, int portIndex);
     /// Hands one universe's channel overrides to every port's output preview; each port takes
     /// only the universes it outputs.

@@ -6,6 +6,7 @@
 
 #include "NodeEngineTestSupport.h"
 #include "Object/kbProperty.h"
+#include "Object/kbStringProperty.h"
 #include "TessraObjects/Nodes/tsNodePortShell.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
 #include "TessraObjects/Nodes/tsVEKNodeV1.h"
@@ -146,6 +147,25 @@ TEST_F(VEKNodeTest, ModelNamePortWalkAndSummary)
     ASSERT_EQ(3u, lines.size());
     EXPECT_EQ("Port 1 (Stage): Out 1 Art-Net", lines[0]);
     EXPECT_EQ("Port 2: -", lines[1]);
+}
+
+TEST_F(VEKNodeTest, ModelListMatchesTheWholeModelNameOrAnUnreadVersion)
+{
+    tsVEKNode node;
+    node.SetItemType("VEK Tessra nodepell");
+    wxArrayString families;
+    families.Add("nodepell.dfu");
+    families.Add("");
+    families.Add("NodePell");
+    families.Add("nodepel");
+    EXPECT_EQ(1, node.IsInModelList(families)) << "a version never read lists any model";
+    static_cast<kbStringProperty*>(node.FindPropertyByLabel("Software Version"))->SetValue("V2.1");
+    EXPECT_EQ(-1, node.IsInModelList(families)) << "names match whole and case-sensitively";
+    families.Add("nodepell");
+    EXPECT_EQ(1, node.IsInModelList(families));
+    // A model without a name matches nothing, not even an empty family.
+    node.SetItemType("VEK Tessra");
+    EXPECT_EQ(-1, node.IsInModelList(families));
 }
 
 TEST_F(VEKNodeTest, GenerationBasesFixTheirSettings)
