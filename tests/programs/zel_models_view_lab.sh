@@ -65,7 +65,8 @@ for y in range(y0, y1):
     lit.append(sum(1 for i in range(0, len(row), 3) if max(row[i:i + 3]) > 60) > 200)
 bands = sum(1 for i in range(1, len(lit)) if lit[i] and not lit[i - 1])
 print(f"item {sys.argv[2]}: picture bands in the device view: {bands}")
-sys.exit(0 if bands == 2 else 1)
+# Front and back pictures, one band each; the Wrenlet has a front picture only.
+sys.exit(0 if bands == (1 if sys.argv[2] == "3" else 2) else 1)
 PY
 done
 [ $fail -eq 0 ] || die "a device view drew no picture"
