@@ -80,6 +80,7 @@
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Nodes/tsVEKNodeDispatcher.h"
 #include "TessraObjects/Nodes/tsVEKNodeTakeOverList.h"
+#include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraMain/tsRequestUniverseEvent.h"
 #include "platform/Descriptors.h"
 #include "TessraMain/tsSettingsDialog.h"
@@ -189,6 +190,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
                            });
     CreatePanes();
     InstallCommandHooks();
+    InstallRdmHooks();
     InstallSceneAndToolHooks();
     InstallImportServices();
     // The plan and universe views must be known before the first tab panel asks for them.
@@ -282,6 +284,7 @@ tsMainFrame::~tsMainFrame()
     tsShowSections::Unjoin("CurrentLayout");
     ReleaseSettingsServices();
     ReleaseCommandHooks();
+    ReleaseRdmHooks();
     ReleaseSceneAndToolHooks();
     ReleaseImportServices();
     m_Timer.Stop();
@@ -1019,6 +1022,7 @@ void tsMainFrame::RunTick()
         }
         m_Network.Maker()->SendVlanList();
         m_Network.Maker()->SendUniverseList();
+        CheckFixtureRdmMatches();
         if (gNetworkItemList != nullptr)
         {
             std::vector<tsNetworkItem*> items;
@@ -1228,6 +1232,7 @@ void tsMainFrame::ClearShow()
         return;
     }
     gObjectPool->DeselectAll(true);
+    UnmatchAllRdmDevices();
     if (gUndoController != nullptr)
     {
         gUndoController->Clear();
@@ -1354,6 +1359,14 @@ void tsMainFrame::ProcessClosedDialog()
         answer = d->GetReturnCode();
     }
     dialog->Destroy();
+    if (id == RdmDeviceListOfferId)
+    {
+        if (answer == wxYES)
+        {
+            OpenRdmDeviceListPage();
+        }
+        return;
+    }
     if (id == HighlightWarningId)
     {
         if (answer == wxYES)
