@@ -1007,6 +1007,7 @@ void tsMainFrame::RunTick()
         {
             UpdateTitle();
             m_RdmStateShown = gRdmEnabled;
+            EnableRdmDiscoveryTools();
         }
         ProcessClosedDialog();
         static_cast<tsToolBar*>(m_ToolBar)->UpdateLayoutIfNeeded();

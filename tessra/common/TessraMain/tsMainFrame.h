@@ -194,6 +194,8 @@ public:
     void OpenRdmDeviceListPage();
     /// Every 5 s with SaveRDMMatch on: remembered matches link again to their devices.
     void CheckFixtureRdmMatches();
+    /// The discovery tools are enabled exactly while RDM is on.
+    void EnableRdmDiscoveryTools();
     void OnOpenQuillbook(wxCommandEvent& event);
     void OnOpenWebRemote(wxCommandEvent& event);
     void OnOpenWebTools(wxCommandEvent& event);

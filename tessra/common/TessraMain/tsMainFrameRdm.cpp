@@ -70,6 +70,7 @@ void tsMainFrame::ToggleRdm(bool offerAllowed)
     }
     UpdateTitle();
     m_RdmStateShown = gRdmEnabled;
+    EnableRdmDiscoveryTools();
     if (auto* panel = dynamic_cast<tsControlPanel*>(m_ControlPanel))
     {
         panel->UpdateForSelection();

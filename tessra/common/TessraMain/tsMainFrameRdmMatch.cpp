@@ -71,6 +71,16 @@ void tsMainFrame::ReleaseRdmHooks()
     tsRdmDevice::GetQrExportDialogs() = {};
 }
 
+void tsMainFrame::EnableRdmDiscoveryTools()
+{
+    if (auto* bar = static_cast<tsToolBar*>(m_ToolBar))
+    {
+        bar->EnableTool(6093, gRdmEnabled);
+        bar->EnableTool(6094, gRdmEnabled);
+        bar->RequestLayout();
+    }
+}
+
 void tsMainFrame::OnRdmDiscovery(wxCommandEvent&)
 {
     if (RdmAllowedByPreferences())

@@ -128,8 +128,8 @@ TEST_F(CompositionRoot, CommandsWithoutTheirCodeAreGreyedAndTheOthersAct)
     }
     tsToolBar* tools = ToolBar();
     ASSERT_NE(tools, nullptr);
-    const Case toolCases[] = {{6028, true},  {6020, true},  {6027, true},  {6093, true},
-                              {6094, true},  {6055, true},  {6053, true}};
+    const Case toolCases[] = {{6028, true},  {6020, true},  {6027, true},  {6093, false},
+                              {6094, false}, {6055, true},  {6053, true}};
     for (const Case& c : toolCases)
     {
         tsToolBarItem* item = tools->FindTool(c.id);
