@@ -413,6 +413,22 @@ void NodeSimDevice::SetPortType(int port, std::uint8_t type)
     }
 }
 
+void NodeSimDevice::SetOutputUniverse(int sacnUniverse)
+{
+    // The port block as the wire carries it: mode at 11, primary universe code at 12-13.
+    const int code = 768 + sacnUniverse;
+    for (auto& block : m_PortBlocks)
+    {
+        if (block[BlockAt] != 2)
+        {
+            continue;
+        }
+        block[11] = 2;
+        block[12] = static_cast<std::uint8_t>(code >> 8);
+        block[13] = static_cast<std::uint8_t>(code & 0xFF);
+    }
+}
+
 std::vector<NodeSimRdmResponder>& NodeSimDevice::RdmResponders(int port)
 {
     return m_Rdm.at(static_cast<std::size_t>(port));

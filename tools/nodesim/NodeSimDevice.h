@@ -84,6 +84,8 @@ public:
     int RdmMode(int port) const;
     /// The type byte of a port's block (0 disabled, 1 input, 2 output).
     void SetPortType(int port, std::uint8_t type);
+    /// Every output port sends, in single mode, to this sACN universe (1-63999).
+    void SetOutputUniverse(int sacnUniverse);
     /// Ports refuse RDM requests while true (the refused flag 0x4000).
     void SetRdmRefused(bool refused) { m_RdmRefused = refused; }
 

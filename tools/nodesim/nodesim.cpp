@@ -23,6 +23,7 @@
 // --rdm-ports names the output ports (from 0, comma-separated) that have N RDM responders
 // each behind them (--rdm-responders, 2 by default); the state file counts their requests.
 // --input-ports names ports that report themselves as inputs.
+// --port-universe N gives every output port sACN universe N in single mode.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -444,6 +445,7 @@ int main(int argc, char** argv)
     std::string imagePath;
     std::string rdmPorts;
     std::string inputPorts;
+    int portUniverse = 0;
     int rdmResponders = 2;
     for (int i = 1; i + 1 < argc; i += 2)
     {
@@ -488,6 +490,10 @@ int main(int argc, char** argv)
         else if (option == "--input-ports")
         {
             inputPorts = value;
+        }
+        else if (option == "--port-universe")
+        {
+            portUniverse = std::atoi(value.c_str());
         }
         else if (option == "--rdm-responders")
         {
@@ -558,6 +564,10 @@ int main(int argc, char** argv)
     };
     eachPort(rdmPorts, [&](int port) { device.AddRdmResponders(port, rdmResponders); });
     eachPort(inputPorts, [&](int port) { device.SetPortType(port, 1); });
+    if (portUniverse > 0)
+    {
+        device.SetOutputUniverse(portUniverse);
+    }
     const int maker = OpenUdp(6517);
     const int art = OpenUdp(6454);
     if (maker < 0 || art < 0)
