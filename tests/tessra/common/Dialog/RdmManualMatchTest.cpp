@@ -272,4 +272,28 @@ TEST_F(RdmManualMatch, DevicesThatLeaveTheShowLeaveTheDialog)
     m_Dialog.reset(); // closing touches no deleted device
 }
 
+TEST_F(RdmManualMatch, MatchWizardRemovesMatchesAndOffersTheManualMatchForTheRest)
+{
+    tsRdmDevice* matched = AddDevice(1, 1);
+    AddDevice(2, 17); // no fixture at 17
+    tsFixture* fixture = AddFixture(5);
+    fixture->GetPatch().SetPatchTexts("s1.1", nullptr);
+    fixture->UpdatePatch();
+    m_Universe.AddFixture(fixture, false);
+    matched->CheckFixtureMatch(fixture, false, false, false);
+
+    tsRDMMatchWizard wizard(m_Frame);
+    EXPECT_EQ(wizard.GetTitle(), "Match RDM Devices");
+    EXPECT_EQ(wizard.CreateWizardPage(6001, nullptr), nullptr) << "one page only";
+    wizard.m_Choices = tsRDMMatchWizard::RemoveAllMatches;
+    m_Sink.Answer(wxNO);
+    RdmMatchFixtures(wizard);
+    ASSERT_EQ(m_Sink.Shown().size(), 1u);
+    EXPECT_EQ(m_Sink.Shown()[0].text,
+              "Some devices could not be matched. Do you want to do a manual match?");
+    EXPECT_EQ(matched->GetMatchedFixture(), fixture) << "cleared, then matched again by address";
+    EXPECT_EQ(fixture->GetRdmUidText(), "1234-00000001");
+    m_Universe.RemoveFixture(fixture, false);
+}
+
 } // namespace dialog_rdm_manual_match_test
