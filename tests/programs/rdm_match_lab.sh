@@ -4,7 +4,8 @@
 # first port, DMX address 1). The user switches RDM on from the RDM menu: the program offers
 # an RDM device list once, Yes opens it, the title says " [RDM Enabled]" and the responders
 # are read. Auto Match Fixtures (its wizard finished as it stands) links each device to a
-# fixture at its address: the saved show carries their UIDs. Switching RDM off and on again
+# fixture at its address: the saved show carries their UIDs. Manual Match Fixtures opens its
+# dialog (a picture is kept) and closes with the close box. Switching RDM off and on again
 # offers nothing (the list is there). Then the program starts again with RDM disabled in the
 # preferences: RDM Discovery says "Whoops!" and the wire carries no discovery request.
 #   rdm_match_lab.sh BINDIR
@@ -82,6 +83,15 @@ if window "^Hmmm\\.\\.$" 3 >/dev/null; then
 fi
 window "\\[RDM Enabled\\]" 10 >/dev/null || die "RDM did not come back on"
 sleep 5
+
+# Manual Match Fixtures: the dialog with the unmatched devices and fixtures.
+rdm_menu 4
+manual=$(window "^Manual match discovered RDM Devices$" 10) || die "no manual match dialog"
+sleep 1
+picture "$manual" rdm-match-manual.png
+close_window "$manual"
+for _ in $(seq 1 50); do window "^Manual match discovered RDM Devices$" 1 >/dev/null || break; done
+window "^Manual match discovered RDM Devices$" 1 >/dev/null && die "the manual match dialog did not close"
 
 # Auto Match Fixtures: the wizard's only page, finished as it is.
 rdm_menu 3
