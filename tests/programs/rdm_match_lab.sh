@@ -5,7 +5,8 @@
 # an RDM device list once, Yes opens it, the title says " [RDM Enabled]" and the responders
 # are read. Auto Match Fixtures (its wizard finished as it stands) links each device to a
 # fixture at its address: the saved show carries their UIDs. Manual Match Fixtures opens its
-# dialog (a picture is kept) and closes with the close box. Switching RDM off and on again
+# dialog (a picture is kept) and closes with the close box. Export QR Code(s) on the selected
+# device writes its labels into the folder the user picks; the PNG scans to its UID. Switching RDM off and on again
 # offers nothing (the list is there). Then the program starts again with RDM disabled in the
 # preferences: RDM Discovery says "Whoops!" and the wire carries no discovery request.
 #   rdm_match_lab.sh BINDIR
@@ -69,20 +70,10 @@ for r in 0.1 0.2; do
     done
     case "$(state "rdm$r")" in 0,*|'') die "responder $r was never asked" ;; esac
 done
-sleep 3
+sleep 5 # the devices read their type
 picture "$main" rdm-match-list.png
 
 fail=0
-# Off and on again: the list is there, so nothing is offered.
-rdm_menu 0
-sleep 2
-rdm_menu 0
-sleep 2
-if window "^Hmmm\\.\\.$" 3 >/dev/null; then
-    echo "FAIL: the device list was offered although it is open"; fail=1
-fi
-window "\\[RDM Enabled\\]" 10 >/dev/null || die "RDM did not come back on"
-sleep 5
 
 # Manual Match Fixtures: the dialog with the unmatched devices and fixtures.
 rdm_menu 4
@@ -109,6 +100,48 @@ for uid in 7FF0-1F000001 7FF0-1F000002; do
         { echo "FAIL: no fixture was matched to $uid"; fail=1; }
 done
 echo "saved matches: $(grep -o 'RDM_UID="[^"]*"' "$home/stage.tsl" | tr '\n' ' ')"
+
+# Export QR Code(s) from the device list's context menu (its last entry), normal style, into
+# a folder picked in the folder dialog: an SVG and a PNG per selected device, the PNG scans.
+mkdir -p "$work/qr"
+xdo mousemove --window "$main" 300 150 click 1 sleep 0.5 click 3 sleep 1 key Up sleep 0.3 key Return
+style=$(window "^Export QR-Codes$" 10) || die "no QR style question"
+picture "$style" rdm-match-qr-style.png
+xdo windowfocus --sync "$style" sleep 0.3 key Return
+folder=$(window "^Select a folder for the QR-codes$" 10) || die "no folder dialog"
+# It opens on "Recent", where nothing can be chosen: Home first, then the typed path.
+xdo windowfocus --sync "$folder" sleep 0.5 mousemove --window "$folder" 57 59 click 1 sleep 1 \
+    key --clearmodifiers ctrl+l sleep 0.3 type --delay 10 "$work/qr"
+# The chooser completes a folder name with "/" (selected); without it Return picks the folder.
+xdo sleep 0.8 key Delete sleep 0.3 key Return
+sleep 1
+if window "^Select a folder for the QR-codes$" 1 >/dev/null; then
+    picture "$folder" rdm-match-qr-folder.png
+    xdo key Return
+fi
+for _ in $(seq 1 50); do ls "$work/qr/"*.png >/dev/null 2>&1 && break; sleep 0.2; done
+echo "QR files: $(ls "$work/qr" | tr '\n' '|')"
+pngs=$(ls "$work/qr/"*7FF0-1F00000*.png 2>/dev/null | wc -l)
+svgs=$(ls "$work/qr/"*7FF0-1F00000*.svg 2>/dev/null | wc -l)
+[ "$pngs" -eq 1 ] && [ "$svgs" -eq 1 ] || { echo "FAIL: not one SVG and one PNG of the device"; fail=1; }
+if command -v zbarimg >/dev/null; then
+    for f in "$work/qr/"*.png; do
+        [ -e "$f" ] || continue
+        decoded=$(zbarimg -q --raw "$f" 2>/dev/null)
+        case "$decoded" in "UID: 7FF0-1F00000"?) ;; *) echo "FAIL: $f decodes to '$decoded'"; fail=1 ;; esac
+        cp "$f" "$art/rdm-match-qr.png" 2>/dev/null
+    done
+fi
+
+# Off and on again: the list is there, so nothing is offered.
+rdm_menu 0
+sleep 2
+rdm_menu 0
+sleep 2
+if window "^Hmmm\\.\\.$" 3 >/dev/null; then
+    echo "FAIL: the device list was offered although it is open"; fail=1
+fi
+window "\\[RDM Enabled\\]" 10 >/dev/null || die "RDM did not come back on"
 stop "$work/tessra.pid" || exit 1
 
 # Again with RDM disabled in the preferences.

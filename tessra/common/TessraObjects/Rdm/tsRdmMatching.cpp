@@ -173,7 +173,8 @@ void tsRdmDevice::UnmatchFixture(bool clearStored)
 
 void tsRdmDevice::MatchFixtureById(unsigned fixtureId)
 {
-    UnmatchFixture(false);
+    // The old fixture forgets the device altogether: it is no longer this device's fixture.
+    UnmatchFixture(true);
     if (fixtureId == 0)
     {
         return;

@@ -324,7 +324,7 @@ TEST_F(RdmMatching, EitherSideGoingAwayLeavesNoDanglingPartner)
 
 TEST_F(RdmMatching, FixtureIdChangeLinksTheFirstFixtureAfterReleasingBothPartners)
 {
-    gSettings.SaveRDMMatch.Set(false);
+    gSettings.SaveRDMMatch.Set(true);
     tsRdmDevice* device = AddDevice(1, 1);
     tsRdmDevice* other = AddDevice(2, 5);
     tsFixture* old = AddFixture(3, 1);
@@ -338,6 +338,8 @@ TEST_F(RdmMatching, FixtureIdChangeLinksTheFirstFixtureAfterReleasingBothPartner
     EXPECT_EQ(device->GetMatchedFixture(), first);
     EXPECT_EQ(first->GetMatchedRdmDevice(), device);
     EXPECT_EQ(old->GetMatchedRdmDevice(), nullptr) << "the old fixture was released";
+    EXPECT_TRUE(old->GetRdmUidText().empty()) << "and keeps no UID, whatever SaveRDMMatch says";
+    EXPECT_FALSE(old->IsRdmUidShown());
     EXPECT_EQ(other->GetMatchedFixture(), nullptr) << "the fixture's old device was released";
     EXPECT_EQ(other->GetFixtureId(), 0u);
     EXPECT_EQ(twin->GetMatchedRdmDevice(), nullptr) << "one device, one fixture";
