@@ -81,6 +81,16 @@ bool tsRdmDevice::CheckFixtureMatch(tsFixture* fixture, bool notify, bool ask, b
     {
         return false;
     }
+    // One partner each: an earlier partner of either side is let go first, or it would keep
+    // pointing at an object that no longer points back (and may be deleted).
+    if (m_MatchedFixture != nullptr && m_MatchedFixture != fixture)
+    {
+        UnmatchFixture(false);
+    }
+    if (tsRdmDevice* previous = fixture->GetMatchedRdmDevice(); previous != nullptr && previous != this)
+    {
+        previous->UnmatchFixture(false);
+    }
     m_MatchedFixture = fixture;
     fixture->SetMatchedRdmDevice(this);
     fixture->SetRdmUidText(GetUidText(), true);

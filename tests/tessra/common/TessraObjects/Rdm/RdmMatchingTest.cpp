@@ -233,6 +233,7 @@ TEST_F(RdmMatching, AddressAndModeAreAskedSeparatelyAndSentBigEndian)
     EXPECT_TRUE(Sets(*device).empty());
     EXPECT_EQ(device->GetAddress(), 300u);
     EXPECT_EQ(other->GetMatchedRdmDevice(), device);
+    EXPECT_EQ(fixture->GetMatchedRdmDevice(), nullptr) << "the earlier fixture was let go";
 }
 
 TEST_F(RdmMatching, ModeFailsQuietlyWithoutItsChoicesOrAFit)
