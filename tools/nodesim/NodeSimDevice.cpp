@@ -440,6 +440,17 @@ void NodeSimDevice::SetPortOutput(int port, std::uint16_t universeCode)
     }
 }
 
+void NodeSimDevice::SetOutputUniverse(int sacnUniverse)
+{
+    for (std::size_t port = 0; port < m_PortBlocks.size(); ++port)
+    {
+        if (m_PortBlocks[port][BlockAt] == 2)
+        {
+            SetPortOutput(static_cast<int>(port), static_cast<std::uint16_t>(768 + sacnUniverse));
+        }
+    }
+}
+
 std::vector<NodeSimRdmResponder>& NodeSimDevice::RdmResponders(int port)
 {
     return m_Rdm.at(static_cast<std::size_t>(port));

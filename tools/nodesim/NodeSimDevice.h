@@ -87,6 +87,8 @@ public:
     /// Makes a port output one universe alone (mode Single), given by its two-byte code as
     /// the port block carries it (0x02nn Art-Net, 0x03nn and up sACN).
     void SetPortOutput(int port, std::uint16_t universeCode);
+    /// Every output port sends, in single mode, to this sACN universe (1-63999).
+    void SetOutputUniverse(int sacnUniverse);
     /// Ports refuse RDM requests while true (the refused flag 0x4000).
     void SetRdmRefused(bool refused) { m_RdmRefused = refused; }
 

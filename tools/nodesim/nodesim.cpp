@@ -28,6 +28,7 @@
 // the state file counts those requests.
 // --output-universes PORT:CODE,... makes ports output one universe each, by the code of the
 // port block (0x0301 is sACN universe 1).
+// --port-universe N gives every output port sACN universe N in single mode.
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -451,6 +452,7 @@ int main(int argc, char** argv)
     std::string rdmPorts;
     std::string inputPorts;
     std::string outputUniverses; // PORT:CODE,...
+    int portUniverse = 0;
     int rdmResponders = 2;
     for (int i = 1; i + 1 < argc; i += 2)
     {
@@ -499,6 +501,10 @@ int main(int argc, char** argv)
         else if (option == "--output-universes")
         {
             outputUniverses = value;
+        }
+        else if (option == "--port-universe")
+        {
+            portUniverse = std::atoi(value.c_str());
         }
         else if (option == "--rdm-responders")
         {
@@ -586,6 +592,10 @@ int main(int argc, char** argv)
                                      std::strtoul(item.substr(colon + 1).c_str(), nullptr, 0)));
         }
         at = comma + 1;
+    }
+    if (portUniverse > 0)
+    {
+        device.SetOutputUniverse(portUniverse);
     }
     const int maker = OpenUdp(6517);
     const int art = OpenUdp(6454);

@@ -82,11 +82,7 @@ std::vector<wxBitmapBundle> MakeRowImages(tsFilterList::RowImages kind)
         tsNetworkItem::FillStatusImageList(images);
         break;
     case tsFilterList::RowImages::RdmStatusDots:
-        // Grey, green, orange, red.
-        for (const unsigned index : {3u, 2u, 1u, 0u})
-        {
-            AddStatusDotIcon(GetStatusColour(index), images);
-        }
+        AddRdmStatusIcons(images);
         break;
     case tsFilterList::RowImages::TrackerStatus:
         tsPSNTracker::AddStatusImages(images);

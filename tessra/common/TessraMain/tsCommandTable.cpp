@@ -146,12 +146,15 @@ std::vector<tsMenuDefinition> MakeMenus()
           // port, discovery) and, for the matching, the RDM match wizard and dialog.
           Item(6092, "Enable/Disable RDM", "Global Enable/Disable RDM Communication",
                &F::OnToggleRdm),
-          Item(6093, "RDM Discovery", "Do a RDM Discovery routine"),
-          Item(6094, "RDM Additional Discovery", "Do a RDM Additional Discovery routine"),
+          Item(6093, "RDM Discovery", "Do a RDM Discovery routine", &F::OnRdmDiscovery),
+          Item(6094, "RDM Additional Discovery", "Do a RDM Additional Discovery routine",
+               &F::OnRdmAdditionalDiscovery),
           Item(6095, "Auto Match Fixtures",
-               "Automatic match discovered RDM fixtures with the Fixture list"),
+               "Automatic match discovered RDM fixtures with the Fixture list",
+               &F::OnAutoMatchFixtures),
           Item(6096, "Manual Match Fixtures",
-               "Manual match discovered RDM fixtures with the Fixture list")}});
+               "Manual match discovered RDM fixtures with the Fixture list",
+               &F::OnManualMatchFixtures)}});
     menus.push_back(
         {"&Utilities",
          {Item(6016, "Open Quillbook", "Opens the quillbook", &F::OnOpenQuillbook),

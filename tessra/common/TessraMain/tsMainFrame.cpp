@@ -80,6 +80,7 @@
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Nodes/tsVEKNodeDispatcher.h"
 #include "TessraObjects/Nodes/tsVEKNodeTakeOverList.h"
+#include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraMain/tsRequestUniverseEvent.h"
 #include "platform/Descriptors.h"
 #include "TessraMain/tsSettingsDialog.h"
@@ -190,6 +191,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
                            });
     CreatePanes();
     InstallCommandHooks();
+    InstallRdmHooks();
     InstallSceneAndToolHooks();
     InstallControlPanelHooks();
     InstallImportServices();
@@ -285,6 +287,7 @@ tsMainFrame::~tsMainFrame()
     tsShowSections::Unjoin("CurrentLayout");
     ReleaseSettingsServices();
     ReleaseCommandHooks();
+    ReleaseRdmHooks();
     ReleaseSceneAndToolHooks();
     ReleaseControlPanelHooks();
     ReleaseImportServices();
@@ -1012,6 +1015,7 @@ void tsMainFrame::RunTick()
         {
             UpdateTitle();
             m_RdmStateShown = gRdmEnabled;
+            EnableRdmDiscoveryTools();
         }
         ProcessClosedDialog();
         static_cast<tsToolBar*>(m_ToolBar)->UpdateLayoutIfNeeded();
@@ -1027,6 +1031,7 @@ void tsMainFrame::RunTick()
         }
         m_Network.Maker()->SendVlanList();
         m_Network.Maker()->SendUniverseList();
+        CheckFixtureRdmMatches();
         if (gNetworkItemList != nullptr)
         {
             std::vector<tsNetworkItem*> items;
@@ -1244,6 +1249,7 @@ void tsMainFrame::ClearShow()
         return;
     }
     gObjectPool->DeselectAll(true);
+    UnmatchAllRdmDevices();
     if (gUndoController != nullptr)
     {
         gUndoController->Clear();
@@ -1370,6 +1376,14 @@ void tsMainFrame::ProcessClosedDialog()
         answer = d->GetReturnCode();
     }
     dialog->Destroy();
+    if (id == RdmDeviceListOfferId)
+    {
+        if (answer == wxYES)
+        {
+            OpenRdmDeviceListPage();
+        }
+        return;
+    }
     if (id == HighlightWarningId)
     {
         if (answer == wxYES)

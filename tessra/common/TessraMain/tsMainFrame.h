@@ -64,6 +64,7 @@ public:
     static constexpr int CaptureSceneId = 6055;
     static constexpr int AddToolId = 6053;
     static constexpr int RdmEnableToolId = 6027;
+    static constexpr int RdmDeviceListOfferId = 6104;
 
     /// The program's start: builds the main window with everything it installs and shows it
     /// as it starts. The application and the wiring test both start through here.
@@ -182,6 +183,19 @@ public:
     /// Enable/Disable RDM: flips the global RDM switch; switching on asks every other maker's
     /// Art-Net device for its table of RDM devices.
     void OnToggleRdm(wxCommandEvent& event);
+    /// Switches RDM over; switching on offers the device list page when none is open and
+    /// offerAllowed is set.
+    void ToggleRdm(bool offerAllowed);
+    void OnRdmDiscovery(wxCommandEvent& event);
+    void OnRdmAdditionalDiscovery(wxCommandEvent& event);
+    void OnAutoMatchFixtures(wxCommandEvent& event);
+    void OnManualMatchFixtures(wxCommandEvent& event);
+    /// The Yes to the device list offer: a page listing the RDM devices.
+    void OpenRdmDeviceListPage();
+    /// Every 5 s with SaveRDMMatch on: remembered matches link again to their devices.
+    void CheckFixtureRdmMatches();
+    /// The discovery tools are enabled exactly while RDM is on.
+    void EnableRdmDiscoveryTools();
     void OnOpenQuillbook(wxCommandEvent& event);
     void OnOpenWebRemote(wxCommandEvent& event);
     void OnOpenWebTools(wxCommandEvent& event);
@@ -277,6 +291,9 @@ private:
     /// The tool bar's buttons, its tool-object hooks and the resource tree's add commands.
     void InstallCommandHooks();
     void ReleaseCommandHooks();
+    /// The RDM commands' tool buttons and the QR-code export's questions.
+    void InstallRdmHooks();
+    void ReleaseRdmHooks();
     void InstallSceneAndToolHooks();
     void ReleaseSceneAndToolHooks();
     /// The hidden keypad of universe tools and the node panel's RDM switch-on.

@@ -93,17 +93,7 @@ void tsMainFrame::InstallCommandHooks()
     Bind(wxEVT_BUTTON, &tsMainFrame::OnCaptureScene, this, CaptureSceneId);
     Bind(wxEVT_BUTTON, &tsMainFrame::OnAddTool, this, AddToolId);
     Bind(wxEVT_BUTTON, &tsMainFrame::OnToggleRdm, this, RdmEnableToolId);
-    auto* bar = static_cast<tsToolBar*>(m_ToolBar);
-    // Greyed from the start (the bar makes its buttons from this at its first layout):
-    // 6093 and 6094 wait for the RDM engine of the nodes' ports (discovery).
-    for (const int id : {6093, 6094})
-    {
-        if (tsToolBarItem* tool = bar->FindTool(id))
-        {
-            tool->enabled = false;
-        }
-    }
-    bar->RequestLayout();
+    static_cast<tsToolBar*>(m_ToolBar)->RequestLayout();
 }
 
 void tsMainFrame::RunTreeCommand(int command)

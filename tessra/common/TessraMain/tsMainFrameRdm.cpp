@@ -1,7 +1,10 @@
 // The global RDM switch of the main window.
 #include <wx/intl.h>
 
+#include "Dialog/kbMessageDialog.h"
 #include "Object/kbPool.h"
+#include "Panes/tsControlPanel.h"
+#include "TabPanel/tsTabPanel.h"
 #include "Settings/tsGlobals.h"
 #include "TessraMain/tsMainFrame.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
@@ -11,7 +14,21 @@
 
 void tsMainFrame::OnToggleRdm(wxCommandEvent&)
 {
+    ToggleRdm(true);
+}
+
+void tsMainFrame::ToggleRdm(bool offerAllowed)
+{
     const bool switchingOn = !gRdmEnabled;
+    if (switchingOn && offerAllowed && !HasRdmDeviceListPage(m_Aui))
+    {
+        auto* offer = new kbMessageDialog(
+            this, RdmDeviceListOfferId, "Hmmm..",
+            _("To see the discovered RDM Devices you need to have a RDM Device List. Should I "
+              "create this list?"),
+            wxYES | wxNO);
+        m_Dialogs.AddDialog(offer, true);
+    }
     if (gObjectPool != nullptr)
     {
         // The maker's nodes switch their ports' RDM one port after the other; other makers'
@@ -58,4 +75,9 @@ void tsMainFrame::ShowRdmToolState()
     }
     UpdateTitle();
     m_RdmStateShown = gRdmEnabled;
+    EnableRdmDiscoveryTools();
+    if (auto* panel = dynamic_cast<tsControlPanel*>(m_ControlPanel))
+    {
+        panel->UpdateForSelection();
+    }
 }

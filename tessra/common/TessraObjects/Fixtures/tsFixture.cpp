@@ -18,6 +18,7 @@
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Fixtures/tsParameterLayer.h"
+#include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "platform/HookSlot.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsFixture, tsCanvasObjectClassBase);
@@ -136,6 +137,10 @@ tsFixture::tsFixture()
 
 tsFixture::~tsFixture()
 {
+    if (m_MatchedRdmDevice != nullptr)
+    {
+        m_MatchedRdmDevice->UnmatchFixture(false);
+    }
     const std::vector<tsDmxOverrideTarget*> universes = m_Universes;
     for (tsDmxOverrideTarget* universe : universes)
     {
@@ -401,7 +406,7 @@ void tsFixture::LoadFixtureFromXml(tsFixture* fixture, wxXmlNode* element)
         unsigned long long value = 0;
         if (uid.ToULongLong(&value, 16))
         {
-            fixture->m_RdmUid = value;
+            fixture->m_RdmUidValue = value;
         }
     }
     if (kbPool* pool = tsFixtureContext::Get().GetPool())

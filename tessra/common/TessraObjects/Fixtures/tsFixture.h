@@ -11,6 +11,7 @@
 #include <wx/arrstr.h>
 
 #include "TessraObjects/Patch/tsMultiPatchProperty.h"
+#include "Object/kbObjectWithPropertiesPool.h"
 #include "Object/kbCategoryProperty.h"
 #include "Object/kbColorProperty.h"
 #include "Object/kbEnumProperty.h"
@@ -27,6 +28,7 @@ class wxWindow;
 class kbLibParameter;
 class tsDmxOverrideTarget;
 class tsNetworkItem;
+class tsRdmDevice;
 class wxXmlNode;
 
 using tsFixtureParameterList = std::vector<std::unique_ptr<tsFixtureParameter>>;
@@ -53,6 +55,8 @@ public:
     static constexpr int IdReplace = 6102;
     static constexpr int IdUseLocalLibrary = 6103;
     static constexpr int IdCreateScene = 6106;
+    static constexpr int IdSelectRdmDevice = 6104;
+    static constexpr int IdRemoveRdmDevice = 6105;
 
     /// What the fixture's menu and view need of the windows above the model: installed by the
     /// main window, empty in tests that do not script them (the step is then skipped).
@@ -178,8 +182,23 @@ public:
     wxString GetMode() const { return m_Mode.GetValue(); }
     /// Sets the names the show stores to bind the fixture again; the binding is not changed.
     void SetTypeNames(const wxString& manufacturer, const wxString& type, const wxString& mode);
-    std::uint64_t GetRdmUid() const { return m_RdmUid; }
+    std::uint64_t GetRdmUid() const { return m_RdmUidValue; }
     wxString GetRdmUidText() const { return m_RdmUidText.GetValue(); }
+
+    // The RDM match link; the device keeps the other side (tsRdmDevice::CheckFixtureMatch).
+    tsRdmDevice* GetMatchedRdmDevice() const { return m_MatchedRdmDevice; }
+    void SetMatchedRdmDevice(tsRdmDevice* device) { m_MatchedRdmDevice = device; }
+    void SetRdmUid(std::uint64_t value) { m_RdmUidValue = value; }
+    /// The "RDM UID" text; shown or hidden (an empty text is always hidden).
+    void SetRdmUidText(const wxString& text, bool shown);
+    bool IsRdmUidShown() const;
+    /// The 5 s match check: a remembered or lost match waits with a trailing "*" until a
+    /// device of that UID is Online and free again, then links through its match check.
+    void UpdateRdmMatchState(const kbObjectWithPropertiesPool& devices);
+    /// Menu 6104: this fixture deselected, its matched device selected.
+    void SelectMatchedRdmDevice();
+    /// Menu 6105: every selected fixture loses its match and its stored UID.
+    static void RemoveSelectedRdmMatches();
 
     // Presentation: menu, report, plan view and the fixture view's cells.
     void AddMenuItems(wxMenu* menu) override;
@@ -274,7 +293,8 @@ private:
     int m_DelayedMacroLayer = 0;
     int m_FadeTimeMs = 0;
 
-    std::uint64_t m_RdmUid = 0;
+    std::uint64_t m_RdmUidValue = 0;
+    tsRdmDevice* m_MatchedRdmDevice = nullptr;
     tsNetworkItem* m_Partner = nullptr;
     std::vector<tsDmxOverrideTarget*> m_Universes;
 

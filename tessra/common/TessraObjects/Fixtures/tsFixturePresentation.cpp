@@ -18,6 +18,7 @@
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
 #include "PropertyGridBaseClasses/kbPrintPoolTable.h"
+#include "Settings/tsSettings.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsFixtureContext.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
@@ -118,6 +119,16 @@ void tsFixture::AddMenuItems(wxMenu* menu)
     menu->Append(IdUseLocalLibrary, _("Use Fixture(s) from local Fixture Library"),
                  _("Replace fixture(s) included in the .tsl file with the fixture from the local "
                    "Fixture Library"));
+    if (m_MatchedRdmDevice != nullptr)
+    {
+        menu->Append(IdSelectRdmDevice, _("Select matched RDM Device"),
+                     _("Select the RDM device matched to this fixture"));
+    }
+    if (gSettings.SaveRDMMatch.Get() && !m_RdmUidText.GetValue().empty())
+    {
+        menu->Append(IdRemoveRdmDevice, _("Remove matched RDM Device"),
+                     _("Remove the RDM device matched to this fixture"));
+    }
 }
 
 void tsFixture::OnMenuCommand(wxCommandEvent& event, void* arg)
@@ -149,6 +160,12 @@ void tsFixture::OnMenuCommand(wxCommandEvent& event, void* arg)
     }
     case IdUseLocalLibrary:
         UseLocalLibraryForSelected();
+        break;
+    case IdSelectRdmDevice:
+        SelectMatchedRdmDevice();
+        break;
+    case IdRemoveRdmDevice:
+        RemoveSelectedRdmMatches();
         break;
     case IdCreateScene:
     {

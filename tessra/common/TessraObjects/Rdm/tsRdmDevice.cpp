@@ -214,6 +214,7 @@ tsRdmDevice::tsRdmDevice()
 tsRdmDevice::~tsRdmDevice()
 {
     tsRdmDeviceHooks::Get().Unmatch(*this);
+    UnmatchFixture(false);
     // The port's turn must no longer reach this device: it leaves the port under its lock.
     if (m_Port != nullptr)
     {
@@ -440,6 +441,13 @@ void tsRdmDevice::SendSetCommand(std::uint16_t pid, const std::uint8_t* data, st
 {
     DebugPrint("tsRdmDevice::SendSetCommand\n");
     QueueCommand(tsRdm::SetCommand, pid, data, length);
+}
+
+void tsRdmDevice::ClearRequests()
+{
+    std::lock_guard lock(m_Lock);
+    m_Requests.clear();
+    m_QueuedCount = 0;
 }
 
 void tsRdmDevice::QueueDelay(int milliseconds)
@@ -992,6 +1000,7 @@ void tsRdmDevice::OnPropertyChanged(const wxString& name)
     }
     else if (name == "InfoFixture ID")
     {
+        MatchFixtureById(m_FixtureId.GetValue());
         tsRdmDeviceHooks::Get().FixtureIdChanged(*this, m_FixtureId.GetValue());
     }
     else if (name == "ConfigurationPan Invert")

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <span>
@@ -30,6 +31,8 @@
 #include "TessraObjects/Rdm/tsSensorProperty.h"
 
 class tsBasePortProperty;
+class tsFixture;
+class wxBitmapBundle;
 class tsRdmLibDevice;
 struct tsRdmSensor;
 struct tsRdmAnswer;
@@ -181,6 +184,8 @@ public:
     void SendSetCommand(std::uint16_t pid, const std::uint8_t* data = nullptr,
                         std::size_t length = 0);
     void QueueDelay(int milliseconds);
+    /// Drops every queued request (the device is about to go).
+    void ClearRequests();
     void RequestRefresh() { m_RefreshStage = 1; }
     void SetIdentify(std::uint8_t on, int durationMs);
     void SendReset(std::uint8_t resetType);
@@ -272,6 +277,75 @@ public:
     };
     TestCounters GetTestCounters() const;
 
+    // Matching with a patched fixture (both sides link; neither owns the other).
+    /// Links the device and the fixture, then brings address and mode in line with the
+    /// fixture's patch (asking first when told to); false only when no personality fits.
+    bool CheckFixtureMatch(tsFixture* fixture, bool notify, bool ask, bool force);
+    /// Selects the first personality whose footprint is the fixture's channel count.
+    bool SetModeFromFixture(tsFixture* fixture);
+    /// Dissolves the link; the fixture keeps its UID when SaveRDMMatch is on and clearStored
+    /// is not set.
+    void UnmatchFixture(bool clearStored);
+    tsFixture* GetMatchedFixture() const { return m_MatchedFixture; }
+    void SetMatchedFixture(tsFixture* fixture) { m_MatchedFixture = fixture; }
+    unsigned GetFixtureId() const { return m_FixtureId.GetValue(); }
+    void SetFixtureId(unsigned id) { m_FixtureId.SetValue(id); }
+    unsigned GetAddress() const { return m_Address.GetValue(); }
+    void SetAddress(unsigned address) { m_Address.SetValue(address); }
+    /// Matching and the manual dialog take only devices with a type record of a category
+    /// below power (0x0600).
+    bool IsMatchEligible() const;
+    /// The mode choices' labels, in device order (read by matching and tests).
+    const kbEnumProperty& GetModeProperty() const { return m_Mode; }
+    kbEnumProperty& GetModeProperty() { return m_Mode; }
+    /// The Fixture ID was edited: link the first fixture of that ID after releasing both
+    /// sides' partners; 0 only releases.
+    void MatchFixtureById(unsigned fixtureId);
+
+    // Views.
+    void FillListItem(const wxString& columnName, wxListItem& item) override;
+    void SetSelected(bool select, bool notify = true, bool third = false) override;
+    void AddMenuItems(wxMenu* menu) override;
+    void OnMenuCommand(wxCommandEvent& event, void* arg) override;
+    int GetTreeImage(int flag) override;
+    wxTreeItemId AddTreeItem(wxTreeCtrl* tree, const wxTreeItemId& parent,
+                             const wxTreeItemId& existing) override;
+    wxArrayString GetColumnNames() override;
+    wxString GetHtmlHeader() override;
+    wxString GetHtmlRow() override;
+    wxString GetHtmlFooter() override;
+    static void RefreshDevices();
+    /// Exports the selected devices' QR codes after asking for the style and the folder.
+    static void ExportQrCodes();
+    struct QrExportStyle
+    {
+        bool inverted = false;
+        bool caption = false;
+    };
+    /// The export's two questions, installed by the program: the style (none: cancelled) and
+    /// the folder (empty: cancelled).
+    struct QrExportDialogs
+    {
+        std::function<std::optional<QrExportStyle>()> askStyle;
+        std::function<wxString()> askFolder;
+    };
+    static QrExportDialogs& GetQrExportDialogs();
+    /// Writes "<file name>.svg" and ".png" per device into the folder; answers the count
+    /// written and lists the paths that could not be written.
+    static int WriteQrCodes(const std::vector<tsRdmDevice*>& devices, const wxString& folder,
+                            bool inverted, bool withCaption, wxArrayString* failed);
+    wxString GetQrText() const;
+    /// The port's universe short text, "@" and the address.
+    wxString GetQrLocationText() const;
+    /// "#<fixture ID> " when matched to a fixture, else empty.
+    wxString GetQrFixturePrefix() const;
+    wxString GetQrFileName() const;
+    wxString GetUsageText() const;
+    wxString GetLampText() const;
+    wxString GetSensorText() const;
+    wxString GetSlotText() const;
+    wxString GetStatusMessageText() const;
+
 private:
     // What every tick reads, kept together and ahead of the properties: a rig of thousands
     // of devices ticks through them twenty times a second.
@@ -340,6 +414,7 @@ public:
     std::int32_t m_ClockSecond = -1;
     std::array<std::uint8_t, 33> m_StatusDescription{};
     bool m_MatchChecked = false;
+    tsFixture* m_MatchedFixture = nullptr;
 
 private:
     void QueueCommand(std::uint8_t commandClass, std::uint16_t pid, const std::uint8_t* data,
@@ -451,3 +526,22 @@ private:
     wxDECLARE_ABSTRACT_CLASS(tsRdmDevice);
     wxDECLARE_NO_COPY_CLASS(tsRdmDevice);
 };
+
+/// Discovery on the maker's nodes: full or additional; clear first removes every device and
+/// type record; onlyRdmPorts asks only ports that have RDM switched on.
+void StartRdmDiscovery(bool full, bool clear, bool onlyRdmPorts);
+void RemoveAllLostRdmDevices();
+void RequestAllStatusMessages();
+/// Appends the four status dots: grey, green, orange, red.
+void AddRdmStatusIcons(std::vector<wxBitmapBundle>& icons);
+void UnmatchAllRdmDevices();
+/// Pairs every eligible device with the first free fixture of its port's universe patched at
+/// its address; removeAll first clears every match. False when some device found none.
+bool RdmMatchFixtures(bool removeAll);
+/// The label picture of a QR text: the code, the banner and, with the caption, its line.
+wxString BuildQrSvg(const wxString& qrText, bool inverted, const wxString& caption,
+                    bool withCaption);
+/// A rect element with "x", "y", "width", "height" written "%.2f" (and "fill" "none").
+wxString AddSvgRect(double x, double y, double width, double height, bool noFill);
+/// The PNG beside a saved SVG file, with the caption drawn on; false when nothing was written.
+bool SaveSvgAsPng(const wxString& svgPath, bool inverted, const wxString& caption);
