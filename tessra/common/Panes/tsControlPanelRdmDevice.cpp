@@ -521,6 +521,15 @@ void tsControlPanelRdmDevice::OnLoadProfile(wxCommandEvent&)
     {
         return;
     }
+    std::optional<std::vector<tsRdmDevice*>> taken = ChooseProfileTargets();
+    if (taken)
+    {
+        m_ProfileHandler->ApplyToDevices(*taken);
+    }
+}
+
+std::optional<std::vector<tsRdmDevice*>> tsControlPanelRdmDevice::ChooseProfileTargets()
+{
     const std::vector<tsRdmDevice*> targets = CollectTargets();
     // The first target whose type is known is the reference; without one nothing is loaded.
     const tsRdmLibDevice* reference = nullptr;
@@ -534,7 +543,7 @@ void tsControlPanelRdmDevice::OnLoadProfile(wxCommandEvent&)
     }
     if (reference == nullptr)
     {
-        return;
+        return std::nullopt;
     }
     bool asked = false;
     bool all = false;
@@ -574,7 +583,7 @@ void tsControlPanelRdmDevice::OnLoadProfile(wxCommandEvent&)
             }
         }
     }
-    m_ProfileHandler->ApplyToDevices(taken);
+    return taken;
 }
 
 void tsControlPanelRdmDevice::OnTestButton(wxCommandEvent&)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <wx/panel.h>
@@ -69,6 +70,9 @@ public:
     void BuildControls();
 
     std::vector<tsRdmDevice*> CollectTargets() const;
+    /// The ready targets whose profiles Load applies, asking once when their types differ;
+    /// none when no target knows its type.
+    std::optional<std::vector<tsRdmDevice*>> ChooseProfileTargets();
     bool IsFixtureMode() const { return m_FixtureMode; }
     const wxString& GetTitle() const { return m_Title; }
     wxStaticText* GetLampText() const { return m_LampText; }

@@ -490,3 +490,57 @@ TEST_F(ControlPanelRdmDeviceTest, ContainerDropsTheDeviceWhenItLeavesThePool)
     container->DetachPool();
 }
 } // namespace panes_control_panel_rdm_device_test
+
+namespace panes_control_panel_rdm_device_test
+{
+TEST_F(ControlPanelRdmDeviceTest, LoadAsksOnceForMixedTypesAndTakesReadyTargets)
+{
+    tsRdmDevice& first = AddDevice(1, {}, 0, 0x0301);
+    tsRdmDevice& other = AddDevice(2, {}, 0, 0x0302);
+    tsRdmDevice& busy = AddDevice(3, {}, 0, 0x0301);
+    tsRdmDevice& third = AddDevice(4, {}, 0, 0x0303);
+    tsRdmDevice& same = AddDevice(5, {}, 0, 0x0301);
+    busy.RequestRefresh();
+    auto ready = [](tsRdmDevice* d) { return d->GetRefreshStage() == 0 || d->GetRefreshStage() > 2; };
+    m_Panel->SetRdmDevice(&first);
+    std::vector<tsRdmDevice*> readyOfFirstType;
+    std::vector<tsRdmDevice*> readyOfAll;
+    for (tsRdmDevice* d : {&first, &other, &busy, &third, &same})
+    {
+        if (ready(d))
+        {
+            readyOfAll.push_back(d);
+            if (d->GetTypeRecord() == first.GetTypeRecord())
+            {
+                readyOfFirstType.push_back(d);
+            }
+        }
+    }
+    ASSERT_FALSE(ready(&busy)) << "a target still reading its type is never taken";
+    ASSERT_EQ(readyOfFirstType, (std::vector<tsRdmDevice*>{&first, &same}));
+    ASSERT_EQ(readyOfAll, (std::vector<tsRdmDevice*>{&first, &other, &third, &same}));
+
+    testing_support::ScriptedMessageSink sink;
+    sink.Answer(wxNO);
+    EXPECT_EQ(m_Panel->ChooseProfileTargets(), readyOfFirstType);
+    ASSERT_EQ(sink.Shown().size(), 1u) << "asked once";
+    EXPECT_EQ(sink.Shown()[0].caption, "Warning");
+    EXPECT_EQ(sink.Shown()[0].text, "Various Fixture Types / Software versions are selected.\n"
+                                    "Do you want to load the fixture profiles for all fixtures");
+    sink.Answer(wxYES);
+    EXPECT_EQ(m_Panel->ChooseProfileTargets(), readyOfAll);
+    EXPECT_EQ(sink.Shown().size(), 2u);
+
+    // Without a typed target there is no reference and nothing to load.
+    for (tsRdmDevice* d : {&first, &other, &busy, &third, &same})
+    {
+        d->SetSelected(false, false);
+    }
+    auto* untyped = new tsRdmDevice();
+    untyped->SetUid(tsRdmUid{0x00, 0x70, 0, 0, 0, 9});
+    untyped->SetSelected(true, false);
+    m_Pool.Add(untyped, false);
+    EXPECT_EQ(m_Panel->ChooseProfileTargets(), std::nullopt);
+    EXPECT_EQ(sink.Shown().size(), 2u);
+}
+} // namespace panes_control_panel_rdm_device_test
