@@ -188,6 +188,12 @@ TEST_F(ControlPanelRdmDeviceTest, SectionsFollowTheParametersTheTypeOffers)
         EXPECT_EQ(m_Panel->GetStatusText() != nullptr,
                   std::find(c.pids.begin(), c.pids.end(), 0x0030) != c.pids.end());
     }
+    // The last device shows every section.
+    m_Frame->Layout();
+    m_Frame->Refresh();
+    m_Frame->Update();
+    testing_support::PumpEvents(300);
+    testing_support::SaveScreenshot("rdm_device_panel", m_Frame);
 }
 
 TEST_F(ControlPanelRdmDeviceTest, IdentifyReachesEveryTargetAndRepeatOnlyTheShownDevice)
@@ -455,7 +461,6 @@ TEST_F(ControlPanelRdmDeviceTest, RowsAreTitledAndTakeAnswersOnlyWhileTheirDialo
     EXPECT_EQ(seen, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}}));
     EXPECT_FALSE(first->IsDialogOpen());
     EXPECT_FALSE(second->IsDialogOpen());
-    testing_support::SaveScreenshot("rdm_device_panel", m_Frame);
 }
 
 TEST_F(ControlPanelRdmDeviceTest, ContainerDropsTheDeviceWhenItLeavesThePool)
