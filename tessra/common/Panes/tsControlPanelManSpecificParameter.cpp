@@ -22,7 +22,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(tsControlPanelManSpecificParameter, wxEvtHandler);
 
 namespace
 {
-tsControlPanelManSpecificParameter::DialogOpener& OpenerStore()
+tsControlPanelManSpecificParameter::DialogOpener& RdmRowDialogOpenerStore()
 {
     static tsControlPanelManSpecificParameter::DialogOpener opener;
     return opener;
@@ -31,7 +31,7 @@ tsControlPanelManSpecificParameter::DialogOpener& OpenerStore()
 
 void tsControlPanelManSpecificParameter::SetDialogOpener(DialogOpener opener)
 {
-    OpenerStore() = std::move(opener);
+    RdmRowDialogOpenerStore() = std::move(opener);
 }
 
 tsControlPanelManSpecificParameter::tsControlPanelManSpecificParameter()
@@ -111,7 +111,7 @@ void tsControlPanelManSpecificParameter::OnGetSet(wxCommandEvent&)
     m_DialogOpen = true;
     wxWindow* parent = wxTheApp != nullptr ? wxTheApp->GetTopWindow() : nullptr;
     int code = 0;
-    if (const DialogOpener& opener = OpenerStore())
+    if (const DialogOpener& opener = RdmRowDialogOpenerStore())
     {
         code = opener(parent, *m_Device, *m_Parameter);
     }

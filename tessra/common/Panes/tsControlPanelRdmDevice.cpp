@@ -13,6 +13,7 @@
 #include "Object/kbObject.h"
 #include "Object/kbPool.h"
 #include "Panes/tsCPButton.h"
+#include "platform/HookSlot.h"
 #include "Protocol/tsRdmMessage.h"
 #include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
@@ -47,38 +48,40 @@ wxEND_EVENT_TABLE()
 
 namespace
 {
-constexpr std::uint16_t StatusMessagesPid = 0x0030;
-constexpr std::uint16_t FactoryDefaultsPid = 0x0090;
-constexpr std::uint16_t SlotInfoPid = 0x0120;
-constexpr std::uint16_t SensorValuePid = 0x0201;
-constexpr std::uint16_t DeviceHoursPid = 0x0400;
-constexpr std::uint16_t LampHoursPid = 0x0401;
-constexpr std::uint16_t LampStrikesPid = 0x0402;
-constexpr std::uint16_t DevicePowerCyclesPid = 0x0405;
-constexpr std::uint16_t LockStatePid = 0x0641;
-constexpr std::uint16_t ResetDevicePid = 0x1001;
-constexpr std::uint8_t StatusAdvisoryAndUp = 0x02;
-constexpr int TimedIdentifyMs = 10000;
+constexpr std::uint16_t PanelStatusMessagesPid = 0x0030;
+constexpr std::uint16_t PanelFactoryDefaultsPid = 0x0090;
+constexpr std::uint16_t PanelSlotInfoPid = 0x0120;
+constexpr std::uint16_t PanelSensorValuePid = 0x0201;
+constexpr std::uint16_t PanelDeviceHoursPid = 0x0400;
+constexpr std::uint16_t PanelLampHoursPid = 0x0401;
+constexpr std::uint16_t PanelLampStrikesPid = 0x0402;
+constexpr std::uint16_t PanelDevicePowerCyclesPid = 0x0405;
+constexpr std::uint16_t PanelLockStatePid = 0x0641;
+constexpr std::uint16_t PanelResetDevicePid = 0x1001;
+constexpr std::uint8_t RdmPanelStatusAdvisoryAndUp = 0x02;
+constexpr int RdmPanelTimedIdentifyMs = 10000;
 
-tsControlPanelRdmDevice::PinPrompt& PinPromptStore()
+tsControlPanelRdmDevice::PinPrompt& RdmPinPromptStore()
 {
     static tsControlPanelRdmDevice::PinPrompt prompt;
     return prompt;
 }
 
-tsControlPanelRdmDevice::MatchedDeviceFinder& FinderStore()
+tsControlPanelRdmDevice::MatchedDeviceFinder& RdmMatchedDeviceStore()
 {
     static tsControlPanelRdmDevice::MatchedDeviceFinder finder;
     return finder;
 }
+const platform::HookSlot kMatchedDeviceSlot("tsControlPanelRdmDevice::MatchedDeviceFinder",
+                                             [] { return bool(RdmMatchedDeviceStore()); });
 
-bool SameType(const tsRdmLibDevice& a, const tsRdmLibDevice& b)
+bool SameRdmProfileType(const tsRdmLibDevice& a, const tsRdmLibDevice& b)
 {
     return a.m_ManufacturerId == b.m_ManufacturerId && a.m_DeviceModelId == b.m_DeviceModelId &&
            a.m_SoftwareVersionId == b.m_SoftwareVersionId;
 }
 
-int ButtonWidth()
+int RdmPanelButtonWidth()
 {
     return static_cast<int>(140 * gScaleFactor);
 }
@@ -86,12 +89,12 @@ int ButtonWidth()
 
 void tsControlPanelRdmDevice::SetPinPrompt(PinPrompt prompt)
 {
-    PinPromptStore() = std::move(prompt);
+    RdmPinPromptStore() = std::move(prompt);
 }
 
 void tsControlPanelRdmDevice::SetMatchedDeviceFinder(MatchedDeviceFinder finder)
 {
-    FinderStore() = std::move(finder);
+    RdmMatchedDeviceStore() = std::move(finder);
 }
 
 tsControlPanelRdmDevice::tsControlPanelRdmDevice() = default;
@@ -183,7 +186,7 @@ std::vector<tsRdmDevice*> tsControlPanelRdmDevice::CollectTargets() const
                 targets.push_back(device);
             }
         }
-        else if (const MatchedDeviceFinder& finder = FinderStore())
+        else if (const MatchedDeviceFinder& finder = RdmMatchedDeviceStore())
         {
             if (tsRdmDevice* device = finder(*object))
             {
@@ -282,24 +285,24 @@ void tsControlPanelRdmDevice::BuildControls()
 
     AddHeading(scroll, content, _("Profile Settings"));
     auto* profileRow = new wxBoxSizer(wxHORIZONTAL);
-    profileRow->Add(new tsCPButton(scroll, SaveProfileId, _("Save"), ButtonWidth()), 0, 0, 0);
-    auto* load = new tsCPButton(scroll, LoadProfileId, _("Load"), ButtonWidth());
+    profileRow->Add(new tsCPButton(scroll, SaveProfileId, _("Save"), RdmPanelButtonWidth()), 0, 0, 0);
+    auto* load = new tsCPButton(scroll, LoadProfileId, _("Load"), RdmPanelButtonWidth());
     profileRow->Add(load, 0, wxLEFT, 4);
     content->Add(profileRow, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
 
     AddHeading(scroll, content, _("Identify"));
     auto* identifyRow = new wxBoxSizer(wxHORIZONTAL);
-    identifyRow->Add(new tsCPButton(scroll, IdentifyOnId, _("Identify On"), ButtonWidth()), 0, 0,
+    identifyRow->Add(new tsCPButton(scroll, IdentifyOnId, _("Identify On"), RdmPanelButtonWidth()), 0, 0,
                      0);
-    identifyRow->Add(new tsCPButton(scroll, IdentifyOffId, _("Identify Off"), ButtonWidth()), 0,
+    identifyRow->Add(new tsCPButton(scroll, IdentifyOffId, _("Identify Off"), RdmPanelButtonWidth()), 0,
                      wxLEFT, 4);
     content->Add(identifyRow, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
     auto* identifyRow2 = new wxBoxSizer(wxHORIZONTAL);
     identifyRow2->Add(
-        new tsCPButton(scroll, IdentifyOnTimedId, _("Identify On (10 Sec)"), ButtonWidth()), 0, 0,
+        new tsCPButton(scroll, IdentifyOnTimedId, _("Identify On (10 Sec)"), RdmPanelButtonWidth()), 0, 0,
         0);
     identifyRow2->Add(
-        new tsCPButton(scroll, IdentifyRepeatId, _("Identify Repeat"), ButtonWidth()), 0, wxLEFT,
+        new tsCPButton(scroll, IdentifyRepeatId, _("Identify Repeat"), RdmPanelButtonWidth()), 0, wxLEFT,
         4);
     content->Add(identifyRow2, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 4);
 
@@ -307,7 +310,7 @@ void tsControlPanelRdmDevice::BuildControls()
     auto* testRow = new wxBoxSizer(wxHORIZONTAL);
     const bool testRuns = m_Device != nullptr && m_Device->IsConnectionTestRunning();
     testRow->Add(new tsCPButton(scroll, TestButtonId, testRuns ? "Stop Test" : "Start Test",
-                                ButtonWidth()),
+                                RdmPanelButtonWidth()),
                  0, 0, 0);
     auto* pollLabel = new wxStaticText(scroll, wxID_STATIC, "Poll Interval (ms)");
     pollLabel->SetForegroundColour(GetTextColour());
@@ -321,10 +324,10 @@ void tsControlPanelRdmDevice::BuildControls()
     if (type != nullptr)
     {
         load->Enable(HasStoredProfile());
-        if (Offers(StatusMessagesPid))
+        if (Offers(PanelStatusMessagesPid))
         {
             AddHeading(scroll, content, _("Status Message"));
-            content->Add(new tsCPButton(scroll, GetStatusId, _("Get Status"), ButtonWidth()), 0,
+            content->Add(new tsCPButton(scroll, GetStatusId, _("Get Status"), RdmPanelButtonWidth()), 0,
                          wxLEFT | wxRIGHT, 4);
             m_StatusText = AddText(scroll, m_Device->GetStatusMessageText());
             content->Add(m_StatusText, 0, wxALL, 4);
@@ -332,41 +335,41 @@ void tsControlPanelRdmDevice::BuildControls()
         if (m_Device->m_SensorCount != 0)
         {
             AddHeading(scroll, content, _("Sensors"));
-            content->Add(new tsCPButton(scroll, RefreshSensorsId, _("Refresh"), ButtonWidth()), 0,
+            content->Add(new tsCPButton(scroll, RefreshSensorsId, _("Refresh"), RdmPanelButtonWidth()), 0,
                          wxLEFT | wxRIGHT, 4);
             m_SensorText = AddText(scroll, m_Device->GetSensorText());
             content->Add(m_SensorText, 0, wxALL, 4);
         }
-        if (Offers(DeviceHoursPid) || Offers(DevicePowerCyclesPid))
+        if (Offers(PanelDeviceHoursPid) || Offers(PanelDevicePowerCyclesPid))
         {
             AddHeading(scroll, content, _("Device"));
-            content->Add(new tsCPButton(scroll, RefreshDeviceId, _("Refresh"), ButtonWidth()), 0,
+            content->Add(new tsCPButton(scroll, RefreshDeviceId, _("Refresh"), RdmPanelButtonWidth()), 0,
                          wxLEFT | wxRIGHT, 4);
             m_UsageText = AddText(scroll, m_Device->GetUsageText());
             content->Add(m_UsageText, 0, wxALL, 4);
         }
-        if (Offers(ResetDevicePid))
+        if (Offers(PanelResetDevicePid))
         {
             AddHeading(scroll, content, _("Reset"));
             auto* row = new wxBoxSizer(wxHORIZONTAL);
-            row->Add(new tsCPButton(scroll, WarmResetId, _("Warm Reset"), ButtonWidth()), 0, 0, 0);
-            row->Add(new tsCPButton(scroll, ColdResetId, _("Cold Reset"), ButtonWidth()), 0, 0, 0);
+            row->Add(new tsCPButton(scroll, WarmResetId, _("Warm Reset"), RdmPanelButtonWidth()), 0, 0, 0);
+            row->Add(new tsCPButton(scroll, ColdResetId, _("Cold Reset"), RdmPanelButtonWidth()), 0, 0, 0);
             content->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
         }
-        if (Offers(FactoryDefaultsPid))
+        if (Offers(PanelFactoryDefaultsPid))
         {
             AddHeading(scroll, content, _("Factory Defaults"));
             auto* row = new wxBoxSizer(wxHORIZONTAL);
             row->Add(new tsCPButton(scroll, FactoryDefaultsId, _("Set Factory Defaults"),
-                                    ButtonWidth()),
+                                    RdmPanelButtonWidth()),
                      0, 0, 0);
             content->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
         }
-        if (Offers(LockStatePid))
+        if (Offers(PanelLockStatePid))
         {
             AddHeading(scroll, content, _("Lock State"));
             auto* row = new wxBoxSizer(wxHORIZONTAL);
-            row->Add(new tsCPButton(scroll, SetLockStateId, _("Set Lock State"), ButtonWidth()), 0,
+            row->Add(new tsCPButton(scroll, SetLockStateId, _("Set Lock State"), RdmPanelButtonWidth()), 0,
                      0, 0);
             m_LockStateChoice = new wxChoice(scroll, LockStateChoiceId, wxDefaultPosition,
                                              wxDefaultSize, type->m_LockStateNames, 0,
@@ -379,16 +382,16 @@ void tsControlPanelRdmDevice::BuildControls()
             row->Add(m_LockStateChoice, 1, wxALIGN_CENTER_VERTICAL, 0);
             content->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
         }
-        if (Offers(LampHoursPid) || Offers(LampStrikesPid))
+        if (Offers(PanelLampHoursPid) || Offers(PanelLampStrikesPid))
         {
             AddHeading(scroll, content, _("Lamp"));
             m_LampText = AddText(scroll, m_Device->GetLampText());
             content->Add(m_LampText, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
             content->Add(new tsCPButton(scroll, RefreshLampId, _("Refresh Lamp Info"),
-                                        ButtonWidth()),
+                                        RdmPanelButtonWidth()),
                          0, wxALL, 5);
         }
-        if (Offers(SlotInfoPid))
+        if (Offers(PanelSlotInfoPid))
         {
             AddHeading(scroll, content, _("DMX Personality"));
             m_PersonalityText = AddText(scroll, m_Device->GetSlotText());
@@ -439,21 +442,21 @@ void tsControlPanelRdmDevice::OnRdmDeviceUpdated(tsRdmDevice* device,
     wxString value;
     switch (pid)
     {
-    case SensorValuePid:
+    case PanelSensorValuePid:
         text = m_SensorText;
         value = text != nullptr ? m_Device->GetSensorText() : wxString();
         break;
-    case StatusMessagesPid:
+    case PanelStatusMessagesPid:
         text = m_StatusText;
         value = text != nullptr ? m_Device->GetStatusMessageText() : wxString();
         break;
-    case DeviceHoursPid:
-    case DevicePowerCyclesPid:
+    case PanelDeviceHoursPid:
+    case PanelDevicePowerCyclesPid:
         text = m_UsageText;
         value = text != nullptr ? m_Device->GetUsageText() : wxString();
         break;
-    case LampHoursPid:
-    case LampStrikesPid:
+    case PanelLampHoursPid:
+    case PanelLampStrikesPid:
         text = m_LampText;
         value = text != nullptr ? m_Device->GetLampText() : wxString();
         break;
@@ -482,7 +485,7 @@ void tsControlPanelRdmDevice::OnIdentifyOn(wxCommandEvent&)
 
 void tsControlPanelRdmDevice::OnIdentifyOnTimed(wxCommandEvent&)
 {
-    IdentifyTargets(1, TimedIdentifyMs);
+    IdentifyTargets(1, RdmPanelTimedIdentifyMs);
 }
 
 void tsControlPanelRdmDevice::OnIdentifyOff(wxCommandEvent&)
@@ -557,7 +560,7 @@ std::optional<std::vector<tsRdmDevice*>> tsControlPanelRdmDevice::ChooseProfileT
         }
         const int step = device->GetRefreshStage();
         const bool ready = step == 0 || step > 2;
-        if (all || SameType(*type, *reference))
+        if (all || SameRdmProfileType(*type, *reference))
         {
             if (ready)
             {
@@ -627,43 +630,43 @@ void tsControlPanelRdmDevice::OnRefreshSensors(wxCommandEvent&)
     for (int sensor = 0; sensor < m_Device->m_SensorCount; ++sensor)
     {
         const std::uint8_t number = static_cast<std::uint8_t>(sensor);
-        SendGetToTargets(SensorValuePid, &number, 1);
+        SendGetToTargets(PanelSensorValuePid, &number, 1);
     }
 }
 
 void tsControlPanelRdmDevice::OnGetStatus(wxCommandEvent&)
 {
-    const std::uint8_t type = StatusAdvisoryAndUp;
-    SendGetToTargets(StatusMessagesPid, &type, 1);
+    const std::uint8_t type = RdmPanelStatusAdvisoryAndUp;
+    SendGetToTargets(PanelStatusMessagesPid, &type, 1);
 }
 
 void tsControlPanelRdmDevice::OnRefreshLampInfo(wxCommandEvent&)
 {
-    if (Offers(LampStrikesPid))
+    if (Offers(PanelLampStrikesPid))
     {
-        SendGetToTargets(LampStrikesPid);
+        SendGetToTargets(PanelLampStrikesPid);
     }
-    if (Offers(LampHoursPid))
+    if (Offers(PanelLampHoursPid))
     {
-        SendGetToTargets(LampHoursPid);
+        SendGetToTargets(PanelLampHoursPid);
     }
 }
 
 void tsControlPanelRdmDevice::OnRefreshDeviceInfo(wxCommandEvent&)
 {
-    if (Offers(DeviceHoursPid))
+    if (Offers(PanelDeviceHoursPid))
     {
-        SendGetToTargets(DeviceHoursPid);
+        SendGetToTargets(PanelDeviceHoursPid);
     }
-    if (Offers(DevicePowerCyclesPid))
+    if (Offers(PanelDevicePowerCyclesPid))
     {
-        SendGetToTargets(DevicePowerCyclesPid);
+        SendGetToTargets(PanelDevicePowerCyclesPid);
     }
 }
 
 void tsControlPanelRdmDevice::OnSetFactoryDefaults(wxCommandEvent&)
 {
-    SendSetToTargets(FactoryDefaultsPid);
+    SendSetToTargets(PanelFactoryDefaultsPid);
     if (m_Device != nullptr)
     {
         m_Device->RequestRefresh();
@@ -674,7 +677,7 @@ void tsControlPanelRdmDevice::OnSetLockState(wxCommandEvent&)
 {
     // The PIN is typed into a masked field and kept nowhere.
     wxString pin;
-    const PinPrompt& prompt = PinPromptStore();
+    const PinPrompt& prompt = RdmPinPromptStore();
     const bool entered = prompt ? prompt(this, pin)
                                 : tsStringDialog::Ask(this, "Lock State PIN Code",
                                                       "Please enter the PIN code", pin, true);
@@ -692,7 +695,7 @@ void tsControlPanelRdmDevice::OnSetLockState(wxCommandEvent&)
     const std::uint8_t data[3] = {static_cast<std::uint8_t>(value >> 8),
                                   static_cast<std::uint8_t>(value & 0xFF),
                                   static_cast<std::uint8_t>(choice & 0xFF)};
-    SendSetToTargets(LockStatePid, data, sizeof data);
+    SendSetToTargets(PanelLockStatePid, data, sizeof data);
 }
 
 void tsControlPanelRdmDevice::OnUpdateUI(wxUpdateUIEvent& event)

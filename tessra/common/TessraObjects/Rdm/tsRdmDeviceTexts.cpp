@@ -7,14 +7,14 @@
 
 namespace
 {
-constexpr std::uint16_t DeviceHoursPid = 0x0400;
-constexpr std::uint16_t LampHoursPid = 0x0401;
-constexpr std::uint16_t LampStrikesPid = 0x0402;
-constexpr std::uint16_t DevicePowerCyclesPid = 0x0405;
-constexpr std::uint16_t DefaultSlotValuePid = 0x0122;
+constexpr std::uint16_t TextDeviceHoursPid = 0x0400;
+constexpr std::uint16_t TextLampHoursPid = 0x0401;
+constexpr std::uint16_t TextLampStrikesPid = 0x0402;
+constexpr std::uint16_t TextPowerCyclesPid = 0x0405;
+constexpr std::uint16_t TextDefaultSlotValuePid = 0x0122;
 
 /// Two counters of one section: the first ends its line, the second does not.
-wxString CounterPair(const tsRdmLibDevice* type, std::uint16_t firstPid, const char* firstUnknown,
+wxString RdmCounterPairText(const tsRdmLibDevice* type, std::uint16_t firstPid, const char* firstUnknown,
                      const char* firstKnown, std::int32_t first, std::uint16_t secondPid,
                      const char* secondUnknown, const char* secondKnown, std::int32_t second)
 {
@@ -39,16 +39,16 @@ wxString CounterPair(const tsRdmLibDevice* type, std::uint16_t firstPid, const c
 
 wxString tsRdmDevice::GetUsageText() const
 {
-    return CounterPair(m_TypeRecord, DeviceHoursPid, "Device Hours: -         \n",
-                       "Device Hours: %d\n", m_DeviceHours, DevicePowerCyclesPid,
+    return RdmCounterPairText(m_TypeRecord, TextDeviceHoursPid, "Device Hours: -         \n",
+                       "Device Hours: %d\n", m_DeviceHours, TextPowerCyclesPid,
                        "Device Power Cycles: -         ", "Device Power Cycles: %d",
                        m_DevicePowerCycles);
 }
 
 wxString tsRdmDevice::GetLampText() const
 {
-    return CounterPair(m_TypeRecord, LampHoursPid, "Lamp Hours: -         \n", "Lamp Hours: %d\n",
-                       m_LampHours, LampStrikesPid, "Lamp Strikes: -         ",
+    return RdmCounterPairText(m_TypeRecord, TextLampHoursPid, "Lamp Hours: -         \n", "Lamp Hours: %d\n",
+                       m_LampHours, TextLampStrikesPid, "Lamp Strikes: -         ",
                        "Lamp Strikes: %d", m_LampStrikes);
 }
 
@@ -74,7 +74,7 @@ wxString tsRdmDevice::GetSlotText() const
     {
         return text;
     }
-    const bool defaults = m_TypeRecord->IsSupported(DefaultSlotValuePid);
+    const bool defaults = m_TypeRecord->IsSupported(TextDefaultSlotValuePid);
     for (const tsRdmSlot& slot : m_TypeRecord->m_Slots)
     {
         text << wxString::Format("%d:\t", slot.offset + 1);
