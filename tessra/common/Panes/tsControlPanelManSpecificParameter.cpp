@@ -9,6 +9,7 @@
 #include "Dialog/tsRdmParameterDialogs.h"
 #include "Object/kbObject.h"
 #include "Panes/tsCPButton.h"
+#include "Panes/tsControlPanelRdmDevice.h"
 #include "Protocol/tsRdmMessage.h"
 #include "Theme/tsDrawingResources.h"
 #include "Theme/tsScaleFactor.h"
@@ -125,4 +126,8 @@ void tsControlPanelManSpecificParameter::OnGetSet(wxCommandEvent&)
         DebugPrint("Dialog Closed\n");
     }
     m_DialogOpen = false;
+    if (m_Panel != nullptr)
+    {
+        m_Panel->OnRowDialogClosed();
+    }
 }

@@ -141,19 +141,21 @@ void tsControlPanelRdmDevice::ForgetObject(const kbObjectWithProperties* object)
     }
     m_Device = nullptr;
     m_Title.clear();
-    bool dialogOpen = false;
     for (tsControlPanelManSpecificParameter* row : m_Rows)
     {
         row->ForgetDevice();
-        dialogOpen = dialogOpen || row->IsDialogOpen();
-    }
-    // A row's dialog runs its modal loop from the row's own button: rebuild once it returned.
-    if (dialogOpen)
-    {
-        CallAfter([this] { BuildControls(); });
-        return;
     }
     BuildControls();
+}
+
+void tsControlPanelRdmDevice::OnRowDialogClosed()
+{
+    if (m_RebuildPending)
+    {
+        m_RebuildPending = false;
+        // The row's button handler is still on the stack: rebuild after it returned.
+        CallAfter([this] { BuildControls(); });
+    }
 }
 
 bool tsControlPanelRdmDevice::Offers(std::uint16_t pid) const
@@ -263,6 +265,16 @@ wxArrayString tsControlPanelRdmDevice::GetSectionHeadings() const
 
 void tsControlPanelRdmDevice::BuildControls()
 {
+    // A row's dialog runs its modal loop from that row's button: its row and button stay
+    // until it closes.
+    for (tsControlPanelManSpecificParameter* row : m_Rows)
+    {
+        if (row->IsDialogOpen())
+        {
+            m_RebuildPending = true;
+            return;
+        }
+    }
     Freeze();
     DestroyChildren();
     DeleteRows();

@@ -69,6 +69,8 @@ public:
     /// The object goes: when it is the shown device the panel shows none.
     void ForgetObject(const kbObjectWithProperties* object);
     void BuildControls();
+    /// A row's dialog closed: a rebuild asked for meanwhile runs now.
+    void OnRowDialogClosed();
 
     std::vector<tsRdmDevice*> CollectTargets() const;
     /// The ready targets whose profiles Load applies, asking once when their types differ;
@@ -132,6 +134,7 @@ private:
     std::unique_ptr<tsRdmProfileHandler> m_ProfileHandler;
     kbPool* m_Pool = nullptr;
     wxArrayString m_Headings;
+    bool m_RebuildPending = false;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsControlPanelRdmDevice);
     wxDECLARE_EVENT_TABLE();

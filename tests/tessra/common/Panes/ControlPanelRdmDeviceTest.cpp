@@ -549,3 +549,37 @@ TEST_F(ControlPanelRdmDeviceTest, LoadAsksOnceForMixedTypesAndTakesReadyTargets)
     EXPECT_EQ(sink.Shown().size(), 2u);
 }
 } // namespace panes_control_panel_rdm_device_test
+
+namespace panes_control_panel_rdm_device_test
+{
+TEST_F(ControlPanelRdmDeviceTest, ARebuildWaitsUntilTheOpenRowDialogCloses)
+{
+    tsRdmManuafacturerSpecificPid record{};
+    record.pid = 0x8002;
+    tsRdmDevice& device = AddDevice(1, {}, 0, 0x0401);
+    tsRdmDevice& next = AddDevice(2, {}, 0, 0x0402);
+    device.GetTypeRecord()->m_ManufacturerSpecificPids = {record};
+    m_Panel->SetRdmDevice(&device);
+    ASSERT_EQ(m_Panel->GetRows().GetCount(), 1u);
+    Row* row = m_Panel->GetRows()[0];
+
+    // While the dialog is up another device is shown (a selection made by a discovery).
+    std::size_t rowsWhileOpen = 0;
+    Row::SetDialogOpener(
+        [&](wxWindow*, tsRdmDevice&, tsRdmManuafacturerSpecificPid&)
+        {
+            m_Panel->SetRdmDevice(&next);
+            rowsWhileOpen = m_Panel->GetRows().GetCount();
+            EXPECT_EQ(m_Panel->GetRows()[0], row);
+            EXPECT_TRUE(row->IsDialogOpen());
+            return 0;
+        });
+    wxCommandEvent click(wxEVT_BUTTON, Row::GetSetId);
+    row->GetButton()->ProcessWindowEvent(click);
+    EXPECT_EQ(rowsWhileOpen, 1u) << "the open row and its button stay";
+    testing_support::PumpEvents(50);
+    EXPECT_EQ(m_Panel->GetRdmDevice(), &next);
+    EXPECT_EQ(m_Panel->GetRows().GetCount(), 0u) << "rebuilt for the next device afterwards";
+    EXPECT_EQ(m_Panel->GetTitle(), next.GetUidText());
+}
+} // namespace panes_control_panel_rdm_device_test
