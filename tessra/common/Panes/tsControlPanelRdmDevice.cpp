@@ -25,27 +25,6 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsControlPanelRdmDevice, wxPanel);
 
-// clang-format off
-wxBEGIN_EVENT_TABLE(tsControlPanelRdmDevice, wxPanel)
-    EVT_BUTTON(tsControlPanelRdmDevice::IdentifyOnId, tsControlPanelRdmDevice::OnIdentifyOn)
-    EVT_BUTTON(tsControlPanelRdmDevice::IdentifyOnTimedId, tsControlPanelRdmDevice::OnIdentifyOnTimed)
-    EVT_BUTTON(tsControlPanelRdmDevice::IdentifyOffId, tsControlPanelRdmDevice::OnIdentifyOff)
-    EVT_BUTTON(tsControlPanelRdmDevice::IdentifyRepeatId, tsControlPanelRdmDevice::OnIdentifyRepeat)
-    EVT_BUTTON(tsControlPanelRdmDevice::SaveProfileId, tsControlPanelRdmDevice::OnSaveProfile)
-    EVT_BUTTON(tsControlPanelRdmDevice::LoadProfileId, tsControlPanelRdmDevice::OnLoadProfile)
-    EVT_BUTTON(tsControlPanelRdmDevice::TestButtonId, tsControlPanelRdmDevice::OnTestButton)
-    EVT_BUTTON(tsControlPanelRdmDevice::WarmResetId, tsControlPanelRdmDevice::OnWarmReset)
-    EVT_BUTTON(tsControlPanelRdmDevice::ColdResetId, tsControlPanelRdmDevice::OnColdReset)
-    EVT_BUTTON(tsControlPanelRdmDevice::RefreshSensorsId, tsControlPanelRdmDevice::OnRefreshSensors)
-    EVT_BUTTON(tsControlPanelRdmDevice::GetStatusId, tsControlPanelRdmDevice::OnGetStatus)
-    EVT_BUTTON(tsControlPanelRdmDevice::RefreshLampId, tsControlPanelRdmDevice::OnRefreshLampInfo)
-    EVT_BUTTON(tsControlPanelRdmDevice::RefreshDeviceId, tsControlPanelRdmDevice::OnRefreshDeviceInfo)
-    EVT_BUTTON(tsControlPanelRdmDevice::FactoryDefaultsId, tsControlPanelRdmDevice::OnSetFactoryDefaults)
-    EVT_BUTTON(tsControlPanelRdmDevice::SetLockStateId, tsControlPanelRdmDevice::OnSetLockState)
-    EVT_UPDATE_UI(wxID_ANY, tsControlPanelRdmDevice::OnUpdateUI)
-wxEND_EVENT_TABLE()
-// clang-format on
-
 namespace
 {
 constexpr std::uint16_t PanelStatusMessagesPid = 0x0030;
@@ -73,7 +52,7 @@ tsControlPanelRdmDevice::MatchedDeviceFinder& RdmMatchedDeviceStore()
     return finder;
 }
 const platform::HookSlot kMatchedDeviceSlot("tsControlPanelRdmDevice::MatchedDeviceFinder",
-                                             [] { return bool(RdmMatchedDeviceStore()); });
+                                            [] { return bool(RdmMatchedDeviceStore()); });
 
 bool SameRdmProfileType(const tsRdmLibDevice& a, const tsRdmLibDevice& b)
 {
@@ -105,6 +84,22 @@ tsControlPanelRdmDevice::tsControlPanelRdmDevice(wxWindow* parent, bool fixtureM
       m_FixtureMode(fixtureMode), m_ProfileHandler(std::make_unique<tsRdmProfileHandler>(this)),
       m_Pool(pool)
 {
+    Bind(wxEVT_BUTTON, &tsControlPanelRdmDevice::OnIdentifyOn, this, IdentifyOnId);
+    Bind(wxEVT_BUTTON, &tsControlPanelRdmDevice::OnIdentifyOnTimed, this, IdentifyOnTimedId);
+    Bind(wxEVT_BUTTON, &tsControlPanelRdmDevice::OnIdentifyOff, this, IdentifyOffId);
+    Bind(wxEVT_BUTTON, &tsControlPanelRdmDevice::OnIdentifyRepeat, this, IdentifyRepeatId);
+    Bind(wxEVT_BUTTON, &tsControlPanelRdmDevice::OnSaveProfile, this, SaveProfileId);
+    Bind(wxEVT_BUTTON, &tsControlPanelRdmDevice::OnLoadProfile, this, LoadProfileId);
+    Bind(wxEVT_BUTTON, &tsControlPanelRdmDevice::OnTestButton, this, TestButtonId);
+    Bind(wxEVT_BUTTON, &tsControlPanelRdmDevice::OnWarmReset, this, WarmResetId);
+    Bind(wxEVT_BUTTON, &tsControlPanelRdmDevice::OnColdReset, this, ColdResetId);
+    Bind(wxEVT_BUTTON, &tsControlPanelRdmDevice::OnRefreshSensors, this, RefreshSensorsId);
+    Bind(wxEVT_BUTTON, &tsControlPanelRdmDevice::OnGetStatus, this, GetStatusId);
+    Bind(wxEVT_BUTTON, &tsControlPanelRdmDevice::OnRefreshLampInfo, this, RefreshLampId);
+    Bind(wxEVT_BUTTON, &tsControlPanelRdmDevice::OnRefreshDeviceInfo, this, RefreshDeviceId);
+    Bind(wxEVT_BUTTON, &tsControlPanelRdmDevice::OnSetFactoryDefaults, this, FactoryDefaultsId);
+    Bind(wxEVT_BUTTON, &tsControlPanelRdmDevice::OnSetLockState, this, SetLockStateId);
+    Bind(wxEVT_UPDATE_UI, &tsControlPanelRdmDevice::OnUpdateUI, this);
     BuildControls();
 }
 
@@ -283,8 +278,8 @@ void tsControlPanelRdmDevice::BuildControls()
     m_LockStateChoice = nullptr;
     m_Headings.Clear();
 
-    auto* scroll = new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
-                                        wxVSCROLL, "panel");
+    auto* scroll =
+        new wxScrolledWindow(this, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxVSCROLL, "panel");
     scroll->SetBackgroundColour(GetBackgroundColour());
     scroll->SetForegroundColour(GetTextColour());
     auto* content = new wxBoxSizer(wxVERTICAL);
@@ -297,25 +292,27 @@ void tsControlPanelRdmDevice::BuildControls()
 
     AddHeading(scroll, content, _("Profile Settings"));
     auto* profileRow = new wxBoxSizer(wxHORIZONTAL);
-    profileRow->Add(new tsCPButton(scroll, SaveProfileId, _("Save"), RdmPanelButtonWidth()), 0, 0, 0);
+    profileRow->Add(new tsCPButton(scroll, SaveProfileId, _("Save"), RdmPanelButtonWidth()), 0, 0,
+                    0);
     auto* load = new tsCPButton(scroll, LoadProfileId, _("Load"), RdmPanelButtonWidth());
     profileRow->Add(load, 0, wxLEFT, 4);
     content->Add(profileRow, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
 
     AddHeading(scroll, content, _("Identify"));
     auto* identifyRow = new wxBoxSizer(wxHORIZONTAL);
-    identifyRow->Add(new tsCPButton(scroll, IdentifyOnId, _("Identify On"), RdmPanelButtonWidth()), 0, 0,
-                     0);
-    identifyRow->Add(new tsCPButton(scroll, IdentifyOffId, _("Identify Off"), RdmPanelButtonWidth()), 0,
-                     wxLEFT, 4);
+    identifyRow->Add(new tsCPButton(scroll, IdentifyOnId, _("Identify On"), RdmPanelButtonWidth()),
+                     0, 0, 0);
+    identifyRow->Add(
+        new tsCPButton(scroll, IdentifyOffId, _("Identify Off"), RdmPanelButtonWidth()), 0, wxLEFT,
+        4);
     content->Add(identifyRow, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
     auto* identifyRow2 = new wxBoxSizer(wxHORIZONTAL);
     identifyRow2->Add(
-        new tsCPButton(scroll, IdentifyOnTimedId, _("Identify On (10 Sec)"), RdmPanelButtonWidth()), 0, 0,
-        0);
+        new tsCPButton(scroll, IdentifyOnTimedId, _("Identify On (10 Sec)"), RdmPanelButtonWidth()),
+        0, 0, 0);
     identifyRow2->Add(
-        new tsCPButton(scroll, IdentifyRepeatId, _("Identify Repeat"), RdmPanelButtonWidth()), 0, wxLEFT,
-        4);
+        new tsCPButton(scroll, IdentifyRepeatId, _("Identify Repeat"), RdmPanelButtonWidth()), 0,
+        wxLEFT, 4);
     content->Add(identifyRow2, 0, wxEXPAND | wxLEFT | wxRIGHT | wxTOP, 4);
 
     AddHeading(scroll, content, _("Test RDM Communication"));
@@ -327,8 +324,8 @@ void tsControlPanelRdmDevice::BuildControls()
     auto* pollLabel = new wxStaticText(scroll, wxID_STATIC, "Poll Interval (ms)");
     pollLabel->SetForegroundColour(GetTextColour());
     testRow->Add(pollLabel, 0, wxLEFT | wxALIGN_CENTER_VERTICAL, 20);
-    m_PollInterval = new wxSpinCtrl(scroll, PollIntervalId, "500", wxDefaultPosition,
-                                    wxDefaultSize, wxSP_ARROW_KEYS, 50, 10000, 500, "wxSpinCtrl");
+    m_PollInterval = new wxSpinCtrl(scroll, PollIntervalId, "500", wxDefaultPosition, wxDefaultSize,
+                                    wxSP_ARROW_KEYS, 50, 10000, 500, "wxSpinCtrl");
     testRow->Add(m_PollInterval, 0, wxALIGN_CENTER_VERTICAL, 0);
     content->Add(testRow, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
 
@@ -339,24 +336,27 @@ void tsControlPanelRdmDevice::BuildControls()
         if (Offers(PanelStatusMessagesPid))
         {
             AddHeading(scroll, content, _("Status Message"));
-            content->Add(new tsCPButton(scroll, GetStatusId, _("Get Status"), RdmPanelButtonWidth()), 0,
-                         wxLEFT | wxRIGHT, 4);
+            content->Add(
+                new tsCPButton(scroll, GetStatusId, _("Get Status"), RdmPanelButtonWidth()), 0,
+                wxLEFT | wxRIGHT, 4);
             m_StatusText = AddText(scroll, m_Device->GetStatusMessageText());
             content->Add(m_StatusText, 0, wxALL, 4);
         }
         if (m_Device->m_SensorCount != 0)
         {
             AddHeading(scroll, content, _("Sensors"));
-            content->Add(new tsCPButton(scroll, RefreshSensorsId, _("Refresh"), RdmPanelButtonWidth()), 0,
-                         wxLEFT | wxRIGHT, 4);
+            content->Add(
+                new tsCPButton(scroll, RefreshSensorsId, _("Refresh"), RdmPanelButtonWidth()), 0,
+                wxLEFT | wxRIGHT, 4);
             m_SensorText = AddText(scroll, m_Device->GetSensorText());
             content->Add(m_SensorText, 0, wxALL, 4);
         }
         if (Offers(PanelDeviceHoursPid) || Offers(PanelDevicePowerCyclesPid))
         {
             AddHeading(scroll, content, _("Device"));
-            content->Add(new tsCPButton(scroll, RefreshDeviceId, _("Refresh"), RdmPanelButtonWidth()), 0,
-                         wxLEFT | wxRIGHT, 4);
+            content->Add(
+                new tsCPButton(scroll, RefreshDeviceId, _("Refresh"), RdmPanelButtonWidth()), 0,
+                wxLEFT | wxRIGHT, 4);
             m_UsageText = AddText(scroll, m_Device->GetUsageText());
             content->Add(m_UsageText, 0, wxALL, 4);
         }
@@ -364,8 +364,10 @@ void tsControlPanelRdmDevice::BuildControls()
         {
             AddHeading(scroll, content, _("Reset"));
             auto* row = new wxBoxSizer(wxHORIZONTAL);
-            row->Add(new tsCPButton(scroll, WarmResetId, _("Warm Reset"), RdmPanelButtonWidth()), 0, 0, 0);
-            row->Add(new tsCPButton(scroll, ColdResetId, _("Cold Reset"), RdmPanelButtonWidth()), 0, 0, 0);
+            row->Add(new tsCPButton(scroll, WarmResetId, _("Warm Reset"), RdmPanelButtonWidth()), 0,
+                     0, 0);
+            row->Add(new tsCPButton(scroll, ColdResetId, _("Cold Reset"), RdmPanelButtonWidth()), 0,
+                     0, 0);
             content->Add(row, 0, wxEXPAND | wxLEFT | wxRIGHT, 4);
         }
         if (Offers(PanelFactoryDefaultsPid))
@@ -381,11 +383,12 @@ void tsControlPanelRdmDevice::BuildControls()
         {
             AddHeading(scroll, content, _("Lock State"));
             auto* row = new wxBoxSizer(wxHORIZONTAL);
-            row->Add(new tsCPButton(scroll, SetLockStateId, _("Set Lock State"), RdmPanelButtonWidth()), 0,
-                     0, 0);
-            m_LockStateChoice = new wxChoice(scroll, LockStateChoiceId, wxDefaultPosition,
-                                             wxDefaultSize, type->m_LockStateNames, 0,
-                                             wxDefaultValidator, "choice");
+            row->Add(
+                new tsCPButton(scroll, SetLockStateId, _("Set Lock State"), RdmPanelButtonWidth()),
+                0, 0, 0);
+            m_LockStateChoice =
+                new wxChoice(scroll, LockStateChoiceId, wxDefaultPosition, wxDefaultSize,
+                             type->m_LockStateNames, 0, wxDefaultValidator, "choice");
             if (m_Device->m_LockState >= 0 &&
                 m_Device->m_LockState < static_cast<int>(m_LockStateChoice->GetCount()))
             {

@@ -137,5 +137,4 @@ private:
     bool m_RebuildPending = false;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsControlPanelRdmDevice);
-    wxDECLARE_EVENT_TABLE();
 };

@@ -14,9 +14,10 @@ constexpr std::uint16_t TextPowerCyclesPid = 0x0405;
 constexpr std::uint16_t TextDefaultSlotValuePid = 0x0122;
 
 /// Two counters of one section: the first ends its line, the second does not.
-wxString RdmCounterPairText(const tsRdmLibDevice* type, std::uint16_t firstPid, const char* firstUnknown,
-                     const char* firstKnown, std::int32_t first, std::uint16_t secondPid,
-                     const char* secondUnknown, const char* secondKnown, std::int32_t second)
+wxString RdmCounterPairText(const tsRdmLibDevice* type, std::uint16_t firstPid,
+                            const char* firstUnknown, const char* firstKnown, std::int32_t first,
+                            std::uint16_t secondPid, const char* secondUnknown,
+                            const char* secondKnown, std::int32_t second)
 {
     wxString text;
     if (type == nullptr)
@@ -40,16 +41,16 @@ wxString RdmCounterPairText(const tsRdmLibDevice* type, std::uint16_t firstPid, 
 wxString tsRdmDevice::GetUsageText() const
 {
     return RdmCounterPairText(m_TypeRecord, TextDeviceHoursPid, "Device Hours: -         \n",
-                       "Device Hours: %d\n", m_DeviceHours, TextPowerCyclesPid,
-                       "Device Power Cycles: -         ", "Device Power Cycles: %d",
-                       m_DevicePowerCycles);
+                              "Device Hours: %d\n", m_DeviceHours, TextPowerCyclesPid,
+                              "Device Power Cycles: -         ", "Device Power Cycles: %d",
+                              m_DevicePowerCycles);
 }
 
 wxString tsRdmDevice::GetLampText() const
 {
-    return RdmCounterPairText(m_TypeRecord, TextLampHoursPid, "Lamp Hours: -         \n", "Lamp Hours: %d\n",
-                       m_LampHours, TextLampStrikesPid, "Lamp Strikes: -         ",
-                       "Lamp Strikes: %d", m_LampStrikes);
+    return RdmCounterPairText(m_TypeRecord, TextLampHoursPid, "Lamp Hours: -         \n",
+                              "Lamp Hours: %d\n", m_LampHours, TextLampStrikesPid,
+                              "Lamp Strikes: -         ", "Lamp Strikes: %d", m_LampStrikes);
 }
 
 wxString tsRdmDevice::GetSensorText() const

@@ -115,8 +115,8 @@ protected:
         Bytes list;
         for (std::uint16_t pid : pids)
         {
-            list.insert(list.end(), {static_cast<std::uint8_t>(pid >> 8),
-                                     static_cast<std::uint8_t>(pid)});
+            list.insert(list.end(),
+                        {static_cast<std::uint8_t>(pid >> 8), static_cast<std::uint8_t>(pid)});
         }
         device->HandleResponse(GetAck(uid, 0x0050, list));
         Take(*device);
@@ -150,9 +150,9 @@ protected:
 
 TEST_F(ControlPanelRdmDeviceTest, SectionsFollowTheParametersTheTypeOffers)
 {
-    const wxArrayString fixed{3, std::array<wxString, 3>{"Profile Settings", "Identify",
-                                                         "Test RDM Communication"}
-                                     .data()};
+    const wxArrayString fixed{
+        3,
+        std::array<wxString, 3>{"Profile Settings", "Identify", "Test RDM Communication"}.data()};
     EXPECT_EQ(m_Panel->GetSectionHeadings(), fixed) << "without a device";
     struct Case
     {
@@ -169,8 +169,8 @@ TEST_F(ControlPanelRdmDeviceTest, SectionsFollowTheParametersTheTypeOffers)
         {{0x0641, 0x0402, 0x0120}, 0, {"Lock State", "Lamp", "DMX Personality"}},
         {{0x0120, 0x0401, 0x0400, 0x0030, 0x1001, 0x0641, 0x0090},
          1,
-         {"Status Message", "Sensors", "Device", "Reset", "Factory Defaults", "Lock State",
-          "Lamp", "DMX Personality"}},
+         {"Status Message", "Sensors", "Device", "Reset", "Factory Defaults", "Lock State", "Lamp",
+          "DMX Personality"}},
     };
     std::uint16_t model = 0x0200;
     std::uint8_t last = 1;
@@ -240,8 +240,8 @@ TEST_F(ControlPanelRdmDeviceTest, IdentifyReachesEveryTargetAndRepeatOnlyTheShow
 
 TEST_F(ControlPanelRdmDeviceTest, ButtonsQueueTheirRequestsOnTheTargets)
 {
-    const std::vector<std::uint16_t> pids = {0x0030, 0x1001, 0x0090, 0x0400, 0x0405,
-                                             0x0401, 0x0402};
+    const std::vector<std::uint16_t> pids = {0x0030, 0x1001, 0x0090, 0x0400,
+                                             0x0405, 0x0401, 0x0402};
     tsRdmDevice& shown = AddDevice(1, pids, 3);
     tsRdmDevice& other = AddDevice(2, pids, 3);
     m_Panel->SetRdmDevice(&shown);
@@ -276,8 +276,8 @@ TEST_F(ControlPanelRdmDeviceTest, ButtonsQueueTheirRequestsOnTheTargets)
 TEST_F(ControlPanelRdmDeviceTest, LockStateSendsAValidPinWithTheChosenState)
 {
     tsRdmDevice& device = AddDevice(1, {0x0641});
-    device.GetTypeRecord()->m_LockStateNames = wxArrayString(
-        2, std::array<wxString, 2>{"Unlocked", "Locked"}.data());
+    device.GetTypeRecord()->m_LockStateNames =
+        wxArrayString(2, std::array<wxString, 2>{"Unlocked", "Locked"}.data());
     m_Panel->SetRdmDevice(&device);
     ASSERT_NE(m_Panel->GetLockStateChoice(), nullptr);
     EXPECT_EQ(m_Panel->GetLockStateChoice()->GetCount(), 2u);
@@ -506,7 +506,8 @@ TEST_F(ControlPanelRdmDeviceTest, LoadAsksOnceForMixedTypesAndTakesReadyTargets)
     tsRdmDevice& third = AddDevice(4, {}, 0, 0x0303);
     tsRdmDevice& same = AddDevice(5, {}, 0, 0x0301);
     busy.RequestRefresh();
-    auto ready = [](tsRdmDevice* d) { return d->GetRefreshStage() == 0 || d->GetRefreshStage() > 2; };
+    auto ready = [](tsRdmDevice* d)
+    { return d->GetRefreshStage() == 0 || d->GetRefreshStage() > 2; };
     m_Panel->SetRdmDevice(&first);
     std::vector<tsRdmDevice*> readyOfFirstType;
     std::vector<tsRdmDevice*> readyOfAll;

@@ -29,8 +29,8 @@ protected:
         Bytes list;
         for (std::uint16_t pid : pids)
         {
-            list.insert(list.end(), {static_cast<std::uint8_t>(pid >> 8),
-                                     static_cast<std::uint8_t>(pid)});
+            list.insert(list.end(),
+                        {static_cast<std::uint8_t>(pid >> 8), static_cast<std::uint8_t>(pid)});
         }
         m_Device.HandleResponse(GetAck(TextsUid, 0x0050, list));
         return m_Device;
