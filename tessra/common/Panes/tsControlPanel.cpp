@@ -6,6 +6,7 @@
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
 #include "Panes/tsControlPanelFixture.h"
+#include "Panes/tsControlPanelRdmDevice.h"
 #include "Panes/tsControlPanelScene.h"
 #include "Panes/tsControlPanelUniverse.h"
 #include "Panes/tsControlPanelVEKNode.h"
@@ -14,6 +15,7 @@
 #include "Settings/tsGlobals.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
+#include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraObjects/Scenes/tsScene.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 
@@ -31,6 +33,7 @@ tsControlPanel::tsControlPanel(wxWindow* parent, wxWindowID id, kbPool* pool)
     Bind(kbEVT_PROPERTY_CHANGED, &tsControlPanel::OnObjectChanged, this);
     Bind(kbEVT_OBJECT_SELECTED, &tsControlPanel::OnObjectChanged, this);
     Bind(kbEVT_OBJECT_DESELECTED, &tsControlPanel::OnObjectChanged, this);
+    Bind(tsEVT_RDM_DEVICE_UPDATED, &tsControlPanel::OnRdmDeviceUpdated, this);
     if (m_Pool != nullptr)
     {
         m_Pool->AddReference(this);
@@ -114,6 +117,10 @@ void tsControlPanel::ForgetObject(kbObjectWithProperties* object)
             panel->ForgetObject(object);
         }
     }
+    if (auto* panel = dynamic_cast<tsControlPanelRdmDevice*>(GetSubPanel(Kind::RdmDevice)))
+    {
+        panel->ForgetObject(object);
+    }
 }
 
 void tsControlPanel::ForgetAllObjects()
@@ -136,6 +143,10 @@ void tsControlPanel::ForgetAllObjects()
         {
             panel->ForgetObject(panel->GetNode());
         }
+    }
+    if (auto* panel = dynamic_cast<tsControlPanelRdmDevice*>(GetSubPanel(Kind::RdmDevice)))
+    {
+        panel->ForgetObject(panel->GetRdmDevice());
     }
 }
 
@@ -203,12 +214,16 @@ wxWindow* tsControlPanel::MakeSubPanel(Kind kind)
         return new tsControlPanelVEKSwitchDov(this, LivePool());
     case Kind::Scene:
         return new tsControlPanelScene(this);
+    case Kind::RdmDevice:
+        return new tsControlPanelRdmDevice(this, false, m_GlobalPool ? nullptr : LivePool());
     default:
         break;
     }
     static const char* const names[KindCount] = {"Fixture", "Universe", "Node",
                                                  "Switch",  "RDM Device", "Scene"};
-    return new tsControlPanelStandIn(this, wxGetTranslation(names[static_cast<int>(kind)]));
+    const auto index = static_cast<std::size_t>(kind);
+    return new tsControlPanelStandIn(
+        this, index < std::size(names) ? wxGetTranslation(names[index]) : wxString());
 }
 
 void tsControlPanel::UpdateForSelection()
@@ -255,6 +270,11 @@ void tsControlPanel::UpdateForSelection()
     else if (kind == Kind::Scene)
     {
         static_cast<tsControlPanelScene*>(chosen)->SetScene(dynamic_cast<tsScene*>(object));
+    }
+    else if (kind == Kind::RdmDevice)
+    {
+        static_cast<tsControlPanelRdmDevice*>(chosen)->SetRdmDevice(
+            dynamic_cast<tsRdmDevice*>(object));
     }
     else if (kind == Kind::Node || kind == Kind::Switch)
     {
@@ -332,4 +352,17 @@ void tsControlPanel::OnPoolChanged(wxCommandEvent& event)
 void tsControlPanel::OnObjectChanged(wxCommandEvent&)
 {
     m_RefreshPending = true;
+}
+
+void tsControlPanel::OnRdmDeviceUpdated(wxCommandEvent& event)
+{
+    auto* panel = dynamic_cast<tsControlPanelRdmDevice*>(m_Current);
+    if (panel == nullptr || m_Current != GetSubPanel(Kind::RdmDevice))
+    {
+        return;
+    }
+    const auto* updated = dynamic_cast<const tsRdmUpdatedEvent*>(&event);
+    const std::vector<std::uint8_t>* response =
+        updated != nullptr && !updated->GetMessage().empty() ? &updated->GetMessage() : nullptr;
+    panel->OnRdmDeviceUpdated(static_cast<tsRdmDevice*>(event.GetClientData()), response);
 }

@@ -57,6 +57,7 @@ private:
     void OnPoolChanged(wxCommandEvent& event);
     void OnObjectChanged(wxCommandEvent& event);
     void OnObjectDeleted(wxCommandEvent& event);
+    void OnRdmDeviceUpdated(wxCommandEvent& event);
     /// Tells every sub-panel that an object goes (removed from the pool or destroyed).
     void ForgetObject(kbObjectWithProperties* object);
     void ForgetAllObjects();
