@@ -19,6 +19,7 @@
 #include "Settings/tsSettings.h"
 #include "Theme/tsDrawingResources.h"
 #include "Theme/tsScaleFactor.h"
+#include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraObjects/Rdm/tsRdmLibDevice.h"
 #include "TessraObjects/Rdm/tsRdmProfileHandler.h"
@@ -46,14 +47,6 @@ tsControlPanelRdmDevice::PinPrompt& RdmPinPromptStore()
     return prompt;
 }
 
-tsControlPanelRdmDevice::MatchedDeviceFinder& RdmMatchedDeviceStore()
-{
-    static tsControlPanelRdmDevice::MatchedDeviceFinder finder;
-    return finder;
-}
-const platform::HookSlot kMatchedDeviceSlot("tsControlPanelRdmDevice::MatchedDeviceFinder",
-                                            [] { return bool(RdmMatchedDeviceStore()); });
-
 bool SameRdmProfileType(const tsRdmLibDevice& a, const tsRdmLibDevice& b)
 {
     return a.m_ManufacturerId == b.m_ManufacturerId && a.m_DeviceModelId == b.m_DeviceModelId &&
@@ -69,11 +62,6 @@ int RdmPanelButtonWidth()
 void tsControlPanelRdmDevice::SetPinPrompt(PinPrompt prompt)
 {
     RdmPinPromptStore() = std::move(prompt);
-}
-
-void tsControlPanelRdmDevice::SetMatchedDeviceFinder(MatchedDeviceFinder finder)
-{
-    RdmMatchedDeviceStore() = std::move(finder);
 }
 
 tsControlPanelRdmDevice::tsControlPanelRdmDevice() = default;
@@ -183,9 +171,9 @@ std::vector<tsRdmDevice*> tsControlPanelRdmDevice::CollectTargets() const
                 targets.push_back(device);
             }
         }
-        else if (const MatchedDeviceFinder& finder = RdmMatchedDeviceStore())
+        else if (auto* fixture = dynamic_cast<tsFixture*>(object))
         {
-            if (tsRdmDevice* device = finder(*object))
+            if (tsRdmDevice* device = fixture->GetMatchedRdmDevice())
             {
                 targets.push_back(device);
             }

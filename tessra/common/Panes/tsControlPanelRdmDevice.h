@@ -52,10 +52,6 @@ public:
     using PinPrompt = std::function<bool(wxWindow* parent, wxString& pin)>;
     /// Tests answer the PIN entry; an empty prompt restores the masked entry dialog.
     static void SetPinPrompt(PinPrompt prompt);
-    /// The RDM device matched to a fixture, or none: the targets of fixture mode. The main
-    /// window installs it at start-up and clears it when it goes.
-    using MatchedDeviceFinder = std::function<tsRdmDevice*(kbObjectWithProperties& fixture)>;
-    static void SetMatchedDeviceFinder(MatchedDeviceFinder finder);
 
     tsControlPanelRdmDevice();
     /// Commands read pool (the global object pool when null).

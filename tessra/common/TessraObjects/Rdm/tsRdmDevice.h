@@ -207,13 +207,6 @@ public:
     const std::vector<std::uint8_t>& GetLastResponse() const { return m_LastResponse; }
     wxString FormatManSpecificValue(std::uint16_t pid, std::span<const std::uint8_t> data);
 
-    // Texts of the control panel's sections; each is empty while the device has no type
-    // record (the status text is "-" without a message).
-    wxString GetUsageText() const;
-    wxString GetLampText() const;
-    wxString GetSensorText() const;
-    wxString GetSlotText() const;
-    wxString GetStatusMessageText() const;
     bool IsConnectionTestRunning() const { return GetTestCounters().running != 0; }
 
     // Object model.

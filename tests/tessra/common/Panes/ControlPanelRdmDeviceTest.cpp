@@ -93,7 +93,6 @@ protected:
     void TearDown() override
     {
         Panel::SetPinPrompt({});
-        Panel::SetMatchedDeviceFinder({});
         Row::SetDialogOpener({});
         WxFrameTest::TearDown();
         m_Pool.Clear(false, true);
@@ -393,19 +392,15 @@ TEST_F(ControlPanelRdmDeviceTest, FixtureModeTargetsTheMatchedDevicesOfSelectedF
         m_Pool.Add(fixture, false);
         fixtures.push_back(fixture);
     }
-    Panel::SetMatchedDeviceFinder(
-        [&](kbObjectWithProperties& fixture) -> tsRdmDevice*
-        {
-            if (&fixture == fixtures[0])
-            {
-                return &a;
-            }
-            return &fixture == fixtures[2] ? &b : nullptr;
-        });
+    static_cast<tsFixture*>(fixtures[0])->SetMatchedRdmDevice(&a);
+    static_cast<tsFixture*>(fixtures[2])->SetMatchedRdmDevice(&b);
     auto* embedded = new Panel(m_Frame, true, &m_Pool);
     embedded->SetRdmDevice(&a);
     EXPECT_EQ(embedded->CollectTargets(), (std::vector<tsRdmDevice*>{&a, &b}));
     EXPECT_TRUE(m_Panel->CollectTargets().empty()) << "no RDM device is selected";
+    // The devices go before the pool's fixtures: no link may outlive them.
+    static_cast<tsFixture*>(fixtures[0])->SetMatchedRdmDevice(nullptr);
+    static_cast<tsFixture*>(fixtures[2])->SetMatchedRdmDevice(nullptr);
 }
 
 TEST_F(ControlPanelRdmDeviceTest, RowsAreTitledAndTakeAnswersOnlyWhileTheirDialogIsOpen)

@@ -39,11 +39,12 @@ protected:
 };
 } // namespace
 
-TEST_F(RdmDeviceTextsTest, NoTypeRecordGivesEmptyTextsAndNoMessageADash)
+TEST_F(RdmDeviceTextsTest, NoTypeRecordAndNoMessageGiveADash)
 {
-    EXPECT_EQ(m_Device.GetUsageText(), "");
-    EXPECT_EQ(m_Device.GetLampText(), "");
-    EXPECT_EQ(m_Device.GetSlotText(), "");
+    // A device that has not answered DEVICE_INFO has nothing to summarise.
+    EXPECT_EQ(m_Device.GetUsageText(), "-");
+    EXPECT_EQ(m_Device.GetLampText(), "-");
+    EXPECT_EQ(m_Device.GetSlotText(), "-");
     EXPECT_EQ(m_Device.GetStatusMessageText(), "-");
 }
 
