@@ -8,6 +8,7 @@
 
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
+#include "PropertyGridBaseClasses/kbPrintPoolTable.h"
 #include "TessraObjects/Base/tsTreeItemData.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
@@ -43,34 +44,6 @@ kbObjectWithPropertiesPool RdmObjects(const char* filter, bool selectedOnly)
         }
     }
     return objects;
-}
-
-// Responder texts go into markup: a label may hold "<" or "&".
-wxString EscapeHtml(const wxString& text)
-{
-    wxString out;
-    out.reserve(text.length());
-    for (const wxUniChar c : text)
-    {
-        switch (c.GetValue())
-        {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        default:
-            out += c;
-        }
-    }
-    return out;
 }
 
 // "Name: -" padded while the value is unread, else "Name: %d"; the line feed on the first.
@@ -231,7 +204,7 @@ wxString tsRdmDevice::GetHtmlRow()
             row += "</td><td>";
         }
         first = false;
-        row += EscapeHtml(cell->GetDisplayText());
+        row += kbHtmlEscape(cell->GetDisplayText());
     }
     return row + "</td></tr>\n";
 }
