@@ -10,7 +10,8 @@
 # "Port 3 Connected (1GB)" and a loop's "Loop is Back" and "Loop Failed". Host 3 runs a Pim
 # on firmware 2.10 that is not in the show: it is created from its report and read without its
 # merge outputs, and the read ends without asking again. Pictures of the wizard, the
-# questions and the switches' grid are kept.
+# questions and the switches' grid are kept; the Dov chosen with the other switches in the
+# Network Items list shows their common cells (the program must live on).
 #   switch_lab.sh BINDIR
 # Exit 77 (skipped) without root or a needed tool.
 set -u
@@ -168,5 +169,20 @@ xdo mousemove --window "$main" "${category[@]}" sleep 0.3 click 1 sleep 0.5 key 
 xdo mousemove --window "$main" "${item[@]}" sleep 0.3 click 1 sleep 1
 xdo mousemove --window "$main" "${grid[@]}" sleep 0.3 click --repeat 12 --delay 60 5 sleep 1
 picture "$main" switch-pim-grid.png
+
+# The Network Items page's list: a click on the Dov (its second row) adds it to the Pim chosen
+# in the tree, a Ctrl click adds the Tamo (its first row): the grid shows what the three have
+# in common, their ports of different kinds left out, and the program lives on.
+tab=(${TESSRA_ITEMS_TAB:-541 70})
+rows=(${TESSRA_ITEMS_ROWS:-400 150 22})
+xdo mousemove --window "$main" "${tab[@]}" sleep 0.3 click 1 sleep 1.5
+xdo mousemove --window "$main" "${rows[0]}" $((rows[1] + rows[2])) sleep 0.3 click 1 sleep 1
+picture "$main" switch-dov-list.png
+xdo mousemove --window "$main" "${rows[0]}" "${rows[1]}" sleep 0.3 keydown ctrl \
+    sleep 0.2 click 1 sleep 0.2 keyup ctrl
+sleep 2
+kill -0 "$(cat "$work/tessra.pid")" 2>/dev/null || die "Tessrav4 ended when the switches were chosen together"
+picture "$main" switch-common-grid.png
+echo "the Dov, the Pim and the Tamo chosen together share a grid"
 echo "pictures kept in $art"
 exit 0

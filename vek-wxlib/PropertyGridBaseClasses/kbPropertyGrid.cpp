@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <typeinfo>
 #include <vector>
 
 #include <wx/intl.h>
@@ -12,6 +13,19 @@
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbProperty.h"
 #include "Object/kbUndoController.h"
+
+namespace
+{
+// The property of the object that may fill or take the cells the shown property built: one of
+// the same name and of the same kind. A same-named property of another kind (a switch's port
+// beside a node's) lays its cells out its own way and cannot read or fill these.
+kbProperty* SameKindProperty(const kbObjectWithProperties& object, const kbProperty& shown,
+                             const wxString& name)
+{
+    kbProperty* other = object.FindProperty(name);
+    return other != nullptr && typeid(*other) == typeid(shown) ? other : nullptr;
+}
+} // namespace
 
 kbPropertyGrid::kbPropertyGrid() : m_RefreshTimer(this, kRefreshTimerId)
 {
@@ -230,7 +244,7 @@ void kbPropertyGrid::ShowCommonProperties()
             ApplyCellFlags(cell, property);
             for (kbObjectWithProperties* object : m_Objects)
             {
-                kbProperty* other = object->FindProperty(property->GetName());
+                kbProperty* other = SameKindProperty(*object, *property, property->GetName());
                 if (other == nullptr)
                 {
                     if (cell->IsCategory())
@@ -344,6 +358,12 @@ void kbPropertyGrid::RefreshObjectValues(kbObjectWithProperties* object)
             continue;
         }
         kbProperty* property = object->FindProperty(cell->GetName());
+        const kbProperty* shown =
+            m_Objects.empty() ? nullptr : m_Objects.front()->FindProperty(cell->GetName());
+        if (property != nullptr && shown != nullptr)
+        {
+            property = SameKindProperty(*object, *shown, cell->GetName());
+        }
         if (property == nullptr)
         {
             drop.push_back(cell);

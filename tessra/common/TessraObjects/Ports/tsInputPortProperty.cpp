@@ -57,7 +57,10 @@ void tsInputPortProperty::SetValueFromCopy(const kbValueCopy* copy)
 {
     if (const auto* own = dynamic_cast<const kbValueCopyOf<tsInputPortSettings>*>(copy))
     {
+        // The name is the port's own: a copy from another port brings only the settings.
+        const wxString name = m_Value.portName;
         m_Value = own->value;
+        m_Value.portName = name;
     }
 }
 

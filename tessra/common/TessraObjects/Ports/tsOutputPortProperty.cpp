@@ -207,7 +207,11 @@ void tsOutputPortProperty::SetValueFromCopy(const kbValueCopy* copy)
     {
         return;
     }
+    // The name is the port's own (its place on the device and its element in the show): a
+    // copy from another port, as a replaced node hands over, brings only the settings.
+    const wxString name = m_Value.portName;
     m_Value = own->value;
+    m_Value.portName = name;
     m_SoftpatchGeneration = own->value.generation;
     m_RdmMode = own->value.rdmMode;
 }

@@ -432,6 +432,17 @@ TEST_F(NodeMenu, PortTransferByKind)
     source.TransferTo(copy);
     EXPECT_EQ(source.Port(0).GetShortcutText(), copy.Port(0).GetShortcutText());
     EXPECT_EQ(source.Port(1).GetShortcutText(), copy.Port(1).GetShortcutText());
+
+    // A copy that lands on a port of another place keeps that port's own name, or the show
+    // would save two elements of the old port's name and none of the new one's.
+    BidirectionalNodeV2 third(3);
+    third.Port(2).SetFromShortcut("o,s,s9");
+    BidirectionalNodeV2 onto(2);
+    const wxString firstName = onto.Port(0).Settings().portName;
+    ASSERT_NE(third.Port(2).Settings().portName, firstName);
+    third.TransferTo(onto);
+    EXPECT_EQ(third.Port(2).GetShortcutText(), onto.Port(0).GetShortcutText());
+    EXPECT_EQ(firstName, onto.Port(0).Settings().portName);
 }
 
 TEST_F(NodeMenu, DuplicateTakesTheNameButNotTheIdentityOrPlace)
