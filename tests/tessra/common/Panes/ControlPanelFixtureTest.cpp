@@ -838,6 +838,23 @@ TEST_F(ControlPanelFixtureRdmTest, PageFollowsTheMatchAndUpdatesReachItOnlyWhenS
     EXPECT_EQ(notebook->GetPageCount(), 5u);
     EXPECT_EQ(notebook->GetSelection(), Panel::PageBasic);
 
+    // A fixture of another type rebuilds; with the RDM page selected it is built at once for
+    // the new fixture's device.
+    tsFixture& bar = Make("Pixel Bar", 3, "s1.201");
+    Match(a);
+    ShowSelected(a);
+    notebook->SetSelection(Panel::PageRdm);
+    m_Device->UnmatchFixture(true);
+    Match(bar);
+    ShowSelected(bar);
+    EXPECT_EQ(panel->GetLibFixture(), bar.GetLibraryFixture());
+    ASSERT_EQ(notebook->GetPageCount(), 6u);
+    EXPECT_EQ(notebook->GetSelection(), Panel::PageRdm);
+    EXPECT_FALSE(panel->IsPageBuilt(Panel::PageBasic));
+    ASSERT_NE(panel->GetRdmPanel(), nullptr);
+    EXPECT_EQ(panel->GetRdmPanel()->GetRdmDevice(), m_Device);
+    m_Device->UnmatchFixture(true);
+
     // Commands that build every page build the RDM page only with a match.
     m_Panel->SetFixture(&a);
     m_Panel->BuildAllPages();
