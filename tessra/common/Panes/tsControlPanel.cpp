@@ -356,13 +356,20 @@ void tsControlPanel::OnObjectChanged(wxCommandEvent&)
 
 void tsControlPanel::OnRdmDeviceUpdated(wxCommandEvent& event)
 {
+    const auto* updated = dynamic_cast<const tsRdmUpdatedEvent*>(&event);
+    const std::vector<std::uint8_t>* response =
+        updated != nullptr && !updated->GetMessage().empty() ? &updated->GetMessage() : nullptr;
+    auto* device = static_cast<tsRdmDevice*>(event.GetClientData());
+    if (auto* fixturePanel = GetFixturePanel();
+        fixturePanel != nullptr && m_Current == fixturePanel)
+    {
+        fixturePanel->OnRdmDeviceUpdated(device, response);
+        return;
+    }
     auto* panel = dynamic_cast<tsControlPanelRdmDevice*>(m_Current);
     if (panel == nullptr || m_Current != GetSubPanel(Kind::RdmDevice))
     {
         return;
     }
-    const auto* updated = dynamic_cast<const tsRdmUpdatedEvent*>(&event);
-    const std::vector<std::uint8_t>* response =
-        updated != nullptr && !updated->GetMessage().empty() ? &updated->GetMessage() : nullptr;
-    panel->OnRdmDeviceUpdated(static_cast<tsRdmDevice*>(event.GetClientData()), response);
+    panel->OnRdmDeviceUpdated(device, response);
 }

@@ -18,12 +18,14 @@
 #include "Panes/tsControlPanelGroupedParameter.h"
 #include "Panes/tsControlPanelIntensityParameter.h"
 #include "Panes/tsControlPanelPanTiltParameter.h"
+#include "Panes/tsControlPanelRdmDevice.h"
 #include "Settings/tsGlobals.h"
 #include "TabPanel/tsAuiNotebook.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 #include "TessraObjects/Fixtures/tsFixtureParameter.h"
 #include "TessraObjects/Fixtures/tsParameterLayer.h"
+#include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "Theme/tsDrawingResources.h"
 #include "Theme/tsScaleFactor.h"
 #include "Theme/tsSlider.h"
@@ -166,6 +168,10 @@ void tsControlPanelFixture::ForgetObject(const kbObjectWithProperties* object)
         return;
     }
     auto* gone = const_cast<kbObjectWithProperties*>(object);
+    if (m_RdmPanel != nullptr)
+    {
+        m_RdmPanel->ForgetObject(object);
+    }
     if (m_HomingPool)
     {
         m_HomingPool->Remove(gone);
@@ -188,6 +194,10 @@ void tsControlPanelFixture::ForgetAllObjects()
     }
     m_HomedFixture = nullptr;
     m_Fixture = nullptr;
+    if (m_RdmPanel != nullptr)
+    {
+        m_RdmPanel->ForgetObject(m_RdmPanel->GetRdmDevice());
+    }
     if (m_TestKind == TestKind::Address)
     {
         m_RunState = TestRunState::Stopped;
@@ -239,6 +249,7 @@ void tsControlPanelFixture::SetFixture(tsFixture* fixture)
         control->UpdateFromFixture(m_Fixture, this);
     }
     UpdateTestButtons(m_Fixture);
+    UpdateRdmPage();
     Thaw();
 }
 
@@ -265,6 +276,8 @@ void tsControlPanelFixture::ClearPages()
             page->SetSizer(nullptr);
         }
     }
+    // The embedded RDM panel went with the RDM page's content.
+    m_RdmPanel = nullptr;
     m_MacroChoice = nullptr;
     m_TestChoice = nullptr;
     m_SpeedSlider = nullptr;
@@ -313,6 +326,7 @@ void tsControlPanelFixture::Rebuild()
     {
         BuildPage(selected);
     }
+    UpdateRdmPage();
     if (m_Fixture != nullptr)
     {
         for (const auto& control : m_Controls)
@@ -383,10 +397,6 @@ void tsControlPanelFixture::BuildPage(int page)
     {
         return;
     }
-    if (page == PageRdm)
-    {
-        return;
-    }
     wxPanel* window = m_Pages[static_cast<std::size_t>(page)];
     switch (page)
     {
@@ -395,6 +405,9 @@ void tsControlPanelFixture::BuildPage(int page)
         break;
     case PageTest:
         BuildTestPage(window);
+        break;
+    case PageRdm:
+        BuildRdmPage(window);
         break;
     default:
         BuildCategoryPage(window, page);
@@ -411,6 +424,11 @@ void tsControlPanelFixture::BuildAllPages()
     {
         BuildPage(page);
     }
+    if (m_Fixture != nullptr && m_Fixture->GetMatchedRdmDevice() != nullptr)
+    {
+        BuildPage(PageRdm);
+    }
+    m_Built[PageRdm] = true;
     Thaw();
 }
 
@@ -717,6 +735,74 @@ void tsControlPanelFixture::BuildTestPage(wxWindow* page)
     sizer->Add(row, 0, wxEXPAND | wxTOP | wxLEFT, 10);
     FinishContentWindow(content, sizer, false);
     PutInPage(page, content);
+}
+
+// RDM page -------------------------------------------------------------------------------
+
+void tsControlPanelFixture::BuildRdmPage(wxWindow* page)
+{
+    // A content window left from an earlier build goes with its embedded panel.
+    page->DestroyChildren();
+    page->SetSizer(nullptr);
+    m_RdmPanel = nullptr;
+    wxScrolledWindow* content = MakeContentWindow(page, false);
+    auto* sizer = new wxBoxSizer(wxVERTICAL);
+    m_RdmPanel = new tsControlPanelRdmDevice(content, true);
+    if (m_Fixture != nullptr)
+    {
+        m_RdmPanel->SetRdmDevice(m_Fixture->GetMatchedRdmDevice());
+    }
+    sizer->Add(m_RdmPanel, 1, wxEXPAND, 0);
+    FinishContentWindow(content, sizer, true);
+    PutInPage(page, content);
+}
+
+void tsControlPanelFixture::UpdateRdmPage()
+{
+    if (m_Notebook == nullptr)
+    {
+        return;
+    }
+    wxPanel* page = m_Pages[PageRdm];
+    tsRdmDevice* device = m_Fixture != nullptr ? m_Fixture->GetMatchedRdmDevice() : nullptr;
+    const bool inNotebook = m_Notebook->GetPageCount() == static_cast<std::size_t>(PageCount);
+    if (device != nullptr)
+    {
+        if (!inNotebook)
+        {
+            m_Notebook->InsertPage(PageRdm, page, wxGetTranslation("RDM"), false);
+            BuildRdmPage(page);
+            page->Layout();
+            m_Built[PageRdm] = true;
+        }
+        if (m_RdmPanel != nullptr)
+        {
+            m_RdmPanel->SetRdmDevice(device);
+        }
+        return;
+    }
+    if (inNotebook)
+    {
+        m_Notebook->SetSelection(PageBasic);
+        m_Notebook->RemovePage(PageRdm);
+        page->Hide();
+        // The content goes now: the hidden panel must not keep a device that may be freed.
+        page->DestroyChildren();
+        page->SetSizer(nullptr);
+        m_RdmPanel = nullptr;
+        m_Built[PageRdm] = false;
+    }
+}
+
+void tsControlPanelFixture::OnRdmDeviceUpdated(tsRdmDevice* device,
+                                               const std::vector<std::uint8_t>* response)
+{
+    if (device == nullptr || m_Fixture == nullptr || m_RdmPanel == nullptr ||
+        device->GetMatchedFixture() != m_Fixture || m_Notebook->GetSelection() != PageRdm)
+    {
+        return;
+    }
+    m_RdmPanel->OnRdmDeviceUpdated(device, response);
 }
 
 // Commands -------------------------------------------------------------------------------

@@ -1,13 +1,16 @@
 #pragma once
 // The control sub-panel of the first selected fixture: a title and a notebook with the
-// pages Basic, Colour, Beam, Extra and Test. Parameter pages hold one control per library
+// pages Basic, Colour, Beam, Extra and Test, and RDM while the fixture has a matched RDM
+// device (it embeds that device's panel). Parameter pages hold one control per library
 // parameter and are built when first shown; a rebuild happens only when the library fixture
 // changes. The Test page runs the address, parameter and library tests on the selection.
 // Holds fixtures and library objects by plain pointer: the container tells it when a
 // fixture goes (ForgetObject) and the main window empties it before the library reloads
 // (ForgetLibrary). User-interface thread only.
 #include <array>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <wx/panel.h>
 
@@ -18,7 +21,9 @@ class kbObjectWithProperties;
 class kbSortedPool;
 class tsAuiNotebook;
 class tsControlPanelPanTiltParameter;
+class tsControlPanelRdmDevice;
 class tsFixture;
+class tsRdmDevice;
 class tsSlider;
 class wxAuiNotebookEvent;
 class wxBoxSizer;
@@ -80,6 +85,9 @@ public:
     void Rebuild();
     void RebuildAndLayout();
     void Tick(int elapsedMs);
+    /// An RDM device reported news: reaches the embedded panel only while the RDM page of
+    /// the device's fixture is the selected one.
+    void OnRdmDeviceUpdated(tsRdmDevice* device, const std::vector<std::uint8_t>* response);
     /// A pool object is being destroyed: drop every pointer to it.
     void ForgetObject(const kbObjectWithProperties* object);
     /// The pool was emptied: drop every fixture pointer without touching the fixtures.
@@ -103,6 +111,7 @@ public:
     wxStaticText* GetTitle() const { return m_Title; }
     wxStaticText* GetStatusText() const { return m_StatusText; }
     tsControlPanelPanTiltParameter* GetPanTilt() const { return m_PanTilt; }
+    tsControlPanelRdmDevice* GetRdmPanel() const { return m_RdmPanel; }
     TestRunState GetRunState() const { return m_RunState; }
     TestKind GetTestKind() const { return m_TestKind; }
     int GetHomingInterval() const { return m_HomingInterval; }
@@ -135,6 +144,9 @@ private:
     void BuildBasicPage(wxWindow* page);
     void BuildCategoryPage(wxWindow* page, int category);
     void BuildTestPage(wxWindow* page);
+    void BuildRdmPage(wxWindow* page);
+    /// The RDM page is in the notebook exactly while the shown fixture has a matched device.
+    void UpdateRdmPage();
     void PlaceNames(wxWindow* content, wxBoxSizer* sizer, const wxArrayString& names);
     void AddControl(std::unique_ptr<tsControlPanelParameter> control, wxWindow* content,
                     wxBoxSizer* sizer);
@@ -165,6 +177,7 @@ private:
     wxStaticText* m_StatusText = nullptr;
     wxStaticText* m_Title = nullptr;
     std::array<bool, PageCount> m_Built{};
+    tsControlPanelRdmDevice* m_RdmPanel = nullptr;
     tsControlPanelPanTiltParameter* m_PanTilt = nullptr;
     std::array<wxPanel*, PageCount> m_Pages{};
     TestRunState m_RunState = TestRunState::Stopped;

@@ -1,7 +1,8 @@
 // The fixture control panel and its parameter controls, headless under Xvfb with a small
 // library (tests/data/ControlPanel), a scripted Control key and the tick as the clock: which
 // controls each page gets, the fade rule, macros, the test runner, and the pad and slider
-// driven by synthetic events down to the universe's override table.
+// driven by synthetic events down to the universe's override table; the RDM page that
+// follows the fixture's matched device.
 #include <memory>
 #include <vector>
 
@@ -21,13 +22,17 @@
 #include "Panes/tsControlPanelGroupedParameter.h"
 #include "Panes/tsControlPanelIntensityParameter.h"
 #include "Panes/tsControlPanelPanTiltParameter.h"
+#include "Panes/tsControlPanelRdmDevice.h"
 #include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
 #include "TabPanel/tsAuiNotebook.h"
 #include "TessraObjects/Fixtures/tsFixtureParameter.h"
 #include "TessraObjects/Fixtures/tsParameterLayer.h"
+#include "TessraObjects/Rdm/tsRdmDevice.h"
+#include "TessraObjects/Rdm/tsRdmLibDevice.h"
 #include "Theme/tsSlider.h"
 #include "tessra/common/TessraObjects/FixtureFakes.h"
+#include "tessra/common/TessraObjects/Rdm/RdmResponder.h"
 
 namespace panes_control_panel_fixture_test
 {
@@ -712,5 +717,177 @@ TEST_F(ControlPanelFixtureTest, GrabShowsLiveValuesOnlyOnUncontrolledControls)
     zoom->ShowReleased();
     ClickButton(m_Panel->GetPage(0), Panel::GrabId);
     EXPECT_EQ(zoom->GetSlider()->m_Value, 0);
+}
+
+/// A fixture's matched device that offers status messages, seen through the container.
+class ControlPanelFixtureRdmTest : public ControlPanelFixtureTest
+{
+protected:
+    void SetUp() override
+    {
+        ControlPanelFixtureTest::SetUp();
+        if (IsSkipped())
+        {
+            return;
+        }
+        gRdmLibDeviceList.Clear();
+        m_Device = new tsRdmDevice();
+        const tsRdmUid uid{0x00, 0x70, 0, 0, 0, 9};
+        m_Device->SetUid(uid);
+        rdm_test::DeviceInfo info;
+        m_Device->HandleResponse(rdm_test::GetAck(uid, 0x0060, info.Data()));
+        m_Device->HandleResponse(rdm_test::GetAck(uid, 0x0050, {0x00, 0x30}));
+        while (m_Device->PopNextRequest())
+        {
+        }
+        m_Context.m_Pool.Add(m_Device, false);
+        m_Container = new tsControlPanel(m_Frame, wxID_ANY, &m_Context.m_Pool);
+        m_Container->SetSize(420, 900);
+        m_Container->Show();
+    }
+    void TearDown() override
+    {
+        if (m_Container != nullptr)
+        {
+            m_Container->DetachPool();
+        }
+        ControlPanelFixtureTest::TearDown();
+        gRdmLibDeviceList.Clear();
+    }
+    void Match(tsFixture& fixture)
+    {
+        m_Device->SetMatchedFixture(&fixture);
+        fixture.SetMatchedRdmDevice(m_Device);
+    }
+    void ShowSelected(tsFixture& fixture)
+    {
+        Select({&fixture});
+        m_Container->UpdateForSelection();
+    }
+    /// The device reports a status message through the container; the embedded panel's
+    /// status line shows it when the update reaches it.
+    void SendUpdate()
+    {
+        m_Device->SetStatusMessage(0x04, 0x8001, 0, 0);
+        tsRdmUpdatedEvent update(m_Device, rdm_test::GetAck(m_Device->GetUid(), 0x0030, {}));
+        m_Container->ProcessWindowEvent(update);
+    }
+    wxString EmbeddedStatus()
+    {
+        tsControlPanelRdmDevice* rdm = m_Container->GetFixturePanel()->GetRdmPanel();
+        return rdm != nullptr && rdm->GetStatusText() != nullptr ? rdm->GetStatusText()->GetLabel()
+                                                                 : wxString("(none)");
+    }
+
+    tsRdmDevice* m_Device = nullptr;
+    tsControlPanel* m_Container = nullptr;
+};
+
+TEST_F(ControlPanelFixtureRdmTest, PageFollowsTheMatchAndUpdatesReachItOnlyWhenSelected)
+{
+    tsFixture& a = Make("Mover", 1, "s1.1");
+    tsFixture& b = Make("Mover", 2, "s1.21");
+    ShowSelected(a);
+    Panel* panel = m_Container->GetFixturePanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_EQ(m_Container->GetCurrent(), panel);
+    tsAuiNotebook* notebook = panel->GetNotebook();
+    EXPECT_EQ(notebook->GetPageCount(), 5u);
+    EXPECT_EQ(panel->GetRdmPanel(), nullptr);
+
+    // Gaining a match inserts the page after Test, built, without taking the selection.
+    notebook->SetSelection(Panel::PageColour);
+    Match(a);
+    ShowSelected(a);
+    ASSERT_EQ(notebook->GetPageCount(), 6u);
+    EXPECT_EQ(notebook->GetPageText(Panel::PageTest), "Test");
+    EXPECT_EQ(notebook->GetPageText(Panel::PageRdm), "RDM");
+    EXPECT_EQ(notebook->GetPage(Panel::PageRdm), panel->GetPage(Panel::PageRdm));
+    EXPECT_EQ(notebook->GetSelection(), Panel::PageColour);
+    EXPECT_TRUE(panel->IsPageBuilt(Panel::PageRdm));
+    tsControlPanelRdmDevice* rdm = panel->GetRdmPanel();
+    ASSERT_NE(rdm, nullptr);
+    EXPECT_TRUE(rdm->IsFixtureMode());
+    EXPECT_EQ(rdm->GetRdmDevice(), m_Device);
+    const wxString before = EmbeddedStatus();
+    ASSERT_NE(before, "(none)");
+
+    // Another page selected: the update stops at the fixture panel.
+    SendUpdate();
+    EXPECT_EQ(EmbeddedStatus(), before);
+    notebook->SetSelection(Panel::PageRdm);
+    SendUpdate();
+    EXPECT_EQ(EmbeddedStatus(), "Error: Unknow");
+
+    // A fixture of the same type without a match: the page goes, Basic is selected.
+    ShowSelected(b);
+    EXPECT_EQ(notebook->GetPageCount(), 5u);
+    EXPECT_EQ(notebook->GetSelection(), Panel::PageBasic);
+    EXPECT_EQ(panel->GetRdmPanel(), nullptr);
+    EXPECT_FALSE(panel->IsPageBuilt(Panel::PageRdm));
+    EXPECT_FALSE(panel->GetPage(Panel::PageRdm)->IsShown());
+    SendUpdate();
+
+    // Back to the matched one, then the match dissolves while it is shown.
+    ShowSelected(a);
+    ASSERT_EQ(notebook->GetPageCount(), 6u);
+    notebook->SetSelection(Panel::PageRdm);
+    m_Device->UnmatchFixture(true);
+    SendUpdate();
+    ShowSelected(a);
+    EXPECT_EQ(notebook->GetPageCount(), 5u);
+    EXPECT_EQ(notebook->GetSelection(), Panel::PageBasic);
+
+    // A fixture of another type rebuilds; with the RDM page selected it is built at once for
+    // the new fixture's device.
+    tsFixture& bar = Make("Pixel Bar", 3, "s1.201");
+    Match(a);
+    ShowSelected(a);
+    notebook->SetSelection(Panel::PageRdm);
+    m_Device->UnmatchFixture(true);
+    Match(bar);
+    ShowSelected(bar);
+    EXPECT_EQ(panel->GetLibFixture(), bar.GetLibraryFixture());
+    ASSERT_EQ(notebook->GetPageCount(), 6u);
+    EXPECT_EQ(notebook->GetSelection(), Panel::PageRdm);
+    EXPECT_FALSE(panel->IsPageBuilt(Panel::PageBasic));
+    ASSERT_NE(panel->GetRdmPanel(), nullptr);
+    EXPECT_EQ(panel->GetRdmPanel()->GetRdmDevice(), m_Device);
+    m_Device->UnmatchFixture(true);
+
+    // Commands that build every page build the RDM page only with a match.
+    m_Panel->SetFixture(&a);
+    m_Panel->BuildAllPages();
+    EXPECT_TRUE(m_Panel->IsPageBuilt(Panel::PageRdm));
+    EXPECT_EQ(m_Panel->GetRdmPanel(), nullptr);
+}
+
+TEST_F(ControlPanelFixtureRdmTest, MatchedDeviceDeletedWhileShownLeavesNothingDangling)
+{
+    tsFixture& a = Make("Mover", 1, "s1.1");
+    Match(a);
+    ShowSelected(a);
+    Panel* panel = m_Container->GetFixturePanel();
+    ASSERT_NE(panel, nullptr);
+    tsAuiNotebook* notebook = panel->GetNotebook();
+    ASSERT_EQ(notebook->GetPageCount(), 6u);
+    notebook->SetSelection(Panel::PageRdm);
+    tsControlPanelRdmDevice* rdm = panel->GetRdmPanel();
+    ASSERT_NE(rdm, nullptr);
+    ASSERT_EQ(rdm->GetRdmDevice(), m_Device);
+
+    m_Context.m_Pool.Remove(m_Device, true, true, true);
+    m_Device = nullptr;
+    EXPECT_EQ(a.GetMatchedRdmDevice(), nullptr);
+    EXPECT_EQ(panel->GetRdmPanel(), rdm);
+    EXPECT_EQ(rdm->GetRdmDevice(), nullptr);
+    wxUpdateUIEvent event(tsControlPanelRdmDevice::TestButtonId);
+    rdm->ProcessWindowEvent(event);
+    PumpEvents(5);
+
+    ShowSelected(a);
+    EXPECT_EQ(notebook->GetPageCount(), 5u);
+    EXPECT_EQ(notebook->GetSelection(), Panel::PageBasic);
+    EXPECT_EQ(panel->GetRdmPanel(), nullptr);
 }
 } // namespace panes_control_panel_fixture_test
