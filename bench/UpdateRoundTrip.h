@@ -1,14 +1,19 @@
 #pragma once
 // What the two firmware-upload benches share: loopback sockets, a device that answers on its
-// own thread, and the bare request/answer round trip an uploaded block is measured against.
+// own thread (bare or as the simulated updater), the image written, and the bare
+// request/answer round trip an uploaded block is measured against.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <fstream>
 #include <memory>
 #include <span>
 #include <thread>
 #include <vector>
 
+#include <wx/filename.h>
+
+#include "NodeSimUpdater.h"
 #include "Update/kbUpdateCodec.h"
 #include "platform/DatagramSocket.h"
 
@@ -73,6 +78,37 @@ private:
     std::unique_ptr<platform::UdpSocket> m_Socket;
     std::thread m_Thread;
 };
+
+// The simulated device answering as the updater on the network does.
+inline Responder SimulatedDevice(std::shared_ptr<NodeSimUpdater> simulator)
+{
+    return Responder([simulator](std::span<const std::uint8_t> datagram) {
+        std::vector<std::vector<std::uint8_t>> out;
+        for (auto& reply : simulator->Handle(datagram))
+        {
+            out.push_back(std::move(reply.data));
+        }
+        return out;
+    });
+}
+
+// A temporary image of that size for the platform: the signature, the platform word, and a
+// pattern in between.
+inline wxString WriteImage(std::uint16_t platform, std::size_t size)
+{
+    const wxString image = wxFileName::CreateTempFileName("bench-image");
+    std::vector<char> bytes(size);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+    {
+        bytes[i] = static_cast<char>((i * 131 + 7) & 0xFF);
+    }
+    bytes[0] = char(0x55);
+    bytes[1] = char(0xAA);
+    bytes[30] = char(platform >> 8);
+    bytes[31] = char(platform & 0xFF);
+    std::ofstream(image.utf8_string(), std::ios::binary).write(bytes.data(), long(bytes.size()));
+    return image;
+}
 
 // A block-sized request and a short answer, one at a time: the floor an upload is held to.
 inline void BareRoundTrip(benchmark::State& state)

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <poll.h>
 #include <thread>
@@ -50,33 +49,14 @@ void BM_UploadOneMiB(benchmark::State& state)
     options.platform = Platform;
     options.address = DeviceAddress;
     auto simulator = std::make_shared<NodeSimUpdater>(options);
-    Responder device([simulator](std::span<const std::uint8_t> datagram) {
-        std::vector<std::vector<std::uint8_t>> out;
-        for (auto& reply : simulator->Handle(datagram))
-        {
-            out.push_back(std::move(reply.data));
-        }
-        return out;
-    });
+    Responder device = update_bench::SimulatedDevice(simulator);
     auto transport = Bound(Loopback, 0);
     if (!device.Ok() || !transport)
     {
         state.SkipWithError("loopback sockets");
         return;
     }
-    const wxString image = wxFileName::CreateTempFileName("bench-image");
-    {
-        std::vector<char> bytes(ImageBytes);
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-        {
-            bytes[i] = static_cast<char>((i * 131 + 7) & 0xFF);
-        }
-        bytes[0] = char(0x55);
-        bytes[1] = char(0xAA);
-        bytes[30] = 0;
-        bytes[31] = char(Platform);
-        std::ofstream(image.utf8_string(), std::ios::binary).write(bytes.data(), long(bytes.size()));
-    }
+    const wxString image = update_bench::WriteImage(Platform, ImageBytes);
     kbPool pool;
     gDevicePool = &pool;
     double writingSeconds = 0.0;

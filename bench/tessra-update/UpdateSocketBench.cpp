@@ -6,7 +6,6 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -51,14 +50,7 @@ void BM_TessraUploadOneMiB(benchmark::State& state)
     options.platform = Platform;
     options.address = DeviceAddress;
     auto simulator = std::make_shared<NodeSimUpdater>(options);
-    Responder device([simulator](std::span<const std::uint8_t> datagram) {
-        std::vector<std::vector<std::uint8_t>> out;
-        for (auto& reply : simulator->Handle(datagram))
-        {
-            out.push_back(std::move(reply.data));
-        }
-        return out;
-    });
+    Responder device = update_bench::SimulatedDevice(simulator);
     // The channel scans by broadcast before it uploads.
     auto transport = Bound(Loopback, 0, true);
     if (!device.Ok() || !transport)
@@ -66,19 +58,7 @@ void BM_TessraUploadOneMiB(benchmark::State& state)
         state.SkipWithError("loopback sockets");
         return;
     }
-    const wxString image = wxFileName::CreateTempFileName("bench-image");
-    {
-        std::vector<char> bytes(ImageBytes);
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-        {
-            bytes[i] = static_cast<char>((i * 131 + 7) & 0xFF);
-        }
-        bytes[0] = char(0x55);
-        bytes[1] = char(0xAA);
-        bytes[30] = char(Platform >> 8);
-        bytes[31] = char(Platform & 0xFF);
-        std::ofstream(image.utf8_string(), std::ios::binary).write(bytes.data(), long(bytes.size()));
-    }
+    const wxString image = update_bench::WriteImage(Platform, ImageBytes);
     kbPool pool;
     tsSingleTypeList items(nullptr, "Network Item", &pool);
     pool.AddReference(&items);
