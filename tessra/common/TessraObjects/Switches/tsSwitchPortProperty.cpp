@@ -11,6 +11,7 @@
 #include "Object/kbUndoController.h"
 #include "PropertyGridBaseClasses/tsButtonEnumProperty.h"
 #include "TessraObjects/Ports/tsPortGridCells.h"
+#include "TessraObjects/Switches/tsSwitchPortXml.h"
 
 namespace
 {
@@ -338,11 +339,7 @@ void tsSwitchPortProperty::SaveToXml(wxXmlNode* element)
 bool tsSwitchPortProperty::ReadXmlAttribute(wxXmlNode* element)
 {
     const wxString name = ToXmlName(m_PortName);
-    wxXmlNode* port = element != nullptr ? element->GetChildren() : nullptr;
-    while (port != nullptr && !(port->GetType() == wxXML_ELEMENT_NODE && port->GetName() == name))
-    {
-        port = port->GetNext();
-    }
+    wxXmlNode* port = tsSwitchPortXml::ChildElement(element, name);
     if (port == nullptr)
     {
         return true;
