@@ -1,6 +1,9 @@
 #include "TessraObjects/Switches/tsSlaveUnitPorts.h"
 
+#include <wx/menu.h>
+
 #include "Object/kbProperty.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
 #include "TessraObjects/Switches/tsSlaveNodeProperty.h"
 
@@ -94,4 +97,48 @@ wxString tsSlaveUnitPorts::ResolveUnitKey(kbProperty* found, const wxString& key
         }
     }
     return key;
+}
+
+int tsSlaveUnitPorts::AppendViewOutputMenu(wxMenu* menu, int firstId, int unitCount,
+                                           std::span<const int> portsPerUnit, const UnitAt& unitAt,
+                                           const std::function<wxString(int)>& labelOf)
+{
+    int id = firstId;
+    if (menu == nullptr)
+    {
+        return id;
+    }
+    for (int u = 0; u < unitCount; ++u)
+    {
+        if (unitAt(u) == nullptr)
+        {
+            continue;
+        }
+        menu->Append(id++, wxString::Format("Slave %c", static_cast<char>('A' + u)))->Enable(false);
+        for (int p = 0; p < portsPerUnit[static_cast<std::size_t>(u)]; ++p)
+        {
+            menu->Append(id++, labelOf(Index(u, p)));
+        }
+    }
+    return id;
+}
+
+void tsSlaveUnitPorts::AppendUnitSummaries(wxArrayString& lines, int unitCount,
+                                           const UnitAt& unitAt)
+{
+    for (int u = 0; u < unitCount; ++u)
+    {
+        const tsVEKNode* node = unitAt(u);
+        if (node == nullptr)
+        {
+            continue;
+        }
+        lines.Add(wxString::Format("- Unit %c -", static_cast<char>('A' + u)));
+        wxArrayString unitLines;
+        node->GetSettingsSummary(unitLines);
+        for (const wxString& line : unitLines)
+        {
+            lines.Add(line);
+        }
+    }
 }

@@ -2,13 +2,17 @@
 // The unit-coded port index of switches with slave units: (unit << 4) | port, unit A = 1, so
 // index 0x10 is the first port of unit A. Also the walks over the units' ports and keys that
 // every such switch does the same way. Plain functions over the switch's own unit data.
+#include <functional>
 #include <span>
 
+#include <wx/arrstr.h>
 #include <wx/string.h>
 
 class kbProperty;
 class tsBasePortProperty;
 class tsSlaveNodeProperty;
+class tsVEKNode;
+class wxMenu;
 
 class tsSlaveUnitPorts
 {
@@ -78,6 +82,14 @@ public:
     static tsBasePortProperty* PortOfKey(kbProperty* found, const wxString& key);
     /// A unit's key stands for its port changed in the grid, when there is one.
     static wxString ResolveUnitKey(kbProperty* found, const wxString& key);
+
+    using UnitAt = std::function<const tsVEKNode*(int)>;
+    /// The units' ports under a disabled "Slave %c" entry each; the next free command id.
+    static int AppendViewOutputMenu(wxMenu* menu, int firstId, int unitCount,
+                                    std::span<const int> portsPerUnit, const UnitAt& unitAt,
+                                    const std::function<wxString(int)>& labelOf);
+    /// Each unit's own summary under a "- Unit %c -" line.
+    static void AppendUnitSummaries(wxArrayString& lines, int unitCount, const UnitAt& unitAt);
 
 private:
     static bool IsRdmOutput(const tsBasePortProperty& port);

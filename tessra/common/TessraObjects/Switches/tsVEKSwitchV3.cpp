@@ -575,25 +575,10 @@ void tsVEKSwitchV3::OnMenuCommand(wxCommandEvent& event, void* arg)
 
 int tsVEKSwitchV3::AppendViewOutputMenu(wxMenu* menu, int firstId)
 {
-    int id = firstId;
-    if (menu == nullptr)
-    {
-        return id;
-    }
-    for (int u = 0; u < m_SlaveUnitCount; ++u)
-    {
-        const tsVEKNode* node = m_UnitNodes[static_cast<std::size_t>(u)];
-        if (node == nullptr)
-        {
-            continue;
-        }
-        menu->Append(id++, wxString::Format("Slave %c", static_cast<char>('A' + u)))->Enable(false);
-        for (int p = 0; p < m_PortsPerUnit[static_cast<std::size_t>(u)]; ++p)
-        {
-            menu->Append(id++, GetPortLabel(SlavePortIndex(u, p)));
-        }
-    }
-    return id;
+    const auto unitAt = [this](int u) { return m_UnitNodes[static_cast<std::size_t>(u)]; };
+    const auto labelOf = [this](int index) { return GetPortLabel(index); };
+    return tsSlaveUnitPorts::AppendViewOutputMenu(menu, firstId, m_SlaveUnitCount, m_PortsPerUnit,
+                                                  unitAt, labelOf);
 }
 
 void tsVEKSwitchV3::GetSettingsSummary(wxArrayString& lines) const
@@ -606,21 +591,8 @@ void tsVEKSwitchV3::GetSettingsSummary(wxArrayString& lines) const
             lines.Add(port->GetLabel() + ": " + port->GetValueText());
         }
     }
-    for (int u = 0; u < m_SlaveUnitCount; ++u)
-    {
-        const tsVEKNode* node = m_UnitNodes[static_cast<std::size_t>(u)];
-        if (node == nullptr)
-        {
-            continue;
-        }
-        lines.Add(wxString::Format("- Unit %c -", static_cast<char>('A' + u)));
-        wxArrayString unitLines;
-        node->GetSettingsSummary(unitLines);
-        for (const wxString& line : unitLines)
-        {
-            lines.Add(line);
-        }
-    }
+    const auto unitAt = [this](int u) { return m_UnitNodes[static_cast<std::size_t>(u)]; };
+    tsSlaveUnitPorts::AppendUnitSummaries(lines, m_SlaveUnitCount, unitAt);
 }
 
 void tsVEKSwitchV3::FillListItem(const wxString& columnName, wxListItem& item)

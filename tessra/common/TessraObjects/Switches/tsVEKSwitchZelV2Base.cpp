@@ -597,24 +597,10 @@ void tsVEKSwitchZelV2Base::OnPropertyChanged(const wxString& key)
 
 int tsVEKSwitchZelV2Base::AppendViewOutputMenu(wxMenu* menu, int firstId)
 {
-    int id = firstId;
-    if (menu == nullptr)
-    {
-        return id;
-    }
-    for (int u = 0; u < m_SlaveUnitCount; ++u)
-    {
-        if (GetSlaveUnit(u) == nullptr)
-        {
-            continue;
-        }
-        menu->Append(id++, wxString::Format("Slave %c", static_cast<char>('A' + u)))->Enable(false);
-        for (int p = 0; p < m_PortsPerUnit[static_cast<std::size_t>(u)]; ++p)
-        {
-            menu->Append(id++, GetPortLabel(SlavePortIndex(u, p)));
-        }
-    }
-    return id;
+    const auto unitAt = [this](int u) { return GetSlaveUnit(u); };
+    const auto labelOf = [this](int index) { return GetPortLabel(index); };
+    return tsSlaveUnitPorts::AppendViewOutputMenu(menu, firstId, m_SlaveUnitCount, m_PortsPerUnit,
+                                                  unitAt, labelOf);
 }
 
 void tsVEKSwitchZelV2Base::GetSettingsSummary(wxArrayString& lines) const
@@ -625,21 +611,8 @@ void tsVEKSwitchZelV2Base::GetSettingsSummary(wxArrayString& lines) const
         const auto& port = m_SwitchPorts[static_cast<std::size_t>(i)];
         lines.Add(port.GetLabel() + ": " + port.GetValueText());
     }
-    for (int u = 0; u < m_SlaveUnitCount; ++u)
-    {
-        const tsVEKNode* node = GetSlaveUnit(u);
-        if (node == nullptr)
-        {
-            continue;
-        }
-        lines.Add(wxString::Format("- Unit %c -", static_cast<char>('A' + u)));
-        wxArrayString unitLines;
-        node->GetSettingsSummary(unitLines);
-        for (const wxString& line : unitLines)
-        {
-            lines.Add(line);
-        }
-    }
+    tsSlaveUnitPorts::AppendUnitSummaries(lines, m_SlaveUnitCount,
+                                          [this](int u) { return GetSlaveUnit(u); });
 }
 
 void tsVEKSwitchZelV2Base::FillListItem(const wxString& columnName, wxListItem& item)
