@@ -81,6 +81,21 @@ tsBasePortProperty* tsSlaveUnitPorts::PortOfKey(kbProperty* found, const wxStrin
     return dynamic_cast<tsBasePortProperty*>(found);
 }
 
+wxString tsSlaveUnitPorts::TakeChangedPortKey(kbProperty* found)
+{
+    auto* unit = dynamic_cast<tsSlaveNodeProperty*>(found);
+    if (unit == nullptr)
+    {
+        return wxString();
+    }
+    if (tsBidirectionalPortProperty* port = unit->TakeChangedPort())
+    {
+        return unit->GetLabel() +
+               wxString::Format("Port %d", (port->GetDevicePortIndex() & 0x0F) + 1);
+    }
+    return wxString();
+}
+
 wxString tsSlaveUnitPorts::ResolveUnitKey(kbProperty* found, const wxString& key)
 {
     auto* unit = dynamic_cast<tsSlaveNodeProperty*>(found);

@@ -80,6 +80,9 @@ public:
                         const tsBasePortProperty* port);
     /// The port a key names: a unit's key ends in its port number.
     static tsBasePortProperty* PortOfKey(kbProperty* found, const wxString& key);
+    /// The update-list key of the unit's port changed in the grid ("Unit APort 2"), taken
+    /// off the unit; empty without one.
+    static wxString TakeChangedPortKey(kbProperty* found);
     /// A unit's key stands for its port changed in the grid, when there is one.
     static wxString ResolveUnitKey(kbProperty* found, const wxString& key);
 

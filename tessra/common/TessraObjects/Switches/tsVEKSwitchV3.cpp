@@ -450,16 +450,10 @@ void tsVEKSwitchV3::AddPropertyToUpdateList(const wxString& key, const wxString&
     if (key.StartsWith("Unit_"))
     {
         // A unit's edit is queued under its port, in the form the write looks up.
-        auto* unit = dynamic_cast<tsSlaveNodeProperty*>(FindProperty(key));
-        if (unit == nullptr)
+        const wxString portKey = tsSlaveUnitPorts::TakeChangedPortKey(FindProperty(key));
+        if (!portKey.empty())
         {
-            return;
-        }
-        if (tsBidirectionalPortProperty* port = unit->TakeChangedPort())
-        {
-            tsVEKNodeV3::AddPropertyToUpdateList(
-                unit->GetLabel() + wxString::Format("Port %d", (port->GetDevicePortIndex() & 0x0F) + 1),
-                lookupName);
+            tsVEKNodeV3::AddPropertyToUpdateList(portKey, lookupName);
         }
         return;
     }

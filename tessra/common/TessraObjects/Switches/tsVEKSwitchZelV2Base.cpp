@@ -471,16 +471,10 @@ void tsVEKSwitchZelV2Base::AddPropertyToUpdateList(const wxString& key, const wx
 {
     if (key.StartsWith("Unit_"))
     {
-        auto* unit = dynamic_cast<tsSlaveNodeProperty*>(FindProperty(key));
-        if (unit == nullptr)
+        const wxString portKey = tsSlaveUnitPorts::TakeChangedPortKey(FindProperty(key));
+        if (!portKey.empty())
         {
-            return;
-        }
-        if (tsBidirectionalPortProperty* port = unit->TakeChangedPort())
-        {
-            tsVEKNodeV3::AddPropertyToUpdateList(
-                unit->GetLabel() + wxString::Format("Port %d", (port->GetDevicePortIndex() & 0x0F) + 1),
-                lookupName);
+            tsVEKNodeV3::AddPropertyToUpdateList(portKey, lookupName);
         }
         return;
     }
