@@ -46,14 +46,10 @@ void PutValue16(std::span<std::uint8_t> entry, int value)
 
 void tsSwitchPimPortProperty::SaveToXml(wxXmlNode* element)
 {
-    if (element == nullptr)
+    wxXmlNode* port = tsSwitchPortXml::AddPortElement(element, ToXmlName(m_PortName), m_Alias);
+    if (port == nullptr)
     {
         return;
-    }
-    auto* port = new wxXmlNode(element, wxXML_ELEMENT_NODE, ToXmlName(m_PortName));
-    if (!m_Alias.empty())
-    {
-        port->AddAttribute("Alias", m_Alias);
     }
     const wxString vlan = wxString::Format("%d", m_VlanId);
     const wxString type = wxString::Format("%d", m_PortType);

@@ -289,14 +289,10 @@ bool tsSwitchPortProperty::OnButtonClicked(wxPropertyGrid* grid, wxWindow* windo
 
 void tsSwitchPortProperty::SaveToXml(wxXmlNode* element)
 {
-    if (element == nullptr)
+    wxXmlNode* port = tsSwitchPortXml::AddPortElement(element, ToXmlName(m_PortName), m_Alias);
+    if (port == nullptr)
     {
         return;
-    }
-    auto* port = new wxXmlNode(element, wxXML_ELEMENT_NODE, ToXmlName(m_PortName));
-    if (!m_Alias.empty())
-    {
-        port->AddAttribute("Alias", m_Alias);
     }
     static const char* const Names[] = {"Disabled", "Normal", "Loop", "Filter", "Monitor"};
     if (m_Mode >= Disabled && m_Mode <= Monitor)

@@ -3,6 +3,21 @@
 #include <wx/crt.h>
 #include <wx/xml/xml.h>
 
+wxXmlNode* tsSwitchPortXml::AddPortElement(wxXmlNode* element, const wxString& xmlName,
+                                           const wxString& alias)
+{
+    if (element == nullptr)
+    {
+        return nullptr;
+    }
+    auto* port = new wxXmlNode(element, wxXML_ELEMENT_NODE, xmlName);
+    if (!alias.empty())
+    {
+        port->AddAttribute("Alias", alias);
+    }
+    return port;
+}
+
 wxXmlNode* tsSwitchPortXml::ChildElement(wxXmlNode* element, const wxString& name)
 {
     wxXmlNode* child = element != nullptr ? element->GetChildren() : nullptr;

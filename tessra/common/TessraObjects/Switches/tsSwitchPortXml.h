@@ -7,6 +7,10 @@ class wxXmlNode;
 class tsSwitchPortXml
 {
 public:
+    /// A port's new element under the switch's, with its alias when it has one; null without
+    /// the switch's element.
+    static wxXmlNode* AddPortElement(wxXmlNode* element, const wxString& xmlName,
+                                     const wxString& alias);
     /// The first child element of that name; null without one (or without the element).
     static wxXmlNode* ChildElement(wxXmlNode* element, const wxString& name);
     /// Leading decimal digits of an attribute, as the show file's numbers are read; none

@@ -347,14 +347,10 @@ void tsSwitchZelV2PortProperty::DeleteValueCopy(kbValueCopy* copy)
 
 void tsSwitchZelV2PortProperty::SaveToXml(wxXmlNode* element)
 {
-    if (element == nullptr)
+    wxXmlNode* port = tsSwitchPortXml::AddPortElement(element, ToXmlName(m_PortLabel), m_Alias);
+    if (port == nullptr)
     {
         return;
-    }
-    auto* port = new wxXmlNode(element, wxXML_ELEMENT_NODE, ToXmlName(m_PortLabel));
-    if (!m_Alias.empty())
-    {
-        port->AddAttribute("Alias", m_Alias);
     }
     port->AddAttribute("Speed", wxString::Format("%d", m_LinkSpeed));
     const wxString mode = ModeXmlText(m_Mode);
