@@ -7,7 +7,6 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <fstream>
 #include <memory>
 #include <poll.h>
 #include <thread>
@@ -21,90 +20,22 @@
 #include "NodeSimUpdater.h"
 #include "Object/kbPool.h"
 #include "Update/kbUpdateCodec.h"
+#include "UpdateRoundTrip.h"
 #include "platform/DatagramSocket.h"
 
 namespace
 {
-constexpr std::uint32_t Loopback = 0x7F000001u;
-constexpr std::uint32_t DeviceAddress = 0x7F000002u; // its own loopback address, port 6464
+using update_bench::Bound;
+using update_bench::DeviceAddress;
+using update_bench::Loopback;
+using update_bench::Responder;
+
 constexpr std::size_t ImageBytes = 1024 * 1024;
 constexpr std::uint16_t Platform = 7;
 
-std::unique_ptr<platform::UdpSocket> Bound(std::uint32_t address, std::uint16_t port)
-{
-    auto socket = std::make_unique<platform::UdpSocket>();
-    platform::UdpSocket::Options options;
-    options.bindAddress = address;
-    options.port = port;
-    options.broadcast = false;
-    if (!socket->Open(options))
-    {
-        return nullptr;
-    }
-    return socket;
-}
-
-// Answers on its own thread, as a device on the network does.
-class Responder
-{
-public:
-    template <typename Answer>
-    explicit Responder(Answer answer)
-    {
-        m_Socket = Bound(DeviceAddress, kbUpdate::Port);
-        if (m_Socket)
-        {
-            m_Thread = std::thread([this, answer] {
-                platform::DatagramBatch batch(16, kbUpdate::MaxDatagram);
-                while (m_Socket->Receive(batch, 100) >= 0)
-                {
-                    for (std::size_t i = 0; i < batch.Count(); ++i)
-                    {
-                        for (const auto& reply : answer(batch.Data(i)))
-                        {
-                            m_Socket->SendTo(batch.From(i), reply);
-                        }
-                    }
-                }
-            });
-        }
-    }
-    ~Responder()
-    {
-        if (m_Socket)
-        {
-            m_Socket->Shutdown();
-            m_Thread.join();
-        }
-    }
-    bool Ok() const { return m_Socket != nullptr; }
-
-private:
-    std::unique_ptr<platform::UdpSocket> m_Socket;
-    std::thread m_Thread;
-};
-
 void BM_BareRoundTrip(benchmark::State& state)
 {
-    const std::vector<std::uint8_t> answer(8, 0x55);
-    Responder device([&](std::span<const std::uint8_t>) {
-        return std::vector<std::vector<std::uint8_t>>{answer};
-    });
-    auto client = Bound(Loopback, 0);
-    if (!device.Ok() || !client)
-    {
-        state.SkipWithError("loopback sockets");
-        return;
-    }
-    const std::vector<std::uint8_t> request(526, 0xAA);
-    platform::DatagramBatch batch(1, kbUpdate::MaxDatagram);
-    for (auto _ : state)
-    {
-        client->SendTo({DeviceAddress, kbUpdate::Port}, request);
-        while (client->Receive(batch, 1000) == 0)
-        {
-        }
-    }
+    update_bench::BareRoundTrip(state);
 }
 BENCHMARK(BM_BareRoundTrip)->Unit(benchmark::kMicrosecond)->Iterations(4096);
 
@@ -118,33 +49,14 @@ void BM_UploadOneMiB(benchmark::State& state)
     options.platform = Platform;
     options.address = DeviceAddress;
     auto simulator = std::make_shared<NodeSimUpdater>(options);
-    Responder device([simulator](std::span<const std::uint8_t> datagram) {
-        std::vector<std::vector<std::uint8_t>> out;
-        for (auto& reply : simulator->Handle(datagram))
-        {
-            out.push_back(std::move(reply.data));
-        }
-        return out;
-    });
+    Responder device = update_bench::SimulatedDevice(simulator);
     auto transport = Bound(Loopback, 0);
     if (!device.Ok() || !transport)
     {
         state.SkipWithError("loopback sockets");
         return;
     }
-    const wxString image = wxFileName::CreateTempFileName("bench-image");
-    {
-        std::vector<char> bytes(ImageBytes);
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-        {
-            bytes[i] = static_cast<char>((i * 131 + 7) & 0xFF);
-        }
-        bytes[0] = char(0x55);
-        bytes[1] = char(0xAA);
-        bytes[30] = 0;
-        bytes[31] = char(Platform);
-        std::ofstream(image.utf8_string(), std::ios::binary).write(bytes.data(), long(bytes.size()));
-    }
+    const wxString image = update_bench::WriteImage(Platform, ImageBytes);
     kbPool pool;
     gDevicePool = &pool;
     double writingSeconds = 0.0;

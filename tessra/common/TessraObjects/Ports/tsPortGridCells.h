@@ -8,6 +8,8 @@
 #include <wx/intl.h>
 #include <wx/propgrid/property.h>
 
+#include "Object/kbProperty.h"
+
 namespace tsPortGridCells
 {
 inline const char* const UniverseHelp =
@@ -34,6 +36,37 @@ inline void SelectValue(wxPGProperty* cell, int value)
     {
         cell->SetChoiceSelection(index);
     }
+}
+
+/// A child cell of a port's cell, by name; null without the root or the child.
+inline wxPGProperty* ChildCell(wxPGProperty* root, const char* name)
+{
+    return root != nullptr ? root->GetPropertyByName(name) : nullptr;
+}
+
+/// The parts of a cell's dotted name ("Port 1.Mode") when it is a child cell of the port;
+/// empty for another port's cell, and for the port's own cell, which takes what was typed
+/// there as a shortcut and shows the port's value again.
+template <class Port>
+wxArrayString ChildCellName(Port& port, wxPGProperty* cell)
+{
+    if (cell == nullptr)
+    {
+        return {};
+    }
+    wxArrayString parts = SplitString(cell->GetName(), ".");
+    if (parts.empty() || parts[0] != port.GetName())
+    {
+        return {};
+    }
+    if (parts.size() == 1)
+    {
+        port.SetFromShortcut(cell->GetValueAsString());
+        port.UpdatePGProperty(cell);
+        cell->SetValue(wxVariant(port.GetValueText()));
+        return {};
+    }
+    return parts;
 }
 
 inline void Show(wxPGProperty* cell, bool shown)

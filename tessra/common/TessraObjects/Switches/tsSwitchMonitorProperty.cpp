@@ -10,6 +10,7 @@
 #include "TessraObjects/Ports/tsBasePortProperty.h"
 #include "TessraObjects/Ports/tsPortGridCells.h"
 #include "TessraObjects/Switches/tsVEKSwitchZelV2Base.h"
+#include "TessraObjects/Switches/tsSwitchPortXml.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsSwitchMonitorProperty, kbObject);
 
@@ -256,12 +257,7 @@ void tsSwitchMonitorProperty::SaveToXml(wxXmlNode* element)
 bool tsSwitchMonitorProperty::ReadXmlAttribute(wxXmlNode* element)
 {
     const wxString name = ToXmlName(m_Label);
-    wxXmlNode* mirror = element != nullptr ? element->GetChildren() : nullptr;
-    while (mirror != nullptr &&
-           !(mirror->GetType() == wxXML_ELEMENT_NODE && mirror->GetName() == name))
-    {
-        mirror = mirror->GetNext();
-    }
+    wxXmlNode* mirror = tsSwitchPortXml::ChildElement(element, name);
     // An older show without mirroring keeps the property as it is, and saves it again later.
     if (mirror == nullptr)
     {

@@ -5,6 +5,7 @@
 #include <wx/xml/xml.h>
 
 #include "TessraObjects/Nodes/tsVEKNode.h"
+#include "TessraObjects/Switches/tsSwitchPortXml.h"
 
 namespace
 {
@@ -12,25 +13,6 @@ constexpr std::size_t ModeAt = 2;
 constexpr std::size_t TypeAt = 3;
 constexpr std::size_t ValueAt = 4;
 constexpr std::size_t TrunkingAt = 6;
-
-long AttributeNumber(const wxXmlNode* element, const wxString& name, const wxString& fallback)
-{
-    // Leading decimal digits, as the file's numbers are read; none gives 0.
-    const wxString text = element->GetAttribute(name, fallback);
-    long value = 0;
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-    {
-        negative = text[i] == '-';
-        ++i;
-    }
-    for (; i < text.size() && wxIsdigit(text[i]) && value < 100000000; ++i)
-    {
-        value = value * 10 + (text[i].GetValue() - '0');
-    }
-    return negative ? -value : value;
-}
 
 /// The entry of port index i, or an empty span when the packet does not hold it whole.
 template <class Byte>
@@ -64,14 +46,10 @@ void PutValue16(std::span<std::uint8_t> entry, int value)
 
 void tsSwitchPimPortProperty::SaveToXml(wxXmlNode* element)
 {
-    if (element == nullptr)
+    wxXmlNode* port = tsSwitchPortXml::AddPortElement(element, ToXmlName(m_PortName), m_Alias);
+    if (port == nullptr)
     {
         return;
-    }
-    auto* port = new wxXmlNode(element, wxXML_ELEMENT_NODE, ToXmlName(m_PortName));
-    if (!m_Alias.empty())
-    {
-        port->AddAttribute("Alias", m_Alias);
     }
     const wxString vlan = wxString::Format("%d", m_VlanId);
     const wxString type = wxString::Format("%d", m_PortType);
@@ -117,17 +95,13 @@ void tsSwitchPimPortProperty::SaveToXml(wxXmlNode* element)
 bool tsSwitchPimPortProperty::ReadXmlAttribute(wxXmlNode* element)
 {
     const wxString name = ToXmlName(m_PortName);
-    wxXmlNode* port = element != nullptr ? element->GetChildren() : nullptr;
-    while (port != nullptr && !(port->GetType() == wxXML_ELEMENT_NODE && port->GetName() == name))
-    {
-        port = port->GetNext();
-    }
+    wxXmlNode* port = tsSwitchPortXml::ChildElement(element, name);
     if (port == nullptr)
     {
         return true;
     }
     m_Alias = port->GetAttribute("Alias", wxString());
-    m_PortType = static_cast<int>(AttributeNumber(port, "Type", "0"));
+    m_PortType = static_cast<int>(tsSwitchPortXml::LeadingNumber(port, "Type", "0"));
     const wxString mode = port->GetAttribute("Mode", wxString());
     if (mode == "Disabled")
     {
@@ -138,13 +112,13 @@ bool tsSwitchPimPortProperty::ReadXmlAttribute(wxXmlNode* element)
         m_Mode = Normal;
         if (!m_NoVlan)
         {
-            m_VlanId = static_cast<int>(AttributeNumber(port, "VLAN", "1"));
+            m_VlanId = static_cast<int>(tsSwitchPortXml::LeadingNumber(port, "VLAN", "1"));
         }
     }
     else if (mode == "Loop")
     {
         m_Mode = TrunkLoop;
-        const long partner = AttributeNumber(port, "Partner", "1");
+        const long partner = tsSwitchPortXml::LeadingNumber(port, "Partner", "1");
         // A partner that names no port of this switch is left out; the file sets this port
         // only, the partner's own element says the rest.
         const int index = partner >= 0 && partner < m_PortCount ? static_cast<int>(partner) : -1;
@@ -174,7 +148,7 @@ bool tsSwitchPimPortProperty::ReadXmlAttribute(wxXmlNode* element)
     else if (mode == "IGMP")
     {
         m_Mode = Igmp;
-        m_VlanId = static_cast<int>(AttributeNumber(port, "VLAN", "1"));
+        m_VlanId = static_cast<int>(tsSwitchPortXml::LeadingNumber(port, "VLAN", "1"));
     }
     return true;
 }

@@ -19,10 +19,7 @@ namespace
 {
 using tsPortGridCells::SelectValue;
 
-wxPGProperty* PimChild(wxPGProperty* root, const char* name)
-{
-    return root != nullptr ? root->GetPropertyByName(name) : nullptr;
-}
+using tsPortGridCells::ChildCell;
 
 int PimValueOf(const wxPGProperty* cell)
 {
@@ -118,7 +115,7 @@ void tsSwitchPimPortProperty::UpdatePGProperty(wxPGProperty* cell)
     {
         return;
     }
-    wxPGProperty* vlan = PimChild(root, "VLAN");
+    wxPGProperty* vlan = ChildCell(root, "VLAN");
     wxPropertyGrid* grid = root->GetGrid();
     const wxColour normalBack = grid != nullptr ? grid->GetCellBackgroundColour() : *wxWHITE;
     const wxColour normalText = grid != nullptr ? grid->GetCellTextColour() : *wxBLACK;
@@ -183,7 +180,7 @@ void tsSwitchPimPortProperty::UpdatePGProperty(wxPGProperty* cell)
     }
     const auto show = [root](const char* name, bool shown)
     {
-        if (wxPGProperty* c = PimChild(root, name))
+        if (wxPGProperty* c = ChildCell(root, name))
         {
             c->Hide(!shown);
         }
@@ -197,23 +194,23 @@ void tsSwitchPimPortProperty::UpdatePGProperty(wxPGProperty* cell)
     }
     show("Loop Partner", m_Mode == TrunkLoop);
     show("Port Type", !m_FixedSpeed);
-    if (wxPGProperty* c = PimChild(root, "Mode"))
+    if (wxPGProperty* c = ChildCell(root, "Mode"))
     {
         SelectValue(c, m_Mode);
     }
-    if (wxPGProperty* c = PimChild(root, "Loop Partner"))
+    if (wxPGProperty* c = ChildCell(root, "Loop Partner"))
     {
         SelectValue(c, m_LoopPartner);
     }
-    if (wxPGProperty* c = PimChild(root, "Port Type"))
+    if (wxPGProperty* c = ChildCell(root, "Port Type"))
     {
         SelectValue(c, m_PortType);
     }
-    if (wxPGProperty* c = PimChild(root, "Enable Auto Trunking"))
+    if (wxPGProperty* c = ChildCell(root, "Enable Auto Trunking"))
     {
         c->SetValue(wxVariant(m_AutoTrunking != 0));
     }
-    if (wxPGProperty* c = PimChild(root, "Alias"))
+    if (wxPGProperty* c = ChildCell(root, "Alias"))
     {
         c->SetValue(wxVariant(m_Alias));
     }
@@ -223,20 +220,9 @@ void tsSwitchPimPortProperty::UpdatePGProperty(wxPGProperty* cell)
 
 bool tsSwitchPimPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*)
 {
-    if (cell == nullptr)
+    const wxArrayString parts = tsPortGridCells::ChildCellName(*this, cell);
+    if (parts.empty())
     {
-        return false;
-    }
-    const wxArrayString parts = SplitString(cell->GetName(), ".");
-    if (parts.empty() || parts[0] != m_Name)
-    {
-        return false;
-    }
-    if (parts.size() == 1)
-    {
-        SetFromShortcut(cell->GetValueAsString());
-        UpdatePGProperty(cell);
-        cell->SetValue(wxVariant(GetValueText()));
         return false;
     }
     const wxString& sub = parts[1];

@@ -11,6 +11,7 @@
 #include "Object/kbUndoController.h"
 #include "PropertyGridBaseClasses/tsButtonEnumProperty.h"
 #include "TessraObjects/Ports/tsPortGridCells.h"
+#include "TessraObjects/Switches/tsSwitchPortXml.h"
 
 namespace
 {
@@ -38,10 +39,7 @@ std::uint32_t U32BE(std::span<const std::uint8_t> p, std::size_t at)
            (std::uint32_t{p[at + 2]} << 8) | std::uint32_t{p[at + 3]};
 }
 
-wxPGProperty* DovChild(wxPGProperty* root, const char* name)
-{
-    return root != nullptr ? root->GetPropertyByName(name) : nullptr;
-}
+using tsPortGridCells::ChildCell;
 } // namespace
 
 tsSwitchPortProperty::tsSwitchPortProperty()
@@ -229,34 +227,23 @@ void tsSwitchPortProperty::UpdatePGProperty(wxPGProperty* cell)
     const bool filter = m_Mode == Filter;
     for (const char* name : {"Mode", "Alias"})
     {
-        DovChild(root, name)->Hide(false);
+        ChildCell(root, name)->Hide(false);
     }
-    DovChild(root, "Art-Net Filter")->Hide(!filter);
-    DovChild(root, "MA-Net")->Hide(!filter);
-    tsPortGridCells::SelectValue(DovChild(root, "Mode"), m_Mode);
-    tsPortGridCells::SelectValue(DovChild(root, "Art-Net Filter"), m_ArtNetFilter != 0 ? 1 : 0);
-    tsPortGridCells::SelectValue(DovChild(root, "MA-Net"), m_MaNetBlock != 0 ? 1 : 0);
-    DovChild(root, "Alias")->SetValue(wxVariant(m_Alias));
+    ChildCell(root, "Art-Net Filter")->Hide(!filter);
+    ChildCell(root, "MA-Net")->Hide(!filter);
+    tsPortGridCells::SelectValue(ChildCell(root, "Mode"), m_Mode);
+    tsPortGridCells::SelectValue(ChildCell(root, "Art-Net Filter"), m_ArtNetFilter != 0 ? 1 : 0);
+    tsPortGridCells::SelectValue(ChildCell(root, "MA-Net"), m_MaNetBlock != 0 ? 1 : 0);
+    ChildCell(root, "Alias")->SetValue(wxVariant(m_Alias));
     root->SetValue(wxVariant(GetValueText()));
     root->SetLabel(RootLabel());
 }
 
 bool tsSwitchPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*)
 {
-    if (cell == nullptr)
+    const wxArrayString parts = tsPortGridCells::ChildCellName(*this, cell);
+    if (parts.empty())
     {
-        return false;
-    }
-    const wxArrayString parts = SplitString(cell->GetName(), ".");
-    if (parts.empty() || parts[0] != m_Name)
-    {
-        return false;
-    }
-    if (parts.size() == 1)
-    {
-        SetFromShortcut(cell->GetValueAsString());
-        UpdatePGProperty(cell);
-        cell->SetValue(wxVariant(GetValueText()));
         return false;
     }
     const wxString& sub = parts[1];
@@ -302,14 +289,10 @@ bool tsSwitchPortProperty::OnButtonClicked(wxPropertyGrid* grid, wxWindow* windo
 
 void tsSwitchPortProperty::SaveToXml(wxXmlNode* element)
 {
-    if (element == nullptr)
+    wxXmlNode* port = tsSwitchPortXml::AddPortElement(element, ToXmlName(m_PortName), m_Alias);
+    if (port == nullptr)
     {
         return;
-    }
-    auto* port = new wxXmlNode(element, wxXML_ELEMENT_NODE, ToXmlName(m_PortName));
-    if (!m_Alias.empty())
-    {
-        port->AddAttribute("Alias", m_Alias);
     }
     static const char* const Names[] = {"Disabled", "Normal", "Loop", "Filter", "Monitor"};
     if (m_Mode >= Disabled && m_Mode <= Monitor)
@@ -352,11 +335,7 @@ void tsSwitchPortProperty::SaveToXml(wxXmlNode* element)
 bool tsSwitchPortProperty::ReadXmlAttribute(wxXmlNode* element)
 {
     const wxString name = ToXmlName(m_PortName);
-    wxXmlNode* port = element != nullptr ? element->GetChildren() : nullptr;
-    while (port != nullptr && !(port->GetType() == wxXML_ELEMENT_NODE && port->GetName() == name))
-    {
-        port = port->GetNext();
-    }
+    wxXmlNode* port = tsSwitchPortXml::ChildElement(element, name);
     if (port == nullptr)
     {
         return true;

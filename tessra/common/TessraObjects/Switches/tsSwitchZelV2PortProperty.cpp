@@ -10,6 +10,7 @@
 #include "Object/kbTlvStream.h"
 #include "Settings/tsGlobals.h"
 #include "TessraObjects/Switches/tsVLAN.h"
+#include "TessraObjects/Switches/tsSwitchPortXml.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsSwitchZelV2PortProperty, kbObject);
 
@@ -39,23 +40,9 @@ wxArrayString ZelV2NumberedNames(int count)
     return names;
 }
 
-/// Leading decimal digits of an attribute, as the show file's numbers are read; none gives 0.
 int ZelV2Attribute(const wxXmlNode* element, const wxString& name, const wxString& fallback)
 {
-    const wxString text = element->GetAttribute(name, fallback);
-    long value = 0;
-    std::size_t i = 0;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '-' || text[i] == '+'))
-    {
-        negative = text[i] == '-';
-        ++i;
-    }
-    for (; i < text.size() && wxIsdigit(text[i]) && value < 100000000; ++i)
-    {
-        value = value * 10 + (text[i] - '0');
-    }
-    return static_cast<int>(negative ? -value : value);
+    return static_cast<int>(tsSwitchPortXml::LeadingNumber(element, name, fallback));
 }
 } // namespace
 
@@ -360,14 +347,10 @@ void tsSwitchZelV2PortProperty::DeleteValueCopy(kbValueCopy* copy)
 
 void tsSwitchZelV2PortProperty::SaveToXml(wxXmlNode* element)
 {
-    if (element == nullptr)
+    wxXmlNode* port = tsSwitchPortXml::AddPortElement(element, ToXmlName(m_PortLabel), m_Alias);
+    if (port == nullptr)
     {
         return;
-    }
-    auto* port = new wxXmlNode(element, wxXML_ELEMENT_NODE, ToXmlName(m_PortLabel));
-    if (!m_Alias.empty())
-    {
-        port->AddAttribute("Alias", m_Alias);
     }
     port->AddAttribute("Speed", wxString::Format("%d", m_LinkSpeed));
     const wxString mode = ModeXmlText(m_Mode);
@@ -404,11 +387,7 @@ void tsSwitchZelV2PortProperty::SaveToXml(wxXmlNode* element)
 bool tsSwitchZelV2PortProperty::ReadXmlAttribute(wxXmlNode* element)
 {
     const wxString name = ToXmlName(m_PortLabel);
-    wxXmlNode* port = element != nullptr ? element->GetChildren() : nullptr;
-    while (port != nullptr && !(port->GetType() == wxXML_ELEMENT_NODE && port->GetName() == name))
-    {
-        port = port->GetNext();
-    }
+    wxXmlNode* port = tsSwitchPortXml::ChildElement(element, name);
     if (port == nullptr)
     {
         return true;

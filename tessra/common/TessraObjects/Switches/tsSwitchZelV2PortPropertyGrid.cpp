@@ -18,10 +18,7 @@ namespace
 {
 using tsPortGridCells::SelectValue;
 
-wxPGProperty* ZelV2Child(wxPGProperty* root, const char* name)
-{
-    return root != nullptr ? root->GetPropertyByName(name) : nullptr;
-}
+using tsPortGridCells::ChildCell;
 
 int ZelV2ValueOf(const wxPGProperty* cell)
 {
@@ -168,7 +165,7 @@ void tsSwitchZelV2PortProperty::UpdatePGProperty(wxPGProperty* cell)
     }
     const auto show = [root](const char* name)
     {
-        if (wxPGProperty* c = ZelV2Child(root, name))
+        if (wxPGProperty* c = ChildCell(root, name))
         {
             c->Hide(false, wxPG_DONT_RECURSE);
         }
@@ -179,7 +176,7 @@ void tsSwitchZelV2PortProperty::UpdatePGProperty(wxPGProperty* cell)
     if (m_Mode == FixedVlan)
     {
         show("VLAN");
-        if (wxPGProperty* filter = ZelV2Child(root, "Filter"))
+        if (wxPGProperty* filter = ChildCell(root, "Filter"))
         {
             filter->Hide(false, wxPG_DONT_RECURSE);
             if (wxPGProperty* c = filter->GetPropertyByName("Filter Mode"))
@@ -204,16 +201,16 @@ void tsSwitchZelV2PortProperty::UpdatePGProperty(wxPGProperty* cell)
     }
     if (m_Mode == ThirdPartyLink)
     {
-        if (wxPGProperty* trunk = ZelV2Child(root, "Trunk VLANs"))
+        if (wxPGProperty* trunk = ChildCell(root, "Trunk VLANs"))
         {
             ZelV2ShowAll(trunk, true);
         }
     }
-    if (wxPGProperty* c = ZelV2Child(root, "Mode"))
+    if (wxPGProperty* c = ChildCell(root, "Mode"))
     {
         SelectValue(c, m_Mode);
     }
-    if (wxPGProperty* c = ZelV2Child(root, "VLAN"))
+    if (wxPGProperty* c = ChildCell(root, "VLAN"))
     {
         const int k = c->GetChoices().Index(m_VlanId);
         if (m_Membership != nullptr && k >= 0)
@@ -225,11 +222,11 @@ void tsSwitchZelV2PortProperty::UpdatePGProperty(wxPGProperty* cell)
             c->SetValue(wxVariant(wxString::Format("%d", m_VlanId)));
         }
     }
-    if (wxPGProperty* c = ZelV2Child(root, "Link Speed"))
+    if (wxPGProperty* c = ChildCell(root, "Link Speed"))
     {
         SelectValue(c, m_LinkSpeed);
     }
-    if (wxPGProperty* c = ZelV2Child(root, "Alias"))
+    if (wxPGProperty* c = ChildCell(root, "Alias"))
     {
         c->SetValue(wxVariant(m_Alias));
     }
@@ -239,20 +236,9 @@ void tsSwitchZelV2PortProperty::UpdatePGProperty(wxPGProperty* cell)
 
 bool tsSwitchZelV2PortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*)
 {
-    if (cell == nullptr)
+    const wxArrayString parts = tsPortGridCells::ChildCellName(*this, cell);
+    if (parts.empty())
     {
-        return false;
-    }
-    const wxArrayString parts = SplitString(cell->GetName(), ".");
-    if (parts.empty() || parts[0] != m_Name)
-    {
-        return false;
-    }
-    if (parts.size() == 1)
-    {
-        SetFromShortcut(cell->GetValueAsString());
-        UpdatePGProperty(cell);
-        cell->SetValue(wxVariant(GetValueText()));
         return false;
     }
     const wxString& sub = parts[1];

@@ -1,7 +1,5 @@
 #include "TessraObjects/Switches/tsVEKSwitchAsterZelV2.h"
 
-#include <memory>
-
 #include "TessraObjects/Nodes/tsClickRegion.h"
 #include "TessraObjects/Nodes/tsNodeModelKit.h"
 #include "TessraObjects/Switches/tsVEKSwitchZelModels.h"
@@ -27,20 +25,6 @@ wxString tsVEKSwitchAsterZelV2::GetBackSvg()
 
 void tsVEKSwitchAsterZelV2::FillClickRegions(tsClickRegionList& regions)
 {
-    // The regions of the first-firmware 10-port switch.
-    const auto add = [&](const wxRect& rect, int port, int side)
-    {
-        regions.Append(std::make_unique<tsClickRegion>(this, rect, port + 1, GetSwitchPortProperty(port),
-                                                       tsClickRegion::SwitchPort, side));
-    };
-    for (int k = 0; k < 4; ++k)
-    {
-        add(wxRect(187 + 62 * k, 0, 63, 93), k, tsClickRegion::Front);
-    }
-    for (int k = 0; k < 4; ++k)
-    {
-        add(wxRect(562 + 62 * k, 0, 63, 93), 4 + k, tsClickRegion::Back);
-    }
-    add(wxRect(511, 0, 40, 93), 8, tsClickRegion::Back);
-    add(wxRect(822, 0, 40, 93), 9, tsClickRegion::Back);
+    tsZelSwitchModels::FillClickRegions(regions, this, 4, 562, 511,
+                                        [this](int port) { return GetSwitchPortProperty(port); });
 }

@@ -1,7 +1,5 @@
 #include "TessraObjects/Switches/tsVEKSwitchBrynZelV2.h"
 
-#include <memory>
-
 #include "TessraObjects/Nodes/tsClickRegion.h"
 #include "TessraObjects/Nodes/tsNodeModelKit.h"
 #include "TessraObjects/Switches/tsVEKSwitchZelModels.h"
@@ -28,19 +26,6 @@ wxString tsVEKSwitchBrynZelV2::GetBackSvg()
 
 void tsVEKSwitchBrynZelV2::FillClickRegions(tsClickRegionList& regions)
 {
-    const auto add = [&](const wxRect& rect, int number, int port, int side)
-    {
-        regions.Append(std::make_unique<tsClickRegion>(this, rect, number, GetSwitchPortProperty(port),
-                                                       tsClickRegion::SwitchPort, side));
-    };
-    for (int i = 0; i < 8; ++i)
-    {
-        add(wxRect(187 + 62 * i, 0, 63, 93), i + 1, i, tsClickRegion::Front);
-    }
-    for (int k = 0; k < 8; ++k)
-    {
-        add(wxRect(314 + 62 * k, 0, 63, 93), 9 + k, 8 + k, tsClickRegion::Back);
-    }
-    add(wxRect(264, 0, 40, 93), 17, 16, tsClickRegion::Back);
-    add(wxRect(822, 0, 40, 93), 18, 17, tsClickRegion::Back);
+    tsZelSwitchModels::FillClickRegions(regions, this, 8, 314, 264,
+                                        [this](int port) { return GetSwitchPortProperty(port); });
 }

@@ -15,6 +15,7 @@
 #include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
 #include "TessraObjects/Nodes/tsVEKNodeAmbryZel.h"
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
+#include "TessraObjects/Switches/tsSlaveUnitPorts.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsVEKSwitchV3, tsVEKNodeV3);
 
@@ -282,14 +283,7 @@ int tsVEKSwitchV3::GetPortsPerUnit(int slot) const
 
 int tsVEKSwitchV3::FindSlaveUnit(const tsBasePortProperty* port) const
 {
-    for (int u = 0; u < m_SlaveUnitCount; ++u)
-    {
-        if (m_Slaves[static_cast<std::size_t>(u)].FindPort(port) >= 0)
-        {
-            return u;
-        }
-    }
-    return -1;
+    return tsSlaveUnitPorts::FindUnit(m_Slaves, m_SlaveUnitCount, port);
 }
 
 tsBasePortProperty* tsVEKSwitchV3::GetSlaveUnitPort(int slot, int port) const
@@ -367,43 +361,17 @@ void tsVEKSwitchV3::RebuildSlavePortList()
 
 int tsVEKSwitchV3::NextSlavePortIndex(int index) const
 {
-    if (index == -1)
-    {
-        return SlavePortIndex(0, 0);
-    }
-    if (index == 0)
-    {
-        return -1;
-    }
-    const int u = (index >> 4) & 0x0F;
-    if (u - 1 < 0 || u - 1 >= m_SlaveUnitCount)
-    {
-        return -1;
-    }
-    if ((index & 0x0F) + 1 < m_PortsPerUnit[static_cast<std::size_t>(u - 1)])
-    {
-        return index + 1;
-    }
-    if (u < m_SlaveUnitCount)
-    {
-        return (u + 1) << 4;
-    }
-    return -1;
+    return tsSlaveUnitPorts::Next(index, m_SlaveUnitCount, m_PortsPerUnit);
 }
 
 bool tsVEKSwitchV3::IsPortIndexInRange(int index) const
 {
-    if (index < 0 || (index & 0xF0) == 0)
-    {
-        return false;
-    }
-    const int u = (index >> 4) & 0x0F;
-    return u - 1 < m_SlaveUnitCount && (index & 0x0F) < m_PortsPerUnit[static_cast<std::size_t>(u - 1)];
+    return tsSlaveUnitPorts::InRange(index, m_SlaveUnitCount, m_PortsPerUnit);
 }
 
 bool tsVEKSwitchV3::IsPortIndexValid(int index) const
 {
-    return IsPortIndexInRange(index) && GetSlaveUnit(((index >> 4) & 0x0F) - 1) != nullptr;
+    return IsPortIndexInRange(index) && GetSlaveUnit(tsSlaveUnitPorts::UnitOf(index)) != nullptr;
 }
 
 tsBasePortProperty* tsVEKSwitchV3::GetPortProperty(int index) const
@@ -412,40 +380,34 @@ tsBasePortProperty* tsVEKSwitchV3::GetPortProperty(int index) const
     {
         return nullptr;
     }
-    return GetSlaveUnitPort(((index >> 4) & 0x0F) - 1, index & 0x0F);
+    return GetSlaveUnitPort(tsSlaveUnitPorts::UnitOf(index), tsSlaveUnitPorts::PortOf(index));
 }
 
 tsBasePortProperty* tsVEKSwitchV3::GetBasePortProperty(int flatIndex) const
 {
-    int before = 0;
-    for (int u = 0; u < m_SlaveUnitCount && flatIndex >= 0; ++u)
+    const auto portCount = [this](int u)
+    { return m_Slaves[static_cast<std::size_t>(u)].GetPortCount(); };
+    const auto spot = tsSlaveUnitPorts::Locate(flatIndex, m_SlaveUnitCount, portCount);
+    if (spot.unit < 0)
     {
-        const int count = m_Slaves[static_cast<std::size_t>(u)].GetPortCount();
-        if (flatIndex < before + count)
-        {
-            const tsVEKNode* node = m_UnitNodes[static_cast<std::size_t>(u)];
-            return node != nullptr ? node->GetPortProperty(flatIndex - before) : nullptr;
-        }
-        before += count;
+        return nullptr;
     }
-    return nullptr;
+    const tsVEKNode* node = m_UnitNodes[static_cast<std::size_t>(spot.unit)];
+    return node != nullptr ? node->GetPortProperty(spot.port) : nullptr;
 }
 
 int tsVEKSwitchV3::GetPortNumber(int flatIndex) const
 {
-    int before = 0;
-    for (int u = 0; u < m_SlaveUnitCount && flatIndex >= 0; ++u)
+    const auto portCount = [this](int u)
+    { return m_Slaves[static_cast<std::size_t>(u)].GetPortCount(); };
+    const auto spot = tsSlaveUnitPorts::Locate(flatIndex, m_SlaveUnitCount, portCount);
+    if (spot.unit < 0)
     {
-        const int count = m_Slaves[static_cast<std::size_t>(u)].GetPortCount();
-        if (flatIndex < before + count)
-        {
-            return m_UnitNodes[static_cast<std::size_t>(u)] != nullptr
-                       ? SlavePortIndex(u, flatIndex - before)
-                       : 0;
-        }
-        before += count;
+        return 0;
     }
-    return 0;
+    return m_UnitNodes[static_cast<std::size_t>(spot.unit)] != nullptr
+               ? SlavePortIndex(spot.unit, spot.port)
+               : 0;
 }
 
 int tsVEKSwitchV3::GetPortIndex(const tsBasePortProperty* port) const
@@ -460,29 +422,13 @@ int tsVEKSwitchV3::GetPortIndex(const tsBasePortProperty* port) const
 
 wxString tsVEKSwitchV3::GetPortLabel(int index) const
 {
-    const int unit = (index >> 4) & 0x0F;
-    return wxString::Format("Port %c-%d", static_cast<char>('A' + unit - 1), (index & 0x0F) + 1);
+    return tsSlaveUnitPorts::Label(index);
 }
 
 int tsVEKSwitchV3::GetNextPortIndex(int index) const
 {
-    if (index == -2)
-    {
-        return -2;
-    }
-    for (int i = NextSlavePortIndex(index); i != -1; i = NextSlavePortIndex(i))
-    {
-        const tsBasePortProperty* port = GetPortProperty(i);
-        if (port == nullptr)
-        {
-            return -1;
-        }
-        if (port->IsOutput() && port->GetRdmMode() > 0)
-        {
-            return i;
-        }
-    }
-    return -1;
+    return tsSlaveUnitPorts::NextRdmOutput(index, m_SlaveUnitCount, m_PortsPerUnit,
+                                           [this](int i) { return GetPortProperty(i); });
 }
 
 int tsVEKSwitchV3::GetUniverseRole(int number, int type) const
@@ -504,16 +450,10 @@ void tsVEKSwitchV3::AddPropertyToUpdateList(const wxString& key, const wxString&
     if (key.StartsWith("Unit_"))
     {
         // A unit's edit is queued under its port, in the form the write looks up.
-        auto* unit = dynamic_cast<tsSlaveNodeProperty*>(FindProperty(key));
-        if (unit == nullptr)
+        const wxString portKey = tsSlaveUnitPorts::TakeChangedPortKey(FindProperty(key));
+        if (!portKey.empty())
         {
-            return;
-        }
-        if (tsBidirectionalPortProperty* port = unit->TakeChangedPort())
-        {
-            tsVEKNodeV3::AddPropertyToUpdateList(
-                unit->GetLabel() + wxString::Format("Port %d", (port->GetDevicePortIndex() & 0x0F) + 1),
-                lookupName);
+            tsVEKNodeV3::AddPropertyToUpdateList(portKey, lookupName);
         }
         return;
     }
@@ -559,17 +499,7 @@ void tsVEKSwitchV3::AddAllPropertiesToUpdateList()
 
 tsBasePortProperty* tsVEKSwitchV3::FindPortProperty(const wxString& key) const
 {
-    kbProperty* found = FindProperty(key);
-    if (auto* unit = dynamic_cast<tsSlaveNodeProperty*>(found))
-    {
-        long n = 0;
-        if (!key.AfterLast(' ').ToLong(&n) || n < 1)
-        {
-            return nullptr;
-        }
-        return unit->GetPort(static_cast<int>(n) - 1);
-    }
-    return dynamic_cast<tsBasePortProperty*>(found);
+    return tsSlaveUnitPorts::PortOfKey(FindProperty(key), key);
 }
 
 wxString tsVEKSwitchV3::ResolveItemName(const wxString& key) const
@@ -578,20 +508,7 @@ wxString tsVEKSwitchV3::ResolveItemName(const wxString& key) const
     {
         return key;
     }
-    auto* unit = dynamic_cast<tsSlaveNodeProperty*>(FindProperty(key));
-    if (unit == nullptr)
-    {
-        return key;
-    }
-    for (int p = 0; p < unit->GetPortCount(); ++p)
-    {
-        if (const tsBidirectionalPortProperty* port = unit->GetPort(p);
-            port != nullptr && port->IsChangedByGrid())
-        {
-            return port->GetName();
-        }
-    }
-    return key;
+    return tsSlaveUnitPorts::ResolveUnitKey(FindProperty(key), key);
 }
 
 // ---- menus, summary, list ------------------------------------------------------------------
@@ -652,25 +569,10 @@ void tsVEKSwitchV3::OnMenuCommand(wxCommandEvent& event, void* arg)
 
 int tsVEKSwitchV3::AppendViewOutputMenu(wxMenu* menu, int firstId)
 {
-    int id = firstId;
-    if (menu == nullptr)
-    {
-        return id;
-    }
-    for (int u = 0; u < m_SlaveUnitCount; ++u)
-    {
-        const tsVEKNode* node = m_UnitNodes[static_cast<std::size_t>(u)];
-        if (node == nullptr)
-        {
-            continue;
-        }
-        menu->Append(id++, wxString::Format("Slave %c", static_cast<char>('A' + u)))->Enable(false);
-        for (int p = 0; p < m_PortsPerUnit[static_cast<std::size_t>(u)]; ++p)
-        {
-            menu->Append(id++, GetPortLabel(SlavePortIndex(u, p)));
-        }
-    }
-    return id;
+    const auto unitAt = [this](int u) { return m_UnitNodes[static_cast<std::size_t>(u)]; };
+    const auto labelOf = [this](int index) { return GetPortLabel(index); };
+    return tsSlaveUnitPorts::AppendViewOutputMenu(menu, firstId, m_SlaveUnitCount, m_PortsPerUnit,
+                                                  unitAt, labelOf);
 }
 
 void tsVEKSwitchV3::GetSettingsSummary(wxArrayString& lines) const
@@ -683,21 +585,8 @@ void tsVEKSwitchV3::GetSettingsSummary(wxArrayString& lines) const
             lines.Add(port->GetLabel() + ": " + port->GetValueText());
         }
     }
-    for (int u = 0; u < m_SlaveUnitCount; ++u)
-    {
-        const tsVEKNode* node = m_UnitNodes[static_cast<std::size_t>(u)];
-        if (node == nullptr)
-        {
-            continue;
-        }
-        lines.Add(wxString::Format("- Unit %c -", static_cast<char>('A' + u)));
-        wxArrayString unitLines;
-        node->GetSettingsSummary(unitLines);
-        for (const wxString& line : unitLines)
-        {
-            lines.Add(line);
-        }
-    }
+    const auto unitAt = [this](int u) { return m_UnitNodes[static_cast<std::size_t>(u)]; };
+    tsSlaveUnitPorts::AppendUnitSummaries(lines, m_SlaveUnitCount, unitAt);
 }
 
 void tsVEKSwitchV3::FillListItem(const wxString& columnName, wxListItem& item)

@@ -16,6 +16,7 @@
 #include "Object/kbUIntProperty.h"
 #include "TessraObjects/Nodes/tsVEKNodeV3.h"
 #include "TessraObjects/Switches/tsSlaveNodeProperty.h"
+#include "TessraObjects/Switches/tsSlaveUnitPorts.h"
 #include "TessraObjects/Switches/tsSwitchPimPortProperty.h"
 #include "TessraObjects/Switches/tsVLAN.h"
 
@@ -86,7 +87,7 @@ public:
     const std::vector<tsBasePortProperty*>& GetSlavePortList() const { return m_SlavePortList; }
 
     // Port index scheme
-    static int SlavePortIndex(int slot, int port) { return ((slot + 1) << 4) + port; }
+    static int SlavePortIndex(int slot, int port) { return tsSlaveUnitPorts::Index(slot, port); }
     int NextSlavePortIndex(int index) const;
     bool IsPortIndexInRange(int index) const;
     bool IsPortIndexValid(int index) const;

@@ -1,6 +1,10 @@
 #include "TessraObjects/Switches/tsVEKSwitchZelModels.h"
 
+#include <memory>
+
 #include <wx/string.h>
+
+#include "TessraObjects/Nodes/tsClickRegion.h"
 
 namespace tsZelSwitchModels
 {
@@ -43,5 +47,25 @@ std::vector<int> PortKinds(int rowPorts, int uplinks, bool igmp)
         }
     }
     return kinds;
+}
+
+void FillClickRegions(tsClickRegionList& regions, tsNetworkItem* device, int perRow, int rearX, int x1,
+                      const std::function<tsBasePortProperty*(int)>& portAt)
+{
+    const auto add = [&](const wxRect& rect, int port, int side)
+    {
+        regions.Append(std::make_unique<tsClickRegion>(device, rect, port + 1, portAt(port),
+                                                       tsClickRegion::SwitchPort, side));
+    };
+    for (int k = 0; k < perRow; ++k)
+    {
+        add(wxRect(187 + 62 * k, 0, 63, 93), k, tsClickRegion::Front);
+    }
+    for (int k = 0; k < perRow; ++k)
+    {
+        add(wxRect(rearX + 62 * k, 0, 63, 93), perRow + k, tsClickRegion::Back);
+    }
+    add(wxRect(x1, 0, 40, 93), 2 * perRow, tsClickRegion::Back);
+    add(wxRect(822, 0, 40, 93), 2 * perRow + 1, tsClickRegion::Back);
 }
 } // namespace tsZelSwitchModels

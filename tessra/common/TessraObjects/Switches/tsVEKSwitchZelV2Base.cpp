@@ -20,6 +20,7 @@
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 #include "TessraObjects/Nodes/tsClickRegion.h"
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
+#include "TessraObjects/Switches/tsSlaveUnitPorts.h"
 #include "Theme/tsDrawingResources.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsVEKSwitchZelV2Base, tsVEKNodeV3);
@@ -314,14 +315,7 @@ tsVEKNode* tsVEKSwitchZelV2Base::GetSlaveUnit(int slot) const
 
 int tsVEKSwitchZelV2Base::FindSlaveUnit(const tsBasePortProperty* port) const
 {
-    for (int u = 0; u < m_SlaveUnitCount; ++u)
-    {
-        if (m_Slaves[static_cast<std::size_t>(u)].FindPort(port) >= 0)
-        {
-            return u;
-        }
-    }
-    return -1;
+    return tsSlaveUnitPorts::FindUnit(m_Slaves, m_SlaveUnitCount, port);
 }
 
 bool tsVEKSwitchZelV2Base::AllSlaveUnitsOnline() const
@@ -388,43 +382,17 @@ void tsVEKSwitchZelV2Base::UpdateSlaveUnitStatus()
 
 int tsVEKSwitchZelV2Base::NextSlavePortIndex(int index) const
 {
-    if (index == -1)
-    {
-        return SlavePortIndex(0, 0);
-    }
-    if (index == 0)
-    {
-        return -1;
-    }
-    const int u = (index >> 4) & 0x0F;
-    if (u - 1 < 0 || u - 1 >= m_SlaveUnitCount)
-    {
-        return -1;
-    }
-    if ((index & 0x0F) + 1 < m_PortsPerUnit[static_cast<std::size_t>(u - 1)])
-    {
-        return index + 1;
-    }
-    if (u < m_SlaveUnitCount)
-    {
-        return (u + 1) << 4;
-    }
-    return -1;
+    return tsSlaveUnitPorts::Next(index, m_SlaveUnitCount, m_PortsPerUnit);
 }
 
 bool tsVEKSwitchZelV2Base::IsPortIndexInRange(int index) const
 {
-    if (index < 0 || (index & 0xF0) == 0)
-    {
-        return false;
-    }
-    const int u = (index >> 4) & 0x0F;
-    return u - 1 < m_SlaveUnitCount && (index & 0x0F) < m_PortsPerUnit[static_cast<std::size_t>(u - 1)];
+    return tsSlaveUnitPorts::InRange(index, m_SlaveUnitCount, m_PortsPerUnit);
 }
 
 bool tsVEKSwitchZelV2Base::IsPortIndexValid(int index) const
 {
-    return IsPortIndexInRange(index) && GetSlaveUnit(((index >> 4) & 0x0F) - 1) != nullptr;
+    return IsPortIndexInRange(index) && GetSlaveUnit(tsSlaveUnitPorts::UnitOf(index)) != nullptr;
 }
 
 tsBasePortProperty* tsVEKSwitchZelV2Base::GetPortProperty(int index) const
@@ -433,39 +401,27 @@ tsBasePortProperty* tsVEKSwitchZelV2Base::GetPortProperty(int index) const
     {
         return nullptr;
     }
-    const tsVEKNode* node = GetSlaveUnit(((index & 0xFF) >> 4) - 1);
-    return node != nullptr ? node->GetPortProperty(index & 0x0F) : nullptr;
+    const tsVEKNode* node = GetSlaveUnit(tsSlaveUnitPorts::UnitOf(index));
+    return node != nullptr ? node->GetPortProperty(tsSlaveUnitPorts::PortOf(index)) : nullptr;
 }
 
 tsBasePortProperty* tsVEKSwitchZelV2Base::GetBasePortProperty(int flatIndex) const
 {
-    int before = 0;
-    for (int u = 0; u < m_SlaveUnitCount && flatIndex >= 0; ++u)
+    const auto portCount = [this](int u) { return m_PortsPerUnit[static_cast<std::size_t>(u)]; };
+    const auto spot = tsSlaveUnitPorts::Locate(flatIndex, m_SlaveUnitCount, portCount);
+    if (spot.unit < 0)
     {
-        const int count = m_PortsPerUnit[static_cast<std::size_t>(u)];
-        if (flatIndex < before + count)
-        {
-            const tsVEKNode* node = GetSlaveUnit(u);
-            return node != nullptr ? node->GetPortProperty(flatIndex - before) : nullptr;
-        }
-        before += count;
+        return nullptr;
     }
-    return nullptr;
+    const tsVEKNode* node = GetSlaveUnit(spot.unit);
+    return node != nullptr ? node->GetPortProperty(spot.port) : nullptr;
 }
 
 int tsVEKSwitchZelV2Base::GetPortNumber(int flatIndex) const
 {
-    int before = 0;
-    for (int u = 0; u < m_SlaveUnitCount && flatIndex >= 0; ++u)
-    {
-        const int count = m_PortsPerUnit[static_cast<std::size_t>(u)];
-        if (flatIndex < before + count)
-        {
-            return SlavePortIndex(u, flatIndex - before);
-        }
-        before += count;
-    }
-    return 0;
+    const auto portCount = [this](int u) { return m_PortsPerUnit[static_cast<std::size_t>(u)]; };
+    const auto spot = tsSlaveUnitPorts::Locate(flatIndex, m_SlaveUnitCount, portCount);
+    return spot.unit >= 0 ? SlavePortIndex(spot.unit, spot.port) : 0;
 }
 
 int tsVEKSwitchZelV2Base::GetPortIndex(const tsBasePortProperty* port) const
@@ -480,29 +436,13 @@ int tsVEKSwitchZelV2Base::GetPortIndex(const tsBasePortProperty* port) const
 
 wxString tsVEKSwitchZelV2Base::GetPortLabel(int index) const
 {
-    const int unit = (index >> 4) & 0x0F;
-    return wxString::Format("Port %c-%d", static_cast<char>('A' + unit - 1), (index & 0x0F) + 1);
+    return tsSlaveUnitPorts::Label(index);
 }
 
 int tsVEKSwitchZelV2Base::GetNextPortIndex(int index) const
 {
-    if (index == -2)
-    {
-        return -2;
-    }
-    for (int i = NextSlavePortIndex(index); i != -1; i = NextSlavePortIndex(i))
-    {
-        const tsBasePortProperty* port = GetPortProperty(i);
-        if (port == nullptr)
-        {
-            return -1;
-        }
-        if (port->IsOutput() && port->GetRdmMode() > 0)
-        {
-            return i;
-        }
-    }
-    return -1;
+    return tsSlaveUnitPorts::NextRdmOutput(index, m_SlaveUnitCount, m_PortsPerUnit,
+                                           [this](int i) { return GetPortProperty(i); });
 }
 
 int tsVEKSwitchZelV2Base::GetUniverseRole(int number, int type) const
@@ -531,16 +471,10 @@ void tsVEKSwitchZelV2Base::AddPropertyToUpdateList(const wxString& key, const wx
 {
     if (key.StartsWith("Unit_"))
     {
-        auto* unit = dynamic_cast<tsSlaveNodeProperty*>(FindProperty(key));
-        if (unit == nullptr)
+        const wxString portKey = tsSlaveUnitPorts::TakeChangedPortKey(FindProperty(key));
+        if (!portKey.empty())
         {
-            return;
-        }
-        if (tsBidirectionalPortProperty* port = unit->TakeChangedPort())
-        {
-            tsVEKNodeV3::AddPropertyToUpdateList(
-                unit->GetLabel() + wxString::Format("Port %d", (port->GetDevicePortIndex() & 0x0F) + 1),
-                lookupName);
+            tsVEKNodeV3::AddPropertyToUpdateList(portKey, lookupName);
         }
         return;
     }
@@ -570,17 +504,7 @@ void tsVEKSwitchZelV2Base::AddAllPropertiesToUpdateList()
 
 tsBasePortProperty* tsVEKSwitchZelV2Base::FindPortProperty(const wxString& key) const
 {
-    kbProperty* found = FindProperty(key);
-    if (auto* unit = dynamic_cast<tsSlaveNodeProperty*>(found))
-    {
-        long n = 0;
-        if (!key.AfterLast(' ').ToLong(&n) || n < 1)
-        {
-            return nullptr;
-        }
-        return unit->GetPort(static_cast<int>(n) - 1);
-    }
-    return dynamic_cast<tsBasePortProperty*>(found);
+    return tsSlaveUnitPorts::PortOfKey(FindProperty(key), key);
 }
 
 wxString tsVEKSwitchZelV2Base::ResolveItemName(const wxString& key) const
@@ -589,20 +513,7 @@ wxString tsVEKSwitchZelV2Base::ResolveItemName(const wxString& key) const
     {
         return key;
     }
-    auto* unit = dynamic_cast<tsSlaveNodeProperty*>(FindProperty(key));
-    if (unit == nullptr)
-    {
-        return key;
-    }
-    for (int p = 0; p < unit->GetPortCount(); ++p)
-    {
-        if (const tsBidirectionalPortProperty* port = unit->GetPort(p);
-            port != nullptr && port->IsChangedByGrid())
-        {
-            return port->GetName();
-        }
-    }
-    return key;
+    return tsSlaveUnitPorts::ResolveUnitKey(FindProperty(key), key);
 }
 
 // ---- menus, summary, list ------------------------------------------------------------------
@@ -680,24 +591,10 @@ void tsVEKSwitchZelV2Base::OnPropertyChanged(const wxString& key)
 
 int tsVEKSwitchZelV2Base::AppendViewOutputMenu(wxMenu* menu, int firstId)
 {
-    int id = firstId;
-    if (menu == nullptr)
-    {
-        return id;
-    }
-    for (int u = 0; u < m_SlaveUnitCount; ++u)
-    {
-        if (GetSlaveUnit(u) == nullptr)
-        {
-            continue;
-        }
-        menu->Append(id++, wxString::Format("Slave %c", static_cast<char>('A' + u)))->Enable(false);
-        for (int p = 0; p < m_PortsPerUnit[static_cast<std::size_t>(u)]; ++p)
-        {
-            menu->Append(id++, GetPortLabel(SlavePortIndex(u, p)));
-        }
-    }
-    return id;
+    const auto unitAt = [this](int u) { return GetSlaveUnit(u); };
+    const auto labelOf = [this](int index) { return GetPortLabel(index); };
+    return tsSlaveUnitPorts::AppendViewOutputMenu(menu, firstId, m_SlaveUnitCount, m_PortsPerUnit,
+                                                  unitAt, labelOf);
 }
 
 void tsVEKSwitchZelV2Base::GetSettingsSummary(wxArrayString& lines) const
@@ -708,21 +605,8 @@ void tsVEKSwitchZelV2Base::GetSettingsSummary(wxArrayString& lines) const
         const auto& port = m_SwitchPorts[static_cast<std::size_t>(i)];
         lines.Add(port.GetLabel() + ": " + port.GetValueText());
     }
-    for (int u = 0; u < m_SlaveUnitCount; ++u)
-    {
-        const tsVEKNode* node = GetSlaveUnit(u);
-        if (node == nullptr)
-        {
-            continue;
-        }
-        lines.Add(wxString::Format("- Unit %c -", static_cast<char>('A' + u)));
-        wxArrayString unitLines;
-        node->GetSettingsSummary(unitLines);
-        for (const wxString& line : unitLines)
-        {
-            lines.Add(line);
-        }
-    }
+    tsSlaveUnitPorts::AppendUnitSummaries(lines, m_SlaveUnitCount,
+                                          [this](int u) { return GetSlaveUnit(u); });
 }
 
 void tsVEKSwitchZelV2Base::FillListItem(const wxString& columnName, wxListItem& item)

@@ -19,6 +19,7 @@
 #include "TessraObjects/Base/tsUpdatePropList.h"
 #include "TessraObjects/Nodes/tsVEKNodeV3.h"
 #include "TessraObjects/Switches/tsSlaveNodeProperty.h"
+#include "TessraObjects/Switches/tsSlaveUnitPorts.h"
 #include "TessraObjects/Switches/tsSwitchMonitorProperty.h"
 #include "TessraObjects/Switches/tsSwitchZelV2PortProperty.h"
 #include "TessraObjects/Switches/tsVLAN.h"
@@ -84,7 +85,7 @@ public:
     void UpdateSlaveUnitStatus();
 
     // Port index scheme
-    static int SlavePortIndex(int slot, int port) { return ((slot + 1) << 4) + port; }
+    static int SlavePortIndex(int slot, int port) { return tsSlaveUnitPorts::Index(slot, port); }
     int NextSlavePortIndex(int index) const;
     bool IsPortIndexInRange(int index) const;
     bool IsPortIndexValid(int index) const;
