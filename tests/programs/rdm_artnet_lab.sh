@@ -9,74 +9,8 @@
 # Exit 77 (skipped) without root or a needed tool.
 set -u
 bin=${1:?usage: rdm_artnet_lab.sh BINDIR}
-skip() { echo "SKIP: $*"; exit 77; }
-[ "$(id -u)" -eq 0 ] || skip "needs root for the namespaces"
-for t in ip tshark Xvfb xdotool olad ola_patch ola_dev_info runuser; do
-    command -v $t >/dev/null || skip "$t missing"
-done
-id olad >/dev/null 2>&1 || skip "no olad user"
-[ -x "$bin/Tessrav4" ] || { echo "FAIL: $bin/Tessrav4 missing"; exit 1; }
-bin=$(cd "$bin" && pwd)
-src=$(cd "$(dirname "$0")/../.." && pwd)
-
-pre=trdma$$
-work=$(mktemp -d)
-chmod 0755 "$work"
-art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
-mkdir -p "$art"
-. "$(dirname "$0")/lab_host.sh"
-cleanup() {
-    for p in tessra olad tshark xvfb; do stop "$work/$p.pid" >/dev/null; done
-    wait 2>/dev/null
-    TESSRA_LAB=$pre "$src/scripts/lab" down >/dev/null 2>&1
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-die() { echo "FAIL: $*"; tail -n 30 "$work/tessra.log"; exit 1; }
-
-TESSRA_LAB=$pre "$src/scripts/lab" up 2 >/dev/null || die "lab"
-on1() { ip netns exec ${pre}1 "$@"; }
-on2() { ip netns exec ${pre}2 "$@"; }
-
-# olad with only Art-Net (on host 1's address) and the dummy device.
-C=$work/ola
-mkdir -p "$C"
-for p in espnet ftdidmx gpio karate kinet milinst opendmx openpixelcontrol osc pathport renard \
-    sandnet shownet spi stageprofi uartdmx usbdmx usbserial e131; do
-    echo 'enabled = false' >"$C/ola-$p.conf"
-done
-printf 'enabled = true\nip = 198.18.0.1\n' >"$C/ola-artnet.conf"
-printf 'enabled = true\n' >"$C/ola-dummy.conf"
-chown -R olad "$C"
-on1 sh -c 'echo $$ >"$1"; exec runuser -u olad -- olad --no-register-with-dns-sd --no-http -c "$2"' \
-    olad "$work/olad.pid" "$C" >"$work/olad.log" 2>&1 &
-for _ in $(seq 1 150); do on1 ola_dev_info >/dev/null 2>&1 && break; sleep 0.1; done
-on1 ola_patch -d 1 -p 0 -u 1 >/dev/null 2>&1 && on1 ola_patch -d 2 -p 0 -i -u 1 >/dev/null 2>&1 ||
-    die "olad did not take the patch"
-
-pcap=$work/rdm.pcapng
-on2 sh -c 'echo $$ >"$1"; exec tshark -q -i eth0 -w "$2" -f "udp port 6454"' tshark \
-    "$work/tshark.pid" "$pcap" >"$work/tshark.log" 2>&1 &
-for _ in $(seq 1 300); do grep -q "Capturing on" "$work/tshark.log" && break; sleep 0.1; done
-
-on2 sh -c 'echo $$ >"$1"; exec Xvfb -displayfd 3 -screen 0 1600x1000x24 -dpi 96 -nolisten tcp \
-    3>"$2"' xvfb "$work/xvfb.pid" "$work/display" >"$work/xvfb.log" 2>&1 &
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-d=$(head -n1 "$work/display")
-[ -n "$d" ] || die "Xvfb did not start"
-X() { on2 env DISPLAY=":$d" "$@"; }
-
-mkdir -p "$work/home"
-on2 env DISPLAY=":$d" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
-    XDG_DATA_HOME="$work/home/.local" GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory \
-    sh -c 'echo $$ >"$1"; exec "$2"' tessra "$work/tessra.pid" "$bin/Tessrav4" \
-    >"$work/tessra.log" 2>&1 &
-main=$(X timeout 40 bash -c 'until id=$(xdotool search --onlyvisible --name "^Tessra v4" \
-    2>/dev/null | head -n1) && [ -n "$id" ]; do sleep 0.2; done; echo "$id"') ||
-    die "no main window"
-# olad answers the program's polls: its node becomes an item within a few seconds.
-sleep 8
+. "$(dirname "$0")/ola_lab.sh"
+ola_lab_start trdma
 
 X xdotool windowfocus --sync "$main" key --clearmodifiers alt+r sleep 0.8 key Return
 rdm_title=
