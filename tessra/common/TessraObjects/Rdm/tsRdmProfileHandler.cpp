@@ -518,6 +518,8 @@ void tsRdmProfileHandler::ApplyProfile(wxXmlNode* profile, tsRdmDevice& device)
                     "The selected RDM Fixture Profile will change the Mode and/or DMX Start "
                     "Address. Are you sure you want to change the Mode and/or Address?",
                     wxYES | wxNO | wxNO_DEFAULT);
+                // The dialog starts out as Cancel; the ticks read 0 as not answered yet.
+                GetQuestion()->SetReturnCode(0);
             }
             Held& held = HeldFor(device);
             (id == PidStartAddress ? held.address : held.personality) = value;

@@ -323,6 +323,25 @@ TEST_F(RdmProfile, AddressAndPersonalityWaitForOneQuestionAndStayWithTheirType)
     }
 }
 
+TEST_F(RdmProfile, TheQuestionWaitsForItsAnswerAcrossTicks)
+{
+    tsRdmProfileHandler handler(m_Frame);
+    tsRdmDevice& a = Device(0x0102, 3, 10);
+    ASSERT_TRUE(handler.StoreDeviceProfile(a, {0x00F0}, wxString(), true));
+    tsRdmDevice& a2 = Device(0x0102, 3, 11);
+    handler.ApplyToDevices({&a2});
+    Drain(a2);
+    // The confirmation timer ticks while the user reads: unanswered is not No.
+    for (int tick = 0; tick < 3; ++tick)
+    {
+        handler.CheckQuestion();
+        ASSERT_NE(nullptr, handler.GetQuestion()) << "tick " << tick;
+    }
+    EXPECT_TRUE(Sets(a2).empty());
+    Answer(handler, wxID_YES);
+    EXPECT_EQ((std::vector<std::pair<std::uint16_t, Bytes>>{{0x00F0, {0, 10}}}), Sets(a2));
+}
+
 TEST_F(RdmProfile, AHandlerGoingAwayTakesItsQuestionWithIt)
 {
     tsRdmDevice& a = Device(0x0102, 3, 10);
