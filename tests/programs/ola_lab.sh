@@ -1,14 +1,16 @@
 # The start that the lab tests against olad share, sourced after bin is set:
-#   ola_lab_start PREFIX
+#   ola_lab_start PREFIX           = ola_lab_olad PREFIX, ola_lab_capture, ola_lab_tessra
+# OLA_LAB_DUMMY: more lines for olad's dummy device configuration; OLA_LAB_TOOLS: more tools
+# the test needs (skipped without them).
 # Host 1 (198.18.0.1) runs olad with only Art-Net (on its own address) and the dummy device, its
 # RDM responders patched to universe 1 of its Art-Net port; host 2 (198.18.0.2) runs tshark on
 # UDP 6454 (into $work/rdm.pcapng), an Xvfb and Tessrav4, whose main window is $main once it
 # shows. Sets pre, work, art, src, d, main and pcap; defines on1, on2, X, die and cleanup (run at
 # exit). Exits 77 (skipped) without root or a needed tool.
-ola_lab_start() {
+ola_lab_olad() {
     skip() { echo "SKIP: $*"; exit 77; }
     [ "$(id -u)" -eq 0 ] || skip "needs root for the namespaces"
-    for t in ip tshark Xvfb xdotool olad ola_patch ola_dev_info runuser; do
+    for t in ip Xvfb xdotool olad ola_patch ola_dev_info runuser ${OLA_LAB_TOOLS:-}; do
         command -v $t >/dev/null || skip "$t missing"
     done
     id olad >/dev/null 2>&1 || skip "no olad user"
@@ -23,7 +25,7 @@ ola_lab_start() {
     mkdir -p "$art"
     . "$(dirname "${BASH_SOURCE[0]}")/lab_host.sh"
     cleanup() {
-        for p in tessra olad tshark xvfb; do stop "$work/$p.pid" >/dev/null; done
+        for p in tessra olad tshark xvfb; do [ -e "$work/$p.pid" ] && stop "$work/$p.pid" >/dev/null; done
         wait 2>/dev/null
         TESSRA_LAB=$pre "$src/scripts/lab" down >/dev/null 2>&1
         rm -rf "$work"
@@ -44,19 +46,25 @@ ola_lab_start() {
         echo 'enabled = false' >"$C/ola-$p.conf"
     done
     printf 'enabled = true\nip = 198.18.0.1\n' >"$C/ola-artnet.conf"
-    printf 'enabled = true\n' >"$C/ola-dummy.conf"
+    printf 'enabled = true\n%s' "${OLA_LAB_DUMMY:-}" >"$C/ola-dummy.conf"
     chown -R olad "$C"
     on1 sh -c 'echo $$ >"$1"; exec runuser -u olad -- olad --no-register-with-dns-sd --no-http -c "$2"' \
         olad "$work/olad.pid" "$C" >"$work/olad.log" 2>&1 &
     for _ in $(seq 1 150); do on1 ola_dev_info >/dev/null 2>&1 && break; sleep 0.1; done
     on1 ola_patch -d 1 -p 0 -u 1 >/dev/null 2>&1 && on1 ola_patch -d 2 -p 0 -i -u 1 >/dev/null 2>&1 ||
         die "olad did not take the patch"
+}
 
+# tshark on host 2, UDP 6454, into $pcap.
+ola_lab_capture() {
     pcap=$work/rdm.pcapng
     on2 sh -c 'echo $$ >"$1"; exec tshark -q -i eth0 -w "$2" -f "udp port 6454"' tshark \
         "$work/tshark.pid" "$pcap" >"$work/tshark.log" 2>&1 &
     for _ in $(seq 1 300); do grep -q "Capturing on" "$work/tshark.log" && break; sleep 0.1; done
+}
 
+# Xvfb and Tessrav4 on host 2 (its home in $work/home); $main once its window shows.
+ola_lab_tessra() {
     on2 sh -c 'echo $$ >"$1"; exec Xvfb -displayfd 3 -screen 0 1600x1000x24 -dpi 96 -nolisten tcp \
         3>"$2"' xvfb "$work/xvfb.pid" "$work/display" >"$work/xvfb.log" 2>&1 &
     for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
@@ -74,4 +82,10 @@ ola_lab_start() {
         die "no main window"
     # olad answers the program's polls: its node becomes an item within a few seconds.
     sleep 8
+}
+
+ola_lab_start() {
+    OLA_LAB_TOOLS="tshark ${OLA_LAB_TOOLS:-}" ola_lab_olad "$1"
+    ola_lab_capture
+    ola_lab_tessra
 }

@@ -13,55 +13,16 @@
 # Exit 77 (skipped) without root or a needed tool.
 set -u
 bin=${1:?usage: rdm_profile_lab.sh BINDIR}
-skip() { echo "SKIP: $*"; exit 77; }
-[ "$(id -u)" -eq 0 ] || skip "needs root for the namespaces"
-for t in ip Xvfb xdotool xmllint olad ola_patch ola_dev_info ola_rdm_get ola_rdm_set runuser; do
-    command -v $t >/dev/null || skip "$t missing"
-done
-id olad >/dev/null 2>&1 || skip "no olad user"
-[ -x "$bin/Tessrav4" ] || { echo "FAIL: $bin/Tessrav4 missing"; exit 1; }
-bin=$(cd "$bin" && pwd)
-src=$(cd "$(dirname "$0")/../.." && pwd)
-
-pre=trdmf$$
-work=$(mktemp -d)
-chmod 0755 "$work"
-art=${TESSRA_ARTIFACT_DIR:-$bin/../artifacts}
-mkdir -p "$art"
-. "$(dirname "$0")/lab_host.sh"
-cleanup() {
-    for p in tessra olad xvfb; do stop "$work/$p.pid" >/dev/null; done
-    wait 2>/dev/null
-    TESSRA_LAB=$pre "$src/scripts/lab" down >/dev/null 2>&1
-    rm -rf "$work"
-}
-trap cleanup EXIT
-trap 'exit 1' INT TERM
-die() { echo "FAIL: $*"; tail -n 30 "$work/tessra.log"; exit 1; }
-
-TESSRA_LAB=$pre "$src/scripts/lab" up 2 >/dev/null || die "lab"
-on1() { ip netns exec ${pre}1 "$@"; }
-on2() { ip netns exec ${pre}2 "$@"; }
-
-# olad with only Art-Net (on host 1's address) and two plain dummy responders.
-C=$work/ola
-mkdir -p "$C"
-for p in espnet ftdidmx gpio karate kinet milinst opendmx openpixelcontrol osc pathport renard \
-    sandnet shownet spi stageprofi uartdmx usbdmx usbserial e131; do
-    echo 'enabled = false' >"$C/ola-$p.conf"
-done
-printf 'enabled = true\nip = 198.18.0.1\n' >"$C/ola-artnet.conf"
-printf 'enabled = true\ndummy_device_count = 2\ndimmer_count = 0\nmoving_light_count = 0\n%s\n' \
-    'ack_timer_count = 0
+. "$(dirname "$0")/ola_lab.sh"
+# Two plain dummy responders, nothing else.
+OLA_LAB_DUMMY='dummy_device_count = 2
+dimmer_count = 0
+moving_light_count = 0
+ack_timer_count = 0
 advanced_dimmer_count = 0
 sensor_device_count = 0
-network_device_count = 0' >"$C/ola-dummy.conf"
-chown -R olad "$C"
-on1 sh -c 'echo $$ >"$1"; exec runuser -u olad -- olad --no-register-with-dns-sd --no-http -c "$2"' \
-    olad "$work/olad.pid" "$C" >"$work/olad.log" 2>&1 &
-for _ in $(seq 1 150); do on1 ola_dev_info >/dev/null 2>&1 && break; sleep 0.1; done
-on1 ola_patch -d 1 -p 0 -u 1 >/dev/null 2>&1 && on1 ola_patch -d 2 -p 0 -i -u 1 >/dev/null 2>&1 ||
-    die "olad did not take the patch"
+network_device_count = 0
+' OLA_LAB_TOOLS="xmllint ola_rdm_get ola_rdm_set" ola_lab_olad trdmf
 # The list shows the second responder first: it is the one saved from.
 uid1=7a70:ffffff01
 uid2=7a70:ffffff00
@@ -70,13 +31,6 @@ address() { rdm_get "$1" dmx_start_address | grep -o '[0-9]\+' | tail -n1; }
 on1 ola_rdm_set -u 1 --uid "$uid2" dmx_start_address 77 >/dev/null 2>&1 || die "ola_rdm_set"
 [ "$(address "$uid2")" = 77 ] || die "the second responder did not move to 77"
 
-on2 sh -c 'echo $$ >"$1"; exec Xvfb -displayfd 3 -screen 0 1600x1000x24 -dpi 96 -nolisten tcp \
-    3>"$2"' xvfb "$work/xvfb.pid" "$work/display" >"$work/xvfb.log" 2>&1 &
-for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-d=$(head -n1 "$work/display")
-[ -n "$d" ] || die "Xvfb did not start"
-X() { on2 env DISPLAY=":$d" "$@"; }
-
 # The profile file the user points the program at: an empty one, as the program writes it.
 tpf=$work/home/profiles.tpf
 conf="$work/home/.config/VEK lighting/Tessrav4.conf"
@@ -84,14 +38,7 @@ mkdir -p "$(dirname "$conf")"
 printf '<?xml version="1.0" encoding="UTF-8"?>\n<Tessra_RDM_Fixture_Profiles version="1.0"/>\n' \
     >"$tpf"
 printf 'RdmFixtureProfilesLocation=%s\n' "$tpf" >"$conf"
-on2 env DISPLAY=":$d" HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
-    XDG_DATA_HOME="$work/home/.local" GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory \
-    sh -c 'echo $$ >"$1"; exec "$2"' tessra "$work/tessra.pid" "$bin/Tessrav4" \
-    >"$work/tessra.log" 2>&1 &
-main=$(X timeout 40 bash -c 'until id=$(xdotool search --onlyvisible --name "^Tessra v4" \
-    2>/dev/null | head -n1) && [ -n "$id" ]; do sleep 0.2; done; echo "$id"') ||
-    die "no main window"
-sleep 8
+ola_lab_tessra
 
 shot() { # name
     X sh -c "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >'$art/rdm-profile-$1.png'" 2>/dev/null
