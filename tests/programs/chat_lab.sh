@@ -88,7 +88,7 @@ start_station() { # A|B namespace user-name
     local h=$1 ns=$2 user=$3 home=$work/home$1 d run
     mkdir -p "$home/.config" "$home/.local"
     sed "s/^root:/$user:/" /etc/passwd >"$work/passwd$h"
-    ip netns exec "$ns" Xvfb -displayfd 3 -screen 0 1280x900x24 -dpi 96 -nolisten tcp \
+    ip netns exec "$ns" Xvfb -displayfd 3 -screen 0 1280x900x24 -dpi 96 -noreset -nolisten tcp \
         3>"$work/display$h" >"$work/xvfb$h.log" 2>&1 &
     echo $! >"$work/xvfb$h.pid"
     for _ in $(seq 1 100); do [ -s "$work/display$h" ] && break; sleep 0.1; done

@@ -18,7 +18,7 @@ stop() {
 # sets d, its display number. X runs a command on host 1 on that display.
 lab_display() {
     ip netns exec "${pre}1" sh -c 'echo $$ >"$1"; exec Xvfb -displayfd 3 -screen 0 1600x1000x24 \
-        -dpi 96 -nolisten tcp 3>"$2"' xvfb "$work/xvfb.pid" "$work/display" >"$work/xvfb.log" 2>&1 &
+        -dpi 96 -noreset -nolisten tcp 3>"$2"' xvfb "$work/xvfb.pid" "$work/display" >"$work/xvfb.log" 2>&1 &
     for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
     d=$(head -n1 "$work/display")
     [ -n "$d" ] || die "Xvfb did not start"

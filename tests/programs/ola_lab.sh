@@ -65,7 +65,7 @@ ola_lab_capture() {
 
 # Xvfb and Tessrav4 on host 2 (its home in $work/home); $main once its window shows.
 ola_lab_tessra() {
-    on2 sh -c 'echo $$ >"$1"; exec Xvfb -displayfd 3 -screen 0 1600x1000x24 -dpi 96 -nolisten tcp \
+    on2 sh -c 'echo $$ >"$1"; exec Xvfb -displayfd 3 -screen 0 1600x1000x24 -dpi 96 -noreset -nolisten tcp \
         3>"$2"' xvfb "$work/xvfb.pid" "$work/display" >"$work/xvfb.log" 2>&1 &
     for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
     d=$(head -n1 "$work/display")

@@ -51,7 +51,7 @@ die() {
 TESSRA_LAB=$pre "$src/scripts/lab" up 1 >/dev/null || die "lab"
 onA() { ip netns exec ${pre}1 "$@"; }
 
-onA Xvfb -displayfd 3 -screen 0 1600x1000x24 -dpi 96 -nolisten tcp 3>"$work/display" \
+onA Xvfb -displayfd 3 -screen 0 1600x1000x24 -dpi 96 -noreset -nolisten tcp 3>"$work/display" \
     >"$work/xvfb.log" 2>&1 &
 echo $! >"$work/xvfb.pid"
 for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done

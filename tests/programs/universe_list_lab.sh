@@ -45,7 +45,7 @@ for _ in $(seq 1 300); do grep -q "Capturing on" "$work/tshark.log" && break; sl
 mkdir -p "$work/home"
 onA env HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
     XDG_DATA_HOME="$work/home/.local" \
-    xvfb-run -a -s "-screen 0 1600x1000x24 -dpi 96 -nolisten tcp" \
+    xvfb-run -a -s "-screen 0 1600x1000x24 -dpi 96 -noreset -nolisten tcp" \
     sh -c 'echo $$ >"$1"; exec env GDK_BACKEND=x11 "$2"' tessra "$work/tessra.pid" \
     "$bin/Tessrav4" >"$work/tessra.log" 2>&1 &
 sleep 4
