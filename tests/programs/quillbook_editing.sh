@@ -118,8 +118,13 @@ keys ctrl+c Up ctrl+v     # Copy it, select Dimmer, Paste after Dimmer
 button 5                  # Down: the pasted copy below the new parameter
 keys ctrl+s
 shot edited "$main"
-got=$(tr -d '\r' <"$work/lib/Acme.txt" | grep -E '^(parameter|manufacturer|fixture) =' | tr '\n' '|')
 want='manufacturer = Acme|fixture = Spot, Basic|parameter = Pan|parameter = Pan, fine|parameter = Tilt, break|parameter = Dimmer|parameter = New parameter|parameter = New parameter|'
+# On a loaded machine the last keys may still be on their way: the file gets up to 10 s.
+for _ in $(seq 1 50); do
+    got=$(tr -d '\r' <"$work/lib/Acme.txt" | grep -E '^(parameter|manufacturer|fixture) =' | tr '\n' '|')
+    [ "$got" = "$want" ] && break
+    sleep 0.2
+done
 [ "$got" = "$want" ] || { echo "FAIL: Acme.txt after the edits: $got"; fail=1; }
 [ -z "$(ls "$work/lib" | grep -v '^Acme.txt$')" ] || { echo "FAIL: the save left other files: $(ls "$work/lib")"; fail=1; }
 
