@@ -377,8 +377,12 @@ int Finish(const Run& run)
         std::snprintf(what, sizeof what, "datagrams");
     else
         std::snprintf(what, sizeof what, "op 0x%04x", run.awaitOp);
-    std::fprintf(stderr, "received %ld %s, expected %s%ld: %s\n", run.counted, what,
-                 run.expect > 0 ? "at least " : "", run.expect < 0 ? 0 : run.expect,
+    std::string wanted = "none needed";
+    if (run.expect == 0)
+        wanted = "none may come";
+    else if (run.expect > 0)
+        wanted = "expected at least " + std::to_string(run.expect);
+    std::fprintf(stderr, "received %ld %s, %s: %s\n", run.counted, what, wanted.c_str(),
                  ok ? "ok" : "FAILED");
     if (run.sendFailed)
         return 3;
