@@ -29,6 +29,15 @@ bg() {
     for _ in $(seq 1 100); do grep -q "^listening" "$work/$name.err" && return 0; sleep 0.05; done
     bad "$name did not bind: $(cat "$work/$name.err")"
 }
+# joined: waits for the last peer started and forgets it, so that cleanup signals only peers
+# still running; its status is the peer's.
+joined() {
+    local pid=${pids[-1]} rc
+    wait "$pid"
+    rc=$?
+    unset 'pids[-1]'
+    return "$rc"
+}
 # hexof FILE OP: the hex dump of the first datagram of that opcode printed in FILE.
 hexof() { grep -m1 "^recv op=$2 " "$1" | sed -n 's/.* hex=\([0-9a-f]*\).*/\1/p'; }
 # at HEX OFFSET SIZE: those bytes of a hex dump.
@@ -70,7 +79,7 @@ grep -q "^recv op=0x0001 len=12 from=127.0.0.1:[0-9]* magic=\"qzLinX\" version=2
     "$work/list.out" || bad "odd poll printed as: $(grep 0x0001 "$work/list.out")"
 grep -q "^recv op=0x0030 len=10 .* hex=$(asc qzLink)00010030$" "$work/list.out" ||
     bad "announcement printed as: $(grep 0x0030 "$work/list.out")"
-wait "${pids[-1]}"
+joined
 
 # 2. Datagrams made by hand from the tables, as the program sends them, decoded: the poll
 #    reply's show name at 48, the text message's kind, value, text and title, an echo.
@@ -82,7 +91,7 @@ bg screen listen --port 8224 --for 1.5
 "$peer" raw --to 127.0.0.1 --port 8224 --bind 0 --timeout 0 --hex "$text" 2>/dev/null
 "$peer" raw --to 127.0.0.1 --port 8224 --bind 0 --timeout 0 \
     --hex "$(asc qzLink)00018010 01 000000000000000000 01000000341200" 2>/dev/null
-wait "${pids[-1]}"
+joined
 grep -q '^recv op=0x0002 len=58 .* show="Gala Night"$' "$work/screen.out" ||
     bad "poll reply printed as: $(grep 0x0002 "$work/screen.out")"
 grep -q '^recv op=0x0020 len=288 .* kind=1 value=3000 text="12: Maker Spot 575" title="Found Match"$' \
@@ -99,7 +108,7 @@ bg app app --for 3 --ack --dump
 "$peer" note --to 127.0.0.1 --port 8225 --uid N/A --fixture 12 --text x --timeout 2 \
     >"$work/note2.out" 2>/dev/null || bad "second note got no ack"
 kill -TERM "${pids[-1]}"
-wait "${pids[-1]}" || bad "app ended with $?: $(cat "$work/app.err")"
+joined || bad "app ended with $?: $(cat "$work/app.err")"
 h=$(hexof "$work/app.out" 0x0031)
 [ ${#h} -eq 786 ] || bad "note is $((${#h} / 2)) bytes, want 393"
 expect_bytes "note header" "$h" 0 10 "$(asc qzLink)00010031"
@@ -128,7 +137,7 @@ bg quiet app --for 1.2 --no-ack --announce-to 127.0.0.1 --every 300 --expect 1
     >"$work/noack.out" 2>&1 && bad "a note to a silent application was acknowledged"
 grep -q '^recv op=0x0030 len=10 from=127.0.0.1:8225 ' "$work/noack.out" ||
     bad "no announcement seen on 8224: $(cat "$work/noack.out")"
-wait "${pids[-1]}" || bad "silent app ended with $?"
+joined || bad "silent app ended with $?"
 n=$(grep -c '^sent op=0x0030 len=10 to=127.0.0.1:8224' "$work/quiet.err")
 [ "$n" -ge 4 ] && [ "$n" -le 5 ] || bad "$n announcements in 1.2 s at 300 ms, want 4 or 5"
 grep -q '^sent op=0x8031' "$work/quiet.err" && bad "the silent application acknowledged"
