@@ -142,6 +142,12 @@ void BM_EditorLoadsLibrary(benchmark::State& state)
     {
         fixtures += window.tree->GetChildrenCount(m, false);
     }
+    // A fixture's parameters, ranges, macros and steps go into the tree when first asked
+    // for: this is what asking for all of them at once costs, after a load.
+    t0 = std::chrono::steady_clock::now();
+    window.tree->FillAll();
+    state.counters["fill_all_ms"] = Seconds(t0) * 1000.0;
+    state.counters["items"] = static_cast<double>(window.tree->GetChildrenCount(root, true));
     state.counters["fixtures"] = static_cast<double>(fixtures);
     state.counters["load_ms"] = perLoad * 1000.0;
     state.counters["ratio_to_tokenizer"] = perLoad / baseline;
@@ -167,8 +173,11 @@ void BM_EditorWritesLibrary(benchmark::State& state)
     window.tree->LoadLibrary(main);
     const std::string out = Library().folder + "/written";
     std::filesystem::create_directory(out);
+    // The first write after a load also puts the fixtures' children into the tree.
+    const auto first = std::chrono::steady_clock::now();
+    bool written = window.tree->WriteLibrary(out, false);
+    state.counters["first_write_ms"] = Seconds(first) * 1000.0;
     double best = 1e9;
-    bool written = true;
     for (auto _ : state)
     {
         const auto t0 = std::chrono::steady_clock::now();

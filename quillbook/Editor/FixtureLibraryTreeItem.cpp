@@ -281,6 +281,14 @@ TreeItem_Fixture::TreeItem_Fixture(tsFixtureLibraryTree* tree, const wxString& t
     RebuildName();
 }
 
+TreeItem_Fixture::~TreeItem_Fixture()
+{
+    if (Pending != nullptr && Tree != nullptr)
+    {
+        Tree->ForgetPending();
+    }
+}
+
 void TreeItem_Fixture::RebuildName()
 {
     Name = Mode.empty() ? Type : Type + ", " + Mode;

@@ -4,6 +4,7 @@
 // Each kind shows its page in the property grid, takes edited values back, computes its tree
 // label and copies itself with its subtree. User-interface thread only.
 #include <cstdint>
+#include <memory>
 
 #include <wx/arrstr.h>
 #include <wx/colour.h>
@@ -12,6 +13,7 @@
 
 class tsConfigFile;
 class tsFixtureLibraryTree;
+struct tsFixtureBodyLines;
 class wxPropertyGrid;
 
 class FixtureLibraryTreeItem : public wxTreeItemData
@@ -71,6 +73,7 @@ class TreeItem_Fixture : public FixtureLibraryTreeItem
 public:
     TreeItem_Fixture(tsFixtureLibraryTree* tree, const wxString& type, const wxString& mode,
                      bool includeInExport);
+    ~TreeItem_Fixture() override;
     void ShowProperties(wxPropertyGrid* grid) override;
     void ApplyProperties(wxPropertyGrid* grid) override;
     void CloneInto(const wxTreeItemId& newItem, const wxTreeItemId& source) override;
@@ -82,6 +85,9 @@ public:
     wxString Mode;
     wxColour DefaultColour{150, 150, 150};
     bool IncludeInExport = true;
+    /// The read lines of its groups and their items while those are not in the tree yet
+    /// (tsFixtureLibraryTree::FillItem makes them).
+    std::shared_ptr<const tsFixtureBodyLines> Pending;
 };
 
 class TreeItem_ParameterGroup : public FixtureLibraryTreeItem

@@ -1,6 +1,7 @@
 #include "Editor/tsFixtureLibraryTree.h"
 
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <wx/filename.h>
@@ -8,6 +9,7 @@
 #include "ConfigFile/tsConfigFile.h"
 #include "Dialog/kbMessageSink.h"
 #include "Editor/tsAtomicFileSet.h"
+#include "Editor/tsFixtureBodyLines.h"
 #include "Editor/tsLibraryText.h"
 
 tsFixtureLibraryTree::tsFixtureLibraryTree(wxWindow* parent, wxWindowID id)
@@ -15,6 +17,25 @@ tsFixtureLibraryTree::tsFixtureLibraryTree(wxWindow* parent, wxWindowID id)
                  wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT, wxDefaultValidator,
                  "treeCtrl")
 {
+    Bind(wxEVT_TREE_ITEM_EXPANDING,
+         [this](wxTreeEvent& event)
+         {
+             FillItem(event.GetItem());
+             event.Skip();
+         });
+    // Typing a letter finds the next item whose label starts with it, among all items.
+    Bind(wxEVT_CHAR,
+         [this](wxKeyEvent& event)
+         {
+             const int c = event.GetKeyCode();
+             if (m_PendingCount > 0 && !event.HasModifiers() &&
+                 ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                  c == '_'))
+             {
+                 FillAll();
+             }
+             event.Skip();
+         });
     NewLibrary();
 }
 
@@ -207,6 +228,27 @@ int IndexOf(const wxString& word, std::initializer_list<const char*> words)
 }
 } // namespace
 
+struct tsFixtureLibraryTree::ReadState
+{
+    wxTreeItemId root;
+    wxTreeItemId manufacturer;
+    wxTreeItemId fixture;
+    wxTreeItemId parameterGroup;
+    wxTreeItemId macroGroup;
+    wxTreeItemId parameter;
+    wxTreeItemId macro;
+    FixtureLibraryTreeItem* last = nullptr; // where lines the editor does not model go
+    tsFixtureBodyLines::Matrix matrix;
+    int channel = 0;
+
+    // The fixture whose lines are being kept for later, and what they have made so far.
+    TreeItem_Fixture* keeping = nullptr;
+    std::shared_ptr<tsFixtureBodyLines> kept;
+    bool keptParameter = false;
+    bool keptMacro = false;
+    bool lastIsFixture = false;
+};
+
 int tsFixtureLibraryTree::LoadLibrary(const wxString& path)
 {
     tsConfigFileOptions options;
@@ -225,186 +267,345 @@ int tsFixtureLibraryTree::LoadLibrary(const wxString& path)
     }
     m_Copied = nullptr;
     DeleteAllItemsQuietly();
-    const wxTreeItemId root = AddRoot(wxString());
-    wxTreeItemId manufacturer;
-    wxTreeItemId fixture;
-    wxTreeItemId parameterGroup;
-    wxTreeItemId macroGroup;
-    wxTreeItemId parameter;
-    wxTreeItemId macro;
-    FixtureLibraryTreeItem* last = nullptr; // where lines the editor does not model go
-    struct
-    {
-        std::int32_t h = 0;
-        std::int32_t v = 0;
-        int corner = 0;
-        int direction = 0;
-        bool pending = false;
-        wxString line;
-    } matrix;
+    m_PendingCount = 0;
+    ReadState state;
+    state.root = AddRoot(wxString());
     if (path.EndsWith("fixture.txt"))
     {
         auto* generic = new TreeItem_Manufacturer(this, "Generic", true, true);
-        manufacturer = AddItem(root, generic);
-        last = generic;
+        state.manufacturer = AddItem(state.root, generic);
+        state.last = generic;
     }
-    int channel = 0;
-    auto currentParameter = [&]() -> TreeItem_Parameter*
-    { return dynamic_cast<TreeItem_Parameter*>(GetData(parameter)); };
-
     while (file.ReadLine())
     {
-        switch (file.GetStringIndex(kKeys, -1))
+        const int key = file.GetStringIndex(kKeys, -1);
+        if (key == KeyManufacturer || key == KeyFixture)
         {
-        case KeyManufacturer:
-        {
-            auto* m = new TreeItem_Manufacturer(this, file.GetString(0), false, true);
-            manufacturer = AddItem(root, m);
-            // A new manufacturer starts afresh: nothing after it belongs to an earlier fixture.
-            fixture = parameterGroup = macroGroup = parameter = macro = wxTreeItemId();
-            last = m;
-            break;
+            EndFixtureLines(state);
         }
-        case KeyFixture:
+        if (state.keeping != nullptr && Collect(state, key, file) == LineUse::Store)
         {
-            fixture = parameterGroup = macroGroup = parameter = macro = wxTreeItemId();
-            last = nullptr;
-            if (!manufacturer.IsOk())
+            state.kept->text.append(file.GetWholeLine().wc_str(), file.GetWholeLine().length());
+            state.kept->text.push_back(L'\n');
+            continue;
+        }
+        if (key == KeyFixture)
+        {
+            state.fixture = state.parameterGroup = state.macroGroup = state.parameter =
+                state.macro = wxTreeItemId();
+            state.last = nullptr;
+            if (!state.manufacturer.IsOk())
             {
-                break;
+                continue;
             }
             auto* f = new TreeItem_Fixture(this, file.GetString(0),
                                            file.GetCount() >= 2 ? file.GetString(1) : wxString(),
                                            true);
-            fixture = AddFixture(manufacturer, f);
-            parameterGroup = GetNthChild(fixture, 0);
-            macroGroup = GetNthChild(fixture, 1);
-            last = f;
+            state.fixture = AddItem(state.manufacturer, f);
+            state.last = f;
+            state.keeping = f;
+            state.kept = std::make_shared<tsFixtureBodyLines>();
+            state.kept->matrix = state.matrix;
+            state.keptParameter = state.keptMacro = false;
+            state.lastIsFixture = true;
+            continue;
+        }
+        HandleLine(state, key, file);
+    }
+    EndFixtureLines(state);
+    m_Modified = false;
+    return 0;
+}
+
+tsFixtureLibraryTree::LineUse tsFixtureLibraryTree::Collect(ReadState& state, int key,
+                                                            const tsConfigFile& file)
+{
+    // Only what the fixture itself takes acts now; the matrix state is followed as well,
+    // since a matrix line of one fixture can reach the first parameter of the next.
+    switch (key)
+    {
+    case KeyColor:
+        return LineUse::Now;
+    case KeyMatrix:
+        HandleLine(state, key, file);
+        return LineUse::Store;
+    case KeyParameter:
+        state.matrix.pending = false;
+        state.keptParameter = true;
+        state.lastIsFixture = false;
+        return LineUse::Store;
+    case KeyMacro:
+        state.keptMacro = true;
+        state.lastIsFixture = false;
+        return LineUse::Store;
+    case KeyRange:
+        state.lastIsFixture = state.lastIsFixture && !state.keptParameter;
+        return LineUse::Store;
+    case KeyStep:
+        state.lastIsFixture = state.lastIsFixture && !state.keptMacro;
+        return LineUse::Store;
+    case KeyOption:
+    case KeyDefault:
+    case KeyHighlight:
+    case KeyBacklight:
+    case KeyLimit:
+        return LineUse::Store;
+    default:
+        // A line the editor does not model belongs to the fixture until a child is read.
+        return state.lastIsFixture ? LineUse::Now : LineUse::Store;
+    }
+}
+
+void tsFixtureLibraryTree::EndFixtureLines(ReadState& state)
+{
+    if (state.keeping == nullptr)
+    {
+        return;
+    }
+    if (state.kept->text.empty())
+    {
+        AddItem(state.fixture, new TreeItem_ParameterGroup(this));
+        AddItem(state.fixture, new TreeItem_MacroGroup(this));
+    }
+    else
+    {
+        state.kept->text.shrink_to_fit();
+        state.keeping->Pending = std::move(state.kept);
+        SetItemHasChildren(state.fixture, true);
+        ++m_PendingCount;
+    }
+    state.keeping = nullptr;
+    state.kept.reset();
+}
+
+void tsFixtureLibraryTree::HandleLine(ReadState& state, int key, const tsConfigFile& file)
+{
+    auto currentParameter = [&]() -> TreeItem_Parameter*
+    { return dynamic_cast<TreeItem_Parameter*>(GetData(state.parameter)); };
+    switch (key)
+    {
+    case KeyManufacturer:
+    {
+        auto* m = new TreeItem_Manufacturer(this, file.GetString(0), false, true);
+        state.manufacturer = AddItem(state.root, m);
+        // A new manufacturer starts afresh: nothing after it belongs to an earlier fixture.
+        state.fixture = state.parameterGroup = state.macroGroup = state.parameter = state.macro =
+            wxTreeItemId();
+        state.last = m;
+        break;
+    }
+    case KeyParameter:
+    {
+        if (!state.parameterGroup.IsOk())
+        {
+            state.last = nullptr;
             break;
         }
-        case KeyParameter:
+        auto* p = new TreeItem_Parameter(this, file.GetString(0));
+        for (int i = 1; i < file.GetCount(); ++i)
         {
-            if (!parameterGroup.IsOk())
-            {
-                last = nullptr;
-                break;
-            }
-            auto* p = new TreeItem_Parameter(this, file.GetString(0));
-            for (int i = 1; i < file.GetCount(); ++i)
+            p->Flags += FlagOfWord(file.GetString(i));
+        }
+        if (state.matrix.pending)
+        {
+            p->HorizontalCells = state.matrix.h;
+            p->VerticalCells = state.matrix.v;
+            p->StartPoint = state.matrix.corner;
+            p->Direction = state.matrix.direction;
+            p->IsStartOfMatrix = true;
+            p->MatrixLine = state.matrix.line;
+            p->MatrixLineFields[0] = state.matrix.h;
+            p->MatrixLineFields[1] = state.matrix.v;
+            p->MatrixLineFields[2] = state.matrix.corner;
+            p->MatrixLineFields[3] = state.matrix.direction;
+            state.matrix.pending = false;
+        }
+        // The channel follows the previous parameter, as the label numbering counts it.
+        const auto* previous = currentParameter();
+        state.channel = previous == nullptr                                   ? 1
+                        : (previous->Flags & TreeItem_Parameter::FlagBreak) != 0 ? 1
+                                                                                 : state.channel + 1;
+        state.parameter =
+            AppendItem(state.parameterGroup, p->LabelForChannel(state.channel), -1, -1, p);
+        state.last = p;
+        break;
+    }
+    case KeyOption:
+        if (TreeItem_Parameter* p = currentParameter())
+        {
+            for (int i = 0; i < file.GetCount(); ++i)
             {
                 p->Flags += FlagOfWord(file.GetString(i));
             }
-            if (matrix.pending)
-            {
-                p->HorizontalCells = matrix.h;
-                p->VerticalCells = matrix.v;
-                p->StartPoint = matrix.corner;
-                p->Direction = matrix.direction;
-                p->IsStartOfMatrix = true;
-                p->MatrixLine = matrix.line;
-                p->MatrixLineFields[0] = matrix.h;
-                p->MatrixLineFields[1] = matrix.v;
-                p->MatrixLineFields[2] = matrix.corner;
-                p->MatrixLineFields[3] = matrix.direction;
-                matrix.pending = false;
-            }
-            // The channel follows the previous parameter, as the label numbering counts it.
-            const auto* previous = currentParameter();
-            channel = previous == nullptr ? 1
-                      : (previous->Flags & TreeItem_Parameter::FlagBreak) != 0 ? 1
-                                                                              : channel + 1;
-            parameter = AppendItem(parameterGroup, p->LabelForChannel(channel), -1, -1, p);
-            last = p;
-            break;
+            SetItemText(state.parameter, p->GetDisplayText());
         }
-        case KeyOption:
-            if (TreeItem_Parameter* p = currentParameter())
-            {
-                for (int i = 0; i < file.GetCount(); ++i)
-                {
-                    p->Flags += FlagOfWord(file.GetString(i));
-                }
-                SetItemText(parameter, p->GetDisplayText());
-            }
-            break;
-        case KeyDefault:
-        case KeyHighlight:
-        case KeyBacklight:
-        case KeyLimit:
-            if (TreeItem_Parameter* p = currentParameter())
-            {
-                const std::int32_t value =
-                    file.GetType(0) == tsConfigFile::TypeNumber ? file.GetInt(0) : 0;
-                const int key = file.GetStringIndex(kKeys, -1);
-                (key == KeyDefault     ? p->Default
-                 : key == KeyHighlight ? p->Highlight
-                 : key == KeyBacklight ? p->Backlight
-                                       : p->Limit) = value;
-            }
-            break;
-        case KeyRange:
-            if (parameter.IsOk())
-            {
-                auto* r = new TreeItem_Range(this, file);
-                AddItem(parameter, r);
-                last = r;
-            }
-            break;
-        case KeyMacro:
-            if (macroGroup.IsOk())
-            {
-                auto* m = new TreeItem_Macro(this, file.GetString(0));
-                macro = AddItem(macroGroup, m);
-                last = m;
-            }
-            break;
-        case KeyStep:
-            if (macro.IsOk())
-            {
-                auto* s = new TreeItem_Step(this, file);
-                AddItem(macro, s);
-                last = s;
-            }
-            break;
-        case KeyColor:
-            if (auto* f = dynamic_cast<TreeItem_Fixture*>(GetData(fixture)))
-            {
-                f->DefaultColour.Set(static_cast<unsigned char>(file.GetInt(0) & 0xFF),
-                                     static_cast<unsigned char>(file.GetInt(1) & 0xFF),
-                                     static_cast<unsigned char>(file.GetInt(2) & 0xFF), 255);
-            }
-            break;
-        case KeyMatrix:
+        break;
+    case KeyDefault:
+    case KeyHighlight:
+    case KeyBacklight:
+    case KeyLimit:
+        if (TreeItem_Parameter* p = currentParameter())
         {
-            matrix.h = file.GetInt(0);
-            matrix.v = file.GetInt(1);
-            const int corner = IndexOf(file.GetString(2), {"ul", "ur", "ll", "lr"});
-            const int direction = IndexOf(file.GetString(3), {"h", "v", "z"});
-            if (corner >= 0)
-            {
-                matrix.corner = corner;
-            }
-            if (direction >= 0)
-            {
-                matrix.direction = direction;
-            }
-            matrix.line = file.GetWholeLine();
-            matrix.line.Trim(true).Trim(false);
-            matrix.pending = true;
-            break;
+            const std::int32_t value =
+                file.GetType(0) == tsConfigFile::TypeNumber ? file.GetInt(0) : 0;
+            (key == KeyDefault     ? p->Default
+             : key == KeyHighlight ? p->Highlight
+             : key == KeyBacklight ? p->Backlight
+                                   : p->Limit) = value;
         }
-        default:
-            // "mode", the main program's "matrixpos", anything newer: kept for the writer.
-            if (last != nullptr)
-            {
-                wxString line = file.GetWholeLine();
-                last->ExtraLines.Add(line.Trim(true).Trim(false));
-            }
-            break;
+        break;
+    case KeyRange:
+        if (state.parameter.IsOk())
+        {
+            auto* r = new TreeItem_Range(this, file);
+            AddItem(state.parameter, r);
+            state.last = r;
         }
+        break;
+    case KeyMacro:
+        if (state.macroGroup.IsOk())
+        {
+            auto* m = new TreeItem_Macro(this, file.GetString(0));
+            state.macro = AddItem(state.macroGroup, m);
+            state.last = m;
+        }
+        break;
+    case KeyStep:
+        if (state.macro.IsOk())
+        {
+            auto* s = new TreeItem_Step(this, file);
+            AddItem(state.macro, s);
+            state.last = s;
+        }
+        break;
+    case KeyColor:
+        if (auto* f = dynamic_cast<TreeItem_Fixture*>(GetData(state.fixture)))
+        {
+            f->DefaultColour.Set(static_cast<unsigned char>(file.GetInt(0) & 0xFF),
+                                 static_cast<unsigned char>(file.GetInt(1) & 0xFF),
+                                 static_cast<unsigned char>(file.GetInt(2) & 0xFF), 255);
+        }
+        break;
+    case KeyMatrix:
+    {
+        state.matrix.h = file.GetInt(0);
+        state.matrix.v = file.GetInt(1);
+        const int corner = IndexOf(file.GetString(2), {"ul", "ur", "ll", "lr"});
+        const int direction = IndexOf(file.GetString(3), {"h", "v", "z"});
+        if (corner >= 0)
+        {
+            state.matrix.corner = corner;
+        }
+        if (direction >= 0)
+        {
+            state.matrix.direction = direction;
+        }
+        state.matrix.line = file.GetWholeLine();
+        state.matrix.line.Trim(true).Trim(false);
+        state.matrix.pending = true;
+        break;
     }
-    m_Modified = false;
-    return 0;
+    default:
+        // "mode", the main program's "matrixpos", anything newer: kept for the writer.
+        if (state.last != nullptr)
+        {
+            wxString line = file.GetWholeLine();
+            state.last->ExtraLines.Add(line.Trim(true).Trim(false));
+        }
+        break;
+    }
+}
+
+// ---- children made when first needed ----
+
+void tsFixtureLibraryTree::ForgetPending()
+{
+    if (m_PendingCount > 0)
+    {
+        --m_PendingCount;
+    }
+}
+
+void tsFixtureLibraryTree::FillItem(const wxTreeItemId& item) const
+{
+    if (m_PendingCount == 0 || !item.IsOk())
+    {
+        return;
+    }
+    auto* fixture = dynamic_cast<TreeItem_Fixture*>(GetItemData(item));
+    if (fixture != nullptr && fixture->Pending != nullptr)
+    {
+        // The children are part of the library from its reading on; making them real
+        // changes nothing a caller of a const method could tell apart.
+        const_cast<tsFixtureLibraryTree*>(this)->Fill(item, fixture);
+    }
+}
+
+void tsFixtureLibraryTree::Fill(const wxTreeItemId& item, TreeItem_Fixture* fixture)
+{
+    const std::shared_ptr<const tsFixtureBodyLines> body = std::move(fixture->Pending);
+    fixture->Pending.reset();
+    --m_PendingCount;
+    ReadState state;
+    state.root = GetRootItem();
+    state.manufacturer = wxTreeCtrl::GetItemParent(item);
+    state.fixture = item;
+    state.parameterGroup = AddItem(item, new TreeItem_ParameterGroup(this));
+    state.macroGroup = AddItem(item, new TreeItem_MacroGroup(this));
+    state.last = fixture;
+    state.matrix = body->matrix;
+    // The lines were read once and reported then: read again, they are read in silence.
+    std::unique_ptr<tsConfigFile> file = tsConfigFile::FromText(body->text, wxString());
+    while (file->ReadLine())
+    {
+        HandleLine(state, file->GetStringIndex(kKeys, -1), *file);
+    }
+}
+
+void tsFixtureLibraryTree::FillBelow(const wxTreeItemId& item) const
+{
+    if (m_PendingCount == 0 || !item.IsOk())
+    {
+        return;
+    }
+    FillItem(item);
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId c = wxTreeCtrl::GetFirstChild(item, cookie); c.IsOk() && m_PendingCount > 0;
+         c = wxTreeCtrl::GetNextChild(item, cookie))
+    {
+        FillBelow(c);
+    }
+}
+
+void tsFixtureLibraryTree::FillAll() const
+{
+    FillBelow(GetRootItem());
+}
+
+wxTreeItemId tsFixtureLibraryTree::GetFirstChild(const wxTreeItemId& item,
+                                                 wxTreeItemIdValue& cookie) const
+{
+    FillItem(item);
+    return wxTreeCtrl::GetFirstChild(item, cookie);
+}
+
+wxTreeItemId tsFixtureLibraryTree::GetLastChild(const wxTreeItemId& item) const
+{
+    FillItem(item);
+    return wxTreeCtrl::GetLastChild(item);
+}
+
+size_t tsFixtureLibraryTree::GetChildrenCount(const wxTreeItemId& item, bool recursively) const
+{
+    if (recursively)
+    {
+        FillBelow(item);
+    }
+    else
+    {
+        FillItem(item);
+    }
+    return wxTreeCtrl::GetChildrenCount(item, recursively);
 }
 
 // ---- writing ----
