@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 
 #include <wx/app.h>
@@ -69,6 +70,15 @@ size_t TokenizeAll(const std::string& mainFile)
         ++lines;
     }
     return lines;
+}
+
+/// The process's CPU time: a write's wall time also waits for the disk, which other users of
+/// a shared machine keep busy.
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 double Seconds(const std::chrono::steady_clock::time_point& t0)
@@ -178,12 +188,16 @@ void BM_EditorWritesLibrary(benchmark::State& state)
     bool written = window.tree->WriteLibrary(out, false);
     state.counters["first_write_ms"] = Seconds(first) * 1000.0;
     double best = 1e9;
+    double bestCpu = 1e9;
     for (auto _ : state)
     {
         const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = CpuSeconds();
         written = window.tree->WriteLibrary(out, false) && written;
         best = std::min(best, Seconds(t0));
+        bestCpu = std::min(bestCpu, CpuSeconds() - cpu0);
     }
+    state.counters["write_cpu_ms"] = bestCpu * 1000.0;
     kbSetMessageSink(previous);
     const double perWrite = best;
     state.counters["write_ms"] = perWrite * 1000.0;

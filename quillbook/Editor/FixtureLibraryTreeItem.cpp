@@ -283,7 +283,7 @@ TreeItem_Fixture::TreeItem_Fixture(tsFixtureLibraryTree* tree, const wxString& t
 
 TreeItem_Fixture::~TreeItem_Fixture()
 {
-    if (Pending != nullptr && Tree != nullptr)
+    if (Pending.IsWaiting() && Tree != nullptr)
     {
         Tree->ForgetPending();
     }

@@ -4,16 +4,16 @@
 // Each kind shows its page in the property grid, takes edited values back, computes its tree
 // label and copies itself with its subtree. User-interface thread only.
 #include <cstdint>
-#include <memory>
 
 #include <wx/arrstr.h>
 #include <wx/colour.h>
 #include <wx/string.h>
 #include <wx/treebase.h>
 
+#include "Editor/tsFixtureBodyLines.h"
+
 class tsConfigFile;
 class tsFixtureLibraryTree;
-struct tsFixtureBodyLines;
 class wxPropertyGrid;
 
 class FixtureLibraryTreeItem : public wxTreeItemData
@@ -87,7 +87,7 @@ public:
     bool IncludeInExport = true;
     /// The read lines of its groups and their items while those are not in the tree yet
     /// (tsFixtureLibraryTree::FillItem makes them).
-    std::shared_ptr<const tsFixtureBodyLines> Pending;
+    tsFixtureBodyLines Pending;
 };
 
 class TreeItem_ParameterGroup : public FixtureLibraryTreeItem

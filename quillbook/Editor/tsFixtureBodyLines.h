@@ -3,7 +3,7 @@
 // are first needed: a big library is mostly parameters, ranges and steps that nobody opens.
 // Read again, the lines make exactly the items that reading them at once would have made.
 #include <cstdint>
-#include <string>
+#include <cstddef>
 
 #include <wx/string.h>
 
@@ -21,8 +21,12 @@ struct tsFixtureBodyLines
         wxString line;
     };
 
-    /// The lines, each ended by a line feed, as the tokenizer delivered them.
-    std::wstring text;
+    /// The lines, each ended by a line feed, as the tokenizer delivered them; kept by the
+    /// tree (none: nothing is waiting).
+    const wchar_t* text = nullptr;
+    size_t length = 0;
     /// The matrix state when the first of them was read.
     Matrix matrix;
+
+    bool IsWaiting() const { return text != nullptr; }
 };

@@ -1,5 +1,6 @@
 #include "Editor/tsFixtureLibraryTree.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <vector>
@@ -243,7 +244,6 @@ struct tsFixtureLibraryTree::ReadState
 
     // The fixture whose lines are being kept for later, and what they have made so far.
     TreeItem_Fixture* keeping = nullptr;
-    std::shared_ptr<tsFixtureBodyLines> kept;
     bool keptParameter = false;
     bool keptMacro = false;
     bool lastIsFixture = false;
@@ -268,6 +268,7 @@ int tsFixtureLibraryTree::LoadLibrary(const wxString& path)
     m_Copied = nullptr;
     DeleteAllItemsQuietly();
     m_PendingCount = 0;
+    m_KeptLines.clear();
     ReadState state;
     state.root = AddRoot(wxString());
     if (path.EndsWith("fixture.txt"))
@@ -285,8 +286,9 @@ int tsFixtureLibraryTree::LoadLibrary(const wxString& path)
         }
         if (state.keeping != nullptr && Collect(state, key, file) == LineUse::Store)
         {
-            state.kept->text.append(file.GetWholeLine().wc_str(), file.GetWholeLine().length());
-            state.kept->text.push_back(L'\n');
+            const wxString& line = file.GetWholeLine();
+            m_Collecting.append(line.wc_str(), line.length());
+            m_Collecting.push_back(L'\n');
             continue;
         }
         if (key == KeyFixture)
@@ -304,8 +306,8 @@ int tsFixtureLibraryTree::LoadLibrary(const wxString& path)
             state.fixture = AddItem(state.manufacturer, f);
             state.last = f;
             state.keeping = f;
-            state.kept = std::make_shared<tsFixtureBodyLines>();
-            state.kept->matrix = state.matrix;
+            f->Pending.matrix = state.matrix;
+            m_Collecting.clear();
             state.keptParameter = state.keptMacro = false;
             state.lastIsFixture = true;
             continue;
@@ -362,20 +364,30 @@ void tsFixtureLibraryTree::EndFixtureLines(ReadState& state)
     {
         return;
     }
-    if (state.kept->text.empty())
+    if (m_Collecting.empty())
     {
+        state.keeping->Pending = tsFixtureBodyLines();
         AddItem(state.fixture, new TreeItem_ParameterGroup(this));
         AddItem(state.fixture, new TreeItem_MacroGroup(this));
     }
     else
     {
-        state.kept->text.shrink_to_fit();
-        state.keeping->Pending = std::move(state.kept);
+        constexpr size_t blockLength = 256 * 1024;
+        if (m_KeptLines.empty() ||
+            m_KeptLines.back().capacity() - m_KeptLines.back().size() < m_Collecting.size())
+        {
+            m_KeptLines.emplace_back();
+            m_KeptLines.back().reserve(std::max(blockLength, m_Collecting.size()));
+        }
+        std::wstring& block = m_KeptLines.back();
+        const size_t offset = block.size();
+        block.append(m_Collecting);
+        state.keeping->Pending.text = block.data() + offset;
+        state.keeping->Pending.length = m_Collecting.size();
         SetItemHasChildren(state.fixture, true);
         ++m_PendingCount;
     }
     state.keeping = nullptr;
-    state.kept.reset();
 }
 
 void tsFixtureLibraryTree::HandleLine(ReadState& state, int key, const tsConfigFile& file)
@@ -520,9 +532,9 @@ void tsFixtureLibraryTree::HandleLine(ReadState& state, int key, const tsConfigF
 
 void tsFixtureLibraryTree::ForgetPending()
 {
-    if (m_PendingCount > 0)
+    if (m_PendingCount > 0 && --m_PendingCount == 0)
     {
-        --m_PendingCount;
+        m_KeptLines.clear();
     }
 }
 
@@ -533,7 +545,7 @@ void tsFixtureLibraryTree::FillItem(const wxTreeItemId& item) const
         return;
     }
     auto* fixture = dynamic_cast<TreeItem_Fixture*>(GetItemData(item));
-    if (fixture != nullptr && fixture->Pending != nullptr)
+    if (fixture != nullptr && fixture->Pending.IsWaiting())
     {
         // The children are part of the library from its reading on; making them real
         // changes nothing a caller of a const method could tell apart.
@@ -543,9 +555,8 @@ void tsFixtureLibraryTree::FillItem(const wxTreeItemId& item) const
 
 void tsFixtureLibraryTree::Fill(const wxTreeItemId& item, TreeItem_Fixture* fixture)
 {
-    const std::shared_ptr<const tsFixtureBodyLines> body = std::move(fixture->Pending);
-    fixture->Pending.reset();
-    --m_PendingCount;
+    const tsFixtureBodyLines body = std::move(fixture->Pending);
+    fixture->Pending = tsFixtureBodyLines();
     ReadState state;
     state.root = GetRootItem();
     state.manufacturer = wxTreeCtrl::GetItemParent(item);
@@ -553,13 +564,17 @@ void tsFixtureLibraryTree::Fill(const wxTreeItemId& item, TreeItem_Fixture* fixt
     state.parameterGroup = AddItem(item, new TreeItem_ParameterGroup(this));
     state.macroGroup = AddItem(item, new TreeItem_MacroGroup(this));
     state.last = fixture;
-    state.matrix = body->matrix;
+    state.matrix = body.matrix;
     // The lines were read once and reported then: read again, they are read in silence.
-    std::unique_ptr<tsConfigFile> file = tsConfigFile::FromText(body->text, wxString());
-    while (file->ReadLine())
     {
-        HandleLine(state, file->GetStringIndex(kKeys, -1), *file);
+        std::unique_ptr<tsConfigFile> file =
+            tsConfigFile::FromText(std::wstring(body.text, body.length), wxString());
+        while (file->ReadLine())
+        {
+            HandleLine(state, file->GetStringIndex(kKeys, -1), *file);
+        }
     }
+    ForgetPending();
 }
 
 void tsFixtureLibraryTree::FillBelow(const wxTreeItemId& item) const

@@ -2,6 +2,9 @@
 // The library being edited: a tree control whose items carry FixtureLibraryTreeItem data
 // (root hidden; manufacturers; fixtures each with a "Parameter" and a "Macro" group). There
 // is no other model. Reads and writes the text fixture library. User-interface thread only.
+#include <deque>
+#include <string>
+
 #include <wx/treectrl.h>
 
 #include "Editor/FixtureLibraryTreeItem.h"
@@ -90,4 +93,8 @@ private:
     FixtureLibraryTreeItem* m_Shown = nullptr;
     bool m_Modified = false;
     size_t m_PendingCount = 0;
+    /// The kept lines of the waiting fixtures, many to a block: a block never grows nor
+    /// moves, so the fixtures' pointers into it stay valid until no fixture waits any more.
+    std::deque<std::wstring> m_KeptLines;
+    std::wstring m_Collecting;
 };
