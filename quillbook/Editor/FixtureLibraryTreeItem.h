@@ -113,7 +113,7 @@ public:
     void CloneInto(const wxTreeItemId& newItem, const wxTreeItemId& source) override;
     wxString GetDisplayText() override;
     /// The label at that channel (0: none), also kept as Name.
-    wxString LabelForChannel(int channel);
+    const wxString& LabelForChannel(int channel);
     int GetTypeId() const override { return KindParameter; }
     /// Sets the label of item and of every following sibling from its data.
     static void RefreshLabels(tsFixtureLibraryTree* tree, wxTreeItemId item);

@@ -189,29 +189,16 @@ const wchar_t* const kKeys[] = {L"manufacturer", L"fixture", L"mode",  L"paramet
                                 L"default",      L"highlight", L"backlight", L"limit", L"range",
                                 L"macro",        L"step",    L"color", L"matrix",    nullptr};
 
-int FlagOfWord(const wxString& word)
+/// The flag a flag word item adds, 0 for any other item; compared in place, as the
+/// tokenizer holds it (a library has hundreds of thousands of these words).
+int FlagOfItem(const tsConfigFile& file, int index)
 {
-    if (word == L"htp")
-    {
-        return TreeItem_Parameter::FlagHtp;
-    }
-    if (word == L"fine")
-    {
-        return TreeItem_Parameter::FlagFine;
-    }
-    if (word == L"snap")
-    {
-        return TreeItem_Parameter::FlagSnap;
-    }
-    if (word == L"break")
-    {
-        return TreeItem_Parameter::FlagBreak;
-    }
-    if (word == L"skip")
-    {
-        return TreeItem_Parameter::FlagSkip;
-    }
-    return 0;
+    static const wchar_t* const words[] = {L"htp", L"fine", L"snap", L"break", L"skip", nullptr};
+    static const int flags[] = {TreeItem_Parameter::FlagHtp, TreeItem_Parameter::FlagFine,
+                                TreeItem_Parameter::FlagSnap, TreeItem_Parameter::FlagBreak,
+                                TreeItem_Parameter::FlagSkip};
+    const int i = file.GetStringIndex(words, index);
+    return i >= 0 ? flags[i] : 0;
 }
 
 int IndexOf(const wxString& word, std::initializer_list<const char*> words)
@@ -416,7 +403,7 @@ void tsFixtureLibraryTree::HandleLine(ReadState& state, int key, const tsConfigF
         auto* p = new TreeItem_Parameter(this, file.GetString(0));
         for (int i = 1; i < file.GetCount(); ++i)
         {
-            p->Flags += FlagOfWord(file.GetString(i));
+            p->Flags += FlagOfItem(file, i);
         }
         if (state.matrix.pending)
         {
@@ -447,7 +434,7 @@ void tsFixtureLibraryTree::HandleLine(ReadState& state, int key, const tsConfigF
         {
             for (int i = 0; i < file.GetCount(); ++i)
             {
-                p->Flags += FlagOfWord(file.GetString(i));
+                p->Flags += FlagOfItem(file, i);
             }
             SetItemText(state.parameter, p->GetDisplayText());
         }
