@@ -359,7 +359,7 @@ void tsFixtureLibraryTree::EndFixtureLines(ReadState& state)
     }
     else
     {
-        constexpr size_t blockLength = 256 * 1024;
+        constexpr size_t blockLength = 16 * 1024;
         if (m_KeptLines.empty() ||
             m_KeptLines.back().capacity() - m_KeptLines.back().size() < m_Collecting.size())
         {
@@ -527,7 +527,10 @@ void tsFixtureLibraryTree::ForgetPending()
 
 void tsFixtureLibraryTree::FillItem(const wxTreeItemId& item) const
 {
-    if (m_PendingCount == 0 || !item.IsOk())
+    // A waiting fixture shows an expander with nothing under it yet; every other item is
+    // passed over before its data is looked at, as a walk of the tree asks at every item.
+    if (m_PendingCount == 0 || !item.IsOk() || !wxTreeCtrl::ItemHasChildren(item) ||
+        wxTreeCtrl::GetChildrenCount(item, false) != 0)
     {
         return;
     }
@@ -553,13 +556,14 @@ void tsFixtureLibraryTree::Fill(const wxTreeItemId& item, TreeItem_Fixture* fixt
     state.last = fixture;
     state.matrix = body.matrix;
     // The lines were read once and reported then: read again, they are read in silence.
+    if (m_KeptReader == nullptr)
     {
-        std::unique_ptr<tsConfigFile> file =
-            tsConfigFile::FromText(std::wstring(body.text, body.length), wxString());
-        while (file->ReadLine())
-        {
-            HandleLine(state, file->GetStringIndex(kKeys, -1), *file);
-        }
+        m_KeptReader = tsConfigFile::FromText(std::wstring(), wxString());
+    }
+    m_KeptReader->RestartWithText(body.text, body.length);
+    while (m_KeptReader->ReadLine())
+    {
+        HandleLine(state, m_KeptReader->GetStringIndex(kKeys, -1), *m_KeptReader);
     }
     ForgetPending();
 }
@@ -614,6 +618,10 @@ size_t tsFixtureLibraryTree::GetChildrenCount(const wxTreeItemId& item, bool rec
 
 bool tsFixtureLibraryTree::WriteLibrary(const wxString& path, bool single)
 {
+    // Every item is written: made first, all together, they lie as a reading at once would
+    // have put them rather than among the writer's own passing allocations, which would
+    // slow every later walk of the tree.
+    FillAll();
     tsAtomicFileSet files;
     wxString error;
     bool ok = tsLibraryText::BuildFiles(*this, path, single, files, error);

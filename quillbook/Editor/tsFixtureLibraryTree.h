@@ -3,6 +3,7 @@
 // (root hidden; manufacturers; fixtures each with a "Parameter" and a "Macro" group). There
 // is no other model. Reads and writes the text fixture library. User-interface thread only.
 #include <deque>
+#include <memory>
 #include <string>
 
 #include <wx/treectrl.h>
@@ -97,4 +98,6 @@ private:
     /// moves, so the fixtures' pointers into it stay valid until no fixture waits any more.
     std::deque<std::wstring> m_KeptLines;
     std::wstring m_Collecting;
+    /// Reads the kept lines of one fixture after another, its room kept between them.
+    std::unique_ptr<tsConfigFile> m_KeptReader;
 };

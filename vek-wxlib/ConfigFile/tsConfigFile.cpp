@@ -327,6 +327,23 @@ tsConfigFile::tsConfigFile(FromTextTag, std::wstring text, const wxString& path,
     SplitLines();
 }
 
+void tsConfigFile::RestartWithText(const wchar_t* text, size_t length)
+{
+    m_Include.reset();
+    m_Text.assign(text, length);
+    m_Lines.clear();
+    SplitLines();
+    m_Opened = true;
+    m_LineNumber = 0;
+    m_NextLine = 0;
+    m_Key = nullptr;
+    m_HasLine = false;
+    m_ItemCount = 0;
+    m_WholeLineReady = false;
+    m_Stopped = false;
+    m_ErrorCount = 0;
+}
+
 wxString tsConfigFile::GetLine(size_t index) const
 {
     if (index >= m_Lines.size())

@@ -61,6 +61,9 @@ public:
     /// skipped: the text has no folder of its own.
     static std::unique_ptr<tsConfigFile> FromText(std::wstring text, const wxString& path,
                                                   const tsConfigFileOptions& options = {});
+    /// Of a reader made by FromText: reads this text from its start instead, keeping the
+    /// room of the last one.
+    void RestartWithText(const wchar_t* text, size_t length);
     tsConfigFile(const tsConfigFile&) = delete;
     tsConfigFile& operator=(const tsConfigFile&) = delete;
 
