@@ -1,7 +1,9 @@
 // The editor's reading and writing of the generated 10,000-fixture library, each against the
 // tokenizer reading the same files in the same run (every line of fixture.txt and its
 // includes, each key looked up). Target: each within 5x of that baseline. Needs a display
-// (Xvfb): the library lives in a tree control. The figures are the best of the runs.
+// (Xvfb): the library lives in a tree control. The figures are the best of the runs; the
+// fixtures' children are made when first asked for, so what making all of them costs after a
+// load (fill_all_ms) and the first write after a load, which makes them, are shown apart.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
