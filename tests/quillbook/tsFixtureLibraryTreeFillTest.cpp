@@ -123,6 +123,14 @@ TEST_F(tsFixtureLibraryTreeFillTest, AReadFixtureShowsItsExpanderAndGetsItsChild
     EXPECT_EQ(m_Tree->GetChildrenCount(m_Tree->GetRootItem(), true), 27u);
     EXPECT_EQ(m_Tree->GetPendingCount(), 0u);
     EXPECT_FALSE(m_Tree->IsModified());
+
+    // A fixture removed before it was opened waits no more.
+    Load();
+    m_Tree->Delete(FixtureAt(0, 0));
+    EXPECT_EQ(m_Tree->GetPendingCount(), 3u);
+    m_Tree->FillAll();
+    EXPECT_EQ(m_Tree->GetPendingCount(), 0u);
+    EXPECT_EQ(m_Tree->GetChildrenCount(m_Tree->GetRootItem(), true), 22u);
 }
 
 TEST_F(tsFixtureLibraryTreeFillTest, WhatIsReadDoesNotDependOnWhatWasOpenedFirst)
