@@ -1,10 +1,13 @@
 // The editor's reading and writing of the generated 10,000-fixture library, each against the
 // tokenizer reading the same files in the same run (every line of fixture.txt and its
 // includes, each key looked up). Target: each within 5x of that baseline. Needs a display
-// (Xvfb): the library lives in a tree control. The figures are the best of the runs.
+// (Xvfb): the library lives in a tree control. The figures are the best of the runs; the
+// fixtures' children are made when first asked for, so what making all of them costs after a
+// load (fill_all_ms) and the first write after a load, which makes them, are shown apart.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 
 #include <wx/app.h>
@@ -69,6 +72,15 @@ size_t TokenizeAll(const std::string& mainFile)
         ++lines;
     }
     return lines;
+}
+
+/// The process's CPU time: a write's wall time also waits for the disk, which other users of
+/// a shared machine keep busy.
+double CpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 double Seconds(const std::chrono::steady_clock::time_point& t0)
@@ -142,6 +154,12 @@ void BM_EditorLoadsLibrary(benchmark::State& state)
     {
         fixtures += window.tree->GetChildrenCount(m, false);
     }
+    // A fixture's parameters, ranges, macros and steps go into the tree when first asked
+    // for: this is what asking for all of them at once costs, after a load.
+    t0 = std::chrono::steady_clock::now();
+    window.tree->FillAll();
+    state.counters["fill_all_ms"] = Seconds(t0) * 1000.0;
+    state.counters["items"] = static_cast<double>(window.tree->GetChildrenCount(root, true));
     state.counters["fixtures"] = static_cast<double>(fixtures);
     state.counters["load_ms"] = perLoad * 1000.0;
     state.counters["ratio_to_tokenizer"] = perLoad / baseline;
@@ -167,14 +185,21 @@ void BM_EditorWritesLibrary(benchmark::State& state)
     window.tree->LoadLibrary(main);
     const std::string out = Library().folder + "/written";
     std::filesystem::create_directory(out);
+    // The first write after a load also puts the fixtures' children into the tree.
+    const auto first = std::chrono::steady_clock::now();
+    bool written = window.tree->WriteLibrary(out, false);
+    state.counters["first_write_ms"] = Seconds(first) * 1000.0;
     double best = 1e9;
-    bool written = true;
+    double bestCpu = 1e9;
     for (auto _ : state)
     {
         const auto t0 = std::chrono::steady_clock::now();
+        const double cpu0 = CpuSeconds();
         written = window.tree->WriteLibrary(out, false) && written;
         best = std::min(best, Seconds(t0));
+        bestCpu = std::min(bestCpu, CpuSeconds() - cpu0);
     }
+    state.counters["write_cpu_ms"] = bestCpu * 1000.0;
     kbSetMessageSink(previous);
     const double perWrite = best;
     state.counters["write_ms"] = perWrite * 1000.0;

@@ -281,6 +281,14 @@ TreeItem_Fixture::TreeItem_Fixture(tsFixtureLibraryTree* tree, const wxString& t
     RebuildName();
 }
 
+TreeItem_Fixture::~TreeItem_Fixture()
+{
+    if (Pending.IsWaiting() && Tree != nullptr)
+    {
+        Tree->ForgetPending();
+    }
+}
+
 void TreeItem_Fixture::RebuildName()
 {
     Name = Mode.empty() ? Type : Type + ", " + Mode;
@@ -404,29 +412,31 @@ wxString TreeItem_Parameter::GetDisplayText()
     return LabelForChannel(channel);
 }
 
-wxString TreeItem_Parameter::LabelForChannel(int channel)
+const wxString& TreeItem_Parameter::LabelForChannel(int channel)
 {
-    // Built in place, room made once: a big library has a hundred thousand of these labels.
-    Name = Type;
-    Name.reserve(Type.length() + 48);
+    // Built in one buffer kept for the next label and copied once, at its size: a big
+    // library has a hundred thousand of these labels.
+    static wxString label;
+    label = Type;
     if ((Flags & FlagFine) != 0)
     {
-        Name += L" fine";
+        label += L" fine";
     }
     if ((Flags & FlagBreak) != 0)
     {
-        Name += L" (ch break)";
+        label += L" (ch break)";
     }
     if ((Flags & FlagSkip) != 0)
     {
-        Name += L" (skipped in test)";
+        label += L" (skipped in test)";
     }
     if (channel != 0)
     {
-        Name += L" (ch ";
-        Name += tsLibraryText::Decimal(channel);
-        Name += L")";
+        label += L" (ch ";
+        label += tsLibraryText::Decimal(channel);
+        label += L")";
     }
+    Name = label;
     return Name;
 }
 
@@ -529,16 +539,19 @@ TreeItem_Range::TreeItem_Range(tsFixtureLibraryTree* tree, const tsConfigFile& f
         nameIndex = 2;
     }
     Name = file.GetString(nameIndex);
+    static const wchar_t* const words[] = {L"noauto", L"centre", nullptr};
     for (int i = nameIndex + 1; i < file.GetCount(); ++i)
     {
-        const wxString word = file.GetString(i);
-        if (word == L"noauto")
+        switch (file.GetStringIndex(words, i))
         {
+        case 0:
             Flags += FlagNoAuto;
-        }
-        else if (word == L"centre")
-        {
+            break;
+        case 1:
             Flags += FlagCentre;
+            break;
+        default:
+            break;
         }
     }
 }

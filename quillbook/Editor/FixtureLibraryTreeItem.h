@@ -10,6 +10,8 @@
 #include <wx/string.h>
 #include <wx/treebase.h>
 
+#include "Editor/tsFixtureBodyLines.h"
+
 class tsConfigFile;
 class tsFixtureLibraryTree;
 class wxPropertyGrid;
@@ -71,6 +73,7 @@ class TreeItem_Fixture : public FixtureLibraryTreeItem
 public:
     TreeItem_Fixture(tsFixtureLibraryTree* tree, const wxString& type, const wxString& mode,
                      bool includeInExport);
+    ~TreeItem_Fixture() override;
     void ShowProperties(wxPropertyGrid* grid) override;
     void ApplyProperties(wxPropertyGrid* grid) override;
     void CloneInto(const wxTreeItemId& newItem, const wxTreeItemId& source) override;
@@ -82,6 +85,9 @@ public:
     wxString Mode;
     wxColour DefaultColour{150, 150, 150};
     bool IncludeInExport = true;
+    /// The read lines of its groups and their items while those are not in the tree yet
+    /// (tsFixtureLibraryTree::FillItem makes them).
+    tsFixtureBodyLines Pending;
 };
 
 class TreeItem_ParameterGroup : public FixtureLibraryTreeItem
@@ -107,7 +113,7 @@ public:
     void CloneInto(const wxTreeItemId& newItem, const wxTreeItemId& source) override;
     wxString GetDisplayText() override;
     /// The label at that channel (0: none), also kept as Name.
-    wxString LabelForChannel(int channel);
+    const wxString& LabelForChannel(int channel);
     int GetTypeId() const override { return KindParameter; }
     /// Sets the label of item and of every following sibling from its data.
     static void RefreshLabels(tsFixtureLibraryTree* tree, wxTreeItemId item);

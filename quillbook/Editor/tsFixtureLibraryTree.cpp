@@ -1,6 +1,8 @@
 #include "Editor/tsFixtureLibraryTree.h"
 
+#include <algorithm>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include <wx/filename.h>
@@ -8,6 +10,7 @@
 #include "ConfigFile/tsConfigFile.h"
 #include "Dialog/kbMessageSink.h"
 #include "Editor/tsAtomicFileSet.h"
+#include "Editor/tsFixtureBodyLines.h"
 #include "Editor/tsLibraryText.h"
 
 tsFixtureLibraryTree::tsFixtureLibraryTree(wxWindow* parent, wxWindowID id)
@@ -15,6 +18,25 @@ tsFixtureLibraryTree::tsFixtureLibraryTree(wxWindow* parent, wxWindowID id)
                  wxTR_HAS_BUTTONS | wxTR_LINES_AT_ROOT | wxTR_HIDE_ROOT, wxDefaultValidator,
                  "treeCtrl")
 {
+    Bind(wxEVT_TREE_ITEM_EXPANDING,
+         [this](wxTreeEvent& event)
+         {
+             FillItem(event.GetItem());
+             event.Skip();
+         });
+    // Typing a letter finds the next item whose label starts with it, among all items.
+    Bind(wxEVT_CHAR,
+         [this](wxKeyEvent& event)
+         {
+             const int c = event.GetKeyCode();
+             if (m_PendingCount > 0 && !event.HasModifiers() &&
+                 ((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                  c == '_'))
+             {
+                 FillAll();
+             }
+             event.Skip();
+         });
     NewLibrary();
 }
 
@@ -167,29 +189,16 @@ const wchar_t* const kKeys[] = {L"manufacturer", L"fixture", L"mode",  L"paramet
                                 L"default",      L"highlight", L"backlight", L"limit", L"range",
                                 L"macro",        L"step",    L"color", L"matrix",    nullptr};
 
-int FlagOfWord(const wxString& word)
+/// The flag a flag word item adds, 0 for any other item; compared in place, as the
+/// tokenizer holds it (a library has hundreds of thousands of these words).
+int FlagOfItem(const tsConfigFile& file, int index)
 {
-    if (word == L"htp")
-    {
-        return TreeItem_Parameter::FlagHtp;
-    }
-    if (word == L"fine")
-    {
-        return TreeItem_Parameter::FlagFine;
-    }
-    if (word == L"snap")
-    {
-        return TreeItem_Parameter::FlagSnap;
-    }
-    if (word == L"break")
-    {
-        return TreeItem_Parameter::FlagBreak;
-    }
-    if (word == L"skip")
-    {
-        return TreeItem_Parameter::FlagSkip;
-    }
-    return 0;
+    static const wchar_t* const words[] = {L"htp", L"fine", L"snap", L"break", L"skip", nullptr};
+    static const int flags[] = {TreeItem_Parameter::FlagHtp, TreeItem_Parameter::FlagFine,
+                                TreeItem_Parameter::FlagSnap, TreeItem_Parameter::FlagBreak,
+                                TreeItem_Parameter::FlagSkip};
+    const int i = file.GetStringIndex(words, index);
+    return i >= 0 ? flags[i] : 0;
 }
 
 int IndexOf(const wxString& word, std::initializer_list<const char*> words)
@@ -206,6 +215,26 @@ int IndexOf(const wxString& word, std::initializer_list<const char*> words)
     return -1;
 }
 } // namespace
+
+struct tsFixtureLibraryTree::ReadState
+{
+    wxTreeItemId root;
+    wxTreeItemId manufacturer;
+    wxTreeItemId fixture;
+    wxTreeItemId parameterGroup;
+    wxTreeItemId macroGroup;
+    wxTreeItemId parameter;
+    wxTreeItemId macro;
+    FixtureLibraryTreeItem* last = nullptr; // where lines the editor does not model go
+    tsFixtureBodyLines::Matrix matrix;
+    int channel = 0;
+
+    // The fixture whose lines are being kept for later, and what they have made so far.
+    TreeItem_Fixture* keeping = nullptr;
+    bool keptParameter = false;
+    bool keptMacro = false;
+    bool lastIsFixture = false;
+};
 
 int tsFixtureLibraryTree::LoadLibrary(const wxString& path)
 {
@@ -225,192 +254,374 @@ int tsFixtureLibraryTree::LoadLibrary(const wxString& path)
     }
     m_Copied = nullptr;
     DeleteAllItemsQuietly();
-    const wxTreeItemId root = AddRoot(wxString());
-    wxTreeItemId manufacturer;
-    wxTreeItemId fixture;
-    wxTreeItemId parameterGroup;
-    wxTreeItemId macroGroup;
-    wxTreeItemId parameter;
-    wxTreeItemId macro;
-    FixtureLibraryTreeItem* last = nullptr; // where lines the editor does not model go
-    struct
-    {
-        std::int32_t h = 0;
-        std::int32_t v = 0;
-        int corner = 0;
-        int direction = 0;
-        bool pending = false;
-        wxString line;
-    } matrix;
+    m_PendingCount = 0;
+    m_KeptLines.clear();
+    ReadState state;
+    state.root = AddRoot(wxString());
     if (path.EndsWith("fixture.txt"))
     {
         auto* generic = new TreeItem_Manufacturer(this, "Generic", true, true);
-        manufacturer = AddItem(root, generic);
-        last = generic;
+        state.manufacturer = AddItem(state.root, generic);
+        state.last = generic;
     }
-    int channel = 0;
-    auto currentParameter = [&]() -> TreeItem_Parameter*
-    { return dynamic_cast<TreeItem_Parameter*>(GetData(parameter)); };
-
     while (file.ReadLine())
     {
-        switch (file.GetStringIndex(kKeys, -1))
+        const int key = file.GetStringIndex(kKeys, -1);
+        if (key == KeyManufacturer || key == KeyFixture)
         {
-        case KeyManufacturer:
-        {
-            auto* m = new TreeItem_Manufacturer(this, file.GetString(0), false, true);
-            manufacturer = AddItem(root, m);
-            // A new manufacturer starts afresh: nothing after it belongs to an earlier fixture.
-            fixture = parameterGroup = macroGroup = parameter = macro = wxTreeItemId();
-            last = m;
-            break;
+            EndFixtureLines(state);
         }
-        case KeyFixture:
+        if (state.keeping != nullptr && Collect(state, key, file) == LineUse::Store)
         {
-            fixture = parameterGroup = macroGroup = parameter = macro = wxTreeItemId();
-            last = nullptr;
-            if (!manufacturer.IsOk())
+            const wxString& line = file.GetWholeLine();
+            m_Collecting.append(line.wc_str(), line.length());
+            m_Collecting.push_back(L'\n');
+            continue;
+        }
+        if (key == KeyFixture)
+        {
+            state.fixture = state.parameterGroup = state.macroGroup = state.parameter =
+                state.macro = wxTreeItemId();
+            state.last = nullptr;
+            if (!state.manufacturer.IsOk())
             {
-                break;
+                continue;
             }
             auto* f = new TreeItem_Fixture(this, file.GetString(0),
                                            file.GetCount() >= 2 ? file.GetString(1) : wxString(),
                                            true);
-            fixture = AddFixture(manufacturer, f);
-            parameterGroup = GetNthChild(fixture, 0);
-            macroGroup = GetNthChild(fixture, 1);
-            last = f;
-            break;
+            state.fixture = AddItem(state.manufacturer, f);
+            state.last = f;
+            state.keeping = f;
+            f->Pending.matrix = state.matrix;
+            m_Collecting.clear();
+            state.keptParameter = state.keptMacro = false;
+            state.lastIsFixture = true;
+            continue;
         }
-        case KeyParameter:
-        {
-            if (!parameterGroup.IsOk())
-            {
-                last = nullptr;
-                break;
-            }
-            auto* p = new TreeItem_Parameter(this, file.GetString(0));
-            for (int i = 1; i < file.GetCount(); ++i)
-            {
-                p->Flags += FlagOfWord(file.GetString(i));
-            }
-            if (matrix.pending)
-            {
-                p->HorizontalCells = matrix.h;
-                p->VerticalCells = matrix.v;
-                p->StartPoint = matrix.corner;
-                p->Direction = matrix.direction;
-                p->IsStartOfMatrix = true;
-                p->MatrixLine = matrix.line;
-                p->MatrixLineFields[0] = matrix.h;
-                p->MatrixLineFields[1] = matrix.v;
-                p->MatrixLineFields[2] = matrix.corner;
-                p->MatrixLineFields[3] = matrix.direction;
-                matrix.pending = false;
-            }
-            // The channel follows the previous parameter, as the label numbering counts it.
-            const auto* previous = currentParameter();
-            channel = previous == nullptr ? 1
-                      : (previous->Flags & TreeItem_Parameter::FlagBreak) != 0 ? 1
-                                                                              : channel + 1;
-            parameter = AppendItem(parameterGroup, p->LabelForChannel(channel), -1, -1, p);
-            last = p;
-            break;
-        }
-        case KeyOption:
-            if (TreeItem_Parameter* p = currentParameter())
-            {
-                for (int i = 0; i < file.GetCount(); ++i)
-                {
-                    p->Flags += FlagOfWord(file.GetString(i));
-                }
-                SetItemText(parameter, p->GetDisplayText());
-            }
-            break;
-        case KeyDefault:
-        case KeyHighlight:
-        case KeyBacklight:
-        case KeyLimit:
-            if (TreeItem_Parameter* p = currentParameter())
-            {
-                const std::int32_t value =
-                    file.GetType(0) == tsConfigFile::TypeNumber ? file.GetInt(0) : 0;
-                const int key = file.GetStringIndex(kKeys, -1);
-                (key == KeyDefault     ? p->Default
-                 : key == KeyHighlight ? p->Highlight
-                 : key == KeyBacklight ? p->Backlight
-                                       : p->Limit) = value;
-            }
-            break;
-        case KeyRange:
-            if (parameter.IsOk())
-            {
-                auto* r = new TreeItem_Range(this, file);
-                AddItem(parameter, r);
-                last = r;
-            }
-            break;
-        case KeyMacro:
-            if (macroGroup.IsOk())
-            {
-                auto* m = new TreeItem_Macro(this, file.GetString(0));
-                macro = AddItem(macroGroup, m);
-                last = m;
-            }
-            break;
-        case KeyStep:
-            if (macro.IsOk())
-            {
-                auto* s = new TreeItem_Step(this, file);
-                AddItem(macro, s);
-                last = s;
-            }
-            break;
-        case KeyColor:
-            if (auto* f = dynamic_cast<TreeItem_Fixture*>(GetData(fixture)))
-            {
-                f->DefaultColour.Set(static_cast<unsigned char>(file.GetInt(0) & 0xFF),
-                                     static_cast<unsigned char>(file.GetInt(1) & 0xFF),
-                                     static_cast<unsigned char>(file.GetInt(2) & 0xFF), 255);
-            }
-            break;
-        case KeyMatrix:
-        {
-            matrix.h = file.GetInt(0);
-            matrix.v = file.GetInt(1);
-            const int corner = IndexOf(file.GetString(2), {"ul", "ur", "ll", "lr"});
-            const int direction = IndexOf(file.GetString(3), {"h", "v", "z"});
-            if (corner >= 0)
-            {
-                matrix.corner = corner;
-            }
-            if (direction >= 0)
-            {
-                matrix.direction = direction;
-            }
-            matrix.line = file.GetWholeLine();
-            matrix.line.Trim(true).Trim(false);
-            matrix.pending = true;
-            break;
-        }
-        default:
-            // "mode", the main program's "matrixpos", anything newer: kept for the writer.
-            if (last != nullptr)
-            {
-                wxString line = file.GetWholeLine();
-                last->ExtraLines.Add(line.Trim(true).Trim(false));
-            }
-            break;
-        }
+        HandleLine(state, key, file);
     }
+    EndFixtureLines(state);
     m_Modified = false;
     return 0;
+}
+
+tsFixtureLibraryTree::LineUse tsFixtureLibraryTree::Collect(ReadState& state, int key,
+                                                            const tsConfigFile& file)
+{
+    // Only what the fixture itself takes acts now; the matrix state is followed as well,
+    // since a matrix line of one fixture can reach the first parameter of the next.
+    switch (key)
+    {
+    case KeyColor:
+        return LineUse::Now;
+    case KeyMatrix:
+        HandleLine(state, key, file);
+        return LineUse::Store;
+    case KeyParameter:
+        state.matrix.pending = false;
+        state.keptParameter = true;
+        state.lastIsFixture = false;
+        return LineUse::Store;
+    case KeyMacro:
+        state.keptMacro = true;
+        state.lastIsFixture = false;
+        return LineUse::Store;
+    case KeyRange:
+        state.lastIsFixture = state.lastIsFixture && !state.keptParameter;
+        return LineUse::Store;
+    case KeyStep:
+        state.lastIsFixture = state.lastIsFixture && !state.keptMacro;
+        return LineUse::Store;
+    case KeyOption:
+    case KeyDefault:
+    case KeyHighlight:
+    case KeyBacklight:
+    case KeyLimit:
+        return LineUse::Store;
+    default:
+        // A line the editor does not model belongs to the fixture until a child is read.
+        return state.lastIsFixture ? LineUse::Now : LineUse::Store;
+    }
+}
+
+void tsFixtureLibraryTree::EndFixtureLines(ReadState& state)
+{
+    if (state.keeping == nullptr)
+    {
+        return;
+    }
+    if (m_Collecting.empty())
+    {
+        state.keeping->Pending = tsFixtureBodyLines();
+        AddItem(state.fixture, new TreeItem_ParameterGroup(this));
+        AddItem(state.fixture, new TreeItem_MacroGroup(this));
+    }
+    else
+    {
+        constexpr size_t blockLength = 16 * 1024;
+        if (m_KeptLines.empty() ||
+            m_KeptLines.back().capacity() - m_KeptLines.back().size() < m_Collecting.size())
+        {
+            m_KeptLines.emplace_back();
+            m_KeptLines.back().reserve(std::max(blockLength, m_Collecting.size()));
+        }
+        std::wstring& block = m_KeptLines.back();
+        const size_t offset = block.size();
+        block.append(m_Collecting);
+        state.keeping->Pending.text = block.data() + offset;
+        state.keeping->Pending.length = m_Collecting.size();
+        SetItemHasChildren(state.fixture, true);
+        ++m_PendingCount;
+    }
+    state.keeping = nullptr;
+}
+
+void tsFixtureLibraryTree::HandleLine(ReadState& state, int key, const tsConfigFile& file)
+{
+    auto currentParameter = [&]() -> TreeItem_Parameter*
+    { return dynamic_cast<TreeItem_Parameter*>(GetData(state.parameter)); };
+    switch (key)
+    {
+    case KeyManufacturer:
+    {
+        auto* m = new TreeItem_Manufacturer(this, file.GetString(0), false, true);
+        state.manufacturer = AddItem(state.root, m);
+        // A new manufacturer starts afresh: nothing after it belongs to an earlier fixture.
+        state.fixture = state.parameterGroup = state.macroGroup = state.parameter = state.macro =
+            wxTreeItemId();
+        state.last = m;
+        break;
+    }
+    case KeyParameter:
+    {
+        if (!state.parameterGroup.IsOk())
+        {
+            state.last = nullptr;
+            break;
+        }
+        auto* p = new TreeItem_Parameter(this, file.GetString(0));
+        for (int i = 1; i < file.GetCount(); ++i)
+        {
+            p->Flags += FlagOfItem(file, i);
+        }
+        if (state.matrix.pending)
+        {
+            p->HorizontalCells = state.matrix.h;
+            p->VerticalCells = state.matrix.v;
+            p->StartPoint = state.matrix.corner;
+            p->Direction = state.matrix.direction;
+            p->IsStartOfMatrix = true;
+            p->MatrixLine = state.matrix.line;
+            p->MatrixLineFields[0] = state.matrix.h;
+            p->MatrixLineFields[1] = state.matrix.v;
+            p->MatrixLineFields[2] = state.matrix.corner;
+            p->MatrixLineFields[3] = state.matrix.direction;
+            state.matrix.pending = false;
+        }
+        // The channel follows the previous parameter, as the label numbering counts it.
+        const auto* previous = currentParameter();
+        state.channel = previous == nullptr                                   ? 1
+                        : (previous->Flags & TreeItem_Parameter::FlagBreak) != 0 ? 1
+                                                                                 : state.channel + 1;
+        state.parameter =
+            AppendItem(state.parameterGroup, p->LabelForChannel(state.channel), -1, -1, p);
+        state.last = p;
+        break;
+    }
+    case KeyOption:
+        if (TreeItem_Parameter* p = currentParameter())
+        {
+            for (int i = 0; i < file.GetCount(); ++i)
+            {
+                p->Flags += FlagOfItem(file, i);
+            }
+            SetItemText(state.parameter, p->GetDisplayText());
+        }
+        break;
+    case KeyDefault:
+    case KeyHighlight:
+    case KeyBacklight:
+    case KeyLimit:
+        if (TreeItem_Parameter* p = currentParameter())
+        {
+            const std::int32_t value =
+                file.GetType(0) == tsConfigFile::TypeNumber ? file.GetInt(0) : 0;
+            (key == KeyDefault     ? p->Default
+             : key == KeyHighlight ? p->Highlight
+             : key == KeyBacklight ? p->Backlight
+                                   : p->Limit) = value;
+        }
+        break;
+    case KeyRange:
+        if (state.parameter.IsOk())
+        {
+            auto* r = new TreeItem_Range(this, file);
+            AddItem(state.parameter, r);
+            state.last = r;
+        }
+        break;
+    case KeyMacro:
+        if (state.macroGroup.IsOk())
+        {
+            auto* m = new TreeItem_Macro(this, file.GetString(0));
+            state.macro = AddItem(state.macroGroup, m);
+            state.last = m;
+        }
+        break;
+    case KeyStep:
+        if (state.macro.IsOk())
+        {
+            auto* s = new TreeItem_Step(this, file);
+            AddItem(state.macro, s);
+            state.last = s;
+        }
+        break;
+    case KeyColor:
+        if (auto* f = dynamic_cast<TreeItem_Fixture*>(GetData(state.fixture)))
+        {
+            f->DefaultColour.Set(static_cast<unsigned char>(file.GetInt(0) & 0xFF),
+                                 static_cast<unsigned char>(file.GetInt(1) & 0xFF),
+                                 static_cast<unsigned char>(file.GetInt(2) & 0xFF), 255);
+        }
+        break;
+    case KeyMatrix:
+    {
+        state.matrix.h = file.GetInt(0);
+        state.matrix.v = file.GetInt(1);
+        const int corner = IndexOf(file.GetString(2), {"ul", "ur", "ll", "lr"});
+        const int direction = IndexOf(file.GetString(3), {"h", "v", "z"});
+        if (corner >= 0)
+        {
+            state.matrix.corner = corner;
+        }
+        if (direction >= 0)
+        {
+            state.matrix.direction = direction;
+        }
+        state.matrix.line = file.GetWholeLine();
+        state.matrix.line.Trim(true).Trim(false);
+        state.matrix.pending = true;
+        break;
+    }
+    default:
+        // "mode", the main program's "matrixpos", anything newer: kept for the writer.
+        if (state.last != nullptr)
+        {
+            wxString line = file.GetWholeLine();
+            state.last->ExtraLines.Add(line.Trim(true).Trim(false));
+        }
+        break;
+    }
+}
+
+// ---- children made when first needed ----
+
+void tsFixtureLibraryTree::ForgetPending()
+{
+    if (m_PendingCount > 0 && --m_PendingCount == 0)
+    {
+        m_KeptLines.clear();
+    }
+}
+
+void tsFixtureLibraryTree::FillItem(const wxTreeItemId& item) const
+{
+    // A waiting fixture shows an expander with nothing under it yet; every other item is
+    // passed over before its data is looked at, as a walk of the tree asks at every item.
+    if (m_PendingCount == 0 || !item.IsOk() || !wxTreeCtrl::ItemHasChildren(item) ||
+        wxTreeCtrl::GetChildrenCount(item, false) != 0)
+    {
+        return;
+    }
+    auto* fixture = dynamic_cast<TreeItem_Fixture*>(GetItemData(item));
+    if (fixture != nullptr && fixture->Pending.IsWaiting())
+    {
+        // The children are part of the library from its reading on; making them real
+        // changes nothing a caller of a const method could tell apart.
+        const_cast<tsFixtureLibraryTree*>(this)->Fill(item, fixture);
+    }
+}
+
+void tsFixtureLibraryTree::Fill(const wxTreeItemId& item, TreeItem_Fixture* fixture)
+{
+    const tsFixtureBodyLines body = std::move(fixture->Pending);
+    fixture->Pending = tsFixtureBodyLines();
+    ReadState state;
+    state.root = GetRootItem();
+    state.manufacturer = wxTreeCtrl::GetItemParent(item);
+    state.fixture = item;
+    state.parameterGroup = AddItem(item, new TreeItem_ParameterGroup(this));
+    state.macroGroup = AddItem(item, new TreeItem_MacroGroup(this));
+    state.last = fixture;
+    state.matrix = body.matrix;
+    // The lines were read once and reported then: read again, they are read in silence.
+    if (m_KeptReader == nullptr)
+    {
+        m_KeptReader = tsConfigFile::FromText(std::wstring(), wxString());
+    }
+    m_KeptReader->RestartWithText(body.text, body.length);
+    while (m_KeptReader->ReadLine())
+    {
+        HandleLine(state, m_KeptReader->GetStringIndex(kKeys, -1), *m_KeptReader);
+    }
+    ForgetPending();
+}
+
+void tsFixtureLibraryTree::FillBelow(const wxTreeItemId& item) const
+{
+    if (m_PendingCount == 0 || !item.IsOk())
+    {
+        return;
+    }
+    FillItem(item);
+    wxTreeItemIdValue cookie;
+    for (wxTreeItemId c = wxTreeCtrl::GetFirstChild(item, cookie); c.IsOk() && m_PendingCount > 0;
+         c = wxTreeCtrl::GetNextChild(item, cookie))
+    {
+        FillBelow(c);
+    }
+}
+
+void tsFixtureLibraryTree::FillAll() const
+{
+    FillBelow(GetRootItem());
+}
+
+wxTreeItemId tsFixtureLibraryTree::GetFirstChild(const wxTreeItemId& item,
+                                                 wxTreeItemIdValue& cookie) const
+{
+    FillItem(item);
+    return wxTreeCtrl::GetFirstChild(item, cookie);
+}
+
+wxTreeItemId tsFixtureLibraryTree::GetLastChild(const wxTreeItemId& item) const
+{
+    FillItem(item);
+    return wxTreeCtrl::GetLastChild(item);
+}
+
+size_t tsFixtureLibraryTree::GetChildrenCount(const wxTreeItemId& item, bool recursively) const
+{
+    if (recursively)
+    {
+        FillBelow(item);
+    }
+    else
+    {
+        FillItem(item);
+    }
+    return wxTreeCtrl::GetChildrenCount(item, recursively);
 }
 
 // ---- writing ----
 
 bool tsFixtureLibraryTree::WriteLibrary(const wxString& path, bool single)
 {
+    // Every item is written: made first, all together, they lie as a reading at once would
+    // have put them rather than among the writer's own passing allocations, which would
+    // slow every later walk of the tree.
+    FillAll();
     tsAtomicFileSet files;
     wxString error;
     bool ok = tsLibraryText::BuildFiles(*this, path, single, files, error);

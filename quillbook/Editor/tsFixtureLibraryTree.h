@@ -2,9 +2,15 @@
 // The library being edited: a tree control whose items carry FixtureLibraryTreeItem data
 // (root hidden; manufacturers; fixtures each with a "Parameter" and a "Macro" group). There
 // is no other model. Reads and writes the text fixture library. User-interface thread only.
+#include <deque>
+#include <memory>
+#include <string>
+
 #include <wx/treectrl.h>
 
 #include "Editor/FixtureLibraryTreeItem.h"
+
+class tsConfigFile;
 
 class tsFixtureLibraryTree : public wxTreeCtrl
 {
@@ -34,6 +40,22 @@ public:
                             const wxTreeItemId& previous = wxTreeItemId(), bool first = false);
     wxTreeItemId GetNthChild(const wxTreeItemId& parent, int index) const;
 
+    // A read library puts each fixture's groups and their items into the tree when they are
+    // first asked for (expanded, walked, counted, searched by typing), not at reading: the
+    // tree then looks and behaves as if they had been there all along. Asking through these
+    // makes them; nothing else about the library changes.
+    wxTreeItemId GetFirstChild(const wxTreeItemId& item, wxTreeItemIdValue& cookie) const override;
+    wxTreeItemId GetLastChild(const wxTreeItemId& item) const override;
+    size_t GetChildrenCount(const wxTreeItemId& item, bool recursively = true) const override;
+    /// Puts the read children of a fixture into the tree; nothing for any other item.
+    void FillItem(const wxTreeItemId& item) const;
+    /// Fills every fixture (and so the whole library).
+    void FillAll() const;
+    /// Fixtures whose children are not in the tree yet.
+    size_t GetPendingCount() const { return m_PendingCount; }
+    /// Told by a fixture's data when it goes with its children still unread.
+    void ForgetPending();
+
     /// The item remembered by Copy Item; none once that item is gone.
     wxTreeItemId GetCopiedItem() const;
     void SetCopiedItem(const wxTreeItemId& item);
@@ -49,6 +71,21 @@ public:
     void SetModified(bool modified = true) { m_Modified = modified; }
 
 private:
+    struct ReadState;
+    enum class LineUse
+    {
+        Now,
+        Store
+    };
+    /// What one line of the library does to the tree.
+    void HandleLine(ReadState& state, int key, const tsConfigFile& file);
+    /// Whether a line below a fixture being read lazily is kept for later or acts now.
+    LineUse Collect(ReadState& state, int key, const tsConfigFile& file);
+    /// Ends the lines of the fixture being read lazily.
+    void EndFixtureLines(ReadState& state);
+    void Fill(const wxTreeItemId& item, TreeItem_Fixture* fixture);
+    void FillBelow(const wxTreeItemId& item) const;
+
     /// DeleteAllItems without the toolkit's notice per deleted item, which nothing here
     /// listens for: a big library's 220,000 of them took a quarter of a reload.
     void DeleteAllItemsQuietly();
@@ -56,4 +93,11 @@ private:
     FixtureLibraryTreeItem* m_Copied = nullptr;
     FixtureLibraryTreeItem* m_Shown = nullptr;
     bool m_Modified = false;
+    size_t m_PendingCount = 0;
+    /// The kept lines of the waiting fixtures, many to a block: a block never grows nor
+    /// moves, so the fixtures' pointers into it stay valid until no fixture waits any more.
+    std::deque<std::wstring> m_KeptLines;
+    std::wstring m_Collecting;
+    /// Reads the kept lines of one fixture after another, its room kept between them.
+    std::unique_ptr<tsConfigFile> m_KeptReader;
 };

@@ -2,7 +2,8 @@
 # Quillbook driven as a user does, by keys and clicks: a library file opened through the
 # file dialog, its parameters labelled with their channels, Duplicate, Up, Remove, Add,
 # Copy, Paste and Down through the shortcuts and buttons, the add buttons relabelled by the
-# selection, Ctrl-s writing the edited manufacturer file, Library Info. Saves that must not
+# selection, Ctrl-s writing the edited manufacturer file, Library Info, a letter typed into
+# the reopened library finding a parameter of its closed fixture. Saves that must not
 # happen change nothing: a manufacturer labelled "../x", and a read-only folder. The HTML
 # export of a hostile library is opened by headless Chromium from file://. The program's
 # trace (standard output) names each selection and the button labels; pictures are kept.
@@ -131,6 +132,19 @@ done
 keys ctrl+i
 dismiss "Library Information" library-info
 traced "This library contains 1 different manufacturers and 1 different fixtures."
+
+# Read afresh, the fixture is closed with its expander shown; a typed letter still finds the
+# parameter inside it.
+open_file "$work/lib/Acme.txt"
+xdotool mousemove --window "$main" 40 45 click 1
+sleep 0.4
+shot reopened "$main"
+seen=$(grep -cxF "Selected: Dimmer (ch 1)" "$log")
+keys Home d
+for _ in $(seq 1 25); do [ "$(grep -cxF "Selected: Dimmer (ch 1)" "$log")" -gt "$seen" ] && break; sleep 0.2; done
+[ "$(grep -cxF "Selected: Dimmer (ch 1)" "$log")" -gt "$seen" ] ||
+    { echo "FAIL: typing d in the reopened library did not select Dimmer"; fail=1; }
+shot typed-d "$main"
 
 # A manufacturer labelled "../x": the folder save is refused, nothing is written anywhere.
 open_file "$work/evil/inner/two.txt"

@@ -283,6 +283,12 @@ bool tsConfigFile::Read()
         return false;
     }
     m_Text = Decode(bytes);
+    SplitLines();
+    return true;
+}
+
+void tsConfigFile::SplitLines()
+{
     const wchar_t* p = m_Text.data();
     const size_t n = m_Text.size();
     m_Lines.reserve(n / 24 + 1);
@@ -303,7 +309,39 @@ bool tsConfigFile::Read()
     {
         m_Lines.emplace_back(start, n - start);
     }
-    return true;
+}
+
+std::unique_ptr<tsConfigFile> tsConfigFile::FromText(std::wstring text, const wxString& path,
+                                                     const tsConfigFileOptions& options)
+{
+    return std::unique_ptr<tsConfigFile>(
+        new tsConfigFile(FromTextTag{}, std::move(text), path, options));
+}
+
+tsConfigFile::tsConfigFile(FromTextTag, std::wstring text, const wxString& path,
+                           const tsConfigFileOptions& options)
+    : m_FullPath(path), m_Text(std::move(text)), m_Opened(true), m_Options(options),
+      m_Shared(std::make_shared<Shared>())
+{
+    m_Options.includes = false;
+    SplitLines();
+}
+
+void tsConfigFile::RestartWithText(const wchar_t* text, size_t length)
+{
+    m_Include.reset();
+    m_Text.assign(text, length);
+    m_Lines.clear();
+    SplitLines();
+    m_Opened = true;
+    m_LineNumber = 0;
+    m_NextLine = 0;
+    m_Key = nullptr;
+    m_HasLine = false;
+    m_ItemCount = 0;
+    m_WholeLineReady = false;
+    m_Stopped = false;
+    m_ErrorCount = 0;
 }
 
 wxString tsConfigFile::GetLine(size_t index) const

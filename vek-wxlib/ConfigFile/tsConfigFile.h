@@ -57,6 +57,13 @@ public:
     tsConfigFile(const wxString& fullPath, int mode = ModeKeyed,
                  const tsConfigFileOptions& options = {});
     ~tsConfigFile();
+    /// Reads lines from text already decoded, named path in messages. Include lines are
+    /// skipped: the text has no folder of its own.
+    static std::unique_ptr<tsConfigFile> FromText(std::wstring text, const wxString& path,
+                                                  const tsConfigFileOptions& options = {});
+    /// Of a reader made by FromText: reads this text from its start instead, keeping the
+    /// room of the last one.
+    void RestartWithText(const wchar_t* text, size_t length);
     tsConfigFile(const tsConfigFile&) = delete;
     tsConfigFile& operator=(const tsConfigFile&) = delete;
 
@@ -110,8 +117,14 @@ private:
     tsConfigFile(const wxString& fullPath, int mode, const tsConfigFileOptions& options,
                  std::shared_ptr<Shared> shared, tsConfigFile* parent,
                  const std::string& canonicalPath);
+    struct FromTextTag
+    {
+    };
+    tsConfigFile(FromTextTag, std::wstring text, const wxString& path,
+                 const tsConfigFileOptions& options);
     void Setup(const wxString& fullPath);
     bool Read();
+    void SplitLines();
 
     const tsConfigFile& Innermost() const;
     bool FetchLine();

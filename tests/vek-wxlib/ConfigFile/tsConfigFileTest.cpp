@@ -395,6 +395,42 @@ TEST_F(tsConfigFileTest, IncludesOffSkipsIncludeLines)
     EXPECT_TRUE(rec.errors.empty());
 }
 
+TEST_F(tsConfigFileTest, TextReadsAsAFileWouldWithoutIncludesAndRestarts)
+{
+    // Of kept text: the same items as from a file, an include line skipped even when the
+    // options allow includes, errors reported under the given name, and a restart that
+    // forgets the earlier text entirely.
+    const std::string text = "a = 1, \"x y\", word\n#include = b.txt\nc = 5ab\n";
+    ASSERT_TRUE(WriteFileText(m_Dir.File("a.txt"), text));
+    ASSERT_TRUE(WriteFileText(m_Dir.File("b.txt"), "b = 2\n"));
+    std::vector<std::string> fromFile;
+    tsConfigFile file(m_Dir.File("a.txt"), tsConfigFile::ModeKeyed, tsConfigFileOptions{});
+    while (file.ReadLine())
+    {
+        fromFile.push_back(Describe(file));
+    }
+    Recorder rec;
+    auto kept = tsConfigFile::FromText(L"a = 1, \"x y\", word\nc = 5ab\n#include = b.txt\n",
+                                       "kept", rec.Options(true));
+    std::vector<std::string> fromText;
+    while (kept->ReadLine())
+    {
+        fromText.push_back(Describe(*kept));
+    }
+    ASSERT_EQ(fromFile.size(), 3u); // b's line read in place
+    EXPECT_EQ(fromText, (std::vector<std::string>{fromFile[0], fromFile[2]}));
+    ASSERT_EQ(rec.errors.size(), 2u); // "5ab": a report per letter
+    EXPECT_EQ(rec.errors[0].path, "kept");
+    EXPECT_EQ(rec.errors[0].line, 2);
+
+    const std::wstring other = L"d = 4\n";
+    kept->RestartWithText(other.data(), other.size());
+    ASSERT_TRUE(kept->ReadLine());
+    EXPECT_EQ(Describe(*kept), "K(d) N(4,4,\"4\")");
+    EXPECT_EQ(kept->GetLineNumber(), 1);
+    EXPECT_FALSE(kept->ReadLine());
+}
+
 TEST_F(tsConfigFileTest, TabSplitMode)
 {
     std::string cols;
