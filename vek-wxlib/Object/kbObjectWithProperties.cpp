@@ -169,7 +169,7 @@ void kbObjectWithProperties::RemoveProperty(kbProperty* property)
     {
         return;
     }
-    const wxString name = property->GetName();
+    const wxString& name = property->GetName();
     auto it = std::find_if(m_Properties.begin(), m_Properties.end(),
                            [&](kbProperty* p) { return p->GetName() == name; });
     if (it != m_Properties.end())

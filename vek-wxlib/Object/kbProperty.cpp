@@ -83,8 +83,10 @@ wxString kbProperty::MakeXmlName(const wxString& label)
     // Built as a plain wide string: every property of every object made asks for its name.
     std::wstring built;
     built.reserve(label.length());
-    for (const wchar_t c : label.ToStdWstring())
+    const wchar_t* text = label.wc_str();
+    for (size_t i = 0; i < label.length(); ++i)
     {
+        const wchar_t c = text[i];
         if (c == L' ')
         {
             built += L'_';
@@ -94,8 +96,14 @@ wxString kbProperty::MakeXmlName(const wxString& label)
             built += c;
         }
     }
-    const wxString name(built);
-    if (IsValidXmlName(name))
+    // Checked on the wide string itself: a wxString walk makes a wxUniChar of every character.
+    bool wellFormed = !built.empty() && IsNameStart(wxUniChar(built.front()));
+    for (size_t i = 1; wellFormed && i < built.size(); ++i)
+    {
+        wellFormed = IsNameChar(wxUniChar(built[i]));
+    }
+    const wxString name(std::move(built));
+    if (wellFormed)
     {
         return name;
     }

@@ -43,12 +43,12 @@ const platform::HookSlot kPickerSlot("tsFixture::Picker", [] { return bool(Insta
 wxPGChoices StatusChoices()
 {
     wxPGChoices choices;
-    choices.Add(_("Idle"), 0);
-    choices.Add(_("Controlled"), 1);
-    choices.Add(_("Locked"), 2);
-    choices.Add(_("Running Test"), 4);
-    choices.Add(_("Highlight"), 8);
-    choices.Add(_("Running Macro"), 16);
+    choices.Add(_(L"Idle"), 0);
+    choices.Add(_(L"Controlled"), 1);
+    choices.Add(_(L"Locked"), 2);
+    choices.Add(_(L"Running Test"), 4);
+    choices.Add(_(L"Highlight"), 8);
+    choices.Add(_(L"Running Macro"), 16);
     return choices;
 }
 
@@ -182,7 +182,7 @@ void tsFixture::SetLibraryFixture(kbLibFixture* libraryFixture)
     TakeLibraryNames();
     m_Patch.SetParts(this, libraryFixture->GetParameterNames(), libraryFixture->GetPartSizes(),
                      0x240);
-    InsertPropertyInCategory(&m_Patch, _("Patch Information"));
+    InsertPropertyInCategory(&m_Patch, _(L"Patch Information"));
     CreateParameters();
     UpdatePatch();
 }

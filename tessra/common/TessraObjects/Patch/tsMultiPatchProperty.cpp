@@ -48,14 +48,14 @@ void tsMultiPatchProperty::SetParts(kbObjectWithProperties* owner, const wxArray
     }
     if (m_PartNames.size() == 1)
     {
-        m_PartNames[0] = "All";
+        m_PartNames[0] = L"All";
     }
     m_PartSizes.clear();
     for (size_t i = 0; i < sizes.size() && i < static_cast<size_t>(kMaxParts); ++i)
     {
         m_PartSizes.push_back(std::clamp(sizes[i], 0, kMaxPartSize));
     }
-    kbProperty::Init(owner, _("Patch"), wxString(), flags);
+    kbProperty::Init(owner, _(L"Patch"), wxString(), flags);
     while (m_PartSizes.size() < m_PartNames.size())
     {
         m_PartSizes.push_back(1);
@@ -88,7 +88,7 @@ void tsMultiPatchProperty::UpdateSubNames()
 bool tsMultiPatchProperty::SetPatchTexts(const wxString& text, tsMultiPatchProperty* preceding,
                                          wxPGProperty* parentCell)
 {
-    const wxArrayString pieces = SplitString(text, ",");
+    const wxArrayString pieces = SplitString(text, L",");
     for (size_t k = 0; k < m_Parts.size() && k < pieces.size(); ++k)
     {
         wxPGProperty* cell = nullptr;
