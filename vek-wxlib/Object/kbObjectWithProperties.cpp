@@ -62,7 +62,12 @@ void kbObjectWithProperties::AddProperty(kbProperty* property)
     }
     else
     {
-        property->SetName(m_CurrentCategory + property->GetLabel());
+        // Built in place and swapped in: a wxString assignment copies.
+        wxString name;
+        name.reserve(m_CurrentCategory.length() + property->GetLabel().length());
+        name += m_CurrentCategory;
+        name += property->GetLabel();
+        property->m_Name.swap(name);
         ++m_ItemCounter;
         tlvId = m_ItemCounter;
     }

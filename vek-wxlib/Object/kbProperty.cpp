@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include <wx/intl.h>
 #include <wx/propgrid/property.h>
@@ -80,6 +81,23 @@ bool kbProperty::IsValidXmlName(const wxString& name)
 
 wxString kbProperty::MakeXmlName(const wxString& label)
 {
+    // Every object of a class gives its properties the same labels: each one is worked out
+    // once (per thread, so no lock; emptied should user texts pile up).
+    thread_local std::unordered_map<std::wstring, wxString> known;
+    const auto found = known.find(label.ToStdWstring());
+    if (found != known.end())
+    {
+        return found->second;
+    }
+    if (known.size() >= 4096)
+    {
+        known.clear();
+    }
+    return known.emplace(label.ToStdWstring(), BuildXmlName(label)).first->second;
+}
+
+wxString kbProperty::BuildXmlName(const wxString& label)
+{
     // Built as a plain wide string: every property of every object made asks for its name.
     std::wstring built;
     built.reserve(label.length());
@@ -149,7 +167,8 @@ wxString kbProperty::GetXmlCategoryName() const
 
 void kbProperty::UpdateXmlName(const wxString&)
 {
-    m_XmlName = MakeXmlName(m_Label);
+    wxString name = MakeXmlName(m_Label);
+    m_XmlName.swap(name);
 }
 
 wxString kbProperty::ReadTlvText(const kbTlvStream& item, int capacity)

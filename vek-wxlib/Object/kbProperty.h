@@ -90,6 +90,8 @@ public:
     /// offending character written as _xHHHH_ (and a leading "_" before a digit, "-" or ".").
     static wxString MakeXmlName(const wxString& label);
     static bool IsValidXmlName(const wxString& name);
+    /// MakeXmlName without its memory of labels already seen.
+    static wxString BuildXmlName(const wxString& label);
 
     /// At most capacity - 1 bytes of the current TLV item, as UTF-8.
     static wxString ReadTlvText(const kbTlvStream& item, int capacity);

@@ -212,7 +212,8 @@ tsImportReport tsImportCSV::RunImport()
                 nullptr);
         }
         fixture->UpdatePatch();
-        if (!pool->Add(fixture, true, false))
+        // A fixture made here cannot be in the pool yet: no search for a copy of it.
+        if (!pool->Add(fixture, true, true))
         {
             delete fixture;
             ++report.skipped;

@@ -1,6 +1,7 @@
 #include "TessraObjects/Patch/tsMultiPatchProperty.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include <wx/intl.h>
 #include <wx/propgrid/propgridiface.h>
@@ -32,7 +33,7 @@ tsMultiPatchProperty::tsMultiPatchProperty()
 {
     m_PartNames.Add(wxString());
     m_PartSizes.push_back(0);
-    kbProperty::Init(nullptr, _("Patch"), wxString(), 0);
+    kbProperty::Init(nullptr, _(L"Patch"), wxString(), 0);
 }
 
 tsMultiPatchProperty::~tsMultiPatchProperty() = default;
@@ -75,6 +76,7 @@ void tsMultiPatchProperty::UpdateSubNames()
     static const wchar_t* const kSubNames[] = {L".Patch Mode", L".Universe", L".Node ID",
                                                L".Port",       L".Address",  L".Universe Type"};
     m_SubNames.clear();
+    m_SubNames.Alloc(m_PartNames.size() * (std::size(kSubNames) + 1));
     for (const wxString& name : m_PartNames)
     {
         m_SubNames.Add(name);
