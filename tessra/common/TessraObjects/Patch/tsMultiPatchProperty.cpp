@@ -1,6 +1,7 @@
 #include "TessraObjects/Patch/tsMultiPatchProperty.h"
 
 #include <algorithm>
+#include <cwchar>
 #include <iterator>
 
 #include <wx/intl.h>
@@ -82,7 +83,12 @@ void tsMultiPatchProperty::UpdateSubNames()
         m_SubNames.Add(name);
         for (const wchar_t* sub : kSubNames)
         {
-            m_SubNames.Add(name + sub);
+            // Joined in the array's own entry: a joined temporary would be copied again.
+            m_SubNames.Add(wxString());
+            wxString& joined = m_SubNames.Last();
+            joined.reserve(name.length() + std::wcslen(sub));
+            joined += name;
+            joined += sub;
         }
     }
 }
