@@ -53,7 +53,7 @@ kbCanvasObjectWithProperties::kbCanvasObjectWithProperties(kbPropertyGridLink* o
     : kbObjectWithPropertiesDV(ownerGrid)
 {
     // Two coordinates at once, so an object is usable before its class labels the position.
-    m_Position.Init(this, "Position", false, 0);
+    m_Position.Init(this, L"Position", false, 0);
     SetSize(50.0F, 50.0F, false);
 }
 

@@ -48,11 +48,11 @@ void kbCanvasPositionProperty::Init(kbObjectWithProperties* owner, const wxStrin
     m_IsMulti = true;
     m_HasZ = hasZ;
     m_SubNames.clear();
-    m_SubNames.Add("x");
-    m_SubNames.Add("y");
+    m_SubNames.Add(L"x");
+    m_SubNames.Add(L"y");
     if (hasZ)
     {
-        m_SubNames.Add("z");
+        m_SubNames.Add(L"z");
     }
 }
 

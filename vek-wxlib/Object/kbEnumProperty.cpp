@@ -36,7 +36,7 @@ void kbEnumProperty::SetValue(int value)
     m_Value = value;
     const int at = m_Choices.IsOk() ? m_Choices.Index(value) : wxNOT_FOUND;
     m_ShownText =
-        at != wxNOT_FOUND ? m_Choices.GetLabel(static_cast<unsigned>(at)) : wxGetTranslation("?");
+        at != wxNOT_FOUND ? m_Choices.GetLabel(static_cast<unsigned>(at)) : wxGetTranslation(L"?");
 }
 
 wxPGProperty* kbEnumProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
@@ -114,7 +114,7 @@ bool kbEnumProperty::SetValueFromVariant(const wxVariant& variant)
         // changed on load. It shows as "?".
         DebugPrint(wxString::Format("%s: %d is not among the choices\n", m_Name, number));
         m_Value = number;
-        m_ShownText = wxGetTranslation("?");
+        m_ShownText = wxGetTranslation(L"?");
     }
     if (m_Value != oldValue || m_Index != oldIndex)
     {

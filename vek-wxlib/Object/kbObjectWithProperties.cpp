@@ -62,7 +62,12 @@ void kbObjectWithProperties::AddProperty(kbProperty* property)
     }
     else
     {
-        property->SetName(m_CurrentCategory + property->GetLabel());
+        // Built in place and swapped in: a wxString assignment copies.
+        wxString name;
+        name.reserve(m_CurrentCategory.length() + property->GetLabel().length());
+        name += m_CurrentCategory;
+        name += property->GetLabel();
+        property->m_Name.swap(name);
         ++m_ItemCounter;
         tlvId = m_ItemCounter;
     }
@@ -169,7 +174,7 @@ void kbObjectWithProperties::RemoveProperty(kbProperty* property)
     {
         return;
     }
-    const wxString name = property->GetName();
+    const wxString& name = property->GetName();
     auto it = std::find_if(m_Properties.begin(), m_Properties.end(),
                            [&](kbProperty* p) { return p->GetName() == name; });
     if (it != m_Properties.end())

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include <wx/intl.h>
 #include <wx/propgrid/property.h>
@@ -80,11 +81,30 @@ bool kbProperty::IsValidXmlName(const wxString& name)
 
 wxString kbProperty::MakeXmlName(const wxString& label)
 {
+    // Every object of a class gives its properties the same labels: each one is worked out
+    // once (per thread, so no lock; emptied should user texts pile up).
+    thread_local std::unordered_map<std::wstring, wxString> known;
+    const auto found = known.find(label.ToStdWstring());
+    if (found != known.end())
+    {
+        return found->second;
+    }
+    if (known.size() >= 4096)
+    {
+        known.clear();
+    }
+    return known.emplace(label.ToStdWstring(), BuildXmlName(label)).first->second;
+}
+
+wxString kbProperty::BuildXmlName(const wxString& label)
+{
     // Built as a plain wide string: every property of every object made asks for its name.
     std::wstring built;
     built.reserve(label.length());
-    for (const wchar_t c : label.ToStdWstring())
+    const wchar_t* text = label.wc_str();
+    for (size_t i = 0; i < label.length(); ++i)
     {
+        const wchar_t c = text[i];
         if (c == L' ')
         {
             built += L'_';
@@ -94,8 +114,14 @@ wxString kbProperty::MakeXmlName(const wxString& label)
             built += c;
         }
     }
-    const wxString name(built);
-    if (IsValidXmlName(name))
+    // Checked on the wide string itself: a wxString walk makes a wxUniChar of every character.
+    bool wellFormed = !built.empty() && IsNameStart(wxUniChar(built.front()));
+    for (size_t i = 1; wellFormed && i < built.size(); ++i)
+    {
+        wellFormed = IsNameChar(wxUniChar(built[i]));
+    }
+    const wxString name(std::move(built));
+    if (wellFormed)
     {
         return name;
     }
@@ -141,7 +167,8 @@ wxString kbProperty::GetXmlCategoryName() const
 
 void kbProperty::UpdateXmlName(const wxString&)
 {
-    m_XmlName = MakeXmlName(m_Label);
+    wxString name = MakeXmlName(m_Label);
+    m_XmlName.swap(name);
 }
 
 wxString kbProperty::ReadTlvText(const kbTlvStream& item, int capacity)

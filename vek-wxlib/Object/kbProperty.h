@@ -67,13 +67,13 @@ public:
     void Init(kbObjectWithProperties* owner, const wxString& label, const wxString& name,
               std::uint32_t flags);
 
-    wxString GetName() const { return m_Name; }
+    const wxString& GetName() const { return m_Name; }
     void SetName(const wxString& name) { m_Name = name; }
-    wxString GetLabel() const { return m_Label; }
+    const wxString& GetLabel() const { return m_Label; }
     void SetLabel(const wxString& label) { m_Label = label; }
-    wxString GetCategory() const { return m_Category; }
+    const wxString& GetCategory() const { return m_Category; }
     void SetCategory(const wxString& category) { m_Category = category; }
-    wxString GetXmlName() const { return m_XmlName; }
+    const wxString& GetXmlName() const { return m_XmlName; }
     kbObjectWithProperties* GetOwner() const { return m_Owner; }
     void SetOwner(kbObjectWithProperties* owner) { m_Owner = owner; }
     bool HasFlag(std::uint32_t flag) const { return (m_Flags & flag) != 0; }
@@ -90,6 +90,8 @@ public:
     /// offending character written as _xHHHH_ (and a leading "_" before a digit, "-" or ".").
     static wxString MakeXmlName(const wxString& label);
     static bool IsValidXmlName(const wxString& name);
+    /// MakeXmlName without its memory of labels already seen.
+    static wxString BuildXmlName(const wxString& label);
 
     /// At most capacity - 1 bytes of the current TLV item, as UTF-8.
     static wxString ReadTlvText(const kbTlvStream& item, int capacity);

@@ -487,7 +487,7 @@ bool tsImportCSV::AbsoluteChannel(int row, long& universe, long& address) const
         return false;
     }
     const wxString& cell = m_Table.GetCell(row, Columns(tsCsvField::Universe).front());
-    if (cell.Contains(".") || cell.Contains("-"))
+    if (cell.Contains(L".") || cell.Contains(L"-"))
     {
         return false;
     }
@@ -509,7 +509,7 @@ wxString tsImportCSV::GetAddressText(int row) const
     long address = 0;
     if (AbsoluteChannel(row, universe, address))
     {
-        return address > 0 ? wxString::Format("%ld", address) : wxString();
+        return address > 0 ? wxString::Format(L"%ld", address) : wxString();
     }
     wxString text = Joined(tsCsvField::Address, row, false);
     for (int c : Columns(tsCsvField::Address))
@@ -519,11 +519,11 @@ wxString tsImportCSV::GetAddressText(int row) const
             return wxString();
         }
     }
-    if (text.Contains("."))
+    if (text.Contains(L"."))
     {
         text = text.AfterLast('.');
     }
-    else if (text.Contains("-"))
+    else if (text.Contains(L"-"))
     {
         text = text.AfterLast('-');
     }
@@ -544,7 +544,7 @@ wxString tsImportCSV::GetUniverseKey(int row) const
         long address = 0;
         if (AbsoluteChannel(row, universe, address))
         {
-            return universe > 0 ? wxString::Format("%ld", universe) : wxString();
+            return universe > 0 ? wxString::Format(L"%ld", universe) : wxString();
         }
         return CutBeforeFirstDotOrDash(m_Table.GetCell(row, Columns(tsCsvField::Universe).front()));
     }
@@ -557,7 +557,7 @@ wxString tsImportCSV::GetUniverseText(int row, bool retry) const
     long address = 0;
     if (AbsoluteChannel(row, universe, address))
     {
-        return universe > 0 ? wxString::Format("%ld", universe) : wxString();
+        return universe > 0 ? wxString::Format(L"%ld", universe) : wxString();
     }
     if (!retry)
     {

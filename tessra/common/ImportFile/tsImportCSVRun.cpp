@@ -17,7 +17,7 @@
 
 namespace
 {
-void SetText(kbObjectWithProperties* object, const char* name, const wxString& value)
+void SetText(kbObjectWithProperties* object, const wchar_t* name, const wxString& value)
 {
     if (auto* property = dynamic_cast<kbStringProperty*>(object->FindProperty(name)))
     {
@@ -185,8 +185,8 @@ tsImportReport tsImportCSV::RunImport()
         fixture->ApplyLibraryColour(library);
         const wxString name = GetNameText(r);
         fixture->SetFixtureName(name.empty() ? library->GetName() : name);
-        SetText(fixture, "GenericLocation", GetLocationText(r));
-        SetText(fixture, "GenericInfo", GetInfoText(r));
+        SetText(fixture, L"GenericLocation", GetLocationText(r));
+        SetText(fixture, L"GenericInfo", GetInfoText(r));
         if (services.placeNewObject)
         {
             services.placeNewObject(fixture);
@@ -212,7 +212,8 @@ tsImportReport tsImportCSV::RunImport()
                 nullptr);
         }
         fixture->UpdatePatch();
-        if (!pool->Add(fixture, true, false))
+        // A fixture made here cannot be in the pool yet: no search for a copy of it.
+        if (!pool->Add(fixture, true, true))
         {
             delete fixture;
             ++report.skipped;

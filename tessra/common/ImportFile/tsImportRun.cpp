@@ -53,14 +53,19 @@ wxString WithoutMatchPrefix(const wxString& key)
 
 wxString MakeFixtureKey(const wxString& manufacturer, const wxString& type, const wxString& mode)
 {
-    wxString key = manufacturer;
+    // Made twice for every row of an import: wide separators, appended in place.
+    wxString key;
+    key.reserve(manufacturer.length() + type.length() + mode.length() + 2);
+    key += manufacturer;
     if (type != manufacturer)
     {
-        key += "?" + type;
+        key += L'?';
+        key += type;
     }
     if (mode != manufacturer)
     {
-        key += "?" + mode;
+        key += L'?';
+        key += mode;
     }
     return key;
 }
@@ -138,9 +143,12 @@ wxString MakePatchText(const wxString& universeName, const wxString& address, in
     wxString text;
     for (int i = 1; i < parts; ++i)
     {
-        text += "-,";
+        text += L"-,";
     }
-    return text + universeName + "." + address;
+    text += universeName;
+    text += L'.';
+    text += address;
+    return text;
 }
 
 wxString StripLeadingNonDigits(const wxString& text)
@@ -186,8 +194,10 @@ kbLibFixture* FindLibraryFixture(FixtureTypes types, const wxString& manufacture
         SplitFixtureTarget(target, libManufacturer, libName, libMode);
     }
     // One library question per fixture type and run: a miss reads the library's files again.
-    const std::wstring asked =
-        (libManufacturer + wxUniChar(0x1F) + libName + wxUniChar(0x1F) + libMode).ToStdWstring();
+    std::wstring asked;
+    asked.reserve(libManufacturer.length() + libName.length() + libMode.length() + 2);
+    asked.append(libManufacturer.ToStdWstring()).append(1, L'\x1F');
+    asked.append(libName.ToStdWstring()).append(1, L'\x1F').append(libMode.ToStdWstring());
     auto known = types.answers.find(asked);
     if (known == types.answers.end())
     {

@@ -146,6 +146,21 @@ TEST_F(ObjectXmlTest, XmlNamesTable)
         EXPECT_EQ(p.GetXmlName(), c.xmlName);
         EXPECT_TRUE(kbProperty::IsValidXmlName(p.GetXmlName()));
     }
+    // Names are remembered per label: asked again, and again after thousands of other labels
+    // have pushed the first answers out, a label still gives its own name.
+    for (int round = 0; round < 2; ++round)
+    {
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.label);
+            EXPECT_EQ(kbProperty::MakeXmlName(wxString::FromUTF8(c.label)), c.xmlName);
+        }
+        for (int n = 0; n < 5000; ++n)
+        {
+            const wxString label = wxString::Format("Channel %d (fine)", n);
+            ASSERT_EQ(kbProperty::MakeXmlName(label), wxString::Format("Channel_%d_fine", n));
+        }
+    }
     kbStringProperty p(nullptr, "Label", wxString(), 0, wxString());
     EXPECT_EQ(p.ToXmlName(""), "Label");
     EXPECT_EQ(p.ToXmlName("Level (max) <1>"), "Level_max_1");

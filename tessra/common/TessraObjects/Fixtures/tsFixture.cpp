@@ -40,16 +40,56 @@ tsFixture::Picker& InstalledPicker()
 }
 const platform::HookSlot kPickerSlot("tsFixture::Picker", [] { return bool(InstalledPicker()); });
 
-wxPGChoices StatusChoices()
+const wxPGChoices& StatusChoices()
 {
-    wxPGChoices choices;
-    choices.Add(_("Idle"), 0);
-    choices.Add(_("Controlled"), 1);
-    choices.Add(_("Locked"), 2);
-    choices.Add(_("Running Test"), 4);
-    choices.Add(_("Highlight"), 8);
-    choices.Add(_("Running Macro"), 16);
-    return choices;
+    // Made once: each status property copies the entries into its own list.
+    static const wxPGChoices* const choices = []
+    {
+        auto* made = new wxPGChoices;
+        made->Add(_(L"Idle"), 0);
+        made->Add(_(L"Controlled"), 1);
+        made->Add(_(L"Locked"), 2);
+        made->Add(_(L"Running Test"), 4);
+        made->Add(_(L"Highlight"), 8);
+        made->Add(_(L"Running Macro"), 16);
+        return made;
+    }();
+    return *choices;
+}
+
+/// The labels and first values every fixture takes, translated once: an import makes
+/// thousands of fixtures, and each would look up and build the same twenty texts.
+struct FixtureTexts
+{
+    const wxString generic = _(L"Generic");
+    const wxString id = _(L"ID");
+    const wxString name = _(L"Name");
+    const wxString newFixture = _(L"New Fixture");
+    const wxString location = _(L"Location");
+    const wxString note = _(L"Note");
+    const wxString info = _(L"Info");
+    const wxString description = _(L"Description");
+    const wxString fixture = L"Fixture";
+    const wxString manufacturer = _(L"Manufacturer");
+    const wxString manufacturerValue = L"Manufacturer";
+    const wxString type = _(L"Type");
+    const wxString typeValue = L"Type";
+    const wxString mode = _(L"Mode");
+    const wxString rdmUid = _(L"RDM UID");
+    const wxString partner = _(L"Partner");
+    const wxString mvrUid = _(L"MVR UID");
+    const wxString status = _(L"Status");
+    const wxString planView = _(L"Plan view");
+    const wxString colour = _(L"Color");
+    const wxString position = _(L"Position");
+    const wxString patchInformation = _(L"Patch Information");
+    const wxArrayString allParts = wxArrayString(1, L"All");
+};
+
+const FixtureTexts& Texts()
+{
+    static const FixtureTexts texts;
+    return texts;
 }
 
 wxString TypeText(const wxString& manufacturer, const wxString& type, const wxString& mode)
@@ -90,48 +130,47 @@ void ForSelectedFixtures(const std::function<void(tsFixture&)>& action)
 
 tsFixture::tsFixture()
 {
-    // Wide literals: a narrow one is converted through the C library's locale, and every
-    // fixture made (an import makes thousands) takes these thirty labels.
-    SetElementName(L"Fixture");
-    m_Generic.Init(this, _(L"Generic"));
+    const FixtureTexts& t = Texts();
+    const wxString none;
+    SetElementName(t.fixture);
+    m_Generic.Init(this, t.generic);
     AddProperty(&m_Generic);
-    m_Id.Init(this, _(L"ID"), wxString(), kIdFlags, 1);
+    m_Id.Init(this, t.id, none, kIdFlags, 1);
     m_Id.SetRange(1, 100000);
     AddProperty(&m_Id);
-    m_Name.Init(this, _(L"Name"), wxString(), 0x40, _(L"New Fixture"));
+    m_Name.Init(this, t.name, none, 0x40, t.newFixture);
     AddProperty(&m_Name);
-    m_Location.Init(this, _(L"Location"), wxString(), 0x40, wxString());
+    m_Location.Init(this, t.location, none, 0x40, none);
     AddProperty(&m_Location);
-    m_Note.Init(this, _(L"Note"), wxString(), 0x240, wxString());
+    m_Note.Init(this, t.note, none, 0x240, none);
     AddProperty(&m_Note);
-    m_Info.Init(this, _(L"Info"), wxString(), 0x40, wxString());
+    m_Info.Init(this, t.info, none, 0x40, none);
     AddProperty(&m_Info);
-    m_Description.Init(this, _(L"Description"), wxString(), 0x1, L"Fixture");
+    m_Description.Init(this, t.description, none, 0x1, t.fixture);
     AddProperty(&m_Description);
-    m_Manufacturer.Init(this, _(L"Manufacturer"), wxString(), 0x41, L"Manufacturer");
+    m_Manufacturer.Init(this, t.manufacturer, none, 0x41, t.manufacturerValue);
     AddProperty(&m_Manufacturer);
-    m_Type.Init(this, _(L"Type"), wxString(), 0x41, L"Type");
+    m_Type.Init(this, t.type, none, 0x41, t.typeValue);
     AddProperty(&m_Type);
-    m_Mode.Init(this, _(L"Mode"), wxString(), 0x41, wxString());
+    m_Mode.Init(this, t.mode, none, 0x41, none);
     AddProperty(&m_Mode);
-    m_RdmUidText.Init(this, _(L"RDM UID"), wxString(), gSettings.SaveRDMMatch.Get() ? 0x43 : 0x53,
-                      wxString());
+    m_RdmUidText.Init(this, t.rdmUid, none, gSettings.SaveRDMMatch.Get() ? 0x43 : 0x53, none);
     AddProperty(&m_RdmUidText);
-    m_PartnerText.Init(this, _(L"Partner"), wxString(), 0x3, wxString());
+    m_PartnerText.Init(this, t.partner, none, 0x3, none);
     AddProperty(&m_PartnerText);
-    m_MvrUid.Init(this, _(L"MVR UID"), wxString(), 0x3, wxString());
+    m_MvrUid.Init(this, t.mvrUid, none, 0x3, none);
     AddProperty(&m_MvrUid);
-    m_Status.Init(this, _(L"Status"), wxString(), 0x51, StatusChoices(), 0);
+    m_Status.Init(this, t.status, none, 0x51, StatusChoices(), 0);
     AddProperty(&m_Status);
-    m_PlanView.Init(this, _(L"Plan view"));
+    m_PlanView.Init(this, t.planView);
     AddProperty(&m_PlanView);
-    m_Colour.Init(this, _(L"Color"), wxString(), 0, kTextColour);
+    m_Colour.Init(this, t.colour, none, 0, kTextColour);
     AddProperty(&m_Colour);
-    m_Position.Init(this, _(L"Position"), false, 0);
+    m_Position.Init(this, t.position, false, 0);
     AddProperty(&m_Position);
-    m_PatchInformation.Init(this, _(L"Patch Information"));
+    m_PatchInformation.Init(this, t.patchInformation);
     AddProperty(&m_PatchInformation);
-    m_Patch.SetParts(this, wxArrayString(1, L"All"), {1}, 0x240);
+    m_Patch.SetParts(this, t.allParts, {1}, 0x240);
     AddProperty(&m_Patch);
 }
 
@@ -182,7 +221,7 @@ void tsFixture::SetLibraryFixture(kbLibFixture* libraryFixture)
     TakeLibraryNames();
     m_Patch.SetParts(this, libraryFixture->GetParameterNames(), libraryFixture->GetPartSizes(),
                      0x240);
-    InsertPropertyInCategory(&m_Patch, _("Patch Information"));
+    InsertPropertyInCategory(&m_Patch, Texts().patchInformation);
     CreateParameters();
     UpdatePatch();
 }

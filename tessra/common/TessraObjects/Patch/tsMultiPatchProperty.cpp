@@ -1,6 +1,8 @@
 #include "TessraObjects/Patch/tsMultiPatchProperty.h"
 
 #include <algorithm>
+#include <cwchar>
+#include <iterator>
 
 #include <wx/intl.h>
 #include <wx/propgrid/propgridiface.h>
@@ -32,7 +34,7 @@ tsMultiPatchProperty::tsMultiPatchProperty()
 {
     m_PartNames.Add(wxString());
     m_PartSizes.push_back(0);
-    kbProperty::Init(nullptr, _("Patch"), wxString(), 0);
+    kbProperty::Init(nullptr, _(L"Patch"), wxString(), 0);
 }
 
 tsMultiPatchProperty::~tsMultiPatchProperty() = default;
@@ -48,14 +50,14 @@ void tsMultiPatchProperty::SetParts(kbObjectWithProperties* owner, const wxArray
     }
     if (m_PartNames.size() == 1)
     {
-        m_PartNames[0] = "All";
+        m_PartNames[0] = L"All";
     }
     m_PartSizes.clear();
     for (size_t i = 0; i < sizes.size() && i < static_cast<size_t>(kMaxParts); ++i)
     {
         m_PartSizes.push_back(std::clamp(sizes[i], 0, kMaxPartSize));
     }
-    kbProperty::Init(owner, _("Patch"), wxString(), flags);
+    kbProperty::Init(owner, _(L"Patch"), wxString(), flags);
     while (m_PartSizes.size() < m_PartNames.size())
     {
         m_PartSizes.push_back(1);
@@ -75,12 +77,18 @@ void tsMultiPatchProperty::UpdateSubNames()
     static const wchar_t* const kSubNames[] = {L".Patch Mode", L".Universe", L".Node ID",
                                                L".Port",       L".Address",  L".Universe Type"};
     m_SubNames.clear();
+    m_SubNames.Alloc(m_PartNames.size() * (std::size(kSubNames) + 1));
     for (const wxString& name : m_PartNames)
     {
         m_SubNames.Add(name);
         for (const wchar_t* sub : kSubNames)
         {
-            m_SubNames.Add(name + sub);
+            // Joined in the array's own entry: a joined temporary would be copied again.
+            m_SubNames.Add(wxString());
+            wxString& joined = m_SubNames.Last();
+            joined.reserve(name.length() + std::wcslen(sub));
+            joined += name;
+            joined += sub;
         }
     }
 }
@@ -88,7 +96,7 @@ void tsMultiPatchProperty::UpdateSubNames()
 bool tsMultiPatchProperty::SetPatchTexts(const wxString& text, tsMultiPatchProperty* preceding,
                                          wxPGProperty* parentCell)
 {
-    const wxArrayString pieces = SplitString(text, ",");
+    const wxArrayString pieces = SplitString(text, L",");
     for (size_t k = 0; k < m_Parts.size() && k < pieces.size(); ++k)
     {
         wxPGProperty* cell = nullptr;

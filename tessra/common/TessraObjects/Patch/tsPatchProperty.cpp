@@ -87,7 +87,7 @@ tsPatchProperty::tsPatchProperty(kbObjectWithProperties* owner, const wxString& 
 bool tsPatchProperty::SetPatchText(const wxString& text, tsMultiPatchProperty* preceding,
                                    wxPGProperty* cell)
 {
-    const bool accepted = SetPatchPieces(SplitString(text, "."), preceding);
+    const bool accepted = SetPatchPieces(SplitString(text, L"."), preceding);
     if (accepted && cell != nullptr)
     {
         RefreshGridCells(cell);
@@ -102,7 +102,7 @@ bool tsPatchProperty::SetPatchPieces(const wxArrayString& pieces, tsMultiPatchPr
     {
     case 1:
     {
-        if (pieces[0] == "-")
+        if (pieces[0] == L"-")
         {
             m_Mode = Unpatched;
             return true;
