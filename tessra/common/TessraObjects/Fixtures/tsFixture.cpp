@@ -40,6 +40,14 @@ tsFixture::Picker& InstalledPicker()
 }
 const platform::HookSlot kPickerSlot("tsFixture::Picker", [] { return bool(InstalledPicker()); });
 
+tsFixture::NoteChanged& InstalledNoteChanged()
+{
+    static tsFixture::NoteChanged hook;
+    return hook;
+}
+const platform::HookSlot kNoteChangedSlot("tsFixture::NoteChanged",
+                                          [] { return bool(InstalledNoteChanged()); });
+
 wxPGChoices StatusChoices()
 {
     wxPGChoices choices;
@@ -451,6 +459,15 @@ void tsFixture::OnPropertyChanged(const wxString& name)
     {
         UpdatePatch();
     }
+    else if (name == m_Note.GetName() && !m_Note.GetValue().empty() && InstalledNoteChanged())
+    {
+        InstalledNoteChanged()(*this);
+    }
+}
+
+void tsFixture::SetNoteChanged(NoteChanged hook)
+{
+    InstalledNoteChanged() = std::move(hook);
 }
 
 void tsFixture::SetNote(const wxString& note)
