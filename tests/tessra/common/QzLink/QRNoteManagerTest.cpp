@@ -470,3 +470,28 @@ TEST_F(QRNoteManager, QrEntryWaitsWithPendingTextAndASecondEntryRepointsIt)
     EXPECT_EQ(m_Manager->GetWaitingList().size(), 1u);
 }
 } // namespace qz_note_manager_test
+
+namespace qz_note_hook_test
+{
+TEST(FixtureNoteHook, AnEditToANonEmptyNoteIsTold)
+{
+    testing_support::EnsureWxBase();
+    tsFixture fixture;
+    int told = 0;
+    tsFixture::SetNoteChanged([&](tsFixture& f) {
+        EXPECT_EQ(&f, &fixture);
+        ++told;
+    });
+    auto* note = fixture.FindPropertyByLabel("Note");
+    ASSERT_NE(note, nullptr);
+    fixture.SetNote("Lamp hours high");
+    fixture.OnPropertyChanged(note->GetName());
+    EXPECT_EQ(told, 1);
+    fixture.SetNote(wxString());
+    fixture.OnPropertyChanged(note->GetName());
+    EXPECT_EQ(told, 1) << "a cleared note is no note";
+    fixture.OnPropertyChanged("Patch_Information");
+    EXPECT_EQ(told, 1);
+    tsFixture::SetNoteChanged(nullptr);
+}
+} // namespace qz_note_hook_test
