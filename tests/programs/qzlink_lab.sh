@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The companion link in the running program. Host A (198.18.0.1) runs Tessrav4 with a show
 # "stage" of fixture 12, QR addressing and QR notes on and a notes folder; host B
-# (198.18.0.2) is a scripted companion application; tshark listens on host A.
+# (198.18.0.2) runs the companion peer (tessra-qz-peer); tshark listens on host A.
 # - a poll from B gets 112 bytes: zeros in 10-47, the show name at 48;
 # - a UID list with 01 00 00 00 34 12 0C 00 gets its 532-byte echo and a 288-byte "Found
 #   Match" text "12: ..." to the broadcast address;
@@ -16,7 +16,7 @@ set -u
 bin=${1:?usage: qzlink_lab.sh BINDIR}
 . "$(dirname "$0")/sanitizer_env.sh"
 . "$(dirname "$0")/lab_host.sh"
-lab_init tqzl Tessrav4 -- tshark python3
+lab_init tqzl Tessrav4 tessra-qz-peer -- tshark python3
 cleanup() { lab_down tessra tshark; }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
@@ -54,56 +54,56 @@ lab_tessra
 lab_open_last_show "$home/stage.tsl" stage 30
 sleep 2
 
-# peer HOST KIND OUT [TARGET [BIND]]: one datagram from the scripted companion on that host;
-# what comes back within 3 s is in $work/OUT, one "SOURCE LENGTH HEX" line each.
+# peer HOST OUT ARGS...: the companion peer (tessra-qz-peer) on that host; what it received
+# is in $work/OUT, one "recv op=..." line per datagram (with its hex).
 peer() {
-    ip netns exec "${pre}$1" python3 "$here/qzlink_peer.py" "$2" "${4:-198.18.0.1}" "$work/$3" \
-        "${5:-0.0.0.0:8224}"
-    touch "$work/$3"
+    local host=$1 out=$2
+    shift 2
+    ip netns exec "${pre}$host" "$bin/tessra-qz-peer" "$@" --dump >"$work/$out" 2>>"$work/peer.err"
 }
-# from_a OUT LENGTH: the hex of the first datagram of that length host A sent there.
-from_a() { sed -n "s/^198\\.18\\.0\\.1 $2 //p" "$work/$1" | head -n1; }
+# hexof OUT OP LEN: the hex of the first datagram of that opcode and length from host A.
+hexof() {
+    grep -m1 "^recv op=$2 len=$3 from=198\\.18\\.0\\.1:" "$work/$1" | sed -n 's/.* hex=\([0-9a-f]*\).*/\1/p'
+}
 fail=0
 bad() { echo "FAIL: $*"; fail=1; }
+A=198.18.0.1
 
 # A poll from the companion: the show name at 48, zeros before it.
-peer 2 poll poll.txt
-reply=$(from_a poll.txt 112)
+peer 2 poll.txt poll --to $A || bad "no poll reply: $(tail -n2 "$work/peer.err")"
+reply=$(hexof poll.txt 0x0002 112)
 if [ -z "$reply" ]; then
     bad "no 112-byte poll reply"
 else
     [ "${reply:0:20}" = "717a4c696e6b00010002" ] || bad "poll reply header ${reply:0:20}"
-    [ "${reply:20:76}" = "$(printf '0%.0s' $(seq 1 76))" ] || bad "bytes 10-47 are not zero"
+    [ -z "$(echo "${reply:20:76}" | tr -d 0)" ] || bad "bytes 10-47 are not zero"
     [ "${reply:96:12}" = "737461676500" ] || bad "show name at 48: ${reply:96:12}"
 fi
 
 # A UID list: its echo, then the match report to the broadcast address.
-peer 2 list list.txt
-echo=$(from_a list.txt 532)
-sent=$(python3 -c 'import sys
-d=bytearray(532); d[0:10]=b"qzLink\0\1\0\x10"; d[10]=1
-d[20:28]=bytes([1,0,0,0,0x34,0x12,0x0C,0]); d[8]=0x80; print(d.hex())')
-[ "$echo" = "$sent" ] || bad "the echo is not the list with opcode 8010"
-text=$(from_a list.txt 288)
-report=$(python3 -c 'import sys; d=bytes.fromhex(sys.argv[1]); print(d[16:272].split(b"\0")[0].decode(), "|", d[272:288].split(b"\0")[0].decode())' "${text:-00}" 2>/dev/null)
-echo "match report: $report"
-case "$report" in "12: Generic RGB Par"*"| Found Match") ;; *) bad "no Found Match text for fixture 12" ;; esac
+peer 2 list.txt uids --to $A 1234-00000001:12 --linger 1500 || bad "no UID list echo"
+echo=$(hexof list.txt 0x8010 532)
+{ [ "${echo:0:20}" = "717a4c696e6b00018010" ] && [ "${echo:20:2}" = 01 ] &&
+    [ "${echo:40:16}" = 0100000034120c00 ] && [ -z "$(echo "${echo:56}" | tr -d 0)" ]; } ||
+    bad "the echo is not the list with opcode 8010: ${echo:0:60}"
+report=$(grep -m1 "^recv op=0x0020 len=288 from=198\\.18\\.0\\.1:" "$work/list.txt")
+echo "match report: ${report% hex=*}"
+case "$report" in *'text="12: Generic RGB Par'*'title="Found Match"'*) ;;
+    *) bad "no Found Match text for fixture 12" ;; esac
 
 # Nothing for a poll from this computer, a wrong magic, a short or a spoofed list.
-peer 1 poll own.txt 198.18.0.1 198.18.0.1:0
-peer 1 poll loop.txt 127.0.0.1 127.0.0.1:0
-peer 2 poll-bad-magic magic.txt
-peer 2 list-short short.txt
-peer 2 list-spoof spoof.txt
-for f in own loop magic short spoof; do
-    grep -q . "$work/$f.txt" && bad "an answer to the $f datagram: $(cut -c1-40 "$work/$f.txt")"
-done
+peer 1 own.txt poll --to $A --bind 0 --expect 0 || bad "a poll from $A was answered"
+peer 1 loop.txt poll --to 127.0.0.1 --bind 0 --expect 0 || bad "a poll from 127.0.0.1 was answered"
+peer 2 magic.txt poll --to $A --magic qzLonk --expect 0 || bad "a poll with a wrong magic was answered"
+peer 2 short.txt uids --to $A 1234-00000001:12 --length 531 --expect 0 ||
+    bad "a short UID list was answered"
+peer 2 spoof.txt uids --to $A 1234-00000001:12 --length 10 --expect 0 ||
+    bad "a 10-byte spoofed UID list was answered"
 
 # A note from the companion for fixture 12: acknowledged, applied and logged (no application
 # is announced), the next five-second pass at the latest.
-peer 2 note note.txt
-ack=$(from_a note.txt 393)
-[ "${ack:16:4}" = "8031" ] || bad "no note acknowledgement"
+peer 2 note.txt note --to $A --uid N/A --fixture 12 --text '=1+1, lamp flickers' \
+    --stamp 1765000000000 --show 'Peer show' --user peer || bad "no note acknowledgement"
 for _ in $(seq 1 60); do grep -q "lamp flickers" "$notes/FixtureNotesLog.csv" 2>/dev/null && break; sleep 0.2; done
 cp "$notes/FixtureNotesLog.csv" "$art/qzlink-FixtureNotesLog.csv" 2>/dev/null
 python3 - "$notes/FixtureNotesLog.csv" <<'EOF' || bad "the notes log does not read back as one note"
@@ -129,13 +129,12 @@ rm -f "$notes/FixtureNotesLog.csv"
 lab_tessra
 lab_open_last_show "$home/stage.tsl" stage 30
 sleep 2
-peer 2 poll off-poll.txt
-peer 2 list off-list.txt
-peer 2 note off-note.txt
+peer 2 off-poll.txt poll --to $A --expect 0 || bad "settings off, but a poll was answered"
+peer 2 off-list.txt uids --to $A 1234-00000001:12 --expect 0 ||
+    bad "settings off, but a UID list was answered"
+peer 2 off-note.txt note --to $A --uid N/A --fixture 12 --text ignored --expect 0 ||
+    bad "settings off, but a note was acknowledged"
 sleep 6 # a pass
-for f in off-poll off-list off-note; do
-    grep -q "^198\\.18\\.0\\.1 " "$work/$f.txt" && bad "settings off, but $f was answered"
-done
 [ -e "$notes/FixtureNotesLog.csv" ] && bad "settings off, but the note was logged"
 stop "$work/tessra.pid" || exit 1
 stop "$work/tshark.pid" >/dev/null
