@@ -9,6 +9,8 @@
 #   a 10-byte spoofed list get nothing;
 # - a note from B for fixture 12 is acknowledged, lands in fixture 12's Note (the saved show)
 #   and in FixtureNotesLog.csv, which python's csv module reads back as one field;
+# - with an application announcing itself from host C (198.18.0.3), a note from B is
+#   forwarded to C's port 8225 instead;
 # - started again with both settings off: polls, lists and notes are ignored.
 #   qzlink_lab.sh BINDIR
 # Exit 77 (skipped) without root or a needed tool.
@@ -17,7 +19,7 @@ bin=${1:?usage: qzlink_lab.sh BINDIR}
 . "$(dirname "$0")/sanitizer_env.sh"
 . "$(dirname "$0")/lab_host.sh"
 lab_init tqzl Tessrav4 tessra-qz-peer -- tshark python3
-cleanup() { lab_down tessra tshark; }
+cleanup() { lab_down tessra app tshark; }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 die() {
@@ -44,7 +46,7 @@ settings() { # ON: 1 or 0 for both QR settings
 }
 settings 1
 
-lab_up 2
+lab_up 3
 lab_display
 pcap=$work/qz.pcapng
 onA sh -c 'echo $$ >"$1"; exec tshark -q -i any -w "$2" -f "udp port 8224 or udp port 8225"' tshark \
@@ -117,10 +119,24 @@ assert row[0] == "1765000000000" and row[3] == "0000-00000000", row
 assert row[4] == "'=1+1, lamp flickers", row[4]
 assert row[5] == "stage" and row[6] == "12" and row[7] == "peer", row
 EOF
+
+# With an application announcing itself from host C, a note from B goes on to C's 8225 with
+# this show's name, and not into the log.
+onC sh -c 'echo $$ >"$1"; shift; exec "$@"' _ "$work/app.pid" "$bin/tessra-qz-peer" app --for 10 \
+    --announce-to $A --every 1000 --dump >"$work/app.txt" 2>"$work/app.err" &
+sleep 2.5
+peer 2 note2.txt note --to $A --uid N/A --fixture 12 --text 'second note' --stamp 1765000001000 \
+    --user peer || bad "no acknowledgement of the second note"
+for _ in $(seq 1 30); do grep -q 'text="second note"' "$work/app.txt" && break; sleep 0.2; done
 picture "$main" qzlink-main.png
+forwarded=$(grep -m1 "^recv op=0x0031 len=393 from=198\\.18\\.0\\.1:" "$work/app.txt")
+case "$forwarded" in *'text="second note"'*'show="stage"'*) ;;
+    *) bad "the note was not forwarded to the application: $(head -c 300 "$work/app.txt")" ;; esac
+grep -q "second note" "$notes/FixtureNotesLog.csv" && bad "a forwarded note was logged too"
+stop "$work/app.pid" >/dev/null
 xdo windowfocus --sync "$main" key --clearmodifiers ctrl+s
-for _ in $(seq 1 50); do grep -q 'Note="=1+1, lamp flickers"' "$home/stage.tsl" && break; sleep 0.2; done
-grep -q 'Note="=1+1, lamp flickers"' "$home/stage.tsl" || bad "fixture 12 did not get the note"
+for _ in $(seq 1 50); do grep -q 'Note="second note"' "$home/stage.tsl" && break; sleep 0.2; done
+grep -q 'Note="second note"' "$home/stage.tsl" || bad "fixture 12 did not get the latest note"
 stop "$work/tessra.pid" || exit 1
 
 # Both settings off: polls, lists and notes are ignored.
