@@ -10,7 +10,8 @@
 # - a note from B for fixture 12 is acknowledged, lands in fixture 12's Note (the saved show)
 #   and in FixtureNotesLog.csv, which python's csv module reads back as one field;
 # - with an application announcing itself from host C (198.18.0.3), a note from B is
-#   forwarded to C's port 8225 instead;
+#   forwarded to C's port 8225 instead, and a note the user types into fixture 12's Note
+#   cell goes to C three times and then, unacknowledged, into the log;
 # - started again with both settings off: polls, lists and notes are ignored.
 #   qzlink_lab.sh BINDIR
 # Exit 77 (skipped) without root or a needed tool.
@@ -122,7 +123,7 @@ EOF
 
 # With an application announcing itself from host C, a note from B goes on to C's 8225 with
 # this show's name, and not into the log.
-onC sh -c 'echo $$ >"$1"; shift; exec "$@"' _ "$work/app.pid" "$bin/tessra-qz-peer" app --for 10 \
+onC sh -c 'echo $$ >"$1"; shift; exec "$@"' _ "$work/app.pid" "$bin/tessra-qz-peer" app --for 60 \
     --announce-to $A --every 1000 --dump >"$work/app.txt" 2>"$work/app.err" &
 sleep 2.5
 peer 2 note2.txt note --to $A --uid N/A --fixture 12 --text 'second note' --stamp 1765000001000 \
@@ -133,10 +134,30 @@ forwarded=$(grep -m1 "^recv op=0x0031 len=393 from=198\\.18\\.0\\.1:" "$work/app
 case "$forwarded" in *'text="second note"'*'show="stage"'*) ;;
     *) bad "the note was not forwarded to the application: $(head -c 300 "$work/app.txt")" ;; esac
 grep -q "second note" "$notes/FixtureNotesLog.csv" && bad "a forwarded note was logged too"
-stop "$work/app.pid" >/dev/null
 xdo windowfocus --sync "$main" key --clearmodifiers ctrl+s
 for _ in $(seq 1 50); do grep -q 'Note="second note"' "$home/stage.tsl" && break; sleep 0.2; done
-grep -q 'Note="second note"' "$home/stage.tsl" || bad "fixture 12 did not get the latest note"
+grep -q 'Note="second note"' "$home/stage.tsl" || bad "fixture 12 did not get the received note"
+
+# A note the user writes into fixture 12's Note cell: the application, which never
+# acknowledges, gets it at once and at the next two passes; the third pass logs it.
+# Main-window coordinates of a window that fills the 1600x1000 screen: the resource tree's
+# "Fixtures" (opened, its first fixture selected) and the property grid's Note value.
+fixtures=(${TESSRA_TREE_FIXTURES:-63 91})
+note_cell=(${TESSRA_NOTE_CELL:-1497 366})
+xdo windowfocus --sync "$main" sleep 0.3 mousemove --window "$main" "${fixtures[@]}" sleep 0.3 \
+    click 1 sleep 0.5 key Right sleep 0.5 key Down sleep 1.5
+xdo mousemove --window "$main" "${note_cell[@]}" sleep 0.3 click 1 sleep 0.8
+xdo type --delay 30 "Lens cracked, replace"
+xdo sleep 0.3 key Return
+for _ in $(seq 1 150); do grep -q "Lens cracked" "$notes/FixtureNotesLog.csv" 2>/dev/null && break; sleep 0.2; done
+picture "$main" qzlink-note-edited.png
+sends=$(grep -c '^recv op=0x0031 len=393 from=198\.18\.0\.1:.*text="Lens cracked, replace"' "$work/app.txt")
+echo "sends of the note made here: $sends"
+[ "$sends" -eq 3 ] || bad "the note made here went out $sends times, not 3"
+# Its UID field is the fixture's RDM UID, still waiting for the device of the UID list.
+grep -q ',Pending 1234-00000001,"Lens cracked, replace",stage,12,' "$notes/FixtureNotesLog.csv" ||
+    bad "the unacknowledged note is not in the log: $(tail -n1 "$notes/FixtureNotesLog.csv")"
+stop "$work/app.pid" >/dev/null
 stop "$work/tessra.pid" || exit 1
 
 # Both settings off: polls, lists and notes are ignored.
