@@ -383,6 +383,10 @@ tsRdmDevice* tsQRNoteManager::ApplyNoteByUid(std::unique_ptr<tsQRRdmNoteMatch> n
     tsRdmDevice* device = FindRdmDevice(note->uid);
     if (device == nullptr)
     {
+        if (m_Notes.size() >= MaxWaitingNotes)
+        {
+            m_Notes.GetItems().erase(m_Notes.GetItems().begin());
+        }
         m_Notes.Append(std::move(note));
         return nullptr;
     }

@@ -28,6 +28,9 @@ public:
     static constexpr int KeepAliveMs = 10000;
     static constexpr int DiscoveryMs = 30000;
     static constexpr int SendCount = 3;
+    /// Received notes waiting for their device; beyond this the oldest is dropped, so that
+    /// notes for UIDs that never turn up cannot fill the memory.
+    static constexpr std::size_t MaxWaitingNotes = 1024;
     /// A lock file older than this was left by a station that stopped while writing.
     static constexpr int StaleLockSeconds = 60;
     static constexpr const char* LogName = "FixtureNotesLog.csv";

@@ -75,14 +75,9 @@ void tsQzLinkSocket::HandleReceive(int socketId)
     }
     std::array<std::uint8_t, tsQzLink::MaxDatagram> buffer{};
     std::uint32_t sender = 0;
-    // Bounded, so that a flood cannot hold the user-interface thread.
-    for (std::size_t i = 0; i < MaxQueued; ++i)
+    // Until the queue is empty: the watcher notifies again only once it was.
+    while (const std::size_t n = ReceiveFrom(buffer.data(), buffer.size(), sender))
     {
-        const std::size_t n = ReceiveFrom(buffer.data(), buffer.size(), sender);
-        if (n == 0)
-        {
-            break;
-        }
         HandleDatagram(std::span(buffer).first(n), sender);
     }
 }

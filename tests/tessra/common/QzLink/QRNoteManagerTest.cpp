@@ -431,6 +431,14 @@ TEST_F(QRNoteManager, ReceivedNotesLandOnTheFixtureTheDeviceOrWait)
 
     m_Manager->SetFixtureNoteById("By ID", 12);
     EXPECT_EQ(fixture->GetNote(), "By ID");
+
+    // Notes for UIDs that never turn up are bounded: the oldest goes first.
+    for (std::size_t i = 0; i < tsQRNoteManager::MaxWaitingNotes + 5; ++i)
+    {
+        m_Manager->ApplyNoteByUid(note(i == 0 ? "oldest" : "later", "FFFF-00000001"));
+    }
+    EXPECT_EQ(m_Manager->GetNoteList().size(), tsQRNoteManager::MaxWaitingNotes);
+    EXPECT_EQ(m_Manager->GetNoteList().GetItems().front()->note, "later");
     matched->SetMatchedFixture(nullptr);
 }
 
