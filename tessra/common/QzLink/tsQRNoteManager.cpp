@@ -405,17 +405,15 @@ void tsQRNoteManager::ApplyPendingNotes()
 {
     for (tsRdmDevice* device : m_Found)
     {
-        if (InPool(device) && !device->m_MatchChecked)
-        {
-            return; // the whole list waits for the next pass
-        }
-    }
-    for (tsRdmDevice* device : m_Found)
-    {
         if (!InPool(device))
         {
             continue; // removed since it was found
         }
+        if (!device->m_MatchChecked)
+        {
+            return; // the whole list waits for the next pass
+        }
+        // At most one note per device and pass.
         if (std::unique_ptr<tsQRRdmNoteMatch> note = m_Notes.TakeByUid(device->GetUidText()))
         {
             ApplyNoteByUid(std::move(note));
