@@ -199,8 +199,7 @@ std::array<std::uint8_t, UidListSize> BuildUidListEcho(std::span<const std::uint
     return out;
 }
 
-std::array<std::uint8_t, TextMessageSize> BuildTextMessage(std::string_view text,
-                                                           std::uint8_t kind,
+std::array<std::uint8_t, TextMessageSize> BuildTextMessage(std::string_view text, std::uint8_t kind,
                                                            std::string_view title)
 {
     std::array<std::uint8_t, TextMessageSize> out{};

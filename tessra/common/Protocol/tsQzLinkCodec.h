@@ -64,8 +64,7 @@ std::vector<UidEntry> ParseUidList(std::span<const std::uint8_t> datagram);
 /// The received list with the echo's opcode; bytes beyond those received are zero.
 std::array<std::uint8_t, UidListSize> BuildUidListEcho(std::span<const std::uint8_t> datagram);
 
-std::array<std::uint8_t, TextMessageSize> BuildTextMessage(std::string_view text,
-                                                           std::uint8_t kind,
+std::array<std::uint8_t, TextMessageSize> BuildTextMessage(std::string_view text, std::uint8_t kind,
                                                            std::string_view title);
 
 /// What a note record carries; texts UTF-8.

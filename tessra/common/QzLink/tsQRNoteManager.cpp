@@ -52,9 +52,7 @@ bool WriteAll(int fd, const std::string& text)
 }
 } // namespace
 
-tsQRNoteManager::tsQRNoteManager(kbPool* pool) : m_Pool(pool)
-{
-}
+tsQRNoteManager::tsQRNoteManager(kbPool* pool) : m_Pool(pool) {}
 
 tsQRNoteManager::~tsQRNoteManager()
 {
@@ -540,7 +538,9 @@ bool tsQRNoteManager::TakeLogLock()
     int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kFileMode);
     if (fd < 0 && errno == EEXIST)
     {
-        struct stat info{};
+        struct stat info
+        {
+        };
         if (::stat(path.c_str(), &info) == 0 &&
             std::time(nullptr) - info.st_mtime > StaleLockSeconds)
         {
@@ -618,7 +618,8 @@ int tsQRNoteManager::WriteNoteToLog()
         {
             m_WriteErrorShown = true;
             Log(wxString::Format("Could not write the Fixture Note Log %s: %s",
-                                 wxString::FromUTF8(path), wxString::FromUTF8(std::strerror(error))));
+                                 wxString::FromUTF8(path),
+                                 wxString::FromUTF8(std::strerror(error))));
         }
         return 0;
     }

@@ -128,7 +128,8 @@ private:
     Hooks m_Hooks;
     platform::HookSlot m_ShowNameSlot{"tsQRNoteManager::Hooks.showName",
                                       [this] { return bool(m_Hooks.showName); }};
-    platform::HookSlot m_LogSlot{"tsQRNoteManager::Hooks.log", [this] { return bool(m_Hooks.log); }};
+    platform::HookSlot m_LogSlot{"tsQRNoteManager::Hooks.log",
+                                 [this] { return bool(m_Hooks.log); }};
     platform::HookSlot m_SendNoteSlot{"tsQRNoteManager::Hooks.sendNote",
                                       [this] { return bool(m_Hooks.sendNote); }};
     tsQRRdmMatchList m_Waiting;

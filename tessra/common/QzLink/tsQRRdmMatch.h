@@ -30,8 +30,7 @@ struct tsPendingNote
     int sendsLeft = 3;
 };
 
-template <typename T>
-class tsOwnedList
+template <typename T> class tsOwnedList
 {
 public:
     using Items = std::vector<std::unique_ptr<T>>;
@@ -40,8 +39,9 @@ public:
     /// The first element with that UID text, off the list; none when there is none.
     std::unique_ptr<T> TakeByUid(const wxString& uid)
     {
-        const auto it = std::find_if(m_Items.begin(), m_Items.end(),
-                                     [&](const std::unique_ptr<T>& item) { return item->uid == uid; });
+        const auto it =
+            std::find_if(m_Items.begin(), m_Items.end(),
+                         [&](const std::unique_ptr<T>& item) { return item->uid == uid; });
         if (it == m_Items.end())
         {
             return nullptr;

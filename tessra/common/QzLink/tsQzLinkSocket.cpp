@@ -24,7 +24,8 @@ std::string QzUtf8(const wxString& text)
 
 tsBaseSocket::Notify PostTo(wxEvtHandler* owner)
 {
-    return [owner](int id) {
+    return [owner](int id)
+    {
         if (owner != nullptr)
         {
             wxQueueEvent(owner, new wxThreadEvent(wxEVT_THREAD, id));
@@ -253,8 +254,8 @@ void tsQzLinkSocket::SendNote(const tsQzLink::NoteLine& line, std::uint32_t addr
     Send(tsQzLink::BuildNoteRecord(tsQzLink::RecordFromLine(line)), address, tsQzLink::NotePort);
 }
 
-void tsQzLinkSocket::SendTextMessage(const wxString& text, std::uint8_t kind,
-                                     const wxString& title, std::uint32_t address)
+void tsQzLinkSocket::SendTextMessage(const wxString& text, std::uint8_t kind, const wxString& title,
+                                     std::uint32_t address)
 {
     const auto message = tsQzLink::BuildTextMessage(QzUtf8(text), kind, QzUtf8(title));
     if (address != 0)

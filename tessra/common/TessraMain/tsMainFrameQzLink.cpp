@@ -20,13 +20,15 @@ void tsMainFrame::InstallQzLink()
     m_QRNoteManager = std::make_unique<tsQRNoteManager>();
     tsQRNoteManager::Hooks hooks;
     hooks.showName = [this] { return GetShowFileName(); };
-    hooks.log = [](const wxString& text) {
+    hooks.log = [](const wxString& text)
+    {
         if (gLog != nullptr)
         {
             gLog->AddMessage(text);
         }
     };
-    hooks.sendNote = [this](const tsQzLink::NoteLine& line, std::uint32_t address) {
+    hooks.sendNote = [this](const tsQzLink::NoteLine& line, std::uint32_t address)
+    {
         if (m_QzLinkSocket != nullptr && m_QzLinkSocket->IsOpen())
         {
             m_QzLinkSocket->SendNote(line, address);
@@ -34,20 +36,24 @@ void tsMainFrame::InstallQzLink()
     };
     m_QRNoteManager->SetHooks(std::move(hooks));
 
-    tsFixture::SetNoteChanged([this](tsFixture& fixture) {
-        if (m_QRNoteManager != nullptr)
+    tsFixture::SetNoteChanged(
+        [this](tsFixture& fixture)
         {
-            m_QRNoteManager->OnFixtureNoteChanged(fixture);
-        }
-    });
+            if (m_QRNoteManager != nullptr)
+            {
+                m_QRNoteManager->OnFixtureNoteChanged(fixture);
+            }
+        });
     tsRdmDeviceHooks& rdm = tsRdmDeviceHooks::Get();
-    rdm.noteChanged = [this](tsRdmDevice& device) {
+    rdm.noteChanged = [this](tsRdmDevice& device)
+    {
         if (m_QRNoteManager != nullptr)
         {
             m_QRNoteManager->OnDeviceNoteChanged(device);
         }
     };
-    rdm.deviceFound = [this](tsRdmDevice& device) {
+    rdm.deviceFound = [this](tsRdmDevice& device)
+    {
         if (m_QRNoteManager != nullptr)
         {
             m_QRNoteManager->OnRdmDeviceFound(device);

@@ -234,8 +234,8 @@ TEST(QzLinkCodec, NoteRecordRoundTripAndFieldLimits)
 
 TEST(QzLinkCodec, NoteLineToRecordAndBack)
 {
-    qz::NoteLine line{"1765000000000", "2025-12-06", "05:46:40", "N/A", "Gel changed",
-                      "Main Stage",    "12",         "tech"};
+    qz::NoteLine line{"1765000000000", "2025-12-06", "05:46:40", "N/A",
+                      "Gel changed",   "Main Stage", "12",       "tech"};
     const qz::NoteRecord record = qz::RecordFromLine(line);
     const auto bytes = qz::BuildNoteRecord(record);
     EXPECT_EQ((Bytes(bytes.begin() + 10, bytes.begin() + 18)),

@@ -70,30 +70,31 @@ protected:
         hooks.startDiscovery = [] {};
         m_Manager->SetHooks(std::move(hooks));
         // What start-up installs: the end of a device's refresh reaches the manager.
-        tsRdmDeviceHooks::Get().deviceFound = [this](tsRdmDevice& device) {
-            m_Manager->OnRdmDeviceFound(device);
-        };
+        tsRdmDeviceHooks::Get().deviceFound = [this](tsRdmDevice& device)
+        { m_Manager->OnRdmDeviceFound(device); };
         // Every SET the port sends, from the command class to the end of its data.
-        m_Port->SetRdmPacketSender([this](std::span<const std::uint8_t> packet) {
-            const std::span<const std::uint8_t> message = packet.subspan(10);
-            if (message.size() > tsRdm::OffsetData &&
-                message[tsRdm::OffsetCommandClass] == tsRdm::SetCommand)
+        m_Port->SetRdmPacketSender(
+            [this](std::span<const std::uint8_t> packet)
             {
-                const std::size_t end = tsRdm::OffsetData + message[tsRdm::OffsetDataLength];
-                m_Sets.push_back(Bytes(message.begin() + tsRdm::OffsetDestination,
-                                       message.begin() + tsRdm::OffsetDestination + 6));
-                m_Sets.back().insert(m_Sets.back().end(),
-                                     message.begin() + tsRdm::OffsetCommandClass,
-                                     message.begin() + static_cast<std::ptrdiff_t>(end));
-            }
-            for (Responder* r : m_Responders)
-            {
-                if (auto answer = r->Answer(message))
+                const std::span<const std::uint8_t> message = packet.subspan(10);
+                if (message.size() > tsRdm::OffsetData &&
+                    message[tsRdm::OffsetCommandClass] == tsRdm::SetCommand)
                 {
-                    m_Pending.push_back(*answer);
+                    const std::size_t end = tsRdm::OffsetData + message[tsRdm::OffsetDataLength];
+                    m_Sets.push_back(Bytes(message.begin() + tsRdm::OffsetDestination,
+                                           message.begin() + tsRdm::OffsetDestination + 6));
+                    m_Sets.back().insert(m_Sets.back().end(),
+                                         message.begin() + tsRdm::OffsetCommandClass,
+                                         message.begin() + static_cast<std::ptrdiff_t>(end));
                 }
-            }
-        });
+                for (Responder* r : m_Responders)
+                {
+                    if (auto answer = r->Answer(message))
+                    {
+                        m_Pending.push_back(*answer);
+                    }
+                }
+            });
     }
     void TearDown() override
     {

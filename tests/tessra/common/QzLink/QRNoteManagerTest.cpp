@@ -240,7 +240,9 @@ TEST_F(QRNoteManager, WithoutApplicationTheLineIsWrittenAtOnceUnderANewHeader)
         "EPOCH Time,ISO Date,ISO Time,UID,Note,Showname,Fixture ID,Username\n";
     ASSERT_EQ(log.substr(0, header.size()), header);
     EXPECT_FALSE(std::ifstream(LockPath()).good()) << "the lock is released";
-    struct stat info{};
+    struct stat info
+    {
+    };
     const int statResult = ::stat(LogPath().c_str(), &info);
     ::umask(savedMask);
     ASSERT_EQ(statResult, 0);
@@ -405,7 +407,8 @@ TEST_F(QRNoteManager, ReceivedNotesLandOnTheFixtureTheDeviceOrWait)
     matched->SetMatchedFixture(fixture);
     tsRdmDevice* alone = AddDevice(2);
 
-    auto note = [](const char* text, const char* uid) {
+    auto note = [](const char* text, const char* uid)
+    {
         auto n = std::make_unique<tsQRRdmNoteMatch>();
         n->note = text;
         n->uid = uid;
@@ -456,7 +459,8 @@ TEST_F(QRNoteManager, QrEntryWaitsWithPendingTextAndASecondEntryRepointsIt)
 {
     tsFixture* twelve = AddFixture(12);
     tsFixture* thirteen = AddFixture(13);
-    auto entry = [](unsigned id, const char* uid) {
+    auto entry = [](unsigned id, const char* uid)
+    {
         auto e = std::make_unique<tsQRRdmMatch>();
         e->fixtureId = id;
         e->uid = uid;
@@ -486,10 +490,12 @@ TEST(FixtureNoteHook, AnEditToANonEmptyNoteIsTold)
     testing_support::EnsureWxBase();
     tsFixture fixture;
     int told = 0;
-    tsFixture::SetNoteChanged([&](tsFixture& f) {
-        EXPECT_EQ(&f, &fixture);
-        ++told;
-    });
+    tsFixture::SetNoteChanged(
+        [&](tsFixture& f)
+        {
+            EXPECT_EQ(&f, &fixture);
+            ++told;
+        });
     auto* note = fixture.FindPropertyByLabel("Note");
     ASSERT_NE(note, nullptr);
     fixture.SetNote("Lamp hours high");

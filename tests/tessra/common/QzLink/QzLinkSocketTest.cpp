@@ -90,8 +90,9 @@ protected:
         gSettings.UseQRRDMAddress = true;
         gSettings.UseQRRDMNotes = true;
         gSettings.FixtureNoteLogLocation.clear();
-        tsNetworkItem::Services().localAdapters = [](std::vector<std::uint32_t>& a,
-                                                     std::vector<std::uint32_t>& m) {
+        tsNetworkItem::Services().localAdapters =
+            [](std::vector<std::uint32_t>& a, std::vector<std::uint32_t>& m)
+        {
             a = {kOwn};
             m = {0xFFFFFF00};
         };
@@ -100,9 +101,8 @@ protected:
         tsQRNoteManager::Hooks hooks;
         hooks.showName = [] { return wxString::FromUTF8("Bühne 1"); };
         hooks.log = [this](const wxString& text) { m_Log.push_back(text); };
-        hooks.sendNote = [this](const qz::NoteLine& line, std::uint32_t address) {
-            m_Socket->SendNote(line, address);
-        };
+        hooks.sendNote = [this](const qz::NoteLine& line, std::uint32_t address)
+        { m_Socket->SendNote(line, address); };
         hooks.localAddresses = [] { return std::vector<std::uint32_t>{kOwn}; };
         hooks.startDiscovery = [] {};
         m_Manager->SetHooks(std::move(hooks));
