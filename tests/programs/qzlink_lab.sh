@@ -12,7 +12,9 @@
 # - with an application announcing itself from host C (198.18.0.3), a note from B is
 #   forwarded to C's port 8225 instead, and a note the user types into fixture 12's Note
 #   cell goes to C three times and then, unacknowledged, into the log;
-# - started again with both settings off: polls, lists and notes are ignored.
+# - started again with both settings off: polls, lists and notes are ignored;
+# - started with port 8224 held by a socket that does not share it: "Error initializing
+#   qzLink socket" in a "Message" box, and the show still opens.
 #   qzlink_lab.sh BINDIR
 # Exit 77 (skipped) without root or a needed tool.
 set -u
@@ -20,7 +22,7 @@ bin=${1:?usage: qzlink_lab.sh BINDIR}
 . "$(dirname "$0")/sanitizer_env.sh"
 . "$(dirname "$0")/lab_host.sh"
 lab_init tqzl Tessrav4 tessra-qz-peer -- tshark python3
-cleanup() { lab_down tessra app tshark; }
+cleanup() { lab_down tessra app blocker tshark; }
 trap cleanup EXIT
 trap 'exit 1' INT TERM
 die() {
@@ -174,6 +176,23 @@ peer 2 off-note.txt note --to $A --uid N/A --fixture 12 --text ignored --expect 
 sleep 6 # a pass
 [ -e "$notes/FixtureNotesLog.csv" ] && bad "settings off, but the note was logged"
 stop "$work/tessra.pid" || exit 1
+
+# Port 8224 held by a socket that does not share it: the program says so and runs on.
+(onA sh -c 'echo $$ >"$1"; exec python3 -c "import socket, time
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind((\"0.0.0.0\", 8224))
+time.sleep(120)"' _ "$work/blocker.pid" &)
+sleep 1
+lab_tessra
+if box=$(window "^Message$" 30); then
+    picture "$box" qzlink-socket-error.png
+    xdo windowfocus --sync "$box" sleep 0.3 key Return
+    lab_open_last_show "$home/stage.tsl" stage 30
+else
+    bad "no message that the qzLink socket could not be opened"
+fi
+stop "$work/tessra.pid" || exit 1
+stop "$work/blocker.pid" >/dev/null
 stop "$work/tshark.pid" >/dev/null
 cp "$pcap" "$art/qzlink.pcapng" 2>/dev/null
 
