@@ -125,8 +125,8 @@ EOF
 
 # With an application announcing itself from host C, a note from B goes on to C's 8225 with
 # this show's name, and not into the log.
-onC sh -c 'echo $$ >"$1"; shift; exec "$@"' _ "$work/app.pid" "$bin/tessra-qz-peer" app --for 60 \
-    --announce-to $A --every 1000 --dump >"$work/app.txt" 2>"$work/app.err" &
+(onC sh -c 'echo $$ >"$1"; shift; exec "$@"' _ "$work/app.pid" "$bin/tessra-qz-peer" app --for 60 \
+    --announce-to $A --every 1000 --dump >"$work/app.txt" 2>"$work/app.err" &)
 sleep 2.5
 peer 2 note2.txt note --to $A --uid N/A --fixture 12 --text 'second note' --stamp 1765000001000 \
     --user peer || bad "no acknowledgement of the second note"
