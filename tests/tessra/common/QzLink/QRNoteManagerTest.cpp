@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -271,6 +272,9 @@ TEST_F(QRNoteManager, WithoutApplicationTheLineIsWrittenAtOnceUnderANewHeader)
 TEST_F(QRNoteManager, LockHeldByAnotherProcessDelaysTheWriteAndAStaleOneIsTakenOver)
 {
     // Another station holds the lock: a child process that keeps it until told to go.
+    // The child makes only system calls: the parent may have had other threads at the fork.
+    const std::string lockPath = LockPath();
+    const char content[] = "In use by:\n198.18.0.9\n";
     int pipeFds[2];
     ASSERT_EQ(::pipe(pipeFds), 0);
     const pid_t child = ::fork();
@@ -278,12 +282,17 @@ TEST_F(QRNoteManager, LockHeldByAnotherProcessDelaysTheWriteAndAStaleOneIsTakenO
     if (child == 0)
     {
         ::close(pipeFds[1]);
-        std::ofstream(LockPath()) << "In use by:\n198.18.0.9\n";
+        const int fd = ::open(lockPath.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd >= 0)
+        {
+            [[maybe_unused]] const ssize_t n = ::write(fd, content, sizeof content - 1);
+            ::close(fd);
+        }
         char c = 0;
         while (::read(pipeFds[0], &c, 1) < 0)
         {
         }
-        ::unlink(LockPath().c_str());
+        ::unlink(lockPath.c_str());
         ::_exit(0);
     }
     ::close(pipeFds[0]);
