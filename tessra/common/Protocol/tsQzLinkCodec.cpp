@@ -1,7 +1,6 @@
 #include "Protocol/tsQzLinkCodec.h"
 
 #include <algorithm>
-#include <cstring>
 
 #include "Protocol/tsByteReader.h"
 
@@ -34,7 +33,9 @@ void WriteHeader(std::span<std::uint8_t> out, std::uint16_t opcode)
 void WriteText(std::span<std::uint8_t> field, std::string_view text, std::size_t maxBytes)
 {
     const std::string_view cut = CutUtf8(text, std::min(maxBytes, field.size()));
-    std::memcpy(field.data(), cut.data(), cut.size());
+    // An empty text may carry no data pointer at all: copy, do not memcpy.
+    std::transform(cut.begin(), cut.end(), field.begin(),
+                   [](char c) { return static_cast<std::uint8_t>(c); });
 }
 
 std::string ReadText(std::span<const std::uint8_t> field)
