@@ -85,6 +85,8 @@
 #include "platform/Descriptors.h"
 #include "TessraMain/tsSettingsDialog.h"
 #include "TessraMain/tsUpdateSocket.h"
+#include "QzLink/tsQRNoteManager.h"
+#include "QzLink/tsQzLinkSocket.h"
 #include "TessraMain/tsProgramWizards.h"
 #include "TessraMain/tsUniversePresentation.h"
 #include "Dialog/tssACNDetection.h"
@@ -229,8 +231,8 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
         return;
     }
     m_Network.OpenSockets();
-    // TODO: the qzLink socket, the take-over thread and sACN detection join here once their
-    // areas exist.
+    InstallQzLink();
+    // TODO: the take-over thread and sACN detection join here once their areas exist.
     tsFileUploader::Hooks exchangeHooks;
     exchangeHooks.showFilePath = [this] { return m_ShowFilePath; };
     exchangeHooks.openShow = [this](const wxString& path) { LoadShowFile(path); };
@@ -279,6 +281,8 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
 tsMainFrame::~tsMainFrame()
 {
     StopLibraryVersionCheck();
+    // The companion link writes its last notes and logs their count: before gLog goes.
+    ReleaseQzLink();
     // It answers from the pool and logs to gLog: it goes before both.
     m_WebRemote.reset();
     m_FileUploader.reset();
@@ -977,6 +981,7 @@ void tsMainFrame::RunTick()
         gAutoProgramTimeMs -= tsMainTick::IntervalMs;
     }
     m_ProgrammingPossible = false;
+    m_QzLinkElapsedMs += duties.elapsedMs;
     tsVEKNode::TickProgramAllWindow(duties.elapsedMs);
     static_cast<tsControlPanel*>(m_ControlPanel)->Tick(duties.elapsedMs);
     static_cast<tsToolBar*>(m_ToolBar)->AnimateTools(tsMainTick::IntervalMs);
@@ -1023,6 +1028,8 @@ void tsMainFrame::RunTick()
     }
     if (duties.everyFiveSeconds)
     {
+        RunQzLinkPass(m_QzLinkElapsedMs);
+        m_QzLinkElapsedMs = 0;
         const wxString descriptors = m_DescriptorWatch.Check(
             platform::OpenDescriptorCount(), platform::CurrentDescriptorLimit().soft);
         if (!descriptors.empty() && m_Log != nullptr)

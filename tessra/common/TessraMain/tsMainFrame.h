@@ -28,6 +28,9 @@ class kbPool;
 class tsArtPollReplyEvent;
 class tsFileUploader;
 class tsUpdateSocket;
+class tsQRNoteManager;
+class tsQzLinkSocket;
+class wxThreadEvent;
 class tsFixtureLibrary;
 class tsLibraryVersionCheck;
 class tsLog;
@@ -294,6 +297,12 @@ private:
     /// The RDM commands' tool buttons and the QR-code export's questions.
     void InstallRdmHooks();
     void ReleaseRdmHooks();
+    /// The companion link's socket and the note manager with their hooks.
+    void InstallQzLink();
+    void ReleaseQzLink();
+    void OnQzLinkSocket(wxThreadEvent& event);
+    /// The note manager's five-second pass over the time gathered since the last one.
+    void RunQzLinkPass(std::int32_t elapsedMs);
     void InstallSceneAndToolHooks();
     void ReleaseSceneAndToolHooks();
     /// The hidden keypad of universe tools and the node panel's RDM switch-on.
@@ -355,6 +364,9 @@ private:
     std::unique_ptr<tsWebRemoteShowServer> m_WebRemote;
     std::unique_ptr<tsFileUploader> m_FileUploader;
     std::unique_ptr<tsUpdateSocket> m_UpdateSocket;
+    std::unique_ptr<tsQRNoteManager> m_QRNoteManager;
+    std::unique_ptr<tsQzLinkSocket> m_QzLinkSocket;
+    std::int32_t m_QzLinkElapsedMs = 0;
     int m_LayoutsApplied = 0;
     wxTimer m_Timer;
     // Continues a flood's universe requests once the main loop has had its turn.

@@ -728,7 +728,7 @@ bool tsSettingsDialog::Show(bool show)
     }
     m_Interfaces.BuildInterfaceChoice();
     BuildInterfaceRadio();
-    UpdateCompanionStatus();
+    UpdateCompanionStatus(m_CompanionAddress ? m_CompanionAddress() : 0);
     if (m_Password != nullptr)
     {
         m_Password->SetValue(gSettings.Password);

@@ -68,6 +68,11 @@ public:
 
     /// Sets the companion line from a host-order address, 0 when none is connected.
     void UpdateCompanionStatus(std::uint32_t companionAddress = 0);
+    /// Where Show reads the companion application's address from; empty: none connected.
+    void SetCompanionAddressSource(std::function<std::uint32_t()> source)
+    {
+        m_CompanionAddress = std::move(source);
+    }
 
     wxListbook* GetBook() const { return m_Book; }
 
@@ -123,6 +128,9 @@ private:
     LayoutWriter m_LayoutWriter;
     platform::HookSlot m_LayoutWriterSlot{"tsSettingsDialog::CurrentLayoutWriter",
                                           [this] { return bool(m_LayoutWriter); }};
+    std::function<std::uint32_t()> m_CompanionAddress;
+    platform::HookSlot m_CompanionAddressSlot{"tsSettingsDialog::CompanionAddress",
+                                              [this] { return bool(m_CompanionAddress); }};
 
     wxConfigBase* m_Store;
     std::unique_ptr<platform::SecretStore> m_Secrets;

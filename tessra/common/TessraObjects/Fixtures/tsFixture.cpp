@@ -40,6 +40,14 @@ tsFixture::Picker& InstalledPicker()
 }
 const platform::HookSlot kPickerSlot("tsFixture::Picker", [] { return bool(InstalledPicker()); });
 
+tsFixture::NoteChanged& InstalledNoteChanged()
+{
+    static tsFixture::NoteChanged hook;
+    return hook;
+}
+const platform::HookSlot kNoteChangedSlot("tsFixture::NoteChanged",
+                                          [] { return bool(InstalledNoteChanged()); });
+
 const wxPGChoices& StatusChoices()
 {
     // Made once: each status property copies the entries into its own list.
@@ -490,6 +498,15 @@ void tsFixture::OnPropertyChanged(const wxString& name)
     {
         UpdatePatch();
     }
+    else if (name == m_Note.GetName() && !m_Note.GetValue().empty() && InstalledNoteChanged())
+    {
+        InstalledNoteChanged()(*this);
+    }
+}
+
+void tsFixture::SetNoteChanged(NoteChanged hook)
+{
+    InstalledNoteChanged() = std::move(hook);
 }
 
 void tsFixture::SetNote(const wxString& note)

@@ -105,6 +105,10 @@ public:
     static void LoadFixturesFromXml(wxXmlNode* section);
     static void LoadFixtureFromXml(tsFixture* fixture, wxXmlNode* element);
     static void SetPicker(Picker picker);
+    /// Told when the note is edited to a text that is not empty (the notes log and the
+    /// companion application take it); empty: nobody.
+    using NoteChanged = std::function<void(tsFixture&)>;
+    static void SetNoteChanged(NoteChanged hook);
 
     // Layers.
     /// action 0 release, 1 highlight, 2 default, 3 second default; index -1 every parameter;

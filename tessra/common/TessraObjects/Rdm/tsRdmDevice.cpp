@@ -11,6 +11,7 @@
 #include "TessraObjects/Rdm/tsRdmLibDevice.h"
 #include "TessraObjects/Rdm/tsRdmTables.h"
 #include "platform/Cp1252.h"
+#include "platform/HookSlot.h"
 
 wxDEFINE_EVENT(tsEVT_RDM_DEVICE_UPDATED, wxCommandEvent);
 wxIMPLEMENT_ABSTRACT_CLASS(tsRdmDevice, kbObjectWithProperties);
@@ -25,6 +26,12 @@ constexpr int RdmBlinkPeriodMs = 2000;
 constexpr int RdmBlinkOnMs = 500;
 constexpr int RdmIdentifyOffMs = 10000;
 constexpr int RdmPortLoadsAutomatically = 2;
+
+// The note manager fills these two at start-up.
+const platform::HookSlot kRdmNoteChangedSlot("tsRdmDeviceHooks::noteChanged",
+                                             [] { return bool(tsRdmDeviceHooks::Get().noteChanged); });
+const platform::HookSlot kRdmDeviceFoundSlot("tsRdmDeviceHooks::deviceFound",
+                                             [] { return bool(tsRdmDeviceHooks::Get().deviceFound); });
 
 wxPGChoices RdmChoices(std::initializer_list<std::pair<const char*, int>> entries)
 {
@@ -856,6 +863,12 @@ void tsRdmDevice::RefreshRequests()
     getIfListed(0x0641);
     m_RefreshStage = 0;
     tsRdmDeviceHooks::Get().DeviceFound(*this);
+}
+
+void tsRdmDevice::SetNote(const wxString& note)
+{
+    m_Note.SetValue(note);
+    SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, 0, wxString());
 }
 
 void tsRdmDevice::ApplyDeviceType()

@@ -121,6 +121,9 @@ public:
     const Uid& GetUid() const { return m_Uid; }
     std::uint64_t GetUidNumber() const { return m_UidValue; }
     wxString GetUidText() const { return m_UidText.GetValue(); }
+    wxString GetNote() const { return m_Note.GetValue(); }
+    /// Sets the note and sends the property-changed event (a received note, not an edit).
+    void SetNote(const wxString& note);
     void SetPortLabel(const wxString& label) { m_PortLabel.SetValue(label); }
     wxString GetPortLabel() const { return m_PortLabel.GetValue(); }
     void SetPortNumber(int number) { m_PortIndex = number; }

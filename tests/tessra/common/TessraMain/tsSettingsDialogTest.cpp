@@ -103,6 +103,17 @@ TEST_F(tsSettingsDialogTest, CompanionLineNamesTheAddressOrSaysNotConnected)
     EXPECT_EQ(statusText(), "Tessra Q!Z not connected");
     dialog->UpdateCompanionStatus(0xC0A80121);
     EXPECT_EQ(statusText(), "Connected Tessra Q!Z Application: 192.168.1.33");
+    // Each time it is shown it asks the note manager for the application's address.
+    std::uint32_t address = 0xC6120002;
+    dialog->SetCompanionAddressSource([&address] { return address; });
+    dialog->Show(true);
+    EXPECT_EQ(statusText(), "Connected Tessra Q!Z Application: 198.18.0.2");
+    dialog->Show(false);
+    address = 0;
+    dialog->Show(true);
+    EXPECT_EQ(statusText(), "Tessra Q!Z not connected");
+    dialog->Show(false);
+    dialog->SetCompanionAddressSource(nullptr);
     dialog->Destroy();
     PumpEvents();
 }
