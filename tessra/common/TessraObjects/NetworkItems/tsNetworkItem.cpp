@@ -118,6 +118,7 @@ tsNetworkItem::~tsNetworkItem()
     // The devices belong to the pool and may outlive the item: they must not name it.
     const tsRdmDeviceList devices = std::move(m_RdmDevices);
     m_RdmDevices.clear();
+    m_RdmUidIndex.Clear();
     for (kbObjectWithProperties* object : devices)
     {
         if (auto* device = dynamic_cast<tsRdmDevice*>(object))
@@ -493,12 +494,14 @@ void tsNetworkItem::AddRdmDevice(kbObjectWithProperties* device)
         return;
     }
     tsRdmUid uid{};
-    if (auto* rdm = dynamic_cast<tsRdmDevice*>(device))
+    auto* rdm = dynamic_cast<tsRdmDevice*>(device);
+    if (rdm != nullptr)
     {
         uid = rdm->GetUid();
     }
     // The UID arrays stay index for index with the list, whoever adds the device.
     m_RdmDevices.push_back(device);
+    m_RdmUidIndex.Add(tsRdmUidIndex::Key(uid), static_cast<int>(m_RdmDevices.size() - 1), rdm);
     m_RdmManufacturerIds.push_back(static_cast<int>(RdmU16(uid, 0)));
     m_RdmDeviceIds.push_back(static_cast<int>(RdmU32(uid, 2)));
 }
@@ -518,6 +521,14 @@ void tsNetworkItem::RemoveRdmDevice(kbObjectWithProperties* device)
         {
             m_RdmDeviceIds.erase(m_RdmDeviceIds.begin() + index);
         }
+        // Every later position moved down by one.
+        m_RdmUidIndex.Clear();
+        for (std::size_t i = 0; i < m_RdmDevices.size(); ++i)
+        {
+            auto* rdm = dynamic_cast<tsRdmDevice*>(m_RdmDevices[i]);
+            m_RdmUidIndex.Add(rdm != nullptr ? tsRdmUidIndex::Key(rdm->GetUid()) : 0,
+                              static_cast<int>(i), rdm);
+        }
     }
     m_RdmDeviceQueue.Remove(device, true);
     if (m_ArtRdmInFlight == device)
@@ -533,17 +544,12 @@ int tsNetworkItem::FindRdmUid(std::span<const std::uint8_t> uid) const
     {
         return -1;
     }
-    const int manufacturer = static_cast<int>(RdmU16(uid, 0));
-    const int device = static_cast<int>(RdmU32(uid, 2));
-    const std::size_t n = std::min(m_RdmManufacturerIds.size(), m_RdmDeviceIds.size());
-    for (std::size_t i = 0; i < n; ++i)
-    {
-        if (m_RdmManufacturerIds[i] == manufacturer && m_RdmDeviceIds[i] == device)
-        {
-            return static_cast<int>(i);
-        }
-    }
-    return -1;
+    return m_RdmUidIndex.Find(tsRdmUidIndex::Key(uid)).position;
+}
+
+kbObjectWithProperties* tsNetworkItem::GetArtRdmInFlight() const
+{
+    return m_ArtRdmInFlight;
 }
 
 void tsNetworkItem::RemoveLostRdmDevices()
@@ -705,15 +711,14 @@ void tsNetworkItem::HandleArtRdmPacket(std::span<const std::uint8_t> packet, std
     const auto source = message.subspan(tsRdm::OffsetSource, tsRdm::UidBytes);
     // A sub-device's answer carries its root's UID: the waiting device takes it first.
     tsRdmDevice* target = nullptr;
-    if (auto* waiting = dynamic_cast<tsRdmDevice*>(item->m_ArtRdmInFlight);
+    if (tsRdmDevice* waiting = item->m_ArtRdmInFlight;
         waiting != nullptr && std::equal(source.begin(), source.end(), waiting->GetUid().begin()))
     {
         target = waiting;
     }
-    else if (const int index = item->FindRdmUid(source); index >= 0)
+    else
     {
-        target =
-            dynamic_cast<tsRdmDevice*>(item->m_RdmDevices[static_cast<std::size_t>(index)]);
+        target = item->m_RdmUidIndex.Find(tsRdmUidIndex::Key(source)).device;
     }
     if (target == nullptr)
     {

@@ -674,16 +674,17 @@ int tsBasePortProperty::FindRdmDevice(std::span<const std::uint8_t> uid) const
     {
         return -1;
     }
-    const std::uint32_t manufacturer = ReadU16(uid, 0);
-    const auto device = static_cast<std::uint32_t>(ReadS32(uid, 2));
+    return m_RdmUidIndex.Find(tsRdmUidIndex::Key(uid)).position;
+}
+
+void tsBasePortProperty::RebuildRdmUidIndex()
+{
+    m_RdmUidIndex.Clear();
     for (std::size_t i = 0; i < m_RdmDevices.size(); ++i)
     {
-        if (m_RdmManufacturerIds[i] == manufacturer && m_RdmDeviceIds[i] == device)
-        {
-            return static_cast<int>(i);
-        }
+        m_RdmUidIndex.Add(tsRdmUidIndex::Key(m_RdmDevices[i]->GetUid()), static_cast<int>(i),
+                          m_RdmDevices[i]);
     }
-    return -1;
 }
 
 void tsBasePortProperty::HandleRdmDiscoveryReply(std::span<const std::uint8_t> reply)
@@ -749,6 +750,8 @@ void tsBasePortProperty::HandleRdmDiscoveryReply(std::span<const std::uint8_t> r
         m_RdmManufacturerIds.push_back(ReadU16(entry, 0));
         m_RdmDeviceIds.push_back(static_cast<std::uint32_t>(ReadS32(entry, 2)));
         m_RdmDevices.push_back(device);
+        m_RdmUidIndex.Add(tsRdmUidIndex::Key(entry), static_cast<int>(m_RdmDevices.size() - 1),
+                          device);
         if (item != nullptr)
         {
             item->AddRdmDevice(device);
@@ -786,17 +789,12 @@ void tsBasePortProperty::HandleRdmResponse(std::span<const std::uint8_t> reply)
     tsRdmDevice* target = m_CurrentRdmDevice.load(std::memory_order_acquire);
     if (target == nullptr || !matches(target))
     {
-        // The parallel UID arrays: a port of many devices answers at every turn.
-        target = nullptr;
-        const std::uint32_t manufacturer = ReadU16(uid, 0);
-        const auto id = static_cast<std::uint32_t>(ReadS32(uid, 2));
-        for (std::size_t i = 0; i < m_RdmDevices.size() && target == nullptr; ++i)
+        // Discovery lists each UID once, so the device the index names is the only one
+        // that can match.
+        target = m_RdmUidIndex.Find(tsRdmUidIndex::Key(uid)).device;
+        if (target != nullptr && target->GetExpectedSubDevice() != subDevice)
         {
-            if (m_RdmDeviceIds[i] == id && m_RdmManufacturerIds[i] == manufacturer &&
-                m_RdmDevices[i]->GetExpectedSubDevice() == subDevice)
-            {
-                target = m_RdmDevices[i];
-            }
+            target = nullptr;
         }
     }
     if (target == nullptr)
@@ -887,6 +885,7 @@ void tsBasePortProperty::ForgetRdmDevice(tsRdmDevice* device)
         m_RdmDevices.erase(it);
         m_RdmManufacturerIds.erase(m_RdmManufacturerIds.begin() + static_cast<long>(i));
         m_RdmDeviceIds.erase(m_RdmDeviceIds.begin() + static_cast<long>(i));
+        RebuildRdmUidIndex();
     }
     m_RdmQueue->Remove(device, true);
     if (m_CurrentRdmDevice == device)
@@ -906,6 +905,7 @@ void tsBasePortProperty::ClearRdmDevices()
     m_RdmDevices.clear();
     m_RdmManufacturerIds.clear();
     m_RdmDeviceIds.clear();
+    m_RdmUidIndex.Clear();
     m_RdmQueue->Clear();
     m_CurrentRdmDevice = nullptr;
     m_RdmTurnState = RdmIdle;

@@ -357,6 +357,18 @@ private:
     std::atomic<bool> m_PropertiesChanged{false};
     std::atomic<bool> m_StatusStale{false};
 
+    // What every answer reads and writes, ahead of the properties as well: a port's search
+    // for the answering device and the device's handling would otherwise each start with a
+    // miss into a different page of the object.
+    int m_SubDeviceNumber = 0;
+    bool m_Answering = false;
+    std::size_t m_Responses = 0;
+    std::vector<std::uint8_t> m_LastResponse;
+    // ACK_OVERFLOW parts of one answer, joined until its last part.
+    std::vector<std::uint8_t> m_OverflowData;
+    std::uint16_t m_OverflowPid = 0;
+    int m_OverflowParts = 0;
+
     // Identity, timers and state.
     int m_SecondTimer = 0;
     int m_LostCountdown = LostAfterMs;
@@ -504,26 +516,17 @@ private:
     std::vector<tsRdmDevice*> m_SubDevices;
     tsRdmDevice* m_Root = nullptr;
     bool m_IsSubDevice = false;
-    int m_SubDeviceNumber = 0;
     std::vector<std::uint32_t> m_ProfileParameterIds;
     std::vector<wxString> m_ProfileParameterTexts;
     std::vector<bool> m_ProfileParameterAnswered;
     std::vector<wxString> m_ManufacturerSpecificValues;
     tsRdmSensorReadings m_Sensors;
 
-    // ACK_OVERFLOW parts of one answer, joined until its last part.
-    std::vector<std::uint8_t> m_OverflowData;
-    std::uint16_t m_OverflowPid = 0;
-    int m_OverflowParts = 0;
-
     // What the discovering port reads and sets.
     int m_DiscoveryCount = 0;
     std::uint8_t m_DiscoveryExtra = 0;
-    bool m_Answering = false;
     bool m_FoundAgain = false;
     bool m_Refresh = false;
-    std::size_t m_Responses = 0;
-    std::vector<std::uint8_t> m_LastResponse;
 
     wxDECLARE_ABSTRACT_CLASS(tsRdmDevice);
     wxDECLARE_NO_COPY_CLASS(tsRdmDevice);

@@ -39,6 +39,20 @@ wxString RdmDataText(std::span<const std::uint8_t> data, std::size_t from)
     return from < data.size() ? DecodeRdmText(data.data() + from, data.size() - from) : wxString();
 }
 
+// The message as the responder sent it: the length byte counts the START code, which the
+// message lacks, and not the checksum that follows. The rest of the transport's fixed-size
+// area is padding. A length byte below the header's is kept as received: nothing says where
+// such a message ends.
+std::size_t KeptLength(std::span<const std::uint8_t> message)
+{
+    if (message.size() <= tsRdm::OffsetLength ||
+        message[tsRdm::OffsetLength] < tsRdm::MinimumLength)
+    {
+        return message.size();
+    }
+    return std::min<std::size_t>(message.size(), message[tsRdm::OffsetLength] + 1u);
+}
+
 std::int16_t RdmS16(std::span<const std::uint8_t> data, std::size_t offset)
 {
     return static_cast<std::int16_t>(RdmU16(data, offset));
@@ -49,7 +63,8 @@ void tsRdmDevice::HandleResponse(std::span<const std::uint8_t> message)
 {
     m_Answering = true;
     ++m_Responses;
-    m_LastResponse.assign(message.begin(), message.end());
+    m_LastResponse.assign(message.begin(),
+                          message.begin() + static_cast<long>(KeptLength(message)));
     m_LostCountdown = LostAfterMs;
 
     tsRdmAnswer answer;
