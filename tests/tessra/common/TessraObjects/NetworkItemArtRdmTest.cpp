@@ -179,6 +179,11 @@ TEST_F(NetworkItemArtRdm, LostDevicesLeaveTheListAndComeBackAsNewObjects)
     pool.Remove(after[1], false, true, true);
     EXPECT_EQ(-1, item->FindRdmUid(TodUid(1, 1).bytes));
     EXPECT_EQ(1, item->FindRdmUid(TodUid(1, 3).bytes));
+    // Answers follow the moved entries: the deleted device's is dropped, the next one's lands.
+    const std::size_t answered = after[2]->GetResponseCount();
+    tsNetworkItem::HandleArtRdmPacket(ArtRdmAnswer(TodUid(1, 1).bytes, 0x0082, {}), NodeIp);
+    tsNetworkItem::HandleArtRdmPacket(ArtRdmAnswer(TodUid(1, 3).bytes, 0x0082, {}), NodeIp);
+    EXPECT_EQ(answered + 1, after[2]->GetResponseCount());
 }
 
 TEST_F(NetworkItemArtRdm, DevicesMadeFromTablesAreBoundedPerItem)
