@@ -775,7 +775,8 @@ void tsBasePortProperty::HandleRdmResponse(std::span<const std::uint8_t> reply)
     }
     const auto message = reply.subspan(MessageOffset);
     const auto uid = message.subspan(8, 6);
-    const int subDevice = ReadU16(message, 17);
+    // Read in place: the size is checked above, and this runs for every answer.
+    const int subDevice = (message[17] << 8) | message[18];
     // Answers arrive on the user-interface thread, which alone changes the device list; the
     // turn fields the take-over thread shares are atomic, so no lock is taken per answer.
     // Whatever a turn does between these steps, the outcome is one that taking the lock

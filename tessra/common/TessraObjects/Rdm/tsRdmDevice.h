@@ -202,7 +202,7 @@ public:
 
     // Answers.
     /// An answer addressed to this device: the RDM message from its sub-START code on.
-    virtual void HandleResponse(std::span<const std::uint8_t> message);
+    void HandleResponse(std::span<const std::uint8_t> message);
     std::size_t GetResponseCount() const { return m_Responses; }
     const std::vector<std::uint8_t>& GetLastResponse() const { return m_LastResponse; }
     wxString FormatManSpecificValue(std::uint16_t pid, std::span<const std::uint8_t> data);
@@ -349,49 +349,47 @@ public:
     wxString GetStatusMessageText() const;
 
 private:
-    // What every tick reads, kept together and ahead of the properties: a rig of thousands
-    // of devices ticks through them twenty times a second.
+    // What every tick and every answer read and write, kept together and ahead of the
+    // properties (some twelve kilobytes): a rig of thousands of devices ticks through them
+    // twenty times a second, and each answer's search and handling would otherwise start with
+    // misses into several lines and pages of the object. Keep this block to two cache lines.
+    int m_SecondTimer = 0;
+    int m_IdentifyCountdown = 0;
     tsRdmLibDevice* m_TypeRecord = nullptr;
     bool m_FillsTypeRecord = false;
     bool m_CopyFromTypeRecord = false;
     std::atomic<bool> m_PropertiesChanged{false};
     std::atomic<bool> m_StatusStale{false};
-
-    // What every answer reads and writes, ahead of the properties as well: a port's search
-    // for the answering device and the device's handling would otherwise each start with a
-    // miss into a different page of the object.
+    int m_LostCountdown = LostAfterMs;
     int m_SubDeviceNumber = 0;
-    bool m_Answering = false;
+    /// Atomic: an answer clears it without the lock.
+    std::atomic<int> m_RequestState{0};
+    int m_RefreshStage = 1;
+    int m_QueuedMessageWait = 0;
+    std::atomic<int> m_State{Online};
+    /// m_Requests' size, read without the lock on the tick's and the answer's quick path.
+    std::atomic<std::size_t> m_QueuedCount{0};
     std::size_t m_Responses = 0;
     std::vector<std::uint8_t> m_LastResponse;
     // ACK_OVERFLOW parts of one answer, joined until its last part.
     std::vector<std::uint8_t> m_OverflowData;
     std::uint16_t m_OverflowPid = 0;
     int m_OverflowParts = 0;
-
-    // Identity, timers and state.
-    int m_SecondTimer = 0;
-    int m_LostCountdown = LostAfterMs;
+    bool m_Answering = false;
     Uid m_Uid{};
     std::uint64_t m_UidValue = 0;
+
+    // Identity, timers and state.
     kbObjectWithProperties* m_Owner = nullptr;
     tsBasePortProperty* m_Port = nullptr;
     int m_PortIndex = -1;
     int m_QueuedMessageCount = 0;
-    int m_QueuedMessageWait = 0;
-    std::atomic<int> m_State{Online};
-    int m_RefreshStage = 1;
-    int m_IdentifyCountdown = 0;
     int m_BlinkTimer = -1;
     bool m_ViaArtNet = false;
 
     // Guarded by m_Lock.
     mutable std::mutex m_Lock;
     std::deque<Request> m_Requests;
-    /// m_Requests' size, read without the lock on the tick's quick path.
-    std::atomic<std::size_t> m_QueuedCount{0};
-    /// Atomic as well: an answer clears it without the lock.
-    std::atomic<int> m_RequestState{0};
     int m_AckTimeout = 5000;
     Request m_Request{};
     TestCounters m_Test;
