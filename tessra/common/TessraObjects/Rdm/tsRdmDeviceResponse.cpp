@@ -224,9 +224,28 @@ void tsRdmDevice::HandleGetResponse(const tsRdmAnswer& answer,
     default:
         return;
     }
+    const auto handle = [&](std::span<const std::uint8_t> data)
+    {
+        if (answer.pid != 0x0060 && m_TypeRecord == nullptr)
+        {
+            m_RefreshStage = 1;
+            return;
+        }
+        HandleGetData(answer.pid, data, message);
+        if (answer.messageCount != 0)
+        {
+            m_QueuedMessageWait = 0;
+        }
+    };
+    if (m_OverflowParts == 0)
+    {
+        // The usual answer, in one part: no joined copy to make and free.
+        handle(answer.data);
+        return;
+    }
     std::vector<std::uint8_t> joined;
     std::span<const std::uint8_t> data = answer.data;
-    if (m_OverflowParts != 0 && m_OverflowPid == answer.pid)
+    if (m_OverflowPid == answer.pid)
     {
         joined = std::move(m_OverflowData);
         joined.insert(joined.end(), answer.data.begin(), answer.data.end());
@@ -234,16 +253,7 @@ void tsRdmDevice::HandleGetResponse(const tsRdmAnswer& answer,
     }
     m_OverflowData.clear();
     m_OverflowParts = 0;
-    if (answer.pid != 0x0060 && m_TypeRecord == nullptr)
-    {
-        m_RefreshStage = 1;
-        return;
-    }
-    HandleGetData(answer.pid, data, message);
-    if (answer.messageCount != 0)
-    {
-        m_QueuedMessageWait = 0;
-    }
+    handle(data);
 }
 
 void tsRdmDevice::SendUpdated(std::span<const std::uint8_t> message, bool post)
