@@ -501,7 +501,7 @@ void tsNetworkItem::AddRdmDevice(kbObjectWithProperties* device)
     }
     // The UID arrays stay index for index with the list, whoever adds the device.
     m_RdmDevices.push_back(device);
-    m_RdmUidIndex.Add(tsRdmUidIndex::Key(uid), static_cast<int>(m_RdmDevices.size() - 1), rdm);
+    m_RdmUidIndex.Add(tsRdmUidIndex::Key(uid), device, rdm);
     m_RdmManufacturerIds.push_back(static_cast<int>(RdmU16(uid, 0)));
     m_RdmDeviceIds.push_back(static_cast<int>(RdmU32(uid, 2)));
 }
@@ -512,6 +512,15 @@ void tsNetworkItem::RemoveRdmDevice(kbObjectWithProperties* device)
     if (it != m_RdmDevices.end())
     {
         const auto index = it - m_RdmDevices.begin();
+        const auto keyAt = [this](std::size_t n)
+        {
+            return n < m_RdmManufacturerIds.size() && n < m_RdmDeviceIds.size()
+                       ? (std::uint64_t{static_cast<std::uint16_t>(m_RdmManufacturerIds[n])}
+                          << 32) |
+                             static_cast<std::uint32_t>(m_RdmDeviceIds[n])
+                       : 0;
+        };
+        const std::uint64_t key = keyAt(static_cast<std::size_t>(index));
         m_RdmDevices.erase(it);
         if (static_cast<std::size_t>(index) < m_RdmManufacturerIds.size())
         {
@@ -521,13 +530,16 @@ void tsNetworkItem::RemoveRdmDevice(kbObjectWithProperties* device)
         {
             m_RdmDeviceIds.erase(m_RdmDeviceIds.begin() + index);
         }
-        // Every later position moved down by one.
-        m_RdmUidIndex.Clear();
-        for (std::size_t i = 0; i < m_RdmDevices.size(); ++i)
+        // A sub-device listed after its root carries the same UID: it comes first now.
+        m_RdmUidIndex.Remove(key, device);
+        for (auto n = static_cast<std::size_t>(index); n < m_RdmDevices.size(); ++n)
         {
-            auto* rdm = dynamic_cast<tsRdmDevice*>(m_RdmDevices[i]);
-            m_RdmUidIndex.Add(rdm != nullptr ? tsRdmUidIndex::Key(rdm->GetUid()) : 0,
-                              static_cast<int>(i), rdm);
+            if (keyAt(n) == key)
+            {
+                m_RdmUidIndex.Add(key, m_RdmDevices[n],
+                                  dynamic_cast<tsRdmDevice*>(m_RdmDevices[n]));
+                break;
+            }
         }
     }
     m_RdmDeviceQueue.Remove(device, true);
@@ -544,7 +556,13 @@ int tsNetworkItem::FindRdmUid(std::span<const std::uint8_t> uid) const
     {
         return -1;
     }
-    return m_RdmUidIndex.Find(tsRdmUidIndex::Key(uid)).position;
+    const void* entry = m_RdmUidIndex.Find(tsRdmUidIndex::Key(uid)).entry;
+    if (entry == nullptr)
+    {
+        return -1;
+    }
+    const auto it = std::find(m_RdmDevices.begin(), m_RdmDevices.end(), entry);
+    return it == m_RdmDevices.end() ? -1 : static_cast<int>(it - m_RdmDevices.begin());
 }
 
 kbObjectWithProperties* tsNetworkItem::GetArtRdmInFlight() const

@@ -674,17 +674,13 @@ int tsBasePortProperty::FindRdmDevice(std::span<const std::uint8_t> uid) const
     {
         return -1;
     }
-    return m_RdmUidIndex.Find(tsRdmUidIndex::Key(uid)).position;
-}
-
-void tsBasePortProperty::RebuildRdmUidIndex()
-{
-    m_RdmUidIndex.Clear();
-    for (std::size_t i = 0; i < m_RdmDevices.size(); ++i)
+    const tsRdmDevice* device = m_RdmUidIndex.Find(tsRdmUidIndex::Key(uid)).device;
+    if (device == nullptr)
     {
-        m_RdmUidIndex.Add(tsRdmUidIndex::Key(m_RdmDevices[i]->GetUid()), static_cast<int>(i),
-                          m_RdmDevices[i]);
+        return -1;
     }
+    const auto it = std::find(m_RdmDevices.begin(), m_RdmDevices.end(), device);
+    return it == m_RdmDevices.end() ? -1 : static_cast<int>(it - m_RdmDevices.begin());
 }
 
 void tsBasePortProperty::HandleRdmDiscoveryReply(std::span<const std::uint8_t> reply)
@@ -750,8 +746,7 @@ void tsBasePortProperty::HandleRdmDiscoveryReply(std::span<const std::uint8_t> r
         m_RdmManufacturerIds.push_back(ReadU16(entry, 0));
         m_RdmDeviceIds.push_back(static_cast<std::uint32_t>(ReadS32(entry, 2)));
         m_RdmDevices.push_back(device);
-        m_RdmUidIndex.Add(tsRdmUidIndex::Key(entry), static_cast<int>(m_RdmDevices.size() - 1),
-                          device);
+        m_RdmUidIndex.Add(tsRdmUidIndex::Key(entry), device, device);
         if (item != nullptr)
         {
             item->AddRdmDevice(device);
@@ -883,10 +878,21 @@ void tsBasePortProperty::ForgetRdmDevice(tsRdmDevice* device)
     if (it != m_RdmDevices.end())
     {
         const auto i = static_cast<std::size_t>(it - m_RdmDevices.begin());
+        const auto keyAt = [this](std::size_t n)
+        { return (std::uint64_t{m_RdmManufacturerIds[n]} << 32) | m_RdmDeviceIds[n]; };
+        const std::uint64_t key = keyAt(i);
         m_RdmDevices.erase(it);
         m_RdmManufacturerIds.erase(m_RdmManufacturerIds.begin() + static_cast<long>(i));
         m_RdmDeviceIds.erase(m_RdmDeviceIds.begin() + static_cast<long>(i));
-        RebuildRdmUidIndex();
+        m_RdmUidIndex.Remove(key, device);
+        for (std::size_t n = i; n < m_RdmDevices.size(); ++n)
+        {
+            if (keyAt(n) == key)
+            {
+                m_RdmUidIndex.Add(key, m_RdmDevices[n], m_RdmDevices[n]);
+                break;
+            }
+        }
     }
     m_RdmQueue->Remove(device, true);
     if (m_CurrentRdmDevice == device)

@@ -381,7 +381,6 @@ private:
     std::unique_ptr<tsUniverse> m_ViewUniverse;
 
     void ForgetRdmDevice(tsRdmDevice* device);
-    void RebuildRdmUidIndex();
 
     /// Guards the queue and the turn fields between the two threads.
     std::timed_mutex m_RdmLock;

@@ -1,8 +1,9 @@
 #pragma once
-// Where a UID stands in a list of RDM devices, found in one probe rather than a walk: every
-// answer names its device by source UID, and a port or node may hold hundreds of them. The
-// list stays the order; the index keeps each UID's first position and is rebuilt when a
-// position moves. The list's owner keeps it in step, on the thread that changes the list.
+// The first entry of a list of RDM devices that carries a UID, found in one probe rather
+// than a walk: every answer names its device by source UID, and a port or node may hold
+// hundreds of them. The list stays the order; the index names each UID's first entry by
+// pointer, so that a removal moves nothing else in it. The list's owner keeps it in step, on
+// the thread that changes the list.
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -15,7 +16,9 @@ class tsRdmUidIndex
 public:
     struct Hit
     {
-        int position = -1;
+        /// The list's entry, as its owner keeps it; null when the UID is not listed.
+        const void* entry = nullptr;
+        /// The entry as an RDM device; null for an entry that is not one.
         tsRdmDevice* device = nullptr;
     };
 
@@ -32,26 +35,25 @@ public:
     }
 
     void Clear();
-    /// Adds the entry at position; a UID already held keeps its earlier position.
-    void Add(std::uint64_t key, int position, tsRdmDevice* device);
-    /// The first position of the UID, or position -1. Inline: every answer asks.
+    /// Adds the entry, to be added after every entry already held: a UID already held
+    /// keeps its earlier entry.
+    void Add(std::uint64_t key, const void* entry, tsRdmDevice* device);
+    /// Forgets the UID when entry is the one held for it. The owner then adds the next
+    /// entry of the list with that UID, if there is one.
+    void Remove(std::uint64_t key, const void* entry);
+    /// Inline: every answer asks.
     Hit Find(std::uint64_t key) const
     {
         if (m_Slots.empty())
         {
             return {};
         }
-        const std::size_t mask = m_Slots.size() - 1;
-        for (std::size_t s = SlotOf(key);; s = (s + 1) & mask)
+        for (std::size_t s = SlotOf(key);; s = (s + 1) & m_Mask)
         {
             const Slot& slot = m_Slots[s];
-            if (slot.position < 0)
+            if (slot.entry == nullptr || slot.key == key)
             {
-                return {};
-            }
-            if (slot.key == key)
-            {
-                return {slot.position, slot.device};
+                return {slot.entry, slot.device};
             }
         }
     }
@@ -61,8 +63,8 @@ private:
     struct Slot
     {
         std::uint64_t key = 0;
+        const void* entry = nullptr; ///< null: an empty slot
         tsRdmDevice* device = nullptr;
-        int position = -1;
     };
     std::size_t SlotOf(std::uint64_t key) const
     {
@@ -72,6 +74,7 @@ private:
     void Grow();
 
     std::vector<Slot> m_Slots;
+    std::size_t m_Mask = 0;
     std::size_t m_Count = 0;
     int m_Shift = 64;
 };
