@@ -204,7 +204,12 @@ public:
     /// An answer addressed to this device: the RDM message from its sub-START code on.
     void HandleResponse(std::span<const std::uint8_t> message);
     std::size_t GetResponseCount() const { return m_Responses; }
-    const std::vector<std::uint8_t>& GetLastResponse() const { return m_LastResponse; }
+    std::span<const std::uint8_t> GetLastResponse() const
+    {
+        return std::span<const std::uint8_t>(m_LastResponse).first(m_LastResponseLength);
+    }
+    /// The longest answer kept: more than any transport's RDM area.
+    static constexpr std::size_t KeptResponseBytes = 512;
     wxString FormatManSpecificValue(std::uint16_t pid, std::span<const std::uint8_t> data);
 
     bool IsConnectionTestRunning() const { return GetTestCounters().running != 0; }
@@ -352,32 +357,34 @@ private:
     // What every tick and every answer read and write, kept together and ahead of the
     // properties (some twelve kilobytes): a rig of thousands of devices ticks through them
     // twenty times a second, and each answer's search and handling would otherwise start with
-    // misses into several lines and pages of the object. Keep this block to two cache lines.
+    // misses into several lines and pages of the object. The fields an answer touches come
+    // first and fit one cache line; keep them so.
     int m_SecondTimer = 0;
     int m_IdentifyCountdown = 0;
-    tsRdmLibDevice* m_TypeRecord = nullptr;
-    bool m_FillsTypeRecord = false;
-    bool m_CopyFromTypeRecord = false;
-    std::atomic<bool> m_PropertiesChanged{false};
-    std::atomic<bool> m_StatusStale{false};
+    // Aligned, so that the answer's fields are one line wherever the object lands.
+    alignas(64) tsRdmLibDevice* m_TypeRecord = nullptr;
+    /// m_Requests' size, read without the lock on the tick's and the answer's quick path.
+    std::atomic<std::size_t> m_QueuedCount{0};
+    std::size_t m_Responses = 0;
     int m_LostCountdown = LostAfterMs;
     int m_SubDeviceNumber = 0;
     /// Atomic: an answer clears it without the lock.
     std::atomic<int> m_RequestState{0};
     int m_RefreshStage = 1;
+    int m_OverflowParts = 0;
+    std::uint16_t m_LastResponseLength = 0;
+    bool m_Answering = false;
+    bool m_FillsTypeRecord = false;
+    bool m_CopyFromTypeRecord = false;
+    std::atomic<bool> m_PropertiesChanged{false};
+    std::atomic<bool> m_StatusStale{false};
+    Uid m_Uid{};
+    std::uint16_t m_OverflowPid = 0;
     int m_QueuedMessageWait = 0;
     std::atomic<int> m_State{Online};
-    /// m_Requests' size, read without the lock on the tick's and the answer's quick path.
-    std::atomic<std::size_t> m_QueuedCount{0};
-    std::size_t m_Responses = 0;
-    std::vector<std::uint8_t> m_LastResponse;
+    std::uint64_t m_UidValue = 0;
     // ACK_OVERFLOW parts of one answer, joined until its last part.
     std::vector<std::uint8_t> m_OverflowData;
-    std::uint16_t m_OverflowPid = 0;
-    int m_OverflowParts = 0;
-    bool m_Answering = false;
-    Uid m_Uid{};
-    std::uint64_t m_UidValue = 0;
 
     // Identity, timers and state.
     kbObjectWithProperties* m_Owner = nullptr;
@@ -393,6 +400,9 @@ private:
     int m_AckTimeout = 5000;
     Request m_Request{};
     TestCounters m_Test;
+    /// The last answer's bytes (m_LastResponseLength of them), written where the answer
+    /// needs no other field.
+    alignas(64) std::array<std::uint8_t, KeptResponseBytes> m_LastResponse{};
 
 public:
     // DEVICE_INFO values and the responder's values (-1 until reported).

@@ -63,8 +63,9 @@ void tsRdmDevice::HandleResponse(std::span<const std::uint8_t> message)
 {
     m_Answering = true;
     ++m_Responses;
-    m_LastResponse.assign(message.begin(),
-                          message.begin() + static_cast<long>(KeptLength(message)));
+    const std::size_t kept = std::min(KeptLength(message), m_LastResponse.size());
+    std::copy_n(message.begin(), kept, m_LastResponse.begin());
+    m_LastResponseLength = static_cast<std::uint16_t>(kept);
     m_LostCountdown = LostAfterMs;
 
     tsRdmAnswer answer;

@@ -495,7 +495,8 @@ TEST_F(BasePortRdm, TurnSendsResendsTwiceThenStrikesAndMovesOn)
     m_Port->HandleRdmResponse(Response(UidB, 0, 0x77));
     EXPECT_EQ(tsBasePortProperty::RdmIdle, m_Port->GetRdmTurnState());
     EXPECT_EQ(1u, b->GetResponseCount());
-    EXPECT_EQ(0x77, b->GetLastResponse().at(20));
+    ASSERT_LT(20u, b->GetLastResponse().size());
+    EXPECT_EQ(0x77, b->GetLastResponse()[20]);
     m_Port->RunRdmTurn();
     EXPECT_EQ(4u, m_Sent.size());
 }
