@@ -118,6 +118,7 @@ tsNetworkItem::~tsNetworkItem()
     // The devices belong to the pool and may outlive the item: they must not name it.
     const tsRdmDeviceList devices = std::move(m_RdmDevices);
     m_RdmDevices.clear();
+    m_RdmUidIndex.Clear();
     for (kbObjectWithProperties* object : devices)
     {
         if (auto* device = dynamic_cast<tsRdmDevice*>(object))
@@ -493,12 +494,14 @@ void tsNetworkItem::AddRdmDevice(kbObjectWithProperties* device)
         return;
     }
     tsRdmUid uid{};
-    if (auto* rdm = dynamic_cast<tsRdmDevice*>(device))
+    auto* rdm = dynamic_cast<tsRdmDevice*>(device);
+    if (rdm != nullptr)
     {
         uid = rdm->GetUid();
     }
     // The UID arrays stay index for index with the list, whoever adds the device.
     m_RdmDevices.push_back(device);
+    m_RdmUidIndex.Add(tsRdmUidIndex::Key(uid), device, rdm);
     m_RdmManufacturerIds.push_back(static_cast<int>(RdmU16(uid, 0)));
     m_RdmDeviceIds.push_back(static_cast<int>(RdmU32(uid, 2)));
 }
@@ -509,6 +512,15 @@ void tsNetworkItem::RemoveRdmDevice(kbObjectWithProperties* device)
     if (it != m_RdmDevices.end())
     {
         const auto index = it - m_RdmDevices.begin();
+        const auto keyAt = [this](std::size_t n)
+        {
+            return n < m_RdmManufacturerIds.size() && n < m_RdmDeviceIds.size()
+                       ? (std::uint64_t{static_cast<std::uint16_t>(m_RdmManufacturerIds[n])}
+                          << 32) |
+                             static_cast<std::uint32_t>(m_RdmDeviceIds[n])
+                       : 0;
+        };
+        const std::uint64_t key = keyAt(static_cast<std::size_t>(index));
         m_RdmDevices.erase(it);
         if (static_cast<std::size_t>(index) < m_RdmManufacturerIds.size())
         {
@@ -517,6 +529,17 @@ void tsNetworkItem::RemoveRdmDevice(kbObjectWithProperties* device)
         if (static_cast<std::size_t>(index) < m_RdmDeviceIds.size())
         {
             m_RdmDeviceIds.erase(m_RdmDeviceIds.begin() + index);
+        }
+        // A sub-device listed after its root carries the same UID: it comes first now.
+        m_RdmUidIndex.Remove(key, device);
+        for (auto n = static_cast<std::size_t>(index); n < m_RdmDevices.size(); ++n)
+        {
+            if (keyAt(n) == key)
+            {
+                m_RdmUidIndex.Add(key, m_RdmDevices[n],
+                                  dynamic_cast<tsRdmDevice*>(m_RdmDevices[n]));
+                break;
+            }
         }
     }
     m_RdmDeviceQueue.Remove(device, true);
@@ -533,17 +556,18 @@ int tsNetworkItem::FindRdmUid(std::span<const std::uint8_t> uid) const
     {
         return -1;
     }
-    const int manufacturer = static_cast<int>(RdmU16(uid, 0));
-    const int device = static_cast<int>(RdmU32(uid, 2));
-    const std::size_t n = std::min(m_RdmManufacturerIds.size(), m_RdmDeviceIds.size());
-    for (std::size_t i = 0; i < n; ++i)
+    const void* entry = m_RdmUidIndex.Find(tsRdmUidIndex::Key(uid)).entry;
+    if (entry == nullptr)
     {
-        if (m_RdmManufacturerIds[i] == manufacturer && m_RdmDeviceIds[i] == device)
-        {
-            return static_cast<int>(i);
-        }
+        return -1;
     }
-    return -1;
+    const auto it = std::find(m_RdmDevices.begin(), m_RdmDevices.end(), entry);
+    return it == m_RdmDevices.end() ? -1 : static_cast<int>(it - m_RdmDevices.begin());
+}
+
+kbObjectWithProperties* tsNetworkItem::GetArtRdmInFlight() const
+{
+    return m_ArtRdmInFlight;
 }
 
 void tsNetworkItem::RemoveLostRdmDevices()
@@ -705,15 +729,14 @@ void tsNetworkItem::HandleArtRdmPacket(std::span<const std::uint8_t> packet, std
     const auto source = message.subspan(tsRdm::OffsetSource, tsRdm::UidBytes);
     // A sub-device's answer carries its root's UID: the waiting device takes it first.
     tsRdmDevice* target = nullptr;
-    if (auto* waiting = dynamic_cast<tsRdmDevice*>(item->m_ArtRdmInFlight);
+    if (tsRdmDevice* waiting = item->m_ArtRdmInFlight;
         waiting != nullptr && std::equal(source.begin(), source.end(), waiting->GetUid().begin()))
     {
         target = waiting;
     }
-    else if (const int index = item->FindRdmUid(source); index >= 0)
+    else
     {
-        target =
-            dynamic_cast<tsRdmDevice*>(item->m_RdmDevices[static_cast<std::size_t>(index)]);
+        target = item->m_RdmUidIndex.Find(tsRdmUidIndex::Key(source)).device;
     }
     if (target == nullptr)
     {

@@ -22,6 +22,7 @@
 #include "TessraObjects/NetworkItems/tsNetworkItemServices.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
 #include "TessraObjects/Base/tsObjectWithPropertiesDV.h"
+#include "TessraObjects/Rdm/tsRdmUidIndex.h"
 
 class tsNetworkItemPartner;
 class tsBasePortProperty;
@@ -169,7 +170,7 @@ public:
     /// Sends the next queued RDM request as ArtRdm when none is waiting for its answer.
     void SendQueuedArtRdm(long elapsedMs);
     /// The device whose ArtRdm request waits for its answer; null when none.
-    kbObjectWithProperties* GetArtRdmInFlight() const { return m_ArtRdmInFlight; }
+    kbObjectWithProperties* GetArtRdmInFlight() const;
     /// An ArtTodData from sender: known UIDs are refreshed, new ones become RDM devices.
     static void HandleArtTodDataPacket(std::span<const std::uint8_t> packet, std::uint32_t sender);
     /// An ArtRdm from sender goes to the item's device whose UID is the answer's source.
@@ -287,7 +288,9 @@ protected:
     std::vector<int> m_RdmManufacturerIds;
     std::vector<int> m_RdmDeviceIds;
     tsRdmDeviceList m_RdmDevices;
-    kbObjectWithProperties* m_ArtRdmInFlight = nullptr;
+    tsRdmUidIndex m_RdmUidIndex;
+    // Only RDM devices are sent for, and typed so that each answer needs no cast.
+    tsRdmDevice* m_ArtRdmInFlight = nullptr;
     int m_ArtRdmWaitMs = 0;
     bool m_TodLimitLogged = false;
     std::vector<std::string> m_ExtraImages; ///< PNG bytes; front and back are the base's

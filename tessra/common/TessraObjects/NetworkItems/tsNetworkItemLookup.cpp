@@ -53,6 +53,14 @@ std::vector<tsNetworkItem*> PooledItems()
     return ItemIndex().Get();
 }
 
+// The index itself, for walks that change nothing: a lookup per received answer would
+// otherwise copy the list each time.
+const std::vector<tsNetworkItem*>& IndexedItems()
+{
+    ItemIndex().SetPool(Pool());
+    return ItemIndex().Get();
+}
+
 wxString NameText(const std::string& raw)
 {
     // Names are read as UTF-8; a device that sends its code page gets it converted.
@@ -115,7 +123,7 @@ tsNetworkItem* tsNetworkItemLookup::Find(std::uint32_t address, std::uint32_t ma
                                          std::uint32_t macHigh)
 {
     const bool anyMac = macLow == 0 && macHigh == 0;
-    for (tsNetworkItem* item : PooledItems())
+    for (tsNetworkItem* item : IndexedItems())
     {
         if (item->GetIpAddress() == address &&
             (anyMac || (item->GetMacLow() == macLow && item->GetMacHigh() == macHigh)))
@@ -130,7 +138,7 @@ tsNetworkItem* tsNetworkItemLookup::FindByAddress(std::uint32_t address, std::ui
                                                   std::uint32_t macHigh)
 {
     const bool anyMac = macLow == 0 && macHigh == 0;
-    for (tsNetworkItem* item : PooledItems())
+    for (tsNetworkItem* item : IndexedItems())
     {
         const bool itemKnowsNoMac = item->GetMacLow() == 0 && item->GetMacHigh() == 0;
         if (item->GetIpAddress() == address &&

@@ -674,16 +674,13 @@ int tsBasePortProperty::FindRdmDevice(std::span<const std::uint8_t> uid) const
     {
         return -1;
     }
-    const std::uint32_t manufacturer = ReadU16(uid, 0);
-    const auto device = static_cast<std::uint32_t>(ReadS32(uid, 2));
-    for (std::size_t i = 0; i < m_RdmDevices.size(); ++i)
+    const tsRdmDevice* device = m_RdmUidIndex.Find(tsRdmUidIndex::Key(uid)).device;
+    if (device == nullptr)
     {
-        if (m_RdmManufacturerIds[i] == manufacturer && m_RdmDeviceIds[i] == device)
-        {
-            return static_cast<int>(i);
-        }
+        return -1;
     }
-    return -1;
+    const auto it = std::find(m_RdmDevices.begin(), m_RdmDevices.end(), device);
+    return it == m_RdmDevices.end() ? -1 : static_cast<int>(it - m_RdmDevices.begin());
 }
 
 void tsBasePortProperty::HandleRdmDiscoveryReply(std::span<const std::uint8_t> reply)
@@ -749,6 +746,7 @@ void tsBasePortProperty::HandleRdmDiscoveryReply(std::span<const std::uint8_t> r
         m_RdmManufacturerIds.push_back(ReadU16(entry, 0));
         m_RdmDeviceIds.push_back(static_cast<std::uint32_t>(ReadS32(entry, 2)));
         m_RdmDevices.push_back(device);
+        m_RdmUidIndex.Add(tsRdmUidIndex::Key(entry), device, device);
         if (item != nullptr)
         {
             item->AddRdmDevice(device);
@@ -772,7 +770,8 @@ void tsBasePortProperty::HandleRdmResponse(std::span<const std::uint8_t> reply)
     }
     const auto message = reply.subspan(MessageOffset);
     const auto uid = message.subspan(8, 6);
-    const int subDevice = ReadU16(message, 17);
+    // Read in place: the size is checked above, and this runs for every answer.
+    const int subDevice = (message[17] << 8) | message[18];
     // Answers arrive on the user-interface thread, which alone changes the device list; the
     // turn fields the take-over thread shares are atomic, so no lock is taken per answer.
     // Whatever a turn does between these steps, the outcome is one that taking the lock
@@ -786,17 +785,12 @@ void tsBasePortProperty::HandleRdmResponse(std::span<const std::uint8_t> reply)
     tsRdmDevice* target = m_CurrentRdmDevice.load(std::memory_order_acquire);
     if (target == nullptr || !matches(target))
     {
-        // The parallel UID arrays: a port of many devices answers at every turn.
-        target = nullptr;
-        const std::uint32_t manufacturer = ReadU16(uid, 0);
-        const auto id = static_cast<std::uint32_t>(ReadS32(uid, 2));
-        for (std::size_t i = 0; i < m_RdmDevices.size() && target == nullptr; ++i)
+        // Discovery lists each UID once, so the device the index names is the only one
+        // that can match.
+        target = m_RdmUidIndex.Find(tsRdmUidIndex::Key(uid)).device;
+        if (target != nullptr && target->GetExpectedSubDevice() != subDevice)
         {
-            if (m_RdmDeviceIds[i] == id && m_RdmManufacturerIds[i] == manufacturer &&
-                m_RdmDevices[i]->GetExpectedSubDevice() == subDevice)
-            {
-                target = m_RdmDevices[i];
-            }
+            target = nullptr;
         }
     }
     if (target == nullptr)
@@ -884,9 +878,21 @@ void tsBasePortProperty::ForgetRdmDevice(tsRdmDevice* device)
     if (it != m_RdmDevices.end())
     {
         const auto i = static_cast<std::size_t>(it - m_RdmDevices.begin());
+        const auto keyAt = [this](std::size_t n)
+        { return (std::uint64_t{m_RdmManufacturerIds[n]} << 32) | m_RdmDeviceIds[n]; };
+        const std::uint64_t key = keyAt(i);
         m_RdmDevices.erase(it);
         m_RdmManufacturerIds.erase(m_RdmManufacturerIds.begin() + static_cast<long>(i));
         m_RdmDeviceIds.erase(m_RdmDeviceIds.begin() + static_cast<long>(i));
+        m_RdmUidIndex.Remove(key, device);
+        for (std::size_t n = i; n < m_RdmDevices.size(); ++n)
+        {
+            if (keyAt(n) == key)
+            {
+                m_RdmUidIndex.Add(key, m_RdmDevices[n], m_RdmDevices[n]);
+                break;
+            }
+        }
     }
     m_RdmQueue->Remove(device, true);
     if (m_CurrentRdmDevice == device)
@@ -906,6 +912,7 @@ void tsBasePortProperty::ClearRdmDevices()
     m_RdmDevices.clear();
     m_RdmManufacturerIds.clear();
     m_RdmDeviceIds.clear();
+    m_RdmUidIndex.Clear();
     m_RdmQueue->Clear();
     m_CurrentRdmDevice = nullptr;
     m_RdmTurnState = RdmIdle;

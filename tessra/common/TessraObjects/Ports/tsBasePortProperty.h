@@ -22,6 +22,7 @@
 #include "Object/kbObjectWithPropertiesPool.h"
 #include "Socket/tsTakeOverData.h"
 #include "Socket/tsTakeOverPort.h"
+#include "TessraObjects/Rdm/tsRdmUidIndex.h"
 
 class tsRdmDevice;
 class tsRdmPacketFiFo;
@@ -386,6 +387,7 @@ private:
     std::vector<std::uint32_t> m_RdmManufacturerIds;
     std::vector<std::uint32_t> m_RdmDeviceIds;
     std::vector<tsRdmDevice*> m_RdmDevices;
+    tsRdmUidIndex m_RdmUidIndex;
     std::uint8_t m_RdmSequence = 0;
     // Atomic: the answer path reads and writes them without the lock (see HandleRdmResponse).
     std::atomic<int> m_RdmTurnState{RdmIdle};

@@ -205,9 +205,14 @@ public:
 
     // Answers.
     /// An answer addressed to this device: the RDM message from its sub-START code on.
-    virtual void HandleResponse(std::span<const std::uint8_t> message);
+    void HandleResponse(std::span<const std::uint8_t> message);
     std::size_t GetResponseCount() const { return m_Responses; }
-    const std::vector<std::uint8_t>& GetLastResponse() const { return m_LastResponse; }
+    std::span<const std::uint8_t> GetLastResponse() const
+    {
+        return std::span<const std::uint8_t>(m_LastResponse).first(m_LastResponseLength);
+    }
+    /// The longest answer kept: more than any transport's RDM area.
+    static constexpr std::size_t KeptResponseBytes = 512;
     wxString FormatManSpecificValue(std::uint16_t pid, std::span<const std::uint8_t> data);
 
     bool IsConnectionTestRunning() const { return GetTestCounters().running != 0; }
@@ -352,40 +357,55 @@ public:
     wxString GetStatusMessageText() const;
 
 private:
-    // What every tick reads, kept together and ahead of the properties: a rig of thousands
-    // of devices ticks through them twenty times a second.
-    tsRdmLibDevice* m_TypeRecord = nullptr;
+    // What every tick and every answer read and write, kept together and ahead of the
+    // properties (some twelve kilobytes): a rig of thousands of devices ticks through them
+    // twenty times a second, and each answer's search and handling would otherwise start with
+    // misses into several lines and pages of the object. The fields an answer touches come
+    // first and fit one cache line; keep them so.
+    int m_SecondTimer = 0;
+    int m_IdentifyCountdown = 0;
+    // Aligned, so that the answer's fields are one line wherever the object lands.
+    alignas(64) tsRdmLibDevice* m_TypeRecord = nullptr;
+    /// m_Requests' size, read without the lock on the tick's and the answer's quick path.
+    std::atomic<std::size_t> m_QueuedCount{0};
+    std::size_t m_Responses = 0;
+    int m_LostCountdown = LostAfterMs;
+    int m_SubDeviceNumber = 0;
+    /// Atomic: an answer clears it without the lock.
+    std::atomic<int> m_RequestState{0};
+    int m_RefreshStage = 1;
+    int m_OverflowParts = 0;
+    std::uint16_t m_LastResponseLength = 0;
+    bool m_Answering = false;
     bool m_FillsTypeRecord = false;
     bool m_CopyFromTypeRecord = false;
     std::atomic<bool> m_PropertiesChanged{false};
     std::atomic<bool> m_StatusStale{false};
+    Uid m_Uid{};
+    std::uint16_t m_OverflowPid = 0;
+    int m_QueuedMessageWait = 0;
+    std::atomic<int> m_State{Online};
+    std::uint64_t m_UidValue = 0;
+    // ACK_OVERFLOW parts of one answer, joined until its last part.
+    std::vector<std::uint8_t> m_OverflowData;
 
     // Identity, timers and state.
-    int m_SecondTimer = 0;
-    int m_LostCountdown = LostAfterMs;
-    Uid m_Uid{};
-    std::uint64_t m_UidValue = 0;
     kbObjectWithProperties* m_Owner = nullptr;
     tsBasePortProperty* m_Port = nullptr;
     int m_PortIndex = -1;
     int m_QueuedMessageCount = 0;
-    int m_QueuedMessageWait = 0;
-    std::atomic<int> m_State{Online};
-    int m_RefreshStage = 1;
-    int m_IdentifyCountdown = 0;
     int m_BlinkTimer = -1;
     bool m_ViaArtNet = false;
 
     // Guarded by m_Lock.
     mutable std::mutex m_Lock;
     std::deque<Request> m_Requests;
-    /// m_Requests' size, read without the lock on the tick's quick path.
-    std::atomic<std::size_t> m_QueuedCount{0};
-    /// Atomic as well: an answer clears it without the lock.
-    std::atomic<int> m_RequestState{0};
     int m_AckTimeout = 5000;
     Request m_Request{};
     TestCounters m_Test;
+    /// The last answer's bytes (m_LastResponseLength of them), written where the answer
+    /// needs no other field.
+    alignas(64) std::array<std::uint8_t, KeptResponseBytes> m_LastResponse{};
 
 public:
     // DEVICE_INFO values and the responder's values (-1 until reported).
@@ -507,26 +527,17 @@ private:
     std::vector<tsRdmDevice*> m_SubDevices;
     tsRdmDevice* m_Root = nullptr;
     bool m_IsSubDevice = false;
-    int m_SubDeviceNumber = 0;
     std::vector<std::uint32_t> m_ProfileParameterIds;
     std::vector<wxString> m_ProfileParameterTexts;
     std::vector<bool> m_ProfileParameterAnswered;
     std::vector<wxString> m_ManufacturerSpecificValues;
     tsRdmSensorReadings m_Sensors;
 
-    // ACK_OVERFLOW parts of one answer, joined until its last part.
-    std::vector<std::uint8_t> m_OverflowData;
-    std::uint16_t m_OverflowPid = 0;
-    int m_OverflowParts = 0;
-
     // What the discovering port reads and sets.
     int m_DiscoveryCount = 0;
     std::uint8_t m_DiscoveryExtra = 0;
-    bool m_Answering = false;
     bool m_FoundAgain = false;
     bool m_Refresh = false;
-    std::size_t m_Responses = 0;
-    std::vector<std::uint8_t> m_LastResponse;
 
     wxDECLARE_ABSTRACT_CLASS(tsRdmDevice);
     wxDECLARE_NO_COPY_CLASS(tsRdmDevice);

@@ -39,6 +39,20 @@ wxString RdmDataText(std::span<const std::uint8_t> data, std::size_t from)
     return from < data.size() ? DecodeRdmText(data.data() + from, data.size() - from) : wxString();
 }
 
+// The message as the responder sent it: the length byte counts the START code, which the
+// message lacks, and not the checksum that follows. The rest of the transport's fixed-size
+// area is padding. A length byte below the header's is kept as received: nothing says where
+// such a message ends.
+std::size_t KeptLength(std::span<const std::uint8_t> message)
+{
+    if (message.size() <= tsRdm::OffsetLength ||
+        message[tsRdm::OffsetLength] < tsRdm::MinimumLength)
+    {
+        return message.size();
+    }
+    return std::min<std::size_t>(message.size(), message[tsRdm::OffsetLength] + 1u);
+}
+
 std::int16_t RdmS16(std::span<const std::uint8_t> data, std::size_t offset)
 {
     return static_cast<std::int16_t>(RdmU16(data, offset));
@@ -49,7 +63,9 @@ void tsRdmDevice::HandleResponse(std::span<const std::uint8_t> message)
 {
     m_Answering = true;
     ++m_Responses;
-    m_LastResponse.assign(message.begin(), message.end());
+    const std::size_t kept = std::min(KeptLength(message), m_LastResponse.size());
+    std::copy_n(message.begin(), kept, m_LastResponse.begin());
+    m_LastResponseLength = static_cast<std::uint16_t>(kept);
     m_LostCountdown = LostAfterMs;
 
     tsRdmAnswer answer;
@@ -209,9 +225,28 @@ void tsRdmDevice::HandleGetResponse(const tsRdmAnswer& answer,
     default:
         return;
     }
+    const auto handle = [&](std::span<const std::uint8_t> data)
+    {
+        if (answer.pid != 0x0060 && m_TypeRecord == nullptr)
+        {
+            m_RefreshStage = 1;
+            return;
+        }
+        HandleGetData(answer.pid, data, message);
+        if (answer.messageCount != 0)
+        {
+            m_QueuedMessageWait = 0;
+        }
+    };
+    if (m_OverflowParts == 0)
+    {
+        // The usual answer, in one part: no joined copy to make and free.
+        handle(answer.data);
+        return;
+    }
     std::vector<std::uint8_t> joined;
     std::span<const std::uint8_t> data = answer.data;
-    if (m_OverflowParts != 0 && m_OverflowPid == answer.pid)
+    if (m_OverflowPid == answer.pid)
     {
         joined = std::move(m_OverflowData);
         joined.insert(joined.end(), answer.data.begin(), answer.data.end());
@@ -219,16 +254,7 @@ void tsRdmDevice::HandleGetResponse(const tsRdmAnswer& answer,
     }
     m_OverflowData.clear();
     m_OverflowParts = 0;
-    if (answer.pid != 0x0060 && m_TypeRecord == nullptr)
-    {
-        m_RefreshStage = 1;
-        return;
-    }
-    HandleGetData(answer.pid, data, message);
-    if (answer.messageCount != 0)
-    {
-        m_QueuedMessageWait = 0;
-    }
+    handle(data);
 }
 
 void tsRdmDevice::SendUpdated(std::span<const std::uint8_t> message, bool post)

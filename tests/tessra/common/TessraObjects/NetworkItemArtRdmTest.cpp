@@ -179,6 +179,31 @@ TEST_F(NetworkItemArtRdm, LostDevicesLeaveTheListAndComeBackAsNewObjects)
     pool.Remove(after[1], false, true, true);
     EXPECT_EQ(-1, item->FindRdmUid(TodUid(1, 1).bytes));
     EXPECT_EQ(1, item->FindRdmUid(TodUid(1, 3).bytes));
+    // Answers follow the moved entries: the deleted device's is dropped, the next one's lands.
+    const std::size_t answered = after[2]->GetResponseCount();
+    tsNetworkItem::HandleArtRdmPacket(ArtRdmAnswer(TodUid(1, 1).bytes, 0x0082, {}), NodeIp);
+    tsNetworkItem::HandleArtRdmPacket(ArtRdmAnswer(TodUid(1, 3).bytes, 0x0082, {}), NodeIp);
+    EXPECT_EQ(answered + 1, after[2]->GetResponseCount());
+}
+
+TEST_F(NetworkItemArtRdm, AnEntrySharingTheRemovedOnesUidTakesItsPlace)
+{
+    // A sub-device is listed after its root under the root's UID.
+    tsNetworkItem::HandleArtTodDataPacket(Tod({TodUid(0x7A70, 1), TodUid(0x7A70, 2)}), NodeIp);
+    tsRdmDevice* root = Devices()[0];
+    auto* sub = new tsRdmDevice();
+    sub->SetUid(root->GetUid());
+    ASSERT_TRUE(pool.Add(sub, false));
+    item->AddRdmDevice(sub);
+    ASSERT_EQ(0, item->FindRdmUid(root->GetUid()));
+
+    root->SetLostCountdown(0);
+    item->RemoveLostRdmDevices();
+    ASSERT_EQ(2u, item->GetRdmDevices().size());
+    EXPECT_EQ(1, item->FindRdmUid(sub->GetUid()));
+    tsNetworkItem::HandleArtRdmPacket(ArtRdmAnswer(sub->GetUid(), 0x0082, {}), NodeIp);
+    EXPECT_EQ(1u, sub->GetResponseCount());
+    EXPECT_EQ(0u, root->GetResponseCount());
 }
 
 TEST_F(NetworkItemArtRdm, DevicesMadeFromTablesAreBoundedPerItem)

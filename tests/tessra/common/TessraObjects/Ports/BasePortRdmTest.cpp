@@ -284,6 +284,11 @@ TEST_F(BasePortRdm, LostDevicesLeaveTheListAndTheirIdsWithThem)
     EXPECT_EQ(std::vector<std::uint32_t>{1}, m_Port->GetRdmDeviceIds());
     EXPECT_EQ(0, m_Port->FindRdmDevice(UidB));
     EXPECT_EQ(-1, m_Port->FindRdmDevice(UidA));
+    // Answers follow the moved entries: B's lands, the unlisted A's is dropped.
+    m_Port->HandleRdmResponse(Response(UidA, 0));
+    m_Port->HandleRdmResponse(Response(UidB, 0));
+    EXPECT_EQ(0u, a->GetResponseCount());
+    EXPECT_EQ(1u, b->GetResponseCount());
     EXPECT_FALSE(m_Port->GetRdmQueue().Contains(a));
     EXPECT_TRUE(m_Pool.Contains(a)) << "the pool keeps the device";
 
@@ -490,7 +495,8 @@ TEST_F(BasePortRdm, TurnSendsResendsTwiceThenStrikesAndMovesOn)
     m_Port->HandleRdmResponse(Response(UidB, 0, 0x77));
     EXPECT_EQ(tsBasePortProperty::RdmIdle, m_Port->GetRdmTurnState());
     EXPECT_EQ(1u, b->GetResponseCount());
-    EXPECT_EQ(0x77, b->GetLastResponse().at(20));
+    ASSERT_LT(20u, b->GetLastResponse().size());
+    EXPECT_EQ(0x77, b->GetLastResponse()[20]);
     m_Port->RunRdmTurn();
     EXPECT_EQ(4u, m_Sent.size());
 }
