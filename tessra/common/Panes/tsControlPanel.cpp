@@ -88,11 +88,12 @@ void tsControlPanel::OnObjectDeleted(wxCommandEvent& event)
         m_Pool = nullptr;
         return;
     }
-    // An object of the pool is being destroyed: no sub-panel may keep it.
-    ForgetObject(static_cast<kbObjectWithProperties*>(event.GetEventObject()));
+    // An object of the pool is being destroyed: no sub-panel may keep it. Its derived parts
+    // are gone already, so it is only compared by address, never cast down.
+    ForgetObject(event.GetEventObject());
 }
 
-void tsControlPanel::ForgetObject(kbObjectWithProperties* object)
+void tsControlPanel::ForgetObject(const wxObject* object)
 {
     if (object == nullptr)
     {

@@ -59,7 +59,7 @@ private:
     void OnObjectDeleted(wxCommandEvent& event);
     void OnRdmDeviceUpdated(wxCommandEvent& event);
     /// Tells every sub-panel that an object goes (removed from the pool or destroyed).
-    void ForgetObject(kbObjectWithProperties* object);
+    void ForgetObject(const wxObject* object);
     void ForgetAllObjects();
     kbPool* LivePool() const;
     wxWindow* MakeSubPanel(Kind kind);

@@ -161,26 +161,33 @@ tsControlPanelFixture::~tsControlPanelFixture()
     m_Controls.clear();
 }
 
-void tsControlPanelFixture::ForgetObject(const kbObjectWithProperties* object)
+void tsControlPanelFixture::ForgetObject(const wxObject* object)
 {
     if (object == nullptr)
     {
         return;
     }
-    auto* gone = const_cast<kbObjectWithProperties*>(object);
     if (m_RdmPanel != nullptr)
     {
         m_RdmPanel->ForgetObject(object);
     }
     if (m_HomingPool)
     {
-        m_HomingPool->Remove(gone);
+        // The pool's own pointer is removed: the object may be half destroyed already.
+        for (kbObjectWithProperties* member : m_HomingPool->GetObjects())
+        {
+            if (static_cast<const wxObject*>(member) == object)
+            {
+                m_HomingPool->Remove(member);
+                break;
+            }
+        }
     }
-    if (gone == m_HomedFixture)
+    if (static_cast<const wxObject*>(m_HomedFixture) == object)
     {
         m_HomedFixture = nullptr;
     }
-    if (gone == m_Fixture)
+    if (static_cast<const wxObject*>(m_Fixture) == object)
     {
         m_Fixture = nullptr;
     }

@@ -89,7 +89,7 @@ public:
     /// the device's fixture is the selected one.
     void OnRdmDeviceUpdated(tsRdmDevice* device, const std::vector<std::uint8_t>* response);
     /// A pool object is being destroyed: drop every pointer to it.
-    void ForgetObject(const kbObjectWithProperties* object);
+    void ForgetObject(const wxObject* object);
     /// The pool was emptied: drop every fixture pointer without touching the fixtures.
     void ForgetAllObjects();
     /// The library is about to free its fixtures: empty the panel.

@@ -116,9 +116,9 @@ void tsControlPanelRdmDevice::SetRdmDevice(tsRdmDevice* device)
     BuildControls();
 }
 
-void tsControlPanelRdmDevice::ForgetObject(const kbObjectWithProperties* object)
+void tsControlPanelRdmDevice::ForgetObject(const wxObject* object)
 {
-    if (object == nullptr || object != m_Device)
+    if (object == nullptr || object != static_cast<const wxObject*>(m_Device))
     {
         return;
     }

@@ -63,7 +63,7 @@ public:
     /// An update from a device; response is the answer it carries, none without one.
     void OnRdmDeviceUpdated(tsRdmDevice* device, const std::vector<std::uint8_t>* response);
     /// The object goes: when it is the shown device the panel shows none.
-    void ForgetObject(const kbObjectWithProperties* object);
+    void ForgetObject(const wxObject* object);
     void BuildControls();
     /// A row's dialog closed: a rebuild asked for meanwhile runs now.
     void OnRowDialogClosed();

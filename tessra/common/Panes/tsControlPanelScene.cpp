@@ -60,9 +60,9 @@ void tsControlPanelScene::SetScene(tsScene* scene)
     Layout();
 }
 
-void tsControlPanelScene::ForgetObject(const kbObjectWithProperties* object)
+void tsControlPanelScene::ForgetObject(const wxObject* object)
 {
-    if (object != nullptr && object == m_Scene)
+    if (object != nullptr && object == static_cast<const wxObject*>(m_Scene))
     {
         m_Scene = nullptr;
         m_Title->SetLabel(wxEmptyString);

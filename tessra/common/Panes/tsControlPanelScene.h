@@ -26,7 +26,7 @@ public:
     void SetScene(tsScene* scene);
     tsScene* GetScene() const { return m_Scene; }
     /// Drops the scene when it is the one going away.
-    void ForgetObject(const kbObjectWithProperties* object);
+    void ForgetObject(const wxObject* object);
 
     void OnPlay(wxCommandEvent& event);
     void OnRelease(wxCommandEvent& event);

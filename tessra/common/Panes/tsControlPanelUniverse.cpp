@@ -114,9 +114,9 @@ void tsControlPanelUniverse::SetUniverse(tsUniverse* universe)
     }
 }
 
-void tsControlPanelUniverse::ForgetObject(const kbObjectWithProperties* object)
+void tsControlPanelUniverse::ForgetObject(const wxObject* object)
 {
-    if (object != nullptr && object == m_Universe)
+    if (object != nullptr && object == static_cast<const wxObject*>(m_Universe))
     {
         m_Universe = nullptr;
     }

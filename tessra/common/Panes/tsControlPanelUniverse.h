@@ -56,7 +56,7 @@ public:
     void SetUniverse(tsUniverse* universe);
     tsUniverse* GetUniverse() const { return m_Universe; }
     /// Drops the universe when it is the one going away.
-    void ForgetObject(const kbObjectWithProperties* object);
+    void ForgetObject(const wxObject* object);
 
     /// Feeds a blank-separated command text ("1 > 24 @ 50") to the keypad, then Enter.
     void RunKeypadCommand(const wxString& text);

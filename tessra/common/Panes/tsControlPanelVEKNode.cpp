@@ -114,9 +114,9 @@ kbPool* tsControlPanelVEKNode::Pool() const
     return m_Pool != nullptr ? m_Pool : gObjectPool;
 }
 
-void tsControlPanelVEKNode::ForgetObject(const kbObjectWithProperties* object)
+void tsControlPanelVEKNode::ForgetObject(const wxObject* object)
 {
-    if (object != nullptr && object == m_Node)
+    if (object != nullptr && object == static_cast<const wxObject*>(m_Node))
     {
         m_Node = nullptr;
     }

@@ -41,7 +41,7 @@ public:
     void SetNode(tsVEKNode* node);
     tsVEKNode* GetNode() const { return m_Node; }
     /// Drops the device when it is the one going away.
-    void ForgetObject(const kbObjectWithProperties* object);
+    void ForgetObject(const wxObject* object);
 
     void OnIdentify(wxCommandEvent& event);
     void OnTestConnection(wxCommandEvent& event);
