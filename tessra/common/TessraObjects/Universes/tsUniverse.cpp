@@ -984,6 +984,7 @@ void tsUniverse::ReceiveMaskedData(std::uint32_t sender, std::span<const std::ui
         m_OverrideValues[i] = set ? values[i] : 0;
     }
     m_OverridesTouched = true;
+    ++m_OverrideEdits;
     m_Generation.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -1208,6 +1209,7 @@ void tsUniverse::SetChannelOverride(int index, int value)
     m_OverrideFlags[i] = value == -1 ? 0 : 1;
     m_OverrideValues[i] = value == -1 ? 0 : static_cast<std::uint8_t>(value);
     m_OverridesTouched = true;
+    ++m_OverrideEdits;
     m_Generation.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -1510,6 +1512,7 @@ void tsUniverse::OncePerSecond()
     }
     if (remaining > 0 || !infoWasEmpty || status != old || linked)
     {
+        ++m_RefreshesSent;
         SendEvent(kbEVT_OBJECT_REFRESH, nullptr, -1, wxString());
     }
     m_TickAccumulator = 0;

@@ -267,6 +267,9 @@ public:
     void DrawObject(wxGraphicsContext* gc, float zoom) override;
     /// The override frame, then the detail panel close up, else the status dot and caption.
     void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
+    /// The status and the overrides; at the closest zoom also every stored frame and the
+    /// once-a-second refresh (senders, "Info").
+    std::uint64_t GetLiveStamp(float zoom, bool detail) override;
     void HandOffOverrides();
 
     // Tree, lists, report, menu and view
@@ -370,6 +373,8 @@ private:
     std::int32_t m_FramesPerSecond = 0;
     std::uint32_t m_LastRateTime = 0;
     std::atomic<std::uint32_t> m_Generation{0};
+    std::uint32_t m_OverrideEdits = 0;  ///< moves with every change of the overrides
+    std::uint32_t m_RefreshesSent = 0;  ///< moves with every refresh event of the ageing
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsUniverse);
 };
