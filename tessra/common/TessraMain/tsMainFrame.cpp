@@ -80,6 +80,7 @@
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Nodes/tsVEKNodeDispatcher.h"
 #include "TessraObjects/Nodes/tsVEKNodeTakeOverList.h"
+#include "Socket/tsVEKNetTakeOverThread.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraMain/tsRequestUniverseEvent.h"
 #include "platform/Descriptors.h"
@@ -316,6 +317,7 @@ tsMainFrame::~tsMainFrame()
         maker->SetRouter(nullptr);
     }
     tsVEKNode::NodeServices() = {};
+    wxUpdateUIEvent::SetUpdateInterval(0);
     // It listens to devices of the pool: gone before they are.
     m_UpdateSocket.reset();
     if (m_NodeDispatcher != nullptr)
@@ -433,6 +435,13 @@ void tsMainFrame::CreateObjectLists()
         return maker != nullptr && maker->SendToDevice(packet, address);
     };
     tsVEKNode::NodeServices().programmingPossible = [this] { m_ProgrammingPossible = true; };
+    tsVEKNode::NodeServices().takeOverWork = [this]
+    {
+        if (tsVEKNetTakeOverThread* takeOver = m_Network.TakeOverThread())
+        {
+            takeOver->Wake();
+        }
+    };
     // Verify questions and password prompts of the devices open as windows of the frame.
     // "Show" lists what programming would write to the selected items.
     m_NodeDialogs =
@@ -634,6 +643,19 @@ void tsMainFrame::CreateMenuBar()
             Bind(wxEVT_UPDATE_UI, &tsMainFrame::OnUpdateCommand, this, command.id);
         }
     }
+    // Update-UI events walk the whole menu bar: after every event of a busy loop they cost
+    // more than anything else when idle. They come at most every 100 ms, and a menu is
+    // brought up to date as it opens, so it never shows a stale state.
+    wxUpdateUIEvent::SetUpdateInterval(100);
+    Bind(wxEVT_MENU_OPEN,
+         [this](wxMenuEvent& e)
+         {
+             if (wxMenu* menu = e.GetMenu())
+             {
+                 DoMenuUpdates(menu);
+             }
+             e.Skip();
+         });
     Bind(wxEVT_MENU, &tsMainFrame::OnOpenRecentFile, this, tsCommandTable::FirstRecentFileId,
          tsCommandTable::FirstRecentFileId + tsCommandTable::RecentFileCount - 1);
     Bind(wxEVT_CLOSE_WINDOW, &tsMainFrame::OnClose, this);
