@@ -555,6 +555,7 @@ void tsMainFrame::InstallUniverseServices()
     };
     services.network = &m_Network;
     services.clock = gUniverseTimer;
+    services.wakeUniverse = [this](tsUniverse* universe) { m_PoolTicker.Wake(universe); };
     services.pool = gObjectPool;
     services.placeNewObject = [this](tsUniverse* universe)
     {
@@ -1009,13 +1010,10 @@ void tsMainFrame::RunTick()
     }
     if (gObjectPool != nullptr)
     {
-        // By index: a tick may add objects (the list then grows under the loop).
-        const kbObjectWithPropertiesPool& objects = gObjectPool->GetObjects();
+        // Every object of the pool but the sleeping universes, in pool order.
+        m_PoolTicker.SetPool(gObjectPool);
         m_InObjectTicks = true;
-        for (std::size_t i = 0; i < objects.size(); ++i)
-        {
-            objects[i]->OnTick(duties.elapsedMs);
-        }
+        m_PoolTicker.Tick(duties.elapsedMs);
         m_InObjectTicks = false;
         m_TickNetworkItems.reset();
     }
