@@ -88,6 +88,7 @@ void kbBaseCanvas::AddObject(kbCanvasObjectWithProperties* object)
     }
     m_Objects.push_back(object);
     object->AddReference(this);
+    m_LiveStamps.erase(static_cast<const wxObject*>(object));
     m_SceneChanged = true;
     if (object->IsSelected() && std::find(m_SelectedObjects.begin(), m_SelectedObjects.end(),
                                           object) == m_SelectedObjects.end())
@@ -104,6 +105,7 @@ void kbBaseCanvas::RemoveObject(kbCanvasObjectWithProperties* object)
         return;
     }
     object->RemoveReference(this);
+    m_LiveStamps.erase(static_cast<const wxObject*>(object));
     m_SceneChanged = true;
     for (kbObjectWithPropertiesPool* list :
          {&m_Objects, &m_VisibleObjects, &m_VisibleDrawObjects, &m_SelectedObjects,
@@ -158,6 +160,7 @@ void kbBaseCanvas::OnObjectDeletedEvent(wxCommandEvent& event)
     m_SceneChanged = true;
     // The object is half destroyed: compare addresses only, never ask it anything.
     const wxObject* gone = event.GetEventObject();
+    m_LiveStamps.erase(gone);
     for (kbObjectWithPropertiesPool* list :
          {&m_Objects, &m_VisibleObjects, &m_VisibleDrawObjects, &m_SelectedObjects,
           &m_MovingObjects, &m_ObjectsToArrange})
@@ -180,25 +183,98 @@ void kbBaseCanvas::OnObjectDeletedEvent(wxCommandEvent& event)
 
 void kbBaseCanvas::OnTimer(wxTimerEvent& event)
 {
-    bool due = false;
     m_TickTime += event.GetTimer().GetInterval();
     if (m_TickTime >= kTimerIntervalMs)
     {
         m_TickTime = 0;
-        due = true;
     }
+    bool moved = false;
     for (kbAnimatedValue* v : m_AnimatedValues)
     {
         if (v->Step(event))
         {
-            due = true;
+            moved = true;
         }
     }
-    if (due || m_ForceRefresh)
+    // A view or scene change that no paint has taken up yet keeps asking for one.
+    const bool full = moved || m_ForceRefresh || m_ViewChanged || m_SceneChanged;
+    m_ForceRefresh = false;
+    if (!IsShownOnScreen())
     {
+        // Shown again, the toolkit paints it whole.
+        return;
+    }
+    RefreshChangedObjects(full);
+    if (full)
+    {
+        ++m_FullRefreshes;
         Refresh(false);
     }
-    m_ForceRefresh = false;
+}
+
+bool kbBaseCanvas::RefreshChangedObjects(bool all)
+{
+    const float zoom = m_Zoom.m_Current;
+    bool changed = false;
+    for (const kbObjectWithPropertiesPool* list : {&m_VisibleObjects, &m_VisibleDrawObjects})
+    {
+        for (kbObjectWithProperties* o : *list)
+        {
+            // The visible lists hold canvas objects only.
+            auto* c = static_cast<kbCanvasObjectWithProperties*>(o);
+            const std::uint64_t stamp = c->GetLiveStamp(zoom, m_DetailOption);
+            const auto [it, first] =
+                m_LiveStamps.try_emplace(static_cast<const wxObject*>(c), stamp);
+            if (!first && it->second == stamp &&
+                stamp != kbCanvasObjectWithProperties::AlwaysLive)
+            {
+                continue;
+            }
+            it->second = stamp;
+            changed = true;
+            if (!all)
+            {
+                ++m_PartialRefreshes;
+                RefreshRect(GetDamageRect(*c), false);
+            }
+        }
+    }
+    return changed;
+}
+
+wxRect kbBaseCanvas::GetDamageRect(const kbCanvasObjectWithProperties& object) const
+{
+    const double w = object.GetWidth();
+    const double h = object.GetHeight();
+    const double margin = std::max(w, h);
+    const double left = object.GetX() + object.GetOffsetX() - w / 2 - margin;
+    const double top = object.GetY() + object.GetOffsetY() - h / 2 - margin;
+    const wxRealPoint a = CanvasToPixel(left, top);
+    const wxRealPoint b = CanvasToPixel(left + w + 2 * margin, top + h + 2 * margin);
+    const int x0 = static_cast<int>(std::floor(std::min(a.x, b.x))) - 2;
+    const int y0 = static_cast<int>(std::floor(std::min(a.y, b.y))) - 2;
+    const int x1 = static_cast<int>(std::ceil(std::max(a.x, b.x))) + 2;
+    const int y1 = static_cast<int>(std::ceil(std::max(a.y, b.y))) + 2;
+    return wxRect(x0, y0, x1 - x0, y1 - y0).Intersect(wxRect(GetClientSize()));
+}
+
+kbObjectWithPropertiesPool
+kbBaseCanvas::GetObjectsToPaint(const kbObjectWithPropertiesPool& list) const
+{
+    if (!m_PartialPaint)
+    {
+        return list;
+    }
+    kbObjectWithPropertiesPool painted;
+    for (kbObjectWithProperties* o : list)
+    {
+        auto* c = dynamic_cast<kbCanvasObjectWithProperties*>(o);
+        if (c != nullptr && GetDamageRect(*c).Intersects(m_PaintBox))
+        {
+            painted.push_back(o);
+        }
+    }
+    return painted;
 }
 
 void kbBaseCanvas::RequestRedraw(wxSizeEvent& event)
@@ -315,7 +391,21 @@ void kbBaseCanvas::OnPaint(wxPaintEvent&)
         wxFAIL_MSG("gc != 0");
         return;
     }
+    // A refresh of damaged areas paints only them: the rest of the window keeps its pixels.
+    const wxRect box = GetUpdateRegion().GetBox();
+    m_PartialPaint = !box.IsEmpty() && !box.Contains(wxRect(GetClientSize()));
+    m_PaintBox = box;
+    if (m_PartialPaint)
+    {
+        gc->Clip(box.x, box.y, box.width, box.height);
+    }
     PaintView(gc, m_Zoom.m_Current);
+    if (!m_PartialPaint)
+    {
+        // This paint shows all that was asked for, the rebuilt cache included.
+        m_ForceRefresh = false;
+    }
+    m_PartialPaint = false;
     delete gc;
 }
 

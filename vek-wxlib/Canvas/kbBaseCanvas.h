@@ -1,11 +1,16 @@
 #pragma once
 // A panel that shows canvas objects at positions in canvas units through a view that scrolls
 // and zooms with animation. Owns the view (centre and zoom), a 50 ms timer that steps the
-// animations and refreshes the window, the object lists (not owning the objects), a cached
+// animations and refreshes what changed (the whole window for input, view and scene changes,
+// the area of a shown object whose live stamp moved, nothing for a still scene), the object
+// lists (not owning the objects), a cached
 // rendering of the still picture, a zoom-transition bitmap, a row of canvas buttons, the
 // selection (kept from the objects' events) and the arrangement state. It paints nothing
 // itself: application canvases fill the object list, register the canvas with each object
 // (AddReference) and paint through PaintView and RenderScene. User-interface thread only.
+#include <cstdint>
+#include <unordered_map>
+
 #include <wx/bitmap.h>
 #include <wx/colour.h>
 #include <wx/font.h>
@@ -179,6 +184,23 @@ public:
     const wxBitmap& GetTransitionBitmap() const { return m_TransitionBitmap; }
     /// How many times the cache was rendered (for tests and benchmarks).
     long GetCacheBuildCount() const { return m_CacheBuildCount; }
+
+    // Change-driven refresh.
+    /// Compares the live stamps of the shown objects with those of the last tick and refreshes
+    /// the damage rectangle of each that moved; with all the whole window is refreshed anyway
+    /// and the stamps are only recorded. True when one moved.
+    bool RefreshChangedObjects(bool all);
+    /// The client area an object's drawing may cover, in pixels: its box with a margin of its
+    /// own size on every side (captions and labels reach beyond the box).
+    wxRect GetDamageRect(const kbCanvasObjectWithProperties& object) const;
+    /// The objects of list that the paint in hand must draw: those whose damage rectangle
+    /// meets the painted area (all of list when the whole window is painted).
+    kbObjectWithPropertiesPool GetObjectsToPaint(const kbObjectWithPropertiesPool& list) const;
+    /// True during a paint of part of the window.
+    bool IsPartialPaint() const { return m_PartialPaint; }
+    /// Whole-window and damaged-area refreshes asked for by the timer (tests, benchmarks).
+    long GetFullRefreshCount() const { return m_FullRefreshes; }
+    long GetPartialRefreshCount() const { return m_PartialRefreshes; }
     /// True when the last cache update shifted the old picture instead of rendering it all.
     bool WasCacheShifted() const { return m_CacheShifted; }
 
@@ -260,6 +282,12 @@ protected:
     double m_CacheCentreX = 0.0;
     double m_CacheCentreY = 0.0;
     wxGraphicsBitmap m_TransitionImage;
+    // The live stamps of the last tick, by object.
+    std::unordered_map<const wxObject*, std::uint64_t> m_LiveStamps;
+    long m_FullRefreshes = 0;
+    long m_PartialRefreshes = 0;
+    bool m_PartialPaint = false;
+    wxRect m_PaintBox;
 
 public:
     /// Pans reuse the cache (see RefreshCacheForView); off renders every pan in full.

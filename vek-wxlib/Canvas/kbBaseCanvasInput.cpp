@@ -21,6 +21,8 @@ kbCanvasObjectWithProperties* AsCanvasObject(kbObjectWithProperties* o)
 
 void kbBaseCanvas::OnMouse(wxMouseEvent& event)
 {
+    // The pointer's read-out, guides and bands follow every event, leaving included.
+    m_ForceRefresh = true;
     const wxEventType type = event.GetEventType();
     if (type == wxEVT_LEAVE_WINDOW)
     {
@@ -425,6 +427,7 @@ void kbBaseCanvas::EndMove()
 
 void kbBaseCanvas::OnKeyDown(wxKeyEvent& event)
 {
+    m_ForceRefresh = true;
     if (event.GetKeyCode() == WXK_SPACE)
     {
         m_PanKeyHeld = true;
@@ -438,6 +441,7 @@ void kbBaseCanvas::OnKeyDown(wxKeyEvent& event)
 
 void kbBaseCanvas::OnKeyUp(wxKeyEvent& event)
 {
+    m_ForceRefresh = true;
     if (event.GetKeyCode() == WXK_SPACE)
     {
         m_PanKeyHeld = false;

@@ -116,6 +116,11 @@ void kbCanvasObjectWithProperties::Draw(wxGraphicsContext* gc, float zoom, bool 
     DrawObject(gc, zoom);
 }
 
+std::uint64_t kbCanvasObjectWithProperties::GetLiveStamp(float, bool)
+{
+    return AlwaysLive;
+}
+
 void kbCanvasObjectWithProperties::DrawDetails(wxGraphicsContext* gc, float zoom, bool moveToObject,
                                                bool detail)
 {

@@ -5,6 +5,7 @@
 // moving, and front and back pictures made from SVG text, rasterised once into bitmaps.
 // The canvas hit-tests, rectangle-tests and draws objects through its virtual operations.
 // User-interface thread only.
+#include <cstdint>
 #include <string>
 
 #include <wx/bitmap.h>
@@ -36,6 +37,17 @@ public:
     virtual void DrawObject(wxGraphicsContext* gc, float zoom);
     /// Texts and status over the shape; empty in the base.
     virtual void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail);
+    /// Stands for what DrawObjectDetails shows at that zoom beyond the properties and the
+    /// selection (a status, received values, a blink): the canvas repaints the object when the
+    /// value moves, and only then. AlwaysLive, the base's answer, repaints it on every tick.
+    virtual std::uint64_t GetLiveStamp(float zoom, bool detail);
+    static constexpr std::uint64_t AlwaysLive = ~std::uint64_t{0};
+    /// Folds value into a stamp, so that a change of any one input changes the stamp.
+    static constexpr std::uint64_t MixStamp(std::uint64_t stamp, std::uint64_t value)
+    {
+        stamp ^= value + 0x9E3779B97F4A7C15ULL + (stamp << 6) + (stamp >> 2);
+        return stamp == AlwaysLive ? 0 : stamp;
+    }
     /// Called before the canvas turns the object a quarter turn about the origin.
     virtual void RotateQuarter();
     /// Receives the pointer (canvas units) while the object drags one of its handles.

@@ -38,6 +38,8 @@ public:
     void OnMenuCommand(wxCommandEvent& event, void* arg) override;
     bool IsDrawObject() const override { return true; }
     bool IsDrawOnTop() const override { return m_DrawOnTop.GetValue(); }
+    /// Drawing objects show nothing but their properties.
+    std::uint64_t GetLiveStamp(float, bool) override { return 0; }
 
     /// Sets the box from the properties; nothing in the base.
     virtual void UpdateShape();

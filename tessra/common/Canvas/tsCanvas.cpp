@@ -720,6 +720,13 @@ void tsCanvas::SetOrigin(double x, double y)
 
 void tsCanvas::OnTimer(wxTimerEvent& event)
 {
+    // Nothing is drawn while network input is suspended: the resumption repaints.
+    const bool suspended = gNetworkInputSuspended.load();
+    if (suspended != m_PaintedSuspended)
+    {
+        m_PaintedSuspended = suspended;
+        m_ForceRefresh = true;
+    }
     kbBaseCanvas::OnTimer(event);
     while (wxWindow* dialog = m_Dialogs.TakeClosedDialog())
     {
@@ -871,13 +878,15 @@ void tsCanvas::PaintView(wxGraphicsContext* gc, float zoom)
     const wxSize size = GetClientSize();
     const bool animating = IsAnimating();
     const bool details = m_State.Has(tsPlanViewState::FlagDetails) && !animating;
+    // A repaint of damaged areas draws the live layer of the objects there only.
+    const kbObjectWithPropertiesPool painted = GetObjectsToPaint(m_VisibleObjects);
     gc->PushState();
     ApplyViewTransform(gc, zoom, size.x, size.y, GetViewX(), GetViewY());
     if (details)
     {
-        DrawDetailLayer(gc, m_VisibleObjects, false);
+        DrawDetailLayer(gc, painted, false);
     }
-    DrawObjectLayer(gc, m_VisibleObjects, true);
+    DrawObjectLayer(gc, painted, true);
     if (details)
     {
         DrawDetailLayer(gc, m_MovingObjects, true);

@@ -151,6 +151,7 @@ private:
     kbDialogHandler m_Dialogs;
     std::function<wxString()> m_GetFilterText;
     std::function<void(const wxString&)> m_SetFilterText;
+    bool m_PaintedSuspended = false;
 };
 
 /// Runs the draw-object wizard at position and adds what it made to pool, selected.

@@ -28,3 +28,8 @@ void tsBaseDialog::FitDialog()
     m_MainSizer->Fit(this);
     m_MainSizer->SetSizeHints(this);
 }
+
+bool tsBaseDialog::SendIdleEvents(wxIdleEvent& event)
+{
+    return IsShown() && wxDialog::SendIdleEvents(event);
+}

@@ -19,6 +19,10 @@ public:
     /// Installs the main sizer (replacing any other) and fits the dialog to its content; the
     /// fitted size becomes the minimum size.
     void FitDialog();
+    /// A hidden dialog and its controls take no idle time: some live hidden all the time (the
+    /// settings dialog), and the toolkit walks every window after every event otherwise.
+    /// Shown again, the next idle time updates it.
+    bool SendIdleEvents(wxIdleEvent& event) override;
 
     wxPanel* m_Panel = nullptr;
     wxBoxSizer* m_MainSizer = nullptr;

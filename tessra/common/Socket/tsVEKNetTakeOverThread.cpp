@@ -56,11 +56,22 @@ void tsVEKNetTakeOverThread::SetPaused(bool paused)
     std::lock_guard lock(m_TickMutex);
 }
 
+void tsVEKNetTakeOverThread::Wake()
+{
+    {
+        std::lock_guard lock(m_WaitMutex);
+        m_WorkRung = true;
+    }
+    m_Wait.notify_all();
+}
+
 void tsVEKNetTakeOverThread::Run()
 {
     std::unique_lock wait(m_WaitMutex);
     while (!m_Stop)
     {
+        // A ring during the tick keeps the worker awake for the next cycle.
+        m_WorkRung = false;
         wait.unlock();
         {
             std::lock_guard tick(m_TickMutex);
@@ -70,6 +81,14 @@ void tsVEKNetTakeOverThread::Run()
             }
         }
         wait.lock();
+        if (m_IdleTicks >= Steps && !m_WorkRung)
+        {
+            m_Sleeping = true;
+            m_Wait.wait(wait, [this] { return m_Stop.load() || m_WorkRung; });
+            m_Sleeping = false;
+            m_IdleTicks = 0;
+            continue;
+        }
         m_Wait.wait_for(wait, std::chrono::milliseconds(TickMs), [this] { return m_Stop.load(); });
     }
 }
@@ -83,9 +102,11 @@ void tsVEKNetTakeOverThread::Tick()
         m_Elapsed = 0;
     }
     const int step = m_Step;
+    bool online = false;
     const bool walked = m_Devices.ForEachTakeOverDevice(
         [&](tsTakeOverDevice& device)
         {
+            online = online || device.IsTakeOverOnline();
             if (!device.IsTakeOverOnline() ||
                 device.TakeOverPortCount() <= static_cast<std::size_t>(step))
             {
@@ -112,6 +133,7 @@ void tsVEKNetTakeOverThread::Tick()
     {
         return; // the list was busy: this tick does nothing, as if it had not happened
     }
+    m_IdleTicks = online ? 0 : m_IdleTicks + 1;
     if (m_RefreshTicksLeft > 0)
     {
         --m_RefreshTicksLeft;

@@ -80,6 +80,7 @@
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Nodes/tsVEKNodeDispatcher.h"
 #include "TessraObjects/Nodes/tsVEKNodeTakeOverList.h"
+#include "Socket/tsVEKNetTakeOverThread.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraMain/tsRequestUniverseEvent.h"
 #include "platform/Descriptors.h"
@@ -320,6 +321,7 @@ tsMainFrame::~tsMainFrame()
         maker->SetRouter(nullptr);
     }
     tsVEKNode::NodeServices() = {};
+    wxUpdateUIEvent::SetUpdateInterval(0);
     // It listens to devices of the pool: gone before they are.
     m_UpdateSocket.reset();
     if (m_NodeDispatcher != nullptr)
@@ -437,6 +439,13 @@ void tsMainFrame::CreateObjectLists()
         return maker != nullptr && maker->SendToDevice(packet, address);
     };
     tsVEKNode::NodeServices().programmingPossible = [this] { m_ProgrammingPossible = true; };
+    tsVEKNode::NodeServices().takeOverWork = [this]
+    {
+        if (tsVEKNetTakeOverThread* takeOver = m_Network.TakeOverThread())
+        {
+            takeOver->Wake();
+        }
+    };
     // Verify questions and password prompts of the devices open as windows of the frame.
     // "Show" lists what programming would write to the selected items.
     m_NodeDialogs =
@@ -550,6 +559,7 @@ void tsMainFrame::InstallUniverseServices()
     };
     services.network = &m_Network;
     services.clock = gUniverseTimer;
+    services.wakeUniverse = [this](tsUniverse* universe) { m_PoolTicker.Wake(universe); };
     services.pool = gObjectPool;
     services.placeNewObject = [this](tsUniverse* universe)
     {
@@ -638,6 +648,19 @@ void tsMainFrame::CreateMenuBar()
             Bind(wxEVT_UPDATE_UI, &tsMainFrame::OnUpdateCommand, this, command.id);
         }
     }
+    // Update-UI events walk the whole menu bar: after every event of a busy loop they cost
+    // more than anything else when idle. They come at most every 100 ms, and a menu is
+    // brought up to date as it opens, so it never shows a stale state.
+    wxUpdateUIEvent::SetUpdateInterval(100);
+    Bind(wxEVT_MENU_OPEN,
+         [this](wxMenuEvent& e)
+         {
+             if (wxMenu* menu = e.GetMenu())
+             {
+                 DoMenuUpdates(menu);
+             }
+             e.Skip();
+         });
     Bind(wxEVT_MENU, &tsMainFrame::OnOpenRecentFile, this, tsCommandTable::FirstRecentFileId,
          tsCommandTable::FirstRecentFileId + tsCommandTable::RecentFileCount - 1);
     Bind(wxEVT_CLOSE_WINDOW, &tsMainFrame::OnClose, this);
@@ -992,13 +1015,10 @@ void tsMainFrame::RunTick()
     }
     if (gObjectPool != nullptr)
     {
-        // By index: a tick may add objects (the list then grows under the loop).
-        const kbObjectWithPropertiesPool& objects = gObjectPool->GetObjects();
+        // Every object of the pool but the sleeping universes, in pool order.
+        m_PoolTicker.SetPool(gObjectPool);
         m_InObjectTicks = true;
-        for (std::size_t i = 0; i < objects.size(); ++i)
-        {
-            objects[i]->OnTick(duties.elapsedMs);
-        }
+        m_PoolTicker.Tick(duties.elapsedMs);
         m_InObjectTicks = false;
         m_TickNetworkItems.reset();
     }

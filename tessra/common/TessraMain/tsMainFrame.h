@@ -21,6 +21,7 @@
 #include "TessraMain/tsNetworkInput.h"
 #include "Dialog/kbDialogHandler.h"
 #include "TessraMain/tsPlacement.h"
+#include "TessraMain/tsPoolTicker.h"
 #include "TessraMain/tsShowCommands.h"
 #include "TessraMain/tsWxReceiverEvents.h"
 
@@ -375,6 +376,7 @@ private:
     tsDescriptorWatch m_DescriptorWatch;
     /// While the pool's objects tick: the network items, collected at the first lookup.
     bool m_InObjectTicks = false;
+    tsPoolTicker m_PoolTicker;
     std::optional<std::vector<tsNetworkItem*>> m_TickNetworkItems;
     tsPlacement m_Placement;
     kbDialogHandler m_Dialogs;

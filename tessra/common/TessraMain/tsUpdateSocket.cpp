@@ -514,6 +514,11 @@ void tsUpdateSocket::EnterState(int state)
 {
     m_State = state;
     m_StateTicks = 0;
+    // The tick sleeps while the channel is idle: work wakes it.
+    if (state != Idle && IsOpen() && !m_Timer.IsRunning())
+    {
+        m_Timer.Start(TickMs, wxTIMER_CONTINUOUS);
+    }
 }
 
 wxString tsUpdateSocket::GetStatusText() const
@@ -537,6 +542,12 @@ wxString tsUpdateSocket::GetStatusText() const
 void tsUpdateSocket::OnTimer(wxTimerEvent&)
 {
     Tick();
+    // An idle channel has nothing to step: no wake-up ten times a second for nothing.
+    if (m_State == Idle && m_PendingState == 0 && m_Wait == 0 && m_Current == nullptr &&
+        !m_InDialog)
+    {
+        m_Timer.Stop();
+    }
 }
 
 void tsUpdateSocket::Tick()

@@ -1,8 +1,9 @@
 #pragma once
 // The main program's end of the maker's firmware update protocol (UDP 6464): the scan that
 // finds devices answering only there, the firmware upload and the IP settings of the selected
-// devices. A 100 ms tick steps the state machine; replies step it too, so that blocks follow
-// answers rather than ticks. User-interface thread only: the socket's watcher thread posts
+// devices. A 100 ms tick steps the state machine while it has work (it stops when the channel
+// is idle and starts again with the next operation); replies step it too, so that blocks
+// follow answers rather than ticks. User-interface thread only: the socket's watcher thread posts
 // to it. A channel whose socket did not open stays idle and says so for each operation.
 #include <cstdint>
 #include <deque>
@@ -91,6 +92,8 @@ public:
 
     void SetHooks(Hooks hooks) { m_Hooks = std::move(hooks); }
     bool IsOpen() const;
+    /// The 100 ms tick runs (it sleeps while the channel is idle).
+    bool IsTicking() const { return m_Timer.IsRunning(); }
     bool IsBusy() const { return m_State != Idle; }
     int GetState() const { return m_State; }
 

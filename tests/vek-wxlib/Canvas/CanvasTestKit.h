@@ -33,8 +33,10 @@ public:
     }
 
     void SetWidthHeight(float w, float h) { SetSize(w, h, false); }
+    std::uint64_t GetLiveStamp(float, bool) override { return m_Stamp; }
 
     int m_Draws = 0;
+    std::uint64_t m_Stamp = 0; ///< what the test's details would show
     kbCategoryProperty m_PlanView;
     kbStringProperty m_Location; ///< added by tests that need it
 };
@@ -70,10 +72,12 @@ public:
 
     void PaintView(wxGraphicsContext* gc, float zoom) override
     {
-        if (m_ViewChanged)
+        if (m_ViewChanged || m_SceneChanged)
         {
             RefreshCacheForView();
         }
+        m_LastPainted = GetObjectsToPaint(m_VisibleObjects);
+        m_LastPaintPartial = IsPartialPaint();
         DrawCache(gc);
         const wxSize size = GetClientSize();
         gc->PushState();
@@ -82,6 +86,27 @@ public:
         gc->PopState();
         ++m_Paints;
     }
+
+    void Refresh(bool erase = true, const wxRect* rect = nullptr) override
+    {
+        if (rect == nullptr)
+        {
+            ++m_WholeRefreshes;
+        }
+        else
+        {
+            m_RefreshedRects.push_back(*rect);
+        }
+        kbBaseCanvas::Refresh(erase, rect);
+    }
+    /// One tick of the canvas's timer, outside the event loop.
+    void Tick()
+    {
+        wxTimerEvent event(m_Timer);
+        OnTimer(event);
+    }
+    /// A view or scene change waits for a paint.
+    bool IsPaintPending() const { return m_ViewChanged || m_SceneChanged; }
 
     void OnCanvasButton(int index) override { m_ButtonsClicked.push_back(index); }
     void OnObjectRightClick(kbCanvasObjectWithProperties* o) override { m_RightClicked = o; }
@@ -99,6 +124,10 @@ public:
     int m_Renders = 0;
     int m_Paints = 0;
     kbObjectWithPropertiesPool m_LastRendered;
+    kbObjectWithPropertiesPool m_LastPainted;
+    bool m_LastPaintPartial = false;
+    int m_WholeRefreshes = 0;
+    std::vector<wxRect> m_RefreshedRects;
     std::vector<int> m_ButtonsClicked;
     kbCanvasObjectWithProperties* m_RightClicked = nullptr;
     kbCanvasObjectWithProperties* m_DoubleClicked = nullptr;

@@ -1,6 +1,7 @@
 #include "Canvas/kbBaseCanvas.h"
 
 #include <cmath>
+#include <functional>
 #include <cstring>
 #include <memory>
 
@@ -14,6 +15,7 @@
 #include "Canvas/kbDrawObjectCircel.h"
 #include "Canvas/kbDrawObjectLine.h"
 #include "Object/kbPool.h"
+#include "Object/kbObjectEvents.h"
 #include "Dialog/kbScaleDialog.h"
 #include "CanvasTestKit.h"
 #include "Object/kbUndoController.h"
@@ -596,9 +598,94 @@ TEST_F(BaseCanvasTest, GuidePointsAndDrawing)
 
 TEST_F(BaseCanvasTest, PaintsThroughTheHookOnTheTimer)
 {
-    const int before = m_Canvas->m_Paints;
-    EXPECT_TRUE(testing_support::PumpUntil([&] { return m_Canvas->m_Paints > before + 1; }, 3000));
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&] { return m_Canvas->m_Paints > 0 && !m_Canvas->IsPaintPending(); }, 3000));
     EXPECT_GT(m_Canvas->m_Renders, 0);
+    const int before = m_Canvas->m_Paints;
+    m_Canvas->m_ForceRefresh = true;
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return m_Canvas->m_Paints > before; }, 3000));
+}
+
+// The canvas repaints what changed since the last tick, and nothing for a still scene.
+TEST_F(BaseCanvasTest, TicksRepaintOnlyWhatChanged)
+{
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&] { return m_Canvas->m_Paints > 0 && !m_Canvas->IsPaintPending(); }, 3000));
+    m_Canvas->Tick(); // takes up the stamps of the objects shown
+    PumpEvents(100);
+    const int paints = m_Canvas->m_Paints;
+    PumpEvents(300); // six ticks of the real timer
+    EXPECT_EQ(paints, m_Canvas->m_Paints) << "a still scene paints nothing";
+
+    auto refreshes = [&]
+    {
+        const auto counts =
+            std::make_pair(m_Canvas->m_WholeRefreshes, m_Canvas->m_RefreshedRects.size());
+        m_Canvas->m_WholeRefreshes = 0;
+        m_Canvas->m_RefreshedRects.clear();
+        return counts;
+    };
+    refreshes();
+    m_Canvas->Tick();
+    m_Canvas->Tick();
+    EXPECT_EQ(std::make_pair(0, std::size_t{0}), refreshes());
+
+    // What B's details show changed: its area alone is refreshed, once.
+    m_B->m_Stamp = 7;
+    m_Canvas->Tick();
+    ASSERT_EQ(1U, m_Canvas->m_RefreshedRects.size());
+    const wxRect damage = m_Canvas->m_RefreshedRects[0];
+    const wxRealPoint b = m_Canvas->CanvasToPixel(m_B->GetX(), m_B->GetY());
+    const wxRealPoint a = m_Canvas->CanvasToPixel(m_A->GetX(), m_A->GetY());
+    EXPECT_TRUE(damage.Contains(static_cast<int>(b.x), static_cast<int>(b.y)));
+    EXPECT_FALSE(damage.Contains(static_cast<int>(a.x), static_cast<int>(a.y)));
+    EXPECT_EQ(0, m_Canvas->m_WholeRefreshes);
+    refreshes();
+    m_Canvas->Tick();
+    EXPECT_EQ(std::make_pair(0, std::size_t{0}), refreshes());
+
+    // The partial paint draws B's live layer and not A's.
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return m_Canvas->m_Paints > paints; }, 3000));
+    EXPECT_TRUE(m_Canvas->m_LastPaintPartial);
+    EXPECT_EQ(kbObjectWithPropertiesPool{m_B}, m_Canvas->m_LastPainted);
+
+    // An object that cannot tell is refreshed on every tick.
+    m_C->m_Stamp = kbCanvasObjectWithProperties::AlwaysLive;
+    for (int i = 0; i < 3; ++i)
+    {
+        m_Canvas->Tick();
+        SCOPED_TRACE(i);
+        EXPECT_EQ(std::make_pair(0, std::size_t{1}), refreshes());
+    }
+    m_C->m_Stamp = 3;
+    m_Canvas->Tick();
+    refreshes();
+
+    // Input, property events and animations repaint the whole window.
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"forced", [&] { m_Canvas->m_ForceRefresh = true; }},
+        {"property", [&] { m_A->SendEvent(kbEVT_PROPERTY_CHANGED); }},
+        {"selection", [&] { m_A->SetSelected(true, true); }},
+        {"pointer", [&] { Mouse(wxEVT_MOTION, 10, 10); }},
+        {"zoom", [&] { m_Canvas->SetZoom(2.0F, 100); }},
+        {"scroll", [&] { m_Canvas->ScrollBy(5.0F, 0.0F, 0); }},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(testing_support::PumpUntil(
+            [&] { return !m_Canvas->IsPaintPending() && !m_Canvas->IsAnimating(); }, 3000));
+        m_Canvas->Tick();
+        refreshes();
+        c.change();
+        m_Canvas->Tick();
+        EXPECT_GE(m_Canvas->m_WholeRefreshes, 1);
+        EXPECT_TRUE(m_Canvas->m_RefreshedRects.empty());
+    }
 }
 
 TEST_F(BaseCanvasTest, PanReusesTheCacheAndMatchesAFullRendering)

@@ -48,6 +48,8 @@ public:
 
     void DrawObject(wxGraphicsContext* gc, float zoom) override;
     void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
+    /// Its details follow state of its own: repainted on every tick.
+    std::uint64_t GetLiveStamp(float, bool) override { return AlwaysLive; }
     /// The lines of the close view under the name, top to bottom (y 7, 8, ...).
     virtual std::vector<wxString> GetDetailLines() const;
     /// The close view's status line text (translated): 0, 1, 2, 3 and 7 have one.

@@ -216,6 +216,9 @@ public:
     void DrawObject(wxGraphicsContext* gc, float zoom) override;
     /// detail: the matrix cells replace the colour circle.
     void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
+    /// The status, the preview colour and the pan and tilt offset; the close details and the
+    /// matrix cells count as always live.
+    std::uint64_t GetLiveStamp(float zoom, bool detail) override;
     /// The group header of the fixture view: title row, then "ID" and the parameter names from
     /// index first on (at most columns of them; -1 all).
     void DrawLibraryParameters(tsScaledGraphics& g, int first, int columns = -1);

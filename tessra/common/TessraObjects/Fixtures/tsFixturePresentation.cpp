@@ -569,6 +569,41 @@ void tsFixture::DrawCloseDetails(wxGraphicsContext* gc)
     gc->PopState();
 }
 
+// Follows the branches of DrawObjectDetails: what is drawn there at that zoom goes in.
+std::uint64_t tsFixture::GetLiveStamp(float zoom, bool detail)
+{
+    const double s = DisplayScale();
+    const double z = zoom;
+    if (z <= 0.05 / s + 0.002)
+    {
+        return AlwaysLive;
+    }
+    std::uint64_t stamp = MixStamp(0, static_cast<std::uint64_t>(m_Status.GetValue() != 0));
+    if (z >= 5 / s || m_LibraryFixture == nullptr)
+    {
+        return stamp;
+    }
+    const kbLibFixture* library = m_LibraryFixture;
+    if (library->HasMatrix() && detail)
+    {
+        return AlwaysLive;
+    }
+    wxColour colour;
+    if (!GetPreviewColour(colour))
+    {
+        return MixStamp(stamp, 1);
+    }
+    stamp = MixStamp(stamp, colour.GetRGBA());
+    if (library->HasPanTilt())
+    {
+        const int pan = CurrentValueAt(*this, library->GetPanChannel());
+        const int tilt = CurrentValueAt(*this, library->GetTiltChannel());
+        stamp = MixStamp(stamp, static_cast<std::uint64_t>(pan + 1));
+        stamp = MixStamp(stamp, static_cast<std::uint64_t>(tilt + 1));
+    }
+    return stamp;
+}
+
 void tsFixture::DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail)
 {
     if (gc == nullptr)

@@ -208,6 +208,8 @@ public:
     // Plan view: the symbol, and the status dot with the caption or the detail card.
     void DrawObject(wxGraphicsContext* gc, float zoom) override;
     void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
+    /// The status dot; the closest zoom's information counts as always live.
+    std::uint64_t GetLiveStamp(float zoom, bool detail) override;
     /// The card's status line text (translated); empty for statuses beyond 4.
     static wxString GetStatusText(int status);
 

@@ -60,6 +60,17 @@ void tsNetworkItem::DrawObject(wxGraphicsContext* gc, float)
     DrawScaledText(gc, id, 2.0, -1.0);
 }
 
+// Follows the branches of DrawObjectDetails: what is drawn there at that zoom goes in.
+std::uint64_t tsNetworkItem::GetLiveStamp(float zoom, bool)
+{
+    const double f = gScaleFactor > 0.0F ? static_cast<double>(gScaleFactor) : 1.0;
+    if (static_cast<double>(zoom) <= 0.05 / f + 0.002)
+    {
+        return AlwaysLive;
+    }
+    return MixStamp(static_cast<std::uint64_t>(m_Status), m_Partner != nullptr ? 1 : 0);
+}
+
 void tsNetworkItem::DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool)
 {
     if (gc == nullptr || m_Partner != nullptr)

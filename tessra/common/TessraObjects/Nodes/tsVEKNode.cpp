@@ -56,6 +56,8 @@ const HookSlot kUpdateFirmwareSlot("tsVEKNode::NodeServices.updateFirmware",
                                    [] { return bool(tsVEKNode::NodeServices().updateFirmware); });
 const HookSlot kSetIpAddressSlot("tsVEKNode::NodeServices.setIpAddress",
                                  [] { return bool(tsVEKNode::NodeServices().setIpAddress); });
+const HookSlot kTakeOverWorkSlot("tsVEKNode::NodeServices.takeOverWork",
+                                 [] { return bool(tsVEKNode::NodeServices().takeOverWork); });
 } // namespace
 
 tsVEKNode::tsVEKNode()
@@ -166,7 +168,12 @@ void tsVEKNode::OnTick(long elapsedMs)
 
 void tsVEKNode::SyncTakeOverState()
 {
-    m_TakeOverOnline = m_Status == tsNetworkItemStatus::Online;
+    const bool online = m_Status == tsNetworkItemStatus::Online;
+    // The take-over worker sleeps while no device is online: a device coming online wakes it.
+    if (!m_TakeOverOnline.exchange(online) && online && NodeServices().takeOverWork)
+    {
+        NodeServices().takeOverWork();
+    }
     // Runs after every tick and reply: the text is made again only for a new address.
     const std::uint32_t address = GetIpAddress();
     if (m_TakeOverAddressOf == address)

@@ -47,6 +47,8 @@ struct tsVEKNodeServices
     tsVEKNodeDialogs* dialogs = nullptr;
     /// Milliseconds of a steady clock (connection test times); empty: the system's.
     std::function<std::uint64_t()> clockMs;
+    /// A device came online for take-over streaming (wakes the take-over worker).
+    std::function<void()> takeOverWork;
     /// Some device's "Inequalities Detected" question is open (one at a time, program-wide).
     bool comparisonOpen = false;
     /// While above 0, differences are written without a question; the main timer subtracts

@@ -35,6 +35,8 @@ public:
     void HandleSwitchPortStatus(std::span<const std::uint8_t> report) override;
     void GetSettingsSummary(wxArrayString& lines) const override;
     void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
+    /// Its details follow state of its own: repainted on every tick.
+    std::uint64_t GetLiveStamp(float, bool) override { return AlwaysLive; }
 
     std::vector<std::uint8_t> BuildSettingsPacket() const;
     void ParseGlobalSettings(std::span<const std::uint8_t> reply);

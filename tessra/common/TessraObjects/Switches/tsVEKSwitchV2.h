@@ -63,6 +63,8 @@ public:
     std::uint32_t GetControlVlan() const { return m_ControlVlan.GetValue(); }
 
     void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
+    /// Its details follow state of its own: repainted on every tick.
+    std::uint64_t GetLiveStamp(float, bool) override { return AlwaysLive; }
 
 protected:
     void HandleReadReply(std::span<const std::uint8_t> packet) override;

@@ -138,6 +138,8 @@ public:
     void GetSettingsSummary(wxArrayString& lines) const override;
     void FillListItem(const wxString& columnName, wxListItem& item) override;
     void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
+    /// Its details follow state of its own: repainted on every tick.
+    std::uint64_t GetLiveStamp(float, bool) override { return AlwaysLive; }
     void DrawPorts(wxGraphicsContext* gc, const wxFont& font, const tsClickRegion& region,
                    double scale, bool after) override;
     void LoadChildrenFromXml(wxXmlNode* element) override;

@@ -134,6 +134,8 @@ public:
     void GetSettingsSummary(wxArrayString& lines) const override;
     void FillListItem(const wxString& columnName, wxListItem& item) override;
     void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
+    /// It draws no details.
+    std::uint64_t GetLiveStamp(float, bool) override { return 0; }
     void DrawPorts(wxGraphicsContext* gc, const wxFont& font, const tsClickRegion& region,
                    double scale, bool after) override;
     void LoadChildrenFromXml(wxXmlNode* element) override;

@@ -54,7 +54,22 @@ void tsClockThread::SetPaused(bool paused)
     m_Wait.notify_all();
 }
 
-void tsClockThread::Update()
+void tsClockThread::Wake() const
+{
+    {
+        std::lock_guard<std::mutex> lock(m_WaitMutex);
+        if (!m_Dormant || m_Paused || m_Stop)
+        {
+            return;
+        }
+        // The reader must not get the value from before the sleep.
+        Update();
+        m_Dormant = false;
+    }
+    m_Wait.notify_all();
+}
+
+void tsClockThread::Update() const
 {
     const std::uint64_t now = m_Clock.NowMs();
     // Truncated to 32 bits on purpose: readers work with differences.
@@ -67,12 +82,24 @@ void tsClockThread::Run(int priority)
 {
     platform::TrySetCurrentThreadPriority(priority);
     std::unique_lock<std::mutex> lock(m_WaitMutex);
+    int unread = 0;
     while (!m_Stop)
     {
         if (m_Paused)
         {
             // A paused clock sleeps until it is resumed or ended.
             m_Wait.wait(lock, [this] { return m_Stop.load() || !m_Paused.load(); });
+            unread = 0;
+            continue;
+        }
+        if (unread >= IdleTurns)
+        {
+            // Checked and set under the lock that Wake takes, so no read is missed.
+            m_Dormant = true;
+            m_Wait.wait(lock, [this]
+                        { return m_Stop.load() || m_Paused.load() || !m_Dormant.load(); });
+            m_Dormant = false;
+            unread = 0;
             continue;
         }
         m_Wait.wait_for(lock, Period, [this] { return m_Stop.load() || m_Paused.load(); });
@@ -81,7 +108,9 @@ void tsClockThread::Run(int priority)
             continue;
         }
         Update();
+        unread = m_Read.exchange(false, std::memory_order_relaxed) ? 0 : unread + 1;
     }
+    m_Dormant = false;
     lock.unlock();
     if (m_ExitHook)
     {

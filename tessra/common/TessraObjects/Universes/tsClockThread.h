@@ -3,7 +3,9 @@
 // and stores the milliseconds elapsed since the clock was made. Receive threads stamp frames
 // with it and universes rate them by it. It reads a steady clock, so a change of the wall
 // clock moves nothing. While paused it sleeps and the value stands still; the first update
-// after a pause jumps to the full time since the start.
+// after a pause jumps to the full time since the start. Nobody reading it for IdleTurns turns
+// puts the worker to sleep as well: the next read then brings the value up to date itself and
+// wakes the worker, so a quiet program is not woken 200 times a second for nothing.
 // Start, Stop and SetPaused are for the user-interface thread; GetElapsed and NowMs for any
 // thread, without a lock.
 #include <atomic>
@@ -21,6 +23,8 @@ class tsClockThread : public platform::Clock
 public:
     static constexpr int DefaultPriority = 90;
     static constexpr std::chrono::milliseconds Period{5};
+    /// Turns without a read after which the worker sleeps until the next read.
+    static constexpr int IdleTurns = 10;
 
     /// The clock is not owned and must outlive this object; the start time is taken now.
     explicit tsClockThread(const platform::Clock& clock = platform::SteadyClock::Instance());
@@ -39,11 +43,17 @@ public:
 
     /// Milliseconds since the start, as of the last update (0 before the first); wraps after
     /// about 49.7 days, so readers compare differences as unsigned.
-    std::int32_t GetElapsed() const { return m_Elapsed.load(std::memory_order_relaxed); }
+    std::int32_t GetElapsed() const
+    {
+        NoteRead();
+        return m_Elapsed.load(std::memory_order_relaxed);
+    }
     /// The elapsed value as a platform clock, for code that takes one.
     std::uint64_t NowMs() const override { return static_cast<std::uint32_t>(GetElapsed()); }
-    /// How many updates the worker has made; lets a waiter see that a turn happened.
+    /// How many updates have been made; lets a waiter see that a turn happened.
     std::uint64_t GetUpdateCount() const { return m_Updates.load(); }
+    /// True while the worker sleeps for want of readers.
+    bool IsDormant() const { return m_Dormant.load(); }
 
     /// Runs on the worker as its last step (the application's shared thread exit: taking the
     /// thread out of its list). Set before Start.
@@ -51,17 +61,32 @@ public:
 
 private:
     void Run(int priority);
-    void Update();
+    void Update() const;
+    // Two relaxed loads on the receive path; the lock only for the first read after a sleep.
+    void NoteRead() const
+    {
+        if (!m_Read.load(std::memory_order_relaxed))
+        {
+            m_Read.store(true, std::memory_order_relaxed);
+        }
+        if (m_Dormant.load(std::memory_order_acquire))
+        {
+            Wake();
+        }
+    }
+    void Wake() const;
 
     const platform::Clock& m_Clock;
     const std::uint64_t m_StartMs;
-    std::atomic<std::int32_t> m_Elapsed{0};
+    mutable std::atomic<std::int32_t> m_Elapsed{0};
     std::atomic<bool> m_Paused{false};
     std::atomic<bool> m_Stop{false};
-    std::atomic<std::uint64_t> m_Updates{0};
+    mutable std::atomic<std::uint64_t> m_Updates{0};
+    mutable std::atomic<bool> m_Read{false};
+    mutable std::atomic<bool> m_Dormant{false};
     std::function<void()> m_ExitHook;
-    std::mutex m_WaitMutex;
-    std::condition_variable m_Wait;
+    mutable std::mutex m_WaitMutex;
+    mutable std::condition_variable m_Wait;
     std::thread m_Thread;
 };
 

@@ -65,6 +65,8 @@ const HookSlot kPlaceSlot("tsUniverse::Services.placeNewObject",
                           [] { return bool(ServicesStore().placeNewObject); });
 const HookSlot kListSlot("tsUniverse::Services.appendToUniverseList",
                          [] { return bool(ServicesStore().appendToUniverseList); });
+const HookSlot kWakeSlot("tsUniverse::Services.wakeUniverse",
+                         [] { return bool(ServicesStore().wakeUniverse); });
 const HookSlot kPaletteSlot("tsUniverse::Services.nextPaletteIndex",
                             [] { return bool(ServicesStore().nextPaletteIndex); });
 
@@ -930,6 +932,11 @@ void tsUniverse::SelectSenderLocked(std::uint32_t sender, tsReceiverCacheEntry* 
     }
     m_Senders.insert(m_Senders.begin(), std::move(record));
     m_CurrentSender = m_Senders.front().get();
+    // Under the lock that the falling asleep takes: a first sender is never missed.
+    if (m_Asleep.exchange(false) && Services().wakeUniverse)
+    {
+        Services().wakeUniverse(this);
+    }
 }
 
 void tsUniverse::EndSender(std::uint32_t sender)
@@ -984,6 +991,11 @@ void tsUniverse::ReceiveMaskedData(std::uint32_t sender, std::span<const std::ui
         m_OverrideValues[i] = set ? values[i] : 0;
     }
     m_OverridesTouched = true;
+    ++m_OverrideEdits;
+    if (m_Asleep.exchange(false) && Services().wakeUniverse)
+    {
+        Services().wakeUniverse(this);
+    }
     m_Generation.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -1208,6 +1220,11 @@ void tsUniverse::SetChannelOverride(int index, int value)
     m_OverrideFlags[i] = value == -1 ? 0 : 1;
     m_OverrideValues[i] = value == -1 ? 0 : static_cast<std::uint8_t>(value);
     m_OverridesTouched = true;
+    ++m_OverrideEdits;
+    if (m_Asleep.exchange(false) && Services().wakeUniverse)
+    {
+        Services().wakeUniverse(this);
+    }
     m_Generation.fetch_add(1, std::memory_order_relaxed);
 }
 
@@ -1357,6 +1374,8 @@ void tsUniverse::HandOffOverrides()
 
 void tsUniverse::OnTick(long elapsedMs)
 {
+    // Ticked, it is awake, whoever ticks it.
+    m_Asleep.store(false, std::memory_order_relaxed);
     // The flag spares thousands of quiet universes a lock on every tick.
     std::vector<std::int32_t> warnings;
     bool senderLimitHit = false;
@@ -1510,7 +1529,32 @@ void tsUniverse::OncePerSecond()
     }
     if (remaining > 0 || !infoWasEmpty || status != old || linked)
     {
+        ++m_RefreshesSent;
         SendEvent(kbEVT_OBJECT_REFRESH, nullptr, -1, wxString());
     }
     m_TickAccumulator = 0;
+    if (remaining == 0 && status == old && infoWasEmpty && !m_OverridesTouched)
+    {
+        // Nothing left for the next steps but the rate's time: the main timer may skip it.
+        std::lock_guard lock(m_Lock);
+        if (m_Senders.empty() && !m_WarningsPending.load())
+        {
+            m_Asleep.store(true);
+        }
+    }
+}
+
+void tsUniverse::CatchUp(long skippedMs)
+{
+    const long total = m_TickAccumulator + skippedMs;
+    if (total < 1000)
+    {
+        m_TickAccumulator = total;
+        return;
+    }
+    // The skipped once-a-second steps found no packets: only their time is kept.
+    m_TickAccumulator = total % 1000;
+    m_FramesPerSecond = 0;
+    m_LastRateTime =
+        static_cast<std::uint32_t>(NowStamp()) - static_cast<std::uint32_t>(m_TickAccumulator);
 }

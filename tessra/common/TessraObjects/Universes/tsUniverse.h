@@ -252,6 +252,14 @@ public:
     int GetStatus() const { return m_Status.load(std::memory_order_relaxed); }
     int GetUniverseState() const override { return GetStatus(); }
     int GetFramesPerSecond() const { return m_FramesPerSecond; }
+    /// True after a once-a-second step that left nothing for the next ones: no senders,
+    /// nothing pending, status and "Info" settled. A tick may then be skipped until the
+    /// universe wakes (a sender appears or an override changes: Services().wakeUniverse);
+    /// CatchUp then accounts for the skipped ticks. Any thread.
+    bool IsAsleep() const { return m_Asleep.load(); }
+    /// The milliseconds of ticks skipped while asleep; user-interface thread, before the
+    /// next OnTick.
+    void CatchUp(long skippedMs);
     int GetLastFrameLength() const;
     /// "-" without senders; else each record's network item name or dotted address (sACN
     /// with ", Priority: %d"), joined by " | ".
@@ -267,6 +275,9 @@ public:
     void DrawObject(wxGraphicsContext* gc, float zoom) override;
     /// The override frame, then the detail panel close up, else the status dot and caption.
     void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
+    /// The status and the overrides; at the closest zoom also every stored frame and the
+    /// once-a-second refresh (senders, "Info").
+    std::uint64_t GetLiveStamp(float zoom, bool detail) override;
     void HandOffOverrides();
 
     // Tree, lists, report, menu and view
@@ -370,6 +381,9 @@ private:
     std::int32_t m_FramesPerSecond = 0;
     std::uint32_t m_LastRateTime = 0;
     std::atomic<std::uint32_t> m_Generation{0};
+    std::atomic<bool> m_Asleep{false};
+    std::uint32_t m_OverrideEdits = 0;  ///< moves with every change of the overrides
+    std::uint32_t m_RefreshesSent = 0;  ///< moves with every refresh event of the ageing
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsUniverse);
 };

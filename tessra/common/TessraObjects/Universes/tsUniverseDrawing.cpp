@@ -69,6 +69,19 @@ void tsUniverse::DrawObject(wxGraphicsContext* gc, float)
     gc->DrawRoundedRectangle(32.0, 4.0, 9.0, 5.0, 1.0);
 }
 
+// Follows the branches of DrawObjectDetails: what is drawn there at that zoom goes in.
+std::uint64_t tsUniverse::GetLiveStamp(float zoom, bool)
+{
+    const double f = gScaleFactor > 0.0F ? static_cast<double>(gScaleFactor) : 1.0;
+    std::uint64_t stamp = MixStamp(static_cast<std::uint64_t>(GetStatus()), m_OverrideEdits);
+    if (zoom <= 0.05 / f + 0.002)
+    {
+        stamp = MixStamp(stamp, GetGeneration());
+        stamp = MixStamp(stamp, m_RefreshesSent);
+    }
+    return stamp;
+}
+
 void tsUniverse::DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool)
 {
     if (gc == nullptr)

@@ -41,6 +41,8 @@ struct tsUniverseServices
     /// Appends a universe to the show's universe list under the list's lock; false when it
     /// was listed already.
     std::function<bool(tsUniverse*)> appendToUniverseList;
+    /// A universe that slept (IsAsleep) has work again; any thread.
+    std::function<void(tsUniverse*)> wakeUniverse;
     /// The program-wide palette counter of new universes: returns it and counts on.
     std::function<int()> nextPaletteIndex;
 };

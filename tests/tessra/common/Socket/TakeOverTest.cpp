@@ -311,6 +311,42 @@ TEST_F(TakeOverTest, BusyListSkipsTheTickAndPausedThreadSendsNothing)
     EXPECT_FALSE(m_Thread->IsRunning());
 }
 
+TEST_F(TakeOverTest, SleepsWhileNoDeviceIsOnlineAndWakesWhenOneComes)
+{
+    Device offline("198.18.0.21", 2);
+    offline.online = false;
+    offline.ports[0]->viewed = true;
+    m_List.devices = {&offline};
+    Ticks(3);
+    EXPECT_EQ(3, m_Thread->IdleTicks());
+    EXPECT_TRUE(m_Fake->Sent().empty());
+
+    ASSERT_TRUE(m_Thread->Start());
+    bool asleep = false;
+    for (int i = 0; i < 1000 && !asleep; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        asleep = m_Thread->IsSleeping();
+    }
+    ASSERT_TRUE(asleep) << "a cycle without a device online ends in a sleep";
+
+    Device d("198.18.0.20", 1);
+    d.ports[0]->viewed = true;
+    {
+        std::lock_guard hold(m_List.mutex);
+        m_List.devices = {&offline, &d};
+    }
+    m_Thread->Wake();
+    for (int i = 0; i < 1000 && m_Fake->Sent().empty(); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_FALSE(m_Fake->Sent().empty());
+    EXPECT_FALSE(m_Thread->IsSleeping());
+    m_Thread->Stop();
+    EXPECT_EQ(0, m_Thread->IdleTicks());
+}
+
 // The user-interface thread writes sources while the worker merges and sends; under
 // ThreadSanitizer this shows the arrays are only touched under the port's lock.
 TEST_F(TakeOverTest, SourcesChangeWhileTheThreadStreams)

@@ -33,3 +33,26 @@ TEST_F(tsBaseDialogTest, PanelIsGreyAndFitGrowsWithContentKeepingTheMainSizer)
     dialog->Destroy();
     PumpEvents();
 }
+
+TEST_F(tsBaseDialogTest, AHiddenDialogTakesNoIdleTimeAndAShownOneDoes)
+{
+    auto* dialog = new tsBaseDialog(nullptr, wxID_ANY, "Kept");
+    auto* control = new wxPanel(dialog->m_Panel, wxID_ANY);
+    int idles = 0;
+    int updates = 0;
+    control->Bind(wxEVT_IDLE, [&](wxIdleEvent& e) { ++idles; e.Skip(); });
+    control->Bind(wxEVT_UPDATE_UI, [&](wxUpdateUIEvent& e) { ++updates; e.Skip(); });
+    dialog->FitDialog();
+    for (int i = 0; i < 3; ++i)
+    {
+        wxTheApp->ProcessIdle();
+    }
+    EXPECT_EQ(0, idles) << "hidden, nothing inside it is walked";
+    EXPECT_EQ(0, updates);
+    dialog->Show();
+    wxTheApp->ProcessIdle();
+    EXPECT_GT(idles, 0);
+    EXPECT_GT(updates, 0) << "shown, its controls are brought up to date";
+    dialog->Destroy();
+    PumpEvents();
+}

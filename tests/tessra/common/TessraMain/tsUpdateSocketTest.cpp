@@ -181,6 +181,19 @@ TEST_F(tsUpdateSocketTest, ScanSendsOnePassPerTickAndMakesDevicesFromReplies)
     EXPECT_EQ(items.GetCount(), 1u);
 }
 
+TEST_F(tsUpdateSocketTest, TheTickSleepsWhileIdleAndAnOperationStartsIt)
+{
+    EXPECT_TRUE(channel->IsTicking());
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return !channel->IsTicking(); }, 2000))
+        << "an idle channel stops its timer at its first tick";
+    channel->StartOperation(2);
+    EXPECT_TRUE(channel->IsTicking());
+    // The scan runs on the timer alone, and the channel falls idle and asleep again.
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return !channel->IsBusy(); }, 5000));
+    EXPECT_EQ(SentWith(kbUpdate::ScanRequest).size(), 4u);
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return !channel->IsTicking(); }, 2000));
+}
+
 TEST_F(tsUpdateSocketTest, UpdateWritesTheDescrambledImageInBlocksAndRescans)
 {
     tsVEKNode* node = AddDevice(kAmsel, kNodeA, 5);

@@ -15,12 +15,13 @@ namespace
 {
 using testing_support::FakeClock;
 
-// Waits for the worker's next update(s); a wait for progress, not a timing check.
+// Waits for the worker's next update(s); a wait for progress, not a timing check. The waiter
+// reads the clock, as every user of it does, so the worker keeps stepping.
 bool WaitForUpdates(const tsClockThread& clock, std::uint64_t beyond)
 {
     for (int i = 0; i < 2000; ++i)
     {
-        if (clock.GetUpdateCount() > beyond)
+        if (clock.NowMs(), clock.GetUpdateCount() > beyond)
         {
             return true;
         }
@@ -81,6 +82,54 @@ TEST(ClockThread, PausedClockStandsStillAndSleepsThenJumpsToTheFullTime)
     clock.SetPaused(false);
     ASSERT_TRUE(WaitForUpdates(clock, updates));
     EXPECT_EQ(clock.GetElapsed(), 600);
+}
+
+TEST(ClockThread, SleepsWithoutReadersAndTheNextReadIsCurrentAndWakesIt)
+{
+    FakeClock source(0);
+    tsClockThread clock(source);
+    ASSERT_TRUE(clock.Start());
+    ASSERT_TRUE(WaitForUpdates(clock, 0));
+    // No reads from here on: the worker goes to sleep after its idle turns.
+    bool dormant = false;
+    for (int i = 0; i < 2000 && !dormant; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        dormant = clock.IsDormant();
+    }
+    ASSERT_TRUE(dormant);
+    const std::uint64_t updates = clock.GetUpdateCount();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_EQ(clock.GetUpdateCount(), updates) << "a sleeping clock makes no turns";
+
+    source.Advance(700);
+    // The first read after the sleep is up to date, not the value from before it.
+    EXPECT_EQ(clock.NowMs(), 700U);
+    EXPECT_FALSE(clock.IsDormant());
+    source.Advance(20);
+    ASSERT_TRUE(WaitForUpdates(clock, clock.GetUpdateCount()));
+    EXPECT_EQ(clock.GetElapsed(), 720) << "the worker steps again";
+    clock.Stop();
+    EXPECT_FALSE(clock.IsDormant());
+}
+
+TEST(ClockThread, AReadWhilePausedLeavesTheValueStill)
+{
+    FakeClock source(0);
+    tsClockThread clock(source);
+    source.Advance(40);
+    ASSERT_TRUE(clock.Start());
+    ASSERT_TRUE(WaitForUpdates(clock, 0));
+    for (int i = 0; i < 2000 && !clock.IsDormant(); ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    clock.SetPaused(true);
+    source.Advance(300);
+    EXPECT_EQ(clock.NowMs(), 40U);
+    clock.SetPaused(false);
+    ASSERT_TRUE(WaitForUpdates(clock, clock.GetUpdateCount()));
+    EXPECT_EQ(clock.NowMs(), 340U);
 }
 
 TEST(ClockThread, StopWakesAPausedClockAndRunsTheExitHookOnTheWorker)

@@ -292,6 +292,37 @@ TEST_F(PresentationTest, PreviewColourOfEachColourSystem)
     }
 }
 
+// The plan view repaints a fixture when its stamp moves: for what its preview shows, not for
+// every channel of its universe.
+TEST_F(PresentationTest, LiveStampFollowsThePreview)
+{
+    tsFixture& wash = Make("Wash", "s1.11"); // I R G B W at 11-15
+    tsFixture& cube = Make("Cube", "s1.21");
+    const float zoom = 1.0F;
+    const std::uint64_t unfed = wash.GetLiveStamp(zoom, false);
+    m_Universe.Receive(100, 99); // data arrive: a black preview is drawn now
+    const std::uint64_t dark = wash.GetLiveStamp(zoom, false);
+    EXPECT_NE(unfed, dark);
+    m_Universe.Receive(100, 98); // a channel no fixture uses
+    EXPECT_EQ(dark, wash.GetLiveStamp(zoom, false));
+    for (const auto& v : {std::pair{11, 128}, {12, 200}, {13, 100}, {14, 0}, {15, 255}})
+    {
+        m_Universe.Receive(v.first, v.second);
+    }
+    const std::uint64_t lit = wash.GetLiveStamp(zoom, false);
+    EXPECT_NE(dark, lit);
+    m_Universe.Receive(12, 200); // the same value again
+    EXPECT_EQ(lit, wash.GetLiveStamp(zoom, false));
+    m_Universe.Receive(13, 101); // too little to change the colour drawn
+    EXPECT_EQ(lit, wash.GetLiveStamp(zoom, false));
+    m_Universe.Receive(13, 200);
+    EXPECT_NE(lit, wash.GetLiveStamp(zoom, false));
+    // The close details and the matrix cells show too much to stamp.
+    EXPECT_EQ(kbCanvasObjectWithProperties::AlwaysLive, wash.GetLiveStamp(0.01F, false));
+    EXPECT_EQ(kbCanvasObjectWithProperties::AlwaysLive, cube.GetLiveStamp(zoom, true));
+    EXPECT_NE(kbCanvasObjectWithProperties::AlwaysLive, cube.GetLiveStamp(zoom, false));
+}
+
 TEST_F(PresentationTest, MatrixCellsFillTheirSquares)
 {
     tsFixture& cube = Make("Cube", "s1.1");

@@ -149,6 +149,25 @@ TEST_F(NetworkItemDrawingTest, CardWhenCloseCaptionInBetween)
         AllBlack(Render([&](wxGraphicsContext* gc) { item.DrawObjectDetails(gc, 0.5F, true); })));
 }
 
+// The plan view repaints an item when its stamp moves: for the status dot at an ordinary
+// zoom; the close card's information counts as always changing.
+TEST_F(NetworkItemDrawingTest, LiveStampFollowsTheStatusDot)
+{
+    tsNetworkItem item;
+    item.SetStatus(tsNetworkItemStatus::Offline);
+    const std::uint64_t offline = item.GetLiveStamp(1.0F, false);
+    EXPECT_EQ(offline, item.GetLiveStamp(1.0F, false));
+    item.SetStatus(tsNetworkItemStatus::Online);
+    const std::uint64_t online = item.GetLiveStamp(1.0F, false);
+    EXPECT_NE(offline, online);
+    EXPECT_NE(online, kbCanvasObjectWithProperties::AlwaysLive);
+    FakeFixture fixture(3, "Wash");
+    item.SetPartner(&fixture); // the fixture stands for it: its drawing changes
+    EXPECT_NE(online, item.GetLiveStamp(1.0F, false));
+    item.SetPartner(nullptr);
+    EXPECT_EQ(kbCanvasObjectWithProperties::AlwaysLive, item.GetLiveStamp(0.05F, false));
+}
+
 TEST(NetworkItemTexts, StatusLine)
 {
     EXPECT_EQ(tsNetworkItem::GetStatusText(0), "Loaded form File");

@@ -2,6 +2,7 @@
 
 #include "Object/kbObjectEvents.h"
 #include "Object/kbStringProperty.h"
+#include "Theme/tsScaleFactor.h"
 #include "UniverseTestKit.h"
 
 // Test files share their batch in a unity build: each keeps its helpers to itself.
@@ -217,6 +218,40 @@ TEST_F(UniverseStatus, RefreshOnlyWhenSomethingHappened)
     Second(*u); // status and "Info" change
     Second(*u); // nothing changes any more
     EXPECT_EQ(3, refreshes.count);
+}
+
+// The plan view repaints a universe when its stamp moves: at an ordinary zoom for the status
+// dot and the override frame only, at the closest zoom also for the channel bars and texts.
+TEST_F(UniverseStatus, LiveStampFollowsWhatTheDetailsShow)
+{
+    auto u = Make(tsUniverseTypes::ArtNet);
+    const float scale = gScaleFactor > 0.0F ? gScaleFactor : 1.0F;
+    const float ordinary = 1.0F / scale;
+    const float closest = 0.05F / scale;
+    auto stamps = [&] { return std::make_pair(u->GetLiveStamp(ordinary, false),
+                                              u->GetLiveStamp(closest, false)); };
+    const auto quiet = stamps();
+    Second(*u);
+    EXPECT_EQ(quiet, stamps()) << "a quiet universe shows nothing new";
+
+    tsReceiverCacheEntry entry;
+    Deliver(*u, entry, A, Filled(24, 1));
+    const auto afterFrame = stamps();
+    EXPECT_EQ(quiet.first, afterFrame.first) << "values are not drawn at that zoom";
+    EXPECT_NE(quiet.second, afterFrame.second) << "the bars show the new frame";
+
+    Second(*u); // "Detected": the dot turns green
+    ASSERT_EQ(tsUniverse::StatusNormal, u->GetStatus());
+    const auto detected = stamps();
+    EXPECT_NE(afterFrame.first, detected.first);
+    EXPECT_NE(afterFrame.second, detected.second);
+
+    u->SetChannelOverride(3, 10); // the red override frame
+    const auto overridden = stamps();
+    EXPECT_NE(detected.first, overridden.first);
+    EXPECT_EQ(overridden, stamps()) << "asking again changes nothing";
+    u->SetChannelOverride(3, -1);
+    EXPECT_NE(overridden.first, stamps().first);
 }
 
 TEST_F(UniverseStatus, SendersAreLinkedToNetworkItemsOnTheSecondStep)

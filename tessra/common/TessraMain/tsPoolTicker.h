@@ -1,0 +1,54 @@
+#pragma once
+// The main timer's walk over the pool: every object's OnTick in pool order, except the
+// universes that sleep (tsUniverse::IsAsleep). A sleeping universe is not touched at all
+// until it is woken (Wake, from any thread: a sender appeared or an override changed); it
+// then catches up on the ticks it missed and is ticked again. The walk keeps one small entry
+// per pool object, rebuilt when the pool changed, so thousands of quiet universes cost
+// nothing per tick. Tick is for the user-interface thread; Wake for any thread.
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+class kbPool;
+class tsUniverse;
+
+class tsPoolTicker
+{
+public:
+    /// The pool is not owned; null ticks nothing.
+    explicit tsPoolTicker(const kbPool* pool = nullptr) : m_Pool(pool) {}
+
+    void SetPool(const kbPool* pool);
+    /// One tick of elapsed milliseconds. The list may grow under the walk (a tick may add
+    /// objects): what is added is ticked in the same walk.
+    void Tick(long elapsedMs);
+    /// A sleeping universe has work again.
+    void Wake(tsUniverse* universe);
+
+    /// Objects ticked and skipped by the last Tick (tests, benchmarks).
+    std::size_t LastTicked() const { return m_LastTicked; }
+    std::size_t LastSkipped() const { return m_LastSkipped; }
+
+private:
+    struct Entry
+    {
+        tsUniverse* universe = nullptr; ///< null for objects that are not universes
+        bool asleep = false;
+        long skippedMs = 0;
+    };
+    void Rebuild();
+    void TakeWakes();
+
+    const kbPool* m_Pool;
+    std::uint64_t m_Version = 0;
+    bool m_Built = false;
+    std::vector<Entry> m_Entries;
+    std::unordered_map<const tsUniverse*, std::size_t> m_IndexOf;
+    std::mutex m_WakeMutex;
+    std::vector<tsUniverse*> m_Wakes; ///< under m_WakeMutex
+    std::vector<tsUniverse*> m_Taken;
+    std::size_t m_LastTicked = 0;
+    std::size_t m_LastSkipped = 0;
+};

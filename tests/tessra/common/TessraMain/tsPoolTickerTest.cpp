@@ -1,0 +1,162 @@
+#include "TessraMain/tsPoolTicker.h"
+
+#include <memory>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "Object/kbPool.h"
+#include "Socket/tsLocalNetwork.h"
+#include "Settings/tsSettings.h"
+#include "Socket/tsDmxUniverseTarget.h"
+#include "TessraObjects/Universes/tsUniverse.h"
+#include "TessraObjects/Universes/tsUniverseServices.h"
+#include "support/FakeClock.h"
+#include "support/WxTest.h"
+
+namespace pool_ticker_test
+{
+namespace
+{
+class Counted : public kbObjectWithProperties
+{
+public:
+    void OnTick(long) override { ++ticks; }
+    int ticks = 0;
+};
+
+// A pool of one plain object and three Art-Net universes, ticked like the main timer does,
+// with the universes' wake-ups going to the ticker and a fake clock for their rates.
+class PoolTickerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testing_support::EnsureWxBase();
+        m_SavedSettings = std::make_unique<tsSettings>(gSettings);
+        gSettings.SetDefaults();
+        gSettings.LogEnable = false;
+        gBroadcastAddresses.Publish({});
+        tsUniverseServices services;
+        services.clock = &m_Clock;
+        services.wakeUniverse = [this](tsUniverse* u) { m_Ticker.Wake(u); };
+        tsUniverse::SetServices(services);
+        m_Pool.Add(&m_Plain, false);
+        for (int n = 1; n <= 3; ++n)
+        {
+            auto* u = new tsUniverse();
+            u->SetUniverseType(1);
+            u->SetUniverseNumber(n);
+            u->ApplyType();
+            m_Pool.Add(u, false);
+            m_Universes.push_back(u);
+        }
+        m_Ticker.SetPool(&m_Pool);
+    }
+
+    void TearDown() override
+    {
+        m_Pool.Remove(&m_Plain, false);
+        m_Pool.Clear(false, true);
+        tsUniverse::SetServices({});
+        gSettings = *m_SavedSettings;
+    }
+
+    void Ticks(int n, tsUniverse* feed = nullptr)
+    {
+        for (int i = 0; i < n; ++i)
+        {
+            if (feed != nullptr)
+            {
+                Deliver(*feed);
+            }
+            m_Clock.Advance(50);
+            m_Ticker.Tick(50);
+        }
+    }
+
+    void Deliver(tsUniverse& u)
+    {
+        constexpr std::uint32_t source = 0x0A000001;
+        if (m_Entry.lastSender != source)
+        {
+            u.SelectSender(source, m_Entry);
+            m_Entry.lastSender = source;
+        }
+        const std::vector<std::uint8_t> values(24, 9);
+        u.ReceiveArtDmx(source, 0, values);
+    }
+
+    std::unique_ptr<tsSettings> m_SavedSettings;
+    testing_support::FakeClock m_Clock{1000};
+    kbPool m_Pool;
+    Counted m_Plain;
+    std::vector<tsUniverse*> m_Universes;
+    tsPoolTicker m_Ticker;
+    tsReceiverCacheEntry m_Entry;
+};
+
+TEST_F(PoolTickerTest, QuietUniversesSleepAfterTheirSecondStepAndOthersTickOn)
+{
+    Ticks(19);
+    EXPECT_EQ(4U, m_Ticker.LastTicked());
+    Ticks(1); // the once-a-second step: nothing received, nothing to do
+    for (tsUniverse* u : m_Universes)
+    {
+        EXPECT_TRUE(u->IsAsleep());
+    }
+    Ticks(40);
+    EXPECT_EQ(1U, m_Ticker.LastTicked());
+    EXPECT_EQ(3U, m_Ticker.LastSkipped());
+    EXPECT_EQ(60, m_Plain.ticks);
+    for (tsUniverse* u : m_Universes)
+    {
+        EXPECT_EQ(tsUniverse::StatusNone, u->GetStatus());
+    }
+}
+
+TEST_F(PoolTickerTest, AFirstSenderWakesItsUniverseWithStatusAndRateAsIfTicked)
+{
+    Ticks(20 + 25); // asleep, and a quarter of its second into the next
+    tsUniverse* u = m_Universes[1];
+    ASSERT_TRUE(u->IsAsleep());
+    // The sender arrives from a receive thread.
+    std::thread([&] { Deliver(*u); }).join();
+    EXPECT_FALSE(u->IsAsleep());
+    // The woken universe keeps its phase: the step comes when it would have come.
+    Ticks(14, u);
+    EXPECT_EQ(tsUniverse::StatusNone, u->GetStatus());
+    EXPECT_EQ(2U, m_Ticker.LastTicked());
+    Ticks(1, u);
+    EXPECT_EQ(tsUniverse::StatusNormal, u->GetStatus());
+    // A whole second of one packet a tick: 20 frames per second, not diluted by the sleep.
+    Ticks(20, u);
+    EXPECT_EQ(20, u->GetFramesPerSecond());
+    EXPECT_TRUE(m_Universes[0]->IsAsleep());
+    EXPECT_TRUE(m_Universes[2]->IsAsleep());
+}
+
+TEST_F(PoolTickerTest, AnOverrideWakesItsUniverseToHandItOff)
+{
+    Ticks(20);
+    tsUniverse* u = m_Universes[0];
+    ASSERT_TRUE(u->IsAsleep());
+    u->SetChannelOverride(0, 200);
+    EXPECT_FALSE(u->IsAsleep());
+    Ticks(1);
+    EXPECT_EQ(2U, m_Ticker.LastTicked());
+}
+
+TEST_F(PoolTickerTest, ADeletedSleeperThatAskedToWakeIsForgotten)
+{
+    Ticks(20);
+    tsUniverse* u = m_Universes[2];
+    m_Ticker.Wake(u);
+    m_Pool.Remove(u, false, true, true);
+    m_Universes.pop_back();
+    Ticks(1);
+    EXPECT_EQ(1U, m_Ticker.LastTicked());
+    EXPECT_EQ(2U, m_Ticker.LastSkipped());
+}
+} // namespace
+} // namespace pool_ticker_test
