@@ -440,6 +440,13 @@ void tsUniverse::LoadFromXml(wxXmlNode* element)
     SyncKey();
 }
 
+bool tsUniverse::IsDescribedAsUniverse() const
+{
+    // A wide literal: comparing with a narrow one converts it through the C library's
+    // locale at every call.
+    return m_Description.GetValueRef() == L"Universe";
+}
+
 wxString tsUniverse::GetValueString(const wxString& name)
 {
     if (name == "GenericSender")

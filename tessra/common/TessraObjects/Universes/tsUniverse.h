@@ -101,6 +101,10 @@ public:
     int GetUniverseNumber() const override { return static_cast<int>(m_Id.GetValue()); }
     std::uint32_t GetId() const { return m_Id.GetValue(); }
     wxString GetName() const { return m_Name.GetValue(); }
+    /// The name without a copy, for readers that go over every universe of a show.
+    const wxString& GetNameRef() const { return m_Name.GetValueRef(); }
+    /// True when "GenericDescription" is "Universe", as the pool filters see universes.
+    bool IsDescribedAsUniverse() const;
     void SetName(const wxString& name) { m_Name.SetValue(name); }
     /// Sets the stored number and type (no range applied); run ApplyType afterwards.
     void SetUniverseNumber(std::uint32_t number);
