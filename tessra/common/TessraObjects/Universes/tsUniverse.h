@@ -169,7 +169,10 @@ public:
     static const kbObjectWithPropertiesPool* ShowUniverses();
     /// The show's universe list, or an empty list before the main window sets one.
     static const kbObjectWithPropertiesPool& ShowUniverseList();
-    static void SetShowUniverses(const kbObjectWithPropertiesPool* universes);
+    /// changes: the list's change count (tsSingleTypeList::GetChangeCount); with it, Find
+    /// answers from an index of the list instead of walking it.
+    static void SetShowUniverses(const kbObjectWithPropertiesPool* universes,
+                                 std::function<std::uint64_t()> changes = {});
     static tsUniverse* FindInList(const kbObjectWithPropertiesPool& universes, int type,
                                   int number);
     /// The show's universe of that number and type; null when either is -1.
