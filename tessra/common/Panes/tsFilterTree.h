@@ -40,9 +40,11 @@ public:
     /// How long added objects wait for others to join their batch.
     static constexpr int BatchDelayMs = 100;
     /// A sorted insert measures its text: a batch of thousands from the network is inserted
-    /// in slices, so the web remote and the window get their turn between them.
+    /// in slices, so the web remote and the window get their turn between them. The pause is
+    /// long enough for the main loop to go idle (posted events, the web remote's answers run
+    /// only then) even while the universe requests' 1 ms slices come one after another.
     static constexpr std::size_t SliceObjects = 32;
-    static constexpr int SliceDelayMs = 1;
+    static constexpr int SliceDelayMs = 25;
 
     tsResourceTree* GetTree() const { return m_Tree; }
     kbFilterComboCtrl* GetFilterBox() const { return m_FilterBox; }

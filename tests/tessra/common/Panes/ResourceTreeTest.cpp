@@ -401,8 +401,8 @@ TEST_F(ResourceTreeTest, AddedObjectsJoinInSortedBatchesWithoutARebuild)
     EXPECT_NE(0u, m_Pane->PendingCount());
     EXPECT_EQ(1u, Children(m_Tree->GetCategoryItem(2)).size()); // nothing until the batch
 
-    // The batch timer inserts them all at once.
-    for (int i = 0; i < 50 && m_Pane->PendingCount() != 0; ++i)
+    // The batch timer inserts them all, a slice at a time.
+    for (int i = 0; i < 300 && m_Pane->PendingCount() != 0; ++i)
     {
         PumpEvents(1);
         wxMilliSleep(10);
