@@ -38,15 +38,17 @@ onA curl -sf --max-time 2 -o /dev/null "$page" || die "the web remote does not a
 url="http://127.0.0.1:8080/filteredlist.xml?filter=GenericDescription%3D%3DUniverse"
 
 # The prober asks the web remote five times a second and samples the memory, until stopped:
-# one line per request, "milliseconds RSS-MB" (no answer: 99999).
+# one line per request, "milliseconds RSS-MB start" (no answer: 99999; start: the clock's
+# seconds, to find a slow answer in a profile).
 probe='
     url=$1; pid=$2; out=$3
     while :; do
+        at=$(date +%s.%N)
         r=$(curl -s -o /dev/null --max-time 5 -w "%{http_code} %{time_total}" "$url")
         code=${r%% *}; t=${r##* }
         ms=$(awk -v t="$t" -v c="$code" "BEGIN { print (c == \"000\") ? 99999 : int(t * 1000) }")
         rss=$(awk "/^VmRSS:/ { print int(\$2 / 1024) }" "/proc/$pid/status")
-        echo "$ms $rss" >>"$out"
+        echo "$ms $rss $at" >>"$out"
         sleep 0.2
     done'
 onA sh -c 'echo $$ >"$1"; shift; exec bash -c "$0" prober "$@"' "$probe" "$work/prober.pid" \

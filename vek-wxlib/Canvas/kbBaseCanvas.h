@@ -129,6 +129,9 @@ public:
     // Render cache, layers and guides.
     void GetObjectsInView(kbObjectWithPropertiesPool& list, float zoom, double centreX,
                           double centreY, bool drawObjects);
+    /// True when the object meets the view the cache is drawn for (the final zoom and
+    /// centre); false while the canvas has no size.
+    bool IsInView(kbCanvasObjectWithProperties& object);
     void CollectObjectsInRect(kbObjectWithPropertiesPool& list, const wxRect& rect,
                               bool drawObjects);
     /// Pass false: drawing objects neither on top nor moving; true: on top or moving.

@@ -72,6 +72,21 @@ void kbBaseCanvas::GetObjectsInView(kbObjectWithPropertiesPool& list, float zoom
         list, TruncatedRect(centreX - hw, centreY - hh, centreX + hw, centreY + hh), drawObjects);
 }
 
+bool kbBaseCanvas::IsInView(kbCanvasObjectWithProperties& object)
+{
+    const wxSize size = GetClientSize();
+    if (size.x == 0 || size.y == 0)
+    {
+        return false;
+    }
+    const double zoom = m_Zoom.GetFinalValue();
+    const double cx = m_ViewX.GetFinalValue();
+    const double cy = m_ViewY.GetFinalValue();
+    const double hw = size.x * zoom / 2;
+    const double hh = size.y * zoom / 2;
+    return object.IntersectsRect(TruncatedRect(cx - hw, cy - hh, cx + hw, cy + hh), true);
+}
+
 void kbBaseCanvas::RebuildCache()
 {
     const wxSize size = GetClientSize();

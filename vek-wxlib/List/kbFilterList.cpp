@@ -3,6 +3,7 @@
 #include "Object/kbPoolFilter.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include <wx/accel.h>
@@ -111,6 +112,16 @@ void kbFilterList::BindEvents()
     Bind(kbEVT_OBJECT_DELETED, &kbFilterList::OnObjectDeleted, this);
     Bind(kbEVT_FILTER_CHANGED, &kbFilterList::OnFilterChanged, this);
     Bind(kbEVT_POOL_CHANGED, &kbFilterList::OnPoolChanged, this);
+    // However the list comes to be shown (a tab, a layout), it shows what was added meanwhile.
+    Bind(wxEVT_SHOW,
+         [this](wxShowEvent& e)
+         {
+             e.Skip();
+             if (e.IsShown())
+             {
+                 AddHiddenAdditions();
+             }
+         });
     Bind(wxEVT_TIMER, &kbFilterList::OnUpdateTimer, this, kUpdateTimerId);
     Bind(wxEVT_LIST_KEY_DOWN, [](wxListEvent& e) { e.Skip(); });
     Bind(wxEVT_MENU, &kbFilterList::OnMenu, this);
@@ -300,8 +311,42 @@ void kbFilterList::UpdateRow(long row)
     }
 }
 
+void kbFilterList::AddHiddenAdditions()
+{
+    if (m_HiddenAdditions.empty())
+    {
+        return;
+    }
+    kbObjectWithPropertiesPool added;
+    added.swap(m_HiddenAdditions);
+    // Only objects still in the pool: a removal without a notice leaves no address behind.
+    std::unordered_set<const kbObjectWithProperties*> pooled;
+    if (m_ObjectPool != nullptr)
+    {
+        pooled.insert(m_ObjectPool->GetObjects().begin(), m_ObjectPool->GetObjects().end());
+    }
+    // Each into its sorted place, as when it came while shown.
+    Freeze();
+    bool unsorted = false;
+    for (kbObjectWithProperties* object : added)
+    {
+        if (pooled.count(object) != 0 && !IsObjectShown(object) && IsObjectInFilter(object))
+        {
+            const long at = m_List->SortedRowFor(object);
+            AddObjectRow(object, at);
+            unsorted = unsorted || at < 0;
+        }
+    }
+    if (unsorted)
+    {
+        SortRows();
+    }
+    Thaw();
+}
+
 void kbFilterList::RefreshRows()
 {
+    AddHiddenAdditions();
     for (long row = 0; row < m_List->GetItemCount(); ++row)
     {
         UpdateRow(row);
@@ -393,6 +438,7 @@ void kbFilterList::ClearRows()
 
 void kbFilterList::DeleteAllRows()
 {
+    m_HiddenAdditions.clear();
     for (long row = m_List->GetItemCount() - 1; row >= 0; --row)
     {
         if (kbObjectWithProperties* object = m_List->GetRowObject(row))
@@ -413,6 +459,7 @@ void kbFilterList::RefreshList()
         return;
     }
     ++m_RebuildCount;
+    m_HiddenAdditions.clear();
     ClearRows();
     kbObjectWithPropertiesPool matching;
     m_FilterBox->GetFilteredObjects(matching);
@@ -501,6 +548,16 @@ void kbFilterList::OnPoolChanged(wxCommandEvent& event)
         if (!m_Updating && object != nullptr && !m_ShownNames.empty() && !IsObjectShown(object) &&
             IsObjectInFilter(object))
         {
+            if (m_UpdateOnlyWhenShown && !wxPanel::IsShown())
+            {
+                // A row costs a text measure per cell: a hidden list of thousands of
+                // universes made by the network would hold the window for seconds.
+                if (!Contains(m_HiddenAdditions, object))
+                {
+                    m_HiddenAdditions.push_back(object);
+                }
+                break;
+            }
             // Into its sorted place, so each new object costs a binary search, not a sort.
             const long at = m_List->SortedRowFor(object);
             AddObjectRow(object, at);
@@ -512,6 +569,7 @@ void kbFilterList::OnPoolChanged(wxCommandEvent& event)
         break;
     case kbPOOL_OBJECT_REMOVED:
         Erase(m_PendingObjects, object);
+        Erase(m_HiddenAdditions, object);
         if (!m_Updating)
         {
             const long row = FindRow(object);

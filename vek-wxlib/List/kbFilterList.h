@@ -60,6 +60,7 @@ public:
     /// Forgets the pool (leaving its listeners) and the shown objects; rows stay.
     void DetachPool();
     void SelectAll();
+    /// Makes the rows of objects added while hidden, then refreshes every row.
     void RefreshRows();
     void RefreshList();
     void UpdateRow(long row);
@@ -77,6 +78,7 @@ public:
 
     const kbObjectWithPropertiesPool& GetShownObjects() const { return m_ShownObjects; }
     const kbObjectWithPropertiesPool& GetPendingObjects() const { return m_PendingObjects; }
+    const kbObjectWithPropertiesPool& GetHiddenAdditions() const { return m_HiddenAdditions; }
     const wxArrayString& GetShownLabels() const { return m_ShownLabels; }
     const wxArrayString& GetShownNames() const { return m_ShownNames; }
     const wxArrayString& GetKnownLabels() const { return m_KnownLabels; }
@@ -97,6 +99,7 @@ public:
 protected:
     /// At row at, or at the end (-1).
     virtual void AddObjectRow(kbObjectWithProperties* object, long at = -1);
+    void AddHiddenAdditions();
     virtual void AddContextMenuItems(wxMenu* menu, int firstId);
     virtual bool HandleContextMenuCommand(int id, int firstId);
     virtual void ShowColumnMenu(wxListEvent& event);
@@ -143,6 +146,9 @@ private:
     wxArrayString m_ShownNames;
     wxImageList m_SmallImages;
     kbObjectWithPropertiesPool m_PendingObjects;
+    // Objects added while a list that updates only when shown was hidden: their rows are made
+    // when it is shown again (RefreshRows).
+    kbObjectWithPropertiesPool m_HiddenAdditions;
     kbObjectWithProperties* m_MenuObject = nullptr;
     int m_RebuildCount = 0;
 

@@ -21,6 +21,8 @@ public:
     }
 
     wxString GetValue() const { return m_Value; }
+    /// The value without a copy, for readers that go over many objects.
+    const wxString& GetValueRef() const { return m_Value; }
     virtual void SetValue(const wxString& value);
     void SetMaxLength(int maxLength);
     int GetMaxLength() const { return m_MaxLength; }

@@ -212,7 +212,18 @@ void tsCanvas::AddShownObject(kbObjectWithProperties* object)
     {
         return;
     }
+    const bool sceneChanged = m_SceneChanged;
+    const bool viewChanged = m_ViewChanged;
     AddObject(item);
+    if (m_SelectedObjects.empty() && !IsInView(*item))
+    {
+        // Beyond the view, with nothing selected (no line can reach it), the picture stays
+        // as it is: a network that brings thousands of universes, placed one after another
+        // beyond the view, would otherwise redraw the whole plan for each one.
+        m_SceneChanged = sceneChanged;
+        m_ViewChanged = viewChanged;
+        return;
+    }
     m_ViewChanged = true;
     m_ForceRefresh = true;
     InvalidateCache();
@@ -801,10 +812,19 @@ std::vector<tsPlanConnection> tsCanvas::CollectConnections() const
             nodes.push_back(item);
         }
     }
+    // A line needs its node or its universe selected: with neither, the thousands of
+    // universes a network may bring are not even looked at on every repaint.
+    if (nodes.empty())
+    {
+        return lines;
+    }
+    const bool nodeSelected = std::any_of(nodes.begin(), nodes.end(),
+                                          [](const auto* node) { return node->IsSelected(); });
     for (kbObjectWithProperties* object : m_Objects)
     {
         auto* universe = dynamic_cast<kbCanvasObjectWithProperties*>(object);
-        if (universe == nullptr || universe->m_Moving || !IsUniverse(object))
+        if (universe == nullptr || universe->m_Moving || (!nodeSelected && !universe->IsSelected()) ||
+            !IsUniverse(object))
         {
             continue;
         }

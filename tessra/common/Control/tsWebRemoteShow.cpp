@@ -183,6 +183,10 @@ std::vector<tsWebRemoteListedObject> tsWebRemoteShow::FilterObjects(tsWebRemoteK
     {
         return {};
     }
+    if (kind == tsWebRemoteKind::Universe && filter == "GenericDescription==Universe")
+    {
+        return ListUniverses(*pool);
+    }
     kbPoolFilter poolFilter(&pool->GetObjects());
     wxArrayString grouping;
     grouping.Add("GenericDescription");
@@ -257,6 +261,44 @@ std::vector<tsWebRemoteListedObject> tsWebRemoteShow::FilterObjects(tsWebRemoteK
         const kbProperty* web = object->FindProperty("GenericInclude in Web View");
         row.includeInWebView = web != nullptr && web->GetInt() != 0;
         listed.push_back(std::move(row));
+    }
+    return listed;
+}
+
+std::vector<tsWebRemoteListedObject> tsWebRemoteShow::ListUniverses(kbPool& pool)
+{
+    // The phones ask for this list several times a second and a show may hold thousands of
+    // universes: read from the universes' own values, the user-interface thread spends a
+    // few microseconds a row where the general filter and property lookups spent tens.
+    // Same rows and order: description "Universe", by type and then number, equal keys in
+    // pool order.
+    struct Entry
+    {
+        int type;
+        std::uint32_t number;
+        const tsUniverse* universe;
+    };
+    std::vector<Entry> entries;
+    for (kbObjectWithProperties* object : pool.GetObjects())
+    {
+        const auto* universe = dynamic_cast<const tsUniverse*>(object);
+        if (universe != nullptr && universe->IsDescribedAsUniverse())
+        {
+            entries.push_back({universe->GetUniverseType(), universe->GetId(), universe});
+        }
+    }
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b)
+                     { return a.type != b.type ? a.type < b.type : a.number < b.number; });
+    std::vector<tsWebRemoteListedObject> listed(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i)
+    {
+        const tsUniverse& universe = *entries[i].universe;
+        tsWebRemoteListedObject& row = listed[i];
+        row.description = "Universe";
+        // The "ID" column's text: the number in decimal.
+        row.id = std::to_string(universe.GetId());
+        row.name = universe.GetNameRef().utf8_string();
+        row.status = universe.GetStatus();
     }
     return listed;
 }

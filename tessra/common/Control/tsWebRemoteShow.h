@@ -45,6 +45,7 @@ public:
 private:
     kbPool* Pool() const;
     kbObjectWithProperties* FirstMatch(const wxString& filter) const;
+    static std::vector<tsWebRemoteListedObject> ListUniverses(kbPool& pool);
     tsWebRemoteFixture* Handle(tsFixture& fixture);
     tsWebRemoteTool* Handle(tsToolObject& tool);
     void QueueRelease();

@@ -153,14 +153,21 @@ void tsFilterTree::OnPoolChanged(wxCommandEvent& event)
 
 void tsFilterTree::OnBatchTimer(wxTimerEvent&)
 {
-    FlushAdded();
+    FlushAdded(SliceObjects);
 }
 
-void tsFilterTree::FlushAdded()
+void tsFilterTree::FlushAdded(std::size_t most)
 {
     m_BatchTimer.Stop();
     std::vector<kbObjectWithProperties*> added;
     added.swap(m_Added);
+    if (added.size() > most)
+    {
+        // The rest keep their order ahead of what comes meanwhile.
+        m_Added.assign(added.begin() + static_cast<std::ptrdiff_t>(most), added.end());
+        added.resize(most);
+        m_BatchTimer.StartOnce(SliceDelayMs);
+    }
     if (added.empty() || m_Pool == nullptr || m_FilterBox == nullptr || m_Tree == nullptr)
     {
         return;

@@ -5,6 +5,7 @@
 // the tree from the objects that pass the filter (once at the end of a bulk change). It
 // deselects everything when the filter text changes.
 // User-interface thread only.
+#include <limits>
 #include <vector>
 
 #include <wx/panel.h>
@@ -31,12 +32,19 @@ public:
     kbPool* GetPool() const { return m_Pool; }
     /// Rebuilds the tree from the objects that pass the filter.
     void Refresh();
-    /// Inserts the objects added since the last batch (the batch timer calls it).
-    void FlushAdded();
+    /// Inserts the objects added since the last batch, at most the given number (the batch
+    /// timer takes SliceObjects at a time; the rest follow SliceDelayMs later).
+    void FlushAdded(std::size_t most = std::numeric_limits<std::size_t>::max());
     std::size_t PendingCount() const { return m_Added.size(); }
 
     /// How long added objects wait for others to join their batch.
     static constexpr int BatchDelayMs = 100;
+    /// A sorted insert measures its text: a batch of thousands from the network is inserted
+    /// in slices, so the web remote and the window get their turn between them. The pause is
+    /// long enough for the main loop to go idle (posted events, the web remote's answers run
+    /// only then) even while the universe requests' 1 ms slices come one after another.
+    static constexpr std::size_t SliceObjects = 32;
+    static constexpr int SliceDelayMs = 25;
 
     tsResourceTree* GetTree() const { return m_Tree; }
     kbFilterComboCtrl* GetFilterBox() const { return m_FilterBox; }

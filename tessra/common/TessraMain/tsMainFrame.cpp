@@ -420,7 +420,8 @@ void tsMainFrame::CreateObjectLists()
     m_UniverseDirectory = std::make_unique<tsUniverseListDirectory>(
         gUniverseList->GetObjects(), [] { gUniverseList->Lock(); }, [] { gUniverseList->Unlock(); },
         [] { return gUniverseList->GetChangeCount(); });
-    tsUniverse::SetShowUniverses(&gUniverseList->GetObjects());
+    tsUniverse::SetShowUniverses(&gUniverseList->GetObjects(),
+                                 [] { return gUniverseList->GetChangeCount(); });
     InstallUniverseServices();
     InstallNetworkItemServices();
 

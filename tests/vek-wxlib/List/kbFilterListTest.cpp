@@ -269,6 +269,53 @@ TEST_F(FilterListTest, DeferredChangesWaitForTheTickEvenHiddenRefreshesAreDroppe
     EXPECT_EQ(m_List->m_List->GetItemText(0, nameColumn), "Refreshed");
 }
 
+// A list that updates only when shown makes no rows for objects added while it is hidden
+// (each row measures its texts: thousands of them held the window); showing it makes them,
+// sorted, without the ones removed meanwhile. A list without the flag adds at once.
+TEST_F(FilterListTest, HiddenAdditionsBecomeRowsWhenTheListIsShown)
+{
+    Fill(3);
+    kbBaseListPropertyGrid& rows = *m_List->m_List;
+    rows.m_SortColumn = rows.m_ColumnLabels.Index("ID");
+    ASSERT_GE(rows.m_SortColumn, 0);
+    m_List->RefreshList();
+    m_List->m_UpdateOnlyWhenShown = true;
+    m_List->Hide();
+    std::vector<Thing*> added;
+    for (unsigned id = 19; id >= 10; --id)
+    {
+        added.push_back(Make(id));
+        m_Pool.Add(added.back());
+    }
+    EXPECT_EQ(Rows(), 3);
+    EXPECT_EQ(m_List->GetHiddenAdditions().size(), 10u);
+    EXPECT_FALSE(ListensTo(*added[0]));
+    Thing* gone = added[4]; // ID 15
+    m_Pool.Remove(gone);
+    delete gone;
+    EXPECT_EQ(m_List->GetHiddenAdditions().size(), 9u);
+
+    m_List->Show();
+    EXPECT_TRUE(m_List->GetHiddenAdditions().empty());
+    ASSERT_EQ(Rows(), 12);
+    std::vector<unsigned> ids;
+    for (long row = 0; row < Rows(); ++row)
+    {
+        ids.push_back(static_cast<unsigned>(RowThing(row)->m_Id.GetValue()));
+    }
+    EXPECT_EQ(ids, (std::vector<unsigned>{1, 2, 3, 10, 11, 12, 13, 14, 16, 17, 18, 19}));
+    EXPECT_TRUE(ListensTo(*added[0]));
+
+    // Shown, or hidden without the flag: the row comes at once.
+    m_Pool.Add(Make(30));
+    EXPECT_EQ(Rows(), 13);
+    m_List->m_UpdateOnlyWhenShown = false;
+    m_List->Hide();
+    m_Pool.Add(Make(31));
+    EXPECT_EQ(Rows(), 14);
+    EXPECT_TRUE(m_List->GetHiddenAdditions().empty());
+}
+
 TEST_F(FilterListTest, ColumnMenuTogglesColumnsAndSetColumnsNeedsMatchingWidths)
 {
     Fill(4);

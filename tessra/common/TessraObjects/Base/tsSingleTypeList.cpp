@@ -143,7 +143,9 @@ void tsSingleTypeList::OnPoolChanged(wxCommandEvent& event)
 
 void tsSingleTypeList::AppendUnlessListed(kbObjectWithProperties* object)
 {
-    if (object == nullptr)
+    // Already listed (a made universe is appended at once and its queued notice comes
+    // later): no change is counted, so the indexes over the list stay valid.
+    if (object == nullptr || Contains(object))
     {
         return;
     }

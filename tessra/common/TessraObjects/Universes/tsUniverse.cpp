@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <unordered_map>
 #include <utility>
 
 #include <wx/app.h>
@@ -46,6 +47,29 @@ const kbObjectWithPropertiesPool*& ShowList()
 {
     static const kbObjectWithPropertiesPool* list = nullptr;
     return list;
+}
+
+// The show list by type and number, for Find on the user-interface thread: a flood of new
+// numbers asks for each one before it is made, and a walk of thousands of universes per
+// number made the burst quadratic. Rebuilt when the list or a universe's key changed since.
+struct ShowIndex
+{
+    std::function<std::uint64_t()> changes;
+    std::unordered_map<std::uint64_t, tsUniverse*> byKey;
+    std::uint64_t generation = 0;
+    bool built = false;
+};
+
+ShowIndex& ShowListIndex()
+{
+    static ShowIndex index;
+    return index;
+}
+
+std::uint64_t IndexKey(int type, int number)
+{
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(type)) << 32) |
+           static_cast<std::uint32_t>(number);
 }
 
 using platform::HookSlot;
@@ -442,6 +466,13 @@ void tsUniverse::LoadFromXml(wxXmlNode* element)
     SyncKey();
 }
 
+bool tsUniverse::IsDescribedAsUniverse() const
+{
+    // A wide literal: comparing with a narrow one converts it through the C library's
+    // locale at every call.
+    return m_Description.GetValueRef() == L"Universe";
+}
+
 wxString tsUniverse::GetValueString(const wxString& name)
 {
     if (name == "GenericSender")
@@ -583,9 +614,14 @@ const kbObjectWithPropertiesPool& tsUniverse::ShowUniverseList()
     return universes != nullptr ? *universes : empty;
 }
 
-void tsUniverse::SetShowUniverses(const kbObjectWithPropertiesPool* universes)
+void tsUniverse::SetShowUniverses(const kbObjectWithPropertiesPool* universes,
+                                  std::function<std::uint64_t()> changes)
 {
     ShowList() = universes;
+    ShowIndex& index = ShowListIndex();
+    index.changes = universes != nullptr ? std::move(changes) : nullptr;
+    index.byKey.clear();
+    index.built = false;
 }
 
 tsUniverse* tsUniverse::FindInList(const kbObjectWithPropertiesPool& universes, int type,
@@ -609,7 +645,36 @@ tsUniverse* tsUniverse::FindInList(const kbObjectWithPropertiesPool& universes, 
 tsUniverse* tsUniverse::Find(int number, int type)
 {
     const kbObjectWithPropertiesPool* list = ShowUniverses();
-    return list != nullptr ? FindInList(*list, type, number) : nullptr;
+    if (list == nullptr)
+    {
+        return nullptr;
+    }
+    ShowIndex& index = ShowListIndex();
+    if (!index.changes)
+    {
+        return FindInList(*list, type, number);
+    }
+    if (type == -1 || number == -1)
+    {
+        return nullptr;
+    }
+    const std::uint64_t generation = index.changes() + KeyChangeCount();
+    if (!index.built || generation != index.generation)
+    {
+        index.byKey.clear();
+        for (kbObjectWithProperties* object : *list)
+        {
+            if (auto* u = dynamic_cast<tsUniverse*>(object))
+            {
+                // The first in list order wins, as the walk finds it.
+                index.byKey.emplace(IndexKey(u->GetUniverseType(), u->GetUniverseNumber()), u);
+            }
+        }
+        index.generation = generation;
+        index.built = true;
+    }
+    const auto it = index.byKey.find(IndexKey(type, number));
+    return it != index.byKey.end() ? it->second : nullptr;
 }
 
 std::uint64_t tsUniverse::NextSerial()
@@ -628,6 +693,7 @@ tsUniverse* tsUniverse::FindOrCreate(int number, int type)
     {
         return existing;
     }
+    const std::uint64_t indexedAt = ShowListIndex().generation;
     const tsUniverseServices& services = Services();
     if (!IsValidUniverse(number, type) || services.pool == nullptr)
     {
@@ -679,9 +745,24 @@ tsUniverse* tsUniverse::FindOrCreate(int number, int type)
                 }
             });
     }
+    // The Find above left the index current; since then only the new universe, which the
+    // list does not hold yet, changed its key.
+    ShowIndex& index = ShowListIndex();
+    const bool indexCurrent = index.built && index.changes && index.generation == indexedAt;
+    if (indexCurrent)
+    {
+        index.generation = index.changes() + KeyChangeCount();
+    }
     if (services.appendToUniverseList && !services.appendToUniverseList(u))
     {
         DebugPrint("Why do I get here?\n");
+    }
+    if (indexCurrent && index.changes() + KeyChangeCount() == index.generation + 1)
+    {
+        // The append was the only change: the index takes the new universe rather than
+        // being built again for the next number of a burst.
+        index.byKey.emplace(IndexKey(type, number), u);
+        index.generation += 1;
     }
     return u;
 }

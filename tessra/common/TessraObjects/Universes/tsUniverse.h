@@ -101,6 +101,10 @@ public:
     int GetUniverseNumber() const override { return static_cast<int>(m_Id.GetValue()); }
     std::uint32_t GetId() const { return m_Id.GetValue(); }
     wxString GetName() const { return m_Name.GetValue(); }
+    /// The name without a copy, for readers that go over every universe of a show.
+    const wxString& GetNameRef() const { return m_Name.GetValueRef(); }
+    /// True when "GenericDescription" is "Universe", as the pool filters see universes.
+    bool IsDescribedAsUniverse() const;
     void SetName(const wxString& name) { m_Name.SetValue(name); }
     /// Sets the stored number and type (no range applied); run ApplyType afterwards.
     void SetUniverseNumber(std::uint32_t number);
@@ -165,7 +169,10 @@ public:
     static const kbObjectWithPropertiesPool* ShowUniverses();
     /// The show's universe list, or an empty list before the main window sets one.
     static const kbObjectWithPropertiesPool& ShowUniverseList();
-    static void SetShowUniverses(const kbObjectWithPropertiesPool* universes);
+    /// changes: the list's change count (tsSingleTypeList::GetChangeCount); with it, Find
+    /// answers from an index of the list instead of walking it.
+    static void SetShowUniverses(const kbObjectWithPropertiesPool* universes,
+                                 std::function<std::uint64_t()> changes = {});
     static tsUniverse* FindInList(const kbObjectWithPropertiesPool& universes, int type,
                                   int number);
     /// The show's universe of that number and type; null when either is -1.

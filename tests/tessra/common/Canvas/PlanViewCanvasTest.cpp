@@ -177,6 +177,37 @@ TEST_F(PlanViewCanvas, DrawsTheShownObjectsOverTheBackground)
     EXPECT_GE(m_View->GetCacheBuildCount(), 1);
 }
 
+// An object added beyond the view, with nothing selected, leaves the drawn picture as it is
+// (a network adds thousands of universes there, one by one); one inside the view, or any
+// while something is selected (a connection line may reach it), redraws.
+TEST_F(PlanViewCanvas, AddedObjectsRedrawOnlyWhatTheViewShows)
+{
+    PlanThing* centre = Add("Fixture", 0, 0);
+    const auto paint = [this]
+    {
+        wxBitmap bitmap(400, 300, 24);
+        wxMemoryDC dc(bitmap);
+        std::unique_ptr<wxGraphicsContext> gc(wxGraphicsContext::Create(dc));
+        m_View->PaintView(gc.get(), m_View->GetZoom());
+    };
+    paint();
+    const long built = m_View->GetCacheBuildCount();
+    PlanThing* far = Add("Fixture", 50000, 50000, false);
+    m_View->AddShownObject(far);
+    paint();
+    EXPECT_EQ(built, m_View->GetCacheBuildCount());
+    PlanThing* near = Add("Fixture", 30, 20, false);
+    m_View->AddShownObject(near);
+    paint();
+    EXPECT_EQ(built + 1, m_View->GetCacheBuildCount());
+    Select({centre});
+    paint();
+    const long selected = m_View->GetCacheBuildCount();
+    m_View->AddShownObject(Add("Fixture", -50000, 50000, false));
+    paint();
+    EXPECT_EQ(selected + 1, m_View->GetCacheBuildCount());
+}
+
 TEST_F(PlanViewCanvas, ViewOptionsMenuTicksFollowTheSwitches)
 {
     auto menu = m_View->MakeViewOptionsMenu();

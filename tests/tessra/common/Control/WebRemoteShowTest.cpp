@@ -5,6 +5,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "Control/tsWebRemoteShowServer.h"
@@ -169,6 +171,36 @@ TEST_F(WebRemoteShowTest, EveryKindIsListedFromThePool)
         const auto xml = Ask("/filteredlist.xml", {{"filter", c.filter}});
         ASSERT_TRUE(xml);
         EXPECT_EQ(*xml, kDecl + c.body);
+    }
+}
+
+// The universe list is read straight from the universes; the general filter, given the
+// same condition twice, still walks the properties. Both must give the same rows in the same
+// order over a show of mixed types, repeated numbers and numbers of more digits.
+TEST_F(WebRemoteShowTest, UniverseListMatchesTheGeneralFilter)
+{
+    std::mt19937 random(5);
+    for (int i = 0; i < 300; ++i)
+    {
+        const int type = static_cast<int>(random() % 3);
+        const auto number = static_cast<std::uint32_t>(1 + random() % 120);
+        AddUniverse(type, number, wxString::FromUTF8("U\xc3\xa9 & <") + wxString::Format("%d", i));
+    }
+    const auto fast =
+        m_Show->FilterObjects(tsWebRemoteKind::Universe, "GenericDescription==Universe");
+    const auto general = m_Show->FilterObjects(
+        tsWebRemoteKind::Universe, "GenericDescription==Universe,GenericDescription==Universe");
+    ASSERT_EQ(fast.size(), 303U);
+    ASSERT_EQ(general.size(), fast.size());
+    for (std::size_t i = 0; i < fast.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(fast[i].description, general[i].description);
+        EXPECT_EQ(fast[i].id, general[i].id);
+        EXPECT_EQ(fast[i].name, general[i].name);
+        EXPECT_EQ(fast[i].note, general[i].note);
+        EXPECT_EQ(fast[i].status, general[i].status);
+        EXPECT_EQ(fast[i].includeInWebView, general[i].includeInWebView);
     }
 }
 

@@ -189,6 +189,50 @@ TEST_F(ResourceTreeTest, RebuildsKeepExpansionAndBulkChangesRebuildAtTheEnd)
     EXPECT_FALSE(m_Tree->FindObjectItem(&layout).IsOk());
 }
 
+// A batch of many added objects joins the tree a slice at a time from the batch timer, in
+// order and complete; a removal meanwhile is left out. A direct flush takes all at once.
+TEST_F(ResourceTreeTest, LargeBatchesJoinTheTreeInSlices)
+{
+    std::vector<std::unique_ptr<Item>> layouts;
+    for (int i = 0; i < 100; ++i)
+    {
+        layouts.push_back(std::make_unique<Item>("Layout", wxString::Format("L%03d", i)));
+        m_Pool.Add(layouts.back().get());
+    }
+    m_Pane->FlushAdded(tsFilterTree::SliceObjects);
+    const wxTreeItemId category = m_Tree->GetCategoryItem(4);
+    EXPECT_EQ(Children(category).size(), tsFilterTree::SliceObjects);
+    EXPECT_EQ(m_Pane->PendingCount(), 100 - tsFilterTree::SliceObjects);
+    m_Pool.Remove(layouts[50].get(), false);
+    ASSERT_TRUE(testing_support::PumpUntil([&] { return m_Pane->PendingCount() == 0; }, 2000));
+    std::vector<wxString> expected;
+    for (int i = 0; i < 100; ++i)
+    {
+        if (i != 50)
+        {
+            expected.push_back(wxString::Format("L%03d", i));
+        }
+    }
+    EXPECT_EQ(Children(category), expected);
+
+    std::vector<std::unique_ptr<Item>> groups;
+    for (int i = 0; i < 70; ++i)
+    {
+        groups.push_back(std::make_unique<Item>("Group", wxString::Format("G%03d", i)));
+        m_Pool.Add(groups.back().get());
+    }
+    m_Pane->FlushAdded();
+    EXPECT_EQ(m_Pane->PendingCount(), 0u);
+    for (auto& group : groups)
+    {
+        m_Pool.Remove(group.get(), true);
+    }
+    for (auto& layout : layouts)
+    {
+        m_Pool.Remove(layout.get(), true);
+    }
+}
+
 TEST_F(ResourceTreeTest, TrackersSitUnderTheirCategoryWithTheirStatusImage)
 {
     tsPSNTracker bob(12);
@@ -357,8 +401,8 @@ TEST_F(ResourceTreeTest, AddedObjectsJoinInSortedBatchesWithoutARebuild)
     EXPECT_NE(0u, m_Pane->PendingCount());
     EXPECT_EQ(1u, Children(m_Tree->GetCategoryItem(2)).size()); // nothing until the batch
 
-    // The batch timer inserts them all at once.
-    for (int i = 0; i < 50 && m_Pane->PendingCount() != 0; ++i)
+    // The batch timer inserts them all, a slice at a time.
+    for (int i = 0; i < 300 && m_Pane->PendingCount() != 0; ++i)
     {
         PumpEvents(1);
         wxMilliSleep(10);

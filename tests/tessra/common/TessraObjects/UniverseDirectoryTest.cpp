@@ -199,6 +199,61 @@ TEST_F(UniverseDirectory, AFloodOfUnknownNumbersBuildsTheIndexOnce)
     EXPECT_EQ(builds + 1, indexed.GetIndexBuilds());
 }
 
+// The show's Find on the user-interface thread, given the list's change count, answers from
+// an index that a burst of made universes extends instead of rebuilding; it follows the list
+// and every renumbering like the walk does.
+TEST_F(UniverseDirectory, ShowFindFollowsMadeUniversesTheListAndRenumbering)
+{
+    tsUniverse::SetShowUniverses(&list, [this] { return listChanges; });
+    tsUniverseServices services = tsUniverse::Services();
+    services.pool = &pool;
+    services.appendToUniverseList = [&](tsUniverse* u)
+    {
+        std::lock_guard lock(listLock);
+        list.push_back(u);
+        ++listChanges;
+        return true;
+    };
+    tsUniverse::SetServices(services);
+
+    std::vector<tsUniverse*> made;
+    for (int n = 1; n <= 500; ++n)
+    {
+        const int type = n % 2 == 0 ? tsUniverseTypes::Sacn : tsUniverseTypes::ArtNet;
+        made.push_back(tsUniverse::FindOrCreate(n, type));
+        ASSERT_NE(nullptr, made.back());
+    }
+    ASSERT_EQ(500u, list.size());
+    for (int n = 1; n <= 500; ++n)
+    {
+        const int type = n % 2 == 0 ? tsUniverseTypes::Sacn : tsUniverseTypes::ArtNet;
+        ASSERT_EQ(made[n - 1], tsUniverse::Find(n, type)) << n;
+        ASSERT_EQ(made[n - 1], tsUniverse::FindOrCreate(n, type)) << n;
+        ASSERT_EQ(nullptr, tsUniverse::Find(n, tsUniverseTypes::Veldcast)) << n;
+    }
+    EXPECT_EQ(500u, list.size());
+
+    // A second universe of a held number: the first in list order is found.
+    tsUniverse* twin = AddCounted(tsUniverseTypes::Sacn, 2);
+    EXPECT_EQ(made[1], tsUniverse::Find(2, tsUniverseTypes::Sacn));
+    // Renumbered in the grid: found under the new number only, the twin under the old.
+    made[1]->SetUniverseNumber(9000);
+    EXPECT_EQ(made[1], tsUniverse::Find(9000, tsUniverseTypes::Sacn));
+    EXPECT_EQ(twin, tsUniverse::Find(2, tsUniverseTypes::Sacn));
+    made[3]->SetUniverseType(tsUniverseTypes::Veldcast);
+    EXPECT_EQ(made[3], tsUniverse::Find(4, tsUniverseTypes::Veldcast));
+    EXPECT_EQ(nullptr, tsUniverse::Find(4, tsUniverseTypes::Sacn));
+    // Out of the list: never handed out again, and the next request makes a new one.
+    RemoveCounted(twin);
+    EXPECT_EQ(nullptr, tsUniverse::Find(2, tsUniverseTypes::Sacn));
+    tsUniverse* again = tsUniverse::FindOrCreate(2, tsUniverseTypes::Sacn);
+    ASSERT_NE(nullptr, again);
+    EXPECT_NE(twin, again);
+    EXPECT_EQ(again, tsUniverse::Find(2, tsUniverseTypes::Sacn));
+    pool.Remove(twin, false);
+    delete twin;
+}
+
 TEST_F(UniverseDirectory, ArtNetThreadWritesIntoTheRightUniverse)
 {
     tsUniverse* u291 = Add(tsUniverseTypes::ArtNet, 0x123);
