@@ -257,29 +257,21 @@ std::vector<tsVeknetListRecord> tsNetworkInput::UniverseRecords(kbPool* pool)
     {
         return records;
     }
-    kbObjectWithPropertiesPool universes;
-    pool->GetFilteredObjects(&universes, "GenericDescription==Universe");
-    for (kbObjectWithProperties* object : universes)
+    // Asked every few seconds over a show of thousands: read the universes' own values, not
+    // through the general filter and property lookups by name.
+    for (kbObjectWithProperties* object : pool->GetObjects())
     {
         auto* universe = dynamic_cast<tsUniverse*>(object);
-        if (universe == nullptr || universe->IsViewUniverse())
+        if (universe == nullptr || !universe->IsDescribedAsUniverse() || universe->IsViewUniverse())
         {
             continue;
         }
         tsVeknetListRecord record;
-        record.name = universe->GetName().utf8_string();
-        kbProperty* property = universe->FindProperty("Universe Color");
-        if (property == nullptr)
-        {
-            property = universe->FindPropertyByLabel("Universe Color");
-        }
-        if (const auto* colour = dynamic_cast<const kbColorProperty*>(property))
-        {
-            const wxColour c = colour->GetValue();
-            record.red = c.Red();
-            record.green = c.Green();
-            record.blue = c.Blue();
-        }
+        record.name = universe->GetNameRef().utf8_string();
+        const wxColour c = universe->GetUniverseColour();
+        record.red = c.Red();
+        record.green = c.Green();
+        record.blue = c.Blue();
         record.code = universe->GetUniverseCode();
         records.push_back(std::move(record));
     }

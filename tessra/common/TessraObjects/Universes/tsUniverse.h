@@ -105,6 +105,7 @@ public:
     const wxString& GetNameRef() const { return m_Name.GetValueRef(); }
     /// True when "GenericDescription" is "Universe", as the pool filters see universes.
     bool IsDescribedAsUniverse() const;
+    wxColour GetUniverseColour() const { return m_UniverseColour.GetValue(); }
     void SetName(const wxString& name) { m_Name.SetValue(name); }
     /// Sets the stored number and type (no range applied); run ApplyType afterwards.
     void SetUniverseNumber(std::uint32_t number);

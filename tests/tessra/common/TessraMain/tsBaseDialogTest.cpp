@@ -1,6 +1,7 @@
 #include "Dialog/tsBaseDialog.h"
 
 #include <gtest/gtest.h>
+#include <wx/app.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
