@@ -13,6 +13,7 @@
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "support/ScriptedMessageSink.h"
 #include "tessra/common/TessraObjects/Rdm/RdmResponder.h"
+#include "tessra/common/TessraObjects/Rdm/RdmShowContext.h"
 
 namespace qz_match_refresh_test
 {
@@ -20,34 +21,6 @@ namespace
 {
 using namespace rdm_test;
 constexpr tsRdmUid kUid{0x12, 0x34, 0x00, 0x00, 0x00, 0x01};
-
-// The show as fixtures see it: the rig's pool and one sACN universe 1.
-class QzShowContext final : public tsFixtureContext
-{
-public:
-    kbPool* GetPool() override { return m_Pool; }
-    tsDmxOverrideTarget* FindUniverse(int type, int number) override
-    {
-        return type == 0 && number == 1 ? m_Universe : nullptr;
-    }
-    tsDmxOverrideTarget* FindOrCreateUniverse(int type, int number) override
-    {
-        return FindUniverse(type, number);
-    }
-    bool ParseUniverseText(const wxString& text, int& type, int& number) override
-    {
-        long value = 0;
-        if (!text.StartsWith("s") || !text.Mid(1).ToLong(&value))
-        {
-            return false;
-        }
-        type = 0;
-        number = static_cast<int>(value);
-        return true;
-    }
-    kbPool* m_Pool = nullptr;
-    tsUniverse* m_Universe = nullptr;
-};
 
 class QRMatchRefresh : public Rig
 {
@@ -138,7 +111,7 @@ protected:
     }
 
     tsUniverse m_Universe;
-    QzShowContext m_Context;
+    rdm_test::ShowContext m_Context;
     std::unique_ptr<tsQRNoteManager> m_Manager;
     std::vector<Bytes> m_Sets;
     testing_support::ScriptedMessageSink m_Sink;

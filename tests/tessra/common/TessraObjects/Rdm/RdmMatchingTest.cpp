@@ -8,6 +8,7 @@
 #include "Object/kbPool.h"
 #include "Protocol/tsRdmMessage.h"
 #include "RdmResponder.h"
+#include "RdmShowContext.h"
 #include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
@@ -34,35 +35,6 @@ class UniversePort final : public tsOutputPortProperty
 public:
     tsUniverse* GetUniverse(int) const override { return m_Universe; }
     wxString GetUniverseShortText() const override { return "s1"; }
-    tsUniverse* m_Universe = nullptr;
-};
-
-// The show as fixtures see it: the test's pool and one sACN universe 1.
-class ShowContext final : public tsFixtureContext
-{
-public:
-    kbPool* GetPool() override { return m_Pool; }
-    tsDmxOverrideTarget* FindUniverse(int type, int number) override
-    {
-        return type == 0 && number == 1 ? m_Universe : nullptr;
-    }
-    tsDmxOverrideTarget* FindOrCreateUniverse(int type, int number) override
-    {
-        return FindUniverse(type, number);
-    }
-    // Only what the tests write: "s<number>".
-    bool ParseUniverseText(const wxString& text, int& type, int& number) override
-    {
-        long value = 0;
-        if (!text.StartsWith("s") || !text.Mid(1).ToLong(&value))
-        {
-            return false;
-        }
-        type = 0;
-        number = static_cast<int>(value);
-        return true;
-    }
-    kbPool* m_Pool = nullptr;
     tsUniverse* m_Universe = nullptr;
 };
 
@@ -170,7 +142,7 @@ protected:
 
     kbPool m_Pool;
     tsUniverse m_Universe;
-    ShowContext m_Context;
+    rdm_test::ShowContext m_Context;
     UniversePort m_Port;
     testing_support::ScriptedMessageSink m_Sink;
     bool m_SavedSaveMatch = false;
