@@ -1,8 +1,10 @@
 // The softpatch editor's commands: filling runs, the Select and Merge Type menus, the channel
 // and selection dialogs and the template files (Xvfb).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -422,6 +424,28 @@ private:
     int m_Ticks = 0;
 };
 
+/// The channels where two tables differ, for a failure message that says where.
+std::string Differences(const tsSoftpatchTables& a, const tsSoftpatchTables& b)
+{
+    std::string out;
+    int listed = 0;
+    for (std::size_t c = 0; c < tsSoftpatchTables::Channels && listed < 8; ++c)
+    {
+        const int ra[] = {a.modes[c], a.primary[c], a.secondary[c], a.tertiary[c]};
+        const int rb[] = {b.modes[c], b.primary[c], b.secondary[c], b.tertiary[c]};
+        if (!std::equal(std::begin(ra), std::end(ra), std::begin(rb)))
+        {
+            out += " channel " + std::to_string(c + 1) + ":";
+            for (int k = 0; k < 4; ++k)
+            {
+                out += " " + std::to_string(ra[k]) + "/" + std::to_string(rb[k]);
+            }
+            ++listed;
+        }
+    }
+    return out;
+}
+
 wxRect ScreenRect(const wxWindow* window)
 {
     return {window->GetScreenPosition(), window->GetSize()};
@@ -573,7 +597,8 @@ TEST_F(SoftpatchCommands, TemplateFilesRoundTripAndRefusals)
     m_Tables.Reset();
     editor->UpdateAllRows();
     ASSERT_TRUE(editor->LoadTemplateFile(path));
-    EXPECT_EQ(shown, m_Tables);
+    EXPECT_TRUE(shown == m_Tables) << "mode/primary/secondary/tertiary, stored/loaded:"
+                                   << Differences(shown, m_Tables);
     EXPECT_EQ(tsSoftpatchDialog::MergeTypeText(6, 3, false), editor->GetCellText(6, 4));
 
     // An older editor says so and leaves the existing file as it was.
