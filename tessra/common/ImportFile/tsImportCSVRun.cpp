@@ -2,8 +2,6 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include <wx/grid.h>
-
 #include "Canvas/kbBaseCanvas.h"
 #include "FixtureLibrary/kbLibFixture.h"
 #include "ImportFile/tsImportCSV.h"
@@ -113,7 +111,7 @@ tsUniverse* tsImportCSV::FindUniverse(int row) const
 tsImportReport tsImportCSV::RunImport()
 {
     tsImportServices& services = tsImportServices::Get();
-    wxWindow* parent = GetParent();
+    wxWindow* parent = m_Parent.get();
 
     // Fixture types: the library's misses, resolved by the aliases or the user.
     wxArrayString keys = CollectFixtureKeys();
