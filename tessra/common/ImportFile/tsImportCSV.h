@@ -6,6 +6,7 @@
 // plain members; the window and its controls are made when first shown (or asked for), so a
 // hidden run makes none. User-interface thread only.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -93,7 +94,7 @@ public:
     // The run's steps.
     wxArrayString CollectFixtureKeys();
     wxArrayString CollectUniverseKeys();
-    kbLibFixture* FindLibraryFixture(int row);
+    kbLibFixture* FindLibraryFixture(int row, size_t* keyIndex = nullptr);
     tsUniverse* FindUniverse(int row) const;
 
     const tsAdjustment& GetAdjustment() const { return m_Adjust; }
@@ -176,6 +177,14 @@ private:
     std::unordered_map<std::wstring, size_t> m_UniverseIndex;
     /// The library's answer for each manufacturer, fixture and mode asked in this run.
     std::unordered_map<std::wstring, kbLibFixture*> m_LibraryAnswers;
+    /// Per row to import, what collecting the keys found: the key's index (SIZE_MAX for a
+    /// type the library names itself, or none), and that type's library fixture.
+    struct RowType
+    {
+        size_t key = SIZE_MAX;
+        kbLibFixture* named = nullptr;
+    };
+    std::vector<RowType> m_RowTypes;
 
     wxDECLARE_EVENT_TABLE();
 };
