@@ -68,7 +68,8 @@ struct Rig
         gObjectPool = &pool;
         list = std::make_unique<tsSingleTypeList>(nullptr, "Universe", &pool);
         pool.AddReference(list.get());
-        tsUniverse::SetShowUniverses(&list->GetObjects());
+        // Found through the list's index, as the program's start-up installs it.
+        tsUniverse::SetShowUniverses(&list->GetObjects(), [this] { return list->GetChangeCount(); });
         tsUniverseServices services;
         services.pool = &pool;
         tsUniverse::SetServices(services);

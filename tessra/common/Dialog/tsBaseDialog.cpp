@@ -7,8 +7,17 @@
 
 tsBaseDialog::tsBaseDialog(wxWindow* parent, wxWindowID id, const wxString& title,
                            const wxPoint& pos, const wxSize& size, long style, const wxString& name)
-    : wxDialog(parent, id, title, pos, size, style, name)
 {
+    Create(parent, id, title, pos, size, style, name);
+}
+
+bool tsBaseDialog::Create(wxWindow* parent, wxWindowID id, const wxString& title,
+                          const wxPoint& pos, const wxSize& size, long style, const wxString& name)
+{
+    if (!wxDialog::Create(parent, id, title, pos, size, style, name))
+    {
+        return false;
+    }
     m_Panel = new wxPanel(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                           wxTAB_TRAVERSAL | wxNO_BORDER, "panel");
     // The inverse of the main window: black text on the application's grey.
@@ -16,6 +25,7 @@ tsBaseDialog::tsBaseDialog(wxWindow* parent, wxWindowID id, const wxString& titl
     m_Panel->SetForegroundColour(::GetBackgroundColour());
     m_MainSizer = new wxBoxSizer(wxVERTICAL);
     m_MainSizer->Add(m_Panel, 1, wxEXPAND, 0);
+    return true;
 }
 
 void tsBaseDialog::FitDialog()

@@ -15,6 +15,10 @@ public:
     tsBaseDialog(wxWindow* parent, wxWindowID id, const wxString& title,
                  const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                  long style = wxDEFAULT_DIALOG_STYLE, const wxString& name = wxDialogNameStr);
+    /// The second step of a dialog made without a window: the window and its panel.
+    bool Create(wxWindow* parent, wxWindowID id, const wxString& title,
+                const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
+                long style = wxDEFAULT_DIALOG_STYLE, const wxString& name = wxDialogNameStr);
 
     /// Installs the main sizer (replacing any other) and fits the dialog to its content; the
     /// fitted size becomes the minimum size.

@@ -124,16 +124,33 @@ wxString tsImportCSV::UnknownStatus(tsCsvField field)
 
 tsImportCSV::tsImportCSV(wxWindow* parent, const wxString& patchPath,
                          const wxString& adjustmentPath)
-    : tsBaseDialog(parent, wxID_ANY, "Import CSV file", wxDefaultPosition, wxDefaultSize,
-                   wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialogBox"),
-      m_PatchPath(patchPath), m_AdjustmentPath(adjustmentPath)
+    : m_Parent(parent), m_PatchPath(patchPath), m_AdjustmentPath(adjustmentPath)
 {
+    LoadAdjustmentFile(m_AdjustmentPath);
+    LoadCsvFile(m_PatchPath);
+    ApplySkipRows(m_Adjust.skipFirst, m_Adjust.skipLast);
+}
+
+tsImportCSV::~tsImportCSV() = default;
+
+void tsImportCSV::MakeControls()
+{
+    if (m_Grid != nullptr)
+    {
+        return;
+    }
+    Create(m_Parent.get(), wxID_ANY, "Import CSV file", wxDefaultPosition, wxDefaultSize,
+           wxDEFAULT_DIALOG_STYLE | wxRESIZE_BORDER, "dialogBox");
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     auto* separatorRow = new wxBoxSizer(wxHORIZONTAL);
     separatorRow->Add(new wxStaticText(m_Panel, wxID_ANY, "Separator:"), 0,
                       wxALIGN_CENTER_VERTICAL | wxALL, 5);
     const wxString items[] = {",", "Tab", ":", ";"};
     m_SeparatorChoice = new wxChoice(m_Panel, SeparatorId, wxDefaultPosition, wxDefaultSize, 4, items);
+    if (m_SeparatorItem != wxNOT_FOUND)
+    {
+        m_SeparatorChoice->SetSelection(m_SeparatorItem);
+    }
     separatorRow->Add(m_SeparatorChoice, 0, wxALL, 5);
     sizer->Add(separatorRow, 0, wxEXPAND);
 
@@ -147,23 +164,26 @@ tsImportCSV::tsImportCSV(wxWindow* parent, const wxString& patchPath,
     {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         row->Add(new wxButton(m_Panel, FirstLearnId + f, "Learn"), 0, wxALL, 2);
-        m_Status[static_cast<size_t>(f)] = new wxStaticText(m_Panel, wxID_ANY, kFields[f].unknown);
+        m_Status[static_cast<size_t>(f)] =
+            new wxStaticText(m_Panel, wxID_ANY, GetStatus(static_cast<tsCsvField>(f)));
         row->Add(m_Status[static_cast<size_t>(f)], 1, wxALIGN_CENTER_VERTICAL | wxALL, 2);
         sizer->Add(row, 0, wxEXPAND);
     }
 
     auto* skipRow = new wxBoxSizer(wxHORIZONTAL);
-    auto spin = [this](int id)
+    auto spin = [this](int id, int value)
     {
-        return new wxSpinCtrl(m_Panel, id, "0", wxDefaultPosition, wxDefaultSize,
-                              wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 0, 100000, 0);
+        auto* control = new wxSpinCtrl(m_Panel, id, "0", wxDefaultPosition, wxDefaultSize,
+                                       wxSP_ARROW_KEYS | wxTE_PROCESS_ENTER, 0, SkipLimit, 0);
+        control->SetValue(value);
+        return control;
     };
     skipRow->Add(new wxStaticText(m_Panel, wxID_ANY, "Skip the first"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_SkipFirst = spin(SkipFirstId);
+    m_SkipFirst = spin(SkipFirstId, m_SkipFirstShown);
     skipRow->Add(m_SkipFirst, 0, wxALL, 5);
     skipRow->Add(new wxStaticText(m_Panel, wxID_ANY, "Rows"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     skipRow->Add(new wxStaticText(m_Panel, wxID_ANY, "Skip the last"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
-    m_SkipLast = spin(SkipLastId);
+    m_SkipLast = spin(SkipLastId, m_SkipLastShown);
     skipRow->Add(m_SkipLast, 0, wxALL, 5);
     skipRow->Add(new wxStaticText(m_Panel, wxID_ANY, "Rows"), 0, wxALIGN_CENTER_VERTICAL | wxALL, 5);
     sizer->Add(skipRow, 0, wxEXPAND);
@@ -180,13 +200,47 @@ tsImportCSV::tsImportCSV(wxWindow* parent, const wxString& patchPath,
     SetSize(wxSize(600, GetSize().GetHeight()));
     Centre(wxBOTH);
 
-    LoadAdjustmentFile(m_AdjustmentPath);
-    LoadCsvFile(m_PatchPath);
+    FillGrid();
     UpdateColumnLabels();
-    ApplySkipRows(m_Adjust.skipFirst, m_Adjust.skipLast);
 }
 
-tsImportCSV::~tsImportCSV() = default;
+bool tsImportCSV::Show(bool show)
+{
+    if (show)
+    {
+        MakeControls();
+    }
+    return m_Grid != nullptr && tsBaseDialog::Show(show);
+}
+
+int tsImportCSV::ShowModal()
+{
+    MakeControls();
+    return tsBaseDialog::ShowModal();
+}
+
+wxGrid* tsImportCSV::GetGrid()
+{
+    MakeControls();
+    return m_Grid;
+}
+
+wxChoice* tsImportCSV::GetSeparatorChoice()
+{
+    MakeControls();
+    return m_SeparatorChoice;
+}
+
+wxSpinCtrl* tsImportCSV::GetSkipControl(bool last)
+{
+    MakeControls();
+    return last ? m_SkipLast : m_SkipFirst;
+}
+
+wxWindow* tsImportCSV::QuestionParent()
+{
+    return m_Grid != nullptr ? this : m_Parent.get();
+}
 
 void tsImportCSV::LoadAdjustmentFile(const wxString& path)
 {
@@ -207,15 +261,28 @@ void tsImportCSV::LoadAdjustmentFile(const wxString& path)
         {
             if (kSeparatorCodes[i] == read.separator)
             {
-                m_SeparatorChoice->SetSelection(i);
+                m_SeparatorItem = i;
+                if (m_SeparatorChoice != nullptr)
+                {
+                    m_SeparatorChoice->SetSelection(i);
+                }
             }
         }
     }
     // The file's skip counts are applied after the patch file is loaded.
     m_Adjust.skipFirst = std::max(0, read.skipFirst);
     m_Adjust.skipLast = std::max(0, read.skipLast);
-    m_SkipFirst->SetValue(m_Adjust.skipFirst);
-    m_SkipLast->SetValue(m_Adjust.skipLast);
+    m_SkipFirstShown = std::min(m_Adjust.skipFirst, SkipLimit);
+    m_SkipLastShown = std::min(m_Adjust.skipLast, SkipLimit);
+    if (m_SkipFirst != nullptr)
+    {
+        m_SkipFirst->SetValue(m_SkipFirstShown);
+        m_SkipLast->SetValue(m_SkipLastShown);
+    }
+    if (m_Grid != nullptr)
+    {
+        ShadeRows(0, m_Table.GetRowCount(), false);
+    }
     m_ShadedFirst = 0;
     m_ShadedLast = 0;
     for (int f = 0; f < kCsvFieldCount; ++f)
@@ -223,10 +290,7 @@ void tsImportCSV::LoadAdjustmentFile(const wxString& path)
         auto& list = m_Adjust.columns[static_cast<size_t>(f)];
         const auto& more = read.columns[static_cast<size_t>(f)];
         list.insert(list.end(), more.begin(), more.end());
-        if (!list.empty())
-        {
-            UpdateStatusText(static_cast<tsCsvField>(f));
-        }
+        UpdateStatusText(static_cast<tsCsvField>(f));
     }
     m_Adjust.fixtureAliases.insert(m_Adjust.fixtureAliases.end(), read.fixtureAliases.begin(),
                                    read.fixtureAliases.end());
@@ -236,17 +300,32 @@ void tsImportCSV::LoadAdjustmentFile(const wxString& path)
 
 wxString tsImportCSV::SaveAdjustmentFile()
 {
+    ReadSkipControls();
     tsAdjustment out = m_Adjust;
     // What the controls show, also a count they refused to apply.
-    out.skipFirst = m_SkipFirst->GetValue();
-    out.skipLast = m_SkipLast->GetValue();
-    return SaveAdjustment(this, m_AdjustmentPath, out, tsImportKind::Csv);
+    out.skipFirst = m_SkipFirstShown;
+    out.skipLast = m_SkipLastShown;
+    return SaveAdjustment(QuestionParent(), m_AdjustmentPath, out, tsImportKind::Csv);
+}
+
+void tsImportCSV::ReadSkipControls()
+{
+    if (m_SkipFirst != nullptr)
+    {
+        m_SkipFirstShown = m_SkipFirst->GetValue();
+        m_SkipLastShown = m_SkipLast->GetValue();
+    }
 }
 
 void tsImportCSV::LoadCsvFile(const wxString& path)
 {
     m_Table.Load(path, m_Adjust.separator);
-    FillGrid();
+    m_ShadedFirst = 0;
+    m_ShadedLast = 0;
+    if (m_Grid != nullptr)
+    {
+        FillGrid();
+    }
 }
 
 void tsImportCSV::FillGrid()
@@ -261,8 +340,6 @@ void tsImportCSV::FillGrid()
     {
         m_Grid->DeleteRows(0, m_Grid->GetNumberRows());
     }
-    m_ShadedFirst = 0;
-    m_ShadedLast = 0;
     m_Grid->AppendCols(m_Table.GetColumnCount());
     m_Grid->AppendRows(m_Table.GetRowCount());
     for (int r = 0; r < m_Table.GetRowCount(); ++r)
@@ -278,31 +355,56 @@ void tsImportCSV::FillGrid()
     }
     m_Grid->EnableEditing(false);
     m_Grid->EndBatch();
+    ShadeRows(0, m_ShadedFirst, true);
+    ShadeRows(m_Table.GetRowCount() - m_ShadedLast, m_Table.GetRowCount(), true);
 }
 
-wxStaticText* tsImportCSV::GetStatusText(tsCsvField field) const
+void tsImportCSV::ShadeRows(int from, int to, bool shaded)
 {
+    for (int r = std::max(0, from); r < to; ++r)
+    {
+        auto* attr = new wxGridCellAttr;
+        attr->SetBackgroundColour(shaded ? kShaded : kPlain);
+        m_Grid->SetRowAttr(r, attr);
+    }
+}
+
+wxString tsImportCSV::GetStatus(tsCsvField field) const
+{
+    const wxString unknown = kFields[static_cast<int>(field)].unknown;
+    const std::vector<int>& columns = Columns(field);
+    if (columns.empty())
+    {
+        return unknown;
+    }
+    wxString text = unknown.BeforeFirst(':') + ": ";
+    for (size_t i = 0; i < columns.size(); ++i)
+    {
+        text += (i == 0 ? "" : ", ") + tsCsvTable::ColumnName(columns[i]);
+    }
+    return text;
+}
+
+wxStaticText* tsImportCSV::GetStatusText(tsCsvField field)
+{
+    MakeControls();
     return m_Status[static_cast<size_t>(field)];
 }
 
 void tsImportCSV::UpdateStatusText(tsCsvField field)
 {
-    const std::vector<int>& columns = Columns(field);
-    if (columns.empty())
+    if (wxStaticText* status = m_Status[static_cast<size_t>(field)])
     {
-        return;
+        status->SetLabel(GetStatus(field));
     }
-    wxStaticText* status = GetStatusText(field);
-    wxString text = status->GetLabel().BeforeFirst(':') + ": ";
-    for (size_t i = 0; i < columns.size(); ++i)
-    {
-        text += (i == 0 ? "" : ", ") + tsCsvTable::ColumnName(columns[i]);
-    }
-    status->SetLabel(text);
 }
 
 void tsImportCSV::UpdateColumnLabels()
 {
+    if (m_Grid == nullptr)
+    {
+        return;
+    }
     const int count = m_Grid->GetNumberCols();
     for (int c = 0; c < count; ++c)
     {
@@ -334,39 +436,41 @@ void tsImportCSV::ResetColumns()
     for (int f = 0; f < kCsvFieldCount; ++f)
     {
         m_Adjust.columns[static_cast<size_t>(f)].clear();
-        m_Status[static_cast<size_t>(f)]->SetLabel(kFields[f].unknown);
+        UpdateStatusText(static_cast<tsCsvField>(f));
     }
     UpdateColumnLabels();
-    m_SkipFirst->SetValue(0);
-    m_SkipLast->SetValue(0);
+    m_SkipFirstShown = 0;
+    m_SkipLastShown = 0;
+    if (m_SkipFirst != nullptr)
+    {
+        m_SkipFirst->SetValue(0);
+        m_SkipLast->SetValue(0);
+    }
     ApplySkipRows(0, 0);
 }
 
 void tsImportCSV::ApplySkipRows(int first, int last)
 {
-    const int rows = m_Grid->GetNumberRows();
+    const int rows = m_Table.GetRowCount();
     if (rows < first || rows < last || first < 0 || last < 0)
     {
         return;
     }
-    auto shade = [this](int from, int to, const wxColour& colour)
+    if (m_Grid != nullptr)
     {
-        for (int r = from; r < to; ++r)
-        {
-            auto* attr = new wxGridCellAttr;
-            attr->SetBackgroundColour(colour);
-            m_Grid->SetRowAttr(r, attr);
-        }
-    };
-    shade(0, std::min(m_ShadedFirst, rows), kPlain);
-    shade(std::max(0, rows - m_ShadedLast), rows, kPlain);
+        ShadeRows(0, std::min(m_ShadedFirst, rows), false);
+        ShadeRows(rows - m_ShadedLast, rows, false);
+    }
     m_Adjust.skipFirst = first;
     m_Adjust.skipLast = last;
     m_ShadedFirst = first;
     m_ShadedLast = last;
-    shade(0, first, kShaded);
-    shade(rows - last, rows, kShaded);
-    m_Grid->ForceRefresh();
+    if (m_Grid != nullptr)
+    {
+        ShadeRows(0, first, true);
+        ShadeRows(rows - last, rows, true);
+        m_Grid->ForceRefresh();
+    }
 }
 
 void tsImportCSV::SetSeparatorChoice(int item)
@@ -375,7 +479,11 @@ void tsImportCSV::SetSeparatorChoice(int item)
     {
         return;
     }
-    m_SeparatorChoice->SetSelection(item);
+    m_SeparatorItem = item;
+    if (m_SeparatorChoice != nullptr)
+    {
+        m_SeparatorChoice->SetSelection(item);
+    }
     m_Adjust.separator = kSeparatorCodes[item];
     LoadCsvFile(m_PatchPath);
     ResetColumns();
@@ -400,7 +508,7 @@ void tsImportCSV::OnLearn(wxCommandEvent& event)
     if (columns.empty())
     {
         m_Adjust.columns[static_cast<size_t>(f)].clear();
-        m_Status[static_cast<size_t>(f)]->SetLabel(kFields[f].unknown);
+        UpdateStatusText(static_cast<tsCsvField>(f));
         UpdateColumnLabels();
         return;
     }
@@ -414,13 +522,15 @@ void tsImportCSV::OnReset(wxCommandEvent&)
 
 void tsImportCSV::OnSkipChanged(wxSpinEvent&)
 {
-    ApplySkipRows(m_SkipFirst->GetValue(), m_SkipLast->GetValue());
+    ReadSkipControls();
+    ApplySkipRows(m_SkipFirstShown, m_SkipLastShown);
 }
 
 void tsImportCSV::OnSkipEnter(wxCommandEvent& event)
 {
     (event.GetId() == SkipFirstId ? m_SkipLast : m_SkipFirst)->SetFocus();
-    ApplySkipRows(m_SkipFirst->GetValue(), m_SkipLast->GetValue());
+    ReadSkipControls();
+    ApplySkipRows(m_SkipFirstShown, m_SkipLastShown);
 }
 
 // Row values -------------------------------------------------------------------------------
@@ -596,5 +706,5 @@ double tsImportCSV::GetCellNumber(tsCsvField field, int row) const
 
 int tsImportCSV::GetEndImportRow() const
 {
-    return m_Grid->GetNumberRows() - m_Adjust.skipLast;
+    return m_Table.GetRowCount() - m_Adjust.skipLast;
 }

@@ -2,14 +2,18 @@
 // The CSV patch import: a dialog that shows the patch file in a read-only grid and learns
 // which columns hold which field, the separator and the rows to leave out, all kept in an
 // adjustment file; and the import run that turns the rows into patched fixtures. The
-// wizard uses it shown (to teach) or hidden (to run once). User-interface thread only.
+// wizard uses it shown (to teach) or hidden (to run once). What the controls show lives in
+// plain members; the window and its controls are made when first shown (or asked for), so a
+// hidden run makes none. User-interface thread only.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include <wx/arrstr.h>
+#include <wx/weakref.h>
 
 #include "Dialog/tsBaseDialog.h"
 #include "ImportFile/tsAdjustmentFile.h"
@@ -41,8 +45,14 @@ public:
     static constexpr int SkipFirstId = 6013;
     static constexpr int SkipLastId = 6014;
 
+    static constexpr int SkipLimit = 100000; ///< the largest count the skip controls take
+
     tsImportCSV(wxWindow* parent, const wxString& patchPath, const wxString& adjustmentPath);
     ~tsImportCSV() override;
+
+    /// Makes the window and its controls first.
+    bool Show(bool show = true) override;
+    int ShowModal() override;
 
     /// Reads the adjustment file into the dialog (a file of another kind is refused with a
     /// message and its path forgotten).
@@ -84,16 +94,22 @@ public:
     // The run's steps.
     wxArrayString CollectFixtureKeys();
     wxArrayString CollectUniverseKeys();
-    kbLibFixture* FindLibraryFixture(int row);
+    kbLibFixture* FindLibraryFixture(int row, size_t* keyIndex = nullptr);
     tsUniverse* FindUniverse(int row) const;
 
     const tsAdjustment& GetAdjustment() const { return m_Adjust; }
     const wxString& GetAdjustmentPath() const { return m_AdjustmentPath; }
     const tsCsvTable& GetTable() const { return m_Table; }
-    wxGrid* GetGrid() const { return m_Grid; }
-    wxChoice* GetSeparatorChoice() const { return m_SeparatorChoice; }
-    wxStaticText* GetStatusText(tsCsvField field) const;
-    wxSpinCtrl* GetSkipControl(bool last) const { return last ? m_SkipLast : m_SkipFirst; }
+    /// The separator item chosen (wxNOT_FOUND for a separator of the file that is none of them).
+    int GetSeparatorItem() const { return m_SeparatorItem; }
+    /// What a field's status line says.
+    wxString GetStatus(tsCsvField field) const;
+    /// The controls, made now when they were not yet.
+    wxGrid* GetGrid();
+    wxChoice* GetSeparatorChoice();
+    wxStaticText* GetStatusText(tsCsvField field);
+    wxSpinCtrl* GetSkipControl(bool last);
+    bool HasControls() const { return m_Grid != nullptr; }
 
     /// The status text of a field without a learnt column.
     static wxString UnknownStatus(tsCsvField field);
@@ -113,8 +129,15 @@ private:
     void OnReset(wxCommandEvent& event);
     void OnSkipChanged(wxSpinEvent& event);
     void OnSkipEnter(wxCommandEvent& event);
+    /// The window and its controls, filled from the members; once.
+    void MakeControls();
     void FillGrid();
+    void ShadeRows(int from, int to, bool shaded);
     void UpdateStatusText(tsCsvField field);
+    /// The skip counts the controls show, into the members.
+    void ReadSkipControls();
+    /// The parent of the questions asked: this dialog once it has a window.
+    wxWindow* QuestionParent();
     const std::vector<int>& Columns(tsCsvField field) const
     {
         return m_Adjust.columns[static_cast<size_t>(field)];
@@ -125,6 +148,7 @@ private:
     /// A combined cell that holds an absolute channel: its universe and address.
     bool AbsoluteChannel(int row, long& universe, long& address) const;
 
+    wxWeakRef<wxWindow> m_Parent;
     wxString m_PatchPath;
     wxString m_AdjustmentPath;
     tsAdjustment m_Adjust;
@@ -135,6 +159,12 @@ private:
     std::array<wxStaticText*, kCsvFieldCount> m_Status{};
     wxSpinCtrl* m_SkipFirst = nullptr;
     wxSpinCtrl* m_SkipLast = nullptr;
+    /// What the separator choice and the skip controls show; the skip counts may be ones
+    /// the grid refused (kept in the file, not applied).
+    int m_SeparatorItem = wxNOT_FOUND;
+    int m_SkipFirstShown = 0;
+    int m_SkipLastShown = 0;
+    /// The skip counts applied: the rows shaded.
     int m_ShadedFirst = 0;
     int m_ShadedLast = 0;
 
@@ -147,6 +177,14 @@ private:
     std::unordered_map<std::wstring, size_t> m_UniverseIndex;
     /// The library's answer for each manufacturer, fixture and mode asked in this run.
     std::unordered_map<std::wstring, kbLibFixture*> m_LibraryAnswers;
+    /// Per row to import, what collecting the keys found: the key's index (SIZE_MAX for a
+    /// type the library names itself, or none), and that type's library fixture.
+    struct RowType
+    {
+        size_t key = SIZE_MAX;
+        kbLibFixture* named = nullptr;
+    };
+    std::vector<RowType> m_RowTypes;
 
     wxDECLARE_EVENT_TABLE();
 };

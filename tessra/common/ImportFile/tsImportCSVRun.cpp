@@ -2,8 +2,6 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include <wx/grid.h>
-
 #include "Canvas/kbBaseCanvas.h"
 #include "FixtureLibrary/kbLibFixture.h"
 #include "ImportFile/tsImportCSV.h"
@@ -40,16 +38,20 @@ wxArrayString RunPicker(const tsImportPicker& picker, wxWindow* parent, const wx
 }
 } // namespace
 
-kbLibFixture* tsImportCSV::FindLibraryFixture(int row)
+kbLibFixture* tsImportCSV::FindLibraryFixture(int row, size_t* keyIndex)
 {
     const wxString manufacturer = GetManufacturerText(row);
     if (manufacturer.empty())
     {
+        if (keyIndex != nullptr)
+        {
+            *keyIndex = SIZE_MAX;
+        }
         return nullptr;
     }
     return tsImportRun::FindLibraryFixture(
         {m_FixtureKeys, m_FixtureTargets, m_FixtureIndex, m_LibraryAnswers}, manufacturer,
-        GetTypeText(row), GetModeText(row));
+        GetTypeText(row), GetModeText(row), keyIndex);
 }
 
 wxArrayString tsImportCSV::CollectFixtureKeys()
@@ -58,9 +60,12 @@ wxArrayString tsImportCSV::CollectFixtureKeys()
     m_FixtureIndex.clear();
     // The target list of a fresh import is empty; it stays parallel to the keys.
     m_FixtureTargets.clear();
+    m_RowTypes.clear();
     for (int r = GetFirstImportRow(); r < GetEndImportRow(); ++r)
     {
-        FindLibraryFixture(r);
+        RowType type;
+        type.named = FindLibraryFixture(r, &type.key);
+        m_RowTypes.push_back(type);
     }
     return m_FixtureKeys;
 }
@@ -113,7 +118,7 @@ tsUniverse* tsImportCSV::FindUniverse(int row) const
 tsImportReport tsImportCSV::RunImport()
 {
     tsImportServices& services = tsImportServices::Get();
-    wxWindow* parent = GetParent();
+    wxWindow* parent = m_Parent.get();
 
     // Fixture types: the library's misses, resolved by the aliases or the user.
     wxArrayString keys = CollectFixtureKeys();
@@ -167,11 +172,34 @@ tsImportReport tsImportCSV::RunImport()
     const bool hasX = !Columns(tsCsvField::XPos).empty();
     const bool hasY = !Columns(tsCsvField::YPos).empty();
     const bool hasId = !Columns(tsCsvField::Id).empty();
+    // A row's type as collected: named by the library itself, or through its key's pick,
+    // looked up once per key.
+    std::vector<kbLibFixture*> picked(m_FixtureKeys.size(), nullptr);
+    std::vector<bool> pickedKnown(m_FixtureKeys.size(), false);
+    auto libraryOf = [&](int row) -> kbLibFixture*
+    {
+        const size_t at = static_cast<size_t>(row - GetFirstImportRow());
+        if (at >= m_RowTypes.size())
+        {
+            return FindLibraryFixture(row);
+        }
+        const RowType& type = m_RowTypes[at];
+        if (type.key >= picked.size())
+        {
+            return type.named;
+        }
+        if (!pickedKnown[type.key])
+        {
+            picked[type.key] = FindLibraryFixture(row);
+            pickedKnown[type.key] = true;
+        }
+        return picked[type.key];
+    };
     pool->BeginUpdate();
     kbObjectWithPropertiesPool positioned;
     for (int r = GetFirstImportRow(); r < GetEndImportRow(); ++r)
     {
-        kbLibFixture* library = FindLibraryFixture(r);
+        kbLibFixture* library = libraryOf(r);
         if (library == nullptr)
         {
             if (m_Table.RowHasText(r))

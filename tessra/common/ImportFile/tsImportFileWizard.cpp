@@ -76,16 +76,16 @@ void tsImportFileWizard::RunImport()
     }
     if (m_PatchPath.EndsWith(".xml"))
     {
-        auto* import = new tsImportXML(this, m_PatchPath, m_AdjustmentPath);
-        import->RunImport();
-        import->Destroy();
+        // Hidden: the run makes no window.
+        tsImportXML import(this, m_PatchPath, m_AdjustmentPath);
+        import.RunImport();
         return;
     }
     if (m_PatchPath.EndsWith(".csv"))
     {
-        auto* import = new tsImportCSV(this, m_PatchPath, m_AdjustmentPath);
-        import->RunImport();
-        import->Destroy();
+        // Hidden: the run makes no window.
+        tsImportCSV import(this, m_PatchPath, m_AdjustmentPath);
+        import.RunImport();
         return;
     }
     if (m_PatchPath.EndsWith(".mvr"))

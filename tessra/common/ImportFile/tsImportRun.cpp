@@ -176,8 +176,12 @@ long LeadingNumber(const wxString& text)
     return tsAdjustmentFile::ParseLeadingInt(text);
 }
 kbLibFixture* FindLibraryFixture(FixtureTypes types, const wxString& manufacturer,
-                                 const wxString& type, const wxString& mode)
+                                 const wxString& type, const wxString& mode, size_t* keyIndex)
 {
+    if (keyIndex != nullptr)
+    {
+        *keyIndex = SIZE_MAX;
+    }
     const wxString key = MakeFixtureKey(manufacturer, type, mode);
     wxString libManufacturer = manufacturer;
     wxString libName = type;
@@ -185,6 +189,10 @@ kbLibFixture* FindLibraryFixture(FixtureTypes types, const wxString& manufacture
     const auto found = types.index.find(key.ToStdWstring());
     if (found != types.index.end())
     {
+        if (keyIndex != nullptr)
+        {
+            *keyIndex = found->second;
+        }
         const wxString target =
             found->second < types.targets.size() ? types.targets[found->second] : wxString();
         if (target.empty())
@@ -208,6 +216,10 @@ kbLibFixture* FindLibraryFixture(FixtureTypes types, const wxString& manufacture
     }
     if (known->second == nullptr && found == types.index.end())
     {
+        if (keyIndex != nullptr)
+        {
+            *keyIndex = types.keys.size();
+        }
         types.index.emplace(key.ToStdWstring(), types.keys.size());
         types.keys.Add(key);
         types.targets.Add(wxString());

@@ -3,6 +3,7 @@
 // to a key list and learnt back from a picker's answer, the target and patch texts, and the
 // services a run asks of the program (the two pickers, the plan position of a new fixture,
 // the log). User-interface thread only.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -75,9 +76,11 @@ struct FixtureTypes
 };
 /// The library fixture of a type: through its pick when its key has one (an empty pick: none),
 /// else by its own names. A type met for the first time that the library lacks joins the keys
-/// without a pick, for the picker.
+/// without a pick, for the picker. keyIndex, when given: the index of the type's key, or
+/// SIZE_MAX for a type the library names without one.
 kbLibFixture* FindLibraryFixture(FixtureTypes types, const wxString& manufacturer,
-                                 const wxString& type, const wxString& mode);
+                                 const wxString& type, const wxString& mode,
+                                 size_t* keyIndex = nullptr);
 
 /// "-," for every part but the last, then the universe name, "." and the address.
 wxString MakePatchText(const wxString& universeName, const wxString& address, int parts);

@@ -42,10 +42,22 @@ wxString tsImportXML::UnknownStatus(tsXmlField field)
 
 tsImportXML::tsImportXML(wxWindow* parent, const wxString& patchPath,
                          const wxString& adjustmentPath)
-    : tsBaseDialog(parent, wxID_ANY, "Import XML patch file", wxDefaultPosition, wxDefaultSize,
-                   wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, "dialogBox"),
-      m_PatchPath(patchPath), m_AdjustmentPath(adjustmentPath)
+    : m_Parent(parent), m_PatchPath(patchPath), m_AdjustmentPath(adjustmentPath)
 {
+    LoadAdjustmentFile(m_AdjustmentPath);
+    LoadPatchFile(m_PatchPath);
+}
+
+tsImportXML::~tsImportXML() = default;
+
+void tsImportXML::MakeControls()
+{
+    if (m_Tree != nullptr)
+    {
+        return;
+    }
+    Create(m_Parent.get(), wxID_ANY, "Import XML patch file", wxDefaultPosition, wxDefaultSize,
+           wxCAPTION | wxSYSTEM_MENU | wxCLOSE_BOX | wxRESIZE_BORDER, "dialogBox");
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     m_Tree = new wxTreeCtrl(m_Panel, wxID_ANY, wxDefaultPosition, wxSize(500, 400),
                             wxTR_DEFAULT_STYLE | wxTR_MULTIPLE);
@@ -54,7 +66,8 @@ tsImportXML::tsImportXML(wxWindow* parent, const wxString& patchPath,
     {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         row->Add(new wxButton(m_Panel, FirstLearnId + f, "Learn"), 0, wxALL, 2);
-        m_Status[static_cast<size_t>(f)] = new wxStaticText(m_Panel, wxID_ANY, kXmlUnknown[f]);
+        m_Status[static_cast<size_t>(f)] =
+            new wxStaticText(m_Panel, wxID_ANY, GetStatus(static_cast<tsXmlField>(f)));
         row->Add(m_Status[static_cast<size_t>(f)], 1, wxALIGN_CENTER_VERTICAL | wxALL, 2);
         sizer->Add(row, 0, wxEXPAND);
     }
@@ -69,14 +82,33 @@ tsImportXML::tsImportXML(wxWindow* parent, const wxString& patchPath,
     SetSize(wxSize(800, GetSize().GetHeight()));
     Centre(wxBOTH);
 
-    LoadAdjustmentFile(m_AdjustmentPath);
-    LoadPatchFile(m_PatchPath);
+    FillTree();
 }
 
-tsImportXML::~tsImportXML() = default;
-
-wxStaticText* tsImportXML::GetStatusText(tsXmlField field) const
+bool tsImportXML::Show(bool show)
 {
+    if (show)
+    {
+        MakeControls();
+    }
+    return m_Tree != nullptr && tsBaseDialog::Show(show);
+}
+
+int tsImportXML::ShowModal()
+{
+    MakeControls();
+    return tsBaseDialog::ShowModal();
+}
+
+wxTreeCtrl* tsImportXML::GetTree()
+{
+    MakeControls();
+    return m_Tree;
+}
+
+wxStaticText* tsImportXML::GetStatusText(tsXmlField field)
+{
+    MakeControls();
     const int f = static_cast<int>(field);
     return f < kXmlLearnCount ? m_Status[static_cast<size_t>(f)] : nullptr;
 }
@@ -84,7 +116,10 @@ wxStaticText* tsImportXML::GetStatusText(tsXmlField field) const
 void tsImportXML::LoadPatchFile(const wxString& path)
 {
     m_Model.Load(path);
-    FillTree();
+    if (m_Tree != nullptr)
+    {
+        FillTree();
+    }
 }
 
 void tsImportXML::FillTree()
@@ -116,8 +151,9 @@ void tsImportXML::FillTree()
     m_Tree->Thaw();
 }
 
-wxTreeItemId tsImportXML::ItemOf(int node) const
+wxTreeItemId tsImportXML::ItemOf(int node)
 {
+    MakeControls();
     return node >= 0 && static_cast<size_t>(node) < m_Items.size()
                ? m_Items[static_cast<size_t>(node)]
                : wxTreeItemId();
@@ -126,35 +162,44 @@ wxTreeItemId tsImportXML::ItemOf(int node) const
 wxString tsImportXML::GetItemLocation(const wxTreeItemId& item) const
 {
     const auto* data =
-        item.IsOk() ? dynamic_cast<XmlItemData*>(m_Tree->GetItemData(item)) : nullptr;
+        item.IsOk() && m_Tree != nullptr ? dynamic_cast<XmlItemData*>(m_Tree->GetItemData(item))
+                                         : nullptr;
     return data != nullptr ? m_Model.Location(data->m_Node) : wxString();
 }
 
-void tsImportXML::UpdateStatusText(tsXmlField field)
+wxString tsImportXML::GetStatus(tsXmlField field) const
 {
-    wxStaticText* status = GetStatusText(field);
-    if (status == nullptr)
-    {
-        return;
-    }
+    const wxString unknown = UnknownStatus(field);
     const std::vector<wxString>& list = GetLocations(field);
-    if (list.empty())
+    if (unknown.empty() || list.empty())
     {
-        status->SetLabel(UnknownStatus(field));
-        return;
+        return unknown;
     }
-    wxString text = status->GetLabel().BeforeFirst(':') + ": ";
+    wxString text = unknown.BeforeFirst(':') + ": ";
     for (size_t i = 0; i < list.size(); ++i)
     {
         text += (i > 0 ? " and " : "") + list[i];
     }
     text.Replace("~", "->");
-    status->SetLabel(text);
+    return text;
+}
+
+void tsImportXML::UpdateStatusText(tsXmlField field)
+{
+    const int f = static_cast<int>(field);
+    if (f < kXmlLearnCount && m_Status[static_cast<size_t>(f)] != nullptr)
+    {
+        m_Status[static_cast<size_t>(f)]->SetLabel(GetStatus(field));
+    }
 }
 
 bool tsImportXML::Learn(tsXmlField field, const std::vector<wxTreeItemId>& items)
 {
     std::vector<wxString> locations;
+    if (!items.empty())
+    {
+        MakeControls();
+    }
     for (const wxTreeItemId& item : items)
     {
         if (m_Tree->ItemHasChildren(item))
@@ -202,7 +247,7 @@ void tsImportXML::ResetLocations()
     }
     for (int f = 0; f < kXmlLearnCount; ++f)
     {
-        m_Status[static_cast<size_t>(f)]->SetLabel(kXmlUnknown[f]);
+        UpdateStatusText(static_cast<tsXmlField>(f));
     }
 }
 
@@ -227,10 +272,7 @@ void tsImportXML::LoadAdjustmentFile(const wxString& path)
     {
         auto& list = m_Adjust.locations[f];
         list.insert(list.end(), read.locations[f].begin(), read.locations[f].end());
-        if (!list.empty())
-        {
-            UpdateStatusText(static_cast<tsXmlField>(f));
-        }
+        UpdateStatusText(static_cast<tsXmlField>(f));
     }
     m_Adjust.fixtureAliases.insert(m_Adjust.fixtureAliases.end(), read.fixtureAliases.begin(),
                                    read.fixtureAliases.end());
@@ -240,5 +282,7 @@ void tsImportXML::LoadAdjustmentFile(const wxString& path)
 
 wxString tsImportXML::SaveAdjustmentFile()
 {
-    return tsImportCSV::SaveAdjustment(this, m_AdjustmentPath, m_Adjust, tsImportKind::Xml);
+    // The parent of the save question: this dialog once it has a window.
+    wxWindow* parent = m_Tree != nullptr ? static_cast<wxWindow*>(this) : m_Parent.get();
+    return tsImportCSV::SaveAdjustment(parent, m_AdjustmentPath, m_Adjust, tsImportKind::Xml);
 }

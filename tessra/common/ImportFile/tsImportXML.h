@@ -3,13 +3,15 @@
 // learns, per fixture field, the attribute locations that hold it, kept in an adjustment file
 // of type "xml"; and the run that finds the element standing for one fixture, reads one record
 // per such element and makes the fixtures. The wizard uses it shown (to teach) or hidden (to
-// run once). User-interface thread only.
+// run once); the window, its tree and its controls are made when first shown (or asked for),
+// so a hidden run makes none. User-interface thread only.
 #include <array>
 #include <unordered_map>
 #include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/treebase.h>
+#include <wx/weakref.h>
 
 #include "Dialog/tsBaseDialog.h"
 #include "ImportFile/tsAdjustmentFile.h"
@@ -56,6 +58,10 @@ public:
     tsImportXML(wxWindow* parent, const wxString& patchPath, const wxString& adjustmentPath);
     ~tsImportXML() override;
 
+    /// Makes the window and its controls first.
+    bool Show(bool show = true) override;
+    int ShowModal() override;
+
     void LoadPatchFile(const wxString& path);
     void LoadAdjustmentFile(const wxString& path);
     /// Writes the adjustment file (asking for a path when there is none); the path written,
@@ -84,12 +90,16 @@ public:
     {
         return m_Adjust.locations[static_cast<size_t>(field)];
     }
-    wxStaticText* GetStatusText(tsXmlField field) const;
+    /// What a field's status line says (empty for a field without one).
+    wxString GetStatus(tsXmlField field) const;
     static wxString UnknownStatus(tsXmlField field);
-    wxTreeCtrl* GetTree() const { return m_Tree; }
+    /// The controls, made now when they were not yet.
+    wxStaticText* GetStatusText(tsXmlField field);
+    wxTreeCtrl* GetTree();
+    bool HasControls() const { return m_Tree != nullptr; }
     const tsXmlPatchTree& GetModel() const { return m_Model; }
-    /// The tree item that shows a node of the model.
-    wxTreeItemId ItemOf(int node) const;
+    /// The tree item that shows a node of the model (the tree made now when it was not yet).
+    wxTreeItemId ItemOf(int node);
     const tsImportXMLFixtureList& GetRecords() const { return m_Records; }
     const wxString& GetFixtureElementName() const { return m_FixtureElementName; }
     int GetFixtureElementDepth() const { return m_FixtureElementDepth; }
@@ -102,12 +112,15 @@ public:
 private:
     void OnLearn(wxCommandEvent& event);
     void OnReset(wxCommandEvent& event);
+    /// The window and its controls, filled from the members; once.
+    void MakeControls();
     void UpdateStatusText(tsXmlField field);
     void FillTree();
     void VisitItem(int node, int depth);
     kbLibFixture* FindLibraryFixture(const tsImportXMLFixture& record);
     tsUniverse* FindUniverse(const tsImportXMLFixture& record) const;
 
+    wxWeakRef<wxWindow> m_Parent;
     wxString m_PatchPath;
     wxString m_AdjustmentPath;
     wxString m_FixtureElementName;

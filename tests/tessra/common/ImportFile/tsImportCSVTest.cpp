@@ -1,9 +1,11 @@
 #include "ImportFile/tsImportCSV.h"
 
+#include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <wx/grid.h>
+#include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
 #include "Object/kbObjectEvents.h"
@@ -346,4 +348,140 @@ TEST_F(tsImportCSVTest, HostileAdjustmentValuesImportNothingWrongAndNeverCrash)
             EXPECT_EQ(f->GetFixtureName(), "Dimmer");
         }
     }
+}
+
+TEST_F(tsImportCSVTest, AHiddenRunMakesNoWindowAndTheSameFixturesAsAShownDialog)
+{
+    m_FixtureAnswers["Acme?Big Bar?\"Cells, three\""] = "Test?Bar?3 Cells";
+    m_UniverseAnswers["Stage"] = "Stage";
+    // What a run made, fixture by fixture, and the adjustment file it left.
+    auto run = [this](bool shown)
+    {
+        ClearShow();
+        AddUniverse("Stage", 0, 7);
+        const std::string adj = Copy("rig.adj");
+        const std::string csv = Copy("rig.csv");
+        const size_t windows = wxTopLevelWindows.size();
+        {
+            tsImportCSV import(nullptr, csv, adj);
+            if (shown)
+            {
+                import.Show();
+            }
+            EXPECT_EQ(import.RunImport().made, 3);
+            EXPECT_EQ(import.HasControls(), shown);
+            EXPECT_EQ(wxTopLevelWindows.size(), windows + (shown ? 1 : 0));
+            import.Hide();
+        }
+        std::vector<std::string> made;
+        for (tsFixture* f : Fixtures())
+        {
+            wxString text = wxString::Format("%u %s %s y=%g", f->GetId(), f->GetFixtureName(),
+                                             f->GetValueText("GenericLocation"), f->GetY());
+            for (int p = 0; p < f->GetPatch().GetPartCount(); ++p)
+            {
+                auto* universe = dynamic_cast<tsUniverse*>(f->GetPatch().GetPartUniverse(p));
+                text += wxString::Format(" %s.%d", universe != nullptr ? universe->GetName() : "-",
+                                         f->GetPatch().GetPartAddress(p));
+            }
+            made.push_back(text.utf8_string());
+        }
+        made.push_back(ReadFileText(adj));
+        return made;
+    };
+    const std::vector<std::string> hidden = run(false);
+    ASSERT_EQ(hidden.size(), 4u);
+    EXPECT_EQ(hidden[0], "101 \"Bar, left\" Truss 1 y=10 -.-1 -.-1 Stage.101");
+    EXPECT_EQ(run(true), hidden);
+}
+
+TEST_F(tsImportCSVTest, TheControlsShowWhatWasLoadedAndChangedBeforeTheyWereMade)
+{
+    const std::string adj = m_Dir.File("shown.adj");
+    WriteFileText(adj, "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Tessrav4_Adjustment_File "
+                       "version=\"1.0\" type=\"csv\"><Separator Char=\"59\"/>"
+                       "<Skip_Info skip_first=\"1\" skip_last=\"1\"/><Name_Columns><Column ID=\"0\"/>"
+                       "<Column ID=\"2\"/></Name_Columns><Universe_Columns><Column ID=\"1\"/>"
+                       "</Universe_Columns><Address_Columns><Column ID=\"1\"/></Address_Columns>"
+                       "</Tessrav4_Adjustment_File>\n");
+    const std::string csv = m_Dir.File("shown.csv");
+    WriteFileText(csv, "Name;Patch;More\na;1.1;b\nc;2.3;d\nend;x;y\n");
+    struct Case
+    {
+        const char* name;
+        std::function<void(tsImportCSV&)> before;
+        int separator;
+        const char* nameStatus;
+        std::vector<std::string> labels;
+        const char* firstCell;
+        std::vector<int> shaded;
+        int skipFirst; ///< what the skip controls show
+        int skipLast;
+    };
+    const Case cases[] = {
+        {"as loaded", [](tsImportCSV&) {}, 3, "Name Column: A, C", {"A\nName", "B\nAddress", "C\nName"},
+         "Name", {0, 4}, 1, 1},
+        {"learnt and skipped", [](tsImportCSV& d) { d.Learn(tsCsvField::Info, {1}); d.ApplySkipRows(2, 0); },
+         3, "Name Column: A, C", {"A\nName", "B\nInfo", "C\nName"}, "Name", {0, 1}, 1, 1},
+        {"another separator", [](tsImportCSV& d) { d.SetSeparatorChoice(0); }, 0,
+         "Name Column: Unknown", {"A"}, "Name;Patch;More", {}, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        tsImportCSV d(nullptr, csv, adj);
+        c.before(d);
+        ASSERT_FALSE(d.HasControls());
+        d.Show();
+        EXPECT_EQ(d.GetTitle(), "Import CSV file");
+        EXPECT_EQ(d.GetSeparatorChoice()->GetSelection(), c.separator);
+        EXPECT_EQ(d.GetStatusText(tsCsvField::Name)->GetLabel(), c.nameStatus);
+        EXPECT_EQ(d.GetStatusText(tsCsvField::Id)->GetLabel(), "ID Column: Unknown");
+        wxGrid* grid = d.GetGrid();
+        // The line end closing the file gives the grid its last, empty row.
+        ASSERT_EQ(grid->GetNumberRows(), 5);
+        std::vector<std::string> labels;
+        std::vector<int> shaded;
+        for (int col = 0; col < grid->GetNumberCols(); ++col)
+        {
+            labels.push_back(grid->GetColLabelValue(col).utf8_string());
+        }
+        for (int row = 0; row < grid->GetNumberRows(); ++row)
+        {
+            if (grid->GetCellBackgroundColour(row, 0) == wxColour(100, 100, 100))
+            {
+                shaded.push_back(row);
+            }
+        }
+        EXPECT_EQ(labels, c.labels);
+        EXPECT_EQ(grid->GetCellValue(0, 0), c.firstCell);
+        EXPECT_EQ(shaded, c.shaded);
+        EXPECT_EQ(d.GetSkipControl(false)->GetValue(), c.skipFirst);
+        EXPECT_EQ(d.GetSkipControl(true)->GetValue(), c.skipLast);
+        d.Hide();
+    }
+}
+
+TEST_F(tsImportCSVTest, ASkipCountTypedIntoTheShownDialogIsAppliedAndSaved)
+{
+    const std::string csv = m_Dir.File("s.csv");
+    WriteFileText(csv, "a\nb\nc\nd\n");
+    const std::string adj = m_Dir.File("s.adj");
+    tsAdjustmentFile::Write(tsAdjustment(), tsImportKind::Csv, adj);
+    tsImportCSV d(nullptr, csv, adj);
+    d.Show();
+    wxSpinCtrl* last = d.GetSkipControl(true);
+    last->SetValue(2);
+    wxSpinEvent changed(wxEVT_SPINCTRL, tsImportCSV::SkipLastId);
+    changed.SetEventObject(last);
+    last->GetEventHandler()->ProcessEvent(changed);
+    // Five rows: the last one the closing line end's.
+    EXPECT_EQ(d.GetEndImportRow(), 3);
+    EXPECT_EQ(d.GetGrid()->GetCellBackgroundColour(2, 0), wxColour(255, 255, 255));
+    EXPECT_EQ(d.GetGrid()->GetCellBackgroundColour(3, 0), wxColour(100, 100, 100));
+    d.Hide();
+    EXPECT_EQ(d.SaveAdjustmentFile(), adj);
+    tsAdjustment saved;
+    ASSERT_EQ(tsAdjustmentFile::Read(adj, tsImportKind::Csv, saved), tsAdjustmentRead::Read);
+    EXPECT_EQ(saved.skipLast, 2);
 }

@@ -46,7 +46,7 @@ protected:
         ADD_FAILURE() << "no node " << label;
         return -1;
     }
-    static wxTreeItemId ItemOf(const tsImportXML& d, const wxString& label)
+    static wxTreeItemId ItemOf(tsImportXML& d, const wxString& label)
     {
         return d.ItemOf(NodeOf(d, label));
     }
@@ -187,6 +187,8 @@ TEST_F(tsImportXMLTest, ARunImportsOneRecordPerFixtureElementAndKeepsTheLearntLo
 
     auto d = Make(xml, adj);
     const tsImportReport report = d->RunImport();
+    // Hidden: the run made no window.
+    EXPECT_FALSE(d->HasControls());
     EXPECT_EQ(d->GetFixtureElementName(), "Light");
     EXPECT_EQ(d->GetFixtureElementDepth(), 2);
     ASSERT_EQ(d->GetRecords().size(), 4u);
@@ -294,4 +296,24 @@ TEST_F(tsImportXMLTest, TheTwoRefusalsStopTheRunBeforeAnythingIsSaved)
         EXPECT_EQ(ReadFileText(adj), before);
         EXPECT_EQ(m_SaveQuestions, 0);
     }
+}
+
+TEST_F(tsImportXMLTest, TheControlsMadeWhenShownShowTheLearntLocations)
+{
+    const std::string adj = Adjustment({{tsXmlField::Manufacturer, {"Patch~Fixture~maker"}},
+                                        {tsXmlField::Type, {"Patch~Fixture~Type~#text", "Patch~Fixture~id"}}});
+    auto d = Make(kLayout, adj);
+    ASSERT_FALSE(d->HasControls());
+    d->Show();
+    EXPECT_EQ(d->GetTitle(), "Import XML patch file");
+    EXPECT_EQ(d->GetStatusText(tsXmlField::Manufacturer)->GetLabel(),
+              "Manufacturer Attributes: Patch->Fixture->maker");
+    EXPECT_EQ(d->GetStatusText(tsXmlField::Type)->GetLabel(),
+              "Type Attributes: Patch->Fixture->Type->#text and Patch->Fixture->id");
+    EXPECT_EQ(d->GetStatusText(tsXmlField::Mode)->GetLabel(), "Mode Attributes: Unknown");
+    wxTreeCtrl* tree = d->GetTree();
+    EXPECT_EQ(tree->GetItemText(tree->GetRootItem()), "Patch");
+    EXPECT_TRUE(tree->IsExpanded(tree->GetRootItem()));
+    EXPECT_EQ(tree->GetCount(), d->GetModel().Nodes().size());
+    d->Hide();
 }
