@@ -12,6 +12,11 @@
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include "GeneratedFixtureLibrary.h"
 #include "ImportFile/tsAdjustmentFile.h"
@@ -176,10 +181,13 @@ void BM_ImportCsvRun(benchmark::State& state)
     for (auto _ : state)
     {
         auto start = std::chrono::steady_clock::now();
+        // Under callgrind --collect-atstart=no only the timed runs are counted.
+        CALLGRIND_TOGGLE_COLLECT;
         {
             tsImportCSV import(nullptr, rig.csv, rig.adj);
             made = import.RunImport().made;
         }
+        CALLGRIND_TOGGLE_COLLECT;
         runSeconds += Seconds(std::chrono::steady_clock::now() - start);
         state.PauseTiming();
         {
