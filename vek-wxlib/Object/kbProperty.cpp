@@ -83,9 +83,8 @@ void kbProperty::SetCategory(const wxString& category)
 void kbProperty::SetNameAndCategory(const wxString& namePrefix, const wxString& nameRest,
                                     const wxString& category)
 {
-    TakeNames(kbPropertyNames::Acquire(kbTextView(m_Names->GetLabel()), kbTextView(namePrefix),
-                                       kbTextView(nameRest), kbTextView(category),
-                                       KeptXmlName(*m_Names)));
+    TakeNames(kbPropertyNames::Place(m_Names, kbTextView(namePrefix), kbTextView(nameRest),
+                                     kbTextView(category)));
 }
 
 namespace

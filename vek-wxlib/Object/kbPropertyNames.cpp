@@ -44,8 +44,13 @@ struct kbPropertyNames::Key
 
     bool Matches(const kbPropertyNames& names) const
     {
+        return names.m_Hash == hash && MatchesTexts(names);
+    }
+
+    bool MatchesTexts(const kbPropertyNames& names) const
+    {
         const std::wstring_view name = kbTextView(names.m_Name);
-        if (names.m_Hash != hash || kbTextView(names.m_Label) != label ||
+        if (kbTextView(names.m_Label) != label ||
             kbTextView(names.m_Category) != category ||
             name.size() != namePrefix.size() + nameRest.size() ||
             name.substr(0, namePrefix.size()) != namePrefix ||
@@ -72,12 +77,22 @@ struct kbPropertyNames::Table
     std::unordered_multimap<std::size_t, kbPropertyNames*> entries;
     std::size_t idle = 0;
 
+    void ReleaseLocked(const kbPropertyNames* names)
+    {
+        if (names != nullptr && !names->m_Static && --names->m_Holders == 0)
+        {
+            ++idle;
+        }
+    }
+
     void FreeIdle()
     {
+        // A freed entry lets go of the entry it remembers, which may be freed by a later pass.
         for (auto it = entries.begin(); it != entries.end();)
         {
             if (it->second->m_Holders == 0)
             {
+                ReleaseLocked(it->second->m_Placed);
                 delete it->second;
                 it = entries.erase(it);
             }
@@ -87,6 +102,10 @@ struct kbPropertyNames::Table
             }
         }
         idle = 0;
+        for (const auto& entry : entries)
+        {
+            idle += entry.second->m_Holders == 0 ? 1 : 0;
+        }
     }
 };
 
@@ -140,11 +159,54 @@ const kbPropertyNames* kbPropertyNames::Acquire(std::wstring_view label,
     return AcquireKey(key);
 }
 
-const kbPropertyNames* kbPropertyNames::AcquireKey(const Key& key)
+kbPropertyNames::Table* kbPropertyNames::GetTable()
 {
     // Made on first use and never freed: entries may be released during static destruction.
     static Table* const table = s_Table = new Table;
+    return table;
+}
+
+const kbPropertyNames* kbPropertyNames::AcquireKey(const Key& key)
+{
+    Table* const table = GetTable();
     std::lock_guard<std::mutex> lock(table->mutex);
+    return AcquireLocked(table, key);
+}
+
+const kbPropertyNames* kbPropertyNames::Place(const kbPropertyNames* from,
+                                              std::wstring_view namePrefix,
+                                              std::wstring_view nameRest,
+                                              std::wstring_view category)
+{
+    const wxString* xmlName = from->m_XmlFromLabel ? nullptr : &from->m_XmlName;
+    Key key{kbTextView(from->m_Label), namePrefix, nameRest, category, xmlName};
+    Table* const table = GetTable();
+    std::lock_guard<std::mutex> lock(table->mutex);
+    // Every object of a class places the same property in the same heading: an entry of no
+    // heading remembers where it went last, which spares the table its search.
+    const kbPropertyNames* placed = from->m_Placed;
+    if (placed != nullptr && key.MatchesTexts(*placed))
+    {
+        if (placed->m_Holders++ == 0)
+        {
+            --table->idle;
+        }
+        return placed;
+    }
+    key.Hash();
+    placed = AcquireLocked(table, key);
+    // Only from no heading into one: no entry then remembers one that remembers it back.
+    if (from->m_Category.empty() && !category.empty())
+    {
+        ++placed->m_Holders; // the memory's own hold
+        table->ReleaseLocked(from->m_Placed);
+        from->m_Placed = placed;
+    }
+    return placed;
+}
+
+const kbPropertyNames* kbPropertyNames::AcquireLocked(Table* table, const Key& key)
+{
     const auto range = table->entries.equal_range(key.hash);
     for (auto it = range.first; it != range.second; ++it)
     {
@@ -190,11 +252,8 @@ void kbPropertyNames::Release(const kbPropertyNames* names)
         return;
     }
     std::lock_guard<std::mutex> lock(s_Table->mutex);
-    if (--names->m_Holders > 0)
-    {
-        return;
-    }
-    if (++s_Table->idle > Table::kMaxIdle)
+    s_Table->ReleaseLocked(names);
+    if (s_Table->idle > Table::kMaxIdle)
     {
         s_Table->FreeIdle();
     }

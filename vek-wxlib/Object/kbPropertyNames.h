@@ -30,6 +30,12 @@ public:
                                           std::wstring_view nameRest,
                                           std::wstring_view category,
                                           const wxString* xmlName = nullptr);
+    /// The entry of from's label and XML name with the name namePrefix + nameRest and the
+    /// category, held once more (adding a property to an object).
+    static const kbPropertyNames* Place(const kbPropertyNames* from,
+                                        std::wstring_view namePrefix,
+                                        std::wstring_view nameRest,
+                                        std::wstring_view category);
     /// The entry of no texts (not even an XML name), a property's before Init; never freed,
     /// so holding it costs nothing.
     static const kbPropertyNames* Empty();
@@ -42,7 +48,9 @@ private:
     struct Key;
     struct Table;
     kbPropertyNames() = default;
+    static Table* GetTable();
     static const kbPropertyNames* AcquireKey(const Key& key);
+    static const kbPropertyNames* AcquireLocked(Table* table, const Key& key);
     /// An empty label's entry (its XML name is that of an empty label); never freed.
     static const kbPropertyNames* BlankLabel();
     static Table* s_Table;
@@ -53,6 +61,8 @@ private:
     wxString m_XmlName;
     std::size_t m_Hash = 0;
     mutable std::size_t m_Holders = 0;
+    /// Where Place took this entry last (held by it).
+    mutable const kbPropertyNames* m_Placed = nullptr;
     bool m_XmlFromLabel = true;
     bool m_Static = false;
 };

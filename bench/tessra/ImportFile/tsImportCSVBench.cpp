@@ -73,7 +73,10 @@ struct Rig
         gObjectPool = &pool;
         list = std::make_unique<tsSingleTypeList>(nullptr, "Universe", &pool);
         pool.AddReference(list.get());
-        tsUniverse::SetShowUniverses(&list->GetObjects());
+        // With the list's change count, as the program installs it: universes are found
+        // through the index kept on it.
+        tsUniverse::SetShowUniverses(&list->GetObjects(),
+                                     [this] { return list->GetChangeCount(); });
         tsUniverseServices services;
         services.pool = &pool;
         tsUniverse::SetServices(services);
