@@ -93,10 +93,13 @@ void kbObjectWithProperties::InsertPropertyInCategory(kbProperty* property,
     }
     RemoveProperty(property);
     const wxString category = SpacesToUnderscores(categoryLabel);
-    property->SetName(property->ToXmlName(categoryLabel) + property->GetLabel());
     // The same category text as AddProperty gives, so TLV and XML lookups find it.
-    property->SetCategory(category);
-    property->UpdateXmlName(property->GetLabel());
+    property->SetNameAndCategory(property->ToXmlName(categoryLabel), property->GetLabel(),
+                                 category);
+    if (!property->GetNames().IsXmlNameFromLabel())
+    {
+        property->UpdateXmlName(property->GetLabel());
+    }
     if (property->GetOwner() == nullptr)
     {
         property->SetOwner(this);

@@ -1,7 +1,9 @@
 #include "Object/kbProperty.h"
 
 #include <optional>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include <wx/intl.h>
@@ -75,9 +77,8 @@ void kbProperty::SetLabel(const wxString& label)
 
 void kbProperty::SetCategory(const wxString& category)
 {
-    TakeNames(kbPropertyNames::Acquire(kbTextView(m_Names->GetLabel()), {},
-                                       kbTextView(m_Names->GetName()), kbTextView(category),
-                                       KeptXmlName(*m_Names)));
+    TakeNames(kbPropertyNames::Place(m_Names, {}, kbTextView(m_Names->GetName()),
+                                     kbTextView(category)));
 }
 
 void kbProperty::SetNameAndCategory(const wxString& namePrefix, const wxString& nameRest,
@@ -134,8 +135,17 @@ wxString kbProperty::MakeXmlName(const wxString& label)
 {
     // Every object of a class gives its properties the same labels: each one is worked out
     // once (per thread, so no lock; emptied should user texts pile up).
-    thread_local std::unordered_map<std::wstring, wxString> known;
-    const auto found = known.find(label.ToStdWstring());
+    struct ViewHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::wstring_view text) const
+        {
+            return std::hash<std::wstring_view>{}(text);
+        }
+    };
+    thread_local std::unordered_map<std::wstring, wxString, ViewHash, std::equal_to<>> known;
+    // Looked up without a copy of the label.
+    const auto found = known.find(kbTextView(label));
     if (found != known.end())
     {
         return found->second;
