@@ -1,5 +1,6 @@
 #include "Object/kbPropertyNames.h"
 
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 
@@ -233,16 +234,6 @@ const kbPropertyNames* kbPropertyNames::AcquireLocked(Table* table, const Key& k
     names->m_Holders = 1;
     table->entries.emplace(key.hash, names);
     return names;
-}
-
-void kbPropertyNames::Hold(const kbPropertyNames* names)
-{
-    if (names == nullptr || names->m_Static)
-    {
-        return;
-    }
-    std::lock_guard<std::mutex> lock(s_Table->mutex);
-    ++names->m_Holders;
 }
 
 void kbPropertyNames::Release(const kbPropertyNames* names)

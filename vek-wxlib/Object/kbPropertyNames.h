@@ -39,7 +39,6 @@ public:
     /// The entry of no texts (not even an XML name), a property's before Init; never freed,
     /// so holding it costs nothing.
     static const kbPropertyNames* Empty();
-    static void Hold(const kbPropertyNames* names);
     static void Release(const kbPropertyNames* names);
     /// Entries in the table, held or waiting to be freed (tests).
     static std::size_t CountEntries();
