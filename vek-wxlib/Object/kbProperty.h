@@ -1,8 +1,9 @@
 #pragma once
 // Base of every property kind: one named, typed value owned by a kbObjectWithProperties (as a
-// rule a member of the concrete class). The owner's list only refers to it. Holds names,
-// flags, ids and the changed state, and fixes the interface through which the grid, XML, undo,
-// lists and TLV handle all kinds alike. Use from the user-interface thread only.
+// rule a member of the concrete class). The owner's list only refers to it. Holds its names
+// (shared, see kbPropertyNames), flags, ids and the changed state, and fixes the interface
+// through which the grid, XML, undo, lists and TLV handle all kinds alike. Use from the
+// user-interface thread only.
 #include <cstdint>
 #include <vector>
 
@@ -68,6 +69,8 @@ public:
     void Init(kbObjectWithProperties* owner, const wxString& label, const wxString& name,
               std::uint32_t flags);
 
+    // The texts are shared with the same property of other objects (kbPropertyNames): a
+    // reference to one holds until this property's texts are changed.
     const wxString& GetName() const { return m_Names->GetName(); }
     void SetName(const wxString& name);
     const wxString& GetLabel() const { return m_Names->GetLabel(); }
