@@ -206,7 +206,7 @@ wxString kbCanvasPositionProperty::GetValueText(int) const
 
 wxPGProperty* kbCanvasPositionProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
 {
-    auto* parent = new wxStringProperty(m_Label, m_Name, wxString());
+    auto* parent = new wxStringProperty(GetLabel(), GetName(), wxString());
     parent->SetValue(wxVariant(GetSummaryText()));
     if (page != nullptr)
     {

@@ -20,7 +20,7 @@ bool kbBoolProperty::SetValue(bool value)
 
 wxPGProperty* kbBoolProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
 {
-    auto* cell = new wxBoolProperty(m_Label, m_Name, m_Value);
+    auto* cell = new wxBoolProperty(GetLabel(), GetName(), m_Value);
     if (page != nullptr)
     {
         page->Append(cell);
@@ -53,7 +53,7 @@ void kbBoolProperty::UpdatePGProperty(wxPGProperty* cell)
 
 void kbBoolProperty::SaveToXml(wxXmlNode* element)
 {
-    element->AddAttribute(m_XmlName, m_Value ? "True" : "False");
+    element->AddAttribute(GetXmlName(), m_Value ? "True" : "False");
 }
 
 void kbBoolProperty::SetValueFromCopy(const kbValueCopy* copy)

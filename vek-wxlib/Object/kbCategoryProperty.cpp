@@ -6,7 +6,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(kbCategoryProperty, kbObject);
 
 wxPGProperty* kbCategoryProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
 {
-    auto* cell = new wxPropertyCategory(m_Label, m_Name);
+    auto* cell = new wxPropertyCategory(GetLabel(), GetName());
     if (page != nullptr)
     {
         page->Append(cell);

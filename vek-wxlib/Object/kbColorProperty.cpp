@@ -15,7 +15,7 @@ void kbColorProperty::SetValue(const wxColour& colour)
 
 wxPGProperty* kbColorProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
 {
-    auto* cell = new wxColourProperty(m_Label, m_Name, m_Value);
+    auto* cell = new wxColourProperty(GetLabel(), GetName(), m_Value);
     cell->SetAttribute(wxPG_COLOUR_HAS_ALPHA, true);
     if (page != nullptr)
     {
@@ -60,7 +60,7 @@ void kbColorProperty::UpdatePGProperty(wxPGProperty* cell)
 
 void kbColorProperty::SaveToXml(wxXmlNode* element)
 {
-    element->AddAttribute(m_XmlName, GetValueText(0));
+    element->AddAttribute(GetXmlName(), GetValueText(0));
 }
 
 void kbColorProperty::SetValueFromCopy(const kbValueCopy* copy)

@@ -104,7 +104,7 @@ wxPGProperty* kbEditEnumProperty::AddPropertyToPropertyGrid(wxPropertyGridInterf
     {
         m_Owner->UpdateChoices(this, m_Choices);
     }
-    auto* cell = new wxEditEnumProperty(m_Label, m_Name, m_Choices);
+    auto* cell = new wxEditEnumProperty(GetLabel(), GetName(), m_Choices);
     cell->SetValueFromString(m_ShownText);
     if (page != nullptr)
     {
@@ -123,7 +123,7 @@ void kbEditEnumProperty::UpdatePGProperty(wxPGProperty* cell)
 
 void kbEditEnumProperty::SaveToXml(wxXmlNode* element)
 {
-    element->AddAttribute(m_XmlName, m_Index < 0 ? m_ShownText : wxString::Format("%d", m_Value));
+    element->AddAttribute(GetXmlName(), m_Index < 0 ? m_ShownText : wxString::Format("%d", m_Value));
 }
 
 kbValueCopy* kbEditEnumProperty::GetValueCopy()
@@ -235,7 +235,7 @@ void kbEditEnumProperty::ReadTlv(const kbTlvStream& item)
     }
     else
     {
-        DebugPrint(wxString::Format("%s: %ld from the device is outside %d..%d\n", m_Name, v,
+        DebugPrint(wxString::Format("%s: %ld from the device is outside %d..%d\n", GetName(), v,
                                     m_Minimum, m_Maximum));
     }
 }

@@ -27,6 +27,25 @@ void kbEnumProperty::Init(kbObjectWithProperties* owner, const wxString& label,
     SetValue(value);
 }
 
+void kbEnumProperty::InitShared(kbObjectWithProperties* owner, const wxString& label,
+                                const wxString& name, std::uint32_t flags,
+                                const wxPGChoices& choices, int value)
+{
+    kbProperty::Init(owner, label, name, flags);
+    // Whatever changes the entries takes its own copy first (MakeChoicesOwn).
+    m_Choices = choices.IsOk() ? choices : wxPGChoices();
+    SetValue(value);
+}
+
+wxPGChoices& kbEnumProperty::MakeChoicesOwn()
+{
+    if (m_Choices.IsOk())
+    {
+        m_Choices.AllocExclusive();
+    }
+    return m_Choices;
+}
+
 void kbEnumProperty::SetValue(int value)
 {
     if (value != m_Value)
@@ -43,9 +62,9 @@ wxPGProperty* kbEnumProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface*
 {
     if (m_Owner != nullptr)
     {
-        m_Owner->UpdateChoices(this, m_Choices);
+        m_Owner->UpdateChoices(this, MakeChoicesOwn());
     }
-    auto* cell = new wxEnumProperty(m_Label, m_Name, m_Choices, m_Value);
+    auto* cell = new wxEnumProperty(GetLabel(), GetName(), MakeChoicesOwn(), m_Value);
     if (page != nullptr)
     {
         page->Append(cell);
@@ -68,7 +87,7 @@ void kbEnumProperty::UpdatePGProperty(wxPGProperty* cell)
 
 void kbEnumProperty::SaveToXml(wxXmlNode* element)
 {
-    element->AddAttribute(m_XmlName, wxString::Format("%d", m_Value));
+    element->AddAttribute(GetXmlName(), wxString::Format("%d", m_Value));
 }
 
 kbValueCopy* kbEnumProperty::GetValueCopy()
@@ -94,7 +113,7 @@ bool kbEnumProperty::SetValueFromVariant(const wxVariant& variant)
     }
     if (m_Owner != nullptr)
     {
-        m_Owner->UpdateChoices(this, m_Choices);
+        m_Owner->UpdateChoices(this, MakeChoicesOwn());
     }
     const int number = variant.GetType() == "long"
                            ? static_cast<int>(variant.GetLong())
@@ -112,7 +131,7 @@ bool kbEnumProperty::SetValueFromVariant(const wxVariant& variant)
     {
         // Keep a stored number that no choice has (a newer file, a device): data is not
         // changed on load. It shows as "?".
-        DebugPrint(wxString::Format("%s: %d is not among the choices\n", m_Name, number));
+        DebugPrint(wxString::Format("%s: %d is not among the choices\n", GetName(), number));
         m_Value = number;
         m_ShownText = wxGetTranslation(L"?");
     }

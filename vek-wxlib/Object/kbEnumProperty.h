@@ -23,11 +23,17 @@ public:
     }
     void Init(kbObjectWithProperties* owner, const wxString& label, const wxString& name,
               std::uint32_t flags, const wxPGChoices& choices, int value);
+    /// As Init, sharing the entries of choices, a list that never changes (one for every
+    /// object of a class) instead of copying them.
+    void InitShared(kbObjectWithProperties* owner, const wxString& label, const wxString& name,
+                    std::uint32_t flags, const wxPGChoices& choices, int value);
 
     int GetValue() const { return m_Value; }
     void SetValue(int value);
     int GetIndex() const { return m_Index; }
-    wxPGChoices& GetChoices() { return m_Choices; }
+    /// For a change of the entries: this property's own list from then on.
+    wxPGChoices& GetChoices() { return MakeChoicesOwn(); }
+    const wxPGChoices& GetChoices() const { return m_Choices; }
 
     wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
     void UpdatePGProperty(wxPGProperty* cell) override;
@@ -47,6 +53,7 @@ public:
     bool CompareTlv(const kbTlvStream& item) const override;
 
 private:
+    wxPGChoices& MakeChoicesOwn();
     int m_Value = 0;
     int m_Index = 0;
     wxString m_ShownText;

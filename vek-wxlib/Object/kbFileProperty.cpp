@@ -9,7 +9,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(kbFileProperty, kbStringProperty);
 
 wxPGProperty* kbFileProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
 {
-    auto* cell = new wxFileProperty(m_Label, m_Name, m_Value);
+    auto* cell = new wxFileProperty(GetLabel(), GetName(), m_Value);
     if (page != nullptr)
     {
         page->Append(cell);
@@ -36,7 +36,7 @@ void kbFileProperty::SaveToXml(wxXmlNode* element)
         name.MakeRelativeTo(wxFileName(*m_BasePath).GetPath());
         text = name.GetFullPath();
     }
-    element->AddAttribute(m_XmlName, text);
+    element->AddAttribute(GetXmlName(), text);
 }
 
 bool kbFileProperty::SetValueFromVariant(const wxVariant& variant)

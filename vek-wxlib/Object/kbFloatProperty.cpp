@@ -33,7 +33,7 @@ float kbFloatProperty::SetValue(float value)
 
 wxPGProperty* kbFloatProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
 {
-    auto* cell = new wxFloatProperty(m_Label, m_Name, m_Value);
+    auto* cell = new wxFloatProperty(GetLabel(), GetName(), m_Value);
     cell->SetAttribute(wxPG_FLOAT_PRECISION, m_Precision);
     if (page != nullptr)
     {
@@ -68,7 +68,7 @@ void kbFloatProperty::UpdatePGProperty(wxPGProperty* cell)
 
 void kbFloatProperty::SaveToXml(wxXmlNode* element)
 {
-    element->AddAttribute(m_XmlName, wxString::FromCDouble(m_Value, 6));
+    element->AddAttribute(GetXmlName(), wxString::FromCDouble(m_Value, 6));
 }
 
 void kbFloatProperty::SetValueFromCopy(const kbValueCopy* copy)

@@ -8,7 +8,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(kbIntProperty, kbObject);
 
 wxPGProperty* kbIntProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
 {
-    auto* cell = new wxIntProperty(m_Label, m_Name, m_Value);
+    auto* cell = new wxIntProperty(GetLabel(), GetName(), m_Value);
     if (page != nullptr)
     {
         page->Append(cell);

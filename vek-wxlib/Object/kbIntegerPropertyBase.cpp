@@ -47,13 +47,13 @@ void kbIntegerPropertyBase<Derived, T>::SetFromOutside(long long candidate)
         {
             kbLoadNotes::Add(m_Owner, wxString::Format(_("%s %lld is outside %lld to %lld; it is "
                                                          "now %lld."),
-                                                       m_Label, candidate,
+                                                       GetLabel(), candidate,
                                                        static_cast<long long>(m_Minimum),
                                                        static_cast<long long>(m_Maximum), held));
         }
         else
         {
-            DebugPrint(wxString::Format("%s: %lld is outside %lld..%lld, %lld taken\n", m_Name,
+            DebugPrint(wxString::Format("%s: %lld is outside %lld..%lld, %lld taken\n", GetName(),
                                         candidate, static_cast<long long>(m_Minimum),
                                         static_cast<long long>(m_Maximum), held));
         }
@@ -64,7 +64,7 @@ void kbIntegerPropertyBase<Derived, T>::SetFromOutside(long long candidate)
     {
         // The unique rule moved it past a value another object holds.
         kbLoadNotes::Add(m_Owner, wxString::Format(_("%s %lld is held by another; it is now %lld."),
-                                                   m_Label, candidate,
+                                                   GetLabel(), candidate,
                                                    static_cast<long long>(stored)));
     }
 }
@@ -102,7 +102,7 @@ template <class Derived, typename T>
 void kbIntegerPropertyBase<Derived, T>::SaveToXml(wxXmlNode* element)
 {
     // Unsigned values are written signed, as older files have them.
-    element->AddAttribute(m_XmlName, wxString::Format("%d", static_cast<int>(m_Value)));
+    element->AddAttribute(GetXmlName(), wxString::Format("%d", static_cast<int>(m_Value)));
 }
 
 template <class Derived, typename T>

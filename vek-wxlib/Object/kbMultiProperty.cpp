@@ -40,7 +40,7 @@ bool kbMultiProperty::MatchesName(const wxString& name) const
 {
     for (const wxString& s : m_SubNames)
     {
-        if (m_Name + "." + s == name)
+        if (GetName() + "." + s == name)
         {
             return true;
         }

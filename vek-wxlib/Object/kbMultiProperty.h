@@ -36,7 +36,7 @@ protected:
     /// The child element that holds the sub-values: found by its own name, never just the
     /// first child, so several multi-value properties can share one category.
     wxXmlNode* FindOwnElement(wxXmlNode* element) const;
-    wxString GetElementName() const { return MakeXmlName(m_Label); }
+    wxString GetElementName() const { return MakeXmlName(GetLabel()); }
 
     std::vector<int> m_SubIndexes;
     std::vector<int> m_SubIds;

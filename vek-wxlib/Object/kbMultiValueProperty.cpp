@@ -44,7 +44,7 @@ template <class Derived, typename T>
 wxPGProperty*
 kbMultiValueProperty<Derived, T>::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
 {
-    auto* parent = new wxStringProperty(m_Label, m_Name, GetValueText(0));
+    auto* parent = new wxStringProperty(GetLabel(), GetName(), GetValueText(0));
     if (page != nullptr)
     {
         page->Append(parent);

@@ -59,20 +59,16 @@ void kbObjectWithProperties::AddProperty(kbProperty* property)
         ++m_CategoryCounter;
         m_ItemCounter = 0;
         tlvId = m_CategoryCounter;
+        property->SetCategory(m_CurrentCategory);
     }
     else
     {
-        // Built in place and swapped in: a wxString assignment copies.
-        wxString name;
-        name.reserve(m_CurrentCategory.length() + property->GetLabel().length());
-        name += m_CurrentCategory;
-        name += property->GetLabel();
-        property->m_Name.swap(name);
+        // One step: the texts are shared with the same property of the class's other objects.
+        property->SetNameAndCategory(m_CurrentCategory, property->GetLabel(), m_CurrentCategory);
         ++m_ItemCounter;
         tlvId = m_ItemCounter;
     }
     property->m_TlvId = tlvId;
-    property->SetCategory(m_CurrentCategory);
     if (property->GetOwner() == nullptr)
     {
         property->SetOwner(this);
@@ -97,10 +93,13 @@ void kbObjectWithProperties::InsertPropertyInCategory(kbProperty* property,
     }
     RemoveProperty(property);
     const wxString category = SpacesToUnderscores(categoryLabel);
-    property->SetName(property->ToXmlName(categoryLabel) + property->GetLabel());
     // The same category text as AddProperty gives, so TLV and XML lookups find it.
-    property->SetCategory(category);
-    property->UpdateXmlName(property->GetLabel());
+    property->SetNameAndCategory(property->ToXmlName(categoryLabel), property->GetLabel(),
+                                 category);
+    if (!property->GetNames().IsXmlNameFromLabel())
+    {
+        property->UpdateXmlName(property->GetLabel());
+    }
     if (property->GetOwner() == nullptr)
     {
         property->SetOwner(this);

@@ -1,7 +1,9 @@
 #include "Object/kbProperty.h"
 
 #include <optional>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include <wx/intl.h>
@@ -24,16 +26,66 @@ kbProperty::~kbProperty()
     {
         m_Owner->GetUndoController()->RemovePropertyEntries(this);
     }
+    kbPropertyNames::Release(m_Names);
 }
 
 void kbProperty::Init(kbObjectWithProperties* owner, const wxString& label, const wxString& name,
                       std::uint32_t flags)
 {
-    m_Label = label;
     m_Owner = owner;
-    m_Name = name.empty() ? label : name;
     m_Flags = flags;
-    UpdateXmlName(label);
+    // The XML name follows the new label; the category stays.
+    TakeNames(kbPropertyNames::Acquire(kbTextView(label), {},
+                                       kbTextView(name.empty() ? label : name),
+                                       kbTextView(m_Names->GetCategory())));
+}
+
+void kbProperty::TakeNames(const kbPropertyNames* next)
+{
+    const kbPropertyNames* old = m_Names;
+    m_Names = next;
+    kbPropertyNames::Release(old);
+}
+
+namespace
+{
+/// The XML name to keep: null while it is still made from the label.
+const wxString* KeptXmlName(const kbPropertyNames& names)
+{
+    return names.IsXmlNameFromLabel() ? nullptr : &names.GetXmlName();
+}
+} // namespace
+
+void kbProperty::SetName(const wxString& name)
+{
+    TakeNames(kbPropertyNames::Acquire(kbTextView(m_Names->GetLabel()), {}, kbTextView(name),
+                                       kbTextView(m_Names->GetCategory()),
+                                       KeptXmlName(*m_Names)));
+}
+
+void kbProperty::SetLabel(const wxString& label)
+{
+    if (label == m_Names->GetLabel())
+    {
+        return;
+    }
+    // The XML name is the old label's until UpdateXmlName.
+    const wxString& xmlName = m_Names->GetXmlName();
+    TakeNames(kbPropertyNames::Acquire(kbTextView(label), {}, kbTextView(m_Names->GetName()),
+                                       kbTextView(m_Names->GetCategory()), &xmlName));
+}
+
+void kbProperty::SetCategory(const wxString& category)
+{
+    TakeNames(kbPropertyNames::Place(m_Names, {}, kbTextView(m_Names->GetName()),
+                                     kbTextView(category)));
+}
+
+void kbProperty::SetNameAndCategory(const wxString& namePrefix, const wxString& nameRest,
+                                    const wxString& category)
+{
+    TakeNames(kbPropertyNames::Place(m_Names, kbTextView(namePrefix), kbTextView(nameRest),
+                                     kbTextView(category)));
 }
 
 namespace
@@ -83,8 +135,17 @@ wxString kbProperty::MakeXmlName(const wxString& label)
 {
     // Every object of a class gives its properties the same labels: each one is worked out
     // once (per thread, so no lock; emptied should user texts pile up).
-    thread_local std::unordered_map<std::wstring, wxString> known;
-    const auto found = known.find(label.ToStdWstring());
+    struct ViewHash
+    {
+        using is_transparent = void;
+        std::size_t operator()(std::wstring_view text) const
+        {
+            return std::hash<std::wstring_view>{}(text);
+        }
+    };
+    thread_local std::unordered_map<std::wstring, wxString, ViewHash, std::equal_to<>> known;
+    // Looked up without a copy of the label.
+    const auto found = known.find(kbTextView(label));
     if (found != known.end())
     {
         return found->second;
@@ -146,7 +207,7 @@ wxString kbProperty::ToXmlName(const wxString& text) const
 {
     if (text.empty())
     {
-        return m_XmlName;
+        return GetXmlName();
     }
     wxString name;
     for (wxUniChar c : text)
@@ -162,13 +223,14 @@ wxString kbProperty::ToXmlName(const wxString& text) const
 
 wxString kbProperty::GetXmlCategoryName() const
 {
-    return m_Category.empty() ? wxString() : MakeXmlName(m_Category);
+    return GetCategory().empty() ? wxString() : MakeXmlName(GetCategory());
 }
 
 void kbProperty::UpdateXmlName(const wxString&)
 {
-    wxString name = MakeXmlName(m_Label);
-    m_XmlName.swap(name);
+    TakeNames(kbPropertyNames::Acquire(kbTextView(m_Names->GetLabel()), {},
+                                       kbTextView(m_Names->GetName()),
+                                       kbTextView(m_Names->GetCategory())));
 }
 
 wxString kbProperty::ReadTlvText(const kbTlvStream& item, int capacity)
@@ -241,7 +303,7 @@ wxString kbProperty::GetChangeQuestion(wxPGProperty* cell)
 wxString kbProperty::GetChangeQuestion(const wxString& newText)
 {
     const wxString newShown = IsPassword() ? kbPasswordMask : newText;
-    return wxGetTranslation("Are you sure you want to change the ") + m_Label +
+    return wxGetTranslation("Are you sure you want to change the ") + GetLabel() +
            wxGetTranslation(" from '") + GetValueText(0) + wxGetTranslation("' to '") + newShown +
            wxGetTranslation("'?");
 }
@@ -264,7 +326,7 @@ bool kbProperty::LoadFromXml(wxXmlNode* element)
     {
         return false;
     }
-    if (m_Category.empty())
+    if (GetCategory().empty())
     {
         return ReadXmlAttribute(element);
     }
@@ -281,10 +343,10 @@ bool kbProperty::LoadFromXml(wxXmlNode* element)
 
 bool kbProperty::ReadXmlAttribute(wxXmlNode* element)
 {
-    const wxString text = element != nullptr ? element->GetAttribute(m_XmlName) : wxString();
+    const wxString text = element != nullptr ? element->GetAttribute(GetXmlName()) : wxString();
     // A value the file does not give is no value the load changed.
     std::optional<kbLoadNotes::Quiet> quiet;
-    if (element == nullptr || !element->HasAttribute(m_XmlName))
+    if (element == nullptr || !element->HasAttribute(GetXmlName()))
     {
         quiet.emplace();
     }

@@ -1,8 +1,9 @@
 #pragma once
 // Base of every property kind: one named, typed value owned by a kbObjectWithProperties (as a
-// rule a member of the concrete class). The owner's list only refers to it. Holds names,
-// flags, ids and the changed state, and fixes the interface through which the grid, XML, undo,
-// lists and TLV handle all kinds alike. Use from the user-interface thread only.
+// rule a member of the concrete class). The owner's list only refers to it. Holds its names
+// (shared, see kbPropertyNames), flags, ids and the changed state, and fixes the interface
+// through which the grid, XML, undo, lists and TLV handle all kinds alike. Use from the
+// user-interface thread only.
 #include <cstdint>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include <wx/variant.h>
 
 #include "Object/kbObject.h"
+#include "Object/kbPropertyNames.h"
 
 class kbObjectWithProperties;
 class kbTlvStream;
@@ -67,13 +69,21 @@ public:
     void Init(kbObjectWithProperties* owner, const wxString& label, const wxString& name,
               std::uint32_t flags);
 
-    const wxString& GetName() const { return m_Name; }
-    void SetName(const wxString& name) { m_Name = name; }
-    const wxString& GetLabel() const { return m_Label; }
-    void SetLabel(const wxString& label) { m_Label = label; }
-    const wxString& GetCategory() const { return m_Category; }
-    void SetCategory(const wxString& category) { m_Category = category; }
-    const wxString& GetXmlName() const { return m_XmlName; }
+    // The texts are shared with the same property of other objects (kbPropertyNames): a
+    // reference to one holds until this property's texts are changed.
+    const wxString& GetName() const { return m_Names->GetName(); }
+    void SetName(const wxString& name);
+    const wxString& GetLabel() const { return m_Names->GetLabel(); }
+    /// The XML name stays that of the old label until UpdateXmlName.
+    void SetLabel(const wxString& label);
+    const wxString& GetCategory() const { return m_Names->GetCategory(); }
+    void SetCategory(const wxString& category);
+    /// Name namePrefix + nameRest and the category together (adding to an object).
+    void SetNameAndCategory(const wxString& namePrefix, const wxString& nameRest,
+                            const wxString& category);
+    const wxString& GetXmlName() const { return m_Names->GetXmlName(); }
+    /// The texts this property shares with the same property of other objects.
+    const kbPropertyNames& GetNames() const { return *m_Names; }
     kbObjectWithProperties* GetOwner() const { return m_Owner; }
     void SetOwner(kbObjectWithProperties* owner) { m_Owner = owner; }
     bool HasFlag(std::uint32_t flag) const { return (m_Flags & flag) != 0; }
@@ -156,11 +166,7 @@ public:
     virtual bool HasTlvId(int id) const { return id == m_TlvId; }
 
     std::uint32_t m_Flags = 0;
-    wxString m_Name;
-    wxString m_Label;
     kbObjectWithProperties* m_Owner = nullptr;
-    wxString m_Category;
-    wxString m_XmlName;
     bool m_IsMulti = false;
     int m_EditPosition = 0;
     int m_Id = -1;
@@ -169,6 +175,12 @@ public:
     bool m_Expanded = false;
     int m_Step = 1;
     int m_TlvId = 0;
+
+private:
+    /// Takes next (already held) in place of the present texts.
+    void TakeNames(const kbPropertyNames* next);
+
+    const kbPropertyNames* m_Names = kbPropertyNames::Empty();
 };
 
 /// "10/2" at position p gives 10 + p * 2; one or two numeric parts, else false.

@@ -37,7 +37,7 @@ void kbStringProperty::SetMaxLength(int maxLength)
 
 wxPGProperty* kbStringProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
 {
-    auto* cell = new wxStringProperty(m_Label, m_Name, m_Value);
+    auto* cell = new wxStringProperty(GetLabel(), GetName(), m_Value);
     if (page != nullptr)
     {
         page->Append(cell);
@@ -87,7 +87,7 @@ void kbStringProperty::SaveToXml(wxXmlNode* element)
     {
         return;
     }
-    element->AddAttribute(m_XmlName, m_Value);
+    element->AddAttribute(GetXmlName(), m_Value);
 }
 
 void kbStringProperty::SetValueFromCopy(const kbValueCopy* copy)

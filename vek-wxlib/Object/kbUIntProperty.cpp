@@ -8,7 +8,7 @@ wxIMPLEMENT_DYNAMIC_CLASS(kbUIntProperty, kbObject);
 
 wxPGProperty* kbUIntProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
 {
-    auto* cell = new wxUIntProperty(m_Label, m_Name, static_cast<unsigned long>(m_Value));
+    auto* cell = new wxUIntProperty(GetLabel(), GetName(), static_cast<unsigned long>(m_Value));
     cell->SetAttribute(wxPG_UINT_BASE, 10);
     if (page != nullptr)
     {

@@ -12,6 +12,11 @@
 
 #include <benchmark/benchmark.h>
 #include <wx/app.h>
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#else
+#define CALLGRIND_TOGGLE_COLLECT
+#endif
 
 #include "GeneratedFixtureLibrary.h"
 #include "ImportFile/tsAdjustmentFile.h"
@@ -68,8 +73,10 @@ struct Rig
         gObjectPool = &pool;
         list = std::make_unique<tsSingleTypeList>(nullptr, "Universe", &pool);
         pool.AddReference(list.get());
-        // Found through the list's index, as the program's start-up installs it.
-        tsUniverse::SetShowUniverses(&list->GetObjects(), [this] { return list->GetChangeCount(); });
+        // With the list's change count, as the program installs it: universes are found
+        // through the index kept on it.
+        tsUniverse::SetShowUniverses(&list->GetObjects(),
+                                     [this] { return list->GetChangeCount(); });
         tsUniverseServices services;
         services.pool = &pool;
         tsUniverse::SetServices(services);
@@ -177,10 +184,13 @@ void BM_ImportCsvRun(benchmark::State& state)
     for (auto _ : state)
     {
         auto start = std::chrono::steady_clock::now();
+        // Under callgrind --collect-atstart=no only the timed runs are counted.
+        CALLGRIND_TOGGLE_COLLECT;
         {
             tsImportCSV import(nullptr, rig.csv, rig.adj);
             made = import.RunImport().made;
         }
+        CALLGRIND_TOGGLE_COLLECT;
         runSeconds += Seconds(std::chrono::steady_clock::now() - start);
         state.PauseTiming();
         {

@@ -334,6 +334,30 @@ TEST_F(PropertyKindsTest, EnumKeepsAnUnknownNumberAndShowsQuestionMark)
     EXPECT_EQ(p.GetValueText(), "45");
 }
 
+TEST_F(PropertyKindsTest, EnumsSharingAFixedListChangeOnlyTheirOwnEntries)
+{
+    Item owner;
+    const wxPGChoices fixed = objtest::Modes();
+    const unsigned count = fixed.GetCount();
+    kbEnumProperty a;
+    kbEnumProperty b;
+    a.InitShared(&owner, "Mode", wxString(), 0, fixed, 30);
+    b.InitShared(&owner, "Mode", wxString(), 0, fixed, 30);
+    EXPECT_EQ(a.GetDisplayText(), "30 fps");
+    a.GetChoices().Add("Extra", 99);
+    a.GetChoices().Item(0).SetText("Changed");
+    EXPECT_EQ(a.GetChoices().GetCount(), count + 1);
+    EXPECT_EQ(b.GetChoices().GetCount(), count);
+    EXPECT_EQ(fixed.GetCount(), count);
+    EXPECT_EQ(fixed.GetLabel(0), objtest::Modes().GetLabel(0));
+    EXPECT_EQ(b.GetChoices().GetLabel(0), objtest::Modes().GetLabel(0));
+    // A grid cell made from one leaves the others' entries alone too.
+    std::unique_ptr<wxPGProperty> cell(b.AddPropertyToPropertyGrid(nullptr));
+    ASSERT_NE(cell, nullptr);
+    cell->AddChoice("From the cell", 77);
+    EXPECT_EQ(fixed.GetCount(), count);
+}
+
 TEST_F(PropertyKindsTest, TextKindsLengthCompareAndFloatTexts)
 {
     kbStringProperty s(nullptr, "S", wxString(), 0, wxString());

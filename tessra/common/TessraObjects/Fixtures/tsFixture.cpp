@@ -50,7 +50,7 @@ const platform::HookSlot kNoteChangedSlot("tsFixture::NoteChanged",
 
 const wxPGChoices& StatusChoices()
 {
-    // Made once: each status property copies the entries into its own list.
+    // Made once and never changed: each status property shares the entries.
     static const wxPGChoices* const choices = []
     {
         auto* made = new wxPGChoices;
@@ -168,7 +168,7 @@ tsFixture::tsFixture()
     AddProperty(&m_PartnerText);
     m_MvrUid.Init(this, t.mvrUid, none, 0x3, none);
     AddProperty(&m_MvrUid);
-    m_Status.Init(this, t.status, none, 0x51, StatusChoices(), 0);
+    m_Status.InitShared(this, t.status, none, 0x51, StatusChoices(), 0);
     AddProperty(&m_Status);
     m_PlanView.Init(this, t.planView);
     AddProperty(&m_PlanView);

@@ -22,7 +22,7 @@ public:
     {
         m_DevicePortIndex = index;
         m_Kind = kind;
-        m_Label = wxString::Format("Port %d", index + 1);
+        SetLabel(wxString::Format("Port %d", index + 1));
         m_SoftpatchGeneration = 1;
         PublishOutputActive();
     }

@@ -272,7 +272,7 @@ tsMultiPatchProperty* tsMultiPatchProperty::Of(const kbObjectWithProperties* obj
 
 wxPGProperty* tsMultiPatchProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
 {
-    auto* cell = new wxStringProperty(m_Label, m_Name, wxString());
+    auto* cell = new wxStringProperty(GetLabel(), GetName(), wxString());
     cell->SetHelpString(
         _("Type Universe.Address/Align to patch to a universe with a custom align\nType Node "
           "Id.Port.Address to patch the fixture to a port with the default align\nDivide Patch "
@@ -296,7 +296,7 @@ bool tsMultiPatchProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty
         return false;
     }
     const wxArrayString names = wxSplit(cell->GetName(), '.', '\0');
-    if (names.empty() || names[0] != m_Name)
+    if (names.empty() || names[0] != GetName())
     {
         return false;
     }
@@ -321,7 +321,7 @@ bool tsMultiPatchProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty
 void tsMultiPatchProperty::UpdatePGProperty(wxPGProperty* cell)
 {
     // Another fixture's top cell counts too: a grid of several fixtures shows the first's.
-    if (cell == nullptr || cell->GetName() != m_Name)
+    if (cell == nullptr || cell->GetName() != GetName())
     {
         return;
     }

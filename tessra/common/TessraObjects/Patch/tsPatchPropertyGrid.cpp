@@ -203,7 +203,7 @@ void tsPatchProperty::AddGridCells(wxPGProperty* parent)
     {
         return;
     }
-    auto* cell = new wxStringProperty(m_Label, m_Label, GetValueText());
+    auto* cell = new wxStringProperty(GetLabel(), GetLabel(), GetValueText());
     cell->SetHelpString(_(kPartHelp));
     parent->AppendChild(cell);
     m_PGProperty = cell;
@@ -299,7 +299,7 @@ bool tsPatchProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty* pre
         return false;
     }
     const wxArrayString names = wxSplit(cell->GetName(), '.', '\0');
-    if ((names.size() != 2 && names.size() != 3) || names[1] != m_Label)
+    if ((names.size() != 2 && names.size() != 3) || names[1] != GetLabel())
     {
         return false;
     }
@@ -393,8 +393,8 @@ void tsPatchProperty::UpdatePGProperty(wxPGProperty* cell)
         return;
     }
     wxPGProperty* partCell = cell;
-    if (cell->GetBaseName() != m_Label && cell->GetParent() != nullptr &&
-        cell->GetParent()->GetBaseName() == m_Label)
+    if (cell->GetBaseName() != GetLabel() && cell->GetParent() != nullptr &&
+        cell->GetParent()->GetBaseName() == GetLabel())
     {
         partCell = cell->GetParent();
     }

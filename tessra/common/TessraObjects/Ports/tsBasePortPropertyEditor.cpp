@@ -64,7 +64,7 @@ bool tsBasePortProperty::OpenSoftpatchEditor(wxWindow* parent, const EditorStora
     editor->Show();
     if (owner != nullptr)
     {
-        owner->OnPropertyChanged(m_Name);
+        owner->OnPropertyChanged(GetName());
     }
     return true;
 }

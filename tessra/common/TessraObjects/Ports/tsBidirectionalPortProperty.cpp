@@ -289,7 +289,7 @@ wxString tsBidirectionalPortProperty::UniverseName(int number, int type) const
 
 wxString tsBidirectionalPortProperty::RootLabel() const
 {
-    return m_Value.alias.empty() ? m_Label : m_Label + " (" + m_Value.alias + ")";
+    return m_Value.alias.empty() ? GetLabel() : GetLabel() + " (" + m_Value.alias + ")";
 }
 
 wxString tsBidirectionalPortProperty::GetValueText(int) const

@@ -25,7 +25,7 @@ wxPGProperty* tsBidirectionalPortProperty::AddPropertyToPropertyGrid(wxPropertyG
 {
     const tsBidirectionalPortSettings& v = m_Value;
     m_BuiltAsOutput = v.portType == TypeOutput;
-    auto* root = new wxStringProperty(RootLabel(), m_Name, GetValueText());
+    auto* root = new wxStringProperty(RootLabel(), GetName(), GetValueText());
     root->SetHelpString(wxGetTranslation(RootHelp));
     auto child = [&](wxPGProperty* cell, const char* help)
     {
@@ -219,7 +219,7 @@ bool tsBidirectionalPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbP
     {
         part.Trim(true).Trim(false);
     }
-    if (parts.empty() || parts[0] != m_Name)
+    if (parts.empty() || parts[0] != GetName())
     {
         return false;
     }

@@ -74,7 +74,7 @@ wxString tsInputPortProperty::UniverseName() const
 
 wxString tsInputPortProperty::RootLabel() const
 {
-    return m_Value.alias.empty() ? m_Label : m_Label + " (" + m_Value.alias + ")";
+    return m_Value.alias.empty() ? GetLabel() : GetLabel() + " (" + m_Value.alias + ")";
 }
 
 wxString tsInputPortProperty::GetValueText(int) const

@@ -26,7 +26,7 @@ using tsPortGridCells::UniverseHelp;
 
 wxPGProperty* tsInputPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
 {
-    auto* root = new wxStringProperty(RootLabel(), m_Name, GetValueText());
+    auto* root = new wxStringProperty(RootLabel(), GetName(), GetValueText());
     root->SetHelpString(_("Here you can configure this input port"));
     wxPGChoices modes;
     modes.Add(_("Disabled"), Disabled);
@@ -87,7 +87,7 @@ bool tsInputPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*
     {
         part.Trim(true).Trim(false);
     }
-    if (parts.empty() || parts[0] != m_Name)
+    if (parts.empty() || parts[0] != GetName())
     {
         return false;
     }

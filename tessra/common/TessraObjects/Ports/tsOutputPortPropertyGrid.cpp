@@ -30,7 +30,7 @@ wxString tsOutputPortProperty::RootLabel() const
 
 wxPGProperty* tsOutputPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
 {
-    auto* root = new wxStringProperty(RootLabel(), m_Name, GetValueText());
+    auto* root = new wxStringProperty(RootLabel(), GetName(), GetValueText());
     root->SetHelpString(_("Here you can configure this output port"));
     auto child = [&](wxPGProperty* cell, const char* help)
     {
@@ -134,7 +134,7 @@ bool tsOutputPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty
     {
         part.Trim(true).Trim(false);
     }
-    if (parts.empty() || parts[0] != m_Name)
+    if (parts.empty() || parts[0] != GetName())
     {
         return false;
     }

@@ -129,7 +129,7 @@ void tsSlaveNodeProperty::RebuildSubNames()
     {
         return;
     }
-    m_SubNames.Add(m_Label);
+    m_SubNames.Add(GetLabel());
     for (int i = 0; i < GetPortCount(); ++i)
     {
         const tsBidirectionalPortProperty* port = GetPort(i);
@@ -225,7 +225,7 @@ bool tsSlaveNodeProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*
     }
     // Cell name and port label are compared in the same XML form: blanks become "_" in both.
     part = ToXmlName(part);
-    const wxString category = MakeXmlName(m_Category);
+    const wxString category = MakeXmlName(GetCategory());
     if (category.empty() || !part.StartsWith(category))
     {
         return false;

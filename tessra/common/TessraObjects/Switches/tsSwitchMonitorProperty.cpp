@@ -97,7 +97,7 @@ wxString tsSwitchMonitorProperty::GetValueText(int) const
 
 wxPGProperty* tsSwitchMonitorProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
 {
-    auto* root = new wxStringProperty(m_Label, m_Name, GetValueText());
+    auto* root = new wxStringProperty(GetLabel(), GetName(), GetValueText());
     // The switch's configuration has no place for mirroring: it stays in the show.
     root->SetHelpString(_("With Port monitoring you can view all the network traffic of the "
                           "configured ports, even when it is unicast traffic.") +
@@ -167,7 +167,7 @@ bool tsSwitchMonitorProperty::SetValueFromPGProperty(wxPGProperty* cell, kbPrope
         return false;
     }
     const wxArrayString parts = SplitString(cell->GetName(), ".");
-    if (parts.empty() || parts[0] != m_Name)
+    if (parts.empty() || parts[0] != GetName())
     {
         return false;
     }
@@ -236,7 +236,7 @@ void tsSwitchMonitorProperty::SaveToXml(wxXmlNode* element)
     {
         return;
     }
-    auto* mirror = new wxXmlNode(element, wxXML_ELEMENT_NODE, ToXmlName(m_Label));
+    auto* mirror = new wxXmlNode(element, wxXML_ELEMENT_NODE, ToXmlName(GetLabel()));
     if (m_MonitorPort == -1)
     {
         return;
@@ -256,7 +256,7 @@ void tsSwitchMonitorProperty::SaveToXml(wxXmlNode* element)
 
 bool tsSwitchMonitorProperty::ReadXmlAttribute(wxXmlNode* element)
 {
-    const wxString name = ToXmlName(m_Label);
+    const wxString name = ToXmlName(GetLabel());
     wxXmlNode* mirror = tsSwitchPortXml::ChildElement(element, name);
     // An older show without mirroring keeps the property as it is, and saves it again later.
     if (mirror == nullptr)

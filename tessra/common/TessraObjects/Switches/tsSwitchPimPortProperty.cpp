@@ -211,7 +211,7 @@ wxString tsSwitchPimPortProperty::GetValueText(int) const
 
 wxString tsSwitchPimPortProperty::RootLabel() const
 {
-    return m_Alias.empty() ? m_Label : m_Label + " (" + m_Alias + ")";
+    return m_Alias.empty() ? GetLabel() : GetLabel() + " (" + m_Alias + ")";
 }
 
 // ---- the switch ----------------------------------------------------------------------------

@@ -285,7 +285,7 @@ bool tsSwitchPimPortProperty::VerifyZelConfigEntry(std::span<const std::uint8_t>
     {
         if (node != nullptr)
         {
-            node->AddPropertyToUpdateList(m_Label + suffix, GetLookupName());
+            node->AddPropertyToUpdateList(GetLabel() + suffix, GetLookupName());
         }
     };
     bool equal = true;

@@ -30,7 +30,7 @@ int PimValueOf(const wxPGProperty* cell)
 
 wxPGProperty* tsSwitchPimPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
 {
-    auto* root = new wxStringProperty(RootLabel(), m_Name, GetValueText());
+    auto* root = new wxStringProperty(RootLabel(), GetName(), GetValueText());
     root->SetHelpString(_("Here you can configure this Switch port"));
     if (page != nullptr)
     {
@@ -269,7 +269,7 @@ bool tsSwitchPimPortProperty::OnButtonClicked(wxPropertyGrid* grid, wxWindow* wi
                              _("Art-Net Filter"));
     if (owner != nullptr)
     {
-        owner->OnPropertyChanged(m_Name);
+        owner->OnPropertyChanged(GetName());
     }
     return true;
 }

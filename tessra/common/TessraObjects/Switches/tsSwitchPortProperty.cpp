@@ -117,7 +117,7 @@ wxString tsSwitchPortProperty::GetValueText(int) const
 
 wxString tsSwitchPortProperty::RootLabel() const
 {
-    return m_Alias.empty() ? m_Label : m_Label + " (" + m_Alias + ")";
+    return m_Alias.empty() ? GetLabel() : GetLabel() + " (" + m_Alias + ")";
 }
 
 void tsSwitchPortProperty::SetFromShortcut(const wxString& text)
@@ -187,7 +187,7 @@ void tsSwitchPortProperty::SetValueFromCopy(const kbValueCopy* copy)
 
 wxPGProperty* tsSwitchPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
 {
-    auto* root = new wxStringProperty(RootLabel(), m_Name, GetValueText());
+    auto* root = new wxStringProperty(RootLabel(), GetName(), GetValueText());
     root->SetHelpString(_("Here you can configure this Switch port"));
     if (page != nullptr)
     {
@@ -280,7 +280,7 @@ bool tsSwitchPortProperty::OnButtonClicked(wxPropertyGrid* grid, wxWindow* windo
                              _("Art-Net Filter"));
     if (owner != nullptr)
     {
-        owner->OnPropertyChanged(m_Name);
+        owner->OnPropertyChanged(GetName());
     }
     return true;
 }

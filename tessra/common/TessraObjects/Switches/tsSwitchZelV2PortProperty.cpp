@@ -176,7 +176,7 @@ wxString tsSwitchZelV2PortProperty::GetValueText(int) const
 
 wxString tsSwitchZelV2PortProperty::RootLabel() const
 {
-    return m_Alias.empty() ? m_Label : m_Label + " (" + m_Alias + ")";
+    return m_Alias.empty() ? GetLabel() : GetLabel() + " (" + m_Alias + ")";
 }
 
 // ---- the switch ----------------------------------------------------------------------------

@@ -38,7 +38,7 @@ void ZelV2ShowAll(wxPGProperty* cell, bool shown)
 
 wxPGProperty* tsSwitchZelV2PortProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
 {
-    auto* root = new wxStringProperty(RootLabel(), m_Name, GetValueText());
+    auto* root = new wxStringProperty(RootLabel(), GetName(), GetValueText());
     root->SetHelpString(_("Here you can configure this Switch port"));
     if (page != nullptr)
     {
@@ -323,7 +323,7 @@ bool tsSwitchZelV2PortProperty::OnButtonClicked(wxPropertyGrid* grid, wxWindow* 
                              _("Art-Net Filter"));
     if (owner != nullptr)
     {
-        owner->OnPropertyChanged(m_Name);
+        owner->OnPropertyChanged(GetName());
     }
     return true;
 }

@@ -146,8 +146,9 @@ bool ParseUniverseText(const wxString& text, int& type, int& number,
     {
         for (kbObjectWithProperties* object : *universes)
         {
+            // By reference: every patch text of an import walks the show's universes.
             auto* u = dynamic_cast<tsUniverse*>(object);
-            if (u != nullptr && u->GetName() == t)
+            if (u != nullptr && u->GetNameRef() == t)
             {
                 type = u->GetUniverseType();
                 number = u->GetUniverseNumber();

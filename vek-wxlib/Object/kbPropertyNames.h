@@ -1,0 +1,73 @@
+#pragma once
+// The texts of a property that the same property of every object of a class shares: its name,
+// label, category and XML name. One entry per distinct set of texts, made on first use and
+// shared by every property that holds those texts, so making an object copies no text. An entry
+// never changes: a property given another name, label or category takes another entry. Entries
+// are counted; one that nobody holds any more is freed once a few thousand such are waiting
+// (the next object of a class would only make it again). Safe from any thread.
+#include <cstddef>
+#include <string_view>
+
+#include <wx/string.h>
+
+class kbPropertyNames
+{
+public:
+    kbPropertyNames(const kbPropertyNames&) = delete;
+    kbPropertyNames& operator=(const kbPropertyNames&) = delete;
+
+    const wxString& GetName() const { return m_Name; }
+    const wxString& GetLabel() const { return m_Label; }
+    const wxString& GetCategory() const { return m_Category; }
+    const wxString& GetXmlName() const { return m_XmlName; }
+    /// True when the XML name was made from this entry's own label.
+    bool IsXmlNameFromLabel() const { return m_XmlFromLabel; }
+
+    /// The entry of these texts, held once more (give it back with Release). The name is
+    /// namePrefix followed by nameRest; the XML name is made from the label unless xmlName
+    /// gives one (kept when the label changes alone).
+    static const kbPropertyNames* Acquire(std::wstring_view label, std::wstring_view namePrefix,
+                                          std::wstring_view nameRest,
+                                          std::wstring_view category,
+                                          const wxString* xmlName = nullptr);
+    /// The entry of from's label and XML name with the name namePrefix + nameRest and the
+    /// category, held once more (adding a property to an object).
+    static const kbPropertyNames* Place(const kbPropertyNames* from,
+                                        std::wstring_view namePrefix,
+                                        std::wstring_view nameRest,
+                                        std::wstring_view category);
+    /// The entry of no texts (not even an XML name), a property's before Init; never freed,
+    /// so holding it costs nothing.
+    static const kbPropertyNames* Empty();
+    static void Release(const kbPropertyNames* names);
+    /// Entries in the table, held or waiting to be freed (tests).
+    static std::size_t CountEntries();
+
+private:
+    struct Key;
+    struct Table;
+    kbPropertyNames() = default;
+    static Table* GetTable();
+    static const kbPropertyNames* AcquireKey(const Key& key);
+    static const kbPropertyNames* AcquireLocked(Table* table, const Key& key);
+    /// An empty label's entry (its XML name is that of an empty label); never freed.
+    static const kbPropertyNames* BlankLabel();
+    static Table* s_Table;
+
+    wxString m_Name;
+    wxString m_Label;
+    wxString m_Category;
+    wxString m_XmlName;
+    std::size_t m_Hash = 0;
+    mutable std::size_t m_Holders = 0;
+    /// Where Place took this entry last (held by it).
+    mutable const kbPropertyNames* m_Placed = nullptr;
+    bool m_XmlFromLabel = true;
+    bool m_Static = false;
+};
+
+/// A view of a wxString's characters without a copy.
+inline std::wstring_view kbTextView(const wxString& text)
+{
+    return std::wstring_view(text.wc_str(), text.length());
+}
