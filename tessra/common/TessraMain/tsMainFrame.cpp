@@ -53,6 +53,7 @@
 #include "TessraMain/tsShowSections.h"
 #include "Settings/tsGlobals.h"
 #include "TessraMain/tsLog.h"
+#include "Object/kbBeatTimer.h"
 #include "Object/kbObjectEvents.h"
 #include "Object/kbObjectWithProperties.h"
 #include "Panes/tsPropertyGridWithPool.h"
@@ -696,6 +697,17 @@ void tsMainFrame::CreateMenuBar()
 
 void tsMainFrame::OnUpdateCommand(wxUpdateUIEvent& event)
 {
+    // A tool shares its command's id but keeps a state of its own ("Program Network Items"
+    // while something waits to be written, the discovery tools while RDM is on): following
+    // the menu item's rule, it was enabled again after each change.
+    for (auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+         window != nullptr && m_ToolBar != nullptr; window = window->GetParent())
+    {
+        if (window == m_ToolBar)
+        {
+            return;
+        }
+    }
     const tsCommand* command = tsCommandTable::Find(event.GetId());
     event.Enable(command != nullptr && IsCommandEnabled(*command));
 }
@@ -971,12 +983,15 @@ void tsMainFrame::ApplyDockArt()
 
 int tsMainFrame::DisplayIndex() const
 {
-    return wxDisplay::GetFromWindow(this);
+    return m_DisplayOfWindow.Get();
 }
 
 void tsMainFrame::OnTimer(wxTimerEvent&)
 {
     RunTick();
+    // The views' periodic timers fire on this tick instead of waking the program themselves.
+    static_assert(tsMainTick::IntervalMs == kbBeat::BeatMs);
+    kbBeat::Lead();
 }
 
 void tsMainFrame::RunTick()
