@@ -323,6 +323,7 @@ tsMainFrame::~tsMainFrame()
     }
     tsVEKNode::NodeServices() = {};
     wxUpdateUIEvent::SetUpdateInterval(0);
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_ALL);
     // It listens to devices of the pool: gone before they are.
     m_UpdateSocket.reset();
     if (m_NodeDispatcher != nullptr)
@@ -654,6 +655,11 @@ void tsMainFrame::CreateMenuBar()
     // more than anything else when idle. They come at most every 100 ms, and a menu is
     // brought up to date as it opens, so it never shows a stale state.
     wxUpdateUIEvent::SetUpdateInterval(100);
+    // And only to the windows that handle them (this frame for its menus; the panels and
+    // dialogs that keep their controls current so set the same style): sent to every window,
+    // each event climbed to this frame and passed every command's entry on the way.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
     Bind(wxEVT_MENU_OPEN,
          [this](wxMenuEvent& e)
          {

@@ -56,10 +56,12 @@ TEST_F(tsMainFrameIdleTest, ToolsKeepTheirOwnStateThroughTheUpdateUiPass)
     PumpEvents(400); // the toolkit's own passes, every 100 ms
     EXPECT_FALSE(tool->button->IsEnabled());
 
-    // The menu item keeps following its own rule.
-    m_Frame->DoMenuUpdates();
+    // The menu item keeps following its own rule (menus are brought up to date as they open).
     wxMenuItem* item = m_Frame->GetMenuBar()->FindItem(tsMainFrame::ProgramNetworkItemsId);
     ASSERT_NE(item, nullptr);
+    item->Enable(false);
+    wxMenuEvent open(wxEVT_MENU_OPEN, 0, item->GetMenu());
+    m_Frame->ProcessWindowEvent(open);
     EXPECT_TRUE(item->IsEnabled());
 }
 
