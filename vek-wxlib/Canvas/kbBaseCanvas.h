@@ -20,6 +20,7 @@
 
 #include "Canvas/kbAnimatedFloat.h"
 #include "Canvas/kbCanvasButtonHandler.h"
+#include "Object/kbBeatTimer.h"
 #include "Object/kbObjectWithPropertiesPool.h"
 
 class kbCanvasObjectWithProperties;
@@ -258,7 +259,7 @@ protected:
     /// Records an arrangement click; the last needed one applies the arrangement.
     void ArrangementClick(double x, double y);
 
-    wxTimer m_Timer;
+    kbBeatTimer m_Timer;
     kbAnimatedFloat m_Zoom;
     kbAnimatedFloatList m_AnimatedValues;
     kbCanvasButtonHandler m_Buttons;

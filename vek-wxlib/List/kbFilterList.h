@@ -14,6 +14,7 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+#include "Object/kbBeatTimer.h"
 #include "Object/kbObjectWithPropertiesPool.h"
 
 class kbBaseListPropertyGrid;
@@ -134,7 +135,7 @@ private:
     void ApplyPendingObjects();
     void SortRows();
 
-    wxTimer m_UpdateTimer;
+    kbBeatTimer m_UpdateTimer;
     bool m_Updating = false;
     bool m_ApplyPending = false;
     bool m_UpdatePending = false;

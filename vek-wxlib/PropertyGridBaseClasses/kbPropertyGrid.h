@@ -9,6 +9,7 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/timer.h>
 
+#include "Object/kbBeatTimer.h"
 #include "Object/kbObjectWithPropertiesPool.h"
 #include "Object/kbPropertyGridLink.h"
 
@@ -87,7 +88,7 @@ private:
     bool m_UpdatesSuspended = false;
     wxPoint m_EditViewStart{0, 0};
     wxPGProperty* m_LastEditedCell = nullptr; ///< compared only, never dereferenced unless found
-    wxTimer m_RefreshTimer;
+    kbBeatTimer m_RefreshTimer;
     wxString m_SavedViewState;
     bool m_HiddenForRebuild = false;
     int m_RebuildCount = 0;

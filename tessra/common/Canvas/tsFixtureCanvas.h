@@ -6,6 +6,7 @@
 #include <wx/scrolwin.h>
 #include <wx/timer.h>
 
+#include "Object/kbBeatTimer.h"
 #include "Object/kbObjectWithPropertiesPool.h"
 
 class tsFixture;
@@ -70,7 +71,7 @@ private:
 
     int m_Mode = ModeRanges;
     const kbObjectWithPropertiesPool* m_Fixtures = nullptr;
-    wxTimer m_Timer;
+    kbBeatTimer m_Timer;
     int m_MouseState = 1; ///< 0 outside, 1 inside, 2 left pressed inside
     bool m_MenusForTest = false;
     int m_MenusShown = 0;

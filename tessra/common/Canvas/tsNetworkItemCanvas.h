@@ -15,6 +15,7 @@
 #include <wx/timer.h>
 
 #include "Canvas/tsNetworkItemPictureCache.h"
+#include "Object/kbBeatTimer.h"
 #include "TabPanel/tsTabPage.h"
 #include "TessraObjects/Nodes/tsClickRegion.h"
 
@@ -114,7 +115,7 @@ private:
     int m_MouseState = Outside;
     wxFont m_Font;
     wxFont m_SmallFont;
-    wxTimer m_Timer;
+    kbBeatTimer m_Timer;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsNetworkItemCanvas);
     wxDECLARE_EVENT_TABLE();

@@ -20,6 +20,7 @@
 
 #include "Canvas/kbCanvasButtonHandler.h"
 #include "Canvas/tsUniverseSourceMenu.h"
+#include "Object/kbBeatTimer.h"
 #include "TabPanel/tsTabPage.h"
 #include "TessraObjects/Universes/tsUniverseFrameRing.h"
 #include "TessraObjects/Universes/tsUniverseSender.h"
@@ -188,7 +189,7 @@ private:
     kbCanvasButtonHandler m_Buttons;
     wxFont m_ValueFont;
     wxFont m_OfflineFont;
-    wxTimer m_Timer;
+    kbBeatTimer m_Timer;
     bool m_InRelayout = false;
     bool m_OfflineShown = false;
     int m_MouseState = 1; ///< 0 outside, 1 inside, 2 left pressed

@@ -11,7 +11,6 @@ tsNodeDialogs::tsNodeDialogs(wxWindow* parent, std::function<void()> showUpdateL
     : m_Parent(parent), m_ShowUpdateList(std::move(showUpdateList)), m_Timer(this)
 {
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { TakeClosedDialogs(); });
-    m_Timer.Start(50);
 }
 
 tsNodeDialogs::~tsNodeDialogs()
@@ -27,6 +26,19 @@ void tsNodeDialogs::Add(tsVEKNode& node, wxWindow* window, int id)
 {
     m_Open.push_back({&node, window, id});
     window->Show();
+    // Only open windows are watched: an idle timer would wake the program 20 times a second.
+    if (!m_Timer.IsRunning())
+    {
+        m_Timer.Start(WatchMs);
+    }
+}
+
+void tsNodeDialogs::RestUnlessOpen()
+{
+    if (m_Open.empty())
+    {
+        m_Timer.Stop();
+    }
 }
 
 void tsNodeDialogs::AskProgramming(tsVEKNode& node, const wxString& title,
@@ -63,6 +75,7 @@ void tsNodeDialogs::Forget(tsVEKNode& node)
                       open.window->Destroy();
                       return true;
                   });
+    RestUnlessOpen();
 }
 
 wxWindow* tsNodeDialogs::FindWindow(const tsVEKNode& node, int window) const
@@ -102,4 +115,5 @@ void tsNodeDialogs::TakeClosedDialogs()
         open.node->AnswerDialog(open.id, dialog->GetReturnCode(), text);
         dialog->Destroy();
     }
+    RestUnlessOpen();
 }

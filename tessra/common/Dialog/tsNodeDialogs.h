@@ -1,8 +1,9 @@
 #pragma once
 // The program's windows for the devices of the maker (tsVEKNodeDialogs): the "Inequalities
-// Detected" question, the masked password prompt and messages, all modeless. A 50 ms timer
-// hands the answers of closed windows to their devices and destroys the windows. The main
-// window owns it and installs it in tsVEKNode::NodeServices().dialogs. GUI thread only.
+// Detected" question, the masked password prompt and messages, all modeless. A 50 ms timer,
+// running while any of them is open, hands the answers of closed windows to their devices
+// and destroys the windows. The main window owns it and installs it in
+// tsVEKNode::NodeServices().dialogs. GUI thread only.
 #include <functional>
 #include <vector>
 
@@ -29,6 +30,8 @@ public:
     /// Hands the answers of the closed windows to their devices.
     void TakeClosedDialogs();
     std::size_t GetOpenCount() const { return m_Open.size(); }
+    bool IsWatching() const { return m_Timer.IsRunning(); }
+    static constexpr int WatchMs = 50;
     /// The first open window of the device with the window id, or null.
     wxWindow* FindWindow(const tsVEKNode& node, int window) const;
 
@@ -40,6 +43,7 @@ private:
         int id;
     };
     void Add(tsVEKNode& node, wxWindow* window, int id);
+    void RestUnlessOpen();
 
     wxWindow* m_Parent;
     std::function<void()> m_ShowUpdateList;

@@ -59,6 +59,8 @@ tsSoftpatchChannelDialog::tsSoftpatchChannelDialog(wxWindow* parent, int initial
 
     Bind(wxEVT_CHECKBOX, &tsSoftpatchChannelDialog::OnFixedValue, this, IdFixed);
     Bind(wxEVT_UPDATE_UI, &tsSoftpatchChannelDialog::OnUpdateUI, this);
+    // The program sends update-UI events only to the windows that ask for them.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
 }
 
 bool tsSoftpatchChannelDialog::IsFixedValue() const

@@ -271,6 +271,8 @@ tsSoftpatchDialog* tsSoftpatchDialog::CreateLayoutGeneration2(wxWindow* parent,
     box->Add(controls, 0, wxEXPAND, 0);
     sizer->Add(box, 0, wxEXPAND | wxALL, 5);
     Bind(wxEVT_UPDATE_UI, &tsSoftpatchDialog::OnUpdateFlexControls, this);
+    // The program sends update-UI events only to the windows that ask for them.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
     FinishLayout();
     return this;
 }

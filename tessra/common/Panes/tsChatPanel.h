@@ -14,6 +14,7 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+#include "Object/kbBeatTimer.h"
 #include "Socket/tsVeknetSocket.h"
 
 class wxListCtrl;
@@ -131,7 +132,7 @@ private:
     tsVeknetSocket* m_Socket = nullptr;
     const platform::Clock* m_Clock = nullptr;
     std::unique_ptr<wxSound> m_Sound;
-    wxTimer m_Timer;
+    kbBeatTimer m_Timer;
     int m_Counter = -1;
     int m_TypingMs = 0;
     int m_CallAlertMs = 0;

@@ -140,6 +140,8 @@ void tsControlPanelFixture::Init()
     m_Notebook->Bind(wxEVT_AUINOTEBOOK_PAGE_CHANGED, &tsControlPanelFixture::OnPageChanged,
                      this);
     Bind(wxEVT_UPDATE_UI, &tsControlPanelFixture::OnUpdateUI, this);
+    // The program sends update-UI events only to the windows that ask for them.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
 }
 
 tsControlPanelFixture::~tsControlPanelFixture()

@@ -88,6 +88,8 @@ tsControlPanelRdmDevice::tsControlPanelRdmDevice(wxWindow* parent, bool fixtureM
     Bind(wxEVT_BUTTON, &tsControlPanelRdmDevice::OnSetFactoryDefaults, this, FactoryDefaultsId);
     Bind(wxEVT_BUTTON, &tsControlPanelRdmDevice::OnSetLockState, this, SetLockStateId);
     Bind(wxEVT_UPDATE_UI, &tsControlPanelRdmDevice::OnUpdateUI, this);
+    // The program sends update-UI events only to the windows that ask for them.
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
     BuildControls();
 }
 

@@ -53,6 +53,7 @@
 #include "TessraMain/tsShowSections.h"
 #include "Settings/tsGlobals.h"
 #include "TessraMain/tsLog.h"
+#include "Object/kbBeatTimer.h"
 #include "Object/kbObjectEvents.h"
 #include "Object/kbObjectWithProperties.h"
 #include "Panes/tsPropertyGridWithPool.h"
@@ -322,6 +323,7 @@ tsMainFrame::~tsMainFrame()
     }
     tsVEKNode::NodeServices() = {};
     wxUpdateUIEvent::SetUpdateInterval(0);
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_ALL);
     // It listens to devices of the pool: gone before they are.
     m_UpdateSocket.reset();
     if (m_NodeDispatcher != nullptr)
@@ -653,6 +655,11 @@ void tsMainFrame::CreateMenuBar()
     // more than anything else when idle. They come at most every 100 ms, and a menu is
     // brought up to date as it opens, so it never shows a stale state.
     wxUpdateUIEvent::SetUpdateInterval(100);
+    // And only to the windows that handle them (this frame for its menus; the panels and
+    // dialogs that keep their controls current so set the same style): sent to every window,
+    // each event climbed to this frame and passed every command's entry on the way.
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    SetExtraStyle(GetExtraStyle() | wxWS_EX_PROCESS_UI_UPDATES);
     Bind(wxEVT_MENU_OPEN,
          [this](wxMenuEvent& e)
          {
@@ -696,6 +703,17 @@ void tsMainFrame::CreateMenuBar()
 
 void tsMainFrame::OnUpdateCommand(wxUpdateUIEvent& event)
 {
+    // A tool shares its command's id but keeps a state of its own ("Program Network Items"
+    // while something waits to be written, the discovery tools while RDM is on): following
+    // the menu item's rule, it was enabled again after each change.
+    for (auto* window = dynamic_cast<wxWindow*>(event.GetEventObject());
+         window != nullptr && m_ToolBar != nullptr; window = window->GetParent())
+    {
+        if (window == m_ToolBar)
+        {
+            return;
+        }
+    }
     const tsCommand* command = tsCommandTable::Find(event.GetId());
     event.Enable(command != nullptr && IsCommandEnabled(*command));
 }
@@ -971,12 +989,15 @@ void tsMainFrame::ApplyDockArt()
 
 int tsMainFrame::DisplayIndex() const
 {
-    return wxDisplay::GetFromWindow(this);
+    return m_DisplayOfWindow.Get();
 }
 
 void tsMainFrame::OnTimer(wxTimerEvent&)
 {
     RunTick();
+    // The views' periodic timers fire on this tick instead of waking the program themselves.
+    static_assert(tsMainTick::IntervalMs == kbBeat::BeatMs);
+    kbBeat::Lead();
 }
 
 void tsMainFrame::RunTick()

@@ -17,6 +17,7 @@
 
 #include "Control/tsWebRemoteShowServer.h"
 #include "TessraMain/tsDescriptorWatch.h"
+#include "TessraMain/tsDisplayOfWindow.h"
 #include "TessraMain/tsMainTick.h"
 #include "TessraMain/tsNetworkInput.h"
 #include "Dialog/kbDialogHandler.h"
@@ -377,6 +378,7 @@ private:
     /// While the pool's objects tick: the network items, collected at the first lookup.
     bool m_InObjectTicks = false;
     tsPoolTicker m_PoolTicker;
+    tsDisplayOfWindow m_DisplayOfWindow{*this};
     std::optional<std::vector<tsNetworkItem*>> m_TickNetworkItems;
     tsPlacement m_Placement;
     kbDialogHandler m_Dialogs;

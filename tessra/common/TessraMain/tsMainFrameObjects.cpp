@@ -9,6 +9,7 @@
 #include "Object/kbColorProperty.h"
 #include "Object/kbPool.h"
 #include "Settings/tsGlobals.h"
+#include "Settings/tsSettings.h"
 #include "Socket/tsAcnSocket.h"
 #include "TabPanel/tsTabPanel.h"
 #include "TessraMain/tsMainFrame.h"

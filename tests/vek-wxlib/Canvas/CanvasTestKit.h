@@ -105,6 +105,7 @@ public:
         wxTimerEvent event(m_Timer);
         OnTimer(event);
     }
+    kbBeatTimer& Timer() { return m_Timer; }
     /// A view or scene change waits for a paint.
     bool IsPaintPending() const { return m_ViewChanged || m_SceneChanged; }
 

@@ -606,6 +606,40 @@ TEST_F(BaseCanvasTest, PaintsThroughTheHookOnTheTimer)
     EXPECT_TRUE(testing_support::PumpUntil([&] { return m_Canvas->m_Paints > before; }, 3000));
 }
 
+// While another 50 ms timer leads the beat, the canvas ticks on it: a change is refreshed on
+// the next beat and its zoom glides at the same pace, its own timer resting meanwhile.
+TEST_F(BaseCanvasTest, TicksOnTheLeadingBeatAsOnItsOwnTimer)
+{
+    ASSERT_TRUE(testing_support::PumpUntil(
+        [&] { return m_Canvas->m_Paints > 0 && !m_Canvas->IsPaintPending(); }, 3000));
+    m_Canvas->Tick();
+    kbBeat::Lead();
+    ASSERT_TRUE(m_Canvas->Timer().IsFollowingBeat());
+    m_Canvas->m_WholeRefreshes = 0;
+    m_Canvas->m_RefreshedRects.clear();
+    kbBeat::Lead();
+    EXPECT_EQ(0, m_Canvas->m_WholeRefreshes);
+    EXPECT_TRUE(m_Canvas->m_RefreshedRects.empty()) << "a still scene refreshes nothing";
+
+    m_B->m_Stamp = 11;
+    kbBeat::Lead();
+    EXPECT_EQ(1U, m_Canvas->m_RefreshedRects.size());
+
+    // A 400 ms zoom takes eight beats, as it takes eight ticks of the canvas's own timer.
+    m_Canvas->SetZoom(2.0F, 400);
+    int beats = 0;
+    while (m_Canvas->GetZoom() != 2.0F && beats < 20)
+    {
+        kbBeat::Lead();
+        ++beats;
+    }
+    EXPECT_EQ(8, beats);
+    // Nobody beats: the canvas's own timer takes over.
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return !m_Canvas->Timer().IsFollowingBeat(); },
+                                           2000));
+    EXPECT_TRUE(static_cast<wxTimer&>(m_Canvas->Timer()).IsRunning());
+}
+
 // The canvas repaints what changed since the last tick, and nothing for a still scene.
 TEST_F(BaseCanvasTest, TicksRepaintOnlyWhatChanged)
 {

@@ -497,6 +497,28 @@ TEST_F(SoftpatchCommands, ChannelDialogOpensOverItsButtonAndFills)
     EXPECT_EQ(before, m_Tables);
 }
 
+// The program sends update-UI events only to the windows that ask for them: the dialog does.
+TEST_F(SoftpatchCommands, FixedValueGreysTheIncrementFromTheIdlePassAsTheProgramRuns)
+{
+    wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_SPECIFIED);
+    struct Restore
+    {
+        ~Restore() { wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_ALL); }
+    } restore;
+    auto* dialog = new tsSoftpatchChannelDialog(m_Frame, 3, wxString());
+    dialog->Show();
+    testing_support::PumpEvents(100);
+    ASSERT_TRUE(dialog->m_AutoIncrement->IsEnabled());
+    dialog->m_Fixed->SetValue(true);
+    EXPECT_TRUE(testing_support::PumpUntil([&] { return !dialog->m_AutoIncrement->IsEnabled(); },
+                                           2000));
+    EXPECT_EQ("Value", dialog->m_ChannelLabel->GetLabel());
+    dialog->m_Fixed->SetValue(false);
+    EXPECT_TRUE(
+        testing_support::PumpUntil([&] { return dialog->m_AutoIncrement->IsEnabled(); }, 2000));
+    dialog->Destroy();
+}
+
 TEST_F(SoftpatchCommands, FixedDmxValueSwitchesLabelRangesAndControls)
 {
     auto* dialog = new tsSoftpatchChannelDialog(m_Frame, 300, wxString());
