@@ -58,19 +58,8 @@ ADJ
 ip link add tsimport0 type veth peer name tsimport1 2>/dev/null &&
     ip addr add 198.18.0.9/24 dev tsimport0 && ip link set tsimport1 up && ip link set tsimport0 up ||
     { echo "SKIP: no lab interface"; exit 77; }
-env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-    GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory "$bin/Tessrav4" >"$work/tessra.log" 2>&1 &
-pid=$!
-main=$(window "^Tessra v4 by VEK lighting - stage" 30) || die "the show did not load"
-sleep 2
+start_stage
 
-choose() { # title path: types the path into the file dialog of that title
-    local dlg
-    dlg=$(window "^$1$" 10) || return 1
-    xdotool sleep 0.5 windowfocus --sync "$dlg" key --clearmodifiers ctrl+l sleep 0.3 \
-        type --delay 10 "$2"
-    xdotool sleep 0.3 key Return
-}
 # F10 opens File; Import is its seventh item that can be chosen (Open Recent is disabled while
 # the history is empty), Import Patch the second of its submenu. The wizard's pages each have
 # their Select File button at the same place; Return goes to the next page and finishes.

@@ -33,19 +33,8 @@ cat >"$home/rig/dimmers.adj" <<'ADJ'
 </Tessrav4_Adjustment_File>
 ADJ
 
-env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-    GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory "$bin/Tessrav4" >"$work/tessra.log" 2>&1 &
-pid=$!
-main=$(window "^Tessra v4 by VEK lighting - stage" 30) || die "the show did not load"
-sleep 2
+start_stage
 
-choose() { # title path: types the path into the file dialog of that title
-    local dlg
-    dlg=$(window "^$1$" 10) || return 1
-    xdotool sleep 0.5 windowfocus --sync "$dlg" key --clearmodifiers ctrl+l sleep 0.3 \
-        type --delay 10 "$2"
-    xdotool sleep 0.3 key Return
-}
 # Clicks inside the wizard: the Select File button of either page and Edit Adjustment File;
 # inside "Import CSV file": the "Skip the last" field and Ok.
 : "${SELECT_X:=303}" "${SELECT_Y:=60}" "${EDIT_X:=332}" "${EDIT_Y:=139}"

@@ -65,11 +65,7 @@ cat >"$home/rig/csv.adj" <<'ADJ'
 <Tessrav4_Adjustment_File version="1.0" type="csv"/>
 ADJ
 
-env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-    GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory "$bin/Tessrav4" >"$work/tessra.log" 2>&1 &
-pid=$!
-main=$(window "^Tessra v4 by VEK lighting - stage" 30) || die "the show did not load"
-sleep 2
+start_stage
 
 gone() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 until_gone() { for _ in $(seq 1 50); do gone "$1" && return 0; sleep 0.1; done; return 1; }
@@ -80,13 +76,6 @@ until_gone() { for _ in $(seq 1 50); do gone "$1" && return 0; sleep 0.1; done; 
 : "${ROW_X:=70}" "${ROW_Y:=76}" "${SEARCH_X:=500}" "${SEARCH_Y:=82}" "${MODE_X:=450}" "${MODE_Y:=175}"
 : "${MATCH_X:=52}" "${MATCH_Y:=452}"
 at() { xdotool mousemove --window "$wiz" "$1" "$2" sleep 0.2 click 1; sleep 0.6; }
-choose() { # title path: types the path into the file dialog of that title
-    local dlg
-    dlg=$(window "^$1$" 10) || return 1
-    xdotool sleep 0.5 windowfocus --sync "$dlg" key --clearmodifiers ctrl+l sleep 0.3 \
-        type --delay 10 "$2"
-    xdotool sleep 0.3 key Return
-}
 forward() { xdotool windowfocus --sync "$wiz" key --clearmodifiers Return; sleep 0.8; }
 # F10 opens File; Import is its seventh item that can be chosen (Open Recent is disabled while
 # the history is empty), Import Patch the second of its submenu.

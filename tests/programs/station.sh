@@ -37,6 +37,24 @@ start_show() {
     pid=$!
     main=$(window "^Tessra v4 by VEK lighting - $1" "${2:-30}") || die "the show did not load"
 }
+# start_stage: the program with the private home and its last show stage.tsl (written by the
+# caller); main is its window once the show has loaded and its first ticks have run.
+start_stage() {
+    env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
+        GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory "$bin/Tessrav4" \
+        >"$work/tessra.log" 2>&1 &
+    pid=$!
+    main=$(window "^Tessra v4 by VEK lighting - stage" 30) || die "the show did not load"
+    sleep 2
+}
+# choose TITLE PATH: types the path into the file dialog of that title.
+choose() {
+    local dlg
+    dlg=$(window "^$1$" 10) || return 1
+    xdotool sleep 0.5 windowfocus --sync "$dlg" key --clearmodifiers ctrl+l sleep 0.3 \
+        type --delay 10 "$2"
+    xdotool sleep 0.3 key Return
+}
 # station_prepare TOOL...: skips (77) without a display or one of the tools, fails without
 # the program; sets here, art, work (removed at exit, with the program killed) and home.
 station_prepare() {
