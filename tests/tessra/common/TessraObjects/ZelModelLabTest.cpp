@@ -263,7 +263,22 @@ TEST_F(ZelModelsLab, TwentyFourProgrammedPortsVerifyCleanAndStayInTheDevice)
     kip->StartWriteConfig(false);
     ASSERT_TRUE(Idle(station, kip));
     EXPECT_FALSE(kip->IsDeviceModified());
-    station.RunUntil([] { return false; }, 1);
+    // The simulator writes its state file on its own time: on a loaded machine a second was
+    // not always enough.
+    station.RunUntil(
+        [&]
+        {
+            for (int i = 0; i < 24; ++i)
+            {
+                if (SimState(state, "port" + std::to_string(i)) ==
+                    before[static_cast<std::size_t>(i)])
+                {
+                    return false;
+                }
+            }
+            return true;
+        },
+        10);
     // Each port's block changed, and no two are alike: each holds its own universe.
     std::set<std::string> blocks;
     for (int i = 0; i < 24; ++i)
