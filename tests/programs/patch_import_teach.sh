@@ -12,16 +12,7 @@ bin=${1:?usage: patch_import_teach.sh BINDIR}
 . "$(dirname "$0")/station.sh"
 station_prepare xdotool xwd xwdtopnm pnmtopng python3
 data=$here/../data
-mkdir -p "$home/.config/VEK lighting" "$home/library" "$home/rig"
-cp -r "$data/Fixtures/." "$home/library/"
-cat >"$home/stage.tsl" <<'TSL'
-<?xml version="1.0" encoding="UTF-8"?>
-<Tessra version="4.0">
-  <Universes/>
-</Tessra>
-TSL
-printf 'LastShow=%s\nFixtureLibraryLocation=%s\n' "$home/stage.tsl" "$home/library/fixture.txt" \
-    >"$home/.config/VEK lighting/Tessrav4.conf"
+stage_home
 printf 'Maker,Model,Mode\nTest,Dimmer,\nTest,Dimmer,\nTest,Dimmer,\n' >"$home/rig/dimmers.csv"
 cat >"$home/rig/dimmers.adj" <<'ADJ'
 <?xml version="1.0" encoding="UTF-8"?>

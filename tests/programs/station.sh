@@ -37,6 +37,16 @@ start_show() {
     pid=$!
     main=$(window "^Tessra v4 by VEK lighting - $1" "${2:-30}") || die "the show did not load"
 }
+# stage_home: the test library, an empty show stage.tsl as the last show and a rig folder in
+# the private home, for the import tests.
+stage_home() {
+    mkdir -p "$home/.config/VEK lighting" "$home/library" "$home/rig"
+    cp -r "$here/../data/Fixtures/." "$home/library/"
+    printf '<?xml version="1.0" encoding="UTF-8"?>\n<Tessra version="4.0">\n  <Universes/>\n</Tessra>\n' \
+        >"$home/stage.tsl"
+    printf 'LastShow=%s\nFixtureLibraryLocation=%s\n' "$home/stage.tsl" "$home/library/fixture.txt" \
+        >"$home/.config/VEK lighting/Tessrav4.conf"
+}
 # start_stage: the program with the private home and its last show stage.tsl (written by the
 # caller); main is its window once the show has loaded and its first ticks have run.
 start_stage() {
