@@ -219,6 +219,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     StartPositionTracking(localAddresses);
 
     ApplyDefaultLayout(LayoutStartUp);
+    m_StartUpLayout = StampLayout();
     if (m_Config != nullptr)
     {
         m_LastShowPath = m_Config->Read("LastShow", wxString());
@@ -883,6 +884,22 @@ void tsMainFrame::ApplyDefaultLayout(int mode)
     m_Aui.Update();
 }
 
+tsMainFrame::LayoutStamp tsMainFrame::StampLayout()
+{
+    LayoutStamp stamp;
+    stamp.perspective = m_Aui.SavePerspective();
+    // The pane's window: m_TabPanel may already be gone after a layout replaced the panel.
+    stamp.tabPanel = GetTabPanel();
+    if (auto* book = dynamic_cast<wxAuiNotebook*>(stamp.tabPanel))
+    {
+        for (std::size_t i = 0; i < book->GetPageCount(); ++i)
+        {
+            stamp.pages.push_back(book->GetPage(i));
+        }
+    }
+    return stamp;
+}
+
 wxWindow* tsMainFrame::GetTabPanel()
 {
     const wxAuiPaneInfo& pane = m_Aui.GetPane("0");
@@ -1400,9 +1417,18 @@ void tsMainFrame::OfferLastShow()
 {
     if (tsShowFile::NeedsFileName(m_LastShowPath))
     {
-        ApplyDefaultLayout(LayoutAutomatic);
+        // Building the built-in layout again when construction's is untouched would only
+        // cost the start a second set of panes and pages.
+        const bool layoutFile =
+            !gSettings.DefaultLayoutLocation.empty() && gSettings.UseDefaultLayout.Get();
+        if (layoutFile || m_StartUpLayout.tabPanel == nullptr || StampLayout() != m_StartUpLayout)
+        {
+            ApplyDefaultLayout(LayoutAutomatic);
+        }
+        m_StartUpLayout = {};
         return;
     }
+    m_StartUpLayout = {};
     auto* dialog = new tsLoadLastShowDialog(nullptr, LoadLastShowDialogId, m_LastShowPath);
     const wxRect area = wxDisplay(0u).GetClientArea();
     const wxSize size = dialog->GetSize();

@@ -284,6 +284,16 @@ private:
     void BuildTabPanel();
     /// Detaches a tab panel's pages, frees its name and destroys it.
     void RetireTabPanel(wxWindow* window);
+    /// The panes and pages of the built-in layout as construction left them, so the first
+    /// tick need not build the same layout again.
+    struct LayoutStamp
+    {
+        wxString perspective;
+        wxWindow* tabPanel = nullptr;
+        std::vector<wxWindow*> pages;
+        bool operator==(const LayoutStamp&) const = default;
+    };
+    LayoutStamp StampLayout();
     void OfferLastShow();
     void OnTimer(wxTimerEvent& event);
     void OnClose(wxCloseEvent& event);
@@ -400,4 +410,5 @@ private:
     wxWindow* m_ChatPanel = nullptr;
     wxWindow* m_TabPanel = nullptr;
     tsLog* m_Log = nullptr;
+    LayoutStamp m_StartUpLayout;
 };

@@ -3,6 +3,7 @@
 // a default layout file that the automatic and command uses apply, a loaded show keeps that
 // layout when it is in use, and Update Layout recaptures the layouts of its shortcut.
 #include <gtest/gtest.h>
+#include <wx/aui/auibook.h>
 #include <wx/aui/framemanager.h>
 #include <wx/config.h>
 #include <wx/listbook.h>
@@ -243,4 +244,66 @@ TEST_F(ShowSettingsTest, UpdateLayoutRecapturesTheLayoutsOfItsShortcut)
     wxCommandEvent load(wxEVT_MENU, 6068 + 3);
     m_Frame->GetEventHandler()->ProcessEvent(load);
     EXPECT_FALSE(LogShown());
+}
+
+TEST_F(ShowSettingsTest, TheFirstTickKeepsTheBuiltInLayoutOfTheStartUntilItChangedOrAFileIsInUse)
+{
+    // A layout file with the log hidden, for the case that uses it.
+    BuildFrame();
+    ScriptFiles();
+    HideLog();
+    const wxString file = m_Home.File("hidden-log.tsl");
+    m_Answers = {file};
+    ASSERT_TRUE(Dialog().SaveCurrentLayout());
+    DestroyFrame();
+
+    struct Case
+    {
+        const char* name;
+        bool hideLogFirst;
+        bool useFile;
+        bool samePanel;
+        bool logShown;
+    };
+    const Case cases[] = {
+        {"untouched: the same panel and pages", false, false, true, true},
+        {"changed before the tick: built again", true, false, false, true},
+        {"a default layout file in use: applied", false, true, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        BuildFrame();
+        auto* panel = dynamic_cast<wxAuiNotebook*>(m_Frame->GetTabPanel());
+        ASSERT_NE(panel, nullptr);
+        std::vector<wxWindow*> pages;
+        for (size_t i = 0; i < panel->GetPageCount(); ++i)
+        {
+            pages.push_back(panel->GetPage(i));
+        }
+        gSettings.DefaultLayoutLocation = c.useFile ? file : wxString();
+        gSettings.UseDefaultLayout = c.useFile;
+        if (c.hideLogFirst)
+        {
+            HideLog();
+        }
+        Tick(1);
+        EXPECT_EQ(LogShown(), c.logShown);
+        auto* after = dynamic_cast<wxAuiNotebook*>(m_Frame->GetTabPanel());
+        ASSERT_NE(after, nullptr);
+        if (c.samePanel)
+        {
+            EXPECT_EQ(after, panel);
+            ASSERT_EQ(after->GetPageCount(), pages.size());
+            for (size_t i = 0; i < pages.size(); ++i)
+            {
+                EXPECT_EQ(after->GetPage(i), pages[i]) << i;
+            }
+        }
+        else
+        {
+            EXPECT_EQ(after->GetPageCount(), pages.size());
+        }
+        DestroyFrame();
+    }
 }
