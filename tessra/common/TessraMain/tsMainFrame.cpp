@@ -1425,6 +1425,16 @@ void tsMainFrame::OfferLastShow()
         {
             ApplyDefaultLayout(LayoutAutomatic);
         }
+        else if (auto* book = dynamic_cast<wxAuiNotebook*>(m_StartUpLayout.tabPanel))
+        {
+            // As a freshly built panel would: the shown page takes the keyboard, so that the
+            // window's Alt shortcuts and accelerators work before the first click.
+            wxWindow* page = book->GetCurrentPage();
+            if (page != nullptr && page->IsShownOnScreen())
+            {
+                page->SetFocus();
+            }
+        }
         m_StartUpLayout = {};
         return;
     }
