@@ -109,6 +109,20 @@ tsSettingsDialog::tsSettingsDialog(wxWindow* parent, const wxString& title, wxCo
         gSettings.SetDefaults();
     }
 
+    // The network settings hold from the start; the pages wait until the window is first shown.
+    m_Interfaces.BuildInterfaceChoice();
+    m_Interfaces.BuildBroadcastList(InterfaceSelection());
+    SetSize(Scaled(600), Scaled(500));
+    Centre(wxBOTH);
+    Bind(wxEVT_CLOSE_WINDOW, &tsSettingsDialog::OnClose, this);
+}
+
+void tsSettingsDialog::MakePages()
+{
+    if (m_Book != nullptr)
+    {
+        return;
+    }
     const wxFont font = GetAppFont(-1);
     if (font.IsOk())
     {
@@ -152,7 +166,6 @@ tsSettingsDialog::tsSettingsDialog(wxWindow* parent, const wxString& title, wxCo
     FitDialog();
     SetSize(Scaled(600), Scaled(500));
     Centre(wxBOTH);
-    Bind(wxEVT_CLOSE_WINDOW, &tsSettingsDialog::OnClose, this);
 }
 
 tsSettingsDialog::~tsSettingsDialog() = default;
@@ -377,6 +390,8 @@ void tsSettingsDialog::OnBrowsePath(int buttonId, wxTextCtrl* field, const wxStr
 
 bool tsSettingsDialog::SaveCurrentLayout()
 {
+    // The chosen file goes into the field, from which the Paths page stores it.
+    MakePages();
     wxString path = Choose(_("Save current Layout"), "Default layout (*.tsl)|*.tsl",
                            FileKind::SaveFile);
     if (path.empty())
@@ -489,6 +504,10 @@ wxWindow* tsSettingsDialog::CreateLogPage(wxBookCtrlBase* book)
 
 void tsSettingsDialog::BuildInterfaceRadio()
 {
+    if (m_NetworkPage == nullptr)
+    {
+        return;
+    }
     const int selection = m_InterfaceRadio != nullptr ? m_InterfaceRadio->GetSelection()
                                                       : InterfaceSelection();
     const wxArrayString choices = m_Interfaces.Choices();
@@ -525,7 +544,6 @@ wxWindow* tsSettingsDialog::CreateNetworkPage(wxBookCtrlBase* book)
     m_NetworkPage = NewPage(book);
     wxPanel* page = m_NetworkPage;
     m_NetworkSizer = new wxBoxSizer(wxVERTICAL);
-    m_Interfaces.BuildInterfaceChoice();
     wxStaticBoxSizer* web = Group(page, _("Web Server"));
     auto* webEnable = new wxCheckBox(web->GetStaticBox(), 6016, _("Enable"));
     webEnable->SetValue(gSettings.EnableWebServer);
@@ -569,7 +587,6 @@ wxWindow* tsSettingsDialog::CreateNetworkPage(wxBookCtrlBase* book)
                         0, wxALL, 5);
     page->SetSizer(m_NetworkSizer);
     BuildInterfaceRadio();
-    m_Interfaces.BuildBroadcastList(InterfaceSelection());
     AddSaver([=] {
         gSettings.EnableWebServer = webEnable->GetValue();
         gSettings.DefaultWebServerPort = webPort->GetValue();
@@ -724,6 +741,7 @@ bool tsSettingsDialog::Show(bool show)
     // Raising a hidden window would present (show) it on GTK: only a shown one comes forward.
     if (show)
     {
+        MakePages();
         Raise();
     }
     m_Interfaces.BuildInterfaceChoice();

@@ -1,6 +1,8 @@
 #pragma once
-// The "Preferences" window: built hidden at start-up, which loads every setting into
-// gSettings; closing it stores every setting. Owned by the main window as a child top-level
+// The "Preferences" window: made hidden at start-up, which loads every setting into
+// gSettings; its pages are made when it is first shown (or asked for), as they cost the start
+// more than the rest of the main window. Closing it stores every setting: the pages' controls
+// when they were made, else gSettings as it stands. Owned by the main window as a child top-level
 // window. User-interface thread only.
 #include <array>
 #include <utility>
@@ -74,9 +76,16 @@ public:
         m_CompanionAddress = std::move(source);
     }
 
-    wxListbook* GetBook() const { return m_Book; }
+    /// Makes the pages first.
+    wxListbook* GetBook()
+    {
+        MakePages();
+        return m_Book;
+    }
+    bool HasPages() const { return m_Book != nullptr; }
 
 private:
+    void MakePages();
     wxWindow* CreateUniversePage(wxBookCtrlBase* book);
     wxWindow* CreateNodePage(wxBookCtrlBase* book);
     wxWindow* CreatePathsPage(wxBookCtrlBase* book);

@@ -65,6 +65,33 @@ TEST_F(tsSettingsDialogTest, SevenPagesAndClosingStoresEveryKeyIncludingChanges)
     PumpEvents();
 }
 
+TEST_F(tsSettingsDialogTest, UntilShownItHasNoPagesAndStoresTheSettingsAsTheyStand)
+{
+    m_Store->Write("LogTime", 120);
+    auto* dialog = new tsSettingsDialog(nullptr, "Preferences", m_Store.get());
+    EXPECT_FALSE(dialog->HasPages());
+    EXPECT_EQ(gSettings.LogTime, 120);
+    // Changed elsewhere while the window was never shown: the close at exit keeps them.
+    gSettings.LogTime = 300;
+    gSettings.DefaultLayoutLocation = m_Home.File("elsewhere.tsl");
+    dialog->Close();
+    PumpEvents(20);
+    EXPECT_FALSE(dialog->HasPages());
+    EXPECT_EQ(m_Store->ReadLong("LogTime", 0), 300);
+    EXPECT_EQ(m_Store->Read("DefaultLayoutLocation", wxString()), m_Home.File("elsewhere.tsl"));
+    EXPECT_TRUE(m_Store->HasEntry("PSNPort"));
+
+    // Shown later, the pages show the values of that moment.
+    dialog->Show(true);
+    ASSERT_TRUE(dialog->HasPages());
+    auto* logTime = dynamic_cast<wxSpinCtrl*>(dialog->GetBook()->GetPage(3)->FindWindow(6017));
+    ASSERT_NE(logTime, nullptr);
+    EXPECT_EQ(logTime->GetValue(), 300);
+    dialog->Show(false);
+    dialog->Destroy();
+    PumpEvents();
+}
+
 TEST_F(tsSettingsDialogTest, DefaultColourButtonRepaintsTheSwatchThatIsStored)
 {
     m_Store->Write("GridColour", "(10,20,30)");
