@@ -417,5 +417,7 @@ void kbButton::OnPaint(wxPaintEvent&)
 void kbButton::OnSize(wxSizeEvent& event)
 {
     ApplySize(event.GetSize().GetWidth(), event.GetSize().GetHeight());
-    Redraw();
+    // A new size is painted by the toolkit's own pass right after: forcing it here repainted
+    // the whole window once per button while a layout sized them.
+    Refresh(false);
 }

@@ -24,12 +24,6 @@ kbFilterComboCtrl::kbFilterComboCtrl(wxWindow* parent, wxWindowID id,
     const double scale = wxGetDisplayPPI().x / 100.0;
     const auto scaled = [scale](int v) { return static_cast<int>(v * scale); };
 
-    m_ComboCtrl = new wxComboCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
-                                  wxTE_PROCESS_ENTER, wxDefaultValidator, "comboBox");
-    m_Popup = new wxListViewComboPopup();
-    m_ComboCtrl->SetPopupControl(m_Popup);
-    m_ComboCtrl->Hide();
-
     // Multi-line rich text: the only GTK text control that shows the suggestion in grey.
     m_Text =
         new wxTextCtrl(this, kTextId, wxString(), wxDefaultPosition, wxSize(-1, scaled(22)),
@@ -55,8 +49,6 @@ kbFilterComboCtrl::kbFilterComboCtrl(wxWindow* parent, wxWindowID id,
     m_PoolFilter = std::make_unique<kbPoolFilter>(objects);
     m_FixedFilter = fixedFilter;
     m_SuggestEnabled = suggest;
-    m_Popup->m_PopupOwner = GetEventHandler();
-    m_Popup->InsertColumn(0, wxString(), wxLIST_FORMAT_LEFT, -1);
 
     Bind(wxEVT_TEXT, &kbFilterComboCtrl::OnText, this, kTextId);
     Bind(wxEVT_BUTTON, &kbFilterComboCtrl::OnDropDown, this, kDropButtonId);
@@ -69,6 +61,24 @@ kbFilterComboCtrl::kbFilterComboCtrl(wxWindow* parent, wxWindowID id,
 kbFilterComboCtrl::~kbFilterComboCtrl()
 {
     m_FilterTimer.Stop();
+}
+
+void kbFilterComboCtrl::MakePopup()
+{
+    // Made on first use: every object list and view has a filter box, and the hidden combo
+    // with its list cost the start more than the rest of the box.
+    if (m_ComboCtrl != nullptr)
+    {
+        return;
+    }
+    m_ComboCtrl = new wxComboCtrl(this, wxID_ANY, wxString(), wxDefaultPosition, wxDefaultSize,
+                                  wxTE_PROCESS_ENTER, wxDefaultValidator, "comboBox");
+    m_Popup = new wxListViewComboPopup();
+    m_ComboCtrl->SetPopupControl(m_Popup);
+    m_ComboCtrl->Hide();
+    m_Popup->m_PopupOwner = GetEventHandler();
+    m_Popup->InsertColumn(0, wxString(), wxLIST_FORMAT_LEFT, -1);
+    RebuildPopupRows();
 }
 
 void kbFilterComboCtrl::AddColumn(const wxString& label, const wxString& propertyName)
@@ -401,6 +411,7 @@ void kbFilterComboCtrl::OnTextKeyDown(wxKeyEvent& event)
 
 void kbFilterComboCtrl::OnDropDown(wxCommandEvent&)
 {
+    MakePopup();
     const int width = GetSize().x;
     m_ComboCtrl->SetSize(wxDefaultCoord, wxDefaultCoord, width, 40, wxSIZE_USE_EXISTING);
     m_Popup->SetColumnWidth(0, width - 25);
@@ -482,6 +493,10 @@ void kbFilterComboCtrl::MoveHistoryToFront(const wxString& text)
 
 void kbFilterComboCtrl::RebuildPopupRows()
 {
+    if (m_Popup == nullptr)
+    {
+        return; // filled from the history when made
+    }
     m_Popup->DeleteAllItems();
     for (size_t i = 0; i < m_History.size(); ++i)
     {

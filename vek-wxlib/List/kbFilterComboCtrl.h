@@ -64,7 +64,12 @@ public:
     int GetTypedLength() const { return m_TypedLength; }
     bool IsCountdownRunning() const { return m_FilterTimer.IsRunning(); }
     const kbObjectWithPropertiesPool* GetLastResult() const { return m_LastResult; }
-    wxListViewComboPopup* GetPopup() const { return m_Popup; }
+    /// The history drop-down's list, made on first use.
+    wxListViewComboPopup* GetPopup()
+    {
+        MakePopup();
+        return m_Popup;
+    }
     kbPoolFilter& GetPoolFilter() { return *m_PoolFilter; }
 
     wxTextCtrl* m_Text = nullptr;
@@ -88,6 +93,7 @@ private:
     wxArrayString FindCompletions(const wxString& typed) const;
     void AddCompletion(const wxString& text);
     void RebuildPopupRows();
+    void MakePopup();
     void SendChanged(wxWindow* receiver, int id, wxObject* sender);
     void RunSelection(const kbObjectWithPropertiesPool& result);
 
