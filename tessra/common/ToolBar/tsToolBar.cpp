@@ -235,6 +235,8 @@ void tsToolBar::LayoutTools()
     const float s = gScaleFactor;
     const wxSize size = GetClientSize();
     m_LaidOutSize = size;
+    // Any layout shows the tools as they are: a waiting request is met by it.
+    m_LayoutNeeded = false;
     m_InLayout = true;
     Freeze();
     SetSizer(nullptr);

@@ -167,7 +167,8 @@ TEST_F(ToolBarTest, StandardToolsInTheirOrderWithIconsThatShip)
     EXPECT_FALSE(items[4]->toggle);
     EXPECT_EQ(items[4]->disabledColour, wxColour(0, 0, 45));
     EXPECT_EQ(items[7]->captionColour, wxColour(150, 150, 150));
-    EXPECT_TRUE(m_Bar->IsLayoutNeeded());
+    // Adding them asked for a layout, which the shown frame's first size made.
+    EXPECT_FALSE(m_Bar->IsLayoutNeeded());
 }
 
 TEST_F(ToolBarTest, ButtonsFillTheColumnsThatFitTheWidth)
