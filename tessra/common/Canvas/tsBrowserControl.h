@@ -33,7 +33,7 @@ public:
 /// "about:blank"), or null when the system has no browser control. The caller owns the
 /// result; deleting it stops the reports.
 extern "C" tsBrowserControl* tsMakeBrowserControl(wxWindow* parent, const tsBrowserEvents* events);
-using tsMakeBrowserControlFn = tsBrowserControl* (*)(wxWindow*, const tsBrowserEvents*);
+using tsMakeBrowserControlFn = decltype(&tsMakeBrowserControl);
 
 /// The module's file name and the entry point's symbol.
 inline constexpr const char* tsBrowserModuleName = "tessra-webview.so";
