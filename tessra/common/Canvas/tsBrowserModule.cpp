@@ -26,9 +26,10 @@ tsMakeBrowserControlFn LoadMaker(const std::string& path)
     void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (handle == nullptr)
     {
+        // The loader's message names the file and what is wrong with it.
         const char* why = dlerror();
-        DebugPrint("Web page tab without a browser control: cannot load " + wxString(path) +
-                   ": " + wxString(why != nullptr ? why : "unknown error") + "\n");
+        DebugPrint("Web page tab without a browser control: " +
+                   (why != nullptr ? wxString(why) : "cannot load " + wxString(path)) + "\n");
         return nullptr;
     }
     void* symbol = dlsym(handle, tsBrowserMakerSymbol);
