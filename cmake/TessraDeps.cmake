@@ -29,7 +29,10 @@ function(tessra_wx_target name libs)
         INTERFACE_LINK_LIBRARIES "${ldflags}")
 endfunction()
 tessra_wx_target(wx::base "base,xml,net")
-tessra_wx_target(wx::gui "base,xml,net,core,adv,aui,propgrid,html,webview")
+tessra_wx_target(wx::gui "base,xml,net,core,adv,aui,propgrid,html")
+# Only the browser control's module (tessra/webview) links the web view: it brings the
+# browser engine and over a hundred shared libraries, which the programs would load at start.
+tessra_wx_target(wx::webview "base,core,webview")
 
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
 pkg_check_modules(QRCODEGEN REQUIRED IMPORTED_TARGET qrcodegencpp)

@@ -6,7 +6,10 @@
 # resource tree opens its view (front and back pictures with the ports); a double click on
 # "B Web" opens its web page in a tab, which the server must see asked for. Typing a dead
 # address into that tab's field and pressing Enter must be tried once more over https and
-# then stop. Pictures of both tabs are kept as artefacts.
+# then stop. The browser control comes from the module tessra-webview.so beside the program,
+# which the program loads only when the first web page tab is made: the browser engine is in
+# the program's memory only after that, and the page must then be drawn. Pictures of both
+# tabs are kept as artefacts.
 #   device_view_lab.sh BINDIR
 # Exit 77 (skipped) without root or a needed tool.
 set -u
@@ -24,6 +27,12 @@ die() {
     exit 1
 }
 
+# The program itself does not link the browser control; its module sits beside it.
+readelf -d "$bin/Tessrav4" | grep -qi webview && die "Tessrav4 links the web view"
+[ -f "$bin/tessra-webview.so" ] || die "no tessra-webview.so beside Tessrav4"
+# mapped NAME: whether the running program has a shared library of that name loaded.
+mapped() { grep -q "$1" "/proc/$(cat "$work/tessra.pid")/maps"; }
+
 lab_up 3
 lab_display
 mkdir -p "$work/site"
@@ -37,6 +46,8 @@ lab_tessra WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS=1 WEBKIT_DISABLE_COMPOSITING
 
 main=$(window "^Tessra v4 by VEK lighting$") || die "no main window"
 sleep 12 # both devices found by their poll replies and online
+mapped libwebkit2gtk && die "the browser engine was loaded before any web page tab"
+mapped tessra-webview.so && die "the browser module was loaded before any web page tab"
 
 # The resource tree's category "Network Items", opened, lists both devices, "B Web" first
 # (default layout of a main window that fills the screen, 1600x1000, in main-window
@@ -74,7 +85,28 @@ for _ in $(seq 1 75); do grep -q '"GET / HTTP' "$work/web.log" && break; sleep 0
 grep -q '"GET / HTTP' "$work/web.log" || die "the device's web page was not asked for"
 sleep 3
 picture "$main" device-view-web.png
-echo "the web tab loaded the device's page"
+grep -q "without a browser control" "$work/tessra.log" && die "the tab had no browser control"
+mapped tessra-webview.so || die "the browser module is not loaded after the web page tab"
+mapped libwebkit2gtk || die "the browser engine is not loaded after the web page tab"
+# The page (a white one with a black heading) fills the tab below its address row.
+X xwd -id "$main" -silent | xwdtopnm 2>/dev/null >"$work/web.ppm"
+python3 - "$work/web.ppm" <<'PY' || die "the device's page was not drawn in the tab"
+import sys
+data = open(sys.argv[1], "rb").read()
+parts = data.split(maxsplit=4)
+w, h = int(parts[1]), int(parts[2])
+pixels = parts[4]
+x0, x1, y0, y1 = 300, 1150, 160, 650
+white = total = 0
+for y in range(y0, y1, 5):
+    row = pixels[(y * w + x0) * 3:(y * w + x1) * 3]
+    for i in range(0, len(row), 15):
+        total += 1
+        white += min(row[i:i + 3]) > 230
+print(f"white share of the web tab's page: {white / total:.2f}")
+sys.exit(0 if white / total > 0.8 else 1)
+PY
+echo "the web tab loaded the device's page through the browser module"
 
 # The address field (above the page, in the tab) takes a dead address.
 field=(${TESSRA_WEB_FIELD:-700 112})

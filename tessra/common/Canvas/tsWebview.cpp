@@ -2,8 +2,8 @@
 
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
-#include <wx/webview.h>
 
+#include "Canvas/tsBrowserModule.h"
 #include "Canvas/tsWebAddress.h"
 #include "Object/kbObject.h"
 #include "Settings/tsGlobals.h"
@@ -31,15 +31,14 @@ tsWebview::tsWebview(wxWindow* parent, wxWindowID id, const wxString& address,
     m_Address->ChangeValue(address);
     column->Add(row, 0, wxEXPAND, 0);
     SetName(name);
-    m_WebView = wxWebView::New(this, wxID_ANY, tsWebAddress::StartPage, wxDefaultPosition,
-                               wxDefaultSize, wxASCII_STR(wxWebViewBackendDefault), 0,
-                               "wxWebView");
-    if (m_WebView != nullptr)
+    tsBrowserEvents events;
+    events.loaded = [this](const wxString& url) { OnLoaded(url); };
+    events.navigating = [this](const wxString& url) { return OnNavigating(url); };
+    events.error = [this](const wxString& url, bool cancelled) { OnError(url, cancelled); };
+    m_Browser = tsBrowserModule::Make(this, events);
+    if (m_Browser != nullptr)
     {
-        column->Add(m_WebView, 1, wxEXPAND);
-        m_WebView->Bind(wxEVT_WEBVIEW_ERROR, &tsWebview::OnError, this);
-        m_WebView->Bind(wxEVT_WEBVIEW_LOADED, &tsWebview::OnLoaded, this);
-        m_WebView->Bind(wxEVT_WEBVIEW_NAVIGATING, &tsWebview::OnNavigating, this);
+        column->Add(m_Browser->GetWindow(), 1, wxEXPAND);
     }
     Bind(wxEVT_BUTTON, &tsWebview::OnLoad, this, LoadId);
     Bind(wxEVT_TEXT_ENTER, &tsWebview::OnLoad, this, AddressId);
@@ -48,6 +47,13 @@ tsWebview::tsWebview(wxWindow* parent, wxWindowID id, const wxString& address,
         Navigate(address);
     }
     SetSizer(column);
+}
+
+tsWebview::~tsWebview()
+{
+    // Before the browser's window goes with the panel's children: no report may reach a
+    // half-destroyed tab.
+    m_Browser.reset();
 }
 
 void tsWebview::RegisterPageKind()
@@ -63,12 +69,12 @@ void tsWebview::RegisterPageKind()
 
 void tsWebview::Navigate(const wxString& address)
 {
-    if (m_WebView == nullptr || !tsWebAddress::MayLoad(address))
+    if (m_Browser == nullptr || !tsWebAddress::MayLoad(address))
     {
         return;
     }
     m_Requested = address;
-    m_WebView->LoadURL(address);
+    m_Browser->LoadURL(address);
 }
 
 void tsWebview::LoadUrl(const wxString& address)
@@ -89,31 +95,26 @@ void tsWebview::OnLoad(wxCommandEvent&)
     LoadUrl(m_Address->GetValue());
 }
 
-void tsWebview::OnLoaded(wxWebViewEvent& event)
+void tsWebview::OnLoaded(const wxString& url)
 {
-    m_Address->ChangeValue(event.GetURL());
+    m_Address->ChangeValue(url);
 }
 
-void tsWebview::OnNavigating(wxWebViewEvent& event)
+bool tsWebview::OnNavigating(const wxString& url) const
 {
     // Links inside a page may not lead to local files or other schemes either.
-    const wxString url = event.GetURL();
-    if (!tsWebAddress::MayLoad(url) && !url.StartsWith("about:"))
-    {
-        event.Veto();
-    }
+    return tsWebAddress::MayLoad(url) || url.StartsWith("about:");
 }
 
-void tsWebview::OnError(wxWebViewEvent& event)
+void tsWebview::OnError(const wxString& url, bool cancelled)
 {
-    const wxString failed = event.GetURL();
-    DebugPrint(failed + "\n");
+    DebugPrint(url + "\n");
     // A load we replaced ourselves is no failure of that address.
-    if (event.GetInt() == wxWEBVIEW_NAV_ERR_USER_CANCELLED)
+    if (cancelled)
     {
         return;
     }
-    if (const std::optional<wxString> retry = tsWebAddress::RetryAddress(failed))
+    if (const std::optional<wxString> retry = tsWebAddress::RetryAddress(url))
     {
         // Not from inside the browser control's own failure report, which drops a new load.
         const wxString address = *retry;

@@ -2,15 +2,17 @@
 // The web page tab: an address field and a "Load" button above the system's browser control.
 // Online devices open their web page in one, the tab wizard makes one, layouts restore them.
 // Only web addresses are shown (tsWebAddress); a failed plain address is tried once more
-// over the secure scheme. User-interface thread only.
+// over the secure scheme. The browser control comes from a module loaded on the first tab
+// (tsBrowserModule). User-interface thread only.
+#include <memory>
+
 #include <wx/panel.h>
 
+#include "Canvas/tsBrowserControl.h"
 #include "TabPanel/tsTabPage.h"
 
 class tsButton;
 class wxTextCtrl;
-class wxWebView;
-class wxWebViewEvent;
 
 class tsWebview : public wxPanel, public tsTabPage
 {
@@ -24,6 +26,7 @@ public:
     /// web address), else it waits for Load or Enter.
     tsWebview(wxWindow* parent, wxWindowID id, const wxString& address, const wxString& name,
               bool loadNow = true);
+    ~tsWebview() override;
 
     /// The page kind "tsWebview": a layout's tab shows its address and loads on Load or Enter.
     static void RegisterPageKind();
@@ -33,21 +36,23 @@ public:
     void FillTabInfo(tsTabInfo& info) override;
 
     wxTextCtrl* GetAddressField() const { return m_Address; }
-    /// Null when the system has no browser control.
-    wxWebView* GetWebView() const { return m_WebView; }
+    /// Null when the system has no browser control or its module could not be loaded.
+    tsBrowserControl* GetBrowser() const { return m_Browser.get(); }
     /// The last address handed to the browser control (after the rules), empty before.
     const wxString& GetRequestedAddress() const { return m_Requested; }
 
     void OnLoad(wxCommandEvent& event);
-    void OnLoaded(wxWebViewEvent& event);
-    void OnError(wxWebViewEvent& event);
+    /// The browser control's reports: a page loaded, a failed load (cancelled: replaced by
+    /// a new load), and whether it may go to an address.
+    void OnLoaded(const wxString& url);
+    void OnError(const wxString& url, bool cancelled);
+    bool OnNavigating(const wxString& url) const;
 
 private:
-    void OnNavigating(wxWebViewEvent& event);
     /// Hands the address to the browser control when it may be shown.
     void Navigate(const wxString& address);
 
-    wxWebView* m_WebView = nullptr;
+    std::unique_ptr<tsBrowserControl> m_Browser;
     wxTextCtrl* m_Address = nullptr;
     tsButton* m_Load = nullptr;
     wxString m_Requested;

@@ -1,8 +1,13 @@
 // The "Create new tab" wizard: its list kinds, default captions and filters, the universe and
 // device entries, and the pages it makes, each of which describes itself so that a layout
 // brings the same page back.
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <string>
+#include <vector>
+
+#include <dlfcn.h>
 
 #include <gtest/gtest.h>
 #include <wx/radiobox.h>
@@ -13,9 +18,11 @@
 #include "Canvas/tsFilterFixtureCanvas.h"
 #include "Canvas/tsNetworkItemCanvas.h"
 #include "Canvas/tsTabPanelWizard.h"
+#include "Canvas/tsBrowserModule.h"
 #include "Canvas/tsUniverseCanvas.h"
 #include "Canvas/tsViewPageKinds.h"
 #include "Canvas/tsWebview.h"
+#include "Object/kbObject.h"
 #include "Object/kbPool.h"
 #include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
@@ -309,12 +316,12 @@ TEST_F(TabWizardTest, AWebPageTabShowsTheAddressAsTypedAndIsNamedByIt)
     EXPECT_EQ(web->GetAddressField()->GetValue(), "example.org");
     EXPECT_EQ(web->GetName(), " example.org ");
     EXPECT_TRUE(web->GetRequestedAddress().empty()) << "no scheme: shown, loaded on Load";
+    // The browser control comes from the module built beside this test.
+    ASSERT_NE(web->GetBrowser(), nullptr) << "no " << tsBrowserModuleName << " beside the test";
+    EXPECT_EQ(web->GetBrowser()->GetWindow()->GetParent(), web);
     wxCommandEvent load(wxEVT_BUTTON, tsWebview::LoadId);
     web->OnLoad(load);
-    if (web->GetWebView() != nullptr)
-    {
-        EXPECT_EQ(web->GetRequestedAddress(), "http://example.org");
-    }
+    EXPECT_EQ(web->GetRequestedAddress(), "http://example.org");
     EXPECT_EQ(ThroughLayout(web).m_Url, "example.org");
 
     // Restored from a layout: the address is shown and not visited.
@@ -327,5 +334,115 @@ TEST_F(TabWizardTest, AWebPageTabShowsTheAddressAsTypedAndIsNamedByIt)
     ASSERT_NE(restored, nullptr);
     EXPECT_EQ(restored->GetAddressField()->GetValue(), "http://198.18.0.2/");
     EXPECT_TRUE(restored->GetRequestedAddress().empty());
+}
+
+// The module file given to the loader and the debug lines, for one test; both back after.
+struct BrokenModule
+{
+    explicit BrokenModule(const std::string& path)
+    {
+        SetDebugPrintSink([this](const wxString& text) { trace.push_back(text); });
+        tsBrowserModule::SetPathForTesting(path);
+    }
+    ~BrokenModule()
+    {
+        tsBrowserModule::SetPathForTesting("");
+        SetDebugPrintSink(nullptr);
+    }
+    BrokenModule(const BrokenModule&) = delete;
+    BrokenModule& operator=(const BrokenModule&) = delete;
+    std::vector<wxString> trace;
+};
+
+TEST_F(TabWizardTest, WithoutTheBrowserModuleAWebPageTabKeepsItsFieldAndSaysWhyOnce)
+{
+    {
+        BrokenModule missing("/nonexistent/tessra-webview.so");
+        // Loaded as it stands, typed and Load, restored from a layout: nothing crashes,
+        // nothing is handed on, and the tab still describes itself.
+        auto* web = new tsWebview(m_Panel, wxID_ANY, "http://198.18.0.2/", "Device");
+        EXPECT_EQ(web->GetBrowser(), nullptr);
+        EXPECT_TRUE(web->GetRequestedAddress().empty());
+        EXPECT_EQ(web->GetAddressField()->GetValue(), "http://198.18.0.2/");
+        web->GetAddressField()->ChangeValue("example.org");
+        wxCommandEvent load(wxEVT_BUTTON, tsWebview::LoadId);
+        web->OnLoad(load);
+        EXPECT_TRUE(web->GetRequestedAddress().empty());
+        const tsTabInfo info = ThroughLayout(web);
+        EXPECT_EQ(info.m_PageKind, tsPageKind::Webview);
+        EXPECT_EQ(info.m_Name, "Device");
+        EXPECT_EQ(info.m_Url, "example.org");
+        auto* restored = dynamic_cast<tsWebview*>(m_Panel->GetCurrentPage());
+        ASSERT_NE(restored, nullptr);
+        EXPECT_EQ(restored->GetBrowser(), nullptr);
+        EXPECT_EQ(restored->GetAddressField()->GetValue(), "example.org");
+
+        ASSERT_EQ(missing.trace.size(), 1u) << "one line for every tab of the process";
+        EXPECT_TRUE(missing.trace[0].StartsWith("Web page tab without a browser control: "))
+            << missing.trace[0];
+        EXPECT_TRUE(missing.trace[0].Contains("/nonexistent/tessra-webview.so"))
+            << missing.trace[0];
+    }
+    // With the module back, the next tab has its browser control again.
+    auto* again = new tsWebview(m_Panel, wxID_ANY, "example.org", "Again", false);
+    EXPECT_NE(again->GetBrowser(), nullptr);
+}
+
+TEST_F(TabWizardTest, AModuleThatIsNoLibraryOrHasNoEntryPointGivesNoBrowserAndOneLine)
+{
+    const std::string notLibrary = testing::TempDir() + "tab-wizard-not-a-library.so";
+    {
+        std::FILE* f = std::fopen(notLibrary.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("not a shared library\n", f);
+        std::fclose(f);
+    }
+    Dl_info c = {};
+    ASSERT_NE(dladdr(dlsym(RTLD_DEFAULT, "fopen"), &c), 0);
+    struct Case
+    {
+        std::string path;
+        const char* said; // besides the file's name
+    } const cases[] = {
+        {notLibrary, ""},
+        {c.dli_fname, tsBrowserMakerSymbol}, // the C library: loads, but is no browser module
+    };
+    for (const Case& k : cases)
+    {
+        BrokenModule broken(k.path);
+        for (const char* name : {"First", "Second"})
+        {
+            auto* web = new tsWebview(m_Panel, wxID_ANY, "http://198.18.0.2/", name);
+            EXPECT_EQ(web->GetBrowser(), nullptr) << k.path;
+            EXPECT_EQ(web->GetAddressField()->GetValue(), "http://198.18.0.2/");
+        }
+        ASSERT_EQ(broken.trace.size(), 1u) << k.path;
+        EXPECT_TRUE(broken.trace[0].Contains(k.path)) << broken.trace[0];
+        EXPECT_TRUE(broken.trace[0].Contains(k.said)) << broken.trace[0];
+    }
+    std::remove(notLibrary.c_str());
+}
+
+TEST_F(TabWizardTest, TheBrowserControlMayGoOnlyToWebPagesAndTheBlankPage)
+{
+    auto* web = new tsWebview(m_Panel, wxID_ANY, wxString(), "Links", false);
+    struct Case
+    {
+        const char* url;
+        bool allowed;
+    } const cases[] = {
+        {"http://198.18.0.2/setup", true},
+        {"HTTPS://device/", true},
+        {"about:blank", true},
+        {"about:srcdoc", true}, // a page's own frames
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"data:text/html,x", false},
+        {"ftp://host/file", false},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_EQ(web->OnNavigating(c.url), c.allowed) << c.url;
+    }
 }
 } // namespace tab_wizard_test
