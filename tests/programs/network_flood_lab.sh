@@ -54,10 +54,12 @@ probe='
 onA sh -c 'echo $$ >"$1"; shift; exec bash -c "$0" prober "$@"' "$probe" "$work/prober.pid" \
     "$url" "$pid" "$work/probe.txt" >"$work/prober.log" 2>&1 &
 sleep 1
+flood_start=$(date +%s.%N)
 onB "$bin/tessra-flood-sender" sweep 198.18.0.1 --universes 20000 --seconds 10 \
     >"$work/sweep.log" 2>&1 || die "the sweep did not run: $(cat "$work/sweep.log")"
 onB "$bin/tessra-flood-sender" random 198.18.0.1 --seconds 5 --rate 5000 --seed 7 \
     >"$work/random.log" 2>&1 || die "the random flood did not run: $(cat "$work/random.log")"
+flood_end=$(date +%s.%N)
 cat "$work/sweep.log" "$work/random.log"
 # And afterwards: the station has settled.
 sleep 4
@@ -69,18 +71,23 @@ cp "$work/probe.txt" "$art/network-flood-probe.txt"
 head -5 "$work/prober.log"
 
 fail=0
-python3 - "$work/probe.txt" "$answer_ms" "$rss_bound_mb" <<'PY' || fail=1
+python3 - "$work/probe.txt" "$answer_ms" "$rss_bound_mb" "$flood_start" "$flood_end" <<'PY' || fail=1
 import sys
 rows = [l.split() for l in open(sys.argv[1]) if l.strip()]
 answer, bound = float(sys.argv[2]), int(sys.argv[3])
+flood_start, flood_end = float(sys.argv[4]), float(sys.argv[5])
 slow = [r for r in rows if float(r[0]) > answer]
 peak = max(int(r[1]) for r in rows)
 worst = max(float(r[0]) for r in rows)
 print(f"{len(rows)} web remote requests, slowest {worst:.0f} ms, {len(slow)} over {answer:.0f} ms; "
       f"peak RSS {peak} MB (bound {bound} MB)")
-ok = len(rows) >= 60 and not slow and peak < bound
-if len(rows) < 60:
-    print("FAIL: too few requests were answered")
+# The prober asked all through the flood: its pace depends on how quickly this machine
+# starts processes, so the gaps between its requests are bounded, not their number.
+starts = [flood_start] + sorted(float(r[2]) for r in rows if flood_start <= float(r[2]) <= flood_end) + [flood_end]
+gap = max(b - a for a, b in zip(starts, starts[1:]))
+ok = len(starts) > 12 and gap <= 2.0 and not slow and peak < bound
+if len(starts) <= 12 or gap > 2.0:
+    print(f"FAIL: the web remote was not asked all through the flood (longest gap {gap:.1f} s)")
 if slow:
     print("FAIL: the web remote was slow:", slow[:5])
 if peak >= bound:
