@@ -182,7 +182,9 @@ stop "$work/tessra.pid" || exit 1
 s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
 s.bind((\"0.0.0.0\", 8224))
 time.sleep(120)"' _ "$work/blocker.pid" &)
-sleep 1
+# The program must start only once the blocker holds the port, however slowly Python starts.
+for _ in $(seq 1 100); do onA ss -Huln 'sport = :8224' | grep -q . && break; sleep 0.1; done
+onA ss -Huln 'sport = :8224' | grep -q . || bad "the blocker did not take port 8224"
 lab_tessra
 if box=$(window "^Message$" 30); then
     picture "$box" qzlink-socket-error.png
