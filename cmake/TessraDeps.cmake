@@ -29,9 +29,15 @@ function(tessra_wx_target name libs)
         INTERFACE_LINK_LIBRARIES "${ldflags}")
 endfunction()
 tessra_wx_target(wx::base "base,xml,net")
-tessra_wx_target(wx::gui "base,xml,net,core,adv,aui,propgrid,html")
 # Only the browser control's module (tessra/webview) links the web view: it brings the
 # browser engine and over a hundred shared libraries, which the programs would load at start.
+# The AddressSanitizer build links it everywhere still: its leak check (gcc 12) crashes in
+# its tracer on the thread-local storage of a browser engine loaded after the start.
+if(TESSRA_SANITIZE)
+    tessra_wx_target(wx::gui "base,xml,net,core,adv,aui,propgrid,html,webview")
+else()
+    tessra_wx_target(wx::gui "base,xml,net,core,adv,aui,propgrid,html")
+endif()
 tessra_wx_target(wx::webview "base,core,webview")
 
 pkg_check_modules(LIBSECRET REQUIRED IMPORTED_TARGET libsecret-1)
