@@ -12,6 +12,7 @@
 #include "FixtureLibrary/kbLibParameter.h"
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
+#include "Object/kbPropertyLayout.h"
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Universes/tsDmxOverrideTarget.h"
 #include "TessraObjects/Fixtures/tsFixtureContext.h"
@@ -136,50 +137,62 @@ void ForSelectedFixtures(const std::function<void(tsFixture&)>& action)
 }
 } // namespace
 
-tsFixture::tsFixture()
+kbPropertyLayout& tsFixture::GetPropertyLayout()
+{
+    static kbPropertyLayout layout;
+    return layout;
+}
+
+tsFixture::tsFixture() : m_Patch(this, Texts().allParts, {1}, 0x240)
 {
     const FixtureTexts& t = Texts();
     const wxString none;
+    // The first fixture names and adds its properties one by one; every later one takes the
+    // texts and ids that it recorded (an import makes thousands), so its Inits get no labels.
+    kbPropertyLayout& layout = GetPropertyLayout();
+    const bool laid = layout.IsRecorded() && GetProperties().empty();
+    const auto label = [laid, &none](const wxString& text) -> const wxString&
+    { return laid ? none : text; };
     SetElementName(t.fixture);
-    m_Generic.Init(this, t.generic);
-    AddProperty(&m_Generic);
-    m_Id.Init(this, t.id, none, kIdFlags, 1);
+    m_Generic.Init(this, label(t.generic));
+    m_Id.Init(this, label(t.id), none, kIdFlags, 1);
     m_Id.SetRange(1, 100000);
-    AddProperty(&m_Id);
-    m_Name.Init(this, t.name, none, 0x40, t.newFixture);
-    AddProperty(&m_Name);
-    m_Location.Init(this, t.location, none, 0x40, none);
-    AddProperty(&m_Location);
-    m_Note.Init(this, t.note, none, 0x240, none);
-    AddProperty(&m_Note);
-    m_Info.Init(this, t.info, none, 0x40, none);
-    AddProperty(&m_Info);
-    m_Description.Init(this, t.description, none, 0x1, t.fixture);
-    AddProperty(&m_Description);
-    m_Manufacturer.Init(this, t.manufacturer, none, 0x41, t.manufacturerValue);
-    AddProperty(&m_Manufacturer);
-    m_Type.Init(this, t.type, none, 0x41, t.typeValue);
-    AddProperty(&m_Type);
-    m_Mode.Init(this, t.mode, none, 0x41, none);
-    AddProperty(&m_Mode);
-    m_RdmUidText.Init(this, t.rdmUid, none, gSettings.SaveRDMMatch.Get() ? 0x43 : 0x53, none);
-    AddProperty(&m_RdmUidText);
-    m_PartnerText.Init(this, t.partner, none, 0x3, none);
-    AddProperty(&m_PartnerText);
-    m_MvrUid.Init(this, t.mvrUid, none, 0x3, none);
-    AddProperty(&m_MvrUid);
-    m_Status.InitShared(this, t.status, none, 0x51, StatusChoices(), 0);
-    AddProperty(&m_Status);
-    m_PlanView.Init(this, t.planView);
-    AddProperty(&m_PlanView);
-    m_Colour.Init(this, t.colour, none, 0, kTextColour);
-    AddProperty(&m_Colour);
+    m_Name.Init(this, label(t.name), none, 0x40, t.newFixture);
+    m_Location.Init(this, label(t.location), none, 0x40, none);
+    m_Note.Init(this, label(t.note), none, 0x240, none);
+    m_Info.Init(this, label(t.info), none, 0x40, none);
+    m_Description.Init(this, label(t.description), none, 0x1, t.fixture);
+    m_Manufacturer.Init(this, label(t.manufacturer), none, 0x41, t.manufacturerValue);
+    m_Type.Init(this, label(t.type), none, 0x41, t.typeValue);
+    m_Mode.Init(this, label(t.mode), none, 0x41, none);
+    m_RdmUidText.Init(this, label(t.rdmUid), none, gSettings.SaveRDMMatch.Get() ? 0x43 : 0x53,
+                      none);
+    m_PartnerText.Init(this, label(t.partner), none, 0x3, none);
+    m_MvrUid.Init(this, label(t.mvrUid), none, 0x3, none);
+    m_Status.InitShared(this, label(t.status), none, 0x51, StatusChoices(), 0);
+    m_PlanView.Init(this, label(t.planView));
+    m_Colour.Init(this, label(t.colour), none, 0, kTextColour);
+    // The position keeps its label as its element name.
     m_Position.Init(this, t.position, false, 0);
-    AddProperty(&m_Position);
-    m_PatchInformation.Init(this, t.patchInformation);
-    AddProperty(&m_PatchInformation);
-    m_Patch.SetParts(this, t.allParts, {1}, 0x240);
-    AddProperty(&m_Patch);
+    m_PatchInformation.Init(this, label(t.patchInformation));
+    const std::initializer_list<kbProperty*> properties = {
+        &m_Generic,     &m_Id,           &m_Name,       &m_Location,   &m_Note,
+        &m_Info,        &m_Description,  &m_Manufacturer, &m_Type,     &m_Mode,
+        &m_RdmUidText,  &m_PartnerText,  &m_MvrUid,     &m_Status,     &m_PlanView,
+        &m_Colour,      &m_Position,     &m_PatchInformation, &m_Patch};
+    if (laid)
+    {
+        // The same list as the one recorded: it cannot be refused.
+        [[maybe_unused]] const bool applied = layout.Apply(*this, properties);
+        wxASSERT(applied);
+        return;
+    }
+    m_Properties.reserve(properties.size());
+    for (kbProperty* property : properties)
+    {
+        AddProperty(property);
+    }
+    layout.Record(*this, properties);
 }
 
 tsFixture::~tsFixture()
@@ -253,6 +266,7 @@ void tsFixture::CreateParameters()
     }
     DeleteParameters();
     const kbParameterList& parameters = m_LibraryFixture->GetParameters();
+    m_Parameters.reserve(std::min(parameters.size(), static_cast<size_t>(kMaxParameters)));
     for (size_t i = 0; i < parameters.size() && i < static_cast<size_t>(kMaxParameters); ++i)
     {
         m_Parameters.push_back(std::make_unique<tsFixtureParameter>(this, parameters[i]));
