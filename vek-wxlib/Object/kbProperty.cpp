@@ -219,16 +219,23 @@ wxString kbProperty::ToXmlName(const wxString& text) const
     {
         return GetXmlName();
     }
-    wxString name;
-    for (wxUniChar c : text)
+    // Copied only when something is to go: every property a category takes comes through here.
+    constexpr std::wstring_view dropped = L"&'\"<>";
+    const std::wstring_view view = kbTextView(text);
+    if (view.find_first_of(dropped) == std::wstring_view::npos)
     {
-        if (c == '&' || c == '\'' || c == '"' || c == '<' || c == '>')
-        {
-            continue;
-        }
-        name += c;
+        return MakeXmlName(text);
     }
-    return MakeXmlName(name);
+    std::wstring name;
+    name.reserve(view.size());
+    for (const wchar_t c : view)
+    {
+        if (dropped.find(c) == std::wstring_view::npos)
+        {
+            name += c;
+        }
+    }
+    return MakeXmlName(wxString(name));
 }
 
 wxString kbProperty::GetXmlCategoryName() const

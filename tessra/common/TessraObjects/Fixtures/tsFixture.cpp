@@ -101,6 +101,18 @@ const FixtureTexts& Texts()
     return texts;
 }
 
+const wxString& NoText()
+{
+    static const wxString none;
+    return none;
+}
+
+/// A property's label, or none for a fixture whose properties take the recorded texts.
+const wxString& Label(bool laid, const wxString& label)
+{
+    return laid ? NoText() : label;
+}
+
 wxString TypeText(const wxString& manufacturer, const wxString& type, const wxString& mode)
 {
     wxString text = manufacturer + " " + type;
@@ -143,46 +155,47 @@ kbPropertyLayout& tsFixture::GetPropertyLayout()
     return layout;
 }
 
-tsFixture::tsFixture() : m_Patch(this, Texts().allParts, {1}, 0x240)
+tsFixture::tsFixture() : tsFixture(GetPropertyLayout().IsRecorded()) {}
+
+// The first fixture names and adds its properties one by one; every later one takes the texts
+// and ids that it recorded (an import makes thousands), so its properties get no labels here.
+tsFixture::tsFixture(bool laid)
+    : m_Generic(this, Label(laid, Texts().generic)),
+      m_Id(this, Label(laid, Texts().id), NoText(), kIdFlags, 1),
+      m_Name(this, Label(laid, Texts().name), NoText(), 0x40, Texts().newFixture),
+      m_Location(this, Label(laid, Texts().location), NoText(), 0x40, NoText()),
+      m_Note(this, Label(laid, Texts().note), NoText(), 0x240, NoText()),
+      m_Info(this, Label(laid, Texts().info), NoText(), 0x40, NoText()),
+      m_Description(this, Label(laid, Texts().description), NoText(), 0x1, Texts().fixture),
+      m_Manufacturer(this, Label(laid, Texts().manufacturer), NoText(), 0x41,
+                     Texts().manufacturerValue),
+      m_Type(this, Label(laid, Texts().type), NoText(), 0x41, Texts().typeValue),
+      m_Mode(this, Label(laid, Texts().mode), NoText(), 0x41, NoText()),
+      m_RdmUidText(this, Label(laid, Texts().rdmUid), NoText(),
+                   gSettings.SaveRDMMatch.Get() ? 0x43 : 0x53, NoText()),
+      m_PartnerText(this, Label(laid, Texts().partner), NoText(), 0x3, NoText()),
+      m_MvrUid(this, Label(laid, Texts().mvrUid), NoText(), 0x3, NoText()),
+      m_PlanView(this, Label(laid, Texts().planView)),
+      m_Colour(this, Label(laid, Texts().colour), NoText(), 0, kTextColour),
+      m_PatchInformation(this, Label(laid, Texts().patchInformation)),
+      m_Patch(this, Texts().allParts, {1}, 0x240)
 {
     const FixtureTexts& t = Texts();
-    const wxString none;
-    // The first fixture names and adds its properties one by one; every later one takes the
-    // texts and ids that it recorded (an import makes thousands), so its Inits get no labels.
-    kbPropertyLayout& layout = GetPropertyLayout();
-    const bool laid = layout.IsRecorded() && GetProperties().empty();
-    const auto label = [laid, &none](const wxString& text) -> const wxString&
-    { return laid ? none : text; };
     SetElementName(t.fixture);
-    m_Generic.Init(this, label(t.generic));
-    m_Id.Init(this, label(t.id), none, kIdFlags, 1);
     m_Id.SetRange(1, 100000);
-    m_Name.Init(this, label(t.name), none, 0x40, t.newFixture);
-    m_Location.Init(this, label(t.location), none, 0x40, none);
-    m_Note.Init(this, label(t.note), none, 0x240, none);
-    m_Info.Init(this, label(t.info), none, 0x40, none);
-    m_Description.Init(this, label(t.description), none, 0x1, t.fixture);
-    m_Manufacturer.Init(this, label(t.manufacturer), none, 0x41, t.manufacturerValue);
-    m_Type.Init(this, label(t.type), none, 0x41, t.typeValue);
-    m_Mode.Init(this, label(t.mode), none, 0x41, none);
-    m_RdmUidText.Init(this, label(t.rdmUid), none, gSettings.SaveRDMMatch.Get() ? 0x43 : 0x53,
-                      none);
-    m_PartnerText.Init(this, label(t.partner), none, 0x3, none);
-    m_MvrUid.Init(this, label(t.mvrUid), none, 0x3, none);
-    m_Status.InitShared(this, label(t.status), none, 0x51, StatusChoices(), 0);
-    m_PlanView.Init(this, label(t.planView));
-    m_Colour.Init(this, label(t.colour), none, 0, kTextColour);
+    m_Status.InitShared(this, Label(laid, t.status), NoText(), 0x51, StatusChoices(), 0);
     // The position keeps its label as its element name.
     m_Position.Init(this, t.position, false, 0);
-    m_PatchInformation.Init(this, label(t.patchInformation));
     const std::initializer_list<kbProperty*> properties = {
         &m_Generic,     &m_Id,           &m_Name,       &m_Location,   &m_Note,
         &m_Info,        &m_Description,  &m_Manufacturer, &m_Type,     &m_Mode,
         &m_RdmUidText,  &m_PartnerText,  &m_MvrUid,     &m_Status,     &m_PlanView,
         &m_Colour,      &m_Position,     &m_PatchInformation, &m_Patch};
+    kbPropertyLayout& layout = GetPropertyLayout();
     if (laid)
     {
-        // The same list as the one recorded: it cannot be refused.
+        // The same list as the one recorded, on an object that lists nothing yet: it cannot be
+        // refused.
         [[maybe_unused]] const bool applied = layout.Apply(*this, properties);
         wxASSERT(applied);
         return;

@@ -262,6 +262,8 @@ public:
     wxString GetTreeLabel() override;
 
 private:
+    /// laid: the properties take the texts of the recorded layout.
+    explicit tsFixture(bool laid);
     void DrawCloseDetails(wxGraphicsContext* gc);
     void DrawMatrixCells(wxGraphicsContext* gc, int intensity);
     void RebindKeepingPatch(kbLibFixture* library);
