@@ -28,8 +28,9 @@ public:
     void Record(const kbObjectWithProperties& object,
                 std::initializer_list<kbProperty*> properties);
     /// Lists the properties in object (whose list is empty) with the texts and TLV ids of the
-    /// record, as AddProperty would; each must have been given its owner and flags, and no
-    /// texts. False, with nothing done, when nothing is recorded or the count differs.
+    /// record in place of their own, as AddProperty would; owners, flags and values are each
+    /// object's own (an Init with no label costs no lookup). False, with nothing done, when
+    /// nothing is recorded, the count differs or the object lists properties already.
     bool Apply(kbObjectWithProperties& object, std::initializer_list<kbProperty*> properties) const;
     /// Drops the record: the next object adds its properties one by one and records again.
     void Forget();
