@@ -41,6 +41,10 @@ void kbObjectWithProperties::SendEvent(wxEventType type, void* clientData, int v
 wxString kbObjectWithProperties::SpacesToUnderscores(const wxString& text)
 {
     // Not Replace(" ", "_"): its narrow texts are converted through the locale at each call.
+    if (text.find(L' ') == wxString::npos)
+    {
+        return text;
+    }
     std::wstring out = text.ToStdWstring();
     std::replace(out.begin(), out.end(), L' ', L'_');
     return wxString(out);

@@ -125,6 +125,7 @@ protected:
     int m_ItemCounter = 0;
 
 private:
+    friend class kbPropertyLayout;
     template <class Visit> void WalkTlv(kbTlvStream& stream, Visit visit);
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(kbObjectWithProperties);

@@ -40,6 +40,16 @@ void kbProperty::Init(kbObjectWithProperties* owner, const wxString& label, cons
                                        kbTextView(m_Names->GetCategory())));
 }
 
+void kbProperty::InitLike(kbObjectWithProperties* owner, const kbProperty& like,
+                          std::uint32_t flags)
+{
+    m_Owner = owner;
+    m_Flags = flags;
+    const kbPropertyNames* names = like.m_Names;
+    kbPropertyNames::HoldAll(&names, 1);
+    TakeNames(names);
+}
+
 void kbProperty::TakeNames(const kbPropertyNames* next)
 {
     const kbPropertyNames* old = m_Names;
@@ -209,16 +219,23 @@ wxString kbProperty::ToXmlName(const wxString& text) const
     {
         return GetXmlName();
     }
-    wxString name;
-    for (wxUniChar c : text)
+    // Copied only when something is to go: every property a category takes comes through here.
+    constexpr std::wstring_view dropped = L"&'\"<>";
+    const std::wstring_view view = kbTextView(text);
+    if (view.find_first_of(dropped) == std::wstring_view::npos)
     {
-        if (c == '&' || c == '\'' || c == '"' || c == '<' || c == '>')
-        {
-            continue;
-        }
-        name += c;
+        return MakeXmlName(text);
     }
-    return MakeXmlName(name);
+    std::wstring name;
+    name.reserve(view.size());
+    for (const wchar_t c : view)
+    {
+        if (dropped.find(c) == std::wstring_view::npos)
+        {
+            name += c;
+        }
+    }
+    return MakeXmlName(wxString(name));
 }
 
 wxString kbProperty::GetXmlCategoryName() const
@@ -380,17 +397,43 @@ bool kbProperty::CompareTlv(const kbTlvStream&) const
 
 wxArrayString SplitString(const wxString& text, const wxString& separator)
 {
+    // Walked by index, each part made once: every fixture's patch texts come through here. The
+    // rest after a separator is trimmed before it is searched, as the whole text is not.
+    const auto isBlank = [](wchar_t c)
+    { return c == L' ' || c == L'\t' || c == L'\n' || c == L'\v' || c == L'\f' || c == L'\r'; };
+    const std::wstring_view all = kbTextView(text);
+    const std::wstring_view sep = kbTextView(separator);
     wxArrayString parts;
-    wxString rest = text;
-    while (!rest.empty())
+    size_t begin = 0;
+    size_t end = all.size();
+    while (begin < end)
     {
-        const int at = separator.empty() ? wxNOT_FOUND : rest.Find(separator);
-        wxString part = at == wxNOT_FOUND ? rest : rest.Left(static_cast<size_t>(at));
-        part.Trim(true).Trim(false);
-        parts.Add(part);
-        rest =
-            at == wxNOT_FOUND ? wxString() : rest.Mid(static_cast<size_t>(at) + separator.length());
-        rest.Trim(true).Trim(false);
+        const size_t at =
+            sep.empty() ? std::wstring_view::npos : all.substr(begin, end - begin).find(sep);
+        size_t first = begin;
+        size_t last = at == std::wstring_view::npos ? end : begin + at;
+        while (first < last && isBlank(all[first]))
+        {
+            ++first;
+        }
+        while (last > first && isBlank(all[last - 1]))
+        {
+            --last;
+        }
+        parts.Add(wxString(all.data() + first, last - first));
+        if (at == std::wstring_view::npos)
+        {
+            break;
+        }
+        begin += at + sep.size();
+        while (begin < end && isBlank(all[begin]))
+        {
+            ++begin;
+        }
+        while (end > begin && isBlank(all[end - 1]))
+        {
+            --end;
+        }
     }
     return parts;
 }

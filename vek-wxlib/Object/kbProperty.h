@@ -68,6 +68,9 @@ public:
 
     void Init(kbObjectWithProperties* owner, const wxString& label, const wxString& name,
               std::uint32_t flags);
+    /// As Init with like's label and name, sharing like's texts without looking them up (like
+    /// is the same property of another object, with the same category as this one).
+    void InitLike(kbObjectWithProperties* owner, const kbProperty& like, std::uint32_t flags);
 
     // The texts are shared with the same property of other objects (kbPropertyNames): a
     // reference to one holds until this property's texts are changed.
@@ -177,6 +180,7 @@ public:
     int m_TlvId = 0;
 
 private:
+    friend class kbPropertyLayout;
     /// Takes next (already held) in place of the present texts.
     void TakeNames(const kbPropertyNames* next);
 

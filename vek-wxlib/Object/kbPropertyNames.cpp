@@ -250,6 +250,19 @@ void kbPropertyNames::Release(const kbPropertyNames* names)
     }
 }
 
+void kbPropertyNames::HoldAll(const kbPropertyNames* const* names, std::size_t count)
+{
+    Table* const table = GetTable();
+    std::lock_guard<std::mutex> lock(table->mutex);
+    for (std::size_t i = 0; i < count; ++i)
+    {
+        if (names[i] != nullptr && !names[i]->m_Static && names[i]->m_Holders++ == 0)
+        {
+            --table->idle;
+        }
+    }
+}
+
 std::size_t kbPropertyNames::CountEntries()
 {
     if (s_Table == nullptr)

@@ -40,6 +40,9 @@ public:
     /// so holding it costs nothing.
     static const kbPropertyNames* Empty();
     static void Release(const kbPropertyNames* names);
+    /// Holds each of the entries once more, under one lock (an object taking the texts its
+    /// class recorded, kbPropertyLayout). Give each back with Release.
+    static void HoldAll(const kbPropertyNames* const* names, std::size_t count);
     /// Entries in the table, held or waiting to be freed (tests).
     static std::size_t CountEntries();
 

@@ -7,7 +7,6 @@
 #include "ImportFile/tsImportCSV.h"
 #include "ImportFile/tsImportRun.h"
 #include "Object/kbPool.h"
-#include "Object/kbStringProperty.h"
 #include "Settings/tsGlobals.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
@@ -15,14 +14,6 @@
 
 namespace
 {
-void SetText(kbObjectWithProperties* object, const wchar_t* name, const wxString& value)
-{
-    if (auto* property = dynamic_cast<kbStringProperty*>(object->FindProperty(name)))
-    {
-        property->SetValue(value);
-    }
-}
-
 wxArrayString RunPicker(const tsImportPicker& picker, wxWindow* parent, const wxString& title,
                         const wxArrayString& keys, const wxArrayString& targets)
 {
@@ -213,8 +204,8 @@ tsImportReport tsImportCSV::RunImport()
         fixture->ApplyLibraryColour(library);
         const wxString name = GetNameText(r);
         fixture->SetFixtureName(name.empty() ? library->GetName() : name);
-        SetText(fixture, L"GenericLocation", GetLocationText(r));
-        SetText(fixture, L"GenericInfo", GetInfoText(r));
+        fixture->SetLocation(GetLocationText(r));
+        fixture->SetInfo(GetInfoText(r));
         if (services.placeNewObject)
         {
             services.placeNewObject(fixture);

@@ -25,6 +25,45 @@ protected:
     void SetUp() override { testing_support::EnsureWxBase(); }
 };
 
+TEST_F(PropertyKindsTest, SplitStringTrimsItsPartsKeepsEmptyOnesAndDropsATrailingOne)
+{
+    struct Case
+    {
+        const wchar_t* text;
+        const wchar_t* separator;
+        std::vector<std::wstring> parts;
+    };
+    const Case cases[] = {
+        {L"", L",", {}},
+        {L"   ", L",", {L""}},
+        {L"s1.1", L",", {L"s1.1"}},
+        {L"-, -,Stage.12", L",", {L"-", L"-", L"Stage.12"}},
+        {L" a ,\t, b\r\n", L",", {L"a", L"", L"b"}},
+        {L"a,", L",", {L"a"}},
+        {L"a, ", L",", {L"a"}},
+        {L",a", L",", {L"", L"a"}},
+        {L"a,,", L",", {L"a", L""}},
+        {L"Universe 3.101", L".", {L"Universe 3", L"101"}},
+        {L"a--b--", L"--", {L"a", L"b"}},
+        // The rest after a separator is trimmed before the next search, the whole text is not.
+        {L"a  b", L" ", {L"a", L"b"}},
+        {L"a ", L" ", {L"a"}},
+        {L" a", L" ", {L"", L"a"}},
+        {L"a b", L"", {L"a b"}},
+        {L"\u00e9 x ,y", L",", {L"\u00e9 x", L"y"}},
+    };
+    for (const Case& c : cases)
+    {
+        const wxArrayString parts = SplitString(c.text, c.separator);
+        std::vector<std::wstring> got;
+        for (const wxString& part : parts)
+        {
+            got.push_back(part.ToStdWstring());
+        }
+        EXPECT_EQ(got, c.parts) << wxString(c.text) << " / " << wxString(c.separator);
+    }
+}
+
 /// Collects the property kinds' messages for one test.
 class MessageCatcher
 {

@@ -12,6 +12,7 @@
 #include "FixtureLibrary/kbLibParameter.h"
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
+#include "Object/kbPropertyLayout.h"
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Universes/tsDmxOverrideTarget.h"
 #include "TessraObjects/Fixtures/tsFixtureContext.h"
@@ -100,6 +101,18 @@ const FixtureTexts& Texts()
     return texts;
 }
 
+const wxString& NoText()
+{
+    static const wxString none;
+    return none;
+}
+
+/// A property's label, or none for a fixture whose properties take the recorded texts.
+const wxString& Label(bool laid, const wxString& label)
+{
+    return laid ? NoText() : label;
+}
+
 wxString TypeText(const wxString& manufacturer, const wxString& type, const wxString& mode)
 {
     wxString text = manufacturer + " " + type;
@@ -136,50 +149,63 @@ void ForSelectedFixtures(const std::function<void(tsFixture&)>& action)
 }
 } // namespace
 
-tsFixture::tsFixture()
+kbPropertyLayout& tsFixture::GetPropertyLayout()
+{
+    static kbPropertyLayout layout;
+    return layout;
+}
+
+tsFixture::tsFixture() : tsFixture(GetPropertyLayout().IsRecorded()) {}
+
+// The first fixture names and adds its properties one by one; every later one takes the texts
+// and ids that it recorded (an import makes thousands), so its properties get no labels here.
+tsFixture::tsFixture(bool laid)
+    : m_Generic(this, Label(laid, Texts().generic)),
+      m_Id(this, Label(laid, Texts().id), NoText(), kIdFlags, 1),
+      m_Name(this, Label(laid, Texts().name), NoText(), 0x40, Texts().newFixture),
+      m_Location(this, Label(laid, Texts().location), NoText(), 0x40, NoText()),
+      m_Note(this, Label(laid, Texts().note), NoText(), 0x240, NoText()),
+      m_Info(this, Label(laid, Texts().info), NoText(), 0x40, NoText()),
+      m_Description(this, Label(laid, Texts().description), NoText(), 0x1, Texts().fixture),
+      m_Manufacturer(this, Label(laid, Texts().manufacturer), NoText(), 0x41,
+                     Texts().manufacturerValue),
+      m_Type(this, Label(laid, Texts().type), NoText(), 0x41, Texts().typeValue),
+      m_Mode(this, Label(laid, Texts().mode), NoText(), 0x41, NoText()),
+      m_RdmUidText(this, Label(laid, Texts().rdmUid), NoText(),
+                   gSettings.SaveRDMMatch.Get() ? 0x43 : 0x53, NoText()),
+      m_PartnerText(this, Label(laid, Texts().partner), NoText(), 0x3, NoText()),
+      m_MvrUid(this, Label(laid, Texts().mvrUid), NoText(), 0x3, NoText()),
+      m_PlanView(this, Label(laid, Texts().planView)),
+      m_Colour(this, Label(laid, Texts().colour), NoText(), 0, kTextColour),
+      m_PatchInformation(this, Label(laid, Texts().patchInformation)),
+      m_Patch(this, Texts().allParts, {1}, 0x240)
 {
     const FixtureTexts& t = Texts();
-    const wxString none;
     SetElementName(t.fixture);
-    m_Generic.Init(this, t.generic);
-    AddProperty(&m_Generic);
-    m_Id.Init(this, t.id, none, kIdFlags, 1);
     m_Id.SetRange(1, 100000);
-    AddProperty(&m_Id);
-    m_Name.Init(this, t.name, none, 0x40, t.newFixture);
-    AddProperty(&m_Name);
-    m_Location.Init(this, t.location, none, 0x40, none);
-    AddProperty(&m_Location);
-    m_Note.Init(this, t.note, none, 0x240, none);
-    AddProperty(&m_Note);
-    m_Info.Init(this, t.info, none, 0x40, none);
-    AddProperty(&m_Info);
-    m_Description.Init(this, t.description, none, 0x1, t.fixture);
-    AddProperty(&m_Description);
-    m_Manufacturer.Init(this, t.manufacturer, none, 0x41, t.manufacturerValue);
-    AddProperty(&m_Manufacturer);
-    m_Type.Init(this, t.type, none, 0x41, t.typeValue);
-    AddProperty(&m_Type);
-    m_Mode.Init(this, t.mode, none, 0x41, none);
-    AddProperty(&m_Mode);
-    m_RdmUidText.Init(this, t.rdmUid, none, gSettings.SaveRDMMatch.Get() ? 0x43 : 0x53, none);
-    AddProperty(&m_RdmUidText);
-    m_PartnerText.Init(this, t.partner, none, 0x3, none);
-    AddProperty(&m_PartnerText);
-    m_MvrUid.Init(this, t.mvrUid, none, 0x3, none);
-    AddProperty(&m_MvrUid);
-    m_Status.InitShared(this, t.status, none, 0x51, StatusChoices(), 0);
-    AddProperty(&m_Status);
-    m_PlanView.Init(this, t.planView);
-    AddProperty(&m_PlanView);
-    m_Colour.Init(this, t.colour, none, 0, kTextColour);
-    AddProperty(&m_Colour);
+    m_Status.InitShared(this, Label(laid, t.status), NoText(), 0x51, StatusChoices(), 0);
+    // The position keeps its label as its element name.
     m_Position.Init(this, t.position, false, 0);
-    AddProperty(&m_Position);
-    m_PatchInformation.Init(this, t.patchInformation);
-    AddProperty(&m_PatchInformation);
-    m_Patch.SetParts(this, t.allParts, {1}, 0x240);
-    AddProperty(&m_Patch);
+    const std::initializer_list<kbProperty*> properties = {
+        &m_Generic,     &m_Id,           &m_Name,       &m_Location,   &m_Note,
+        &m_Info,        &m_Description,  &m_Manufacturer, &m_Type,     &m_Mode,
+        &m_RdmUidText,  &m_PartnerText,  &m_MvrUid,     &m_Status,     &m_PlanView,
+        &m_Colour,      &m_Position,     &m_PatchInformation, &m_Patch};
+    kbPropertyLayout& layout = GetPropertyLayout();
+    if (laid)
+    {
+        // The same list as the one recorded, on an object that lists nothing yet: it cannot be
+        // refused.
+        [[maybe_unused]] const bool applied = layout.Apply(*this, properties);
+        wxASSERT(applied);
+        return;
+    }
+    m_Properties.reserve(properties.size());
+    for (kbProperty* property : properties)
+    {
+        AddProperty(property);
+    }
+    layout.Record(*this, properties);
 }
 
 tsFixture::~tsFixture()
@@ -253,6 +279,7 @@ void tsFixture::CreateParameters()
     }
     DeleteParameters();
     const kbParameterList& parameters = m_LibraryFixture->GetParameters();
+    m_Parameters.reserve(std::min(parameters.size(), static_cast<size_t>(kMaxParameters)));
     for (size_t i = 0; i < parameters.size() && i < static_cast<size_t>(kMaxParameters); ++i)
     {
         m_Parameters.push_back(std::make_unique<tsFixtureParameter>(this, parameters[i]));

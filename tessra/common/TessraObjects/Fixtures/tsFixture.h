@@ -22,6 +22,7 @@
 #include "TessraObjects/Base/tsObjectWithPropertiesDV.h"
 
 class kbLibFixture;
+class kbPropertyLayout;
 class kbLibMacro;
 class tsScaledGraphics;
 class wxWindow;
@@ -77,6 +78,8 @@ public:
 
     tsFixture();
     ~tsFixture() override;
+    /// The texts and ids every fixture's properties take, recorded from the first fixture.
+    static kbPropertyLayout& GetPropertyLayout();
 
     // Library binding and patch.
     /// Takes the library fixture's manufacturer, type and mode names (so a saved show binds
@@ -178,6 +181,8 @@ public:
     kbUIntProperty& GetIdProperty() { return m_Id; }
     wxString GetFixtureName() const { return m_Name.GetValue(); }
     void SetFixtureName(const wxString& name) { m_Name.SetValue(name); }
+    void SetLocation(const wxString& location) { m_Location.SetValue(location); }
+    void SetInfo(const wxString& info) { m_Info.SetValue(info); }
     wxString GetNote() const { return m_Note.GetValue(); }
     /// Sets the note and sends the property-changed event.
     void SetNote(const wxString& note);
@@ -257,6 +262,8 @@ public:
     wxString GetTreeLabel() override;
 
 private:
+    /// laid: the properties take the texts of the recorded layout.
+    explicit tsFixture(bool laid);
     void DrawCloseDetails(wxGraphicsContext* gc);
     void DrawMatrixCells(wxGraphicsContext* gc, int intensity);
     void RebindKeepingPatch(kbLibFixture* library);

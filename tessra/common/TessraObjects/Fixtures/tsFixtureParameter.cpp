@@ -421,13 +421,14 @@ void tsFixtureParameter::BindToUniverse()
             m_Fixture->RemoveUniverseFromList(previous);
         }
     }
-    m_BoundUniverse = patch.GetPartUniverse(partIndex);
+    int address = -1;
+    m_BoundUniverse = patch.GetPartUniverseAndAddress(partIndex, address);
     if (m_BoundUniverse != nullptr)
     {
         m_BoundUniverse->AddFixture(m_Fixture, true);
         m_Fixture->AddUniverseToList(m_BoundUniverse);
     }
-    m_BoundChannel = patch.GetPartAddress(partIndex) + m_LibParameter->GetPositionInPart() - 1;
+    m_BoundChannel = address + m_LibParameter->GetPositionInPart() - 1;
     // A repatched parameter in use takes its value along: the old channel must not keep it.
     if (m_ActiveMask != 0)
     {

@@ -22,6 +22,74 @@ namespace
 {
 using CopyRecords = kbValueCopyOf<std::vector<tsPatchValueCopy>>;
 
+/// What SetParts makes of one list of part names: the sub-value names, and one part of each
+/// name whose texts the parts of that name share. Every fixture of a library type sets up the
+/// same parts, so the lists of the last few types are kept (user-interface thread).
+struct PartsModel
+{
+    wxArrayString names;
+    wxArrayString subNames;
+    std::vector<std::unique_ptr<tsPatchProperty>> parts;
+};
+
+wxArrayString BuildSubNames(const wxArrayString& names)
+{
+    // Wide: a narrow suffix is converted through the locale at each join.
+    static const wchar_t* const kSubNames[] = {L".Patch Mode", L".Universe", L".Node ID",
+                                               L".Port",       L".Address",  L".Universe Type"};
+    wxArrayString subNames;
+    subNames.Alloc(names.size() * (std::size(kSubNames) + 1));
+    for (const wxString& name : names)
+    {
+        subNames.Add(name);
+        for (const wchar_t* sub : kSubNames)
+        {
+            // Joined in the array's own entry: a joined temporary would be copied again.
+            subNames.Add(wxString());
+            wxString& joined = subNames.Last();
+            joined.reserve(name.length() + std::wcslen(sub));
+            joined += name;
+            joined += sub;
+        }
+    }
+    return subNames;
+}
+
+const PartsModel& ModelOf(const wxArrayString& names)
+{
+    constexpr size_t kKept = 16;
+    thread_local std::vector<std::unique_ptr<PartsModel>> models;
+    const auto found = std::find_if(models.begin(), models.end(),
+                                    [&names](const auto& model) { return model->names == names; });
+    if (found != models.end())
+    {
+        // The last one used first: an import takes few types, row after row.
+        std::rotate(models.begin(), found, found + 1);
+        return *models.front();
+    }
+    auto model = std::make_unique<PartsModel>();
+    model->names = names;
+    model->subNames = BuildSubNames(names);
+    model->parts.reserve(names.size());
+    for (const wxString& name : names)
+    {
+        model->parts.push_back(std::make_unique<tsPatchProperty>(nullptr, name, 0, 0));
+    }
+    if (models.size() >= kKept)
+    {
+        models.pop_back();
+    }
+    models.insert(models.begin(), std::move(model));
+    return *models.front();
+}
+
+const wxString& PatchLabel()
+{
+    // Translated once, as the fixture's labels: every fixture sets up its parts twice.
+    static const wxString label = _(L"Patch");
+    return label;
+}
+
 bool InUniverse(const tsPatchProperty& part, const tsDmxOverrideTarget* universe)
 {
     return universe != nullptr && part.m_Mode == tsPatchProperty::PatchToUniverse &&
@@ -34,7 +102,14 @@ tsMultiPatchProperty::tsMultiPatchProperty()
 {
     m_PartNames.Add(wxString());
     m_PartSizes.push_back(0);
-    kbProperty::Init(nullptr, _(L"Patch"), wxString(), 0);
+    kbProperty::Init(nullptr, PatchLabel(), wxString(), 0);
+}
+
+tsMultiPatchProperty::tsMultiPatchProperty(kbObjectWithProperties* owner,
+                                           const wxArrayString& names,
+                                           const std::vector<int>& sizes, std::uint32_t flags)
+{
+    SetParts(owner, names, sizes, flags);
 }
 
 tsMultiPatchProperty::~tsMultiPatchProperty() = default;
@@ -57,15 +132,17 @@ void tsMultiPatchProperty::SetParts(kbObjectWithProperties* owner, const wxArray
     {
         m_PartSizes.push_back(std::clamp(sizes[i], 0, kMaxPartSize));
     }
-    kbProperty::Init(owner, _(L"Patch"), wxString(), flags);
+    kbProperty::Init(owner, PatchLabel(), wxString(), flags);
     while (m_PartSizes.size() < m_PartNames.size())
     {
         m_PartSizes.push_back(1);
     }
-    UpdateSubNames();
+    const PartsModel& model = ModelOf(m_PartNames);
+    m_SubNames = model.subNames;
+    m_Parts.reserve(m_PartNames.size());
     for (size_t i = 0; i < m_PartNames.size(); ++i)
     {
-        auto part = std::make_unique<tsPatchProperty>(m_Owner, m_PartNames[i], m_PartSizes[i], 0);
+        auto part = std::make_unique<tsPatchProperty>(m_Owner, *model.parts[i], m_PartSizes[i], 0);
         part->m_Index = static_cast<int>(i);
         m_Parts.push_back(std::move(part));
     }
@@ -73,24 +150,7 @@ void tsMultiPatchProperty::SetParts(kbObjectWithProperties* owner, const wxArray
 
 void tsMultiPatchProperty::UpdateSubNames()
 {
-    // Wide: a narrow suffix is converted through the locale at each join, for every fixture.
-    static const wchar_t* const kSubNames[] = {L".Patch Mode", L".Universe", L".Node ID",
-                                               L".Port",       L".Address",  L".Universe Type"};
-    m_SubNames.clear();
-    m_SubNames.Alloc(m_PartNames.size() * (std::size(kSubNames) + 1));
-    for (const wxString& name : m_PartNames)
-    {
-        m_SubNames.Add(name);
-        for (const wchar_t* sub : kSubNames)
-        {
-            // Joined in the array's own entry: a joined temporary would be copied again.
-            m_SubNames.Add(wxString());
-            wxString& joined = m_SubNames.Last();
-            joined.reserve(name.length() + std::wcslen(sub));
-            joined += name;
-            joined += sub;
-        }
-    }
+    m_SubNames = BuildSubNames(m_PartNames);
 }
 
 bool tsMultiPatchProperty::SetPatchTexts(const wxString& text, tsMultiPatchProperty* preceding,
@@ -192,6 +252,23 @@ tsDmxOverrideTarget* tsMultiPatchProperty::GetPartUniverse(int index) const
         return nullptr;
     }
     const tsPatchProperty* part = FindByName(index);
+    if (part == nullptr || part->m_Universe == -1)
+    {
+        return nullptr;
+    }
+    return tsFixtureContext::Get().FindUniverse(part->m_UniverseType, part->m_Universe);
+}
+
+tsDmxOverrideTarget* tsMultiPatchProperty::GetPartUniverseAndAddress(int index,
+                                                                    int& address) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_Parts.size())
+    {
+        address = -2;
+        return nullptr;
+    }
+    const tsPatchProperty* part = FindByName(index);
+    address = part != nullptr ? part->m_Address : -1;
     if (part == nullptr || part->m_Universe == -1)
     {
         return nullptr;

@@ -23,6 +23,9 @@ public:
     static constexpr int kMaxPartSize = 512;
 
     tsMultiPatchProperty();
+    /// Made with SetParts at once.
+    tsMultiPatchProperty(kbObjectWithProperties* owner, const wxArrayString& names,
+                         const std::vector<int>& sizes, std::uint32_t flags);
     ~tsMultiPatchProperty() override;
 
     /// Deletes the parts and makes new unpatched ones; a single name becomes "All". Sizes are
@@ -44,6 +47,8 @@ public:
     wxString GetPartName(int index) const;
     /// The universe the part's universe fields name, whatever its mode; none when missing.
     tsDmxOverrideTarget* GetPartUniverse(int index) const;
+    /// GetPartUniverse and GetPartAddress (into address) with one search for the part.
+    tsDmxOverrideTarget* GetPartUniverseAndAddress(int index, int& address) const;
     std::vector<int> GetPartSizesInUniverse(const tsDmxOverrideTarget* universe) const;
     std::vector<int> GetPartsInUniverse(const tsDmxOverrideTarget* universe) const;
     int GetPartCount() const { return static_cast<int>(m_Parts.size()); }

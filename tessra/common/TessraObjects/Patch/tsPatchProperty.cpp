@@ -84,6 +84,13 @@ tsPatchProperty::tsPatchProperty(kbObjectWithProperties* owner, const wxString& 
     kbProperty::Init(owner, label, wxString(), flags);
 }
 
+tsPatchProperty::tsPatchProperty(kbObjectWithProperties* owner, const tsPatchProperty& like,
+                                 int size, std::uint32_t flags)
+    : kbMultiProperty(owner), m_Size(size), m_PartName(like.m_PartName)
+{
+    InitLike(owner, like, flags);
+}
+
 bool tsPatchProperty::SetPatchText(const wxString& text, tsMultiPatchProperty* preceding,
                                    wxPGProperty* cell)
 {

@@ -48,6 +48,9 @@ public:
     tsPatchProperty();
     tsPatchProperty(kbObjectWithProperties* owner, const wxString& label, int size,
                     std::uint32_t flags);
+    /// A part labelled as like (an unpatched part of another fixture), sharing its texts.
+    tsPatchProperty(kbObjectWithProperties* owner, const tsPatchProperty& like, int size,
+                    std::uint32_t flags);
 
     /// A patch text; preceding is the multi-patch property of the fixture before this one in
     /// a run (chained addresses) or none. False when refused; changes made before the refusing

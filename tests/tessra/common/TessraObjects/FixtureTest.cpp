@@ -1,11 +1,14 @@
 #include "TessraObjects/Fixtures/tsFixture.h"
 
+#include <typeinfo>
+
 #include <gtest/gtest.h>
 #include <wx/sstream.h>
 #include <wx/xml/xml.h>
 
 #include "FixtureLibrary/kbLibFixture.h"
 #include "Object/kbObjectEvents.h"
+#include "Object/kbPropertyLayout.h"
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Fixtures/tsParameterLayer.h"
 #include "tessra/common/TessraObjects/FixtureFakes.h"
@@ -43,6 +46,76 @@ protected:
         tsFixture::SetPicker(nullptr);
     }
 };
+
+/// The fixture as the show file holds it.
+wxString ShowText(tsFixture& fixture)
+{
+    wxXmlDocument document;
+    auto* section = new wxXmlNode(wxXML_ELEMENT_NODE, "Fixtures");
+    document.SetRoot(section);
+    fixture.SaveToXml(section);
+    wxStringOutputStream out;
+    document.Save(out);
+    return out.GetString();
+}
+
+TEST_F(FixtureTest, FixturesMadeFromTheRecordedLayoutEqualOneMadePropertyByProperty)
+{
+    // With no record the next fixture adds its properties one by one, and records them.
+    tsFixture::GetPropertyLayout().Forget();
+    tsFixture byHand;
+    ASSERT_TRUE(tsFixture::GetPropertyLayout().IsRecorded());
+    gSettings.SaveRDMMatch = false; // the flags are each fixture's own, not the record's
+    tsFixture laid;
+    tsFixture other;
+
+    const kbPropertyList& expected = byHand.GetProperties();
+    const kbPropertyList& got = laid.GetProperties();
+    ASSERT_EQ(got.size(), expected.size());
+    for (size_t i = 0; i < got.size(); ++i)
+    {
+        const kbProperty& a = *expected[i];
+        const kbProperty& b = *got[i];
+        SCOPED_TRACE(a.GetName().ToStdString());
+        EXPECT_EQ(typeid(a), typeid(b));
+        EXPECT_EQ(b.GetName(), a.GetName());
+        EXPECT_EQ(b.GetLabel(), a.GetLabel());
+        EXPECT_EQ(b.GetCategory(), a.GetCategory());
+        EXPECT_EQ(b.GetXmlName(), a.GetXmlName());
+        EXPECT_EQ(b.GetNames().IsXmlNameFromLabel(), a.GetNames().IsXmlNameFromLabel());
+        EXPECT_EQ(b.m_TlvId, a.m_TlvId);
+        EXPECT_EQ(b.GetOwner(), &laid);
+        EXPECT_EQ(b.GetValueText(kbVALUE_TEXT_CLEAR), a.GetValueText(kbVALUE_TEXT_CLEAR));
+        EXPECT_EQ(laid.FindProperty(a.GetName()), &b);
+        if (a.GetLabel() != "RDM UID")
+        {
+            EXPECT_EQ(b.m_Flags, a.m_Flags);
+        }
+    }
+    EXPECT_EQ(laid.FindProperty("GenericRDM UID")->m_Flags, 0x53u);
+    EXPECT_EQ(byHand.FindProperty("GenericRDM UID")->m_Flags, 0x43u);
+    EXPECT_EQ(laid.GetPatch().GetSubNames(), byHand.GetPatch().GetSubNames());
+    gSettings.SaveRDMMatch = true;
+    laid.FindProperty("GenericRDM UID")->m_Flags = 0x43;
+    EXPECT_EQ(ShowText(laid), ShowText(byHand));
+
+    // Bound, patched and named alike, both save alike.
+    for (tsFixture* f : {&byHand, &laid})
+    {
+        f->SetLibraryFixture(m_Library.Find("Bar", "3 Cells"));
+        EXPECT_TRUE(f->GetPatch().SetPatchTexts("s1.1, s1.20, s1.40", nullptr));
+        f->SetLocation("Truss 2");
+        f->UpdatePatch();
+    }
+    EXPECT_EQ(laid.FindProperty("Patch_InformationPatch"), &laid.GetPatch());
+    EXPECT_EQ(laid.GetPatch().GetSubNames(), byHand.GetPatch().GetSubNames());
+    EXPECT_EQ(ShowText(laid), ShowText(byHand));
+
+    // A text changed on one fixture stays its own.
+    laid.FindProperty("GenericLocation")->SetLabel("Place");
+    EXPECT_EQ(other.FindProperty("GenericLocation")->GetLabel(), "Location");
+    EXPECT_EQ(byHand.FindProperty("GenericLocation")->GetLabel(), "Location");
+}
 
 TEST_F(FixtureTest, BindingBuildsPartsAndParameters)
 {
