@@ -47,13 +47,11 @@ void kbCanvasPositionProperty::Init(kbObjectWithProperties* owner, const wxStrin
     kbProperty::Init(owner, label, label, flags);
     m_IsMulti = true;
     m_HasZ = hasZ;
-    m_SubNames.clear();
-    m_SubNames.Add(L"x");
-    m_SubNames.Add(L"y");
-    if (hasZ)
-    {
-        m_SubNames.Add(L"z");
-    }
+    // Every position has the same names: one list each, shared.
+    static const wchar_t* kNames[] = {L"x", L"y", L"z"};
+    static const kbSubNames xy(wxArrayString(2, kNames));
+    static const kbSubNames xyz(wxArrayString(3, kNames));
+    m_SubNames = hasZ ? xyz : xy;
 }
 
 double kbCanvasPositionProperty::GetValue(int index) const

@@ -368,31 +368,35 @@ int kbLibFixture::GetPartSize(int part) const
 
 std::vector<int> kbLibFixture::GetPartSizes() const
 {
-    std::vector<int> sizes;
-    const int count = GetPartCount();
-    for (int part = 0; part < count; ++part)
+    // One pass over the parameters: asked for every fixture bound to the type.
+    std::vector<int> sizes(static_cast<size_t>(GetPartCount()), 1);
+    for (const auto& p : m_Parameters)
     {
-        sizes.push_back(GetPartSize(part));
+        const int part = p->GetPart();
+        if (part >= 0)
+        {
+            int& size = sizes[static_cast<size_t>(part)];
+            size = std::max(size, p->GetPositionInPart() + 1);
+        }
     }
     return sizes;
 }
 
 wxArrayString kbLibFixture::GetParameterNames() const
 {
+    // Each part is named by its first parameter.
+    const size_t count = static_cast<size_t>(GetPartCount());
     wxArrayString names;
-    const int count = GetPartCount();
-    for (int part = 0; part < count; ++part)
+    names.Add(wxString(), count);
+    std::vector<bool> named(count, false);
+    for (const auto& p : m_Parameters)
     {
-        wxString name;
-        for (const auto& p : m_Parameters)
+        const int part = p->GetPart();
+        if (part >= 0 && !named[static_cast<size_t>(part)])
         {
-            if (p->GetPart() == part)
-            {
-                name = p->GetName();
-                break;
-            }
+            named[static_cast<size_t>(part)] = true;
+            names[static_cast<size_t>(part)] = p->GetName();
         }
-        names.Add(name);
     }
     return names;
 }

@@ -2,11 +2,61 @@
 // Base of properties that hold several named sub-values under one name. A sub-value is
 // addressed as "<name>.<sub-value name>" (FindProperty resolves it through MatchesName). Holds
 // no values itself: each kind keeps its own array sized by the sub-value names.
+#include <memory>
 #include <vector>
 
 #include <wx/arrstr.h>
 
 #include "Object/kbProperty.h"
+
+/// A property's sub-value names, shared between properties that were given the same list (every
+/// fixture of a type has the same patch parts) and copied when one of them changes its own.
+class kbSubNames
+{
+public:
+    kbSubNames() = default;
+    kbSubNames(const wxArrayString& names) { *this = names; }
+    kbSubNames& operator=(const wxArrayString& names)
+    {
+        m_Names = names.empty() ? nullptr : std::make_shared<wxArrayString>(names);
+        return *this;
+    }
+
+    const wxArrayString& Get() const { return m_Names ? *m_Names : Empty(); }
+    operator const wxArrayString&() const { return Get(); }
+    size_t size() const { return m_Names ? m_Names->size() : 0; }
+    bool empty() const { return size() == 0; }
+    const wxString& operator[](size_t i) const { return (*m_Names)[i]; }
+    wxArrayString::const_iterator begin() const { return Get().begin(); }
+    wxArrayString::const_iterator end() const { return Get().end(); }
+    int Index(const wxString& name) const { return Get().Index(name); }
+
+    void Add(const wxString& name) { Own().Add(name); }
+    void Clear() { m_Names.reset(); }
+    void clear() { m_Names.reset(); }
+    /// The list to change, no longer shared.
+    wxArrayString& Own()
+    {
+        if (!m_Names)
+        {
+            m_Names = std::make_shared<wxArrayString>();
+        }
+        else if (m_Names.use_count() > 1)
+        {
+            m_Names = std::make_shared<wxArrayString>(*m_Names);
+        }
+        return *m_Names;
+    }
+
+private:
+    static const wxArrayString& Empty()
+    {
+        static const wxArrayString none;
+        return none;
+    }
+
+    std::shared_ptr<wxArrayString> m_Names;
+};
 
 class kbMultiProperty : public kbProperty
 {
@@ -22,8 +72,8 @@ public:
 
     bool MatchesName(const wxString& name) const override;
     virtual wxString GetSubValueText(int index) const;
-    wxArrayString GetSubNames() const { return m_SubNames; }
-    wxArrayString& GetSubNamesArray() { return m_SubNames; }
+    wxArrayString GetSubNames() const { return m_SubNames.Get(); }
+    wxArrayString& GetSubNamesArray() { return m_SubNames.Own(); }
     virtual void SetIdArrays(const std::vector<int>& ids, const std::vector<int>& indexes);
     virtual void AddId(int id, int index);
     wxString GetSubName(int index) const { return m_SubNames[static_cast<size_t>(index)]; }
@@ -40,5 +90,5 @@ protected:
 
     std::vector<int> m_SubIndexes;
     std::vector<int> m_SubIds;
-    wxArrayString m_SubNames;
+    kbSubNames m_SubNames;
 };

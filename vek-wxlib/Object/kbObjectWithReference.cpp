@@ -13,6 +13,15 @@ kbObjectWithReference::~kbObjectWithReference()
     m_Listeners.clear();
 }
 
+wxEvtHandler& kbObjectWithReference::GetEvtHandler()
+{
+    if (!m_EvtHandler)
+    {
+        m_EvtHandler = std::make_unique<wxEvtHandler>();
+    }
+    return *m_EvtHandler;
+}
+
 void kbObjectWithReference::AddReference(wxEvtHandler* handler)
 {
     if (handler == nullptr)

@@ -2,6 +2,7 @@
 // An object that views watch: keeps a list of listening handlers (not owned, each at most once,
 // in registration order) and sends them command events. kbEVT_OBJECT_DELETED is its last event.
 // Use from the user-interface thread only; the list is not guarded.
+#include <memory>
 #include <vector>
 
 #include <wx/event.h>
@@ -29,13 +30,15 @@ public:
     virtual void PostEvent(wxEventType type, void* clientData = nullptr, int value = -1,
                            wxString text = wxString());
 
-    wxEvtHandler& GetEvtHandler() { return m_EvtHandler; }
+    /// Made on first use: most objects never need one, and each holds a mutex (an import makes
+    /// a dozen objects per fixture).
+    wxEvtHandler& GetEvtHandler();
 
 protected:
     wxCommandEvent MakeEvent(wxEventType type, void* clientData, int value, const wxString& text);
 
 private:
-    wxEvtHandler m_EvtHandler;
+    std::unique_ptr<wxEvtHandler> m_EvtHandler;
     kbEventHandlerList m_Listeners;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(kbObjectWithReference);

@@ -199,8 +199,7 @@ tsImportReport tsImportCSV::RunImport()
             }
             continue;
         }
-        auto* fixture = new tsFixture;
-        fixture->SetLibraryFixture(library);
+        auto* fixture = new tsFixture(library);
         fixture->ApplyLibraryColour(library);
         const wxString name = GetNameText(r);
         fixture->SetFixtureName(name.empty() ? library->GetName() : name);
@@ -225,10 +224,9 @@ tsImportReport tsImportCSV::RunImport()
         fixture->SetId(static_cast<unsigned>(std::max(0L, id)));
         if (tsUniverse* universe = universeOf(r))
         {
-            fixture->GetPatch().SetPatchTexts(
-                tsImportRun::MakePatchText(universe->GetName(), GetAddressText(r),
-                                           fixture->GetPatch().GetPartCount()),
-                nullptr);
+            // The last part at the row's address; the others stay unpatched.
+            tsMultiPatchProperty& patch = fixture->GetPatch();
+            patch.PatchPartToUniverse(patch.GetPartCount() - 1, *universe, GetAddressText(r));
         }
         fixture->UpdatePatch();
         // A fixture made here cannot be in the pool yet: no search for a copy of it.

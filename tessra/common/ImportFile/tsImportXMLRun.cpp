@@ -314,8 +314,7 @@ tsImportReport tsImportXML::RunImport()
             ++report.skipped;
             continue;
         }
-        auto* fixture = new tsFixture;
-        fixture->SetLibraryFixture(library);
+        auto* fixture = new tsFixture(library);
         fixture->ApplyLibraryColour(library);
         const wxString& name = record.Get(tsXmlField::Name);
         fixture->SetFixtureName(name.empty() ? library->GetName() : name);
@@ -330,10 +329,10 @@ tsImportReport tsImportXML::RunImport()
         fixture->SetId(static_cast<unsigned>(std::max(0L, id)));
         if (tsUniverse* universe = FindUniverse(record))
         {
-            fixture->GetPatch().SetPatchTexts(
-                tsImportRun::MakePatchText(universe->GetName(), record.Get(tsXmlField::Address),
-                                           fixture->GetPatch().GetPartCount()),
-                nullptr);
+            // The last part at the record's address; the others stay unpatched.
+            tsMultiPatchProperty& patch = fixture->GetPatch();
+            patch.PatchPartToUniverse(patch.GetPartCount() - 1, *universe,
+                                      record.Get(tsXmlField::Address));
         }
         fixture->UpdatePatch();
         if (!pool->Add(fixture, true, false))

@@ -31,6 +31,17 @@ TEST(PositionProperty, TextForms)
     EXPECT_EQ(z.GetSummaryText(), "x: 0.00 y: 0.00 z: 0.00 ");
     EXPECT_EQ(z.GetValueText(), "x=0.00, y=0.00, z=0.00");
     EXPECT_EQ(z.GetName(), "Position");
+
+    // Every position starts with the same names; one whose names change keeps that to itself.
+    kbCanvasPositionProperty q;
+    q.Init(nullptr, "Position", false, 0);
+    q.GetSubNamesArray()[0] = "left";
+    EXPECT_EQ(q.GetValueText(), "left=0.00, y=0.00");
+    EXPECT_EQ(p.GetValueText(), "x=12.50, y=0.00");
+    kbCanvasPositionProperty r;
+    r.Init(nullptr, "Position", false, 0);
+    EXPECT_EQ(r.GetSubName(0), "x");
+    EXPECT_EQ(z.GetSubName(2), "z");
 }
 
 TEST(PositionProperty, ChangedFlagOnlyForNewValues)

@@ -468,6 +468,40 @@ TEST_F(PropertyKindsTest, MultiValueNamesAndIds)
     EXPECT_EQ(p.GetValueText(), "x=10, y=4");
 }
 
+// Properties given the same list of sub-value names share it; one that changes its own list
+// changes no other's.
+TEST_F(PropertyKindsTest, SharedSubNamesChangeOnlyForThePropertyThatChangesThem)
+{
+    Item owner;
+    kbMultiIntProperty a(&owner, "Position", wxString(), 0, objtest::Names({"x", "y"}));
+    kbMultiIntProperty b(&owner, "Offset", wxString(), 0, objtest::Names({"u"}));
+    const kbSubNames shared(objtest::Names({"x", "y"}));
+
+    kbSubNames first = shared;
+    kbSubNames second = shared;
+    EXPECT_EQ(&first.Get(), &second.Get()); // one list, not a copy each
+    second.Add("z");
+    EXPECT_EQ(second.size(), 3u);
+    EXPECT_EQ(first.size(), 2u);
+    EXPECT_EQ(shared.size(), 2u);
+    EXPECT_EQ(first.Index("y"), 1);
+    EXPECT_EQ(second.Index("z"), 2);
+    first.Own()[0] = "left";
+    EXPECT_EQ(first[0], "left");
+    EXPECT_EQ(shared[0], "x");
+    first.Clear();
+    EXPECT_TRUE(first.empty());
+    EXPECT_EQ(first.Index("x"), wxNOT_FOUND);
+    EXPECT_EQ(shared.size(), 2u);
+
+    // Changing one property's names through its array leaves the other's alone.
+    b.GetSubNamesArray().Add("v");
+    EXPECT_EQ(b.GetSubCount(), 2);
+    EXPECT_EQ(a.GetSubCount(), 2);
+    EXPECT_TRUE(a.MatchesName(a.GetName() + ".y"));
+    EXPECT_FALSE(a.MatchesName(a.GetName() + ".v"));
+}
+
 TEST_F(PropertyKindsTest, UndoThirtyStepsAndRedoWithTheirEventValues)
 {
     kbUndoController undo;

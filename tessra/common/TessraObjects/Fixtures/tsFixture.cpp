@@ -155,11 +155,16 @@ kbPropertyLayout& tsFixture::GetPropertyLayout()
     return layout;
 }
 
-tsFixture::tsFixture() : tsFixture(GetPropertyLayout().IsRecorded()) {}
+tsFixture::tsFixture() : tsFixture(GetPropertyLayout().IsRecorded(), nullptr) {}
+
+tsFixture::tsFixture(kbLibFixture* libraryFixture)
+    : tsFixture(GetPropertyLayout().IsRecorded(), libraryFixture)
+{
+}
 
 // The first fixture names and adds its properties one by one; every later one takes the texts
 // and ids that it recorded (an import makes thousands), so its properties get no labels here.
-tsFixture::tsFixture(bool laid)
+tsFixture::tsFixture(bool laid, kbLibFixture* libraryFixture)
     : m_Generic(this, Label(laid, Texts().generic)),
       m_Id(this, Label(laid, Texts().id), NoText(), kIdFlags, 1),
       m_Name(this, Label(laid, Texts().name), NoText(), 0x40, Texts().newFixture),
@@ -178,7 +183,9 @@ tsFixture::tsFixture(bool laid)
       m_PlanView(this, Label(laid, Texts().planView)),
       m_Colour(this, Label(laid, Texts().colour), NoText(), 0, kTextColour),
       m_PatchInformation(this, Label(laid, Texts().patchInformation)),
-      m_Patch(this, Texts().allParts, {1}, 0x240)
+      m_Patch(this, libraryFixture != nullptr ? libraryFixture->GetParameterNames() : Texts().allParts,
+              libraryFixture != nullptr ? libraryFixture->GetPartSizes() : std::vector<int>{1},
+              0x240)
 {
     const FixtureTexts& t = Texts();
     SetElementName(t.fixture);
@@ -198,14 +205,25 @@ tsFixture::tsFixture(bool laid)
         // refused.
         [[maybe_unused]] const bool applied = layout.Apply(*this, properties);
         wxASSERT(applied);
-        return;
     }
-    m_Properties.reserve(properties.size());
-    for (kbProperty* property : properties)
+    else
     {
-        AddProperty(property);
+        m_Properties.reserve(properties.size());
+        for (kbProperty* property : properties)
+        {
+            AddProperty(property);
+        }
+        layout.Record(*this, properties);
     }
-    layout.Record(*this, properties);
+    if (libraryFixture != nullptr)
+    {
+        // The parts are the type's already; nothing is patched, so the parameters join no
+        // universe until UpdatePatch.
+        m_LibraryFixture = libraryFixture;
+        TakeLibraryNames();
+        CreateParameters();
+        TakeLibraryChannels();
+    }
 }
 
 tsFixture::~tsFixture()
@@ -286,7 +304,7 @@ void tsFixture::CreateParameters()
     }
 }
 
-void tsFixture::UpdatePatch()
+void tsFixture::TakeLibraryChannels()
 {
     if (m_LibraryFixture != nullptr)
     {
@@ -297,9 +315,43 @@ void tsFixture::UpdatePatch()
             f.GetBlueChannel(),      f.GetWhiteChannel()};
         std::copy(std::begin(channels), std::end(channels), m_ColourChannels);
     }
+}
+
+void tsFixture::UpdatePatch()
+{
+    TakeLibraryChannels();
+    // A type's parameters share few parts and universes: each part is looked up once, and the
+    // fixture joins each universe once (a join searches the universe's fixtures).
+    struct Place
+    {
+        bool known = false;
+        tsDmxOverrideTarget* universe = nullptr;
+        int address = -1;
+    };
+    std::vector<Place> places(static_cast<size_t>(m_Patch.GetPartCount()));
+    std::vector<tsDmxOverrideTarget*> joined;
     for (const auto& parameter : m_Parameters)
     {
-        parameter->BindToUniverse();
+        const kbLibParameter* library = parameter->GetLibParameter();
+        const int part = library != nullptr ? library->GetPart() : -1;
+        if (part < 0 || static_cast<size_t>(part) >= places.size())
+        {
+            parameter->BindToUniverse();
+            continue;
+        }
+        Place& place = places[static_cast<size_t>(part)];
+        if (!place.known)
+        {
+            place.universe = m_Patch.GetPartUniverseAndAddress(part, place.address);
+            place.known = true;
+        }
+        const bool join = place.universe != nullptr &&
+                          std::find(joined.begin(), joined.end(), place.universe) == joined.end();
+        if (join)
+        {
+            joined.push_back(place.universe);
+        }
+        parameter->BindToUniverse(place.universe, place.address, join);
     }
 }
 

@@ -77,6 +77,9 @@ public:
     static void SetPresentation(Presentation presentation);
 
     tsFixture();
+    /// A fixture of the type from the start, as tsFixture() and SetLibraryFixture make it,
+    /// without setting up the parts twice (an import makes thousands). Null: as tsFixture().
+    explicit tsFixture(kbLibFixture* libraryFixture);
     ~tsFixture() override;
     /// The texts and ids every fixture's properties take, recorded from the first fixture.
     static kbPropertyLayout& GetPropertyLayout();
@@ -263,7 +266,9 @@ public:
 
 private:
     /// laid: the properties take the texts of the recorded layout.
-    explicit tsFixture(bool laid);
+    tsFixture(bool laid, kbLibFixture* libraryFixture);
+    /// The bound type's channels that give the fixture its drawn colour.
+    void TakeLibraryChannels();
     void DrawCloseDetails(wxGraphicsContext* gc);
     void DrawMatrixCells(wxGraphicsContext* gc, int intensity);
     void RebindKeepingPatch(kbLibFixture* library);

@@ -404,8 +404,18 @@ void tsFixtureParameter::BindToUniverse()
     {
         return;
     }
-    tsMultiPatchProperty& patch = m_Fixture->GetPatch();
-    const int partIndex = m_LibParameter->GetPart();
+    int address = -1;
+    tsDmxOverrideTarget* universe =
+        m_Fixture->GetPatch().GetPartUniverseAndAddress(m_LibParameter->GetPart(), address);
+    BindToUniverse(universe, address, true);
+}
+
+void tsFixtureParameter::BindToUniverse(tsDmxOverrideTarget* universe, int address, bool join)
+{
+    if (m_Fixture == nullptr || m_LibParameter == nullptr)
+    {
+        return;
+    }
     tsDmxOverrideTarget* previous = m_BoundUniverse;
     const int previousChannel = m_BoundChannel;
     if (previous != nullptr)
@@ -421,9 +431,8 @@ void tsFixtureParameter::BindToUniverse()
             m_Fixture->RemoveUniverseFromList(previous);
         }
     }
-    int address = -1;
-    m_BoundUniverse = patch.GetPartUniverseAndAddress(partIndex, address);
-    if (m_BoundUniverse != nullptr)
+    m_BoundUniverse = universe;
+    if (m_BoundUniverse != nullptr && join)
     {
         m_BoundUniverse->AddFixture(m_Fixture, true);
         m_Fixture->AddUniverseToList(m_BoundUniverse);

@@ -47,6 +47,10 @@ public:
 
     void Output();
     void BindToUniverse();
+    /// BindToUniverse with the part's universe and address already looked up (GetPart-
+    /// UniverseAndAddress of the parameter's part); join false when the fixture has joined that
+    /// universe already, for another of its parameters.
+    void BindToUniverse(tsDmxOverrideTarget* universe, int address, bool join);
     /// The universe is going away: forget it without touching it.
     void ForgetUniverse(const tsDmxOverrideTarget* universe);
 

@@ -28,7 +28,7 @@ using CopyRecords = kbValueCopyOf<std::vector<tsPatchValueCopy>>;
 struct PartsModel
 {
     wxArrayString names;
-    wxArrayString subNames;
+    kbSubNames subNames;
     std::vector<std::unique_ptr<tsPatchProperty>> parts;
 };
 
@@ -175,6 +175,24 @@ bool tsMultiPatchProperty::SetPatchTexts(const wxString& text, tsMultiPatchPrope
         }
     }
     return true;
+}
+
+bool tsMultiPatchProperty::PatchPartToUniverse(int index, const tsDmxOverrideTarget& universe,
+                                               const wxString& address)
+{
+    if (index < 0 || static_cast<size_t>(index) >= m_Parts.size())
+    {
+        return false;
+    }
+    tsPatchProperty& part = *m_Parts[static_cast<size_t>(index)];
+    part.m_Mode = tsPatchProperty::PatchToUniverse;
+    part.SetUniverse(universe.GetUniverseNumber(), universe.GetUniverseType());
+    const bool accepted = part.SetAddressText(address, nullptr);
+    if (gPropertyGrid != nullptr && m_Owner != nullptr && gPropertyGrid->IsShowing(m_Owner))
+    {
+        gPropertyGrid->RefreshObjectValues(m_Owner);
+    }
+    return accepted;
 }
 
 tsPatchProperty* tsMultiPatchProperty::GetPart(int index) const

@@ -36,6 +36,12 @@ public:
     /// keep their new patch). Fewer pieces leave the remaining parts alone.
     bool SetPatchTexts(const wxString& text, tsMultiPatchProperty* preceding,
                        wxPGProperty* parentCell = nullptr);
+    /// Patches part index to the universe at the address text ("Address" or "Address/Align"),
+    /// as the text "<universe>.<address>" would, with the universe itself in place of its
+    /// name: a name may hold the separators. False when the part is missing or the address is
+    /// refused (the part stays in the universe).
+    bool PatchPartToUniverse(int index, const tsDmxOverrideTarget& universe,
+                             const wxString& address);
 
     /// The part whose index is i, or none.
     tsPatchProperty* GetPart(int index) const;

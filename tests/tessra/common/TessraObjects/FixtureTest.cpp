@@ -117,6 +117,64 @@ TEST_F(FixtureTest, FixturesMadeFromTheRecordedLayoutEqualOneMadePropertyByPrope
     EXPECT_EQ(byHand.FindProperty("GenericLocation")->GetLabel(), "Location");
 }
 
+// An import makes its fixtures bound from the start; they must be what binding a plain one
+// makes, whether the fixture is the first (which records the layout) or a later one.
+TEST_F(FixtureTest, AFixtureMadeBoundEqualsAPlainOneBoundAfterwards)
+{
+    kbLibFixture* bar = m_Library.Find("Bar", "3 Cells");
+    ASSERT_NE(bar, nullptr);
+    for (const bool first : {true, false})
+    {
+        SCOPED_TRACE(first ? "records the layout" : "takes the layout");
+        if (first)
+        {
+            tsFixture::GetPropertyLayout().Forget();
+        }
+        tsFixture made(bar);
+        tsFixture bound;
+        bound.SetLibraryFixture(bar);
+
+        EXPECT_EQ(made.GetLibraryFixture(), bar);
+        const kbPropertyList& expected = bound.GetProperties();
+        const kbPropertyList& got = made.GetProperties();
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); ++i)
+        {
+            SCOPED_TRACE(expected[i]->GetName().ToStdString());
+            EXPECT_EQ(got[i]->GetName(), expected[i]->GetName());
+            EXPECT_EQ(got[i]->GetCategory(), expected[i]->GetCategory());
+            EXPECT_EQ(got[i]->GetXmlName(), expected[i]->GetXmlName());
+            EXPECT_EQ(got[i]->m_TlvId, expected[i]->m_TlvId);
+            EXPECT_EQ(got[i]->GetValueText(kbVALUE_TEXT_CLEAR),
+                      expected[i]->GetValueText(kbVALUE_TEXT_CLEAR));
+        }
+        EXPECT_EQ(made.FindProperty("Patch_InformationPatch"), &made.GetPatch());
+        EXPECT_EQ(made.GetPatch().GetSubNames(), bound.GetPatch().GetSubNames());
+        ASSERT_EQ(made.GetParameters().size(), bound.GetParameters().size());
+        for (size_t i = 0; i < made.GetParameters().size(); ++i)
+        {
+            EXPECT_EQ(made.GetParameters()[i]->GetLibParameter(),
+                      bound.GetParameters()[i]->GetLibParameter());
+            EXPECT_EQ(made.GetParameters()[i]->GetFixture(), &made);
+        }
+        EXPECT_EQ(ShowText(made), ShowText(bound));
+
+        // Patched alike, both drive their channels and save alike.
+        for (tsFixture* f : {&made, &bound})
+        {
+            ASSERT_TRUE(f->GetPatch().SetPatchTexts("s1.1, s1.101, s1.201", nullptr));
+            f->UpdatePatch();
+        }
+        EXPECT_EQ(ShowText(made), ShowText(bound));
+        made.GetParameterAt(4)->SetControlValue(44, 0);
+        EXPECT_EQ(m_Universe.GetChannelOverride(200), 44);
+        made.GetParameterAt(4)->SetControlValue(-1, 0);
+    }
+    tsFixture plain(nullptr);
+    EXPECT_EQ(plain.GetLibraryFixture(), nullptr);
+    EXPECT_EQ(plain.GetPatch().GetPartName(0), "All");
+}
+
 TEST_F(FixtureTest, BindingBuildsPartsAndParameters)
 {
     tsFixture fixture;
@@ -141,6 +199,45 @@ TEST_F(FixtureTest, BindingBuildsPartsAndParameters)
     fixture.GetParameterAt(4)->SetControlValue(44, 0);
     EXPECT_EQ(m_Universe.GetChannelOverride(101), 33);
     EXPECT_EQ(m_Universe.GetChannelOverride(200), 44);
+}
+
+// Parts in two universes: the fixture is listed in each once, and repatching leaves the
+// universe it no longer uses, whichever parameter moved last.
+TEST_F(FixtureTest, TheFixtureIsListedInEachUniverseOfItsPartsOnce)
+{
+    FakeUniverse& second = m_Context.Universe(0, 2);
+    tsFixture& fixture = Make("Bar", "3 Cells", "s1.1, s2.101, s1.201");
+    EXPECT_TRUE(m_Universe.HasFixture(&fixture));
+    EXPECT_TRUE(second.HasFixture(&fixture));
+    EXPECT_EQ(std::count(m_Universe.m_Fixtures.begin(), m_Universe.m_Fixtures.end(), &fixture), 1);
+    EXPECT_EQ(fixture.GetUniverses().size(), 2u);
+    fixture.GetParameterAt(4)->SetControlValue(44, 0);
+    fixture.GetParameterAt(3)->SetControlValue(22, 0);
+    EXPECT_EQ(m_Universe.GetChannelOverride(200), 44);
+    EXPECT_EQ(second.GetChannelOverride(101), 22);
+
+    struct Case
+    {
+        const char* patch;
+        bool inFirst;
+        bool inSecond;
+    };
+    for (const Case& c : {Case{"s2.1, s2.101, s2.201", false, true},
+                          Case{"s1.1, s1.101, s1.201", true, false},
+                          Case{"s2.1, s1.101, s2.201", true, true}})
+    {
+        SCOPED_TRACE(c.patch);
+        ASSERT_TRUE(fixture.GetPatch().SetPatchTexts(c.patch, nullptr));
+        fixture.UpdatePatch();
+        EXPECT_EQ(m_Universe.HasFixture(&fixture), c.inFirst);
+        EXPECT_EQ(second.HasFixture(&fixture), c.inSecond);
+        EXPECT_EQ(fixture.GetUniverses().size(), (c.inFirst ? 1u : 0u) + (c.inSecond ? 1u : 0u));
+    }
+    // The values in use moved with their parameters.
+    EXPECT_EQ(second.GetChannelOverride(200), 44);
+    EXPECT_EQ(m_Universe.GetChannelOverride(200), -1);
+    EXPECT_EQ(m_Universe.GetChannelOverride(101), 22);
+    EXPECT_EQ(second.GetChannelOverride(101), -1);
 }
 
 // The library refreshes a fixture type in place (a re-read of its file replaces the parameter
