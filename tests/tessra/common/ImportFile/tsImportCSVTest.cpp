@@ -292,6 +292,48 @@ TEST_F(tsImportCSVTest, RowsWithoutAUniverseStayUnpatchedAndAreCounted)
     EXPECT_EQ(m_Questions[0].keys, (import_test::Strings({"U9", "U1"})));
 }
 
+// The matched universe itself is patched, not its name read back as a patch text: a name may
+// hold the text's separators.
+TEST_F(tsImportCSVTest, AUniverseWhoseNameHoldsPatchSeparatorsTakesItsRows)
+{
+    const std::string csv = m_Dir.File("s.csv");
+    WriteFileText(csv, "Test,Dimmer,,U1.3\nTest,Bar,3 Cells,U1.101\nTest,Dimmer,,U1.600\n");
+    tsAdjustment adjustment;
+    adjustment.columns[static_cast<size_t>(tsCsvField::Manufacturer)] = {0};
+    adjustment.columns[static_cast<size_t>(tsCsvField::Type)] = {1};
+    adjustment.columns[static_cast<size_t>(tsCsvField::Mode)] = {2};
+    adjustment.columns[static_cast<size_t>(tsCsvField::Universe)] = {3};
+    adjustment.columns[static_cast<size_t>(tsCsvField::Address)] = {3};
+    tsAdjustmentFile::Write(adjustment, tsImportKind::Csv, m_Dir.File("s.adj"));
+    tsUniverse* front = AddUniverse("Front.Left, 2", 0, 4);
+    m_UniverseAnswers["U1"] = "Front.Left, 2";
+    tsImportCSV run(nullptr, csv, m_Dir.File("s.adj"));
+    const tsImportReport report = run.RunImport();
+    EXPECT_EQ(report.made, 3);
+    const std::vector<tsFixture*> made = Fixtures();
+    ASSERT_EQ(made.size(), 3u);
+    struct Expected
+    {
+        std::vector<int> addresses; ///< per part, -1 unpatched
+    };
+    // Channel 600 is refused: in the universe, without an address.
+    const Expected expected[] = {{{3}}, {{-1, -1, 101}}, {{-1}}};
+    for (size_t i = 0; i < made.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        const tsMultiPatchProperty& patch = made[i]->GetPatch();
+        std::vector<int> addresses;
+        for (int p = 0; p < patch.GetPartCount(); ++p)
+        {
+            addresses.push_back(patch.GetPartAddress(p));
+        }
+        EXPECT_EQ(addresses, expected[i].addresses);
+        EXPECT_EQ(patch.GetPartUniverse(patch.GetPartCount() - 1), front);
+        EXPECT_EQ(patch.GetPartUniverse(0), patch.GetPartCount() > 1 ? nullptr : front);
+    }
+    EXPECT_EQ(made[1]->GetPatch().GetValueText(), "Unpatched | Unpatched | Front.Left, 2.101");
+}
+
 TEST_F(tsImportCSVTest, LearnTakesTheFullySelectedColumns)
 {
     auto d = Make("a,b,c,d\n1,2,3,4\n");
