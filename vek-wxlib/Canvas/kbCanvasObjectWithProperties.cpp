@@ -53,7 +53,8 @@ kbCanvasObjectWithProperties::kbCanvasObjectWithProperties(kbPropertyGridLink* o
     : kbObjectWithPropertiesDV(ownerGrid)
 {
     // Two coordinates at once, so an object is usable before its class labels the position.
-    m_Position.Init(this, L"Position", false, 0);
+    static const wxString position = L"Position";
+    m_Position.Init(this, position, false, 0);
     SetSize(50.0F, 50.0F, false);
 }
 

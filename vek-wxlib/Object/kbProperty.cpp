@@ -34,9 +34,15 @@ void kbProperty::Init(kbObjectWithProperties* owner, const wxString& label, cons
 {
     m_Owner = owner;
     m_Flags = flags;
+    // Texts it holds already need no look-up (a class that labels a base's property again).
+    const wxString& wanted = name.empty() ? label : name;
+    if (m_Names->IsXmlNameFromLabel() && m_Names->GetLabel() == label &&
+        m_Names->GetName() == wanted)
+    {
+        return;
+    }
     // The XML name follows the new label; the category stays.
-    TakeNames(kbPropertyNames::Acquire(kbTextView(label), {},
-                                       kbTextView(name.empty() ? label : name),
+    TakeNames(kbPropertyNames::Acquire(kbTextView(label), {}, kbTextView(wanted),
                                        kbTextView(m_Names->GetCategory())));
 }
 

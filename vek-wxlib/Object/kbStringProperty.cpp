@@ -13,16 +13,17 @@ wxIMPLEMENT_DYNAMIC_CLASS(kbStringProperty, kbObject);
 
 void kbStringProperty::SetValue(const wxString& value)
 {
-    wxString v = value;
-    if (m_MaxLength >= 0 && v.length() > static_cast<size_t>(m_MaxLength))
+    if (m_MaxLength >= 0 && value.length() > static_cast<size_t>(m_MaxLength))
     {
-        v.Truncate(static_cast<size_t>(m_MaxLength));
+        SetValue(value.Left(static_cast<size_t>(m_MaxLength)));
+        return;
     }
-    if (v != m_Value)
+    // Copied only when it differs: an import sets a few texts on thousands of fixtures.
+    if (value != m_Value)
     {
         m_Changed = true;
+        m_Value = value;
     }
-    m_Value = v;
 }
 
 void kbStringProperty::SetMaxLength(int maxLength)

@@ -538,6 +538,20 @@ void tsImportCSV::OnSkipEnter(wxCommandEvent& event)
 wxString tsImportCSV::Joined(tsCsvField field, int row, bool trimmedText) const
 {
     const std::vector<int>& columns = Columns(field);
+    if (columns.size() == 1)
+    {
+        // Most fields are one column: the cell itself, copied once.
+        if (trimmedText && columns.front() >= m_Table.GetColumnCount())
+        {
+            return wxString();
+        }
+        wxString text = m_Table.GetCell(row, columns.front());
+        if (trimmedText)
+        {
+            text.Trim(true).Trim(false);
+        }
+        return text;
+    }
     wxString text;
     for (int c : columns)
     {

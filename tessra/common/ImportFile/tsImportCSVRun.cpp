@@ -52,10 +52,32 @@ wxArrayString tsImportCSV::CollectFixtureKeys()
     // The target list of a fresh import is empty; it stays parallel to the keys.
     m_FixtureTargets.clear();
     m_RowTypes.clear();
+    // Rows of one type give the same answer: each manufacturer, type and mode is looked up once.
+    std::unordered_map<std::wstring, RowType> seen;
+    std::wstring names;
     for (int r = GetFirstImportRow(); r < GetEndImportRow(); ++r)
     {
         RowType type;
-        type.named = FindLibraryFixture(r, &type.key);
+        const wxString manufacturer = GetManufacturerText(r);
+        if (!manufacturer.empty())
+        {
+            const wxString typeText = GetTypeText(r);
+            const wxString modeText = GetModeText(r);
+            names.assign(manufacturer.wc_str()).append(1, L'\x1F');
+            names.append(typeText.wc_str()).append(1, L'\x1F').append(modeText.wc_str());
+            const auto known = seen.find(names);
+            if (known != seen.end())
+            {
+                type = known->second;
+            }
+            else
+            {
+                type.named = tsImportRun::FindLibraryFixture(
+                    {m_FixtureKeys, m_FixtureTargets, m_FixtureIndex, m_LibraryAnswers},
+                    manufacturer, typeText, modeText, &type.key);
+                seen.emplace(names, type);
+            }
+        }
         m_RowTypes.push_back(type);
     }
     return m_FixtureKeys;

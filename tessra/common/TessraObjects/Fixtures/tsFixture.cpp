@@ -172,10 +172,14 @@ tsFixture::tsFixture(bool laid, kbLibFixture* libraryFixture)
       m_Note(this, Label(laid, Texts().note), NoText(), 0x240, NoText()),
       m_Info(this, Label(laid, Texts().info), NoText(), 0x40, NoText()),
       m_Description(this, Label(laid, Texts().description), NoText(), 0x1, Texts().fixture),
+      // A bound fixture takes its type's names at once (as TakeLibraryNames would).
       m_Manufacturer(this, Label(laid, Texts().manufacturer), NoText(), 0x41,
-                     Texts().manufacturerValue),
-      m_Type(this, Label(laid, Texts().type), NoText(), 0x41, Texts().typeValue),
-      m_Mode(this, Label(laid, Texts().mode), NoText(), 0x41, NoText()),
+                     libraryFixture != nullptr ? libraryFixture->GetManufacturer()
+                                               : Texts().manufacturerValue),
+      m_Type(this, Label(laid, Texts().type), NoText(), 0x41,
+             libraryFixture != nullptr ? libraryFixture->GetName() : Texts().typeValue),
+      m_Mode(this, Label(laid, Texts().mode), NoText(), 0x41,
+             libraryFixture != nullptr ? libraryFixture->GetMode() : NoText()),
       m_RdmUidText(this, Label(laid, Texts().rdmUid), NoText(),
                    gSettings.SaveRDMMatch.Get() ? 0x43 : 0x53, NoText()),
       m_PartnerText(this, Label(laid, Texts().partner), NoText(), 0x3, NoText()),
@@ -220,7 +224,6 @@ tsFixture::tsFixture(bool laid, kbLibFixture* libraryFixture)
         // The parts are the type's already; nothing is patched, so the parameters join no
         // universe until UpdatePatch.
         m_LibraryFixture = libraryFixture;
-        TakeLibraryNames();
         CreateParameters();
         TakeLibraryChannels();
     }
