@@ -38,9 +38,17 @@ wxArrayString kbMultiProperty::SplitSubValueTexts(const wxString& text, size_t c
 
 bool kbMultiProperty::MatchesName(const wxString& name) const
 {
+    // "<name>.<sub-value name>", compared in place: no joined text per sub-value.
+    const wxString& own = GetName();
+    if (name.length() <= own.length() || name[own.length()] != '.' ||
+        name.compare(0, own.length(), own) != 0)
+    {
+        return false;
+    }
+    const size_t rest = own.length() + 1;
     for (const wxString& s : m_SubNames)
     {
-        if (GetName() + "." + s == name)
+        if (name.length() - rest == s.length() && name.compare(rest, s.length(), s) == 0)
         {
             return true;
         }

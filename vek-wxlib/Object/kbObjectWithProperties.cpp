@@ -194,7 +194,9 @@ kbProperty* kbObjectWithProperties::FindProperty(const wxString& name) const
         {
             return p;
         }
-        if (p->GetName() == name)
+        // Lengths first: every object is searched by name when a list is filtered.
+        const wxString& own = p->GetName();
+        if (own.length() == name.length() && own == name)
         {
             return p;
         }

@@ -451,6 +451,11 @@ TEST_F(PropertyKindsTest, MultiValueNamesAndIds)
     EXPECT_TRUE(p.MatchesName(name + ".x"));
     EXPECT_FALSE(p.MatchesName(name));
     EXPECT_FALSE(p.MatchesName(name.Lower() + ".x"));
+    for (const wxString& other : {name + ".", name + ".xy", name + "x", name + "_x",
+                                  name.Left(name.length() - 1) + ".x", wxString(".x"), wxString()})
+    {
+        EXPECT_FALSE(p.MatchesName(other)) << other;
+    }
     EXPECT_EQ(owner.FindProperty(name + ".y"), &p);
     EXPECT_FALSE(p.IsMultiValue());
     p.AddId(5, 0);
