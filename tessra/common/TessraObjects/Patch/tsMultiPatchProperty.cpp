@@ -27,7 +27,8 @@ using CopyRecords = kbValueCopyOf<std::vector<tsPatchValueCopy>>;
 /// same parts, so the lists of the last few types are kept (user-interface thread).
 struct PartsModel
 {
-    wxArrayString names;
+    wxArrayString names; ///< as SetParts was given them
+    kbSubNames partNames;
     kbSubNames subNames;
     std::vector<std::unique_ptr<tsPatchProperty>> parts;
 };
@@ -69,9 +70,21 @@ const PartsModel& ModelOf(const wxArrayString& names)
     }
     auto model = std::make_unique<PartsModel>();
     model->names = names;
-    model->subNames = BuildSubNames(names);
-    model->parts.reserve(names.size());
-    for (const wxString& name : names)
+    // At most kMaxParts; a single part is "All".
+    wxArrayString partNames;
+    for (size_t i = 0; i < names.size() && i < static_cast<size_t>(tsMultiPatchProperty::kMaxParts);
+         ++i)
+    {
+        partNames.Add(names[i]);
+    }
+    if (partNames.size() == 1)
+    {
+        partNames[0] = L"All";
+    }
+    model->partNames = partNames;
+    model->subNames = BuildSubNames(partNames);
+    model->parts.reserve(partNames.size());
+    for (const wxString& name : partNames)
     {
         model->parts.push_back(std::make_unique<tsPatchProperty>(nullptr, name, 0, 0));
     }
@@ -118,15 +131,8 @@ void tsMultiPatchProperty::SetParts(kbObjectWithProperties* owner, const wxArray
                                     const std::vector<int>& sizes, std::uint32_t flags)
 {
     m_Parts.clear();
-    m_PartNames.clear();
-    for (size_t i = 0; i < names.size() && i < static_cast<size_t>(kMaxParts); ++i)
-    {
-        m_PartNames.Add(names[i]);
-    }
-    if (m_PartNames.size() == 1)
-    {
-        m_PartNames[0] = L"All";
-    }
+    const PartsModel& model = ModelOf(names);
+    m_PartNames = model.partNames;
     m_PartSizes.clear();
     for (size_t i = 0; i < sizes.size() && i < static_cast<size_t>(kMaxParts); ++i)
     {
@@ -137,7 +143,6 @@ void tsMultiPatchProperty::SetParts(kbObjectWithProperties* owner, const wxArray
     {
         m_PartSizes.push_back(1);
     }
-    const PartsModel& model = ModelOf(m_PartNames);
     m_SubNames = model.subNames;
     m_Parts.reserve(m_PartNames.size());
     for (size_t i = 0; i < m_PartNames.size(); ++i)

@@ -87,7 +87,7 @@ private:
     tsPatchProperty* FindByName(int index) const;
 
     std::vector<int> m_PartSizes;
-    wxArrayString m_PartNames;
+    kbSubNames m_PartNames; ///< shared by the fixtures of one type
     tsPatchPropertyList m_Parts;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsMultiPatchProperty);
