@@ -216,23 +216,31 @@ kbProperty* kbObjectWithProperties::FindPropertyByLabel(const wxString& label) c
     return nullptr;
 }
 
+namespace
+{
+/// The property named by the text before the first dot, else by the whole name. A name without
+/// a dot is searched once and not copied: lists filter every object of a pool by name.
+const kbProperty* FindOwnOrSubValue(const kbObjectWithProperties& object, const wxString& name)
+{
+    const size_t dot = name.find('.');
+    if (dot == wxString::npos)
+    {
+        return object.FindProperty(name);
+    }
+    const kbProperty* p = object.FindProperty(name.Left(dot));
+    return p != nullptr ? p : object.FindProperty(name);
+}
+} // namespace
+
 wxString kbObjectWithProperties::GetValueString(const wxString& name)
 {
-    const kbProperty* p = FindProperty(name.BeforeFirst('.'));
-    if (p == nullptr)
-    {
-        p = FindProperty(name);
-    }
+    const kbProperty* p = FindOwnOrSubValue(*this, name);
     return p != nullptr ? p->GetDisplayText() : wxString();
 }
 
 wxString kbObjectWithProperties::GetValueText(const wxString& name) const
 {
-    const kbProperty* p = FindProperty(name.BeforeFirst('.'));
-    if (p == nullptr)
-    {
-        p = FindProperty(name);
-    }
+    const kbProperty* p = FindOwnOrSubValue(*this, name);
     return p != nullptr ? p->GetValueText(0) : wxString();
 }
 

@@ -101,10 +101,12 @@ const FixtureTexts& Texts()
     return texts;
 }
 
+// At namespace scope: asked for some forty times per fixture made, with no guard to test.
+const wxString kNoText;
+
 const wxString& NoText()
 {
-    static const wxString none;
-    return none;
+    return kNoText;
 }
 
 /// A property's label, or none for a fixture whose properties take the recorded texts.
