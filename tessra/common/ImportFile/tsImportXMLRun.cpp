@@ -9,7 +9,6 @@
 #include "ImportFile/tsImportXML.h"
 #include "Object/kbObject.h"
 #include "Object/kbPool.h"
-#include "Object/kbStringProperty.h"
 #include "Settings/tsGlobals.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
@@ -20,14 +19,6 @@ namespace
 constexpr tsXmlField kElementFields[] = {tsXmlField::Id,      tsXmlField::Type,
                                          tsXmlField::Mode,    tsXmlField::Universe,
                                          tsXmlField::Address, tsXmlField::Name};
-
-void SetXmlText(kbObjectWithProperties* object, const char* name, const wxString& value)
-{
-    if (auto* property = dynamic_cast<kbStringProperty*>(object->FindProperty(name)))
-    {
-        property->SetValue(value);
-    }
-}
 
 wxArrayString AskPicker(const tsImportPicker& picker, const wxString& title,
                         const wxArrayString& keys, const wxArrayString& targets)
@@ -318,8 +309,8 @@ tsImportReport tsImportXML::RunImport()
         fixture->ApplyLibraryColour(library);
         const wxString& name = record.Get(tsXmlField::Name);
         fixture->SetFixtureName(name.empty() ? library->GetName() : name);
-        SetXmlText(fixture, "GenericLocation", record.Get(tsXmlField::Location));
-        SetXmlText(fixture, "GenericInfo", record.Get(tsXmlField::Info));
+        fixture->SetLocation(record.Get(tsXmlField::Location));
+        fixture->SetInfo(record.Get(tsXmlField::Info));
         if (services.placeNewObject)
         {
             services.placeNewObject(fixture);

@@ -98,7 +98,7 @@ const PartsModel& ModelOf(const wxArrayString& names)
 
 const wxString& PatchLabel()
 {
-    // Translated once, as the fixture's labels: every fixture sets up its parts twice.
+    // Translated once, as the fixture's labels: every fixture sets up its parts.
     static const wxString label = _(L"Patch");
     return label;
 }
@@ -173,13 +173,18 @@ bool tsMultiPatchProperty::SetPatchTexts(const wxString& text, tsMultiPatchPrope
         {
             return false;
         }
-        // Merging an object into the grid drops the cells it lacks: only a shown owner.
-        if (gPropertyGrid != nullptr && m_Owner != nullptr && gPropertyGrid->IsShowing(m_Owner))
-        {
-            gPropertyGrid->RefreshObjectValues(m_Owner);
-        }
+        RefreshShownOwner();
     }
     return true;
+}
+
+void tsMultiPatchProperty::RefreshShownOwner()
+{
+    // Merging an object into the grid drops the cells it lacks: only a shown owner.
+    if (gPropertyGrid != nullptr && m_Owner != nullptr && gPropertyGrid->IsShowing(m_Owner))
+    {
+        gPropertyGrid->RefreshObjectValues(m_Owner);
+    }
 }
 
 bool tsMultiPatchProperty::PatchPartToUniverse(int index, const tsDmxOverrideTarget& universe,
@@ -193,10 +198,7 @@ bool tsMultiPatchProperty::PatchPartToUniverse(int index, const tsDmxOverrideTar
     part.m_Mode = tsPatchProperty::PatchToUniverse;
     part.SetUniverse(universe.GetUniverseNumber(), universe.GetUniverseType());
     const bool accepted = part.SetAddressText(address, nullptr);
-    if (gPropertyGrid != nullptr && m_Owner != nullptr && gPropertyGrid->IsShowing(m_Owner))
-    {
-        gPropertyGrid->RefreshObjectValues(m_Owner);
-    }
+    RefreshShownOwner();
     return accepted;
 }
 
@@ -270,16 +272,8 @@ wxString tsMultiPatchProperty::GetPartName(int index) const
 
 tsDmxOverrideTarget* tsMultiPatchProperty::GetPartUniverse(int index) const
 {
-    if (index < 0 || static_cast<size_t>(index) >= m_Parts.size())
-    {
-        return nullptr;
-    }
-    const tsPatchProperty* part = FindByName(index);
-    if (part == nullptr || part->m_Universe == -1)
-    {
-        return nullptr;
-    }
-    return tsFixtureContext::Get().FindUniverse(part->m_UniverseType, part->m_Universe);
+    int address = -1;
+    return GetPartUniverseAndAddress(index, address);
 }
 
 tsDmxOverrideTarget* tsMultiPatchProperty::GetPartUniverseAndAddress(int index,

@@ -84,6 +84,8 @@ public:
 
 private:
     void UpdateSubNames();
+    /// The grid shows the owner's new patch values, when it shows the owner.
+    void RefreshShownOwner();
     tsPatchProperty* FindByName(int index) const;
 
     std::vector<int> m_PartSizes;

@@ -52,6 +52,19 @@ public:
 private:
     kbPool& m_Pool;
 };
+
+/// An adjustment file that reads manufacturer, type and mode from columns 0-2 and universe and
+/// address from the one cell of column 3.
+void WriteTypeAndPatchColumns(const std::string& path)
+{
+    tsAdjustment adjustment;
+    adjustment.columns[static_cast<size_t>(tsCsvField::Manufacturer)] = {0};
+    adjustment.columns[static_cast<size_t>(tsCsvField::Type)] = {1};
+    adjustment.columns[static_cast<size_t>(tsCsvField::Mode)] = {2};
+    adjustment.columns[static_cast<size_t>(tsCsvField::Universe)] = {3};
+    adjustment.columns[static_cast<size_t>(tsCsvField::Address)] = {3};
+    tsAdjustmentFile::Write(adjustment, tsImportKind::Csv, path);
+}
 } // namespace
 
 TEST_F(tsImportCSVTest, LearntColumnsLabelTheGridAndResetForgetsThem)
@@ -273,13 +286,7 @@ TEST_F(tsImportCSVTest, RowsWithoutAUniverseStayUnpatchedAndAreCounted)
 {
     const std::string csv = m_Dir.File("u.csv");
     WriteFileText(csv, "Test,Dimmer,,U9.1\n,,,U9.5\nTest,Dimmer,,U1.3\n");
-    tsAdjustment adjustment;
-    adjustment.columns[static_cast<size_t>(tsCsvField::Manufacturer)] = {0};
-    adjustment.columns[static_cast<size_t>(tsCsvField::Type)] = {1};
-    adjustment.columns[static_cast<size_t>(tsCsvField::Mode)] = {2};
-    adjustment.columns[static_cast<size_t>(tsCsvField::Universe)] = {3};
-    adjustment.columns[static_cast<size_t>(tsCsvField::Address)] = {3};
-    tsAdjustmentFile::Write(adjustment, tsImportKind::Csv, m_Dir.File("u.adj"));
+    WriteTypeAndPatchColumns(m_Dir.File("u.adj"));
     AddUniverse("One", 0, 1);
     m_UniverseAnswers["U1"] = "One";
     tsImportCSV run(nullptr, csv, m_Dir.File("u.adj"));
@@ -298,13 +305,7 @@ TEST_F(tsImportCSVTest, AUniverseWhoseNameHoldsPatchSeparatorsTakesItsRows)
 {
     const std::string csv = m_Dir.File("s.csv");
     WriteFileText(csv, "Test,Dimmer,,U1.3\nTest,Bar,3 Cells,U1.101\nTest,Dimmer,,U1.600\n");
-    tsAdjustment adjustment;
-    adjustment.columns[static_cast<size_t>(tsCsvField::Manufacturer)] = {0};
-    adjustment.columns[static_cast<size_t>(tsCsvField::Type)] = {1};
-    adjustment.columns[static_cast<size_t>(tsCsvField::Mode)] = {2};
-    adjustment.columns[static_cast<size_t>(tsCsvField::Universe)] = {3};
-    adjustment.columns[static_cast<size_t>(tsCsvField::Address)] = {3};
-    tsAdjustmentFile::Write(adjustment, tsImportKind::Csv, m_Dir.File("s.adj"));
+    WriteTypeAndPatchColumns(m_Dir.File("s.adj"));
     tsUniverse* front = AddUniverse("Front.Left, 2", 0, 4);
     m_UniverseAnswers["U1"] = "Front.Left, 2";
     tsImportCSV run(nullptr, csv, m_Dir.File("s.adj"));
