@@ -212,6 +212,26 @@ void kbWebServer::OnTimer(wxTimerEvent&)
     CloseIdleConnections();
 }
 
+bool kbWebServer::HasOwnPendingEvents()
+{
+    wxCriticalSectionLocker lock(m_pendingEventsLock);
+    return m_pendingEvents != nullptr && !m_pendingEvents->IsEmpty();
+}
+
+std::size_t kbWebServer::ServePending()
+{
+    // Bounded: an event may post another (a closed connection its deletion), never a chain
+    // without end, but a caller on a timer must not be held by one either.
+    constexpr std::size_t Most = 64;
+    std::size_t handled = 0;
+    while (handled < Most && HasOwnPendingEvents())
+    {
+        ProcessPendingEvents();
+        ++handled;
+    }
+    return handled;
+}
+
 std::vector<std::uint32_t> kbWebServer::LocalAddresses() const
 {
     if (m_LocalAddresses)

@@ -81,12 +81,19 @@ public:
     /// is still open; false (nothing queued) when too many answers are waiting.
     bool Submit(std::uintptr_t serial, const wxString& path, std::function<std::string()> make);
 
+    /// Handles what the sockets and the worker have posted to the server so far, as the
+    /// toolkit does in its idle time. Idle time comes after every timer and every repaint: a
+    /// main loop kept busy (a flood of new universes) has none for seconds, so the owner also
+    /// calls this from its own timer. UI thread; returns the events handled.
+    std::size_t ServePending();
+
 private:
     void OnListenerEvent(wxSocketEvent& event);
     void OnClientEvent(wxSocketEvent& event);
     void OnConnectionClosed(wxCommandEvent& event);
     void OnTimer(wxTimerEvent& event);
     void Admit(wxSocketBase* client);
+    bool HasOwnPendingEvents();
     void RunWorker();
     void StopWorker();
 

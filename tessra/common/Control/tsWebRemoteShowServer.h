@@ -26,6 +26,9 @@ public:
     bool ApplySettings(const tsSettings& settings);
 
     tsWebServerController& GetController() { return m_Controller; }
+    /// The requests that wait for the toolkit's idle time, served now (the main window's
+    /// timers call it: while a flood keeps the main loop busy there is no idle time).
+    void ServePending() { m_Controller.GetServer().ServePending(); }
     tsWebRemoteShow& GetShow() { return m_Show; }
 
 private:

@@ -1019,6 +1019,11 @@ void tsMainFrame::OnTimer(wxTimerEvent&)
 
 void tsMainFrame::RunTick()
 {
+    // First: the web remote's requests must not wait behind the work of a busy tick.
+    if (m_WebRemote != nullptr)
+    {
+        m_WebRemote->ServePending();
+    }
     const tsTickDuties duties =
         m_Tick.Tick(DisplayIndex(), static_cast<int>(wxDisplay::GetCount()));
     if (duties.firstTick)
@@ -1168,7 +1173,10 @@ void tsMainFrame::TakeUniverseRequests()
     // web remote and the window, however many universe numbers a flood brings. The next
     // slice waits for a timer, not a posted event: posted events are all handled before the
     // main loop looks at its sockets again, so a chain of them would keep the web remote
-    // waiting for the whole flood.
+    // waiting for the whole flood. And the timer is started only once the toolkit was idle:
+    // idle time comes last, after timers and painting, and a timer due at once after every
+    // slice left none, so that the web remote's socket events and every posted notice
+    // waited until the flood was over.
     constexpr std::size_t Slice = 8;
     const auto start = std::chrono::steady_clock::now();
     for (;;)
@@ -1184,7 +1192,11 @@ void tsMainFrame::TakeUniverseRequests()
         }
         if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(5))
         {
-            m_RequestSliceTimer.StartOnce(1);
+            if (m_WebRemote != nullptr)
+            {
+                m_WebRemote->ServePending();
+            }
+            CallAfter([this] { m_RequestSliceTimer.StartOnce(1); });
             return;
         }
     }

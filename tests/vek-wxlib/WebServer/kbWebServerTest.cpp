@@ -5,6 +5,7 @@
 #include <fstream>
 #include <random>
 
+#include <wx/app.h>
 #include <wx/log.h>
 
 #include "WebServer/kbHttpText.h"
@@ -504,6 +505,59 @@ TEST_F(WebServerTest, AnswersMadeLaterDoNotHoldTheEventLoop)
     EXPECT_TRUE(Drained());
     // The bound counts waiting answers only: once they are out, later ones are taken again.
     EXPECT_EQ(webtest::Get(m_Port, "/slow.xml").body, "<made>later</made>");
+}
+
+// A main loop kept busy has no idle time, and the toolkit hands out posted events only
+// then: what the sockets and the worker posted is served by the owner's own call instead,
+// and a long queue does not hold that caller.
+TEST_F(WebServerTest, PostedEventsAreServedWithoutTheToolkitsIdleTime)
+{
+    m_Owner.Bind(kbEVT_WEBSERVER_REQUEST,
+                 [&](wxCommandEvent& event)
+                 {
+                     event.Skip();
+                     auto* c = dynamic_cast<kbWebServerConnection*>(event.GetEventObject());
+                     if (c->GetPath() == "/later.xml")
+                     {
+                         c->SetReplyLater("/later.xml", [] { return std::string("<made/>"); });
+                     }
+                 });
+    wxAppConsole* app = wxAppConsole::GetInstance();
+    ASSERT_NE(app, nullptr);
+    app->SuspendProcessingOfPendingEvents();
+    const auto ready = [](std::future<webtest::Reply>& f)
+    { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+    auto unserved = std::async(std::launch::async, [&] { return webtest::Get(m_Port, "/a.txt"); });
+    const bool answeredWithoutServing = PumpUntil([&] { return ready(unserved); }, 300);
+
+    std::size_t served = 0;
+    const auto serve = [&]
+    {
+        served += m_Server->ServePending();
+        return true;
+    };
+    EXPECT_TRUE(PumpUntil([&] { return serve() && ready(unserved); }, 5000));
+    auto later = std::async(std::launch::async, [&] { return webtest::Get(m_Port, "/later.xml"); });
+    EXPECT_TRUE(PumpUntil([&] { return serve() && ready(later); }, 5000));
+    app->ResumeProcessingOfPendingEvents();
+    EXPECT_FALSE(answeredWithoutServing) << "idle time was not withheld: the test shows nothing";
+    EXPECT_EQ(unserved.get().body, "a.txt");
+    EXPECT_EQ(later.get().body, "<made/>");
+    EXPECT_GT(served, 0u);
+
+    int calls = 0;
+    for (int i = 0; i < 100; ++i)
+    {
+        m_Server->CallAfter([&calls] { ++calls; });
+    }
+    const std::size_t first = m_Server->ServePending();
+    EXPECT_LT(first, 100u);
+    EXPECT_EQ(calls, static_cast<int>(first));
+    while (m_Server->ServePending() > 0)
+    {
+    }
+    EXPECT_EQ(calls, 100);
+    EXPECT_TRUE(Drained());
 }
 
 TEST_F(WebServerTest, BusyPortLeavesTheServerWithoutListener)
