@@ -10,7 +10,6 @@
 #include <vector>
 
 #include <wx/aboutdlg.h>
-#include <wx/aui/framemanager.h>
 #include <wx/filehistory.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
@@ -18,6 +17,7 @@
 #include "Control/tsWebRemoteShowServer.h"
 #include "TessraMain/tsDescriptorWatch.h"
 #include "TessraMain/tsDisplayOfWindow.h"
+#include "TessraMain/tsDockingManager.h"
 #include "TessraMain/tsMainTick.h"
 #include "TessraMain/tsNetworkInput.h"
 #include "Dialog/kbDialogHandler.h"
@@ -355,7 +355,7 @@ private:
     void OnPoolChanged(wxCommandEvent& event);
     int DisplayIndex() const;
 
-    wxAuiManager m_Aui;
+    tsDockingManager m_Aui;
     const platform::Clock& m_Clock;
     wxString m_ShowFilePath;
     wxString m_LastShowPath;
