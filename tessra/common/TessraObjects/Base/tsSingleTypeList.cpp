@@ -1,6 +1,7 @@
 #include "TessraObjects/Base/tsSingleTypeList.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "Object/kbObjectEvents.h"
 #include "Object/kbObjectWithProperties.h"
@@ -20,7 +21,12 @@ const platform::HookSlot kNetworkItemListSlot("gNetworkItemList",
 
 namespace
 {
-constexpr const char* KindKey = "GenericDescription";
+// Made once: every object of the pool is asked for it at each rebuild.
+const wxString& KindKey()
+{
+    static const wxString key("GenericDescription");
+    return key;
+}
 } // namespace
 
 tsSingleTypeList::tsSingleTypeList(wxEvtHandler*, const wxString& kind, kbPool* pool)
@@ -52,7 +58,7 @@ bool tsSingleTypeList::Contains(const kbObjectWithProperties* object) const
 bool tsSingleTypeList::Matches(kbObjectWithProperties* object) const
 {
     // Exact: same length, same characters, case counts.
-    return object != nullptr && object->GetValueText(KindKey) == m_Kind;
+    return object != nullptr && object->GetValueText(KindKey()) == m_Kind;
 }
 
 void tsSingleTypeList::Lock()
@@ -174,13 +180,13 @@ void tsSingleTypeList::Rebuild()
             {
                 return;
             }
-            kbObjectWithPropertiesPool found;
-            m_Pool->GetFilteredObjects(&found, wxString(KindKey) + "==" + m_Kind);
-            for (kbObjectWithProperties* object : found)
+            // Exact matches in pool order, each once: one look at every object (an import
+            // of thousands of fixtures ends here), and no search of the list per match (a
+            // flood makes thousands of universes).
+            std::unordered_set<const kbObjectWithProperties*> listed;
+            for (kbObjectWithProperties* object : m_Pool->GetObjects())
             {
-                // The filter's own matching rules aside, the list holds exact matches only,
-                // each once.
-                if (Matches(object) && !Contains(object))
+                if (Matches(object) && listed.insert(object).second)
                 {
                     m_Objects.push_back(object);
                 }
