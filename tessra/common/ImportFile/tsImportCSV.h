@@ -95,6 +95,9 @@ public:
     wxArrayString CollectFixtureKeys();
     wxArrayString CollectUniverseKeys();
     kbLibFixture* FindLibraryFixture(int row, size_t* keyIndex = nullptr);
+    /// The same for the row's manufacturer, type and mode texts, already read.
+    kbLibFixture* FindLibraryFixture(const wxString& manufacturer, const wxString& type,
+                                     const wxString& mode, size_t* keyIndex = nullptr);
     tsUniverse* FindUniverse(int row) const;
 
     const tsAdjustment& GetAdjustment() const { return m_Adjust; }

@@ -31,7 +31,13 @@ wxArrayString RunPicker(const tsImportPicker& picker, wxWindow* parent, const wx
 
 kbLibFixture* tsImportCSV::FindLibraryFixture(int row, size_t* keyIndex)
 {
-    const wxString manufacturer = GetManufacturerText(row);
+    return FindLibraryFixture(GetManufacturerText(row), GetTypeText(row), GetModeText(row),
+                              keyIndex);
+}
+
+kbLibFixture* tsImportCSV::FindLibraryFixture(const wxString& manufacturer, const wxString& type,
+                                              const wxString& mode, size_t* keyIndex)
+{
     if (manufacturer.empty())
     {
         if (keyIndex != nullptr)
@@ -41,8 +47,8 @@ kbLibFixture* tsImportCSV::FindLibraryFixture(int row, size_t* keyIndex)
         return nullptr;
     }
     return tsImportRun::FindLibraryFixture(
-        {m_FixtureKeys, m_FixtureTargets, m_FixtureIndex, m_LibraryAnswers}, manufacturer,
-        GetTypeText(row), GetModeText(row), keyIndex);
+        {m_FixtureKeys, m_FixtureTargets, m_FixtureIndex, m_LibraryAnswers}, manufacturer, type,
+        mode, keyIndex);
 }
 
 wxArrayString tsImportCSV::CollectFixtureKeys()
@@ -57,28 +63,18 @@ wxArrayString tsImportCSV::CollectFixtureKeys()
     std::wstring names;
     for (int r = GetFirstImportRow(); r < GetEndImportRow(); ++r)
     {
-        RowType type;
         const wxString manufacturer = GetManufacturerText(r);
-        if (!manufacturer.empty())
+        const wxString typeText = GetTypeText(r);
+        const wxString modeText = GetModeText(r);
+        names.assign(manufacturer.wc_str()).append(1, L'\x1F');
+        names.append(typeText.wc_str()).append(1, L'\x1F').append(modeText.wc_str());
+        const auto [known, added] = seen.try_emplace(names);
+        if (added)
         {
-            const wxString typeText = GetTypeText(r);
-            const wxString modeText = GetModeText(r);
-            names.assign(manufacturer.wc_str()).append(1, L'\x1F');
-            names.append(typeText.wc_str()).append(1, L'\x1F').append(modeText.wc_str());
-            const auto known = seen.find(names);
-            if (known != seen.end())
-            {
-                type = known->second;
-            }
-            else
-            {
-                type.named = tsImportRun::FindLibraryFixture(
-                    {m_FixtureKeys, m_FixtureTargets, m_FixtureIndex, m_LibraryAnswers},
-                    manufacturer, typeText, modeText, &type.key);
-                seen.emplace(names, type);
-            }
+            known->second.named =
+                FindLibraryFixture(manufacturer, typeText, modeText, &known->second.key);
         }
-        m_RowTypes.push_back(type);
+        m_RowTypes.push_back(known->second);
     }
     return m_FixtureKeys;
 }

@@ -1017,13 +1017,19 @@ void tsMainFrame::OnTimer(wxTimerEvent&)
     kbBeat::Lead();
 }
 
-void tsMainFrame::RunTick()
+void tsMainFrame::ServeWebRemote()
 {
-    // First: the web remote's requests must not wait behind the work of a busy tick.
+    // The toolkit serves it in idle time only, and a flood leaves little of that.
     if (m_WebRemote != nullptr)
     {
         m_WebRemote->ServePending();
     }
+}
+
+void tsMainFrame::RunTick()
+{
+    // First: the web remote's requests must not wait behind the work of a busy tick.
+    ServeWebRemote();
     const tsTickDuties duties =
         m_Tick.Tick(DisplayIndex(), static_cast<int>(wxDisplay::GetCount()));
     if (duties.firstTick)
@@ -1192,10 +1198,7 @@ void tsMainFrame::TakeUniverseRequests()
         }
         if (std::chrono::steady_clock::now() - start > std::chrono::milliseconds(5))
         {
-            if (m_WebRemote != nullptr)
-            {
-                m_WebRemote->ServePending();
-            }
+            ServeWebRemote();
             CallAfter([this] { m_RequestSliceTimer.StartOnce(1); });
             return;
         }

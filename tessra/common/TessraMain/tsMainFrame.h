@@ -274,6 +274,8 @@ public:
     void OnArtPollReply(tsArtPollReplyEvent& event);
 
 private:
+    /// The web remote's waiting requests, served now.
+    void ServeWebRemote();
     /// The library's download addresses and its progress while a transfer runs.
     void InstallLibraryServices();
     void StartLibraryVersionCheck();
