@@ -2,6 +2,7 @@
 // transformations of many objects.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <wx/cursor.h>
 
@@ -544,8 +545,13 @@ void kbBaseCanvas::ArrangementClick(double x, double y)
     }
 }
 
-wxRealPoint GetCanvasObjectsCentre(const kbObjectWithPropertiesPool& list,
-                                   kbObjectWithPropertiesPool& out)
+namespace
+{
+using CanvasObjects = std::vector<kbCanvasObjectWithProperties*>;
+
+/// The centre of the canvas objects of the list, which go into out. Each object is cast once:
+/// a mirrored import passes thousands.
+wxRealPoint CanvasCentre(const kbObjectWithPropertiesPool& list, CanvasObjects& out)
 {
     out.clear();
     double left = 0, right = 0, top = 0, bottom = 0;
@@ -576,6 +582,16 @@ wxRealPoint GetCanvasObjectsCentre(const kbObjectWithPropertiesPool& list,
     }
     return wxRealPoint((left + right) / 2, (top + bottom) / 2);
 }
+} // namespace
+
+wxRealPoint GetCanvasObjectsCentre(const kbObjectWithPropertiesPool& list,
+                                   kbObjectWithPropertiesPool& out)
+{
+    CanvasObjects objects;
+    const wxRealPoint centre = CanvasCentre(list, objects);
+    out.assign(objects.begin(), objects.end());
+    return centre;
+}
 
 void MirrorObjects(int axis, const kbObjectWithPropertiesPool& list)
 {
@@ -583,12 +599,12 @@ void MirrorObjects(int axis, const kbObjectWithPropertiesPool& list)
     {
         return;
     }
-    kbObjectWithPropertiesPool objects;
-    const wxRealPoint centre = GetCanvasObjectsCentre(list, objects);
+    CanvasObjects objects;
+    const wxRealPoint centre = CanvasCentre(list, objects);
     const float c = static_cast<float>(axis == 0 ? centre.x : centre.y);
-    for (kbObjectWithProperties* o : objects)
+    for (kbCanvasObjectWithProperties* o : objects)
     {
-        kbCanvasPositionProperty& p = AsCanvasObject(o)->GetPositionProperty();
+        kbCanvasPositionProperty& p = o->GetPositionProperty();
         p.SetValue(static_cast<float>(p.GetValue(axis)) - c, axis);
         p.SetValue(-static_cast<float>(p.GetValue(axis)), axis);
         p.SetValue(static_cast<float>(p.GetValue(axis)) + c, axis);
@@ -597,12 +613,12 @@ void MirrorObjects(int axis, const kbObjectWithPropertiesPool& list)
 
 void ScaleObjects(const kbObjectWithPropertiesPool& list, double factor)
 {
-    kbObjectWithPropertiesPool objects;
-    const wxRealPoint centre = GetCanvasObjectsCentre(list, objects);
+    CanvasObjects objects;
+    const wxRealPoint centre = CanvasCentre(list, objects);
     const float c[2] = {static_cast<float>(centre.x), static_cast<float>(centre.y)};
-    for (kbObjectWithProperties* o : objects)
+    for (kbCanvasObjectWithProperties* o : objects)
     {
-        kbCanvasPositionProperty& p = AsCanvasObject(o)->GetPositionProperty();
+        kbCanvasPositionProperty& p = o->GetPositionProperty();
         for (int i = 0; i < 2; ++i)
         {
             p.SetValue(static_cast<float>(p.GetValue(i)) - c[i], i);

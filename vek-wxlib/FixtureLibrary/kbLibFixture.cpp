@@ -1,6 +1,7 @@
 #include "FixtureLibrary/kbLibFixture.h"
 
 #include <algorithm>
+#include <bitset>
 #include <map>
 
 #include "ConfigFile/tsConfigFile.h"
@@ -388,13 +389,26 @@ wxArrayString kbLibFixture::GetParameterNames() const
     const size_t count = static_cast<size_t>(GetPartCount());
     wxArrayString names;
     names.Add(wxString(), count);
-    std::vector<bool> named(count, false);
+    // Asked for every fixture bound to the type: a few parts are marked without an allocation.
+    std::bitset<64> namedFew;
+    std::vector<bool> namedMany(count > namedFew.size() ? count : 0, false);
+    auto firstOfPart = [&](size_t part)
+    {
+        if (namedMany.empty())
+        {
+            const bool first = !namedFew.test(part);
+            namedFew.set(part);
+            return first;
+        }
+        const bool first = !namedMany[part];
+        namedMany[part] = true;
+        return first;
+    };
     for (const auto& p : m_Parameters)
     {
         const int part = p->GetPart();
-        if (part >= 0 && !named[static_cast<size_t>(part)])
+        if (part >= 0 && firstOfPart(static_cast<size_t>(part)))
         {
-            named[static_cast<size_t>(part)] = true;
             names[static_cast<size_t>(part)] = p->GetName();
         }
     }

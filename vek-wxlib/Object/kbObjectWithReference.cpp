@@ -69,13 +69,28 @@ void kbObjectWithReference::SendEvent(wxEventType type, void* clientData, int va
         return;
     }
     wxCommandEvent event = MakeEvent(type, clientData, value, text);
-    const kbEventHandlerList copy = m_Listeners;
-    for (wxEvtHandler* handler : copy)
+    // The listeners as they are now, as a listener may add or remove some. An object has a
+    // few, copied on the stack: a pool sends an event for every object an import adds.
+    constexpr size_t kInline = 8;
+    wxEvtHandler* inlineCopy[kInline];
+    kbEventHandlerList longCopy;
+    wxEvtHandler* const* handlers = inlineCopy;
+    const size_t count = m_Listeners.size();
+    if (count <= kInline)
+    {
+        std::copy(m_Listeners.begin(), m_Listeners.end(), inlineCopy);
+    }
+    else
+    {
+        longCopy = m_Listeners;
+        handlers = longCopy.data();
+    }
+    for (size_t i = 0; i < count; ++i)
     {
         // Each listener gets its own copy: a window passes a command event up to its parents
         // and would leave the propagation state changed for the next listener.
         wxCommandEvent single(event);
-        handler->ProcessEvent(single);
+        handlers[i]->ProcessEvent(single);
     }
 }
 

@@ -572,6 +572,17 @@ wxString tsImportCSV::Joined(tsCsvField field, int row, bool trimmedText) const
     return text;
 }
 
+const wxString& tsImportCSV::FieldText(tsCsvField field, int row, wxString& hold) const
+{
+    const std::vector<int>& columns = Columns(field);
+    if (columns.size() == 1)
+    {
+        return m_Table.GetCell(row, columns.front());
+    }
+    hold = Joined(field, row, false);
+    return hold;
+}
+
 wxString tsImportCSV::GetManufacturerText(int row) const
 {
     return Joined(tsCsvField::Manufacturer, row, false);
@@ -635,8 +646,31 @@ wxString tsImportCSV::GetAddressText(int row) const
     {
         return address > 0 ? wxString::Format(L"%ld", address) : wxString();
     }
+    const std::vector<int>& columns = Columns(tsCsvField::Address);
+    if (columns.size() == 1)
+    {
+        // One column, as most plans have: the address is cut out of the cell and copied once.
+        if (columns.front() >= m_Table.GetColumnCount())
+        {
+            return wxString();
+        }
+        const wxString& cell = m_Table.GetCell(row, columns.front());
+        size_t begin = cell.rfind('.');
+        if (begin == wxString::npos)
+        {
+            begin = cell.rfind('-');
+        }
+        begin = begin == wxString::npos ? 0 : begin + 1;
+        while (begin < cell.length() && (cell[begin] < '0' || cell[begin] > '9'))
+        {
+            ++begin;
+        }
+        wxString text = cell.Mid(begin);
+        text.Trim(true).Trim(false);
+        return text;
+    }
     wxString text = Joined(tsCsvField::Address, row, false);
-    for (int c : Columns(tsCsvField::Address))
+    for (int c : columns)
     {
         if (c >= m_Table.GetColumnCount())
         {
@@ -712,7 +746,11 @@ double tsImportCSV::GetCellNumber(tsCsvField field, int row) const
     {
         return 0.0;
     }
-    const wxString text = tsImportRun::StripTrailingNonDigits(m_Table.GetCell(row, columns.front()));
+    const wxString& cell = m_Table.GetCell(row, columns.front());
+    // A cell that ends in a digit is read as it is, without a stripped copy.
+    const bool endsInDigit = !cell.empty() && cell.Last() >= '0' && cell.Last() <= '9';
+    const wxString stripped = endsInDigit ? wxString() : tsImportRun::StripTrailingNonDigits(cell);
+    const wxString& text = endsInDigit ? cell : stripped;
     double value = 0.0;
     // The C locale: a plan exported with a decimal point reads the same everywhere.
     return text.ToCDouble(&value) ? value : 0.0;

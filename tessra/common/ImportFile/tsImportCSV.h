@@ -147,6 +147,9 @@ private:
     }
     /// The joined cells of the field; trimmed and empty past the grid when asked.
     wxString Joined(tsCsvField field, int row, bool trimmedText) const;
+    /// Joined(field, row, false) without a copy for a one-column field: the cell itself, or
+    /// the joined text held in hold.
+    const wxString& FieldText(tsCsvField field, int row, wxString& hold) const;
     bool IsCombinedUniverseColumn() const;
     /// A combined cell that holds an absolute channel: its universe and address.
     bool AbsoluteChannel(int row, long& universe, long& address) const;

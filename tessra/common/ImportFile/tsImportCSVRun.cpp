@@ -1,5 +1,8 @@
 // The CSV import run: tsImportCSV's keys, lookups and the making of the fixtures.
 #include <algorithm>
+#include <functional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "Canvas/kbBaseCanvas.h"
@@ -14,6 +17,13 @@
 
 namespace
 {
+/// Looks up wide texts by view, without a copy of the text.
+struct TextHash
+{
+    using is_transparent = void;
+    size_t operator()(std::wstring_view text) const { return std::hash<std::wstring_view>{}(text); }
+};
+
 wxArrayString RunPicker(const tsImportPicker& picker, wxWindow* parent, const wxString& title,
                         const wxArrayString& keys, const wxArrayString& targets)
 {
@@ -61,11 +71,14 @@ wxArrayString tsImportCSV::CollectFixtureKeys()
     // Rows of one type give the same answer: each manufacturer, type and mode is looked up once.
     std::unordered_map<std::wstring, RowType> seen;
     std::wstring names;
+    wxString manufacturerHold;
+    wxString typeHold;
+    wxString modeHold;
     for (int r = GetFirstImportRow(); r < GetEndImportRow(); ++r)
     {
-        const wxString manufacturer = GetManufacturerText(r);
-        const wxString typeText = GetTypeText(r);
-        const wxString modeText = GetModeText(r);
+        const wxString& manufacturer = FieldText(tsCsvField::Manufacturer, r, manufacturerHold);
+        const wxString& typeText = FieldText(tsCsvField::Type, r, typeHold);
+        const wxString& modeText = FieldText(tsCsvField::Mode, r, modeHold);
         names.assign(manufacturer.wc_str()).append(1, L'\x1F');
         names.append(typeText.wc_str()).append(1, L'\x1F').append(modeText.wc_str());
         const auto [known, added] = seen.try_emplace(names);
@@ -87,7 +100,8 @@ wxArrayString tsImportCSV::CollectUniverseKeys()
     for (int r = GetFirstImportRow(); r < GetEndImportRow(); ++r)
     {
         const wxString key = GetUniverseKey(r);
-        if (!key.empty() && m_UniverseIndex.emplace(key.ToStdWstring(), m_UniverseKeys.size()).second)
+        if (!key.empty() &&
+            m_UniverseIndex.try_emplace(key.ToStdWstring(), m_UniverseKeys.size()).second)
         {
             m_UniverseKeys.Add(key);
             m_UniverseTargets.Add(wxString());
@@ -162,7 +176,7 @@ tsImportReport tsImportCSV::RunImport()
             universesByName.emplace(universe->GetName().ToStdWstring(), universe);
         }
     }
-    auto universeOf = [&](int row) -> tsUniverse*
+    auto lookUpUniverse = [&](int row) -> tsUniverse*
     {
         for (bool retry : {false, true})
         {
@@ -176,6 +190,27 @@ tsImportReport tsImportCSV::RunImport()
             return universe != universesByName.end() ? universe->second : nullptr;
         }
         return nullptr;
+    };
+    // With one universe column a row's universe follows from that cell alone, and a plan
+    // repeats few of them: each cell text is looked up once.
+    const std::vector<int>& universeColumns = Columns(tsCsvField::Universe);
+    std::unordered_map<std::wstring, tsUniverse*, TextHash, std::equal_to<>> universeByCell;
+    auto universeOf = [&](int row) -> tsUniverse*
+    {
+        if (universeColumns.size() != 1)
+        {
+            return lookUpUniverse(row);
+        }
+        const wxString& cell = m_Table.GetCell(row, universeColumns.front());
+        const std::wstring_view text(cell.wc_str(), cell.length());
+        const auto known = universeByCell.find(text);
+        if (known != universeByCell.end())
+        {
+            return known->second;
+        }
+        tsUniverse* universe = lookUpUniverse(row);
+        universeByCell.emplace(std::wstring(text), universe);
+        return universe;
     };
 
     const bool hasX = !Columns(tsCsvField::XPos).empty();
@@ -237,8 +272,9 @@ tsImportReport tsImportCSV::RunImport()
         }
         // Without an ID column the rows that hold text are counted, so a file with CR LF
         // line ends numbers its fixtures as one with LF ends does.
-        const long id = hasId ? tsImportRun::LeadingNumber(tsImportRun::StripLeadingNonDigits(GetIdText(r)))
-                              : m_Table.TextRowsBefore(r);
+        const long id =
+            hasId ? tsImportRun::FirstNumber(m_Table.GetCell(r, Columns(tsCsvField::Id).front()))
+                  : m_Table.TextRowsBefore(r);
         fixture->SetId(static_cast<unsigned>(std::max(0L, id)));
         if (tsUniverse* universe = universeOf(r))
         {

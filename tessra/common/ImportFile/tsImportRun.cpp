@@ -1,5 +1,7 @@
 #include "ImportFile/tsImportRun.h"
 
+#include <algorithm>
+#include <climits>
 #include <unordered_map>
 
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
@@ -174,6 +176,23 @@ wxString StripTrailingNonDigits(const wxString& text)
 long LeadingNumber(const wxString& text)
 {
     return tsAdjustmentFile::ParseLeadingInt(text);
+}
+
+long FirstNumber(const wxString& text)
+{
+    size_t i = 0;
+    while (i < text.length() && (text[i] < '0' || text[i] > '9'))
+    {
+        ++i;
+    }
+    // Clamped as LeadingNumber clamps.
+    long long value = 0;
+    for (; i < text.length() && text[i] >= '0' && text[i] <= '9'; ++i)
+    {
+        value =
+            std::min<long long>(value * 10 + (static_cast<int>(text[i].GetValue()) - '0'), INT_MAX);
+    }
+    return static_cast<long>(value);
 }
 kbLibFixture* FindLibraryFixture(FixtureTypes types, const wxString& manufacturer,
                                  const wxString& type, const wxString& mode, size_t* keyIndex)

@@ -90,4 +90,6 @@ wxString StripLeadingNonDigits(const wxString& text);
 wxString StripTrailingNonDigits(const wxString& text);
 /// The leading decimal number of text (after blanks and a sign), 0 when there is none.
 long LeadingNumber(const wxString& text);
+/// LeadingNumber(StripLeadingNonDigits(text)) without the copy: the number at the first digit.
+long FirstNumber(const wxString& text);
 } // namespace tsImportRun

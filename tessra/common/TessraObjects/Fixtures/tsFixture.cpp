@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <new>
 
 #include <wx/intl.h>
 #include <wx/xml/xml.h>
@@ -261,10 +262,16 @@ void tsFixture::DeleteParameters()
     while (!m_Parameters.empty())
     {
         // Each releases its channel as it goes, from the last one.
-        std::unique_ptr<tsFixtureParameter> last = std::move(m_Parameters.back());
+        auto last = std::move(m_Parameters.back());
         m_Parameters.pop_back();
         last.reset();
     }
+    m_ParameterBlock.reset();
+}
+
+void tsFixtureParameterEnd::operator()(tsFixtureParameter* parameter) const noexcept
+{
+    parameter->~tsFixtureParameter();
 }
 
 void tsFixture::SetLibraryFixture(kbLibFixture* libraryFixture)
@@ -302,10 +309,20 @@ void tsFixture::CreateParameters()
     }
     DeleteParameters();
     const kbParameterList& parameters = m_LibraryFixture->GetParameters();
-    m_Parameters.reserve(std::min(parameters.size(), static_cast<size_t>(kMaxParameters)));
-    for (size_t i = 0; i < parameters.size() && i < static_cast<size_t>(kMaxParameters); ++i)
+    const size_t count = std::min(parameters.size(), static_cast<size_t>(kMaxParameters));
+    if (count == 0)
     {
-        m_Parameters.push_back(std::make_unique<tsFixtureParameter>(this, parameters[i]));
+        return;
+    }
+    // The array new aligns for any fundamental type, which covers the parameter's members.
+    static_assert(alignof(tsFixtureParameter) <= __STDCPP_DEFAULT_NEW_ALIGNMENT__);
+    m_ParameterBlock =
+        std::make_unique_for_overwrite<std::byte[]>(count * sizeof(tsFixtureParameter));
+    m_Parameters.reserve(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        void* slot = m_ParameterBlock.get() + i * sizeof(tsFixtureParameter);
+        m_Parameters.emplace_back(::new (slot) tsFixtureParameter(this, parameters[i]));
     }
 }
 
@@ -333,13 +350,29 @@ void tsFixture::UpdatePatch()
         tsDmxOverrideTarget* universe = nullptr;
         int address = -1;
     };
-    std::vector<Place> places(static_cast<size_t>(m_Patch.GetPartCount()));
-    std::vector<tsDmxOverrideTarget*> joined;
+    // Most types have a few parts: those are kept on the stack (an import patches thousands).
+    constexpr size_t kInline = 16;
+    const size_t partCount = static_cast<size_t>(std::max(0, m_Patch.GetPartCount()));
+    Place inlinePlaces[kInline];
+    tsDmxOverrideTarget* inlineJoined[kInline];
+    std::vector<Place> morePlaces;
+    std::vector<tsDmxOverrideTarget*> moreJoined;
+    Place* places = inlinePlaces;
+    tsDmxOverrideTarget** joined = inlineJoined;
+    if (partCount > kInline)
+    {
+        morePlaces.resize(partCount);
+        moreJoined.resize(partCount);
+        places = morePlaces.data();
+        joined = moreJoined.data();
+    }
+    // Each part joins at most one universe, so there are at most partCount of them.
+    size_t joinedCount = 0;
     for (const auto& parameter : m_Parameters)
     {
         const kbLibParameter* library = parameter->GetLibParameter();
         const int part = library != nullptr ? library->GetPart() : -1;
-        if (part < 0 || static_cast<size_t>(part) >= places.size())
+        if (part < 0 || static_cast<size_t>(part) >= partCount)
         {
             parameter->BindToUniverse();
             continue;
@@ -350,11 +383,12 @@ void tsFixture::UpdatePatch()
             place.universe = m_Patch.GetPartUniverseAndAddress(part, place.address);
             place.known = true;
         }
-        const bool join = place.universe != nullptr &&
-                          std::find(joined.begin(), joined.end(), place.universe) == joined.end();
+        const bool join =
+            place.universe != nullptr &&
+            std::find(joined, joined + joinedCount, place.universe) == joined + joinedCount;
         if (join)
         {
-            joined.push_back(place.universe);
+            joined[joinedCount++] = place.universe;
         }
         parameter->BindToUniverse(place.universe, place.address, join);
     }

@@ -4,6 +4,7 @@
 // (not owned; the library's cache keeps it), with one tsFixtureParameter per library channel
 // (owned), its patch (tsMultiPatchProperty), its status, and the run-time state of its macros
 // and tests. The 50 ms tick steps macros, tests and fades. User-interface thread only.
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -32,7 +33,13 @@ class tsNetworkItem;
 class tsRdmDevice;
 class wxXmlNode;
 
-using tsFixtureParameterList = std::vector<std::unique_ptr<tsFixtureParameter>>;
+/// Ends a parameter made in its fixture's block; the fixture frees the block afterwards.
+struct tsFixtureParameterEnd
+{
+    void operator()(tsFixtureParameter* parameter) const noexcept;
+};
+using tsFixtureParameterList =
+    std::vector<std::unique_ptr<tsFixtureParameter, tsFixtureParameterEnd>>;
 
 class tsFixture : public tsObjectWithPropertiesDV, public tsNetworkItemPartner
 {
@@ -296,6 +303,9 @@ private:
     kbCategoryProperty m_PatchInformation;
     tsMultiPatchProperty m_Patch;
 
+    // All parameters in one block: a fixture has up to 512, and an import makes thousands of
+    // fixtures. Declared first, so it outlives the list.
+    std::unique_ptr<std::byte[]> m_ParameterBlock;
     tsFixtureParameterList m_Parameters;
     kbLibFixture* m_LibraryFixture = nullptr;
 

@@ -540,7 +540,7 @@ void tsFixture::DrawCloseDetails(wxGraphicsContext* gc)
     gc->SetBrush(*wxTRANSPARENT_BRUSH);
     gc->SetPen(wxPen(wxColour(100, 100, 100), 1));
     int index = 0;
-    for (const std::unique_ptr<tsFixtureParameter>& parameter : m_Parameters)
+    for (const auto& parameter : m_Parameters)
     {
         const double x = 24.0 + 150.0 * (index / 30);
         const double y = 92.0 + 8.0 * (index % 30);

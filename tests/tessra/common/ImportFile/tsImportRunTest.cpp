@@ -50,6 +50,14 @@ TEST(tsImportRun, BuildsKeysTargetsAndPatchTexts)
     EXPECT_EQ(tsImportRun::StripLeadingNonDigits("DMX 101"), "101");
     EXPECT_EQ(tsImportRun::StripTrailingNonDigits("12.5m"), "12.5");
     EXPECT_EQ(tsImportRun::StripLeadingNonDigits("none"), "");
+    // The ID of a row: the number at the first digit, as LeadingNumber of the stripped text.
+    for (const char* text : {"17", "  #17b", "-5", "ID 9999999999", "none", "", "3.25"})
+    {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(tsImportRun::FirstNumber(text),
+                  tsImportRun::LeadingNumber(tsImportRun::StripLeadingNonDigits(text)));
+    }
+    EXPECT_EQ(tsImportRun::FirstNumber("Unit 042/7"), 42);
 }
 
 TEST(tsImportRun, AliasesMarkKeysAndLearnOnlyChangedTargets)
