@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <string>
 
@@ -181,8 +182,10 @@ void BM_ImportCsvRun(benchmark::State& state)
     double runSeconds = 0.0;
     double loadSeconds = 0.0;
     int made = 0;
+    double fixtureBytes = 0.0;
     for (auto _ : state)
     {
+        const size_t heapBefore = ::mallinfo2().uordblks;
         auto start = std::chrono::steady_clock::now();
         // Under callgrind --collect-atstart=no only the timed runs are counted.
         CALLGRIND_TOGGLE_COLLECT;
@@ -193,6 +196,8 @@ void BM_ImportCsvRun(benchmark::State& state)
         state.PauseTiming();
         // The run ends at the pool's EndUpdate: the dialog and its table go after the figures.
         import.reset();
+        // What the made fixtures hold on the heap, the pool's list included.
+        fixtureBytes = static_cast<double>(::mallinfo2().uordblks - heapBefore);
         {
             tsImportCSV empty(nullptr, wxString(), wxString());
             start = std::chrono::steady_clock::now();
@@ -205,6 +210,7 @@ void BM_ImportCsvRun(benchmark::State& state)
     state.counters["fixtures"] = made;
     state.counters["load_ms"] = 1000.0 * loadSeconds / static_cast<double>(state.iterations());
     state.counters["ratio_to_load"] = loadSeconds > 0.0 ? runSeconds / loadSeconds : 0.0;
+    state.counters["heap_bytes_per_fixture"] = made > 0 ? fixtureBytes / made : 0.0;
 }
 BENCHMARK(BM_ImportCsvRun)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace
