@@ -151,15 +151,7 @@ wxString kbProperty::MakeXmlName(const wxString& label)
 {
     // Every object of a class gives its properties the same labels: each one is worked out
     // once (per thread, so no lock; emptied should user texts pile up).
-    struct ViewHash
-    {
-        using is_transparent = void;
-        std::size_t operator()(std::wstring_view text) const
-        {
-            return std::hash<std::wstring_view>{}(text);
-        }
-    };
-    thread_local std::unordered_map<std::wstring, wxString, ViewHash, std::equal_to<>> known;
+    thread_local std::unordered_map<std::wstring, wxString, kbTextViewHash, std::equal_to<>> known;
     // Looked up without a copy of the label.
     const auto found = known.find(kbTextView(label));
     if (found != known.end())

@@ -6,6 +6,7 @@
 // are counted; one that nobody holds any more is freed once a few thousand such are waiting
 // (the next object of a class would only make it again). Safe from any thread.
 #include <cstddef>
+#include <functional>
 #include <string_view>
 
 #include <wx/string.h>
@@ -74,3 +75,14 @@ inline std::wstring_view kbTextView(const wxString& text)
 {
     return std::wstring_view(text.wc_str(), text.length());
 }
+
+/// Hashes wide texts by view: with std::equal_to<> a map keyed by std::wstring is searched with
+/// a kbTextView, without a copy of the text.
+struct kbTextViewHash
+{
+    using is_transparent = void;
+    std::size_t operator()(std::wstring_view text) const
+    {
+        return std::hash<std::wstring_view>{}(text);
+    }
+};

@@ -646,46 +646,28 @@ wxString tsImportCSV::GetAddressText(int row) const
     {
         return address > 0 ? wxString::Format(L"%ld", address) : wxString();
     }
-    const std::vector<int>& columns = Columns(tsCsvField::Address);
-    if (columns.size() == 1)
-    {
-        // One column, as most plans have: the address is cut out of the cell and copied once.
-        if (columns.front() >= m_Table.GetColumnCount())
-        {
-            return wxString();
-        }
-        const wxString& cell = m_Table.GetCell(row, columns.front());
-        size_t begin = cell.rfind('.');
-        if (begin == wxString::npos)
-        {
-            begin = cell.rfind('-');
-        }
-        begin = begin == wxString::npos ? 0 : begin + 1;
-        while (begin < cell.length() && (cell[begin] < '0' || cell[begin] > '9'))
-        {
-            ++begin;
-        }
-        wxString text = cell.Mid(begin);
-        text.Trim(true).Trim(false);
-        return text;
-    }
-    wxString text = Joined(tsCsvField::Address, row, false);
-    for (int c : columns)
+    for (int c : Columns(tsCsvField::Address))
     {
         if (c >= m_Table.GetColumnCount())
         {
             return wxString();
         }
     }
-    if (text.Contains(L"."))
+    // What follows the last "." (or else the last "-"), from its first digit on: cut out of
+    // the cell itself for one column, and copied once.
+    wxString joined;
+    const wxString& cell = FieldText(tsCsvField::Address, row, joined);
+    size_t begin = cell.rfind('.');
+    if (begin == wxString::npos)
     {
-        text = text.AfterLast('.');
+        begin = cell.rfind('-');
     }
-    else if (text.Contains(L"-"))
+    begin = begin == wxString::npos ? 0 : begin + 1;
+    while (begin < cell.length() && (cell[begin] < '0' || cell[begin] > '9'))
     {
-        text = text.AfterLast('-');
+        ++begin;
     }
-    text = tsImportRun::StripLeadingNonDigits(text);
+    wxString text = cell.Mid(begin);
     text.Trim(true).Trim(false);
     return text;
 }
@@ -733,10 +715,11 @@ wxString tsImportCSV::GetUniverseText(int row, bool retry) const
     return text;
 }
 
-wxString tsImportCSV::GetIdText(int row) const
+const wxString& tsImportCSV::GetIdText(int row) const
 {
+    // Without a column the table's empty cell: the text outlives the call.
     const auto& columns = Columns(tsCsvField::Id);
-    return columns.empty() ? wxString() : m_Table.GetCell(row, columns.front());
+    return m_Table.GetCell(row, columns.empty() ? -1 : columns.front());
 }
 
 double tsImportCSV::GetCellNumber(tsCsvField field, int row) const

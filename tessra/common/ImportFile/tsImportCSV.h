@@ -86,7 +86,7 @@ public:
     wxString GetAddressText(int row) const;
     wxString GetUniverseKey(int row) const;
     wxString GetUniverseText(int row, bool retry) const;
-    wxString GetIdText(int row) const;
+    const wxString& GetIdText(int row) const;
     double GetCellNumber(tsCsvField field, int row) const;
     int GetFirstImportRow() const { return m_Adjust.skipFirst; }
     int GetEndImportRow() const;

@@ -10,6 +10,7 @@
 #include "ImportFile/tsImportCSV.h"
 #include "ImportFile/tsImportRun.h"
 #include "Object/kbPool.h"
+#include "Object/kbPropertyNames.h"
 #include "Settings/tsGlobals.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
@@ -17,13 +18,6 @@
 
 namespace
 {
-/// Looks up wide texts by view, without a copy of the text.
-struct TextHash
-{
-    using is_transparent = void;
-    size_t operator()(std::wstring_view text) const { return std::hash<std::wstring_view>{}(text); }
-};
-
 wxArrayString RunPicker(const tsImportPicker& picker, wxWindow* parent, const wxString& title,
                         const wxArrayString& keys, const wxArrayString& targets)
 {
@@ -194,15 +188,14 @@ tsImportReport tsImportCSV::RunImport()
     // With one universe column a row's universe follows from that cell alone, and a plan
     // repeats few of them: each cell text is looked up once.
     const std::vector<int>& universeColumns = Columns(tsCsvField::Universe);
-    std::unordered_map<std::wstring, tsUniverse*, TextHash, std::equal_to<>> universeByCell;
+    std::unordered_map<std::wstring, tsUniverse*, kbTextViewHash, std::equal_to<>> universeByCell;
     auto universeOf = [&](int row) -> tsUniverse*
     {
         if (universeColumns.size() != 1)
         {
             return lookUpUniverse(row);
         }
-        const wxString& cell = m_Table.GetCell(row, universeColumns.front());
-        const std::wstring_view text(cell.wc_str(), cell.length());
+        const std::wstring_view text = kbTextView(m_Table.GetCell(row, universeColumns.front()));
         const auto known = universeByCell.find(text);
         if (known != universeByCell.end())
         {
@@ -272,9 +265,7 @@ tsImportReport tsImportCSV::RunImport()
         }
         // Without an ID column the rows that hold text are counted, so a file with CR LF
         // line ends numbers its fixtures as one with LF ends does.
-        const long id =
-            hasId ? tsImportRun::FirstNumber(m_Table.GetCell(r, Columns(tsCsvField::Id).front()))
-                  : m_Table.TextRowsBefore(r);
+        const long id = hasId ? tsImportRun::FirstNumber(GetIdText(r)) : m_Table.TextRowsBefore(r);
         fixture->SetId(static_cast<unsigned>(std::max(0L, id)));
         if (tsUniverse* universe = universeOf(r))
         {

@@ -315,8 +315,7 @@ tsImportReport tsImportXML::RunImport()
         {
             services.placeNewObject(fixture);
         }
-        const long id = tsImportRun::LeadingNumber(
-            tsImportRun::StripLeadingNonDigits(record.Get(tsXmlField::Id)));
+        const long id = tsImportRun::FirstNumber(record.Get(tsXmlField::Id));
         fixture->SetId(static_cast<unsigned>(std::max(0L, id)));
         if (tsUniverse* universe = FindUniverse(record))
         {

@@ -354,20 +354,8 @@ void tsFixture::UpdatePatch()
     constexpr size_t kInline = 16;
     const size_t partCount = static_cast<size_t>(std::max(0, m_Patch.GetPartCount()));
     Place inlinePlaces[kInline];
-    tsDmxOverrideTarget* inlineJoined[kInline];
-    std::vector<Place> morePlaces;
-    std::vector<tsDmxOverrideTarget*> moreJoined;
-    Place* places = inlinePlaces;
-    tsDmxOverrideTarget** joined = inlineJoined;
-    if (partCount > kInline)
-    {
-        morePlaces.resize(partCount);
-        moreJoined.resize(partCount);
-        places = morePlaces.data();
-        joined = moreJoined.data();
-    }
-    // Each part joins at most one universe, so there are at most partCount of them.
-    size_t joinedCount = 0;
+    std::vector<Place> manyPlaces(partCount > kInline ? partCount : 0);
+    Place* places = manyPlaces.empty() ? inlinePlaces : manyPlaces.data();
     for (const auto& parameter : m_Parameters)
     {
         const kbLibParameter* library = parameter->GetLibParameter();
@@ -378,17 +366,19 @@ void tsFixture::UpdatePatch()
             continue;
         }
         Place& place = places[static_cast<size_t>(part)];
+        // The first parameter to reach a universe joins it: the first of its part, when no
+        // part looked up before is in that universe.
+        bool join = false;
         if (!place.known)
         {
             place.universe = m_Patch.GetPartUniverseAndAddress(part, place.address);
             place.known = true;
-        }
-        const bool join =
-            place.universe != nullptr &&
-            std::find(joined, joined + joinedCount, place.universe) == joined + joinedCount;
-        if (join)
-        {
-            joined[joinedCount++] = place.universe;
+            join = place.universe != nullptr &&
+                   std::none_of(places, places + partCount,
+                                [&place](const Place& other) {
+                                    return &other != &place && other.known &&
+                                           other.universe == place.universe;
+                                });
         }
         parameter->BindToUniverse(place.universe, place.address, join);
     }
