@@ -388,6 +388,8 @@ wxArrayString kbLibFixture::GetParameterNames() const
     // Each part is named by its first parameter.
     const size_t count = static_cast<size_t>(GetPartCount());
     wxArrayString names;
+    // Exactly count entries: the array's first growth would make sixteen.
+    names.Alloc(count);
     names.Add(wxString(), count);
     // Asked for every fixture bound to the type: a few parts are marked without an allocation.
     std::bitset<64> namedFew;

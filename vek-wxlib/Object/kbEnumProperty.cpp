@@ -10,6 +10,17 @@
 
 wxIMPLEMENT_DYNAMIC_CLASS(kbEnumProperty, kbObject);
 
+namespace
+{
+/// Shown for a value that is not among the choices. Translated once: objects that set such a
+/// value are made by the thousand (an import).
+const wxString& UnknownChoiceText()
+{
+    static const wxString text = wxGetTranslation(L"?");
+    return text;
+}
+} // namespace
+
 void kbEnumProperty::Init(kbObjectWithProperties* owner, const wxString& label,
                           const wxString& name, std::uint32_t flags, const wxPGChoices& choices,
                           int value)
@@ -55,7 +66,7 @@ void kbEnumProperty::SetValue(int value)
     m_Value = value;
     const int at = m_Choices.IsOk() ? m_Choices.Index(value) : wxNOT_FOUND;
     m_ShownText =
-        at != wxNOT_FOUND ? m_Choices.GetLabel(static_cast<unsigned>(at)) : wxGetTranslation(L"?");
+        at != wxNOT_FOUND ? m_Choices.GetLabel(static_cast<unsigned>(at)) : UnknownChoiceText();
 }
 
 wxPGProperty* kbEnumProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
@@ -133,7 +144,7 @@ bool kbEnumProperty::SetValueFromVariant(const wxVariant& variant)
         // changed on load. It shows as "?".
         DebugPrint(wxString::Format("%s: %d is not among the choices\n", GetName(), number));
         m_Value = number;
-        m_ShownText = wxGetTranslation(L"?");
+        m_ShownText = UnknownChoiceText();
     }
     if (m_Value != oldValue || m_Index != oldIndex)
     {

@@ -1,5 +1,6 @@
 #include "Object/kbProperty.h"
 
+#include <charconv>
 #include <optional>
 #include <functional>
 #include <string>
@@ -451,6 +452,37 @@ bool ParseStartStep(const wxString& text, int position, double& number)
     }
     number = start + position * step;
     return true;
+}
+
+bool ReadCDouble(const wxString& text, double& value)
+{
+    constexpr size_t kMaxPlain = 40;
+    const size_t length = text.length();
+    if (length > 0 && length <= kMaxPlain)
+    {
+        const wchar_t* wide = text.wc_str();
+        char narrow[kMaxPlain];
+        size_t i = 0;
+        for (; i < length; ++i)
+        {
+            const wchar_t c = wide[i];
+            if (!((c >= L'0' && c <= L'9') || c == L'.' || (c == L'-' && i == 0)))
+            {
+                break;
+            }
+            narrow[i] = static_cast<char>(c);
+        }
+        // Both round correctly: a plain decimal has the same value either way.
+        if (i == length)
+        {
+            const auto [end, error] = std::from_chars(narrow, narrow + length, value);
+            if (error == std::errc() && end == narrow + length)
+            {
+                return true;
+            }
+        }
+    }
+    return text.ToCDouble(&value);
 }
 
 long LeadingInteger(const wxString& text)

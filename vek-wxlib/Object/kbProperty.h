@@ -168,23 +168,28 @@ public:
     virtual bool CompareTlv(const kbTlvStream& item) const;
     virtual bool HasTlvId(int id) const { return id == m_TlvId; }
 
-    std::uint32_t m_Flags = 0;
+    // Pointers, then numbers, then flags: an object holds tens of properties, and this order
+    // leaves no padding between them.
     kbObjectWithProperties* m_Owner = nullptr;
-    bool m_IsMulti = false;
+    wxPGProperty* m_PGProperty = nullptr;
+
+private:
+    const kbPropertyNames* m_Names = kbPropertyNames::Empty();
+
+public:
+    std::uint32_t m_Flags = 0;
     int m_EditPosition = 0;
     int m_Id = -1;
-    wxPGProperty* m_PGProperty = nullptr;
-    bool m_Changed = true;
-    bool m_Expanded = false;
     int m_Step = 1;
     int m_TlvId = 0;
+    bool m_IsMulti = false;
+    bool m_Changed = true;
+    bool m_Expanded = false;
 
 private:
     friend class kbPropertyLayout;
     /// Takes next (already held) in place of the present texts.
     void TakeNames(const kbPropertyNames* next);
-
-    const kbPropertyNames* m_Names = kbPropertyNames::Empty();
 };
 
 /// "10/2" at position p gives 10 + p * 2; one or two numeric parts, else false.
@@ -193,3 +198,6 @@ bool ParseStartStep(const wxString& text, int position, double& number);
 wxArrayString SplitString(const wxString& text, const wxString& separator);
 /// The leading decimal integer of a text (blanks and a sign allowed), 0 when there is none.
 long LeadingInteger(const wxString& text);
+/// wxString::ToCDouble with the same result, without the C library's general parser for a
+/// plain decimal ("-12", "3.25"): imports read thousands of them.
+bool ReadCDouble(const wxString& text, double& value);

@@ -1,5 +1,7 @@
 #include "ImportFile/tsImportCSV.h"
 
+#include <cwctype>
+
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/filedlg.h>
@@ -15,6 +17,7 @@
 #include "FixtureLibrary/kbLibFixture.h"
 #include "ImportFile/tsImportRun.h"
 #include "Object/kbPool.h"
+#include "Object/kbProperty.h"
 #include "Object/kbStringProperty.h"
 #include "Settings/tsGlobals.h"
 #include "TessraObjects/Base/tsSingleTypeList.h"
@@ -583,6 +586,23 @@ const wxString& tsImportCSV::FieldText(tsCsvField field, int row, wxString& hold
     return hold;
 }
 
+const wxString& tsImportCSV::TrimmedFieldText(tsCsvField field, int row, wxString& hold) const
+{
+    const std::vector<int>& columns = Columns(field);
+    if (columns.size() == 1 && columns.front() < m_Table.GetColumnCount())
+    {
+        const wxString& cell = m_Table.GetCell(row, columns.front());
+        // What Trim takes away: ASCII blanks only.
+        const auto blank = [](wchar_t c) { return c < 127 && std::iswspace(c) != 0; };
+        if (cell.empty() || (!blank(cell[0]) && !blank(cell.Last())))
+        {
+            return cell;
+        }
+    }
+    hold = Joined(field, row, true);
+    return hold;
+}
+
 wxString tsImportCSV::GetManufacturerText(int row) const
 {
     return Joined(tsCsvField::Manufacturer, row, false);
@@ -622,7 +642,7 @@ bool tsImportCSV::AbsoluteChannel(int row, long& universe, long& address) const
         return false;
     }
     const wxString& cell = m_Table.GetCell(row, Columns(tsCsvField::Universe).front());
-    if (cell.Contains(L".") || cell.Contains(L"-"))
+    if (cell.find(L'.') != wxString::npos || cell.find(L'-') != wxString::npos)
     {
         return false;
     }
@@ -736,7 +756,7 @@ double tsImportCSV::GetCellNumber(tsCsvField field, int row) const
     const wxString& text = endsInDigit ? cell : stripped;
     double value = 0.0;
     // The C locale: a plan exported with a decimal point reads the same everywhere.
-    return text.ToCDouble(&value) ? value : 0.0;
+    return ReadCDouble(text, value) ? value : 0.0;
 }
 
 int tsImportCSV::GetEndImportRow() const

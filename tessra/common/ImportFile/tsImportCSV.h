@@ -83,6 +83,9 @@ public:
     wxString GetNameText(int row) const;
     wxString GetLocationText(int row) const;
     wxString GetInfoText(int row) const;
+    /// The same trimmed text as GetNameText and its kin, without a copy when the field is one
+    /// cell with no blanks at either end: that cell, else the text made in hold.
+    const wxString& TrimmedFieldText(tsCsvField field, int row, wxString& hold) const;
     wxString GetAddressText(int row) const;
     wxString GetUniverseKey(int row) const;
     wxString GetUniverseText(int row, bool retry) const;

@@ -234,6 +234,8 @@ tsImportReport tsImportCSV::RunImport()
     };
     pool->BeginUpdate();
     kbObjectWithPropertiesPool positioned;
+    // Row texts are read in place; one that needs trimming or joining is made here.
+    wxString textHold;
     for (int r = GetFirstImportRow(); r < GetEndImportRow(); ++r)
     {
         kbLibFixture* library = libraryOf(r);
@@ -247,10 +249,10 @@ tsImportReport tsImportCSV::RunImport()
         }
         auto* fixture = new tsFixture(library);
         fixture->ApplyLibraryColour(library);
-        const wxString name = GetNameText(r);
+        const wxString& name = TrimmedFieldText(tsCsvField::Name, r, textHold);
         fixture->SetFixtureName(name.empty() ? library->GetName() : name);
-        fixture->SetLocation(GetLocationText(r));
-        fixture->SetInfo(GetInfoText(r));
+        fixture->SetLocation(TrimmedFieldText(tsCsvField::Location, r, textHold));
+        fixture->SetInfo(TrimmedFieldText(tsCsvField::Info, r, textHold));
         if (services.placeNewObject)
         {
             services.placeNewObject(fixture);

@@ -1,3 +1,4 @@
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -80,6 +81,53 @@ private:
     kbPropertyMessageHandler m_Previous;
 };
 } // namespace
+
+TEST_F(PropertyKindsTest, ReadCDoubleGivesWhatToCDoubleGives)
+{
+    // Plain decimals take a shortcut; the rest go the long way. Either must give exactly the
+    // C library's answer.
+    const char* const texts[] = {
+        "12",
+        "-3.25",
+        "0.1",
+        "0.30000000000000004",
+        "1.",
+        ".5",
+        "-0",
+        "007",
+        "99999999999999999999",
+        "2.2250738585072011e-308",
+        "1e3",
+        "+4",
+        " 7",
+        "7 ",
+        "inf",
+        "0x10",
+        "1.2.3",
+        "-",
+        ".",
+        "",
+        "--1",
+        "1-",
+        "12,5",
+        "1234567890123456789012345678901234567890123",
+        "0.0000000000000000000000000000000000000001",
+    };
+    for (const char* text : texts)
+    {
+        SCOPED_TRACE(text);
+        double expected = -99.0;
+        const bool expectedOk = wxString(text).ToCDouble(&expected);
+        double value = -99.0;
+        const bool ok = ReadCDouble(wxString(text), value);
+        EXPECT_EQ(ok, expectedOk);
+        if (ok && expectedOk)
+        {
+            EXPECT_EQ(value, expected);
+            EXPECT_EQ(std::signbit(value), std::signbit(expected));
+        }
+    }
+}
 
 TEST_F(PropertyKindsTest, IntegerWrapTable)
 {

@@ -7,6 +7,7 @@
 #include <wx/propgrid/props.h>
 #include <wx/xml/xml.h>
 
+#include "Object/kbProperty.h"
 #include "TessraObjects/Patch/tsMultiPatchProperty.h"
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Universes/tsDmxOverrideTarget.h"
@@ -21,7 +22,7 @@ constexpr int kLastChannel = 512;
 // Patch texts are typed by users: "1e3", "0x10" or locale commas are not numbers here.
 bool ReadNumber(const wxString& text, double& value)
 {
-    return !text.empty() && text.ToCDouble(&value) && std::isfinite(value);
+    return !text.empty() && ReadCDouble(text, value) && std::isfinite(value);
 }
 
 int Truncate(double value)

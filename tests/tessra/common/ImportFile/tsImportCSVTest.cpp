@@ -135,6 +135,59 @@ TEST_F(tsImportCSVTest, TextsAreJoinedAndNumbersReadWhole)
     EXPECT_EQ(d->GetIdText(0), "#17");
 }
 
+TEST_F(tsImportCSVTest, CellNumbersLoseTrailingTextAndReadExactly)
+{
+    struct Case
+    {
+        const char* cell;
+        double value;
+    };
+    const Case cases[] = {
+        {"0.30000000000000004", 0.30000000000000004},
+        {"-3.25", -3.25},
+        {"12.5m", 12.5},
+        {"1e3", 1000.0},
+        {" 7", 7.0},
+        {"1.2.3", 0.0},
+        {"-", 0.0},
+        {"x", 0.0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.cell);
+        auto d = Make(std::string(c.cell) + ",\n", {{tsCsvField::XPos, {0}}});
+        EXPECT_EQ(d->GetCellNumber(tsCsvField::XPos, 0), c.value);
+    }
+}
+
+TEST_F(tsImportCSVTest, TextsReadInPlaceAreTheTrimmedTexts)
+{
+    // Columns: plain, blanks around, a tab at the end, a no-break space (not trimmed), an
+    // empty cell.
+    auto d = Make("Wash,  Spot  ,Beam\t,\u00A0Par,,End\n", {});
+    struct Case
+    {
+        const char* name;
+        std::vector<int> columns;
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"plain cell", {0}, true},        {"blanks around", {1}, false},
+        {"a tab at the end", {2}, false}, {"a no-break space", {3}, true},
+        {"an empty cell", {4}, true},     {"a column past the grid", {9}, false},
+        {"two columns", {0, 1}, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        d->Learn(tsCsvField::Name, c.columns);
+        wxString hold = "stale";
+        const wxString& text = d->TrimmedFieldText(tsCsvField::Name, 0, hold);
+        EXPECT_EQ(text, d->GetNameText(0));
+        EXPECT_EQ(&text != &hold, c.inPlace);
+    }
+}
+
 TEST_F(tsImportCSVTest, ARunMakesTheFixturesInOneBracketAndLearnsTheAliases)
 {
     tsUniverse* stage = AddUniverse("Stage", 0, 7);
