@@ -575,31 +575,21 @@ wxString tsImportCSV::Joined(tsCsvField field, int row, bool trimmedText) const
     return text;
 }
 
-const wxString& tsImportCSV::FieldText(tsCsvField field, int row, wxString& hold) const
+const wxString& tsImportCSV::FieldText(tsCsvField field, int row, wxString& hold,
+                                       bool trimmed) const
 {
     const std::vector<int>& columns = Columns(field);
-    if (columns.size() == 1)
-    {
-        return m_Table.GetCell(row, columns.front());
-    }
-    hold = Joined(field, row, false);
-    return hold;
-}
-
-const wxString& tsImportCSV::TrimmedFieldText(tsCsvField field, int row, wxString& hold) const
-{
-    const std::vector<int>& columns = Columns(field);
-    if (columns.size() == 1 && columns.front() < m_Table.GetColumnCount())
+    if (columns.size() == 1 && (!trimmed || columns.front() < m_Table.GetColumnCount()))
     {
         const wxString& cell = m_Table.GetCell(row, columns.front());
         // What Trim takes away: ASCII blanks only.
         const auto blank = [](wchar_t c) { return c < 127 && std::iswspace(c) != 0; };
-        if (cell.empty() || (!blank(cell[0]) && !blank(cell.Last())))
+        if (!trimmed || cell.empty() || (!blank(cell[0]) && !blank(cell.Last())))
         {
             return cell;
         }
     }
-    hold = Joined(field, row, true);
+    hold = Joined(field, row, trimmed);
     return hold;
 }
 

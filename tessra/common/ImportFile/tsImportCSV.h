@@ -83,9 +83,10 @@ public:
     wxString GetNameText(int row) const;
     wxString GetLocationText(int row) const;
     wxString GetInfoText(int row) const;
-    /// The same trimmed text as GetNameText and its kin, without a copy when the field is one
-    /// cell with no blanks at either end: that cell, else the text made in hold.
-    const wxString& TrimmedFieldText(tsCsvField field, int row, wxString& hold) const;
+    /// Joined(field, row, trimmed) without a copy for a one-column field (when trimmed, one
+    /// with no blanks at either end): the cell itself, else the text made in hold.
+    const wxString& FieldText(tsCsvField field, int row, wxString& hold,
+                              bool trimmed = false) const;
     wxString GetAddressText(int row) const;
     wxString GetUniverseKey(int row) const;
     wxString GetUniverseText(int row, bool retry) const;
@@ -150,9 +151,6 @@ private:
     }
     /// The joined cells of the field; trimmed and empty past the grid when asked.
     wxString Joined(tsCsvField field, int row, bool trimmedText) const;
-    /// Joined(field, row, false) without a copy for a one-column field: the cell itself, or
-    /// the joined text held in hold.
-    const wxString& FieldText(tsCsvField field, int row, wxString& hold) const;
     bool IsCombinedUniverseColumn() const;
     /// A combined cell that holds an absolute channel: its universe and address.
     bool AbsoluteChannel(int row, long& universe, long& address) const;

@@ -249,10 +249,10 @@ tsImportReport tsImportCSV::RunImport()
         }
         auto* fixture = new tsFixture(library);
         fixture->ApplyLibraryColour(library);
-        const wxString& name = TrimmedFieldText(tsCsvField::Name, r, textHold);
+        const wxString& name = FieldText(tsCsvField::Name, r, textHold, true);
         fixture->SetFixtureName(name.empty() ? library->GetName() : name);
-        fixture->SetLocation(TrimmedFieldText(tsCsvField::Location, r, textHold));
-        fixture->SetInfo(TrimmedFieldText(tsCsvField::Info, r, textHold));
+        fixture->SetLocation(FieldText(tsCsvField::Location, r, textHold, true));
+        fixture->SetInfo(FieldText(tsCsvField::Info, r, textHold, true));
         if (services.placeNewObject)
         {
             services.placeNewObject(fixture);

@@ -182,7 +182,7 @@ TEST_F(tsImportCSVTest, TextsReadInPlaceAreTheTrimmedTexts)
         SCOPED_TRACE(c.name);
         d->Learn(tsCsvField::Name, c.columns);
         wxString hold = "stale";
-        const wxString& text = d->TrimmedFieldText(tsCsvField::Name, 0, hold);
+        const wxString& text = d->FieldText(tsCsvField::Name, 0, hold, true);
         EXPECT_EQ(text, d->GetNameText(0));
         EXPECT_EQ(&text != &hold, c.inPlace);
     }
