@@ -53,8 +53,15 @@ kbCanvasObjectWithProperties::kbCanvasObjectWithProperties(kbPropertyGridLink* o
     : kbObjectWithPropertiesDV(ownerGrid)
 {
     // Two coordinates at once, so an object is usable before its class labels the position.
-    static const wxString position = L"Position";
-    m_Position.Init(this, position, false, 0);
+    // Every object starts from the same one, whose texts are looked up once (kept for objects
+    // made at exit).
+    static const kbCanvasPositionProperty* const first = []
+    {
+        auto* made = new kbCanvasPositionProperty;
+        made->Init(nullptr, L"Position", false, 0);
+        return made;
+    }();
+    m_Position.InitAs(this, *first);
     SetSize(50.0F, 50.0F, false);
 }
 

@@ -1,6 +1,7 @@
 #include "Canvas/kbCanvasPositionProperty.h"
 
 #include <cmath>
+#include <vector>
 
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
@@ -52,6 +53,17 @@ void kbCanvasPositionProperty::Init(kbObjectWithProperties* owner, const wxStrin
     static const kbSubNames xy(wxArrayString(2, kNames));
     static const kbSubNames xyz(wxArrayString(3, kNames));
     m_SubNames = hasZ ? xyz : xy;
+}
+
+void kbCanvasPositionProperty::InitAs(kbObjectWithProperties* owner,
+                                      const kbCanvasPositionProperty& like)
+{
+    m_Values.assign(like.m_Values.size(), 0.0F);
+    m_ElementName = like.m_ElementName;
+    kbProperty::InitLike(owner, like, like.m_Flags);
+    m_IsMulti = true;
+    m_HasZ = like.m_HasZ;
+    m_SubNames = like.m_SubNames;
 }
 
 double kbCanvasPositionProperty::GetValue(int index) const
@@ -340,7 +352,8 @@ bool kbCanvasPositionProperty::ReadXmlAttribute(wxXmlNode* element)
 
 kbValueCopy* kbCanvasPositionProperty::GetValueCopy()
 {
-    return new kbValueCopyOf<std::vector<float>>(m_Values);
+    return new kbValueCopyOf<std::vector<float>>(
+        std::vector<float>(m_Values.begin(), m_Values.end()));
 }
 
 void kbCanvasPositionProperty::SetValueFromCopy(const kbValueCopy* copy)
@@ -349,7 +362,7 @@ void kbCanvasPositionProperty::SetValueFromCopy(const kbValueCopy* copy)
     {
         if (c->value.size() == m_Values.size())
         {
-            m_Values = c->value;
+            std::copy(c->value.begin(), c->value.end(), &m_Values[0]);
         }
     }
 }

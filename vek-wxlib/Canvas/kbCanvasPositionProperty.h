@@ -4,8 +4,10 @@
 // one child element (named by the label) with an attribute per coordinate, and edited in series
 // when several objects are selected ("100" lays them out in a row, "100/80" start and step).
 // Owned by its canvas object (a member). User-interface thread only.
+#include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "Object/kbMultiProperty.h"
 
@@ -17,6 +19,9 @@ public:
 
     /// Two coordinates (three with hasZ), all 0; the label is also the XML element's name.
     void Init(kbObjectWithProperties* owner, const wxString& label, bool hasZ, std::uint32_t flags);
+    /// As Init with like's label, coordinate count and flags; its texts are shared, not looked
+    /// up again (every canvas object starts from the same position).
+    void InitAs(kbObjectWithProperties* owner, const kbCanvasPositionProperty& like);
 
     /// The coordinate widened to double; 0 for an index past the sub-values.
     double GetValue(int index) const;
@@ -53,7 +58,27 @@ public:
     /// Positions are not copied with an object's values.
     void CopyFrom(const kbProperty*) override {}
 
-    std::vector<float> m_Values;
+    /// Two or three coordinates, held in the property itself: every canvas object has one, and
+    /// walks over thousands of objects (centre, mirror, scale) read them.
+    class Coordinates
+    {
+    public:
+        void assign(std::size_t count, float value)
+        {
+            m_Size = static_cast<std::uint8_t>(std::min(count, m_Data.size()));
+            std::fill_n(m_Data.begin(), m_Size, value);
+        }
+        std::size_t size() const { return m_Size; }
+        float& operator[](std::size_t i) { return m_Data[i]; }
+        float operator[](std::size_t i) const { return m_Data[i]; }
+        const float* begin() const { return m_Data.data(); }
+        const float* end() const { return m_Data.data() + m_Size; }
+
+    private:
+        std::array<float, 3> m_Data{};
+        std::uint8_t m_Size = 0;
+    };
+    Coordinates m_Values;
     wxString m_ElementName;
     bool m_HasZ = false;
 

@@ -85,13 +85,15 @@ void kbObjectWithReference::SendEvent(wxEventType type, void* clientData, int va
         longCopy = m_Listeners;
         handlers = longCopy.data();
     }
-    for (size_t i = 0; i < count; ++i)
+    // Each listener but the last gets its own copy: a window passes a command event up to its
+    // parents and would leave the propagation state changed for the next listener. The last
+    // takes the event itself (a pool has one listener or a few, and sends for every object).
+    for (size_t i = 0; i + 1 < count; ++i)
     {
-        // Each listener gets its own copy: a window passes a command event up to its parents
-        // and would leave the propagation state changed for the next listener.
         wxCommandEvent single(event);
         handlers[i]->ProcessEvent(single);
     }
+    handlers[count - 1]->ProcessEvent(event);
 }
 
 void kbObjectWithReference::PostEvent(wxEventType type, void* clientData, int value, wxString text)

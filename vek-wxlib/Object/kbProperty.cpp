@@ -1,6 +1,7 @@
 #include "Object/kbProperty.h"
 
 #include <charconv>
+#include <cwctype>
 #include <optional>
 #include <functional>
 #include <string>
@@ -452,6 +453,14 @@ bool ParseStartStep(const wxString& text, int position, double& number)
     }
     number = start + position * step;
     return true;
+}
+
+bool HasTrimmedEnds(const wxString& text)
+{
+    // What Trim takes away: ASCII blanks only.
+    const auto blank = [](wchar_t c)
+    { return c < 127 && std::iswspace(static_cast<wint_t>(c)) != 0; };
+    return !text.empty() && (blank(text[0]) || blank(text.Last()));
 }
 
 bool ReadCDouble(const wxString& text, double& value)

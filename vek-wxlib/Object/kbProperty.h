@@ -201,3 +201,6 @@ long LeadingInteger(const wxString& text);
 /// wxString::ToCDouble with the same result, without the C library's general parser for a
 /// plain decimal ("-12", "3.25"): imports read thousands of them.
 bool ReadCDouble(const wxString& text, double& value);
+/// True when wxString::Trim would take something off either end (an ASCII blank): a text
+/// without one is read as it is, without a trimmed copy.
+bool HasTrimmedEnds(const wxString& text);

@@ -1,7 +1,5 @@
 #include "ImportFile/tsImportCSV.h"
 
-#include <cwctype>
-
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/filedlg.h>
@@ -582,9 +580,7 @@ const wxString& tsImportCSV::FieldText(tsCsvField field, int row, wxString& hold
     if (columns.size() == 1 && (!trimmed || columns.front() < m_Table.GetColumnCount()))
     {
         const wxString& cell = m_Table.GetCell(row, columns.front());
-        // What Trim takes away: ASCII blanks only.
-        const auto blank = [](wchar_t c) { return c < 127 && std::iswspace(c) != 0; };
-        if (!trimmed || cell.empty() || (!blank(cell[0]) && !blank(cell.Last())))
+        if (!trimmed || !HasTrimmedEnds(cell))
         {
             return cell;
         }

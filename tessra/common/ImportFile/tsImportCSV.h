@@ -18,6 +18,7 @@
 #include "Dialog/tsBaseDialog.h"
 #include "ImportFile/tsAdjustmentFile.h"
 #include "ImportFile/tsCsvTable.h"
+#include "Object/kbPropertyNames.h"
 
 class kbLibFixture;
 class tsUniverse;
@@ -181,7 +182,8 @@ private:
     std::unordered_map<std::wstring, size_t> m_FixtureIndex;
     wxArrayString m_UniverseKeys;
     wxArrayString m_UniverseTargets;
-    std::unordered_map<std::wstring, size_t> m_UniverseIndex;
+    /// Searched by view: every row's universe text is looked up.
+    std::unordered_map<std::wstring, size_t, kbTextViewHash, std::equal_to<>> m_UniverseIndex;
     /// The library's answer for each manufacturer, fixture and mode asked in this run.
     std::unordered_map<std::wstring, kbLibFixture*> m_LibraryAnswers;
     /// Per row to import, what collecting the keys found: the key's index (SIZE_MAX for a

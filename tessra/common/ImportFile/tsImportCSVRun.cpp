@@ -94,9 +94,9 @@ wxArrayString tsImportCSV::CollectUniverseKeys()
     for (int r = GetFirstImportRow(); r < GetEndImportRow(); ++r)
     {
         const wxString key = GetUniverseKey(r);
-        if (!key.empty() &&
-            m_UniverseIndex.try_emplace(key.ToStdWstring(), m_UniverseKeys.size()).second)
+        if (!key.empty() && m_UniverseIndex.find(kbTextView(key)) == m_UniverseIndex.end())
         {
+            m_UniverseIndex.emplace(key.ToStdWstring(), m_UniverseKeys.size());
             m_UniverseKeys.Add(key);
             m_UniverseTargets.Add(wxString());
         }
@@ -113,7 +113,7 @@ tsUniverse* tsImportCSV::FindUniverse(int row) const
         {
             continue;
         }
-        const auto found = m_UniverseIndex.find(text.ToStdWstring());
+        const auto found = m_UniverseIndex.find(kbTextView(text));
         if (found == m_UniverseIndex.end())
         {
             continue;
@@ -175,7 +175,7 @@ tsImportReport tsImportCSV::RunImport()
         for (bool retry : {false, true})
         {
             const wxString text = GetUniverseText(row, retry);
-            const auto key = m_UniverseIndex.find(text.ToStdWstring());
+            const auto key = m_UniverseIndex.find(kbTextView(text));
             if (text.empty() || key == m_UniverseIndex.end())
             {
                 continue;
@@ -233,6 +233,7 @@ tsImportReport tsImportCSV::RunImport()
         return picked[type.key];
     };
     pool->BeginUpdate();
+    tsImportRun::FixtureParts parts;
     kbObjectWithPropertiesPool positioned;
     // Row texts are read in place; one that needs trimming or joining is made here.
     wxString textHold;
@@ -247,7 +248,7 @@ tsImportReport tsImportCSV::RunImport()
             }
             continue;
         }
-        auto* fixture = new tsFixture(library);
+        auto* fixture = new tsFixture(library, parts.Of(library));
         fixture->ApplyLibraryColour(library);
         const wxString& name = FieldText(tsCsvField::Name, r, textHold, true);
         fixture->SetFixtureName(name.empty() ? library->GetName() : name);

@@ -245,4 +245,14 @@ kbLibFixture* FindLibraryFixture(FixtureTypes types, const wxString& manufacture
     }
     return known->second;
 }
+
+const tsFixture::Parts& FixtureParts::Of(const kbLibFixture* type)
+{
+    auto known = m_Parts.find(type);
+    if (known == m_Parts.end())
+    {
+        known = m_Parts.emplace(type, tsFixture::PartsOf(type)).first;
+    }
+    return known->second;
+}
 } // namespace tsImportRun

@@ -12,6 +12,7 @@
 #include <wx/string.h>
 
 #include "ImportFile/tsAdjustmentFile.h"
+#include "TessraObjects/Fixtures/tsFixture.h"
 
 class kbObjectWithProperties;
 class wxWindow;
@@ -81,6 +82,17 @@ struct FixtureTypes
 kbLibFixture* FindLibraryFixture(FixtureTypes types, const wxString& manufacturer,
                                  const wxString& type, const wxString& mode,
                                  size_t* keyIndex = nullptr);
+
+/// The part names and sizes of each type a run makes fixtures of, worked out once per type:
+/// a run makes thousands of fixtures of a few types.
+class FixtureParts
+{
+public:
+    const tsFixture::Parts& Of(const kbLibFixture* type);
+
+private:
+    std::unordered_map<const kbLibFixture*, tsFixture::Parts> m_Parts;
+};
 
 /// "-," for every part but the last, then the universe name, "." and the address.
 wxString MakePatchText(const wxString& universeName, const wxString& address, int parts);

@@ -297,6 +297,7 @@ tsImportReport tsImportXML::RunImport()
         return report;
     }
     pool->BeginUpdate();
+    tsImportRun::FixtureParts parts;
     for (const tsImportXMLFixture& record : m_Records)
     {
         kbLibFixture* library = FindLibraryFixture(record);
@@ -305,7 +306,7 @@ tsImportReport tsImportXML::RunImport()
             ++report.skipped;
             continue;
         }
-        auto* fixture = new tsFixture(library);
+        auto* fixture = new tsFixture(library, parts.Of(library));
         fixture->ApplyLibraryColour(library);
         const wxString& name = record.Get(tsXmlField::Name);
         fixture->SetFixtureName(name.empty() ? library->GetName() : name);

@@ -35,6 +35,20 @@ TEST(CanvasObject, NewObjectHasA45SquareHitBox)
     }
 }
 
+TEST(CanvasObject, EveryObjectStartsWithAPositionOfItsOwn)
+{
+    // Objects start from one shared position's texts; their coordinates stay their own.
+    kbCanvasObjectWithProperties a;
+    kbCanvasObjectWithProperties b;
+    a.SetPosition(3, 4, false);
+    const kbCanvasPositionProperty& p = b.GetPositionProperty();
+    EXPECT_EQ(p.GetOwner(), &b);
+    EXPECT_EQ(p.GetLabel(), "Position");
+    EXPECT_EQ(p.GetCoordinateCount(), 2);
+    EXPECT_EQ(p.GetValueText(), "x=0.00, y=0.00");
+    EXPECT_EQ(a.GetPositionProperty().GetValueText(), "x=3.00, y=4.00");
+}
+
 TEST(CanvasObject, SizeKeepsRoomForTheBorderAndCentresOnRequest)
 {
     kbCanvasObjectWithProperties o;

@@ -129,6 +129,35 @@ TEST_F(PropertyKindsTest, ReadCDoubleGivesWhatToCDoubleGives)
     }
 }
 
+TEST_F(PropertyKindsTest, TrimmedEndsAreWhatTrimTakesAway)
+{
+    // A text read as it is must be one that Trim leaves alone, and the other way round.
+    const wchar_t* const texts[] = {
+        L"",
+        L"101",
+        L" 101",
+        L"101 ",
+        L"\t1",
+        L"1\n",
+        L"1\r\n",
+        L"\v1",
+        L"1\f",
+        L"a b",
+        L" ",
+        L"\u00A0"
+        L"1",
+        L"1\u3000",
+        L"\u2003",
+    };
+    for (const wchar_t* text : texts)
+    {
+        SCOPED_TRACE(wxString(text).utf8_string());
+        wxString trimmed(text);
+        trimmed.Trim(true).Trim(false);
+        EXPECT_EQ(HasTrimmedEnds(wxString(text)), trimmed != wxString(text));
+    }
+}
+
 TEST_F(PropertyKindsTest, IntegerWrapTable)
 {
     struct Case

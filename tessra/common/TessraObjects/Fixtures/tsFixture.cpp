@@ -158,16 +158,30 @@ kbPropertyLayout& tsFixture::GetPropertyLayout()
     return layout;
 }
 
-tsFixture::tsFixture() : tsFixture(GetPropertyLayout().IsRecorded(), nullptr) {}
+tsFixture::Parts tsFixture::PartsOf(const kbLibFixture* libraryFixture)
+{
+    if (libraryFixture == nullptr)
+    {
+        return {Texts().allParts, {1}};
+    }
+    return {libraryFixture->GetParameterNames(), libraryFixture->GetPartSizes()};
+}
+
+tsFixture::tsFixture() : tsFixture(GetPropertyLayout().IsRecorded(), nullptr, PartsOf(nullptr)) {}
 
 tsFixture::tsFixture(kbLibFixture* libraryFixture)
-    : tsFixture(GetPropertyLayout().IsRecorded(), libraryFixture)
+    : tsFixture(GetPropertyLayout().IsRecorded(), libraryFixture, PartsOf(libraryFixture))
+{
+}
+
+tsFixture::tsFixture(kbLibFixture* libraryFixture, const Parts& parts)
+    : tsFixture(GetPropertyLayout().IsRecorded(), libraryFixture, parts)
 {
 }
 
 // The first fixture names and adds its properties one by one; every later one takes the texts
 // and ids that it recorded (an import makes thousands), so its properties get no labels here.
-tsFixture::tsFixture(bool laid, kbLibFixture* libraryFixture)
+tsFixture::tsFixture(bool laid, kbLibFixture* libraryFixture, const Parts& parts)
     : m_Generic(this, Label(laid, Texts().generic)),
       m_Id(this, Label(laid, Texts().id), NoText(), kIdFlags, 1),
       m_Name(this, Label(laid, Texts().name), NoText(), 0x40, Texts().newFixture),
@@ -190,9 +204,7 @@ tsFixture::tsFixture(bool laid, kbLibFixture* libraryFixture)
       m_PlanView(this, Label(laid, Texts().planView)),
       m_Colour(this, Label(laid, Texts().colour), NoText(), 0, kTextColour),
       m_PatchInformation(this, Label(laid, Texts().patchInformation)),
-      m_Patch(this, libraryFixture != nullptr ? libraryFixture->GetParameterNames() : Texts().allParts,
-              libraryFixture != nullptr ? libraryFixture->GetPartSizes() : std::vector<int>{1},
-              0x240)
+      m_Patch(this, parts.names, parts.sizes, 0x240)
 {
     const FixtureTexts& t = Texts();
     SetElementName(t.fixture);

@@ -87,6 +87,17 @@ public:
     /// A fixture of the type from the start, as tsFixture() and SetLibraryFixture make it,
     /// without setting up the parts twice (an import makes thousands). Null: as tsFixture().
     explicit tsFixture(kbLibFixture* libraryFixture);
+    /// A type's part names and sizes as the patch takes them.
+    struct Parts
+    {
+        wxArrayString names;
+        std::vector<int> sizes;
+    };
+    /// The parts of the type (one "All" part without one).
+    static Parts PartsOf(const kbLibFixture* libraryFixture);
+    /// As tsFixture(libraryFixture), with the type's parts as PartsOf gives them: a caller that
+    /// makes many fixtures of one type works them out once.
+    tsFixture(kbLibFixture* libraryFixture, const Parts& parts);
     ~tsFixture() override;
     /// The texts and ids every fixture's properties take, recorded from the first fixture.
     static kbPropertyLayout& GetPropertyLayout();
@@ -273,7 +284,7 @@ public:
 
 private:
     /// laid: the properties take the texts of the recorded layout.
-    tsFixture(bool laid, kbLibFixture* libraryFixture);
+    tsFixture(bool laid, kbLibFixture* libraryFixture, const Parts& parts);
     /// The bound type's channels that give the fixture its drawn colour.
     void TakeLibraryChannels();
     void DrawCloseDetails(wxGraphicsContext* gc);

@@ -200,8 +200,15 @@ bool tsPatchProperty::SetPatchPieces(const wxArrayString& pieces, tsMultiPatchPr
 bool tsPatchProperty::SetAddressText(const wxString& text, tsMultiPatchProperty* preceding)
 {
     const int slash = text.Find('/');
-    wxString startText = slash == wxNOT_FOUND ? text : text.Left(static_cast<size_t>(slash));
-    startText.Trim(true).Trim(false);
+    // A plain address ("101") is read as it is: an import patches thousands.
+    const bool plain = slash == wxNOT_FOUND && !HasTrimmedEnds(text);
+    wxString cut;
+    if (!plain)
+    {
+        cut = slash == wxNOT_FOUND ? text : text.Left(static_cast<size_t>(slash));
+        cut.Trim(true).Trim(false);
+    }
+    const wxString& startText = plain ? text : cut;
     double start = 0.0;
     if (!ReadNumber(startText, start))
     {

@@ -115,6 +115,36 @@ TEST_F(PatchPropertyTest, PatchTextTable)
     }
 }
 
+TEST_F(PatchPropertyTest, AddressTextsReadPlainOrTrimmed)
+{
+    tsPatchProperty part(&m_Owner, "All", 16, 0);
+    const struct
+    {
+        const wchar_t* text;
+        bool accepted;
+        int address;
+    } cases[] = {
+        {L"12", true, 12},
+        {L" 12\t", true, 12},
+        {L"12 /1", true, 12},
+        {L"", false, -1},
+        {L" ", false, -1},
+        {L"x", false, -1},
+        {L"497", true, 497},
+        {L"498", false, -1},
+        {L"\u00A0"
+         L"12",
+         false, -1},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(wxString(c.text).utf8_string());
+        part.m_Address = -1;
+        EXPECT_EQ(part.SetAddressText(c.text, nullptr), c.accepted);
+        EXPECT_EQ(part.m_Address, c.address);
+    }
+}
+
 TEST_F(PatchPropertyTest, FullUniverseAndTheLooseRangeRule)
 {
     Other(512, "s5.1");
