@@ -36,6 +36,13 @@ void kbProperty::Init(kbObjectWithProperties* owner, const wxString& label, cons
 {
     m_Owner = owner;
     m_Flags = flags;
+    // No texts at all (a property of a class that takes its recorded texts afterwards): the
+    // blank entry, as Acquire would give, without the look-up.
+    if (label.empty() && name.empty() && m_Names->GetCategory().empty())
+    {
+        TakeNames(kbPropertyNames::BlankLabel());
+        return;
+    }
     // Texts it holds already need no look-up (a class that labels a base's property again).
     const wxString& wanted = name.empty() ? label : name;
     if (m_Names->IsXmlNameFromLabel() && m_Names->GetLabel() == label &&

@@ -40,6 +40,9 @@ public:
     /// The entry of no texts (not even an XML name), a property's before Init; never freed,
     /// so holding it costs nothing.
     static const kbPropertyNames* Empty();
+    /// The entry of an empty label and name without a category (what Acquire gives for them):
+    /// its XML name is that of an empty label; never freed, so holding it costs nothing.
+    static const kbPropertyNames* BlankLabel();
     static void Release(const kbPropertyNames* names);
     /// Holds each of the entries once more, under one lock (an object taking the texts its
     /// class recorded, kbPropertyLayout). Give each back with Release.
@@ -54,8 +57,6 @@ private:
     static Table* GetTable();
     static const kbPropertyNames* AcquireKey(const Key& key);
     static const kbPropertyNames* AcquireLocked(Table* table, const Key& key);
-    /// An empty label's entry (its XML name is that of an empty label); never freed.
-    static const kbPropertyNames* BlankLabel();
     static Table* s_Table;
 
     wxString m_Name;

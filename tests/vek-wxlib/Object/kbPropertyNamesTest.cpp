@@ -107,6 +107,14 @@ TEST_F(PropertyNamesTest, TextsOfAnEmptyLabelAndOfARepeatedInit)
     later.Init(nullptr, "Mode", "Own Name", 0, "x");
     EXPECT_EQ(later.GetName(), "Own Name");
     EXPECT_EQ(later.GetXmlName(), "Mode");
+    // Emptied again: the texts of a fresh one; one in a heading keeps its heading.
+    later.Init(nullptr, "", wxString(), 0, "x");
+    EXPECT_EQ(&later.GetNames(), &blank.GetNames());
+    later.SetCategory("Heading");
+    later.Init(nullptr, "", wxString(), 0, "x");
+    EXPECT_EQ(later.GetCategory(), "Heading");
+    EXPECT_EQ(later.GetLabel(), "");
+    EXPECT_EQ(later.GetXmlName(), "_");
 }
 
 TEST_F(PropertyNamesTest, TextsNobodyHoldsAreFreedSoUniqueLabelsDoNotPileUp)

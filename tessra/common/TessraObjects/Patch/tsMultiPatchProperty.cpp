@@ -138,6 +138,8 @@ void tsMultiPatchProperty::SetParts(kbObjectWithProperties* owner, const wxArray
     const PartsModel& model = ModelOf(names);
     m_PartNames = model.partNames;
     m_PartSizes.clear();
+    m_PartSizes.reserve(
+        std::min(std::max(sizes.size(), m_PartNames.size()), static_cast<size_t>(kMaxParts)));
     for (size_t i = 0; i < sizes.size() && i < static_cast<size_t>(kMaxParts); ++i)
     {
         m_PartSizes.push_back(std::clamp(sizes[i], 0, kMaxPartSize));

@@ -538,7 +538,14 @@ void tsUniverse::AddFixture(kbObjectWithProperties* fixture, bool notify)
     {
         return;
     }
-    m_Fixtures->Add(fixture, true);
+    // The pool holds each fixture once (only this adds to it): one that joined last (its part,
+    // then its part's first parameter) is already where adding it again would put it, and the
+    // search for a copy walks every fixture of the universe.
+    const kbObjectWithPropertiesPool& members = m_Fixtures->GetObjects();
+    if (members.empty() || members.back() != fixture)
+    {
+        m_Fixtures->Add(fixture, true);
+    }
     if (notify)
     {
         NotifyPatchChanged();

@@ -193,6 +193,22 @@ TEST_F(UniverseAddress, CodesShortcutsAndPalette)
     EXPECT_EQ(wxColour(0, 255, 0), GetPaletteColour(-17 + 18));
 }
 
+TEST_F(UniverseAddress, EachFixtureIsListedOnceAndARejoinMovesItLast)
+{
+    tsUniverse u;
+    kbObjectWithProperties a;
+    kbObjectWithProperties b;
+    u.AddFixture(&a, false);
+    u.AddFixture(&a, false); // a part joins, then its first parameter
+    EXPECT_EQ(u.GetFixtures(), (kbObjectWithPropertiesPool{&a}));
+    u.AddFixture(&b, false);
+    u.AddFixture(&a, false);
+    EXPECT_EQ(u.GetFixtures(), (kbObjectWithPropertiesPool{&b, &a}));
+    u.RemoveFixture(&a, false);
+    u.AddFixture(&b, false);
+    EXPECT_EQ(u.GetFixtures(), (kbObjectWithPropertiesPool{&b}));
+}
+
 TEST_F(UniverseAddress, OneRangeRulePerTypeAgreesWithTheReceiveCaches)
 {
     struct Case
