@@ -122,10 +122,6 @@ tsMultiPatchProperty::tsMultiPatchProperty(kbObjectWithProperties* owner,
                                            const wxArrayString& names,
                                            const std::vector<int>& sizes, std::uint32_t flags)
 {
-    // Every patch starts with the same texts: they are looked up once (kept for patches made
-    // at exit).
-    static const tsMultiPatchProperty* const first = new tsMultiPatchProperty;
-    kbProperty::InitLike(owner, *first, flags);
     SetParts(owner, names, sizes, flags);
 }
 
