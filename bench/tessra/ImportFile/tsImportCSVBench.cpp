@@ -1,6 +1,6 @@
 // The CSV import run on a generated rig: N rows whose 50 fixture types and 20 universes are
 // resolved by the adjustment file's aliases (no picker), from the import's construction to the
-// pool's EndUpdate, against LoadCsvFile of the same file alone in the same run.
+// pool's EndUpdate, against LoadCsvFile of the same file alone, timed before each run.
 // Targets: the run within 4x of the load (ratio_to_load), and 5,000 rows at most 6x the time of
 // 1,000 (no lookups that grow with the rows). The library's files are read by a first run outside
 // the figures. Needs a display (run under Xvfb).
@@ -185,8 +185,19 @@ void BM_ImportCsvRun(benchmark::State& state)
     double fixtureBytes = 0.0;
     for (auto _ : state)
     {
+        state.PauseTiming();
+        // The load alone, on the heap the run starts from (the last run's fixtures gone). Timed
+        // after the run, beside its fixtures, it took fresh pages from the system for its
+        // buffers and table, which the run itself never does: up to three times as long.
+        {
+            tsImportCSV empty(nullptr, wxString(), wxString());
+            const auto loadStart = std::chrono::steady_clock::now();
+            empty.LoadCsvFile(rig.csv);
+            loadSeconds += Seconds(std::chrono::steady_clock::now() - loadStart);
+        }
+        state.ResumeTiming();
         const size_t heapBefore = ::mallinfo2().uordblks;
-        auto start = std::chrono::steady_clock::now();
+        const auto start = std::chrono::steady_clock::now();
         // Under callgrind --collect-atstart=no only the timed runs are counted.
         CALLGRIND_TOGGLE_COLLECT;
         auto import = std::make_unique<tsImportCSV>(nullptr, rig.csv, rig.adj);
@@ -198,12 +209,6 @@ void BM_ImportCsvRun(benchmark::State& state)
         import.reset();
         // What the made fixtures hold on the heap, the pool's list included.
         fixtureBytes = static_cast<double>(::mallinfo2().uordblks - heapBefore);
-        {
-            tsImportCSV empty(nullptr, wxString(), wxString());
-            start = std::chrono::steady_clock::now();
-            empty.LoadCsvFile(rig.csv);
-            loadSeconds += Seconds(std::chrono::steady_clock::now() - start);
-        }
         rig.ClearFixtures();
         state.ResumeTiming();
     }
@@ -212,5 +217,5 @@ void BM_ImportCsvRun(benchmark::State& state)
     state.counters["ratio_to_load"] = loadSeconds > 0.0 ? runSeconds / loadSeconds : 0.0;
     state.counters["heap_bytes_per_fixture"] = made > 0 ? fixtureBytes / made : 0.0;
 }
-BENCHMARK(BM_ImportCsvRun)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportCsvRun)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5);
 } // namespace
