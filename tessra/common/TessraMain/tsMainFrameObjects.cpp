@@ -130,8 +130,17 @@ void tsMainFrame::OnAddFixture(wxCommandEvent&)
     }
     if (!wxFileName::FileExists(gSettings.FixtureLibraryLocation))
     {
-        kbShowMessage(_("You need to have a Fixture Library to add Fixtures."), _("Message"),
-                      wxOK | wxCENTRE);
+        // A first start without a library: tell the user where one comes from.
+        kbShowMessage(
+            _("You need to have a Fixture Library to add Fixtures.") + "\n\n" +
+                wxString::Format(
+                    _("No library was found at %s.\n"
+                      "To get one, use Utilities > Update Fixture Library (its download address is "
+                      "set on the Paths page of the Preferences), Utilities > Import GDTF Fixture, "
+                      "or make one with Quillbook (Utilities > Open Quillbook) and choose its "
+                      "fixture.txt on the Paths page."),
+                    gSettings.FixtureLibraryLocation),
+            _("Message"), wxOK | wxCENTRE);
         return;
     }
     std::optional<tsFixtureWizardResult> result = run(this);

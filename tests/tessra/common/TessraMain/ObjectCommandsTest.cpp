@@ -251,7 +251,14 @@ TEST_F(ObjectCommandsTest, CancelledOrLibraryLessAddFixtureAddsNothing)
     EXPECT_EQ(m_WizardRuns, 1) << "no wizard without a library";
     EXPECT_EQ(gObjectPool->GetCount(), 0u);
     ASSERT_EQ(Sink().Shown().size(), 1u);
-    EXPECT_EQ(Sink().Shown()[0].text, "You need to have a Fixture Library to add Fixtures.");
+    const wxString text = Sink().Shown()[0].text;
+    EXPECT_TRUE(text.StartsWith("You need to have a Fixture Library to add Fixtures.\n")) << text;
+    // The refusal says where a library comes from.
+    for (const char* way : {"Utilities > Update Fixture Library", "Utilities > Import GDTF Fixture",
+                            "Quillbook", "none/fixture.txt"})
+    {
+        EXPECT_TRUE(text.Contains(way)) << way;
+    }
     EXPECT_EQ(Sink().Shown()[0].caption, "Message");
 }
 
