@@ -253,8 +253,7 @@ std::string kbFileDownloader::TargetName(const std::string& url)
     return name;
 }
 
-kbDownloadResult kbFileDownloader::DownloadFile(const std::string& folder, const std::string& url,
-                                                const kbDownloadOptions& options)
+kbDownloadResult kbFileDownloader::CheckAddress(const std::string& url)
 {
     if (url.empty())
     {
@@ -264,11 +263,21 @@ kbDownloadResult kbFileDownloader::DownloadFile(const std::string& folder, const
     {
         return Fail(kbDownloadError::NotHttps, "Only https addresses are fetched: '" + url + "'.");
     }
-    const std::string name = TargetName(url);
-    if (name.empty())
+    if (TargetName(url).empty())
     {
         return Fail(kbDownloadError::BadName, "The address '" + url + "' names no file.");
     }
+    return {};
+}
+
+kbDownloadResult kbFileDownloader::DownloadFile(const std::string& folder, const std::string& url,
+                                                const kbDownloadOptions& options)
+{
+    if (kbDownloadResult refused = CheckAddress(url); refused.error != kbDownloadError::None)
+    {
+        return refused;
+    }
+    const std::string name = TargetName(url);
     const std::string destination = DestinationFolder(folder);
     const std::string target = destination + name;
     TempFile file(destination);

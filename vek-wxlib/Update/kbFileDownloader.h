@@ -65,6 +65,9 @@ public:
     /// The file lands under the URL's last component with "%20" read as a blank. It arrives
     /// in a temporary file beside the target, renamed over it only once it is complete, so a
     /// failure keeps an older file of that name.
+    /// The checks DownloadFile makes of the address before anything is fetched: error None
+    /// when it would be tried, else the error and the message DownloadFile gives.
+    static kbDownloadResult CheckAddress(const std::string& url);
     static kbDownloadResult DownloadFile(const std::string& folder, const std::string& url,
                                          const kbDownloadOptions& options = {});
     /// Every file entry goes straight into the folder under its last component (folders in

@@ -136,6 +136,12 @@ void tsSettings::SetDefaults()
     UseDefaultLayout = false;
     RdmFixtureProfilesLocation.clear();
     FixtureNoteLogLocation.clear();
+    FixtureLibraryUrl.clear();
+    FixtureLibraryFallbackUrl.clear();
+    FixtureLibraryVersionUrl.clear();
+    FixtureLibraryCaFile.clear();
+    FirmwareArchiveUrl.clear();
+    FirmwareArchiveCaFile.clear();
 
     LogEnable = true;
     LogTime = 300;
@@ -276,6 +282,18 @@ void tsSettings::LoadPathSettings(wxConfigBase& config, const tsDefaultPaths& pa
     ReadText(config, "RdmFixtureProfilesLocation", RdmFixtureProfilesLocation);
     FixtureNoteLogLocation.clear();
     ReadText(config, "FixtureNoteLogLocation", FixtureNoteLogLocation);
+    FixtureLibraryUrl.clear();
+    ReadText(config, "FixtureLibraryUrl", FixtureLibraryUrl);
+    FixtureLibraryFallbackUrl.clear();
+    ReadText(config, "FixtureLibraryFallbackUrl", FixtureLibraryFallbackUrl);
+    FixtureLibraryVersionUrl.clear();
+    ReadText(config, "FixtureLibraryVersionUrl", FixtureLibraryVersionUrl);
+    FixtureLibraryCaFile.clear();
+    ReadText(config, "FixtureLibraryCaFile", FixtureLibraryCaFile);
+    FirmwareArchiveUrl.clear();
+    ReadText(config, "FirmwareArchiveUrl", FirmwareArchiveUrl);
+    FirmwareArchiveCaFile.clear();
+    ReadText(config, "FirmwareArchiveCaFile", FirmwareArchiveCaFile);
 }
 
 void tsSettings::LoadLogSettings(wxConfigBase& config)
@@ -407,6 +425,12 @@ void tsSettings::SavePathSettings(wxConfigBase& config)
     WriteFlag(config, "UseDefaultLayout", UseDefaultLayout);
     WriteText(config, "RdmFixtureProfilesLocation", RdmFixtureProfilesLocation);
     WriteText(config, "FixtureNoteLogLocation", FixtureNoteLogLocation);
+    WriteText(config, "FixtureLibraryUrl", FixtureLibraryUrl);
+    WriteText(config, "FixtureLibraryFallbackUrl", FixtureLibraryFallbackUrl);
+    WriteText(config, "FixtureLibraryVersionUrl", FixtureLibraryVersionUrl);
+    WriteText(config, "FixtureLibraryCaFile", FixtureLibraryCaFile);
+    WriteText(config, "FirmwareArchiveUrl", FirmwareArchiveUrl);
+    WriteText(config, "FirmwareArchiveCaFile", FirmwareArchiveCaFile);
 }
 
 void tsSettings::SaveNodeSettings(wxConfigBase& config, platform::SecretStore& secrets)

@@ -62,6 +62,13 @@ public:
     tsAtomicSetting<bool> UseDefaultLayout;
     wxString RdmFixtureProfilesLocation;
     wxString FixtureNoteLogLocation;
+    /// Download addresses (https only) and the certificates of a private server; empty: none.
+    wxString FixtureLibraryUrl;
+    wxString FixtureLibraryFallbackUrl;
+    wxString FixtureLibraryVersionUrl;
+    wxString FixtureLibraryCaFile;
+    wxString FirmwareArchiveUrl;
+    wxString FirmwareArchiveCaFile;
 
     // Log page
     tsAtomicSetting<bool> LogEnable;

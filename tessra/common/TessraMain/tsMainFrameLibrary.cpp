@@ -14,6 +14,7 @@
 #include "Settings/tsGlobals.h"
 #include "TessraMain/tsLog.h"
 #include "TessraMain/tsMainFrame.h"
+#include "TessraMain/tsSettingsDialog.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 
 // Asks the maker's server for the published library version on a thread of its own, so
@@ -64,16 +65,8 @@ private:
 
 void tsMainFrame::InstallLibraryServices()
 {
-    kbFixtureLibrary::Endpoints endpoints;
-    if (m_Config != nullptr)
-    {
-        endpoints.archive = m_Config->Read("FixtureLibraryUrl", wxString()).utf8_string();
-        endpoints.fallback = m_Config->Read("FixtureLibraryFallbackUrl", wxString()).utf8_string();
-        endpoints.version = m_Config->Read("FixtureLibraryVersionUrl", wxString()).utf8_string();
-        // Certificates to trust instead of the system's (a private server, the tests).
-        endpoints.caFile = m_Config->Read("FixtureLibraryCaFile", wxString()).utf8_string();
-    }
-    m_FixtureLibrary->SetEndpoints(endpoints);
+    // The addresses are settings of the Paths page, given again whenever it is stored.
+    tsSettingsDialog::ApplyDownloadAddresses();
     m_FixtureLibrary->SetTransferRunner(
         [this](const wxString& title, const kbFixtureLibrary::TransferJob& job)
         {

@@ -13,6 +13,7 @@
 #include "TessraObjects/Base/tsSingleTypeList.h"
 
 #include "Settings/tsGlobals.h"
+#include "Settings/tsSettings.h"
 #include "TessraMain/tsLog.h"
 #include "TessraMain/tsSettingsDialog.h"
 #include "TessraMain/tsUpdateSocket.h"
@@ -64,12 +65,9 @@ void tsMainFrame::OnScanNetwork(wxCommandEvent&)
 void tsMainFrame::OnCheckFirmware(wxCommandEvent&)
 {
     tsFirmwareCheckOptions options;
-    if (m_Config != nullptr)
-    {
-        // Empty by default: no address is set. The certificate file serves a private server.
-        options.archiveUrl = m_Config->Read("FirmwareArchiveUrl", wxString()).utf8_string();
-        options.caFile = m_Config->Read("FirmwareArchiveCaFile", wxString()).utf8_string();
-    }
+    // Empty by default: no address is set. The certificate file serves a private server.
+    options.archiveUrl = gSettings.FirmwareArchiveUrl.utf8_string();
+    options.caFile = gSettings.FirmwareArchiveCaFile.utf8_string();
     options.runTransfer = [this](const auto& download) {
         std::atomic<bool> cancel{false};
         std::atomic<bool> finished{false};

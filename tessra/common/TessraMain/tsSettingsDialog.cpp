@@ -9,6 +9,7 @@
 #include <wx/dcmemory.h>
 #include <wx/dirdlg.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/imaglist.h>
 #include <wx/listbook.h>
 #include <wx/listctrl.h>
@@ -23,6 +24,7 @@
 #include <wx/xml/xml.h>
 
 #include "Dialog/kbMessageSink.h"
+#include "Update/kbFileDownloader.h"
 #include "TessraMain/tsShowFile.h"
 #include "Object/kbPool.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
@@ -458,9 +460,105 @@ wxWindow* tsSettingsDialog::CreatePathsPage(wxBookCtrlBase* book)
                    6014, _("Select file"), "RDM Fixture Profiles (*.tpf)|*.tpf", false);
     AddPathRow(page, sizer, _("Fixture Notes Log"), gSettings.FixtureNoteLogLocation, 6009,
                _("Select the location for the Fixture Note Log file"), wxString(), true);
+    AddDownloadRows(page, sizer);
     page->SetSizer(sizer);
     AddSaver([=] { gSettings.UseDefaultLayout = useDefault->GetValue(); });
     return page;
+}
+
+void tsSettingsDialog::AddDownloadRows(wxWindow* page, wxBoxSizer* sizer)
+{
+    wxStaticBoxSizer* group = Group(page, _("Download Addresses (https)"));
+    wxWindow* box = group->GetStaticBox();
+    const auto addressRow = [&](const wxString& label, wxString& value, const char* name)
+    {
+        group->Add(new wxStaticText(box, wxID_ANY, label), 0, wxLEFT | wxRIGHT | wxTOP, 3);
+        auto* field = new wxTextCtrl(box, wxID_ANY, value, wxDefaultPosition, wxDefaultSize, 0,
+                                     wxDefaultValidator, name);
+        group->Add(field, 0, wxEXPAND | wxALL, 3);
+        m_AddressFields.push_back({field, &value, label, false});
+        wxString* target = &value;
+        AddSaver([field, target] { *target = field->GetValue().Strip(wxString::both); });
+    };
+    const auto certificateRow = [&](const wxString& label, wxString& value, const char* name)
+    {
+        group->Add(new wxStaticText(box, wxID_ANY, label), 0, wxLEFT | wxRIGHT | wxTOP, 3);
+        auto* row = new wxBoxSizer(wxHORIZONTAL);
+        auto* field = new wxTextCtrl(box, wxID_ANY, value, wxDefaultPosition, wxDefaultSize, 0,
+                                     wxDefaultValidator, name);
+        auto* browse = new wxButton(box, wxID_ANY, _("Browse"));
+        row->Add(field, 1, wxALL, 3);
+        row->Add(browse, 0, wxALL, 3);
+        group->Add(row, 0, wxEXPAND);
+        browse->Bind(wxEVT_BUTTON,
+                     [this, field](wxCommandEvent&)
+                     {
+                         const wxString path =
+                             Choose(_("Select a certificate file"),
+                                    "Certificates (*.pem;*.crt)|*.pem;*.crt|* (*)|*",
+                                    FileKind::OpenFile);
+                         if (!path.empty())
+                         {
+                             field->SetValue(path);
+                         }
+                     });
+        m_AddressFields.push_back({field, &value, label, true});
+        wxString* target = &value;
+        AddSaver([field, target] { *target = field->GetValue().Strip(wxString::both); });
+    };
+    addressRow(_("Fixture Library Address"), gSettings.FixtureLibraryUrl, "FixtureLibraryUrl");
+    addressRow(_("Fixture Library Fallback Address"), gSettings.FixtureLibraryFallbackUrl,
+               "FixtureLibraryFallbackUrl");
+    addressRow(_("Fixture Library Version Address"), gSettings.FixtureLibraryVersionUrl,
+               "FixtureLibraryVersionUrl");
+    certificateRow(_("Fixture Library Server Certificates (Optional)"),
+                   gSettings.FixtureLibraryCaFile, "FixtureLibraryCaFile");
+    addressRow(_("Firmware Archive Address"), gSettings.FirmwareArchiveUrl, "FirmwareArchiveUrl");
+    certificateRow(_("Firmware Server Certificates (Optional)"), gSettings.FirmwareArchiveCaFile,
+                   "FirmwareArchiveCaFile");
+    sizer->Add(group, 0, wxEXPAND | wxALL, 5);
+}
+
+wxString tsSettingsDialog::CheckDownloadFields() const
+{
+    for (const AddressField& f : m_AddressFields)
+    {
+        const wxString value = f.field->GetValue().Strip(wxString::both);
+        if (value.empty())
+        {
+            continue; // nothing set: no download
+        }
+        if (f.certificates)
+        {
+            if (!wxFileName::FileExists(value))
+            {
+                return f.label + ":\n" +
+                       wxString::Format(_("The certificate file '%s' does not exist."), value);
+            }
+            continue;
+        }
+        const kbDownloadResult refused = kbFileDownloader::CheckAddress(value.utf8_string());
+        if (refused.error != kbDownloadError::None)
+        {
+            return f.label + ":\n" + wxString::FromUTF8(refused.message);
+        }
+    }
+    return wxString();
+}
+
+void tsSettingsDialog::ApplyDownloadAddresses()
+{
+    if (gFixtureLibrary == nullptr)
+    {
+        return;
+    }
+    kbFixtureLibrary::Endpoints endpoints;
+    endpoints.archive = gSettings.FixtureLibraryUrl.utf8_string();
+    endpoints.fallback = gSettings.FixtureLibraryFallbackUrl.utf8_string();
+    endpoints.version = gSettings.FixtureLibraryVersionUrl.utf8_string();
+    // Certificates to trust instead of the system's (a private server, the tests).
+    endpoints.caFile = gSettings.FixtureLibraryCaFile.utf8_string();
+    gFixtureLibrary->SetEndpoints(endpoints);
 }
 
 wxWindow* tsSettingsDialog::CreateLogPage(wxBookCtrlBase* book)
@@ -822,10 +920,28 @@ void tsSettingsDialog::StoreAll()
     {
         m_Store->Flush();
     }
+    ApplyDownloadAddresses();
 }
 
 void tsSettingsDialog::OnClose(wxCloseEvent& event)
 {
+    // A download address that would be refused is told now, not at the first download.
+    const wxString refusal = m_Book != nullptr ? CheckDownloadFields() : wxString();
+    if (!refusal.empty())
+    {
+        kbShowMessage(refusal, _("Download Address"), wxOK | wxICON_WARNING | wxCENTRE);
+        if (event.CanVeto())
+        {
+            event.Veto();
+            m_Book->SetSelection(PathsPage);
+            return;
+        }
+        // Closed for good: the fields that hold a refused value keep the stored one.
+        for (const AddressField& f : m_AddressFields)
+        {
+            f.field->ChangeValue(*f.value);
+        }
+    }
     StoreAll();
     // The dialog lives as long as the main window: closing only hides it.
     if (event.CanVeto())

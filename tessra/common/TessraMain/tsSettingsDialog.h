@@ -48,6 +48,11 @@ public:
     /// Takes the library, custom library and RDM profile paths of gSettings into the Paths
     /// page's fields, then stores the whole Paths page. For parts that changed one of them.
     void StorePathSettings();
+    /// Gives the fixture library the download addresses of gSettings.
+    static void ApplyDownloadAddresses();
+    /// The message for the first download field whose value a download would refuse (an
+    /// address that is not https, a certificate file that is missing); empty when all do.
+    wxString CheckDownloadFields() const;
 
     enum class FileKind
     {
@@ -94,6 +99,7 @@ private:
     wxWindow* CreatePlanViewPage(wxBookCtrlBase* book);
     wxWindow* CreateFixturePage(wxBookCtrlBase* book);
     wxPanel* NewPage(wxBookCtrlBase* book);
+    void AddDownloadRows(wxWindow* page, wxBoxSizer* sizer);
     wxTextCtrl* AddPathRow(wxWindow* page, wxBoxSizer* sizer, const wxString& title,
                            wxString& value, int buttonId, const wxString& message,
                            const wxString& filter, bool folder);
@@ -133,6 +139,14 @@ private:
     wxTextCtrl* m_CustomLibraryField = nullptr;
     wxTextCtrl* m_DefaultLayoutField = nullptr;
     wxTextCtrl* m_RdmProfilesField = nullptr;
+    struct AddressField
+    {
+        wxTextCtrl* field;
+        const wxString* value; ///< the gSettings field it stores into
+        wxString label;
+        bool certificates;
+    };
+    std::vector<AddressField> m_AddressFields;
     FileChooser m_Chooser;
     LayoutWriter m_LayoutWriter;
     platform::HookSlot m_LayoutWriterSlot{"tsSettingsDialog::CurrentLayoutWriter",

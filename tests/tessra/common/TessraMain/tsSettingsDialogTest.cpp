@@ -5,6 +5,7 @@
 #include <wx/listbook.h>
 #include <wx/radiobox.h>
 #include <wx/spinctrl.h>
+#include <wx/textctrl.h>
 #include <wx/wfstream.h>
 
 #include "Object/kbPool.h"
@@ -12,6 +13,8 @@
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Ports/tsOutputPortProperty.h"
+#include "TessraObjects/Fixtures/tsFixtureLibrary.h"
+#include "support/ScriptedMessageSink.h"
 #include "support/TestPaths.h"
 #include "support/WxTest.h"
 
@@ -207,4 +210,63 @@ TEST_F(tsSettingsDialogTest, RdmDisabledInTheNodePageSwitchesRdmOffOnEveryNode)
     tsNetworkItem::Services() = savedItems;
     gObjectPool = savedPool;
     gSettings.RdmMode2 = savedMode;
+}
+
+TEST_F(tsSettingsDialogTest, DownloadAddressesAreCheckedOnCloseStoredAndGivenToTheLibrary)
+{
+    m_Store->Write("FixtureLibraryUrl", "https://lab.example/lib.zip");
+    ScriptedMessageSink sink;
+    tsFixtureLibrary library(nullptr);
+    gFixtureLibrary = &library;
+    auto* dialog = new tsSettingsDialog(nullptr, "Preferences", m_Store.get());
+    dialog->Show(true);
+    const auto field = [dialog](const char* name)
+    {
+        auto* text = dynamic_cast<wxTextCtrl*>(
+            wxWindow::FindWindowByName(name, dialog->GetBook()->GetPage(2)));
+        EXPECT_NE(text, nullptr) << name;
+        return text;
+    };
+    ASSERT_NE(field("FixtureLibraryUrl"), nullptr);
+    EXPECT_EQ(field("FixtureLibraryUrl")->GetValue(), "https://lab.example/lib.zip");
+    const struct
+    {
+        const char* field;
+        const char* value;
+        const char* told;
+    } refused[] = {
+        {"FixtureLibraryUrl", "http://lab.example/lib.zip",
+         "Only https addresses are fetched: 'http://lab.example/lib.zip'."},
+        {"FixtureLibraryVersionUrl", "https://lab.example/", "names no file"},
+        {"FirmwareArchiveUrl", "ftp://lab.example/fw.zip", "Only https addresses are fetched"},
+        {"FixtureLibraryCaFile", "/nowhere/ca.pem", "'/nowhere/ca.pem' does not exist"},
+    };
+    for (const auto& c : refused)
+    {
+        SCOPED_TRACE(c.field);
+        const wxString before = field(c.field)->GetValue();
+        field(c.field)->SetValue(c.value);
+        const size_t shown = sink.Shown().size();
+        dialog->Close();
+        PumpEvents(20);
+        ASSERT_EQ(sink.Shown().size(), shown + 1);
+        EXPECT_TRUE(sink.Shown().back().text.Contains(c.told)) << sink.Shown().back().text;
+        EXPECT_EQ(sink.Shown().back().caption, "Download Address");
+        EXPECT_TRUE(dialog->IsShown()) << "the window stays for the address to be mended";
+        EXPECT_NE(m_Store->Read(c.field, wxString()), c.value);
+        field(c.field)->SetValue(before);
+    }
+    field("FixtureLibraryUrl")->SetValue(" https://lab.example/new.zip ");
+    field("FirmwareArchiveUrl")->SetValue("https://lab.example/fw.zip");
+    dialog->Close();
+    PumpEvents(20);
+    EXPECT_FALSE(dialog->IsShown());
+    EXPECT_EQ(m_Store->Read("FixtureLibraryUrl", wxString()), "https://lab.example/new.zip");
+    EXPECT_EQ(m_Store->Read("FirmwareArchiveUrl", wxString()), "https://lab.example/fw.zip");
+    EXPECT_EQ(gSettings.FirmwareArchiveUrl, "https://lab.example/fw.zip");
+    EXPECT_EQ(library.GetEndpoints().archive, "https://lab.example/new.zip")
+        << "used at once, without a restart";
+    gFixtureLibrary = nullptr;
+    dialog->Destroy();
+    PumpEvents();
 }

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The fixture library's download address typed into Preferences (Paths page) as a user does:
+# an http address is refused with the downloader's message when the window is closed, and
+# the window stays; the https address of a local server (a throw-away CA, whose certificate
+# file the settings name) is stored, and Utilities > Update Fixture Library fetches the
+# library from it at once, without a restart. Pictures of the page and the refusal are kept.
+#   download_address_prefs.sh BINDIR   (in a private network namespace, on the display of $DISPLAY)
+set -u
+bin=${1:?usage: download_address_prefs.sh BINDIR}
+. "$(dirname "$0")/station.sh"
+station_prepare xdotool python3 openssl xwd
+src=$here/../..
+lib=$home/library
+conf="$home/.config/VEK lighting/Tessrav4.conf"
+mkdir -p "$lib" "$home/.config/VEK lighting" "$work/www" "$work/pki"
+printf 'manufacturer = "Old"\n' >"$lib/fixture.txt"
+printf 'macro = "Strobe"\nstep = release, all\n' >"$lib/test.txt"
+printf 'basic = "Intensity"\n' >"$lib/parameter.txt"
+python3 "$src/tests/vek-wxlib/FixtureLibrary/make_zip.py" "$work/www/lib.zip" \
+    text "Fixture Library/fixture.txt" 'fixture = "Fetched Par"
+parameter = "Intensity"
+' \
+    file "Fixture Library/test.txt" "$lib/test.txt" \
+    file "Fixture Library/parameter.txt" "$lib/parameter.txt" || die "no archive"
+
+pki=$work/pki
+req="openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj"
+$req /CN=TestCA -keyout "$pki/ca.key" -out "$pki/ca.pem" >/dev/null 2>&1 &&
+    openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout "$pki/server.key" \
+        -out "$pki/server.csr" >/dev/null 2>&1 &&
+    printf 'subjectAltName=IP:127.0.0.1\n' >"$pki/ext.cnf" &&
+    openssl x509 -req -in "$pki/server.csr" -CA "$pki/ca.pem" -CAkey "$pki/ca.key" \
+        -CAcreateserial -days 2 -extfile "$pki/ext.cnf" -out "$pki/server.pem" >/dev/null 2>&1 ||
+    die "no certificates"
+ip link set lo up 2>/dev/null
+coproc server { exec python3 "$src/tests/vek-wxlib/Update/https_server.py" "$pki/server.pem" \
+    "$pki/server.key" "$work/www"; }
+serverPid=$server_PID
+read -r -t 10 port <&"${server[0]}" || die "the HTTPS server did not start"
+trap 'kill $serverPid 2>/dev/null; station_cleanup' EXIT
+url=https://127.0.0.1:$port/lib.zip
+# No address set; the certificate file of the private server is.
+printf 'FixtureLibraryLocation=%s\nFixtureLibraryCaFile=%s\n' "$lib/fixture.txt" "$pki/ca.pem" >"$conf"
+
+start
+xdotool windowfocus --sync "$main" key --clearmodifiers ctrl+comma
+prefs=$(window "^Preferences$" 10) || die "no Preferences window"
+# The page list has the focus: two down is the Paths page. Its Tab order: six path rows
+# (field, Browse), Save Current and the layout tick box among them, then the addresses.
+xdotool sleep 0.5 windowfocus --sync "$prefs" key Down sleep 0.3 key Down sleep 0.5
+for _ in $(seq 1 13); do xdotool key Tab sleep 0.1; done
+xdotool type --delay 10 "http://127.0.0.1:$port/lib.zip"
+sleep 0.5
+shot download-address-typed "$prefs"
+close_prefs() { python3 "$here/close_window.py" "$prefs"; }
+close_prefs
+box=$(window "^Download Address$" 10) || die "the http address was not refused"
+shot download-address-refused "$box"
+xdotool windowfocus --sync "$box" key Return
+sleep 0.5
+xdotool search --onlyvisible --name "^Preferences$" >/dev/null || die "the window closed with a refused address"
+grep -q '^FixtureLibraryUrl=http:' "$conf" && die "the refused address was stored"
+
+# The field again (the Paths page is still shown): its text replaced by the https address.
+xdotool windowfocus --sync "$prefs" sleep 0.3
+xdotool key --clearmodifiers ctrl+a sleep 0.2 type --delay 10 "$url"
+sleep 0.3
+close_prefs
+for _ in $(seq 1 25); do grep -q "^FixtureLibraryUrl=$url\$" "$conf" && break; sleep 0.2; done
+grep -q "^FixtureLibraryUrl=$url\$" "$conf" || die "not stored: $(grep Url "$conf")"
+window "^Download Address$" 2 >/dev/null && die "the https address was refused"
+
+# Utilities > Update Fixture Library (F10 opens File, five menus to the right).
+xdotool windowfocus --sync "$main" key --clearmodifiers F10 sleep 0.5
+for _ in 1 2 3 4 5; do xdotool key Right sleep 0.2; done
+for _ in 1 2 3 4 5; do xdotool key Down sleep 0.2; done
+xdotool key Return
+warn=$(window "^Warning!$" 20) || die "Update Fixture Library asked nothing"
+eval "$(xdotool getwindowgeometry --shell "$warn")"
+xdotool mousemove --window "$warn" $((WIDTH - 55)) $((HEIGHT - 28)) click 1
+done=$(window "^Update Fixture Library$" 20) || die "no message after the update"
+xdotool windowfocus --sync "$done" key Return
+grep -q 'Fetched Par' "$lib/fixture.txt" || die "the library was not fetched from $url"
+
+kill -TERM "$pid"
+for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && die "Tessrav4 did not end within 10 s"
+wait "$pid"; rc=$?; pid=
+[ $rc -eq 0 ] || die "Tessrav4 exited with $rc"
+echo "PASS"
