@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 #include <wx/filename.h>
@@ -14,6 +16,35 @@
 void tsAtomicFileSet::Add(const wxString& path, std::string bytes)
 {
     m_Files.push_back(File{path, std::move(bytes), std::string()});
+}
+
+bool tsAtomicFileSet::ReadTarget(const wxString& path, std::string& bytes)
+{
+    const std::string name(path.fn_str());
+    struct stat st
+    {
+    };
+    if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    {
+        return false;
+    }
+    std::ifstream in(name, std::ios::binary);
+    if (!in)
+    {
+        return false;
+    }
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return !in.bad();
+}
+
+void tsAtomicFileSet::DropUnchanged()
+{
+    std::erase_if(m_Files,
+                  [](const File& f)
+                  {
+                      std::string present;
+                      return ReadTarget(f.path, present) && present == f.bytes;
+                  });
 }
 
 namespace

@@ -14,6 +14,12 @@ public:
     /// False with a message naming the file that could not be written.
     bool Commit(wxString& error);
     size_t GetCount() const { return m_Files.size(); }
+    const wxString& GetPath(size_t index) const { return m_Files[index].path; }
+    const std::string& GetBytes(size_t index) const { return m_Files[index].bytes; }
+    /// Leaves out the files whose target already holds these very bytes: they stay untouched.
+    void DropUnchanged();
+    /// The bytes of the file at path; false when it cannot be read (or is no file).
+    static bool ReadTarget(const wxString& path, std::string& bytes);
 
 private:
     struct File

@@ -12,6 +12,7 @@
 #include "Editor/tsAtomicFileSet.h"
 #include "Editor/tsFixtureBodyLines.h"
 #include "Editor/tsLibraryText.h"
+#include "Editor/tsLostLines.h"
 
 tsFixtureLibraryTree::tsFixtureLibraryTree(wxWindow* parent, wxWindowID id)
     : wxTreeCtrl(parent, id, wxDefaultPosition, wxSize(150, 200),
@@ -627,6 +628,12 @@ bool tsFixtureLibraryTree::WriteLibrary(const wxString& path, bool single)
     bool ok = tsLibraryText::BuildFiles(*this, path, single, files, error);
     if (ok)
     {
+        // A file that would come out as it is stays untouched.
+        files.DropUnchanged();
+        if (!tsLostLines::Confirm(files))
+        {
+            return false; // the user keeps the files as they are
+        }
         ok = files.Commit(error);
     }
     if (!ok)

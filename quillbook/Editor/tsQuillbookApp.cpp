@@ -5,9 +5,21 @@
 
 bool tsQuillbookApp::OnInit()
 {
-    auto* frame = new tsQuillbookFrame();
-    SetTopWindow(frame);
-    frame->Show();
+    m_Frame = new tsQuillbookFrame();
+    SetTopWindow(m_Frame);
+    // Shown maximised, as Tessrav4's window is: on a bare X server (no window manager) GTK drew
+    // the menus of a window that does not fill the screen as black boxes.
+    m_Frame->Maximize(true);
+    m_Frame->Show();
+    m_StartSizeCheck.Bind(wxEVT_TIMER,
+                          [this](wxTimerEvent&)
+                          {
+                              if (GetTopWindow() == m_Frame && m_Frame != nullptr)
+                              {
+                                  m_Frame->FillScreenUnlessMaximized();
+                              }
+                          });
+    m_StartSizeCheck.StartOnce(1000);
     kbInstallCloseOnSignal();
     return true;
 }

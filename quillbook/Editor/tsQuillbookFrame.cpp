@@ -5,6 +5,7 @@
 #include <wx/aboutdlg.h>
 #include <wx/button.h>
 #include <wx/dirdlg.h>
+#include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/menu.h>
@@ -166,6 +167,23 @@ tsQuillbookFrame::tsQuillbookFrame() : wxFrame(nullptr, wxID_ANY, "Quillbook")
 
     SetSize(600, 400);
     Centre(wxBOTH);
+}
+
+void tsQuillbookFrame::FillScreenUnlessMaximized()
+{
+    if (!IsShown() || IsIconized())
+    {
+        return;
+    }
+    // The toolkit reports the state it asked for, granted or not.
+    const int display = wxDisplay::GetFromWindow(this);
+    const wxRect area =
+        wxDisplay(display >= 0 ? static_cast<unsigned>(display) : 0u).GetClientArea();
+    const wxSize size = GetSize();
+    if (size.GetWidth() < area.GetWidth() * 9 / 10 || size.GetHeight() < area.GetHeight() * 9 / 10)
+    {
+        SetSize(area);
+    }
 }
 
 // ---- pages ----

@@ -57,6 +57,8 @@ public:
         m_PathChooser = std::move(chooser);
     }
 
+    /// A bare X server grants no maximised state: the window then covers the work area.
+    void FillScreenUnlessMaximized();
     tsFixtureLibraryTree* GetTree() const { return m_Tree; }
     wxPropertyGrid* GetGrid() const { return m_Grid; }
     const wxString& GetCurrentPath() const { return m_CurrentPath; }

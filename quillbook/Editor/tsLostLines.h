@@ -1,0 +1,37 @@
+#pragma once
+// What a save would drop from the files it replaces: the editor keeps no comments, nor the
+// lines the library reader skips, so a hand-kept library loses them when it is written again.
+// Before such a save the user is told once which files lose what, and the present files are
+// kept byte for byte beside the new ones as a ".bak" set. User-interface thread only.
+#include <string>
+#include <vector>
+
+#include <wx/string.h>
+
+class tsAtomicFileSet;
+
+class tsLostLines
+{
+public:
+    struct FileLoss
+    {
+        wxString path;
+        int commentLines = 0; ///< lines that hold only a comment
+        int endComments = 0;  ///< comments after a line's items
+        int otherLines = 0;   ///< lines the reader skips that hold text but no key
+        bool Any() const { return commentLines + endComments + otherLines > 0; }
+    };
+
+    /// The lines of present that are not in written: comment lines, comments after items
+    /// (unless the very line is written again) and keyless lines with text. Blank lines and
+    /// include lines lose nothing.
+    static FileLoss Compare(const wxString& path, const std::string& present,
+                            const std::string& written);
+    /// The text telling the user what the save drops and where the present files are kept.
+    static wxString Describe(const std::vector<FileLoss>& losses,
+                             const std::vector<wxString>& backupPaths);
+    /// Of files whose targets hold something the new bytes drop: asks the user once (OK or
+    /// Cancel) and, on OK, adds a ".bak" copy of each replaced file to the set. True when the
+    /// save goes on (nothing is lost, or the user agreed).
+    static bool Confirm(tsAtomicFileSet& files);
+};
