@@ -24,16 +24,16 @@ kbWizardPageTextAndSpinCtrl::kbWizardPageTextAndSpinCtrl(
     m_Text = new wxTextCtrl(this, 6000, initialText, wxDefaultPosition, wxSize(250, -1), 0,
                             wxDefaultValidator, "text");
     sizer->Add(m_Text, 0, wxALL | wxEXPAND, 5);
-    auto* row = new wxBoxSizer(wxHORIZONTAL);
-    row->Add(new wxStaticText(this, wxID_ANY, numberLabel, wxDefaultPosition, wxDefaultSize, 0,
-                              "staticText"),
-             0, wxTOP, 10);
+    // The label above the spin control, as with the text: beside it, the toolkit's wide spin
+    // buttons ran past the page's right edge.
+    sizer->Add(new wxStaticText(this, wxID_ANY, numberLabel, wxDefaultPosition, wxDefaultSize, 0,
+                                "staticText"),
+               0, wxTOP, 7);
     m_Spin = new wxSpinCtrl(this, 6001, wxString::Format("%d", *m_Number), wxDefaultPosition,
                             wxDefaultSize, wxSP_ARROW_KEYS | wxSP_WRAP, minimum, maximum, 0,
                             "wxSpinCtrl");
     m_Spin->SetValue(*m_Number);
-    row->Add(m_Spin, 0, wxALL, 5);
-    sizer->Add(row, 0, wxALL, 5);
+    sizer->Add(m_Spin, 0, wxALL, 5);
     sizer->Add(m_CaptionSizer, 0, wxALL, 5);
     SetSizer(sizer);
     m_Text->SelectAll();

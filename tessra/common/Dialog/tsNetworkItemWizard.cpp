@@ -310,7 +310,18 @@ tsNetworkItem* tsNetworkItemWizard::CreateModel(int modelChoice, bool setName, b
         }
         else
         {
-            const wxString type = m_CurrentModel->GetItemType();
+            // Named as the model list shows it ("Tessra Node Tolva"), not by the type's
+            // lower-case fragment ("Tessra nodetolva"); a model without an entry by its type.
+            wxString type = m_CurrentModel->GetItemType();
+            if (number >= 0 && number < MakerModelCount &&
+                wxString(kMakerModels[number]) != "_dummy_")
+            {
+                type = wxGetTranslation(kMakerModels[number]);
+            }
+            else if (number >= kNrkOffset && number < kTarnBeamOffset)
+            {
+                type = wxGetTranslation(kNrkModels[number - kNrkOffset]);
+            }
             const int blank = type.Find(' ');
             m_CurrentModel->SetName(
                 blank == wxNOT_FOUND ? wxString() : type.Mid(static_cast<std::size_t>(blank) + 1));

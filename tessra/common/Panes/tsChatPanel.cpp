@@ -68,7 +68,9 @@ tsChatPanel::tsChatPanel(wxWindow* parent, wxWindowID id, tsVeknetSocket* socket
     auto* sizer = new wxBoxSizer(wxVERTICAL);
     m_List = new wxListCtrl(this, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                             wxLC_REPORT | wxNO_BORDER, wxDefaultValidator, "listCtrl");
-    m_List->SetMinSize(wxSize(-1, 20));
+    // Room for the column heading and four messages above the entry field.
+    const int line = m_List->GetCharHeight();
+    m_List->SetMinSize(wxSize(-1, 2 * line + 4 * (line + line / 2)));
     m_List->AppendColumn(_("Time"), wxLIST_FORMAT_LEFT, 65);
     m_List->AppendColumn(_("Sender"), wxLIST_FORMAT_LEFT, 115);
     m_List->AppendColumn(_("Message"), wxLIST_FORMAT_LEFT, 300);

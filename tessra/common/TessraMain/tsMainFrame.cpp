@@ -869,15 +869,16 @@ void tsMainFrame::ApplyDefaultLayout(int mode)
                              .MinSize(bottom)
                              .MaxSize(bottom)
                              .FloatingSize(scaled(200), scaled(80)));
+    // The chat is as high as its messages and entry field need (80 pixels showed one row).
+    const wxSize chat(bottom.x, std::max(bottom.y, m_ChatPanel->GetBestSize().y));
     m_Aui.AddPane(m_ChatPanel, wxAuiPaneInfo()
                                    .Name(kChatPanelPane)
                                    .Caption(_("Chat"))
                                    .Bottom()
                                    .Layer(0)
-                                   .BestSize(bottom)
-                                   .MinSize(bottom)
-                                   .MaxSize(bottom)
-                                   .FloatingSize(scaled(200), scaled(80)));
+                                   .BestSize(chat)
+                                   .MinSize(chat)
+                                   .FloatingSize(scaled(200), chat.y));
     m_Aui.Update();
     // Panes the perspective does not name end hidden: the chat.
     m_Aui.LoadPerspective(tsDefaultLayout::Perspective(gScaleFactor), true);
