@@ -60,8 +60,20 @@ sleep 1
 # The menus draw as Tessrav4's do (not black boxes): F10 opens the first one.
 keys F10
 sleep 0.6
-xwd -root -silent 2>/dev/null | xwdtopnm 2>/dev/null | pnmtopng >"$art/quillbook-menu.png" 2>/dev/null
+xwd -root -silent 2>/dev/null | xwdtopnm 2>/dev/null >"$work/menu.ppm"
+pnmtopng <"$work/menu.ppm" >"$art/quillbook-menu.png" 2>/dev/null
 keys Escape
+# The open menu's rows, under the menu bar at the window's top left, are light, not black.
+python3 - "$work/menu.ppm" <<'PY' || die "the menu drew as a black box"
+import sys
+data = open(sys.argv[1], "rb").read()
+w, h, top = (int(v) for v in data.split(maxsplit=4)[1:4])
+px = data[len(data) - w * h * 3:]
+light = sum(1 for y in range(40, 150) for x in range(10, 200)
+            if sum(px[(y * w + x) * 3:(y * w + x) * 3 + 3]) > 600)
+print(f"menu: {light} of {110 * 190} pixels light")
+sys.exit(0 if light > 110 * 190 // 2 else 1)
+PY
 
 open_file "$bin/Fixture Library/fixture.txt"
 no_box 3 || die "the starter library opened with a message"
@@ -73,8 +85,11 @@ keys ctrl+s
 box=$(window "^Quillbook$" 10) || die "the lossy save told nothing"
 sleep 0.5
 shot lossy-save "$box"
-xdotool windowfocus --sync "$box" key Return
-for _ in $(seq 1 25); do [ -f "$lib/Acme.txt.bak" ] && break; sleep 0.2; done
+# Ok is the right one of its two buttons, Cancel and Ok.
+eval "$(xdotool getwindowgeometry --shell "$box")"
+xdotool mousemove --window "$box" $((WIDTH - 55)) $((HEIGHT - 28)) click 1
+for _ in $(seq 1 25); do [ -f "$lib/fixture.lib" ] && break; sleep 0.2; done
+ls "$lib"
 cmp -s "$lib/fixture.txt.bak" "$work/fixture.orig" || die "fixture.txt.bak differs from the original"
 cmp -s "$lib/Acme.txt.bak" "$work/Acme.orig" || die "Acme.txt.bak differs from the original"
 grep -q '//' "$lib/fixture.txt" "$lib/Acme.txt" && die "comments written"

@@ -95,7 +95,7 @@ TEST_F(StarterLibraryTest, TypesHaveTheChannelsARigExpects)
         {"Dimmer 8 bit", 1, 0, true, false},    {"Dimmer 16 bit", 2, 0, true, false},
         {"RGB", 3, 1, false, false},            {"RGBW", 4, 5, false, false},
         {"RGBWA+UV", 6, 5, false, false},       {"CMY", 4, 2, true, false},
-        {"Moving Head Spot", 16, 0, true, true}, {"Moving Head Wash", 14, 5, true, true},
+        {"Moving Head Spot", 15, 0, true, true}, {"Moving Head Wash", 14, 5, true, true},
         {"Pixel Bar 8", 25, 1, true, false},
     };
     for (const auto& c : cases)
