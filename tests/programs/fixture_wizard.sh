@@ -89,7 +89,7 @@ page name
 grab name
 differs after-enter name || { echo "FAIL: a double click on the entry did not go on"; fail=1; }
 # Name (kept), then the number of fixtures.
-at 410 97
+at 280 117 # the number of fixtures, under its label
 xdotool key --clearmodifiers ctrl+a type "3"
 sleep 0.3
 page name-count

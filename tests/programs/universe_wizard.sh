@@ -64,7 +64,7 @@ wiz=$(open_wizard) || die "Add Universe showed no second wizard"
 page count
 at 377 52 # the name field
 xdotool key --clearmodifiers ctrl+a type "Stage"
-at 410 97 # the number of universes
+at 280 117 # the number of universes, under its label
 xdotool key --clearmodifiers ctrl+a type "3"
 sleep 0.4
 page count-filled
