@@ -310,13 +310,15 @@ tsNetworkItem* tsNetworkItemWizard::CreateModel(int modelChoice, bool setName, b
         }
         else
         {
-            // Named as the model list shows it ("Tessra Node Tolva"), not by the type's
-            // lower-case fragment ("Tessra nodetolva"); a model without an entry by its type.
+            // Named as the model list shows it, without the maker ("Node Tolva", as the
+            // Tarn-Beam models are), not by the type's lower-case fragment ("Tessra
+            // nodetolva"); a model without an entry by its type. A node keeps 16 characters.
             wxString type = m_CurrentModel->GetItemType();
             if (number >= 0 && number < MakerModelCount &&
                 wxString(kMakerModels[number]) != "_dummy_")
             {
                 type = wxGetTranslation(kMakerModels[number]);
+                type.Replace("VEK Tessra ", "VEK ", false);
             }
             else if (number >= kNrkOffset && number < kTarnBeamOffset)
             {

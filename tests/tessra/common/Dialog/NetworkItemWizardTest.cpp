@@ -398,7 +398,7 @@ TEST_F(NetworkItemWizardTest, ModelChoiceStartsFromTheSettingAndSurvivesABrandCh
     EXPECT_FALSE(radio->IsItemShown(12));
     EXPECT_FALSE(radio->IsItemShown(19));
     EXPECT_TRUE(radio->IsItemShown(20));
-    EXPECT_EQ(m_Wizard->GetCurrentModel()->GetName(), "Tessra Node Osmer") << "as the model list shows it";
+    EXPECT_EQ(m_Wizard->GetCurrentModel()->GetName(), "Node Osmer") << "as the model list shows it";
 
     // Maker and Tarn-Beam: position 3 carries over, position 9 does not exist there.
     gSettings.UsedNodeBrands = 5;
@@ -515,7 +515,7 @@ TEST_F(NetworkItemWizardTest, ReplaceModeNamesNothingAndHandsTheModelOver)
     tsNetworkItem* model = m_Wizard->GetCurrentModel();
     ASSERT_NE(model, nullptr);
     EXPECT_EQ(model->GetItemType(), "VEK Tessra nodeosmer");
-    EXPECT_NE(model->GetName(), "Tessra Node Osmer");
+    EXPECT_NE(model->GetName(), "Node Osmer");
     std::unique_ptr<tsNetworkItem> taken = m_Wizard->TakeCurrentModel();
     EXPECT_EQ(taken.get(), model);
     EXPECT_EQ(m_Wizard->TakeCurrentModel(), nullptr) << "handed over once";
@@ -547,7 +547,7 @@ TEST_F(NetworkItemWizardTest, RunsAsTheProgramStartsThem)
         auto items = tsNetworkItemWizard::RunAdd(m_Frame, &m_Pool);
         ASSERT_EQ(items.size(), 1u);
         EXPECT_EQ(items[0]->GetItemType(), "VEK Tessra nodeosmer");
-        EXPECT_EQ(items[0]->GetName(), "Tessra Node Osmer");
+        EXPECT_EQ(items[0]->GetName(), "Node Osmer");
         EXPECT_EQ(items[0]->GetId(), 1u);
         EXPECT_EQ(driver.pages, 5);
     }
@@ -569,7 +569,7 @@ TEST_F(NetworkItemWizardTest, ItemsAreNumberedFromTheFirstIdAndShareTheFirstUniv
     ChooseCombo(Find(first, First), "s5");
     auto* name = dynamic_cast<kbWizardPageTextCtrl*>(Find(first, Name));
     ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->GetTextCtrl()->GetValue(), "Tessra Node Tolva");
+    EXPECT_EQ(name->GetTextCtrl()->GetValue(), "Node Tolva");
     name->GetTextCtrl()->SetValue("Rack"); // the page writes it into the model
     tsNetworkItem* model = m_Wizard->GetCurrentModel();
     const std::vector<tsNetworkItem*> items = MakeAll();
@@ -593,7 +593,7 @@ TEST_F(NetworkItemWizardTest, ItemsAreNumberedFromTheFirstIdAndShareTheFirstUniv
     m_Wizard->m_FirstId = 5;
     const std::vector<tsNetworkItem*> one = MakeAll();
     ASSERT_EQ(one.size(), 1u);
-    EXPECT_EQ(one[0]->GetName(), "Tessra Node Tolva");
+    EXPECT_EQ(one[0]->GetName(), "Node Tolva");
     EXPECT_EQ(one[0]->GetId(), 5u);
     EXPECT_EQ(node_model_test::PortStates(dynamic_cast<const tsVEKNode&>(*one[0])), "- - -")
         << "preset 0 disables the port";
