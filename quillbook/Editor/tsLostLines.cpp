@@ -20,18 +20,18 @@ enum class LineKind
     Kept
 };
 
-bool IsLetter(char c)
+bool IsAsciiLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 // The tokenizer's view of one line, as far as comments go: before the key, characters other
 // than letters, "#" and "/" are skipped; "/" where an item may start ends the line.
-LineKind KindOf(std::string_view line)
+LineKind KindOfLine(std::string_view line)
 {
     size_t i = 0;
     bool text = false;
-    while (i < line.size() && !IsLetter(line[i]) && line[i] != '#' && line[i] != '/')
+    while (i < line.size() && !IsAsciiLetter(line[i]) && line[i] != '#' && line[i] != '/')
     {
         text = text || (line[i] != ' ' && line[i] != '\t');
         ++i;
@@ -45,7 +45,7 @@ LineKind KindOf(std::string_view line)
         return LineKind::Comment;
     }
     const size_t keyStart = i++;
-    while (i < line.size() && IsLetter(line[i]))
+    while (i < line.size() && IsAsciiLetter(line[i]))
     {
         ++i;
     }
@@ -92,7 +92,7 @@ LineKind KindOf(std::string_view line)
     return LineKind::Kept;
 }
 
-std::vector<std::string_view> Lines(const std::string& bytes)
+std::vector<std::string_view> SplitLines(const std::string& bytes)
 {
     std::vector<std::string_view> out;
     const std::string_view all(bytes);
@@ -115,7 +115,7 @@ std::vector<std::string_view> Lines(const std::string& bytes)
     return out;
 }
 
-wxString Count(int n, const char* one, const char* many)
+wxString CountText(int n, const char* one, const char* many)
 {
     return wxString::Format("%d %s", n, n == 1 ? one : many);
 }
@@ -126,11 +126,11 @@ tsLostLines::FileLoss tsLostLines::Compare(const wxString& path, const std::stri
 {
     FileLoss loss;
     loss.path = path;
-    const std::vector<std::string_view> newLines = Lines(written);
+    const std::vector<std::string_view> newLines = SplitLines(written);
     const std::set<std::string_view> kept(newLines.begin(), newLines.end());
-    for (const std::string_view line : Lines(present))
+    for (const std::string_view line : SplitLines(present))
     {
-        switch (KindOf(line))
+        switch (KindOfLine(line))
         {
         case LineKind::Comment:
             ++loss.commentLines;
@@ -164,7 +164,7 @@ wxString tsLostLines::Describe(const std::vector<FileLoss>& losses,
         {
             if (n > 0)
             {
-                what += (what.empty() ? "" : ", ") + Count(n, one, many);
+                what += (what.empty() ? "" : ", ") + CountText(n, one, many);
             }
         };
         add(loss.commentLines, "comment line", "comment lines");
