@@ -206,8 +206,8 @@ bool tsLostLines::Confirm(tsAtomicFileSet& files)
     {
         names.push_back(backup.first);
     }
-    if (kbShowMessage(Describe(losses, names), "Quillbook", wxOK | wxCANCEL | wxICON_WARNING | wxCENTRE) !=
-        wxOK)
+    if (kbShowMessage(Describe(losses, names), "Quillbook",
+                      wxOK | wxCANCEL | wxICON_WARNING | wxCENTRE) != wxOK)
     {
         return false;
     }

@@ -49,8 +49,8 @@ TEST(tsLostLines, CountsCommentsAndKeylessLinesThatTheNewFileLacks)
         EXPECT_EQ(loss.otherLines, c.others);
     }
     // A line the editor writes again as it was (a line it keeps whole) loses nothing.
-    EXPECT_FALSE(tsLostLines::Compare("f.txt", "mode = a, // b\r\n", "x = 1\r\nmode = a, // b\r\n")
-                     .Any());
+    EXPECT_FALSE(
+        tsLostLines::Compare("f.txt", "mode = a, // b\r\n", "x = 1\r\nmode = a, // b\r\n").Any());
 }
 
 class LostLinesSaveTest : public quillbook_test::TreeTest

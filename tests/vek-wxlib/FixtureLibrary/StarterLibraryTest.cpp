@@ -40,10 +40,21 @@ protected:
     kbFixtureLibrary m_Library;
 };
 
-const Names kTypes = {"Dimmer 8 bit",     "Dimmer 16 bit",    "Dim to Warm", "CCT",
-                      "RGB",              "RGBW",             "RGBA",        "RGBWA+UV",
-                      "CMY",              "Moving Head Spot", "Moving Head Wash", "Strobe",
-                      "Fogger",           "Hazer",            "Pixel Bar 8"};
+const Names kTypes = {"Dimmer 8 bit",
+                      "Dimmer 16 bit",
+                      "Dim to Warm",
+                      "CCT",
+                      "RGB",
+                      "RGBW",
+                      "RGBA",
+                      "RGBWA+UV",
+                      "CMY",
+                      "Moving Head Spot",
+                      "Moving Head Wash",
+                      "Strobe",
+                      "Fogger",
+                      "Hazer",
+                      "Pixel Bar 8"};
 
 TEST_F(StarterLibraryTest, EveryTypeLoadsWithoutAMessage)
 {
@@ -92,10 +103,14 @@ TEST_F(StarterLibraryTest, TypesHaveTheChannelsARigExpects)
         bool intensity;
         bool panTilt;
     } cases[] = {
-        {"Dimmer 8 bit", 1, 0, true, false},    {"Dimmer 16 bit", 2, 0, true, false},
-        {"RGB", 3, 1, false, false},            {"RGBW", 4, 5, false, false},
-        {"RGBWA+UV", 6, 5, false, false},       {"CMY", 4, 2, true, false},
-        {"Moving Head Spot", 15, 0, true, true}, {"Moving Head Wash", 14, 5, true, true},
+        {"Dimmer 8 bit", 1, 0, true, false},
+        {"Dimmer 16 bit", 2, 0, true, false},
+        {"RGB", 3, 1, false, false},
+        {"RGBW", 4, 5, false, false},
+        {"RGBWA+UV", 6, 5, false, false},
+        {"CMY", 4, 2, true, false},
+        {"Moving Head Spot", 15, 0, true, true},
+        {"Moving Head Wash", 14, 5, true, true},
         {"Pixel Bar 8", 25, 1, true, false},
     };
     for (const auto& c : cases)
