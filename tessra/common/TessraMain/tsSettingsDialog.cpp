@@ -936,7 +936,7 @@ void tsSettingsDialog::OnClose(wxCloseEvent& event)
             m_Book->SetSelection(PathsPage);
             return;
         }
-        // Closed for good: the fields that hold a refused value keep the stored one.
+        // Closed for good (the program ends): the download fields keep the values they had.
         for (const AddressField& f : m_AddressFields)
         {
             f.field->ChangeValue(*f.value);
