@@ -158,9 +158,10 @@ void tsNetworkItem::OnTick(long elapsedMs)
     {
         SendQueuedArtRdm(elapsedMs);
     }
-    if (gRdmEnabled && !m_RdmDevices.empty() && !IsVEKNode())
+    if (gRdmEnabled && !m_RdmDevices.empty() && !m_Senders.empty() && !IsVEKNode())
     {
-        // Devices the node still lists are not lost: its table is asked for in time.
+        // Devices the node still lists are not lost: its table is asked for in time (while
+        // the node is heard; the devices of a node gone go lost with it).
         m_TodRefreshWaitMs += static_cast<int>(elapsedMs);
         if (m_TodRefreshWaitMs >= TodRefreshMs)
         {

@@ -350,10 +350,14 @@ TEST_F(NetworkItemArtRdm, WhileRdmIsOnTheTableIsAskedForAgainBeforeItsDevicesAre
 
     tsNetworkItem::HandleArtTodDataPacket(Tod({TodUid(0x7A70, 1)}), NodeIp);
     tsRdmDevice* device = Devices().at(0);
-    // 90 s as the program runs them: the node answers every request with its table.
+    // 90 s as the program runs them: the node answers every poll and every table request.
     std::ptrdiff_t answered = 0;
     for (int t = 0; t < 90000; t += 50)
     {
+        if (t % 1000 == 0)
+        {
+            item->RefreshSender(NodeIp, "node", 0, 0);
+        }
         item->OnTick(50);
         device->OnTick(50);
         for (; answered < todRequests(); ++answered)
@@ -365,11 +369,21 @@ TEST_F(NetworkItemArtRdm, WhileRdmIsOnTheTableIsAskedForAgainBeforeItsDevicesAre
     EXPECT_EQ(90000 / tsNetworkItem::TodRefreshMs, todRequests());
     EXPECT_EQ(device->GetState(), device->GetStatusValue()) << "the status says what the dot does";
 
-    // RDM off: the table is no longer asked for.
-    gRdmEnabled = false;
-    const auto before = todRequests();
+    // A node no longer heard is not asked; nor is any node with RDM off.
+    auto before = todRequests();
     for (int t = 0; t < 30000; t += 50)
     {
+        item->OnTick(50);
+    }
+    EXPECT_EQ(before, todRequests()) << "its last reply aged out before the next request";
+    before = todRequests();
+    gRdmEnabled = false;
+    for (int t = 0; t < 30000; t += 50)
+    {
+        if (t % 1000 == 0)
+        {
+            item->RefreshSender(NodeIp, "node", 0, 0);
+        }
         item->OnTick(50);
     }
     EXPECT_EQ(before, todRequests());
