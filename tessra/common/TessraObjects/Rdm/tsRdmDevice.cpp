@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/intl.h>
 
 #include "Dialog/kbMessageSink.h"
@@ -900,16 +898,7 @@ void tsRdmDevice::ShowPendingMessages()
     {
         return;
     }
-    const auto show = [] { kbShowMessage(_("Wrong PIN Code"), _("Message"), wxOK | wxCENTRE); };
-    // Inside a running event loop the box waits until the tick of every object is done.
-    if (wxTheApp != nullptr && wxEventLoopBase::GetActive() != nullptr)
-    {
-        wxTheApp->CallAfter(show);
-    }
-    else
-    {
-        show();
-    }
+    kbShowMessage(_("Wrong PIN Code"), _("Message"), wxOK | wxCENTRE);
 }
 
 void tsRdmDevice::RefreshRequests()
