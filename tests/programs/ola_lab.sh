@@ -1,7 +1,7 @@
 # The start that the lab tests against olad share, sourced after bin is set:
 #   ola_lab_start PREFIX           = ola_lab_olad PREFIX, ola_lab_capture, ola_lab_tessra
 # OLA_LAB_DUMMY: more lines for olad's dummy device configuration; OLA_LAB_TOOLS: more tools
-# the test needs (skipped without them).
+# the test needs (skipped without them); OLA_LAB_PATCH_LATER: leave the patch to ola_lab_patch.
 # Host 1 (198.18.0.1) runs olad with only Art-Net (on its own address) and the dummy device, its
 # RDM responders patched to universe 1 of its Art-Net port; host 2 (198.18.0.2) runs tshark on
 # UDP 6454 (into $work/rdm.pcapng), an Xvfb and Tessrav4, whose main window is $main once it
@@ -51,6 +51,12 @@ ola_lab_olad() {
     on1 sh -c 'echo $$ >"$1"; exec runuser -u olad -- olad --no-register-with-dns-sd --no-http -c "$2"' \
         olad "$work/olad.pid" "$C" >"$work/olad.log" 2>&1 &
     for _ in $(seq 1 150); do on1 ola_dev_info >/dev/null 2>&1 && break; sleep 0.1; done
+    [ -n "${OLA_LAB_PATCH_LATER:-}" ] || ola_lab_patch
+}
+
+# The dummy responders and olad's Art-Net port on universe 1 (done by ola_lab_olad unless
+# OLA_LAB_PATCH_LATER is set).
+ola_lab_patch() {
     on1 ola_patch -d 1 -p 0 -u 1 >/dev/null 2>&1 && on1 ola_patch -d 2 -p 0 -i -u 1 >/dev/null 2>&1 ||
         die "olad did not take the patch"
 }

@@ -15,6 +15,7 @@ constexpr std::size_t LongNameBytes = 63; // byte 107 is forced to NUL
 constexpr std::size_t SwInOffset = 186;
 constexpr std::size_t SwOutOffset = 190;
 constexpr std::size_t MacOffset = 201;
+constexpr std::size_t PollReplyBindIndexOffset = 211; // after the four bytes of BindIp
 
 std::string Field(std::span<const std::uint8_t> reply, std::size_t at, std::size_t size)
 {
@@ -45,6 +46,7 @@ bool tsNetworkItemPollReply::Parse(std::span<const std::uint8_t> reply, tsNetwor
                  static_cast<std::uint32_t>(reply[MacOffset + 3]) << 16 |
                  static_cast<std::uint32_t>(reply[MacOffset + 4]) << 8 |
                  static_cast<std::uint32_t>(reply[MacOffset + 5]);
+    out.bindIndex = reply.size() > PollReplyBindIndexOffset ? reply[PollReplyBindIndexOffset] : std::uint8_t{0};
     return true;
 }
 

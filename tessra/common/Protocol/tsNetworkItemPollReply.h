@@ -20,6 +20,9 @@ struct tsNetworkItemPollReply
     std::array<std::uint8_t, 4> swOut{};
     std::uint32_t macLow = 0;  ///< MAC bytes 2-5, big-endian
     std::uint32_t macHigh = 0; ///< MAC bytes 0-1, big-endian
+    /// Art-Net 4's BindIndex: 0 (older nodes, or a reply too short to carry it) or 1 for the
+    /// root device, above 1 for the further replies of a node with more than four ports.
+    std::uint8_t bindIndex = 0;
 
     /// False for a reply shorter than the fields read (it is dropped).
     static bool Parse(std::span<const std::uint8_t> reply, tsNetworkItemPollReply& out);

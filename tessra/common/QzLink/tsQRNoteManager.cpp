@@ -401,6 +401,9 @@ tsRdmDevice* tsQRNoteManager::ApplyNoteByUid(std::unique_ptr<tsQRRdmNoteMatch> n
 
 void tsQRNoteManager::ApplyPendingNotes()
 {
+    // A device not yet checked against the fixtures waits for a later pass on its own: one
+    // that no fixture of the show takes must not hold up the notes of the others.
+    std::vector<tsRdmDevice*> unchecked;
     for (tsRdmDevice* device : m_Found)
     {
         if (!InPool(device))
@@ -409,7 +412,8 @@ void tsQRNoteManager::ApplyPendingNotes()
         }
         if (!device->m_MatchChecked)
         {
-            return; // the whole list waits for the next pass
+            unchecked.push_back(device);
+            continue;
         }
         // At most one note per device and pass.
         if (std::unique_ptr<tsQRRdmNoteMatch> note = m_Notes.TakeByUid(device->GetUidText()))
@@ -417,7 +421,7 @@ void tsQRNoteManager::ApplyPendingNotes()
             ApplyNoteByUid(std::move(note));
         }
     }
-    m_Found.clear();
+    m_Found = std::move(unchecked);
 }
 
 void tsQRNoteManager::SetFixtureNoteById(const wxString& note, unsigned fixtureId)

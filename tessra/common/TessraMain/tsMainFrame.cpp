@@ -29,6 +29,7 @@
 #include "Panes/tsControlPanel.h"
 #include "Panes/tsFilterTree.h"
 #include "Socket/tsMA2DeviceEvent.h"
+#include "TessraObjects/Rdm/tsRdmControllerUid.h"
 #include "TessraObjects/Consoles/tsMA2Socket.h"
 #include "Socket/tsMA3DeviceEvent.h"
 #include "TessraObjects/Consoles/tsMA3Socket.h"
@@ -149,6 +150,11 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
 
     m_ConfigOwner = platform::OpenConfigStore(tsSettings::VendorName, tsSettings::ApplicationName);
     m_Config = m_ConfigOwner.get();
+    if (m_Config != nullptr)
+    {
+        // The station's own RDM UID, the same in every run.
+        tsRdmControllerUid::Install(*m_Config);
+    }
 
     SetShowFilePath(wxString());
     gUndoController = new kbUndoController();

@@ -1,4 +1,5 @@
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Rdm/tsRdmControllerUid.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 
 #include <algorithm>
@@ -156,6 +157,20 @@ void tsNetworkItem::OnTick(long elapsedMs)
     if (m_ArtRdmInFlight != nullptr || m_RdmDeviceQueue.GetCount() != 0)
     {
         SendQueuedArtRdm(elapsedMs);
+    }
+    if (gRdmEnabled && !m_RdmDevices.empty() && !m_Senders.empty() && !IsVEKNode())
+    {
+        // Devices the node still lists are not lost: its table is asked for in time (while
+        // the node is heard; the devices of a node gone go lost with it).
+        m_TodRefreshWaitMs += static_cast<int>(elapsedMs);
+        if (m_TodRefreshWaitMs >= TodRefreshMs)
+        {
+            SendArtTodRequest();
+        }
+    }
+    else
+    {
+        m_TodRefreshWaitMs = 0;
     }
     m_TickAccumulatorMs += static_cast<int>(elapsedMs);
     if (m_TickAccumulatorMs < LivenessStepMs)
@@ -467,6 +482,33 @@ void tsNetworkItem::SetInputPortAddress(int port, int address)
     }
 }
 
+void tsNetworkItem::FollowPortAddresses(const std::array<int, 4>& outputs,
+                                        const std::array<int, 4>& inputs)
+{
+    if (outputs == m_OutputPortAddresses && inputs == m_InputPortAddresses)
+    {
+        return;
+    }
+    const bool rdmMoved = outputs[0] != m_OutputPortAddresses[0];
+    const auto list = [](const std::array<int, 4>& addresses)
+    {
+        return wxString::Format("%d %d %d %d", addresses[0], addresses[1], addresses[2],
+                                addresses[3]);
+    };
+    if (m_OutputPortAddresses[0] != -1)
+    {
+        // Not for an item of the show that the network answers for the first time.
+        Log("Port addresses changed to output " + list(outputs) + ", input " + list(inputs),
+            false);
+    }
+    m_OutputPortAddresses = outputs;
+    m_InputPortAddresses = inputs;
+    if (rdmMoved && gRdmEnabled && !IsVEKNode())
+    {
+        SendArtTodRequest();
+    }
+}
+
 void tsNetworkItem::OnArtPollReply(std::span<const std::uint8_t>) {}
 
 // RDM through other makers' Art-Net devices: the table of devices (ArtTodRequest/ArtTodData)
@@ -595,6 +637,7 @@ void tsNetworkItem::RemoveLostRdmDevices()
 
 void tsNetworkItem::SendArtTodRequest()
 {
+    m_TodRefreshWaitMs = 0;
     const auto request =
         tsArtNetCodec::BuildTodRequest(ArtRdmPortAddress(GetOutputPortAddress(0)));
     if (Services().sendArtNet)
@@ -627,7 +670,14 @@ void tsNetworkItem::SendQueuedArtRdm(long elapsedMs)
         {
             continue;
         }
-        const std::vector<std::uint8_t> frame = FrameRdmRequest(*request);
+        // The transport completes the message: this station's UID as the controller's, a
+        // transaction number of its own and port 1 (E1.20 asks 1-255 of a controller).
+        tsRdmRequest message = *request;
+        const tsRdmUid& source = tsRdmControllerUid::Get();
+        std::copy(source.begin(), source.end(), message.begin() + tsRdm::OffsetSource);
+        message[tsRdm::OffsetTransaction] = m_ArtRdmTransaction++;
+        message[tsRdm::OffsetPortId] = 1;
+        const std::vector<std::uint8_t> frame = FrameRdmRequest(message);
         const auto datagram = tsArtNetCodec::BuildArtRdm(
             ArtRdmPortAddress(GetOutputPortAddress(0)),
             std::span<const std::uint8_t>(frame).subspan(1)); // without the START code

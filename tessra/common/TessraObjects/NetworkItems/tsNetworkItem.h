@@ -135,6 +135,9 @@ public:
     int GetInputPortAddress(int port) const;
     void SetOutputPortAddress(int port, int address);
     void SetInputPortAddress(int port, int address);
+    /// The port addresses a foreign node's latest poll reply gives: a change is noted in the
+    /// log and, with RDM on, the table of devices is asked for on the new address at once.
+    void FollowPortAddresses(const std::array<int, 4>& outputs, const std::array<int, 4>& inputs);
 
     // Maker's devices
     virtual bool IsVEKNode() const { return m_IsVEKNode; }
@@ -161,6 +164,9 @@ public:
     /// Devices made from ToD data per item; a table naming more is not followed further.
     static constexpr std::size_t MaxArtNetRdmDevices = 1024;
     static constexpr int TodLostTimerMs = 32000;
+    /// While RDM is on, an item with RDM devices asks for its table again this often: three
+    /// times within the lost time, so one lost datagram loses no device.
+    static constexpr int TodRefreshMs = 10000;
     /// Asks the device for its full table of RDM devices on output port 0's address.
     void SendArtTodRequest();
     /// The first index whose manufacturer and device ID match the six UID bytes; -1 when none.
@@ -294,6 +300,8 @@ protected:
     // Only RDM devices are sent for, and typed so that each answer needs no cast.
     tsRdmDevice* m_ArtRdmInFlight = nullptr;
     int m_ArtRdmWaitMs = 0;
+    int m_TodRefreshWaitMs = 0;
+    std::uint8_t m_ArtRdmTransaction = 0;
     bool m_TodLimitLogged = false;
     std::vector<std::string> m_ExtraImages; ///< PNG bytes; front and back are the base's
     bool m_ImagesRasterized = false;

@@ -1,6 +1,7 @@
 #include "TessraObjects/NetworkItems/tsNetworkItemLookup.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 
 #include <wx/xml/xml.h>
@@ -217,9 +218,23 @@ tsNetworkItem* tsNetworkItemLookup::ProcessArtPollReply(std::uint32_t sender,
         return match;
     }
 
+    // The port addresses of every reply: a node patched after it was found moves its ports.
+    // Only the root's reply of a node with more ports than one reply carries speaks for it.
+    std::array<int, 4> outputs{};
+    std::array<int, 4> inputs{};
+    const int base = ((r.netSwitch & 0x7F) << 8) | ((r.subSwitch & 0x0F) << 4);
+    for (std::size_t k = 0; k < 4; ++k)
+    {
+        outputs[k] = base | (r.swOut[k] & 0x0F);
+        inputs[k] = base | (r.swIn[k] & 0x0F);
+    }
     tsNetworkItem* item = FindByAddress(sender, r.macLow, r.macHigh);
     if (item != nullptr)
     {
+        if (r.bindIndex <= 1 && !item->IsVEKNode())
+        {
+            item->FollowPortAddresses(outputs, inputs);
+        }
         for (const auto& entry : item->GetSenders())
         {
             if (entry->name == shortName)
@@ -241,12 +256,11 @@ tsNetworkItem* tsNetworkItemLookup::ProcessArtPollReply(std::uint32_t sender,
         item->SetMac(r.macLow, r.macHigh);
         item->SetIpAddress(sender);
         item->SetStatus(tsNetworkItemStatus::Offline);
-        const int base = ((r.netSwitch & 0x7F) << 8) | ((r.subSwitch & 0x0F) << 4);
         for (int i = 0; i < 4; ++i)
         {
             const auto k = static_cast<std::size_t>(i);
-            item->SetOutputPortAddress(i, base | (r.swOut[k] & 0x0F));
-            item->SetInputPortAddress(i, base | (r.swIn[k] & 0x0F));
+            item->SetOutputPortAddress(i, outputs[k]);
+            item->SetInputPortAddress(i, inputs[k]);
         }
         if (!AddNew(item))
         {

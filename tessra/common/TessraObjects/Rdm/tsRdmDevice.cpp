@@ -4,6 +4,7 @@
 
 #include <wx/intl.h>
 
+#include "Dialog/kbMessageSink.h"
 #include "Object/kbObjectEvents.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
@@ -235,10 +236,7 @@ tsRdmDevice::~tsRdmDevice()
     m_Port = nullptr;
     if (m_TypeRecord != nullptr)
     {
-        if (m_TypeRecord->m_FillingDevice == this)
-        {
-            m_TypeRecord->m_FillingDevice = nullptr;
-        }
+        HandOverTypeRecord();
         std::erase(m_TypeRecord->m_Devices, this);
         m_TypeRecord = nullptr;
     }
@@ -585,9 +583,18 @@ void tsRdmDevice::OnTick(long elapsedMs)
 {
     const int e = static_cast<int>(std::clamp<long>(elapsedMs, 0, 1000000));
     m_SecondTimer += e;
+    if (m_Root != nullptr && m_Root->m_LostCountdown > m_LostCountdown)
+    {
+        // No table of devices lists a sub-device: it is there as long as its root answers.
+        m_LostCountdown = m_Root->m_LostCountdown;
+    }
     if (m_LostCountdown > 0)
     {
         m_LostCountdown = std::max(0, m_LostCountdown - e);
+    }
+    if (m_WrongPinPending.load(std::memory_order_relaxed))
+    {
+        ShowPendingMessages();
     }
     if (m_StatusStale.exchange(false))
     {
@@ -622,6 +629,7 @@ void tsRdmDevice::OnTick(long elapsedMs)
     }
     int requestState = 0;
     bool testRunning = false;
+    std::optional<std::uint16_t> unansweredGet;
     {
         const std::lock_guard<std::mutex> lock(m_Lock);
         testRunning = m_Test.running != 0;
@@ -630,6 +638,10 @@ void tsRdmDevice::OnTick(long elapsedMs)
             if (m_AckTimeout <= 0)
             {
                 m_RequestState = 0;
+                if (m_Request[tsRdm::OffsetCommandClass] == tsRdm::GetCommand)
+                {
+                    unansweredGet = RdmU16(m_Request, tsRdm::OffsetPid);
+                }
             }
             else
             {
@@ -637,6 +649,10 @@ void tsRdmDevice::OnTick(long elapsedMs)
             }
         }
         requestState = m_RequestState;
+    }
+    if (unansweredGet)
+    {
+        RefreshUnanswered(*unansweredGet);
     }
     if (m_QueuedMessageCount != 0)
     {
@@ -792,6 +808,97 @@ void tsRdmDevice::RefreshStep()
     default:
         break;
     }
+}
+
+void tsRdmDevice::RefreshRefused(std::uint16_t pid)
+{
+    // A refusal moves the refresh on only where it answers what the stage waits for: one of
+    // the other refused values would leave the stage where nothing leaves it.
+    if (m_RefreshStage == 2 && pid == 0x0060)
+    {
+        if (m_TypeRecord == nullptr)
+        {
+            GiveUpRefresh("DEVICE_INFO");
+            return;
+        }
+        // Read before: its type stands, the device's own values are read again.
+        m_RefreshStage = m_FillsTypeRecord ? 3 : 6;
+        if (m_TypeRecord->m_SupportedRead != 0)
+        {
+            m_CopyFromTypeRecord = true;
+        }
+    }
+    else if (m_RefreshStage == 4 && pid == 0x0050)
+    {
+        if (m_FillsTypeRecord && m_TypeRecord != nullptr)
+        {
+            // The list stays empty: the type offers nothing past the required parameters,
+            // and the devices waiting for it go on with that.
+            m_TypeRecord->m_SupportedRead = 1;
+            CopyToTypeDevices();
+        }
+        m_RefreshStage = 5;
+    }
+}
+
+void tsRdmDevice::RefreshUnanswered(std::uint16_t pid)
+{
+    const bool waited = (m_RefreshStage == 2 && pid == 0x0060) ||
+                        (m_RefreshStage == 4 && pid == 0x0050);
+    if (!waited)
+    {
+        return;
+    }
+    // A lost datagram costs the device its refresh no more: asked again a few times. A device
+    // that stays silent waits for the next discovery, and its lost time tells the rest.
+    if (++m_RefreshTries < RefreshTries)
+    {
+        m_RefreshStage = m_RefreshStage == 2 ? 1 : 3;
+    }
+}
+
+void tsRdmDevice::GiveUpRefresh(const wxString& what)
+{
+    m_RefreshStage = 0;
+    m_RefreshTries = 0;
+    Log("RDM Device " + GetUidText() + " gives no " + what + ", its properties are not read",
+        true);
+    SetBadCommunication();
+    HandOverTypeRecord();
+}
+
+void tsRdmDevice::HandOverTypeRecord()
+{
+    tsRdmLibDevice* type = m_TypeRecord;
+    if (type == nullptr || type->m_FillingDevice != this)
+    {
+        return;
+    }
+    type->m_FillingDevice = nullptr;
+    m_FillsTypeRecord = false;
+    if (type->m_SupportedRead != 0)
+    {
+        return; // the type is read: the others copy it
+    }
+    for (tsRdmDevice* next : type->m_Devices)
+    {
+        if (next != this && next->m_RefreshStage == 6 && next->GetState() == Online)
+        {
+            type->m_FillingDevice = next;
+            next->m_FillsTypeRecord = true;
+            next->m_RefreshStage = 3;
+            return;
+        }
+    }
+}
+
+void tsRdmDevice::ShowPendingMessages()
+{
+    if (!m_WrongPinPending.exchange(false))
+    {
+        return;
+    }
+    kbShowMessage(_("Wrong PIN Code"), _("Message"), wxOK | wxCENTRE);
 }
 
 void tsRdmDevice::RefreshRequests()

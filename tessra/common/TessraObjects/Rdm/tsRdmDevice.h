@@ -103,6 +103,8 @@ public:
     static constexpr int LostAfterMs = 32000;
     static constexpr int AnswerTimeoutMs = 3000;
     static constexpr int ModeChangeDelayMs = 5000;
+    /// Times a refresh asks for DEVICE_INFO or SUPPORTED_PARAMETERS that go unanswered.
+    static constexpr int RefreshTries = 3;
     /// E1.20 labels are at most 32 bytes.
     static constexpr std::size_t MaxLabelBytes = 32;
     /// Parts of one ACK_OVERFLOW answer joined at most.
@@ -189,7 +191,11 @@ public:
     void QueueDelay(int milliseconds);
     /// Drops every queued request (the device is about to go).
     void ClearRequests();
-    void RequestRefresh() { m_RefreshStage = 1; }
+    void RequestRefresh()
+    {
+        m_RefreshStage = 1;
+        m_RefreshTries = 0;
+    }
     void SetIdentify(std::uint8_t on, int durationMs);
     void SendReset(std::uint8_t resetType);
     void RequestStatusMessages();
@@ -395,7 +401,10 @@ private:
     int m_PortIndex = -1;
     int m_QueuedMessageCount = 0;
     int m_BlinkTimer = -1;
+    int m_RefreshTries = 0;
     bool m_ViaArtNet = false;
+    /// A refused PIN, told to the user after the answer was handled.
+    std::atomic<bool> m_WrongPinPending{false};
 
     // Guarded by m_Lock.
     mutable std::mutex m_Lock;
@@ -448,6 +457,15 @@ private:
     void OneSecondStep();
     void RefreshStep();
     void RefreshRequests();
+    /// A refused GET of what the refresh waits for moves it on; other refusals leave it.
+    void RefreshRefused(std::uint16_t pid);
+    /// The refresh's request went unanswered: asked again, up to RefreshTries times.
+    void RefreshUnanswered(std::uint16_t pid);
+    /// The refresh cannot go on: the device shows that it does not answer.
+    void GiveUpRefresh(const wxString& what);
+    /// The filling device goes or gives up: a device waiting for the type takes it over.
+    void HandOverTypeRecord();
+    void ShowPendingMessages();
     void RunConnectionTest(long elapsedMs);
     void OfferForTurn(long elapsedMs);
     void Log(const wxString& text, bool alert);

@@ -3,7 +3,6 @@
 
 #include <wx/intl.h>
 
-#include "Dialog/kbMessageSink.h"
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
@@ -117,9 +116,9 @@ void tsRdmDevice::HandleAckTimer(std::span<const std::uint8_t> data)
 void tsRdmDevice::HandleNack(const tsRdmAnswer& answer, bool set)
 {
     const std::uint16_t reason = RdmU16(answer.data, 0);
-    if (!set && m_RefreshStage != 0)
+    if (!set)
     {
-        ++m_RefreshStage;
+        RefreshRefused(answer.pid);
     }
     const bool wrongPin = reason == 0x0006 && answer.pid == 0x0641;
     wxString text = wxString::Format("Received NACK Code %04X: ", reason);
@@ -134,7 +133,8 @@ void tsRdmDevice::HandleNack(const tsRdmAnswer& answer, bool set)
         text << RdmNackReasonText(reason);
         if (wrongPin)
         {
-            kbShowMessage(_("Wrong PIN Code"), _("Message"), wxOK | wxCENTRE);
+            // Told on the next tick: no box while an answer is handled.
+            m_WrongPinPending.store(true);
         }
     }
     DebugPrint(text);
@@ -151,7 +151,8 @@ void tsRdmDevice::HandleSetResponse(const tsRdmAnswer& answer)
     case tsRdm::Ack:
         if (answer.pid == 0x0641)
         {
-            RequestRefresh();
+            // A changed lock may change what every device lets be read: all read again.
+            RefreshDevices();
             SetSelected(false);
         }
         break;
@@ -863,6 +864,7 @@ void tsRdmDevice::HandleDeviceInfo(std::span<const std::uint8_t> data)
     {
         m_CopyFromTypeRecord = true;
     }
+    m_RefreshTries = 0;
 }
 
 void tsRdmDevice::MakeSubDevices()

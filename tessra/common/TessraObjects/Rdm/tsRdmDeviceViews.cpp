@@ -9,6 +9,7 @@
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
 #include "PropertyGridBaseClasses/kbPrintPoolTable.h"
+#include "Settings/tsGlobals.h"
 #include "TessraObjects/Base/tsTreeItemData.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
@@ -287,6 +288,12 @@ void StartRdmDiscovery(bool full, bool clear, bool onlyRdmPorts)
         if (auto* node = dynamic_cast<tsVEKNode*>(object))
         {
             node->StartRdmDiscovery(full, onlyRdmPorts);
+        }
+        else if (auto* item = dynamic_cast<tsNetworkItem*>(object);
+                 item != nullptr && gRdmEnabled && !item->IsVEKNode())
+        {
+            // Other makers' nodes keep their own table: it is asked for again.
+            item->SendArtTodRequest();
         }
     }
 }

@@ -18,6 +18,7 @@
 #include "Object/kbObject.h"
 #include "Object/kbPool.h"
 #include "QzLink/tsQRNoteManager.h"
+#include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
@@ -431,15 +432,29 @@ TEST_F(QRNoteManager, ReceivedNotesLandOnTheFixtureTheDeviceOrWait)
     EXPECT_EQ(m_Manager->ApplyNoteByUid(note("Later", "1234-00000003")), nullptr);
     EXPECT_EQ(m_Manager->GetNoteList().size(), 1u);
 
-    // Its device turns up and is match-checked: the next pass applies the note.
+    // Its device turns up and is match-checked, as the program checks it: a fixture whose
+    // stored UID waits for it (marked "*") finds it on the fixtures' periodic check. The next
+    // pass applies the note, to the fixture the device now drives.
     tsRdmDevice* late = AddDevice(3);
     m_Manager->OnRdmDeviceFound(*late);
     m_Manager->OnTimer(tsQRNoteManager::PassMs);
     EXPECT_EQ(m_Manager->GetNoteList().size(), 1u) << "waits until the match check ran";
-    late->m_MatchChecked = true;
+    testing_support::ScriptedMessageSink sink;
+    tsFixture* stored = AddFixture(13);
+    stored->SetRdmUidText(late->GetUidText() + "*", false);
+    stored->SetRdmUid(late->GetUidNumber());
+    late->OnTick(1000); // online at its first second
+    kbObjectWithPropertiesPool devices;
+    m_Pool.GetFilteredObjects(&devices, "GenericDescription==RDM Device");
+    const bool discovered = gRdmDevicesDiscovered;
+    gRdmDevicesDiscovered = true;
+    stored->UpdateRdmMatchState(devices);
+    gRdmDevicesDiscovered = discovered;
+    ASSERT_TRUE(late->m_MatchChecked);
     m_Manager->OnTimer(tsQRNoteManager::PassMs);
     EXPECT_TRUE(m_Manager->GetNoteList().empty());
-    EXPECT_EQ(late->GetNote(), "Later");
+    EXPECT_EQ(stored->GetNote(), "Later");
+    late->UnmatchFixture(true);
 
     m_Manager->SetFixtureNoteById("By ID", 12);
     EXPECT_EQ(fixture->GetNote(), "By ID");
@@ -452,6 +467,34 @@ TEST_F(QRNoteManager, ReceivedNotesLandOnTheFixtureTheDeviceOrWait)
     EXPECT_EQ(m_Manager->GetNoteList().size(), tsQRNoteManager::MaxWaitingNotes);
     EXPECT_EQ(m_Manager->GetNoteList().GetItems().front()->note, "later");
     matched->SetMatchedFixture(nullptr);
+}
+
+TEST_F(QRNoteManager, AWaitingNoteLandsWhileAnotherFoundDeviceIsUnmatched)
+{
+    testing_support::ScriptedMessageSink sink;
+    tsFixture* spotFixture = AddFixture(21);
+    // The spot's QR code was scanned, and a note made for it, before RDM found it.
+    auto qr = std::make_unique<tsQRRdmMatch>();
+    qr->uid = "1234-00000009";
+    qr->fixtureId = 21;
+    EXPECT_EQ(m_Manager->AddQrMatch(std::move(qr)), spotFixture);
+    auto note = std::make_unique<tsQRRdmNoteMatch>();
+    note->uid = "1234-00000009";
+    note->note = "Gobo wheel sticks";
+    EXPECT_EQ(m_Manager->ApplyNoteByUid(std::move(note)), nullptr);
+
+    // Both end their refresh, the dimmer rack (in no fixture of the show) first.
+    tsRdmDevice* rack = AddDevice(8);
+    tsRdmDevice* spot = AddDevice(9);
+    m_Manager->OnRdmDeviceFound(*rack);
+    m_Manager->OnRdmDeviceFound(*spot);
+    EXPECT_FALSE(rack->m_MatchChecked);
+    EXPECT_TRUE(spot->m_MatchChecked) << "matched by its waiting QR entry";
+    m_Manager->OnTimer(tsQRNoteManager::PassMs);
+    EXPECT_EQ(spotFixture->GetNote(), "Gobo wheel sticks");
+    EXPECT_TRUE(m_Manager->GetNoteList().empty());
+    EXPECT_TRUE(rack->GetNote().empty());
+    spot->UnmatchFixture(true);
 }
 
 TEST_F(QRNoteManager, FoundDeviceThatWentAwayIsNotTouched)

@@ -1,11 +1,16 @@
 // RDM through another maker's Art-Net device: its table of devices becomes RDM device
 // objects, requests leave one at a time as ArtRdm, answers land in the device they name.
+#include <algorithm>
+
 #include <gtest/gtest.h>
+#include <wx/memconf.h>
 
 #include "NetworkItemTestSupport.h"
 #include "Object/kbObjectEvents.h"
 #include "Protocol/tsArtNetCodec.h"
 #include "Rdm/RdmResponder.h"
+#include "Settings/tsGlobals.h"
+#include "TessraObjects/Rdm/tsRdmControllerUid.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 
 // Test files share their batch in a unity build: each keeps its helpers to itself.
@@ -325,6 +330,147 @@ TEST_F(NetworkItemArtRdm, ADeviceDeletedWhileWaitingFreesTheItem)
     item->OnTick(50);
     ASSERT_EQ(2u, sent.size());
     EXPECT_EQ(devices[1], item->GetArtRdmInFlight());
+}
+TEST_F(NetworkItemArtRdm, WhileRdmIsOnTheTableIsAskedForAgainBeforeItsDevicesAreLost)
+{
+    const bool wasEnabled = gRdmEnabled;
+    gRdmEnabled = true;
+    item->SetOutputPortAddress(0, 1);
+    const auto todRequests = [this]
+    {
+        return std::count_if(sent.begin(), sent.end(), [](const Sent& s)
+                             { return s.datagram == tsArtNetCodec::BuildTodRequest(1); });
+    };
+    // Without devices nothing is asked: discovery asks, the item only keeps its table current.
+    for (int t = 0; t < 20000; t += 50)
+    {
+        item->OnTick(50);
+    }
+    EXPECT_EQ(0, todRequests());
+
+    tsNetworkItem::HandleArtTodDataPacket(Tod({TodUid(0x7A70, 1)}), NodeIp);
+    tsRdmDevice* device = Devices().at(0);
+    // 90 s as the program runs them: the node answers every poll and every table request.
+    std::ptrdiff_t answered = 0;
+    for (int t = 0; t < 90000; t += 50)
+    {
+        if (t % 1000 == 0)
+        {
+            item->RefreshSender(NodeIp, "node", 0, 0);
+        }
+        item->OnTick(50);
+        device->OnTick(50);
+        for (; answered < todRequests(); ++answered)
+        {
+            tsNetworkItem::HandleArtTodDataPacket(Tod({TodUid(0x7A70, 1)}), NodeIp);
+        }
+        ASSERT_NE(tsRdmDevice::Lost, device->GetState()) << "at " << t << " ms";
+    }
+    EXPECT_EQ(90000 / tsNetworkItem::TodRefreshMs, todRequests());
+    EXPECT_EQ(device->GetState(), device->GetStatusValue()) << "the status says what the dot does";
+
+    // A node no longer heard is not asked; nor is any node with RDM off.
+    auto before = todRequests();
+    for (int t = 0; t < 30000; t += 50)
+    {
+        item->OnTick(50);
+    }
+    EXPECT_EQ(before, todRequests()) << "its last reply aged out before the next request";
+    before = todRequests();
+    gRdmEnabled = false;
+    for (int t = 0; t < 30000; t += 50)
+    {
+        if (t % 1000 == 0)
+        {
+            item->RefreshSender(NodeIp, "node", 0, 0);
+        }
+        item->OnTick(50);
+    }
+    EXPECT_EQ(before, todRequests());
+    gRdmEnabled = wasEnabled;
+}
+
+TEST_F(NetworkItemArtRdm, RdmDiscoveryAsksEveryOtherMakersItemForItsTable)
+{
+    const bool wasEnabled = gRdmEnabled;
+    item->SetOutputPortAddress(0, 2);
+    gRdmEnabled = false;
+    StartRdmDiscovery(true, false, false);
+    EXPECT_TRUE(sent.empty()) << "RDM is off";
+    gRdmEnabled = true;
+    for (bool full : {true, false})
+    {
+        sent.clear();
+        StartRdmDiscovery(full, false, false);
+        ASSERT_EQ(1u, sent.size());
+        EXPECT_EQ(tsArtNetCodec::BuildTodRequest(2), sent[0].datagram);
+        EXPECT_EQ("10.0.0.7", sent[0].address);
+    }
+    gRdmEnabled = wasEnabled;
+}
+
+TEST_F(NetworkItemArtRdm, ArtRdmCarriesTheStationsUidAsItsSource)
+{
+    const tsRdmUid before = tsRdmControllerUid::Get();
+    EXPECT_NE((tsRdmUid{}), before) << "never zero, even before the settings are read";
+    const tsRdmUid station{0x7F, 0xF0, 0x12, 0x34, 0x56, 0x78};
+    tsRdmControllerUid::Set(station);
+    tsNetworkItem::HandleArtTodDataPacket(Tod({TodUid(0x7A70, 1)}), NodeIp);
+    tsRdmDevice* device = Devices().at(0);
+    std::vector<std::uint8_t> transactions;
+    for (int i = 0; i < 2; ++i)
+    {
+        QueueLabelGet(*item, *device);
+        item->SendQueuedArtRdm(0);
+        std::span<const std::uint8_t> message;
+        ASSERT_EQ(tsArtNetError::None, tsArtNetCodec::ParseArtRdm(sent.back().datagram, message));
+        EXPECT_TRUE(std::equal(station.begin(), station.end(),
+                               message.begin() + tsRdm::OffsetSource));
+        EXPECT_EQ(1, message[tsRdm::OffsetPortId]);
+        transactions.push_back(message[tsRdm::OffsetTransaction]);
+        const std::size_t length = message[tsRdm::OffsetLength];
+        Bytes frame{tsRdm::StartCode};
+        frame.insert(frame.end(), message.begin(), message.end() - 2);
+        EXPECT_EQ(RdmChecksum(frame), RdmU16(message, length - 1)) << "summed with the source";
+        tsNetworkItem::HandleArtRdmPacket(ArtRdmAnswer(device->GetUid(), 0x0082, {}), NodeIp);
+    }
+    EXPECT_EQ(transactions[0] + 1, transactions[1]);
+    tsRdmControllerUid::Set(before);
+}
+
+TEST(RdmControllerUid, ItIsKeptInTheSettingsAndNeverZeroOrABroadcast)
+{
+    using namespace tsRdmControllerUid;
+    EXPECT_EQ("7FF0:00000001", Format(Make(0)));
+    EXPECT_EQ("7FF0:FFFFFFFE", Format(Make(0xFFFFFFFD)));
+    EXPECT_EQ("7FF0:00000001", Format(Make(0xFFFFFFFE))) << "the broadcast is never made";
+    EXPECT_EQ("7FF0:00000002", Format(Make(0xFFFFFFFF)));
+    const std::pair<const char*, bool> texts[] = {
+        {"7FF0:00000001", true}, {"7ff0:0a0b0c0d", true}, {"0000:00000001", false},
+        {"7FF0:00000000", false}, {"7FF0:FFFFFFFF", false}, {"FFFF:00000001", false},
+        {"7FF000000001", false},  {"7FF0:0000001", false},  {"", false},
+        {"7FF0:0000000G", false},
+    };
+    for (const auto& [text, valid] : texts)
+    {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(valid, Parse(text).has_value());
+    }
+
+    testing_support::EnsureWxBase();
+    const tsRdmUid before = Get();
+    wxMemoryConfig config;
+    Install(config);
+    const wxString kept = config.Read(ConfigKey, wxString());
+    ASSERT_TRUE(Parse(kept).has_value()) << kept;
+    EXPECT_EQ(kept, Format(Get()));
+    Set(Make(7));
+    Install(config);
+    EXPECT_EQ(kept, Format(Get())) << "the same in the next run";
+    config.Write(ConfigKey, "nonsense");
+    Install(config);
+    EXPECT_TRUE(Parse(config.Read(ConfigKey, wxString())).has_value()) << "made anew";
+    Set(before);
 }
 } // namespace
 

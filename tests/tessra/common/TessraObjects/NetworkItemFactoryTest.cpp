@@ -316,6 +316,48 @@ TEST_F(NetworkItemFactoryTest, ForeignDevicesArePlainItemsNamedAfterTheirSenders
     EXPECT_EQ(nullptr, tsNetworkItemLookup::Find(Ip(10, 0, 0, 70), 5, 6));
 }
 
+TEST_F(NetworkItemFactoryTest, ForeignNodesPatchedLaterMoveTheirPortAddresses)
+{
+    const std::uint32_t a = Ip(10, 0, 0, 61);
+    const auto reply = [](std::uint8_t out0, std::uint8_t bindIndex)
+    {
+        auto r = PollReply("ola", "OLA node", 0, Mac1);
+        r[190] = out0;
+        r[211] = bindIndex;
+        return r;
+    };
+    tsNetworkItem* item = tsNetworkItemLookup::ProcessArtPollReply(a, reply(0, 0));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(0x120, item->GetOutputPortAddress(0));
+    log.clear();
+    struct Step
+    {
+        const char* what;
+        std::uint8_t out0;
+        std::uint8_t bindIndex;
+        int expected;
+        std::size_t logLines;
+    };
+    const Step steps[] = {
+        {"the same reply again", 0, 0, 0x120, 0},
+        {"its port patched to universe 1", 1, 0, 0x121, 1},
+        {"an Art-Net 4 root reply", 2, 1, 0x122, 2},
+        {"the reply of its further ports", 7, 2, 0x122, 2},
+    };
+    for (const Step& s : steps)
+    {
+        SCOPED_TRACE(s.what);
+        EXPECT_EQ(item, tsNetworkItemLookup::ProcessArtPollReply(a, reply(s.out0, s.bindIndex)));
+        EXPECT_EQ(s.expected, item->GetOutputPortAddress(0));
+        EXPECT_EQ(s.logLines, log.size());
+    }
+    EXPECT_EQ("Port addresses changed to output 289 288 288 288, input 293 288 288 288",
+              log[0].text);
+    EXPECT_EQ(item, log[0].sender);
+    EXPECT_FALSE(log[0].alert);
+    EXPECT_EQ(1u, pool.GetCount());
+}
+
 TEST_F(NetworkItemFactoryTest, DiscoveryStopsAtTheItemLimit)
 {
     tsNetworkItemLookup::SetPollReplyItemLimit(3);

@@ -105,14 +105,17 @@ TEST_F(RdmAnswer, NackTextsAndTheRefreshMovingOn)
         Give(Answer(Uid, 0, c.commandClass, 0x0082, tsRdm::NackReason, U16(c.reason)));
         EXPECT_TRUE(m_Debug.Contains(c.text)) << m_Debug;
     }
-    // A refused DEVICE_INFO moves the refresh from 2 to 3; without a type record the next
-    // answer of another parameter starts it again.
+    // A refused DEVICE_INFO leaves a device without a type nothing to read: the refresh ends
+    // and the device shows that it does not answer, rather than waiting in stage 3 for ever.
     SetUp();
     m_Device->OnTick(50);
     ASSERT_EQ(2, m_Device->GetRefreshStage());
     Give(Answer(Uid, 0, tsRdm::GetCommandResponse, 0x0060, tsRdm::NackReason, U16(0)));
-    EXPECT_EQ(3, m_Device->GetRefreshStage());
-    Give(GetAck(Uid, 0x0082, Ascii("x")));
+    EXPECT_EQ(0, m_Device->GetRefreshStage());
+    EXPECT_EQ(tsRdmDevice::BadCommunication, m_Device->GetState());
+    // Any other refusal leaves the stage where it is.
+    m_Device->RequestRefresh();
+    Give(Answer(Uid, 0, tsRdm::GetCommandResponse, 0x0082, tsRdm::NackReason, U16(0)));
     EXPECT_EQ(1, m_Device->GetRefreshStage());
 }
 

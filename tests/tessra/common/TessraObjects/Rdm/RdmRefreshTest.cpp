@@ -1,9 +1,13 @@
 // A device's conversation with a scripted responder through a node port: the refresh and its
 // order, the type record shared by devices of one type, loss and the black list.
+#include <algorithm>
+#include <map>
+
 #include <gtest/gtest.h>
 
 #include "RdmResponder.h"
 #include "TessraObjects/Rdm/tsRdmLibDevice.h"
+#include "TessraObjects/Rdm/tsRdmDeviceHooks.h"
 #include "TessraObjects/Rdm/tsRdmPacketFiFo.h"
 
 // Test files share their batch in a unity build: each keeps its helpers to itself.
@@ -247,6 +251,170 @@ TEST_F(RdmRefresh, DelayEntryHoldsTheQueueAndAnUnansweredRequestTimesOut)
     }
     EXPECT_GE(waited, 3000);
     EXPECT_LE(waited, 3050);
+}
+
+TEST_F(RdmRefresh, ARefusedGetAtAnyStageEndsWithEveryValueReadOrTheDeviceFlagged)
+{
+    std::map<const tsRdmDevice*, int> found;
+    tsRdmDeviceHooks::Get().deviceFound = [&](tsRdmDevice& d) { ++found[&d]; };
+    struct Case
+    {
+        const char* what;
+        std::uint16_t refused;
+        bool flagged;      ///< the devices cannot be read and say so
+        const char* label; ///< what the second device, of the same type, shows
+        const char* version;
+    };
+    const Case cases[] = {
+        {"DEVICE_INFO, stage 2", 0x0060, true, "", ""},
+        {"SOFTWARE_VERSION_LABEL, stage 4", 0x00C0, false, "Stage left", ""},
+        {"SUPPORTED_PARAMETERS, stage 4", 0x0050, false, "N/A", "1.0"},
+        {"DEVICE_LABEL, stage 5", 0x0082, false, "N/A", "1.0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        found.clear();
+        m_Log.clear();
+        Responder a(UidA);
+        Responder b(UidB);
+        Script(a);
+        Script(b);
+        a.Refuse(c.refused);
+        b.Refuse(c.refused);
+        // Both at once: the second waits for the first to read their type (stage 6).
+        tsRdmDevice* first = Discover(a);
+        tsRdmDevice* second = Discover(b);
+        Run(5000);
+        for (tsRdmDevice* d : {first, second})
+        {
+            EXPECT_EQ(0, d->GetRefreshStage()) << d->GetUidText();
+            if (c.flagged)
+            {
+                EXPECT_EQ(tsRdmDevice::BadCommunication, d->GetState());
+                EXPECT_EQ(tsRdmDevice::BadCommunication, d->GetStatusValue());
+                EXPECT_EQ(0, found[d]) << "nothing read";
+            }
+            else
+            {
+                EXPECT_EQ(tsRdmDevice::Online, d->GetState());
+                EXPECT_EQ(1, found[d]) << "the refresh ends once";
+                EXPECT_EQ(c.label, d->GetValueText("GenericLabel"));
+            }
+        }
+        if (c.flagged)
+        {
+            EXPECT_EQ((std::vector<wxString>{
+                          "RDM Device 1234-00000001 gives no DEVICE_INFO, its properties are not "
+                          "read",
+                          "RDM Device 1234-00000002 gives no DEVICE_INFO, its properties are not "
+                          "read"}),
+                      m_Log);
+        }
+        else
+        {
+            EXPECT_EQ(c.version, second->GetValueText("GenericVersion"));
+            const std::size_t asked = a.AskedPids().size();
+            Run(3000);
+            EXPECT_EQ(asked, a.AskedPids().size()) << "nothing asked twice";
+        }
+        m_Port->ClearRdmDevices();
+        m_Pool.Clear(false, true);
+        m_Responders.clear();
+        gRdmLibDeviceList.Clear();
+    }
+    tsRdmDeviceHooks::Get().deviceFound = nullptr;
+}
+
+TEST_F(RdmRefresh, ARefusalWhileWaitingForTheTypeLeavesTheWaitAsItIs)
+{
+    Responder a(UidA);
+    Responder b(UidB);
+    Script(a);
+    Script(b);
+    Discover(a);
+    tsRdmDevice* second = Discover(b);
+    for (int t = 0; t < 3000 && second->GetRefreshStage() != 6; t += 50)
+    {
+        Step();
+    }
+    ASSERT_EQ(6, second->GetRefreshStage());
+    // A GET of its own refused meanwhile (the user's, a queued message).
+    second->HandleResponse(
+        Answer(UidB, 0, tsRdm::GetCommandResponse, 0x0030, tsRdm::NackReason, U16(0x0000)));
+    EXPECT_EQ(6, second->GetRefreshStage());
+    Run(4000);
+    EXPECT_EQ(0, second->GetRefreshStage());
+    EXPECT_EQ("Stage left", second->GetValueText("GenericLabel"));
+    EXPECT_EQ("Acme", second->GetValueText("GenericManufacturer"));
+}
+
+TEST_F(RdmRefresh, AnUnansweredDeviceInfoIsAskedAgain)
+{
+    Responder a(UidA);
+    Script(a);
+    a.SetSilent(true);
+    tsRdmDevice* device = Discover(a);
+    Run(1000);
+    a.SetSilent(false);
+    Run(6000);
+    EXPECT_EQ(0, device->GetRefreshStage()) << "not left waiting for the lost answer";
+    EXPECT_EQ("Stage left", device->GetValueText("GenericLabel"));
+}
+
+TEST_F(RdmRefresh, AnAcknowledgedLockStateReadsEveryDeviceAgain)
+{
+    Responder a(UidA);
+    Responder b(UidB);
+    Script(a);
+    Script(b);
+    tsRdmDevice* first = Discover(a);
+    tsRdmDevice* second = Discover(b);
+    Run(5000);
+    ASSERT_EQ(0, first->GetRefreshStage());
+    ASSERT_EQ(0, second->GetRefreshStage());
+    a.ClearAsked();
+    b.ClearAsked();
+    first->HandleResponse(Answer(UidA, 0, tsRdm::SetCommandResponse, 0x0641, tsRdm::Ack, {}));
+    Run(3000);
+    for (Responder* r : {&a, &b})
+    {
+        const std::vector<std::uint16_t> asked = r->AskedPids();
+        ASSERT_FALSE(asked.empty());
+        EXPECT_EQ(0x0060, asked.front()) << "the refresh starts again";
+        EXPECT_EQ(1, std::count(asked.begin(), asked.end(), 0x0082));
+    }
+    EXPECT_EQ(0, first->GetRefreshStage());
+    EXPECT_EQ(0, second->GetRefreshStage());
+}
+
+TEST_F(RdmRefresh, SubDevicesStayAsLongAsTheirRootAnswers)
+{
+    Responder a(UidA);
+    Script(a);
+    DeviceInfo info;
+    info.subDevices = 2;
+    a.Set(0x0060, info.Data());
+    tsRdmDevice* root = Discover(a);
+    Run(2000);
+    ASSERT_EQ(2u, root->GetSubDevices().size());
+    tsRdmDevice* sub = root->GetSubDevices()[0];
+    // The root is found again and again (its table of devices), its sub-devices never.
+    for (int t = 0; t < 70000; t += 5000)
+    {
+        root->SetLostCountdown(tsRdmDevice::LostAfterMs);
+        Run(5000);
+    }
+    EXPECT_EQ(tsRdmDevice::Online, sub->GetState());
+    // The root goes: so do they, and they come back with it.
+    Run(34000);
+    EXPECT_EQ(tsRdmDevice::Lost, root->GetState());
+    EXPECT_EQ(tsRdmDevice::Lost, sub->GetState());
+    root->SetLostCountdown(tsRdmDevice::LostAfterMs);
+    Run(1100);
+    EXPECT_EQ(tsRdmDevice::Online, root->GetState());
+    EXPECT_EQ(tsRdmDevice::Online, sub->GetState());
+    EXPECT_EQ(tsRdmDevice::Online, sub->GetStatusValue());
 }
 
 } // namespace objects_rdm_refresh_test

@@ -121,6 +121,11 @@ public:
         Set(0x0050, data);
     }
     void SetSilent(bool silent) { m_Silent = silent; }
+    /// The parameter is refused (NACK, unknown PID) from now on.
+    void Refuse(std::uint16_t pid)
+    {
+        std::erase_if(m_Data, [pid](const auto& entry) { return entry.first.first == pid; });
+    }
 
     /// The answer to a request (from the sub-START code on), none when silent or not ours.
     std::optional<Bytes> Answer(std::span<const std::uint8_t> request)

@@ -141,8 +141,13 @@ TEST_F(RdmSupervision, WrongLockPinIsShownForAGetAndLoggedForASet)
 
     device->HandleResponse(
         Answer(Uid, 0, tsRdm::GetCommandResponse, 0x0641, tsRdm::NackReason, U16(0x0006)));
-    ASSERT_EQ(1u, sink.Shown().size());
+    EXPECT_TRUE(sink.Shown().empty()) << "no box while the answer is handled";
+    Step();
+    ASSERT_EQ(1u, sink.Shown().size()) << "the next tick tells it";
     EXPECT_EQ("Wrong PIN Code", sink.Shown()[0].text);
+    EXPECT_EQ("Message", sink.Shown()[0].caption);
+    Step();
+    EXPECT_EQ(1u, sink.Shown().size()) << "once";
     device->HandleResponse(
         Answer(Uid, 0, tsRdm::SetCommandResponse, 0x0641, tsRdm::NackReason, U16(0x0006)));
     EXPECT_EQ(1u, sink.Shown().size()) << "a refused SET is logged, not shown";

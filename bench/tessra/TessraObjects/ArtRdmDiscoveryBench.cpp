@@ -1,0 +1,321 @@
+// RDM discovery through other makers' Art-Net nodes at scale: 4,096 responders behind 16
+// nodes (256 each, 8 device types), instant scripted answers.
+// ArtRdmDiscoveryToFullList: from the nodes' tables of devices (ArtTodData) to every device
+// having read its parameters, as the program runs it on its user-interface thread: the 50 ms
+// tick of every pool object, and each arriving datagram handled on its own, in arrival order.
+// In the same run, the same ToD and answer datagrams through the Art-Net and RDM parsers
+// alone. Reports discovery_ms, decode_ms, ratio_to_decode (target: within 3x) and
+// longest_slice_ms, the longest the interface thread was busy at a time (one tick or one
+// datagram; target: at most 50 ms), and tables_ms, the share of the tables (the devices made).
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <map>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <wx/init.h>
+
+#include "Object/kbObject.h"
+#include "Object/kbPool.h"
+#include "Protocol/tsArtNetCodec.h"
+#include "Protocol/tsRdmMessage.h"
+#include "Settings/tsGlobals.h"
+#include "Settings/tsSettings.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
+#include "TessraObjects/Rdm/tsRdmDevice.h"
+#include "TessraObjects/Rdm/tsRdmDeviceHooks.h"
+#include "TessraObjects/Rdm/tsRdmLibDevice.h"
+
+namespace art_rdm_discovery_bench
+{
+namespace
+{
+constexpr int Nodes = 16;
+constexpr int PerNode = 256;
+constexpr int DeviceTypes = 8;
+constexpr std::uint32_t FirstNode = 0xC6120020u;
+using Bytes = std::vector<std::uint8_t>;
+using Clock = std::chrono::steady_clock;
+
+Bytes Word(unsigned v)
+{
+    return {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
+}
+
+/// What a responder of the request's device type answers (the message from its sub-START
+/// code on, with room for the checksum).
+Bytes ResponderAnswer(std::span<const std::uint8_t> request)
+{
+    const std::uint16_t pid = RdmU16(request, tsRdm::OffsetPid);
+    const std::uint8_t model = request[tsRdm::OffsetDestination + 5] % DeviceTypes;
+    Bytes data;
+    switch (pid)
+    {
+    case 0x0060:
+        data = {0x01, 0x00, 0x00, model, 0x01, 0x01, 0, 1, 0, 0, 0, 8, 1, 3, 0, 1, 0, 0, 2};
+        break;
+    case 0x0050:
+        for (unsigned p : {0x0080u, 0x0081u, 0x0082u, 0x00E1u, 0x0120u, 0x0121u, 0x0200u,
+                           0x0600u, 0x0403u})
+        {
+            const Bytes b = Word(p);
+            data.insert(data.end(), b.begin(), b.end());
+        }
+        break;
+    case 0x00E1:
+        data = {request[tsRdm::OffsetData], 0, 8, 'M', 'o', 'd', 'e'};
+        break;
+    case 0x0121:
+        data = {request[tsRdm::OffsetData], request[tsRdm::OffsetData + 1], 'S', 'l', 'o', 't'};
+        break;
+    case 0x0200:
+        data = {request[tsRdm::OffsetData], 0, 1, 0, 0, 0, 0, 100, 0, 0, 0, 80, 0, 'T'};
+        break;
+    case 0x0120:
+        for (std::uint8_t s = 0; s < 8; ++s)
+        {
+            data.insert(data.end(), {0, s, 0, 0x01, 0x01});
+        }
+        break;
+    case 0x0600:
+    case 0x0403:
+        data = {1};
+        break;
+    default:
+        data = {'T', 'e', 'x', 't'};
+        break;
+    }
+    Bytes m(tsRdm::OffsetData + data.size(), 0);
+    m[0] = tsRdm::SubStartCode;
+    m[tsRdm::OffsetLength] = static_cast<std::uint8_t>(tsRdm::MinimumLength + data.size());
+    std::copy_n(request.begin() + tsRdm::OffsetDestination, 6, m.begin() + tsRdm::OffsetSource);
+    m[tsRdm::OffsetSubDevice] = request[tsRdm::OffsetSubDevice];
+    m[tsRdm::OffsetSubDevice + 1] = request[tsRdm::OffsetSubDevice + 1];
+    m[tsRdm::OffsetCommandClass] =
+        static_cast<std::uint8_t>(request[tsRdm::OffsetCommandClass] + 1);
+    m[tsRdm::OffsetPid] = request[tsRdm::OffsetPid];
+    m[tsRdm::OffsetPid + 1] = request[tsRdm::OffsetPid + 1];
+    m[tsRdm::OffsetDataLength] = static_cast<std::uint8_t>(data.size());
+    std::copy(data.begin(), data.end(), m.begin() + tsRdm::OffsetData);
+    m.push_back(0); // checksum, not read
+    m.push_back(0);
+    return m;
+}
+
+struct Datagram
+{
+    Bytes bytes;
+    std::uint32_t sender = 0;
+    bool tod = false;
+};
+
+struct DiscoveryRig
+{
+    DiscoveryRig()
+    {
+        static wxInitializer init;
+        gSettings.SetDefaults();
+        gSettings.LogEnable = false;
+        gSettings.RdmMode2 = 1;
+        gRdmEnabled = true;
+        SetDebugPrintSink([](const wxString&) {});
+        gRdmLibDeviceList.Clear();
+        tsNetworkItem::Services() = tsNetworkItemServices();
+        tsNetworkItem::Services().pool = &pool;
+        tsNetworkItem::Services().sendArtNet =
+            [this](std::span<const std::uint8_t> datagram, const wxString& address)
+        {
+            std::span<const std::uint8_t> request;
+            if (tsArtNetCodec::ParseArtRdm(datagram, request) == tsArtNetError::None)
+            {
+                ++requests;
+                arriving.push_back({tsArtNetCodec::BuildArtRdm(0, ResponderAnswer(request)),
+                                    ParseIpAddress(address), false});
+            }
+            return true;
+        };
+        tsRdmDeviceHooks::Get().deviceFound = [this](tsRdmDevice&) { ++found; };
+        for (int n = 0; n < Nodes; ++n)
+        {
+            auto* item = new tsNetworkItem();
+            const std::uint32_t address = FirstNode + static_cast<std::uint32_t>(n);
+            item->SetIpAddress(address);
+            item->SetIpAddressText(FormatIpAddress(address));
+            pool.Add(item, false);
+            items.push_back(item);
+            std::vector<tsArtTodUid> uids;
+            for (int d = 0; d < PerNode; ++d)
+            {
+                uids.push_back(tsArtTodUid::Make(0x7A70, static_cast<std::uint32_t>((n << 16) | d)));
+            }
+            // A table of more than 200 UIDs comes in blocks of 200.
+            for (std::size_t from = 0; from < uids.size(); from += 200)
+            {
+                const std::size_t count = std::min<std::size_t>(200, uids.size() - from);
+                tables.push_back({tsArtNetCodec::BuildTodData(
+                                      0, std::span<const tsArtTodUid>(uids).subspan(from, count)),
+                                  address, true});
+            }
+        }
+    }
+    ~DiscoveryRig()
+    {
+        tsRdmDeviceHooks::Get().deviceFound = nullptr;
+        pool.Clear(false, true);
+        gRdmLibDeviceList.Clear();
+        tsNetworkItem::Services() = tsNetworkItemServices();
+    }
+
+    bool AllRead()
+    {
+        if (found < Nodes * PerNode || !arriving.empty())
+        {
+            return false;
+        }
+        return std::all_of(items.begin(), items.end(), [](tsNetworkItem* item) {
+            return item->GetArtRdmInFlight() == nullptr &&
+                   item->GetRdmDeviceQueue().GetCount() == 0;
+        });
+    }
+
+    template <typename Work> void Slice(Work&& work)
+    {
+        const auto start = Clock::now();
+        work();
+        longest = std::max(longest, Clock::now() - start);
+    }
+
+    /// Discovery until every device read its parameters; false when it did not end.
+    bool Run(std::vector<Datagram>* handled)
+    {
+        const auto start = Clock::now();
+        for (const Datagram& table : tables)
+        {
+            Slice([&] { tsNetworkItem::HandleArtTodDataPacket(table.bytes, table.sender); });
+            if (handled != nullptr)
+            {
+                handled->push_back(table);
+            }
+        }
+        tablesTime = Clock::now() - start;
+        for (int tick = 0; tick < 20000; ++tick)
+        {
+            Slice(
+                [&]
+                {
+                    for (kbObjectWithProperties* object : pool.GetObjects())
+                    {
+                        object->OnTick(50);
+                    }
+                });
+            // Each answer is an event of its own; those it causes queue behind it.
+            while (!arriving.empty())
+            {
+                Datagram answer = std::move(arriving.front());
+                arriving.pop_front();
+                Slice([&] { tsNetworkItem::HandleArtRdmPacket(answer.bytes, answer.sender); });
+                if (handled != nullptr)
+                {
+                    handled->push_back(std::move(answer));
+                }
+            }
+            if (AllRead())
+            {
+                ticks = tick + 1;
+                return true;
+            }
+        }
+        return false;
+    }
+
+    kbPool pool;
+    std::vector<tsNetworkItem*> items;
+    std::vector<Datagram> tables;
+    std::deque<Datagram> arriving;
+    int found = 0;
+    int requests = 0;
+    int ticks = 0;
+    Clock::duration longest{};
+    Clock::duration tablesTime{};
+};
+
+double DecodeMs(const std::vector<Datagram>& datagrams)
+{
+    const auto start = Clock::now();
+    for (const Datagram& d : datagrams)
+    {
+        if (d.tod)
+        {
+            tsArtTodData tod;
+            benchmark::DoNotOptimize(tsArtNetCodec::ParseTodData(d.bytes, tod));
+            benchmark::DoNotOptimize(tod);
+        }
+        else
+        {
+            std::span<const std::uint8_t> message;
+            tsArtNetCodec::ParseArtRdm(d.bytes, message);
+            tsRdmAnswer answer;
+            benchmark::DoNotOptimize(ParseRdmAnswer(message, answer));
+            benchmark::DoNotOptimize(answer);
+        }
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+void BM_ArtRdmDiscoveryToFullList(benchmark::State& state)
+{
+    double discovery = 0;
+    double decode = 0;
+    double longest = 0;
+    double tables = 0;
+    int requests = 0;
+    int ticks = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        std::vector<Datagram> handled;
+        {
+            // The datagrams of one discovery, for the parsers' share.
+            DiscoveryRig first;
+            if (!first.Run(&handled))
+            {
+                state.SkipWithError("the discovery did not end");
+                return;
+            }
+        }
+        auto* rig = new DiscoveryRig();
+        state.ResumeTiming();
+        const auto start = Clock::now();
+        const bool ended = rig->Run(nullptr);
+        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        state.PauseTiming();
+        if (!ended)
+        {
+            state.SkipWithError("the discovery did not end");
+            delete rig;
+            return;
+        }
+        discovery += ms;
+        decode += DecodeMs(handled);
+        longest = std::max(longest,
+                           std::chrono::duration<double, std::milli>(rig->longest).count());
+        tables += std::chrono::duration<double, std::milli>(rig->tablesTime).count();
+        requests = rig->requests;
+        ticks = rig->ticks;
+        delete rig;
+        state.ResumeTiming();
+    }
+    const auto runs = static_cast<double>(state.iterations());
+    state.counters["discovery_ms"] = discovery / runs;
+    state.counters["decode_ms"] = decode / runs;
+    state.counters["ratio_to_decode"] = decode > 0 ? discovery / decode : 0;
+    state.counters["longest_slice_ms"] = longest;
+    state.counters["tables_ms"] = tables / runs;
+    state.counters["requests"] = requests;
+    state.counters["ticks"] = ticks;
+}
+BENCHMARK(BM_ArtRdmDiscoveryToFullList)->Unit(benchmark::kMillisecond)->Iterations(3);
+} // namespace
+} // namespace art_rdm_discovery_bench
