@@ -5,9 +5,11 @@
 
 bool tsQuillbookApp::OnInit()
 {
+    // First: a box of the start-up must end on a close signal too.
+    kbInstallCloseOnSignal();
+    const kbCloseDeferral starting(true);
     auto* frame = new tsQuillbookFrame();
     SetTopWindow(frame);
     frame->Show();
-    kbInstallCloseOnSignal();
     return true;
 }
