@@ -113,10 +113,14 @@ bool tsCsvTable::Parse(const wxString& text, int separator)
         row[static_cast<size_t>(column)] = std::move(cell);
         cell.clear();
     };
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    // Read through the wide buffer: the toolkit's iterator costs several times as much a
+    // character, which a file of one huge cell makes felt.
+    const wchar_t* const chars = text.wc_str();
+    const std::size_t length = text.length();
+    for (std::size_t at = 0; at < length; ++at)
     {
-        const wxUniChar c = *it;
-        const wxUint32 code = c.GetValue();
+        const wchar_t c = chars[at];
+        const wxUint32 code = static_cast<wxUint32>(c);
         if (code == '"')
         {
             inQuotes = !inQuotes;
