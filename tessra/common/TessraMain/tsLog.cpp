@@ -138,7 +138,18 @@ void tsLog::FlushCoalesced(std::uint64_t nowMs)
         }
         it = m_Bursts.erase(it);
     }
-    if (m_Bursts.empty())
+    if (m_Overflow > 0 && nowMs - m_SecondStartMs >= CoalesceMs)
+    {
+        rows.push_back({wxString::Format("%d more log lines of other senders within a second",
+                                         m_Overflow),
+                        wxString(), wxString(), tsLogText::FormatTime(wxDateTime::Now())});
+        alert = alert || m_OverflowAlert;
+        m_Overflow = 0;
+        m_OverflowAlert = false;
+        m_SecondStartMs = nowMs;
+        m_SendersThisSecond = 0;
+    }
+    if (m_Bursts.empty() && m_Overflow == 0)
     {
         m_BurstTimer.Stop();
     }
@@ -242,10 +253,24 @@ void tsLog::AddRows(const std::vector<tsLogRow>& all, bool alert)
             AddRows({row}, alert);
             continue;
         }
+        if (now - m_SecondStartMs >= CoalesceMs && m_Overflow == 0)
+        {
+            m_SecondStartMs = now;
+            m_SendersThisSecond = 0;
+        }
+        if (m_SendersThisSecond >= MaxSendersPerSecond)
+        {
+            m_Bursts.erase(burst);
+            ++m_Overflow;
+            m_OverflowAlert = m_OverflowAlert || alert;
+            continue;
+        }
+        ++m_SendersThisSecond;
         burst->second = Burst{now, 0, row, false};
         rows.push_back(row);
     }
-    if (!m_Bursts.empty() && !m_BurstTimer.IsRunning() && m_BurstTimer.GetOwner() != nullptr)
+    if ((!m_Bursts.empty() || m_Overflow > 0) && !m_BurstTimer.IsRunning() &&
+        m_BurstTimer.GetOwner() != nullptr)
     {
         m_BurstTimer.Start(static_cast<int>(CoalesceMs / 4));
     }

@@ -60,6 +60,9 @@ public:
     /// that second become one line with their count when the second is over, so a flood of
     /// joining and leaving peers cannot bury the log.
     static constexpr std::uint64_t CoalesceMs = 1000;
+    /// Senders whose first line is shown within one second; the lines of further senders in
+    /// that second (a flood of peers joining and leaving) become one line with their count.
+    static constexpr int MaxSendersPerSecond = 50;
     /// Writes the counted lines of every second that is over at nowMs (the timer does it).
     void FlushCoalesced(std::uint64_t nowMs);
     /// The clock of the coalescing (tests set their own).
@@ -92,6 +95,10 @@ private:
     std::map<std::pair<wxString, wxString>, Burst> m_Bursts;
     std::function<std::uint64_t()> m_Now;
     wxTimer m_BurstTimer;
+    std::uint64_t m_SecondStartMs = 0;
+    int m_SendersThisSecond = 0;
+    int m_Overflow = 0;
+    bool m_OverflowAlert = false;
 
     wxDECLARE_DYNAMIC_CLASS(tsLog);
 };

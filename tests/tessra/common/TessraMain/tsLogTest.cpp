@@ -177,3 +177,24 @@ TEST_F(tsLogTest, RepeatedLinesOfOneSenderAreCoalescedPerSecond)
     ASSERT_EQ(m_Log->RowCount(), 6);
     EXPECT_EQ(m_Log->Row(0).message, "Back");
 }
+
+// A churn of thousands of senders within a second: the first senders' lines are shown, the
+// rest of that second becomes one line with their count.
+TEST_F(tsLogTest, AFloodOfSendersIsBoundedPerSecond)
+{
+    std::uint64_t now = 50000;
+    m_Log->SetClock([&] { return now; });
+    for (int i = 0; i < 5000; ++i)
+    {
+        const tsLogSender universe{wxString::Format("%d sACN", i + 1), wxString("Universe"),
+                                   std::nullopt};
+        m_Log->AddResolvedMessage(i % 2 ? "Lost" : "Detected", universe, i % 2 == 1);
+    }
+    EXPECT_EQ(m_Log->RowCount(), tsLog::MaxSendersPerSecond);
+    now += tsLog::CoalesceMs;
+    m_Log->FlushCoalesced(now);
+    ASSERT_EQ(m_Log->RowCount(), tsLog::MaxSendersPerSecond + 1);
+    EXPECT_EQ(m_Log->Row(0).message, "4950 more log lines of other senders within a second");
+    m_Log->AddResolvedMessage("Back", {wxString("1 sACN"), wxString("Universe"), std::nullopt});
+    EXPECT_EQ(m_Log->Row(0).message, "Back");
+}
