@@ -14,10 +14,14 @@ bool kbFlashwickApp::OnInit()
 {
     m_Acn = std::make_unique<kbAcn>();
     wxSystemOptions::SetOption("mac.listctrl.always_use_generic", 1);
-    m_Frame = new kbFlashwickFrame();
-    SetTopWindow(m_Frame);
-    m_Frame->Show();
+    // First: a box of the start-up must end on a close signal too.
     kbInstallCloseOnSignal();
+    {
+        const kbCloseDeferral starting(true);
+        m_Frame = new kbFlashwickFrame();
+        SetTopWindow(m_Frame);
+        m_Frame->Show();
+    }
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
 #include "platform/AdapterTable.h"
+#include "platform/Clock.h"
 #include "platform/Cp1252.h"
 
 kbUpdateSocket* gUpdateSocket = nullptr;
@@ -713,6 +714,8 @@ void kbUpdateSocket::Start()
         return;
     }
     Bind(wxEVT_THREAD, &kbUpdateSocket::OnDatagram, this, 6000);
+    m_DrainTimer = std::make_unique<wxTimer>(this, 6002);
+    Bind(wxEVT_TIMER, &kbUpdateSocket::OnDrainTimer, this, 6002);
     m_Receiving = true;
     platform::DatagramSocket* transport = m_Transport.get();
     m_Receiver = std::thread([this, transport] {
@@ -724,18 +727,68 @@ void kbUpdateSocket::Start()
             {
                 break;
             }
-            // Copies go to the user-interface thread, which alone touches the devices.
+            // Copies go to the user-interface thread, which alone touches the devices: one
+            // wake-up per batch, never one event per datagram.
+            bool queued = false;
             for (int i = 0; i < n; ++i)
             {
-                const auto data = batch.Data(static_cast<std::size_t>(i));
-                auto* event = new wxThreadEvent(wxEVT_THREAD, 6000);
-                event->SetPayload(std::make_pair(
-                    batch.From(static_cast<std::size_t>(i)).address,
-                    std::vector<std::uint8_t>(data.begin(), data.end())));
-                QueueEvent(event);
+                const auto k = static_cast<std::size_t>(i);
+                queued = QueueDatagram(batch.From(k).address, batch.Data(k)) || queued;
+            }
+            if (queued && !m_WakePending.exchange(true))
+            {
+                QueueEvent(new wxThreadEvent(wxEVT_THREAD, 6000));
             }
         }
     });
+}
+
+bool kbUpdateSocket::QueueDatagram(std::uint32_t sender, std::span<const std::uint8_t> data)
+{
+    std::lock_guard<std::mutex> lock(m_QueueMutex);
+    auto count = std::find_if(m_QueuedPerSender.begin(), m_QueuedPerSender.end(),
+                              [sender](const auto& c) { return c.first == sender; });
+    if (m_Queue.size() >= MaxQueued ||
+        (count != m_QueuedPerSender.end() && count->second >= MaxQueuedPerSender))
+    {
+        ++m_Dropped;
+        return false;
+    }
+    if (count == m_QueuedPerSender.end())
+    {
+        m_QueuedPerSender.emplace_back(sender, 1);
+    }
+    else
+    {
+        ++count->second;
+    }
+    m_Queue.emplace_back(sender, std::vector<std::uint8_t>(data.begin(), data.end()));
+    return true;
+}
+
+std::size_t kbUpdateSocket::DrainQueue()
+{
+    std::deque<std::pair<std::uint32_t, std::vector<std::uint8_t>>> taken;
+    {
+        std::lock_guard<std::mutex> lock(m_QueueMutex);
+        taken.swap(m_Queue);
+        m_QueuedPerSender.clear();
+    }
+    m_LastDrainMs = static_cast<long long>(platform::SteadyClock::Instance().NowMs());
+    for (const auto& [sender, data] : taken)
+    {
+        HandleDatagram(data, sender);
+    }
+    const std::uint64_t dropped = m_Dropped.load();
+    if (dropped > 0 && !m_DropLogged)
+    {
+        m_DropLogged = true;
+        DebugPrint(wxString::Format("Replies dropped: more than %zu from one device between two "
+                                    "reads (%llu so far)\n",
+                                    MaxQueuedPerSender,
+                                    static_cast<unsigned long long>(dropped)));
+    }
+    return taken.size();
 }
 
 void kbUpdateSocket::StopReceiving()
@@ -743,6 +796,10 @@ void kbUpdateSocket::StopReceiving()
     if (m_Timer)
     {
         m_Timer->Stop();
+    }
+    if (m_DrainTimer)
+    {
+        m_DrainTimer->Stop();
     }
     if (m_Receiver.joinable())
     {
@@ -760,10 +817,24 @@ void kbUpdateSocket::OnTimer(wxTimerEvent&)
     Tick();
 }
 
-void kbUpdateSocket::OnDatagram(wxThreadEvent& event)
+void kbUpdateSocket::OnDatagram(wxThreadEvent&)
 {
-    const auto datagram = event.GetPayload<std::pair<std::uint32_t, std::vector<std::uint8_t>>>();
-    HandleDatagram(datagram.second, datagram.first);
+    m_WakePending = false;
+    const long long now = static_cast<long long>(platform::SteadyClock::Instance().NowMs());
+    const long long since = now - m_LastDrainMs;
+    if (since >= DrainGapMs)
+    {
+        DrainQueue();
+    }
+    else if (m_DrainTimer && !m_DrainTimer->IsRunning())
+    {
+        m_DrainTimer->StartOnce(static_cast<int>(DrainGapMs - since));
+    }
+}
+
+void kbUpdateSocket::OnDrainTimer(wxTimerEvent&)
+{
+    DrainQueue();
 }
 
 std::vector<std::uint8_t> kbUpdateSocket::ScreenImageBytes(const kbUpdate::ScreenReplyFields& reply)
@@ -885,7 +956,8 @@ bool kbUpdateSocket::LoadFirmware()
     }
     if (result != kbFirmwareImageError::None)
     {
-        kbShowMessage(_(kbFirmwareImage::WrongText), _("Error"), wxOK | wxICON_ERROR);
+        kbShowMessage(wxString::FromUTF8(m_Image.WrongMessage()), _("Error"),
+                      wxOK | wxICON_ERROR);
         return false;
     }
     m_UnsuitableShown = false;

@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <functional>
 #include <atomic>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -150,6 +152,18 @@ public:
 
     /// Starts the 100 ms timer and the receive thread (the program; tests tick by hand).
     void Start();
+    /// Replies the receive thread queues between two drains, in all and per sender; what
+    /// does not fit is dropped and counted. A device answering our requests sends a few per
+    /// drain, a flood is cut to this many per drain.
+    static constexpr std::size_t MaxQueued = 1024;
+    static constexpr std::size_t MaxQueuedPerSender = 16;
+    /// Drains are at least this far apart, so a flood cannot keep the window busy.
+    static constexpr int DrainGapMs = 10;
+    /// Hands a received datagram over to the queue (the receive thread); false when dropped.
+    bool QueueDatagram(std::uint32_t sender, std::span<const std::uint8_t> data);
+    /// Handles every queued datagram; gives how many were handled.
+    std::size_t DrainQueue();
+    std::uint64_t DroppedDatagrams() const { return m_Dropped.load(); }
     void SetScreenSaver(ScreenSaver saver) { m_ScreenSaver = std::move(saver); }
     /// Writes reply as a one-bit BMP to path; false when the file cannot be written.
     static bool WriteScreenImage(const kbUpdate::ScreenReplyFields& reply, const std::string& path);
@@ -166,6 +180,7 @@ private:
     void StopReceiving();
     void OnTimer(wxTimerEvent& event);
     void OnDatagram(wxThreadEvent& event);
+    void OnDrainTimer(wxTimerEvent& event);
 
     int m_Wait = 0;
     int m_Retries = 0;
@@ -181,6 +196,14 @@ private:
     std::thread m_Receiver;
     std::atomic<bool> m_Receiving{false};
     std::unique_ptr<platform::DatagramSocket> m_Transport;
+    std::mutex m_QueueMutex; ///< guards the queue and its per-sender counts
+    std::deque<std::pair<std::uint32_t, std::vector<std::uint8_t>>> m_Queue;
+    std::vector<std::pair<std::uint32_t, std::size_t>> m_QueuedPerSender;
+    std::atomic<bool> m_WakePending{false};
+    std::atomic<std::uint64_t> m_Dropped{0};
+    bool m_DropLogged = false;
+    long long m_LastDrainMs = 0;
+    std::unique_ptr<wxTimer> m_DrainTimer;
     std::string m_OpenError;
     wxWindow* m_Parent = nullptr;
     int m_State = Idle;

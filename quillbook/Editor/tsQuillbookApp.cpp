@@ -5,6 +5,9 @@
 
 bool tsQuillbookApp::OnInit()
 {
+    // First: a box of the start-up must end on a close signal too.
+    kbInstallCloseOnSignal();
+    const kbCloseDeferral starting(true);
     m_Frame = new tsQuillbookFrame();
     SetTopWindow(m_Frame);
     // Shown maximised, as Tessrav4's window is: on a bare X server (no window manager) GTK drew
@@ -20,6 +23,5 @@ bool tsQuillbookApp::OnInit()
                               }
                           });
     m_StartSizeCheck.StartOnce(1000);
-    kbInstallCloseOnSignal();
     return true;
 }

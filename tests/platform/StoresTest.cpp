@@ -74,6 +74,41 @@ TEST_F(StoresTest, SecretNeverReachesTheSettingsFile)
     EXPECT_EQ(store.Load("NodePassword"), std::nullopt);
 }
 
+// The file is sealed with a key of its own in another folder: the file alone reveals
+// nothing, and a file of the earlier hex form is still read, then sealed at the next write.
+TEST_F(StoresTest, SecretFileIsEncryptedWithAKeyKeptApart)
+{
+    const std::string dir = m_Dir.Path() + "/data";
+    const std::string keys = m_Dir.Path() + "/keys";
+    platform::SecretStore store("Tessrav4", platform::SecretStore::Backend::File, dir, keys);
+    ASSERT_TRUE(store.Store("NodePassword", "abc"));
+    EXPECT_EQ(store.KeyPath(), keys + "/secrets.key");
+    struct stat st{};
+    ASSERT_EQ(::stat(store.KeyPath().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    const std::string sealed = ReadFileText(store.FilePath());
+    EXPECT_EQ(sealed.find("NodePassword"), std::string::npos);
+    EXPECT_EQ(sealed.find("616263"), std::string::npos) << "no hex of the secret";
+
+    // Copied to another machine without its key: nothing.
+    platform::SecretStore copied("Tessrav4", platform::SecretStore::Backend::File, dir,
+                                 m_Dir.Path() + "/other-keys");
+    EXPECT_EQ(copied.Load("NodePassword"), std::nullopt);
+    EXPECT_EQ(store.Load("NodePassword"), "abc");
+
+    // A tampered file gives nothing rather than garbage.
+    std::string bent = sealed;
+    bent[bent.size() - 1] = static_cast<char>(bent[bent.size() - 1] ^ 1);
+    testing_support::WriteFileText(store.FilePath(), bent);
+    EXPECT_EQ(store.Load("NodePassword"), std::nullopt);
+
+    testing_support::WriteFileText(store.FilePath(), "NodePassword\t616263\n");
+    EXPECT_EQ(store.Load("NodePassword"), "abc");
+    ASSERT_TRUE(store.Store("Other", "x"));
+    EXPECT_EQ(ReadFileText(store.FilePath()).find("616263"), std::string::npos);
+    EXPECT_EQ(store.Load("NodePassword"), "abc");
+}
+
 TEST_F(StoresTest, SecretStoreWithoutSessionBusUsesTheFile)
 {
     unsetenv("DBUS_SESSION_BUS_ADDRESS");

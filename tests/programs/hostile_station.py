@@ -6,6 +6,11 @@
 #                                            segment); prints one line per connection served
 #   hostile_station.py probe HOST            connect to HOST:3009, ask "Library" and print
 #                                            "closed N" once the server hangs up (N bytes read)
+#   hostile_station.py trickle HOST N SECS   N connections to HOST:3009, each sending one byte
+#                                            of a request every 2 s for SECS seconds; prints
+#                                            "open K" (how many the server still held) at the end
+#   hostile_station.py fetch HOST FOLDER     a real "Library" request; writes the files into
+#                                            FOLDER and prints "fetched N files in S s"
 import socket
 import struct
 import sys
@@ -78,8 +83,78 @@ def probe(host):
     print(f"closed {total}", flush=True)
 
 
+def trickle(host, count, seconds):
+    conns = []
+    for _ in range(count):
+        try:
+            conns.append(socket.create_connection((host, 3009), timeout=5))
+        except OSError:
+            pass
+    print(f"connected {len(conns)}", flush=True)
+    end = time.monotonic() + seconds
+    request = b"Library".ljust(10, b"\0")
+    sent = 0
+    while time.monotonic() < end:
+        for c in list(conns):
+            try:
+                # Never the whole request: a served one would prove nothing.
+                if sent < len(request) - 1:
+                    c.send(request[sent:sent + 1])
+            except OSError:
+                conns.remove(c)
+        sent += 1
+        time.sleep(2)
+    held = 0
+    for c in conns:
+        c.setblocking(False)
+        try:
+            held += 0 if c.recv(1) == b"" else 1
+        except BlockingIOError:
+            held += 1
+        except OSError:
+            pass
+    print(f"open {held}", flush=True)
+
+
+def read_exactly(s, n):
+    data = b""
+    while len(data) < n:
+        chunk = s.recv(n - len(data))
+        if not chunk:
+            raise EOFError("closed")
+        data += chunk
+    return data
+
+
+def fetch(host, folder):
+    start = time.monotonic()
+    s = socket.create_connection((host, 3009), timeout=10)
+    s.sendall(b"Library".ljust(10, b"\0"))
+
+    def head():
+        h = read_exactly(s, 6)
+        return struct.unpack("<I", h[:4])[0], struct.unpack(">H", h[4:])[0]
+
+    length, kind = head()
+    assert kind == 0x50 and length == 1, (length, kind)
+    files = read_exactly(s, 1)[0]
+    for _ in range(files):
+        length, kind = head()
+        assert kind == 0x20, kind
+        name = read_exactly(s, length).decode("cp1252")
+        length, kind = head()
+        assert kind == 0x10, kind
+        with open(f"{folder}/{name}", "wb") as out:
+            out.write(read_exactly(s, length))
+    print(f"fetched {files} files in {time.monotonic() - start:.2f} s", flush=True)
+
+
 if __name__ == "__main__":
     if sys.argv[1] == "serve":
         serve(sys.argv[2])
+    elif sys.argv[1] == "trickle":
+        trickle(sys.argv[2], int(sys.argv[3]), float(sys.argv[4]))
+    elif sys.argv[1] == "fetch":
+        fetch(sys.argv[2], sys.argv[3])
     else:
         probe(sys.argv[2])

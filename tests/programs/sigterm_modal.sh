@@ -1,12 +1,18 @@
 #!/usr/bin/env bash
 # SIGTERM (a logout, a service stop) while a box is open must end Tessrav4 cleanly: exit 0,
-# within 10 s, no heap or sanitizer report. Each run starts the program, opens one of two
-# boxes and sends SIGTERM; the runs take them in turn:
+# within 2 s, no heap or sanitizer report, the show file unchanged. Each run starts the
+# program, opens one kind of box and sends SIGTERM; the runs take them in turn:
 #   message     the modal message box "Wrong file version ..." (caption "Error"), from the
 #               last-show offer of a version 3.0 file
 #   settings    the Preferences dialog (Ctrl+,)
+#   warning     the "Loading ... changed the show" box (caption "Warning") after a load that
+#               left a universe out
+#   listener    "Problem starting the FileUploader listener" at start-up, TCP 3009 taken
+#   wizard      the Add Universe wizard (Ctrl+U)
+#   filedialog  the file dialog of Open (Ctrl+O)
 # Tessrav4 runs on host A (198.18.0.1) of a lab under its own Xvfb. TESSRA_SIGTERM_RUNS sets
-# the number of runs (default 6; 20 for the full loop). A picture of each kind of box is kept.
+# the number of runs (default 6, one of each kind; 72 for twelve of each). A picture of each
+# kind of box is kept.
 #   sigterm_modal.sh BINDIR
 # Exit 77 (skipped) without root or a needed tool.
 set -u
@@ -76,6 +82,12 @@ cat >"$work/old.tsl" <<'EOF'
 <?xml version="1.0" encoding="UTF-8"?>
 <Tessra version="3.0"><Universes/></Tessra>
 EOF
+# Universe 0 is no sACN universe: the load leaves it out and says so after loading.
+cat >"$work/odd.tsl" <<'EOF'
+<?xml version="1.0" encoding="UTF-8"?>
+<Tessra version="4.0"><Universes><Universe><Generic ID="1" Name="Stage" Universe_Type="0" Description="Universe"/></Universe><Universe><Generic ID="0" Name="Zero" Universe_Type="0" Description="Universe"/></Universe></Universes></Tessra>
+EOF
+sums=$(md5sum "$work/old.tsl" "$work/odd.tsl")
 
 tessra=
 run() { # kind number
@@ -83,8 +95,17 @@ run() { # kind number
     mkdir -p "$home/.config/VEK lighting" "$home/.local"
     case $kind in
         message) show=$work/old.tsl ;;
+        warning) show=$work/odd.tsl ;;
     esac
     [ -n "$show" ] && printf 'LastShow=%s\n' "$show" >"$home/.config/VEK lighting/Tessrav4.conf"
+    taker=
+    if [ "$kind" = listener ]; then
+        (exec ip netns exec ${pre}1 python3 -c 'import socket, time
+s = socket.socket(); s.bind(("0.0.0.0", 3009)); s.listen(1); time.sleep(60)') &
+        taker=$!
+        timeout 30 bash -c 'until ip netns exec "$1" bash -c "exec 3<>/dev/tcp/198.18.0.1/3009" 2>/dev/null; do
+            sleep 0.1; done' _ ${pre}1 || die "run $n: 3009 could not be taken"
+    fi
     : >"$work/tessra.log"
     (cd "$home" && exec ip netns exec ${pre}1 env -i PATH="$PATH" "${san_env[@]}" HOME="$home" \
         XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local" DISPLAY=":$d" \
@@ -92,9 +113,14 @@ run() { # kind number
         ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" "$bin/Tessrav4") \
         >"$work/tessra.log" 2>&1 &
     tessra=$!
+    main=
+    if [ "$kind" = listener ]; then
+        # Before the main window: the box of the start-up.
+        box=$(window "^Message$" 60) || die "run $n: no listener problem box"
+    fi
     # A loaded machine can take long to show the window; a start that hangs leaves its
     # threads' stacks in the log for whoever looks.
-    main=$(window "^Tessra v4 by VEK lighting" 60) || {
+    [ "$kind" = listener ] || main=$(window "^Tessra v4 by VEK lighting" 60) || {
         # The subshell execs the program, so its pid is the program's.
         command -v gdb >/dev/null && gdb -p "$tessra" -batch -ex "thread apply all bt 25" \
             2>/dev/null | grep -E "^#|^Thread" | head -120
@@ -119,13 +145,30 @@ run() { # kind number
             sleep 0.5
             xdo windowfocus --sync "$main" key --clearmodifiers ctrl+comma
             box=$(window "^Preferences$" 10) || die "run $n: no Preferences window" ;;
+        warning) box=$(window "^Warning$" 15) || die "run $n: no warning after the load" ;;
+        wizard)
+            sleep 0.5
+            for _ in 1 2 3; do
+                xdo windowfocus --sync "$main" sleep 0.3 key --clearmodifiers ctrl+u
+                box=$(window "^Add Universe$" 5) && break
+            done
+            [ -n "$box" ] || die "run $n: no Add Universe wizard" ;;
+        filedialog)
+            sleep 0.5
+            for _ in 1 2 3; do
+                xdo windowfocus --sync "$main" sleep 0.3 key --clearmodifiers ctrl+o
+                box=$(window "^Open file$" 5) && break
+            done
+            [ -n "$box" ] || die "run $n: no file dialog" ;;
    esac
     sleep 0.3
     picture "$box" "sigterm-$kind.png"
     kill -TERM "$tessra"
-    for _ in $(seq 1 100); do kill -0 "$tessra" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$tessra" 2>/dev/null && die "run $n ($kind): Tessrav4 did not end within 10 s of SIGTERM"
+    for _ in $(seq 1 20); do kill -0 "$tessra" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$tessra" 2>/dev/null && die "run $n ($kind): Tessrav4 did not end within 2 s of SIGTERM"
     wait "$tessra"; rc=$?; tessra=
+    [ -n "$taker" ] && kill "$taker" 2>/dev/null && wait "$taker" 2>/dev/null
+    [ "$(md5sum "$work/old.tsl" "$work/odd.tsl")" = "$sums" ] || die "run $n ($kind): a show file changed"
     [ $rc -eq 0 ] || die "run $n ($kind): exit status $rc"
     if grep -E -q "AddressSanitizer|LeakSanitizer|runtime error:|free\(\)|double free|corrupted|Aborted" \
         "$work/tessra.log"; then
@@ -134,9 +177,9 @@ run() { # kind number
     echo "run $n: SIGTERM with the $kind box open: exit 0"
 }
 
-kinds=(message settings)
+kinds=(message settings warning listener wizard filedialog)
 start=$(date +%s)
 for n in $(seq 1 "$runs"); do
-    run "${kinds[$(((n - 1) % 2))]}" "$n"
+    run "${kinds[$(((n - 1) % ${#kinds[@]}))]}" "$n"
 done
 echo "PASS: $runs runs in $(($(date +%s) - start)) s"

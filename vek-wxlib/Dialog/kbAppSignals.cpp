@@ -17,6 +17,7 @@ namespace
 {
 std::atomic<bool> gCloseAsked{false};
 int gDeferrals = 0;
+int gWindowDeferrals = 0;
 
 extern "C" void OnCloseSignal(int)
 {
@@ -68,14 +69,14 @@ public:
 };
 } // namespace
 
-kbCloseDeferral::kbCloseDeferral()
+kbCloseDeferral::kbCloseDeferral(bool boxesMayEnd) : m_BoxesMayEnd(boxesMayEnd)
 {
-    ++gDeferrals;
+    ++(m_BoxesMayEnd ? gWindowDeferrals : gDeferrals);
 }
 
 kbCloseDeferral::~kbCloseDeferral()
 {
-    --gDeferrals;
+    --(m_BoxesMayEnd ? gWindowDeferrals : gDeferrals);
 }
 
 bool kbCloseRequested()
@@ -120,6 +121,10 @@ bool kbCloseWatchStep()
             // A native box runs a loop of its own that ends when the box is hidden.
             dialog->Hide();
         }
+        return false;
+    }
+    if (gWindowDeferrals > 0)
+    {
         return false;
     }
     const wxEventLoopBase* main = wxTheApp->GetMainLoop();

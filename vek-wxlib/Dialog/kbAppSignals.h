@@ -12,10 +12,15 @@
 class kbCloseDeferral
 {
 public:
-    kbCloseDeferral();
+    /// boxesMayEnd: open boxes are still ended, only the window's close waits (the start-up,
+    /// before the main loop runs and while the window is still being built).
+    explicit kbCloseDeferral(bool boxesMayEnd = false);
     ~kbCloseDeferral();
     kbCloseDeferral(const kbCloseDeferral&) = delete;
     kbCloseDeferral& operator=(const kbCloseDeferral&) = delete;
+
+private:
+    bool m_BoxesMayEnd;
 };
 
 /// Installs the handlers of SIGTERM and SIGINT and starts the watch; once per process.

@@ -23,6 +23,9 @@ namespace
 constexpr size_t kNameCap = 100;
 constexpr size_t kFixtureCap = 57; // name and mode share one line
 constexpr size_t kFileNameCap = 100;
+// A real description has a few dozen modes; the library is held in memory whole.
+constexpr size_t kModeCap = 16384;
+constexpr size_t kLibraryCap = 200000;
 
 std::string RealPath(const wxString& path)
 {
@@ -341,6 +344,16 @@ wxArrayString kbFixtureLibrary::ImportGdtf(const wxString& path, wxString* messa
     if (list.empty())
     {
         return fail("The GDTF file holds no fixture.");
+    }
+    if (list.size() > kModeCap)
+    {
+        return fail(wxString::Format("The GDTF file holds %zu modes, more than %zu.",
+                                     list.size(), kModeCap));
+    }
+    if (GetFixtures().size() + list.size() > kLibraryCap)
+    {
+        return fail(wxString::Format("The fixture library would hold more than %zu fixtures.",
+                                     kLibraryCap));
     }
     for (auto& fixture : list)
     {

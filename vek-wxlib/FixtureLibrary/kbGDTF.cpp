@@ -412,6 +412,12 @@ bool kbGDTF::UnZipFile(const wxString& archive, const wxString& destination, wxS
     }
 
     std::uint64_t total = 0;
+    const wxFileOffset archiveBytes = file.GetLength();
+    const std::uint64_t totalCap = std::min(
+        limits.maxTotalBytes,
+        std::max(limits.ratioFloorBytes,
+                 static_cast<std::uint64_t>(std::max<wxFileOffset>(0, archiveBytes)) *
+                     limits.maxRatio));
     std::vector<char> buffer(65536);
     for (const auto& entry : entries)
     {
@@ -453,7 +459,7 @@ bool kbGDTF::UnZipFile(const wxString& archive, const wxString& destination, wxS
             {
                 written += got;
                 total += got;
-                if (written > limits.maxEntryBytes || total > limits.maxTotalBytes)
+                if (written > limits.maxEntryBytes || total > totalCap)
                 {
                     SetMessage(message, "The entry '" + name + "' of the GDTF file is too large.");
                     return false;

@@ -42,6 +42,10 @@ struct kbGDTFUnzipLimits
     std::uint64_t maxEntryBytes = 64ull * 1024 * 1024;
     std::uint64_t maxTotalBytes = 512ull * 1024 * 1024;
     int maxEntries = 20000;
+    /// Unpacked bytes in all may be this many times the archive's own size (models and
+    /// pictures hardly compress, descriptions about tenfold), but never below the floor.
+    std::uint64_t maxRatio = 50;
+    std::uint64_t ratioFloorBytes = 8ull * 1024 * 1024;
 };
 
 /// A private temporary folder (0700), removed with its content when this goes.

@@ -54,17 +54,47 @@ kbFirmwareImageError kbFirmwareImage::Accept(std::vector<std::uint8_t> bytes,
 {
     m_Bytes.clear();
     m_WasScrambled = false;
+    m_Failed = Check::None;
+    m_FailedSize = bytes.size();
     if (bytes.size() < MinBytes || bytes.size() > MaxBytes)
+    {
+        m_Failed = Check::Size;
         return kbFirmwareImageError::Wrong;
+    }
     if (!HasStartBytes(bytes))
     {
         DescrambleFirmwareImage(key, bytes.data(), bytes.size());
         if (!HasStartBytes(bytes))
+        {
+            m_Failed = Check::StartCode;
             return kbFirmwareImageError::Wrong;
+        }
         m_WasScrambled = true;
     }
     m_Bytes = std::move(bytes);
     return kbFirmwareImageError::None;
+}
+
+std::string kbFirmwareImage::WrongMessage() const
+{
+    std::string text = WrongText;
+    switch (m_Failed)
+    {
+    case Check::None:
+        break;
+    case Check::Size:
+        text += m_FailedSize > MaxBytes
+                    ? ": it is larger than " + std::to_string(MaxBytes) + " bytes."
+                    : ": it holds " + std::to_string(m_FailedSize) +
+                          " bytes, fewer than the " + std::to_string(MinBytes) +
+                          " of an image's header.";
+        break;
+    case Check::StartCode:
+        text += ": it does not start with the bytes 55 AA, neither as stored nor descrambled "
+                "with the set key.";
+        break;
+    }
+    return text;
 }
 
 std::array<std::uint8_t, 2> kbFirmwareImage::PlatformBytes() const

@@ -38,11 +38,22 @@ public:
     static constexpr std::size_t MaxBytes = 1024 * 1024;
     static constexpr std::size_t MinBytes = 40;
     static constexpr const char* WrongText = "Firmware File is wrong";
+    /// The check the last Accept failed on; None after a good image.
+    enum class Check
+    {
+        None,
+        Size,
+        StartCode,
+    };
 
     /// Reads and checks a file; a file over MaxBytes or under MinBytes is Wrong.
     kbFirmwareImageError Load(const std::string& path, const kbDescrambleKey& key = {});
     /// Checks bytes already read (descrambled in place when needed).
     kbFirmwareImageError Accept(std::vector<std::uint8_t> bytes, const kbDescrambleKey& key = {});
+
+    Check FailedCheck() const { return m_Failed; }
+    /// WrongText and which check failed, for the box (English, as WrongText).
+    std::string WrongMessage() const;
 
     std::span<const std::uint8_t> Bytes() const { return m_Bytes; }
     std::size_t Size() const { return m_Bytes.size(); }
@@ -56,4 +67,6 @@ public:
 private:
     std::vector<std::uint8_t> m_Bytes;
     bool m_WasScrambled = false;
+    Check m_Failed = Check::None;
+    std::size_t m_FailedSize = 0;
 };

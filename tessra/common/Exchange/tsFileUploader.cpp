@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 
 #include "Dialog/kbMessageSink.h"
 #include "Object/kbObject.h"
+#include "WebServer/kbConnectionRules.h"
 #include "platform/AdapterTable.h"
 #include "platform/Cp1252.h"
 #include "Settings/tsPathSettingsStore.h"
@@ -165,9 +167,15 @@ tsFileUploader::Dialogs DefaultDialogs()
 class tsFileUploader::Served
 {
 public:
-    explicit Served(wxSocketBase* socket) : socket(socket) {}
+    Served(wxSocketBase* socket, std::uint32_t peer, std::uint64_t order)
+        : socket(socket), peer(peer), order(order)
+    {
+    }
 
     wxSocketBase* socket;
+    std::uint32_t peer;
+    std::uint64_t order; ///< accept order: the oldest unfinished one is evicted first
+    int requestMs = 0;   ///< time spent waiting for the current request
     std::vector<std::uint8_t> request;
     bool replying = false;
     fx::Request kind = fx::Request::Unknown;
@@ -319,6 +327,8 @@ tsFileUploader::tsFileUploader(Hooks hooks, Dialogs dialogs, Ports ports)
     }
     else
     {
+        // The toolkit listens with a queue of 5, which a few slow peers fill for everyone.
+        ::listen(static_cast<int>(listener->GetSocket()), SOMAXCONN);
         m_Listener = listener;
         m_Listener->SetEventHandler(*this, ListenerId);
         m_Listener->SetNotify(wxSOCKET_CONNECTION_FLAG);
@@ -385,20 +395,37 @@ void tsFileUploader::Tick()
     {
         Announce();
     }
-    // A served peer that goes quiet is let go.
+    m_ElapsedMs += TimerPeriodMs;
+    // A served peer that goes quiet is let go, and so is one that trickles its request.
     std::vector<wxSocketBase*> idle;
+    std::vector<wxSocketBase*> slow;
     for (auto& [socket, served] : m_Served)
     {
         served->idleMs += TimerPeriodMs;
+        served->requestMs += served->replying ? 0 : TimerPeriodMs;
         if (served->idleMs >= TimeoutMs)
         {
             idle.push_back(socket);
+        }
+        else if (served->requestMs >= RequestTimeoutMs)
+        {
+            slow.push_back(socket);
         }
     }
     for (wxSocketBase* socket : idle)
     {
         Log("FileUploader connection closed after 30 s without traffic");
         CloseServed(socket);
+    }
+    for (wxSocketBase* socket : slow)
+    {
+        LogRefusal(m_Served[socket]->peer,
+                   "FileUploader connection closed: no whole request within 5 s");
+        CloseServed(socket);
+    }
+    for (auto it = m_RefusalLogged.begin(); it != m_RefusalLogged.end();)
+    {
+        it = m_ElapsedMs >= it->second + RefusalLogMs ? m_RefusalLogged.erase(it) : std::next(it);
     }
 
     if (m_Paused || m_Discovery == nullptr || m_State == State::Asking)
@@ -536,26 +563,57 @@ void tsFileUploader::OnAccept()
         if (!socket->GetPeer(address) || !platform::ParseIpv4(Utf8(address.IPAddress()), peer) ||
             !IsLocalPeer(peer))
         {
-            Log("FileUploader connection refused: " + address.IPAddress() +
-                " is not on a local subnet");
+            LogRefusal(peer, "FileUploader connection refused: " + address.IPAddress() +
+                                 " is not on a local subnet");
             socket->Destroy();
             continue;
         }
-        if (m_Served.size() >= MaxConnections)
+        std::vector<kbConnectionRules::Entry> open;
+        std::vector<wxSocketBase*> bySlot;
+        for (const auto& [s, served] : m_Served)
         {
-            Log("FileUploader connection refused: too many connections");
+            open.push_back({served->peer, served->order, 0, served->replying});
+            bySlot.push_back(s);
+        }
+        kbConnectionRules::Limits limits;
+        limits.maxConnections = MaxConnections;
+        limits.maxPerPeer = MaxPerPeer;
+        const kbConnectionRules::Admission admission =
+            kbConnectionRules::Admit(open, peer, limits);
+        if (!admission.accept)
+        {
+            LogRefusal(peer, "FileUploader connection refused: too many connections from " +
+                                 address.IPAddress());
             socket->Destroy();
             continue;
+        }
+        if (admission.evict)
+        {
+            CloseServed(bySlot[*admission.evict]);
         }
         socket->SetFlags(wxSOCKET_NOWAIT);
         socket->SetEventHandler(*this, ConnectionId);
         socket->SetNotify(wxSOCKET_INPUT_FLAG | wxSOCKET_OUTPUT_FLAG | wxSOCKET_LOST_FLAG);
         socket->Notify(true);
-        m_Served[socket] = std::make_unique<Served>(socket);
+        m_Served[socket] = std::make_unique<Served>(socket, peer, ++m_AcceptCount);
     }
     if (!any)
     {
         Log("Could not accept new FileUploader connection");
+    }
+}
+
+void tsFileUploader::LogRefusal(std::uint32_t peer, const wxString& text)
+{
+    const auto [it, fresh] = m_RefusalLogged.try_emplace(peer, m_ElapsedMs);
+    // Bounded: a sweep of many addresses logs no more than this many lines a minute.
+    if (fresh && m_RefusalLogged.size() <= 256)
+    {
+        Log(text + " (further refusals of this peer within a minute not logged)");
+    }
+    else if (fresh)
+    {
+        m_RefusalLogged.erase(it);
     }
 }
 
@@ -771,6 +829,7 @@ void tsFileUploader::Pump(Served& served)
                                    : "Sending Fixture Library Done!\n");
                 }
                 served.replying = false;
+                served.requestMs = 0;
                 served.files.clear();
                 // A request that came meanwhile waits in the kernel: read it now.
                 wxSocketEvent next(ConnectionId);

@@ -35,8 +35,16 @@ public:
     static constexpr int ClientId = 6004;
     static constexpr int TimerPeriodMs = 1000;
     static constexpr int TimeoutMs = 30000;
-    /// Served connections at once; more are refused.
+    /// Served connections at once; when all are taken the oldest one still sending its
+    /// request gives way, and a new one is refused only when every one is replying.
     static constexpr std::size_t MaxConnections = 16;
+    /// Connections one peer address may hold at once (a station asks one thing at a time).
+    static constexpr std::size_t MaxPerPeer = 4;
+    /// A request must arrive whole this long after the accept (or after the previous
+    /// reply), however it trickles.
+    static constexpr int RequestTimeoutMs = 5000;
+    /// A refusal is logged once per peer in this time.
+    static constexpr int RefusalLogMs = 60000;
 
     /// What the exchange needs of the program; the main window fills them.
     struct Hooks
@@ -124,6 +132,8 @@ private:
     void Serve(Served& served, tsFileExchange::Request request);
     void Pump(Served& served);
     void CloseServed(wxSocketBase* socket);
+    /// Logs a refused connection of peer unless one was logged for it in the last minute.
+    void LogRefusal(std::uint32_t peer, const wxString& text);
     void HandleReceivePacket();
     void SendRequest();
     bool IsLocalPeer(std::uint32_t address) const;
@@ -137,6 +147,10 @@ private:
     wxSocketServer* m_Listener = nullptr;
     wxSocketClient* m_Client = nullptr;
     std::map<wxSocketBase*, std::unique_ptr<Served>> m_Served;
+    std::uint64_t m_AcceptCount = 0;
+    /// The time of the last refusal logged per peer, in the timer's milliseconds.
+    std::map<std::uint32_t, std::uint64_t> m_RefusalLogged;
+    std::uint64_t m_ElapsedMs = 0;
     bool m_Paused = false;
 
     // Download state

@@ -1,8 +1,10 @@
 #include "ImportFile/tsAdjustmentFile.h"
 
+#include <algorithm>
 #include <climits>
 
 #include <wx/ffile.h>
+#include <wx/filename.h>
 #include <wx/log.h>
 #include <wx/mstream.h>
 #include <wx/wfstream.h>
@@ -26,19 +28,24 @@ const char* const kAttributeSections[kXmlFieldCount] = {
     "Name_Attributes",     "Location_Attributes",     "Info_Attributes",
 };
 
-void ReadAliases(const wxXmlNode* section, tsImportAliasList& into)
+bool ReadAliases(const wxXmlNode* section, tsImportAliasList& into)
 {
     for (const wxXmlNode* entry = section->GetChildren(); entry != nullptr; entry = entry->GetNext())
     {
         if (entry->GetType() == wxXML_ELEMENT_NODE)
         {
+            if (into.size() >= tsAdjustmentFile::MaxAliases)
+            {
+                return false;
+            }
             into.push_back({entry->GetAttribute("Import_Name", wxString()),
                             entry->GetAttribute("Tessra_Name", wxString())});
         }
     }
+    return true;
 }
 
-void ReadColumns(const wxXmlNode* section, std::vector<int>& into)
+bool ReadColumns(const wxXmlNode* section, std::vector<int>& into)
 {
     for (const wxXmlNode* entry = section->GetChildren(); entry != nullptr; entry = entry->GetNext())
     {
@@ -53,19 +60,29 @@ void ReadColumns(const wxXmlNode* section, std::vector<int>& into)
         {
             continue;
         }
+        if (into.size() >= tsAdjustmentFile::MaxColumns)
+        {
+            return false;
+        }
         into.push_back(static_cast<int>(tsAdjustmentFile::ParseLeadingInt(text)));
     }
+    return true;
 }
 
-void ReadLocations(const wxXmlNode* section, std::vector<wxString>& into)
+bool ReadLocations(const wxXmlNode* section, std::vector<wxString>& into)
 {
     for (const wxXmlNode* entry = section->GetChildren(); entry != nullptr; entry = entry->GetNext())
     {
         if (entry->GetType() == wxXML_ELEMENT_NODE)
         {
+            if (into.size() >= tsAdjustmentFile::MaxColumns)
+            {
+                return false;
+            }
             into.push_back(entry->GetAttribute("Attribute_Location", wxString()));
         }
     }
+    return true;
 }
 
 tsAdjustmentRead ReadDocument(const wxXmlDocument& document, tsImportKind kind,
@@ -74,12 +91,12 @@ tsAdjustmentRead ReadDocument(const wxXmlDocument& document, tsImportKind kind,
     const wxXmlNode* root = document.GetRoot();
     if (root == nullptr || root->GetName() != kRoot)
     {
-        return tsAdjustmentRead::Ignored;
+        return tsAdjustmentRead::Unreadable;
     }
     wxString version;
     if (!root->GetAttribute("version", &version) || version != "1.0")
     {
-        return tsAdjustmentRead::Ignored;
+        return tsAdjustmentRead::Unreadable;
     }
     if (root->GetAttribute("type", "-") != tsAdjustmentFile::KindName(kind))
     {
@@ -87,6 +104,7 @@ tsAdjustmentRead ReadDocument(const wxXmlDocument& document, tsImportKind kind,
     }
     const bool csv = kind == tsImportKind::Csv;
     const bool xml = kind == tsImportKind::Xml;
+    bool fits = true;
     for (const wxXmlNode* section = root->GetChildren(); section != nullptr;
          section = section->GetNext())
     {
@@ -97,12 +115,12 @@ tsAdjustmentRead ReadDocument(const wxXmlDocument& document, tsImportKind kind,
         const wxString& name = section->GetName();
         if (name == "Fixture_Aliases")
         {
-            ReadAliases(section, into.fixtureAliases);
+            fits = fits && ReadAliases(section, into.fixtureAliases);
             continue;
         }
         if (name == "Universe_Aliases" && (csv || xml))
         {
-            ReadAliases(section, into.universeAliases);
+            fits = fits && ReadAliases(section, into.universeAliases);
             continue;
         }
         if (csv && name == "Separator")
@@ -124,16 +142,21 @@ tsAdjustmentRead ReadDocument(const wxXmlDocument& document, tsImportKind kind,
         {
             if (name == kColumnSections[f])
             {
-                ReadColumns(section, into.columns[static_cast<size_t>(f)]);
+                fits = fits && ReadColumns(section, into.columns[static_cast<size_t>(f)]);
             }
         }
         for (int f = 0; xml && f < kXmlFieldCount; ++f)
         {
             if (name == kAttributeSections[f])
             {
-                ReadLocations(section, into.locations[static_cast<size_t>(f)]);
+                fits = fits && ReadLocations(section, into.locations[static_cast<size_t>(f)]);
             }
         }
+    }
+    if (!fits)
+    {
+        into = tsAdjustment();
+        return tsAdjustmentRead::Unreadable;
     }
     return tsAdjustmentRead::Read;
 }
@@ -152,6 +175,30 @@ void Prepend(wxXmlNode* parent, wxXmlNode* child)
     }
 }
 
+// wxXmlNode::AddChild walks every earlier child: entries go in behind the last one instead.
+class Appender
+{
+public:
+    explicit Appender(wxXmlNode* parent) : m_Parent(parent) {}
+    void Add(wxXmlNode* child)
+    {
+        if (m_Last == nullptr)
+        {
+            m_Parent->AddChild(child);
+        }
+        else
+        {
+            child->SetParent(m_Parent);
+            m_Last->SetNext(child);
+        }
+        m_Last = child;
+    }
+
+private:
+    wxXmlNode* m_Parent;
+    wxXmlNode* m_Last = nullptr;
+};
+
 wxXmlNode* Section(wxXmlNode* root, const char* name)
 {
     auto* node = new wxXmlNode(wxXML_ELEMENT_NODE, name);
@@ -161,11 +208,13 @@ wxXmlNode* Section(wxXmlNode* root, const char* name)
 
 void WriteAliases(wxXmlNode* root, const char* name, const tsImportAliasList& aliases)
 {
-    wxXmlNode* section = Section(root, name);
-    for (const tsImportAlias& alias : aliases)
+    Appender section(Section(root, name));
+    const std::size_t count = std::min(aliases.size(), tsAdjustmentFile::MaxAliases);
+    for (std::size_t i = 0; i < count; ++i)
     {
+        const tsImportAlias& alias = aliases[i];
         auto* entry = new wxXmlNode(wxXML_ELEMENT_NODE, "Alias");
-        section->AddChild(entry);
+        section.Add(entry);
         entry->AddAttribute("Import_Name", alias.key);
         entry->AddAttribute("Tessra_Name", alias.target);
     }
@@ -233,9 +282,13 @@ tsAdjustmentRead ReadBytes(std::span<const std::uint8_t> bytes, tsImportKind kin
     wxLogNull quiet; // a broken file is ignored, not reported by the XML library
     wxMemoryInputStream in(bytes.data(), bytes.size());
     wxXmlDocument document;
-    if (bytes.empty() || !document.Load(in, "UTF-8"))
+    if (bytes.empty())
     {
         return tsAdjustmentRead::Ignored;
+    }
+    if (!document.Load(in, "UTF-8"))
+    {
+        return tsAdjustmentRead::Unreadable;
     }
     return ReadDocument(document, kind, into);
 }
@@ -247,22 +300,31 @@ tsAdjustmentRead Read(const wxString& path, tsImportKind kind, tsAdjustment& int
         return tsAdjustmentRead::Ignored;
     }
     wxLogNull quiet;
-    wxFFile file(path, "rb");
-    if (!file.IsOpened())
+    // A name picked for a new file: nothing to read, nothing to keep.
+    if (!wxFileName::Exists(path))
     {
         return tsAdjustmentRead::Ignored;
     }
+    wxFFile file(path, "rb");
+    if (!file.IsOpened())
+    {
+        return tsAdjustmentRead::Unreadable;
+    }
     std::vector<std::uint8_t> bytes;
     const wxFileOffset length = file.Length();
-    // An adjustment file is a few kilobytes; anything past 64 MiB is not one.
-    if (length <= 0 || length > (64 << 20))
+    if (length == 0)
     {
         return tsAdjustmentRead::Ignored;
+    }
+    // An adjustment file is a few kilobytes; anything past 64 MiB is not one.
+    if (length < 0 || length > (64 << 20))
+    {
+        return tsAdjustmentRead::Unreadable;
     }
     bytes.resize(static_cast<size_t>(length));
     if (file.Read(bytes.data(), bytes.size()) != bytes.size())
     {
-        return tsAdjustmentRead::Ignored;
+        return tsAdjustmentRead::Unreadable;
     }
     return ReadBytes(bytes, kind, into);
 }
@@ -282,12 +344,13 @@ std::string Format(const tsAdjustment& adjustment, tsImportKind kind)
         skip->AddAttribute("skip_last", wxString::Format("%d", adjustment.skipLast));
         for (int f = 0; f < kCsvFieldCount; ++f)
         {
-            wxXmlNode* section = Section(root, kColumnSections[f]);
-            for (int column : adjustment.columns[static_cast<size_t>(f)])
+            Appender section(Section(root, kColumnSections[f]));
+            const auto& columns = adjustment.columns[static_cast<size_t>(f)];
+            for (std::size_t i = 0; i < std::min(columns.size(), tsAdjustmentFile::MaxColumns); ++i)
             {
                 auto* entry = new wxXmlNode(wxXML_ELEMENT_NODE, "Column");
-                section->AddChild(entry);
-                entry->AddAttribute("ID", wxString::Format("%d", column));
+                section.Add(entry);
+                entry->AddAttribute("ID", wxString::Format("%d", columns[i]));
             }
         }
     }
@@ -295,12 +358,14 @@ std::string Format(const tsAdjustment& adjustment, tsImportKind kind)
     {
         for (int f = 0; f < kXmlFieldCount; ++f)
         {
-            wxXmlNode* section = Section(root, kAttributeSections[f]);
-            for (const wxString& location : adjustment.locations[static_cast<size_t>(f)])
+            Appender section(Section(root, kAttributeSections[f]));
+            const auto& locations = adjustment.locations[static_cast<size_t>(f)];
+            for (std::size_t i = 0; i < std::min(locations.size(), tsAdjustmentFile::MaxColumns);
+                 ++i)
             {
                 auto* entry = new wxXmlNode(wxXML_ELEMENT_NODE, "Attributes");
-                section->AddChild(entry);
-                entry->AddAttribute("Attribute_Location", location);
+                section.Add(entry);
+                entry->AddAttribute("Attribute_Location", locations[i]);
             }
         }
     }
@@ -341,6 +406,14 @@ bool ReadForImport(wxString& path, tsImportKind kind, tsAdjustment& into)
     switch (Read(path, kind, into))
     {
     case tsAdjustmentRead::Ignored:
+        return false;
+    case tsAdjustmentRead::Unreadable:
+        kbShowMessage(wxString::Format("The adjustment file %s cannot be read: it is no "
+                                       "adjustment file, it is damaged or it is too large. It "
+                                       "is left as it is; pick another one or save a new one.",
+                                       path),
+                      "Message", wxOK | wxCENTRE);
+        path.clear();
         return false;
     case tsAdjustmentRead::WrongType:
         kbShowMessage(WrongTypeMessage(kind), "Message", wxOK | wxCENTRE);

@@ -2,9 +2,10 @@
 // The adjustment file (".adj", XML): what one import learnt about a layout of patch file,
 // for one import kind named in its root (csv, xml or mvr): the CSV separator, skip counts and
 // field columns, the XML attribute locations, and the aliases from imported keys to targets.
-// Reading is tolerant (a file it cannot use leaves everything empty); writing replaces the
-// file atomically. User-interface thread only (the XML library is not thread-safe).
+// A file that cannot be used leaves everything empty and is reported, so that it is never
+// written over; writing replaces the file atomically. User-interface thread only (the XML library is not thread-safe).
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -61,13 +62,19 @@ struct tsAdjustment
 
 enum class tsAdjustmentRead
 {
-    Ignored,   ///< no path, unreadable, not XML, another root or version: nothing read
+    Ignored,    ///< no path, no such file or an empty one: a new file, nothing read
+    Unreadable, ///< not XML, another root or version, too large: nothing read, the caller says so
     WrongType, ///< a file of another import kind: nothing read, the caller says so
     Read,
 };
 
 namespace tsAdjustmentFile
 {
+/// Entries a file may hold per column or location section, and aliases per list; a file with
+/// more is no adjustment file, and writing stops there.
+inline constexpr std::size_t MaxColumns = 4096;
+inline constexpr std::size_t MaxAliases = 200000;
+
 /// The root's "type" value of a kind.
 wxString KindName(tsImportKind kind);
 /// The message for a file of another kind, as the reader's kind words it.
@@ -75,8 +82,9 @@ wxString WrongTypeMessage(tsImportKind kind);
 
 /// Appends what the file holds for kind to into (see tsAdjustmentRead).
 tsAdjustmentRead Read(const wxString& path, tsImportKind kind, tsAdjustment& into);
-/// Read for an import: a file of another kind is refused with a "Message" box and path is
-/// emptied, so the next save asks for a new file instead of writing over the refused one.
+/// Read for an import: a file of another kind or one that cannot be read is refused with a
+/// "Message" box and path is emptied, so the next save asks for a new file instead of writing
+/// over the refused one.
 /// True when into holds the file's values.
 bool ReadForImport(wxString& path, tsImportKind kind, tsAdjustment& into);
 /// The same from bytes in memory (the fuzz entry and tests).

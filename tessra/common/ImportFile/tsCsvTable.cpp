@@ -81,8 +81,9 @@ wxString tsCsvTable::Decode(std::span<const std::uint8_t> bytes)
     return wxString::FromUTF8(converted.data(), converted.size());
 }
 
-void tsCsvTable::Parse(const wxString& text, int separator)
+bool tsCsvTable::Parse(const wxString& text, int separator)
 {
+    m_Problem.clear();
     m_Rows.assign(1, {});
     m_TextRowsBefore.assign(1, 0);
     m_Columns = 1;
@@ -100,6 +101,11 @@ void tsCsvTable::Parse(const wxString& text, int separator)
             return;
         }
         std::vector<wxString>& row = m_Rows.back();
+        if (column >= kMaxColumns)
+        {
+            cell.clear();
+            return;
+        }
         if (static_cast<int>(row.size()) <= column)
         {
             row.resize(static_cast<size_t>(column) + 1);
@@ -107,10 +113,14 @@ void tsCsvTable::Parse(const wxString& text, int separator)
         row[static_cast<size_t>(column)] = std::move(cell);
         cell.clear();
     };
-    for (wxString::const_iterator it = text.begin(); it != text.end(); ++it)
+    // Read through the wide buffer: the toolkit's iterator costs several times as much a
+    // character, which a file of one huge cell makes felt.
+    const wchar_t* const chars = text.wc_str();
+    const std::size_t length = text.length();
+    for (std::size_t at = 0; at < length; ++at)
     {
-        const wxUniChar c = *it;
-        const wxUint32 code = c.GetValue();
+        const wchar_t c = chars[at];
+        const wxUint32 code = static_cast<wxUint32>(c);
         if (code == '"')
         {
             inQuotes = !inQuotes;
@@ -120,6 +130,10 @@ void tsCsvTable::Parse(const wxString& text, int separator)
         {
             store();
             m_TextRowsBefore.push_back(m_TextRowsBefore.back() + (lineHasText ? 1 : 0));
+            if (m_TextRowsBefore.back() > kMaxRows)
+            {
+                break; // refused below: no need to read on
+            }
             m_Rows.emplace_back();
             column = 0;
             blankRun = lineHasText ? 0 : blankRun + 1;
@@ -135,17 +149,31 @@ void tsCsvTable::Parse(const wxString& text, int separator)
             store();
             cell.clear();
             ++column;
-            if (column >= m_Columns)
+            if (column >= m_Columns && column < kMaxColumns)
             {
                 m_Columns = column + 1;
             }
             continue;
         }
-        cell += c;
+        if (cell.length() < kMaxCellChars)
+        {
+            cell += c;
+        }
         lineHasText = true;
     }
     store();
     m_TextRowsBefore.push_back(m_TextRowsBefore.back() + (lineHasText ? 1 : 0));
+    if (m_TextRowsBefore.back() > kMaxRows)
+    {
+        m_Rows.assign(1, {});
+        m_TextRowsBefore.assign(2, 0);
+        m_Columns = 1;
+        m_Problem = wxString::Format("It holds more than %d rows, more fixtures than a show "
+                                     "can hold.",
+                                     kMaxRows);
+        return false;
+    }
+    return true;
 }
 
 bool tsCsvTable::Load(const wxString& path, int separator)
@@ -164,8 +192,19 @@ bool tsCsvTable::Load(const wxString& path, int separator)
             ok = bytes.empty() || file.Read(bytes.data(), bytes.size()) == bytes.size();
         }
     }
-    Parse(ok ? Decode(bytes) : wxString(), separator);
-    return ok;
+    const bool tooLarge = file.IsOpened() && !ok && file.Length() > 0 &&
+                          static_cast<std::uint64_t>(file.Length()) > kMaxFileBytes;
+    const bool parsed = Parse(ok ? Decode(bytes) : wxString(), separator);
+    if (tooLarge)
+    {
+        m_Problem = wxString::Format("It is larger than %zu MB, too large for a patch list.",
+                                     kMaxFileBytes >> 20);
+    }
+    else if (!ok && m_Problem.empty())
+    {
+        m_Problem = "It cannot be read.";
+    }
+    return ok && parsed;
 }
 
 const wxString& tsCsvTable::GetCell(int row, int column) const

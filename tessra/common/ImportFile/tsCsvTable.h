@@ -17,13 +17,23 @@ public:
     static constexpr int kMaxBlankLines = 100;
     /// Longer files are not patch lists; they are refused unread.
     static constexpr std::size_t kMaxFileBytes = 64u << 20;
+    /// A show holds at most this many fixtures: a file of more rows is refused.
+    static constexpr int kMaxRows = 100000;
+    /// Cells are cut at this many characters (as the fixture library cuts names), and
+    /// columns past the last one the grid can name are dropped.
+    static constexpr std::size_t kMaxCellChars = 1024;
+    static constexpr int kMaxColumns = 702;
 
     /// Decodes a whole file's bytes.
     static wxString Decode(std::span<const std::uint8_t> bytes);
-    /// Splits decoded text; a separator code outside 1-127 never splits.
-    void Parse(const wxString& text, int separator);
-    /// Reads and parses the file; false (one empty row and column) when it cannot be read.
+    /// Splits decoded text; a separator code outside 1-127 never splits. False (one empty
+    /// row and column, Problem says why) when the text holds more than kMaxRows rows.
+    bool Parse(const wxString& text, int separator);
+    /// Reads and parses the file; false (one empty row and column) when it cannot be read
+    /// or is too large (Problem says why).
     bool Load(const wxString& path, int separator);
+    /// Why the last Load or Parse refused the file; empty when it did not.
+    const wxString& Problem() const { return m_Problem; }
 
     int GetRowCount() const { return static_cast<int>(m_Rows.size()); }
     int GetColumnCount() const { return m_Columns; }
@@ -41,4 +51,5 @@ private:
     std::vector<std::vector<wxString>> m_Rows;
     std::vector<int> m_TextRowsBefore; ///< one more entry than rows
     int m_Columns = 0;
+    wxString m_Problem;
 };

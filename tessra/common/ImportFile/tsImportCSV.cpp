@@ -4,6 +4,7 @@
 #include <wx/choice.h>
 #include <wx/filedlg.h>
 #include <wx/grid.h>
+#include <wx/intl.h>
 #include <wx/sizer.h>
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
@@ -13,6 +14,7 @@
 #include "Dialog/kbMessageSink.h"
 #include "FixtureLibrary/kbFixtureLibrary.h"
 #include "FixtureLibrary/kbLibFixture.h"
+#include "ImportFile/tsImportProgress.h"
 #include "ImportFile/tsImportRun.h"
 #include "Object/kbPool.h"
 #include "Object/kbProperty.h"
@@ -320,7 +322,18 @@ void tsImportCSV::ReadSkipControls()
 
 void tsImportCSV::LoadCsvFile(const wxString& path)
 {
-    m_Table.Load(path, m_Adjust.separator);
+    // Off the window's thread: a large file takes a moment to decode and split.
+    tsImportProgress progress(QuestionParent(), _("Reading"), path);
+    bool loaded = false;
+    const int separator = m_Adjust.separator;
+    progress.RunOffThread([&] { loaded = m_Table.Load(path, separator); }, path);
+    if (!loaded && !path.empty() && !m_Table.Problem().empty() && !m_RefusalShown)
+    {
+        // Once per dialog: a change of separator reads the same file again.
+        m_RefusalShown = true;
+        kbShowMessage(wxString::Format("%s cannot be imported. %s", path, m_Table.Problem()),
+                      "Message", wxOK | wxCENTRE);
+    }
     m_ShadedFirst = 0;
     m_ShadedLast = 0;
     if (m_Grid != nullptr)

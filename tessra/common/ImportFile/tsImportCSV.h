@@ -35,6 +35,7 @@ struct tsImportReport
     int made = 0;      ///< fixtures added to the show
     int skipped = 0;   ///< rows to import that gave no fixture
     int unpatched = 0; ///< fixtures made without a universe
+    bool stopped = false; ///< cancelled or closed part-way: only the rows before were made
 };
 
 class tsImportCSV : public tsBaseDialog
@@ -161,6 +162,7 @@ private:
     wxString m_AdjustmentPath;
     tsAdjustment m_Adjust;
     tsCsvTable m_Table;
+    bool m_RefusalShown = false;
 
     wxChoice* m_SeparatorChoice = nullptr;
     wxGrid* m_Grid = nullptr;

@@ -5,9 +5,12 @@
 #include <string_view>
 #include <unordered_map>
 
+#include <wx/intl.h>
+
 #include "Canvas/kbBaseCanvas.h"
 #include "FixtureLibrary/kbLibFixture.h"
 #include "ImportFile/tsImportCSV.h"
+#include "ImportFile/tsImportProgress.h"
 #include "ImportFile/tsImportRun.h"
 #include "Object/kbPool.h"
 #include "Object/kbPropertyNames.h"
@@ -136,6 +139,10 @@ tsImportReport tsImportCSV::RunImport()
 {
     tsImportServices& services = tsImportServices::Get();
     wxWindow* parent = m_Parent.get();
+    if (!m_Table.Problem().empty())
+    {
+        return {}; // refused at the load, with its message
+    }
 
     // Fixture types: the library's misses, resolved by the aliases or the user.
     wxArrayString keys = CollectFixtureKeys();
@@ -232,6 +239,11 @@ tsImportReport tsImportCSV::RunImport()
         }
         return picked[type.key];
     };
+    // The fixtures are pool objects: made on this thread, with the progress window kept
+    // going between rows.
+    tsImportProgress progress(parent, _("Importing"), m_PatchPath);
+    const std::size_t rowCount =
+        static_cast<std::size_t>(std::max(0, GetEndImportRow() - GetFirstImportRow()));
     pool->BeginUpdate();
     tsImportRun::FixtureParts parts;
     kbObjectWithPropertiesPool positioned;
@@ -239,6 +251,11 @@ tsImportReport tsImportCSV::RunImport()
     wxString textHold;
     for (int r = GetFirstImportRow(); r < GetEndImportRow(); ++r)
     {
+        if (!progress.Step(static_cast<std::size_t>(r - GetFirstImportRow()), rowCount))
+        {
+            report.stopped = true;
+            break;
+        }
         kbLibFixture* library = libraryOf(r);
         if (library == nullptr)
         {
@@ -305,6 +322,11 @@ tsImportReport tsImportCSV::RunImport()
         services.log(wxString::Format("CSV import: %d fixtures made, %d rows skipped, %d fixtures "
                                       "left unpatched.",
                                       report.made, report.skipped, report.unpatched));
+        if (report.stopped)
+        {
+            services.log("CSV import stopped part-way: the rows after the last fixture made "
+                         "were not imported.");
+        }
     }
     return report;
 }

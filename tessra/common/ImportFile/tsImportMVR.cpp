@@ -574,6 +574,14 @@ tsMvrReport tsImportMVR::Import()
     CopyGdtfMembers(work.GetPath(), MemberNames(m_PatchPath));
     report.read = true;
     const std::vector<const wxXmlNode*> fixtures = SceneFixtures(document.GetRoot());
+    // A show holds at most this many fixtures; a scene of more is no show's plan.
+    constexpr std::size_t maxSceneFixtures = 100000;
+    if (fixtures.size() > maxSceneFixtures)
+    {
+        return refuse(wxString::Format("it holds more than %zu fixtures, more than a show can "
+                                       "hold.",
+                                       maxSceneFixtures));
+    }
     CollectFixtureTypes(fixtures);
     tsImportRun::ApplyImportAliases(m_FixtureKeys, m_Aliases, m_Targets);
     PickFixtureTypes();

@@ -126,6 +126,11 @@ tsSacnError tsSacnCodec::ParseDataPacket(std::span<const std::uint8_t> data, tsS
     {
         return tsSacnError::OutOfRange;
     }
+    // Out of range for the standard: such a packet must never win a merge.
+    if (framing.priority > MaxPriority)
+    {
+        return tsSacnError::BadPriority;
+    }
     const std::size_t n = std::min<std::size_t>(count - 1u, MaxLevels);
     const auto levels = r.Bytes(n);
     out.priority = framing.priority;

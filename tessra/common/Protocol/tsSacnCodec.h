@@ -18,6 +18,7 @@ enum class tsSacnError
     BadDmp,         ///< address type, first address, increment or count wrong
     BadStartCode,   ///< not a null start code (alternate start codes are not levels)
     OutOfRange,     ///< universe outside 1-63999
+    BadPriority,    ///< priority above 200, outside the range of the standard
 };
 
 struct tsSacnRoot
@@ -52,6 +53,7 @@ public:
     static constexpr std::uint16_t Port = 5568;
     static constexpr std::uint16_t MinUniverse = 1;
     static constexpr std::uint16_t MaxUniverse = 63999;
+    static constexpr std::uint8_t MaxPriority = 200;
     // Framing options bits.
     static constexpr std::uint8_t OptionPreviewData = 0x80;
     static constexpr std::uint8_t OptionStreamTerminated = 0x40;

@@ -15,6 +15,7 @@
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbProperty.h"
 #include "Object/kbObject.h"
+#include "platform/Clock.h"
 #include "platform/ResourceLocator.h"
 
 // The rows as the list asks for them; the log owns them.
@@ -58,10 +59,19 @@ private:
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsLog, wxPanel);
 
-tsLog::tsLog() = default;
+namespace
+{
+std::uint64_t SteadyNowMs()
+{
+    return platform::SteadyClock::Instance().NowMs();
+}
+} // namespace
+
+tsLog::tsLog() : m_Now(SteadyNowMs) {}
 
 tsLog::tsLog(wxWindow* parent, wxWindowID id)
-    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel")
+    : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxNO_BORDER, "panel"),
+      m_Now(SteadyNowMs)
 {
     Build();
 }
@@ -100,6 +110,70 @@ void tsLog::Build()
     m_List->Bind(wxEVT_CONTEXT_MENU, &tsLog::OnContextMenu, this);
     Bind(wxEVT_MENU, [this](wxCommandEvent&) { Clear(); }, ClearLogId);
     Bind(wxEVT_MENU, &tsLog::OnExport, this, ExportLogId);
+    m_BurstTimer.SetOwner(this);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FlushCoalesced(m_Now()); });
+}
+
+void tsLog::FlushCoalesced(std::uint64_t nowMs)
+{
+    std::vector<tsLogRow> rows;
+    bool alert = false;
+    for (auto it = m_Bursts.begin(); it != m_Bursts.end();)
+    {
+        Burst& burst = it->second;
+        if (nowMs - burst.startMs < CoalesceMs)
+        {
+            ++it;
+            continue;
+        }
+        if (burst.more > 0)
+        {
+            tsLogRow row = burst.last;
+            row.message += burst.more == 1
+                               ? wxString(" (and 1 more line within a second)")
+                               : wxString::Format(" (and %d more lines within a second)",
+                                                  burst.more);
+            rows.push_back(row);
+            alert = alert || burst.alert;
+        }
+        it = m_Bursts.erase(it);
+    }
+    if (m_Overflow > 0 && nowMs - m_SecondStartMs >= CoalesceMs)
+    {
+        rows.push_back({wxString::Format("%d more log lines of other senders within a second",
+                                         m_Overflow),
+                        wxString(), wxString(), tsLogText::FormatTime(wxDateTime::Now())});
+        alert = alert || m_OverflowAlert;
+        m_Overflow = 0;
+        m_OverflowAlert = false;
+        m_SecondStartMs = nowMs;
+        m_SendersThisSecond = 0;
+    }
+    if (m_Bursts.empty() && m_Overflow == 0)
+    {
+        m_BurstTimer.Stop();
+    }
+    if (!rows.empty())
+    {
+        for (const tsLogRow& row : rows)
+        {
+            DebugPrint("Log: " + row.message + "\n");
+            m_Rows.push_front(row);
+        }
+        if (m_List != nullptr)
+        {
+            m_List->SetItemCount(static_cast<long>(m_Rows.size()));
+            m_List->Refresh();
+        }
+        if (alert && m_SoundEnabled && m_SoundEnabled())
+        {
+            if (m_Sound)
+            {
+                m_Sound->Play(wxSOUND_ASYNC);
+            }
+            ++m_AlertsSounded;
+        }
+    }
 }
 
 tsLogSender tsLog::DescribeSender(const kbObjectWithProperties& sender)
@@ -154,8 +228,56 @@ void tsLog::AddLines(const wxString& text, const tsLogSender* sender, bool alert
     }
 }
 
-void tsLog::AddRows(const std::vector<tsLogRow>& rows, bool alert)
+void tsLog::AddRows(const std::vector<tsLogRow>& all, bool alert)
 {
+    std::vector<tsLogRow> rows;
+    const std::uint64_t now = m_Now();
+    for (const tsLogRow& row : all)
+    {
+        if (row.sender.empty() && row.type.empty())
+        {
+            rows.push_back(row);
+            continue;
+        }
+        const auto [burst, first] = m_Bursts.try_emplace({row.sender, row.type});
+        if (!first && now - burst->second.startMs < CoalesceMs)
+        {
+            ++burst->second.more;
+            burst->second.last = row;
+            burst->second.alert = burst->second.alert || alert;
+            continue;
+        }
+        if (!first && burst->second.more > 0)
+        {
+            FlushCoalesced(now);
+            AddRows({row}, alert);
+            continue;
+        }
+        if (now - m_SecondStartMs >= CoalesceMs && m_Overflow == 0)
+        {
+            m_SecondStartMs = now;
+            m_SendersThisSecond = 0;
+        }
+        if (m_SendersThisSecond >= MaxSendersPerSecond)
+        {
+            m_Bursts.erase(burst);
+            ++m_Overflow;
+            m_OverflowAlert = m_OverflowAlert || alert;
+            continue;
+        }
+        ++m_SendersThisSecond;
+        burst->second = Burst{now, 0, row, false};
+        rows.push_back(row);
+    }
+    if ((!m_Bursts.empty() || m_Overflow > 0) && !m_BurstTimer.IsRunning() &&
+        m_BurstTimer.GetOwner() != nullptr)
+    {
+        m_BurstTimer.Start(static_cast<int>(CoalesceMs / 4));
+    }
+    if (rows.empty())
+    {
+        return;
+    }
     for (const tsLogRow& row : rows)
     {
         // The developer trace carries the log too, for whoever runs the program without a view.

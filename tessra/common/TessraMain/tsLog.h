@@ -2,12 +2,16 @@
 // The application log pane: one list of rows, newest first, with Clear and Export in its
 // context menu. The main window owns it (as a child window) and publishes it as gLog.
 // AddMessage may be called from any thread; everything else on the user-interface thread.
+#include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <wx/panel.h>
+#include <wx/timer.h>
 
 #include "TessraMain/tsLogText.h"
 #include "platform/HookSlot.h"
@@ -52,6 +56,18 @@ public:
     int RowCount() const;
     tsLogRow Row(int index) const;
 
+    /// An object's lines are coalesced: its first line in a second is shown, the others of
+    /// that second become one line with their count when the second is over, so a flood of
+    /// joining and leaving peers cannot bury the log.
+    static constexpr std::uint64_t CoalesceMs = 1000;
+    /// Senders whose first line is shown within one second; the lines of further senders in
+    /// that second (a flood of peers joining and leaving) become one line with their count.
+    static constexpr int MaxSendersPerSecond = 50;
+    /// Writes the counted lines of every second that is over at nowMs (the timer does it).
+    void FlushCoalesced(std::uint64_t nowMs);
+    /// The clock of the coalescing (tests set their own).
+    void SetClock(std::function<std::uint64_t()> now) { m_Now = std::move(now); }
+
 private:
     void Build();
     void AddLines(const wxString& text, const tsLogSender* sender, bool alert);
@@ -67,6 +83,22 @@ private:
     std::function<bool()> m_SoundEnabled;
     platform::HookSlot m_SoundSlot{"tsLog::SoundEnabled", [this] { return bool(m_SoundEnabled); }};
     int m_AlertsSounded = 0;
+
+    struct Burst
+    {
+        std::uint64_t startMs = 0;
+        int more = 0;
+        tsLogRow last;
+        bool alert = false;
+    };
+    /// Per sender (name and type): the second under way.
+    std::map<std::pair<wxString, wxString>, Burst> m_Bursts;
+    std::function<std::uint64_t()> m_Now;
+    wxTimer m_BurstTimer;
+    std::uint64_t m_SecondStartMs = 0;
+    int m_SendersThisSecond = 0;
+    int m_Overflow = 0;
+    bool m_OverflowAlert = false;
 
     wxDECLARE_DYNAMIC_CLASS(tsLog);
 };

@@ -1,5 +1,6 @@
 // The main window's fixture library commands: the library download and update, the GDTF
 // import and the version check at start-up.
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -174,9 +175,16 @@ void tsMainFrame::OnImportGdtfFixture(wxCommandEvent&)
         return;
     }
     wxString text = _("Imported the following fixtures:");
-    for (const wxString& name : names)
+    // A long list would make a box higher than any screen: the first ones and a count.
+    constexpr std::size_t shown = 12;
+    for (std::size_t i = 0; i < std::min(shown, names.size()); ++i)
     {
-        text << "\n- " << name;
+        text << "\n- " << names[i];
+    }
+    if (names.size() > shown)
+    {
+        text << "\n" << wxString::Format(_("and %zu more (%zu in all)."), names.size() - shown,
+                                          names.size());
     }
     kbShowMessage(text + reasons, _("Message"), wxOK | wxCENTRE);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include <wx/config.h>
 #include <wx/filedlg.h>
@@ -205,6 +206,8 @@ bool tsShowCommands::LoadFile(const wxString& given)
         return false;
     }
 
+    // A save of this show that was killed left its temporary file beside it.
+    tsShowFile::RemoveStaleTemporaries(path);
     BeginReplacingShow(path);
     m_ReadOnly = opened.readOnly;
     if (m_ReadOnly)
@@ -216,8 +219,9 @@ bool tsShowCommands::LoadFile(const wxString& given)
     m_Frame.ClearShow();
     m_Frame.ResetToolBarForShow();
     m_Frame.SetShowFilePath(path);
-    // A close signal waits until the load has stopped at the next section.
-    const kbCloseDeferral closeWaits;
+    // A close signal waits until the load has stopped at the next section (not while a
+    // box reports on the load afterwards).
+    std::optional<kbCloseDeferral> closeWaits(std::in_place);
     kbLoadNotes notes;
     bool complete = false;
     {
@@ -245,6 +249,7 @@ bool tsShowCommands::LoadFile(const wxString& given)
         }
     }
     opened.document.reset();
+    closeWaits.reset();
     if (!complete)
     {
         StopLoading(path);

@@ -147,6 +147,17 @@ std::vector<wxString> tsShowFile::StaleTemporaries(const wxString& path)
     return stale;
 }
 
+void tsShowFile::RemoveStaleTemporaries(const wxString& path)
+{
+    // What a save that was killed left behind; its target is untouched, so nothing is lost.
+    wxLogNull quiet; // a read-only folder keeps them: nothing to say
+    for (const wxString& stale : StaleTemporaries(path))
+    {
+        DebugPrint("Removing the temporary file of an interrupted save: " + stale + "\n");
+        wxRemoveFile(stale);
+    }
+}
+
 bool tsShowFile::Write(const wxXmlDocument& document, const wxString& path, wxString& error)
 {
     CollectLog log;
@@ -157,12 +168,7 @@ bool tsShowFile::Write(const wxXmlDocument& document, const wxString& path, wxSt
         error = wxString::Format(_("The folder %s does not exist."), folder);
         return false;
     }
-    // What a save that was killed left behind; its target is untouched, so nothing is lost.
-    for (const wxString& stale : StaleTemporaries(path))
-    {
-        DebugPrint("Removing the temporary file of an interrupted save: " + stale + "\n");
-        wxRemoveFile(stale);
-    }
+    RemoveStaleTemporaries(path);
     // The temporary file lives beside the target, so the rename never crosses file systems.
     // Its lock tells a later save that this one is still alive.
     wxCharBuffer name = wxFileName(folder, "." + target.GetFullName() + "XXXXXX")

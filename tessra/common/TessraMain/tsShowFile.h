@@ -75,6 +75,8 @@ public:
     /// The hidden temporary files that a save of path makes beside it (".gala.tslXXXXXX"),
     /// of saves that died (no process holds the file's lock); removed by the next Write.
     static std::vector<wxString> StaleTemporaries(const wxString& path);
+    /// Removes them (the load and every save do).
+    static void RemoveStaleTemporaries(const wxString& path);
 
     /// True when the text before the last "." is empty: the path does not name a file yet.
     static bool NeedsFileName(const wxString& path);

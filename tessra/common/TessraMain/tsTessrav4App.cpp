@@ -22,11 +22,16 @@ bool tsTessrav4App::OnInit()
         wxFAIL_MSG("wxSocketBase::Initialize()");
     }
     wxSystemOptions::SetOption("mac.listctrl.always_use_generic", 1);
-    m_MainFrame = tsMainFrame::StartUp();
-    SetTopWindow(m_MainFrame);
+    // Installed first: a box of the start-up (a port taken, the last show's question) must
+    // end on a close signal too; the window closes once the main loop runs.
+    kbInstallCloseOnSignal();
+    {
+        const kbCloseDeferral starting(true);
+        m_MainFrame = tsMainFrame::StartUp();
+        SetTopWindow(m_MainFrame);
+    }
     DebugPrint(wxString::Format("wxWidgets %d.%d.%d\n", wxMAJOR_VERSION, wxMINOR_VERSION,
                                 wxRELEASE_NUMBER));
-    kbInstallCloseOnSignal();
     // Test hook for start-up timing: close as soon as the window has come to rest.
     const char* exitOnIdle = std::getenv("TESSRA_EXIT_ON_IDLE");
     if (exitOnIdle != nullptr && std::strcmp(exitOnIdle, "1") == 0)

@@ -372,7 +372,7 @@ void tsUpdateSocket::SelectFirmwareFile()
         EnterState(Idle);
         return;
     case kbFirmwareImageError::Wrong:
-        kbShowMessage(kbFirmwareImage::WrongText, "Error", wxOK | wxICON_ERROR);
+        kbShowMessage(wxString::FromUTF8(m_Image.WrongMessage()), "Error", wxOK | wxICON_ERROR);
         EnterState(Idle);
         return;
     case kbFirmwareImageError::None:

@@ -288,6 +288,33 @@ TEST_F(kbUpdateSocketTest, RepliesUpdateOneRecordPerAddress)
     EXPECT_EQ(m_Pool->GetCount(), 1u);
 }
 
+// A flooding device fills only its own share of the queue: a second device's reply between
+// two drains still gets through, and every reply left out is counted.
+TEST_F(kbUpdateSocketTest, QueueBoundsEachSenderAndCountsDrops)
+{
+    const std::uint32_t flooder = Ip(198, 18, 0, 2);
+    const std::uint32_t quiet = Ip(198, 18, 0, 3);
+    const Bytes reply = InfoReply();
+    std::size_t taken = 0;
+    for (int i = 0; i < 5000; ++i)
+        taken += m_Socket->QueueDatagram(flooder, reply) ? 1 : 0;
+    EXPECT_EQ(taken, kbUpdateSocket::MaxQueuedPerSender);
+    EXPECT_TRUE(m_Socket->QueueDatagram(quiet, reply));
+    EXPECT_EQ(m_Socket->DroppedDatagrams(), 5000u - kbUpdateSocket::MaxQueuedPerSender);
+
+    EXPECT_EQ(m_Socket->DrainQueue(), kbUpdateSocket::MaxQueuedPerSender + 1);
+    EXPECT_EQ(m_Pool->GetCount(), 2u);
+    EXPECT_EQ(m_Socket->DrainQueue(), 0u);
+    // A drain gives every sender its share again.
+    EXPECT_TRUE(m_Socket->QueueDatagram(flooder, reply));
+
+    // Many senders together stop at the queue's total.
+    std::size_t total = 1;
+    for (std::uint32_t host = 1; host < 4000; ++host)
+        total += m_Socket->QueueDatagram(Ip(10, 0, 0, 0) + host, reply) ? 1 : 0;
+    EXPECT_EQ(total, kbUpdateSocket::MaxQueued);
+}
+
 TEST_F(kbUpdateSocketTest, ReachabilityFollowsTheInterfaces)
 {
     kbUpdateDevice* near = AddDevice(m_Socket, Ip(192, 168, 1, 77), 1);
@@ -388,7 +415,8 @@ TEST_F(kbUpdateSocketImageTest, ImageTable)
         else
         {
             ASSERT_EQ(m_Messages.Shown().size(), shown + 1);
-            EXPECT_EQ(m_Messages.Shown().back().text, "Firmware File is wrong");
+            EXPECT_TRUE(m_Messages.Shown().back().text.StartsWith("Firmware File is wrong: it "))
+                << m_Messages.Shown().back().text;
             EXPECT_EQ(m_Messages.Shown().back().caption, "Error");
         }
     }

@@ -122,6 +122,28 @@ TEST_F(CloseOnSignal, OnceAskedNewBoxesAnswerAtOnceAndLongWorkHoldsTheClose)
     EXPECT_FALSE(kbCloseWatchStep());
 }
 
+// During the start-up a box still ends on the signal, but the window, not built yet, closes
+// only once the start-up is over.
+TEST_F(CloseOnSignal, StartUpBoxesEndAndTheWindowClosesAfterwards)
+{
+    Watch watch;
+    watch.Start(10);
+    int answer = 0;
+    {
+        const kbCloseDeferral starting(true);
+        kbMessageDialog box(m_Top, wxID_ANY, "Message", "Problem starting", wxOK);
+        box.CallAfter([] { kbRequestClose(); });
+        answer = box.ShowModal();
+        PumpEvents(50);
+        EXPECT_TRUE(m_Events.empty());
+        EXPECT_TRUE(kbCloseRequested());
+    }
+    EXPECT_EQ(answer, wxID_CANCEL);
+    EXPECT_TRUE(PumpUntil([&] { return m_Top == nullptr; }, 2000));
+    watch.Stop();
+    EXPECT_EQ(m_Events, (std::vector<std::string>{"close, 0 open, can veto 0"}));
+}
+
 TEST_F(CloseOnSignal, SigtermAndSigintAskForTheClose)
 {
     for (const int signal : {SIGTERM, SIGINT})

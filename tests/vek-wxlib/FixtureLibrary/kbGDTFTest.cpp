@@ -305,6 +305,22 @@ TEST_F(kbGDTFTest, UnzipStopsAnEntryThatInflatesPastTheCap)
                   3000000u);
     }
     EXPECT_EQ(Listing(m_Tmp.Path()), std::vector<std::string>{});
+
+    // In proportion to the archive: some 30 KB of zeros may not become 30 MB on disk.
+    const std::string bomb = Incoming("bomb.gdtf");
+    ASSERT_TRUE(MakeZip(bomb, {{"text", "description.xml", "<GDTF/>"},
+                               {"zeros", "models/bomb.3ds", "30000000"}}));
+    ASSERT_LT(fs::file_size(bomb), 200000u);
+    {
+        kbGDTFWorkFolder work;
+        wxString message;
+        EXPECT_FALSE(kbGDTF::UnZipFile(bomb, work.GetPath(), &message));
+        EXPECT_NE(message.Find("too large"), wxNOT_FOUND) << message;
+        std::uint64_t onDisk = 0;
+        for (const auto& f : fs::recursive_directory_iterator(std::string(work.GetPath().utf8_str())))
+            onDisk += f.is_regular_file() ? f.file_size() : 0;
+        EXPECT_LE(onDisk, kbGDTFUnzipLimits{}.ratioFloorBytes + 65536);
+    }
 }
 
 TEST_F(kbGDTFTest, WriterCutsLongNamesSoThatLinesReadBackWhole)

@@ -86,6 +86,31 @@ TEST(kbFirmwareImage, AcceptsPlainAndScrambledImagesOnly)
     EXPECT_EQ(image.Accept(PlainImage(kbFirmwareImage::MaxBytes)), kbFirmwareImageError::None);
     EXPECT_EQ(image.Accept(PlainImage(kbFirmwareImage::MaxBytes + 1)),
               kbFirmwareImageError::Wrong);
+
+    // The box names the check that failed.
+    struct Case
+    {
+        Bytes bytes;
+        kbFirmwareImage::Check check;
+        const char* text;
+    };
+    const Case cases[] = {
+        {PlainImage(39), kbFirmwareImage::Check::Size,
+         "Firmware File is wrong: it holds 39 bytes, fewer than the 40 of an image's header."},
+        {PlainImage(kbFirmwareImage::MaxBytes + 1), kbFirmwareImage::Check::Size,
+         "Firmware File is wrong: it is larger than 1048576 bytes."},
+        {Bytes(1000, 0x11), kbFirmwareImage::Check::StartCode,
+         "Firmware File is wrong: it does not start with the bytes 55 AA, neither as stored nor "
+         "descrambled with the set key."},
+        {PlainImage(40), kbFirmwareImage::Check::None, "Firmware File is wrong"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        image.Accept(c.bytes);
+        EXPECT_EQ(image.FailedCheck(), c.check);
+        EXPECT_EQ(image.WrongMessage(), c.text);
+    }
 }
 
 TEST(kbFirmwareImage, BlocksAndProgress)

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -86,9 +87,16 @@ Bytes FileMessages(const std::string& name, const std::string& body)
                    Header(static_cast<std::uint32_t>(body.size()), fx::TypeData), Text(body)});
 }
 
-int ConnectTo(std::uint16_t port)
+int ConnectTo(std::uint16_t port, std::uint32_t from = 0)
 {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (from != 0)
+    {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(from);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    }
     sockaddr_in to{};
     to.sin_family = AF_INET;
     to.sin_port = htons(port);
@@ -122,9 +130,9 @@ struct Collected : fx::FileSink
 
 // Sends a request to the server on port and reads the reply while the toolkit runs.
 fx::Outcome Ask(std::uint16_t port, fx::Request request, bool library, Collected& out,
-                bool* closedWithoutReply = nullptr)
+                bool* closedWithoutReply = nullptr, std::uint32_t from = 0)
 {
-    const int fd = ConnectTo(port);
+    const int fd = ConnectTo(port, from);
     if (fd < 0)
     {
         return fx::Outcome::Failed;
@@ -358,6 +366,72 @@ TEST_F(tsFileUploaderTest, PeersOutsideTheLocalSubnetAreRefused)
     EXPECT_TRUE(closed);
     EXPECT_TRUE(got.order.empty());
     EXPECT_TRUE(LoggedContaining("not on a local subnet"));
+}
+
+// Slow peers cannot take the exchange from others: one host holds a few connections, a
+// trickled request is cut off after its deadline however it trickles, when every place is
+// taken the oldest unfinished one gives way, and refusals are logged once per peer.
+TEST_F(tsFileUploaderTest, TricklingPeersLeaveRoomForOthers)
+{
+    MakeLibrary();
+    tsFileUploader& server = Make(ServerPorts(30104));
+    const auto countLogged = [this](const std::string& part) {
+        return std::count_if(m_Logged.begin(), m_Logged.end(), [&](const wxString& line) {
+            return line.utf8_string().find(part) != std::string::npos;
+        });
+    };
+    const auto isClosed = [](int fd) {
+        std::uint8_t b = 0;
+        return ::recv(fd, &b, 1, MSG_DONTWAIT) == 0;
+    };
+    std::vector<int> slow;
+    for (int i = 0; i < 40; ++i)
+    {
+        slow.push_back(ConnectTo(30104, kLoopbackNet));
+        ASSERT_GE(slow.back(), 0);
+        ASSERT_EQ(1, ::send(slow.back(), "\x01", 1, 0));
+    }
+    testing_support::PumpEvents(200);
+    int held = 0;
+    for (int fd : slow)
+        held += isClosed(fd) ? 0 : 1;
+    EXPECT_EQ(held, static_cast<int>(tsFileUploader::MaxPerPeer));
+    EXPECT_EQ(countLogged("too many connections from 127.0.0.1"), 1);
+
+    Collected got;
+    EXPECT_EQ(fx::Outcome::Done,
+              Ask(30104, fx::Request::Library, true, got, nullptr, kLoopbackNet + 1));
+    EXPECT_EQ("fixture a", got.files["a.txt"]);
+
+    // Four peers fill every place; a fifth still gets served, the oldest waiting one closes.
+    std::vector<int> fill;
+    for (std::uint32_t host = 10; host < 14; ++host)
+        for (std::size_t i = 0; i < tsFileUploader::MaxPerPeer; ++i)
+            fill.push_back(ConnectTo(30104, kLoopbackNet - 1 + host));
+    testing_support::PumpEvents(200);
+    Collected other;
+    EXPECT_EQ(fx::Outcome::Done,
+              Ask(30104, fx::Request::Library, true, other, nullptr, kLoopbackNet + 20));
+    int evicted = 0;
+    for (int fd : slow)
+        evicted += isClosed(fd) ? 1 : 0;
+    EXPECT_GT(evicted, 36) << "the oldest waiting connections gave way";
+
+    // The deadline runs from the accept, not from the last byte.
+    for (int second = 0; second < tsFileUploader::RequestTimeoutMs / 1000; ++second)
+    {
+        for (int fd : fill)
+            ::send(fd, "\x01", 1, MSG_DONTWAIT);
+        testing_support::PumpEvents(20);
+        server.Tick();
+    }
+    testing_support::PumpEvents(100);
+    for (int fd : fill)
+        EXPECT_TRUE(isClosed(fd));
+    for (int fd : slow)
+        ::close(fd);
+    for (int fd : fill)
+        ::close(fd);
 }
 
 TEST_F(tsFileUploaderTest, OnlyIdentityDatagramsFromLocalPeersAnnounce)

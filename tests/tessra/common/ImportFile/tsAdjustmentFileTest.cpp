@@ -71,9 +71,15 @@ TEST(tsAdjustmentFile, ReadsBackWhatItWroteTildesIncluded)
     EXPECT_EQ(read.fixtureAliases.size(), 2u);
 }
 
-TEST(tsAdjustmentFile, IgnoresFilesItCannotUse)
+TEST(tsAdjustmentFile, RefusesFilesItCannotUse)
 {
     const std::string columns = "<ID_Columns><Column ID=\"4\"/></ID_Columns>";
+    std::string tooMany;
+    for (std::size_t i = 0; i <= tsAdjustmentFile::MaxColumns; ++i)
+        tooMany += "<Column ID=\"1\"/>";
+    std::string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<a>";
     struct Case
     {
         const char* name;
@@ -81,11 +87,19 @@ TEST(tsAdjustmentFile, IgnoresFilesItCannotUse)
         tsAdjustmentRead result;
     };
     const Case cases[] = {
-        {"version 1.00", Root("version=\"1.00\" type=\"csv\"", columns), tsAdjustmentRead::Ignored},
-        {"no version", Root("type=\"csv\"", columns), tsAdjustmentRead::Ignored},
+        {"version 1.00", Root("version=\"1.00\" type=\"csv\"", columns), tsAdjustmentRead::Unreadable},
+        {"no version", Root("type=\"csv\"", columns), tsAdjustmentRead::Unreadable},
         {"another root", "<Other version=\"1.0\" type=\"csv\">" + columns + "</Other>",
-         tsAdjustmentRead::Ignored},
-        {"not XML", "<Tessrav4_Adjustment_File version=", tsAdjustmentRead::Ignored},
+         tsAdjustmentRead::Unreadable},
+        {"not XML", "<Tessrav4_Adjustment_File version=", tsAdjustmentRead::Unreadable},
+        {"an unclosed quote",
+         Root("version=\"1.0\" type=\"csv\"", "<ID_Columns><Column ID=\"4/></ID_Columns>"),
+         tsAdjustmentRead::Unreadable},
+        {"too many columns",
+         Root("version=\"1.0\" type=\"csv\"", columns + "<Name_Columns>" + tooMany + "</Name_Columns>"),
+         tsAdjustmentRead::Unreadable},
+        {"deep nesting", Root("version=\"1.0\" type=\"csv\"", deep), tsAdjustmentRead::Unreadable},
+        {"empty", "", tsAdjustmentRead::Ignored},
         {"no type", Root("version=\"1.0\"", columns), tsAdjustmentRead::WrongType},
         {"an xml file", Root("version=\"1.0\" type=\"xml\"", columns), tsAdjustmentRead::WrongType},
     };
@@ -190,6 +204,41 @@ TEST_F(tsAdjustmentFileTest, AFileOfAnotherKindIsRefusedAndTheNextSaveAsks)
     m_SaveAnswer = m_Dir.File("new.adj");
     EXPECT_EQ(dialog.SaveAdjustmentFile(), m_SaveAnswer);
     EXPECT_EQ(m_SaveQuestions, 2);
+}
+
+// An unreadable file is named in a box and never written over: the save asks for a new one.
+TEST_F(tsAdjustmentFileTest, AnUnreadableFileIsReportedAndKept)
+{
+    const std::string adj = m_Dir.File("broken.adj");
+    const std::string broken =
+        Root("version=\"1.0\" type=\"csv\"", "<ID_Columns><Column ID=\"4/></ID_Columns>");
+    WriteFileText(adj, broken);
+    const std::string csv = m_Dir.File("p.csv");
+    WriteFileText(csv, "a,b\n");
+    tsImportCSV dialog(nullptr, csv, adj);
+    ASSERT_EQ(m_Sink.Shown().size(), 1u);
+    EXPECT_NE(m_Sink.Shown()[0].text.Find("broken.adj cannot be read"), wxNOT_FOUND)
+        << m_Sink.Shown()[0].text;
+    EXPECT_EQ(dialog.SaveAdjustmentFile(), "");
+    EXPECT_EQ(m_SaveQuestions, 1);
+    EXPECT_EQ(ReadFileText(adj), broken);
+    // A name picked for a new file is no unreadable one.
+    tsImportCSV fresh(nullptr, csv, m_Dir.File("new.adj"));
+    EXPECT_EQ(m_Sink.Shown().size(), 1u);
+}
+
+// Large lists are written in linear time and cut at the caps.
+TEST(tsAdjustmentFile, LargeListsAreWrittenBounded)
+{
+    EnsureWxBase();
+    tsAdjustment big;
+    big.columns[0].assign(2000000, 3);
+    big.fixtureAliases.assign(300000, tsImportAlias{"k", "t"});
+    const std::string text = tsAdjustmentFile::Format(big, tsImportKind::Csv);
+    tsAdjustment back;
+    ASSERT_EQ(ReadText(text, tsImportKind::Csv, back), tsAdjustmentRead::Read);
+    EXPECT_EQ(back.columns[0].size(), tsAdjustmentFile::MaxColumns);
+    EXPECT_EQ(back.fixtureAliases.size(), tsAdjustmentFile::MaxAliases);
 }
 
 TEST_F(tsAdjustmentFileTest, AFailedSaveSaysSoAndGivesNoPath)

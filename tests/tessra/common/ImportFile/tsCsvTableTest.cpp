@@ -1,5 +1,8 @@
 #include "ImportFile/tsCsvTable.h"
 
+#include <unistd.h>
+
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -154,4 +157,43 @@ TEST(tsCsvTable, AFileThatCannotBeReadGivesOneEmptyCell)
     EXPECT_EQ(t.GetRowCount(), 1);
     EXPECT_EQ(t.GetColumnCount(), 1);
     EXPECT_EQ(t.GetCell(0, 0), "");
+}
+
+// A file is bounded as a show is: more rows with text than a show has fixtures refuse it
+// (saying why), a huge cell is cut, columns stop where the grid can name them.
+TEST(tsCsvTable, BoundsRowsCellsAndColumns)
+{
+    std::string rows;
+    for (int i = 0; i <= tsCsvTable::kMaxRows; ++i)
+        rows += "a;b\n";
+    const tsCsvTable tooMany = Parse(rows);
+    EXPECT_EQ(tooMany.GetRowCount(), 1);
+    EXPECT_NE(tooMany.Problem().Find("more than 100000 rows"), wxNOT_FOUND) << tooMany.Problem();
+
+    // Exactly the cap, blank lines not counted.
+    rows.erase(0, 4);
+    const tsCsvTable atCap = Parse("\n\n" + rows);
+    EXPECT_TRUE(atCap.Problem().empty());
+    EXPECT_EQ(atCap.GetCell(2, 1), "b");
+
+    const tsCsvTable wide = Parse(std::string(5'000'000, 'x') + ";" + std::string(2000, ';') + "y");
+    EXPECT_EQ(wide.GetCell(0, 0).length(), tsCsvTable::kMaxCellChars);
+    EXPECT_EQ(wide.GetColumnCount(), tsCsvTable::kMaxColumns);
+    EXPECT_TRUE(wide.Problem().empty());
+}
+
+TEST(tsCsvTable, AFileOverTheSizeCapSaysSo)
+{
+    testing_support::EnsureWxBase();
+    const std::string path = testing::TempDir() + "/huge.csv";
+    {
+        FILE* f = std::fopen(path.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        ASSERT_EQ(0, ::ftruncate(fileno(f), static_cast<off_t>(tsCsvTable::kMaxFileBytes + 1)));
+        std::fclose(f);
+    }
+    tsCsvTable t;
+    EXPECT_FALSE(t.Load(wxString::FromUTF8(path), ','));
+    EXPECT_NE(t.Problem().Find("larger than 64 MB"), wxNOT_FOUND) << t.Problem();
+    std::remove(path.c_str());
 }

@@ -8,6 +8,7 @@
 #include <wx/spinctrl.h>
 #include <wx/stattext.h>
 
+#include "Dialog/kbAppSignals.h"
 #include "Object/kbObjectEvents.h"
 #include "tessra/common/ImportFile/ImportShow.h"
 
@@ -580,4 +581,37 @@ TEST_F(tsImportCSVTest, ASkipCountTypedIntoTheShownDialogIsAppliedAndSaved)
     tsAdjustment saved;
     ASSERT_EQ(tsAdjustmentFile::Read(adj, tsImportKind::Csv, saved), tsAdjustmentRead::Read);
     EXPECT_EQ(saved.skipLast, 2);
+}
+
+// A file over a bound is refused with a box that says why, and its run makes and writes
+// nothing; a close signal stops a run between rows.
+TEST_F(tsImportCSVTest, AnOverCapFileIsRefusedWithItsReasonAndACloseStopsARun)
+{
+    std::string rows;
+    for (int i = 0; i <= tsCsvTable::kMaxRows; ++i)
+        rows += "Test,Dimmer,1ch\n";
+    const std::string adj = m_Dir.File("types.adj");
+    WriteTypeAndPatchColumns(adj);
+    const std::string before = ReadFileText(adj);
+    const std::string csv = m_Dir.File("huge.csv");
+    WriteFileText(csv, rows);
+    {
+        tsImportCSV run(nullptr, csv, adj);
+        ASSERT_EQ(m_Sink.Shown().size(), 1u);
+        EXPECT_NE(m_Sink.Shown()[0].text.Find("huge.csv cannot be imported. It holds more than "
+                                              "100000 rows"),
+                  wxNOT_FOUND)
+            << m_Sink.Shown()[0].text;
+        EXPECT_EQ(run.RunImport().made, 0);
+    }
+    EXPECT_TRUE(Fixtures().empty());
+    EXPECT_EQ(ReadFileText(adj), before);
+
+    WriteFileText(csv, "Test,Dimmer,1ch\nTest,Dimmer,1ch\n");
+    tsImportCSV run(nullptr, csv, adj);
+    kbRequestClose();
+    const tsImportReport report = run.RunImport();
+    kbClearCloseRequest();
+    EXPECT_TRUE(report.stopped);
+    EXPECT_EQ(report.made, 0);
 }

@@ -63,6 +63,8 @@ TEST(tsSacnCodec, RejectsEachBrokenField)
         {"count beyond the bytes", 124, 0x20, tsSacnError::LengthMismatch},
         {"alternate start code", 125, 0xCC, tsSacnError::BadStartCode},
         {"universe 0", 114, 0x00, tsSacnError::OutOfRange},
+        {"priority 201", 108, 201, tsSacnError::BadPriority},
+        {"priority 255", 108, 255, tsSacnError::BadPriority},
     };
     for (const Case& c : cases)
     {
@@ -75,6 +77,13 @@ TEST(tsSacnCodec, RejectsEachBrokenField)
     auto p = tsSacnCodec::BuildDataPacket(64000, 100, 0, Levels(16));
     tsSacnDmx d;
     EXPECT_EQ(tsSacnError::OutOfRange, tsSacnCodec::ParseDataPacket(p, d));
+    for (const std::uint8_t priority : {0, 200})
+    {
+        tsSacnDmx ok;
+        EXPECT_EQ(tsSacnError::None,
+                  tsSacnCodec::ParseDataPacket(tsSacnCodec::BuildDataPacket(1, priority, 0, Levels(4)), ok));
+        EXPECT_EQ(ok.priority, priority);
+    }
 }
 
 TEST(tsSacnCodec, CountOfOneIsDroppedAndLevelsAreCappedAt512)

@@ -82,3 +82,21 @@ TEST_F(ShowFileSaveTest, UnwritableTargetsFailWithAMessageAndLeaveTheOldFile)
     ASSERT_TRUE(m_Frame->SaveShowFile(good));
     EXPECT_NE(ReadFileText(good).find("U1"), std::string::npos);
 }
+
+// A save that was killed left its temporary file beside the show: the next load removes it
+// (and only it), not only the next save.
+TEST_F(ShowFileSaveTest, LoadingAShowRemovesTheTemporaryFileOfAKilledSave)
+{
+    BuildFrame();
+    m_Frame->GetShowCommands().Sections() = showtest::Sections();
+    gObjectPool->Add(new showtest::Object("Universe", "Universe", 1, "U1"), false);
+    const std::string show = m_Home.File("gala.tsl");
+    ASSERT_TRUE(m_Frame->SaveShowFile(show));
+    const std::string stale = m_Home.File(".gala.tslAb12Cd");
+    const std::string other = m_Home.File(".other.tslAb12Cd");
+    ASSERT_TRUE(WriteFileText(stale, "<?xml version=\"1.0\"?><Tessra"));
+    ASSERT_TRUE(WriteFileText(other, "<?xml version=\"1.0\"?><Tessra"));
+    m_Frame->LoadShowFile(show);
+    EXPECT_FALSE(wxFileExists(stale));
+    EXPECT_TRUE(wxFileExists(other));
+}

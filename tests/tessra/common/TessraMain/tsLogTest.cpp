@@ -141,3 +141,60 @@ TEST_F(tsLogTest, ExportWritesNewestFirstOneLineEach)
                                  m_Log->Row(1).time.ToStdString() + "\n";
     EXPECT_EQ(text, expected);
 }
+
+// A sender that logs again and again within a second gives its first line at once and one
+// line with the count of the rest when the second is over; other senders and lines without
+// a sender are not held back.
+TEST_F(tsLogTest, RepeatedLinesOfOneSenderAreCoalescedPerSecond)
+{
+    std::uint64_t now = 10000;
+    m_Log->SetClock([&] { return now; });
+    const tsLogSender universe{wxString("1 sACN"), wxString("Universe"), std::nullopt};
+    const tsLogSender other{wxString("2 sACN"), wxString("Universe"), std::nullopt};
+    for (int i = 0; i < 2500; ++i)
+    {
+        m_Log->AddResolvedMessage("Detected", universe, false);
+        m_Log->AddResolvedMessage("Lost", universe, true);
+    }
+    m_Log->AddResolvedMessage("Detected", other, false);
+    m_Log->AddMessage("Program line");
+    m_Log->AddMessage("Program line");
+    ASSERT_EQ(m_Log->RowCount(), 4);
+    EXPECT_EQ(m_Log->Row(3).message, "Detected");
+    EXPECT_EQ(m_Log->Row(2).sender, "2 sACN");
+
+    now += 999;
+    m_Log->FlushCoalesced(now);
+    EXPECT_EQ(m_Log->RowCount(), 4);
+    now += 1;
+    m_Log->FlushCoalesced(now);
+    ASSERT_EQ(m_Log->RowCount(), 5);
+    EXPECT_EQ(m_Log->Row(0).message, "Lost (and 4999 more lines within a second)");
+    EXPECT_EQ(m_Log->Row(0).sender, "1 sACN");
+
+    // The next second starts afresh.
+    m_Log->AddResolvedMessage("Back", universe, false);
+    ASSERT_EQ(m_Log->RowCount(), 6);
+    EXPECT_EQ(m_Log->Row(0).message, "Back");
+}
+
+// A churn of thousands of senders within a second: the first senders' lines are shown, the
+// rest of that second becomes one line with their count.
+TEST_F(tsLogTest, AFloodOfSendersIsBoundedPerSecond)
+{
+    std::uint64_t now = 50000;
+    m_Log->SetClock([&] { return now; });
+    for (int i = 0; i < 5000; ++i)
+    {
+        const tsLogSender universe{wxString::Format("%d sACN", i + 1), wxString("Universe"),
+                                   std::nullopt};
+        m_Log->AddResolvedMessage(i % 2 ? "Lost" : "Detected", universe, i % 2 == 1);
+    }
+    EXPECT_EQ(m_Log->RowCount(), tsLog::MaxSendersPerSecond);
+    now += tsLog::CoalesceMs;
+    m_Log->FlushCoalesced(now);
+    ASSERT_EQ(m_Log->RowCount(), tsLog::MaxSendersPerSecond + 1);
+    EXPECT_EQ(m_Log->Row(0).message, "4950 more log lines of other senders within a second");
+    m_Log->AddResolvedMessage("Back", {wxString("1 sACN"), wxString("Universe"), std::nullopt});
+    EXPECT_EQ(m_Log->Row(0).message, "Back");
+}

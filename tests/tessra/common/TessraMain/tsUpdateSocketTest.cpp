@@ -295,7 +295,9 @@ TEST_F(tsUpdateSocketTest, RefusalsAndBadFiles)
               "Busy updating. Please wait for the update process to finish!");
     Ticks(6);
     EXPECT_EQ(channel->GetState(), tsUpdateSocket::Idle);
-    EXPECT_EQ(messages.Shown().back().text, "Firmware File is wrong");
+    EXPECT_EQ(messages.Shown().back().text, "Firmware File is wrong: it does not start with the "
+                                           "bytes 55 AA, neither as stored nor descrambled "
+                                           "with the set key.");
 
     firmwarePath = dir.File("missing.dfu");
     const std::size_t shown = messages.Shown().size();

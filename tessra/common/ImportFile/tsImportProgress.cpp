@@ -1,0 +1,79 @@
+#include "ImportFile/tsImportProgress.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+
+#include <wx/app.h>
+#include <wx/utils.h>
+
+#include "Dialog/kbAppSignals.h"
+#include "Dialog/tsLoadingShowDialog.h"
+#include "platform/Clock.h"
+
+namespace
+{
+std::uint64_t NowMs()
+{
+    return platform::SteadyClock::Instance().NowMs();
+}
+} // namespace
+
+tsImportProgress::tsImportProgress(wxWindow* parent, const wxString& title, const wxString& path)
+    : m_Parent(parent), m_Title(title), m_Path(path), m_StartMs(NowMs())
+{
+}
+
+tsImportProgress::~tsImportProgress() = default;
+
+bool tsImportProgress::Update(int percent, const wxString& message, bool pulse)
+{
+    if (m_Stopped)
+    {
+        return false;
+    }
+    if (kbCloseRequested())
+    {
+        m_Stopped = true;
+        return false;
+    }
+    const std::uint64_t now = NowMs();
+    if (now - m_LastMs < UpdateEveryMs)
+    {
+        return true;
+    }
+    m_LastMs = now;
+    if (m_Dialog == nullptr && now - m_StartMs >= ShowAfterMs && wxTheApp != nullptr)
+    {
+        m_Dialog = std::make_unique<tsLoadingShowDialog>(m_Parent, m_Path, m_Title);
+        m_Dialog->Show();
+    }
+    if (m_Dialog != nullptr)
+    {
+        const bool goOn = pulse ? m_Dialog->Pulse(message) : m_Dialog->Update(percent, message);
+        m_Stopped = !goOn || kbCloseRequested();
+    }
+    return !m_Stopped;
+}
+
+bool tsImportProgress::Step(std::size_t done, std::size_t total, const wxString& message)
+{
+    const int percent = total == 0 ? 0 : static_cast<int>(std::min<std::size_t>(99, done * 100 / total));
+    return Update(percent, message.empty() ? m_Path : message, false);
+}
+
+bool tsImportProgress::RunOffThread(const std::function<void()>& work, const wxString& message)
+{
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        work();
+        done = true;
+    });
+    while (!done)
+    {
+        Update(0, message, true);
+        wxMilliSleep(10);
+    }
+    worker.join();
+    return !m_Stopped;
+}

@@ -1,0 +1,48 @@
+#pragma once
+// The progress window of a long import: shown only once the work has taken a moment, updated
+// a few times a second (each update lets the window repaint and take the Cancel click), and
+// asked between steps whether to go on (not after Cancel or a close signal; the close waits
+// for the import to return). A local object of one import. User-interface thread only.
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include <wx/string.h>
+
+#include "Dialog/kbAppSignals.h"
+
+class tsLoadingShowDialog;
+class wxWindow;
+
+class tsImportProgress
+{
+public:
+    /// The window appears after this long; shorter work shows none.
+    static constexpr std::uint64_t ShowAfterMs = 150;
+    static constexpr std::uint64_t UpdateEveryMs = 50;
+
+    tsImportProgress(wxWindow* parent, const wxString& title, const wxString& path);
+    ~tsImportProgress();
+    tsImportProgress(const tsImportProgress&) = delete;
+    tsImportProgress& operator=(const tsImportProgress&) = delete;
+
+    /// done of total steps; false once the user cancelled or a close was asked.
+    bool Step(std::size_t done, std::size_t total, const wxString& message = wxString());
+    /// Runs work on a worker thread and keeps the window going until it has ended; work
+    /// cannot be stopped half-way, so it must be bounded. False when cancelled meanwhile.
+    bool RunOffThread(const std::function<void()>& work, const wxString& message);
+    bool Stopped() const { return m_Stopped; }
+
+private:
+    bool Update(int percent, const wxString& message, bool pulse);
+
+    wxWindow* m_Parent;
+    wxString m_Title;
+    wxString m_Path;
+    std::uint64_t m_StartMs;
+    std::uint64_t m_LastMs = 0;
+    bool m_Stopped = false;
+    /// The window closes only after the import has stopped at its next step.
+    kbCloseDeferral m_CloseWaits;
+    std::unique_ptr<tsLoadingShowDialog> m_Dialog;
+};
