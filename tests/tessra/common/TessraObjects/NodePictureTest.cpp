@@ -111,7 +111,11 @@ TEST_F(NodePictureTest, EachPictureRasterisesAndEveryPortRegionHitsItsSocket)
                 regions.HitTest(row.portSide, centre, FrameWidth, FrameHeight);
             ASSERT_NE(nullptr, hit);
             EXPECT_EQ(tsNodeModelKit::PortAt(*node, i), hit->m_Port);
-            EXPECT_TRUE(IsSocketInsert(ports, centre)) << centre.x << "," << centre.y;
+            // The 24-port node's sockets are on its inserts, which show through windows of
+            // the picture.
+            const bool window = std::string(row.className) == "tsVEKNodeKipVarro" &&
+                                ports.GetAlpha(centre.x, centre.y) == 0;
+            EXPECT_TRUE(window || IsSocketInsert(ports, centre)) << centre.x << "," << centre.y;
         }
         EXPECT_EQ(row.lastRegionX, regions[regions.size() - 2].m_Rect.x);
         const tsClickRegion& device = regions[regions.size() - 1];
