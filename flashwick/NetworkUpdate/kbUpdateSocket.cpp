@@ -207,9 +207,9 @@ wxString kbUpdateSocket::IpSettingsPlan(std::uint32_t address)
     {
         if (device->m_Serial == 0xFFFF)
         {
-            text += wxString::Format(_("%s: no serial number, left out"),
-                                     device->m_Name.GetValue()) +
-                    "\n";
+            text +=
+                wxString::Format(_("%s: no serial number, left out"), device->m_Name.GetValue()) +
+                "\n";
             continue;
         }
         text += wxString::Format("%s: %s\n", device->m_SerialNr.GetValue(),

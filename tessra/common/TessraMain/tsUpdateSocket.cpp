@@ -511,9 +511,8 @@ void tsUpdateSocket::SendIpSettings()
         const std::uint32_t host = TableToHost(address);
         if (host != 0 && host != device->GetIpAddress() && kept.serial >= 0)
         {
-            std::erase_if(m_AddressChecks, [&](const AddressCheck& c) {
-                return c.serial == kept.serial && c.platform == kept.platform;
-            });
+            std::erase_if(m_AddressChecks, [&](const AddressCheck& c)
+                          { return c.serial == kept.serial && c.platform == kept.platform; });
             m_AddressChecks.push_back({kept.serial, kept.platform, device->GetIpAddress(), host});
         }
         device->SetIpAddress(host);

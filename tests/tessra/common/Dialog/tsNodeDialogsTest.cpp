@@ -51,8 +51,8 @@ TEST_F(tsNodeDialogsTest, WatchesOnlyWhileAWindowIsOpen)
 // buttons must lie inside that, each inside the client area of the window that holds it.
 TEST_F(tsNodeDialogsTest, PasswordPromptShowsFieldAndButtonsAtItsNaturalSize)
 {
-    auto* prompt = new tsNodePasswordDialog(m_Frame, tsVEKNodeDialogs::PasswordPrompt,
-                                            "Password", "Wrong Password");
+    auto* prompt = new tsNodePasswordDialog(m_Frame, tsVEKNodeDialogs::PasswordPrompt, "Password",
+                                            "Wrong Password");
     prompt->Show();
     PumpEvents(100);
     int buttons = 0;

@@ -435,10 +435,13 @@ TEST_F(tsUpdateSocketTest, SetIpChecksWhereTheDeviceAnswersFrom)
         ASSERT_EQ(items.GetCount(), 1u);
         EXPECT_EQ(node->GetIpAddressText(), taken ? "192.168.0.50" : "198.18.0.20");
         EXPECT_EQ(node->GetIpAddress(), taken ? 0xC0A80032u : kNodeA);
-        const bool said = std::any_of(logged.begin(), logged.end(), [](const wxString& t) {
-            return t == "Set IP: Stage Left did not take the address 192.168.0.50; it still "
-                        "answers from 198.18.0.20";
-        });
+        const bool said = std::any_of(
+            logged.begin(), logged.end(),
+            [](const wxString& t)
+            {
+                return t == "Set IP: Stage Left did not take the address 192.168.0.50; it still "
+                            "answers from 198.18.0.20";
+            });
         EXPECT_EQ(said, !taken);
         ASSERT_TRUE(TickUntil(tsUpdateSocket::Idle, 100));
     }

@@ -493,8 +493,8 @@ wxImage RenderSide(tsVEKNode& node, bool front, double s, const std::vector<wxBi
                       {
                           for (std::size_t i = 0; i < regions.size(); ++i)
                           {
-                              if (regions[i].m_Side == (front ? tsClickRegion::Front
-                                                              : tsClickRegion::Back))
+                              if (regions[i].m_Side ==
+                                  (front ? tsClickRegion::Front : tsClickRegion::Back))
                               {
                                   node.DrawPorts(gc, font, AtScale(regions[i], s), s, after);
                               }
@@ -554,9 +554,8 @@ TEST_F(NodePortDrawingTest, InsertsAndIndicatorSquaresShowThroughTheShippedPictu
         {
             const int x0 = static_cast<int>(bay.left * s);
             const int y0 = static_cast<int>(bay.top * s);
-            EXPECT_TRUE(HasColourIn(bay.front ? kipFront : kipBack, bay.colour, x0,
-                                    y0, x0 + static_cast<int>(203 * s),
-                                    y0 + static_cast<int>(66 * s)))
+            EXPECT_TRUE(HasColourIn(bay.front ? kipFront : kipBack, bay.colour, x0, y0,
+                                    x0 + static_cast<int>(203 * s), y0 + static_cast<int>(66 * s)))
                 << (bay.front ? "front bay at " : "back bay at ") << bay.left;
         }
         const wxImage ambryFront = RenderSide(ambry, true, s, {}, font);
