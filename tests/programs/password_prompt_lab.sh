@@ -24,7 +24,7 @@ die() {
     for k in 2 3; do echo "--- device $k:"; cat "$work/state$k.txt" 2>/dev/null; done
     echo "--- windows:"
     for w in $(X xdotool search --onlyvisible --name . 2>/dev/null); do X xdotool getwindowname "$w"; done
-    picture root password-prompt-failed.png
+    picture "${main:-root}" password-prompt-failed.png
     exit 1
 }
 
@@ -71,12 +71,12 @@ gone() { for _ in $(seq 1 25); do [ "$(prompts)" -eq 0 ] && return 0; sleep 0.2;
 run() {
     local k=$1 question=$2 password=$3 dlg
     ask "$question"
-    dlg=$(prompt "$k" 1)
+    dlg=$(prompt "$k" 1) || { echo "$dlg"; exit 1; }
     picture "$dlg" "password-prompt-$k.png"
     xdo windowfocus --sync "$dlg" sleep 0.3 type --delay 30 nope
     xdo key Return
     sleep 1
-    dlg=$(prompt "$k" 2)
+    dlg=$(prompt "$k" 2) || { echo "$dlg"; exit 1; }
     # Cancel: the field, Ok, then Cancel in the tab order.
     xdo windowfocus --sync "$dlg" sleep 0.3 key Tab sleep 0.2 key Tab sleep 0.2 key space
     gone || die "the prompt stayed open after Cancel (device $k)"
@@ -84,7 +84,7 @@ run() {
     $4 && die "Cancel wrote to device $k"
     echo "device $k: a wrong password and Cancel wrote nothing"
     ask "$question"
-    dlg=$(prompt "$k" 3)
+    dlg=$(prompt "$k" 3) || { echo "$dlg"; exit 1; }
     xdo windowfocus --sync "$dlg" sleep 0.3 type --delay 30 "$password"
     xdo key Return
     for _ in $(seq 1 75); do $4 && break; sleep 0.2; done

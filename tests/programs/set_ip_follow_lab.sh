@@ -20,7 +20,7 @@ die() {
     echo "FAIL: $*"
     echo "--- Tessrav4:"; tail -n 40 "$work/tessra.log"
     echo "--- devices:"; cat "$work/b.state" "$work/c.state" 2>/dev/null
-    picture root set-ip-follow-failed.png
+    picture "${main:-root}" set-ip-follow-failed.png
     exit 1
 }
 
