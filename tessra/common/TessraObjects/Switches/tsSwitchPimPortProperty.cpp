@@ -638,7 +638,14 @@ void tsSwitchPimPortProperty::AttachVlan(const kbObjectWithPropertiesPool* vlans
     }
     const kbObjectWithPropertiesPool poolVlans =
         vlans == nullptr ? tsVLAN::PoolVlans(gObjectPool) : kbObjectWithPropertiesPool();
-    LinkVlan(FindVlan(vlans != nullptr ? *vlans : poolVlans));
+    tsVLAN* vlan = FindVlan(vlans != nullptr ? *vlans : poolVlans);
+    if (vlan == nullptr)
+    {
+        // The value text names the port's VLAN: an ID without one shows as its number, not
+        // under the name of the VLAN the port had before.
+        m_VlanName.clear();
+    }
+    LinkVlan(vlan);
 }
 
 void tsSwitchPimPortProperty::LinkVlan(tsVLAN* vlan)

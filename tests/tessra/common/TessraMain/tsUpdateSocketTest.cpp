@@ -397,6 +397,7 @@ TEST_F(tsUpdateSocketTest, SetIpSendsTheMessageTwicePerAddress)
     const Bytes m = SentWith(kbUpdate::IpSettings).at(0).data;
     EXPECT_EQ(Bytes(m.begin() + 8, m.begin() + 26),
               (Bytes{0x01, 0x01, 0x00, 0x03, 0, 0, 20, 1, 168, 192, 0, 255, 255, 255, 0, 0, 0, 0}));
+    ASSERT_TRUE(TickUntil(tsUpdateSocket::Idle, 100));
 
     // An invalid static address is refused.
     ipChoice = {false, 0, 0x00FFFFFFu, 0};

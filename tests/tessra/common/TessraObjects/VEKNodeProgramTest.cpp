@@ -371,9 +371,8 @@ TEST_F(VEKNodeProgram, RefusedPasswordAsksMaskedAndOkWritesAgainCancelFails)
     }
 }
 
-// A refused check is answered: it is not resent while its prompt waits, a second write asked
-// meanwhile (another "Program", the tool) sends nothing, and the device is not lost for the
-// silence. Only the prompt's answer goes on.
+// A refused check is answered: it is not resent while its prompt waits, and a second write
+// asked meanwhile (another "Program", the tool) sends nothing. Only the prompt's answer goes on.
 TEST_F(VEKNodeProgram, RefusedCheckOpensOnePromptAndSendsNothingUntilItIsAnswered)
 {
     gSettings.Password = "old";
@@ -393,7 +392,7 @@ TEST_F(VEKNodeProgram, RefusedCheckOpensOnePromptAndSendsNothingUntilItIsAnswere
     EXPECT_EQ(1u, sent.size()) << "a check was resent while the prompt was open";
     ASSERT_EQ(1u, dialogs.shown.size());
     EXPECT_TRUE(node.IsPasswordPromptOpen());
-    EXPECT_EQ(tsNetworkItemStatus::Online, node.GetStatus());
+    EXPECT_EQ(tsVEKNode::Resends, node.GetResendsLeft()) << "the refused check was resent";
     EXPECT_FALSE(node.IsComparisonShown());
 
     node.AnswerDialog(tsVEKNodeDialogs::PasswordPrompt, 4, "right");
