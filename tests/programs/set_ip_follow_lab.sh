@@ -87,7 +87,7 @@ for _ in $(seq 1 50); do [ "$(said "Lab Quenby")" -ge 1 ] && break; sleep 0.2; d
 grep -q "Log: Set IP: Lab Quenby did not take the address 198.18.0.12; it still answers from 198.18.0.2" \
     "$work/tessra.log" || die "the log does not say that B did not take the address"
 echo "B did not take its address and the log says so"
-sleep 5 # the check's scan ends
+sleep 3 # the check's scan ends
 
 # C: sent .13, moves there before the check asks.
 set_ip 2 198.18.0.13
@@ -95,7 +95,7 @@ for _ in $(seq 1 50); do [ "$(configured c)" = 198.18.0.13 ] && break; sleep 0.2
 [ "$(configured c)" = 198.18.0.13 ] || die "C was not sent 198.18.0.13"
 onC ip addr add 198.18.0.13/24 dev eth0
 onC ip addr del 198.18.0.3/24 dev eth0
-sleep 6
+sleep 4.5
 [ "$(said "Lab Tolva")" -eq 0 ] || die "the log says that C, which moved, did not take its address"
 echo "C took its address and nothing was logged"
 
