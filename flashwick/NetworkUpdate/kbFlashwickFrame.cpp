@@ -306,18 +306,17 @@ void kbFlashwickFrame::OnSetIp(wxCommandEvent&)
             kbShowMessage(_("Invalid Address"), _("Warning"), wxOK | wxCENTRE);
             return;
         }
+        // Refused before the question: a confirmed list that is then not sent would mislead.
+        if (!kbUpdateSocket::IpAddressesFit(address))
+        {
+            return;
+        }
         if (selected.size() > 1)
         {
-            // Several devices take consecutive addresses: say which gets which first.
-            wxString text = _("Set these addresses?") + "\n";
-            std::uint32_t next = address;
-            for (kbObjectWithProperties* object : selected)
-            {
-                auto* device = dynamic_cast<kbUpdateDevice*>(object);
-                text += wxString::Format("%s: %s\n", device->m_SerialNr.GetValue(),
-                                         kbUpdate::AddressText(next));
-                ++next;
-            }
+            // Several devices take consecutive addresses: say which gets which first, exactly
+            // as they will be sent.
+            const wxString text =
+                _("Set these addresses?") + "\n" + kbUpdateSocket::IpSettingsPlan(address);
             if (kbShowMessage(text, _("Set IP"), wxYES_NO) != wxYES)
             {
                 return;

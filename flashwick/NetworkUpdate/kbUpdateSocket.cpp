@@ -173,6 +173,53 @@ bool kbUpdateSocket::SendMacAndSerial(kbUpdateDevice* device, std::array<std::ui
     return true;
 }
 
+std::vector<kbUpdateDevice*> kbUpdateSocket::IpSettingsTargets(bool dynamic)
+{
+    std::vector<kbUpdateDevice*> targets;
+    for (kbUpdateDevice* device : SelectedDevices())
+    {
+        if (dynamic || device->m_Serial != 0xFFFF)
+        {
+            targets.push_back(device);
+        }
+    }
+    return targets;
+}
+
+bool kbUpdateSocket::IpAddressesFit(std::uint32_t address)
+{
+    const std::size_t count = IpSettingsTargets(false).size();
+    if (count == 0 || (address & 0xFF) + count - 1 <= 254)
+    {
+        return true;
+    }
+    kbShowMessage(wxString::Format(_("Set IP: %zu devices do not fit from %s on (the last "
+                                     "octet would pass 254)."),
+                                   count, kbUpdate::AddressText(address)),
+                  _("Warning"), wxOK | wxICON_WARNING);
+    return false;
+}
+
+wxString kbUpdateSocket::IpSettingsPlan(std::uint32_t address)
+{
+    wxString text;
+    std::uint32_t next = address;
+    for (kbUpdateDevice* device : SelectedDevices())
+    {
+        if (device->m_Serial == 0xFFFF)
+        {
+            text +=
+                wxString::Format(_("%s: no serial number, left out"), device->m_Name.GetValue()) +
+                "\n";
+            continue;
+        }
+        text += wxString::Format("%s: %s\n", device->m_SerialNr.GetValue(),
+                                 kbUpdate::AddressText(next));
+        ++next;
+    }
+    return text;
+}
+
 bool kbUpdateSocket::SendIpSettings(std::uint32_t address, std::uint32_t mask,
                                     std::uint32_t gateway)
 {
@@ -181,24 +228,17 @@ bool kbUpdateSocket::SendIpSettings(std::uint32_t address, std::uint32_t mask,
         return false;
     }
     const bool dynamic = address == 0;
-    std::vector<kbUpdateDevice*> targets;
+    const std::vector<kbUpdateDevice*> targets = IpSettingsTargets(dynamic);
     for (kbUpdateDevice* device : SelectedDevices())
     {
-        // Unserialised devices would all take a static address meant for one.
-        if (!dynamic && device->m_Serial == 0xFFFF)
+        if (std::find(targets.begin(), targets.end(), device) == targets.end())
         {
             DebugPrint("Set IP: " + device->m_Name.GetValue() +
                        " reports no serial number and was left out\n");
-            continue;
         }
-        targets.push_back(device);
     }
-    if (!dynamic && !targets.empty() && (address & 0xFF) + targets.size() - 1 > 254)
+    if (!dynamic && !IpAddressesFit(address))
     {
-        kbShowMessage(wxString::Format(_("Set IP: %zu devices do not fit from %s on (the last "
-                                         "octet would pass 254)."),
-                                       targets.size(), kbUpdate::AddressText(address)),
-                      _("Warning"), wxOK | wxICON_WARNING);
         return false;
     }
     // The shared builder takes the values first octet lowest, as the main program sends them.

@@ -97,6 +97,15 @@ public:
     /// target; a static address counts its last octet up per further device. False unless
     /// idle, and when the addresses would pass .254.
     bool SendIpSettings(std::uint32_t address, std::uint32_t mask, std::uint32_t gateway);
+    /// The selected devices the settings go to, in send order: a static address leaves out
+    /// those without a serial number (every one of them would take it).
+    static std::vector<kbUpdateDevice*> IpSettingsTargets(bool dynamic);
+    /// False, with a warning, when the static address counted up for every target would pass
+    /// .254.
+    static bool IpAddressesFit(std::uint32_t address);
+    /// One line per selected device, in send order: the address it is sent, or that it is left
+    /// out. What the confirmation shows before SendIpSettings.
+    static wxString IpSettingsPlan(std::uint32_t address);
     void SendScreenRequest(std::uint32_t address);
     /// Reads one waiting datagram into buffer: its length (0: none) and its sender.
     std::size_t ReceiveFrom(std::uint8_t* buffer, std::size_t capacity, std::uint32_t& sender);

@@ -9,7 +9,9 @@
 # comes back with what it was given and is compared clean (no question). Its link report logs
 # "Port 3 Connected (1GB)" and a loop's "Loop is Back" and "Loop Failed". Host 3 runs a Pim
 # on firmware 2.10 that is not in the show: it is created from its report and read without its
-# merge outputs, and the read ends without asking again. Pictures of the wizard, the
+# merge outputs, and the read ends without asking again. In the grid, port 1's text typed as
+# "Normal | 12 | Auto" is programmed as VLAN 12; a text naming no VLAN is refused with a
+# warning and changes nothing. Pictures of the wizard, the
 # questions and the switches' grid are kept; the Dov chosen with the other switches in the
 # Network Items list shows their common cells (the program must live on).
 #   switch_lab.sh BINDIR
@@ -169,6 +171,36 @@ xdo mousemove --window "$main" "${category[@]}" sleep 0.3 click 1 sleep 0.5 key 
 xdo mousemove --window "$main" "${item[@]}" sleep 0.3 click 1 sleep 1
 xdo mousemove --window "$main" "${grid[@]}" sleep 0.3 click --repeat 12 --delay 60 5 sleep 1
 picture "$main" switch-pim-grid.png
+
+# A port's text typed in the grid as the grid shows it: port 1 (Normal, VLAN 1) takes
+# "Normal | 12 | Auto", the wizard's VLAN, and Program Network Items writes it to the switch.
+# Port 2 is given a text that names no VLAN: a warning says it cannot be read and the port
+# keeps what it had.
+port1=(${TESSRA_GRID_PORT1:-1497 348})
+port2=(${TESSRA_GRID_PORT2:-1497 366})
+cell() { # X Y TEXT: the value cell edited and the text entered
+    xdo mousemove --window "$main" "$1" "$2" sleep 0.3 click 1 sleep 0.8 key ctrl+a sleep 0.2 \
+        type --delay 30 "$3"
+    xdo key Return
+}
+cell "${port1[@]}" "Normal | 12 | Auto"
+sleep 2 # the tool is enabled at the next one-second run
+picture "$main" switch-pim-port-text.png
+tool=(${TESSRA_PROGRAM_TOOL:-1258 95})
+xdo mousemove --window "$main" "${tool[@]}" sleep 0.3 click 1
+until_state 2 entry1 "000001000c00$(zeros 20)" 20 ||
+    die "the port text \"Normal | 12 | Auto\" did not program VLAN 12 into port 1"
+echo "the typed port text programmed VLAN 12 into port 1"
+before=$(state 2 entry2)
+cell "${port2[@]}" "Normal | Nowhere | Auto"
+box=$(window "^Warning$" 10) || die "no word for a port text that cannot be read"
+picture "$box" switch-pim-port-text-refused.png
+xdo windowfocus --sync "$box" sleep 0.3 key Return
+sleep 2
+xdo mousemove --window "$main" "${tool[@]}" sleep 0.3 click 1
+sleep 3
+[ "$(state 2 entry2)" = "$before" ] || die "an unreadable port text changed port 2 ($(state 2 entry2))"
+echo "an unreadable port text left port 2 as it was and said so"
 
 # The Network Items page's list: a click on the Dov (its second row) adds it to the Pim chosen
 # in the tree, a Ctrl click adds the Tamo (its first row): the grid shows what the three have

@@ -70,6 +70,7 @@ public:
     int SoftpatchWrites() const { return m_SoftpatchWrites; }
     /// Settings datagrams dropped because no accepted password came before them.
     int RefusedWrites() const { return m_RefusedWrites; }
+    int RefusedPasswords() const { return m_RefusedPasswords; }
     /// "key=value" lines of the settings (the password is never written out).
     std::string StateText() const;
 

@@ -312,6 +312,7 @@ std::string NodeSimSwitch::StateText() const
     text += "selects=" + std::to_string(m_MergeSelects) + "\n";
     text += "merges=" + std::to_string(m_Merges.PortWrites()) + "\n";
     text += "refused=" + std::to_string(m_RefusedWrites) + "\n";
+    text += "refusedPasswords=" + std::to_string(m_Merges.RefusedPasswords()) + "\n";
     text += "vlans=" + m_VlanList + "\n";
     return text;
 }

@@ -434,6 +434,25 @@ int RunSwitch(Switch& device, std::uint32_t own, const std::string& statePath,
     ::close(maker);
     return 0;
 }
+constexpr const char* Usage =
+    "usage: tessra-nodesim --model tolva|ambry|kipvarro|wrenlet|playvaultzel|pim|tamo|dov|aster|\n"
+    "                      zelv2-10|zelv2-18|updater [--id N] [--name TEXT] [--password TEXT]\n"
+    "                      [--address A.B.C.D] [--state FILE] [--version TEXT] [--control FILE]\n"
+    "                      [--restore FILE] [--rdm-ports LIST] [--rdm-responders N]\n"
+    "                      [--input-ports LIST] [--output-universes PORT:CODE,...]\n"
+    "                      [--port-universe N]\n"
+    "       updater: [--image FILE] [--serial N] [--platform N] [--mac aa:bb:cc:dd:ee:ff]\n"
+    "                [--firmware TEXT] [--updated-firmware TEXT] [--no-firmware 1]\n"
+    "                [--mask A.B.C.D] [--gateway A.B.C.D] [--mac-fails 1]\n"
+    "                [--silent-from-block N] [--doubled-block N] [--lost-block N]\n"
+    "                [--erase-delay MS]\n"
+    "Every option takes a value.\n";
+
+int UsageError(const char* what, const char* option)
+{
+    std::fprintf(stderr, "tessra-nodesim: %s %s\n%s", what, option, Usage);
+    return 2;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -454,9 +473,19 @@ int main(int argc, char** argv)
     std::string outputUniverses; // PORT:CODE,...
     int portUniverse = 0;
     int rdmResponders = 2;
-    for (int i = 1; i + 1 < argc; i += 2)
+    for (int i = 1; i < argc; i += 2)
     {
         const std::string option = argv[i];
+        // A lone option (--help among them) would otherwise be dropped and a default device
+        // start in its place.
+        if (option.rfind("--", 0) != 0)
+        {
+            return UsageError("not an option:", argv[i]);
+        }
+        if (i + 1 >= argc)
+        {
+            return UsageError("no value for", argv[i]);
+        }
         const std::string value = argv[i + 1];
         if (option == "--model")
         {
@@ -523,8 +552,7 @@ int main(int argc, char** argv)
         }
         else
         {
-            std::fprintf(stderr, "unknown option %s\n", option.c_str());
-            return 2;
+            return UsageError("unknown option", argv[i]);
         }
     }
     if (own == 0)

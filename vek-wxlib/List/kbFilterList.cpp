@@ -305,9 +305,15 @@ void kbFilterList::UpdateRow(long row)
     {
         return;
     }
+    // As the row was made: the object fills each cell, its image too (a status dot must
+    // follow the status, not stay as it was when the row appeared).
     for (size_t i = 0; i < m_ShownNames.size(); ++i)
     {
-        m_List->SetItem(row, static_cast<int>(i), object->GetValueString(m_ShownNames[i]), -1);
+        wxListItem cell;
+        cell.SetId(row);
+        cell.SetColumn(static_cast<int>(i));
+        object->FillListItem(m_ShownNames[i], cell);
+        m_List->SetItem(cell);
     }
 }
 

@@ -19,6 +19,7 @@
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsGroup.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "Theme/tsDrawingResources.h"
 #include "ToolBar/tsToolBar.h"
@@ -135,6 +136,20 @@ void tsMainFrame::OnHighlight(wxCommandEvent&)
     if (gHighlightOn)
     {
         tsFixture::ReleaseSelectedHighlights();
+        // The RDM devices selected while it was on identify until they are told to stop.
+        if (gObjectPool != nullptr)
+        {
+            kbObjectWithPropertiesPool devices;
+            gObjectPool->GetFilteredObjects(&devices, "GenericDescription==RDM Device");
+            for (kbObjectWithProperties* object : devices)
+            {
+                auto* device = dynamic_cast<tsRdmDevice*>(object);
+                if (device != nullptr && device->IsSelected())
+                {
+                    device->SetIdentify(0, 10000);
+                }
+            }
+        }
         ShowHighlight(false);
         return;
     }

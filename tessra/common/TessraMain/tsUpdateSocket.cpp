@@ -143,6 +143,21 @@ tsVEKNode* tsUpdateSocket::FindDevice(std::uint32_t address) const
     return nullptr;
 }
 
+tsVEKNode* tsUpdateSocket::FindDevice(int serial, std::uint16_t platform) const
+{
+    tsSingleTypeList* items = m_Items != nullptr ? m_Items : gNetworkItemList;
+    if (serial < 0 || items == nullptr)
+        return nullptr;
+    for (kbObjectWithProperties* object : items->GetObjects())
+    {
+        auto* node = dynamic_cast<tsVEKNode*>(object);
+        if (node != nullptr && node->UpdateChannelInfo().serial == serial &&
+            node->UpdateChannelInfo().platform == platform)
+            return node;
+    }
+    return nullptr;
+}
+
 void tsUpdateSocket::SetNote(tsVEKNode* device, const wxString& text)
 {
     if (auto* note = dynamic_cast<kbStringProperty*>(device->FindPropertyByLabel("Note")))
@@ -167,6 +182,25 @@ void tsUpdateSocket::UpdateDeviceFromReply(std::uint32_t sender, std::span<const
     if (!info)
         return;
     tsVEKNode* device = FindDevice(sender);
+    const int serial = info->serial == 0xFFFF ? -1 : info->serial;
+    if (device == nullptr)
+    {
+        // A device answering from another address than its item holds (it did not take the
+        // address it was sent, or it moved): the item follows the device, not a new one.
+        device = FindDevice(serial, info->platform);
+    }
+    for (auto check = m_AddressChecks.begin(); check != m_AddressChecks.end(); ++check)
+    {
+        if (check->serial == serial && check->platform == info->platform &&
+            (sender == check->from || sender == check->to))
+        {
+            if (sender == check->from && device != nullptr)
+                Log("Set IP: " + device->GetName() + " did not take the address " +
+                    IpToString(check->to) + "; it still answers from " + IpToString(sender));
+            m_AddressChecks.erase(check);
+            break;
+        }
+    }
     const bool created = device == nullptr;
     if (created)
     {
@@ -475,6 +509,12 @@ void tsUpdateSocket::SendIpSettings()
             Send(message, b);
         }
         const std::uint32_t host = TableToHost(address);
+        if (host != 0 && host != device->GetIpAddress() && kept.serial >= 0)
+        {
+            std::erase_if(m_AddressChecks, [&](const AddressCheck& c)
+                          { return c.serial == kept.serial && c.platform == kept.platform; });
+            m_AddressChecks.push_back({kept.serial, kept.platform, device->GetIpAddress(), host});
+        }
         device->SetIpAddress(host);
         device->SetIpAddressText(IpToString(host));
         device->SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, -1, wxString());
@@ -681,6 +721,14 @@ void tsUpdateSocket::Tick()
     case SetIp:
         SendIpSettings();
         EnterState(Idle);
+        // Asked again once a device had time to take its address: one that answers from the
+        // old address did not take the new one, and its item goes back to where it answers.
+        if (!m_AddressChecks.empty())
+        {
+            EnterState(Scan);
+            m_Retries = CheckScans;
+            m_Wait = CheckDelayTicks;
+        }
         break;
     case SelectFirmware:
         SelectFirmwareFile();

@@ -38,6 +38,9 @@ public:
     /// Waits without an answer of their own (states 2 with address 0, 9 and 10) end after
     /// this many ticks, and the device is skipped.
     static constexpr int WaitLimitTicks = 300;
+    /// After a static address was sent: the wait before the check, then its scan requests.
+    static constexpr int CheckDelayTicks = 20;
+    static constexpr int CheckScans = 20;
 
     enum State
     {
@@ -123,6 +126,8 @@ private:
     void SendBlock();
     void SendDisconnect();
     tsVEKNode* FindDevice(std::uint32_t address) const;
+    /// The device that reported this serial number and platform before, at any address.
+    tsVEKNode* FindDevice(int serial, std::uint16_t platform) const;
     void UpdateDeviceFromReply(std::uint32_t sender, std::span<const std::uint8_t> reply);
     bool SelectDevices(const wxString& caption);
     bool RefuseWhenClosedOrBusy();
@@ -167,4 +172,13 @@ private:
     bool m_InDialog = false;
     tsVEKNode* m_Current = nullptr;
     std::deque<tsVEKNode*> m_Devices;
+    /// A static address sent, until the device answers from it or from its old one.
+    struct AddressCheck
+    {
+        int serial;
+        std::uint16_t platform;
+        std::uint32_t from; ///< host order
+        std::uint32_t to;   ///< host order
+    };
+    std::vector<AddressCheck> m_AddressChecks;
 };

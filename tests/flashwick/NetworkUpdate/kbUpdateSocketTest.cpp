@@ -84,6 +84,38 @@ TEST_F(kbUpdateSocketTest, SetIpOnThreeDevicesGivesTheGoldenBytes)
     EXPECT_TRUE(m_Messages.Shown().empty());
 }
 
+// The confirmation lists what goes out, in send order: a device without a serial number is
+// named as left out and takes no address, so the ones after it keep theirs; the sent bytes
+// agree with the list. An overflow past .254 is refused by the check the frame runs first.
+TEST_F(kbUpdateSocketTest, SetIpPlanIsWhatIsSent)
+{
+    AddDevice(m_Socket, Ip(10, 0, 0, 20), 0x0101);
+    kbUpdateDevice* blank = AddDevice(m_Socket, Ip(10, 0, 0, 21), 0xFFFF);
+    AddDevice(m_Socket, Ip(10, 0, 0, 22), 0x0103);
+    m_Socket.Fake().ClearSent();
+
+    const wxString plan = kbUpdateSocket::IpSettingsPlan(Ip(10, 0, 0, 50));
+    EXPECT_EQ(plan, "257: 10.0.0.50\n" + blank->m_Name.GetValue() +
+                        ": no serial number, left out\n259: 10.0.0.51\n");
+    ASSERT_EQ(kbUpdateSocket::IpSettingsTargets(false).size(), 2u);
+    EXPECT_EQ(kbUpdateSocket::IpSettingsTargets(true).size(), 3u);
+    ASSERT_TRUE(m_Socket->SendIpSettings(Ip(10, 0, 0, 50), Ip(255, 255, 255, 0), 0));
+    const auto sent = m_Socket.Fake().Sent();
+    ASSERT_EQ(sent.size(), 4u); // two devices, twice to 255.255.255.255 each
+    EXPECT_EQ(sent[0].data[9], 0x01);
+    EXPECT_EQ(sent[0].data[14], 50);
+    EXPECT_EQ(sent[2].data[9], 0x03);
+    EXPECT_EQ(sent[2].data[14], 51);
+
+    // Two serialised devices fit from .253 on, not from .254 on; the one without a serial
+    // number does not count.
+    EXPECT_TRUE(kbUpdateSocket::IpAddressesFit(Ip(10, 0, 0, 253)));
+    EXPECT_TRUE(m_Messages.Shown().empty());
+    EXPECT_FALSE(kbUpdateSocket::IpAddressesFit(Ip(10, 0, 0, 254)));
+    ASSERT_EQ(m_Messages.Shown().size(), 1u);
+    EXPECT_EQ(m_Messages.Shown()[0].caption, "Warning");
+}
+
 TEST_F(kbUpdateSocketTest, SetIpRefusals)
 {
     AddDevice(m_Socket, Ip(10, 0, 0, 20), 0x0101);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/sizer.h>
 #include <wx/textctrl.h>
@@ -243,6 +244,55 @@ TEST_F(FilterListTest, NoColumnsNoRowsAndAChangeThatMatchesAddsTheRow)
     b->SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, 3);
     EXPECT_EQ(Rows(), 0);
     EXPECT_FALSE(ListensTo(*b));
+}
+
+namespace
+{
+/// An object whose first cell carries an image, as a status dot does.
+class Imaged : public Thing
+{
+public:
+    using Thing::Thing;
+    void FillListItem(const wxString& column, wxListItem& item) override
+    {
+        Thing::FillListItem(column, item);
+        item.SetText(item.GetText() + " *");
+        item.SetImage(image);
+        item.SetMask(item.GetMask() | wxLIST_MASK_IMAGE);
+    }
+    int image = 0;
+};
+} // namespace
+
+// A row is refreshed as it was made: an image and a text that the object fills in itself
+// follow a change, as a status dot must follow the status.
+TEST_F(FilterListTest, AChangedObjectRefillsItsRowImageAndTexts)
+{
+    auto* a = new Imaged(1, "Item 1", 0);
+    m_Pool.Add(a);
+    m_List->SetColumnsFromObject(a);
+    m_List->RefreshList();
+    ASSERT_EQ(Rows(), 1);
+    auto cell = [&](int column)
+    {
+        wxListItem item;
+        item.SetId(0);
+        item.SetColumn(column);
+        item.SetMask(wxLIST_MASK_IMAGE | wxLIST_MASK_TEXT);
+        m_List->m_List->GetItem(item);
+        return item;
+    };
+    EXPECT_EQ(cell(0).GetImage(), 0);
+    a->image = 1;
+    a->m_Name.SetValue("Renamed");
+    a->SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, 3);
+    EXPECT_EQ(cell(0).GetImage(), 1);
+    bool renamed = false;
+    for (int column = 0; column < m_List->m_List->GetColumnCount(); ++column)
+    {
+        renamed = renamed || cell(column).GetText() == "Renamed *";
+    }
+    EXPECT_TRUE(renamed);
 }
 
 TEST_F(FilterListTest, DeferredChangesWaitForTheTickEvenHiddenRefreshesAreDropped)

@@ -213,8 +213,11 @@ public:
     // Password, connection test and port status
     /// The check request (code 0x90) with the password, or the password setting when empty.
     void SendPassword(const wxString& password);
-    /// The prompt after a refused password during programming.
+    /// The prompt after a refused password during programming; one at a time per device.
     void AskPassword();
+    bool IsPasswordPromptOpen() const { return m_PasswordPromptOpen; }
+    /// True while a check is on its way or its prompt is open: no second check is sent then.
+    bool IsPasswordCheckBusy() const;
     void StartConnectionTest();
     void ConnectionTestStep(long elapsedMs);
     void FinishConnectionTest();
@@ -475,6 +478,7 @@ protected:
     int m_RdmDiscoveryTimerMs = 0;
     bool m_ComparisonDismissed = false;
     bool m_ComparisonShown = false;
+    bool m_PasswordPromptOpen = false;
     tsBasePortProperty* m_PortBeingProgrammed = nullptr;
     wxString m_NewPassword; ///< of a password change, kept until the device accepts it
     int m_TestSent = 0;

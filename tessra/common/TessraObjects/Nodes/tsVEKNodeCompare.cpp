@@ -47,7 +47,8 @@ void tsVEKNode::AskConfigurationDifference()
         StartWriteConfig(true);
         return;
     }
-    if (services.comparisonOpen)
+    // Nor while this device's password prompt waits: that answer decides the write first.
+    if (services.comparisonOpen || m_PasswordPromptOpen)
     {
         return; // asked again on a later tick
     }
@@ -89,6 +90,7 @@ void tsVEKNode::ProcessClosedDialogs()
         switch (dialog.window)
         {
         case tsVEKNodeDialogs::PasswordPrompt:
+            m_PasswordPromptOpen = false;
             if (dialog.answer == tsVEKNodeDialogs::AnswerOk)
             {
                 // Kept in memory only: a password typed at the prompt is not stored at rest.

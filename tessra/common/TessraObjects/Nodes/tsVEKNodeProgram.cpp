@@ -404,6 +404,10 @@ void tsVEKNode::RequestSoftpatchBlock(int portIndex, int block)
 
 void tsVEKNode::StartWriteConfig(bool queueAll)
 {
+    if (IsPasswordCheckBusy())
+    {
+        return;
+    }
     if (queueAll)
     {
         AddAllPropertiesToUpdateList();
@@ -637,8 +641,18 @@ std::vector<std::uint8_t> tsVEKNode::BuildPasswordRequest(std::uint8_t code,
     return request;
 }
 
+bool tsVEKNode::IsPasswordCheckBusy() const
+{
+    return m_PasswordPromptOpen ||
+           (m_Step == 11 && m_KeptLength > 0 && m_KeptRequest[7] == CodePasswordCheck);
+}
+
 void tsVEKNode::SendPassword(const wxString& password)
 {
+    if (IsPasswordCheckBusy())
+    {
+        return;
+    }
     const wxString text = password.empty() ? gSettings.Password : password;
     m_ComparisonDismissed = false;
     m_ReplyWaitMs = RequestWaitMs;
@@ -650,6 +664,14 @@ void tsVEKNode::SendPassword(const wxString& password)
 
 void tsVEKNode::AskPassword()
 {
+    // The refused check was answered: resending it would only be refused again, and each
+    // refusal would open another prompt. The write waits for the prompt's answer.
+    m_KeptLength = 0;
+    if (m_PasswordPromptOpen)
+    {
+        return;
+    }
+    m_PasswordPromptOpen = true;
     if (NodeServices().dialogs != nullptr)
     {
         NodeServices().dialogs->AskPassword(*this, _("Password"), _("Wrong Password"));
@@ -662,6 +684,10 @@ void tsVEKNode::AskPassword()
 
 void tsVEKNode::StartPasswordProgramming(const wxString& oldPassword, const wxString& newPassword)
 {
+    if (IsPasswordCheckBusy())
+    {
+        return;
+    }
     m_PendingOperation = Password;
     // The setting takes the new password only once the device has accepted it.
     m_NewPassword = wxString::FromUTF8(platform::Cp1252ToUtf8(PasswordBytes(newPassword)));

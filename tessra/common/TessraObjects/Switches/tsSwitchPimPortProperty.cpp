@@ -350,8 +350,153 @@ void tsSwitchPimPortProperty::TakeVlanFromText(const wxString& text)
     }
 }
 
+void tsSwitchPimPortProperty::RefuseText(const wxString& text) const
+{
+    kbShowMessage(wxString::Format(_("%s: \"%s\" cannot be read as a port setting; the port "
+                                     "is unchanged."),
+                                   GetLabel(), text),
+                  _("Warning"), wxOK | wxICON_WARNING);
+}
+
+bool tsSwitchPimPortProperty::SetFromValueText(const wxString& text)
+{
+    wxArrayString parts = SplitString(text, "|");
+    if (parts.empty())
+    {
+        return false;
+    }
+    const auto same = [](const wxString& a, const wxString& b) { return a.IsSameAs(b, false); };
+    int portType = m_PortType;
+    bool typeGiven = false;
+    if (!m_FixedSpeed && parts.size() > 1)
+    {
+        for (int type : {0, 1, 2, 3})
+        {
+            if (same(parts.Last(), PortTypeText(type)) && (type != 3 || m_FiberOffered))
+            {
+                portType = type;
+                typeGiven = true;
+            }
+        }
+        if (typeGiven)
+        {
+            parts.RemoveAt(parts.size() - 1);
+        }
+    }
+    int mode = Monitor; // none of those the text can set
+    if (same(parts[0], _("Disabled")))
+    {
+        mode = Disabled;
+    }
+    else if (same(parts[0], _("Normal")))
+    {
+        mode = Normal;
+    }
+    else if (same(parts[0], _("Trunk/Loop")))
+    {
+        mode = TrunkLoop;
+    }
+    else if (same(parts[0], _("IGMP enabled")))
+    {
+        mode = Igmp;
+    }
+    int vlanId = m_VlanId;
+    int partner = mode == TrunkLoop ? m_LoopPartner : -1;
+    bool readable = false;
+    switch (mode)
+    {
+    case Disabled:
+        readable = parts.size() == 1;
+        break;
+    case Normal:
+    case Igmp:
+        if (parts.size() == 1)
+        {
+            readable = true;
+        }
+        else if (parts.size() == 2 && (!m_NoVlan || mode == Igmp))
+        {
+            // A VLAN of the show by its name, or any VLAN by its number.
+            for (kbObjectWithProperties* object : tsVLAN::PoolVlans(gObjectPool))
+            {
+                auto* vlan = dynamic_cast<tsVLAN*>(object);
+                if (vlan != nullptr && same(vlan->GetName(), parts[1]))
+                {
+                    vlanId = vlan->GetVlanId();
+                    readable = true;
+                    break;
+                }
+            }
+            double number = 0;
+            if (!readable && ReadNumber(parts[1], number) && number >= 1 && number <= 4094 &&
+                number == std::floor(number))
+            {
+                vlanId = static_cast<int>(number);
+                readable = true;
+            }
+        }
+        break;
+    case TrunkLoop:
+    {
+        wxString head = _("Partner:");
+        head.Trim();
+        if (parts.size() == 1)
+        {
+            readable = true;
+        }
+        else if (parts.size() == 2 && parts[1].Lower().StartsWith(head.Lower()))
+        {
+            wxString name = parts[1].Mid(head.length());
+            name.Trim(false);
+            if (same(name, _("None")))
+            {
+                partner = -1;
+                readable = true;
+            }
+            for (int k = 0; k < static_cast<int>(m_PortNames.size()) && !readable; ++k)
+            {
+                if (k != OwnIndex() && same(NameAt(k), name))
+                {
+                    partner = k;
+                    readable = true;
+                }
+            }
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    if (!readable)
+    {
+        return false;
+    }
+    if (!SetModeAndPartner(mode, partner, true))
+    {
+        return true; // the user kept the loop as it was
+    }
+    if ((mode == Normal || mode == Igmp) && vlanId != m_VlanId)
+    {
+        m_VlanId = vlanId;
+        AttachVlan(nullptr);
+    }
+    m_PortType = portType;
+    TellOwner();
+    return true;
+}
+
 void tsSwitchPimPortProperty::SetFromShortcut(const wxString& text)
 {
+    // The value text as the grid shows it, edited in place; a text that cannot be read leaves
+    // the port as it was and says so, rather than disabling it.
+    if (text.Contains("|"))
+    {
+        if (!SetFromValueText(text))
+        {
+            RefuseText(text);
+        }
+        return;
+    }
     const wxArrayString parts = SplitString(text, ",");
     if (parts.empty())
     {
@@ -388,9 +533,9 @@ void tsSwitchPimPortProperty::SetFromShortcut(const wxString& text)
         {
             SetModeAndPartner(Igmp, -1, true);
         }
-        else
+        else if (!SetFromValueText(text))
         {
-            SetModeAndPartner(Disabled, -1, true);
+            RefuseText(text);
         }
         return;
     }
@@ -429,7 +574,7 @@ void tsSwitchPimPortProperty::SetFromShortcut(const wxString& text)
     }
     else
     {
-        SetModeAndPartner(Disabled, -1, true);
+        RefuseText(text);
     }
 }
 
@@ -493,7 +638,14 @@ void tsSwitchPimPortProperty::AttachVlan(const kbObjectWithPropertiesPool* vlans
     }
     const kbObjectWithPropertiesPool poolVlans =
         vlans == nullptr ? tsVLAN::PoolVlans(gObjectPool) : kbObjectWithPropertiesPool();
-    LinkVlan(FindVlan(vlans != nullptr ? *vlans : poolVlans));
+    tsVLAN* vlan = FindVlan(vlans != nullptr ? *vlans : poolVlans);
+    if (vlan == nullptr)
+    {
+        // The value text names the port's VLAN: an ID without one shows as its number, not
+        // under the name of the VLAN the port had before.
+        m_VlanName.clear();
+    }
+    LinkVlan(vlan);
 }
 
 void tsSwitchPimPortProperty::LinkVlan(tsVLAN* vlan)

@@ -144,6 +144,11 @@ private:
     void TellOwner();
     /// The VLAN step of the two-part shortcuts.
     void TakeVlanFromText(const wxString& text);
+    /// The value text form ("Normal | 100 | Auto", "Trunk/Loop | Partner: Port 2 | Auto"):
+    /// false, with nothing changed, when a part cannot be read.
+    bool SetFromValueText(const wxString& text);
+    /// Tells the user that a typed text was not taken and the port kept its settings.
+    void RefuseText(const wxString& text) const;
     /// Leaves the current membership, keeping the switch a member while another port links it.
     void ReleaseMembership(bool notify);
     static bool ReadNumber(const wxString& text, double& number);

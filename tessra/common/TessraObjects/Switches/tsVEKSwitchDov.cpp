@@ -254,6 +254,10 @@ void tsVEKSwitchDov::StartVerifyConfig()
 
 void tsVEKSwitchDov::StartWriteConfig(bool)
 {
+    if (IsPasswordCheckBusy())
+    {
+        return;
+    }
     m_PendingOperation = Write;
     SendPassword(wxString());
 }

@@ -490,6 +490,10 @@ void tsVEKSwitchV2::HandleVerifyReply(std::span<const std::uint8_t> packet)
 
 void tsVEKSwitchV2::StartWriteConfig(bool queueAll)
 {
+    if (IsPasswordCheckBusy())
+    {
+        return;
+    }
     if (queueAll)
     {
         AddAllPropertiesToUpdateList();

@@ -574,6 +574,10 @@ void tsVEKSwitchV3::OnReadComplete()
 
 void tsVEKSwitchV3::StartWriteConfig(bool queueAll)
 {
+    if (IsPasswordCheckBusy())
+    {
+        return;
+    }
     m_Writing = true;
     m_PendingOperation = Write;
     if (queueAll)

@@ -1,8 +1,11 @@
 #include "Dialog/tsNodeDialogs.h"
 
 #include <gtest/gtest.h>
+#include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/textctrl.h>
 
+#include "Dialog/tsNodePasswordDialog.h"
 #include "TessraObjects/Nodes/tsVEKNodeAmbryZel.h"
 #include "support/WxTest.h"
 
@@ -42,5 +45,39 @@ TEST_F(tsNodeDialogsTest, WatchesOnlyWhileAWindowIsOpen)
     dialogs.Forget(node);
     EXPECT_EQ(dialogs.GetOpenCount(), 0u);
     EXPECT_FALSE(dialogs.IsWatching());
+}
+
+// Without a window manager the prompt keeps the size it fitted itself to: its field and both
+// buttons must lie inside that, each inside the client area of the window that holds it.
+TEST_F(tsNodeDialogsTest, PasswordPromptShowsFieldAndButtonsAtItsNaturalSize)
+{
+    auto* prompt = new tsNodePasswordDialog(m_Frame, tsVEKNodeDialogs::PasswordPrompt, "Password",
+                                            "Wrong Password");
+    prompt->Show();
+    PumpEvents(100);
+    int buttons = 0;
+    int fields = 0;
+    for (wxWindow* child : prompt->m_Panel->GetChildren())
+    {
+        const bool button = dynamic_cast<wxButton*>(child) != nullptr;
+        const bool field = dynamic_cast<wxTextCtrl*>(child) != nullptr;
+        if (!button && !field)
+        {
+            continue;
+        }
+        buttons += button ? 1 : 0;
+        fields += field ? 1 : 0;
+        const wxRect rect = child->GetRect();
+        SCOPED_TRACE(button ? static_cast<wxButton*>(child)->GetLabel() : wxString("field"));
+        EXPECT_GT(rect.height, 10);
+        EXPECT_TRUE(wxRect(prompt->m_Panel->GetClientSize()).Contains(rect))
+            << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height << " in "
+            << prompt->m_Panel->GetClientSize().x << "x" << prompt->m_Panel->GetClientSize().y;
+    }
+    EXPECT_EQ(buttons, 2);
+    EXPECT_EQ(fields, 1);
+    EXPECT_TRUE(wxRect(prompt->GetClientSize()).Contains(prompt->m_Panel->GetRect()));
+    prompt->Destroy();
+    PumpEvents(20);
 }
 } // namespace

@@ -27,6 +27,7 @@
 #include "TessraObjects/Fixtures/tsParameterLayer.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
+#include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Universes/tsUniverseAddress.h"
@@ -486,9 +487,23 @@ TEST_F(ObjectCommandsTest, HighlightAsksActsAtTheNextSweepAndGoesOffAtOnce)
     Tick(20);
     EXPECT_TRUE(gHighlightOn);
 
+    // RDM devices selected while it is on identify; off tells each selected one to stop,
+    // and leaves the others alone.
+    auto* chosen = new tsRdmDevice();
+    auto* other = new tsRdmDevice();
+    gObjectPool->Add(chosen, false);
+    gObjectPool->Add(other, false);
+    chosen->SetSelected(true, false);
+    chosen->ClearRequests();
+    other->ClearRequests();
     Command(6028);
     EXPECT_FALSE(gHighlightOn) << "off at once";
     EXPECT_EQ(ShownWarning(), nullptr) << "without a question";
+    const std::vector<tsRdmRequest> sent = chosen->GetQueuedRequests();
+    ASSERT_EQ(sent.size(), 1u);
+    EXPECT_EQ((sent[0][tsRdm::OffsetPid] << 8) | sent[0][tsRdm::OffsetPid + 1], 0x1000);
+    EXPECT_EQ(sent[0][tsRdm::OffsetData], 0);
+    EXPECT_EQ(other->GetQueuedCount(), 0u);
 }
 
 class SetPasswordTest : public ObjectCommandsTest

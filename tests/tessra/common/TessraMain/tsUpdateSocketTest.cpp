@@ -85,6 +85,7 @@ protected:
             choice = ipChoice;
             return true;
         };
+        hooks.log = [this](const wxString& text) { logged.push_back(text); };
         channel->SetHooks(std::move(hooks));
     }
     void TearDown() override
@@ -144,6 +145,7 @@ protected:
     wxString firmwarePath;
     std::vector<wxString> fileMessages;
     tsUpdateSocket::IpChoice ipChoice;
+    std::vector<wxString> logged;
 };
 
 TEST_F(tsUpdateSocketTest, ScanSendsOnePassPerTickAndMakesDevicesFromReplies)
@@ -369,8 +371,9 @@ TEST_F(tsUpdateSocketTest, SetIpSendsTheMessageTwicePerAddress)
         EXPECT_EQ(channel->SetIpAddress(), 0);
         ASSERT_TRUE(TickUntil(tsUpdateSocket::SetIp, 40));
         channel->Tick();
-        ASSERT_EQ(channel->GetState(), tsUpdateSocket::Idle);
         const auto sent = SentWith(kbUpdate::IpSettings);
+        // A static address sent is checked by a scan of its own.
+        ASSERT_TRUE(TickUntil(tsUpdateSocket::Idle, 100));
         ASSERT_EQ(sent.size(), c.addressFields.size() * 4);
         for (std::size_t d = 0; d < c.addressFields.size(); ++d)
         {
@@ -396,6 +399,7 @@ TEST_F(tsUpdateSocketTest, SetIpSendsTheMessageTwicePerAddress)
     const Bytes m = SentWith(kbUpdate::IpSettings).at(0).data;
     EXPECT_EQ(Bytes(m.begin() + 8, m.begin() + 26),
               (Bytes{0x01, 0x01, 0x00, 0x03, 0, 0, 20, 1, 168, 192, 0, 255, 255, 255, 0, 0, 0, 0}));
+    ASSERT_TRUE(TickUntil(tsUpdateSocket::Idle, 100));
 
     // An invalid static address is refused.
     ipChoice = {false, 0, 0x00FFFFFFu, 0};
@@ -403,6 +407,47 @@ TEST_F(tsUpdateSocketTest, SetIpSendsTheMessageTwicePerAddress)
     Ticks(15);
     EXPECT_EQ(messages.Shown().back().text, "Invalid Address");
     EXPECT_EQ(channel->GetListedCount(), 0u);
+}
+
+// After a static address was sent the channel asks again: a device that answers from its
+// old address did not take the new one, so its item goes back there and the log says so; one
+// that answers from the new address keeps it, without a word. No second item is made.
+TEST_F(tsUpdateSocketTest, SetIpChecksWhereTheDeviceAnswersFrom)
+{
+    for (bool taken : {false, true})
+    {
+        SCOPED_TRACE(taken ? "taken" : "not taken");
+        pool.Clear(false, true);
+        wire->ClearSent();
+        logged.clear();
+        tsVEKNode* node = AddDevice(kAmsel, kNodeA, 0x0101);
+        node->SetName("Stage Left");
+        ipChoice = {false, 0x3200A8C0u, 0x00FFFFFFu, 0}; // 192.168.0.50
+        channel->SetIpAddress();
+        ASSERT_TRUE(TickUntil(tsUpdateSocket::SetIp, 40));
+        channel->Tick();
+        EXPECT_EQ(node->GetIpAddressText(), "192.168.0.50");
+        EXPECT_EQ(channel->GetState(), tsUpdateSocket::Scan);
+        const std::size_t before = SentWith(kbUpdate::ScanRequest).size();
+        Ticks(tsUpdateSocket::CheckDelayTicks);
+        EXPECT_EQ(SentWith(kbUpdate::ScanRequest).size(), before) << "the device is given time";
+        Ticks(2);
+        EXPECT_GT(SentWith(kbUpdate::ScanRequest).size(), before);
+        channel->HandleDatagram(Info("Stage Left", 0x0101, kAmsel, "V2.1"),
+                                taken ? 0xC0A80032u : kNodeA);
+        ASSERT_EQ(items.GetCount(), 1u);
+        EXPECT_EQ(node->GetIpAddressText(), taken ? "192.168.0.50" : "198.18.0.20");
+        EXPECT_EQ(node->GetIpAddress(), taken ? 0xC0A80032u : kNodeA);
+        const bool said = std::any_of(
+            logged.begin(), logged.end(),
+            [](const wxString& t)
+            {
+                return t == "Set IP: Stage Left did not take the address 192.168.0.50; it still "
+                            "answers from 198.18.0.20";
+            });
+        EXPECT_EQ(said, !taken);
+        ASSERT_TRUE(TickUntil(tsUpdateSocket::Idle, 100));
+    }
 }
 
 TEST(tsUpdateSocketClosed, AFailedSocketSaysSoForEachOperation)

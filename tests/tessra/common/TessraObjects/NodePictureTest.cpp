@@ -111,7 +111,11 @@ TEST_F(NodePictureTest, EachPictureRasterisesAndEveryPortRegionHitsItsSocket)
                 regions.HitTest(row.portSide, centre, FrameWidth, FrameHeight);
             ASSERT_NE(nullptr, hit);
             EXPECT_EQ(tsNodeModelKit::PortAt(*node, i), hit->m_Port);
-            EXPECT_TRUE(IsSocketInsert(ports, centre)) << centre.x << "," << centre.y;
+            // The 24-port node's sockets are on its inserts, which show through windows of
+            // the picture.
+            const bool window = std::string(row.className) == "tsVEKNodeKipVarro" &&
+                                ports.GetAlpha(centre.x, centre.y) == 0;
+            EXPECT_TRUE(window || IsSocketInsert(ports, centre)) << centre.x << "," << centre.y;
         }
         EXPECT_EQ(row.lastRegionX, regions[regions.size() - 2].m_Rect.x);
         const tsClickRegion& device = regions[regions.size() - 1];
@@ -304,7 +308,10 @@ TEST_F(NodePictureTest, EveryModelRasterisesItsPicturesIntoPngBuffersThatHitItsP
             ASSERT_NE(nullptr, hit);
             EXPECT_EQ(region.m_Port, hit->m_Port);
             EXPECT_EQ(tsNodeModelKit::PortAt(*node, region.m_Number - 1), hit->m_Port);
-            EXPECT_TRUE(IsSocketInsert(images[region.m_Side], centre))
+            // The 24-port node's sockets are on its inserts, under windows of the picture.
+            const bool window = std::string(model.className) == "tsVEKNodeKipVarro" &&
+                                images[region.m_Side].GetAlpha(centre.x, centre.y) == 0;
+            EXPECT_TRUE(window || IsSocketInsert(images[region.m_Side], centre))
                 << centre.x << "," << centre.y;
         }
     }

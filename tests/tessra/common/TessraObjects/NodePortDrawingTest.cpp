@@ -6,6 +6,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/bmpbndl.h>
 
 #include "DrawingKit.h"
 #include "NodeModelTestSupport.h"
@@ -15,6 +16,7 @@
 #include "TessraObjects/Nodes/tsVEKNodeKipVarro.h"
 #include "Theme/tsDrawingResources.h"
 #include "UniverseTestKit.h"
+#include "support/TestPaths.h"
 #include "support/WxTest.h"
 
 // Test files share their batch in a unity build: each keeps its helpers to itself.
@@ -467,6 +469,111 @@ TEST_F(NodePortDrawingTest, KipVarroInsertsFollowTheModulesOfEachSide)
         // A view without the inserts rasterised draws only the empty bays.
         const wxImage bare = side(true, {pictures[0], pictures[1]});
         EXPECT_EQ(0, LitAll(bare)) << s;
+    }
+}
+
+/// One side of a device as the device view draws it: what goes under the picture, the shipped
+/// picture at that scale, then what goes over it.
+wxImage RenderSide(tsVEKNode& node, bool front, double s, const std::vector<wxBitmap>& inserts,
+                   const wxFont& font)
+{
+    const wxString svg = front ? node.GetFrontSvg() : node.GetBackSvg();
+    const wxSize size(static_cast<int>(1000 * s), static_cast<int>(93 * s));
+    const wxBitmap picture = wxBitmapBundle::FromSVG(svg.utf8_str().data(), size).GetBitmap(size);
+    EXPECT_TRUE(picture.IsOk());
+    tsClickRegionList regions;
+    node.FillClickRegions(regions);
+    std::vector<wxBitmap> pictures{picture, picture};
+    pictures.insert(pictures.end(), inserts.begin(), inserts.end());
+    return Render(size.x, size.y,
+                  [&](wxGraphicsContext* gc)
+                  {
+                      node.DrawPortSymbols(gc, s, front, pictures);
+                      for (bool after : {false, true})
+                      {
+                          for (std::size_t i = 0; i < regions.size(); ++i)
+                          {
+                              if (regions[i].m_Side ==
+                                  (front ? tsClickRegion::Front : tsClickRegion::Back))
+                              {
+                                  node.DrawPorts(gc, font, AtScale(regions[i], s), s, after);
+                              }
+                          }
+                          if (!after)
+                          {
+                              gc->DrawBitmap(picture, 0, 0, size.x, size.y);
+                          }
+                      }
+                  });
+}
+
+// The shipped pictures are drawn over the inserts and the indicator squares: each must show
+// through a window of the picture, in its own colour, where the model draws it.
+TEST_F(NodePortDrawingTest, InsertsAndIndicatorSquaresShowThroughTheShippedPictures)
+{
+    const wxColour etherCon(230, 0, 0);
+    const wxColour rj45(0, 230, 0);
+    auto solid = [](const wxColour& colour)
+    {
+        wxImage image(8, 8);
+        image.SetRGB(wxRect(0, 0, 8, 8), colour.Red(), colour.Green(), colour.Blue());
+        return wxBitmap(image);
+    };
+    const std::vector<wxBitmap> inserts{solid(etherCon), solid(rj45)};
+    tsVEKNodeKipVarro kip;
+    kip.GetModule(tsVEKNodeKipVarro::BayA).SetValue(tsVEKNodeKipVarro::Rj45);
+    kip.GetModule(tsVEKNodeKipVarro::BayB).SetValue(tsVEKNodeKipVarro::EtherCon);
+    kip.GetModule(tsVEKNodeKipVarro::BayC).SetValue(tsVEKNodeKipVarro::EtherCon);
+    kip.GetModule(tsVEKNodeKipVarro::BayD).SetValue(tsVEKNodeKipVarro::Rj45);
+    struct Bay
+    {
+        bool front;
+        int left;
+        int top;
+        wxColour colour;
+    };
+    const Bay bays[] = {{true, 229, 13, rj45},
+                        {true, 482, 13, etherCon},
+                        {false, 315, 14, etherCon},
+                        {false, 570, 14, rj45}};
+    const wxColour indicator(200, 40, 200);
+    tsVEKNodeAmbryZel ambry;
+    for (int i = 0; i < ambry.GetPortCount(); ++i)
+    {
+        tsBidirectionalPortProperty& port = PortOf(ambry, i);
+        port.EditSettings().portType = tsBidirectionalPortProperty::TypeInput;
+        port.EditSettings().ledMode = 1;
+        port.EditSettings().ledColour = indicator;
+    }
+    for (double s : {0.7, 1.0, 1.5})
+    {
+        SCOPED_TRACE(s);
+        const wxImage kipFront = RenderSide(kip, true, s, inserts, font);
+        const wxImage kipBack = RenderSide(kip, false, s, inserts, font);
+        for (const Bay& bay : bays)
+        {
+            const int x0 = static_cast<int>(bay.left * s);
+            const int y0 = static_cast<int>(bay.top * s);
+            EXPECT_TRUE(HasColourIn(bay.front ? kipFront : kipBack, bay.colour, x0, y0,
+                                    x0 + static_cast<int>(203 * s), y0 + static_cast<int>(66 * s)))
+                << (bay.front ? "front bay at " : "back bay at ") << bay.left;
+        }
+        const wxImage ambryFront = RenderSide(ambry, true, s, {}, font);
+        for (int n = 1; n <= ambry.GetPortCount(); ++n)
+        {
+            const int x0 = static_cast<int>((125 + 62 * n) * s);
+            const int y0 = static_cast<int>(55 * s);
+            EXPECT_TRUE(HasColourIn(ambryFront, indicator, x0, y0, x0 + static_cast<int>(34 * s),
+                                    y0 + static_cast<int>(34 * s)))
+                << "port " << n;
+        }
+        if (s == 1.0)
+        {
+            kipFront.SaveFile(testing_support::ArtifactDir() + "/kipvarro-front-drawn.png",
+                              wxBITMAP_TYPE_PNG);
+            ambryFront.SaveFile(testing_support::ArtifactDir() + "/ambry-front-drawn.png",
+                                wxBITMAP_TYPE_PNG);
+        }
     }
 }
 

@@ -371,6 +371,41 @@ TEST_F(VEKNodeProgram, RefusedPasswordAsksMaskedAndOkWritesAgainCancelFails)
     }
 }
 
+// A refused check is answered: it is not resent while its prompt waits, and a second write
+// asked meanwhile (another "Program", the tool) sends nothing. Only the prompt's answer goes on.
+TEST_F(VEKNodeProgram, RefusedCheckOpensOnePromptAndSendsNothingUntilItIsAnswered)
+{
+    gSettings.Password = "old";
+    NodeV2 node(6);
+    Online(node);
+    node.BacklightProperty().SetValue(4);
+    node.OnPropertyChanged(node.BacklightProperty().GetName());
+    node.StartWriteConfig(false);
+    node.StartWriteConfig(true); // a second press while the first check is on its way
+    ASSERT_EQ(1u, sent.size());
+    Answer(node, 0x8090);
+    Answer(node, 0x8090); // a late copy of the refusal
+    Tick(node, 5000);
+    node.StartWriteConfig(false);
+    node.StartPasswordProgramming("x", "y");
+    Tick(node, 5000);
+    EXPECT_EQ(1u, sent.size()) << "a check was resent while the prompt was open";
+    ASSERT_EQ(1u, dialogs.shown.size());
+    EXPECT_TRUE(node.IsPasswordPromptOpen());
+    EXPECT_EQ(tsVEKNode::Resends, node.GetResendsLeft()) << "the refused check was resent";
+    EXPECT_FALSE(node.IsComparisonShown());
+
+    node.AnswerDialog(tsVEKNodeDialogs::PasswordPrompt, 4, "right");
+    Tick(node, 50);
+    EXPECT_FALSE(node.IsPasswordPromptOpen());
+    ASSERT_EQ(2u, sent.size());
+    EXPECT_BYTES_EQ(BuildCheck("right"), sent[1].bytes);
+    Answer(node, 0x4090);
+    ASSERT_EQ(3u, sent.size());
+    EXPECT_EQ(0x20, CodeOf(2)); // the global block: the write goes on once
+    EXPECT_EQ(1u, dialogs.shown.size());
+}
+
 TEST_F(VEKNodeProgram, PasswordRequestsCarryCountKeyAndEightBytes)
 {
     struct Case

@@ -72,6 +72,57 @@ TEST_F(PimPortTest, ShortcutsPairPortsOnBothSides)
     EXPECT_TRUE(m_Boxes.Shown().empty()) << "pairing free ports asks nothing";
 }
 
+// The value text as the grid shows it, edited in place, is read back: a VLAN of the show by
+// name or a VLAN by number, a partner by name, a port type. A text that cannot be read leaves
+// the port as it was and says so.
+TEST_F(PimPortTest, TheValueTextTypedBackSetsThePortAndAnUnreadableOneChangesNothing)
+{
+    AddVlan(100, "Stage");
+    struct Case
+    {
+        const char* text;
+        const char* value; // the port's value text afterwards
+        bool refused;
+    };
+    const Case cases[] = {
+        {"Normal | 100 | Auto", "Normal | Stage | Auto", false},
+        {"normal | stage | 100MB", "Normal | Stage | 100MB", false},
+        {"Normal | 7", "Normal | 7 | Auto", false},
+        {"Trunk/Loop | Partner: Port 4 | Auto", "Trunk/Loop | Partner: Port 4 | Auto", false},
+        {"Trunk/Loop | Partner: None", "Trunk/Loop | Partner: None | Auto", false},
+        {"Disabled | 10MB", "Disabled | 10MB", false},
+        {"Normal | Nowhere | Auto", "Normal | 1 | Auto", true},
+        {"Normal | 100 | Warp", "Normal | 1 | Auto", true},
+        {"Normal | 5000 | Auto", "Normal | 1 | Auto", true},
+        {"Trunk/Loop | Partner: Port 1", "Normal | 1 | Auto", true}, // itself
+        {"Fast | Auto", "Normal | 1 | Auto", true},
+        {"x", "Normal | 1 | Auto", true},
+        {"q,5", "Normal | 1 | Auto", true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        for (int i = 0; i < 8; ++i)
+        {
+            Port(i).ResetToNormal();
+            Port(i).SetFromShortcut("n,1");
+        }
+        Port(0).SetPortType(0);
+        const std::size_t before = m_Boxes.Shown().size();
+        Port(0).SetFromShortcut(c.text);
+        EXPECT_EQ(Port(0).GetValueText(), c.value);
+        ASSERT_EQ(m_Boxes.Shown().size() - before, c.refused ? 1u : 0u);
+        if (c.refused)
+        {
+            EXPECT_EQ(m_Boxes.Shown().back().caption, "Warning");
+            EXPECT_TRUE(m_Boxes.Shown().back().text.Contains(c.text));
+        }
+    }
+    Port(0).SetFromShortcut("Normal | Stage | Auto");
+    ASSERT_NE(Port(0).GetVlanMembership(), nullptr);
+    EXPECT_EQ(Port(0).GetVlanMembership()->GetVlanId(), 100);
+}
+
 TEST_F(PimPortTest, LeavingALoopAsksAndResetsTheFormerPartner)
 {
     Port(2).SetFromShortcut("l");
