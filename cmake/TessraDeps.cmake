@@ -75,6 +75,7 @@ if(TESSRA_FUZZ)
     if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
         message(FATAL_ERROR "TESSRA_FUZZ needs clang (CC=clang CXX=clang++)")
     endif()
-    target_compile_options(tessra_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    target_compile_options(tessra_options INTERFACE -fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer
+        -fno-sanitize-recover=undefined)
     target_link_options(tessra_options INTERFACE -fsanitize=address,undefined)
 endif()

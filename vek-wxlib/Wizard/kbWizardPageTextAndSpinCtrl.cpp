@@ -13,8 +13,7 @@ kbWizardPageTextAndSpinCtrl::kbWizardPageTextAndSpinCtrl(
     kbWizard* wizard, int nextPageId, kbWizardPage* previous, const wxString& textLabel,
     const wxString& initialText, kbStringProperty* text, std::int32_t* number,
     const wxString& numberLabel, int minimum, int maximum, const wxString& caption)
-    : kbWizardPage(wizard, nextPageId, previous, caption), m_Property(text), m_Minimum(minimum),
-      m_Maximum(maximum), m_Number(number)
+    : kbWizardPage(wizard, nextPageId, previous, caption), m_Property(text), m_Number(number)
 {
     *m_Number = std::clamp<std::int32_t>(*m_Number, minimum, std::max(minimum, maximum));
     auto* sizer = new wxBoxSizer(wxVERTICAL);

@@ -24,8 +24,6 @@ public:
 
 private:
     kbStringProperty* m_Property;
-    int m_Minimum;
-    int m_Maximum;
     std::int32_t* m_Number;
     wxTextCtrl* m_Text;
     wxSpinCtrl* m_Spin;

@@ -193,6 +193,9 @@ TEST_F(kbGDTFTest, HostileFilesGiveAClearResultAndLeaveNothingBehind)
         {"absolute entry", {{"file", "description.xml", xml}, {"text", "/abs-evil", "x"}}, "outside"},
         {"link entry", {{"link", "models", "/etc"}, {"file", "description.xml", xml}}, "link"},
         {"deep dot-dot", {{"text", "a/../../evil", "x"}, {"file", "description.xml", xml}}, "outside"},
+        // 80 MB of zeros in 80 kB, past the program's own cap of 64 MB per entry.
+        {"zip bomb", {{"file", "description.xml", xml}, {"zeros", "models/huge.3ds", "80000000"}},
+         "too large"},
         {"no description", {{"text", "other.xml", "<GDTF/>"}}, "no description.xml"},
         {"not a zip", {}, "Cannot open ZIP"},
     };

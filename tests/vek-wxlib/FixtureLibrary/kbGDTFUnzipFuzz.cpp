@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the GDTF unpacker as a .gdtf file; whatever it unpacks must stay
-// inside its work folder, which is gone again afterwards.
+// Feeds arbitrary bytes to the GDTF unpacker as a .gdtf file, with the program's own limits
+// (a bomb is the harness's to catch, by its memory and time limits); whatever it unpacks must
+// stay inside its work folder, which is gone again afterwards.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -16,13 +17,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size)
 {
     static wxInitializer init;
     const std::string path = fuzzscratch::WriteInput("in.gdtf", data, size);
-    kbGDTFUnzipLimits limits;
-    limits.maxEntryBytes = 1 << 20;
-    limits.maxTotalBytes = 4 << 20;
     {
         kbGDTFWorkFolder work;
         wxString message;
-        (void)kbGDTF::UnZipFile(path, work.GetPath(), &message, limits);
+        (void)kbGDTF::UnZipFile(path, work.GetPath(), &message);
     }
     kbGDTFFixtureInfo info;
     kbGDTF::ReadFixtureInfo(path, &info);

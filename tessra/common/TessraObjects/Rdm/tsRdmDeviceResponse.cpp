@@ -871,7 +871,11 @@ void tsRdmDevice::MakeSubDevices()
 {
     kbPool* pool = tsNetworkItem::GetPool();
     bool added = false;
-    for (int i = 1; i <= m_SubDeviceCount; ++i)
+    // Sub-devices are numbered 1-512: a reply that claims up to 65535 must not stall the
+    // program making that many.
+    constexpr int MaxSubDevices = 512;
+    const int count = std::min<int>(m_SubDeviceCount, MaxSubDevices);
+    for (int i = 1; i <= count; ++i)
     {
         DebugPrint(wxString::Format("Subdevice Count: %d\n", static_cast<int>(m_SubDevices.size())));
         const bool known = std::any_of(m_SubDevices.begin(), m_SubDevices.end(),

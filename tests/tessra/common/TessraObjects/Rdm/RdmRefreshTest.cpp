@@ -224,6 +224,17 @@ TEST_F(RdmRefresh, SubDevicesAreMadeOnceAndLeaveTheirRoot)
     EXPECT_EQ(nullptr, second->GetPort());
 }
 
+TEST_F(RdmRefresh, ACountPastTheLastSubDeviceNumberMakesNoMoreThan512)
+{
+    Responder a(UidA);
+    tsRdmDevice* root = Discover(a);
+    DeviceInfo info;
+    info.subDevices = 0xFFFF;
+    root->HandleResponse(GetAck(UidA, 0x0060, info.Data()));
+    ASSERT_EQ(512u, root->GetSubDevices().size());
+    EXPECT_EQ(512, root->GetSubDevices().back()->GetExpectedSubDevice());
+}
+
 TEST_F(RdmRefresh, DelayEntryHoldsTheQueueAndAnUnansweredRequestTimesOut)
 {
     Responder a(UidA);
