@@ -24,10 +24,10 @@ main=$(window "^Tessra v4 by VEK lighting - tree$" 20) || die "the show did not 
 sleep 1
 shot tree-before "$main"
 
-# The tree is the pane on the left: a click on a category, then End for the last one.
-xdotool mousemove 40 150 sleep 0.3 click 1 sleep 0.5 key --clearmodifiers End sleep 0.3
-xdotool key --clearmodifiers shift+F10 sleep 1
-shot tree-menu "$main"
+# The tree is the pane on the left (default layout at 1600x1000): "Draw Objects" is its
+# ninth category, just above the last one. A click selects it, a right click opens its menu.
+xdotool mousemove 84 266 sleep 0.3 click 1 sleep 0.5 click 3 sleep 1
+xwd -root -silent 2>/dev/null | xwdtopnm 2>/dev/null | pnmtopng >"$art/tree-menu.png" 2>/dev/null
 # "Print", then "Add Draw Object".
 xdotool key --clearmodifiers Down Down Return
 wizard=$(window "^Add Draw Object$" 10) || die "no draw-object wizard"
