@@ -44,32 +44,37 @@ shot() {
     X xwd -id "$main" -silent 2>/dev/null | xwdtopnm >"$work/$1.ppm" 2>/dev/null
     count "$work/$1.ppm"
 }
+# count FILE...: for each picture, its orange-ish pixels under the label (one python for all:
+# its start-up is slow on a busy machine).
 count() {
-    python3 - "$1" 1460 129 1600 160 <<'PY'
+    python3 - 1460 129 1600 160 "$@" <<'PY'
 import sys
 # Orange-ish pixels (red well above green and blue): grey text has all three alike, and the
 # label's thin strokes blend with the black behind them.
-data = open(sys.argv[1], "rb").read()
-fields, pos = [], 0
-while len(fields) < 4:
-    while data[pos:pos + 1].isspace():
-        pos += 1
-    end = pos
-    while not data[end:end + 1].isspace():
-        end += 1
-    fields.append(data[pos:end])
-    pos = end
-w, h = int(fields[1]), int(fields[2])
-step = 2 if int(fields[3]) > 255 else 1
-px = data[pos + 1:]
-x0, y0, x1, y1 = (int(v) for v in sys.argv[2:6])
-n = 0
-for y in range(y0, min(y1, h)):
-    for x in range(x0, min(x1, w)):
-        i = (y * w + x) * 3 * step
-        r, g, b = px[i], px[i + step], px[i + 2 * step]
-        n += 1 if r > 90 and r > g + 30 and g > b + 20 else 0
-print(n)
+def count(name, x0, y0, x1, y1):
+    data = open(name, "rb").read()
+    fields, pos = [], 0
+    while len(fields) < 4:
+        while data[pos:pos + 1].isspace():
+            pos += 1
+        end = pos
+        while not data[end:end + 1].isspace():
+            end += 1
+        fields.append(data[pos:end])
+        pos = end
+    w, h = int(fields[1]), int(fields[2])
+    step = 2 if int(fields[3]) > 255 else 1
+    px = data[pos + 1:]
+    n = 0
+    for y in range(y0, min(y1, h)):
+        for x in range(x0, min(x1, w)):
+            i = (y * w + x) * 3 * step
+            r, g, b = px[i], px[i + step], px[i + 2 * step]
+            n += 1 if r > 90 and r > g + 30 and g > b + 20 else 0
+    return n
+box = [int(v) for v in sys.argv[1:5]]
+for name in sys.argv[5:]:
+    print(count(name, *box))
 PY
 }
 keep() { pnmtopng "$work/$1.ppm" >"$art/rdm-list-$1.png" 2>/dev/null; }
@@ -89,7 +94,7 @@ rdm_off() {
 }
 # Pictures every few tenths of a second from the switch on: the devices are found and read
 # within a second or two, and the label is orange from then for two to three seconds.
-(for i in $(seq 1 25); do
+(for i in $(seq 1 12); do
     X xwd -id "$main" -silent 2>/dev/null | xwdtopnm >"$work/s$i.ppm" 2>/dev/null
     sleep 0.2
 done) &
@@ -100,12 +105,14 @@ xdo windowfocus --sync "$offer" sleep 0.3 key Return
 until_state rdmMode0 1 10 || die "the RDM port did not get RDM on"
 wait "$sampler"
 active=0
-for i in $(seq 1 25); do
-    [ -s "$work/s$i.ppm" ] || continue
-    n=$(count "$work/s$i.ppm")
-    if [ "$n" -gt "$active" ]; then active=$n; best=$i; fi
-done
-[ "$active" -gt 0 ] && pnmtopng "$work/s$best.ppm" >"$art/rdm-list-active.png" 2>/dev/null
+samples=()
+for i in $(seq 1 12); do [ -s "$work/s$i.ppm" ] && samples+=("$work/s$i.ppm"); done
+i=0
+while read -r n; do
+    if [ "$n" -gt "$active" ]; then active=$n; best=${samples[$i]}; fi
+    i=$((i + 1))
+done < <(count "${samples[@]}")
+[ "$active" -gt 0 ] && pnmtopng "$best" >"$art/rdm-list-active.png" 2>/dev/null
 echo "orange pixels while the devices are read: $active"
 
 # The list the offer made is the current page of the workspace: its context menu's first
