@@ -133,7 +133,8 @@ bool UdpSocket::JoinGroup(std::uint32_t group, std::uint32_t interfaceAddress)
     mreq.imr_interface.s_addr = htonl(interfaceAddress);
     if (::setsockopt(m_Fd, IPPROTO_IP, IP_ADD_MEMBERSHIP, &mreq, sizeof mreq) != 0)
     {
-        m_Error = std::string("join: ") + std::strerror(errno);
+        m_ErrorNumber = errno;
+        m_Error = std::string("join: ") + std::strerror(m_ErrorNumber);
         return false;
     }
     return true;

@@ -72,6 +72,9 @@ public:
 
     bool MatchesName(const wxString& name) const override;
     virtual wxString GetSubValueText(int index) const;
+    /// Copies the sub-values of a property of the same kind. Nothing here: a kind that does
+    /// not copy its own values is left alone by an object copy, never copied through its text.
+    void CopyFrom(const kbProperty* other) override { (void)other; }
     wxArrayString GetSubNames() const { return m_SubNames.Get(); }
     wxArrayString& GetSubNamesArray() { return m_SubNames.Own(); }
     virtual void SetIdArrays(const std::vector<int>& ids, const std::vector<int>& indexes);

@@ -96,6 +96,8 @@ public:
     void Close();
     bool IsOpen() const { return m_Fd >= 0; }
     const std::string& LastError() const { return m_Error; }
+    /// The system error number of the last failed group join; 0 when none failed.
+    int LastErrorNumber() const { return m_ErrorNumber; }
     std::uint16_t LocalPort() const;
 
     bool JoinGroup(std::uint32_t group, std::uint32_t interfaceAddress);
@@ -120,5 +122,6 @@ private:
     std::atomic<bool> m_ShutDown{false};
     std::atomic<std::uint32_t> m_SendFrom{0};
     std::string m_Error;
+    int m_ErrorNumber = 0;
 };
 } // namespace platform

@@ -10,7 +10,6 @@
 #include <wx/menu.h>
 #include <wx/pen.h>
 #include <wx/textctrl.h>
-#include <wx/textdlg.h>
 
 #include "Canvas/kbCanvasButton.h"
 #include "Canvas/kbCanvasObjectWithProperties.h"
@@ -20,6 +19,7 @@
 #include "Dialog/kbMessageDialog.h"
 #include "Dialog/kbScaleDialog.h"
 #include "Dialog/kbTextWithOptionsDialog.h"
+#include "Dialog/tsStringDialog.h"
 #include "Theme/tsDrawingResources.h"
 #include "Theme/tsScaleFactor.h"
 #include "Object/kbPool.h"
@@ -480,7 +480,7 @@ void tsCanvas::DeleteSelectedObjects()
 
 bool tsCanvas::AskGridSize(wxString& text)
 {
-    wxTextEntryDialog dialog(this, _("Grid size"), _("Set grid size"), text);
+    tsStringDialog dialog(this, wxID_ANY, _("Set grid size"), _("Grid size"), text, false);
     if (dialog.ShowModal() != wxID_OK)
     {
         return false;

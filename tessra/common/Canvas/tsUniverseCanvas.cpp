@@ -882,7 +882,11 @@ wxMenu* tsUniverseCanvas::BuildMenu(int index)
     {
         menu->AppendCheckItem(6001, "Channel")->Check(m_Mode == ModeChannel);
         menu->AppendCheckItem(6002, "Fixture")->Check(m_Mode == ModeFixture);
-        menu->AppendCheckItem(6003, "History")->Check(m_Mode == ModeHistory);
+        // A port's values come from its reports: it has no history of its own.
+        if (m_Node == nullptr)
+        {
+            menu->AppendCheckItem(6003, "History")->Check(m_Mode == ModeHistory);
+        }
     }
     else if (index == ButtonView)
     {
@@ -893,6 +897,10 @@ wxMenu* tsUniverseCanvas::BuildMenu(int index)
             ->Check(format == 1);
         menu->AppendCheckItem(6006, "View Percentage", "View the parameters as a percentage")
             ->Check(format == 2);
+    }
+    else if (index == ButtonSource && m_Universe != nullptr && m_Node != nullptr)
+    {
+        AppendPortSources(*menu);
     }
     else if (index == ButtonSource && m_Universe != nullptr)
     {
@@ -1014,6 +1022,15 @@ void tsUniverseCanvas::RunMenuCommand(int id)
         m_Formats[static_cast<std::size_t>(m_Mode)] = id - kMenuFormatDec;
         SetMode(m_Mode);
         Refresh();
+        return;
+    }
+    if (m_Node != nullptr)
+    {
+        // The four source lines are shown disabled and do nothing.
+        if (id >= FirstViewPortId)
+        {
+            SelectNodePort(id - FirstViewPortId);
+        }
         return;
     }
     const int k = id - tsUniverseSourceMenu::FirstId;

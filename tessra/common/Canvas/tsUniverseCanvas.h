@@ -107,6 +107,11 @@ public:
     /// Shows what leaves a node's port (the view was made on the port's view universe); the
     /// node hears of it when the view closes (tsVEKNode::DetachPortView).
     void ShowNodePort(tsVEKNode* node, int portIndex);
+    /// Port mode only: shows another port of the same node (its view flag set, the previous
+    /// port's cleared); nothing for an index the node has no port for.
+    void SelectNodePort(int portIndex);
+    /// The Source menu's "View Port" entries in port mode: this id plus the port index.
+    static constexpr int FirstViewPortId = 6012;
     tsVEKNode* GetShownNode() const { return m_Node; }
     int GetShownNodePort() const { return m_NodePort; }
     /// View Port of a node's menu: a view titled "View <name>, Port <n>" in the first tab
@@ -125,6 +130,9 @@ private:
     void Forget();
     /// Tells the shown node that its port is no longer viewed.
     void ReleaseNodePort();
+    wxString PortSourceLabel() const;
+    /// Port mode's Source menu: the port's four sources (disabled), then its node's ports.
+    void AppendPortSources(wxMenu& menu) const;
     /// A port view's universe is aged by nobody: the view is live while its node is online.
     bool IsNodePortLive() const;
     void TakeCopies();

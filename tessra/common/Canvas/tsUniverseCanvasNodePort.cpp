@@ -2,16 +2,77 @@
 #include "Canvas/tsUniverseCanvas.h"
 
 #include <wx/intl.h>
+#include <wx/menu.h>
 
+#include "Canvas/tsUniverseSourceMenu.h"
 #include "TabPanel/tsTabPanel.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
+#include "TessraObjects/Universes/tsUniverse.h"
 
 void tsUniverseCanvas::ShowNodePort(tsVEKNode* node, int portIndex)
 {
+    if (node == nullptr)
+    {
+        return;
+    }
     ReleaseNodePort();
     m_Node = node;
-    m_NodePort = node != nullptr ? portIndex : -1;
+    m_NodePort = portIndex;
+    m_Buttons.SetButtonLabel(ButtonSource, PortSourceLabel());
+}
+
+wxString tsUniverseCanvas::PortSourceLabel() const
+{
+    return "Source: " + m_Node->GetName() + wxString::Format(", Port %d", m_NodePort + 1);
+}
+
+void tsUniverseCanvas::SelectNodePort(int portIndex)
+{
+    tsBasePortProperty* port = m_Node != nullptr ? m_Node->GetPortProperty(portIndex) : nullptr;
+    if (port == nullptr)
+    {
+        return;
+    }
+    m_Node->DetachPortView(m_NodePort);
+    m_NodePort = portIndex;
+    m_Buttons.SetButtonLabel(ButtonSource, PortSourceLabel());
+    port->SetOutputView(true);
+    Forget();
+    Listen(&port->GetViewUniverse());
+    if (m_ActivityShown)
+    {
+        m_Universe->SnapshotData();
+        m_Universe->SetActivityTracking(true);
+    }
+    TakeCopies();
+    Refresh();
+}
+
+void tsUniverseCanvas::AppendPortSources(wxMenu& menu) const
+{
+    static const char* const names[] = {"Primary: ", "Secondary: ", "Tertiary: ", "Control: "};
+    for (std::size_t i = 0; i < m_Universe->m_PortReport.size(); ++i)
+    {
+        const auto address = static_cast<std::uint32_t>(m_Universe->m_PortReport[i]);
+        menu.Append(tsUniverseSourceMenu::FirstId + static_cast<int>(i),
+                    names[i] + (address != 0 ? FormatIpAddress(address) : wxString("-")))
+            ->Enable(false);
+    }
+    if (m_Node->GetSlaveUnitCount() != 0)
+    {
+        return;
+    }
+    menu.AppendSeparator();
+    const auto& ports = m_Node->GetPortPropertyList();
+    for (std::size_t i = 0; i < ports.size(); ++i)
+    {
+        const int index = static_cast<int>(i);
+        menu.AppendCheckItem(FirstViewPortId + index, wxString::Format("View Port %d", index + 1),
+                             "View the values currently comming out this port")
+            ->Check(index == m_NodePort);
+    }
 }
 
 void tsUniverseCanvas::ReleaseNodePort()

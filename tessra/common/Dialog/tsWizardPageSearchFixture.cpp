@@ -55,6 +55,7 @@ void tsWizardPageSearchFixture::CreateControls()
     Bind(wxEVT_LIST_ITEM_ACTIVATED, &tsWizardPageSearchFixture::OnItemActivated, this);
     // GTK hands typed keys to the focused child, never to the page: the hook sees them first.
     Bind(wxEVT_CHAR_HOOK, &tsWizardPageSearchFixture::OnChar, this);
+    m_List->Bind(wxEVT_CHAR, &tsWizardPageSearchFixture::OnListChar, this);
 
     UpdateList();
     SetSizer(sizer);
@@ -122,20 +123,75 @@ void tsWizardPageSearchFixture::OnItemActivated(wxListEvent&)
 void tsWizardPageSearchFixture::OnChar(wxKeyEvent& event)
 {
     const wxChar typed = event.GetUnicodeKey();
-    const bool printable = typed >= 32 && typed != WXK_DELETE && !event.HasAnyModifiers();
-    if (printable && wxWindow::FindFocus() != m_Search && !m_Search->HasFocus())
+    // The hook's event names the window that has the focus.
+    const wxWindow* focus = wxDynamicCast(event.GetEventObject(), wxWindow);
+    if (focus == nullptr || focus == this)
     {
-        // The hook sees the key before it is translated; take the shifted form from the key.
-        wxChar c = typed;
-        if (!event.ShiftDown() && c >= 'A' && c <= 'Z')
+        focus = wxWindow::FindFocus();
+    }
+    const bool inSearch = IsWithin(focus, m_Search);
+    const bool commandKey = event.ControlDown() || event.AltDown() || event.MetaDown();
+    if (inSearch || commandKey || typed < 32 || typed == WXK_DELETE)
+    {
+        event.Skip();
+        return;
+    }
+    if (typed == WXK_SPACE && !event.ShiftDown() && IsWithin(focus, m_List))
+    {
+        // Space on the focused item picks it, as Enter and a double click do.
+        if (m_List->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED) != -1)
+        {
+            PressNext();
+        }
+        return;
+    }
+    // The hook sees the key before the keyboard layout turns it into a character: a letter
+    // takes its case from Shift, any other shifted key waits for its character event.
+    wxChar c = typed;
+    if (c >= 'A' && c <= 'Z')
+    {
+        if (!event.ShiftDown())
         {
             c = static_cast<wxChar>(c - 'A' + 'a');
         }
-        m_Search->ChangeValue(m_Search->GetValue() + wxString(c));
-        m_Timer.StartOnce(SearchDelayMs);
-        m_Search->SetFocus();
-        m_Search->SetInsertionPointEnd();
-        return; // the key is taken; the field must not get it a second time
+    }
+    else if (event.ShiftDown())
+    {
+        event.Skip();
+        return;
+    }
+    AppendToSearch(c);
+}
+
+void tsWizardPageSearchFixture::OnListChar(wxKeyEvent& event)
+{
+    // Shifted keys that are no letters: the character as the keyboard layout made it.
+    const wxChar typed = event.GetUnicodeKey();
+    if (typed > 32 && typed != WXK_DELETE && !event.ControlDown() && !event.AltDown() &&
+        !event.MetaDown())
+    {
+        AppendToSearch(typed);
+        return;
     }
     event.Skip();
+}
+
+void tsWizardPageSearchFixture::AppendToSearch(wxChar c)
+{
+    m_Search->ChangeValue(m_Search->GetValue() + wxString(c));
+    m_Timer.StartOnce(SearchDelayMs);
+    m_Search->SetFocus();
+    m_Search->SetInsertionPointEnd();
+}
+
+bool tsWizardPageSearchFixture::IsWithin(const wxWindow* window, const wxWindow* control)
+{
+    for (const wxWindow* w = window; w != nullptr; w = w->GetParent())
+    {
+        if (w == control)
+        {
+            return true;
+        }
+    }
+    return false;
 }

@@ -50,6 +50,10 @@ private:
     void OnItemSelected(wxListEvent& event);
     void OnItemActivated(wxListEvent& event);
     void OnChar(wxKeyEvent& event);
+    void OnListChar(wxKeyEvent& event);
+    void AppendToSearch(wxChar c);
+    /// Whether the window is the control or inside it.
+    static bool IsWithin(const wxWindow* window, const wxWindow* control);
 
     wxListCtrl* m_List = nullptr;
     wxSearchCtrl* m_Search = nullptr;

@@ -11,11 +11,17 @@
 #include "ImportFile/tsImportXML.h"
 #include "ImportFile/tsWizardPageEditAdjust.h"
 #include "Theme/tsDrawingResources.h"
+#include "Theme/tsScaleFactor.h"
 #include "Wizard/kbWizardPageFileSelect.h"
 
 tsImportFileWizard::tsImportFileWizard(wxWindow* parent, wxConfigBase* config)
     : kbWizard(parent, _("Import Patch File"), wxBitmap(GetWizardBitmapXpm())), m_Config(config)
 {
+    // A square of 250 at the display scale, then at the wizard's own: the toolkit's size, so
+    // not scaled a third time by kbWizard::SetPageSize.
+    const int side = static_cast<int>(static_cast<float>(static_cast<int>(gScaleFactor * 250.0f)) *
+                                      GetScale());
+    wxWizard::SetPageSize(wxSize(side, side));
     if (m_Config != nullptr)
     {
         m_AdjustmentPath = m_Config->Read(ConfigKey, wxString());

@@ -327,16 +327,26 @@ void tsControlPanelUniverse::EnterFull()
 
 void tsControlPanelUniverse::ApplyCommand()
 {
-    const int level = m_Level * 255 / 100;
+    // "At" closed without a level sets nothing, as the universe takes nothing from it: the
+    // table must not hold a channel as set that the universe never got. Releases still apply.
+    const bool hasLevel = m_Level >= 0;
+    const int level = hasLevel ? m_Level * 255 / 100 : -1;
     auto channel = [this](int slot)
     { return slot < SlotCount ? m_Channels[static_cast<std::size_t>(slot)] : -1; };
     auto op = [this](int slot)
     { return slot >= 0 && slot < SlotCount ? m_Operators[static_cast<std::size_t>(slot)] : -1; };
-    auto set = [this](int ch, int value)
+    auto put = [this](int ch, int value)
     {
         if (ch >= 1 && ch <= ChannelCount)
         {
             m_Table[static_cast<std::size_t>(ch - 1)] = value;
+        }
+    };
+    auto set = [&put, hasLevel, level](int ch)
+    {
+        if (hasLevel)
+        {
+            put(ch, level);
         }
     };
     for (int i = 0; i <= m_SlotIndex && i < SlotCount; ++i)
@@ -346,23 +356,30 @@ void tsControlPanelUniverse::ApplyCommand()
         case Plus:
             if (op(i + 1) != Thru)
             {
-                set(channel(i), level);
-                set(channel(i + 1), level);
+                set(channel(i));
+                set(channel(i + 1));
             }
             break;
         case Minus:
             if (op(i + 1) != Thru)
             {
-                set(channel(i + 1), -1);
+                put(channel(i + 1), -1);
             }
             break;
         case Thru:
             if (channel(i) != -1 && channel(i + 1) != -1)
             {
-                const int value = i > 0 && op(i - 1) == Minus ? -1 : level;
+                const bool release = i > 0 && op(i - 1) == Minus;
                 for (int ch = channel(i); ch <= channel(i + 1); ++ch)
                 {
-                    set(ch, value);
+                    if (release)
+                    {
+                        put(ch, -1);
+                    }
+                    else
+                    {
+                        set(ch);
+                    }
                 }
             }
             break;
@@ -371,9 +388,9 @@ void tsControlPanelUniverse::ApplyCommand()
             {
                 if (channel(0) != -1)
                 {
-                    set(channel(0), level);
+                    set(channel(0));
                 }
-                else
+                else if (hasLevel)
                 {
                     for (int& entry : m_Table)
                     {

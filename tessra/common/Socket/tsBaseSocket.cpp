@@ -58,7 +58,9 @@ void tsBaseSocket::Close()
 
 void tsBaseSocket::Watch()
 {
-    platform::DatagramBatch batch(32, 1536);
+    // A 1536-byte buffer less one byte, as every receive loop: longer datagrams arrive cut
+    // to 1535 bytes.
+    platform::DatagramBatch batch(32, 1535);
     while (!m_Stop)
     {
         const int n = m_Transport->Receive(batch, 500);

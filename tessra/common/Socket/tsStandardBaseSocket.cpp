@@ -1,6 +1,7 @@
 #include "Socket/tsStandardBaseSocket.h"
 
 #include <cstdio>
+#include <cstring>
 
 #include <arpa/inet.h>
 
@@ -71,7 +72,19 @@ bool tsStandardBaseSocket::JoinMulticastGroup(const std::string& group,
 
 bool tsStandardBaseSocket::JoinGroup(std::uint32_t group, std::uint32_t interfaceAddress)
 {
-    return m_Udp != nullptr && m_Udp->JoinGroup(group, interfaceAddress);
+    if (m_Udp == nullptr)
+    {
+        return false;
+    }
+    if (!m_Udp->JoinGroup(group, interfaceAddress))
+    {
+        // A refused membership leaves a universe deaf: say so, once per group and interface.
+        const int number = m_Udp->LastErrorNumber();
+        DebugPrint(wxString::Format("Failed to set option: %d\n", number) +
+                   wxString::FromUTF8(std::strerror(number)) + "\n");
+        return false;
+    }
+    return true;
 }
 
 bool tsStandardBaseSocket::LeaveGroup(std::uint32_t group, std::uint32_t interfaceAddress)

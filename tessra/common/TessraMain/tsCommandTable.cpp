@@ -48,7 +48,6 @@ std::vector<tsMenuDefinition> MakeMenus()
                "Download the Fixture Library from another computer in the network",
                &F::OnSynchronizeFixtureLibrary),
           End(),
-          // Until the patch import wizard lands, the patch import takes CSV files.
           Submenu("Import"),
           Item(6049, "Import .tsl File",
                "Import Universes, Network Items, Fixtures, Groups, Layouts, Tools, Scenes and "
@@ -142,13 +141,13 @@ std::vector<tsMenuDefinition> MakeMenus()
     menus.push_back(layout);
     menus.push_back(
         {"&RDM",
-         {// The whole menu waits for the RDM engine of the nodes' ports (switching RDM on every
-          // port, discovery) and, for the matching, the RDM match wizard and dialog.
-          Item(6092, "Enable/Disable RDM", "Global Enable/Disable RDM Communication",
+         {Item(6092, "Enable/Disable RDM", "Global Enable/Disable RDM Communication",
                &F::OnToggleRdm),
-          Item(6093, "RDM Discovery", "Do a RDM Discovery routine", &F::OnRdmDiscovery),
-          Item(6094, "RDM Additional Discovery", "Do a RDM Additional Discovery routine",
-               &F::OnRdmAdditionalDiscovery),
+          // Greyed while RDM is off, as their tools are: discovery would send nothing.
+          {K::Item, 6093, "RDM Discovery", "Do a RDM Discovery routine", &F::OnRdmDiscovery,
+           &F::IsRdmOn},
+          {K::Item, 6094, "RDM Additional Discovery", "Do a RDM Additional Discovery routine",
+           &F::OnRdmAdditionalDiscovery, &F::IsRdmOn},
           Item(6095, "Auto Match Fixtures",
                "Automatic match discovered RDM fixtures with the Fixture list",
                &F::OnAutoMatchFixtures),

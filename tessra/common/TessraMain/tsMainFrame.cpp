@@ -105,8 +105,6 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
       m_ReceiverEvents(*this), m_Network(m_ReceiverEvents, m_ReceiverEvents),
       m_Timer(this, MainTimerId), m_Tick(m_Clock), m_ShowCommands(*this)
 {
-    // TODO: the web server controller, dialog keeper and QR note manager join here once their
-    // areas exist.
     gScaleFactor = 1.0f;
     gScaleFactor = tsComputeScaleFactor();
     const wxSize ppi = wxGetDisplayPPI();
@@ -241,7 +239,6 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     }
     m_Network.OpenSockets();
     InstallQzLink();
-    // TODO: the take-over thread and sACN detection join here once their areas exist.
     tsFileUploader::Hooks exchangeHooks;
     exchangeHooks.showFilePath = [this] { return m_ShowFilePath; };
     exchangeHooks.openShow = [this](const wxString& path) { LoadShowFile(path); };
@@ -1064,6 +1061,10 @@ void tsMainFrame::RunTick()
     m_QzLinkElapsedMs += duties.elapsedMs;
     tsVEKNode::TickProgramAllWindow(duties.elapsedMs);
     static_cast<tsControlPanel*>(m_ControlPanel)->Tick(duties.elapsedMs);
+    if (m_RdmActivityMs > 0)
+    {
+        m_RdmActivityMs -= duties.elapsedMs; // stops at or below 0: no wrap in a long run
+    }
     static_cast<tsToolBar*>(m_ToolBar)->AnimateTools(tsMainTick::IntervalMs);
     AgePositionTrackers(duties.elapsedMs);
     if (m_SacnDetection != nullptr)
@@ -1099,6 +1100,7 @@ void tsMainFrame::RunTick()
             m_RdmStateShown = gRdmEnabled;
             EnableRdmDiscoveryTools();
         }
+        UpdateRdmActivityTool();
         ProcessClosedDialog();
         static_cast<tsToolBar*>(m_ToolBar)->UpdateLayoutIfNeeded();
         RefreshNetworkInterfaces();
@@ -1602,6 +1604,11 @@ void tsMainFrame::OnLoadDefaultLayout(wxCommandEvent&)
 
 void tsMainFrame::OnShowPropertyPanel(wxCommandEvent&)
 {
+    // A grid hidden while the selection changed shows what is selected now.
+    if (gPropertyGrid != nullptr)
+    {
+        gPropertyGrid->ShowCommonProperties();
+    }
     ShowPane(m_PropertyGrid);
 }
 

@@ -69,6 +69,7 @@ public:
     static constexpr int CaptureSceneId = 6055;
     static constexpr int AddToolId = 6053;
     static constexpr int RdmEnableToolId = 6027;
+    static constexpr int RdmActivityMs = 2000;
     static constexpr int RdmDeviceListOfferId = 6104;
 
     /// The program's start: builds the main window with everything it installs and shows it
@@ -159,6 +160,8 @@ public:
     void OnOpenRecentFile(wxCommandEvent& event);
     void OnUpdateNetworkItems(wxCommandEvent& event);
     bool CanProgramNetworkItems() const;
+    /// The global RDM switch is on (the discovery commands' enable rule).
+    bool IsRdmOn() const;
     /// Starts a write on every device of the maker whose settings changed; all settings with
     /// queueAll. Returns how many were started.
     int ProgramModifiedNodes(bool queueAll);
@@ -324,11 +327,16 @@ private:
     void ReleaseControlPanelHooks();
     /// The Enable RDM tool and the title after gRdmEnabled changed.
     void ShowRdmToolState();
+    /// Once a second: the RDM tool's label is orange for 2000 ms after a port sent an RDM
+    /// request (gRdmRequestSent, which it clears), grey otherwise.
+    void UpdateRdmActivityTool();
     /// The patch import's pickers, plan placement and log.
     void InstallImportServices();
     void ReleaseImportServices();
-    /// A resource tree category's add entry (id less 203): the main menu's command.
-    void RunTreeCommand(int command);
+    /// A resource tree category's add entry (id less 203): the main menu's command, or for
+    /// Add Draw Object the draw-object wizard at that position, into the show's pool.
+    void RunTreeCommand(int command, const wxPoint& position);
+    static constexpr int TreeAddDrawObject = 7;
     /// The Highlight tool's look and the fixtures' highlight switch.
     void ShowHighlight(bool on);
     /// Without a window manager the maximised state is never granted: fill the screen.
@@ -401,6 +409,8 @@ private:
     /// False when the maker's socket did not open: the start ended early, no timer runs.
     bool m_NetworkStarted = false;
     bool m_RdmStateShown = false;
+    std::int32_t m_RdmActivityMs = 0;
+    bool m_RdmActivityShown = false;
     bool m_StartSizeChecked = false;
 
     wxWindow* m_PropertyGrid = nullptr;

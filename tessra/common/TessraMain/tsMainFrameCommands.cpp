@@ -6,6 +6,7 @@
 #include <wx/stdpaths.h>
 #include <wx/utils.h>
 
+#include "Canvas/tsCanvas.h"
 #include "Dialog/kbMessageDialog.h"
 #include "Object/kbPool.h"
 #include "Settings/tsGlobals.h"
@@ -28,7 +29,7 @@
 namespace
 {
 // The resource tree's add entries (id less 203) and the main menu's command of each; 0 for
-// none. Add Draw Object (7) waits for the plan view's draw-object placement at the pointer.
+// none. Add Draw Object (7) is no menu command: the tree runs the draw-object wizard itself.
 int TreeCommandMenuId(int command)
 {
     switch (command)
@@ -97,8 +98,13 @@ void tsMainFrame::InstallCommandHooks()
     static_cast<tsToolBar*>(m_ToolBar)->RequestLayout();
 }
 
-void tsMainFrame::RunTreeCommand(int command)
+void tsMainFrame::RunTreeCommand(int command, const wxPoint& position)
 {
+    if (command == TreeAddDrawObject)
+    {
+        AddDrawObject(this, position, gObjectPool);
+        return;
+    }
     const int id = TreeCommandMenuId(command);
     // As if chosen in the menu; a command that waits for its code stays disabled there.
     const tsCommand* entry = tsCommandTable::Find(id);

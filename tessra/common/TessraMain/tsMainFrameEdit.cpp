@@ -12,6 +12,7 @@
 #include "PropertyGridBaseClasses/kbPrintPoolTable.h"
 #include "Settings/tsGlobals.h"
 #include "TabPanel/tsFilterList.h"
+#include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "Dialog/tsVLANWizard.h"
 #include "Theme/tsDrawingResources.h"
 
@@ -35,7 +36,7 @@ int MenuIdOf(tsFilterList::Command command)
     case tsFilterList::CaptureScene:
         return 6055;
     default:
-        return 0; // RDM discovery has no command in the program yet
+        return 0; // the discovery entries are no menu command
     }
 }
 } // namespace
@@ -53,6 +54,22 @@ void tsMainFrame::InstallEditServices()
     tsFilterList::SetCommandHandler(
         [this](tsFilterList::Command command)
         {
+            // The RDM list's entries: discovery on every node, all ports or the RDM ones, after
+            // flushing the devices found so far where asked.
+            switch (command)
+            {
+            case tsFilterList::FullDiscovery:
+                StartRdmDiscovery(true, false, false);
+                return;
+            case tsFilterList::FullDiscoveryAndFlush:
+                StartRdmDiscovery(true, true, false);
+                return;
+            case tsFilterList::FullDiscoveryAndFlushEnabledPorts:
+                StartRdmDiscovery(true, true, true);
+                return;
+            default:
+                break;
+            }
             const int id = MenuIdOf(command);
             if (id != 0)
             {

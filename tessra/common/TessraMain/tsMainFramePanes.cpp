@@ -90,6 +90,7 @@ void tsMainFrame::CreatePanes()
     // A category opens its list in the window's first tab panel.
     tsResourceTree::Hooks treeHooks;
     treeHooks.tabPanel = [this] { return dynamic_cast<tsTabPanel*>(GetTabPanel()); };
-    treeHooks.categoryCommand = [this](int command, const wxPoint&) { RunTreeCommand(command); };
+    treeHooks.categoryCommand = [this](int command, const wxPoint& at)
+    { RunTreeCommand(command, at); };
     resources->GetTree()->SetHooks(std::move(treeHooks));
 }

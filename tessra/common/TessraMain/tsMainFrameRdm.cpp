@@ -11,6 +11,12 @@
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "ToolBar/tsToolBar.h"
 #include "ToolBar/tsToolBarItem.h"
+#include "Theme/tsDrawingResources.h"
+
+namespace
+{
+const wxColour kRdmActivityColour(243, 125, 33);
+} // namespace
 
 void tsMainFrame::OnToggleRdm(wxCommandEvent&)
 {
@@ -80,4 +86,30 @@ void tsMainFrame::ShowRdmToolState()
     {
         panel->UpdateForSelection();
     }
+}
+
+void tsMainFrame::UpdateRdmActivityTool()
+{
+    if (gRdmRequestSent)
+    {
+        m_RdmActivityMs = RdmActivityMs;
+        gRdmRequestSent = false;
+    }
+    const bool active = m_RdmActivityMs > 0;
+    if (active == m_RdmActivityShown)
+    {
+        return;
+    }
+    m_RdmActivityShown = active;
+    auto* bar = static_cast<tsToolBar*>(m_ToolBar);
+    if (tsToolBarItem* tool = bar != nullptr ? bar->FindTool(RdmEnableToolId) : nullptr)
+    {
+        tool->captionColour = active ? kRdmActivityColour : ::GetTextColour();
+        bar->RequestLayout();
+    }
+}
+
+bool tsMainFrame::IsRdmOn() const
+{
+    return gRdmEnabled;
 }

@@ -126,6 +126,8 @@ void tsShowCommands::Publish()
     const wxString showFile = m_Frame.GetShowFilePath();
     if (showFile.empty() || !wxFileName::FileExists(showFile))
     {
+        // Only a saved show can be published: say so rather than do nothing.
+        kbShowMessage(_("Save the show before publishing it."), _("Publish"), wxOK | wxCENTRE);
         return;
     }
     DebugPrint(" [ Publishing: " + wxFileName(showFile).GetFullName() + " ]\n");

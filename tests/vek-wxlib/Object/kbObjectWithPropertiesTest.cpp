@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <tuple>
+
+#include "Object/kbMultiIntProperty.h"
+#include "Object/kbMultiProperty.h"
 #include "Object/kbPropertyGridLink.h"
 #include "ObjectTestKit.h"
 #include "support/WxTest.h"
@@ -193,6 +198,57 @@ TEST_F(ObjectWithPropertiesTest, CopyValuesFromTakesValuesAndFlagsByName)
     EXPECT_EQ(copy.m_Id.GetValue(), 12u);
     EXPECT_EQ(copy.m_Name.GetValue(), "Wash");
     EXPECT_TRUE(copy.m_Name.HasFlag(kbPROP_DISABLED));
+}
+
+namespace
+{
+// A multi-value kind that keeps its values as one text and copies nothing of its own.
+class TextMultiProperty : public kbMultiProperty
+{
+public:
+    TextMultiProperty(kbObjectWithProperties* owner, const wxString& label, const wxString& text)
+        : kbMultiProperty(owner), m_Text(text)
+    {
+        SetLabel(label);
+        m_SubNames = wxArrayString{2, std::array<const char*, 2>{"a", "b"}.data()};
+    }
+    void SaveToXml(wxXmlNode*) override {}
+    bool SetValueFromVariant(const wxVariant& variant) override
+    {
+        m_Text = variant.GetString();
+        return true;
+    }
+    wxString GetValueText(int = 0) const override { return m_Text; }
+    int CompareValue(const kbProperty*) const override { return 0; }
+    wxVariant GetVariant() const override { return wxVariant(m_Text); }
+
+    wxString m_Text;
+};
+} // namespace
+
+// Multi-value kinds copy through their own CopyFrom; one without it keeps its values rather
+// than taking the other's through the text path of the single-value kinds.
+TEST_F(ObjectWithPropertiesTest, CopyValuesFromCopiesMultiValuesOnlyThroughTheirKind)
+{
+    Item source("Group", 12, "Wash");
+    Item copy;
+    const wxArrayString xy{2, std::array<const char*, 2>{"x", "y"}.data()};
+    kbMultiIntProperty sourcePair(&source, "Pair", wxString(), 0, xy);
+    kbMultiIntProperty copyPair(&copy, "Pair", wxString(), 0, xy);
+    TextMultiProperty sourceText(&source, "Text", "1, 2");
+    TextMultiProperty copyText(&copy, "Text", "7, 8");
+    for (auto [object, pair, text] :
+         {std::tuple<Item*, kbProperty*, kbProperty*>{&source, &sourcePair, &sourceText},
+          {&copy, &copyPair, &copyText}})
+    {
+        object->AddProperty(pair);
+        object->AddProperty(text);
+    }
+    sourcePair.SetValueFromVariant(wxVariant("x=3, y=4"));
+    copy.CopyValuesFrom(&source);
+    EXPECT_EQ(copyPair.GetValueText(), sourcePair.GetValueText());
+    EXPECT_EQ(copyText.m_Text, "7, 8");
+    EXPECT_EQ(copy.m_Name.GetValue(), "Wash");
 }
 
 TEST_F(ObjectWithPropertiesTest, PasswordNeverShowsInClear)

@@ -9,8 +9,10 @@
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
 #include "Protocol/tsVeknetCodec.h"
+#include "Settings/tsSettings.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 #include "TessraObjects/Nodes/tsNodePortShell.h"
+#include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Universes/tsUniverseOverrideFrame.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
@@ -90,6 +92,12 @@ tsVEKNode::tsVEKNode()
     AddProperty(&m_PortCategory);
     m_ColourProperty.SetValue(wxColour(34, 34, 150, 255));
     m_GlobalPrefixes = {"Node_Information", "Generic", "Plan_view"};
+    // Nothing goes out before the device answers and is known to be RDM capable; the QR
+    // addressing's discovery repeats every 30 s from then on (TickRdm).
+    if (gSettings.UseQRRDMAddress.Get())
+    {
+        StartRdmDiscovery(false, false);
+    }
 }
 
 tsVEKNode::~tsVEKNode()
@@ -108,6 +116,19 @@ void tsVEKNode::OnPropertyChanged(const wxString& key)
     m_Modified = 1;
     AddPropertyToUpdateList(key, wxString());
     PostEvent(kbEVT_OBJECT_REFRESH, nullptr, -1, wxString());
+    if (key == "GenericName")
+    {
+        // The devices behind the node name it in their lists and in the printed table.
+        for (kbObjectWithProperties* object : GetRdmDevices())
+        {
+            auto* device = dynamic_cast<tsRdmDevice*>(object);
+            if (device != nullptr && device->GetValueString("GenericDescription") == "RDM Device")
+            {
+                device->SetNodeName(GetName());
+                device->PostEvent(kbEVT_PROPERTY_CHANGED, nullptr, -1, wxString());
+            }
+        }
+    }
     if (key == "GenericIP Address" && IsIpAddressTextValid())
     {
         SetIpAddress(ParseIpAddress(GetIpAddressText()));

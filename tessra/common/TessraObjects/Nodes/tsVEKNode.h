@@ -30,6 +30,7 @@ class tsBasePortProperty;
 class tsVEKNode;
 class tsVEKNodeDialogs;
 struct tsUniverseOverrideFrame;
+class wxFont;
 class wxWindow;
 class wxXmlDocument;
 
@@ -318,6 +319,15 @@ public:
     /// nothing unless the device is online, nor for states 5, above 6 or below 0.
     void DrawPortConnector(wxGraphicsContext* gc, int state, double x, double y,
                            double scale) const;
+    /// A port's link speed in white, centred on (x, y), the font scaled to size x 10 units of
+    /// height; nothing for a speed without a label.
+    static void DrawPortLabel(wxGraphicsContext* gc, int speed, double x, double y, double size,
+                              const wxFont& font);
+    /// "10", "100", "1G", "2G5" for those speeds in Mbit/s; empty for any other.
+    static wxString GetPortSpeedLabel(int speed);
+    /// The zoomed plan picture's settings summary, one line every 4 units; nothing for a
+    /// device with a partner fixture.
+    void DrawInformation(wxGraphicsContext* gc, double scale) override;
     int GetPortCount() const { return static_cast<int>(m_PortList.size()); }
     /// The device's number of the port at a port index; switch models number otherwise.
     virtual int GetPortNumber(int index) const { return index; }

@@ -1,6 +1,9 @@
-// The connector glyph that the node pictures draw for each port's indicator state.
+// The connector glyph and link-speed label that the node pictures draw for each port, and
+// the settings summary of a zoomed device.
+#include <algorithm>
 #include <cmath>
 
+#include <wx/font.h>
 #include <wx/graphics.h>
 #include <wx/pen.h>
 
@@ -68,5 +71,59 @@ void tsVEKNode::DrawPortConnector(wxGraphicsContext* gc, int state, double x, do
     }
     default:
         break;
+    }
+}
+
+wxString tsVEKNode::GetPortSpeedLabel(int speed)
+{
+    switch (speed)
+    {
+    case 10:
+        return "10";
+    case 100:
+        return "100";
+    case 1000:
+        return "1G";
+    case 2500:
+        return "2G5";
+    default:
+        return wxString();
+    }
+}
+
+void tsVEKNode::DrawPortLabel(wxGraphicsContext* gc, int speed, double x, double y, double size,
+                              const wxFont& font)
+{
+    const wxString text = GetPortSpeedLabel(speed);
+    if (gc == nullptr || text.empty() || !font.IsOk())
+    {
+        return;
+    }
+    wxFont scaled(font);
+    gc->SetFont(scaled, *wxWHITE);
+    double width = 0.0;
+    double height = 0.0;
+    gc->GetTextExtent(text, &width, &height);
+    if (height > 0.0)
+    {
+        const double points = scaled.GetFractionalPointSize() * size * 10.0 / height;
+        scaled.SetFractionalPointSize(std::max(points, 1.0));
+        gc->SetFont(scaled, *wxWHITE);
+        gc->GetTextExtent(text, &width, &height);
+    }
+    gc->DrawText(text, x - width / 2, y - height / 2);
+}
+
+void tsVEKNode::DrawInformation(wxGraphicsContext* gc, double)
+{
+    if (gc == nullptr || GetPartner() != nullptr)
+    {
+        return;
+    }
+    wxArrayString lines;
+    GetSettingsSummary(lines);
+    for (std::size_t i = 0; i < lines.size(); ++i)
+    {
+        DrawScaledText(gc, lines[i], 1.0, 4.0 * static_cast<double>(i));
     }
 }

@@ -2,20 +2,25 @@
 // the menu's window, the port fetched while it is open and let go when it closes, and a node
 // that goes away first.
 #include <memory>
+#include <tuple>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 #include <wx/graphics.h>
+#include <wx/menu.h>
 #include <wx/panel.h>
 
+#include "Canvas/kbCanvasButton.h"
 #include "Canvas/tsUniverseCanvas.h"
 #include "TabPanel/tsTabInfo.h"
 #include "TabPanel/tsTabPanel.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
+#include "TessraObjects/Universes/tsUniverse.h"
 #include "support/WxTest.h"
 
 namespace canvas_node_port_view_test
@@ -122,6 +127,73 @@ TEST_F(NodePortView, OpensInTheTabPanelAboveTheMenuAndLetsGoWhenClosed)
 
     CloseView();
     EXPECT_FALSE(port->IsOutputViewed());
+}
+
+// Port mode's menus: no History, the four source lines with the addresses the port reports
+// (disabled), one "View Port" entry per port; choosing one moves the view and the view flag.
+TEST_F(NodePortView, PortModeMenusListTheSourcesAndThePorts)
+{
+    Choose(tsVEKNode::FirstViewPortCommandId, m_Page);
+    tsUniverseCanvas* view = LastView();
+    ASSERT_NE(nullptr, view);
+    view->SetMenusForTest(true);
+    EXPECT_EQ("Source: Stage Left, Port 1", view->GetButtons().GetButton(2)->m_Label);
+    tsUniverse& first = m_Node->GetPortProperty(0)->GetViewUniverse();
+    first.m_PortReport = {static_cast<std::int32_t>(0xC6120002u), 0, 0x0A000001, 0};
+
+    auto labels = [](wxMenu* menu)
+    {
+        std::vector<std::tuple<int, wxString, bool, bool>> items;
+        for (wxMenuItem* item : menu->GetMenuItems())
+        {
+            items.emplace_back(item->GetId(), item->IsSeparator() ? "-" : item->GetItemLabelText(),
+                               item->IsEnabled(), item->IsCheckable() && item->IsChecked());
+        }
+        delete menu;
+        return items;
+    };
+    const auto mode = labels(view->BuildMenu(tsUniverseCanvas::ButtonMode));
+    ASSERT_EQ(2u, mode.size());
+    EXPECT_EQ("Fixture", std::get<1>(mode[1]));
+
+    auto source = labels(view->BuildMenu(tsUniverseCanvas::ButtonSource));
+    const int ports = m_Node->GetPortCount();
+    ASSERT_GE(ports, 2);
+    ASSERT_EQ(static_cast<std::size_t>(4 + 1 + ports), source.size());
+    const char* lines[] = {"Primary: 198.18.0.2", "Secondary: -", "Tertiary: 10.0.0.1",
+                           "Control: -"};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(6008 + i, std::get<0>(source[static_cast<std::size_t>(i)]));
+        EXPECT_EQ(lines[i], std::get<1>(source[static_cast<std::size_t>(i)]));
+        EXPECT_FALSE(std::get<2>(source[static_cast<std::size_t>(i)]));
+    }
+    EXPECT_EQ("-", std::get<1>(source[4]));
+    for (int i = 0; i < ports; ++i)
+    {
+        const auto& item = source[static_cast<std::size_t>(5 + i)];
+        EXPECT_EQ(6012 + i, std::get<0>(item));
+        EXPECT_EQ(wxString::Format("View Port %d", i + 1), std::get<1>(item));
+        EXPECT_EQ(i == 0, std::get<3>(item));
+    }
+
+    // A disabled source line does nothing; a port entry moves the view to that port.
+    view->RunMenuCommand(6009);
+    EXPECT_EQ(&first, view->GetUniverse());
+    view->RunMenuCommand(6012 + 1);
+    tsBasePortProperty* second = m_Node->GetPortProperty(1);
+    EXPECT_EQ(&second->GetViewUniverse(), view->GetUniverse());
+    EXPECT_EQ(1, view->GetShownNodePort());
+    EXPECT_TRUE(second->IsOutputViewed());
+    EXPECT_FALSE(m_Node->GetPortProperty(0)->IsOutputViewed());
+    EXPECT_EQ("Source: Stage Left, Port 2", view->GetButtons().GetButton(2)->m_Label);
+    source = labels(view->BuildMenu(tsUniverseCanvas::ButtonSource));
+    EXPECT_TRUE(std::get<3>(source[6]));
+    // An index beyond the node's ports changes nothing.
+    view->RunMenuCommand(6012 + ports);
+    EXPECT_EQ(1, view->GetShownNodePort());
+    CloseView();
+    EXPECT_FALSE(second->IsOutputViewed());
 }
 
 TEST_F(NodePortView, OfflineNoticeFollowsTheNode)

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <wx/modalhook.h>
+#include <wx/textctrl.h>
 #include <wx/weakref.h>
 #include <wx/bitmap.h>
 #include <wx/dcmemory.h>
@@ -18,6 +20,7 @@
 
 #include "Canvas/tsCanvas.h"
 #include "Theme/tsScaleFactor.h"
+#include "Dialog/tsStringDialog.h"
 #include "Object/kbPool.h"
 #include "TabPanel/tsTabInfo.h"
 #include "support/WxTest.h"
@@ -505,6 +508,38 @@ TEST_F(PlanViewCanvas, GridSizeDialogTakesOnlyNumbers)
     m_View->m_GridAnswer = "20";
     m_View->RunCommand(tsCanvas::CmdGridSize);
     EXPECT_FLOAT_EQ(12.5F, m_View->m_GridSize);
+}
+
+// The real question is the program's own text dialog, titled and filled as the view asks.
+TEST_F(PlanViewCanvas, GridSizeIsAskedInTheProgramsTextDialog)
+{
+    struct Answer : wxModalDialogHook
+    {
+        Answer() { Register(); }
+        ~Answer() override { Unregister(); }
+        int Enter(wxDialog* dialog) override
+        {
+            auto* asked = dynamic_cast<tsStringDialog*>(dialog);
+            if (asked == nullptr)
+            {
+                return wxID_CANCEL;
+            }
+            title = asked->GetTitle();
+            text = asked->GetValue();
+            asked->GetTextEntry()->ChangeValue("7.5");
+            return wxID_OK;
+        }
+        void Exit(wxDialog*) override {}
+        wxString title;
+        wxString text;
+    } answer;
+    auto* view = new tsCanvas(m_View->GetParent(), wxID_ANY, "Plan View");
+    view->SetPool(&m_Pool);
+    view->RunCommand(tsCanvas::CmdGridSize);
+    EXPECT_EQ("Set grid size", answer.title);
+    EXPECT_EQ("50.00", answer.text);
+    EXPECT_FLOAT_EQ(7.5F, view->m_GridSize);
+    view->SetPool(nullptr);
 }
 
 TEST_F(PlanViewCanvas, ButtonsZoomPanAndPopTheirMenus)

@@ -244,6 +244,65 @@ TEST_F(FixtureWizardTest, SearchPageRebuildsOnceAfterTypingAndAnswersTheItemsOwn
     EXPECT_EQ(m_Wizard->m_SearchText, kept);
 }
 
+// Keys while the list has the focus: Space picks the focused item (Next), letters take their
+// case from Shift, a shifted key that is no letter types the character its layout makes.
+TEST_F(FixtureWizardTest, SearchPageKeysOnTheList)
+{
+    kbWizardPage* first = Open();
+    auto* page = dynamic_cast<tsWizardPageSearchFixture*>(first->GetNextPage());
+    ASSERT_NE(page, nullptr);
+    ASSERT_NE(m_Wizard->FindWindow(wxID_FORWARD), nullptr);
+    // Next as the page presses it: the forward button's click reaches the wizard.
+    int nexts = 0;
+    m_Wizard->Bind(wxEVT_BUTTON, [&nexts](wxCommandEvent&) { ++nexts; }, wxID_FORWARD);
+    wxListCtrl* list = page->GetListCtrl();
+    // The hook sees the untranslated key; the list's character event the translated one.
+    auto key = [&](wxEventType type, wxWindow* focus, int code, bool shift)
+    {
+        wxKeyEvent event(type);
+        event.m_keyCode = code;
+        event.m_uniChar = static_cast<wxChar>(code);
+        event.SetShiftDown(shift);
+        event.SetEventObject(focus);
+        (type == wxEVT_CHAR_HOOK ? static_cast<wxWindow*>(page) : list)->ProcessWindowEvent(event);
+    };
+    const struct
+    {
+        const char* name;
+        int hookKey;
+        bool shift;
+        int translated; // 0: no character event follows
+        const char* search;
+        int nexts;
+    } cases[] = {
+        {"Space on the focused item", ' ', false, 0, "", 1},
+        {"letter", 'G', false, 0, "g", 0},
+        {"shifted letter", 'G', true, 0, "G", 0},
+        {"digit", '1', false, 0, "1", 0},
+        {"shifted digit", '1', true, '!', "!", 0},
+        {"shifted Space", ' ', true, ' ', "", 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        page->GetSearchCtrl()->ChangeValue(wxString());
+        nexts = 0;
+        key(wxEVT_CHAR_HOOK, list, c.hookKey, c.shift);
+        if (c.translated != 0)
+        {
+            key(wxEVT_CHAR, list, c.translated, c.shift);
+        }
+        EXPECT_EQ(page->GetSearchCtrl()->GetValue(), c.search);
+        EXPECT_EQ(nexts, c.nexts);
+    }
+    // In the search field every key is the field's own, Space included.
+    nexts = 0;
+    page->GetSearchCtrl()->ChangeValue("go");
+    key(wxEVT_CHAR_HOOK, page->GetSearchCtrl(), ' ', false);
+    EXPECT_EQ(page->GetSearchCtrl()->GetValue(), "go");
+    EXPECT_EQ(nexts, 0);
+}
+
 TEST(SearchPageMatching, CaseBlindSubstringOverTheShownForm)
 {
     const struct

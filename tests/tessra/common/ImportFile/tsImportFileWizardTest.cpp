@@ -10,6 +10,7 @@
 #include <wx/zipstrm.h>
 
 #include "ImportFile/tsWizardPageEditAdjust.h"
+#include "Theme/tsScaleFactor.h"
 #include "Wizard/kbWizardPageFileSelect.h"
 #include "tessra/common/ImportFile/ImportShow.h"
 
@@ -203,5 +204,17 @@ TEST_F(tsImportFileWizardTest, TheAdjustmentButtonsFollowThePatchFilesKind)
     ASSERT_EQ(m_Sink.Shown().size(), 3u);
     EXPECT_EQ(m_Sink.Shown()[1].text, "No valid patchfile selected.");
     EXPECT_EQ(m_Sink.Shown()[2].text, "No valid patchfile selected.");
+    Close(wizard);
+}
+
+// A square of 250 at the display scale and then at the wizard's own, each step truncated.
+TEST_F(tsImportFileWizardTest, PageIsASquareAtBothScales)
+{
+    const float kept = gScaleFactor;
+    gScaleFactor = 1.5f;
+    auto* wizard = new tsImportFileWizard(nullptr, m_Config.get());
+    const int side = static_cast<int>(375.0f * wizard->GetScale());
+    EXPECT_EQ(wizard->GetPageSize(), wxSize(side, side));
+    gScaleFactor = kept;
     Close(wizard);
 }

@@ -142,6 +142,13 @@ TEST_F(ControlPanelUniverseTest, KeySequencesSetTheOverridesAndTheCommandLine)
         {"1 At 5 0 Enter Prev", {{{512, 512, 127}}}, "Highlight Channel 512 @ 49", red},
         {"4 0 Enter 9 Enter Next", {{{10, 10, 204}}}, "Highlight Channel 10 @ 80", red},
         {"1 Thru 5 Enter Release", {}, "", white},
+        // At closed without a level sets nothing, in the universe and in the keypad's own
+        // table alike: Prev/Next and a later "At L" do not take the channel as set.
+        {"1 At Enter", {}, "1 @ ", red},
+        {"1 At Enter Next", {{{1, 1, 204}}}, "Highlight Channel 1 @ 80", red},
+        {"3 Enter 1 At Enter At 5 0 Enter", {{{3, 3, 127}}}, "@ 50 ", red},
+        {"1 At 5 0 Enter 1 Thru 4 At Enter", {{{1, 1, 127}}}, "1 Thru 4 @ ", red},
+        {"1 Thru 4 Enter - 2 At Enter", {{{1, 1, 204}, {3, 4, 204}}}, "- 2 @ ", red},
     };
     for (const Case& c : cases)
     {

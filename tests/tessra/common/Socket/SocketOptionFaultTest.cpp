@@ -84,6 +84,19 @@ TEST(SocketOptionFault, BaseSocketGoesOnWithoutBroadcast)
     EXPECT_FALSE(refused.Init(0, 6517, true));
 }
 
+// A refused membership is traced with the system's error, and the next interface is tried.
+TEST(SocketOptionFault, RefusedMembershipIsTracedForEveryInterface)
+{
+    Traces traces;
+    SocketOptionFault fault(IPPROTO_IP, IP_ADD_MEMBERSHIP);
+    tsStandardBaseSocket socket(6001);
+    ASSERT_TRUE(socket.Init(0, 5568, true, true));
+    const std::vector<std::uint32_t> addresses{0xC6120001u, 0x7F000001u, 0xC6120102u};
+    EXPECT_TRUE(socket.JoinMulticastGroup("239.255.0.1", addresses));
+    const std::string line = "Failed to set option: 1\nOperation not permitted\n";
+    EXPECT_EQ(traces.lines, (std::vector<std::string>{line, line}));
+}
+
 TEST(SocketOptionFault, AcnSocketRemembersARefusedTimeToLive)
 {
     {

@@ -119,7 +119,7 @@ TEST_F(CompositionRoot, CommandsWithoutTheirCodeAreGreyedAndTheOthersAct)
                          {6017, true},  {6024, true},  {6025, true},  {wxID_ABOUT, true},
                          {6052, true},  {6050, true},  {6058, true},  {6051, true},
                          {6053, true},  {6055, true},
-                         {6092, true},  {6093, true},  {6020, true},  {6010, true}};
+                         {6092, true},  {6093, false}, {6020, true},  {6010, true}};
     for (const Case& c : menu)
     {
         EXPECT_EQ(bar->IsEnabled(c.id), c.enabled) << "menu item " << c.id;

@@ -10,6 +10,7 @@
 #include <dlfcn.h>
 
 #include <gtest/gtest.h>
+#include <wx/frame.h>
 #include <wx/radiobox.h>
 #include <wx/textctrl.h>
 #include <wx/xml/xml.h>

@@ -11,6 +11,7 @@
 #include "DrawingKit.h"
 #include "NodeModelTestSupport.h"
 #include "TessraObjects/Nodes/tsClickRegion.h"
+#include "TessraObjects/Nodes/tsNodePortShell.h"
 #include "TessraObjects/Nodes/tsVEKNodeAmbryZel.h"
 #include "TessraObjects/Nodes/tsVEKNodeAmselWrenlet.h"
 #include "TessraObjects/Nodes/tsVEKNodeKipVarro.h"
@@ -606,4 +607,58 @@ TEST_F(NodePortDrawingTest, KipVarroBayLettersAreWhiteOnTheirOwnSide)
     }
 }
 } // namespace
+
+TEST(NodePortLabel, SpeedTextsAndDrawing)
+{
+    const std::pair<int, const char*> speeds[] = {
+        {10, "10"}, {100, "100"}, {1000, "1G"}, {2500, "2G5"}, {0, ""}, {255, ""}, {10000, ""}};
+    for (const auto& [speed, text] : speeds)
+    {
+        EXPECT_EQ(text, tsVEKNode::GetPortSpeedLabel(speed)) << speed;
+    }
+    std::string why;
+    if (!testing_support::EnsureWxGui(&why))
+    {
+        GTEST_SKIP() << why;
+    }
+    const wxFont font = GetAppFont(1);
+    // Centred on (40, 20), its height about size x 10 units; nothing for a speed without text.
+    const wxImage drawn = Render(80, 40, [&](wxGraphicsContext* gc)
+                                 { tsVEKNode::DrawPortLabel(gc, 1000, 40, 20, 2.0, font); });
+    EXPECT_GT(LitIn(drawn, 30, 10, 50, 30), 10);
+    EXPECT_EQ(0, LitIn(drawn, 0, 0, 20, 40));
+    EXPECT_EQ(At(drawn, 0, 0), *wxBLACK);
+    const wxImage none = Render(80, 40, [&](wxGraphicsContext* gc)
+                                { tsVEKNode::DrawPortLabel(gc, 255, 40, 20, 2.0, font); });
+    EXPECT_EQ(0, LitAll(none));
+}
+
+// A zoomed device lists its settings summary, one line every 4 units down.
+TEST(NodeInformation, SummaryLinesAtFourUnitSteps)
+{
+    std::string why;
+    if (!testing_support::EnsureWxGui(&why))
+    {
+        GTEST_SKIP() << why;
+    }
+    tsVEKNode node;
+    for (int i = 0; i < 3; ++i)
+    {
+        node.AddPort(std::make_unique<tsNodePortShell>(i, tsNodePortShell::Output));
+    }
+    wxArrayString lines;
+    node.GetSettingsSummary(lines);
+    ASSERT_EQ(3u, lines.size());
+    // At 10 pixels per unit the lines stand at 0, 40 and 80.
+    const wxImage image = Render(400, 130, [&](wxGraphicsContext* gc)
+                                 {
+                                     gc->Scale(10.0, 10.0);
+                                     gc->SetFont(GetAppFont(1), *wxWHITE);
+                                     node.DrawInformation(gc, 10.0);
+                                 });
+    EXPECT_GT(LitIn(image, 0, 0, 400, 30), 0);
+    EXPECT_GT(LitIn(image, 0, 40, 400, 70), 0);
+    EXPECT_GT(LitIn(image, 0, 80, 400, 110), 0);
+    EXPECT_EQ(0, LitIn(image, 0, 120, 400, 130));
+}
 } // namespace objects_node_port_drawing_test

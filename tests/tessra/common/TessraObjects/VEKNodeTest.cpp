@@ -12,6 +12,7 @@
 #include "TessraObjects/Nodes/tsVEKNodeV1.h"
 #include "TessraObjects/Nodes/tsVEKNodeV2.h"
 #include "TessraObjects/Nodes/tsVEKNodeV3.h"
+#include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "support/ByteAssert.h"
 
 // Test files share their batch in a unity build: each keeps its helpers to itself.
@@ -110,6 +111,22 @@ TEST_F(VEKNodeTest, EditedAddressBecomesTheDeviceAddress)
     node.SetIpAddressText("192.168.0");
     node.OnPropertyChanged("GenericIP Address");
     EXPECT_EQ(Ip(192, 168, 0, 10), node.GetIpAddress());
+}
+
+// The RDM devices behind a renamed device name it at once (their lists, the printed table).
+TEST_F(VEKNodeTest, RenamedDeviceNamesItselfInItsRdmDevices)
+{
+    tsVEKNode node;
+    node.SetName("Old Name");
+    tsRdmDevice device;
+    device.SetNodeName("Old Name");
+    node.AddRdmDevice(&device);
+    node.SetName("Stage Left");
+    node.OnPropertyChanged("Node_InformationLock");
+    EXPECT_EQ("Old Name", device.GetNodeName()) << "only a change of the name";
+    node.OnPropertyChanged("GenericName");
+    EXPECT_EQ("Stage Left", device.GetNodeName());
+    node.RemoveRdmDevice(&device);
 }
 
 TEST_F(VEKNodeTest, ModelNamePortWalkAndSummary)
