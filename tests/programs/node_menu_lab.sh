@@ -11,7 +11,10 @@
 #     each port that is no output.
 # "Update Settings" on "Stage Left" writes every setting: the device takes the show's name
 # and all its ports. "View Port 1" on "Truss" opens a universe view of what leaves the port,
-# asks the device for it (0x80) and shows its values; the view's picture is kept.
+# asks the device for it (0x80) and shows its values; the view's picture is kept. The view's
+# Source menu lists the port's four source lines and a "View Port" entry per port, "View Port
+# 2" switches it, and its Mode menu has no History. Zoomed in on the plan, "Stage Left" shows
+# its settings summary (a line per port) in place of "No extra information available".
 #   node_menu_lab.sh BINDIR
 # Exit 77 (skipped) without root or a needed tool.
 set -u
@@ -195,5 +198,89 @@ PY
 [ "$lit" -gt 2000 ] || die "the port view shows no values ($lit lit points)"
 grep -q "^Plan view menu" "$work/tessra.log" || die "no menu traced"
 echo "View Port 1 showed the device's output: $(truss_state outputRequests) reports, $lit lit points"
+
+# The port view's own menus, traced by the program with the view's source. Its buttons sit at
+# the top left of the view: Mode, View, then Source.
+view=(${TESSRA_VIEW_ORIGIN:-247 85})
+mode_at=($((view[0] + 53)) $((view[1] + 9)))
+source_at=($((view[0] + 289)) $((view[1] + 9)))
+traced=0
+view_menu() { # NAME X Y XDOTOOL...: click the view's button at X Y, picture the open menu as
+    # NAME, then the xdotool steps; the menu the program traced is left in m
+    local name=$1 x=$2 y=$3 n=0
+    shift 3
+    xdo mousemove "$x" "$y" sleep 0.3 click 1 sleep 1.2
+    grab "$name"
+    xdo "$@"
+    for _ in $(seq 1 25); do
+        n=$(grep -c '^Universe view menu' "$work/tessra.log")
+        [ "$n" -gt "$traced" ] && break
+        sleep 0.2
+    done
+    [ "$n" -gt "$traced" ] || die "no universe view menu traced for $name"
+    traced=$n
+    m=$(grep '^Universe view menu' "$work/tessra.log" | tail -n 1)
+}
+view_menu port-source "${source_at[@]}" key Escape
+expect "port view Source" "$m" '^Universe view menu \(Source: Truss, Port 1\): '\
+'Primary: [^|]* \(disabled\) \| Secondary: [^|]* \(disabled\) \| Tertiary: [^|]* \(disabled\) \| '\
+'Control: [^|]* \(disabled\) \| View Port 1 \| View Port 2( |$)'
+echo "port view Source menu: ${m#*): }"
+view_menu port-mode "${mode_at[@]}" key Escape
+expect "port view Mode" "$m" '\): Channel \| Fixture$'
+echo "port view Mode menu: ${m#*): }"
+# "View Port 2", the sixth line of the menu under the Source button.
+view_menu port-choose "${source_at[@]}" mousemove $((source_at[0] - 36)) $((source_at[1] + 147)) \
+    sleep 0.4 click 1
+sleep 1
+view_menu port-2-source "${source_at[@]}" key Escape
+expect "after View Port 2" "$m" '^Universe view menu \(Source: Truss, Port 2\): '
+grab port-2-view
+echo "View Port 2 switched the view: ${m%%): *})"
+
+# Back on the plan, Stage Left zoomed in as far as the wheel goes shows its settings summary,
+# one line for each of its three ports, in the grey panel under its name.
+tabs=(${TESSRA_PLAN_TAB:-290 70})
+xdo mousemove "${tabs[@]}" sleep 0.3 click 1 sleep 1
+xdo mousemove "${left[@]}" sleep 0.3 click 1 sleep 0.5 key z sleep 1.5
+xdo click --repeat 12 --delay 120 4
+sleep 1.5
+grab zoomed
+bands=$(python3 - "$work/zoomed.ppm" "${plan[@]}" <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+parts = data.split(maxsplit=4)
+w = int(parts[1])
+px = parts[4]
+x0, y0, x1, y1 = (int(v) for v in sys.argv[2:6])
+def at(x, y):
+    i = (y * w + x) * 3
+    return px[i:i + 3]
+# The grey panel: rows where most of the plan's width is that grey.
+rows = []
+for y in range(y0, y1):
+    grey = lit = 0
+    for x in range(x0, x1, 2):
+        r, g, b = at(x, y)
+        if abs(r - 150) < 12 and abs(g - 150) < 12 and abs(b - 150) < 12:
+            grey += 1
+        elif min(r, g, b) > 215:
+            lit += 1
+    rows.append((grey, lit))
+panel = [i for i, (g, _) in enumerate(rows) if g > (x1 - x0) // 8]
+if not panel:
+    print(0)
+    sys.exit()
+bands, inside = 0, False
+for i in range(panel[0], panel[-1] + 1):
+    text = rows[i][1] > 3
+    if text and not inside:
+        bands += 1
+    inside = text
+print(bands)
+PY
+)
+echo "zoomed Stage Left: $bands lines of text in its panel"
+[ "${bands:-0}" -ge 3 ] || die "the zoomed node shows no settings summary ($bands lines in its panel)"
 
 echo "PASS"

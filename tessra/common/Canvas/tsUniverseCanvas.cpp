@@ -9,6 +9,7 @@
 #include <wx/menu.h>
 
 #include "Canvas/kbCanvasButton.h"
+#include "Canvas/tsMenuTrace.h"
 #include "Canvas/tsUniverseViewGeometry.h"
 #include "TessraObjects/Patch/tsMultiPatchProperty.h"
 #include "Theme/tsDrawingResources.h"
@@ -934,6 +935,10 @@ void tsUniverseCanvas::OnButtonClick(int index)
     case ButtonSource:
         if (wxMenu* menu = BuildMenu(index))
         {
+            // Traced like the plan view's menus, with the source shown, for scripted checks.
+            const kbCanvasButton* source = m_Buttons.GetButton(ButtonSource);
+            DebugPrint("Universe view menu (" + (source != nullptr ? source->m_Label : wxString()) +
+                       "): " + tsMenuTrace::Describe(*menu) + "\n");
             if (!m_MenusForTest)
             {
                 const wxPoint at = m_Buttons.GetButtonPosition(index);
