@@ -61,6 +61,9 @@ tsUniverseCanvas::tsUniverseCanvas(wxWindow* parent, wxWindowID id, const wxStri
     m_Timer.SetOwner(this, TimerId);
     Bind(tsEVT_UNIVERSE_PATCH_CHANGED, &tsUniverseCanvas::OnPatchChanged, this);
     Bind(kbEVT_OBJECT_DELETED, &tsUniverseCanvas::OnObjectDeleted, this);
+    // The menus' ids overlap the main window's commands ("Add Panel" is 6010): their update
+    // events end here, or the frame enables the port's disabled source lines.
+    Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent&) {}, 6001, FirstViewPortId + 255);
     Listen(universe);
     SetDoubleBuffered(true);
     SetBackgroundStyle(wxBG_STYLE_PAINT);

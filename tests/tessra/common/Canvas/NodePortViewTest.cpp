@@ -177,6 +177,19 @@ TEST_F(NodePortView, PortModeMenusListTheSourcesAndThePorts)
         EXPECT_EQ(i == 0, std::get<3>(item));
     }
 
+    // The main window enables its own commands of the same ids on update: the open menu's
+    // source lines stay disabled all the same.
+    m_Frame->Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& event) { event.Enable(true); }, 6001,
+                  6100);
+    wxMenu* open = view->BuildMenu(tsUniverseCanvas::ButtonSource);
+    open->UpdateUI(view);
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_FALSE(open->IsEnabled(6008 + i)) << lines[i];
+    }
+    EXPECT_TRUE(open->IsEnabled(6012));
+    delete open;
+
     // A disabled source line does nothing; a port entry moves the view to that port.
     view->RunMenuCommand(6009);
     EXPECT_EQ(&first, view->GetUniverse());
