@@ -226,6 +226,29 @@ expect "port view Source" "$m" '^Universe view menu \(Source: Truss, Port 1\): '
 'Primary: [^|]* \(disabled\) \| Secondary: [^|]* \(disabled\) \| Tertiary: [^|]* \(disabled\) \| '\
 'Control: [^|]* \(disabled\) \| View Port 1 \| View Port 2( |$)'
 echo "port view Source menu: ${m#*): }"
+# On the screen too the four lines are greyed: dark text in their place would be enabled.
+read -r dark grey <<<"$(python3 - "$work/port-source.ppm" $((source_at[0] - 71)) $((source_at[1] + 16)) \
+    $((source_at[0] + 9)) $((source_at[1] + 101)) <<'PY'
+import sys
+data = open(sys.argv[1], "rb").read()
+parts = data.split(maxsplit=4)
+w = int(parts[1])
+px = parts[4]
+x0, y0, x1, y1 = (int(v) for v in sys.argv[2:6])
+dark = grey = 0
+for y in range(y0, y1):
+    for x in range(x0, x1):
+        r, g, b = px[(y * w + x) * 3:(y * w + x) * 3 + 3]
+        if max(r, g, b) < 90:
+            dark += 1
+        elif 120 < min(r, g, b) and max(r, g, b) < 200:
+            grey += 1
+print(dark, grey)
+PY
+)"
+echo "source lines on the screen: $dark dark, $grey grey text points"
+[ "${grey:-0}" -gt 100 ] || die "no greyed source lines on the screen ($grey grey points)"
+[ "${dark:-1}" -lt 20 ] || die "the source lines look enabled on the screen ($dark dark points)"
 view_menu port-mode "${mode_at[@]}" key Escape
 expect "port view Mode" "$m" '\): Channel \| Fixture$'
 echo "port view Mode menu: ${m#*): }"
