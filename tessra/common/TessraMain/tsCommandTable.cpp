@@ -143,7 +143,8 @@ std::vector<tsMenuDefinition> MakeMenus()
         {"&RDM",
          {Item(6092, "Enable/Disable RDM", "Global Enable/Disable RDM Communication",
                &F::OnToggleRdm),
-          // Greyed while RDM is off, as their tools are: discovery would send nothing.
+          // Greyed while RDM is off, as their tools are: discovery would send nothing. When
+          // the preferences forbid RDM they stay live and say so.
           {K::Item, 6093, "RDM Discovery", "Do a RDM Discovery routine", &F::OnRdmDiscovery,
            &F::IsRdmOn},
           {K::Item, 6094, "RDM Additional Discovery", "Do a RDM Additional Discovery routine",

@@ -6,6 +6,7 @@
 #include "Panes/tsControlPanel.h"
 #include "TabPanel/tsTabPanel.h"
 #include "Settings/tsGlobals.h"
+#include "Settings/tsSettings.h"
 #include "TessraMain/tsMainFrame.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
@@ -111,5 +112,6 @@ void tsMainFrame::UpdateRdmActivityTool()
 
 bool tsMainFrame::IsRdmOn() const
 {
-    return gRdmEnabled;
+    // With RDM forbidden in the preferences the entries stay live, so that a click says why.
+    return gRdmEnabled || gSettings.RdmMode2.Get() == 0;
 }
