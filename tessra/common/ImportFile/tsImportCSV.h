@@ -35,6 +35,8 @@ struct tsImportReport
     int made = 0;      ///< fixtures added to the show
     int skipped = 0;   ///< rows to import that gave no fixture
     int unpatched = 0; ///< fixtures made without a universe
+    /// Fixtures whose ID was taken, one text each (tsImportRun::RenumberedText).
+    wxArrayString renumbered;
 };
 
 class tsImportCSV : public tsBaseDialog

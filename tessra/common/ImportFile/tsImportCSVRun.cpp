@@ -14,6 +14,7 @@
 #include "Settings/tsGlobals.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
+#include "TessraObjects/Fixtures/tsIdAllocator.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 
 namespace
@@ -232,6 +233,12 @@ tsImportReport tsImportCSV::RunImport()
         }
         return picked[type.key];
     };
+    // The file's own IDs first, so that a renumbered row does not take one a later row asks for.
+    tsIdAllocator ids = tsIdAllocator::ForFixtures(pool);
+    for (int r = GetFirstImportRow(); r < GetEndImportRow(); ++r)
+    {
+        ids.Reserve(hasId ? tsImportRun::FirstNumber(GetIdText(r)) : m_Table.TextRowsBefore(r));
+    }
     pool->BeginUpdate();
     tsImportRun::FixtureParts parts;
     kbObjectWithPropertiesPool positioned;
@@ -269,7 +276,7 @@ tsImportReport tsImportCSV::RunImport()
         // Without an ID column the rows that hold text are counted, so a file with CR LF
         // line ends numbers its fixtures as one with LF ends does.
         const long id = hasId ? tsImportRun::FirstNumber(GetIdText(r)) : m_Table.TextRowsBefore(r);
-        fixture->SetId(static_cast<unsigned>(std::max(0L, id)));
+        tsImportRun::NumberNewFixture(ids, *fixture, id, report.renumbered);
         if (tsUniverse* universe = universeOf(r))
         {
             // The last part at the row's address; the others stay unpatched.

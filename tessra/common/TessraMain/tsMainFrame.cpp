@@ -238,7 +238,8 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     // TODO: the take-over thread and sACN detection join here once their areas exist.
     tsFileUploader::Hooks exchangeHooks;
     exchangeHooks.showFilePath = [this] { return m_ShowFilePath; };
-    exchangeHooks.openShow = [this](const wxString& path) { LoadShowFile(path); };
+    // A downloaded show replaces the open one only after the same question as Open.
+    exchangeHooks.openShow = [this](const wxString& path) { m_ShowCommands.OpenAfterAsking(path); };
     exchangeHooks.reloadLibrary = [this] {
         if (m_FixtureLibrary != nullptr)
         {
