@@ -9,12 +9,12 @@ bin=${1:?usage: gdtf_fresh_library.sh BINDIR}
 . "$(dirname "$0")/station.sh"
 station_prepare xdotool xwd xwdtopnm pnmtopng python3
 src=$here/../..
-lib=$home/fresh
+# The default location (the documents folder's "Tessra Files/Fixture Library"), never made.
+lib="$home/Tessra Files/Fixture Library"
 mkdir -p "$home/.config/VEK lighting"
 python3 "$src/tests/vek-wxlib/FixtureLibrary/make_zip.py" "$work/Acme@Spot@Rev2.gdtf" \
     file description.xml "$src/tests/data/GDTF/description.xml" || die "no gdtf"
-printf 'FixtureLibraryLocation=%s\n' "$lib/fixture.txt" >"$home/.config/VEK lighting/Tessrav4.conf"
-mkdir -p "$lib"
+printf 'LastShow=\n' >"$home/.config/VEK lighting/Tessrav4.conf"
 
 start
 # Utilities is five menus right of File; Import GDTF Fixture its seventh enabled item.
@@ -33,7 +33,7 @@ sleep 0.5
 shot gdtf-fresh-imported "$msg"
 xdotool windowfocus --sync "$msg" key Return
 grep -q "Unable to find" "$work/tessra.log" && die "a message about a file never needed"
-[ -f "$lib/fixture.txt" ] || die "no main file was made"
+[ -f "$lib/fixture.txt" ] || die "no main file was made: $(find "$home" -name '*.txt' | head)"
 [ -f "$lib/GDTF/OriginalFiles/Acme@Spot@Rev2.gdtf" ] || die "no original kept"
 grep -q 'Spot One Rev2' "$lib/GDTF/[GDTF]_Acme_Lighting.txt" || die "the GDTF library lacks the type"
 

@@ -9,12 +9,10 @@ bin=${1:?usage: show_port_forms.sh BINDIR}
 . "$(dirname "$0")/station.sh"
 station_prepare xdotool python3
 stage_home
-# Ports of a third-generation Wrenlet: the forms of the file format, each as it is written.
+# The two ports of a third-generation Wrenlet, in forms of the file format as it writes them.
 cat >"$work/ports.xml" <<'PORTS'
 <Port_1 Type="Output" Mode="OutZero" Rate="30"/>
-<Port_2 Alias="Desk" Type="Disabled"/>
-<Port_3 Type="Output" Mode="Single" Rate="25" RDM="2"><Primary UniverseID="7" UniverseType="sACN"/></Port_3>
-<Port_4 Type="Output" Mode="OutZero" Rate="-1"/>
+<Port_2 Type="Output" Mode="Single" Rate="25" RDM="2"><Primary UniverseID="7" UniverseType="sACN"/></Port_2>
 PORTS
 python3 - "$home/stage.tsl" "$work/ports.xml" <<'PY'
 import sys
@@ -37,7 +35,8 @@ saved = open(sys.argv[1]).read()
 ok = True
 for line in open(sys.argv[2]).read().strip().split("\n"):
     name = re.match(r"<(\w+)", line).group(1)
-    m = re.search(r"<%s\b.*?(/>|</%s>)" % (name, name), saved, re.S)
+    closed = line.endswith("</%s>" % name)
+    m = re.search((r"<%s\b.*?</%s>" % (name, name)) if closed else (r"<%s\b[^>]*/>" % name), saved, re.S)
     got = re.sub(r">\s+<", "><", m.group(0)) if m else None
     good = got == line
     print(("ok: " if good else "FAIL: ") + line + ("" if good else "\n   saved: %s" % got))
