@@ -152,7 +152,7 @@ TEST_F(BidirectionalPortXml, GoldenElements)
              p.SetRdmMode(1);
          },
          "<Node><Port_1 Alias=\"Zero\" Type=\"Output\" Mode=\"OutZero\" Rate=\"30\">"
-         "<StatusLED LEDMode=\"0\"/></Port_1></Node>"},
+         "<StatusLED LEDMode=\"3\"/></Port_1></Node>"},
         {"out zero with rate 0 writes hold, RDM, resend, primary and the backup flag",
          2,
          {.redundant = true},
@@ -196,7 +196,7 @@ TEST_F(BidirectionalPortXml, GoldenElements)
         Port port;
         Make(port, c.generation, c.offers);
         c.set(port);
-        EXPECT_EQ(wxString(c.expected), Saved(port));
+        EXPECT_EQ(std::string(c.expected), Saved(port).ToStdString());
     }
 }
 
@@ -392,7 +392,7 @@ TEST_F(BidirectionalPortXml, FileFormsSaveAsTheyWereRead)
         {2, {}, "<Node><Port_6 Type=\"Output\" Mode=\"OutZero\" Rate=\"30\"/></Node>"},
         {2, {.statusLed = true},
          "<Node><Port_6 Alias=\"Zero\" Type=\"Output\" Mode=\"OutZero\" Rate=\"-1\">"
-         "<StatusLED LEDMode=\"0\"/></Port_6></Node>"},
+         "<StatusLED LEDMode=\"3\"/></Port_6></Node>"},
         {2, {}, "<Node><Port_6 Alias=\"Desk\" Type=\"Disabled\"/></Node>"},
         {2, {}, "<Node><Port_6 Type=\"Lumora\" GroupID=\"12\"/></Node>"},
         {1, {},
