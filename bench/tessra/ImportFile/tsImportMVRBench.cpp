@@ -192,6 +192,16 @@ struct MvrRig
         context = std::make_unique<tsFixtureShowContext>(&pool);
         tsFixtureContext::Install(context.get());
 
+        // The show's universes, as the scene's addresses need them (sACN 1 up).
+        for (int u = 1; u <= fixtures * kChannels / 512 + 1; ++u)
+        {
+            auto* universe = new tsUniverse;
+            universe->SetName(wxString::Format("Universe %d", u));
+            universe->SetUniverseType(0);
+            universe->SetUniverseNumber(static_cast<std::uint32_t>(u));
+            universe->ApplyType();
+            pool.Add(universe, true);
+        }
         std::vector<std::pair<std::string, std::string>> entries;
         entries.emplace_back("GeneralSceneDescription.xml", Scene(fixtures));
         for (int t = 0; t < kTypes; ++t)
@@ -235,9 +245,10 @@ struct MvrRig
     {
         kbObjectWithPropertiesPool fixtures;
         pool.GetObjectsOfType(&fixtures, "Fixture");
+        // Announced, so their universes let go of them before they are deleted.
         for (kbObjectWithProperties* f : fixtures)
         {
-            pool.Remove(f, false, true, true);
+            pool.Remove(f, true, true, true);
         }
     }
 
