@@ -17,6 +17,7 @@
 #include "Settings/tsGlobals.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
+#include "TessraObjects/Fixtures/tsIdAllocator.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 
 namespace
@@ -239,6 +240,12 @@ tsImportReport tsImportCSV::RunImport()
         }
         return picked[type.key];
     };
+    // The file's own IDs first, so that a renumbered row does not take one a later row asks for.
+    tsIdAllocator ids = tsIdAllocator::ForFixtures(pool);
+    for (int r = GetFirstImportRow(); r < GetEndImportRow(); ++r)
+    {
+        ids.Reserve(hasId ? tsImportRun::FirstNumber(GetIdText(r)) : m_Table.TextRowsBefore(r));
+    }
     // The fixtures are pool objects: made on this thread, with the progress window kept
     // going between rows.
     tsImportProgress progress(parent, _("Importing"), m_PatchPath);
@@ -286,7 +293,7 @@ tsImportReport tsImportCSV::RunImport()
         // Without an ID column the rows that hold text are counted, so a file with CR LF
         // line ends numbers its fixtures as one with LF ends does.
         const long id = hasId ? tsImportRun::FirstNumber(GetIdText(r)) : m_Table.TextRowsBefore(r);
-        fixture->SetId(static_cast<unsigned>(std::max(0L, id)));
+        tsImportRun::NumberNewFixture(ids, *fixture, id, report.renumbered);
         if (tsUniverse* universe = universeOf(r))
         {
             // The last part at the row's address; the others stay unpatched.
