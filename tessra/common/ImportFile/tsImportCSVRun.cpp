@@ -10,7 +10,7 @@
 #include "Canvas/kbBaseCanvas.h"
 #include "FixtureLibrary/kbLibFixture.h"
 #include "ImportFile/tsImportCSV.h"
-#include "ImportFile/tsImportProgress.h"
+#include "ImportFile/tsImportProgressWindow.h"
 #include "ImportFile/tsImportRun.h"
 #include "Object/kbPool.h"
 #include "Object/kbPropertyNames.h"
@@ -248,7 +248,7 @@ tsImportReport tsImportCSV::RunImport()
     }
     // The fixtures are pool objects: made on this thread, with the progress window kept
     // going between rows.
-    tsImportProgress progress(parent, _("Importing"), m_PatchPath);
+    tsImportProgressWindow progress(parent, _("Importing"), m_PatchPath);
     const std::size_t rowCount =
         static_cast<std::size_t>(std::max(0, GetEndImportRow() - GetFirstImportRow()));
     pool->BeginUpdate();
