@@ -76,6 +76,16 @@ import_patch() { # csv adj
     xdotool windowfocus --sync "$wiz" key --clearmodifiers Return
 }
 
+# Every run ends in a message box of its counts (its text goes to the log too).
+end_message() { # picture
+    local box
+    box=$(window "^Message$" 15) || die "the import ended without its message"
+    sleep 0.5
+    shot "$1" "$box"
+    xdotool windowfocus --sync "$box" key --clearmodifiers Return
+    for _ in $(seq 1 50); do xdotool search --onlyvisible --name "^Message$" >/dev/null 2>&1 || break; sleep 0.1; done
+}
+
 import_patch "$home/rig/dimmers.csv" "$home/rig/dimmers.adj"
 picker=$(window "^Pick Universes$" 10) || die "the universe picker did not open"
 sleep 0.5
@@ -94,6 +104,7 @@ xdotool windowfocus --sync "$uwiz" key --clearmodifiers Escape
 for _ in $(seq 1 50); do xdotool search --onlyvisible --name "^Add Universe$" >/dev/null 2>&1 || break; sleep 0.1; done
 xdotool windowfocus --sync "$picker" key Escape
 for _ in $(seq 1 50); do xdotool search --onlyvisible --name "^Pick Universes$" >/dev/null 2>&1 || break; sleep 0.1; done
+end_message patch-import-end-dimmers
 grep -q "CSV import: 2 fixtures made, 0 rows skipped, 0 fixtures left unpatched." "$work/tessra.log" ||
     die "the first run did not patch its dimmers into the universes Auto Match made"
 # One membership per sACN universe Auto Match made.
@@ -111,6 +122,7 @@ if xdotool search --onlyvisible --name "^Pick (Fixtures|Universes)$" >/dev/null 
     shot patch-import-picker "$(xdotool search --onlyvisible --name '^Pick' | head -n1)"
     die "a picker opened though the aliases resolve every key"
 fi
+end_message patch-import-end-rig
 shot patch-import-csv "$main"
 
 # Ctrl+S saves the loaded show over its file.

@@ -78,6 +78,10 @@ PY
 
 xdotool windowfocus --sync "$wiz" key --clearmodifiers Return
 for _ in $(seq 1 100); do grep -q "CSV import:" "$work/tessra.log" && break; sleep 0.1; done
+box=$(window "^Message$" 15) || die "the import ended without its message"
+sleep 0.5
+shot patch-teach-end-message "$box"
+xdotool windowfocus --sync "$box" key --clearmodifiers Return
 shot patch-teach-imported "$main"
 grep -q "CSV import: 2 fixtures made, 0 rows skipped, 2 fixtures left unpatched." "$work/tessra.log" ||
     die "the run did not skip what the dialog saved: $(grep 'CSV import' "$work/tessra.log")"

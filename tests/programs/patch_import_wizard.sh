@@ -5,12 +5,15 @@
 # fixtures of one GDTF type, one inside a group object, at the addresses 1, 513 and "2.1".
 #  1. The remembered adjustment file is gone: the second page starts empty, and Finish runs
 #     the MVR import without one: the fixture picker opens with the scene's one type; left
-#     unmatched, nothing is imported and the run asks where to keep an adjustment file.
+#     unmatched, nothing is imported, no adjustment file is asked for (it would hold nothing)
+#     and the end message counts the three skipped.
 #  2. New Adjustment File with the MVR file asks at once for a file name (adjust.adj); the
 #     file is written with no aliases, and Cancel still remembers it as "LastAdjustFile".
 #  3. With the type matched in the picker (Spot, Standard), Finish imports the three fixtures
 #     patched s1.1, s2.1 and s2.1, placed at x/10 and -y/10, and the adjustment file keeps the
-#     match without its prefix; a second import updates them by their MVR UID, no duplicates.
+#     match without its prefix. The show holds fixtures 11 and 12 already: the scene's 11 and
+#     12 become 14 and 15 (its free 13 stays), and the end message names both. A second import
+#     updates them by their MVR UID, no duplicates and no ID moved back onto a taken one.
 #  4. A patch file named ".CSV" says "No valid Patch file selected.".
 # The show saved afterwards holds what the plan view shows. Pictures are kept.
 #   patch_import_wizard.sh BINDIR   (in a private network namespace, on the display of $DISPLAY)
@@ -27,7 +30,12 @@ cat >"$home/stage.tsl" <<'TSL'
 <Tessra version="4.0"><Universes>
 <Universe><Generic ID="1" Name="One" Universe_Type="0" Description="Universe"/></Universe>
 <Universe><Generic ID="2" Name="Two" Universe_Type="0" Description="Universe"/></Universe>
-</Universes></Tessra>
+</Universes>
+<UsedFixtures><Fixture Manufacturer="Test" Type="Spot" Mode="Standard"/></UsedFixtures>
+<Fixtures>
+<Fixture><Generic ID="11" Name="House 11" Manufacturer="Test" Type="Spot" Mode="Standard" Description="Fixture"/></Fixture>
+<Fixture><Generic ID="12" Name="House 12" Manufacturer="Test" Type="Spot" Mode="Standard" Description="Fixture"/></Fixture>
+</Fixtures></Tessra>
 TSL
 printf 'LastShow=%s\nFixtureLibraryLocation=%s\nDefaultUniverseType=0\nLastAdjustFile=%s\n' \
     "$home/stage.tsl" "$home/library/fixture.txt" "$home/rig/gone.adj" >"$conf"
@@ -96,6 +104,15 @@ pick_patch() { # path: on the first page
     sleep 0.6
 }
 runs() { grep -c "MVR import:" "$work/tessra.log"; }
+# The end message of a run: its box, dismissed; its text is in the log.
+end_box() { # picture
+    local box
+    box=$(window "^Message$" 15) || die "the import ended without its message"
+    sleep 0.5
+    shot "$1" "$box"
+    xdotool windowfocus --sync "$box" key --clearmodifiers Return
+    until_gone "^Message$" || die "the end message stayed"
+}
 wait_run() { # count
     for _ in $(seq 1 100); do [ "$(runs)" -ge "$1" ] && return 0; sleep 0.1; done
     return 1
@@ -113,9 +130,11 @@ picker=$(window "^Pick Fixtures$" 10) || die "Finish with an MVR file did not op
 sleep 0.5
 shot patch-wizard-picker-unmatched "$picker"
 xdotool windowfocus --sync "$picker" key --clearmodifiers Escape
-save=$(window "^Save Adjustment File$" 10) || die "the run did not ask for an adjustment file"
-xdotool windowfocus --sync "$save" key --clearmodifiers Escape
+end_box patch-wizard-end-unmatched
+gone "^Save Adjustment File$" || die "the run asked to keep an adjustment file of nothing"
 wait_run 1 || die "the MVR import did not finish"
+grep -q "Import of rig.mvr: | 0 fixtures made | 0 fixtures updated | 0 fixtures renumbered | 3 skipped: no library fixture is matched to their type" "$work/tessra.log" ||
+    die "the end message does not count the skipped: $(grep 'Import of' "$work/tessra.log")"
 grep -q "MVR import: 0 fixtures made, 0 updated, 3 skipped." "$work/tessra.log" ||
     die "an unmatched type imported something: $(grep 'MVR import' "$work/tessra.log")"
 until_gone "^Import Patch File$" || die "the wizard stayed open"
@@ -159,7 +178,10 @@ xdotool mousemove --window "$picker" $MODE_X $MODE_Y sleep 0.2 click 1 sleep 0.4
 xdotool mousemove --window "$picker" $MATCH_X $MATCH_Y sleep 0.2 click 1 sleep 0.6
 shot patch-wizard-picker-matched "$picker"
 xdotool windowfocus --sync "$picker" key --clearmodifiers Escape
+end_box patch-wizard-end-renumbered
 wait_run 2 || die "the matched import did not finish"
+grep -q '2 fixtures renumbered |     "Spot left": ID 11 was taken, now 14 |     "Spot mid": ID 12 was taken, now 15 | 0 skipped' "$work/tessra.log" ||
+    die "the end message does not name the renumbered: $(grep 'Import of' "$work/tessra.log")"
 grep -q "MVR import: 3 fixtures made, 0 updated, 0 skipped." "$work/tessra.log" ||
     die "the import did not make three fixtures: $(grep 'MVR import' "$work/tessra.log")"
 grep -q 'Import_Name="Spot.gdtf \[Standard\]" Tessra_Name="Test?Spot?Standard"' "$home/rig/rig.adj" ||
@@ -177,6 +199,7 @@ forward
 forward
 picker=$(window "^Pick Fixtures$" 10) || die "no fixture picker on the second import"
 xdotool windowfocus --sync "$picker" key --clearmodifiers Escape
+end_box patch-wizard-end-updated
 wait_run 3 || die "the second import did not finish"
 grep -q "MVR import: 0 fixtures made, 3 updated, 0 skipped." "$work/tessra.log" ||
     die "the second import did not update by MVR UID: $(grep 'MVR import' "$work/tessra.log")"
@@ -197,7 +220,8 @@ grep -q "Log: No valid Patch file selected." "$work/tessra.log" ||
 xdotool windowfocus --sync "$box" key --clearmodifiers Return
 until_gone "^Message$" || die "the message stayed"
 
-# The saved show holds the three fixtures once each, patched and placed.
+# The saved show holds the three fixtures once each, patched and placed, beside the two it
+# had; no two share an ID.
 xdotool windowfocus --sync "$main" key --clearmodifiers ctrl+s
 for _ in $(seq 1 50); do grep -q "<Fixture>" "$home/stage.tsl" && break; sleep 0.2; done
 cp "$home/stage.tsl" "$art/patch-import-wizard.tsl"
@@ -207,18 +231,22 @@ import xml.etree.ElementTree as ET
 root = ET.parse(sys.argv[1]).getroot()
 universes = {u.find("Generic").get("ID"): u.find("Generic").get("Name") for u in root.iter("Universe")}
 got = []
-for f in root.iter("Fixture"):
+for f in root.find("Fixtures").findall("Fixture"):
     g = f.find("Generic")
-    part = f.find("Patch_Information").find("Patch")[0].attrib
+    patch = f.find("Patch_Information/Patch")
+    part = patch[0].attrib if patch is not None and len(patch) else {}
     pos = f.find(".//Position").attrib
     got.append((g.get("ID"), g.get("Name"), g.get("Type"), part.get("Universe"), part.get("Address"),
                 pos.get("x"), pos.get("y")))
 print(got)
-assert sorted(got) == [
-    ("11", "Spot left", "Spot", "1", "1", "250.00", "100.00"),
-    ("12", "Spot mid", "Spot", "2", "1", "-300.00", "-400.00"),
+imported = sorted(g for g in got if not g[1].startswith("House"))
+assert imported == [
     ("13", "Spot right", "Spot", "2", "1", "0.00", "0.00"),
-], got
+    ("14", "Spot left", "Spot", "1", "1", "250.00", "100.00"),
+    ("15", "Spot mid", "Spot", "2", "1", "-300.00", "-400.00"),
+], imported
+ids = [g[0] for g in got]
+assert len(got) == 5 and len(set(ids)) == 5, ids
 PY
 kill -TERM "$pid"
 for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done

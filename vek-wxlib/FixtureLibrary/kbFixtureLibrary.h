@@ -28,6 +28,7 @@
 
 class wxWindow;
 class kbDialogHandler;
+struct kbGDTFFixtureInfo;
 
 class kbFixtureLibrary : public kbObject
 {
@@ -83,6 +84,9 @@ public:
     /// library, then reloads. One "manufacturer name mode" entry per fixture written or
     /// already present; empty, with the reason in message, when nothing was read.
     wxArrayString ImportGdtf(const wxString& path, wxString* message = nullptr);
+    /// The library fixture that ImportGdtf made of that mode of a GDTF file (its info, with
+    /// the file's name in it, which carries the revision), or none.
+    kbLibFixture* FindImportedGdtf(const kbGDTFFixtureInfo& info, const wxString& mode);
     /// The manufacturer file's name: letters, digits, "-", "_", "[" and "]" kept, every
     /// other character "_", then ".txt".
     static wxString ManufacturerFileName(const wxString& manufacturer);

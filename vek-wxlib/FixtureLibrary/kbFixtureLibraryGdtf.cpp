@@ -164,6 +164,22 @@ wxString FixtureKey(const kbLibFixture& fixture)
 }
 } // namespace
 
+kbLibFixture* kbFixtureLibrary::FindImportedGdtf(const kbGDTFFixtureInfo& info,
+                                                const wxString& mode)
+{
+    wxString manufacturer;
+    wxString name;
+    wxString libraryMode;
+    kbGDTF::LibraryNames(info.manufacturer, info.name,
+                         kbGDTF::RevisionFromPath(wxFileName(info.fileName).GetFullName()), mode, manufacturer, name, libraryMode);
+    if (info.manufacturer.empty() || info.name.empty() || info.modeNames.Index(mode) == wxNOT_FOUND)
+    {
+        return nullptr;
+    }
+    return FindFixture(LibraryText(manufacturer, kNameCap), LibraryText(name, kFixtureCap),
+                       LibraryText(libraryMode, kFixtureCap));
+}
+
 wxString kbFixtureLibrary::LibraryText(const wxString& text, size_t limit)
 {
     wxString out;
@@ -362,6 +378,12 @@ wxArrayString kbFixtureLibrary::ImportGdtf(const wxString& path, wxString* messa
         fixture->SetMode(LibraryText(fixture->GetMode(), kFixtureCap));
     }
     original.keep = true;
+    // A fresh location has no main file yet: an empty one makes the imported types usable at
+    // once (the GDTF library beside it is read with it).
+    if (!wxFileName::FileExists(GetLibraryPath()))
+    {
+        AppendWhole(GetLibraryPath(), std::string());
+    }
     WriteTextFixture(list);
     for (const auto& fixture : list)
     {
@@ -372,6 +394,10 @@ wxArrayString kbFixtureLibrary::ImportGdtf(const wxString& path, wxString* messa
         }
         result.Add(entry);
     }
-    Reload();
+    // Only the fixtures changed: the index is built again and earlier misses are forgotten;
+    // the side files (parameters, test macros) are left as they were read.
+    m_FixtureIndex.clear();
+    m_Indexed.clear();
+    m_NotFound.Clear();
     return result;
 }

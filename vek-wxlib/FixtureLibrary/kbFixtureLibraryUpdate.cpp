@@ -1,9 +1,12 @@
 // Where the library lives, its download from the maker's server and the version check.
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 #include <wx/filename.h>
 #include <wx/intl.h>
@@ -227,21 +230,83 @@ int kbFixtureLibrary::UpdateFixtureLibrary(wxWindow* parent, kbDialogHandler* ha
                       wxOK | wxICON_WARNING);
         return UpdateRefused;
     }
+    // The old files step aside into a second folder while the new ones move in; a move that
+    // fails puts every file back, so the library is never half old and half new.
+    std::string aside = std::string(folder.fn_str()) + "/.library-old-XXXXXX";
+    if (::mkdtemp(aside.data()) == nullptr)
+    {
+        kbShowMessage(kProblemText, "Warning!", wxOK | wxCANCEL | wxICON_WARNING);
+        return UpdateRefused;
+    }
+    struct RemoveAside
+    {
+        std::string path;
+        ~RemoveAside()
+        {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } removeAside{aside};
+    struct Moved
+    {
+        fs::path target;
+        bool hadOld;
+    };
+    std::vector<Moved> moved;
+    const fs::path libraryFolder(std::string(folder.fn_str()));
+    auto rollBack = [&]
+    {
+        std::error_code ignored;
+        for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+        {
+            fs::remove(it->target, ignored);
+            if (it->hadOld)
+            {
+                fs::rename(fs::path(aside) / it->target.filename(), it->target, ignored);
+            }
+        }
+    };
     std::error_code error;
+    std::vector<fs::path> incoming;
     for (const auto& entry : fs::directory_iterator(staging, error))
     {
-        if (!entry.is_regular_file())
+        if (entry.is_regular_file())
         {
-            continue;
+            incoming.push_back(entry.path());
         }
-        fs::rename(entry.path(), fs::path(std::string(folder.fn_str())) / entry.path().filename(),
-                   error);
+    }
+    std::sort(incoming.begin(), incoming.end());
+    for (const fs::path& file : incoming)
+    {
+        const fs::path target = libraryFolder / file.filename();
+        std::error_code status;
+        const bool hadOld = fs::exists(fs::symlink_status(target, status));
+        // Only a plain file is replaced: a folder or link of that name stops the update.
+        if (hadOld && !fs::is_regular_file(fs::symlink_status(target, status)))
+        {
+            error = std::make_error_code(std::errc::file_exists);
+        }
+        else if (hadOld)
+        {
+            fs::rename(target, fs::path(aside) / file.filename(), error);
+        }
+        if (!error)
+        {
+            fs::rename(file, target, error);
+            if (error && hadOld)
+            {
+                std::error_code ignored;
+                fs::rename(fs::path(aside) / file.filename(), target, ignored);
+            }
+        }
         if (error)
         {
+            rollBack();
             m_LastUpdateMessage = wxString::FromUTF8(error.message().c_str());
             kbShowMessage(kProblemText, "Warning!", wxOK | wxCANCEL | wxICON_WARNING);
             return UpdateRefused;
         }
+        moved.push_back({target, hadOld});
     }
     Reload();
     if (!noMessage)

@@ -612,6 +612,21 @@ wxString kbGDTF::AttributeDisplayName(const wxString& attribute)
     return split;
 }
 
+void kbGDTF::LibraryNames(const wxString& manufacturer, const wxString& name,
+                          const wxString& revision, const wxString& mode,
+                          wxString& libraryManufacturer, wxString& libraryName,
+                          wxString& libraryMode)
+{
+    libraryManufacturer = "[GDTF] " + CleanName(manufacturer);
+    libraryName = CleanName(name);
+    const wxString cleanRevision = RemoveControls(revision);
+    if (!cleanRevision.empty())
+    {
+        libraryName += " " + cleanRevision;
+    }
+    libraryMode = RemoveControls(mode);
+}
+
 wxString kbGDTF::CleanName(const wxString& text)
 {
     wxString out = RemoveControls(text);
@@ -879,13 +894,11 @@ void kbGDTF::ParseDocument(const wxXmlDocument& document, kbFixtureList& list,
     {
         return;
     }
-    const wxString manufacturer = CleanName(Attribute(type, "Manufacturer"));
-    wxString name = CleanName(Attribute(type, "Name"));
-    const wxString cleanRevision = RemoveControls(revision);
-    if (!cleanRevision.empty())
-    {
-        name += " " + cleanRevision;
-    }
+    wxString manufacturer;
+    wxString name;
+    wxString unusedMode;
+    LibraryNames(Attribute(type, "Manufacturer"), Attribute(type, "Name"), revision, wxString(),
+                 manufacturer, name, unusedMode);
     const wxString typeId = RemoveControls(Attribute(type, "FixtureTypeId"));
 
     kbGDTFGeometryInfoList geometries;
@@ -906,7 +919,7 @@ void kbGDTF::ParseDocument(const wxXmlDocument& document, kbFixtureList& list,
                      return;
                  }
                  auto fixture = std::make_shared<kbLibFixture>();
-                 fixture->SetManufacturer("[GDTF] " + manufacturer);
+                 fixture->SetManufacturer(manufacturer);
                  fixture->SetName(name);
                  fixture->SetMode(mode);
                  fixture->SetTypeIdentifier(typeId);

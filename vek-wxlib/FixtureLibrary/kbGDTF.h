@@ -108,6 +108,12 @@ public:
     static int ReadDmxValue(const wxString& text, bool fine);
     static wxString AttributeDisplayName(const wxString& attribute);
     static wxString SplitWords(const wxString& text);
+    /// The manufacturer ("[GDTF] " and the maker), fixture name (with the revision) and mode
+    /// that ParseDocument gives the library fixture of a mode of a description.
+    static void LibraryNames(const wxString& manufacturer, const wxString& name,
+                             const wxString& revision, const wxString& mode,
+                             wxString& libraryManufacturer, wxString& libraryName,
+                             wxString& libraryMode);
     /// "_" becomes a blank; quotes, line breaks and control characters go.
     static wxString CleanName(const wxString& text);
     static std::vector<int> ParseOffsets(const wxXmlNode* channel);

@@ -11,6 +11,37 @@
 #include "Object/kbTlvStream.h"
 #include "Object/kbUIntProperty.h"
 
+namespace
+{
+// Blanks, an optional sign and decimal digits only (or nothing): the form every file writes.
+bool IsWholeInteger(const wxString& text)
+{
+    wxString t = text;
+    t.Trim(true).Trim(false);
+    size_t at = 0;
+    if (!t.empty() && (t[0] == '-' || t[0] == '+'))
+    {
+        at = 1;
+    }
+    if (t.empty())
+    {
+        return true; // no value given, as a missing attribute
+    }
+    if (at >= t.length())
+    {
+        return false;
+    }
+    for (size_t i = at; i < t.length(); ++i)
+    {
+        if (t[i] < '0' || t[i] > '9')
+        {
+            return false;
+        }
+    }
+    return true;
+}
+} // namespace
+
 template <class Derived, typename T>
 void kbIntegerPropertyBase<Derived, T>::Init(kbObjectWithProperties* owner, const wxString& label,
                                              const wxString& name, std::uint32_t flags, T value)
@@ -133,7 +164,15 @@ bool kbIntegerPropertyBase<Derived, T>::SetValueFromVariant(const wxVariant& var
     }
     else
     {
-        candidate = LeadingInteger(variant.GetString());
+        const wxString text = variant.GetString();
+        candidate = LeadingInteger(text);
+        // "1e9" or "0x10" read as 1 or 0 change the show: a load says so.
+        if (kbLoadNotes::Active() && !IsWholeInteger(text))
+        {
+            kbLoadNotes::Add(m_Owner, wxString::Format(_("%s \"%s\" is no whole number; it is "
+                                                         "read as %lld."),
+                                                       GetLabel(), text, candidate));
+        }
     }
     if constexpr (std::is_unsigned_v<T>)
     {

@@ -4,6 +4,7 @@
 
 #include <wx/intl.h>
 
+#include "Dialog/kbMessageSink.h"
 #include "Object/kbPool.h"
 #include "Object/kbStringProperty.h"
 #include "Settings/tsSettings.h"
@@ -193,6 +194,38 @@ tsNetworkItemWizard::tsNetworkItemWizard(wxWindow* parent, bool replaceMode, kbP
     m_OwnsCurrentModel = true;
     SetTitle(_("Add Network Item"));
     SetPageSize(wxSize(600, 320));
+    // Leaving the count page, a series that runs past the last Node ID is refused.
+    Bind(wxEVT_WIZARD_PAGE_CHANGING,
+         [this](wxWizardEvent& event)
+         {
+             event.Skip();
+             if (!event.GetDirection() || event.GetPage() != m_CountPage)
+             {
+                 return;
+             }
+             const wxString problem = RangeProblem();
+             if (!problem.empty())
+             {
+                 kbShowMessage(problem, _("Node ID"), wxOK | wxICON_WARNING);
+                 event.Veto();
+             }
+         });
+}
+
+wxString tsNetworkItemWizard::RangeProblem() const
+{
+    if (m_CurrentModel == nullptr || IsDeviceIdHidden(*m_CurrentModel))
+    {
+        return wxString();
+    }
+    const std::int64_t last = std::int64_t{m_FirstId} + std::max(m_ItemCount, 1) - 1;
+    if (m_FirstId < 0 || last > MaxNodeId)
+    {
+        return wxString::Format(_("%d items from Node ID %d run past the last Node ID. Node IDs "
+                                  "run from 0 to %d."),
+                                std::max(m_ItemCount, 1), m_FirstId, MaxNodeId);
+    }
+    return wxString();
 }
 
 tsNetworkItemWizard::~tsNetworkItemWizard()
@@ -513,9 +546,10 @@ kbWizardPage* tsNetworkItemWizard::IdentityStep(kbWizardPage* previous)
 
 kbWizardPage* tsNetworkItemWizard::CountPageFor(kbWizardPage* previous)
 {
-    return new kbWizardPageSpinCtrl(this, MacroStep, previous, &m_ItemCount, _("Number of items"),
-                                    1, MaxItemCount,
-                                    _("Select the number of Network Items to add"));
+    m_CountPage = new kbWizardPageSpinCtrl(this, MacroStep, previous, &m_ItemCount,
+                                           _("Number of items"), 1, MaxItemCount,
+                                           _("Select the number of Network Items to add"));
+    return m_CountPage;
 }
 
 kbWizardPage* tsNetworkItemWizard::NamePage(kbWizardPage* previous)

@@ -57,6 +57,9 @@ public:
     ~tsNetworkItemWizard() override;
 
     kbWizardPage* CreateWizardPage(int pageId, kbWizardPage* previous) override;
+    /// Why the first Node ID and the count run past the last Node ID, the range included;
+    /// empty when they fit (or the model has no Node ID). Leaving the count page shows it.
+    wxString RangeProblem() const;
 
     /// Replaces the current model by a new object of the chosen model (the brand's offset
     /// added); none for a hidden placeholder or a number past the lists. With setName the
@@ -114,6 +117,7 @@ public:
     wxArrayString m_MasterNames;
     std::vector<int> m_BrandMap;
     std::int32_t m_FirstId = 1;
+    kbWizardPage* m_CountPage = nullptr; ///< the current count page (a child of the wizard)
 
 private:
     kbPool* Pool() const;

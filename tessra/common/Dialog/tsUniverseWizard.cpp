@@ -4,6 +4,7 @@
 
 #include <wx/intl.h>
 
+#include "Dialog/kbMessageSink.h"
 #include "Object/kbPool.h"
 #include "Object/kbStringProperty.h"
 #include "Settings/tsSettings.h"
@@ -85,9 +86,71 @@ tsUniverseWizard::tsUniverseWizard(wxWindow* parent, kbPool* pool)
         m_Type = kSacn;
     }
     m_ArtNetHex = gSettings.ArtNetHex.Get();
+    // Finish refuses an ID the type does not have, saying which ones it has.
+    Bind(wxEVT_WIZARD_PAGE_CHANGING,
+         [this](wxWizardEvent& event)
+         {
+             event.Skip();
+             if (!event.GetDirection() || event.GetPage() == nullptr ||
+                 event.GetPage()->GetNext() != nullptr)
+             {
+                 return;
+             }
+             const wxString problem = RangeProblem();
+             if (!problem.empty())
+             {
+                 kbShowMessage(problem, _("Universe ID"), wxOK | wxICON_WARNING);
+                 event.Veto();
+             }
+         });
 }
 
 tsUniverseWizard::~tsUniverseWizard() = default;
+
+std::int64_t tsUniverseWizard::FirstNumber() const
+{
+    if (m_Type == kArtNet)
+    {
+        return m_ArtNetHex ? LeadingHex(m_FirstIdText->GetValue()) : std::int64_t{m_FirstId} - 1;
+    }
+    return m_FirstId;
+}
+
+wxString tsUniverseWizard::RangeProblem() const
+{
+    static const char* const kNames[] = {"sACN", "Art-Net", "Veldcast"};
+    if (m_Type < kSacn || m_Type > kVeldcast)
+    {
+        return wxString();
+    }
+    const std::int64_t low = LowestNumber(m_Type);
+    const std::int64_t high = HighestNumber(m_Type);
+    // As the ID page shows the numbers: Art-Net in hexadecimal or counted from 1.
+    auto shown = [this](std::int64_t number)
+    {
+        if (m_Type == kArtNet)
+        {
+            return m_ArtNetHex ? wxString::Format("%llX", static_cast<long long>(number))
+                               : wxString::Format("%lld", static_cast<long long>(number + 1));
+        }
+        return wxString::Format("%lld", static_cast<long long>(number));
+    };
+    const std::int64_t first = FirstNumber();
+    const wxString range = wxString::Format(_("%s universe IDs run from %s to %s."),
+                                            kNames[m_Type], shown(low), shown(high));
+    if (first < low || first > high)
+    {
+        return wxString::Format(_("The universe ID %s is out of range. "), shown(first)) + range;
+    }
+    const std::int64_t count = std::max<std::int32_t>(m_Count, 1);
+    if (first + count - 1 > high)
+    {
+        return wxString::Format(_("%lld universes from ID %s run past the last ID. "),
+                                static_cast<long long>(count), shown(first)) +
+               range;
+    }
+    return wxString();
+}
 
 int tsUniverseWizard::MaxPageId(int type)
 {
@@ -182,14 +245,9 @@ std::unique_ptr<tsUniverse> tsUniverseWizard::FillUniverse()
     {
         return nullptr;
     }
-    std::int64_t id = m_FirstId;
-    if (m_Type == kArtNet)
-    {
-        id = m_ArtNetHex ? LeadingHex(m_FirstIdText->GetValue()) : m_FirstId - 1;
-    }
-    // A typed number past the type's range takes its nearest bound, so the universe added is
-    // one the show keeps when it is loaded again.
-    id = std::clamp(id, LowestNumber(m_Type), HighestNumber(m_Type));
+    // Finish refused what is out of range; the bound is kept for a caller that skipped it,
+    // so the universe added is one the show keeps when it is loaded again.
+    const std::int64_t id = std::clamp(FirstNumber(), LowestNumber(m_Type), HighestNumber(m_Type));
     m_Template->SetUniverseType(m_Type);
     m_Template->SetUniverseNumber(static_cast<std::uint32_t>(id));
     m_Template->ApplyType();

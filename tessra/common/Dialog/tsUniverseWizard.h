@@ -31,6 +31,12 @@ public:
     /// The largest first ID the ID page accepts for the type, as the page counts it (Art-Net
     /// from 1): the numbers every universe of that type keeps when saved and loaded.
     static int MaxPageId(int type);
+    /// Why the first ID (with the count) does not fit the type's range, the range included;
+    /// empty when it fits. Finish shows it and stays on the page.
+    wxString RangeProblem() const;
+    /// The first universe number the pages give (Art-Net: from the hexadecimal text, or the
+    /// page's count from 1 less one).
+    std::int64_t FirstNumber() const;
     /// Applies type and first ID to the template and hands it over (null after the first call).
     std::unique_ptr<tsUniverse> FillUniverse();
 

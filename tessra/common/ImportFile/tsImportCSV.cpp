@@ -14,7 +14,7 @@
 #include "Dialog/kbMessageSink.h"
 #include "FixtureLibrary/kbFixtureLibrary.h"
 #include "FixtureLibrary/kbLibFixture.h"
-#include "ImportFile/tsImportProgress.h"
+#include "ImportFile/tsImportProgressWindow.h"
 #include "ImportFile/tsImportRun.h"
 #include "Object/kbPool.h"
 #include "Object/kbProperty.h"
@@ -323,7 +323,7 @@ void tsImportCSV::ReadSkipControls()
 void tsImportCSV::LoadCsvFile(const wxString& path)
 {
     // Off the window's thread: a large file takes a moment to decode and split.
-    tsImportProgress progress(QuestionParent(), _("Reading"), path);
+    tsImportProgressWindow progress(QuestionParent(), _("Reading"), path);
     bool loaded = false;
     const int separator = m_Adjust.separator;
     progress.RunOffThread([&] { loaded = m_Table.Load(path, separator); }, path);

@@ -36,6 +36,8 @@ struct tsImportReport
     int skipped = 0;   ///< rows to import that gave no fixture
     int unpatched = 0; ///< fixtures made without a universe
     bool stopped = false; ///< cancelled or closed part-way: only the rows before were made
+    /// Fixtures whose ID was taken, one text each (tsImportRun::RenumberedText).
+    wxArrayString renumbered;
 };
 
 class tsImportCSV : public tsBaseDialog

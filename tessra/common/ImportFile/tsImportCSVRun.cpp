@@ -10,13 +10,14 @@
 #include "Canvas/kbBaseCanvas.h"
 #include "FixtureLibrary/kbLibFixture.h"
 #include "ImportFile/tsImportCSV.h"
-#include "ImportFile/tsImportProgress.h"
+#include "ImportFile/tsImportProgressWindow.h"
 #include "ImportFile/tsImportRun.h"
 #include "Object/kbPool.h"
 #include "Object/kbPropertyNames.h"
 #include "Settings/tsGlobals.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
+#include "TessraObjects/Fixtures/tsIdAllocator.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 
 namespace
@@ -239,9 +240,15 @@ tsImportReport tsImportCSV::RunImport()
         }
         return picked[type.key];
     };
+    // The file's own IDs first, so that a renumbered row does not take one a later row asks for.
+    tsIdAllocator ids = tsIdAllocator::ForFixtures(pool);
+    for (int r = GetFirstImportRow(); r < GetEndImportRow(); ++r)
+    {
+        ids.Reserve(hasId ? tsImportRun::FirstNumber(GetIdText(r)) : m_Table.TextRowsBefore(r));
+    }
     // The fixtures are pool objects: made on this thread, with the progress window kept
     // going between rows.
-    tsImportProgress progress(parent, _("Importing"), m_PatchPath);
+    tsImportProgressWindow progress(parent, _("Importing"), m_PatchPath);
     const std::size_t rowCount =
         static_cast<std::size_t>(std::max(0, GetEndImportRow() - GetFirstImportRow()));
     pool->BeginUpdate();
@@ -286,7 +293,7 @@ tsImportReport tsImportCSV::RunImport()
         // Without an ID column the rows that hold text are counted, so a file with CR LF
         // line ends numbers its fixtures as one with LF ends does.
         const long id = hasId ? tsImportRun::FirstNumber(GetIdText(r)) : m_Table.TextRowsBefore(r);
-        fixture->SetId(static_cast<unsigned>(std::max(0L, id)));
+        tsImportRun::NumberNewFixture(ids, *fixture, id, report.renumbered);
         if (tsUniverse* universe = universeOf(r))
         {
             // The last part at the row's address; the others stay unpatched.

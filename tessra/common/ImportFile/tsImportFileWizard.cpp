@@ -80,24 +80,47 @@ void tsImportFileWizard::RunImport()
         Refuse("No adjustment file selected.");
         return;
     }
+    const wxString title = wxString::Format("Import of %s:", wxFileName(m_PatchPath).GetFullName());
+    const wxString unmatched = "no library fixture is matched to their type";
+    auto end = [&](const tsImportReport& report)
+    {
+        tsImportRun::EndCounts counts;
+        counts.made = report.made;
+        counts.skipped = report.skipped;
+        counts.skippedWhy = unmatched;
+        counts.unpatched = report.unpatched;
+        counts.renumbered = report.renumbered;
+        tsImportRun::ShowEndMessage(title, counts);
+    };
     if (m_PatchPath.EndsWith(".xml"))
     {
         // Hidden: the run makes no window.
         tsImportXML import(this, m_PatchPath, m_AdjustmentPath);
-        import.RunImport();
+        end(import.RunImport());
         return;
     }
     if (m_PatchPath.EndsWith(".csv"))
     {
         // Hidden: the run makes no window.
         tsImportCSV import(this, m_PatchPath, m_AdjustmentPath);
-        import.RunImport();
+        end(import.RunImport());
         return;
     }
     if (m_PatchPath.EndsWith(".mvr"))
     {
         tsImportMVR import(m_PatchPath, m_AdjustmentPath);
-        import.Import();
+        const tsMvrReport report = import.Import();
+        // A file that could not be read has said so already.
+        if (report.read)
+        {
+            tsImportRun::EndCounts counts;
+            counts.made = report.made;
+            counts.updated = report.updated;
+            counts.skipped = report.skipped;
+            counts.skippedWhy = unmatched;
+            counts.renumbered = report.renumbered;
+            tsImportRun::ShowEndMessage(title, counts);
+        }
         return;
     }
     Refuse("No valid Patch file selected.");

@@ -1,8 +1,13 @@
 #include "ImportFile/tsImportMVR.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 
 #include <wx/ffile.h>
@@ -24,6 +29,7 @@
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
+#include "TessraObjects/Fixtures/tsIdAllocator.h"
 #include "TessraObjects/Universes/tsUniverseAddress.h"
 
 namespace
@@ -186,16 +192,26 @@ tsImportMVR::tsImportMVR(const wxString& patchPath, const wxString& adjustmentPa
 
 wxString tsImportMVR::MakeFixtureKey(const wxXmlNode* fixture)
 {
-    wxString gdtfFile = MvrText(MvrChild(fixture, "GDTFSpec"));
-    if (gdtfFile.empty())
+    wxString spec;
+    wxString mode;
+    KeyParts(fixture, spec, mode);
+    return spec + " [" + mode + "]";
+}
+
+bool tsImportMVR::KeyParts(const wxXmlNode* fixture, wxString& spec, wxString& mode)
+{
+    spec = MvrText(MvrChild(fixture, "GDTFSpec"));
+    mode = MvrText(MvrChild(fixture, "GDTFMode"));
+    if (spec.empty())
     {
-        gdtfFile = fixture->GetAttribute("name", wxString());
+        spec = fixture->GetAttribute("name", wxString());
+        return false;
     }
-    else if (!gdtfFile.EndsWith(".gdtf"))
+    if (!spec.EndsWith(".gdtf"))
     {
-        gdtfFile += ".gdtf";
+        spec += ".gdtf";
     }
-    return gdtfFile + " [" + MvrText(MvrChild(fixture, "GDTFMode")) + "]";
+    return true;
 }
 
 std::vector<const wxXmlNode*> tsImportMVR::SceneFixtures(const wxXmlNode* root)
@@ -274,7 +290,8 @@ tsMvrFixture tsImportMVR::ReadFixture(const wxXmlNode* fixture)
     tsMvrFixture out;
     out.uuid = fixture->GetAttribute("uuid", wxString());
     out.name = fixture->GetAttribute("name", wxString());
-    out.key = MakeFixtureKey(fixture);
+    out.specNamed = KeyParts(fixture, out.spec, out.mode);
+    out.key = out.spec + " [" + out.mode + "]";
     for (const wxXmlNode* c = fixture->GetChildren(); c != nullptr; c = c->GetNext())
     {
         if (c->GetType() != wxXML_ELEMENT_NODE)
@@ -348,46 +365,67 @@ bool tsImportMVR::LoadScene(const std::string& bytes, wxXmlDocument& document)
 
 void tsImportMVR::CopyGdtfMembers(const wxString& folder, const wxArrayString& members)
 {
+    if (gFixtureLibrary == nullptr || gFixtureLibrary->GetLibraryPath().empty())
+    {
+        return;
+    }
+    const wxString originals =
+        wxFileName(gFixtureLibrary->GetLibraryPath()).GetPath() + "/GDTF/OriginalFiles";
+    if (!wxFileName::DirExists(originals))
+    {
+        wxFileName::Mkdir(originals, 0755, wxPATH_MKDIR_FULL);
+    }
     for (const wxString& member : members)
     {
-        if (!member.EndsWith(".gdtf"))
-        {
-            continue;
-        }
-        const wxString path = folder + "/" + member;
-        if (!wxFileName::FileExists(path))
-        {
-            continue;
-        }
-        if (gFixtureLibrary != nullptr && !gFixtureLibrary->GetLibraryPath().empty())
-        {
-            const wxString originals =
-                wxFileName(gFixtureLibrary->GetLibraryPath()).GetPath() + "/GDTF/OriginalFiles";
-            if (!wxFileName::DirExists(originals))
-            {
-                wxFileName::Mkdir(originals, 0755, wxPATH_MKDIR_FULL);
-            }
-            // Only the member's base name reaches the library folder.
-            gFixtureLibrary->CopyGdtfToLibrary(path, wxFileName(member).GetFullName());
-        }
-        kbGDTFFixtureInfo info;
-        kbGDTF::ReadFixtureInfo(path, &info);
-        info.fileName = member;
-        m_GdtfInfos.push_back(std::move(info));
+        // Only the member's base name reaches the library folder.
+        gFixtureLibrary->CopyGdtfToLibrary(folder + "/" + member, wxFileName(member).GetFullName());
     }
 }
 
-void tsImportMVR::CollectFixtureTypes(const std::vector<const wxXmlNode*>& fixtures)
+void tsImportMVR::CollectFixtureTypes(const std::vector<tsMvrFixture>& fixtures)
 {
-    for (const wxXmlNode* fixture : fixtures)
+    std::unordered_map<std::wstring, size_t> known;
+    for (const tsMvrFixture& fixture : fixtures)
     {
-        const wxString key = MakeFixtureKey(fixture);
-        if (m_FixtureKeys.Index(key) == wxNOT_FOUND)
+        if (known.emplace(fixture.key.ToStdWstring(), m_FixtureKeys.size()).second)
         {
-            m_FixtureKeys.Add(key);
+            m_FixtureKeys.Add(fixture.key);
             m_Targets.Add(wxString());
+            m_KeySpecs.push_back({fixture.spec, fixture.mode, fixture.specNamed});
         }
     }
+}
+
+int tsImportMVR::MatchImportedGdtf()
+{
+    int matched = 0;
+    if (gFixtureLibrary == nullptr)
+    {
+        return matched;
+    }
+    for (size_t i = 0; i < m_FixtureKeys.size() && i < m_KeySpecs.size(); ++i)
+    {
+        const KeySpec& spec = m_KeySpecs[i];
+        if (!m_Targets[i].empty() || !spec.named)
+        {
+            continue;
+        }
+        // Only the description of the very file the scene names, from this archive.
+        const auto info = std::find_if(m_GdtfInfos.begin(), m_GdtfInfos.end(),
+                                       [&](const kbGDTFFixtureInfo& candidate)
+                                       { return candidate.fileName == spec.file; });
+        if (info == m_GdtfInfos.end())
+        {
+            continue;
+        }
+        if (kbLibFixture* type = gFixtureLibrary->FindImportedGdtf(*info, spec.mode))
+        {
+            m_Targets[i] = type->GetManufacturer() + "?" + type->GetName() + "?" + type->GetMode();
+            m_FixtureKeys[i] = tsImportRun::MatchPrefix() + m_FixtureKeys[i];
+            ++matched;
+        }
+    }
+    return matched;
 }
 
 void tsImportMVR::PickFixtureTypes()
@@ -440,7 +478,8 @@ tsFixture* tsImportMVR::FindFixtureByUuid(const std::vector<tsFixture*>& candida
     return nullptr;
 }
 
-void tsImportMVR::CreateFixtures(const std::vector<const wxXmlNode*>& elements, tsMvrReport& report)
+void tsImportMVR::CreateFixtures(const std::vector<tsMvrFixture>& reads, tsMvrReport& report,
+                                 tsImportProgress* progress)
 {
     kbPool* pool = gObjectPool;
     if (pool == nullptr)
@@ -448,21 +487,38 @@ void tsImportMVR::CreateFixtures(const std::vector<const wxXmlNode*>& elements, 
         return;
     }
     std::vector<tsFixture*> candidates;
-    unsigned nextId = 1;
     for (kbObjectWithProperties* object : pool->GetObjects())
     {
         if (auto* fixture = dynamic_cast<tsFixture*>(object))
         {
             candidates.push_back(fixture);
-            nextId = std::max(nextId, fixture->GetId() + 1);
         }
+    }
+    tsIdAllocator ids = tsIdAllocator::ForFixtures(pool);
+    for (const tsMvrFixture& read : reads)
+    {
+        ids.Reserve(read.id);
     }
     const tsImportServices& services = tsImportServices::Get();
     const int universeType = gSettings.DefaultUniverseType.Get();
+    // The window is served between fixtures, often enough that it never stalls.
+    auto lastServed = std::chrono::steady_clock::now();
+    const int total = static_cast<int>(reads.size());
+    int done = 0;
     pool->BeginUpdate();
-    for (const wxXmlNode* element : elements)
+    for (const tsMvrFixture& read : reads)
     {
-        const tsMvrFixture read = ReadFixture(element);
+        if (progress != nullptr &&
+            std::chrono::steady_clock::now() - lastServed > std::chrono::milliseconds(40))
+        {
+            if (!progress->Update(done, total, "Making fixtures"))
+            {
+                report.cancelled = true;
+                break;
+            }
+            lastServed = std::chrono::steady_clock::now();
+        }
+        ++done;
         kbLibFixture* library = FindLibraryFixture(read.key);
         tsFixture* fixture = FindFixtureByUuid(candidates, read.uuid);
         const bool takenOver = fixture != nullptr;
@@ -490,16 +546,16 @@ void tsImportMVR::CreateFixtures(const std::vector<const wxXmlNode*>& elements, 
                 read.hasY ? static_cast<float>(read.y) : static_cast<float>(fixture->GetY()),
                 false);
         }
-        // No number in the scene: a new fixture takes the next free ID, one found keeps its own.
-        if (read.id >= 1 && read.id <= 100000)
+        // A new fixture whose number is taken gets the next free one; one taken over keeps
+        // its own when the scene's number belongs to another fixture.
+        if (takenOver)
         {
-            fixture->SetId(static_cast<unsigned>(read.id));
+            fixture->SetId(ids.Keep(fixture->GetId(), read.id));
         }
-        else if (!takenOver)
+        else
         {
-            fixture->SetId(nextId);
+            tsImportRun::NumberNewFixture(ids, *fixture, read.id, report.renumbered);
         }
-        nextId = std::max(nextId, fixture->GetId() + 1);
         if (library == nullptr)
         {
             // A fixture found whose type is not matched keeps what the scene set, unpatched.
@@ -531,6 +587,123 @@ void tsImportMVR::CreateFixtures(const std::vector<const wxXmlNode*>& elements, 
     pool->EndUpdate(false);
 }
 
+tsMvrScene tsImportMVR::ReadArchive(const wxString& archive, const wxString& folder,
+                                    const kbGDTFUnzipLimits& limits, const ReadProgress& progress)
+{
+    tsMvrScene scene;
+    auto going = [&](int done, int total) { return !progress || progress(done, total); };
+    wxString why;
+    if (!kbGDTF::UnZipFile(archive, folder, &why, limits))
+    {
+        why.Replace("The GDTF file", "The archive");
+        why.Replace("the GDTF file", "the archive");
+        scene.message = why.empty() ? wxString("it is no zip archive.") : why;
+        return scene;
+    }
+    if (!going(1, 4))
+    {
+        scene.cancelled = true;
+        return scene;
+    }
+    std::string bytes;
+    const wxString scenePath = folder + "/" + SceneName;
+    wxXmlDocument document;
+    if (!wxFileName::FileExists(scenePath) || !ReadWholeFile(scenePath, bytes))
+    {
+        scene.message = wxString("it holds no ") + SceneName + ".";
+        return scene;
+    }
+    if (!LoadScene(bytes, document) || document.GetRoot()->GetName() != "GeneralSceneDescription")
+    {
+        scene.message = wxString(SceneName) + " is no scene description.";
+        return scene;
+    }
+    for (const wxXmlNode* element : SceneFixtures(document.GetRoot()))
+    {
+        scene.fixtures.push_back(ReadFixture(element));
+    }
+    if (!going(2, 4))
+    {
+        scene.cancelled = true;
+        return scene;
+    }
+    for (const wxString& member : MemberNames(archive))
+    {
+        const wxString path = folder + "/" + member;
+        if (!member.EndsWith(".gdtf") || !wxFileName::FileExists(path))
+        {
+            continue;
+        }
+        kbGDTFFixtureInfo info;
+        kbGDTF::ReadFixtureInfo(path, &info);
+        info.fileName = member;
+        scene.infos.push_back(std::move(info));
+        scene.members.Add(member);
+        if (!going(3, 4))
+        {
+            scene.cancelled = true;
+            return scene;
+        }
+    }
+    scene.read = true;
+    return scene;
+}
+
+tsMvrScene tsImportMVR::ReadOffThread(const wxString& folder, tsImportProgress* progress)
+{
+    std::mutex lock;
+    std::condition_variable woken;
+    bool finished = false;
+    std::atomic<int> done{0};
+    std::atomic<int> total{4};
+    std::atomic<bool> cancel{false};
+    tsMvrScene scene;
+    // The worker reads only files of its own and returns plain values: no pool, library
+    // or window is touched off this thread.
+    std::thread worker(
+        [&]
+        {
+            tsMvrScene read = ReadArchive(m_PatchPath, folder, m_Limits,
+                                          [&](int d, int t)
+                                          {
+                                              done = d;
+                                              total = t;
+                                              return !cancel.load();
+                                          });
+            const std::lock_guard<std::mutex> hold(lock);
+            scene = std::move(read);
+            finished = true;
+            woken.notify_all();
+        });
+    {
+        // The window is served at once and then every 40 ms until the worker is done.
+        std::unique_lock<std::mutex> hold(lock);
+        while (true)
+        {
+            if (progress != nullptr)
+            {
+                hold.unlock();
+                if (!progress->Update(done.load(), total.load(), "Reading " + m_PatchPath))
+                {
+                    cancel = true;
+                }
+                hold.lock();
+            }
+            if (finished ||
+                woken.wait_for(hold, std::chrono::milliseconds(40), [&] { return finished; }))
+            {
+                break;
+            }
+        }
+    }
+    worker.join();
+    if (cancel.load())
+    {
+        scene.cancelled = true;
+    }
+    return scene;
+}
+
 tsMvrReport tsImportMVR::Import()
 {
     tsMvrReport report;
@@ -545,52 +718,68 @@ tsMvrReport tsImportMVR::Import()
         }
         return report;
     };
+    auto openProgress = [&]
+    {
+        return services.openProgress ? services.openProgress("MVR Import")
+                                     : std::unique_ptr<tsImportProgress>();
+    };
 
     kbGDTFWorkFolder work;
     if (work.GetPath().empty())
     {
         return refuse("no work folder could be made.");
     }
-    wxString why;
-    if (!kbGDTF::UnZipFile(m_PatchPath, work.GetPath(), &why, m_Limits))
+    tsMvrScene scene;
     {
-        why.Replace("The GDTF file", "The archive");
-        why.Replace("the GDTF file", "the archive");
-        return refuse(why.empty() ? wxString("it is no zip archive.") : why);
+        const std::unique_ptr<tsImportProgress> progress = openProgress();
+        scene = ReadOffThread(work.GetPath(), progress.get());
     }
-
-    std::string bytes;
-    const wxString scenePath = work.GetPath() + "/" + SceneName;
-    wxXmlDocument document;
-    if (!wxFileName::FileExists(scenePath) || !ReadWholeFile(scenePath, bytes))
+    if (scene.cancelled)
     {
-        return refuse(wxString("it holds no ") + SceneName + ".");
+        report.cancelled = true;
+        if (services.log)
+        {
+            services.log("MVR import of " + m_PatchPath + " cancelled.");
+        }
+        return report;
     }
-    if (!LoadScene(bytes, document) || document.GetRoot()->GetName() != "GeneralSceneDescription")
+    if (!scene.read)
     {
-        return refuse(wxString(SceneName) + " is no scene description.");
+        return refuse(scene.message);
     }
     // Only a readable scene lets the archive's GDTF files into the library.
-    CopyGdtfMembers(work.GetPath(), MemberNames(m_PatchPath));
+    CopyGdtfMembers(work.GetPath(), scene.members);
+    m_GdtfInfos = std::move(scene.infos);
     report.read = true;
-    const std::vector<const wxXmlNode*> fixtures = SceneFixtures(document.GetRoot());
     // A show holds at most this many fixtures; a scene of more is no show's plan.
     constexpr std::size_t maxSceneFixtures = 100000;
-    if (fixtures.size() > maxSceneFixtures)
+    if (scene.fixtures.size() > maxSceneFixtures)
     {
         return refuse(wxString::Format("it holds more than %zu fixtures, more than a show can "
                                        "hold.",
                                        maxSceneFixtures));
     }
-    CollectFixtureTypes(fixtures);
+    CollectFixtureTypes(scene.fixtures);
     tsImportRun::ApplyImportAliases(m_FixtureKeys, m_Aliases, m_Targets);
-    PickFixtureTypes();
+    // A run whose every type the library holds from the same GDTF files asks nothing.
+    if (MatchImportedGdtf() == 0 ||
+        std::any_of(m_Targets.begin(), m_Targets.end(), [](const wxString& t) { return t.empty(); }))
+    {
+        PickFixtureTypes();
+    }
     for (wxString& key : m_FixtureKeys)
     {
         key = tsImportRun::WithoutMatchPrefix(key);
     }
-    CreateFixtures(fixtures, report);
-    SaveAdjustmentFile();
+    {
+        const std::unique_ptr<tsImportProgress> progress = openProgress();
+        CreateFixtures(scene.fixtures, report, progress.get());
+    }
+    // Nobody is asked where to keep a file that would hold nothing.
+    if (!m_AdjustmentPath.empty() || !MakeAdjustment().fixtureAliases.empty())
+    {
+        SaveAdjustmentFile();
+    }
     if (services.log)
     {
         services.log(wxString::Format("MVR import: %d fixtures made, %d updated, %d skipped.",
@@ -600,6 +789,12 @@ tsMvrReport tsImportMVR::Import()
 }
 
 wxString tsImportMVR::SaveAdjustmentFile()
+{
+    return tsImportCSV::SaveAdjustment(nullptr, m_AdjustmentPath, MakeAdjustment(),
+                                       tsImportKind::Mvr);
+}
+
+tsAdjustment tsImportMVR::MakeAdjustment() const
 {
     tsAdjustment out;
     for (size_t i = 0; i < m_FixtureKeys.size() && i < m_Targets.size(); ++i)
@@ -620,5 +815,5 @@ wxString tsImportMVR::SaveAdjustmentFile()
             out.fixtureAliases.push_back(alias);
         }
     }
-    return tsImportCSV::SaveAdjustment(nullptr, m_AdjustmentPath, out, tsImportKind::Mvr);
+    return out;
 }

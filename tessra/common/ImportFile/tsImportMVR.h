@@ -16,6 +16,7 @@
 #include "ImportFile/tsAdjustmentFile.h"
 
 class kbLibFixture;
+class tsImportProgress;
 class tsFixture;
 class wxXmlDocument;
 class wxXmlNode;
@@ -27,6 +28,9 @@ struct tsMvrReport
     int made = 0;      ///< new fixtures
     int updated = 0;   ///< fixtures found by their MVR UID
     int skipped = 0;   ///< fixture elements of an unmatched type
+    bool cancelled = false; ///< the user stopped the run (what was made stays)
+    /// New fixtures whose scene ID was taken, one text each (tsImportRun::RenumberedText).
+    wxArrayString renumbered;
     wxString message;  ///< why the file could not be read
 };
 
@@ -36,12 +40,26 @@ struct tsMvrFixture
     wxString uuid;
     wxString name;
     wxString key;
+    wxString spec;          ///< the key's GDTF file (or the element's name)
+    wxString mode;          ///< the key's mode
+    bool specNamed = false; ///< the spec is a GDTF file the element names
     long id = 0;      ///< the larger of FixtureID, FixtureIDNumeric and UnitNumber
     long address = 0; ///< absolute DMX channel from 1; 0 when none
     bool hasX = false;
     bool hasY = false;
     double x = 0; ///< plan position
     double y = 0;
+};
+
+/// What reading an archive gives: plain values, made on any thread.
+struct tsMvrScene
+{
+    bool read = false;      ///< unpacked, with a scene
+    bool cancelled = false; ///< stopped before the end
+    wxString message;       ///< why it could not be read
+    std::vector<tsMvrFixture> fixtures;
+    wxArrayString members; ///< the GDTF members unpacked, archive order
+    kbGDTFFixtureInfoList infos; ///< one per member
 };
 
 class tsImportMVR
@@ -53,14 +71,33 @@ public:
     /// refused with a message and its path forgotten).
     tsImportMVR(const wxString& patchPath, const wxString& adjustmentPath);
 
-    /// The whole run. A file that is no readable MVR says so and saves nothing.
+    /// The whole run. A file that is no readable MVR says so and saves nothing. The archive
+    /// is read on a worker thread while a progress window (tsImportServices::openProgress)
+    /// serves the interface; its Cancel stops the run.
     tsMvrReport Import();
+    /// Told the step done of total; false stops the reading.
+    using ReadProgress = std::function<bool(int done, int total)>;
+    /// Unpacks the archive into folder and reads its scene and GDTF members. Any thread: it
+    /// touches files of its own only.
+    static tsMvrScene ReadArchive(const wxString& archive, const wxString& folder,
+                                  const kbGDTFUnzipLimits& limits,
+                                  const ReadProgress& progress = {});
     /// Writes the "mvr" adjustment file with one alias per matched key (asking for a path
     /// when there is none); the path written, or empty.
     wxString SaveAdjustmentFile();
+    /// What SaveAdjustmentFile writes: one alias per matched key, then the aliases read for
+    /// keys this scene does not use.
+    tsAdjustment MakeAdjustment() const;
 
     /// "<GDTF file> [Mode]"; the element's name stands in for a missing GDTF file name.
     static wxString MakeFixtureKey(const wxXmlNode* fixture);
+    /// The key's spec (the GDTF file name, or the element's name) and mode; true when the spec
+    /// is a GDTF file the element names.
+    static bool KeyParts(const wxXmlNode* fixture, wxString& spec, wxString& mode);
+    /// Matches the unmatched keys whose GDTF file this archive holds and whose type the
+    /// library holds from that file (manufacturer, name, revision and mode); the number
+    /// matched. The keys get the match prefix.
+    int MatchImportedGdtf();
     /// The scene's fixture elements in document order, group objects walked in place; none
     /// for a document that is no scene.
     static std::vector<const wxXmlNode*> SceneFixtures(const wxXmlNode* root);
@@ -88,9 +125,11 @@ public:
 
 private:
     void CopyGdtfMembers(const wxString& folder, const wxArrayString& members);
-    void CollectFixtureTypes(const std::vector<const wxXmlNode*>& fixtures);
+    tsMvrScene ReadOffThread(const wxString& folder, tsImportProgress* progress);
+    void CollectFixtureTypes(const std::vector<tsMvrFixture>& fixtures);
     void PickFixtureTypes();
-    void CreateFixtures(const std::vector<const wxXmlNode*>& fixtures, tsMvrReport& report);
+    void CreateFixtures(const std::vector<tsMvrFixture>& fixtures, tsMvrReport& report,
+                        tsImportProgress* progress);
     kbLibFixture* FindLibraryFixture(const wxString& key) const;
     static tsFixture* FindFixtureByUuid(const std::vector<tsFixture*>& candidates,
                                         const wxString& uuid);
@@ -101,4 +140,12 @@ private:
     wxArrayString m_Targets;
     tsImportAliasList m_Aliases;
     kbGDTFFixtureInfoList m_GdtfInfos;
+    /// Per fixture key: what it was built from.
+    struct KeySpec
+    {
+        wxString file;
+        wxString mode;
+        bool named = false;
+    };
+    std::vector<KeySpec> m_KeySpecs;
 };

@@ -4,7 +4,9 @@
 #include <climits>
 #include <unordered_map>
 
+#include "Dialog/kbMessageSink.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
+#include "TessraObjects/Fixtures/tsIdAllocator.h"
 #include "platform/HookSlot.h"
 
 namespace
@@ -23,6 +25,8 @@ const platform::HookSlot kPlaceSlot("tsImportServices.placeNewObject",
 const platform::HookSlot kLogSlot("tsImportServices.log", [] { return bool(Installed().log); });
 const platform::HookSlot kAddUniversesSlot("tsImportServices.addUniverses",
                                            [] { return bool(Installed().addUniverses); });
+const platform::HookSlot kProgressSlot("tsImportServices.openProgress",
+                                       [] { return bool(Installed().openProgress); });
 
 struct WxStringHash
 {
@@ -256,3 +260,62 @@ const tsFixture::Parts& FixtureParts::Of(const kbLibFixture* type)
     return known->second;
 }
 } // namespace tsImportRun
+
+void tsImportRun::NumberNewFixture(tsIdAllocator& ids, tsFixture& fixture, long wanted,
+                                   wxArrayString& renumbered)
+{
+    fixture.SetId(ids.Assign(wanted));
+    if (ids.LastRenumbered())
+    {
+        renumbered.Add(RenumberedText(fixture.GetFixtureName(), wanted, fixture.GetId()));
+    }
+}
+
+wxString tsImportRun::RenumberedText(const wxString& name, long asked, unsigned given)
+{
+    return wxString::Format("\"%s\": ID %ld was taken, now %u", name, asked, given);
+}
+
+wxString tsImportRun::EndMessage(const wxString& title, const EndCounts& counts)
+{
+    constexpr size_t kNamed = 20;
+    wxString text = title + "\n";
+    text += wxString::Format("%d fixtures made\n", counts.made);
+    if (counts.updated >= 0)
+    {
+        text += wxString::Format("%d fixtures updated\n", counts.updated);
+    }
+    text += wxString::Format("%zu fixtures renumbered\n", counts.renumbered.size());
+    for (size_t i = 0; i < counts.renumbered.size() && i < kNamed; ++i)
+    {
+        text += "    " + counts.renumbered[i] + "\n";
+    }
+    if (counts.renumbered.size() > kNamed)
+    {
+        text += wxString::Format("    and %zu more\n", counts.renumbered.size() - kNamed);
+    }
+    text += wxString::Format("%d skipped", counts.skipped);
+    if (counts.skipped > 0 && !counts.skippedWhy.empty())
+    {
+        text += ": " + counts.skippedWhy;
+    }
+    text += "\n";
+    if (counts.unpatched > 0)
+    {
+        text += wxString::Format("%d fixtures left unpatched\n", counts.unpatched);
+    }
+    text.RemoveLast();
+    return text;
+}
+
+void tsImportRun::ShowEndMessage(const wxString& title, const EndCounts& counts)
+{
+    const wxString text = EndMessage(title, counts);
+    if (const auto& log = tsImportServices::Get().log)
+    {
+        wxString line = text;
+        line.Replace("\n", " | ");
+        log(line);
+    }
+    kbShowMessage(text, "Message", wxOK | wxCENTRE);
+}

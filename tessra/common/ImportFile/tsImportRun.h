@@ -5,6 +5,7 @@
 // the log). User-interface thread only.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 
@@ -15,12 +16,23 @@
 #include "TessraObjects/Fixtures/tsFixture.h"
 
 class kbObjectWithProperties;
+class tsIdAllocator;
 class wxWindow;
 
 /// A picker's contract: keys and their targets in, one target per key out (whatever the
 /// dialog returned). Keys with the match prefix are matched.
 using tsImportPicker = std::function<wxArrayString(
     wxWindow* parent, const wxString& title, const wxArrayString& keys, const wxArrayString& targets)>;
+
+/// A progress window of a long step; the interface is served in each Update. User-interface
+/// thread only.
+class tsImportProgress
+{
+public:
+    virtual ~tsImportProgress() = default;
+    /// Shows done of total; false once the user asked to cancel.
+    virtual bool Update(int done, int total, const wxString& text) = 0;
+};
 
 struct tsImportServices
 {
@@ -32,6 +44,8 @@ struct tsImportServices
     std::function<void(const wxString&)> log;
     /// Runs the universe wizard over parent; on OK its universes join the show.
     std::function<void(wxWindow* parent)> addUniverses;
+    /// Opens a cancellable progress window with that title; it closes when destroyed.
+    std::function<std::unique_ptr<tsImportProgress>(const wxString& title)> openProgress;
 
     /// The installed services (set by the main window; tests install their own).
     static tsImportServices& Get();
@@ -96,6 +110,30 @@ private:
 
 /// "-," for every part but the last, then the universe name, "." and the address.
 wxString MakePatchText(const wxString& universeName, const wxString& address, int parts);
+
+/// Gives a new fixture its ID: the one its file asks for when free, else the next free one,
+/// named in renumbered (RenumberedText). Every run numbers its new fixtures through this.
+void NumberNewFixture(tsIdAllocator& ids, tsFixture& fixture, long wanted,
+                      wxArrayString& renumbered);
+
+/// One renumbered fixture for an end message: the name in quotes, the ID asked and given.
+wxString RenumberedText(const wxString& name, long asked, unsigned given);
+
+/// What one import did, as its end message tells it.
+struct EndCounts
+{
+    int made = 0;
+    int updated = -1; ///< -1: the kind of import updates nothing, the line is left out
+    int skipped = 0;
+    wxString skippedWhy; ///< after "skipped: "
+    int unpatched = 0;
+    wxArrayString renumbered; ///< RenumberedText lines
+};
+/// The end message: title, then the counts, one line each; at most 20 renumbered fixtures
+/// are named, the rest counted.
+wxString EndMessage(const wxString& title, const EndCounts& counts);
+/// Shows the end message in a "Message" box (through the message sink) and logs it.
+void ShowEndMessage(const wxString& title, const EndCounts& counts);
 
 /// Removes non-digits at the front (or the end); empty when there is no digit.
 wxString StripLeadingNonDigits(const wxString& text);

@@ -12,6 +12,7 @@
 #include "Settings/tsGlobals.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
+#include "TessraObjects/Fixtures/tsIdAllocator.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 
 namespace
@@ -296,6 +297,11 @@ tsImportReport tsImportXML::RunImport()
     {
         return report;
     }
+    tsIdAllocator ids = tsIdAllocator::ForFixtures(pool);
+    for (const tsImportXMLFixture& record : m_Records)
+    {
+        ids.Reserve(tsImportRun::FirstNumber(record.Get(tsXmlField::Id)));
+    }
     pool->BeginUpdate();
     tsImportRun::FixtureParts parts;
     for (const tsImportXMLFixture& record : m_Records)
@@ -316,8 +322,9 @@ tsImportReport tsImportXML::RunImport()
         {
             services.placeNewObject(fixture);
         }
-        const long id = tsImportRun::FirstNumber(record.Get(tsXmlField::Id));
-        fixture->SetId(static_cast<unsigned>(std::max(0L, id)));
+        tsImportRun::NumberNewFixture(ids, *fixture,
+                                      tsImportRun::FirstNumber(record.Get(tsXmlField::Id)),
+                                      report.renumbered);
         if (tsUniverse* universe = FindUniverse(record))
         {
             // The last part at the record's address; the others stay unpatched.

@@ -327,7 +327,12 @@ std::vector<int> tsPickUniverses::GetAvailableNumbers() const
     for (long row = 0; row < m_AvailableList->GetItemCount(); ++row)
     {
         const wxString name = m_AvailableList->GetItemText(row, 0);
-        numbers.push_back(letters ? ParseUniverseLetter(name) : ParseUniverseNumber(name));
+        int n = letters ? ParseUniverseLetter(name) : ParseUniverseNumber(name);
+        if (n == -1 && !letters)
+        {
+            n = ParseNumberAndType(name);
+        }
+        numbers.push_back(n);
     }
     return numbers;
 }
@@ -339,6 +344,7 @@ void tsPickUniverses::AutoMatch()
         CreateUniversesForImported();
     }
     const std::vector<int> numbers = GetAvailableNumbers();
+    int matched = 0;
     for (size_t i = 0; i < unknowUniverses.size(); ++i)
     {
         const wxString text = tsImportRun::WithoutMatchPrefix(unknowUniverses[i]);
@@ -361,8 +367,39 @@ void tsPickUniverses::AutoMatch()
         {
             unknowUniverses[i] = tsImportRun::MatchPrefix() + unknowUniverses[i];
         }
+        ++matched;
     }
     FillImportedList();
+    // A click that changes nothing must not look like one that was never made.
+    m_StatusLabel->SetLabel(
+        wxString::Format("Auto Match: %d of %zu imported universes matched", matched,
+                         unknowUniverses.size()));
+}
+
+int tsPickUniverses::ParseNumberAndType(const wxString& name)
+{
+    wxString text = name;
+    text.Trim(true).Trim(false);
+    const int blank = text.Find(' ');
+    if (blank == wxNOT_FOUND)
+    {
+        return -1;
+    }
+    wxString type = text.Mid(static_cast<size_t>(blank) + 1);
+    type.Trim(false);
+    if (type != "sACN" && type != "Art-Net" && type != "Veldcast")
+    {
+        return -1;
+    }
+    const wxString digits = text.Left(static_cast<size_t>(blank));
+    for (const wxUniChar c : digits)
+    {
+        if (c < '0' || c > '9')
+        {
+            return -1;
+        }
+    }
+    return ParseUniverseNumber(digits);
 }
 
 void tsPickUniverses::CreateUniversesForImported()

@@ -35,6 +35,9 @@ public:
     static int ParseUniverseNumber(const wxString& text, size_t start = 0);
     /// One letter after the last blank: a-z and A-Z give 1-26; else -1.
     static int ParseUniverseLetter(const wxString& text);
+    /// The number of a name "N type" ("2 sACN", "7 Art-Net", "1 Veldcast"), the names the
+    /// program gives its universes; -1 for any other name.
+    static int ParseNumberAndType(const wxString& text);
 
     void Match();
     void AutoMatch();

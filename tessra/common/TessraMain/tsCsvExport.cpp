@@ -1,6 +1,8 @@
 #include "TessraMain/tsCsvExport.h"
 
 #include <wx/ffile.h>
+#include <wx/file.h>
+#include <wx/log.h>
 
 #include "Object/kbPool.h"
 #include "Object/kbSortedPool.h"
@@ -171,11 +173,17 @@ wxString tsCsvExport::Field(const wxString& text)
 
 bool tsCsvExport::WriteFile(const wxString& path, const std::string& text)
 {
-    wxFFile file(path, "wb");
-    if (!file.IsOpened())
+    // Through a temporary file beside it: a full disk or a failed write leaves the old file.
+    wxLogNull quiet;
+    wxTempFile file;
+    if (!file.Open(path))
     {
         return false;
     }
-    const bool written = file.Write(text.data(), text.size()) == text.size();
-    return file.Close() && written;
+    if (!file.Write(text.data(), text.size()))
+    {
+        file.Discard();
+        return false;
+    }
+    return file.Commit();
 }

@@ -26,6 +26,7 @@ public:
     /// = + - or @ (a lone "-" stays as it is), and a field holding a comma, a quote or a line
     /// break is quoted with its quotes doubled.
     static wxString Field(const wxString& text);
-    /// Creates or truncates the file; false (the toolkit has said why) when it failed.
+    /// Writes the file through a temporary one renamed over it; false when that failed, and
+    /// a file that was there is left as it was.
     static bool WriteFile(const wxString& path, const std::string& text);
 };

@@ -241,7 +241,8 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     InstallQzLink();
     tsFileUploader::Hooks exchangeHooks;
     exchangeHooks.showFilePath = [this] { return m_ShowFilePath; };
-    exchangeHooks.openShow = [this](const wxString& path) { LoadShowFile(path); };
+    // A downloaded show replaces the open one only after the same question as Open.
+    exchangeHooks.openShow = [this](const wxString& path) { m_ShowCommands.OpenAfterAsking(path); };
     exchangeHooks.reloadLibrary = [this] {
         if (m_FixtureLibrary != nullptr)
         {

@@ -225,7 +225,13 @@ void tsMainFrame::OnAddNetworkItem(wxCommandEvent&)
     {
         return;
     }
-    for (std::unique_ptr<tsNetworkItem>& item : run(this))
+    std::vector<std::unique_ptr<tsNetworkItem>> items = run(this);
+    // The new items become the selection, as a new fixture does.
+    if (!items.empty() && items.front() != nullptr)
+    {
+        gObjectPool->DeselectAll(true);
+    }
+    for (std::unique_ptr<tsNetworkItem>& item : items)
     {
         if (item == nullptr)
         {
@@ -254,6 +260,8 @@ void tsMainFrame::AddUniversesFromWizard(wxWindow* parent)
     {
         return;
     }
+    // The new universes become the selection, as a new fixture does.
+    gObjectPool->DeselectAll(true);
     if (result->count <= 1)
     {
         tsUniverse* universe = result->universe.release();

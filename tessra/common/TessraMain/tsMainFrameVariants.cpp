@@ -10,6 +10,7 @@
 #include <wx/stattext.h>
 
 #include "Dialog/kbMessageDialog.h"
+#include "Dialog/kbMessageSink.h"
 #include "Dialog/tsBaseDialog.h"
 #include "Exchange/tsFileUploader.h"
 #include "Object/kbPool.h"
@@ -100,8 +101,14 @@ void tsMainFrame::OnExportCsv(wxCommandEvent&)
         return;
     }
     // The path as chosen: no extension is added.
-    tsCsvExport::WriteFile(save.GetPath(),
-                           tsCsvExport::Compose(*gObjectPool, m_ShowFilePath, sections));
+    if (!tsCsvExport::WriteFile(save.GetPath(),
+                                tsCsvExport::Compose(*gObjectPool, m_ShowFilePath, sections)))
+    {
+        kbShowMessage(wxString::Format(_("The export could not be written to %s; a file that "
+                                         "was there is left as it was."),
+                                       save.GetPath()),
+                      _("Error"), wxOK | wxICON_ERROR);
+    }
 }
 
 void tsMainFrame::OnPublishZip(wxCommandEvent&)

@@ -15,6 +15,7 @@
 #include "Dialog/kbMessageSink.h"
 #include "Dialog/tsLoadingShowDialog.h"
 #include "Object/kbLoadNotes.h"
+#include "TessraObjects/Fixtures/tsIdAllocator.h"
 #include "Object/kbPool.h"
 #include "Object/kbUndoController.h"
 #include "Settings/tsGlobals.h"
@@ -243,6 +244,7 @@ bool tsShowCommands::LoadFile(const wxString& given)
         }
         if (complete)
         {
+            NoteDuplicateFixtureIds();
             m_Frame.UpdateTitle();
             m_Frame.UpdateToolBarLayout();
             progress.SetProgress(100, _("Loading Done"));
@@ -261,6 +263,29 @@ bool tsShowCommands::LoadFile(const wxString& given)
     m_Frame.SuspendNetworkInput(false);
     ReportLoadNotes(path, notes);
     return true;
+}
+
+void tsShowCommands::NoteDuplicateFixtureIds()
+{
+    // Scenes, tools and groups address fixtures by ID: a shared one drives the wrong fixture.
+    const std::vector<unsigned> ids = tsIdAllocator::DuplicateFixtureIds(gObjectPool);
+    if (ids.empty())
+    {
+        return;
+    }
+    wxString list;
+    for (size_t i = 0; i < ids.size() && i < 20; ++i)
+    {
+        list += (i == 0 ? "" : ", ") + wxString::Format("%u", ids[i]);
+    }
+    if (ids.size() > 20)
+    {
+        list += wxString::Format(_(" and %zu more"), ids.size() - 20);
+    }
+    kbLoadNotes::Add(nullptr, wxString::Format(_("Fixture IDs used by more than one fixture: %s. "
+                                                 "Give each fixture its own ID (Patch Check "
+                                                 "lists them)."),
+                                               list));
 }
 
 void tsShowCommands::StopLoading(const wxString& path)
@@ -369,6 +394,16 @@ void tsShowCommands::OpenRecent(std::size_t index)
         return;
     }
     const wxString path = m_Frame.GetRecentFiles().GetHistoryFile(index);
+    if (!AskBeforeOpening())
+    {
+        return;
+    }
+    m_Frame.ResumeMainTimer(true);
+    Load(path);
+}
+
+void tsShowCommands::OpenAfterAsking(const wxString& path)
+{
     if (!AskBeforeOpening())
     {
         return;

@@ -64,6 +64,8 @@ public:
     void SaveCommand();
     void SaveAs();
     void OpenRecent(std::size_t index);
+    /// Opens a show that arrived from elsewhere (a station's download) after Open's question.
+    void OpenAfterAsking(const wxString& path);
     /// The close question; false when the close must not go on.
     bool ConfirmClose();
 
@@ -97,6 +99,8 @@ private:
     bool LoadFile(const wxString& path);
     /// After a load stopped by Cancel or a close signal: the half-loaded show goes.
     void StopLoading(const wxString& path);
+    /// One load note naming the fixture IDs that two or more fixtures of the show hold.
+    static void NoteDuplicateFixtureIds();
     /// What the load dropped or changed: one box with the first notes, every note in the log.
     /// heading names the file; empty: the load's words.
     static void ReportLoadNotes(const wxString& path, const kbLoadNotes& notes,

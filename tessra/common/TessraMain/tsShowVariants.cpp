@@ -1,6 +1,8 @@
 // tsShowCommands: the published archive, the partial files and the section import.
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
+#include <unordered_set>
 
 #include <wx/checkbox.h>
 #include <wx/dialog.h>
@@ -20,11 +22,15 @@
 #include "TessraMain/tsShowArchive.h"
 #include "TessraMain/tsShowCommands.h"
 #include "TessraMain/tsShowFile.h"
+#include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
+#include "TessraObjects/Fixtures/tsGroup.h"
+#include "TessraObjects/Fixtures/tsIdAllocator.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemLookup.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemServices.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
+#include "TessraObjects/Scenes/tsScene.h"
 
 namespace
 {
@@ -284,6 +290,105 @@ void tsShowCommands::LoadPartial(const wxString& given)
     }
 }
 
+namespace
+{
+// Imported fixtures and groups whose ID the show holds get the next free one; the imported
+// groups and scenes then name the fixtures by their new IDs. Each change is a load note.
+void RenumberImported(const std::unordered_set<const kbObjectWithProperties*>& before, kbPool& pool)
+{
+    std::vector<tsFixture*> fixtures;
+    std::vector<tsGroup*> groups;
+    std::vector<tsScene*> scenes;
+    for (kbObjectWithProperties* object : pool.GetObjects())
+    {
+        if (before.count(object) != 0)
+        {
+            continue;
+        }
+        if (auto* fixture = dynamic_cast<tsFixture*>(object))
+        {
+            fixtures.push_back(fixture);
+        }
+        else if (auto* group = dynamic_cast<tsGroup*>(object))
+        {
+            groups.push_back(group);
+        }
+        else if (auto* scene = dynamic_cast<tsScene*>(object))
+        {
+            scenes.push_back(scene);
+        }
+    }
+    // The IDs the show held before: the imported objects are taken out again.
+    tsIdAllocator fixtureIds(tsFixture::kMaxId);
+    tsIdAllocator groupIds(tsGroup::kMaxId);
+    for (const kbObjectWithProperties* object : before)
+    {
+        if (const auto* fixture = dynamic_cast<const tsFixture*>(object))
+        {
+            fixtureIds.Take(fixture->GetId());
+        }
+        else if (const auto* group = dynamic_cast<const tsGroup*>(object))
+        {
+            groupIds.Take(group->GetId());
+        }
+    }
+    std::unordered_map<int, int> moved;
+    for (const tsFixture* fixture : fixtures)
+    {
+        fixtureIds.Reserve(fixture->GetId());
+    }
+    for (tsFixture* fixture : fixtures)
+    {
+        const unsigned asked = fixture->GetId();
+        fixture->SetId(fixtureIds.Assign(asked));
+        if (fixtureIds.LastRenumbered())
+        {
+            // The first imported fixture of an ID takes the references to it.
+            moved.emplace(static_cast<int>(asked), static_cast<int>(fixture->GetId()));
+            kbLoadNotes::Add(fixture, wxString::Format(_("ID %u was taken, now %u"), asked,
+                                                       fixture->GetId()));
+        }
+    }
+    auto follow = [&moved](int id)
+    {
+        const auto it = moved.find(id);
+        return it == moved.end() ? id : it->second;
+    };
+    for (const tsGroup* group : groups)
+    {
+        groupIds.Reserve(group->GetId());
+    }
+    for (tsGroup* group : groups)
+    {
+        const unsigned asked = group->GetId();
+        group->SetId(groupIds.Assign(asked));
+        if (groupIds.LastRenumbered())
+        {
+            kbLoadNotes::Add(group, wxString::Format(_("ID %u was taken, now %u"), asked,
+                                                     group->GetId()));
+        }
+        for (int& member : group->FixtureIds)
+        {
+            member = follow(member);
+        }
+    }
+    if (moved.empty())
+    {
+        return;
+    }
+    for (tsScene* scene : scenes)
+    {
+        tsSceneFixtureList records = scene->GetRecords();
+        scene->ClearRecords();
+        for (tsSceneFixture& record : records)
+        {
+            record.fixtureId = follow(record.fixtureId);
+            scene->AddRecord(std::move(record));
+        }
+    }
+}
+} // namespace
+
 void tsShowCommands::Import()
 {
     const bool wasRunning = m_Frame.PauseMainTimer();
@@ -305,9 +410,11 @@ void tsShowCommands::Import()
     kbLoadNotes notes;
     {
         tsShowContext context = Context();
+        std::unordered_set<const kbObjectWithProperties*> before;
         if (gObjectPool != nullptr)
         {
             gObjectPool->BeginUpdate();
+            before.insert(gObjectPool->GetObjects().begin(), gObjectPool->GetObjects().end());
         }
         for (const wxXmlNode* child = opened.document->GetRoot()->GetChildren(); child != nullptr;
              child = child->GetNext())
@@ -336,6 +443,7 @@ void tsShowCommands::Import()
         }
         if (gObjectPool != nullptr)
         {
+            RenumberImported(before, *gObjectPool);
             gObjectPool->EndUpdate(true);
         }
     }

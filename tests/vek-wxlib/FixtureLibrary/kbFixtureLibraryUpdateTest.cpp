@@ -204,6 +204,21 @@ TEST_F(kbFixtureLibraryUpdate, FailedOrCancelledUpdatesLeaveTheLibraryAsItWas)
     EXPECT_TRUE(Files(m_Tmp.Path()).empty());
 }
 
+// A file that cannot be replaced part-way through (a folder stands where the archive's last
+// file goes) puts back every file moved before it: the library is old, never half new.
+TEST_F(kbFixtureLibraryUpdate, AMoveThatFailsPartWayRollsBackTheFilesMovedBefore)
+{
+    fs::create_directories(Library("test.txt"));
+    ASSERT_TRUE(WriteFileText(Library("test.txt/kept.txt"), "mine\n"));
+    const Snapshot before = Files(Library(""));
+    m_Library.SetEndpoints(m_Endpoints);
+    m_Sink.Answer(wxOK);
+    EXPECT_EQ(m_Library.UpdateFixtureLibrary(nullptr, nullptr, m_Server.Url("lib.zip"), false, false),
+              kbFixtureLibrary::UpdateRefused);
+    EXPECT_EQ(Files(Library("")), before);
+    EXPECT_TRUE(Files(m_Tmp.Path()).empty());
+}
+
 TEST_F(kbFixtureLibraryUpdate, FallbackFollowsOnlyAFailedConnection)
 {
     m_Endpoints.archive = "https://127.0.0.1:1/lib.zip";

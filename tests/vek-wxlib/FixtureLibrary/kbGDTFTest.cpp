@@ -172,6 +172,39 @@ TEST_F(kbGDTFTest, ImportWritesTheGoldenLibraryAndReadsItBack)
     EXPECT_TRUE(m_Sink.Shown().empty());
 }
 
+// A location that holds nothing yet: the import makes the main file, the type is usable at
+// once, and nothing is said about side files nobody asked for.
+TEST_F(kbGDTFTest, ImportIntoAnEmptyLocationMakesTheMainFileAndTheTypeIsFoundAtOnce)
+{
+    kbFixtureLibrary library;
+    const std::string main = m_Dir.File("fresh/fixture.txt");
+    library.SetLibraryPath(main);
+    // A miss before the import is not remembered after it.
+    EXPECT_EQ(library.FindFixture("[GDTF] Acme Lighting", "Spot One Rev2", "Standard"), nullptr);
+    const size_t before = m_Sink.Shown().size();
+    const std::string gdtf = Incoming("Acme@Spot@Rev2.gdtf");
+    ASSERT_TRUE(MakeZip(gdtf, {{"file", "description.xml", Golden("description.xml")}}));
+    wxString message;
+    EXPECT_EQ(library.ImportGdtf(gdtf, &message).size(), 2u);
+    EXPECT_EQ(message, "");
+    EXPECT_TRUE(fs::exists(main));
+    EXPECT_TRUE(kbFixtureLibrary::LibraryExists(main));
+    EXPECT_NE(library.GetManufacturers().Index("[GDTF] Acme Lighting"), wxNOT_FOUND);
+    EXPECT_NE(library.FindFixture("[GDTF] Acme Lighting", "Spot One Rev2", "Standard"), nullptr);
+    EXPECT_EQ(m_Sink.Shown().size(), before);
+
+    // The scene import's quick match: the very file's names, revision and mode, nothing else.
+    kbGDTFFixtureInfo info;
+    kbGDTF::ReadFixtureInfo(gdtf, &info);
+    kbLibFixture* found = library.FindImportedGdtf(info, "Pixels");
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(found->GetName(), "Spot One Rev2");
+    EXPECT_EQ(found->GetMode(), "Pixels");
+    EXPECT_EQ(library.FindImportedGdtf(info, "Nope"), nullptr);
+    info.fileName = "Acme@Spot@Rev3.gdtf";
+    EXPECT_EQ(library.FindImportedGdtf(info, "Pixels"), nullptr);
+}
+
 TEST_F(kbGDTFTest, HostileFilesGiveAClearResultAndLeaveNothingBehind)
 {
     const std::string good = ReadFileText(Golden("description.xml"));

@@ -91,3 +91,35 @@ TEST(kbLoadNotes, KeepsTheFirstThousandAndCountsTheRest)
     EXPECT_EQ(lines.front(), "note 0");
     EXPECT_EQ(lines.back(), "note 999");
 }
+
+// A number the file writes in another form ("1e9", "0x10") is read by its leading digits: a
+// load names what it made of it; a whole number or a missing one says nothing.
+TEST(kbLoadNotes, ANumberThatIsNoWholeNumberIsNotedWithWhatItWasReadAs)
+{
+    const auto holder = Element();
+    wxXmlNode* element = holder->GetChildren();
+    wxXmlNode* generic = element->GetChildren();
+    ASSERT_NE(generic, nullptr);
+    ASSERT_TRUE(generic->HasAttribute("Offset"));
+    struct Case
+    {
+        const char* text;
+        int value;
+        const char* note; ///< empty: none
+    };
+    for (const Case c : {Case{"1e9", 1, "All Kinds: Offset \"1e9\" is no whole number; it is read as 1."},
+                         Case{"0x10", 0, "All Kinds: Offset \"0x10\" is no whole number; it is read as 0."},
+                         Case{" -7 ", -7, ""}, Case{"+3", 3, ""}})
+    {
+        SCOPED_TRACE(c.text);
+        generic->DeleteAttribute("Offset");
+        generic->AddAttribute("Offset", c.text);
+        kbLoadNotes notes;
+        Ranged loaded;
+        loaded.LoadFromXml(element);
+        EXPECT_EQ(loaded.m_Int.GetValue(), c.value);
+        EXPECT_EQ(notes.Lines(), std::string(c.note).empty()
+                                     ? std::vector<wxString>{}
+                                     : std::vector<wxString>{wxString(c.note)});
+    }
+}

@@ -45,6 +45,8 @@ class tsFixture : public tsObjectWithPropertiesDV, public tsNetworkItemPartner
 {
 public:
     static constexpr int kMaxParameters = 512;
+    /// Fixture IDs run from 1 to this.
+    static constexpr unsigned kMaxId = 100000;
 
     enum TestState
     {

@@ -134,13 +134,17 @@ void tsBidirectionalPortProperty::SaveToXml(wxXmlNode* parent)
             tsSoftpatchSettingsXml::WriteChannelSettings(element, v.tables, m_SoftpatchName,
                                                          m_SoftpatchGeneration);
         }
-        // Out Zero writes everything else too: cutting its element short after "Rate" would
-        // lose hold, RDM mode, universes and the backup flag on the next load.
         if (m_SoftpatchGeneration >= 2)
         {
             if (v.rate != 0)
             {
                 element->AddAttribute("Rate", Number(v.rate));
+                // An Out Zero port with a rate is complete: nothing more of it goes to the
+                // wire, and the file's form reads back as it was written.
+                if (v.outputMode == OutZero)
+                {
+                    break;
+                }
             }
             if (v.hold != 0)
             {

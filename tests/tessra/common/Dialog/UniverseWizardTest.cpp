@@ -196,6 +196,8 @@ TEST_F(UniverseWizardTest, TypedIdsBecomeNumbersTheTypeKeeps)
         const char* text; // the hexadecimal text page
         int number;       // the number page
         std::uint32_t id;
+        const char* problem = ""; // what Finish says before it refuses
+        int count = 1;
     };
     const Case cases[] = {
         {1, true, "0", 0, 0},
@@ -203,14 +205,23 @@ TEST_F(UniverseWizardTest, TypedIdsBecomeNumbersTheTypeKeeps)
         {1, true, "10 x", 0, 0x10},
         {1, true, "zz", 0, 0},
         {1, true, "", 0, 0},
-        {1, true, "FFFF", 0, 32766},
-        {1, true, "123456789ABCDEF0123", 0, 32766},
+        {1, true, "FFFF", 0, 32766,
+         "The universe ID FFFF is out of range. Art-Net universe IDs run from 0 to 7FFE."},
+        {1, true, "123456789ABCDEF0123", 0, 32766,
+         "The universe ID 7FFFFFFF is out of range. Art-Net universe IDs run from 0 to 7FFE."},
+        {1, true, "7FFD", 0, 0x7FFD,
+         "3 universes from ID 7FFD run past the last ID. Art-Net universe IDs run from 0 to 7FFE.",
+         3},
+        {1, true, "7FFD", 0, 0x7FFD, "", 2},
         {1, false, "", 1, 0},
         {1, false, "", 32767, 32766},
         {0, false, "", 63999, 63999},
-        {0, false, "", 70000, 63999},
-        {2, false, "", 0, 1},
-        {2, false, "", 200, 128},
+        {0, false, "", 70000, 63999,
+         "The universe ID 70000 is out of range. sACN universe IDs run from 1 to 63999."},
+        {2, false, "", 0, 1,
+         "The universe ID 0 is out of range. Veldcast universe IDs run from 1 to 128."},
+        {2, false, "", 200, 128,
+         "The universe ID 200 is out of range. Veldcast universe IDs run from 1 to 128."},
     };
     for (const Case& c : cases)
     {
@@ -220,6 +231,8 @@ TEST_F(UniverseWizardTest, TypedIdsBecomeNumbersTheTypeKeeps)
         wizard->m_ArtNetHex = c.hex;
         wizard->m_FirstId = c.number;
         wizard->GetFirstIdText()->SetValue(c.text);
+        wizard->m_Count = c.count;
+        EXPECT_EQ(wizard->RangeProblem(), c.problem);
         std::unique_ptr<tsUniverse> universe = wizard->FillUniverse();
         wizard->Destroy();
         ASSERT_NE(universe, nullptr);

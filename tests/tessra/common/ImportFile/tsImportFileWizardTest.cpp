@@ -140,7 +140,8 @@ TEST_F(tsImportFileWizardTest, FinishRunsTheImportThePatchFileNamesOrSaysWhyNot)
         Close(wizard);
     }
 
-    // An MVR file runs without an adjustment file; its run asks where to keep one.
+    // An MVR file runs without an adjustment file; its one type left unmatched, it keeps no
+    // file of nothing, and ends with its counts in a box.
     const std::string mvr = m_Dir.File("empty.mvr");
     {
         wxFFileOutputStream file(mvr);
@@ -157,10 +158,14 @@ TEST_F(tsImportFileWizardTest, FinishRunsTheImportThePatchFileNamesOrSaysWhyNot)
     wizard->m_AdjustmentPath.clear();
     const size_t shown = m_Sink.Shown().size();
     wizard->RunImport();
-    EXPECT_EQ(m_Sink.Shown().size(), shown);
+    ASSERT_EQ(m_Sink.Shown().size(), shown + 1);
+    EXPECT_EQ(m_Sink.Shown().back().caption, "Message");
+    EXPECT_EQ(m_Sink.Shown().back().text,
+              "Import of empty.mvr:\n0 fixtures made\n0 fixtures updated\n0 fixtures renumbered\n"
+              "1 skipped: no library fixture is matched to their type");
     ASSERT_EQ(m_Questions.size(), 1u);
     EXPECT_EQ(m_Questions[0].keys, wxArrayString(1, "S.gdtf []"));
-    EXPECT_EQ(m_SaveQuestions, 1);
+    EXPECT_EQ(m_SaveQuestions, 0);
     Close(wizard);
 }
 

@@ -12,6 +12,8 @@
 #include <wx/xml/xml.h>
 #include <wx/zipstrm.h>
 
+#include "ImportFile/tsImportRun.h"
+#include "TessraObjects/Fixtures/tsIdAllocator.h"
 #include "tessra/common/ImportFile/ImportShow.h"
 
 using namespace testing_support;
@@ -496,6 +498,7 @@ TEST_F(tsImportMVRTest, AnAdjustmentFileOfAnotherKindIsRefusedAndANewOneAsked)
     const std::string scene = Scene(Fixture("A1", "Spot", "1", "{0,0,0}"));
     const std::string mvr = Mvr("rig.mvr", {{"GeneralSceneDescription.xml", scene}});
     m_SaveAnswer = m_Dir.File("new.adj");
+    m_FixtureAnswers["Spot.gdtf [Standard]"] = "Test?Spot?Standard";
     tsImportMVR import(mvr, csv);
     ASSERT_EQ(m_Sink.Shown().size(), 1u);
     EXPECT_EQ(m_Sink.Shown()[0].text, tsAdjustmentFile::WrongTypeMessage(tsImportKind::Mvr));
@@ -514,4 +517,159 @@ TEST_F(tsImportMVRTest, AnAdjustmentFileOfAnotherKindIsRefusedAndANewOneAsked)
     ASSERT_EQ(tsAdjustmentFile::Read(m_Dir.File("empty.adj"), tsImportKind::Mvr, empty),
               tsAdjustmentRead::Read);
     EXPECT_TRUE(empty.fixtureAliases.empty());
+}
+
+namespace
+{
+// Five numbered fixtures of one type, IDs 1-5, each with a uuid.
+std::string FiveNumbered(const std::string& spec, const std::string& mode)
+{
+    std::string children;
+    for (int i = 1; i <= 5; ++i)
+    {
+        const std::string n = std::to_string(i);
+        children += "<Fixture uuid=\"U" + n + "\" name=\"Head " + n + "\"><GDTFSpec>" + spec +
+                    "</GDTFSpec><GDTFMode>" + mode + "</GDTFMode><FixtureID>" + n +
+                    "</FixtureID><Addresses><Address break=\"0\">" + std::to_string(i * 20) +
+                    "</Address></Addresses></Fixture>\n";
+    }
+    return Scene(children);
+}
+} // namespace
+
+// Scenes, tools and groups address fixtures by ID: an imported fixture whose ID the show holds
+// gets the next free one, the file's free IDs stay, and the report names who moved. A second
+// run updates the same fixtures (by uuid) and moves none of them back onto a taken ID.
+TEST_F(tsImportMVRTest, ImportedFixturesWhoseIdIsTakenGetTheNextFreeOne)
+{
+    gSettings.DefaultUniverseType = 0;
+    AddUniverse("One", 0, 1);
+    for (unsigned id = 1; id <= 4; ++id)
+    {
+        auto* existing = new tsFixture;
+        existing->SetLibraryFixture(m_Library.Find("Dimmer"));
+        existing->SetId(id);
+        m_Pool->Add(existing, true);
+    }
+    const std::string mvr = Mvr("rig.mvr", {{"GeneralSceneDescription.xml",
+                                             FiveNumbered("Spot", "Standard")},
+                                            {"Spot.gdtf", m_Gdtf}});
+    m_FixtureAnswers["Spot.gdtf [Standard]"] = "Test?Spot?Standard";
+    m_SaveAnswer = m_Dir.File("ids.adj");
+    tsMvrReport report = tsImportMVR(mvr, wxString()).Import();
+    EXPECT_EQ(report.made, 5);
+    std::vector<unsigned> ids;
+    for (const tsFixture* f : Fixtures())
+    {
+        ids.push_back(f->GetId());
+    }
+    EXPECT_EQ(ids, (std::vector<unsigned>{1, 2, 3, 4, 6, 7, 8, 9, 5}));
+    ASSERT_EQ(report.renumbered.size(), 4u);
+    EXPECT_EQ(report.renumbered[0], "\"Head 1\": ID 1 was taken, now 6");
+    EXPECT_TRUE(tsIdAllocator::DuplicateFixtureIds(m_Pool.get()).empty());
+
+    report = tsImportMVR(mvr, m_Dir.File("ids.adj")).Import();
+    EXPECT_EQ(report.made, 0);
+    EXPECT_EQ(report.updated, 5);
+    EXPECT_TRUE(report.renumbered.empty());
+    ids.clear();
+    for (const tsFixture* f : Fixtures())
+    {
+        ids.push_back(f->GetId());
+    }
+    EXPECT_EQ(ids, (std::vector<unsigned>{1, 2, 3, 4, 6, 7, 8, 9, 5}));
+
+    // The end message counts and names them.
+    tsImportRun::EndCounts counts;
+    counts.made = 5;
+    counts.updated = 0;
+    counts.skipped = 2;
+    counts.skippedWhy = "no library fixture is matched to their type";
+    counts.renumbered = wxArrayString(1, "\"Head 1\": ID 1 was taken, now 6");
+    EXPECT_EQ(tsImportRun::EndMessage("Import of rig.mvr:", counts),
+              "Import of rig.mvr:\n5 fixtures made\n0 fixtures updated\n1 fixtures renumbered\n"
+              "    \"Head 1\": ID 1 was taken, now 6\n2 skipped: no library fixture is matched "
+              "to their type");
+}
+
+// A type that the library holds from the very GDTF file the scene names is matched without
+// the picker; a scene whose types stay unmatched asks for no adjustment file to keep nothing.
+TEST_F(tsImportMVRTest, TypesImportedFromTheSameGdtfFileAreMatchedWithoutAsking)
+{
+    gSettings.DefaultUniverseType = 0;
+    AddUniverse("One", 0, 1);
+    const std::string gdtf = m_Dir.File("Acme@Spot@Rev2.gdtf");
+    WriteFileText(gdtf, m_Gdtf);
+    ASSERT_FALSE(m_Library.m_Library.ImportGdtf(gdtf).empty());
+    const std::string mvr =
+        Mvr("rig.mvr", {{"GeneralSceneDescription.xml", FiveNumbered("Acme@Spot@Rev2", "Pixels")},
+                        {"Acme@Spot@Rev2.gdtf", m_Gdtf}});
+    m_SaveAnswer = m_Dir.File("quick.adj");
+    const tsMvrReport report = tsImportMVR(mvr, wxString()).Import();
+    EXPECT_EQ(report.made, 5);
+    EXPECT_TRUE(m_Questions.empty());
+    ASSERT_EQ(Fixtures().size(), 5u);
+    EXPECT_EQ(Fixtures()[0]->GetType(), "Spot One Rev2");
+    EXPECT_EQ(Fixtures()[0]->GetMode(), "Pixels");
+    // The match is kept like a picked one.
+    EXPECT_EQ(m_SaveQuestions, 1);
+
+    // Another revision of the file is no match: the picker asks; left unmatched, nothing is
+    // imported and no adjustment file is asked for.
+    ClearShow();
+    AddUniverse("One", 0, 1);
+    m_SaveQuestions = 0;
+    const std::string other =
+        Mvr("other.mvr", {{"GeneralSceneDescription.xml", FiveNumbered("Acme@Spot@Rev3", "Pixels")},
+                          {"Acme@Spot@Rev3.gdtf", m_Gdtf}});
+    const tsMvrReport unmatched = tsImportMVR(other, wxString()).Import();
+    EXPECT_EQ(unmatched.made, 0);
+    EXPECT_EQ(unmatched.skipped, 5);
+    EXPECT_EQ(m_Questions.size(), 1u);
+    EXPECT_EQ(m_SaveQuestions, 0);
+}
+
+// The reading runs on a worker while the progress window serves the interface; its Cancel
+// stops the run before anything joins the show.
+TEST_F(tsImportMVRTest, ReadingIsShownInAProgressWindowThatCanCancel)
+{
+    gSettings.DefaultUniverseType = 0;
+    AddUniverse("One", 0, 1);
+    const std::string mvr = Mvr("rig.mvr", {{"GeneralSceneDescription.xml",
+                                             FiveNumbered("Spot", "Standard")},
+                                            {"Spot.gdtf", m_Gdtf}});
+    m_FixtureAnswers["Spot.gdtf [Standard]"] = "Test?Spot?Standard";
+    m_SaveAnswer = m_Dir.File("p.adj");
+    struct Progress : tsImportProgress
+    {
+        int* updates;
+        bool go;
+        Progress(int* u, bool g) : updates(u), go(g) {}
+        bool Update(int, int, const wxString&) override
+        {
+            ++*updates;
+            return go;
+        }
+    };
+    int updates = 0;
+    int opened = 0;
+    bool go = false;
+    tsImportServices::Get().openProgress = [&](const wxString& title)
+    {
+        EXPECT_EQ(title, "MVR Import");
+        ++opened;
+        return std::make_unique<Progress>(&updates, go);
+    };
+    const tsMvrReport cancelled = tsImportMVR(mvr, wxString()).Import();
+    EXPECT_TRUE(cancelled.cancelled);
+    EXPECT_GE(updates, 1);
+    EXPECT_TRUE(Fixtures().empty());
+    EXPECT_TRUE(m_Questions.empty());
+    EXPECT_TRUE(TmpIsEmpty());
+    go = true;
+    const tsMvrReport done = tsImportMVR(mvr, wxString()).Import();
+    EXPECT_FALSE(done.cancelled);
+    EXPECT_EQ(done.made, 5);
+    EXPECT_GE(opened, 3);
+    tsImportServices::Get().openProgress = nullptr;
 }

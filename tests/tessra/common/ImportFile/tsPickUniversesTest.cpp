@@ -193,6 +193,30 @@ TEST_F(tsPickUniversesTest, AutoMatchPairsByTheNumbersInTheNames)
     EXPECT_EQ(tsUniverse::ShowUniverseList().size(), 2u);
 }
 
+// The names the program gives its universes, "N type", hold their number first: Auto Match
+// pairs them too, and says how many rows it matched.
+TEST_F(tsPickUniversesTest, AutoMatchPairsTheProgramsOwnNumberAndTypeNames)
+{
+    AddUniverse("2 sACN", 0, 2);
+    AddUniverse("7 Art-Net", 1, 6);
+    AddUniverse("2 sACNx", 0, 5); // no type word: no number
+    tsPickUniverses& d = Make(import_test::Strings({"2", "Universe 7", "9"}),
+                              import_test::Strings({"", "", ""}));
+    d.AutoMatch();
+    EXPECT_EQ(d.pickedUniverses, (import_test::Strings({"2 sACN", "7 Art-Net", ""})));
+    EXPECT_EQ(d.GetStatusLabel()->GetLabel(), "Auto Match: 2 of 3 imported universes matched");
+    struct Case
+    {
+        const char* name;
+        int number;
+    };
+    for (const Case c : {Case{"2 sACN", 2}, Case{" 12  Veldcast ", 12}, Case{"3 Art-Net", 3},
+                         Case{"x2 sACN", -1}, Case{"2 DMX", -1}, Case{"sACN", -1}})
+    {
+        EXPECT_EQ(tsPickUniverses::ParseNumberAndType(c.name), c.number) << c.name;
+    }
+}
+
 TEST_F(tsPickUniversesTest, MatchNeedsBothSelectionsAndAddUniversesWaitsForTheWizard)
 {
     AddUniverse("Front", 0, 1);

@@ -2,10 +2,13 @@
 // lines of several parts, and fields a spreadsheet would split or run.
 #include "TessraMain/tsCsvExport.h"
 
+#include <filesystem>
+
 #include <gtest/gtest.h>
 #include <wx/log.h>
 
 #include "MainFrameFixture.h"
+#include "ReadOnlyFolder.h"
 #include "Object/kbPool.h"
 #include "Settings/tsGlobals.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
@@ -202,5 +205,17 @@ TEST_F(CsvExportTest, WritesTheBytesAndReportsAFileItCannotOpen)
     EXPECT_EQ(ReadFileText(path), text) << "truncated, UTF-8, no signature";
     wxLogNull quiet;
     EXPECT_FALSE(tsCsvExport::WriteFile(m_Home.File("missing/out.csv"), text));
+
+    // A write that cannot finish (here: no room for the new file beside the old one) keeps
+    // the old file whole.
+    const std::string folder = m_Home.File("locked");
+    std::filesystem::create_directories(folder);
+    const std::string kept = folder + "/out.csv";
+    ASSERT_TRUE(WriteFileText(kept, "the old export\n"));
+    {
+        showtest::ReadOnlyFolder locked(folder);
+        EXPECT_FALSE(tsCsvExport::WriteFile(kept, text));
+    }
+    EXPECT_EQ(ReadFileText(kept), "the old export\n");
 }
 } // namespace csv_export_test

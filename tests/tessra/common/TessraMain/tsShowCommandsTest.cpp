@@ -264,7 +264,7 @@ TEST_F(tsShowCommandsTest, CancelledOrFailedSaveStopsNewOpenAndRecent)
     };
     for (const Case c : {Case{"cancel", wxCANCEL}, Case{"yes, name not chosen", wxYES}})
     {
-        for (const char* command : {"New", "Open", "Recent"})
+        for (const char* command : {"New", "Open", "Recent", "Download"})
         {
             SCOPED_TRACE(std::string(c.name) + " " + command);
             m_Sink.Answer(c.answer);
@@ -278,9 +278,14 @@ TEST_F(tsShowCommandsTest, CancelledOrFailedSaveStopsNewOpenAndRecent)
             {
                 m_Frame->GetShowCommands().Open();
             }
-            else
+            else if (text == "Recent")
             {
                 m_Frame->GetShowCommands().OpenRecent(0);
+            }
+            else
+            {
+                // A show downloaded from a station.
+                m_Frame->GetShowCommands().OpenAfterAsking(m_Frame->GetRecentFiles().GetHistoryFile(0));
             }
             EXPECT_EQ(gObjectPool->GetCount(), 3u);
             EXPECT_TRUE(m_Frame->GetShowFilePath().empty());
@@ -288,6 +293,22 @@ TEST_F(tsShowCommandsTest, CancelledOrFailedSaveStopsNewOpenAndRecent)
             EXPECT_EQ(m_Requests.size(), c.answer == wxYES ? 1u : 0u);
         }
     }
+}
+
+TEST_F(tsShowCommandsTest, ADownloadedShowOpensAfterTheSaveQuestion)
+{
+    Build();
+    const std::string a = SavedShow("a.tsl");
+    Add("Scene", "Scene");
+    m_Sink.Answer(wxNO);
+    const std::size_t before = m_Sink.Shown().size();
+    m_Frame->GetShowCommands().OpenAfterAsking(a);
+    ASSERT_EQ(m_Sink.Shown().size(), before + 1);
+    EXPECT_EQ(m_Sink.Shown()[before].text, "Save Changes?");
+    EXPECT_EQ(m_Sink.Shown()[before].caption, "Open File");
+    EXPECT_EQ(m_Frame->GetShowFilePath(), a);
+    EXPECT_EQ(gObjectPool->GetCount(), 3u);
+    EXPECT_TRUE(m_Frame->IsMainTimerRunning());
 }
 
 TEST_F(tsShowCommandsTest, RecentEntryOpensItsPath)

@@ -140,6 +140,32 @@ TEST_F(BidirectionalPortXml, GoldenElements)
          "<Node><Port_1 Type=\"Output\" Mode=\"Priority\"><Secondary UniverseID=\"0\" "
          "UniverseType=\"Art-Net\"/><Primary UniverseID=\"1\" UniverseType=\"sACN\"/>"
          "</Port_1></Node>"},
+        {"out zero with a rate writes type, mode and rate and nothing else",
+         2,
+         {.statusLed = true, .redundant = true},
+         [](Port& p)
+         {
+             PriorityOutput(p.EditSettings());
+             p.EditSettings().outputMode = Port::OutZero;
+             p.EditSettings().rate = 30;
+             p.EditSettings().alias = "Zero";
+             p.SetRdmMode(1);
+         },
+         "<Node><Port_1 Alias=\"Zero\" Type=\"Output\" Mode=\"OutZero\" Rate=\"30\">"
+         "<StatusLED LEDMode=\"3\"/></Port_1></Node>"},
+        {"out zero with rate 0 writes hold, RDM, resend, primary and the backup flag",
+         2,
+         {.redundant = true},
+         [](Port& p)
+         {
+             PriorityOutput(p.EditSettings());
+             p.EditSettings().outputMode = Port::OutZero;
+             p.EditSettings().rate = 0;
+             p.SetRdmMode(1);
+         },
+         "<Node><Port_1 Type=\"Output\" Mode=\"OutZero\" Hold=\"60\" RDM=\"1\" "
+         "RedundantDmxBackup=\"0\"><Primary UniverseID=\"1\" UniverseType=\"sACN\"/>"
+         "<Resend UniverseID=\"10\" UniverseType=\"sACN\"/></Port_1></Node>"},
         {"lumora writes no status LED",
          2,
          {.statusLed = true},
@@ -170,7 +196,7 @@ TEST_F(BidirectionalPortXml, GoldenElements)
         Port port;
         Make(port, c.generation, c.offers);
         c.set(port);
-        EXPECT_EQ(c.expected, Saved(port));
+        EXPECT_EQ(std::string(c.expected), Saved(port).ToStdString());
     }
 }
 
@@ -250,7 +276,7 @@ TEST_F(BidirectionalPortXml, SaveAndLoadKeepEverySetting)
              p.SetRdmMode(1);
              p.EditSettings().alias = "A & <b>";
          }},
-        {"out zero keeps what the other modes use",
+        {"out zero without a rate keeps what the other modes use",
          2,
          {.redundant = true},
          [](Port& p)
@@ -258,7 +284,7 @@ TEST_F(BidirectionalPortXml, SaveAndLoadKeepEverySetting)
              PriorityOutput(p.EditSettings());
              p.EditSettings().outputMode = Port::OutZero;
              Slot(p.EditSettings(), 1, -1, -1); // only modes that merge save a secondary
-             p.EditSettings().rate = 30;
+             p.EditSettings().rate = 0;
              p.EditSettings().redundant = true;
              p.SetRdmMode(2);
          }},
@@ -349,6 +375,54 @@ TEST_F(BidirectionalPortXml, SaveAndLoadKeepEverySetting)
         EXPECT_EQ(sent.GetSoftpatchName(), back.GetSoftpatchName());
         EXPECT_EQ(sent.GetUnicastAddress(), back.GetUnicastAddress());
         EXPECT_EQ(c.generation, back.GetSoftpatchGeneration());
+    }
+}
+
+// The forms a file holds read back and save as they stood, byte for byte: an Out Zero port
+// with a rate takes no RDM mode or universes it never had.
+TEST_F(BidirectionalPortXml, FileFormsSaveAsTheyWereRead)
+{
+    struct Case
+    {
+        int generation;
+        Offers offers;
+        const char* xml;
+    };
+    const std::vector<Case> cases = {
+        {2, {}, "<Node><Port_6 Type=\"Output\" Mode=\"OutZero\" Rate=\"30\"/></Node>"},
+        {2, {.statusLed = true},
+         "<Node><Port_6 Alias=\"Zero\" Type=\"Output\" Mode=\"OutZero\" Rate=\"-1\">"
+         "<StatusLED LEDMode=\"3\"/></Port_6></Node>"},
+        {2, {}, "<Node><Port_6 Alias=\"Desk\" Type=\"Disabled\"/></Node>"},
+        {2, {}, "<Node><Port_6 Type=\"Lumora\" GroupID=\"12\"/></Node>"},
+        {1, {},
+         "<Node><Port_6 Type=\"Output\" Mode=\"Priority\"><Secondary UniverseID=\"0\" "
+         "UniverseType=\"Art-Net\"/><Primary UniverseID=\"1\" UniverseType=\"sACN\"/>"
+         "</Port_6></Node>"},
+        {2, {.redundant = true},
+         "<Node><Port_6 Type=\"Output\" Mode=\"OutZero\" Hold=\"60\" RDM=\"1\" "
+         "RedundantDmxBackup=\"0\"><Primary UniverseID=\"1\" UniverseType=\"sACN\"/>"
+         "<Resend UniverseID=\"10\" UniverseType=\"sACN\"/></Port_6></Node>"},
+        {2, {},
+         "<Node><Port_6 Type=\"Output\" Mode=\"Single\" Rate=\"25\" RDM=\"2\"><Primary "
+         "UniverseID=\"7\" UniverseType=\"Art-Net\"/></Port_6></Node>"},
+        {3, {.statusLed = true},
+         "<Node><Port_6 Type=\"Input\" Mode=\"Backup\"><InputUniverse UniverseID=\"3\" "
+         "UniverseType=\"Art-Net\" UniversePriority=\"150\" UnicastIP=\"10.0.0.5\"/>"
+         "<StatusLED LEDMode=\"2\" LEDAddress=\"5\"/></Port_6></Node>"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.xml);
+        wxStringInputStream in(wxString::FromUTF8(c.xml));
+        wxXmlDocument doc;
+        ASSERT_TRUE(doc.Load(in));
+        Port port;
+        port.Init(nullptr, "Port 6", "Port6", c.generation, 0, true, 0);
+        port.m_OfferStatusLed = c.offers.statusLed;
+        port.m_OfferRedundantBackup = c.offers.redundant;
+        ASSERT_TRUE(port.ReadXmlAttribute(doc.GetRoot()));
+        EXPECT_EQ(wxString::FromUTF8(c.xml), Saved(port));
     }
 }
 

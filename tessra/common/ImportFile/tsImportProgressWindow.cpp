@@ -1,4 +1,4 @@
-#include "ImportFile/tsImportProgress.h"
+#include "ImportFile/tsImportProgressWindow.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,14 +19,15 @@ std::uint64_t NowMs()
 }
 } // namespace
 
-tsImportProgress::tsImportProgress(wxWindow* parent, const wxString& title, const wxString& path)
+tsImportProgressWindow::tsImportProgressWindow(wxWindow* parent, const wxString& title,
+                                               const wxString& path)
     : m_Parent(parent), m_Title(title), m_Path(path), m_StartMs(NowMs())
 {
 }
 
-tsImportProgress::~tsImportProgress() = default;
+tsImportProgressWindow::~tsImportProgressWindow() = default;
 
-bool tsImportProgress::Update(int percent, const wxString& message, bool pulse)
+bool tsImportProgressWindow::Update(int percent, const wxString& message, bool pulse)
 {
     if (m_Stopped)
     {
@@ -56,19 +57,23 @@ bool tsImportProgress::Update(int percent, const wxString& message, bool pulse)
     return !m_Stopped;
 }
 
-bool tsImportProgress::Step(std::size_t done, std::size_t total, const wxString& message)
+bool tsImportProgressWindow::Step(std::size_t done, std::size_t total, const wxString& message)
 {
-    const int percent = total == 0 ? 0 : static_cast<int>(std::min<std::size_t>(99, done * 100 / total));
+    const int percent =
+        total == 0 ? 0 : static_cast<int>(std::min<std::size_t>(99, done * 100 / total));
     return Update(percent, message.empty() ? m_Path : message, false);
 }
 
-bool tsImportProgress::RunOffThread(const std::function<void()>& work, const wxString& message)
+bool tsImportProgressWindow::RunOffThread(const std::function<void()>& work,
+                                          const wxString& message)
 {
     std::atomic<bool> done{false};
-    std::thread worker([&] {
-        work();
-        done = true;
-    });
+    std::thread worker(
+        [&]
+        {
+            work();
+            done = true;
+        });
     while (!done)
     {
         Update(0, message, true);

@@ -14,17 +14,17 @@
 class tsLoadingShowDialog;
 class wxWindow;
 
-class tsImportProgress
+class tsImportProgressWindow
 {
 public:
     /// The window appears after this long; shorter work shows none.
     static constexpr std::uint64_t ShowAfterMs = 150;
     static constexpr std::uint64_t UpdateEveryMs = 50;
 
-    tsImportProgress(wxWindow* parent, const wxString& title, const wxString& path);
-    ~tsImportProgress();
-    tsImportProgress(const tsImportProgress&) = delete;
-    tsImportProgress& operator=(const tsImportProgress&) = delete;
+    tsImportProgressWindow(wxWindow* parent, const wxString& title, const wxString& path);
+    ~tsImportProgressWindow();
+    tsImportProgressWindow(const tsImportProgressWindow&) = delete;
+    tsImportProgressWindow& operator=(const tsImportProgressWindow&) = delete;
 
     /// done of total steps; false once the user cancelled or a close was asked.
     bool Step(std::size_t done, std::size_t total, const wxString& message = wxString());
