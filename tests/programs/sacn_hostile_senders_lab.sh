@@ -86,7 +86,7 @@ check "no sender warning" bash -c "! grep -q 'Senders' '$work/lines.txt'"
 check "no warning of priority 201 or 250 (never taken)" \
     bash -c "! grep -qE 'Priority (201|250) ' '$work/lines.txt'"
 stop "$work/tshark.pid" >/dev/null
-onA tshark -r "$work/wire.pcap" -d udp.port==5568,acn -T fields -e acn.cid -e acn.dmx.priority -e acn.dmx.universe \
+onA tshark -r "$work/wire.pcap" --enable-heuristic acn -o acn.dmx_enable:TRUE -T fields -e acn.cid -e acn.dmx.priority -e acn.dmx.universe \
     2>/dev/null | sort | uniq -c >"$art/sacn-hostile-wire.txt"
 cat "$art/sacn-hostile-wire.txt"
 for p in 250 201 200; do
