@@ -68,15 +68,15 @@ detected() { grep -c '^[0-9.]* Detected' "$work/lines.txt"; }
 
 # Priority 250 alone: dropped.
 before=$(detected)
-onB python3 "$send" 198.18.0.1 prio 7 250 255 3 1
+onB python3 "$send" 198.18.0.1 prio 7 250 255 2 1
 sleep 1
 s=$(status7)
 check "priority 250 alone leaves universe 7 offline ($s)" [ "$s" = offline ]
 check "priority 250 alone logs no detection" [ "$(detected)" -eq "$before" ]
 
 # Priority 200 with a priority 201 source of another host beside it: one sender, online.
-onC python3 "$send" 198.18.0.1 prio 7 201 255 4 2 >/dev/null &
-onB python3 "$send" 198.18.0.1 prio 7 200 10 4 3
+onC python3 "$send" 198.18.0.1 prio 7 201 255 3 2 >/dev/null &
+onB python3 "$send" 198.18.0.1 prio 7 200 10 3 3
 wait $!
 s=$(status7)
 check "priority 200 brings universe 7 online, the 201 source is no second sender ($s)" \
