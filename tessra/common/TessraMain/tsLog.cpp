@@ -139,8 +139,7 @@ void tsLog::Build()
 
     Bind(wxEVT_CONTEXT_MENU, &tsLog::OnContextMenu, this);
     m_List->Bind(wxEVT_CONTEXT_MENU, &tsLog::OnContextMenu, this);
-    Bind(
-        wxEVT_MENU, [this](wxCommandEvent&) { Clear(); }, ClearLogId);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { Clear(); }, ClearLogId);
     Bind(wxEVT_MENU, &tsLog::OnExport, this, ExportLogId);
     m_BurstTimer.SetOwner(this);
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FlushCoalesced(m_Now()); });
@@ -161,10 +160,10 @@ void tsLog::FlushCoalesced(std::uint64_t nowMs)
         if (burst.more > 0)
         {
             tsLogRow row = burst.last;
-            row.message +=
-                burst.more == 1
-                    ? wxString(" (and 1 more line within a second)")
-                    : wxString::Format(" (and %d more lines within a second)", burst.more);
+            row.message += burst.more == 1
+                               ? wxString(" (and 1 more line within a second)")
+                               : wxString::Format(" (and %d more lines within a second)",
+                                                  burst.more);
             rows.push_back(row);
             alert = alert || burst.alert;
         }

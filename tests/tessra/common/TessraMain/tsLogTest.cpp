@@ -113,14 +113,12 @@ TEST_F(tsLogTest, AlertSoundIsFoundBesideTheProgram)
 
 TEST_F(tsLogTest, CallsFromAnotherThreadArriveInCallOrder)
 {
-    std::thread worker(
-        [this]
+    std::thread worker([this] {
+        for (int i = 0; i < 20; ++i)
         {
-            for (int i = 0; i < 20; ++i)
-            {
-                m_Log->AddMessage(wxString::Format("row %d", i));
-            }
-        });
+            m_Log->AddMessage(wxString::Format("row %d", i));
+        }
+    });
     worker.join();
     ASSERT_TRUE(PumpUntil([this] { return m_Log->RowCount() == 20; }, 5000));
     EXPECT_EQ(m_Log->Row(0).message, "row 19");
@@ -138,9 +136,9 @@ TEST_F(tsLogTest, ExportWritesNewestFirstOneLineEach)
     m_Log->AddMessage("Fixture Library Update Available");
     ASSERT_TRUE(m_Log->ExportTo(dir.File("log.txt")));
     const std::string text = ReadFileText(dir.File("log.txt"));
-    const std::string expected =
-        "Fixture Library Update Available  '' on " + m_Log->Row(0).time.ToStdString() +
-        "\nDetected Universe '1 sACN' on " + m_Log->Row(1).time.ToStdString() + "\n";
+    const std::string expected = "Fixture Library Update Available  '' on " +
+                                 m_Log->Row(0).time.ToStdString() + "\nDetected Universe '1 sACN' on " +
+                                 m_Log->Row(1).time.ToStdString() + "\n";
     EXPECT_EQ(text, expected);
 }
 
