@@ -1,5 +1,6 @@
 #include "TessraMain/tsLog.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include <wx/file.h>
@@ -64,6 +65,36 @@ namespace
 std::uint64_t SteadyNowMs()
 {
     return platform::SteadyClock::Instance().NowMs();
+}
+
+// "N more log lines of other senders within a second: 2 "Lost" (Universe), ...", the most
+// frequent kinds first.
+wxString OverflowSummary(int total, const std::map<std::pair<wxString, wxString>, int>& kinds)
+{
+    std::vector<std::pair<int, const std::pair<wxString, wxString>*>> order;
+    for (const auto& [kind, count] : kinds)
+    {
+        order.emplace_back(count, &kind);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    wxString text = wxString::Format("%d more log lines of other senders within a second", total);
+    int others = total;
+    for (std::size_t i = 0; i < order.size() && i < std::size_t(tsLog::MaxSummaryKinds); ++i)
+    {
+        const auto& [type, message] = *order[i].second;
+        text += wxString::Format("%s%d \"%s\"", i == 0 ? ": " : ", ", order[i].first, message);
+        if (!type.empty())
+        {
+            text += " (" + type + ")";
+        }
+        others -= order[i].first;
+    }
+    if (others > 0 && order.size() > std::size_t(tsLog::MaxSummaryKinds))
+    {
+        text += wxString::Format(", %d of other kinds", others);
+    }
+    return text;
 }
 } // namespace
 
@@ -140,9 +171,9 @@ void tsLog::FlushCoalesced(std::uint64_t nowMs)
     }
     if (m_Overflow > 0 && nowMs - m_SecondStartMs >= CoalesceMs)
     {
-        rows.push_back({wxString::Format("%d more log lines of other senders within a second",
-                                         m_Overflow),
-                        wxString(), wxString(), tsLogText::FormatTime(wxDateTime::Now())});
+        rows.push_back({OverflowSummary(m_Overflow, m_OverflowKinds), wxString(), wxString(),
+                        tsLogText::FormatTime(wxDateTime::Now())});
+        m_OverflowKinds.clear();
         alert = alert || m_OverflowAlert;
         m_Overflow = 0;
         m_OverflowAlert = false;
@@ -178,7 +209,8 @@ void tsLog::FlushCoalesced(std::uint64_t nowMs)
 
 tsLogSender tsLog::DescribeSender(const kbObjectWithProperties& sender)
 {
-    const auto valueOf = [&sender](const wxString& name) -> std::optional<wxString> {
+    const auto valueOf = [&sender](const wxString& name) -> std::optional<wxString>
+    {
         if (const kbProperty* property = sender.FindProperty(name))
         {
             return property->GetValueText(0);
@@ -262,6 +294,7 @@ void tsLog::AddRows(const std::vector<tsLogRow>& all, bool alert)
         {
             m_Bursts.erase(burst);
             ++m_Overflow;
+            ++m_OverflowKinds[{row.type, row.message.Left(60)}];
             m_OverflowAlert = m_OverflowAlert || alert;
             continue;
         }

@@ -61,8 +61,11 @@ public:
     /// joining and leaving peers cannot bury the log.
     static constexpr std::uint64_t CoalesceMs = 1000;
     /// Senders whose first line is shown within one second; the lines of further senders in
-    /// that second (a flood of peers joining and leaving) become one line with their count.
-    static constexpr int MaxSendersPerSecond = 50;
+    /// that second (a flood of peers joining and leaving) become one summary line with their
+    /// count per kind, so the log stays at a few lines a second.
+    static constexpr int MaxSendersPerSecond = 3;
+    /// Kinds named in the summary line; the rest are counted together.
+    static constexpr int MaxSummaryKinds = 4;
     /// Writes the counted lines of every second that is over at nowMs (the timer does it).
     void FlushCoalesced(std::uint64_t nowMs);
     /// The clock of the coalescing (tests set their own).
@@ -98,6 +101,8 @@ private:
     std::uint64_t m_SecondStartMs = 0;
     int m_SendersThisSecond = 0;
     int m_Overflow = 0;
+    /// The held back lines of the second by kind (the sender's type and the text).
+    std::map<std::pair<wxString, wxString>, int> m_OverflowKinds;
     bool m_OverflowAlert = false;
 
     wxDECLARE_DYNAMIC_CLASS(tsLog);

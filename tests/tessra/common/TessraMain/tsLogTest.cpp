@@ -178,23 +178,61 @@ TEST_F(tsLogTest, RepeatedLinesOfOneSenderAreCoalescedPerSecond)
     EXPECT_EQ(m_Log->Row(0).message, "Back");
 }
 
-// A churn of thousands of senders within a second: the first senders' lines are shown, the
-// rest of that second becomes one line with their count.
-TEST_F(tsLogTest, AFloodOfSendersIsBoundedPerSecond)
+// A churn of senders within a second: the first few senders' lines are shown, the rest of
+// that second becomes one summary line with the count of each kind, so the log stays at a
+// few lines a second and no line is dropped without being counted.
+TEST_F(tsLogTest, AChurnOfSendersBecomesOneSummaryLinePerSecond)
 {
+    const struct
+    {
+        int senders;
+        int kinds;           // texts used in turn: "Detected", "Lost", "Back", ...
+        const char* summary; // nullptr: no summary
+    } cases[] = {
+        {tsLog::MaxSendersPerSecond, 2, nullptr},
+        {tsLog::MaxSendersPerSecond + 1, 2,
+         "1 more log lines of other senders within a second: 1 \"Lost\" (Universe)"},
+        {5000, 2,
+         "4997 more log lines of other senders within a second: 2499 \"Lost\" (Universe), "
+         "2498 \"Detected\" (Universe)"},
+        {5003, 6,
+         "5000 more log lines of other senders within a second: 834 \"K3\" (Universe), "
+         "834 \"K4\" (Universe), 833 \"Back\" (Universe), 833 \"Detected\" (Universe), "
+         "1666 of other kinds"},
+    };
+    const wxString texts[] = {"Detected", "Lost", "Back", "K3", "K4", "K5"};
     std::uint64_t now = 50000;
     m_Log->SetClock([&] { return now; });
-    for (int i = 0; i < 5000; ++i)
+    for (const auto& c : cases)
     {
-        const tsLogSender universe{wxString::Format("%d sACN", i + 1), wxString("Universe"),
-                                   std::nullopt};
-        m_Log->AddResolvedMessage(i % 2 ? "Lost" : "Detected", universe, i % 2 == 1);
+        SCOPED_TRACE(c.senders);
+        m_Log->Clear();
+        int shownPerSecond[3] = {0, 0, 0};
+        for (int second = 0; second < 3; ++second)
+        {
+            const int before = m_Log->RowCount();
+            for (int i = 0; i < c.senders; ++i)
+            {
+                const tsLogSender universe{wxString::Format("%d sACN", i + 1), wxString("Universe"),
+                                           std::nullopt};
+                m_Log->AddResolvedMessage(texts[i % c.kinds], universe, i % 2 == 1);
+            }
+            now += tsLog::CoalesceMs;
+            m_Log->FlushCoalesced(now);
+            shownPerSecond[second] = m_Log->RowCount() - before;
+            EXPECT_LE(shownPerSecond[second], tsLog::MaxSendersPerSecond + 1);
+            if (c.summary != nullptr)
+            {
+                EXPECT_EQ(m_Log->Row(0).message, c.summary);
+                EXPECT_TRUE(m_Log->Row(0).sender.empty());
+            }
+            else
+            {
+                EXPECT_EQ(shownPerSecond[second], c.senders);
+            }
+        }
     }
-    EXPECT_EQ(m_Log->RowCount(), tsLog::MaxSendersPerSecond);
-    now += tsLog::CoalesceMs;
-    m_Log->FlushCoalesced(now);
-    ASSERT_EQ(m_Log->RowCount(), tsLog::MaxSendersPerSecond + 1);
-    EXPECT_EQ(m_Log->Row(0).message, "4950 more log lines of other senders within a second");
+    // After the churn, a sender's line is shown at once again.
     m_Log->AddResolvedMessage("Back", {wxString("1 sACN"), wxString("Universe"), std::nullopt});
     EXPECT_EQ(m_Log->Row(0).message, "Back");
 }
