@@ -178,7 +178,7 @@ void tsLog::FlushCoalesced(std::uint64_t nowMs)
         m_Overflow = 0;
         m_OverflowAlert = false;
         m_SecondStartMs = nowMs;
-        m_SendersThisSecond = 0;
+        m_SendersThisSecond.clear();
     }
     if (m_Bursts.empty() && m_Overflow == 0)
     {
@@ -271,7 +271,7 @@ void tsLog::AddRows(const std::vector<tsLogRow>& all, bool alert)
             rows.push_back(row);
             continue;
         }
-        const auto [burst, first] = m_Bursts.try_emplace({row.sender, row.type});
+        const auto [burst, first] = m_Bursts.try_emplace({row.sender, row.type, row.message});
         if (!first && now - burst->second.startMs < CoalesceMs)
         {
             ++burst->second.more;
@@ -288,9 +288,11 @@ void tsLog::AddRows(const std::vector<tsLogRow>& all, bool alert)
         if (now - m_SecondStartMs >= CoalesceMs && m_Overflow == 0)
         {
             m_SecondStartMs = now;
-            m_SendersThisSecond = 0;
+            m_SendersThisSecond.clear();
         }
-        if (m_SendersThisSecond >= MaxSendersPerSecond)
+        const std::pair<wxString, wxString> sender{row.sender, row.type};
+        if (m_SendersThisSecond.count(sender) == 0 &&
+            m_SendersThisSecond.size() >= static_cast<std::size_t>(MaxSendersPerSecond))
         {
             m_Bursts.erase(burst);
             ++m_Overflow;
@@ -298,7 +300,7 @@ void tsLog::AddRows(const std::vector<tsLogRow>& all, bool alert)
             m_OverflowAlert = m_OverflowAlert || alert;
             continue;
         }
-        ++m_SendersThisSecond;
+        m_SendersThisSecond.insert(sender);
         burst->second = Burst{now, 0, row, false};
         rows.push_back(row);
     }

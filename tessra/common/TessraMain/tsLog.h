@@ -7,6 +7,8 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -56,9 +58,9 @@ public:
     int RowCount() const;
     tsLogRow Row(int index) const;
 
-    /// An object's lines are coalesced: its first line in a second is shown, the others of
-    /// that second become one line with their count when the second is over, so a flood of
-    /// joining and leaving peers cannot bury the log.
+    /// An object's repeated lines are coalesced: the first of a text in a second is shown, its
+    /// repeats in that second become one line with their count when the second is over, so a
+    /// flood of joining and leaving peers cannot bury the log.
     static constexpr std::uint64_t CoalesceMs = 1000;
     /// Senders whose first line is shown within one second; the lines of further senders in
     /// that second (a flood of peers joining and leaving) become one summary line with their
@@ -94,12 +96,14 @@ private:
         tsLogRow last;
         bool alert = false;
     };
-    /// Per sender (name and type): the second under way.
-    std::map<std::pair<wxString, wxString>, Burst> m_Bursts;
+    /// Per sender (name and type) and text: the second under way. Only a repeated text is
+    /// coalesced, so an object's distinct lines (a loop found, then back) all show.
+    std::map<std::tuple<wxString, wxString, wxString>, Burst> m_Bursts;
     std::function<std::uint64_t()> m_Now;
     wxTimer m_BurstTimer;
     std::uint64_t m_SecondStartMs = 0;
-    int m_SendersThisSecond = 0;
+    /// The senders (name and type) whose lines were shown in the second under way.
+    std::set<std::pair<wxString, wxString>> m_SendersThisSecond;
     int m_Overflow = 0;
     /// The held back lines of the second by kind (the sender's type and the text).
     std::map<std::pair<wxString, wxString>, int> m_OverflowKinds;

@@ -1,6 +1,7 @@
 #include "TessraMain/tsLog.h"
 
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -142,9 +143,9 @@ TEST_F(tsLogTest, ExportWritesNewestFirstOneLineEach)
     EXPECT_EQ(text, expected);
 }
 
-// A sender that logs again and again within a second gives its first line at once and one
-// line with the count of the rest when the second is over; other senders and lines without
-// a sender are not held back.
+// A sender that logs a text again and again within a second gives its first line at once and
+// one line with the count of the repeats when the second is over; its other texts, other
+// senders and lines without a sender are not held back.
 TEST_F(tsLogTest, RepeatedLinesOfOneSenderAreCoalescedPerSecond)
 {
     std::uint64_t now = 10000;
@@ -159,22 +160,26 @@ TEST_F(tsLogTest, RepeatedLinesOfOneSenderAreCoalescedPerSecond)
     m_Log->AddResolvedMessage("Detected", other, false);
     m_Log->AddMessage("Program line");
     m_Log->AddMessage("Program line");
-    ASSERT_EQ(m_Log->RowCount(), 4);
-    EXPECT_EQ(m_Log->Row(3).message, "Detected");
+    // Each distinct text of an object shows once; only its repeats are held back.
+    ASSERT_EQ(m_Log->RowCount(), 5);
+    EXPECT_EQ(m_Log->Row(4).message, "Detected");
+    EXPECT_EQ(m_Log->Row(3).message, "Lost");
     EXPECT_EQ(m_Log->Row(2).sender, "2 sACN");
 
     now += 999;
     m_Log->FlushCoalesced(now);
-    EXPECT_EQ(m_Log->RowCount(), 4);
+    EXPECT_EQ(m_Log->RowCount(), 5);
     now += 1;
     m_Log->FlushCoalesced(now);
-    ASSERT_EQ(m_Log->RowCount(), 5);
-    EXPECT_EQ(m_Log->Row(0).message, "Lost (and 4999 more lines within a second)");
+    ASSERT_EQ(m_Log->RowCount(), 7);
+    std::set<wxString> counted{m_Log->Row(0).message, m_Log->Row(1).message};
+    EXPECT_EQ(counted, (std::set<wxString>{"Detected (and 2499 more lines within a second)",
+                                           "Lost (and 2499 more lines within a second)"}));
     EXPECT_EQ(m_Log->Row(0).sender, "1 sACN");
 
     // The next second starts afresh.
     m_Log->AddResolvedMessage("Back", universe, false);
-    ASSERT_EQ(m_Log->RowCount(), 6);
+    ASSERT_EQ(m_Log->RowCount(), 8);
     EXPECT_EQ(m_Log->Row(0).message, "Back");
 }
 
