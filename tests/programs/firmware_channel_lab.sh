@@ -199,6 +199,10 @@ picture "$dialog" ip-settings-static.png
 xdo mousemove --window "$dialog" 215 236 click 1
 for _ in $(seq 1 50); do [ "$(sed -n 's/^configured=//p' "$work/c.state")" = 192.168.1.20 ] && break; sleep 0.2; done
 [ "$(sed -n 's/^configured=//p' "$work/c.state")" = 192.168.1.20 ] || die "C did not take the static address"
+# The simulated device keeps answering from its lab address: the program's check after the
+# send finds it there and says so before the next Set IP.
+timeout 15 bash -c 'until grep -q "did not take the address 192.168.1.20" "$1"; do sleep 0.2; done' _ \
+    "$work/tessra.log" || die "no word that C still answers from its old address"
 sleep 1
 ip_dialog dynamic
 xdo windowfocus --sync "$dialog" sleep 0.3 mousemove --window "$dialog" 50 33 click 1 sleep 0.5

@@ -272,8 +272,10 @@ done
 echo "hostile folder: $(ls -A "$work/homeB/hostile" | tr '\n' ' ')"
 check "the hostile files are not exactly slow.tsl and x.tsl" \
     test "$(ls -A "$work/homeB/hostile" | sort | tr '\n' ' ')" = "slow.tsl x.tsl "
+# "Tessra Files" (or Documents) holds the starter library that the first start copies.
 check "something landed beside the chosen folders" \
-    test "$(ls -A "$work/homeB" | grep -v -e '^\.config$' -e '^\.local$' -e '^\.cache$' -e '^picked$' -e '^hostile$' | wc -l)" -eq 0
+    test "$(ls -A "$work/homeB" | grep -v -e '^\.config$' -e '^\.local$' -e '^\.cache$' -e '^picked$' -e '^hostile$' \
+        -e '^Tessra Files$' -e '^Documents$' | wc -l)" -eq 0
 check "x.tsl escaped" test ! -e "$work/x.tsl"
 
 stop "$work/tessraB.pid" || fail=1
