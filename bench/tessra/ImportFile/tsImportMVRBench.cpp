@@ -122,12 +122,12 @@ std::string Scene(int fixtures)
     for (int i = 0; i < fixtures; ++i)
     {
         const int type = i % kTypes;
-        const std::string spec = GdtfName(type);
+        const std::string gdtfFile = GdtfName(type);
         char uuid[40];
         std::snprintf(uuid, sizeof uuid, "8A1E3A30-0000-4000-8000-%012d", i);
         children += "<Fixture name=\"Head " + std::to_string(i) + "\" uuid=\"" + uuid +
                     "\"><Matrix>{1,0,0}{0,1,0}{0,0,1}{" + std::to_string(i % 40 * 500) + "," +
-                    std::to_string(i / 40 * 500) + ",0}</Matrix><GDTFSpec>" + spec +
+                    std::to_string(i / 40 * 500) + ",0}</Matrix><GDTFSpec>" + gdtfFile +
                     "</GDTFSpec><GDTFMode>Standard</GDTFMode><FixtureID>" + std::to_string(i + 1) +
                     "</FixtureID><UnitNumber>0</UnitNumber><Addresses><Address break=\"0\">" +
                     std::to_string(i * kChannels + 1) + "</Address></Addresses></Fixture>\n";

@@ -192,24 +192,24 @@ tsImportMVR::tsImportMVR(const wxString& patchPath, const wxString& adjustmentPa
 
 wxString tsImportMVR::MakeFixtureKey(const wxXmlNode* fixture)
 {
-    wxString spec;
+    wxString gdtfFile;
     wxString mode;
-    KeyParts(fixture, spec, mode);
-    return spec + " [" + mode + "]";
+    KeyParts(fixture, gdtfFile, mode);
+    return gdtfFile + " [" + mode + "]";
 }
 
-bool tsImportMVR::KeyParts(const wxXmlNode* fixture, wxString& spec, wxString& mode)
+bool tsImportMVR::KeyParts(const wxXmlNode* fixture, wxString& gdtfFile, wxString& mode)
 {
-    spec = MvrText(MvrChild(fixture, "GDTFSpec"));
+    gdtfFile = MvrText(MvrChild(fixture, "GDTFSpec"));
     mode = MvrText(MvrChild(fixture, "GDTFMode"));
-    if (spec.empty())
+    if (gdtfFile.empty())
     {
-        spec = fixture->GetAttribute("name", wxString());
+        gdtfFile = fixture->GetAttribute("name", wxString());
         return false;
     }
-    if (!spec.EndsWith(".gdtf"))
+    if (!gdtfFile.EndsWith(".gdtf"))
     {
-        spec += ".gdtf";
+        gdtfFile += ".gdtf";
     }
     return true;
 }
@@ -290,8 +290,8 @@ tsMvrFixture tsImportMVR::ReadFixture(const wxXmlNode* fixture)
     tsMvrFixture out;
     out.uuid = fixture->GetAttribute("uuid", wxString());
     out.name = fixture->GetAttribute("name", wxString());
-    out.specNamed = KeyParts(fixture, out.spec, out.mode);
-    out.key = out.spec + " [" + out.mode + "]";
+    out.gdtfNamed = KeyParts(fixture, out.gdtfFile, out.mode);
+    out.key = out.gdtfFile + " [" + out.mode + "]";
     for (const wxXmlNode* c = fixture->GetChildren(); c != nullptr; c = c->GetNext())
     {
         if (c->GetType() != wxXML_ELEMENT_NODE)
@@ -391,7 +391,7 @@ void tsImportMVR::CollectFixtureTypes(const std::vector<tsMvrFixture>& fixtures)
         {
             m_FixtureKeys.Add(fixture.key);
             m_Targets.Add(wxString());
-            m_KeySpecs.push_back({fixture.spec, fixture.mode, fixture.specNamed});
+            m_KeySpecs.push_back({fixture.gdtfFile, fixture.mode, fixture.gdtfNamed});
         }
     }
 }
@@ -405,20 +405,20 @@ int tsImportMVR::MatchImportedGdtf()
     }
     for (size_t i = 0; i < m_FixtureKeys.size() && i < m_KeySpecs.size(); ++i)
     {
-        const KeySpec& spec = m_KeySpecs[i];
-        if (!m_Targets[i].empty() || !spec.named)
+        const KeySpec& gdtfFile = m_KeySpecs[i];
+        if (!m_Targets[i].empty() || !gdtfFile.named)
         {
             continue;
         }
         // Only the description of the very file the scene names, from this archive.
         const auto info = std::find_if(m_GdtfInfos.begin(), m_GdtfInfos.end(),
                                        [&](const kbGDTFFixtureInfo& candidate)
-                                       { return candidate.fileName == spec.file; });
+                                       { return candidate.fileName == gdtfFile.file; });
         if (info == m_GdtfInfos.end())
         {
             continue;
         }
-        if (kbLibFixture* type = gFixtureLibrary->FindImportedGdtf(*info, spec.mode))
+        if (kbLibFixture* type = gFixtureLibrary->FindImportedGdtf(*info, gdtfFile.mode))
         {
             m_Targets[i] = type->GetManufacturer() + "?" + type->GetName() + "?" + type->GetMode();
             m_FixtureKeys[i] = tsImportRun::MatchPrefix() + m_FixtureKeys[i];

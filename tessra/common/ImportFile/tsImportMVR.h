@@ -40,9 +40,9 @@ struct tsMvrFixture
     wxString uuid;
     wxString name;
     wxString key;
-    wxString spec;          ///< the key's GDTF file (or the element's name)
+    wxString gdtfFile;      ///< the key's GDTF file (or the element's name)
     wxString mode;          ///< the key's mode
-    bool specNamed = false; ///< the spec is a GDTF file the element names
+    bool gdtfNamed = false; ///< gdtfFile is a GDTF file the element names
     long id = 0;      ///< the larger of FixtureID, FixtureIDNumeric and UnitNumber
     long address = 0; ///< absolute DMX channel from 1; 0 when none
     bool hasX = false;
@@ -91,9 +91,9 @@ public:
 
     /// "<GDTF file> [Mode]"; the element's name stands in for a missing GDTF file name.
     static wxString MakeFixtureKey(const wxXmlNode* fixture);
-    /// The key's spec (the GDTF file name, or the element's name) and mode; true when the spec
+    /// The key's GDTF file name (or the element's name) and mode; true when it
     /// is a GDTF file the element names.
-    static bool KeyParts(const wxXmlNode* fixture, wxString& spec, wxString& mode);
+    static bool KeyParts(const wxXmlNode* fixture, wxString& gdtfFile, wxString& mode);
     /// Matches the unmatched keys whose GDTF file this archive holds and whose type the
     /// library holds from that file (manufacturer, name, revision and mode); the number
     /// matched. The keys get the match prefix.

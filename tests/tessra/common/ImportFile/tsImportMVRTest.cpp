@@ -522,13 +522,13 @@ TEST_F(tsImportMVRTest, AnAdjustmentFileOfAnotherKindIsRefusedAndANewOneAsked)
 namespace
 {
 // Five numbered fixtures of one type, IDs 1-5, each with a uuid.
-std::string FiveNumbered(const std::string& spec, const std::string& mode)
+std::string FiveNumbered(const std::string& gdtfFile, const std::string& mode)
 {
     std::string children;
     for (int i = 1; i <= 5; ++i)
     {
         const std::string n = std::to_string(i);
-        children += "<Fixture uuid=\"U" + n + "\" name=\"Head " + n + "\"><GDTFSpec>" + spec +
+        children += "<Fixture uuid=\"U" + n + "\" name=\"Head " + n + "\"><GDTFSpec>" + gdtfFile +
                     "</GDTFSpec><GDTFMode>" + mode + "</GDTFMode><FixtureID>" + n +
                     "</FixtureID><Addresses><Address break=\"0\">" + std::to_string(i * 20) +
                     "</Address></Addresses></Fixture>\n";
