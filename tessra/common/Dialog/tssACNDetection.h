@@ -48,7 +48,7 @@ public:
     void ApplyResult();
     void UpdateDurationText();
 
-    bool IsActive() const { return m_Active; }
+    bool IsDetecting() const { return m_Active; }
     int GetBlockFirst() const { return m_BlockFirst; }
     int GetBlockLast() const { return m_BlockLast; }
     /// The groups the detection holds now.

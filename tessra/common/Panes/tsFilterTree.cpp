@@ -55,7 +55,7 @@ tsFilterTree::tsFilterTree(wxWindow* parent, wxWindowID id, kbPool* pool, const 
         m_FilterBox->AddColumn(wxGetTranslation(heading), property);
     }
     SetPool(pool);
-    Refresh();
+    RefreshTree();
 }
 
 tsFilterTree::~tsFilterTree()
@@ -97,7 +97,7 @@ void tsFilterTree::SetPool(kbPool* pool)
     }
 }
 
-void tsFilterTree::Refresh()
+void tsFilterTree::RefreshTree()
 {
     // A rebuild shows every pending object too.
     m_Added.clear();
@@ -124,7 +124,7 @@ void tsFilterTree::OnPoolChanged(wxCommandEvent& event)
         break;
     case kbPOOL_END_UPDATE:
         m_Updating = false;
-        Refresh();
+        RefreshTree();
         break;
     case kbPOOL_OBJECT_ADDED:
         if (m_Updating)
@@ -133,7 +133,7 @@ void tsFilterTree::OnPoolChanged(wxCommandEvent& event)
         }
         if (event.GetClientData() == nullptr)
         {
-            Refresh();
+            RefreshTree();
             break;
         }
         m_Added.push_back(static_cast<kbObjectWithProperties*>(event.GetClientData()));
@@ -145,7 +145,7 @@ void tsFilterTree::OnPoolChanged(wxCommandEvent& event)
     default:
         if (!m_Updating)
         {
-            Refresh();
+            RefreshTree();
         }
         break;
     }
@@ -188,7 +188,7 @@ void tsFilterTree::FlushAdded(std::size_t most)
     }
     if (!m_Tree->InsertObjects(shown))
     {
-        Refresh();
+        RefreshTree();
     }
 }
 
@@ -202,7 +202,7 @@ void tsFilterTree::OnFilterChanged(wxCommandEvent&)
         }
     }
     m_Tree->ForgetObjects();
-    Refresh();
+    RefreshTree();
 }
 
 void tsFilterTree::OnPoolDeleted(wxCommandEvent& event)

@@ -31,7 +31,7 @@ public:
     void SetPool(kbPool* pool);
     kbPool* GetPool() const { return m_Pool; }
     /// Rebuilds the tree from the objects that pass the filter.
-    void Refresh();
+    void RefreshTree();
     /// Inserts the objects added since the last batch, at most the given number (the batch
     /// timer takes SliceObjects at a time; the rest follow SliceDelayMs later).
     void FlushAdded(std::size_t most = std::numeric_limits<std::size_t>::max());

@@ -150,7 +150,7 @@ TEST_F(SacnDetectionTest, BlocksOfTwentyEachJoinedForFourSeconds)
             }
             EXPECT_EQ(Taken(), want);
         }
-        EXPECT_FALSE(m_Detection->IsActive());
+        EXPECT_FALSE(m_Detection->IsDetecting());
         EXPECT_TRUE(m_Detection->GetJoined().empty());
         Run(8000);
         EXPECT_EQ(Taken(), Runs{}) << "nothing after the end";
@@ -218,9 +218,9 @@ TEST_F(SacnDetectionTest, DialogTellsTheDurationAndStartsOnOk)
     Press(wxID_OK);
     EXPECT_FALSE(m_Detection->IsShown());
     EXPECT_EQ(m_Detection->GetFromCtrl()->GetValue(), 10);
-    EXPECT_FALSE(m_Detection->IsActive());
+    EXPECT_FALSE(m_Detection->IsDetecting());
     m_Detection->OnTimer(50);
-    EXPECT_TRUE(m_Detection->IsActive());
+    EXPECT_TRUE(m_Detection->IsDetecting());
     EXPECT_EQ(Taken(), (Runs{"+10..29", "turn"}));
 
     // Cancel starts nothing and leaves the running detection alone.

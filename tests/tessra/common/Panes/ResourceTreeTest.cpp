@@ -278,7 +278,7 @@ TEST_F(ResourceTreeTest, ObjectsThatAddThemselvesFollowRenamesAtOnce)
     EXPECT_EQ(m_Tree->GetItemText(m_Tree->FindObjectItem(&At(3))), "Universe 9");
     At(2).Rename("Rear");
     EXPECT_EQ(m_Tree->GetItemText(m_Tree->FindObjectItem(&At(2))), "Front");
-    m_Pane->Refresh();
+    m_Pane->RefreshTree();
     EXPECT_EQ(m_Tree->GetItemText(m_Tree->FindObjectItem(&At(2))), "Rear");
 }
 
@@ -374,7 +374,7 @@ TEST_F(ResourceTreeTest, ObjectsDeletedWhileShownLoseTheirItem)
 {
     auto doomed = std::make_unique<Item>("Group", "Temporary");
     m_Pool.Add(doomed.get(), false);
-    m_Pane->Refresh();
+    m_Pane->RefreshTree();
     ASSERT_TRUE(m_Tree->FindObjectItem(doomed.get()).IsOk());
     m_Pool.Remove(doomed.get(), false);
     doomed.reset();
