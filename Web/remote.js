@@ -79,6 +79,10 @@
     $("list-view").hidden = true;
     $("detail").hidden = false;
     $("note-box").hidden = type !== "Fixture";
+    // Until the fixture's note has arrived the field stays shut: text typed before it would
+    // be overwritten by the answer, and saved empty.
+    $("note").disabled = true;
+    $("save-note").disabled = true;
     const macros = $("macros");
     macros.textContent = "";
     if (!testsLoaded) {
@@ -108,8 +112,12 @@
       try {
         const doc = await xml("/note.xml", { object_type: type, object_id: id, command_type: "get" });
         const n = items(doc, "note")[0];
-        $("note").value = n ? n.textContent : "";
+        if (current && current.id === id) { $("note").value = n ? n.textContent : ""; }
       } catch (e) { /* no note */ }
+      if (current && current.id === id) {
+        $("note").disabled = false;
+        $("save-note").disabled = false;
+      }
     }
   }
 

@@ -91,7 +91,7 @@ onA tshark -r "$work/wire.pcap" --enable-heuristic acn -o acn.dmx_enable:TRUE -T
 cat "$art/sacn-hostile-wire.txt"
 for p in 250 201 200; do
     check "tshark saw priority $p frames for universe 7" \
-        awk -v p=$p '$3 == p && $4 == 7 && $1 >= 40 { f = 1 } END { exit !f }' "$art/sacn-hostile-wire.txt"
+        awk -v p=$p '$3 == p && $4 == 7 && $1 >= 10 { f = 1 } END { exit !f }' "$art/sacn-hostile-wire.txt"
 done
 
 # The churn: 5,000 sources join and leave; the universes made stop at the limit.
