@@ -54,7 +54,8 @@ inline Bytes Word(unsigned v)
 inline Bytes ResponderAnswer(std::span<const std::uint8_t> request)
 {
     const std::uint16_t pid = RdmU16(request, tsRdm::OffsetPid);
-    const auto model = static_cast<std::uint8_t>(request[tsRdm::OffsetDestination + 5] % DeviceTypes);
+    const auto model =
+        static_cast<std::uint8_t>(request[tsRdm::OffsetDestination + 5] % DeviceTypes);
     Bytes data;
     switch (pid)
     {
@@ -62,8 +63,8 @@ inline Bytes ResponderAnswer(std::span<const std::uint8_t> request)
         data = {0x01, 0x00, 0x00, model, 0x01, 0x01, 0, 1, 0, 0, 0, 8, 1, 3, 0, 1, 0, 0, 2};
         break;
     case 0x0050:
-        for (unsigned p : {0x0080u, 0x0081u, 0x0082u, 0x00E1u, 0x0120u, 0x0121u, 0x0200u,
-                           0x0600u, 0x0403u})
+        for (unsigned p :
+             {0x0080u, 0x0081u, 0x0082u, 0x00E1u, 0x0120u, 0x0121u, 0x0200u, 0x0600u, 0x0403u})
         {
             const Bytes b = Word(p);
             data.insert(data.end(), b.begin(), b.end());
@@ -99,7 +100,8 @@ inline Bytes ResponderAnswer(std::span<const std::uint8_t> request)
     m[tsRdm::OffsetResponseType] = tsRdm::Ack;
     m[tsRdm::OffsetSubDevice] = request[tsRdm::OffsetSubDevice];
     m[tsRdm::OffsetSubDevice + 1] = request[tsRdm::OffsetSubDevice + 1];
-    m[tsRdm::OffsetCommandClass] = static_cast<std::uint8_t>(request[tsRdm::OffsetCommandClass] + 1);
+    m[tsRdm::OffsetCommandClass] =
+        static_cast<std::uint8_t>(request[tsRdm::OffsetCommandClass] + 1);
     m[tsRdm::OffsetPid] = request[tsRdm::OffsetPid];
     m[tsRdm::OffsetPid + 1] = request[tsRdm::OffsetPid + 1];
     m[tsRdm::OffsetDataLength] = static_cast<std::uint8_t>(data.size());

@@ -39,8 +39,12 @@ struct Rig
             port->Init(node.get(), "Output", "Port", 2, 0, true, 0);
             port->SetRdmActive(true);
             port->SetRdmMode(1);
-            port->SetRdmPacketSender([this, p](std::span<const std::uint8_t> packet)
-                                     { pending.push_back({p, rdm_bench::ResponderAnswer(packet.subspan(10))}); ++sent[p]; });
+            port->SetRdmPacketSender(
+                [this, p](std::span<const std::uint8_t> packet)
+                {
+                    pending.push_back({p, rdm_bench::ResponderAnswer(packet.subspan(10))});
+                    ++sent[p];
+                });
             ports.push_back(std::move(port));
         }
         for (int d = 0; d < devices; ++d)

@@ -134,7 +134,8 @@ const RdmDeviceChoices& RdmDeviceChoiceLists()
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define TS_RDM_DEVICE_SLOTS 0
 #elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
+    __has_feature(memory_sanitizer)
 #define TS_RDM_DEVICE_SLOTS 0
 #endif
 #endif
@@ -276,46 +277,56 @@ tsRdmDevice::tsRdmDevice()
     const bool laid = layout.IsRecorded();
     const RdmDeviceTexts& t = RdmTexts();
     const RdmDeviceChoices& c = RdmDeviceChoiceLists();
-    const auto label = [laid](const wxString& text) -> const wxString& { return laid ? kRdmNoText : text; };
+    const auto label = [laid](const wxString& text) -> const wxString&
+    { return laid ? kRdmNoText : text; };
     SetElementName(t.elementName);
     SetUndoController(nullptr);
 
     m_Generic.Init(this, label(t.generic));
     m_UidText.Init(this, label(t.uid), kRdmNoText, kbPROP_DISABLED | kbPROP_COLUMN, kRdmNoText);
-    m_Manufacturer.Init(this, label(t.manufacturer), kRdmNoText, kbPROP_DISABLED | kbPROP_COLUMN, t.notAvailable);
+    m_Manufacturer.Init(this, label(t.manufacturer), kRdmNoText, kbPROP_DISABLED | kbPROP_COLUMN,
+                        t.notAvailable);
     m_Type.Init(this, label(t.type), kRdmNoText, kbPROP_DISABLED | kbPROP_COLUMN, t.notAvailable);
-    m_DeviceModelIdText.Init(this, label(t.deviceModelId), kRdmNoText, kbPROP_DISABLED, t.notAvailable);
-    m_Label.Init(this, label(t.label), kRdmNoText, kbPROP_DISABLED | kbPROP_COLUMN | kbPROP_TELL_OWNER,
-                 t.notAvailable);
+    m_DeviceModelIdText.Init(this, label(t.deviceModelId), kRdmNoText, kbPROP_DISABLED,
+                             t.notAvailable);
+    m_Label.Init(this, label(t.label), kRdmNoText,
+                 kbPROP_DISABLED | kbPROP_COLUMN | kbPROP_TELL_OWNER, t.notAvailable);
     m_Note.Init(this, label(t.note), kRdmNoText, kbPROP_TELL_OWNER, kRdmNoText);
-    m_Version.Init(this, label(t.version), kRdmNoText, kbPROP_DISABLED | kbPROP_COLUMN, t.notAvailable);
-    m_ProductCategoryText.Init(this, label(t.productCategory), kRdmNoText, kbPROP_DISABLED | kbPROP_COLUMN,
-                               t.notAvailable);
+    m_Version.Init(this, label(t.version), kRdmNoText, kbPROP_DISABLED | kbPROP_COLUMN,
+                   t.notAvailable);
+    m_ProductCategoryText.Init(this, label(t.productCategory), kRdmNoText,
+                               kbPROP_DISABLED | kbPROP_COLUMN, t.notAvailable);
     m_Description.Init(this, label(t.description), kRdmNoText, kbPROP_DISABLED, t.elementName);
-    m_SubdeviceCount.Init(this, label(t.subdeviceCount), kRdmNoText, kbPROP_DISABLED | kbPROP_HIDDEN, 0);
-    m_IsSubDeviceProperty.Init(this, label(t.isSubDevice), kRdmNoText, kbPROP_DISABLED | kbPROP_HIDDEN, false);
-    m_IpAddress.Init(this, label(t.ipAddress), kRdmNoText, kbPROP_DISABLED | kbPROP_HIDDEN, kRdmNoText);
-    m_Status.InitShared(this, label(t.status), kRdmNoText, kbPROP_DISABLED | kbPROP_NO_XML | kbPROP_COLUMN,
-                        c.status, 0);
+    m_SubdeviceCount.Init(this, label(t.subdeviceCount), kRdmNoText,
+                          kbPROP_DISABLED | kbPROP_HIDDEN, 0);
+    m_IsSubDeviceProperty.Init(this, label(t.isSubDevice), kRdmNoText,
+                               kbPROP_DISABLED | kbPROP_HIDDEN, false);
+    m_IpAddress.Init(this, label(t.ipAddress), kRdmNoText, kbPROP_DISABLED | kbPROP_HIDDEN,
+                     kRdmNoText);
+    m_Status.InitShared(this, label(t.status), kRdmNoText,
+                        kbPROP_DISABLED | kbPROP_NO_XML | kbPROP_COLUMN, c.status, 0);
 
     m_Info.Init(this, label(t.info));
     m_NodeName.Init(this, label(t.node), kRdmNoText, kbPROP_DISABLED | kbPROP_COLUMN, kRdmNoText);
     m_PortLabel.Init(this, label(t.port), kRdmNoText, kbPROP_HIDDEN | kbPROP_COLUMN, kRdmNoText);
-    m_Address.Init(this, label(t.address), kRdmNoText, kbPROP_DISABLED | kbPROP_COLUMN | kbPROP_TELL_OWNER, 1);
+    m_Address.Init(this, label(t.address), kRdmNoText,
+                   kbPROP_DISABLED | kbPROP_COLUMN | kbPROP_TELL_OWNER, 1);
     m_Address.SetRange(0, 512);
-    m_DmxBlockAddress.Init(this, label(t.dmxBlockAddress), kRdmNoText, kbPROP_HIDDEN | kbPROP_TELL_OWNER, 0);
+    m_DmxBlockAddress.Init(this, label(t.dmxBlockAddress), kRdmNoText,
+                           kbPROP_HIDDEN | kbPROP_TELL_OWNER, 0);
     m_DmxBlockFootprint.Init(this, label(t.dmxBlockFootprint), kRdmNoText,
                              kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER, 0);
-    m_Mode.InitShared(this, label(t.mode), kRdmNoText, kbPROP_DISABLED | kbPROP_COLUMN | kbPROP_TELL_OWNER,
-                      c.notAvailable, 0);
+    m_Mode.InitShared(this, label(t.mode), kRdmNoText,
+                      kbPROP_DISABLED | kbPROP_COLUMN | kbPROP_TELL_OWNER, c.notAvailable, 0);
     m_FootprintProperty.Init(this, label(t.footprint), kRdmNoText, kbPROP_DISABLED, 1);
     m_SensorsProperty.Init(this, label(t.sensors), kbPROP_DISABLED | kbPROP_COLUMN);
-    m_PowerOnSelfTest.Init(this, label(t.powerOnSelfTest), kRdmNoText, kbPROP_HIDDEN | kbPROP_TELL_OWNER, false);
-    m_LastStatusMessage.Init(this, label(t.lastStatusMessage), kRdmNoText, kbPROP_DISABLED | kbPROP_COLUMN,
-                             kRdmNoText);
+    m_PowerOnSelfTest.Init(this, label(t.powerOnSelfTest), kRdmNoText,
+                           kbPROP_HIDDEN | kbPROP_TELL_OWNER, false);
+    m_LastStatusMessage.Init(this, label(t.lastStatusMessage), kRdmNoText,
+                             kbPROP_DISABLED | kbPROP_COLUMN, kRdmNoText);
     m_FixtureId.Init(this, label(t.fixtureId), kRdmNoText, kbPROP_COLUMN | kbPROP_TELL_OWNER, 0);
-    m_IdentifyMode.InitShared(this, label(t.identifyMode), kRdmNoText, kbPROP_HIDDEN | kbPROP_TELL_OWNER,
-                              c.identify, 0);
+    m_IdentifyMode.InitShared(this, label(t.identifyMode), kRdmNoText,
+                              kbPROP_HIDDEN | kbPROP_TELL_OWNER, c.identify, 0);
 
     m_Configuration.Init(this, label(t.configuration));
     m_PanInvertProperty.Init(this, label(t.panInvert), kRdmNoText,
@@ -324,8 +335,8 @@ tsRdmDevice::tsRdmDevice()
                               kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER, false);
     m_PanTiltSwapProperty.Init(this, label(t.panTiltSwap), kRdmNoText,
                                kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER, false);
-    m_DimmerCurve.InitShared(this, label(t.dimmerCurve), kRdmNoText, kbPROP_HIDDEN | kbPROP_TELL_OWNER,
-                             c.notAvailable, 0);
+    m_DimmerCurve.InitShared(this, label(t.dimmerCurve), kRdmNoText,
+                             kbPROP_HIDDEN | kbPROP_TELL_OWNER, c.notAvailable, 0);
 
     m_Display.Init(this, label(t.display));
     m_DisplayInvertProperty.InitShared(this, label(t.displayInvert), kRdmNoText,
@@ -338,25 +349,51 @@ tsRdmDevice::tsRdmDevice()
 
     m_Lamp.Init(this, label(t.lamp));
     m_LampStateProperty.InitShared(this, label(t.lampState), kRdmNoText,
-                                   kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER, c.lampState, 0);
+                                   kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER, c.lampState,
+                                   0);
     m_LampOnModeProperty.InitShared(this, label(t.lampOnMode), kRdmNoText,
-                                    kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER, c.lampOnMode, 0);
+                                    kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER,
+                                    c.lampOnMode, 0);
 
     // In the order they are shown.
-    const std::initializer_list<kbProperty*> properties = {
-        &m_Generic,           &m_UidText,           &m_Manufacturer,
-        &m_Type,              &m_DeviceModelIdText, &m_Label,
-        &m_Note,              &m_Version,           &m_ProductCategoryText,
-        &m_Description,       &m_SubdeviceCount,    &m_IsSubDeviceProperty,
-        &m_IpAddress,         &m_Status,            &m_Info,
-        &m_NodeName,          &m_PortLabel,         &m_Address,
-        &m_DmxBlockAddress,   &m_DmxBlockFootprint, &m_Mode,
-        &m_FootprintProperty, &m_SensorsProperty,   &m_PowerOnSelfTest,
-        &m_LastStatusMessage, &m_FixtureId,         &m_IdentifyMode,
-        &m_Configuration,     &m_PanInvertProperty, &m_TiltInvertProperty,
-        &m_PanTiltSwapProperty, &m_DimmerCurve,     &m_Display,
-        &m_DisplayInvertProperty, &m_DisplayLevelProperty, &m_Lamp,
-        &m_LampStateProperty, &m_LampOnModeProperty};
+    const std::initializer_list<kbProperty*> properties = {&m_Generic,
+                                                           &m_UidText,
+                                                           &m_Manufacturer,
+                                                           &m_Type,
+                                                           &m_DeviceModelIdText,
+                                                           &m_Label,
+                                                           &m_Note,
+                                                           &m_Version,
+                                                           &m_ProductCategoryText,
+                                                           &m_Description,
+                                                           &m_SubdeviceCount,
+                                                           &m_IsSubDeviceProperty,
+                                                           &m_IpAddress,
+                                                           &m_Status,
+                                                           &m_Info,
+                                                           &m_NodeName,
+                                                           &m_PortLabel,
+                                                           &m_Address,
+                                                           &m_DmxBlockAddress,
+                                                           &m_DmxBlockFootprint,
+                                                           &m_Mode,
+                                                           &m_FootprintProperty,
+                                                           &m_SensorsProperty,
+                                                           &m_PowerOnSelfTest,
+                                                           &m_LastStatusMessage,
+                                                           &m_FixtureId,
+                                                           &m_IdentifyMode,
+                                                           &m_Configuration,
+                                                           &m_PanInvertProperty,
+                                                           &m_TiltInvertProperty,
+                                                           &m_PanTiltSwapProperty,
+                                                           &m_DimmerCurve,
+                                                           &m_Display,
+                                                           &m_DisplayInvertProperty,
+                                                           &m_DisplayLevelProperty,
+                                                           &m_Lamp,
+                                                           &m_LampStateProperty,
+                                                           &m_LampOnModeProperty};
     if (laid)
     {
         // The recorded list, on a device that lists nothing yet: it cannot be refused.
@@ -388,7 +425,8 @@ void* tsRdmDevice::operator new(std::size_t size, std::align_val_t alignment)
     return DeviceSlots().Take(size, alignment);
 }
 
-void tsRdmDevice::operator delete(void* memory, std::size_t size, std::align_val_t alignment) noexcept
+void tsRdmDevice::operator delete(void* memory, std::size_t size,
+                                  std::align_val_t alignment) noexcept
 {
     DeviceSlots().Give(memory, size, alignment);
 }
