@@ -55,6 +55,30 @@ void kbEditEnumProperty::Init(kbObjectWithProperties* owner, const wxString& lab
             m_Choices.Add(choices.GetLabel(i), choices.GetValue(i));
         }
     }
+    SelectIndex(index);
+}
+
+void kbEditEnumProperty::InitShared(kbObjectWithProperties* owner, const wxString& label,
+                                    const wxString& name, std::uint32_t flags,
+                                    const wxPGChoices& choices, int index)
+{
+    kbProperty::Init(owner, label, name, flags);
+    // wxPGChoices copies its entries before any change, so the list stays shared until then.
+    m_Choices = choices.IsOk() ? choices : wxPGChoices();
+    SelectIndex(index);
+}
+
+wxPGChoices& kbEditEnumProperty::MakeChoicesOwn()
+{
+    if (m_Choices.IsOk())
+    {
+        m_Choices.AllocExclusive();
+    }
+    return m_Choices;
+}
+
+void kbEditEnumProperty::SelectIndex(int index)
+{
     if (index >= 0 && m_Choices.IsOk() && static_cast<unsigned>(index) < m_Choices.GetCount())
     {
         m_Index = index;
@@ -102,9 +126,9 @@ wxPGProperty* kbEditEnumProperty::AddPropertyToPropertyGrid(wxPropertyGridInterf
 {
     if (m_Owner != nullptr)
     {
-        m_Owner->UpdateChoices(this, m_Choices);
+        m_Owner->UpdateChoices(this, MakeChoicesOwn());
     }
-    auto* cell = new wxEditEnumProperty(GetLabel(), GetName(), m_Choices);
+    auto* cell = new wxEditEnumProperty(GetLabel(), GetName(), MakeChoicesOwn());
     cell->SetValueFromString(m_ShownText);
     if (page != nullptr)
     {

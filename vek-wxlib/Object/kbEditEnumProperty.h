@@ -18,6 +18,10 @@ public:
     /// index selects the starting choice (-1: none, value 0).
     void Init(kbObjectWithProperties* owner, const wxString& label, const wxString& name,
               std::uint32_t flags, const wxPGChoices& choices, int index);
+    /// As Init, sharing the entries of choices, a list that never changes (one for every
+    /// object of a class) instead of copying them.
+    void InitShared(kbObjectWithProperties* owner, const wxString& label, const wxString& name,
+                    std::uint32_t flags, const wxPGChoices& choices, int index);
 
     int GetValue() const { return m_Value; }
     /// False (and a message) when value lies outside the range.
@@ -43,6 +47,11 @@ public:
     bool CompareTlv(const kbTlvStream& item) const override;
 
 private:
+    /// The starting choice of Init (-1: none, value 0).
+    void SelectIndex(int index);
+    /// This property's own list from here on (InitShared shares it with others).
+    wxPGChoices& MakeChoicesOwn();
+
     int m_Value = 0;
     int m_Index = -1;
     wxString m_ShownText;

@@ -6,27 +6,26 @@
 // In the same run, the same ToD and answer datagrams through the Art-Net and RDM parsers
 // alone. Reports discovery_ms, decode_ms, ratio_to_decode (target: within 3x) and
 // longest_slice_ms, the longest the interface thread was busy at a time (one tick or one
-// datagram; target: at most 50 ms), and tables_ms, the share of the tables (the devices made).
+// datagram; target: at most 50 ms), tables_ms, the share of the tables (the devices made),
+// and responders_ms, what the scripted responders' answers cost within discovery_ms.
 #include <algorithm>
 #include <chrono>
 #include <deque>
-#include <map>
+#include <optional>
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <wx/init.h>
 
 #include "Object/kbObject.h"
 #include "Object/kbPool.h"
 #include "Protocol/tsArtNetCodec.h"
 #include "Protocol/tsRdmMessage.h"
-#include "Settings/tsGlobals.h"
-#include "Settings/tsSettings.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraObjects/Rdm/tsRdmDeviceHooks.h"
-#include "TessraObjects/Rdm/tsRdmLibDevice.h"
+
+#include "RdmBenchSupport.h"
 
 namespace art_rdm_discovery_bench
 {
@@ -34,75 +33,9 @@ namespace
 {
 constexpr int Nodes = 16;
 constexpr int PerNode = 256;
-constexpr int DeviceTypes = 8;
 constexpr std::uint32_t FirstNode = 0xC6120020u;
-using Bytes = std::vector<std::uint8_t>;
+using rdm_bench::Bytes;
 using Clock = std::chrono::steady_clock;
-
-Bytes Word(unsigned v)
-{
-    return {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
-}
-
-/// What a responder of the request's device type answers (the message from its sub-START
-/// code on, with room for the checksum).
-Bytes ResponderAnswer(std::span<const std::uint8_t> request)
-{
-    const std::uint16_t pid = RdmU16(request, tsRdm::OffsetPid);
-    const std::uint8_t model = request[tsRdm::OffsetDestination + 5] % DeviceTypes;
-    Bytes data;
-    switch (pid)
-    {
-    case 0x0060:
-        data = {0x01, 0x00, 0x00, model, 0x01, 0x01, 0, 1, 0, 0, 0, 8, 1, 3, 0, 1, 0, 0, 2};
-        break;
-    case 0x0050:
-        for (unsigned p : {0x0080u, 0x0081u, 0x0082u, 0x00E1u, 0x0120u, 0x0121u, 0x0200u,
-                           0x0600u, 0x0403u})
-        {
-            const Bytes b = Word(p);
-            data.insert(data.end(), b.begin(), b.end());
-        }
-        break;
-    case 0x00E1:
-        data = {request[tsRdm::OffsetData], 0, 8, 'M', 'o', 'd', 'e'};
-        break;
-    case 0x0121:
-        data = {request[tsRdm::OffsetData], request[tsRdm::OffsetData + 1], 'S', 'l', 'o', 't'};
-        break;
-    case 0x0200:
-        data = {request[tsRdm::OffsetData], 0, 1, 0, 0, 0, 0, 100, 0, 0, 0, 80, 0, 'T'};
-        break;
-    case 0x0120:
-        for (std::uint8_t s = 0; s < 8; ++s)
-        {
-            data.insert(data.end(), {0, s, 0, 0x01, 0x01});
-        }
-        break;
-    case 0x0600:
-    case 0x0403:
-        data = {1};
-        break;
-    default:
-        data = {'T', 'e', 'x', 't'};
-        break;
-    }
-    Bytes m(tsRdm::OffsetData + data.size(), 0);
-    m[0] = tsRdm::SubStartCode;
-    m[tsRdm::OffsetLength] = static_cast<std::uint8_t>(tsRdm::MinimumLength + data.size());
-    std::copy_n(request.begin() + tsRdm::OffsetDestination, 6, m.begin() + tsRdm::OffsetSource);
-    m[tsRdm::OffsetSubDevice] = request[tsRdm::OffsetSubDevice];
-    m[tsRdm::OffsetSubDevice + 1] = request[tsRdm::OffsetSubDevice + 1];
-    m[tsRdm::OffsetCommandClass] =
-        static_cast<std::uint8_t>(request[tsRdm::OffsetCommandClass] + 1);
-    m[tsRdm::OffsetPid] = request[tsRdm::OffsetPid];
-    m[tsRdm::OffsetPid + 1] = request[tsRdm::OffsetPid + 1];
-    m[tsRdm::OffsetDataLength] = static_cast<std::uint8_t>(data.size());
-    std::copy(data.begin(), data.end(), m.begin() + tsRdm::OffsetData);
-    m.push_back(0); // checksum, not read
-    m.push_back(0);
-    return m;
-}
 
 struct Datagram
 {
@@ -111,28 +44,41 @@ struct Datagram
     bool tod = false;
 };
 
+struct Sent
+{
+    Bytes datagram;
+    wxString address;
+};
+
+/// The responders behind the nodes: the ArtRdm answer to an ArtRdm request.
+std::optional<Datagram> Respond(std::span<const std::uint8_t> datagram, const wxString& address)
+{
+    std::span<const std::uint8_t> request;
+    if (tsArtNetCodec::ParseArtRdm(datagram, request) != tsArtNetError::None)
+    {
+        return std::nullopt;
+    }
+    Bytes answer = rdm_bench::ResponderAnswer(request);
+    answer.insert(answer.end(), 2, 0); // checksum, not read
+    return Datagram{tsArtNetCodec::BuildArtRdm(0, answer), ParseIpAddress(address), false};
+}
+
 struct DiscoveryRig
 {
     DiscoveryRig()
     {
-        static wxInitializer init;
-        gSettings.SetDefaults();
-        gSettings.LogEnable = false;
-        gSettings.RdmMode2 = 1;
-        gRdmEnabled = true;
-        SetDebugPrintSink([](const wxString&) {});
-        gRdmLibDeviceList.Clear();
-        tsNetworkItem::Services() = tsNetworkItemServices();
-        tsNetworkItem::Services().pool = &pool;
+        rdm_bench::SetUp(pool);
         tsNetworkItem::Services().sendArtNet =
             [this](std::span<const std::uint8_t> datagram, const wxString& address)
         {
-            std::span<const std::uint8_t> request;
-            if (tsArtNetCodec::ParseArtRdm(datagram, request) == tsArtNetError::None)
+            if (sent != nullptr)
+            {
+                sent->push_back({Bytes(datagram.begin(), datagram.end()), address});
+            }
+            if (std::optional<Datagram> answer = Respond(datagram, address))
             {
                 ++requests;
-                arriving.push_back({tsArtNetCodec::BuildArtRdm(0, ResponderAnswer(request)),
-                                    ParseIpAddress(address), false});
+                arriving.push_back(std::move(*answer));
             }
             return true;
         };
@@ -164,8 +110,7 @@ struct DiscoveryRig
     {
         tsRdmDeviceHooks::Get().deviceFound = nullptr;
         pool.Clear(false, true);
-        gRdmLibDeviceList.Clear();
-        tsNetworkItem::Services() = tsNetworkItemServices();
+        rdm_bench::TearDown();
     }
 
     bool AllRead()
@@ -234,12 +179,25 @@ struct DiscoveryRig
     std::vector<tsNetworkItem*> items;
     std::vector<Datagram> tables;
     std::deque<Datagram> arriving;
+    /// Where the datagrams the station sends are kept (none: not kept).
+    std::vector<Sent>* sent = nullptr;
     int found = 0;
     int requests = 0;
     int ticks = 0;
     Clock::duration longest{};
     Clock::duration tablesTime{};
 };
+
+/// The responders' share of a discovery: the same answers made again.
+double RespondMs(const std::vector<Sent>& sent)
+{
+    const auto start = Clock::now();
+    for (const Sent& s : sent)
+    {
+        benchmark::DoNotOptimize(Respond(s.datagram, s.address));
+    }
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
 
 double DecodeMs(const std::vector<Datagram>& datagrams)
 {
@@ -268,6 +226,7 @@ void BM_ArtRdmDiscoveryToFullList(benchmark::State& state)
 {
     double discovery = 0;
     double decode = 0;
+    double respond = 0;
     double longest = 0;
     double tables = 0;
     int requests = 0;
@@ -276,9 +235,11 @@ void BM_ArtRdmDiscoveryToFullList(benchmark::State& state)
     {
         state.PauseTiming();
         std::vector<Datagram> handled;
+        std::vector<Sent> sent;
         {
-            // The datagrams of one discovery, for the parsers' share.
+            // The datagrams of one discovery, for the parsers' and the responders' shares.
             DiscoveryRig first;
+            first.sent = &sent;
             if (!first.Run(&handled))
             {
                 state.SkipWithError("the discovery did not end");
@@ -299,6 +260,7 @@ void BM_ArtRdmDiscoveryToFullList(benchmark::State& state)
         }
         discovery += ms;
         decode += DecodeMs(handled);
+        respond += RespondMs(sent);
         longest = std::max(longest,
                            std::chrono::duration<double, std::milli>(rig->longest).count());
         tables += std::chrono::duration<double, std::milli>(rig->tablesTime).count();
@@ -311,6 +273,7 @@ void BM_ArtRdmDiscoveryToFullList(benchmark::State& state)
     state.counters["discovery_ms"] = discovery / runs;
     state.counters["decode_ms"] = decode / runs;
     state.counters["ratio_to_decode"] = decode > 0 ? discovery / decode : 0;
+    state.counters["responders_ms"] = respond / runs;
     state.counters["longest_slice_ms"] = longest;
     state.counters["tables_ms"] = tables / runs;
     state.counters["requests"] = requests;

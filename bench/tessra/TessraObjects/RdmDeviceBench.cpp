@@ -10,106 +10,27 @@
 #include <vector>
 
 #include <benchmark/benchmark.h>
-#include <wx/init.h>
 
 #include "Object/kbObject.h"
 #include "Object/kbPool.h"
-#include "Protocol/tsRdmMessage.h"
-#include "Settings/tsGlobals.h"
-#include "Settings/tsSettings.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Ports/tsOutputPortProperty.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
-#include "TessraObjects/Rdm/tsRdmLibDevice.h"
+
+#include "RdmBenchSupport.h"
 
 namespace
 {
 constexpr int Ports = 128;
-constexpr int Types = 8;
-using Bytes = std::vector<std::uint8_t>;
-
-void EnsureWx()
-{
-    static wxInitializer init;
-    gSettings.SetDefaults();
-    gSettings.LogEnable = false;
-    gSettings.RdmMode2 = 1;
-    gRdmEnabled = true;
-    SetDebugPrintSink([](const wxString&) {});
-}
-
-Bytes U16(unsigned v)
-{
-    return {static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
-}
-
-// The answer a responder of the device type gives to a request (from the sub-START code on).
-Bytes Answer(std::span<const std::uint8_t> request)
-{
-    const std::uint16_t pid = RdmU16(request, tsRdm::OffsetPid);
-    const std::uint8_t model = request[tsRdm::OffsetDestination + 5] % Types;
-    Bytes data;
-    std::uint8_t type = tsRdm::Ack;
-    switch (pid)
-    {
-    case 0x0060:
-        data = {0x01, 0x00, 0x00, model, 0x01, 0x01, 0, 1, 0, 0, 0, 8, 1, 3, 0, 1, 0, 0, 2};
-        break;
-    case 0x0050:
-        for (unsigned p : {0x0080u, 0x0081u, 0x0082u, 0x00E1u, 0x0120u, 0x0121u, 0x0200u,
-                           0x0600u, 0x0403u})
-        {
-            const Bytes b = U16(p);
-            data.insert(data.end(), b.begin(), b.end());
-        }
-        break;
-    case 0x00E1:
-        data = {request[tsRdm::OffsetData], 0, 8, 'M', 'o', 'd', 'e'};
-        break;
-    case 0x0121:
-        data = {request[tsRdm::OffsetData], request[tsRdm::OffsetData + 1], 'S', 'l', 'o', 't'};
-        break;
-    case 0x0200:
-        data = {request[tsRdm::OffsetData], 0, 1, 0, 0, 0, 0, 100, 0, 0, 0, 80, 0, 'T'};
-        break;
-    case 0x0120:
-        for (std::uint8_t s = 0; s < 8; ++s)
-        {
-            data.insert(data.end(), {0, s, 0, 0x01, 0x01});
-        }
-        break;
-    case 0x0600:
-    case 0x0403:
-        data = {1};
-        break;
-    default:
-        data = {'T', 'e', 'x', 't'};
-        break;
-    }
-    Bytes m(tsRdm::OffsetData + data.size(), 0);
-    m[0] = tsRdm::SubStartCode;
-    m[tsRdm::OffsetLength] = static_cast<std::uint8_t>(tsRdm::MinimumLength + data.size());
-    std::copy_n(request.begin() + tsRdm::OffsetDestination, 6, m.begin() + tsRdm::OffsetSource);
-    m[tsRdm::OffsetResponseType] = type;
-    m[tsRdm::OffsetSubDevice] = request[tsRdm::OffsetSubDevice];
-    m[tsRdm::OffsetSubDevice + 1] = request[tsRdm::OffsetSubDevice + 1];
-    m[tsRdm::OffsetCommandClass] = static_cast<std::uint8_t>(request[tsRdm::OffsetCommandClass] + 1);
-    m[tsRdm::OffsetPid] = request[tsRdm::OffsetPid];
-    m[tsRdm::OffsetPid + 1] = request[tsRdm::OffsetPid + 1];
-    m[tsRdm::OffsetDataLength] = static_cast<std::uint8_t>(data.size());
-    std::copy(data.begin(), data.end(), m.begin() + tsRdm::OffsetData);
-    return m;
-}
+constexpr int Types = rdm_bench::DeviceTypes;
+using rdm_bench::Bytes;
 
 struct Rig
 {
     explicit Rig(int devices)
     {
-        EnsureWx();
-        gRdmLibDeviceList.Clear();
-        tsNetworkItem::Services() = tsNetworkItemServices();
-        tsNetworkItem::Services().pool = &pool;
+        rdm_bench::SetUp(pool);
         node = std::make_unique<tsVEKNode>();
         sent.resize(Ports);
         for (int p = 0; p < Ports; ++p)
@@ -118,8 +39,12 @@ struct Rig
             port->Init(node.get(), "Output", "Port", 2, 0, true, 0);
             port->SetRdmActive(true);
             port->SetRdmMode(1);
-            port->SetRdmPacketSender([this, p](std::span<const std::uint8_t> packet)
-                                     { pending.push_back({p, Answer(packet.subspan(10))}); ++sent[p]; });
+            port->SetRdmPacketSender(
+                [this, p](std::span<const std::uint8_t> packet)
+                {
+                    pending.push_back({p, rdm_bench::ResponderAnswer(packet.subspan(10))});
+                    ++sent[p];
+                });
             ports.push_back(std::move(port));
         }
         for (int d = 0; d < devices; ++d)
@@ -144,8 +69,7 @@ struct Rig
         ports.clear();
         pool.Clear(false, true);
         node.reset();
-        gRdmLibDeviceList.Clear();
-        tsNetworkItem::Services() = tsNetworkItemServices();
+        rdm_bench::TearDown();
     }
     void Tick()
     {

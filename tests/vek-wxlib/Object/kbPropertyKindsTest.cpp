@@ -474,6 +474,28 @@ TEST_F(PropertyKindsTest, EnumsSharingAFixedListChangeOnlyTheirOwnEntries)
     EXPECT_EQ(fixed.GetCount(), count);
 }
 
+TEST_F(PropertyKindsTest, EditEnumsSharingAFixedListKeepTheirOwnEntries)
+{
+    Item owner;
+    const wxPGChoices fixed = objtest::Modes();
+    const unsigned count = fixed.GetCount();
+    kbEditEnumProperty a;
+    kbEditEnumProperty b;
+    a.InitShared(&owner, "Mode", wxString(), 0, fixed, 1);
+    b.InitShared(&owner, "Mode", wxString(), 0, fixed, -1);
+    EXPECT_EQ(a.GetValue(), fixed.GetValue(1));
+    EXPECT_EQ(a.GetShownText(), fixed.GetLabel(1));
+    EXPECT_EQ(b.GetIndex(), -1);
+    EXPECT_EQ(b.GetShownText(), "0");
+    // A grid cell made from one, and a choice added to it, leave the list alone.
+    std::unique_ptr<wxPGProperty> cell(a.AddPropertyToPropertyGrid(nullptr));
+    ASSERT_NE(cell, nullptr);
+    cell->AddChoice("From the cell", 77);
+    EXPECT_EQ(fixed.GetCount(), count);
+    std::unique_ptr<wxPGProperty> other(b.AddPropertyToPropertyGrid(nullptr));
+    EXPECT_EQ(other->GetChoices().GetCount(), count);
+}
+
 TEST_F(PropertyKindsTest, TextKindsLengthCompareAndFloatTexts)
 {
     kbStringProperty s(nullptr, "S", wxString(), 0, wxString());

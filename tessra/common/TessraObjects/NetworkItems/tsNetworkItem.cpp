@@ -734,10 +734,13 @@ void tsNetworkItem::HandleArtTodDataPacket(std::span<const std::uint8_t> packet,
             }
             break;
         }
+        // Made once: a table lists hundreds of devices.
+        static const wxString portLabel = L"Ethernet";
+        static const wxString nodeName = L"Networked Devices";
         auto* device = new tsRdmDevice();
         device->SetUid(UidOf(entry.bytes));
-        device->SetPortLabel("Ethernet");
-        device->SetNodeName("Networked Devices");
+        device->SetPortLabel(portLabel);
+        device->SetNodeName(nodeName);
         device->SetOwners(item, nullptr);
         device->SetViaArtNet(true);
         device->ShowIpAddress(item->GetIpAddressText());

@@ -1,11 +1,16 @@
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <mutex>
+#include <new>
+#include <vector>
 
 #include <wx/intl.h>
 
 #include "Dialog/kbMessageSink.h"
 #include "Object/kbObjectEvents.h"
+#include "Object/kbPropertyLayout.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
 #include "TessraObjects/Rdm/tsRdmDeviceHooks.h"
@@ -43,6 +48,170 @@ wxPGChoices RdmChoices(std::initializer_list<std::pair<const char*, int>> entrie
     }
     return choices;
 }
+
+/// The labels and first values every device takes, translated once: a discovery makes
+/// thousands of devices, and each would look up and build the same forty texts.
+struct RdmDeviceTexts
+{
+    const wxString elementName = L"RDM Device";
+    const wxString notAvailable = L"N/A";
+    const wxString generic = _(L"Generic");
+    const wxString uid = _(L"UID");
+    const wxString manufacturer = _(L"Manufacturer");
+    const wxString type = _(L"Type");
+    const wxString deviceModelId = _(L"Device Model ID");
+    const wxString label = _(L"Label");
+    const wxString note = _(L"Note");
+    const wxString version = _(L"Version");
+    const wxString productCategory = _(L"Product Category");
+    const wxString description = _(L"Description");
+    const wxString subdeviceCount = _(L"Subdevice Count");
+    const wxString isSubDevice = _(L"Is Sub Device");
+    const wxString ipAddress = _(L"Ip Address");
+    const wxString status = _(L"Status");
+    const wxString info = _(L"Info");
+    const wxString node = _(L"Node");
+    const wxString port = _(L"Port");
+    const wxString address = _(L"Address");
+    const wxString dmxBlockAddress = _(L"DMX Block Address");
+    const wxString dmxBlockFootprint = _(L"DMX Block Address Footprint");
+    const wxString mode = _(L"Mode");
+    const wxString footprint = _(L"Footprint");
+    const wxString sensors = _(L"Sensors");
+    const wxString powerOnSelfTest = _(L"Power On Self Test");
+    const wxString lastStatusMessage = _(L"Last Status Message");
+    const wxString fixtureId = _(L"Fixture ID");
+    const wxString identifyMode = _(L"Identify Mode");
+    const wxString configuration = _(L"Configuration");
+    const wxString panInvert = _(L"Pan Invert");
+    const wxString tiltInvert = _(L"Tilt Invert");
+    const wxString panTiltSwap = _(L"Pan/Tilt Swap");
+    const wxString dimmerCurve = _(L"Dimmer Curve");
+    const wxString display = _(L"Display");
+    const wxString displayInvert = _(L"Display Invert");
+    const wxString displayLevel = _(L"Display Level");
+    const wxString lamp = _(L"Lamp");
+    const wxString lampState = _(L"Lamp State");
+    const wxString lampOnMode = _(L"Lamp On Mode");
+};
+
+const RdmDeviceTexts& RdmTexts()
+{
+    static const RdmDeviceTexts texts;
+    return texts;
+}
+
+/// The choice lists every device starts with, made once and shared (a property that changes
+/// its entries takes its own copy first).
+struct RdmDeviceChoices
+{
+    const wxPGChoices status = RdmChoices({{"Offline", tsRdmDevice::Offline},
+                                           {"Online", tsRdmDevice::Online},
+                                           {"Lost", tsRdmDevice::Lost},
+                                           {"Error", tsRdmDevice::Error},
+                                           {"Bad Communication", tsRdmDevice::BadCommunication}});
+    const wxPGChoices notAvailable = RdmChoices({{"N/A", 0}});
+    const wxPGChoices identify = RdmChoices({{"Quiet Identify", 0}, {"Loud Identify", 255}});
+    const wxPGChoices displayInvert = RdmChoices({{"Normal", 0}, {"Inverted", 1}, {"Auto", 2}});
+    const wxPGChoices displayLevel = RdmChoices({{"Min", 0}, {"Max", 255}});
+    const wxPGChoices lampState = RdmChoices({{"Lamp Off", 0},
+                                              {"Lamp On", 1},
+                                              {"Lamp Strike", 2},
+                                              {"Lamp Standby", 3},
+                                              {"Lamp Not Present", 4},
+                                              {"Lamp Error", 127}});
+    const wxPGChoices lampOnMode =
+        RdmChoices({{"Off", 0}, {"DMX", 1}, {"On", 2}, {"After Calibration", 3}});
+};
+
+const RdmDeviceChoices& RdmDeviceChoiceLists()
+{
+    // Never destroyed: devices still alive at exit may hold a reference to the entries.
+    static const RdmDeviceChoices* const choices = new RdmDeviceChoices;
+    return *choices;
+}
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define TS_RDM_DEVICE_SLOTS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
+    __has_feature(memory_sanitizer)
+#define TS_RDM_DEVICE_SLOTS 0
+#endif
+#endif
+#ifndef TS_RDM_DEVICE_SLOTS
+#define TS_RDM_DEVICE_SLOTS 1
+#endif
+
+/// Memory for devices: slots of one size taken from blocks that are kept, a freed slot handed
+/// out first. Without it each device costs the general allocator's aligned path a search of
+/// its bins; a discovery makes thousands. Sanitizer builds use the general allocator, which
+/// sees a use after free.
+class RdmDeviceSlots
+{
+public:
+    static constexpr std::size_t SlotsPerBlock = 64;
+
+    void* Take(std::size_t size, std::align_val_t alignment)
+    {
+#if TS_RDM_DEVICE_SLOTS
+        const std::lock_guard<std::mutex> lock(m_Lock);
+        if (size == sizeof(tsRdmDevice) && alignment == std::align_val_t{alignof(tsRdmDevice)})
+        {
+            if (!m_Free.empty())
+            {
+                void* slot = m_Free.back();
+                m_Free.pop_back();
+                return slot;
+            }
+            if (m_Blocks.empty() || m_Used == SlotsPerBlock)
+            {
+                m_Blocks.push_back(static_cast<std::byte*>(
+                    ::operator new(SlotsPerBlock * sizeof(tsRdmDevice), alignment)));
+                m_Used = 0;
+            }
+            return m_Blocks.back() + sizeof(tsRdmDevice) * m_Used++;
+        }
+#endif
+        return ::operator new(size, alignment);
+    }
+
+    void Give(void* memory, std::size_t size, std::align_val_t alignment) noexcept
+    {
+#if TS_RDM_DEVICE_SLOTS
+        if (size == sizeof(tsRdmDevice) && alignment == std::align_val_t{alignof(tsRdmDevice)})
+        {
+            const std::lock_guard<std::mutex> lock(m_Lock);
+            try
+            {
+                m_Free.push_back(memory);
+            }
+            catch (const std::bad_alloc&)
+            {
+                // The slot stays unused rather than lost to a throw from a delete.
+            }
+            return;
+        }
+#endif
+        ::operator delete(memory, alignment);
+    }
+
+private:
+    std::mutex m_Lock;
+    std::vector<std::byte*> m_Blocks;
+    std::size_t m_Used = 0;
+    std::vector<void*> m_Free;
+};
+
+RdmDeviceSlots& DeviceSlots()
+{
+    // Never destroyed: a device deleted during exit still gives its slot back.
+    static RdmDeviceSlots* const slots = new RdmDeviceSlots;
+    return *slots;
+}
+
+// At namespace scope: asked for some sixty times per device made, with no guard to test.
+const wxString kRdmNoText;
 } // namespace
 
 void tsRdmSensorReadings::SetNames(const wxArrayString& names)
@@ -102,121 +271,164 @@ std::vector<std::uint8_t> ToUtf8(const wxString& text)
 
 tsRdmDevice::tsRdmDevice()
 {
-    SetElementName("RDM Device");
+    // The first device names and adds its properties one by one; every later one takes the
+    // texts and ids it recorded (a discovery makes thousands), so their labels stay empty here.
+    kbPropertyLayout& layout = GetPropertyLayout();
+    const bool laid = layout.IsRecorded();
+    const RdmDeviceTexts& t = RdmTexts();
+    const RdmDeviceChoices& c = RdmDeviceChoiceLists();
+    const auto label = [laid](const wxString& text) -> const wxString&
+    { return laid ? kRdmNoText : text; };
+    SetElementName(t.elementName);
     SetUndoController(nullptr);
 
-    m_Generic.Init(this, _("Generic"));
-    AddProperty(&m_Generic);
-    m_UidText.Init(this, _("UID"), wxString(), kbPROP_DISABLED | kbPROP_COLUMN, wxString());
-    AddProperty(&m_UidText);
-    m_Manufacturer.Init(this, _("Manufacturer"), wxString(), kbPROP_DISABLED | kbPROP_COLUMN, "N/A");
-    AddProperty(&m_Manufacturer);
-    m_Type.Init(this, _("Type"), wxString(), kbPROP_DISABLED | kbPROP_COLUMN, "N/A");
-    AddProperty(&m_Type);
-    m_DeviceModelIdText.Init(this, _("Device Model ID"), wxString(), kbPROP_DISABLED, "N/A");
-    AddProperty(&m_DeviceModelIdText);
-    m_Label.Init(this, _("Label"), wxString(), kbPROP_DISABLED | kbPROP_COLUMN | kbPROP_TELL_OWNER, "N/A");
-    AddProperty(&m_Label);
-    m_Note.Init(this, _("Note"), wxString(), kbPROP_TELL_OWNER, wxString());
-    AddProperty(&m_Note);
-    m_Version.Init(this, _("Version"), wxString(), kbPROP_DISABLED | kbPROP_COLUMN, "N/A");
-    AddProperty(&m_Version);
-    m_ProductCategoryText.Init(this, _("Product Category"), wxString(), kbPROP_DISABLED | kbPROP_COLUMN, "N/A");
-    AddProperty(&m_ProductCategoryText);
-    m_Description.Init(this, _("Description"), wxString(), kbPROP_DISABLED, "RDM Device");
-    AddProperty(&m_Description);
-    m_SubdeviceCount.Init(this, _("Subdevice Count"), wxString(), kbPROP_DISABLED | kbPROP_HIDDEN, 0);
-    AddProperty(&m_SubdeviceCount);
-    m_IsSubDeviceProperty.Init(this, _("Is Sub Device"), wxString(), kbPROP_DISABLED | kbPROP_HIDDEN, false);
-    AddProperty(&m_IsSubDeviceProperty);
-    m_IpAddress.Init(this, _("Ip Address"), wxString(), kbPROP_DISABLED | kbPROP_HIDDEN, wxString());
-    AddProperty(&m_IpAddress);
-    m_Status.Init(this, _("Status"), wxString(), kbPROP_DISABLED | kbPROP_NO_XML | kbPROP_COLUMN,
-                  RdmChoices({{"Offline", Offline},
-                           {"Online", Online},
-                           {"Lost", Lost},
-                           {"Error", Error},
-                           {"Bad Communication", BadCommunication}}),
-                  0);
-    AddProperty(&m_Status);
+    m_Generic.Init(this, label(t.generic));
+    m_UidText.Init(this, label(t.uid), kRdmNoText, kbPROP_DISABLED | kbPROP_COLUMN, kRdmNoText);
+    m_Manufacturer.Init(this, label(t.manufacturer), kRdmNoText, kbPROP_DISABLED | kbPROP_COLUMN,
+                        t.notAvailable);
+    m_Type.Init(this, label(t.type), kRdmNoText, kbPROP_DISABLED | kbPROP_COLUMN, t.notAvailable);
+    m_DeviceModelIdText.Init(this, label(t.deviceModelId), kRdmNoText, kbPROP_DISABLED,
+                             t.notAvailable);
+    m_Label.Init(this, label(t.label), kRdmNoText,
+                 kbPROP_DISABLED | kbPROP_COLUMN | kbPROP_TELL_OWNER, t.notAvailable);
+    m_Note.Init(this, label(t.note), kRdmNoText, kbPROP_TELL_OWNER, kRdmNoText);
+    m_Version.Init(this, label(t.version), kRdmNoText, kbPROP_DISABLED | kbPROP_COLUMN,
+                   t.notAvailable);
+    m_ProductCategoryText.Init(this, label(t.productCategory), kRdmNoText,
+                               kbPROP_DISABLED | kbPROP_COLUMN, t.notAvailable);
+    m_Description.Init(this, label(t.description), kRdmNoText, kbPROP_DISABLED, t.elementName);
+    m_SubdeviceCount.Init(this, label(t.subdeviceCount), kRdmNoText,
+                          kbPROP_DISABLED | kbPROP_HIDDEN, 0);
+    m_IsSubDeviceProperty.Init(this, label(t.isSubDevice), kRdmNoText,
+                               kbPROP_DISABLED | kbPROP_HIDDEN, false);
+    m_IpAddress.Init(this, label(t.ipAddress), kRdmNoText, kbPROP_DISABLED | kbPROP_HIDDEN,
+                     kRdmNoText);
+    m_Status.InitShared(this, label(t.status), kRdmNoText,
+                        kbPROP_DISABLED | kbPROP_NO_XML | kbPROP_COLUMN, c.status, 0);
 
-    m_Info.Init(this, _("Info"));
-    AddProperty(&m_Info);
-    m_NodeName.Init(this, _("Node"), wxString(), kbPROP_DISABLED | kbPROP_COLUMN, wxString());
-    AddProperty(&m_NodeName);
-    m_PortLabel.Init(this, _("Port"), wxString(), kbPROP_HIDDEN | kbPROP_COLUMN, wxString());
-    AddProperty(&m_PortLabel);
-    m_Address.Init(this, _("Address"), wxString(), kbPROP_DISABLED | kbPROP_COLUMN | kbPROP_TELL_OWNER, 1);
+    m_Info.Init(this, label(t.info));
+    m_NodeName.Init(this, label(t.node), kRdmNoText, kbPROP_DISABLED | kbPROP_COLUMN, kRdmNoText);
+    m_PortLabel.Init(this, label(t.port), kRdmNoText, kbPROP_HIDDEN | kbPROP_COLUMN, kRdmNoText);
+    m_Address.Init(this, label(t.address), kRdmNoText,
+                   kbPROP_DISABLED | kbPROP_COLUMN | kbPROP_TELL_OWNER, 1);
     m_Address.SetRange(0, 512);
-    AddProperty(&m_Address);
-    m_DmxBlockAddress.Init(this, _("DMX Block Address"), wxString(), kbPROP_HIDDEN | kbPROP_TELL_OWNER, 0);
-    AddProperty(&m_DmxBlockAddress);
-    m_DmxBlockFootprint.Init(this, _("DMX Block Address Footprint"), wxString(),
+    m_DmxBlockAddress.Init(this, label(t.dmxBlockAddress), kRdmNoText,
+                           kbPROP_HIDDEN | kbPROP_TELL_OWNER, 0);
+    m_DmxBlockFootprint.Init(this, label(t.dmxBlockFootprint), kRdmNoText,
                              kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER, 0);
-    AddProperty(&m_DmxBlockFootprint);
-    m_Mode.Init(this, _("Mode"), wxString(), kbPROP_DISABLED | kbPROP_COLUMN | kbPROP_TELL_OWNER,
-                RdmChoices({{"N/A", 0}}), 0);
-    AddProperty(&m_Mode);
-    m_FootprintProperty.Init(this, _("Footprint"), wxString(), kbPROP_DISABLED, 1);
-    AddProperty(&m_FootprintProperty);
-    m_SensorsProperty.Init(this, _("Sensors"), kbPROP_DISABLED | kbPROP_COLUMN);
-    AddProperty(&m_SensorsProperty);
-    m_PowerOnSelfTest.Init(this, _("Power On Self Test"), wxString(), kbPROP_HIDDEN | kbPROP_TELL_OWNER, false);
-    AddProperty(&m_PowerOnSelfTest);
-    m_LastStatusMessage.Init(this, _("Last Status Message"), wxString(), kbPROP_DISABLED | kbPROP_COLUMN,
-                             wxString());
-    AddProperty(&m_LastStatusMessage);
-    m_FixtureId.Init(this, _("Fixture ID"), wxString(), kbPROP_COLUMN | kbPROP_TELL_OWNER, 0);
-    AddProperty(&m_FixtureId);
-    m_IdentifyMode.Init(this, _("Identify Mode"), wxString(), kbPROP_HIDDEN | kbPROP_TELL_OWNER,
-                        RdmChoices({{"Quiet Identify", 0}, {"Loud Identify", 255}}), 0);
-    AddProperty(&m_IdentifyMode);
+    m_Mode.InitShared(this, label(t.mode), kRdmNoText,
+                      kbPROP_DISABLED | kbPROP_COLUMN | kbPROP_TELL_OWNER, c.notAvailable, 0);
+    m_FootprintProperty.Init(this, label(t.footprint), kRdmNoText, kbPROP_DISABLED, 1);
+    m_SensorsProperty.Init(this, label(t.sensors), kbPROP_DISABLED | kbPROP_COLUMN);
+    m_PowerOnSelfTest.Init(this, label(t.powerOnSelfTest), kRdmNoText,
+                           kbPROP_HIDDEN | kbPROP_TELL_OWNER, false);
+    m_LastStatusMessage.Init(this, label(t.lastStatusMessage), kRdmNoText,
+                             kbPROP_DISABLED | kbPROP_COLUMN, kRdmNoText);
+    m_FixtureId.Init(this, label(t.fixtureId), kRdmNoText, kbPROP_COLUMN | kbPROP_TELL_OWNER, 0);
+    m_IdentifyMode.InitShared(this, label(t.identifyMode), kRdmNoText,
+                              kbPROP_HIDDEN | kbPROP_TELL_OWNER, c.identify, 0);
 
-    m_Configuration.Init(this, _("Configuration"));
-    AddProperty(&m_Configuration);
-    m_Configuration.m_Flags = kbPROP_HIDDEN;
-    m_PanInvertProperty.Init(this, _("Pan Invert"), wxString(), kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER,
-                             false);
-    AddProperty(&m_PanInvertProperty);
-    m_TiltInvertProperty.Init(this, _("Tilt Invert"), wxString(), kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER,
-                              false);
-    AddProperty(&m_TiltInvertProperty);
-    m_PanTiltSwapProperty.Init(this, _("Pan/Tilt Swap"), wxString(),
+    m_Configuration.Init(this, label(t.configuration));
+    m_PanInvertProperty.Init(this, label(t.panInvert), kRdmNoText,
+                             kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER, false);
+    m_TiltInvertProperty.Init(this, label(t.tiltInvert), kRdmNoText,
+                              kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER, false);
+    m_PanTiltSwapProperty.Init(this, label(t.panTiltSwap), kRdmNoText,
                                kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER, false);
-    AddProperty(&m_PanTiltSwapProperty);
-    m_DimmerCurve.Init(this, _("Dimmer Curve"), wxString(), kbPROP_HIDDEN | kbPROP_TELL_OWNER,
-                       RdmChoices({{"N/A", 0}}), 0);
-    AddProperty(&m_DimmerCurve);
+    m_DimmerCurve.InitShared(this, label(t.dimmerCurve), kRdmNoText,
+                             kbPROP_HIDDEN | kbPROP_TELL_OWNER, c.notAvailable, 0);
 
-    m_Display.Init(this, _("Display"));
-    AddProperty(&m_Display);
-    m_Display.m_Flags = kbPROP_HIDDEN;
-    m_DisplayInvertProperty.Init(this, _("Display Invert"), wxString(),
-                                 kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER,
-                                 RdmChoices({{"Normal", 0}, {"Inverted", 1}, {"Auto", 2}}), 0);
-    AddProperty(&m_DisplayInvertProperty);
-    m_DisplayLevelProperty.Init(this, _("Display Level"), wxString(),
-                                kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER,
-                                RdmChoices({{"Min", 0}, {"Max", 255}}), 0);
+    m_Display.Init(this, label(t.display));
+    m_DisplayInvertProperty.InitShared(this, label(t.displayInvert), kRdmNoText,
+                                       kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER,
+                                       c.displayInvert, 0);
+    m_DisplayLevelProperty.InitShared(this, label(t.displayLevel), kRdmNoText,
+                                      kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER,
+                                      c.displayLevel, 0);
     m_DisplayLevelProperty.SetRange(0, 255);
-    AddProperty(&m_DisplayLevelProperty);
 
-    m_Lamp.Init(this, _("Lamp"));
-    AddProperty(&m_Lamp);
+    m_Lamp.Init(this, label(t.lamp));
+    m_LampStateProperty.InitShared(this, label(t.lampState), kRdmNoText,
+                                   kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER, c.lampState,
+                                   0);
+    m_LampOnModeProperty.InitShared(this, label(t.lampOnMode), kRdmNoText,
+                                    kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER,
+                                    c.lampOnMode, 0);
+
+    // In the order they are shown.
+    const std::initializer_list<kbProperty*> properties = {&m_Generic,
+                                                           &m_UidText,
+                                                           &m_Manufacturer,
+                                                           &m_Type,
+                                                           &m_DeviceModelIdText,
+                                                           &m_Label,
+                                                           &m_Note,
+                                                           &m_Version,
+                                                           &m_ProductCategoryText,
+                                                           &m_Description,
+                                                           &m_SubdeviceCount,
+                                                           &m_IsSubDeviceProperty,
+                                                           &m_IpAddress,
+                                                           &m_Status,
+                                                           &m_Info,
+                                                           &m_NodeName,
+                                                           &m_PortLabel,
+                                                           &m_Address,
+                                                           &m_DmxBlockAddress,
+                                                           &m_DmxBlockFootprint,
+                                                           &m_Mode,
+                                                           &m_FootprintProperty,
+                                                           &m_SensorsProperty,
+                                                           &m_PowerOnSelfTest,
+                                                           &m_LastStatusMessage,
+                                                           &m_FixtureId,
+                                                           &m_IdentifyMode,
+                                                           &m_Configuration,
+                                                           &m_PanInvertProperty,
+                                                           &m_TiltInvertProperty,
+                                                           &m_PanTiltSwapProperty,
+                                                           &m_DimmerCurve,
+                                                           &m_Display,
+                                                           &m_DisplayInvertProperty,
+                                                           &m_DisplayLevelProperty,
+                                                           &m_Lamp,
+                                                           &m_LampStateProperty,
+                                                           &m_LampOnModeProperty};
+    if (laid)
+    {
+        // The recorded list, on a device that lists nothing yet: it cannot be refused.
+        [[maybe_unused]] const bool applied = layout.Apply(*this, properties);
+        wxASSERT(applied);
+    }
+    else
+    {
+        m_Properties.reserve(properties.size());
+        for (kbProperty* property : properties)
+        {
+            AddProperty(property);
+        }
+        layout.Record(*this, properties);
+    }
+    m_Configuration.m_Flags = kbPROP_HIDDEN;
+    m_Display.m_Flags = kbPROP_HIDDEN;
     m_Lamp.m_Flags = kbPROP_HIDDEN;
-    m_LampStateProperty.Init(this, _("Lamp State"), wxString(), kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER,
-                             RdmChoices({{"Lamp Off", 0},
-                                      {"Lamp On", 1},
-                                      {"Lamp Strike", 2},
-                                      {"Lamp Standby", 3},
-                                      {"Lamp Not Present", 4},
-                                      {"Lamp Error", 127}}),
-                             0);
-    AddProperty(&m_LampStateProperty);
-    m_LampOnModeProperty.Init(this, _("Lamp On Mode"), wxString(), kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER,
-                              RdmChoices({{"Off", 0}, {"DMX", 1}, {"On", 2}, {"After Calibration", 3}}),
-                              0);
-    AddProperty(&m_LampOnModeProperty);
+}
+
+kbPropertyLayout& tsRdmDevice::GetPropertyLayout()
+{
+    static kbPropertyLayout layout;
+    return layout;
+}
+
+void* tsRdmDevice::operator new(std::size_t size, std::align_val_t alignment)
+{
+    return DeviceSlots().Take(size, alignment);
+}
+
+void tsRdmDevice::operator delete(void* memory, std::size_t size,
+                                  std::align_val_t alignment) noexcept
+{
+    DeviceSlots().Give(memory, size, alignment);
 }
 
 tsRdmDevice::~tsRdmDevice()
@@ -256,8 +468,20 @@ tsRdmDevice::~tsRdmDevice()
 
 wxString tsRdmDevice::FormatUid(const Uid& uid)
 {
-    return wxString::Format("%02X%02X-%02X%02X%02X%02X", uid[0], uid[1], uid[2], uid[3], uid[4],
-                            uid[5]);
+    // By hand: each device found formats its UID, and a format string costs ten times more.
+    static constexpr wchar_t digits[] = L"0123456789ABCDEF";
+    wchar_t text[13];
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < uid.size(); ++i)
+    {
+        if (i == 2)
+        {
+            text[at++] = L'-';
+        }
+        text[at++] = digits[uid[i] >> 4];
+        text[at++] = digits[uid[i] & 0x0F];
+    }
+    return wxString(text, at);
 }
 
 std::uint64_t tsRdmDevice::UidNumber(const Uid& uid)
@@ -1017,8 +1241,9 @@ void tsRdmDevice::ApplyDeviceType()
     m_Type.SetValue(type.m_ModelDescription);
     m_Version.SetValue(type.m_SoftwareVersionLabel);
     m_ProductCategoryText.SetValue(GetRdmProductCategoryName(type.m_ProductCategory));
-    m_Sensors.SetNames(type.GetSensorNames());
-    m_SensorsProperty.SetNames(type.GetSensorNames());
+    const wxArrayString sensorNames = type.GetSensorNames();
+    m_Sensors.SetNames(sensorNames);
+    m_SensorsProperty.SetNames(sensorNames);
     ShowSensors();
     m_ManufacturerSpecificValues.assign(type.m_ManufacturerSpecificPids.size(), "-");
     m_PropertiesChanged.store(true);

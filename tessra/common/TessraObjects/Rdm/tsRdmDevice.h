@@ -16,6 +16,7 @@
 #include <deque>
 #include <functional>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <span>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "Protocol/tsRdmMessage.h"
 #include "TessraObjects/Rdm/tsSensorProperty.h"
 
+class kbPropertyLayout;
 class tsBasePortProperty;
 class tsFixture;
 class wxBitmapBundle;
@@ -112,6 +114,12 @@ public:
 
     tsRdmDevice();
     ~tsRdmDevice() override;
+    // Devices come by the thousand and are over-aligned: the general allocator's aligned path
+    // searches its bins for each; slots of a device's size are kept and handed out again.
+    static void* operator new(std::size_t size, std::align_val_t alignment);
+    static void operator delete(void* memory, std::size_t size, std::align_val_t alignment) noexcept;
+    /// The texts and TLV ids the first device recorded for all later ones.
+    static kbPropertyLayout& GetPropertyLayout();
 
     /// "%02X%02X-%02X%02X%02X%02X" of the six bytes.
     static wxString FormatUid(const Uid& uid);

@@ -1,5 +1,6 @@
 // The answers an RDM device handles: checks first, then the parameter's data.
 #include <algorithm>
+#include <string>
 
 #include <wx/intl.h>
 
@@ -55,6 +56,15 @@ std::size_t KeptLength(std::span<const std::uint8_t> message)
 std::int16_t RdmS16(std::span<const std::uint8_t> data, std::size_t offset)
 {
     return static_cast<std::int16_t>(RdmU16(data, offset));
+}
+
+/// "%04X" without a format string: every device's DEVICE_INFO shows its model so.
+wxString RdmHex4(std::uint16_t value)
+{
+    static constexpr wchar_t digits[] = L"0123456789ABCDEF";
+    const wchar_t text[4] = {digits[(value >> 12) & 0x0F], digits[(value >> 8) & 0x0F],
+                             digits[(value >> 4) & 0x0F], digits[value & 0x0F]};
+    return wxString(text, 4);
 }
 } // namespace
 
@@ -769,7 +779,7 @@ void tsRdmDevice::HandleDeviceInfo(std::span<const std::uint8_t> data)
 {
     m_ProtocolVersion = RdmU16(data, 0);
     m_DeviceModelId = RdmU16(data, 2);
-    m_DeviceModelIdText.SetValue(wxString::Format("%04X", m_DeviceModelId));
+    m_DeviceModelIdText.SetValue(RdmHex4(m_DeviceModelId));
     m_ProductCategory = RdmU16(data, 4);
     if (m_ProductCategory >= 0x0800)
     {
@@ -806,7 +816,7 @@ void tsRdmDevice::HandleDeviceInfo(std::span<const std::uint8_t> data)
     m_SensorsProperty.Clear();
     for (int s = 1; s <= m_SensorCount; ++s)
     {
-        m_Sensors.AddSensor(wxString::Format("Sensor %d", s), 0);
+        m_Sensors.AddSensor(wxString(L"Sensor " + std::to_wstring(s)), 0);
     }
     ShowSensors();
 

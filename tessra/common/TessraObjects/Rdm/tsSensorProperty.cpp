@@ -80,8 +80,15 @@ void tsSensorProperty::AddSensor(const wxString& name, double value)
 
 void tsSensorProperty::SetNames(const wxArrayString& names)
 {
-    m_SubNames = names;
-    m_SensorNames = names;
+    // Each device takes its type's names again on every refresh: most often the same.
+    if (m_SubNames != names)
+    {
+        m_SubNames = names;
+    }
+    if (m_SensorNames != names)
+    {
+        m_SensorNames = names;
+    }
 }
 
 void tsSensorProperty::SetReading(double value, std::size_t index)

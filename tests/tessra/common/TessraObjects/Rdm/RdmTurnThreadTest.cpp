@@ -2,6 +2,7 @@
 // queue requests and offer themselves), hands them answers, deletes them and clears the port.
 // Run in the ThreadSanitizer build, it must stay silent.
 #include <atomic>
+#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -26,15 +27,28 @@ TEST_F(RdmTurnThread, TurnPopsWhileDevicesAreQueuedRemovedAndCleared)
     std::atomic<int> sent{0};
     m_Port->SetRdmPacketSender([&](std::span<const std::uint8_t>) { ++sent; });
     std::atomic<bool> stop{false};
+    std::atomic<int> turns{0};
     std::thread turn(
         [&]
         {
             while (!stop.load())
             {
                 m_Port->RunRdmTurn();
+                ++turns;
                 std::this_thread::yield();
             }
         });
+    // A tick waits for one more turn (a second at most): on a loaded machine the ticks could
+    // otherwise all run before the thread takes its first turn.
+    const auto waitForTurn = [&turns]
+    {
+        const int seen = turns.load();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+        while (turns.load() == seen && std::chrono::steady_clock::now() < until)
+        {
+            std::this_thread::yield();
+        }
+    };
     std::vector<std::unique_ptr<Responder>> responders;
     for (int round = 0; round < 40; ++round)
     {
@@ -46,6 +60,7 @@ TEST_F(RdmTurnThread, TurnPopsWhileDevicesAreQueuedRemovedAndCleared)
         }
         for (int tick = 0; tick < 10; ++tick)
         {
+            waitForTurn();
             for (kbObjectWithProperties* object : m_Pool.GetObjects())
             {
                 object->OnTick(50);
