@@ -215,21 +215,6 @@ void tsVEKSwitchDov::WalkMerge(std::span<const std::uint8_t> packet, bool verify
     NextMergeOutput(verify);
 }
 
-void tsVEKSwitchDov::RequestSwitchConfig(Operation operation, bool& deferred)
-{
-    if (!IsReachable(GetIpAddress()))
-    {
-        deferred = true;
-        return;
-    }
-    m_PendingOperation = operation;
-    m_Step = 0;
-    m_PortCursor = 0;
-    std::array<std::uint8_t, tsVeknetCodec::HeaderSize> request{};
-    tsVeknetCodec::WriteHeader(request, 0x41);
-    SendRequest(request, RequestWaitMs);
-}
-
 void tsVEKSwitchDov::StartReadConfig()
 {
     RequestSwitchConfig(Read, m_ReadDeferred);

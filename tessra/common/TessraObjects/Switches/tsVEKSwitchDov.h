@@ -53,7 +53,6 @@ protected:
     void HandleWriteReply(std::span<const std::uint8_t> packet) override;
 
 private:
-    void RequestSwitchConfig(Operation operation, bool& deferred);
     void WalkMerge(std::span<const std::uint8_t> packet, bool verify);
 
     std::array<tsSwitchPortProperty, SwitchPorts> m_SwitchPorts;

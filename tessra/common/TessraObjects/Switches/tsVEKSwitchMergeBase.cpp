@@ -4,6 +4,7 @@
 #include <span>
 #include <vector>
 
+#include "Protocol/tsVeknetCodec.h"
 #include "Protocol/tsVeknetSwitchCodec.h"
 #include "TessraObjects/Nodes/tsVEKNodeCodes.h"
 
@@ -17,6 +18,21 @@ int tsVEKSwitchMergeBase::GetMergeUniverseRole(int number, int type) const
         }
     }
     return 0;
+}
+
+void tsVEKSwitchMergeBase::RequestSwitchConfig(Operation operation, bool& deferred)
+{
+    if (!IsReachable(GetIpAddress()))
+    {
+        deferred = true;
+        return;
+    }
+    m_PendingOperation = operation;
+    m_Step = 0;
+    m_PortCursor = 0;
+    std::array<std::uint8_t, tsVeknetCodec::HeaderSize> request{};
+    tsVeknetCodec::WriteHeader(request, CodeSwitchConfig);
+    SendRequest(request, RequestWaitMs);
 }
 
 void tsVEKSwitchMergeBase::NextMergeOutput(bool verify)

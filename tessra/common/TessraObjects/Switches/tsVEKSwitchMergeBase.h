@@ -19,6 +19,7 @@ class tsVEKSwitchMergeBase : public tsVEKSwitchBase<tsVEKNodeV2>
 public:
     static constexpr int SwitchPorts = 8;
     static constexpr int MergeOutputs = 4;
+    static constexpr std::uint8_t CodeSwitchConfig = 0x41;
 
     tsOutputPortProperty& MergeOutput(int index)
     {
@@ -36,6 +37,9 @@ protected:
     /// blocks firstBlock to lastBlock. Without merge units the write ends with the settings.
     void HandleMergeWriteReply(std::span<const std::uint8_t> packet, std::uint8_t settingsCode,
                                int firstBlock, int lastBlock, bool mergesPresent);
+    /// The configuration request (code 65) of a read or verify; an unreachable switch is
+    /// marked deferred and asked once its status changes again.
+    void RequestSwitchConfig(Operation operation, bool& deferred);
     /// A read or verify moves on to the next merge output, or ends after the last.
     void NextMergeOutput(bool verify);
     /// The program block of the merge output at the port cursor.

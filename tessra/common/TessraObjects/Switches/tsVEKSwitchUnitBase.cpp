@@ -22,6 +22,21 @@ bool tsVEKSwitchUnitBase::IsPortIndexValid(int index) const
     return IsPortIndexInRange(index) && GetSlaveUnit(tsSlaveUnitPorts::UnitOf(index)) != nullptr;
 }
 
+int tsVEKSwitchUnitBase::FindSlaveUnit(const tsBasePortProperty* port) const
+{
+    return tsSlaveUnitPorts::FindUnit(m_Slaves, m_SlaveUnitCount, port);
+}
+
+int tsVEKSwitchUnitBase::GetPortIndex(const tsBasePortProperty* port) const
+{
+    const int u = FindSlaveUnit(port);
+    if (u < 0)
+    {
+        return -1;
+    }
+    return ((u + 1) << 4) | m_Slaves[static_cast<std::size_t>(u)].FindPort(port);
+}
+
 wxString tsVEKSwitchUnitBase::GetPortLabel(int index) const
 {
     return tsSlaveUnitPorts::Label(index);
@@ -69,6 +84,20 @@ void tsVEKSwitchUnitBase::RebuildPortLists(std::vector<tsBasePortProperty*> netw
     {
         m_PortList = std::move(networkPorts);
     }
+}
+
+bool tsVEKSwitchUnitBase::QueueUnitEdit(const wxString& key, const wxString& lookupName)
+{
+    if (!key.StartsWith("Unit_"))
+    {
+        return false;
+    }
+    const wxString portKey = tsSlaveUnitPorts::TakeChangedPortKey(FindProperty(key));
+    if (!portKey.empty())
+    {
+        tsVEKNodeV3::AddPropertyToUpdateList(portKey, lookupName);
+    }
+    return true;
 }
 
 void tsVEKSwitchUnitBase::NotifyChanged()

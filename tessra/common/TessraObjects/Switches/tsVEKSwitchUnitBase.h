@@ -11,6 +11,7 @@
 #include <wx/string.h>
 
 #include "TessraObjects/Nodes/tsVEKNodeV3.h"
+#include "TessraObjects/Switches/tsSlaveNodeProperty.h"
 #include "TessraObjects/Switches/tsSlaveUnitPorts.h"
 #include "TessraObjects/Switches/tsVEKSwitchBase.h"
 
@@ -39,6 +40,9 @@ public:
     int NextSlavePortIndex(int index) const;
     bool IsPortIndexInRange(int index) const;
     bool IsPortIndexValid(int index) const;
+    /// The unit slot that holds the port, -1 when none does.
+    int FindSlaveUnit(const tsBasePortProperty* port) const;
+    int GetPortIndex(const tsBasePortProperty* port) const override;
     wxString GetPortLabel(int index) const override;
     int GetNextPortIndex(int index) const override;
 
@@ -55,6 +59,9 @@ protected:
     /// network ports given (written only when it changes: the take-over thread reads it).
     void RebuildPortLists(std::vector<tsBasePortProperty*> networkPorts);
     void NotifyChanged();
+    /// A unit's edit is queued under its port, in the form the write looks up. False for a
+    /// key that is not a unit's.
+    bool QueueUnitEdit(const wxString& key, const wxString& lookupName);
     /// Labels a unit's category after its node's status: its name while online, the name
     /// and the lost suffix while lost; other states keep the label. True when it changed.
     static bool RelabelUnit(kbCategoryProperty& category, const tsVEKNode& node,
@@ -67,4 +74,5 @@ protected:
     int m_SlaveUnitCount = 0;
     std::array<int, 16> m_PortsPerUnit{};
     std::vector<tsBasePortProperty*> m_SlavePortList;
+    std::array<tsSlaveNodeProperty, MaxSlaveUnits> m_Slaves;
 };

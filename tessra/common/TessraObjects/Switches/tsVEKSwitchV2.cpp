@@ -256,22 +256,6 @@ bool tsVEKSwitchV2::VerifyGlobalSettings(std::span<const std::uint8_t> reply)
 
 // ---- exchange ------------------------------------------------------------------------------
 
-void tsVEKSwitchV2::RequestSwitchConfig(Operation operation, bool& deferred)
-{
-    // An unreachable switch is asked once its status changes again.
-    if (!IsReachable(GetIpAddress()))
-    {
-        deferred = true;
-        return;
-    }
-    m_PendingOperation = operation;
-    m_Step = 0;
-    m_PortCursor = 0;
-    std::array<std::uint8_t, tsVeknetCodec::HeaderSize> request{};
-    tsVeknetCodec::WriteHeader(request, CodeSwitchConfig);
-    SendRequest(request, RequestWaitMs);
-}
-
 void tsVEKSwitchV2::StartReadConfig()
 {
     RequestSwitchConfig(Read, m_ReadDeferred);

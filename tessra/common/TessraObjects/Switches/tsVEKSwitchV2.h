@@ -20,7 +20,6 @@ class tsVEKSwitchV2 : public tsVEKSwitchMergeBase, public tsPimPortOwner, public
 {
 public:
     static constexpr std::size_t SettingsSize = 450;
-    static constexpr std::uint8_t CodeSwitchConfig = 0x41;
     static constexpr std::uint8_t CodeSwitchSettings = 0x40;
     static constexpr int FirstMergeFirmware = 211;
 
@@ -70,8 +69,6 @@ protected:
 
     /// Labels, categories and port kinds: the models call it from their constructors.
     void InitSwitch(const int (&portKinds)[SwitchPorts], std::uint32_t controlVlanFlags);
-    /// The configuration request (code 65) of a read or verify.
-    void RequestSwitchConfig(Operation operation, bool& deferred);
 
     std::array<tsSwitchPimPortProperty, SwitchPorts> m_SwitchPorts;
     kbUIntProperty m_ControlVlan;

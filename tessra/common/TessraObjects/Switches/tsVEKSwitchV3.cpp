@@ -281,11 +281,6 @@ int tsVEKSwitchV3::GetPortsPerUnit(int slot) const
     return slot >= 0 && slot < MaxSlaveUnits ? m_PortsPerUnit[static_cast<std::size_t>(slot)] : 0;
 }
 
-int tsVEKSwitchV3::FindSlaveUnit(const tsBasePortProperty* port) const
-{
-    return tsSlaveUnitPorts::FindUnit(m_Slaves, m_SlaveUnitCount, port);
-}
-
 tsBasePortProperty* tsVEKSwitchV3::GetSlaveUnitPort(int slot, int port) const
 {
     std::lock_guard lock(m_UnitsMutex);
@@ -376,16 +371,6 @@ int tsVEKSwitchV3::GetPortNumber(int flatIndex) const
                : 0;
 }
 
-int tsVEKSwitchV3::GetPortIndex(const tsBasePortProperty* port) const
-{
-    const int u = FindSlaveUnit(port);
-    if (u < 0)
-    {
-        return -1;
-    }
-    return ((u + 1) << 4) | m_Slaves[static_cast<std::size_t>(u)].FindPort(port);
-}
-
 int tsVEKSwitchV3::GetUniverseRole(int number, int type) const
 {
     for (const tsBasePortProperty* port : m_SlavePortList)
@@ -402,14 +387,8 @@ int tsVEKSwitchV3::GetUniverseRole(int number, int type) const
 
 void tsVEKSwitchV3::AddPropertyToUpdateList(const wxString& key, const wxString& lookupName)
 {
-    if (key.StartsWith("Unit_"))
+    if (QueueUnitEdit(key, lookupName))
     {
-        // A unit's edit is queued under its port, in the form the write looks up.
-        const wxString portKey = tsSlaveUnitPorts::TakeChangedPortKey(FindProperty(key));
-        if (!portKey.empty())
-        {
-            tsVEKNodeV3::AddPropertyToUpdateList(portKey, lookupName);
-        }
         return;
     }
     if (FindProperty(key) == nullptr)

@@ -71,7 +71,6 @@ public:
     {
         return m_UnitCategories[static_cast<std::size_t>(slot)];
     }
-    int FindSlaveUnit(const tsBasePortProperty* port) const;
     /// Port of a unit's node; null outside the units. Shares the units' lock.
     tsBasePortProperty* GetSlaveUnitPort(int slot, int port) const;
     bool AllSlaveUnitsOnline() const;
@@ -82,7 +81,6 @@ public:
     tsBasePortProperty* GetPortProperty(int index) const override;
     tsBasePortProperty* GetBasePortProperty(int flatIndex) const;
     int GetPortNumber(int flatIndex) const override;
-    int GetPortIndex(const tsBasePortProperty* port) const override;
     int GetUniverseRole(int number, int type) const;
 
     // Update list
@@ -155,7 +153,6 @@ private:
     kbCategoryProperty m_ControlCategory;
     std::array<kbCategoryProperty, MaxSlaveUnits> m_UnitCategories;
     std::array<tsSwitchPimPortProperty, MaxNetworkPorts> m_SwitchPorts;
-    std::array<tsSlaveNodeProperty, MaxSlaveUnits> m_Slaves;
     std::array<tsVEKNode*, MaxSlaveUnits> m_UnitNodes{};
     std::array<wxString, MaxSlaveUnits> m_UnitNames;
     int m_WalkUnit = 0;

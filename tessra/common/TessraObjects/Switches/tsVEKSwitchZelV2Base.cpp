@@ -295,11 +295,6 @@ tsVEKNode* tsVEKSwitchZelV2Base::GetSlaveUnit(int slot) const
                                                 : nullptr;
 }
 
-int tsVEKSwitchZelV2Base::FindSlaveUnit(const tsBasePortProperty* port) const
-{
-    return tsSlaveUnitPorts::FindUnit(m_Slaves, m_SlaveUnitCount, port);
-}
-
 bool tsVEKSwitchZelV2Base::AllSlaveUnitsOnline() const
 {
     for (int u = 0; u < MaxSlaveUnits; ++u)
@@ -369,16 +364,6 @@ int tsVEKSwitchZelV2Base::GetPortNumber(int flatIndex) const
     return spot.unit >= 0 ? SlavePortIndex(spot.unit, spot.port) : 0;
 }
 
-int tsVEKSwitchZelV2Base::GetPortIndex(const tsBasePortProperty* port) const
-{
-    const int u = FindSlaveUnit(port);
-    if (u < 0)
-    {
-        return -1;
-    }
-    return ((u + 1) << 4) | m_Slaves[static_cast<std::size_t>(u)].FindPort(port);
-}
-
 int tsVEKSwitchZelV2Base::GetUniverseRole(int number, int type) const
 {
     for (int u = 0; u < m_SlaveUnitCount; ++u)
@@ -403,16 +388,10 @@ int tsVEKSwitchZelV2Base::GetUniverseRole(int number, int type) const
 
 void tsVEKSwitchZelV2Base::AddPropertyToUpdateList(const wxString& key, const wxString& lookupName)
 {
-    if (key.StartsWith("Unit_"))
+    if (!QueueUnitEdit(key, lookupName))
     {
-        const wxString portKey = tsSlaveUnitPorts::TakeChangedPortKey(FindProperty(key));
-        if (!portKey.empty())
-        {
-            tsVEKNodeV3::AddPropertyToUpdateList(portKey, lookupName);
-        }
-        return;
+        tsVEKNodeV3::AddPropertyToUpdateList(key, lookupName);
     }
-    tsVEKNodeV3::AddPropertyToUpdateList(key, lookupName);
 }
 
 void tsVEKSwitchZelV2Base::AddAllPropertiesToUpdateList()

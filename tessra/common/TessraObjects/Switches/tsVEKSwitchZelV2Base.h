@@ -75,7 +75,6 @@ public:
     void RemoveAllSlaveUnits() { RemoveSlaveUnits(); }
     tsVEKNode* GetSlaveUnit(int slot) const override;
     kbCategoryProperty& UnitCategory(int slot) { return m_UnitCategories[static_cast<std::size_t>(slot)]; }
-    virtual int FindSlaveUnit(const tsBasePortProperty* port) const;
     bool AllSlaveUnitsOnline() const;
     void UpdateSlaveUnitStatus();
 
@@ -83,7 +82,6 @@ public:
     tsBasePortProperty* GetPortProperty(int index) const override;
     tsBasePortProperty* GetBasePortProperty(int flatIndex) const;
     int GetPortNumber(int flatIndex) const override;
-    int GetPortIndex(const tsBasePortProperty* port) const override;
     int GetUniverseRole(int number, int type) const;
 
     // Update list
@@ -150,7 +148,6 @@ private:
     std::array<kbCategoryProperty, MaxSlaveUnits> m_UnitCategories;
     std::array<tsSwitchZelV2PortProperty, MaxNetworkPorts> m_SwitchPorts;
     tsSwitchMonitorProperty m_PortMirror;
-    std::array<tsSlaveNodeProperty, MaxSlaveUnits> m_Slaves;
     kbEnumProperty m_PrimarySlavePort;
     kbEnumProperty m_BackupSlavePort;
     kbBoolProperty m_IpDynamicMode;
