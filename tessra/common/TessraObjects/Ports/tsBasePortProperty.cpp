@@ -1,9 +1,7 @@
 #include "TessraObjects/Ports/tsBasePortProperty.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 #include <wx/variant.h>
 #include <wx/xml/xml.h>
@@ -617,27 +615,7 @@ wxString tsBasePortProperty::GetStatusReportText(std::span<const std::uint8_t> r
 
 void tsBasePortProperty::Tick(long elapsedMs)
 {
-    if (elapsedMs <= 0)
-    {
-        return;
-    }
-    const int step = static_cast<int>(std::min<long>(elapsedMs, RdmTurnWaitMs));
-    const int timer = m_RdmTurnTimer.load();
-    if (timer < RdmTurnWaitMs)
-    {
-        m_RdmTurnTimer.store(timer + step);
-    }
-    const int holdOff = m_RdmHoldOff.load();
-    if (gRdmEnabled && m_RdmActive && holdOff > 0)
-    {
-        m_RdmHoldOff.store(static_cast<int>(std::max<long>(0, holdOff - elapsedMs)));
-    }
-}
-
-void tsBasePortProperty::SetRdmPacketSender(RdmPacketSender sender)
-{
-    const std::lock_guard<std::timed_mutex> lock(m_RdmLock);
-    m_RdmSender = std::move(sender);
+    m_RdmTurn.Tick(elapsedMs, gRdmEnabled && m_RdmActive);
 }
 
 bool tsBasePortProperty::QueueRdmDevice(tsRdmDevice* device)
@@ -646,20 +624,8 @@ bool tsBasePortProperty::QueueRdmDevice(tsRdmDevice* device)
     {
         return false;
     }
-    // Tries with short sleeps rather than a timed lock: the thread sanitizer does not see
-    // a timed lock taken (the clock variant is not intercepted) and reports the queue raced.
-    std::unique_lock<std::timed_mutex> lock(m_RdmLock, std::defer_lock);
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(RdmQueueWaitMs);
-    while (!lock.try_lock())
-    {
-        if (std::chrono::steady_clock::now() >= deadline)
-        {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(250));
-    }
-    return m_RdmQueue->Push(device);
+    const std::unique_lock<std::timed_mutex> lock = m_RdmTurn.LockWithin();
+    return lock.owns_lock() && m_RdmQueue->Push(device);
 }
 
 bool tsBasePortProperty::IsValidUid(std::span<const std::uint8_t> uid)
@@ -742,7 +708,7 @@ void tsBasePortProperty::HandleRdmDiscoveryReply(std::span<const std::uint8_t> r
             continue;
         }
         device->SetOwners(m_Owner, this);
-        m_RdmHoldOff.store(RdmHoldOffMs);
+        m_RdmTurn.HoldOff(RdmHoldOffMs);
         m_RdmManufacturerIds.push_back(ReadU16(entry, 0));
         m_RdmDeviceIds.push_back(static_cast<std::uint32_t>(ReadS32(entry, 2)));
         m_RdmDevices.push_back(device);
@@ -776,13 +742,14 @@ void tsBasePortProperty::HandleRdmResponse(std::span<const std::uint8_t> reply)
     // turn fields the take-over thread shares are atomic, so no lock is taken per answer.
     // Whatever a turn does between these steps, the outcome is one that taking the lock
     // first or last would give: a device that answered is found in the list either way.
-    m_SubDeviceRequestPending.store(false, std::memory_order_release);
+    m_RdmTurn.SettleSubDevice();
     const auto matches = [&](const tsRdmDevice* device)
     {
         return std::equal(uid.begin(), uid.end(), device->GetUid().begin()) &&
                device->GetExpectedSubDevice() == subDevice;
     };
-    tsRdmDevice* target = m_CurrentRdmDevice.load(std::memory_order_acquire);
+    // Every device of the port's turn is one of its RDM devices.
+    tsRdmDevice* target = static_cast<tsRdmDevice*>(m_RdmTurn.Current());
     if (target == nullptr || !matches(target))
     {
         // Discovery lists each UID once, so the device the index names is the only one
@@ -797,79 +764,31 @@ void tsBasePortProperty::HandleRdmResponse(std::span<const std::uint8_t> reply)
     {
         return;
     }
-    m_RdmTurnState.store(RdmIdle, std::memory_order_release);
+    m_RdmTurn.EndTurn();
     target->HandleResponse(message);
-}
-
-void tsBasePortProperty::SendRdmRequest(std::span<const std::uint8_t> request, int devicePort)
-{
-    if (gSettings.RdmMode2 == 0 || request.size() < 2)
-    {
-        return;
-    }
-    gRdmRequestSent = true;
-    m_RdmTurnTimer.store(0);
-    std::array<std::uint8_t, RdmPacketBytes> packet{};
-    PutU16(packet, 6, RdmRequestOpcode);
-    packet[8] = static_cast<std::uint8_t>(devicePort);
-    packet[9] = m_RdmSequence++;
-    const std::size_t length = std::min<std::size_t>({request[1], request.size(), RdmRequestArea});
-    std::copy(request.begin(), request.begin() + static_cast<long>(length), packet.begin() + 10);
-    if (ReadU16(request, 17) != 0)
-    {
-        m_SubDeviceRequestPending = true;
-    }
-    if (m_RdmSender)
-    {
-        m_RdmSender(packet);
-    }
 }
 
 void tsBasePortProperty::RunRdmTurn()
 {
-    std::unique_lock<std::timed_mutex> lock(m_RdmLock, std::try_to_lock);
-    if (!lock.owns_lock())
+    // The turn reaches the port's queue under its lock.
+    class Queue final : public tsPortRdmTurn::Queue
     {
-        std::fputs("Mutex Locked!\n", stdout);
-        return;
-    }
-    if (m_RdmTurnState == RdmWaiting)
-    {
-        if (m_RdmTurnTimer.load() < RdmTurnWaitMs)
+    public:
+        explicit Queue(tsRdmPacketFiFo& fifo) : m_Fifo(fifo) {}
+        tsPortRdmTurn::Device* PopTurnDevice() override { return m_Fifo.PopDevice(); }
+        void StrikeTurnDevice(tsPortRdmTurn::Device* device) override
         {
-            return;
+            m_Fifo.StrikeDevice(static_cast<tsRdmDevice*>(device));
         }
-        tsRdmDevice* current = m_CurrentRdmDevice.load();
-        if (m_RdmRetryCount < 2 && current != nullptr)
-        {
-            ++m_RdmRetryCount;
-            SendRdmRequest(m_KeptRdmRequest, current->GetPortNumber());
-            return;
-        }
-        m_RdmQueue->StrikeDevice(m_CurrentRdmDevice);
-        m_CurrentRdmDevice = nullptr;
-        m_RdmTurnState = RdmIdle;
-    }
-    if (m_RdmHoldOff.load() >= 1)
+
+    private:
+        tsRdmPacketFiFo& m_Fifo;
+    };
+    Queue queue(*m_RdmQueue);
+    if (m_RdmTurn.Run(queue, gSettings.RdmMode2 != 0))
     {
-        return;
+        gRdmRequestSent = true;
     }
-    tsRdmDevice* device = m_RdmQueue->PopDevice();
-    if (device == nullptr)
-    {
-        return;
-    }
-    const std::optional<tsRdmDevice::Request> request = device->PopNextRequest();
-    if (!request)
-    {
-        return;
-    }
-    ++m_RdmSequence;
-    m_CurrentRdmDevice = device;
-    m_RdmTurnState = RdmWaiting;
-    m_RdmRetryCount = 0;
-    m_KeptRdmRequest = *request;
-    SendRdmRequest(m_KeptRdmRequest, device->GetPortNumber());
 }
 
 void tsBasePortProperty::ForgetRdmDevice(tsRdmDevice* device)
@@ -895,16 +814,12 @@ void tsBasePortProperty::ForgetRdmDevice(tsRdmDevice* device)
         }
     }
     m_RdmQueue->Remove(device, true);
-    if (m_CurrentRdmDevice == device)
-    {
-        m_CurrentRdmDevice = nullptr;
-        m_RdmTurnState = RdmIdle;
-    }
+    m_RdmTurn.Forget(device);
 }
 
 void tsBasePortProperty::ClearRdmDevices()
 {
-    const std::lock_guard<std::timed_mutex> lock(m_RdmLock);
+    const std::lock_guard<std::timed_mutex> lock(m_RdmTurn.Lock());
     for (tsRdmDevice* device : m_RdmDevices)
     {
         device->DetachPort();
@@ -914,13 +829,12 @@ void tsBasePortProperty::ClearRdmDevices()
     m_RdmDeviceIds.clear();
     m_RdmUidIndex.Clear();
     m_RdmQueue->Clear();
-    m_CurrentRdmDevice = nullptr;
-    m_RdmTurnState = RdmIdle;
+    m_RdmTurn.Reset();
 }
 
 void tsBasePortProperty::RemoveLostRdmDevices()
 {
-    const std::lock_guard<std::timed_mutex> lock(m_RdmLock);
+    const std::lock_guard<std::timed_mutex> lock(m_RdmTurn.Lock());
     for (std::size_t i = m_RdmDevices.size(); i-- > 0;)
     {
         tsRdmDevice* device = m_RdmDevices[i];
@@ -934,7 +848,7 @@ void tsBasePortProperty::RemoveLostRdmDevices()
 
 void tsBasePortProperty::RemoveRdmDevice(tsRdmDevice* device)
 {
-    const std::lock_guard<std::timed_mutex> lock(m_RdmLock);
+    const std::lock_guard<std::timed_mutex> lock(m_RdmTurn.Lock());
     ForgetRdmDevice(device);
 }
 

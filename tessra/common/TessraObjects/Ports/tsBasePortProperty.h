@@ -18,6 +18,7 @@
 #include <wx/string.h>
 #include <wx/weakref.h>
 
+#include "Devices/tsPortRdmTurn.h"
 #include "Object/kbMultiProperty.h"
 #include "Object/kbObjectWithPropertiesPool.h"
 #include "Socket/tsTakeOverData.h"
@@ -139,29 +140,18 @@ public:
     /// Advances the RDM turn timer (up to 200 ms) by the main timer's elapsed time; while RDM
     /// discovery is switched on and the port's RDM is active the hold-off counts down.
     void Tick(long elapsedMs);
-    int GetRdmTurnTimer() const { return m_RdmTurnTimer.load(); }
 
     // RDM on the port. Discovery replies and responses arrive on the user-interface thread;
-    // the turn (RunRdmTurn, SendRdmRequest) runs on the take-over thread under the port's RDM
-    // lock.
-    static constexpr std::uint16_t RdmRequestOpcode = 0xB2;
-    static constexpr std::size_t RdmPacketBytes = 270;
-    static constexpr std::size_t RdmRequestArea = 256;
-    static constexpr int RdmTurnWaitMs = 200;
-    static constexpr int RdmHoldOffMs = 1000;
+    // the turn (RunRdmTurn) may run on another thread under the turn's lock.
+    static constexpr std::size_t RdmPacketBytes = tsPortRdmTurn::PacketBytes;
+    static constexpr int RdmTurnWaitMs = tsPortRdmTurn::TurnWaitMs;
+    static constexpr int RdmHoldOffMs = tsPortRdmTurn::HoldOffMs;
     static constexpr int RdmLostStepMs = 5000;
-    static constexpr int RdmQueueWaitMs = 50;
     /// Devices made from discovery replies, at most, per port.
     static constexpr std::size_t MaxRdmDevices = 512;
-    enum RdmTurnState
-    {
-        RdmIdle = 0,
-        RdmWaiting = 1,
-    };
-    /// What the port hands its node to send (270 bytes: opcode 0xB2, port, sequence, then the
-    /// 256-byte request area; the node waits 500 ms for the answer).
-    using RdmPacketSender = std::function<void(std::span<const std::uint8_t> packet)>;
-    void SetRdmPacketSender(RdmPacketSender sender);
+    /// What the port hands its node to send (the node waits 500 ms for the answer).
+    using RdmPacketSender = tsPortRdmTurn::PacketSender;
+    void SetRdmPacketSender(RdmPacketSender sender) { m_RdmTurn.SetSender(std::move(sender)); }
     /// Queues the device for a turn; false when the queue is full or the RDM lock could not
     /// be had within 50 ms.
     bool QueueRdmDevice(tsRdmDevice* device);
@@ -170,11 +160,8 @@ public:
     void HandleRdmDiscoveryReply(std::span<const std::uint8_t> reply);
     /// An RDM response with the message from byte 10; dropped when no device matches.
     void HandleRdmResponse(std::span<const std::uint8_t> reply);
-    /// Sends the request (byte 1 its length) to the device port; nothing while the RdmMode2
-    /// setting is 0. Take-over thread, under the RDM lock.
-    void SendRdmRequest(std::span<const std::uint8_t> request, int devicePort);
-    /// One step of the port's RDM turn (take-over thread): resend or give up after 200 ms
-    /// without an answer, else start the next queued device's request.
+    /// One step of the port's RDM turn over its queue; nothing leaves while the RdmMode2
+    /// setting is 0.
     void RunRdmTurn();
     /// Index in the device list of the UID (6 bytes), -1 when none or short.
     int FindRdmDevice(std::span<const std::uint8_t> uid) const;
@@ -187,14 +174,9 @@ public:
     const std::vector<std::uint32_t>& GetRdmManufacturerIds() const { return m_RdmManufacturerIds; }
     const std::vector<std::uint32_t>& GetRdmDeviceIds() const { return m_RdmDeviceIds; }
     tsRdmPacketFiFo& GetRdmQueue() { return *m_RdmQueue; }
-    tsRdmDevice* GetCurrentRdmDevice() const { return m_CurrentRdmDevice; }
-    int GetRdmTurnState() const { return m_RdmTurnState; }
-    int GetRdmRetryCount() const { return m_RdmRetryCount; }
-    int GetRdmHoldOff() const { return m_RdmHoldOff.load(); }
-    std::uint8_t GetRdmSequence() const { return m_RdmSequence; }
-    bool IsSubDeviceRequestPending() const { return m_SubDeviceRequestPending; }
-    /// The RDM lock, for callers that must keep the turn still (tests).
-    std::timed_mutex& RdmLock() { return m_RdmLock; }
+    /// The port's RDM turn: its state, timer, hold-off and lock.
+    tsPortRdmTurn& RdmTurn() { return m_RdmTurn; }
+    const tsPortRdmTurn& RdmTurn() const { return m_RdmTurn; }
 
     // Softpatch blocks (522 bytes: opcode 50 at 6-7, block index at 9, data 10-521).
     /// 0 when the kind has no tables or the index is outside the generation's layout.
@@ -275,7 +257,7 @@ public:
     int GetActiveRdmMode() const { return m_ActiveRdmMode; }
     void SetActiveRdmMode(int mode) { m_ActiveRdmMode = mode; }
     /// Holds the port's next RDM request back (a refused request waits 100 ms).
-    void SetRdmWait(int ms) { m_RdmHoldOff.store(ms); }
+    void SetRdmWait(int ms) { m_RdmTurn.HoldOff(ms); }
 
     // Offers of the device on this port; set by the node for every port.
     bool m_OfferLumora = false;
@@ -362,8 +344,6 @@ protected:
 
     /// Guards the source values against readers on other threads.
     mutable std::mutex m_PortLock;
-    std::atomic<int> m_RdmTurnTimer{0};
-    std::atomic<int> m_RdmHoldOff{0};
 
     static constexpr int Sources = 4;
     std::array<std::uint8_t, 64> m_InputMask{};
@@ -382,21 +362,13 @@ private:
 
     void ForgetRdmDevice(tsRdmDevice* device);
 
-    /// Guards the queue and the turn fields between the two threads.
-    std::timed_mutex m_RdmLock;
+    /// The turn's lock guards the queue too, between the two threads.
+    tsPortRdmTurn m_RdmTurn;
     std::vector<std::uint32_t> m_RdmManufacturerIds;
     std::vector<std::uint32_t> m_RdmDeviceIds;
     std::vector<tsRdmDevice*> m_RdmDevices;
     tsRdmUidIndex m_RdmUidIndex;
-    std::uint8_t m_RdmSequence = 0;
-    // Atomic: the answer path reads and writes them without the lock (see HandleRdmResponse).
-    std::atomic<int> m_RdmTurnState{RdmIdle};
-    int m_RdmRetryCount = 0;
-    std::atomic<tsRdmDevice*> m_CurrentRdmDevice{nullptr};
-    std::array<std::uint8_t, 256> m_KeptRdmRequest{};
     std::unique_ptr<tsRdmPacketFiFo> m_RdmQueue;
-    std::atomic<bool> m_SubDeviceRequestPending{false};
-    RdmPacketSender m_RdmSender;
 
     /// A weak reference: the grid's window may destroy the editor with itself first.
     wxWeakRef<wxDialog> m_Editor;
@@ -407,13 +379,19 @@ private:
     class TakeOver : public tsTakeOverPort
     {
     public:
+        explicit TakeOver(tsPortRdmTurn& turn) : m_RdmTurn(turn) {}
         bool IsOutputActive() const override { return m_Active.load(); }
         tsTakeOverData& TakeOverData() override { return m_Data; }
         bool IsOutputViewed() const override { return m_Viewed.load(); }
+        /// The port's RDM turn, reached without the grid property.
+        tsPortRdmTurn& RdmTurn() { return m_RdmTurn; }
 
         std::atomic<bool> m_Active{false};
         std::atomic<bool> m_Viewed{false};
         tsTakeOverData m_Data;
+
+    private:
+        tsPortRdmTurn& m_RdmTurn;
     };
-    TakeOver m_TakeOver;
+    TakeOver m_TakeOver{m_RdmTurn};
 };

@@ -28,6 +28,7 @@
 #include "Object/kbObjectWithPropertiesDV.h"
 #include "Object/kbStringProperty.h"
 #include "Object/kbUIntProperty.h"
+#include "Devices/tsPortRdmTurn.h"
 #include "Protocol/tsRdmMessage.h"
 #include "TessraObjects/Rdm/tsSensorProperty.h"
 
@@ -87,7 +88,7 @@ wxString DecodeRdmText(const std::uint8_t* data, std::size_t length);
 /// The UTF-8 bytes of a text.
 std::vector<std::uint8_t> ToUtf8(const wxString& text);
 
-class tsRdmDevice : public kbObjectWithPropertiesDV
+class tsRdmDevice : public kbObjectWithPropertiesDV, public tsPortRdmTurn::Device
 {
 public:
     static constexpr std::size_t RequestBytes = tsRdm::MessageBytes;
@@ -190,6 +191,9 @@ public:
     /// Takes the oldest request for sending (take-over thread, under the port's lock); none
     /// when the queue holds none, and the device may offer itself again.
     std::optional<Request> PopNextRequest();
+    // The port's turn reaches the device through these.
+    int TurnDevicePort() const override { return GetPortNumber(); }
+    std::optional<Request> TakeTurnRequest() override { return PopNextRequest(); }
     /// Queue a GET or SET; nothing unless Online, nothing (and a log line) for more data than
     /// a request holds.
     void SendGetCommand(std::uint16_t pid, const std::uint8_t* data = nullptr,

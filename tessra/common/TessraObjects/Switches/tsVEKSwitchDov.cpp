@@ -9,6 +9,7 @@
 
 #include "Dialog/kbMessageSink.h"
 #include "Protocol/tsVeknetCodec.h"
+#include "Protocol/tsVeknetSwitchCodec.h"
 #include "TessraObjects/Nodes/tsNodeModelKit.h"
 #include "TessraObjects/Nodes/tsVEKNodeCodes.h"
 #include "Theme/tsDrawingResources.h"
@@ -25,8 +26,6 @@ constexpr std::size_t DovReplyEnd = 410;
 constexpr std::size_t DovLinksAt = 44;
 constexpr std::size_t DovLoopsAt = 52;
 constexpr std::size_t DovReportEnd = 60;
-constexpr std::size_t DovTestTxAt = 10;
-constexpr std::size_t DovTestRxAt = 12;
 constexpr int DovLastBlock = 2;
 constexpr std::uint8_t DovCodeSettings = 0x40;
 
@@ -171,9 +170,10 @@ void tsVEKSwitchDov::WalkMerge(std::span<const std::uint8_t> packet, bool verify
         return;
     }
     tsOutputPortProperty& merge = m_Merge[static_cast<std::size_t>(m_PortCursor)];
-    if (packet[7] == CodeSoftpatchBlock)
+    const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
+    if (reply.code == CodeSoftpatchBlock)
     {
-        if (packet.size() < SoftpatchPacketSize || packet[9] > DovLastBlock)
+        if (packet.size() < SoftpatchPacketSize || reply.block > DovLastBlock)
         {
             return; // not a block of this generation
         }
@@ -186,9 +186,9 @@ void tsVEKSwitchDov::WalkMerge(std::span<const std::uint8_t> packet, bool verify
         {
             merge.ApplySoftpatchBlock(packet, 2);
         }
-        if (packet[9] != DovLastBlock)
+        if (reply.block != DovLastBlock)
         {
-            RequestSoftpatchBlock(m_PortCursor, packet[9] + 1);
+            RequestSoftpatchBlock(m_PortCursor, reply.block + 1);
             return;
         }
     }
@@ -212,34 +212,7 @@ void tsVEKSwitchDov::WalkMerge(std::span<const std::uint8_t> packet, bool verify
             return;
         }
     }
-    ++m_PortCursor;
-    if (m_PortCursor < MergeOutputs)
-    {
-        SendPortSelect(m_PortCursor);
-    }
-    else if (verify)
-    {
-        EndOperation(m_Modified == 0, 0);
-    }
-    else
-    {
-        OnReadComplete();
-    }
-}
-
-void tsVEKSwitchDov::RequestSwitchConfig(Operation operation, bool& deferred)
-{
-    if (!IsReachable(GetIpAddress()))
-    {
-        deferred = true;
-        return;
-    }
-    m_PendingOperation = operation;
-    m_Step = 0;
-    m_PortCursor = 0;
-    std::array<std::uint8_t, tsVeknetCodec::HeaderSize> request{};
-    tsVeknetCodec::WriteHeader(request, 0x41);
-    SendRequest(request, RequestWaitMs);
+    NextMergeOutput(verify);
 }
 
 void tsVEKSwitchDov::StartReadConfig()
@@ -252,6 +225,11 @@ void tsVEKSwitchDov::StartVerifyConfig()
     RequestSwitchConfig(Verify, m_VerifyDeferred);
 }
 
+void tsVEKSwitchDov::HandleWriteReply(std::span<const std::uint8_t> packet)
+{
+    HandleMergeWriteReply(packet, DovCodeSettings, 0, DovLastBlock, true);
+}
+
 void tsVEKSwitchDov::StartWriteConfig(bool)
 {
     if (IsPasswordCheckBusy())
@@ -260,102 +238,6 @@ void tsVEKSwitchDov::StartWriteConfig(bool)
     }
     m_PendingOperation = Write;
     SendPassword(wxString());
-}
-
-void tsVEKSwitchDov::SendMergeProgram()
-{
-    std::array<std::uint8_t, 164> block{};
-    const int length =
-        BuildPortProgramPacket(&m_Merge[static_cast<std::size_t>(m_PortCursor)], m_PortCursor, block);
-    if (length > 0)
-    {
-        SendRequest(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
-                    RequestWaitMs);
-    }
-}
-
-void tsVEKSwitchDov::SendMergeSoftpatch()
-{
-    std::vector<std::uint8_t> block(SoftpatchPacketSize, 0);
-    const int length = BuildSoftpatchPacket(&m_Merge[static_cast<std::size_t>(m_PortCursor)],
-                                            m_PortCursor, m_SoftpatchBlock, block);
-    if (length > 0)
-    {
-        SendRequest(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
-                    RequestWaitMs);
-    }
-}
-
-void tsVEKSwitchDov::HandleWriteReply(std::span<const std::uint8_t> packet)
-{
-    const std::uint8_t code = packet[7];
-    if (m_Step == 11)
-    {
-        if (code != CodePasswordCheck)
-        {
-            return;
-        }
-        if ((((packet[6] << 8) | packet[7]) & 0xF000) != 0x4000)
-        {
-            AskPassword();
-            return;
-        }
-        m_ComparisonDismissed = false;
-        m_ReplyWaitMs = RequestWaitMs;
-        m_Step = 0;
-        m_PortCursor = 0;
-        auto settings = BuildSettingsPacket();
-        SendRequest(settings, RequestWaitMs);
-        return;
-    }
-    if (m_PortCursor < 0 || m_PortCursor >= MergeOutputs)
-    {
-        return;
-    }
-    const auto nextOutput = [this]
-    {
-        ++m_PortCursor;
-        if (m_PortCursor < MergeOutputs)
-        {
-            SendMergeProgram();
-        }
-        else
-        {
-            OnWriteComplete();
-        }
-    };
-    tsOutputPortProperty& merge = m_Merge[static_cast<std::size_t>(m_PortCursor)];
-    switch (code)
-    {
-    case DovCodeSettings:
-        ++m_Step;
-        SendMergeProgram();
-        break;
-    case CodePortProgrammed:
-        if (merge.UsesSoftpatch())
-        {
-            m_SoftpatchBlock = 0;
-            SendMergeSoftpatch();
-        }
-        else
-        {
-            nextOutput();
-        }
-        break;
-    case CodeSoftpatchProgrammed:
-        if (m_SoftpatchBlock > 1)
-        {
-            nextOutput();
-        }
-        else
-        {
-            ++m_SoftpatchBlock;
-            SendMergeSoftpatch();
-        }
-        break;
-    default:
-        break;
-    }
 }
 
 // ---- cable test ----------------------------------------------------------------------------
@@ -368,13 +250,13 @@ void tsVEKSwitchDov::StartCableTest(int portIndex)
     }
     std::array<std::uint8_t, CableTestSize> request{};
     tsVeknetCodec::WriteHeader(request, CodeCableTest);
-    request[8] = static_cast<std::uint8_t>(portIndex);
+    tsVeknetSwitchCodec::WritePort(request, static_cast<std::uint8_t>(portIndex));
     SendRequest(request, RequestWaitMs);
 }
 
 void tsVEKSwitchDov::HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
 {
-    if (packet[7] == CodeCableTest)
+    if (tsVeknetSwitchCodec::Reply(packet).code == CodeCableTest)
     {
         HandleCableTestReply(packet);
         return;
@@ -431,13 +313,19 @@ void tsVEKSwitchDov::HandleCableTestReply(std::span<const std::uint8_t> reply)
 {
     // Only the answer to this station's own test is shown.
     const auto kept = GetKeptRequest();
-    if (reply.size() < DovTestRxAt + 2 || kept.size() < CableTestSize ||
-        kept[7] != CodeCableTest || kept[8] != reply[8] || reply[8] >= SwitchPorts)
+    tsSwitchCableTest test;
+    if (tsVeknetSwitchCodec::ParseCableTest(reply, test) != tsVeknetSwitchError::None ||
+        kept.size() < CableTestSize)
+    {
+        return;
+    }
+    const tsSwitchReply asked = tsVeknetSwitchCodec::Reply(kept);
+    if (asked.code != CodeCableTest || asked.port != test.port || test.port >= SwitchPorts)
     {
         return;
     }
     m_KeptLength = 0;
-    kbShowMessage(CableTestText(reply[8], DovU16LE(reply, DovTestTxAt), DovU16LE(reply, DovTestRxAt)),
+    kbShowMessage(CableTestText(test.port, test.tx, test.rx),
                   _("Test Result"), wxOK | wxCENTRE);
 }
 
@@ -535,18 +423,6 @@ void tsVEKSwitchDov::GetSettingsSummary(wxArrayString& lines) const
             }
         }
     }
-}
-
-int tsVEKSwitchDov::GetMergeUniverseRole(int number, int type) const
-{
-    for (const auto& merge : m_Merge)
-    {
-        if (const int role = merge.GetUniverseRole(number, type); role != 0)
-        {
-            return role;
-        }
-    }
-    return 0;
 }
 
 void tsVEKSwitchDov::DrawObjectDetails(wxGraphicsContext* gc, float, bool)

@@ -9,15 +9,12 @@
 #include <vector>
 
 #include "Object/kbCategoryProperty.h"
-#include "TessraObjects/Nodes/tsVEKNodeV2.h"
-#include "TessraObjects/Ports/tsOutputPortProperty.h"
 #include "TessraObjects/Switches/tsSwitchPortProperty.h"
+#include "TessraObjects/Switches/tsVEKSwitchMergeBase.h"
 
-class tsVEKSwitchDov : public tsVEKNodeV2
+class tsVEKSwitchDov : public tsVEKSwitchMergeBase
 {
 public:
-    static constexpr int SwitchPorts = 8;
-    static constexpr int MergeOutputs = 4;
     static constexpr int Loops = 4;
     static constexpr std::size_t SettingsSize = 1438;
     static constexpr std::size_t CableTestSize = 14;
@@ -38,7 +35,7 @@ public:
     /// Its details follow state of its own: repainted on every tick.
     std::uint64_t GetLiveStamp(float, bool) override { return AlwaysLive; }
 
-    std::vector<std::uint8_t> BuildSettingsPacket() const;
+    std::vector<std::uint8_t> BuildSettingsPacket() const override;
     void ParseGlobalSettings(std::span<const std::uint8_t> reply);
     bool VerifyGlobalSettings(std::span<const std::uint8_t> reply) const;
     void StartCableTest(int portIndex);
@@ -47,9 +44,7 @@ public:
     static wxString CableTestText(int portIndex, std::uint16_t tx, std::uint16_t rx);
 
     tsSwitchPortProperty& SwitchPort(int index) { return m_SwitchPorts[static_cast<std::size_t>(index)]; }
-    tsOutputPortProperty& MergeOutput(int index) { return m_Merge[static_cast<std::size_t>(index)]; }
     const std::array<std::uint8_t, SwitchPorts>& GetLinkBytes() const { return m_LinkBytes; }
-    int GetMergeUniverseRole(int number, int type) const;
 
 protected:
     void HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender) override;
@@ -58,14 +53,9 @@ protected:
     void HandleWriteReply(std::span<const std::uint8_t> packet) override;
 
 private:
-    void RequestSwitchConfig(Operation operation, bool& deferred);
     void WalkMerge(std::span<const std::uint8_t> packet, bool verify);
-    void SendMergeProgram();
-    void SendMergeSoftpatch();
 
     std::array<tsSwitchPortProperty, SwitchPorts> m_SwitchPorts;
-    kbCategoryProperty m_MergeCategory;
-    std::array<tsOutputPortProperty, MergeOutputs> m_Merge;
     std::array<std::uint8_t, SwitchPorts> m_LinkBytes{};
     std::array<std::uint16_t, Loops> m_LoopWords{};
     bool m_FirstReport = true;

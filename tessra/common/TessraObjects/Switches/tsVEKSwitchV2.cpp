@@ -8,6 +8,7 @@
 #include <wx/intl.h>
 
 #include "Protocol/tsVeknetCodec.h"
+#include "Protocol/tsVeknetSwitchCodec.h"
 #include "TessraObjects/Nodes/tsVEKNodeCodes.h"
 #include "Theme/tsDrawingResources.h"
 #include "Theme/tsScaleFactor.h"
@@ -18,42 +19,12 @@ wxIMPLEMENT_DYNAMIC_CLASS(tsVEKSwitchV2, tsVEKNodeV2);
 namespace
 {
 using namespace tsVEKNodeCodes;
-constexpr std::size_t V2NameAt = 8;
-constexpr std::size_t V2NameBytes = 16;
-constexpr std::size_t V2LockAt = 26;
-constexpr std::size_t V2PortCountAt = 27;
-constexpr std::size_t V2BacklightAt = 28;
-constexpr std::size_t V2ControlVlanAt = 30;
-constexpr std::size_t V2VersionAt = 32;
-constexpr std::size_t V2VersionBytes = 32;
-constexpr std::size_t V2GlobalsEnd = 64;
+constexpr std::size_t V2GlobalsEnd = tsVeknetSwitchCodec::GlobalsEnd;
 constexpr std::size_t V2FillAt = 194;
-constexpr std::size_t V2ReportCountAt = 43;
-constexpr std::size_t V2ReportStatesAt = 44;
 constexpr int V2FirstBlock = 11;
 constexpr int V2LastBlock = 14;
 constexpr std::uint32_t AbsentFlag = kbPROP_HIDDEN;
 
-/// A text of the device's code page within its field and the datagram.
-wxString SwitchTextAt(std::span<const std::uint8_t> p, std::size_t offset, std::size_t width)
-{
-    if (p.size() <= offset)
-    {
-        return wxString();
-    }
-    const auto field = p.subspan(offset, std::min(width, p.size() - offset));
-    return wxString::FromUTF8(platform::FixedFieldToUtf8(std::string(field.begin(), field.end())));
-}
-
-int U16LE(std::span<const std::uint8_t> p, std::size_t at)
-{
-    return p[at] | (p[at + 1] << 8);
-}
-
-bool Accepted(std::span<const std::uint8_t> p)
-{
-    return (((p[6] << 8) | p[7]) & 0xF000) == 0x4000;
-}
 } // namespace
 
 tsVEKSwitchV2::tsVEKSwitchV2()
@@ -203,14 +174,7 @@ std::vector<std::uint8_t> tsVEKSwitchV2::BuildSettingsPacket() const
 {
     std::vector<std::uint8_t> packet(SettingsSize, 0);
     tsVeknetCodec::WriteHeader(packet, CodeSwitchSettings);
-    const std::string name = platform::Utf8ToCp1252(GetName().ToStdString(wxConvUTF8));
-    std::copy_n(name.begin(), std::min(name.size(), V2NameBytes),
-                packet.begin() + static_cast<std::ptrdiff_t>(V2NameAt));
-    packet[V2LockAt] = m_Lock.GetValue() ? 2 : 1;
-    packet[V2PortCountAt] = SwitchPorts;
-    const int backlight = m_Backlight.GetValue();
-    packet[V2BacklightAt] = static_cast<std::uint8_t>(backlight & 0xFF);
-    packet[V2BacklightAt + 1] = static_cast<std::uint8_t>((backlight >> 8) & 0xFF);
+    tsVeknetSwitchCodec::WriteGlobals(packet, WrittenGlobals(SwitchPorts), false);
     for (int i = 0; i < SwitchPorts; ++i)
     {
         m_SwitchPorts[static_cast<std::size_t>(i)].WriteConfigEntry(packet, i);
@@ -222,20 +186,21 @@ std::vector<std::uint8_t> tsVEKSwitchV2::BuildSettingsPacket() const
 
 void tsVEKSwitchV2::ParseGlobalSettings(std::span<const std::uint8_t> reply)
 {
-    if (reply.size() < V2GlobalsEnd)
+    tsSwitchGlobals globals;
+    if (tsVeknetSwitchCodec::ParseGlobals(reply, globals) != tsVeknetSwitchError::None)
     {
         return;
     }
-    SetName(SwitchTextAt(reply, V2NameAt, V2NameBytes).Left(MaxNameLength));
+    SetName(wxString::FromUTF8(globals.name).Left(MaxNameLength));
     if (!m_ControlVlan.HasFlag(AbsentFlag))
     {
-        m_ControlVlan.SetValue(static_cast<std::uint32_t>(U16LE(reply, V2ControlVlanAt)));
+        m_ControlVlan.SetValue(globals.controlVlan);
     }
-    m_SoftwareVersion.SetValue(SwitchTextAt(reply, V2VersionAt, V2VersionBytes));
-    m_Lock.SetValue(!m_Lock.HasFlag(AbsentFlag) && reply[V2LockAt] == 2);
+    m_SoftwareVersion.SetValue(wxString::FromUTF8(globals.version));
+    m_Lock.SetValue(!m_Lock.HasFlag(AbsentFlag) && globals.lock == 2);
     if (!m_Backlight.HasFlag(AbsentFlag))
     {
-        m_Backlight.SetValue(U16LE(reply, V2BacklightAt));
+        m_Backlight.SetValue(globals.backlight);
     }
     for (int i = 0; i < SwitchPorts; ++i)
     {
@@ -245,32 +210,32 @@ void tsVEKSwitchV2::ParseGlobalSettings(std::span<const std::uint8_t> reply)
 
 bool tsVEKSwitchV2::VerifyGlobalSettings(std::span<const std::uint8_t> reply)
 {
-    if (reply.size() < V2GlobalsEnd)
+    tsSwitchGlobals globals;
+    if (tsVeknetSwitchCodec::ParseGlobals(reply, globals) != tsVeknetSwitchError::None)
     {
         return false;
     }
     bool equal = true;
-    if (SwitchTextAt(reply, V2NameAt, V2NameBytes) != GetName().Left(MaxNameLength))
+    if (wxString::FromUTF8(globals.name) != GetName().Left(MaxNameLength))
     {
         AddPropertyToUpdateList(m_NameProperty.GetName(), wxString());
         equal = false;
     }
-    if (!m_ControlVlan.HasFlag(AbsentFlag) &&
-        static_cast<int>(m_ControlVlan.GetValue()) != U16LE(reply, V2ControlVlanAt))
+    if (!m_ControlVlan.HasFlag(AbsentFlag) && m_ControlVlan.GetValue() != globals.controlVlan)
     {
-        m_ControlVlan.SetValue(static_cast<std::uint32_t>(U16LE(reply, V2ControlVlanAt)));
+        m_ControlVlan.SetValue(globals.controlVlan);
     }
-    m_SoftwareVersion.SetValue(SwitchTextAt(reply, V2VersionAt, V2VersionBytes));
-    if (reply[V2LockAt] == 0)
+    m_SoftwareVersion.SetValue(wxString::FromUTF8(globals.version));
+    if (globals.lock == 0)
     {
         m_Lock.m_Flags |= AbsentFlag;
     }
-    else if ((reply[V2LockAt] == 2) != m_Lock.GetValue())
+    else if ((globals.lock == 2) != m_Lock.GetValue())
     {
         AddPropertyToUpdateList(m_Lock.GetName(), wxString());
         equal = false;
     }
-    if (U16LE(reply, V2BacklightAt) != m_Backlight.GetValue())
+    if (globals.backlight != m_Backlight.GetValue())
     {
         AddPropertyToUpdateList(m_Backlight.GetName(), wxString());
         equal = false;
@@ -290,22 +255,6 @@ bool tsVEKSwitchV2::VerifyGlobalSettings(std::span<const std::uint8_t> reply)
 }
 
 // ---- exchange ------------------------------------------------------------------------------
-
-void tsVEKSwitchV2::RequestSwitchConfig(Operation operation, bool& deferred)
-{
-    // An unreachable switch is asked once its status changes again.
-    if (!IsReachable(GetIpAddress()))
-    {
-        deferred = true;
-        return;
-    }
-    m_PendingOperation = operation;
-    m_Step = 0;
-    m_PortCursor = 0;
-    std::array<std::uint8_t, tsVeknetCodec::HeaderSize> request{};
-    tsVeknetCodec::WriteHeader(request, CodeSwitchConfig);
-    SendRequest(request, RequestWaitMs);
-}
 
 void tsVEKSwitchV2::StartReadConfig()
 {
@@ -335,7 +284,8 @@ bool tsVEKSwitchV2::ShouldResend() const
 
 void tsVEKSwitchV2::HandleReadReply(std::span<const std::uint8_t> packet)
 {
-    const std::uint8_t code = packet[7];
+    const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
+    const std::uint8_t code = reply.code;
     if (m_Step == 0)
     {
         if (code != CodeSwitchConfig || packet.size() < V2GlobalsEnd)
@@ -370,7 +320,7 @@ void tsVEKSwitchV2::HandleReadReply(std::span<const std::uint8_t> packet)
         {
             return;
         }
-        const int block = packet[9];
+        const int block = reply.block;
         if (block < V2FirstBlock || block > V2LastBlock)
         {
             return; // not a block of this generation
@@ -398,26 +348,10 @@ void tsVEKSwitchV2::HandleReadReply(std::span<const std::uint8_t> packet)
     NextMergeOutput(false);
 }
 
-void tsVEKSwitchV2::NextMergeOutput(bool verify)
-{
-    ++m_PortCursor;
-    if (m_PortCursor < MergeOutputs)
-    {
-        SendPortSelect(m_PortCursor);
-    }
-    else if (verify)
-    {
-        EndOperation(m_Modified == 0, 0);
-    }
-    else
-    {
-        OnReadComplete();
-    }
-}
-
 void tsVEKSwitchV2::HandleVerifyReply(std::span<const std::uint8_t> packet)
 {
-    const std::uint8_t code = packet[7];
+    const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
+    const std::uint8_t code = reply.code;
     if (m_Step == 0)
     {
         if (code != CodeSwitchConfig || packet.size() < V2GlobalsEnd)
@@ -456,7 +390,7 @@ void tsVEKSwitchV2::HandleVerifyReply(std::span<const std::uint8_t> packet)
         {
             return;
         }
-        const int block = packet[9];
+        const int block = reply.block;
         if (block < V2FirstBlock || block > V2LastBlock)
         {
             return;
@@ -488,6 +422,11 @@ void tsVEKSwitchV2::HandleVerifyReply(std::span<const std::uint8_t> packet)
     NextMergeOutput(true);
 }
 
+void tsVEKSwitchV2::HandleWriteReply(std::span<const std::uint8_t> packet)
+{
+    HandleMergeWriteReply(packet, CodeSwitchSettings, V2FirstBlock, V2LastBlock, m_MergesPresent);
+}
+
 void tsVEKSwitchV2::StartWriteConfig(bool queueAll)
 {
     if (IsPasswordCheckBusy())
@@ -500,108 +439,6 @@ void tsVEKSwitchV2::StartWriteConfig(bool queueAll)
     }
     m_PendingOperation = Write;
     SendPassword(wxString());
-}
-
-void tsVEKSwitchV2::SendMergeProgram()
-{
-    std::array<std::uint8_t, 164> block{};
-    const int length =
-        BuildPortProgramPacket(&m_Merge[static_cast<std::size_t>(m_PortCursor)], m_PortCursor, block);
-    if (length > 0)
-    {
-        SendRequest(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
-                    RequestWaitMs);
-    }
-}
-
-void tsVEKSwitchV2::SendMergeSoftpatch()
-{
-    std::vector<std::uint8_t> block(SoftpatchPacketSize, 0);
-    const int length = BuildSoftpatchPacket(&m_Merge[static_cast<std::size_t>(m_PortCursor)],
-                                            m_PortCursor, m_SoftpatchBlock, block);
-    if (length > 0)
-    {
-        SendRequest(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
-                    RequestWaitMs);
-    }
-}
-
-void tsVEKSwitchV2::HandleWriteReply(std::span<const std::uint8_t> packet)
-{
-    const std::uint8_t code = packet[7];
-    if (m_Step == 11)
-    {
-        if (code != CodePasswordCheck)
-        {
-            return;
-        }
-        if (!Accepted(packet))
-        {
-            AskPassword();
-            return;
-        }
-        m_ComparisonDismissed = false;
-        m_ReplyWaitMs = RequestWaitMs;
-        m_Step = 0;
-        m_PortCursor = 0;
-        auto settings = BuildSettingsPacket();
-        SendRequest(settings, RequestWaitMs);
-        return;
-    }
-    const auto nextOutput = [this]
-    {
-        ++m_PortCursor;
-        if (m_PortCursor < MergeOutputs)
-        {
-            SendMergeProgram();
-        }
-        else
-        {
-            OnWriteComplete();
-        }
-    };
-    if (m_PortCursor < 0 || m_PortCursor >= MergeOutputs)
-    {
-        return;
-    }
-    tsOutputPortProperty& merge = m_Merge[static_cast<std::size_t>(m_PortCursor)];
-    switch (code)
-    {
-    case CodeSwitchSettings:
-        ++m_Step;
-        // A switch without merge units has nothing more to be sent; it would never answer.
-        if (!m_MergesPresent)
-        {
-            OnWriteComplete();
-            return;
-        }
-        SendMergeProgram();
-        break;
-    case CodePortProgrammed:
-        if (merge.UsesSoftpatch())
-        {
-            m_SoftpatchBlock = V2FirstBlock;
-            SendMergeSoftpatch();
-        }
-        else
-        {
-            nextOutput();
-        }
-        break;
-    case CodeSoftpatchProgrammed:
-        if (m_SoftpatchBlock > V2LastBlock - 1)
-        {
-            nextOutput();
-        }
-        else
-        {
-            ++m_SoftpatchBlock;
-            SendMergeSoftpatch();
-        }
-        break;
-    default:
-        break;
-    }
 }
 
 // ---- link report ---------------------------------------------------------------------------
@@ -617,51 +454,20 @@ void tsVEKSwitchV2::HandleSwitchPortStatus(std::span<const std::uint8_t> report)
         }
         return;
     }
-    if (report.size() < V2ReportStatesAt + SwitchPorts)
+    tsSwitchLinkReport link;
+    if (tsVeknetSwitchCodec::ParseLinkReport(report, link) != tsVeknetSwitchError::None ||
+        link.states.size() < SwitchPorts)
     {
         return; // too short for the states it must carry
     }
-    const auto states = report.subspan(V2ReportStatesAt, SwitchPorts);
+    const auto states = std::span<const std::uint8_t>(link.states).first(SwitchPorts);
     if (std::equal(states.begin(), states.end(), m_LinkStates.begin()))
     {
         return;
     }
-    const int n = std::min<int>(report[V2ReportCountAt], SwitchPorts);
-    const auto portText = [this](int i)
-    {
-        const wxString alias = m_SwitchPorts[static_cast<std::size_t>(i)].GetAlias();
-        return alias.empty() ? wxString::Format("Port %d", i + 1) : alias;
-    };
-    for (int i = 0; i < n; ++i)
-    {
-        const int state = states[static_cast<std::size_t>(i)];
-        if (state == m_LinkStates[static_cast<std::size_t>(i)])
-        {
-            continue;
-        }
-        const tsSwitchPimPortProperty& port = m_SwitchPorts[static_cast<std::size_t>(i)];
-        const int partner = port.GetLoopPartner();
-        if (port.GetMode() != tsSwitchPimPortProperty::TrunkLoop || partner < 0 ||
-            partner >= SwitchPorts)
-        {
-            static const char* const Texts[] = {" Disconnected", " Connected (10MBit)",
-                                                " Connected (100MBit)", " Connected (1GB)"};
-            if (state >= 0 && state <= 3)
-            {
-                Log(portText(i) + Texts[state], false);
-            }
-            continue;
-        }
-        const wxString pair = portText(i) + " & " + portText(partner);
-        if (state == 0)
-        {
-            Log("Loop Failed (" + pair + ")", false);
-        }
-        else if (partner < n && states[static_cast<std::size_t>(partner)] != 0)
-        {
-            Log("Loop is Back (" + pair + ")", false);
-        }
-    }
+    const int n = std::min<int>(link.count, SwitchPorts);
+    LogSwitchLinkChanges([this](const wxString& text) { Log(text, false); }, *this, states,
+                         m_LinkStates, n, SwitchPorts);
     std::copy(states.begin(), states.end(), m_LinkStates.begin());
 }
 
@@ -680,18 +486,6 @@ void tsVEKSwitchV2::GetSettingsSummary(wxArrayString& lines) const
             }
         }
     }
-}
-
-int tsVEKSwitchV2::GetMergeUniverseRole(int number, int type) const
-{
-    for (const auto& merge : m_Merge)
-    {
-        if (const int role = merge.GetUniverseRole(number, type); role != 0)
-        {
-            return role;
-        }
-    }
-    return 0;
 }
 
 void tsVEKSwitchV2::DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail)

@@ -12,18 +12,14 @@
 
 #include "Object/kbCategoryProperty.h"
 #include "Object/kbUIntProperty.h"
-#include "TessraObjects/Nodes/tsVEKNodeV2.h"
-#include "TessraObjects/Ports/tsOutputPortProperty.h"
 #include "TessraObjects/Switches/tsSwitchPimPortProperty.h"
+#include "TessraObjects/Switches/tsVEKSwitchMergeBase.h"
 #include "TessraObjects/Switches/tsVLAN.h"
 
-class tsVEKSwitchV2 : public tsVEKNodeV2, public tsPimPortOwner, public tsVlanMember
+class tsVEKSwitchV2 : public tsVEKSwitchMergeBase, public tsPimPortOwner, public tsVlanMember
 {
 public:
-    static constexpr int SwitchPorts = 8;
-    static constexpr int MergeOutputs = 4;
     static constexpr std::size_t SettingsSize = 450;
-    static constexpr std::uint8_t CodeSwitchConfig = 0x41;
     static constexpr std::uint8_t CodeSwitchSettings = 0x40;
     static constexpr int FirstMergeFirmware = 211;
 
@@ -49,7 +45,7 @@ public:
     bool ShouldResend() const override;
     void HandleSwitchPortStatus(std::span<const std::uint8_t> report) override;
     /// The settings packet (code 64) of the current settings.
-    std::vector<std::uint8_t> BuildSettingsPacket() const;
+    std::vector<std::uint8_t> BuildSettingsPacket() const override;
     void ParseGlobalSettings(std::span<const std::uint8_t> reply);
     bool VerifyGlobalSettings(std::span<const std::uint8_t> reply);
 
@@ -57,8 +53,6 @@ public:
     static std::optional<int> FirmwareNumber(const wxString& version);
 
     void GetSettingsSummary(wxArrayString& lines) const override;
-    int GetMergeUniverseRole(int number, int type) const;
-    tsOutputPortProperty& MergeOutput(int index) { return m_Merge[static_cast<std::size_t>(index)]; }
     const std::array<std::uint8_t, SwitchPorts>& GetLinkStates() const { return m_LinkStates; }
     std::uint32_t GetControlVlan() const { return m_ControlVlan.GetValue(); }
 
@@ -75,15 +69,8 @@ protected:
 
     /// Labels, categories and port kinds: the models call it from their constructors.
     void InitSwitch(const int (&portKinds)[SwitchPorts], std::uint32_t controlVlanFlags);
-    /// The configuration request (code 65) of a read or verify.
-    void RequestSwitchConfig(Operation operation, bool& deferred);
-    void NextMergeOutput(bool verify);
-    void SendMergeProgram();
-    void SendMergeSoftpatch();
 
     std::array<tsSwitchPimPortProperty, SwitchPorts> m_SwitchPorts;
-    kbCategoryProperty m_MergeCategory;
-    std::array<tsOutputPortProperty, MergeOutputs> m_Merge;
     kbUIntProperty m_ControlVlan;
     kbCategoryProperty m_ControlCategory;
     std::array<std::uint8_t, SwitchPorts> m_LinkStates{};

@@ -281,11 +281,6 @@ int tsVEKSwitchV3::GetPortsPerUnit(int slot) const
     return slot >= 0 && slot < MaxSlaveUnits ? m_PortsPerUnit[static_cast<std::size_t>(slot)] : 0;
 }
 
-int tsVEKSwitchV3::FindSlaveUnit(const tsBasePortProperty* port) const
-{
-    return tsSlaveUnitPorts::FindUnit(m_Slaves, m_SlaveUnitCount, port);
-}
-
 tsBasePortProperty* tsVEKSwitchV3::GetSlaveUnitPort(int slot, int port) const
 {
     std::lock_guard lock(m_UnitsMutex);
@@ -328,51 +323,17 @@ bool tsVEKSwitchV3::AllSlaveUnitsOnline() const
 
 void tsVEKSwitchV3::RebuildSlavePortList()
 {
-    m_SlavePortList.clear();
-    for (int u = 0; u < m_SlaveUnitCount; ++u)
-    {
-        const tsVEKNode* node = m_UnitNodes[static_cast<std::size_t>(u)];
-        if (node == nullptr)
-        {
-            continue;
-        }
-        for (int p = 0; p < m_PortsPerUnit[static_cast<std::size_t>(u)]; ++p)
-        {
-            if (tsBasePortProperty* port = node->GetPortProperty(p))
-            {
-                m_SlavePortList.push_back(port);
-            }
-        }
-    }
-    // The node's own port array holds exactly the network ports. The take-over thread reads
-    // it, so it is only written when it changes (once, when the model sets its ports).
+    // The node's own port array holds exactly the network ports (set once, when the model
+    // sets its ports).
     std::vector<tsBasePortProperty*> ports;
     for (int i = 0; i < m_NetworkPortCount; ++i)
     {
         ports.push_back(&m_SwitchPorts[static_cast<std::size_t>(i)]);
     }
-    if (ports != m_PortList)
-    {
-        m_PortList = std::move(ports);
-    }
+    RebuildPortLists(std::move(ports));
 }
 
 // ---- port index scheme ---------------------------------------------------------------------
-
-int tsVEKSwitchV3::NextSlavePortIndex(int index) const
-{
-    return tsSlaveUnitPorts::Next(index, m_SlaveUnitCount, m_PortsPerUnit);
-}
-
-bool tsVEKSwitchV3::IsPortIndexInRange(int index) const
-{
-    return tsSlaveUnitPorts::InRange(index, m_SlaveUnitCount, m_PortsPerUnit);
-}
-
-bool tsVEKSwitchV3::IsPortIndexValid(int index) const
-{
-    return IsPortIndexInRange(index) && GetSlaveUnit(tsSlaveUnitPorts::UnitOf(index)) != nullptr;
-}
 
 tsBasePortProperty* tsVEKSwitchV3::GetPortProperty(int index) const
 {
@@ -410,27 +371,6 @@ int tsVEKSwitchV3::GetPortNumber(int flatIndex) const
                : 0;
 }
 
-int tsVEKSwitchV3::GetPortIndex(const tsBasePortProperty* port) const
-{
-    const int u = FindSlaveUnit(port);
-    if (u < 0)
-    {
-        return -1;
-    }
-    return ((u + 1) << 4) | m_Slaves[static_cast<std::size_t>(u)].FindPort(port);
-}
-
-wxString tsVEKSwitchV3::GetPortLabel(int index) const
-{
-    return tsSlaveUnitPorts::Label(index);
-}
-
-int tsVEKSwitchV3::GetNextPortIndex(int index) const
-{
-    return tsSlaveUnitPorts::NextRdmOutput(index, m_SlaveUnitCount, m_PortsPerUnit,
-                                           [this](int i) { return GetPortProperty(i); });
-}
-
 int tsVEKSwitchV3::GetUniverseRole(int number, int type) const
 {
     for (const tsBasePortProperty* port : m_SlavePortList)
@@ -447,14 +387,8 @@ int tsVEKSwitchV3::GetUniverseRole(int number, int type) const
 
 void tsVEKSwitchV3::AddPropertyToUpdateList(const wxString& key, const wxString& lookupName)
 {
-    if (key.StartsWith("Unit_"))
+    if (QueueUnitEdit(key, lookupName))
     {
-        // A unit's edit is queued under its port, in the form the write looks up.
-        const wxString portKey = tsSlaveUnitPorts::TakeChangedPortKey(FindProperty(key));
-        if (!portKey.empty())
-        {
-            tsVEKNodeV3::AddPropertyToUpdateList(portKey, lookupName);
-        }
         return;
     }
     if (FindProperty(key) == nullptr)
@@ -497,26 +431,7 @@ void tsVEKSwitchV3::AddAllPropertiesToUpdateList()
     }
 }
 
-tsBasePortProperty* tsVEKSwitchV3::FindPortProperty(const wxString& key) const
-{
-    return tsSlaveUnitPorts::PortOfKey(FindProperty(key), key);
-}
-
-wxString tsVEKSwitchV3::ResolveItemName(const wxString& key) const
-{
-    if (!key.StartsWith("Unit_"))
-    {
-        return key;
-    }
-    return tsSlaveUnitPorts::ResolveUnitKey(FindProperty(key), key);
-}
-
 // ---- menus, summary, list ------------------------------------------------------------------
-
-void tsVEKSwitchV3::NotifyChanged()
-{
-    SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, -1, wxString());
-}
 
 void tsVEKSwitchV3::AddMenuItems(wxMenu* menu)
 {
@@ -567,14 +482,6 @@ void tsVEKSwitchV3::OnMenuCommand(wxCommandEvent& event, void* arg)
     tsVEKNodeV3::OnMenuCommand(event, arg);
 }
 
-int tsVEKSwitchV3::AppendViewOutputMenu(wxMenu* menu, int firstId)
-{
-    const auto unitAt = [this](int u) { return m_UnitNodes[static_cast<std::size_t>(u)]; };
-    const auto labelOf = [this](int index) { return GetPortLabel(index); };
-    return tsSlaveUnitPorts::AppendViewOutputMenu(menu, firstId, m_SlaveUnitCount, m_PortsPerUnit,
-                                                  unitAt, labelOf);
-}
-
 void tsVEKSwitchV3::GetSettingsSummary(wxArrayString& lines) const
 {
     lines.Clear();
@@ -587,15 +494,6 @@ void tsVEKSwitchV3::GetSettingsSummary(wxArrayString& lines) const
     }
     const auto unitAt = [this](int u) { return m_UnitNodes[static_cast<std::size_t>(u)]; };
     tsSlaveUnitPorts::AppendUnitSummaries(lines, m_SlaveUnitCount, unitAt);
-}
-
-void tsVEKSwitchV3::FillListItem(const wxString& columnName, wxListItem& item)
-{
-    tsVEKNodeV3::FillListItem(columnName, item);
-    if (columnName == "GenericID" && m_Status == tsNetworkItemStatus::SlaveUnitsMissing)
-    {
-        item.SetImage(2);
-    }
 }
 
 // ---- show file -----------------------------------------------------------------------------

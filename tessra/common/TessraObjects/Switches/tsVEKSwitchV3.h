@@ -14,10 +14,10 @@
 
 #include "Object/kbCategoryProperty.h"
 #include "Object/kbUIntProperty.h"
-#include "TessraObjects/Nodes/tsVEKNodeV3.h"
 #include "TessraObjects/Switches/tsSlaveNodeProperty.h"
 #include "TessraObjects/Switches/tsSlaveUnitPorts.h"
 #include "TessraObjects/Switches/tsSwitchPimPortProperty.h"
+#include "TessraObjects/Switches/tsVEKSwitchUnitBase.h"
 #include "TessraObjects/Switches/tsVLAN.h"
 
 class wxMenu;
@@ -25,26 +25,20 @@ class wxMenu;
 /// "Unit A" for slot 0 ... "Unit O" for slot 14.
 wxString SlaveUnitName(int slot);
 
-class tsVEKSwitchV3 : public tsVEKNodeV3, public tsPimPortOwner, public tsVlanMember
+class tsVEKSwitchV3 : public tsVEKSwitchUnitBase, public tsPimPortOwner, public tsVlanMember
 {
 public:
-    static constexpr int MaxNetworkPorts = 18;
-    static constexpr int MaxSlaveUnits = 15;
     static constexpr std::size_t BlockSize = 1354;
     static constexpr std::uint8_t CodeBlock = 0x41;
     static constexpr std::uint8_t CodeBlockWrite = 0x40;
     static constexpr std::uint8_t CodeUnitInfo = 0x18;
     static constexpr std::size_t UnitInfoSize = 56;
-    static constexpr std::size_t UnitStatusSize = 10;
     static constexpr int PollIntervalMs = 5000;
-    static constexpr int RemoveLastSlaveUnitCommandId = 6111;
-    static constexpr int FirstViewOutputCommandId = 6200;
 
     tsVEKSwitchV3();
     ~tsVEKSwitchV3() override;
 
     tsVEKNodeFamily GetFamily() const override { return tsVEKNodeFamily::SwitchV3; }
-    int GetReportedPortCount() const override { return m_NetworkPortCount; }
 
     // tsPimPortOwner
     tsSwitchPimPortProperty* GetSwitchPortProperty(int index) const override;
@@ -70,7 +64,6 @@ public:
     bool PlaceSlaveUnit(int slot, tsVEKNode* node, const wxString& name);
     void RemoveLastSlaveUnit();
     void RemoveSlaveUnits() override;
-    int GetSlaveUnitCount() const override { return m_SlaveUnitCount; }
     /// The node of a unit slot, or null.
     tsVEKNode* GetSlaveUnit(int slot) const override;
     tsSlaveNodeProperty& SlaveProperty(int slot) { return m_Slaves[static_cast<std::size_t>(slot)]; }
@@ -78,32 +71,21 @@ public:
     {
         return m_UnitCategories[static_cast<std::size_t>(slot)];
     }
-    int FindSlaveUnit(const tsBasePortProperty* port) const;
     /// Port of a unit's node; null outside the units. Shares the units' lock.
     tsBasePortProperty* GetSlaveUnitPort(int slot, int port) const;
     bool AllSlaveUnitsOnline() const;
     int GetPortsPerUnit(int slot) const;
     void RebuildSlavePortList();
-    const std::vector<tsBasePortProperty*>& GetSlavePortList() const { return m_SlavePortList; }
 
     // Port index scheme
-    static int SlavePortIndex(int slot, int port) { return tsSlaveUnitPorts::Index(slot, port); }
-    int NextSlavePortIndex(int index) const;
-    bool IsPortIndexInRange(int index) const;
-    bool IsPortIndexValid(int index) const;
     tsBasePortProperty* GetPortProperty(int index) const override;
     tsBasePortProperty* GetBasePortProperty(int flatIndex) const;
     int GetPortNumber(int flatIndex) const override;
-    int GetPortIndex(const tsBasePortProperty* port) const override;
-    wxString GetPortLabel(int index) const override;
-    int GetNextPortIndex(int index) const override;
     int GetUniverseRole(int number, int type) const;
 
     // Update list
     void AddPropertyToUpdateList(const wxString& key, const wxString& lookupName) override;
     void AddAllPropertiesToUpdateList() override;
-    tsBasePortProperty* FindPortProperty(const wxString& key) const override;
-    wxString ResolveItemName(const wxString& key) const;
 
     // Exchange
     void OnTick(long elapsedMs) override;
@@ -132,11 +114,8 @@ public:
     // Views and menus
     void AddMenuItems(wxMenu* menu) override;
     void OnMenuCommand(wxCommandEvent& event, void* arg) override;
-    bool CanViewOutput() const override { return m_SlaveUnitCount > 0; }
     /// The units' ports under a disabled "Slave %c" entry each; the next free command id.
-    int AppendViewOutputMenu(wxMenu* menu, int firstId);
     void GetSettingsSummary(wxArrayString& lines) const override;
-    void FillListItem(const wxString& columnName, wxListItem& item) override;
     void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
     /// Its details follow state of its own: repainted on every tick.
     std::uint64_t GetLiveStamp(float, bool) override { return AlwaysLive; }
@@ -169,22 +148,16 @@ private:
     void DetachUnit(int slot);
     void DeleteUnitNode(tsVEKNode* node);
     void DeleteRetiredUnits(bool walkOver);
-    void NotifyChanged();
 
     kbUIntProperty m_ControlVlan;
     kbCategoryProperty m_ControlCategory;
     std::array<kbCategoryProperty, MaxSlaveUnits> m_UnitCategories;
     std::array<tsSwitchPimPortProperty, MaxNetworkPorts> m_SwitchPorts;
-    std::array<tsSlaveNodeProperty, MaxSlaveUnits> m_Slaves;
     std::array<tsVEKNode*, MaxSlaveUnits> m_UnitNodes{};
     std::array<wxString, MaxSlaveUnits> m_UnitNames;
-    int m_NetworkPortCount = 0;
-    int m_SlaveUnitCount = 0;
-    std::array<int, 16> m_PortsPerUnit{};
     int m_WalkUnit = 0;
     int m_WalkPort = 0;
     long m_PollTimerMs = 0;
-    std::vector<tsBasePortProperty*> m_SlavePortList;
     std::array<std::uint8_t, MaxNetworkPorts> m_LinkStates{};
     bool m_Writing = false;
     std::vector<tsVEKNode*> m_RetiredUnits; ///< removed units, deleted after the next walk

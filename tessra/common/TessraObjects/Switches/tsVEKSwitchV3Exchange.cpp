@@ -3,11 +3,13 @@
 // detection and loss, the unit information and port status requests and the link report.
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include <wx/intl.h>
 
 #include "Object/kbObject.h"
 #include "Protocol/tsVeknetCodec.h"
+#include "Protocol/tsVeknetSwitchCodec.h"
 #include "Settings/tsSettings.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
 #include "TessraObjects/Nodes/tsVEKNodeAmbryZel.h"
@@ -19,59 +21,11 @@
 namespace
 {
 using namespace tsVEKNodeCodes;
-constexpr std::size_t ZelNameAt = 8;
-constexpr std::size_t ZelNameBytes = 16;
-constexpr std::size_t ZelLockAt = 26;
-constexpr std::size_t ZelPortCountAt = 27;
-constexpr std::size_t ZelBacklightAt = 28;
-constexpr std::size_t ZelControlVlanAt = 30;
-constexpr std::size_t ZelVersionAt = 32;
-constexpr std::size_t ZelVersionBytes = 32;
-constexpr std::size_t ZelBacklightIntensityAt = 64;
-constexpr std::size_t ZelLedsIntensityAt = 65;
 constexpr std::size_t ZelFillAt = 322;
-constexpr std::size_t ZelFillEnd = 1346;
-constexpr std::size_t ZelUnitCountsAt = 1346;
-constexpr std::size_t ZelReportCountAt = 43;
-constexpr std::size_t ZelReportStatesAt = 44;
-constexpr std::size_t ZelUnitInfoUnitAt = 18;
-constexpr std::size_t ZelUnitInfoAddressAt = 8;
-constexpr std::size_t ZelUnitInfoVersionAt = 24;
-constexpr std::size_t ZelUnitInfoVersionBytes = 32;
-constexpr std::size_t ZelStatusCountAt = 8;
-constexpr std::size_t ZelStatusPortAt = 37;
-constexpr std::size_t ZelStatusEntrySize = 28;
+constexpr std::size_t ZelFillEnd = tsVeknetSwitchCodec::UnitCountsAt;
 constexpr int ZelFirstBlock = 11;
 constexpr int ZelLastBlock = 14;
 constexpr int ZelLastNormalBlock = 2;
-
-/// A text of the device's code page, no longer than its field and the datagram.
-wxString ZelTextAt(std::span<const std::uint8_t> p, std::size_t offset, std::size_t width)
-{
-    if (p.size() <= offset)
-    {
-        return wxString();
-    }
-    const auto field = p.subspan(offset, std::min(width, p.size() - offset));
-    return wxString::FromUTF8(platform::FixedFieldToUtf8(std::string(field.begin(), field.end())));
-}
-
-int ZelU16(std::span<const std::uint8_t> p, std::size_t at)
-{
-    return p[at] | (p[at + 1] << 8);
-}
-
-int ZelOpcode(std::span<const std::uint8_t> p)
-{
-    return (p[6] << 8) | p[7];
-}
-
-/// The four-bit port count of a unit slot.
-int UnitCount(std::span<const std::uint8_t> block, int slot)
-{
-    const std::uint8_t byte = block[ZelUnitCountsAt + static_cast<std::size_t>(slot / 2)];
-    return slot % 2 == 0 ? (byte & 0x0F) : (byte >> 4);
-}
 } // namespace
 
 // ---- the block -------------------------------------------------------------------------------
@@ -80,16 +34,10 @@ std::vector<std::uint8_t> tsVEKSwitchV3::BuildGlobalBlock() const
 {
     std::vector<std::uint8_t> block(BlockSize, 0);
     tsVeknetCodec::WriteHeader(block, CodeBlockWrite);
-    const std::string name = platform::Utf8ToCp1252(GetName().ToStdString(wxConvUTF8));
-    std::copy_n(name.begin(), std::min(name.size(), ZelNameBytes),
-                block.begin() + static_cast<std::ptrdiff_t>(ZelNameAt));
-    block[ZelLockAt] = m_Lock.GetValue() ? 2 : 1;
-    block[ZelPortCountAt] = static_cast<std::uint8_t>(m_NetworkPortCount);
-    const int backlight = m_Backlight.GetValue();
-    block[ZelBacklightAt] = static_cast<std::uint8_t>(backlight & 0xFF);
-    block[ZelBacklightAt + 1] = static_cast<std::uint8_t>((backlight >> 8) & 0xFF);
-    block[ZelBacklightIntensityAt] = static_cast<std::uint8_t>(GetBacklightIntensity());
-    block[ZelLedsIntensityAt] = static_cast<std::uint8_t>(GetLedsIntensity());
+    tsSwitchGlobals globals = WrittenGlobals(m_NetworkPortCount);
+    globals.backlightIntensity = static_cast<std::uint8_t>(GetBacklightIntensity());
+    globals.ledsIntensity = static_cast<std::uint8_t>(GetLedsIntensity());
+    tsVeknetSwitchCodec::WriteGlobals(block, globals, true);
     for (int i = 0; i < m_NetworkPortCount; ++i)
     {
         m_SwitchPorts[static_cast<std::size_t>(i)].WriteZelConfigEntry(block, i);
@@ -101,19 +49,20 @@ std::vector<std::uint8_t> tsVEKSwitchV3::BuildGlobalBlock() const
 
 void tsVEKSwitchV3::ApplyConfigBlock(std::span<const std::uint8_t> block)
 {
-    if (block.size() < BlockSize)
+    tsSwitchGlobals globals;
+    if (tsVeknetSwitchCodec::ParseZelBlock(block, globals) != tsVeknetSwitchError::None)
     {
         return;
     }
-    SetName(ZelTextAt(block, ZelNameAt, ZelNameBytes).Left(MaxNameLength));
-    m_ControlVlan.SetValue(static_cast<std::uint32_t>(ZelU16(block, ZelControlVlanAt)));
-    m_SoftwareVersion.SetValue(ZelTextAt(block, ZelVersionAt, ZelVersionBytes));
-    m_Lock.SetValue(block[ZelLockAt] == 2);
-    m_Backlight.SetValue(ZelU16(block, ZelBacklightAt));
+    SetName(wxString::FromUTF8(globals.name).Left(MaxNameLength));
+    m_ControlVlan.SetValue(globals.controlVlan);
+    m_SoftwareVersion.SetValue(wxString::FromUTF8(globals.version));
+    m_Lock.SetValue(globals.lock == 2);
+    m_Backlight.SetValue(globals.backlight);
     // A device value out of range must not stop the exchange with the property's message box.
-    m_BacklightIntensity.SetValue(std::clamp<int>(block[ZelBacklightIntensityAt], 1, 5));
-    m_LedsIntensity.SetValue(std::clamp<int>(block[ZelLedsIntensityAt], 1, 5));
-    const int n = std::min<int>({block[ZelPortCountAt], m_NetworkPortCount, MaxNetworkPorts});
+    m_BacklightIntensity.SetValue(std::clamp<int>(globals.backlightIntensity, 1, 5));
+    m_LedsIntensity.SetValue(std::clamp<int>(globals.ledsIntensity, 1, 5));
+    const int n = std::min<int>({globals.portCount, m_NetworkPortCount, MaxNetworkPorts});
     for (int i = 0; i < n; ++i)
     {
         m_SwitchPorts[static_cast<std::size_t>(i)].ReadZelConfigEntry(block, i);
@@ -123,38 +72,39 @@ void tsVEKSwitchV3::ApplyConfigBlock(std::span<const std::uint8_t> block)
 
 bool tsVEKSwitchV3::CompareConfigBlock(std::span<const std::uint8_t> block)
 {
-    if (block.size() < BlockSize)
+    tsSwitchGlobals globals;
+    if (tsVeknetSwitchCodec::ParseZelBlock(block, globals) != tsVeknetSwitchError::None)
     {
         return false;
     }
     // Differences are queued under the properties' names, which the write resolves.
     bool equal = true;
-    if (ZelTextAt(block, ZelNameAt, ZelNameBytes) != GetName().Left(MaxNameLength))
+    if (wxString::FromUTF8(globals.name) != GetName().Left(MaxNameLength))
     {
         AddPropertyToUpdateList(m_NameProperty.GetName(), wxString());
         equal = false;
     }
-    const auto vlan = static_cast<std::uint32_t>(ZelU16(block, ZelControlVlanAt));
+    const std::uint32_t vlan = globals.controlVlan;
     if (!m_ControlVlan.HasFlag(kbPROP_HIDDEN) && vlan != m_ControlVlan.GetValue())
     {
         m_ControlVlan.SetValue(vlan);
     }
-    m_SoftwareVersion.SetValue(ZelTextAt(block, ZelVersionAt, ZelVersionBytes));
-    if (block[ZelLockAt] == 0)
+    m_SoftwareVersion.SetValue(wxString::FromUTF8(globals.version));
+    if (globals.lock == 0)
     {
         m_Lock.m_Flags = kbPROP_HIDDEN;
     }
-    else if ((block[ZelLockAt] - 1 != 0) != m_Lock.GetValue())
+    else if ((globals.lock - 1 != 0) != m_Lock.GetValue())
     {
         AddPropertyToUpdateList(m_Lock.GetName(), wxString());
         equal = false;
     }
-    if (ZelU16(block, ZelBacklightAt) != m_Backlight.GetValue())
+    if (globals.backlight != m_Backlight.GetValue())
     {
         AddPropertyToUpdateList(m_Backlight.GetName(), wxString());
         equal = false;
     }
-    const int n = std::min<int>({block[ZelPortCountAt], m_NetworkPortCount, MaxNetworkPorts});
+    const int n = std::min<int>({globals.portCount, m_NetworkPortCount, MaxNetworkPorts});
     for (int i = 0; i < n; ++i)
     {
         if (!m_SwitchPorts[static_cast<std::size_t>(i)].VerifyZelConfigEntry(block, i))
@@ -168,13 +118,14 @@ bool tsVEKSwitchV3::CompareConfigBlock(std::span<const std::uint8_t> block)
 
 bool tsVEKSwitchV3::SlaveLayoutChanged(std::span<const std::uint8_t> block) const
 {
-    if (block.size() < BlockSize)
+    tsSwitchGlobals globals;
+    if (tsVeknetSwitchCodec::ParseZelBlock(block, globals) != tsVeknetSwitchError::None)
     {
         return false;
     }
-    for (int u = 0; u < MaxSlaveUnits; ++u)
+    for (std::size_t u = 0; u < MaxSlaveUnits; ++u)
     {
-        if (UnitCount(block, u) != m_PortsPerUnit[static_cast<std::size_t>(u)])
+        if (globals.unitPortCounts[u] != m_PortsPerUnit[u])
         {
             return true;
         }
@@ -184,7 +135,8 @@ bool tsVEKSwitchV3::SlaveLayoutChanged(std::span<const std::uint8_t> block) cons
 
 void tsVEKSwitchV3::UpdateSlaveUnits(std::span<const std::uint8_t> block)
 {
-    if (block.size() < BlockSize)
+    tsSwitchGlobals globals;
+    if (tsVeknetSwitchCodec::ParseZelBlock(block, globals) != tsVeknetSwitchError::None)
     {
         return;
     }
@@ -193,7 +145,7 @@ void tsVEKSwitchV3::UpdateSlaveUnits(std::span<const std::uint8_t> block)
     for (int u = 0; u < MaxSlaveUnits; ++u)
     {
         const std::size_t s = static_cast<std::size_t>(u);
-        const int n = UnitCount(block, u);
+        const int n = globals.unitPortCounts[s];
         const int old = m_PortsPerUnit[s];
         tsVEKNode* node = m_UnitNodes[s];
         m_PortsPerUnit[s] = n;
@@ -262,32 +214,9 @@ void tsVEKSwitchV3::UpdateSlaveUnitStatus()
         {
             continue;
         }
-        wxString wanted;
-        if (node->GetStatus() == tsNetworkItemStatus::Lost)
-        {
-            wanted = m_UnitNames[s] + " - LOST -";
-        }
-        else if (node->GetStatus() == tsNetworkItemStatus::Online)
-        {
-            wanted = m_UnitNames[s];
-        }
-        if (!wanted.empty() && m_UnitCategories[s].GetLabel() != wanted)
-        {
-            m_UnitCategories[s].SetLabel(wanted);
-            changed = true;
-        }
+        changed = RelabelUnit(m_UnitCategories[s], *node, m_UnitNames[s], " - LOST -") || changed;
     }
-    const bool all = AllSlaveUnitsOnline();
-    if (all && m_Status == tsNetworkItemStatus::SlaveUnitsMissing)
-    {
-        m_Status = tsNetworkItemStatus::Online;
-        changed = true;
-    }
-    else if (!all && m_Status == tsNetworkItemStatus::Online)
-    {
-        m_Status = tsNetworkItemStatus::SlaveUnitsMissing;
-        changed = true;
-    }
+    changed = FollowUnits(AllSlaveUnitsOnline(), true) || changed;
     if (changed)
     {
         DebugPrint(wxString::Format("%s: switch status %d\n", GetName(), m_Status));
@@ -297,12 +226,13 @@ void tsVEKSwitchV3::UpdateSlaveUnitStatus()
 
 void tsVEKSwitchV3::HandleUnitInfoReply(std::span<const std::uint8_t> reply)
 {
-    if (reply.size() <= ZelUnitInfoUnitAt)
+    tsSwitchUnitInfo info;
+    if (tsVeknetSwitchCodec::ParseUnitInfo(reply, info) != tsVeknetSwitchError::None)
     {
         return;
     }
-    const int unit = reply[ZelUnitInfoUnitAt];
-    const wxString version = ZelTextAt(reply, ZelUnitInfoVersionAt, ZelUnitInfoVersionBytes);
+    const int unit = info.unit;
+    const wxString version = wxString::FromUTF8(info.version);
     if (unit == 0)
     {
         m_SoftwareVersion.SetValue(version);
@@ -313,9 +243,9 @@ void tsVEKSwitchV3::HandleUnitInfoReply(std::span<const std::uint8_t> reply)
     {
         return;
     }
-    const std::size_t a = ZelUnitInfoAddressAt;
+    const auto& a = info.address;
     m_Slaves[static_cast<std::size_t>(unit - 1)].SetUnitInfo(
-        version, wxString::Format("%d.%d.%d.%d", reply[a], reply[a + 1], reply[a + 2], reply[a + 3]));
+        version, wxString::Format("%d.%d.%d.%d", a[0], a[1], a[2], a[3]));
 }
 
 // ---- requests --------------------------------------------------------------------------------
@@ -401,7 +331,8 @@ bool tsVEKSwitchV3::NextSlavePort()
 
 void tsVEKSwitchV3::HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
 {
-    const std::uint8_t code = packet[7];
+    const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
+    const std::uint8_t code = reply.code;
     if (code == CodeBlock)
     {
         if (packet.size() >= BlockSize && SlaveLayoutChanged(packet))
@@ -427,10 +358,11 @@ void tsVEKSwitchV3::HandleIdleReply(std::span<const std::uint8_t> packet, std::u
 
 void tsVEKSwitchV3::HandleReadReply(std::span<const std::uint8_t> packet)
 {
-    const std::uint8_t code = packet[7];
+    const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
+    const std::uint8_t code = reply.code;
     if (m_Step == 0)
     {
-        if (ZelOpcode(packet) != 0x8041 || packet.size() < BlockSize)
+        if (reply.opcode != 0x8041 || packet.size() < BlockSize)
         {
             return;
         }
@@ -452,7 +384,7 @@ void tsVEKSwitchV3::HandleReadReply(std::span<const std::uint8_t> packet)
     {
         return;
     }
-    tsBasePortProperty* port = GetPortProperty(packet[8]);
+    tsBasePortProperty* port = GetPortProperty(reply.port);
     if (code == CodePortSelect)
     {
         if (port == nullptr)
@@ -468,7 +400,7 @@ void tsVEKSwitchV3::HandleReadReply(std::span<const std::uint8_t> packet)
     }
     else if (code == CodeSoftpatchBlock)
     {
-        const int block = packet[9];
+        const int block = reply.block;
         const bool known = (block >= 0 && block <= ZelLastNormalBlock) ||
                            (block >= ZelFirstBlock && block <= ZelLastBlock);
         if (port != nullptr && known && packet.size() >= SoftpatchPacketSize)
@@ -498,10 +430,11 @@ void tsVEKSwitchV3::HandleReadReply(std::span<const std::uint8_t> packet)
 
 void tsVEKSwitchV3::HandleVerifyReply(std::span<const std::uint8_t> packet)
 {
-    const std::uint8_t code = packet[7];
+    const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
+    const std::uint8_t code = reply.code;
     if (m_Step == 0)
     {
-        if (ZelOpcode(packet) != 0x8041 || packet.size() < BlockSize)
+        if (reply.opcode != 0x8041 || packet.size() < BlockSize)
         {
             return;
         }
@@ -527,7 +460,7 @@ void tsVEKSwitchV3::HandleVerifyReply(std::span<const std::uint8_t> packet)
     {
         return;
     }
-    tsBasePortProperty* port = GetSlaveUnitPort((packet[8] >> 4) - 1, packet[8] & 0x0F);
+    tsBasePortProperty* port = GetSlaveUnitPort((reply.port >> 4) - 1, reply.port & 0x0F);
     if (port == nullptr)
     {
         DebugPrint("Verify completed, but not all slaves online..\n");
@@ -567,7 +500,7 @@ void tsVEKSwitchV3::OnReadComplete()
         }
         std::array<std::uint8_t, UnitInfoSize> request{};
         tsVeknetCodec::WriteHeader(request, CodeUnitInfo);
-        request[ZelUnitInfoUnitAt] = static_cast<std::uint8_t>(u + 1);
+        tsVeknetSwitchCodec::WriteUnitInfoUnit(request, static_cast<std::uint8_t>(u + 1));
         SendRequest(request, RequestWaitMs);
     }
 }
@@ -620,22 +553,14 @@ void tsVEKSwitchV3::SendNextSoftpatchBlock()
 
 void tsVEKSwitchV3::HandleWriteReply(std::span<const std::uint8_t> packet)
 {
-    const std::uint8_t code = packet[7];
+    const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
+    const std::uint8_t code = reply.code;
     if (m_Step == 11)
     {
-        if (code != CodePasswordCheck)
+        if (!PasswordPassed(reply))
         {
             return;
         }
-        if ((ZelOpcode(packet) & 0xF000) != 0x4000)
-        {
-            AskPassword();
-            return;
-        }
-        m_ComparisonDismissed = false;
-        m_ReplyWaitMs = RequestWaitMs;
-        m_Step = 0;
-        m_PortCursor = 0;
         m_WalkUnit = 0;
         WriteNextChange();
         return;
@@ -684,21 +609,21 @@ void tsVEKSwitchV3::RequestPortStatus()
         }
         std::array<std::uint8_t, UnitStatusSize> request{};
         tsVeknetCodec::WriteHeader(request, CodePortStatus);
-        request[8] = static_cast<std::uint8_t>((u + 1) << 4);
+        tsVeknetSwitchCodec::WritePort(request, static_cast<std::uint8_t>((u + 1) << 4));
         SendRequest(request, RequestWaitMs);
     }
 }
 
 void tsVEKSwitchV3::HandlePortStatusReport(std::span<const std::uint8_t> packet)
 {
-    if (packet.size() <= ZelStatusCountAt)
+    std::vector<std::uint8_t> ports;
+    if (tsVeknetSwitchCodec::ParseStatusPorts(packet, ports) != tsVeknetSwitchError::None)
     {
         return;
     }
-    const std::size_t n = packet[ZelStatusCountAt];
-    for (std::size_t i = 0; i < n && ZelStatusPortAt + ZelStatusEntrySize * i < packet.size(); ++i)
+    for (std::size_t i = 0; i < ports.size(); ++i)
     {
-        const int index = packet[ZelStatusPortAt + ZelStatusEntrySize * i];
+        const int index = ports[i];
         tsBasePortProperty* port = GetPortProperty(index);
         if (port == nullptr)
         {
@@ -714,7 +639,8 @@ void tsVEKSwitchV3::HandlePortStatusReport(std::span<const std::uint8_t> packet)
 
 void tsVEKSwitchV3::HandlePortOutputData(std::span<const std::uint8_t> packet, std::uint32_t sender)
 {
-    tsBasePortProperty* port = packet.size() > 8 ? GetPortProperty(packet[8]) : nullptr;
+    const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
+    tsBasePortProperty* port = reply.hasPort ? GetPortProperty(reply.port) : nullptr;
     if (port != nullptr)
     {
         port->ReceiveOutputData(packet, sender);
@@ -733,56 +659,25 @@ void tsVEKSwitchV3::HandleSwitchPortStatus(std::span<const std::uint8_t> report)
         }
         return;
     }
-    if (report.size() <= ZelReportCountAt)
+    tsSwitchLinkReport link;
+    if (tsVeknetSwitchCodec::ParseLinkReport(report, link) != tsVeknetSwitchError::None)
     {
         return;
     }
     // Only the states the datagram carries, at most one per possible network port.
-    const int n = std::min<int>({report[ZelReportCountAt], MaxNetworkPorts,
-                                 static_cast<int>(report.size()) - static_cast<int>(ZelReportStatesAt)});
+    const int n =
+        std::min<int>({link.count, MaxNetworkPorts, static_cast<int>(link.states.size())});
     if (n <= 0)
     {
         return;
     }
-    const auto states = report.subspan(ZelReportStatesAt, static_cast<std::size_t>(n));
+    const auto states =
+        std::span<const std::uint8_t>(link.states).first(static_cast<std::size_t>(n));
     if (std::equal(states.begin(), states.end(), m_LinkStates.begin()))
     {
         return;
     }
-    const auto nameOf = [this](int i)
-    {
-        const tsSwitchPimPortProperty* port = GetSwitchPortProperty(i);
-        const wxString alias = port != nullptr ? port->GetAlias() : wxString();
-        return alias.empty() ? wxString::Format("Port %d", i + 1) : alias;
-    };
-    for (int i = 0; i < n; ++i)
-    {
-        const int state = states[static_cast<std::size_t>(i)];
-        const tsSwitchPimPortProperty* port = GetSwitchPortProperty(i);
-        if (state == m_LinkStates[static_cast<std::size_t>(i)] || port == nullptr)
-        {
-            continue;
-        }
-        const int partner = port->GetLoopPartner();
-        if (port->GetMode() != tsSwitchPimPortProperty::TrunkLoop || partner < 0)
-        {
-            static const char* const Texts[] = {" Disconnected", " Connected (10MBit)",
-                                                " Connected (100MBit)", " Connected (1GB)"};
-            if (state >= 0 && state <= 3)
-            {
-                Log(nameOf(i) + Texts[state], false);
-            }
-            continue;
-        }
-        const wxString pair = nameOf(i) + " & " + nameOf(partner);
-        if (state == 0)
-        {
-            Log("Loop Failed (" + pair + ")", false);
-        }
-        else if (partner < n && states[static_cast<std::size_t>(partner)] != 0)
-        {
-            Log("Loop is Back (" + pair + ")", false);
-        }
-    }
+    LogSwitchLinkChanges([this](const wxString& text) { Log(text, false); }, *this, states,
+                         m_LinkStates, n, std::numeric_limits<int>::max());
     std::copy(states.begin(), states.end(), m_LinkStates.begin());
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include <wx/brush.h>
 #include <wx/graphics.h>
@@ -125,32 +126,13 @@ int tsVEKSwitchZelV2Base::GetPortLinkSpeed(int index) const
 
 void tsVEKSwitchZelV2Base::CreatePortProperties(const wxString&)
 {
-    m_SlavePortList.clear();
-    for (int u = 0; u < m_SlaveUnitCount; ++u)
-    {
-        const tsVEKNode* node = m_Slaves[static_cast<std::size_t>(u)].GetSlaveNode();
-        if (node == nullptr)
-        {
-            continue;
-        }
-        for (int p = 0; p < m_PortsPerUnit[static_cast<std::size_t>(u)]; ++p)
-        {
-            if (tsBasePortProperty* port = node->GetPortProperty(p))
-            {
-                m_SlavePortList.push_back(port);
-            }
-        }
-    }
     // The port array holds the network ports, in list order.
+    const auto network =
+        std::span(m_SwitchPorts).first(static_cast<std::size_t>(m_NetworkPortCount));
     std::vector<tsBasePortProperty*> ports;
-    for (int i = 0; i < m_NetworkPortCount; ++i)
-    {
-        ports.push_back(&m_SwitchPorts[static_cast<std::size_t>(i)]);
-    }
-    if (ports != m_PortList)
-    {
-        m_PortList = std::move(ports);
-    }
+    std::transform(network.begin(), network.end(), std::back_inserter(ports),
+                   [](tsSwitchZelV2PortProperty& port) { return &port; });
+    RebuildPortLists(std::move(ports));
     // The last two ports are the uplinks, never a link to the units.
     const auto fill = [this](kbEnumProperty& property)
     {
@@ -313,11 +295,6 @@ tsVEKNode* tsVEKSwitchZelV2Base::GetSlaveUnit(int slot) const
                                                 : nullptr;
 }
 
-int tsVEKSwitchZelV2Base::FindSlaveUnit(const tsBasePortProperty* port) const
-{
-    return tsSlaveUnitPorts::FindUnit(m_Slaves, m_SlaveUnitCount, port);
-}
-
 bool tsVEKSwitchZelV2Base::AllSlaveUnitsOnline() const
 {
     for (int u = 0; u < MaxSlaveUnits; ++u)
@@ -346,32 +323,10 @@ void tsVEKSwitchZelV2Base::UpdateSlaveUnitStatus()
         {
             continue;
         }
-        wxString wanted;
-        if (node->GetStatus() == tsNetworkItemStatus::Lost)
-        {
-            wanted = SlaveUnitName(u) + ZelV2LostSuffix;
-        }
-        else if (node->GetStatus() == tsNetworkItemStatus::Online)
-        {
-            wanted = SlaveUnitName(u);
-        }
-        if (!wanted.empty() && m_UnitCategories[s].GetLabel() != wanted)
-        {
-            m_UnitCategories[s].SetLabel(wanted);
-            changed = true;
-        }
+        changed =
+            RelabelUnit(m_UnitCategories[s], *node, SlaveUnitName(u), ZelV2LostSuffix) || changed;
     }
-    const bool all = AllSlaveUnitsOnline();
-    if (all && m_Status == tsNetworkItemStatus::SlaveUnitsMissing)
-    {
-        m_Status = tsNetworkItemStatus::Online;
-        changed = true;
-    }
-    else if (!all && m_Status != tsNetworkItemStatus::SlaveUnitsMissing)
-    {
-        m_Status = tsNetworkItemStatus::SlaveUnitsMissing;
-        changed = true;
-    }
+    changed = FollowUnits(AllSlaveUnitsOnline(), false) || changed;
     if (changed)
     {
         NotifyChanged();
@@ -379,21 +334,6 @@ void tsVEKSwitchZelV2Base::UpdateSlaveUnitStatus()
 }
 
 // ---- port index scheme ---------------------------------------------------------------------
-
-int tsVEKSwitchZelV2Base::NextSlavePortIndex(int index) const
-{
-    return tsSlaveUnitPorts::Next(index, m_SlaveUnitCount, m_PortsPerUnit);
-}
-
-bool tsVEKSwitchZelV2Base::IsPortIndexInRange(int index) const
-{
-    return tsSlaveUnitPorts::InRange(index, m_SlaveUnitCount, m_PortsPerUnit);
-}
-
-bool tsVEKSwitchZelV2Base::IsPortIndexValid(int index) const
-{
-    return IsPortIndexInRange(index) && GetSlaveUnit(tsSlaveUnitPorts::UnitOf(index)) != nullptr;
-}
 
 tsBasePortProperty* tsVEKSwitchZelV2Base::GetPortProperty(int index) const
 {
@@ -424,27 +364,6 @@ int tsVEKSwitchZelV2Base::GetPortNumber(int flatIndex) const
     return spot.unit >= 0 ? SlavePortIndex(spot.unit, spot.port) : 0;
 }
 
-int tsVEKSwitchZelV2Base::GetPortIndex(const tsBasePortProperty* port) const
-{
-    const int u = FindSlaveUnit(port);
-    if (u < 0)
-    {
-        return -1;
-    }
-    return ((u + 1) << 4) | m_Slaves[static_cast<std::size_t>(u)].FindPort(port);
-}
-
-wxString tsVEKSwitchZelV2Base::GetPortLabel(int index) const
-{
-    return tsSlaveUnitPorts::Label(index);
-}
-
-int tsVEKSwitchZelV2Base::GetNextPortIndex(int index) const
-{
-    return tsSlaveUnitPorts::NextRdmOutput(index, m_SlaveUnitCount, m_PortsPerUnit,
-                                           [this](int i) { return GetPortProperty(i); });
-}
-
 int tsVEKSwitchZelV2Base::GetUniverseRole(int number, int type) const
 {
     for (int u = 0; u < m_SlaveUnitCount; ++u)
@@ -469,16 +388,10 @@ int tsVEKSwitchZelV2Base::GetUniverseRole(int number, int type) const
 
 void tsVEKSwitchZelV2Base::AddPropertyToUpdateList(const wxString& key, const wxString& lookupName)
 {
-    if (key.StartsWith("Unit_"))
+    if (!QueueUnitEdit(key, lookupName))
     {
-        const wxString portKey = tsSlaveUnitPorts::TakeChangedPortKey(FindProperty(key));
-        if (!portKey.empty())
-        {
-            tsVEKNodeV3::AddPropertyToUpdateList(portKey, lookupName);
-        }
-        return;
+        tsVEKNodeV3::AddPropertyToUpdateList(key, lookupName);
     }
-    tsVEKNodeV3::AddPropertyToUpdateList(key, lookupName);
 }
 
 void tsVEKSwitchZelV2Base::AddAllPropertiesToUpdateList()
@@ -502,26 +415,7 @@ void tsVEKSwitchZelV2Base::AddAllPropertiesToUpdateList()
     }
 }
 
-tsBasePortProperty* tsVEKSwitchZelV2Base::FindPortProperty(const wxString& key) const
-{
-    return tsSlaveUnitPorts::PortOfKey(FindProperty(key), key);
-}
-
-wxString tsVEKSwitchZelV2Base::ResolveItemName(const wxString& key) const
-{
-    if (!key.StartsWith("Unit_"))
-    {
-        return key;
-    }
-    return tsSlaveUnitPorts::ResolveUnitKey(FindProperty(key), key);
-}
-
 // ---- menus, summary, list ------------------------------------------------------------------
-
-void tsVEKSwitchZelV2Base::NotifyChanged()
-{
-    SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, -1, wxString());
-}
 
 void tsVEKSwitchZelV2Base::AddMenuItems(wxMenu* menu)
 {
@@ -589,14 +483,6 @@ void tsVEKSwitchZelV2Base::OnPropertyChanged(const wxString& key)
     }
 }
 
-int tsVEKSwitchZelV2Base::AppendViewOutputMenu(wxMenu* menu, int firstId)
-{
-    const auto unitAt = [this](int u) { return GetSlaveUnit(u); };
-    const auto labelOf = [this](int index) { return GetPortLabel(index); };
-    return tsSlaveUnitPorts::AppendViewOutputMenu(menu, firstId, m_SlaveUnitCount, m_PortsPerUnit,
-                                                  unitAt, labelOf);
-}
-
 void tsVEKSwitchZelV2Base::GetSettingsSummary(wxArrayString& lines) const
 {
     lines.Clear();
@@ -607,15 +493,6 @@ void tsVEKSwitchZelV2Base::GetSettingsSummary(wxArrayString& lines) const
     }
     tsSlaveUnitPorts::AppendUnitSummaries(lines, m_SlaveUnitCount,
                                           [this](int u) { return GetSlaveUnit(u); });
-}
-
-void tsVEKSwitchZelV2Base::FillListItem(const wxString& columnName, wxListItem& item)
-{
-    tsVEKNodeV3::FillListItem(columnName, item);
-    if (columnName == "GenericID" && m_Status == tsNetworkItemStatus::SlaveUnitsMissing)
-    {
-        item.SetImage(2);
-    }
 }
 
 void tsVEKSwitchZelV2Base::DrawObjectDetails(wxGraphicsContext*, float, bool) {}

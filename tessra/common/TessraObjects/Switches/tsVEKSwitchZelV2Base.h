@@ -17,11 +17,11 @@
 #include "Object/kbStringProperty.h"
 #include "Object/kbUIntProperty.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
-#include "TessraObjects/Nodes/tsVEKNodeV3.h"
 #include "TessraObjects/Switches/tsSlaveNodeProperty.h"
 #include "TessraObjects/Switches/tsSlaveUnitPorts.h"
 #include "TessraObjects/Switches/tsSwitchMonitorProperty.h"
 #include "TessraObjects/Switches/tsSwitchZelV2PortProperty.h"
+#include "TessraObjects/Switches/tsVEKSwitchUnitBase.h"
 #include "TessraObjects/Switches/tsVLAN.h"
 
 class wxMenu;
@@ -29,27 +29,23 @@ class wxMenu;
 /// "Unit A" for slot 0 ... "Unit O" for slot 14.
 wxString SlaveUnitName(int slot);
 
-class tsVEKSwitchZelV2Base : public tsVEKNodeV3, public tsZelV2PortOwner, public tsVlanMember
+class tsVEKSwitchZelV2Base : public tsVEKSwitchUnitBase,
+                             public tsZelV2PortOwner,
+                             public tsVlanMember
 {
 public:
-    static constexpr int MaxNetworkPorts = 18;
-    static constexpr int MaxSlaveUnits = 15;
     static constexpr std::uint16_t CommandRead = 192;
     static constexpr std::uint16_t CommandWrite = 193;
     static constexpr std::size_t HeaderSize = 24;
     static constexpr std::size_t PayloadMax = 1200;
     static constexpr std::size_t VerifySize = HeaderSize + PayloadMax;
-    static constexpr std::size_t UnitStatusSize = 10;
     static constexpr int FirstUnitCategoryId = 202;
-    static constexpr int RemoveLastSlaveUnitCommandId = 6111;
     static constexpr int TlvTestCommandId = 6112;
-    static constexpr int FirstViewOutputCommandId = 6200;
 
     tsVEKSwitchZelV2Base();
     ~tsVEKSwitchZelV2Base() override;
 
     tsVEKNodeFamily GetFamily() const override { return tsVEKNodeFamily::SwitchZelV2; }
-    int GetReportedPortCount() const override { return m_NetworkPortCount; }
 
     // tsZelV2PortOwner
     tsSwitchZelV2PortProperty* GetZelV2Port(int index) const override { return GetSwitchPortProperty(index); }
@@ -77,32 +73,20 @@ public:
     void RemoveLastSlaveUnit();
     void RemoveSlaveUnits() override;
     void RemoveAllSlaveUnits() { RemoveSlaveUnits(); }
-    int GetSlaveUnitCount() const override { return m_SlaveUnitCount; }
     tsVEKNode* GetSlaveUnit(int slot) const override;
     kbCategoryProperty& UnitCategory(int slot) { return m_UnitCategories[static_cast<std::size_t>(slot)]; }
-    virtual int FindSlaveUnit(const tsBasePortProperty* port) const;
     bool AllSlaveUnitsOnline() const;
     void UpdateSlaveUnitStatus();
 
     // Port index scheme
-    static int SlavePortIndex(int slot, int port) { return tsSlaveUnitPorts::Index(slot, port); }
-    int NextSlavePortIndex(int index) const;
-    bool IsPortIndexInRange(int index) const;
-    bool IsPortIndexValid(int index) const;
     tsBasePortProperty* GetPortProperty(int index) const override;
     tsBasePortProperty* GetBasePortProperty(int flatIndex) const;
     int GetPortNumber(int flatIndex) const override;
-    int GetPortIndex(const tsBasePortProperty* port) const override;
-    wxString GetPortLabel(int index) const override;
-    int GetNextPortIndex(int index) const override;
     int GetUniverseRole(int number, int type) const;
-    const std::vector<tsBasePortProperty*>& GetSlavePortList() const { return m_SlavePortList; }
 
     // Update list
     void AddPropertyToUpdateList(const wxString& key, const wxString& lookupName) override;
     void AddAllPropertiesToUpdateList() override;
-    tsBasePortProperty* FindPortProperty(const wxString& key) const override;
-    wxString ResolveItemName(const wxString& key) const;
 
     // TLV exchange
     void StartReadConfig() override;
@@ -129,10 +113,7 @@ public:
     void AddMenuItems(wxMenu* menu) override;
     void OnMenuCommand(wxCommandEvent& event, void* arg) override;
     void OnPropertyChanged(const wxString& key) override;
-    bool CanViewOutput() const override { return m_SlaveUnitCount > 0; }
-    int AppendViewOutputMenu(wxMenu* menu, int firstId);
     void GetSettingsSummary(wxArrayString& lines) const override;
-    void FillListItem(const wxString& columnName, wxListItem& item) override;
     void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
     /// It draws no details.
     std::uint64_t GetLiveStamp(float, bool) override { return 0; }
@@ -149,7 +130,6 @@ protected:
     void InitNetworkPorts(const wxArrayString& labels, const std::vector<int>& kinds);
 
 private:
-    void NotifyChanged();
     /// The reassembled reply, once whole; empty while more of it is awaited.
     bool TlvReplyComplete() const;
     void ResetTlvReply();
@@ -168,19 +148,14 @@ private:
     std::array<kbCategoryProperty, MaxSlaveUnits> m_UnitCategories;
     std::array<tsSwitchZelV2PortProperty, MaxNetworkPorts> m_SwitchPorts;
     tsSwitchMonitorProperty m_PortMirror;
-    std::array<tsSlaveNodeProperty, MaxSlaveUnits> m_Slaves;
     kbEnumProperty m_PrimarySlavePort;
     kbEnumProperty m_BackupSlavePort;
     kbBoolProperty m_IpDynamicMode;
     kbStringProperty m_SubnetMask;
     kbStringProperty m_Gateway;
-    int m_SlaveUnitCount = 0;
-    std::array<int, 16> m_PortsPerUnit{};
-    std::vector<tsBasePortProperty*> m_SlavePortList;
     std::uint16_t m_TlvSequenceNumber = 0;
     std::array<std::uint8_t, MaxNetworkPorts> m_LinkSpeeds{};
     bool m_Writing = false;
-    int m_NetworkPortCount = 0;
     std::array<wxString, MaxSlaveUnits> m_UnitNames;
     /// The write's properties, queued again when its verify finds them not taken.
     std::vector<kbProperty*> m_Written;

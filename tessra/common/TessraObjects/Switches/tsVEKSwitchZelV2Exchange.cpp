@@ -8,6 +8,7 @@
 #include "Object/kbObject.h"
 #include "Object/kbTlvStream.h"
 #include "Protocol/tsVeknetCodec.h"
+#include "Protocol/tsVeknetSwitchCodec.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
 #include "TessraObjects/Nodes/tsVEKNodeCodes.h"
 #include "TessraObjects/Switches/tsVEKSwitchZelV2Base.h"
@@ -258,7 +259,8 @@ void tsVEKSwitchZelV2Base::StartVerifyConfig()
 
 void tsVEKSwitchZelV2Base::HandleReadReply(std::span<const std::uint8_t> packet)
 {
-    if (packet[7] != tsVEKNodeCodes::CodeTlvFragment || !TlvReplyComplete())
+    if (tsVeknetSwitchCodec::Reply(packet).code != tsVEKNodeCodes::CodeTlvFragment ||
+        !TlvReplyComplete())
     {
         return; // more of the reply is on its way
     }
@@ -269,7 +271,8 @@ void tsVEKSwitchZelV2Base::HandleReadReply(std::span<const std::uint8_t> packet)
 
 void tsVEKSwitchZelV2Base::HandleVerifyReply(std::span<const std::uint8_t> packet)
 {
-    if (packet[7] != tsVEKNodeCodes::CodeTlvFragment || !TlvReplyComplete())
+    if (tsVeknetSwitchCodec::Reply(packet).code != tsVEKNodeCodes::CodeTlvFragment ||
+        !TlvReplyComplete())
     {
         return;
     }
@@ -433,7 +436,7 @@ void tsVEKSwitchZelV2Base::RequestPortStatus()
     {
         std::array<std::uint8_t, UnitStatusSize> request{};
         tsVeknetCodec::WriteHeader(request, tsVEKNodeCodes::CodePortStatus);
-        request[8] = static_cast<std::uint8_t>((u + 1) << 4);
+        tsVeknetSwitchCodec::WritePort(request, static_cast<std::uint8_t>((u + 1) << 4));
         SendRequest(request, RequestWaitMs);
     }
 }

@@ -420,14 +420,14 @@ TEST_F(VEKNodeRdm, RefusedDiscoveryAndRequestsHoldThePortBack)
     node->StartRdmCycle();
     ASSERT_EQ(1u, sent.size());
     Answer(*node, sim);
-    EXPECT_EQ(tsVEKNode::RdmRefusedWaitMs, node->GetPortProperty(0)->GetRdmHoldOff());
+    EXPECT_EQ(tsVEKNode::RdmRefusedWaitMs, node->GetPortProperty(0)->RdmTurn().GetHoldOff());
     EXPECT_TRUE(node->GetRdmDevices().empty());
 
     Bytes refused = Header(0x40B2, tsBasePortProperty::RdmPacketBytes);
     node->SendRdmPacket(refused);
     node->GetPortProperty(0)->SetRdmWait(0);
     Reply(*node, 0x40B2, 0, tsBasePortProperty::RdmPacketBytes);
-    EXPECT_EQ(tsVEKNode::RdmRefusedWaitMs, node->GetPortProperty(0)->GetRdmHoldOff());
+    EXPECT_EQ(tsVEKNode::RdmRefusedWaitMs, node->GetPortProperty(0)->RdmTurn().GetHoldOff());
 }
 
 TEST_F(VEKNodeRdm, RepliesForPortsTheNodeLacksOrShortRepliesChangeNothing)

@@ -142,7 +142,7 @@ protected:
         gRdmEnabled = true;
         m_Port->SetRdmActive(true);
         m_Port->Tick(tsBasePortProperty::RdmHoldOffMs);
-        ASSERT_EQ(0, m_Port->GetRdmHoldOff());
+        ASSERT_EQ(0, m_Port->RdmTurn().GetHoldOff());
     }
 
     /// The port's turn timer past its wait, as the main timer gets it there.
@@ -180,7 +180,7 @@ TEST_F(BasePortRdm, DiscoveryCreatesNewDevicesAndRefreshesKnownOnes)
     EXPECT_EQ(std::vector<tsRdmDevice*>{a}, m_Pending) << "pool change event 6009";
     EXPECT_EQ(std::vector<std::uint32_t>{0x1234}, m_Port->GetRdmManufacturerIds());
     EXPECT_EQ(std::vector<std::uint32_t>{0x56789ABC}, m_Port->GetRdmDeviceIds());
-    EXPECT_EQ(1000, m_Port->GetRdmHoldOff());
+    EXPECT_EQ(1000, m_Port->RdmTurn().GetHoldOff());
     EXPECT_TRUE(gRdmDevicesDiscovered);
 
     // Known A again (count 2) and a new B: A refreshed, one device created.
@@ -229,7 +229,7 @@ TEST_F(BasePortRdm, EntriesThatNameNoDeviceAreSkipped)
         SCOPED_TRACE(c.what);
         m_Port->HandleRdmDiscoveryReply(c.reply);
         EXPECT_TRUE(m_Port->GetRdmDevices().empty());
-        EXPECT_EQ(0, m_Port->GetRdmHoldOff());
+        EXPECT_EQ(0, m_Port->RdmTurn().GetHoldOff());
         EXPECT_FALSE(gRdmDevicesDiscovered);
         EXPECT_EQ(0u, m_Pool.GetCount());
     }
@@ -306,10 +306,10 @@ TEST_F(BasePortRdm, DeletedDeviceLeavesPortNodeAndTurn)
     ASSERT_TRUE(m_Port->QueueRdmDevice(a));
     EndHoldOff();
     m_Port->RunRdmTurn();
-    ASSERT_EQ(a, m_Port->GetCurrentRdmDevice());
+    ASSERT_EQ(a, m_Port->RdmTurn().Current());
     m_Pool.Remove(a, true, true, true);
-    EXPECT_EQ(nullptr, m_Port->GetCurrentRdmDevice());
-    EXPECT_EQ(tsBasePortProperty::RdmIdle, m_Port->GetRdmTurnState());
+    EXPECT_EQ(nullptr, m_Port->RdmTurn().Current());
+    EXPECT_EQ(tsPortRdmTurn::Idle, m_Port->RdmTurn().GetState());
     EXPECT_EQ(1u, m_Port->GetRdmDevices().size());
     EXPECT_EQ(-1, m_Port->FindRdmDevice(UidA));
     EXPECT_EQ(0, m_Port->FindRdmDevice(UidB));
@@ -331,14 +331,14 @@ TEST_F(BasePortRdm, ClearForgetsDevicesQueueAndTurn)
     ASSERT_TRUE(m_Port->QueueRdmDevice(Device(1)));
     EndHoldOff();
     m_Port->RunRdmTurn();
-    ASSERT_EQ(a, m_Port->GetCurrentRdmDevice());
+    ASSERT_EQ(a, m_Port->RdmTurn().Current());
     m_Port->ClearRdmDevices();
     EXPECT_TRUE(m_Port->GetRdmDevices().empty());
     EXPECT_TRUE(m_Port->GetRdmManufacturerIds().empty());
     EXPECT_TRUE(m_Port->GetRdmDeviceIds().empty());
     EXPECT_EQ(0u, m_Port->GetRdmQueue().GetCount());
-    EXPECT_EQ(nullptr, m_Port->GetCurrentRdmDevice());
-    EXPECT_EQ(tsBasePortProperty::RdmIdle, m_Port->GetRdmTurnState());
+    EXPECT_EQ(nullptr, m_Port->RdmTurn().Current());
+    EXPECT_EQ(tsPortRdmTurn::Idle, m_Port->RdmTurn().GetState());
     EXPECT_EQ(nullptr, a->GetPort());
     // Found again, the device is new to the port.
     Discover({UidA});
@@ -363,7 +363,7 @@ TEST_F(BasePortRdm, QueueRefusesWhenFullOrLocked)
     std::thread holder(
         [&]
         {
-            const std::lock_guard<std::timed_mutex> lock(m_Port->RdmLock());
+            const std::lock_guard<std::timed_mutex> lock(m_Port->RdmTurn().Lock());
             std::unique_lock<std::mutex> l(m);
             held = true;
             cv.notify_all();
@@ -392,56 +392,6 @@ TEST_F(BasePortRdm, QueueRefusesWhenFullOrLocked)
     m_Port->GetRdmQueue().Clear();
 }
 
-TEST_F(BasePortRdm, RequestPacketCarriesPortSequenceAndTheMessageLength)
-{
-    const tsRdmDevice::Request request = MakeRequest(26, 3);
-    m_Port->Tick(150);
-    m_Port->SendRdmRequest(request, 2);
-    ASSERT_EQ(1u, m_Sent.size());
-    const std::vector<std::uint8_t>& packet = m_Sent[0];
-    ASSERT_EQ(tsBasePortProperty::RdmPacketBytes, packet.size());
-    EXPECT_EQ(0x00, packet[6]);
-    EXPECT_EQ(0xB2, packet[7]);
-    EXPECT_EQ(2, packet[8]);
-    EXPECT_EQ(0, packet[9]);
-    EXPECT_TRUE(std::equal(request.begin(), request.begin() + 26, packet.begin() + 10));
-    EXPECT_EQ(0, packet[10 + 26]) << "only the message length is copied";
-    EXPECT_TRUE(std::all_of(packet.begin() + 36, packet.end(), [](auto b) { return b == 0; }));
-    EXPECT_TRUE(m_Port->IsSubDeviceRequestPending());
-    EXPECT_TRUE(gRdmRequestSent);
-    EXPECT_EQ(0, m_Port->GetRdmTurnTimer());
-    EXPECT_EQ(1, m_Port->GetRdmSequence());
-
-    // A response clears the pending sub-device request.
-    m_Port->HandleRdmResponse(Response(UidC, 3));
-    EXPECT_FALSE(m_Port->IsSubDeviceRequestPending());
-
-    // The sequence wraps after 255.
-    for (int i = 1; i < 256; ++i)
-    {
-        m_Port->SendRdmRequest(MakeRequest(24), 0);
-    }
-    m_Port->SendRdmRequest(MakeRequest(24), 0);
-    ASSERT_EQ(257u, m_Sent.size());
-    EXPECT_EQ(255, m_Sent[255][9]);
-    EXPECT_EQ(0, m_Sent[256][9]);
-    EXPECT_FALSE(m_Port->IsSubDeviceRequestPending()) << "root-device requests";
-}
-
-TEST_F(BasePortRdm, NothingLeavesWhileRdmIsSwitchedOff)
-{
-    gSettings.RdmMode2 = 0;
-    m_Port->Tick(150);
-    m_Port->SendRdmRequest(MakeRequest(24), 0);
-    EXPECT_TRUE(m_Sent.empty());
-    EXPECT_FALSE(gRdmRequestSent);
-    EXPECT_EQ(150, m_Port->GetRdmTurnTimer());
-    EXPECT_EQ(0, m_Port->GetRdmSequence());
-    gSettings.RdmMode2 = 1;
-    m_Port->SendRdmRequest({}, 0);
-    EXPECT_TRUE(m_Sent.empty()) << "no request";
-}
-
 TEST_F(BasePortRdm, TurnSendsResendsTwiceThenStrikesAndMovesOn)
 {
     Discover({UidA, UidB});
@@ -464,11 +414,12 @@ TEST_F(BasePortRdm, TurnSendsResendsTwiceThenStrikesAndMovesOn)
     m_Port->Tick(1);
     m_Port->RunRdmTurn();
     ASSERT_EQ(1u, m_Sent.size());
-    EXPECT_EQ(a, m_Port->GetCurrentRdmDevice());
-    EXPECT_EQ(tsBasePortProperty::RdmWaiting, m_Port->GetRdmTurnState());
+    EXPECT_EQ(a, m_Port->RdmTurn().Current());
+    EXPECT_EQ(tsPortRdmTurn::Waiting, m_Port->RdmTurn().GetState());
     EXPECT_EQ(3, m_Sent[0][8]) << "the device's port number";
     EXPECT_EQ(1, m_Sent[0][9]) << "the turn counts the sequence up before sending";
     EXPECT_EQ(0x11, m_Sent[0][10 + 20]);
+    EXPECT_TRUE(gRdmRequestSent);
 
     m_Port->Tick(150);
     m_Port->RunRdmTurn();
@@ -480,7 +431,7 @@ TEST_F(BasePortRdm, TurnSendsResendsTwiceThenStrikesAndMovesOn)
         m_Port->RunRdmTurn();
         ASSERT_EQ(1u + static_cast<std::size_t>(resend), m_Sent.size());
         EXPECT_EQ(0x11, m_Sent.back()[10 + 20]) << "the kept request again";
-        EXPECT_EQ(resend, m_Port->GetRdmRetryCount());
+        EXPECT_EQ(resend, m_Port->RdmTurn().GetRetryCount());
     }
     // Three sends without an answer: a strike, and B's turn at once.
     PassTurnWait();
@@ -488,12 +439,12 @@ TEST_F(BasePortRdm, TurnSendsResendsTwiceThenStrikesAndMovesOn)
     EXPECT_EQ(1, m_Port->GetRdmQueue().GetStrikes(a));
     ASSERT_EQ(4u, m_Sent.size());
     EXPECT_EQ(0x22, m_Sent.back()[10 + 20]);
-    EXPECT_EQ(b, m_Port->GetCurrentRdmDevice());
-    EXPECT_EQ(0, m_Port->GetRdmRetryCount());
+    EXPECT_EQ(b, m_Port->RdmTurn().Current());
+    EXPECT_EQ(0, m_Port->RdmTurn().GetRetryCount());
 
     // B answers: idle, and nothing else waits.
     m_Port->HandleRdmResponse(Response(UidB, 0, 0x77));
-    EXPECT_EQ(tsBasePortProperty::RdmIdle, m_Port->GetRdmTurnState());
+    EXPECT_EQ(tsPortRdmTurn::Idle, m_Port->RdmTurn().GetState());
     EXPECT_EQ(1u, b->GetResponseCount());
     ASSERT_LT(20u, b->GetLastResponse().size());
     EXPECT_EQ(0x77, b->GetLastResponse()[20]);
@@ -555,11 +506,11 @@ TEST_F(BasePortRdm, HoldOffCountsDownOnlyWithDiscoveryOnAndRdmActive)
         gRdmEnabled = c.discovery;
         m_Port->SetRdmActive(c.active);
         m_Port->Tick(300);
-        EXPECT_EQ(c.holdOff, m_Port->GetRdmHoldOff());
+        EXPECT_EQ(c.holdOff, m_Port->RdmTurn().GetHoldOff());
     }
     gRdmEnabled = true;
     m_Port->Tick(5000);
-    EXPECT_EQ(0, m_Port->GetRdmHoldOff()) << "not below 0";
+    EXPECT_EQ(0, m_Port->RdmTurn().GetHoldOff()) << "not below 0";
 }
 
 } // namespace objects_base_port_rdm_test

@@ -10,20 +10,6 @@
 namespace objects_base_port_test
 {
 
-TEST(BasePort, TickGrowsTheTurnTimerUntil200)
-{
-    testing_support::EnsureWxBase();
-    tsInputPortProperty port;
-    port.Tick(190);
-    EXPECT_EQ(190, port.GetRdmTurnTimer());
-    port.Tick(30);
-    EXPECT_EQ(220, port.GetRdmTurnTimer());
-    port.Tick(30);
-    EXPECT_EQ(220, port.GetRdmTurnTimer()) << "never grows once it passed 200";
-    port.Tick(-5);
-    EXPECT_EQ(220, port.GetRdmTurnTimer());
-}
-
 TEST(BasePort, FindUniverseChoiceReadsValuesByRange)
 {
     testing_support::EnsureWxBase();

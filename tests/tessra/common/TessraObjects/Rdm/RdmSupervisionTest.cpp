@@ -161,7 +161,7 @@ TEST_F(RdmSupervision, RefusedTurnIsAskedForAgainLater)
     // The port's queue is full: the device keeps its request and does not freeze.
     std::vector<wxObject> others(tsRdmPacketFiFo::Capacity);
     {
-        const std::lock_guard<std::timed_mutex> lock(m_Port->RdmLock());
+        const std::lock_guard<std::timed_mutex> lock(m_Port->RdmTurn().Lock());
         for (wxObject& o : others)
         {
             m_Port->GetRdmQueue().Push(&o);
@@ -172,7 +172,7 @@ TEST_F(RdmSupervision, RefusedTurnIsAskedForAgainLater)
     EXPECT_EQ(0, device->GetRequestState());
     EXPECT_EQ(1u, device->GetQueuedCount());
     {
-        const std::lock_guard<std::timed_mutex> lock(m_Port->RdmLock());
+        const std::lock_guard<std::timed_mutex> lock(m_Port->RdmTurn().Lock());
         m_Port->GetRdmQueue().Clear();
     }
     Run(200);

@@ -1,0 +1,56 @@
+#pragma once
+// What every switch generation of the maker shares, over the node generation it speaks
+// (tsVEKNodeV2 or tsVEKNodeV3): the password step of a write and the log of its ports' link
+// changes. User-interface thread only.
+#include <cstdint>
+#include <functional>
+#include <span>
+
+#include <wx/string.h>
+
+#include "Protocol/tsVeknetSwitchCodec.h"
+#include "TessraObjects/Nodes/tsVEKNodeCodes.h"
+
+class tsPimPortOwner;
+
+/// Logs each port whose link state changed: its connection, or for a port of a trunk loop
+/// (with its partner below partnerLimit) the loop failing or coming back. Only the first n
+/// states count; a port the owner does not have is passed over.
+void LogSwitchLinkChanges(const std::function<void(const wxString&)>& log,
+                          const tsPimPortOwner& ports, std::span<const std::uint8_t> states,
+                          std::span<const std::uint8_t> previous, int n, int partnerLimit);
+
+template <class Node> class tsVEKSwitchBase : public Node
+{
+protected:
+    /// The name, lock and backlight of the settings as a write sends them.
+    tsSwitchGlobals WrittenGlobals(int portCount) const
+    {
+        tsSwitchGlobals globals;
+        globals.name = this->GetName().ToStdString(wxConvUTF8);
+        globals.lock = this->m_Lock.GetValue() ? 2 : 1;
+        globals.portCount = static_cast<std::uint8_t>(portCount);
+        globals.backlight = static_cast<std::uint16_t>(this->m_Backlight.GetValue());
+        return globals;
+    }
+
+    /// The answer to a write's password check. True when it passed: the write then starts
+    /// from its first step. A refusal asks for the password again; other replies are not it.
+    bool PasswordPassed(const tsSwitchReply& reply)
+    {
+        if (reply.code != tsVEKNodeCodes::CodePasswordCheck)
+        {
+            return false;
+        }
+        if (!reply.accepted)
+        {
+            this->AskPassword();
+            return false;
+        }
+        this->m_ComparisonDismissed = false;
+        this->m_ReplyWaitMs = Node::RequestWaitMs;
+        this->m_Step = 0;
+        this->m_PortCursor = 0;
+        return true;
+    }
+};

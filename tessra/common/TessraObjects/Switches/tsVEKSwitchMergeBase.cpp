@@ -1,0 +1,151 @@
+#include "TessraObjects/Switches/tsVEKSwitchMergeBase.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "Protocol/tsVeknetCodec.h"
+#include "Protocol/tsVeknetSwitchCodec.h"
+#include "TessraObjects/Nodes/tsVEKNodeCodes.h"
+
+int tsVEKSwitchMergeBase::GetMergeUniverseRole(int number, int type) const
+{
+    for (const auto& merge : m_Merge)
+    {
+        if (const int role = merge.GetUniverseRole(number, type); role != 0)
+        {
+            return role;
+        }
+    }
+    return 0;
+}
+
+void tsVEKSwitchMergeBase::RequestSwitchConfig(Operation operation, bool& deferred)
+{
+    if (!IsReachable(GetIpAddress()))
+    {
+        deferred = true;
+        return;
+    }
+    m_PendingOperation = operation;
+    m_Step = 0;
+    m_PortCursor = 0;
+    std::array<std::uint8_t, tsVeknetCodec::HeaderSize> request{};
+    tsVeknetCodec::WriteHeader(request, CodeSwitchConfig);
+    SendRequest(request, RequestWaitMs);
+}
+
+void tsVEKSwitchMergeBase::NextMergeOutput(bool verify)
+{
+    ++m_PortCursor;
+    if (m_PortCursor < MergeOutputs)
+    {
+        SendPortSelect(m_PortCursor);
+    }
+    else if (verify)
+    {
+        EndOperation(m_Modified == 0, 0);
+    }
+    else
+    {
+        OnReadComplete();
+    }
+}
+
+void tsVEKSwitchMergeBase::SendMergeProgram()
+{
+    std::array<std::uint8_t, 164> block{};
+    const int length = BuildPortProgramPacket(&m_Merge[static_cast<std::size_t>(m_PortCursor)],
+                                              m_PortCursor, block);
+    if (length > 0)
+    {
+        SendRequest(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
+                    RequestWaitMs);
+    }
+}
+
+void tsVEKSwitchMergeBase::SendMergeSoftpatch()
+{
+    std::vector<std::uint8_t> block(SoftpatchPacketSize, 0);
+    const int length = BuildSoftpatchPacket(&m_Merge[static_cast<std::size_t>(m_PortCursor)],
+                                            m_PortCursor, m_SoftpatchBlock, block);
+    if (length > 0)
+    {
+        SendRequest(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
+                    RequestWaitMs);
+    }
+}
+
+void tsVEKSwitchMergeBase::HandleMergeWriteReply(std::span<const std::uint8_t> packet,
+                                                 std::uint8_t settingsCode, int firstBlock,
+                                                 int lastBlock, bool mergesPresent)
+{
+    const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
+    const std::uint8_t code = reply.code;
+    if (m_Step == 11)
+    {
+        if (!PasswordPassed(reply))
+        {
+            return;
+        }
+        auto settings = BuildSettingsPacket();
+        SendRequest(settings, RequestWaitMs);
+        return;
+    }
+    const auto nextOutput = [this]
+    {
+        ++m_PortCursor;
+        if (m_PortCursor < MergeOutputs)
+        {
+            SendMergeProgram();
+        }
+        else
+        {
+            OnWriteComplete();
+        }
+    };
+    if (m_PortCursor < 0 || m_PortCursor >= MergeOutputs)
+    {
+        return;
+    }
+    tsOutputPortProperty& merge = m_Merge[static_cast<std::size_t>(m_PortCursor)];
+    if (code == settingsCode)
+    {
+        ++m_Step;
+        // A switch without merge units has nothing more to be sent; it would never answer.
+        if (!mergesPresent)
+        {
+            OnWriteComplete();
+            return;
+        }
+        SendMergeProgram();
+        return;
+    }
+    switch (code)
+    {
+    case tsVEKNodeCodes::CodePortProgrammed:
+        if (merge.UsesSoftpatch())
+        {
+            m_SoftpatchBlock = firstBlock;
+            SendMergeSoftpatch();
+        }
+        else
+        {
+            nextOutput();
+        }
+        break;
+    case tsVEKNodeCodes::CodeSoftpatchProgrammed:
+        if (m_SoftpatchBlock > lastBlock - 1)
+        {
+            nextOutput();
+        }
+        else
+        {
+            ++m_SoftpatchBlock;
+            SendMergeSoftpatch();
+        }
+        break;
+    default:
+        break;
+    }
+}
