@@ -604,7 +604,9 @@ void tsImportMVR::CreateFixtures(const std::vector<tsMvrFixture>& reads, tsMvrRe
         {
             tsImportRun::NumberNewFixture(ids, *fixture, read.id, report.renumbered);
         }
-        if (takenOver)
+        // The file keeps the renumbered fixtures and those without a uuid to be found by.
+        const bool keep = read.uuid.empty() || fixture->GetId() != static_cast<unsigned>(read.id);
+        if (takenOver && keep)
         {
             runMap.push_back({read.id, fixture->GetId(), read.uuid, fixture->GetFixtureName()});
         }
@@ -630,7 +632,11 @@ void tsImportMVR::CreateFixtures(const std::vector<tsMvrFixture>& reads, tsMvrRe
         {
             made.release();
             ++report.made;
-            runMap.push_back({read.id, fixture->GetId(), read.uuid, fixture->GetFixtureName()});
+            if (keep)
+            {
+                runMap.push_back(
+                    {read.id, fixture->GetId(), read.uuid, fixture->GetFixtureName()});
+            }
         }
         else
         {

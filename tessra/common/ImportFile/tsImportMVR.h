@@ -118,7 +118,8 @@ public:
     const wxArrayString& GetTargets() const { return m_Targets; }
     const tsImportAliasList& GetAliases() const { return m_Aliases; }
     /// The fixtures of the file read (from the adjustment file) and, after a run, those it made
-    /// or updated: the next run with the same adjustment file updates the same fixtures.
+    /// or updated that were renumbered or have no uuid: the next run with the same adjustment
+    /// file updates the same fixtures.
     const tsImportIdMap& GetIdMap() const { return m_IdMap; }
     const kbGDTFFixtureInfoList& GetGdtfInfos() const { return m_GdtfInfos; }
     const wxString& GetAdjustmentPath() const { return m_AdjustmentPath; }
