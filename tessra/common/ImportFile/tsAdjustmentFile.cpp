@@ -45,6 +45,34 @@ bool ReadAliases(const wxXmlNode* section, tsImportAliasList& into)
     return true;
 }
 
+bool ReadIds(const wxXmlNode* section, tsImportIdMap& into)
+{
+    for (const wxXmlNode* entry = section->GetChildren(); entry != nullptr; entry = entry->GetNext())
+    {
+        if (entry->GetType() != wxXML_ELEMENT_NODE)
+        {
+            continue;
+        }
+        long importId = 0;
+        unsigned long tessraId = 0;
+        // An entry without both numbers names no fixture: left out.
+        if (!entry->GetAttribute("Import_ID", wxString()).ToLong(&importId) ||
+            !entry->GetAttribute("Tessra_ID", wxString()).ToULong(&tessraId) || tessraId == 0 ||
+            tessraId > 0xFFFFu)
+        {
+            continue;
+        }
+        if (into.size() >= tsAdjustmentFile::MaxAliases)
+        {
+            return false;
+        }
+        into.push_back({importId, static_cast<unsigned>(tessraId),
+                        entry->GetAttribute("MVR_UID", wxString()),
+                        entry->GetAttribute("Name", wxString())});
+    }
+    return true;
+}
+
 bool ReadColumns(const wxXmlNode* section, std::vector<int>& into)
 {
     for (const wxXmlNode* entry = section->GetChildren(); entry != nullptr; entry = entry->GetNext())
@@ -116,6 +144,11 @@ tsAdjustmentRead ReadDocument(const wxXmlDocument& document, tsImportKind kind,
         if (name == "Fixture_Aliases")
         {
             fits = fits && ReadAliases(section, into.fixtureAliases);
+            continue;
+        }
+        if (name == "Fixture_IDs")
+        {
+            fits = fits && ReadIds(section, into.fixtureIds);
             continue;
         }
         if (name == "Universe_Aliases" && (csv || xml))
@@ -373,6 +406,31 @@ std::string Format(const tsAdjustment& adjustment, tsImportKind kind)
     if (kind != tsImportKind::Mvr)
     {
         WriteAliases(root, "Universe_Aliases", adjustment.universeAliases);
+    }
+    if (!adjustment.fixtureIds.empty())
+    {
+        // Behind every other section: a file without renumbered fixtures reads as before.
+        auto* ids = new wxXmlNode(wxXML_ELEMENT_NODE, "Fixture_IDs");
+        wxXmlNode* last = root->GetChildren();
+        while (last != nullptr && last->GetNext() != nullptr)
+        {
+            last = last->GetNext();
+        }
+        ids->SetParent(root);
+        last->SetNext(ids);
+        Appender section(ids);
+        const std::size_t count =
+            std::min(adjustment.fixtureIds.size(), tsAdjustmentFile::MaxAliases);
+        for (std::size_t i = 0; i < count; ++i)
+        {
+            const tsImportIdMapping& mapping = adjustment.fixtureIds[i];
+            auto* entry = new wxXmlNode(wxXML_ELEMENT_NODE, "Fixture");
+            section.Add(entry);
+            entry->AddAttribute("Import_ID", wxString::Format("%ld", mapping.importId));
+            entry->AddAttribute("Tessra_ID", wxString::Format("%u", mapping.tessraId));
+            entry->AddAttribute("MVR_UID", mapping.uid);
+            entry->AddAttribute("Name", mapping.name);
+        }
     }
     wxXmlDocument document;
     document.SetVersion("1.0");

@@ -21,6 +21,19 @@ struct tsImportAlias
 };
 using tsImportAliasList = std::vector<tsImportAlias>;
 
+/// A fixture an import made or took over: the ID its file gave, the ID it holds in the show,
+/// and what tells it from another fixture of that file ID (its MVR UID, which may be empty,
+/// and its name). A re-import updates that fixture instead of making a renumbered copy.
+struct tsImportIdMapping
+{
+    long importId = 0;
+    unsigned tessraId = 0;
+    wxString uid;
+    wxString name;
+    bool operator==(const tsImportIdMapping&) const = default;
+};
+using tsImportIdMap = std::vector<tsImportIdMapping>;
+
 enum class tsImportKind
 {
     Csv,
@@ -58,6 +71,9 @@ struct tsAdjustment
     std::array<std::vector<wxString>, kXmlFieldCount> locations;
     tsImportAliasList fixtureAliases;
     tsImportAliasList universeAliases;
+    /// "Fixture_IDs": written after the other sections and only when it holds entries, so
+    /// files without it read as before and older readers skip it.
+    tsImportIdMap fixtureIds;
 };
 
 enum class tsAdjustmentRead

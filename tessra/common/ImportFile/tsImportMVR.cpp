@@ -9,6 +9,7 @@
 #include <mutex>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 
 #include <wx/ffile.h>
 #include <wx/filename.h>
@@ -187,6 +188,7 @@ tsImportMVR::tsImportMVR(const wxString& patchPath, const wxString& adjustmentPa
     if (tsAdjustmentFile::ReadForImport(m_AdjustmentPath, tsImportKind::Mvr, read))
     {
         m_Aliases = read.fixtureAliases;
+        m_IdMap = read.fixtureIds;
     }
 }
 
@@ -505,6 +507,44 @@ void tsImportMVR::CreateFixtures(const std::vector<tsMvrFixture>& reads, tsMvrRe
     auto lastServed = std::chrono::steady_clock::now();
     const int total = static_cast<int>(reads.size());
     int done = 0;
+    // A fixture is taken over by one element at most.
+    std::unordered_set<const tsFixture*> takenFixtures;
+    tsImportIdMap runMap;
+    // The fixture an earlier run made of an element, through the adjustment file's IDs: only
+    // one that still holds the ID, UID and name it was left with (not another show's fixture
+    // of that ID, nor one renamed since). Indexed: a rig has thousands of fixtures.
+    std::unordered_multimap<long, const tsImportIdMapping*> mapped;
+    std::unordered_multimap<unsigned, tsFixture*> byId;
+    for (const tsImportIdMapping& mapping : m_IdMap)
+    {
+        mapped.emplace(mapping.importId, &mapping);
+    }
+    for (tsFixture* fixture : m_IdMap.empty() ? std::vector<tsFixture*>() : candidates)
+    {
+        byId.emplace(fixture->GetId(), fixture);
+    }
+    auto findMapped = [&](const tsMvrFixture& read) -> tsFixture*
+    {
+        const auto [first, last] = mapped.equal_range(read.id);
+        for (auto m = first; m != last; ++m)
+        {
+            const tsImportIdMapping& mapping = *m->second;
+            if (mapping.uid != read.uuid || mapping.name != read.name)
+            {
+                continue;
+            }
+            const auto [from, to] = byId.equal_range(mapping.tessraId);
+            for (auto f = from; f != to; ++f)
+            {
+                if (f->second->GetFixtureName() == read.name &&
+                    TextProperty(f->second, "MVR UID") == read.uuid)
+                {
+                    return f->second;
+                }
+            }
+        }
+        return nullptr;
+    };
     pool->BeginUpdate();
     for (const tsMvrFixture& read : reads)
     {
@@ -521,6 +561,14 @@ void tsImportMVR::CreateFixtures(const std::vector<tsMvrFixture>& reads, tsMvrRe
         ++done;
         kbLibFixture* library = FindLibraryFixture(read.key);
         tsFixture* fixture = FindFixtureByUuid(candidates, read.uuid);
+        if (fixture == nullptr || takenFixtures.count(fixture) != 0)
+        {
+            fixture = findMapped(read);
+        }
+        if (fixture != nullptr && !takenFixtures.insert(fixture).second)
+        {
+            fixture = nullptr;
+        }
         const bool takenOver = fixture != nullptr;
         if (!takenOver && library == nullptr)
         {
@@ -556,6 +604,12 @@ void tsImportMVR::CreateFixtures(const std::vector<tsMvrFixture>& reads, tsMvrRe
         {
             tsImportRun::NumberNewFixture(ids, *fixture, read.id, report.renumbered);
         }
+        // The file keeps the renumbered fixtures and those without a uuid to be found by.
+        const bool keep = read.uuid.empty() || fixture->GetId() != static_cast<unsigned>(read.id);
+        if (takenOver && keep)
+        {
+            runMap.push_back({read.id, fixture->GetId(), read.uuid, fixture->GetFixtureName()});
+        }
         if (library == nullptr)
         {
             // A fixture found whose type is not matched keeps what the scene set, unpatched.
@@ -578,6 +632,11 @@ void tsImportMVR::CreateFixtures(const std::vector<tsMvrFixture>& reads, tsMvrRe
         {
             made.release();
             ++report.made;
+            if (keep)
+            {
+                runMap.push_back(
+                    {read.id, fixture->GetId(), read.uuid, fixture->GetFixtureName()});
+            }
         }
         else
         {
@@ -585,6 +644,24 @@ void tsImportMVR::CreateFixtures(const std::vector<tsMvrFixture>& reads, tsMvrRe
         }
     }
     pool->EndUpdate(false);
+    // What this run did replaces what the file said of the same elements; entries of
+    // elements this scene lacks stay for the next file of the rig.
+    auto keyOf = [](const tsImportIdMapping& m)
+    { return wxString::Format("%ld", m.importId).ToStdWstring() + L'\x1F' + m.uid.ToStdWstring() +
+             L'\x1F' + m.name.ToStdWstring(); };
+    std::unordered_set<std::wstring> ran;
+    for (const tsImportIdMapping& now : runMap)
+    {
+        ran.insert(keyOf(now));
+    }
+    for (const tsImportIdMapping& old : m_IdMap)
+    {
+        if (ran.count(keyOf(old)) == 0)
+        {
+            runMap.push_back(old);
+        }
+    }
+    m_IdMap = std::move(runMap);
 }
 
 tsMvrScene tsImportMVR::ReadArchive(const wxString& archive, const wxString& folder,
@@ -776,7 +853,8 @@ tsMvrReport tsImportMVR::Import()
         CreateFixtures(scene.fixtures, report, progress.get());
     }
     // Nobody is asked where to keep a file that would hold nothing.
-    if (!m_AdjustmentPath.empty() || !MakeAdjustment().fixtureAliases.empty())
+    if (!m_AdjustmentPath.empty() || !MakeAdjustment().fixtureAliases.empty() ||
+        !report.renumbered.empty())
     {
         SaveAdjustmentFile();
     }
@@ -797,6 +875,7 @@ wxString tsImportMVR::SaveAdjustmentFile()
 tsAdjustment tsImportMVR::MakeAdjustment() const
 {
     tsAdjustment out;
+    out.fixtureIds = m_IdMap;
     for (size_t i = 0; i < m_FixtureKeys.size() && i < m_Targets.size(); ++i)
     {
         if (!m_Targets[i].empty())

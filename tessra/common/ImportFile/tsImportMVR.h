@@ -117,6 +117,10 @@ public:
     const wxArrayString& GetFixtureKeys() const { return m_FixtureKeys; }
     const wxArrayString& GetTargets() const { return m_Targets; }
     const tsImportAliasList& GetAliases() const { return m_Aliases; }
+    /// The fixtures of the file read (from the adjustment file) and, after a run, those it made
+    /// or updated that were renumbered or have no uuid: the next run with the same adjustment
+    /// file updates the same fixtures.
+    const tsImportIdMap& GetIdMap() const { return m_IdMap; }
     const kbGDTFFixtureInfoList& GetGdtfInfos() const { return m_GdtfInfos; }
     const wxString& GetAdjustmentPath() const { return m_AdjustmentPath; }
 
@@ -139,6 +143,7 @@ private:
     wxArrayString m_FixtureKeys;
     wxArrayString m_Targets;
     tsImportAliasList m_Aliases;
+    tsImportIdMap m_IdMap;
     kbGDTFFixtureInfoList m_GdtfInfos;
     /// Per fixture key: what it was built from.
     struct KeySpec

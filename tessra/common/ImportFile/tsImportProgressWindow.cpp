@@ -27,7 +27,7 @@ tsImportProgressWindow::tsImportProgressWindow(wxWindow* parent, const wxString&
 
 tsImportProgressWindow::~tsImportProgressWindow() = default;
 
-bool tsImportProgressWindow::Update(int percent, const wxString& message, bool pulse)
+bool tsImportProgressWindow::Show(int percent, const wxString& message, bool pulse)
 {
     if (m_Stopped)
     {
@@ -61,7 +61,13 @@ bool tsImportProgressWindow::Step(std::size_t done, std::size_t total, const wxS
 {
     const int percent =
         total == 0 ? 0 : static_cast<int>(std::min<std::size_t>(99, done * 100 / total));
-    return Update(percent, message.empty() ? m_Path : message, false);
+    return Show(percent, message.empty() ? m_Path : message, false);
+}
+
+bool tsImportProgressWindow::Update(int done, int total, const wxString& text)
+{
+    return Step(static_cast<std::size_t>(std::max(0, done)),
+                static_cast<std::size_t>(std::max(0, total)), text);
 }
 
 bool tsImportProgressWindow::RunOffThread(const std::function<void()>& work,
@@ -76,7 +82,7 @@ bool tsImportProgressWindow::RunOffThread(const std::function<void()>& work,
         });
     while (!done)
     {
-        Update(0, message, true);
+        Show(0, message, true);
         wxMilliSleep(10);
     }
     worker.join();

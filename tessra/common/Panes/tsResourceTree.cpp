@@ -61,13 +61,21 @@ const CategoryEntry kEntries[] = {
     {8, "Add Draw Object", 210},
 };
 
+// The "Name" value: a property of that name, else the one labelled so (a scene's name
+// property is named after its category).
+wxString NameValue(const kbObjectWithProperties& object)
+{
+    const wxString named = object.GetValueText("Name");
+    return named.empty() ? object.GetValueTextByLabel("Name") : named;
+}
+
 wxString TreeLabel(kbObjectWithProperties& object)
 {
     if (auto* dv = dynamic_cast<kbObjectWithPropertiesDV*>(&object))
     {
         return dv->GetTreeLabel();
     }
-    return object.GetValueText("Name");
+    return NameValue(object);
 }
 
 class DragTextSource
@@ -101,6 +109,12 @@ int tsResourceTree::CategoryOf(const wxString& elementName)
         {
             return i;
         }
+    }
+    // A scene's own element (as the show file writes it) is "Scene": without this no scene,
+    // loaded or new, appears under Scenes.
+    if (elementName == "Scene")
+    {
+        return CategoryOf("Scenes");
     }
     return -1;
 }
@@ -294,7 +308,7 @@ wxTreeItemId tsResourceTree::AppendObject(kbObjectWithProperties* object, int ca
     }
     else
     {
-        const wxString label = c.treeLabel ? TreeLabel(*object) : object->GetValueText("Name");
+        const wxString label = c.treeLabel ? TreeLabel(*object) : NameValue(*object);
         item = AppendItem(m_Categories[category], label, -1, -1, new tsTreeItemData(0, object));
     }
     if (item.IsOk())
@@ -339,7 +353,7 @@ wxTreeItemId tsResourceTree::InsertSorted(kbObjectWithProperties* object, int ca
     }
     else
     {
-        const wxString label = c.treeLabel ? TreeLabel(*object) : object->GetValueText("Name");
+        const wxString label = c.treeLabel ? TreeLabel(*object) : NameValue(*object);
         item = InsertItem(parent, index, label, -1, -1, new tsTreeItemData(0, object));
     }
     if (item.IsOk())

@@ -1,12 +1,11 @@
 // The patch import's services and its menu command.
 #include <algorithm>
 
-#include <wx/progdlg.h>
-
 #include "Canvas/kbCanvasObjectWithProperties.h"
 #include "Dialog/kbMessageSink.h"
 #include "Dialog/tsPickFixtures.h"
 #include "ImportFile/tsImportFileWizard.h"
+#include "ImportFile/tsImportProgressWindow.h"
 #include "ImportFile/tsImportRun.h"
 #include "ImportFile/tsPickUniverses.h"
 #include "Settings/tsGlobals.h"
@@ -41,28 +40,7 @@ void tsMainFrame::InstallImportServices()
     };
     services.addUniverses = [this](wxWindow* parent) { AddUniversesFromWizard(parent); };
     services.openProgress = [this](const wxString& title) -> std::unique_ptr<tsImportProgress>
-    {
-        // The toolkit's dialog serves the event loop in each update.
-        class Progress : public tsImportProgress
-        {
-        public:
-            Progress(wxWindow* parent, const wxString& title)
-                : m_Dialog(title, title + "...", 1000, parent,
-                           wxPD_APP_MODAL | wxPD_CAN_ABORT | wxPD_AUTO_HIDE)
-            {
-                m_Dialog.SetName("importprogress");
-            }
-            bool Update(int done, int total, const wxString& text) override
-            {
-                const int value = total > 0 ? std::min(999, done * 1000 / total) : 0;
-                return m_Dialog.Update(value, text);
-            }
-
-        private:
-            wxProgressDialog m_Dialog;
-        };
-        return std::make_unique<Progress>(this, title);
-    };
+    { return std::make_unique<tsImportProgressWindow>(this, title, wxString()); };
 }
 
 void tsMainFrame::ReleaseImportServices()

@@ -1,8 +1,14 @@
 // tsMainFrame: the commands that add objects through their wizards (fixtures, universes,
 // network items, auto groups, panels and tabs), the library's personality update and Set
 // Password.
+#include <algorithm>
+#include <vector>
+
+#include <wx/aui/auibook.h>
 #include <wx/filename.h>
 
+#include "Canvas/tsCanvas.h"
+#include "Canvas/tsFilterCanvas.h"
 #include "Dialog/kbMessageSink.h"
 #include "Dialog/tsFixtureWizard.h"
 #include "Dialog/tsMultiStringDialog.h"
@@ -64,6 +70,51 @@ wxString PasswordFault(const wxString& text, bool old)
                    : _("New Password holds a character that the node cannot store");
     }
     return wxString();
+}
+
+// The start positions of new objects lie partly outside a plan view centred on the origin: a
+// plan view of the tab panel (the shown page, else the first) that does not show all of a
+// wizard's new objects moves its centre to theirs, at the zoom it has.
+void BringIntoView(wxWindow* tabPanel, const std::vector<kbCanvasObjectWithProperties*>& objects)
+{
+    auto* notebook = dynamic_cast<wxAuiNotebook*>(tabPanel);
+    if (notebook == nullptr || objects.empty())
+    {
+        return;
+    }
+    auto* plan = dynamic_cast<tsFilterCanvas*>(notebook->GetCurrentPage());
+    for (size_t i = 0; plan == nullptr && i < notebook->GetPageCount(); ++i)
+    {
+        plan = dynamic_cast<tsFilterCanvas*>(notebook->GetPage(i));
+    }
+    tsCanvas* view = plan != nullptr ? plan->GetView() : nullptr;
+    const wxSize size = view != nullptr ? view->GetClientSize() : wxSize();
+    if (size.x <= 0 || size.y <= 0)
+    {
+        return;
+    }
+    // An object's cell is about 50 units from its position.
+    constexpr double cell = 50.0;
+    double left = objects.front()->GetX();
+    double right = left;
+    double top = objects.front()->GetY();
+    double bottom = top;
+    for (const kbCanvasObjectWithProperties* object : objects)
+    {
+        left = std::min(left, object->GetX() - cell);
+        right = std::max(right, object->GetX() + cell);
+        top = std::min(top, object->GetY() - cell);
+        bottom = std::max(bottom, object->GetY() + cell);
+    }
+    const wxRealPoint a = view->PixelToCanvas(0, 0);
+    const wxRealPoint b = view->PixelToCanvas(size.x, size.y);
+    if (left >= std::min(a.x, b.x) && right <= std::max(a.x, b.x) && top >= std::min(a.y, b.y) &&
+        bottom <= std::max(a.y, b.y))
+    {
+        return;
+    }
+    view->ScrollBy(static_cast<float>((left + right) / 2 - view->GetViewX()),
+                   static_cast<float>((top + bottom) / 2 - view->GetViewY()), 0);
 }
 
 void AddSelected(kbObjectWithProperties* object, bool notify)
@@ -158,9 +209,11 @@ void tsMainFrame::OnAddFixture(wxCommandEvent&)
     }
     gObjectPool->DeselectAll(true);
     std::vector<int> ids;
+    std::vector<kbCanvasObjectWithProperties*> placed;
     if (count == 1)
     {
         tsFixture* fixture = result->fixture.release();
+        placed.push_back(fixture);
         ids.push_back(static_cast<int>(fixture->GetId()));
         fixture->GetPatch().SetPatchTexts(result->patch, nullptr);
         fixture->UpdatePatch();
@@ -198,6 +251,7 @@ void tsMainFrame::OnAddFixture(wxCommandEvent&)
             {
                 break;
             }
+            placed.push_back(copy.get());
             previous = copy.release();
         }
     }
@@ -216,6 +270,11 @@ void tsMainFrame::OnAddFixture(wxCommandEvent&)
     {
         gObjectPool->EndUpdate(false);
     }
+    // A single fixture the pool refused is gone by now.
+    if (count != 1 || gObjectPool->Contains(placed.front()))
+    {
+        BringIntoView(GetTabPanel(), placed);
+    }
 }
 
 void tsMainFrame::OnAddNetworkItem(wxCommandEvent&)
@@ -231,6 +290,7 @@ void tsMainFrame::OnAddNetworkItem(wxCommandEvent&)
     {
         gObjectPool->DeselectAll(true);
     }
+    std::vector<kbCanvasObjectWithProperties*> placed;
     for (std::unique_ptr<tsNetworkItem>& item : items)
     {
         if (item == nullptr)
@@ -239,8 +299,14 @@ void tsMainFrame::OnAddNetworkItem(wxCommandEvent&)
         }
         const tsPlanPosition at = PlaceNewObject(tsPlacement::Kind::NetworkItem);
         item->SetPosition(at.x, at.y, false);
-        AddSelected(item.release(), true);
+        tsNetworkItem* added = item.release();
+        AddSelected(added, true);
+        if (gObjectPool->Contains(added))
+        {
+            placed.push_back(added);
+        }
     }
+    BringIntoView(GetTabPanel(), placed);
 }
 
 void tsMainFrame::OnAddUniverse(wxCommandEvent&)
@@ -268,8 +334,13 @@ void tsMainFrame::AddUniversesFromWizard(wxWindow* parent)
         const tsPlanPosition at = PlaceNewObject(tsPlacement::Kind::Universe);
         universe->SetPosition(at.x, at.y, false);
         AddSelected(universe, true);
+        if (gObjectPool->Contains(universe))
+        {
+            BringIntoView(GetTabPanel(), {universe});
+        }
         return;
     }
+    std::vector<kbCanvasObjectWithProperties*> placed;
     gObjectPool->BeginUpdate();
     tsUniverse* templ = result->universe.get();
     const int type = templ->GetUniverseType();
@@ -299,6 +370,7 @@ void tsMainFrame::AddUniversesFromWizard(wxWindow* parent)
             break;
         }
         tsUniverse* added = universe.release();
+        placed.push_back(added);
         if (firstAdded == nullptr)
         {
             firstAdded = added;
@@ -311,6 +383,7 @@ void tsMainFrame::AddUniversesFromWizard(wxWindow* parent)
         m_Network.Acn()->JoinUniverse(firstAdded->GetId());
     }
     gObjectPool->EndUpdate(false);
+    BringIntoView(GetTabPanel(), placed);
 }
 
 void tsMainFrame::OnAutoGenerateGroups(wxCommandEvent&)

@@ -137,7 +137,14 @@ void tsMainFrame::OnCaptureScene(wxCommandEvent&)
     wizard.Run();
     if (wizard.GetReturnCode() == wxID_OK)
     {
-        AddNew(wizard.ApplyToScene());
+        kbObjectWithProperties* scene = wizard.ApplyToScene();
+        // The new scene becomes the selection, so the Properties pane shows it.
+        if (scene != nullptr && gObjectPool != nullptr)
+        {
+            gObjectPool->DeselectAll(true);
+            scene->SetSelected(true, true);
+        }
+        AddNew(scene);
     }
 }
 
@@ -146,5 +153,8 @@ void tsMainFrame::OnAddTool(wxCommandEvent&)
     if (auto* bar = static_cast<tsToolBar*>(m_ToolBar))
     {
         bar->AddToolWithWizard();
+        // The new button shows at once, not at the next second's tick; after this handler,
+        // since the layout makes the buttons anew.
+        CallAfter([this] { UpdateToolBarLayout(); });
     }
 }

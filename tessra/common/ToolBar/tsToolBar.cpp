@@ -342,6 +342,37 @@ void tsToolBar::LayoutTools()
     Layout();
     Thaw();
     m_InLayout = false;
+    if (const tsToolBarTool* added = m_ShowAfterLayout)
+    {
+        m_ShowAfterLayout = nullptr;
+        ShowToolButton(added);
+    }
+}
+
+void tsToolBar::ShowToolButton(const tsToolBarTool* tool)
+{
+    const auto found = std::find_if(m_Items.begin(), m_Items.end(),
+                                    [tool](const auto& item) { return item->tool == tool; });
+    if (found == m_Items.end() || (*found)->button == nullptr || m_ButtonPanel == nullptr)
+    {
+        return;
+    }
+    const wxWindow* button = (*found)->button;
+    // Below the rows the pane shows, a new tool's button would be there unseen.
+    const wxPoint shown = button->GetPosition();
+    const int height = m_ButtonPanel->GetClientSize().GetHeight();
+    if (shown.y >= 0 && shown.y + button->GetSize().GetHeight() <= height)
+    {
+        return;
+    }
+    int unitX = 0;
+    int unitY = 0;
+    m_ButtonPanel->GetScrollPixelsPerUnit(&unitX, &unitY);
+    if (unitY > 0)
+    {
+        const wxPoint at = m_ButtonPanel->CalcUnscrolledPosition(shown);
+        m_ButtonPanel->Scroll(-1, at.y / unitY);
+    }
 }
 
 void tsToolBar::AnimateTools(int)
@@ -546,6 +577,7 @@ void tsToolBar::AddToolWithWizard()
         return;
     }
     AddToolObjectButton(tool);
+    m_ShowAfterLayout = tool;
 }
 
 std::vector<tsUpdatePropertyRow> UpdatePropertyRows(const tsUpdatePropList& list,

@@ -67,6 +67,8 @@ public:
 
     void EditTool(tsToolBarTool* tool = nullptr);
     void AddToolWithWizard();
+    /// Scrolls the buttons so that the tool's button shows (once laid out).
+    void ShowToolButton(const tsToolBarTool* tool);
     void DeleteContextTool();
 
     /// The context menu for a position in bar coordinates; sets the context tool.
@@ -94,6 +96,8 @@ private:
     tsToolBarTool* m_ContextTool = nullptr;
     bool m_LayoutNeeded = false;
     bool m_InLayout = false;
+    /// A tool just added: the next layout scrolls its button into view.
+    const tsToolBarTool* m_ShowAfterLayout = nullptr;
     wxSize m_LaidOutSize;
     wxScrolledWindow* m_ButtonPanel = nullptr;
     Hooks m_Hooks;

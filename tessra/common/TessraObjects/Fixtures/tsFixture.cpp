@@ -264,6 +264,12 @@ tsFixture::~tsFixture()
             universe->RemoveFixture(this, true);
         }
     }
+    // And every universe that still holds it, found or not: it would keep a freed pointer.
+    const std::vector<tsDmxOverrideTarget*> joined = m_JoinedUniverses;
+    for (tsDmxOverrideTarget* universe : joined)
+    {
+        universe->RemoveFixture(this, true);
+    }
     DeleteParameters();
     ClearPartner();
 }
@@ -783,6 +789,20 @@ void tsFixture::ForgetUniverse(tsDmxOverrideTarget* universe)
         p->ForgetUniverse(universe);
     }
     RemoveUniverseFromList(universe);
+    NoteJoinedUniverse(universe, false);
+}
+
+void tsFixture::NoteJoinedUniverse(tsDmxOverrideTarget* universe, bool joined)
+{
+    const auto at = std::find(m_JoinedUniverses.begin(), m_JoinedUniverses.end(), universe);
+    if (joined && at == m_JoinedUniverses.end())
+    {
+        m_JoinedUniverses.push_back(universe);
+    }
+    else if (!joined && at != m_JoinedUniverses.end())
+    {
+        m_JoinedUniverses.erase(at);
+    }
 }
 
 void tsFixture::SetSelected(bool select, bool notify, bool third)

@@ -161,6 +161,10 @@ public:
     void RemoveUniverseFromList(tsDmxOverrideTarget* universe);
     /// Called by a universe that goes away.
     void ForgetUniverse(tsDmxOverrideTarget* universe);
+    /// Told by a universe whose fixture list takes (joined) or lets go of this fixture: the
+    /// fixture leaves each such universe when it goes, also one its patch no longer finds
+    /// (renumbered since, or never in the show's universe list).
+    void NoteJoinedUniverse(tsDmxOverrideTarget* universe, bool joined);
     const std::vector<tsDmxOverrideTarget*>& GetUniverses() const { return m_Universes; }
 
     // Macros and tests.
@@ -339,6 +343,7 @@ private:
     tsRdmDevice* m_MatchedRdmDevice = nullptr;
     tsNetworkItem* m_Partner = nullptr;
     std::vector<tsDmxOverrideTarget*> m_Universes;
+    std::vector<tsDmxOverrideTarget*> m_JoinedUniverses;
 
     int m_TestState = TestStopped;
     int m_TestIndex = -1;

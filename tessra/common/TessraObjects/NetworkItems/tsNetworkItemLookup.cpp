@@ -4,8 +4,10 @@
 #include <array>
 #include <memory>
 
+#include <wx/intl.h>
 #include <wx/xml/xml.h>
 
+#include "Object/kbLoadNotes.h"
 #include "Object/kbPool.h"
 #include "Object/kbPoolTypeIndex.h"
 #include "TessraObjects/Consoles/tsConsoleItemList.h"
@@ -37,6 +39,105 @@ std::size_t& ItemLimit()
 kbPool* Pool()
 {
     return tsNetworkItem::Services().pool;
+}
+
+// Four decimal parts of 0 to 255: anything else is read as some other address.
+bool IsDottedQuad(const wxString& text)
+{
+    int parts = 0;
+    int digits = 0;
+    int value = 0;
+    for (const wxUniChar c : text)
+    {
+        if (c == '.')
+        {
+            if (digits == 0)
+            {
+                return false;
+            }
+            ++parts;
+            digits = 0;
+            value = 0;
+            continue;
+        }
+        if (c < '0' || c > '9' || ++digits > 3)
+        {
+            return false;
+        }
+        value = value * 10 + static_cast<int>(c.GetValue() - '0');
+        if (value > 255)
+        {
+            return false;
+        }
+    }
+    return parts == 3 && digits > 0;
+}
+
+const wxXmlNode* ChildNamed(const wxXmlNode* parent, const wxString& name)
+{
+    for (const wxXmlNode* child = parent != nullptr ? parent->GetChildren() : nullptr;
+         child != nullptr; child = child->GetNext())
+    {
+        if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == name)
+        {
+            return child;
+        }
+    }
+    return nullptr;
+}
+
+// The port elements of an item's "Port" section.
+std::vector<wxString> PortNames(const wxXmlNode* item)
+{
+    std::vector<wxString> names;
+    if (const wxXmlNode* section = ChildNamed(item, "Port"))
+    {
+        for (const wxXmlNode* port = section->GetChildren(); port != nullptr;
+             port = port->GetNext())
+        {
+            if (port->GetType() == wxXML_ELEMENT_NODE)
+            {
+                names.push_back(port->GetName());
+            }
+        }
+    }
+    return names;
+}
+
+// What the load of one item did not keep: a port its model lacks, an address that is not
+// one. Told in the load notes, since the next save would lose it unseen.
+void NoteWhatTheLoadChanged(tsNetworkItem* item, const wxXmlNode* element)
+{
+    if (!kbLoadNotes::Active())
+    {
+        return;
+    }
+    const wxString address = item->GetIpAddressText();
+    if (!address.empty() && address != "-" && !IsDottedQuad(address))
+    {
+        kbLoadNotes::Add(item, wxString::Format(_("IP Address \"%s\" is no IPv4 address; it is "
+                                                  "addressed as %s."),
+                                                address,
+                                                FormatIpAddress(ParseIpAddress(address))));
+    }
+    const std::vector<wxString> asked = PortNames(element);
+    if (asked.empty())
+    {
+        return;
+    }
+    // What the item writes back is what it kept.
+    wxXmlNode scratch(wxXML_ELEMENT_NODE, "NetworkItems");
+    item->SaveToXml(&scratch);
+    const std::vector<wxString> kept = PortNames(scratch.GetChildren());
+    for (const wxString& name : asked)
+    {
+        if (std::find(kept.begin(), kept.end(), name) == kept.end())
+        {
+            kbLoadNotes::Add(item, wxString::Format(_("port %s is no port of this model; its "
+                                                      "settings were dropped."),
+                                                    name));
+        }
+    }
 }
 
 // Every universe looks up its unknown senders once a second: a cast over the whole pool for
@@ -325,6 +426,7 @@ void tsNetworkItemLookup::LoadNetworkItems(wxXmlNode* section, bool partial,
         }
         item->LoadFromXml(child);
         item->SetStatus(tsNetworkItemStatus::LoadedFromFile);
+        NoteWhatTheLoadChanged(item, child);
         if (node != nullptr && classGeneration != 0)
         {
             const int loaded = wxAtoi(node->GetValueText("Node_InformationNode Generation"));

@@ -545,6 +545,10 @@ void tsUniverse::AddFixture(kbObjectWithProperties* fixture, bool notify)
     if (members.empty() || members.back() != fixture)
     {
         m_Fixtures->Add(fixture, true);
+        if (auto* joined = dynamic_cast<tsFixture*>(fixture))
+        {
+            joined->NoteJoinedUniverse(this, true);
+        }
     }
     if (notify)
     {
@@ -559,6 +563,10 @@ void tsUniverse::RemoveFixture(kbObjectWithProperties* fixture, bool notify)
         return;
     }
     m_Fixtures->Remove(fixture, true, true, false);
+    if (auto* left = dynamic_cast<tsFixture*>(fixture))
+    {
+        left->NoteJoinedUniverse(this, false);
+    }
     if (notify)
     {
         NotifyPatchChanged();

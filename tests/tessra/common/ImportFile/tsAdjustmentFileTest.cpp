@@ -71,6 +71,42 @@ TEST(tsAdjustmentFile, ReadsBackWhatItWroteTildesIncluded)
     EXPECT_EQ(read.fixtureAliases.size(), 2u);
 }
 
+// The IDs that fixtures got in the show follow the Part's sections, so a file without them
+// is byte for byte what it was; entries without both numbers are left out when read.
+TEST(tsAdjustmentFile, TheFixtureIdMapIsWrittenLastAndReadBack)
+{
+    EnsureWxBase();
+    tsAdjustment mvr;
+    mvr.fixtureAliases = {{"Spot.gdtf [Standard]", "Test?Spot?Standard"}};
+    mvr.fixtureIds = {{1, 6, "U1", "Head 1"}, {0, 42, "", "No <uuid>"}};
+    const std::string text = tsAdjustmentFile::Format(mvr, tsImportKind::Mvr);
+    const std::string plain = Golden("aliases.adj");
+    const std::string tail = "</Tessrav4_Adjustment_File>\n";
+    ASSERT_EQ(plain.compare(plain.size() - tail.size(), tail.size(), tail), 0);
+    EXPECT_EQ(text, plain.substr(0, plain.size() - tail.size()) +
+                        "  <Fixture_IDs>\n"
+                        "    <Fixture Import_ID=\"1\" Tessra_ID=\"6\" MVR_UID=\"U1\" "
+                        "Name=\"Head 1\"/>\n"
+                        "    <Fixture Import_ID=\"0\" Tessra_ID=\"42\" MVR_UID=\"\" "
+                        "Name=\"No &lt;uuid&gt;\"/>\n"
+                        "  </Fixture_IDs>\n" +
+                        tail);
+    tsAdjustment read;
+    ASSERT_EQ(ReadText(text, tsImportKind::Mvr, read), tsAdjustmentRead::Read);
+    EXPECT_EQ(read.fixtureIds, mvr.fixtureIds);
+    EXPECT_EQ(read.fixtureAliases, mvr.fixtureAliases);
+
+    tsAdjustment bad;
+    ASSERT_EQ(ReadText(Root("version=\"1.0\" type=\"mvr\"",
+                            "<Fixture_IDs><Fixture Import_ID=\"x\" Tessra_ID=\"3\"/>"
+                            "<Fixture Import_ID=\"3\" Tessra_ID=\"0\"/>"
+                            "<Fixture Import_ID=\"3\"/>"
+                            "<Fixture Import_ID=\"-2\" Tessra_ID=\"7\"/></Fixture_IDs>"),
+                       tsImportKind::Mvr, bad),
+              tsAdjustmentRead::Read);
+    EXPECT_EQ(bad.fixtureIds, (tsImportIdMap{{-2, 7, "", ""}}));
+}
+
 TEST(tsAdjustmentFile, RefusesFilesItCannotUse)
 {
     const std::string columns = "<ID_Columns><Column ID=\"4\"/></ID_Columns>";

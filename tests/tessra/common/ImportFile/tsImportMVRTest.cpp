@@ -483,13 +483,14 @@ TEST_F(tsImportMVRTest, UnmatchedTypesAndNumberlessFixturesAreHandledWithoutLoss
     EXPECT_EQ(all[1]->GetId(), 41u);
     EXPECT_EQ(all[2]->GetId(), 42u);
 
-    // Without a uuid a second run makes the fixture again; the one with a uuid is found.
+    // The one with a uuid is found by it, the one without through the adjustment file's IDs.
     m_Questions.clear();
     report = tsImportMVR(mvr, m_Dir.File("u.adj")).Import();
-    EXPECT_EQ(report.made, 1);
-    EXPECT_EQ(report.updated, 1);
-    EXPECT_EQ(Fixtures().size(), 4u);
+    EXPECT_EQ(report.made, 0);
+    EXPECT_EQ(report.updated, 2);
+    EXPECT_EQ(Fixtures().size(), 3u);
     EXPECT_EQ(all[1]->GetId(), 41u);
+    EXPECT_EQ(all[2]->GetId(), 42u);
 }
 
 TEST_F(tsImportMVRTest, AnAdjustmentFileOfAnotherKindIsRefusedAndANewOneAsked)
@@ -590,6 +591,68 @@ TEST_F(tsImportMVRTest, ImportedFixturesWhoseIdIsTakenGetTheNextFreeOne)
               "Import of rig.mvr:\n5 fixtures made\n0 fixtures updated\n1 fixtures renumbered\n"
               "    \"Head 1\": ID 1 was taken, now 6\n2 skipped: no library fixture is matched "
               "to their type");
+}
+
+// A scene without uuids is found again through the adjustment file's ID map: a re-import
+// updates the renumbered fixtures (and the one that kept its ID) instead of making copies. A
+// fixture renamed since, or a file without the map, makes new ones as before.
+TEST_F(tsImportMVRTest, AReimportThroughTheAdjustmentFileUpdatesTheRenumberedFixtures)
+{
+    gSettings.DefaultUniverseType = 0;
+    AddUniverse("One", 0, 1);
+    for (unsigned id = 1; id <= 2; ++id)
+    {
+        auto* existing = new tsFixture;
+        existing->SetLibraryFixture(m_Library.Find("Dimmer"));
+        existing->SetId(id);
+        m_Pool->Add(existing, true);
+    }
+    std::string children;
+    for (int i = 1; i <= 3; ++i)
+    {
+        const std::string n = std::to_string(i);
+        children += "<Fixture name=\"Head " + n +
+                    "\"><GDTFSpec>Spot</GDTFSpec><GDTFMode>Standard</GDTFMode><FixtureID>" + n +
+                    "</FixtureID><Addresses><Address break=\"0\">" + std::to_string(i * 20) +
+                    "</Address></Addresses></Fixture>\n";
+    }
+    const std::string mvr =
+        Mvr("rig.mvr", {{"GeneralSceneDescription.xml", Scene(children)}, {"Spot.gdtf", m_Gdtf}});
+    // Kept from before the map: an adjustment file of aliases only still serves.
+    const std::string adj = m_Dir.File("rig.adj");
+    WriteFileText(adj, ReadFileText(DataDir("ImportFile") + "/aliases.adj"));
+    tsMvrReport report = tsImportMVR(mvr, adj).Import();
+    EXPECT_EQ(report.made, 3);
+    EXPECT_EQ(report.renumbered.size(), 2u);
+    auto ids = [&]
+    {
+        std::vector<unsigned> out;
+        for (const tsFixture* f : Fixtures())
+        {
+            out.push_back(f->GetId());
+        }
+        return out;
+    };
+    EXPECT_EQ(ids(), (std::vector<unsigned>{1, 2, 4, 5, 3}));
+    tsAdjustment saved;
+    ASSERT_EQ(tsAdjustmentFile::Read(adj, tsImportKind::Mvr, saved), tsAdjustmentRead::Read);
+    EXPECT_EQ(saved.fixtureAliases.size(), 1u);
+    ASSERT_EQ(saved.fixtureIds.size(), 3u);
+    EXPECT_EQ(saved.fixtureIds[0], (tsImportIdMapping{1, 4, "", "Head 1"}));
+
+    report = tsImportMVR(mvr, adj).Import();
+    EXPECT_EQ(report.made, 0);
+    EXPECT_EQ(report.updated, 3);
+    EXPECT_TRUE(report.renumbered.empty());
+    EXPECT_EQ(ids(), (std::vector<unsigned>{1, 2, 4, 5, 3}));
+    EXPECT_TRUE(tsIdAllocator::DuplicateFixtureIds(m_Pool.get()).empty());
+
+    // Renamed in the show: no longer what the run left, so the scene's fixture comes anew.
+    Fixtures()[2]->SetFixtureName("Moved head");
+    report = tsImportMVR(mvr, adj).Import();
+    EXPECT_EQ(report.made, 1);
+    EXPECT_EQ(report.updated, 2);
+    EXPECT_EQ(ids(), (std::vector<unsigned>{1, 2, 4, 5, 3, 6}));
 }
 
 // A type that the library holds from the very GDTF file the scene names is matched without

@@ -17,6 +17,7 @@
 #include "Object/kbStringProperty.h"
 #include "Panes/tsFilterTree.h"
 #include "Panes/tsResourceTree.h"
+#include "TessraObjects/Scenes/tsScene.h"
 #include "TessraObjects/Tracking/tsPSNTracker.h"
 #include "support/WxTest.h"
 
@@ -464,3 +465,17 @@ TEST_F(ResourceTreeTest, AddedObjectsJoinInSortedBatchesWithoutARebuild)
     }
 }
 } // namespace
+
+// A scene as the wizard makes it (element "Scene", as the show file writes scenes) joins
+// the Scenes category under its name as soon as it is in the pool.
+TEST_F(ResourceTreeTest, ANewSceneAppearsUnderScenes)
+{
+    tsScene scene("Captured");
+    m_Pool.Add(&scene);
+    m_Pane->FlushAdded();
+    const std::vector<wxString> scenes = Children(m_Tree->GetCategoryItem(6));
+    EXPECT_EQ(scenes.size(), 2u);
+    EXPECT_NE(std::find(scenes.begin(), scenes.end(), "Captured"), scenes.end())
+        << "labelled with its name";
+    m_Pool.Remove(&scene, false);
+}

@@ -8,11 +8,14 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <wx/aui/auibook.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/toplevel.h>
 #include <wx/uiaction.h>
 
+#include "Canvas/tsCanvas.h"
+#include "Canvas/tsFilterCanvas.h"
 #include "Dialog/kbMessageDialog.h"
 #include "MainFrameFixture.h"
 #include "Object/kbColorProperty.h"
@@ -202,6 +205,23 @@ TEST_F(ObjectCommandsTest, FixtureSeriesIsOneBracketedUpdateOfSelectedFixtures)
     EXPECT_EQ(groups[0]->FixtureIds, (std::vector<int>{10, 11, 12}));
     EXPECT_EQ(groups[0]->GetId(), 1u);
     EXPECT_TRUE(Sink().Shown().empty());
+    // The plan view shows the series together: its start block lies left of a view centred
+    // on the origin.
+    auto* tabs = dynamic_cast<wxAuiNotebook*>(m_Frame->GetTabPanel());
+    ASSERT_NE(tabs, nullptr);
+    auto* plan = dynamic_cast<tsFilterCanvas*>(tabs->GetPage(0));
+    ASSERT_NE(plan, nullptr);
+    const wxSize size = plan->GetView()->GetClientSize();
+    ASSERT_GT(size.x, 0);
+    const wxRealPoint a = plan->GetView()->PixelToCanvas(0, 0);
+    const wxRealPoint b = plan->GetView()->PixelToCanvas(size.x, size.y);
+    for (const tsFixture* f : fixtures)
+    {
+        EXPECT_TRUE(f->GetX() >= std::min(a.x, b.x) && f->GetX() <= std::max(a.x, b.x) &&
+                    f->GetY() >= std::min(a.y, b.y) && f->GetY() <= std::max(a.y, b.y))
+            << f->GetX() << "," << f->GetY() << " outside " << a.x << "," << a.y << " to "
+            << b.x << "," << b.y;
+    }
 
     // One more, alone: its own added event, and the earlier ones are no longer selected.
     m_Events.clear();

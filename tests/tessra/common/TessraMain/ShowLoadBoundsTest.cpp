@@ -163,6 +163,63 @@ TEST_F(ShowLoadBoundsTest, WhatTheLoadLeavesOutOrChangesIsToldOnceAfterIt)
     EXPECT_EQ(gLog->RowCount(), 0);
 }
 
+// Every value the load reads as something else, or drops, is named in the notes: an address
+// that is no IPv4 address, a port the node's model lacks, numbers that are no whole numbers.
+// What the program writes itself loads without a note.
+TEST_F(ShowLoadBoundsTest, EveryValueTheLoadChangesOrDropsIsNoted)
+{
+    BuildFrame();
+    auto node = [](const char* address, const char* port)
+    {
+        return std::string("<NetworkItems><NetworkItem><Generic ID=\"1\" Name=\"Truss node\" "
+                           "IP_Address=\"") +
+               address +
+               "\" Description=\"Network Item\" Item_Type=\"VEK Tessra nodebrisco\"/><Port><" +
+               port + " Mode=\"Single\"><Primary UniverseID=\"1\" UniverseType=\"sACN\"/></" +
+               port + "></Port></NetworkItem></NetworkItems>";
+    };
+    const std::string stage = "<Universes>" + Universe("1", "Stage", "0") + "</Universes>";
+    struct Case
+    {
+        const char* what;
+        std::string body;
+        std::vector<wxString> notes; ///< each in the box; none: no box at all
+    };
+    const Case cases[] = {
+        {"an address past 255", stage + node("999.1.1.1", "Output_1"),
+         {"Truss node", "IP Address \"999.1.1.1\" is no IPv4 address; it is addressed as "
+                        "231.1.1.1."}},
+        {"an address of three parts", stage + node("10.0.7", "Output_1"),
+         {"IP Address \"10.0.7\" is no IPv4 address; it is addressed as 0.10.0.7."}},
+        {"a port the model lacks", stage + node("198.18.0.40", "Output_99"),
+         {"port Output_99 is no port of this model; its settings were dropped."}},
+        {"a universe number in exponent form",
+         "<Universes>" + Universe("1e9", "Wide", "0") + "</Universes>",
+         {"\"1e9\" is no whole number; it is read as 1."}},
+        {"a universe number in hex", "<Universes>" + Universe("0x10", "Hex", "1") + "</Universes>",
+         {"\"0x10\" is no whole number; it is read as 0."}},
+        {"a node as the program writes it", stage + node("198.18.0.40", "Output_2"), {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::size_t shown = m_Sink.Shown().size();
+        m_Frame->LoadShowFile(Write("case.tsl", kHead + c.body + "</Tessra>"));
+        if (c.notes.empty())
+        {
+            EXPECT_EQ(m_Sink.Shown().size(), shown)
+                << (m_Sink.Shown().empty() ? wxString() : m_Sink.Shown().back().text);
+            continue;
+        }
+        ASSERT_EQ(m_Sink.Shown().size(), shown + 1);
+        const wxString& text = m_Sink.Shown().back().text;
+        for (const wxString& note : c.notes)
+        {
+            EXPECT_NE(text.Find(note), wxNOT_FOUND) << note << "\n" << text;
+        }
+    }
+}
+
 TEST_F(ShowLoadBoundsTest, CancelAndACloseSignalStopBetweenSectionsWithoutHalfAShow)
 {
     BuildFrame();

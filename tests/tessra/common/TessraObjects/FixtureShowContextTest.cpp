@@ -98,6 +98,45 @@ TEST_F(FixtureShowContextTest, PatchedIntensityReachesTheUniverseOverride)
     fixture->GetParameterAt(0)->SetControlValue(9, 0);
 }
 
+// A universe made by a patch text holds the fixture in its list. The fixture must leave it
+// when it goes, also when its patch no longer finds that universe: one renumbered since, or
+// one the show's universe list does not hold. Otherwise the universe keeps a freed pointer
+// and its end (or its next patch notice) reads it.
+TEST_F(FixtureShowContextTest, AFixtureThatGoesLeavesEveryUniverseThatHoldsIt)
+{
+    struct Case
+    {
+        const char* what;
+        bool renumber;
+        bool unlisted;
+    };
+    for (const Case c : {Case{"renumbered", true, false}, Case{"not in the list", false, true}})
+    {
+        SCOPED_TRACE(c.what);
+        auto* fixture = new tsFixture;
+        m_Pool.Add(fixture);
+        fixture->SetLibraryFixture(m_Library.Find("Dimmer"));
+        ASSERT_TRUE(fixture->GetPatch().SetPatchTexts("s3.10", nullptr));
+        fixture->UpdatePatch();
+        tsUniverse* universe = tsUniverse::Find(3, 0);
+        ASSERT_NE(universe, nullptr);
+        ASSERT_EQ(universe->GetFixtures().size(), 1u);
+        if (c.renumber)
+        {
+            universe->SetUniverseNumber(7);
+        }
+        if (c.unlisted)
+        {
+            m_List.clear();
+        }
+        ASSERT_EQ(tsUniverse::Find(3, 0), nullptr) << "the patch finds it no more";
+        m_Pool.Remove(fixture, false, true, true);
+        EXPECT_TRUE(universe->GetFixtures().empty());
+        m_List.clear();
+        m_Pool.Remove(universe, false, true, true);
+    }
+}
+
 TEST_F(FixtureShowContextTest, NodePatchesFindTheMakersNodesById)
 {
     auto* item = new tsNetworkItem;

@@ -326,6 +326,18 @@ TEST_F(ToolBarTest, AddedToolsNeedThePoolToTakeThem)
     ASSERT_EQ(m_Bar->GetItems().size(), 9u);
     EXPECT_EQ(m_Bar->GetItems()[8]->tool, &made);
     EXPECT_EQ(deletes, 1);
+
+    // In a pane of two rows the new button comes below them: the buttons scroll to show it.
+    m_Bar->SetSize(300, 200);
+    PumpEvents(20);
+    m_Bar->UpdateLayoutIfNeeded();
+    PumpEvents(20);
+    const wxWindow* button = m_Bar->GetItems()[8]->button;
+    ASSERT_NE(button, nullptr);
+    const int height = button->GetParent()->GetClientSize().GetHeight();
+    EXPECT_GE(button->GetPosition().y, 0);
+    EXPECT_LE(button->GetPosition().y + button->GetSize().GetHeight(), height)
+        << "the new tool's button is in view";
 }
 
 TEST_F(ToolBarTest, EnableWaitsForAButtonAndAnimationWraps)
