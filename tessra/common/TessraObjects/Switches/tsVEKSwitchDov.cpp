@@ -301,7 +301,7 @@ void tsVEKSwitchDov::HandleWriteReply(std::span<const std::uint8_t> packet)
             return;
         }
         m_ComparisonDismissed = false;
-        m_ReplyWaitMs = RequestWaitMs;
+        m_Session.RestartWait(RequestWaitMs);
         m_Step = 0;
         m_PortCursor = 0;
         auto settings = BuildSettingsPacket();
@@ -436,7 +436,7 @@ void tsVEKSwitchDov::HandleCableTestReply(std::span<const std::uint8_t> reply)
     {
         return;
     }
-    m_KeptLength = 0;
+    m_Session.DropKept();
     kbShowMessage(CableTestText(reply[8], DovU16LE(reply, DovTestTxAt), DovU16LE(reply, DovTestRxAt)),
                   _("Test Result"), wxOK | wxCENTRE);
 }

@@ -541,7 +541,7 @@ void tsVEKSwitchV2::HandleWriteReply(std::span<const std::uint8_t> packet)
             return;
         }
         m_ComparisonDismissed = false;
-        m_ReplyWaitMs = RequestWaitMs;
+        m_Session.RestartWait(RequestWaitMs);
         m_Step = 0;
         m_PortCursor = 0;
         auto settings = BuildSettingsPacket();

@@ -327,7 +327,7 @@ void tsVEKSwitchV3::RequestBlock(Operation operation)
         (operation == Read ? m_ReadDeferred : m_VerifyDeferred) = true;
         return;
     }
-    m_ReplyWaitMs = RequestWaitMs;
+    m_Session.RestartWait(RequestWaitMs);
     m_PendingOperation = operation;
     m_Step = 0;
     m_PortCursor = 0;
@@ -633,7 +633,7 @@ void tsVEKSwitchV3::HandleWriteReply(std::span<const std::uint8_t> packet)
             return;
         }
         m_ComparisonDismissed = false;
-        m_ReplyWaitMs = RequestWaitMs;
+        m_Session.RestartWait(RequestWaitMs);
         m_Step = 0;
         m_PortCursor = 0;
         m_WalkUnit = 0;
