@@ -384,6 +384,16 @@ constexpr std::uint32_t IdentifyValue = 10000;
 constexpr std::size_t StatusCountOffset = 8;
 constexpr std::size_t StatusFirstEntry = 37;
 constexpr std::size_t StatusEntrySize = 28;
+constexpr std::size_t LedAddressOffset = 90;
+constexpr std::size_t BacklightIntensityOffset = 94;
+constexpr std::size_t LedsIntensityOffset = 95;
+constexpr std::size_t ModuleFrontOffset = 96;
+constexpr std::size_t ModuleBackOffset = 97;
+
+std::optional<std::uint8_t> ByteAt(std::span<const std::uint8_t> data, std::size_t at)
+{
+    return at < data.size() ? std::optional<std::uint8_t>(data[at]) : std::nullopt;
+}
 
 void PutU32BE(std::span<std::uint8_t> p, std::size_t at, std::uint32_t v)
 {
@@ -403,15 +413,6 @@ std::string FieldText(std::span<const std::uint8_t> data, std::size_t offset, st
         std::string_view(reinterpret_cast<const char*>(field.data()), field.size()));
 }
 
-std::vector<std::uint8_t> PortRequest(std::uint8_t code, std::size_t size, std::uint8_t port,
-                                      std::uint8_t second)
-{
-    std::vector<std::uint8_t> p(size, 0);
-    tsVeknetCodec::WriteHeader(p, code);
-    p[tsVeknetCodec::DevicePortOffset] = port;
-    p[tsVeknetCodec::DeviceBlockOffset] = second;
-    return p;
-}
 } // namespace
 
 tsVeknetError tsVeknetCodec::ParseDeviceReply(std::span<const std::uint8_t> data,
@@ -454,6 +455,16 @@ tsVeknetError tsVeknetCodec::ParseNodeConfig(std::span<const std::uint8_t> data,
     config.lock = data[ConfigLockOffset];
     config.backlight = data[ConfigBacklightOffset];
     config.version = FieldText(data, ConfigVersionOffset, data.size());
+    config.versionBeforeLed =
+        FieldText(data, ConfigVersionOffset, LedAddressOffset - ConfigVersionOffset);
+    tsByteReader r(data);
+    r.Seek(LedAddressOffset);
+    const std::uint32_t led = r.U32BE();
+    config.ledAddress = r.Ok() ? std::optional<std::uint32_t>(led) : std::nullopt;
+    config.backlightIntensity = ByteAt(data, BacklightIntensityOffset);
+    config.ledsIntensity = ByteAt(data, LedsIntensityOffset);
+    config.moduleFront = ByteAt(data, ModuleFrontOffset);
+    config.moduleBack = ByteAt(data, ModuleBackOffset);
     return tsVeknetError::None;
 }
 
@@ -472,7 +483,29 @@ std::vector<std::uint8_t> tsVeknetCodec::BuildNodeGlobals(const tsVeknetNodeGlob
         block[ConfigLockOffset] = *globals.lock;
     }
     block[ConfigBacklightOffset] = globals.backlight;
+    if (globals.ledAddress && block.size() >= LedAddressOffset + 4)
+    {
+        PutU32BE(block, LedAddressOffset, *globals.ledAddress);
+    }
+    if (globals.backlightIntensity && block.size() > BacklightIntensityOffset)
+    {
+        block[BacklightIntensityOffset] = *globals.backlightIntensity;
+    }
+    if (globals.ledsIntensity && block.size() > LedsIntensityOffset)
+    {
+        block[LedsIntensityOffset] = *globals.ledsIntensity;
+    }
     return block;
+}
+
+std::vector<std::uint8_t> tsVeknetCodec::BuildPortRequest(std::uint8_t code, std::size_t size,
+                                                          std::uint8_t port, std::uint8_t second)
+{
+    std::vector<std::uint8_t> p(std::max(size, DeviceBlockOffset + 1), 0);
+    WriteHeader(p, code);
+    p[DevicePortOffset] = port;
+    p[DeviceBlockOffset] = second;
+    return p;
 }
 
 bool tsVeknetCodec::WritePortIndex(std::span<std::uint8_t> packet, std::uint8_t port)
@@ -487,13 +520,13 @@ bool tsVeknetCodec::WritePortIndex(std::span<std::uint8_t> packet, std::uint8_t 
 
 std::vector<std::uint8_t> tsVeknetCodec::BuildPortSelect(std::uint8_t port)
 {
-    return PortRequest(CodePortSelect, PortSelectSize, port, 0);
+    return BuildPortRequest(CodePortSelect, PortSelectSize, port, 0);
 }
 
 std::vector<std::uint8_t> tsVeknetCodec::BuildSoftpatchRequest(std::uint8_t port,
                                                                std::uint8_t block)
 {
-    return PortRequest(CodeSoftpatchBlock, SoftpatchBlockSize, port, block);
+    return BuildPortRequest(CodeSoftpatchBlock, SoftpatchBlockSize, port, block);
 }
 
 std::vector<std::uint8_t> tsVeknetCodec::BuildPasswordRequest(std::uint8_t code,
@@ -518,13 +551,13 @@ std::vector<std::uint8_t> tsVeknetCodec::BuildIdentify()
 
 std::vector<std::uint8_t> tsVeknetCodec::BuildRdmMode(std::uint8_t port, std::uint8_t mode)
 {
-    return PortRequest(CodeRdmMode, RdmModeSize, port, mode);
+    return BuildPortRequest(CodeRdmMode, RdmModeSize, port, mode);
 }
 
 std::vector<std::uint8_t> tsVeknetCodec::BuildRdmDiscovery(std::uint8_t port,
                                                            std::uint8_t sequence)
 {
-    return PortRequest(CodeRdmDiscovery, RdmDiscoverySize, port, sequence);
+    return BuildPortRequest(CodeRdmDiscovery, RdmDiscoverySize, port, sequence);
 }
 
 std::vector<tsVeknetPortStatusEntry>

@@ -77,6 +77,13 @@ struct tsVeknetNodeConfig
     std::uint8_t lock = 0;     ///< 34: 2 locked, 1 unlocked
     std::uint8_t backlight = 0; ///< 35
     std::string version;       ///< UTF-8, from 36 to the datagram's end (third generation)
+    /// The models' fields after the common ones, each present when the datagram reaches it.
+    std::optional<std::uint32_t> ledAddress;        ///< 90, big-endian (Wrenlet)
+    std::string versionBeforeLed;                   ///< 36 up to 90 (Wrenlet)
+    std::optional<std::uint8_t> backlightIntensity; ///< 94 (third-generation nodes)
+    std::optional<std::uint8_t> ledsIntensity;      ///< 95
+    std::optional<std::uint8_t> moduleFront;        ///< 96: bay A low nibble, B high
+    std::optional<std::uint8_t> moduleBack;         ///< 97: bay D low nibble, C high
 };
 
 /// A node's global settings block (code 0x20).
@@ -86,6 +93,9 @@ struct tsVeknetNodeGlobals
     std::uint8_t flags = 0;
     std::optional<std::uint8_t> lock; ///< none: left 0 (a model without the setting)
     std::uint8_t backlight = 0;
+    std::optional<std::uint32_t> ledAddress;        ///< 90, big-endian; the block must reach it
+    std::optional<std::uint8_t> backlightIntensity; ///< 94
+    std::optional<std::uint8_t> ledsIntensity;      ///< 95
 };
 
 /// One entry of a port status report (code 0x1F): its place in the report and its port.
@@ -181,6 +191,9 @@ public:
                                                       std::size_t size = NodeGlobalsSize);
     /// The port index at 8 of a request; false when the request is too short for it.
     static bool WritePortIndex(std::span<std::uint8_t> packet, std::uint8_t port);
+    /// A request with the port at 8 and a second byte at 9 (the side, the block).
+    static std::vector<std::uint8_t> BuildPortRequest(std::uint8_t code, std::size_t size,
+                                                      std::uint8_t port, std::uint8_t second);
     /// The port configuration request (code 0x31).
     static std::vector<std::uint8_t> BuildPortSelect(std::uint8_t port);
     /// The softpatch block request (code 0x33, 522 bytes).

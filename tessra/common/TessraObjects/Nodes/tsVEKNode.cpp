@@ -382,6 +382,11 @@ void tsVEKNode::RequestConfig(Operation operation, bool& deferred)
 
 std::vector<std::uint8_t> tsVEKNode::BuildGlobalSettings(std::size_t size) const
 {
+    return tsVeknetCodec::BuildNodeGlobals(GetGlobalSettings(), size);
+}
+
+tsVeknetNodeGlobals tsVEKNode::GetGlobalSettings() const
+{
     tsVeknetNodeGlobals globals;
     globals.name = GetName().ToStdString(wxConvUTF8);
     if (m_NodeGeneration.GetValue() == 3)
@@ -397,7 +402,7 @@ std::vector<std::uint8_t> tsVEKNode::BuildGlobalSettings(std::size_t size) const
         globals.lock = m_Lock.GetValue() ? 2 : 1;
     }
     globals.backlight = static_cast<std::uint8_t>(m_Backlight.GetValue());
-    return tsVeknetCodec::BuildNodeGlobals(globals, size);
+    return globals;
 }
 
 void tsVEKNode::ProgramGlobalSettings()

@@ -183,6 +183,8 @@ public:
     virtual void OnWriteComplete();
     /// The 90-byte global settings block (code 32) in a block of the given size.
     std::vector<std::uint8_t> BuildGlobalSettings(std::size_t size = GlobalSettingsSize) const;
+    /// The fields of that block; models add theirs before building it.
+    tsVeknetNodeGlobals GetGlobalSettings() const;
     virtual void ProgramGlobalSettings();
     void SendGlobalSettings(std::vector<std::uint8_t> block);
     virtual void ParseConfigReply(std::span<const std::uint8_t> reply);
