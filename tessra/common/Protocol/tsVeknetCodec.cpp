@@ -295,3 +295,283 @@ std::vector<std::uint8_t> tsVeknetCodec::BuildOutputRequest(std::uint8_t portNum
     p[TakeOverPortOffset] = portNumber;
     return p;
 }
+
+namespace
+{
+constexpr std::size_t TlvSequenceOffset = 8;
+constexpr std::size_t TlvLengthOffset = 22;
+constexpr std::size_t TlvPayloadOffset = 24;
+constexpr std::size_t TestSequenceOffset = 26;
+constexpr std::size_t TestClockOffset = 28;
+constexpr std::size_t TestClockBytes = 8;
+} // namespace
+
+tsVeknetError tsVeknetCodec::ParseTlvFragment(std::span<const std::uint8_t> data,
+                                              tsVeknetTlvFragment& fragment)
+{
+    tsByteReader r(data);
+    r.Seek(TlvSequenceOffset);
+    const std::uint16_t sequence = r.U16BE();
+    r.Seek(TlvLengthOffset);
+    const std::size_t length = r.U16BE();
+    if (!r.Ok() || length > r.Remaining())
+    {
+        return tsVeknetError::TooShort;
+    }
+    fragment.sequence = sequence;
+    fragment.payload = data.subspan(TlvPayloadOffset, length);
+    return tsVeknetError::None;
+}
+
+std::vector<std::uint8_t> tsVeknetCodec::BuildConnectionTest(std::uint16_t sequence,
+                                                             std::uint64_t clockMs)
+{
+    std::vector<std::uint8_t> p(ConnectionTestSize, 0);
+    WriteHeader(p, OpConnectionTest);
+    PutU16BE(p, TestSequenceOffset, sequence);
+    for (std::size_t i = 0; i < TestClockBytes; ++i)
+    {
+        p[TestClockOffset + i] = static_cast<std::uint8_t>(clockMs >> (8 * i));
+    }
+    return p;
+}
+
+tsVeknetError tsVeknetCodec::ParseConnectionTestEcho(std::span<const std::uint8_t> data,
+                                                     std::uint64_t& clockMs)
+{
+    std::uint16_t opcode = 0;
+    if (const tsVeknetError error = ParseHeader(data, opcode); error != tsVeknetError::None)
+    {
+        return error;
+    }
+    if (opcode != OpConnectionTestEcho)
+    {
+        return tsVeknetError::WrongOpcode;
+    }
+    tsByteReader r(data);
+    r.Seek(TestClockOffset);
+    const std::uint64_t low = r.U32LE();
+    const std::uint64_t high = r.U32LE();
+    if (!r.Ok())
+    {
+        return tsVeknetError::TooShort;
+    }
+    clockMs = low | (high << 32);
+    return tsVeknetError::None;
+}
+
+namespace
+{
+constexpr std::uint8_t CodeIdentify = 0x04;
+constexpr std::uint8_t CodeGlobalSettings = 0x20;
+constexpr std::uint8_t CodePortSelect = 0x31;
+constexpr std::uint8_t CodeSoftpatchBlock = 0x33;
+constexpr std::uint8_t CodeRdmMode = 0xB0;
+constexpr std::uint8_t CodeRdmDiscovery = 0xB1;
+constexpr std::size_t ConfigNameOffset = 8;
+constexpr std::size_t ConfigNameField = 17;
+constexpr std::size_t ConfigFlagsOffset = 25;
+constexpr std::size_t ConfigLockOffset = 34;
+constexpr std::size_t ConfigBacklightOffset = 35;
+constexpr std::size_t ConfigVersionOffset = 36;
+constexpr std::size_t GlobalsNameBytes = 16;
+constexpr std::size_t PasswordCountOffset = 9;
+constexpr std::size_t PasswordKeyOffset = 10;
+constexpr std::uint32_t PasswordKey = 10000;
+constexpr std::size_t PasswordOffset = 14;
+constexpr std::size_t IdentifyValueOffset = 8;
+constexpr std::uint32_t IdentifyValue = 10000;
+constexpr std::size_t StatusCountOffset = 8;
+constexpr std::size_t StatusFirstEntry = 37;
+constexpr std::size_t StatusEntrySize = 28;
+constexpr std::size_t LedAddressOffset = 90;
+constexpr std::size_t BacklightIntensityOffset = 94;
+constexpr std::size_t LedsIntensityOffset = 95;
+constexpr std::size_t ModuleFrontOffset = 96;
+constexpr std::size_t ModuleBackOffset = 97;
+
+std::optional<std::uint8_t> ByteAt(std::span<const std::uint8_t> data, std::size_t at)
+{
+    return at < data.size() ? std::optional<std::uint8_t>(data[at]) : std::nullopt;
+}
+
+void PutU32BE(std::span<std::uint8_t> p, std::size_t at, std::uint32_t v)
+{
+    PutU16BE(p, at, static_cast<std::uint16_t>(v >> 16));
+    PutU16BE(p, at + 2, static_cast<std::uint16_t>(v & 0xFFFF));
+}
+
+/// A text of the device's code page that ends at a zero byte, the field's or the data's end.
+std::string FieldText(std::span<const std::uint8_t> data, std::size_t offset, std::size_t width)
+{
+    if (data.size() <= offset)
+    {
+        return {};
+    }
+    const auto field = data.subspan(offset, std::min(width, data.size() - offset));
+    return platform::FixedFieldToUtf8(
+        std::string_view(reinterpret_cast<const char*>(field.data()), field.size()));
+}
+
+} // namespace
+
+tsVeknetError tsVeknetCodec::ParseDeviceReply(std::span<const std::uint8_t> data,
+                                              tsVeknetDeviceReply& reply)
+{
+    std::uint16_t opcode = 0;
+    if (const tsVeknetError error = ParseHeader(data, opcode); error != tsVeknetError::None)
+    {
+        return error;
+    }
+    reply = tsVeknetDeviceReply();
+    reply.opcode = opcode;
+    reply.code = static_cast<std::uint8_t>(opcode & 0xFF);
+    reply.flags = static_cast<std::uint16_t>(opcode & 0xF000);
+    if (data.size() > DevicePortOffset)
+    {
+        reply.port = data[DevicePortOffset];
+    }
+    if (data.size() > DeviceBlockOffset)
+    {
+        reply.block = data[DeviceBlockOffset];
+    }
+    return tsVeknetError::None;
+}
+
+std::uint8_t tsVeknetCodec::ReplyCode(std::span<const std::uint8_t> data)
+{
+    return static_cast<std::uint8_t>(CheckHeader(data) & 0xFF);
+}
+
+tsVeknetError tsVeknetCodec::ParseNodeConfig(std::span<const std::uint8_t> data,
+                                             tsVeknetNodeConfig& config)
+{
+    if (data.size() < NodeConfigMinSize)
+    {
+        return tsVeknetError::TooShort;
+    }
+    config.name = FieldText(data, ConfigNameOffset, ConfigNameField);
+    config.flags = data[ConfigFlagsOffset];
+    config.lock = data[ConfigLockOffset];
+    config.backlight = data[ConfigBacklightOffset];
+    config.version = FieldText(data, ConfigVersionOffset, data.size());
+    config.versionBeforeLed =
+        FieldText(data, ConfigVersionOffset, LedAddressOffset - ConfigVersionOffset);
+    tsByteReader r(data);
+    r.Seek(LedAddressOffset);
+    const std::uint32_t led = r.U32BE();
+    config.ledAddress = r.Ok() ? std::optional<std::uint32_t>(led) : std::nullopt;
+    config.backlightIntensity = ByteAt(data, BacklightIntensityOffset);
+    config.ledsIntensity = ByteAt(data, LedsIntensityOffset);
+    config.moduleFront = ByteAt(data, ModuleFrontOffset);
+    config.moduleBack = ByteAt(data, ModuleBackOffset);
+    return tsVeknetError::None;
+}
+
+std::vector<std::uint8_t> tsVeknetCodec::BuildNodeGlobals(const tsVeknetNodeGlobals& globals,
+                                                          std::size_t size)
+{
+    std::vector<std::uint8_t> block(std::max(size, NodeGlobalsSize), 0);
+    WriteHeader(block, CodeGlobalSettings);
+    std::string name = platform::Utf8ToCp1252(globals.name);
+    name.resize(std::min(name.size(), GlobalsNameBytes));
+    std::copy(name.begin(), name.end(),
+              block.begin() + static_cast<std::ptrdiff_t>(ConfigNameOffset));
+    block[ConfigFlagsOffset] = globals.flags;
+    if (globals.lock)
+    {
+        block[ConfigLockOffset] = *globals.lock;
+    }
+    block[ConfigBacklightOffset] = globals.backlight;
+    if (globals.ledAddress && block.size() >= LedAddressOffset + 4)
+    {
+        PutU32BE(block, LedAddressOffset, *globals.ledAddress);
+    }
+    if (globals.backlightIntensity && block.size() > BacklightIntensityOffset)
+    {
+        block[BacklightIntensityOffset] = *globals.backlightIntensity;
+    }
+    if (globals.ledsIntensity && block.size() > LedsIntensityOffset)
+    {
+        block[LedsIntensityOffset] = *globals.ledsIntensity;
+    }
+    return block;
+}
+
+std::vector<std::uint8_t> tsVeknetCodec::BuildPortRequest(std::uint8_t code, std::size_t size,
+                                                          std::uint8_t port, std::uint8_t second)
+{
+    std::vector<std::uint8_t> p(std::max(size, DeviceBlockOffset + 1), 0);
+    WriteHeader(p, code);
+    p[DevicePortOffset] = port;
+    p[DeviceBlockOffset] = second;
+    return p;
+}
+
+bool tsVeknetCodec::WritePortIndex(std::span<std::uint8_t> packet, std::uint8_t port)
+{
+    if (packet.size() <= DevicePortOffset)
+    {
+        return false;
+    }
+    packet[DevicePortOffset] = port;
+    return true;
+}
+
+std::vector<std::uint8_t> tsVeknetCodec::BuildPortSelect(std::uint8_t port)
+{
+    return BuildPortRequest(CodePortSelect, PortSelectSize, port, 0);
+}
+
+std::vector<std::uint8_t> tsVeknetCodec::BuildSoftpatchRequest(std::uint8_t port,
+                                                               std::uint8_t block)
+{
+    return BuildPortRequest(CodeSoftpatchBlock, SoftpatchBlockSize, port, block);
+}
+
+std::vector<std::uint8_t> tsVeknetCodec::BuildPasswordRequest(std::uint8_t code,
+                                                              std::string_view cp1252Password)
+{
+    std::vector<std::uint8_t> p(PasswordRequestSize, 0);
+    WriteHeader(p, code);
+    const std::string_view bytes = cp1252Password.substr(0, PasswordMaxBytes);
+    p[PasswordCountOffset] = static_cast<std::uint8_t>(bytes.size());
+    PutU32BE(p, PasswordKeyOffset, PasswordKey);
+    std::copy(bytes.begin(), bytes.end(), p.begin() + static_cast<std::ptrdiff_t>(PasswordOffset));
+    return p;
+}
+
+std::vector<std::uint8_t> tsVeknetCodec::BuildIdentify()
+{
+    std::vector<std::uint8_t> p(IdentifySize, 0);
+    WriteHeader(p, CodeIdentify);
+    PutU32BE(p, IdentifyValueOffset, IdentifyValue);
+    return p;
+}
+
+std::vector<std::uint8_t> tsVeknetCodec::BuildRdmMode(std::uint8_t port, std::uint8_t mode)
+{
+    return BuildPortRequest(CodeRdmMode, RdmModeSize, port, mode);
+}
+
+std::vector<std::uint8_t> tsVeknetCodec::BuildRdmDiscovery(std::uint8_t port,
+                                                           std::uint8_t sequence)
+{
+    return BuildPortRequest(CodeRdmDiscovery, RdmDiscoverySize, port, sequence);
+}
+
+std::vector<tsVeknetPortStatusEntry>
+tsVeknetCodec::ParsePortStatusReport(std::span<const std::uint8_t> data)
+{
+    std::vector<tsVeknetPortStatusEntry> entries;
+    if (data.size() <= StatusCountOffset)
+    {
+        return entries;
+    }
+    const std::size_t count = data[StatusCountOffset];
+    for (std::size_t i = 0; i < count && StatusFirstEntry + StatusEntrySize * i < data.size(); ++i)
+    {
+        entries.push_back({i, data[StatusFirstEntry + StatusEntrySize * i]});
+    }
+    return entries;
+}

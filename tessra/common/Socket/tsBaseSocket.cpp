@@ -127,8 +127,14 @@ bool tsBaseSocket::SendTo(std::span<const std::uint8_t> data, const std::string&
     {
         return false;
     }
+    return SendTo(data, to, port);
+}
+
+bool tsBaseSocket::SendTo(std::span<const std::uint8_t> data, std::uint32_t address,
+                          std::uint16_t port)
+{
     std::lock_guard lock(m_Mutex);
-    return m_Open && m_Transport->SendTo({to, port != 0 ? port : m_DestinationPort}, data);
+    return m_Open && m_Transport->SendTo({address, port != 0 ? port : m_DestinationPort}, data);
 }
 
 bool tsBaseSocket::SendToList(std::span<const std::uint8_t> data,

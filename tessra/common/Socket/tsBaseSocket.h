@@ -43,6 +43,8 @@ public:
     /// system refused the send.
     bool SendTo(std::span<const std::uint8_t> data, const std::string& address,
                 std::uint16_t port = 0);
+    /// The address in host byte order.
+    bool SendTo(std::span<const std::uint8_t> data, std::uint32_t address, std::uint16_t port = 0);
     /// Every address is tried; false when any send failed.
     bool SendToList(std::span<const std::uint8_t> data, const std::vector<std::string>& addresses);
     bool SendBroadcast(std::span<const std::uint8_t> data,

@@ -67,6 +67,17 @@ bool tsVeknetSocket::Broadcast(std::span<const std::uint8_t> packet)
     return all;
 }
 
+bool tsVeknetSocket::SendToDevice(std::span<const std::uint8_t> packet, std::uint32_t address)
+{
+    if (SendTo(packet, address))
+    {
+        ++m_Sent;
+        return true;
+    }
+    ++m_Failed;
+    return false;
+}
+
 bool tsVeknetSocket::SendToDevice(std::span<const std::uint8_t> packet, const std::string& address)
 {
     if (SendTo(packet, address))

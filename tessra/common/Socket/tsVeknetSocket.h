@@ -76,6 +76,8 @@ public:
     bool SendChatCall();
     /// A request or take-over packet to one device at port 6517; any thread.
     bool SendToDevice(std::span<const std::uint8_t> packet, const std::string& address);
+    /// The address in host byte order (what a device session is handed).
+    bool SendToDevice(std::span<const std::uint8_t> packet, std::uint32_t address);
 
     static std::uint16_t CheckHeader(std::span<const std::uint8_t> packet)
     {

@@ -79,6 +79,7 @@
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Universes/tsUniverseListDirectory.h"
 #include "TessraObjects/Universes/tsUniverseOverrideFrame.h"
+#include "Devices/tsVeknetSession.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Nodes/tsVEKNodeDispatcher.h"
 #include "TessraObjects/Nodes/tsVEKNodeTakeOverList.h"
@@ -327,6 +328,7 @@ tsMainFrame::~tsMainFrame()
         maker->SetRouter(nullptr);
     }
     tsVEKNode::NodeServices() = {};
+    tsVeknetSession::SocketLink() = {};
     wxUpdateUIEvent::SetUpdateInterval(0);
     wxUpdateUIEvent::SetMode(wxUPDATE_UI_PROCESS_ALL);
     // It listens to devices of the pool: gone before they are.
@@ -440,8 +442,10 @@ void tsMainFrame::CreateObjectLists()
     {
         maker->SetRouter(m_NodeDispatcher.get());
     }
-    tsVEKNode::NodeServices().send = [this](std::span<const std::uint8_t> packet,
-                                            const std::string& address)
+    // Every device's session sends through this link: the datagram straight to the socket,
+    // the address as a number.
+    tsVeknetSession::SocketLink() = [this](std::span<const std::uint8_t> packet,
+                                           std::uint32_t address)
     {
         tsMakerSocket* maker = m_Network.Maker();
         return maker != nullptr && maker->SendToDevice(packet, address);

@@ -9,13 +9,6 @@
 
 namespace tsNodeModelExchange
 {
-namespace
-{
-constexpr std::size_t PortOffset = 8;
-constexpr std::size_t SideOffset = 9;
-constexpr std::size_t BacklightOffset = 35;
-} // namespace
-
 std::optional<Select> SelectOf(Layout layout, int index)
 {
     if (index < 0 || index >= SelectCount(layout))
@@ -45,10 +38,9 @@ int PortOfSelect(Layout layout, int index)
 
 void SendPortConfigRequest(tsVEKNode& node, int portNumber, int side)
 {
-    std::array<std::uint8_t, tsVEKNode::PortSelectSize> request{};
-    tsVeknetCodec::WriteHeader(request, CodePortConfig);
-    request[PortOffset] = static_cast<std::uint8_t>(portNumber);
-    request[SideOffset] = static_cast<std::uint8_t>(side);
+    auto request = tsVeknetCodec::BuildPortRequest(CodePortConfig, tsVEKNode::PortSelectSize,
+                                                   static_cast<std::uint8_t>(portNumber),
+                                                   static_cast<std::uint8_t>(side));
     node.SendRequest(request, tsVEKNode::RequestWaitMs);
 }
 
@@ -64,13 +56,15 @@ void SendSelect(tsVEKNode& node, Layout layout, int index)
 
 bool PassesFilter(Layout layout, std::span<const std::uint8_t> packet, bool verify)
 {
-    const int side = packet[SideOffset];
+    tsVeknetDeviceReply reply;
+    tsVeknetCodec::ParseDeviceReply(packet, reply);
+    const int side = reply.block.value_or(0);
     if (layout == Layout::TwoPort)
     {
         return side != 0;
     }
     // A read skips replies flagged as errors; the verify compares them all the same.
-    const bool error = (packet[6] & 0x40) != 0;
+    const bool error = (reply.flags & 0x4000) != 0;
     return side >= 1 && side <= 3 && (verify || !error);
 }
 
@@ -93,7 +87,8 @@ void HandleReply(tsVEKNode& node, Walk walk, Layout layout, std::span<const std:
     if (walk.step == 0)
     {
         // A reply too short for the global fields is dropped; the engine asks again.
-        if (packet.size() <= BacklightOffset || packet[7] != CodeConfig)
+        if (packet.size() < tsVeknetCodec::NodeConfigMinSize ||
+            tsVeknetCodec::ReplyCode(packet) != CodeConfig)
         {
             return;
         }
@@ -113,7 +108,7 @@ void HandleReply(tsVEKNode& node, Walk walk, Layout layout, std::span<const std:
         SendSelect(node, layout, 0);
         return;
     }
-    if (walk.step != 1 || packet.size() <= SideOffset)
+    if (walk.step != 1 || packet.size() <= tsVeknetCodec::DeviceBlockOffset)
     {
         return;
     }
@@ -121,7 +116,10 @@ void HandleReply(tsVEKNode& node, Walk walk, Layout layout, std::span<const std:
     {
         // The device numbers its ports from 1, the port block from 0.
         std::vector<std::uint8_t> reply(packet.begin(), packet.end());
-        reply[PortOffset] = static_cast<std::uint8_t>(reply[PortOffset] - 1);
+        tsVeknetDeviceReply fields;
+        tsVeknetCodec::ParseDeviceReply(packet, fields);
+        tsVeknetCodec::WritePortIndex(reply,
+                                      static_cast<std::uint8_t>(fields.port.value_or(0) - 1));
         const auto ports = node.GetConfigPorts();
         const auto at = static_cast<std::size_t>(PortOfSelect(layout, walk.cursor));
         if (at < ports.size())

@@ -25,16 +25,13 @@ wxIMPLEMENT_DYNAMIC_CLASS(tsVEKNode, tsNetworkItem);
 
 namespace
 {
-constexpr std::uint32_t LocalHost = 0x7F000001u;
 using namespace tsVEKNodeCodes;
-constexpr std::size_t TlvSequenceOffset = 8;
-constexpr std::size_t TlvLengthOffset = 22;
-constexpr std::size_t TlvPayloadOffset = 24;
 constexpr std::uint32_t IdReadOnly = 0x1;
 
-std::uint16_t U16BE(std::span<const std::uint8_t> p, std::size_t at)
+const platform::Clock& SessionClock()
 {
-    return static_cast<std::uint16_t>((p[at] << 8) | p[at + 1]);
+    const platform::Clock* clock = tsVEKNode::NodeServices().clock;
+    return clock != nullptr ? *clock : platform::SteadyClock::Instance();
 }
 } // namespace
 
@@ -46,10 +43,8 @@ tsVEKNodeServices& tsVEKNode::NodeServices()
 
 namespace
 {
-// clockMs stays empty in the program: the system's steady clock.
+// clock stays null in the program: the system's steady clock.
 using platform::HookSlot;
-const HookSlot kSendSlot("tsVEKNode::NodeServices.send",
-                         [] { return bool(tsVEKNode::NodeServices().send); });
 const HookSlot kProgrammingSlot("tsVEKNode::NodeServices.programmingPossible",
                                 [] { return bool(tsVEKNode::NodeServices().programmingPossible); });
 const HookSlot kDialogsSlot("tsVEKNode::NodeServices.dialogs",
@@ -62,7 +57,7 @@ const HookSlot kTakeOverWorkSlot("tsVEKNode::NodeServices.takeOverWork",
                                  [] { return bool(tsVEKNode::NodeServices().takeOverWork); });
 } // namespace
 
-tsVEKNode::tsVEKNode()
+tsVEKNode::tsVEKNode() : m_Session(tsVeknetSession::SocketSender(), SessionClock(), *this)
 {
     m_IsVEKNode = true;
     SetItemType("VEK Node");
@@ -145,35 +140,31 @@ void tsVEKNode::OnTick(long elapsedMs)
     }
     if (m_PendingOperation == ConnectionTest)
     {
-        ConnectionTestStep(elapsedMs);
+        m_Session.TickConnectionTest(elapsedMs);
     }
     ProcessClosedDialogs();
     if (m_ComparisonPending)
     {
         AskConfigurationDifference();
     }
-    if (m_KeptLength > 0)
+    if (m_Session.TickWait(elapsedMs) && m_PendingOperation != Idle)
     {
-        m_ReplyWaitMs -= static_cast<int>(elapsedMs);
-        if (m_ReplyWaitMs <= 0 && m_PendingOperation != Idle)
+        DebugPrint("Timed Out\n");
+        if (ShouldResend())
         {
-            DebugPrint("Timed Out\n");
-            if (ShouldResend())
-            {
-                ResendRequest();
-            }
-            else if (m_PendingOperation == Verify)
-            {
-                EndOperation(false, 1);
-            }
-            else if (m_PendingOperation == Read)
-            {
-                OnReadComplete();
-            }
-            else if (m_PendingOperation == ConnectionTest)
-            {
-                FinishConnectionTest();
-            }
+            m_Session.Resend();
+        }
+        else if (m_PendingOperation == Verify)
+        {
+            EndOperation(false, 1);
+        }
+        else if (m_PendingOperation == Read)
+        {
+            OnReadComplete();
+        }
+        else if (m_PendingOperation == ConnectionTest)
+        {
+            m_Session.FinishConnectionTest();
         }
     }
     if (m_Status == tsNetworkItemStatus::Online)
@@ -254,118 +245,33 @@ void tsVEKNode::OnLost()
     tsNetworkItem::OnLost();
 }
 
-void tsVEKNode::SendKept()
-{
-    if (NodeServices().send && m_KeptLength > 0)
-    {
-        NodeServices().send(std::span<const std::uint8_t>(m_KeptRequest.data(), m_KeptLength),
-                            FormatIpAddress(GetIpAddress()).ToStdString());
-    }
-}
-
-void tsVEKNode::SendRequest(std::span<std::uint8_t> packet, int waitMs)
-{
-    if (packet.empty() || packet.size() > MaxRequest || packet.size() < tsVeknetCodec::HeaderSize)
-    {
-        return;
-    }
-    tsVeknetCodec::WriteMagicAndVersion(packet);
-    m_KeptLength = packet.size();
-    m_ReplyWaitMs = waitMs;
-    m_ResendsLeft = Resends;
-    std::copy(packet.begin(), packet.end(), m_KeptRequest.begin());
-    SendKept();
-}
-
-void tsVEKNode::ResendRequest()
-{
-    if (m_KeptLength == 0)
-    {
-        return;
-    }
-    if (m_ResendsLeft > 0)
-    {
-        SendKept();
-        --m_ResendsLeft;
-        m_ReplyWaitMs = ResendWaitMs;
-        return;
-    }
-    m_KeptLength = 0;
-    OnLost();
-}
-
-bool tsVEKNode::AppendTlvFragment(std::span<const std::uint8_t> packet)
-{
-    // A fragment is read only within the datagram, at most 1200 bytes of it, and the whole
-    // reply never grows past its cap.
-    if (packet.size() < TlvPayloadOffset)
-    {
-        return false;
-    }
-    const std::uint16_t sequence = U16BE(packet, TlvSequenceOffset);
-    const std::size_t length = U16BE(packet, TlvLengthOffset);
-    if (length > TlvFragmentMax || length > packet.size() - TlvPayloadOffset)
-    {
-        return false;
-    }
-    if (m_TlvBuffer.empty() || sequence != m_TlvSequence)
-    {
-        std::fill(m_TlvBuffer.begin(), m_TlvBuffer.end(), std::uint8_t{0});
-        m_TlvSequence = sequence;
-        m_TlvFilled = 0;
-    }
-    if (m_TlvFilled + length > m_TlvBuffer.size())
-    {
-        const std::size_t grown = m_TlvBuffer.size() + TlvFragmentMax;
-        if (grown > TlvCapacityMax)
-        {
-            return false;
-        }
-        m_TlvBuffer.resize(grown, 0);
-    }
-    std::copy_n(packet.begin() + static_cast<std::ptrdiff_t>(TlvPayloadOffset), length,
-                m_TlvBuffer.begin() + static_cast<std::ptrdiff_t>(m_TlvFilled));
-    m_TlvFilled += length;
-    return !m_TlvBuffer.empty();
-}
-
 void tsVEKNode::HandleReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
 {
-    if (sender == LocalHost)
+    if (sender == tsVeknetSession::LocalHost)
     {
         DebugPrint("Message From Local Host! Ignore!\n");
-        return;
     }
-    // The header is read once, by the codec; the reply code is the opcode's low byte.
-    std::uint16_t opcode = 0;
-    if (tsVeknetCodec::ParseHeader(packet, opcode) != tsVeknetError::None)
+    const std::optional<tsVeknetReply> reply = m_Session.Accept(packet, sender);
+    if (!reply)
     {
         return;
     }
-    const auto code = static_cast<std::uint8_t>(opcode & 0xFF);
-    if (code == CodeTlvFragment && !AppendTlvFragment(packet))
-    {
-        return;
-    }
+    const std::uint8_t code = reply->code;
+    const std::optional<std::uint8_t> kept = m_Session.KeptCode();
     // An RDM reply also counts when a port status or identify request went out after its
     // request: the walk must not stall on the kept request being another one.
     const bool rdmAwaited = code == m_RdmAwaitCode && m_PendingOperation == Idle;
-    if (code >= CodeRdmFirst && code <= CodeRdmLast &&
-        (rdmAwaited || (m_KeptLength > 0 && code == m_KeptRequest[7])))
+    if (code >= CodeRdmFirst && code <= CodeRdmLast && (rdmAwaited || kept == code))
     {
         m_RdmAwaitCode = 0;
         HandleRdmReply(packet);
         return;
     }
-    if (m_KeptLength > 0)
+    if (kept && m_PendingOperation != Idle && code != *kept)
     {
-        const std::uint8_t kept = m_KeptRequest[7];
-        if (m_PendingOperation != Idle && code != kept)
-        {
-            return; // a late or foreign reply
-        }
+        return; // a late or foreign reply
     }
-    if (code == CodeTakeOver && (opcode & 0xF000) == 0x4000)
+    if (code == CodeTakeOver && reply->accepted)
     {
         DebugPrint("Take Over Failed!\n");
     }
@@ -407,7 +313,7 @@ void tsVEKNode::DispatchReply(std::span<const std::uint8_t> packet, std::uint32_
 
 void tsVEKNode::HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
 {
-    switch (packet[7])
+    switch (tsVeknetCodec::ReplyCode(packet))
     {
     case CodeConfigChanged:
         StartVerifyConfig();
@@ -438,7 +344,9 @@ void tsVEKNode::HandlePortOutputData(std::span<const std::uint8_t> packet, std::
 {
     // The port whose index stands at offset 8 takes the report into its view universe; a
     // report for a port the device does not have is dropped.
-    tsBasePortProperty* port = packet.size() > 8 ? GetPortProperty(packet[8]) : nullptr;
+    tsVeknetDeviceReply reply;
+    tsVeknetCodec::ParseDeviceReply(packet, reply);
+    tsBasePortProperty* port = reply.port ? GetPortProperty(*reply.port) : nullptr;
     if (port != nullptr)
     {
         port->ReceiveOutputData(packet, sender);
@@ -463,7 +371,7 @@ void tsVEKNode::RequestConfig(Operation operation, bool& deferred)
         deferred = true;
         return;
     }
-    m_ReplyWaitMs = RequestWaitMs;
+    m_Session.RestartWait(RequestWaitMs);
     m_PendingOperation = operation;
     m_Step = 0;
     m_PortCursor = 0;
@@ -474,27 +382,27 @@ void tsVEKNode::RequestConfig(Operation operation, bool& deferred)
 
 std::vector<std::uint8_t> tsVEKNode::BuildGlobalSettings(std::size_t size) const
 {
-    std::vector<std::uint8_t> block(std::max(size, GlobalSettingsSize), 0);
-    tsVeknetCodec::WriteHeader(block, CodeGlobalSettings);
-    std::string name = platform::Utf8ToCp1252(GetName().ToStdString(wxConvUTF8));
-    name.resize(std::min<std::size_t>(name.size(), MaxNameLength));
-    std::copy(name.begin(), name.end(), block.begin() + 8);
-    std::uint8_t flags = 0;
+    return tsVeknetCodec::BuildNodeGlobals(GetGlobalSettings(), size);
+}
+
+tsVeknetNodeGlobals tsVEKNode::GetGlobalSettings() const
+{
+    tsVeknetNodeGlobals globals;
+    globals.name = GetName().ToStdString(wxConvUTF8);
     if (m_NodeGeneration.GetValue() == 3)
     {
-        flags |= 0x01;
+        globals.flags |= 0x01;
     }
     if (m_RdmCapable)
     {
-        flags |= 0x02;
+        globals.flags |= 0x02;
     }
-    block[25] = flags;
     if (!m_Lock.HasFlag(0x2))
     {
-        block[34] = m_Lock.GetValue() ? 2 : 1;
+        globals.lock = m_Lock.GetValue() ? 2 : 1;
     }
-    block[35] = static_cast<std::uint8_t>(m_Backlight.GetValue());
-    return block;
+    globals.backlight = static_cast<std::uint8_t>(m_Backlight.GetValue());
+    return globals;
 }
 
 void tsVEKNode::ProgramGlobalSettings()
@@ -513,11 +421,7 @@ void tsVEKNode::SendGlobalSettings(std::vector<std::uint8_t> block)
 
 void tsVEKNode::Identify()
 {
-    // Bytes 8-11: the value 10000, big-endian.
-    std::array<std::uint8_t, 12> request{};
-    tsVeknetCodec::WriteHeader(request, CodeIdentify);
-    request[10] = 0x27;
-    request[11] = 0x10;
+    auto request = tsVeknetCodec::BuildIdentify();
     SendRequest(request, RequestWaitMs);
 }
 
@@ -700,12 +604,11 @@ tsTakeOverPort* tsVEKNode::TakeOverPortAt(std::size_t index)
 
 bool tsVEKNode::PreparePortRequest(int portNumber, std::span<std::uint8_t> request)
 {
-    if (request.size() <= 8 || portNumber < 0 || portNumber > 255)
+    if (portNumber < 0 || portNumber > 255)
     {
         return false;
     }
-    request[8] = static_cast<std::uint8_t>(portNumber);
-    return true;
+    return tsVeknetCodec::WritePortIndex(request, static_cast<std::uint8_t>(portNumber));
 }
 
 std::string tsVEKNode::TakeOverAddress() const

@@ -1,9 +1,9 @@
 #pragma once
 // One device of the maker that speaks its own protocol on UDP 6517: the nodes, switches and
 // storage devices, through the three generation bases. It adds the device settings, its ports,
-// the queue of edited settings (gUpdatePropList) and the request engine: one request in flight,
-// kept for resending, a reply wait (500 ms, 300 ms after a resend), at most five resends, then
-// the device is lost. The pool owns it. User-interface thread only, except the take-over
+// the queue of edited settings (gUpdatePropList) and the walks over them (read, verify,
+// program, password); its session (Devices/tsVeknetSession) keeps the one request in flight,
+// resends it and joins the TLV replies. The pool owns it. User-interface thread only, except the take-over
 // interface, which the take-over thread uses with the network-item list locked.
 #include <array>
 #include <atomic>
@@ -23,6 +23,8 @@
 #include "Object/kbEnumProperty.h"
 #include "Object/kbStringProperty.h"
 #include "Object/kbUIntProperty.h"
+#include "Devices/tsVeknetSession.h"
+#include "Protocol/tsVeknetCodec.h"
 #include "Socket/tsTakeOverDevice.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 
@@ -37,8 +39,6 @@ class wxXmlDocument;
 /// What the maker's devices need of the program; the main window installs it, tests too.
 struct tsVEKNodeServices
 {
-    /// Sends a request to a device's dotted address (the maker's socket); empty: not sent.
-    std::function<bool(std::span<const std::uint8_t>, const std::string&)> send;
     /// An online device holds settings waiting to be programmed.
     std::function<void()> programmingPossible;
     int softpatchGeneration = 1;
@@ -46,8 +46,9 @@ struct tsVEKNodeServices
     /// The devices' windows (not owned); null: messages go to the message sink and questions
     /// are answered Dismiss / Cancel at once.
     tsVEKNodeDialogs* dialogs = nullptr;
-    /// Milliseconds of a steady clock (connection test times); empty: the system's.
-    std::function<std::uint64_t()> clockMs;
+    /// The clock of the sessions made from now on (connection test times); null: the
+    /// system's steady clock.
+    const platform::Clock* clock = nullptr;
     /// A device came online for take-over streaming (wakes the take-over worker).
     std::function<void()> takeOverWork;
     /// Some device's "Inequalities Detected" question is open (one at a time, program-wide).
@@ -102,7 +103,7 @@ enum class tsVEKNodeFamily
     SwitchZelV2, ///< the V2 firmware line of the gigabit switches
 };
 
-class tsVEKNode : public tsNetworkItem, public tsTakeOverDevice
+class tsVEKNode : public tsNetworkItem, public tsTakeOverDevice, private tsVeknetSessionListener
 {
 public:
     enum Operation
@@ -114,14 +115,12 @@ public:
         Password = 4,
         ConnectionTest = 5,
     };
-    static constexpr int RequestWaitMs = 500;
-    static constexpr int ResendWaitMs = 300;
-    static constexpr int Resends = 5;
-    static constexpr std::size_t MaxRequest = 1536;
+    static constexpr int RequestWaitMs = tsVeknetSession::RequestWaitMs;
+    static constexpr int ResendWaitMs = tsVeknetSession::ResendWaitMs;
+    static constexpr int Resends = tsVeknetSession::Resends;
+    static constexpr std::size_t MaxRequest = tsVeknetSession::MaxRequest;
     static constexpr std::size_t GlobalSettingsSize = 90;
-    static constexpr std::size_t TlvFragmentMax = 1200;
-    /// Reassembled TLV replies never grow beyond this.
-    static constexpr std::size_t TlvCapacityMax = 64 * 1024;
+    static constexpr std::size_t TlvCapacityMax = tsVeknetSession::TlvCapacityMax;
     static constexpr int MaxNameLength = 16;
 
     tsVEKNode();
@@ -155,25 +154,26 @@ public:
     void OnBack() override;
     void OnLost() override;
 
-    // Request engine
-    /// Writes magic and version into the packet, keeps a copy and sends it; length 0 (or
-    /// more than 1536 bytes) sends nothing.
-    void SendRequest(std::span<std::uint8_t> packet, int waitMs = RequestWaitMs);
-    void ResendRequest();
+    // Requests: the session sends, keeps and resends them
+    /// Sends through the session (which writes magic and version and keeps a copy); length
+    /// 0 (or more than 1536 bytes) sends nothing.
+    void SendRequest(std::span<std::uint8_t> packet, int waitMs = RequestWaitMs)
+    {
+        m_Session.Send(packet, waitMs);
+    }
     /// Every datagram from the device's address; routes it by the pending operation.
     virtual void HandleReply(std::span<const std::uint8_t> packet, std::uint32_t sender);
     virtual bool ShouldResend() const { return true; }
-    /// Joins a TLV reply fragment (code 0xC0); false when the fragment is refused.
-    bool AppendTlvFragment(std::span<const std::uint8_t> packet);
-    const std::vector<std::uint8_t>& GetTlvBuffer() const { return m_TlvBuffer; }
+    const tsVeknetSession& Session() const { return m_Session; }
+    const std::vector<std::uint8_t>& GetTlvBuffer() const { return m_Session.TlvBuffer(); }
 
     // Operations: read, verify and program (tsVEKNodeProgram.cpp)
-    static constexpr std::size_t PortSelectSize = 10;
-    static constexpr std::size_t SoftpatchPacketSize = 522;
-    static constexpr std::size_t PasswordRequestSize = 22;
-    static constexpr std::size_t PasswordMaxBytes = 8;
-    static constexpr std::size_t ConnectionTestSize = 602;
-    static constexpr int ConnectionTestPackets = 500;
+    static constexpr std::size_t PortSelectSize = tsVeknetCodec::PortSelectSize;
+    static constexpr std::size_t SoftpatchPacketSize = tsVeknetCodec::SoftpatchBlockSize;
+    static constexpr std::size_t PasswordRequestSize = tsVeknetCodec::PasswordRequestSize;
+    static constexpr std::size_t PasswordMaxBytes = tsVeknetCodec::PasswordMaxBytes;
+    static constexpr std::size_t ConnectionTestSize = tsVeknetSession::ConnectionTestSize;
+    static constexpr int ConnectionTestPackets = tsVeknetSession::ConnectionTestPackets;
     virtual void StartReadConfig();
     virtual void StartVerifyConfig();
     virtual void StartWriteConfig(bool queueAll);
@@ -183,6 +183,8 @@ public:
     virtual void OnWriteComplete();
     /// The 90-byte global settings block (code 32) in a block of the given size.
     std::vector<std::uint8_t> BuildGlobalSettings(std::size_t size = GlobalSettingsSize) const;
+    /// The fields of that block; models add theirs before building it.
+    tsVeknetNodeGlobals GetGlobalSettings() const;
     virtual void ProgramGlobalSettings();
     void SendGlobalSettings(std::vector<std::uint8_t> block);
     virtual void ParseConfigReply(std::span<const std::uint8_t> reply);
@@ -220,15 +222,12 @@ public:
     /// True while a check is on its way or its prompt is open: no second check is sent then.
     bool IsPasswordCheckBusy() const;
     void StartConnectionTest();
-    void ConnectionTestStep(long elapsedMs);
-    void FinishConnectionTest();
     virtual void RequestPortStatus();
     /// Every item of the list that speaks the maker's protocol is asked for its port status.
     static void RequestPortStatusReports(const std::vector<tsNetworkItem*>& items);
     /// 22-byte check (0x90) or set (0xA0) request; the password is cut to 8 bytes.
     static std::vector<std::uint8_t> BuildPasswordRequest(std::uint8_t code,
                                                           const wxString& password);
-    static std::vector<std::uint8_t> BuildConnectionTestPacket(int sequence, std::uint64_t clockMs);
 
     // Configuration compare and the device's windows (tsVEKNodeCompare.cpp)
     /// An answer of one of the device's windows; acted on at the next tick.
@@ -380,13 +379,10 @@ public:
     // State, for views and tests
     int GetPendingOperation() const { return m_PendingOperation; }
     int GetStep() const { return m_Step; }
-    int GetReplyWait() const { return m_ReplyWaitMs; }
-    int GetResendsLeft() const { return m_ResendsLeft; }
-    std::size_t GetKeptLength() const { return m_KeptLength; }
-    std::span<const std::uint8_t> GetKeptRequest() const
-    {
-        return std::span<const std::uint8_t>(m_KeptRequest.data(), m_KeptLength);
-    }
+    int GetReplyWait() const { return m_Session.ReplyWait(); }
+    int GetResendsLeft() const { return m_Session.ResendsLeft(); }
+    std::size_t GetKeptLength() const { return m_Session.KeptLength(); }
+    std::span<const std::uint8_t> GetKeptRequest() const { return m_Session.KeptRequest(); }
     bool HasPortStatusReport() const { return m_HasPortStatusReport; }
     bool IsRdmCapable() const { return m_RdmCapable; }
 
@@ -395,8 +391,8 @@ public:
     // port; the ports' RDM requests (0xB2) go out between walk steps. Nothing of it is sent
     // while a read, verify, write, password change or connection test is pending: their
     // replies are matched against the one kept request.
-    static constexpr std::size_t RdmModeSize = 14;
-    static constexpr std::size_t RdmDiscoverySize = 1454;
+    static constexpr std::size_t RdmModeSize = tsVeknetCodec::RdmModeSize;
+    static constexpr std::size_t RdmDiscoverySize = tsVeknetCodec::RdmDiscoverySize;
     static constexpr int RdmDiscoveryPeriodMs = 30000;
     static constexpr int RdmCyclePeriodMs = 5000;
     static constexpr int RdmCycleAfterModeMs = 500;
@@ -453,7 +449,6 @@ protected:
     virtual void HandlePollReply(std::span<const std::uint8_t> packet);
     virtual void HandleOtherIdleReply(std::span<const std::uint8_t> packet);
     virtual void HandlePortOutputData(std::span<const std::uint8_t> packet, std::uint32_t sender);
-    void SendKept();
     void SendMessage(const wxString& caption, const wxString& text);
     void RestartRdm(bool checkSetting);
     void FinishPasswordChange(bool accepted);
@@ -481,20 +476,12 @@ protected:
     int m_Step = 0;
     int m_PortCursor = 0;
     int m_SoftpatchBlock = 0;
-    int m_ReplyWaitMs = 0;
-    int m_ResendsLeft = 0;
-    std::array<std::uint8_t, MaxRequest> m_KeptRequest{};
-    std::size_t m_KeptLength = 0;
     int m_RdmDiscoveryTimerMs = 0;
     bool m_ComparisonDismissed = false;
     bool m_ComparisonShown = false;
     bool m_PasswordPromptOpen = false;
     tsBasePortProperty* m_PortBeingProgrammed = nullptr;
     wxString m_NewPassword; ///< of a password change, kept until the device accepts it
-    int m_TestSent = 0;
-    int m_TestReceived = 0;
-    long m_TestCountdownMs = 0;
-    std::int64_t m_TestRttSum = 0;
     struct ClosedDialog
     {
         int window;
@@ -517,14 +504,19 @@ protected:
     int m_DeferredRdmPort = -1;
     std::size_t m_RdmTurnPort = 0; ///< the port whose RDM turn comes next
     std::vector<wxString> m_GlobalPrefixes;
-    std::vector<std::uint8_t> m_TlvBuffer;
-    std::uint16_t m_TlvSequence = 0;
-    std::size_t m_TlvFilled = 0;
     std::atomic<bool> m_TakeOverOnline{false};
     mutable std::mutex m_TakeOverMutex;
     std::string m_TakeOverAddress;
     std::optional<std::uint32_t> m_TakeOverAddressOf; ///< the address m_TakeOverAddress shows
     tsUpdateChannelInfo m_UpdateChannelInfo;
+    /// Sends through the maker's socket (tsVeknetSession::SocketLink) to GetIpAddress().
+    tsVeknetSession m_Session;
+
+private:
+    // tsVeknetSessionListener
+    std::uint32_t SessionAddress() const override { return GetIpAddress(); }
+    void OnSessionLost() override { OnLost(); }
+    void OnConnectionTestDone(const tsVeknetTestResult& result) override;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsVEKNode);
 };

@@ -52,7 +52,7 @@ void tsVEKNodeAmsel::HandleWriteReply(std::span<const std::uint8_t> packet)
         ProgramPortAtCursor();
         return;
     }
-    if (packet[7] != tsNodeModelExchange::CodePortProgram)
+    if (tsVeknetCodec::ReplyCode(packet) != tsNodeModelExchange::CodePortProgram)
     {
         return;
     }

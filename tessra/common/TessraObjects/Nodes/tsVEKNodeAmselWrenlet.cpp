@@ -19,26 +19,11 @@ wxIMPLEMENT_DYNAMIC_CLASS(tsVEKNodeAmselWrenlet, tsVEKNodeV2);
 
 namespace
 {
-constexpr std::size_t WrenletNameOffset = 8;
-constexpr std::size_t WrenletNameField = 17;
-constexpr std::size_t WrenletFlagsOffset = 25;
-constexpr std::size_t WrenletVersionOffset = 36;
-constexpr std::size_t LedAddressOffset = 90;
-// The reply must reach the LED Address's last byte.
-constexpr std::size_t WrenletReplyMinimum = LedAddressOffset + 4;
-
-wxString WrenletText(std::span<const std::uint8_t> reply, std::size_t offset, std::size_t width)
+/// The reply as far as this model reads it: it must reach the LED Address's last byte.
+bool ParseWrenletConfig(std::span<const std::uint8_t> reply, tsVeknetNodeConfig& config)
 {
-    const auto field = reply.subspan(offset, std::min(width, reply.size() - offset));
-    return wxString::FromUTF8(platform::FixedFieldToUtf8(std::string(field.begin(), field.end())));
-}
-
-std::uint32_t LedAddressOf(std::span<const std::uint8_t> reply)
-{
-    return (std::uint32_t{reply[LedAddressOffset]} << 24) |
-           (std::uint32_t{reply[LedAddressOffset + 1]} << 16) |
-           (std::uint32_t{reply[LedAddressOffset + 2]} << 8) |
-           std::uint32_t{reply[LedAddressOffset + 3]};
+    return tsVeknetCodec::ParseNodeConfig(reply, config) == tsVeknetError::None &&
+           config.ledAddress.has_value();
 }
 } // namespace
 
@@ -65,14 +50,10 @@ tsVEKNodeAmselWrenlet::tsVEKNodeAmselWrenlet()
 
 std::vector<std::uint8_t> tsVEKNodeAmselWrenlet::BuildLedGlobalSettings() const
 {
-    std::vector<std::uint8_t> block = BuildGlobalSettings(GlobalBlockSize);
-    block[34] = 0; // the lock is no setting of this model
-    const auto led = static_cast<std::uint32_t>(m_LedAddress.GetValue());
-    block[LedAddressOffset] = static_cast<std::uint8_t>(led >> 24);
-    block[LedAddressOffset + 1] = static_cast<std::uint8_t>(led >> 16);
-    block[LedAddressOffset + 2] = static_cast<std::uint8_t>(led >> 8);
-    block[LedAddressOffset + 3] = static_cast<std::uint8_t>(led);
-    return block;
+    tsVeknetNodeGlobals globals = GetGlobalSettings();
+    globals.lock = 0; // the lock is no setting of this model
+    globals.ledAddress = static_cast<std::uint32_t>(m_LedAddress.GetValue());
+    return tsVeknetCodec::BuildNodeGlobals(globals, GlobalBlockSize);
 }
 
 void tsVEKNodeAmselWrenlet::ProgramGlobalSettings()
@@ -105,18 +86,18 @@ void TakeRdmFlag(const std::vector<tsBasePortProperty*>& ports, bool capable)
 
 void tsVEKNodeAmselWrenlet::ParseConfigReply(std::span<const std::uint8_t> reply)
 {
-    if (reply.size() < WrenletReplyMinimum)
+    tsVeknetNodeConfig config;
+    if (!ParseWrenletConfig(reply, config))
     {
         return;
     }
-    SetName(WrenletText(reply, WrenletNameOffset, WrenletNameField).Trim(true).Trim(false));
-    m_SoftwareVersion.SetValue(
-        WrenletText(reply, WrenletVersionOffset, LedAddressOffset - WrenletVersionOffset));
-    m_RdmCapable = (reply[WrenletFlagsOffset] & 0x02) != 0;
+    SetName(wxString::FromUTF8(config.name).Trim(true).Trim(false));
+    m_SoftwareVersion.SetValue(wxString::FromUTF8(config.versionBeforeLed));
+    m_RdmCapable = (config.flags & 0x02) != 0;
     TakeRdmFlag(GetConfigPorts(), m_RdmCapable);
     // A device's value out of range raises no box: the old value stays, and a verify reports
     // the difference.
-    const std::uint32_t led = LedAddressOf(reply);
+    const std::uint32_t led = *config.ledAddress;
     if (led <= static_cast<std::uint32_t>(MaxLedAddress))
     {
         m_LedAddress.SetValue(static_cast<int>(led));
@@ -125,18 +106,16 @@ void tsVEKNodeAmselWrenlet::ParseConfigReply(std::span<const std::uint8_t> reply
 
 bool tsVEKNodeAmselWrenlet::VerifyConfigReply(std::span<const std::uint8_t> reply)
 {
-    if (reply.size() < WrenletReplyMinimum)
+    tsVeknetNodeConfig config;
+    if (!ParseWrenletConfig(reply, config))
     {
         return false;
     }
-    const bool nameMatches =
-        WrenletText(reply, WrenletNameOffset, WrenletNameField).Trim(true).Trim(false) == GetName();
-    m_SoftwareVersion.SetValue(
-        WrenletText(reply, WrenletVersionOffset, LedAddressOffset - WrenletVersionOffset));
-    m_RdmCapable = (reply[WrenletFlagsOffset] & 0x02) != 0;
+    const bool nameMatches = wxString::FromUTF8(config.name).Trim(true).Trim(false) == GetName();
+    m_SoftwareVersion.SetValue(wxString::FromUTF8(config.versionBeforeLed));
+    m_RdmCapable = (config.flags & 0x02) != 0;
     TakeRdmFlag(GetConfigPorts(), m_RdmCapable);
-    return nameMatches &&
-           LedAddressOf(reply) == static_cast<std::uint32_t>(m_LedAddress.GetValue());
+    return nameMatches && *config.ledAddress == static_cast<std::uint32_t>(m_LedAddress.GetValue());
 }
 
 bool tsVEKNodeAmselWrenlet::IsGlobalSetting(const wxString& key) const

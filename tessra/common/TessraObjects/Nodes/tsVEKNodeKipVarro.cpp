@@ -1,5 +1,6 @@
 #include "TessraObjects/Nodes/tsVEKNodeKipVarro.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -18,8 +19,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(tsVEKNodeKipVarro, tsVEKNodeV3);
 
 namespace
 {
-constexpr std::size_t ModuleFrontOffset = 96; // A low nibble, B high nibble
-constexpr std::size_t ModuleBackOffset = 97;  // D low nibble, C high nibble
 constexpr std::size_t NodeReportOffset = 108;
 constexpr std::size_t NodeReportSize = 64;
 constexpr std::uint32_t ModuleFlags = kbPROP_TELL_OWNER;
@@ -169,12 +168,8 @@ void tsVEKNodeKipVarro::OnArtPollReply(std::span<const std::uint8_t> reply)
         return;
     }
     std::span<const std::uint8_t> report = reply.subspan(NodeReportOffset, NodeReportSize);
-    std::size_t length = 0;
-    while (length < report.size() && report[length] != 0)
-    {
-        ++length;
-    }
-    m_Temperature.SetValue(LossyUtf8(report.first(length)));
+    const auto end = std::find(report.begin(), report.end(), std::uint8_t{0});
+    m_Temperature.SetValue(LossyUtf8(report.first(static_cast<std::size_t>(end - report.begin()))));
 }
 
 void tsVEKNodeKipVarro::UpdateStatus()
@@ -239,10 +234,11 @@ void tsVEKNodeKipVarro::ApplyPortPreset(int preset, int firstUniverse, int unive
 
 void tsVEKNodeKipVarro::ParseConfigReply(std::span<const std::uint8_t> reply)
 {
-    if (reply.size() > ModuleBackOffset)
+    tsVeknetNodeConfig config;
+    if (tsVeknetCodec::ParseNodeConfig(reply, config) == tsVeknetError::None && config.moduleBack)
     {
-        const std::uint8_t front = reply[ModuleFrontOffset];
-        const std::uint8_t back = reply[ModuleBackOffset];
+        const std::uint8_t front = config.moduleFront.value_or(0);
+        const std::uint8_t back = *config.moduleBack;
         const int kinds[BayCount] = {front & 0x0F, front >> 4, back >> 4, back & 0x0F};
         bool changed = false;
         for (int bay = 0; bay < BayCount; ++bay)

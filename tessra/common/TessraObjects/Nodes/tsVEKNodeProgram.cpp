@@ -3,7 +3,6 @@
 #include "TessraObjects/Nodes/tsVEKNode.h"
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 
 #include <wx/intl.h>
@@ -25,26 +24,8 @@ namespace
 {
 using namespace tsVEKNodeCodes;
 constexpr std::uint16_t AcceptedFlag = 0x4000;
-constexpr std::uint16_t TestReplyOpcode = 0x8001;
 
-constexpr std::size_t NameOffset = 8;
-constexpr std::size_t NameField = 17;
-constexpr std::size_t FlagsOffset = 25;
-constexpr std::size_t LockOffset = 34;
-constexpr std::size_t BacklightOffset = 35;
-constexpr std::size_t VersionOffset = 36;
-constexpr std::size_t PortOffset = 8;
-constexpr std::size_t BlockOffset = 9;
 constexpr std::size_t PortBlockSize = 164;
-constexpr std::size_t PasswordCountOffset = 9;
-constexpr std::size_t KeyValueOffset = 10;
-constexpr std::uint32_t KeyValue = 10000;
-constexpr std::size_t PasswordOffset = 14;
-constexpr std::size_t TestSequenceOffset = 26;
-constexpr std::size_t TestClockOffset = 28;
-constexpr std::size_t StatusCountOffset = 8;
-constexpr std::size_t StatusPortOffset = 37;
-constexpr std::size_t StatusEntrySize = 28;
 constexpr std::size_t StatusRequestSize = 10;
 constexpr int FirstBlock = 0;
 constexpr int LastBlock = 2;
@@ -52,44 +33,11 @@ constexpr int FirstBlockV3 = 11;
 constexpr int LastBlockV3 = 14;
 constexpr std::uint32_t Hidden = 0x2;
 
-std::uint16_t Opcode(std::span<const std::uint8_t> p)
-{
-    return static_cast<std::uint16_t>((p[6] << 8) | p[7]);
-}
-
 bool Accepted(std::span<const std::uint8_t> p)
 {
-    return (Opcode(p) & 0xF000) == AcceptedFlag;
-}
-
-/// A text of the device's code page that ends at a zero byte, the field's or the packet's end.
-wxString TextAt(std::span<const std::uint8_t> p, std::size_t offset, std::size_t width)
-{
-    if (p.size() <= offset)
-    {
-        return wxString();
-    }
-    const auto field = p.subspan(offset, std::min(width, p.size() - offset));
-    return wxString::FromUTF8(platform::FixedFieldToUtf8(std::string(field.begin(), field.end())));
-}
-
-void PutU32BE(std::span<std::uint8_t> p, std::size_t at, std::uint32_t v)
-{
-    p[at] = static_cast<std::uint8_t>(v >> 24);
-    p[at + 1] = static_cast<std::uint8_t>(v >> 16);
-    p[at + 2] = static_cast<std::uint8_t>(v >> 8);
-    p[at + 3] = static_cast<std::uint8_t>(v);
-}
-
-std::uint64_t NowMs()
-{
-    if (tsVEKNode::NodeServices().clockMs)
-    {
-        return tsVEKNode::NodeServices().clockMs();
-    }
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
-                                          std::chrono::steady_clock::now().time_since_epoch())
-                                          .count());
+    tsVeknetDeviceReply reply;
+    return tsVeknetCodec::ParseDeviceReply(p, reply) == tsVeknetError::None &&
+           reply.flags == AcceptedFlag;
 }
 
 /// The password as the device's code page has it, cut to the request's 8 bytes.
@@ -138,17 +86,18 @@ void tsVEKNode::TakePortGeneration(const tsBasePortProperty& port)
 
 void tsVEKNode::ParseConfigReply(std::span<const std::uint8_t> reply)
 {
-    if (reply.size() <= BacklightOffset)
+    tsVeknetNodeConfig config;
+    if (tsVeknetCodec::ParseNodeConfig(reply, config) != tsVeknetError::None)
     {
         return;
     }
-    SetName(TextAt(reply, NameOffset, NameField).Trim(true).Trim(false));
-    m_Lock.SetValue(!m_Lock.HasFlag(Hidden) && reply[LockOffset] == 2);
+    SetName(wxString::FromUTF8(config.name).Trim(true).Trim(false));
+    m_Lock.SetValue(!m_Lock.HasFlag(Hidden) && config.lock == 2);
     if (!m_Backlight.HasFlag(Hidden))
     {
-        m_Backlight.SetValue(reply[BacklightOffset]);
+        m_Backlight.SetValue(config.backlight);
     }
-    const std::uint8_t flags = reply[FlagsOffset];
+    const std::uint8_t flags = config.flags;
     const int generation = (flags & 0x01) != 0 ? 3 : 2;
     if ((generation == 3) != (m_NodeGeneration.GetValue() == 3))
     {
@@ -162,8 +111,7 @@ void tsVEKNode::ParseConfigReply(std::span<const std::uint8_t> reply)
             port->SetSoftpatchGeneration(generation);
         }
     }
-    m_SoftwareVersion.SetValue(generation == 3 ? TextAt(reply, VersionOffset, reply.size())
-                                               : wxString());
+    m_SoftwareVersion.SetValue(generation == 3 ? wxString::FromUTF8(config.version) : wxString());
     m_RdmCapable = (flags & 0x02) != 0;
     for (tsBasePortProperty* port : GetConfigPorts())
     {
@@ -188,19 +136,20 @@ void tsVEKNode::ParseConfigReply(std::span<const std::uint8_t> reply)
 
 bool tsVEKNode::VerifyConfigReply(std::span<const std::uint8_t> reply)
 {
-    if (reply.size() <= BacklightOffset)
+    tsVeknetNodeConfig config;
+    if (tsVeknetCodec::ParseNodeConfig(reply, config) != tsVeknetError::None)
     {
         return false;
     }
     bool equal = true;
-    if (TextAt(reply, NameOffset, NameField).Trim(true).Trim(false) != GetName())
+    if (wxString::FromUTF8(config.name).Trim(true).Trim(false) != GetName())
     {
         AddPropertyToUpdateList("GenericName", wxString());
         equal = false;
     }
     if (!m_Lock.HasFlag(Hidden))
     {
-        const int packetLock = reply[LockOffset];
+        const int packetLock = config.lock;
         const int local = m_Lock.GetValue() ? 1 : 0;
         if (packetLock - 1 != local)
         {
@@ -209,18 +158,18 @@ bool tsVEKNode::VerifyConfigReply(std::span<const std::uint8_t> reply)
             equal = false;
         }
     }
-    if (!m_Backlight.HasFlag(Hidden) && reply[BacklightOffset] != m_Backlight.GetValue())
+    if (!m_Backlight.HasFlag(Hidden) && config.backlight != m_Backlight.GetValue())
     {
         AddPropertyToUpdateList(m_Backlight.GetName(), wxString());
         equal = false;
     }
-    const bool third = (reply[FlagsOffset] & 0x01) != 0;
+    const bool third = (config.flags & 0x01) != 0;
     if (third != (m_NodeGeneration.GetValue() == 3))
     {
         equal = false;
     }
-    m_SoftwareVersion.SetValue(third ? TextAt(reply, VersionOffset, reply.size()) : wxString());
-    const std::uint8_t flags = reply[FlagsOffset];
+    m_SoftwareVersion.SetValue(third ? wxString::FromUTF8(config.version) : wxString());
+    const std::uint8_t flags = config.flags;
     m_RdmCapable = (flags & 0x02) != 0;
     for (tsBasePortProperty* port : GetConfigPorts())
     {
@@ -242,10 +191,10 @@ bool tsVEKNode::VerifyConfigReply(std::span<const std::uint8_t> reply)
 
 void tsVEKNode::HandleReadReply(std::span<const std::uint8_t> packet)
 {
-    const std::uint8_t code = packet[7];
+    const std::uint8_t code = tsVeknetCodec::ReplyCode(packet);
     if (code == CodeTlvFragment)
     {
-        kbTlvStream stream = kbTlvStream::Reader(m_TlvBuffer);
+        kbTlvStream stream = kbTlvStream::Reader(m_Session.TlvBuffer());
         ReadTlv(stream);
         OnReadComplete();
         return;
@@ -253,7 +202,7 @@ void tsVEKNode::HandleReadReply(std::span<const std::uint8_t> packet)
     if (m_Step == 0)
     {
         // A reply too short for the fields read is dropped; the engine asks again.
-        if (code != CodeConfig || packet.size() <= BacklightOffset)
+        if (code != CodeConfig || packet.size() < tsVeknetCodec::NodeConfigMinSize)
         {
             return;
         }
@@ -275,10 +224,10 @@ void tsVEKNode::HandleReadReply(std::span<const std::uint8_t> packet)
 
 void tsVEKNode::HandleVerifyReply(std::span<const std::uint8_t> packet)
 {
-    const std::uint8_t code = packet[7];
+    const std::uint8_t code = tsVeknetCodec::ReplyCode(packet);
     if (code == CodeTlvFragment)
     {
-        kbTlvStream stream = kbTlvStream::Reader(m_TlvBuffer);
+        kbTlvStream stream = kbTlvStream::Reader(m_Session.TlvBuffer());
         kbPropertyList differing;
         CompareTlv(stream, differing);
         EndOperation(differing.empty(), 0);
@@ -286,7 +235,7 @@ void tsVEKNode::HandleVerifyReply(std::span<const std::uint8_t> packet)
     }
     if (m_Step == 0)
     {
-        if (code != CodeConfig || packet.size() <= BacklightOffset)
+        if (code != CodeConfig || packet.size() < tsVeknetCodec::NodeConfigMinSize)
         {
             return;
         }
@@ -320,7 +269,9 @@ void tsVEKNode::WalkPortReply(std::span<const std::uint8_t> packet, bool verify)
     const int generation = static_cast<int>(m_NodeGeneration.GetValue());
     const int first = generation == 3 ? FirstBlockV3 : FirstBlock;
     const int last = generation == 3 ? LastBlockV3 : LastBlock;
-    if (packet[7] == CodeSoftpatchBlock)
+    tsVeknetDeviceReply reply;
+    tsVeknetCodec::ParseDeviceReply(packet, reply);
+    if (reply.code == CodeSoftpatchBlock)
     {
         if (packet.size() < SoftpatchPacketSize)
         {
@@ -340,7 +291,7 @@ void tsVEKNode::WalkPortReply(std::span<const std::uint8_t> packet, bool verify)
         }
         // Only a block inside the generation's run asks for the next one, so a device that
         // answers odd numbers cannot keep the walk going.
-        const int block = packet[BlockOffset];
+        const int block = reply.block.value_or(0);
         if (block >= first && block < last)
         {
             RequestSoftpatchBlock(m_PortCursor, block + 1);
@@ -385,18 +336,14 @@ void tsVEKNode::WalkPortReply(std::span<const std::uint8_t> packet, bool verify)
 
 void tsVEKNode::SendPortSelect(int portIndex)
 {
-    std::array<std::uint8_t, PortSelectSize> request{};
-    tsVeknetCodec::WriteHeader(request, CodePortSelect);
-    request[PortOffset] = static_cast<std::uint8_t>(portIndex);
+    auto request = tsVeknetCodec::BuildPortSelect(static_cast<std::uint8_t>(portIndex));
     SendRequest(request, RequestWaitMs);
 }
 
 void tsVEKNode::RequestSoftpatchBlock(int portIndex, int block)
 {
-    std::vector<std::uint8_t> request(SoftpatchPacketSize, 0);
-    tsVeknetCodec::WriteHeader(request, CodeSoftpatchBlock);
-    request[PortOffset] = static_cast<std::uint8_t>(portIndex);
-    request[BlockOffset] = static_cast<std::uint8_t>(block);
+    auto request = tsVeknetCodec::BuildSoftpatchRequest(static_cast<std::uint8_t>(portIndex),
+                                                        static_cast<std::uint8_t>(block));
     SendRequest(request, RequestWaitMs);
 }
 
@@ -418,7 +365,7 @@ void tsVEKNode::StartWriteConfig(bool queueAll)
 
 void tsVEKNode::HandleWriteReply(std::span<const std::uint8_t> packet)
 {
-    const std::uint8_t code = packet[7];
+    const std::uint8_t code = tsVeknetCodec::ReplyCode(packet);
     if (m_Step == 11)
     {
         if (code != CodePasswordCheck)
@@ -428,7 +375,7 @@ void tsVEKNode::HandleWriteReply(std::span<const std::uint8_t> packet)
         if (Accepted(packet))
         {
             m_ComparisonDismissed = false;
-            m_ReplyWaitMs = RequestWaitMs;
+            m_Session.RestartWait(RequestWaitMs);
             m_Step = 0;
             m_PortCursor = 0;
             WriteNextChange();
@@ -565,9 +512,9 @@ int tsVEKNode::BuildPortProgramPacket(tsBasePortProperty* port, int portIndex,
         return 0;
     }
     const int length = port->BuildProgramPacket(portIndex, packet);
-    if (length > 0 && packet.size() > PortOffset)
+    if (length > 0)
     {
-        packet[PortOffset] = static_cast<std::uint8_t>(portIndex);
+        tsVeknetCodec::WritePortIndex(packet, static_cast<std::uint8_t>(portIndex));
     }
     return length;
 }
@@ -583,7 +530,7 @@ int tsVEKNode::BuildSoftpatchPacket(tsBasePortProperty* port, int portIndex, int
         port->BuildSoftpatchBlock(block, packet, static_cast<int>(m_NodeGeneration.GetValue()));
     if (length > 0)
     {
-        packet[PortOffset] = static_cast<std::uint8_t>(portIndex);
+        tsVeknetCodec::WritePortIndex(packet, static_cast<std::uint8_t>(portIndex));
     }
     return length;
 }
@@ -632,19 +579,13 @@ void tsVEKNode::EndOperation(bool ok, int value)
 std::vector<std::uint8_t> tsVEKNode::BuildPasswordRequest(std::uint8_t code,
                                                           const wxString& password)
 {
-    std::vector<std::uint8_t> request(PasswordRequestSize, 0);
-    tsVeknetCodec::WriteHeader(request, code);
-    const std::string bytes = PasswordBytes(password);
-    request[PasswordCountOffset] = static_cast<std::uint8_t>(bytes.size());
-    PutU32BE(request, KeyValueOffset, KeyValue);
-    std::copy(bytes.begin(), bytes.end(), request.begin() + PasswordOffset);
-    return request;
+    return tsVeknetCodec::BuildPasswordRequest(code, PasswordBytes(password));
 }
 
 bool tsVEKNode::IsPasswordCheckBusy() const
 {
     return m_PasswordPromptOpen ||
-           (m_Step == 11 && m_KeptLength > 0 && m_KeptRequest[7] == CodePasswordCheck);
+           (m_Step == 11 && m_Session.KeptCode() == CodePasswordCheck);
 }
 
 void tsVEKNode::SendPassword(const wxString& password)
@@ -655,7 +596,7 @@ void tsVEKNode::SendPassword(const wxString& password)
     }
     const wxString text = password.empty() ? gSettings.Password : password;
     m_ComparisonDismissed = false;
-    m_ReplyWaitMs = RequestWaitMs;
+    m_Session.RestartWait(RequestWaitMs);
     m_Step = 11;
     m_PortCursor = 0;
     auto request = BuildPasswordRequest(CodePasswordCheck, text);
@@ -666,7 +607,7 @@ void tsVEKNode::AskPassword()
 {
     // The refused check was answered: resending it would only be refused again, and each
     // refusal would open another prompt. The write waits for the prompt's answer.
-    m_KeptLength = 0;
+    m_Session.DropKept();
     if (m_PasswordPromptOpen)
     {
         return;
@@ -696,7 +637,7 @@ void tsVEKNode::StartPasswordProgramming(const wxString& oldPassword, const wxSt
 
 void tsVEKNode::HandlePasswordReply(std::span<const std::uint8_t> packet)
 {
-    const std::uint8_t code = packet[7];
+    const std::uint8_t code = tsVeknetCodec::ReplyCode(packet);
     if (m_Step == 11 && code == CodePasswordCheck)
     {
         if (!Accepted(packet))
@@ -705,7 +646,7 @@ void tsVEKNode::HandlePasswordReply(std::span<const std::uint8_t> packet)
             return;
         }
         m_ComparisonDismissed = false;
-        m_ReplyWaitMs = RequestWaitMs;
+        m_Session.RestartWait(RequestWaitMs);
         m_Step = 0;
         m_PortCursor = 0;
         auto request = BuildPasswordRequest(CodePasswordSet, m_NewPassword);
@@ -751,19 +692,6 @@ void tsVEKNode::SendMessage(const wxString& caption, const wxString& text)
 
 // ---- connection test --------------------------------------------------------------------------
 
-std::vector<std::uint8_t> tsVEKNode::BuildConnectionTestPacket(int sequence, std::uint64_t clockMs)
-{
-    std::vector<std::uint8_t> packet(ConnectionTestSize, 0);
-    tsVeknetCodec::WriteHeader(packet, CodeTest);
-    packet[TestSequenceOffset] = static_cast<std::uint8_t>(sequence >> 8);
-    packet[TestSequenceOffset + 1] = static_cast<std::uint8_t>(sequence);
-    for (std::size_t i = 0; i < 8; ++i)
-    {
-        packet[TestClockOffset + i] = static_cast<std::uint8_t>(clockMs >> (8 * i));
-    }
-    return packet;
-}
-
 void tsVEKNode::StartConnectionTest()
 {
     if (m_Status != tsNetworkItemStatus::Online || m_PendingOperation != Idle)
@@ -772,65 +700,29 @@ void tsVEKNode::StartConnectionTest()
         return;
     }
     m_PendingOperation = ConnectionTest;
-    m_TestSent = 0;
-    m_TestReceived = 0;
-    m_TestCountdownMs = 0;
-    m_TestRttSum = 0;
-    ConnectionTestStep(0);
-}
-
-void tsVEKNode::ConnectionTestStep(long elapsedMs)
-{
-    if (m_TestSent < ConnectionTestPackets)
-    {
-        ++m_TestSent;
-        auto packet = BuildConnectionTestPacket(m_TestSent, NowMs());
-        SendRequest(packet, RequestWaitMs);
-        m_TestCountdownMs = 1000;
-        return;
-    }
-    m_TestCountdownMs -= elapsedMs;
-    if (m_TestCountdownMs <= 0)
-    {
-        FinishConnectionTest();
-    }
+    m_Session.StartConnectionTest();
 }
 
 void tsVEKNode::HandleConnectionTestReply(std::span<const std::uint8_t> packet)
 {
-    if (Opcode(packet) != TestReplyOpcode || packet.size() < TestClockOffset + 8)
-    {
-        return;
-    }
-    std::uint64_t sent = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-    {
-        sent |= static_cast<std::uint64_t>(packet[TestClockOffset + i]) << (8 * i);
-    }
-    ++m_TestReceived;
-    m_TestRttSum += static_cast<std::int64_t>(NowMs() - sent);
-    if (m_TestReceived >= ConnectionTestPackets)
-    {
-        FinishConnectionTest();
-    }
+    m_Session.HandleTestReply(packet);
 }
 
-void tsVEKNode::FinishConnectionTest()
+void tsVEKNode::OnConnectionTestDone(const tsVeknetTestResult& result)
 {
     if (m_PendingOperation != ConnectionTest)
     {
         return;
     }
     m_PendingOperation = Idle;
-    if (m_TestReceived == 0)
+    if (result.received == 0)
     {
         SendMessage(_("Connection Test results"), _("This fuction is not supported right now"));
         return;
     }
     SendMessage(_("Connection Test results"),
                 wxString::Format("%d Packets Sent\n%d Packets Received\nAverage RTT: %d ms",
-                                 m_TestSent, m_TestReceived,
-                                 static_cast<int>(m_TestRttSum / m_TestReceived)));
+                                 result.sent, result.received, result.averageRttMs));
 }
 
 // ---- port status ----------------------------------------------------------------------------
@@ -859,16 +751,12 @@ void tsVEKNode::RequestPortStatusReports(const std::vector<tsNetworkItem*>& item
 
 void tsVEKNode::HandlePortStatusReport(std::span<const std::uint8_t> packet)
 {
-    if (packet.size() <= StatusCountOffset)
-    {
-        return;
-    }
     const auto ports = GetConfigPorts();
-    const std::size_t n = packet[StatusCountOffset];
     // Entries are read only as far as the datagram reaches.
-    for (std::size_t i = 0; i < n && StatusPortOffset + StatusEntrySize * i < packet.size(); ++i)
+    for (const tsVeknetPortStatusEntry& entry : tsVeknetCodec::ParsePortStatusReport(packet))
     {
-        const std::size_t index = packet[StatusPortOffset + StatusEntrySize * i];
+        const std::size_t index = entry.port;
+        const std::size_t i = entry.entry;
         if (index >= ports.size())
         {
             continue;

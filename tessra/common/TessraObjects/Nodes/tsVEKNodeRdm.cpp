@@ -17,25 +17,17 @@ constexpr std::uint8_t CodeRdmDiscovery = 0xB1;
 constexpr std::uint8_t CodeRdmRequest = 0xB2;
 constexpr std::uint16_t FlagRefused = 0x4000;
 constexpr std::uint16_t FlagAccepted = 0x8000;
-constexpr std::size_t RdmPortOffset = 8;
 } // namespace
 
 std::vector<std::uint8_t> tsVEKNode::BuildRdmModeRequest(int portIndex, int mode)
 {
-    std::vector<std::uint8_t> request(RdmModeSize, 0);
-    tsVeknetCodec::WriteHeader(request, CodeRdmMode);
-    request[8] = static_cast<std::uint8_t>(portIndex);
-    request[9] = static_cast<std::uint8_t>(mode);
-    return request;
+    return tsVeknetCodec::BuildRdmMode(static_cast<std::uint8_t>(portIndex),
+                                       static_cast<std::uint8_t>(mode));
 }
 
 std::vector<std::uint8_t> tsVEKNode::BuildRdmDiscoveryRequest(int portIndex, std::uint8_t sequence)
 {
-    std::vector<std::uint8_t> request(RdmDiscoverySize, 0);
-    tsVeknetCodec::WriteHeader(request, CodeRdmDiscovery);
-    request[8] = static_cast<std::uint8_t>(portIndex);
-    request[9] = sequence;
-    return request;
+    return tsVeknetCodec::BuildRdmDiscovery(static_cast<std::uint8_t>(portIndex), sequence);
 }
 
 void tsVEKNode::SendPortRdmMode(int mode, int portIndex)
@@ -189,18 +181,19 @@ void tsVEKNode::ResetRdmWalk()
 
 void tsVEKNode::HandleRdmReply(std::span<const std::uint8_t> packet)
 {
-    if (packet.size() <= RdmPortOffset)
+    tsVeknetDeviceReply reply;
+    if (tsVeknetCodec::ParseDeviceReply(packet, reply) != tsVeknetError::None || !reply.port)
     {
         return;
     }
     m_RdmAwaitMs = 0;
-    tsBasePortProperty* port = GetPortProperty(packet[RdmPortOffset]);
+    tsBasePortProperty* port = GetPortProperty(*reply.port);
     if (port == nullptr)
     {
         return;
     }
-    const auto flags = static_cast<std::uint16_t>((packet[6] << 8) & 0xF000);
-    switch (packet[7])
+    const std::uint16_t flags = reply.flags;
+    switch (reply.code)
     {
     case CodeRdmMode:
         m_RdmCycleMs = RdmCycleAfterModeMs;

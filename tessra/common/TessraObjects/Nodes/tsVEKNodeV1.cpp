@@ -13,7 +13,7 @@ tsVEKNodeV1::tsVEKNodeV1()
 void tsVEKNodeV1::StartWriteConfig(bool)
 {
     m_ComparisonDismissed = false;
-    m_ReplyWaitMs = RequestWaitMs;
+    m_Session.RestartWait(RequestWaitMs);
     m_PendingOperation = Write;
     m_Step = 0;
     m_PortCursor = 0;

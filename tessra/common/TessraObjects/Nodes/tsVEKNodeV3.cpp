@@ -10,9 +10,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(tsVEKNodeV3, tsVEKNodeV2);
 
 namespace
 {
-constexpr std::size_t BacklightIntensityOffset = 94;
-constexpr std::size_t LedsIntensityOffset = 95;
-
 wxPGChoices IntensityChoices()
 {
     wxPGChoices choices;
@@ -54,10 +51,10 @@ void tsVEKNodeV3::OnPropertyChanged(const wxString& key)
 
 std::vector<std::uint8_t> tsVEKNodeV3::BuildGlobalSettingsV3() const
 {
-    auto block = BuildGlobalSettings(GlobalSettingsV3Size);
-    block[BacklightIntensityOffset] = static_cast<std::uint8_t>(m_BacklightIntensity.GetValue());
-    block[LedsIntensityOffset] = static_cast<std::uint8_t>(m_LedsIntensity.GetValue());
-    return block;
+    tsVeknetNodeGlobals globals = GetGlobalSettings();
+    globals.backlightIntensity = static_cast<std::uint8_t>(m_BacklightIntensity.GetValue());
+    globals.ledsIntensity = static_cast<std::uint8_t>(m_LedsIntensity.GetValue());
+    return tsVeknetCodec::BuildNodeGlobals(globals, GlobalSettingsV3Size);
 }
 
 void tsVEKNodeV3::ProgramGlobalSettings()
@@ -68,10 +65,12 @@ void tsVEKNodeV3::ProgramGlobalSettings()
 void tsVEKNodeV3::ParseConfigReply(std::span<const std::uint8_t> reply)
 {
     // A reply too short for the intensities leaves them as they are.
-    if (reply.size() > LedsIntensityOffset)
+    tsVeknetNodeConfig config;
+    if (tsVeknetCodec::ParseNodeConfig(reply, config) == tsVeknetError::None &&
+        config.backlightIntensity && config.ledsIntensity)
     {
-        m_BacklightIntensity.SetValue(Clamp(reply[BacklightIntensityOffset]));
-        m_LedsIntensity.SetValue(Clamp(reply[LedsIntensityOffset]));
+        m_BacklightIntensity.SetValue(Clamp(*config.backlightIntensity));
+        m_LedsIntensity.SetValue(Clamp(*config.ledsIntensity));
     }
     tsVEKNodeV2::ParseConfigReply(reply);
 }

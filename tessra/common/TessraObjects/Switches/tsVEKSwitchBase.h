@@ -48,7 +48,7 @@ protected:
             return false;
         }
         this->m_ComparisonDismissed = false;
-        this->m_ReplyWaitMs = Node::RequestWaitMs;
+        this->m_Session.RestartWait(Node::RequestWaitMs);
         this->m_Step = 0;
         this->m_PortCursor = 0;
         return true;

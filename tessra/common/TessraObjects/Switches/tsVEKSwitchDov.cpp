@@ -324,7 +324,7 @@ void tsVEKSwitchDov::HandleCableTestReply(std::span<const std::uint8_t> reply)
     {
         return;
     }
-    m_KeptLength = 0;
+    m_Session.DropKept();
     kbShowMessage(CableTestText(test.port, test.tx, test.rx),
                   _("Test Result"), wxOK | wxCENTRE);
 }

@@ -257,7 +257,7 @@ void tsVEKSwitchV3::RequestBlock(Operation operation)
         (operation == Read ? m_ReadDeferred : m_VerifyDeferred) = true;
         return;
     }
-    m_ReplyWaitMs = RequestWaitMs;
+    m_Session.RestartWait(RequestWaitMs);
     m_PendingOperation = operation;
     m_Step = 0;
     m_PortCursor = 0;

@@ -207,14 +207,13 @@ bool tsVEKSwitchZelV2Base::IsTlvStreamComplete(std::span<const std::uint8_t> byt
 
 bool tsVEKSwitchZelV2Base::TlvReplyComplete() const
 {
-    const std::size_t filled = std::min(m_TlvFilled, m_TlvBuffer.size());
-    return IsTlvStreamComplete(std::span<const std::uint8_t>(m_TlvBuffer.data(), filled));
+    const std::size_t filled = std::min(m_Session.TlvFilled(), m_Session.TlvBuffer().size());
+    return IsTlvStreamComplete(std::span<const std::uint8_t>(m_Session.TlvBuffer().data(), filled));
 }
 
 void tsVEKSwitchZelV2Base::ResetTlvReply()
 {
-    m_TlvBuffer.clear();
-    m_TlvFilled = 0;
+    m_Session.ClearTlv();
 }
 
 // ---- read and verify -------------------------------------------------------------------------
@@ -227,7 +226,7 @@ void tsVEKSwitchZelV2Base::StartReadConfig()
         m_ReadDeferred = true;
         return;
     }
-    m_ReplyWaitMs = RequestWaitMs;
+    m_Session.RestartWait(RequestWaitMs);
     m_PendingOperation = Read;
     m_Step = 0;
     m_VerifyAfterWrite = false;
@@ -249,7 +248,7 @@ void tsVEKSwitchZelV2Base::StartVerifyConfig()
         m_VerifyDeferred = true;
         return;
     }
-    m_ReplyWaitMs = RequestWaitMs;
+    m_Session.RestartWait(RequestWaitMs);
     m_PendingOperation = Verify;
     m_Step = 0;
     ResetTlvReply();
@@ -264,7 +263,7 @@ void tsVEKSwitchZelV2Base::HandleReadReply(std::span<const std::uint8_t> packet)
     {
         return; // more of the reply is on its way
     }
-    kbTlvStream stream = kbTlvStream::Reader(m_TlvBuffer);
+    kbTlvStream stream = kbTlvStream::Reader(m_Session.TlvBuffer());
     ReadTlv(stream);
     OnReadComplete();
 }
@@ -276,7 +275,7 @@ void tsVEKSwitchZelV2Base::HandleVerifyReply(std::span<const std::uint8_t> packe
     {
         return;
     }
-    kbTlvStream stream = kbTlvStream::Reader(m_TlvBuffer);
+    kbTlvStream stream = kbTlvStream::Reader(m_Session.TlvBuffer());
     kbPropertyList differing;
     CompareTlv(stream, differing);
     if (!m_VerifyAfterWrite)
@@ -381,7 +380,7 @@ void tsVEKSwitchZelV2Base::WriteNextChange()
     // The verify tells whether the switch took the write; its request is the one kept.
     m_Written = queued;
     m_VerifyAfterWrite = true;
-    m_ReplyWaitMs = RequestWaitMs;
+    m_Session.RestartWait(RequestWaitMs);
     m_PendingOperation = Verify;
     m_Step = 0;
     ResetTlvReply();

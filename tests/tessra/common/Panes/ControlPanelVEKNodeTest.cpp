@@ -19,6 +19,7 @@
 #include "Panes/tsControlPanelVEKSwitchDov.h"
 #include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Nodes/tsVEKNodeCodes.h"
 #include "TessraObjects/Ports/tsOutputPortProperty.h"
@@ -83,10 +84,11 @@ protected:
         m_SavedMode = gSettings.RdmMode2.Get();
         gRdmEnabled = false;
         gSettings.RdmMode2 = 1;
-        tsVEKNode::NodeServices().send =
-            [this](std::span<const std::uint8_t> bytes, const std::string& address)
+        tsVeknetSession::SocketLink() = [this](std::span<const std::uint8_t> bytes,
+                                               std::uint32_t address)
         {
-            m_Sent.emplace_back(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), address);
+            m_Sent.emplace_back(std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+                                FormatIpAddress(address).ToStdString());
             return true;
         };
         Panel::SetRdmSwitchedOn([this] { ++m_ToolShown; });
@@ -99,6 +101,7 @@ protected:
         WxFrameTest::TearDown();
         Panel::SetRdmSwitchedOn(nullptr);
         tsVEKNode::NodeServices() = tsVEKNodeServices();
+        tsVeknetSession::SocketLink() = {};
         gRdmEnabled = m_SavedEnabled;
         gSettings.RdmMode2 = m_SavedMode;
         m_Pool.Clear(false, true);

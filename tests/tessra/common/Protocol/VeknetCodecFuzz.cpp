@@ -14,5 +14,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)tsVeknetCodec::ParseSwitchReport(bytes, report);
     tsVeknetChatMessage chat;
     (void)tsVeknetCodec::ParseChatMessage(bytes, chat);
+    tsVeknetDeviceReply reply;
+    (void)tsVeknetCodec::ParseDeviceReply(bytes, reply);
+    tsVeknetNodeConfig config;
+    (void)tsVeknetCodec::ParseNodeConfig(bytes, config);
+    (void)tsVeknetCodec::ParsePortStatusReport(bytes);
+    tsVeknetTlvFragment fragment;
+    (void)tsVeknetCodec::ParseTlvFragment(bytes, fragment);
+    std::uint64_t stamp = 0;
+    (void)tsVeknetCodec::ParseConnectionTestEcho(bytes, stamp);
     return 0;
 }

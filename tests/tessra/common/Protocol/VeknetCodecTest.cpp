@@ -1,6 +1,9 @@
 #include "Protocol/tsVeknetCodec.h"
 
+#include <algorithm>
 #include <array>
+#include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -232,5 +235,115 @@ TEST(VeknetCodec, TakeOverAndOutputRequestBytes)
     EXPECT_EQ(0x01, p[524]);
     EXPECT_EQ(0x80, p[587]);
     EXPECT_BYTES_EQ(Hex("00 36 93 16 00 01 00 80 05 00"), tsVeknetCodec::BuildOutputRequest(5));
+}
+// A node's configuration reply: name, flags 0x03, locked, backlight 4, version "1.2", and the
+// models' fields when the reply is long enough for them.
+std::vector<std::uint8_t> NodeConfig(std::size_t size)
+{
+    auto p = Header(0x8021, 98);
+    const std::string name = "Rack\xE9"; // Windows-1252
+    std::copy(name.begin(), name.end(), p.begin() + 8);
+    p[25] = 0x03;
+    p[34] = 2;
+    p[35] = 4;
+    p[36] = '1';
+    p[37] = '.';
+    p[38] = '2';
+    for (std::size_t i = 90; i < 98; ++i)
+    {
+        p[i] = static_cast<std::uint8_t>(i - 89); // LED address 01 02 03 04, then 5 ... 8
+    }
+    p.resize(size);
+    p.shrink_to_fit();
+    return p;
+}
+
+TEST(VeknetCodec, NodeConfigReadsTheModelFieldsTheReplyReaches)
+{
+    tsVeknetNodeConfig config;
+    EXPECT_EQ(tsVeknetError::TooShort, tsVeknetCodec::ParseNodeConfig(NodeConfig(35), config));
+    struct Case
+    {
+        std::size_t size;
+        bool led;
+        bool intensities;
+        bool modules;
+    };
+    for (const Case c : {Case{36, false, false, false}, Case{93, false, false, false},
+                         Case{94, true, false, false}, Case{96, true, true, false},
+                         Case{98, true, true, true}})
+    {
+        SCOPED_TRACE(c.size);
+        ASSERT_EQ(tsVeknetError::None, tsVeknetCodec::ParseNodeConfig(NodeConfig(c.size), config));
+        EXPECT_EQ("Rack\xC3\xA9", config.name);
+        EXPECT_EQ(0x03, config.flags);
+        EXPECT_EQ(2, config.lock);
+        EXPECT_EQ(4, config.backlight);
+        EXPECT_EQ(c.size > 36 ? "1.2" : "", config.version);
+        EXPECT_EQ(c.led, config.ledAddress == std::optional<std::uint32_t>(0x01020304u));
+        EXPECT_EQ(c.intensities, config.backlightIntensity == std::optional<std::uint8_t>(5));
+        EXPECT_EQ(c.intensities, config.ledsIntensity == std::optional<std::uint8_t>(6));
+        EXPECT_EQ(c.modules, config.moduleBack == std::optional<std::uint8_t>(8));
+    }
+}
+
+TEST(VeknetCodec, NodeRequestsBytes)
+{
+    tsVeknetNodeGlobals globals;
+    globals.name = "A name longer than sixteen";
+    globals.flags = 0x01;
+    globals.lock = 1;
+    globals.backlight = 3;
+    globals.ledAddress = 0x0A0B0C0Du;
+    globals.ledsIntensity = 5;
+    const auto block = tsVeknetCodec::BuildNodeGlobals(globals, 222);
+    ASSERT_EQ(222u, block.size());
+    EXPECT_BYTES_EQ(Hex("00 36 93 16 00 01 00 20"), std::span(block).first(8));
+    EXPECT_EQ("A name longer th", std::string(block.begin() + 8, block.begin() + 24));
+    EXPECT_EQ(0, block[24]);
+    EXPECT_EQ(0x01, block[25]);
+    EXPECT_EQ(1, block[34]);
+    EXPECT_EQ(3, block[35]);
+    EXPECT_BYTES_EQ(Hex("0A 0B 0C 0D 00 05"), std::span(block).subspan(90, 6));
+    EXPECT_EQ(90u, tsVeknetCodec::BuildNodeGlobals({}).size()) << "the LED address needs room";
+
+    EXPECT_BYTES_EQ(Hex("00 36 93 16 00 01 00 90 00 02 00 00 27 10 70 77 00 00 00 00 00 00"),
+                    tsVeknetCodec::BuildPasswordRequest(0x90, "pw"));
+    EXPECT_EQ(8, tsVeknetCodec::BuildPasswordRequest(0xA0, "123456789")[9]);
+    EXPECT_BYTES_EQ(Hex("00 36 93 16 00 01 00 04 00 00 27 10"), tsVeknetCodec::BuildIdentify());
+    EXPECT_BYTES_EQ(Hex("00 36 93 16 00 01 00 31 03 00"), tsVeknetCodec::BuildPortSelect(3));
+    const auto softpatch = tsVeknetCodec::BuildSoftpatchRequest(1, 12);
+    EXPECT_EQ(522u, softpatch.size());
+    EXPECT_BYTES_EQ(Hex("00 36 93 16 00 01 00 33 01 0C"), std::span(softpatch).first(10));
+    EXPECT_EQ(14u, tsVeknetCodec::BuildRdmMode(2, 1).size());
+    EXPECT_EQ(1454u, tsVeknetCodec::BuildRdmDiscovery(2, 9).size());
+    std::array<std::uint8_t, 8> shortRequest{};
+    EXPECT_FALSE(tsVeknetCodec::WritePortIndex(shortRequest, 1));
+}
+
+TEST(VeknetCodec, DeviceReplyFieldsAndStatusEntriesStayInsideTheDatagram)
+{
+    tsVeknetDeviceReply reply;
+    EXPECT_EQ(tsVeknetError::BadMagic,
+              tsVeknetCodec::ParseDeviceReply(Hex("00 36 93 17 00 01 40 B0 01 02"), reply));
+    ASSERT_EQ(tsVeknetError::None,
+              tsVeknetCodec::ParseDeviceReply(Hex("00 36 93 16 00 01 40 B0 01"), reply));
+    EXPECT_EQ(0xB0, reply.code);
+    EXPECT_EQ(0x4000, reply.flags);
+    EXPECT_EQ(std::optional<std::uint8_t>(1), reply.port);
+    EXPECT_FALSE(reply.block);
+    EXPECT_EQ(0, tsVeknetCodec::ReplyCode(Hex("00 36 93 16 00 01 40")));
+
+    // Three entries announced, the datagram reaches the second one's port byte only.
+    auto report = Header(0x801F, 37 + 28 + 1);
+    report[8] = 3;
+    report[37] = 4;
+    report[65] = 1;
+    const auto entries = tsVeknetCodec::ParsePortStatusReport(report);
+    ASSERT_EQ(2u, entries.size());
+    EXPECT_EQ(4, entries[0].port);
+    EXPECT_EQ(1u, entries[1].entry);
+    EXPECT_EQ(1, entries[1].port);
+    EXPECT_TRUE(tsVeknetCodec::ParsePortStatusReport(Header(0x801F, 8)).empty());
 }
 } // namespace

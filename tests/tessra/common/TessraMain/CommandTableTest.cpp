@@ -264,9 +264,9 @@ protected:
         Tick(1); // the first tick lays out the panes (no last show here)
         PumpEvents(50);
         // Requests to devices are counted, then go where the window sends them.
-        auto send = tsVEKNode::NodeServices().send;
-        tsVEKNode::NodeServices().send =
-            [this, send](std::span<const std::uint8_t> bytes, const std::string& to)
+        auto send = tsVeknetSession::SocketLink();
+        tsVeknetSession::SocketLink() =
+            [this, send](std::span<const std::uint8_t> bytes, std::uint32_t to)
         {
             ++m_Sent;
             return send ? send(bytes, to) : false;

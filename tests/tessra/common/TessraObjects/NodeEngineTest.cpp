@@ -163,48 +163,6 @@ TEST_F(NodeEngineTest, IdleCodesVerifyAndSelect)
     EXPECT_FALSE(other->IsSelected());
 }
 
-std::vector<std::uint8_t> Fragment(std::uint16_t sequence, std::size_t payload, std::uint8_t fill,
-                                   std::size_t extraDatagram = 0)
-{
-    auto p = NodeEngineTestBase::Reply(0x80C0, 24 + payload + extraDatagram);
-    p[8] = static_cast<std::uint8_t>(sequence >> 8);
-    p[9] = static_cast<std::uint8_t>(sequence & 0xFF);
-    p[22] = static_cast<std::uint8_t>(payload >> 8);
-    p[23] = static_cast<std::uint8_t>(payload & 0xFF);
-    std::fill(p.begin() + 24, p.begin() + 24 + static_cast<std::ptrdiff_t>(payload), fill);
-    return p;
-}
-
-TEST_F(NodeEngineTest, TlvFragmentsJoinUntilTheSequenceChangesAndStayBounded)
-{
-    tsVEKNode node;
-    ASSERT_TRUE(node.AppendTlvFragment(Fragment(7, 1000, 0x11)));
-    ASSERT_TRUE(node.AppendTlvFragment(Fragment(7, 500, 0x22)));
-    const auto& buffer = node.GetTlvBuffer();
-    ASSERT_EQ(2400u, buffer.size());
-    EXPECT_EQ(0x11, buffer[999]);
-    EXPECT_EQ(0x22, buffer[1000]);
-    EXPECT_EQ(0x22, buffer[1499]);
-    EXPECT_EQ(0x00, buffer[1500]);
-    ASSERT_TRUE(node.AppendTlvFragment(Fragment(8, 10, 0x33)));
-    EXPECT_EQ(0x33, node.GetTlvBuffer()[9]);
-    EXPECT_EQ(0x00, node.GetTlvBuffer()[10]);
-
-    EXPECT_FALSE(node.AppendTlvFragment(Fragment(8, 1201, 0x44)));
-    auto lying = Fragment(8, 100, 0x55);
-    lying.resize(24 + 50); // says 100 bytes, carries 50
-    EXPECT_FALSE(node.AppendTlvFragment(lying));
-    EXPECT_FALSE(node.AppendTlvFragment(std::vector<std::uint8_t>(23, 0)));
-    // A device that keeps sending one sequence cannot grow the buffer without end.
-    int accepted = 0;
-    for (int i = 0; i < 200; ++i)
-    {
-        accepted += node.AppendTlvFragment(Fragment(9, 1200, 0x66)) ? 1 : 0;
-    }
-    EXPECT_LE(node.GetTlvBuffer().size(), tsVEKNode::TlvCapacityMax);
-    EXPECT_LT(accepted, 200);
-}
-
 // Switch reports as the socket hands them on.
 std::vector<std::uint8_t> SwitchReport(const std::string& tag, std::uint8_t idLow,
                                        std::uint8_t idHigh, std::uint8_t ports,

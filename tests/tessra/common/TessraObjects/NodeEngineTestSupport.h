@@ -7,6 +7,7 @@
 
 #include "NetworkItemTestSupport.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 
 namespace node_engine_test
@@ -27,9 +28,11 @@ protected:
         gUpdatePropList.Clear();
         auto& services = tsVEKNode::NodeServices();
         services = tsVEKNodeServices();
-        services.send = [this](std::span<const std::uint8_t> bytes, const std::string& address)
+        tsVeknetSession::SocketLink() = [this](std::span<const std::uint8_t> bytes,
+                                               std::uint32_t address)
         {
-            sent.push_back({std::vector<std::uint8_t>(bytes.begin(), bytes.end()), address, nowMs});
+            sent.push_back({std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+                            FormatIpAddress(address).ToStdString(), nowMs});
             return true;
         };
     }
@@ -37,6 +40,7 @@ protected:
     {
         NetworkItemTestBase::TearDown();
         tsVEKNode::NodeServices() = tsVEKNodeServices();
+        tsVeknetSession::SocketLink() = {};
         gUpdatePropList.Clear();
     }
     /// Main-timer ticks of 50 ms on one object.

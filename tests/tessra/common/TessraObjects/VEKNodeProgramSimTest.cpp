@@ -26,10 +26,11 @@ protected:
         NodeProgramTestBase::SetUp();
         m_SavedPassword = gSettings.Password;
         gSettings.Password = "pw";
-        tsVEKNode::NodeServices().send =
-            [this](std::span<const std::uint8_t> bytes, const std::string& address)
+        tsVeknetSession::SocketLink() = [this](std::span<const std::uint8_t> bytes,
+                                               std::uint32_t address)
         {
-            sent.push_back({std::vector<std::uint8_t>(bytes.begin(), bytes.end()), address, nowMs});
+            sent.push_back({std::vector<std::uint8_t>(bytes.begin(), bytes.end()),
+                            FormatIpAddress(address).ToStdString(), nowMs});
             if (m_Device != nullptr)
             {
                 for (auto& reply : m_Device->Handle(bytes))

@@ -477,8 +477,13 @@ TEST_F(VEKNodeProgram, PasswordChangesOnlyWhenTheDeviceAcceptsIt)
 
 TEST_F(VEKNodeProgram, ConnectionTestSendsFiveHundredPacketsAndAveragesReplies)
 {
-    std::uint64_t clock = 0x0102030405ull;
-    tsVEKNode::NodeServices().clockMs = [&] { return clock; };
+    struct HandClock : platform::Clock
+    {
+        std::uint64_t now = 0x0102030405ull;
+        std::uint64_t NowMs() const override { return now; }
+    } handClock;
+    std::uint64_t& clock = handClock.now;
+    tsVEKNode::NodeServices().clock = &handClock;
     NodeV2 node(1);
     Online(node);
     node.StartConnectionTest();
