@@ -21,7 +21,7 @@ std::string SwitchFieldText(std::span<const std::uint8_t> data, std::size_t offs
         std::string_view(reinterpret_cast<const char*>(field.data()), field.size()));
 }
 
-std::uint8_t ByteAt(std::span<const std::uint8_t> data, std::size_t offset)
+std::uint8_t SwitchByteAt(std::span<const std::uint8_t> data, std::size_t offset)
 {
     tsByteReader r(data);
     r.Seek(offset);
@@ -61,9 +61,9 @@ tsVeknetSwitchError tsVeknetSwitchCodec::ParseReply(std::span<const std::uint8_t
     reply.code = static_cast<std::uint8_t>(opcode & 0xFF);
     reply.accepted = (opcode & 0xF000) == 0x4000;
     reply.hasPort = data.size() > PortAt;
-    reply.port = ByteAt(data, PortAt);
+    reply.port = SwitchByteAt(data, PortAt);
     reply.hasBlock = data.size() > PortAt + 1;
-    reply.block = ByteAt(data, PortAt + 1);
+    reply.block = SwitchByteAt(data, PortAt + 1);
     return tsVeknetSwitchError::None;
 }
 
@@ -83,8 +83,8 @@ tsVeknetSwitchError tsVeknetSwitchCodec::ParseGlobals(std::span<const std::uint8
         return tsVeknetSwitchError::TooShort;
     }
     globals.name = SwitchFieldText(data, NameAt, NameBytes);
-    globals.lock = ByteAt(data, LockAt);
-    globals.portCount = ByteAt(data, PortCountAt);
+    globals.lock = SwitchByteAt(data, LockAt);
+    globals.portCount = SwitchByteAt(data, PortCountAt);
     globals.backlight = U16LEAt(data, BacklightAt);
     globals.controlVlan = U16LEAt(data, ControlVlanAt);
     globals.version = SwitchFieldText(data, VersionAt, VersionBytes);
@@ -100,11 +100,11 @@ tsVeknetSwitchError tsVeknetSwitchCodec::ParseZelBlock(std::span<const std::uint
         return tsVeknetSwitchError::TooShort;
     }
     (void)ParseGlobals(data, globals);
-    globals.backlightIntensity = ByteAt(data, BacklightIntensityAt);
-    globals.ledsIntensity = ByteAt(data, LedsIntensityAt);
+    globals.backlightIntensity = SwitchByteAt(data, BacklightIntensityAt);
+    globals.ledsIntensity = SwitchByteAt(data, LedsIntensityAt);
     for (std::size_t slot = 0; slot < globals.unitPortCounts.size(); ++slot)
     {
-        const std::uint8_t byte = ByteAt(data, UnitCountsAt + slot / 2);
+        const std::uint8_t byte = SwitchByteAt(data, UnitCountsAt + slot / 2);
         globals.unitPortCounts[slot] =
             static_cast<std::uint8_t>(slot % 2 == 0 ? (byte & 0x0F) : (byte >> 4));
     }
@@ -141,10 +141,10 @@ tsVeknetSwitchError tsVeknetSwitchCodec::ParseUnitInfo(std::span<const std::uint
     {
         return tsVeknetSwitchError::TooShort;
     }
-    info.unit = ByteAt(data, UnitInfoUnitAt);
+    info.unit = SwitchByteAt(data, UnitInfoUnitAt);
     for (std::size_t i = 0; i < info.address.size(); ++i)
     {
-        info.address[i] = ByteAt(data, UnitInfoAddressAt + i);
+        info.address[i] = SwitchByteAt(data, UnitInfoAddressAt + i);
     }
     info.version = SwitchFieldText(data, UnitInfoVersionAt, UnitInfoVersionBytes);
     return tsVeknetSwitchError::None;
@@ -159,10 +159,10 @@ tsVeknetSwitchError tsVeknetSwitchCodec::ParseStatusPorts(std::span<const std::u
         return tsVeknetSwitchError::TooShort;
     }
     // The count may promise more entries than the list carries.
-    const std::size_t n = ByteAt(data, StatusCountAt);
+    const std::size_t n = SwitchByteAt(data, StatusCountAt);
     for (std::size_t i = 0; i < n && StatusPortAt + StatusEntrySize * i < data.size(); ++i)
     {
-        ports.push_back(ByteAt(data, StatusPortAt + StatusEntrySize * i));
+        ports.push_back(SwitchByteAt(data, StatusPortAt + StatusEntrySize * i));
     }
     return tsVeknetSwitchError::None;
 }
@@ -175,7 +175,7 @@ tsVeknetSwitchError tsVeknetSwitchCodec::ParseLinkReport(std::span<const std::ui
     {
         return tsVeknetSwitchError::TooShort;
     }
-    report.count = ByteAt(data, ReportCountAt);
+    report.count = SwitchByteAt(data, ReportCountAt);
     report.states.assign(data.begin() + static_cast<std::ptrdiff_t>(ReportStatesAt), data.end());
     return tsVeknetSwitchError::None;
 }
@@ -188,7 +188,7 @@ tsVeknetSwitchError tsVeknetSwitchCodec::ParseCableTest(std::span<const std::uin
     {
         return tsVeknetSwitchError::TooShort;
     }
-    test.port = ByteAt(data, PortAt);
+    test.port = SwitchByteAt(data, PortAt);
     test.tx = U16LEAt(data, CableTestTxAt);
     test.rx = U16LEAt(data, CableTestRxAt);
     return tsVeknetSwitchError::None;
