@@ -14,6 +14,7 @@
 #include "Object/kbPool.h"
 #include "Settings/tsSettings.h"
 #include "Protocol/tsByteReader.h"
+#include "Protocol/tsVeknetPortBlock.h"
 #include "Settings/tsGlobals.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
@@ -24,11 +25,36 @@
 
 namespace
 {
-constexpr std::size_t BlockIndexOffset = 9;
-constexpr std::size_t SoftpatchDataOffset = 10;
 constexpr int ChoiceSacn = 768;
 constexpr int ChoiceArtNet = 512;
 constexpr int ChoiceVeldcast = 256;
+
+// Fields of the RDM requests and discovery replies, big-endian; 0 beyond the end.
+std::uint16_t PortReadU16(std::span<const std::uint8_t> block, std::size_t offset)
+{
+    tsByteReader r(block);
+    r.Seek(offset);
+    return r.U16BE();
+}
+
+std::int32_t PortReadS32(std::span<const std::uint8_t> block, std::size_t offset)
+{
+    tsByteReader r(block);
+    r.Seek(offset);
+    const std::uint32_t value = r.U32BE();
+    // A field that does not fit reads as 0, not as its first half.
+    return r.Ok() ? static_cast<std::int32_t>(value) : 0;
+}
+
+void PortPutU16(std::span<std::uint8_t> block, std::size_t offset, std::uint32_t value)
+{
+    if (block.size() < offset + 2)
+    {
+        return;
+    }
+    block[offset] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+    block[offset + 1] = static_cast<std::uint8_t>(value & 0xFF);
+}
 
 } // namespace
 
@@ -79,17 +105,14 @@ tsUniverse& tsBasePortProperty::GetViewUniverse()
 bool tsBasePortProperty::ReceiveOutputData(std::span<const std::uint8_t> report,
                                            std::uint32_t sender)
 {
-    // The whole report or nothing: a short one would leave the view half old, half new.
-    if (!IsOutput() || report.size() < OutputReportBytes || report[7] != OutputDataCode)
+    tsVeknetOutputData data;
+    if (!IsOutput() || tsVeknetPortBlock::ParseOutputData(report, data) != tsVeknetPortError::None)
     {
         return false;
     }
     tsUniverse& view = GetViewUniverse();
-    for (std::size_t i = 0; i < view.m_PortReport.size(); ++i)
-    {
-        view.m_PortReport[i] = ReadS32(report, 10 + 4 * i);
-    }
-    view.ReceiveMaskedData(sender, report.subspan<26, 512>(), report.subspan<538, 64>());
+    view.m_PortReport = data.sources;
+    view.ReceiveMaskedData(sender, data.values.first<512>(), data.mask.first<64>());
     return true;
 }
 
@@ -119,138 +142,36 @@ int tsBasePortProperty::BuildSoftpatchBlock(int blockIndex, std::span<std::uint8
                                             int generation)
 {
     tsSoftpatchTables* tables = GetSoftpatchTables();
-    if (tables == nullptr || packet.size() < SoftpatchPacketBytes ||
-        !tables->BuildBlock(blockIndex, generation,
-                            packet.subspan(SoftpatchDataOffset, tsSoftpatchTables::BlockBytes)))
+    const std::span<std::uint8_t> data = tsVeknetPortBlock::SoftpatchData(packet);
+    if (tables == nullptr || data.empty() || !tables->BuildBlock(blockIndex, generation, data))
     {
         return 0;
     }
-    PutU16(packet, 6, SoftpatchWriteOpcode);
-    packet[BlockIndexOffset] = static_cast<std::uint8_t>(blockIndex);
-    return static_cast<int>(SoftpatchPacketBytes);
+    return static_cast<int>(tsVeknetPortBlock::WriteSoftpatchHeader(packet, blockIndex));
 }
 
 bool tsBasePortProperty::ApplySoftpatchBlock(std::span<const std::uint8_t> reply, int generation)
 {
     tsSoftpatchTables* tables = GetSoftpatchTables();
-    if (tables == nullptr || reply.size() < SoftpatchPacketBytes)
+    tsVeknetSoftpatchBlock block;
+    if (tables == nullptr ||
+        tsVeknetPortBlock::ParseSoftpatchBlock(reply, block) != tsVeknetPortError::None)
     {
         return false;
     }
-    return tables->ApplyBlock(reply[BlockIndexOffset], generation,
-                              reply.subspan(SoftpatchDataOffset, tsSoftpatchTables::BlockBytes));
+    return tables->ApplyBlock(block.index, generation, block.data);
 }
 
 bool tsBasePortProperty::VerifySoftpatchBlock(std::span<const std::uint8_t> reply, int generation)
 {
     tsSoftpatchTables* tables = GetSoftpatchTables();
-    if (tables == nullptr || reply.size() < SoftpatchPacketBytes)
+    tsVeknetSoftpatchBlock block;
+    if (tables == nullptr ||
+        tsVeknetPortBlock::ParseSoftpatchBlock(reply, block) != tsVeknetPortError::None)
     {
         return false;
     }
-    return tables->VerifyBlock(reply[BlockIndexOffset], generation,
-                               reply.subspan(SoftpatchDataOffset, tsSoftpatchTables::BlockBytes));
-}
-
-void tsBasePortProperty::DecodeUniverseCode(std::uint16_t code, int& type, int& number)
-{
-    switch (code >> 8)
-    {
-    case 0:
-        type = -1;
-        number = -1;
-        break;
-    case 1:
-        type = 2;
-        number = code - 255;
-        break;
-    case 2:
-        type = 1;
-        number = code - 512;
-        break;
-    default:
-        type = 0;
-        number = code - 768;
-        break;
-    }
-}
-
-void tsBasePortProperty::WriteUniverseCode(std::span<std::uint8_t> destination, int type,
-                                           int number)
-{
-    if (destination.size() < 2)
-    {
-        return;
-    }
-    const std::uint16_t code = EncodeUniverseCode(number, type);
-    destination[0] = static_cast<std::uint8_t>(code >> 8);
-    destination[1] = static_cast<std::uint8_t>(code & 0xFF);
-}
-
-bool tsBasePortProperty::UniverseCodeMatches(std::uint16_t code, int type, int number)
-{
-    if ((code >> 8) == 0)
-    {
-        return type == -1 || number == -1;
-    }
-    int codeType = -1;
-    int codeNumber = -1;
-    DecodeUniverseCode(code, codeType, codeNumber);
-    return codeType == type && codeNumber == number;
-}
-
-void tsBasePortProperty::EncodeControlSource(int kind, int channel, std::uint16_t& code)
-{
-    switch (kind)
-    {
-    case 0:
-    case 1:
-        code = static_cast<std::uint16_t>(kind);
-        break;
-    case 2:
-        code = static_cast<std::uint16_t>(channel + 511);
-        break;
-    case 3:
-        code = static_cast<std::uint16_t>(channel + 1023);
-        break;
-    default:
-        break;
-    }
-}
-
-void tsBasePortProperty::DecodeControlSource(std::uint16_t code, int& kind, int& channel)
-{
-    if (code <= 1)
-    {
-        kind = code;
-    }
-    else if (code >= 512 && code <= 1023)
-    {
-        kind = 2;
-        channel = code - 511;
-    }
-    else if (code >= 1024 && code <= 1535)
-    {
-        kind = 3;
-        channel = code - 1023;
-    }
-}
-
-bool tsBasePortProperty::ControlSourceMatches(std::uint16_t code, int kind, int channel)
-{
-    if (code <= 1)
-    {
-        return kind == code;
-    }
-    if (code >= 512 && code <= 1023)
-    {
-        return kind == 2 && channel == code - 511;
-    }
-    if (code >= 1024 && code <= 1535)
-    {
-        return kind == 3 && channel == code - 1023;
-    }
-    return true;
+    return tables->VerifyBlock(block.index, generation, block.data);
 }
 
 int tsBasePortProperty::UniverseChoiceValue(int number, int type)
@@ -549,14 +470,13 @@ void tsBasePortProperty::RouteUniverseFrame(const UniverseFrame& frame,
 wxString tsBasePortProperty::GetStatusReportText(std::span<const std::uint8_t> report, int entry,
                                                  const wxString& label)
 {
-    const std::size_t base = 36 + 28 * static_cast<std::size_t>(entry);
-    if (entry < 0 || report.size() < 8 || (ReadU16(report, 6) & 0x4000) != 0 ||
-        report.size() < base + 3)
+    tsVeknetPortStatus status;
+    if (tsVeknetPortBlock::ParsePortStatus(report, entry, status) != tsVeknetPortError::None)
     {
         return {};
     }
-    const int line = report[base];
-    const int backup = report[base + 2];
+    const int line = status.line;
+    const int backup = status.backup;
     const int previousLine = m_LineStatus;
     const int previousBackup = m_BackupStatus;
     m_LineStatus = line;
@@ -743,8 +663,8 @@ void tsBasePortProperty::HandleRdmDiscoveryReply(std::span<const std::uint8_t> r
         }
         device->SetOwners(m_Owner, this);
         m_RdmHoldOff.store(RdmHoldOffMs);
-        m_RdmManufacturerIds.push_back(ReadU16(entry, 0));
-        m_RdmDeviceIds.push_back(static_cast<std::uint32_t>(ReadS32(entry, 2)));
+        m_RdmManufacturerIds.push_back(PortReadU16(entry, 0));
+        m_RdmDeviceIds.push_back(static_cast<std::uint32_t>(PortReadS32(entry, 2)));
         m_RdmDevices.push_back(device);
         m_RdmUidIndex.Add(tsRdmUidIndex::Key(entry), device, device);
         if (item != nullptr)
@@ -810,12 +730,12 @@ void tsBasePortProperty::SendRdmRequest(std::span<const std::uint8_t> request, i
     gRdmRequestSent = true;
     m_RdmTurnTimer.store(0);
     std::array<std::uint8_t, RdmPacketBytes> packet{};
-    PutU16(packet, 6, RdmRequestOpcode);
+    PortPutU16(packet, 6, RdmRequestOpcode);
     packet[8] = static_cast<std::uint8_t>(devicePort);
     packet[9] = m_RdmSequence++;
     const std::size_t length = std::min<std::size_t>({request[1], request.size(), RdmRequestArea});
     std::copy(request.begin(), request.begin() + static_cast<long>(length), packet.begin() + 10);
-    if (ReadU16(request, 17) != 0)
+    if (PortReadU16(request, 17) != 0)
     {
         m_SubDeviceRequestPending = true;
     }
@@ -952,42 +872,4 @@ int tsBasePortProperty::CompareValue(const kbProperty* other) const
 wxVariant tsBasePortProperty::GetVariant() const
 {
     return wxVariant(GetValueText(0));
-}
-
-std::uint16_t tsBasePortProperty::ReadU16(std::span<const std::uint8_t> block, std::size_t offset)
-{
-    tsByteReader r(block);
-    r.Seek(offset);
-    return r.U16BE();
-}
-
-std::int32_t tsBasePortProperty::ReadS32(std::span<const std::uint8_t> block, std::size_t offset)
-{
-    tsByteReader r(block);
-    r.Seek(offset);
-    const std::uint32_t value = r.U32BE();
-    // A field that does not fit reads as 0, not as its first half.
-    return r.Ok() ? static_cast<std::int32_t>(value) : 0;
-}
-
-void tsBasePortProperty::PutU16(std::span<std::uint8_t> block, std::size_t offset,
-                                std::uint32_t value)
-{
-    if (block.size() < offset + 2)
-    {
-        return;
-    }
-    block[offset] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-    block[offset + 1] = static_cast<std::uint8_t>(value & 0xFF);
-}
-
-void tsBasePortProperty::PutU32(std::span<std::uint8_t> block, std::size_t offset,
-                                std::uint32_t value)
-{
-    if (block.size() < offset + 4)
-    {
-        return;
-    }
-    PutU16(block, offset, value >> 16);
-    PutU16(block, offset + 2, value & 0xFFFF);
 }

@@ -202,14 +202,6 @@ public:
     bool ApplySoftpatchBlock(std::span<const std::uint8_t> reply, int generation);
     bool VerifySoftpatchBlock(std::span<const std::uint8_t> reply, int generation);
 
-    // Universe code: 16-bit big-endian; high byte 0 none, 1 Veldcast, 2 Art-Net, 3+ sACN.
-    static void DecodeUniverseCode(std::uint16_t code, int& type, int& number);
-    static void WriteUniverseCode(std::span<std::uint8_t> destination, int type, int number);
-    static bool UniverseCodeMatches(std::uint16_t code, int type, int number);
-    // Control-source code of the flex options: 0, 1, channel + 511, channel + 1023.
-    static void EncodeControlSource(int kind, int channel, std::uint16_t& code);
-    static void DecodeControlSource(std::uint16_t code, int& kind, int& channel);
-    static bool ControlSourceMatches(std::uint16_t code, int kind, int channel);
     /// Grid choice value of a universe: number + 768 sACN, + 512 Art-Net, + 256 Veldcast.
     static int UniverseChoiceValue(int number, int type);
     static bool ReadUniverseChoice(int value, int& number, int& type);
@@ -342,12 +334,6 @@ protected:
         storage.type = v.type;
         return storage;
     }
-
-    /// A 16-bit big-endian field of a block, 0 when it lies beyond the block's end.
-    static std::uint16_t ReadU16(std::span<const std::uint8_t> block, std::size_t offset);
-    static std::int32_t ReadS32(std::span<const std::uint8_t> block, std::size_t offset);
-    static void PutU16(std::span<std::uint8_t> block, std::size_t offset, std::uint32_t value);
-    static void PutU32(std::span<std::uint8_t> block, std::size_t offset, std::uint32_t value);
 
     int m_SoftpatchGeneration = 0;
     int m_RdmMode = -1;
