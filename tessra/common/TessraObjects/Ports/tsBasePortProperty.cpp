@@ -8,7 +8,7 @@
 #include <wx/variant.h>
 #include <wx/xml/xml.h>
 
-#include "TessraObjects/Ports/tsSoftpatchTables.h"
+#include "Devices/tsSoftpatchTables.h"
 #include "Object/kbObjectEvents.h"
 #include "Object/kbObjectWithPropertiesPool.h"
 #include "Object/kbPool.h"
@@ -25,9 +25,6 @@
 
 namespace
 {
-constexpr int ChoiceSacn = 768;
-constexpr int ChoiceArtNet = 512;
-constexpr int ChoiceVeldcast = 256;
 
 // Fields of the RDM requests and discovery replies, big-endian; 0 beyond the end.
 std::uint16_t PortReadU16(std::span<const std::uint8_t> block, std::size_t offset)
@@ -172,116 +169,6 @@ bool tsBasePortProperty::VerifySoftpatchBlock(std::span<const std::uint8_t> repl
         return false;
     }
     return tables->VerifyBlock(block.index, generation, block.data);
-}
-
-int tsBasePortProperty::UniverseChoiceValue(int number, int type)
-{
-    switch (type)
-    {
-    case 0:
-        return number + ChoiceSacn;
-    case 1:
-        return number + ChoiceArtNet;
-    case 2:
-        return number + ChoiceVeldcast;
-    default:
-        return -1;
-    }
-}
-
-bool tsBasePortProperty::ReadUniverseChoice(int value, int& number, int& type)
-{
-    if (value > ChoiceSacn)
-    {
-        type = 0;
-        number = value - ChoiceSacn;
-    }
-    else if (value >= ChoiceArtNet)
-    {
-        type = 1;
-        number = value - ChoiceArtNet;
-    }
-    else if (value > ChoiceVeldcast && value < ChoiceArtNet)
-    {
-        type = 2;
-        number = value - ChoiceVeldcast;
-    }
-    else
-    {
-        return false;
-    }
-    return true;
-}
-
-wxString tsBasePortProperty::TypeName(int type)
-{
-    switch (type)
-    {
-    case 0:
-        return "sACN";
-    case 2:
-        return "Veldcast";
-    default:
-        return "Art-Net";
-    }
-}
-
-int tsBasePortProperty::TypeFromName(const wxString& name)
-{
-    if (name == "sACN")
-    {
-        return 0;
-    }
-    if (name == "Art-Net")
-    {
-        return 1;
-    }
-    if (name == "Veldcast")
-    {
-        return 2;
-    }
-    return -1;
-}
-
-wxXmlNode* tsBasePortProperty::WriteUniverseElement(wxXmlNode* parent, const wxString& name,
-                                                    int number, int type)
-{
-    auto* element = new wxXmlNode(parent, wxXML_ELEMENT_NODE, name);
-    element->AddAttribute("UniverseID", wxString::Format("%d", number));
-    if (type >= 0 && type <= 2)
-    {
-        element->AddAttribute("UniverseType", TypeName(type));
-    }
-    return element;
-}
-
-void tsBasePortProperty::ReadUniverseElement(const wxXmlNode* element, int& number, int& type)
-{
-    long value = -1;
-    if (!element->GetAttribute("UniverseID", "-1").ToLong(&value) || value < -1 || value > 0xFFFF)
-    {
-        value = -1;
-    }
-    number = static_cast<int>(value);
-    const int parsed = TypeFromName(element->GetAttribute("UniverseType", "-1"));
-    if (parsed >= 0)
-    {
-        type = parsed;
-    }
-}
-
-wxString tsBasePortProperty::GetUniverseDisplayText(int number, int type)
-{
-    if (number == -1 || type == -1)
-    {
-        return {};
-    }
-    return tsUniverseAddress::GetUniverseName(tsUniverse::ShowUniverseList(), type, number);
-}
-
-wxString tsBasePortProperty::GetUniverseLongName(int number, int type)
-{
-    return tsUniverseAddress::GetLongUniverseName(tsUniverse::ShowUniverseList(), type, number);
 }
 
 void tsBasePortProperty::SetUniverseFromText(const wxString& text, int& number, int& type)

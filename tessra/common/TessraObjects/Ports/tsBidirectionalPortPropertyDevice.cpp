@@ -73,7 +73,7 @@ int tsBidirectionalPortProperty::BuildProgramPacket(int devicePort, std::span<st
         if (output)
         {
             p.option = Byte(m_OfferRedundantBackup && v.redundant ? 2 : 1);
-            p.mode = Byte(OutputModeToWire(v.outputMode, m_SoftpatchGeneration));
+            p.mode = Byte(OutputModeToWire(v.mode, m_SoftpatchGeneration));
         }
         else
         {
@@ -195,7 +195,7 @@ void tsBidirectionalPortProperty::ParseConfigReply(std::span<const std::uint8_t>
         v.portType = TypeOutput;
         if (reply.mode)
         {
-            v.outputMode = OutputModeFromWire(*reply.mode);
+            v.mode = OutputModeFromWire(*reply.mode);
         }
         universe(reply.primary, v.number[0], v.type[0]);
         if (reply.primaryShift)
@@ -332,7 +332,7 @@ bool tsBidirectionalPortProperty::GetConfigDifferences(std::span<const std::uint
             return Verdict(" PortType");
         }
         const int generation = m_SoftpatchGeneration;
-        if (!reply.mode || OutputModeFromWire(*reply.mode) != v.outputMode)
+        if (!reply.mode || OutputModeFromWire(*reply.mode) != v.mode)
         {
             return Verdict(" OutputMode");
         }
@@ -340,7 +340,7 @@ bool tsBidirectionalPortProperty::GetConfigDifferences(std::span<const std::uint
         {
             return Verdict(" Rate");
         }
-        if (v.outputMode == Disabled || v.outputMode == OutZero)
+        if (v.mode == Disabled || v.mode == OutZero)
         {
             return Verdict(" OK");
         }
@@ -348,11 +348,11 @@ bool tsBidirectionalPortProperty::GetConfigDifferences(std::span<const std::uint
         {
             return Verdict(" PrimaryUniverse");
         }
-        if (v.outputMode > Single && codeDiffers(reply.secondary, v.number[1], v.type[1]))
+        if (v.mode > Single && codeDiffers(reply.secondary, v.number[1], v.type[1]))
         {
             return Verdict(" SecondaryUniverse");
         }
-        if (v.outputMode == DualCustom && (s16Differs(reply.primaryShift, v.primaryOffset) ||
+        if (v.mode == DualCustom && (s16Differs(reply.primaryShift, v.primaryOffset) ||
                                            s16Differs(reply.secondaryShift, v.secondaryOffset)))
         {
             return Verdict(" OutputMode");
@@ -367,18 +367,18 @@ bool tsBidirectionalPortProperty::GetConfigDifferences(std::span<const std::uint
             {
                 return Verdict(" ResendUniverse");
             }
-            if (generation == 2 && v.outputMode == Softpatch &&
+            if (generation == 2 && v.mode == Softpatch &&
                 codeDiffers(reply.flexOrTertiary, v.flexNumber, v.flexType))
             {
                 return Verdict(" OutputMode");
             }
         }
-        if (generation == 3 && v.outputMode > Single &&
+        if (generation == 3 && v.mode > Single &&
             codeDiffers(reply.flexOrTertiary, v.number[2], v.type[2]))
         {
             return Verdict(" TertiaryUniverse");
         }
-        if (generation == 2 && (v.outputMode == DualCustom || v.outputMode == Softpatch) &&
+        if (generation == 2 && (v.mode == DualCustom || v.mode == Softpatch) &&
             (!reply.modeTable || !v.tables.ModeTableMatches(*reply.modeTable) ||
              !tsVeknetPortBlock::ControlSourceMatches(reply.control.value_or(0), v.flexMode,
                                                       v.flexChannel)))

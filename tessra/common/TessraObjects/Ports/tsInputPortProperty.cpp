@@ -62,7 +62,7 @@ void tsInputPortProperty::SetValueFromCopy(const kbValueCopy* copy)
 
 wxString tsInputPortProperty::UniverseName() const
 {
-    const wxString text = GetUniverseDisplayText(m_Value.number, m_Value.type);
+    const wxString text = tsPortUniverseCells::GetUniverseDisplayText(m_Value.number, m_Value.type);
     return !text.empty() ? text : tsUniverseAddress::FormatName(m_Value.type, m_Value.number);
 }
 
@@ -140,7 +140,7 @@ void tsInputPortProperty::SaveToXml(wxXmlNode* parent)
         return;
     }
     element->AddAttribute("Mode", m_Value.mode == Normal ? "Normal" : "Backup");
-    wxXmlNode* universe = WriteUniverseElement(element, "Universe", m_Value.number, m_Value.type);
+    wxXmlNode* universe = tsPortUniverseCells::WriteUniverseElement(element, "Universe", m_Value.number, m_Value.type);
     if (m_Value.type == 0)
     {
         universe->AddAttribute("UniversePriority", wxString::Format("%d", m_Value.priority));
@@ -183,7 +183,7 @@ bool tsInputPortProperty::ReadXmlAttribute(wxXmlNode* parent)
     }
     LeaveUniverse(m_Value.number, m_Value.type);
     m_Value.number = static_cast<int>(LeadingInteger(universe->GetAttribute("UniverseID", "-1")));
-    const int type = TypeFromName(universe->GetAttribute("UniverseType", ""));
+    const int type = tsPortUniverseCells::TypeFromName(universe->GetAttribute("UniverseType", ""));
     if (type >= 0)
     {
         m_Value.type = type;

@@ -239,9 +239,9 @@ void tsOutputPortProperty::SaveToXml(wxXmlNode* parent)
     }
     if (v.resendNumber != -1 && v.resendType != -1)
     {
-        WriteUniverseElement(element, "Resend", v.resendNumber, v.resendType);
+        tsPortUniverseCells::WriteUniverseElement(element, "Resend", v.resendNumber, v.resendType);
     }
-    wxXmlNode* primary = WriteUniverseElement(element, "Primary", v.number[0], v.type[0]);
+    wxXmlNode* primary = tsPortUniverseCells::WriteUniverseElement(element, "Primary", v.number[0], v.type[0]);
     if (v.mode == DualCustom)
     {
         primary->AddAttribute("Offset", wxString::Format("%d", v.primaryOffset));
@@ -250,7 +250,7 @@ void tsOutputPortProperty::SaveToXml(wxXmlNode* parent)
     {
         return;
     }
-    wxXmlNode* secondary = WriteUniverseElement(element, "Secondary", v.number[1], v.type[1]);
+    wxXmlNode* secondary = tsPortUniverseCells::WriteUniverseElement(element, "Secondary", v.number[1], v.type[1]);
     if (v.mode == DualCustom)
     {
         secondary->AddAttribute("Offset", wxString::Format("%d", v.secondaryOffset));
@@ -261,14 +261,14 @@ void tsOutputPortProperty::SaveToXml(wxXmlNode* parent)
         if (v.flexNumber != -1 && v.flexType != -1)
         {
             flex->AddAttribute("UniverseID", wxString::Format("%d", v.flexNumber));
-            flex->AddAttribute("UniverseType", TypeName(v.flexType));
+            flex->AddAttribute("UniverseType", tsPortUniverseCells::TypeName(v.flexType));
         }
         flex->AddAttribute("Channel", wxString::Format("%d", v.flexChannel));
         flex->AddAttribute("Mode", wxString::Format("%d", v.flexMode));
     }
     if (m_SoftpatchGeneration == 3)
     {
-        WriteUniverseElement(element, "Tertiary", v.number[2], v.type[2]);
+        tsPortUniverseCells::WriteUniverseElement(element, "Tertiary", v.number[2], v.type[2]);
     }
 }
 
@@ -331,19 +331,19 @@ bool tsOutputPortProperty::ReadXmlAttribute(wxXmlNode* parent)
             // A template read into a device of the show moves it: it leaves what it named.
             const auto i = static_cast<size_t>(slot);
             LeaveUniverse(v.number[i], v.type[i]);
-            ReadUniverseElement(child, v.number[i], v.type[i]);
+            tsPortUniverseCells::ReadUniverseElement(child, v.number[i], v.type[i]);
             JoinUniverse(v.number[i], v.type[i]);
         }
         else if (childName == "Resend")
         {
             LeaveUniverse(v.resendNumber, v.resendType);
-            ReadUniverseElement(child, v.resendNumber, v.resendType);
+            tsPortUniverseCells::ReadUniverseElement(child, v.resendNumber, v.resendType);
             JoinUniverse(v.resendNumber, v.resendType);
         }
         else if (childName == "FlexSettings")
         {
             LeaveUniverse(v.flexNumber, v.flexType);
-            ReadUniverseElement(child, v.flexNumber, v.flexType);
+            tsPortUniverseCells::ReadUniverseElement(child, v.flexNumber, v.flexType);
             JoinUniverse(v.flexNumber, v.flexType);
             v.flexChannel = ToInt(child->GetAttribute("Channel", "-1"), -1);
             v.flexMode = ToInt(child->GetAttribute("Mode", "-1"), -1);
@@ -562,9 +562,9 @@ wxString tsOutputPortProperty::UniverseText(int number, int type, bool longName)
 {
     if (longName)
     {
-        return GetUniverseLongName(number, type);
+        return tsPortUniverseCells::GetUniverseLongName(number, type);
     }
-    const wxString text = GetUniverseDisplayText(number, type);
+    const wxString text = tsPortUniverseCells::GetUniverseDisplayText(number, type);
     return !text.empty() ? text : tsUniverseAddress::FormatName(type, number);
 }
 
@@ -587,8 +587,8 @@ wxString tsOutputPortProperty::ValueText(bool longNames) const
     }
     if (m_SoftpatchGeneration == 3 && v.resendNumber != -1 && v.resendType != -1)
     {
-        const wxString resend = longNames ? GetUniverseLongName(v.resendNumber, v.resendType)
-                                          : GetUniverseDisplayText(v.resendNumber, v.resendType);
+        const wxString resend = longNames ? tsPortUniverseCells::GetUniverseLongName(v.resendNumber, v.resendType)
+                                          : tsPortUniverseCells::GetUniverseDisplayText(v.resendNumber, v.resendType);
         text += !resend.empty() ? " | Resend as " + resend
                                 : " | Resends as " +
                                       tsUniverseAddress::FormatName(v.resendType, v.resendNumber);

@@ -236,7 +236,7 @@ bool tsSwitchPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty
         return false;
     }
     const wxString& sub = parts[1];
-    const int value = CellInt(cell);
+    const int value = tsPortUniverseCells::CellInt(cell);
     if (sub == "Mode")
     {
         m_Mode = value;
