@@ -5,6 +5,7 @@
 
 #include "Object/kbColorProperty.h"
 #include "Object/kbObjectWithProperties.h"
+#include "TessraObjects/Ports/tsPortSettingsCopy.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Universes/tsUniverseAddress.h"
 
@@ -184,10 +185,7 @@ int tsBidirectionalPortProperty::OutputModeFromWire(int code)
 
 tsBidirectionalPortSettings tsBidirectionalPortProperty::Settings() const
 {
-    tsBidirectionalPortSettings settings = m_Value;
-    settings.generation = m_SoftpatchGeneration;
-    settings.rdmMode = m_RdmMode;
-    return settings;
+    return tsPortSettingsCopy::With(m_Value, m_SoftpatchGeneration, m_RdmMode);
 }
 
 kbValueCopy* tsBidirectionalPortProperty::GetValueCopy()
@@ -197,19 +195,11 @@ kbValueCopy* tsBidirectionalPortProperty::GetValueCopy()
 
 void tsBidirectionalPortProperty::SetValueFromCopy(const kbValueCopy* copy)
 {
-    const auto* own = dynamic_cast<const kbValueCopyOf<tsBidirectionalPortSettings>*>(copy);
-    if (own == nullptr)
+    // A copy from another port, as a replaced node hands over, brings only the settings.
+    if (tsPortSettingsCopy::Take(copy, m_Value, m_SoftpatchGeneration, m_RdmMode))
     {
-        return;
+        PublishOutputActive();
     }
-    // The name is the port's own (its place on the device and its element in the show): a
-    // copy from another port, as a replaced node hands over, brings only the settings.
-    const wxString name = m_Value.portName;
-    m_Value = own->value;
-    m_Value.portName = name;
-    m_SoftpatchGeneration = own->value.generation;
-    m_RdmMode = own->value.rdmMode;
-    PublishOutputActive();
 }
 
 // Kind questions

@@ -210,16 +210,8 @@ void tsBidirectionalPortProperty::RefreshCells(wxPGProperty* root)
 
 bool tsBidirectionalPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*)
 {
-    if (cell == nullptr)
-    {
-        return false;
-    }
-    wxArrayString parts = wxSplit(cell->GetName(), '.', '\0');
-    for (wxString& part : parts)
-    {
-        part.Trim(true).Trim(false);
-    }
-    if (parts.empty() || parts[0] != GetName())
+    const wxArrayString parts = tsPortGridCells::CellNameParts(cell, GetName());
+    if (parts.empty())
     {
         return false;
     }

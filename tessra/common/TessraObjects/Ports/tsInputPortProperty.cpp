@@ -150,12 +150,7 @@ void tsInputPortProperty::SaveToXml(wxXmlNode* parent)
 bool tsInputPortProperty::ReadXmlAttribute(wxXmlNode* parent)
 {
     const wxString name = ToXmlName(m_Value.portName);
-    wxXmlNode* element = parent != nullptr ? parent->GetChildren() : nullptr;
-    while (element != nullptr &&
-           (element->GetType() != wxXML_ELEMENT_NODE || element->GetName() != name))
-    {
-        element = element->GetNext();
-    }
+    wxXmlNode* element = tsPortUniverseCells::FindElement(parent, name);
     if (element == nullptr)
     {
         return true;

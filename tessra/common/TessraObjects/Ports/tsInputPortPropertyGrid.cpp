@@ -78,16 +78,8 @@ void tsInputPortProperty::ShowCells(wxPGProperty* root)
 
 bool tsInputPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*)
 {
-    if (cell == nullptr)
-    {
-        return false;
-    }
-    wxArrayString parts = wxSplit(cell->GetName(), '.', '\0');
-    for (wxString& part : parts)
-    {
-        part.Trim(true).Trim(false);
-    }
-    if (parts.empty() || parts[0] != GetName())
+    const wxArrayString parts = tsPortGridCells::CellNameParts(cell, GetName());
+    if (parts.empty())
     {
         return false;
     }

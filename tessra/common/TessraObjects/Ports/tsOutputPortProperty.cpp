@@ -5,6 +5,7 @@
 
 #include "TessraObjects/Ports/tsSoftpatchSettingsXml.h"
 #include "Object/kbPropertyMessages.h"
+#include "TessraObjects/Ports/tsPortSettingsCopy.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Universes/tsUniverseAddress.h"
 #include "Protocol/tsVeknetPortBlock.h"
@@ -174,10 +175,7 @@ int tsOutputPortProperty::ModeFromDeviceCode(int code)
 
 tsOutputPortSettings tsOutputPortProperty::Settings() const
 {
-    tsOutputPortSettings settings = m_Value;
-    settings.generation = m_SoftpatchGeneration;
-    settings.rdmMode = m_RdmMode;
-    return settings;
+    return tsPortSettingsCopy::With(m_Value, m_SoftpatchGeneration, m_RdmMode);
 }
 
 kbValueCopy* tsOutputPortProperty::GetValueCopy()
@@ -187,18 +185,8 @@ kbValueCopy* tsOutputPortProperty::GetValueCopy()
 
 void tsOutputPortProperty::SetValueFromCopy(const kbValueCopy* copy)
 {
-    const auto* own = dynamic_cast<const kbValueCopyOf<tsOutputPortSettings>*>(copy);
-    if (own == nullptr)
-    {
-        return;
-    }
-    // The name is the port's own (its place on the device and its element in the show): a
-    // copy from another port, as a replaced node hands over, brings only the settings.
-    const wxString name = m_Value.portName;
-    m_Value = own->value;
-    m_Value.portName = name;
-    m_SoftpatchGeneration = own->value.generation;
-    m_RdmMode = own->value.rdmMode;
+    // A copy from another port, as a replaced node hands over, brings only the settings.
+    tsPortSettingsCopy::Take(copy, m_Value, m_SoftpatchGeneration, m_RdmMode);
 }
 
 // Show file
@@ -275,12 +263,7 @@ void tsOutputPortProperty::SaveToXml(wxXmlNode* parent)
 bool tsOutputPortProperty::ReadXmlAttribute(wxXmlNode* parent)
 {
     const wxString name = ToXmlName(m_Value.portName);
-    wxXmlNode* element = parent != nullptr ? parent->GetChildren() : nullptr;
-    while (element != nullptr &&
-           (element->GetType() != wxXML_ELEMENT_NODE || element->GetName() != name))
-    {
-        element = element->GetNext();
-    }
+    wxXmlNode* element = tsPortUniverseCells::FindElement(parent, name);
     if (element == nullptr)
     {
         return true;

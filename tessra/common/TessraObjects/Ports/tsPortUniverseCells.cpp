@@ -110,6 +110,17 @@ void tsPortUniverseCells::ReadUniverseElement(const wxXmlNode* element, int& num
     }
 }
 
+wxXmlNode* tsPortUniverseCells::FindElement(wxXmlNode* parent, const wxString& name)
+{
+    wxXmlNode* element = parent != nullptr ? parent->GetChildren() : nullptr;
+    while (element != nullptr &&
+           (element->GetType() != wxXML_ELEMENT_NODE || element->GetName() != name))
+    {
+        element = element->GetNext();
+    }
+    return element;
+}
+
 wxString tsPortUniverseCells::GetUniverseDisplayText(int number, int type)
 {
     if (number == -1 || type == -1)

@@ -23,6 +23,9 @@ public:
     /// "UniverseID" (default -1) and "UniverseType" (an unknown text leaves the type).
     static void ReadUniverseElement(const wxXmlNode* element, int& number, int& type);
 
+    /// The first child element of that name, nullptr when none (or no parent).
+    static wxXmlNode* FindElement(wxXmlNode* parent, const wxString& name);
+
     /// The universe's name from the show, or its formatted text; empty for an unset one.
     static wxString GetUniverseDisplayText(int number, int type);
     static wxString GetUniverseLongName(int number, int type);
