@@ -24,7 +24,7 @@
 #include "Dialog/tsSoftpatchChannelDialog.h"
 #include "Dialog/tsSoftpatchSelectDialog.h"
 #include "Settings/tsSettings.h"
-#include "TessraObjects/Ports/tsSoftpatchTables.h"
+#include "Devices/tsSoftpatchTables.h"
 #include "TessraObjects/Ports/tsSoftpatchTemplate.h"
 #include "Theme/tsDrawingResources.h"
 #include "FixtureLibrary/kbLibFixture.h"

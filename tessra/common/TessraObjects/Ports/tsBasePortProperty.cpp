@@ -6,12 +6,13 @@
 #include <wx/variant.h>
 #include <wx/xml/xml.h>
 
-#include "TessraObjects/Ports/tsSoftpatchTables.h"
+#include "Devices/tsSoftpatchTables.h"
 #include "Object/kbObjectEvents.h"
 #include "Object/kbObjectWithPropertiesPool.h"
 #include "Object/kbPool.h"
 #include "Settings/tsSettings.h"
 #include "Protocol/tsByteReader.h"
+#include "Protocol/tsVeknetPortBlock.h"
 #include "Settings/tsGlobals.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
@@ -22,11 +23,23 @@
 
 namespace
 {
-constexpr std::size_t BlockIndexOffset = 9;
-constexpr std::size_t SoftpatchDataOffset = 10;
-constexpr int ChoiceSacn = 768;
-constexpr int ChoiceArtNet = 512;
-constexpr int ChoiceVeldcast = 256;
+
+// Fields of the RDM requests and discovery replies, big-endian; 0 beyond the end.
+std::uint16_t PortReadU16(std::span<const std::uint8_t> block, std::size_t offset)
+{
+    tsByteReader r(block);
+    r.Seek(offset);
+    return r.U16BE();
+}
+
+std::int32_t PortReadS32(std::span<const std::uint8_t> block, std::size_t offset)
+{
+    tsByteReader r(block);
+    r.Seek(offset);
+    const std::uint32_t value = r.U32BE();
+    // A field that does not fit reads as 0, not as its first half.
+    return r.Ok() ? static_cast<std::int32_t>(value) : 0;
+}
 
 } // namespace
 
@@ -77,17 +90,14 @@ tsUniverse& tsBasePortProperty::GetViewUniverse()
 bool tsBasePortProperty::ReceiveOutputData(std::span<const std::uint8_t> report,
                                            std::uint32_t sender)
 {
-    // The whole report or nothing: a short one would leave the view half old, half new.
-    if (!IsOutput() || report.size() < OutputReportBytes || report[7] != OutputDataCode)
+    tsVeknetOutputData data;
+    if (!IsOutput() || tsVeknetPortBlock::ParseOutputData(report, data) != tsVeknetPortError::None)
     {
         return false;
     }
     tsUniverse& view = GetViewUniverse();
-    for (std::size_t i = 0; i < view.m_PortReport.size(); ++i)
-    {
-        view.m_PortReport[i] = ReadS32(report, 10 + 4 * i);
-    }
-    view.ReceiveMaskedData(sender, report.subspan<26, 512>(), report.subspan<538, 64>());
+    view.m_PortReport = data.sources;
+    view.ReceiveMaskedData(sender, data.values.first<512>(), data.mask.first<64>());
     return true;
 }
 
@@ -117,248 +127,36 @@ int tsBasePortProperty::BuildSoftpatchBlock(int blockIndex, std::span<std::uint8
                                             int generation)
 {
     tsSoftpatchTables* tables = GetSoftpatchTables();
-    if (tables == nullptr || packet.size() < SoftpatchPacketBytes ||
-        !tables->BuildBlock(blockIndex, generation,
-                            packet.subspan(SoftpatchDataOffset, tsSoftpatchTables::BlockBytes)))
+    const std::span<std::uint8_t> data = tsVeknetPortBlock::SoftpatchData(packet);
+    if (tables == nullptr || data.empty() || !tables->BuildBlock(blockIndex, generation, data))
     {
         return 0;
     }
-    PutU16(packet, 6, SoftpatchWriteOpcode);
-    packet[BlockIndexOffset] = static_cast<std::uint8_t>(blockIndex);
-    return static_cast<int>(SoftpatchPacketBytes);
+    return static_cast<int>(tsVeknetPortBlock::WriteSoftpatchHeader(packet, blockIndex));
 }
 
 bool tsBasePortProperty::ApplySoftpatchBlock(std::span<const std::uint8_t> reply, int generation)
 {
     tsSoftpatchTables* tables = GetSoftpatchTables();
-    if (tables == nullptr || reply.size() < SoftpatchPacketBytes)
+    tsVeknetSoftpatchBlock block;
+    if (tables == nullptr ||
+        tsVeknetPortBlock::ParseSoftpatchBlock(reply, block) != tsVeknetPortError::None)
     {
         return false;
     }
-    return tables->ApplyBlock(reply[BlockIndexOffset], generation,
-                              reply.subspan(SoftpatchDataOffset, tsSoftpatchTables::BlockBytes));
+    return tables->ApplyBlock(block.index, generation, block.data);
 }
 
 bool tsBasePortProperty::VerifySoftpatchBlock(std::span<const std::uint8_t> reply, int generation)
 {
     tsSoftpatchTables* tables = GetSoftpatchTables();
-    if (tables == nullptr || reply.size() < SoftpatchPacketBytes)
+    tsVeknetSoftpatchBlock block;
+    if (tables == nullptr ||
+        tsVeknetPortBlock::ParseSoftpatchBlock(reply, block) != tsVeknetPortError::None)
     {
         return false;
     }
-    return tables->VerifyBlock(reply[BlockIndexOffset], generation,
-                               reply.subspan(SoftpatchDataOffset, tsSoftpatchTables::BlockBytes));
-}
-
-void tsBasePortProperty::DecodeUniverseCode(std::uint16_t code, int& type, int& number)
-{
-    switch (code >> 8)
-    {
-    case 0:
-        type = -1;
-        number = -1;
-        break;
-    case 1:
-        type = 2;
-        number = code - 255;
-        break;
-    case 2:
-        type = 1;
-        number = code - 512;
-        break;
-    default:
-        type = 0;
-        number = code - 768;
-        break;
-    }
-}
-
-void tsBasePortProperty::WriteUniverseCode(std::span<std::uint8_t> destination, int type,
-                                           int number)
-{
-    if (destination.size() < 2)
-    {
-        return;
-    }
-    const std::uint16_t code = EncodeUniverseCode(number, type);
-    destination[0] = static_cast<std::uint8_t>(code >> 8);
-    destination[1] = static_cast<std::uint8_t>(code & 0xFF);
-}
-
-bool tsBasePortProperty::UniverseCodeMatches(std::uint16_t code, int type, int number)
-{
-    if ((code >> 8) == 0)
-    {
-        return type == -1 || number == -1;
-    }
-    int codeType = -1;
-    int codeNumber = -1;
-    DecodeUniverseCode(code, codeType, codeNumber);
-    return codeType == type && codeNumber == number;
-}
-
-void tsBasePortProperty::EncodeControlSource(int kind, int channel, std::uint16_t& code)
-{
-    switch (kind)
-    {
-    case 0:
-    case 1:
-        code = static_cast<std::uint16_t>(kind);
-        break;
-    case 2:
-        code = static_cast<std::uint16_t>(channel + 511);
-        break;
-    case 3:
-        code = static_cast<std::uint16_t>(channel + 1023);
-        break;
-    default:
-        break;
-    }
-}
-
-void tsBasePortProperty::DecodeControlSource(std::uint16_t code, int& kind, int& channel)
-{
-    if (code <= 1)
-    {
-        kind = code;
-    }
-    else if (code >= 512 && code <= 1023)
-    {
-        kind = 2;
-        channel = code - 511;
-    }
-    else if (code >= 1024 && code <= 1535)
-    {
-        kind = 3;
-        channel = code - 1023;
-    }
-}
-
-bool tsBasePortProperty::ControlSourceMatches(std::uint16_t code, int kind, int channel)
-{
-    if (code <= 1)
-    {
-        return kind == code;
-    }
-    if (code >= 512 && code <= 1023)
-    {
-        return kind == 2 && channel == code - 511;
-    }
-    if (code >= 1024 && code <= 1535)
-    {
-        return kind == 3 && channel == code - 1023;
-    }
-    return true;
-}
-
-int tsBasePortProperty::UniverseChoiceValue(int number, int type)
-{
-    switch (type)
-    {
-    case 0:
-        return number + ChoiceSacn;
-    case 1:
-        return number + ChoiceArtNet;
-    case 2:
-        return number + ChoiceVeldcast;
-    default:
-        return -1;
-    }
-}
-
-bool tsBasePortProperty::ReadUniverseChoice(int value, int& number, int& type)
-{
-    if (value > ChoiceSacn)
-    {
-        type = 0;
-        number = value - ChoiceSacn;
-    }
-    else if (value >= ChoiceArtNet)
-    {
-        type = 1;
-        number = value - ChoiceArtNet;
-    }
-    else if (value > ChoiceVeldcast && value < ChoiceArtNet)
-    {
-        type = 2;
-        number = value - ChoiceVeldcast;
-    }
-    else
-    {
-        return false;
-    }
-    return true;
-}
-
-wxString tsBasePortProperty::TypeName(int type)
-{
-    switch (type)
-    {
-    case 0:
-        return "sACN";
-    case 2:
-        return "Veldcast";
-    default:
-        return "Art-Net";
-    }
-}
-
-int tsBasePortProperty::TypeFromName(const wxString& name)
-{
-    if (name == "sACN")
-    {
-        return 0;
-    }
-    if (name == "Art-Net")
-    {
-        return 1;
-    }
-    if (name == "Veldcast")
-    {
-        return 2;
-    }
-    return -1;
-}
-
-wxXmlNode* tsBasePortProperty::WriteUniverseElement(wxXmlNode* parent, const wxString& name,
-                                                    int number, int type)
-{
-    auto* element = new wxXmlNode(parent, wxXML_ELEMENT_NODE, name);
-    element->AddAttribute("UniverseID", wxString::Format("%d", number));
-    if (type >= 0 && type <= 2)
-    {
-        element->AddAttribute("UniverseType", TypeName(type));
-    }
-    return element;
-}
-
-void tsBasePortProperty::ReadUniverseElement(const wxXmlNode* element, int& number, int& type)
-{
-    long value = -1;
-    if (!element->GetAttribute("UniverseID", "-1").ToLong(&value) || value < -1 || value > 0xFFFF)
-    {
-        value = -1;
-    }
-    number = static_cast<int>(value);
-    const int parsed = TypeFromName(element->GetAttribute("UniverseType", "-1"));
-    if (parsed >= 0)
-    {
-        type = parsed;
-    }
-}
-
-wxString tsBasePortProperty::GetUniverseDisplayText(int number, int type)
-{
-    if (number == -1 || type == -1)
-    {
-        return {};
-    }
-    return tsUniverseAddress::GetUniverseName(tsUniverse::ShowUniverseList(), type, number);
-}
-
-wxString tsBasePortProperty::GetUniverseLongName(int number, int type)
-{
-    return tsUniverseAddress::GetLongUniverseName(tsUniverse::ShowUniverseList(), type, number);
+    return tables->VerifyBlock(block.index, generation, block.data);
 }
 
 void tsBasePortProperty::SetUniverseFromText(const wxString& text, int& number, int& type)
@@ -547,14 +345,13 @@ void tsBasePortProperty::RouteUniverseFrame(const UniverseFrame& frame,
 wxString tsBasePortProperty::GetStatusReportText(std::span<const std::uint8_t> report, int entry,
                                                  const wxString& label)
 {
-    const std::size_t base = 36 + 28 * static_cast<std::size_t>(entry);
-    if (entry < 0 || report.size() < 8 || (ReadU16(report, 6) & 0x4000) != 0 ||
-        report.size() < base + 3)
+    tsVeknetPortStatus status;
+    if (tsVeknetPortBlock::ParsePortStatus(report, entry, status) != tsVeknetPortError::None)
     {
         return {};
     }
-    const int line = report[base];
-    const int backup = report[base + 2];
+    const int line = status.line;
+    const int backup = status.backup;
     const int previousLine = m_LineStatus;
     const int previousBackup = m_BackupStatus;
     m_LineStatus = line;
@@ -709,8 +506,8 @@ void tsBasePortProperty::HandleRdmDiscoveryReply(std::span<const std::uint8_t> r
         }
         device->SetOwners(m_Owner, this);
         m_RdmTurn.HoldOff(RdmHoldOffMs);
-        m_RdmManufacturerIds.push_back(ReadU16(entry, 0));
-        m_RdmDeviceIds.push_back(static_cast<std::uint32_t>(ReadS32(entry, 2)));
+        m_RdmManufacturerIds.push_back(PortReadU16(entry, 0));
+        m_RdmDeviceIds.push_back(static_cast<std::uint32_t>(PortReadS32(entry, 2)));
         m_RdmDevices.push_back(device);
         m_RdmUidIndex.Add(tsRdmUidIndex::Key(entry), device, device);
         if (item != nullptr)
@@ -866,42 +663,4 @@ int tsBasePortProperty::CompareValue(const kbProperty* other) const
 wxVariant tsBasePortProperty::GetVariant() const
 {
     return wxVariant(GetValueText(0));
-}
-
-std::uint16_t tsBasePortProperty::ReadU16(std::span<const std::uint8_t> block, std::size_t offset)
-{
-    tsByteReader r(block);
-    r.Seek(offset);
-    return r.U16BE();
-}
-
-std::int32_t tsBasePortProperty::ReadS32(std::span<const std::uint8_t> block, std::size_t offset)
-{
-    tsByteReader r(block);
-    r.Seek(offset);
-    const std::uint32_t value = r.U32BE();
-    // A field that does not fit reads as 0, not as its first half.
-    return r.Ok() ? static_cast<std::int32_t>(value) : 0;
-}
-
-void tsBasePortProperty::PutU16(std::span<std::uint8_t> block, std::size_t offset,
-                                std::uint32_t value)
-{
-    if (block.size() < offset + 2)
-    {
-        return;
-    }
-    block[offset] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-    block[offset + 1] = static_cast<std::uint8_t>(value & 0xFF);
-}
-
-void tsBasePortProperty::PutU32(std::span<std::uint8_t> block, std::size_t offset,
-                                std::uint32_t value)
-{
-    if (block.size() < offset + 4)
-    {
-        return;
-    }
-    PutU16(block, offset, value >> 16);
-    PutU16(block, offset + 2, value & 0xFFFF);
 }

@@ -23,6 +23,7 @@
 #include "Object/kbObjectWithPropertiesPool.h"
 #include "Socket/tsTakeOverData.h"
 #include "Socket/tsTakeOverPort.h"
+#include "TessraObjects/Ports/tsPortUniverseCells.h"
 #include "TessraObjects/Rdm/tsRdmUidIndex.h"
 
 class tsRdmDevice;
@@ -184,49 +185,13 @@ public:
     bool ApplySoftpatchBlock(std::span<const std::uint8_t> reply, int generation);
     bool VerifySoftpatchBlock(std::span<const std::uint8_t> reply, int generation);
 
-    // Universe code: 16-bit big-endian; high byte 0 none, 1 Veldcast, 2 Art-Net, 3+ sACN.
-    static void DecodeUniverseCode(std::uint16_t code, int& type, int& number);
-    static void WriteUniverseCode(std::span<std::uint8_t> destination, int type, int number);
-    static bool UniverseCodeMatches(std::uint16_t code, int type, int number);
-    // Control-source code of the flex options: 0, 1, channel + 511, channel + 1023.
-    static void EncodeControlSource(int kind, int channel, std::uint16_t& code);
-    static void DecodeControlSource(std::uint16_t code, int& kind, int& channel);
-    static bool ControlSourceMatches(std::uint16_t code, int kind, int channel);
-    /// Grid choice value of a universe: number + 768 sACN, + 512 Art-Net, + 256 Veldcast.
-    static int UniverseChoiceValue(int number, int type);
-    static bool ReadUniverseChoice(int value, int& number, int& type);
-    static wxString TypeName(int type);
-    /// "sACN" 0, "Art-Net" 1, "Veldcast" 2, -1 otherwise.
-    static int TypeFromName(const wxString& name);
-    /// Prepends a child with "UniverseID" and "UniverseType" (only for a known type).
-    static wxXmlNode* WriteUniverseElement(wxXmlNode* parent, const wxString& name, int number,
-                                           int type);
-    /// "UniverseID" (default -1) and "UniverseType" (an unknown text leaves the type).
-    static void ReadUniverseElement(const wxXmlNode* element, int& number, int& type);
-
-    /// The universe's name from the show, or its formatted text; empty for an unset one.
-    static wxString GetUniverseDisplayText(int number, int type);
-    static wxString GetUniverseLongName(int number, int type);
     /// Leaves the old universe, parses the text and joins the new one; a text that does not
     /// parse leaves number and type as they were (and the owner outside).
     void SetUniverseFromText(const wxString& text, int& number, int& type);
     void JoinUniverse(int number, int type);
     void LeaveUniverse(int number, int type);
 
-    // Universe cells of the grid.
-    /// "- None" (-1), then every universe of the show by its long label and choice value.
-    static void FillUniverseChoices(wxPGChoices& choices);
-    /// Index of the first choice that reads back as that universe, -1 when none.
-    static int FindUniverseChoice(int number, int type, const wxPGChoices& choices);
-    /// Shows the universe in an (editable choice) cell.
-    static void SetUniverseCell(wxPGProperty* cell, int number, int type);
-    /// Marks the child and the parent unspecified when the child shows another universe.
-    static void SelectUniverseChoice(wxPGProperty* parent, unsigned int child, int number,
-                                     int type);
     void SetUniverseFromCell(const wxPGProperty* cell, int& number, int& type);
-    /// A cell's number: the value of the choice its text names, else the text's leading
-    /// decimal number.
-    static int CellInt(const wxPGProperty* cell);
 
     /// Channel 0-511 of source -1 (input) or 0-3 (primary ... control); -1 clears. Sources
     /// 0-3 also reach the take-over data that the take-over thread sends.
@@ -324,12 +289,6 @@ protected:
         storage.type = v.type;
         return storage;
     }
-
-    /// A 16-bit big-endian field of a block, 0 when it lies beyond the block's end.
-    static std::uint16_t ReadU16(std::span<const std::uint8_t> block, std::size_t offset);
-    static std::int32_t ReadS32(std::span<const std::uint8_t> block, std::size_t offset);
-    static void PutU16(std::span<std::uint8_t> block, std::size_t offset, std::uint32_t value);
-    static void PutU32(std::span<std::uint8_t> block, std::size_t offset, std::uint32_t value);
 
     int m_SoftpatchGeneration = 0;
     int m_RdmMode = -1;

@@ -5,6 +5,7 @@
 
 #include "Object/kbColorProperty.h"
 #include "Object/kbObjectWithProperties.h"
+#include "TessraObjects/Ports/tsPortSettingsCopy.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Universes/tsUniverseAddress.h"
 
@@ -184,10 +185,7 @@ int tsBidirectionalPortProperty::OutputModeFromWire(int code)
 
 tsBidirectionalPortSettings tsBidirectionalPortProperty::Settings() const
 {
-    tsBidirectionalPortSettings settings = m_Value;
-    settings.generation = m_SoftpatchGeneration;
-    settings.rdmMode = m_RdmMode;
-    return settings;
+    return tsPortSettingsCopy::With(m_Value, m_SoftpatchGeneration, m_RdmMode);
 }
 
 kbValueCopy* tsBidirectionalPortProperty::GetValueCopy()
@@ -197,26 +195,18 @@ kbValueCopy* tsBidirectionalPortProperty::GetValueCopy()
 
 void tsBidirectionalPortProperty::SetValueFromCopy(const kbValueCopy* copy)
 {
-    const auto* own = dynamic_cast<const kbValueCopyOf<tsBidirectionalPortSettings>*>(copy);
-    if (own == nullptr)
+    // A copy from another port, as a replaced node hands over, brings only the settings.
+    if (tsPortSettingsCopy::Take(copy, m_Value, m_SoftpatchGeneration, m_RdmMode))
     {
-        return;
+        PublishOutputActive();
     }
-    // The name is the port's own (its place on the device and its element in the show): a
-    // copy from another port, as a replaced node hands over, brings only the settings.
-    const wxString name = m_Value.portName;
-    m_Value = own->value;
-    m_Value.portName = name;
-    m_SoftpatchGeneration = own->value.generation;
-    m_RdmMode = own->value.rdmMode;
-    PublishOutputActive();
 }
 
 // Kind questions
 
 bool tsBidirectionalPortProperty::UsesSoftpatch() const
 {
-    return m_Value.portType == TypeOutput && m_Value.outputMode == Softpatch;
+    return m_Value.portType == TypeOutput && m_Value.mode == Softpatch;
 }
 
 bool tsBidirectionalPortProperty::IsOutputActive() const
@@ -231,7 +221,7 @@ bool tsBidirectionalPortProperty::IsActive() const
     case TypeInput:
         return m_Value.inputMode != 0;
     case TypeOutput:
-        return m_Value.outputMode != Disabled;
+        return m_Value.mode != Disabled;
     case TypeLumora:
         return true;
     default:
@@ -268,11 +258,11 @@ int tsBidirectionalPortProperty::GetUniverseRole(int number, int type) const
     {
         return v.inputMode;
     }
-    if (v.portType == TypeOutput && v.outputMode == Single && is(0))
+    if (v.portType == TypeOutput && v.mode == Single && is(0))
     {
         return 3;
     }
-    if (v.portType == TypeOutput && v.outputMode > Single && (is(0) || is(1) || is(2)))
+    if (v.portType == TypeOutput && v.mode > Single && (is(0) || is(1) || is(2)))
     {
         return 4;
     }
@@ -283,7 +273,7 @@ int tsBidirectionalPortProperty::GetUniverseRole(int number, int type) const
 
 wxString tsBidirectionalPortProperty::UniverseName(int number, int type) const
 {
-    const wxString text = GetUniverseDisplayText(number, type);
+    const wxString text = tsPortUniverseCells::GetUniverseDisplayText(number, type);
     return !text.empty() ? text : tsUniverseAddress::FormatName(type, number);
 }
 
@@ -311,23 +301,23 @@ wxString tsBidirectionalPortProperty::GetValueText(int) const
     }
     case TypeOutput:
     {
-        wxString text = _("Output") + " | " + wxGetTranslation(OutputModeLabel(v.outputMode));
-        if (v.outputMode <= OutZero || v.outputMode > Softpatch)
+        wxString text = _("Output") + " | " + wxGetTranslation(OutputModeLabel(v.mode));
+        if (v.mode <= OutZero || v.mode > Softpatch)
         {
             return text;
         }
         text += " | " + UniverseName(v.number[0], v.type[0]);
-        if (v.outputMode > Single)
+        if (v.mode > Single)
         {
             text += " | " + UniverseName(v.number[1], v.type[1]);
         }
-        if (v.outputMode > Priority && m_SoftpatchGeneration == 3)
+        if (v.mode > Priority && m_SoftpatchGeneration == 3)
         {
             text += " | " + UniverseName(v.number[2], v.type[2]);
         }
         if (m_SoftpatchGeneration == 3 && v.resendNumber != -1 && v.resendType != -1)
         {
-            const wxString resend = GetUniverseDisplayText(v.resendNumber, v.resendType);
+            const wxString resend = tsPortUniverseCells::GetUniverseDisplayText(v.resendNumber, v.resendType);
             text += !resend.empty() ? " | Resend as " + resend : wxString(" | Resends as ");
         }
         if (v.redundant)
@@ -363,13 +353,13 @@ wxString tsBidirectionalPortProperty::GetShortcutText() const
                UniverseName(v.inputNumber, v.inputType);
     case TypeOutput:
     {
-        if (v.outputMode <= OutZero || v.outputMode > Softpatch)
+        if (v.mode <= OutZero || v.mode > Softpatch)
         {
-            return v.outputMode == OutZero ? "o,z" : "o,-";
+            return v.mode == OutZero ? "o,z" : "o,-";
         }
-        wxString text = wxString("o,") + ShortcutLetters[v.outputMode] + "," +
+        wxString text = wxString("o,") + ShortcutLetters[v.mode] + "," +
                         UniverseName(v.number[0], v.type[0]);
-        if (v.outputMode > Single)
+        if (v.mode > Single)
         {
             text += "," + UniverseName(v.number[1], v.type[1]);
             if (m_SoftpatchGeneration == 3)
@@ -523,17 +513,17 @@ void tsBidirectionalPortProperty::ApplyShortcut(const wxArrayString& parts)
             v.portType = TypeOutput;
             if (IsLetter(parts[1], 'z'))
             {
-                v.outputMode = OutZero;
+                v.mode = OutZero;
                 v.rate = 30;
             }
             else if (parts[1] == "-")
             {
                 // "o,-" is what an output with mode Disabled gives: keep it disabled.
-                v.outputMode = Disabled;
+                v.mode = Disabled;
             }
             else
             {
-                v.outputMode = Single;
+                v.mode = Single;
                 SetUniverseSlot(0, parts[1]);
             }
         }
@@ -561,7 +551,7 @@ void tsBidirectionalPortProperty::ApplyShortcut(const wxArrayString& parts)
         else if (isOutput)
         {
             v.portType = TypeOutput;
-            v.outputMode = ShortcutOutputMode(parts[1], true);
+            v.mode = ShortcutOutputMode(parts[1], true);
             SetUniverseSlot(0, parts[2]);
             ClearUniverseSlot(1);
             ClearUniverseSlot(2);
@@ -584,7 +574,7 @@ void tsBidirectionalPortProperty::ApplyShortcut(const wxArrayString& parts)
         if (isOutput)
         {
             v.portType = TypeOutput;
-            v.outputMode = ShortcutOutputMode(parts[1], true);
+            v.mode = ShortcutOutputMode(parts[1], true);
             SetUniverseSlot(0, parts[2]);
             SetUniverseSlot(1, parts[3]);
             ClearUniverseSlot(2);
@@ -604,12 +594,12 @@ void tsBidirectionalPortProperty::ApplyShortcut(const wxArrayString& parts)
     default:
         if (m_SoftpatchGeneration != 3)
         {
-            v.outputMode = Disabled;
+            v.mode = Disabled;
         }
         else if (isOutput)
         {
             v.portType = TypeOutput;
-            v.outputMode = ShortcutOutputMode(parts[1], false);
+            v.mode = ShortcutOutputMode(parts[1], false);
             for (int i = 0; i < 3; ++i)
             {
                 SetUniverseSlot(i, parts[static_cast<size_t>(i) + 2]);
@@ -631,7 +621,7 @@ bool tsBidirectionalPortProperty::AssignFromObjectList(const kbObjectWithPropert
         // Taken by number and type, not through the universe's shortcut text, whose Art-Net
         // form is hexadecimal whatever the ArtNetHex setting says.
         m_Value.portType = TypeOutput;
-        m_Value.outputMode = Single;
+        m_Value.mode = Single;
         LeaveUniverse(m_Value.number[0], m_Value.type[0]);
         m_Value.number[0] = universe->GetUniverseNumber();
         m_Value.type[0] = universe->GetUniverseType();
@@ -691,7 +681,7 @@ int tsBidirectionalPortProperty::GetIndicatorState() const
     }
     if (v.portType == TypeOutput)
     {
-        if (v.outputMode == OutZero)
+        if (v.mode == OutZero)
         {
             return 4;
         }
@@ -735,7 +725,7 @@ wxColour tsBidirectionalPortProperty::GetIndicatorColour() const
     {
         return *wxBLACK;
     }
-    if (v.portType == TypeOutput && v.outputMode >= Single && (v.ledMode == 2 || v.ledMode == 3))
+    if (v.portType == TypeOutput && v.mode >= Single && (v.ledMode == 2 || v.ledMode == 3))
     {
         // Painting looks the universe up only: creating show universes from a paint would
         // change the show behind the user's back.
@@ -763,6 +753,6 @@ wxColour tsBidirectionalPortProperty::GetIndicatorColour() const
 void tsBidirectionalPortProperty::OnUniverseData(const UniverseFrame& frame)
 {
     const tsBidirectionalPortSettings& v = m_Value;
-    RouteUniverseFrame(frame, {v.outputMode, v.number, v.type, v.primaryOffset, v.secondaryOffset,
+    RouteUniverseFrame(frame, {v.mode, v.number, v.type, v.primaryOffset, v.secondaryOffset,
                                m_SoftpatchGeneration == 3, &v.tables});
 }

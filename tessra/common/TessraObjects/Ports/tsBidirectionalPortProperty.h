@@ -3,41 +3,27 @@
 // serial LED port: one root cell with 23 sub-value cells, its show-file element, its port
 // program record of the maker's protocol (code 48) and the shortcut texts. Owned by its node's
 // port list; user-interface thread only (the take-over thread sees only TakeOverPort()).
-#include <array>
-
 #include <wx/colour.h>
 
+#include "Devices/tsPortSettings.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
-#include "TessraObjects/Ports/tsSoftpatchTables.h"
 
 class wxPGProperty;
 
-/// The settings of a bidirectional port that an undo step restores.
-struct tsBidirectionalPortSettings
+/// The settings of a bidirectional port that an undo step restores: the output settings
+/// (mode the output mode), and beside them what the port has as an input, a serial LED port,
+/// a Lumora port and a status LED.
+struct tsBidirectionalPortSettings : tsOutputSettings
 {
     wxString portName;
     wxString alias;
     int portType = 0;
     int serialProtocol = 0;
     int inputMode = 0;
-    int outputMode = 0;
     int serialMode = 2;
     int inputNumber = -1;
     int inputType = -1;
     int priority = 100;
-    std::array<int, 3> number{-1, -1, -1};
-    std::array<int, 3> type{-1, -1, -1};
-    int rate = 0;
-    int resendNumber = -1;
-    int resendType = -1;
-    int hold = 0;
-    tsSoftpatchTables tables;
-    int primaryOffset = 0;
-    int secondaryOffset = 0;
-    int flexMode = 0;
-    int flexNumber = -1;
-    int flexType = -1;
-    int flexChannel = 1;
     int generation = 0;
     int rdmMode = -1;
     int areaId = 1;

@@ -1,282 +1,263 @@
 // The port program record of a bidirectional port (code 48) and the port configuration reply
-// of the same layout. Multi-byte fields are big-endian; a reply is read only as far as it
-// reaches, and a field the reply does not hold counts as differing when compared.
+// of the same layout. A reply is read only as far as it reaches, and a field the reply does
+// not hold counts as differing when compared.
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
 
+#include "Protocol/tsVeknetPortBlock.h"
 #include "TessraObjects/Universes/tsUniverse.h"
-#include "TessraObjects/Universes/tsUniverseAddress.h"
-#include "TessraObjects/Ports/tsPortBlock.h"
 
 namespace
 {
-constexpr std::size_t PortOffset = 8;
-using tsPortBlock::TypeOffset;
-constexpr std::size_t OptionOffset = 10;
-using tsPortBlock::ModeOffset;
-using tsPortBlock::PrimaryOffset;
-using tsPortBlock::PrimaryShiftOffset;
-using tsPortBlock::PriorityOffset;
-using tsPortBlock::RateOffset;
-constexpr std::size_t InputLedOffset = 18;
-using tsPortBlock::SecondaryOffset;
-using tsPortBlock::SecondaryShiftOffset;
-constexpr std::size_t FlexValueOffset = 24;
-using tsPortBlock::FlexOrTertiaryOffset;
-using tsPortBlock::HoldOffset;
-using tsPortBlock::ResendOffset;
-using tsPortBlock::TableOffset;
-constexpr std::size_t OutputLedOffset = 160;
-
-constexpr int DisabledRecordBytes = 10;
-constexpr int InputRecordBytes = 14;
-constexpr int Gen3InputRecordBytes = 22;
-constexpr int LumoraRecordBytes = 14;
+constexpr std::size_t DisabledRecordBytes = 10;
+constexpr std::size_t InputRecordBytes = 14;
+constexpr std::size_t Gen3InputRecordBytes = 22;
+constexpr std::size_t LumoraRecordBytes = 14;
 
 // Port type codes on the wire; the grid numbers Serial LED and Lumora the other way round.
-constexpr int WireDisabled = 0;
-constexpr int WireInput = 1;
-constexpr int WireOutput = 2;
-constexpr int WireSerialLed = 3;
-constexpr int WireLumora = 4;
+constexpr std::uint8_t WireDisabled = 0;
+constexpr std::uint8_t WireInput = 1;
+constexpr std::uint8_t WireOutput = 2;
+constexpr std::uint8_t WireSerialLed = 3;
+constexpr std::uint8_t WireLumora = 4;
 
-using tsPortBlock::Reaches;
-
-std::span<const std::uint8_t, tsSoftpatchTables::ModeTableBytes>
-ModeTable(std::span<const std::uint8_t> block)
+std::uint8_t Byte(int value)
 {
-    return block.subspan<TableOffset, tsSoftpatchTables::ModeTableBytes>();
+    return static_cast<std::uint8_t>(value & 0xFF);
 }
 } // namespace
 
 int tsBidirectionalPortProperty::BuildProgramPacket(int devicePort, std::span<std::uint8_t> packet)
 {
+    using tsVeknetPortBlock::EncodeUniverseCode;
     const tsBidirectionalPortSettings& v = m_Value;
-    int length = 0;
+    tsVeknetPortProgram p;
     switch (v.portType)
     {
     case TypeInput:
-        length = m_SoftpatchGeneration == 3 ? Gen3InputRecordBytes : InputRecordBytes;
+        p.length = m_SoftpatchGeneration == 3 ? Gen3InputRecordBytes : InputRecordBytes;
         break;
     case TypeOutput:
     case TypeSerialLed:
-        length = OutputRecordBytes;
+        p.length = OutputRecordBytes;
         break;
     case TypeLumora:
-        length = LumoraRecordBytes;
+        p.length = LumoraRecordBytes;
         break;
     default:
-        length = DisabledRecordBytes;
+        p.length = DisabledRecordBytes;
         break;
     }
-    if (packet.size() < static_cast<std::size_t>(length))
+    if (packet.size() < p.length)
     {
         return 0;
     }
-    PutU16(packet, 6, BlockOpcode);
-    packet[PortOffset] = static_cast<std::uint8_t>(devicePort);
-    auto byte = [&](std::size_t offset, int value)
-    { packet[offset] = static_cast<std::uint8_t>(value & 0xFF); };
-    auto universe = [&](std::size_t offset, int number, int type)
-    { WriteUniverseCode(packet.subspan(offset, 2), type, number); };
+    p.port = Byte(devicePort);
     switch (v.portType)
     {
     case TypeInput:
-        byte(TypeOffset, WireInput);
-        byte(OptionOffset, 1);
-        byte(ModeOffset, v.inputMode);
-        universe(PrimaryOffset, v.inputNumber, v.inputType);
+        p.type = WireInput;
+        p.option = 1;
+        p.mode = Byte(v.inputMode);
+        p.primary = EncodeUniverseCode(v.inputNumber, v.inputType);
         if (m_SoftpatchGeneration == 3)
         {
-            byte(PriorityOffset, v.priority);
-            PutU32(packet, InputLedOffset, GetStatusLedValue());
+            p.priority = Byte(v.priority);
+            p.inputLed = GetStatusLedValue();
         }
         break;
     case TypeOutput:
     case TypeSerialLed:
     {
         const bool output = v.portType == TypeOutput;
-        byte(TypeOffset, output ? WireOutput : WireSerialLed);
+        p.type = output ? WireOutput : WireSerialLed;
         if (output)
         {
-            byte(OptionOffset, m_OfferRedundantBackup && v.redundant ? 2 : 1);
-            byte(ModeOffset, OutputModeToWire(v.outputMode, m_SoftpatchGeneration));
+            p.option = Byte(m_OfferRedundantBackup && v.redundant ? 2 : 1);
+            p.mode = Byte(OutputModeToWire(v.mode, m_SoftpatchGeneration));
         }
         else
         {
-            byte(OptionOffset, v.serialProtocol);
-            byte(ModeOffset, v.serialMode == 1 || v.serialMode == 2 ? v.serialMode : 0);
+            p.option = Byte(v.serialProtocol);
+            p.mode = Byte(v.serialMode == 1 || v.serialMode == 2 ? v.serialMode : 0);
         }
-        universe(PrimaryOffset, v.number[0], v.type[0]);
-        PutU16(packet, PrimaryShiftOffset, static_cast<std::uint16_t>(v.primaryOffset));
-        PutU32(packet, RateOffset, static_cast<std::uint32_t>(v.rate));
-        universe(SecondaryOffset, v.number[1], v.type[1]);
-        PutU16(packet, SecondaryShiftOffset, static_cast<std::uint16_t>(v.secondaryOffset));
-        std::uint16_t flex = ReadU16(packet, FlexValueOffset);
-        EncodeControlSource(v.flexMode, v.flexChannel, flex);
-        PutU16(packet, FlexValueOffset, flex);
-        if (output)
-        {
-            universe(FlexOrTertiaryOffset, v.flexNumber, v.flexType);
-        }
-        if (!output || m_SoftpatchGeneration == 3)
-        {
-            universe(FlexOrTertiaryOffset, v.number[2], v.type[2]);
-        }
-        v.tables.EncodeModeTable(packet.subspan<TableOffset, tsSoftpatchTables::ModeTableBytes>());
-        universe(ResendOffset, v.resendNumber, v.resendType);
-        PutU16(packet, HoldOffset, static_cast<std::uint16_t>(v.hold));
-        PutU32(packet, OutputLedOffset, GetStatusLedValue());
+        p.primary = EncodeUniverseCode(v.number[0], v.type[0]);
+        p.primaryShift = static_cast<std::uint16_t>(v.primaryOffset);
+        p.rate = static_cast<std::uint32_t>(v.rate);
+        p.secondary = EncodeUniverseCode(v.number[1], v.type[1]);
+        p.secondaryShift = static_cast<std::uint16_t>(v.secondaryOffset);
+        p.control = tsVeknetPortBlock::EncodeControlSource(v.flexMode, v.flexChannel);
+        // A serial LED port and a third-generation output carry the tertiary universe there.
+        p.flexOrTertiary = !output || m_SoftpatchGeneration == 3
+                               ? EncodeUniverseCode(v.number[2], v.type[2])
+                               : EncodeUniverseCode(v.flexNumber, v.flexType);
+        p.modeTable.emplace();
+        v.tables.EncodeModeTable(*p.modeTable);
+        p.resend = EncodeUniverseCode(v.resendNumber, v.resendType);
+        p.hold = static_cast<std::uint16_t>(v.hold);
+        p.outputLed = GetStatusLedValue();
         break;
     }
     case TypeLumora:
-        byte(TypeOffset, WireLumora);
-        byte(OptionOffset, 0);
-        byte(ModeOffset, 0);
-        PutU16(packet, PrimaryOffset, static_cast<std::uint16_t>(v.areaId));
+        p.type = WireLumora;
+        p.option = 0;
+        p.mode = 0;
+        p.primary = static_cast<std::uint16_t>(v.areaId);
         break;
     default:
-        byte(TypeOffset, WireDisabled);
+        p.type = WireDisabled;
         break;
     }
-    return length;
+    return static_cast<int>(tsVeknetPortBlock::WritePortProgram(p, packet));
 }
 
 void tsBidirectionalPortProperty::ParseConfigReply(std::span<const std::uint8_t> block)
 {
-    if (!Reaches(block, TypeOffset, 1))
+    const tsVeknetPortReply reply = tsVeknetPortBlock::ParsePortReply(block);
+    if (!reply.type)
     {
         return;
     }
     tsBidirectionalPortSettings& v = m_Value;
     // The node leaves its old universe and joins the one the device names, so memberships
     // follow the reply.
-    auto universe = [&](std::size_t offset, int& number, int& type)
+    auto universe = [&](const std::optional<std::uint16_t>& code, int& number, int& type)
     {
-        if (!Reaches(block, offset, 2))
+        if (!code)
         {
             return;
         }
         LeaveUniverse(number, type);
-        DecodeUniverseCode(ReadU16(block, offset), type, number);
+        const tsVeknetUniverse decoded = tsVeknetPortBlock::DecodeUniverseCode(*code);
+        type = decoded.type;
+        number = decoded.number;
         tsUniverse::FindOrCreate(number, type);
         JoinUniverse(number, type);
     };
-    auto ledValue = [&](std::size_t offset)
+    auto ledValue = [&](const std::optional<std::uint32_t>& value)
     {
-        if (m_OfferStatusLed && Reaches(block, offset, 4))
+        if (m_OfferStatusLed && value)
         {
-            SetStatusLedValue(static_cast<std::uint32_t>(ReadS32(block, offset)));
+            SetStatusLedValue(*value);
         }
     };
     auto flexAndTable = [&]
     {
-        if (Reaches(block, FlexValueOffset, 2))
+        if (reply.control)
         {
-            DecodeControlSource(ReadU16(block, FlexValueOffset), v.flexMode, v.flexChannel);
+            if (const auto source = tsVeknetPortBlock::DecodeControlSource(*reply.control))
+            {
+                v.flexMode = source->kind;
+                if (source->kind >= tsVeknetPortBlock::ControlCode::KindChannel)
+                {
+                    v.flexChannel = source->channel;
+                }
+            }
         }
-        if (Reaches(block, TableOffset, tsSoftpatchTables::ModeTableBytes))
+        if (reply.modeTable)
         {
-            v.tables.DecodeModeTable(ModeTable(block));
+            v.tables.DecodeModeTable(*reply.modeTable);
         }
     };
-    switch (block[TypeOffset])
+    auto takeRate = [&]
+    {
+        if (reply.rate)
+        {
+            v.rate = *reply.rate;
+        }
+    };
+    auto takeHold = [&]
+    {
+        if (reply.hold)
+        {
+            v.hold = *reply.hold;
+        }
+    };
+    switch (*reply.type)
     {
     case WireInput:
         v.portType = TypeInput;
-        if (Reaches(block, ModeOffset, 1))
+        if (reply.mode)
         {
-            v.inputMode = block[ModeOffset];
+            v.inputMode = *reply.mode;
         }
-        universe(PrimaryOffset, v.inputNumber, v.inputType);
-        if (v.inputType == 0 && block.size() == Gen3InputRecordBytes)
+        universe(reply.primary, v.inputNumber, v.inputType);
+        if (v.inputType == 0 && reply.size == Gen3InputRecordBytes)
         {
-            v.priority = block[PriorityOffset];
+            v.priority = reply.priority.value_or(0);
         }
-        ledValue(InputLedOffset);
+        ledValue(reply.inputLed);
         break;
     case WireOutput:
-        if (block.size() == Gen1OutputRecordBytes)
+        if (reply.size == Gen1OutputRecordBytes)
         {
             m_SoftpatchGeneration = 1;
         }
         v.portType = TypeOutput;
-        if (Reaches(block, ModeOffset, 1))
+        if (reply.mode)
         {
-            v.outputMode = OutputModeFromWire(block[ModeOffset]);
+            v.mode = OutputModeFromWire(*reply.mode);
         }
-        universe(PrimaryOffset, v.number[0], v.type[0]);
-        if (Reaches(block, PrimaryShiftOffset, 2))
+        universe(reply.primary, v.number[0], v.type[0]);
+        if (reply.primaryShift)
         {
-            v.primaryOffset = static_cast<std::int16_t>(ReadU16(block, PrimaryShiftOffset));
+            v.primaryOffset = static_cast<std::int16_t>(*reply.primaryShift);
         }
-        universe(SecondaryOffset, v.number[1], v.type[1]);
-        if (Reaches(block, SecondaryShiftOffset, 2))
+        universe(reply.secondary, v.number[1], v.type[1]);
+        if (reply.secondaryShift)
         {
-            v.secondaryOffset = static_cast<std::int16_t>(ReadU16(block, SecondaryShiftOffset));
+            v.secondaryOffset = static_cast<std::int16_t>(*reply.secondaryShift);
         }
-        if (Reaches(block, RateOffset, 4))
-        {
-            v.rate = ReadS32(block, RateOffset);
-        }
+        takeRate();
         if (m_SoftpatchGeneration > 1)
         {
-            if (Reaches(block, HoldOffset, 2))
-            {
-                v.hold = ReadU16(block, HoldOffset);
-            }
-            universe(ResendOffset, v.resendNumber, v.resendType);
+            takeHold();
+            universe(reply.resend, v.resendNumber, v.resendType);
         }
         // At generation 3 the field carries the tertiary universe, never a flex universe.
         if (m_SoftpatchGeneration == 2)
         {
-            universe(FlexOrTertiaryOffset, v.flexNumber, v.flexType);
+            universe(reply.flexOrTertiary, v.flexNumber, v.flexType);
         }
         if (m_SoftpatchGeneration == 3)
         {
-            universe(FlexOrTertiaryOffset, v.number[2], v.type[2]);
+            universe(reply.flexOrTertiary, v.number[2], v.type[2]);
         }
         flexAndTable();
-        ledValue(OutputLedOffset);
-        if (m_OfferRedundantBackup && Reaches(block, OptionOffset, 1))
+        ledValue(reply.outputLed);
+        if (m_OfferRedundantBackup && reply.option)
         {
-            v.redundant = block[OptionOffset] == 2;
+            v.redundant = *reply.option == 2;
         }
         break;
     case WireSerialLed:
         v.portType = TypeSerialLed;
-        universe(PrimaryOffset, v.number[0], v.type[0]);
-        if (Reaches(block, ModeOffset, 1))
+        universe(reply.primary, v.number[0], v.type[0]);
+        if (reply.mode)
         {
-            const int mode = block[ModeOffset];
+            const int mode = *reply.mode;
             v.serialMode = mode == 0 ? 0 : (mode == 1 ? 1 : 2);
         }
-        universe(SecondaryOffset, v.number[1], v.type[1]);
-        universe(FlexOrTertiaryOffset, v.number[2], v.type[2]);
+        universe(reply.secondary, v.number[1], v.type[1]);
+        universe(reply.flexOrTertiary, v.number[2], v.type[2]);
         if (v.serialMode == 2)
         {
             flexAndTable();
         }
         // Rate, hold, resend and the whole status LED value are compared for a serial LED
         // port, so a read takes them too: otherwise a read followed by a verify would differ.
-        if (Reaches(block, RateOffset, 4))
+        takeRate();
+        takeHold();
+        universe(reply.resend, v.resendNumber, v.resendType);
+        if (reply.outputLed)
         {
-            v.rate = ReadS32(block, RateOffset);
-        }
-        if (Reaches(block, HoldOffset, 2))
-        {
-            v.hold = ReadU16(block, HoldOffset);
-        }
-        universe(ResendOffset, v.resendNumber, v.resendType);
-        if (Reaches(block, OutputLedOffset, 4))
-        {
-            SetStatusLedValue(static_cast<std::uint32_t>(ReadS32(block, OutputLedOffset)));
+            SetStatusLedValue(*reply.outputLed);
         }
         break;
     case WireLumora:
         v.portType = TypeLumora;
-        if (Reaches(block, PrimaryOffset, 2))
+        if (reply.primary)
         {
-            v.areaId = ReadU16(block, PrimaryOffset);
+            v.areaId = *reply.primary;
         }
         break;
     default:
@@ -294,37 +275,25 @@ bool tsBidirectionalPortProperty::Verdict(const wxString& word)
 
 bool tsBidirectionalPortProperty::GetConfigDifferences(std::span<const std::uint8_t> block, bool)
 {
+    const tsVeknetPortReply reply = tsVeknetPortBlock::ParsePortReply(block);
     const tsBidirectionalPortSettings& v = m_Value;
     m_LookupName = v.portName + " OK";
     // A record too short for its type byte, or of a type this port does not know, cannot
     // confirm the settings; it is queued under the port type rather than under "OK".
-    if (!Reaches(block, TypeOffset, 1))
+    if (!reply.type)
     {
         return Verdict(" PortType");
     }
-    auto byteDiffers = [&](std::size_t offset, int value)
-    { return !Reaches(block, offset, 1) || block[offset] != value; };
-    auto u16Differs = [&](std::size_t offset, int value)
-    { return !Reaches(block, offset, 2) || ReadU16(block, offset) != value; };
-    auto s32Differs = [&](std::size_t offset, std::int32_t value)
-    { return !Reaches(block, offset, 4) || ReadS32(block, offset) != value; };
-    auto s16Differs = [&](std::size_t offset, int value)
-    {
-        return !Reaches(block, offset, 2) ||
-               static_cast<std::int16_t>(ReadU16(block, offset)) != value;
-    };
-    auto codeDiffers = [&](std::size_t offset, int number, int type)
-    {
-        return !Reaches(block, offset, 2) ||
-               ReadU16(block, offset) != EncodeUniverseCode(number, type);
-    };
-    auto ledModeDiffers = [&](std::size_t offset)
-    {
-        return !Reaches(block, offset, 4) ||
-               static_cast<int>(static_cast<std::uint32_t>(ReadS32(block, offset)) >> 24) !=
-                   v.ledMode;
-    };
-    switch (block[TypeOffset])
+    // A field the reply does not hold differs.
+    auto differs = [](const auto& field, auto value)
+    { return !field || static_cast<long long>(*field) != static_cast<long long>(value); };
+    auto s16Differs = [](const std::optional<std::uint16_t>& field, int value)
+    { return !field || static_cast<std::int16_t>(*field) != value; };
+    auto codeDiffers = [](const std::optional<std::uint16_t>& field, int number, int type)
+    { return !field || *field != tsVeknetPortBlock::EncodeUniverseCode(number, type); };
+    auto ledModeDiffers = [&](const std::optional<std::uint32_t>& field)
+    { return !field || static_cast<int>(*field >> 24) != v.ledMode; };
+    switch (*reply.type)
     {
     case WireDisabled:
         return Verdict(v.portType == TypeDisabled ? " OK" : " PortType");
@@ -333,28 +302,28 @@ bool tsBidirectionalPortProperty::GetConfigDifferences(std::span<const std::uint
         {
             return Verdict(" PortType");
         }
-        if (byteDiffers(ModeOffset, v.inputMode))
+        if (differs(reply.mode, v.inputMode))
         {
             return Verdict(" InputMode");
         }
-        if (codeDiffers(PrimaryOffset, v.inputNumber, v.inputType))
+        if (codeDiffers(reply.primary, v.inputNumber, v.inputType))
         {
             return Verdict(" PrimaryInputUniverse");
         }
-        if (v.inputType == 0 && block.size() == Gen3InputRecordBytes &&
-            block[PriorityOffset] != v.priority)
+        if (v.inputType == 0 && reply.size == Gen3InputRecordBytes &&
+            reply.priority != v.priority)
         {
             return Verdict(" SecondaryInputUniverse");
         }
         // Only the extended record carries the status LED of an input.
-        if (m_OfferStatusLed && Reaches(block, InputLedOffset, 4) && ledModeDiffers(InputLedOffset))
+        if (m_OfferStatusLed && reply.inputLed && ledModeDiffers(reply.inputLed))
         {
             return Verdict(" StatusLED");
         }
         return Verdict(" OK");
     case WireOutput:
     {
-        if (block.size() == Gen1OutputRecordBytes)
+        if (reply.size == Gen1OutputRecordBytes)
         {
             m_SoftpatchGeneration = 1;
         }
@@ -363,66 +332,66 @@ bool tsBidirectionalPortProperty::GetConfigDifferences(std::span<const std::uint
             return Verdict(" PortType");
         }
         const int generation = m_SoftpatchGeneration;
-        if (!Reaches(block, ModeOffset, 1) || OutputModeFromWire(block[ModeOffset]) != v.outputMode)
+        if (!reply.mode || OutputModeFromWire(*reply.mode) != v.mode)
         {
             return Verdict(" OutputMode");
         }
-        if (generation > 1 && s32Differs(RateOffset, v.rate))
+        if (generation > 1 && differs(reply.rate, v.rate))
         {
             return Verdict(" Rate");
         }
-        if (v.outputMode == Disabled || v.outputMode == OutZero)
+        if (v.mode == Disabled || v.mode == OutZero)
         {
             return Verdict(" OK");
         }
-        if (codeDiffers(PrimaryOffset, v.number[0], v.type[0]))
+        if (codeDiffers(reply.primary, v.number[0], v.type[0]))
         {
             return Verdict(" PrimaryUniverse");
         }
-        if (v.outputMode > Single && codeDiffers(SecondaryOffset, v.number[1], v.type[1]))
+        if (v.mode > Single && codeDiffers(reply.secondary, v.number[1], v.type[1]))
         {
             return Verdict(" SecondaryUniverse");
         }
-        if (v.outputMode == DualCustom && (s16Differs(PrimaryShiftOffset, v.primaryOffset) ||
-                                           s16Differs(SecondaryShiftOffset, v.secondaryOffset)))
+        if (v.mode == DualCustom && (s16Differs(reply.primaryShift, v.primaryOffset) ||
+                                           s16Differs(reply.secondaryShift, v.secondaryOffset)))
         {
             return Verdict(" OutputMode");
         }
         if (generation > 1)
         {
-            if (u16Differs(HoldOffset, v.hold))
+            if (differs(reply.hold, v.hold))
             {
                 return Verdict(" Hold");
             }
-            if (codeDiffers(ResendOffset, v.resendNumber, v.resendType))
+            if (codeDiffers(reply.resend, v.resendNumber, v.resendType))
             {
                 return Verdict(" ResendUniverse");
             }
-            if (generation == 2 && v.outputMode == Softpatch &&
-                codeDiffers(FlexOrTertiaryOffset, v.flexNumber, v.flexType))
+            if (generation == 2 && v.mode == Softpatch &&
+                codeDiffers(reply.flexOrTertiary, v.flexNumber, v.flexType))
             {
                 return Verdict(" OutputMode");
             }
         }
-        if (generation == 3 && v.outputMode > Single &&
-            codeDiffers(FlexOrTertiaryOffset, v.number[2], v.type[2]))
+        if (generation == 3 && v.mode > Single &&
+            codeDiffers(reply.flexOrTertiary, v.number[2], v.type[2]))
         {
             return Verdict(" TertiaryUniverse");
         }
-        if (generation == 2 && (v.outputMode == DualCustom || v.outputMode == Softpatch) &&
-            (!Reaches(block, TableOffset, tsSoftpatchTables::ModeTableBytes) ||
-             !v.tables.ModeTableMatches(ModeTable(block)) ||
-             !ControlSourceMatches(ReadU16(block, FlexValueOffset), v.flexMode, v.flexChannel)))
+        if (generation == 2 && (v.mode == DualCustom || v.mode == Softpatch) &&
+            (!reply.modeTable || !v.tables.ModeTableMatches(*reply.modeTable) ||
+             !tsVeknetPortBlock::ControlSourceMatches(reply.control.value_or(0), v.flexMode,
+                                                      v.flexChannel)))
         {
             return Verdict(" OutputMode");
         }
         // A first-generation record ends before the status LED field.
-        if (m_OfferStatusLed && block.size() != Gen1OutputRecordBytes &&
-            ledModeDiffers(OutputLedOffset))
+        if (m_OfferStatusLed && reply.size != Gen1OutputRecordBytes &&
+            ledModeDiffers(reply.outputLed))
         {
             return Verdict(" StatusLED");
         }
-        if (m_OfferRedundantBackup && v.redundant && byteDiffers(OptionOffset, 2))
+        if (m_OfferRedundantBackup && v.redundant && differs(reply.option, 2))
         {
             return Verdict(" Redundant DMX Backup");
         }
@@ -433,35 +402,35 @@ bool tsBidirectionalPortProperty::GetConfigDifferences(std::span<const std::uint
         {
             return Verdict(" PortType");
         }
-        if (byteDiffers(ModeOffset, v.serialMode))
+        if (differs(reply.mode, v.serialMode))
         {
             return Verdict(" SerialLEDMode");
         }
-        if (s32Differs(RateOffset, v.rate))
+        if (differs(reply.rate, v.rate))
         {
             return Verdict(" Rate");
         }
-        if (codeDiffers(PrimaryOffset, v.number[0], v.type[0]))
+        if (codeDiffers(reply.primary, v.number[0], v.type[0]))
         {
             return Verdict(" PrimaryUniverse");
         }
-        if (codeDiffers(SecondaryOffset, v.number[1], v.type[1]))
+        if (codeDiffers(reply.secondary, v.number[1], v.type[1]))
         {
             return Verdict(" SecondaryUniverse");
         }
-        if (codeDiffers(FlexOrTertiaryOffset, v.number[2], v.type[2]))
+        if (codeDiffers(reply.flexOrTertiary, v.number[2], v.type[2]))
         {
             return Verdict(" TertiaryUniverse");
         }
-        if (u16Differs(HoldOffset, v.hold))
+        if (differs(reply.hold, v.hold))
         {
             return Verdict(" Hold");
         }
-        if (codeDiffers(ResendOffset, v.resendNumber, v.resendType))
+        if (codeDiffers(reply.resend, v.resendNumber, v.resendType))
         {
             return Verdict(" ResendUniverse");
         }
-        if (s32Differs(OutputLedOffset, static_cast<std::int32_t>(GetStatusLedValue())))
+        if (differs(reply.outputLed, GetStatusLedValue()))
         {
             return Verdict(" StatusLED");
         }
@@ -471,7 +440,7 @@ bool tsBidirectionalPortProperty::GetConfigDifferences(std::span<const std::uint
         {
             return Verdict(" PortType");
         }
-        return Verdict(u16Differs(PrimaryOffset, v.areaId) ? " LumoraGroupID" : " OK");
+        return Verdict(differs(reply.primary, v.areaId) ? " LumoraGroupID" : " OK");
     default:
         // A read makes the port Disabled for a type code it does not know.
         return Verdict(v.portType == TypeDisabled ? " OK" : " PortType");

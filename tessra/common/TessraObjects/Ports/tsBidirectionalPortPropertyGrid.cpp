@@ -41,7 +41,7 @@ wxPGProperty* tsBidirectionalPortProperty::AddPropertyToPropertyGrid(wxPropertyG
     auto universe = [&](int cell)
     {
         wxPGChoices choices;
-        FillUniverseChoices(choices);
+        tsPortUniverseCells::FillUniverseChoices(choices);
         child(new wxEditEnumProperty(CellName(cell), CellName(cell), choices), UniverseHelp);
     };
 
@@ -152,7 +152,7 @@ void tsBidirectionalPortProperty::RefreshCells(wxPGProperty* root)
     case TypeOutput:
     {
         Show(cell(CellOutputMode), true);
-        const int mode = v.outputMode;
+        const int mode = v.mode;
         if (mode != Disabled)
         {
             Show(cell(CellPrimary), mode >= Single);
@@ -182,17 +182,17 @@ void tsBidirectionalPortProperty::RefreshCells(wxPGProperty* root)
         break;
     }
     SelectValue(cell(CellInputMode), v.inputMode);
-    SetUniverseCell(cell(CellUniverse), v.inputNumber, v.inputType);
+    tsPortUniverseCells::SetUniverseCell(cell(CellUniverse), v.inputNumber, v.inputType);
     cell(CellPriority)->SetValue(wxVariant(wxString::Format("%d", v.priority)));
-    SelectValue(cell(CellOutputMode), v.outputMode);
+    SelectValue(cell(CellOutputMode), v.mode);
     SelectValue(cell(CellSerialMode), v.serialMode);
     for (int i = 0; i < 3; ++i)
     {
         const auto s = static_cast<size_t>(i);
-        SetUniverseCell(cell(CellPrimary + i), v.number[s], v.type[s]);
+        tsPortUniverseCells::SetUniverseCell(cell(CellPrimary + i), v.number[s], v.type[s]);
     }
     SelectValue(cell(CellRate), v.rate);
-    SetUniverseCell(cell(CellResend), v.resendNumber, v.resendType);
+    tsPortUniverseCells::SetUniverseCell(cell(CellResend), v.resendNumber, v.resendType);
     SelectValue(cell(CellHold), v.hold);
     SelectValue(cell(CellRdmMode), m_RdmMode < 0 ? 0 : m_RdmMode);
     cell(CellAreaId)->SetValue(wxVariant(static_cast<long>(v.areaId)));
@@ -210,16 +210,8 @@ void tsBidirectionalPortProperty::RefreshCells(wxPGProperty* root)
 
 bool tsBidirectionalPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*)
 {
-    if (cell == nullptr)
-    {
-        return false;
-    }
-    wxArrayString parts = wxSplit(cell->GetName(), '.', '\0');
-    for (wxString& part : parts)
-    {
-        part.Trim(true).Trim(false);
-    }
-    if (parts.empty() || parts[0] != GetName())
+    const wxArrayString parts = tsPortGridCells::CellNameParts(cell, GetName());
+    if (parts.empty())
     {
         return false;
     }
@@ -234,7 +226,7 @@ bool tsBidirectionalPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbP
     {
         root = cell->GetParent();
         const wxString& sub = parts[1];
-        const int value = CellInt(cell);
+        const int value = tsPortUniverseCells::CellInt(cell);
         if (sub == "Type")
         {
             v.portType = value;
@@ -253,7 +245,7 @@ bool tsBidirectionalPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbP
         }
         else if (sub == "Output Mode")
         {
-            v.outputMode = value;
+            v.mode = value;
             if (value != Single)
             {
                 SetRdmActive(false);
@@ -362,7 +354,7 @@ void tsBidirectionalPortProperty::UpdatePGProperty(wxPGProperty* root)
         return;
     }
     const tsBidirectionalPortSettings& v = m_Value;
-    if (CellInt(type) != v.portType)
+    if (tsPortUniverseCells::CellInt(type) != v.portType)
     {
         differ(CellType);
         for (int i = 1; i < CellCount; ++i)
@@ -373,15 +365,15 @@ void tsBidirectionalPortProperty::UpdatePGProperty(wxPGProperty* root)
     }
     if (v.portType == TypeInput)
     {
-        if (CellInt(cell(CellInputMode)) != v.inputMode)
+        if (tsPortUniverseCells::CellInt(cell(CellInputMode)) != v.inputMode)
         {
             differ(CellInputMode);
             Show(cell(CellUniverse), false);
             Show(cell(CellPriority), false);
             return;
         }
-        SelectUniverseChoice(root, CellUniverse, v.inputNumber, v.inputType);
-        if (v.inputType == 0 && CellInt(cell(CellPriority)) != v.priority)
+        tsPortUniverseCells::SelectUniverseChoice(root, CellUniverse, v.inputNumber, v.inputType);
+        if (v.inputType == 0 && tsPortUniverseCells::CellInt(cell(CellPriority)) != v.priority)
         {
             cell(CellPriority)->SetValueToUnspecified();
         }
@@ -392,7 +384,7 @@ void tsBidirectionalPortProperty::UpdatePGProperty(wxPGProperty* root)
     }
     else if (v.portType == TypeOutput)
     {
-        if (CellInt(cell(CellOutputMode)) != v.outputMode)
+        if (tsPortUniverseCells::CellInt(cell(CellOutputMode)) != v.mode)
         {
             differ(CellOutputMode);
             for (int i = CellOutputMode; i < CellCount; ++i)
@@ -401,29 +393,29 @@ void tsBidirectionalPortProperty::UpdatePGProperty(wxPGProperty* root)
             }
             return;
         }
-        if (v.outputMode == Disabled)
+        if (v.mode == Disabled)
         {
             return;
         }
-        if (CellInt(cell(CellRate)) != v.rate)
+        if (tsPortUniverseCells::CellInt(cell(CellRate)) != v.rate)
         {
             differ(CellRate);
         }
-        if (CellInt(cell(CellHold)) != v.hold)
+        if (tsPortUniverseCells::CellInt(cell(CellHold)) != v.hold)
         {
             differ(CellHold);
         }
-        SelectUniverseChoice(root, CellResend, v.resendNumber, v.resendType);
-        if (v.outputMode > OutZero)
+        tsPortUniverseCells::SelectUniverseChoice(root, CellResend, v.resendNumber, v.resendType);
+        if (v.mode > OutZero)
         {
-            SelectUniverseChoice(root, CellPrimary, v.number[0], v.type[0]);
+            tsPortUniverseCells::SelectUniverseChoice(root, CellPrimary, v.number[0], v.type[0]);
         }
-        if (v.outputMode > Single)
+        if (v.mode > Single)
         {
-            SelectUniverseChoice(root, CellSecondary, v.number[1], v.type[1]);
+            tsPortUniverseCells::SelectUniverseChoice(root, CellSecondary, v.number[1], v.type[1]);
             if (m_SoftpatchGeneration == 3)
             {
-                SelectUniverseChoice(root, CellTertiary, v.number[2], v.type[2]);
+                tsPortUniverseCells::SelectUniverseChoice(root, CellTertiary, v.number[2], v.type[2]);
             }
         }
         if (m_OfferRedundantBackup && cell(CellRedundant)->GetValue().GetBool() != v.redundant)
@@ -436,7 +428,7 @@ void tsBidirectionalPortProperty::UpdatePGProperty(wxPGProperty* root)
 bool tsBidirectionalPortProperty::OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent&)
 {
     tsBidirectionalPortSettings& v = m_Value;
-    EditorStorage storage = SettingsEditorStorage(v, v.outputMode);
+    EditorStorage storage = SettingsEditorStorage(v, v.mode);
     if (storage.layout == 0 && v.portType == TypeSerialLed && v.serialMode == 2)
     {
         // A serial LED port merging into 512 channels edits the generation-3 tables.

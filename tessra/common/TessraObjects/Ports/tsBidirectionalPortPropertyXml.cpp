@@ -98,8 +98,8 @@ void tsBidirectionalPortProperty::SaveToXml(wxXmlNode* parent)
     auto withOffset = [&](const wxString& name, int slot, int offset)
     {
         const auto i = static_cast<size_t>(slot);
-        wxXmlNode* child = WriteUniverseElement(element, name, v.number[i], v.type[i]);
-        if (v.portType == TypeOutput && v.outputMode == DualCustom)
+        wxXmlNode* child = tsPortUniverseCells::WriteUniverseElement(element, name, v.number[i], v.type[i]);
+        if (v.portType == TypeOutput && v.mode == DualCustom)
         {
             child->AddAttribute("Offset", Number(offset));
         }
@@ -115,7 +115,7 @@ void tsBidirectionalPortProperty::SaveToXml(wxXmlNode* parent)
         if (known && v.inputMode != 0)
         {
             wxXmlNode* universe =
-                WriteUniverseElement(element, "InputUniverse", v.inputNumber, v.inputType);
+                tsPortUniverseCells::WriteUniverseElement(element, "InputUniverse", v.inputNumber, v.inputType);
             universe->AddAttribute("UniversePriority", Number(v.priority));
             universe->AddAttribute("UnicastIP", m_UnicastAddress);
         }
@@ -124,12 +124,12 @@ void tsBidirectionalPortProperty::SaveToXml(wxXmlNode* parent)
     case TypeOutput:
         statusLed();
         element->AddAttribute("Type", "Output");
-        element->AddAttribute("Mode", OutputModeXmlName(v.outputMode));
-        if (v.outputMode <= Disabled || v.outputMode > Softpatch)
+        element->AddAttribute("Mode", OutputModeXmlName(v.mode));
+        if (v.mode <= Disabled || v.mode > Softpatch)
         {
             break;
         }
-        if (v.outputMode == DualCustom || v.outputMode == Softpatch)
+        if (v.mode == DualCustom || v.mode == Softpatch)
         {
             tsSoftpatchSettingsXml::WriteChannelSettings(element, v.tables, m_SoftpatchName,
                                                          m_SoftpatchGeneration);
@@ -141,7 +141,7 @@ void tsBidirectionalPortProperty::SaveToXml(wxXmlNode* parent)
                 element->AddAttribute("Rate", Number(v.rate));
                 // An Out Zero port with a rate is complete: nothing more of it goes to the
                 // wire, and the file's form reads back as it was written.
-                if (v.outputMode == OutZero)
+                if (v.mode == OutZero)
                 {
                     break;
                 }
@@ -157,21 +157,21 @@ void tsBidirectionalPortProperty::SaveToXml(wxXmlNode* parent)
         }
         if (v.resendNumber != -1 && v.resendType != -1)
         {
-            WriteUniverseElement(element, "Resend", v.resendNumber, v.resendType);
+            tsPortUniverseCells::WriteUniverseElement(element, "Resend", v.resendNumber, v.resendType);
         }
         withOffset("Primary", 0, v.primaryOffset);
         if (m_OfferRedundantBackup)
         {
             element->AddAttribute("RedundantDmxBackup", Number(v.redundant ? 1 : 0));
         }
-        if (v.outputMode >= Priority)
+        if (v.mode >= Priority)
         {
             withOffset("Secondary", 1, v.secondaryOffset);
-            if (v.outputMode == Softpatch && (v.flexMode == 2 || v.flexMode == 3) &&
+            if (v.mode == Softpatch && (v.flexMode == 2 || v.flexMode == 3) &&
                 m_SoftpatchGeneration == 2)
             {
                 wxXmlNode* flex =
-                    WriteUniverseElement(element, "FlexSettings", v.flexNumber, v.flexType);
+                    tsPortUniverseCells::WriteUniverseElement(element, "FlexSettings", v.flexNumber, v.flexType);
                 flex->AddAttribute("Channel", Number(v.flexChannel));
                 flex->AddAttribute("Mode", Number(v.flexMode));
             }
@@ -266,7 +266,7 @@ bool tsBidirectionalPortProperty::ReadPortElement(wxXmlNode* element)
             return true;
         }
         LeaveUniverse(v.inputNumber, v.inputType);
-        ReadUniverseElement(universe, v.inputNumber, v.inputType);
+        tsPortUniverseCells::ReadUniverseElement(universe, v.inputNumber, v.inputType);
         JoinUniverse(v.inputNumber, v.inputType);
         v.priority = Integer(universe, "UniversePriority", "100");
         m_UnicastAddress = universe->GetAttribute("UnicastIP", "0.0.0.0");
@@ -286,14 +286,14 @@ bool tsBidirectionalPortProperty::ReadPortElement(wxXmlNode* element)
         v.portType = TypeOutput;
         if (mode == Disabled)
         {
-            v.outputMode = Disabled;
+            v.mode = Disabled;
             return true;
         }
         if (mode < 0 || (mode == DualCustom && m_SoftpatchGeneration != 1))
         {
             return true;
         }
-        v.outputMode = mode;
+        v.mode = mode;
         v.rate = Integer(element, "Rate", "0");
         v.hold = Integer(element, "Hold", "0");
         m_RdmMode = Integer(element, "RDM", Number(gSettings.RdmMode2));
@@ -339,7 +339,7 @@ void tsBidirectionalPortProperty::ReadOutputChildren(wxXmlNode* element)
     auto universe = [&](const wxXmlNode* child, int& number, int& type)
     {
         LeaveUniverse(number, type);
-        ReadUniverseElement(child, number, type);
+        tsPortUniverseCells::ReadUniverseElement(child, number, type);
         JoinUniverse(number, type);
     };
     for (wxXmlNode* child = element->GetChildren(); child != nullptr; child = child->GetNext())

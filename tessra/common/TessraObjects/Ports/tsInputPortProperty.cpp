@@ -5,17 +5,11 @@
 
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Universes/tsUniverseAddress.h"
-#include "TessraObjects/Ports/tsPortBlock.h"
+#include "Protocol/tsVeknetPortBlock.h"
 
 namespace
 {
-using tsPortBlock::TypeOffset;
-using tsPortBlock::ModeOffset;
-constexpr std::size_t UniverseOffset = 12;
-using tsPortBlock::PriorityOffset;
-constexpr int InputDirection = 1;
-
-using tsPortBlock::Reaches;
+constexpr std::uint8_t InputDirection = 1;
 } // namespace
 
 tsInputPortProperty::tsInputPortProperty()
@@ -68,7 +62,7 @@ void tsInputPortProperty::SetValueFromCopy(const kbValueCopy* copy)
 
 wxString tsInputPortProperty::UniverseName() const
 {
-    const wxString text = GetUniverseDisplayText(m_Value.number, m_Value.type);
+    const wxString text = tsPortUniverseCells::GetUniverseDisplayText(m_Value.number, m_Value.type);
     return !text.empty() ? text : tsUniverseAddress::FormatName(m_Value.type, m_Value.number);
 }
 
@@ -146,7 +140,7 @@ void tsInputPortProperty::SaveToXml(wxXmlNode* parent)
         return;
     }
     element->AddAttribute("Mode", m_Value.mode == Normal ? "Normal" : "Backup");
-    wxXmlNode* universe = WriteUniverseElement(element, "Universe", m_Value.number, m_Value.type);
+    wxXmlNode* universe = tsPortUniverseCells::WriteUniverseElement(element, "Universe", m_Value.number, m_Value.type);
     if (m_Value.type == 0)
     {
         universe->AddAttribute("UniversePriority", wxString::Format("%d", m_Value.priority));
@@ -156,12 +150,7 @@ void tsInputPortProperty::SaveToXml(wxXmlNode* parent)
 bool tsInputPortProperty::ReadXmlAttribute(wxXmlNode* parent)
 {
     const wxString name = ToXmlName(m_Value.portName);
-    wxXmlNode* element = parent != nullptr ? parent->GetChildren() : nullptr;
-    while (element != nullptr &&
-           (element->GetType() != wxXML_ELEMENT_NODE || element->GetName() != name))
-    {
-        element = element->GetNext();
-    }
+    wxXmlNode* element = tsPortUniverseCells::FindElement(parent, name);
     if (element == nullptr)
     {
         return true;
@@ -189,7 +178,7 @@ bool tsInputPortProperty::ReadXmlAttribute(wxXmlNode* parent)
     }
     LeaveUniverse(m_Value.number, m_Value.type);
     m_Value.number = static_cast<int>(LeadingInteger(universe->GetAttribute("UniverseID", "-1")));
-    const int type = TypeFromName(universe->GetAttribute("UniverseType", ""));
+    const int type = tsPortUniverseCells::TypeFromName(universe->GetAttribute("UniverseType", ""));
     if (type >= 0)
     {
         m_Value.type = type;
@@ -209,59 +198,59 @@ bool tsInputPortProperty::ReadXmlAttribute(wxXmlNode* parent)
 
 int tsInputPortProperty::BuildProgramPacket(int devicePort, std::span<std::uint8_t> packet)
 {
-    const int length = m_Value.nodeGeneration == 3 ? Gen3RecordBytes : RecordBytes;
-    if (packet.size() < static_cast<std::size_t>(length))
-    {
-        return 0;
-    }
-    PutU16(packet, 6, BlockOpcode);
-    packet[8] = static_cast<std::uint8_t>(devicePort);
-    packet[TypeOffset] = InputDirection;
-    packet[10] = 1;
-    packet[ModeOffset] = static_cast<std::uint8_t>(m_Value.mode + 1);
-    WriteUniverseCode(packet.subspan(UniverseOffset, 2), m_Value.type, m_Value.number);
+    tsVeknetPortProgram program;
+    program.length = m_Value.nodeGeneration == 3 ? Gen3RecordBytes : RecordBytes;
+    program.port = static_cast<std::uint8_t>(devicePort);
+    program.type = InputDirection;
+    program.option = 1;
+    program.mode = static_cast<std::uint8_t>(m_Value.mode + 1);
+    program.primary = tsVeknetPortBlock::EncodeUniverseCode(m_Value.number, m_Value.type);
     if (m_Value.nodeGeneration == 3)
     {
-        packet[PriorityOffset] = static_cast<std::uint8_t>(m_Value.priority & 0xFF);
+        program.priority = static_cast<std::uint8_t>(m_Value.priority & 0xFF);
     }
-    return length;
+    return static_cast<int>(tsVeknetPortBlock::WritePortProgram(program, packet));
 }
 
 void tsInputPortProperty::ParseConfigReply(std::span<const std::uint8_t> block)
 {
-    if (!Reaches(block, ModeOffset, 1) || block[TypeOffset] != InputDirection)
+    const tsVeknetPortReply reply = tsVeknetPortBlock::ParsePortReply(block);
+    if (!reply.mode || reply.type != InputDirection)
     {
         return;
     }
-    const int mode = block[ModeOffset] - 1;
+    const int mode = *reply.mode - 1;
     // Mode bytes beyond Backup name no mode of this port.
     m_Value.mode = mode >= Disabled && mode <= Backup ? mode : Disabled;
-    if (m_Value.mode == Disabled || !Reaches(block, UniverseOffset, 2))
+    if (m_Value.mode == Disabled || !reply.primary)
     {
         return;
     }
     // The node follows the device's universe: it leaves the old one and joins the new one.
     LeaveUniverse(m_Value.number, m_Value.type);
-    DecodeUniverseCode(ReadU16(block, UniverseOffset), m_Value.type, m_Value.number);
+    const tsVeknetUniverse universe = tsVeknetPortBlock::DecodeUniverseCode(*reply.primary);
+    m_Value.type = universe.type;
+    m_Value.number = universe.number;
     tsUniverse::FindOrCreate(m_Value.number, m_Value.type);
     JoinUniverse(m_Value.number, m_Value.type);
-    if (block.size() >= Gen3RecordBytes)
+    if (reply.size >= Gen3RecordBytes)
     {
-        m_Value.priority = block[PriorityOffset];
+        m_Value.priority = reply.priority.value_or(0);
     }
 }
 
 bool tsInputPortProperty::GetConfigDifferences(std::span<const std::uint8_t> block, bool)
 {
+    const tsVeknetPortReply reply = tsVeknetPortBlock::ParsePortReply(block);
     const wxString& name = m_Value.portName;
     // A block of another direction is ignored by a read, so a verify ignores it too: judging
     // its bytes as an input's would report a difference that no read can clear.
-    if (Reaches(block, TypeOffset, 1) && block[TypeOffset] != InputDirection)
+    if (reply.type && *reply.type != InputDirection)
     {
         m_LookupName = name + " OK";
         return true;
     }
-    if (!Reaches(block, ModeOffset, 1) || block[ModeOffset] != m_Value.mode + 1)
+    if (!reply.mode || *reply.mode != m_Value.mode + 1)
     {
         m_LookupName = name + " InputMode";
         return false;
@@ -271,14 +260,14 @@ bool tsInputPortProperty::GetConfigDifferences(std::span<const std::uint8_t> blo
     {
         return true;
     }
-    if (!Reaches(block, UniverseOffset, 2) ||
-        !UniverseCodeMatches(ReadU16(block, UniverseOffset), m_Value.type, m_Value.number))
+    if (!reply.primary ||
+        !tsVeknetPortBlock::UniverseCodeMatches(*reply.primary, m_Value.type, m_Value.number))
     {
         m_LookupName = name + " PrimaryInputUniverse";
         return false;
     }
-    if (m_Value.type == 0 && block.size() >= Gen3RecordBytes &&
-        block[PriorityOffset] != (m_Value.priority & 0xFF))
+    if (m_Value.type == 0 && reply.size >= Gen3RecordBytes &&
+        reply.priority != (m_Value.priority & 0xFF))
     {
         m_LookupName = name + " Priority";
         return false;

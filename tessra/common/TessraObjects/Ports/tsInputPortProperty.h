@@ -3,20 +3,18 @@
 // as one cell with four child cells, saved as one show-file element and exchanged with the
 // device as a port program record (code 48, 14 bytes, 22 on a generation-3 node). Owned by its
 // node's port list; user-interface thread only.
+#include "Devices/tsPortSettings.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
 
 class wxPGProperty;
 
-/// The settings of an input port that an undo step restores.
-struct tsInputPortSettings
+/// The settings of an input port that an undo step restores: the device's input settings
+/// with the port's name, alias and node generation.
+struct tsInputPortSettings : tsInputSettings
 {
     wxString portName;
     wxString alias;
-    int mode = -1;
-    int number = -1;
-    int type = -1;
     int nodeGeneration = 1;
-    int priority = 100;
 
     bool operator==(const tsInputPortSettings&) const = default;
 };

@@ -38,11 +38,11 @@ wxPGProperty* tsInputPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInter
     SelectValue(mode, m_Value.mode);
 
     wxPGChoices universes;
-    FillUniverseChoices(universes);
+    tsPortUniverseCells::FillUniverseChoices(universes);
     auto* universe = new wxEditEnumProperty("Universe", "Universe", universes);
     universe->SetHelpString(wxGetTranslation(UniverseHelp));
     root->AppendChild(universe);
-    SetUniverseCell(universe, m_Value.number, m_Value.type);
+    tsPortUniverseCells::SetUniverseCell(universe, m_Value.number, m_Value.type);
 
     wxPGChoices priorities;
     priorities.Add(_("Default (100)"), 100);
@@ -78,16 +78,8 @@ void tsInputPortProperty::ShowCells(wxPGProperty* root)
 
 bool tsInputPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*)
 {
-    if (cell == nullptr)
-    {
-        return false;
-    }
-    wxArrayString parts = wxSplit(cell->GetName(), '.', '\0');
-    for (wxString& part : parts)
-    {
-        part.Trim(true).Trim(false);
-    }
-    if (parts.empty() || parts[0] != GetName())
+    const wxArrayString parts = tsPortGridCells::CellNameParts(cell, GetName());
+    if (parts.empty())
     {
         return false;
     }
@@ -100,14 +92,14 @@ bool tsInputPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*
     {
         SetFromShortcut(cell->GetValueAsString());
         SelectValue(root->Item(ModeCell), m_Value.mode);
-        SetUniverseCell(root->Item(UniverseCell), m_Value.number, m_Value.type);
+        tsPortUniverseCells::SetUniverseCell(root->Item(UniverseCell), m_Value.number, m_Value.type);
     }
     else if (parts.size() == 2)
     {
         const wxString& sub = parts[1];
         if (sub == "Mode")
         {
-            m_Value.mode = CellInt(cell);
+            m_Value.mode = tsPortUniverseCells::CellInt(cell);
         }
         else if (sub == "Universe")
         {
@@ -115,7 +107,7 @@ bool tsInputPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*
         }
         else if (sub == "Priority")
         {
-            m_Value.priority = std::clamp(CellInt(cell), 0, 255);
+            m_Value.priority = std::clamp(tsPortUniverseCells::CellInt(cell), 0, 255);
             cell->SetValue(wxVariant(wxString::Format("%d", m_Value.priority)));
         }
         else if (sub == "Alias")
@@ -141,7 +133,7 @@ void tsInputPortProperty::UpdatePGProperty(wxPGProperty* cell)
     {
         return;
     }
-    if (CellInt(mode) != m_Value.mode)
+    if (tsPortUniverseCells::CellInt(mode) != m_Value.mode)
     {
         root->Item(UniverseCell)->Hide(true);
         mode->SetValueToUnspecified();
@@ -149,12 +141,12 @@ void tsInputPortProperty::UpdatePGProperty(wxPGProperty* cell)
         return;
     }
     wxPGProperty* universe = root->Item(UniverseCell);
-    const int index = FindUniverseChoice(m_Value.number, m_Value.type, universe->GetChoices());
+    const int index = tsPortUniverseCells::FindUniverseChoice(m_Value.number, m_Value.type, universe->GetChoices());
     const wxString own =
         index >= 0 ? universe->GetChoices().GetLabel(static_cast<unsigned int>(index))
                    : (m_Value.number == -1
                           ? _("- None")
-                          : wxString::Format("%d ", m_Value.number) + TypeName(m_Value.type));
+                          : wxString::Format("%d ", m_Value.number) + tsPortUniverseCells::TypeName(m_Value.type));
     if (!universe->IsValueUnspecified() && universe->GetValueAsString() != own)
     {
         universe->SetValueToUnspecified();

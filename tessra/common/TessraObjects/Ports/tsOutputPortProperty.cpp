@@ -5,32 +5,18 @@
 
 #include "TessraObjects/Ports/tsSoftpatchSettingsXml.h"
 #include "Object/kbPropertyMessages.h"
+#include "TessraObjects/Ports/tsPortSettingsCopy.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Universes/tsUniverseAddress.h"
-#include "TessraObjects/Ports/tsPortBlock.h"
+#include "Protocol/tsVeknetPortBlock.h"
 
 namespace
 {
-using tsPortBlock::TypeOffset;
-using tsPortBlock::ModeOffset;
-using tsPortBlock::PrimaryOffset;
-using tsPortBlock::PrimaryShiftOffset;
-using tsPortBlock::RateOffset;
-using tsPortBlock::SecondaryOffset;
-using tsPortBlock::SecondaryShiftOffset;
-constexpr std::size_t ControlOffset = 24;
-using tsPortBlock::FlexOrTertiaryOffset;
-using tsPortBlock::TableOffset;
-using tsPortBlock::ResendOffset;
-using tsPortBlock::HoldOffset;
-
 const char* const ModeLabels[] = {"Disabled", "Out Zero", "Single",      "Priority",
                                   "HTP",      "LTP",      "Dual Custom", "Softpatch"};
 const char* const ModeXmlNames[] = {"Disabled", "OutZero", "Single",     "Priority",
                                     "HTP",      "LTP",     "DualCustom", "Softpatch"};
 const char* const OutputShortcutLetters[] = {"-", "z", "s", "p", "h", "l", "d", "sp"};
-
-using tsPortBlock::Reaches;
 
 int ToInt(const wxString& text, int fallback)
 {
@@ -189,10 +175,7 @@ int tsOutputPortProperty::ModeFromDeviceCode(int code)
 
 tsOutputPortSettings tsOutputPortProperty::Settings() const
 {
-    tsOutputPortSettings settings = m_Value;
-    settings.generation = m_SoftpatchGeneration;
-    settings.rdmMode = m_RdmMode;
-    return settings;
+    return tsPortSettingsCopy::With(m_Value, m_SoftpatchGeneration, m_RdmMode);
 }
 
 kbValueCopy* tsOutputPortProperty::GetValueCopy()
@@ -202,18 +185,8 @@ kbValueCopy* tsOutputPortProperty::GetValueCopy()
 
 void tsOutputPortProperty::SetValueFromCopy(const kbValueCopy* copy)
 {
-    const auto* own = dynamic_cast<const kbValueCopyOf<tsOutputPortSettings>*>(copy);
-    if (own == nullptr)
-    {
-        return;
-    }
-    // The name is the port's own (its place on the device and its element in the show): a
-    // copy from another port, as a replaced node hands over, brings only the settings.
-    const wxString name = m_Value.portName;
-    m_Value = own->value;
-    m_Value.portName = name;
-    m_SoftpatchGeneration = own->value.generation;
-    m_RdmMode = own->value.rdmMode;
+    // A copy from another port, as a replaced node hands over, brings only the settings.
+    tsPortSettingsCopy::Take(copy, m_Value, m_SoftpatchGeneration, m_RdmMode);
 }
 
 // Show file
@@ -254,9 +227,9 @@ void tsOutputPortProperty::SaveToXml(wxXmlNode* parent)
     }
     if (v.resendNumber != -1 && v.resendType != -1)
     {
-        WriteUniverseElement(element, "Resend", v.resendNumber, v.resendType);
+        tsPortUniverseCells::WriteUniverseElement(element, "Resend", v.resendNumber, v.resendType);
     }
-    wxXmlNode* primary = WriteUniverseElement(element, "Primary", v.number[0], v.type[0]);
+    wxXmlNode* primary = tsPortUniverseCells::WriteUniverseElement(element, "Primary", v.number[0], v.type[0]);
     if (v.mode == DualCustom)
     {
         primary->AddAttribute("Offset", wxString::Format("%d", v.primaryOffset));
@@ -265,7 +238,7 @@ void tsOutputPortProperty::SaveToXml(wxXmlNode* parent)
     {
         return;
     }
-    wxXmlNode* secondary = WriteUniverseElement(element, "Secondary", v.number[1], v.type[1]);
+    wxXmlNode* secondary = tsPortUniverseCells::WriteUniverseElement(element, "Secondary", v.number[1], v.type[1]);
     if (v.mode == DualCustom)
     {
         secondary->AddAttribute("Offset", wxString::Format("%d", v.secondaryOffset));
@@ -276,26 +249,21 @@ void tsOutputPortProperty::SaveToXml(wxXmlNode* parent)
         if (v.flexNumber != -1 && v.flexType != -1)
         {
             flex->AddAttribute("UniverseID", wxString::Format("%d", v.flexNumber));
-            flex->AddAttribute("UniverseType", TypeName(v.flexType));
+            flex->AddAttribute("UniverseType", tsPortUniverseCells::TypeName(v.flexType));
         }
         flex->AddAttribute("Channel", wxString::Format("%d", v.flexChannel));
         flex->AddAttribute("Mode", wxString::Format("%d", v.flexMode));
     }
     if (m_SoftpatchGeneration == 3)
     {
-        WriteUniverseElement(element, "Tertiary", v.number[2], v.type[2]);
+        tsPortUniverseCells::WriteUniverseElement(element, "Tertiary", v.number[2], v.type[2]);
     }
 }
 
 bool tsOutputPortProperty::ReadXmlAttribute(wxXmlNode* parent)
 {
     const wxString name = ToXmlName(m_Value.portName);
-    wxXmlNode* element = parent != nullptr ? parent->GetChildren() : nullptr;
-    while (element != nullptr &&
-           (element->GetType() != wxXML_ELEMENT_NODE || element->GetName() != name))
-    {
-        element = element->GetNext();
-    }
+    wxXmlNode* element = tsPortUniverseCells::FindElement(parent, name);
     if (element == nullptr)
     {
         return true;
@@ -346,19 +314,19 @@ bool tsOutputPortProperty::ReadXmlAttribute(wxXmlNode* parent)
             // A template read into a device of the show moves it: it leaves what it named.
             const auto i = static_cast<size_t>(slot);
             LeaveUniverse(v.number[i], v.type[i]);
-            ReadUniverseElement(child, v.number[i], v.type[i]);
+            tsPortUniverseCells::ReadUniverseElement(child, v.number[i], v.type[i]);
             JoinUniverse(v.number[i], v.type[i]);
         }
         else if (childName == "Resend")
         {
             LeaveUniverse(v.resendNumber, v.resendType);
-            ReadUniverseElement(child, v.resendNumber, v.resendType);
+            tsPortUniverseCells::ReadUniverseElement(child, v.resendNumber, v.resendType);
             JoinUniverse(v.resendNumber, v.resendType);
         }
         else if (childName == "FlexSettings")
         {
             LeaveUniverse(v.flexNumber, v.flexType);
-            ReadUniverseElement(child, v.flexNumber, v.flexType);
+            tsPortUniverseCells::ReadUniverseElement(child, v.flexNumber, v.flexType);
             JoinUniverse(v.flexNumber, v.flexType);
             v.flexChannel = ToInt(child->GetAttribute("Channel", "-1"), -1);
             v.flexMode = ToInt(child->GetAttribute("Mode", "-1"), -1);
@@ -377,106 +345,123 @@ bool tsOutputPortProperty::ReadXmlAttribute(wxXmlNode* parent)
 
 // Port block
 
+namespace
+{
+constexpr std::uint8_t OutputDirection = 2;
+
+/// The mode table bytes the tables write.
+std::array<std::uint8_t, tsSoftpatchTables::ModeTableBytes>
+ModeTableOf(const tsSoftpatchTables& tables)
+{
+    std::array<std::uint8_t, tsSoftpatchTables::ModeTableBytes> table{};
+    tables.EncodeModeTable(table);
+    return table;
+}
+
+/// Takes a universe code into the pair; the universe is made when the show has none yet.
+void TakeUniverse(std::uint16_t code, int& number, int& type)
+{
+    const tsVeknetUniverse universe = tsVeknetPortBlock::DecodeUniverseCode(code);
+    type = universe.type;
+    number = universe.number;
+    tsUniverse::FindOrCreate(number, type);
+}
+} // namespace
+
 int tsOutputPortProperty::BuildProgramPacket(int devicePort, std::span<std::uint8_t> packet)
 {
-    if (packet.size() < static_cast<size_t>(BlockBytes))
-    {
-        return 0;
-    }
+    using tsVeknetPortBlock::EncodeUniverseCode;
     const tsOutputPortSettings& v = m_Value;
-    PutU16(packet, 6, BlockOpcode);
-    packet[8] = static_cast<std::uint8_t>(devicePort);
-    packet[TypeOffset] = 2;
-    packet[10] = 1;
-    packet[ModeOffset] = static_cast<std::uint8_t>(ModeToDeviceCode(v.mode, m_SoftpatchGeneration));
-    WriteUniverseCode(packet.subspan(PrimaryOffset, 2), v.type[0], v.number[0]);
-    PutU16(packet, PrimaryShiftOffset, static_cast<std::uint16_t>(v.primaryOffset));
-    PutU32(packet, RateOffset, static_cast<std::uint32_t>(v.rate));
-    WriteUniverseCode(packet.subspan(SecondaryOffset, 2), v.type[1], v.number[1]);
-    PutU16(packet, SecondaryShiftOffset, static_cast<std::uint16_t>(v.secondaryOffset));
-    if (m_SoftpatchGeneration == 3)
-    {
-        WriteUniverseCode(packet.subspan(FlexOrTertiaryOffset, 2), v.type[2], v.number[2]);
-    }
-    else
-    {
-        WriteUniverseCode(packet.subspan(FlexOrTertiaryOffset, 2), v.flexType, v.flexNumber);
-    }
-    WriteUniverseCode(packet.subspan(ResendOffset, 2), v.resendType, v.resendNumber);
-    PutU16(packet, HoldOffset, static_cast<std::uint16_t>(v.hold));
-    v.tables.EncodeModeTable(packet.subspan<TableOffset, tsSoftpatchTables::ModeTableBytes>());
-    std::uint16_t control = static_cast<std::uint16_t>(ReadU16(packet, ControlOffset));
-    EncodeControlSource(v.flexMode, v.flexChannel, control);
-    PutU16(packet, ControlOffset, control);
-    return BlockBytes;
+    tsVeknetPortProgram program;
+    program.length = BlockBytes;
+    program.port = static_cast<std::uint8_t>(devicePort);
+    program.type = OutputDirection;
+    program.option = 1;
+    program.mode = static_cast<std::uint8_t>(ModeToDeviceCode(v.mode, m_SoftpatchGeneration));
+    program.primary = EncodeUniverseCode(v.number[0], v.type[0]);
+    program.primaryShift = static_cast<std::uint16_t>(v.primaryOffset);
+    program.rate = static_cast<std::uint32_t>(v.rate);
+    program.secondary = EncodeUniverseCode(v.number[1], v.type[1]);
+    program.secondaryShift = static_cast<std::uint16_t>(v.secondaryOffset);
+    program.flexOrTertiary = m_SoftpatchGeneration == 3 ? EncodeUniverseCode(v.number[2], v.type[2])
+                                                        : EncodeUniverseCode(v.flexNumber, v.flexType);
+    program.resend = EncodeUniverseCode(v.resendNumber, v.resendType);
+    program.hold = static_cast<std::uint16_t>(v.hold);
+    program.modeTable = ModeTableOf(v.tables);
+    program.control = tsVeknetPortBlock::EncodeControlSource(v.flexMode, v.flexChannel);
+    return static_cast<int>(tsVeknetPortBlock::WritePortProgram(program, packet));
 }
 
 void tsOutputPortProperty::ParseConfigReply(std::span<const std::uint8_t> block)
 {
+    const tsVeknetPortReply reply = tsVeknetPortBlock::ParsePortReply(block);
     // Each group of fields is taken only when the reply holds it; first-generation devices
     // answer with 156 bytes (no resend and hold).
-    if (!Reaches(block, ModeOffset, 1) || block[TypeOffset] == 0)
+    if (!reply.mode || reply.type == 0)
     {
         return;
     }
     tsOutputPortSettings& v = m_Value;
-    v.mode = ModeFromDeviceCode(block[ModeOffset]);
-    if (v.mode == Disabled || !Reaches(block, SecondaryShiftOffset, 2))
+    v.mode = ModeFromDeviceCode(*reply.mode);
+    if (v.mode == Disabled || !reply.secondaryShift)
     {
         return;
     }
-    auto universe = [&](std::size_t offset, int& number, int& type)
-    {
-        DecodeUniverseCode(ReadU16(block, offset), type, number);
-        tsUniverse::FindOrCreate(number, type);
-    };
-    universe(PrimaryOffset, v.number[0], v.type[0]);
-    v.primaryOffset = static_cast<std::int16_t>(ReadU16(block, PrimaryShiftOffset));
-    universe(SecondaryOffset, v.number[1], v.type[1]);
-    v.secondaryOffset = static_cast<std::int16_t>(ReadU16(block, SecondaryShiftOffset));
-    v.rate = ReadS32(block, RateOffset);
+    TakeUniverse(reply.primary.value_or(0), v.number[0], v.type[0]);
+    v.primaryOffset = static_cast<std::int16_t>(reply.primaryShift.value_or(0));
+    TakeUniverse(reply.secondary.value_or(0), v.number[1], v.type[1]);
+    v.secondaryOffset = static_cast<std::int16_t>(*reply.secondaryShift);
+    v.rate = reply.rate.value_or(0);
     if (m_SoftpatchGeneration >= 2)
     {
-        if (Reaches(block, HoldOffset, 2))
+        if (reply.hold)
         {
-            v.hold = ReadU16(block, HoldOffset);
-            universe(ResendOffset, v.resendNumber, v.resendType);
+            v.hold = *reply.hold;
+            TakeUniverse(reply.resend.value_or(0), v.resendNumber, v.resendType);
         }
         // Generation 3 carries the tertiary universe there, never a flex universe.
-        if (m_SoftpatchGeneration == 2 && Reaches(block, FlexOrTertiaryOffset, 2))
+        if (m_SoftpatchGeneration == 2 && reply.flexOrTertiary)
         {
-            universe(FlexOrTertiaryOffset, v.flexNumber, v.flexType);
+            TakeUniverse(*reply.flexOrTertiary, v.flexNumber, v.flexType);
         }
     }
-    if (m_SoftpatchGeneration == 3 && Reaches(block, FlexOrTertiaryOffset, 2))
+    if (m_SoftpatchGeneration == 3 && reply.flexOrTertiary)
     {
-        universe(FlexOrTertiaryOffset, v.number[2], v.type[2]);
+        TakeUniverse(*reply.flexOrTertiary, v.number[2], v.type[2]);
     }
-    if (Reaches(block, TableOffset, tsSoftpatchTables::ModeTableBytes))
+    if (reply.modeTable)
     {
-        v.tables.DecodeModeTable(block.subspan<TableOffset, tsSoftpatchTables::ModeTableBytes>());
+        v.tables.DecodeModeTable(*reply.modeTable);
     }
-    if (Reaches(block, ControlOffset, 2))
+    if (reply.control)
     {
-        DecodeControlSource(ReadU16(block, ControlOffset), v.flexMode, v.flexChannel);
+        if (const auto source = tsVeknetPortBlock::DecodeControlSource(*reply.control))
+        {
+            v.flexMode = source->kind;
+            if (source->kind >= tsVeknetPortBlock::ControlCode::KindChannel)
+            {
+                v.flexChannel = source->channel;
+            }
+        }
     }
 }
 
 bool tsOutputPortProperty::GetConfigDifferences(std::span<const std::uint8_t> block, bool skipRate)
 {
+    const tsVeknetPortReply reply = tsVeknetPortBlock::ParsePortReply(block);
     const tsOutputPortSettings& v = m_Value;
     const wxString name = v.portName;
-    if (Reaches(block, TypeOffset, 1) && block[TypeOffset] != 2)
+    if (reply.type && *reply.type != OutputDirection)
     {
         return true;
     }
     m_LookupName = name + " OutputMode";
     // A block too short to hold what is compared cannot confirm the settings.
-    if (!Reaches(block, ModeOffset, 1))
+    if (!reply.mode)
     {
         return false;
     }
-    const int code = block[ModeOffset];
+    const int code = *reply.mode;
     if (ModeFromDeviceCode(code) != v.mode)
     {
         return false;
@@ -487,8 +472,7 @@ bool tsOutputPortProperty::GetConfigDifferences(std::span<const std::uint8_t> bl
     }
     m_LookupName = name + " OK";
     const bool gen2 = m_SoftpatchGeneration >= 2;
-    if (gen2 && !skipRate &&
-        (!Reaches(block, RateOffset, 4) || ReadS32(block, RateOffset) != v.rate))
+    if (gen2 && !skipRate && reply.rate != v.rate)
     {
         m_LookupName = name + " Rate";
         return false;
@@ -497,63 +481,60 @@ bool tsOutputPortProperty::GetConfigDifferences(std::span<const std::uint8_t> bl
     {
         return true;
     }
-    auto matches = [&](std::size_t offset, int type, int number) {
-        return Reaches(block, offset, 2) &&
-               UniverseCodeMatches(ReadU16(block, offset), type, number);
-    };
-    if (!matches(PrimaryOffset, v.type[0], v.number[0]))
+    auto matches = [](const std::optional<std::uint16_t>& field, int type, int number)
+    { return field && tsVeknetPortBlock::UniverseCodeMatches(*field, type, number); };
+    if (!matches(reply.primary, v.type[0], v.number[0]))
     {
         m_LookupName = name + " PrimaryUniverse";
         return false;
     }
     if (v.mode > Single)
     {
-        if (!matches(SecondaryOffset, v.type[1], v.number[1]))
+        if (!matches(reply.secondary, v.type[1], v.number[1]))
         {
             m_LookupName = name + " SecondaryUniverse";
             return false;
         }
-        if (m_SoftpatchGeneration == 3 && !matches(FlexOrTertiaryOffset, v.type[2], v.number[2]))
+        if (m_SoftpatchGeneration == 3 && !matches(reply.flexOrTertiary, v.type[2], v.number[2]))
         {
             m_LookupName = name + " TertiaryUniverse";
             return false;
         }
     }
     if (v.mode == DualCustom &&
-        (!Reaches(block, SecondaryShiftOffset, 2) ||
-         static_cast<std::int16_t>(ReadU16(block, PrimaryShiftOffset)) != v.primaryOffset ||
-         static_cast<std::int16_t>(ReadU16(block, SecondaryShiftOffset)) != v.secondaryOffset))
+        (!reply.secondaryShift ||
+         static_cast<std::int16_t>(reply.primaryShift.value_or(0)) != v.primaryOffset ||
+         static_cast<std::int16_t>(*reply.secondaryShift) != v.secondaryOffset))
     {
         return false;
     }
     if (gen2)
     {
-        if (!Reaches(block, HoldOffset, 2) || ReadU16(block, HoldOffset) != v.hold)
+        if (!reply.hold || *reply.hold != v.hold)
         {
             m_LookupName = name + " Hold";
             return false;
         }
-        if (!matches(ResendOffset, v.resendType, v.resendNumber))
+        if (!matches(reply.resend, v.resendType, v.resendNumber))
         {
             m_LookupName = name + " ResendUniverse";
             return false;
         }
     }
     const bool gen2Softpatch = m_SoftpatchGeneration == 2 && v.mode == Softpatch;
-    if (gen2Softpatch && !matches(FlexOrTertiaryOffset, v.flexType, v.flexNumber))
+    if (gen2Softpatch && !matches(reply.flexOrTertiary, v.flexType, v.flexNumber))
     {
         return false;
     }
     if ((v.mode == DualCustom || v.mode == Softpatch) && m_SoftpatchGeneration == 2 &&
-        (!Reaches(block, TableOffset, tsSoftpatchTables::ModeTableBytes) ||
-         !v.tables.ModeTableMatches(
-             block.subspan<TableOffset, tsSoftpatchTables::ModeTableBytes>())))
+        (!reply.modeTable || !v.tables.ModeTableMatches(*reply.modeTable)))
     {
         return false;
     }
     if (gen2Softpatch)
     {
-        return ControlSourceMatches(ReadU16(block, ControlOffset), v.flexMode, v.flexChannel);
+        return tsVeknetPortBlock::ControlSourceMatches(reply.control.value_or(0), v.flexMode,
+                                                       v.flexChannel);
     }
     return true;
 }
@@ -564,9 +545,9 @@ wxString tsOutputPortProperty::UniverseText(int number, int type, bool longName)
 {
     if (longName)
     {
-        return GetUniverseLongName(number, type);
+        return tsPortUniverseCells::GetUniverseLongName(number, type);
     }
-    const wxString text = GetUniverseDisplayText(number, type);
+    const wxString text = tsPortUniverseCells::GetUniverseDisplayText(number, type);
     return !text.empty() ? text : tsUniverseAddress::FormatName(type, number);
 }
 
@@ -589,8 +570,8 @@ wxString tsOutputPortProperty::ValueText(bool longNames) const
     }
     if (m_SoftpatchGeneration == 3 && v.resendNumber != -1 && v.resendType != -1)
     {
-        const wxString resend = longNames ? GetUniverseLongName(v.resendNumber, v.resendType)
-                                          : GetUniverseDisplayText(v.resendNumber, v.resendType);
+        const wxString resend = longNames ? tsPortUniverseCells::GetUniverseLongName(v.resendNumber, v.resendType)
+                                          : tsPortUniverseCells::GetUniverseDisplayText(v.resendNumber, v.resendType);
         text += !resend.empty() ? " | Resend as " + resend
                                 : " | Resends as " +
                                       tsUniverseAddress::FormatName(v.resendType, v.resendNumber);

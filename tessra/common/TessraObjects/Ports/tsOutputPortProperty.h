@@ -3,30 +3,15 @@
 // three source universes, rate, resend universe, hold, RDM mode, alias and softpatch tables;
 // its show-file element and its 164-byte port block of the maker's protocol. Owned by its
 // device's port list; user-interface thread only.
-#include <array>
-
+#include "Devices/tsPortSettings.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
-#include "TessraObjects/Ports/tsSoftpatchTables.h"
 
-/// Every setting of an output port; also its undo copy.
-struct tsOutputPortSettings
+/// Every setting of an output port: the device's output settings with the port's name,
+/// alias, softpatch generation and RDM mode; also its undo copy.
+struct tsOutputPortSettings : tsOutputSettings
 {
     wxString portName;
     wxString alias;
-    int mode = 0;
-    std::array<int, 3> number{-1, -1, -1};
-    std::array<int, 3> type{-1, -1, -1};
-    int rate = 0;
-    int resendNumber = -1;
-    int resendType = -1;
-    int hold = 0;
-    tsSoftpatchTables tables;
-    int primaryOffset = 0;
-    int secondaryOffset = 0;
-    int flexMode = 0;
-    int flexNumber = -1;
-    int flexType = -1;
-    int flexChannel = 1;
     int generation = 0;
     int rdmMode = -1;
 

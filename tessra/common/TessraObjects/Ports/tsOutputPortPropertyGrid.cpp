@@ -46,7 +46,7 @@ wxPGProperty* tsOutputPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInte
     auto universe = [&](int cell)
     {
         wxPGChoices choices;
-        FillUniverseChoices(choices);
+        tsPortUniverseCells::FillUniverseChoices(choices);
         child(new wxEditEnumProperty(label(cell), CellName(cell), choices), UniverseHelp);
     };
 
@@ -114,9 +114,9 @@ void tsOutputPortProperty::UpdateChildCells(wxPGProperty* root)
     for (int i = 0; i < 3; ++i)
     {
         const auto s = static_cast<size_t>(i);
-        SetUniverseCell(cell(CellPrimary + i), v.number[s], v.type[s]);
+        tsPortUniverseCells::SetUniverseCell(cell(CellPrimary + i), v.number[s], v.type[s]);
     }
-    SetUniverseCell(cell(CellResend), v.resendNumber, v.resendType);
+    tsPortUniverseCells::SetUniverseCell(cell(CellResend), v.resendNumber, v.resendType);
     SelectValue(cell(CellRate), v.rate);
     SelectValue(cell(CellHold), v.hold);
     SelectValue(cell(CellRdmMode), m_RdmMode);
@@ -125,16 +125,8 @@ void tsOutputPortProperty::UpdateChildCells(wxPGProperty* root)
 
 bool tsOutputPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*)
 {
-    if (cell == nullptr)
-    {
-        return false;
-    }
-    wxArrayString parts = wxSplit(cell->GetName(), '.', '\0');
-    for (wxString& part : parts)
-    {
-        part.Trim(true).Trim(false);
-    }
-    if (parts.empty() || parts[0] != GetName())
+    const wxArrayString parts = tsPortGridCells::CellNameParts(cell, GetName());
+    if (parts.empty())
     {
         return false;
     }
@@ -153,18 +145,18 @@ bool tsOutputPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty
     const wxString& sub = parts[1];
     if (sub == "Output Mode")
     {
-        v.mode = CellInt(cell);
+        v.mode = tsPortUniverseCells::CellInt(cell);
     }
     else if (sub == "Primary" || sub == "Secondary" || sub == "Tertiary")
     {
         const size_t i = sub == "Primary" ? 0 : (sub == "Secondary" ? 1 : 2);
         SetUniverseFromCell(cell, v.number[i], v.type[i]);
-        SetUniverseCell(cell, v.number[i], v.type[i]);
+        tsPortUniverseCells::SetUniverseCell(cell, v.number[i], v.type[i]);
     }
     else if (sub == "Resend")
     {
         SetUniverseFromCell(cell, v.resendNumber, v.resendType);
-        SetUniverseCell(cell, v.resendNumber, v.resendType);
+        tsPortUniverseCells::SetUniverseCell(cell, v.resendNumber, v.resendType);
     }
     else if (sub == "Softpatch")
     {
@@ -172,15 +164,15 @@ bool tsOutputPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty
     }
     else if (sub == "Rate")
     {
-        v.rate = CellInt(cell);
+        v.rate = tsPortUniverseCells::CellInt(cell);
     }
     else if (sub == "Hold")
     {
-        v.hold = CellInt(cell);
+        v.hold = tsPortUniverseCells::CellInt(cell);
     }
     else if (sub == "RDM Mode")
     {
-        m_RdmMode = CellInt(cell);
+        m_RdmMode = tsPortUniverseCells::CellInt(cell);
     }
     else if (sub == "Alias")
     {
@@ -203,7 +195,7 @@ void tsOutputPortProperty::UpdatePGProperty(wxPGProperty* root)
         return;
     }
     const tsOutputPortSettings& v = m_Value;
-    if (root->GetChildCount() != CellCount || CellInt(cell(CellOutputMode)) != v.mode)
+    if (root->GetChildCount() != CellCount || tsPortUniverseCells::CellInt(cell(CellOutputMode)) != v.mode)
     {
         differ(CellOutputMode);
         for (unsigned int i = 1; i < root->GetChildCount(); ++i)
@@ -212,25 +204,25 @@ void tsOutputPortProperty::UpdatePGProperty(wxPGProperty* root)
         }
         return;
     }
-    if (CellInt(cell(CellRate)) != v.rate)
+    if (tsPortUniverseCells::CellInt(cell(CellRate)) != v.rate)
     {
         differ(CellRate);
     }
-    if (CellInt(cell(CellHold)) != v.hold)
+    if (tsPortUniverseCells::CellInt(cell(CellHold)) != v.hold)
     {
         differ(CellHold);
     }
-    SelectUniverseChoice(root, CellResend, v.resendNumber, v.resendType);
+    tsPortUniverseCells::SelectUniverseChoice(root, CellResend, v.resendNumber, v.resendType);
     if (v.mode > OutZero)
     {
-        SelectUniverseChoice(root, CellPrimary, v.number[0], v.type[0]);
+        tsPortUniverseCells::SelectUniverseChoice(root, CellPrimary, v.number[0], v.type[0]);
     }
     if (v.mode > Single)
     {
-        SelectUniverseChoice(root, CellSecondary, v.number[1], v.type[1]);
+        tsPortUniverseCells::SelectUniverseChoice(root, CellSecondary, v.number[1], v.type[1]);
         if (m_SoftpatchGeneration == 3)
         {
-            SelectUniverseChoice(root, CellTertiary, v.number[2], v.type[2]);
+            tsPortUniverseCells::SelectUniverseChoice(root, CellTertiary, v.number[2], v.type[2]);
         }
     }
 }

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <utility>
 
+#include <wx/arrstr.h>
 #include <wx/intl.h>
 #include <wx/propgrid/property.h>
 
@@ -16,6 +17,25 @@ inline const char* const UniverseHelp =
     "Select the Universe\nType a 's' before the universe to indicate it is a sACN universe\n"
     "Type an 'a' before the universe to indicate it is an Art-Net universe\nType an 'n' "
     "before the universe to indicate it is a Veldcast universe";
+
+/// The trimmed parts of a cell's name ("Port1.Mode"); none when the cell is not the port's.
+inline wxArrayString CellNameParts(const wxPGProperty* cell, const wxString& portName)
+{
+    if (cell == nullptr)
+    {
+        return {};
+    }
+    wxArrayString parts = wxSplit(cell->GetName(), '.', '\0');
+    for (wxString& part : parts)
+    {
+        part.Trim(true).Trim(false);
+    }
+    if (parts.empty() || parts[0] != portName)
+    {
+        return {};
+    }
+    return parts;
+}
 
 /// Translated labels with their values, in the given order.
 inline wxPGChoices Choices(std::initializer_list<std::pair<const char*, int>> entries)

@@ -4,7 +4,7 @@
 
 #include <wx/xml/xml.h>
 
-#include "TessraObjects/Ports/tsSoftpatchTables.h"
+#include "Devices/tsSoftpatchTables.h"
 
 namespace
 {

@@ -6,7 +6,7 @@
 #include <wx/log.h>
 #include <wx/xml/xml.h>
 
-#include "TessraObjects/Ports/tsSoftpatchTables.h"
+#include "Devices/tsSoftpatchTables.h"
 
 namespace
 {

@@ -176,7 +176,7 @@ bool tsSwitchMonitorProperty::SetValueFromPGProperty(wxPGProperty* cell, kbPrope
         const int previous = m_MonitorPort;
         const wxVariant value = cell->GetValue();
         m_MonitorPort = static_cast<int>(value.IsType("long") ? value.GetLong()
-                                                              : tsBasePortProperty::CellInt(cell));
+                                                              : tsPortUniverseCells::CellInt(cell));
         wxPGProperty* root = cell->GetParent();
         wxPGProperty* ports = root != nullptr ? root->GetPropertyByName("Ports") : nullptr;
         if (ports != nullptr)
@@ -204,7 +204,7 @@ bool tsSwitchMonitorProperty::SetValueFromPGProperty(wxPGProperty* cell, kbPrope
         const int n = wxAtoi(parts[2].AfterLast(' '));
         const wxVariant value = cell->GetValue();
         SetDirection(n - 1, static_cast<std::uint8_t>(value.IsType("long") ? value.GetLong()
-                                                                           : tsBasePortProperty::CellInt(cell)));
+                                                                           : tsPortUniverseCells::CellInt(cell)));
     }
     return false;
 }

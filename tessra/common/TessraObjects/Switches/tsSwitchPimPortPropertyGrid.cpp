@@ -24,7 +24,7 @@ using tsPortGridCells::ChildCell;
 int PimValueOf(const wxPGProperty* cell)
 {
     return static_cast<int>(cell->GetValue().IsType("long") ? cell->GetValue().GetLong()
-                                                            : tsBasePortProperty::CellInt(cell));
+                                                            : tsPortUniverseCells::CellInt(cell));
 }
 } // namespace
 
@@ -238,7 +238,7 @@ bool tsSwitchPimPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbPrope
     }
     else if (sub == "VLAN")
     {
-        m_VlanId = CellInt(cell);
+        m_VlanId = tsPortUniverseCells::CellInt(cell);
         AttachVlan(nullptr);
     }
     else if (sub == "Port Type")

@@ -10,6 +10,7 @@
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbUndoController.h"
 #include "PropertyGridBaseClasses/tsButtonEnumProperty.h"
+#include "Protocol/tsVeknetPortBlock.h"
 #include "TessraObjects/Ports/tsPortGridCells.h"
 #include "TessraObjects/Switches/tsSwitchPortXml.h"
 
@@ -25,19 +26,7 @@ struct DovPortCopy : kbValueCopy
     std::int32_t maNet = 0;
 };
 
-constexpr std::size_t FilterAt = 1;
-constexpr std::size_t MaNetAt = 12;
-
-bool Holds(std::span<const std::uint8_t> packet)
-{
-    return packet.size() >= tsSwitchPortProperty::TableOffset + tsSwitchPortProperty::TableSize;
-}
-
-std::uint32_t U32BE(std::span<const std::uint8_t> p, std::size_t at)
-{
-    return (std::uint32_t{p[at]} << 24) | (std::uint32_t{p[at + 1]} << 16) |
-           (std::uint32_t{p[at + 2]} << 8) | std::uint32_t{p[at + 3]};
-}
+constexpr std::uint32_t MaNetBlocked = 0xFFFFFFFFu;
 
 using tsPortGridCells::ChildCell;
 } // namespace
@@ -247,7 +236,7 @@ bool tsSwitchPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty
         return false;
     }
     const wxString& sub = parts[1];
-    const int value = CellInt(cell);
+    const int value = tsPortUniverseCells::CellInt(cell);
     if (sub == "Mode")
     {
         m_Mode = value;
@@ -386,60 +375,45 @@ bool tsSwitchPortProperty::ReadXmlAttribute(wxXmlNode* element)
 
 void tsSwitchPortProperty::WriteConfigEntry(std::span<std::uint8_t> packet, int index) const
 {
-    if (!Holds(packet) || index < 0 || index > 7)
-    {
-        return;
-    }
-    const std::size_t at = EntryOffset + EntrySize * static_cast<std::size_t>(index);
-    packet[at] = static_cast<std::uint8_t>(ModeCode(m_Mode));
-    packet[at + FilterAt] = m_ArtNetFilter != 0 ? 1 : 0;
-    std::fill_n(packet.begin() + static_cast<std::ptrdiff_t>(at + 2), 10, std::uint8_t{0});
-    std::fill_n(packet.begin() + static_cast<std::ptrdiff_t>(at + MaNetAt), 4,
-                m_MaNetBlock != 0 ? std::uint8_t{0xFF} : std::uint8_t{0});
-    const auto bit = static_cast<std::uint8_t>(1u << index);
-    auto table = packet.subspan(TableOffset, TableSize);
+    tsVeknetSwitchPortEntry entry;
+    entry.mode = static_cast<std::uint8_t>(ModeCode(m_Mode));
+    entry.filter = m_ArtNetFilter != 0 ? 1 : 0;
+    entry.maNet = m_MaNetBlock != 0 ? MaNetBlocked : 0u;
     if (m_ArtNetFilter == 0)
     {
-        for (std::uint8_t& b : table)
-        {
-            b |= bit;
-        }
-        return;
-    }
-    for (std::uint8_t& b : table)
-    {
-        b &= static_cast<std::uint8_t>(~bit);
+        entry.universes.set();
     }
     for (const tsFilterUniverse& u : m_Universes)
     {
         // The table has places for Art-Net 0-255 only; others are not the device's to filter.
-        if (u.type == 1 && u.number >= 0 && u.number < static_cast<int>(TableSize))
+        if (m_ArtNetFilter != 0 && u.type == 1 && u.number >= 0 &&
+            u.number < static_cast<int>(TableSize))
         {
-            table[static_cast<std::size_t>(u.number)] |= bit;
+            entry.universes.set(static_cast<std::size_t>(u.number));
         }
     }
+    (void)tsVeknetPortBlock::WriteSwitchPortEntry(packet, index, entry);
 }
 
 void tsSwitchPortProperty::ReadConfigEntry(std::span<const std::uint8_t> reply, int index)
 {
-    if (!Holds(reply) || index < 0 || index > 7)
+    tsVeknetSwitchPortEntry entry;
+    if (tsVeknetPortBlock::ParseSwitchPortEntry(reply, index, entry) != tsVeknetPortError::None)
     {
         return;
     }
-    const std::size_t at = EntryOffset + EntrySize * static_cast<std::size_t>(index);
-    m_Mode = ModeOfCode(reply[at]);
-    m_MaNetBlock = U32BE(reply, at + MaNetAt) == 0xFFFFFFFFu ? 1 : 0;
-    m_ArtNetFilter = (reply[at + FilterAt] & 1) != 0 && m_Mode == Filter ? 1 : 0;
+    m_Mode = ModeOfCode(entry.mode);
+    m_MaNetBlock = entry.maNet == MaNetBlocked ? 1 : 0;
+    m_ArtNetFilter = (entry.filter & 1) != 0 && m_Mode == Filter ? 1 : 0;
     // The list is the device's: emptied first, so a read never doubles it.
     m_Universes.clear();
     if (m_ArtNetFilter == 0)
     {
         return;
     }
-    const auto bit = static_cast<std::uint8_t>(1u << index);
     for (int u = 0; u < static_cast<int>(TableSize); ++u)
     {
-        if ((reply[TableOffset + static_cast<std::size_t>(u)] & bit) != 0)
+        if (entry.universes.test(static_cast<std::size_t>(u)))
         {
             m_Universes.push_back({u, 1});
         }
@@ -448,12 +422,12 @@ void tsSwitchPortProperty::ReadConfigEntry(std::span<const std::uint8_t> reply, 
 
 bool tsSwitchPortProperty::VerifyConfigEntry(std::span<const std::uint8_t> reply, int index) const
 {
-    if (!Holds(reply) || index < 0 || index > 7)
+    tsVeknetSwitchPortEntry entry;
+    if (tsVeknetPortBlock::ParseSwitchPortEntry(reply, index, entry) != tsVeknetPortError::None)
     {
         return false;
     }
-    const std::size_t at = EntryOffset + EntrySize * static_cast<std::size_t>(index);
-    const int code = reply[at];
+    const int code = entry.mode;
     if (code == 5 ? m_Mode != Monitor : code != m_Mode + 1)
     {
         return false;
@@ -462,7 +436,7 @@ bool tsSwitchPortProperty::VerifyConfigEntry(std::span<const std::uint8_t> reply
     {
         return true;
     }
-    if (U32BE(reply, at + MaNetAt) != (m_MaNetBlock != 0 ? 0xFFFFFFFFu : 0u))
+    if (entry.maNet != (m_MaNetBlock != 0 ? MaNetBlocked : 0u))
     {
         return false;
     }
@@ -470,7 +444,7 @@ bool tsSwitchPortProperty::VerifyConfigEntry(std::span<const std::uint8_t> reply
     {
         return true;
     }
-    if ((reply[at + FilterAt] & 1) != (m_ArtNetFilter != 0 ? 1 : 0))
+    if ((entry.filter & 1) != (m_ArtNetFilter != 0 ? 1 : 0))
     {
         return false;
     }
@@ -478,18 +452,12 @@ bool tsSwitchPortProperty::VerifyConfigEntry(std::span<const std::uint8_t> reply
     {
         return true;
     }
-    const auto bit = static_cast<std::uint8_t>(1u << index);
-    std::size_t set = 0;
-    for (std::size_t u = 0; u < TableSize; ++u)
-    {
-        set += (reply[TableOffset + u] & bit) != 0 ? 1 : 0;
-    }
     // Only the entries the table can hold are counted: another kind of entry would make
     // the port differ for ever.
     const auto writable = static_cast<std::size_t>(
         std::count_if(m_Universes.begin(), m_Universes.end(), [](const tsFilterUniverse& u)
                       { return u.type == 1 && u.number >= 0 && u.number < 256; }));
-    if (set != writable)
+    if (entry.universes.count() != writable)
     {
         return false;
     }
@@ -498,7 +466,7 @@ bool tsSwitchPortProperty::VerifyConfigEntry(std::span<const std::uint8_t> reply
                        {
                            return u.type != 1 || u.number < 0 ||
                                   u.number >= static_cast<int>(TableSize) ||
-                                  (reply[TableOffset + static_cast<std::size_t>(u.number)] &
-                                   bit) != 0;
+                                  entry.universes.test(static_cast<std::size_t>(u.number));
                        });
 }
+

@@ -8,6 +8,7 @@
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPool.h"
 #include "Object/kbTlvStream.h"
+#include "Protocol/tsByteReader.h"
 #include "Settings/tsGlobals.h"
 #include "TessraObjects/Switches/tsVLAN.h"
 #include "TessraObjects/Switches/tsSwitchPortXml.h"
@@ -483,11 +484,12 @@ tsSwitchZelV2PortProperty::ParseBlock(const kbTlvStream& item, DeviceValues valu
             break;
         case TagTrunk:
         {
-            const auto data = inner.ItemData();
+            // Little-endian 16-bit entries; an odd last byte is no entry.
+            tsByteReader trunk(inner.ItemData());
             values.trunk.fill(0);
-            for (std::size_t n = 0; n < TrunkEntries && 2 * n + 1 < data.size(); ++n)
+            for (std::size_t n = 0; n < TrunkEntries && trunk.Remaining() >= 2; ++n)
             {
-                values.trunk[n] = data[2 * n] | (data[2 * n + 1] << 8);
+                values.trunk[n] = trunk.U16LE();
             }
             break;
         }

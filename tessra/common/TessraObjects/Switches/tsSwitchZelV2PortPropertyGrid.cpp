@@ -23,7 +23,7 @@ using tsPortGridCells::ChildCell;
 int ZelV2ValueOf(const wxPGProperty* cell)
 {
     return static_cast<int>(cell->GetValue().IsType("long") ? cell->GetValue().GetLong()
-                                                            : tsBasePortProperty::CellInt(cell));
+                                                            : tsPortUniverseCells::CellInt(cell));
 }
 
 void ZelV2ShowAll(wxPGProperty* cell, bool shown)
@@ -255,7 +255,7 @@ bool tsSwitchZelV2PortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbPro
         }
         else if (sub == "VLAN")
         {
-            m_VlanId = CellInt(cell);
+            m_VlanId = tsPortUniverseCells::CellInt(cell);
             AttachVlan(nullptr);
         }
         else if (sub == "Link Speed")
@@ -281,11 +281,11 @@ bool tsSwitchZelV2PortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbPro
             }
             else if (leaf == "Start Universe")
             {
-                m_FilterStart = CellInt(cell);
+                m_FilterStart = tsPortUniverseCells::CellInt(cell);
             }
             else if (leaf == "Number of Universes")
             {
-                m_FilterCount = CellInt(cell);
+                m_FilterCount = tsPortUniverseCells::CellInt(cell);
             }
         }
         else if (sub == "Trunk VLANs")

@@ -25,7 +25,7 @@
 #include "Dialog/tsSoftpatchChannelDialog.h"
 #include "Dialog/tsSoftpatchDialog.h"
 #include "Dialog/tsSoftpatchSelectDialog.h"
-#include "TessraObjects/Ports/tsSoftpatchTables.h"
+#include "Devices/tsSoftpatchTables.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "support/ScriptedMessageSink.h"
 #include "support/WxTest.h"

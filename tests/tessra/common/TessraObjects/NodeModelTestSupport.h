@@ -29,7 +29,7 @@ inline std::string PortState(const tsBasePortProperty* port)
             return "i" + Universe(s.inputNumber, s.inputType);
         }
         if (s.portType == tsBidirectionalPortProperty::TypeOutput &&
-            s.outputMode != tsBidirectionalPortProperty::Disabled)
+            s.mode != tsBidirectionalPortProperty::Disabled)
         {
             return "o" + Universe(s.number[0], s.type[0]);
         }

@@ -158,7 +158,7 @@ protected:
     {
         tsBidirectionalPortSettings& v = port.EditSettings();
         v.portType = tsBidirectionalPortProperty::TypeOutput;
-        v.outputMode = tsBidirectionalPortProperty::Single;
+        v.mode = tsBidirectionalPortProperty::Single;
         v.number[0] = number;
         v.type[0] = tsUniverseTypes::ArtNet;
     }
@@ -309,7 +309,7 @@ TEST_F(NodePortDrawingTest, AmbryConnectorGlyphFollowsTheIndicatorStateWhileOnli
     {
         port.EditSettings() = tsBidirectionalPortSettings{};
         OutputOn(port, c.state == -1 ? 77 : 5);
-        port.EditSettings().outputMode =
+        port.EditSettings().mode =
             c.state == 4 ? tsBidirectionalPortProperty::OutZero : tsBidirectionalPortProperty::Single;
         port.EditSettings().redundant = c.state == 6;
         ASSERT_EQ(c.state, port.GetIndicatorState()) << c.what;
@@ -384,7 +384,7 @@ TEST_F(NodePortDrawingTest, KipVarroGlyphsOnlyInTheSecondPassAndRj45SitsOffset)
     {
         tsBidirectionalPortProperty& port = PortOf(node, i);
         port.EditSettings().portType = tsBidirectionalPortProperty::TypeOutput;
-        port.EditSettings().outputMode = tsBidirectionalPortProperty::OutZero; // green circle
+        port.EditSettings().mode = tsBidirectionalPortProperty::OutZero; // green circle
     }
     tsClickRegionList regions;
     node.FillClickRegions(regions); // RJ45 in bays A and B

@@ -255,7 +255,7 @@ TEST_F(ZelModelsLab, TwentyFourProgrammedPortsVerifyCleanAndStayInTheDevice)
         ASSERT_NE(nullptr, port) << i;
         auto& settings = port->EditSettings();
         settings.portType = tsBidirectionalPortProperty::TypeOutput;
-        settings.outputMode = tsBidirectionalPortProperty::Single;
+        settings.mode = tsBidirectionalPortProperty::Single;
         settings.number[0] = 10 + i;
         settings.type[0] = 1; // Art-Net
         kip->OnPropertyChanged(port->GetName());

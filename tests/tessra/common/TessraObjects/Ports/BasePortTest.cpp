@@ -15,13 +15,13 @@ TEST(BasePort, FindUniverseChoiceReadsValuesByRange)
     testing_support::EnsureWxBase();
     wxPGChoices choices;
     choices.Add("none", -1);
-    choices.Add("Art-Net 256", tsBasePortProperty::UniverseChoiceValue(256, 1));
-    choices.Add("Art-Net 300", tsBasePortProperty::UniverseChoiceValue(300, 1));
-    choices.Add("Veldcast 6", tsBasePortProperty::UniverseChoiceValue(6, 2));
-    EXPECT_EQ(1, tsBasePortProperty::FindUniverseChoice(256, 1, choices));
-    EXPECT_EQ(-1, tsBasePortProperty::FindUniverseChoice(300, 1, choices));
-    EXPECT_EQ(2, tsBasePortProperty::FindUniverseChoice(44, 0, choices)) << "812 reads as sACN 44";
-    EXPECT_EQ(3, tsBasePortProperty::FindUniverseChoice(6, 2, choices));
+    choices.Add("Art-Net 256", tsPortUniverseCells::UniverseChoiceValue(256, 1));
+    choices.Add("Art-Net 300", tsPortUniverseCells::UniverseChoiceValue(300, 1));
+    choices.Add("Veldcast 6", tsPortUniverseCells::UniverseChoiceValue(6, 2));
+    EXPECT_EQ(1, tsPortUniverseCells::FindUniverseChoice(256, 1, choices));
+    EXPECT_EQ(-1, tsPortUniverseCells::FindUniverseChoice(300, 1, choices));
+    EXPECT_EQ(2, tsPortUniverseCells::FindUniverseChoice(44, 0, choices)) << "812 reads as sACN 44";
+    EXPECT_EQ(3, tsPortUniverseCells::FindUniverseChoice(6, 2, choices));
 }
 
 TEST(BasePort, SourceValuesReachTheTakeOverData)

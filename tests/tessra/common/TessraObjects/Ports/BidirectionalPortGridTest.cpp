@@ -59,7 +59,7 @@ TEST_F(PortGrid, BidirectionalCellsByTypeAndMode)
         return [mode](Settings& v)
         {
             v.portType = Port::TypeOutput;
-            v.outputMode = mode;
+            v.mode = mode;
         };
     };
     const std::vector<Case> cases = {
@@ -123,7 +123,7 @@ TEST_F(PortGrid, BidirectionalCellsByTypeAndMode)
          [](Settings& v)
          {
              v.portType = Port::TypeOutput;
-             v.outputMode = Port::Softpatch;
+             v.mode = Port::Softpatch;
              v.ledMode = 2;
          },
          {"Type", "Alias", "Output Mode", "Primary", "Secondary", "Softpatch", "Rate", "Resend",
@@ -179,7 +179,7 @@ TEST_F(PortGrid, BidirectionalEdits)
     EXPECT_TRUE(port.TakeOverPort().IsOutputActive());
 
     Edit(port, cell(Port::CellOutputMode), wxVariant(static_cast<long>(Port::OutZero)));
-    EXPECT_EQ(Port::OutZero, port.Settings().outputMode);
+    EXPECT_EQ(Port::OutZero, port.Settings().mode);
     EXPECT_EQ(30, port.Settings().rate) << "out zero runs at 33 fps";
     EXPECT_FALSE(port.IsRdmActive());
     EXPECT_EQ("33 Fps", cell(Port::CellRate)->GetValueAsString());

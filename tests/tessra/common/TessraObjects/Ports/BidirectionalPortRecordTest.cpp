@@ -58,7 +58,7 @@ std::vector<std::uint8_t> Record(Port& port, int devicePort, std::uint8_t fill =
 void PriorityOutput(Settings& v)
 {
     v.portType = Port::TypeOutput;
-    v.outputMode = Port::Priority;
+    v.mode = Port::Priority;
     Slot(v, 0, 0, 1);
     Slot(v, 1, 1, 0);
     v.rate = 25;
@@ -153,7 +153,7 @@ TEST_F(BidirectionalPortRecord, OutputOptionsInTheRecord)
     Make(port, 3, {.statusLed = true, .redundant = true});
     Settings& v = port.EditSettings();
     v.portType = Port::TypeOutput;
-    v.outputMode = Port::Softpatch;
+    v.mode = Port::Softpatch;
     Slot(v, 2, 0, 9);
     v.flexMode = 3;
     v.flexChannel = 512;
@@ -308,7 +308,7 @@ TEST_F(BidirectionalPortRecord, RepliesRoundTripEveryPortType)
          [](Settings& v)
          {
              v.portType = Port::TypeOutput;
-             v.outputMode = Port::DualCustom;
+             v.mode = Port::DualCustom;
              Slot(v, 0, 0, 1);
              Slot(v, 1, 0, 2);
              v.primaryOffset = 10;
@@ -322,7 +322,7 @@ TEST_F(BidirectionalPortRecord, RepliesRoundTripEveryPortType)
          [](Settings& v)
          {
              PriorityOutput(v);
-             v.outputMode = Port::Softpatch;
+             v.mode = Port::Softpatch;
              v.flexMode = 2;
              v.flexChannel = 17;
              v.flexType = 1;
@@ -338,7 +338,7 @@ TEST_F(BidirectionalPortRecord, RepliesRoundTripEveryPortType)
          [](Settings& v)
          {
              PriorityOutput(v);
-             v.outputMode = Port::Htp;
+             v.mode = Port::Htp;
              Slot(v, 2, 2, 5);
              v.rate = -1;
          }},
@@ -427,7 +427,7 @@ TEST_F(BidirectionalPortRecord, FirstGenerationReplyLowersTheGeneration)
     Make(applied, 2);
     applied.ParseConfigReply(record);
     EXPECT_EQ(1, applied.GetSoftpatchGeneration());
-    EXPECT_EQ(Port::Priority, applied.Settings().outputMode);
+    EXPECT_EQ(Port::Priority, applied.Settings().mode);
     EXPECT_EQ(25, applied.Settings().rate);
 
     Port compared;
@@ -468,7 +468,7 @@ TEST_F(BidirectionalPortRecord, ComparisonNamesTheFirstDifference)
         {" PrimaryInputUniverse", 3, {}, input, [](Settings& v) { v.inputNumber = 6; }},
         {" SecondaryInputUniverse", 3, {}, input, [](Settings& v) { v.priority = 99; }},
         {" StatusLED", 3, {.statusLed = true}, input, [](Settings& v) { v.ledMode = 1; }},
-        {" OutputMode", 2, {}, PriorityOutput, [](Settings& v) { v.outputMode = Port::Htp; }},
+        {" OutputMode", 2, {}, PriorityOutput, [](Settings& v) { v.mode = Port::Htp; }},
         {" Rate", 2, {}, PriorityOutput, [](Settings& v) { v.rate = 40; }},
         {" PrimaryUniverse", 2, {}, PriorityOutput, [](Settings& v) { Slot(v, 0, 0, 2); }},
         {" SecondaryUniverse", 2, {}, PriorityOutput, [](Settings& v) { Slot(v, 1, 1, 1); }},
@@ -496,7 +496,7 @@ TEST_F(BidirectionalPortRecord, ComparisonNamesTheFirstDifference)
          [](Settings& v)
          {
              PriorityOutput(v);
-             v.outputMode = Port::DualCustom;
+             v.mode = Port::DualCustom;
          },
          [](Settings& v) { v.primaryOffset = 4; }},
         {" OutputMode",
@@ -505,7 +505,7 @@ TEST_F(BidirectionalPortRecord, ComparisonNamesTheFirstDifference)
          [](Settings& v)
          {
              PriorityOutput(v);
-             v.outputMode = Port::Softpatch;
+             v.mode = Port::Softpatch;
          },
          [](Settings& v) { v.tables.modes[100] = 1; }},
         {" OK",
@@ -514,7 +514,7 @@ TEST_F(BidirectionalPortRecord, ComparisonNamesTheFirstDifference)
          [](Settings& v)
          {
              PriorityOutput(v);
-             v.outputMode = Port::Softpatch;
+             v.mode = Port::Softpatch;
          },
          [](Settings& v) { v.tables.modes[100] = 1; }},
         {" SerialLEDMode", 2, {}, serial, [](Settings& v) { v.serialMode = 2; }},

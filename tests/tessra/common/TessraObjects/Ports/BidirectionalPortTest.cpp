@@ -47,7 +47,7 @@ std::string Summary(const Port& port)
     case Port::TypeLumora:
         return text + "area " + std::to_string(v.areaId);
     default:
-        text += std::to_string(v.outputMode);
+        text += std::to_string(v.mode);
         for (size_t i = 0; i < 3; ++i)
         {
             text += " " + std::to_string(v.number[i]) + "/" + std::to_string(v.type[i]);
@@ -124,7 +124,7 @@ TEST_F(BidirectionalPort, ShortcutSyntax)
         Make(port, c.generation, c.serialOffered);
         Settings& v = port.EditSettings();
         v.portType = Port::TypeOutput;
-        v.outputMode = Port::Single;
+        v.mode = Port::Single;
         Slot(v, 0, 0, 9);
         Slot(v, 1, 0, 8);
         Slot(v, 2, 0, 7);
@@ -180,7 +180,7 @@ TEST_F(BidirectionalPort, ShortcutTextsReadBack)
          [](Settings& v)
          {
              v.portType = Port::TypeOutput;
-             v.outputMode = Port::OutZero;
+             v.mode = Port::OutZero;
          },
          "o,z"},
         {2, [](Settings& v) { v.portType = Port::TypeOutput; }, "o,-"},
@@ -188,7 +188,7 @@ TEST_F(BidirectionalPort, ShortcutTextsReadBack)
          [](Settings& v)
          {
              v.portType = Port::TypeOutput;
-             v.outputMode = Port::Single;
+             v.mode = Port::Single;
              Slot(v, 0, 0, 3);
          },
          "o,s,Stage"},
@@ -196,7 +196,7 @@ TEST_F(BidirectionalPort, ShortcutTextsReadBack)
          [](Settings& v)
          {
              v.portType = Port::TypeOutput;
-             v.outputMode = Port::Ltp;
+             v.mode = Port::Ltp;
              Slot(v, 0, 0, 3);
              Slot(v, 1, 2, 4);
          },
@@ -205,7 +205,7 @@ TEST_F(BidirectionalPort, ShortcutTextsReadBack)
          [](Settings& v)
          {
              v.portType = Port::TypeOutput;
-             v.outputMode = Port::DualCustom;
+             v.mode = Port::DualCustom;
              Slot(v, 0, 0, 3);
          },
          "o,d,Stage,-"},
@@ -213,7 +213,7 @@ TEST_F(BidirectionalPort, ShortcutTextsReadBack)
          [](Settings& v)
          {
              v.portType = Port::TypeOutput;
-             v.outputMode = Port::Softpatch;
+             v.mode = Port::Softpatch;
              Slot(v, 0, 0, 3);
              Slot(v, 1, 0, 4);
              Slot(v, 2, 0, 5);
@@ -259,21 +259,21 @@ TEST_F(BidirectionalPort, ValueTexts)
          [](Settings& v)
          {
              v.portType = Port::TypeOutput;
-             v.outputMode = Port::OutZero;
+             v.mode = Port::OutZero;
          },
          "Output | Out Zero"},
         {2,
          [](Settings& v)
          {
              v.portType = Port::TypeOutput;
-             v.outputMode = Port::Single;
+             v.mode = Port::Single;
          },
          "Output | Single | -"},
         {3,
          [](Settings& v)
          {
              v.portType = Port::TypeOutput;
-             v.outputMode = Port::Htp;
+             v.mode = Port::Htp;
              Slot(v, 0, 0, 3);
              Slot(v, 1, 0, 4);
              Slot(v, 2, 2, 5);
@@ -286,7 +286,7 @@ TEST_F(BidirectionalPort, ValueTexts)
          [](Settings& v)
          {
              v.portType = Port::TypeOutput;
-             v.outputMode = Port::Priority;
+             v.mode = Port::Priority;
              Slot(v, 0, 0, 3);
              Slot(v, 1, 0, 4);
              Slot(v, 2, 2, 5);
@@ -341,7 +341,7 @@ TEST_F(BidirectionalPort, KindQuestions)
         Make(port, 2);
         port.EditSettings().portType = c.type;
         port.EditSettings().inputMode = c.inputMode;
-        port.EditSettings().outputMode = c.outputMode;
+        port.EditSettings().mode = c.outputMode;
         EXPECT_EQ(c.active, port.IsActive());
         EXPECT_EQ(c.outputActive, port.IsOutputActive());
         EXPECT_EQ(c.softpatch, port.UsesSoftpatch());
@@ -392,7 +392,7 @@ TEST_F(BidirectionalPort, UniverseRoles)
          [](Settings& v)
          {
              v.portType = Port::TypeOutput;
-             v.outputMode = Port::Single;
+             v.mode = Port::Single;
              Slot(v, 0, 0, 5);
          },
          3},
@@ -400,7 +400,7 @@ TEST_F(BidirectionalPort, UniverseRoles)
          [](Settings& v)
          {
              v.portType = Port::TypeOutput;
-             v.outputMode = Port::Htp;
+             v.mode = Port::Htp;
              Slot(v, 2, 0, 5);
          },
          4},
@@ -408,7 +408,7 @@ TEST_F(BidirectionalPort, UniverseRoles)
          [](Settings& v)
          {
              v.portType = Port::TypeOutput;
-             v.outputMode = Port::Single;
+             v.mode = Port::Single;
              v.resendNumber = 5;
              v.resendType = 0;
          },
@@ -417,7 +417,7 @@ TEST_F(BidirectionalPort, UniverseRoles)
          [](Settings& v)
          {
              v.portType = Port::TypeOutput;
-             v.outputMode = Port::Single;
+             v.mode = Port::Single;
              Slot(v, 0, 1, 5);
          },
          0},
@@ -462,7 +462,7 @@ TEST_F(BidirectionalPort, IndicatorStates)
         int state;
     };
     const std::vector<Case> cases = {
-        {"out zero", [](Settings& v) { v.outputMode = Port::OutZero; }, 4},
+        {"out zero", [](Settings& v) { v.mode = Port::OutZero; }, 4},
         {"redundant without backup", [](Settings& v) { v.redundant = true; }, 6},
         {"no universe", [](Settings& v) { Slot(v, 0, 0, 1); }, -1},
         {"overrides", [](Settings& v) { Slot(v, 0, 0, 2); }, 2},
@@ -492,7 +492,7 @@ TEST_F(BidirectionalPort, IndicatorStates)
         Make(port, 2, false, &m_Node);
         Settings& v = port.EditSettings();
         v.portType = Port::TypeOutput;
-        v.outputMode = Port::Single;
+        v.mode = Port::Single;
         c.set(v);
         EXPECT_EQ(c.state, port.GetIndicatorState());
     }
@@ -510,7 +510,7 @@ TEST_F(BidirectionalPort, IndicatorColourNeverCreatesUniverses)
     Make(port, 2);
     Settings& v = port.EditSettings();
     v.portType = Port::TypeOutput;
-    v.outputMode = Port::Single;
+    v.mode = Port::Single;
     v.ledMode = 2;
     v.ledAddress = 10;
     v.ledColour = wxColour(1, 2, 3);
@@ -567,7 +567,7 @@ TEST_F(BidirectionalPort, OutputPreviewPicksSourceChannels)
         Make(port, c.generation);
         Settings& v = port.EditSettings();
         v.portType = Port::TypeOutput;
-        v.outputMode = c.mode;
+        v.mode = c.mode;
         Slot(v, 0, 0, 1);
         Slot(v, 1, 0, 2);
         v.primaryOffset = 2;
@@ -585,7 +585,7 @@ TEST_F(BidirectionalPort, OutputPreviewPicksSourceChannels)
     Port other;
     Make(other, 2);
     other.EditSettings().portType = Port::TypeOutput;
-    other.EditSettings().outputMode = Port::Single;
+    other.EditSettings().mode = Port::Single;
     Slot(other.EditSettings(), 0, 0, 1);
     other.OnUniverseData({2, 0, presence, values});
     other.OnUniverseData({1, 0, std::span<const std::uint8_t>(presence).first(100), values});

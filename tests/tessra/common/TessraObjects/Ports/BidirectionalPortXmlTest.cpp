@@ -45,7 +45,7 @@ void Slot(Settings& v, int slot, int type, int number)
 void PriorityOutput(Settings& v)
 {
     v.portType = Port::TypeOutput;
-    v.outputMode = Port::Priority;
+    v.mode = Port::Priority;
     Slot(v, 0, 0, 1);
     Slot(v, 1, 1, 0);
     v.rate = 25;
@@ -146,7 +146,7 @@ TEST_F(BidirectionalPortXml, GoldenElements)
          [](Port& p)
          {
              PriorityOutput(p.EditSettings());
-             p.EditSettings().outputMode = Port::OutZero;
+             p.EditSettings().mode = Port::OutZero;
              p.EditSettings().rate = 30;
              p.EditSettings().alias = "Zero";
              p.SetRdmMode(1);
@@ -159,7 +159,7 @@ TEST_F(BidirectionalPortXml, GoldenElements)
          [](Port& p)
          {
              PriorityOutput(p.EditSettings());
-             p.EditSettings().outputMode = Port::OutZero;
+             p.EditSettings().mode = Port::OutZero;
              p.EditSettings().rate = 0;
              p.SetRdmMode(1);
          },
@@ -205,7 +205,7 @@ TEST_F(BidirectionalPortXml, OutputChildrenStandInReverseOrder)
     Port port;
     Make(port, 2, {.statusLed = true});
     PriorityOutput(port.EditSettings());
-    port.EditSettings().outputMode = Port::Softpatch;
+    port.EditSettings().mode = Port::Softpatch;
     port.EditSettings().flexMode = 2;
     wxXmlNode root(wxXML_ELEMENT_NODE, "Node");
     port.SaveToXml(&root);
@@ -282,7 +282,7 @@ TEST_F(BidirectionalPortXml, SaveAndLoadKeepEverySetting)
          [](Port& p)
          {
              PriorityOutput(p.EditSettings());
-             p.EditSettings().outputMode = Port::OutZero;
+             p.EditSettings().mode = Port::OutZero;
              Slot(p.EditSettings(), 1, -1, -1); // only modes that merge save a secondary
              p.EditSettings().rate = 0;
              p.EditSettings().redundant = true;
@@ -295,7 +295,7 @@ TEST_F(BidirectionalPortXml, SaveAndLoadKeepEverySetting)
          {
              PriorityOutput(p.EditSettings());
              Settings& v = p.EditSettings();
-             v.outputMode = Port::DualCustom;
+             v.mode = Port::DualCustom;
              v.rate = v.hold = 0;
              v.primaryOffset = -4;
              v.secondaryOffset = 12;
@@ -309,7 +309,7 @@ TEST_F(BidirectionalPortXml, SaveAndLoadKeepEverySetting)
          {
              PriorityOutput(p.EditSettings());
              Settings& v = p.EditSettings();
-             v.outputMode = Port::Softpatch;
+             v.mode = Port::Softpatch;
              v.flexMode = 3;
              v.flexChannel = 17;
              v.flexNumber = 9;
@@ -325,7 +325,7 @@ TEST_F(BidirectionalPortXml, SaveAndLoadKeepEverySetting)
          {
              PriorityOutput(p.EditSettings());
              Settings& v = p.EditSettings();
-             v.outputMode = Port::Softpatch;
+             v.mode = Port::Softpatch;
              Slot(v, 2, 2, 3);
              tables(v, true);
              p.SetSoftpatchName("Patch B");
@@ -460,7 +460,7 @@ TEST_F(BidirectionalPortXml, ElementsThatEndTheReading)
          [](const Port& p)
          {
              EXPECT_EQ(Port::TypeOutput, p.Settings().portType);
-             EXPECT_EQ(Port::Disabled, p.Settings().outputMode);
+             EXPECT_EQ(Port::Disabled, p.Settings().mode);
              EXPECT_EQ(-1, p.Settings().number[0]);
          }},
         {"input universe that is not the first child", 2,

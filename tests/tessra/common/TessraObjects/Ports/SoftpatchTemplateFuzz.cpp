@@ -9,7 +9,7 @@
 #include <wx/log.h>
 #include <wx/mstream.h>
 
-#include "TessraObjects/Ports/tsSoftpatchTables.h"
+#include "Devices/tsSoftpatchTables.h"
 #include "TessraObjects/Ports/tsSoftpatchTemplate.h"
 #include "support/WxTest.h"
 

@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 #include <wx/sstream.h>
 
-#include "TessraObjects/Ports/tsSoftpatchTables.h"
+#include "Devices/tsSoftpatchTables.h"
 #include "support/WxTest.h"
 
 // Test files share their batch in a unity build: each keeps its helpers to itself.

@@ -1,4 +1,4 @@
-#include "TessraObjects/Ports/tsSoftpatchTables.h"
+#include "Devices/tsSoftpatchTables.h"
 
 namespace
 {
