@@ -163,10 +163,18 @@ s = socket.socket(); s.bind(("0.0.0.0", 3009)); s.listen(1); time.sleep(60)') &
    esac
     sleep 0.3
     picture "$box" "sigterm-$kind.png"
+    local t0 ms
+    t0=$(date +%s%N)
     kill -TERM "$tessra"
-    for _ in $(seq 1 20); do kill -0 "$tessra" 2>/dev/null || break; sleep 0.1; done
+    while kill -0 "$tessra" 2>/dev/null; do
+        ms=$((($(date +%s%N) - t0) / 1000000))
+        [ "$ms" -gt 2000 ] && break
+        sleep 0.02
+    done
+    ms=$((($(date +%s%N) - t0) / 1000000))
     kill -0 "$tessra" 2>/dev/null && die "run $n ($kind): Tessrav4 did not end within 2 s of SIGTERM"
     wait "$tessra"; rc=$?; tessra=
+    [ "$ms" -gt "${slowest[$kind]:-0}" ] && slowest[$kind]=$ms
     [ -n "$taker" ] && kill "$taker" 2>/dev/null && wait "$taker" 2>/dev/null
     [ "$(md5sum "$work/old.tsl" "$work/odd.tsl")" = "$sums" ] || die "run $n ($kind): a show file changed"
     [ $rc -eq 0 ] || die "run $n ($kind): exit status $rc"
@@ -174,12 +182,16 @@ s = socket.socket(); s.bind(("0.0.0.0", 3009)); s.listen(1); time.sleep(60)') &
         "$work/tessra.log"; then
         die "run $n ($kind): heap or sanitizer report"
     fi
-    echo "run $n: SIGTERM with the $kind box open: exit 0"
+    echo "run $n: SIGTERM with the $kind box open: exit 0 after $ms ms"
 }
 
 kinds=(message settings warning listener wizard filedialog)
+declare -A slowest=()
 start=$(date +%s)
 for n in $(seq 1 "$runs"); do
     run "${kinds[$(((n - 1) % ${#kinds[@]}))]}" "$n"
+done
+for kind in "${kinds[@]}"; do
+    [ -n "${slowest[$kind]:-}" ] && echo "slowest exit with the $kind box open: ${slowest[$kind]} ms"
 done
 echo "PASS: $runs runs in $(($(date +%s) - start)) s"
