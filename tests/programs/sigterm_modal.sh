@@ -11,14 +11,16 @@
 #   wizard      the Add Universe wizard (Ctrl+U)
 #   filedialog  the file dialog of Open (Ctrl+O)
 # Tessrav4 runs on host A (198.18.0.1) of a lab under its own Xvfb. TESSRA_SIGTERM_RUNS sets
-# the number of runs (default 6, one of each kind; 72 for twelve of each). A picture of each
-# kind of box is kept.
+# the number of runs (default 6, one of each kind; 72 for twelve of each); TESSRA_SIGTERM_MS the
+# time allowed to end (2000; more for a leak-checking sanitizer run, whose check at exit takes
+# longer than the program's own end). A picture of each kind of box is kept.
 #   sigterm_modal.sh BINDIR
 # Exit 77 (skipped) without root or a needed tool.
 set -u
 bin=${1:?usage: sigterm_modal.sh BINDIR}
 . "$(dirname "$0")/sanitizer_env.sh"
 runs=${TESSRA_SIGTERM_RUNS:-6}
+limit=${TESSRA_SIGTERM_MS:-2000}
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$(id -u)" -eq 0 ] || skip "needs root for the namespaces"
 for t in ip xdotool Xvfb xwd xwdtopnm pnmtopng; do command -v $t >/dev/null || skip "$t missing"; done
@@ -168,11 +170,11 @@ s = socket.socket(); s.bind(("0.0.0.0", 3009)); s.listen(1); time.sleep(60)') &
     kill -TERM "$tessra"
     while kill -0 "$tessra" 2>/dev/null; do
         ms=$((($(date +%s%N) - t0) / 1000000))
-        [ "$ms" -gt 2000 ] && break
+        [ "$ms" -gt "$limit" ] && break
         sleep 0.02
     done
     ms=$((($(date +%s%N) - t0) / 1000000))
-    kill -0 "$tessra" 2>/dev/null && die "run $n ($kind): Tessrav4 did not end within 2 s of SIGTERM"
+    kill -0 "$tessra" 2>/dev/null && die "run $n ($kind): Tessrav4 did not end within $limit ms of SIGTERM"
     wait "$tessra"; rc=$?; tessra=
     [ "$ms" -gt "${slowest[$kind]:-0}" ] && slowest[$kind]=$ms
     [ -n "$taker" ] && kill "$taker" 2>/dev/null && wait "$taker" 2>/dev/null
