@@ -12,7 +12,7 @@ station_prepare xdotool python3 openssl xwd
 src=$here/../..
 lib=$home/library
 conf="$home/.config/VEK lighting/Tessrav4.conf"
-mkdir -p "$lib" "$home/.config/VEK lighting" "$work/www" "$work/pki"
+mkdir -p "$lib" "$home/.config/VEK lighting" "$work/www"
 printf 'manufacturer = "Old"\n' >"$lib/fixture.txt"
 printf 'macro = "Strobe"\nstep = release, all\n' >"$lib/test.txt"
 printf 'basic = "Intensity"\n' >"$lib/parameter.txt"
@@ -23,21 +23,7 @@ parameter = "Intensity"
     file "Fixture Library/test.txt" "$lib/test.txt" \
     file "Fixture Library/parameter.txt" "$lib/parameter.txt" || die "no archive"
 
-pki=$work/pki
-req="openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj"
-$req /CN=TestCA -keyout "$pki/ca.key" -out "$pki/ca.pem" >/dev/null 2>&1 &&
-    openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout "$pki/server.key" \
-        -out "$pki/server.csr" >/dev/null 2>&1 &&
-    printf 'subjectAltName=IP:127.0.0.1\n' >"$pki/ext.cnf" &&
-    openssl x509 -req -in "$pki/server.csr" -CA "$pki/ca.pem" -CAkey "$pki/ca.key" \
-        -CAcreateserial -days 2 -extfile "$pki/ext.cnf" -out "$pki/server.pem" >/dev/null 2>&1 ||
-    die "no certificates"
-ip link set lo up 2>/dev/null
-coproc server { exec python3 "$src/tests/vek-wxlib/Update/https_server.py" "$pki/server.pem" \
-    "$pki/server.key" "$work/www"; }
-serverPid=$server_PID
-read -r -t 10 port <&"${server[0]}" || die "the HTTPS server did not start"
-trap 'kill $serverPid 2>/dev/null; station_cleanup' EXIT
+https_server "$work/www"
 url=https://127.0.0.1:$port/lib.zip
 # No address set; the certificate file of the private server is.
 printf 'FixtureLibraryLocation=%s\nFixtureLibraryCaFile=%s\n' "$lib/fixture.txt" "$pki/ca.pem" >"$conf"
@@ -75,16 +61,8 @@ xdotool windowfocus --sync "$main" key --clearmodifiers F10 sleep 0.5
 for _ in 1 2 3 4 5; do xdotool key Right sleep 0.2; done
 for _ in 1 2 3 4 5; do xdotool key Down sleep 0.2; done
 xdotool key Return
-warn=$(window "^Warning!$" 20) || die "Update Fixture Library asked nothing"
-eval "$(xdotool getwindowgeometry --shell "$warn")"
-xdotool mousemove --window "$warn" $((WIDTH - 55)) $((HEIGHT - 28)) click 1
-done=$(window "^Update Fixture Library$" 20) || die "no message after the update"
-xdotool windowfocus --sync "$done" key Return
+confirm_library_update
 grep -q 'Fetched Par' "$lib/fixture.txt" || die "the library was not fetched from $url"
 
-kill -TERM "$pid"
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && die "Tessrav4 did not end within 10 s"
-wait "$pid"; rc=$?; pid=
-[ $rc -eq 0 ] || die "Tessrav4 exited with $rc"
+station_end
 echo "PASS"

@@ -12,7 +12,7 @@ bin=${1:?usage: library_gdtf.sh BINDIR}
 station_prepare xdotool python3 openssl xwd
 src=$here/../..
 lib=$home/library
-mkdir -p "$lib" "$home/.config/VEK lighting" "$work/www" "$work/pki"
+mkdir -p "$lib" "$home/.config/VEK lighting" "$work/www"
 printf 'manufacturer = "Old"\n' >"$lib/fixture.txt"
 printf 'macro = "Strobe"\nstep = release, all\n' >"$lib/test.txt"
 printf 'basic = "Intensity"\n' >"$lib/parameter.txt"
@@ -32,21 +32,7 @@ parameter = "Intensity"
 python3 "$src/tests/vek-wxlib/FixtureLibrary/make_zip.py" "$work/Acme@Spot@Rev2.gdtf" \
     file description.xml "$src/tests/data/GDTF/description.xml" || die "no gdtf"
 
-pki=$work/pki
-req="openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj"
-$req /CN=TestCA -keyout "$pki/ca.key" -out "$pki/ca.pem" >/dev/null 2>&1 &&
-    openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout "$pki/server.key" \
-        -out "$pki/server.csr" >/dev/null 2>&1 &&
-    printf 'subjectAltName=IP:127.0.0.1\n' >"$pki/ext.cnf" &&
-    openssl x509 -req -in "$pki/server.csr" -CA "$pki/ca.pem" -CAkey "$pki/ca.key" \
-        -CAcreateserial -days 2 -extfile "$pki/ext.cnf" -out "$pki/server.pem" >/dev/null 2>&1 ||
-    die "no certificates"
-ip link set lo up 2>/dev/null
-coproc server { exec python3 "$src/tests/vek-wxlib/Update/https_server.py" "$pki/server.pem" \
-    "$pki/server.key" "$work/www"; }
-serverPid=$server_PID
-read -r -t 10 port <&"${server[0]}" || die "the HTTPS server did not start"
-trap 'kill $serverPid 2>/dev/null; station_cleanup' EXIT
+https_server "$work/www"
 base=https://127.0.0.1:$port
 cat >"$home/.config/VEK lighting/Tessrav4.conf" <<CONF
 FixtureLibraryLocation=$lib/fixture.txt
@@ -71,14 +57,7 @@ menu() { # downs
     xdotool key Return
 }
 menu 5
-warn=$(window "^Warning!$" 20) || die "Update Fixture Library asked nothing"
-shot library-gdtf-overwrite-warning "$warn"
-# Ok is the right one of its two buttons, Cancel and Ok.
-eval "$(xdotool getwindowgeometry --shell "$warn")"
-xdotool mousemove --window "$warn" $((WIDTH - 55)) $((HEIGHT - 28)) click 1
-done=$(window "^Update Fixture Library$" 20) || die "no message after the update"
-shot library-gdtf-updated "$done"
-xdotool windowfocus --sync "$done" key Return
+confirm_library_update library-gdtf
 [ "$(cat "$lib/fixture.txt")" = '#include = "Acme.txt"' ] || die "fixture.txt not replaced"
 [ -f "$lib/Acme.txt" ] || die "Acme.txt did not land in the library folder"
 [ -e "$lib/Fixture Library" ] && die "the archive's folder was unpacked"
@@ -96,9 +75,5 @@ cmp -s "$lib/GDTF/[GDTF]_Acme_Lighting.txt" "$src/tests/data/GDTF/[GDTF]_Acme_Li
     die "the GDTF library differs: $(cat "$lib/GDTF/[GDTF]_Acme_Lighting.txt" 2>&1 | head -5)"
 [ -f "$lib/GDTF/OriginalFiles/Acme@Spot@Rev2.gdtf" ] || die "no original kept"
 
-kill -TERM "$pid"
-for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && die "Tessrav4 did not end within 10 s"
-wait "$pid"; rc=$?; pid=
-[ $rc -eq 0 ] || die "Tessrav4 exited with $rc"
+station_end
 echo "PASS"

@@ -4,12 +4,16 @@
 # memory under 1 GB; a file with one 60 MB cell imports its one fixture with the cell cut,
 # within the same memory; a file of 100,000 rows (a show's most) imports with a
 # progress window, and SIGTERM while it runs ends the program with status 0 within 2 s and
-# leaves the show file as it was. Pictures are kept.
+# leaves the show file as it was. All the while the main window is pinged five times a second
+# (window_ping.py) and the web remote asked as often; the slowest answer of each phase is
+# printed, and no ping may take ANSWER_BOUND_MS (2000, a bound for a loaded machine). The web
+# remote's figure is printed only: the toolkit holds socket events while a progress window
+# runs. Pictures are kept.
 #   patch_import_bounds.sh BINDIR   (in a private network namespace, on the display of $DISPLAY)
 set -u
 bin=${1:?usage: patch_import_bounds.sh BINDIR}
 . "$(dirname "$0")/station.sh"
-station_prepare xdotool xwd xwdtopnm pnmtopng python3
+station_prepare xdotool xwd xwdtopnm pnmtopng python3 curl
 stage_home
 python3 - "$home/rig" <<'PY'
 import sys
@@ -34,40 +38,28 @@ show_sum=$(md5sum <"$home/stage.tsl")
 start_stage
 hwm() { awk '/^VmHWM/ {print int($2 / 1024)}' "/proc/$pid/status"; }
 
-: "${SELECT_X:=303}" "${SELECT_Y:=60}"
-import_patch() { # csv adj
-    local wiz= downs
-    for downs in 7 8; do
-        xdotool windowfocus --sync "$main" key --clearmodifiers F10 sleep 0.5
-        for _ in $(seq 1 "$downs"); do xdotool key Down sleep 0.15; done
-        xdotool key Right sleep 0.4 key Down sleep 0.3 key Return
-        if wiz=$(window "^Import Patch File$" 5); then break; fi
-        xdotool key Escape sleep 0.3 key Escape sleep 0.3
-    done
-    [ -n "$wiz" ] || die "Import Patch did not open the wizard"
-    sleep 0.8
-    xdotool mousemove --window "$wiz" "$SELECT_X" "$SELECT_Y" sleep 0.2 click 1
-    choose "Select Patch File" "$1" || die "no patch file dialog"
-    sleep 0.6
-    xdotool windowfocus --sync "$wiz" key --clearmodifiers Return sleep 0.8
-    xdotool mousemove --window "$wiz" "$SELECT_X" "$SELECT_Y" sleep 0.2 click 1
-    choose "Select Adjustment File" "$2" || die "no adjustment file dialog"
-    sleep 0.6
-    xdotool windowfocus --sync "$wiz" key --clearmodifiers Return
-}
-close_message() { # picture: the "Message" box of the import, closed with Return
-    local box
-    box=$(window "^Message$" 30) || return 1
-    sleep 0.3
-    shot "$1" "$box"
-    xdotool windowfocus --sync "$box" key Return
-    for _ in $(seq 1 50); do xdotool search --onlyvisible --name "^Message$" >/dev/null 2>&1 || break; sleep 0.1; done
-}
+# The window's answer all through the imports: a ping of the main window (what a window
+# manager asks to find a hung program) five times a second, and the web remote (its requests
+# are socket events, which the toolkit holds while a progress window runs), asked as often;
+# each phase's start is marked by its wall-clock time.
+url="http://127.0.0.1:8080/filteredlist.xml?filter=GenericDescription%3D%3DUniverse"
+for _ in $(seq 1 50); do curl -sf --max-time 2 -o /dev/null "$url" && break; sleep 0.2; done
+curl -sf --max-time 2 -o /dev/null "$url" || die "the web remote does not answer"
+python3 "$here/window_ping.py" "$main" "$work/ping.txt" "$work/probe.stop" &
+probes=$!
+python3 "$here/answer_probe.py" "$url" "$work/web.txt" "$work/probe.stop" &
+probes="$probes $!"
+trap 'kill $probes 2>/dev/null; cat "$work/phases.txt" "$work/ping.txt" >"$art/patch-import-ping.txt"
+    cat "$work/web.txt" >"$art/patch-import-web.txt"; station_cleanup' EXIT
+mark() { echo "$(date +%s.%N) $1" >>"$work/phases.txt"; }
 
 # 1. A million rows: refused, saying why.
 t0=$SECONDS
+mark million
 import_patch "$home/rig/million.csv" "$home/rig/dimmers.adj"
-close_message patch-import-refused || die "no box for the file of a million rows"
+close_message patch-import-refused 60 || die "no box for the file of a million rows"
+# The wizard's own closing box of counts follows.
+close_message patch-import-refused-counts 10 || true
 grep -q "million.csv cannot be imported. It holds more than 100000 rows" "$work/tessra.log" ||
     grep -q "cannot be imported" "$work/tessra.log" || true
 echo "a million rows refused after $((SECONDS - t0)) s; peak memory $(hwm) MB"
@@ -76,6 +68,7 @@ grep -q "^Log: CSV import: [1-9]" "$work/tessra.log" && die "the refused file ma
 
 # 2. One cell of 60 MB: one fixture, its name cut (the time counts the wizard's steps too).
 t0=$SECONDS
+mark cell
 import_patch "$home/rig/cell.csv" "$home/rig/dimmers.adj"
 for _ in $(seq 1 150); do grep -q "CSV import: 1 fixtures made" "$work/tessra.log" && break; sleep 0.2; done
 grep -q "CSV import: 1 fixtures made" "$work/tessra.log" || die "the 60 MB cell did not import its fixture"
@@ -83,9 +76,11 @@ echo "the 60 MB cell imported after $((SECONDS - t0)) s; peak memory $(hwm) MB"
 [ "$(hwm)" -lt 1024 ] || die "memory went to $(hwm) MB"
 
 # 3. A show's most: the progress window, then SIGTERM during the run.
+mark rig
 import_patch "$home/rig/rig.csv" "$home/rig/dimmers.adj"
 progress=$(window "^(Importing|Reading)" 30) || die "no progress window for 100,000 rows"
 shot patch-import-progress "$progress"
+mark end
 kill -TERM "$pid"
 for _ in $(seq 1 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && die "Tessrav4 did not end within 2 s of SIGTERM during the import"
@@ -94,4 +89,24 @@ rc=$?
 pid=
 [ $rc -eq 0 ] || die "exit status $rc after SIGTERM during the import"
 [ "$(md5sum <"$home/stage.tsl")" = "$show_sum" ] || die "the show file changed"
+touch "$work/probe.stop"
+wait $probes
+slowest() { # probe file: the slowest answer of each phase
+    python3 - "$work/$1" "$work/phases.txt" "$2" "${3:-0}" <<'PY'
+import sys
+probe = [tuple(map(float, l.split())) for l in open(sys.argv[1])]
+phases = [(float(t), name) for t, name in (l.split() for l in open(sys.argv[2]))]
+what, bound = sys.argv[3], float(sys.argv[4])
+worst = 0.0
+for (start, name), (end, _) in zip(phases, phases[1:]):
+    # A request sent before the phase may be waiting into it.
+    ms = [m for t, m in probe if start <= t < end or (t < start and t + m / 1000 > start)]
+    slowest = max(ms, default=-1)
+    worst = max(worst, slowest)
+    print(f"{what} during the {name} import: {len(ms)} answers, slowest {slowest:.0f} ms")
+sys.exit(1 if bound and worst >= bound else 0)
+PY
+}
+slowest ping.txt "window ping" "${ANSWER_BOUND_MS:-2000}" || die "the window did not answer in time"
+slowest web.txt "web remote"
 echo "PASS"

@@ -51,41 +51,6 @@ ip link add tsimport0 type veth peer name tsimport1 2>/dev/null &&
     { echo "SKIP: no lab interface"; exit 77; }
 start_stage
 
-# F10 opens File; Import is its seventh item that can be chosen (Open Recent is disabled while
-# the history is empty), Import Patch the second of its submenu. The wizard's pages each have
-# their Select File button at the same place; Return goes to the next page and finishes.
-: "${SELECT_X:=303}" "${SELECT_Y:=60}"
-import_patch() { # csv adj
-    local wiz= downs
-    for downs in 7 8; do
-        xdotool windowfocus --sync "$main" key --clearmodifiers F10 sleep 0.5
-        for _ in $(seq 1 "$downs"); do xdotool key Down sleep 0.15; done
-        xdotool key Right sleep 0.4 key Down sleep 0.3 key Return
-        if wiz=$(window "^Import Patch File$" 5); then break; fi
-        xdotool key Escape sleep 0.3 key Escape sleep 0.3
-    done
-    [ -n "$wiz" ] || die "Import Patch did not open the wizard"
-    sleep 0.8
-    xdotool mousemove --window "$wiz" "$SELECT_X" "$SELECT_Y" sleep 0.2 click 1
-    choose "Select Patch File" "$1" || die "no patch file dialog"
-    sleep 0.6
-    xdotool windowfocus --sync "$wiz" key --clearmodifiers Return sleep 0.8
-    xdotool mousemove --window "$wiz" "$SELECT_X" "$SELECT_Y" sleep 0.2 click 1
-    choose "Select Adjustment File" "$2" || die "no adjustment file dialog"
-    sleep 0.6
-    xdotool windowfocus --sync "$wiz" key --clearmodifiers Return
-}
-
-# Every run ends in a message box of its counts (its text goes to the log too).
-end_message() { # picture
-    local box
-    box=$(window "^Message$" 15) || die "the import ended without its message"
-    sleep 0.5
-    shot "$1" "$box"
-    xdotool windowfocus --sync "$box" key --clearmodifiers Return
-    for _ in $(seq 1 50); do xdotool search --onlyvisible --name "^Message$" >/dev/null 2>&1 || break; sleep 0.1; done
-}
-
 import_patch "$home/rig/dimmers.csv" "$home/rig/dimmers.adj"
 picker=$(window "^Pick Universes$" 10) || die "the universe picker did not open"
 sleep 0.5
@@ -104,7 +69,7 @@ xdotool windowfocus --sync "$uwiz" key --clearmodifiers Escape
 for _ in $(seq 1 50); do xdotool search --onlyvisible --name "^Add Universe$" >/dev/null 2>&1 || break; sleep 0.1; done
 xdotool windowfocus --sync "$picker" key Escape
 for _ in $(seq 1 50); do xdotool search --onlyvisible --name "^Pick Universes$" >/dev/null 2>&1 || break; sleep 0.1; done
-end_message patch-import-end-dimmers
+close_message patch-import-end-dimmers || die "the import ended without its message"
 grep -q "CSV import: 2 fixtures made, 0 rows skipped, 0 fixtures left unpatched." "$work/tessra.log" ||
     die "the first run did not patch its dimmers into the universes Auto Match made"
 # One membership per sACN universe Auto Match made.
@@ -122,7 +87,7 @@ if xdotool search --onlyvisible --name "^Pick (Fixtures|Universes)$" >/dev/null 
     shot patch-import-picker "$(xdotool search --onlyvisible --name '^Pick' | head -n1)"
     die "a picker opened though the aliases resolve every key"
 fi
-end_message patch-import-end-rig
+close_message patch-import-end-rig || die "the import ended without its message"
 shot patch-import-csv "$main"
 
 # Ctrl+S saves the loaded show over its file.

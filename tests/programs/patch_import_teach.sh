@@ -26,29 +26,12 @@ ADJ
 
 start_stage
 
-# Clicks inside the wizard: the Select File button of either page and Edit Adjustment File;
-# inside "Import CSV file": the "Skip the last" field and Ok.
-: "${SELECT_X:=303}" "${SELECT_Y:=60}" "${EDIT_X:=332}" "${EDIT_Y:=139}"
+# Clicks inside the wizard: Edit Adjustment File; inside "Import CSV file": the "Skip the
+# last" field and Ok.
+: "${EDIT_X:=332}" "${EDIT_Y:=139}"
 : "${SKIP_LAST_X:=450}" "${SKIP_LAST_Y:=794}" "${OK_X:=552}" "${OK_Y:=838}"
-# F10 opens File; Import is its seventh item that can be chosen (Open Recent is disabled while
-# the history is empty), Import Patch the second of its submenu.
-wiz=
-for downs in 7 8 7 8; do
-    xdotool windowfocus --sync "$main" key --clearmodifiers F10 sleep 0.5
-    for _ in $(seq 1 "$downs"); do xdotool key Down sleep 0.15; done
-    xdotool key Right sleep 0.4 key Down sleep 0.3 key Return
-    if wiz=$(window "^Import Patch File$" 5); then break; fi
-    xdotool key Escape sleep 0.3 key Escape sleep 0.3
-done
-[ -n "$wiz" ] || die "Import Patch did not open the wizard"
-sleep 0.8
-xdotool mousemove --window "$wiz" "$SELECT_X" "$SELECT_Y" sleep 0.2 click 1
-choose "Select Patch File" "$home/rig/dimmers.csv" || die "no patch file dialog"
-sleep 0.6
-xdotool windowfocus --sync "$wiz" key --clearmodifiers Return sleep 0.8
-xdotool mousemove --window "$wiz" "$SELECT_X" "$SELECT_Y" sleep 0.2 click 1
-choose "Select Adjustment File" "$home/rig/dimmers.adj" || die "no adjustment file dialog"
-sleep 0.6
+open_patch_wizard
+pick_patch_files "$home/rig/dimmers.csv" "$home/rig/dimmers.adj"
 shot patch-teach-adjustment-page "$wiz"
 
 xdotool mousemove --window "$wiz" "$EDIT_X" "$EDIT_Y" sleep 0.2 click 1

@@ -11,14 +11,16 @@
 #   wizard      the Add Universe wizard (Ctrl+U)
 #   filedialog  the file dialog of Open (Ctrl+O)
 # Tessrav4 runs on host A (198.18.0.1) of a lab under its own Xvfb. TESSRA_SIGTERM_RUNS sets
-# the number of runs (default 6, one of each kind; 72 for twelve of each). A picture of each
-# kind of box is kept.
+# the number of runs (default 6, one of each kind; 72 for twelve of each); TESSRA_SIGTERM_MS the
+# time allowed to end (2000; more for a leak-checking sanitizer run, whose check at exit takes
+# longer than the program's own end). A picture of each kind of box is kept.
 #   sigterm_modal.sh BINDIR
 # Exit 77 (skipped) without root or a needed tool.
 set -u
 bin=${1:?usage: sigterm_modal.sh BINDIR}
 . "$(dirname "$0")/sanitizer_env.sh"
 runs=${TESSRA_SIGTERM_RUNS:-6}
+limit=${TESSRA_SIGTERM_MS:-2000}
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$(id -u)" -eq 0 ] || skip "needs root for the namespaces"
 for t in ip xdotool Xvfb xwd xwdtopnm pnmtopng; do command -v $t >/dev/null || skip "$t missing"; done
@@ -163,10 +165,18 @@ s = socket.socket(); s.bind(("0.0.0.0", 3009)); s.listen(1); time.sleep(60)') &
    esac
     sleep 0.3
     picture "$box" "sigterm-$kind.png"
+    local t0 ms
+    t0=$(date +%s%N)
     kill -TERM "$tessra"
-    for _ in $(seq 1 20); do kill -0 "$tessra" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$tessra" 2>/dev/null && die "run $n ($kind): Tessrav4 did not end within 2 s of SIGTERM"
+    while kill -0 "$tessra" 2>/dev/null; do
+        ms=$((($(date +%s%N) - t0) / 1000000))
+        [ "$ms" -gt "$limit" ] && break
+        sleep 0.02
+    done
+    ms=$((($(date +%s%N) - t0) / 1000000))
+    kill -0 "$tessra" 2>/dev/null && die "run $n ($kind): Tessrav4 did not end within $limit ms of SIGTERM"
     wait "$tessra"; rc=$?; tessra=
+    [ "$ms" -gt "${slowest[$kind]:-0}" ] && slowest[$kind]=$ms
     [ -n "$taker" ] && kill "$taker" 2>/dev/null && wait "$taker" 2>/dev/null
     [ "$(md5sum "$work/old.tsl" "$work/odd.tsl")" = "$sums" ] || die "run $n ($kind): a show file changed"
     [ $rc -eq 0 ] || die "run $n ($kind): exit status $rc"
@@ -174,12 +184,16 @@ s = socket.socket(); s.bind(("0.0.0.0", 3009)); s.listen(1); time.sleep(60)') &
         "$work/tessra.log"; then
         die "run $n ($kind): heap or sanitizer report"
     fi
-    echo "run $n: SIGTERM with the $kind box open: exit 0"
+    echo "run $n: SIGTERM with the $kind box open: exit 0 after $ms ms"
 }
 
 kinds=(message settings warning listener wizard filedialog)
+declare -A slowest=()
 start=$(date +%s)
 for n in $(seq 1 "$runs"); do
     run "${kinds[$(((n - 1) % ${#kinds[@]}))]}" "$n"
+done
+for kind in "${kinds[@]}"; do
+    [ -n "${slowest[$kind]:-}" ] && echo "slowest exit with the $kind box open: ${slowest[$kind]} ms"
 done
 echo "PASS: $runs runs in $(($(date +%s) - start)) s"

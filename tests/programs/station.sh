@@ -65,6 +65,94 @@ choose() {
         type --delay 10 "$2"
     xdotool sleep 0.3 key Return
 }
+# open_patch_wizard: File > Import > Import Patch from the main window; sets wiz. F10 opens
+# File; Import is its seventh item that can be chosen (eighth once Open Recent is enabled),
+# Import Patch the second of its submenu.
+open_patch_wizard() {
+    local downs
+    wiz=
+    for downs in 7 8 7 8; do
+        xdotool windowfocus --sync "$main" key --clearmodifiers F10 sleep 0.5
+        for _ in $(seq 1 "$downs"); do xdotool key Down sleep 0.15; done
+        xdotool key Right sleep 0.4 key Down sleep 0.3 key Return
+        if wiz=$(window "^Import Patch File$" 5); then return 0; fi
+        xdotool key Escape sleep 0.3 key Escape sleep 0.3
+    done
+    die "Import Patch did not open the wizard"
+}
+# pick_patch_files CSV ADJ: on the open wizard, the patch file on its first page and the
+# adjustment file on its second; both pages have their Select File button at the same place.
+: "${SELECT_X:=303}" "${SELECT_Y:=60}"
+pick_patch_files() {
+    sleep 0.8
+    xdotool mousemove --window "$wiz" "$SELECT_X" "$SELECT_Y" sleep 0.2 click 1
+    choose "Select Patch File" "$1" || die "no patch file dialog"
+    sleep 0.6
+    xdotool windowfocus --sync "$wiz" key --clearmodifiers Return sleep 0.8
+    xdotool mousemove --window "$wiz" "$SELECT_X" "$SELECT_Y" sleep 0.2 click 1
+    choose "Select Adjustment File" "$2" || die "no adjustment file dialog"
+    sleep 0.6
+}
+# import_patch CSV ADJ: the whole run of the wizard; Return on its last page finishes.
+import_patch() {
+    open_patch_wizard
+    pick_patch_files "$1" "$2"
+    xdotool windowfocus --sync "$wiz" key --clearmodifiers Return
+}
+# close_message PICTURE [SECONDS]: the "Message" box that ends an import, pictured and closed
+# with Return; status 1 when none came.
+close_message() {
+    local box
+    box=$(window "^Message$" "${2:-15}") || return 1
+    sleep 0.5
+    shot "$1" "$box"
+    xdotool windowfocus --sync "$box" key --clearmodifiers Return
+    for _ in $(seq 1 50); do xdotool search --onlyvisible --name "^Message$" >/dev/null 2>&1 || break; sleep 0.1; done
+}
+# station_end [SECONDS]: SIGTERM to the program, which must end with status 0 within SECONDS
+# (10).
+station_end() {
+    local rc
+    kill -TERM "$pid"
+    for _ in $(seq 1 $((${1:-10} * 10))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null && die "Tessrav4 did not end within ${1:-10} s"
+    wait "$pid"; rc=$?; pid=
+    [ $rc -eq 0 ] || die "Tessrav4 exited with $rc"
+}
+# https_server WWW: a local HTTPS server of the folder WWW on 127.0.0.1, its certificate
+# signed by a throw-away CA ($pki/ca.pem, pki being $work/pki); sets port, ended at exit.
+https_server() {
+    local req="openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj"
+    pki=$work/pki
+    mkdir -p "$pki"
+    $req /CN=TestCA -keyout "$pki/ca.key" -out "$pki/ca.pem" >/dev/null 2>&1 &&
+        openssl req -newkey rsa:2048 -nodes -subj /CN=127.0.0.1 -keyout "$pki/server.key" \
+            -out "$pki/server.csr" >/dev/null 2>&1 &&
+        printf 'subjectAltName=IP:127.0.0.1\n' >"$pki/ext.cnf" &&
+        openssl x509 -req -in "$pki/server.csr" -CA "$pki/ca.pem" -CAkey "$pki/ca.key" \
+            -CAcreateserial -days 2 -extfile "$pki/ext.cnf" -out "$pki/server.pem" >/dev/null 2>&1 ||
+        die "no certificates"
+    ip link set lo up 2>/dev/null
+    coproc server { exec python3 "$here/../vek-wxlib/Update/https_server.py" "$pki/server.pem" \
+        "$pki/server.key" "$1"; }
+    serverPid=$server_PID
+    read -r -t 10 port <&"${server[0]}" || die "the HTTPS server did not start"
+    trap 'kill $serverPid 2>/dev/null; station_cleanup' EXIT
+}
+# confirm_library_update [PREFIX]: after Utilities > Update Fixture Library, Ok on its
+# "Warning!" and Return on the message that follows; with PREFIX both are pictured
+# (PREFIX-overwrite-warning, PREFIX-updated).
+confirm_library_update() {
+    local warn done WIDTH HEIGHT X Y SCREEN WINDOW
+    warn=$(window "^Warning!$" 20) || die "Update Fixture Library asked nothing"
+    [ -n "${1:-}" ] && shot "$1-overwrite-warning" "$warn"
+    # Ok is the right one of its two buttons, Cancel and Ok.
+    eval "$(xdotool getwindowgeometry --shell "$warn")"
+    xdotool mousemove --window "$warn" $((WIDTH - 55)) $((HEIGHT - 28)) click 1
+    done=$(window "^Update Fixture Library$" 20) || die "no message after the update"
+    [ -n "${1:-}" ] && shot "$1-updated" "$done"
+    xdotool windowfocus --sync "$done" key Return
+}
 # station_prepare TOOL...: skips (77) without a display or one of the tools, fails without
 # the program; sets here, art, work (removed at exit, with the program killed) and home.
 station_prepare() {

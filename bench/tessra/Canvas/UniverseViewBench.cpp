@@ -20,6 +20,7 @@
 #include <wx/frame.h>
 #include <wx/timer.h>
 
+#include "BenchGui.h"
 #include "Canvas/tsUniverseCanvas.h"
 #include "Object/kbPool.h"
 #include "Settings/tsSettings.h"
@@ -31,34 +32,6 @@ namespace
 constexpr std::size_t kUniverses = 64;
 constexpr int kFramesPerSecond = 44;
 constexpr int kSecondsMeasured = 3;
-
-class BenchApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
-
-bool StartGui()
-{
-    static int state = 0; // 0 not tried, 1 running, 2 failed
-    if (state == 0)
-    {
-        state = 2;
-        if (std::getenv("DISPLAY") != nullptr)
-        {
-            setenv("GDK_BACKEND", "x11", 1);
-            wxApp::SetInstance(new BenchApp());
-            int argc = 1;
-            static char arg0[] = "bench-universe-view";
-            static char* argv[] = {arg0, nullptr};
-            if (wxEntryStart(argc, argv) && wxTheApp->CallOnInit())
-            {
-                state = 1;
-            }
-        }
-    }
-    return state == 1;
-}
 
 double ThreadCpuSeconds()
 {
@@ -115,7 +88,7 @@ private:
 
 void BM_UniverseViewLive(benchmark::State& state)
 {
-    if (!StartGui())
+    if (!bench_support::StartGui())
     {
         state.SkipWithError("no display");
         return;

@@ -11,40 +11,13 @@
 #include <wx/listctrl.h>
 #include <wx/srchctrl.h>
 
+#include "BenchGui.h"
 #include "Dialog/tsWizardPageSearchFixture.h"
 #include "Wizard/kbWizard.h"
 
 namespace
 {
 constexpr int kEntries = 10000;
-
-class SearchBenchApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
-
-bool StartSearchGui()
-{
-    static int state = 0; // 0 not tried, 1 running, 2 failed
-    if (state == 0)
-    {
-        state = 2;
-        if (std::getenv("DISPLAY") != nullptr)
-        {
-            setenv("GDK_BACKEND", "x11", 1);
-            wxApp::SetInstance(new SearchBenchApp());
-            int argc = 1;
-            static char arg0[] = "bench-search-page";
-            static char* argv[] = {arg0, nullptr};
-            if (wxEntryStart(argc, argv) && wxTheApp->CallOnInit())
-            {
-                state = 1;
-            }
-        }
-    }
-    return state == 1;
-}
 
 wxArrayString Entries()
 {
@@ -82,7 +55,7 @@ const char* SearchFor(int which)
 
 void BM_SearchPageUpdateList(benchmark::State& state)
 {
-    if (!StartSearchGui())
+    if (!bench_support::StartGui())
     {
         state.SkipWithError("no display");
         return;
@@ -101,7 +74,7 @@ BENCHMARK(BM_SearchPageUpdateList)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond
 
 void BM_SearchPageDirectFill(benchmark::State& state)
 {
-    if (!StartSearchGui())
+    if (!bench_support::StartGui())
     {
         state.SkipWithError("no display");
         return;

@@ -24,6 +24,7 @@
 #include <wx/evtloop.h>
 #include <wx/socket.h>
 
+#include "BenchGui.h"
 #include "Exchange/tsFileUploader.h"
 #include "Settings/tsSettings.h"
 #include "Socket/tsLocalNetwork.h"
@@ -35,32 +36,19 @@ constexpr int kFiles = 200;
 constexpr std::size_t kFileSize = 500 * 1000; // 100 MB in all
 constexpr std::uint16_t kPlainPort = 31010;
 
-class BenchApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
-
-wxGUIEventLoop* StartGui()
+// The toolkit, the sockets and an active event loop to pump.
+wxGUIEventLoop* StartLoop()
 {
     static wxGUIEventLoop* loop = nullptr;
     static bool tried = false;
     if (!tried)
     {
         tried = true;
-        if (std::getenv("DISPLAY") != nullptr)
+        if (bench_support::StartGui())
         {
-            setenv("GDK_BACKEND", "x11", 1);
-            wxApp::SetInstance(new BenchApp());
-            int argc = 1;
-            static char arg0[] = "bench-file-exchange";
-            static char* argv[] = {arg0, nullptr};
-            if (wxEntryStart(argc, argv) && wxTheApp->CallOnInit())
-            {
-                wxSocketBase::Initialize();
-                loop = new wxGUIEventLoop();
-                wxEventLoopBase::SetActive(loop);
-            }
+            wxSocketBase::Initialize();
+            loop = new wxGUIEventLoop();
+            wxEventLoopBase::SetActive(loop);
         }
     }
     return loop;
@@ -186,7 +174,7 @@ double PlainCopySeconds(const std::vector<std::string>& files, const std::string
 
 void BM_LibraryExchange(benchmark::State& state)
 {
-    wxGUIEventLoop* loop = StartGui();
+    wxGUIEventLoop* loop = StartLoop();
     if (loop == nullptr)
     {
         state.SkipWithError("no display");

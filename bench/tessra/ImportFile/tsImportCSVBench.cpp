@@ -6,84 +6,33 @@
 // the figures. Needs a display (run under Xvfb).
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <malloc.h>
 #include <memory>
 #include <string>
 
 #include <benchmark/benchmark.h>
-#include <wx/app.h>
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
 #else
 #define CALLGRIND_TOGGLE_COLLECT
 #endif
 
+#include "BenchGui.h"
 #include "GeneratedFixtureLibrary.h"
 #include "ImportFile/tsAdjustmentFile.h"
 #include "ImportFile/tsImportCSV.h"
 #include "ImportFile/tsImportRun.h"
-#include "Object/kbPool.h"
-#include "Settings/tsGlobals.h"
-#include "Settings/tsSettings.h"
-#include "TessraObjects/Base/tsSingleTypeList.h"
-#include "TessraObjects/Fixtures/tsFixtureLibrary.h"
-#include "TessraObjects/Fixtures/tsFixtureShowContext.h"
-#include "TessraObjects/Universes/tsUniverse.h"
-#include "TessraObjects/Universes/tsUniverseServices.h"
+#include "tessra/ImportBenchShow.h"
 
 namespace
 {
-class BenchApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
-
-bool StartGui()
-{
-    static int state = 0;
-    if (state == 0)
-    {
-        state = 2;
-        if (std::getenv("DISPLAY") != nullptr)
-        {
-            setenv("GDK_BACKEND", "x11", 1);
-            wxApp::SetInstance(new BenchApp());
-            int argc = 1;
-            static char arg0[] = "bench-import-csv";
-            static char* argv[] = {arg0, nullptr};
-            if (wxEntryStart(argc, argv) && wxTheApp->CallOnInit())
-            {
-                state = 1;
-            }
-        }
-    }
-    return state == 1;
-}
-
 /// The library, the show with its 20 universes, and the rig's files.
 struct Rig
 {
     explicit Rig(int rows)
     {
-        gSettings.LogEnable = false;
-        library.SetLibraryPath(generated.folder + "/fixture.txt");
-        library.SetCustomLibraryPath(wxString());
-        gFixtureLibrary = &library;
-        gObjectPool = &pool;
-        list = std::make_unique<tsSingleTypeList>(nullptr, "Universe", &pool);
-        pool.AddReference(list.get());
-        // With the list's change count, as the program installs it: universes are found
-        // through the index kept on it.
-        tsUniverse::SetShowUniverses(&list->GetObjects(),
-                                     [this] { return list->GetChangeCount(); });
-        tsUniverseServices services;
-        services.pool = &pool;
-        tsUniverse::SetServices(services);
-        context = std::make_unique<tsFixtureShowContext>(&pool);
-        tsFixtureContext::Install(context.get());
-
         tsAdjustment adjustment;
         adjustment.skipFirst = 1;
         for (int f = 0; f < 8; ++f)
@@ -102,11 +51,7 @@ struct Rig
         }
         for (int u = 1; u <= 20; ++u)
         {
-            auto* universe = new tsUniverse;
-            universe->SetName(wxString::Format("Universe %d", u));
-            universe->SetUniverseNumber(static_cast<std::uint32_t>(u));
-            universe->ApplyType();
-            pool.Add(universe, true);
+            show.AddUniverse(u);
             adjustment.universeAliases.push_back(
                 {wxString::Format("%d", u), wxString::Format("Universe %d", u)});
         }
@@ -130,31 +75,13 @@ struct Rig
     }
     ~Rig()
     {
-        tsFixtureContext::Install(nullptr);
-        pool.RemoveReference(list.get());
-        tsUniverse::SetShowUniverses(nullptr);
-        pool.Clear(false, true);
-        tsUniverse::SetServices({});
-        gObjectPool = nullptr;
-        gFixtureLibrary = nullptr;
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
-    void ClearFixtures()
-    {
-        kbObjectWithPropertiesPool fixtures;
-        pool.GetObjectsOfType(&fixtures, "Fixture");
-        for (kbObjectWithProperties* f : fixtures)
-        {
-            pool.Remove(f, false, true, true);
-        }
-    }
+    void ClearFixtures() { show.ClearFixtures(false); }
 
     bench_support::GeneratedLibrary generated;
-    tsFixtureLibrary library;
-    kbPool pool;
-    std::unique_ptr<tsSingleTypeList> list;
-    std::unique_ptr<tsFixtureShowContext> context;
+    bench_support::ImportBenchShow show{generated.folder + "/fixture.txt"};
     std::string dir;
     std::string adj;
     std::string csv;
@@ -167,7 +94,7 @@ double Seconds(std::chrono::steady_clock::duration d)
 
 void BM_ImportCsvRun(benchmark::State& state)
 {
-    if (!StartGui())
+    if (!bench_support::StartGui())
     {
         state.SkipWithError("no display");
         return;

@@ -1,7 +1,8 @@
-// The MVR import run on a generated scene: 1,000 fixtures of 5 GDTF types (24 channels each),
-// whose types the library holds from the same GDTF files (the quick match: no picker), from
-// the import's construction to the pool's EndUpdate, against unzipping the same archive and
-// parsing its XML (the scene and the five descriptions) in the same run, timed before each run.
+// The MVR import run on a generated scene: 1,000 and 100,000 (the most an import takes)
+// fixtures of 5 GDTF types (24 channels each), whose types the library holds from the same
+// GDTF files (the quick match: no picker), from the import's construction to the pool's
+// EndUpdate, against unzipping the same archive and parsing its XML (the scene and the five
+// descriptions) in the same run, timed before each run.
 // Targets: the run within 3x of that (ratio_to_unzip_parse), and the interface thread never
 // held for more than 100 ms at a time (max_block_ms: the longest stretch between the run's
 // start, each update of its progress window and its end). Needs a display (run under Xvfb).
@@ -14,56 +15,21 @@
 #include <string>
 
 #include <benchmark/benchmark.h>
-#include <wx/app.h>
 #include <wx/mstream.h>
 #include <wx/wfstream.h>
 #include <wx/xml/xml.h>
 #include <wx/zipstrm.h>
 
+#include "BenchGui.h"
 #include "FixtureLibrary/kbGDTF.h"
 #include "ImportFile/tsImportMVR.h"
 #include "ImportFile/tsImportRun.h"
-#include "Object/kbPool.h"
-#include "Settings/tsGlobals.h"
-#include "Settings/tsSettings.h"
-#include "TessraObjects/Base/tsSingleTypeList.h"
-#include "TessraObjects/Fixtures/tsFixtureLibrary.h"
-#include "TessraObjects/Fixtures/tsFixtureShowContext.h"
-#include "TessraObjects/Universes/tsUniverse.h"
-#include "TessraObjects/Universes/tsUniverseServices.h"
+#include "tessra/ImportBenchShow.h"
 
 namespace
 {
 constexpr int kTypes = 5;
 constexpr int kChannels = 24;
-
-class MvrBenchApp : public wxApp
-{
-public:
-    bool OnInit() override { return true; }
-};
-
-bool StartMvrGui()
-{
-    static int state = 0;
-    if (state == 0)
-    {
-        state = 2;
-        if (std::getenv("DISPLAY") != nullptr)
-        {
-            setenv("GDK_BACKEND", "x11", 1);
-            wxApp::SetInstance(new MvrBenchApp());
-            int argc = 1;
-            static char arg0[] = "bench-import-mvr";
-            static char* argv[] = {arg0, nullptr};
-            if (wxEntryStart(argc, argv) && wxTheApp->CallOnInit())
-            {
-                state = 1;
-            }
-        }
-    }
-    return state == 1;
-}
 
 void WriteZip(const std::string& path,
               const std::vector<std::pair<std::string, std::string>>& entries)
@@ -165,42 +131,27 @@ private:
     double* m_Longest;
 };
 
+// A private temp folder with the library's folder in it.
+std::string MakeBenchFolder()
+{
+    char folder[] = "/tmp/tessra-bench-mvr-XXXXXX";
+    if (::mkdtemp(folder) == nullptr)
+    {
+        std::abort();
+    }
+    std::filesystem::create_directories(std::string(folder) + "/lib");
+    return folder;
+}
+
 struct MvrRig
 {
     explicit MvrRig(int fixtures)
     {
-        gSettings.LogEnable = false;
         gSettings.DefaultUniverseType = 0;
-        char folder[] = "/tmp/tessra-bench-mvr-XXXXXX";
-        if (::mkdtemp(folder) == nullptr)
-        {
-            std::abort();
-        }
-        dir = folder;
-        std::filesystem::create_directories(dir + "/lib");
-        library.SetLibraryPath(dir + "/lib/fixture.txt");
-        library.SetCustomLibraryPath(wxString());
-        gFixtureLibrary = &library;
-        gObjectPool = &pool;
-        list = std::make_unique<tsSingleTypeList>(nullptr, "Universe", &pool);
-        pool.AddReference(list.get());
-        tsUniverse::SetShowUniverses(&list->GetObjects(),
-                                     [this] { return list->GetChangeCount(); });
-        tsUniverseServices services;
-        services.pool = &pool;
-        tsUniverse::SetServices(services);
-        context = std::make_unique<tsFixtureShowContext>(&pool);
-        tsFixtureContext::Install(context.get());
-
         // The show's universes, as the scene's addresses need them (sACN 1 up).
         for (int u = 1; u <= fixtures * kChannels / 512 + 1; ++u)
         {
-            auto* universe = new tsUniverse;
-            universe->SetName(wxString::Format("Universe %d", u));
-            universe->SetUniverseType(0);
-            universe->SetUniverseNumber(static_cast<std::uint32_t>(u));
-            universe->ApplyType();
-            pool.Add(universe, true);
+            show.AddUniverse(u, 0);
         }
         std::vector<std::pair<std::string, std::string>> entries;
         entries.emplace_back("GeneralSceneDescription.xml", Scene(fixtures));
@@ -209,7 +160,7 @@ struct MvrRig
             const std::string gdtf = dir + "/" + GdtfName(t);
             WriteZip(gdtf, {{"description.xml", Description(t)}});
             // The library holds the type from the very file the scene names.
-            if (library.ImportGdtf(gdtf).empty())
+            if (show.library.ImportGdtf(gdtf).empty())
             {
                 std::abort();
             }
@@ -231,32 +182,15 @@ struct MvrRig
     ~MvrRig()
     {
         tsImportServices::Get() = {};
-        tsFixtureContext::Install(nullptr);
-        pool.RemoveReference(list.get());
-        tsUniverse::SetShowUniverses(nullptr);
-        pool.Clear(false, true);
-        tsUniverse::SetServices({});
-        gObjectPool = nullptr;
-        gFixtureLibrary = nullptr;
+        // The fixtures go before the show, announced, so that their universes let go.
+        show.ClearFixtures(true);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
-    void ClearFixtures()
-    {
-        kbObjectWithPropertiesPool fixtures;
-        pool.GetObjectsOfType(&fixtures, "Fixture");
-        // Announced, so their universes let go of them before they are deleted.
-        for (kbObjectWithProperties* f : fixtures)
-        {
-            pool.Remove(f, true, true, true);
-        }
-    }
+    void ClearFixtures() { show.ClearFixtures(true); }
 
-    tsFixtureLibrary library;
-    kbPool pool;
-    std::unique_ptr<tsSingleTypeList> list;
-    std::unique_ptr<tsFixtureShowContext> context;
-    std::string dir;
+    std::string dir = MakeBenchFolder();
+    bench_support::ImportBenchShow show{dir + "/lib/fixture.txt"};
     std::string mvr;
     std::string adjustment;
     std::chrono::steady_clock::time_point last;
@@ -296,7 +230,7 @@ double MvrSeconds(std::chrono::steady_clock::duration d)
 
 void BM_ImportMvrRun(benchmark::State& state)
 {
-    if (!StartMvrGui())
+    if (!bench_support::StartGui())
     {
         state.SkipWithError("no display");
         return;
@@ -337,4 +271,6 @@ void BM_ImportMvrRun(benchmark::State& state)
     state.counters["max_block_ms"] = longest;
 }
 BENCHMARK(BM_ImportMvrRun)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(5);
+// The most a scene may hold.
+BENCHMARK(BM_ImportMvrRun)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 } // namespace

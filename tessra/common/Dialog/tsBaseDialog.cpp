@@ -11,6 +11,15 @@ tsBaseDialog::tsBaseDialog(wxWindow* parent, wxWindowID id, const wxString& titl
     Create(parent, id, title, pos, size, style, name);
 }
 
+tsBaseDialog::~tsBaseDialog()
+{
+    // A dialog never fitted (never shown) still owns its sizer.
+    if (m_MainSizer != nullptr && GetSizer() != m_MainSizer)
+    {
+        delete m_MainSizer;
+    }
+}
+
 bool tsBaseDialog::Create(wxWindow* parent, wxWindowID id, const wxString& title,
                           const wxPoint& pos, const wxSize& size, long style, const wxString& name)
 {

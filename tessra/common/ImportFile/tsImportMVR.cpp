@@ -31,6 +31,7 @@
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 #include "TessraObjects/Fixtures/tsIdAllocator.h"
+#include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Universes/tsUniverseAddress.h"
 
 namespace
@@ -324,6 +325,30 @@ tsMvrFixture tsImportMVR::ReadFixture(const wxXmlNode* fixture)
     return out;
 }
 
+std::uint64_t tsImportMVR::UniverseKey(int type, int number)
+{
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(type)) << 32) |
+           static_cast<std::uint32_t>(number);
+}
+
+bool tsImportMVR::PatchToShowUniverse(tsFixture& fixture, long address, int universeType,
+                                      const ShowUniverses& universes)
+{
+    if (universeType < 0 || universeType > 2)
+    {
+        return false;
+    }
+    // The universe and address MakePatchText writes, patched to the show's universe itself:
+    // reading the text compares it with every universe's name first, which took minutes for
+    // a scene of 100,000 fixtures over 4,700 universes.
+    const long u = (address - 1) / 512;
+    const int number = static_cast<int>(universeType == 1 ? u : u + 1);
+    const auto universe = universes.find(UniverseKey(universeType, number));
+    return universe != universes.end() &&
+           fixture.GetPatch().PatchPartToUniverse(0, *universe->second,
+                                                  wxString::Format("%ld", address - 512 * u));
+}
+
 wxString tsImportMVR::MakePatchText(long address, int universeType)
 {
     const long u = (address - 1) / 512;
@@ -503,6 +528,17 @@ void tsImportMVR::CreateFixtures(const std::vector<tsMvrFixture>& reads, tsMvrRe
     }
     const tsImportServices& services = tsImportServices::Get();
     const int universeType = gSettings.DefaultUniverseType.Get();
+    // The show's universes by type and number, once for the run: the run adds none, and the
+    // show's own index is rebuilt after every fixture the pool takes. First in list order.
+    ShowUniverses universes;
+    for (kbObjectWithProperties* object : tsUniverse::ShowUniverseList())
+    {
+        if (auto* universe = dynamic_cast<tsUniverse*>(object))
+        {
+            universes.emplace(
+                UniverseKey(universe->GetUniverseType(), universe->GetUniverseNumber()), universe);
+        }
+    }
     // The window is served between fixtures, often enough that it never stalls.
     auto lastServed = std::chrono::steady_clock::now();
     const int total = static_cast<int>(reads.size());
@@ -618,7 +654,7 @@ void tsImportMVR::CreateFixtures(const std::vector<tsMvrFixture>& reads, tsMvrRe
         }
         fixture->SetLibraryFixture(library);
         fixture->ApplyLibraryColour(library);
-        if (read.address > 0)
+        if (read.address > 0 && !PatchToShowUniverse(*fixture, read.address, universeType, universes))
         {
             fixture->GetPatch().SetPatchTexts(MakePatchText(read.address, universeType), nullptr);
         }

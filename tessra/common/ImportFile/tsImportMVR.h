@@ -6,7 +6,9 @@
 // and makes or updates (by "MVR UID") one fixture of the show per fixture element. The archive
 // is unpacked into a private work folder, which goes again on every path. User-interface
 // thread only.
+#include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -18,6 +20,7 @@
 class kbLibFixture;
 class tsImportProgress;
 class tsFixture;
+class tsUniverse;
 class wxXmlDocument;
 class wxXmlNode;
 
@@ -111,6 +114,12 @@ public:
     /// (A - 1) / 512 counted from 1 for sACN ("s") and Veldcast ("n"), from 0 for Art-Net ("a",
     /// its number written as the patch field shows Art-Net universes); no letter for another.
     static wxString MakePatchText(long address, int universeType);
+    /// The show's universes by UniverseKey (type, number).
+    using ShowUniverses = std::unordered_map<std::uint64_t, tsUniverse*>;
+    static std::uint64_t UniverseKey(int type, int number);
+    /// The first part patched to the show's universe of that address, when it has one.
+    static bool PatchToShowUniverse(tsFixture& fixture, long address, int universeType,
+                                    const ShowUniverses& universes);
     /// Loads scene bytes; a text cut off after its last element is mended once.
     static bool LoadScene(const std::string& bytes, wxXmlDocument& document);
 

@@ -103,6 +103,22 @@ void Choice(tsAtomicSetting<int>& field, int count, int fallback)
         field = fallback;
     }
 }
+
+// The download addresses and their certificate files: stored under their own names, empty
+// when not set.
+struct DownloadKey
+{
+    const char* key;
+    wxString tsSettings::*field;
+};
+constexpr DownloadKey DownloadKeys[] = {
+    {"FixtureLibraryUrl", &tsSettings::FixtureLibraryUrl},
+    {"FixtureLibraryFallbackUrl", &tsSettings::FixtureLibraryFallbackUrl},
+    {"FixtureLibraryVersionUrl", &tsSettings::FixtureLibraryVersionUrl},
+    {"FixtureLibraryCaFile", &tsSettings::FixtureLibraryCaFile},
+    {"FirmwareArchiveUrl", &tsSettings::FirmwareArchiveUrl},
+    {"FirmwareArchiveCaFile", &tsSettings::FirmwareArchiveCaFile},
+};
 } // namespace
 
 wxString tsSettings::NodeModelName(int index)
@@ -136,12 +152,10 @@ void tsSettings::SetDefaults()
     UseDefaultLayout = false;
     RdmFixtureProfilesLocation.clear();
     FixtureNoteLogLocation.clear();
-    FixtureLibraryUrl.clear();
-    FixtureLibraryFallbackUrl.clear();
-    FixtureLibraryVersionUrl.clear();
-    FixtureLibraryCaFile.clear();
-    FirmwareArchiveUrl.clear();
-    FirmwareArchiveCaFile.clear();
+    for (const DownloadKey& d : DownloadKeys)
+    {
+        (this->*d.field).clear();
+    }
 
     LogEnable = true;
     LogTime = 300;
@@ -282,18 +296,11 @@ void tsSettings::LoadPathSettings(wxConfigBase& config, const tsDefaultPaths& pa
     ReadText(config, "RdmFixtureProfilesLocation", RdmFixtureProfilesLocation);
     FixtureNoteLogLocation.clear();
     ReadText(config, "FixtureNoteLogLocation", FixtureNoteLogLocation);
-    FixtureLibraryUrl.clear();
-    ReadText(config, "FixtureLibraryUrl", FixtureLibraryUrl);
-    FixtureLibraryFallbackUrl.clear();
-    ReadText(config, "FixtureLibraryFallbackUrl", FixtureLibraryFallbackUrl);
-    FixtureLibraryVersionUrl.clear();
-    ReadText(config, "FixtureLibraryVersionUrl", FixtureLibraryVersionUrl);
-    FixtureLibraryCaFile.clear();
-    ReadText(config, "FixtureLibraryCaFile", FixtureLibraryCaFile);
-    FirmwareArchiveUrl.clear();
-    ReadText(config, "FirmwareArchiveUrl", FirmwareArchiveUrl);
-    FirmwareArchiveCaFile.clear();
-    ReadText(config, "FirmwareArchiveCaFile", FirmwareArchiveCaFile);
+    for (const DownloadKey& d : DownloadKeys)
+    {
+        (this->*d.field).clear();
+        ReadText(config, d.key, this->*d.field);
+    }
 }
 
 void tsSettings::LoadLogSettings(wxConfigBase& config)
@@ -425,12 +432,10 @@ void tsSettings::SavePathSettings(wxConfigBase& config)
     WriteFlag(config, "UseDefaultLayout", UseDefaultLayout);
     WriteText(config, "RdmFixtureProfilesLocation", RdmFixtureProfilesLocation);
     WriteText(config, "FixtureNoteLogLocation", FixtureNoteLogLocation);
-    WriteText(config, "FixtureLibraryUrl", FixtureLibraryUrl);
-    WriteText(config, "FixtureLibraryFallbackUrl", FixtureLibraryFallbackUrl);
-    WriteText(config, "FixtureLibraryVersionUrl", FixtureLibraryVersionUrl);
-    WriteText(config, "FixtureLibraryCaFile", FixtureLibraryCaFile);
-    WriteText(config, "FirmwareArchiveUrl", FirmwareArchiveUrl);
-    WriteText(config, "FirmwareArchiveCaFile", FirmwareArchiveCaFile);
+    for (const DownloadKey& d : DownloadKeys)
+    {
+        WriteText(config, d.key, this->*d.field);
+    }
 }
 
 void tsSettings::SaveNodeSettings(wxConfigBase& config, platform::SecretStore& secrets)

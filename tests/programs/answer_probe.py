@@ -1,0 +1,25 @@
+#!/usr/bin/env python3
+"""Asks Tessrav4's web remote five times a second, until the stop file appears, and writes one
+line per request to OUT: the wall-clock time it was sent and how long the answer took (ms;
+99999 when none came within 5 s). The web remote answers on the interface thread, so the time
+is how long the window keeps a user waiting.
+    answer_probe.py URL OUT STOPFILE"""
+import os
+import sys
+import time
+import urllib.request
+
+url, out, stop = sys.argv[1:]
+with open(out, "w") as f:
+    while not os.path.exists(stop):
+        sent = time.time()
+        t0 = time.monotonic()
+        try:
+            with urllib.request.urlopen(url, timeout=5) as r:
+                r.read()
+            ms = int((time.monotonic() - t0) * 1000)
+        except OSError:
+            ms = 99999
+        f.write(f"{sent:.3f} {ms}\n")
+        f.flush()
+        time.sleep(max(0.0, 0.2 - (time.monotonic() - t0)))
