@@ -196,11 +196,13 @@ public:
         ::operator delete(memory, alignment);
     }
 
+#if TS_RDM_DEVICE_SLOTS
 private:
     std::mutex m_Lock;
     std::vector<std::byte*> m_Blocks;
     std::size_t m_Used = 0;
     std::vector<void*> m_Free;
+#endif
 };
 
 RdmDeviceSlots& DeviceSlots()
