@@ -177,6 +177,7 @@ void tsVeknetSession::StartConnectionTest()
     m_TestReceived = 0;
     m_TestCountdownMs = 0;
     m_TestRttSum = 0;
+    m_TestStartMs = m_Clock.NowMs();
     TickConnectionTest(0);
 }
 
@@ -209,8 +210,15 @@ void tsVeknetSession::HandleTestReply(std::span<const std::uint8_t> packet)
     {
         return;
     }
+    // Only an echo of a packet of this test counts: any host can answer, and a clock from
+    // before the test or from the future would make the average a lie (and overflow the sum).
+    const std::uint64_t now = m_Clock.NowMs();
+    if (sent < m_TestStartMs || sent > now || m_TestReceived >= m_TestSent)
+    {
+        return;
+    }
     ++m_TestReceived;
-    m_TestRttSum += static_cast<std::int64_t>(m_Clock.NowMs() - sent);
+    m_TestRttSum += static_cast<std::int64_t>(now - sent);
     if (m_TestReceived >= ConnectionTestPackets)
     {
         FinishConnectionTest();

@@ -131,4 +131,5 @@ private:
     int m_TestReceived = 0;
     long m_TestCountdownMs = 0;
     std::int64_t m_TestRttSum = 0;
+    std::uint64_t m_TestStartMs = 0;
 };

@@ -189,4 +189,34 @@ TEST_F(SessionTest, ConnectionTestStampsItsPacketsAndAveragesTheEchoes)
     session.FinishConnectionTest();
     EXPECT_EQ(1u, results.size()) << "told once";
 }
+
+// Any host can answer the test: an echo stamped before the test began or in the future, or
+// an echo repeated, is not one of this test's round trips.
+TEST_F(SessionTest, ConnectionTestCountsOnlyEchoesOfItsOwnPackets)
+{
+    clock.now = 1000;
+    session.StartConnectionTest();
+    ASSERT_EQ(1u, sent.size());
+    auto echo = sent.back().bytes;
+    echo[6] = 0x80;
+    auto stamped = [&](std::uint64_t ms)
+    {
+        auto e = echo;
+        for (std::size_t i = 0; i < 8; ++i)
+        {
+            e[28 + i] = static_cast<std::uint8_t>(ms >> (8 * i));
+        }
+        return e;
+    };
+    clock.now = 1010;
+    session.HandleTestReply(stamped(0x7FFFFFFFFFFFFFF0ull)); // from the future
+    session.HandleTestReply(stamped(10));                    // from before the test
+    session.HandleTestReply(echo);                           // the real echo
+    session.HandleTestReply(echo);                           // and once more
+    session.FinishConnectionTest();
+    ASSERT_EQ(1u, results.size());
+    EXPECT_EQ(1, results[0].sent);
+    EXPECT_EQ(1, results[0].received);
+    EXPECT_EQ(10, results[0].averageRttMs);
+}
 } // namespace
