@@ -113,7 +113,11 @@ bool WholeNumber(wxString text, double& value)
 long WholeInteger(const wxString& text)
 {
     double v = 0;
-    if (!WholeNumber(text, v) || v != static_cast<double>(static_cast<long>(v)))
+    // A number past long's range ("1e50") is no ID or address either; casting it would be
+    // undefined.
+    constexpr double limit = 9.0e18;
+    if (!WholeNumber(text, v) || !(v > -limit && v < limit) ||
+        v != static_cast<double>(static_cast<long>(v)))
     {
         return -1;
     }

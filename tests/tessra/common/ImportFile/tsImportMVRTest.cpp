@@ -302,6 +302,13 @@ TEST_F(tsImportMVRTest, FixtureElementsReadTheirKeyNumberAddressAndPlace)
         {"<Addresses><Address break=\"0\">1a</Address></Addresses>", "Named []", 0, 0, false, 0,
          false, 0},
         {"<Addresses><Address>5</Address></Addresses>", "Named []", 0, 0, false, 0, false, 0},
+        // Numbers past any range: unpatched.
+        {"<Addresses><Address break=\"0\">1e50.1</Address></Addresses>", "Named []", 0, 0, false,
+         0, false, 0},
+        {"<Addresses><Address break=\"0\">1.1e50</Address></Addresses>", "Named []", 0, 0, false,
+         0, false, 0},
+        {"<Addresses><Address break=\"0\">-1e300</Address></Addresses>", "Named []", 0, 0, false,
+         0, false, 0},
         // The last address of break 0 counts; another break does not.
         {"<Addresses><Address break=\"0\">5</Address><Address break=\"1\">9</Address>"
          "<Address break=\"0\">7</Address></Addresses>",
