@@ -13,11 +13,22 @@ shot() { # name window
 # Starts the program with the private home; main is its window once shown, and the first
 # ticks (last show offer, default layout) have run. The toolkit's settings stay in memory, as
 # in the lab tests: the namespace has no session bus for dconf.
-start() {
+# launch_tessra: Tessrav4 with the private home in the background; pid is its process.
+launch_tessra() {
     env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
         GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory "$bin/Tessrav4" \
         >"$work/tessra.log" 2>&1 &
     pid=$!
+}
+# last_show PATH [LINE...]: the show at PATH as the last one, with further settings lines.
+last_show() {
+    mkdir -p "$home/.config/VEK lighting"
+    local conf="LastShow=$1"
+    shift
+    printf '%s\n' "$conf" "$@" >"$home/.config/VEK lighting/Tessrav4.conf"
+}
+start() {
+    launch_tessra
     main=$(window "^Tessra v4 by VEK lighting$") || die "no main window"
     sleep 2
 }
@@ -29,12 +40,8 @@ start_show() {
     mkdir -p "$home/.config/VEK lighting" "$home/library"
     cp -r "$here/../data/FixtureLibrary/." "$home/library/"
     cp "$here/../data/Shows/$1.tsl" "$show"
-    printf 'LastShow=%s\nFixtureLibraryLocation=%s\n' "$show" "$home/library/fixture.txt" \
-        >"$home/.config/VEK lighting/Tessrav4.conf"
-    env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-        GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory "$bin/Tessrav4" \
-        >"$work/tessra.log" 2>&1 &
-    pid=$!
+    last_show "$show" "FixtureLibraryLocation=$home/library/fixture.txt"
+    launch_tessra
     main=$(window "^Tessra v4 by VEK lighting - $1" "${2:-30}") || die "the show did not load"
 }
 # stage_home: the test library, an empty show stage.tsl as the last show and a rig folder in
@@ -44,16 +51,12 @@ stage_home() {
     cp -r "$here/../data/Fixtures/." "$home/library/"
     printf '<?xml version="1.0" encoding="UTF-8"?>\n<Tessra version="4.0">\n  <Universes/>\n</Tessra>\n' \
         >"$home/stage.tsl"
-    printf 'LastShow=%s\nFixtureLibraryLocation=%s\n' "$home/stage.tsl" "$home/library/fixture.txt" \
-        >"$home/.config/VEK lighting/Tessrav4.conf"
+    last_show "$home/stage.tsl" "FixtureLibraryLocation=$home/library/fixture.txt"
 }
 # start_stage: the program with the private home and its last show stage.tsl (written by the
 # caller); main is its window once the show has loaded and its first ticks have run.
 start_stage() {
-    env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-        GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory "$bin/Tessrav4" \
-        >"$work/tessra.log" 2>&1 &
-    pid=$!
+    launch_tessra
     main=$(window "^Tessra v4 by VEK lighting - stage" 30) || die "the show did not load"
     sleep 2
 }

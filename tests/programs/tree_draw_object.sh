@@ -15,7 +15,7 @@ cat >"$home/tree.tsl" <<'TSL'
 <?xml version="1.0" encoding="UTF-8"?>
 <Tessra version="4.0"><Universes><Universe><Generic ID="5" Name="Main" Universe_Type="0" Description="Universe"/></Universe></Universes></Tessra>
 TSL
-printf 'LastShow=%s\n' "$home/tree.tsl" >"$home/.config/VEK lighting/Tessrav4.conf"
+last_show "$home/tree.tsl"
 
 start
 offer=$(window "^$home/tree.tsl\$" 15) || die "no last-show offer"

@@ -16,7 +16,7 @@ cat >"$home/uni.tsl" <<'TSL'
 <?xml version="1.0" encoding="UTF-8"?>
 <Tessra version="4.0"><Universes><Universe><Generic ID="5" Name="Main" Universe_Type="0" Description="Universe"/></Universe></Universes></Tessra>
 TSL
-printf 'LastShow=%s\n' "$home/uni.tsl" >"$home/.config/VEK lighting/Tessrav4.conf"
+last_show "$home/uni.tsl"
 screen() { xwd -root -silent 2>/dev/null | xwdtopnm 2>/dev/null | pnmtopng >"$art/$1.png" 2>/dev/null; }
 
 start
