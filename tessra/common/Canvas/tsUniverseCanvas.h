@@ -105,7 +105,7 @@ public:
     int GetShownValue(int channel) const;
 
     /// Shows what leaves a node's port (the view was made on the port's view universe); the
-    /// node hears of it when the view closes (tsVEKNode::DetachPortView).
+    /// node hears of it when the view closes (tsVEKNodeMenu::DetachPortView).
     void ShowNodePort(tsVEKNode* node, int portIndex);
     /// Port mode only: shows another port of the same node (its view flag set, the previous
     /// port's cleared); nothing for an index the node has no port for.

@@ -8,6 +8,7 @@
 #include "TabPanel/tsTabPanel.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
+#include "TessraObjects/Nodes/tsVEKNodeMenu.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 
@@ -35,7 +36,7 @@ void tsUniverseCanvas::SelectNodePort(int portIndex)
     {
         return;
     }
-    m_Node->DetachPortView(m_NodePort);
+    tsVEKNodeMenu(*m_Node).DetachPortView(m_NodePort);
     m_NodePort = portIndex;
     m_Buttons.SetButtonLabel(ButtonSource, PortSourceLabel());
     port->SetOutputView(true);
@@ -81,7 +82,7 @@ void tsUniverseCanvas::ReleaseNodePort()
     m_Node = nullptr;
     if (node != nullptr)
     {
-        node->DetachPortView(m_NodePort);
+        tsVEKNodeMenu(*node).DetachPortView(m_NodePort);
     }
     m_NodePort = -1;
 }

@@ -112,7 +112,7 @@ void tsNodeDialogs::TakeClosedDialogs()
             text = prompt->GetPassword();
             prompt->ClearPassword();
         }
-        open.node->AnswerDialog(open.id, dialog->GetReturnCode(), text);
+        open.node->Comparison().AnswerDialog(open.id, dialog->GetReturnCode(), text);
         dialog->Destroy();
     }
     RestUnlessOpen();

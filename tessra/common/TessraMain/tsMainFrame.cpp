@@ -1064,7 +1064,7 @@ void tsMainFrame::RunTick()
     }
     m_ProgrammingPossible = false;
     m_QzLinkElapsedMs += duties.elapsedMs;
-    tsVEKNode::TickProgramAllWindow(duties.elapsedMs);
+    tsVEKNodeComparison::TickProgramAllWindow(duties.elapsedMs);
     static_cast<tsControlPanel*>(m_ControlPanel)->Tick(duties.elapsedMs);
     if (m_RdmActivityMs > 0)
     {

@@ -17,6 +17,7 @@
 #include "Protocol/tsNetworkItemPollReply.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
+#include "TessraObjects/Nodes/tsVEKNodeTemplate.h"
 #include "platform/Cp1252.h"
 #include "platform/HookSlot.h"
 
@@ -472,8 +473,8 @@ void tsNetworkItemLookup::LoadNetworkItems(wxXmlNode* section, bool partial,
             // only: its address and identity stay), then the device itself.
             counterpart->RemoveSlaveUnits();
             wxXmlDocument settings;
-            node->WriteTemplate(settings, false);
-            counterpart->ReadTemplate(settings, false);
+            tsVEKNodeTemplate(*node).Write(settings, false);
+            tsVEKNodeTemplate(*counterpart).Read(settings, false);
             if (toWrite != nullptr)
             {
                 if (std::find(toWrite->begin(), toWrite->end(), counterpart) == toWrite->end())

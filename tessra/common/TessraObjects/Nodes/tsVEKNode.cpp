@@ -142,11 +142,7 @@ void tsVEKNode::OnTick(long elapsedMs)
     {
         m_Session.TickConnectionTest(elapsedMs);
     }
-    ProcessClosedDialogs();
-    if (m_ComparisonPending)
-    {
-        AskConfigurationDifference();
-    }
+    m_Comparison.Tick();
     if (m_Session.TickWait(elapsedMs) && m_PendingOperation != Idle)
     {
         DebugPrint("Timed Out\n");
@@ -412,7 +408,7 @@ void tsVEKNode::ProgramGlobalSettings()
 
 void tsVEKNode::SendGlobalSettings(std::vector<std::uint8_t> block)
 {
-    m_ComparisonDismissed = false;
+    m_Comparison.ClearDismissed();
     m_Step = 0;
     m_PortCursor = 0;
     DebugPrint("Send VEK Global\n");

@@ -27,6 +27,7 @@
 #include "Protocol/tsVeknetCodec.h"
 #include "Socket/tsTakeOverDevice.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Nodes/tsVEKNodeComparison.h"
 
 class tsBasePortProperty;
 class tsVEKNode;
@@ -54,7 +55,7 @@ struct tsVEKNodeServices
     /// Some device's "Inequalities Detected" question is open (one at a time, program-wide).
     bool comparisonOpen = false;
     /// While above 0, differences are written without a question; the main timer subtracts
-    /// its interval while it is above 0 (TickProgramAllWindow).
+    /// its interval while it is above 0 (tsVEKNodeComparison::TickProgramAllWindow).
     int programAllMs = -1;
     /// Save Template and Load Template ask the user for a file here; an empty answer is a
     /// cancel. Empty functions: the commands do nothing.
@@ -127,8 +128,6 @@ public:
     ~tsVEKNode() override;
 
     static tsVEKNodeServices& NodeServices();
-    /// The main timer's share of the "Program All" window.
-    static void TickProgramAllWindow(long elapsedMs);
 
     /// A new device of the model with that "Item Type" text, or null.
     static tsVEKNode* CreateFromTypeString(const wxString& type);
@@ -229,76 +228,16 @@ public:
     static std::vector<std::uint8_t> BuildPasswordRequest(std::uint8_t code,
                                                           const wxString& password);
 
-    // Configuration compare and the device's windows (tsVEKNodeCompare.cpp)
-    /// An answer of one of the device's windows; acted on at the next tick.
-    void AnswerDialog(int window, int answer, const wxString& text = wxString());
-    void ProcessClosedDialogs();
-    void AskConfigurationDifference();
-    wxString GetComparisonTitle() const;
-    wxString GetComparisonMessage() const;
-    bool IsComparisonPending() const { return m_ComparisonPending; }
-    bool IsComparisonShown() const { return m_ComparisonShown; }
-    bool IsComparisonDismissed() const { return m_ComparisonDismissed; }
+    /// The "Inequalities Detected" question and the answers of the device's windows.
+    tsVEKNodeComparison& Comparison() { return m_Comparison; }
 
-    // Templates (tsVEKNodeTemplate.cpp)
-    static constexpr const char* TemplateRoot = "Tessra_Node_Template";
-    /// Makes the document's root from the current settings; full adds the identity.
-    void WriteTemplate(wxXmlDocument& document, bool full);
-    /// Applies a template; false when the root or version is not a template's.
-    bool ReadTemplate(const wxXmlDocument& document, bool takeName);
-    /// The chosen path with ".ntx" appended unless it ends so (case-sensitive).
-    static wxString TemplatePath(const wxString& chosen);
-    /// Writes the template (identity left out) through a temporary file; a failure is told
-    /// through the message sink and answers false.
-    bool SaveTemplate(const wxString& chosenPath);
-    /// Reads a template file into the settings; false (and nothing changed) when it is not
-    /// one.
-    bool LoadTemplate(const wxString& path);
-    /// Save Template: asks for the file (askTemplateSavePath) and saves; false when cancelled
-    /// or not saved.
-    bool SaveTemplateDialog();
-    /// Load Template: asks for the file (askTemplateLoadPath) and reads it; a file that is not
-    /// a readable template is told through the message sink. Nothing is sent to the device.
-    bool LoadTemplateDialog();
-
-    // Context menu (tsVEKNodeMenu.cpp)
-    static constexpr int UpdateSettingsCommandId = 6100;
-    static constexpr int SaveTemplateCommandId = 6104;
-    static constexpr int LoadTemplateCommandId = 6105;
-    static constexpr int DuplicateCommandId = 6106;
-    static constexpr int DisableRdmCommandId = 6108;
-    static constexpr int ReplaceNodeCommandId = 6103;
-    static constexpr int PartialSaveCommandId = 6107;
-    /// "View Port %d" entries: this id plus the port index.
-    static constexpr int FirstViewPortCommandId = 6110;
-    /// "Disable RDM Communication": every selected node of the pool switches RDM off.
-    static void DisableRdmOnSelectedNodes();
+    // Context menu (tsVEKNodeMenu, which the pool reaches through these)
     void AddMenuItems(wxMenu* menu) override;
     void OnMenuCommand(wxCommandEvent& event, void* arg) override;
-    /// A new device of the same model with this one's settings, named "<name> (Copy)", the
-    /// identity and place of a new object; null when the model cannot be made.
-    tsVEKNode* MakeDuplicate();
-    /// One "View Port %d" entry per port from firstId on, disabled for ports that are not
-    /// active outputs; the id after the last.
-    int AppendViewOutputMenu(wxMenu* menu, int firstId);
-    /// Opens the view of what leaves the port (the program's openPortView) and marks the
-    /// port as viewed; false for an index beyond the ports or when no view opened.
-    bool ViewPort(int portIndex, wxWindow* menuWindow);
-    /// The port's view closed: its output is no longer fetched.
-    void DetachPortView(int portIndex);
-    /// Replace Node: the wizard's choice takes this node's identity and, port by port, its
-    /// active ports; it joins the pool, this node leaves it and is deleted later. False when
-    /// cancelled or impossible.
-    bool ReplaceWithWizardChoice(wxWindow* parent);
-    /// Hands this node's identity (Name, ID, position, colour, note) and its active ports to
-    /// the replacement.
-    void TransferTo(tsVEKNode& replacement);
     /// The rows of the HTML report: the item's row, then one per settings summary line.
     wxString GetHtmlRow() override;
 
     // Firmware update channel
-    static constexpr int UpdateFirmwareCommandId = 6101;
-    static constexpr int SetIpAddressCommandId = 6109;
     tsUpdateChannelInfo& UpdateChannelInfo() { return m_UpdateChannelInfo; }
     const tsUpdateChannelInfo& UpdateChannelInfo() const { return m_UpdateChannelInfo; }
 
@@ -314,16 +253,6 @@ public:
     void AddPort(tsBasePortProperty& port);
     const std::vector<tsBasePortProperty*>& GetPortPropertyList() const { return m_PortList; }
     virtual tsBasePortProperty* GetPortProperty(int index) const;
-    /// One port's connector glyph for its indicator state, in a 4 by 4 scale box at (x, y);
-    /// nothing unless the device is online, nor for states 5, above 6 or below 0.
-    void DrawPortConnector(wxGraphicsContext* gc, int state, double x, double y,
-                           double scale) const;
-    /// A port's link speed in white, centred on (x, y), the font scaled to size x 10 units of
-    /// height; nothing for a speed without a label.
-    static void DrawPortLabel(wxGraphicsContext* gc, int speed, double x, double y, double size,
-                              const wxFont& font);
-    /// "10", "100", "1G", "2G5" for those speeds in Mbit/s; empty for any other.
-    static wxString GetPortSpeedLabel(int speed);
     /// The zoomed plan picture's settings summary, one line every 4 units; nothing for a
     /// device with a partner fixture.
     void DrawInformation(wxGraphicsContext* gc, double scale) override;
@@ -470,25 +399,15 @@ protected:
     std::vector<std::unique_ptr<tsBasePortProperty>> m_Ports; ///< owned stand-ins
     std::vector<tsBasePortProperty*> m_PortList;
     bool m_LumoraOffered = false;
-    bool m_ComparisonPending = false;
-    int m_ComparisonValue = 0;
     int m_PendingOperation = Idle;
     int m_Step = 0;
     int m_PortCursor = 0;
     int m_SoftpatchBlock = 0;
     int m_RdmDiscoveryTimerMs = 0;
-    bool m_ComparisonDismissed = false;
-    bool m_ComparisonShown = false;
     bool m_PasswordPromptOpen = false;
     tsBasePortProperty* m_PortBeingProgrammed = nullptr;
     wxString m_NewPassword; ///< of a password change, kept until the device accepts it
-    struct ClosedDialog
-    {
-        int window;
-        int answer;
-        wxString text;
-    };
-    std::vector<ClosedDialog> m_ClosedDialogs;
+    tsVEKNodeComparison m_Comparison{*this};
     bool m_VerifyDeferred = false;
     bool m_ReadDeferred = false;
     bool m_HasPortStatusReport = false;
@@ -513,6 +432,11 @@ protected:
     tsVeknetSession m_Session;
 
 private:
+    // The password prompt's answer closes the prompt, and the question names the ID as the
+    // grid shows it; Duplicate and Replace Node copy colour, note and the address's flags.
+    friend class tsVEKNodeComparison;
+    friend class tsVEKNodeMenu;
+
     // tsVeknetSessionListener
     std::uint32_t SessionAddress() const override { return GetIpAddress(); }
     void OnSessionLost() override { OnLost(); }

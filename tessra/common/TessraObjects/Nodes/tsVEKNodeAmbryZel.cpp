@@ -8,6 +8,7 @@
 
 #include "TessraObjects/Nodes/tsClickRegion.h"
 #include "TessraObjects/Nodes/tsNodeModelKit.h"
+#include "TessraObjects/Nodes/tsVEKNodePortDrawing.h"
 #include "Theme/tsDrawingResources.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsVEKNodeAmbryZel, tsVEKNodeV3);
@@ -77,8 +78,8 @@ void tsVEKNodeAmbryZel::DrawPorts(wxGraphicsContext* gc, const wxFont& font,
         gc->DrawRectangle(x0 - 2, y0 - 2, side, side);
         return;
     }
-    DrawPortConnector(gc, port->GetIndicatorState(), std::trunc(x0 + 6 * s),
-                      std::trunc(y0 + 14 * s), s);
+    tsVEKNodePortDrawing::DrawConnector(gc, *this, port->GetIndicatorState(),
+                                        std::trunc(x0 + 6 * s), std::trunc(y0 + 14 * s), s);
     const wxString alias = port->GetAlias();
     if (!alias.empty())
     {

@@ -58,7 +58,7 @@ std::vector<std::uint8_t> tsVEKNodeAmselWrenlet::BuildLedGlobalSettings() const
 
 void tsVEKNodeAmselWrenlet::ProgramGlobalSettings()
 {
-    m_ComparisonDismissed = false;
+    m_Comparison.ClearDismissed();
     m_Step = 0;
     m_PortCursor = 0;
     std::vector<std::uint8_t> block = BuildLedGlobalSettings();

@@ -2,8 +2,9 @@
 // The windows a device of the maker opens while it talks to the device: the "Inequalities
 // Detected" question, the masked password prompt and plain messages. Core code asks only
 // through this seam; the program installs windows (Dialog/tsNodeDialogs), tests install
-// scripted answers. Each answer goes back through tsVEKNode::AnswerDialog, and the device acts
-// on it at its next tick. User-interface thread only.
+// scripted answers. Each answer goes back through tsVEKNodeComparison::AnswerDialog (the
+// device's Comparison()), and the device acts on it at its next tick. User-interface thread
+// only.
 #include <wx/arrstr.h>
 #include <wx/string.h>
 

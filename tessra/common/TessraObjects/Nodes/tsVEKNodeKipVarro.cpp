@@ -12,6 +12,7 @@
 #include "Object/kbObjectEvents.h"
 #include "TessraObjects/Nodes/tsClickRegion.h"
 #include "TessraObjects/Nodes/tsNodeModelKit.h"
+#include "TessraObjects/Nodes/tsVEKNodePortDrawing.h"
 #include "Theme/tsDrawingResources.h"
 #include "Theme/tsScaleFactor.h"
 
@@ -280,9 +281,9 @@ void tsVEKNodeKipVarro::DrawPorts(wxGraphicsContext* gc, const wxFont& font,
         // RJ45 sockets sit lower on the top row and higher on the bottom one.
         d = region.m_Number % 2 != 0 ? std::trunc(s) : std::trunc(-8 * s);
     }
-    DrawPortConnector(gc, port->GetIndicatorState(),
-                      std::trunc(halfW + region.m_Rect.x * s - 2 * s),
-                      std::trunc(d + region.m_Rect.y * s + halfH + 2 * s), s);
+    tsVEKNodePortDrawing::DrawConnector(gc, *this, port->GetIndicatorState(),
+                                        std::trunc(halfW + region.m_Rect.x * s - 2 * s),
+                                        std::trunc(d + region.m_Rect.y * s + halfH + 2 * s), s);
     const wxString alias = port->GetAlias();
     if (!alias.empty())
     {

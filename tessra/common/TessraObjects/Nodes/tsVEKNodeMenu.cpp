@@ -1,6 +1,6 @@
 // The context menu of the maker's devices: replacing, templates, duplicate, partial save,
 // RDM off, writing every setting, the firmware channel's entries and the port output views.
-#include "TessraObjects/Nodes/tsVEKNode.h"
+#include "TessraObjects/Nodes/tsVEKNodeMenu.h"
 
 #include <memory>
 
@@ -13,6 +13,8 @@
 #include "Dialog/kbMessageSink.h"
 #include "Object/kbPool.h"
 #include "PropertyGridBaseClasses/kbPrintPoolTable.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
+#include "TessraObjects/Nodes/tsVEKNodeTemplate.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
 #include "platform/HookSlot.h"
@@ -99,14 +101,40 @@ bool TakePort(const tsBasePortProperty& old, tsBasePortProperty& port)
 void tsVEKNode::AddMenuItems(wxMenu* menu)
 {
     tsNetworkItem::AddMenuItems(menu);
-    // The device's own entries only for a selected device, as they act on what is selected.
-    if (menu == nullptr || !IsSelected())
+    tsVEKNodeMenu(*this).AppendItems(menu);
+}
+
+void tsVEKNode::OnMenuCommand(wxCommandEvent& event, void* arg)
+{
+    // Nothing after a handled entry: Replace Node may have deleted this node.
+    if (!tsVEKNodeMenu(*this).OnCommand(event, arg))
+    {
+        tsNetworkItem::OnMenuCommand(event, arg);
+    }
+}
+
+wxString tsVEKNode::GetHtmlRow()
+{
+    wxString rows = tsNetworkItem::GetHtmlRow();
+    wxArrayString lines;
+    GetSettingsSummary(lines);
+    for (const wxString& line : lines)
+    {
+        rows << "<tr><td></td><td>" << kbHtmlEscape(line) << "</td></tr>\n";
+    }
+    return rows;
+}
+
+void tsVEKNodeMenu::AppendItems(wxMenu* menu) const
+{
+    if (menu == nullptr || !m_Node.IsSelected())
     {
         return;
     }
+    // The program's wizard picks the model.
     menu->Append(ReplaceNodeCommandId, _("Replace Node"),
                  _("Replace this node with a different type"))
-        ->Enable(bool(NodeServices().replaceNodeWizard)); // the program's wizard picks the model
+        ->Enable(bool(tsVEKNode::NodeServices().replaceNodeWizard));
     menu->Append(SaveTemplateCommandId, _("Save Template"),
                  _("Save a template with the settings of this node"));
     menu->Append(LoadTemplateCommandId, _("Load Template"),
@@ -116,7 +144,7 @@ void tsVEKNode::AddMenuItems(wxMenu* menu)
                  _("Save the configuration of the selected nodes in a partially file"));
     menu->Append(DisableRdmCommandId, _("Disable RDM Communication"),
                  _("Stops the RDM communication for all the ports"));
-    if (GetStatus() > tsNetworkItemStatus::Lost)
+    if (m_Node.GetStatus() > tsNetworkItemStatus::Lost)
     {
         menu->Append(UpdateSettingsCommandId, _("Update Settings"),
                      _("Update this item with the latest settings"));
@@ -130,8 +158,8 @@ void tsVEKNode::AddMenuItems(wxMenu* menu)
         return;
     }
     // The gigabit switches list their slave units' ports under their own entry.
-    const tsVEKNodeFamily family = GetFamily();
-    if (CanViewOutput() && family != tsVEKNodeFamily::SwitchV3 &&
+    const tsVEKNodeFamily family = m_Node.GetFamily();
+    if (m_Node.CanViewOutput() && family != tsVEKNodeFamily::SwitchV3 &&
         family != tsVEKNodeFamily::SwitchZelV2)
     {
         auto* outputs = new wxMenu();
@@ -140,9 +168,9 @@ void tsVEKNode::AddMenuItems(wxMenu* menu)
     }
 }
 
-int tsVEKNode::AppendViewOutputMenu(wxMenu* menu, int firstId)
+int tsVEKNodeMenu::AppendViewOutputMenu(wxMenu* menu, int firstId) const
 {
-    const int count = GetPortCount();
+    const int count = m_Node.GetPortCount();
     if (menu == nullptr)
     {
         return firstId + count;
@@ -151,16 +179,16 @@ int tsVEKNode::AppendViewOutputMenu(wxMenu* menu, int firstId)
     {
         wxMenuItem* entry = menu->Append(firstId + i, wxString::Format(_("View Port %d"), i + 1),
                                          _("View the values currently comming out this port"));
-        entry->Enable(m_PortList[static_cast<std::size_t>(i)]->IsOutputActive());
+        entry->Enable(m_Node.GetPortPropertyList()[static_cast<std::size_t>(i)]->IsOutputActive());
     }
     return firstId + count;
 }
 
-bool tsVEKNode::ViewPort(int portIndex, wxWindow* menuWindow)
+bool tsVEKNodeMenu::ViewPort(int portIndex, wxWindow* menuWindow) const
 {
-    tsBasePortProperty* port = GetPortProperty(portIndex);
-    const auto& open = NodeServices().openPortView;
-    if (port == nullptr || !open || !open(*this, portIndex, menuWindow))
+    tsBasePortProperty* port = m_Node.GetPortProperty(portIndex);
+    const auto& open = tsVEKNode::NodeServices().openPortView;
+    if (port == nullptr || !open || !open(m_Node, portIndex, menuWindow))
     {
         return false;
     }
@@ -168,24 +196,25 @@ bool tsVEKNode::ViewPort(int portIndex, wxWindow* menuWindow)
     return true;
 }
 
-void tsVEKNode::DetachPortView(int portIndex)
+void tsVEKNodeMenu::DetachPortView(int portIndex) const
 {
-    if (tsBasePortProperty* port = GetPortProperty(portIndex))
+    if (tsBasePortProperty* port = m_Node.GetPortProperty(portIndex))
     {
         port->SetOutputView(false);
     }
 }
 
-void tsVEKNode::TransferTo(tsVEKNode& replacement)
+void tsVEKNodeMenu::TransferTo(tsVEKNode& replacement) const
 {
-    replacement.SetName(GetName());
-    replacement.SetId(GetId());
-    replacement.SetPosition(static_cast<float>(GetX()), static_cast<float>(GetY()), false);
-    replacement.m_ColourProperty.SetValue(m_ColourProperty.GetValue());
-    replacement.m_NoteProperty.SetValue(GetNote());
+    replacement.SetName(m_Node.GetName());
+    replacement.SetId(m_Node.GetId());
+    replacement.SetPosition(static_cast<float>(m_Node.GetX()), static_cast<float>(m_Node.GetY()),
+                            false);
+    replacement.m_ColourProperty.SetValue(m_Node.m_ColourProperty.GetValue());
+    replacement.m_NoteProperty.SetValue(m_Node.GetNote());
     const std::vector<tsBasePortProperty*> newPorts = replacement.GetConfigPorts();
     std::vector<bool> taken(newPorts.size(), false);
-    for (const tsBasePortProperty* old : GetConfigPorts())
+    for (const tsBasePortProperty* old : m_Node.GetConfigPorts())
     {
         if (!old->IsActive())
         {
@@ -207,16 +236,16 @@ void tsVEKNode::TransferTo(tsVEKNode& replacement)
     }
 }
 
-bool tsVEKNode::ReplaceWithWizardChoice(wxWindow* parent)
+bool tsVEKNodeMenu::ReplaceWithWizardChoice(wxWindow* parent) const
 {
-    const auto& wizard = NodeServices().replaceNodeWizard;
-    kbPool* pool = GetPool();
+    const auto& wizard = tsVEKNode::NodeServices().replaceNodeWizard;
+    kbPool* pool = tsVEKNode::GetPool();
     if (!wizard || pool == nullptr)
     {
         return false;
     }
-    const wxString title = _("Replace ") + GetItemType() + " \"" + GetName() + "\"";
-    std::unique_ptr<tsVEKNode> replacement(wizard(*this, parent, title));
+    const wxString title = _("Replace ") + m_Node.GetItemType() + " \"" + m_Node.GetName() + "\"";
+    std::unique_ptr<tsVEKNode> replacement(wizard(m_Node, parent, title));
     if (replacement == nullptr)
     {
         return false;
@@ -228,15 +257,15 @@ bool tsVEKNode::ReplaceWithWizardChoice(wxWindow* parent)
         return false;
     }
     replacement.release();
-    SetSelected(false, false);
-    pool->Remove(this, true, true, false);
-    if (NodeServices().replaceWarning)
+    m_Node.SetSelected(false, false);
+    pool->Remove(&m_Node, true, true, false);
+    if (tsVEKNode::NodeServices().replaceWarning)
     {
-        NodeServices().replaceWarning();
+        tsVEKNode::NodeServices().replaceWarning();
     }
     // Deleted once this menu handler has returned: its ports were handed over, and nothing
     // else in the program holds it now.
-    tsVEKNode* old = this;
+    tsVEKNode* old = &m_Node;
     if (wxAppConsole* app = wxAppConsole::GetInstance())
     {
         app->CallAfter([old] { delete old; });
@@ -248,85 +277,71 @@ bool tsVEKNode::ReplaceWithWizardChoice(wxWindow* parent)
     return true;
 }
 
-wxString tsVEKNode::GetHtmlRow()
+bool tsVEKNodeMenu::OnCommand(const wxCommandEvent& event, void* arg) const
 {
-    wxString rows = tsNetworkItem::GetHtmlRow();
-    wxArrayString lines;
-    GetSettingsSummary(lines);
-    for (const wxString& line : lines)
-    {
-        rows << "<tr><td></td><td>" << kbHtmlEscape(line) << "</td></tr>\n";
-    }
-    return rows;
-}
-
-void tsVEKNode::OnMenuCommand(wxCommandEvent& event, void* arg)
-{
+    const tsVEKNodeServices& services = tsVEKNode::NodeServices();
     switch (event.GetId())
     {
     case UpdateSettingsCommandId:
         if (!RefusedInReadOnlyShow())
         {
-            StartWriteConfig(true);
+            m_Node.StartWriteConfig(true);
         }
-        break;
+        return true;
     case UpdateFirmwareCommandId:
-        if (!RefusedInReadOnlyShow() && NodeServices().updateFirmware)
+        if (!RefusedInReadOnlyShow() && services.updateFirmware)
         {
-            NodeServices().updateFirmware();
+            services.updateFirmware();
         }
-        break;
+        return true;
     case SetIpAddressCommandId:
-        if (!RefusedInReadOnlyShow() && NodeServices().setIpAddress)
+        if (!RefusedInReadOnlyShow() && services.setIpAddress)
         {
-            NodeServices().setIpAddress();
+            services.setIpAddress();
         }
-        break;
+        return true;
     case ReplaceNodeCommandId:
-        // This node may be gone once it returns: nothing after it.
+        // The node may be gone once it returns: nothing after it.
         ReplaceWithWizardChoice(static_cast<wxWindow*>(arg));
-        break;
+        return true;
     case PartialSaveCommandId:
-        if (NodeServices().savePartialFile)
+        if (services.savePartialFile)
         {
-            NodeServices().savePartialFile();
+            services.savePartialFile();
         }
-        break;
+        return true;
     case SaveTemplateCommandId:
-        SaveTemplateDialog();
-        break;
+        tsVEKNodeTemplate(m_Node).SaveDialog();
+        return true;
     case LoadTemplateCommandId:
-        LoadTemplateDialog();
-        break;
+        tsVEKNodeTemplate(m_Node).LoadDialog();
+        return true;
     case DuplicateCommandId:
         if (tsVEKNode* copy = MakeDuplicate())
         {
-            kbPool* pool = GetPool();
+            kbPool* pool = tsVEKNode::GetPool();
             if (pool == nullptr || !pool->Add(copy, true))
             {
                 delete copy;
             }
         }
-        break;
+        return true;
     case DisableRdmCommandId:
         DisableRdmOnSelectedNodes();
-        break;
+        return true;
     default:
         if (event.GetId() >= FirstViewPortCommandId)
         {
             ViewPort(event.GetId() - FirstViewPortCommandId, static_cast<wxWindow*>(arg));
+            return true;
         }
-        else
-        {
-            tsNetworkItem::OnMenuCommand(event, arg);
-        }
-        break;
+        return false;
     }
 }
 
-void tsVEKNode::DisableRdmOnSelectedNodes()
+void tsVEKNodeMenu::DisableRdmOnSelectedNodes()
 {
-    kbPool* pool = GetPool();
+    kbPool* pool = tsVEKNode::GetPool();
     if (pool == nullptr)
     {
         return;
@@ -342,17 +357,17 @@ void tsVEKNode::DisableRdmOnSelectedNodes()
     }
 }
 
-tsVEKNode* tsVEKNode::MakeDuplicate()
+tsVEKNode* tsVEKNodeMenu::MakeDuplicate() const
 {
-    std::unique_ptr<tsVEKNode> copy(CreateFromTypeString(GetItemType()));
+    std::unique_ptr<tsVEKNode> copy(tsVEKNode::CreateFromTypeString(m_Node.GetItemType()));
     if (copy == nullptr)
     {
         return nullptr;
     }
     wxXmlDocument document;
-    WriteTemplate(document, false);
-    copy->ReadTemplate(document, false);
-    copy->SetName(GetName() + " (Copy)");
+    tsVEKNodeTemplate(m_Node).Write(document, false);
+    tsVEKNodeTemplate(*copy).Read(document, false);
+    copy->SetName(m_Node.GetName() + " (Copy)");
     // Loaded from file, so its address stays editable.
     copy->m_IpAddressProperty.m_Flags = 0x240;
     return copy.release();

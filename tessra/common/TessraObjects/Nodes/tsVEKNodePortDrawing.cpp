@@ -1,5 +1,7 @@
 // The connector glyph and link-speed label that the node pictures draw for each port, and
 // the settings summary of a zoomed device.
+#include "TessraObjects/Nodes/tsVEKNodePortDrawing.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,11 +11,11 @@
 
 #include "TessraObjects/Nodes/tsVEKNode.h"
 
-void tsVEKNode::DrawPortConnector(wxGraphicsContext* gc, int state, double x, double y,
-                                  double scale) const
+void tsVEKNodePortDrawing::DrawConnector(wxGraphicsContext* gc, const tsNetworkItem& device,
+                                         int state, double x, double y, double scale)
 {
     // Offline the states are stale: show nothing rather than an old answer.
-    if (gc == nullptr || GetStatus() != tsNetworkItemStatus::Online)
+    if (gc == nullptr || device.GetStatus() != tsNetworkItemStatus::Online)
     {
         return;
     }
@@ -74,7 +76,7 @@ void tsVEKNode::DrawPortConnector(wxGraphicsContext* gc, int state, double x, do
     }
 }
 
-wxString tsVEKNode::GetPortSpeedLabel(int speed)
+wxString tsVEKNodePortDrawing::SpeedLabel(int speed)
 {
     switch (speed)
     {
@@ -91,10 +93,10 @@ wxString tsVEKNode::GetPortSpeedLabel(int speed)
     }
 }
 
-void tsVEKNode::DrawPortLabel(wxGraphicsContext* gc, int speed, double x, double y, double size,
-                              const wxFont& font)
+void tsVEKNodePortDrawing::DrawSpeedLabel(wxGraphicsContext* gc, int speed, double x, double y,
+                                          double size, const wxFont& font)
 {
-    const wxString text = GetPortSpeedLabel(speed);
+    const wxString text = SpeedLabel(speed);
     if (gc == nullptr || text.empty() || !font.IsOk())
     {
         return;

@@ -374,7 +374,7 @@ void tsVEKNode::HandleWriteReply(std::span<const std::uint8_t> packet)
         }
         if (Accepted(packet))
         {
-            m_ComparisonDismissed = false;
+            m_Comparison.ClearDismissed();
             m_Session.RestartWait(RequestWaitMs);
             m_Step = 0;
             m_PortCursor = 0;
@@ -564,11 +564,7 @@ void tsVEKNode::EndOperation(bool ok, int value)
     if (!ok)
     {
         m_Modified = 1;
-        if (!m_ComparisonDismissed && !m_ComparisonShown)
-        {
-            m_ComparisonValue = value;
-            m_ComparisonPending = true;
-        }
+        m_Comparison.OnOperationFailed(value);
     }
     // RDM comes back only when the user has it on, as after a read or a write.
     RestartRdm(true);
@@ -595,7 +591,7 @@ void tsVEKNode::SendPassword(const wxString& password)
         return;
     }
     const wxString text = password.empty() ? gSettings.Password : password;
-    m_ComparisonDismissed = false;
+    m_Comparison.ClearDismissed();
     m_Session.RestartWait(RequestWaitMs);
     m_Step = 11;
     m_PortCursor = 0;
@@ -619,7 +615,7 @@ void tsVEKNode::AskPassword()
     }
     else
     {
-        AnswerDialog(tsVEKNodeDialogs::PasswordPrompt, 0);
+        m_Comparison.AnswerDialog(tsVEKNodeDialogs::PasswordPrompt, 0);
     }
 }
 
@@ -645,7 +641,7 @@ void tsVEKNode::HandlePasswordReply(std::span<const std::uint8_t> packet)
             FinishPasswordChange(false);
             return;
         }
-        m_ComparisonDismissed = false;
+        m_Comparison.ClearDismissed();
         m_Session.RestartWait(RequestWaitMs);
         m_Step = 0;
         m_PortCursor = 0;

@@ -1,5 +1,5 @@
-// Node templates of tsVEKNode (".ntx"): the device's settings without its identity and place.
-#include "TessraObjects/Nodes/tsVEKNode.h"
+// Node templates (".ntx"): the device's settings without its identity and place.
+#include "TessraObjects/Nodes/tsVEKNodeTemplate.h"
 
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -8,6 +8,7 @@
 
 #include "Dialog/kbMessageSink.h"
 #include "Object/kbObjectEvents.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
 
 namespace
 {
@@ -31,17 +32,17 @@ wxXmlNode* FindChild(const wxXmlNode* parent, const wxString& name)
 }
 } // namespace
 
-void tsVEKNode::WriteTemplate(wxXmlDocument& document, bool full)
+void tsVEKNodeTemplate::Write(wxXmlDocument& document, bool full) const
 {
-    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, TemplateRoot);
+    auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, Root);
     root->AddAttribute("version", "1.0");
     auto* items = new wxXmlNode(root, wxXML_ELEMENT_NODE, "NetworkItems");
-    const wxString elementName = GetElementName().empty() ? wxString("NetworkItem")
-                                                          : GetElementName();
+    const wxString elementName =
+        m_Node.GetElementName().empty() ? wxString("NetworkItem") : m_Node.GetElementName();
     auto* item = new wxXmlNode(items, wxXML_ELEMENT_NODE, elementName);
-    SaveChildrenToXml(item);
+    m_Node.SaveChildrenToXml(item);
     wxXmlNode* current = item;
-    for (kbProperty* property : GetProperties())
+    for (kbProperty* property : m_Node.GetProperties())
     {
         if (property->IsCategory())
         {
@@ -59,11 +60,11 @@ void tsVEKNode::WriteTemplate(wxXmlDocument& document, bool full)
     document.SetRoot(root);
 }
 
-bool tsVEKNode::ReadTemplate(const wxXmlDocument& document, bool takeName)
+bool tsVEKNodeTemplate::Read(const wxXmlDocument& document, bool takeName)
 {
-    SetStatus(tsNetworkItemStatus::LoadedFromFile);
+    m_Node.SetStatus(tsNetworkItemStatus::LoadedFromFile);
     const wxXmlNode* root = document.GetRoot();
-    if (root == nullptr || root->GetName() != TemplateRoot ||
+    if (root == nullptr || root->GetName() != Root ||
         root->GetAttribute("version", wxString()) != "1.0")
     {
         return false;
@@ -80,7 +81,7 @@ bool tsVEKNode::ReadTemplate(const wxXmlDocument& document, bool takeName)
             {
                 continue;
             }
-            for (kbProperty* property : GetProperties())
+            for (kbProperty* property : m_Node.GetProperties())
             {
                 if (property->IsCategory() || property->HasFlag(NotSaved))
                 {
@@ -90,7 +91,7 @@ bool tsVEKNode::ReadTemplate(const wxXmlDocument& document, bool takeName)
                 {
                     if (const wxXmlNode* generic = FindChild(item, "Generic"))
                     {
-                        SetName(generic->GetAttribute("Name", wxString()));
+                        m_Node.SetName(generic->GetAttribute("Name", wxString()));
                     }
                 }
                 const wxString category = property->GetXmlCategoryName();
@@ -100,23 +101,23 @@ bool tsVEKNode::ReadTemplate(const wxXmlDocument& document, bool takeName)
                     property->LoadFromXml(item);
                 }
             }
-            LoadChildrenFromXml(item);
+            m_Node.LoadChildrenFromXml(item);
         }
     }
-    SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, -1, wxString());
+    m_Node.SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, -1, wxString());
     return true;
 }
 
-wxString tsVEKNode::TemplatePath(const wxString& chosen)
+wxString tsVEKNodeTemplate::Path(const wxString& chosen)
 {
     return chosen.EndsWith(".ntx") ? chosen : chosen + ".ntx";
 }
 
-bool tsVEKNode::SaveTemplate(const wxString& chosenPath)
+bool tsVEKNodeTemplate::Save(const wxString& chosenPath) const
 {
-    const wxString path = TemplatePath(chosenPath);
+    const wxString path = Path(chosenPath);
     wxXmlDocument document;
-    WriteTemplate(document, false);
+    Write(document, false);
     // Written beside the old file and renamed over it only when complete.
     bool saved = false;
     {
@@ -132,33 +133,35 @@ bool tsVEKNode::SaveTemplate(const wxString& chosenPath)
     return saved;
 }
 
-bool tsVEKNode::LoadTemplate(const wxString& path)
+bool tsVEKNodeTemplate::Load(const wxString& path)
 {
     wxXmlDocument document;
     if (!document.Load(path, "UTF-8"))
     {
         return false;
     }
-    return ReadTemplate(document, false);
+    return Read(document, false);
 }
 
-bool tsVEKNode::SaveTemplateDialog()
+bool tsVEKNodeTemplate::SaveDialog() const
 {
-    if (!NodeServices().askTemplateSavePath)
+    const auto& ask = tsVEKNode::NodeServices().askTemplateSavePath;
+    if (!ask)
     {
         return false;
     }
-    const wxString path = NodeServices().askTemplateSavePath();
-    return !path.empty() && SaveTemplate(path);
+    const wxString path = ask();
+    return !path.empty() && Save(path);
 }
 
-bool tsVEKNode::LoadTemplateDialog()
+bool tsVEKNodeTemplate::LoadDialog()
 {
-    if (!NodeServices().askTemplateLoadPath)
+    const auto& ask = tsVEKNode::NodeServices().askTemplateLoadPath;
+    if (!ask)
     {
         return false;
     }
-    const wxString path = NodeServices().askTemplateLoadPath();
+    const wxString path = ask();
     if (path.empty())
     {
         return false;
@@ -177,7 +180,7 @@ bool tsVEKNode::LoadTemplateDialog()
                       _("Load Template"), wxOK | wxICON_ERROR);
         return false;
     }
-    if (!ReadTemplate(document, false))
+    if (!Read(document, false))
     {
         kbShowMessage(
             wxString::Format(_("%s is not a node template (version 1.0); nothing was changed."),

@@ -12,7 +12,7 @@ tsVEKNodeV1::tsVEKNodeV1()
 
 void tsVEKNodeV1::StartWriteConfig(bool)
 {
-    m_ComparisonDismissed = false;
+    m_Comparison.ClearDismissed();
     m_Session.RestartWait(RequestWaitMs);
     m_PendingOperation = Write;
     m_Step = 0;

@@ -47,7 +47,7 @@ protected:
             this->AskPassword();
             return false;
         }
-        this->m_ComparisonDismissed = false;
+        this->m_Comparison.ClearDismissed();
         this->m_Session.RestartWait(Node::RequestWaitMs);
         this->m_Step = 0;
         this->m_PortCursor = 0;

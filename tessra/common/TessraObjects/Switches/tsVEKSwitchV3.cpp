@@ -14,6 +14,7 @@
 #include "TessraObjects/NetworkItems/tsNetworkItemLookup.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
 #include "TessraObjects/Nodes/tsVEKNodeAmbryZel.h"
+#include "TessraObjects/Nodes/tsVEKNodeMenu.h"
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
 #include "TessraObjects/Switches/tsSlaveUnitPorts.h"
 
@@ -473,7 +474,7 @@ void tsVEKSwitchV3::OnMenuCommand(wxCommandEvent& event, void* arg)
             id = first + m_PortsPerUnit[static_cast<std::size_t>(u)];
             if (event.GetId() >= first && event.GetId() < id)
             {
-                node->ViewPort(event.GetId() - first, static_cast<wxWindow*>(arg));
+                tsVEKNodeMenu(*node).ViewPort(event.GetId() - first, static_cast<wxWindow*>(arg));
                 return;
             }
         }

@@ -19,6 +19,7 @@
 #include "TabPanel/tsTabPanel.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
+#include "TessraObjects/Nodes/tsVEKNodeMenu.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "support/WxTest.h"
@@ -100,11 +101,11 @@ TEST_F(NodePortView, OpensInTheTabPanelAboveTheMenuAndLetsGoWhenClosed)
 
     // A menu window with no tab panel above it opens nothing.
     auto* outside = new wxPanel(m_Frame);
-    Choose(tsVEKNode::FirstViewPortCommandId + 1, outside);
+    Choose(tsVEKNodeMenu::FirstViewPortCommandId + 1, outside);
     EXPECT_EQ(pages, m_Panel->GetPageCount());
     EXPECT_FALSE(port->IsOutputViewed());
 
-    Choose(tsVEKNode::FirstViewPortCommandId + 1, m_Page);
+    Choose(tsVEKNodeMenu::FirstViewPortCommandId + 1, m_Page);
     ASSERT_EQ(pages + 1, m_Panel->GetPageCount());
     tsUniverseCanvas* view = LastView();
     ASSERT_NE(nullptr, view);
@@ -122,7 +123,7 @@ TEST_F(NodePortView, OpensInTheTabPanelAboveTheMenuAndLetsGoWhenClosed)
     EXPECT_EQ(-1, info.m_UniverseNumber);
 
     // An index beyond the node's ports opens nothing.
-    Choose(tsVEKNode::FirstViewPortCommandId + m_Node->GetPortCount(), m_Page);
+    Choose(tsVEKNodeMenu::FirstViewPortCommandId + m_Node->GetPortCount(), m_Page);
     EXPECT_EQ(pages + 1, m_Panel->GetPageCount());
 
     CloseView();
@@ -133,7 +134,7 @@ TEST_F(NodePortView, OpensInTheTabPanelAboveTheMenuAndLetsGoWhenClosed)
 // (disabled), one "View Port" entry per port; choosing one moves the view and the view flag.
 TEST_F(NodePortView, PortModeMenusListTheSourcesAndThePorts)
 {
-    Choose(tsVEKNode::FirstViewPortCommandId, m_Page);
+    Choose(tsVEKNodeMenu::FirstViewPortCommandId, m_Page);
     tsUniverseCanvas* view = LastView();
     ASSERT_NE(nullptr, view);
     view->SetMenusForTest(true);
@@ -212,7 +213,7 @@ TEST_F(NodePortView, PortModeMenusListTheSourcesAndThePorts)
 TEST_F(NodePortView, OfflineNoticeFollowsTheNode)
 {
     // Nobody ages a port's view universe: whether the view is live is the node's status.
-    Choose(tsVEKNode::FirstViewPortCommandId, m_Page);
+    Choose(tsVEKNodeMenu::FirstViewPortCommandId, m_Page);
     tsUniverseCanvas* view = LastView();
     ASSERT_NE(nullptr, view);
     auto drawsOffline = [view]
@@ -232,7 +233,7 @@ TEST_F(NodePortView, OfflineNoticeFollowsTheNode)
 
 TEST_F(NodePortView, ANodeThatGoesFirstIsForgotten)
 {
-    Choose(tsVEKNode::FirstViewPortCommandId, m_Page);
+    Choose(tsVEKNodeMenu::FirstViewPortCommandId, m_Page);
     tsUniverseCanvas* view = LastView();
     ASSERT_NE(nullptr, view);
     ASSERT_EQ(m_Node.get(), view->GetShownNode());

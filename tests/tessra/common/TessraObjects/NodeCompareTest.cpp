@@ -38,7 +38,7 @@ TEST_F(NodeCompare, DifferenceIsListedAndProgramWritesIt)
     node.SetName("Stage");
     node.SetId(12);
     FailVerify(node);
-    EXPECT_TRUE(node.IsComparisonPending());
+    EXPECT_TRUE(node.Comparison().IsPending());
     EXPECT_TRUE(node.IsDeviceModified());
     Tick(node, 50);
     ASSERT_EQ(1u, dialogs.shown.size());
@@ -52,10 +52,10 @@ TEST_F(NodeCompare, DifferenceIsListedAndProgramWritesIt)
     EXPECT_TRUE(tsVEKNode::NodeServices().comparisonOpen);
 
     sent.clear();
-    node.AnswerDialog(tsVEKNodeDialogs::Programming, tsVEKNodeDialogs::AnswerProgram);
+    node.Comparison().AnswerDialog(tsVEKNodeDialogs::Programming, tsVEKNodeDialogs::AnswerProgram);
     Tick(node, 50);
     EXPECT_FALSE(tsVEKNode::NodeServices().comparisonOpen);
-    EXPECT_FALSE(node.IsComparisonShown());
+    EXPECT_FALSE(node.Comparison().IsShown());
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ(0x90, CodeOf(0));
     Answer(node, 0x4090);
@@ -67,9 +67,9 @@ TEST_F(NodeCompare, TitleHasNoIdWhenItIsZeroOrHidden)
 {
     NodeV2 node(0);
     node.SetName("Booth");
-    EXPECT_EQ("Inequalities Detected for 'Booth'", node.GetComparisonTitle());
+    EXPECT_EQ("Inequalities Detected for 'Booth'", node.Comparison().GetTitle());
     node.SetId(7);
-    EXPECT_EQ("Inequalities Detected for 'Booth' (ID: 7)", node.GetComparisonTitle());
+    EXPECT_EQ("Inequalities Detected for 'Booth' (ID: 7)", node.Comparison().GetTitle());
 }
 
 TEST_F(NodeCompare, VerifyWithoutAnswerAddsTheFirmwareHint)
@@ -101,8 +101,8 @@ TEST_F(NodeCompare, OneQuestionAtATimeTheSecondAsksAfterTheFirstIsAnswered)
     Tick(b, 50);
     ASSERT_EQ(1u, Questions());
     EXPECT_EQ(&a, dialogs.shown[0].node);
-    EXPECT_TRUE(b.IsComparisonPending());
-    a.AnswerDialog(tsVEKNodeDialogs::Programming, tsVEKNodeDialogs::AnswerDismiss);
+    EXPECT_TRUE(b.Comparison().IsPending());
+    a.Comparison().AnswerDialog(tsVEKNodeDialogs::Programming, tsVEKNodeDialogs::AnswerDismiss);
     Tick(b, 50);
     EXPECT_EQ(1u, Questions()); // a has not taken its answer yet
     Tick(a, 50);
@@ -118,14 +118,14 @@ TEST_F(NodeCompare, DismissStopsQuestionsUntilTheNextWrite)
     FailVerify(node);
     Tick(node, 50);
     // The close box answers Dismiss too.
-    node.AnswerDialog(tsVEKNodeDialogs::Programming, tsVEKNodeDialogs::AnswerDismiss);
+    node.Comparison().AnswerDialog(tsVEKNodeDialogs::Programming, tsVEKNodeDialogs::AnswerDismiss);
     Tick(node, 50);
-    EXPECT_TRUE(node.IsComparisonDismissed());
+    EXPECT_TRUE(node.Comparison().IsDismissed());
     FailVerify(node);
     Tick(node, 50);
     EXPECT_EQ(1u, Questions());
     node.StartWriteConfig(false);
-    EXPECT_FALSE(node.IsComparisonDismissed());
+    EXPECT_FALSE(node.Comparison().IsDismissed());
     Answer(node, 0x4090);
     Answer(node, 0x8020);
     FailVerify(node);
@@ -141,10 +141,10 @@ TEST_F(NodeCompare, ProgramAllWritesFailingDevicesWithoutAskingForFiveSeconds)
     Online(b);
     FailVerify(a);
     Tick(a, 50);
-    a.AnswerDialog(tsVEKNodeDialogs::Programming, tsVEKNodeDialogs::AnswerProgramAll);
+    a.Comparison().AnswerDialog(tsVEKNodeDialogs::Programming, tsVEKNodeDialogs::AnswerProgramAll);
     Tick(a, 50);
     EXPECT_EQ(5000, tsVEKNode::NodeServices().programAllMs);
-    tsVEKNode::TickProgramAllWindow(1000);
+    tsVEKNodeComparison::TickProgramAllWindow(1000);
     sent.clear();
     FailVerify(b);
     Tick(b, 50);
@@ -154,7 +154,7 @@ TEST_F(NodeCompare, ProgramAllWritesFailingDevicesWithoutAskingForFiveSeconds)
 
     Answer(b, 0x4090);
     Answer(b, 0x8020);
-    tsVEKNode::TickProgramAllWindow(4000);
+    tsVEKNodeComparison::TickProgramAllWindow(4000);
     FailVerify(b);
     Tick(b, 50);
     EXPECT_EQ(2u, Questions());
@@ -166,7 +166,7 @@ TEST_F(NodeCompare, ReadAnswerTakesTheDeviceSettings)
     Online(node);
     FailVerify(node);
     Tick(node, 50);
-    node.AnswerDialog(tsVEKNodeDialogs::Programming, tsVEKNodeDialogs::AnswerRead);
+    node.Comparison().AnswerDialog(tsVEKNodeDialogs::Programming, tsVEKNodeDialogs::AnswerRead);
     Tick(node, 50);
     EXPECT_EQ(tsVEKNode::Read, node.GetPendingOperation());
     Answer(node, ConfigReply("Stage", 0x02, 1, 6));

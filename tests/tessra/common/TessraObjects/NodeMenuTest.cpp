@@ -13,6 +13,7 @@
 
 #include "Object/kbColorProperty.h"
 #include "TessraObjects/Nodes/tsVEKNodeAmbryZel.h"
+#include "TessraObjects/Nodes/tsVEKNodeMenu.h"
 #include "TessraObjects/Nodes/tsVEKNodeV1.h"
 #include "TessraObjects/Switches/tsVEKSwitchBrynZel.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
@@ -160,10 +161,10 @@ TEST_F(NodeMenu, EntriesFollowSelectionStatusAndGeneration)
     EXPECT_EQ(std::vector<int>{tsNetworkItem::RemoveLostCommandId}, Ids(MenuOf(node)));
     node.SetSelected(true, false);
     const std::vector<int> offline{
-        tsNetworkItem::RemoveLostCommandId, tsVEKNode::ReplaceNodeCommandId,
-        tsVEKNode::SaveTemplateCommandId,   tsVEKNode::LoadTemplateCommandId,
-        tsVEKNode::DuplicateCommandId,      tsVEKNode::PartialSaveCommandId,
-        tsVEKNode::DisableRdmCommandId};
+        tsNetworkItem::RemoveLostCommandId,   tsVEKNodeMenu::ReplaceNodeCommandId,
+        tsVEKNodeMenu::SaveTemplateCommandId, tsVEKNodeMenu::LoadTemplateCommandId,
+        tsVEKNodeMenu::DuplicateCommandId,    tsVEKNodeMenu::PartialSaveCommandId,
+        tsVEKNodeMenu::DisableRdmCommandId};
     SetText(node, "Software Version", "2.07"); // it could show its outputs, were it online
     for (int status : {tsNetworkItemStatus::LoadedFromFile, tsNetworkItemStatus::Offline,
                        tsNetworkItemStatus::Lost})
@@ -173,9 +174,9 @@ TEST_F(NodeMenu, EntriesFollowSelectionStatusAndGeneration)
     }
     const std::vector<Entry> entries = [&] { return MenuOf(Online(node)); }();
     ASSERT_EQ(offline.size() + 4, entries.size());
-    EXPECT_EQ(tsVEKNode::UpdateSettingsCommandId, entries[7].id);
-    EXPECT_EQ(tsVEKNode::SetIpAddressCommandId, entries[8].id);
-    EXPECT_EQ(tsVEKNode::UpdateFirmwareCommandId, entries[9].id);
+    EXPECT_EQ(tsVEKNodeMenu::UpdateSettingsCommandId, entries[7].id);
+    EXPECT_EQ(tsVEKNodeMenu::SetIpAddressCommandId, entries[8].id);
+    EXPECT_EQ(tsVEKNodeMenu::UpdateFirmwareCommandId, entries[9].id);
     EXPECT_EQ("Replace Node", entries[1].label);
     EXPECT_FALSE(entries[1].enabled) << "no wizard in the program to choose the new model";
     tsVEKNode::NodeServices().replaceNodeWizard =
@@ -188,10 +189,10 @@ TEST_F(NodeMenu, EntriesFollowSelectionStatusAndGeneration)
     node.Port(1).Init(&node, "Port 2", wxString(), 2, 0x200, false, 1);
     const std::vector<Entry> ports = MenuOf(node)[10].submenu;
     ASSERT_EQ(2u, ports.size());
-    EXPECT_EQ(tsVEKNode::FirstViewPortCommandId, ports[0].id);
+    EXPECT_EQ(tsVEKNodeMenu::FirstViewPortCommandId, ports[0].id);
     EXPECT_EQ("View Port 1", ports[0].label);
     EXPECT_TRUE(ports[0].enabled);
-    EXPECT_EQ(tsVEKNode::FirstViewPortCommandId + 1, ports[1].id);
+    EXPECT_EQ(tsVEKNodeMenu::FirstViewPortCommandId + 1, ports[1].id);
     EXPECT_EQ("View Port 2", ports[1].label);
     EXPECT_FALSE(ports[1].enabled);
 
@@ -236,22 +237,22 @@ TEST_F(NodeMenu, ViewPortOpensThroughTheProgramAndMarksThePort)
         opened.push_back(port);
         return answer;
     };
-    Command(node, tsVEKNode::FirstViewPortCommandId + 2); // a two-port node: nothing
+    Command(node, tsVEKNodeMenu::FirstViewPortCommandId + 2); // a two-port node: nothing
     EXPECT_TRUE(opened.empty());
     EXPECT_FALSE(node.Port(0).IsOutputViewed() || node.Port(1).IsOutputViewed());
 
-    Command(node, tsVEKNode::FirstViewPortCommandId + 1);
+    Command(node, tsVEKNodeMenu::FirstViewPortCommandId + 1);
     EXPECT_EQ(std::vector<int>{1}, opened);
     EXPECT_TRUE(node.Port(1).IsOutputViewed());
     EXPECT_FALSE(node.Port(0).IsOutputViewed());
-    node.DetachPortView(1);
+    tsVEKNodeMenu(node).DetachPortView(1);
     EXPECT_FALSE(node.Port(1).IsOutputViewed());
 
     // No view opened (no tab panel above the menu): the port is not fetched.
     answer = false;
-    Command(node, tsVEKNode::FirstViewPortCommandId);
+    Command(node, tsVEKNodeMenu::FirstViewPortCommandId);
     EXPECT_FALSE(node.Port(0).IsOutputViewed());
-    node.DetachPortView(7); // beyond the ports: nothing to clear
+    tsVEKNodeMenu(node).DetachPortView(7); // beyond the ports: nothing to clear
 }
 
 TEST_F(NodeMenu, SlaveUnitEntriesOpenTheUnitsPortViews)
@@ -305,8 +306,8 @@ TEST_F(NodeMenu, ReadOnlyShowProgramsNothingFromTheMenu)
     tsVEKNode::NodeServices().showReadOnly = [&] { return readOnly; };
     tsVEKNode::NodeServices().updateFirmware = [&] { ++channel; };
     tsVEKNode::NodeServices().setIpAddress = [&] { ++channel; };
-    for (int id : {tsVEKNode::UpdateSettingsCommandId, tsVEKNode::SetIpAddressCommandId,
-                   tsVEKNode::UpdateFirmwareCommandId})
+    for (int id : {tsVEKNodeMenu::UpdateSettingsCommandId, tsVEKNodeMenu::SetIpAddressCommandId,
+                   tsVEKNodeMenu::UpdateFirmwareCommandId})
     {
         Command(node, id);
     }
@@ -317,8 +318,8 @@ TEST_F(NodeMenu, ReadOnlyShowProgramsNothingFromTheMenu)
     EXPECT_EQ("Nodes can't be programmed.", sink.Shown()[0].text);
 
     readOnly = false;
-    Command(node, tsVEKNode::SetIpAddressCommandId);
-    Command(node, tsVEKNode::UpdateSettingsCommandId);
+    Command(node, tsVEKNodeMenu::SetIpAddressCommandId);
+    Command(node, tsVEKNodeMenu::UpdateSettingsCommandId);
     EXPECT_EQ(1, channel);
     EXPECT_EQ(tsVEKNode::Write, node.GetPendingOperation());
     EXPECT_EQ(3u, sink.Shown().size());
@@ -326,7 +327,7 @@ TEST_F(NodeMenu, ReadOnlyShowProgramsNothingFromTheMenu)
     // Partially Save reaches the program's partial file.
     int partial = 0;
     tsVEKNode::NodeServices().savePartialFile = [&] { ++partial; };
-    Command(node, tsVEKNode::PartialSaveCommandId);
+    Command(node, tsVEKNodeMenu::PartialSaveCommandId);
     EXPECT_EQ(1, partial);
 }
 
@@ -345,7 +346,7 @@ TEST_F(NodeMenu, ReplaceCancelledLeavesEverythingAsItWas)
     };
     int warnings = 0;
     tsVEKNode::NodeServices().replaceWarning = [&] { ++warnings; };
-    Command(*old, tsVEKNode::ReplaceNodeCommandId);
+    Command(*old, tsVEKNodeMenu::ReplaceNodeCommandId);
     EXPECT_EQ("Replace VEK Tessra nodetolva \"Stage Left\"", title);
     ASSERT_EQ(1u, pool.GetObjects().size());
     EXPECT_EQ(old, pool.GetObjects()[0]);
@@ -379,7 +380,7 @@ TEST_F(NodeMenu, ReplaceHandsPortsByKindAndRetiresTheOldNode)
     int warnings = 0;
     tsVEKNode::NodeServices().replaceWarning = [&] { ++warnings; };
 
-    Command(*old, tsVEKNode::ReplaceNodeCommandId);
+    Command(*old, tsVEKNodeMenu::ReplaceNodeCommandId);
     ASSERT_NE(nullptr, made);
     ASSERT_EQ(1u, pool.GetObjects().size());
     EXPECT_EQ(made, pool.GetObjects()[0]);
@@ -410,7 +411,7 @@ TEST_F(NodeMenu, PortTransferByKind)
     from.m_Out.SetFromShortcut("s,s9");
     ASSERT_TRUE(from.m_Out.IsActive());
     BidirectionalNodeV2 both(3);
-    from.TransferTo(both);
+    tsVEKNodeMenu(from).TransferTo(both);
     EXPECT_EQ("i," + from.m_In.GetShortcutText(), both.Port(0).GetShortcutText());
     EXPECT_EQ("o," + from.m_Out.GetShortcutText(), both.Port(1).GetShortcutText());
     EXPECT_FALSE(both.Port(2).IsActive());
@@ -423,13 +424,13 @@ TEST_F(NodeMenu, PortTransferByKind)
     InputOutputNode target;
     target.m_Out.SetFromShortcut("s,s11");
     const wxString kept = target.m_Out.GetShortcutText();
-    source.TransferTo(target);
+    tsVEKNodeMenu(source).TransferTo(target);
     EXPECT_EQ(source.Port(1).GetShortcutText().Mid(2), target.m_In.GetShortcutText());
     EXPECT_EQ(kept, target.m_Out.GetShortcutText());
 
     // Same kinds take a copy of the value.
     BidirectionalNodeV2 copy(2);
-    source.TransferTo(copy);
+    tsVEKNodeMenu(source).TransferTo(copy);
     EXPECT_EQ(source.Port(0).GetShortcutText(), copy.Port(0).GetShortcutText());
     EXPECT_EQ(source.Port(1).GetShortcutText(), copy.Port(1).GetShortcutText());
 
@@ -440,7 +441,7 @@ TEST_F(NodeMenu, PortTransferByKind)
     BidirectionalNodeV2 onto(2);
     const wxString firstName = onto.Port(0).Settings().portName;
     ASSERT_NE(third.Port(2).Settings().portName, firstName);
-    third.TransferTo(onto);
+    tsVEKNodeMenu(third).TransferTo(onto);
     EXPECT_EQ(third.Port(2).GetShortcutText(), onto.Port(0).GetShortcutText());
     EXPECT_EQ(firstName, onto.Port(0).Settings().portName);
 }
@@ -455,7 +456,7 @@ TEST_F(NodeMenu, DuplicateTakesTheNameButNotTheIdentityOrPlace)
     node->SetPosition(300.0F, -120.0F, false);
     pool.Add(node, false);
     node->SetSelected(true, false);
-    Command(*node, tsVEKNode::DuplicateCommandId);
+    Command(*node, tsVEKNodeMenu::DuplicateCommandId);
     ASSERT_EQ(2u, pool.GetObjects().size());
     auto* copy = dynamic_cast<tsVEKNode*>(pool.GetObjects()[1]);
     ASSERT_NE(nullptr, copy);

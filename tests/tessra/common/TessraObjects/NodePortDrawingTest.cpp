@@ -15,6 +15,7 @@
 #include "TessraObjects/Nodes/tsVEKNodeAmbryZel.h"
 #include "TessraObjects/Nodes/tsVEKNodeAmselWrenlet.h"
 #include "TessraObjects/Nodes/tsVEKNodeKipVarro.h"
+#include "TessraObjects/Nodes/tsVEKNodePortDrawing.h"
 #include "Theme/tsDrawingResources.h"
 #include "UniverseTestKit.h"
 #include "support/TestPaths.h"
@@ -614,7 +615,7 @@ TEST(NodePortLabel, SpeedTextsAndDrawing)
         {10, "10"}, {100, "100"}, {1000, "1G"}, {2500, "2G5"}, {0, ""}, {255, ""}, {10000, ""}};
     for (const auto& [speed, text] : speeds)
     {
-        EXPECT_EQ(text, tsVEKNode::GetPortSpeedLabel(speed)) << speed;
+        EXPECT_EQ(text, tsVEKNodePortDrawing::SpeedLabel(speed)) << speed;
     }
     std::string why;
     if (!testing_support::EnsureWxGui(&why))
@@ -623,13 +624,17 @@ TEST(NodePortLabel, SpeedTextsAndDrawing)
     }
     const wxFont font = GetAppFont(1);
     // Centred on (40, 20), its height about size x 10 units; nothing for a speed without text.
-    const wxImage drawn = Render(80, 40, [&](wxGraphicsContext* gc)
-                                 { tsVEKNode::DrawPortLabel(gc, 1000, 40, 20, 2.0, font); });
+    const wxImage drawn =
+        Render(80, 40,
+               [&](wxGraphicsContext* gc)
+               { tsVEKNodePortDrawing::DrawSpeedLabel(gc, 1000, 40, 20, 2.0, font); });
     EXPECT_GT(LitIn(drawn, 30, 10, 50, 30), 10);
     EXPECT_EQ(0, LitIn(drawn, 0, 0, 20, 40));
     EXPECT_EQ(At(drawn, 0, 0), *wxBLACK);
-    const wxImage none = Render(80, 40, [&](wxGraphicsContext* gc)
-                                { tsVEKNode::DrawPortLabel(gc, 255, 40, 20, 2.0, font); });
+    const wxImage none =
+        Render(80, 40,
+               [&](wxGraphicsContext* gc)
+               { tsVEKNodePortDrawing::DrawSpeedLabel(gc, 255, 40, 20, 2.0, font); });
     EXPECT_EQ(0, LitAll(none));
 }
 

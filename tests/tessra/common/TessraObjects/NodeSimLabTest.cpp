@@ -11,6 +11,7 @@
 #include "Socket/tsVeknetSocket.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
 #include "TessraObjects/Nodes/tsVEKNodeDispatcher.h"
+#include "TessraObjects/Nodes/tsVEKNodeTemplate.h"
 #include "VEKNodeProgramTestKit.h"
 #include "support/Lab.h"
 #include "support/TestPaths.h"
@@ -93,7 +94,7 @@ TEST_F(NodeSimLab, SimulatedNodeIsFoundVerifiedProgrammedAndKeepsTheNewValues)
     EXPECT_NE(wxNOT_FOUND, differences.Index("GenericName"));
     EXPECT_EQ(2u, differences.size()) << wxJoin(differences, ',');
 
-    node->AnswerDialog(tsVEKNodeDialogs::Programming, tsVEKNodeDialogs::AnswerProgram);
+    node->Comparison().AnswerDialog(tsVEKNodeDialogs::Programming, tsVEKNodeDialogs::AnswerProgram);
     ASSERT_TRUE(station.RunUntil(
         [&] { return node->GetPendingOperation() == tsVEKNode::Idle && !node->IsDeviceModified(); },
         10));
@@ -125,10 +126,10 @@ TEST_F(NodeSimLab, SimulatedNodeIsFoundVerifiedProgrammedAndKeepsTheNewValues)
     EXPECT_EQ(0u, gUpdatePropList.CountFor(node));
 
     // A template of the programmed device carries its ports but not who it is.
-    ASSERT_TRUE(node->SaveTemplate(m_Dir.File("lab")));
+    ASSERT_TRUE(tsVEKNodeTemplate(*node).Save(m_Dir.File("lab")));
     NodeV2 other(2);
     other.SetName("Other");
-    ASSERT_TRUE(other.LoadTemplate(m_Dir.File("lab.ntx")));
+    ASSERT_TRUE(tsVEKNodeTemplate(other).Load(m_Dir.File("lab.ntx")));
     EXPECT_EQ("Other", other.GetName());
     EXPECT_EQ(0u, other.GetId());
     EXPECT_EQ(tsOutputPortProperty::Priority, other.Port(1).Settings().mode);

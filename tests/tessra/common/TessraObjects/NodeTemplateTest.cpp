@@ -11,6 +11,8 @@
 #include <wx/menu.h>
 
 #include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
+#include "TessraObjects/Nodes/tsVEKNodeMenu.h"
+#include "TessraObjects/Nodes/tsVEKNodeTemplate.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
 #include "VEKNodeProgramTestKit.h"
 #include "support/ScriptedMessageSink.h"
@@ -52,7 +54,7 @@ TEST_F(NodeTemplate, TemplateHoldsSettingsButNoIdentity)
     source.Port(1).EditSettings().number[0] = 9;
     source.Port(1).EditSettings().type[0] = 1;
     wxXmlDocument document;
-    source.WriteTemplate(document, false);
+    tsVEKNodeTemplate(source).Write(document, false);
     const wxString text = Text(document);
     EXPECT_NE(wxNOT_FOUND, text.Find("<Tessra_Node_Template version=\"1.0\">"));
     EXPECT_NE(wxNOT_FOUND, text.Find("<Generic/>")) << text;
@@ -65,7 +67,7 @@ TEST_F(NodeTemplate, TemplateHoldsSettingsButNoIdentity)
     NodeV2 target(2);
     Identity(target, "Target", 12, 5);
     target.SetStatus(tsNetworkItemStatus::Online);
-    ASSERT_TRUE(target.ReadTemplate(document, false));
+    ASSERT_TRUE(tsVEKNodeTemplate(target).Read(document, false));
     EXPECT_EQ(tsNetworkItemStatus::LoadedFromFile, target.GetStatus());
     EXPECT_EQ("Target", target.GetName());
     EXPECT_EQ(12u, target.GetId());
@@ -76,8 +78,8 @@ TEST_F(NodeTemplate, TemplateHoldsSettingsButNoIdentity)
 
     // With the full flag and takeName the name travels too.
     wxXmlDocument full;
-    source.WriteTemplate(full, true);
-    ASSERT_TRUE(target.ReadTemplate(full, true));
+    tsVEKNodeTemplate(source).Write(full, true);
+    ASSERT_TRUE(tsVEKNodeTemplate(target).Read(full, true));
     EXPECT_EQ("SourceNode", target.GetName());
 }
 
@@ -98,7 +100,7 @@ TEST_F(NodeTemplate, WrongRootOrVersionChangesNothingButTheStatus)
         ASSERT_TRUE(document.IsOk());
         NodeV2 node(1);
         node.SetStatus(tsNetworkItemStatus::Online);
-        EXPECT_FALSE(node.ReadTemplate(document, false));
+        EXPECT_FALSE(tsVEKNodeTemplate(node).Read(document, false));
         EXPECT_EQ(1, node.BacklightProperty().GetValue());
         EXPECT_EQ(tsNetworkItemStatus::LoadedFromFile, node.GetStatus());
     }
@@ -110,9 +112,9 @@ TEST_F(NodeTemplate, WiderTemplateSetsThePortsTheNodeHas)
     wide.Port(1).EditSettings().mode = tsOutputPortProperty::OutZero;
     wide.Port(7).EditSettings().mode = tsOutputPortProperty::OutZero;
     wxXmlDocument document;
-    wide.WriteTemplate(document, false);
+    tsVEKNodeTemplate(wide).Write(document, false);
     NodeV2 narrow(2);
-    ASSERT_TRUE(narrow.ReadTemplate(document, false));
+    ASSERT_TRUE(tsVEKNodeTemplate(narrow).Read(document, false));
     EXPECT_EQ(tsOutputPortProperty::OutZero, narrow.Port(1).Settings().mode);
     EXPECT_EQ(tsOutputPortProperty::Disabled, narrow.Port(0).Settings().mode);
 }
@@ -127,25 +129,25 @@ TEST_F(NodeTemplate, SaveAppendsTheEndingAndLoadsBack)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.chosen);
-        EXPECT_EQ(m_Dir.File(c.written), tsVEKNode::TemplatePath(m_Dir.File(c.chosen)));
+        EXPECT_EQ(m_Dir.File(c.written), tsVEKNodeTemplate::Path(m_Dir.File(c.chosen)));
     }
     NodeV2 source(1);
     Identity(source, "Saved", 3, 3);
     source.BacklightProperty().SetValue(5);
-    ASSERT_TRUE(source.SaveTemplate(m_Dir.File("Stage")));
+    ASSERT_TRUE(tsVEKNodeTemplate(source).Save(m_Dir.File("Stage")));
     NodeV2 target(1);
     Identity(target, "Other", 4, 4);
-    ASSERT_TRUE(target.LoadTemplate(m_Dir.File("Stage.ntx")));
+    ASSERT_TRUE(tsVEKNodeTemplate(target).Load(m_Dir.File("Stage.ntx")));
     EXPECT_EQ(5, target.BacklightProperty().GetValue());
     EXPECT_EQ("Other", target.GetName());
-    EXPECT_FALSE(target.LoadTemplate(m_Dir.File("missing.ntx")));
+    EXPECT_FALSE(tsVEKNodeTemplate(target).Load(m_Dir.File("missing.ntx")));
 }
 
 TEST_F(NodeTemplate, FailedSaveSaysSoAndKeepsTheOldFile)
 {
     testing_support::ScriptedMessageSink sink;
     NodeV2 node(1);
-    EXPECT_FALSE(node.SaveTemplate(m_Dir.File("no/such/folder/t.ntx")));
+    EXPECT_FALSE(tsVEKNodeTemplate(node).Save(m_Dir.File("no/such/folder/t.ntx")));
     ASSERT_EQ(1u, sink.Shown().size());
     EXPECT_NE(wxNOT_FOUND, sink.Shown()[0].text.Find("could not be saved"));
 
@@ -155,7 +157,7 @@ TEST_F(NodeTemplate, FailedSaveSaysSoAndKeepsTheOldFile)
     const std::string old = folder + "/keep.ntx";
     ASSERT_TRUE(testing_support::WriteFileText(old, "old"));
     ASSERT_EQ(0, ::chmod(folder.c_str(), 0500));
-    const bool saved = node.SaveTemplate(old);
+    const bool saved = tsVEKNodeTemplate(node).Save(old);
     ::chmod(folder.c_str(), 0700);
     if (::geteuid() != 0)
     {
@@ -196,10 +198,10 @@ TEST_F(NodeTemplate, ContextMenuOffersTheDeviceEntriesOnlyWhenSelected)
     EXPECT_EQ(std::vector<int>{tsNetworkItem::RemoveLostCommandId}, MenuIds(node));
     node.SetSelected(true, false);
     const std::vector<int> offline{
-        tsNetworkItem::RemoveLostCommandId, tsVEKNode::ReplaceNodeCommandId,
-        tsVEKNode::SaveTemplateCommandId,   tsVEKNode::LoadTemplateCommandId,
-        tsVEKNode::DuplicateCommandId,      tsVEKNode::PartialSaveCommandId,
-        tsVEKNode::DisableRdmCommandId};
+        tsNetworkItem::RemoveLostCommandId,   tsVEKNodeMenu::ReplaceNodeCommandId,
+        tsVEKNodeMenu::SaveTemplateCommandId, tsVEKNodeMenu::LoadTemplateCommandId,
+        tsVEKNodeMenu::DuplicateCommandId,    tsVEKNodeMenu::PartialSaveCommandId,
+        tsVEKNodeMenu::DisableRdmCommandId};
     for (int status : {tsNetworkItemStatus::LoadedFromFile, tsNetworkItemStatus::Offline,
                        tsNetworkItemStatus::Lost})
     {
@@ -207,25 +209,25 @@ TEST_F(NodeTemplate, ContextMenuOffersTheDeviceEntriesOnlyWhenSelected)
         EXPECT_EQ(offline, MenuIds(node)) << status;
     }
     std::vector<int> online = offline;
-    online.push_back(tsVEKNode::UpdateSettingsCommandId);
-    online.push_back(tsVEKNode::SetIpAddressCommandId);
-    online.push_back(tsVEKNode::UpdateFirmwareCommandId);
+    online.push_back(tsVEKNodeMenu::UpdateSettingsCommandId);
+    online.push_back(tsVEKNodeMenu::SetIpAddressCommandId);
+    online.push_back(tsVEKNodeMenu::UpdateFirmwareCommandId);
     Online(node);
     EXPECT_EQ(online, MenuIds(node));
 
     // The firmware channel's entries reach the program's channel; without one they do nothing.
-    Command(node, tsVEKNode::UpdateFirmwareCommandId);
+    Command(node, tsVEKNodeMenu::UpdateFirmwareCommandId);
     std::vector<int> asked;
     tsVEKNode::NodeServices().updateFirmware = [&] { asked.push_back(1); };
     tsVEKNode::NodeServices().setIpAddress = [&] { asked.push_back(2); };
-    Command(node, tsVEKNode::SetIpAddressCommandId);
-    Command(node, tsVEKNode::UpdateFirmwareCommandId);
+    Command(node, tsVEKNodeMenu::SetIpAddressCommandId);
+    Command(node, tsVEKNodeMenu::UpdateFirmwareCommandId);
     EXPECT_EQ((std::vector<int>{2, 1}), asked);
     tsVEKNode::NodeServices().updateFirmware = nullptr;
     tsVEKNode::NodeServices().setIpAddress = nullptr;
 
     // Update Settings writes every setting: the password first, then the global block.
-    Command(node, tsVEKNode::UpdateSettingsCommandId);
+    Command(node, tsVEKNodeMenu::UpdateSettingsCommandId);
     EXPECT_EQ(tsVEKNode::Write, node.GetPendingOperation());
     EXPECT_EQ(0x90, CodeOf(0));
     EXPECT_GT(gUpdatePropList.CountFor(&node), 0u);
@@ -250,10 +252,10 @@ TEST_F(NodeTemplate, SaveAndLoadTemplateCommandsUseTheChosenFiles)
     Identity(source, "Source", 7, 7);
     source.BacklightProperty().SetValue(3);
     source.Port(1).EditSettings().mode = tsOutputPortProperty::OutZero;
-    Command(source, tsVEKNode::SaveTemplateCommandId); // cancelled: nothing written
+    Command(source, tsVEKNodeMenu::SaveTemplateCommandId); // cancelled: nothing written
     EXPECT_FALSE(wxFileExists(m_Dir.File("Rig.ntx")));
     choices = {m_Dir.File("Rig")};
-    Command(source, tsVEKNode::SaveTemplateCommandId);
+    Command(source, tsVEKNodeMenu::SaveTemplateCommandId);
     ASSERT_TRUE(wxFileExists(m_Dir.File("Rig.ntx")));
 
     ASSERT_TRUE(testing_support::WriteFileText(m_Dir.File("broken.ntx"), "<Tessra_Node_Templ"));
@@ -279,7 +281,7 @@ TEST_F(NodeTemplate, SaveAndLoadTemplateCommandsUseTheChosenFiles)
         SCOPED_TRACE(c.file);
         const std::size_t before = sink.Shown().size();
         choices = {*c.file != 0 ? wxString(m_Dir.File(c.file)) : wxString()};
-        Command(target, tsVEKNode::LoadTemplateCommandId);
+        Command(target, tsVEKNodeMenu::LoadTemplateCommandId);
         if (c.message != nullptr)
         {
             ASSERT_EQ(before + 1, sink.Shown().size());
@@ -301,8 +303,8 @@ TEST_F(NodeTemplate, SaveAndLoadTemplateCommandsUseTheChosenFiles)
     // Without the program's choosers the commands do nothing.
     tsVEKNode::NodeServices().askTemplateSavePath = nullptr;
     tsVEKNode::NodeServices().askTemplateLoadPath = nullptr;
-    EXPECT_FALSE(source.SaveTemplateDialog());
-    EXPECT_FALSE(target.LoadTemplateDialog());
+    EXPECT_FALSE(tsVEKNodeTemplate(source).SaveDialog());
+    EXPECT_FALSE(tsVEKNodeTemplate(target).LoadDialog());
 }
 
 TEST_F(NodeTemplate, DuplicateCopiesTheSettingsUnderANewIdentity)
@@ -325,7 +327,7 @@ TEST_F(NodeTemplate, DuplicateCopiesTheSettingsUnderANewIdentity)
     pool.Add(source.get(), false);
     const std::size_t objects = pool.GetObjects().size();
 
-    Command(*source, tsVEKNode::DuplicateCommandId);
+    Command(*source, tsVEKNodeMenu::DuplicateCommandId);
     ASSERT_EQ(objects + 1, pool.GetObjects().size());
     auto* copy = dynamic_cast<tsVEKNode*>(pool.GetObjects().back());
     ASSERT_NE(nullptr, copy);

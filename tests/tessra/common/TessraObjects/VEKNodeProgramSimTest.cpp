@@ -135,7 +135,8 @@ TEST_F(VEKNodeProgramSim, SecondAndThirdGenerationDevicesAreReadProgrammedAndVer
         ASSERT_EQ(1u, dialogs.shown.size());
         EXPECT_EQ(tsVEKNodeDialogs::Programming, dialogs.shown[0].window);
         EXPECT_NE(wxNOT_FOUND, dialogs.shown[0].differences.Index("GenericName"));
-        node->AnswerDialog(tsVEKNodeDialogs::Programming, tsVEKNodeDialogs::AnswerProgram);
+        node->Comparison().AnswerDialog(tsVEKNodeDialogs::Programming,
+                                        tsVEKNodeDialogs::AnswerProgram);
         Tick(*node, 50);
         Pump(*node);
         EXPECT_EQ("Renamed", device.Name());

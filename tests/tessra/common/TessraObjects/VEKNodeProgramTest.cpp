@@ -349,7 +349,8 @@ TEST_F(VEKNodeProgram, RefusedPasswordAsksMaskedAndOkWritesAgainCancelFails)
         EXPECT_EQ(tsVEKNodeDialogs::PasswordPrompt, dialogs.shown[0].window);
         EXPECT_EQ("Password", dialogs.shown[0].title);
         EXPECT_EQ("Wrong Password", dialogs.shown[0].text);
-        node.AnswerDialog(tsVEKNodeDialogs::PasswordPrompt, ok ? 4 : 0, ok ? "typed" : "");
+        node.Comparison().AnswerDialog(tsVEKNodeDialogs::PasswordPrompt, ok ? 4 : 0,
+                                       ok ? "typed" : "");
         Tick(node, 50);
         if (ok)
         {
@@ -393,9 +394,9 @@ TEST_F(VEKNodeProgram, RefusedCheckOpensOnePromptAndSendsNothingUntilItIsAnswere
     ASSERT_EQ(1u, dialogs.shown.size());
     EXPECT_TRUE(node.IsPasswordPromptOpen());
     EXPECT_EQ(tsVEKNode::Resends, node.GetResendsLeft()) << "the refused check was resent";
-    EXPECT_FALSE(node.IsComparisonShown());
+    EXPECT_FALSE(node.Comparison().IsShown());
 
-    node.AnswerDialog(tsVEKNodeDialogs::PasswordPrompt, 4, "right");
+    node.Comparison().AnswerDialog(tsVEKNodeDialogs::PasswordPrompt, 4, "right");
     Tick(node, 50);
     EXPECT_FALSE(node.IsPasswordPromptOpen());
     ASSERT_EQ(2u, sent.size());

@@ -12,6 +12,7 @@
 #include "Object/kbPool.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemFactory.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
+#include "TessraObjects/Nodes/tsVEKNodeTemplate.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Universes/tsUniverseServices.h"
 #include "support/ScriptedMessageSink.h"
@@ -43,9 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             tsNetworkItemFactory::CreateModel(models[data[0] % models.size()]));
         if (node != nullptr)
         {
-            node->ReadTemplate(document, (data[0] & 0x80) != 0);
+            tsVEKNodeTemplate(*node).Read(document, (data[0] & 0x80) != 0);
             wxXmlDocument written;
-            node->WriteTemplate(written, true);
+            tsVEKNodeTemplate(*node).Write(written, true);
             wxMemoryOutputStream out;
             written.Save(out);
         }

@@ -70,7 +70,7 @@ TEST_F(SwitchSimTest, PimIsProgrammedAndComparesClean)
     pim->StartVerifyConfig();
     Exchange(*pim, sim);
     EXPECT_EQ(pim->GetPendingOperation(), tsVEKNode::Idle);
-    EXPECT_FALSE(pim->IsComparisonPending()) << "what was written compares clean";
+    EXPECT_FALSE(pim->Comparison().IsPending()) << "what was written compares clean";
 }
 
 TEST_F(SwitchSimTest, SettingsWithoutAnAcceptedPasswordAreRefused)
@@ -101,7 +101,7 @@ TEST_F(SwitchSimTest, DovFilterReachesTheTableAndComparesClean)
     EXPECT_EQ(table[4], 0xF7) << "port 4's bit only where its universes are";
     dov->StartVerifyConfig();
     Exchange(*dov, sim);
-    EXPECT_FALSE(dov->IsComparisonPending());
+    EXPECT_FALSE(dov->Comparison().IsPending());
 }
 } // namespace
 

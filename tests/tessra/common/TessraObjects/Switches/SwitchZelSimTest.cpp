@@ -95,7 +95,7 @@ TEST_F(SwitchZelSimTest, UnitsAreFoundProgrammedAndKeepTheirSettingsAcrossALoss)
 
     m_Aster->StartVerifyConfig();
     Exchange();
-    EXPECT_FALSE(m_Aster->IsComparisonPending()) << "what was written compares clean";
+    EXPECT_FALSE(m_Aster->Comparison().IsPending()) << "what was written compares clean";
 
     m_Sim.SetUnits({true, false});
     Poll();
@@ -105,7 +105,7 @@ TEST_F(SwitchZelSimTest, UnitsAreFoundProgrammedAndKeepTheirSettingsAcrossALoss)
     Poll();
     EXPECT_TRUE(Logged("Detected Slave B"));
     EXPECT_EQ(m_Aster->GetStatus(), tsNetworkItemStatus::Online);
-    EXPECT_FALSE(m_Aster->IsComparisonPending());
+    EXPECT_FALSE(m_Aster->Comparison().IsPending());
     EXPECT_EQ(m_Aster->UnitCategory(1).GetLabel(), "Unit B");
 }
 

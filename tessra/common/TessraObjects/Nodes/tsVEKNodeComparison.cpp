@@ -1,58 +1,77 @@
-// The configuration compare of tsVEKNode: the "Inequalities Detected" question after a failed
-// verify, and the answers of the device's windows.
-#include "TessraObjects/Nodes/tsVEKNode.h"
+// The configuration compare of the maker's devices: the "Inequalities Detected" question after
+// a failed verify, and the answers of the device's windows.
+#include "TessraObjects/Nodes/tsVEKNodeComparison.h"
 
 #include <wx/intl.h>
 
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Nodes/tsVEKNodeDialogs.h"
 
-void tsVEKNode::TickProgramAllWindow(long elapsedMs)
+void tsVEKNodeComparison::TickProgramAllWindow(long elapsedMs)
 {
-    int& window = NodeServices().programAllMs;
+    int& window = tsVEKNode::NodeServices().programAllMs;
     if (window > 0)
     {
         window -= static_cast<int>(elapsedMs);
     }
 }
 
-wxString tsVEKNode::GetComparisonTitle() const
+void tsVEKNodeComparison::OnOperationFailed(int value)
 {
-    wxString title = _("Inequalities Detected for '") + GetName() + "'";
-    if (!m_IdProperty.HasFlag(0x2) && GetId() != 0)
+    if (!m_Dismissed && !m_Shown)
     {
-        title += " (ID: " + m_IdProperty.GetDisplayText() + ")";
+        m_Value = value;
+        m_Pending = true;
+    }
+}
+
+void tsVEKNodeComparison::Tick()
+{
+    ProcessClosedDialogs();
+    if (m_Pending)
+    {
+        AskConfigurationDifference();
+    }
+}
+
+wxString tsVEKNodeComparison::GetTitle() const
+{
+    wxString title = _("Inequalities Detected for '") + m_Node.GetName() + "'";
+    if (!m_Node.m_IdProperty.HasFlag(0x2) && m_Node.GetId() != 0)
+    {
+        title += " (ID: " + m_Node.m_IdProperty.GetDisplayText() + ")";
     }
     return title;
 }
 
-wxString tsVEKNode::GetComparisonMessage() const
+wxString tsVEKNodeComparison::GetMessage() const
 {
     wxString message = "To (re)program the network node press [Program]\nTo read the current "
                        "configuration press [Read]\nOtherwise press [Dismiss]";
-    if (m_ComparisonValue != 0)
+    if (m_Value != 0)
     {
         message += "\nCause could be a difference in firmware. Please update if necessary";
     }
     return message;
 }
 
-void tsVEKNode::AskConfigurationDifference()
+void tsVEKNodeComparison::AskConfigurationDifference()
 {
-    tsVEKNodeServices& services = NodeServices();
+    tsVEKNodeServices& services = tsVEKNode::NodeServices();
     if (services.programAllMs > 0)
     {
-        m_ComparisonPending = false;
-        StartWriteConfig(true);
+        m_Pending = false;
+        m_Node.StartWriteConfig(true);
         return;
     }
     // Nor while this device's password prompt waits: that answer decides the write first.
-    if (services.comparisonOpen || m_PasswordPromptOpen)
+    if (services.comparisonOpen || m_Node.IsPasswordPromptOpen())
     {
         return; // asked again on a later tick
     }
-    m_ComparisonPending = false;
+    m_Pending = false;
     if (services.dialogs == nullptr)
     {
         AnswerDialog(tsVEKNodeDialogs::Programming, tsVEKNodeDialogs::AnswerDismiss);
@@ -61,23 +80,22 @@ void tsVEKNode::AskConfigurationDifference()
     wxArrayString differences;
     for (const tsUpdateProp& entry : gUpdatePropList.Entries())
     {
-        if (entry.device == this)
+        if (entry.device == &m_Node)
         {
             differences.Add(entry.lookupName.empty() ? entry.key : entry.lookupName);
         }
     }
     services.comparisonOpen = true;
-    m_ComparisonShown = true;
-    services.dialogs->AskProgramming(*this, GetComparisonTitle(), GetComparisonMessage(),
-                                     differences);
+    m_Shown = true;
+    services.dialogs->AskProgramming(m_Node, GetTitle(), GetMessage(), differences);
 }
 
-void tsVEKNode::AnswerDialog(int window, int answer, const wxString& text)
+void tsVEKNodeComparison::AnswerDialog(int window, int answer, const wxString& text)
 {
     m_ClosedDialogs.push_back({window, answer, text});
 }
 
-void tsVEKNode::ProcessClosedDialogs()
+void tsVEKNodeComparison::ProcessClosedDialogs()
 {
     if (m_ClosedDialogs.empty())
     {
@@ -90,40 +108,40 @@ void tsVEKNode::ProcessClosedDialogs()
         switch (dialog.window)
         {
         case tsVEKNodeDialogs::PasswordPrompt:
-            m_PasswordPromptOpen = false;
+            m_Node.m_PasswordPromptOpen = false;
             if (dialog.answer == tsVEKNodeDialogs::AnswerOk)
             {
                 // Kept in memory only: a password typed at the prompt is not stored at rest.
                 gSettings.Password = dialog.text;
-                StartWriteConfig(false);
+                m_Node.StartWriteConfig(false);
             }
             else
             {
-                EndOperation(false, 0);
+                m_Node.EndOperation(false, 0);
             }
             break;
         case tsVEKNodeDialogs::Programming:
             switch (dialog.answer)
             {
             case tsVEKNodeDialogs::AnswerProgram:
-                StartWriteConfig(false);
+                m_Node.StartWriteConfig(false);
                 break;
             case tsVEKNodeDialogs::AnswerRead:
-                StartReadConfig();
+                m_Node.StartReadConfig();
                 break;
             case tsVEKNodeDialogs::AnswerProgramAll:
-                StartWriteConfig(false);
-                NodeServices().programAllMs = 5000;
+                m_Node.StartWriteConfig(false);
+                tsVEKNode::NodeServices().programAllMs = 5000;
                 break;
             default:
-                m_ComparisonDismissed = true;
+                m_Dismissed = true;
                 break;
             }
-            if (m_ComparisonShown)
+            if (m_Shown)
             {
-                NodeServices().comparisonOpen = false;
+                tsVEKNode::NodeServices().comparisonOpen = false;
             }
-            m_ComparisonShown = false;
+            m_Shown = false;
             break;
         default:
             break;
