@@ -36,7 +36,7 @@ void tsVEKNodeComparison::Tick()
     }
 }
 
-wxString tsVEKNodeComparison::GetTitle() const
+wxString tsVEKNodeComparison::Title() const
 {
     wxString title = _("Inequalities Detected for '") + m_Node.GetName() + "'";
     if (!m_Node.m_IdProperty.HasFlag(0x2) && m_Node.GetId() != 0)
@@ -46,7 +46,7 @@ wxString tsVEKNodeComparison::GetTitle() const
     return title;
 }
 
-wxString tsVEKNodeComparison::GetMessage() const
+wxString tsVEKNodeComparison::Text() const
 {
     wxString message = "To (re)program the network node press [Program]\nTo read the current "
                        "configuration press [Read]\nOtherwise press [Dismiss]";
@@ -87,7 +87,7 @@ void tsVEKNodeComparison::AskConfigurationDifference()
     }
     services.comparisonOpen = true;
     m_Shown = true;
-    services.dialogs->AskProgramming(m_Node, GetTitle(), GetMessage(), differences);
+    services.dialogs->AskProgramming(m_Node, Title(), Text(), differences);
 }
 
 void tsVEKNodeComparison::AnswerDialog(int window, int answer, const wxString& text)

@@ -20,8 +20,9 @@ public:
     /// The main timer's share of the "Program All" window.
     static void TickProgramAllWindow(long elapsedMs);
 
-    /// A verify (or write) ended failed: the question is asked at the next tick, unless it is
-    /// open or was dismissed; a value other than 0 adds the firmware hint.
+    /// An operation ended failed (a verify found differences, or went unanswered, or the
+    /// password prompt was cancelled): the question is asked at the next tick, unless it is
+    /// open or was dismissed; a value other than 0 (no answer) adds the firmware hint.
     void OnOperationFailed(int value);
     /// A new write or password check: a dismissed question may come again.
     void ClearDismissed() { m_Dismissed = false; }
@@ -30,8 +31,10 @@ public:
     /// An answer of one of the device's windows (tsVEKNodeDialogs); acted on at the next tick.
     void AnswerDialog(int window, int answer, const wxString& text = wxString());
 
-    wxString GetTitle() const;
-    wxString GetMessage() const;
+    /// The question's title: the name, and the ID unless it is 0 or hidden.
+    wxString Title() const;
+    /// The question's text, with the firmware hint when the failed operation asked for it.
+    wxString Text() const;
     bool IsPending() const { return m_Pending; }
     bool IsShown() const { return m_Shown; }
     bool IsDismissed() const { return m_Dismissed; }

@@ -67,9 +67,9 @@ TEST_F(NodeCompare, TitleHasNoIdWhenItIsZeroOrHidden)
 {
     NodeV2 node(0);
     node.SetName("Booth");
-    EXPECT_EQ("Inequalities Detected for 'Booth'", node.Comparison().GetTitle());
+    EXPECT_EQ("Inequalities Detected for 'Booth'", node.Comparison().Title());
     node.SetId(7);
-    EXPECT_EQ("Inequalities Detected for 'Booth' (ID: 7)", node.Comparison().GetTitle());
+    EXPECT_EQ("Inequalities Detected for 'Booth' (ID: 7)", node.Comparison().Title());
 }
 
 TEST_F(NodeCompare, VerifyWithoutAnswerAddsTheFirmwareHint)
