@@ -70,6 +70,16 @@ std::uint32_t RdmU32(std::span<const std::uint8_t> data, std::size_t offset)
     return (static_cast<std::uint32_t>(RdmU16(data, offset)) << 16) | RdmU16(data, offset + 2);
 }
 
+std::size_t RdmSentLength(std::span<const std::uint8_t> message)
+{
+    if (message.size() <= tsRdm::OffsetLength ||
+        message[tsRdm::OffsetLength] < tsRdm::MinimumLength)
+    {
+        return message.size();
+    }
+    return std::min<std::size_t>(message.size(), message[tsRdm::OffsetLength] + 1u);
+}
+
 std::size_t RdmGetAnswerMinimum(std::uint16_t pid)
 {
     switch (pid)

@@ -35,23 +35,9 @@ wxString RdmNackReasonText(std::uint16_t reason)
     return reason < std::size(texts) ? wxString(texts[reason]) : wxString("\n");
 }
 
-wxString RdmText(const std::string& bytes)
+wxString RdmAnswerText(const std::string& bytes)
 {
     return DecodeRdmText(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
-}
-
-// The message as the responder sent it: the length byte counts the START code, which the
-// message lacks, and not the checksum that follows. The rest of the transport's fixed-size
-// area is padding. A length byte below the header's is kept as received: nothing says where
-// such a message ends.
-std::size_t KeptLength(std::span<const std::uint8_t> message)
-{
-    if (message.size() <= tsRdm::OffsetLength ||
-        message[tsRdm::OffsetLength] < tsRdm::MinimumLength)
-    {
-        return message.size();
-    }
-    return std::min<std::size_t>(message.size(), message[tsRdm::OffsetLength] + 1u);
 }
 
 /// "%04X" without a format string: every device's DEVICE_INFO shows its model so.
@@ -68,7 +54,7 @@ void tsRdmDevice::HandleResponse(std::span<const std::uint8_t> message)
 {
     m_Answering = true;
     ++m_Responses;
-    const std::size_t kept = std::min(KeptLength(message), m_LastResponse.size());
+    const std::size_t kept = std::min(RdmSentLength(message), m_LastResponse.size());
     std::copy_n(message.begin(), kept, m_LastResponse.begin());
     m_LastResponseLength = static_cast<std::uint16_t>(kept);
     m_LostCountdown = LostAfterMs;
@@ -412,7 +398,7 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
     case 0x0081:
     case 0x00C0:
     {
-        const wxString text = RdmText(tsRdmParameterCodec::ParseText(data));
+        const wxString text = RdmAnswerText(tsRdmParameterCodec::ParseText(data));
         if (fills)
         {
             received();
@@ -425,7 +411,7 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
         break;
     }
     case 0x0082:
-        m_Label.SetValue(RdmText(tsRdmParameterCodec::ParseText(data)));
+        m_Label.SetValue(RdmAnswerText(tsRdmParameterCodec::ParseText(data)));
         m_Label.m_Flags &= ~kbPROP_DISABLED;
         break;
     case 0x00E0:
@@ -503,7 +489,7 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
             received();
             if (tsRdmSlot* slot = type->FindSlot(description.offset))
             {
-                slot->description = RdmText(description.description);
+                slot->description = RdmAnswerText(description.description);
             }
             SendUpdated({}, false);
         }
@@ -565,7 +551,7 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
                 it->normalMinimum = definition.normalMinimum;
                 it->normalMaximum = definition.normalMaximum;
                 it->recordedValueSupport = definition.recordedValueSupport;
-                it->description = RdmText(definition.description);
+                it->description = RdmAnswerText(definition.description);
             }
             CopyToTypeDevices();
         }
@@ -629,7 +615,7 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
             {
                 const auto index = static_cast<unsigned>(curve - 1);
                 type->m_CurveChoices.RemoveAt(index);
-                type->m_CurveChoices.Insert(RdmText(description.text), static_cast<int>(index),
+                type->m_CurveChoices.Insert(RdmAnswerText(description.text), static_cast<int>(index),
                                             curve);
                 CopyToTypeDevices();
             }
@@ -739,7 +725,7 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
         }
         if (type != nullptr && description.number < type->m_LockStateNames.size())
         {
-            type->m_LockStateNames[description.number] = RdmText(description.text);
+            type->m_LockStateNames[description.number] = RdmAnswerText(description.text);
         }
         break;
     }
@@ -887,7 +873,7 @@ void tsRdmDevice::HandleParameterDescription(const tsRdmParameterDescription& de
     record->minimum = description.minimum;
     record->maximum = description.maximum;
     record->defaultValue = description.defaultValue;
-    wxString text = RdmText(description.description).Lower();
+    wxString text = RdmAnswerText(description.description).Lower();
     if (!text.empty())
     {
         text[0] = wxToupper(text[0]);
@@ -916,7 +902,7 @@ void tsRdmDevice::HandlePersonalityDescription(const tsRdmPersonalityDescription
     const auto index = static_cast<std::size_t>(personality - 1);
     type.m_PersonalityFootprints[index] = footprint;
     type.m_PersonalityNames[index] =
-        RdmText(description.description) + wxString::Format(" (%d)", footprint);
+        RdmAnswerText(description.description) + wxString::Format(" (%d)", footprint);
     type.m_PersonalityChoices.Clear();
     bool complete = true;
     for (std::size_t i = 0; i < type.m_PersonalityNames.size(); ++i)
@@ -1103,7 +1089,7 @@ wxString tsRdmDevice::FormatManSpecificValue(std::uint16_t pid, std::span<const 
     tsRdmTypedValue typed;
     tsRdmParameterCodec::ParseTypedValue(data, it->dataType, typed);
     const wxString value = typed.isText
-                               ? RdmText(typed.text)
+                               ? RdmAnswerText(typed.text)
                                : wxString::Format("%lld", static_cast<long long>(typed.number));
     const wxString shown = typed.isText ? value
                                         : value + gRdmTables.GetPrefixName(it->prefix) +
