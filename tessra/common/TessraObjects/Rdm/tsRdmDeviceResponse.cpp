@@ -615,8 +615,8 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
             {
                 const auto index = static_cast<unsigned>(curve - 1);
                 type->m_CurveChoices.RemoveAt(index);
-                type->m_CurveChoices.Insert(RdmAnswerText(description.text), static_cast<int>(index),
-                                            curve);
+                type->m_CurveChoices.Insert(RdmAnswerText(description.text),
+                                            static_cast<int>(index), curve);
                 CopyToTypeDevices();
             }
         }
