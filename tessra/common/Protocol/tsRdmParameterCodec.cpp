@@ -6,20 +6,6 @@
 
 namespace
 {
-constexpr std::size_t DeviceInfoBytes = 19;
-constexpr std::size_t StatusMessageBytes = 9;
-constexpr std::size_t ParameterDescriptionBytes = 20;
-constexpr std::size_t SelectionBytes = 2;
-constexpr std::size_t PersonalityDescriptionBytes = 3;
-constexpr std::size_t NumberedTextBytes = 1;
-constexpr std::size_t SlotInfoBytes = 5;
-constexpr std::size_t SlotDescriptionBytes = 2;
-constexpr std::size_t SlotDefaultBytes = 3;
-constexpr std::size_t BlockAddressBytes = 4;
-constexpr std::size_t SensorDefinitionBytes = 13;
-constexpr std::size_t SensorValueBytes = 3;
-constexpr std::size_t ClockBytes = 7;
-
 /// The bytes left in the reader, up to the first NUL.
 std::string RdmParameterRestText(tsByteReader& r)
 {
@@ -79,7 +65,7 @@ tsRdmParameterCodec::ParseSupportedParameters(std::span<const std::uint8_t> data
 {
     out.clear();
     tsByteReader r(data);
-    while (r.Remaining() >= 2)
+    while (r.Remaining() >= WordBytes)
     {
         out.push_back(r.U16BE());
     }
@@ -261,7 +247,7 @@ tsRdmParameterError tsRdmParameterCodec::ParseClock(std::span<const std::uint8_t
 tsRdmParameterError tsRdmParameterCodec::ParseByte(std::span<const std::uint8_t> data,
                                                    std::uint8_t& out)
 {
-    if (data.empty())
+    if (data.size() < ByteBytes)
     {
         return tsRdmParameterError::TooShort;
     }
@@ -273,7 +259,7 @@ tsRdmParameterError tsRdmParameterCodec::ParseByte(std::span<const std::uint8_t>
 tsRdmParameterError tsRdmParameterCodec::ParseWord(std::span<const std::uint8_t> data,
                                                    std::uint16_t& out)
 {
-    if (data.size() < 2)
+    if (data.size() < WordBytes)
     {
         return tsRdmParameterError::TooShort;
     }
@@ -285,7 +271,7 @@ tsRdmParameterError tsRdmParameterCodec::ParseWord(std::span<const std::uint8_t>
 tsRdmParameterError tsRdmParameterCodec::ParseDword(std::span<const std::uint8_t> data,
                                                     std::uint32_t& out)
 {
-    if (data.size() < 4)
+    if (data.size() < DwordBytes)
     {
         return tsRdmParameterError::TooShort;
     }
@@ -311,17 +297,17 @@ tsRdmParameterError tsRdmParameterCodec::ParseTypedValue(std::span<const std::ui
         out.text = ParseText(data);
         return tsRdmParameterError::None;
     }
-    std::size_t width = 4;
+    std::size_t width = DwordBytes;
     switch (dataType)
     {
     case DataTypeBitField:
     case DataTypeUnsignedByte:
     case DataTypeSignedByte:
-        width = 1;
+        width = ByteBytes;
         break;
     case DataTypeUnsignedWord:
     case DataTypeSignedWord:
-        width = 2;
+        width = WordBytes;
         break;
     default:
         break;

@@ -185,6 +185,24 @@ struct tsRdmTypedValue
 class tsRdmParameterCodec
 {
 public:
+    /// Bytes of each parameter's fixed fields: a shorter answer is refused.
+    static constexpr std::size_t DeviceInfoBytes = 19;
+    static constexpr std::size_t StatusMessageBytes = 9; ///< one record
+    static constexpr std::size_t ParameterDescriptionBytes = 20;
+    static constexpr std::size_t SelectionBytes = 2;
+    static constexpr std::size_t PersonalityDescriptionBytes = 3;
+    static constexpr std::size_t NumberedTextBytes = 1;
+    static constexpr std::size_t SlotInfoBytes = 5; ///< one record
+    static constexpr std::size_t SlotDescriptionBytes = 2;
+    static constexpr std::size_t SlotDefaultBytes = 3; ///< one record
+    static constexpr std::size_t BlockAddressBytes = 4;
+    static constexpr std::size_t SensorDefinitionBytes = 13;
+    static constexpr std::size_t SensorValueBytes = 3;
+    static constexpr std::size_t ClockBytes = 7;
+    static constexpr std::size_t ByteBytes = 1;
+    static constexpr std::size_t WordBytes = 2;
+    static constexpr std::size_t DwordBytes = 4;
+
     /// E1.20 data types of PARAMETER_DESCRIPTION.
     static constexpr std::uint8_t DataTypeBitField = 0x01;
     static constexpr std::uint8_t DataTypeAscii = 0x02;

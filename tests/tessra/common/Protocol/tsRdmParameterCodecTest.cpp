@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Protocol/tsRdmMessage.h"
+
 namespace rdm_parameter_codec_test
 {
 using Bytes = std::vector<std::uint8_t>;
@@ -12,6 +14,7 @@ using Parse = std::function<tsRdmParameterError(std::span<const std::uint8_t>)>;
 struct FixedCase
 {
     const char* name;
+    std::uint16_t pid;
     Bytes answer;      ///< the parameter data of a GET response
     std::size_t fixed; ///< bytes of its fixed fields: every shorter answer is refused
     Parse parse;
@@ -19,10 +22,13 @@ struct FixedCase
 };
 
 template <typename T>
-FixedCase Fixed(const char* name, Bytes answer, std::size_t fixed,
+FixedCase Fixed(const char* name, std::uint16_t pid, Bytes answer, std::size_t fixed,
                 tsRdmParameterError (*parse)(std::span<const std::uint8_t>, T&), T expected)
 {
-    return {name, std::move(answer), fixed,
+    return {name,
+            pid,
+            std::move(answer),
+            fixed,
             [parse](std::span<const std::uint8_t> b)
             {
                 T out{};
@@ -46,49 +52,50 @@ using C = tsRdmParameterCodec;
 std::vector<FixedCase> FixedCases()
 {
     return {
-        Fixed("device info",
+        Fixed("device info", 0x0060,
               {0x01, 0x00, 0x12, 0x34, 0x05, 0x09, 0x00, 0x02, 0x01, 0x07, 0x00, 0x0C, 0x02, 0x03,
                0x00, 0x21, 0x00, 0x02, 0x01},
               19, &C::ParseDeviceInfo,
               tsRdmDeviceInfo{0x0100, 0x1234, 0x0509, 0x00020107, 12, 2, 3, 33, 2, 1}),
-        Fixed("device info without an address",
+        Fixed("device info without an address", 0x0060,
               {0x01, 0x00, 0x00, 0x01, 0x71, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x01, 0x01,
                0xFF, 0xFF, 0x00, 0x00, 0x00},
               19, &C::ParseDeviceInfo,
               tsRdmDeviceInfo{0x0100, 1, 0x7101, 1, 0, 1, 1, 0xFFFF, 0, 0}),
-        Fixed("parameter description",
+        Fixed("parameter description", 0x0051,
               Text({0x80, 0x01, 0x02, 0x05, 0x03, 0x00, 0x00, 0x00, 0x00, 0x00,
                     0x00, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00, 0x0A},
                    "Fan Speed"),
               20, &C::ParseParameterDescription,
               tsRdmParameterDescription{0x8001, 2, 5, 3, 0, 0, 0, 0, 0xFFFF, 10, "Fan Speed"}),
-        Fixed("parameter description of signed limits",
+        Fixed("parameter description of signed limits", 0x0051,
               {0x80, 0x02, 0x04, 0x08, 0x01, 0x00, 0x01, 0x00, 0xFF, 0xFF,
                0xFF, 0x9C, 0x00, 0x00, 0x00, 0x64, 0x00, 0x00, 0x00, 0x00},
               20, &C::ParseParameterDescription,
               tsRdmParameterDescription{0x8002, 4, 8, 1, 0, 1, 0, -100, 100, 0, ""}),
-        Fixed("personality", {0x01, 0x03}, 2, &C::ParseSelection, tsRdmSelection{1, 3}),
-        Fixed("personality description", Text({0x02, 0x00, 0x05}, "5 channel"), 3,
+        Fixed("personality", 0x00E0, {0x01, 0x03}, 2, &C::ParseSelection, tsRdmSelection{1, 3}),
+        Fixed("personality description", 0x00E1, Text({0x02, 0x00, 0x05}, "5 channel"), 3,
               &C::ParsePersonalityDescription, tsRdmPersonalityDescription{2, 5, "5 channel"}),
-        Fixed("curve description", Text({0x01}, "Linear"), 1, &C::ParseNumberedText,
+        Fixed("curve description", 0x0344, Text({0x01}, "Linear"), 1, &C::ParseNumberedText,
               tsRdmNumberedText{1, "Linear"}),
-        Fixed("slot description", Text({0x00, 0x01}, "Intensity fine"), 2, &C::ParseSlotDescription,
-              tsRdmSlotDescription{1, "Intensity fine"}),
-        Fixed("block address", {0x00, 0x08, 0x00, 0x21}, 4, &C::ParseBlockAddress,
+        Fixed("slot description", 0x0121, Text({0x00, 0x01}, "Intensity fine"), 2,
+              &C::ParseSlotDescription, tsRdmSlotDescription{1, "Intensity fine"}),
+        Fixed("block address", 0x0140, {0x00, 0x08, 0x00, 0x21}, 4, &C::ParseBlockAddress,
               tsRdmBlockAddress{8, 33}),
-        Fixed("sensor definition",
+        Fixed("sensor definition", 0x0200,
               Text({0x00, 0x00, 0x01, 0x00, 0xFF, 0x9C, 0x01, 0xF4, 0xFF, 0xEC, 0x00, 0x64, 0x03},
                    "Fan temp"),
               13, &C::ParseSensorDefinition,
               tsRdmSensorDefinition{0, 0, 1, 0, -100, 500, -20, 100, 3, "Fan temp"}),
         // Present, lowest, highest and recorded: only the present value is read.
-        Fixed("sensor value", {0x01, 0xFF, 0xD6, 0xFF, 0xCE, 0x00, 0x40, 0x00, 0x2A}, 3,
+        Fixed("sensor value", 0x0201, {0x01, 0xFF, 0xD6, 0xFF, 0xCE, 0x00, 0x40, 0x00, 0x2A}, 3,
               &C::ParseSensorValue, tsRdmSensorValue{1, -42}),
-        Fixed("real-time clock", {0x07, 0xEA, 0x0C, 0x11, 0x17, 0x31, 0x05}, 7, &C::ParseClock,
-              tsRdmClock{2026, 12, 17, 23, 49, 5}),
-        Fixed("lamp state", {0x02}, 1, &C::ParseByte, std::uint8_t{2}),
-        Fixed("start address", {0x01, 0xFF}, 2, &C::ParseWord, std::uint16_t{511}),
-        Fixed("lamp hours", {0x00, 0x01, 0x86, 0xA0}, 4, &C::ParseDword, std::uint32_t{100000}),
+        Fixed("real-time clock", 0x0603, {0x07, 0xEA, 0x0C, 0x11, 0x17, 0x31, 0x05}, 7,
+              &C::ParseClock, tsRdmClock{2026, 12, 17, 23, 49, 5}),
+        Fixed("lamp state", 0x0403, {0x02}, 1, &C::ParseByte, std::uint8_t{2}),
+        Fixed("start address", 0x00F0, {0x01, 0xFF}, 2, &C::ParseWord, std::uint16_t{511}),
+        Fixed("lamp hours", 0x0401, {0x00, 0x01, 0x86, 0xA0}, 4, &C::ParseDword,
+              std::uint32_t{100000}),
     };
 }
 
@@ -114,6 +121,8 @@ TEST(tsRdmParameterCodec, AnswersShorterThanTheirFixedFieldsAreRefused)
         }
         const Bytes exact(c.answer.begin(), c.answer.begin() + static_cast<long>(c.fixed));
         EXPECT_EQ(c.parse(exact), tsRdmParameterError::None);
+        // The answer's check drops what the parser would refuse, and no more.
+        EXPECT_EQ(RdmGetAnswerMinimum(c.pid), c.fixed);
     }
 }
 
