@@ -6,10 +6,10 @@
 
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
+#include "Protocol/tsRdmParameterCodec.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraObjects/Rdm/tsRdmLibDevice.h"
-#include "Protocol/tsRdmParameterCodec.h"
 #include "TessraObjects/Rdm/tsRdmTables.h"
 
 namespace
