@@ -1453,9 +1453,8 @@ bool tsRdmDevice::SetParameterFromText(std::uint16_t pid, const wxString& text)
             return false;
         }
         DebugPrint("Set Address\n");
-        const std::uint8_t data[2] = {static_cast<std::uint8_t>(number >> 8),
-                                      static_cast<std::uint8_t>(number & 0xFF)};
-        SendSetCommand(pid, data, 2);
+        const auto address = tsRdmParameterCodec::MakeWord(static_cast<std::uint16_t>(number));
+        SendSetCommand(pid, address.data(), address.size());
         return true;
     }
     for (const Byte& entry : bytes)
