@@ -337,7 +337,7 @@ void tsVEKNode::DisableRdmOnSelectedNodes()
         auto* node = dynamic_cast<tsVEKNode*>(objects[i]);
         if (node != nullptr && node->IsSelected())
         {
-            node->DisableRdmOnAllPorts();
+            node->Rdm().DisableOnAllPorts();
         }
     }
 }

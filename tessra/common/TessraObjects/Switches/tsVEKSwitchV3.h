@@ -123,9 +123,9 @@ public:
                    double scale, bool after) override;
     void LoadChildrenFromXml(wxXmlNode* element) override;
 
-    // tsTakeOverDevice
-    std::size_t TakeOverSlaveUnitCount() const override;
-    tsTakeOverPort* TakeOverSlaveUnitPort(std::size_t unit, std::size_t index) override;
+    // Its take-over side's (take-over thread, list locked): the units' ports it streams
+    std::size_t TakeOverSlaveUnitCount() const;
+    tsTakeOverPort* TakeOverSlaveUnitPort(std::size_t unit, std::size_t index);
 
 protected:
     void HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender) override;
