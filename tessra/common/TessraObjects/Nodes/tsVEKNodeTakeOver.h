@@ -42,10 +42,8 @@ public:
     /// index beyond the ports.
     void SetControlValue(int channel, int value, int portIndex);
 
-protected:
-    tsVEKNode& m_Device;
-
 private:
+    tsVEKNode& m_Device;
     std::atomic<bool> m_Online{false};
     mutable std::mutex m_AddressMutex;
     std::string m_Address;

@@ -123,7 +123,7 @@ public:
                    double scale, bool after) override;
     void LoadChildrenFromXml(wxXmlNode* element) override;
 
-    // Its take-over side's (take-over thread, list locked): the units' ports it streams
+    // What its take-over side streams instead of its own ports (take-over thread, list locked)
     std::size_t TakeOverSlaveUnitCount() const;
     tsTakeOverPort* TakeOverSlaveUnitPort(std::size_t unit, std::size_t index);
 
