@@ -164,7 +164,7 @@ void tsControlPanelVEKNode::SetNode(tsVEKNode* node)
     const tsVEKNode* previous = m_Node;
     m_Node = node;
     m_Title->SetLabel(node->GetValueText("GenericName"));
-    const int ports = node->IsRdmCapable() ? node->GetPortCount() : 0;
+    const int ports = node->Rdm().IsCapable() ? node->GetPortCount() : 0;
     const int shown = std::min(ports, MaxRows);
     if (shown > m_RowCount)
     {
@@ -293,7 +293,7 @@ void tsControlPanelVEKNode::SendRowMode(int row, int mode)
     {
         return;
     }
-    m_Node->SetSinglePortRdmMode(mode, m_Node->GetPortNumber(row));
+    m_Node->Rdm().SetSinglePortMode(mode, m_Node->GetPortNumber(row));
     UpdatePortRow(row);
 }
 

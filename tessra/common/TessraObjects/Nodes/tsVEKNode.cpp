@@ -1,7 +1,6 @@
 #include "TessraObjects/Nodes/tsVEKNode.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include <wx/intl.h>
 
@@ -57,7 +56,9 @@ const HookSlot kTakeOverWorkSlot("tsVEKNode::NodeServices.takeOverWork",
                                  [] { return bool(tsVEKNode::NodeServices().takeOverWork); });
 } // namespace
 
-tsVEKNode::tsVEKNode() : m_Session(tsVeknetSession::SocketSender(), SessionClock(), *this)
+tsVEKNode::tsVEKNode()
+    : m_TakeOver(std::make_unique<tsVEKNodeTakeOver>(*this)),
+      m_Session(tsVeknetSession::SocketSender(), SessionClock(), *this)
 {
     m_IsVEKNode = true;
     SetItemType("VEK Node");
@@ -88,10 +89,10 @@ tsVEKNode::tsVEKNode() : m_Session(tsVeknetSession::SocketSender(), SessionClock
     m_ColourProperty.SetValue(wxColour(34, 34, 150, 255));
     m_GlobalPrefixes = {"Node_Information", "Generic", "Plan_view"};
     // Nothing goes out before the device answers and is known to be RDM capable; the QR
-    // addressing's discovery repeats every 30 s from then on (TickRdm).
+    // addressing's discovery repeats every 30 s from then on (the walk's tick).
     if (gSettings.UseQRRDMAddress.Get())
     {
-        StartRdmDiscovery(false, false);
+        m_Rdm.StartDiscovery(false, false);
     }
 }
 
@@ -170,27 +171,8 @@ void tsVEKNode::OnTick(long elapsedMs)
             port->Tick(elapsedMs);
         }
     }
-    TickRdm(elapsedMs);
-    SyncTakeOverState();
-}
-
-void tsVEKNode::SyncTakeOverState()
-{
-    const bool online = m_Status == tsNetworkItemStatus::Online;
-    // The take-over worker sleeps while no device is online: a device coming online wakes it.
-    if (!m_TakeOverOnline.exchange(online) && online && NodeServices().takeOverWork)
-    {
-        NodeServices().takeOverWork();
-    }
-    // Runs after every tick and reply: the text is made again only for a new address.
-    const std::uint32_t address = GetIpAddress();
-    if (m_TakeOverAddressOf == address)
-    {
-        return;
-    }
-    m_TakeOverAddressOf = address;
-    std::lock_guard lock(m_TakeOverMutex);
-    m_TakeOverAddress = FormatIpAddress(address).ToStdString();
+    m_Rdm.Tick(elapsedMs);
+    m_TakeOver->Sync();
 }
 
 void tsVEKNode::UpdateStatus()
@@ -254,13 +236,8 @@ void tsVEKNode::HandleReply(std::span<const std::uint8_t> packet, std::uint32_t 
     }
     const std::uint8_t code = reply->code;
     const std::optional<std::uint8_t> kept = m_Session.KeptCode();
-    // An RDM reply also counts when a port status or identify request went out after its
-    // request: the walk must not stall on the kept request being another one.
-    const bool rdmAwaited = code == m_RdmAwaitCode && m_PendingOperation == Idle;
-    if (code >= CodeRdmFirst && code <= CodeRdmLast && (rdmAwaited || kept == code))
+    if (m_Rdm.TakeReply(packet, code, kept))
     {
-        m_RdmAwaitCode = 0;
-        HandleRdmReply(packet);
         return;
     }
     if (kept && m_PendingOperation != Idle && code != *kept)
@@ -277,7 +254,7 @@ void tsVEKNode::HandleReply(std::span<const std::uint8_t> packet, std::uint32_t 
         return;
     }
     DispatchReply(packet, sender);
-    SyncTakeOverState();
+    m_TakeOver->Sync();
 }
 
 void tsVEKNode::DispatchReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
@@ -389,7 +366,7 @@ tsVeknetNodeGlobals tsVEKNode::GetGlobalSettings() const
     {
         globals.flags |= 0x01;
     }
-    if (m_RdmCapable)
+    if (m_Rdm.IsCapable())
     {
         globals.flags |= 0x02;
     }
@@ -430,7 +407,8 @@ void tsVEKNode::AddPort(std::unique_ptr<tsBasePortProperty> port)
 void tsVEKNode::AddPort(tsBasePortProperty& port)
 {
     // The port's RDM turn runs in this node's tick and hands its request back here.
-    port.SetRdmPacketSender([this](std::span<const std::uint8_t> packet) { SendRdmPacket(packet); });
+    port.SetRdmPacketSender([this](std::span<const std::uint8_t> packet)
+                            { m_Rdm.SendPacket(packet); });
     m_PortList.push_back(&port);
 }
 
@@ -441,23 +419,6 @@ tsBasePortProperty* tsVEKNode::GetPortProperty(int index) const
         return nullptr;
     }
     return m_PortList[static_cast<std::size_t>(index)];
-}
-
-int tsVEKNode::GetNextPortIndex(int i) const
-{
-    if (i == -2)
-    {
-        return -2;
-    }
-    for (int j = std::max(i + 1, 0); j < GetPortCount(); ++j)
-    {
-        const tsBasePortProperty* port = m_PortList[static_cast<std::size_t>(j)];
-        if (port->GetRdmMode() > 0 && port->IsOutput())
-        {
-            return j;
-        }
-    }
-    return -1;
 }
 
 void tsVEKNode::GetSettingsSummary(wxArrayString& lines) const
@@ -499,14 +460,6 @@ int tsVEKNode::IsInModelList(const wxArrayString& families, const wxArrayString&
         return -1;
     }
     return families.Index(model, true) != wxNOT_FOUND ? 1 : -1;
-}
-
-void tsVEKNode::SetPortControlValue(int channel, int value, int portIndex)
-{
-    if (tsBasePortProperty* port = GetPortProperty(portIndex))
-    {
-        port->TakeOverPort().TakeOverData().SetSourceValue(channel, value, tsTakeOverData::Control);
-    }
 }
 
 void tsVEKNode::UpdatePortOutputs(const tsUniverseOverrideFrame& frame)
@@ -586,31 +539,6 @@ bool tsVEKNode::IsGlobalSetting(const wxString& key) const
 {
     return std::any_of(m_GlobalPrefixes.begin(), m_GlobalPrefixes.end(),
                        [&](const wxString& prefix) { return key.StartsWith(prefix); });
-}
-
-bool tsVEKNode::IsTakeOverOnline() const
-{
-    return m_TakeOverOnline.load();
-}
-
-tsTakeOverPort* tsVEKNode::TakeOverPortAt(std::size_t index)
-{
-    return index < m_PortList.size() ? &m_PortList[index]->TakeOverPort() : nullptr;
-}
-
-bool tsVEKNode::PreparePortRequest(int portNumber, std::span<std::uint8_t> request)
-{
-    if (portNumber < 0 || portNumber > 255)
-    {
-        return false;
-    }
-    return tsVeknetCodec::WritePortIndex(request, static_cast<std::uint8_t>(portNumber));
-}
-
-std::string tsVEKNode::TakeOverAddress() const
-{
-    std::lock_guard lock(m_TakeOverMutex);
-    return m_TakeOverAddress;
 }
 
 void tsVEKNode::OpenView()

@@ -3,11 +3,10 @@
 // storage devices, through the three generation bases. It adds the device settings, its ports,
 // the queue of edited settings (gUpdatePropList) and the walks over them (read, verify,
 // program, password); its session (Devices/tsVeknetSession) keeps the one request in flight,
-// resends it and joins the TLV replies. The pool owns it. User-interface thread only, except the take-over
-// interface, which the take-over thread uses with the network-item list locked.
+// resends it and joins the TLV replies; its RDM walk (tsVEKNodeRdmWalk) and its take-over side
+// (tsVEKNodeTakeOver) are its own objects. The pool owns it. User-interface thread only, except
+// the take-over side, which the take-over thread uses with the network-item list locked.
 #include <array>
-#include <atomic>
-#include <mutex>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,9 +24,10 @@
 #include "Object/kbUIntProperty.h"
 #include "Devices/tsVeknetSession.h"
 #include "Protocol/tsVeknetCodec.h"
-#include "Socket/tsTakeOverDevice.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Nodes/tsVEKNodeComparison.h"
+#include "TessraObjects/Nodes/tsVEKNodeRdmWalk.h"
+#include "TessraObjects/Nodes/tsVEKNodeTakeOver.h"
 
 class tsBasePortProperty;
 class tsVEKNode;
@@ -104,7 +104,7 @@ enum class tsVEKNodeFamily
     SwitchZelV2, ///< the V2 firmware line of the gigabit switches
 };
 
-class tsVEKNode : public tsNetworkItem, public tsTakeOverDevice, private tsVeknetSessionListener
+class tsVEKNode : public tsNetworkItem, private tsVeknetSessionListener
 {
 public:
     enum Operation
@@ -273,8 +273,6 @@ public:
     }
     /// Switches with slave units drop them before a partial file's settings come in.
     virtual void RemoveSlaveUnits() {}
-    /// Next port index after i with RDM on that is an output; -2 stays -2; -1 when none.
-    virtual int GetNextPortIndex(int i) const;
     virtual void GetSettingsSummary(wxArrayString& lines) const;
     /// The Item Type from its twelfth character to the first blank, in lower case.
     virtual wxString GetModelName() const;
@@ -282,7 +280,6 @@ public:
     /// model name is one of the families (whole and case-sensitive; an empty name matches
     /// none); else -1. The versions are handed along but decide nothing.
     int IsInModelList(const wxArrayString& families, const wxArrayString& versions = {}) const;
-    void SetPortControlValue(int channel, int value, int portIndex);
     /// Hands one universe's channel overrides to every port's output preview; each port takes
     /// only the universes it outputs.
     void UpdatePortOutputs(const tsUniverseOverrideFrame& frame);
@@ -313,53 +310,11 @@ public:
     std::size_t GetKeptLength() const { return m_Session.KeptLength(); }
     std::span<const std::uint8_t> GetKeptRequest() const { return m_Session.KeptRequest(); }
     bool HasPortStatusReport() const { return m_HasPortStatusReport; }
-    bool IsRdmCapable() const { return m_RdmCapable; }
 
-    // RDM over the maker's protocol (tsVEKNodeRdm.cpp): a walk over the output ports with RDM,
-    // one mode (0xB0) or discovery (0xB1) request at a time, each reply moving on to the next
-    // port; the ports' RDM requests (0xB2) go out between walk steps. Nothing of it is sent
-    // while a read, verify, write, password change or connection test is pending: their
-    // replies are matched against the one kept request.
-    static constexpr std::size_t RdmModeSize = tsVeknetCodec::RdmModeSize;
-    static constexpr std::size_t RdmDiscoverySize = tsVeknetCodec::RdmDiscoverySize;
-    static constexpr int RdmDiscoveryPeriodMs = 30000;
-    static constexpr int RdmCyclePeriodMs = 5000;
-    static constexpr int RdmCycleAfterModeMs = 500;
-    static constexpr int RdmRefusedWaitMs = 100;
-    /// Mode 0 off, 1 on, 3 full and 4 additional discovery; other modes than 0 only while the
-    /// global RDM switch is on.
-    virtual void SendPortRdmMode(int mode, int portIndex);
-    /// One port only: its reply ends the walk (the control panel's RDM buttons).
-    void SetSinglePortRdmMode(int mode, int portIndex);
-    void DisableRdmOnAllPorts();
-    void EnableRdmOnAllPorts();
-    void StartRdmDiscovery(bool full, bool onlyEnabledPorts);
-    virtual void StartRdmCycle();
-    void SendRdmDiscoveryRequest(int portIndex);
-    /// A port's 270-byte RDM request.
-    void SendRdmPacket(std::span<const std::uint8_t> packet);
-    void ResetRdmWalk();
-    static std::vector<std::uint8_t> BuildRdmModeRequest(int portIndex, int mode);
-    static std::vector<std::uint8_t> BuildRdmDiscoveryRequest(int portIndex, std::uint8_t sequence);
-    int GetRdmCursor() const { return m_RdmCursor; }
-    bool IsRdmWalkContinuing() const { return m_RdmContinue; }
-    int GetLastRdmModeSent() const { return m_LastRdmMode; }
-    int GetRdmCycleCountdown() const { return m_RdmCycleMs; }
-    /// An RDM reply is awaited (the ports' turns and the cycle wait for it).
-    bool IsRdmReplyAwaited() const { return m_RdmAwaitMs > 0; }
-    /// A mode request asked for while an operation was pending, sent once it ends.
-    bool HasDeferredRdmMode() const { return m_DeferredRdmPort >= 0; }
-
-    // tsTakeOverDevice (take-over thread, list locked)
-    bool IsTakeOverOnline() const override;
-    std::size_t TakeOverPortCount() const override { return m_PortList.size(); }
-    tsTakeOverPort* TakeOverPortAt(std::size_t index) override;
-    /// Writes the port number at offset 8; models that number their ports otherwise override.
-    bool PreparePortRequest(int portNumber, std::span<std::uint8_t> request) override;
-    std::string TakeOverAddress() const override;
-    /// Refreshes the status and address copies the take-over thread reads; called after every
-    /// tick and reply, and by whoever changes them otherwise.
-    void SyncTakeOverState();
+    /// The device's RDM walk over its ports (the mode, discovery and request traffic).
+    tsVEKNodeRdmWalk& Rdm() { return m_Rdm; }
+    /// What the take-over thread streams to the device's ports.
+    tsVEKNodeTakeOver& TakeOver() { return *m_TakeOver; }
 
 protected:
     // Reply handlers by pending operation; models and switches override.
@@ -369,17 +324,11 @@ protected:
     virtual void HandleWriteReply(std::span<const std::uint8_t> packet);
     virtual void HandlePasswordReply(std::span<const std::uint8_t> packet);
     virtual void HandleConnectionTestReply(std::span<const std::uint8_t> packet);
-    virtual void HandleRdmReply(std::span<const std::uint8_t> packet);
-    /// True while an operation owns the request engine.
-    bool IsOperationPending() const { return m_PendingOperation != Idle; }
-    /// The RDM share of a tick: the timers, a deferred mode request and the ports' turns.
-    void TickRdm(long elapsedMs);
     virtual void HandlePortStatusReport(std::span<const std::uint8_t> packet);
     virtual void HandlePollReply(std::span<const std::uint8_t> packet);
     virtual void HandleOtherIdleReply(std::span<const std::uint8_t> packet);
     virtual void HandlePortOutputData(std::span<const std::uint8_t> packet, std::uint32_t sender);
     void SendMessage(const wxString& caption, const wxString& text);
-    void RestartRdm(bool checkSetting);
     void FinishPasswordChange(bool accepted);
     /// The read's and the verify's walk over the ports after the configuration reply.
     void WalkPortReply(std::span<const std::uint8_t> packet, bool verify);
@@ -403,7 +352,6 @@ protected:
     int m_Step = 0;
     int m_PortCursor = 0;
     int m_SoftpatchBlock = 0;
-    int m_RdmDiscoveryTimerMs = 0;
     bool m_PasswordPromptOpen = false;
     tsBasePortProperty* m_PortBeingProgrammed = nullptr;
     wxString m_NewPassword; ///< of a password change, kept until the device accepts it
@@ -411,22 +359,11 @@ protected:
     bool m_VerifyDeferred = false;
     bool m_ReadDeferred = false;
     bool m_HasPortStatusReport = false;
-    bool m_RdmCapable = false;
-    int m_RdmCycleMs = 0;
-    int m_LastRdmMode = 0;
-    int m_RdmCursor = -1;
-    bool m_RdmContinue = false;
-    std::uint8_t m_RdmDiscoverySequence = 0;
-    int m_RdmAwaitMs = 0;
-    std::uint8_t m_RdmAwaitCode = 0; ///< the code of the RDM request last sent, 0 once answered
-    int m_DeferredRdmMode = 0;
-    int m_DeferredRdmPort = -1;
-    std::size_t m_RdmTurnPort = 0; ///< the port whose RDM turn comes next
     std::vector<wxString> m_GlobalPrefixes;
-    std::atomic<bool> m_TakeOverOnline{false};
-    mutable std::mutex m_TakeOverMutex;
-    std::string m_TakeOverAddress;
-    std::optional<std::uint32_t> m_TakeOverAddressOf; ///< the address m_TakeOverAddress shows
+    tsVEKNodeRdmWalk m_Rdm{*this};
+    /// Models that stream otherwise (the gigabit switches' unit ports) put theirs in their
+    /// constructor, before the device joins the list the take-over thread walks.
+    std::unique_ptr<tsVEKNodeTakeOver> m_TakeOver;
     tsUpdateChannelInfo m_UpdateChannelInfo;
     /// Sends through the maker's socket (tsVeknetSession::SocketLink) to GetIpAddress().
     tsVeknetSession m_Session;

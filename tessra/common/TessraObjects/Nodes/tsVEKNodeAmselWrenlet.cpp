@@ -93,8 +93,8 @@ void tsVEKNodeAmselWrenlet::ParseConfigReply(std::span<const std::uint8_t> reply
     }
     SetName(wxString::FromUTF8(config.name).Trim(true).Trim(false));
     m_SoftwareVersion.SetValue(wxString::FromUTF8(config.versionBeforeLed));
-    m_RdmCapable = (config.flags & 0x02) != 0;
-    TakeRdmFlag(GetConfigPorts(), m_RdmCapable);
+    m_Rdm.SetCapable((config.flags & 0x02) != 0);
+    TakeRdmFlag(GetConfigPorts(), m_Rdm.IsCapable());
     // A device's value out of range raises no box: the old value stays, and a verify reports
     // the difference.
     const std::uint32_t led = *config.ledAddress;
@@ -113,8 +113,8 @@ bool tsVEKNodeAmselWrenlet::VerifyConfigReply(std::span<const std::uint8_t> repl
     }
     const bool nameMatches = wxString::FromUTF8(config.name).Trim(true).Trim(false) == GetName();
     m_SoftwareVersion.SetValue(wxString::FromUTF8(config.versionBeforeLed));
-    m_RdmCapable = (config.flags & 0x02) != 0;
-    TakeRdmFlag(GetConfigPorts(), m_RdmCapable);
+    m_Rdm.SetCapable((config.flags & 0x02) != 0);
+    TakeRdmFlag(GetConfigPorts(), m_Rdm.IsCapable());
     return nameMatches && *config.ledAddress == static_cast<std::uint32_t>(m_LedAddress.GetValue());
 }
 

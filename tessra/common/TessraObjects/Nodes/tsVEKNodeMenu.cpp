@@ -352,7 +352,7 @@ void tsVEKNodeMenu::DisableRdmOnSelectedNodes()
         auto* node = dynamic_cast<tsVEKNode*>(objects[i]);
         if (node != nullptr && node->IsSelected())
         {
-            node->DisableRdmOnAllPorts();
+            node->Rdm().DisableOnAllPorts();
         }
     }
 }

@@ -112,10 +112,10 @@ void tsVEKNode::ParseConfigReply(std::span<const std::uint8_t> reply)
         }
     }
     m_SoftwareVersion.SetValue(generation == 3 ? wxString::FromUTF8(config.version) : wxString());
-    m_RdmCapable = (flags & 0x02) != 0;
+    m_Rdm.SetCapable((flags & 0x02) != 0);
     for (tsBasePortProperty* port : GetConfigPorts())
     {
-        if (!m_RdmCapable)
+        if (!m_Rdm.IsCapable())
         {
             port->SetRdmMode(-1);
         }
@@ -170,10 +170,10 @@ bool tsVEKNode::VerifyConfigReply(std::span<const std::uint8_t> reply)
     }
     m_SoftwareVersion.SetValue(third ? wxString::FromUTF8(config.version) : wxString());
     const std::uint8_t flags = config.flags;
-    m_RdmCapable = (flags & 0x02) != 0;
+    m_Rdm.SetCapable((flags & 0x02) != 0);
     for (tsBasePortProperty* port : GetConfigPorts())
     {
-        if (!m_RdmCapable)
+        if (!m_Rdm.IsCapable())
         {
             port->SetRdmMode(-1);
         }
@@ -543,7 +543,10 @@ void tsVEKNode::OnReadComplete()
     SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, -1, wxString());
     m_PendingOperation = Idle;
     m_Step = 0;
-    RestartRdm(true);
+    if (m_Rdm.Restart(true))
+    {
+        m_PortCursor = 0;
+    }
     RemoveAllFromUpdateList();
 }
 
@@ -553,7 +556,10 @@ void tsVEKNode::OnWriteComplete()
     m_Step = 0;
     m_Modified = 0;
     PostEvent(kbEVT_OBJECT_REFRESH, nullptr, -1, wxString());
-    RestartRdm(true);
+    if (m_Rdm.Restart(true))
+    {
+        m_PortCursor = 0;
+    }
     RemoveAllFromUpdateList();
 }
 
@@ -567,7 +573,10 @@ void tsVEKNode::EndOperation(bool ok, int value)
         m_Comparison.OnOperationFailed(value);
     }
     // RDM comes back only when the user has it on, as after a read or a write.
-    RestartRdm(true);
+    if (m_Rdm.Restart(true))
+    {
+        m_PortCursor = 0;
+    }
 }
 
 // ---- password -------------------------------------------------------------------------------

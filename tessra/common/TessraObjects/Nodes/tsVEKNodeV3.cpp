@@ -30,7 +30,7 @@ tsVEKNodeV3::tsVEKNodeV3()
     m_NodeGeneration.m_Flags = 0x12;
     m_PortPresetMask = 0x3F;
     m_HasPortStatusReport = true;
-    m_RdmCapable = true;
+    m_Rdm.SetCapable(true);
     m_BacklightIntensity.Init(this, _("Backlight Intensity"), wxString(), 0x200, IntensityChoices(),
                               1);
     m_BacklightIntensity.SetRange(1, 5);

@@ -42,10 +42,14 @@ wxString tsVEKSwitchUnitBase::GetPortLabel(int index) const
     return tsSlaveUnitPorts::Label(index);
 }
 
-int tsVEKSwitchUnitBase::GetNextPortIndex(int index) const
+tsVEKSwitchUnitBase::tsVEKSwitchUnitBase()
 {
-    return tsSlaveUnitPorts::NextRdmOutput(index, m_SlaveUnitCount, m_PortsPerUnit,
-                                           [this](int i) { return GetPortProperty(i); });
+    m_Rdm.SetPortOrder(
+        [this](int index)
+        {
+            return tsSlaveUnitPorts::NextRdmOutput(index, m_SlaveUnitCount, m_PortsPerUnit,
+                                                   [this](int i) { return GetPortProperty(i); });
+        });
 }
 
 tsBasePortProperty* tsVEKSwitchUnitBase::FindPortProperty(const wxString& key) const

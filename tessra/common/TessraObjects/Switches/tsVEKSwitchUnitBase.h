@@ -28,6 +28,9 @@ public:
     static constexpr int RemoveLastSlaveUnitCommandId = 6111;
     static constexpr int FirstViewOutputCommandId = 6200;
 
+    /// The RDM walk visits the units' ports in the unit-coded index order.
+    tsVEKSwitchUnitBase();
+
     int GetReportedPortCount() const override { return m_NetworkPortCount; }
     int GetSlaveUnitCount() const override { return m_SlaveUnitCount; }
     /// The node of a unit slot, or null.
@@ -44,7 +47,6 @@ public:
     int FindSlaveUnit(const tsBasePortProperty* port) const;
     int GetPortIndex(const tsBasePortProperty* port) const override;
     wxString GetPortLabel(int index) const override;
-    int GetNextPortIndex(int index) const override;
 
     tsBasePortProperty* FindPortProperty(const wxString& key) const override;
     wxString ResolveItemName(const wxString& key) const;

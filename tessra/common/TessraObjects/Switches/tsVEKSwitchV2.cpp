@@ -31,7 +31,7 @@ tsVEKSwitchV2::tsVEKSwitchV2()
 {
     m_NodeGeneration.SetValue(3);
     m_PortPresetMask = 0;
-    m_RdmCapable = false;
+    m_Rdm.SetCapable(false);
     m_HasPortStatusReport = true;
     m_GlobalPrefixes.push_back("Merge");
     m_GlobalPrefixes.push_back("Port");

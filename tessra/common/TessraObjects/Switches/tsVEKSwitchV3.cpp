@@ -29,6 +29,27 @@ namespace
 {
 constexpr const char* LostSuffix = " - LOST -";
 constexpr const char* LoadedSuffix = " - LOADED FROM FILE -";
+
+/// The switch streams the ports of its slave units instead of its own.
+class tsVEKSwitchV3UnitTakeOver final : public tsVEKNodeTakeOver
+{
+public:
+    explicit tsVEKSwitchV3UnitTakeOver(tsVEKSwitchV3& device)
+        : tsVEKNodeTakeOver(device), m_Switch(device)
+    {
+    }
+    std::size_t TakeOverSlaveUnitCount() const override
+    {
+        return m_Switch.TakeOverSlaveUnitCount();
+    }
+    tsTakeOverPort* TakeOverSlaveUnitPort(std::size_t unit, std::size_t index) override
+    {
+        return m_Switch.TakeOverSlaveUnitPort(unit, index);
+    }
+
+private:
+    tsVEKSwitchV3& m_Switch;
+};
 } // namespace
 
 tsVEKSwitchV3::tsVEKSwitchV3()
@@ -41,11 +62,12 @@ tsVEKSwitchV3::tsVEKSwitchV3()
     m_GlobalPrefixes.push_back("Port");
     m_GlobalPrefixes.push_back("Control");
     m_HasPortStatusReport = true;
-    m_RdmCapable = true;
+    m_Rdm.SetCapable(true);
     m_PortPresetMask = 0;
     m_StatusLed = true;
     m_SerialLedType = true;
     m_IdProperty.m_Flags = kbPROP_COLUMN;
+    m_TakeOver = std::make_unique<tsVEKSwitchV3UnitTakeOver>(*this);
 }
 
 tsVEKSwitchV3::~tsVEKSwitchV3()

@@ -123,9 +123,9 @@ public:
                    double scale, bool after) override;
     void LoadChildrenFromXml(wxXmlNode* element) override;
 
-    // tsTakeOverDevice
-    std::size_t TakeOverSlaveUnitCount() const override;
-    tsTakeOverPort* TakeOverSlaveUnitPort(std::size_t unit, std::size_t index) override;
+    // What its take-over side streams instead of its own ports (take-over thread, list locked)
+    std::size_t TakeOverSlaveUnitCount() const;
+    tsTakeOverPort* TakeOverSlaveUnitPort(std::size_t unit, std::size_t index);
 
 protected:
     void HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender) override;

@@ -76,7 +76,7 @@ tsVEKSwitchZelV2Base::tsVEKSwitchZelV2Base()
     AddProperty(&m_NetworkPortsCategory);
 
     m_HasPortStatusReport = true;
-    m_RdmCapable = true;
+    m_Rdm.SetCapable(true);
     m_PortPresetMask = 0;
     m_StatusLed = true;
     m_SerialLedType = true;

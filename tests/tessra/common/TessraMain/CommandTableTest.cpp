@@ -230,7 +230,7 @@ public:
 class RdmNode : public tsVEKNode
 {
 public:
-    RdmNode() { m_RdmCapable = true; }
+    RdmNode() { m_Rdm.SetCapable(true); }
 };
 
 struct Look

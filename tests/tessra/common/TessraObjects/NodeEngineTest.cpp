@@ -47,7 +47,6 @@ protected:
         calls.push_back("verify");
         tsVEKNode::HandleVerifyReply(p);
     }
-    void HandleRdmReply(std::span<const std::uint8_t>) override { calls.push_back("rdm"); }
     void HandlePortStatusReport(std::span<const std::uint8_t>) override
     {
         calls.push_back("port status");
@@ -141,11 +140,14 @@ TEST_F(NodeEngineTest, RepliesGoToThePendingOperationOrAreDropped)
 TEST_F(NodeEngineTest, RdmReplyDuringAReadGoesToTheRdmHandler)
 {
     RecordingNode* node = AddNode();
+    node->AddPort(std::make_unique<tsNodePortShell>(0));
     node->StartReadConfig();
     std::vector<std::uint8_t> rdmMode = Reply(0x00B0, 12);
     node->SendRequest(rdmMode); // the last request was an RDM mode request
     node->HandleReply(Reply(0x80B0), Device);
-    EXPECT_EQ((std::vector<std::string>{"rdm"}), node->calls);
+    // The walk took it (a mode reply brings its cycle forward), no operation's handler did.
+    EXPECT_EQ(tsVEKNodeRdmWalk::CycleAfterModeMs, node->Rdm().GetCycleCountdown());
+    EXPECT_TRUE(node->calls.empty());
     EXPECT_EQ(tsVEKNode::Read, node->GetPendingOperation());
 }
 
@@ -319,7 +321,7 @@ TEST_F(NodeEngineTest, TakeOverListOffersTheMakersDevicesOfTheList)
             EXPECT_TRUE(d.TakeOverPortAt(0)->IsOutputActive());
         }));
     EXPECT_EQ(1, visited);
-    node->SetPortControlValue(3, 200, 0);
+    node->TakeOver().SetControlValue(3, 200, 0);
     tsTakeOverData::Values v;
     tsTakeOverData::Mask m;
     node->GetPortProperty(0)->TakeOverPort().TakeOverData().Merged(v, m);

@@ -289,7 +289,7 @@ TEST_F(NodeModelExchangeTest, PortIndexMappings)
     {
         SCOPED_TRACE(i);
         std::array<std::uint8_t, 600> request{};
-        const bool accepted = brisco->PreparePortRequest(i, request);
+        const bool accepted = brisco->TakeOver().PreparePortRequest(i, request);
         EXPECT_EQ(i >= 4 && i < 8, accepted); // inputs are never taken over
         if (accepted)
         {

@@ -84,7 +84,7 @@ TEST_F(VEKNodeProgram, RequestsOfTheReadWalkAreExact)
     EXPECT_EQ("Booth", node.GetName());
     EXPECT_TRUE(node.LockProperty().GetValue());
     EXPECT_EQ(5, node.BacklightProperty().GetValue());
-    EXPECT_TRUE(node.IsRdmCapable());
+    EXPECT_TRUE(node.Rdm().IsCapable());
     const auto settings = node.Port(0).Settings();
     EXPECT_EQ(tsOutputPortProperty::Single, settings.mode);
     EXPECT_EQ(5, settings.number[0]);
@@ -118,7 +118,7 @@ TEST_F(VEKNodeProgram, ConfigurationFlagsSetGenerationRdmAndVersion)
         Answer(node, PortReply(0, 0));
         EXPECT_EQ(c.generation, node.Generation());
         EXPECT_EQ(static_cast<int>(c.generation), node.Port(0).GetSoftpatchGeneration());
-        EXPECT_EQ(c.rdm, node.IsRdmCapable());
+        EXPECT_EQ(c.rdm, node.Rdm().IsCapable());
         EXPECT_EQ(c.rdm ? 0 : -1, node.Port(0).GetRdmMode());
         EXPECT_EQ(c.version, node.GetValueText("Node_InformationSoftware Version"));
         EXPECT_EQ(c.flags != 0, node.Port(0).m_OfferLumora);

@@ -151,9 +151,9 @@ TEST_F(VEKNodeTest, ModelNamePortWalkAndSummary)
     node.AddPort(std::make_unique<tsNodePortShell>(2, tsNodePortShell::Output));
     node.GetPortProperty(1)->SetRdmMode(1);
     node.GetPortProperty(2)->SetRdmMode(1);
-    EXPECT_EQ(-2, node.GetNextPortIndex(-2));
-    EXPECT_EQ(2, node.GetNextPortIndex(-1));
-    EXPECT_EQ(-1, node.GetNextPortIndex(2));
+    EXPECT_EQ(-2, node.Rdm().NextPort(-2));
+    EXPECT_EQ(2, node.Rdm().NextPort(-1));
+    EXPECT_EQ(-1, node.Rdm().NextPort(2));
     EXPECT_EQ(nullptr, node.GetPortProperty(3));
     EXPECT_EQ(nullptr, node.GetPortProperty(-1));
 
@@ -204,7 +204,7 @@ TEST_F(VEKNodeTest, GenerationBasesFixTheirSettings)
     EXPECT_EQ(0x12u, v3.FindProperty("Node_InformationNode Generation")->m_Flags);
     EXPECT_EQ(0x3F, v3.GetPortPresetMask());
     EXPECT_TRUE(v3.HasPortStatusReport());
-    EXPECT_TRUE(v3.IsRdmCapable());
+    EXPECT_TRUE(v3.Rdm().IsCapable());
     EXPECT_TRUE(v3.CanViewOutput());
     EXPECT_EQ(3, v3.GetBacklightIntensity());
     EXPECT_EQ(3, v3.GetLedsIntensity());

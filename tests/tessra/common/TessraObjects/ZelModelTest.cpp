@@ -534,7 +534,7 @@ TEST_F(WrenletTest, RepliesSetTheLedAddressWithoutBoxesAndTheRdmFlag)
     EXPECT_EQ("510", led->GetDisplayText());
     EXPECT_EQ("Truss 3", node->GetName());
     EXPECT_EQ("1.4", node->GetValueText("Node_InformationSoftware Version"));
-    EXPECT_TRUE(node->IsRdmCapable());
+    EXPECT_TRUE(node->Rdm().IsCapable());
     for (int i = 0; i < node->GetPortCount(); ++i)
     {
         EXPECT_NE(-1, tsNodeModelKit::PortAt(*node, i)->GetRdmMode()) << i;
@@ -551,7 +551,7 @@ TEST_F(WrenletTest, RepliesSetTheLedAddressWithoutBoxesAndTheRdmFlag)
 
     // No RDM on the device: no port offers it.
     node->ParseConfigReply(ConfigReply("Truss 3", 42, 0x01));
-    EXPECT_FALSE(node->IsRdmCapable());
+    EXPECT_FALSE(node->Rdm().IsCapable());
     for (int i = 0; i < node->GetPortCount(); ++i)
     {
         EXPECT_EQ(-1, tsNodeModelKit::PortAt(*node, i)->GetRdmMode()) << i;

@@ -233,6 +233,27 @@ TEST_F(SwitchZelTest, PortIndexSchemeFollowsTheUnits)
     EXPECT_EQ(tsVEKSwitchV3::SlavePortIndex(2, 3), 51);
 }
 
+TEST_F(SwitchZelTest, RdmWalkAndTakeOverGoThroughTheUnitsPorts)
+{
+    FindTwoUnits();
+    // The RDM walk visits the outputs with RDM on by their unit-coded index.
+    for (int index : {17, 33})
+    {
+        auto* port = dynamic_cast<tsBidirectionalPortProperty*>(m_Aster->GetPortProperty(index));
+        ASSERT_NE(port, nullptr) << index;
+        port->EditSettings().portType = tsBidirectionalPortProperty::TypeOutput;
+        port->SetRdmMode(1);
+    }
+    EXPECT_EQ(m_Aster->Rdm().NextPort(-1), 17);
+    EXPECT_EQ(m_Aster->Rdm().NextPort(17), 33);
+    EXPECT_EQ(m_Aster->Rdm().NextPort(33), -1);
+    // The take-over thread streams the units' ports, unit by unit, instead of the switch's.
+    tsTakeOverDevice& takeOver = m_Aster->TakeOver();
+    ASSERT_EQ(takeOver.TakeOverSlaveUnitCount(), 2u);
+    EXPECT_EQ(takeOver.TakeOverSlaveUnitPort(1, 2), &m_Aster->GetPortProperty(34)->TakeOverPort());
+    EXPECT_EQ(takeOver.TakeOverSlaveUnitPort(2, 0), nullptr);
+}
+
 TEST_F(SwitchZelTest, ALostUnitMarksTheSwitchAndItsReturnIsVerified)
 {
     FindTwoUnits();
