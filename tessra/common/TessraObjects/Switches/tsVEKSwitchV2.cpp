@@ -473,20 +473,6 @@ void tsVEKSwitchV2::HandleSwitchPortStatus(std::span<const std::uint8_t> report)
 
 // ---- summary, roles, drawing ---------------------------------------------------------------
 
-void tsVEKSwitchV2::GetSettingsSummary(wxArrayString& lines) const
-{
-    lines.Clear();
-    for (const char* category : {"Port", "Merge"})
-    {
-        for (const wxString& key : GetPropertyNamesInCategory(category))
-        {
-            if (const kbProperty* p = FindProperty(key))
-            {
-                lines.Add(p->GetLabel() + ": " + p->GetValueText());
-            }
-        }
-    }
-}
 
 void tsVEKSwitchV2::DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail)
 {

@@ -14,7 +14,7 @@
 #include "Object/kbColorProperty.h"
 #include "TessraObjects/Nodes/tsVEKNodeAmbryZel.h"
 #include "TessraObjects/Nodes/tsVEKNodeV1.h"
-#include "TessraObjects/Switches/tsVEKSwitchBrynZel.h"
+#include "TessraObjects/Switches/tsVEKSwitchZel.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
 #include "TessraObjects/Ports/tsInputPortProperty.h"
 #include "VEKNodeProgramTestKit.h"
