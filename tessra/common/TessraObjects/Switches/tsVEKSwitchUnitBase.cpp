@@ -19,6 +19,16 @@ wxString SlaveUnitName(int slot)
     return wxString::Format("Unit %c", static_cast<char>('A' + slot));
 }
 
+tsVEKSwitchUnitBase::tsVEKSwitchUnitBase()
+{
+    m_HasPortStatusReport = true;
+    m_RdmCapable = true;
+    m_PortPresetMask = 0;
+    m_StatusLed = true;
+    m_SerialLedType = true;
+    m_IdProperty.m_Flags = kbPROP_COLUMN;
+}
+
 void tsVEKSwitchUnitBase::UseModel(const tsZelSwitchModel& model)
 {
     m_Model = &model;
@@ -61,6 +71,64 @@ void tsVEKSwitchUnitBase::FillClickRegions(tsClickRegionList& regions)
     };
     tsZelSwitchModels::FillClickRegions(regions, this, m_Model->perRow, m_Model->rearX, m_Model->x1,
                                         portAt);
+}
+
+void tsVEKSwitchUnitBase::RemoveSlaveUnits()
+{
+    m_SlavePortList.clear();
+    while (m_SlaveUnitCount > 0)
+    {
+        RemoveLastSlaveUnit();
+    }
+}
+
+bool tsVEKSwitchUnitBase::AllSlaveUnitsOnline() const
+{
+    for (int u = 0; u < m_SlaveUnitCount; ++u)
+    {
+        const tsVEKNode* node = GetSlaveUnit(u);
+        if (node != nullptr && node->GetStatus() != tsNetworkItemStatus::Online)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool tsVEKSwitchUnitBase::RefuseUnit(tsVEKNode* node)
+{
+    SendMessage(_("Message"), _("Too much slave units for this master. Please select a "
+                                "different master unit."));
+    delete node;
+    return false;
+}
+
+void tsVEKSwitchUnitBase::InitSlaveProperty(int slot, tsVEKNode* node, const wxString& name)
+{
+    tsSlaveDescription description;
+    description.master = this;
+    description.name = name;
+    description.slave = node;
+    description.flags = kbPROP_TELL_OWNER;
+    description.portCount = node->GetPortCount();
+    description.unitNumber = slot;
+    m_Slaves[static_cast<std::size_t>(slot)].Init(description);
+}
+
+tsBasePortProperty* tsVEKSwitchUnitBase::GetBasePortProperty(int flatIndex) const
+{
+    const auto spot = tsSlaveUnitPorts::Locate(flatIndex, m_SlaveUnitCount,
+                                               [this](int u) { return FlatPortCount(u); });
+    const tsVEKNode* node = spot.unit >= 0 ? GetSlaveUnit(spot.unit) : nullptr;
+    return node != nullptr ? node->GetPortProperty(spot.port) : nullptr;
+}
+
+int tsVEKSwitchUnitBase::GetPortNumber(int flatIndex) const
+{
+    const auto spot = tsSlaveUnitPorts::Locate(flatIndex, m_SlaveUnitCount,
+                                               [this](int u) { return FlatPortCount(u); });
+    return spot.unit >= 0 && GetSlaveUnit(spot.unit) != nullptr ? SlavePortIndex(spot.unit, spot.port)
+                                                                : 0;
 }
 
 int tsVEKSwitchUnitBase::NextSlavePortIndex(int index) const

@@ -46,6 +46,9 @@ public:
     /// Takes the node (also when it is refused: then it is deleted). An empty name is the
     /// slot's name. False when the switch has no room for another unit.
     virtual bool AddSlaveUnit(tsVEKNode* node, const wxString& name) = 0;
+    virtual void RemoveLastSlaveUnit() = 0;
+    void RemoveSlaveUnits() override;
+    bool AllSlaveUnitsOnline() const;
     kbCategoryProperty& UnitCategory(int slot) { return m_UnitCategories[static_cast<std::size_t>(slot)]; }
 
     // The model's row; the generation's own when the switch was made without one.
@@ -55,6 +58,9 @@ public:
     void FillClickRegions(tsClickRegionList& regions) override;
 
     // Port index scheme
+    /// The port of the units' ports counted on from unit A's first; null past them.
+    tsBasePortProperty* GetBasePortProperty(int flatIndex) const;
+    int GetPortNumber(int flatIndex) const override;
     static int SlavePortIndex(int slot, int port) { return tsSlaveUnitPorts::Index(slot, port); }
     int NextSlavePortIndex(int index) const;
     bool IsPortIndexInRange(int index) const;
@@ -79,8 +85,18 @@ public:
     void LoadChildrenFromXml(wxXmlNode* element) override;
 
 protected:
+    /// What both generations' switches are: RDM capable, a port status report, status and
+    /// serial LEDs, no port presets, the id in the list's column.
+    tsVEKSwitchUnitBase();
+
     static constexpr const char* LostSuffix = " - LOST -";
 
+    /// How many ports of the unit the flat index counts: the ports it was added with.
+    virtual int FlatPortCount(int slot) const { return m_PortsPerUnit[static_cast<std::size_t>(slot)]; }
+    /// Tells the user the switch has no room for the unit and deletes its node. False.
+    bool RefuseUnit(tsVEKNode* node);
+    /// The unit's heading entry (its ports under the name) for a node placed in the slot.
+    void InitSlaveProperty(int slot, tsVEKNode* node, const wxString& name);
     /// The model's Item Type and OEM code; from then on its class name, pictures and regions.
     void UseModel(const tsZelSwitchModel& model);
     /// Labels and kinds onto the first network ports, one port a label, under the heading.

@@ -27,12 +27,6 @@ tsVEKSwitchV3::tsVEKSwitchV3()
     AddProperty(&m_ControlVlan);
     m_GlobalPrefixes.push_back("Port");
     m_GlobalPrefixes.push_back("Control");
-    m_HasPortStatusReport = true;
-    m_RdmCapable = true;
-    m_PortPresetMask = 0;
-    m_StatusLed = true;
-    m_SerialLedType = true;
-    m_IdProperty.m_Flags = kbPROP_COLUMN;
 }
 
 tsVEKSwitchV3::tsVEKSwitchV3(const tsZelSwitchModel& model) : tsVEKSwitchV3()
@@ -133,10 +127,7 @@ bool tsVEKSwitchV3::PlaceSlaveUnit(int slot, tsVEKNode* node, const wxString& na
     }
     if (slot < 0 || slot >= MaxSlaveUnits || m_UnitNodes[static_cast<std::size_t>(slot)] != nullptr)
     {
-        SendMessage(_("Message"), _("Too much slave units for this master. Please select a "
-                                    "different master unit."));
-        delete node;
-        return false;
+        return RefuseUnit(node);
     }
     const std::size_t s = static_cast<std::size_t>(slot);
     const wxString unitName = name.empty() ? SlaveUnitName(slot) : name;
@@ -167,14 +158,7 @@ bool tsVEKSwitchV3::PlaceSlaveUnit(int slot, tsVEKNode* node, const wxString& na
         m_UnitCategories[k].SetLabel(shown);
         if (u == slot)
         {
-            tsSlaveDescription description;
-            description.master = this;
-            description.name = unitName;
-            description.slave = node;
-            description.flags = kbPROP_TELL_OWNER;
-            description.portCount = node->GetPortCount();
-            description.unitNumber = slot;
-            m_Slaves[k].Init(description);
+            InitSlaveProperty(slot, node, unitName);
         }
         AddProperty(&m_Slaves[k]);
     }
@@ -253,15 +237,6 @@ void tsVEKSwitchV3::RemoveLastSlaveUnit()
     }
 }
 
-void tsVEKSwitchV3::RemoveSlaveUnits()
-{
-    m_SlavePortList.clear();
-    while (m_SlaveUnitCount > 0)
-    {
-        RemoveLastSlaveUnit();
-    }
-}
-
 tsVEKNode* tsVEKSwitchV3::GetSlaveUnit(int slot) const
 {
     return slot >= 0 && slot < MaxSlaveUnits ? m_UnitNodes[static_cast<std::size_t>(slot)]
@@ -300,19 +275,6 @@ tsTakeOverPort* tsVEKSwitchV3::TakeOverSlaveUnitPort(std::size_t unit, std::size
     return port != nullptr ? &port->TakeOverPort() : nullptr;
 }
 
-bool tsVEKSwitchV3::AllSlaveUnitsOnline() const
-{
-    for (int u = 0; u < m_SlaveUnitCount; ++u)
-    {
-        const tsVEKNode* node = m_UnitNodes[static_cast<std::size_t>(u)];
-        if (node != nullptr && node->GetStatus() != tsNetworkItemStatus::Online)
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
 void tsVEKSwitchV3::RebuildSlavePortList()
 {
     // The node's own port array holds exactly the network ports (set once, when the model
@@ -336,31 +298,9 @@ tsBasePortProperty* tsVEKSwitchV3::GetPortProperty(int index) const
     return GetSlaveUnitPort(tsSlaveUnitPorts::UnitOf(index), tsSlaveUnitPorts::PortOf(index));
 }
 
-tsBasePortProperty* tsVEKSwitchV3::GetBasePortProperty(int flatIndex) const
+int tsVEKSwitchV3::FlatPortCount(int slot) const
 {
-    const auto portCount = [this](int u)
-    { return m_Slaves[static_cast<std::size_t>(u)].GetPortCount(); };
-    const auto spot = tsSlaveUnitPorts::Locate(flatIndex, m_SlaveUnitCount, portCount);
-    if (spot.unit < 0)
-    {
-        return nullptr;
-    }
-    const tsVEKNode* node = m_UnitNodes[static_cast<std::size_t>(spot.unit)];
-    return node != nullptr ? node->GetPortProperty(spot.port) : nullptr;
-}
-
-int tsVEKSwitchV3::GetPortNumber(int flatIndex) const
-{
-    const auto portCount = [this](int u)
-    { return m_Slaves[static_cast<std::size_t>(u)].GetPortCount(); };
-    const auto spot = tsSlaveUnitPorts::Locate(flatIndex, m_SlaveUnitCount, portCount);
-    if (spot.unit < 0)
-    {
-        return 0;
-    }
-    return m_UnitNodes[static_cast<std::size_t>(spot.unit)] != nullptr
-               ? SlavePortIndex(spot.unit, spot.port)
-               : 0;
+    return m_Slaves[static_cast<std::size_t>(slot)].GetPortCount();
 }
 
 int tsVEKSwitchV3::GetUniverseRole(int number, int type) const

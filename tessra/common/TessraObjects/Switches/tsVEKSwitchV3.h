@@ -57,21 +57,17 @@ public:
     /// The unit in a given slot (a reported unit keeps the slot it is reported in). Slots
     /// below it that have no unit yet stay empty.
     bool PlaceSlaveUnit(int slot, tsVEKNode* node, const wxString& name);
-    void RemoveLastSlaveUnit();
-    void RemoveSlaveUnits() override;
+    void RemoveLastSlaveUnit() override;
     /// The node of a unit slot, or null.
     tsVEKNode* GetSlaveUnit(int slot) const override;
     tsSlaveNodeProperty& SlaveProperty(int slot) { return m_Slaves[static_cast<std::size_t>(slot)]; }
     /// Port of a unit's node; null outside the units. Shares the units' lock.
     tsBasePortProperty* GetSlaveUnitPort(int slot, int port) const;
-    bool AllSlaveUnitsOnline() const;
     int GetPortsPerUnit(int slot) const;
     void RebuildSlavePortList();
 
     // Port index scheme
     tsBasePortProperty* GetPortProperty(int index) const override;
-    tsBasePortProperty* GetBasePortProperty(int flatIndex) const;
-    int GetPortNumber(int flatIndex) const override;
     int GetUniverseRole(int number, int type) const;
 
     // Update list
@@ -116,6 +112,8 @@ public:
     tsTakeOverPort* TakeOverSlaveUnitPort(std::size_t unit, std::size_t index) override;
 
 protected:
+    /// The ports of the unit's heading entry, not the count the switch reports.
+    int FlatPortCount(int slot) const override;
     void HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender) override;
     void HandleReadReply(std::span<const std::uint8_t> packet) override;
     void HandleVerifyReply(std::span<const std::uint8_t> packet) override;

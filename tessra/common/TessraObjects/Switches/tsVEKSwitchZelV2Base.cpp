@@ -71,12 +71,6 @@ tsVEKSwitchZelV2Base::tsVEKSwitchZelV2Base()
     m_NetworkPortsCategory.Init(this, _("Network Ports"));
     AddProperty(&m_NetworkPortsCategory);
 
-    m_HasPortStatusReport = true;
-    m_RdmCapable = true;
-    m_PortPresetMask = 0;
-    m_StatusLed = true;
-    m_SerialLedType = true;
-    m_IdProperty.m_Flags = kbPROP_COLUMN;
     m_DescriptionProperty.m_Flags |= kbPROP_NO_TLV;
     m_NoteProperty.m_Flags |= kbPROP_NO_TLV;
     m_IpAddressProperty.m_Flags |= kbPROP_NO_TLV;
@@ -228,10 +222,7 @@ bool tsVEKSwitchZelV2Base::AddSlaveUnit(tsVEKNode* node, const wxString& name)
     const int i = m_SlaveUnitCount;
     if (i >= MaxSlaveUnits)
     {
-        SendMessage(_("Message"), _("Too much slave units for this master. Please select a "
-                                    "different master unit."));
-        delete node;
-        return false;
+        return RefuseUnit(node);
     }
     const std::size_t s = static_cast<std::size_t>(i);
     const wxString unitName = name.empty() ? SlaveUnitName(i) : name;
@@ -239,14 +230,7 @@ bool tsVEKSwitchZelV2Base::AddSlaveUnit(tsVEKNode* node, const wxString& name)
     m_CategoryCounter = FirstUnitCategoryId - 1 + i;
     m_UnitCategories[s].Init(this, unitName);
     AddProperty(&m_UnitCategories[s]);
-    tsSlaveDescription description;
-    description.master = this;
-    description.name = unitName;
-    description.slave = node;
-    description.flags = kbPROP_TELL_OWNER;
-    description.portCount = node->GetPortCount();
-    description.unitNumber = i;
-    m_Slaves[s].Init(description);
+    InitSlaveProperty(i, node, unitName);
     AddProperty(&m_Slaves[s]);
     m_PortsPerUnit[s] = node->GetPortCount();
     m_SlaveUnitCount = i + 1;
@@ -276,36 +260,10 @@ void tsVEKSwitchZelV2Base::RemoveLastSlaveUnit()
     NotifyChanged();
 }
 
-void tsVEKSwitchZelV2Base::RemoveSlaveUnits()
-{
-    m_SlavePortList.clear();
-    while (m_SlaveUnitCount > 0)
-    {
-        RemoveLastSlaveUnit();
-    }
-}
-
 tsVEKNode* tsVEKSwitchZelV2Base::GetSlaveUnit(int slot) const
 {
     return slot >= 0 && slot < m_SlaveUnitCount ? m_Slaves[static_cast<std::size_t>(slot)].GetSlaveNode()
                                                 : nullptr;
-}
-
-bool tsVEKSwitchZelV2Base::AllSlaveUnitsOnline() const
-{
-    for (int u = 0; u < MaxSlaveUnits; ++u)
-    {
-        const tsVEKNode* node = m_Slaves[static_cast<std::size_t>(u)].GetSlaveNode();
-        if (node == nullptr)
-        {
-            break;
-        }
-        if (node->GetStatus() != tsNetworkItemStatus::Online)
-        {
-            return false;
-        }
-    }
-    return true;
 }
 
 void tsVEKSwitchZelV2Base::UpdateSlaveUnitStatus()
@@ -339,25 +297,6 @@ tsBasePortProperty* tsVEKSwitchZelV2Base::GetPortProperty(int index) const
     }
     const tsVEKNode* node = GetSlaveUnit(tsSlaveUnitPorts::UnitOf(index));
     return node != nullptr ? node->GetPortProperty(tsSlaveUnitPorts::PortOf(index)) : nullptr;
-}
-
-tsBasePortProperty* tsVEKSwitchZelV2Base::GetBasePortProperty(int flatIndex) const
-{
-    const auto portCount = [this](int u) { return m_PortsPerUnit[static_cast<std::size_t>(u)]; };
-    const auto spot = tsSlaveUnitPorts::Locate(flatIndex, m_SlaveUnitCount, portCount);
-    if (spot.unit < 0)
-    {
-        return nullptr;
-    }
-    const tsVEKNode* node = GetSlaveUnit(spot.unit);
-    return node != nullptr ? node->GetPortProperty(spot.port) : nullptr;
-}
-
-int tsVEKSwitchZelV2Base::GetPortNumber(int flatIndex) const
-{
-    const auto portCount = [this](int u) { return m_PortsPerUnit[static_cast<std::size_t>(u)]; };
-    const auto spot = tsSlaveUnitPorts::Locate(flatIndex, m_SlaveUnitCount, portCount);
-    return spot.unit >= 0 ? SlavePortIndex(spot.unit, spot.port) : 0;
 }
 
 int tsVEKSwitchZelV2Base::GetUniverseRole(int number, int type) const

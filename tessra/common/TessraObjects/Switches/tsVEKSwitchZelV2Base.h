@@ -70,17 +70,13 @@ public:
     // Slave units
     /// False at 15 units.
     bool AddSlaveUnit(tsVEKNode* node, const wxString& name) override;
-    void RemoveLastSlaveUnit();
-    void RemoveSlaveUnits() override;
+    void RemoveLastSlaveUnit() override;
     void RemoveAllSlaveUnits() { RemoveSlaveUnits(); }
     tsVEKNode* GetSlaveUnit(int slot) const override;
-    bool AllSlaveUnitsOnline() const;
     void UpdateSlaveUnitStatus();
 
     // Port index scheme
     tsBasePortProperty* GetPortProperty(int index) const override;
-    tsBasePortProperty* GetBasePortProperty(int flatIndex) const;
-    int GetPortNumber(int flatIndex) const override;
     int GetUniverseRole(int number, int type) const;
 
     // Update list
