@@ -128,6 +128,8 @@ private:
     /// The reassembled reply, once whole; empty while more of it is awaited.
     bool TlvReplyComplete() const;
     void ResetTlvReply();
+    /// A read's or verify's request, its reply awaited afresh.
+    void SendReadRequest(Operation operation);
     void FillTlvHeader(std::span<std::uint8_t> packet, std::uint16_t command, bool sequenceBigEndian,
                        std::uint16_t kind, std::size_t length, bool lengthBigEndian) const;
     /// Keeps the slave units' queued ports over a completed exchange.
