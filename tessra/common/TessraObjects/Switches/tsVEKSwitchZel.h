@@ -6,20 +6,21 @@
 #include "TessraObjects/Switches/tsVEKSwitchZelModels.h"
 #include "TessraObjects/Switches/tsVEKSwitchZelV2Base.h"
 
+/// A model: the generation's class (tsVEKSwitchV3, tsVEKSwitchZelV2Base) set up from the row.
 template <class Generation, const tsZelSwitchModel& Model>
-class tsZelSwitchModelOf : public Generation
+class tsVEKSwitchZel : public Generation
 {
 public:
-    tsZelSwitchModelOf() : Generation(Model) {}
+    tsVEKSwitchZel() : Generation(Model) {}
 };
 
 /// 10 ports on the first firmware: four front, four rear, the uplinks X1 and X2.
-using tsVEKSwitchAsterZel = tsZelSwitchModelOf<tsVEKSwitchV3, tsZelSwitchModels::Aster>;
+using tsVEKSwitchAsterZel = tsVEKSwitchZel<tsVEKSwitchV3, tsZelSwitchModels::Aster>;
 /// 18 ports on the first firmware: eight front, eight rear, the uplinks X1 and X2.
-using tsVEKSwitchBrynZel = tsZelSwitchModelOf<tsVEKSwitchV3, tsZelSwitchModels::Bryn>;
+using tsVEKSwitchBrynZel = tsVEKSwitchZel<tsVEKSwitchV3, tsZelSwitchModels::Bryn>;
 /// The T variant's 8 ports on the first firmware: four front, four rear, no picture of its own.
-using tsVEKSwitchZelCove = tsZelSwitchModelOf<tsVEKSwitchV3, tsZelSwitchModels::Cove>;
+using tsVEKSwitchZelCove = tsVEKSwitchZel<tsVEKSwitchV3, tsZelSwitchModels::Cove>;
 /// The 10-port model on the V2 firmware: X1 and X2 are its high-speed ports.
-using tsVEKSwitchAsterZelV2 = tsZelSwitchModelOf<tsVEKSwitchZelV2Base, tsZelSwitchModels::AsterV2>;
+using tsVEKSwitchAsterZelV2 = tsVEKSwitchZel<tsVEKSwitchZelV2Base, tsZelSwitchModels::AsterV2>;
 /// The 18-port model on the V2 firmware: X1 and X2 are its high-speed ports.
-using tsVEKSwitchBrynZelV2 = tsZelSwitchModelOf<tsVEKSwitchZelV2Base, tsZelSwitchModels::BrynV2>;
+using tsVEKSwitchBrynZelV2 = tsVEKSwitchZel<tsVEKSwitchZelV2Base, tsZelSwitchModels::BrynV2>;
