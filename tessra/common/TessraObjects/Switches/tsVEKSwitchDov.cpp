@@ -410,21 +410,6 @@ void tsVEKSwitchDov::HandleSwitchPortStatus(std::span<const std::uint8_t> report
 
 // ---- summary, roles, drawing ---------------------------------------------------------------
 
-void tsVEKSwitchDov::GetSettingsSummary(wxArrayString& lines) const
-{
-    lines.Clear();
-    for (const char* category : {"Port", "Merge"})
-    {
-        for (const wxString& key : GetPropertyNamesInCategory(category))
-        {
-            if (const kbProperty* p = FindProperty(key))
-            {
-                lines.Add(p->GetLabel() + ": " + p->GetValueText());
-            }
-        }
-    }
-}
-
 void tsVEKSwitchDov::DrawObjectDetails(wxGraphicsContext* gc, float, bool)
 {
     if (gc == nullptr)

@@ -4,9 +4,26 @@
 #include <span>
 #include <vector>
 
+#include <wx/arrstr.h>
+
 #include "Protocol/tsVeknetCodec.h"
 #include "Protocol/tsVeknetSwitchCodec.h"
 #include "TessraObjects/Nodes/tsVEKNodeCodes.h"
+
+void tsVEKSwitchMergeBase::GetSettingsSummary(wxArrayString& lines) const
+{
+    lines.Clear();
+    for (const char* category : {"Port", "Merge"})
+    {
+        for (const wxString& key : GetPropertyNamesInCategory(category))
+        {
+            if (const kbProperty* p = FindProperty(key))
+            {
+                lines.Add(p->GetLabel() + ": " + p->GetValueText());
+            }
+        }
+    }
+}
 
 int tsVEKSwitchMergeBase::GetMergeUniverseRole(int number, int type) const
 {

@@ -1,11 +1,141 @@
 #include "TessraObjects/Switches/tsVEKSwitchUnitBase.h"
 
+#include <wx/intl.h>
 #include <wx/listctrl.h>
+#include <wx/menu.h>
+#include <wx/xml/xml.h>
 
 #include "Object/kbCategoryProperty.h"
 #include "Object/kbObjectEvents.h"
+#include "TessraObjects/Base/tsUpdatePropList.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemLookup.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
+#include "TessraObjects/Nodes/tsNodeModelKit.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
+#include "TessraObjects/Switches/tsVEKSwitchZelModels.h"
+
+wxString SlaveUnitName(int slot)
+{
+    return wxString::Format("Unit %c", static_cast<char>('A' + slot));
+}
+
+tsVEKSwitchUnitBase::tsVEKSwitchUnitBase()
+{
+    m_HasPortStatusReport = true;
+    m_Rdm.SetCapable(true);
+    m_PortPresetMask = 0;
+    m_StatusLed = true;
+    m_SerialLedType = true;
+    m_IdProperty.m_Flags = kbPROP_COLUMN;
+    m_Rdm.SetPortOrder(
+        [this](int index)
+        {
+            return tsSlaveUnitPorts::NextRdmOutput(index, m_SlaveUnitCount, m_PortsPerUnit,
+                                                   [this](int i) { return GetPortProperty(i); });
+        });
+}
+
+void tsVEKSwitchUnitBase::UseModel(const tsZelSwitchModel& model)
+{
+    m_Model = &model;
+    SetItemType(model.itemType);
+    SetOemCode(model.oemCode);
+}
+
+wxString tsVEKSwitchUnitBase::GetModelClassName() const
+{
+    return m_Model != nullptr ? wxString(m_Model->className) : tsVEKNodeV3::GetModelClassName();
+}
+
+wxString tsVEKSwitchUnitBase::GetFrontSvg()
+{
+    return m_Model != nullptr && m_Model->frontPicture != nullptr
+               ? tsNodeModelKit::LoadPicture(m_Model->frontPicture)
+               : tsVEKNodeV3::GetFrontSvg();
+}
+
+wxString tsVEKSwitchUnitBase::GetBackSvg()
+{
+    return m_Model != nullptr && m_Model->backPicture != nullptr
+               ? tsNodeModelKit::LoadPicture(m_Model->backPicture)
+               : tsVEKNodeV3::GetBackSvg();
+}
+
+void tsVEKSwitchUnitBase::FillClickRegions(tsClickRegionList& regions)
+{
+    if (m_Model == nullptr || m_Model->frontPicture == nullptr)
+    {
+        tsVEKNodeV3::FillClickRegions(regions);
+        return;
+    }
+    // The node's port array holds exactly the network ports, in port order.
+    const auto portAt = [this](int port)
+    {
+        return port >= 0 && port < static_cast<int>(m_PortList.size())
+                   ? m_PortList[static_cast<std::size_t>(port)]
+                   : nullptr;
+    };
+    tsZelSwitchModels::FillClickRegions(regions, this, m_Model->perRow, m_Model->rearX, m_Model->x1,
+                                        portAt);
+}
+
+void tsVEKSwitchUnitBase::RemoveSlaveUnits()
+{
+    m_SlavePortList.clear();
+    while (m_SlaveUnitCount > 0)
+    {
+        RemoveLastSlaveUnit();
+    }
+}
+
+bool tsVEKSwitchUnitBase::AllSlaveUnitsOnline() const
+{
+    for (int u = 0; u < m_SlaveUnitCount; ++u)
+    {
+        const tsVEKNode* node = GetSlaveUnit(u);
+        if (node != nullptr && node->GetStatus() != tsNetworkItemStatus::Online)
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool tsVEKSwitchUnitBase::RefuseUnit(tsVEKNode* node)
+{
+    SendMessage(_("Message"), _("Too much slave units for this master. Please select a "
+                                "different master unit."));
+    delete node;
+    return false;
+}
+
+void tsVEKSwitchUnitBase::InitSlaveProperty(int slot, tsVEKNode* node, const wxString& name)
+{
+    tsSlaveDescription description;
+    description.master = this;
+    description.name = name;
+    description.slave = node;
+    description.flags = kbPROP_TELL_OWNER;
+    description.portCount = node->GetPortCount();
+    description.unitNumber = slot;
+    m_Slaves[static_cast<std::size_t>(slot)].Init(description);
+}
+
+tsBasePortProperty* tsVEKSwitchUnitBase::GetBasePortProperty(int flatIndex) const
+{
+    const auto spot = tsSlaveUnitPorts::Locate(flatIndex, m_SlaveUnitCount,
+                                               [this](int u) { return FlatPortCount(u); });
+    const tsVEKNode* node = spot.unit >= 0 ? GetSlaveUnit(spot.unit) : nullptr;
+    return node != nullptr ? node->GetPortProperty(spot.port) : nullptr;
+}
+
+int tsVEKSwitchUnitBase::GetPortNumber(int flatIndex) const
+{
+    const auto spot = tsSlaveUnitPorts::Locate(flatIndex, m_SlaveUnitCount,
+                                               [this](int u) { return FlatPortCount(u); });
+    return spot.unit >= 0 && GetSlaveUnit(spot.unit) != nullptr ? SlavePortIndex(spot.unit, spot.port)
+                                                                : 0;
+}
 
 int tsVEKSwitchUnitBase::NextSlavePortIndex(int index) const
 {
@@ -40,16 +170,6 @@ int tsVEKSwitchUnitBase::GetPortIndex(const tsBasePortProperty* port) const
 wxString tsVEKSwitchUnitBase::GetPortLabel(int index) const
 {
     return tsSlaveUnitPorts::Label(index);
-}
-
-tsVEKSwitchUnitBase::tsVEKSwitchUnitBase()
-{
-    m_Rdm.SetPortOrder(
-        [this](int index)
-        {
-            return tsSlaveUnitPorts::NextRdmOutput(index, m_SlaveUnitCount, m_PortsPerUnit,
-                                                   [this](int i) { return GetPortProperty(i); });
-        });
 }
 
 tsBasePortProperty* tsVEKSwitchUnitBase::FindPortProperty(const wxString& key) const
@@ -90,6 +210,17 @@ void tsVEKSwitchUnitBase::RebuildPortLists(std::vector<tsBasePortProperty*> netw
     }
 }
 
+void tsVEKSwitchUnitBase::QueueOwnProperties()
+{
+    for (kbProperty* property : GetProperties())
+    {
+        if (!property->IsCategory() && !property->GetName().StartsWith("Unit_"))
+        {
+            gUpdatePropList.Entries().push_back({this, property->GetName(), wxString()});
+        }
+    }
+}
+
 bool tsVEKSwitchUnitBase::QueueUnitEdit(const wxString& key, const wxString& lookupName)
 {
     if (!key.StartsWith("Unit_"))
@@ -115,6 +246,75 @@ int tsVEKSwitchUnitBase::AppendViewOutputMenu(wxMenu* menu, int firstId)
     const auto labelOf = [this](int index) { return GetPortLabel(index); };
     return tsSlaveUnitPorts::AppendViewOutputMenu(menu, firstId, m_SlaveUnitCount, m_PortsPerUnit,
                                                   unitAt, labelOf);
+}
+
+void tsVEKSwitchUnitBase::AppendRemoveUnitItem(wxMenu* menu)
+{
+    if (menu != nullptr && m_SlaveUnitCount > 0)
+    {
+        menu->Append(RemoveLastSlaveUnitCommandId, _("Remove Last Slave Unit"),
+                     _("Remove the last slave unit from this switch"));
+    }
+}
+
+void tsVEKSwitchUnitBase::AppendViewOutputItems(wxMenu* menu)
+{
+    if (menu != nullptr && CanViewOutput())
+    {
+        auto* outputs = new wxMenu();
+        AppendViewOutputMenu(outputs, FirstViewOutputCommandId);
+        menu->AppendSubMenu(outputs, _("View Output"));
+    }
+}
+
+void tsVEKSwitchUnitBase::GetSettingsSummary(wxArrayString& lines) const
+{
+    lines.Clear();
+    // The node's port array holds exactly the network ports.
+    for (const tsBasePortProperty* port : m_PortList)
+    {
+        lines.Add(port->GetLabel() + ": " + port->GetValueText());
+    }
+    tsSlaveUnitPorts::AppendUnitSummaries(lines, m_SlaveUnitCount,
+                                          [this](int u) { return GetSlaveUnit(u); });
+}
+
+void tsVEKSwitchUnitBase::LoadChildrenFromXml(wxXmlNode* element)
+{
+    tsVEKNodeV3::LoadChildrenFromXml(element);
+    if (element == nullptr)
+    {
+        return;
+    }
+    int slot = 0;
+    wxString expected = kbProperty::MakeXmlName(SlaveUnitName(slot));
+    for (wxXmlNode* child = element->GetChildren(); child != nullptr && slot < MaxSlaveUnits;
+         child = child->GetNext())
+    {
+        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != expected)
+        {
+            continue;
+        }
+        // The unit element holds the unit node's own element.
+        wxXmlNode* nodeElement = child->GetChildren();
+        while (nodeElement != nullptr && nodeElement->GetType() != wxXML_ELEMENT_NODE)
+        {
+            nodeElement = nodeElement->GetNext();
+        }
+        tsVEKNode* node = nodeElement != nullptr
+                              ? CreateFromTypeString(tsNetworkItemLookup::ReadItemType(nodeElement))
+                              : nullptr;
+        if (node == nullptr || !AddSlaveUnit(node, wxString()))
+        {
+            break;
+        }
+        node->LoadFromXml(nodeElement);
+        node->SetStatus(tsNetworkItemStatus::LoadedFromFile);
+        m_UnitCategories[static_cast<std::size_t>(slot)].SetLabel(SlaveUnitName(slot) +
+                                                                  " - LOADED FROM FILE -");
+        ++slot;
+        expected = kbProperty::MakeXmlName(SlaveUnitName(slot));
+    }
 }
 
 void tsVEKSwitchUnitBase::FillListItem(const wxString& columnName, wxListItem& item)

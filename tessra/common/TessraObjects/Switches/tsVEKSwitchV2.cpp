@@ -215,31 +215,7 @@ bool tsVEKSwitchV2::VerifyGlobalSettings(std::span<const std::uint8_t> reply)
     {
         return false;
     }
-    bool equal = true;
-    if (wxString::FromUTF8(globals.name) != GetName().Left(MaxNameLength))
-    {
-        AddPropertyToUpdateList(m_NameProperty.GetName(), wxString());
-        equal = false;
-    }
-    if (!m_ControlVlan.HasFlag(AbsentFlag) && m_ControlVlan.GetValue() != globals.controlVlan)
-    {
-        m_ControlVlan.SetValue(globals.controlVlan);
-    }
-    m_SoftwareVersion.SetValue(wxString::FromUTF8(globals.version));
-    if (globals.lock == 0)
-    {
-        m_Lock.m_Flags |= AbsentFlag;
-    }
-    else if ((globals.lock == 2) != m_Lock.GetValue())
-    {
-        AddPropertyToUpdateList(m_Lock.GetName(), wxString());
-        equal = false;
-    }
-    if (globals.backlight != m_Backlight.GetValue())
-    {
-        AddPropertyToUpdateList(m_Backlight.GetName(), wxString());
-        equal = false;
-    }
+    bool equal = CompareGlobals(globals, m_ControlVlan, globals.lock == 2, false);
     for (int i = 0; i < SwitchPorts; ++i)
     {
         if (!m_SwitchPorts[static_cast<std::size_t>(i)].VerifyConfigEntry(reply, i))
@@ -473,20 +449,6 @@ void tsVEKSwitchV2::HandleSwitchPortStatus(std::span<const std::uint8_t> report)
 
 // ---- summary, roles, drawing ---------------------------------------------------------------
 
-void tsVEKSwitchV2::GetSettingsSummary(wxArrayString& lines) const
-{
-    lines.Clear();
-    for (const char* category : {"Port", "Merge"})
-    {
-        for (const wxString& key : GetPropertyNamesInCategory(category))
-        {
-            if (const kbProperty* p = FindProperty(key))
-            {
-                lines.Add(p->GetLabel() + ": " + p->GetValueText());
-            }
-        }
-    }
-}
 
 void tsVEKSwitchV2::DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail)
 {

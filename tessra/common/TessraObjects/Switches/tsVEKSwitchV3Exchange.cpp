@@ -78,32 +78,7 @@ bool tsVEKSwitchV3::CompareConfigBlock(std::span<const std::uint8_t> block)
         return false;
     }
     // Differences are queued under the properties' names, which the write resolves.
-    bool equal = true;
-    if (wxString::FromUTF8(globals.name) != GetName().Left(MaxNameLength))
-    {
-        AddPropertyToUpdateList(m_NameProperty.GetName(), wxString());
-        equal = false;
-    }
-    const std::uint32_t vlan = globals.controlVlan;
-    if (!m_ControlVlan.HasFlag(kbPROP_HIDDEN) && vlan != m_ControlVlan.GetValue())
-    {
-        m_ControlVlan.SetValue(vlan);
-    }
-    m_SoftwareVersion.SetValue(wxString::FromUTF8(globals.version));
-    if (globals.lock == 0)
-    {
-        m_Lock.m_Flags = kbPROP_HIDDEN;
-    }
-    else if ((globals.lock - 1 != 0) != m_Lock.GetValue())
-    {
-        AddPropertyToUpdateList(m_Lock.GetName(), wxString());
-        equal = false;
-    }
-    if (globals.backlight != m_Backlight.GetValue())
-    {
-        AddPropertyToUpdateList(m_Backlight.GetName(), wxString());
-        equal = false;
-    }
+    bool equal = CompareGlobals(globals, m_ControlVlan, globals.lock - 1 != 0, true);
     const int n = std::min<int>({globals.portCount, m_NetworkPortCount, MaxNetworkPorts});
     for (int i = 0; i < n; ++i)
     {

@@ -226,13 +226,8 @@ void tsVEKSwitchZelV2Base::StartReadConfig()
         m_ReadDeferred = true;
         return;
     }
-    m_Session.RestartWait(RequestWaitMs);
-    m_PendingOperation = Read;
-    m_Step = 0;
     m_VerifyAfterWrite = false;
-    ResetTlvReply();
-    std::vector<std::uint8_t> request = BuildReadRequest(false);
-    SendRequest(request, RequestWaitMs);
+    SendReadRequest(Read);
 }
 
 void tsVEKSwitchZelV2Base::StartVerifyConfig()
@@ -248,11 +243,16 @@ void tsVEKSwitchZelV2Base::StartVerifyConfig()
         m_VerifyDeferred = true;
         return;
     }
+    SendReadRequest(Verify);
+}
+
+void tsVEKSwitchZelV2Base::SendReadRequest(Operation operation)
+{
     m_Session.RestartWait(RequestWaitMs);
-    m_PendingOperation = Verify;
+    m_PendingOperation = operation;
     m_Step = 0;
     ResetTlvReply();
-    std::vector<std::uint8_t> request = BuildReadRequest(true);
+    std::vector<std::uint8_t> request = BuildReadRequest(operation == Verify);
     SendRequest(request, RequestWaitMs);
 }
 

@@ -15,7 +15,7 @@
 #include "TessraObjects/Nodes/tsVEKNodeAmbryZel.h"
 #include "TessraObjects/Nodes/tsVEKNodeMenu.h"
 #include "TessraObjects/Nodes/tsVEKNodeV1.h"
-#include "TessraObjects/Switches/tsVEKSwitchBrynZel.h"
+#include "TessraObjects/Switches/tsVEKSwitchZel.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
 #include "TessraObjects/Ports/tsInputPortProperty.h"
 #include "VEKNodeProgramTestKit.h"

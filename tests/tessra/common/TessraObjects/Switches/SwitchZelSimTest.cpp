@@ -9,7 +9,7 @@
 #include "Settings/tsSettings.h"
 #include "SwitchTestKit.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
-#include "TessraObjects/Switches/tsVEKSwitchAsterZel.h"
+#include "TessraObjects/Switches/tsVEKSwitchZel.h"
 
 // Test files share their batch in a unity build: each keeps its helpers to itself.
 namespace objects_switch_zel_sim_test

@@ -16,9 +16,7 @@
 #include "TessraObjects/Nodes/tsClickRegion.h"
 #include "TessraObjects/Nodes/tsVEKNodeAmbryZel.h"
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
-#include "TessraObjects/Switches/tsVEKSwitchAsterZel.h"
-#include "TessraObjects/Switches/tsVEKSwitchBrynZel.h"
-#include "TessraObjects/Switches/tsVEKSwitchZelCove.h"
+#include "TessraObjects/Switches/tsVEKSwitchZel.h"
 
 // Test files share their batch in a unity build: each keeps its helpers to itself.
 namespace objects_switch_zel_test

@@ -13,7 +13,7 @@
 #include "Object/kbPool.h"
 #include "Protocol/tsVeknetCodec.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
-#include "TessraObjects/Switches/tsVEKSwitchBrynZelV2.h"
+#include "TessraObjects/Switches/tsVEKSwitchZel.h"
 #include "support/WxTest.h"
 
 namespace

@@ -19,8 +19,7 @@
 #include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
 #include "TessraObjects/Nodes/tsClickRegion.h"
 #include "TessraObjects/Nodes/tsVEKNodeAmbryZel.h"
-#include "TessraObjects/Switches/tsVEKSwitchAsterZelV2.h"
-#include "TessraObjects/Switches/tsVEKSwitchBrynZelV2.h"
+#include "TessraObjects/Switches/tsVEKSwitchZel.h"
 
 // Test files share their batch in a unity build: each keeps its helpers to itself.
 namespace objects_switch_zel_v2_test
