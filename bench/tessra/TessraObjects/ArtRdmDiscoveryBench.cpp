@@ -11,6 +11,8 @@
 // the answers a first discovery recorded, each handed out only for the very request that
 // asked for it: what is timed is the station's work, not the fake network's. unscripted
 // counts the requests the recording did not foresee, answered within the timed run (0).
+// decode_ms is one pass over the datagrams after the discovery, as the station meets each
+// once; decode_warm_ms, the fastest of three more passes, shows how much of it is the cache.
 #include <algorithm>
 #include <chrono>
 #include <deque>
@@ -259,6 +261,7 @@ void BM_ArtRdmDiscoveryToFullList(benchmark::State& state)
 {
     double discovery = 0;
     double decode = 0;
+    double decodeWarm = 0;
     double respond = 0;
     double longest = 0;
     double tables = 0;
@@ -297,6 +300,7 @@ void BM_ArtRdmDiscoveryToFullList(benchmark::State& state)
         }
         discovery += ms;
         decode += DecodeMs(handled);
+        decodeWarm += std::min({DecodeMs(handled), DecodeMs(handled), DecodeMs(handled)});
         unscripted += rig->unscripted;
         longest = std::max(longest,
                            std::chrono::duration<double, std::milli>(rig->longest).count());
@@ -309,6 +313,7 @@ void BM_ArtRdmDiscoveryToFullList(benchmark::State& state)
     const auto runs = static_cast<double>(state.iterations());
     state.counters["discovery_ms"] = discovery / runs;
     state.counters["decode_ms"] = decode / runs;
+    state.counters["decode_warm_ms"] = decodeWarm / runs;
     state.counters["ratio_to_decode"] = decode > 0 ? discovery / decode : 0;
     state.counters["responders_ms"] = respond / runs;
     state.counters["longest_slice_ms"] = longest;
