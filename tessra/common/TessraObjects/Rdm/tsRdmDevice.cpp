@@ -218,12 +218,12 @@ RdmDeviceSlots& DeviceSlots()
 // At namespace scope: asked for some sixty times per device made, with no guard to test.
 const wxString kRdmNoText;
 
-/// The shown name of a product category, made once: every device of a type takes the same
-/// one when its type is applied, thousands in one tick after a discovery. User-interface
-/// thread only, as ApplyDeviceType.
+/// The shown name of a product category, made once (per thread, so no lock): every device
+/// of a type takes the same one when its type is applied, thousands in one tick after a
+/// discovery.
 const wxString& RdmCategoryText(std::uint16_t category)
 {
-    static std::unordered_map<std::uint16_t, wxString> names;
+    thread_local std::unordered_map<std::uint16_t, wxString> names;
     auto it = names.find(category);
     if (it == names.end())
     {
