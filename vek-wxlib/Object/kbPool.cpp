@@ -22,6 +22,12 @@ kbPool::kbPool(int capacity)
 void kbPool::Changed()
 {
     m_Version = ++gPoolVersions;
+    m_RewriteVersion = m_Version;
+}
+
+void kbPool::Appended()
+{
+    m_Version = ++gPoolVersions;
 }
 
 kbPool::~kbPool()
@@ -41,12 +47,21 @@ bool kbPool::Add(kbObjectWithProperties* object, bool notify, bool allowDuplicat
     {
         return false;
     }
+    const std::size_t before = m_Objects.size();
     if (!allowDuplicates)
     {
         m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object), m_Objects.end());
     }
     m_Objects.push_back(object);
-    Changed();
+    // An object already listed moved to the end: the list before it changed too.
+    if (m_Objects.size() == before + 1)
+    {
+        Appended();
+    }
+    else
+    {
+        Changed();
+    }
     if (notify)
     {
         SendEvent(kbEVT_POOL_CHANGED, object, kbPOOL_OBJECT_ADDED, wxString());

@@ -50,6 +50,9 @@ public:
     /// Changes with every change of the list and differs between pools, so an index built
     /// from the list (kbPoolTypeIndex) knows when it is stale.
     std::uint64_t GetVersion() const { return m_Version; }
+    /// The version of the last change that was more than objects added at the end: an index
+    /// built at this version or later need only look at the objects past those it saw.
+    std::uint64_t GetRewriteVersion() const { return m_RewriteVersion; }
 
 protected:
     /// Every change of m_Objects calls this, derived classes' changes too.
@@ -60,5 +63,9 @@ protected:
     kbObjectWithPropertiesPool m_Objects;
 
 private:
+    /// A change that only added objects at the end (Changed, for anything else).
+    void Appended();
+
     std::uint64_t m_Version = 0;
+    std::uint64_t m_RewriteVersion = 0;
 };

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <mutex>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include <wx/intl.h>
@@ -54,6 +55,8 @@ wxPGChoices RdmChoices(std::initializer_list<std::pair<const char*, int>> entrie
 struct RdmDeviceTexts
 {
     const wxString elementName = L"RDM Device";
+    /// As SetElementName makes it of elementName: no blanks to replace for each device.
+    const wxString elementXmlName = L"RDM_Device";
     const wxString notAvailable = L"N/A";
     const wxString generic = _(L"Generic");
     const wxString uid = _(L"UID");
@@ -214,6 +217,20 @@ RdmDeviceSlots& DeviceSlots()
 
 // At namespace scope: asked for some sixty times per device made, with no guard to test.
 const wxString kRdmNoText;
+
+/// The shown name of a product category, made once (per thread, so no lock): every device
+/// of a type takes the same one when its type is applied, thousands in one tick after a
+/// discovery.
+const wxString& RdmCategoryText(std::uint16_t category)
+{
+    thread_local std::unordered_map<std::uint16_t, wxString> names;
+    auto it = names.find(category);
+    if (it == names.end())
+    {
+        it = names.emplace(category, GetRdmProductCategoryName(category)).first;
+    }
+    return it->second;
+}
 } // namespace
 
 void tsRdmSensorReadings::SetNames(const wxArrayString& names)
@@ -255,6 +272,12 @@ wxString DecodeRdmText(const std::uint8_t* data, std::size_t length)
         return wxString();
     }
     const char* text = reinterpret_cast<const char*>(data);
+    // Most labels are ASCII, the same in UTF-8: widened as they are, without the decoder
+    // (a discovery reads thousands).
+    if (std::all_of(data, end, [](std::uint8_t byte) { return byte < 0x80; }))
+    {
+        return wxString::FromAscii(text, size);
+    }
     const wxString utf8 = wxString::FromUTF8(text, size);
     if (!utf8.empty())
     {
@@ -281,7 +304,7 @@ tsRdmDevice::tsRdmDevice()
     const RdmDeviceChoices& c = RdmDeviceChoiceLists();
     const auto label = [laid](const wxString& text) -> const wxString&
     { return laid ? kRdmNoText : text; };
-    SetElementName(t.elementName);
+    SetElementName(t.elementXmlName);
     SetUndoController(nullptr);
 
     m_Generic.Init(this, label(t.generic));
@@ -1242,12 +1265,12 @@ void tsRdmDevice::ApplyDeviceType()
     }
     m_Type.SetValue(type.m_ModelDescription);
     m_Version.SetValue(type.m_SoftwareVersionLabel);
-    m_ProductCategoryText.SetValue(GetRdmProductCategoryName(type.m_ProductCategory));
+    m_ProductCategoryText.SetValue(RdmCategoryText(type.m_ProductCategory));
     const wxArrayString sensorNames = type.GetSensorNames();
     m_Sensors.SetNames(sensorNames);
     m_SensorsProperty.SetNames(sensorNames);
     ShowSensors();
-    m_ManufacturerSpecificValues.assign(type.m_ManufacturerSpecificPids.size(), "-");
+    m_ManufacturerSpecificValues.assign(type.m_ManufacturerSpecificPids.size(), wxS("-"));
     m_PropertiesChanged.store(true);
 }
 
