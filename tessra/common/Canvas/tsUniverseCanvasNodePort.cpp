@@ -38,7 +38,7 @@ void tsUniverseCanvas::SelectNodePort(int portIndex)
     m_Node->DetachPortView(m_NodePort);
     m_NodePort = portIndex;
     m_Buttons.SetButtonLabel(ButtonSource, PortSourceLabel());
-    port->SetOutputView(true);
+    port->TakeOverPort().SetOutputView(true);
     Forget();
     Listen(&port->GetViewUniverse());
     if (m_ActivityShown)

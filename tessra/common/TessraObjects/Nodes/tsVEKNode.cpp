@@ -171,7 +171,7 @@ void tsVEKNode::OnTick(long elapsedMs)
     {
         for (tsBasePortProperty* port : m_PortList)
         {
-            port->Tick(elapsedMs);
+            port->Rdm().Tick(elapsedMs);
         }
     }
     TickRdm(elapsedMs);
@@ -434,7 +434,7 @@ void tsVEKNode::AddPort(std::unique_ptr<tsBasePortProperty> port)
 void tsVEKNode::AddPort(tsBasePortProperty& port)
 {
     // The port's RDM turn runs in this node's tick and hands its request back here.
-    port.SetRdmPacketSender([this](std::span<const std::uint8_t> packet) { SendRdmPacket(packet); });
+    port.Rdm().SetPacketSender([this](std::span<const std::uint8_t> packet) { SendRdmPacket(packet); });
     m_PortList.push_back(&port);
 }
 
@@ -456,7 +456,7 @@ int tsVEKNode::GetNextPortIndex(int i) const
     for (int j = std::max(i + 1, 0); j < GetPortCount(); ++j)
     {
         const tsBasePortProperty* port = m_PortList[static_cast<std::size_t>(j)];
-        if (port->GetRdmMode() > 0 && port->IsOutput())
+        if (port->Rdm().GetMode() > 0 && port->IsOutput())
         {
             return j;
         }

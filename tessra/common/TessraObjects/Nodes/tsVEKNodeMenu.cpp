@@ -164,7 +164,7 @@ bool tsVEKNode::ViewPort(int portIndex, wxWindow* menuWindow)
     {
         return false;
     }
-    port->SetOutputView(true);
+    port->TakeOverPort().SetOutputView(true);
     return true;
 }
 
@@ -172,7 +172,7 @@ void tsVEKNode::DetachPortView(int portIndex)
 {
     if (tsBasePortProperty* port = GetPortProperty(portIndex))
     {
-        port->SetOutputView(false);
+        port->TakeOverPort().SetOutputView(false);
     }
 }
 

@@ -41,7 +41,7 @@ void tsVEKNode::SendPortRdmMode(int mode, int portIndex)
     {
         return;
     }
-    port->SetActiveRdmMode(mode);
+    port->Rdm().SetActiveMode(mode);
     m_LastRdmMode = mode;
     if (IsOperationPending())
     {
@@ -83,7 +83,7 @@ void tsVEKNode::EnableRdmOnAllPorts()
     }
     for (tsBasePortProperty* port : m_PortList)
     {
-        port->SetActiveRdmMode(1);
+        port->Rdm().SetActiveMode(1);
     }
     m_RdmContinue = true;
     const int first = GetNextPortIndex(-1);
@@ -106,7 +106,7 @@ void tsVEKNode::StartRdmDiscovery(bool full, bool onlyEnabledPorts)
     if (onlyEnabledPorts)
     {
         const tsBasePortProperty* port = GetPortProperty(first);
-        if (port == nullptr || port->GetRdmMode() == 0 || port->GetActiveRdmMode() == 0)
+        if (port == nullptr || port->Rdm().GetMode() == 0 || port->Rdm().GetActiveMode() == 0)
         {
             return;
         }
@@ -137,7 +137,7 @@ void tsVEKNode::StartRdmCycle()
     for (int i = GetNextPortIndex(-1); i >= 0; i = GetNextPortIndex(i))
     {
         const tsBasePortProperty* port = GetPortProperty(i);
-        if (port != nullptr && port->GetActiveRdmMode() != 0)
+        if (port != nullptr && port->Rdm().GetActiveMode() != 0)
         {
             m_RdmCursor = i;
             SendRdmDiscoveryRequest(i);
@@ -199,15 +199,15 @@ void tsVEKNode::HandleRdmReply(std::span<const std::uint8_t> packet)
         m_RdmCycleMs = RdmCycleAfterModeMs;
         if ((flags & FlagRefused) != 0)
         {
-            port->SetRdmActive(false);
+            port->Rdm().SetActive(false);
         }
         else if ((flags & FlagAccepted) != 0)
         {
-            port->SetRdmActive(true);
+            port->Rdm().SetActive(true);
         }
         if (m_LastRdmMode == 0)
         {
-            port->SetRdmActive(false);
+            port->Rdm().SetActive(false);
         }
         m_RdmCursor = GetNextPortIndex(m_RdmCursor);
         if (m_RdmCursor >= 0 && m_RdmContinue)
@@ -223,10 +223,10 @@ void tsVEKNode::HandleRdmReply(std::span<const std::uint8_t> packet)
     {
         if ((flags & FlagRefused) != 0)
         {
-            port->SetRdmWait(RdmRefusedWaitMs);
+            port->Rdm().Turn().HoldOff(RdmRefusedWaitMs);
             return;
         }
-        port->HandleRdmDiscoveryReply(packet);
+        port->Rdm().HandleDiscoveryReply(packet);
         m_RdmCursor = GetNextPortIndex(m_RdmCursor);
         if (m_RdmCursor < 0)
         {
@@ -234,7 +234,7 @@ void tsVEKNode::HandleRdmReply(std::span<const std::uint8_t> packet)
             return;
         }
         const tsBasePortProperty* next = GetPortProperty(m_RdmCursor);
-        if (next != nullptr && next->GetActiveRdmMode() != 0)
+        if (next != nullptr && next->Rdm().GetActiveMode() != 0)
         {
             SendRdmDiscoveryRequest(m_RdmCursor);
         }
@@ -243,10 +243,10 @@ void tsVEKNode::HandleRdmReply(std::span<const std::uint8_t> packet)
     case CodeRdmRequest:
         if ((flags & FlagRefused) != 0)
         {
-            port->SetRdmWait(RdmRefusedWaitMs);
+            port->Rdm().Turn().HoldOff(RdmRefusedWaitMs);
             return;
         }
-        port->HandleRdmResponse(packet);
+        port->Rdm().HandleResponse(packet);
         break;
     default:
         break;
@@ -315,6 +315,6 @@ void tsVEKNode::TickRdm(long elapsedMs)
     for (std::size_t n = 0; n < m_PortList.size() && m_RdmAwaitMs <= 0; ++n)
     {
         m_RdmTurnPort = (m_RdmTurnPort + 1) % m_PortList.size();
-        m_PortList[m_RdmTurnPort]->RunRdmTurn();
+        m_PortList[m_RdmTurnPort]->Rdm().RunTurn();
     }
 }

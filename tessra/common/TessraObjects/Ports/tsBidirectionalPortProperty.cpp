@@ -106,17 +106,17 @@ tsBidirectionalPortProperty::tsBidirectionalPortProperty()
 
 tsBidirectionalPortProperty::~tsBidirectionalPortProperty()
 {
-    CloseSoftpatchEditor();
+    SoftpatchEditor().Close();
     for (int i = 0; i < 3; ++i)
     {
         const auto s = static_cast<size_t>(i);
-        LeaveUniverse(m_Value.number[s], m_Value.type[s]);
+        UniverseLink().Leave(m_Value.number[s], m_Value.type[s]);
     }
-    LeaveUniverse(m_Value.resendNumber, m_Value.resendType);
+    UniverseLink().Leave(m_Value.resendNumber, m_Value.resendType);
     // The input and flex universes hold the node too; leaving them out would leave a pointer
     // to a destroyed node in their fixture lists.
-    LeaveUniverse(m_Value.inputNumber, m_Value.inputType);
-    LeaveUniverse(m_Value.flexNumber, m_Value.flexType);
+    UniverseLink().Leave(m_Value.inputNumber, m_Value.inputType);
+    UniverseLink().Leave(m_Value.flexNumber, m_Value.flexType);
 }
 
 void tsBidirectionalPortProperty::Init(kbObjectWithProperties* owner, const wxString& label,
@@ -185,7 +185,7 @@ int tsBidirectionalPortProperty::OutputModeFromWire(int code)
 
 tsBidirectionalPortSettings tsBidirectionalPortProperty::Settings() const
 {
-    return tsPortSettingsCopy::With(m_Value, m_SoftpatchGeneration, m_RdmMode);
+    return tsPortSettingsCopy::With(m_Value, m_SoftpatchGeneration, Rdm().GetMode());
 }
 
 kbValueCopy* tsBidirectionalPortProperty::GetValueCopy()
@@ -196,7 +196,7 @@ kbValueCopy* tsBidirectionalPortProperty::GetValueCopy()
 void tsBidirectionalPortProperty::SetValueFromCopy(const kbValueCopy* copy)
 {
     // A copy from another port, as a replaced node hands over, brings only the settings.
-    if (tsPortSettingsCopy::Take(copy, m_Value, m_SoftpatchGeneration, m_RdmMode))
+    if (tsPortSettingsCopy::Take(copy, m_Value, m_SoftpatchGeneration, Rdm()))
     {
         PublishOutputActive();
     }
@@ -379,13 +379,13 @@ wxString tsBidirectionalPortProperty::GetShortcutText() const
 void tsBidirectionalPortProperty::SetUniverseSlot(int index, const wxString& text)
 {
     const auto i = static_cast<size_t>(index);
-    SetUniverseFromText(text, m_Value.number[i], m_Value.type[i]);
+    UniverseLink().SetFromText(text, m_Value.number[i], m_Value.type[i]);
 }
 
 void tsBidirectionalPortProperty::ClearUniverseSlot(int index)
 {
     const auto i = static_cast<size_t>(index);
-    LeaveUniverse(m_Value.number[i], m_Value.type[i]);
+    UniverseLink().Leave(m_Value.number[i], m_Value.type[i]);
     m_Value.number[i] = m_Value.type[i] = -1;
 }
 
@@ -429,7 +429,7 @@ void tsBidirectionalPortProperty::SetFromShortcut(const wxString& text)
     ApplyShortcut(parts);
     if (m_Value.portType != TypeOutput)
     {
-        SetRdmActive(false);
+        Rdm().SetActive(false);
     }
     PublishOutputActive();
 }
@@ -506,7 +506,7 @@ void tsBidirectionalPortProperty::ApplyShortcut(const wxArrayString& parts)
                 break;
             }
             v.inputMode = 1;
-            SetUniverseFromText(parts[1], v.inputNumber, v.inputType);
+            UniverseLink().SetFromText(parts[1], v.inputNumber, v.inputType);
         }
         else if (isOutput)
         {
@@ -546,7 +546,7 @@ void tsBidirectionalPortProperty::ApplyShortcut(const wxArrayString& parts)
         {
             v.portType = TypeInput;
             v.inputMode = IsLetter(parts[1], 'n') ? 1 : (IsLetter(parts[1], 'b') ? 2 : 0);
-            SetUniverseFromText(parts[2], v.inputNumber, v.inputType);
+            UniverseLink().SetFromText(parts[2], v.inputNumber, v.inputType);
         }
         else if (isOutput)
         {
@@ -622,10 +622,10 @@ bool tsBidirectionalPortProperty::AssignFromObjectList(const kbObjectWithPropert
         // form is hexadecimal whatever the ArtNetHex setting says.
         m_Value.portType = TypeOutput;
         m_Value.mode = Single;
-        LeaveUniverse(m_Value.number[0], m_Value.type[0]);
+        UniverseLink().Leave(m_Value.number[0], m_Value.type[0]);
         m_Value.number[0] = universe->GetUniverseNumber();
         m_Value.type[0] = universe->GetUniverseType();
-        JoinUniverse(m_Value.number[0], m_Value.type[0]);
+        UniverseLink().Join(m_Value.number[0], m_Value.type[0]);
         PublishOutputActive();
         return true;
     }
@@ -675,7 +675,7 @@ void tsBidirectionalPortProperty::SetStatusLedValue(std::uint32_t value)
 int tsBidirectionalPortProperty::GetIndicatorState() const
 {
     const tsBidirectionalPortSettings& v = m_Value;
-    if (m_LineStatus > 2)
+    if (StatusReport().GetLineStatus() > 2)
     {
         return 3;
     }
@@ -687,7 +687,7 @@ int tsBidirectionalPortProperty::GetIndicatorState() const
         }
         if (v.redundant)
         {
-            return m_BackupStatus == 1 ? 1 : 6;
+            return StatusReport().GetBackupStatus() == 1 ? 1 : 6;
         }
         const tsUniverse* universe = GetUniverse(0);
         if (universe == nullptr)
@@ -753,6 +753,9 @@ wxColour tsBidirectionalPortProperty::GetIndicatorColour() const
 void tsBidirectionalPortProperty::OnUniverseData(const UniverseFrame& frame)
 {
     const tsBidirectionalPortSettings& v = m_Value;
-    RouteUniverseFrame(frame, {v.mode, v.number, v.type, v.primaryOffset, v.secondaryOffset,
-                               m_SoftpatchGeneration == 3, &v.tables});
+    if (IsOutputActive())
+    {
+        SourceValues().Route(frame, {v.mode, v.number, v.type, v.primaryOffset,
+                                     v.secondaryOffset, m_SoftpatchGeneration == 3, &v.tables});
+    }
 }

@@ -157,7 +157,7 @@ public:
     void OnUniverseData(const UniverseFrame& frame) override;
     void CopyInputValues(std::span<std::uint8_t, InputValueRecordBytes> record) override
     {
-        CopyInputRecord(record);
+        SourceValues().CopyInputRecord(record);
     }
 
 private:

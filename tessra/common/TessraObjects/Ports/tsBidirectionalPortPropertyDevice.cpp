@@ -126,12 +126,12 @@ void tsBidirectionalPortProperty::ParseConfigReply(std::span<const std::uint8_t>
         {
             return;
         }
-        LeaveUniverse(number, type);
+        UniverseLink().Leave(number, type);
         const tsVeknetUniverse decoded = tsVeknetPortBlock::DecodeUniverseCode(*code);
         type = decoded.type;
         number = decoded.number;
         tsUniverse::FindOrCreate(number, type);
-        JoinUniverse(number, type);
+        UniverseLink().Join(number, type);
     };
     auto ledValue = [&](const std::optional<std::uint32_t>& value)
     {

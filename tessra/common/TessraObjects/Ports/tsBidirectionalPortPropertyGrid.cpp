@@ -162,7 +162,7 @@ void tsBidirectionalPortProperty::RefreshCells(wxPGProperty* root)
             Show(cell(CellSoftpatch), mode == Softpatch);
             Show(cell(CellRate), true);
             Show(cell(CellResend), m_SoftpatchGeneration >= 2);
-            Show(cell(CellRdmMode), m_SoftpatchGeneration >= 2 && m_RdmMode != -1);
+            Show(cell(CellRdmMode), m_SoftpatchGeneration >= 2 && Rdm().GetMode() != -1);
             Show(cell(CellHold), true);
         }
         Show(cell(CellRedundant), m_OfferRedundantBackup);
@@ -194,7 +194,7 @@ void tsBidirectionalPortProperty::RefreshCells(wxPGProperty* root)
     SelectValue(cell(CellRate), v.rate);
     tsPortUniverseCells::SetUniverseCell(cell(CellResend), v.resendNumber, v.resendType);
     SelectValue(cell(CellHold), v.hold);
-    SelectValue(cell(CellRdmMode), m_RdmMode < 0 ? 0 : m_RdmMode);
+    SelectValue(cell(CellRdmMode), Rdm().GetMode() < 0 ? 0 : Rdm().GetMode());
     cell(CellAreaId)->SetValue(wxVariant(static_cast<long>(v.areaId)));
     SelectValue(cell(CellSerialProtocol), v.serialProtocol);
     cell(CellRedundant)->SetValue(wxVariant(v.redundant));
@@ -232,7 +232,7 @@ bool tsBidirectionalPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbP
             v.portType = value;
             if (v.portType != TypeOutput)
             {
-                SetRdmActive(false);
+                Rdm().SetActive(false);
             }
         }
         else if (sub == "Status LED Mode")
@@ -248,7 +248,7 @@ bool tsBidirectionalPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbP
             v.mode = value;
             if (value != Single)
             {
-                SetRdmActive(false);
+                Rdm().SetActive(false);
             }
             if (value == OutZero)
             {
@@ -269,7 +269,7 @@ bool tsBidirectionalPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbP
         }
         else if (sub == "RDM Mode")
         {
-            m_RdmMode = value;
+            Rdm().SetMode(value);
         }
         else if (sub == "Area ID")
         {
@@ -302,16 +302,16 @@ bool tsBidirectionalPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbP
         }
         else if (sub == "Universe")
         {
-            SetUniverseFromCell(cell, v.inputNumber, v.inputType);
+            UniverseLink().SetFromCell(cell, v.inputNumber, v.inputType);
         }
         else if (sub == "Primary" || sub == "Secondary" || sub == "Tertiary")
         {
             const size_t i = sub == "Primary" ? 0 : (sub == "Secondary" ? 1 : 2);
-            SetUniverseFromCell(cell, v.number[i], v.type[i]);
+            UniverseLink().SetFromCell(cell, v.number[i], v.type[i]);
         }
         else if (sub == "Resend")
         {
-            SetUniverseFromCell(cell, v.resendNumber, v.resendType);
+            UniverseLink().SetFromCell(cell, v.resendNumber, v.resendType);
         }
         else if (sub == "Softpatch")
         {
@@ -428,11 +428,11 @@ void tsBidirectionalPortProperty::UpdatePGProperty(wxPGProperty* root)
 bool tsBidirectionalPortProperty::OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent&)
 {
     tsBidirectionalPortSettings& v = m_Value;
-    EditorStorage storage = SettingsEditorStorage(v, v.mode);
+    EditorStorage storage = tsSoftpatchEditorHost::StorageOf(v, v.mode, m_SoftpatchGeneration);
     if (storage.layout == 0 && v.portType == TypeSerialLed && v.serialMode == 2)
     {
         // A serial LED port merging into 512 channels edits the generation-3 tables.
         storage.layout = 3;
     }
-    return OpenSoftpatchEditor(window != nullptr ? window : grid, storage);
+    return SoftpatchEditor().Open(*this, window != nullptr ? window : grid, storage);
 }

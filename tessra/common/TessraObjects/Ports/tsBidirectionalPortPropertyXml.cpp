@@ -150,9 +150,9 @@ void tsBidirectionalPortProperty::SaveToXml(wxXmlNode* parent)
             {
                 element->AddAttribute("Hold", Number(v.hold));
             }
-            if (m_RdmMode != -1)
+            if (Rdm().GetMode() != -1)
             {
-                element->AddAttribute("RDM", Number(m_RdmMode));
+                element->AddAttribute("RDM", Number(Rdm().GetMode()));
             }
         }
         if (v.resendNumber != -1 && v.resendType != -1)
@@ -265,9 +265,9 @@ bool tsBidirectionalPortProperty::ReadPortElement(wxXmlNode* element)
         {
             return true;
         }
-        LeaveUniverse(v.inputNumber, v.inputType);
+        UniverseLink().Leave(v.inputNumber, v.inputType);
         tsPortUniverseCells::ReadUniverseElement(universe, v.inputNumber, v.inputType);
-        JoinUniverse(v.inputNumber, v.inputType);
+        UniverseLink().Join(v.inputNumber, v.inputType);
         v.priority = Integer(universe, "UniversePriority", "100");
         m_UnicastAddress = universe->GetAttribute("UnicastIP", "0.0.0.0");
         return true;
@@ -296,7 +296,7 @@ bool tsBidirectionalPortProperty::ReadPortElement(wxXmlNode* element)
         v.mode = mode;
         v.rate = Integer(element, "Rate", "0");
         v.hold = Integer(element, "Hold", "0");
-        m_RdmMode = Integer(element, "RDM", Number(gSettings.RdmMode2));
+        Rdm().SetMode(Integer(element, "RDM", Number(gSettings.RdmMode2)));
         if (m_OfferRedundantBackup)
         {
             v.redundant = Integer(element, "RedundantDmxBackup", "0") != 0;
@@ -338,9 +338,9 @@ void tsBidirectionalPortProperty::ReadOutputChildren(wxXmlNode* element)
     // leaves no stale membership behind.
     auto universe = [&](const wxXmlNode* child, int& number, int& type)
     {
-        LeaveUniverse(number, type);
+        UniverseLink().Leave(number, type);
         tsPortUniverseCells::ReadUniverseElement(child, number, type);
-        JoinUniverse(number, type);
+        UniverseLink().Join(number, type);
     };
     for (wxXmlNode* child = element->GetChildren(); child != nullptr; child = child->GetNext())
     {

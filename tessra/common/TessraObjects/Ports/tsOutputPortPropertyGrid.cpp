@@ -105,7 +105,7 @@ void tsOutputPortProperty::UpdateChildCells(wxPGProperty* root)
     Show(cell(CellRate), true);
     Show(cell(CellResend), generation >= 2);
     Show(cell(CellHold), generation >= 2);
-    Show(cell(CellRdmMode), generation >= 2 && m_RdmMode != -1);
+    Show(cell(CellRdmMode), generation >= 2 && Rdm().GetMode() != -1);
     Show(cell(CellPrimary), v.mode > OutZero);
     Show(cell(CellSecondary), v.mode > Single);
     Show(cell(CellTertiary), v.mode > Single && generation == 3);
@@ -119,7 +119,7 @@ void tsOutputPortProperty::UpdateChildCells(wxPGProperty* root)
     tsPortUniverseCells::SetUniverseCell(cell(CellResend), v.resendNumber, v.resendType);
     SelectValue(cell(CellRate), v.rate);
     SelectValue(cell(CellHold), v.hold);
-    SelectValue(cell(CellRdmMode), m_RdmMode);
+    SelectValue(cell(CellRdmMode), Rdm().GetMode());
     cell(CellSoftpatch)->SetValue(wxVariant(m_SoftpatchName));
 }
 
@@ -150,12 +150,12 @@ bool tsOutputPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty
     else if (sub == "Primary" || sub == "Secondary" || sub == "Tertiary")
     {
         const size_t i = sub == "Primary" ? 0 : (sub == "Secondary" ? 1 : 2);
-        SetUniverseFromCell(cell, v.number[i], v.type[i]);
+        UniverseLink().SetFromCell(cell, v.number[i], v.type[i]);
         tsPortUniverseCells::SetUniverseCell(cell, v.number[i], v.type[i]);
     }
     else if (sub == "Resend")
     {
-        SetUniverseFromCell(cell, v.resendNumber, v.resendType);
+        UniverseLink().SetFromCell(cell, v.resendNumber, v.resendType);
         tsPortUniverseCells::SetUniverseCell(cell, v.resendNumber, v.resendType);
     }
     else if (sub == "Softpatch")
@@ -172,7 +172,7 @@ bool tsOutputPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty
     }
     else if (sub == "RDM Mode")
     {
-        m_RdmMode = tsPortUniverseCells::CellInt(cell);
+        Rdm().SetMode(tsPortUniverseCells::CellInt(cell));
     }
     else if (sub == "Alias")
     {
@@ -230,12 +230,16 @@ void tsOutputPortProperty::UpdatePGProperty(wxPGProperty* root)
 void tsOutputPortProperty::OnUniverseData(const UniverseFrame& frame)
 {
     const tsOutputPortSettings& v = m_Value;
-    RouteUniverseFrame(frame, {v.mode, v.number, v.type, v.primaryOffset, v.secondaryOffset,
-                               m_SoftpatchGeneration == 3, &v.tables});
+    if (IsOutputActive())
+    {
+        SourceValues().Route(frame, {v.mode, v.number, v.type, v.primaryOffset,
+                                     v.secondaryOffset, m_SoftpatchGeneration == 3, &v.tables});
+    }
 }
 
 bool tsOutputPortProperty::OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent&)
 {
-    return OpenSoftpatchEditor(window != nullptr ? window : grid,
-                               SettingsEditorStorage(m_Value, m_Value.mode));
+    return SoftpatchEditor().Open(
+        *this, window != nullptr ? window : grid,
+        tsSoftpatchEditorHost::StorageOf(m_Value, m_Value.mode, m_SoftpatchGeneration));
 }

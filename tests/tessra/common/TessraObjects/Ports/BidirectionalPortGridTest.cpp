@@ -36,7 +36,7 @@ struct Offers
 void Make(Port& port, int generation, Offers offers = {})
 {
     port.Init(nullptr, "Port 1", "Port1", generation, 0, true, 0);
-    port.SetRdmMode(-1);
+    port.Rdm().SetMode(-1);
     port.m_OfferStatusLed = offers.statusLed;
     port.m_OfferRedundantBackup = offers.redundant;
     port.m_OfferSerialLed = offers.serialLed;
@@ -152,7 +152,7 @@ TEST_F(PortGrid, BidirectionalCellsByTypeAndMode)
         m_Grid->Clear();
         Port port;
         Make(port, c.generation, c.offers);
-        port.SetRdmMode(c.rdmMode);
+        port.Rdm().SetMode(c.rdmMode);
         c.set(port.EditSettings());
         wxPGProperty* root = port.AddPropertyToPropertyGrid(m_Grid);
         ASSERT_NE(nullptr, root);
@@ -169,7 +169,7 @@ TEST_F(PortGrid, BidirectionalEdits)
     tsUniverse::FindOrCreate(5, 0)->SetName("Stage");
     Port port;
     Make(port, 2);
-    port.SetRdmActive(true);
+    port.Rdm().SetActive(true);
     wxPGProperty* root = port.AddPropertyToPropertyGrid(m_Grid);
     auto cell = [&](int index) { return root->Item(static_cast<unsigned int>(index)); };
 
@@ -181,7 +181,7 @@ TEST_F(PortGrid, BidirectionalEdits)
     Edit(port, cell(Port::CellOutputMode), wxVariant(static_cast<long>(Port::OutZero)));
     EXPECT_EQ(Port::OutZero, port.Settings().mode);
     EXPECT_EQ(30, port.Settings().rate) << "out zero runs at 33 fps";
-    EXPECT_FALSE(port.IsRdmActive());
+    EXPECT_FALSE(port.Rdm().IsActive());
     EXPECT_EQ("33 Fps", cell(Port::CellRate)->GetValueAsString());
 
     Edit(port, cell(Port::CellOutputMode), wxVariant(static_cast<long>(Port::Single)));

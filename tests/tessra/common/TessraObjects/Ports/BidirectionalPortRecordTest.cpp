@@ -33,7 +33,7 @@ struct Offers
 void Make(Port& port, int generation, Offers offers = {})
 {
     port.Init(nullptr, "Port 1", "Port1", generation, 0, true, 0);
-    port.SetRdmMode(-1);
+    port.Rdm().SetMode(-1);
     port.m_OfferStatusLed = offers.statusLed;
     port.m_OfferRedundantBackup = offers.redundant;
     port.m_OfferSerialLed = offers.serialLed;

@@ -24,7 +24,7 @@ void Make(Port& port, int generation, bool serialOffered = false,
           kbObjectWithProperties* owner = nullptr)
 {
     port.Init(owner, "Port 1", "Port1", generation, 0, true, 0);
-    port.SetRdmMode(-1);
+    port.Rdm().SetMode(-1);
     port.m_OfferSerialLed = serialOffered;
 }
 
@@ -137,13 +137,13 @@ TEST_F(BidirectionalPort, ShortcutSideEffects)
 {
     Port port;
     Make(port, 2);
-    port.SetRdmActive(true);
+    port.Rdm().SetActive(true);
     port.SetFromShortcut("o,z");
     EXPECT_EQ(30, port.Settings().rate) << "out zero runs at 33 fps";
-    EXPECT_TRUE(port.IsRdmActive());
+    EXPECT_TRUE(port.Rdm().IsActive());
     EXPECT_TRUE(port.TakeOverPort().IsOutputActive());
     port.SetFromShortcut("i,s1");
-    EXPECT_FALSE(port.IsRdmActive()) << "only an output keeps RDM active";
+    EXPECT_FALSE(port.Rdm().IsActive()) << "only an output keeps RDM active";
     EXPECT_FALSE(port.TakeOverPort().IsOutputActive());
 }
 
@@ -500,7 +500,7 @@ TEST_F(BidirectionalPort, IndicatorStates)
     Make(shorted, 2);
     std::vector<std::uint8_t> report(64, 0);
     report[36] = 3;
-    shorted.GetStatusReportText(report, 0, "1");
+    shorted.StatusReport().Take(report, 0, "1");
     EXPECT_EQ(3, shorted.GetIndicatorState()) << "a line fault wins";
 }
 
@@ -578,9 +578,9 @@ TEST_F(BidirectionalPort, OutputPreviewPicksSourceChannels)
         v.tables.secondary[1] = 3;
         v.tables.primary[2] = 0x2FF;
         const int source = c.frameUniverse - 1;
-        port.SetSourceValue(c.channel, Unchanged, source);
+        port.SourceValues().Set(c.channel, Unchanged, source);
         port.OnUniverseData({c.frameUniverse, 0, presence, values});
-        EXPECT_EQ(c.expected, port.GetSourceValue(c.channel, source));
+        EXPECT_EQ(c.expected, port.SourceValues().Get(c.channel, source));
     }
     Port other;
     Make(other, 2);
@@ -589,7 +589,7 @@ TEST_F(BidirectionalPort, OutputPreviewPicksSourceChannels)
     Slot(other.EditSettings(), 0, 0, 1);
     other.OnUniverseData({2, 0, presence, values});
     other.OnUniverseData({1, 0, std::span<const std::uint8_t>(presence).first(100), values});
-    EXPECT_EQ(-1, other.GetSourceValue(7, 0)) << "other universes and short frames are ignored";
+    EXPECT_EQ(-1, other.SourceValues().Get(7, 0)) << "other universes and short frames are ignored";
 }
 
 TEST_F(BidirectionalPort, DestructionLeavesEveryUniverse)
@@ -601,10 +601,10 @@ TEST_F(BidirectionalPort, DestructionLeavesEveryUniverse)
     Settings& v = port->EditSettings();
     v.resendNumber = 4;
     v.resendType = 0;
-    port->JoinUniverse(4, 0);
+    port->UniverseLink().Join(4, 0);
     v.flexNumber = 5;
     v.flexType = 0;
-    port->JoinUniverse(5, 0);
+    port->UniverseLink().Join(5, 0);
     for (int number : {1, 2, 3, 4, 5})
     {
         ASSERT_TRUE(IsMember(number, 0)) << number;
@@ -621,16 +621,16 @@ TEST_F(BidirectionalPort, UndoCopyRestoresTheSettings)
     Port port;
     Make(port, 3);
     port.SetFromShortcut("o,sp,s1,s2,s3");
-    port.SetRdmMode(2);
+    port.Rdm().SetMode(2);
     kbValueCopy* copy = port.GetValueCopy();
     port.SetFromShortcut("v,4");
     port.SetSoftpatchGeneration(1);
-    port.SetRdmMode(0);
+    port.Rdm().SetMode(0);
     port.SetValueFromCopy(copy);
     port.DeleteValueCopy(copy);
     EXPECT_EQ("2/7 1/0 2/0 3/0", Summary(port));
     EXPECT_EQ(3, port.GetSoftpatchGeneration());
-    EXPECT_EQ(2, port.GetRdmMode());
+    EXPECT_EQ(2, port.Rdm().GetMode());
     EXPECT_TRUE(port.TakeOverPort().IsOutputActive());
 }
 

@@ -31,7 +31,7 @@ struct Offers
 void Make(Port& port, int generation, Offers offers = {}, kbObjectWithProperties* owner = nullptr)
 {
     port.Init(owner, "Port 1", "Port1", generation, 0, true, 0);
-    port.SetRdmMode(-1);
+    port.Rdm().SetMode(-1);
     port.m_OfferStatusLed = offers.statusLed;
     port.m_OfferRedundantBackup = offers.redundant;
 }
@@ -135,7 +135,7 @@ TEST_F(BidirectionalPortXml, GoldenElements)
          {
              PriorityOutput(p.EditSettings());
              p.EditSettings().resendNumber = -1;
-             p.SetRdmMode(2);
+             p.Rdm().SetMode(2);
          },
          "<Node><Port_1 Type=\"Output\" Mode=\"Priority\"><Secondary UniverseID=\"0\" "
          "UniverseType=\"Art-Net\"/><Primary UniverseID=\"1\" UniverseType=\"sACN\"/>"
@@ -149,7 +149,7 @@ TEST_F(BidirectionalPortXml, GoldenElements)
              p.EditSettings().mode = Port::OutZero;
              p.EditSettings().rate = 30;
              p.EditSettings().alias = "Zero";
-             p.SetRdmMode(1);
+             p.Rdm().SetMode(1);
          },
          "<Node><Port_1 Alias=\"Zero\" Type=\"Output\" Mode=\"OutZero\" Rate=\"30\">"
          "<StatusLED LEDMode=\"3\"/></Port_1></Node>"},
@@ -161,7 +161,7 @@ TEST_F(BidirectionalPortXml, GoldenElements)
              PriorityOutput(p.EditSettings());
              p.EditSettings().mode = Port::OutZero;
              p.EditSettings().rate = 0;
-             p.SetRdmMode(1);
+             p.Rdm().SetMode(1);
          },
          "<Node><Port_1 Type=\"Output\" Mode=\"OutZero\" Hold=\"60\" RDM=\"1\" "
          "RedundantDmxBackup=\"0\"><Primary UniverseID=\"1\" UniverseType=\"sACN\"/>"
@@ -273,7 +273,7 @@ TEST_F(BidirectionalPortXml, SaveAndLoadKeepEverySetting)
              p.EditSettings().redundant = true;
              p.EditSettings().ledMode = 2;
              p.EditSettings().ledAddress = 400;
-             p.SetRdmMode(1);
+             p.Rdm().SetMode(1);
              p.EditSettings().alias = "A & <b>";
          }},
         {"out zero without a rate keeps what the other modes use",
@@ -286,7 +286,7 @@ TEST_F(BidirectionalPortXml, SaveAndLoadKeepEverySetting)
              Slot(p.EditSettings(), 1, -1, -1); // only modes that merge save a secondary
              p.EditSettings().rate = 0;
              p.EditSettings().redundant = true;
-             p.SetRdmMode(2);
+             p.Rdm().SetMode(2);
          }},
         {"dual custom keeps its tables",
          1,
@@ -316,7 +316,7 @@ TEST_F(BidirectionalPortXml, SaveAndLoadKeepEverySetting)
              v.flexType = 1;
              tables(v, false);
              p.SetSoftpatchName("Patch A");
-             p.SetRdmMode(0);
+             p.Rdm().SetMode(0);
          }},
         {"softpatch generation 3",
          3,
@@ -329,7 +329,7 @@ TEST_F(BidirectionalPortXml, SaveAndLoadKeepEverySetting)
              Slot(v, 2, 2, 3);
              tables(v, true);
              p.SetSoftpatchName("Patch B");
-             p.SetRdmMode(2);
+             p.Rdm().SetMode(2);
          }},
         {"serial LED with merge",
          3,
@@ -441,7 +441,7 @@ TEST_F(BidirectionalPortXml, FirstGenerationReadsDefaultRateHoldAndRdm)
     ASSERT_TRUE(back.ReadXmlAttribute(&root));
     EXPECT_EQ(0, back.Settings().rate);
     EXPECT_EQ(0, back.Settings().hold);
-    EXPECT_EQ(1, back.GetRdmMode());
+    EXPECT_EQ(1, back.Rdm().GetMode());
 }
 
 TEST_F(BidirectionalPortXml, ElementsThatEndTheReading)
