@@ -57,11 +57,6 @@ const char* const SubValueNames[] = {"Type",
                                      "Status LED Colour",
                                      "Unicast IP",
                                      "Alias"};
-const char* const OutputModeLabels[] = {"Disabled", "Out Zero", "Single",      "Priority",
-                                        "HTP",      "LTP",      "Dual Custom", "Softpatch"};
-const char* const OutputModeXmlNames[] = {"Disabled", "OutZero", "Single",     "Priority",
-                                          "HTP",      "LTP",     "DualCustom", "Softpatch"};
-const char* const ShortcutLetters[] = {"-", "z", "s", "p", "h", "l", "d", "sp"};
 
 bool IsLetter(const wxString& token, char letter)
 {
@@ -155,32 +150,6 @@ void tsBidirectionalPortProperty::SetSubValueNames()
 wxString tsBidirectionalPortProperty::CellName(int cell)
 {
     return cell >= 0 && cell < CellCount ? CellNames[cell] : "";
-}
-
-wxString tsBidirectionalPortProperty::OutputModeLabel(int mode)
-{
-    return mode >= Disabled && mode <= Softpatch ? OutputModeLabels[mode] : "";
-}
-
-wxString tsBidirectionalPortProperty::OutputModeXmlName(int mode)
-{
-    return mode >= Disabled && mode <= Softpatch ? OutputModeXmlNames[mode] : "Disabled";
-}
-
-// The output side speaks the output port's mode bytes.
-static_assert(int(tsBidirectionalPortProperty::Softpatch) == int(tsOutputPortProperty::Softpatch) &&
-              int(tsBidirectionalPortProperty::DualCustom) ==
-                  int(tsOutputPortProperty::DualCustom) &&
-              int(tsBidirectionalPortProperty::Priority) == int(tsOutputPortProperty::Priority));
-
-int tsBidirectionalPortProperty::OutputModeToWire(int mode, int generation)
-{
-    return tsOutputPortProperty::ModeToDeviceCode(mode, generation);
-}
-
-int tsBidirectionalPortProperty::OutputModeFromWire(int code)
-{
-    return tsOutputPortProperty::ModeFromDeviceCode(code);
 }
 
 tsBidirectionalPortSettings tsBidirectionalPortProperty::Settings() const
@@ -301,7 +270,8 @@ wxString tsBidirectionalPortProperty::GetValueText(int) const
     }
     case TypeOutput:
     {
-        wxString text = _("Output") + " | " + wxGetTranslation(OutputModeLabel(v.mode));
+        wxString text =
+            _("Output") + " | " + wxGetTranslation(tsOutputPortProperty::ModeLabel(v.mode));
         if (v.mode <= OutZero || v.mode > Softpatch)
         {
             return text;
@@ -357,7 +327,7 @@ wxString tsBidirectionalPortProperty::GetShortcutText() const
         {
             return v.mode == OutZero ? "o,z" : "o,-";
         }
-        wxString text = wxString("o,") + ShortcutLetters[v.mode] + "," +
+        wxString text = wxString("o,") + tsOutputPortProperty::ShortcutLetter(v.mode) + "," +
                         UniverseName(v.number[0], v.type[0]);
         if (v.mode > Single)
         {

@@ -46,17 +46,7 @@ public:
         TypeLumora = 3,
         TypeSerialLed = 4,
     };
-    enum OutputMode
-    {
-        Disabled = 0,
-        OutZero = 1,
-        Single = 2,
-        Priority = 3,
-        Htp = 4,
-        Ltp = 5,
-        DualCustom = 6,
-        Softpatch = 7,
-    };
+    using enum tsOutputSettings::Mode;
     /// Child cells in the order the grid addresses them.
     enum Cell
     {
@@ -100,11 +90,6 @@ public:
     void SetSubValueNames();
 
     static wxString CellName(int cell);
-    static wxString OutputModeLabel(int mode);
-    static wxString OutputModeXmlName(int mode);
-    /// The record's mode byte of an output mode, and back (codes above 9 read as Disabled).
-    static int OutputModeToWire(int mode, int generation);
-    static int OutputModeFromWire(int code);
 
     tsBidirectionalPortSettings Settings() const;
     /// The port's own settings for dialogs and tests; generation and RDM mode are the base's.

@@ -2,6 +2,7 @@
 // of the same layout. A reply is read only as far as it reaches, and a field the reply does
 // not hold counts as differing when compared.
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
+#include "TessraObjects/Ports/tsOutputPortProperty.h"
 
 #include "Protocol/tsVeknetPortBlock.h"
 #include "TessraObjects/Universes/tsUniverse.h"
@@ -73,7 +74,7 @@ int tsBidirectionalPortProperty::BuildProgramPacket(int devicePort, std::span<st
         if (output)
         {
             p.option = Byte(m_OfferRedundantBackup && v.redundant ? 2 : 1);
-            p.mode = Byte(OutputModeToWire(v.mode, m_SoftpatchGeneration));
+            p.mode = Byte(tsOutputPortProperty::ModeToDeviceCode(v.mode, m_SoftpatchGeneration));
         }
         else
         {
@@ -195,7 +196,7 @@ void tsBidirectionalPortProperty::ParseConfigReply(std::span<const std::uint8_t>
         v.portType = TypeOutput;
         if (reply.mode)
         {
-            v.mode = OutputModeFromWire(*reply.mode);
+            v.mode = tsOutputPortProperty::ModeFromDeviceCode(*reply.mode);
         }
         universe(reply.primary, v.number[0], v.type[0]);
         if (reply.primaryShift)
@@ -332,7 +333,7 @@ bool tsBidirectionalPortProperty::GetConfigDifferences(std::span<const std::uint
             return Verdict(" PortType");
         }
         const int generation = m_SoftpatchGeneration;
-        if (!reply.mode || OutputModeFromWire(*reply.mode) != v.mode)
+        if (!reply.mode || tsOutputPortProperty::ModeFromDeviceCode(*reply.mode) != v.mode)
         {
             return Verdict(" OutputMode");
         }

@@ -1,6 +1,7 @@
 // The grid cells of a bidirectional port: one root text cell and 23 children addressed by
 // index (the Cell enumeration).
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
+#include "TessraObjects/Ports/tsOutputPortProperty.h"
 
 #include <wx/intl.h>
 #include <wx/propgrid/advprops.h>
@@ -19,6 +20,19 @@ const char* const RootHelp =
     "o = Output\ni = Input\ns = Serial LED\n\nOutput options\nz = Output Zero\ns = Single\np = "
     "Priority\nh = HTP\nsp = Softpatch\n\nExample:\no, sp, s1, s2, s3 will set this port to "
     "softpatch with sACN universe 1, 2 & 3";
+
+/// The output cells in the kind's cell numbers.
+const OutputCells BidirectionalOutputCellNumbers{
+    tsBidirectionalPortProperty::CellPrimary,
+    tsBidirectionalPortProperty::CellSecondary,
+    tsBidirectionalPortProperty::CellTertiary,
+    tsBidirectionalPortProperty::CellDualCustom,
+    tsBidirectionalPortProperty::CellSoftpatch,
+    tsBidirectionalPortProperty::CellRate,
+    tsBidirectionalPortProperty::CellResend,
+    tsBidirectionalPortProperty::CellHold,
+    tsBidirectionalPortProperty::CellRdmMode,
+};
 } // namespace
 
 wxPGProperty* tsBidirectionalPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
@@ -27,23 +41,11 @@ wxPGProperty* tsBidirectionalPortProperty::AddPropertyToPropertyGrid(wxPropertyG
     m_BuiltAsOutput = v.portType == TypeOutput;
     auto* root = new wxStringProperty(RootLabel(), GetName(), GetValueText());
     root->SetHelpString(wxGetTranslation(RootHelp));
-    auto child = [&](wxPGProperty* cell, const char* help)
-    {
-        if (help != nullptr && *help != '\0')
-        {
-            cell->SetHelpString(wxGetTranslation(help));
-        }
-        root->AppendChild(cell);
-        return cell;
-    };
-    auto choice = [&](int cell, wxPGChoices choices, const char* help)
-    { child(new wxEnumProperty(CellName(cell), CellName(cell), choices), help); };
-    auto universe = [&](int cell)
-    {
-        wxPGChoices choices;
-        tsPortUniverseCells::FillUniverseChoices(choices);
-        child(new wxEditEnumProperty(CellName(cell), CellName(cell), choices), UniverseHelp);
-    };
+    const CellAppender cells(root, &CellName, &CellName);
+    const auto child = [&](wxPGProperty* cell, const char* help)
+    { return cells.Child(cell, help); };
+    const auto choice = [&](int cell, wxPGChoices choices, const char* help)
+    { cells.Choice(cell, std::move(choices), help); };
 
     wxPGChoices types = Choices({{"Disabled", 0}, {"Input", 1}, {"Output", 2}});
     if (m_OfferLumora)
@@ -57,7 +59,7 @@ wxPGProperty* tsBidirectionalPortProperty::AddPropertyToPropertyGrid(wxPropertyG
     choice(CellType, types, "Set the port type to Disable, Input or Output");
     choice(CellInputMode, Choices({{"Disabled", 0}, {"Normal", 1}, {"Backup", 2}}),
            "Set the input mode to Disable, Normal or Backup");
-    universe(CellUniverse);
+    cells.Universe(CellUniverse);
     wxPGChoices priorities = Choices({{"Default (100)", 100}});
     child(new wxEditEnumProperty(CellName(CellPriority), CellName(CellPriority), priorities),
           "Select the sACN priority\n");
@@ -70,23 +72,13 @@ wxPGProperty* tsBidirectionalPortProperty::AddPropertyToPropertyGrid(wxPropertyG
                                                   : true;
         if (offered)
         {
-            modes.Add(wxGetTranslation(OutputModeLabel(mode)), mode);
+            modes.Add(wxGetTranslation(tsOutputPortProperty::ModeLabel(mode)), mode);
         }
     }
     choice(CellOutputMode, modes, "Set the output mode");
     choice(CellSerialMode, Choices({{"512 Channels with Merge", 2}, {"3 Straight Universes", 1}}),
            "Set the serial LED mode");
-    universe(CellPrimary);
-    universe(CellSecondary);
-    universe(CellTertiary);
-    child(new tsButtonProperty(this, CellName(CellDualCustom), CellName(CellDualCustom)),
-          DualCustomHelp);
-    child(new tsButtonProperty(this, CellName(CellSoftpatch), CellName(CellSoftpatch)),
-          SoftpatchHelp);
-    choice(CellRate, RateChoices(), RateHelp);
-    universe(CellResend);
-    choice(CellHold, HoldChoices(), HoldHelp);
-    choice(CellRdmMode, RdmModeChoices(), RdmModeHelp);
+    AppendOutputCells(cells, this, BidirectionalOutputCellNumbers);
     auto* area = new wxUIntProperty(CellName(CellAreaId), CellName(CellAreaId), 1);
     area->SetAttribute(wxPG_ATTR_MIN, 1);
     area->SetAttribute(wxPG_ATTR_MAX, 100);
@@ -106,27 +98,19 @@ wxPGProperty* tsBidirectionalPortProperty::AddPropertyToPropertyGrid(wxPropertyG
     child(new wxStringProperty(CellName(CellAlias), CellName(CellAlias)), nullptr);
 
     RefreshCells(root);
-    if (page != nullptr)
-    {
-        page->Append(root);
-        page->Collapse(root);
-    }
+    AppendCollapsed(page, root);
     m_PGProperty = root;
     return root;
 }
 
 void tsBidirectionalPortProperty::RefreshCells(wxPGProperty* root)
 {
-    if (root == nullptr || root->GetChildCount() != CellCount)
+    if (!ShowOnlyCells(root, CellCount, {CellType, CellAlias}))
     {
         return;
     }
     auto cell = [&](int index) { return root->Item(static_cast<unsigned int>(index)); };
     const tsBidirectionalPortSettings& v = m_Value;
-    for (int i = 0; i < CellCount; ++i)
-    {
-        Show(cell(i), i == CellAlias || i == CellType);
-    }
     SelectValue(cell(CellType), v.portType);
     // A disabled port still shows its own value text and label, not the previous type's.
     root->SetValue(wxVariant(GetValueText()));
@@ -397,27 +381,7 @@ void tsBidirectionalPortProperty::UpdatePGProperty(wxPGProperty* root)
         {
             return;
         }
-        if (tsPortUniverseCells::CellInt(cell(CellRate)) != v.rate)
-        {
-            differ(CellRate);
-        }
-        if (tsPortUniverseCells::CellInt(cell(CellHold)) != v.hold)
-        {
-            differ(CellHold);
-        }
-        tsPortUniverseCells::SelectUniverseChoice(root, CellResend, v.resendNumber, v.resendType);
-        if (v.mode > OutZero)
-        {
-            tsPortUniverseCells::SelectUniverseChoice(root, CellPrimary, v.number[0], v.type[0]);
-        }
-        if (v.mode > Single)
-        {
-            tsPortUniverseCells::SelectUniverseChoice(root, CellSecondary, v.number[1], v.type[1]);
-            if (m_SoftpatchGeneration == 3)
-            {
-                tsPortUniverseCells::SelectUniverseChoice(root, CellTertiary, v.number[2], v.type[2]);
-            }
-        }
+        MarkDifferingOutputCells(root, BidirectionalOutputCellNumbers, v, m_SoftpatchGeneration);
         if (m_OfferRedundantBackup && cell(CellRedundant)->GetValue().GetBool() != v.redundant)
         {
             differ(CellRedundant);

@@ -1,6 +1,7 @@
 // The show-file element of a bidirectional port. Elements are prepended to their parent, so a
 // file lists them in the reverse order of writing.
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
+#include "TessraObjects/Ports/tsOutputPortProperty.h"
 
 #include <wx/tokenzr.h>
 #include <wx/xml/xml.h>
@@ -124,40 +125,15 @@ void tsBidirectionalPortProperty::SaveToXml(wxXmlNode* parent)
     case TypeOutput:
         statusLed();
         element->AddAttribute("Type", "Output");
-        element->AddAttribute("Mode", OutputModeXmlName(v.mode));
+        element->AddAttribute("Mode", tsOutputPortProperty::ModeXmlName(v.mode));
         if (v.mode <= Disabled || v.mode > Softpatch)
         {
             break;
         }
-        if (v.mode == DualCustom || v.mode == Softpatch)
+        if (!tsSoftpatchSettingsXml::WriteOutputSettings(element, v, m_SoftpatchName,
+                                                         m_SoftpatchGeneration, Rdm().GetMode()))
         {
-            tsSoftpatchSettingsXml::WriteChannelSettings(element, v.tables, m_SoftpatchName,
-                                                         m_SoftpatchGeneration);
-        }
-        if (m_SoftpatchGeneration >= 2)
-        {
-            if (v.rate != 0)
-            {
-                element->AddAttribute("Rate", Number(v.rate));
-                // An Out Zero port with a rate is complete: nothing more of it goes to the
-                // wire, and the file's form reads back as it was written.
-                if (v.mode == OutZero)
-                {
-                    break;
-                }
-            }
-            if (v.hold != 0)
-            {
-                element->AddAttribute("Hold", Number(v.hold));
-            }
-            if (Rdm().GetMode() != -1)
-            {
-                element->AddAttribute("RDM", Number(Rdm().GetMode()));
-            }
-        }
-        if (v.resendNumber != -1 && v.resendType != -1)
-        {
-            tsPortUniverseCells::WriteUniverseElement(element, "Resend", v.resendNumber, v.resendType);
+            break;
         }
         withOffset("Primary", 0, v.primaryOffset);
         if (m_OfferRedundantBackup)
@@ -278,7 +254,7 @@ bool tsBidirectionalPortProperty::ReadPortElement(wxXmlNode* element)
         int mode = -1;
         for (int m = Disabled; m <= Softpatch; ++m)
         {
-            if (modeText == OutputModeXmlName(m))
+            if (modeText == tsOutputPortProperty::ModeXmlName(m))
             {
                 mode = m;
             }

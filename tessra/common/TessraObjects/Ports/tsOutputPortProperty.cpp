@@ -205,30 +205,9 @@ void tsOutputPortProperty::SaveToXml(wxXmlNode* parent)
     {
         return;
     }
-    if (v.mode == DualCustom || v.mode == Softpatch)
-    {
-        tsSoftpatchSettingsXml::WriteChannelSettings(element, v.tables, m_SoftpatchName,
-                                                     m_SoftpatchGeneration);
-    }
-    if (m_SoftpatchGeneration >= 2)
-    {
-        if (v.rate != 0)
-        {
-            element->AddAttribute("Rate", wxString::Format("%d", v.rate));
-        }
-        if (v.hold != 0)
-        {
-            element->AddAttribute("Hold", wxString::Format("%d", v.hold));
-        }
-        if (Rdm().GetMode() != -1)
-        {
-            element->AddAttribute("RDM", wxString::Format("%d", Rdm().GetMode()));
-        }
-    }
-    if (v.resendNumber != -1 && v.resendType != -1)
-    {
-        tsPortUniverseCells::WriteUniverseElement(element, "Resend", v.resendNumber, v.resendType);
-    }
+    // Out Zero and Disabled returned above: the settings are written whole.
+    tsSoftpatchSettingsXml::WriteOutputSettings(element, v, m_SoftpatchName,
+                                                m_SoftpatchGeneration, Rdm().GetMode());
     wxXmlNode* primary = tsPortUniverseCells::WriteUniverseElement(element, "Primary", v.number[0], v.type[0]);
     if (v.mode == DualCustom)
     {

@@ -21,17 +21,8 @@ struct tsOutputPortSettings : tsOutputSettings
 class tsOutputPortProperty : public tsBasePortProperty
 {
 public:
-    enum Mode
-    {
-        Disabled = 0,
-        OutZero = 1,
-        Single = 2,
-        Priority = 3,
-        Htp = 4,
-        Ltp = 5,
-        DualCustom = 6,
-        Softpatch = 7,
-    };
+    using Mode = tsOutputSettings::Mode;
+    using enum tsOutputSettings::Mode;
     static constexpr int BlockBytes = 164;
     /// Child cells in the order the grid addresses them.
     enum Cell

@@ -16,6 +16,19 @@ using namespace tsPortGridCells;
 const char* const OutputCellNames[] = {"Output Mode", "Primary",   "Secondary", "Tertiary",
                                        "Dual Custom", "Softpatch", "Rate",      "Resend",
                                        "Hold",        "RDM Mode",  "Alias"};
+
+/// The output cells in the kind's cell numbers.
+const OutputCells OutputPortCellNumbers{
+    tsOutputPortProperty::CellPrimary,
+    tsOutputPortProperty::CellSecondary,
+    tsOutputPortProperty::CellTertiary,
+    tsOutputPortProperty::CellDualCustom,
+    tsOutputPortProperty::CellSoftpatch,
+    tsOutputPortProperty::CellRate,
+    tsOutputPortProperty::CellResend,
+    tsOutputPortProperty::CellHold,
+    tsOutputPortProperty::CellRdmMode,
+};
 } // namespace
 
 wxString tsOutputPortProperty::CellName(int cell)
@@ -32,23 +45,8 @@ wxPGProperty* tsOutputPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInte
 {
     auto* root = new wxStringProperty(RootLabel(), GetName(), GetValueText());
     root->SetHelpString(_("Here you can configure this output port"));
-    auto child = [&](wxPGProperty* cell, const char* help)
-    {
-        if (help != nullptr)
-        {
-            cell->SetHelpString(wxGetTranslation(help));
-        }
-        root->AppendChild(cell);
-    };
-    auto label = [](int cell) { return wxGetTranslation(CellName(cell)); };
-    auto choice = [&](int cell, wxPGChoices choices, const char* help)
-    { child(new wxEnumProperty(label(cell), CellName(cell), choices), help); };
-    auto universe = [&](int cell)
-    {
-        wxPGChoices choices;
-        tsPortUniverseCells::FillUniverseChoices(choices);
-        child(new wxEditEnumProperty(label(cell), CellName(cell), choices), UniverseHelp);
-    };
+    const CellAppender cells(
+        root, [](int cell) { return wxGetTranslation(CellName(cell)); }, &CellName);
 
     wxPGChoices modes;
     for (int mode = Disabled; mode <= Softpatch; ++mode)
@@ -58,41 +56,24 @@ wxPGProperty* tsOutputPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInte
             modes.Add(wxGetTranslation(ModeLabel(mode)), mode);
         }
     }
-    choice(CellOutputMode, modes, "Set the output mode");
-    universe(CellPrimary);
-    universe(CellSecondary);
-    universe(CellTertiary);
-    child(new tsButtonProperty(this, label(CellDualCustom), CellName(CellDualCustom)),
-          DualCustomHelp);
-    child(new tsButtonProperty(this, label(CellSoftpatch), CellName(CellSoftpatch)), SoftpatchHelp);
-    choice(CellRate, RateChoices(), RateHelp);
-    universe(CellResend);
-    choice(CellHold, HoldChoices(), HoldHelp);
-    choice(CellRdmMode, RdmModeChoices(), RdmModeHelp);
-    child(new wxStringProperty(label(CellAlias), CellName(CellAlias)), nullptr);
+    cells.Choice(CellOutputMode, modes, "Set the output mode");
+    AppendOutputCells(cells, this, OutputPortCellNumbers);
+    cells.Child(new wxStringProperty(cells.Label(CellAlias), CellName(CellAlias)), nullptr);
 
     UpdateChildCells(root);
-    if (page != nullptr)
-    {
-        page->Append(root);
-        page->Collapse(root);
-    }
+    AppendCollapsed(page, root);
     m_PGProperty = root;
     return root;
 }
 
 void tsOutputPortProperty::UpdateChildCells(wxPGProperty* root)
 {
-    if (root == nullptr || root->GetChildCount() != CellCount)
+    const tsOutputPortSettings& v = m_Value;
+    if (!ShowOnlyCells(root, CellCount, {CellOutputMode, CellAlias}))
     {
         return;
     }
     auto cell = [&](int index) { return root->Item(static_cast<unsigned int>(index)); };
-    const tsOutputPortSettings& v = m_Value;
-    for (int i = 0; i < CellCount; ++i)
-    {
-        Show(cell(i), i == CellOutputMode || i == CellAlias);
-    }
     SelectValue(cell(CellOutputMode), v.mode);
     cell(CellAlias)->SetValue(wxVariant(v.alias));
     root->SetValue(wxVariant(GetValueText()));
@@ -184,47 +165,24 @@ bool tsOutputPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty
 
 void tsOutputPortProperty::UpdatePGProperty(wxPGProperty* root)
 {
-    if (root == nullptr || root->GetChildCount() == 0)
-    {
-        return;
-    }
-    auto cell = [&](int index) { return root->Item(static_cast<unsigned int>(index)); };
-    auto differ = [&](int index) { MarkDiffering(root, static_cast<unsigned int>(index)); };
-    if (cell(CellOutputMode)->IsValueUnspecified())
+    // The mode cell comes first: without a value of its own there is nothing to compare.
+    wxPGProperty* mode = root != nullptr && root->GetChildCount() != 0 ? root->Item(CellOutputMode)
+                                                                        : nullptr;
+    if (mode == nullptr || mode->IsValueUnspecified())
     {
         return;
     }
     const tsOutputPortSettings& v = m_Value;
-    if (root->GetChildCount() != CellCount || tsPortUniverseCells::CellInt(cell(CellOutputMode)) != v.mode)
+    if (root->GetChildCount() != CellCount || tsPortUniverseCells::CellInt(mode) != v.mode)
     {
-        differ(CellOutputMode);
+        MarkDiffering(root, CellOutputMode);
         for (unsigned int i = 1; i < root->GetChildCount(); ++i)
         {
             Show(root->Item(i), false);
         }
         return;
     }
-    if (tsPortUniverseCells::CellInt(cell(CellRate)) != v.rate)
-    {
-        differ(CellRate);
-    }
-    if (tsPortUniverseCells::CellInt(cell(CellHold)) != v.hold)
-    {
-        differ(CellHold);
-    }
-    tsPortUniverseCells::SelectUniverseChoice(root, CellResend, v.resendNumber, v.resendType);
-    if (v.mode > OutZero)
-    {
-        tsPortUniverseCells::SelectUniverseChoice(root, CellPrimary, v.number[0], v.type[0]);
-    }
-    if (v.mode > Single)
-    {
-        tsPortUniverseCells::SelectUniverseChoice(root, CellSecondary, v.number[1], v.type[1]);
-        if (m_SoftpatchGeneration == 3)
-        {
-            tsPortUniverseCells::SelectUniverseChoice(root, CellTertiary, v.number[2], v.type[2]);
-        }
-    }
+    MarkDifferingOutputCells(root, OutputPortCellNumbers, v, m_SoftpatchGeneration);
 }
 
 void tsOutputPortProperty::OnUniverseData(const UniverseFrame& frame)

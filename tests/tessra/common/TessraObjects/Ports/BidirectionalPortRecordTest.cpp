@@ -1,4 +1,5 @@
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
+#include "TessraObjects/Ports/tsOutputPortProperty.h"
 
 #include <functional>
 #include <vector>
@@ -201,11 +202,11 @@ TEST_F(BidirectionalPortRecord, WireOutputModesBothWays)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " generation " << c.generation);
-        EXPECT_EQ(c.wire, Port::OutputModeToWire(c.mode, c.generation));
-        EXPECT_EQ(c.mode, Port::OutputModeFromWire(c.wire));
+        EXPECT_EQ(c.wire, tsOutputPortProperty::ModeToDeviceCode(c.mode, c.generation));
+        EXPECT_EQ(c.mode, tsOutputPortProperty::ModeFromDeviceCode(c.wire));
     }
-    EXPECT_EQ(Port::Disabled, Port::OutputModeFromWire(10));
-    EXPECT_EQ(0, Port::OutputModeToWire(8, 2));
+    EXPECT_EQ(Port::Disabled, tsOutputPortProperty::ModeFromDeviceCode(10));
+    EXPECT_EQ(0, tsOutputPortProperty::ModeToDeviceCode(8, 2));
 }
 
 TEST_F(BidirectionalPortRecord, StatusLedValueBothWays)
