@@ -110,7 +110,7 @@ tsBidirectionalPortProperty::~tsBidirectionalPortProperty()
     UniverseLink().Leave(m_Value.resendNumber, m_Value.resendType);
     // The input and flex universes hold the node too; leaving them out would leave a pointer
     // to a destroyed node in their fixture lists.
-    UniverseLink().Leave(m_Value.inputNumber, m_Value.inputType);
+    UniverseLink().Leave(m_Value.input.number, m_Value.input.type);
     UniverseLink().Leave(m_Value.flexNumber, m_Value.flexType);
 }
 
@@ -188,7 +188,7 @@ bool tsBidirectionalPortProperty::IsActive() const
     switch (m_Value.portType)
     {
     case TypeInput:
-        return m_Value.inputMode != 0;
+        return m_Value.input.mode != 0;
     case TypeOutput:
         return m_Value.mode != Disabled;
     case TypeLumora:
@@ -222,10 +222,10 @@ int tsBidirectionalPortProperty::GetUniverseRole(int number, int type) const
 {
     const tsBidirectionalPortSettings& v = m_Value;
     auto is = [&](size_t i) { return v.number[i] == number && v.type[i] == type; };
-    if (v.portType == TypeInput && (v.inputMode == 1 || v.inputMode == 2) &&
-        v.inputNumber == number && v.inputType == type)
+    if (v.portType == TypeInput && (v.input.mode == 1 || v.input.mode == 2) &&
+        v.input.number == number && v.input.type == type)
     {
-        return v.inputMode;
+        return v.input.mode;
     }
     if (v.portType == TypeOutput && v.mode == Single && is(0))
     {
@@ -261,12 +261,12 @@ wxString tsBidirectionalPortProperty::GetValueText(int) const
     case TypeInput:
     {
         wxString text = _("Input");
-        if (v.inputMode != 1 && v.inputMode != 2)
+        if (v.input.mode != 1 && v.input.mode != 2)
         {
             return text + " | " + _("Disabled");
         }
-        text += v.inputMode == 1 ? " | " + _("Normal") : " | " + _("Backup");
-        return text + " | " + UniverseName(v.inputNumber, v.inputType);
+        text += v.input.mode == 1 ? " | " + _("Normal") : " | " + _("Backup");
+        return text + " | " + UniverseName(v.input.number, v.input.type);
     }
     case TypeOutput:
     {
@@ -315,12 +315,12 @@ wxString tsBidirectionalPortProperty::GetShortcutText() const
     case TypeLumora:
         return wxString::Format("v, %d", v.areaId);
     case TypeInput:
-        if (v.inputMode != 1 && v.inputMode != 2)
+        if (v.input.mode != 1 && v.input.mode != 2)
         {
             return "i,-";
         }
-        return wxString(v.inputMode == 1 ? "i,n," : "i,b,") +
-               UniverseName(v.inputNumber, v.inputType);
+        return wxString(v.input.mode == 1 ? "i,n," : "i,b,") +
+               UniverseName(v.input.number, v.input.type);
     case TypeOutput:
     {
         if (v.mode <= OutZero || v.mode > Softpatch)
@@ -472,11 +472,11 @@ void tsBidirectionalPortProperty::ApplyShortcut(const wxArrayString& parts)
             // "i,-" is what an input with mode Disabled gives: keep it disabled.
             if (parts[1] == "-")
             {
-                v.inputMode = 0;
+                v.input.mode = 0;
                 break;
             }
-            v.inputMode = 1;
-            UniverseLink().SetFromText(parts[1], v.inputNumber, v.inputType);
+            v.input.mode = 1;
+            UniverseLink().SetFromText(parts[1], v.input.number, v.input.type);
         }
         else if (isOutput)
         {
@@ -515,8 +515,8 @@ void tsBidirectionalPortProperty::ApplyShortcut(const wxArrayString& parts)
         if (isInput)
         {
             v.portType = TypeInput;
-            v.inputMode = IsLetter(parts[1], 'n') ? 1 : (IsLetter(parts[1], 'b') ? 2 : 0);
-            UniverseLink().SetFromText(parts[2], v.inputNumber, v.inputType);
+            v.input.mode = IsLetter(parts[1], 'n') ? 1 : (IsLetter(parts[1], 'b') ? 2 : 0);
+            UniverseLink().SetFromText(parts[2], v.input.number, v.input.type);
         }
         else if (isOutput)
         {
@@ -607,37 +607,37 @@ bool tsBidirectionalPortProperty::AssignFromObjectList(const kbObjectWithPropert
 std::uint32_t tsBidirectionalPortProperty::GetStatusLedValue()
 {
     tsBidirectionalPortSettings& v = m_Value;
-    const auto mode = static_cast<std::uint32_t>(v.ledMode & 0xFF) << 24;
-    if (v.ledMode == 2)
+    const auto mode = static_cast<std::uint32_t>(v.led.mode & 0xFF) << 24;
+    if (v.led.mode == 2)
     {
-        return mode | (static_cast<std::uint32_t>(v.ledAddress - 1) & 0xFFFFFF);
+        return mode | (static_cast<std::uint32_t>(v.led.address - 1) & 0xFFFFFF);
     }
-    if (v.ledMode == 3)
+    if (v.led.mode == 3)
     {
         if (const tsUniverse* universe = GetUniverse(0))
         {
-            v.ledColour = UniverseColour(universe);
+            v.led.colour = UniverseColour(universe);
         }
     }
-    if (!v.ledColour.IsOk())
+    if (!v.led.colour.IsOk())
     {
         return 0;
     }
-    return mode | static_cast<std::uint32_t>(v.ledColour.Red()) |
-           static_cast<std::uint32_t>(v.ledColour.Green()) << 8 |
-           static_cast<std::uint32_t>(v.ledColour.Blue()) << 16;
+    return mode | static_cast<std::uint32_t>(v.led.colour.Red()) |
+           static_cast<std::uint32_t>(v.led.colour.Green()) << 8 |
+           static_cast<std::uint32_t>(v.led.colour.Blue()) << 16;
 }
 
 void tsBidirectionalPortProperty::SetStatusLedValue(std::uint32_t value)
 {
     tsBidirectionalPortSettings& v = m_Value;
-    v.ledMode = static_cast<int>(value >> 24);
-    if (v.ledMode == 2)
+    v.led.mode = static_cast<int>(value >> 24);
+    if (v.led.mode == 2)
     {
-        v.ledAddress = static_cast<int>(value & 0xFFFF) + 1;
+        v.led.address = static_cast<int>(value & 0xFFFF) + 1;
         return;
     }
-    v.ledColour = wxColour(static_cast<unsigned char>(value & 0xFF),
+    v.led.colour = wxColour(static_cast<unsigned char>(value & 0xFF),
                            static_cast<unsigned char>((value >> 8) & 0xFF),
                            static_cast<unsigned char>((value >> 16) & 0xFF), 255);
 }
@@ -673,7 +673,7 @@ int tsBidirectionalPortProperty::GetIndicatorState() const
     if (v.portType == TypeInput)
     {
         const tsUniverse* universe =
-            tsUniverse::FindInList(tsUniverse::ShowUniverseList(), v.inputType, v.inputNumber);
+            tsUniverse::FindInList(tsUniverse::ShowUniverseList(), v.input.type, v.input.number);
         if (universe == nullptr)
         {
             return -1;
@@ -695,7 +695,7 @@ wxColour tsBidirectionalPortProperty::GetIndicatorColour() const
     {
         return *wxBLACK;
     }
-    if (v.portType == TypeOutput && v.mode >= Single && (v.ledMode == 2 || v.ledMode == 3))
+    if (v.portType == TypeOutput && v.mode >= Single && (v.led.mode == 2 || v.led.mode == 3))
     {
         // Painting looks the universe up only: creating show universes from a paint would
         // change the show behind the user's back.
@@ -704,18 +704,18 @@ wxColour tsBidirectionalPortProperty::GetIndicatorColour() const
         {
             return *wxBLACK;
         }
-        if (v.ledMode == 3)
+        if (v.led.mode == 3)
         {
             return UniverseColour(universe);
         }
         auto level = [&](int offset)
         {
-            const int value = universe->GetEffectiveValue(v.ledAddress + offset);
+            const int value = universe->GetEffectiveValue(v.led.address + offset);
             return static_cast<unsigned char>(value < 0 ? 0 : (value > 255 ? 255 : value));
         };
         return wxColour(level(0), level(1), level(2));
     }
-    return v.ledColour;
+    return v.led.colour;
 }
 
 // Output preview

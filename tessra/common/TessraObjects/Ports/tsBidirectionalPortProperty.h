@@ -10,26 +10,32 @@
 
 class wxPGProperty;
 
-/// The settings of a bidirectional port that an undo step restores: the output settings
-/// (mode the output mode), and beside them what the port has as an input, a serial LED port,
-/// a Lumora port and a status LED.
+/// A port's status LED: mode (1 Colour, 2 Address, 3 Universe Colour), DMX address, colour.
+struct tsPortLedSettings
+{
+    int mode = 3;
+    int address = 1;
+    wxColour colour{0, 0, 0};
+
+    bool operator==(const tsPortLedSettings&) const = default;
+};
+
+/// The settings of a bidirectional port that an undo step restores: its output settings
+/// (mode the output mode), its input settings and its status LED, and beside them what the
+/// port has as a serial LED port and a Lumora port.
 struct tsBidirectionalPortSettings : tsOutputSettings
 {
     wxString portName;
     wxString alias;
     int portType = 0;
     int serialProtocol = 0;
-    int inputMode = 0;
+    /// Its mode is 0 (Disabled) until the port is made an input.
+    tsInputSettings input{.mode = 0};
     int serialMode = 2;
-    int inputNumber = -1;
-    int inputType = -1;
-    int priority = 100;
     int generation = 0;
     int rdmMode = -1;
     int areaId = 1;
-    int ledMode = 3;
-    int ledAddress = 1;
-    wxColour ledColour{0, 0, 0};
+    tsPortLedSettings led;
     bool redundant = false;
 
     bool operator==(const tsBidirectionalPortSettings&) const = default;

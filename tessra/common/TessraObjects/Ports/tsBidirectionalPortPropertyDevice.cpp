@@ -58,11 +58,11 @@ int tsBidirectionalPortProperty::BuildProgramPacket(int devicePort, std::span<st
     case TypeInput:
         p.type = WireInput;
         p.option = 1;
-        p.mode = Byte(v.inputMode);
-        p.primary = EncodeUniverseCode(v.inputNumber, v.inputType);
+        p.mode = Byte(v.input.mode);
+        p.primary = EncodeUniverseCode(v.input.number, v.input.type);
         if (m_SoftpatchGeneration == 3)
         {
-            p.priority = Byte(v.priority);
+            p.priority = Byte(v.input.priority);
             p.inputLed = GetStatusLedValue();
         }
         break;
@@ -179,12 +179,12 @@ void tsBidirectionalPortProperty::ParseConfigReply(std::span<const std::uint8_t>
         v.portType = TypeInput;
         if (reply.mode)
         {
-            v.inputMode = *reply.mode;
+            v.input.mode = *reply.mode;
         }
-        universe(reply.primary, v.inputNumber, v.inputType);
-        if (v.inputType == 0 && reply.size == Gen3InputRecordBytes)
+        universe(reply.primary, v.input.number, v.input.type);
+        if (v.input.type == 0 && reply.size == Gen3InputRecordBytes)
         {
-            v.priority = reply.priority.value_or(0);
+            v.input.priority = reply.priority.value_or(0);
         }
         ledValue(reply.inputLed);
         break;
@@ -293,7 +293,7 @@ bool tsBidirectionalPortProperty::GetConfigDifferences(std::span<const std::uint
     auto codeDiffers = [](const std::optional<std::uint16_t>& field, int number, int type)
     { return !field || *field != tsVeknetPortBlock::EncodeUniverseCode(number, type); };
     auto ledModeDiffers = [&](const std::optional<std::uint32_t>& field)
-    { return !field || static_cast<int>(*field >> 24) != v.ledMode; };
+    { return !field || static_cast<int>(*field >> 24) != v.led.mode; };
     switch (*reply.type)
     {
     case WireDisabled:
@@ -303,16 +303,16 @@ bool tsBidirectionalPortProperty::GetConfigDifferences(std::span<const std::uint
         {
             return Verdict(" PortType");
         }
-        if (differs(reply.mode, v.inputMode))
+        if (differs(reply.mode, v.input.mode))
         {
             return Verdict(" InputMode");
         }
-        if (codeDiffers(reply.primary, v.inputNumber, v.inputType))
+        if (codeDiffers(reply.primary, v.input.number, v.input.type))
         {
             return Verdict(" PrimaryInputUniverse");
         }
-        if (v.inputType == 0 && reply.size == Gen3InputRecordBytes &&
-            reply.priority != v.priority)
+        if (v.input.type == 0 && reply.size == Gen3InputRecordBytes &&
+            reply.priority != v.input.priority)
         {
             return Verdict(" SecondaryInputUniverse");
         }

@@ -122,16 +122,16 @@ void tsBidirectionalPortProperty::RefreshCells(wxPGProperty* root)
     if (m_OfferStatusLed && v.portType != TypeLumora)
     {
         Show(cell(CellLedMode), true);
-        Show(cell(CellLedColour), v.ledMode == 1);
-        Show(cell(CellLedAddress), v.ledMode == 2);
+        Show(cell(CellLedColour), v.led.mode == 1);
+        Show(cell(CellLedAddress), v.led.mode == 2);
     }
     switch (v.portType)
     {
     case TypeInput:
         Show(cell(CellInputMode), true);
-        Show(cell(CellUniverse), v.inputMode != 0);
-        Show(cell(CellUnicast), v.inputMode != 0);
-        Show(cell(CellPriority), v.inputType == 0);
+        Show(cell(CellUniverse), v.input.mode != 0);
+        Show(cell(CellUnicast), v.input.mode != 0);
+        Show(cell(CellPriority), v.input.type == 0);
         break;
     case TypeOutput:
     {
@@ -165,9 +165,9 @@ void tsBidirectionalPortProperty::RefreshCells(wxPGProperty* root)
     default:
         break;
     }
-    SelectValue(cell(CellInputMode), v.inputMode);
-    tsPortUniverseCells::SetUniverseCell(cell(CellUniverse), v.inputNumber, v.inputType);
-    cell(CellPriority)->SetValue(wxVariant(wxString::Format("%d", v.priority)));
+    SelectValue(cell(CellInputMode), v.input.mode);
+    tsPortUniverseCells::SetUniverseCell(cell(CellUniverse), v.input.number, v.input.type);
+    cell(CellPriority)->SetValue(wxVariant(wxString::Format("%d", v.input.priority)));
     SelectValue(cell(CellOutputMode), v.mode);
     SelectValue(cell(CellSerialMode), v.serialMode);
     for (int i = 0; i < 3; ++i)
@@ -182,10 +182,10 @@ void tsBidirectionalPortProperty::RefreshCells(wxPGProperty* root)
     cell(CellAreaId)->SetValue(wxVariant(static_cast<long>(v.areaId)));
     SelectValue(cell(CellSerialProtocol), v.serialProtocol);
     cell(CellRedundant)->SetValue(wxVariant(v.redundant));
-    SelectValue(cell(CellLedMode), v.ledMode);
-    cell(CellLedAddress)->SetValue(wxVariant(static_cast<long>(v.ledAddress)));
+    SelectValue(cell(CellLedMode), v.led.mode);
+    cell(CellLedAddress)->SetValue(wxVariant(static_cast<long>(v.led.address)));
     wxVariant colour;
-    colour << (v.ledColour.IsOk() ? v.ledColour : *wxBLACK);
+    colour << (v.led.colour.IsOk() ? v.led.colour : *wxBLACK);
     cell(CellLedColour)->SetValue(colour);
     cell(CellUnicast)->SetValue(wxVariant(m_UnicastAddress));
     cell(CellSoftpatch)->SetValue(wxVariant(m_SoftpatchName));
@@ -221,11 +221,11 @@ bool tsBidirectionalPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbP
         }
         else if (sub == "Status LED Mode")
         {
-            v.ledMode = value;
+            v.led.mode = value;
         }
         else if (sub == "Input Mode")
         {
-            v.inputMode = value;
+            v.input.mode = value;
         }
         else if (sub == "Output Mode")
         {
@@ -265,7 +265,7 @@ bool tsBidirectionalPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbP
         }
         else if (sub == "Status LED Address")
         {
-            v.ledAddress = value;
+            v.led.address = value;
         }
         else if (sub == "Redundant DMX Backup")
         {
@@ -277,16 +277,16 @@ bool tsBidirectionalPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbP
             colour << cell->GetValue();
             if (colour.IsOk())
             {
-                v.ledColour = colour;
+                v.led.colour = colour;
             }
         }
         else if (sub == "Priority")
         {
-            v.priority = std::clamp(value, 0, 255);
+            v.input.priority = std::clamp(value, 0, 255);
         }
         else if (sub == "Universe")
         {
-            UniverseLink().SetFromCell(cell, v.inputNumber, v.inputType);
+            UniverseLink().SetFromCell(cell, v.input.number, v.input.type);
         }
         else if (sub == "Primary" || sub == "Secondary" || sub == "Tertiary")
         {
@@ -349,15 +349,15 @@ void tsBidirectionalPortProperty::UpdatePGProperty(wxPGProperty* root)
     }
     if (v.portType == TypeInput)
     {
-        if (tsPortUniverseCells::CellInt(cell(CellInputMode)) != v.inputMode)
+        if (tsPortUniverseCells::CellInt(cell(CellInputMode)) != v.input.mode)
         {
             differ(CellInputMode);
             Show(cell(CellUniverse), false);
             Show(cell(CellPriority), false);
             return;
         }
-        tsPortUniverseCells::SelectUniverseChoice(root, CellUniverse, v.inputNumber, v.inputType);
-        if (v.inputType == 0 && tsPortUniverseCells::CellInt(cell(CellPriority)) != v.priority)
+        tsPortUniverseCells::SelectUniverseChoice(root, CellUniverse, v.input.number, v.input.type);
+        if (v.input.type == 0 && tsPortUniverseCells::CellInt(cell(CellPriority)) != v.input.priority)
         {
             cell(CellPriority)->SetValueToUnspecified();
         }

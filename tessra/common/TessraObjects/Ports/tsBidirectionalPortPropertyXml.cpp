@@ -84,14 +84,14 @@ void tsBidirectionalPortProperty::SaveToXml(wxXmlNode* parent)
             return;
         }
         auto* led = new wxXmlNode(element, wxXML_ELEMENT_NODE, "StatusLED");
-        led->AddAttribute("LEDMode", Number(v.ledMode));
-        if (v.ledMode == 2)
+        led->AddAttribute("LEDMode", Number(v.led.mode));
+        if (v.led.mode == 2)
         {
-            led->AddAttribute("LEDAddress", Number(v.ledAddress));
+            led->AddAttribute("LEDAddress", Number(v.led.address));
         }
-        else if (v.ledMode == 1)
+        else if (v.led.mode == 1)
         {
-            const wxColour c = v.ledColour.IsOk() ? v.ledColour : *wxBLACK;
+            const wxColour c = v.led.colour.IsOk() ? v.led.colour : *wxBLACK;
             led->AddAttribute("LEDColour",
                               wxString::Format("(%d,%d,%d)", c.Red(), c.Green(), c.Blue()));
         }
@@ -111,13 +111,13 @@ void tsBidirectionalPortProperty::SaveToXml(wxXmlNode* parent)
     {
         statusLed();
         element->AddAttribute("Type", "Input");
-        const bool known = v.inputMode >= 0 && v.inputMode <= 2;
-        element->AddAttribute("Mode", InputModeNames[known ? v.inputMode : 0]);
-        if (known && v.inputMode != 0)
+        const bool known = v.input.mode >= 0 && v.input.mode <= 2;
+        element->AddAttribute("Mode", InputModeNames[known ? v.input.mode : 0]);
+        if (known && v.input.mode != 0)
         {
             wxXmlNode* universe =
-                tsPortUniverseCells::WriteUniverseElement(element, "InputUniverse", v.inputNumber, v.inputType);
-            universe->AddAttribute("UniversePriority", Number(v.priority));
+                tsPortUniverseCells::WriteUniverseElement(element, "InputUniverse", v.input.number, v.input.type);
+            universe->AddAttribute("UniversePriority", Number(v.input.priority));
             universe->AddAttribute("UnicastIP", m_UnicastAddress);
         }
         break;
@@ -211,15 +211,15 @@ bool tsBidirectionalPortProperty::ReadPortElement(wxXmlNode* element)
         // A missing attribute keeps the setting rather than turning it into 0.
         if (led->HasAttribute("LEDMode"))
         {
-            v.ledMode = Integer(led, "LEDMode", "0");
+            v.led.mode = Integer(led, "LEDMode", "0");
         }
-        if (v.ledMode == 1 && led->HasAttribute("LEDColour"))
+        if (v.led.mode == 1 && led->HasAttribute("LEDColour"))
         {
-            v.ledColour = ParseColour(led->GetAttribute("LEDColour"));
+            v.led.colour = ParseColour(led->GetAttribute("LEDColour"));
         }
-        else if (v.ledMode == 2 && led->HasAttribute("LEDAddress"))
+        else if (v.led.mode == 2 && led->HasAttribute("LEDAddress"))
         {
-            v.ledAddress = Integer(led, "LEDAddress", "1");
+            v.led.address = Integer(led, "LEDAddress", "1");
         }
     }
     if (type == "Input")
@@ -228,23 +228,23 @@ bool tsBidirectionalPortProperty::ReadPortElement(wxXmlNode* element)
         const wxString mode = element->GetAttribute("Mode", "");
         if (mode == "Disabled")
         {
-            v.inputMode = 0;
+            v.input.mode = 0;
             return true;
         }
         if (mode != "Normal" && mode != "Backup")
         {
             return true;
         }
-        v.inputMode = mode == "Normal" ? 1 : 2;
+        v.input.mode = mode == "Normal" ? 1 : 2;
         const wxXmlNode* universe = FirstElement(element);
         if (universe == nullptr || universe->GetName() != "InputUniverse")
         {
             return true;
         }
-        UniverseLink().Leave(v.inputNumber, v.inputType);
-        tsPortUniverseCells::ReadUniverseElement(universe, v.inputNumber, v.inputType);
-        UniverseLink().Join(v.inputNumber, v.inputType);
-        v.priority = Integer(universe, "UniversePriority", "100");
+        UniverseLink().Leave(v.input.number, v.input.type);
+        tsPortUniverseCells::ReadUniverseElement(universe, v.input.number, v.input.type);
+        UniverseLink().Join(v.input.number, v.input.type);
+        v.input.priority = Integer(universe, "UniversePriority", "100");
         m_UnicastAddress = universe->GetAttribute("UnicastIP", "0.0.0.0");
         return true;
     }

@@ -71,7 +71,7 @@ TEST_F(PortGrid, BidirectionalCellsByTypeAndMode)
          [](Settings& v)
          {
              v.portType = Port::TypeInput;
-             v.inputType = 0;
+             v.input.type = 0;
          },
          {"Type", "Alias", "Input Mode", "Priority"}},
         {"input normal on Art-Net",
@@ -81,8 +81,8 @@ TEST_F(PortGrid, BidirectionalCellsByTypeAndMode)
          [](Settings& v)
          {
              v.portType = Port::TypeInput;
-             v.inputMode = 1;
-             v.inputType = 1;
+             v.input.mode = 1;
+             v.input.type = 1;
          },
          {"Type", "Alias", "Input Mode", "Universe", "Unicast IP Address"}},
         {"output disabled with backup offered",
@@ -124,7 +124,7 @@ TEST_F(PortGrid, BidirectionalCellsByTypeAndMode)
          {
              v.portType = Port::TypeOutput;
              v.mode = Port::Softpatch;
-             v.ledMode = 2;
+             v.led.mode = 2;
          },
          {"Type", "Alias", "Output Mode", "Primary", "Secondary", "Softpatch", "Rate", "Resend",
           "Hold", "Status LED Mode", "Status LED Address"}},
@@ -135,7 +135,7 @@ TEST_F(PortGrid, BidirectionalCellsByTypeAndMode)
          [](Settings& v)
          {
              v.portType = Port::TypeSerialLed;
-             v.ledMode = 1;
+             v.led.mode = 1;
          },
          {"Type", "Alias", "Serial LED Mode", "Primary", "Secondary", "Tertiary", "Hold",
           "Softpatch", "Status LED Mode", "Status LED Colour"}},
@@ -190,7 +190,7 @@ TEST_F(PortGrid, BidirectionalEdits)
     EXPECT_EQ("Output | Single | Stage", root->GetValueAsString());
 
     Edit(port, cell(Port::CellPriority), wxVariant(wxString("300")));
-    EXPECT_EQ(255, port.Settings().priority);
+    EXPECT_EQ(255, port.Settings().input.priority);
     Edit(port, cell(Port::CellSoftpatch), wxVariant(wxString("Patch A")));
     EXPECT_EQ("Patch A", port.GetSoftpatchName());
     Edit(port, cell(Port::CellUnicast), wxVariant(wxString("10.0.0.9")));

@@ -42,8 +42,8 @@ std::string Summary(const Port& port)
     switch (v.portType)
     {
     case Port::TypeInput:
-        return text + std::to_string(v.inputMode) + " i=" + std::to_string(v.inputNumber) + "/" +
-               std::to_string(v.inputType);
+        return text + std::to_string(v.input.mode) + " i=" + std::to_string(v.input.number) + "/" +
+               std::to_string(v.input.type);
     case Port::TypeLumora:
         return text + "area " + std::to_string(v.areaId);
     default:
@@ -171,9 +171,9 @@ TEST_F(BidirectionalPort, ShortcutTextsReadBack)
          [](Settings& v)
          {
              v.portType = Port::TypeInput;
-             v.inputMode = 2;
-             v.inputNumber = 3;
-             v.inputType = 0;
+             v.input.mode = 2;
+             v.input.number = 3;
+             v.input.type = 0;
          },
          "i,b,Stage"},
         {2,
@@ -249,9 +249,9 @@ TEST_F(BidirectionalPort, ValueTexts)
          [](Settings& v)
          {
              v.portType = Port::TypeInput;
-             v.inputMode = 1;
-             v.inputNumber = 3;
-             v.inputType = 0;
+             v.input.mode = 1;
+             v.input.number = 3;
+             v.input.type = 0;
          },
          "Input | Normal | Stage"},
         {2, [](Settings& v) { v.portType = Port::TypeOutput; }, "Output | Disabled"},
@@ -340,7 +340,7 @@ TEST_F(BidirectionalPort, KindQuestions)
         Port port;
         Make(port, 2);
         port.EditSettings().portType = c.type;
-        port.EditSettings().inputMode = c.inputMode;
+        port.EditSettings().input.mode = c.inputMode;
         port.EditSettings().mode = c.outputMode;
         EXPECT_EQ(c.active, port.IsActive());
         EXPECT_EQ(c.outputActive, port.IsOutputActive());
@@ -366,26 +366,26 @@ TEST_F(BidirectionalPort, UniverseRoles)
          [](Settings& v)
          {
              v.portType = Port::TypeInput;
-             v.inputMode = 1;
-             v.inputNumber = 5;
-             v.inputType = 0;
+             v.input.mode = 1;
+             v.input.number = 5;
+             v.input.type = 0;
          },
          1},
         {"input backup",
          [](Settings& v)
          {
              v.portType = Port::TypeInput;
-             v.inputMode = 2;
-             v.inputNumber = 5;
-             v.inputType = 0;
+             v.input.mode = 2;
+             v.input.number = 5;
+             v.input.type = 0;
          },
          2},
         {"input disabled",
          [](Settings& v)
          {
              v.portType = Port::TypeInput;
-             v.inputNumber = 5;
-             v.inputType = 0;
+             v.input.number = 5;
+             v.input.type = 0;
          },
          0},
         {"single primary",
@@ -471,16 +471,16 @@ TEST_F(BidirectionalPort, IndicatorStates)
          [](Settings& v)
          {
              v.portType = Port::TypeInput;
-             v.inputNumber = 9;
-             v.inputType = 0;
+             v.input.number = 9;
+             v.input.type = 0;
          },
          -1},
         {"input of a universe fed by others",
          [](Settings& v)
          {
              v.portType = Port::TypeInput;
-             v.inputNumber = 3;
-             v.inputType = 0;
+             v.input.number = 3;
+             v.input.type = 0;
          },
          0},
         {"lumora", [](Settings& v) { v.portType = Port::TypeLumora; }, -1},
@@ -511,9 +511,9 @@ TEST_F(BidirectionalPort, IndicatorColourNeverCreatesUniverses)
     Settings& v = port.EditSettings();
     v.portType = Port::TypeOutput;
     v.mode = Port::Single;
-    v.ledMode = 2;
-    v.ledAddress = 10;
-    v.ledColour = wxColour(1, 2, 3);
+    v.led.mode = 2;
+    v.led.address = 10;
+    v.led.colour = wxColour(1, 2, 3);
     Slot(v, 0, 0, 20);
     EXPECT_EQ(*wxBLACK, port.GetIndicatorColour());
     EXPECT_EQ(nullptr, tsUniverse::Find(20, 0));
@@ -522,7 +522,7 @@ TEST_F(BidirectionalPort, IndicatorColourNeverCreatesUniverses)
     universe->SetChannelOverride(9, 200);
     universe->SetChannelOverride(11, 7);
     EXPECT_EQ(wxColour(200, 0, 7), port.GetIndicatorColour());
-    v.ledMode = 1;
+    v.led.mode = 1;
     EXPECT_EQ(wxColour(1, 2, 3), port.GetIndicatorColour());
     v.portType = Port::TypeDisabled;
     EXPECT_EQ(*wxBLACK, port.GetIndicatorColour());

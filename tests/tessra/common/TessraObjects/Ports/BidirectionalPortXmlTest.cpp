@@ -102,12 +102,12 @@ TEST_F(BidirectionalPortXml, GoldenElements)
          {
              Settings& v = p.EditSettings();
              v.portType = Port::TypeInput;
-             v.inputMode = 2;
-             v.inputType = 1;
-             v.inputNumber = 3;
-             v.priority = 150;
-             v.ledMode = 2;
-             v.ledAddress = 5;
+             v.input.mode = 2;
+             v.input.type = 1;
+             v.input.number = 3;
+             v.input.priority = 150;
+             v.led.mode = 2;
+             v.led.address = 5;
              p.SetUnicastAddress("10.0.0.5");
          },
          "<Node><Port_1 Type=\"Input\" Mode=\"Backup\"><InputUniverse UniverseID=\"3\" "
@@ -120,8 +120,8 @@ TEST_F(BidirectionalPortXml, GoldenElements)
          {
              PriorityOutput(p.EditSettings());
              p.EditSettings().redundant = true;
-             p.EditSettings().ledMode = 1;
-             p.EditSettings().ledColour = wxColour(255, 128, 0);
+             p.EditSettings().led.mode = 1;
+             p.EditSettings().led.colour = wxColour(255, 128, 0);
          },
          "<Node><Port_1 Type=\"Output\" Mode=\"Priority\" Rate=\"25\" Hold=\"60\" "
          "RedundantDmxBackup=\"1\"><Secondary UniverseID=\"0\" UniverseType=\"Art-Net\"/>"
@@ -244,12 +244,12 @@ TEST_F(BidirectionalPortXml, SaveAndLoadKeepEverySetting)
          {
              Settings& v = p.EditSettings();
              v.portType = Port::TypeInput;
-             v.inputMode = 2;
-             v.inputType = 1;
-             v.inputNumber = 3;
-             v.priority = 150;
-             v.ledMode = 1;
-             v.ledColour = wxColour(9, 8, 7);
+             v.input.mode = 2;
+             v.input.type = 1;
+             v.input.number = 3;
+             v.input.priority = 150;
+             v.led.mode = 1;
+             v.led.colour = wxColour(9, 8, 7);
              p.SetUnicastAddress("10.0.0.5");
          }},
         {"input normal sACN keeps its priority",
@@ -259,10 +259,10 @@ TEST_F(BidirectionalPortXml, SaveAndLoadKeepEverySetting)
          {
              Settings& v = p.EditSettings();
              v.portType = Port::TypeInput;
-             v.inputMode = 1;
-             v.inputType = 0;
-             v.inputNumber = 7;
-             v.priority = 42;
+             v.input.mode = 1;
+             v.input.type = 0;
+             v.input.number = 7;
+             v.input.priority = 42;
          }},
         {"output priority with backup and LED address",
          2,
@@ -271,8 +271,8 @@ TEST_F(BidirectionalPortXml, SaveAndLoadKeepEverySetting)
          {
              PriorityOutput(p.EditSettings());
              p.EditSettings().redundant = true;
-             p.EditSettings().ledMode = 2;
-             p.EditSettings().ledAddress = 400;
+             p.EditSettings().led.mode = 2;
+             p.EditSettings().led.address = 400;
              p.Rdm().SetMode(1);
              p.EditSettings().alias = "A & <b>";
          }},
@@ -343,7 +343,7 @@ TEST_F(BidirectionalPortXml, SaveAndLoadKeepEverySetting)
              Slot(v, 1, 0, 2);
              Slot(v, 2, 0, 3);
              tables(v, true);
-             v.ledMode = 3;
+             v.led.mode = 3;
          }},
         {"lumora",
          2,
@@ -468,9 +468,9 @@ TEST_F(BidirectionalPortXml, ElementsThatEndTheReading)
          "<InputUniverse UniverseID=\"4\" UniverseType=\"sACN\"/></Port_1></Node>",
          [](const Port& p)
          {
-             EXPECT_EQ(1, p.Settings().inputMode);
-             EXPECT_EQ(-1, p.Settings().inputNumber);
-             EXPECT_EQ(1, p.Settings().ledMode) << "the status LED is read by name";
+             EXPECT_EQ(1, p.Settings().input.mode);
+             EXPECT_EQ(-1, p.Settings().input.number);
+             EXPECT_EQ(1, p.Settings().led.mode) << "the status LED is read by name";
          }},
         {"unknown type reads only the alias and the status LED", 2,
          "<Node><Port_1 Alias=\"x\" Type=\"Bogus\"><StatusLED LEDMode=\"2\" LEDAddress=\"9\"/>"
@@ -479,7 +479,7 @@ TEST_F(BidirectionalPortXml, ElementsThatEndTheReading)
          {
              EXPECT_EQ(Port::TypeDisabled, p.Settings().portType);
              EXPECT_EQ("x", p.Settings().alias);
-             EXPECT_EQ(9, p.Settings().ledAddress);
+             EXPECT_EQ(9, p.Settings().led.address);
          }},
         {"lumora reads a status LED that is present", 2,
          "<Node><Port_1 Type=\"Lumora\" GroupID=\"\"><StatusLED LEDMode=\"1\" "
@@ -488,7 +488,7 @@ TEST_F(BidirectionalPortXml, ElementsThatEndTheReading)
          {
              EXPECT_EQ(Port::TypeLumora, p.Settings().portType);
              EXPECT_EQ(1, p.Settings().areaId) << "an empty group keeps the area";
-             EXPECT_EQ(wxColour(1, 2, 0), p.Settings().ledColour);
+             EXPECT_EQ(wxColour(1, 2, 0), p.Settings().led.colour);
          }},
         {"no element of the port", 2, "<Node><Port_2 Type=\"Lumora\"/></Node>",
          [](const Port& p) { EXPECT_EQ(Port::TypeDisabled, p.Settings().portType); }},
