@@ -2,14 +2,13 @@
 // the port status report.
 #include "TessraObjects/Nodes/tsVEKNode.h"
 
-#include "Devices/tsSoftpatchTables.h"
-
 #include <algorithm>
 #include <string>
 
 #include <wx/intl.h>
 
 #include "TessraObjects/Ports/tsBasePortProperty.h"
+#include "Devices/tsSoftpatchTables.h"
 #include "Dialog/kbMessageSink.h"
 #include "Object/kbObject.h"
 #include "Object/kbObjectEvents.h"

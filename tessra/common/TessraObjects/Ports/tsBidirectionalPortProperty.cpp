@@ -152,25 +152,6 @@ wxString tsBidirectionalPortProperty::CellName(int cell)
     return cell >= 0 && cell < CellCount ? CellNames[cell] : "";
 }
 
-tsBidirectionalPortSettings tsBidirectionalPortProperty::Settings() const
-{
-    return tsPortSettingsCopy::With(m_Value, m_SoftpatchGeneration, Rdm().GetMode());
-}
-
-kbValueCopy* tsBidirectionalPortProperty::GetValueCopy()
-{
-    return new kbValueCopyOf<tsBidirectionalPortSettings>(Settings());
-}
-
-void tsBidirectionalPortProperty::SetValueFromCopy(const kbValueCopy* copy)
-{
-    // A copy from another port, as a replaced node hands over, brings only the settings.
-    if (tsPortSettingsCopy::Take(copy, m_Value, m_SoftpatchGeneration, Rdm()))
-    {
-        PublishOutputActive();
-    }
-}
-
 // Kind questions
 
 bool tsBidirectionalPortProperty::UsesSoftpatch() const
@@ -716,16 +697,4 @@ wxColour tsBidirectionalPortProperty::GetIndicatorColour() const
         return wxColour(level(0), level(1), level(2));
     }
     return v.led.colour;
-}
-
-// Output preview
-
-void tsBidirectionalPortProperty::OnUniverseData(const UniverseFrame& frame)
-{
-    const tsBidirectionalPortSettings& v = m_Value;
-    if (IsOutputActive())
-    {
-        SourceValues().Route(frame, {v.mode, v.number, v.type, v.primaryOffset,
-                                     v.secondaryOffset, m_SoftpatchGeneration == 3, &v.tables});
-    }
 }

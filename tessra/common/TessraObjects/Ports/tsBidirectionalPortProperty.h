@@ -6,7 +6,7 @@
 #include <wx/colour.h>
 
 #include "Devices/tsPortSettings.h"
-#include "TessraObjects/Ports/tsBasePortProperty.h"
+#include "TessraObjects/Ports/tsOutputPortKind.h"
 
 class wxPGProperty;
 
@@ -41,7 +41,7 @@ struct tsBidirectionalPortSettings : tsOutputSettings
     bool operator==(const tsBidirectionalPortSettings&) const = default;
 };
 
-class tsBidirectionalPortProperty : public tsBasePortProperty
+class tsBidirectionalPortProperty : public tsOutputPortKind<tsBidirectionalPortSettings>
 {
 public:
     enum PortType
@@ -97,11 +97,6 @@ public:
 
     static wxString CellName(int cell);
 
-    tsBidirectionalPortSettings Settings() const;
-    /// The port's own settings for dialogs and tests; generation and RDM mode are the base's.
-    tsBidirectionalPortSettings& EditSettings() { return m_Value; }
-    wxString GetSoftpatchName() const { return m_SoftpatchName; }
-    void SetSoftpatchName(const wxString& name) { m_SoftpatchName = name; }
     wxString GetUnicastAddress() const { return m_UnicastAddress; }
     void SetUnicastAddress(const wxString& address) { m_UnicastAddress = address; }
     bool IsChangedByGrid() const { return m_GridChanged; }
@@ -121,13 +116,10 @@ public:
     wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
     bool SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous) override;
     void UpdatePGProperty(wxPGProperty* cell) override;
-    bool OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent& event) override;
     void SaveToXml(wxXmlNode* element) override;
     bool ReadXmlAttribute(wxXmlNode* element) override;
     wxString GetValueText(int flags = 0) const override;
     wxString GetDisplayText() const override { return {}; }
-    kbValueCopy* GetValueCopy() override;
-    void SetValueFromCopy(const kbValueCopy* copy) override;
 
     // tsBasePortProperty
     bool GetConfigDifferences(std::span<const std::uint8_t> block, bool skipRate) override;
@@ -135,23 +127,17 @@ public:
     int BuildProgramPacket(int devicePort, std::span<std::uint8_t> packet) override;
     bool UsesSoftpatch() const override;
     bool IsOutputActive() const override;
-    tsSoftpatchTables* GetSoftpatchTables() override { return &m_Value.tables; }
     bool IsActive() const override;
     wxString GetShortcutText() const override;
     void SetFromShortcut(const wxString& text) override;
     int GetUniverseRole(int number, int type) const override;
     tsUniverse* GetUniverse(int index) const override;
     bool IsOutput() const override { return m_Value.portType == TypeOutput; }
-    wxString GetAlias() const override { return m_Value.alias; }
     wxString GetUniverseShortText() const override;
     bool AssignFromObjectList(const kbObjectWithPropertiesPool& objects) override;
-    void OnUniverseData(const UniverseFrame& frame) override;
-    void CopyInputValues(std::span<std::uint8_t, InputValueRecordBytes> record) override
-    {
-        SourceValues().CopyInputRecord(record);
-    }
 
 private:
+    EditorStorage SoftpatchEditorStorage() override;
     wxString UniverseName(int number, int type) const;
     wxString RootLabel() const;
     void SetUniverseSlot(int index, const wxString& text);
@@ -163,8 +149,6 @@ private:
     /// The lookup name ends as the port name followed by word; false unless word is " OK".
     bool Verdict(const wxString& word);
 
-    tsBidirectionalPortSettings m_Value;
-    wxString m_SoftpatchName;
     wxString m_UnicastAddress = "0.0.0.0";
     bool m_GridChanged = false;
     /// The port type when the cells were built: only an output then offers "Disabled".

@@ -389,7 +389,7 @@ void tsBidirectionalPortProperty::UpdatePGProperty(wxPGProperty* root)
     }
 }
 
-bool tsBidirectionalPortProperty::OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent&)
+tsBasePortProperty::EditorStorage tsBidirectionalPortProperty::SoftpatchEditorStorage()
 {
     tsBidirectionalPortSettings& v = m_Value;
     EditorStorage storage = tsSoftpatchEditorHost::StorageOf(v, v.mode, m_SoftpatchGeneration);
@@ -398,5 +398,5 @@ bool tsBidirectionalPortProperty::OnButtonClicked(wxPropertyGrid* grid, wxWindow
         // A serial LED port merging into 512 channels edits the generation-3 tables.
         storage.layout = 3;
     }
-    return SoftpatchEditor().Open(*this, window != nullptr ? window : grid, storage);
+    return storage;
 }

@@ -173,22 +173,6 @@ int tsOutputPortProperty::ModeFromDeviceCode(int code)
     }
 }
 
-tsOutputPortSettings tsOutputPortProperty::Settings() const
-{
-    return tsPortSettingsCopy::With(m_Value, m_SoftpatchGeneration, Rdm().GetMode());
-}
-
-kbValueCopy* tsOutputPortProperty::GetValueCopy()
-{
-    return new kbValueCopyOf<tsOutputPortSettings>(Settings());
-}
-
-void tsOutputPortProperty::SetValueFromCopy(const kbValueCopy* copy)
-{
-    // A copy from another port, as a replaced node hands over, brings only the settings.
-    tsPortSettingsCopy::Take(copy, m_Value, m_SoftpatchGeneration, Rdm());
-}
-
 // Show file
 
 void tsOutputPortProperty::SaveToXml(wxXmlNode* parent)

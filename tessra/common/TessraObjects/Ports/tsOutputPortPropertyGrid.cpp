@@ -1,5 +1,5 @@
 // The grid cells of an output port: one root text cell and eleven children addressed by index
-// (the Cell enumeration), and the received frames that feed its output preview.
+// (the Cell enumeration).
 #include "TessraObjects/Ports/tsOutputPortProperty.h"
 
 #include <wx/intl.h>
@@ -183,21 +183,4 @@ void tsOutputPortProperty::UpdatePGProperty(wxPGProperty* root)
         return;
     }
     MarkDifferingOutputCells(root, OutputPortCellNumbers, v, m_SoftpatchGeneration);
-}
-
-void tsOutputPortProperty::OnUniverseData(const UniverseFrame& frame)
-{
-    const tsOutputPortSettings& v = m_Value;
-    if (IsOutputActive())
-    {
-        SourceValues().Route(frame, {v.mode, v.number, v.type, v.primaryOffset,
-                                     v.secondaryOffset, m_SoftpatchGeneration == 3, &v.tables});
-    }
-}
-
-bool tsOutputPortProperty::OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent&)
-{
-    return SoftpatchEditor().Open(
-        *this, window != nullptr ? window : grid,
-        tsSoftpatchEditorHost::StorageOf(m_Value, m_Value.mode, m_SoftpatchGeneration));
 }

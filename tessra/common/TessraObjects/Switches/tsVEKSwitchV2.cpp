@@ -1,7 +1,5 @@
 #include "TessraObjects/Switches/tsVEKSwitchV2.h"
 
-#include "Devices/tsSoftpatchTables.h"
-
 #include <algorithm>
 
 #include <wx/brush.h>
@@ -9,6 +7,7 @@
 #include <wx/pen.h>
 #include <wx/intl.h>
 
+#include "Devices/tsSoftpatchTables.h"
 #include "Protocol/tsVeknetCodec.h"
 #include "Protocol/tsVeknetSwitchCodec.h"
 #include "TessraObjects/Nodes/tsVEKNodeCodes.h"
