@@ -65,7 +65,7 @@ struct VEKNodeRdmRig
             {
                 auto port = std::make_unique<tsOutputPortProperty>();
                 port->Init(node, "Output", wxString::Format("Port%d", p + 1), 2, 0, true, p);
-                port->SetRdmMode(1);
+                port->Rdm().SetMode(1);
                 node->AddPort(std::move(port));
             }
             pool.Add(node, false);

@@ -263,8 +263,8 @@ void tsControlPanelVEKNode::UpdatePortRow(int row)
         return;
     }
     const auto i = static_cast<std::size_t>(row);
-    const bool usable = port->GetRdmMode() > 0 && port->IsOutput();
-    const bool on = usable && port->GetActiveRdmMode() != 0;
+    const bool usable = port->Rdm().GetMode() > 0 && port->IsOutput();
+    const bool on = usable && port->Rdm().GetActiveMode() != 0;
     m_RdmSwitches[i]->Enable(usable);
     m_RdmSwitches[i]->SetLabel(on ? "Disable RDM" : "Enable RDM");
     m_Discoveries[i]->Enable(on);
@@ -315,7 +315,7 @@ void tsControlPanelVEKNode::OnEnableRdm(wxCommandEvent& event)
     {
         return;
     }
-    SendRowMode(row, port->GetActiveRdmMode() != 0 ? 0 : 1);
+    SendRowMode(row, port->Rdm().GetActiveMode() != 0 ? 0 : 1);
 }
 
 void tsControlPanelVEKNode::OnRdmDiscovery(wxCommandEvent& event)

@@ -477,7 +477,7 @@ void tsMainFrame::CreateObjectLists()
     // A show naming types the library lacks asks the user to match them.
     tsFixture::SetPicker(&tsPickFixtures::PickForShow);
     // Ports in softpatch or Dual Custom mode open their editor from the grid.
-    tsBasePortProperty::SetSoftpatchEditorMaker(&tsSoftpatchDialog::MakeForPort);
+    tsSoftpatchEditorHost::SetMaker(&tsSoftpatchDialog::MakeForPort);
     // Switch ports edit their Art-Net filter list in its dialog.
     tsSwitchPortFilter::SetEditor(&tsSwitchPortArtNetFilterDialog::Edit);
     // The object commands' wizards.
@@ -610,7 +610,7 @@ void tsMainFrame::InstallUniverseServices()
 void tsMainFrame::ReleaseObjectLists()
 {
     // The threads are stopped and the universes gone: nothing reads the services any more.
-    tsBasePortProperty::SetSoftpatchEditorMaker(nullptr);
+    tsSoftpatchEditorHost::SetMaker(nullptr);
     tsSwitchPortFilter::SetEditor(nullptr);
     ClearProgramWizards();
     ClearFixturePresentation();

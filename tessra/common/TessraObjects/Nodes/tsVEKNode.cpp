@@ -168,7 +168,7 @@ void tsVEKNode::OnTick(long elapsedMs)
     {
         for (tsBasePortProperty* port : m_PortList)
         {
-            port->Tick(elapsedMs);
+            port->Rdm().Tick(elapsedMs);
         }
     }
     m_Rdm.Tick(elapsedMs);
@@ -407,8 +407,8 @@ void tsVEKNode::AddPort(std::unique_ptr<tsBasePortProperty> port)
 void tsVEKNode::AddPort(tsBasePortProperty& port)
 {
     // The port's RDM turn runs in this node's tick and hands its request back here.
-    port.SetRdmPacketSender([this](std::span<const std::uint8_t> packet)
-                            { m_Rdm.SendPacket(packet); });
+    port.Rdm().SetPacketSender([this](std::span<const std::uint8_t> packet)
+                               { m_Rdm.SendPacket(packet); });
     m_PortList.push_back(&port);
 }
 

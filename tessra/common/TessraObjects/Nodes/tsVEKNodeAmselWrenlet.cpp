@@ -74,11 +74,11 @@ void TakeRdmFlag(const std::vector<tsBasePortProperty*>& ports, bool capable)
     {
         if (!capable)
         {
-            port->SetRdmMode(-1);
+            port->Rdm().SetMode(-1);
         }
-        else if (port->GetRdmMode() == -1)
+        else if (port->Rdm().GetMode() == -1)
         {
-            port->SetRdmMode(0);
+            port->Rdm().SetMode(0);
         }
     }
 }

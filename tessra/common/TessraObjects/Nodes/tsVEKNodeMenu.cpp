@@ -192,7 +192,7 @@ bool tsVEKNodeMenu::ViewPort(int portIndex, wxWindow* menuWindow) const
     {
         return false;
     }
-    port->SetOutputView(true);
+    port->TakeOverPort().SetOutputView(true);
     return true;
 }
 
@@ -200,7 +200,7 @@ void tsVEKNodeMenu::DetachPortView(int portIndex) const
 {
     if (tsBasePortProperty* port = m_Node.GetPortProperty(portIndex))
     {
-        port->SetOutputView(false);
+        port->TakeOverPort().SetOutputView(false);
     }
 }
 

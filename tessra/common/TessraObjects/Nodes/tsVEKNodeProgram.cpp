@@ -8,6 +8,7 @@
 #include <wx/intl.h>
 
 #include "TessraObjects/Ports/tsBasePortProperty.h"
+#include "Devices/tsSoftpatchTables.h"
 #include "Dialog/kbMessageSink.h"
 #include "Object/kbObject.h"
 #include "Object/kbObjectEvents.h"
@@ -117,11 +118,11 @@ void tsVEKNode::ParseConfigReply(std::span<const std::uint8_t> reply)
     {
         if (!m_Rdm.IsCapable())
         {
-            port->SetRdmMode(-1);
+            port->Rdm().SetMode(-1);
         }
-        else if (port->GetRdmMode() == -1)
+        else if (port->Rdm().GetMode() == -1)
         {
-            port->SetRdmMode(0);
+            port->Rdm().SetMode(0);
         }
     }
     if ((flags & 0x07) == 0)
@@ -175,11 +176,11 @@ bool tsVEKNode::VerifyConfigReply(std::span<const std::uint8_t> reply)
     {
         if (!m_Rdm.IsCapable())
         {
-            port->SetRdmMode(-1);
+            port->Rdm().SetMode(-1);
         }
-        else if (port->GetRdmMode() == -1)
+        else if (port->Rdm().GetMode() == -1)
         {
-            port->SetRdmMode(0);
+            port->Rdm().SetMode(0);
         }
         if ((flags & 0x07) == 0)
         {
@@ -279,15 +280,16 @@ void tsVEKNode::WalkPortReply(std::span<const std::uint8_t> packet, bool verify)
         }
         if (verify)
         {
-            if (!port->VerifySoftpatchBlock(packet, generation))
+            const tsSoftpatchTables* tables = port->GetSoftpatchTables();
+            if (tables == nullptr || !tables->VerifyPacket(packet, generation))
             {
                 AddPropertyToUpdateList(port->GetName(), port->GetLookupName());
                 m_Modified = 1;
             }
         }
-        else
+        else if (tsSoftpatchTables* tables = port->GetSoftpatchTables())
         {
-            port->ApplySoftpatchBlock(packet, generation);
+            tables->ApplyPacket(packet, generation);
         }
         // Only a block inside the generation's run asks for the next one, so a device that
         // answers odd numbers cannot keep the walk going.
@@ -522,12 +524,13 @@ int tsVEKNode::BuildPortProgramPacket(tsBasePortProperty* port, int portIndex,
 int tsVEKNode::BuildSoftpatchPacket(tsBasePortProperty* port, int portIndex, int block,
                                     std::span<std::uint8_t> packet)
 {
-    if (port == nullptr || packet.size() < SoftpatchPacketSize)
+    const tsSoftpatchTables* tables = port != nullptr ? port->GetSoftpatchTables() : nullptr;
+    if (tables == nullptr || packet.size() < SoftpatchPacketSize)
     {
         return 0;
     }
     const int length =
-        port->BuildSoftpatchBlock(block, packet, static_cast<int>(m_NodeGeneration.GetValue()));
+        tables->BuildPacket(block, packet, static_cast<int>(m_NodeGeneration.GetValue()));
     if (length > 0)
     {
         tsVeknetCodec::WritePortIndex(packet, static_cast<std::uint8_t>(portIndex));
@@ -768,7 +771,7 @@ void tsVEKNode::HandlePortStatusReport(std::span<const std::uint8_t> packet)
         }
         tsBasePortProperty* port = ports[index];
         // The texts name the port as the model labels it.
-        const wxString text = port->GetStatusReportText(packet, static_cast<int>(i),
+        const wxString text = port->StatusReport().Take(packet, static_cast<int>(i),
                                                         GetPortLabel(static_cast<int>(index)));
         if (text.empty())
         {

@@ -46,7 +46,7 @@ int tsVEKNodeRdmWalk::NextPort(int i) const
     for (int j = std::max(i + 1, 0); j < static_cast<int>(ports.size()); ++j)
     {
         const tsBasePortProperty* port = ports[static_cast<std::size_t>(j)];
-        if (port->GetRdmMode() > 0 && port->IsOutput())
+        if (port->Rdm().GetMode() > 0 && port->IsOutput())
         {
             return j;
         }
@@ -65,7 +65,7 @@ void tsVEKNodeRdmWalk::SendPortMode(int mode, int portIndex)
     {
         return;
     }
-    port->SetActiveRdmMode(mode);
+    port->Rdm().SetActiveMode(mode);
     m_LastMode = mode;
     if (IsDeviceBusy())
     {
@@ -108,7 +108,7 @@ void tsVEKNodeRdmWalk::EnableOnAllPorts()
     }
     for (tsBasePortProperty* port : m_Device.GetPortPropertyList())
     {
-        port->SetActiveRdmMode(1);
+        port->Rdm().SetActiveMode(1);
     }
     m_Continue = true;
     const int first = NextPort(-1);
@@ -131,7 +131,7 @@ void tsVEKNodeRdmWalk::StartDiscovery(bool full, bool onlyEnabledPorts)
     if (onlyEnabledPorts)
     {
         const tsBasePortProperty* port = m_Device.GetPortProperty(first);
-        if (port == nullptr || port->GetRdmMode() == 0 || port->GetActiveRdmMode() == 0)
+        if (port == nullptr || port->Rdm().GetMode() == 0 || port->Rdm().GetActiveMode() == 0)
         {
             return;
         }
@@ -161,7 +161,7 @@ void tsVEKNodeRdmWalk::StartCycle()
     for (int i = NextPort(-1); i >= 0; i = NextPort(i))
     {
         const tsBasePortProperty* port = m_Device.GetPortProperty(i);
-        if (port != nullptr && port->GetActiveRdmMode() != 0)
+        if (port != nullptr && port->Rdm().GetActiveMode() != 0)
         {
             m_Cursor = i;
             SendDiscoveryRequest(i);
@@ -239,15 +239,15 @@ void tsVEKNodeRdmWalk::HandleReply(std::span<const std::uint8_t> packet)
         m_CycleMs = CycleAfterModeMs;
         if ((flags & RdmWalkFlagRefused) != 0)
         {
-            port->SetRdmActive(false);
+            port->Rdm().SetActive(false);
         }
         else if ((flags & RdmWalkFlagAccepted) != 0)
         {
-            port->SetRdmActive(true);
+            port->Rdm().SetActive(true);
         }
         if (m_LastMode == 0)
         {
-            port->SetRdmActive(false);
+            port->Rdm().SetActive(false);
         }
         m_Cursor = NextPort(m_Cursor);
         if (m_Cursor >= 0 && m_Continue)
@@ -263,10 +263,10 @@ void tsVEKNodeRdmWalk::HandleReply(std::span<const std::uint8_t> packet)
     {
         if ((flags & RdmWalkFlagRefused) != 0)
         {
-            port->SetRdmWait(RefusedWaitMs);
+            port->Rdm().Turn().HoldOff(RefusedWaitMs);
             return;
         }
-        port->HandleRdmDiscoveryReply(packet);
+        port->Rdm().HandleDiscoveryReply(packet);
         m_Cursor = NextPort(m_Cursor);
         if (m_Cursor < 0)
         {
@@ -274,7 +274,7 @@ void tsVEKNodeRdmWalk::HandleReply(std::span<const std::uint8_t> packet)
             return;
         }
         const tsBasePortProperty* next = m_Device.GetPortProperty(m_Cursor);
-        if (next != nullptr && next->GetActiveRdmMode() != 0)
+        if (next != nullptr && next->Rdm().GetActiveMode() != 0)
         {
             SendDiscoveryRequest(m_Cursor);
         }
@@ -283,10 +283,10 @@ void tsVEKNodeRdmWalk::HandleReply(std::span<const std::uint8_t> packet)
     case RdmWalkCodeRequest:
         if ((flags & RdmWalkFlagRefused) != 0)
         {
-            port->SetRdmWait(RefusedWaitMs);
+            port->Rdm().Turn().HoldOff(RefusedWaitMs);
             return;
         }
-        port->HandleRdmResponse(packet);
+        port->Rdm().HandleResponse(packet);
         break;
     default:
         break;
@@ -356,6 +356,6 @@ void tsVEKNodeRdmWalk::Tick(long elapsedMs)
     for (std::size_t n = 0; n < ports.size() && m_AwaitMs <= 0; ++n)
     {
         m_TurnPort = (m_TurnPort + 1) % ports.size();
-        ports[m_TurnPort]->RunRdmTurn();
+        ports[m_TurnPort]->Rdm().RunTurn();
     }
 }

@@ -463,7 +463,7 @@ tsRdmDevice::~tsRdmDevice()
     // The port's turn must no longer reach this device: it leaves the port under its lock.
     if (m_Port != nullptr)
     {
-        m_Port->RemoveRdmDevice(this);
+        m_Port->Rdm().Remove(this);
     }
     if (auto* item = dynamic_cast<tsNetworkItem*>(m_Owner))
     {
@@ -1009,7 +1009,7 @@ void tsRdmDevice::OfferForTurn(long elapsedMs)
     }
     else
     {
-        accepted = m_Port->QueueRdmDevice(this);
+        accepted = m_Port->Rdm().QueueDevice(this);
     }
     if (!accepted)
     {
@@ -1026,7 +1026,7 @@ void tsRdmDevice::OfferForTurn(long elapsedMs)
 
 bool tsRdmDevice::PortLoadsAutomatically() const
 {
-    return m_Port != nullptr && !m_ViaArtNet && m_Port->GetRdmMode() == RdmPortLoadsAutomatically;
+    return m_Port != nullptr && !m_ViaArtNet && m_Port->Rdm().GetMode() == RdmPortLoadsAutomatically;
 }
 
 void tsRdmDevice::RefreshStep()

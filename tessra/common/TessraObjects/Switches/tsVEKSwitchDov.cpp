@@ -7,6 +7,7 @@
 #include <wx/pen.h>
 #include <wx/intl.h>
 
+#include "Devices/tsSoftpatchTables.h"
 #include "Dialog/kbMessageSink.h"
 #include "Protocol/tsVeknetCodec.h"
 #include "Protocol/tsVeknetSwitchCodec.h"
@@ -71,7 +72,7 @@ tsVEKSwitchDov::tsVEKSwitchDov()
         auto& merge = m_Merge[static_cast<std::size_t>(i)];
         merge.Init(this, wxString::Format("Merge %d", i + 1), wxString(), 2, kbPROP_TELL_OWNER,
                    true, 0);
-        merge.SetRdmMode(-1);
+        merge.Rdm().SetMode(-1);
         AddProperty(&merge);
     }
 }
@@ -177,14 +178,18 @@ void tsVEKSwitchDov::WalkMerge(std::span<const std::uint8_t> packet, bool verify
         {
             return; // not a block of this generation
         }
-        if (verify && !merge.VerifySoftpatchBlock(packet, 2))
+        tsSoftpatchTables* tables = merge.GetSoftpatchTables();
+        if (verify && (tables == nullptr || !tables->VerifyPacket(packet, 2)))
         {
             AddPropertyToUpdateList(merge.GetName(), merge.GetLookupName());
             m_Modified = 1;
         }
         if (!verify)
         {
-            merge.ApplySoftpatchBlock(packet, 2);
+            if (tables != nullptr)
+            {
+                tables->ApplyPacket(packet, 2);
+            }
         }
         if (reply.block != DovLastBlock)
         {

@@ -7,6 +7,7 @@
 #include <wx/pen.h>
 #include <wx/intl.h>
 
+#include "Devices/tsSoftpatchTables.h"
 #include "Protocol/tsVeknetCodec.h"
 #include "Protocol/tsVeknetSwitchCodec.h"
 #include "TessraObjects/Nodes/tsVEKNodeCodes.h"
@@ -83,7 +84,7 @@ void tsVEKSwitchV2::InitSwitch(const int (&portKinds)[SwitchPorts], std::uint32_
         auto& merge = m_Merge[static_cast<std::size_t>(i)];
         merge.Init(this, wxString::Format("Merge %d", i + 1), wxString(), generation,
                    kbPROP_TELL_OWNER, true, 0);
-        merge.SetRdmMode(-1);
+        merge.Rdm().SetMode(-1);
         AddProperty(&merge);
     }
     m_ControlCategory.Init(this, "Control");
@@ -301,7 +302,10 @@ void tsVEKSwitchV2::HandleReadReply(std::span<const std::uint8_t> packet)
         {
             return; // not a block of this generation
         }
-        merge.ApplySoftpatchBlock(packet, 3);
+        if (tsSoftpatchTables* tables = merge.GetSoftpatchTables())
+        {
+            tables->ApplyPacket(packet, 3);
+        }
         if (block != V2LastBlock)
         {
             RequestSoftpatchBlock(m_PortCursor, block + 1);
@@ -371,7 +375,8 @@ void tsVEKSwitchV2::HandleVerifyReply(std::span<const std::uint8_t> packet)
         {
             return;
         }
-        if (!merge.VerifySoftpatchBlock(packet, 3))
+        const tsSoftpatchTables* tables = merge.GetSoftpatchTables();
+        if (tables == nullptr || !tables->VerifyPacket(packet, 3))
         {
             AddPropertyToUpdateList(merge.GetName(), merge.GetLookupName());
             m_Modified = 1;

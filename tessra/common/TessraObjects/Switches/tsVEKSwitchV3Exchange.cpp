@@ -8,6 +8,8 @@
 #include <wx/intl.h>
 
 #include "Object/kbObject.h"
+
+#include "Devices/tsSoftpatchTables.h"
 #include "Protocol/tsVeknetCodec.h"
 #include "Protocol/tsVeknetSwitchCodec.h"
 #include "Settings/tsSettings.h"
@@ -378,9 +380,10 @@ void tsVEKSwitchV3::HandleReadReply(std::span<const std::uint8_t> packet)
         const int block = reply.block;
         const bool known = (block >= 0 && block <= ZelLastNormalBlock) ||
                            (block >= ZelFirstBlock && block <= ZelLastBlock);
-        if (port != nullptr && known && packet.size() >= SoftpatchPacketSize)
+        tsSoftpatchTables* tables = port != nullptr ? port->GetSoftpatchTables() : nullptr;
+        if (tables != nullptr && known && packet.size() >= SoftpatchPacketSize)
         {
-            port->ApplySoftpatchBlock(packet, static_cast<int>(m_NodeGeneration.GetValue()));
+            tables->ApplyPacket(packet, static_cast<int>(m_NodeGeneration.GetValue()));
         }
         // Only the next block of the generation-3 layout is asked for; anything else ends it.
         if (block >= ZelFirstBlock && block < ZelLastBlock)
@@ -604,7 +607,7 @@ void tsVEKSwitchV3::HandlePortStatusReport(std::span<const std::uint8_t> packet)
         {
             continue;
         }
-        const wxString text = port->GetStatusReportText(packet, static_cast<int>(i), GetPortLabel(index));
+        const wxString text = port->StatusReport().Take(packet, static_cast<int>(i), GetPortLabel(index));
         if (!text.empty() && (!gSettings.IgnoreFeedbackMessages.Get() || text.Contains("Backup")))
         {
             Log(text, false);

@@ -41,7 +41,7 @@ void AddPorts(tsVEKNode& node, const std::vector<int>& rdmModes)
         auto port = std::make_unique<tsOutputPortProperty>();
         const wxString n = wxString::Format("%d", static_cast<int>(i + 1));
         port->Init(&node, "Output " + n, "Port" + n, 2, 0, true, static_cast<int>(i));
-        port->SetRdmMode(rdmModes[i]);
+        port->Rdm().SetMode(rdmModes[i]);
         node.AddPort(std::move(port));
     }
 }

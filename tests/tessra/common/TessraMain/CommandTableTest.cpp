@@ -301,8 +301,8 @@ protected:
             auto port = std::make_unique<tsOutputPortProperty>();
             const wxString n = wxString::Format("%d", i + 1);
             port->Init(node, "Output " + n, "Port" + n, 2, 0, true, i);
-            port->SetRdmMode(1);
-            port->SetActiveRdmMode(1);
+            port->Rdm().SetMode(1);
+            port->Rdm().SetActiveMode(1);
             node->AddPort(std::move(port));
         }
         gObjectPool->Add(node);

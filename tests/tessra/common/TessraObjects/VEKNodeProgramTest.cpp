@@ -119,7 +119,7 @@ TEST_F(VEKNodeProgram, ConfigurationFlagsSetGenerationRdmAndVersion)
         EXPECT_EQ(c.generation, node.Generation());
         EXPECT_EQ(static_cast<int>(c.generation), node.Port(0).GetSoftpatchGeneration());
         EXPECT_EQ(c.rdm, node.Rdm().IsCapable());
-        EXPECT_EQ(c.rdm ? 0 : -1, node.Port(0).GetRdmMode());
+        EXPECT_EQ(c.rdm ? 0 : -1, node.Port(0).Rdm().GetMode());
         EXPECT_EQ(c.version, node.GetValueText("Node_InformationSoftware Version"));
         EXPECT_EQ(c.flags != 0, node.Port(0).m_OfferLumora);
     }

@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         auto port = std::make_unique<tsOutputPortProperty>();
         port->Init(node, "Output", wxString::Format("Port%d", i + 1), 2, 0, true, i);
-        port->SetRdmMode(1);
-        port->SetActiveRdmMode(1);
+        port->Rdm().SetMode(1);
+        port->Rdm().SetActiveMode(1);
         node->AddPort(std::move(port));
     }
     pool.Add(node, false);

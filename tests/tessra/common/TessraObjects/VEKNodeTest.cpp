@@ -149,8 +149,8 @@ TEST_F(VEKNodeTest, ModelNamePortWalkAndSummary)
     node.AddPort(std::move(stage));
     node.AddPort(std::make_unique<tsNodePortShell>(1, tsNodePortShell::Input));
     node.AddPort(std::make_unique<tsNodePortShell>(2, tsNodePortShell::Output));
-    node.GetPortProperty(1)->SetRdmMode(1);
-    node.GetPortProperty(2)->SetRdmMode(1);
+    node.GetPortProperty(1)->Rdm().SetMode(1);
+    node.GetPortProperty(2)->Rdm().SetMode(1);
     EXPECT_EQ(-2, node.Rdm().NextPort(-2));
     EXPECT_EQ(2, node.Rdm().NextPort(-1));
     EXPECT_EQ(-1, node.Rdm().NextPort(2));

@@ -537,7 +537,7 @@ TEST_F(WrenletTest, RepliesSetTheLedAddressWithoutBoxesAndTheRdmFlag)
     EXPECT_TRUE(node->Rdm().IsCapable());
     for (int i = 0; i < node->GetPortCount(); ++i)
     {
-        EXPECT_NE(-1, tsNodeModelKit::PortAt(*node, i)->GetRdmMode()) << i;
+        EXPECT_NE(-1, tsNodeModelKit::PortAt(*node, i)->Rdm().GetMode()) << i;
     }
     node->ParseConfigReply(ConfigReply("Truss 3", 0));
     EXPECT_EQ("Status LED", led->GetDisplayText());
@@ -554,7 +554,7 @@ TEST_F(WrenletTest, RepliesSetTheLedAddressWithoutBoxesAndTheRdmFlag)
     EXPECT_FALSE(node->Rdm().IsCapable());
     for (int i = 0; i < node->GetPortCount(); ++i)
     {
-        EXPECT_EQ(-1, tsNodeModelKit::PortAt(*node, i)->GetRdmMode()) << i;
+        EXPECT_EQ(-1, tsNodeModelKit::PortAt(*node, i)->Rdm().GetMode()) << i;
     }
     // The generation stays the third whatever the flags say.
     EXPECT_EQ("3", node->GetValueText("Node_InformationNode Generation"));

@@ -240,7 +240,7 @@ TEST_F(SwitchZelTest, RdmWalkAndTakeOverGoThroughTheUnitsPorts)
         auto* port = dynamic_cast<tsBidirectionalPortProperty*>(m_Aster->GetPortProperty(index));
         ASSERT_NE(port, nullptr) << index;
         port->EditSettings().portType = tsBidirectionalPortProperty::TypeOutput;
-        port->SetRdmMode(1);
+        port->Rdm().SetMode(1);
     }
     EXPECT_EQ(m_Aster->Rdm().NextPort(-1), 17);
     EXPECT_EQ(m_Aster->Rdm().NextPort(17), 33);
