@@ -4,12 +4,23 @@
 #include <utility>
 
 #include "Protocol/tsVeknetCodec.h"
+#include "platform/Cp1252.h"
 #include "platform/HookSlot.h"
 
 namespace
 {
 constexpr std::uint8_t CodeTlvFragment = 0xC0;
+constexpr std::uint8_t CodeConfig = 0x21;
+constexpr std::uint8_t CodePasswordCheck = 0x90;
+constexpr std::uint8_t CodePasswordSet = 0xA0;
 constexpr std::uint16_t AcceptedFlag = 0x4000;
+
+bool SessionReplyAccepted(std::span<const std::uint8_t> packet)
+{
+    tsVeknetDeviceReply reply;
+    return tsVeknetCodec::ParseDeviceReply(packet, reply) == tsVeknetError::None &&
+           reply.flags == AcceptedFlag;
+}
 constexpr long EchoWaitMs = 1000;
 
 const platform::HookSlot kSocketLinkSlot("tsVeknetSession::SocketLink",
@@ -100,6 +111,191 @@ std::optional<std::uint8_t> tsVeknetSession::KeptCode() const
     return static_cast<std::uint8_t>(opcode & 0xFF);
 }
 
+// ---- the walk --------------------------------------------------------------------------------
+
+void tsVeknetSession::Begin(Operation operation)
+{
+    m_ReplyWaitMs = RequestWaitMs;
+    m_Operation = operation;
+    m_Walk.step = 0;
+    m_Walk.port = 0;
+}
+
+void tsVeknetSession::End()
+{
+    m_Operation = Idle;
+    m_Walk.step = 0;
+}
+
+void tsVeknetSession::SendFirstStep(std::span<std::uint8_t> block)
+{
+    m_Walk.step = 0;
+    m_Walk.port = 0;
+    Send(block, RequestWaitMs);
+}
+
+bool tsVeknetSession::RequestConfig(Operation operation)
+{
+    // An unreachable device is asked once its status changes again.
+    if (!m_Listener.SessionReachable())
+    {
+        Defer(operation);
+        return false;
+    }
+    Begin(operation);
+    std::array<std::uint8_t, tsVeknetCodec::HeaderSize> request{};
+    tsVeknetCodec::WriteHeader(request, CodeConfig);
+    Send(request, RequestWaitMs);
+    return true;
+}
+
+void tsVeknetSession::Defer(Operation operation)
+{
+    (operation == Read ? m_ReadDeferred : m_VerifyDeferred) = true;
+}
+
+tsVeknetSession::Operation tsVeknetSession::TakeDeferred()
+{
+    if (m_ReadDeferred)
+    {
+        m_ReadDeferred = false;
+        return Read;
+    }
+    if (m_VerifyDeferred)
+    {
+        m_VerifyDeferred = false;
+        return Verify;
+    }
+    return Idle;
+}
+
+void tsVeknetSession::TickWalk(long elapsedMs)
+{
+    if (!TickWait(elapsedMs) || m_Operation == Idle)
+    {
+        return;
+    }
+    if (m_Listener.ShouldResend())
+    {
+        Resend();
+    }
+    else if (m_Operation == Verify)
+    {
+        m_Listener.EndOperation(false, 1);
+    }
+    else if (m_Operation == Read)
+    {
+        m_Listener.OnReadComplete();
+    }
+    else if (m_Operation == ConnectionTest)
+    {
+        FinishConnectionTest();
+    }
+}
+
+// ---- password -------------------------------------------------------------------------------
+
+std::string tsVeknetSession::DevicePassword(const std::string& password)
+{
+    std::string bytes = platform::Utf8ToCp1252(password);
+    bytes.resize(std::min(bytes.size(), tsVeknetCodec::PasswordMaxBytes));
+    return bytes;
+}
+
+std::vector<std::uint8_t> tsVeknetSession::BuildPasswordRequest(std::uint8_t code,
+                                                                const std::string& password)
+{
+    return tsVeknetCodec::BuildPasswordRequest(code, DevicePassword(password));
+}
+
+bool tsVeknetSession::IsPasswordCheckBusy() const
+{
+    return m_PasswordPromptOpen ||
+           (m_Walk.step == PasswordCheckStep && KeptCode() == CodePasswordCheck);
+}
+
+void tsVeknetSession::CheckPassword(const std::string& password)
+{
+    if (IsPasswordCheckBusy())
+    {
+        return;
+    }
+    const std::string text = password.empty() ? m_Listener.StoredPassword() : password;
+    m_ReplyWaitMs = RequestWaitMs;
+    m_Walk.step = PasswordCheckStep;
+    m_Walk.port = 0;
+    auto request = BuildPasswordRequest(CodePasswordCheck, text);
+    Send(request, RequestWaitMs);
+}
+
+bool tsVeknetSession::TakeCheckAnswer(bool accepted)
+{
+    if (accepted)
+    {
+        m_ReplyWaitMs = RequestWaitMs;
+        m_Walk.step = 0;
+        m_Walk.port = 0;
+        return true;
+    }
+    // The write waits for the prompt's answer.
+    DropKept();
+    if (!m_PasswordPromptOpen)
+    {
+        m_PasswordPromptOpen = true;
+        m_Listener.OnPasswordAsked();
+    }
+    return false;
+}
+
+void tsVeknetSession::StartPasswordChange(const std::string& oldPassword,
+                                          const std::string& newPassword)
+{
+    if (IsPasswordCheckBusy())
+    {
+        return;
+    }
+    m_Operation = Password;
+    // The setting takes the new password only once the device has accepted it.
+    m_NewPassword = platform::Cp1252ToUtf8(DevicePassword(newPassword));
+    CheckPassword(oldPassword);
+}
+
+void tsVeknetSession::HandlePasswordReply(std::span<const std::uint8_t> packet)
+{
+    const std::uint8_t code = tsVeknetCodec::ReplyCode(packet);
+    if (m_Walk.step == PasswordCheckStep && code == CodePasswordCheck)
+    {
+        if (!SessionReplyAccepted(packet))
+        {
+            FinishPasswordChange(false);
+            return;
+        }
+        TakeCheckAnswer(true);
+        auto request = BuildPasswordRequest(CodePasswordSet, m_NewPassword);
+        Send(request, RequestWaitMs);
+        return;
+    }
+    if (m_Walk.step == 0 && code == CodePasswordSet)
+    {
+        FinishPasswordChange(SessionReplyAccepted(packet));
+    }
+}
+
+void tsVeknetSession::FinishPasswordChange(bool accepted)
+{
+    const std::string password = std::exchange(m_NewPassword, std::string());
+    if (!accepted)
+    {
+        // A refused password is a failed change: the setting keeps the old password and the
+        // device's queued settings stay queued.
+        End();
+        m_Listener.OnPasswordRefused();
+        return;
+    }
+    m_Listener.OnPasswordSet(password);
+    m_Listener.OnWriteComplete();
+}
+
 // ---- replies --------------------------------------------------------------------------------
 
 std::optional<tsVeknetReply> tsVeknetSession::Accept(std::span<const std::uint8_t> packet,
@@ -172,6 +368,7 @@ std::vector<std::uint8_t> tsVeknetSession::BuildConnectionTestPacket(int sequenc
 
 void tsVeknetSession::StartConnectionTest()
 {
+    m_Operation = ConnectionTest;
     m_TestRunning = true;
     m_TestSent = 0;
     m_TestReceived = 0;
@@ -232,6 +429,12 @@ void tsVeknetSession::FinishConnectionTest()
         return;
     }
     m_TestRunning = false;
+    // A walk that took over meanwhile keeps running and nobody hears of the test.
+    if (m_Operation != ConnectionTest)
+    {
+        return;
+    }
+    m_Operation = Idle;
     tsVeknetTestResult result;
     result.sent = m_TestSent;
     result.received = m_TestReceived;

@@ -2,15 +2,17 @@
 // One device of the maker on UDP 6517, as the station talks to it: one request in flight,
 // kept for resending, a reply wait (500 ms, 300 ms after a resend), at most five resends, then
 // the device is lost; the TLV reply fragments joined into one buffer; the connection test's
-// 500 stamped packets and their round trips. It is handed its sender and its clock and tells
-// its owner through a listener. The walks over the settings (read, verify, write, password)
-// are the owner's, which asks the session to send and hears the replies it lets through.
-// One thread (the owner's).
+// 500 stamped packets and their round trips. It owns the walk over the settings: which
+// operation runs, its step, port and softpatch block, a read or verify waiting for the
+// device to be reachable, the password check and change, and what a reply wait that ran out
+// does. It is handed its sender and its clock and tells its owner through a listener, which
+// knows the model: its settings, its ports and their bytes. One thread (the owner's).
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "Devices/tsDeviceSend.h"
@@ -32,15 +34,47 @@ struct tsVeknetTestResult
     int averageRttMs = 0; ///< 0 when nothing came back
 };
 
+/// Where a walk stands; the model's walks move it on.
+struct tsVeknetWalk
+{
+    int step = 0;
+    int port = 0;  ///< the port (or merge output) the walk is at
+    int block = 0; ///< the softpatch block a write sends
+};
+
+/// What the session needs of its owner; the walk's callbacks do nothing unless overridden.
 class tsVeknetSessionListener
 {
 public:
     /// Where the requests go: the device's IPv4 address, host order.
     virtual std::uint32_t SessionAddress() const = 0;
+    /// A read or verify goes out only to a reachable device; else it waits for TakeDeferred.
+    virtual bool SessionReachable() const { return true; }
+    /// A walk's request whose wait ran out is sent again; false: a read ends with what it
+    /// read, a verify as unequal (value 1), a connection test with what came back.
+    virtual bool ShouldResend() const { return true; }
     /// The kept request went unanswered through every resend.
     virtual void OnSessionLost() = 0;
     /// The connection test ended: every packet came back, or the last wait ran out.
     virtual void OnConnectionTestDone(const tsVeknetTestResult& result) = 0;
+    /// The settings were read (or the read gave up waiting): they are the device's now.
+    virtual void OnReadComplete() {}
+    /// A write (or a password change) is done.
+    virtual void OnWriteComplete() {}
+    /// A walk ended; ok false: the device's settings differ (value tells the question).
+    virtual void EndOperation(bool ok, int value)
+    {
+        (void)ok;
+        (void)value;
+    }
+    /// The device refused a write's password: the owner asks for it (PasswordAnswered).
+    virtual void OnPasswordAsked() {}
+    /// A password change was refused (the old password was wrong).
+    virtual void OnPasswordRefused() {}
+    /// The device took the new password of a change (UTF-8), before the change ends.
+    virtual void OnPasswordSet(const std::string& password) { (void)password; }
+    /// The password the settings keep (UTF-8): a check without its own goes with it.
+    virtual std::string StoredPassword() const { return {}; }
 
 protected:
     ~tsVeknetSessionListener() = default;
@@ -59,6 +93,18 @@ public:
     static constexpr std::size_t ConnectionTestSize = 602;
     static constexpr int ConnectionTestPackets = 500;
     static constexpr std::uint32_t LocalHost = 0x7F000001u;
+
+    enum Operation
+    {
+        Idle = 0,
+        Read = 1,
+        Verify = 2,
+        Write = 3,
+        Password = 4,
+        ConnectionTest = 5,
+    };
+    /// The step of a walk whose password check is on its way.
+    static constexpr int PasswordCheckStep = 11;
 
     tsVeknetSession(tsDeviceSend send, const platform::Clock& clock,
                     tsVeknetSessionListener& listener);
@@ -92,6 +138,54 @@ public:
     int ReplyWait() const { return m_ReplyWaitMs; }
     int ResendsLeft() const { return m_ResendsLeft; }
 
+    // The walk
+    Operation GetOperation() const { return m_Operation; }
+    bool IsBusy() const { return m_Operation != Idle; }
+    /// Only the operation changes (the walk keeps its place).
+    void SetOperation(Operation operation) { m_Operation = operation; }
+    /// The operation starts from its first step and port, with a full reply wait.
+    void Begin(Operation operation);
+    /// The walk ends: nothing pending, first step.
+    void End();
+    tsVeknetWalk& Walk() { return m_Walk; }
+    const tsVeknetWalk& Walk() const { return m_Walk; }
+    /// A block the walk sends as its first step (the global settings): step 0, port 0.
+    void SendFirstStep(std::span<std::uint8_t> block);
+    /// The configuration request (code 0x21) that starts a read or verify; for a device that
+    /// cannot be reached the operation waits (false).
+    bool RequestConfig(Operation operation);
+    /// The read or verify waits until the device's status changes.
+    void Defer(Operation operation);
+    /// The operation that waited (a read before a verify), no longer waiting; Idle for none.
+    Operation TakeDeferred();
+    /// Counts the reply wait down and, once a walk's has run out, resends or ends the walk
+    /// as the listener says.
+    void TickWalk(long elapsedMs);
+
+    // Password
+    /// 22-byte check (0x90) or set (0xA0) request; the password (UTF-8) goes in the
+    /// device's code page, cut to 8 bytes.
+    static std::vector<std::uint8_t> BuildPasswordRequest(std::uint8_t code,
+                                                          const std::string& password);
+    /// The password (UTF-8) as the device will hold it: in its code page, cut to 8 bytes.
+    static std::string DevicePassword(const std::string& password);
+    /// True while a check is on its way or its prompt is open: no second check is sent then.
+    bool IsPasswordCheckBusy() const;
+    bool IsPasswordPromptOpen() const { return m_PasswordPromptOpen; }
+    /// The prompt was answered (or closed).
+    void PasswordAnswered() { m_PasswordPromptOpen = false; }
+    /// Sends the check (code 0x90) with the password, the stored one when empty, as the
+    /// walk's step 11; nothing while a check is busy.
+    void CheckPassword(const std::string& password);
+    /// The answer to a write's check: accepted, the write goes on from its first step
+    /// (true); refused, the kept check is dropped (resending it would only be refused
+    /// again) and the listener asked for the password, once while the prompt is open.
+    bool TakeCheckAnswer(bool accepted);
+    /// The old password checked, then the new one set; the listener hears how it ended.
+    void StartPasswordChange(const std::string& oldPassword, const std::string& newPassword);
+    /// A reply while a password change is pending.
+    void HandlePasswordReply(std::span<const std::uint8_t> packet);
+
     // Replies
     /// The header of a datagram from the device; nullopt for one of the local host, one
     /// without the maker's header, and a TLV fragment (code 0xC0) that cannot be joined.
@@ -104,17 +198,20 @@ public:
     void ClearTlv();
 
     // Connection test
+    /// The test runs as the pending operation; nothing else is sent meanwhile.
     void StartConnectionTest();
     bool IsConnectionTestRunning() const { return m_TestRunning; }
     /// Sends the next stamped packet; after the last one, waits a second for the echoes.
     void TickConnectionTest(long elapsedMs);
     /// An echo (opcode 0x8001) with the clock stamp of its packet.
     void HandleTestReply(std::span<const std::uint8_t> packet);
+    /// Ends the test; the listener hears the result while the test is still the operation.
     void FinishConnectionTest();
     static std::vector<std::uint8_t> BuildConnectionTestPacket(int sequence, std::uint64_t clockMs);
 
 private:
     void SendKept();
+    void FinishPasswordChange(bool accepted);
 
     tsDeviceSend m_Send;
     const platform::Clock& m_Clock;
@@ -126,6 +223,12 @@ private:
     std::vector<std::uint8_t> m_TlvBuffer;
     std::uint16_t m_TlvSequence = 0;
     std::size_t m_TlvFilled = 0;
+    Operation m_Operation = Idle;
+    tsVeknetWalk m_Walk;
+    bool m_ReadDeferred = false;
+    bool m_VerifyDeferred = false;
+    bool m_PasswordPromptOpen = false;
+    std::string m_NewPassword; ///< of a password change, kept until the device accepts it
     bool m_TestRunning = false;
     int m_TestSent = 0;
     int m_TestReceived = 0;

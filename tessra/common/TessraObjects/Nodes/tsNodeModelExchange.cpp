@@ -41,7 +41,7 @@ void SendPortConfigRequest(tsVEKNode& node, int portNumber, int side)
     auto request = tsVeknetCodec::BuildPortRequest(CodePortConfig, tsVEKNode::PortSelectSize,
                                                    static_cast<std::uint8_t>(portNumber),
                                                    static_cast<std::uint8_t>(side));
-    node.SendRequest(request, tsVEKNode::RequestWaitMs);
+    node.Session().Send(request, tsVEKNode::RequestWaitMs);
 }
 
 namespace

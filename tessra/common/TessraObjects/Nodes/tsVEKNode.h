@@ -27,6 +27,7 @@
 #include "Protocol/tsVeknetCodec.h"
 #include "Socket/tsTakeOverDevice.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Nodes/tsVEKNodeUpdateQueue.h"
 
 class tsBasePortProperty;
 class tsVEKNode;
@@ -106,15 +107,13 @@ enum class tsVEKNodeFamily
 class tsVEKNode : public tsNetworkItem, public tsTakeOverDevice, private tsVeknetSessionListener
 {
 public:
-    enum Operation
-    {
-        Idle = 0,
-        Read = 1,
-        Verify = 2,
-        Write = 3,
-        Password = 4,
-        ConnectionTest = 5,
-    };
+    using Operation = tsVeknetSession::Operation;
+    static constexpr Operation Idle = tsVeknetSession::Idle;
+    static constexpr Operation Read = tsVeknetSession::Read;
+    static constexpr Operation Verify = tsVeknetSession::Verify;
+    static constexpr Operation Write = tsVeknetSession::Write;
+    static constexpr Operation Password = tsVeknetSession::Password;
+    static constexpr Operation ConnectionTest = tsVeknetSession::ConnectionTest;
     static constexpr int RequestWaitMs = tsVeknetSession::RequestWaitMs;
     static constexpr int ResendWaitMs = tsVeknetSession::ResendWaitMs;
     static constexpr int Resends = tsVeknetSession::Resends;
@@ -154,18 +153,12 @@ public:
     void OnBack() override;
     void OnLost() override;
 
-    // Requests: the session sends, keeps and resends them
-    /// Sends through the session (which writes magic and version and keeps a copy); length
-    /// 0 (or more than 1536 bytes) sends nothing.
-    void SendRequest(std::span<std::uint8_t> packet, int waitMs = RequestWaitMs)
-    {
-        m_Session.Send(packet, waitMs);
-    }
+    // Requests: the session sends, keeps and resends them, and owns the walk's state
     /// Every datagram from the device's address; routes it by the pending operation.
     virtual void HandleReply(std::span<const std::uint8_t> packet, std::uint32_t sender);
-    virtual bool ShouldResend() const { return true; }
+    bool ShouldResend() const override { return true; }
+    tsVeknetSession& Session() { return m_Session; }
     const tsVeknetSession& Session() const { return m_Session; }
-    const std::vector<std::uint8_t>& GetTlvBuffer() const { return m_Session.TlvBuffer(); }
 
     // Operations: read, verify and program (tsVEKNodeProgram.cpp)
     static constexpr std::size_t PortSelectSize = tsVeknetCodec::PortSelectSize;
@@ -178,15 +171,13 @@ public:
     virtual void StartVerifyConfig();
     virtual void StartWriteConfig(bool queueAll);
     virtual void StartPasswordProgramming(const wxString& oldPassword, const wxString& newPassword);
-    virtual void EndOperation(bool ok, int value);
-    virtual void OnReadComplete();
-    virtual void OnWriteComplete();
-    /// The 90-byte global settings block (code 32) in a block of the given size.
-    std::vector<std::uint8_t> BuildGlobalSettings(std::size_t size = GlobalSettingsSize) const;
-    /// The fields of that block; models add theirs before building it.
+    void EndOperation(bool ok, int value) override;
+    void OnReadComplete() override;
+    void OnWriteComplete() override;
+    /// The fields of the 90-byte global settings block (code 32); models add theirs before
+    /// building it (tsVeknetCodec::BuildNodeGlobals).
     tsVeknetNodeGlobals GetGlobalSettings() const;
     virtual void ProgramGlobalSettings();
-    void SendGlobalSettings(std::vector<std::uint8_t> block);
     virtual void ParseConfigReply(std::span<const std::uint8_t> reply);
     /// After a port read or compared a configuration reply: a port that found a first-
     /// generation record (and so went down to softpatch generation 1) takes the node with it.
@@ -213,21 +204,11 @@ public:
     /// The port's position among the configuration ports; -1 when it is not one.
     virtual int GetPortIndex(const tsBasePortProperty* port) const;
 
-    // Password, connection test and port status
-    /// The check request (code 0x90) with the password, or the password setting when empty.
-    void SendPassword(const wxString& password);
-    /// The prompt after a refused password during programming; one at a time per device.
-    void AskPassword();
-    bool IsPasswordPromptOpen() const { return m_PasswordPromptOpen; }
-    /// True while a check is on its way or its prompt is open: no second check is sent then.
-    bool IsPasswordCheckBusy() const;
+    // Connection test and port status (the password walk is the session's)
     void StartConnectionTest();
     virtual void RequestPortStatus();
     /// Every item of the list that speaks the maker's protocol is asked for its port status.
     static void RequestPortStatusReports(const std::vector<tsNetworkItem*>& items);
-    /// 22-byte check (0x90) or set (0xA0) request; the password is cut to 8 bytes.
-    static std::vector<std::uint8_t> BuildPasswordRequest(std::uint8_t code,
-                                                          const wxString& password);
 
     // Configuration compare and the device's windows (tsVEKNodeCompare.cpp)
     /// An answer of one of the device's windows; acted on at the next tick.
@@ -367,22 +348,15 @@ public:
         (void)universeType;
     }
 
-    // Update list
-    virtual void AddPropertyToUpdateList(const wxString& key, const wxString& lookupName);
-    virtual void AddAllPropertiesToUpdateList();
-    wxString TakeNextQueuedProperty();
-    void RemoveFromUpdateList(const wxString& key);
-    void CollectQueuedProperties(std::vector<kbProperty*>& list);
-    void RemoveAllFromUpdateList();
-    virtual bool IsGlobalSetting(const wxString& key) const;
+    // Update list: models that queue otherwise (slave-unit ports) override the two adds.
+    virtual void AddPropertyToUpdateList(const wxString& key, const wxString& lookupName)
+    {
+        m_UpdateQueue.Add(key, lookupName);
+    }
+    virtual void AddAllPropertiesToUpdateList() { m_UpdateQueue.AddAll(); }
+    tsVEKNodeUpdateQueue& UpdateQueue() { return m_UpdateQueue; }
 
     // State, for views and tests
-    int GetPendingOperation() const { return m_PendingOperation; }
-    int GetStep() const { return m_Step; }
-    int GetReplyWait() const { return m_Session.ReplyWait(); }
-    int GetResendsLeft() const { return m_Session.ResendsLeft(); }
-    std::size_t GetKeptLength() const { return m_Session.KeptLength(); }
-    std::span<const std::uint8_t> GetKeptRequest() const { return m_Session.KeptRequest(); }
     bool HasPortStatusReport() const { return m_HasPortStatusReport; }
     bool IsRdmCapable() const { return m_RdmCapable; }
 
@@ -438,11 +412,7 @@ protected:
     virtual void HandleReadReply(std::span<const std::uint8_t> packet);
     virtual void HandleVerifyReply(std::span<const std::uint8_t> packet);
     virtual void HandleWriteReply(std::span<const std::uint8_t> packet);
-    virtual void HandlePasswordReply(std::span<const std::uint8_t> packet);
-    virtual void HandleConnectionTestReply(std::span<const std::uint8_t> packet);
     virtual void HandleRdmReply(std::span<const std::uint8_t> packet);
-    /// True while an operation owns the request engine.
-    bool IsOperationPending() const { return m_PendingOperation != Idle; }
     /// The RDM share of a tick: the timers, a deferred mode request and the ports' turns.
     void TickRdm(long elapsedMs);
     virtual void HandlePortStatusReport(std::span<const std::uint8_t> packet);
@@ -451,11 +421,8 @@ protected:
     virtual void HandlePortOutputData(std::span<const std::uint8_t> packet, std::uint32_t sender);
     void SendMessage(const wxString& caption, const wxString& text);
     void RestartRdm(bool checkSetting);
-    void FinishPasswordChange(bool accepted);
     /// The read's and the verify's walk over the ports after the configuration reply.
     void WalkPortReply(std::span<const std::uint8_t> packet, bool verify);
-    /// Starts a read or verify: the configuration request, or deferred for an unreachable device.
-    void RequestConfig(Operation operation, bool& deferred);
     void DispatchReply(std::span<const std::uint8_t> packet, std::uint32_t sender);
 
     kbCategoryProperty m_NodeInfoCategory;
@@ -472,16 +439,10 @@ protected:
     bool m_LumoraOffered = false;
     bool m_ComparisonPending = false;
     int m_ComparisonValue = 0;
-    int m_PendingOperation = Idle;
-    int m_Step = 0;
-    int m_PortCursor = 0;
-    int m_SoftpatchBlock = 0;
     int m_RdmDiscoveryTimerMs = 0;
     bool m_ComparisonDismissed = false;
     bool m_ComparisonShown = false;
-    bool m_PasswordPromptOpen = false;
     tsBasePortProperty* m_PortBeingProgrammed = nullptr;
-    wxString m_NewPassword; ///< of a password change, kept until the device accepts it
     struct ClosedDialog
     {
         int window;
@@ -489,8 +450,6 @@ protected:
         wxString text;
     };
     std::vector<ClosedDialog> m_ClosedDialogs;
-    bool m_VerifyDeferred = false;
-    bool m_ReadDeferred = false;
     bool m_HasPortStatusReport = false;
     bool m_RdmCapable = false;
     int m_RdmCycleMs = 0;
@@ -503,7 +462,7 @@ protected:
     int m_DeferredRdmMode = 0;
     int m_DeferredRdmPort = -1;
     std::size_t m_RdmTurnPort = 0; ///< the port whose RDM turn comes next
-    std::vector<wxString> m_GlobalPrefixes;
+    tsVEKNodeUpdateQueue m_UpdateQueue{*this};
     std::atomic<bool> m_TakeOverOnline{false};
     mutable std::mutex m_TakeOverMutex;
     std::string m_TakeOverAddress;
@@ -515,8 +474,14 @@ protected:
 private:
     // tsVeknetSessionListener
     std::uint32_t SessionAddress() const override { return GetIpAddress(); }
+    bool SessionReachable() const override { return IsReachable(GetIpAddress()); }
     void OnSessionLost() override { OnLost(); }
     void OnConnectionTestDone(const tsVeknetTestResult& result) override;
+    /// The prompt after a refused password during programming; one at a time per device.
+    void OnPasswordAsked() override;
+    void OnPasswordRefused() override;
+    void OnPasswordSet(const std::string& password) override;
+    std::string StoredPassword() const override;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsVEKNode);
 };

@@ -48,7 +48,7 @@ void tsVEKNode::AskConfigurationDifference()
         return;
     }
     // Nor while this device's password prompt waits: that answer decides the write first.
-    if (services.comparisonOpen || m_PasswordPromptOpen)
+    if (services.comparisonOpen || m_Session.IsPasswordPromptOpen())
     {
         return; // asked again on a later tick
     }
@@ -90,7 +90,7 @@ void tsVEKNode::ProcessClosedDialogs()
         switch (dialog.window)
         {
         case tsVEKNodeDialogs::PasswordPrompt:
-            m_PasswordPromptOpen = false;
+            m_Session.PasswordAnswered();
             if (dialog.answer == tsVEKNodeDialogs::AnswerOk)
             {
                 // Kept in memory only: a password typed at the prompt is not stored at rest.

@@ -39,14 +39,6 @@ bool Accepted(std::span<const std::uint8_t> p)
     return tsVeknetCodec::ParseDeviceReply(p, reply) == tsVeknetError::None &&
            reply.flags == AcceptedFlag;
 }
-
-/// The password as the device's code page has it, cut to the request's 8 bytes.
-std::string PasswordBytes(const wxString& password)
-{
-    std::string bytes = platform::Utf8ToCp1252(password.ToStdString(wxConvUTF8));
-    bytes.resize(std::min(bytes.size(), tsVEKNode::PasswordMaxBytes));
-    return bytes;
-}
 } // namespace
 
 std::vector<tsBasePortProperty*> tsVEKNode::GetConfigPorts() const
@@ -199,7 +191,7 @@ void tsVEKNode::HandleReadReply(std::span<const std::uint8_t> packet)
         OnReadComplete();
         return;
     }
-    if (m_Step == 0)
+    if (m_Session.Walk().step == 0)
     {
         // A reply too short for the fields read is dropped; the engine asks again.
         if (code != CodeConfig || packet.size() < tsVeknetCodec::NodeConfigMinSize)
@@ -207,16 +199,16 @@ void tsVEKNode::HandleReadReply(std::span<const std::uint8_t> packet)
             return;
         }
         ParseConfigReply(packet);
-        m_Step = 1;
+        m_Session.Walk().step = 1;
         if (GetConfigPorts().empty())
         {
             OnReadComplete();
             return;
         }
-        SendPortSelect(m_PortCursor);
+        SendPortSelect(m_Session.Walk().port);
         return;
     }
-    if (m_Step == 1)
+    if (m_Session.Walk().step == 1)
     {
         WalkPortReply(packet, false);
     }
@@ -233,7 +225,7 @@ void tsVEKNode::HandleVerifyReply(std::span<const std::uint8_t> packet)
         EndOperation(differing.empty(), 0);
         return;
     }
-    if (m_Step == 0)
+    if (m_Session.Walk().step == 0)
     {
         if (code != CodeConfig || packet.size() < tsVeknetCodec::NodeConfigMinSize)
         {
@@ -243,16 +235,16 @@ void tsVEKNode::HandleVerifyReply(std::span<const std::uint8_t> packet)
         {
             m_Modified = 1;
         }
-        m_Step = 1;
+        m_Session.Walk().step = 1;
         if (GetConfigPorts().empty())
         {
             EndOperation(m_Modified == 0, 0);
             return;
         }
-        SendPortSelect(m_PortCursor);
+        SendPortSelect(m_Session.Walk().port);
         return;
     }
-    if (m_Step == 1)
+    if (m_Session.Walk().step == 1)
     {
         WalkPortReply(packet, true);
     }
@@ -261,11 +253,11 @@ void tsVEKNode::HandleVerifyReply(std::span<const std::uint8_t> packet)
 void tsVEKNode::WalkPortReply(std::span<const std::uint8_t> packet, bool verify)
 {
     const auto ports = GetConfigPorts();
-    if (m_PortCursor < 0 || m_PortCursor >= static_cast<int>(ports.size()))
+    if (m_Session.Walk().port < 0 || m_Session.Walk().port >= static_cast<int>(ports.size()))
     {
         return;
     }
-    tsBasePortProperty* port = ports[static_cast<std::size_t>(m_PortCursor)];
+    tsBasePortProperty* port = ports[static_cast<std::size_t>(m_Session.Walk().port)];
     const int generation = static_cast<int>(m_NodeGeneration.GetValue());
     const int first = generation == 3 ? FirstBlockV3 : FirstBlock;
     const int last = generation == 3 ? LastBlockV3 : LastBlock;
@@ -294,7 +286,7 @@ void tsVEKNode::WalkPortReply(std::span<const std::uint8_t> packet, bool verify)
         const int block = reply.block.value_or(0);
         if (block >= first && block < last)
         {
-            RequestSoftpatchBlock(m_PortCursor, block + 1);
+            RequestSoftpatchBlock(m_Session.Walk().port, block + 1);
             return;
         }
     }
@@ -315,14 +307,14 @@ void tsVEKNode::WalkPortReply(std::span<const std::uint8_t> packet, bool verify)
         TakePortGeneration(*port);
         if (port->UsesSoftpatch())
         {
-            RequestSoftpatchBlock(m_PortCursor, first);
+            RequestSoftpatchBlock(m_Session.Walk().port, first);
             return;
         }
     }
-    ++m_PortCursor;
-    if (m_PortCursor < static_cast<int>(ports.size()))
+    ++m_Session.Walk().port;
+    if (m_Session.Walk().port < static_cast<int>(ports.size()))
     {
-        SendPortSelect(m_PortCursor);
+        SendPortSelect(m_Session.Walk().port);
     }
     else if (verify)
     {
@@ -337,21 +329,21 @@ void tsVEKNode::WalkPortReply(std::span<const std::uint8_t> packet, bool verify)
 void tsVEKNode::SendPortSelect(int portIndex)
 {
     auto request = tsVeknetCodec::BuildPortSelect(static_cast<std::uint8_t>(portIndex));
-    SendRequest(request, RequestWaitMs);
+    m_Session.Send(request, RequestWaitMs);
 }
 
 void tsVEKNode::RequestSoftpatchBlock(int portIndex, int block)
 {
     auto request = tsVeknetCodec::BuildSoftpatchRequest(static_cast<std::uint8_t>(portIndex),
                                                         static_cast<std::uint8_t>(block));
-    SendRequest(request, RequestWaitMs);
+    m_Session.Send(request, RequestWaitMs);
 }
 
 // ---- program --------------------------------------------------------------------------------
 
 void tsVEKNode::StartWriteConfig(bool queueAll)
 {
-    if (IsPasswordCheckBusy())
+    if (m_Session.IsPasswordCheckBusy())
     {
         return;
     }
@@ -359,30 +351,24 @@ void tsVEKNode::StartWriteConfig(bool queueAll)
     {
         AddAllPropertiesToUpdateList();
     }
-    m_PendingOperation = Write;
-    SendPassword(wxString());
+    m_Session.SetOperation(Write);
+    m_ComparisonDismissed = false;
+    m_Session.CheckPassword(std::string());
 }
 
 void tsVEKNode::HandleWriteReply(std::span<const std::uint8_t> packet)
 {
     const std::uint8_t code = tsVeknetCodec::ReplyCode(packet);
-    if (m_Step == 11)
+    if (m_Session.Walk().step == 11)
     {
         if (code != CodePasswordCheck)
         {
             return;
         }
-        if (Accepted(packet))
+        if (m_Session.TakeCheckAnswer(Accepted(packet)))
         {
             m_ComparisonDismissed = false;
-            m_Session.RestartWait(RequestWaitMs);
-            m_Step = 0;
-            m_PortCursor = 0;
             WriteNextChange();
-        }
-        else
-        {
-            AskPassword();
         }
         return;
     }
@@ -391,31 +377,31 @@ void tsVEKNode::HandleWriteReply(std::span<const std::uint8_t> packet)
     {
         // Nothing to walk: the answer to the block goes on with the next change, so a device
         // without ports does not wait for ever.
-        if (m_Step == 0)
+        if (m_Session.Walk().step == 0)
         {
             WriteNextChange();
         }
         return;
     }
-    if (m_PortCursor < 0 || m_PortCursor >= static_cast<int>(ports.size()))
+    if (m_Session.Walk().port < 0 || m_Session.Walk().port >= static_cast<int>(ports.size()))
     {
         return;
     }
-    tsBasePortProperty* port = ports[static_cast<std::size_t>(m_PortCursor)];
+    tsBasePortProperty* port = ports[static_cast<std::size_t>(m_Session.Walk().port)];
     const int generation = static_cast<int>(m_NodeGeneration.GetValue());
-    if (m_Step == 0)
+    if (m_Session.Walk().step == 0)
     {
-        m_Step = 1;
+        m_Session.Walk().step = 1;
         std::array<std::uint8_t, PortBlockSize> block{};
-        const int length = BuildPortProgramPacket(port, m_PortCursor, block);
+        const int length = BuildPortProgramPacket(port, m_Session.Walk().port, block);
         if (length > 0)
         {
-            SendRequest(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
+            m_Session.Send(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
                         RequestWaitMs);
         }
         return;
     }
-    if (m_Step != 1)
+    if (m_Session.Walk().step != 1)
     {
         return;
     }
@@ -426,31 +412,31 @@ void tsVEKNode::HandleWriteReply(std::span<const std::uint8_t> packet)
             WriteNextChange();
             return;
         }
-        m_SoftpatchBlock = generation == 3 ? FirstBlockV3 : FirstBlock;
+        m_Session.Walk().block = generation == 3 ? FirstBlockV3 : FirstBlock;
     }
     else if (code == CodeSoftpatchProgrammed)
     {
         // After the last block every generation goes on with the queue, so later changes
         // are still sent.
-        if (m_SoftpatchBlock >= (generation == 3 ? LastBlockV3 : LastBlock))
+        if (m_Session.Walk().block >= (generation == 3 ? LastBlockV3 : LastBlock))
         {
             WriteNextChange();
             return;
         }
-        ++m_SoftpatchBlock;
+        ++m_Session.Walk().block;
     }
     else
     {
         return;
     }
     std::vector<std::uint8_t> block(SoftpatchPacketSize, 0);
-    const int length = BuildSoftpatchPacket(port, m_PortCursor, m_SoftpatchBlock, block);
+    const int length = BuildSoftpatchPacket(port, m_Session.Walk().port, m_Session.Walk().block, block);
     if (length <= 0)
     {
         WriteNextChange();
         return;
     }
-    SendRequest(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
+    m_Session.Send(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
                 RequestWaitMs);
 }
 
@@ -460,13 +446,13 @@ void tsVEKNode::WriteNextChange()
     // nothing would answer it and the write would end with the device lost.
     for (;;)
     {
-        const wxString key = TakeNextQueuedProperty();
+        const wxString key = m_UpdateQueue.TakeNext();
         if (key.empty())
         {
             OnWriteComplete();
             return;
         }
-        if (IsGlobalSetting(key))
+        if (m_UpdateQueue.IsGlobal(key))
         {
             ProgramGlobalSettings();
             return;
@@ -492,7 +478,7 @@ void tsVEKNode::ProgramPort(tsBasePortProperty* port)
     {
         return;
     }
-    m_PortCursor = index;
+    m_Session.Walk().port = index;
     std::array<std::uint8_t, PortBlockSize> block{};
     const int length = BuildPortProgramPacket(port, index, block);
     if (length <= 0)
@@ -500,7 +486,7 @@ void tsVEKNode::ProgramPort(tsBasePortProperty* port)
         return;
     }
     DebugPrint("Send VEK Program Port: " + port->GetName() + "\n");
-    SendRequest(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
+    m_Session.Send(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
                 RequestWaitMs);
 }
 
@@ -541,26 +527,23 @@ void tsVEKNode::OnReadComplete()
 {
     m_Modified = 0;
     SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, -1, wxString());
-    m_PendingOperation = Idle;
-    m_Step = 0;
+    m_Session.End();
     RestartRdm(true);
-    RemoveAllFromUpdateList();
+    m_UpdateQueue.Clear();
 }
 
 void tsVEKNode::OnWriteComplete()
 {
-    m_PendingOperation = Idle;
-    m_Step = 0;
+    m_Session.End();
     m_Modified = 0;
     PostEvent(kbEVT_OBJECT_REFRESH, nullptr, -1, wxString());
     RestartRdm(true);
-    RemoveAllFromUpdateList();
+    m_UpdateQueue.Clear();
 }
 
 void tsVEKNode::EndOperation(bool ok, int value)
 {
-    m_PendingOperation = Idle;
-    m_Step = 0;
+    m_Session.End();
     if (!ok)
     {
         m_Modified = 1;
@@ -574,45 +557,15 @@ void tsVEKNode::EndOperation(bool ok, int value)
     RestartRdm(true);
 }
 
-// ---- password -------------------------------------------------------------------------------
+// ---- password: the session checks and sets it ---------------------------------------------
 
-std::vector<std::uint8_t> tsVEKNode::BuildPasswordRequest(std::uint8_t code,
-                                                          const wxString& password)
+std::string tsVEKNode::StoredPassword() const
 {
-    return tsVeknetCodec::BuildPasswordRequest(code, PasswordBytes(password));
+    return gSettings.Password.ToStdString(wxConvUTF8);
 }
 
-bool tsVEKNode::IsPasswordCheckBusy() const
+void tsVEKNode::OnPasswordAsked()
 {
-    return m_PasswordPromptOpen ||
-           (m_Step == 11 && m_Session.KeptCode() == CodePasswordCheck);
-}
-
-void tsVEKNode::SendPassword(const wxString& password)
-{
-    if (IsPasswordCheckBusy())
-    {
-        return;
-    }
-    const wxString text = password.empty() ? gSettings.Password : password;
-    m_ComparisonDismissed = false;
-    m_Session.RestartWait(RequestWaitMs);
-    m_Step = 11;
-    m_PortCursor = 0;
-    auto request = BuildPasswordRequest(CodePasswordCheck, text);
-    SendRequest(request, RequestWaitMs);
-}
-
-void tsVEKNode::AskPassword()
-{
-    // The refused check was answered: resending it would only be refused again, and each
-    // refusal would open another prompt. The write waits for the prompt's answer.
-    m_Session.DropKept();
-    if (m_PasswordPromptOpen)
-    {
-        return;
-    }
-    m_PasswordPromptOpen = true;
     if (NodeServices().dialogs != nullptr)
     {
         NodeServices().dialogs->AskPassword(*this, _("Password"), _("Wrong Password"));
@@ -625,57 +578,24 @@ void tsVEKNode::AskPassword()
 
 void tsVEKNode::StartPasswordProgramming(const wxString& oldPassword, const wxString& newPassword)
 {
-    if (IsPasswordCheckBusy())
+    if (!m_Session.IsPasswordCheckBusy())
     {
-        return;
-    }
-    m_PendingOperation = Password;
-    // The setting takes the new password only once the device has accepted it.
-    m_NewPassword = wxString::FromUTF8(platform::Cp1252ToUtf8(PasswordBytes(newPassword)));
-    SendPassword(oldPassword);
-}
-
-void tsVEKNode::HandlePasswordReply(std::span<const std::uint8_t> packet)
-{
-    const std::uint8_t code = tsVeknetCodec::ReplyCode(packet);
-    if (m_Step == 11 && code == CodePasswordCheck)
-    {
-        if (!Accepted(packet))
-        {
-            FinishPasswordChange(false);
-            return;
-        }
         m_ComparisonDismissed = false;
-        m_Session.RestartWait(RequestWaitMs);
-        m_Step = 0;
-        m_PortCursor = 0;
-        auto request = BuildPasswordRequest(CodePasswordSet, m_NewPassword);
-        SendRequest(request, RequestWaitMs);
-        return;
     }
-    if (m_Step == 0 && code == CodePasswordSet)
-    {
-        FinishPasswordChange(Accepted(packet));
-    }
+    m_Session.StartPasswordChange(oldPassword.ToStdString(wxConvUTF8),
+                                  newPassword.ToStdString(wxConvUTF8));
 }
 
-void tsVEKNode::FinishPasswordChange(bool accepted)
+void tsVEKNode::OnPasswordRefused()
 {
-    if (!accepted)
-    {
-        // A refused password is a failed change: the setting keeps the old password and the
-        // device's queued settings stay queued.
-        m_NewPassword.clear();
-        m_PendingOperation = Idle;
-        m_Step = 0;
-        SendMessage(_("Message"), _("Wrong Password"));
-        return;
-    }
-    gSettings.Password = m_NewPassword;
-    m_NewPassword.clear();
+    SendMessage(_("Message"), _("Wrong Password"));
+}
+
+void tsVEKNode::OnPasswordSet(const std::string& password)
+{
+    gSettings.Password = wxString::FromUTF8(password);
     DebugPrint("Password programmed for: " + GetName() + "\n");
     DebugPrint("Program Password Done\n");
-    OnWriteComplete();
 }
 
 void tsVEKNode::SendMessage(const wxString& caption, const wxString& text)
@@ -694,27 +614,16 @@ void tsVEKNode::SendMessage(const wxString& caption, const wxString& text)
 
 void tsVEKNode::StartConnectionTest()
 {
-    if (m_Status != tsNetworkItemStatus::Online || m_PendingOperation != Idle)
+    if (m_Status != tsNetworkItemStatus::Online || m_Session.IsBusy())
     {
         SendMessage(_("Message"), _("Test not available right now"));
         return;
     }
-    m_PendingOperation = ConnectionTest;
     m_Session.StartConnectionTest();
-}
-
-void tsVEKNode::HandleConnectionTestReply(std::span<const std::uint8_t> packet)
-{
-    m_Session.HandleTestReply(packet);
 }
 
 void tsVEKNode::OnConnectionTestDone(const tsVeknetTestResult& result)
 {
-    if (m_PendingOperation != ConnectionTest)
-    {
-        return;
-    }
-    m_PendingOperation = Idle;
     if (result.received == 0)
     {
         SendMessage(_("Connection Test results"), _("This fuction is not supported right now"));
@@ -729,13 +638,13 @@ void tsVEKNode::OnConnectionTestDone(const tsVeknetTestResult& result)
 
 void tsVEKNode::RequestPortStatus()
 {
-    if (!HasPortStatusReport() || m_PendingOperation != Idle)
+    if (!HasPortStatusReport() || m_Session.IsBusy())
     {
         return;
     }
     std::array<std::uint8_t, StatusRequestSize> request{};
     tsVeknetCodec::WriteHeader(request, CodePortStatus);
-    SendRequest(request, RequestWaitMs);
+    m_Session.Send(request, RequestWaitMs);
 }
 
 void tsVEKNode::RequestPortStatusReports(const std::vector<tsNetworkItem*>& items)

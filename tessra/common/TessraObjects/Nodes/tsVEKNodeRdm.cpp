@@ -43,7 +43,7 @@ void tsVEKNode::SendPortRdmMode(int mode, int portIndex)
     }
     port->SetActiveRdmMode(mode);
     m_LastRdmMode = mode;
-    if (IsOperationPending())
+    if (m_Session.IsBusy())
     {
         // Sending now would replace the operation's kept request and lose its reply.
         m_DeferredRdmMode = mode;
@@ -52,7 +52,7 @@ void tsVEKNode::SendPortRdmMode(int mode, int portIndex)
     }
     m_DeferredRdmPort = -1;
     std::vector<std::uint8_t> request = BuildRdmModeRequest(portIndex, mode);
-    SendRequest(request, RequestWaitMs);
+    m_Session.Send(request, RequestWaitMs);
     m_RdmAwaitMs = RequestWaitMs;
     m_RdmAwaitCode = CodeRdmMode;
 }
@@ -122,7 +122,7 @@ void tsVEKNode::StartRdmCycle()
 {
     m_RdmCycleMs = RdmCyclePeriodMs;
     if (!gRdmEnabled || m_Status != tsNetworkItemStatus::Online || gSettings.RdmMode2.Get() == 0 ||
-        IsOperationPending())
+        m_Session.IsBusy())
     {
         // A pending read, verify, write or test skips this turn: its reply must find its
         // own request kept.
@@ -149,25 +149,25 @@ void tsVEKNode::StartRdmCycle()
 
 void tsVEKNode::SendRdmDiscoveryRequest(int portIndex)
 {
-    if (IsOperationPending())
+    if (m_Session.IsBusy())
     {
         return;
     }
     m_RdmDiscoverySequence = 0;
     std::vector<std::uint8_t> request = BuildRdmDiscoveryRequest(portIndex, m_RdmDiscoverySequence);
-    SendRequest(request, RequestWaitMs);
+    m_Session.Send(request, RequestWaitMs);
     m_RdmAwaitMs = RequestWaitMs;
     m_RdmAwaitCode = CodeRdmDiscovery;
 }
 
 void tsVEKNode::SendRdmPacket(std::span<const std::uint8_t> packet)
 {
-    if (IsOperationPending() || packet.size() != tsBasePortProperty::RdmPacketBytes)
+    if (m_Session.IsBusy() || packet.size() != tsBasePortProperty::RdmPacketBytes)
     {
         return;
     }
     std::vector<std::uint8_t> request(packet.begin(), packet.end());
-    SendRequest(request, RequestWaitMs);
+    m_Session.Send(request, RequestWaitMs);
     // The port resends after its own 200 ms; the node holds its turns no longer than that.
     m_RdmAwaitMs = tsBasePortProperty::RdmTurnWaitMs;
     m_RdmAwaitCode = CodeRdmRequest;
@@ -259,7 +259,7 @@ void tsVEKNode::RestartRdm(bool checkSetting)
     {
         return;
     }
-    m_PortCursor = 0;
+    m_Session.Walk().port = 0;
     m_RdmCursor = GetNextPortIndex(-1);
     if (m_RdmCursor >= 0)
     {
@@ -295,7 +295,7 @@ void tsVEKNode::TickRdm(long elapsedMs)
     {
         StartRdmCycle();
     }
-    if (IsOperationPending() || m_Status != tsNetworkItemStatus::Online)
+    if (m_Session.IsBusy() || m_Status != tsNetworkItemStatus::Online)
     {
         return;
     }
