@@ -11,6 +11,11 @@ namespace
 {
 constexpr std::uint8_t CodeTlvFragment = 0xC0;
 constexpr std::uint8_t CodeConfig = 0x21;
+constexpr std::uint8_t CodeSoftpatchBlock = 0x33;
+constexpr int FirstBlock = 0;
+constexpr int LastBlock = 2;
+constexpr int FirstBlockV3 = 11;
+constexpr int LastBlockV3 = 14;
 constexpr std::uint8_t CodePasswordCheck = 0x90;
 constexpr std::uint8_t CodePasswordSet = 0xA0;
 constexpr std::uint16_t AcceptedFlag = 0x4000;
@@ -167,6 +172,98 @@ tsVeknetSession::Operation tsVeknetSession::TakeDeferred()
         return Verify;
     }
     return Idle;
+}
+
+void tsVeknetSession::TakeConfigWalkReply(std::span<const std::uint8_t> packet, bool verify)
+{
+    const std::uint8_t code = tsVeknetCodec::ReplyCode(packet);
+    if (code == CodeTlvFragment)
+    {
+        m_Listener.TakeTlvSettings(verify);
+        return;
+    }
+    if (m_Walk.step == 0)
+    {
+        // A reply too short for the fields read is dropped; the wait asks again.
+        if (code != CodeConfig || packet.size() < tsVeknetCodec::NodeConfigMinSize)
+        {
+            return;
+        }
+        m_Listener.TakeSettings(packet, verify);
+        m_Walk.step = 1;
+        if (m_Listener.WalkPortCount() == 0)
+        {
+            EndConfigWalk(verify);
+            return;
+        }
+        m_Listener.RequestPort(m_Walk.port);
+        return;
+    }
+    if (m_Walk.step == 1)
+    {
+        WalkPortReply(packet, verify);
+    }
+}
+
+void tsVeknetSession::WalkPortReply(std::span<const std::uint8_t> packet, bool verify)
+{
+    const int ports = m_Listener.WalkPortCount();
+    const int port = m_Walk.port;
+    if (port < 0 || port >= ports)
+    {
+        return;
+    }
+    const bool third = m_Listener.SettingsGeneration() == 3;
+    const int first = third ? FirstBlockV3 : FirstBlock;
+    const int last = third ? LastBlockV3 : LastBlock;
+    tsVeknetDeviceReply reply;
+    tsVeknetCodec::ParseDeviceReply(packet, reply);
+    if (reply.code == CodeSoftpatchBlock)
+    {
+        if (packet.size() < tsVeknetCodec::SoftpatchBlockSize)
+        {
+            return;
+        }
+        m_Listener.TakeSoftpatchBlock(port, packet, verify);
+        // Only a block inside the generation's run asks for the next one, so a device that
+        // answers odd numbers cannot keep the walk going.
+        const int block = reply.block.value_or(0);
+        if (block >= first && block < last)
+        {
+            m_Listener.RequestSoftpatchBlock(port, block + 1);
+            return;
+        }
+    }
+    else
+    {
+        m_Listener.TakePortReply(port, packet, verify);
+        if (m_Listener.PortUsesSoftpatch(port))
+        {
+            m_Listener.RequestSoftpatchBlock(port, first);
+            return;
+        }
+    }
+    ++m_Walk.port;
+    if (m_Walk.port < ports)
+    {
+        m_Listener.RequestPort(m_Walk.port);
+    }
+    else
+    {
+        EndConfigWalk(verify);
+    }
+}
+
+void tsVeknetSession::EndConfigWalk(bool verify)
+{
+    if (verify)
+    {
+        m_Listener.EndOperation(!m_Listener.SettingsDiffer(), 0);
+    }
+    else
+    {
+        m_Listener.OnReadComplete();
+    }
 }
 
 void tsVeknetSession::TickWalk(long elapsedMs)

@@ -76,6 +76,52 @@ public:
     /// The password the settings keep (UTF-8): a check without its own goes with it.
     virtual std::string StoredPassword() const { return {}; }
 
+    // What the node walk of a read or verify asks; the ports are counted from 0.
+    /// The configuration reply (code 0x21): a read takes its settings; a verify compares
+    /// them, false when they differ (the owner queues and notes the differences).
+    virtual bool TakeSettings(std::span<const std::uint8_t> reply, bool verify)
+    {
+        (void)reply;
+        (void)verify;
+        return true;
+    }
+    /// The TLV reply joined in TlvBuffer() came in: the owner takes or compares it and ends
+    /// the walk.
+    virtual void TakeTlvSettings(bool verify) { (void)verify; }
+    virtual int WalkPortCount() const { return 0; }
+    /// The softpatch generation of the settings: 3 reads blocks 11 to 14, the others 0 to 2.
+    virtual int SettingsGeneration() const { return 1; }
+    /// A port's configuration reply; a verify's false: it differs (queued by the owner).
+    virtual bool TakePortReply(int port, std::span<const std::uint8_t> reply, bool verify)
+    {
+        (void)port;
+        (void)reply;
+        (void)verify;
+        return true;
+    }
+    /// One softpatch block (at least 522 bytes) of a port; a verify's false: it differs.
+    virtual bool TakeSoftpatchBlock(int port, std::span<const std::uint8_t> reply, bool verify)
+    {
+        (void)port;
+        (void)reply;
+        (void)verify;
+        return true;
+    }
+    virtual bool PortUsesSoftpatch(int port) const
+    {
+        (void)port;
+        return false;
+    }
+    /// The walk's next request: a port's configuration, or one of its softpatch blocks.
+    virtual void RequestPort(int port) { (void)port; }
+    virtual void RequestSoftpatchBlock(int port, int block)
+    {
+        (void)port;
+        (void)block;
+    }
+    /// The settings differ from the device's (edits not yet written, or a verify's finds).
+    virtual bool SettingsDiffer() const { return false; }
+
 protected:
     ~tsVeknetSessionListener() = default;
 };
@@ -158,6 +204,11 @@ public:
     void Defer(Operation operation);
     /// The operation that waited (a read before a verify), no longer waiting; Idle for none.
     Operation TakeDeferred();
+    /// A reply of the node walk of a read or verify: step 0 takes the configuration reply,
+    /// step 1 the ports' replies, port by port and softpatch block by softpatch block; the
+    /// last one ends the walk (a verify equal unless the settings differ). A TLV reply
+    /// goes to the listener whole.
+    void TakeConfigWalkReply(std::span<const std::uint8_t> packet, bool verify);
     /// Counts the reply wait down and, once a walk's has run out, resends or ends the walk
     /// as the listener says.
     void TickWalk(long elapsedMs);
@@ -212,6 +263,8 @@ public:
 private:
     void SendKept();
     void FinishPasswordChange(bool accepted);
+    void WalkPortReply(std::span<const std::uint8_t> packet, bool verify);
+    void EndConfigWalk(bool verify);
 
     tsDeviceSend m_Send;
     const platform::Clock& m_Clock;

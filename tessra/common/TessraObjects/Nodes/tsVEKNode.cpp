@@ -57,7 +57,7 @@ const HookSlot kTakeOverWorkSlot("tsVEKNode::NodeServices.takeOverWork",
                                  [] { return bool(tsVEKNode::NodeServices().takeOverWork); });
 } // namespace
 
-tsVEKNode::tsVEKNode() : m_Session(tsVeknetSession::SocketSender(), SessionClock(), *this)
+tsVEKNode::tsVEKNode() : m_Session(tsVeknetSession::SocketSender(), SessionClock(), m_SessionLink)
 {
     m_IsVEKNode = true;
     SetItemType("VEK Node");
@@ -262,12 +262,6 @@ void tsVEKNode::HandleReply(std::span<const std::uint8_t> packet, std::uint32_t 
         HandlePortStatusReport(packet);
         return;
     }
-    DispatchReply(packet, sender);
-    SyncTakeOverState();
-}
-
-void tsVEKNode::DispatchReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
-{
     switch (m_Session.GetOperation())
     {
     case Idle:
@@ -291,6 +285,7 @@ void tsVEKNode::DispatchReply(std::span<const std::uint8_t> packet, std::uint32_
     default:
         break;
     }
+    SyncTakeOverState();
 }
 
 void tsVEKNode::HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
@@ -307,20 +302,13 @@ void tsVEKNode::HandleIdleReply(std::span<const std::uint8_t> packet, std::uint3
         }
         SetSelected(true, true);
         break;
-    case CodePollAnswer:
-        HandlePollReply(packet);
-        break;
     case CodeOutputData:
         HandlePortOutputData(packet, sender);
         break;
     default:
-        HandleOtherIdleReply(packet);
-        break;
+        break; // poll answers and the rest: nothing to do while idle
     }
 }
-
-void tsVEKNode::HandlePollReply(std::span<const std::uint8_t>) {}
-void tsVEKNode::HandleOtherIdleReply(std::span<const std::uint8_t>) {}
 
 void tsVEKNode::HandlePortOutputData(std::span<const std::uint8_t> packet, std::uint32_t sender)
 {

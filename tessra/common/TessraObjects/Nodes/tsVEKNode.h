@@ -27,6 +27,7 @@
 #include "Protocol/tsVeknetCodec.h"
 #include "Socket/tsTakeOverDevice.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Nodes/tsVEKNodeSessionLink.h"
 #include "TessraObjects/Nodes/tsVEKNodeUpdateQueue.h"
 
 class tsBasePortProperty;
@@ -104,7 +105,7 @@ enum class tsVEKNodeFamily
     SwitchZelV2, ///< the V2 firmware line of the gigabit switches
 };
 
-class tsVEKNode : public tsNetworkItem, public tsTakeOverDevice, private tsVeknetSessionListener
+class tsVEKNode : public tsNetworkItem, public tsTakeOverDevice
 {
 public:
     using Operation = tsVeknetSession::Operation;
@@ -156,7 +157,8 @@ public:
     // Requests: the session sends, keeps and resends them, and owns the walk's state
     /// Every datagram from the device's address; routes it by the pending operation.
     virtual void HandleReply(std::span<const std::uint8_t> packet, std::uint32_t sender);
-    bool ShouldResend() const override { return true; }
+    /// A walk's unanswered request is sent again (see tsVeknetSessionListener).
+    virtual bool ShouldResend() const { return true; }
     tsVeknetSession& Session() { return m_Session; }
     const tsVeknetSession& Session() const { return m_Session; }
 
@@ -171,9 +173,10 @@ public:
     virtual void StartVerifyConfig();
     virtual void StartWriteConfig(bool queueAll);
     virtual void StartPasswordProgramming(const wxString& oldPassword, const wxString& newPassword);
-    void EndOperation(bool ok, int value) override;
-    void OnReadComplete() override;
-    void OnWriteComplete() override;
+    /// The walk's ends, as the session reports them through the device's link.
+    virtual void EndOperation(bool ok, int value);
+    virtual void OnReadComplete();
+    virtual void OnWriteComplete();
     /// The fields of the 90-byte global settings block (code 32); models add theirs before
     /// building it (tsVeknetCodec::BuildNodeGlobals).
     tsVeknetNodeGlobals GetGlobalSettings() const;
@@ -416,14 +419,9 @@ protected:
     /// The RDM share of a tick: the timers, a deferred mode request and the ports' turns.
     void TickRdm(long elapsedMs);
     virtual void HandlePortStatusReport(std::span<const std::uint8_t> packet);
-    virtual void HandlePollReply(std::span<const std::uint8_t> packet);
-    virtual void HandleOtherIdleReply(std::span<const std::uint8_t> packet);
     virtual void HandlePortOutputData(std::span<const std::uint8_t> packet, std::uint32_t sender);
     void SendMessage(const wxString& caption, const wxString& text);
     void RestartRdm(bool checkSetting);
-    /// The read's and the verify's walk over the ports after the configuration reply.
-    void WalkPortReply(std::span<const std::uint8_t> packet, bool verify);
-    void DispatchReply(std::span<const std::uint8_t> packet, std::uint32_t sender);
 
     kbCategoryProperty m_NodeInfoCategory;
     kbStringProperty m_SoftwareVersion;
@@ -468,20 +466,12 @@ protected:
     std::string m_TakeOverAddress;
     std::optional<std::uint32_t> m_TakeOverAddressOf; ///< the address m_TakeOverAddress shows
     tsUpdateChannelInfo m_UpdateChannelInfo;
+    tsVEKNodeSessionLink m_SessionLink{*this};
     /// Sends through the maker's socket (tsVeknetSession::SocketLink) to GetIpAddress().
     tsVeknetSession m_Session;
 
 private:
-    // tsVeknetSessionListener
-    std::uint32_t SessionAddress() const override { return GetIpAddress(); }
-    bool SessionReachable() const override { return IsReachable(GetIpAddress()); }
-    void OnSessionLost() override { OnLost(); }
-    void OnConnectionTestDone(const tsVeknetTestResult& result) override;
-    /// The prompt after a refused password during programming; one at a time per device.
-    void OnPasswordAsked() override;
-    void OnPasswordRefused() override;
-    void OnPasswordSet(const std::string& password) override;
-    std::string StoredPassword() const override;
+    friend class tsVEKNodeSessionLink;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsVEKNode);
 };

@@ -183,147 +183,12 @@ bool tsVEKNode::VerifyConfigReply(std::span<const std::uint8_t> reply)
 
 void tsVEKNode::HandleReadReply(std::span<const std::uint8_t> packet)
 {
-    const std::uint8_t code = tsVeknetCodec::ReplyCode(packet);
-    if (code == CodeTlvFragment)
-    {
-        kbTlvStream stream = kbTlvStream::Reader(m_Session.TlvBuffer());
-        ReadTlv(stream);
-        OnReadComplete();
-        return;
-    }
-    if (m_Session.Walk().step == 0)
-    {
-        // A reply too short for the fields read is dropped; the engine asks again.
-        if (code != CodeConfig || packet.size() < tsVeknetCodec::NodeConfigMinSize)
-        {
-            return;
-        }
-        ParseConfigReply(packet);
-        m_Session.Walk().step = 1;
-        if (GetConfigPorts().empty())
-        {
-            OnReadComplete();
-            return;
-        }
-        SendPortSelect(m_Session.Walk().port);
-        return;
-    }
-    if (m_Session.Walk().step == 1)
-    {
-        WalkPortReply(packet, false);
-    }
+    m_Session.TakeConfigWalkReply(packet, false);
 }
 
 void tsVEKNode::HandleVerifyReply(std::span<const std::uint8_t> packet)
 {
-    const std::uint8_t code = tsVeknetCodec::ReplyCode(packet);
-    if (code == CodeTlvFragment)
-    {
-        kbTlvStream stream = kbTlvStream::Reader(m_Session.TlvBuffer());
-        kbPropertyList differing;
-        CompareTlv(stream, differing);
-        EndOperation(differing.empty(), 0);
-        return;
-    }
-    if (m_Session.Walk().step == 0)
-    {
-        if (code != CodeConfig || packet.size() < tsVeknetCodec::NodeConfigMinSize)
-        {
-            return;
-        }
-        if (!VerifyConfigReply(packet))
-        {
-            m_Modified = 1;
-        }
-        m_Session.Walk().step = 1;
-        if (GetConfigPorts().empty())
-        {
-            EndOperation(m_Modified == 0, 0);
-            return;
-        }
-        SendPortSelect(m_Session.Walk().port);
-        return;
-    }
-    if (m_Session.Walk().step == 1)
-    {
-        WalkPortReply(packet, true);
-    }
-}
-
-void tsVEKNode::WalkPortReply(std::span<const std::uint8_t> packet, bool verify)
-{
-    const auto ports = GetConfigPorts();
-    if (m_Session.Walk().port < 0 || m_Session.Walk().port >= static_cast<int>(ports.size()))
-    {
-        return;
-    }
-    tsBasePortProperty* port = ports[static_cast<std::size_t>(m_Session.Walk().port)];
-    const int generation = static_cast<int>(m_NodeGeneration.GetValue());
-    const int first = generation == 3 ? FirstBlockV3 : FirstBlock;
-    const int last = generation == 3 ? LastBlockV3 : LastBlock;
-    tsVeknetDeviceReply reply;
-    tsVeknetCodec::ParseDeviceReply(packet, reply);
-    if (reply.code == CodeSoftpatchBlock)
-    {
-        if (packet.size() < SoftpatchPacketSize)
-        {
-            return;
-        }
-        if (verify)
-        {
-            if (!port->VerifySoftpatchBlock(packet, generation))
-            {
-                AddPropertyToUpdateList(port->GetName(), port->GetLookupName());
-                m_Modified = 1;
-            }
-        }
-        else
-        {
-            port->ApplySoftpatchBlock(packet, generation);
-        }
-        // Only a block inside the generation's run asks for the next one, so a device that
-        // answers odd numbers cannot keep the walk going.
-        const int block = reply.block.value_or(0);
-        if (block >= first && block < last)
-        {
-            RequestSoftpatchBlock(m_Session.Walk().port, block + 1);
-            return;
-        }
-    }
-    else
-    {
-        if (verify)
-        {
-            if (!port->GetConfigDifferences(packet, false))
-            {
-                AddPropertyToUpdateList(port->GetName(), port->GetLookupName());
-                m_Modified = 1;
-            }
-        }
-        else
-        {
-            port->ParseConfigReply(packet);
-        }
-        TakePortGeneration(*port);
-        if (port->UsesSoftpatch())
-        {
-            RequestSoftpatchBlock(m_Session.Walk().port, first);
-            return;
-        }
-    }
-    ++m_Session.Walk().port;
-    if (m_Session.Walk().port < static_cast<int>(ports.size()))
-    {
-        SendPortSelect(m_Session.Walk().port);
-    }
-    else if (verify)
-    {
-        EndOperation(m_Modified == 0, 0);
-    }
-    else
-    {
-        OnReadComplete();
-    }
+    m_Session.TakeConfigWalkReply(packet, true);
 }
 
 void tsVEKNode::SendPortSelect(int portIndex)
@@ -559,23 +424,6 @@ void tsVEKNode::EndOperation(bool ok, int value)
 
 // ---- password: the session checks and sets it ---------------------------------------------
 
-std::string tsVEKNode::StoredPassword() const
-{
-    return gSettings.Password.ToStdString(wxConvUTF8);
-}
-
-void tsVEKNode::OnPasswordAsked()
-{
-    if (NodeServices().dialogs != nullptr)
-    {
-        NodeServices().dialogs->AskPassword(*this, _("Password"), _("Wrong Password"));
-    }
-    else
-    {
-        AnswerDialog(tsVEKNodeDialogs::PasswordPrompt, 0);
-    }
-}
-
 void tsVEKNode::StartPasswordProgramming(const wxString& oldPassword, const wxString& newPassword)
 {
     if (!m_Session.IsPasswordCheckBusy())
@@ -584,18 +432,6 @@ void tsVEKNode::StartPasswordProgramming(const wxString& oldPassword, const wxSt
     }
     m_Session.StartPasswordChange(oldPassword.ToStdString(wxConvUTF8),
                                   newPassword.ToStdString(wxConvUTF8));
-}
-
-void tsVEKNode::OnPasswordRefused()
-{
-    SendMessage(_("Message"), _("Wrong Password"));
-}
-
-void tsVEKNode::OnPasswordSet(const std::string& password)
-{
-    gSettings.Password = wxString::FromUTF8(password);
-    DebugPrint("Password programmed for: " + GetName() + "\n");
-    DebugPrint("Program Password Done\n");
 }
 
 void tsVEKNode::SendMessage(const wxString& caption, const wxString& text)
@@ -620,18 +456,6 @@ void tsVEKNode::StartConnectionTest()
         return;
     }
     m_Session.StartConnectionTest();
-}
-
-void tsVEKNode::OnConnectionTestDone(const tsVeknetTestResult& result)
-{
-    if (result.received == 0)
-    {
-        SendMessage(_("Connection Test results"), _("This fuction is not supported right now"));
-        return;
-    }
-    SendMessage(_("Connection Test results"),
-                wxString::Format("%d Packets Sent\n%d Packets Received\nAverage RTT: %d ms",
-                                 result.sent, result.received, result.averageRttMs));
 }
 
 // ---- port status ----------------------------------------------------------------------------

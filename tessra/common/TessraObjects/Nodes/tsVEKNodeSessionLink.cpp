@@ -1,0 +1,206 @@
+#include "TessraObjects/Nodes/tsVEKNodeSessionLink.h"
+
+#include <wx/intl.h>
+
+#include "Object/kbObject.h"
+#include "Object/kbTlvStream.h"
+#include "Settings/tsSettings.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
+#include "TessraObjects/Nodes/tsVEKNodeDialogs.h"
+#include "TessraObjects/Ports/tsBasePortProperty.h"
+
+std::uint32_t tsVEKNodeSessionLink::SessionAddress() const
+{
+    return m_Node.GetIpAddress();
+}
+
+bool tsVEKNodeSessionLink::SessionReachable() const
+{
+    return tsNetworkItem::IsReachable(m_Node.GetIpAddress());
+}
+
+bool tsVEKNodeSessionLink::ShouldResend() const
+{
+    return m_Node.ShouldResend();
+}
+
+void tsVEKNodeSessionLink::OnSessionLost()
+{
+    m_Node.OnLost();
+}
+
+void tsVEKNodeSessionLink::OnConnectionTestDone(const tsVeknetTestResult& result)
+{
+    if (result.received == 0)
+    {
+        m_Node.SendMessage(_("Connection Test results"),
+                           _("This fuction is not supported right now"));
+        return;
+    }
+    m_Node.SendMessage(_("Connection Test results"),
+                       wxString::Format("%d Packets Sent\n%d Packets Received\nAverage RTT: %d ms",
+                                        result.sent, result.received, result.averageRttMs));
+}
+
+void tsVEKNodeSessionLink::OnReadComplete()
+{
+    m_Node.OnReadComplete();
+}
+
+void tsVEKNodeSessionLink::OnWriteComplete()
+{
+    m_Node.OnWriteComplete();
+}
+
+void tsVEKNodeSessionLink::EndOperation(bool ok, int value)
+{
+    m_Node.EndOperation(ok, value);
+}
+
+void tsVEKNodeSessionLink::OnPasswordAsked()
+{
+    tsVEKNodeDialogs* dialogs = tsVEKNode::NodeServices().dialogs;
+    if (dialogs != nullptr)
+    {
+        dialogs->AskPassword(m_Node, _("Password"), _("Wrong Password"));
+    }
+    else
+    {
+        m_Node.AnswerDialog(tsVEKNodeDialogs::PasswordPrompt, 0);
+    }
+}
+
+void tsVEKNodeSessionLink::OnPasswordRefused()
+{
+    m_Node.SendMessage(_("Message"), _("Wrong Password"));
+}
+
+void tsVEKNodeSessionLink::OnPasswordSet(const std::string& password)
+{
+    gSettings.Password = wxString::FromUTF8(password);
+    DebugPrint("Password programmed for: " + m_Node.GetName() + "\n");
+    DebugPrint("Program Password Done\n");
+}
+
+std::string tsVEKNodeSessionLink::StoredPassword() const
+{
+    return gSettings.Password.ToStdString(wxConvUTF8);
+}
+
+// ---- the node walk --------------------------------------------------------------------------
+
+tsBasePortProperty* tsVEKNodeSessionLink::PortAt(int port) const
+{
+    const auto ports = m_Node.GetConfigPorts();
+    return port >= 0 && port < static_cast<int>(ports.size()) ? ports[static_cast<std::size_t>(port)]
+                                                              : nullptr;
+}
+
+void tsVEKNodeSessionLink::QueuePort(tsBasePortProperty& port)
+{
+    m_Node.AddPropertyToUpdateList(port.GetName(), port.GetLookupName());
+    m_Node.m_Modified = 1;
+}
+
+bool tsVEKNodeSessionLink::TakeSettings(std::span<const std::uint8_t> reply, bool verify)
+{
+    if (!verify)
+    {
+        m_Node.ParseConfigReply(reply);
+        return true;
+    }
+    if (m_Node.VerifyConfigReply(reply))
+    {
+        return true;
+    }
+    m_Node.m_Modified = 1;
+    return false;
+}
+
+void tsVEKNodeSessionLink::TakeTlvSettings(bool verify)
+{
+    kbTlvStream stream = kbTlvStream::Reader(m_Node.m_Session.TlvBuffer());
+    if (!verify)
+    {
+        m_Node.ReadTlv(stream);
+        m_Node.OnReadComplete();
+        return;
+    }
+    kbPropertyList differing;
+    m_Node.CompareTlv(stream, differing);
+    m_Node.EndOperation(differing.empty(), 0);
+}
+
+int tsVEKNodeSessionLink::WalkPortCount() const
+{
+    return static_cast<int>(m_Node.GetConfigPorts().size());
+}
+
+int tsVEKNodeSessionLink::SettingsGeneration() const
+{
+    return static_cast<int>(m_Node.m_NodeGeneration.GetValue());
+}
+
+bool tsVEKNodeSessionLink::TakePortReply(int port, std::span<const std::uint8_t> reply, bool verify)
+{
+    tsBasePortProperty* property = PortAt(port);
+    if (property == nullptr)
+    {
+        return true;
+    }
+    bool equal = true;
+    if (!verify)
+    {
+        property->ParseConfigReply(reply);
+    }
+    else if (!property->GetConfigDifferences(reply, false))
+    {
+        QueuePort(*property);
+        equal = false;
+    }
+    m_Node.TakePortGeneration(*property);
+    return equal;
+}
+
+bool tsVEKNodeSessionLink::TakeSoftpatchBlock(int port, std::span<const std::uint8_t> reply,
+                                              bool verify)
+{
+    tsBasePortProperty* property = PortAt(port);
+    if (property == nullptr)
+    {
+        return true;
+    }
+    const int generation = SettingsGeneration();
+    if (!verify)
+    {
+        property->ApplySoftpatchBlock(reply, generation);
+        return true;
+    }
+    if (property->VerifySoftpatchBlock(reply, generation))
+    {
+        return true;
+    }
+    QueuePort(*property);
+    return false;
+}
+
+bool tsVEKNodeSessionLink::PortUsesSoftpatch(int port) const
+{
+    const tsBasePortProperty* property = PortAt(port);
+    return property != nullptr && property->UsesSoftpatch();
+}
+
+void tsVEKNodeSessionLink::RequestPort(int port)
+{
+    m_Node.SendPortSelect(port);
+}
+
+void tsVEKNodeSessionLink::RequestSoftpatchBlock(int port, int block)
+{
+    m_Node.RequestSoftpatchBlock(port, block);
+}
+
+bool tsVEKNodeSessionLink::SettingsDiffer() const
+{
+    return m_Node.m_Modified != 0;
+}

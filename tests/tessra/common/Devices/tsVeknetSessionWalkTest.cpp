@@ -1,0 +1,281 @@
+#include "Devices/tsVeknetSession.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Protocol/tsVeknetCodec.h"
+
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace devices_session_walk_test
+{
+namespace
+{
+constexpr std::uint32_t Device = 0x0A000014u; // 10.0.0.20
+
+class WalkClock : public platform::Clock
+{
+public:
+    std::uint64_t NowMs() const override { return 0; }
+};
+
+// The fake socket and a model with two ports: what went out, what the walk asked and told.
+class WalkTest : public ::testing::Test, public tsVeknetSessionListener
+{
+protected:
+    std::uint32_t SessionAddress() const override { return Device; }
+    bool SessionReachable() const override { return reachable; }
+    bool ShouldResend() const override { return resend; }
+    void OnSessionLost() override { calls.push_back("lost"); }
+    void OnConnectionTestDone(const tsVeknetTestResult&) override { calls.push_back("test"); }
+    void OnReadComplete() override
+    {
+        calls.push_back("read done");
+        session.End();
+    }
+    void OnWriteComplete() override
+    {
+        calls.push_back("write done");
+        session.End();
+    }
+    void EndOperation(bool ok, int value) override
+    {
+        calls.push_back(std::string(ok ? "equal " : "unequal ") + std::to_string(value));
+        session.End();
+    }
+    void OnPasswordAsked() override { calls.push_back("asked"); }
+    void OnPasswordRefused() override { calls.push_back("refused"); }
+    void OnPasswordSet(const std::string& p) override { calls.push_back("set " + p); }
+    std::string StoredPassword() const override { return "stored"; }
+    bool TakeSettings(std::span<const std::uint8_t>, bool verify) override
+    {
+        calls.push_back("settings");
+        differ = differ || (verify && !settingsEqual);
+        return !verify || settingsEqual;
+    }
+    int WalkPortCount() const override { return ports; }
+    int SettingsGeneration() const override { return generation; }
+    bool TakePortReply(int port, std::span<const std::uint8_t>, bool) override
+    {
+        calls.push_back("port " + std::to_string(port));
+        return true;
+    }
+    bool TakeSoftpatchBlock(int port, std::span<const std::uint8_t> reply, bool) override
+    {
+        calls.push_back("block " + std::to_string(port) + "." + std::to_string(reply[9]));
+        return true;
+    }
+    bool PortUsesSoftpatch(int port) const override { return port == softpatchPort; }
+    void RequestPort(int port) override { calls.push_back("ask port " + std::to_string(port)); }
+    void RequestSoftpatchBlock(int port, int block) override
+    {
+        calls.push_back("ask block " + std::to_string(port) + "." + std::to_string(block));
+    }
+    bool SettingsDiffer() const override { return differ; }
+
+    static std::vector<std::uint8_t> Reply(std::uint16_t opcode, std::size_t size = 16)
+    {
+        std::vector<std::uint8_t> p(size, 0);
+        p[1] = 0x36;
+        p[2] = 0x93;
+        p[3] = 0x16;
+        p[5] = 0x01;
+        p[6] = static_cast<std::uint8_t>(opcode >> 8);
+        p[7] = static_cast<std::uint8_t>(opcode & 0xFF);
+        return p;
+    }
+    static std::vector<std::uint8_t> Block(int block)
+    {
+        auto p = Reply(0x8033, tsVeknetCodec::SoftpatchBlockSize);
+        p[9] = static_cast<std::uint8_t>(block);
+        return p;
+    }
+    void Answer(const std::vector<std::uint8_t>& p, bool verify)
+    {
+        session.TakeConfigWalkReply(p, verify);
+    }
+    std::uint8_t SentCode(std::size_t i) const { return sent.at(i)[7]; }
+
+    bool reachable = true;
+    bool resend = true;
+    bool settingsEqual = true;
+    bool differ = false;
+    int ports = 2;
+    int generation = 2;
+    int softpatchPort = 1;
+    std::vector<std::string> calls;
+    std::vector<std::vector<std::uint8_t>> sent;
+    WalkClock clock;
+    tsVeknetSession session{[this](std::span<const std::uint8_t> b, std::uint32_t)
+                            {
+                                sent.emplace_back(b.begin(), b.end());
+                                return true;
+                            },
+                            clock, *this};
+};
+
+TEST_F(WalkTest, ReadWalksThePortsAndTheSoftpatchBlocksOfTheGeneration)
+{
+    struct Case
+    {
+        int generation;
+        int first, last;
+    } cases[] = {{2, 0, 2}, {3, 11, 14}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.generation);
+        calls.clear();
+        generation = c.generation;
+        ASSERT_TRUE(session.RequestConfig(tsVeknetSession::Read));
+        EXPECT_EQ(0x21, SentCode(sent.size() - 1));
+        EXPECT_EQ(tsVeknetSession::Read, session.GetOperation());
+        Answer(Reply(0x8021, 20), false); // too short for the settings: dropped
+        EXPECT_TRUE(calls.empty());
+        Answer(Reply(0x8021, tsVeknetCodec::NodeConfigMinSize), false);
+        Answer(Reply(0x8031), false);
+        Answer(Reply(0x8031), false);
+        std::vector<std::string> expected{"settings", "ask port 0", "port 0", "ask port 1", "port 1"};
+        expected.push_back("ask block 1." + std::to_string(c.first));
+        for (int b = c.first; b <= c.last; ++b)
+        {
+            Answer(Block(b), false);
+            expected.push_back("block 1." + std::to_string(b));
+            expected.push_back(b < c.last ? "ask block 1." + std::to_string(b + 1) : "read done");
+        }
+        EXPECT_EQ(expected, calls);
+        EXPECT_EQ(tsVeknetSession::Idle, session.GetOperation());
+    }
+}
+
+TEST_F(WalkTest, ABlockOutsideTheRunEndsThePortAndAShortOneIsDropped)
+{
+    session.RequestConfig(tsVeknetSession::Read);
+    Answer(Reply(0x8021, 40), false);
+    Answer(Reply(0x8031), false);
+    Answer(Reply(0x8031), false);
+    calls.clear();
+    Answer(Reply(0x8033, 100), false); // shorter than a block
+    EXPECT_TRUE(calls.empty());
+    Answer(Block(9), false); // not of the run: no next block, the walk moves on
+    EXPECT_EQ((std::vector<std::string>{"block 1.9", "read done"}), calls);
+}
+
+TEST_F(WalkTest, VerifyEndsEqualOnlyWhenNothingDiffers)
+{
+    struct Case
+    {
+        int ports;
+        bool settingsEqual;
+        const char* end;
+    } cases[] = {{0, true, "equal 0"}, {0, false, "unequal 0"}, {2, false, "unequal 0"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.end);
+        calls.clear();
+        differ = false;
+        ports = c.ports;
+        softpatchPort = -1;
+        settingsEqual = c.settingsEqual;
+        session.RequestConfig(tsVeknetSession::Verify);
+        Answer(Reply(0x8021, 40), true);
+        for (int p = 0; p < c.ports; ++p)
+        {
+            Answer(Reply(0x8031), true);
+        }
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(c.end, calls.back());
+        EXPECT_FALSE(session.IsBusy());
+    }
+}
+
+TEST_F(WalkTest, AnUnreachableDeviceIsAskedOnceItsStatusChanges)
+{
+    reachable = false;
+    EXPECT_FALSE(session.RequestConfig(tsVeknetSession::Verify));
+    EXPECT_FALSE(session.RequestConfig(tsVeknetSession::Read));
+    EXPECT_TRUE(sent.empty());
+    EXPECT_FALSE(session.IsBusy());
+    // The read first, then the verify, each once.
+    EXPECT_EQ(tsVeknetSession::Read, session.TakeDeferred());
+    EXPECT_EQ(tsVeknetSession::Verify, session.TakeDeferred());
+    EXPECT_EQ(tsVeknetSession::Idle, session.TakeDeferred());
+}
+
+TEST_F(WalkTest, AnExpiredWaitResendsOrEndsTheWalk)
+{
+    struct Case
+    {
+        tsVeknetSession::Operation operation;
+        bool resend;
+        std::size_t sends;
+        const char* end; // empty: the walk waits on
+    } cases[] = {
+        {tsVeknetSession::Read, true, 2, ""},
+        {tsVeknetSession::Read, false, 1, "read done"},
+        {tsVeknetSession::Verify, false, 1, "unequal 1"},
+        {tsVeknetSession::Write, false, 1, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.operation);
+        sent.clear();
+        calls.clear();
+        resend = c.resend;
+        session.RequestConfig(tsVeknetSession::Read);
+        session.SetOperation(c.operation);
+        session.TickWalk(tsVeknetSession::RequestWaitMs - 1);
+        EXPECT_EQ(1u, sent.size());
+        session.TickWalk(1);
+        EXPECT_EQ(c.sends, sent.size());
+        EXPECT_EQ(c.end, calls.empty() ? std::string() : calls.back());
+        session.End();
+        session.DropKept();
+    }
+}
+
+TEST_F(WalkTest, PasswordChangeChecksTheOldOneThenSetsTheNewOne)
+{
+    session.StartPasswordChange("", "new password");
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(tsVeknetSession::BuildPasswordRequest(0x90, "stored"), sent[0]) << "the stored one";
+    EXPECT_TRUE(session.IsPasswordCheckBusy());
+    session.StartPasswordChange("other", "x"); // busy: nothing more goes out
+    EXPECT_EQ(1u, sent.size());
+    session.HandlePasswordReply(Reply(0x4090));
+    ASSERT_EQ(2u, sent.size());
+    EXPECT_EQ(tsVeknetSession::BuildPasswordRequest(0xA0, "new pass"), sent[1]) << "cut to 8";
+    session.HandlePasswordReply(Reply(0x4090)); // the check again: not what the set waits for
+    EXPECT_TRUE(calls.empty());
+    session.HandlePasswordReply(Reply(0x40A0));
+    EXPECT_EQ((std::vector<std::string>{"set new pass", "write done"}), calls);
+    EXPECT_FALSE(session.IsBusy());
+
+    calls.clear();
+    session.StartPasswordChange("wrong", "y");
+    session.HandlePasswordReply(Reply(0x8090)); // refused
+    EXPECT_EQ((std::vector<std::string>{"refused"}), calls);
+    EXPECT_FALSE(session.IsBusy());
+}
+
+TEST_F(WalkTest, ARefusedWriteCheckAsksOnceAndIsNotResent)
+{
+    session.SetOperation(tsVeknetSession::Write);
+    session.CheckPassword(std::string());
+    EXPECT_FALSE(session.TakeCheckAnswer(false));
+    EXPECT_FALSE(session.TakeCheckAnswer(false));
+    EXPECT_EQ((std::vector<std::string>{"asked"}), calls);
+    EXPECT_EQ(0u, session.KeptLength());
+    EXPECT_TRUE(session.IsPasswordCheckBusy()) << "the prompt is open";
+    session.CheckPassword("typed");
+    EXPECT_EQ(1u, sent.size()) << "no check while the prompt is open";
+    session.PasswordAnswered();
+    session.CheckPassword("typed");
+    ASSERT_EQ(2u, sent.size());
+    EXPECT_EQ(tsVeknetSession::PasswordCheckStep, session.Walk().step);
+    EXPECT_TRUE(session.TakeCheckAnswer(true));
+    EXPECT_EQ(0, session.Walk().step);
+    EXPECT_EQ(tsVeknetSession::RequestWaitMs, session.ReplyWait());
+}
+} // namespace
+} // namespace devices_session_walk_test
