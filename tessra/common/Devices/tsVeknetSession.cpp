@@ -12,6 +12,8 @@ namespace
 constexpr std::uint8_t CodeTlvFragment = 0xC0;
 constexpr std::uint8_t CodeConfig = 0x21;
 constexpr std::uint8_t CodeSoftpatchBlock = 0x33;
+constexpr std::uint8_t CodePortProgrammed = 0x30;
+constexpr std::uint8_t CodeSoftpatchProgrammed = 0x32;
 constexpr int FirstBlock = 0;
 constexpr int LastBlock = 2;
 constexpr int FirstBlockV3 = 11;
@@ -266,6 +268,95 @@ void tsVeknetSession::EndConfigWalk(bool verify)
     }
 }
 
+void tsVeknetSession::TakeWriteWalkReply(std::span<const std::uint8_t> packet)
+{
+    const std::uint8_t code = tsVeknetCodec::ReplyCode(packet);
+    if (m_Walk.step == PasswordCheckStep)
+    {
+        if (code == CodePasswordCheck && TakeCheckAnswer(SessionReplyAccepted(packet)))
+        {
+            m_Listener.OnPasswordAccepted();
+            m_Listener.WriteNextChange();
+        }
+        return;
+    }
+    const int ports = m_Listener.WalkPortCount();
+    if (ports == 0)
+    {
+        // Nothing to walk: the answer to the block goes on with the next change, so a device
+        // without ports does not wait for ever.
+        if (m_Walk.step == 0)
+        {
+            m_Listener.WriteNextChange();
+        }
+        return;
+    }
+    const int port = m_Walk.port;
+    if (port < 0 || port >= ports)
+    {
+        return;
+    }
+    const bool third = m_Listener.SettingsGeneration() == 3;
+    if (m_Walk.step == 0)
+    {
+        m_Walk.step = 1;
+        std::array<std::uint8_t, PortProgramSize> block{};
+        const int length = m_Listener.BuildPortProgram(port, block);
+        if (length > 0)
+        {
+            Send(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)));
+        }
+        return;
+    }
+    if (m_Walk.step != 1)
+    {
+        return;
+    }
+    if (code == CodePortProgrammed)
+    {
+        if (!m_Listener.PortUsesSoftpatch(port))
+        {
+            m_Listener.WriteNextChange();
+            return;
+        }
+        m_Walk.block = third ? FirstBlockV3 : FirstBlock;
+    }
+    else if (code == CodeSoftpatchProgrammed)
+    {
+        // After the last block every generation goes on with the queue, so later changes
+        // are still sent.
+        if (m_Walk.block >= (third ? LastBlockV3 : LastBlock))
+        {
+            m_Listener.WriteNextChange();
+            return;
+        }
+        ++m_Walk.block;
+    }
+    else
+    {
+        return;
+    }
+    SendSoftpatchProgram(port);
+}
+
+void tsVeknetSession::SendSoftpatchProgram(int port)
+{
+    std::vector<std::uint8_t> block(tsVeknetCodec::SoftpatchBlockSize, 0);
+    const int length = m_Listener.BuildSoftpatchProgram(port, m_Walk.block, block);
+    if (length <= 0)
+    {
+        m_Listener.WriteNextChange();
+        return;
+    }
+    Send(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)));
+}
+
+bool tsVeknetSession::ProgramPort(int port, std::span<std::uint8_t> packet)
+{
+    m_Walk.port = port;
+    return !packet.empty() && Send(packet);
+}
+
 void tsVeknetSession::TickWalk(long elapsedMs)
 {
     if (!TickWait(elapsedMs) || m_Operation == Idle)
@@ -368,6 +459,7 @@ void tsVeknetSession::HandlePasswordReply(std::span<const std::uint8_t> packet)
             return;
         }
         TakeCheckAnswer(true);
+        m_Listener.OnPasswordAccepted();
         auto request = BuildPasswordRequest(CodePasswordSet, m_NewPassword);
         Send(request, RequestWaitMs);
         return;

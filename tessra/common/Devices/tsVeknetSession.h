@@ -50,8 +50,9 @@ public:
     virtual std::uint32_t SessionAddress() const = 0;
     /// A read or verify goes out only to a reachable device; else it waits for TakeDeferred.
     virtual bool SessionReachable() const { return true; }
-    /// A walk's request whose wait ran out is sent again; false: a read ends with what it
-    /// read, a verify as unequal (value 1), a connection test with what came back.
+    /// Asked when a walk's reply wait ran out: true sends its request again; false: a read
+    /// ends with what it read, a verify as unequal (value 1), a connection test with what
+    /// came back.
     virtual bool ShouldResend() const { return true; }
     /// The kept request went unanswered through every resend.
     virtual void OnSessionLost() = 0;
@@ -122,6 +123,27 @@ public:
     /// The settings differ from the device's (edits not yet written, or a verify's finds).
     virtual bool SettingsDiffer() const { return false; }
 
+    // What the node walk of a write asks
+    /// The device took the password of a write or a password change.
+    virtual void OnPasswordAccepted() {}
+    /// The write goes on with the owner's next queued change (or ends).
+    virtual void WriteNextChange() {}
+    /// A port's program packet (code 0x30) or one softpatch block of it (522 bytes) in the
+    /// packet; the length, 0 for none.
+    virtual int BuildPortProgram(int port, std::span<std::uint8_t> packet)
+    {
+        (void)port;
+        (void)packet;
+        return 0;
+    }
+    virtual int BuildSoftpatchProgram(int port, int block, std::span<std::uint8_t> packet)
+    {
+        (void)port;
+        (void)block;
+        (void)packet;
+        return 0;
+    }
+
 protected:
     ~tsVeknetSessionListener() = default;
 };
@@ -151,6 +173,7 @@ public:
     };
     /// The step of a walk whose password check is on its way.
     static constexpr int PasswordCheckStep = 11;
+    static constexpr std::size_t PortProgramSize = 164;
 
     tsVeknetSession(tsDeviceSend send, const platform::Clock& clock,
                     tsVeknetSessionListener& listener);
@@ -209,6 +232,13 @@ public:
     /// last one ends the walk (a verify equal unless the settings differ). A TLV reply
     /// goes to the listener whole.
     void TakeConfigWalkReply(std::span<const std::uint8_t> packet, bool verify);
+    /// A reply of the node walk of a write: the check of its password, then the answers to
+    /// the settings block and to the ports' programs, which go on with the port's softpatch
+    /// blocks (those of the generation) and then with the listener's next change.
+    void TakeWriteWalkReply(std::span<const std::uint8_t> packet);
+    /// The port's program packet (the owner's: a model may program ports the walk does not
+    /// visit) goes out and the walk is at that port; an empty packet sends nothing (false).
+    bool ProgramPort(int port, std::span<std::uint8_t> packet);
     /// Counts the reply wait down and, once a walk's has run out, resends or ends the walk
     /// as the listener says.
     void TickWalk(long elapsedMs);
@@ -265,6 +295,7 @@ private:
     void FinishPasswordChange(bool accepted);
     void WalkPortReply(std::span<const std::uint8_t> packet, bool verify);
     void EndConfigWalk(bool verify);
+    void SendSoftpatchProgram(int port);
 
     tsDeviceSend m_Send;
     const platform::Clock& m_Clock;

@@ -1,10 +1,12 @@
 #pragma once
 // One device of the maker that speaks its own protocol on UDP 6517: the nodes, switches and
-// storage devices, through the three generation bases. It adds the device settings, its ports,
-// the queue of edited settings (gUpdatePropList) and the walks over them (read, verify,
-// program, password); its session (Devices/tsVeknetSession) keeps the one request in flight,
-// resends it and joins the TLV replies. The pool owns it. User-interface thread only, except the take-over
-// interface, which the take-over thread uses with the network-item list locked.
+// storage devices, through the three generation bases. It adds the device settings, its ports
+// and its share of the queue of edited settings (tsVEKNodeUpdateQueue); its session
+// (Devices/tsVeknetSession) keeps the one request in flight, resends it, joins the TLV replies
+// and walks the read, verify, write and password change, asking the model through the
+// device's session link (tsVEKNodeSessionLink). The pool owns it. User-interface thread only,
+// except the take-over interface, which the take-over thread uses with the network-item list
+// locked.
 #include <array>
 #include <atomic>
 #include <mutex>
@@ -189,7 +191,6 @@ public:
     virtual bool VerifyConfigReply(std::span<const std::uint8_t> reply);
     /// Programs the next queued change, or ends the write.
     virtual void WriteNextChange();
-    virtual void ProgramPort(tsBasePortProperty* port);
     /// The port configuration request (code 0x31) of a port.
     virtual void SendPortSelect(int portIndex);
     /// The softpatch block request (code 0x33).
@@ -210,8 +211,6 @@ public:
     // Connection test and port status (the password walk is the session's)
     void StartConnectionTest();
     virtual void RequestPortStatus();
-    /// Every item of the list that speaks the maker's protocol is asked for its port status.
-    static void RequestPortStatusReports(const std::vector<tsNetworkItem*>& items);
 
     // Configuration compare and the device's windows (tsVEKNodeCompare.cpp)
     /// An answer of one of the device's windows; acted on at the next tick.

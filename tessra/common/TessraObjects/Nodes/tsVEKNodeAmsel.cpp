@@ -24,13 +24,15 @@ void tsVEKNodeAmsel::ApplyPortPreset(int preset, int firstUniverse, int universe
 
 void tsVEKNodeAmsel::HandleReadReply(std::span<const std::uint8_t> packet)
 {
-    tsNodeModelExchange::HandleReply(*this, {m_Session.Walk().step, m_Session.Walk().port, m_Modified},
+    tsNodeModelExchange::HandleReply(*this,
+                                     {m_Session.Walk().step, m_Session.Walk().port, m_Modified},
                                      tsNodeModelExchange::Layout::TwoPort, packet, false);
 }
 
 void tsVEKNodeAmsel::HandleVerifyReply(std::span<const std::uint8_t> packet)
 {
-    tsNodeModelExchange::HandleReply(*this, {m_Session.Walk().step, m_Session.Walk().port, m_Modified},
+    tsNodeModelExchange::HandleReply(*this,
+                                     {m_Session.Walk().step, m_Session.Walk().port, m_Modified},
                                      tsNodeModelExchange::Layout::TwoPort, packet, true);
 }
 
@@ -73,11 +75,11 @@ void tsVEKNodeAmsel::ProgramPortAtCursor()
         return;
     }
     std::array<std::uint8_t, MaxRequest> block{};
-    const int length =
-        BuildPortProgramPacket(ports[static_cast<std::size_t>(m_Session.Walk().port)], m_Session.Walk().port, block);
+    const int length = BuildPortProgramPacket(
+        ports[static_cast<std::size_t>(m_Session.Walk().port)], m_Session.Walk().port, block);
     if (length > 0)
     {
         m_Session.Send(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
-                    RequestWaitMs);
+                       RequestWaitMs);
     }
 }

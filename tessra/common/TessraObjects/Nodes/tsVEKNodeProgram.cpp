@@ -1,9 +1,8 @@
-// Read, verify and program of tsVEKNode, with the access password, the connection test and
-// the port status report.
+// The model's side of read, verify and program of tsVEKNode (the session walks them): its
+// settings, its ports and their packets; the connection test and the port status report.
 #include "TessraObjects/Nodes/tsVEKNode.h"
 
 #include <algorithm>
-#include <string>
 
 #include <wx/intl.h>
 
@@ -11,34 +10,18 @@
 #include "Dialog/kbMessageSink.h"
 #include "Object/kbObject.h"
 #include "Object/kbObjectEvents.h"
-#include "Object/kbTlvStream.h"
 #include "Settings/tsSettings.h"
 #include "Protocol/tsVeknetCodec.h"
 #include "TessraObjects/Nodes/tsNodePortShell.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
 #include "TessraObjects/Nodes/tsVEKNodeDialogs.h"
 #include "TessraObjects/Nodes/tsVEKNodeCodes.h"
-#include "platform/Cp1252.h"
 
 namespace
 {
 using namespace tsVEKNodeCodes;
-constexpr std::uint16_t AcceptedFlag = 0x4000;
-
-constexpr std::size_t PortBlockSize = 164;
 constexpr std::size_t StatusRequestSize = 10;
-constexpr int FirstBlock = 0;
-constexpr int LastBlock = 2;
-constexpr int FirstBlockV3 = 11;
-constexpr int LastBlockV3 = 14;
 constexpr std::uint32_t Hidden = 0x2;
-
-bool Accepted(std::span<const std::uint8_t> p)
-{
-    tsVeknetDeviceReply reply;
-    return tsVeknetCodec::ParseDeviceReply(p, reply) == tsVeknetError::None &&
-           reply.flags == AcceptedFlag;
-}
 } // namespace
 
 std::vector<tsBasePortProperty*> tsVEKNode::GetConfigPorts() const
@@ -223,86 +206,7 @@ void tsVEKNode::StartWriteConfig(bool queueAll)
 
 void tsVEKNode::HandleWriteReply(std::span<const std::uint8_t> packet)
 {
-    const std::uint8_t code = tsVeknetCodec::ReplyCode(packet);
-    if (m_Session.Walk().step == 11)
-    {
-        if (code != CodePasswordCheck)
-        {
-            return;
-        }
-        if (m_Session.TakeCheckAnswer(Accepted(packet)))
-        {
-            m_ComparisonDismissed = false;
-            WriteNextChange();
-        }
-        return;
-    }
-    const auto ports = GetConfigPorts();
-    if (ports.empty())
-    {
-        // Nothing to walk: the answer to the block goes on with the next change, so a device
-        // without ports does not wait for ever.
-        if (m_Session.Walk().step == 0)
-        {
-            WriteNextChange();
-        }
-        return;
-    }
-    if (m_Session.Walk().port < 0 || m_Session.Walk().port >= static_cast<int>(ports.size()))
-    {
-        return;
-    }
-    tsBasePortProperty* port = ports[static_cast<std::size_t>(m_Session.Walk().port)];
-    const int generation = static_cast<int>(m_NodeGeneration.GetValue());
-    if (m_Session.Walk().step == 0)
-    {
-        m_Session.Walk().step = 1;
-        std::array<std::uint8_t, PortBlockSize> block{};
-        const int length = BuildPortProgramPacket(port, m_Session.Walk().port, block);
-        if (length > 0)
-        {
-            m_Session.Send(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
-                        RequestWaitMs);
-        }
-        return;
-    }
-    if (m_Session.Walk().step != 1)
-    {
-        return;
-    }
-    if (code == CodePortProgrammed)
-    {
-        if (!port->UsesSoftpatch())
-        {
-            WriteNextChange();
-            return;
-        }
-        m_Session.Walk().block = generation == 3 ? FirstBlockV3 : FirstBlock;
-    }
-    else if (code == CodeSoftpatchProgrammed)
-    {
-        // After the last block every generation goes on with the queue, so later changes
-        // are still sent.
-        if (m_Session.Walk().block >= (generation == 3 ? LastBlockV3 : LastBlock))
-        {
-            WriteNextChange();
-            return;
-        }
-        ++m_Session.Walk().block;
-    }
-    else
-    {
-        return;
-    }
-    std::vector<std::uint8_t> block(SoftpatchPacketSize, 0);
-    const int length = BuildSoftpatchPacket(port, m_Session.Walk().port, m_Session.Walk().block, block);
-    if (length <= 0)
-    {
-        WriteNextChange();
-        return;
-    }
-    m_Session.Send(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
-                RequestWaitMs);
+    m_Session.TakeWriteWalkReply(packet);
 }
 
 void tsVEKNode::WriteNextChange()
@@ -322,37 +226,21 @@ void tsVEKNode::WriteNextChange()
             ProgramGlobalSettings();
             return;
         }
-        if (tsBasePortProperty* port = FindPortProperty(key); port != nullptr && GetPortIndex(port) >= 0)
+        tsBasePortProperty* port = FindPortProperty(key);
+        if (const int index = port != nullptr ? GetPortIndex(port) : -1; index >= 0)
         {
-            ProgramPort(port);
+            m_PortBeingProgrammed = port;
+            std::array<std::uint8_t, tsVeknetSession::PortProgramSize> block{};
+            const int length = BuildPortProgramPacket(port, index, block);
+            const auto size = static_cast<std::size_t>(std::max(length, 0));
+            if (m_Session.ProgramPort(index, std::span<std::uint8_t>(block.data(), size)))
+            {
+                DebugPrint("Send VEK Program Port: " + port->GetName() + "\n");
+            }
             return;
         }
         Log(wxString::Format(_("Setting %s cannot be programmed; skipped"), key), false);
     }
-}
-
-void tsVEKNode::ProgramPort(tsBasePortProperty* port)
-{
-    if (port == nullptr)
-    {
-        return;
-    }
-    m_PortBeingProgrammed = port;
-    const int index = GetPortIndex(port);
-    if (index == -1)
-    {
-        return;
-    }
-    m_Session.Walk().port = index;
-    std::array<std::uint8_t, PortBlockSize> block{};
-    const int length = BuildPortProgramPacket(port, index, block);
-    if (length <= 0)
-    {
-        return;
-    }
-    DebugPrint("Send VEK Program Port: " + port->GetName() + "\n");
-    m_Session.Send(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
-                RequestWaitMs);
 }
 
 int tsVEKNode::BuildPortProgramPacket(tsBasePortProperty* port, int portIndex,
@@ -469,17 +357,6 @@ void tsVEKNode::RequestPortStatus()
     std::array<std::uint8_t, StatusRequestSize> request{};
     tsVeknetCodec::WriteHeader(request, CodePortStatus);
     m_Session.Send(request, RequestWaitMs);
-}
-
-void tsVEKNode::RequestPortStatusReports(const std::vector<tsNetworkItem*>& items)
-{
-    for (tsNetworkItem* item : items)
-    {
-        if (item != nullptr && item->IsVEKNode())
-        {
-            static_cast<tsVEKNode*>(item)->RequestPortStatus();
-        }
-    }
 }
 
 void tsVEKNode::HandlePortStatusReport(std::span<const std::uint8_t> packet)

@@ -21,6 +21,8 @@ bool tsVEKNodeSessionLink::SessionReachable() const
 
 bool tsVEKNodeSessionLink::ShouldResend() const
 {
+    // Asked once a walk's reply wait has run out.
+    DebugPrint("Timed Out\n");
     return m_Node.ShouldResend();
 }
 
@@ -92,8 +94,9 @@ std::string tsVEKNodeSessionLink::StoredPassword() const
 tsBasePortProperty* tsVEKNodeSessionLink::PortAt(int port) const
 {
     const auto ports = m_Node.GetConfigPorts();
-    return port >= 0 && port < static_cast<int>(ports.size()) ? ports[static_cast<std::size_t>(port)]
-                                                              : nullptr;
+    return port >= 0 && port < static_cast<int>(ports.size())
+               ? ports[static_cast<std::size_t>(port)]
+               : nullptr;
 }
 
 void tsVEKNodeSessionLink::QueuePort(tsBasePortProperty& port)
@@ -203,4 +206,26 @@ void tsVEKNodeSessionLink::RequestSoftpatchBlock(int port, int block)
 bool tsVEKNodeSessionLink::SettingsDiffer() const
 {
     return m_Node.m_Modified != 0;
+}
+
+// ---- the node walk of a write ---------------------------------------------------------------
+
+void tsVEKNodeSessionLink::OnPasswordAccepted()
+{
+    m_Node.m_ComparisonDismissed = false;
+}
+
+void tsVEKNodeSessionLink::WriteNextChange()
+{
+    m_Node.WriteNextChange();
+}
+
+int tsVEKNodeSessionLink::BuildPortProgram(int port, std::span<std::uint8_t> packet)
+{
+    return m_Node.BuildPortProgramPacket(PortAt(port), port, packet);
+}
+
+int tsVEKNodeSessionLink::BuildSoftpatchProgram(int port, int block, std::span<std::uint8_t> packet)
+{
+    return m_Node.BuildSoftpatchPacket(PortAt(port), port, block, packet);
 }

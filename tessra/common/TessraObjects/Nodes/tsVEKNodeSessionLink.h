@@ -47,6 +47,12 @@ public:
     void RequestSoftpatchBlock(int port, int block) override;
     bool SettingsDiffer() const override;
 
+    // The node walk of a write
+    void OnPasswordAccepted() override;
+    void WriteNextChange() override;
+    int BuildPortProgram(int port, std::span<std::uint8_t> packet) override;
+    int BuildSoftpatchProgram(int port, int block, std::span<std::uint8_t> packet) override;
+
 private:
     tsBasePortProperty* PortAt(int port) const;
     /// A verify found the port's settings other than the device's: it is written next.

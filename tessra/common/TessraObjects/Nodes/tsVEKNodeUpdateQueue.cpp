@@ -47,8 +47,9 @@ void tsVEKNodeUpdateQueue::Remove(const wxString& key)
 {
     const bool global = IsGlobal(key);
     std::erase_if(gUpdatePropList.Entries(),
-                  [&](const tsUpdateProp& e)
-                  { return e.device == &m_Device && (e.key == key || (global && IsGlobal(e.key))); });
+                  [&](const tsUpdateProp& e) {
+                      return e.device == &m_Device && (e.key == key || (global && IsGlobal(e.key)));
+                  });
 }
 
 void tsVEKNodeUpdateQueue::Collect(std::vector<kbProperty*>& list)

@@ -120,7 +120,8 @@ bool tsVEKSwitchDov::VerifyGlobalSettings(std::span<const std::uint8_t> reply) c
 bool tsVEKSwitchDov::ShouldResend() const
 {
     const int op = m_Session.GetOperation();
-    return !((op == Read || op == Verify) && m_Session.Walk().step == 1 && m_Session.Walk().port == 0);
+    return !((op == Read || op == Verify) && m_Session.Walk().step == 1 &&
+             m_Session.Walk().port == 0);
 }
 
 void tsVEKSwitchDov::HandleReadReply(std::span<const std::uint8_t> packet)

@@ -55,24 +55,25 @@ void tsVEKSwitchMergeBase::NextMergeOutput(bool verify)
 void tsVEKSwitchMergeBase::SendMergeProgram()
 {
     std::array<std::uint8_t, 164> block{};
-    const int length = BuildPortProgramPacket(&m_Merge[static_cast<std::size_t>(m_Session.Walk().port)],
-                                              m_Session.Walk().port, block);
+    const int length = BuildPortProgramPacket(
+        &m_Merge[static_cast<std::size_t>(m_Session.Walk().port)], m_Session.Walk().port, block);
     if (length > 0)
     {
         m_Session.Send(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
-                    RequestWaitMs);
+                       RequestWaitMs);
     }
 }
 
 void tsVEKSwitchMergeBase::SendMergeSoftpatch()
 {
     std::vector<std::uint8_t> block(SoftpatchPacketSize, 0);
-    const int length = BuildSoftpatchPacket(&m_Merge[static_cast<std::size_t>(m_Session.Walk().port)],
-                                            m_Session.Walk().port, m_Session.Walk().block, block);
+    const int length =
+        BuildSoftpatchPacket(&m_Merge[static_cast<std::size_t>(m_Session.Walk().port)],
+                             m_Session.Walk().port, m_Session.Walk().block, block);
     if (length > 0)
     {
         m_Session.Send(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
-                    RequestWaitMs);
+                       RequestWaitMs);
     }
 }
 

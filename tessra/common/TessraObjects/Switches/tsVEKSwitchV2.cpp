@@ -279,7 +279,8 @@ void tsVEKSwitchV2::RequestSoftpatchBlock(int portIndex, int block)
 bool tsVEKSwitchV2::ShouldResend() const
 {
     const int op = m_Session.GetOperation();
-    return !((op == Read || op == Verify) && m_Session.Walk().step == 1 && m_Session.Walk().port == 0);
+    return !((op == Read || op == Verify) && m_Session.Walk().step == 1 &&
+             m_Session.Walk().port == 0);
 }
 
 void tsVEKSwitchV2::HandleReadReply(std::span<const std::uint8_t> packet)
@@ -309,7 +310,8 @@ void tsVEKSwitchV2::HandleReadReply(std::span<const std::uint8_t> packet)
         SendPortSelect(0);
         return;
     }
-    if (m_Session.Walk().step != 1 || m_Session.Walk().port < 0 || m_Session.Walk().port >= MergeOutputs)
+    if (m_Session.Walk().step != 1 || m_Session.Walk().port < 0 ||
+        m_Session.Walk().port >= MergeOutputs)
     {
         return;
     }
@@ -379,7 +381,8 @@ void tsVEKSwitchV2::HandleVerifyReply(std::span<const std::uint8_t> packet)
         EndOperation(m_Modified == 0, 0);
         return;
     }
-    if (m_Session.Walk().step != 1 || m_Session.Walk().port < 0 || m_Session.Walk().port >= MergeOutputs)
+    if (m_Session.Walk().step != 1 || m_Session.Walk().port < 0 ||
+        m_Session.Walk().port >= MergeOutputs)
     {
         return;
     }

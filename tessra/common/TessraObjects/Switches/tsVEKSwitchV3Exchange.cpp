@@ -305,7 +305,8 @@ void tsVEKSwitchV3::OnTick(long elapsedMs)
 bool tsVEKSwitchV3::ShouldResend() const
 {
     const int op = m_Session.GetOperation();
-    return !((op == Read || op == Verify) && m_Session.Walk().step == 1 && m_Session.Walk().port == 0);
+    return !((op == Read || op == Verify) && m_Session.Walk().step == 1 &&
+             m_Session.Walk().port == 0);
 }
 
 void tsVEKSwitchV3::SendSlavePortSelect()
@@ -530,15 +531,15 @@ void tsVEKSwitchV3::ProgramGlobalSettings()
 void tsVEKSwitchV3::SendCurrentSoftpatchBlock()
 {
     std::vector<std::uint8_t> block(SoftpatchPacketSize, 0);
-    const int length = BuildSoftpatchPacket(m_PortBeingProgrammed, GetPortIndex(m_PortBeingProgrammed),
-                                            m_Session.Walk().block, block);
+    const int length = BuildSoftpatchPacket(
+        m_PortBeingProgrammed, GetPortIndex(m_PortBeingProgrammed), m_Session.Walk().block, block);
     if (length <= 0)
     {
         WriteNextChange();
         return;
     }
     m_Session.Send(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
-                RequestWaitMs);
+                   RequestWaitMs);
 }
 
 void tsVEKSwitchV3::SendNextSoftpatchBlock()

@@ -417,7 +417,8 @@ void tsVEKSwitchZelV2Base::EndOperation(bool ok, int value)
 bool tsVEKSwitchZelV2Base::ShouldResend() const
 {
     const int op = m_Session.GetOperation();
-    return !((op == Read || op == Verify) && m_Session.Walk().step == 1 && m_Session.Walk().port == 0);
+    return !((op == Read || op == Verify) && m_Session.Walk().step == 1 &&
+             m_Session.Walk().port == 0);
 }
 
 void tsVEKSwitchZelV2Base::OnTick(long elapsedMs)

@@ -6,12 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "Protocol/tsVeknetCodec.h"
+#include "support/ByteAssert.h"
 
 // Test files share their batch in a unity build: each keeps its helpers to itself.
 namespace devices_session_walk_test
 {
 namespace
 {
+using testing_support::Hex;
+
 constexpr std::uint32_t Device = 0x0A000014u; // 10.0.0.20
 
 class WalkClock : public platform::Clock
@@ -73,6 +76,20 @@ protected:
         calls.push_back("ask block " + std::to_string(port) + "." + std::to_string(block));
     }
     bool SettingsDiffer() const override { return differ; }
+    void OnPasswordAccepted() override { calls.push_back("accepted"); }
+    void WriteNextChange() override { calls.push_back("next change"); }
+    int BuildPortProgram(int port, std::span<std::uint8_t> packet) override
+    {
+        calls.push_back("program " + std::to_string(port));
+        packet[7] = 0x30;
+        return 20;
+    }
+    int BuildSoftpatchProgram(int port, int block, std::span<std::uint8_t> packet) override
+    {
+        calls.push_back("softpatch " + std::to_string(port) + "." + std::to_string(block));
+        packet[7] = 0x32;
+        return block == noBlock ? 0 : static_cast<int>(packet.size());
+    }
 
     static std::vector<std::uint8_t> Reply(std::uint16_t opcode, std::size_t size = 16)
     {
@@ -104,6 +121,14 @@ protected:
     int ports = 2;
     int generation = 2;
     int softpatchPort = 1;
+    int noBlock = -1; ///< the softpatch block the model has no packet for
+    bool ProgramPort(int port)
+    {
+        std::vector<std::uint8_t> packet(tsVeknetSession::PortProgramSize, 0);
+        packet.resize(static_cast<std::size_t>(BuildPortProgram(port, packet)));
+        return session.ProgramPort(port, packet);
+    }
+
     std::vector<std::string> calls;
     std::vector<std::vector<std::uint8_t>> sent;
     WalkClock clock;
@@ -135,7 +160,8 @@ TEST_F(WalkTest, ReadWalksThePortsAndTheSoftpatchBlocksOfTheGeneration)
         Answer(Reply(0x8021, tsVeknetCodec::NodeConfigMinSize), false);
         Answer(Reply(0x8031), false);
         Answer(Reply(0x8031), false);
-        std::vector<std::string> expected{"settings", "ask port 0", "port 0", "ask port 1", "port 1"};
+        std::vector<std::string> expected{"settings", "ask port 0", "port 0", "ask port 1",
+                                          "port 1"};
         expected.push_back("ask block 1." + std::to_string(c.first));
         for (int b = c.first; b <= c.last; ++b)
         {
@@ -246,9 +272,9 @@ TEST_F(WalkTest, PasswordChangeChecksTheOldOneThenSetsTheNewOne)
     ASSERT_EQ(2u, sent.size());
     EXPECT_EQ(tsVeknetSession::BuildPasswordRequest(0xA0, "new pass"), sent[1]) << "cut to 8";
     session.HandlePasswordReply(Reply(0x4090)); // the check again: not what the set waits for
-    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ((std::vector<std::string>{"accepted"}), calls);
     session.HandlePasswordReply(Reply(0x40A0));
-    EXPECT_EQ((std::vector<std::string>{"set new pass", "write done"}), calls);
+    EXPECT_EQ((std::vector<std::string>{"accepted", "set new pass", "write done"}), calls);
     EXPECT_FALSE(session.IsBusy());
 
     calls.clear();
@@ -276,6 +302,86 @@ TEST_F(WalkTest, ARefusedWriteCheckAsksOnceAndIsNotResent)
     EXPECT_TRUE(session.TakeCheckAnswer(true));
     EXPECT_EQ(0, session.Walk().step);
     EXPECT_EQ(tsVeknetSession::RequestWaitMs, session.ReplyWait());
+}
+TEST_F(WalkTest, WriteSendsAPortsProgramThenItsSoftpatchBlocksThenTheNextChange)
+{
+    struct Case
+    {
+        int generation;
+        int first, last;
+    } cases[] = {{2, 0, 2}, {3, 11, 14}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.generation);
+        calls.clear();
+        sent.clear();
+        generation = c.generation;
+        session.SetOperation(tsVeknetSession::Write);
+        session.CheckPassword(std::string());
+        session.TakeWriteWalkReply(Reply(0x8031)); // not the check's answer
+        EXPECT_TRUE(calls.empty());
+        session.TakeWriteWalkReply(Reply(0x4090));
+        EXPECT_EQ((std::vector<std::string>{"accepted", "next change"}), calls);
+        calls.clear();
+        ASSERT_TRUE(ProgramPort(1)); // the owner's next change: port 1
+        std::vector<std::string> expected{"program 1"};
+        session.TakeWriteWalkReply(Reply(0x4030));
+        session.TakeWriteWalkReply(Reply(0x4030)); // the program's answer starts the blocks
+        expected.push_back("program 1");
+        for (int b = c.first; b <= c.last; ++b)
+        {
+            expected.push_back("softpatch 1." + std::to_string(b));
+            session.TakeWriteWalkReply(Reply(0x4032));
+        }
+        expected.push_back("next change");
+        EXPECT_EQ(expected, calls);
+        EXPECT_EQ(0x30, SentCode(1));
+        EXPECT_EQ(0x32, SentCode(sent.size() - 1));
+        EXPECT_EQ(tsVeknetCodec::SoftpatchBlockSize, sent.back().size());
+        session.End();
+    }
+}
+
+TEST_F(WalkTest, WriteGoesOnWhenThereIsNothingToSend)
+{
+    // A port without softpatch, a block the model has no packet for, a model without ports.
+    session.SetOperation(tsVeknetSession::Write);
+    session.Walk().step = 1;
+    ProgramPort(0);
+    calls.clear();
+    session.TakeWriteWalkReply(Reply(0x4030));
+    EXPECT_EQ((std::vector<std::string>{"next change"}), calls);
+
+    calls.clear();
+    noBlock = 0;
+    ProgramPort(1);
+    session.TakeWriteWalkReply(Reply(0x4030));
+    EXPECT_EQ((std::vector<std::string>{"program 1", "softpatch 1.0", "next change"}), calls);
+
+    calls.clear();
+    ports = 0;
+    std::vector<std::uint8_t> globals = Reply(0x0020, 90);
+    session.SendFirstStep(globals);
+    session.TakeWriteWalkReply(Reply(0x4020));
+    EXPECT_EQ((std::vector<std::string>{"next change"}), calls);
+}
+TEST(VeknetSessionPassword, PasswordRequestsCarryCountKeyAndEightBytes)
+{
+    struct Case
+    {
+        std::uint8_t code;
+        std::string password;
+        const char* bytes;
+    } cases[] = {
+        {0x90, "", "00 36 93 16 00 01 00 90 00 00 00 00 27 10 00 00 00 00 00 00 00 00"},
+        {0xA0, "secret99x", "00 36 93 16 00 01 00 A0 00 08 00 00 27 10 73 65 63 72 65 74 39 39"},
+        {0x90, "p\xC3\xA4ss", "00 36 93 16 00 01 00 90 00 04 00 00 27 10 70 E4 73 73 00 00 00 00"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_BYTES_EQ(Hex(c.bytes), tsVeknetSession::BuildPasswordRequest(c.code, c.password));
+    }
 }
 } // namespace
 } // namespace devices_session_walk_test

@@ -95,7 +95,8 @@ TEST_F(NodeSimLab, SimulatedNodeIsFoundVerifiedProgrammedAndKeepsTheNewValues)
 
     node->AnswerDialog(tsVEKNodeDialogs::Programming, tsVEKNodeDialogs::AnswerProgram);
     ASSERT_TRUE(station.RunUntil(
-        [&] { return node->Session().GetOperation() == tsVEKNode::Idle && !node->IsDeviceModified(); },
+        [&]
+        { return node->Session().GetOperation() == tsVEKNode::Idle && !node->IsDeviceModified(); },
         10));
     ASSERT_TRUE(station.RunUntil([&] { return State("name") == "Show Name"; }, 5));
     EXPECT_EQ("020203", State("port0").substr(4, 6)); // Single, Art-Net 3 (0x0203), bytes 11-13

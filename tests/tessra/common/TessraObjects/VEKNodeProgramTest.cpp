@@ -406,25 +406,6 @@ TEST_F(VEKNodeProgram, RefusedCheckOpensOnePromptAndSendsNothingUntilItIsAnswere
     EXPECT_EQ(1u, dialogs.shown.size());
 }
 
-TEST_F(VEKNodeProgram, PasswordRequestsCarryCountKeyAndEightBytes)
-{
-    struct Case
-    {
-        std::uint8_t code;
-        wxString password;
-        const char* bytes;
-    } cases[] = {
-        {0x90, "", "00 36 93 16 00 01 00 90 00 00 00 00 27 10 00 00 00 00 00 00 00 00"},
-        {0xA0, "secret99x", "00 36 93 16 00 01 00 A0 00 08 00 00 27 10 73 65 63 72 65 74 39 39"},
-        {0x90, wxString::FromUTF8("p\xC3\xA4ss"), "00 36 93 16 00 01 00 90 00 04 00 00 27 10 70 E4 73 73 00 00 00 00"},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.bytes);
-        EXPECT_BYTES_EQ(Hex(c.bytes), tsVeknetSession::BuildPasswordRequest(c.code, c.password.ToStdString(wxConvUTF8)));
-    }
-}
-
 TEST_F(VEKNodeProgram, PasswordChangesOnlyWhenTheDeviceAcceptsIt)
 {
     struct Case

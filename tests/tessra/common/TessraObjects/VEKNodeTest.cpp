@@ -231,7 +231,8 @@ TEST_F(VEKNodeTest, GlobalSettingsBlocks)
     tsVEKNodeV2 v2;
     v2.SetName("Abc");
     v2.FindProperty("Node_InformationLock")->SetValueFromVariant(wxVariant(true));
-    auto block = tsVeknetCodec::BuildNodeGlobals(v2.GetGlobalSettings(), tsVEKNode::GlobalSettingsSize);
+    auto block =
+        tsVeknetCodec::BuildNodeGlobals(v2.GetGlobalSettings(), tsVEKNode::GlobalSettingsSize);
     ASSERT_EQ(90u, block.size());
     EXPECT_BYTES_EQ(testing_support::Hex("00 36 93 16 00 01 00 20 41 62 63"),
                     std::span(block).first(11));
