@@ -12,6 +12,9 @@ namespace
 constexpr std::uint8_t CodeTlvFragment = 0xC0;
 constexpr std::uint8_t CodeConfig = 0x21;
 constexpr std::uint8_t CodeSoftpatchBlock = 0x33;
+constexpr std::uint8_t CodePortStatus = 0x1F;
+constexpr std::uint8_t CodeRdmFirst = 0xB0;
+constexpr std::uint8_t CodeRdmLast = 0xB2;
 constexpr std::uint8_t CodePortProgrammed = 0x30;
 constexpr std::uint8_t CodeSoftpatchProgrammed = 0x32;
 constexpr int FirstBlock = 0;
@@ -486,6 +489,47 @@ void tsVeknetSession::FinishPasswordChange(bool accepted)
 }
 
 // ---- replies --------------------------------------------------------------------------------
+
+bool tsVeknetSession::HandleReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
+{
+    const std::optional<tsVeknetReply> reply = Accept(packet, sender);
+    if (!reply)
+    {
+        return false;
+    }
+    const std::uint8_t code = reply->code;
+    const std::optional<std::uint8_t> kept = KeptCode();
+    // An RDM reply also counts when a port status or identify request went out after its
+    // request: the walk must not stall on the kept request being another one.
+    const bool rdmAwaited = code == m_Listener.AwaitedRdmCode() && !IsBusy();
+    if (code >= CodeRdmFirst && code <= CodeRdmLast && (rdmAwaited || kept == code))
+    {
+        m_Listener.OnRdmReply(packet);
+        return false;
+    }
+    if (kept && IsBusy() && code != *kept)
+    {
+        return false; // a late or foreign reply
+    }
+    if (code == CodePortStatus)
+    {
+        m_Listener.OnPortStatusReport(packet);
+        return false;
+    }
+    switch (m_Operation)
+    {
+    case Password:
+        HandlePasswordReply(packet);
+        break;
+    case ConnectionTest:
+        HandleTestReply(packet);
+        break;
+    default:
+        m_Listener.OnReply(packet, sender);
+        break;
+    }
+    return true;
+}
 
 std::optional<tsVeknetReply> tsVeknetSession::Accept(std::span<const std::uint8_t> packet,
                                                      std::uint32_t sender)

@@ -58,6 +58,20 @@ public:
     virtual void OnSessionLost() = 0;
     /// The connection test ended: every packet came back, or the last wait ran out.
     virtual void OnConnectionTestDone(const tsVeknetTestResult& result) = 0;
+
+    // Replies as HandleReply routes them
+    /// The code of the RDM request last sent, 0 once answered: its reply counts while no
+    /// operation is pending even when another request is kept.
+    virtual std::uint8_t AwaitedRdmCode() const { return 0; }
+    virtual void OnRdmReply(std::span<const std::uint8_t> packet) { (void)packet; }
+    virtual void OnPortStatusReport(std::span<const std::uint8_t> packet) { (void)packet; }
+    /// A reply for the pending read, verify or write, or one while none is pending; the
+    /// session takes a password change's and a connection test's itself.
+    virtual void OnReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
+    {
+        (void)packet;
+        (void)sender;
+    }
     /// The settings were read (or the read gave up waiting): they are the device's now.
     virtual void OnReadComplete() {}
     /// A write (or a password change) is done.
@@ -268,6 +282,11 @@ public:
     void HandlePasswordReply(std::span<const std::uint8_t> packet);
 
     // Replies
+    /// A datagram from the device's address: an RDM reply (the kept request's or the
+    /// awaited one) and a port status report go to the listener as such; while an
+    /// operation is pending, a reply to another request than the kept one is dropped; the
+    /// rest goes to the operation. True when it went to the operation (or to none pending).
+    bool HandleReply(std::span<const std::uint8_t> packet, std::uint32_t sender);
     /// The header of a datagram from the device; nullopt for one of the local host, one
     /// without the maker's header, and a TLV fragment (code 0xC0) that cannot be joined.
     std::optional<tsVeknetReply> Accept(std::span<const std::uint8_t> packet,

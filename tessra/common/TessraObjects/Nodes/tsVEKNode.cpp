@@ -233,59 +233,10 @@ void tsVEKNode::HandleReply(std::span<const std::uint8_t> packet, std::uint32_t 
     {
         DebugPrint("Message From Local Host! Ignore!\n");
     }
-    const std::optional<tsVeknetReply> reply = m_Session.Accept(packet, sender);
-    if (!reply)
+    if (m_Session.HandleReply(packet, sender))
     {
-        return;
+        SyncTakeOverState();
     }
-    const std::uint8_t code = reply->code;
-    const std::optional<std::uint8_t> kept = m_Session.KeptCode();
-    // An RDM reply also counts when a port status or identify request went out after its
-    // request: the walk must not stall on the kept request being another one.
-    const bool rdmAwaited = code == m_RdmAwaitCode && !m_Session.IsBusy();
-    if (code >= CodeRdmFirst && code <= CodeRdmLast && (rdmAwaited || kept == code))
-    {
-        m_RdmAwaitCode = 0;
-        HandleRdmReply(packet);
-        return;
-    }
-    if (kept && m_Session.IsBusy() && code != *kept)
-    {
-        return; // a late or foreign reply
-    }
-    if (code == CodeTakeOver && reply->accepted)
-    {
-        DebugPrint("Take Over Failed!\n");
-    }
-    if (code == CodePortStatus)
-    {
-        HandlePortStatusReport(packet);
-        return;
-    }
-    switch (m_Session.GetOperation())
-    {
-    case Idle:
-        HandleIdleReply(packet, sender);
-        break;
-    case Read:
-        HandleReadReply(packet);
-        break;
-    case Verify:
-        HandleVerifyReply(packet);
-        break;
-    case Write:
-        HandleWriteReply(packet);
-        break;
-    case Password:
-        m_Session.HandlePasswordReply(packet);
-        break;
-    case ConnectionTest:
-        m_Session.HandleTestReply(packet);
-        break;
-    default:
-        break;
-    }
-    SyncTakeOverState();
 }
 
 void tsVEKNode::HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender)

@@ -157,7 +157,8 @@ public:
     void OnLost() override;
 
     // Requests: the session sends, keeps and resends them, and owns the walk's state
-    /// Every datagram from the device's address; routes it by the pending operation.
+    /// Every datagram from the device's address; the session routes it (RDM, port status, the
+    /// pending operation).
     virtual void HandleReply(std::span<const std::uint8_t> packet, std::uint32_t sender);
     /// A walk's unanswered request is sent again (see tsVeknetSessionListener).
     virtual bool ShouldResend() const { return true; }

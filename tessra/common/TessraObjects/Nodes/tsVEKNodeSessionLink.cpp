@@ -6,6 +6,8 @@
 #include "Object/kbTlvStream.h"
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
+#include "Protocol/tsVeknetCodec.h"
+#include "TessraObjects/Nodes/tsVEKNodeCodes.h"
 #include "TessraObjects/Nodes/tsVEKNodeDialogs.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
 
@@ -42,6 +44,49 @@ void tsVEKNodeSessionLink::OnConnectionTestDone(const tsVeknetTestResult& result
     m_Node.SendMessage(_("Connection Test results"),
                        wxString::Format("%d Packets Sent\n%d Packets Received\nAverage RTT: %d ms",
                                         result.sent, result.received, result.averageRttMs));
+}
+
+std::uint8_t tsVEKNodeSessionLink::AwaitedRdmCode() const
+{
+    return m_Node.m_RdmAwaitCode;
+}
+
+void tsVEKNodeSessionLink::OnRdmReply(std::span<const std::uint8_t> packet)
+{
+    m_Node.m_RdmAwaitCode = 0;
+    m_Node.HandleRdmReply(packet);
+}
+
+void tsVEKNodeSessionLink::OnPortStatusReport(std::span<const std::uint8_t> packet)
+{
+    m_Node.HandlePortStatusReport(packet);
+}
+
+void tsVEKNodeSessionLink::OnReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
+{
+    tsVeknetReply reply;
+    if (tsVeknetCodec::ParseHeader(packet, reply.opcode) == tsVeknetError::None &&
+        (reply.opcode & 0xFF) == tsVEKNodeCodes::CodeTakeOver && (reply.opcode & 0xF000) == 0x4000)
+    {
+        DebugPrint("Take Over Failed!\n");
+    }
+    switch (m_Node.m_Session.GetOperation())
+    {
+    case tsVeknetSession::Idle:
+        m_Node.HandleIdleReply(packet, sender);
+        break;
+    case tsVeknetSession::Read:
+        m_Node.HandleReadReply(packet);
+        break;
+    case tsVeknetSession::Verify:
+        m_Node.HandleVerifyReply(packet);
+        break;
+    case tsVeknetSession::Write:
+        m_Node.HandleWriteReply(packet);
+        break;
+    default:
+        break;
+    }
 }
 
 void tsVEKNodeSessionLink::OnReadComplete()

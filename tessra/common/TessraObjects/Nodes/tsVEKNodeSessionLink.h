@@ -25,6 +25,11 @@ public:
     void OnSessionLost() override;
     /// Tells the user what came back; nothing came back: the device does not support it.
     void OnConnectionTestDone(const tsVeknetTestResult& result) override;
+    std::uint8_t AwaitedRdmCode() const override;
+    void OnRdmReply(std::span<const std::uint8_t> packet) override;
+    void OnPortStatusReport(std::span<const std::uint8_t> packet) override;
+    /// To the device's handler of the pending operation (the models override them).
+    void OnReply(std::span<const std::uint8_t> packet, std::uint32_t sender) override;
     void OnReadComplete() override;
     void OnWriteComplete() override;
     void EndOperation(bool ok, int value) override;

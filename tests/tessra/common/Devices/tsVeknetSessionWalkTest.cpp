@@ -76,6 +76,19 @@ protected:
         calls.push_back("ask block " + std::to_string(port) + "." + std::to_string(block));
     }
     bool SettingsDiffer() const override { return differ; }
+    std::uint8_t AwaitedRdmCode() const override { return awaitedRdm; }
+    void OnRdmReply(std::span<const std::uint8_t> p) override
+    {
+        calls.push_back("rdm " + std::to_string(p[7]));
+    }
+    void OnPortStatusReport(std::span<const std::uint8_t>) override
+    {
+        calls.push_back("port status");
+    }
+    void OnReply(std::span<const std::uint8_t> p, std::uint32_t) override
+    {
+        calls.push_back("reply " + std::to_string(p[7]));
+    }
     void OnPasswordAccepted() override { calls.push_back("accepted"); }
     void WriteNextChange() override { calls.push_back("next change"); }
     int BuildPortProgram(int port, std::span<std::uint8_t> packet) override
@@ -121,6 +134,7 @@ protected:
     int ports = 2;
     int generation = 2;
     int softpatchPort = 1;
+    std::uint8_t awaitedRdm = 0;
     int noBlock = -1; ///< the softpatch block the model has no packet for
     bool ProgramPort(int port)
     {
@@ -365,6 +379,28 @@ TEST_F(WalkTest, WriteGoesOnWhenThereIsNothingToSend)
     session.TakeWriteWalkReply(Reply(0x4020));
     EXPECT_EQ((std::vector<std::string>{"next change"}), calls);
 }
+TEST_F(WalkTest, RepliesGoToTheOperationTheRdmTurnOrAreDropped)
+{
+    session.RequestConfig(tsVeknetSession::Verify);
+    EXPECT_FALSE(session.HandleReply(Reply(0x8031), Device)); // not what the verify waits for
+    EXPECT_FALSE(session.HandleReply(Reply(0x8021), tsVeknetSession::LocalHost));
+    EXPECT_FALSE(session.HandleReply(Reply(0x801F), Device)); // a foreign reply while verifying
+    awaitedRdm = 0xB1;
+    EXPECT_FALSE(session.HandleReply(Reply(0x80B1), Device)); // awaited, but a walk is pending
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(session.HandleReply(Reply(0x8021, 40), Device));
+    std::vector<std::uint8_t> rdmMode = Reply(0x00B0, 12);
+    session.Send(rdmMode); // a mode request went out during the walk: its reply counts
+    EXPECT_FALSE(session.HandleReply(Reply(0x80B0), Device));
+    session.End();
+    EXPECT_FALSE(session.HandleReply(Reply(0x80B1), Device)); // awaited, nothing pending
+    EXPECT_FALSE(session.HandleReply(Reply(0x001F), Device));
+    EXPECT_TRUE(session.HandleReply(Reply(0x4050), Device));
+    EXPECT_EQ((std::vector<std::string>{"reply 33", "rdm 176", "rdm 177", "port status",
+                                        "reply 80"}),
+              calls);
+}
+
 TEST(VeknetSessionPassword, PasswordRequestsCarryCountKeyAndEightBytes)
 {
     struct Case
