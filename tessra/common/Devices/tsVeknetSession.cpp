@@ -144,7 +144,7 @@ void tsVeknetSession::SendFirstStep(std::span<std::uint8_t> block)
     Send(block, RequestWaitMs);
 }
 
-bool tsVeknetSession::RequestConfig(Operation operation)
+bool tsVeknetSession::BeginIfReachable(Operation operation)
 {
     // An unreachable device is asked once its status changes again.
     if (!m_Listener.SessionReachable())
@@ -153,6 +153,15 @@ bool tsVeknetSession::RequestConfig(Operation operation)
         return false;
     }
     Begin(operation);
+    return true;
+}
+
+bool tsVeknetSession::RequestConfig(Operation operation)
+{
+    if (!BeginIfReachable(operation))
+    {
+        return false;
+    }
     std::array<std::uint8_t, tsVeknetCodec::HeaderSize> request{};
     tsVeknetCodec::WriteHeader(request, CodeConfig);
     Send(request, RequestWaitMs);

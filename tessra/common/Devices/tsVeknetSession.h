@@ -234,6 +234,9 @@ public:
     const tsVeknetWalk& Walk() const { return m_Walk; }
     /// A block the walk sends as its first step (the global settings): step 0, port 0.
     void SendFirstStep(std::span<std::uint8_t> block);
+    /// Begins a read or verify of a reachable device (true); for one that cannot be reached
+    /// the operation waits instead (false).
+    bool BeginIfReachable(Operation operation);
     /// The configuration request (code 0x21) that starts a read or verify; for a device that
     /// cannot be reached the operation waits (false).
     bool RequestConfig(Operation operation);

@@ -22,14 +22,10 @@ int tsVEKSwitchMergeBase::GetMergeUniverseRole(int number, int type) const
 
 void tsVEKSwitchMergeBase::RequestSwitchConfig(Operation operation)
 {
-    if (!IsReachable(GetIpAddress()))
+    if (!m_Session.BeginIfReachable(operation))
     {
-        m_Session.Defer(operation);
         return;
     }
-    m_Session.SetOperation(operation);
-    m_Session.Walk().step = 0;
-    m_Session.Walk().port = 0;
     std::array<std::uint8_t, tsVeknetCodec::HeaderSize> request{};
     tsVeknetCodec::WriteHeader(request, CodeSwitchConfig);
     m_Session.Send(request, RequestWaitMs);

@@ -252,15 +252,10 @@ void tsVEKSwitchV3::HandleUnitInfoReply(std::span<const std::uint8_t> reply)
 
 void tsVEKSwitchV3::RequestBlock(Operation operation)
 {
-    if (!IsReachable(GetIpAddress()))
+    if (!m_Session.BeginIfReachable(operation))
     {
-        m_Session.Defer(operation);
         return;
     }
-    m_Session.RestartWait(RequestWaitMs);
-    m_Session.SetOperation(operation);
-    m_Session.Walk().step = 0;
-    m_Session.Walk().port = 0;
     m_Modified = 0;
     m_WalkUnit = 0;
     m_WalkPort = 0;

@@ -221,14 +221,10 @@ void tsVEKSwitchZelV2Base::ResetTlvReply()
 void tsVEKSwitchZelV2Base::StartReadConfig()
 {
     DebugPrint("Read Switch Zel via TLV\n");
-    if (!IsReachable(GetIpAddress()))
+    if (!m_Session.BeginIfReachable(Read))
     {
-        m_Session.Defer(Read);
         return;
     }
-    m_Session.RestartWait(RequestWaitMs);
-    m_Session.SetOperation(Read);
-    m_Session.Walk().step = 0;
     m_VerifyAfterWrite = false;
     ResetTlvReply();
     std::vector<std::uint8_t> request = BuildReadRequest(false);
@@ -243,14 +239,10 @@ void tsVEKSwitchZelV2Base::StartVerifyConfig()
     {
         return;
     }
-    if (!IsReachable(GetIpAddress()))
+    if (!m_Session.BeginIfReachable(Verify))
     {
-        m_Session.Defer(Verify);
         return;
     }
-    m_Session.RestartWait(RequestWaitMs);
-    m_Session.SetOperation(Verify);
-    m_Session.Walk().step = 0;
     ResetTlvReply();
     std::vector<std::uint8_t> request = BuildReadRequest(true);
     m_Session.Send(request, RequestWaitMs);

@@ -396,9 +396,9 @@ TEST_F(WalkTest, RepliesGoToTheOperationTheRdmTurnOrAreDropped)
     EXPECT_FALSE(session.HandleReply(Reply(0x80B1), Device)); // awaited, nothing pending
     EXPECT_FALSE(session.HandleReply(Reply(0x001F), Device));
     EXPECT_TRUE(session.HandleReply(Reply(0x4050), Device));
-    EXPECT_EQ((std::vector<std::string>{"reply 33", "rdm 176", "rdm 177", "port status",
-                                        "reply 80"}),
-              calls);
+    EXPECT_EQ(
+        (std::vector<std::string>{"reply 33", "rdm 176", "rdm 177", "port status", "reply 80"}),
+        calls);
 }
 
 TEST(VeknetSessionPassword, PasswordRequestsCarryCountKeyAndEightBytes)
