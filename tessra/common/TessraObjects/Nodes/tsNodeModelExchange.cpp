@@ -134,7 +134,7 @@ void HandleReply(tsVEKNode& node, Walk walk, Layout layout, std::span<const std:
                 node.AddPropertyToUpdateList(port->GetName(), port->GetLookupName());
                 walk.modified = 1;
             }
-            node.TakePortGeneration(*port);
+            tsVEKNodeSessionLink::TakePortGeneration(node, *port);
         }
     }
     ++walk.cursor;

@@ -185,9 +185,6 @@ public:
     tsVeknetNodeGlobals GetGlobalSettings() const;
     virtual void ProgramGlobalSettings();
     virtual void ParseConfigReply(std::span<const std::uint8_t> reply);
-    /// After a port read or compared a configuration reply: a port that found a first-
-    /// generation record (and so went down to softpatch generation 1) takes the node with it.
-    void TakePortGeneration(const tsBasePortProperty& port);
     /// True when the reply agrees with the settings; queues what differs.
     virtual bool VerifyConfigReply(std::span<const std::uint8_t> reply);
     /// Programs the next queued change, or ends the write.

@@ -51,14 +51,6 @@ int tsVEKNode::GetPortIndex(const tsBasePortProperty* port) const
 
 // ---- read and verify ----------------------------------------------------------------------
 
-void tsVEKNode::TakePortGeneration(const tsBasePortProperty& port)
-{
-    if (port.GetSoftpatchGeneration() == 1 && m_NodeGeneration.GetValue() != 1)
-    {
-        m_NodeGeneration.SetValue(1);
-    }
-}
-
 void tsVEKNode::ParseConfigReply(std::span<const std::uint8_t> reply)
 {
     tsVeknetNodeConfig config;

@@ -11,6 +11,14 @@
 #include "TessraObjects/Nodes/tsVEKNodeDialogs.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
 
+void tsVEKNodeSessionLink::TakePortGeneration(tsVEKNode& node, const tsBasePortProperty& port)
+{
+    if (port.GetSoftpatchGeneration() == 1 && node.m_NodeGeneration.GetValue() != 1)
+    {
+        node.m_NodeGeneration.SetValue(1);
+    }
+}
+
 std::uint32_t tsVEKNodeSessionLink::SessionAddress() const
 {
     return m_Node.GetIpAddress();
@@ -206,7 +214,7 @@ bool tsVEKNodeSessionLink::TakePortReply(int port, std::span<const std::uint8_t>
         QueuePort(*property);
         equal = false;
     }
-    m_Node.TakePortGeneration(*property);
+    TakePortGeneration(m_Node, *property);
     return equal;
 }
 

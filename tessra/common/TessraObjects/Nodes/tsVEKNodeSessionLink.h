@@ -16,6 +16,9 @@ class tsVEKNodeSessionLink final : public tsVeknetSessionListener
 {
 public:
     explicit tsVEKNodeSessionLink(tsVEKNode& node) : m_Node(node) {}
+    /// After a port read or compared a configuration reply: a port that found a first-
+    /// generation record (and so went down to softpatch generation 1) takes the node with it.
+    static void TakePortGeneration(tsVEKNode& node, const tsBasePortProperty& port);
     tsVEKNodeSessionLink(const tsVEKNodeSessionLink&) = delete;
     tsVEKNodeSessionLink& operator=(const tsVEKNodeSessionLink&) = delete;
 
