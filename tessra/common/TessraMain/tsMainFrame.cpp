@@ -1125,15 +1125,14 @@ void tsMainFrame::RunTick()
         CheckFixtureRdmMatches();
         if (gNetworkItemList != nullptr)
         {
-            std::vector<tsNetworkItem*> items;
+            // Every item that speaks the maker's protocol is asked for its port status.
             for (kbObjectWithProperties* object : gNetworkItemList->GetObjects())
             {
-                if (auto* item = dynamic_cast<tsNetworkItem*>(object))
+                if (auto* node = dynamic_cast<tsVEKNode*>(object))
                 {
-                    items.push_back(item);
+                    node->RequestPortStatus();
                 }
             }
-            tsVEKNode::RequestPortStatusReports(items);
         }
     }
 }

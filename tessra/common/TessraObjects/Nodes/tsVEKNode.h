@@ -1,11 +1,13 @@
 #pragma once
 // One device of the maker that speaks its own protocol on UDP 6517: the nodes, switches and
-// storage devices, through the three generation bases. It adds the device settings, its ports,
-// the queue of edited settings (gUpdatePropList) and the walks over them (read, verify,
-// program, password); its session (Devices/tsVeknetSession) keeps the one request in flight,
-// resends it and joins the TLV replies; its RDM walk (tsVEKNodeRdmWalk) and its take-over side
-// (tsVEKNodeTakeOver) are its own objects. The pool owns it. User-interface thread only, except
-// the take-over side, which the take-over thread uses with the network-item list locked.
+// storage devices, through the three generation bases. It adds the device settings, its ports
+// and its share of the queue of edited settings (tsVEKNodeUpdateQueue); its session
+// (Devices/tsVeknetSession) keeps the one request in flight, resends it, joins the TLV replies
+// and walks the read, verify, write and password change, asking the model through the
+// device's session link (tsVEKNodeSessionLink); its RDM walk (tsVEKNodeRdmWalk) and its
+// take-over side (tsVEKNodeTakeOver) are its own objects. The pool owns it. User-interface
+// thread only, except the take-over side, which the take-over thread uses with the
+// network-item list locked.
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -28,6 +30,8 @@
 #include "TessraObjects/Nodes/tsVEKNodeComparison.h"
 #include "TessraObjects/Nodes/tsVEKNodeRdmWalk.h"
 #include "TessraObjects/Nodes/tsVEKNodeTakeOver.h"
+#include "TessraObjects/Nodes/tsVEKNodeSessionLink.h"
+#include "TessraObjects/Nodes/tsVEKNodeUpdateQueue.h"
 
 class tsBasePortProperty;
 class tsVEKNode;
@@ -104,18 +108,16 @@ enum class tsVEKNodeFamily
     SwitchZelV2, ///< the V2 firmware line of the gigabit switches
 };
 
-class tsVEKNode : public tsNetworkItem, private tsVeknetSessionListener
+class tsVEKNode : public tsNetworkItem
 {
 public:
-    enum Operation
-    {
-        Idle = 0,
-        Read = 1,
-        Verify = 2,
-        Write = 3,
-        Password = 4,
-        ConnectionTest = 5,
-    };
+    using Operation = tsVeknetSession::Operation;
+    static constexpr Operation Idle = tsVeknetSession::Idle;
+    static constexpr Operation Read = tsVeknetSession::Read;
+    static constexpr Operation Verify = tsVeknetSession::Verify;
+    static constexpr Operation Write = tsVeknetSession::Write;
+    static constexpr Operation Password = tsVeknetSession::Password;
+    static constexpr Operation ConnectionTest = tsVeknetSession::ConnectionTest;
     static constexpr int RequestWaitMs = tsVeknetSession::RequestWaitMs;
     static constexpr int ResendWaitMs = tsVeknetSession::ResendWaitMs;
     static constexpr int Resends = tsVeknetSession::Resends;
@@ -153,18 +155,14 @@ public:
     void OnBack() override;
     void OnLost() override;
 
-    // Requests: the session sends, keeps and resends them
-    /// Sends through the session (which writes magic and version and keeps a copy); length
-    /// 0 (or more than 1536 bytes) sends nothing.
-    void SendRequest(std::span<std::uint8_t> packet, int waitMs = RequestWaitMs)
-    {
-        m_Session.Send(packet, waitMs);
-    }
-    /// Every datagram from the device's address; routes it by the pending operation.
+    // Requests: the session sends, keeps and resends them, and owns the walk's state
+    /// Every datagram from the device's address; the session routes it (RDM, port status, the
+    /// pending operation).
     virtual void HandleReply(std::span<const std::uint8_t> packet, std::uint32_t sender);
+    /// A walk's unanswered request is sent again (see tsVeknetSessionListener).
     virtual bool ShouldResend() const { return true; }
+    tsVeknetSession& Session() { return m_Session; }
     const tsVeknetSession& Session() const { return m_Session; }
-    const std::vector<std::uint8_t>& GetTlvBuffer() const { return m_Session.TlvBuffer(); }
 
     // Operations: read, verify and program (tsVEKNodeProgram.cpp)
     static constexpr std::size_t PortSelectSize = tsVeknetCodec::PortSelectSize;
@@ -177,24 +175,19 @@ public:
     virtual void StartVerifyConfig();
     virtual void StartWriteConfig(bool queueAll);
     virtual void StartPasswordProgramming(const wxString& oldPassword, const wxString& newPassword);
+    /// The walk's ends, as the session reports them through the device's link.
     virtual void EndOperation(bool ok, int value);
     virtual void OnReadComplete();
     virtual void OnWriteComplete();
-    /// The 90-byte global settings block (code 32) in a block of the given size.
-    std::vector<std::uint8_t> BuildGlobalSettings(std::size_t size = GlobalSettingsSize) const;
-    /// The fields of that block; models add theirs before building it.
+    /// The fields of the 90-byte global settings block (code 32); models add theirs before
+    /// building it (tsVeknetCodec::BuildNodeGlobals).
     tsVeknetNodeGlobals GetGlobalSettings() const;
     virtual void ProgramGlobalSettings();
-    void SendGlobalSettings(std::vector<std::uint8_t> block);
     virtual void ParseConfigReply(std::span<const std::uint8_t> reply);
-    /// After a port read or compared a configuration reply: a port that found a first-
-    /// generation record (and so went down to softpatch generation 1) takes the node with it.
-    void TakePortGeneration(const tsBasePortProperty& port);
     /// True when the reply agrees with the settings; queues what differs.
     virtual bool VerifyConfigReply(std::span<const std::uint8_t> reply);
     /// Programs the next queued change, or ends the write.
     virtual void WriteNextChange();
-    virtual void ProgramPort(tsBasePortProperty* port);
     /// The port configuration request (code 0x31) of a port.
     virtual void SendPortSelect(int portIndex);
     /// The softpatch block request (code 0x33).
@@ -212,21 +205,9 @@ public:
     /// The port's position among the configuration ports; -1 when it is not one.
     virtual int GetPortIndex(const tsBasePortProperty* port) const;
 
-    // Password, connection test and port status
-    /// The check request (code 0x90) with the password, or the password setting when empty.
-    void SendPassword(const wxString& password);
-    /// The prompt after a refused password during programming; one at a time per device.
-    void AskPassword();
-    bool IsPasswordPromptOpen() const { return m_PasswordPromptOpen; }
-    /// True while a check is on its way or its prompt is open: no second check is sent then.
-    bool IsPasswordCheckBusy() const;
+    // Connection test and port status (the password walk is the session's)
     void StartConnectionTest();
     virtual void RequestPortStatus();
-    /// Every item of the list that speaks the maker's protocol is asked for its port status.
-    static void RequestPortStatusReports(const std::vector<tsNetworkItem*>& items);
-    /// 22-byte check (0x90) or set (0xA0) request; the password is cut to 8 bytes.
-    static std::vector<std::uint8_t> BuildPasswordRequest(std::uint8_t code,
-                                                          const wxString& password);
 
     /// The "Inequalities Detected" question and the answers of the device's windows.
     tsVEKNodeComparison& Comparison() { return m_Comparison; }
@@ -293,22 +274,15 @@ public:
         (void)universeType;
     }
 
-    // Update list
-    virtual void AddPropertyToUpdateList(const wxString& key, const wxString& lookupName);
-    virtual void AddAllPropertiesToUpdateList();
-    wxString TakeNextQueuedProperty();
-    void RemoveFromUpdateList(const wxString& key);
-    void CollectQueuedProperties(std::vector<kbProperty*>& list);
-    void RemoveAllFromUpdateList();
-    virtual bool IsGlobalSetting(const wxString& key) const;
+    // Update list: models that queue otherwise (slave-unit ports) override the two adds.
+    virtual void AddPropertyToUpdateList(const wxString& key, const wxString& lookupName)
+    {
+        m_UpdateQueue.Add(key, lookupName);
+    }
+    virtual void AddAllPropertiesToUpdateList() { m_UpdateQueue.AddAll(); }
+    tsVEKNodeUpdateQueue& UpdateQueue() { return m_UpdateQueue; }
 
     // State, for views and tests
-    int GetPendingOperation() const { return m_PendingOperation; }
-    int GetStep() const { return m_Step; }
-    int GetReplyWait() const { return m_Session.ReplyWait(); }
-    int GetResendsLeft() const { return m_Session.ResendsLeft(); }
-    std::size_t GetKeptLength() const { return m_Session.KeptLength(); }
-    std::span<const std::uint8_t> GetKeptRequest() const { return m_Session.KeptRequest(); }
     bool HasPortStatusReport() const { return m_HasPortStatusReport; }
 
     /// The device's RDM walk over its ports (the mode, discovery and request traffic).
@@ -322,19 +296,9 @@ protected:
     virtual void HandleReadReply(std::span<const std::uint8_t> packet);
     virtual void HandleVerifyReply(std::span<const std::uint8_t> packet);
     virtual void HandleWriteReply(std::span<const std::uint8_t> packet);
-    virtual void HandlePasswordReply(std::span<const std::uint8_t> packet);
-    virtual void HandleConnectionTestReply(std::span<const std::uint8_t> packet);
     virtual void HandlePortStatusReport(std::span<const std::uint8_t> packet);
-    virtual void HandlePollReply(std::span<const std::uint8_t> packet);
-    virtual void HandleOtherIdleReply(std::span<const std::uint8_t> packet);
     virtual void HandlePortOutputData(std::span<const std::uint8_t> packet, std::uint32_t sender);
     void SendMessage(const wxString& caption, const wxString& text);
-    void FinishPasswordChange(bool accepted);
-    /// The read's and the verify's walk over the ports after the configuration reply.
-    void WalkPortReply(std::span<const std::uint8_t> packet, bool verify);
-    /// Starts a read or verify: the configuration request, or deferred for an unreachable device.
-    void RequestConfig(Operation operation, bool& deferred);
-    void DispatchReply(std::span<const std::uint8_t> packet, std::uint32_t sender);
 
     kbCategoryProperty m_NodeInfoCategory;
     kbStringProperty m_SoftwareVersion;
@@ -348,23 +312,16 @@ protected:
     std::vector<std::unique_ptr<tsBasePortProperty>> m_Ports; ///< owned stand-ins
     std::vector<tsBasePortProperty*> m_PortList;
     bool m_LumoraOffered = false;
-    int m_PendingOperation = Idle;
-    int m_Step = 0;
-    int m_PortCursor = 0;
-    int m_SoftpatchBlock = 0;
-    bool m_PasswordPromptOpen = false;
     tsBasePortProperty* m_PortBeingProgrammed = nullptr;
-    wxString m_NewPassword; ///< of a password change, kept until the device accepts it
     tsVEKNodeComparison m_Comparison{*this};
-    bool m_VerifyDeferred = false;
-    bool m_ReadDeferred = false;
     bool m_HasPortStatusReport = false;
-    std::vector<wxString> m_GlobalPrefixes;
+    tsVEKNodeUpdateQueue m_UpdateQueue{*this};
     tsVEKNodeRdmWalk m_Rdm{*this};
     /// Models that stream otherwise (the gigabit switches' unit ports) put theirs in their
     /// constructor, before the device joins the list the take-over thread walks.
     std::unique_ptr<tsVEKNodeTakeOver> m_TakeOver;
     tsUpdateChannelInfo m_UpdateChannelInfo;
+    tsVEKNodeSessionLink m_SessionLink{*this};
     /// Sends through the maker's socket (tsVeknetSession::SocketLink) to GetIpAddress().
     tsVeknetSession m_Session;
 
@@ -373,11 +330,7 @@ private:
     // grid shows it; Duplicate and Replace Node copy colour, note and the address's flags.
     friend class tsVEKNodeComparison;
     friend class tsVEKNodeMenu;
-
-    // tsVeknetSessionListener
-    std::uint32_t SessionAddress() const override { return GetIpAddress(); }
-    void OnSessionLost() override { OnLost(); }
-    void OnConnectionTestDone(const tsVeknetTestResult& result) override;
+    friend class tsVEKNodeSessionLink;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsVEKNode);
 };

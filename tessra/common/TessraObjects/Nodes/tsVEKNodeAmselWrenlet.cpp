@@ -46,6 +46,8 @@ tsVEKNodeAmselWrenlet::tsVEKNodeAmselWrenlet()
                       choices, 0);
     m_LedAddress.SetRange(0, MaxLedAddress);
     AddProperty(&m_LedAddress);
+    // The LED address goes out in the global block.
+    m_UpdateQueue.AddGlobalPrefix("LED_Options");
 }
 
 std::vector<std::uint8_t> tsVEKNodeAmselWrenlet::BuildLedGlobalSettings() const
@@ -59,10 +61,10 @@ std::vector<std::uint8_t> tsVEKNodeAmselWrenlet::BuildLedGlobalSettings() const
 void tsVEKNodeAmselWrenlet::ProgramGlobalSettings()
 {
     m_Comparison.ClearDismissed();
-    m_Step = 0;
-    m_PortCursor = 0;
+    m_Session.Walk().step = 0;
+    m_Session.Walk().port = 0;
     std::vector<std::uint8_t> block = BuildLedGlobalSettings();
-    SendRequest(block, RequestWaitMs);
+    m_Session.Send(block, RequestWaitMs);
 }
 
 namespace
@@ -116,11 +118,6 @@ bool tsVEKNodeAmselWrenlet::VerifyConfigReply(std::span<const std::uint8_t> repl
     m_Rdm.SetCapable((config.flags & 0x02) != 0);
     TakeRdmFlag(GetConfigPorts(), m_Rdm.IsCapable());
     return nameMatches && *config.ledAddress == static_cast<std::uint32_t>(m_LedAddress.GetValue());
-}
-
-bool tsVEKNodeAmselWrenlet::IsGlobalSetting(const wxString& key) const
-{
-    return key.StartsWith("LED_Options") || tsVEKNodeV2::IsGlobalSetting(key);
 }
 
 void tsVEKNodeAmselWrenlet::ApplyPortPreset(int preset, int firstUniverse, int universeType)

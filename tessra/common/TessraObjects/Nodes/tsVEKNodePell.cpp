@@ -25,13 +25,15 @@ void tsVEKNodePell::ApplyPortPreset(int preset, int firstUniverse, int universeT
 
 void tsVEKNodePell::HandleReadReply(std::span<const std::uint8_t> packet)
 {
-    tsNodeModelExchange::HandleReply(*this, {m_Step, m_PortCursor, m_Modified},
+    tsNodeModelExchange::HandleReply(*this,
+                                     {m_Session.Walk().step, m_Session.Walk().port, m_Modified},
                                      tsNodeModelExchange::Layout::OnePort, packet, false);
 }
 
 void tsVEKNodePell::HandleVerifyReply(std::span<const std::uint8_t> packet)
 {
-    tsNodeModelExchange::HandleReply(*this, {m_Step, m_PortCursor, m_Modified},
+    tsNodeModelExchange::HandleReply(*this,
+                                     {m_Session.Walk().step, m_Session.Walk().port, m_Modified},
                                      tsNodeModelExchange::Layout::OnePort, packet, true);
 }
 

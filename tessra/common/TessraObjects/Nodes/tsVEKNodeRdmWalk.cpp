@@ -24,7 +24,7 @@ constexpr std::uint16_t RdmWalkFlagAccepted = 0x8000;
 
 bool tsVEKNodeRdmWalk::IsDeviceBusy() const
 {
-    return m_Device.GetPendingOperation() != tsVEKNode::Idle;
+    return m_Device.Session().IsBusy();
 }
 
 bool tsVEKNodeRdmWalk::IsDeviceOnline() const
@@ -77,7 +77,7 @@ void tsVEKNodeRdmWalk::SendPortMode(int mode, int portIndex)
     m_DeferredPort = -1;
     std::vector<std::uint8_t> request = tsVeknetCodec::BuildRdmMode(
         static_cast<std::uint8_t>(portIndex), static_cast<std::uint8_t>(mode));
-    m_Device.SendRequest(request, tsVEKNode::RequestWaitMs);
+    m_Device.Session().Send(request, tsVEKNode::RequestWaitMs);
     m_AwaitMs = tsVEKNode::RequestWaitMs;
     m_AwaitCode = RdmWalkCodeMode;
 }
@@ -180,7 +180,7 @@ void tsVEKNodeRdmWalk::SendDiscoveryRequest(int portIndex)
     m_DiscoverySequence = 0;
     std::vector<std::uint8_t> request =
         tsVeknetCodec::BuildRdmDiscovery(static_cast<std::uint8_t>(portIndex), m_DiscoverySequence);
-    m_Device.SendRequest(request, tsVEKNode::RequestWaitMs);
+    m_Device.Session().Send(request, tsVEKNode::RequestWaitMs);
     m_AwaitMs = tsVEKNode::RequestWaitMs;
     m_AwaitCode = RdmWalkCodeDiscovery;
 }
@@ -192,7 +192,7 @@ void tsVEKNodeRdmWalk::SendPacket(std::span<const std::uint8_t> packet)
         return;
     }
     std::vector<std::uint8_t> request(packet.begin(), packet.end());
-    m_Device.SendRequest(request, tsVEKNode::RequestWaitMs);
+    m_Device.Session().Send(request, tsVEKNode::RequestWaitMs);
     // The port resends after its own 200 ms; the node holds its turns no longer than that.
     m_AwaitMs = tsBasePortProperty::RdmTurnWaitMs;
     m_AwaitCode = RdmWalkCodeRequest;
@@ -204,19 +204,10 @@ void tsVEKNodeRdmWalk::Reset()
     m_Continue = false;
 }
 
-bool tsVEKNodeRdmWalk::TakeReply(std::span<const std::uint8_t> packet, std::uint8_t code,
-                                 std::optional<std::uint8_t> kept)
+void tsVEKNodeRdmWalk::TakeReply(std::span<const std::uint8_t> packet)
 {
-    // An RDM reply also counts when a port status or identify request went out after its
-    // request: the walk must not stall on the kept request being another one.
-    const bool awaited = code == m_AwaitCode && !IsDeviceBusy();
-    if (code < CodeRdmFirst || code > CodeRdmLast || !(awaited || kept == code))
-    {
-        return false;
-    }
     m_AwaitCode = 0;
     HandleReply(packet);
-    return true;
 }
 
 void tsVEKNodeRdmWalk::HandleReply(std::span<const std::uint8_t> packet)

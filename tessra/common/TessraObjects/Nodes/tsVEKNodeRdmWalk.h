@@ -59,10 +59,11 @@ public:
     /// The walk's share of the device's tick: the timers, a deferred mode request and the
     /// ports' turns.
     void Tick(long elapsedMs);
-    /// Takes a reply of the RDM codes that the walk awaits, or that answers the kept request;
-    /// false for any other, which the device handles itself.
-    bool TakeReply(std::span<const std::uint8_t> packet, std::uint8_t code,
-                   std::optional<std::uint8_t> kept);
+    /// The code of the RDM request last sent; 0 once answered. The session lets its reply
+    /// through even when a later request is the kept one.
+    std::uint8_t AwaitedCode() const { return m_AwaitCode; }
+    /// An RDM reply the session let through (awaited, or the answer to the kept request).
+    void TakeReply(std::span<const std::uint8_t> packet);
 
     int GetCursor() const { return m_Cursor; }
     bool IsContinuing() const { return m_Continue; }

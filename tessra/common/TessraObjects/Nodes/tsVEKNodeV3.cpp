@@ -59,7 +59,10 @@ std::vector<std::uint8_t> tsVEKNodeV3::BuildGlobalSettingsV3() const
 
 void tsVEKNodeV3::ProgramGlobalSettings()
 {
-    SendGlobalSettings(BuildGlobalSettingsV3());
+    m_ComparisonDismissed = false;
+    DebugPrint("Send VEK Global\n");
+    auto block = BuildGlobalSettingsV3();
+    m_Session.SendFirstStep(block);
 }
 
 void tsVEKNodeV3::ParseConfigReply(std::span<const std::uint8_t> reply)

@@ -79,15 +79,11 @@ protected:
         {
             return false;
         }
-        if (!reply.accepted)
+        if (!this->m_Session.TakeCheckAnswer(reply.accepted))
         {
-            this->AskPassword();
             return false;
         }
         this->m_Comparison.ClearDismissed();
-        this->m_Session.RestartWait(Node::RequestWaitMs);
-        this->m_Step = 0;
-        this->m_PortCursor = 0;
         return true;
     }
 };

@@ -41,7 +41,7 @@ protected:
                                int firstBlock, int lastBlock, bool mergesPresent);
     /// The configuration request (code 65) of a read or verify; an unreachable switch is
     /// marked deferred and asked once its status changes again.
-    void RequestSwitchConfig(Operation operation, bool& deferred);
+    void RequestSwitchConfig(Operation operation);
     /// A read or verify moves on to the next merge output, or ends after the last.
     void NextMergeOutput(bool verify);
     /// The program block of the merge output at the port cursor.

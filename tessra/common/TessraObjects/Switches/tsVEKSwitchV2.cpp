@@ -34,8 +34,8 @@ tsVEKSwitchV2::tsVEKSwitchV2()
     m_PortPresetMask = 0;
     m_Rdm.SetCapable(false);
     m_HasPortStatusReport = true;
-    m_GlobalPrefixes.push_back("Merge");
-    m_GlobalPrefixes.push_back("Port");
+    m_UpdateQueue.AddGlobalPrefix("Merge");
+    m_UpdateQueue.AddGlobalPrefix("Port");
     const int kinds[SwitchPorts] = {0, 0, 0, 0, 0, 0, 0, 0};
     InitSwitch(kinds, kbPROP_NO_XML | kbPROP_DISABLED);
 }
@@ -235,12 +235,12 @@ bool tsVEKSwitchV2::VerifyGlobalSettings(std::span<const std::uint8_t> reply)
 
 void tsVEKSwitchV2::StartReadConfig()
 {
-    RequestSwitchConfig(Read, m_ReadDeferred);
+    RequestSwitchConfig(Read);
 }
 
 void tsVEKSwitchV2::StartVerifyConfig()
 {
-    RequestSwitchConfig(Verify, m_VerifyDeferred);
+    RequestSwitchConfig(Verify);
 }
 
 void tsVEKSwitchV2::SendPortSelect(int portIndex)
@@ -255,23 +255,24 @@ void tsVEKSwitchV2::RequestSoftpatchBlock(int portIndex, int block)
 
 bool tsVEKSwitchV2::ShouldResend() const
 {
-    const int op = GetPendingOperation();
-    return !((op == Read || op == Verify) && m_Step == 1 && m_PortCursor == 0);
+    const int op = m_Session.GetOperation();
+    return !((op == Read || op == Verify) && m_Session.Walk().step == 1 &&
+             m_Session.Walk().port == 0);
 }
 
 void tsVEKSwitchV2::HandleReadReply(std::span<const std::uint8_t> packet)
 {
     const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
     const std::uint8_t code = reply.code;
-    if (m_Step == 0)
+    if (m_Session.Walk().step == 0)
     {
         if (code != CodeSwitchConfig || packet.size() < V2GlobalsEnd)
         {
             return;
         }
         ParseGlobalSettings(packet);
-        m_Step = 1;
-        m_PortCursor = 0;
+        m_Session.Walk().step = 1;
+        m_Session.Walk().port = 0;
         const auto firmware = FirmwareNumber(m_SoftwareVersion.GetValue());
         m_MergesPresent = firmware && *firmware >= FirstMergeFirmware;
         if (!m_MergesPresent)
@@ -286,11 +287,12 @@ void tsVEKSwitchV2::HandleReadReply(std::span<const std::uint8_t> packet)
         SendPortSelect(0);
         return;
     }
-    if (m_Step != 1 || m_PortCursor < 0 || m_PortCursor >= MergeOutputs)
+    if (m_Session.Walk().step != 1 || m_Session.Walk().port < 0 ||
+        m_Session.Walk().port >= MergeOutputs)
     {
         return;
     }
-    tsOutputPortProperty& merge = m_Merge[static_cast<std::size_t>(m_PortCursor)];
+    tsOutputPortProperty& merge = m_Merge[static_cast<std::size_t>(m_Session.Walk().port)];
     if (code == CodeSoftpatchBlock)
     {
         if (packet.size() < SoftpatchPacketSize)
@@ -308,7 +310,7 @@ void tsVEKSwitchV2::HandleReadReply(std::span<const std::uint8_t> packet)
         }
         if (block != V2LastBlock)
         {
-            RequestSoftpatchBlock(m_PortCursor, block + 1);
+            RequestSoftpatchBlock(m_Session.Walk().port, block + 1);
             return;
         }
     }
@@ -317,7 +319,7 @@ void tsVEKSwitchV2::HandleReadReply(std::span<const std::uint8_t> packet)
         merge.ParseConfigReply(packet);
         if (merge.UsesSoftpatch())
         {
-            RequestSoftpatchBlock(m_PortCursor, V2FirstBlock);
+            RequestSoftpatchBlock(m_Session.Walk().port, V2FirstBlock);
             return;
         }
     }
@@ -332,7 +334,7 @@ void tsVEKSwitchV2::HandleVerifyReply(std::span<const std::uint8_t> packet)
 {
     const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
     const std::uint8_t code = reply.code;
-    if (m_Step == 0)
+    if (m_Session.Walk().step == 0)
     {
         if (code != CodeSwitchConfig || packet.size() < V2GlobalsEnd)
         {
@@ -343,8 +345,8 @@ void tsVEKSwitchV2::HandleVerifyReply(std::span<const std::uint8_t> packet)
         {
             m_Modified = 1;
         }
-        m_Step = 1;
-        m_PortCursor = 0;
+        m_Session.Walk().step = 1;
+        m_Session.Walk().port = 0;
         const auto firmware = FirmwareNumber(m_SoftwareVersion.GetValue());
         m_MergesPresent = firmware && *firmware > 210;
         if (m_MergesPresent)
@@ -359,11 +361,12 @@ void tsVEKSwitchV2::HandleVerifyReply(std::span<const std::uint8_t> packet)
         EndOperation(m_Modified == 0, 0);
         return;
     }
-    if (m_Step != 1 || m_PortCursor < 0 || m_PortCursor >= MergeOutputs)
+    if (m_Session.Walk().step != 1 || m_Session.Walk().port < 0 ||
+        m_Session.Walk().port >= MergeOutputs)
     {
         return;
     }
-    tsOutputPortProperty& merge = m_Merge[static_cast<std::size_t>(m_PortCursor)];
+    tsOutputPortProperty& merge = m_Merge[static_cast<std::size_t>(m_Session.Walk().port)];
     if (code == CodeSoftpatchBlock)
     {
         if (packet.size() < SoftpatchPacketSize)
@@ -383,7 +386,7 @@ void tsVEKSwitchV2::HandleVerifyReply(std::span<const std::uint8_t> packet)
         }
         if (block != V2LastBlock)
         {
-            RequestSoftpatchBlock(m_PortCursor, block + 1);
+            RequestSoftpatchBlock(m_Session.Walk().port, block + 1);
             return;
         }
     }
@@ -396,7 +399,7 @@ void tsVEKSwitchV2::HandleVerifyReply(std::span<const std::uint8_t> packet)
         }
         if (merge.UsesSoftpatch())
         {
-            RequestSoftpatchBlock(m_PortCursor, V2FirstBlock);
+            RequestSoftpatchBlock(m_Session.Walk().port, V2FirstBlock);
             return;
         }
     }
@@ -410,7 +413,7 @@ void tsVEKSwitchV2::HandleWriteReply(std::span<const std::uint8_t> packet)
 
 void tsVEKSwitchV2::StartWriteConfig(bool queueAll)
 {
-    if (IsPasswordCheckBusy())
+    if (m_Session.IsPasswordCheckBusy())
     {
         return;
     }
@@ -418,8 +421,9 @@ void tsVEKSwitchV2::StartWriteConfig(bool queueAll)
     {
         AddAllPropertiesToUpdateList();
     }
-    m_PendingOperation = Write;
-    SendPassword(wxString());
+    m_Session.SetOperation(Write);
+    m_ComparisonDismissed = false;
+    m_Session.CheckPassword(std::string());
 }
 
 // ---- link report ---------------------------------------------------------------------------
@@ -429,7 +433,7 @@ void tsVEKSwitchV2::HandleSwitchPortStatus(std::span<const std::uint8_t> report)
     if (m_Status != tsNetworkItemStatus::Online)
     {
         // A switch not yet online is compared instead; an exchange under way goes on.
-        if (GetPendingOperation() == Idle)
+        if (m_Session.GetOperation() == Idle)
         {
             StartVerifyConfig();
         }

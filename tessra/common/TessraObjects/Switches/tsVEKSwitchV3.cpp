@@ -50,8 +50,8 @@ tsVEKSwitchV3::tsVEKSwitchV3()
     AddProperty(&m_ControlCategory);
     m_ControlVlan.Init(this, _("Control VLAN"), wxString(), kbPROP_DISABLED, 1);
     AddProperty(&m_ControlVlan);
-    m_GlobalPrefixes.push_back("Port");
-    m_GlobalPrefixes.push_back("Control");
+    m_UpdateQueue.AddGlobalPrefix("Port");
+    m_UpdateQueue.AddGlobalPrefix("Control");
     m_TakeOver = std::make_unique<tsVEKSwitchV3UnitTakeOver>(*this);
 }
 

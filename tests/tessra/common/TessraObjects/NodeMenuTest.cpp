@@ -313,7 +313,7 @@ TEST_F(NodeMenu, ReadOnlyShowProgramsNothingFromTheMenu)
     }
     EXPECT_EQ(0, channel);
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(tsVEKNode::Idle, node.GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Idle, node.Session().GetOperation());
     ASSERT_EQ(3u, sink.Shown().size());
     EXPECT_EQ("Nodes can't be programmed.", sink.Shown()[0].text);
 
@@ -321,7 +321,7 @@ TEST_F(NodeMenu, ReadOnlyShowProgramsNothingFromTheMenu)
     Command(node, tsVEKNodeMenu::SetIpAddressCommandId);
     Command(node, tsVEKNodeMenu::UpdateSettingsCommandId);
     EXPECT_EQ(1, channel);
-    EXPECT_EQ(tsVEKNode::Write, node.GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Write, node.Session().GetOperation());
     EXPECT_EQ(3u, sink.Shown().size());
 
     // Partially Save reaches the program's partial file.

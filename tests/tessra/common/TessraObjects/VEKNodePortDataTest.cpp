@@ -148,7 +148,7 @@ TEST_F(VEKNodePortDataTest, OutputReportsReachThePortAtTheirIndexAndOthersAreDro
         std::unique_ptr<tsVEKNode> node = Make(c.className);
         ASSERT_NE(nullptr, node);
         node->ApplyPortPreset(2, 10, 0);
-        ASSERT_EQ(tsVEKNode::Idle, node->GetPendingOperation());
+        ASSERT_EQ(tsVEKNode::Idle, node->Session().GetOperation());
         node->HandleReply(OutputReport(c.index, c.size), network_item_test::Ip(10, 0, 0, 9));
         for (int i = 0; i < node->GetPortCount(); ++i)
         {

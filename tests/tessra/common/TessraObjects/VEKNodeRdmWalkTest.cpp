@@ -355,13 +355,13 @@ TEST_F(VEKNodeRdm, GetAnswerLandsInItsDeviceAndAReadMeanwhileEndsUndisturbed)
     ASSERT_EQ(0xB2, get[7]);
     ASSERT_EQ(tsBasePortProperty::RdmPacketBytes, get.size());
     node->StartReadConfig();
-    ASSERT_EQ(tsVEKNode::Read, node->GetPendingOperation());
+    ASSERT_EQ(tsVEKNode::Read, node->Session().GetOperation());
     const std::size_t readStart = sent.size() - 1;
     for (const Bytes& late : sim.Handle(get))
     {
         node->HandleReply(late, Device); // the GET's answer, now a foreign reply
     }
-    EXPECT_EQ(tsVEKNode::Read, node->GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Read, node->Session().GetOperation());
     // The node is slow to answer the read: the port's resend of the GET comes due meanwhile
     // and must wait, so that only the read's request is resent.
     for (int i = 0; i < 24; ++i)
@@ -377,7 +377,7 @@ TEST_F(VEKNodeRdm, GetAnswerLandsInItsDeviceAndAReadMeanwhileEndsUndisturbed)
         EXPECT_EQ(0x21, s[0]);
     }
     Serve(*node, sim, 100);
-    EXPECT_EQ(tsVEKNode::Idle, node->GetPendingOperation()) << "the read ended";
+    EXPECT_EQ(tsVEKNode::Idle, node->Session().GetOperation()) << "the read ended";
     EXPECT_EQ("Sim Node", node->GetName());
     // Once it ended the GET is asked again and its answer lands in that device only.
     Serve(*node, sim, 1000);
@@ -400,7 +400,7 @@ TEST_F(VEKNodeRdm, ACycleDueDuringAnOperationSkipsItsTurnAndAModeRequestWaits)
     EXPECT_TRUE(node->Rdm().HasDeferredMode());
     EXPECT_EQ(tsVEKNodeRdmWalk::CyclePeriodMs, node->Rdm().GetCycleCountdown());
     Serve(*node, sim, 1000);
-    EXPECT_EQ(tsVEKNode::Idle, node->GetPendingOperation()) << "the verify got its reply";
+    EXPECT_EQ(tsVEKNode::Idle, node->Session().GetOperation()) << "the verify got its reply";
     const auto all = Sent();
     const auto firstRdm = std::find_if(all.begin(), all.end(),
                                        [](const std::array<int, 3>& s) { return s[0] >= 0xB0; });

@@ -505,9 +505,9 @@ TEST_F(WrenletTest, TheLedAddressGoesOutInOneGlobalBlock)
 {
     EXPECT_EQ("Status LED", led->GetDisplayText());
     EXPECT_TRUE(led->HasFlag(kbPROP_TELL_OWNER));
-    EXPECT_TRUE(node->IsGlobalSetting(led->GetName()));
-    EXPECT_TRUE(node->IsGlobalSetting("GenericName"));
-    EXPECT_FALSE(node->IsGlobalSetting("PortPort 1"));
+    EXPECT_TRUE(node->UpdateQueue().IsGlobal(led->GetName()));
+    EXPECT_TRUE(node->UpdateQueue().IsGlobal("GenericName"));
+    EXPECT_FALSE(node->UpdateQueue().IsGlobal("PortPort 1"));
 
     EXPECT_FALSE(led->SetValue(511)); // a user's entry is refused with a box
     EXPECT_EQ(1u, boxes.size());
@@ -525,7 +525,7 @@ TEST_F(WrenletTest, TheLedAddressGoesOutInOneGlobalBlock)
     expected[25] = 0x01; // the third generation; no RDM reported yet
     expected[93] = 0x2A;
     EXPECT_EQ(expected, b);
-    EXPECT_EQ(500, node->GetReplyWait());
+    EXPECT_EQ(500, node->Session().ReplyWait());
 }
 
 TEST_F(WrenletTest, RepliesSetTheLedAddressWithoutBoxesAndTheRdmFlag)

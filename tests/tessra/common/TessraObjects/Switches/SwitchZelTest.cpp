@@ -105,9 +105,9 @@ protected:
     {
         m_Aster->SetStatus(tsNetworkItemStatus::Online);
         Answer(Block({8, 8}, 0x0041));
-        ASSERT_EQ(m_Aster->GetPendingOperation(), tsVEKNode::Read);
+        ASSERT_EQ(m_Aster->Session().GetOperation(), tsVEKNode::Read);
         Answer(Block({8, 8}));
-        while (m_Aster->GetPendingOperation() == tsVEKNode::Read && !sent.empty() &&
+        while (m_Aster->Session().GetOperation() == tsVEKNode::Read && !sent.empty() &&
                sent.back().bytes[7] == 0x31)
         {
             Answer(PortReply(sent.back().bytes[8]));
@@ -156,7 +156,7 @@ TEST_F(SwitchZelTest, UnitsAreFoundInTheirSlotsAndReadPortByPort)
     EXPECT_EQ(a[7], 0x18);
     EXPECT_EQ(a[18], 1);
     EXPECT_EQ(b[18], 2);
-    EXPECT_EQ(m_Aster->GetPendingOperation(), tsVEKNode::Idle);
+    EXPECT_EQ(m_Aster->Session().GetOperation(), tsVEKNode::Idle);
 
     // The ports carry master-wide device numbers and answer the unit-coded index.
     EXPECT_EQ(m_Aster->GetSlavePortList().size(), 16u);
@@ -265,14 +265,14 @@ TEST_F(SwitchZelTest, ALostUnitMarksTheSwitchAndItsReturnIsVerified)
     sent.clear();
     Answer(Block({8, 8}, 0x0041));
     EXPECT_TRUE(Logged("Detected Slave B", false));
-    ASSERT_EQ(m_Aster->GetPendingOperation(), tsVEKNode::Verify);
+    ASSERT_EQ(m_Aster->Session().GetOperation(), tsVEKNode::Verify);
     EXPECT_EQ(sent.back().bytes[7], 0x41);
     Answer(Block({8, 8}));
-    while (m_Aster->GetPendingOperation() == tsVEKNode::Verify && sent.back().bytes[7] == 0x31)
+    while (m_Aster->Session().GetOperation() == tsVEKNode::Verify && sent.back().bytes[7] == 0x31)
     {
         Answer(PortReply(sent.back().bytes[8]));
     }
-    EXPECT_EQ(m_Aster->GetPendingOperation(), tsVEKNode::Idle);
+    EXPECT_EQ(m_Aster->Session().GetOperation(), tsVEKNode::Idle);
     EXPECT_EQ(m_Aster->UnitCategory(1).GetLabel(), "Unit B");
     EXPECT_EQ(m_Aster->GetStatus(), tsNetworkItemStatus::Online);
     EXPECT_FALSE(m_Aster->IsDeviceModified()) << "the verify was clean";
@@ -287,7 +287,7 @@ TEST_F(SwitchZelTest, AnIdleBlockWithTheSameUnitsChangesNothing)
     Answer(other);
     EXPECT_EQ(m_Aster->GetName(), "Rack Zel");
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(m_Aster->GetPendingOperation(), tsVEKNode::Idle);
+    EXPECT_EQ(m_Aster->Session().GetOperation(), tsVEKNode::Idle);
 }
 
 TEST_F(SwitchZelTest, VerifyQueuesWhatTheWriteSendsAndLeavesNothingBehind)
@@ -306,7 +306,7 @@ TEST_F(SwitchZelTest, VerifyQueuesWhatTheWriteSendsAndLeavesNothingBehind)
     port->SetFromShortcut("s7");
     m_Aster->StartVerifyConfig();
     Answer(block);
-    while (m_Aster->GetPendingOperation() == tsVEKNode::Verify && sent.back().bytes[7] == 0x31)
+    while (m_Aster->Session().GetOperation() == tsVEKNode::Verify && sent.back().bytes[7] == 0x31)
     {
         const int index = sent.back().bytes[8];
         Answer(index == 33 ? held : PortReply(index));
@@ -326,7 +326,7 @@ TEST_F(SwitchZelTest, VerifyQueuesWhatTheWriteSendsAndLeavesNothingBehind)
     ASSERT_EQ(sent.back().bytes[7], 0x30);
     EXPECT_EQ(sent.back().bytes[8], 33) << "the unit-coded index";
     Answer(Reply(0x8030));
-    EXPECT_EQ(m_Aster->GetPendingOperation(), tsVEKNode::Idle);
+    EXPECT_EQ(m_Aster->Session().GetOperation(), tsVEKNode::Idle);
     EXPECT_FALSE(m_Aster->IsWriting());
     EXPECT_FALSE(gUpdatePropList.Contains(m_Aster, "Unit BPort 2"));
     EXPECT_TRUE(std::none_of(gUpdatePropList.Entries().begin(), gUpdatePropList.Entries().end(),
