@@ -32,7 +32,9 @@ kbPool::~kbPool()
 
 bool kbPool::Contains(const kbObjectWithProperties* object) const
 {
-    return std::find(m_Objects.begin(), m_Objects.end(), object) != m_Objects.end();
+    // From the end: the object asked about is most often the one just added, whose notice
+    // is being handled (an import adds 100,000 one after the other).
+    return std::find(m_Objects.rbegin(), m_Objects.rend(), object) != m_Objects.rend();
 }
 
 bool kbPool::Add(kbObjectWithProperties* object, bool notify, bool allowDuplicates)
