@@ -1381,10 +1381,7 @@ void tsMainFrame::ClearShow()
                 doomed.push_back(o);
             }
         }
-        for (kbObjectWithProperties* o : doomed)
-        {
-            gObjectPool->Remove(o, false, false, true);
-        }
+        gObjectPool->DeleteObjects(doomed);
         gObjectPool->EndUpdate(false);
     };
     removeAll([](kbObjectWithProperties* o)
