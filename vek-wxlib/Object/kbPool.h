@@ -27,6 +27,11 @@ public:
     void Remove(kbObjectWithProperties* object, bool notify = true, bool stopAfterFirst = true,
                 bool deleteObject = false);
     virtual void Clear(bool notify = true, bool deleteObjects = false, bool deselect = true);
+    /// Takes the objects that are in the pool out of it at once and deletes them, in the order
+    /// given, each once, without notices: Remove(object, false, false, true) for each, but the
+    /// list is searched once rather than per object (a show of 100,000 fixtures ends in a
+    /// moment). The objects still to go are out of the pool already while one is deleted.
+    void DeleteObjects(const kbObjectWithPropertiesPool& objects);
     void BeginUpdate();
     void EndUpdate(bool post = false);
 

@@ -1255,18 +1255,9 @@ void tsMainFrame::OnClose(wxCloseEvent& event)
     SuspendNetworkInput(true);
     static_cast<tsFilterTree*>(m_ResourceTree)->SetPool(nullptr);
     static_cast<tsControlPanel*>(m_ControlPanel)->DetachPool();
-    ClearShow();
-    if (gPSNController != nullptr)
-    {
-        gPSNController->Stop();
-    }
-    // Stop wakes each blocked receive, so the close never waits for traffic.
-    m_Network.StopThreads();
-    if (gObjectPool != nullptr)
-    {
-        gObjectPool->RemoveAllReferences();
-    }
-    // Tab panels, docked or in floating frames, let go of the document.
+    // Tab panels, docked or in floating frames, let go of the document before it goes: each
+    // view would drop its objects one by one (a search of its lists per object) and rebuild
+    // at every batch's end.
     for (wxWindow* child : GetChildren())
     {
         if (child->GetName() == "frame")
@@ -1283,6 +1274,17 @@ void tsMainFrame::OnClose(wxCloseEvent& event)
         {
             panel->DetachPages();
         }
+    }
+    ClearShow();
+    if (gPSNController != nullptr)
+    {
+        gPSNController->Stop();
+    }
+    // Stop wakes each blocked receive, so the close never waits for traffic.
+    m_Network.StopThreads();
+    if (gObjectPool != nullptr)
+    {
+        gObjectPool->RemoveAllReferences();
     }
     if (m_SettingsDialog != nullptr)
     {
@@ -1378,10 +1380,7 @@ void tsMainFrame::ClearShow()
                 doomed.push_back(o);
             }
         }
-        for (kbObjectWithProperties* o : doomed)
-        {
-            gObjectPool->Remove(o, false, false, true);
-        }
+        gObjectPool->DeleteObjects(doomed);
         gObjectPool->EndUpdate(false);
     };
     removeAll([](kbObjectWithProperties* o)
