@@ -92,9 +92,12 @@ rdm_off() {
     done
     return 1
 }
-# Pictures every few tenths of a second from the switch on: the devices are found and read
-# within a second or two, and the label is orange from then for two to three seconds.
-(for i in $(seq 1 12); do
+# Pictures every few tenths of a second from the switch on until three seconds after the port
+# has RDM on: the devices are found and read within a second or two, and the label is orange
+# from then for two to three seconds. A busy machine may take seconds to show the offer, so the
+# pictures follow the program's pace, not a fixed count.
+(for i in $(seq 1 80); do
+    [ -e "$work/sampled" ] && break
     X xwd -id "$main" -silent 2>/dev/null | xwdtopnm >"$work/s$i.ppm" 2>/dev/null
     sleep 0.2
 done) &
@@ -103,10 +106,12 @@ rdm_menu
 offer=$(window "^Hmmm..$" 10) || die "no offer of an RDM Device list"
 xdo windowfocus --sync "$offer" sleep 0.3 key Return
 until_state rdmMode0 1 10 || die "the RDM port did not get RDM on"
+sleep 3
+touch "$work/sampled"
 wait "$sampler"
 active=0
 samples=()
-for i in $(seq 1 12); do [ -s "$work/s$i.ppm" ] && samples+=("$work/s$i.ppm"); done
+for i in $(seq 1 80); do [ -s "$work/s$i.ppm" ] && samples+=("$work/s$i.ppm"); done
 i=0
 while read -r n; do
     if [ "$n" -gt "$active" ]; then active=$n; best=${samples[$i]}; fi

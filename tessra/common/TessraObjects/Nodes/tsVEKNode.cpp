@@ -370,8 +370,6 @@ void tsVEKNode::UpdatePortOutputs(const tsUniverseOverrideFrame& frame)
     }
 }
 
-}
-
 void tsVEKNode::OpenView()
 {
     if (Services().openDeviceView)

@@ -2,6 +2,7 @@
 
 #include <wx/intl.h>
 
+#include "Devices/tsSoftpatchTables.h"
 #include "Object/kbObject.h"
 #include "Object/kbTlvStream.h"
 #include "Settings/tsSettings.h"
@@ -120,7 +121,7 @@ void tsVEKNodeSessionLink::OnPasswordAsked()
     }
     else
     {
-        m_Node.AnswerDialog(tsVEKNodeDialogs::PasswordPrompt, 0);
+        m_Node.m_Comparison.AnswerDialog(tsVEKNodeDialogs::PasswordPrompt, 0);
     }
 }
 
@@ -226,12 +227,16 @@ bool tsVEKNodeSessionLink::TakeSoftpatchBlock(int port, std::span<const std::uin
         return true;
     }
     const int generation = SettingsGeneration();
+    tsSoftpatchTables* tables = property->GetSoftpatchTables();
     if (!verify)
     {
-        property->ApplySoftpatchBlock(reply, generation);
+        if (tables != nullptr)
+        {
+            tables->ApplyPacket(reply, generation);
+        }
         return true;
     }
-    if (property->VerifySoftpatchBlock(reply, generation))
+    if (tables != nullptr && tables->VerifyPacket(reply, generation))
     {
         return true;
     }
@@ -264,7 +269,7 @@ bool tsVEKNodeSessionLink::SettingsDiffer() const
 
 void tsVEKNodeSessionLink::OnPasswordAccepted()
 {
-    m_Node.m_ComparisonDismissed = false;
+    m_Node.m_Comparison.ClearDismissed();
 }
 
 void tsVEKNodeSessionLink::WriteNextChange()

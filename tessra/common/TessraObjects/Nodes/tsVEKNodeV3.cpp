@@ -59,7 +59,7 @@ std::vector<std::uint8_t> tsVEKNodeV3::BuildGlobalSettingsV3() const
 
 void tsVEKNodeV3::ProgramGlobalSettings()
 {
-    m_ComparisonDismissed = false;
+    m_Comparison.ClearDismissed();
     DebugPrint("Send VEK Global\n");
     auto block = BuildGlobalSettingsV3();
     m_Session.SendFirstStep(block);

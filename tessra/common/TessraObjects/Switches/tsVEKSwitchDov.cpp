@@ -243,7 +243,7 @@ void tsVEKSwitchDov::StartWriteConfig(bool)
         return;
     }
     m_Session.SetOperation(Write);
-    m_ComparisonDismissed = false;
+    m_Comparison.ClearDismissed();
     m_Session.CheckPassword(std::string());
 }
 

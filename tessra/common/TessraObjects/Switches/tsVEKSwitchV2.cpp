@@ -422,7 +422,7 @@ void tsVEKSwitchV2::StartWriteConfig(bool queueAll)
         AddAllPropertiesToUpdateList();
     }
     m_Session.SetOperation(Write);
-    m_ComparisonDismissed = false;
+    m_Comparison.ClearDismissed();
     m_Session.CheckPassword(std::string());
 }
 

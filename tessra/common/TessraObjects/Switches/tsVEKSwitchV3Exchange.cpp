@@ -491,7 +491,7 @@ void tsVEKSwitchV3::StartWriteConfig(bool queueAll)
     {
         AddAllPropertiesToUpdateList();
     }
-    m_ComparisonDismissed = false;
+    m_Comparison.ClearDismissed();
     m_Session.CheckPassword(std::string());
 }
 
