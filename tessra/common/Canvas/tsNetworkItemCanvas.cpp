@@ -493,7 +493,7 @@ bool tsNetworkItemCanvas::OnRegionClicked(const tsClickRegion& region)
     {
         grid->CollapseAll();
         auto* unit = dynamic_cast<tsVEKNode*>(region.m_Device);
-        tsBasePortProperty* port = unit != nullptr ? unit->GetPortProperty(0) : nullptr;
+        tsBasePortProperty* port = unit != nullptr ? unit->Ports().At(0) : nullptr;
         wxPGProperty* entry = port != nullptr ? port->GetPGProperty() : nullptr;
         if (entry != nullptr && entry->GetParent() != nullptr && !entry->GetParent()->IsRoot())
         {

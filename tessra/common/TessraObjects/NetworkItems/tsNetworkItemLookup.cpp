@@ -441,7 +441,7 @@ void tsNetworkItemLookup::LoadNetworkItems(wxXmlNode* section, bool partial,
             }
             else if (static_cast<unsigned>(loaded) != classGeneration)
             {
-                for (tsBasePortProperty* port : node->GetPortPropertyList())
+                for (tsBasePortProperty* port : node->Ports().List())
                 {
                     port->SetSoftpatchGeneration(loaded);
                 }

@@ -14,7 +14,6 @@
 #include "TessraObjects/Nodes/tsNodePortShell.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraObjects/Universes/tsUniverse.h"
-#include "TessraObjects/Universes/tsUniverseOverrideFrame.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
 #include "TessraObjects/Nodes/tsVEKNodeDialogs.h"
 #include "TessraObjects/Nodes/tsVEKNodeCodes.h"
@@ -57,7 +56,9 @@ const HookSlot kTakeOverWorkSlot("tsVEKNode::NodeServices.takeOverWork",
                                  [] { return bool(tsVEKNode::NodeServices().takeOverWork); });
 } // namespace
 
-tsVEKNode::tsVEKNode() : m_Session(tsVeknetSession::SocketSender(), SessionClock(), *this)
+tsVEKNode::tsVEKNode()
+    : m_NodePorts([this](std::span<const std::uint8_t> packet) { SendRdmPacket(packet); }),
+      m_Session(tsVeknetSession::SocketSender(), SessionClock(), *this)
 {
     m_IsVEKNode = true;
     SetItemType("VEK Node");
@@ -165,7 +166,7 @@ void tsVEKNode::OnTick(long elapsedMs)
     }
     if (m_Status == tsNetworkItemStatus::Online)
     {
-        for (tsBasePortProperty* port : m_PortList)
+        for (tsBasePortProperty* port : m_NodePorts.List())
         {
             port->Tick(elapsedMs);
         }
@@ -342,7 +343,7 @@ void tsVEKNode::HandlePortOutputData(std::span<const std::uint8_t> packet, std::
     // report for a port the device does not have is dropped.
     tsVeknetDeviceReply reply;
     tsVeknetCodec::ParseDeviceReply(packet, reply);
-    tsBasePortProperty* port = reply.port ? GetPortProperty(*reply.port) : nullptr;
+    tsBasePortProperty* port = reply.port ? m_NodePorts.At(*reply.port) : nullptr;
     if (port != nullptr)
     {
         port->ReceiveOutputData(packet, sender);
@@ -421,49 +422,10 @@ void tsVEKNode::Identify()
     SendRequest(request, RequestWaitMs);
 }
 
-void tsVEKNode::AddPort(std::unique_ptr<tsBasePortProperty> port)
-{
-    AddPort(*port);
-    m_Ports.push_back(std::move(port));
-}
-
-void tsVEKNode::AddPort(tsBasePortProperty& port)
-{
-    // The port's RDM turn runs in this node's tick and hands its request back here.
-    port.SetRdmPacketSender([this](std::span<const std::uint8_t> packet) { SendRdmPacket(packet); });
-    m_PortList.push_back(&port);
-}
-
-tsBasePortProperty* tsVEKNode::GetPortProperty(int index) const
-{
-    if (index < 0 || index >= GetPortCount())
-    {
-        return nullptr;
-    }
-    return m_PortList[static_cast<std::size_t>(index)];
-}
-
-int tsVEKNode::GetNextPortIndex(int i) const
-{
-    if (i == -2)
-    {
-        return -2;
-    }
-    for (int j = std::max(i + 1, 0); j < GetPortCount(); ++j)
-    {
-        const tsBasePortProperty* port = m_PortList[static_cast<std::size_t>(j)];
-        if (port->GetRdmMode() > 0 && port->IsOutput())
-        {
-            return j;
-        }
-    }
-    return -1;
-}
-
 void tsVEKNode::GetSettingsSummary(wxArrayString& lines) const
 {
     lines.clear();
-    for (const tsBasePortProperty* port : m_PortList)
+    for (const tsBasePortProperty* port : m_NodePorts.List())
     {
         const wxString detail = port->GetAlias();
         if (detail.empty())
@@ -499,24 +461,6 @@ int tsVEKNode::IsInModelList(const wxArrayString& families, const wxArrayString&
         return -1;
     }
     return families.Index(model, true) != wxNOT_FOUND ? 1 : -1;
-}
-
-void tsVEKNode::SetPortControlValue(int channel, int value, int portIndex)
-{
-    if (tsBasePortProperty* port = GetPortProperty(portIndex))
-    {
-        port->TakeOverPort().TakeOverData().SetSourceValue(channel, value, tsTakeOverData::Control);
-    }
-}
-
-void tsVEKNode::UpdatePortOutputs(const tsUniverseOverrideFrame& frame)
-{
-    const tsBasePortProperty::UniverseFrame view{frame.number, frame.type, frame.flags,
-                                                 frame.values};
-    for (tsBasePortProperty* port : m_PortList)
-    {
-        port->OnUniverseData(view);
-    }
 }
 
 void tsVEKNode::AddPropertyToUpdateList(const wxString& key, const wxString& lookupName)
@@ -595,7 +539,8 @@ bool tsVEKNode::IsTakeOverOnline() const
 
 tsTakeOverPort* tsVEKNode::TakeOverPortAt(std::size_t index)
 {
-    return index < m_PortList.size() ? &m_PortList[index]->TakeOverPort() : nullptr;
+    const std::vector<tsBasePortProperty*>& ports = m_NodePorts.List();
+    return index < ports.size() ? &ports[index]->TakeOverPort() : nullptr;
 }
 
 bool tsVEKNode::PreparePortRequest(int portNumber, std::span<std::uint8_t> request)

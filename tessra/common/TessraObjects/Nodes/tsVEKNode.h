@@ -28,11 +28,11 @@
 #include "Socket/tsTakeOverDevice.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Nodes/tsVEKNodeComparison.h"
+#include "TessraObjects/Nodes/tsVEKNodePorts.h"
 
 class tsBasePortProperty;
 class tsVEKNode;
 class tsVEKNodeDialogs;
-struct tsUniverseOverrideFrame;
 class wxFont;
 class wxWindow;
 class wxXmlDocument;
@@ -137,8 +137,6 @@ public:
     /// The model's class name ("tsVEKNodeAmsel"), from its class information.
     virtual wxString GetModelClassName() const { return GetClassInfo()->GetClassName(); }
     virtual tsVEKNodeFamily GetFamily() const { return tsVEKNodeFamily::Node; }
-    /// Port count of a gigabit switch as it reports it (0 for other devices).
-    virtual int GetReportedPortCount() const { return GetPortCount(); }
 
     // Network item
     bool IsVEKNode() const override { return true; }
@@ -247,23 +245,12 @@ public:
     void Identify();
 
     // Ports
-    /// A port the device owns (a stand-in).
-    void AddPort(std::unique_ptr<tsBasePortProperty> port);
-    /// A port property member of a model, owned by the model.
-    void AddPort(tsBasePortProperty& port);
-    const std::vector<tsBasePortProperty*>& GetPortPropertyList() const { return m_PortList; }
-    virtual tsBasePortProperty* GetPortProperty(int index) const;
+    /// The port list, the model's numbering of it and its port presets.
+    tsVEKNodePorts& Ports() { return m_NodePorts; }
+    const tsVEKNodePorts& Ports() const { return m_NodePorts; }
     /// The zoomed plan picture's settings summary, one line every 4 units; nothing for a
     /// device with a partner fixture.
     void DrawInformation(wxGraphicsContext* gc, double scale) override;
-    int GetPortCount() const { return static_cast<int>(m_PortList.size()); }
-    /// The device's number of the port at a port index; switch models number otherwise.
-    virtual int GetPortNumber(int index) const { return index; }
-    /// The text naming a device port number; switch models name otherwise.
-    virtual wxString GetPortLabel(int portNumber) const
-    {
-        return wxString::Format("Port %d", portNumber + 1);
-    }
     virtual int GetSlaveUnitCount() const { return 0; }
     /// The device object linked to a slave-unit entry; null when the entry has none.
     virtual tsNetworkItem* GetSlaveUnit(int index) const
@@ -273,8 +260,6 @@ public:
     }
     /// Switches with slave units drop them before a partial file's settings come in.
     virtual void RemoveSlaveUnits() {}
-    /// Next port index after i with RDM on that is an output; -2 stays -2; -1 when none.
-    virtual int GetNextPortIndex(int i) const;
     virtual void GetSettingsSummary(wxArrayString& lines) const;
     /// The Item Type from its twelfth character to the first blank, in lower case.
     virtual wxString GetModelName() const;
@@ -282,19 +267,6 @@ public:
     /// model name is one of the families (whole and case-sensitive; an empty name matches
     /// none); else -1. The versions are handed along but decide nothing.
     int IsInModelList(const wxArrayString& families, const wxArrayString& versions = {}) const;
-    void SetPortControlValue(int channel, int value, int portIndex);
-    /// Hands one universe's channel overrides to every port's output preview; each port takes
-    /// only the universes it outputs.
-    void UpdatePortOutputs(const tsUniverseOverrideFrame& frame);
-    int GetPortPresetMask() const { return m_PortPresetMask; }
-    /// Sets every port from a port preset (0 disabled ... 5 splitter) starting at a universe of
-    /// a type (0 sACN, 1 Art-Net, 2 Veldcast); models define it, the base changes nothing.
-    virtual void ApplyPortPreset(int preset, int firstUniverse, int universeType)
-    {
-        (void)preset;
-        (void)firstUniverse;
-        (void)universeType;
-    }
 
     // Update list
     virtual void AddPropertyToUpdateList(const wxString& key, const wxString& lookupName);
@@ -352,7 +324,7 @@ public:
 
     // tsTakeOverDevice (take-over thread, list locked)
     bool IsTakeOverOnline() const override;
-    std::size_t TakeOverPortCount() const override { return m_PortList.size(); }
+    std::size_t TakeOverPortCount() const override { return m_NodePorts.List().size(); }
     tsTakeOverPort* TakeOverPortAt(std::size_t index) override;
     /// Writes the port number at offset 8; models that number their ports otherwise override.
     bool PreparePortRequest(int portNumber, std::span<std::uint8_t> request) override;
@@ -394,10 +366,8 @@ protected:
     kbEnumProperty m_Backlight;
     kbCategoryProperty m_PortCategory;
 
-    int m_PortPresetMask = 15;
     int m_Modified = 0;
-    std::vector<std::unique_ptr<tsBasePortProperty>> m_Ports; ///< owned stand-ins
-    std::vector<tsBasePortProperty*> m_PortList;
+    tsVEKNodePorts m_NodePorts;
     bool m_LumoraOffered = false;
     int m_PendingOperation = Idle;
     int m_Step = 0;

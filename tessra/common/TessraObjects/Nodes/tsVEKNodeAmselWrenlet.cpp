@@ -46,6 +46,7 @@ tsVEKNodeAmselWrenlet::tsVEKNodeAmselWrenlet()
                       choices, 0);
     m_LedAddress.SetRange(0, MaxLedAddress);
     AddProperty(&m_LedAddress);
+    m_NodePorts.SetPresetRule(tsNodeModelKit::TwoPortPreset);
 }
 
 std::vector<std::uint8_t> tsVEKNodeAmselWrenlet::BuildLedGlobalSettings() const
@@ -121,12 +122,6 @@ bool tsVEKNodeAmselWrenlet::VerifyConfigReply(std::span<const std::uint8_t> repl
 bool tsVEKNodeAmselWrenlet::IsGlobalSetting(const wxString& key) const
 {
     return key.StartsWith("LED_Options") || tsVEKNodeV2::IsGlobalSetting(key);
-}
-
-void tsVEKNodeAmselWrenlet::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    tsNodeModelKit::ApplyShortcuts(
-        *this, tsNodeModelKit::TwoPortPreset(preset, firstUniverse, universeType));
 }
 
 wxString tsVEKNodeAmselWrenlet::GetFrontSvg()

@@ -34,7 +34,7 @@ bool IsV3(const tsNetworkItem* item)
 int ReportedPorts(const tsNetworkItem* item)
 {
     const auto* node = dynamic_cast<const tsVEKNode*>(item);
-    return node != nullptr ? node->GetReportedPortCount() : 0;
+    return node != nullptr ? node->Ports().ReportedCount() : 0;
 }
 
 std::string TextAt26(std::span<const std::uint8_t> bytes)
@@ -263,7 +263,8 @@ tsVEKNode* tsVEKNodeDispatcher::ResolveSwitchItem(tsVEKNode* item, const Packet&
         }
         if (IsV3(item))
         {
-            return p.report.tag == "SwitchZel" && p.report.portCount == item->GetReportedPortCount()
+            return p.report.tag == "SwitchZel" &&
+                           p.report.portCount == item->Ports().ReportedCount()
                        ? item
                        : nullptr;
         }

@@ -12,12 +12,8 @@ tsVEKNodeHamarZelSlave::tsVEKNodeHamarZelSlave()
     EnableStatusLed(true);
     EnableSerialLedType(true);
     EnableRedundantBackup(true);
-}
-
-void tsVEKNodeHamarZelSlave::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    tsNodeModelKit::ApplyShortcuts(
-        *this, tsNodeModelKit::ZelPreset(4, preset, firstUniverse, universeType, -1));
+    m_NodePorts.SetPresetRule([](int preset, int u, int type)
+                              { return tsNodeModelKit::ZelPreset(4, preset, u, type, -1); });
 }
 
 wxString tsVEKNodeHamarZelSlave::GetModelName() const

@@ -12,7 +12,6 @@ public:
     tsVEKNodeHamarZelSlave();
     ~tsVEKNodeHamarZelSlave() override = default;
 
-    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
     wxString GetModelName() const override;
 
 protected:

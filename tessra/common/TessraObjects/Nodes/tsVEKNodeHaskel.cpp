@@ -11,12 +11,9 @@ tsVEKNodeHaskel::tsVEKNodeHaskel()
     SetOemCode(155);
     const int generation = static_cast<int>(m_NodeGeneration.GetValue());
     tsNodeModelKit::AddPorts(*this, m_PortProperties, "Port", 1, generation, 0);
-}
-
-void tsVEKNodeHaskel::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    tsNodeModelKit::ApplyShortcuts(
-        *this, tsNodeModelKit::BidirectionalPreset(8, 4, preset, firstUniverse, universeType));
+    m_NodePorts.SetPresetRule(
+        [](int preset, int u, int type)
+        { return tsNodeModelKit::BidirectionalPreset(8, 4, preset, u, type); });
 }
 
 wxString tsVEKNodeHaskel::GetFrontSvg()

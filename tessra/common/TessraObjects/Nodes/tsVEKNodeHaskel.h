@@ -12,7 +12,6 @@ public:
     tsVEKNodeHaskel();
     ~tsVEKNodeHaskel() override = default;
 
-    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
     wxString GetFrontSvg() override;
     wxString GetBackSvg() override;
     void FillClickRegions(tsClickRegionList& regions) override;

@@ -110,6 +110,8 @@ tsVEKNodeKipVarro::tsVEKNodeKipVarro()
     EnableSerialLedType(true);
     m_LedsIntensity.m_Flags = kbPROP_HIDDEN | kbPROP_NO_XML;
     m_HasPortStatusReport = false;
+    m_NodePorts.SetPresetRule([](int preset, int u, int type)
+                              { return tsNodeModelKit::ZelPreset(24, preset, u, type, 5); });
 }
 
 void tsVEKNodeKipVarro::OnPropertyChanged(const wxString& key)
@@ -225,12 +227,6 @@ void tsVEKNodeKipVarro::FillClickRegions(tsClickRegionList& regions)
         }
     }
     tsNodeModelKit::AddDeviceRegion(*this, regions, 0, 0, 1000, 93);
-}
-
-void tsVEKNodeKipVarro::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    tsNodeModelKit::ApplyShortcuts(
-        *this, tsNodeModelKit::ZelPreset(24, preset, firstUniverse, universeType, 5));
 }
 
 void tsVEKNodeKipVarro::ParseConfigReply(std::span<const std::uint8_t> reply)

@@ -48,7 +48,6 @@ public:
     /// The fitted inserts of the side's bays; an empty bay is a dark blue plate.
     void DrawPortSymbols(wxGraphicsContext* gc, double scale, bool front,
                          const std::vector<wxBitmap>& pictures) override;
-    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
     void ParseConfigReply(std::span<const std::uint8_t> reply) override;
     wxString GetModelName() const override;
 

@@ -170,7 +170,7 @@ void tsVEKNodeMenu::AppendItems(wxMenu* menu) const
 
 int tsVEKNodeMenu::AppendViewOutputMenu(wxMenu* menu, int firstId) const
 {
-    const int count = m_Node.GetPortCount();
+    const int count = m_Node.Ports().Count();
     if (menu == nullptr)
     {
         return firstId + count;
@@ -179,14 +179,14 @@ int tsVEKNodeMenu::AppendViewOutputMenu(wxMenu* menu, int firstId) const
     {
         wxMenuItem* entry = menu->Append(firstId + i, wxString::Format(_("View Port %d"), i + 1),
                                          _("View the values currently comming out this port"));
-        entry->Enable(m_Node.GetPortPropertyList()[static_cast<std::size_t>(i)]->IsOutputActive());
+        entry->Enable(m_Node.Ports().List()[static_cast<std::size_t>(i)]->IsOutputActive());
     }
     return firstId + count;
 }
 
 bool tsVEKNodeMenu::ViewPort(int portIndex, wxWindow* menuWindow) const
 {
-    tsBasePortProperty* port = m_Node.GetPortProperty(portIndex);
+    tsBasePortProperty* port = m_Node.Ports().At(portIndex);
     const auto& open = tsVEKNode::NodeServices().openPortView;
     if (port == nullptr || !open || !open(m_Node, portIndex, menuWindow))
     {
@@ -198,7 +198,7 @@ bool tsVEKNodeMenu::ViewPort(int portIndex, wxWindow* menuWindow) const
 
 void tsVEKNodeMenu::DetachPortView(int portIndex) const
 {
-    if (tsBasePortProperty* port = m_Node.GetPortProperty(portIndex))
+    if (tsBasePortProperty* port = m_Node.Ports().At(portIndex))
     {
         port->SetOutputView(false);
     }

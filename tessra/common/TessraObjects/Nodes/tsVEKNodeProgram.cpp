@@ -106,7 +106,7 @@ void tsVEKNode::ParseConfigReply(std::span<const std::uint8_t> reply)
         {
             port->SetSoftpatchGeneration(generation);
         }
-        for (tsBasePortProperty* port : m_PortList)
+        for (tsBasePortProperty* port : m_NodePorts.List())
         {
             port->SetSoftpatchGeneration(generation);
         }
@@ -760,7 +760,7 @@ void tsVEKNode::HandlePortStatusReport(std::span<const std::uint8_t> packet)
         tsBasePortProperty* port = ports[index];
         // The texts name the port as the model labels it.
         const wxString text = port->GetStatusReportText(packet, static_cast<int>(i),
-                                                        GetPortLabel(static_cast<int>(index)));
+                                                        Ports().Label(static_cast<int>(index)));
         if (text.empty())
         {
             continue;

@@ -11,12 +11,9 @@ tsVEKNodeQuenby::tsVEKNodeQuenby()
     SetOemCode(153);
     const int generation = static_cast<int>(m_NodeGeneration.GetValue());
     tsNodeModelKit::AddPorts(*this, m_PortProperties, "Port", 1, generation, 0);
-}
-
-void tsVEKNodeQuenby::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    tsNodeModelKit::ApplyShortcuts(
-        *this, tsNodeModelKit::BidirectionalPreset(6, 3, preset, firstUniverse, universeType));
+    m_NodePorts.SetPresetRule(
+        [](int preset, int u, int type)
+        { return tsNodeModelKit::BidirectionalPreset(6, 3, preset, u, type); });
 }
 
 wxString tsVEKNodeQuenby::GetFrontSvg()

@@ -36,7 +36,7 @@ void tsVEKNode::SendPortRdmMode(int mode, int portIndex)
     {
         return;
     }
-    tsBasePortProperty* port = GetPortProperty(portIndex);
+    tsBasePortProperty* port = Ports().At(portIndex);
     if (port == nullptr)
     {
         return;
@@ -69,7 +69,7 @@ void tsVEKNode::DisableRdmOnAllPorts()
     {
         return;
     }
-    const int first = GetNextPortIndex(-1);
+    const int first = Ports().NextRdmOutput(-1);
     m_RdmCursor = first;
     m_RdmContinue = true;
     SendPortRdmMode(0, first);
@@ -81,12 +81,12 @@ void tsVEKNode::EnableRdmOnAllPorts()
     {
         return;
     }
-    for (tsBasePortProperty* port : m_PortList)
+    for (tsBasePortProperty* port : m_NodePorts.List())
     {
         port->SetActiveRdmMode(1);
     }
     m_RdmContinue = true;
-    const int first = GetNextPortIndex(-1);
+    const int first = Ports().NextRdmOutput(-1);
     m_RdmCursor = first;
     SendPortRdmMode(1, first);
 }
@@ -97,7 +97,7 @@ void tsVEKNode::StartRdmDiscovery(bool full, bool onlyEnabledPorts)
     {
         return;
     }
-    const int first = GetNextPortIndex(-1);
+    const int first = Ports().NextRdmOutput(-1);
     m_RdmCursor = first;
     if (first == -1)
     {
@@ -105,7 +105,7 @@ void tsVEKNode::StartRdmDiscovery(bool full, bool onlyEnabledPorts)
     }
     if (onlyEnabledPorts)
     {
-        const tsBasePortProperty* port = GetPortProperty(first);
+        const tsBasePortProperty* port = Ports().At(first);
         if (port == nullptr || port->GetRdmMode() == 0 || port->GetActiveRdmMode() == 0)
         {
             return;
@@ -134,9 +134,9 @@ void tsVEKNode::StartRdmCycle()
         m_RdmCycleMs = RdmCycleAfterModeMs;
         return;
     }
-    for (int i = GetNextPortIndex(-1); i >= 0; i = GetNextPortIndex(i))
+    for (int i = Ports().NextRdmOutput(-1); i >= 0; i = Ports().NextRdmOutput(i))
     {
-        const tsBasePortProperty* port = GetPortProperty(i);
+        const tsBasePortProperty* port = Ports().At(i);
         if (port != nullptr && port->GetActiveRdmMode() != 0)
         {
             m_RdmCursor = i;
@@ -187,7 +187,7 @@ void tsVEKNode::HandleRdmReply(std::span<const std::uint8_t> packet)
         return;
     }
     m_RdmAwaitMs = 0;
-    tsBasePortProperty* port = GetPortProperty(*reply.port);
+    tsBasePortProperty* port = Ports().At(*reply.port);
     if (port == nullptr)
     {
         return;
@@ -209,7 +209,7 @@ void tsVEKNode::HandleRdmReply(std::span<const std::uint8_t> packet)
         {
             port->SetRdmActive(false);
         }
-        m_RdmCursor = GetNextPortIndex(m_RdmCursor);
+        m_RdmCursor = Ports().NextRdmOutput(m_RdmCursor);
         if (m_RdmCursor >= 0 && m_RdmContinue)
         {
             SendPortRdmMode(m_LastRdmMode, m_RdmCursor);
@@ -227,13 +227,13 @@ void tsVEKNode::HandleRdmReply(std::span<const std::uint8_t> packet)
             return;
         }
         port->HandleRdmDiscoveryReply(packet);
-        m_RdmCursor = GetNextPortIndex(m_RdmCursor);
+        m_RdmCursor = Ports().NextRdmOutput(m_RdmCursor);
         if (m_RdmCursor < 0)
         {
             ResetRdmWalk();
             return;
         }
-        const tsBasePortProperty* next = GetPortProperty(m_RdmCursor);
+        const tsBasePortProperty* next = Ports().At(m_RdmCursor);
         if (next != nullptr && next->GetActiveRdmMode() != 0)
         {
             SendRdmDiscoveryRequest(m_RdmCursor);
@@ -260,7 +260,7 @@ void tsVEKNode::RestartRdm(bool checkSetting)
         return;
     }
     m_PortCursor = 0;
-    m_RdmCursor = GetNextPortIndex(-1);
+    m_RdmCursor = Ports().NextRdmOutput(-1);
     if (m_RdmCursor >= 0)
     {
         SendPortRdmMode(1, m_RdmCursor);
@@ -307,14 +307,14 @@ void tsVEKNode::TickRdm(long elapsedMs)
         SendPortRdmMode(mode, port);
         return;
     }
-    if (!gRdmEnabled || m_RdmAwaitMs > 0 || m_PortList.empty())
+    if (!gRdmEnabled || m_RdmAwaitMs > 0 || m_NodePorts.List().empty())
     {
         return;
     }
     // One RDM request in flight per node: the ports take turns, the first that sends ends it.
-    for (std::size_t n = 0; n < m_PortList.size() && m_RdmAwaitMs <= 0; ++n)
+    for (std::size_t n = 0; n < m_NodePorts.List().size() && m_RdmAwaitMs <= 0; ++n)
     {
-        m_RdmTurnPort = (m_RdmTurnPort + 1) % m_PortList.size();
-        m_PortList[m_RdmTurnPort]->RunRdmTurn();
+        m_RdmTurnPort = (m_RdmTurnPort + 1) % m_NodePorts.List().size();
+        m_NodePorts.List()[m_RdmTurnPort]->RunRdmTurn();
     }
 }

@@ -28,7 +28,7 @@ int Clamp(std::uint8_t value)
 tsVEKNodeV3::tsVEKNodeV3()
 {
     m_NodeGeneration.m_Flags = 0x12;
-    m_PortPresetMask = 0x3F;
+    m_NodePorts.SetPresetMask(0x3F);
     m_HasPortStatusReport = true;
     m_RdmCapable = true;
     m_BacklightIntensity.Init(this, _("Backlight Intensity"), wxString(), 0x200, IntensityChoices(),
@@ -78,7 +78,7 @@ void tsVEKNodeV3::ParseConfigReply(std::span<const std::uint8_t> reply)
 void tsVEKNodeV3::EnableStatusLed(bool enable)
 {
     m_StatusLed = enable;
-    for (tsBasePortProperty* port : m_PortList)
+    for (tsBasePortProperty* port : m_NodePorts.List())
     {
         port->m_OfferStatusLed = enable;
     }
@@ -87,7 +87,7 @@ void tsVEKNodeV3::EnableStatusLed(bool enable)
 void tsVEKNodeV3::EnableSerialLedType(bool enable)
 {
     m_SerialLedType = enable;
-    for (tsBasePortProperty* port : m_PortList)
+    for (tsBasePortProperty* port : m_NodePorts.List())
     {
         port->m_OfferSerialLed = enable;
     }
@@ -96,7 +96,7 @@ void tsVEKNodeV3::EnableSerialLedType(bool enable)
 void tsVEKNodeV3::EnableRedundantBackup(bool enable)
 {
     m_RedundantBackup = enable;
-    for (tsBasePortProperty* port : m_PortList)
+    for (tsBasePortProperty* port : m_NodePorts.List())
     {
         port->m_OfferRedundantBackup = enable;
     }

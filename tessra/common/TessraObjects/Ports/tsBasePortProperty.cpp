@@ -493,7 +493,7 @@ void tsBasePortProperty::HandleRdmDiscoveryReply(std::span<const std::uint8_t> r
         auto* device = new tsRdmDevice();
         device->SetUid(uid);
         const auto* node = dynamic_cast<const tsVEKNode*>(m_Owner);
-        device->SetPortLabel(node != nullptr ? node->GetPortLabel(portNumber)
+        device->SetPortLabel(node != nullptr ? node->Ports().Label(portNumber)
                                              : wxString::Format("Port %d", portNumber + 1));
         device->SetPortNumber(portNumber);
         device->SetNodeName(item != nullptr ? item->GetName() : wxString());

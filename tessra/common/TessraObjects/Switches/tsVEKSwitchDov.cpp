@@ -54,7 +54,7 @@ tsVEKSwitchDov::tsVEKSwitchDov()
     m_IpAddressProperty.m_Flags = 0x240;
     m_Lock.m_Flags = kbPROP_HIDDEN;
     m_Backlight.m_Flags = kbPROP_HIDDEN;
-    m_PortPresetMask = 0;
+    m_NodePorts.SetPresetMask(0);
     m_HasPortStatusReport = true;
     m_GlobalPrefixes.push_back("Merge");
     m_GlobalPrefixes.push_back("Port");

@@ -7,6 +7,13 @@
 #include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
 
+tsVEKSwitchUnitBase::tsVEKSwitchUnitBase()
+{
+    m_NodePorts.Scheme().label = [this](int index) { return GetPortLabel(index); };
+    m_NodePorts.Scheme().nextRdmOutput = [this](int index) { return GetNextPortIndex(index); };
+    m_NodePorts.Scheme().reportedCount = [this] { return m_NetworkPortCount; };
+}
+
 int tsVEKSwitchUnitBase::NextSlavePortIndex(int index) const
 {
     return tsSlaveUnitPorts::Next(index, m_SlaveUnitCount, m_PortsPerUnit);
@@ -45,7 +52,7 @@ wxString tsVEKSwitchUnitBase::GetPortLabel(int index) const
 int tsVEKSwitchUnitBase::GetNextPortIndex(int index) const
 {
     return tsSlaveUnitPorts::NextRdmOutput(index, m_SlaveUnitCount, m_PortsPerUnit,
-                                           [this](int i) { return GetPortProperty(i); });
+                                           [this](int i) { return Ports().At(i); });
 }
 
 tsBasePortProperty* tsVEKSwitchUnitBase::FindPortProperty(const wxString& key) const
@@ -74,16 +81,13 @@ void tsVEKSwitchUnitBase::RebuildPortLists(std::vector<tsBasePortProperty*> netw
         }
         for (int p = 0; p < m_PortsPerUnit[static_cast<std::size_t>(u)]; ++p)
         {
-            if (tsBasePortProperty* port = node->GetPortProperty(p))
+            if (tsBasePortProperty* port = node->Ports().At(p))
             {
                 m_SlavePortList.push_back(port);
             }
         }
     }
-    if (networkPorts != m_PortList)
-    {
-        m_PortList = std::move(networkPorts);
-    }
+    m_NodePorts.Assign(std::move(networkPorts));
 }
 
 bool tsVEKSwitchUnitBase::QueueUnitEdit(const wxString& key, const wxString& lookupName)
@@ -108,7 +112,7 @@ void tsVEKSwitchUnitBase::NotifyChanged()
 int tsVEKSwitchUnitBase::AppendViewOutputMenu(wxMenu* menu, int firstId)
 {
     const auto unitAt = [this](int u) { return GetSlaveUnit(u); };
-    const auto labelOf = [this](int index) { return GetPortLabel(index); };
+    const auto labelOf = [this](int index) { return Ports().Label(index); };
     return tsSlaveUnitPorts::AppendViewOutputMenu(menu, firstId, m_SlaveUnitCount, m_PortsPerUnit,
                                                   unitAt, labelOf);
 }

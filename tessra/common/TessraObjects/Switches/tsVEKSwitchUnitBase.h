@@ -28,7 +28,9 @@ public:
     static constexpr int RemoveLastSlaveUnitCommandId = 6111;
     static constexpr int FirstViewOutputCommandId = 6200;
 
-    int GetReportedPortCount() const override { return m_NetworkPortCount; }
+    /// Fills the node's port numbering with the unit-coded scheme.
+    tsVEKSwitchUnitBase();
+
     int GetSlaveUnitCount() const override { return m_SlaveUnitCount; }
     /// The node of a unit slot, or null.
     tsVEKNode* GetSlaveUnit(int slot) const override = 0;
@@ -43,8 +45,8 @@ public:
     /// The unit slot that holds the port, -1 when none does.
     int FindSlaveUnit(const tsBasePortProperty* port) const;
     int GetPortIndex(const tsBasePortProperty* port) const override;
-    wxString GetPortLabel(int index) const override;
-    int GetNextPortIndex(int index) const override;
+    wxString GetPortLabel(int index) const;
+    int GetNextPortIndex(int index) const;
 
     tsBasePortProperty* FindPortProperty(const wxString& key) const override;
     wxString ResolveItemName(const wxString& key) const;

@@ -30,7 +30,7 @@ constexpr std::uint32_t AbsentFlag = kbPROP_HIDDEN;
 tsVEKSwitchV2::tsVEKSwitchV2()
 {
     m_NodeGeneration.SetValue(3);
-    m_PortPresetMask = 0;
+    m_NodePorts.SetPresetMask(0);
     m_RdmCapable = false;
     m_HasPortStatusReport = true;
     m_GlobalPrefixes.push_back("Merge");

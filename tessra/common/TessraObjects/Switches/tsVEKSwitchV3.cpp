@@ -42,7 +42,9 @@ tsVEKSwitchV3::tsVEKSwitchV3()
     m_GlobalPrefixes.push_back("Control");
     m_HasPortStatusReport = true;
     m_RdmCapable = true;
-    m_PortPresetMask = 0;
+    m_NodePorts.SetPresetMask(0);
+    m_NodePorts.Scheme().at = [this](int index) { return GetPortProperty(index); };
+    m_NodePorts.Scheme().number = [this](int index) { return GetPortNumber(index); };
     m_StatusLed = true;
     m_SerialLedType = true;
     m_IdProperty.m_Flags = kbPROP_COLUMN;
@@ -181,13 +183,13 @@ bool tsVEKSwitchV3::PlaceSlaveUnit(int slot, tsVEKNode* node, const wxString& na
             description.name = unitName;
             description.slave = node;
             description.flags = kbPROP_TELL_OWNER;
-            description.portCount = node->GetPortCount();
+            description.portCount = node->Ports().Count();
             description.unitNumber = slot;
             m_Slaves[k].Init(description);
         }
         AddProperty(&m_Slaves[k]);
     }
-    m_PortsPerUnit[s] = node->GetPortCount();
+    m_PortsPerUnit[s] = node->Ports().Count();
     if (auto* unit = dynamic_cast<tsVEKNodeV3*>(node))
     {
         unit->SetMasterUnit(this);
@@ -290,7 +292,7 @@ tsBasePortProperty* tsVEKSwitchV3::GetSlaveUnitPort(int slot, int port) const
         return nullptr;
     }
     const tsVEKNode* node = m_UnitNodes[static_cast<std::size_t>(slot)];
-    return node != nullptr ? node->GetPortProperty(port) : nullptr;
+    return node != nullptr ? node->Ports().At(port) : nullptr;
 }
 
 std::size_t tsVEKSwitchV3::TakeOverSlaveUnitCount() const
@@ -355,7 +357,7 @@ tsBasePortProperty* tsVEKSwitchV3::GetBasePortProperty(int flatIndex) const
         return nullptr;
     }
     const tsVEKNode* node = m_UnitNodes[static_cast<std::size_t>(spot.unit)];
-    return node != nullptr ? node->GetPortProperty(spot.port) : nullptr;
+    return node != nullptr ? node->Ports().At(spot.port) : nullptr;
 }
 
 int tsVEKSwitchV3::GetPortNumber(int flatIndex) const

@@ -77,10 +77,10 @@ public:
     int GetPortsPerUnit(int slot) const;
     void RebuildSlavePortList();
 
-    // Port index scheme
-    tsBasePortProperty* GetPortProperty(int index) const override;
+    // Port index scheme (the node's port numbering: Ports().At(), Ports().Number())
+    tsBasePortProperty* GetPortProperty(int index) const;
     tsBasePortProperty* GetBasePortProperty(int flatIndex) const;
-    int GetPortNumber(int flatIndex) const override;
+    int GetPortNumber(int flatIndex) const;
     int GetUniverseRole(int number, int type) const;
 
     // Update list

@@ -77,7 +77,9 @@ tsVEKSwitchZelV2Base::tsVEKSwitchZelV2Base()
 
     m_HasPortStatusReport = true;
     m_RdmCapable = true;
-    m_PortPresetMask = 0;
+    m_NodePorts.SetPresetMask(0);
+    m_NodePorts.Scheme().at = [this](int index) { return GetPortProperty(index); };
+    m_NodePorts.Scheme().number = [this](int index) { return GetPortNumber(index); };
     m_StatusLed = true;
     m_SerialLedType = true;
     m_IdProperty.m_Flags = kbPROP_COLUMN;
@@ -248,11 +250,11 @@ bool tsVEKSwitchZelV2Base::AddSlaveUnit(tsVEKNode* node, const wxString& name)
     description.name = unitName;
     description.slave = node;
     description.flags = kbPROP_TELL_OWNER;
-    description.portCount = node->GetPortCount();
+    description.portCount = node->Ports().Count();
     description.unitNumber = i;
     m_Slaves[s].Init(description);
     AddProperty(&m_Slaves[s]);
-    m_PortsPerUnit[s] = node->GetPortCount();
+    m_PortsPerUnit[s] = node->Ports().Count();
     m_SlaveUnitCount = i + 1;
     if (auto* unit = dynamic_cast<tsVEKNodeV3*>(node))
     {
@@ -342,7 +344,7 @@ tsBasePortProperty* tsVEKSwitchZelV2Base::GetPortProperty(int index) const
         return nullptr;
     }
     const tsVEKNode* node = GetSlaveUnit(tsSlaveUnitPorts::UnitOf(index));
-    return node != nullptr ? node->GetPortProperty(tsSlaveUnitPorts::PortOf(index)) : nullptr;
+    return node != nullptr ? node->Ports().At(tsSlaveUnitPorts::PortOf(index)) : nullptr;
 }
 
 tsBasePortProperty* tsVEKSwitchZelV2Base::GetBasePortProperty(int flatIndex) const
@@ -354,7 +356,7 @@ tsBasePortProperty* tsVEKSwitchZelV2Base::GetBasePortProperty(int flatIndex) con
         return nullptr;
     }
     const tsVEKNode* node = GetSlaveUnit(spot.unit);
-    return node != nullptr ? node->GetPortProperty(spot.port) : nullptr;
+    return node != nullptr ? node->Ports().At(spot.port) : nullptr;
 }
 
 int tsVEKSwitchZelV2Base::GetPortNumber(int flatIndex) const
@@ -373,7 +375,7 @@ int tsVEKSwitchZelV2Base::GetUniverseRole(int number, int type) const
         {
             continue;
         }
-        for (const tsBasePortProperty* port : node->GetPortPropertyList())
+        for (const tsBasePortProperty* port : node->Ports().List())
         {
             if (const int role = port->GetUniverseRole(number, type); role != 0)
             {

@@ -42,12 +42,12 @@ public:
             auto port = std::make_unique<tsBidirectionalPortProperty>();
             port->Init(this, wxString::Format("Port %d", i + 1), wxString(), 3, 0x200, true, i);
             AddProperty(port.get());
-            AddPort(*port);
+            Ports().Add(*port);
             m_Ports.push_back(std::move(port));
         }
         m_Output.Init(this, "Port 5", wxString(), 3, 0x200, true, 4);
         AddProperty(&m_Output);
-        AddPort(m_Output);
+        Ports().Add(m_Output);
     }
     wxString GetFrontSvg() override { return kPanelSvg; }
     wxString GetBackSvg() override { return m_Back ? wxString(kPanelSvg) : wxString(); }

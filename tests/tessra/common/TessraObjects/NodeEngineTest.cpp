@@ -300,7 +300,7 @@ TEST_F(NodeEngineTest, TakeOverListOffersTheMakersDevicesOfTheList)
     tsSingleTypeList list(nullptr, "Network Item", &pool);
     pool.AddReference(&list);
     auto* node = new tsVEKNode();
-    node->AddPort(std::make_unique<tsNodePortShell>(0));
+    node->Ports().Add(std::make_unique<tsNodePortShell>(0));
     node->SetIpAddress(Device);
     pool.Add(node, true);
     pool.Add(new tsNetworkItem(), true);
@@ -319,10 +319,10 @@ TEST_F(NodeEngineTest, TakeOverListOffersTheMakersDevicesOfTheList)
             EXPECT_TRUE(d.TakeOverPortAt(0)->IsOutputActive());
         }));
     EXPECT_EQ(1, visited);
-    node->SetPortControlValue(3, 200, 0);
+    node->Ports().SetControlValue(3, 200, 0);
     tsTakeOverData::Values v;
     tsTakeOverData::Mask m;
-    node->GetPortProperty(0)->TakeOverPort().TakeOverData().Merged(v, m);
+    node->Ports().At(0)->TakeOverPort().TakeOverData().Merged(v, m);
     EXPECT_EQ(200, v[3]);
     list.Lock();
     EXPECT_FALSE(takeOver.ForEachTakeOverDevice([](tsTakeOverDevice&) {}));

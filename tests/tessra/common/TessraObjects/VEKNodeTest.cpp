@@ -52,8 +52,8 @@ TEST_F(VEKNodeTest, NewDeviceHasTheNodeSettingsAndFlags)
         EXPECT_EQ(row.flags, p->m_Flags);
     }
     EXPECT_TRUE(node.IsVEKNode());
-    EXPECT_EQ(0, node.GetPortCount());
-    EXPECT_EQ(15, node.GetPortPresetMask());
+    EXPECT_EQ(0, node.Ports().Count());
+    EXPECT_EQ(15, node.Ports().PresetMask());
     EXPECT_EQ(tsNetworkItemStatus::Offline, node.GetStatus());
     EXPECT_EQ("Always On", node.FindProperty("Node_InformationBacklight")->GetDisplayText());
 
@@ -146,16 +146,16 @@ TEST_F(VEKNodeTest, ModelNamePortWalkAndSummary)
     }
     auto stage = std::make_unique<tsNodePortShell>(0, tsNodePortShell::Output);
     tsNodePortShell* first = stage.get();
-    node.AddPort(std::move(stage));
-    node.AddPort(std::make_unique<tsNodePortShell>(1, tsNodePortShell::Input));
-    node.AddPort(std::make_unique<tsNodePortShell>(2, tsNodePortShell::Output));
-    node.GetPortProperty(1)->SetRdmMode(1);
-    node.GetPortProperty(2)->SetRdmMode(1);
-    EXPECT_EQ(-2, node.GetNextPortIndex(-2));
-    EXPECT_EQ(2, node.GetNextPortIndex(-1));
-    EXPECT_EQ(-1, node.GetNextPortIndex(2));
-    EXPECT_EQ(nullptr, node.GetPortProperty(3));
-    EXPECT_EQ(nullptr, node.GetPortProperty(-1));
+    node.Ports().Add(std::move(stage));
+    node.Ports().Add(std::make_unique<tsNodePortShell>(1, tsNodePortShell::Input));
+    node.Ports().Add(std::make_unique<tsNodePortShell>(2, tsNodePortShell::Output));
+    node.Ports().At(1)->SetRdmMode(1);
+    node.Ports().At(2)->SetRdmMode(1);
+    EXPECT_EQ(-2, node.Ports().NextRdmOutput(-2));
+    EXPECT_EQ(2, node.Ports().NextRdmOutput(-1));
+    EXPECT_EQ(-1, node.Ports().NextRdmOutput(2));
+    EXPECT_EQ(nullptr, node.Ports().At(3));
+    EXPECT_EQ(nullptr, node.Ports().At(-1));
 
     first->SetAlias("Stage");
     first->SetValueText("Out 1 Art-Net");
@@ -202,7 +202,7 @@ TEST_F(VEKNodeTest, GenerationBasesFixTheirSettings)
 
     tsVEKNodeV3 v3;
     EXPECT_EQ(0x12u, v3.FindProperty("Node_InformationNode Generation")->m_Flags);
-    EXPECT_EQ(0x3F, v3.GetPortPresetMask());
+    EXPECT_EQ(0x3F, v3.Ports().PresetMask());
     EXPECT_TRUE(v3.HasPortStatusReport());
     EXPECT_TRUE(v3.IsRdmCapable());
     EXPECT_TRUE(v3.CanViewOutput());
