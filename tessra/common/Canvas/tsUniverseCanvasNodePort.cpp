@@ -61,7 +61,7 @@ void tsUniverseCanvas::AppendPortSources(wxMenu& menu) const
                     names[i] + (address != 0 ? FormatIpAddress(address) : wxString("-")))
             ->Enable(false);
     }
-    if (m_Node->GetSlaveUnitCount() != 0)
+    if (m_Node->Model().SlaveUnitCount() != 0)
     {
         return;
     }

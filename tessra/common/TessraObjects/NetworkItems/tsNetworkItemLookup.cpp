@@ -471,7 +471,7 @@ void tsNetworkItemLookup::LoadNetworkItems(wxXmlNode* section, bool partial,
         {
             // The loaded settings reach the device that is there as a template (settings
             // only: its address and identity stay), then the device itself.
-            counterpart->RemoveSlaveUnits();
+            counterpart->Model().RemoveSlaveUnits();
             wxXmlDocument settings;
             tsVEKNodeTemplate(*node).Write(settings, false);
             tsVEKNodeTemplate(*counterpart).Read(settings, false);

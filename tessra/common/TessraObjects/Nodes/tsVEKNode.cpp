@@ -439,30 +439,6 @@ void tsVEKNode::GetSettingsSummary(wxArrayString& lines) const
     }
 }
 
-wxString tsVEKNode::GetModelName() const
-{
-    const wxString type = GetItemType();
-    if (type.length() <= 11)
-    {
-        return wxString();
-    }
-    return type.Mid(11).BeforeFirst(' ').Lower();
-}
-
-int tsVEKNode::IsInModelList(const wxArrayString& families, const wxArrayString&) const
-{
-    if (m_SoftwareVersion.GetValue() == "-")
-    {
-        return 1;
-    }
-    const wxString model = GetModelName();
-    if (model.empty())
-    {
-        return -1;
-    }
-    return families.Index(model, true) != wxNOT_FOUND ? 1 : -1;
-}
-
 void tsVEKNode::AddPropertyToUpdateList(const wxString& key, const wxString& lookupName)
 {
     if (gUpdatePropList.Contains(this, key))

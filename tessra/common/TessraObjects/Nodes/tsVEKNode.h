@@ -28,6 +28,7 @@
 #include "Socket/tsTakeOverDevice.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Nodes/tsVEKNodeComparison.h"
+#include "TessraObjects/Nodes/tsVEKModelDescription.h"
 #include "TessraObjects/Nodes/tsVEKNodePorts.h"
 
 class tsBasePortProperty;
@@ -80,18 +81,6 @@ struct tsVEKNodeServices
     /// The modeless "Please check the port configuration" box after a replacement; kept by
     /// the main window, since the replaced device goes away.
     std::function<void()> replaceWarning;
-};
-
-/// What the firmware update channel learnt from the device's last info reply (UDP 6464);
-/// zero and empty until the first one. Written and read by that channel only.
-struct tsUpdateChannelInfo
-{
-    /// A reported 0xFFFF is kept as -1 (a device without a serial number).
-    int serial = 0;
-    wxString name;
-    std::uint32_t mask = 0;    ///< host order
-    std::uint32_t gateway = 0; ///< host order
-    std::uint16_t platform = 0;
 };
 
 /// The families that the maker's socket and the switch code tell apart.
@@ -235,11 +224,10 @@ public:
     /// The rows of the HTML report: the item's row, then one per settings summary line.
     wxString GetHtmlRow() override;
 
-    // Firmware update channel
-    tsUpdateChannelInfo& UpdateChannelInfo() { return m_UpdateChannelInfo; }
-    const tsUpdateChannelInfo& UpdateChannelInfo() const { return m_UpdateChannelInfo; }
+    /// The model's name, its output views, its slave units and the firmware channel's info.
+    tsVEKModelDescription& Model() { return m_Model; }
+    const tsVEKModelDescription& Model() const { return m_Model; }
 
-    virtual bool CanViewOutput() const { return false; }
     /// A switch port report (opcode 0x11) for the switch's ports; base: nothing.
     virtual void HandleSwitchPortStatus(std::span<const std::uint8_t> report) { (void)report; }
     void Identify();
@@ -251,22 +239,7 @@ public:
     /// The zoomed plan picture's settings summary, one line every 4 units; nothing for a
     /// device with a partner fixture.
     void DrawInformation(wxGraphicsContext* gc, double scale) override;
-    virtual int GetSlaveUnitCount() const { return 0; }
-    /// The device object linked to a slave-unit entry; null when the entry has none.
-    virtual tsNetworkItem* GetSlaveUnit(int index) const
-    {
-        (void)index;
-        return nullptr;
-    }
-    /// Switches with slave units drop them before a partial file's settings come in.
-    virtual void RemoveSlaveUnits() {}
     virtual void GetSettingsSummary(wxArrayString& lines) const;
-    /// The Item Type from its twelfth character to the first blank, in lower case.
-    virtual wxString GetModelName() const;
-    /// 1 when the firmware check lists this device: its version was never read ("-") or its
-    /// model name is one of the families (whole and case-sensitive; an empty name matches
-    /// none); else -1. The versions are handed along but decide nothing.
-    int IsInModelList(const wxArrayString& families, const wxArrayString& versions = {}) const;
 
     // Update list
     virtual void AddPropertyToUpdateList(const wxString& key, const wxString& lookupName);
@@ -397,7 +370,7 @@ protected:
     mutable std::mutex m_TakeOverMutex;
     std::string m_TakeOverAddress;
     std::optional<std::uint32_t> m_TakeOverAddressOf; ///< the address m_TakeOverAddress shows
-    tsUpdateChannelInfo m_UpdateChannelInfo;
+    tsVEKModelDescription m_Model{*this, m_SoftwareVersion};
     /// Sends through the maker's socket (tsVeknetSession::SocketLink) to GetIpAddress().
     tsVeknetSession m_Session;
 

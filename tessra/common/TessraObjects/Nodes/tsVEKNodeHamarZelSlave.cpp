@@ -14,9 +14,5 @@ tsVEKNodeHamarZelSlave::tsVEKNodeHamarZelSlave()
     EnableRedundantBackup(true);
     m_NodePorts.SetPresetRule([](int preset, int u, int type)
                               { return tsNodeModelKit::ZelPreset(4, preset, u, type, -1); });
-}
-
-wxString tsVEKNodeHamarZelSlave::GetModelName() const
-{
-    return tsNodeModelKit::NameBeforeSlash(GetItemType());
+    m_Model.Scheme().name = tsNodeModelKit::NameBeforeSlash;
 }

@@ -12,8 +12,6 @@ public:
     tsVEKNodeHamarZelSlave();
     ~tsVEKNodeHamarZelSlave() override = default;
 
-    wxString GetModelName() const override;
-
 protected:
     std::array<tsBidirectionalPortProperty, 4> m_PortProperties;
 

@@ -14,6 +14,7 @@ tsVEKNodeHaskel::tsVEKNodeHaskel()
     m_NodePorts.SetPresetRule(
         [](int preset, int u, int type)
         { return tsNodeModelKit::BidirectionalPreset(8, 4, preset, u, type); });
+    m_Model.Scheme().name = tsNodeModelKit::NameBeforeSlash;
 }
 
 wxString tsVEKNodeHaskel::GetFrontSvg()
@@ -30,9 +31,4 @@ void tsVEKNodeHaskel::FillClickRegions(tsClickRegionList& regions)
 {
     tsNodeModelKit::AddPortRegions(*this, regions, tsClickRegion::Back, 812, -57, 57, 1000);
     tsNodeModelKit::AddDeviceRegion(*this, regions, 0, 0, 1000, 1000);
-}
-
-wxString tsVEKNodeHaskel::GetModelName() const
-{
-    return tsNodeModelKit::NameBeforeSlash(GetItemType());
 }

@@ -15,7 +15,6 @@ public:
     wxString GetFrontSvg() override;
     wxString GetBackSvg() override;
     void FillClickRegions(tsClickRegionList& regions) override;
-    wxString GetModelName() const override;
 
 protected:
     std::array<tsBidirectionalPortProperty, 8> m_PortProperties;

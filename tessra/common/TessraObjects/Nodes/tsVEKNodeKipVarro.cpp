@@ -112,6 +112,7 @@ tsVEKNodeKipVarro::tsVEKNodeKipVarro()
     m_HasPortStatusReport = false;
     m_NodePorts.SetPresetRule([](int preset, int u, int type)
                               { return tsNodeModelKit::ZelPreset(24, preset, u, type, 5); });
+    m_Model.Scheme().name = tsNodeModelKit::NameBeforeSlash;
 }
 
 void tsVEKNodeKipVarro::OnPropertyChanged(const wxString& key)
@@ -248,11 +249,6 @@ void tsVEKNodeKipVarro::ParseConfigReply(std::span<const std::uint8_t> reply)
     }
     // The generation's intensities are not read: this device does not report them.
     tsVEKNode::ParseConfigReply(reply);
-}
-
-wxString tsVEKNodeKipVarro::GetModelName() const
-{
-    return tsNodeModelKit::NameBeforeSlash(GetItemType());
 }
 
 void tsVEKNodeKipVarro::DrawPorts(wxGraphicsContext* gc, const wxFont& font,

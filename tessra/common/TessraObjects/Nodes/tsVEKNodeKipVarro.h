@@ -49,7 +49,6 @@ public:
     void DrawPortSymbols(wxGraphicsContext* gc, double scale, bool front,
                          const std::vector<wxBitmap>& pictures) override;
     void ParseConfigReply(std::span<const std::uint8_t> reply) override;
-    wxString GetModelName() const override;
 
     kbEnumProperty& GetModule(int bay) { return m_Modules[static_cast<std::size_t>(bay)]; }
     wxString GetTemperature() const { return m_Temperature.GetValue(); }

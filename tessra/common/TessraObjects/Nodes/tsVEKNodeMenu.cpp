@@ -159,7 +159,7 @@ void tsVEKNodeMenu::AppendItems(wxMenu* menu) const
     }
     // The gigabit switches list their slave units' ports under their own entry.
     const tsVEKNodeFamily family = m_Node.GetFamily();
-    if (m_Node.CanViewOutput() && family != tsVEKNodeFamily::SwitchV3 &&
+    if (m_Node.Model().CanViewOutput() && family != tsVEKNodeFamily::SwitchV3 &&
         family != tsVEKNodeFamily::SwitchZelV2)
     {
         auto* outputs = new wxMenu();

@@ -14,6 +14,7 @@ tsVEKNodeQuenby::tsVEKNodeQuenby()
     m_NodePorts.SetPresetRule(
         [](int preset, int u, int type)
         { return tsNodeModelKit::BidirectionalPreset(6, 3, preset, u, type); });
+    m_Model.Scheme().name = tsNodeModelKit::NameBeforeLastX;
 }
 
 wxString tsVEKNodeQuenby::GetFrontSvg()
@@ -25,9 +26,4 @@ void tsVEKNodeQuenby::FillClickRegions(tsClickRegionList& regions)
 {
     tsNodeModelKit::AddPortRegions(*this, regions, tsClickRegion::Front, 373, 52, 52, 1000);
     tsNodeModelKit::AddDeviceRegion(*this, regions, 0, 0, 1000, 1000);
-}
-
-wxString tsVEKNodeQuenby::GetModelName() const
-{
-    return tsNodeModelKit::NameBeforeLastX(GetItemType());
 }

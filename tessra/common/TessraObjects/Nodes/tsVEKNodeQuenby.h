@@ -13,7 +13,6 @@ public:
 
     wxString GetFrontSvg() override;
     void FillClickRegions(tsClickRegionList& regions) override;
-    wxString GetModelName() const override;
 
 protected:
     std::array<tsBidirectionalPortProperty, 6> m_PortProperties;

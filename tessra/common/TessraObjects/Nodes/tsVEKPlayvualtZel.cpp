@@ -17,6 +17,7 @@ tsVEKPlayvualtZel::tsVEKPlayvualtZel()
     // The device cannot send one universe to all its ports.
     m_NodePorts.SetPresetRule([](int preset, int u, int type)
                               { return tsNodeModelKit::ZelPreset(4, preset, u, type, 4); });
+    m_Model.Scheme().name = tsNodeModelKit::NameBeforeSlash;
 }
 
 wxString tsVEKPlayvualtZel::GetFrontSvg()
@@ -32,9 +33,4 @@ wxString tsVEKPlayvualtZel::GetBackSvg()
 void tsVEKPlayvualtZel::FillClickRegions(tsClickRegionList& regions)
 {
     tsNodeModelKit::AddPortRegions(*this, regions, tsClickRegion::Back, 563, 62, 63, 1000);
-}
-
-wxString tsVEKPlayvualtZel::GetModelName() const
-{
-    return tsNodeModelKit::NameBeforeSlash(GetItemType());
 }

@@ -12,6 +12,9 @@ tsVEKSwitchUnitBase::tsVEKSwitchUnitBase()
     m_NodePorts.Scheme().label = [this](int index) { return GetPortLabel(index); };
     m_NodePorts.Scheme().nextRdmOutput = [this](int index) { return GetNextPortIndex(index); };
     m_NodePorts.Scheme().reportedCount = [this] { return m_NetworkPortCount; };
+    m_Model.Scheme().viewOutput = [this] { return CanViewOutput(); };
+    m_Model.Scheme().slaveUnitCount = [this] { return m_SlaveUnitCount; };
+    m_Model.Scheme().slaveUnit = [this](int slot) -> tsNetworkItem* { return GetSlaveUnit(slot); };
 }
 
 int tsVEKSwitchUnitBase::NextSlavePortIndex(int index) const

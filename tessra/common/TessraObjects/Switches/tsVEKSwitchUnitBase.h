@@ -28,14 +28,15 @@ public:
     static constexpr int RemoveLastSlaveUnitCommandId = 6111;
     static constexpr int FirstViewOutputCommandId = 6200;
 
-    /// Fills the node's port numbering with the unit-coded scheme.
+    /// Fills the node's port numbering with the unit-coded scheme and its model description
+    /// with the units.
     tsVEKSwitchUnitBase();
 
-    int GetSlaveUnitCount() const override { return m_SlaveUnitCount; }
+    int GetSlaveUnitCount() const { return m_SlaveUnitCount; }
     /// The node of a unit slot, or null.
-    tsVEKNode* GetSlaveUnit(int slot) const override = 0;
+    virtual tsVEKNode* GetSlaveUnit(int slot) const = 0;
     const std::vector<tsBasePortProperty*>& GetSlavePortList() const { return m_SlavePortList; }
-    bool CanViewOutput() const override { return m_SlaveUnitCount > 0; }
+    bool CanViewOutput() const { return m_SlaveUnitCount > 0; }
 
     // Port index scheme
     static int SlavePortIndex(int slot, int port) { return tsSlaveUnitPorts::Index(slot, port); }

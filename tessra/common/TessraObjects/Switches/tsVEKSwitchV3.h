@@ -63,7 +63,7 @@ public:
     /// below it that have no unit yet stay empty.
     bool PlaceSlaveUnit(int slot, tsVEKNode* node, const wxString& name);
     void RemoveLastSlaveUnit();
-    void RemoveSlaveUnits() override;
+    void RemoveSlaveUnits();
     /// The node of a unit slot, or null.
     tsVEKNode* GetSlaveUnit(int slot) const override;
     tsSlaveNodeProperty& SlaveProperty(int slot) { return m_Slaves[static_cast<std::size_t>(slot)]; }

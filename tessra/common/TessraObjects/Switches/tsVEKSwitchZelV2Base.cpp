@@ -80,6 +80,7 @@ tsVEKSwitchZelV2Base::tsVEKSwitchZelV2Base()
     m_NodePorts.SetPresetMask(0);
     m_NodePorts.Scheme().at = [this](int index) { return GetPortProperty(index); };
     m_NodePorts.Scheme().number = [this](int index) { return GetPortNumber(index); };
+    m_Model.Scheme().removeSlaveUnits = [this] { RemoveSlaveUnits(); };
     m_StatusLed = true;
     m_SerialLedType = true;
     m_IdProperty.m_Flags = kbPROP_COLUMN;

@@ -71,7 +71,7 @@ public:
     /// Takes the node (also when it is refused: then it is deleted). False at 15 units.
     bool AddSlaveUnit(tsVEKNode* node, const wxString& name);
     void RemoveLastSlaveUnit();
-    void RemoveSlaveUnits() override;
+    void RemoveSlaveUnits();
     void RemoveAllSlaveUnits() { RemoveSlaveUnits(); }
     tsVEKNode* GetSlaveUnit(int slot) const override;
     kbCategoryProperty& UnitCategory(int slot) { return m_UnitCategories[static_cast<std::size_t>(slot)]; }

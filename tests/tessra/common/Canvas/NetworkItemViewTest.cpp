@@ -81,9 +81,11 @@ private:
 class Switch : public Device
 {
 public:
-    Switch() : Device("VEK Switch Main") {}
-    int GetSlaveUnitCount() const override { return 1; }
-    tsNetworkItem* GetSlaveUnit(int) const override { return m_Slave; }
+    Switch() : Device("VEK Switch Main")
+    {
+        Model().Scheme().slaveUnitCount = [] { return 1; };
+        Model().Scheme().slaveUnit = [this](int) { return m_Slave; };
+    }
     tsNetworkItem* m_Slave = nullptr;
 };
 

@@ -209,7 +209,7 @@ TEST_F(NodeModelTest, EveryModelIsMadeThreeWaysWithItsPortsAndSettings)
                 }
             }
             EXPECT_EQ(row.darkBlue ? GetDefaultItemColour() : wxColour(34, 34, 150), colour);
-            EXPECT_EQ(row.modelName, node->GetModelName());
+            EXPECT_EQ(row.modelName, node->Model().Name());
             ClearUniverses();
         }
     }

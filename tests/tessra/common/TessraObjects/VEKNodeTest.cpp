@@ -142,7 +142,7 @@ TEST_F(VEKNodeTest, ModelNamePortWalkAndSummary)
     {
         SCOPED_TRACE(type);
         node.SetItemType(type);
-        EXPECT_EQ(model, node.GetModelName());
+        EXPECT_EQ(model, node.Model().Name());
     }
     auto stage = std::make_unique<tsNodePortShell>(0, tsNodePortShell::Output);
     tsNodePortShell* first = stage.get();
@@ -175,14 +175,14 @@ TEST_F(VEKNodeTest, ModelListMatchesTheWholeModelNameOrAnUnreadVersion)
     families.Add("");
     families.Add("NodePell");
     families.Add("nodepel");
-    EXPECT_EQ(1, node.IsInModelList(families)) << "a version never read lists any model";
+    EXPECT_EQ(1, node.Model().IsInModelList(families)) << "a version never read lists any model";
     static_cast<kbStringProperty*>(node.FindPropertyByLabel("Software Version"))->SetValue("V2.1");
-    EXPECT_EQ(-1, node.IsInModelList(families)) << "names match whole and case-sensitively";
+    EXPECT_EQ(-1, node.Model().IsInModelList(families)) << "names match whole and case-sensitively";
     families.Add("nodepell");
-    EXPECT_EQ(1, node.IsInModelList(families));
+    EXPECT_EQ(1, node.Model().IsInModelList(families));
     // A model without a name matches nothing, not even an empty family.
     node.SetItemType("VEK Tessra");
-    EXPECT_EQ(-1, node.IsInModelList(families));
+    EXPECT_EQ(-1, node.Model().IsInModelList(families));
 }
 
 TEST_F(VEKNodeTest, GenerationBasesFixTheirSettings)
@@ -191,7 +191,7 @@ TEST_F(VEKNodeTest, GenerationBasesFixTheirSettings)
     EXPECT_EQ("1", v1.GetValueText("Node_InformationNode Generation"));
     EXPECT_TRUE(v1.FindProperty("Node_InformationLock")->HasFlag(0x2));
     EXPECT_TRUE(v1.FindProperty("Node_InformationBacklight")->HasFlag(0x2));
-    EXPECT_FALSE(v1.CanViewOutput());
+    EXPECT_FALSE(v1.Model().CanViewOutput());
 
     tsVEKNode::NodeServices().softpatchGeneration = 1;
     tsVEKNodeV2 v2;
@@ -205,7 +205,7 @@ TEST_F(VEKNodeTest, GenerationBasesFixTheirSettings)
     EXPECT_EQ(0x3F, v3.Ports().PresetMask());
     EXPECT_TRUE(v3.HasPortStatusReport());
     EXPECT_TRUE(v3.IsRdmCapable());
-    EXPECT_TRUE(v3.CanViewOutput());
+    EXPECT_TRUE(v3.Model().CanViewOutput());
     EXPECT_EQ(3, v3.GetBacklightIntensity());
     EXPECT_EQ(3, v3.GetLedsIntensity());
     EXPECT_NE(nullptr, v3.FindProperty("Node_InformationBacklight Intensity"));

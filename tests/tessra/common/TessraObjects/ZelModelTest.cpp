@@ -146,7 +146,7 @@ TEST_F(ZelModelTest, EachZelModelIsMadeWithItsIdentityPortsFeaturesPresetsAndReg
         ASSERT_NE(nullptr, v3);
         EXPECT_EQ(wxString(row.className), wxString(node->GetClassInfo()->GetClassName()));
         EXPECT_EQ(row.oem, node->GetOemCode());
-        EXPECT_EQ("", node->GetModelName());
+        EXPECT_EQ("", node->Model().Name());
         EXPECT_EQ(0x3F, node->Ports().PresetMask()); // the wizard lists all six
         EXPECT_EQ(row.portStatus, node->HasPortStatusReport());
 
