@@ -2,10 +2,13 @@
 
 #include "Object/kbStringProperty.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
+#include "TessraObjects/Nodes/tsVEKNodePorts.h"
+#include "TessraObjects/Ports/tsBasePortProperty.h"
 
 tsVEKModelDescription::tsVEKModelDescription(const tsNetworkItem& device,
-                                             const kbStringProperty& softwareVersion)
-    : m_Device(device), m_SoftwareVersion(softwareVersion)
+                                             const kbStringProperty& softwareVersion,
+                                             const tsVEKNodePorts& ports)
+    : m_Device(device), m_SoftwareVersion(softwareVersion), m_Ports(ports)
 {
 }
 
@@ -35,6 +38,28 @@ int tsVEKModelDescription::IsInModelList(const wxArrayString& families, const wx
         return -1;
     }
     return families.Index(model, true) != wxNOT_FOUND ? 1 : -1;
+}
+
+void tsVEKModelDescription::SettingsSummary(wxArrayString& lines) const
+{
+    if (m_Rules.summary)
+    {
+        m_Rules.summary(lines);
+        return;
+    }
+    lines.clear();
+    for (const tsBasePortProperty* port : m_Ports.List())
+    {
+        const wxString detail = port->GetAlias();
+        if (detail.empty())
+        {
+            lines.push_back(port->GetLabel() + ": " + port->GetShortcutText());
+        }
+        else
+        {
+            lines.push_back(port->GetLabel() + " (" + detail + "): " + port->GetShortcutText());
+        }
+    }
 }
 
 bool tsVEKModelDescription::CanViewOutput() const

@@ -1,7 +1,8 @@
 #pragma once
 // What the program knows of a device's model beyond its settings: the name the firmware check
-// matches, whether the ports' output can be viewed, the slave units whose ports a switch
-// shows as its own, and what the firmware update channel learnt of the device. The device
+// matches, the summary of its settings, whether the ports' output can be viewed, the slave
+// units whose ports a switch shows as its own, and what the firmware update channel learnt of
+// the device. The device
 // owns it (tsVEKNode::Model()) and the model fills its rules in its constructor. User-
 // interface thread only; the channel info is written and read by the update channel only.
 #include <cstdint>
@@ -12,6 +13,7 @@
 
 class kbStringProperty;
 class tsNetworkItem;
+class tsVEKNodePorts;
 
 /// What the firmware update channel learnt from the device's last info reply (UDP 6464);
 /// zero and empty until the first one.
@@ -35,6 +37,8 @@ public:
         /// The model name from the Item Type; plain: from its twelfth character to the first
         /// blank, in lower case.
         std::function<wxString(const wxString& itemType)> name;
+        /// The settings summary lines; plain: a line per port, its label, alias and shortcut.
+        std::function<void(wxArrayString& lines)> summary;
         /// Plain: never.
         std::function<bool()> viewOutput;
         /// Plain: none.
@@ -45,8 +49,9 @@ public:
         std::function<void()> removeSlaveUnits;
     };
 
-    /// The device's Item Type and software version are read at each question.
-    tsVEKModelDescription(const tsNetworkItem& device, const kbStringProperty& softwareVersion);
+    /// The device's Item Type, software version and ports are read at each question.
+    tsVEKModelDescription(const tsNetworkItem& device, const kbStringProperty& softwareVersion,
+                          const tsVEKNodePorts& ports);
     tsVEKModelDescription(const tsVEKModelDescription&) = delete;
     tsVEKModelDescription& operator=(const tsVEKModelDescription&) = delete;
 
@@ -57,6 +62,8 @@ public:
     /// model name is one of the families (whole and case-sensitive; an empty name matches
     /// none); else -1. The versions are handed along but decide nothing.
     int IsInModelList(const wxArrayString& families, const wxArrayString& versions = {}) const;
+    /// The zoomed plan picture, the HTML report and the CSV export show these lines.
+    void SettingsSummary(wxArrayString& lines) const;
     bool CanViewOutput() const;
 
     int SlaveUnitCount() const;
@@ -69,6 +76,7 @@ public:
 private:
     const tsNetworkItem& m_Device;
     const kbStringProperty& m_SoftwareVersion;
+    const tsVEKNodePorts& m_Ports;
     Rules m_Rules;
     tsUpdateChannelInfo m_ChannelInfo;
 };

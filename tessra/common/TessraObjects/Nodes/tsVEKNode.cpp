@@ -422,23 +422,6 @@ void tsVEKNode::Identify()
     SendRequest(request, RequestWaitMs);
 }
 
-void tsVEKNode::GetSettingsSummary(wxArrayString& lines) const
-{
-    lines.clear();
-    for (const tsBasePortProperty* port : m_NodePorts.List())
-    {
-        const wxString detail = port->GetAlias();
-        if (detail.empty())
-        {
-            lines.push_back(port->GetLabel() + ": " + port->GetShortcutText());
-        }
-        else
-        {
-            lines.push_back(port->GetLabel() + " (" + detail + "): " + port->GetShortcutText());
-        }
-    }
-}
-
 void tsVEKNode::AddPropertyToUpdateList(const wxString& key, const wxString& lookupName)
 {
     if (gUpdatePropList.Contains(this, key))

@@ -239,7 +239,6 @@ public:
     /// The zoomed plan picture's settings summary, one line every 4 units; nothing for a
     /// device with a partner fixture.
     void DrawInformation(wxGraphicsContext* gc, double scale) override;
-    virtual void GetSettingsSummary(wxArrayString& lines) const;
 
     // Update list
     virtual void AddPropertyToUpdateList(const wxString& key, const wxString& lookupName);
@@ -370,7 +369,7 @@ protected:
     mutable std::mutex m_TakeOverMutex;
     std::string m_TakeOverAddress;
     std::optional<std::uint32_t> m_TakeOverAddressOf; ///< the address m_TakeOverAddress shows
-    tsVEKModelDescription m_Model{*this, m_SoftwareVersion};
+    tsVEKModelDescription m_Model{*this, m_SoftwareVersion, m_NodePorts};
     /// Sends through the maker's socket (tsVeknetSession::SocketLink) to GetIpAddress().
     tsVeknetSession m_Session;
 

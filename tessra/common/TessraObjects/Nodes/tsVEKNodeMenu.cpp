@@ -117,7 +117,7 @@ wxString tsVEKNode::GetHtmlRow()
 {
     wxString rows = tsNetworkItem::GetHtmlRow();
     wxArrayString lines;
-    GetSettingsSummary(lines);
+    m_Model.SettingsSummary(lines);
     for (const wxString& line : lines)
     {
         rows << "<tr><td></td><td>" << kbHtmlEscape(line) << "</td></tr>\n";

@@ -55,6 +55,7 @@ tsVEKSwitchDov::tsVEKSwitchDov()
     m_Lock.m_Flags = kbPROP_HIDDEN;
     m_Backlight.m_Flags = kbPROP_HIDDEN;
     m_NodePorts.SetPresetMask(0);
+    m_Model.Scheme().summary = [this](wxArrayString& lines) { GetSettingsSummary(lines); };
     m_HasPortStatusReport = true;
     m_GlobalPrefixes.push_back("Merge");
     m_GlobalPrefixes.push_back("Port");

@@ -31,6 +31,7 @@ tsVEKSwitchV2::tsVEKSwitchV2()
 {
     m_NodeGeneration.SetValue(3);
     m_NodePorts.SetPresetMask(0);
+    m_Model.Scheme().summary = [this](wxArrayString& lines) { GetSettingsSummary(lines); };
     m_RdmCapable = false;
     m_HasPortStatusReport = true;
     m_GlobalPrefixes.push_back("Merge");

@@ -115,7 +115,7 @@ public:
     void AddMenuItems(wxMenu* menu) override;
     void OnMenuCommand(wxCommandEvent& event, void* arg) override;
     /// The units' ports under a disabled "Slave %c" entry each; the next free command id.
-    void GetSettingsSummary(wxArrayString& lines) const override;
+    void GetSettingsSummary(wxArrayString& lines) const;
     void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
     /// Its details follow state of its own: repainted on every tick.
     std::uint64_t GetLiveStamp(float, bool) override { return AlwaysLive; }

@@ -78,6 +78,7 @@ tsVEKSwitchZelV2Base::tsVEKSwitchZelV2Base()
     m_HasPortStatusReport = true;
     m_RdmCapable = true;
     m_NodePorts.SetPresetMask(0);
+    m_Model.Scheme().summary = [this](wxArrayString& lines) { GetSettingsSummary(lines); };
     m_NodePorts.Scheme().at = [this](int index) { return GetPortProperty(index); };
     m_NodePorts.Scheme().number = [this](int index) { return GetPortNumber(index); };
     m_Model.Scheme().removeSlaveUnits = [this] { RemoveSlaveUnits(); };

@@ -113,7 +113,7 @@ public:
     void AddMenuItems(wxMenu* menu) override;
     void OnMenuCommand(wxCommandEvent& event, void* arg) override;
     void OnPropertyChanged(const wxString& key) override;
-    void GetSettingsSummary(wxArrayString& lines) const override;
+    void GetSettingsSummary(wxArrayString& lines) const;
     void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
     /// It draws no details.
     std::uint64_t GetLiveStamp(float, bool) override { return 0; }

@@ -476,7 +476,7 @@ TEST_F(NodeMenu, HtmlRowsListTheSettingsUnderTheNode)
     node.SetId(3);
     node.Port(0).SetFromShortcut("s,a4");
     wxArrayString lines;
-    node.GetSettingsSummary(lines);
+    node.Model().SettingsSummary(lines);
     ASSERT_FALSE(lines.empty());
     const wxString html = node.GetHtmlRow();
     EXPECT_TRUE(html.StartsWith("<tr><td>3</td><td>Stage &lt;Left&gt;</td><td>")) << html;

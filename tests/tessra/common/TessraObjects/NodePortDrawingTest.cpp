@@ -652,7 +652,7 @@ TEST(NodeInformation, SummaryLinesAtFourUnitSteps)
         node.Ports().Add(std::make_unique<tsNodePortShell>(i, tsNodePortShell::Output));
     }
     wxArrayString lines;
-    node.GetSettingsSummary(lines);
+    node.Model().SettingsSummary(lines);
     ASSERT_EQ(3u, lines.size());
     // At 10 pixels per unit the lines stand at 0, 40 and 80.
     const wxImage image = Render(400, 130, [&](wxGraphicsContext* gc)

@@ -160,7 +160,7 @@ TEST_F(VEKNodeTest, ModelNamePortWalkAndSummary)
     first->SetAlias("Stage");
     first->SetValueText("Out 1 Art-Net");
     wxArrayString lines;
-    node.GetSettingsSummary(lines);
+    node.Model().SettingsSummary(lines);
     ASSERT_EQ(3u, lines.size());
     EXPECT_EQ("Port 1 (Stage): Out 1 Art-Net", lines[0]);
     EXPECT_EQ("Port 2: -", lines[1]);
