@@ -27,6 +27,16 @@ struct tsUpdateChannelInfo
     std::uint16_t platform = 0;
 };
 
+/// The families that the maker's socket and the switch code tell apart.
+enum class tsVEKNodeFamily
+{
+    Node,
+    SwitchDov,   ///< the first 8-port switch
+    SwitchV2,    ///< second-generation 8-port switches
+    SwitchV3,    ///< gigabit switches with slave units
+    SwitchZelV2, ///< the V2 firmware line of the gigabit switches
+};
+
 class tsVEKModelDescription
 {
 public:
@@ -57,6 +67,12 @@ public:
 
     Rules& Scheme() { return m_Rules; }
 
+    tsVEKNodeFamily Family() const { return m_Family; }
+    /// Switch bases set theirs in their constructors.
+    void SetFamily(tsVEKNodeFamily family) { m_Family = family; }
+    /// The device answers a port status request (the switches and the third generation).
+    bool HasPortStatusReport() const { return m_PortStatusReport; }
+    void SetPortStatusReport(bool reports) { m_PortStatusReport = reports; }
     wxString Name() const;
     /// 1 when the firmware check lists this device: its version was never read ("-") or its
     /// model name is one of the families (whole and case-sensitive; an empty name matches
@@ -78,5 +94,7 @@ private:
     const kbStringProperty& m_SoftwareVersion;
     const tsVEKNodePorts& m_Ports;
     Rules m_Rules;
+    tsVEKNodeFamily m_Family = tsVEKNodeFamily::Node;
+    bool m_PortStatusReport = false;
     tsUpdateChannelInfo m_ChannelInfo;
 };

@@ -83,16 +83,6 @@ struct tsVEKNodeServices
     std::function<void()> replaceWarning;
 };
 
-/// The families that the maker's socket and the switch code tell apart.
-enum class tsVEKNodeFamily
-{
-    Node,
-    SwitchDov,   ///< the first 8-port switch
-    SwitchV2,    ///< second-generation 8-port switches
-    SwitchV3,    ///< gigabit switches with slave units
-    SwitchZelV2, ///< the V2 firmware line of the gigabit switches
-};
-
 class tsVEKNode : public tsNetworkItem, public tsTakeOverDevice, private tsVeknetSessionListener
 {
 public:
@@ -125,7 +115,6 @@ public:
 
     /// The model's class name ("tsVEKNodeAmsel"), from its class information.
     virtual wxString GetModelClassName() const { return GetClassInfo()->GetClassName(); }
-    virtual tsVEKNodeFamily GetFamily() const { return tsVEKNodeFamily::Node; }
 
     // Network item
     bool IsVEKNode() const override { return true; }
@@ -256,7 +245,6 @@ public:
     int GetResendsLeft() const { return m_Session.ResendsLeft(); }
     std::size_t GetKeptLength() const { return m_Session.KeptLength(); }
     std::span<const std::uint8_t> GetKeptRequest() const { return m_Session.KeptRequest(); }
-    bool HasPortStatusReport() const { return m_HasPortStatusReport; }
     bool IsRdmCapable() const { return m_RdmCapable; }
 
     // RDM over the maker's protocol (tsVEKNodeRdm.cpp): a walk over the output ports with RDM,
@@ -352,7 +340,6 @@ protected:
     tsVEKNodeComparison m_Comparison{*this};
     bool m_VerifyDeferred = false;
     bool m_ReadDeferred = false;
-    bool m_HasPortStatusReport = false;
     bool m_RdmCapable = false;
     int m_RdmCycleMs = 0;
     int m_LastRdmMode = 0;

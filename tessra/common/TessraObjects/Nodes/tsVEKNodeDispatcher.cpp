@@ -18,7 +18,7 @@ constexpr std::size_t TagEnd = 41;
 tsVEKNodeFamily FamilyOf(const tsNetworkItem* item)
 {
     const auto* node = dynamic_cast<const tsVEKNode*>(item);
-    return node != nullptr ? node->GetFamily() : tsVEKNodeFamily::Node;
+    return node != nullptr ? node->Model().Family() : tsVEKNodeFamily::Node;
 }
 
 bool IsV2(const tsNetworkItem* item)
@@ -330,7 +330,8 @@ tsNetworkItem* tsVEKNodeDispatcher::FindSwitchInPool(const Packet& p)
         {
             continue;
         }
-        if (node->GetFamily() == tsVEKNodeFamily::SwitchDov && node->GetIpAddress() == p.sender)
+        if (node->Model().Family() == tsVEKNodeFamily::SwitchDov &&
+            node->GetIpAddress() == p.sender)
         {
             if (std::find(m_Known.begin(), m_Known.end(), node) == m_Known.end())
             {

@@ -109,7 +109,7 @@ tsVEKNodeKipVarro::tsVEKNodeKipVarro()
     EnableRedundantBackup(true);
     EnableSerialLedType(true);
     m_LedsIntensity.m_Flags = kbPROP_HIDDEN | kbPROP_NO_XML;
-    m_HasPortStatusReport = false;
+    m_Model.SetPortStatusReport(false);
     m_NodePorts.SetPresetRule([](int preset, int u, int type)
                               { return tsNodeModelKit::ZelPreset(24, preset, u, type, 5); });
     m_Model.Scheme().name = tsNodeModelKit::NameBeforeSlash;

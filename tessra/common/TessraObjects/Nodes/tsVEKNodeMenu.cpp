@@ -158,7 +158,7 @@ void tsVEKNodeMenu::AppendItems(wxMenu* menu) const
         return;
     }
     // The gigabit switches list their slave units' ports under their own entry.
-    const tsVEKNodeFamily family = m_Node.GetFamily();
+    const tsVEKNodeFamily family = m_Node.Model().Family();
     if (m_Node.Model().CanViewOutput() && family != tsVEKNodeFamily::SwitchV3 &&
         family != tsVEKNodeFamily::SwitchZelV2)
     {

@@ -725,7 +725,7 @@ void tsVEKNode::OnConnectionTestDone(const tsVeknetTestResult& result)
 
 void tsVEKNode::RequestPortStatus()
 {
-    if (!HasPortStatusReport() || m_PendingOperation != Idle)
+    if (!m_Model.HasPortStatusReport() || m_PendingOperation != Idle)
     {
         return;
     }

@@ -30,7 +30,7 @@ tsVEKNodeV3::tsVEKNodeV3()
     m_NodeGeneration.m_Flags = 0x12;
     m_NodePorts.SetPresetMask(0x3F);
     m_Model.Scheme().viewOutput = [] { return true; };
-    m_HasPortStatusReport = true;
+    m_Model.SetPortStatusReport(true);
     m_RdmCapable = true;
     m_BacklightIntensity.Init(this, _("Backlight Intensity"), wxString(), 0x200, IntensityChoices(),
                               1);

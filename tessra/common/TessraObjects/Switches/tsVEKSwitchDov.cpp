@@ -55,8 +55,9 @@ tsVEKSwitchDov::tsVEKSwitchDov()
     m_Lock.m_Flags = kbPROP_HIDDEN;
     m_Backlight.m_Flags = kbPROP_HIDDEN;
     m_NodePorts.SetPresetMask(0);
+    m_Model.SetFamily(tsVEKNodeFamily::SwitchDov);
     m_Model.Scheme().summary = [this](wxArrayString& lines) { GetSettingsSummary(lines); };
-    m_HasPortStatusReport = true;
+    m_Model.SetPortStatusReport(true);
     m_GlobalPrefixes.push_back("Merge");
     m_GlobalPrefixes.push_back("Port");
     for (int i = 0; i < SwitchPorts; ++i)

@@ -12,9 +12,22 @@ tsVEKSwitchUnitBase::tsVEKSwitchUnitBase()
     m_NodePorts.Scheme().label = [this](int index) { return GetPortLabel(index); };
     m_NodePorts.Scheme().nextRdmOutput = [this](int index) { return GetNextPortIndex(index); };
     m_NodePorts.Scheme().reportedCount = [this] { return m_NetworkPortCount; };
+    m_NodePorts.Scheme().at = [this](int index) { return GetPortProperty(index); };
+    m_NodePorts.Scheme().number = [this](int index) { return GetPortNumber(index); };
+    m_NodePorts.SetPresetMask(0);
     m_Model.Scheme().viewOutput = [this] { return CanViewOutput(); };
     m_Model.Scheme().slaveUnitCount = [this] { return m_SlaveUnitCount; };
     m_Model.Scheme().slaveUnit = [this](int slot) -> tsNetworkItem* { return GetSlaveUnit(slot); };
+    m_Model.Scheme().removeSlaveUnits = [this] { RemoveSlaveUnits(); };
+    m_Model.Scheme().summary = [this](wxArrayString& lines) { GetSettingsSummary(lines); };
+}
+
+tsVEKSwitchUnitBase::~tsVEKSwitchUnitBase()
+{
+    // What the node's destructor reaches (a view that forgets the device asks for its
+    // units) gets the plain node's answers, as a base's own calls would.
+    m_NodePorts.Scheme() = {};
+    m_Model.Scheme() = {};
 }
 
 int tsVEKSwitchUnitBase::NextSlavePortIndex(int index) const

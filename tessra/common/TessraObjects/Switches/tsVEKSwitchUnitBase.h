@@ -29,16 +29,27 @@ public:
     static constexpr int FirstViewOutputCommandId = 6200;
 
     /// Fills the node's port numbering with the unit-coded scheme and its model description
-    /// with the units.
+    /// with the units and the summary; the gigabit switches take no port presets.
     tsVEKSwitchUnitBase();
+    /// The node's rules call into the units: they go before the units do.
+    ~tsVEKSwitchUnitBase() override;
 
     int GetSlaveUnitCount() const { return m_SlaveUnitCount; }
     /// The node of a unit slot, or null.
     virtual tsVEKNode* GetSlaveUnit(int slot) const = 0;
+    virtual void RemoveSlaveUnits() = 0;
+    /// The network ports' settings, then each unit's ports.
+    virtual void GetSettingsSummary(wxArrayString& lines) const = 0;
     const std::vector<tsBasePortProperty*>& GetSlavePortList() const { return m_SlavePortList; }
     bool CanViewOutput() const { return m_SlaveUnitCount > 0; }
 
-    // Port index scheme
+    // Port index scheme (the node's port numbering: Ports().At(), Ports().Number())
+    /// A network port below 16, else a unit's port under the unit-coded index; null when
+    /// neither.
+    virtual tsBasePortProperty* GetPortProperty(int index) const = 0;
+    /// The unit-coded index of the port at a position of the units' ports counted on from
+    /// unit A's first; 0 past them.
+    virtual int GetPortNumber(int flatIndex) const = 0;
     static int SlavePortIndex(int slot, int port) { return tsSlaveUnitPorts::Index(slot, port); }
     int NextSlavePortIndex(int index) const;
     bool IsPortIndexInRange(int index) const;

@@ -31,9 +31,10 @@ tsVEKSwitchV2::tsVEKSwitchV2()
 {
     m_NodeGeneration.SetValue(3);
     m_NodePorts.SetPresetMask(0);
+    m_Model.SetFamily(tsVEKNodeFamily::SwitchV2);
     m_Model.Scheme().summary = [this](wxArrayString& lines) { GetSettingsSummary(lines); };
     m_RdmCapable = false;
-    m_HasPortStatusReport = true;
+    m_Model.SetPortStatusReport(true);
     m_GlobalPrefixes.push_back("Merge");
     m_GlobalPrefixes.push_back("Port");
     const int kinds[SwitchPorts] = {0, 0, 0, 0, 0, 0, 0, 0};

@@ -40,13 +40,9 @@ tsVEKSwitchV3::tsVEKSwitchV3()
     AddProperty(&m_ControlVlan);
     m_GlobalPrefixes.push_back("Port");
     m_GlobalPrefixes.push_back("Control");
-    m_HasPortStatusReport = true;
+    m_Model.SetPortStatusReport(true);
     m_RdmCapable = true;
-    m_NodePorts.SetPresetMask(0);
-    m_Model.Scheme().summary = [this](wxArrayString& lines) { GetSettingsSummary(lines); };
-    m_NodePorts.Scheme().at = [this](int index) { return GetPortProperty(index); };
-    m_NodePorts.Scheme().number = [this](int index) { return GetPortNumber(index); };
-    m_Model.Scheme().removeSlaveUnits = [this] { RemoveSlaveUnits(); };
+    m_Model.SetFamily(tsVEKNodeFamily::SwitchV3);
     m_StatusLed = true;
     m_SerialLedType = true;
     m_IdProperty.m_Flags = kbPROP_COLUMN;

@@ -38,8 +38,6 @@ public:
     tsVEKSwitchV3();
     ~tsVEKSwitchV3() override;
 
-    tsVEKNodeFamily GetFamily() const override { return tsVEKNodeFamily::SwitchV3; }
-
     // tsPimPortOwner
     tsSwitchPimPortProperty* GetSwitchPortProperty(int index) const override;
     int GetSwitchPortCount() const override { return m_NetworkPortCount; }
@@ -63,7 +61,7 @@ public:
     /// below it that have no unit yet stay empty.
     bool PlaceSlaveUnit(int slot, tsVEKNode* node, const wxString& name);
     void RemoveLastSlaveUnit();
-    void RemoveSlaveUnits();
+    void RemoveSlaveUnits() override;
     /// The node of a unit slot, or null.
     tsVEKNode* GetSlaveUnit(int slot) const override;
     tsSlaveNodeProperty& SlaveProperty(int slot) { return m_Slaves[static_cast<std::size_t>(slot)]; }
@@ -77,10 +75,10 @@ public:
     int GetPortsPerUnit(int slot) const;
     void RebuildSlavePortList();
 
-    // Port index scheme (the node's port numbering: Ports().At(), Ports().Number())
-    tsBasePortProperty* GetPortProperty(int index) const;
+    // Port index scheme
+    tsBasePortProperty* GetPortProperty(int index) const override;
     tsBasePortProperty* GetBasePortProperty(int flatIndex) const;
-    int GetPortNumber(int flatIndex) const;
+    int GetPortNumber(int flatIndex) const override;
     int GetUniverseRole(int number, int type) const;
 
     // Update list
@@ -115,7 +113,7 @@ public:
     void AddMenuItems(wxMenu* menu) override;
     void OnMenuCommand(wxCommandEvent& event, void* arg) override;
     /// The units' ports under a disabled "Slave %c" entry each; the next free command id.
-    void GetSettingsSummary(wxArrayString& lines) const;
+    void GetSettingsSummary(wxArrayString& lines) const override;
     void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
     /// Its details follow state of its own: repainted on every tick.
     std::uint64_t GetLiveStamp(float, bool) override { return AlwaysLive; }

@@ -597,7 +597,7 @@ void tsVEKSwitchV3::OnWriteComplete()
 
 void tsVEKSwitchV3::RequestPortStatus()
 {
-    if (!HasPortStatusReport() || m_PendingOperation != Idle)
+    if (!m_Model.HasPortStatusReport() || m_PendingOperation != Idle)
     {
         return;
     }

@@ -75,13 +75,9 @@ tsVEKSwitchZelV2Base::tsVEKSwitchZelV2Base()
     m_NetworkPortsCategory.Init(this, _("Network Ports"));
     AddProperty(&m_NetworkPortsCategory);
 
-    m_HasPortStatusReport = true;
+    m_Model.SetPortStatusReport(true);
     m_RdmCapable = true;
-    m_NodePorts.SetPresetMask(0);
-    m_Model.Scheme().summary = [this](wxArrayString& lines) { GetSettingsSummary(lines); };
-    m_NodePorts.Scheme().at = [this](int index) { return GetPortProperty(index); };
-    m_NodePorts.Scheme().number = [this](int index) { return GetPortNumber(index); };
-    m_Model.Scheme().removeSlaveUnits = [this] { RemoveSlaveUnits(); };
+    m_Model.SetFamily(tsVEKNodeFamily::SwitchZelV2);
     m_StatusLed = true;
     m_SerialLedType = true;
     m_IdProperty.m_Flags = kbPROP_COLUMN;

@@ -45,8 +45,6 @@ public:
     tsVEKSwitchZelV2Base();
     ~tsVEKSwitchZelV2Base() override;
 
-    tsVEKNodeFamily GetFamily() const override { return tsVEKNodeFamily::SwitchZelV2; }
-
     // tsZelV2PortOwner
     tsSwitchZelV2PortProperty* GetZelV2Port(int index) const override { return GetSwitchPortProperty(index); }
     int GetZelV2PortCount() const override { return m_NetworkPortCount; }
@@ -71,17 +69,17 @@ public:
     /// Takes the node (also when it is refused: then it is deleted). False at 15 units.
     bool AddSlaveUnit(tsVEKNode* node, const wxString& name);
     void RemoveLastSlaveUnit();
-    void RemoveSlaveUnits();
+    void RemoveSlaveUnits() override;
     void RemoveAllSlaveUnits() { RemoveSlaveUnits(); }
     tsVEKNode* GetSlaveUnit(int slot) const override;
     kbCategoryProperty& UnitCategory(int slot) { return m_UnitCategories[static_cast<std::size_t>(slot)]; }
     bool AllSlaveUnitsOnline() const;
     void UpdateSlaveUnitStatus();
 
-    // Port index scheme (the node's port numbering: Ports().At(), Ports().Number())
-    tsBasePortProperty* GetPortProperty(int index) const;
+    // Port index scheme
+    tsBasePortProperty* GetPortProperty(int index) const override;
     tsBasePortProperty* GetBasePortProperty(int flatIndex) const;
-    int GetPortNumber(int flatIndex) const;
+    int GetPortNumber(int flatIndex) const override;
     int GetUniverseRole(int number, int type) const;
 
     // Update list
@@ -113,7 +111,7 @@ public:
     void AddMenuItems(wxMenu* menu) override;
     void OnMenuCommand(wxCommandEvent& event, void* arg) override;
     void OnPropertyChanged(const wxString& key) override;
-    void GetSettingsSummary(wxArrayString& lines) const;
+    void GetSettingsSummary(wxArrayString& lines) const override;
     void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
     /// It draws no details.
     std::uint64_t GetLiveStamp(float, bool) override { return 0; }

@@ -427,7 +427,7 @@ void tsVEKSwitchZelV2Base::OnTick(long elapsedMs)
 
 void tsVEKSwitchZelV2Base::RequestPortStatus()
 {
-    if (!HasPortStatusReport() || m_PendingOperation != Idle)
+    if (!m_Model.HasPortStatusReport() || m_PendingOperation != Idle)
     {
         return;
     }

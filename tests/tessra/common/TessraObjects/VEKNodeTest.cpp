@@ -203,7 +203,7 @@ TEST_F(VEKNodeTest, GenerationBasesFixTheirSettings)
     tsVEKNodeV3 v3;
     EXPECT_EQ(0x12u, v3.FindProperty("Node_InformationNode Generation")->m_Flags);
     EXPECT_EQ(0x3F, v3.Ports().PresetMask());
-    EXPECT_TRUE(v3.HasPortStatusReport());
+    EXPECT_TRUE(v3.Model().HasPortStatusReport());
     EXPECT_TRUE(v3.IsRdmCapable());
     EXPECT_TRUE(v3.Model().CanViewOutput());
     EXPECT_EQ(3, v3.GetBacklightIntensity());

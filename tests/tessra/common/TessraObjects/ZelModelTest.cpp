@@ -148,7 +148,7 @@ TEST_F(ZelModelTest, EachZelModelIsMadeWithItsIdentityPortsFeaturesPresetsAndReg
         EXPECT_EQ(row.oem, node->GetOemCode());
         EXPECT_EQ("", node->Model().Name());
         EXPECT_EQ(0x3F, node->Ports().PresetMask()); // the wizard lists all six
-        EXPECT_EQ(row.portStatus, node->HasPortStatusReport());
+        EXPECT_EQ(row.portStatus, node->Model().HasPortStatusReport());
 
         ASSERT_EQ(row.ports, node->Ports().Count());
         EXPECT_EQ(row.statusLed, v3->HasStatusLed());

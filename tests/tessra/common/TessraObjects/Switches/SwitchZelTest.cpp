@@ -499,7 +499,7 @@ TEST_F(SwitchZelTest, ModelsHaveTheirPortsKindsAndRegions)
         std::unique_ptr<tsVEKNode> node(tsNetworkItemFactory::CreateFromTypeString(m.type));
         auto* zel = dynamic_cast<tsVEKSwitchV3*>(node.get());
         ASSERT_NE(zel, nullptr) << m.type;
-        EXPECT_EQ(zel->GetFamily(), tsVEKNodeFamily::SwitchV3);
+        EXPECT_EQ(zel->Model().Family(), tsVEKNodeFamily::SwitchV3);
         EXPECT_EQ(zel->Ports().Count(), m.ports);
         EXPECT_EQ(zel->GetSwitchPortProperty(0)->GetLabel(), "Front Port 1");
         EXPECT_EQ(zel->GetSwitchPortProperty(m.ports - 1)->GetLabel(), m.lastLabel);
