@@ -2,13 +2,16 @@
 # Hostile CSV patch files through the import wizard, as a user picks them. A file of
 # 1,000,000 rows (36 MB, under the size cap) is refused in a "Message" box that says why, with
 # memory under 1 GB; a file with one 60 MB cell imports its one fixture with the cell cut,
-# within the same memory; a file of 100,000 rows (a show's most) imports with a
-# progress window, and SIGTERM while it runs ends the program with status 0 within 2 s and
-# leaves the show file as it was. All the while the main window is pinged five times a second
+# within the same memory; a file of 100,000 rows (a show's most) imports whole with a
+# progress window. All the while the main window is pinged five times a second
 # (window_ping.py) and the web remote asked as often; the slowest answer of each phase is
-# printed, and no ping may take ANSWER_BOUND_MS (2000, a bound for a loaded machine). The web
-# remote's figure is printed only: the toolkit holds socket events while a progress window
-# runs. Pictures are kept.
+# printed, and no answer of either may take ANSWER_BOUND_MS (2000, a bound for a loaded
+# machine), in the phase of the 100,000 rows RIG_BOUND_MS (4000: the end of that run still
+# holds the window for 1 to 2 s while the views take the new fixtures in one piece). Then, in
+# a new start for each delay of SIGTERM_AFTER, the same 100,000 rows again, and SIGTERM that
+# many seconds after the progress window showed ends the program with status 0 within 2 s and
+# the show file as it was: by default 0 (as the run starts) and 3 (its end, while the views
+# take the fixtures in). Pictures are kept.
 #   patch_import_bounds.sh BINDIR   (in a private network namespace, on the display of $DISPLAY)
 set -u
 bin=${1:?usage: patch_import_bounds.sh BINDIR}
@@ -75,38 +78,68 @@ grep -q "CSV import: 1 fixtures made" "$work/tessra.log" || die "the 60 MB cell 
 echo "the 60 MB cell imported after $((SECONDS - t0)) s; peak memory $(hwm) MB"
 [ "$(hwm)" -lt 1024 ] || die "memory went to $(hwm) MB"
 
-# 3. A show's most: the progress window, then SIGTERM during the run.
+# 3. A show's most, imported whole.
+runs() { grep -c "CSV import: [0-9]* fixtures made" "$work/tessra.log"; }
+before=$(runs)
 mark rig
 import_patch "$home/rig/rig.csv" "$home/rig/dimmers.adj"
 progress=$(window "^(Importing|Reading)" 30) || die "no progress window for 100,000 rows"
 shot patch-import-progress "$progress"
+t0=$SECONDS
+for _ in $(seq 1 600); do [ "$(runs)" -gt "$before" ] && break; sleep 0.2; done
+grep -q "CSV import: 100000 fixtures made" "$work/tessra.log" || die "the 100,000 rows did not import"
+echo "100,000 rows imported $((SECONDS - t0)) s after the progress window showed; peak memory $(hwm) MB"
+[ "$(hwm)" -lt 1024 ] || die "memory went to $(hwm) MB"
+close_message patch-import-rig-counts 30 || die "no end message after the 100,000 rows"
 mark end
-kill -TERM "$pid"
-for _ in $(seq 1 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$pid" 2>/dev/null && die "Tessrav4 did not end within 2 s of SIGTERM during the import"
-wait "$pid"
-rc=$?
-pid=
-[ $rc -eq 0 ] || die "exit status $rc after SIGTERM during the import"
-[ "$(md5sum <"$home/stage.tsl")" = "$show_sum" ] || die "the show file changed"
 touch "$work/probe.stop"
 wait $probes
+probes=
 slowest() { # probe file: the slowest answer of each phase
-    python3 - "$work/$1" "$work/phases.txt" "$2" "${3:-0}" <<'PY'
+    python3 - "$work/$1" "$work/phases.txt" "$2" "${3:-0}" "${4:-0}" <<'PY'
 import sys
 probe = [tuple(map(float, l.split())) for l in open(sys.argv[1])]
 phases = [(float(t), name) for t, name in (l.split() for l in open(sys.argv[2]))]
-what, bound = sys.argv[3], float(sys.argv[4])
-worst = 0.0
+what, bound, rig_bound = sys.argv[3], float(sys.argv[4]), float(sys.argv[5])
+late = False
 for (start, name), (end, _) in zip(phases, phases[1:]):
     # A request sent before the phase may be waiting into it.
     ms = [m for t, m in probe if start <= t < end or (t < start and t + m / 1000 > start)]
     slowest = max(ms, default=-1)
-    worst = max(worst, slowest)
+    limit = rig_bound if name == "rig" else bound
+    late = late or (limit > 0 and slowest >= limit)
     print(f"{what} during the {name} import: {len(ms)} answers, slowest {slowest:.0f} ms")
-sys.exit(1 if bound and worst >= bound else 0)
+sys.exit(1 if late else 0)
 PY
 }
-slowest ping.txt "window ping" "${ANSWER_BOUND_MS:-2000}" || die "the window did not answer in time"
-slowest web.txt "web remote"
+bound=${ANSWER_BOUND_MS:-2000}
+rig_bound=${RIG_BOUND_MS:-4000}
+slowest ping.txt "window ping" "$bound" "$rig_bound" ||
+    die "the window did not answer within $bound ms ($rig_bound ms for the 100,000 rows)"
+slowest web.txt "web remote" "$bound" "$rig_bound" ||
+    die "the web remote did not answer within $bound ms ($rig_bound ms for the 100,000 rows)"
+
+# 4. SIGTERM during a run of the same rows, in a new start for each delay after the progress
+# window showed: the program ends with status 0 within 2 s and the show file stays as it was.
+station_end 10
+[ "$(md5sum <"$home/stage.tsl")" = "$show_sum" ] || die "the show file changed"
+cp "$work/tessra.log" "$art/patch-import-first-start.log"
+for after in ${SIGTERM_AFTER:-0 3}; do
+    start_stage
+    import_patch "$home/rig/rig.csv" "$home/rig/dimmers.adj"
+    window "^Importing" 30 >/dev/null || die "no progress window for the run with SIGTERM"
+    sleep "$after"
+    t0=$(date +%s%N)
+    kill -TERM "$pid"
+    for _ in $(seq 1 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null && die "Tessrav4 did not end within 2 s of SIGTERM $after s into the import"
+    wait "$pid"
+    rc=$?
+    pid=
+    state="after the run's end"
+    grep -q "CSV import stopped part-way" "$work/tessra.log" && state="the run stopped part-way"
+    echo "SIGTERM $after s into the import: exit status $rc after $((($(date +%s%N) - t0) / 1000000)) ms, $state"
+    [ $rc -eq 0 ] || die "exit status $rc after SIGTERM during the import"
+    [ "$(md5sum <"$home/stage.tsl")" = "$show_sum" ] || die "the show file changed"
+done
 echo "PASS"

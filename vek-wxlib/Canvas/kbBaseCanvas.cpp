@@ -86,6 +86,11 @@ void kbBaseCanvas::AddObject(kbCanvasObjectWithProperties* object)
     {
         return;
     }
+    AddNewObject(object);
+}
+
+void kbBaseCanvas::AddNewObject(kbCanvasObjectWithProperties* object)
+{
     m_Objects.push_back(object);
     object->AddReference(this);
     m_LiveStamps.erase(static_cast<const wxObject*>(object));

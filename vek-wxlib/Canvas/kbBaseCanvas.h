@@ -169,6 +169,8 @@ public:
     void RemoveReferences();
     /// Appends the object to the shown objects and listens to it.
     void AddObject(kbCanvasObjectWithProperties* object);
+    /// AddObject for an object known not to be on the canvas yet (no search).
+    void AddNewObject(kbCanvasObjectWithProperties* object);
     /// Takes the object out of every list of the canvas and stops listening to it.
     void RemoveObject(kbCanvasObjectWithProperties* object);
     /// Scales the objects' positions about their centre and redraws (the scale dialog's apply).

@@ -11,6 +11,7 @@
 #include <wx/menu.h>
 #include <wx/settings.h>
 #include <wx/sizer.h>
+#include <wx/time.h>
 
 #include "List/kbBaseListPropertyGrid.h"
 #include "List/kbFilterComboCtrl.h"
@@ -36,14 +37,15 @@ void Erase(kbObjectWithPropertiesPool& list, const kbObjectWithProperties* objec
 }
 } // namespace
 
-kbFilterList::kbFilterList() : m_UpdateTimer(this, kUpdateTimerId) {}
+kbFilterList::kbFilterList() : m_UpdateTimer(this, kUpdateTimerId), m_FillTimer(this, kFillTimerId) {}
 
 kbFilterList::kbFilterList(wxWindow* parent, wxWindowID id, kbPool* pool, void* listArg,
                            const wxString& name, const wxString& fixedFilter)
     : wxPanel(parent, id, wxDefaultPosition, wxDefaultSize, wxTAB_TRAVERSAL | wxBORDER_NONE,
               "panel"),
       m_UpdateTimer(this, kUpdateTimerId),
-      m_Font(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT)), m_SmallImages(16, 16, true, 0)
+      m_Font(wxSystemSettings::GetFont(wxSYS_DEFAULT_GUI_FONT)), m_SmallImages(16, 16, true, 0),
+      m_FillTimer(this, kFillTimerId)
 {
     m_FilterBox =
         new kbFilterComboCtrl(this, kFilterBoxId, pool != nullptr ? &pool->GetObjects() : nullptr,
@@ -74,6 +76,7 @@ kbFilterList::kbFilterList(wxWindow* parent, wxWindowID id, kbPool* pool, void* 
 kbFilterList::~kbFilterList()
 {
     m_UpdateTimer.Stop();
+    StopFill();
     // Every object with a row is alive (deleted ones dropped their row as they went).
     for (kbObjectWithProperties* object : m_ShownObjects)
     {
@@ -123,6 +126,7 @@ void kbFilterList::BindEvents()
              }
          });
     Bind(wxEVT_TIMER, &kbFilterList::OnUpdateTimer, this, kUpdateTimerId);
+    Bind(wxEVT_TIMER, [this](wxTimerEvent&) { FillSlice(); }, kFillTimerId);
     Bind(wxEVT_LIST_KEY_DOWN, [](wxListEvent& e) { e.Skip(); });
     Bind(wxEVT_MENU, &kbFilterList::OnMenu, this);
     Bind(
@@ -274,6 +278,7 @@ void kbFilterList::DetachPool()
         m_ObjectPool->RemoveReference(this);
     }
     m_ObjectPool = nullptr;
+    StopFill();
     m_FilterBox->SetObjectList(nullptr);
     for (kbObjectWithProperties* object : m_ShownObjects)
     {
@@ -430,6 +435,7 @@ void kbFilterList::DropRow(long row, bool deselect, bool leave)
 
 void kbFilterList::ClearRows()
 {
+    StopFill();
     m_List->DeselectAll();
     m_ShownObjects.clear();
     for (long row = 0; row < m_List->GetItemCount(); ++row)
@@ -444,6 +450,7 @@ void kbFilterList::ClearRows()
 
 void kbFilterList::DeleteAllRows()
 {
+    StopFill();
     m_HiddenAdditions.clear();
     for (long row = m_List->GetItemCount() - 1; row >= 0; --row)
     {
@@ -469,6 +476,14 @@ void kbFilterList::RefreshList()
     ClearRows();
     kbObjectWithPropertiesPool matching;
     m_FilterBox->GetFilteredObjects(matching);
+    if (matching.size() > kRowsAtOnce && m_ObjectPool != nullptr)
+    {
+        m_FillQueue = std::move(matching);
+        m_FillNext = 0;
+        m_FillVersion = m_ObjectPool->GetVersion();
+        FillSlice();
+        return;
+    }
     Freeze();
     for (kbObjectWithProperties* object : matching)
     {
@@ -482,8 +497,75 @@ void kbFilterList::RefreshList()
     }
 }
 
+void kbFilterList::StopFill()
+{
+    m_FillTimer.Stop();
+    m_FillQueue.clear();
+    m_FillNext = 0;
+}
+
+void kbFilterList::FillSlice()
+{
+    if (!IsFilling() || m_List == nullptr || m_ObjectPool == nullptr)
+    {
+        StopFill();
+        return;
+    }
+    if (m_ObjectPool->GetVersion() != m_FillVersion)
+    {
+        // Objects may have left the pool (and gone) since: only those still in it, and not
+        // shown by an addition meanwhile, are made.
+        const std::unordered_set<const kbObjectWithProperties*> pooled(
+            m_ObjectPool->GetObjects().begin(), m_ObjectPool->GetObjects().end());
+        const std::unordered_set<const kbObjectWithProperties*> shown(m_ShownObjects.begin(),
+                                                                      m_ShownObjects.end());
+        kbObjectWithPropertiesPool still;
+        for (std::size_t i = m_FillNext; i < m_FillQueue.size(); ++i)
+        {
+            kbObjectWithProperties* object = m_FillQueue[i];
+            if (pooled.count(object) != 0 && shown.count(object) == 0)
+            {
+                still.push_back(object);
+            }
+        }
+        m_FillQueue = std::move(still);
+        m_FillNext = 0;
+        m_FillVersion = m_ObjectPool->GetVersion();
+    }
+    const wxLongLong start = wxGetLocalTimeMillis();
+    Freeze();
+    while (IsFilling())
+    {
+        AddObjectRow(m_FillQueue[m_FillNext++]);
+        if ((m_FillNext & 63) == 0 && wxGetLocalTimeMillis() - start >= kFillSliceMs)
+        {
+            break;
+        }
+    }
+    if (IsFilling())
+    {
+        m_FillTimer.StartOnce(1);
+    }
+    else
+    {
+        StopFill();
+        SortRows();
+        if (m_List->GetItemCount() > 0)
+        {
+            m_List->EnsureVisible(0);
+        }
+    }
+    Thaw();
+}
+
 void kbFilterList::OnFilterChanged(wxCommandEvent&)
 {
+    if (IsFilling())
+    {
+        // A rebuild under way starts over with the new filter.
+        RefreshList();
+        return;
+    }
     // Frozen rather than hidden: hiding would change the shown state the switches read.
     Freeze();
     kbObjectWithPropertiesPool matching;

@@ -6,6 +6,8 @@
 // count line, "Print", "Remove" and the object's own entries; a column menu chooses the
 // columns; Ctrl+Up/Down move the selected object through its group hook (GroupHook gets a
 // bool*, true for up). Neither the pool nor the objects are owned. GUI thread only.
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include <wx/arrstr.h>
@@ -39,6 +41,11 @@ public:
     static constexpr int kMaxColumnEntries = 200;
     static constexpr int kFirstSubclassId = 6400;
     static constexpr int kUpdateIntervalMs = 500;
+    static constexpr int kFillTimerId = 6008;
+    /// A rebuild of more rows than this makes them in slices of FillSliceMs, one per turn of
+    /// the event loop, so that the window answers while a show of 100,000 fixtures is listed.
+    static constexpr std::size_t kRowsAtOnce = 2000;
+    static constexpr int kFillSliceMs = 40;
 
     /// For two-step creation by the toolkit and subclasses: fields only, no windows, no pool.
     kbFilterList();
@@ -90,6 +97,8 @@ public:
     /// The row of object, -1 without one.
     long FindRow(const kbObjectWithProperties* object) const;
     bool IsUpdating() const { return m_Updating; }
+    /// True while a rebuild still has rows to make.
+    bool IsFilling() const { return m_FillNext < m_FillQueue.size(); }
 
     kbFilterComboCtrl* m_FilterBox = nullptr;
     kbBaseListPropertyGrid* m_List = nullptr;
@@ -134,6 +143,9 @@ private:
     void CheckObject(kbObjectWithProperties* object, const kbObjectWithPropertiesPool& matching);
     void ApplyPendingObjects();
     void SortRows();
+    /// Makes the next slice of a rebuild's rows; the last slice sorts them.
+    void FillSlice();
+    void StopFill();
 
     kbBeatTimer m_UpdateTimer;
     bool m_Updating = false;
@@ -152,6 +164,12 @@ private:
     kbObjectWithPropertiesPool m_HiddenAdditions;
     kbObjectWithProperties* m_MenuObject = nullptr;
     int m_RebuildCount = 0;
+    // A rebuild's rows still to make, from m_FillNext on; pool objects at the rebuild, checked
+    // against the pool again whenever its version has moved since (m_FillVersion).
+    kbObjectWithPropertiesPool m_FillQueue;
+    std::size_t m_FillNext = 0;
+    std::uint64_t m_FillVersion = 0;
+    wxTimer m_FillTimer;
 
     wxDECLARE_DYNAMIC_CLASS(kbFilterList);
 };

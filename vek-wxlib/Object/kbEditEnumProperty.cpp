@@ -90,7 +90,7 @@ void kbEditEnumProperty::SelectIndex(int index)
         wxASSERT_MSG(index < 0, "(unsigned int)m_Choices.GetCount() > (unsigned int)m_Index");
         m_Index = -1;
         m_Value = 0;
-        m_ShownText = "0";
+        m_ShownText = wxS("0"); // wide: no conversion for each property made
     }
 }
 

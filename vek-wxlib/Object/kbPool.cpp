@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <unordered_set>
 
 #include "Object/kbObjectEvents.h"
 #include "Object/kbObjectWithProperties.h"
@@ -22,6 +23,12 @@ kbPool::kbPool(int capacity)
 void kbPool::Changed()
 {
     m_Version = ++gPoolVersions;
+    m_RewriteVersion = m_Version;
+}
+
+void kbPool::Appended()
+{
+    m_Version = ++gPoolVersions;
 }
 
 kbPool::~kbPool()
@@ -32,7 +39,9 @@ kbPool::~kbPool()
 
 bool kbPool::Contains(const kbObjectWithProperties* object) const
 {
-    return std::find(m_Objects.begin(), m_Objects.end(), object) != m_Objects.end();
+    // From the end: the object asked about is most often the one just added, whose notice
+    // is being handled (an import adds 100,000 one after the other).
+    return std::find(m_Objects.rbegin(), m_Objects.rend(), object) != m_Objects.rend();
 }
 
 bool kbPool::Add(kbObjectWithProperties* object, bool notify, bool allowDuplicates)
@@ -41,12 +50,21 @@ bool kbPool::Add(kbObjectWithProperties* object, bool notify, bool allowDuplicat
     {
         return false;
     }
+    const std::size_t before = m_Objects.size();
     if (!allowDuplicates)
     {
         m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object), m_Objects.end());
     }
     m_Objects.push_back(object);
-    Changed();
+    // An object already listed moved to the end: the list before it changed too.
+    if (m_Objects.size() == before + 1)
+    {
+        Appended();
+    }
+    else
+    {
+        Changed();
+    }
     if (notify)
     {
         SendEvent(kbEVT_POOL_CHANGED, object, kbPOOL_OBJECT_ADDED, wxString());
@@ -81,6 +99,39 @@ void kbPool::Remove(kbObjectWithProperties* object, bool notify, bool stopAfterF
         if (stopAfterFirst)
         {
             return;
+        }
+    }
+}
+
+void kbPool::DeleteObjects(const kbObjectWithPropertiesPool& objects)
+{
+    const std::unordered_set<const kbObjectWithProperties*> doomed(objects.begin(), objects.end());
+    // Only objects that are in the pool go, each once.
+    std::unordered_set<const kbObjectWithProperties*> pooled;
+    kbObjectWithPropertiesPool kept;
+    kept.reserve(m_Objects.size());
+    for (kbObjectWithProperties* object : m_Objects)
+    {
+        if (doomed.count(object) != 0)
+        {
+            pooled.insert(object);
+        }
+        else
+        {
+            kept.push_back(object);
+        }
+    }
+    if (pooled.empty())
+    {
+        return;
+    }
+    m_Objects.swap(kept);
+    Changed();
+    for (kbObjectWithProperties* object : objects)
+    {
+        if (pooled.erase(object) != 0)
+        {
+            delete object;
         }
     }
 }

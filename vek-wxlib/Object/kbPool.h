@@ -27,6 +27,11 @@ public:
     void Remove(kbObjectWithProperties* object, bool notify = true, bool stopAfterFirst = true,
                 bool deleteObject = false);
     virtual void Clear(bool notify = true, bool deleteObjects = false, bool deselect = true);
+    /// Takes the objects that are in the pool out of it at once and deletes them, in the order
+    /// given, each once, without notices: Remove(object, false, false, true) for each, but the
+    /// list is searched once rather than per object (a show of 100,000 fixtures ends in a
+    /// moment). The objects still to go are out of the pool already while one is deleted.
+    void DeleteObjects(const kbObjectWithPropertiesPool& objects);
     void BeginUpdate();
     void EndUpdate(bool post = false);
 
@@ -50,6 +55,9 @@ public:
     /// Changes with every change of the list and differs between pools, so an index built
     /// from the list (kbPoolTypeIndex) knows when it is stale.
     std::uint64_t GetVersion() const { return m_Version; }
+    /// The version of the last change that was more than objects added at the end: an index
+    /// built at this version or later need only look at the objects past those it saw.
+    std::uint64_t GetRewriteVersion() const { return m_RewriteVersion; }
 
 protected:
     /// Every change of m_Objects calls this, derived classes' changes too.
@@ -60,5 +68,9 @@ protected:
     kbObjectWithPropertiesPool m_Objects;
 
 private:
+    /// A change that only added objects at the end (Changed, for anything else).
+    void Appended();
+
     std::uint64_t m_Version = 0;
+    std::uint64_t m_RewriteVersion = 0;
 };

@@ -7,7 +7,12 @@
 // alone. Reports discovery_ms, decode_ms, ratio_to_decode (target: within 3x) and
 // longest_slice_ms, the longest the interface thread was busy at a time (one tick or one
 // datagram; target: at most 50 ms), tables_ms, the share of the tables (the devices made),
-// and responders_ms, what the scripted responders' answers cost within discovery_ms.
+// and responders_ms, what making the responders' answers costs. The timed discovery takes
+// the answers a first discovery recorded, each handed out only for the very request that
+// asked for it: what is timed is the station's work, not the fake network's. unscripted
+// counts the requests the recording did not foresee, answered within the timed run (0).
+// decode_ms is one pass over the datagrams after the discovery, as the station meets each
+// once; decode_warm_ms, the fastest of three more passes, shows how much of it is the cache.
 #include <algorithm>
 #include <chrono>
 #include <deque>
@@ -50,6 +55,13 @@ struct Sent
     wxString address;
 };
 
+/// A request the first discovery sent and what the responders answered to it.
+struct Exchange
+{
+    Sent request;
+    std::optional<Datagram> answer;
+};
+
 /// The responders behind the nodes: the ArtRdm answer to an ArtRdm request.
 std::optional<Datagram> Respond(std::span<const std::uint8_t> datagram, const wxString& address)
 {
@@ -75,7 +87,22 @@ struct DiscoveryRig
             {
                 sent->push_back({Bytes(datagram.begin(), datagram.end()), address});
             }
-            if (std::optional<Datagram> answer = Respond(datagram, address))
+            std::optional<Datagram> answer;
+            if (script != nullptr && next < script->size() &&
+                std::ranges::equal((*script)[next].request.datagram, datagram) &&
+                (*script)[next].request.address == address)
+            {
+                answer = std::move((*script)[next++].answer);
+            }
+            else
+            {
+                if (script != nullptr)
+                {
+                    ++unscripted;
+                }
+                answer = Respond(datagram, address);
+            }
+            if (answer)
             {
                 ++requests;
                 arriving.push_back(std::move(*answer));
@@ -181,6 +208,10 @@ struct DiscoveryRig
     std::deque<Datagram> arriving;
     /// Where the datagrams the station sends are kept (none: not kept).
     std::vector<Sent>* sent = nullptr;
+    /// The answers made beforehand, in the order of the requests (none: made when asked).
+    std::vector<Exchange>* script = nullptr;
+    std::size_t next = 0;
+    int unscripted = 0;
     int found = 0;
     int requests = 0;
     int ticks = 0;
@@ -188,13 +219,17 @@ struct DiscoveryRig
     Clock::duration tablesTime{};
 };
 
-/// The responders' share of a discovery: the same answers made again.
-double RespondMs(const std::vector<Sent>& sent)
+/// The responders' answers to a discovery's requests, in their order, and what making them
+/// cost (in ms).
+double Script(std::vector<Sent>& sent, std::vector<Exchange>& script)
 {
+    script.clear();
+    script.reserve(sent.size());
     const auto start = Clock::now();
-    for (const Sent& s : sent)
+    for (Sent& s : sent)
     {
-        benchmark::DoNotOptimize(Respond(s.datagram, s.address));
+        std::optional<Datagram> answer = Respond(s.datagram, s.address);
+        script.push_back({std::move(s), std::move(answer)});
     }
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
@@ -226,11 +261,13 @@ void BM_ArtRdmDiscoveryToFullList(benchmark::State& state)
 {
     double discovery = 0;
     double decode = 0;
+    double decodeWarm = 0;
     double respond = 0;
     double longest = 0;
     double tables = 0;
     int requests = 0;
     int ticks = 0;
+    int unscripted = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -246,7 +283,10 @@ void BM_ArtRdmDiscoveryToFullList(benchmark::State& state)
                 return;
             }
         }
+        std::vector<Exchange> script;
+        respond += Script(sent, script);
         auto* rig = new DiscoveryRig();
+        rig->script = &script;
         state.ResumeTiming();
         const auto start = Clock::now();
         const bool ended = rig->Run(nullptr);
@@ -260,7 +300,8 @@ void BM_ArtRdmDiscoveryToFullList(benchmark::State& state)
         }
         discovery += ms;
         decode += DecodeMs(handled);
-        respond += RespondMs(sent);
+        decodeWarm += std::min({DecodeMs(handled), DecodeMs(handled), DecodeMs(handled)});
+        unscripted += rig->unscripted;
         longest = std::max(longest,
                            std::chrono::duration<double, std::milli>(rig->longest).count());
         tables += std::chrono::duration<double, std::milli>(rig->tablesTime).count();
@@ -272,12 +313,14 @@ void BM_ArtRdmDiscoveryToFullList(benchmark::State& state)
     const auto runs = static_cast<double>(state.iterations());
     state.counters["discovery_ms"] = discovery / runs;
     state.counters["decode_ms"] = decode / runs;
+    state.counters["decode_warm_ms"] = decodeWarm / runs;
     state.counters["ratio_to_decode"] = decode > 0 ? discovery / decode : 0;
     state.counters["responders_ms"] = respond / runs;
     state.counters["longest_slice_ms"] = longest;
     state.counters["tables_ms"] = tables / runs;
     state.counters["requests"] = requests;
     state.counters["ticks"] = ticks;
+    state.counters["unscripted"] = unscripted;
 }
 BENCHMARK(BM_ArtRdmDiscoveryToFullList)->Unit(benchmark::kMillisecond)->Iterations(3);
 } // namespace

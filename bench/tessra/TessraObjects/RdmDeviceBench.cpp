@@ -37,9 +37,9 @@ struct Rig
         {
             auto port = std::make_unique<tsOutputPortProperty>();
             port->Init(node.get(), "Output", "Port", 2, 0, true, 0);
-            port->SetRdmActive(true);
-            port->SetRdmMode(1);
-            port->SetRdmPacketSender(
+            port->Rdm().SetActive(true);
+            port->Rdm().SetMode(1);
+            port->Rdm().SetPacketSender(
                 [this, p](std::span<const std::uint8_t> packet)
                 {
                     pending.push_back({p, rdm_bench::ResponderAnswer(packet.subspan(10))});
@@ -57,11 +57,11 @@ struct Rig
                                        static_cast<std::uint8_t>(d >> 8),
                                        static_cast<std::uint8_t>(d >> 3),
                                        static_cast<std::uint8_t>(d % Types), 7, 0});
-            ports[p]->HandleRdmDiscoveryReply(reply);
+            ports[p]->Rdm().HandleDiscoveryReply(reply);
         }
         for (auto& port : ports)
         {
-            port->Tick(tsBasePortProperty::RdmHoldOffMs);
+            port->Rdm().Tick(tsBasePortProperty::RdmHoldOffMs);
         }
     }
     ~Rig()
@@ -83,7 +83,7 @@ struct Rig
     {
         for (auto& port : ports)
         {
-            port->RunRdmTurn();
+            port->Rdm().RunTurn();
         }
         std::vector<std::pair<int, Bytes>> answers;
         answers.swap(pending);
@@ -91,7 +91,7 @@ struct Rig
         {
             Bytes reply(10, 0);
             reply.insert(reply.end(), a.begin(), a.end());
-            ports[static_cast<std::size_t>(p)]->HandleRdmResponse(reply);
+            ports[static_cast<std::size_t>(p)]->Rdm().HandleResponse(reply);
         }
         ++turns;
     }

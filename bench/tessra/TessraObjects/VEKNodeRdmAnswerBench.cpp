@@ -30,7 +30,7 @@ using Bytes = std::vector<std::uint8_t>;
 class BenchNode : public tsVEKNode
 {
 public:
-    BenchNode() { m_RdmCapable = true; }
+    BenchNode() { m_Rdm.SetCapable(true); }
 };
 
 Bytes NodeReply(std::uint16_t opcode, std::size_t size, int port)
@@ -65,7 +65,7 @@ struct VEKNodeRdmRig
             {
                 auto port = std::make_unique<tsOutputPortProperty>();
                 port->Init(node, "Output", wxString::Format("Port%d", p + 1), 2, 0, true, p);
-                port->SetRdmMode(1);
+                port->Rdm().SetMode(1);
                 node->Ports().Add(std::move(port));
             }
             pool.Add(node, false);
@@ -74,7 +74,7 @@ struct VEKNodeRdmRig
             node->OnReadComplete();
             for (int p = 0; p < PortsPerNode; ++p)
             {
-                Bytes table = NodeReply(0x80B1, tsVEKNode::RdmDiscoverySize, p);
+                Bytes table = NodeReply(0x80B1, tsVeknetCodec::RdmDiscoverySize, p);
                 table[9] = DevicesPerPort;
                 for (int d = 0; d < DevicesPerPort; ++d)
                 {
@@ -95,12 +95,12 @@ struct VEKNodeRdmRig
                     answers.push_back(answer);
                     targets.push_back(node);
                 }
-                node->SendRdmDiscoveryRequest(p);
+                node->Rdm().SendDiscoveryRequest(p);
                 node->HandleReply(table, address);
             }
             // The node's kept request is an RDM request: answers are taken as its replies.
             Bytes request = NodeReply(0x00B2, tsBasePortProperty::RdmPacketBytes, 0);
-            node->SendRdmPacket(request);
+            node->Rdm().SendPacket(request);
             nodes.push_back(node);
         }
     }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include <wx/accel.h>
 #include <wx/brush.h>
@@ -189,11 +190,14 @@ void tsCanvas::SetObjects(const kbObjectWithPropertiesPool* list)
     m_LastDoubleClicked = nullptr;
     if (list != nullptr)
     {
+        // Each once, without a search of the canvas per object: a show lists 100,000.
+        std::unordered_set<const kbCanvasObjectWithProperties*> added;
         for (kbObjectWithProperties* object : *list)
         {
-            if (auto* item = dynamic_cast<kbCanvasObjectWithProperties*>(object))
+            auto* item = dynamic_cast<kbCanvasObjectWithProperties*>(object);
+            if (item != nullptr && added.insert(item).second)
             {
-                AddObject(item);
+                AddNewObject(item);
             }
         }
     }

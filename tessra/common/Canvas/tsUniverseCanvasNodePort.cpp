@@ -39,7 +39,7 @@ void tsUniverseCanvas::SelectNodePort(int portIndex)
     tsVEKNodeMenu(*m_Node).DetachPortView(m_NodePort);
     m_NodePort = portIndex;
     m_Buttons.SetButtonLabel(ButtonSource, PortSourceLabel());
-    port->SetOutputView(true);
+    port->TakeOverPort().SetOutputView(true);
     Forget();
     Listen(&port->GetViewUniverse());
     if (m_ActivityShown)

@@ -24,6 +24,19 @@ struct tsInputSettings
 /// resend universe, hold, the Dual Custom offsets, the flex option and the softpatch tables.
 struct tsOutputSettings
 {
+    /// The merge modes as the station numbers them (the device's codes differ).
+    enum Mode
+    {
+        Disabled = 0,
+        OutZero = 1,
+        Single = 2,
+        Priority = 3,
+        Htp = 4,
+        Ltp = 5,
+        DualCustom = 6,
+        Softpatch = 7,
+    };
+
     int mode = 0;
     std::array<int, 3> number{-1, -1, -1};
     std::array<int, 3> type{-1, -1, -1};

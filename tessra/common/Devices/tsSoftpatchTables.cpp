@@ -1,5 +1,7 @@
 #include "Devices/tsSoftpatchTables.h"
 
+#include "Protocol/tsVeknetPortBlock.h"
+
 namespace
 {
 constexpr std::size_t NormalImageBytes = 3 * tsSoftpatchTables::Channels;
@@ -268,4 +270,35 @@ bool tsSoftpatchTables::ModeTableMatches(std::span<const std::uint8_t, ModeTable
         }
     }
     return true;
+}
+
+int tsSoftpatchTables::BuildPacket(int blockIndex, std::span<std::uint8_t> packet,
+                                   int generation) const
+{
+    const std::span<std::uint8_t> data = tsVeknetPortBlock::SoftpatchData(packet);
+    if (data.empty() || !BuildBlock(blockIndex, generation, data))
+    {
+        return 0;
+    }
+    return static_cast<int>(tsVeknetPortBlock::WriteSoftpatchHeader(packet, blockIndex));
+}
+
+bool tsSoftpatchTables::ApplyPacket(std::span<const std::uint8_t> reply, int generation)
+{
+    tsVeknetSoftpatchBlock block;
+    if (tsVeknetPortBlock::ParseSoftpatchBlock(reply, block) != tsVeknetPortError::None)
+    {
+        return false;
+    }
+    return ApplyBlock(block.index, generation, block.data);
+}
+
+bool tsSoftpatchTables::VerifyPacket(std::span<const std::uint8_t> reply, int generation) const
+{
+    tsVeknetSoftpatchBlock block;
+    if (tsVeknetPortBlock::ParseSoftpatchBlock(reply, block) != tsVeknetPortError::None)
+    {
+        return false;
+    }
+    return VerifyBlock(block.index, generation, block.data);
 }

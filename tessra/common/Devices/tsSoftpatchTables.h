@@ -52,6 +52,16 @@ public:
     /// True when every byte BuildBlock would write equals the received one.
     bool VerifyBlock(int blockIndex, int generation, std::span<const std::uint8_t> data) const;
 
+    // Whole softpatch packets of the maker's protocol (522 bytes: opcode 50 at 6-7, block
+    // index at 9, data 10-521).
+    /// Fills the packet of a block; its length, 0 when the index is outside the generation's
+    /// layout or the packet is short.
+    int BuildPacket(int blockIndex, std::span<std::uint8_t> packet, int generation) const;
+    /// Takes the block of a received packet; false for a short packet or an index outside
+    /// the generation's layout.
+    bool ApplyPacket(std::span<const std::uint8_t> reply, int generation);
+    bool VerifyPacket(std::span<const std::uint8_t> reply, int generation) const;
+
     /// The merge modes as 128 bytes, channel c at bits 2*(c mod 4) of byte c/4.
     void EncodeModeTable(std::span<std::uint8_t, ModeTableBytes> block) const;
     void DecodeModeTable(std::span<const std::uint8_t, ModeTableBytes> block);

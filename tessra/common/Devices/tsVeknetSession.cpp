@@ -4,12 +4,33 @@
 #include <utility>
 
 #include "Protocol/tsVeknetCodec.h"
+#include "platform/Cp1252.h"
 #include "platform/HookSlot.h"
 
 namespace
 {
 constexpr std::uint8_t CodeTlvFragment = 0xC0;
+constexpr std::uint8_t CodeConfig = 0x21;
+constexpr std::uint8_t CodeSoftpatchBlock = 0x33;
+constexpr std::uint8_t CodePortStatus = 0x1F;
+constexpr std::uint8_t CodeRdmFirst = 0xB0;
+constexpr std::uint8_t CodeRdmLast = 0xB2;
+constexpr std::uint8_t CodePortProgrammed = 0x30;
+constexpr std::uint8_t CodeSoftpatchProgrammed = 0x32;
+constexpr int FirstBlock = 0;
+constexpr int LastBlock = 2;
+constexpr int FirstBlockV3 = 11;
+constexpr int LastBlockV3 = 14;
+constexpr std::uint8_t CodePasswordCheck = 0x90;
+constexpr std::uint8_t CodePasswordSet = 0xA0;
 constexpr std::uint16_t AcceptedFlag = 0x4000;
+
+bool SessionReplyAccepted(std::span<const std::uint8_t> packet)
+{
+    tsVeknetDeviceReply reply;
+    return tsVeknetCodec::ParseDeviceReply(packet, reply) == tsVeknetError::None &&
+           reply.flags == AcceptedFlag;
+}
 constexpr long EchoWaitMs = 1000;
 
 const platform::HookSlot kSocketLinkSlot("tsVeknetSession::SocketLink",
@@ -100,7 +121,424 @@ std::optional<std::uint8_t> tsVeknetSession::KeptCode() const
     return static_cast<std::uint8_t>(opcode & 0xFF);
 }
 
+// ---- the walk --------------------------------------------------------------------------------
+
+void tsVeknetSession::Begin(Operation operation)
+{
+    m_ReplyWaitMs = RequestWaitMs;
+    m_Operation = operation;
+    m_Walk.step = 0;
+    m_Walk.port = 0;
+}
+
+void tsVeknetSession::End()
+{
+    m_Operation = Idle;
+    m_Walk.step = 0;
+}
+
+void tsVeknetSession::SendFirstStep(std::span<std::uint8_t> block)
+{
+    m_Walk.step = 0;
+    m_Walk.port = 0;
+    Send(block, RequestWaitMs);
+}
+
+bool tsVeknetSession::BeginIfReachable(Operation operation)
+{
+    // An unreachable device is asked once its status changes again.
+    if (!m_Listener.SessionReachable())
+    {
+        Defer(operation);
+        return false;
+    }
+    Begin(operation);
+    return true;
+}
+
+bool tsVeknetSession::RequestConfig(Operation operation)
+{
+    if (!BeginIfReachable(operation))
+    {
+        return false;
+    }
+    std::array<std::uint8_t, tsVeknetCodec::HeaderSize> request{};
+    tsVeknetCodec::WriteHeader(request, CodeConfig);
+    Send(request, RequestWaitMs);
+    return true;
+}
+
+void tsVeknetSession::Defer(Operation operation)
+{
+    (operation == Read ? m_ReadDeferred : m_VerifyDeferred) = true;
+}
+
+tsVeknetSession::Operation tsVeknetSession::TakeDeferred()
+{
+    if (m_ReadDeferred)
+    {
+        m_ReadDeferred = false;
+        return Read;
+    }
+    if (m_VerifyDeferred)
+    {
+        m_VerifyDeferred = false;
+        return Verify;
+    }
+    return Idle;
+}
+
+void tsVeknetSession::TakeConfigWalkReply(std::span<const std::uint8_t> packet, bool verify)
+{
+    const std::uint8_t code = tsVeknetCodec::ReplyCode(packet);
+    if (code == CodeTlvFragment)
+    {
+        m_Listener.TakeTlvSettings(verify);
+        return;
+    }
+    if (m_Walk.step == 0)
+    {
+        // A reply too short for the fields read is dropped; the wait asks again.
+        if (code != CodeConfig || packet.size() < tsVeknetCodec::NodeConfigMinSize)
+        {
+            return;
+        }
+        m_Listener.TakeSettings(packet, verify);
+        m_Walk.step = 1;
+        if (m_Listener.WalkPortCount() == 0)
+        {
+            EndConfigWalk(verify);
+            return;
+        }
+        m_Listener.RequestPort(m_Walk.port);
+        return;
+    }
+    if (m_Walk.step == 1)
+    {
+        WalkPortReply(packet, verify);
+    }
+}
+
+void tsVeknetSession::WalkPortReply(std::span<const std::uint8_t> packet, bool verify)
+{
+    const int ports = m_Listener.WalkPortCount();
+    const int port = m_Walk.port;
+    if (port < 0 || port >= ports)
+    {
+        return;
+    }
+    const bool third = m_Listener.SettingsGeneration() == 3;
+    const int first = third ? FirstBlockV3 : FirstBlock;
+    const int last = third ? LastBlockV3 : LastBlock;
+    tsVeknetDeviceReply reply;
+    tsVeknetCodec::ParseDeviceReply(packet, reply);
+    if (reply.code == CodeSoftpatchBlock)
+    {
+        if (packet.size() < tsVeknetCodec::SoftpatchBlockSize)
+        {
+            return;
+        }
+        m_Listener.TakeSoftpatchBlock(port, packet, verify);
+        // Only a block inside the generation's run asks for the next one, so a device that
+        // answers odd numbers cannot keep the walk going.
+        const int block = reply.block.value_or(0);
+        if (block >= first && block < last)
+        {
+            m_Listener.RequestSoftpatchBlock(port, block + 1);
+            return;
+        }
+    }
+    else
+    {
+        m_Listener.TakePortReply(port, packet, verify);
+        if (m_Listener.PortUsesSoftpatch(port))
+        {
+            m_Listener.RequestSoftpatchBlock(port, first);
+            return;
+        }
+    }
+    ++m_Walk.port;
+    if (m_Walk.port < ports)
+    {
+        m_Listener.RequestPort(m_Walk.port);
+    }
+    else
+    {
+        EndConfigWalk(verify);
+    }
+}
+
+void tsVeknetSession::EndConfigWalk(bool verify)
+{
+    if (verify)
+    {
+        m_Listener.EndOperation(!m_Listener.SettingsDiffer(), 0);
+    }
+    else
+    {
+        m_Listener.OnReadComplete();
+    }
+}
+
+void tsVeknetSession::TakeWriteWalkReply(std::span<const std::uint8_t> packet)
+{
+    const std::uint8_t code = tsVeknetCodec::ReplyCode(packet);
+    if (m_Walk.step == PasswordCheckStep)
+    {
+        if (code == CodePasswordCheck && TakeCheckAnswer(SessionReplyAccepted(packet)))
+        {
+            m_Listener.OnPasswordAccepted();
+            m_Listener.WriteNextChange();
+        }
+        return;
+    }
+    const int ports = m_Listener.WalkPortCount();
+    if (ports == 0)
+    {
+        // Nothing to walk: the answer to the block goes on with the next change, so a device
+        // without ports does not wait for ever.
+        if (m_Walk.step == 0)
+        {
+            m_Listener.WriteNextChange();
+        }
+        return;
+    }
+    const int port = m_Walk.port;
+    if (port < 0 || port >= ports)
+    {
+        return;
+    }
+    const bool third = m_Listener.SettingsGeneration() == 3;
+    if (m_Walk.step == 0)
+    {
+        m_Walk.step = 1;
+        std::array<std::uint8_t, PortProgramSize> block{};
+        const int length = m_Listener.BuildPortProgram(port, block);
+        if (length > 0)
+        {
+            Send(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)));
+        }
+        return;
+    }
+    if (m_Walk.step != 1)
+    {
+        return;
+    }
+    if (code == CodePortProgrammed)
+    {
+        if (!m_Listener.PortUsesSoftpatch(port))
+        {
+            m_Listener.WriteNextChange();
+            return;
+        }
+        m_Walk.block = third ? FirstBlockV3 : FirstBlock;
+    }
+    else if (code == CodeSoftpatchProgrammed)
+    {
+        // After the last block every generation goes on with the queue, so later changes
+        // are still sent.
+        if (m_Walk.block >= (third ? LastBlockV3 : LastBlock))
+        {
+            m_Listener.WriteNextChange();
+            return;
+        }
+        ++m_Walk.block;
+    }
+    else
+    {
+        return;
+    }
+    SendSoftpatchProgram(port);
+}
+
+void tsVeknetSession::SendSoftpatchProgram(int port)
+{
+    std::vector<std::uint8_t> block(tsVeknetCodec::SoftpatchBlockSize, 0);
+    const int length = m_Listener.BuildSoftpatchProgram(port, m_Walk.block, block);
+    if (length <= 0)
+    {
+        m_Listener.WriteNextChange();
+        return;
+    }
+    Send(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)));
+}
+
+bool tsVeknetSession::ProgramPort(int port, std::span<std::uint8_t> packet)
+{
+    m_Walk.port = port;
+    return !packet.empty() && Send(packet);
+}
+
+void tsVeknetSession::TickWalk(long elapsedMs)
+{
+    if (!TickWait(elapsedMs) || m_Operation == Idle)
+    {
+        return;
+    }
+    if (m_Listener.ShouldResend())
+    {
+        Resend();
+    }
+    else if (m_Operation == Verify)
+    {
+        m_Listener.EndOperation(false, 1);
+    }
+    else if (m_Operation == Read)
+    {
+        m_Listener.OnReadComplete();
+    }
+    else if (m_Operation == ConnectionTest)
+    {
+        FinishConnectionTest();
+    }
+}
+
+// ---- password -------------------------------------------------------------------------------
+
+std::string tsVeknetSession::DevicePassword(const std::string& password)
+{
+    std::string bytes = platform::Utf8ToCp1252(password);
+    bytes.resize(std::min(bytes.size(), tsVeknetCodec::PasswordMaxBytes));
+    return bytes;
+}
+
+std::vector<std::uint8_t> tsVeknetSession::BuildPasswordRequest(std::uint8_t code,
+                                                                const std::string& password)
+{
+    return tsVeknetCodec::BuildPasswordRequest(code, DevicePassword(password));
+}
+
+bool tsVeknetSession::IsPasswordCheckBusy() const
+{
+    return m_PasswordPromptOpen ||
+           (m_Walk.step == PasswordCheckStep && KeptCode() == CodePasswordCheck);
+}
+
+void tsVeknetSession::CheckPassword(const std::string& password)
+{
+    if (IsPasswordCheckBusy())
+    {
+        return;
+    }
+    const std::string text = password.empty() ? m_Listener.StoredPassword() : password;
+    m_ReplyWaitMs = RequestWaitMs;
+    m_Walk.step = PasswordCheckStep;
+    m_Walk.port = 0;
+    auto request = BuildPasswordRequest(CodePasswordCheck, text);
+    Send(request, RequestWaitMs);
+}
+
+bool tsVeknetSession::TakeCheckAnswer(bool accepted)
+{
+    if (accepted)
+    {
+        m_ReplyWaitMs = RequestWaitMs;
+        m_Walk.step = 0;
+        m_Walk.port = 0;
+        return true;
+    }
+    // The write waits for the prompt's answer.
+    DropKept();
+    if (!m_PasswordPromptOpen)
+    {
+        m_PasswordPromptOpen = true;
+        m_Listener.OnPasswordAsked();
+    }
+    return false;
+}
+
+void tsVeknetSession::StartPasswordChange(const std::string& oldPassword,
+                                          const std::string& newPassword)
+{
+    if (IsPasswordCheckBusy())
+    {
+        return;
+    }
+    m_Operation = Password;
+    // The setting takes the new password only once the device has accepted it.
+    m_NewPassword = platform::Cp1252ToUtf8(DevicePassword(newPassword));
+    CheckPassword(oldPassword);
+}
+
+void tsVeknetSession::HandlePasswordReply(std::span<const std::uint8_t> packet)
+{
+    const std::uint8_t code = tsVeknetCodec::ReplyCode(packet);
+    if (m_Walk.step == PasswordCheckStep && code == CodePasswordCheck)
+    {
+        if (!SessionReplyAccepted(packet))
+        {
+            FinishPasswordChange(false);
+            return;
+        }
+        TakeCheckAnswer(true);
+        m_Listener.OnPasswordAccepted();
+        auto request = BuildPasswordRequest(CodePasswordSet, m_NewPassword);
+        Send(request, RequestWaitMs);
+        return;
+    }
+    if (m_Walk.step == 0 && code == CodePasswordSet)
+    {
+        FinishPasswordChange(SessionReplyAccepted(packet));
+    }
+}
+
+void tsVeknetSession::FinishPasswordChange(bool accepted)
+{
+    const std::string password = std::exchange(m_NewPassword, std::string());
+    if (!accepted)
+    {
+        // A refused password is a failed change: the setting keeps the old password and the
+        // device's queued settings stay queued.
+        End();
+        m_Listener.OnPasswordRefused();
+        return;
+    }
+    m_Listener.OnPasswordSet(password);
+    m_Listener.OnWriteComplete();
+}
+
 // ---- replies --------------------------------------------------------------------------------
+
+bool tsVeknetSession::HandleReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
+{
+    const std::optional<tsVeknetReply> reply = Accept(packet, sender);
+    if (!reply)
+    {
+        return false;
+    }
+    const std::uint8_t code = reply->code;
+    const std::optional<std::uint8_t> kept = KeptCode();
+    // An RDM reply also counts when a port status or identify request went out after its
+    // request: the walk must not stall on the kept request being another one.
+    const bool rdmAwaited = code == m_Listener.AwaitedRdmCode() && !IsBusy();
+    if (code >= CodeRdmFirst && code <= CodeRdmLast && (rdmAwaited || kept == code))
+    {
+        m_Listener.OnRdmReply(packet);
+        return false;
+    }
+    if (kept && IsBusy() && code != *kept)
+    {
+        return false; // a late or foreign reply
+    }
+    if (code == CodePortStatus)
+    {
+        m_Listener.OnPortStatusReport(packet);
+        return false;
+    }
+    switch (m_Operation)
+    {
+    case Password:
+        HandlePasswordReply(packet);
+        break;
+    case ConnectionTest:
+        HandleTestReply(packet);
+        break;
+    default:
+        m_Listener.OnReply(packet, sender);
+        break;
+    }
+    return true;
+}
 
 std::optional<tsVeknetReply> tsVeknetSession::Accept(std::span<const std::uint8_t> packet,
                                                      std::uint32_t sender)
@@ -172,6 +610,7 @@ std::vector<std::uint8_t> tsVeknetSession::BuildConnectionTestPacket(int sequenc
 
 void tsVeknetSession::StartConnectionTest()
 {
+    m_Operation = ConnectionTest;
     m_TestRunning = true;
     m_TestSent = 0;
     m_TestReceived = 0;
@@ -232,6 +671,12 @@ void tsVeknetSession::FinishConnectionTest()
         return;
     }
     m_TestRunning = false;
+    // A walk that took over meanwhile keeps running and nobody hears of the test.
+    if (m_Operation != ConnectionTest)
+    {
+        return;
+    }
+    m_Operation = Idle;
     tsVeknetTestResult result;
     result.sent = m_TestSent;
     result.received = m_TestReceived;

@@ -2,15 +2,17 @@
 // One device of the maker on UDP 6517, as the station talks to it: one request in flight,
 // kept for resending, a reply wait (500 ms, 300 ms after a resend), at most five resends, then
 // the device is lost; the TLV reply fragments joined into one buffer; the connection test's
-// 500 stamped packets and their round trips. It is handed its sender and its clock and tells
-// its owner through a listener. The walks over the settings (read, verify, write, password)
-// are the owner's, which asks the session to send and hears the replies it lets through.
-// One thread (the owner's).
+// 500 stamped packets and their round trips. It owns the walk over the settings: which
+// operation runs, its step, port and softpatch block, a read or verify waiting for the
+// device to be reachable, the password check and change, and what a reply wait that ran out
+// does. It is handed its sender and its clock and tells its owner through a listener, which
+// knows the model: its settings, its ports and their bytes. One thread (the owner's).
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "Devices/tsDeviceSend.h"
@@ -32,15 +34,129 @@ struct tsVeknetTestResult
     int averageRttMs = 0; ///< 0 when nothing came back
 };
 
+/// Where a walk stands; the model's walks move it on.
+struct tsVeknetWalk
+{
+    int step = 0;
+    int port = 0;  ///< the port (or merge output) the walk is at
+    int block = 0; ///< the softpatch block a write sends
+};
+
+/// What the session needs of its owner; the walk's callbacks do nothing unless overridden.
 class tsVeknetSessionListener
 {
 public:
     /// Where the requests go: the device's IPv4 address, host order.
     virtual std::uint32_t SessionAddress() const = 0;
+    /// A read or verify goes out only to a reachable device; else it waits for TakeDeferred.
+    virtual bool SessionReachable() const { return true; }
+    /// Asked when a walk's reply wait ran out: true sends its request again; false: a read
+    /// ends with what it read, a verify as unequal (value 1), a connection test with what
+    /// came back.
+    virtual bool ShouldResend() const { return true; }
     /// The kept request went unanswered through every resend.
     virtual void OnSessionLost() = 0;
     /// The connection test ended: every packet came back, or the last wait ran out.
     virtual void OnConnectionTestDone(const tsVeknetTestResult& result) = 0;
+
+    // Replies as HandleReply routes them
+    /// The code of the RDM request last sent, 0 once answered: its reply counts while no
+    /// operation is pending even when another request is kept.
+    virtual std::uint8_t AwaitedRdmCode() const { return 0; }
+    virtual void OnRdmReply(std::span<const std::uint8_t> packet) { (void)packet; }
+    virtual void OnPortStatusReport(std::span<const std::uint8_t> packet) { (void)packet; }
+    /// A reply for the pending read, verify or write, or one while none is pending; the
+    /// session takes a password change's and a connection test's itself.
+    virtual void OnReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
+    {
+        (void)packet;
+        (void)sender;
+    }
+    /// The settings were read (or the read gave up waiting): they are the device's now.
+    virtual void OnReadComplete() {}
+    /// A write (or a password change) is done.
+    virtual void OnWriteComplete() {}
+    /// A walk ended; ok false: the device's settings differ (value tells the question).
+    virtual void EndOperation(bool ok, int value)
+    {
+        (void)ok;
+        (void)value;
+    }
+    /// The device refused a write's password: the owner asks for it (PasswordAnswered).
+    virtual void OnPasswordAsked() {}
+    /// A password change was refused (the old password was wrong).
+    virtual void OnPasswordRefused() {}
+    /// The device took the new password of a change (UTF-8), before the change ends.
+    virtual void OnPasswordSet(const std::string& password) { (void)password; }
+    /// The password the settings keep (UTF-8): a check without its own goes with it.
+    virtual std::string StoredPassword() const { return {}; }
+
+    // What the node walk of a read or verify asks; the ports are counted from 0.
+    /// The configuration reply (code 0x21): a read takes its settings; a verify compares
+    /// them, false when they differ (the owner queues and notes the differences).
+    virtual bool TakeSettings(std::span<const std::uint8_t> reply, bool verify)
+    {
+        (void)reply;
+        (void)verify;
+        return true;
+    }
+    /// The TLV reply joined in TlvBuffer() came in: the owner takes or compares it and ends
+    /// the walk.
+    virtual void TakeTlvSettings(bool verify) { (void)verify; }
+    virtual int WalkPortCount() const { return 0; }
+    /// The softpatch generation of the settings: 3 reads blocks 11 to 14, the others 0 to 2.
+    virtual int SettingsGeneration() const { return 1; }
+    /// A port's configuration reply; a verify's false: it differs (queued by the owner).
+    virtual bool TakePortReply(int port, std::span<const std::uint8_t> reply, bool verify)
+    {
+        (void)port;
+        (void)reply;
+        (void)verify;
+        return true;
+    }
+    /// One softpatch block (at least 522 bytes) of a port; a verify's false: it differs.
+    virtual bool TakeSoftpatchBlock(int port, std::span<const std::uint8_t> reply, bool verify)
+    {
+        (void)port;
+        (void)reply;
+        (void)verify;
+        return true;
+    }
+    virtual bool PortUsesSoftpatch(int port) const
+    {
+        (void)port;
+        return false;
+    }
+    /// The walk's next request: a port's configuration, or one of its softpatch blocks.
+    virtual void RequestPort(int port) { (void)port; }
+    virtual void RequestSoftpatchBlock(int port, int block)
+    {
+        (void)port;
+        (void)block;
+    }
+    /// The settings differ from the device's (edits not yet written, or a verify's finds).
+    virtual bool SettingsDiffer() const { return false; }
+
+    // What the node walk of a write asks
+    /// The device took the password of a write or a password change.
+    virtual void OnPasswordAccepted() {}
+    /// The write goes on with the owner's next queued change (or ends).
+    virtual void WriteNextChange() {}
+    /// A port's program packet (code 0x30) or one softpatch block of it (522 bytes) in the
+    /// packet; the length, 0 for none.
+    virtual int BuildPortProgram(int port, std::span<std::uint8_t> packet)
+    {
+        (void)port;
+        (void)packet;
+        return 0;
+    }
+    virtual int BuildSoftpatchProgram(int port, int block, std::span<std::uint8_t> packet)
+    {
+        (void)port;
+        (void)block;
+        (void)packet;
+        return 0;
+    }
 
 protected:
     ~tsVeknetSessionListener() = default;
@@ -59,6 +175,19 @@ public:
     static constexpr std::size_t ConnectionTestSize = 602;
     static constexpr int ConnectionTestPackets = 500;
     static constexpr std::uint32_t LocalHost = 0x7F000001u;
+
+    enum Operation
+    {
+        Idle = 0,
+        Read = 1,
+        Verify = 2,
+        Write = 3,
+        Password = 4,
+        ConnectionTest = 5,
+    };
+    /// The step of a walk whose password check is on its way.
+    static constexpr int PasswordCheckStep = 11;
+    static constexpr std::size_t PortProgramSize = 164;
 
     tsVeknetSession(tsDeviceSend send, const platform::Clock& clock,
                     tsVeknetSessionListener& listener);
@@ -92,7 +221,75 @@ public:
     int ReplyWait() const { return m_ReplyWaitMs; }
     int ResendsLeft() const { return m_ResendsLeft; }
 
+    // The walk
+    Operation GetOperation() const { return m_Operation; }
+    bool IsBusy() const { return m_Operation != Idle; }
+    /// Only the operation changes (the walk keeps its place).
+    void SetOperation(Operation operation) { m_Operation = operation; }
+    /// The operation starts from its first step and port, with a full reply wait.
+    void Begin(Operation operation);
+    /// The walk ends: nothing pending, first step.
+    void End();
+    tsVeknetWalk& Walk() { return m_Walk; }
+    const tsVeknetWalk& Walk() const { return m_Walk; }
+    /// A block the walk sends as its first step (the global settings): step 0, port 0.
+    void SendFirstStep(std::span<std::uint8_t> block);
+    /// Begins a read or verify of a reachable device (true); for one that cannot be reached
+    /// the operation waits instead (false).
+    bool BeginIfReachable(Operation operation);
+    /// The configuration request (code 0x21) that starts a read or verify; for a device that
+    /// cannot be reached the operation waits (false).
+    bool RequestConfig(Operation operation);
+    /// The read or verify waits until the device's status changes.
+    void Defer(Operation operation);
+    /// The operation that waited (a read before a verify), no longer waiting; Idle for none.
+    Operation TakeDeferred();
+    /// A reply of the node walk of a read or verify: step 0 takes the configuration reply,
+    /// step 1 the ports' replies, port by port and softpatch block by softpatch block; the
+    /// last one ends the walk (a verify equal unless the settings differ). A TLV reply
+    /// goes to the listener whole.
+    void TakeConfigWalkReply(std::span<const std::uint8_t> packet, bool verify);
+    /// A reply of the node walk of a write: the check of its password, then the answers to
+    /// the settings block and to the ports' programs, which go on with the port's softpatch
+    /// blocks (those of the generation) and then with the listener's next change.
+    void TakeWriteWalkReply(std::span<const std::uint8_t> packet);
+    /// The port's program packet (the owner's: a model may program ports the walk does not
+    /// visit) goes out and the walk is at that port; an empty packet sends nothing (false).
+    bool ProgramPort(int port, std::span<std::uint8_t> packet);
+    /// Counts the reply wait down and, once a walk's has run out, resends or ends the walk
+    /// as the listener says.
+    void TickWalk(long elapsedMs);
+
+    // Password
+    /// 22-byte check (0x90) or set (0xA0) request; the password (UTF-8) goes in the
+    /// device's code page, cut to 8 bytes.
+    static std::vector<std::uint8_t> BuildPasswordRequest(std::uint8_t code,
+                                                          const std::string& password);
+    /// The password (UTF-8) as the device will hold it: in its code page, cut to 8 bytes.
+    static std::string DevicePassword(const std::string& password);
+    /// True while a check is on its way or its prompt is open: no second check is sent then.
+    bool IsPasswordCheckBusy() const;
+    bool IsPasswordPromptOpen() const { return m_PasswordPromptOpen; }
+    /// The prompt was answered (or closed).
+    void PasswordAnswered() { m_PasswordPromptOpen = false; }
+    /// Sends the check (code 0x90) with the password, the stored one when empty, as the
+    /// walk's step 11; nothing while a check is busy.
+    void CheckPassword(const std::string& password);
+    /// The answer to a write's check: accepted, the write goes on from its first step
+    /// (true); refused, the kept check is dropped (resending it would only be refused
+    /// again) and the listener asked for the password, once while the prompt is open.
+    bool TakeCheckAnswer(bool accepted);
+    /// The old password checked, then the new one set; the listener hears how it ended.
+    void StartPasswordChange(const std::string& oldPassword, const std::string& newPassword);
+    /// A reply while a password change is pending.
+    void HandlePasswordReply(std::span<const std::uint8_t> packet);
+
     // Replies
+    /// A datagram from the device's address: an RDM reply (the kept request's or the
+    /// awaited one) and a port status report go to the listener as such; while an
+    /// operation is pending, a reply to another request than the kept one is dropped; the
+    /// rest goes to the operation. True when it went to the operation (or to none pending).
+    bool HandleReply(std::span<const std::uint8_t> packet, std::uint32_t sender);
     /// The header of a datagram from the device; nullopt for one of the local host, one
     /// without the maker's header, and a TLV fragment (code 0xC0) that cannot be joined.
     std::optional<tsVeknetReply> Accept(std::span<const std::uint8_t> packet,
@@ -104,17 +301,23 @@ public:
     void ClearTlv();
 
     // Connection test
+    /// The test runs as the pending operation; nothing else is sent meanwhile.
     void StartConnectionTest();
     bool IsConnectionTestRunning() const { return m_TestRunning; }
     /// Sends the next stamped packet; after the last one, waits a second for the echoes.
     void TickConnectionTest(long elapsedMs);
     /// An echo (opcode 0x8001) with the clock stamp of its packet.
     void HandleTestReply(std::span<const std::uint8_t> packet);
+    /// Ends the test; the listener hears the result while the test is still the operation.
     void FinishConnectionTest();
     static std::vector<std::uint8_t> BuildConnectionTestPacket(int sequence, std::uint64_t clockMs);
 
 private:
     void SendKept();
+    void FinishPasswordChange(bool accepted);
+    void WalkPortReply(std::span<const std::uint8_t> packet, bool verify);
+    void EndConfigWalk(bool verify);
+    void SendSoftpatchProgram(int port);
 
     tsDeviceSend m_Send;
     const platform::Clock& m_Clock;
@@ -126,6 +329,12 @@ private:
     std::vector<std::uint8_t> m_TlvBuffer;
     std::uint16_t m_TlvSequence = 0;
     std::size_t m_TlvFilled = 0;
+    Operation m_Operation = Idle;
+    tsVeknetWalk m_Walk;
+    bool m_ReadDeferred = false;
+    bool m_VerifyDeferred = false;
+    bool m_PasswordPromptOpen = false;
+    std::string m_NewPassword; ///< of a password change, kept until the device accepts it
     bool m_TestRunning = false;
     int m_TestSent = 0;
     int m_TestReceived = 0;

@@ -36,7 +36,9 @@
 
 namespace
 {
-const wxXmlNode* MvrChild(const wxXmlNode* element, const char* name)
+// Names are wide literals: a narrow one is converted into a new string at every comparison,
+// which a scene of 100,000 fixtures makes millions of.
+const wxXmlNode* MvrChild(const wxXmlNode* element, const wchar_t* name)
 {
     for (const wxXmlNode* c = element != nullptr ? element->GetChildren() : nullptr; c != nullptr;
          c = c->GetNext())
@@ -75,15 +77,15 @@ void WalkChildList(const wxXmlNode* childList, std::vector<const wxXmlNode*>& ou
         {
             continue;
         }
-        if (c->GetName() == "Fixture")
+        if (c->GetName() == L"Fixture")
         {
             out.push_back(c);
         }
-        else if (c->GetName() == "GroupObject")
+        else if (c->GetName() == L"GroupObject")
         {
             for (const wxXmlNode* g = c->GetChildren(); g != nullptr; g = g->GetNext())
             {
-                if (g->GetType() == wxXML_ELEMENT_NODE && g->GetName() == "ChildList")
+                if (g->GetType() == wxXML_ELEMENT_NODE && g->GetName() == L"ChildList")
                 {
                     WalkChildList(g, out, depth + 1);
                 }
@@ -207,8 +209,8 @@ wxString tsImportMVR::MakeFixtureKey(const wxXmlNode* fixture)
 
 bool tsImportMVR::KeyParts(const wxXmlNode* fixture, wxString& gdtfFile, wxString& mode)
 {
-    gdtfFile = MvrText(MvrChild(fixture, "GDTFSpec"));
-    mode = MvrText(MvrChild(fixture, "GDTFMode"));
+    gdtfFile = MvrText(MvrChild(fixture, L"GDTFSpec"));
+    mode = MvrText(MvrChild(fixture, L"GDTFMode"));
     if (gdtfFile.empty())
     {
         gdtfFile = fixture->GetAttribute("name", wxString());
@@ -228,7 +230,7 @@ std::vector<const wxXmlNode*> tsImportMVR::SceneFixtures(const wxXmlNode* root)
     {
         return out;
     }
-    const wxXmlNode* layers = MvrChild(MvrChild(root, "Scene"), "Layers");
+    const wxXmlNode* layers = MvrChild(MvrChild(root, L"Scene"), L"Layers");
     for (const wxXmlNode* layer = layers != nullptr ? layers->GetChildren() : nullptr;
          layer != nullptr; layer = layer->GetNext())
     {
@@ -236,7 +238,7 @@ std::vector<const wxXmlNode*> tsImportMVR::SceneFixtures(const wxXmlNode* root)
         {
             continue;
         }
-        if (const wxXmlNode* list = MvrChild(layer, "ChildList"))
+        if (const wxXmlNode* list = MvrChild(layer, L"ChildList"))
         {
             WalkChildList(list, out, 0);
         }
@@ -305,16 +307,16 @@ tsMvrFixture tsImportMVR::ReadFixture(const wxXmlNode* fixture)
         {
             continue;
         }
-        const wxString name = c->GetName();
-        if (name == "Matrix")
+        const wxString& name = c->GetName();
+        if (name == L"Matrix")
         {
             ReadMatrix(MvrText(c), out);
         }
-        else if (name == "FixtureID" || name == "FixtureIDNumeric" || name == "UnitNumber")
+        else if (name == L"FixtureID" || name == L"FixtureIDNumeric" || name == L"UnitNumber")
         {
             out.id = std::max(out.id, tsImportRun::LeadingNumber(MvrText(c)));
         }
-        else if (name == "Addresses")
+        else if (name == L"Addresses")
         {
             for (const wxXmlNode* a = c->GetChildren(); a != nullptr; a = a->GetNext())
             {
@@ -668,7 +670,8 @@ void tsImportMVR::CreateFixtures(const std::vector<tsMvrFixture>& reads, tsMvrRe
             ++report.updated;
             continue;
         }
-        if (pool->Add(fixture, true, false))
+        // A fixture made here cannot be in the pool yet: no search for a copy of it.
+        if (pool->Add(fixture, true, true))
         {
             made.release();
             ++report.made;

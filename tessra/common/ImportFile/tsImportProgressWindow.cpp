@@ -5,6 +5,7 @@
 #include <thread>
 
 #include <wx/app.h>
+#include <wx/evtloop.h>
 #include <wx/utils.h>
 
 #include "Dialog/kbAppSignals.h"
@@ -53,6 +54,17 @@ bool tsImportProgressWindow::Show(int percent, const wxString& message, bool pul
     {
         const bool goOn = pulse ? m_Dialog->Pulse(message) : m_Dialog->Update(percent, message);
         m_Stopped = !goOn || kbCloseRequested();
+    }
+    else if (wxEventLoopBase* loop = wxEventLoopBase::GetActive())
+    {
+        // Before the window shows: repaints and the window manager's pings only, no input.
+        loop->YieldFor(wxEVT_CATEGORY_UI);
+    }
+    // The window's update serves the window alone; sockets and the like wait for this.
+    const tsImportServices& services = tsImportServices::Get();
+    if (services.serveWhileBusy)
+    {
+        services.serveWhileBusy();
     }
     return !m_Stopped;
 }

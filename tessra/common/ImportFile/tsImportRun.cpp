@@ -27,6 +27,8 @@ const platform::HookSlot kAddUniversesSlot("tsImportServices.addUniverses",
                                            [] { return bool(Installed().addUniverses); });
 const platform::HookSlot kProgressSlot("tsImportServices.openProgress",
                                        [] { return bool(Installed().openProgress); });
+const platform::HookSlot kServeSlot("tsImportServices.serveWhileBusy",
+                                    [] { return bool(Installed().serveWhileBusy); });
 
 struct WxStringHash
 {

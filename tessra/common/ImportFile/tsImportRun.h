@@ -46,6 +46,9 @@ struct tsImportServices
     std::function<void(wxWindow* parent)> addUniverses;
     /// Opens a cancellable progress window with that title; it closes when destroyed.
     std::function<std::unique_ptr<tsImportProgress>(const wxString& title)> openProgress;
+    /// Serves what must not wait for a long step (the web remote); a progress window calls
+    /// it between its steps, as its own update serves only the window.
+    std::function<void()> serveWhileBusy;
 
     /// The installed services (set by the main window; tests install their own).
     static tsImportServices& Get();

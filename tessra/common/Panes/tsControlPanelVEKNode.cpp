@@ -164,7 +164,7 @@ void tsControlPanelVEKNode::SetNode(tsVEKNode* node)
     const tsVEKNode* previous = m_Node;
     m_Node = node;
     m_Title->SetLabel(node->GetValueText("GenericName"));
-    const int ports = node->IsRdmCapable() ? node->Ports().Count() : 0;
+    const int ports = node->Rdm().IsCapable() ? node->Ports().Count() : 0;
     const int shown = std::min(ports, MaxRows);
     if (shown > m_RowCount)
     {
@@ -263,8 +263,8 @@ void tsControlPanelVEKNode::UpdatePortRow(int row)
         return;
     }
     const auto i = static_cast<std::size_t>(row);
-    const bool usable = port->GetRdmMode() > 0 && port->IsOutput();
-    const bool on = usable && port->GetActiveRdmMode() != 0;
+    const bool usable = port->Rdm().GetMode() > 0 && port->IsOutput();
+    const bool on = usable && port->Rdm().GetActiveMode() != 0;
     m_RdmSwitches[i]->Enable(usable);
     m_RdmSwitches[i]->SetLabel(on ? "Disable RDM" : "Enable RDM");
     m_Discoveries[i]->Enable(on);
@@ -293,7 +293,7 @@ void tsControlPanelVEKNode::SendRowMode(int row, int mode)
     {
         return;
     }
-    m_Node->SetSinglePortRdmMode(mode, m_Node->Ports().Number(row));
+    m_Node->Rdm().SetSinglePortMode(mode, m_Node->Ports().Number(row));
     UpdatePortRow(row);
 }
 
@@ -315,7 +315,7 @@ void tsControlPanelVEKNode::OnEnableRdm(wxCommandEvent& event)
     {
         return;
     }
-    SendRowMode(row, port->GetActiveRdmMode() != 0 ? 0 : 1);
+    SendRowMode(row, port->Rdm().GetActiveMode() != 0 ? 0 : 1);
 }
 
 void tsControlPanelVEKNode::OnRdmDiscovery(wxCommandEvent& event)

@@ -77,12 +77,24 @@ bool AllZero(std::span<const std::uint8_t> data, std::size_t offset, std::size_t
 
 tsConsoleError tsConsoleCodec::CheckMA2(std::span<const std::uint8_t> data, std::uint32_t sender)
 {
+    std::uint32_t address = 0;
+    if (ParseMA2Address(data, address) != tsConsoleError::None)
+    {
+        return tsConsoleError::TooShort;
+    }
+    return address == sender ? tsConsoleError::None : tsConsoleError::AddressMismatch;
+}
+
+tsConsoleError tsConsoleCodec::ParseMA2Address(std::span<const std::uint8_t> data,
+                                               std::uint32_t& address)
+{
     if (data.size() < MA2MinSize)
     {
         return tsConsoleError::TooShort;
     }
     tsByteReader r(data);
-    return r.U32BE() == sender ? tsConsoleError::None : tsConsoleError::AddressMismatch;
+    address = r.U32BE();
+    return tsConsoleError::None;
 }
 
 tsConsoleError tsConsoleCodec::ParseMA3(std::span<const std::uint8_t> data,

@@ -70,6 +70,9 @@ public:
     static tsConsoleError ParseMA3(std::span<const std::uint8_t> data,
                                    std::uint32_t& consoleAddress);
 
+    /// Older protocol: the console address at offset 0 (network order), every type has it.
+    static tsConsoleError ParseMA2Address(std::span<const std::uint8_t> data,
+                                          std::uint32_t& address);
     /// Older protocol: the packet type at offset 8 (little-endian).
     static tsConsoleError ParseMA2Type(std::span<const std::uint8_t> data, std::uint16_t& type);
     static tsConsoleError ParseMA2SessionName(std::span<const std::uint8_t> data,

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "Protocol/tsRdmParameterCodec.h"
+
 bool BuildRdmRequest(tsRdmRequest& request, const tsRdmUid& uid, std::uint16_t subDevice,
                      std::uint8_t commandClass, std::uint16_t pid,
                      std::span<const std::uint8_t> data)
@@ -70,34 +72,51 @@ std::uint32_t RdmU32(std::span<const std::uint8_t> data, std::size_t offset)
     return (static_cast<std::uint32_t>(RdmU16(data, offset)) << 16) | RdmU16(data, offset + 2);
 }
 
+std::size_t RdmSentLength(std::span<const std::uint8_t> message)
+{
+    if (message.size() <= tsRdm::OffsetLength ||
+        message[tsRdm::OffsetLength] < tsRdm::MinimumLength)
+    {
+        return message.size();
+    }
+    return std::min<std::size_t>(message.size(), message[tsRdm::OffsetLength] + 1u);
+}
+
 std::size_t RdmGetAnswerMinimum(std::uint16_t pid)
 {
+    using C = tsRdmParameterCodec;
     switch (pid)
     {
     case 0x0051: // PARAMETER_DESCRIPTION
-        return 20;
+        return C::ParameterDescriptionBytes;
     case 0x0060: // DEVICE_INFO
-        return 19;
+        return C::DeviceInfoBytes;
     case 0x00E0: // DMX_PERSONALITY
-    case 0x00F0: // DMX_START_ADDRESS
-    case 0x0121: // SLOT_DESCRIPTION
     case 0x0343: // CURVE
     case 0x0641: // LOCK_STATE
-        return 2;
+        return C::SelectionBytes;
+    case 0x00F0: // DMX_START_ADDRESS
+        return C::WordBytes;
+    case 0x0121: // SLOT_DESCRIPTION
+        return C::SlotDescriptionBytes;
     case 0x00E1: // DMX_PERSONALITY_DESCRIPTION
+        return C::PersonalityDescriptionBytes;
     case 0x0201: // SENSOR_VALUE: sensor number and present value
-        return 3;
+        return C::SensorValueBytes;
     case 0x0140: // DMX_BLOCK_ADDRESS
+        return C::BlockAddressBytes;
     case 0x0400: // DEVICE_HOURS
     case 0x0401: // LAMP_HOURS
     case 0x0402: // LAMP_STRIKES
     case 0x0405: // DEVICE_POWER_CYCLES
-        return 4;
+        return C::DwordBytes;
     case 0x0200: // SENSOR_DEFINITION
-        return 13;
+        return C::SensorDefinitionBytes;
     case 0x0603: // REAL_TIME_CLOCK
-        return 7;
+        return C::ClockBytes;
     case 0x0344: // CURVE_DESCRIPTION
+    case 0x0642: // LOCK_STATE_DESCRIPTION
+        return C::NumberedTextBytes;
     case 0x0403: // LAMP_STATE
     case 0x0404: // LAMP_ON_MODE
     case 0x0500: // DISPLAY_INVERT
@@ -105,10 +124,9 @@ std::size_t RdmGetAnswerMinimum(std::uint16_t pid)
     case 0x0600: // PAN_INVERT
     case 0x0601: // TILT_INVERT
     case 0x0602: // PAN_TILT_SWAP
-    case 0x0642: // LOCK_STATE_DESCRIPTION
     case 0x1040: // IDENTIFY_MODE
     case 0x1044: // POWER_ON_SELF_TEST
-        return 1;
+        return C::ByteBytes;
     default:
         return 0;
     }

@@ -93,6 +93,12 @@ struct tsRdmAnswer
 /// ACK to a GET (and ACK_TIMER, NACK_REASON) that the data hold the parameter's fixed fields.
 tsRdmAnswerError ParseRdmAnswer(std::span<const std::uint8_t> message, tsRdmAnswer& answer);
 
+/// How many of the bytes received are the message as the responder sent it: its length byte
+/// counts the START code, which the message lacks, and not the checksum that follows; the rest
+/// of a transport's fixed-size area is padding. All of them when the length byte is below the
+/// header's (nothing says where such a message ends) or missing.
+std::size_t RdmSentLength(std::span<const std::uint8_t> message);
+
 /// The data bytes a GET answer of the PID must hold for its fixed fields (0: none needed).
 std::size_t RdmGetAnswerMinimum(std::uint16_t pid);
 

@@ -354,4 +354,34 @@ tsVeknetPortError ParseOutputData(std::span<const std::uint8_t> report, tsVeknet
     out.mask = report.subspan(OutputDataAt::Mask, 64);
     return tsVeknetPortError::None;
 }
+
+tsVeknetPortError ParseRdmDiscovery(std::span<const std::uint8_t> reply, tsVeknetRdmDiscovery& out)
+{
+    out.entries.clear();
+    if (reply.size() < RdmDiscoveryAt::Entries)
+    {
+        return tsVeknetPortError::TooShort;
+    }
+    tsByteReader r(reply);
+    r.Seek(RdmDiscoveryAt::Port);
+    out.port = r.U8();
+    const std::size_t promised = r.U8();
+    const std::size_t entries = std::min<std::size_t>(
+        promised, (reply.size() - RdmDiscoveryAt::Entries) / RdmDiscoveryAt::EntryBytes);
+    out.entries.resize(entries);
+    for (tsVeknetRdmDiscoveryEntry& entry : out.entries)
+    {
+        const std::size_t start = r.Offset();
+        for (std::uint8_t& b : entry.uid)
+        {
+            b = r.U8();
+        }
+        entry.count = r.U8();
+        entry.extra = r.U8();
+        tsByteReader uid(reply.subspan(start, entry.uid.size()));
+        entry.manufacturer = uid.U16BE();
+        entry.deviceId = uid.U32BE();
+    }
+    return tsVeknetPortError::None;
+}
 } // namespace tsVeknetPortBlock

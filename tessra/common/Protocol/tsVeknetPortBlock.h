@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <vector>
 
 namespace tsVeknetPortBlock
 {
@@ -137,6 +138,18 @@ inline constexpr std::size_t Values = 26;
 inline constexpr std::size_t Mask = 538;
 inline constexpr std::size_t Bytes = Mask + 64;
 } // namespace OutputDataAt
+
+/// The RDM discovery reply: port at 8, entry count at 9, 8-byte entries from 10 (UID, the
+/// discovery count, one more byte).
+namespace RdmDiscoveryAt
+{
+inline constexpr std::size_t Port = 8;
+inline constexpr std::size_t Count = 9;
+inline constexpr std::size_t Entries = 10;
+inline constexpr std::size_t EntryBytes = 8;
+inline constexpr std::size_t EntryCount = 6;
+inline constexpr std::size_t EntryExtra = 7;
+} // namespace RdmDiscoveryAt
 } // namespace tsVeknetPortBlock
 
 /// A universe as the model numbers it: type 0 sACN, 1 Art-Net, 2 Veldcast, -1 none.
@@ -233,6 +246,23 @@ struct tsVeknetOutputData
     std::span<const std::uint8_t> mask;   ///< 64 bytes
 };
 
+/// One entry of an RDM discovery reply.
+struct tsVeknetRdmDiscoveryEntry
+{
+    std::array<std::uint8_t, 6> uid{};
+    std::uint16_t manufacturer = 0; ///< UID bytes 0-1
+    std::uint32_t deviceId = 0;     ///< UID bytes 2-5
+    int count = 0;
+    std::uint8_t extra = 0;
+};
+
+/// An RDM discovery reply: the device port and the entries the reply carries.
+struct tsVeknetRdmDiscovery
+{
+    int port = 0;
+    std::vector<tsVeknetRdmDiscoveryEntry> entries;
+};
+
 enum class tsVeknetPortError
 {
     None,
@@ -278,4 +308,6 @@ tsVeknetPortError WriteSwitchPortEntry(std::span<std::uint8_t> packet, int port,
 tsVeknetPortError ParsePortStatus(std::span<const std::uint8_t> report, int entry,
                                   tsVeknetPortStatus& out);
 tsVeknetPortError ParseOutputData(std::span<const std::uint8_t> report, tsVeknetOutputData& out);
+/// The count byte may promise more entries than the reply carries: only whole entries are read.
+tsVeknetPortError ParseRdmDiscovery(std::span<const std::uint8_t> reply, tsVeknetRdmDiscovery& out);
 } // namespace tsVeknetPortBlock

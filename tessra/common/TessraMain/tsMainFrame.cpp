@@ -477,7 +477,7 @@ void tsMainFrame::CreateObjectLists()
     // A show naming types the library lacks asks the user to match them.
     tsFixture::SetPicker(&tsPickFixtures::PickForShow);
     // Ports in softpatch or Dual Custom mode open their editor from the grid.
-    tsBasePortProperty::SetSoftpatchEditorMaker(&tsSoftpatchDialog::MakeForPort);
+    tsSoftpatchEditorHost::SetMaker(&tsSoftpatchDialog::MakeForPort);
     // Switch ports edit their Art-Net filter list in its dialog.
     tsSwitchPortFilter::SetEditor(&tsSwitchPortArtNetFilterDialog::Edit);
     // The object commands' wizards.
@@ -610,7 +610,7 @@ void tsMainFrame::InstallUniverseServices()
 void tsMainFrame::ReleaseObjectLists()
 {
     // The threads are stopped and the universes gone: nothing reads the services any more.
-    tsBasePortProperty::SetSoftpatchEditorMaker(nullptr);
+    tsSoftpatchEditorHost::SetMaker(nullptr);
     tsSwitchPortFilter::SetEditor(nullptr);
     ClearProgramWizards();
     ClearFixturePresentation();
@@ -1125,15 +1125,14 @@ void tsMainFrame::RunTick()
         CheckFixtureRdmMatches();
         if (gNetworkItemList != nullptr)
         {
-            std::vector<tsNetworkItem*> items;
+            // Every item that speaks the maker's protocol is asked for its port status.
             for (kbObjectWithProperties* object : gNetworkItemList->GetObjects())
             {
-                if (auto* item = dynamic_cast<tsNetworkItem*>(object))
+                if (auto* node = dynamic_cast<tsVEKNode*>(object))
                 {
-                    items.push_back(item);
+                    node->RequestPortStatus();
                 }
             }
-            tsVEKNode::RequestPortStatusReports(items);
         }
     }
 }
@@ -1256,18 +1255,9 @@ void tsMainFrame::OnClose(wxCloseEvent& event)
     SuspendNetworkInput(true);
     static_cast<tsFilterTree*>(m_ResourceTree)->SetPool(nullptr);
     static_cast<tsControlPanel*>(m_ControlPanel)->DetachPool();
-    ClearShow();
-    if (gPSNController != nullptr)
-    {
-        gPSNController->Stop();
-    }
-    // Stop wakes each blocked receive, so the close never waits for traffic.
-    m_Network.StopThreads();
-    if (gObjectPool != nullptr)
-    {
-        gObjectPool->RemoveAllReferences();
-    }
-    // Tab panels, docked or in floating frames, let go of the document.
+    // Tab panels, docked or in floating frames, let go of the document before it goes: each
+    // view would drop its objects one by one (a search of its lists per object) and rebuild
+    // at every batch's end.
     for (wxWindow* child : GetChildren())
     {
         if (child->GetName() == "frame")
@@ -1284,6 +1274,17 @@ void tsMainFrame::OnClose(wxCloseEvent& event)
         {
             panel->DetachPages();
         }
+    }
+    ClearShow();
+    if (gPSNController != nullptr)
+    {
+        gPSNController->Stop();
+    }
+    // Stop wakes each blocked receive, so the close never waits for traffic.
+    m_Network.StopThreads();
+    if (gObjectPool != nullptr)
+    {
+        gObjectPool->RemoveAllReferences();
     }
     if (m_SettingsDialog != nullptr)
     {
@@ -1379,10 +1380,7 @@ void tsMainFrame::ClearShow()
                 doomed.push_back(o);
             }
         }
-        for (kbObjectWithProperties* o : doomed)
-        {
-            gObjectPool->Remove(o, false, false, true);
-        }
+        gObjectPool->DeleteObjects(doomed);
         gObjectPool->EndUpdate(false);
     };
     removeAll([](kbObjectWithProperties* o)

@@ -41,6 +41,7 @@ void tsMainFrame::InstallImportServices()
     services.addUniverses = [this](wxWindow* parent) { AddUniversesFromWizard(parent); };
     services.openProgress = [this](const wxString& title) -> std::unique_ptr<tsImportProgress>
     { return std::make_unique<tsImportProgressWindow>(this, title, wxString()); };
+    services.serveWhileBusy = [this] { ServeWebRemote(); };
 }
 
 void tsMainFrame::ReleaseImportServices()

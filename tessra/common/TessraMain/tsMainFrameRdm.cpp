@@ -52,11 +52,11 @@ void tsMainFrame::ToggleRdm(bool offerAllowed)
             {
                 if (!switchingOn && node->Ports().Count() > 0)
                 {
-                    node->DisableRdmOnAllPorts();
+                    node->Rdm().DisableOnAllPorts();
                 }
                 else if (switchingOn)
                 {
-                    node->EnableRdmOnAllPorts();
+                    node->Rdm().EnableOnAllPorts();
                 }
             }
             else if (auto* item = dynamic_cast<tsNetworkItem*>(objects[i]);

@@ -92,7 +92,7 @@ void DisableRdmOnAllNodes()
     {
         if (auto* node = dynamic_cast<tsVEKNode*>(objects[i]))
         {
-            node->DisableRdmOnAllPorts();
+            node->Rdm().DisableOnAllPorts();
         }
     }
 }

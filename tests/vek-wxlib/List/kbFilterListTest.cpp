@@ -608,6 +608,42 @@ TEST_F(FilterListTest, AddedObjectsTakeTheirSortedRowWithoutARebuild)
     EXPECT_LE(rebuilds, filtered);
 }
 
+// A rebuild of more rows than the list makes at once makes them in slices from its timer, so
+// the window is served meanwhile; an object that leaves the pool (and goes) before its row
+// was made gets none, and the rows end complete and sorted.
+TEST_F(FilterListTest, ALargeRebuildMakesItsRowsInSlicesAndSkipsObjectsGoneMeanwhile)
+{
+    Fill(3);
+    kbBaseListPropertyGrid& rows = *m_List->m_List;
+    const int idColumn = rows.m_ColumnLabels.Index("ID");
+    ASSERT_GE(idColumn, 0);
+    rows.m_SortColumn = idColumn;
+    const auto count = static_cast<unsigned>(kbFilterList::kRowsAtOnce * 5);
+    m_Pool.BeginUpdate();
+    for (unsigned id = count; id >= 4; --id)
+    {
+        m_Pool.Add(Make(id));
+    }
+    m_Pool.EndUpdate();
+    EXPECT_TRUE(m_List->IsFilling());
+    EXPECT_LT(Rows(), static_cast<long>(count));
+    kbObjectWithProperties* gone = m_Pool.GetObjects().back();
+    ASSERT_EQ(m_List->m_List->FindObjectRow(gone), -1);
+    m_Pool.Remove(gone, true, true, true);
+    ASSERT_TRUE(PumpUntil([&] { return !m_List->IsFilling(); }, 30000));
+    ASSERT_EQ(Rows(), static_cast<long>(count - 1));
+    unsigned previous = 0;
+    bool sorted = true;
+    for (long row = 0; row < Rows(); ++row)
+    {
+        const auto id = static_cast<unsigned>(RowThing(row)->m_Id.GetValue());
+        sorted = sorted && id > previous && id != 4;
+        previous = id;
+    }
+    EXPECT_TRUE(sorted);
+    EXPECT_EQ(m_List->GetShownObjects().size(), count - 1);
+}
+
 // Rows that appear for objects selected as a series (several fixtures added at once) show
 // their selection without acting as a click that deselects the objects not shown yet.
 TEST_F(FilterListTest, ObjectsSelectedBeforeTheirRowsAppearStaySelected)

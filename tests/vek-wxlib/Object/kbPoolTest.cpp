@@ -97,6 +97,34 @@ TEST_F(PoolTest, ClearDeselectsDeletesThenSendsOneClearedEvent)
     pool.RemoveAllReferences();
 }
 
+// The objects in the pool go in the order given, each once, without a pool event; an object
+// not in the pool stays alive, and the others keep their order.
+TEST_F(PoolTest, DeleteObjectsDeletesThosePooledInTheirOrderOnce)
+{
+    kbPool pool;
+    Recorder poolView;
+    Recorder objectView;
+    std::vector<Item*> items;
+    for (int i = 0; i < 4; ++i)
+    {
+        items.push_back(new Item);
+        items.back()->AddReference(&objectView);
+        pool.Add(items.back(), false);
+    }
+    Item outside;
+    pool.AddReference(&poolView);
+    pool.DeleteObjects({items[2], items[0], &outside, items[2]});
+    EXPECT_TRUE(poolView.seen.empty());
+    ASSERT_EQ(objectView.seen.size(), 2u);
+    EXPECT_EQ(objectView.seen[0].type, kbEVT_OBJECT_DELETED);
+    EXPECT_EQ(objectView.seen[0].sender, static_cast<wxObject*>(items[2]));
+    EXPECT_EQ(objectView.seen[1].sender, static_cast<wxObject*>(items[0]));
+    EXPECT_EQ(pool.GetObjects(), (kbObjectWithPropertiesPool{items[1], items[3]}));
+    EXPECT_EQ(outside.GetValueString("GenericDescription"), "Fixture");
+    pool.RemoveAllReferences();
+    pool.Clear(false, true, false);
+}
+
 TEST_F(PoolTest, BatchBracketsAndPostedEnd)
 {
     kbPool pool;

@@ -43,6 +43,16 @@ TEST_F(PoolTypeIndexTest, FollowsAddRemoveMoveAndClearWithoutEvents)
     }
     EXPECT_EQ(index.Rebuilds(), walks) << "an unchanged pool is not walked";
 
+    Node n3(3);
+    Item other;
+    pool.Add(&other, false);
+    pool.Add(&n3, false);
+    EXPECT_EQ(index.Get(), (std::vector<Node*>{&n1, &n2, &n3}));
+    EXPECT_EQ(index.Rebuilds(), walks) << "objects added at the end are looked at alone";
+    pool.Remove(&n3, false);
+    pool.Remove(&other, false);
+    EXPECT_EQ(index.Get(), (std::vector<Node*>{&n1, &n2}));
+
     pool.Add(&n1); // moves to the end
     EXPECT_EQ(index.Get(), (std::vector<Node*>{&n2, &n1}));
     pool.Remove(&n2, false);

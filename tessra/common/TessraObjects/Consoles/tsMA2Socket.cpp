@@ -116,14 +116,12 @@ tsMA2NetworkItem* tsMA2Socket::CreateConsoleItem(std::span<const std::uint8_t> p
     {
         return nullptr;
     }
-    if (packet.size() < 4)
+    std::uint32_t address = 0;
+    if (tsConsoleCodec::ParseMA2Address(packet, address) != tsConsoleError::None)
     {
         return nullptr;
     }
     auto* item = new tsMA2NetworkItem();
-    const std::uint32_t address = (std::uint32_t{packet[0]} << 24) |
-                                  (std::uint32_t{packet[1]} << 16) |
-                                  (std::uint32_t{packet[2]} << 8) | std::uint32_t{packet[3]};
     item->SetIpAddress(address);
     item->SetIpAddressText(FormatIpAddress(address));
     if (!item->GetIpAddressText().StartsWith("192."))

@@ -14,7 +14,7 @@ tsFixtureShowContext::tsFixtureShowContext(kbPool* pool) : m_Pool(pool)
     {
         if (auto* node = dynamic_cast<tsVEKNode*>(&item))
         {
-            node->Ports().SetControlValue(index, value, port);
+            node->TakeOver().SetControlValue(index, value, port);
         }
     };
     m_PortLabel = [](tsNetworkItem& item, int port)

@@ -84,14 +84,17 @@ unsigned tsIdAllocator::NextFree()
         return ++m_Highest;
     }
     // Above the highest is full: the lowest gap. A range with no gap left gives the highest
-    // ID once more, as a full show would anyway.
-    for (unsigned id = 1; id <= m_MaxId; ++id)
+    // ID once more, as a full show would anyway. The search goes on from the last gap found:
+    // a run that renumbers each of its rows would otherwise walk the whole range per row.
+    for (unsigned id = m_FreeFrom; id <= m_MaxId; ++id)
     {
         if (!Held(id))
         {
+            m_FreeFrom = id;
             return id;
         }
     }
+    m_FreeFrom = m_MaxId + 1;
     return m_MaxId;
 }
 
@@ -132,6 +135,10 @@ unsigned tsIdAllocator::Keep(unsigned own, long wanted)
     if (!Held(static_cast<unsigned>(wanted)))
     {
         Take(static_cast<unsigned>(wanted));
+        if (own >= 1 && !Held(own))
+        {
+            m_FreeFrom = std::min(m_FreeFrom, own);
+        }
         return static_cast<unsigned>(wanted);
     }
     if (ownHeld)

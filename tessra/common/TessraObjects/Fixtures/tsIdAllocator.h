@@ -49,6 +49,7 @@ private:
     unsigned m_MaxId;
     std::unordered_map<unsigned, int> m_Held; // ID -> objects holding it
     unsigned m_Highest = 0;                   // above every ID held or reserved
+    unsigned m_FreeFrom = 1;                  // every ID below this one is held
     int m_Renumbered = 0;
     bool m_LastRenumbered = false;
 };

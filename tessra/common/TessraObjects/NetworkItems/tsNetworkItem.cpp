@@ -528,6 +528,47 @@ tsRdmUid UidOf(std::span<const std::uint8_t> bytes)
 }
 } // namespace
 
+bool tsRdmDeviceQueue::Push(tsRdmDevice* device)
+{
+    if (static_cast<long long>(m_Entries.size()) >= m_Maximum)
+    {
+        DebugPrint("FiFo is Full!\n");
+        return false;
+    }
+    m_Entries.push_back(device);
+    return true;
+}
+
+tsRdmDevice* tsRdmDeviceQueue::Pop()
+{
+    if (m_Entries.empty())
+    {
+        return nullptr;
+    }
+    tsRdmDevice* front = m_Entries.front();
+    m_Entries.pop_front();
+    return front;
+}
+
+void tsRdmDeviceQueue::Remove(const kbObjectWithProperties* device, bool all)
+{
+    for (auto it = m_Entries.begin(); it != m_Entries.end();)
+    {
+        if (static_cast<const kbObjectWithProperties*>(*it) == device)
+        {
+            it = m_Entries.erase(it);
+            if (!all)
+            {
+                return;
+            }
+        }
+        else
+        {
+            ++it;
+        }
+    }
+}
+
 void tsNetworkItem::AddRdmDevice(kbObjectWithProperties* device)
 {
     if (device == nullptr ||
@@ -660,19 +701,19 @@ void tsNetworkItem::SendQueuedArtRdm(long elapsedMs)
     }
     while (m_RdmDeviceQueue.GetCount() != 0)
     {
-        auto* device = dynamic_cast<tsRdmDevice*>(m_RdmDeviceQueue.Pop());
+        tsRdmDevice* device = m_RdmDeviceQueue.Pop();
         if (device == nullptr)
         {
             continue;
         }
-        const std::optional<tsRdmRequest> request = device->PopNextRequest();
+        std::optional<tsRdmRequest> request = device->PopNextRequest();
         if (!request)
         {
             continue;
         }
         // The transport completes the message: this station's UID as the controller's, a
         // transaction number of its own and port 1 (E1.20 asks 1-255 of a controller).
-        tsRdmRequest message = *request;
+        tsRdmRequest& message = *request;
         const tsRdmUid& source = tsRdmControllerUid::Get();
         std::copy(source.begin(), source.end(), message.begin() + tsRdm::OffsetSource);
         message[tsRdm::OffsetTransaction] = m_ArtRdmTransaction++;
@@ -683,7 +724,8 @@ void tsNetworkItem::SendQueuedArtRdm(long elapsedMs)
             std::span<const std::uint8_t>(frame).subspan(1)); // without the START code
         m_ArtRdmInFlight = device;
         m_ArtRdmWaitMs = tsRdmDevice::AnswerTimeoutMs;
-        if (!Services().sendArtNet || !Services().sendArtNet(datagram, GetIpAddressText()))
+        if (!Services().sendArtNet ||
+            !Services().sendArtNet(datagram, m_IpAddressProperty.GetValueRef()))
         {
             DebugPrint("ArtRdm not sent\n");
         }
@@ -743,12 +785,14 @@ void tsNetworkItem::HandleArtTodDataPacket(std::span<const std::uint8_t> packet,
         device->SetNodeName(nodeName);
         device->SetOwners(item, nullptr);
         device->SetViaArtNet(true);
-        device->ShowIpAddress(item->GetIpAddressText());
+        device->ShowIpAddress(item->m_IpAddressProperty.GetValueRef());
         if (!added)
         {
             pool->BeginUpdate();
         }
-        if (!pool->Add(device, false))
+        // Made just now, so not listed yet: the pool need not look for it first (a table
+        // of thousands would search the whole pool for each).
+        if (!pool->Add(device, false, true))
         {
             // A full pool: the device is not kept, and the bracket still closes.
             delete device;

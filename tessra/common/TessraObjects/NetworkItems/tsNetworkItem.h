@@ -6,6 +6,7 @@
 // derive from it and extend the status operations. User-interface thread only: no locks.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,7 +16,6 @@
 
 #include "Object/kbCategoryProperty.h"
 #include "Object/kbColorProperty.h"
-#include "Object/kbObjectFiFo.h"
 #include "Object/kbStringProperty.h"
 #include "Object/kbUIntProperty.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemSender.h"
@@ -25,6 +25,7 @@
 #include "TessraObjects/Rdm/tsRdmUidIndex.h"
 
 class tsNetworkItemPartner;
+class tsRdmDevice;
 class tsBasePortProperty;
 class tsClickRegion;
 class tsClickRegionList;
@@ -41,7 +42,28 @@ struct tsNetworkItemPropertyFlags
 
 /// Links to the RDM devices reached through the item; the pool owns the devices.
 using tsRdmDeviceList = std::vector<kbObjectWithProperties*>;
-using tsRdmDeviceQueue = kbObjectFiFo;
+
+/// The devices waiting to send through the item, in the order they offered themselves, at
+/// most a maximum. It only links them. Typed: each answer sends the next device's request.
+class tsRdmDeviceQueue
+{
+public:
+    explicit tsRdmDeviceQueue(int maximum) : m_Maximum(maximum) {}
+
+    /// False (and "FiFo is Full!" on the trace) when the queue holds its maximum.
+    bool Push(tsRdmDevice* device);
+    /// The oldest device; null when none waits.
+    tsRdmDevice* Pop();
+    /// Unlinks the device (its first entry, or every one).
+    void Remove(const kbObjectWithProperties* device, bool all = false);
+    void Clear() { m_Entries.clear(); }
+    std::size_t GetCount() const { return m_Entries.size(); }
+    int GetMaximum() const { return m_Maximum; }
+
+private:
+    int m_Maximum;
+    std::deque<tsRdmDevice*> m_Entries;
+};
 
 class tsNetworkItem : public tsObjectWithPropertiesDV
 {

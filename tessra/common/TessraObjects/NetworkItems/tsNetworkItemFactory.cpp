@@ -33,11 +33,7 @@
 #include "TessraObjects/Switches/tsVEKSwitchDov.h"
 #include "TessraObjects/Switches/tsVEKSwitchPim.h"
 #include "TessraObjects/Switches/tsVEKSwitchTamo.h"
-#include "TessraObjects/Switches/tsVEKSwitchAsterZel.h"
-#include "TessraObjects/Switches/tsVEKSwitchBrynZel.h"
-#include "TessraObjects/Switches/tsVEKSwitchZelCove.h"
-#include "TessraObjects/Switches/tsVEKSwitchAsterZelV2.h"
-#include "TessraObjects/Switches/tsVEKSwitchBrynZelV2.h"
+#include "TessraObjects/Switches/tsVEKSwitchZel.h"
 
 namespace
 {

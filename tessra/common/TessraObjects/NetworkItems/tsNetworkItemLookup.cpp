@@ -315,7 +315,7 @@ tsNetworkItem* tsNetworkItemLookup::ProcessArtPollReply(std::uint32_t sender,
         match->RefreshSender(sender, shortName, r.macLow, r.macHigh);
         if (auto* node = dynamic_cast<tsVEKNode*>(match))
         {
-            node->SyncTakeOverState();
+            node->TakeOver().Sync();
         }
         return match;
     }
@@ -503,7 +503,7 @@ void tsNetworkItemLookup::UpdateAddressesFromText()
         item->SetIpAddress(ParseIpAddress(item->GetIpAddressText()));
         if (auto* node = dynamic_cast<tsVEKNode*>(item))
         {
-            node->SyncTakeOverState();
+            node->TakeOver().Sync();
         }
     }
 }

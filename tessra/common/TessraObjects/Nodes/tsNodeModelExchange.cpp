@@ -41,7 +41,7 @@ void SendPortConfigRequest(tsVEKNode& node, int portNumber, int side)
     auto request = tsVeknetCodec::BuildPortRequest(CodePortConfig, tsVEKNode::PortSelectSize,
                                                    static_cast<std::uint8_t>(portNumber),
                                                    static_cast<std::uint8_t>(side));
-    node.SendRequest(request, tsVEKNode::RequestWaitMs);
+    node.Session().Send(request, tsVEKNode::RequestWaitMs);
 }
 
 namespace
@@ -134,7 +134,7 @@ void HandleReply(tsVEKNode& node, Walk walk, Layout layout, std::span<const std:
                 node.AddPropertyToUpdateList(port->GetName(), port->GetLookupName());
                 walk.modified = 1;
             }
-            node.TakePortGeneration(*port);
+            tsVEKNodeSessionLink::TakePortGeneration(node, *port);
         }
     }
     ++walk.cursor;

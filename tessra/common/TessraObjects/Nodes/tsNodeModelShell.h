@@ -60,9 +60,9 @@ public:
         {
             return true;
         }
-        const int op = this->GetPendingOperation();
-        return !((op == tsVEKNode::Read || op == tsVEKNode::Verify) && this->m_Step == 1 &&
-                 this->m_PortCursor == 0);
+        const int op = this->m_Session.GetOperation();
+        return !((op == tsVEKNode::Read || op == tsVEKNode::Verify) &&
+                 this->m_Session.Walk().step == 1 && this->m_Session.Walk().port == 0);
     }
     const tsNodeModelInfo& GetModelInfo() const { return m_Info; }
 

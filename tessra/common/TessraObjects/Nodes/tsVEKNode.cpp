@@ -1,7 +1,6 @@
 #include "TessraObjects/Nodes/tsVEKNode.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include <wx/intl.h>
 
@@ -57,8 +56,9 @@ const HookSlot kTakeOverWorkSlot("tsVEKNode::NodeServices.takeOverWork",
 } // namespace
 
 tsVEKNode::tsVEKNode()
-    : m_NodePorts([this](std::span<const std::uint8_t> packet) { SendRdmPacket(packet); }),
-      m_Session(tsVeknetSession::SocketSender(), SessionClock(), *this)
+    : m_NodePorts([this](std::span<const std::uint8_t> packet) { m_Rdm.SendPacket(packet); }),
+      m_TakeOver(std::make_unique<tsVEKNodeTakeOver>(*this)),
+      m_Session(tsVeknetSession::SocketSender(), SessionClock(), m_SessionLink)
 {
     m_IsVEKNode = true;
     SetItemType("VEK Node");
@@ -87,12 +87,11 @@ tsVEKNode::tsVEKNode()
     m_PortCategory.Init(this, "Port");
     AddProperty(&m_PortCategory);
     m_ColourProperty.SetValue(wxColour(34, 34, 150, 255));
-    m_GlobalPrefixes = {"Node_Information", "Generic", "Plan_view"};
     // Nothing goes out before the device answers and is known to be RDM capable; the QR
-    // addressing's discovery repeats every 30 s from then on (TickRdm).
+    // addressing's discovery repeats every 30 s from then on (the walk's tick).
     if (gSettings.UseQRRDMAddress.Get())
     {
-        StartRdmDiscovery(false, false);
+        m_Rdm.StartDiscovery(false, false);
     }
 }
 
@@ -139,59 +138,22 @@ void tsVEKNode::OnTick(long elapsedMs)
     {
         NodeServices().programmingPossible();
     }
-    if (m_PendingOperation == ConnectionTest)
+    // The connection test's packet goes out before the dialogs' answers are acted on.
+    if (m_Session.GetOperation() == ConnectionTest)
     {
         m_Session.TickConnectionTest(elapsedMs);
     }
     m_Comparison.Tick();
-    if (m_Session.TickWait(elapsedMs) && m_PendingOperation != Idle)
-    {
-        DebugPrint("Timed Out\n");
-        if (ShouldResend())
-        {
-            m_Session.Resend();
-        }
-        else if (m_PendingOperation == Verify)
-        {
-            EndOperation(false, 1);
-        }
-        else if (m_PendingOperation == Read)
-        {
-            OnReadComplete();
-        }
-        else if (m_PendingOperation == ConnectionTest)
-        {
-            m_Session.FinishConnectionTest();
-        }
-    }
+    m_Session.TickWalk(elapsedMs);
     if (m_Status == tsNetworkItemStatus::Online)
     {
         for (tsBasePortProperty* port : m_NodePorts.List())
         {
-            port->Tick(elapsedMs);
+            port->Rdm().Tick(elapsedMs);
         }
     }
-    TickRdm(elapsedMs);
-    SyncTakeOverState();
-}
-
-void tsVEKNode::SyncTakeOverState()
-{
-    const bool online = m_Status == tsNetworkItemStatus::Online;
-    // The take-over worker sleeps while no device is online: a device coming online wakes it.
-    if (!m_TakeOverOnline.exchange(online) && online && NodeServices().takeOverWork)
-    {
-        NodeServices().takeOverWork();
-    }
-    // Runs after every tick and reply: the text is made again only for a new address.
-    const std::uint32_t address = GetIpAddress();
-    if (m_TakeOverAddressOf == address)
-    {
-        return;
-    }
-    m_TakeOverAddressOf = address;
-    std::lock_guard lock(m_TakeOverMutex);
-    m_TakeOverAddress = FormatIpAddress(address).ToStdString();
+    m_Rdm.Tick(elapsedMs);
+    m_TakeOver->Sync();
 }
 
 void tsVEKNode::UpdateStatus()
@@ -203,15 +165,16 @@ void tsVEKNode::UpdateStatus()
         return;
     }
     m_IpAddressProperty.m_Flags = m_Status == tsNetworkItemStatus::Online ? 0x41 : 0x240;
-    if (m_ReadDeferred)
+    switch (m_Session.TakeDeferred())
     {
-        m_ReadDeferred = false;
+    case Read:
         StartReadConfig();
-    }
-    else if (m_VerifyDeferred)
-    {
-        m_VerifyDeferred = false;
+        break;
+    case Verify:
         StartVerifyConfig();
+        break;
+    default:
+        break;
     }
 }
 
@@ -248,63 +211,9 @@ void tsVEKNode::HandleReply(std::span<const std::uint8_t> packet, std::uint32_t 
     {
         DebugPrint("Message From Local Host! Ignore!\n");
     }
-    const std::optional<tsVeknetReply> reply = m_Session.Accept(packet, sender);
-    if (!reply)
+    if (m_Session.HandleReply(packet, sender))
     {
-        return;
-    }
-    const std::uint8_t code = reply->code;
-    const std::optional<std::uint8_t> kept = m_Session.KeptCode();
-    // An RDM reply also counts when a port status or identify request went out after its
-    // request: the walk must not stall on the kept request being another one.
-    const bool rdmAwaited = code == m_RdmAwaitCode && m_PendingOperation == Idle;
-    if (code >= CodeRdmFirst && code <= CodeRdmLast && (rdmAwaited || kept == code))
-    {
-        m_RdmAwaitCode = 0;
-        HandleRdmReply(packet);
-        return;
-    }
-    if (kept && m_PendingOperation != Idle && code != *kept)
-    {
-        return; // a late or foreign reply
-    }
-    if (code == CodeTakeOver && reply->accepted)
-    {
-        DebugPrint("Take Over Failed!\n");
-    }
-    if (code == CodePortStatus)
-    {
-        HandlePortStatusReport(packet);
-        return;
-    }
-    DispatchReply(packet, sender);
-    SyncTakeOverState();
-}
-
-void tsVEKNode::DispatchReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
-{
-    switch (m_PendingOperation)
-    {
-    case Idle:
-        HandleIdleReply(packet, sender);
-        break;
-    case Read:
-        HandleReadReply(packet);
-        break;
-    case Verify:
-        HandleVerifyReply(packet);
-        break;
-    case Write:
-        HandleWriteReply(packet);
-        break;
-    case Password:
-        HandlePasswordReply(packet);
-        break;
-    case ConnectionTest:
-        HandleConnectionTestReply(packet);
-        break;
-    default:
-        break;
+        m_TakeOver->Sync();
     }
 }
 
@@ -322,20 +231,13 @@ void tsVEKNode::HandleIdleReply(std::span<const std::uint8_t> packet, std::uint3
         }
         SetSelected(true, true);
         break;
-    case CodePollAnswer:
-        HandlePollReply(packet);
-        break;
     case CodeOutputData:
         HandlePortOutputData(packet, sender);
         break;
     default:
-        HandleOtherIdleReply(packet);
-        break;
+        break; // poll answers and the rest: nothing to do while idle
     }
 }
-
-void tsVEKNode::HandlePollReply(std::span<const std::uint8_t>) {}
-void tsVEKNode::HandleOtherIdleReply(std::span<const std::uint8_t>) {}
 
 void tsVEKNode::HandlePortOutputData(std::span<const std::uint8_t> packet, std::uint32_t sender)
 {
@@ -352,34 +254,12 @@ void tsVEKNode::HandlePortOutputData(std::span<const std::uint8_t> packet, std::
 
 void tsVEKNode::StartReadConfig()
 {
-    RequestConfig(Read, m_ReadDeferred);
+    m_Session.RequestConfig(Read);
 }
 
 void tsVEKNode::StartVerifyConfig()
 {
-    RequestConfig(Verify, m_VerifyDeferred);
-}
-
-void tsVEKNode::RequestConfig(Operation operation, bool& deferred)
-{
-    // An unreachable device is asked once its status changes again.
-    if (!IsReachable(GetIpAddress()))
-    {
-        deferred = true;
-        return;
-    }
-    m_Session.RestartWait(RequestWaitMs);
-    m_PendingOperation = operation;
-    m_Step = 0;
-    m_PortCursor = 0;
-    std::array<std::uint8_t, tsVeknetCodec::HeaderSize> request{};
-    tsVeknetCodec::WriteHeader(request, CodeConfig);
-    SendRequest(request, RequestWaitMs);
-}
-
-std::vector<std::uint8_t> tsVEKNode::BuildGlobalSettings(std::size_t size) const
-{
-    return tsVeknetCodec::BuildNodeGlobals(GetGlobalSettings(), size);
+    m_Session.RequestConfig(Verify);
 }
 
 tsVeknetNodeGlobals tsVEKNode::GetGlobalSettings() const
@@ -390,7 +270,7 @@ tsVeknetNodeGlobals tsVEKNode::GetGlobalSettings() const
     {
         globals.flags |= 0x01;
     }
-    if (m_RdmCapable)
+    if (m_Rdm.IsCapable())
     {
         globals.flags |= 0x02;
     }
@@ -404,117 +284,16 @@ tsVeknetNodeGlobals tsVEKNode::GetGlobalSettings() const
 
 void tsVEKNode::ProgramGlobalSettings()
 {
-    SendGlobalSettings(BuildGlobalSettings());
-}
-
-void tsVEKNode::SendGlobalSettings(std::vector<std::uint8_t> block)
-{
     m_Comparison.ClearDismissed();
-    m_Step = 0;
-    m_PortCursor = 0;
     DebugPrint("Send VEK Global\n");
-    SendRequest(block, RequestWaitMs);
+    auto block = tsVeknetCodec::BuildNodeGlobals(GetGlobalSettings(), GlobalSettingsSize);
+    m_Session.SendFirstStep(block);
 }
 
 void tsVEKNode::Identify()
 {
     auto request = tsVeknetCodec::BuildIdentify();
-    SendRequest(request, RequestWaitMs);
-}
-
-void tsVEKNode::AddPropertyToUpdateList(const wxString& key, const wxString& lookupName)
-{
-    if (gUpdatePropList.Contains(this, key))
-    {
-        DebugPrint("Prop already in the update list..\n");
-        return;
-    }
-    gUpdatePropList.Entries().push_back({this, key, lookupName.empty() ? key : lookupName});
-}
-
-void tsVEKNode::AddAllPropertiesToUpdateList()
-{
-    for (kbProperty* property : GetProperties())
-    {
-        if (!property->IsCategory())
-        {
-            gUpdatePropList.Entries().push_back({this, property->GetName(), wxString()});
-        }
-    }
-}
-
-wxString tsVEKNode::TakeNextQueuedProperty()
-{
-    for (const tsUpdateProp& entry : gUpdatePropList.Entries())
-    {
-        if (entry.device == this && FindProperty(entry.key) != nullptr)
-        {
-            const wxString key = entry.key;
-            RemoveFromUpdateList(key);
-            return key;
-        }
-    }
-    return wxString();
-}
-
-void tsVEKNode::RemoveFromUpdateList(const wxString& key)
-{
-    const bool global = IsGlobalSetting(key);
-    std::erase_if(
-        gUpdatePropList.Entries(), [&](const tsUpdateProp& e)
-        { return e.device == this && (e.key == key || (global && IsGlobalSetting(e.key))); });
-}
-
-void tsVEKNode::CollectQueuedProperties(std::vector<kbProperty*>& list)
-{
-    for (const tsUpdateProp& entry : gUpdatePropList.Entries())
-    {
-        if (entry.device == this)
-        {
-            if (kbProperty* property = FindProperty(entry.key))
-            {
-                list.push_back(property);
-            }
-        }
-    }
-    gUpdatePropList.RemoveDevice(this);
-}
-
-void tsVEKNode::RemoveAllFromUpdateList()
-{
-    gUpdatePropList.RemoveDevice(this);
-}
-
-bool tsVEKNode::IsGlobalSetting(const wxString& key) const
-{
-    return std::any_of(m_GlobalPrefixes.begin(), m_GlobalPrefixes.end(),
-                       [&](const wxString& prefix) { return key.StartsWith(prefix); });
-}
-
-bool tsVEKNode::IsTakeOverOnline() const
-{
-    return m_TakeOverOnline.load();
-}
-
-tsTakeOverPort* tsVEKNode::TakeOverPortAt(std::size_t index)
-{
-    const std::vector<tsBasePortProperty*>& ports = m_NodePorts.List();
-    return index < ports.size() ? &ports[index]->TakeOverPort() : nullptr;
-}
-
-bool tsVEKNode::PreparePortRequest(int portNumber, std::span<std::uint8_t> request)
-{
-    if (portNumber < 0 || portNumber > 255)
-    {
-        return false;
-    }
-    return tsVeknetCodec::WritePortIndex(request, static_cast<std::uint8_t>(portNumber));
-}
-
-std::string tsVEKNode::TakeOverAddress() const
-{
-    std::lock_guard lock(m_TakeOverMutex);
-    return m_TakeOverAddress;
+    m_Session.Send(request, RequestWaitMs);
 }
 
 void tsVEKNode::OpenView()

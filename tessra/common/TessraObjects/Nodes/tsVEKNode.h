@@ -1,13 +1,14 @@
 #pragma once
 // One device of the maker that speaks its own protocol on UDP 6517: the nodes, switches and
-// storage devices, through the three generation bases. It adds the device settings, its ports,
-// the queue of edited settings (gUpdatePropList) and the walks over them (read, verify,
-// program, password); its session (Devices/tsVeknetSession) keeps the one request in flight,
-// resends it and joins the TLV replies. The pool owns it. User-interface thread only, except the take-over
-// interface, which the take-over thread uses with the network-item list locked.
+// storage devices, through the three generation bases. It adds the device settings, its ports
+// and its share of the queue of edited settings (tsVEKNodeUpdateQueue); its session
+// (Devices/tsVeknetSession) keeps the one request in flight, resends it, joins the TLV replies
+// and walks the read, verify, write and password change, asking the model through the
+// device's session link (tsVEKNodeSessionLink); its RDM walk (tsVEKNodeRdmWalk) and its
+// take-over side (tsVEKNodeTakeOver) are its own objects. The pool owns it. User-interface
+// thread only, except the take-over side, which the take-over thread uses with the
+// network-item list locked.
 #include <array>
-#include <atomic>
-#include <mutex>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,11 +26,14 @@
 #include "Object/kbUIntProperty.h"
 #include "Devices/tsVeknetSession.h"
 #include "Protocol/tsVeknetCodec.h"
-#include "Socket/tsTakeOverDevice.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Nodes/tsVEKNodeComparison.h"
 #include "TessraObjects/Nodes/tsVEKModelDescription.h"
 #include "TessraObjects/Nodes/tsVEKNodePorts.h"
+#include "TessraObjects/Nodes/tsVEKNodeRdmWalk.h"
+#include "TessraObjects/Nodes/tsVEKNodeTakeOver.h"
+#include "TessraObjects/Nodes/tsVEKNodeSessionLink.h"
+#include "TessraObjects/Nodes/tsVEKNodeUpdateQueue.h"
 
 class tsBasePortProperty;
 class tsVEKNode;
@@ -83,18 +87,16 @@ struct tsVEKNodeServices
     std::function<void()> replaceWarning;
 };
 
-class tsVEKNode : public tsNetworkItem, public tsTakeOverDevice, private tsVeknetSessionListener
+class tsVEKNode : public tsNetworkItem
 {
 public:
-    enum Operation
-    {
-        Idle = 0,
-        Read = 1,
-        Verify = 2,
-        Write = 3,
-        Password = 4,
-        ConnectionTest = 5,
-    };
+    using Operation = tsVeknetSession::Operation;
+    static constexpr Operation Idle = tsVeknetSession::Idle;
+    static constexpr Operation Read = tsVeknetSession::Read;
+    static constexpr Operation Verify = tsVeknetSession::Verify;
+    static constexpr Operation Write = tsVeknetSession::Write;
+    static constexpr Operation Password = tsVeknetSession::Password;
+    static constexpr Operation ConnectionTest = tsVeknetSession::ConnectionTest;
     static constexpr int RequestWaitMs = tsVeknetSession::RequestWaitMs;
     static constexpr int ResendWaitMs = tsVeknetSession::ResendWaitMs;
     static constexpr int Resends = tsVeknetSession::Resends;
@@ -129,18 +131,14 @@ public:
     void OnBack() override;
     void OnLost() override;
 
-    // Requests: the session sends, keeps and resends them
-    /// Sends through the session (which writes magic and version and keeps a copy); length
-    /// 0 (or more than 1536 bytes) sends nothing.
-    void SendRequest(std::span<std::uint8_t> packet, int waitMs = RequestWaitMs)
-    {
-        m_Session.Send(packet, waitMs);
-    }
-    /// Every datagram from the device's address; routes it by the pending operation.
+    // Requests: the session sends, keeps and resends them, and owns the walk's state
+    /// Every datagram from the device's address; the session routes it (RDM, port status, the
+    /// pending operation).
     virtual void HandleReply(std::span<const std::uint8_t> packet, std::uint32_t sender);
+    /// A walk's unanswered request is sent again (see tsVeknetSessionListener).
     virtual bool ShouldResend() const { return true; }
+    tsVeknetSession& Session() { return m_Session; }
     const tsVeknetSession& Session() const { return m_Session; }
-    const std::vector<std::uint8_t>& GetTlvBuffer() const { return m_Session.TlvBuffer(); }
 
     // Operations: read, verify and program (tsVEKNodeProgram.cpp)
     static constexpr std::size_t PortSelectSize = tsVeknetCodec::PortSelectSize;
@@ -153,24 +151,19 @@ public:
     virtual void StartVerifyConfig();
     virtual void StartWriteConfig(bool queueAll);
     virtual void StartPasswordProgramming(const wxString& oldPassword, const wxString& newPassword);
+    /// The walk's ends, as the session reports them through the device's link.
     virtual void EndOperation(bool ok, int value);
     virtual void OnReadComplete();
     virtual void OnWriteComplete();
-    /// The 90-byte global settings block (code 32) in a block of the given size.
-    std::vector<std::uint8_t> BuildGlobalSettings(std::size_t size = GlobalSettingsSize) const;
-    /// The fields of that block; models add theirs before building it.
+    /// The fields of the 90-byte global settings block (code 32); models add theirs before
+    /// building it (tsVeknetCodec::BuildNodeGlobals).
     tsVeknetNodeGlobals GetGlobalSettings() const;
     virtual void ProgramGlobalSettings();
-    void SendGlobalSettings(std::vector<std::uint8_t> block);
     virtual void ParseConfigReply(std::span<const std::uint8_t> reply);
-    /// After a port read or compared a configuration reply: a port that found a first-
-    /// generation record (and so went down to softpatch generation 1) takes the node with it.
-    void TakePortGeneration(const tsBasePortProperty& port);
     /// True when the reply agrees with the settings; queues what differs.
     virtual bool VerifyConfigReply(std::span<const std::uint8_t> reply);
     /// Programs the next queued change, or ends the write.
     virtual void WriteNextChange();
-    virtual void ProgramPort(tsBasePortProperty* port);
     /// The port configuration request (code 0x31) of a port.
     virtual void SendPortSelect(int portIndex);
     /// The softpatch block request (code 0x33).
@@ -188,21 +181,9 @@ public:
     /// The port's position among the configuration ports; -1 when it is not one.
     virtual int GetPortIndex(const tsBasePortProperty* port) const;
 
-    // Password, connection test and port status
-    /// The check request (code 0x90) with the password, or the password setting when empty.
-    void SendPassword(const wxString& password);
-    /// The prompt after a refused password during programming; one at a time per device.
-    void AskPassword();
-    bool IsPasswordPromptOpen() const { return m_PasswordPromptOpen; }
-    /// True while a check is on its way or its prompt is open: no second check is sent then.
-    bool IsPasswordCheckBusy() const;
+    // Connection test and port status (the password walk is the session's)
     void StartConnectionTest();
     virtual void RequestPortStatus();
-    /// Every item of the list that speaks the maker's protocol is asked for its port status.
-    static void RequestPortStatusReports(const std::vector<tsNetworkItem*>& items);
-    /// 22-byte check (0x90) or set (0xA0) request; the password is cut to 8 bytes.
-    static std::vector<std::uint8_t> BuildPasswordRequest(std::uint8_t code,
-                                                          const wxString& password);
 
     /// The "Inequalities Detected" question and the answers of the device's windows.
     tsVEKNodeComparison& Comparison() { return m_Comparison; }
@@ -229,69 +210,19 @@ public:
     /// device with a partner fixture.
     void DrawInformation(wxGraphicsContext* gc, double scale) override;
 
-    // Update list
-    virtual void AddPropertyToUpdateList(const wxString& key, const wxString& lookupName);
-    virtual void AddAllPropertiesToUpdateList();
-    wxString TakeNextQueuedProperty();
-    void RemoveFromUpdateList(const wxString& key);
-    void CollectQueuedProperties(std::vector<kbProperty*>& list);
-    void RemoveAllFromUpdateList();
-    virtual bool IsGlobalSetting(const wxString& key) const;
+    // Update list: models that queue otherwise (slave-unit ports) override the two adds.
+    virtual void AddPropertyToUpdateList(const wxString& key, const wxString& lookupName)
+    {
+        m_UpdateQueue.Add(key, lookupName);
+    }
+    virtual void AddAllPropertiesToUpdateList() { m_UpdateQueue.AddAll(); }
+    tsVEKNodeUpdateQueue& UpdateQueue() { return m_UpdateQueue; }
 
     // State, for views and tests
-    int GetPendingOperation() const { return m_PendingOperation; }
-    int GetStep() const { return m_Step; }
-    int GetReplyWait() const { return m_Session.ReplyWait(); }
-    int GetResendsLeft() const { return m_Session.ResendsLeft(); }
-    std::size_t GetKeptLength() const { return m_Session.KeptLength(); }
-    std::span<const std::uint8_t> GetKeptRequest() const { return m_Session.KeptRequest(); }
-    bool IsRdmCapable() const { return m_RdmCapable; }
-
-    // RDM over the maker's protocol (tsVEKNodeRdm.cpp): a walk over the output ports with RDM,
-    // one mode (0xB0) or discovery (0xB1) request at a time, each reply moving on to the next
-    // port; the ports' RDM requests (0xB2) go out between walk steps. Nothing of it is sent
-    // while a read, verify, write, password change or connection test is pending: their
-    // replies are matched against the one kept request.
-    static constexpr std::size_t RdmModeSize = tsVeknetCodec::RdmModeSize;
-    static constexpr std::size_t RdmDiscoverySize = tsVeknetCodec::RdmDiscoverySize;
-    static constexpr int RdmDiscoveryPeriodMs = 30000;
-    static constexpr int RdmCyclePeriodMs = 5000;
-    static constexpr int RdmCycleAfterModeMs = 500;
-    static constexpr int RdmRefusedWaitMs = 100;
-    /// Mode 0 off, 1 on, 3 full and 4 additional discovery; other modes than 0 only while the
-    /// global RDM switch is on.
-    virtual void SendPortRdmMode(int mode, int portIndex);
-    /// One port only: its reply ends the walk (the control panel's RDM buttons).
-    void SetSinglePortRdmMode(int mode, int portIndex);
-    void DisableRdmOnAllPorts();
-    void EnableRdmOnAllPorts();
-    void StartRdmDiscovery(bool full, bool onlyEnabledPorts);
-    virtual void StartRdmCycle();
-    void SendRdmDiscoveryRequest(int portIndex);
-    /// A port's 270-byte RDM request.
-    void SendRdmPacket(std::span<const std::uint8_t> packet);
-    void ResetRdmWalk();
-    static std::vector<std::uint8_t> BuildRdmModeRequest(int portIndex, int mode);
-    static std::vector<std::uint8_t> BuildRdmDiscoveryRequest(int portIndex, std::uint8_t sequence);
-    int GetRdmCursor() const { return m_RdmCursor; }
-    bool IsRdmWalkContinuing() const { return m_RdmContinue; }
-    int GetLastRdmModeSent() const { return m_LastRdmMode; }
-    int GetRdmCycleCountdown() const { return m_RdmCycleMs; }
-    /// An RDM reply is awaited (the ports' turns and the cycle wait for it).
-    bool IsRdmReplyAwaited() const { return m_RdmAwaitMs > 0; }
-    /// A mode request asked for while an operation was pending, sent once it ends.
-    bool HasDeferredRdmMode() const { return m_DeferredRdmPort >= 0; }
-
-    // tsTakeOverDevice (take-over thread, list locked)
-    bool IsTakeOverOnline() const override;
-    std::size_t TakeOverPortCount() const override { return m_NodePorts.List().size(); }
-    tsTakeOverPort* TakeOverPortAt(std::size_t index) override;
-    /// Writes the port number at offset 8; models that number their ports otherwise override.
-    bool PreparePortRequest(int portNumber, std::span<std::uint8_t> request) override;
-    std::string TakeOverAddress() const override;
-    /// Refreshes the status and address copies the take-over thread reads; called after every
-    /// tick and reply, and by whoever changes them otherwise.
-    void SyncTakeOverState();
+    /// The device's RDM walk over its ports (the mode, discovery and request traffic).
+    tsVEKNodeRdmWalk& Rdm() { return m_Rdm; }
+    /// What the take-over thread streams to the device's ports.
+    tsVEKNodeTakeOver& TakeOver() { return *m_TakeOver; }
 
 protected:
     // Reply handlers by pending operation; models and switches override.
@@ -299,25 +230,9 @@ protected:
     virtual void HandleReadReply(std::span<const std::uint8_t> packet);
     virtual void HandleVerifyReply(std::span<const std::uint8_t> packet);
     virtual void HandleWriteReply(std::span<const std::uint8_t> packet);
-    virtual void HandlePasswordReply(std::span<const std::uint8_t> packet);
-    virtual void HandleConnectionTestReply(std::span<const std::uint8_t> packet);
-    virtual void HandleRdmReply(std::span<const std::uint8_t> packet);
-    /// True while an operation owns the request engine.
-    bool IsOperationPending() const { return m_PendingOperation != Idle; }
-    /// The RDM share of a tick: the timers, a deferred mode request and the ports' turns.
-    void TickRdm(long elapsedMs);
     virtual void HandlePortStatusReport(std::span<const std::uint8_t> packet);
-    virtual void HandlePollReply(std::span<const std::uint8_t> packet);
-    virtual void HandleOtherIdleReply(std::span<const std::uint8_t> packet);
     virtual void HandlePortOutputData(std::span<const std::uint8_t> packet, std::uint32_t sender);
     void SendMessage(const wxString& caption, const wxString& text);
-    void RestartRdm(bool checkSetting);
-    void FinishPasswordChange(bool accepted);
-    /// The read's and the verify's walk over the ports after the configuration reply.
-    void WalkPortReply(std::span<const std::uint8_t> packet, bool verify);
-    /// Starts a read or verify: the configuration request, or deferred for an unreachable device.
-    void RequestConfig(Operation operation, bool& deferred);
-    void DispatchReply(std::span<const std::uint8_t> packet, std::uint32_t sender);
 
     kbCategoryProperty m_NodeInfoCategory;
     kbStringProperty m_SoftwareVersion;
@@ -329,34 +244,15 @@ protected:
     int m_Modified = 0;
     tsVEKNodePorts m_NodePorts;
     bool m_LumoraOffered = false;
-    int m_PendingOperation = Idle;
-    int m_Step = 0;
-    int m_PortCursor = 0;
-    int m_SoftpatchBlock = 0;
-    int m_RdmDiscoveryTimerMs = 0;
-    bool m_PasswordPromptOpen = false;
     tsBasePortProperty* m_PortBeingProgrammed = nullptr;
-    wxString m_NewPassword; ///< of a password change, kept until the device accepts it
     tsVEKNodeComparison m_Comparison{*this};
-    bool m_VerifyDeferred = false;
-    bool m_ReadDeferred = false;
-    bool m_RdmCapable = false;
-    int m_RdmCycleMs = 0;
-    int m_LastRdmMode = 0;
-    int m_RdmCursor = -1;
-    bool m_RdmContinue = false;
-    std::uint8_t m_RdmDiscoverySequence = 0;
-    int m_RdmAwaitMs = 0;
-    std::uint8_t m_RdmAwaitCode = 0; ///< the code of the RDM request last sent, 0 once answered
-    int m_DeferredRdmMode = 0;
-    int m_DeferredRdmPort = -1;
-    std::size_t m_RdmTurnPort = 0; ///< the port whose RDM turn comes next
-    std::vector<wxString> m_GlobalPrefixes;
-    std::atomic<bool> m_TakeOverOnline{false};
-    mutable std::mutex m_TakeOverMutex;
-    std::string m_TakeOverAddress;
-    std::optional<std::uint32_t> m_TakeOverAddressOf; ///< the address m_TakeOverAddress shows
     tsVEKModelDescription m_Model{*this, m_SoftwareVersion, m_NodePorts};
+    tsVEKNodeUpdateQueue m_UpdateQueue{*this};
+    tsVEKNodeRdmWalk m_Rdm{*this};
+    /// Models that stream otherwise (the gigabit switches' unit ports) put theirs in their
+    /// constructor, before the device joins the list the take-over thread walks.
+    std::unique_ptr<tsVEKNodeTakeOver> m_TakeOver;
+    tsVEKNodeSessionLink m_SessionLink{*this};
     /// Sends through the maker's socket (tsVeknetSession::SocketLink) to GetIpAddress().
     tsVeknetSession m_Session;
 
@@ -365,11 +261,7 @@ private:
     // grid shows it; Duplicate and Replace Node copy colour, note and the address's flags.
     friend class tsVEKNodeComparison;
     friend class tsVEKNodeMenu;
-
-    // tsVeknetSessionListener
-    std::uint32_t SessionAddress() const override { return GetIpAddress(); }
-    void OnSessionLost() override { OnLost(); }
-    void OnConnectionTestDone(const tsVeknetTestResult& result) override;
+    friend class tsVEKNodeSessionLink;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsVEKNode);
 };

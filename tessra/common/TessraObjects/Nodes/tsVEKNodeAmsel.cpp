@@ -21,13 +21,15 @@ tsVEKNodeAmsel::tsVEKNodeAmsel()
 
 void tsVEKNodeAmsel::HandleReadReply(std::span<const std::uint8_t> packet)
 {
-    tsNodeModelExchange::HandleReply(*this, {m_Step, m_PortCursor, m_Modified},
+    tsNodeModelExchange::HandleReply(*this,
+                                     {m_Session.Walk().step, m_Session.Walk().port, m_Modified},
                                      tsNodeModelExchange::Layout::TwoPort, packet, false);
 }
 
 void tsVEKNodeAmsel::HandleVerifyReply(std::span<const std::uint8_t> packet)
 {
-    tsNodeModelExchange::HandleReply(*this, {m_Step, m_PortCursor, m_Modified},
+    tsNodeModelExchange::HandleReply(*this,
+                                     {m_Session.Walk().step, m_Session.Walk().port, m_Modified},
                                      tsNodeModelExchange::Layout::TwoPort, packet, true);
 }
 
@@ -42,10 +44,10 @@ void tsVEKNodeAmsel::SendPortSelect(int portIndex)
 
 void tsVEKNodeAmsel::HandleWriteReply(std::span<const std::uint8_t> packet)
 {
-    if (m_Step == 0)
+    if (m_Session.Walk().step == 0)
     {
-        m_Step = 1;
-        m_PortCursor = 0;
+        m_Session.Walk().step = 1;
+        m_Session.Walk().port = 0;
         ProgramPortAtCursor();
         return;
     }
@@ -53,8 +55,8 @@ void tsVEKNodeAmsel::HandleWriteReply(std::span<const std::uint8_t> packet)
     {
         return;
     }
-    ++m_PortCursor;
-    if (m_PortCursor >= 2)
+    ++m_Session.Walk().port;
+    if (m_Session.Walk().port >= 2)
     {
         OnWriteComplete();
         return;
@@ -65,16 +67,16 @@ void tsVEKNodeAmsel::HandleWriteReply(std::span<const std::uint8_t> packet)
 void tsVEKNodeAmsel::ProgramPortAtCursor()
 {
     const auto ports = GetConfigPorts();
-    if (m_PortCursor < 0 || m_PortCursor >= static_cast<int>(ports.size()))
+    if (m_Session.Walk().port < 0 || m_Session.Walk().port >= static_cast<int>(ports.size()))
     {
         return;
     }
     std::array<std::uint8_t, MaxRequest> block{};
-    const int length =
-        BuildPortProgramPacket(ports[static_cast<std::size_t>(m_PortCursor)], m_PortCursor, block);
+    const int length = BuildPortProgramPacket(
+        ports[static_cast<std::size_t>(m_Session.Walk().port)], m_Session.Walk().port, block);
     if (length > 0)
     {
-        SendRequest(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
-                    RequestWaitMs);
+        m_Session.Send(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
+                       RequestWaitMs);
     }
 }

@@ -47,6 +47,8 @@ tsVEKNodeAmselWrenlet::tsVEKNodeAmselWrenlet()
     m_LedAddress.SetRange(0, MaxLedAddress);
     AddProperty(&m_LedAddress);
     m_NodePorts.SetPresetRule(tsNodeModelKit::TwoPortPreset);
+    // The LED address goes out in the global block.
+    m_UpdateQueue.AddGlobalPrefix("LED_Options");
 }
 
 std::vector<std::uint8_t> tsVEKNodeAmselWrenlet::BuildLedGlobalSettings() const
@@ -60,10 +62,10 @@ std::vector<std::uint8_t> tsVEKNodeAmselWrenlet::BuildLedGlobalSettings() const
 void tsVEKNodeAmselWrenlet::ProgramGlobalSettings()
 {
     m_Comparison.ClearDismissed();
-    m_Step = 0;
-    m_PortCursor = 0;
+    m_Session.Walk().step = 0;
+    m_Session.Walk().port = 0;
     std::vector<std::uint8_t> block = BuildLedGlobalSettings();
-    SendRequest(block, RequestWaitMs);
+    m_Session.Send(block, RequestWaitMs);
 }
 
 namespace
@@ -75,11 +77,11 @@ void TakeRdmFlag(const std::vector<tsBasePortProperty*>& ports, bool capable)
     {
         if (!capable)
         {
-            port->SetRdmMode(-1);
+            port->Rdm().SetMode(-1);
         }
-        else if (port->GetRdmMode() == -1)
+        else if (port->Rdm().GetMode() == -1)
         {
-            port->SetRdmMode(0);
+            port->Rdm().SetMode(0);
         }
     }
 }
@@ -94,8 +96,8 @@ void tsVEKNodeAmselWrenlet::ParseConfigReply(std::span<const std::uint8_t> reply
     }
     SetName(wxString::FromUTF8(config.name).Trim(true).Trim(false));
     m_SoftwareVersion.SetValue(wxString::FromUTF8(config.versionBeforeLed));
-    m_RdmCapable = (config.flags & 0x02) != 0;
-    TakeRdmFlag(GetConfigPorts(), m_RdmCapable);
+    m_Rdm.SetCapable((config.flags & 0x02) != 0);
+    TakeRdmFlag(GetConfigPorts(), m_Rdm.IsCapable());
     // A device's value out of range raises no box: the old value stays, and a verify reports
     // the difference.
     const std::uint32_t led = *config.ledAddress;
@@ -114,14 +116,9 @@ bool tsVEKNodeAmselWrenlet::VerifyConfigReply(std::span<const std::uint8_t> repl
     }
     const bool nameMatches = wxString::FromUTF8(config.name).Trim(true).Trim(false) == GetName();
     m_SoftwareVersion.SetValue(wxString::FromUTF8(config.versionBeforeLed));
-    m_RdmCapable = (config.flags & 0x02) != 0;
-    TakeRdmFlag(GetConfigPorts(), m_RdmCapable);
+    m_Rdm.SetCapable((config.flags & 0x02) != 0);
+    TakeRdmFlag(GetConfigPorts(), m_Rdm.IsCapable());
     return nameMatches && *config.ledAddress == static_cast<std::uint32_t>(m_LedAddress.GetValue());
-}
-
-bool tsVEKNodeAmselWrenlet::IsGlobalSetting(const wxString& key) const
-{
-    return key.StartsWith("LED_Options") || tsVEKNodeV2::IsGlobalSetting(key);
 }
 
 wxString tsVEKNodeAmselWrenlet::GetFrontSvg()

@@ -27,7 +27,6 @@ public:
     void ProgramGlobalSettings() override;
     bool VerifyConfigReply(std::span<const std::uint8_t> reply) override;
     void ParseConfigReply(std::span<const std::uint8_t> reply) override;
-    bool IsGlobalSetting(const wxString& key) const override;
 
     static constexpr std::size_t GlobalBlockSize = 222;
     static constexpr int MaxLedAddress = 510;

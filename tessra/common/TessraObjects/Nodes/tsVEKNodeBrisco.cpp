@@ -11,6 +11,8 @@ tsVEKNodeBrisco::tsVEKNodeBrisco()
 {
     SetItemType("VEK Tessra nodebrisco");
     SetOemCode(145);
+    // Only outputs are taken over (port numbers 4-7), on device index i - 4.
+    m_TakeOver->SetPortNumbers(4, 4);
     const int generation = static_cast<int>(m_NodeGeneration.GetValue());
     tsNodeModelKit::AddInputs(*this, m_Inputs, "Input", 1, generation);
     tsNodeModelKit::AddPorts(*this, m_Outputs, "Output", 1, generation, 0);
@@ -79,13 +81,4 @@ int tsVEKNodeBrisco::BuildSoftpatchPacket(tsBasePortProperty* port, int portInde
         return 0;
     }
     return tsVEKNodeV1::BuildSoftpatchPacket(port, portIndex - 4, block, packet);
-}
-
-bool tsVEKNodeBrisco::PreparePortRequest(int portNumber, std::span<std::uint8_t> request)
-{
-    if (portNumber < 4 || portNumber >= 8)
-    {
-        return false;
-    }
-    return tsVEKNodeV1::PreparePortRequest(portNumber - 4, request);
 }

@@ -24,8 +24,6 @@ public:
                                std::span<std::uint8_t> packet) override;
     int BuildSoftpatchPacket(tsBasePortProperty* port, int portIndex, int block,
                              std::span<std::uint8_t> packet) override;
-    /// Only outputs are taken over, on device index i - 4.
-    bool PreparePortRequest(int portNumber, std::span<std::uint8_t> request) override;
 
 protected:
     std::array<tsInputPortProperty, 4> m_Inputs;

@@ -67,7 +67,7 @@ void tsVEKNodeComparison::AskConfigurationDifference()
         return;
     }
     // Nor while this device's password prompt waits: that answer decides the write first.
-    if (services.comparisonOpen || m_Node.IsPasswordPromptOpen())
+    if (services.comparisonOpen || m_Node.Session().IsPasswordPromptOpen())
     {
         return; // asked again on a later tick
     }
@@ -108,7 +108,7 @@ void tsVEKNodeComparison::ProcessClosedDialogs()
         switch (dialog.window)
         {
         case tsVEKNodeDialogs::PasswordPrompt:
-            m_Node.m_PasswordPromptOpen = false;
+            m_Node.Session().PasswordAnswered();
             if (dialog.answer == tsVEKNodeDialogs::AnswerOk)
             {
                 // Kept in memory only: a password typed at the prompt is not stored at rest.

@@ -34,13 +34,15 @@ void tsVEKNodeCorrin::FillClickRegions(tsClickRegionList& regions)
 
 void tsVEKNodeCorrin::HandleReadReply(std::span<const std::uint8_t> packet)
 {
-    tsNodeModelExchange::HandleReply(*this, {m_Step, m_PortCursor, m_Modified},
+    tsNodeModelExchange::HandleReply(*this,
+                                     {m_Session.Walk().step, m_Session.Walk().port, m_Modified},
                                      tsNodeModelExchange::Layout::OnePort, packet, false);
 }
 
 void tsVEKNodeCorrin::HandleVerifyReply(std::span<const std::uint8_t> packet)
 {
-    tsNodeModelExchange::HandleReply(*this, {m_Step, m_PortCursor, m_Modified},
+    tsNodeModelExchange::HandleReply(*this,
+                                     {m_Session.Walk().step, m_Session.Walk().port, m_Modified},
                                      tsNodeModelExchange::Layout::OnePort, packet, true);
 }
 

@@ -414,7 +414,7 @@ void tsVEKNodeDispatcher::CreateSwitch(const Packet& p)
     {
         item->StartReadConfig();
     }
-    item->SyncTakeOverState();
+    item->TakeOver().Sync();
     if (!m_Pool->Add(item, true))
     {
         delete item;

@@ -192,7 +192,7 @@ bool tsVEKNodeMenu::ViewPort(int portIndex, wxWindow* menuWindow) const
     {
         return false;
     }
-    port->SetOutputView(true);
+    port->TakeOverPort().SetOutputView(true);
     return true;
 }
 
@@ -200,7 +200,7 @@ void tsVEKNodeMenu::DetachPortView(int portIndex) const
 {
     if (tsBasePortProperty* port = m_Node.Ports().At(portIndex))
     {
-        port->SetOutputView(false);
+        port->TakeOverPort().SetOutputView(false);
     }
 }
 
@@ -352,7 +352,7 @@ void tsVEKNodeMenu::DisableRdmOnSelectedNodes()
         auto* node = dynamic_cast<tsVEKNode*>(objects[i]);
         if (node != nullptr && node->IsSelected())
         {
-            node->DisableRdmOnAllPorts();
+            node->Rdm().DisableOnAllPorts();
         }
     }
 }

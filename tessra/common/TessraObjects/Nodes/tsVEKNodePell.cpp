@@ -23,13 +23,15 @@ tsVEKNodePell::tsVEKNodePell()
 
 void tsVEKNodePell::HandleReadReply(std::span<const std::uint8_t> packet)
 {
-    tsNodeModelExchange::HandleReply(*this, {m_Step, m_PortCursor, m_Modified},
+    tsNodeModelExchange::HandleReply(*this,
+                                     {m_Session.Walk().step, m_Session.Walk().port, m_Modified},
                                      tsNodeModelExchange::Layout::OnePort, packet, false);
 }
 
 void tsVEKNodePell::HandleVerifyReply(std::span<const std::uint8_t> packet)
 {
-    tsNodeModelExchange::HandleReply(*this, {m_Step, m_PortCursor, m_Modified},
+    tsNodeModelExchange::HandleReply(*this,
+                                     {m_Session.Walk().step, m_Session.Walk().port, m_Modified},
                                      tsNodeModelExchange::Layout::OnePort, packet, true);
 }
 

@@ -18,7 +18,7 @@ void tsVEKNodePorts::Add(std::unique_ptr<tsBasePortProperty> port)
 void tsVEKNodePorts::Add(tsBasePortProperty& port)
 {
     // The port's RDM turn runs in the device's tick and hands its request back to it.
-    port.SetRdmPacketSender(m_RdmSender);
+    port.Rdm().SetPacketSender(m_RdmSender);
     m_List.push_back(&port);
 }
 
@@ -70,7 +70,7 @@ int tsVEKNodePorts::NextRdmOutput(int i) const
     for (int j = std::max(i + 1, 0); j < Count(); ++j)
     {
         const tsBasePortProperty* port = m_List[static_cast<std::size_t>(j)];
-        if (port->GetRdmMode() > 0 && port->IsOutput())
+        if (port->Rdm().GetMode() > 0 && port->IsOutput())
         {
             return j;
         }
@@ -100,14 +100,6 @@ void tsVEKNodePorts::ApplyShortcuts(const Shortcuts& texts) const
         {
             port->SetFromShortcut(texts[i]);
         }
-    }
-}
-
-void tsVEKNodePorts::SetControlValue(int channel, int value, int portIndex) const
-{
-    if (tsBasePortProperty* port = At(portIndex))
-    {
-        port->TakeOverPort().TakeOverData().SetSourceValue(channel, value, tsTakeOverData::Control);
     }
 }
 

@@ -75,8 +75,6 @@ public:
     /// Sets each port from its text.
     void ApplyShortcuts(const Shortcuts& texts) const;
 
-    /// A control panel's value for one channel of a port's take-over output.
-    void SetControlValue(int channel, int value, int portIndex) const;
     /// Hands one universe's channel overrides to every port's output preview; each port takes
     /// only the universes it outputs.
     void UpdateOutputs(const tsUniverseOverrideFrame& frame) const;

@@ -15,7 +15,7 @@ bool tsVEKNodeTakeOverList::ForEachTakeOverDevice(
         // Only the maker's devices are streamed to.
         if (auto* node = dynamic_cast<tsVEKNode*>(object); node != nullptr && node->IsVEKNode())
         {
-            visit(*node);
+            visit(node->TakeOver());
         }
     }
     m_Items.Unlock();

@@ -13,12 +13,9 @@ tsVEKNodeV1::tsVEKNodeV1()
 void tsVEKNodeV1::StartWriteConfig(bool)
 {
     m_Comparison.ClearDismissed();
-    m_Session.RestartWait(RequestWaitMs);
-    m_PendingOperation = Write;
-    m_Step = 0;
-    m_PortCursor = 0;
-    auto block = BuildGlobalSettings();
-    SendRequest(block, RequestWaitMs);
+    m_Session.Begin(Write);
+    auto block = tsVeknetCodec::BuildNodeGlobals(GetGlobalSettings(), GlobalSettingsSize);
+    m_Session.Send(block, RequestWaitMs);
 }
 
 void tsVEKNodeV1::StartPasswordProgramming(const wxString&, const wxString&) {}

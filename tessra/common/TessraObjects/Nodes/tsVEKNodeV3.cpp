@@ -31,7 +31,7 @@ tsVEKNodeV3::tsVEKNodeV3()
     m_NodePorts.SetPresetMask(0x3F);
     m_Model.Scheme().viewOutput = [] { return true; };
     m_Model.SetPortStatusReport(true);
-    m_RdmCapable = true;
+    m_Rdm.SetCapable(true);
     m_BacklightIntensity.Init(this, _("Backlight Intensity"), wxString(), 0x200, IntensityChoices(),
                               1);
     m_BacklightIntensity.SetRange(1, 5);
@@ -60,7 +60,10 @@ std::vector<std::uint8_t> tsVEKNodeV3::BuildGlobalSettingsV3() const
 
 void tsVEKNodeV3::ProgramGlobalSettings()
 {
-    SendGlobalSettings(BuildGlobalSettingsV3());
+    m_Comparison.ClearDismissed();
+    DebugPrint("Send VEK Global\n");
+    auto block = BuildGlobalSettingsV3();
+    m_Session.SendFirstStep(block);
 }
 
 void tsVEKNodeV3::ParseConfigReply(std::span<const std::uint8_t> reply)

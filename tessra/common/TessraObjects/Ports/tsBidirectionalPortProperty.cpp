@@ -57,11 +57,6 @@ const char* const SubValueNames[] = {"Type",
                                      "Status LED Colour",
                                      "Unicast IP",
                                      "Alias"};
-const char* const OutputModeLabels[] = {"Disabled", "Out Zero", "Single",      "Priority",
-                                        "HTP",      "LTP",      "Dual Custom", "Softpatch"};
-const char* const OutputModeXmlNames[] = {"Disabled", "OutZero", "Single",     "Priority",
-                                          "HTP",      "LTP",     "DualCustom", "Softpatch"};
-const char* const ShortcutLetters[] = {"-", "z", "s", "p", "h", "l", "d", "sp"};
 
 bool IsLetter(const wxString& token, char letter)
 {
@@ -106,17 +101,17 @@ tsBidirectionalPortProperty::tsBidirectionalPortProperty()
 
 tsBidirectionalPortProperty::~tsBidirectionalPortProperty()
 {
-    CloseSoftpatchEditor();
+    SoftpatchEditor().Close();
     for (int i = 0; i < 3; ++i)
     {
         const auto s = static_cast<size_t>(i);
-        LeaveUniverse(m_Value.number[s], m_Value.type[s]);
+        UniverseLink().Leave(m_Value.number[s], m_Value.type[s]);
     }
-    LeaveUniverse(m_Value.resendNumber, m_Value.resendType);
+    UniverseLink().Leave(m_Value.resendNumber, m_Value.resendType);
     // The input and flex universes hold the node too; leaving them out would leave a pointer
     // to a destroyed node in their fixture lists.
-    LeaveUniverse(m_Value.inputNumber, m_Value.inputType);
-    LeaveUniverse(m_Value.flexNumber, m_Value.flexType);
+    UniverseLink().Leave(m_Value.input.number, m_Value.input.type);
+    UniverseLink().Leave(m_Value.flexNumber, m_Value.flexType);
 }
 
 void tsBidirectionalPortProperty::Init(kbObjectWithProperties* owner, const wxString& label,
@@ -157,51 +152,6 @@ wxString tsBidirectionalPortProperty::CellName(int cell)
     return cell >= 0 && cell < CellCount ? CellNames[cell] : "";
 }
 
-wxString tsBidirectionalPortProperty::OutputModeLabel(int mode)
-{
-    return mode >= Disabled && mode <= Softpatch ? OutputModeLabels[mode] : "";
-}
-
-wxString tsBidirectionalPortProperty::OutputModeXmlName(int mode)
-{
-    return mode >= Disabled && mode <= Softpatch ? OutputModeXmlNames[mode] : "Disabled";
-}
-
-// The output side speaks the output port's mode bytes.
-static_assert(int(tsBidirectionalPortProperty::Softpatch) == int(tsOutputPortProperty::Softpatch) &&
-              int(tsBidirectionalPortProperty::DualCustom) ==
-                  int(tsOutputPortProperty::DualCustom) &&
-              int(tsBidirectionalPortProperty::Priority) == int(tsOutputPortProperty::Priority));
-
-int tsBidirectionalPortProperty::OutputModeToWire(int mode, int generation)
-{
-    return tsOutputPortProperty::ModeToDeviceCode(mode, generation);
-}
-
-int tsBidirectionalPortProperty::OutputModeFromWire(int code)
-{
-    return tsOutputPortProperty::ModeFromDeviceCode(code);
-}
-
-tsBidirectionalPortSettings tsBidirectionalPortProperty::Settings() const
-{
-    return tsPortSettingsCopy::With(m_Value, m_SoftpatchGeneration, m_RdmMode);
-}
-
-kbValueCopy* tsBidirectionalPortProperty::GetValueCopy()
-{
-    return new kbValueCopyOf<tsBidirectionalPortSettings>(Settings());
-}
-
-void tsBidirectionalPortProperty::SetValueFromCopy(const kbValueCopy* copy)
-{
-    // A copy from another port, as a replaced node hands over, brings only the settings.
-    if (tsPortSettingsCopy::Take(copy, m_Value, m_SoftpatchGeneration, m_RdmMode))
-    {
-        PublishOutputActive();
-    }
-}
-
 // Kind questions
 
 bool tsBidirectionalPortProperty::UsesSoftpatch() const
@@ -219,7 +169,7 @@ bool tsBidirectionalPortProperty::IsActive() const
     switch (m_Value.portType)
     {
     case TypeInput:
-        return m_Value.inputMode != 0;
+        return m_Value.input.mode != 0;
     case TypeOutput:
         return m_Value.mode != Disabled;
     case TypeLumora:
@@ -253,10 +203,10 @@ int tsBidirectionalPortProperty::GetUniverseRole(int number, int type) const
 {
     const tsBidirectionalPortSettings& v = m_Value;
     auto is = [&](size_t i) { return v.number[i] == number && v.type[i] == type; };
-    if (v.portType == TypeInput && (v.inputMode == 1 || v.inputMode == 2) &&
-        v.inputNumber == number && v.inputType == type)
+    if (v.portType == TypeInput && (v.input.mode == 1 || v.input.mode == 2) &&
+        v.input.number == number && v.input.type == type)
     {
-        return v.inputMode;
+        return v.input.mode;
     }
     if (v.portType == TypeOutput && v.mode == Single && is(0))
     {
@@ -292,16 +242,17 @@ wxString tsBidirectionalPortProperty::GetValueText(int) const
     case TypeInput:
     {
         wxString text = _("Input");
-        if (v.inputMode != 1 && v.inputMode != 2)
+        if (v.input.mode != 1 && v.input.mode != 2)
         {
             return text + " | " + _("Disabled");
         }
-        text += v.inputMode == 1 ? " | " + _("Normal") : " | " + _("Backup");
-        return text + " | " + UniverseName(v.inputNumber, v.inputType);
+        text += v.input.mode == 1 ? " | " + _("Normal") : " | " + _("Backup");
+        return text + " | " + UniverseName(v.input.number, v.input.type);
     }
     case TypeOutput:
     {
-        wxString text = _("Output") + " | " + wxGetTranslation(OutputModeLabel(v.mode));
+        wxString text =
+            _("Output") + " | " + wxGetTranslation(tsOutputPortProperty::ModeLabel(v.mode));
         if (v.mode <= OutZero || v.mode > Softpatch)
         {
             return text;
@@ -345,19 +296,19 @@ wxString tsBidirectionalPortProperty::GetShortcutText() const
     case TypeLumora:
         return wxString::Format("v, %d", v.areaId);
     case TypeInput:
-        if (v.inputMode != 1 && v.inputMode != 2)
+        if (v.input.mode != 1 && v.input.mode != 2)
         {
             return "i,-";
         }
-        return wxString(v.inputMode == 1 ? "i,n," : "i,b,") +
-               UniverseName(v.inputNumber, v.inputType);
+        return wxString(v.input.mode == 1 ? "i,n," : "i,b,") +
+               UniverseName(v.input.number, v.input.type);
     case TypeOutput:
     {
         if (v.mode <= OutZero || v.mode > Softpatch)
         {
             return v.mode == OutZero ? "o,z" : "o,-";
         }
-        wxString text = wxString("o,") + ShortcutLetters[v.mode] + "," +
+        wxString text = wxString("o,") + tsOutputPortProperty::ShortcutLetter(v.mode) + "," +
                         UniverseName(v.number[0], v.type[0]);
         if (v.mode > Single)
         {
@@ -379,13 +330,13 @@ wxString tsBidirectionalPortProperty::GetShortcutText() const
 void tsBidirectionalPortProperty::SetUniverseSlot(int index, const wxString& text)
 {
     const auto i = static_cast<size_t>(index);
-    SetUniverseFromText(text, m_Value.number[i], m_Value.type[i]);
+    UniverseLink().SetFromText(text, m_Value.number[i], m_Value.type[i]);
 }
 
 void tsBidirectionalPortProperty::ClearUniverseSlot(int index)
 {
     const auto i = static_cast<size_t>(index);
-    LeaveUniverse(m_Value.number[i], m_Value.type[i]);
+    UniverseLink().Leave(m_Value.number[i], m_Value.type[i]);
     m_Value.number[i] = m_Value.type[i] = -1;
 }
 
@@ -429,7 +380,7 @@ void tsBidirectionalPortProperty::SetFromShortcut(const wxString& text)
     ApplyShortcut(parts);
     if (m_Value.portType != TypeOutput)
     {
-        SetRdmActive(false);
+        Rdm().SetActive(false);
     }
     PublishOutputActive();
 }
@@ -502,11 +453,11 @@ void tsBidirectionalPortProperty::ApplyShortcut(const wxArrayString& parts)
             // "i,-" is what an input with mode Disabled gives: keep it disabled.
             if (parts[1] == "-")
             {
-                v.inputMode = 0;
+                v.input.mode = 0;
                 break;
             }
-            v.inputMode = 1;
-            SetUniverseFromText(parts[1], v.inputNumber, v.inputType);
+            v.input.mode = 1;
+            UniverseLink().SetFromText(parts[1], v.input.number, v.input.type);
         }
         else if (isOutput)
         {
@@ -545,8 +496,8 @@ void tsBidirectionalPortProperty::ApplyShortcut(const wxArrayString& parts)
         if (isInput)
         {
             v.portType = TypeInput;
-            v.inputMode = IsLetter(parts[1], 'n') ? 1 : (IsLetter(parts[1], 'b') ? 2 : 0);
-            SetUniverseFromText(parts[2], v.inputNumber, v.inputType);
+            v.input.mode = IsLetter(parts[1], 'n') ? 1 : (IsLetter(parts[1], 'b') ? 2 : 0);
+            UniverseLink().SetFromText(parts[2], v.input.number, v.input.type);
         }
         else if (isOutput)
         {
@@ -622,10 +573,10 @@ bool tsBidirectionalPortProperty::AssignFromObjectList(const kbObjectWithPropert
         // form is hexadecimal whatever the ArtNetHex setting says.
         m_Value.portType = TypeOutput;
         m_Value.mode = Single;
-        LeaveUniverse(m_Value.number[0], m_Value.type[0]);
+        UniverseLink().Leave(m_Value.number[0], m_Value.type[0]);
         m_Value.number[0] = universe->GetUniverseNumber();
         m_Value.type[0] = universe->GetUniverseType();
-        JoinUniverse(m_Value.number[0], m_Value.type[0]);
+        UniverseLink().Join(m_Value.number[0], m_Value.type[0]);
         PublishOutputActive();
         return true;
     }
@@ -637,37 +588,37 @@ bool tsBidirectionalPortProperty::AssignFromObjectList(const kbObjectWithPropert
 std::uint32_t tsBidirectionalPortProperty::GetStatusLedValue()
 {
     tsBidirectionalPortSettings& v = m_Value;
-    const auto mode = static_cast<std::uint32_t>(v.ledMode & 0xFF) << 24;
-    if (v.ledMode == 2)
+    const auto mode = static_cast<std::uint32_t>(v.led.mode & 0xFF) << 24;
+    if (v.led.mode == 2)
     {
-        return mode | (static_cast<std::uint32_t>(v.ledAddress - 1) & 0xFFFFFF);
+        return mode | (static_cast<std::uint32_t>(v.led.address - 1) & 0xFFFFFF);
     }
-    if (v.ledMode == 3)
+    if (v.led.mode == 3)
     {
         if (const tsUniverse* universe = GetUniverse(0))
         {
-            v.ledColour = UniverseColour(universe);
+            v.led.colour = UniverseColour(universe);
         }
     }
-    if (!v.ledColour.IsOk())
+    if (!v.led.colour.IsOk())
     {
         return 0;
     }
-    return mode | static_cast<std::uint32_t>(v.ledColour.Red()) |
-           static_cast<std::uint32_t>(v.ledColour.Green()) << 8 |
-           static_cast<std::uint32_t>(v.ledColour.Blue()) << 16;
+    return mode | static_cast<std::uint32_t>(v.led.colour.Red()) |
+           static_cast<std::uint32_t>(v.led.colour.Green()) << 8 |
+           static_cast<std::uint32_t>(v.led.colour.Blue()) << 16;
 }
 
 void tsBidirectionalPortProperty::SetStatusLedValue(std::uint32_t value)
 {
     tsBidirectionalPortSettings& v = m_Value;
-    v.ledMode = static_cast<int>(value >> 24);
-    if (v.ledMode == 2)
+    v.led.mode = static_cast<int>(value >> 24);
+    if (v.led.mode == 2)
     {
-        v.ledAddress = static_cast<int>(value & 0xFFFF) + 1;
+        v.led.address = static_cast<int>(value & 0xFFFF) + 1;
         return;
     }
-    v.ledColour = wxColour(static_cast<unsigned char>(value & 0xFF),
+    v.led.colour = wxColour(static_cast<unsigned char>(value & 0xFF),
                            static_cast<unsigned char>((value >> 8) & 0xFF),
                            static_cast<unsigned char>((value >> 16) & 0xFF), 255);
 }
@@ -675,7 +626,7 @@ void tsBidirectionalPortProperty::SetStatusLedValue(std::uint32_t value)
 int tsBidirectionalPortProperty::GetIndicatorState() const
 {
     const tsBidirectionalPortSettings& v = m_Value;
-    if (m_LineStatus > 2)
+    if (StatusReport().GetLineStatus() > 2)
     {
         return 3;
     }
@@ -687,7 +638,7 @@ int tsBidirectionalPortProperty::GetIndicatorState() const
         }
         if (v.redundant)
         {
-            return m_BackupStatus == 1 ? 1 : 6;
+            return StatusReport().GetBackupStatus() == 1 ? 1 : 6;
         }
         const tsUniverse* universe = GetUniverse(0);
         if (universe == nullptr)
@@ -703,7 +654,7 @@ int tsBidirectionalPortProperty::GetIndicatorState() const
     if (v.portType == TypeInput)
     {
         const tsUniverse* universe =
-            tsUniverse::FindInList(tsUniverse::ShowUniverseList(), v.inputType, v.inputNumber);
+            tsUniverse::FindInList(tsUniverse::ShowUniverseList(), v.input.type, v.input.number);
         if (universe == nullptr)
         {
             return -1;
@@ -725,7 +676,7 @@ wxColour tsBidirectionalPortProperty::GetIndicatorColour() const
     {
         return *wxBLACK;
     }
-    if (v.portType == TypeOutput && v.mode >= Single && (v.ledMode == 2 || v.ledMode == 3))
+    if (v.portType == TypeOutput && v.mode >= Single && (v.led.mode == 2 || v.led.mode == 3))
     {
         // Painting looks the universe up only: creating show universes from a paint would
         // change the show behind the user's back.
@@ -734,25 +685,16 @@ wxColour tsBidirectionalPortProperty::GetIndicatorColour() const
         {
             return *wxBLACK;
         }
-        if (v.ledMode == 3)
+        if (v.led.mode == 3)
         {
             return UniverseColour(universe);
         }
         auto level = [&](int offset)
         {
-            const int value = universe->GetEffectiveValue(v.ledAddress + offset);
+            const int value = universe->GetEffectiveValue(v.led.address + offset);
             return static_cast<unsigned char>(value < 0 ? 0 : (value > 255 ? 255 : value));
         };
         return wxColour(level(0), level(1), level(2));
     }
-    return v.ledColour;
-}
-
-// Output preview
-
-void tsBidirectionalPortProperty::OnUniverseData(const UniverseFrame& frame)
-{
-    const tsBidirectionalPortSettings& v = m_Value;
-    RouteUniverseFrame(frame, {v.mode, v.number, v.type, v.primaryOffset, v.secondaryOffset,
-                               m_SoftpatchGeneration == 3, &v.tables});
+    return v.led.colour;
 }

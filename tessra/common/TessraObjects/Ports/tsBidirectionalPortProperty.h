@@ -6,36 +6,42 @@
 #include <wx/colour.h>
 
 #include "Devices/tsPortSettings.h"
-#include "TessraObjects/Ports/tsBasePortProperty.h"
+#include "TessraObjects/Ports/tsOutputPortKind.h"
 
 class wxPGProperty;
 
-/// The settings of a bidirectional port that an undo step restores: the output settings
-/// (mode the output mode), and beside them what the port has as an input, a serial LED port,
-/// a Lumora port and a status LED.
+/// A port's status LED: mode (1 Colour, 2 Address, 3 Universe Colour), DMX address, colour.
+struct tsPortLedSettings
+{
+    int mode = 3;
+    int address = 1;
+    wxColour colour{0, 0, 0};
+
+    bool operator==(const tsPortLedSettings&) const = default;
+};
+
+/// The settings of a bidirectional port that an undo step restores: its output settings
+/// (mode the output mode), its input settings and its status LED, and beside them what the
+/// port has as a serial LED port and a Lumora port.
 struct tsBidirectionalPortSettings : tsOutputSettings
 {
     wxString portName;
     wxString alias;
     int portType = 0;
     int serialProtocol = 0;
-    int inputMode = 0;
+    /// Its mode is 0 (Disabled) until the port is made an input.
+    tsInputSettings input{.mode = 0};
     int serialMode = 2;
-    int inputNumber = -1;
-    int inputType = -1;
-    int priority = 100;
     int generation = 0;
     int rdmMode = -1;
     int areaId = 1;
-    int ledMode = 3;
-    int ledAddress = 1;
-    wxColour ledColour{0, 0, 0};
+    tsPortLedSettings led;
     bool redundant = false;
 
     bool operator==(const tsBidirectionalPortSettings&) const = default;
 };
 
-class tsBidirectionalPortProperty : public tsBasePortProperty
+class tsBidirectionalPortProperty : public tsOutputPortKind<tsBidirectionalPortSettings>
 {
 public:
     enum PortType
@@ -46,17 +52,7 @@ public:
         TypeLumora = 3,
         TypeSerialLed = 4,
     };
-    enum OutputMode
-    {
-        Disabled = 0,
-        OutZero = 1,
-        Single = 2,
-        Priority = 3,
-        Htp = 4,
-        Ltp = 5,
-        DualCustom = 6,
-        Softpatch = 7,
-    };
+    using enum tsOutputSettings::Mode;
     /// Child cells in the order the grid addresses them.
     enum Cell
     {
@@ -100,17 +96,7 @@ public:
     void SetSubValueNames();
 
     static wxString CellName(int cell);
-    static wxString OutputModeLabel(int mode);
-    static wxString OutputModeXmlName(int mode);
-    /// The record's mode byte of an output mode, and back (codes above 9 read as Disabled).
-    static int OutputModeToWire(int mode, int generation);
-    static int OutputModeFromWire(int code);
 
-    tsBidirectionalPortSettings Settings() const;
-    /// The port's own settings for dialogs and tests; generation and RDM mode are the base's.
-    tsBidirectionalPortSettings& EditSettings() { return m_Value; }
-    wxString GetSoftpatchName() const { return m_SoftpatchName; }
-    void SetSoftpatchName(const wxString& name) { m_SoftpatchName = name; }
     wxString GetUnicastAddress() const { return m_UnicastAddress; }
     void SetUnicastAddress(const wxString& address) { m_UnicastAddress = address; }
     bool IsChangedByGrid() const { return m_GridChanged; }
@@ -130,13 +116,10 @@ public:
     wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
     bool SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous) override;
     void UpdatePGProperty(wxPGProperty* cell) override;
-    bool OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent& event) override;
     void SaveToXml(wxXmlNode* element) override;
     bool ReadXmlAttribute(wxXmlNode* element) override;
     wxString GetValueText(int flags = 0) const override;
     wxString GetDisplayText() const override { return {}; }
-    kbValueCopy* GetValueCopy() override;
-    void SetValueFromCopy(const kbValueCopy* copy) override;
 
     // tsBasePortProperty
     bool GetConfigDifferences(std::span<const std::uint8_t> block, bool skipRate) override;
@@ -144,23 +127,17 @@ public:
     int BuildProgramPacket(int devicePort, std::span<std::uint8_t> packet) override;
     bool UsesSoftpatch() const override;
     bool IsOutputActive() const override;
-    tsSoftpatchTables* GetSoftpatchTables() override { return &m_Value.tables; }
     bool IsActive() const override;
     wxString GetShortcutText() const override;
     void SetFromShortcut(const wxString& text) override;
     int GetUniverseRole(int number, int type) const override;
     tsUniverse* GetUniverse(int index) const override;
     bool IsOutput() const override { return m_Value.portType == TypeOutput; }
-    wxString GetAlias() const override { return m_Value.alias; }
     wxString GetUniverseShortText() const override;
     bool AssignFromObjectList(const kbObjectWithPropertiesPool& objects) override;
-    void OnUniverseData(const UniverseFrame& frame) override;
-    void CopyInputValues(std::span<std::uint8_t, InputValueRecordBytes> record) override
-    {
-        CopyInputRecord(record);
-    }
 
 private:
+    EditorStorage SoftpatchEditorStorage() override;
     wxString UniverseName(int number, int type) const;
     wxString RootLabel() const;
     void SetUniverseSlot(int index, const wxString& text);
@@ -172,8 +149,6 @@ private:
     /// The lookup name ends as the port name followed by word; false unless word is " OK".
     bool Verdict(const wxString& word);
 
-    tsBidirectionalPortSettings m_Value;
-    wxString m_SoftpatchName;
     wxString m_UnicastAddress = "0.0.0.0";
     bool m_GridChanged = false;
     /// The port type when the cells were built: only an output then offers "Disabled".

@@ -2,6 +2,7 @@
 // of the same layout. A reply is read only as far as it reaches, and a field the reply does
 // not hold counts as differing when compared.
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
+#include "TessraObjects/Ports/tsOutputPortProperty.h"
 
 #include "Protocol/tsVeknetPortBlock.h"
 #include "TessraObjects/Universes/tsUniverse.h"
@@ -57,11 +58,11 @@ int tsBidirectionalPortProperty::BuildProgramPacket(int devicePort, std::span<st
     case TypeInput:
         p.type = WireInput;
         p.option = 1;
-        p.mode = Byte(v.inputMode);
-        p.primary = EncodeUniverseCode(v.inputNumber, v.inputType);
+        p.mode = Byte(v.input.mode);
+        p.primary = EncodeUniverseCode(v.input.number, v.input.type);
         if (m_SoftpatchGeneration == 3)
         {
-            p.priority = Byte(v.priority);
+            p.priority = Byte(v.input.priority);
             p.inputLed = GetStatusLedValue();
         }
         break;
@@ -73,7 +74,7 @@ int tsBidirectionalPortProperty::BuildProgramPacket(int devicePort, std::span<st
         if (output)
         {
             p.option = Byte(m_OfferRedundantBackup && v.redundant ? 2 : 1);
-            p.mode = Byte(OutputModeToWire(v.mode, m_SoftpatchGeneration));
+            p.mode = Byte(tsOutputPortProperty::ModeToDeviceCode(v.mode, m_SoftpatchGeneration));
         }
         else
         {
@@ -126,12 +127,12 @@ void tsBidirectionalPortProperty::ParseConfigReply(std::span<const std::uint8_t>
         {
             return;
         }
-        LeaveUniverse(number, type);
+        UniverseLink().Leave(number, type);
         const tsVeknetUniverse decoded = tsVeknetPortBlock::DecodeUniverseCode(*code);
         type = decoded.type;
         number = decoded.number;
         tsUniverse::FindOrCreate(number, type);
-        JoinUniverse(number, type);
+        UniverseLink().Join(number, type);
     };
     auto ledValue = [&](const std::optional<std::uint32_t>& value)
     {
@@ -178,12 +179,12 @@ void tsBidirectionalPortProperty::ParseConfigReply(std::span<const std::uint8_t>
         v.portType = TypeInput;
         if (reply.mode)
         {
-            v.inputMode = *reply.mode;
+            v.input.mode = *reply.mode;
         }
-        universe(reply.primary, v.inputNumber, v.inputType);
-        if (v.inputType == 0 && reply.size == Gen3InputRecordBytes)
+        universe(reply.primary, v.input.number, v.input.type);
+        if (v.input.type == 0 && reply.size == Gen3InputRecordBytes)
         {
-            v.priority = reply.priority.value_or(0);
+            v.input.priority = reply.priority.value_or(0);
         }
         ledValue(reply.inputLed);
         break;
@@ -195,7 +196,7 @@ void tsBidirectionalPortProperty::ParseConfigReply(std::span<const std::uint8_t>
         v.portType = TypeOutput;
         if (reply.mode)
         {
-            v.mode = OutputModeFromWire(*reply.mode);
+            v.mode = tsOutputPortProperty::ModeFromDeviceCode(*reply.mode);
         }
         universe(reply.primary, v.number[0], v.type[0]);
         if (reply.primaryShift)
@@ -292,7 +293,7 @@ bool tsBidirectionalPortProperty::GetConfigDifferences(std::span<const std::uint
     auto codeDiffers = [](const std::optional<std::uint16_t>& field, int number, int type)
     { return !field || *field != tsVeknetPortBlock::EncodeUniverseCode(number, type); };
     auto ledModeDiffers = [&](const std::optional<std::uint32_t>& field)
-    { return !field || static_cast<int>(*field >> 24) != v.ledMode; };
+    { return !field || static_cast<int>(*field >> 24) != v.led.mode; };
     switch (*reply.type)
     {
     case WireDisabled:
@@ -302,16 +303,16 @@ bool tsBidirectionalPortProperty::GetConfigDifferences(std::span<const std::uint
         {
             return Verdict(" PortType");
         }
-        if (differs(reply.mode, v.inputMode))
+        if (differs(reply.mode, v.input.mode))
         {
             return Verdict(" InputMode");
         }
-        if (codeDiffers(reply.primary, v.inputNumber, v.inputType))
+        if (codeDiffers(reply.primary, v.input.number, v.input.type))
         {
             return Verdict(" PrimaryInputUniverse");
         }
-        if (v.inputType == 0 && reply.size == Gen3InputRecordBytes &&
-            reply.priority != v.priority)
+        if (v.input.type == 0 && reply.size == Gen3InputRecordBytes &&
+            reply.priority != v.input.priority)
         {
             return Verdict(" SecondaryInputUniverse");
         }
@@ -332,7 +333,7 @@ bool tsBidirectionalPortProperty::GetConfigDifferences(std::span<const std::uint
             return Verdict(" PortType");
         }
         const int generation = m_SoftpatchGeneration;
-        if (!reply.mode || OutputModeFromWire(*reply.mode) != v.mode)
+        if (!reply.mode || tsOutputPortProperty::ModeFromDeviceCode(*reply.mode) != v.mode)
         {
             return Verdict(" OutputMode");
         }

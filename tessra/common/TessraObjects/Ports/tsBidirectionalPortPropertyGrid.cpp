@@ -1,6 +1,7 @@
 // The grid cells of a bidirectional port: one root text cell and 23 children addressed by
 // index (the Cell enumeration).
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
+#include "TessraObjects/Ports/tsOutputPortProperty.h"
 
 #include <wx/intl.h>
 #include <wx/propgrid/advprops.h>
@@ -19,6 +20,19 @@ const char* const RootHelp =
     "o = Output\ni = Input\ns = Serial LED\n\nOutput options\nz = Output Zero\ns = Single\np = "
     "Priority\nh = HTP\nsp = Softpatch\n\nExample:\no, sp, s1, s2, s3 will set this port to "
     "softpatch with sACN universe 1, 2 & 3";
+
+/// The output cells in the kind's cell numbers.
+const OutputCells BidirectionalOutputCellNumbers{
+    tsBidirectionalPortProperty::CellPrimary,
+    tsBidirectionalPortProperty::CellSecondary,
+    tsBidirectionalPortProperty::CellTertiary,
+    tsBidirectionalPortProperty::CellDualCustom,
+    tsBidirectionalPortProperty::CellSoftpatch,
+    tsBidirectionalPortProperty::CellRate,
+    tsBidirectionalPortProperty::CellResend,
+    tsBidirectionalPortProperty::CellHold,
+    tsBidirectionalPortProperty::CellRdmMode,
+};
 } // namespace
 
 wxPGProperty* tsBidirectionalPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
@@ -27,23 +41,11 @@ wxPGProperty* tsBidirectionalPortProperty::AddPropertyToPropertyGrid(wxPropertyG
     m_BuiltAsOutput = v.portType == TypeOutput;
     auto* root = new wxStringProperty(RootLabel(), GetName(), GetValueText());
     root->SetHelpString(wxGetTranslation(RootHelp));
-    auto child = [&](wxPGProperty* cell, const char* help)
-    {
-        if (help != nullptr && *help != '\0')
-        {
-            cell->SetHelpString(wxGetTranslation(help));
-        }
-        root->AppendChild(cell);
-        return cell;
-    };
-    auto choice = [&](int cell, wxPGChoices choices, const char* help)
-    { child(new wxEnumProperty(CellName(cell), CellName(cell), choices), help); };
-    auto universe = [&](int cell)
-    {
-        wxPGChoices choices;
-        tsPortUniverseCells::FillUniverseChoices(choices);
-        child(new wxEditEnumProperty(CellName(cell), CellName(cell), choices), UniverseHelp);
-    };
+    const CellAppender cells(root, &CellName, &CellName);
+    const auto child = [&](wxPGProperty* cell, const char* help)
+    { return cells.Child(cell, help); };
+    const auto choice = [&](int cell, wxPGChoices choices, const char* help)
+    { cells.Choice(cell, std::move(choices), help); };
 
     wxPGChoices types = Choices({{"Disabled", 0}, {"Input", 1}, {"Output", 2}});
     if (m_OfferLumora)
@@ -57,7 +59,7 @@ wxPGProperty* tsBidirectionalPortProperty::AddPropertyToPropertyGrid(wxPropertyG
     choice(CellType, types, "Set the port type to Disable, Input or Output");
     choice(CellInputMode, Choices({{"Disabled", 0}, {"Normal", 1}, {"Backup", 2}}),
            "Set the input mode to Disable, Normal or Backup");
-    universe(CellUniverse);
+    cells.Universe(CellUniverse);
     wxPGChoices priorities = Choices({{"Default (100)", 100}});
     child(new wxEditEnumProperty(CellName(CellPriority), CellName(CellPriority), priorities),
           "Select the sACN priority\n");
@@ -70,23 +72,13 @@ wxPGProperty* tsBidirectionalPortProperty::AddPropertyToPropertyGrid(wxPropertyG
                                                   : true;
         if (offered)
         {
-            modes.Add(wxGetTranslation(OutputModeLabel(mode)), mode);
+            modes.Add(wxGetTranslation(tsOutputPortProperty::ModeLabel(mode)), mode);
         }
     }
     choice(CellOutputMode, modes, "Set the output mode");
     choice(CellSerialMode, Choices({{"512 Channels with Merge", 2}, {"3 Straight Universes", 1}}),
            "Set the serial LED mode");
-    universe(CellPrimary);
-    universe(CellSecondary);
-    universe(CellTertiary);
-    child(new tsButtonProperty(this, CellName(CellDualCustom), CellName(CellDualCustom)),
-          DualCustomHelp);
-    child(new tsButtonProperty(this, CellName(CellSoftpatch), CellName(CellSoftpatch)),
-          SoftpatchHelp);
-    choice(CellRate, RateChoices(), RateHelp);
-    universe(CellResend);
-    choice(CellHold, HoldChoices(), HoldHelp);
-    choice(CellRdmMode, RdmModeChoices(), RdmModeHelp);
+    AppendOutputCells(cells, this, BidirectionalOutputCellNumbers);
     auto* area = new wxUIntProperty(CellName(CellAreaId), CellName(CellAreaId), 1);
     area->SetAttribute(wxPG_ATTR_MIN, 1);
     area->SetAttribute(wxPG_ATTR_MAX, 100);
@@ -106,27 +98,19 @@ wxPGProperty* tsBidirectionalPortProperty::AddPropertyToPropertyGrid(wxPropertyG
     child(new wxStringProperty(CellName(CellAlias), CellName(CellAlias)), nullptr);
 
     RefreshCells(root);
-    if (page != nullptr)
-    {
-        page->Append(root);
-        page->Collapse(root);
-    }
+    AppendCollapsed(page, root);
     m_PGProperty = root;
     return root;
 }
 
 void tsBidirectionalPortProperty::RefreshCells(wxPGProperty* root)
 {
-    if (root == nullptr || root->GetChildCount() != CellCount)
+    if (!ShowOnlyCells(root, CellCount, {CellType, CellAlias}))
     {
         return;
     }
     auto cell = [&](int index) { return root->Item(static_cast<unsigned int>(index)); };
     const tsBidirectionalPortSettings& v = m_Value;
-    for (int i = 0; i < CellCount; ++i)
-    {
-        Show(cell(i), i == CellAlias || i == CellType);
-    }
     SelectValue(cell(CellType), v.portType);
     // A disabled port still shows its own value text and label, not the previous type's.
     root->SetValue(wxVariant(GetValueText()));
@@ -138,16 +122,16 @@ void tsBidirectionalPortProperty::RefreshCells(wxPGProperty* root)
     if (m_OfferStatusLed && v.portType != TypeLumora)
     {
         Show(cell(CellLedMode), true);
-        Show(cell(CellLedColour), v.ledMode == 1);
-        Show(cell(CellLedAddress), v.ledMode == 2);
+        Show(cell(CellLedColour), v.led.mode == 1);
+        Show(cell(CellLedAddress), v.led.mode == 2);
     }
     switch (v.portType)
     {
     case TypeInput:
         Show(cell(CellInputMode), true);
-        Show(cell(CellUniverse), v.inputMode != 0);
-        Show(cell(CellUnicast), v.inputMode != 0);
-        Show(cell(CellPriority), v.inputType == 0);
+        Show(cell(CellUniverse), v.input.mode != 0);
+        Show(cell(CellUnicast), v.input.mode != 0);
+        Show(cell(CellPriority), v.input.type == 0);
         break;
     case TypeOutput:
     {
@@ -162,7 +146,7 @@ void tsBidirectionalPortProperty::RefreshCells(wxPGProperty* root)
             Show(cell(CellSoftpatch), mode == Softpatch);
             Show(cell(CellRate), true);
             Show(cell(CellResend), m_SoftpatchGeneration >= 2);
-            Show(cell(CellRdmMode), m_SoftpatchGeneration >= 2 && m_RdmMode != -1);
+            Show(cell(CellRdmMode), m_SoftpatchGeneration >= 2 && Rdm().GetMode() != -1);
             Show(cell(CellHold), true);
         }
         Show(cell(CellRedundant), m_OfferRedundantBackup);
@@ -181,9 +165,9 @@ void tsBidirectionalPortProperty::RefreshCells(wxPGProperty* root)
     default:
         break;
     }
-    SelectValue(cell(CellInputMode), v.inputMode);
-    tsPortUniverseCells::SetUniverseCell(cell(CellUniverse), v.inputNumber, v.inputType);
-    cell(CellPriority)->SetValue(wxVariant(wxString::Format("%d", v.priority)));
+    SelectValue(cell(CellInputMode), v.input.mode);
+    tsPortUniverseCells::SetUniverseCell(cell(CellUniverse), v.input.number, v.input.type);
+    cell(CellPriority)->SetValue(wxVariant(wxString::Format("%d", v.input.priority)));
     SelectValue(cell(CellOutputMode), v.mode);
     SelectValue(cell(CellSerialMode), v.serialMode);
     for (int i = 0; i < 3; ++i)
@@ -194,14 +178,14 @@ void tsBidirectionalPortProperty::RefreshCells(wxPGProperty* root)
     SelectValue(cell(CellRate), v.rate);
     tsPortUniverseCells::SetUniverseCell(cell(CellResend), v.resendNumber, v.resendType);
     SelectValue(cell(CellHold), v.hold);
-    SelectValue(cell(CellRdmMode), m_RdmMode < 0 ? 0 : m_RdmMode);
+    SelectValue(cell(CellRdmMode), Rdm().GetMode() < 0 ? 0 : Rdm().GetMode());
     cell(CellAreaId)->SetValue(wxVariant(static_cast<long>(v.areaId)));
     SelectValue(cell(CellSerialProtocol), v.serialProtocol);
     cell(CellRedundant)->SetValue(wxVariant(v.redundant));
-    SelectValue(cell(CellLedMode), v.ledMode);
-    cell(CellLedAddress)->SetValue(wxVariant(static_cast<long>(v.ledAddress)));
+    SelectValue(cell(CellLedMode), v.led.mode);
+    cell(CellLedAddress)->SetValue(wxVariant(static_cast<long>(v.led.address)));
     wxVariant colour;
-    colour << (v.ledColour.IsOk() ? v.ledColour : *wxBLACK);
+    colour << (v.led.colour.IsOk() ? v.led.colour : *wxBLACK);
     cell(CellLedColour)->SetValue(colour);
     cell(CellUnicast)->SetValue(wxVariant(m_UnicastAddress));
     cell(CellSoftpatch)->SetValue(wxVariant(m_SoftpatchName));
@@ -232,23 +216,23 @@ bool tsBidirectionalPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbP
             v.portType = value;
             if (v.portType != TypeOutput)
             {
-                SetRdmActive(false);
+                Rdm().SetActive(false);
             }
         }
         else if (sub == "Status LED Mode")
         {
-            v.ledMode = value;
+            v.led.mode = value;
         }
         else if (sub == "Input Mode")
         {
-            v.inputMode = value;
+            v.input.mode = value;
         }
         else if (sub == "Output Mode")
         {
             v.mode = value;
             if (value != Single)
             {
-                SetRdmActive(false);
+                Rdm().SetActive(false);
             }
             if (value == OutZero)
             {
@@ -269,7 +253,7 @@ bool tsBidirectionalPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbP
         }
         else if (sub == "RDM Mode")
         {
-            m_RdmMode = value;
+            Rdm().SetMode(value);
         }
         else if (sub == "Area ID")
         {
@@ -281,7 +265,7 @@ bool tsBidirectionalPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbP
         }
         else if (sub == "Status LED Address")
         {
-            v.ledAddress = value;
+            v.led.address = value;
         }
         else if (sub == "Redundant DMX Backup")
         {
@@ -293,25 +277,25 @@ bool tsBidirectionalPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbP
             colour << cell->GetValue();
             if (colour.IsOk())
             {
-                v.ledColour = colour;
+                v.led.colour = colour;
             }
         }
         else if (sub == "Priority")
         {
-            v.priority = std::clamp(value, 0, 255);
+            v.input.priority = std::clamp(value, 0, 255);
         }
         else if (sub == "Universe")
         {
-            SetUniverseFromCell(cell, v.inputNumber, v.inputType);
+            UniverseLink().SetFromCell(cell, v.input.number, v.input.type);
         }
         else if (sub == "Primary" || sub == "Secondary" || sub == "Tertiary")
         {
             const size_t i = sub == "Primary" ? 0 : (sub == "Secondary" ? 1 : 2);
-            SetUniverseFromCell(cell, v.number[i], v.type[i]);
+            UniverseLink().SetFromCell(cell, v.number[i], v.type[i]);
         }
         else if (sub == "Resend")
         {
-            SetUniverseFromCell(cell, v.resendNumber, v.resendType);
+            UniverseLink().SetFromCell(cell, v.resendNumber, v.resendType);
         }
         else if (sub == "Softpatch")
         {
@@ -365,15 +349,15 @@ void tsBidirectionalPortProperty::UpdatePGProperty(wxPGProperty* root)
     }
     if (v.portType == TypeInput)
     {
-        if (tsPortUniverseCells::CellInt(cell(CellInputMode)) != v.inputMode)
+        if (tsPortUniverseCells::CellInt(cell(CellInputMode)) != v.input.mode)
         {
             differ(CellInputMode);
             Show(cell(CellUniverse), false);
             Show(cell(CellPriority), false);
             return;
         }
-        tsPortUniverseCells::SelectUniverseChoice(root, CellUniverse, v.inputNumber, v.inputType);
-        if (v.inputType == 0 && tsPortUniverseCells::CellInt(cell(CellPriority)) != v.priority)
+        tsPortUniverseCells::SelectUniverseChoice(root, CellUniverse, v.input.number, v.input.type);
+        if (v.input.type == 0 && tsPortUniverseCells::CellInt(cell(CellPriority)) != v.input.priority)
         {
             cell(CellPriority)->SetValueToUnspecified();
         }
@@ -397,27 +381,7 @@ void tsBidirectionalPortProperty::UpdatePGProperty(wxPGProperty* root)
         {
             return;
         }
-        if (tsPortUniverseCells::CellInt(cell(CellRate)) != v.rate)
-        {
-            differ(CellRate);
-        }
-        if (tsPortUniverseCells::CellInt(cell(CellHold)) != v.hold)
-        {
-            differ(CellHold);
-        }
-        tsPortUniverseCells::SelectUniverseChoice(root, CellResend, v.resendNumber, v.resendType);
-        if (v.mode > OutZero)
-        {
-            tsPortUniverseCells::SelectUniverseChoice(root, CellPrimary, v.number[0], v.type[0]);
-        }
-        if (v.mode > Single)
-        {
-            tsPortUniverseCells::SelectUniverseChoice(root, CellSecondary, v.number[1], v.type[1]);
-            if (m_SoftpatchGeneration == 3)
-            {
-                tsPortUniverseCells::SelectUniverseChoice(root, CellTertiary, v.number[2], v.type[2]);
-            }
-        }
+        MarkDifferingOutputCells(root, BidirectionalOutputCellNumbers, v, m_SoftpatchGeneration);
         if (m_OfferRedundantBackup && cell(CellRedundant)->GetValue().GetBool() != v.redundant)
         {
             differ(CellRedundant);
@@ -425,14 +389,14 @@ void tsBidirectionalPortProperty::UpdatePGProperty(wxPGProperty* root)
     }
 }
 
-bool tsBidirectionalPortProperty::OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent&)
+tsBasePortProperty::EditorStorage tsBidirectionalPortProperty::SoftpatchEditorStorage()
 {
     tsBidirectionalPortSettings& v = m_Value;
-    EditorStorage storage = SettingsEditorStorage(v, v.mode);
+    EditorStorage storage = tsSoftpatchEditorHost::StorageOf(v, v.mode, m_SoftpatchGeneration);
     if (storage.layout == 0 && v.portType == TypeSerialLed && v.serialMode == 2)
     {
         // A serial LED port merging into 512 channels edits the generation-3 tables.
         storage.layout = 3;
     }
-    return OpenSoftpatchEditor(window != nullptr ? window : grid, storage);
+    return storage;
 }

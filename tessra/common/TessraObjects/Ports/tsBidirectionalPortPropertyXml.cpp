@@ -1,6 +1,7 @@
 // The show-file element of a bidirectional port. Elements are prepended to their parent, so a
 // file lists them in the reverse order of writing.
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
+#include "TessraObjects/Ports/tsOutputPortProperty.h"
 
 #include <wx/tokenzr.h>
 #include <wx/xml/xml.h>
@@ -83,14 +84,14 @@ void tsBidirectionalPortProperty::SaveToXml(wxXmlNode* parent)
             return;
         }
         auto* led = new wxXmlNode(element, wxXML_ELEMENT_NODE, "StatusLED");
-        led->AddAttribute("LEDMode", Number(v.ledMode));
-        if (v.ledMode == 2)
+        led->AddAttribute("LEDMode", Number(v.led.mode));
+        if (v.led.mode == 2)
         {
-            led->AddAttribute("LEDAddress", Number(v.ledAddress));
+            led->AddAttribute("LEDAddress", Number(v.led.address));
         }
-        else if (v.ledMode == 1)
+        else if (v.led.mode == 1)
         {
-            const wxColour c = v.ledColour.IsOk() ? v.ledColour : *wxBLACK;
+            const wxColour c = v.led.colour.IsOk() ? v.led.colour : *wxBLACK;
             led->AddAttribute("LEDColour",
                               wxString::Format("(%d,%d,%d)", c.Red(), c.Green(), c.Blue()));
         }
@@ -110,13 +111,13 @@ void tsBidirectionalPortProperty::SaveToXml(wxXmlNode* parent)
     {
         statusLed();
         element->AddAttribute("Type", "Input");
-        const bool known = v.inputMode >= 0 && v.inputMode <= 2;
-        element->AddAttribute("Mode", InputModeNames[known ? v.inputMode : 0]);
-        if (known && v.inputMode != 0)
+        const bool known = v.input.mode >= 0 && v.input.mode <= 2;
+        element->AddAttribute("Mode", InputModeNames[known ? v.input.mode : 0]);
+        if (known && v.input.mode != 0)
         {
             wxXmlNode* universe =
-                tsPortUniverseCells::WriteUniverseElement(element, "InputUniverse", v.inputNumber, v.inputType);
-            universe->AddAttribute("UniversePriority", Number(v.priority));
+                tsPortUniverseCells::WriteUniverseElement(element, "InputUniverse", v.input.number, v.input.type);
+            universe->AddAttribute("UniversePriority", Number(v.input.priority));
             universe->AddAttribute("UnicastIP", m_UnicastAddress);
         }
         break;
@@ -124,40 +125,15 @@ void tsBidirectionalPortProperty::SaveToXml(wxXmlNode* parent)
     case TypeOutput:
         statusLed();
         element->AddAttribute("Type", "Output");
-        element->AddAttribute("Mode", OutputModeXmlName(v.mode));
+        element->AddAttribute("Mode", tsOutputPortProperty::ModeXmlName(v.mode));
         if (v.mode <= Disabled || v.mode > Softpatch)
         {
             break;
         }
-        if (v.mode == DualCustom || v.mode == Softpatch)
+        if (!tsSoftpatchSettingsXml::WriteOutputSettings(element, v, m_SoftpatchName,
+                                                         m_SoftpatchGeneration, Rdm().GetMode()))
         {
-            tsSoftpatchSettingsXml::WriteChannelSettings(element, v.tables, m_SoftpatchName,
-                                                         m_SoftpatchGeneration);
-        }
-        if (m_SoftpatchGeneration >= 2)
-        {
-            if (v.rate != 0)
-            {
-                element->AddAttribute("Rate", Number(v.rate));
-                // An Out Zero port with a rate is complete: nothing more of it goes to the
-                // wire, and the file's form reads back as it was written.
-                if (v.mode == OutZero)
-                {
-                    break;
-                }
-            }
-            if (v.hold != 0)
-            {
-                element->AddAttribute("Hold", Number(v.hold));
-            }
-            if (m_RdmMode != -1)
-            {
-                element->AddAttribute("RDM", Number(m_RdmMode));
-            }
-        }
-        if (v.resendNumber != -1 && v.resendType != -1)
-        {
-            tsPortUniverseCells::WriteUniverseElement(element, "Resend", v.resendNumber, v.resendType);
+            break;
         }
         withOffset("Primary", 0, v.primaryOffset);
         if (m_OfferRedundantBackup)
@@ -235,15 +211,15 @@ bool tsBidirectionalPortProperty::ReadPortElement(wxXmlNode* element)
         // A missing attribute keeps the setting rather than turning it into 0.
         if (led->HasAttribute("LEDMode"))
         {
-            v.ledMode = Integer(led, "LEDMode", "0");
+            v.led.mode = Integer(led, "LEDMode", "0");
         }
-        if (v.ledMode == 1 && led->HasAttribute("LEDColour"))
+        if (v.led.mode == 1 && led->HasAttribute("LEDColour"))
         {
-            v.ledColour = ParseColour(led->GetAttribute("LEDColour"));
+            v.led.colour = ParseColour(led->GetAttribute("LEDColour"));
         }
-        else if (v.ledMode == 2 && led->HasAttribute("LEDAddress"))
+        else if (v.led.mode == 2 && led->HasAttribute("LEDAddress"))
         {
-            v.ledAddress = Integer(led, "LEDAddress", "1");
+            v.led.address = Integer(led, "LEDAddress", "1");
         }
     }
     if (type == "Input")
@@ -252,23 +228,23 @@ bool tsBidirectionalPortProperty::ReadPortElement(wxXmlNode* element)
         const wxString mode = element->GetAttribute("Mode", "");
         if (mode == "Disabled")
         {
-            v.inputMode = 0;
+            v.input.mode = 0;
             return true;
         }
         if (mode != "Normal" && mode != "Backup")
         {
             return true;
         }
-        v.inputMode = mode == "Normal" ? 1 : 2;
+        v.input.mode = mode == "Normal" ? 1 : 2;
         const wxXmlNode* universe = FirstElement(element);
         if (universe == nullptr || universe->GetName() != "InputUniverse")
         {
             return true;
         }
-        LeaveUniverse(v.inputNumber, v.inputType);
-        tsPortUniverseCells::ReadUniverseElement(universe, v.inputNumber, v.inputType);
-        JoinUniverse(v.inputNumber, v.inputType);
-        v.priority = Integer(universe, "UniversePriority", "100");
+        UniverseLink().Leave(v.input.number, v.input.type);
+        tsPortUniverseCells::ReadUniverseElement(universe, v.input.number, v.input.type);
+        UniverseLink().Join(v.input.number, v.input.type);
+        v.input.priority = Integer(universe, "UniversePriority", "100");
         m_UnicastAddress = universe->GetAttribute("UnicastIP", "0.0.0.0");
         return true;
     }
@@ -278,7 +254,7 @@ bool tsBidirectionalPortProperty::ReadPortElement(wxXmlNode* element)
         int mode = -1;
         for (int m = Disabled; m <= Softpatch; ++m)
         {
-            if (modeText == OutputModeXmlName(m))
+            if (modeText == tsOutputPortProperty::ModeXmlName(m))
             {
                 mode = m;
             }
@@ -296,7 +272,7 @@ bool tsBidirectionalPortProperty::ReadPortElement(wxXmlNode* element)
         v.mode = mode;
         v.rate = Integer(element, "Rate", "0");
         v.hold = Integer(element, "Hold", "0");
-        m_RdmMode = Integer(element, "RDM", Number(gSettings.RdmMode2));
+        Rdm().SetMode(Integer(element, "RDM", Number(gSettings.RdmMode2)));
         if (m_OfferRedundantBackup)
         {
             v.redundant = Integer(element, "RedundantDmxBackup", "0") != 0;
@@ -338,9 +314,9 @@ void tsBidirectionalPortProperty::ReadOutputChildren(wxXmlNode* element)
     // leaves no stale membership behind.
     auto universe = [&](const wxXmlNode* child, int& number, int& type)
     {
-        LeaveUniverse(number, type);
+        UniverseLink().Leave(number, type);
         tsPortUniverseCells::ReadUniverseElement(child, number, type);
-        JoinUniverse(number, type);
+        UniverseLink().Join(number, type);
     };
     for (wxXmlNode* child = element->GetChildren(); child != nullptr; child = child->GetNext())
     {

@@ -15,12 +15,12 @@ constexpr std::uint8_t InputDirection = 1;
 tsInputPortProperty::tsInputPortProperty()
 {
     m_Kind = InputKind;
-    m_RdmMode = -1;
+    Rdm().SetMode(-1);
 }
 
 tsInputPortProperty::~tsInputPortProperty()
 {
-    LeaveUniverse(m_Value.number, m_Value.type);
+    UniverseLink().Leave(m_Value.number, m_Value.type);
 }
 
 void tsInputPortProperty::Init(kbObjectWithProperties* owner, const wxString& label,
@@ -32,7 +32,7 @@ void tsInputPortProperty::Init(kbObjectWithProperties* owner, const wxString& la
     m_Value.nodeGeneration = nodeGeneration;
     m_DevicePortIndex = devicePort;
     m_Kind = InputKind;
-    m_RdmMode = -1;
+    Rdm().SetMode(-1);
     kbProperty::Init(owner, label, name, flags);
     m_SubNames.Clear();
     for (const char* sub : {"Mode", "Universe", "Priority", "Alias"})
@@ -104,7 +104,7 @@ void tsInputPortProperty::SetFromShortcut(const wxString& text)
             return;
         }
         m_Value.mode = Normal;
-        SetUniverseFromText(parts[0], m_Value.number, m_Value.type);
+        UniverseLink().SetFromText(parts[0], m_Value.number, m_Value.type);
     }
     else if (parts.size() == 2)
     {
@@ -112,7 +112,7 @@ void tsInputPortProperty::SetFromShortcut(const wxString& text)
         m_Value.mode = letter == "n" || letter == "N"
                            ? Normal
                            : (letter == "b" || letter == "B" ? Backup : Disabled);
-        SetUniverseFromText(parts[1], m_Value.number, m_Value.type);
+        UniverseLink().SetFromText(parts[1], m_Value.number, m_Value.type);
     }
 }
 
@@ -176,7 +176,7 @@ bool tsInputPortProperty::ReadXmlAttribute(wxXmlNode* parent)
     {
         return true;
     }
-    LeaveUniverse(m_Value.number, m_Value.type);
+    UniverseLink().Leave(m_Value.number, m_Value.type);
     m_Value.number = static_cast<int>(LeadingInteger(universe->GetAttribute("UniverseID", "-1")));
     const int type = tsPortUniverseCells::TypeFromName(universe->GetAttribute("UniverseType", ""));
     if (type >= 0)
@@ -190,7 +190,7 @@ bool tsInputPortProperty::ReadXmlAttribute(wxXmlNode* parent)
         m_Value.priority =
             static_cast<int>(LeadingInteger(universe->GetAttribute("UniversePriority")));
     }
-    JoinUniverse(m_Value.number, m_Value.type);
+    UniverseLink().Join(m_Value.number, m_Value.type);
     return true;
 }
 
@@ -227,12 +227,12 @@ void tsInputPortProperty::ParseConfigReply(std::span<const std::uint8_t> block)
         return;
     }
     // The node follows the device's universe: it leaves the old one and joins the new one.
-    LeaveUniverse(m_Value.number, m_Value.type);
+    UniverseLink().Leave(m_Value.number, m_Value.type);
     const tsVeknetUniverse universe = tsVeknetPortBlock::DecodeUniverseCode(*reply.primary);
     m_Value.type = universe.type;
     m_Value.number = universe.number;
     tsUniverse::FindOrCreate(m_Value.number, m_Value.type);
-    JoinUniverse(m_Value.number, m_Value.type);
+    UniverseLink().Join(m_Value.number, m_Value.type);
     if (reply.size >= Gen3RecordBytes)
     {
         m_Value.priority = reply.priority.value_or(0);

@@ -103,7 +103,7 @@ bool tsInputPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*
         }
         else if (sub == "Universe")
         {
-            SetUniverseFromCell(cell, m_Value.number, m_Value.type);
+            UniverseLink().SetFromCell(cell, m_Value.number, m_Value.type);
         }
         else if (sub == "Priority")
         {

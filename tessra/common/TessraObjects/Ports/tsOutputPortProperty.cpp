@@ -64,12 +64,12 @@ tsOutputPortProperty::tsOutputPortProperty()
 
 tsOutputPortProperty::~tsOutputPortProperty()
 {
-    CloseSoftpatchEditor();
+    SoftpatchEditor().Close();
     for (size_t i = 0; i < 3; ++i)
     {
-        LeaveUniverse(m_Value.number[i], m_Value.type[i]);
+        UniverseLink().Leave(m_Value.number[i], m_Value.type[i]);
     }
-    LeaveUniverse(m_Value.resendNumber, m_Value.resendType);
+    UniverseLink().Leave(m_Value.resendNumber, m_Value.resendType);
 }
 
 void tsOutputPortProperty::Init(kbObjectWithProperties* owner, const wxString& label,
@@ -173,22 +173,6 @@ int tsOutputPortProperty::ModeFromDeviceCode(int code)
     }
 }
 
-tsOutputPortSettings tsOutputPortProperty::Settings() const
-{
-    return tsPortSettingsCopy::With(m_Value, m_SoftpatchGeneration, m_RdmMode);
-}
-
-kbValueCopy* tsOutputPortProperty::GetValueCopy()
-{
-    return new kbValueCopyOf<tsOutputPortSettings>(Settings());
-}
-
-void tsOutputPortProperty::SetValueFromCopy(const kbValueCopy* copy)
-{
-    // A copy from another port, as a replaced node hands over, brings only the settings.
-    tsPortSettingsCopy::Take(copy, m_Value, m_SoftpatchGeneration, m_RdmMode);
-}
-
 // Show file
 
 void tsOutputPortProperty::SaveToXml(wxXmlNode* parent)
@@ -205,30 +189,9 @@ void tsOutputPortProperty::SaveToXml(wxXmlNode* parent)
     {
         return;
     }
-    if (v.mode == DualCustom || v.mode == Softpatch)
-    {
-        tsSoftpatchSettingsXml::WriteChannelSettings(element, v.tables, m_SoftpatchName,
-                                                     m_SoftpatchGeneration);
-    }
-    if (m_SoftpatchGeneration >= 2)
-    {
-        if (v.rate != 0)
-        {
-            element->AddAttribute("Rate", wxString::Format("%d", v.rate));
-        }
-        if (v.hold != 0)
-        {
-            element->AddAttribute("Hold", wxString::Format("%d", v.hold));
-        }
-        if (m_RdmMode != -1)
-        {
-            element->AddAttribute("RDM", wxString::Format("%d", m_RdmMode));
-        }
-    }
-    if (v.resendNumber != -1 && v.resendType != -1)
-    {
-        tsPortUniverseCells::WriteUniverseElement(element, "Resend", v.resendNumber, v.resendType);
-    }
+    // Out Zero and Disabled returned above: the settings are written whole.
+    tsSoftpatchSettingsXml::WriteOutputSettings(element, v, m_SoftpatchName,
+                                                m_SoftpatchGeneration, Rdm().GetMode());
     wxXmlNode* primary = tsPortUniverseCells::WriteUniverseElement(element, "Primary", v.number[0], v.type[0]);
     if (v.mode == DualCustom)
     {
@@ -286,7 +249,7 @@ bool tsOutputPortProperty::ReadXmlAttribute(wxXmlNode* parent)
     v.mode = mode;
     v.rate = ToInt(element->GetAttribute("Rate", "0"), 0);
     v.hold = ToInt(element->GetAttribute("Hold", "0"), 0);
-    m_RdmMode = ToInt(element->GetAttribute("RDM", "0"), 0);
+    Rdm().SetMode(ToInt(element->GetAttribute("RDM", "0"), 0));
     for (wxXmlNode* child = element->GetChildren(); child != nullptr; child = child->GetNext())
     {
         if (child->GetType() != wxXML_ELEMENT_NODE)
@@ -313,21 +276,21 @@ bool tsOutputPortProperty::ReadXmlAttribute(wxXmlNode* parent)
         {
             // A template read into a device of the show moves it: it leaves what it named.
             const auto i = static_cast<size_t>(slot);
-            LeaveUniverse(v.number[i], v.type[i]);
+            UniverseLink().Leave(v.number[i], v.type[i]);
             tsPortUniverseCells::ReadUniverseElement(child, v.number[i], v.type[i]);
-            JoinUniverse(v.number[i], v.type[i]);
+            UniverseLink().Join(v.number[i], v.type[i]);
         }
         else if (childName == "Resend")
         {
-            LeaveUniverse(v.resendNumber, v.resendType);
+            UniverseLink().Leave(v.resendNumber, v.resendType);
             tsPortUniverseCells::ReadUniverseElement(child, v.resendNumber, v.resendType);
-            JoinUniverse(v.resendNumber, v.resendType);
+            UniverseLink().Join(v.resendNumber, v.resendType);
         }
         else if (childName == "FlexSettings")
         {
-            LeaveUniverse(v.flexNumber, v.flexType);
+            UniverseLink().Leave(v.flexNumber, v.flexType);
             tsPortUniverseCells::ReadUniverseElement(child, v.flexNumber, v.flexType);
-            JoinUniverse(v.flexNumber, v.flexType);
+            UniverseLink().Join(v.flexNumber, v.flexType);
             v.flexChannel = ToInt(child->GetAttribute("Channel", "-1"), -1);
             v.flexMode = ToInt(child->GetAttribute("Mode", "-1"), -1);
         }
@@ -612,7 +575,7 @@ wxString tsOutputPortProperty::GetShortcutText() const
 void tsOutputPortProperty::SetUniverseSlot(int index, const wxString& text)
 {
     const auto i = static_cast<size_t>(index);
-    SetUniverseFromText(text, m_Value.number[i], m_Value.type[i]);
+    UniverseLink().SetFromText(text, m_Value.number[i], m_Value.type[i]);
 }
 
 void tsOutputPortProperty::SetFromShortcut(const wxString& text)
@@ -621,7 +584,7 @@ void tsOutputPortProperty::SetFromShortcut(const wxString& text)
     tsOutputPortSettings& v = m_Value;
     auto clear = [&](size_t i)
     {
-        LeaveUniverse(v.number[i], v.type[i]);
+        UniverseLink().Leave(v.number[i], v.type[i]);
         v.number[i] = v.type[i] = -1;
     };
     switch (parts.size())

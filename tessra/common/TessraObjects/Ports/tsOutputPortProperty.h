@@ -4,7 +4,7 @@
 // its show-file element and its 164-byte port block of the maker's protocol. Owned by its
 // device's port list; user-interface thread only.
 #include "Devices/tsPortSettings.h"
-#include "TessraObjects/Ports/tsBasePortProperty.h"
+#include "TessraObjects/Ports/tsOutputPortKind.h"
 
 /// Every setting of an output port: the device's output settings with the port's name,
 /// alias, softpatch generation and RDM mode; also its undo copy.
@@ -18,20 +18,11 @@ struct tsOutputPortSettings : tsOutputSettings
     bool operator==(const tsOutputPortSettings&) const = default;
 };
 
-class tsOutputPortProperty : public tsBasePortProperty
+class tsOutputPortProperty : public tsOutputPortKind<tsOutputPortSettings>
 {
 public:
-    enum Mode
-    {
-        Disabled = 0,
-        OutZero = 1,
-        Single = 2,
-        Priority = 3,
-        Htp = 4,
-        Ltp = 5,
-        DualCustom = 6,
-        Softpatch = 7,
-    };
+    using Mode = tsOutputSettings::Mode;
+    using enum tsOutputSettings::Mode;
     static constexpr int BlockBytes = 164;
     /// Child cells in the order the grid addresses them.
     enum Cell
@@ -65,13 +56,6 @@ public:
     static int ModeFromDeviceCode(int code);
     static wxString ShortcutLetter(int mode);
 
-    /// Every setting, generation and RDM mode included.
-    tsOutputPortSettings Settings() const;
-    /// The port's own settings for the dialogs; generation and RDM mode there are not used
-    /// (they are the base's).
-    tsOutputPortSettings& EditSettings() { return m_Value; }
-    void SetSoftpatchName(const wxString& name) { m_SoftpatchName = name; }
-    wxString GetSoftpatchName() const { return m_SoftpatchName; }
     static wxString CellName(int cell);
     /// Applies the visibility rules and writes every setting into its cell.
     void UpdateChildCells(wxPGProperty* root);
@@ -80,32 +64,22 @@ public:
     wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
     bool SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous) override;
     void UpdatePGProperty(wxPGProperty* cell) override;
-    bool OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent& event) override;
     void SaveToXml(wxXmlNode* element) override;
     bool ReadXmlAttribute(wxXmlNode* element) override;
     wxString GetValueText(int flags = 0) const override;
     wxString GetSubValueText(int index) const override;
-    kbValueCopy* GetValueCopy() override;
-    void SetValueFromCopy(const kbValueCopy* copy) override;
 
     // tsBasePortProperty
     bool GetConfigDifferences(std::span<const std::uint8_t> block, bool skipRate) override;
     void ParseConfigReply(std::span<const std::uint8_t> block) override;
     int BuildProgramPacket(int devicePort, std::span<std::uint8_t> packet) override;
     bool UsesSoftpatch() const override { return m_Value.mode >= Softpatch; }
-    tsSoftpatchTables* GetSoftpatchTables() override { return &m_Value.tables; }
     bool IsActive() const override { return m_Value.mode != Disabled; }
     wxString GetShortcutText() const override;
     void SetFromShortcut(const wxString& text) override;
     int GetUniverseRole(int number, int type) const override;
     tsUniverse* GetUniverse(int index) const override;
     bool IsOutput() const override { return true; }
-    wxString GetAlias() const override { return m_Value.alias; }
-    void OnUniverseData(const UniverseFrame& frame) override;
-    void CopyInputValues(std::span<std::uint8_t, InputValueRecordBytes> record) override
-    {
-        CopyInputRecord(record);
-    }
 
 private:
     void InitSubNames();
@@ -114,6 +88,4 @@ private:
     wxString ValueText(bool longNames) const;
     wxString RootLabel() const;
 
-    tsOutputPortSettings m_Value;
-    wxString m_SoftpatchName;
 };

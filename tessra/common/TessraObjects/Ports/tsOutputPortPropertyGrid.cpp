@@ -1,5 +1,5 @@
 // The grid cells of an output port: one root text cell and eleven children addressed by index
-// (the Cell enumeration), and the received frames that feed its output preview.
+// (the Cell enumeration).
 #include "TessraObjects/Ports/tsOutputPortProperty.h"
 
 #include <wx/intl.h>
@@ -16,6 +16,19 @@ using namespace tsPortGridCells;
 const char* const OutputCellNames[] = {"Output Mode", "Primary",   "Secondary", "Tertiary",
                                        "Dual Custom", "Softpatch", "Rate",      "Resend",
                                        "Hold",        "RDM Mode",  "Alias"};
+
+/// The output cells in the kind's cell numbers.
+const OutputCells OutputPortCellNumbers{
+    tsOutputPortProperty::CellPrimary,
+    tsOutputPortProperty::CellSecondary,
+    tsOutputPortProperty::CellTertiary,
+    tsOutputPortProperty::CellDualCustom,
+    tsOutputPortProperty::CellSoftpatch,
+    tsOutputPortProperty::CellRate,
+    tsOutputPortProperty::CellResend,
+    tsOutputPortProperty::CellHold,
+    tsOutputPortProperty::CellRdmMode,
+};
 } // namespace
 
 wxString tsOutputPortProperty::CellName(int cell)
@@ -32,23 +45,8 @@ wxPGProperty* tsOutputPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInte
 {
     auto* root = new wxStringProperty(RootLabel(), GetName(), GetValueText());
     root->SetHelpString(_("Here you can configure this output port"));
-    auto child = [&](wxPGProperty* cell, const char* help)
-    {
-        if (help != nullptr)
-        {
-            cell->SetHelpString(wxGetTranslation(help));
-        }
-        root->AppendChild(cell);
-    };
-    auto label = [](int cell) { return wxGetTranslation(CellName(cell)); };
-    auto choice = [&](int cell, wxPGChoices choices, const char* help)
-    { child(new wxEnumProperty(label(cell), CellName(cell), choices), help); };
-    auto universe = [&](int cell)
-    {
-        wxPGChoices choices;
-        tsPortUniverseCells::FillUniverseChoices(choices);
-        child(new wxEditEnumProperty(label(cell), CellName(cell), choices), UniverseHelp);
-    };
+    const CellAppender cells(
+        root, [](int cell) { return wxGetTranslation(CellName(cell)); }, &CellName);
 
     wxPGChoices modes;
     for (int mode = Disabled; mode <= Softpatch; ++mode)
@@ -58,41 +56,24 @@ wxPGProperty* tsOutputPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInte
             modes.Add(wxGetTranslation(ModeLabel(mode)), mode);
         }
     }
-    choice(CellOutputMode, modes, "Set the output mode");
-    universe(CellPrimary);
-    universe(CellSecondary);
-    universe(CellTertiary);
-    child(new tsButtonProperty(this, label(CellDualCustom), CellName(CellDualCustom)),
-          DualCustomHelp);
-    child(new tsButtonProperty(this, label(CellSoftpatch), CellName(CellSoftpatch)), SoftpatchHelp);
-    choice(CellRate, RateChoices(), RateHelp);
-    universe(CellResend);
-    choice(CellHold, HoldChoices(), HoldHelp);
-    choice(CellRdmMode, RdmModeChoices(), RdmModeHelp);
-    child(new wxStringProperty(label(CellAlias), CellName(CellAlias)), nullptr);
+    cells.Choice(CellOutputMode, modes, "Set the output mode");
+    AppendOutputCells(cells, this, OutputPortCellNumbers);
+    cells.Child(new wxStringProperty(cells.Label(CellAlias), CellName(CellAlias)), nullptr);
 
     UpdateChildCells(root);
-    if (page != nullptr)
-    {
-        page->Append(root);
-        page->Collapse(root);
-    }
+    AppendCollapsed(page, root);
     m_PGProperty = root;
     return root;
 }
 
 void tsOutputPortProperty::UpdateChildCells(wxPGProperty* root)
 {
-    if (root == nullptr || root->GetChildCount() != CellCount)
+    const tsOutputPortSettings& v = m_Value;
+    if (!ShowOnlyCells(root, CellCount, {CellOutputMode, CellAlias}))
     {
         return;
     }
     auto cell = [&](int index) { return root->Item(static_cast<unsigned int>(index)); };
-    const tsOutputPortSettings& v = m_Value;
-    for (int i = 0; i < CellCount; ++i)
-    {
-        Show(cell(i), i == CellOutputMode || i == CellAlias);
-    }
     SelectValue(cell(CellOutputMode), v.mode);
     cell(CellAlias)->SetValue(wxVariant(v.alias));
     root->SetValue(wxVariant(GetValueText()));
@@ -105,7 +86,7 @@ void tsOutputPortProperty::UpdateChildCells(wxPGProperty* root)
     Show(cell(CellRate), true);
     Show(cell(CellResend), generation >= 2);
     Show(cell(CellHold), generation >= 2);
-    Show(cell(CellRdmMode), generation >= 2 && m_RdmMode != -1);
+    Show(cell(CellRdmMode), generation >= 2 && Rdm().GetMode() != -1);
     Show(cell(CellPrimary), v.mode > OutZero);
     Show(cell(CellSecondary), v.mode > Single);
     Show(cell(CellTertiary), v.mode > Single && generation == 3);
@@ -119,7 +100,7 @@ void tsOutputPortProperty::UpdateChildCells(wxPGProperty* root)
     tsPortUniverseCells::SetUniverseCell(cell(CellResend), v.resendNumber, v.resendType);
     SelectValue(cell(CellRate), v.rate);
     SelectValue(cell(CellHold), v.hold);
-    SelectValue(cell(CellRdmMode), m_RdmMode);
+    SelectValue(cell(CellRdmMode), Rdm().GetMode());
     cell(CellSoftpatch)->SetValue(wxVariant(m_SoftpatchName));
 }
 
@@ -150,12 +131,12 @@ bool tsOutputPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty
     else if (sub == "Primary" || sub == "Secondary" || sub == "Tertiary")
     {
         const size_t i = sub == "Primary" ? 0 : (sub == "Secondary" ? 1 : 2);
-        SetUniverseFromCell(cell, v.number[i], v.type[i]);
+        UniverseLink().SetFromCell(cell, v.number[i], v.type[i]);
         tsPortUniverseCells::SetUniverseCell(cell, v.number[i], v.type[i]);
     }
     else if (sub == "Resend")
     {
-        SetUniverseFromCell(cell, v.resendNumber, v.resendType);
+        UniverseLink().SetFromCell(cell, v.resendNumber, v.resendType);
         tsPortUniverseCells::SetUniverseCell(cell, v.resendNumber, v.resendType);
     }
     else if (sub == "Softpatch")
@@ -172,7 +153,7 @@ bool tsOutputPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty
     }
     else if (sub == "RDM Mode")
     {
-        m_RdmMode = tsPortUniverseCells::CellInt(cell);
+        Rdm().SetMode(tsPortUniverseCells::CellInt(cell));
     }
     else if (sub == "Alias")
     {
@@ -184,58 +165,22 @@ bool tsOutputPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty
 
 void tsOutputPortProperty::UpdatePGProperty(wxPGProperty* root)
 {
-    if (root == nullptr || root->GetChildCount() == 0)
-    {
-        return;
-    }
-    auto cell = [&](int index) { return root->Item(static_cast<unsigned int>(index)); };
-    auto differ = [&](int index) { MarkDiffering(root, static_cast<unsigned int>(index)); };
-    if (cell(CellOutputMode)->IsValueUnspecified())
+    // The mode cell comes first: without a value of its own there is nothing to compare.
+    wxPGProperty* mode = root != nullptr && root->GetChildCount() != 0 ? root->Item(CellOutputMode)
+                                                                        : nullptr;
+    if (mode == nullptr || mode->IsValueUnspecified())
     {
         return;
     }
     const tsOutputPortSettings& v = m_Value;
-    if (root->GetChildCount() != CellCount || tsPortUniverseCells::CellInt(cell(CellOutputMode)) != v.mode)
+    if (root->GetChildCount() != CellCount || tsPortUniverseCells::CellInt(mode) != v.mode)
     {
-        differ(CellOutputMode);
+        MarkDiffering(root, CellOutputMode);
         for (unsigned int i = 1; i < root->GetChildCount(); ++i)
         {
             Show(root->Item(i), false);
         }
         return;
     }
-    if (tsPortUniverseCells::CellInt(cell(CellRate)) != v.rate)
-    {
-        differ(CellRate);
-    }
-    if (tsPortUniverseCells::CellInt(cell(CellHold)) != v.hold)
-    {
-        differ(CellHold);
-    }
-    tsPortUniverseCells::SelectUniverseChoice(root, CellResend, v.resendNumber, v.resendType);
-    if (v.mode > OutZero)
-    {
-        tsPortUniverseCells::SelectUniverseChoice(root, CellPrimary, v.number[0], v.type[0]);
-    }
-    if (v.mode > Single)
-    {
-        tsPortUniverseCells::SelectUniverseChoice(root, CellSecondary, v.number[1], v.type[1]);
-        if (m_SoftpatchGeneration == 3)
-        {
-            tsPortUniverseCells::SelectUniverseChoice(root, CellTertiary, v.number[2], v.type[2]);
-        }
-    }
-}
-
-void tsOutputPortProperty::OnUniverseData(const UniverseFrame& frame)
-{
-    const tsOutputPortSettings& v = m_Value;
-    RouteUniverseFrame(frame, {v.mode, v.number, v.type, v.primaryOffset, v.secondaryOffset,
-                               m_SoftpatchGeneration == 3, &v.tables});
-}
-
-bool tsOutputPortProperty::OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent&)
-{
-    return OpenSoftpatchEditor(window != nullptr ? window : grid,
-                               SettingsEditorStorage(m_Value, m_Value.mode));
+    MarkDifferingOutputCells(root, OutputPortCellNumbers, v, m_SoftpatchGeneration);
 }

@@ -2,14 +2,21 @@
 
 // Small helpers the port kinds' grid cells share.
 
+#include <algorithm>
+#include <functional>
 #include <initializer_list>
 #include <utility>
 
 #include <wx/arrstr.h>
 #include <wx/intl.h>
+#include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/property.h>
+#include <wx/propgrid/props.h>
 
+#include "Devices/tsPortSettings.h"
 #include "Object/kbProperty.h"
+#include "PropertyGridBaseClasses/tsButtonProperty.h"
+#include "TessraObjects/Ports/tsPortUniverseCells.h"
 
 namespace tsPortGridCells
 {
@@ -128,5 +135,136 @@ inline wxPGChoices HoldChoices()
 inline wxPGChoices RdmModeChoices()
 {
     return Choices({{"Disabled", 0}, {"Get On Refresh", 1}, {"Get Automatically", 2}});
+}
+
+/// Appends the child cells of a port's cell by the kind's cell numbers: each cell with its
+/// label and name of the kind, and its help translated (none for a null or empty text).
+class CellAppender
+{
+public:
+    using Text = std::function<wxString(int cell)>;
+    CellAppender(wxPGProperty* root, Text label, Text name)
+        : m_Root(root), m_Label(std::move(label)), m_Name(std::move(name))
+    {
+    }
+
+    wxString Label(int cell) const { return m_Label(cell); }
+    wxString Name(int cell) const { return m_Name(cell); }
+    wxPGProperty* Child(wxPGProperty* cell, const char* help) const
+    {
+        if (help != nullptr && *help != '\0')
+        {
+            cell->SetHelpString(wxGetTranslation(help));
+        }
+        m_Root->AppendChild(cell);
+        return cell;
+    }
+    void Choice(int cell, wxPGChoices choices, const char* help) const
+    {
+        Child(new wxEnumProperty(Label(cell), Name(cell), choices), help);
+    }
+    void Universe(int cell) const
+    {
+        wxPGChoices choices;
+        tsPortUniverseCells::FillUniverseChoices(choices);
+        Child(new wxEditEnumProperty(Label(cell), Name(cell), choices), UniverseHelp);
+    }
+
+private:
+    wxPGProperty* m_Root;
+    Text m_Label;
+    Text m_Name;
+};
+
+/// The cell numbers of the output cells an output and a bidirectional port both have.
+struct OutputCells
+{
+    int primary;
+    int secondary;
+    int tertiary;
+    int dualCustom;
+    int softpatch;
+    int rate;
+    int resend;
+    int hold;
+    int rdmMode;
+};
+
+/// Appends the output cells in their order: the three source universes, the Dual Custom and
+/// softpatch buttons (their clicks go to the port), rate, resend universe, hold, RDM mode.
+inline void AppendOutputCells(const CellAppender& cells, kbProperty* port, const OutputCells& c)
+{
+    cells.Universe(c.primary);
+    cells.Universe(c.secondary);
+    cells.Universe(c.tertiary);
+    cells.Child(new tsButtonProperty(port, cells.Label(c.dualCustom), cells.Name(c.dualCustom)),
+                DualCustomHelp);
+    cells.Child(new tsButtonProperty(port, cells.Label(c.softpatch), cells.Name(c.softpatch)),
+                SoftpatchHelp);
+    cells.Choice(c.rate, RateChoices(), RateHelp);
+    cells.Universe(c.resend);
+    cells.Choice(c.hold, HoldChoices(), HoldHelp);
+    cells.Choice(c.rdmMode, RdmModeChoices(), RdmModeHelp);
+}
+
+/// Of several selected ports, marks the output cells that show another value than this
+/// output: rate, hold, resend and the source universes the mode uses.
+inline void MarkDifferingOutputCells(wxPGProperty* root, const OutputCells& c,
+                                     const tsOutputSettings& v, int generation)
+{
+    const auto differs = [root](int cell, int value)
+    {
+        const unsigned int child = static_cast<unsigned int>(cell);
+        if (tsPortUniverseCells::CellInt(root->Item(child)) != value)
+        {
+            MarkDiffering(root, child);
+        }
+    };
+    differs(c.rate, v.rate);
+    differs(c.hold, v.hold);
+    const auto universe = [root](int cell, int number, int type)
+    {
+        tsPortUniverseCells::SelectUniverseChoice(root, static_cast<unsigned int>(cell), number,
+                                                  type);
+    };
+    universe(c.resend, v.resendNumber, v.resendType);
+    if (v.mode > tsOutputSettings::OutZero)
+    {
+        universe(c.primary, v.number[0], v.type[0]);
+    }
+    if (v.mode > tsOutputSettings::Single)
+    {
+        universe(c.secondary, v.number[1], v.type[1]);
+        if (generation == 3)
+        {
+            universe(c.tertiary, v.number[2], v.type[2]);
+        }
+    }
+}
+
+/// Of a port's cell with all count of its child cells, shows only the cells listed; false
+/// (nothing changed) for a missing cell or one with other children.
+inline bool ShowOnlyCells(wxPGProperty* root, int count, std::initializer_list<int> shown)
+{
+    if (root == nullptr || root->GetChildCount() != static_cast<unsigned int>(count))
+    {
+        return false;
+    }
+    for (int i = 0; i < count; ++i)
+    {
+        Show(root->Item(static_cast<unsigned int>(i)),
+             std::find(shown.begin(), shown.end(), i) != shown.end());
+    }
+    return true;
+}
+
+/// Puts a port's cell on the page, collapsed; nothing without a page.
+inline void AppendCollapsed(wxPropertyGridInterface* page, wxPGProperty* root)
+{
+    if (page != nullptr)
+    {
+        page->Append(root);
+        page->Collapse(root);
+    }
 }
 } // namespace tsPortGridCells

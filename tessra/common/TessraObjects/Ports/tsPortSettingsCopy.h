@@ -1,10 +1,11 @@
 #pragma once
 // The undo copy of a port kind's settings: the port's settings with the softpatch generation
-// and RDM mode the base keeps, and back. A copy keeps the port's own name: its place on the
-// device and its element in the show are the port's.
+// the base keeps and the RDM mode its RDM devices keep, and back. A copy keeps the port's own
+// name: its place on the device and its element in the show are the port's.
 #include <wx/string.h>
 
 #include "Object/kbProperty.h"
+#include "TessraObjects/Ports/tsPortRdmDevices.h"
 
 namespace tsPortSettingsCopy
 {
@@ -17,7 +18,7 @@ template <class Settings> Settings With(Settings settings, int generation, int r
 
 /// Takes a copy of the same kind; false (nothing changed) for a copy of another kind.
 template <class Settings>
-bool Take(const kbValueCopy* copy, Settings& value, int& generation, int& rdmMode)
+bool Take(const kbValueCopy* copy, Settings& value, int& generation, tsPortRdmDevices& rdm)
 {
     const auto* own = dynamic_cast<const kbValueCopyOf<Settings>*>(copy);
     if (own == nullptr)
@@ -28,7 +29,7 @@ bool Take(const kbValueCopy* copy, Settings& value, int& generation, int& rdmMod
     value = own->value;
     value.portName = name;
     generation = own->value.generation;
-    rdmMode = own->value.rdmMode;
+    rdm.SetMode(own->value.rdmMode);
     return true;
 }
 } // namespace tsPortSettingsCopy

@@ -4,7 +4,9 @@
 
 #include <wx/xml/xml.h>
 
+#include "Devices/tsPortSettings.h"
 #include "Devices/tsSoftpatchTables.h"
+#include "TessraObjects/Ports/tsPortUniverseCells.h"
 
 namespace
 {
@@ -144,4 +146,42 @@ void tsSoftpatchSettingsXml::ReadChannelSettings(const wxXmlNode* element,
             }
         }
     }
+}
+
+bool tsSoftpatchSettingsXml::WriteOutputSettings(wxXmlNode* portElement,
+                                                 const tsOutputSettings& output,
+                                                 const wxString& softpatchName, int generation,
+                                                 int rdmMode)
+{
+    const tsOutputSettings& v = output;
+    if (v.mode == tsOutputSettings::DualCustom || v.mode == tsOutputSettings::Softpatch)
+    {
+        WriteChannelSettings(portElement, v.tables, softpatchName, generation);
+    }
+    if (generation >= 2)
+    {
+        if (v.rate != 0)
+        {
+            portElement->AddAttribute("Rate", wxString::Format("%d", v.rate));
+            // The file's form of such a port reads back as it was written.
+            if (v.mode == tsOutputSettings::OutZero)
+            {
+                return false;
+            }
+        }
+        if (v.hold != 0)
+        {
+            portElement->AddAttribute("Hold", wxString::Format("%d", v.hold));
+        }
+        if (rdmMode != -1)
+        {
+            portElement->AddAttribute("RDM", wxString::Format("%d", rdmMode));
+        }
+    }
+    if (v.resendNumber != -1 && v.resendType != -1)
+    {
+        tsPortUniverseCells::WriteUniverseElement(portElement, "Resend", v.resendNumber,
+                                                  v.resendType);
+    }
+    return true;
 }

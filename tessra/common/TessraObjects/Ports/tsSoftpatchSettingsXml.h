@@ -3,6 +3,7 @@
 // User-interface thread (show loading and saving).
 #include <wx/string.h>
 
+struct tsOutputSettings;
 class tsSoftpatchTables;
 class wxXmlNode;
 
@@ -17,6 +18,13 @@ public:
     /// entry unchanged; hasTertiary tells whether any "Output" carried "Tertiary".
     static void ReadChannelSettings(const wxXmlNode* element, tsSoftpatchTables& tables,
                                     wxString& name, bool& hasTertiary);
+
+    /// What output and bidirectional ports write alike of an output: the channel settings in
+    /// Dual Custom and Softpatch mode, from generation 2 rate, hold and RDM mode (-1 none),
+    /// then the resend universe. False, with nothing after the rate, for an Out Zero output
+    /// with a rate: nothing more of it goes to the wire.
+    static bool WriteOutputSettings(wxXmlNode* portElement, const tsOutputSettings& output,
+                                    const wxString& softpatchName, int generation, int rdmMode);
 
     /// "F%d" of a fixed level, else "%d" of the channel + 1.
     static wxString EntryText(int entry);

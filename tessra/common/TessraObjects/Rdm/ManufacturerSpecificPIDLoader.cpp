@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
 
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -10,6 +11,7 @@
 #include "Dialog/kbMessageSink.h"
 #include "Object/kbObject.h"
 #include "Protocol/tsRdmMessage.h"
+#include "Protocol/tsRdmParameterCodec.h"
 #include "Settings/tsSettings.h"
 
 namespace
@@ -405,7 +407,8 @@ bool EncodeRdmFieldValue(const tsRdmManuafacturerSpecificPid& record, const wxSt
         {
             return false;
         }
-        data[place] = text == "1" ? 1 : 0;
+        tsRdmParameterCodec::WriteNumber(std::span(data, record.pdlSize), place, 1,
+                                         text == "1" ? 1 : 0);
         dataLength = static_cast<std::int32_t>(place + 1);
         return true;
     }
@@ -448,10 +451,7 @@ bool EncodeRdmFieldValue(const tsRdmManuafacturerSpecificPid& record, const wxSt
                                          static_cast<int>(value), record.minimum, record.maximum));
     }
     const auto bits = static_cast<std::uint32_t>(value & 0xFFFFFFFFLL);
-    for (std::size_t i = 0; i < rule->width; ++i)
-    {
-        data[place + i] = static_cast<std::uint8_t>(bits >> (8 * (rule->width - 1 - i)));
-    }
+    tsRdmParameterCodec::WriteNumber(std::span(data, record.pdlSize), place, rule->width, bits);
     dataLength = static_cast<std::int32_t>(place + rule->width);
     return true;
 }

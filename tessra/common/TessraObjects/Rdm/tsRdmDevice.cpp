@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <mutex>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 #include <wx/intl.h>
@@ -54,6 +55,8 @@ wxPGChoices RdmChoices(std::initializer_list<std::pair<const char*, int>> entrie
 struct RdmDeviceTexts
 {
     const wxString elementName = L"RDM Device";
+    /// As SetElementName makes it of elementName: no blanks to replace for each device.
+    const wxString elementXmlName = L"RDM_Device";
     const wxString notAvailable = L"N/A";
     const wxString generic = _(L"Generic");
     const wxString uid = _(L"UID");
@@ -214,6 +217,20 @@ RdmDeviceSlots& DeviceSlots()
 
 // At namespace scope: asked for some sixty times per device made, with no guard to test.
 const wxString kRdmNoText;
+
+/// The shown name of a product category, made once (per thread, so no lock): every device
+/// of a type takes the same one when its type is applied, thousands in one tick after a
+/// discovery.
+const wxString& RdmCategoryText(std::uint16_t category)
+{
+    thread_local std::unordered_map<std::uint16_t, wxString> names;
+    auto it = names.find(category);
+    if (it == names.end())
+    {
+        it = names.emplace(category, GetRdmProductCategoryName(category)).first;
+    }
+    return it->second;
+}
 } // namespace
 
 void tsRdmSensorReadings::SetNames(const wxArrayString& names)
@@ -255,6 +272,12 @@ wxString DecodeRdmText(const std::uint8_t* data, std::size_t length)
         return wxString();
     }
     const char* text = reinterpret_cast<const char*>(data);
+    // Most labels are ASCII, the same in UTF-8: widened as they are, without the decoder
+    // (a discovery reads thousands).
+    if (std::all_of(data, end, [](std::uint8_t byte) { return byte < 0x80; }))
+    {
+        return wxString::FromAscii(text, size);
+    }
     const wxString utf8 = wxString::FromUTF8(text, size);
     if (!utf8.empty())
     {
@@ -281,7 +304,7 @@ tsRdmDevice::tsRdmDevice()
     const RdmDeviceChoices& c = RdmDeviceChoiceLists();
     const auto label = [laid](const wxString& text) -> const wxString&
     { return laid ? kRdmNoText : text; };
-    SetElementName(t.elementName);
+    SetElementName(t.elementXmlName);
     SetUndoController(nullptr);
 
     m_Generic.Init(this, label(t.generic));
@@ -440,7 +463,7 @@ tsRdmDevice::~tsRdmDevice()
     // The port's turn must no longer reach this device: it leaves the port under its lock.
     if (m_Port != nullptr)
     {
-        m_Port->RemoveRdmDevice(this);
+        m_Port->Rdm().Remove(this);
     }
     if (auto* item = dynamic_cast<tsNetworkItem*>(m_Owner))
     {
@@ -986,7 +1009,7 @@ void tsRdmDevice::OfferForTurn(long elapsedMs)
     }
     else
     {
-        accepted = m_Port->QueueRdmDevice(this);
+        accepted = m_Port->Rdm().QueueDevice(this);
     }
     if (!accepted)
     {
@@ -1003,7 +1026,7 @@ void tsRdmDevice::OfferForTurn(long elapsedMs)
 
 bool tsRdmDevice::PortLoadsAutomatically() const
 {
-    return m_Port != nullptr && !m_ViaArtNet && m_Port->GetRdmMode() == RdmPortLoadsAutomatically;
+    return m_Port != nullptr && !m_ViaArtNet && m_Port->Rdm().GetMode() == RdmPortLoadsAutomatically;
 }
 
 void tsRdmDevice::RefreshStep()
@@ -1242,12 +1265,12 @@ void tsRdmDevice::ApplyDeviceType()
     }
     m_Type.SetValue(type.m_ModelDescription);
     m_Version.SetValue(type.m_SoftwareVersionLabel);
-    m_ProductCategoryText.SetValue(GetRdmProductCategoryName(type.m_ProductCategory));
+    m_ProductCategoryText.SetValue(RdmCategoryText(type.m_ProductCategory));
     const wxArrayString sensorNames = type.GetSensorNames();
     m_Sensors.SetNames(sensorNames);
     m_SensorsProperty.SetNames(sensorNames);
     ShowSensors();
-    m_ManufacturerSpecificValues.assign(type.m_ManufacturerSpecificPids.size(), "-");
+    m_ManufacturerSpecificValues.assign(type.m_ManufacturerSpecificPids.size(), wxS("-"));
     m_PropertiesChanged.store(true);
 }
 
@@ -1453,9 +1476,8 @@ bool tsRdmDevice::SetParameterFromText(std::uint16_t pid, const wxString& text)
             return false;
         }
         DebugPrint("Set Address\n");
-        const std::uint8_t data[2] = {static_cast<std::uint8_t>(number >> 8),
-                                      static_cast<std::uint8_t>(number & 0xFF)};
-        SendSetCommand(pid, data, 2);
+        const auto address = tsRdmParameterCodec::MakeWord(static_cast<std::uint16_t>(number));
+        SendSetCommand(pid, address.data(), address.size());
         return true;
     }
     for (const Byte& entry : bytes)

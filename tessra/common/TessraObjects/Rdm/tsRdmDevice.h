@@ -30,6 +30,7 @@
 #include "Object/kbUIntProperty.h"
 #include "Devices/tsPortRdmTurn.h"
 #include "Protocol/tsRdmMessage.h"
+#include "Protocol/tsRdmParameterCodec.h"
 #include "TessraObjects/Rdm/tsSensorProperty.h"
 
 class kbPropertyLayout;
@@ -495,12 +496,12 @@ private:
     void HandleNack(const tsRdmAnswer& answer, bool set);
     void HandleGetData(std::uint16_t pid, std::span<const std::uint8_t> data,
                        std::span<const std::uint8_t> message);
-    void HandleDeviceInfo(std::span<const std::uint8_t> data);
-    void HandleStatusMessages(std::span<const std::uint8_t> data,
+    void HandleDeviceInfo(const tsRdmDeviceInfo& info);
+    void HandleStatusMessages(const std::vector<tsRdmStatusMessage>& messages,
                               std::span<const std::uint8_t> message);
-    void HandleSupportedParameters(std::span<const std::uint8_t> data);
-    void HandleParameterDescription(std::span<const std::uint8_t> data);
-    void HandlePersonalityDescription(std::span<const std::uint8_t> data);
+    void HandleSupportedParameters(const std::vector<std::uint16_t>& pids);
+    void HandleParameterDescription(const tsRdmParameterDescription& description);
+    void HandlePersonalityDescription(const tsRdmPersonalityDescription& description);
     void MakeSubDevices();
     void ShowCategory(kbCategoryProperty& category);
     void ShowProperty(kbProperty& property);

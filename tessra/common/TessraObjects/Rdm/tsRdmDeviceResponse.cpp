@@ -6,6 +6,7 @@
 
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
+#include "Protocol/tsRdmParameterCodec.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraObjects/Rdm/tsRdmLibDevice.h"
@@ -34,28 +35,9 @@ wxString RdmNackReasonText(std::uint16_t reason)
     return reason < std::size(texts) ? wxString(texts[reason]) : wxString("\n");
 }
 
-wxString RdmDataText(std::span<const std::uint8_t> data, std::size_t from)
+wxString RdmAnswerText(const std::string& bytes)
 {
-    return from < data.size() ? DecodeRdmText(data.data() + from, data.size() - from) : wxString();
-}
-
-// The message as the responder sent it: the length byte counts the START code, which the
-// message lacks, and not the checksum that follows. The rest of the transport's fixed-size
-// area is padding. A length byte below the header's is kept as received: nothing says where
-// such a message ends.
-std::size_t KeptLength(std::span<const std::uint8_t> message)
-{
-    if (message.size() <= tsRdm::OffsetLength ||
-        message[tsRdm::OffsetLength] < tsRdm::MinimumLength)
-    {
-        return message.size();
-    }
-    return std::min<std::size_t>(message.size(), message[tsRdm::OffsetLength] + 1u);
-}
-
-std::int16_t RdmS16(std::span<const std::uint8_t> data, std::size_t offset)
-{
-    return static_cast<std::int16_t>(RdmU16(data, offset));
+    return DecodeRdmText(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
 }
 
 /// "%04X" without a format string: every device's DEVICE_INFO shows its model so.
@@ -72,7 +54,7 @@ void tsRdmDevice::HandleResponse(std::span<const std::uint8_t> message)
 {
     m_Answering = true;
     ++m_Responses;
-    const std::size_t kept = std::min(KeptLength(message), m_LastResponse.size());
+    const std::size_t kept = std::min(RdmSentLength(message), m_LastResponse.size());
     std::copy_n(message.begin(), kept, m_LastResponse.begin());
     m_LastResponseLength = static_cast<std::uint16_t>(kept);
     m_LostCountdown = LostAfterMs;
@@ -110,8 +92,14 @@ void tsRdmDevice::HandleResponse(std::span<const std::uint8_t> message)
 
 void tsRdmDevice::HandleAckTimer(std::span<const std::uint8_t> data)
 {
+    // The answer's check held the estimate's two bytes.
+    std::uint16_t estimate = 0;
+    if (tsRdmParameterCodec::ParseWord(data, estimate) != tsRdmParameterError::None)
+    {
+        return;
+    }
     ++m_QueuedMessageCount;
-    int delay = (RdmU16(data, 0) + 20) * RdmAckTimerUnitMs;
+    int delay = (estimate + 20) * RdmAckTimerUnitMs;
     if (delay > RdmAckTimerLongestMs)
     {
         delay = RdmAckTimerFallbackMs;
@@ -125,7 +113,12 @@ void tsRdmDevice::HandleAckTimer(std::span<const std::uint8_t> data)
 
 void tsRdmDevice::HandleNack(const tsRdmAnswer& answer, bool set)
 {
-    const std::uint16_t reason = RdmU16(answer.data, 0);
+    // The answer's check held the reason's two bytes.
+    std::uint16_t reason = 0;
+    if (tsRdmParameterCodec::ParseWord(answer.data, reason) != tsRdmParameterError::None)
+    {
+        return;
+    }
     if (!set)
     {
         RefreshRefused(answer.pid);
@@ -314,41 +307,98 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
             type->MarkReceived(pid);
         }
     };
-    const auto byteProperty = [&](kbCategoryProperty& category, kbProperty& property,
-                                  std::int32_t& field)
+    // The answer's check held the fixed fields of a single answer; the parsers check the
+    // joined parts of an overflow as well, and what they refuse is dropped whole.
+    const auto refused = [pid](tsRdmParameterError error)
     {
+        if (error == tsRdmParameterError::None)
+        {
+            return false;
+        }
+        DebugPrint(
+            wxString::Format("RDM parameter %04X dropped (%d)\n", pid, static_cast<int>(error)));
+        return true;
+    };
+    std::uint8_t byte = 0;
+    const auto byteProperty =
+        [&](kbCategoryProperty& category, kbProperty& property, std::int32_t& field)
+    {
+        if (refused(tsRdmParameterCodec::ParseByte(data, byte)))
+        {
+            return false;
+        }
         ShowCategory(category);
-        field = data[0];
+        field = byte;
         ShowProperty(property);
+        return true;
+    };
+    const auto counter = [&](std::int32_t& field)
+    {
+        std::uint32_t value = 0;
+        if (refused(tsRdmParameterCodec::ParseDword(data, value)))
+        {
+            return;
+        }
+        field = static_cast<std::int32_t>(value);
+        SendUpdated(message, true);
     };
     switch (pid)
     {
     case 0x0030:
-        HandleStatusMessages(data, message);
+    {
+        std::vector<tsRdmStatusMessage> messages;
+        if (refused(tsRdmParameterCodec::ParseStatusMessages(data, messages)))
+        {
+            return;
+        }
+        HandleStatusMessages(messages, message);
         return;
+    }
     case 0x0031:
     {
-        const std::size_t n = std::min<std::size_t>(data.size(), 32);
+        const std::string text = tsRdmParameterCodec::ParseText(data);
+        const std::size_t n = std::min<std::size_t>(text.size(), 32);
         m_StatusDescription.fill(0);
-        std::copy_n(data.begin(), n, m_StatusDescription.begin());
+        std::copy_n(text.begin(), n, m_StatusDescription.begin());
         m_LastStatusMessage.SetValue(DecodeRdmText(m_StatusDescription.data(), n));
         SendUpdated(message, true);
         break;
     }
     case 0x0050:
-        HandleSupportedParameters(data);
+    {
+        std::vector<std::uint16_t> pids;
+        if (refused(tsRdmParameterCodec::ParseSupportedParameters(data, pids)))
+        {
+            return;
+        }
+        HandleSupportedParameters(pids);
         break;
+    }
     case 0x0051:
-        HandleParameterDescription(data);
+    {
+        tsRdmParameterDescription description;
+        if (refused(tsRdmParameterCodec::ParseParameterDescription(data, description)))
+        {
+            return;
+        }
+        HandleParameterDescription(description);
         break;
+    }
     case 0x0060:
-        HandleDeviceInfo(data);
+    {
+        tsRdmDeviceInfo info;
+        if (refused(tsRdmParameterCodec::ParseDeviceInfo(data, info)))
+        {
+            return;
+        }
+        HandleDeviceInfo(info);
         break;
+    }
     case 0x0080:
     case 0x0081:
     case 0x00C0:
     {
-        const wxString text = RdmDataText(data, 0);
+        const wxString text = RdmAnswerText(tsRdmParameterCodec::ParseText(data));
         if (fills)
         {
             received();
@@ -361,44 +411,68 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
         break;
     }
     case 0x0082:
-        m_Label.SetValue(RdmDataText(data, 0));
+        m_Label.SetValue(RdmAnswerText(tsRdmParameterCodec::ParseText(data)));
         m_Label.m_Flags &= ~kbPROP_DISABLED;
         break;
     case 0x00E0:
+    {
+        tsRdmSelection personality;
+        if (refused(tsRdmParameterCodec::ParseSelection(data, personality)))
+        {
+            return;
+        }
         if (fills)
         {
             received();
-            type->m_Personality = data[0];
-            type->m_PersonalityCount = data[1];
+            type->m_Personality = personality.current;
+            type->m_PersonalityCount = personality.count;
         }
-        m_CurrentPersonality = data[0];
-        m_PersonalityCount = data[1];
+        m_CurrentPersonality = personality.current;
+        m_PersonalityCount = personality.count;
         CopyToTypeDevices();
         break;
+    }
     case 0x00E1:
         if (fills)
         {
+            tsRdmPersonalityDescription description;
+            if (refused(tsRdmParameterCodec::ParsePersonalityDescription(data, description)))
+            {
+                return;
+            }
             received();
-            HandlePersonalityDescription(data);
+            HandlePersonalityDescription(description);
         }
         break;
     case 0x00F0:
-        m_Address.SetValue(RdmU16(data, 0));
+    {
+        std::uint16_t address = 0;
+        if (refused(tsRdmParameterCodec::ParseWord(data, address)))
+        {
+            return;
+        }
+        m_Address.SetValue(address);
         if (m_Address.HasFlag(kbPROP_DISABLED) && m_Address.GetValue() != 0)
         {
             m_Address.m_Flags &= ~kbPROP_DISABLED;
         }
         break;
+    }
     case 0x0120:
         if (fills)
         {
-            received();
-            for (std::size_t at = 0; at + 5 <= data.size(); at += 5)
+            std::vector<tsRdmSlotInfo> slots;
+            if (refused(tsRdmParameterCodec::ParseSlotInfo(data, slots)))
             {
-                if (tsRdmSlot* slot = type->FindSlot(RdmU16(data, at)))
+                return;
+            }
+            received();
+            for (const tsRdmSlotInfo& info : slots)
+            {
+                if (tsRdmSlot* slot = type->FindSlot(info.offset))
                 {
-                    slot->slotType = data[at + 2];
-                    slot->slotLabelId = RdmU16(data, at + 3);
+                    slot->slotType = info.type;
+                    slot->slotLabelId = info.labelId;
                 }
             }
             SendUpdated({}, false);
@@ -407,10 +481,15 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
     case 0x0121:
         if (fills)
         {
-            received();
-            if (tsRdmSlot* slot = type->FindSlot(RdmU16(data, 0)))
+            tsRdmSlotDescription description;
+            if (refused(tsRdmParameterCodec::ParseSlotDescription(data, description)))
             {
-                slot->description = RdmDataText(data, 2);
+                return;
+            }
+            received();
+            if (tsRdmSlot* slot = type->FindSlot(description.offset))
+            {
+                slot->description = RdmAnswerText(description.description);
             }
             SendUpdated({}, false);
         }
@@ -418,78 +497,115 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
     case 0x0122:
         if (fills)
         {
-            received();
-            for (std::size_t at = 0; at + 3 <= data.size(); at += 3)
+            std::vector<tsRdmSlotDefault> defaults;
+            if (refused(tsRdmParameterCodec::ParseSlotDefaults(data, defaults)))
             {
-                if (tsRdmSlot* slot = type->FindSlot(RdmU16(data, at)))
+                return;
+            }
+            received();
+            for (const tsRdmSlotDefault& value : defaults)
+            {
+                if (tsRdmSlot* slot = type->FindSlot(value.offset))
                 {
-                    slot->defaultValue = data[at + 2];
+                    slot->defaultValue = value.value;
                 }
             }
             SendUpdated({}, false);
         }
         break;
     case 0x0140:
-        m_DmxBlockAddress.SetValue(RdmU16(data, 2));
+    {
+        tsRdmBlockAddress block;
+        if (refused(tsRdmParameterCodec::ParseBlockAddress(data, block)))
+        {
+            return;
+        }
+        m_DmxBlockAddress.SetValue(block.baseAddress);
         if (m_DmxBlockAddress.GetValue() != 0)
         {
             m_DmxBlockAddress.m_Flags &= ~kbPROP_HIDDEN;
         }
-        m_DmxBlockFootprint.SetValue(RdmU16(data, 0));
+        m_DmxBlockFootprint.SetValue(block.footprint);
         m_DmxBlockFootprint.m_Flags &= ~kbPROP_HIDDEN;
         break;
+    }
     case 0x0200:
         if (fills)
         {
+            tsRdmSensorDefinition definition;
+            if (refused(tsRdmParameterCodec::ParseSensorDefinition(data, definition)))
+            {
+                return;
+            }
             received();
-            const auto it = std::find_if(type->m_Sensors.begin(), type->m_Sensors.end(),
-                                         [&](const tsRdmSensor& s) { return s.number == data[0]; });
+            const auto it =
+                std::find_if(type->m_Sensors.begin(), type->m_Sensors.end(),
+                             [&](const tsRdmSensor& s) { return s.number == definition.number; });
             if (it != type->m_Sensors.end())
             {
-                it->type = data[1];
-                it->unit = data[2];
-                it->prefix = data[3];
-                it->rangeMinimum = RdmS16(data, 4);
-                it->rangeMaximum = RdmS16(data, 6);
-                it->normalMinimum = RdmS16(data, 8);
-                it->normalMaximum = RdmS16(data, 10);
-                it->recordedValueSupport = data[12];
-                it->description = RdmDataText(data, 13);
+                it->type = definition.type;
+                it->unit = definition.unit;
+                it->prefix = definition.prefix;
+                it->rangeMinimum = definition.rangeMinimum;
+                it->rangeMaximum = definition.rangeMaximum;
+                it->normalMinimum = definition.normalMinimum;
+                it->normalMaximum = definition.normalMaximum;
+                it->recordedValueSupport = definition.recordedValueSupport;
+                it->description = RdmAnswerText(definition.description);
             }
             CopyToTypeDevices();
         }
         break;
     case 0x0201:
-        m_Sensors.SetReading(data[0], RdmS16(data, 1));
+    {
+        tsRdmSensorValue value;
+        if (refused(tsRdmParameterCodec::ParseSensorValue(data, value)))
+        {
+            return;
+        }
+        m_Sensors.SetReading(value.number, value.present);
         ShowSensors();
-        m_SensorsProperty.SetReading(RdmS16(data, 1), data[0]);
-        if (m_Sensors.GetCount() != 0 && data[0] == m_Sensors.GetCount() - 1)
+        m_SensorsProperty.SetReading(value.present, value.number);
+        if (m_Sensors.GetCount() != 0 && value.number == m_Sensors.GetCount() - 1)
         {
             SendUpdated(message, true);
         }
         break;
+    }
     case 0x0343:
-        m_DimmerCurve.SetValue(data[0]);
+    {
+        tsRdmSelection curve;
+        if (refused(tsRdmParameterCodec::ParseSelection(data, curve)))
+        {
+            return;
+        }
+        m_DimmerCurve.SetValue(curve.current);
         m_DimmerCurve.m_Flags &= ~kbPROP_HIDDEN;
         if (fills)
         {
             received();
             if (type->m_CurveChoices.GetCount() == 0 && type->IsSupported(0x0344))
             {
-                for (int i = 1; i <= data[1]; ++i)
+                for (int i = 1; i <= curve.count; ++i)
                 {
                     type->m_CurveChoices.Add(wxString::Format("Curve %d", i), i);
-                    const auto byte = static_cast<std::uint8_t>(i);
-                    SendGetCommand(0x0344, &byte, 1);
+                    const auto number = static_cast<std::uint8_t>(i);
+                    SendGetCommand(0x0344, &number, 1);
                 }
             }
         }
         break;
+    }
     case 0x0344:
         if (fills)
         {
+            tsRdmNumberedText description;
+            if (refused(tsRdmParameterCodec::ParseNumberedText(data, description)))
+            {
+                return;
+            }
             received();
-            const int curve = data[0];
+            const int curve = description.number;
             if (curve == 0)
             {
                 DebugPrint("Error: WRONG CURVE INDEX!!!!\n");
@@ -499,88 +615,120 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
             {
                 const auto index = static_cast<unsigned>(curve - 1);
                 type->m_CurveChoices.RemoveAt(index);
-                type->m_CurveChoices.Insert(RdmDataText(data, 1), static_cast<int>(index), curve);
+                type->m_CurveChoices.Insert(RdmAnswerText(description.text),
+                                            static_cast<int>(index), curve);
                 CopyToTypeDevices();
             }
         }
         break;
     case 0x0400:
-        m_DeviceHours = static_cast<std::int32_t>(RdmU32(data, 0));
-        SendUpdated(message, true);
+        counter(m_DeviceHours);
         break;
     case 0x0401:
-        m_LampHours = static_cast<std::int32_t>(RdmU32(data, 0));
-        SendUpdated(message, true);
+        counter(m_LampHours);
         break;
     case 0x0402:
-        m_LampStrikes = static_cast<std::int32_t>(RdmU32(data, 0));
-        SendUpdated(message, true);
+        counter(m_LampStrikes);
         break;
     case 0x0405:
-        m_DevicePowerCycles = static_cast<std::int32_t>(RdmU32(data, 0));
-        SendUpdated(message, true);
+        counter(m_DevicePowerCycles);
         break;
     case 0x0403:
-        byteProperty(m_Lamp, m_LampStateProperty, m_LampState);
-        m_LampStateProperty.SetValue(data[0]);
+        if (byteProperty(m_Lamp, m_LampStateProperty, m_LampState))
+        {
+            m_LampStateProperty.SetValue(byte);
+        }
         break;
     case 0x0404:
-        byteProperty(m_Lamp, m_LampOnModeProperty, m_LampOnMode);
-        m_LampOnModeProperty.SetValue(data[0]);
+        if (byteProperty(m_Lamp, m_LampOnModeProperty, m_LampOnMode))
+        {
+            m_LampOnModeProperty.SetValue(byte);
+        }
         break;
     case 0x0500:
-        byteProperty(m_Display, m_DisplayInvertProperty, m_DisplayInvert);
-        m_DisplayInvertProperty.SetValue(data[0]);
+        if (byteProperty(m_Display, m_DisplayInvertProperty, m_DisplayInvert))
+        {
+            m_DisplayInvertProperty.SetValue(byte);
+        }
         break;
     case 0x0501:
-        byteProperty(m_Display, m_DisplayLevelProperty, m_DisplayLevel);
-        m_DisplayLevelProperty.SetValue(data[0]);
+        if (byteProperty(m_Display, m_DisplayLevelProperty, m_DisplayLevel))
+        {
+            m_DisplayLevelProperty.SetValue(byte);
+        }
         break;
     case 0x0600:
-        byteProperty(m_Configuration, m_PanInvertProperty, m_PanInvert);
-        m_PanInvertProperty.SetValue(data[0] != 0);
+        if (byteProperty(m_Configuration, m_PanInvertProperty, m_PanInvert))
+        {
+            m_PanInvertProperty.SetValue(byte != 0);
+        }
         break;
     case 0x0601:
-        byteProperty(m_Configuration, m_TiltInvertProperty, m_TiltInvert);
-        m_TiltInvertProperty.SetValue(data[0] != 0);
+        if (byteProperty(m_Configuration, m_TiltInvertProperty, m_TiltInvert))
+        {
+            m_TiltInvertProperty.SetValue(byte != 0);
+        }
         break;
     case 0x0602:
-        byteProperty(m_Configuration, m_PanTiltSwapProperty, m_PanTiltSwap);
-        m_PanTiltSwapProperty.SetValue(data[0] != 0);
+        if (byteProperty(m_Configuration, m_PanTiltSwapProperty, m_PanTiltSwap))
+        {
+            m_PanTiltSwapProperty.SetValue(byte != 0);
+        }
         break;
     case 0x0603:
-        m_ClockYear = RdmU16(data, 0);
-        m_ClockMonth = data[2];
-        m_ClockDay = data[3];
-        m_ClockHour = data[4];
-        m_ClockMinute = data[5];
-        m_ClockSecond = data[6];
+    {
+        tsRdmClock clock;
+        if (refused(tsRdmParameterCodec::ParseClock(data, clock)))
+        {
+            return;
+        }
+        m_ClockYear = clock.year;
+        m_ClockMonth = clock.month;
+        m_ClockDay = clock.day;
+        m_ClockHour = clock.hour;
+        m_ClockMinute = clock.minute;
+        m_ClockSecond = clock.second;
         break;
+    }
     case 0x0641:
+    {
+        tsRdmSelection lock;
+        if (refused(tsRdmParameterCodec::ParseSelection(data, lock)))
+        {
+            return;
+        }
         if (m_LockState == -1 && fills)
         {
             type->m_LockStateNames.clear();
-            for (int i = 0; i < data[1]; ++i)
+            for (int i = 0; i < lock.count; ++i)
             {
                 type->m_LockStateNames.Add(wxString::Format("Lock State %d", i));
             }
             if (type->IsSupported(0x0642))
             {
-                for (int i = 0; i < data[1]; ++i)
+                for (int i = 0; i < lock.count; ++i)
                 {
-                    const auto byte = static_cast<std::uint8_t>(i);
-                    SendGetCommand(0x0642, &byte, 1);
+                    const auto number = static_cast<std::uint8_t>(i);
+                    SendGetCommand(0x0642, &number, 1);
                 }
             }
         }
-        m_LockState = data[0];
+        m_LockState = lock.current;
         break;
+    }
     case 0x0642:
-        if (type != nullptr && data[0] < type->m_LockStateNames.size())
+    {
+        tsRdmNumberedText description;
+        if (refused(tsRdmParameterCodec::ParseNumberedText(data, description)))
         {
-            type->m_LockStateNames[data[0]] = RdmDataText(data, 1);
+            return;
+        }
+        if (type != nullptr && description.number < type->m_LockStateNames.size())
+        {
+            type->m_LockStateNames[description.number] = RdmAnswerText(description.text);
         }
         break;
+    }
     case 0x1000:
     {
         const std::lock_guard<std::mutex> lock(m_Lock);
@@ -592,11 +740,19 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
         break;
     }
     case 0x1040:
-        m_IdentifyMode.SetValue(data[0]);
+        if (refused(tsRdmParameterCodec::ParseByte(data, byte)))
+        {
+            return;
+        }
+        m_IdentifyMode.SetValue(byte);
         ShowProperty(m_IdentifyMode);
         break;
     case 0x1044:
-        m_PowerOnSelfTest.SetValue(data[0] != 0);
+        if (refused(tsRdmParameterCodec::ParseByte(data, byte)))
+        {
+            return;
+        }
+        m_PowerOnSelfTest.SetValue(byte != 0);
         ShowProperty(m_PowerOnSelfTest);
         break;
     case 0x0010:
@@ -637,53 +793,38 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
     m_PropertiesChanged.store(true);
 }
 
-void tsRdmDevice::HandleStatusMessages(std::span<const std::uint8_t> data,
+void tsRdmDevice::HandleStatusMessages(const std::vector<tsRdmStatusMessage>& messages,
                                        std::span<const std::uint8_t> message)
 {
-    if (data.size() < RdmStatusRecordBytes)
+    if (messages.empty())
     {
         return;
     }
-    std::size_t chosen = 0;
-    for (std::size_t at = 0; at + RdmStatusRecordBytes <= data.size(); at += RdmStatusRecordBytes)
-    {
-        if (RdmU16(data, at) == 0)
-        {
-            chosen = at;
-            break;
-        }
-    }
-    const std::uint16_t id = RdmU16(data, chosen + 3);
-    if (id != m_StatusMessageId)
+    // The root device's message first, else the first of a sub-device.
+    const auto root = std::find_if(messages.begin(), messages.end(),
+                                   [](const tsRdmStatusMessage& m) { return m.subDevice == 0; });
+    const tsRdmStatusMessage& chosen = root != messages.end() ? *root : messages.front();
+    if (chosen.id != m_StatusMessageId)
     {
         m_StatusDescription.fill(0);
     }
-    SetStatusMessage(data[chosen + 2], id, RdmU16(data, chosen + 5), RdmU16(data, chosen + 7));
+    SetStatusMessage(chosen.type, chosen.id, chosen.data1, chosen.data2);
     SendUpdated(message, true);
     if (m_TypeRecord->IsSupported(0x0031))
     {
         m_StatusDescription.fill(0);
-        const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(id >> 8),
-                                       static_cast<std::uint8_t>(id & 0xFF)};
-        SendGetCommand(0x0031, bytes, 2);
+        const auto id = tsRdmParameterCodec::MakeWord(chosen.id);
+        SendGetCommand(0x0031, id.data(), id.size());
     }
     m_PropertiesChanged.store(true);
-    if (message.size() > tsRdm::OffsetMessageCount && message[tsRdm::OffsetMessageCount] != 0)
-    {
-        m_QueuedMessageWait = 0;
-    }
 }
 
-void tsRdmDevice::HandleSupportedParameters(std::span<const std::uint8_t> data)
+void tsRdmDevice::HandleSupportedParameters(const std::vector<std::uint16_t>& pids)
 {
     if (m_FillsTypeRecord && m_TypeRecord != nullptr)
     {
         tsRdmLibDevice& type = *m_TypeRecord;
-        type.m_SupportedParameters.clear();
-        for (std::size_t at = 0; at + 2 <= data.size(); at += 2)
-        {
-            type.m_SupportedParameters.push_back(RdmU16(data, at));
-        }
+        type.m_SupportedParameters.assign(pids.begin(), pids.end());
         type.ClearReceived();
         type.m_ManufacturerSpecificPids.clear();
         const auto addRecord = [&](std::uint16_t pid)
@@ -715,24 +856,24 @@ void tsRdmDevice::HandleSupportedParameters(std::span<const std::uint8_t> data)
     m_RefreshStage = 5;
 }
 
-void tsRdmDevice::HandleParameterDescription(std::span<const std::uint8_t> data)
+void tsRdmDevice::HandleParameterDescription(const tsRdmParameterDescription& description)
 {
     tsRdmManuafacturerSpecificPid* record =
-        m_TypeRecord->FindManufacturerSpecificPid(RdmU16(data, 0));
+        m_TypeRecord->FindManufacturerSpecificPid(description.pid);
     if (record == nullptr)
     {
         return;
     }
-    record->pdlSize = data[2];
-    record->dataType = data[3];
-    record->commandClass = data[4];
-    record->type = data[5];
-    record->unit = data[6];
-    record->prefix = data[7];
-    record->minimum = static_cast<std::int32_t>(RdmU32(data, 8));
-    record->maximum = static_cast<std::int32_t>(RdmU32(data, 12));
-    record->defaultValue = static_cast<std::int32_t>(RdmU32(data, 16));
-    wxString text = RdmDataText(data, 20).Lower();
+    record->pdlSize = description.pdlSize;
+    record->dataType = description.dataType;
+    record->commandClass = description.commandClass;
+    record->type = description.type;
+    record->unit = description.unit;
+    record->prefix = description.prefix;
+    record->minimum = description.minimum;
+    record->maximum = description.maximum;
+    record->defaultValue = description.defaultValue;
+    wxString text = RdmAnswerText(description.description).Lower();
     if (!text.empty())
     {
         text[0] = wxToupper(text[0]);
@@ -741,11 +882,11 @@ void tsRdmDevice::HandleParameterDescription(std::span<const std::uint8_t> data)
     record->description = text;
 }
 
-void tsRdmDevice::HandlePersonalityDescription(std::span<const std::uint8_t> data)
+void tsRdmDevice::HandlePersonalityDescription(const tsRdmPersonalityDescription& description)
 {
     tsRdmLibDevice& type = *m_TypeRecord;
-    const int personality = data[0];
-    const int footprint = RdmU16(data, 1);
+    const int personality = description.personality;
+    const int footprint = description.footprint;
     if (personality == 0)
     {
         DebugPrint("Error: PersonalityNr == 0?\n");
@@ -760,7 +901,8 @@ void tsRdmDevice::HandlePersonalityDescription(std::span<const std::uint8_t> dat
     // Personality p is the p-th entry: personality 1 first.
     const auto index = static_cast<std::size_t>(personality - 1);
     type.m_PersonalityFootprints[index] = footprint;
-    type.m_PersonalityNames[index] = RdmDataText(data, 3) + wxString::Format(" (%d)", footprint);
+    type.m_PersonalityNames[index] =
+        RdmAnswerText(description.description) + wxString::Format(" (%d)", footprint);
     type.m_PersonalityChoices.Clear();
     bool complete = true;
     for (std::size_t i = 0; i < type.m_PersonalityNames.size(); ++i)
@@ -775,23 +917,23 @@ void tsRdmDevice::HandlePersonalityDescription(std::span<const std::uint8_t> dat
     CopyToTypeDevices();
 }
 
-void tsRdmDevice::HandleDeviceInfo(std::span<const std::uint8_t> data)
+void tsRdmDevice::HandleDeviceInfo(const tsRdmDeviceInfo& info)
 {
-    m_ProtocolVersion = RdmU16(data, 0);
-    m_DeviceModelId = RdmU16(data, 2);
+    m_ProtocolVersion = info.protocolVersion;
+    m_DeviceModelId = info.deviceModelId;
     m_DeviceModelIdText.SetValue(RdmHex4(m_DeviceModelId));
-    m_ProductCategory = RdmU16(data, 4);
+    m_ProductCategory = info.productCategory;
     if (m_ProductCategory >= 0x0800)
     {
         m_FixtureId.m_Flags |= kbPROP_HIDDEN;
     }
     m_ProductCategoryText.SetValue(GetRdmProductCategoryName(m_ProductCategory));
-    m_SoftwareVersionId = RdmU32(data, 6);
-    m_Footprint = RdmU16(data, 10);
+    m_SoftwareVersionId = info.softwareVersionId;
+    m_Footprint = info.footprint;
     m_FootprintProperty.SetValue(m_Footprint);
-    m_CurrentPersonality = data[12];
-    m_PersonalityCount = data[13];
-    m_StartAddress = RdmU16(data, 14);
+    m_CurrentPersonality = info.personality;
+    m_PersonalityCount = info.personalityCount;
+    m_StartAddress = info.startAddress;
     if (m_Footprint == 0)
     {
         m_StartAddress = 0;
@@ -804,14 +946,14 @@ void tsRdmDevice::HandleDeviceInfo(std::span<const std::uint8_t> data)
     {
         m_Address.m_Flags &= ~kbPROP_DISABLED;
     }
-    m_SubDeviceCount = RdmU16(data, 16);
+    m_SubDeviceCount = info.subDeviceCount;
     if (m_SubDeviceCount != 0 && !m_IsSubDevice)
     {
         m_SubdeviceCount.SetValue(m_SubDeviceCount);
         m_SubdeviceCount.m_Flags &= ~kbPROP_HIDDEN;
         MakeSubDevices();
     }
-    m_SensorCount = data[18];
+    m_SensorCount = info.sensorCount;
     m_Sensors.Clear();
     m_SensorsProperty.Clear();
     for (int s = 1; s <= m_SensorCount; ++s)
@@ -943,38 +1085,15 @@ wxString tsRdmDevice::FormatManSpecificValue(std::uint16_t pid, std::span<const 
         return wxString();
     }
     const auto position = static_cast<std::size_t>(it - records.begin());
-    const std::uint8_t byte0 = data.empty() ? 0 : data[0];
-    wxString value;
-    switch (it->dataType)
-    {
-    case 0x01:
-        value = wxString::Format("%d", byte0);
-        break;
-    case 0x02:
-        value = DecodeRdmText(data.data(), data.size());
-        break;
-    case 0x03:
-        value = wxString::Format("%u", static_cast<unsigned>(byte0));
-        break;
-    case 0x04:
-        value = wxString::Format("%d", static_cast<int>(static_cast<std::int8_t>(byte0)));
-        break;
-    case 0x05:
-        value = wxString::Format("%u", static_cast<unsigned>(RdmU16(data, 0)));
-        break;
-    case 0x06:
-        value = wxString::Format("%d", static_cast<int>(static_cast<std::int16_t>(RdmU16(data, 0))));
-        break;
-    case 0x07:
-        value = wxString::Format("%u", RdmU32(data, 0));
-        break;
-    default:
-        value = wxString::Format("%d", static_cast<int>(RdmU32(data, 0)));
-        break;
-    }
-    const wxString shown = it->dataType == 0x02 ? value
-                                                : value + gRdmTables.GetPrefixName(it->prefix) +
-                                                      gRdmTables.GetUnitName(it->unit);
+    // A value shorter than its type shows as 0, as it always has.
+    tsRdmTypedValue typed;
+    tsRdmParameterCodec::ParseTypedValue(data, it->dataType, typed);
+    const wxString value = typed.isText
+                               ? RdmAnswerText(typed.text)
+                               : wxString::Format("%lld", static_cast<long long>(typed.number));
+    const wxString shown = typed.isText ? value
+                                        : value + gRdmTables.GetPrefixName(it->prefix) +
+                                              gRdmTables.GetUnitName(it->unit);
     if (position < m_ManufacturerSpecificValues.size())
     {
         m_ManufacturerSpecificValues[position] = shown;

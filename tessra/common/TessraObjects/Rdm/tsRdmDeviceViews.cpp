@@ -287,7 +287,7 @@ void StartRdmDiscovery(bool full, bool clear, bool onlyRdmPorts)
         }
         if (auto* node = dynamic_cast<tsVEKNode*>(object))
         {
-            node->StartRdmDiscovery(full, onlyRdmPorts);
+            node->Rdm().StartDiscovery(full, onlyRdmPorts);
         }
         else if (auto* item = dynamic_cast<tsNetworkItem*>(object);
                  item != nullptr && gRdmEnabled && !item->IsVEKNode())

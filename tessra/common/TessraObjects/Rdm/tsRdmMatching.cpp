@@ -114,9 +114,8 @@ bool tsRdmDevice::CheckFixtureMatch(tsFixture* fixture, bool notify, bool ask, b
                             "this RDM device?")))
         {
             m_Address.SetValue(static_cast<unsigned>(address));
-            const std::uint8_t data[2] = {static_cast<std::uint8_t>(address >> 8),
-                                          static_cast<std::uint8_t>(address & 0xFF)};
-            SendSetCommand(kPidStartAddress, data, sizeof data);
+            const auto data = tsRdmParameterCodec::MakeWord(static_cast<std::uint16_t>(address));
+            SendSetCommand(kPidStartAddress, data.data(), data.size());
             PostPropertyChange(*this);
         }
     }

@@ -149,10 +149,12 @@ wxString GetRdmProductCategoryName(std::uint16_t category)
     {
         if (group.high == high)
         {
-            return low < group.kinds.size() ? wxString(group.kinds[low]) : wxString(group.other);
+            // The names are ASCII: widened as they are, not converted through the locale
+            // (each device found asks for its category).
+            return wxString::FromAscii(low < group.kinds.size() ? group.kinds[low] : group.other);
         }
     }
-    return "Not Declared";
+    return wxS("Not Declared");
 }
 
 wxString GetRdmSlotIdName(std::uint16_t slotId)

@@ -51,7 +51,7 @@ wxString tsSlaveUnitPorts::Label(int index)
 
 bool tsSlaveUnitPorts::IsRdmOutput(const tsBasePortProperty& port)
 {
-    return port.IsOutput() && port.GetRdmMode() > 0;
+    return port.IsOutput() && port.Rdm().GetMode() > 0;
 }
 
 int tsSlaveUnitPorts::FindUnit(std::span<const tsSlaveNodeProperty> units, int unitCount,

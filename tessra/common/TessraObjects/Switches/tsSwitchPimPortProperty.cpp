@@ -15,17 +15,6 @@
 
 namespace
 {
-struct PimPortCopy : kbValueCopy
-{
-    int mode = 0;
-    wxString alias;
-    int partner = -1;
-    int vlanId = 1;
-    int portType = 0;
-    std::uint8_t autoTrunking = 1;
-    tsFilterUniverseList legacy;
-};
-
 wxArrayString NumberedNames(int count)
 {
     wxArrayString names;
@@ -68,16 +57,16 @@ void tsSwitchPimPortProperty::Init(kbObjectWithProperties* owner, const wxString
 void tsSwitchPimPortProperty::SetDefaults(const wxString& label, int kindWord,
                                           const wxArrayString& names)
 {
-    m_AutoTrunking = 1;
+    m_Value.autoTrunking = 1;
     ReleaseMembership(false);
     m_PortName = label;
-    m_Alias.clear();
-    m_Mode = Normal;
+    m_Value.alias.clear();
+    m_Value.mode = Normal;
     SetPortKind(kindWord);
     m_PortCount = static_cast<int>(names.size());
-    m_LoopPartner = -1;
-    m_VlanId = 1;
-    m_PortType = 0;
+    m_Value.loopPartner = -1;
+    m_Value.vlanId = 1;
+    m_Value.portType = 0;
     m_PortNames = names;
 }
 
@@ -109,23 +98,11 @@ void tsSwitchPimPortProperty::InitSubNames()
 
 wxString tsSwitchPimPortProperty::ModeText(int mode)
 {
-    switch (mode)
-    {
-    case Disabled:
-        return _("Disabled");
-    case Normal:
-        return _("Normal");
-    case TrunkLoop:
-        return _("Trunk/Loop");
-    case Igmp:
-        return _("IGMP enabled");
-    case Monitor:
-        return _("Monitor");
-    case LinkAggregation:
-        return _("Link Aggregation");
-    default:
-        return wxString();
-    }
+    // From Disabled (-1) to LinkAggregation.
+    static const char* const texts[] = {"Disabled", "Normal",  "Trunk/Loop",
+                                        "IGMP enabled", "Monitor", "Link Aggregation"};
+    return mode >= Disabled && mode <= LinkAggregation ? wxGetTranslation(texts[mode - Disabled])
+                                                       : wxString();
 }
 
 wxString tsSwitchPimPortProperty::PortTypeText(int type)
@@ -166,7 +143,7 @@ wxString tsSwitchPimPortProperty::GetLagText() const
 wxString tsSwitchPimPortProperty::GetValueText(int) const
 {
     wxString text;
-    switch (m_Mode)
+    switch (m_Value.mode)
     {
     case Disabled:
         text = _("Disabled");
@@ -179,19 +156,19 @@ wxString tsSwitchPimPortProperty::GetValueText(int) const
         else
         {
             text = _("Normal") + " | " +
-                   (m_VlanName.empty() ? wxString::Format("%d", m_VlanId) : m_VlanName);
+                   (m_VlanName.empty() ? wxString::Format("%d", m_Value.vlanId) : m_VlanName);
         }
         break;
     case TrunkLoop:
     {
         // A partner index that names no port (an old file) shows as no partner.
-        const wxString partner = NameAt(m_LoopPartner);
+        const wxString partner = NameAt(m_Value.loopPartner);
         text = _("Trunk/Loop | Partner: ") + (partner.empty() ? _("None") : partner);
         break;
     }
     case Igmp:
         text = _("IGMP enabled") + " | " +
-               (m_VlanName.empty() ? wxString::Format("%d", m_VlanId) : m_VlanName);
+               (m_VlanName.empty() ? wxString::Format("%d", m_Value.vlanId) : m_VlanName);
         break;
     case Monitor:
         text = _("Monitor");
@@ -204,14 +181,14 @@ wxString tsSwitchPimPortProperty::GetValueText(int) const
     }
     if (!m_FixedSpeed)
     {
-        text += " | " + PortTypeText(m_PortType);
+        text += " | " + PortTypeText(m_Value.portType);
     }
     return text;
 }
 
 wxString tsSwitchPimPortProperty::RootLabel() const
 {
-    return m_Alias.empty() ? GetLabel() : GetLabel() + " (" + m_Alias + ")";
+    return m_Value.alias.empty() ? GetLabel() : GetLabel() + " (" + m_Value.alias + ")";
 }
 
 // ---- the switch ----------------------------------------------------------------------------
@@ -239,8 +216,8 @@ void tsSwitchPimPortProperty::TellOwner()
 
 bool tsSwitchPimPortProperty::SetModeAndPartner(int mode, int partner, bool ask)
 {
-    const int current = m_Mode;
-    const int oldPartner = m_LoopPartner;
+    const int current = m_Value.mode;
+    const int oldPartner = m_Value.loopPartner;
     const int own = OwnIndex();
     if (partner == own)
     {
@@ -299,8 +276,8 @@ bool tsSwitchPimPortProperty::SetModeAndPartner(int mode, int partner, bool ask)
             old->ResetToNormal();
         }
     }
-    m_LoopPartner = partner;
-    m_Mode = mode;
+    m_Value.loopPartner = partner;
+    m_Value.mode = mode;
     if (setNew && partner != -1)
     {
         if (tsSwitchPimPortProperty* other = Sibling(partner))
@@ -314,23 +291,23 @@ bool tsSwitchPimPortProperty::SetModeAndPartner(int mode, int partner, bool ask)
 
 void tsSwitchPimPortProperty::SetLoopPartner(int index)
 {
-    if (m_Mode == TrunkLoop && m_LoopPartner != index && m_LoopPartner != OwnIndex())
+    if (m_Value.mode == TrunkLoop && m_Value.loopPartner != index && m_Value.loopPartner != OwnIndex())
     {
-        if (tsSwitchPimPortProperty* old = Sibling(m_LoopPartner))
+        if (tsSwitchPimPortProperty* old = Sibling(m_Value.loopPartner))
         {
             old->ResetToNormal();
         }
     }
-    m_LoopPartner = index;
-    m_Mode = TrunkLoop;
+    m_Value.loopPartner = index;
+    m_Value.mode = TrunkLoop;
     TellOwner();
 }
 
 void tsSwitchPimPortProperty::ResetToNormal()
 {
-    m_Mode = Normal;
-    m_VlanId = 1;
-    m_LoopPartner = -1;
+    m_Value.mode = Normal;
+    m_Value.vlanId = 1;
+    m_Value.loopPartner = -1;
 }
 
 // ---- shortcuts -----------------------------------------------------------------------------
@@ -345,7 +322,7 @@ void tsSwitchPimPortProperty::TakeVlanFromText(const wxString& text)
     double number = 0;
     if (ReadNumber(text, number) && number >= -2147483648.0 && number <= 2147483647.0)
     {
-        m_VlanId = static_cast<int>(number);
+        m_Value.vlanId = static_cast<int>(number);
         AttachVlan(nullptr);
     }
 }
@@ -366,7 +343,7 @@ bool tsSwitchPimPortProperty::SetFromValueText(const wxString& text)
         return false;
     }
     const auto same = [](const wxString& a, const wxString& b) { return a.IsSameAs(b, false); };
-    int portType = m_PortType;
+    int portType = m_Value.portType;
     bool typeGiven = false;
     if (!m_FixedSpeed && parts.size() > 1)
     {
@@ -400,8 +377,8 @@ bool tsSwitchPimPortProperty::SetFromValueText(const wxString& text)
     {
         mode = Igmp;
     }
-    int vlanId = m_VlanId;
-    int partner = mode == TrunkLoop ? m_LoopPartner : -1;
+    int vlanId = m_Value.vlanId;
+    int partner = mode == TrunkLoop ? m_Value.loopPartner : -1;
     bool readable = false;
     switch (mode)
     {
@@ -475,12 +452,12 @@ bool tsSwitchPimPortProperty::SetFromValueText(const wxString& text)
     {
         return true; // the user kept the loop as it was
     }
-    if ((mode == Normal || mode == Igmp) && vlanId != m_VlanId)
+    if ((mode == Normal || mode == Igmp) && vlanId != m_Value.vlanId)
     {
-        m_VlanId = vlanId;
+        m_Value.vlanId = vlanId;
         AttachVlan(nullptr);
     }
-    m_PortType = portType;
+    m_Value.portType = portType;
     TellOwner();
     return true;
 }
@@ -517,7 +494,7 @@ void tsSwitchPimPortProperty::SetFromShortcut(const wxString& text)
             {
                 return;
             }
-            m_VlanId = 1;
+            m_Value.vlanId = 1;
             AttachVlan(nullptr);
         }
         else if (is('l'))
@@ -598,7 +575,7 @@ tsVLAN* tsSwitchPimPortProperty::FindVlan(const kbObjectWithPropertiesPool& vlan
     for (kbObjectWithProperties* object : vlans)
     {
         auto* vlan = dynamic_cast<tsVLAN*>(object);
-        if (vlan != nullptr && vlan->GetVlanId() == m_VlanId)
+        if (vlan != nullptr && vlan->GetVlanId() == m_Value.vlanId)
         {
             return vlan;
         }
@@ -677,35 +654,6 @@ void tsSwitchPimPortProperty::DropVlan(tsVLAN* vlan)
 
 // ---- undo ----------------------------------------------------------------------------------
 
-kbValueCopy* tsSwitchPimPortProperty::GetValueCopy()
-{
-    auto* copy = new PimPortCopy();
-    copy->mode = m_Mode;
-    copy->alias = m_Alias;
-    copy->partner = m_LoopPartner;
-    copy->vlanId = m_VlanId;
-    copy->portType = m_PortType;
-    copy->autoTrunking = m_AutoTrunking;
-    copy->legacy = m_LegacyFilter;
-    return copy;
-}
-
-void tsSwitchPimPortProperty::SetValueFromCopy(const kbValueCopy* copy)
-{
-    const auto* c = dynamic_cast<const PimPortCopy*>(copy);
-    if (c == nullptr)
-    {
-        return;
-    }
-    m_Mode = c->mode;
-    m_Alias = c->alias;
-    m_LoopPartner = c->partner;
-    m_VlanId = c->vlanId;
-    m_PortType = c->portType;
-    m_AutoTrunking = c->autoTrunking;
-    m_LegacyFilter = c->legacy;
-}
-
 void tsSwitchPimPortProperty::DeleteValueCopy(kbValueCopy* copy)
 {
     DebugPrint("Delete Undo Property\n");
@@ -720,21 +668,21 @@ wxColour tsSwitchPimPortProperty::GetVlanColour(const wxColour& defaultColour) c
     {
         return defaultColour;
     }
-    return m_Mode == TrunkLoop ? *wxWHITE : m_Membership->GetColour();
+    return m_Value.mode == TrunkLoop ? *wxWHITE : m_Membership->GetColour();
 }
 
 wxColour tsSwitchPimPortProperty::GetPortColour() const
 {
-    if (m_Mode == TrunkLoop)
+    if (m_Value.mode == TrunkLoop)
     {
         return *wxWHITE;
     }
-    if (m_Mode == Normal)
+    if (m_Value.mode == Normal)
     {
         for (kbObjectWithProperties* object : tsVLAN::PoolVlans(gObjectPool))
         {
             auto* vlan = static_cast<tsVLAN*>(object);
-            if (vlan->GetVlanId() == m_VlanId)
+            if (vlan->GetVlanId() == m_Value.vlanId)
             {
                 return vlan->GetColour();
             }

@@ -11,8 +11,8 @@
 #include <wx/arrstr.h>
 #include <wx/colour.h>
 
-#include "TessraObjects/Ports/tsBasePortProperty.h"
 #include "TessraObjects/Switches/tsSwitchPortFilter.h"
+#include "TessraObjects/Switches/tsSwitchPortKind.h"
 
 class tsSwitchPimPortProperty;
 class tsVLAN;
@@ -29,7 +29,19 @@ public:
     virtual int GetPortLinkSpeed(int index) const = 0;
 };
 
-class tsSwitchPimPortProperty : public tsBasePortProperty
+/// The settings of a port of the oldest switch generation that an undo step restores.
+struct tsSwitchPimPortSettings
+{
+    wxString alias;
+    int mode = 0; ///< tsSwitchPimPortProperty::Mode, Normal
+    int loopPartner = -1;
+    int vlanId = 1;
+    int portType = 0;
+    std::uint8_t autoTrunking = 1;
+    tsFilterUniverseList legacyFilter;
+};
+
+class tsSwitchPimPortProperty : public tsSwitchPortKind<tsSwitchPimPortSettings>
 {
 public:
     enum Mode
@@ -66,21 +78,21 @@ public:
     void SetDevicePortIndex(int index) { m_DevicePortIndex = index; }
 
     // Values
-    int GetMode() const { return m_Mode; }
-    void SetMode(int mode) { m_Mode = mode; }
-    int GetLoopPartner() const { return m_LoopPartner; }
-    int GetVlanId() const { return m_VlanId; }
-    void SetVlanId(int id) { m_VlanId = id; }
-    int GetPortType() const { return m_PortType; }
-    void SetPortType(int type) { m_PortType = type; }
-    bool GetAutoTrunking() const { return m_AutoTrunking != 0; }
-    void SetAlias(const wxString& alias) { m_Alias = alias; }
+    int GetMode() const { return m_Value.mode; }
+    void SetMode(int mode) { m_Value.mode = mode; }
+    int GetLoopPartner() const { return m_Value.loopPartner; }
+    int GetVlanId() const { return m_Value.vlanId; }
+    void SetVlanId(int id) { m_Value.vlanId = id; }
+    int GetPortType() const { return m_Value.portType; }
+    void SetPortType(int type) { m_Value.portType = type; }
+    bool GetAutoTrunking() const { return m_Value.autoTrunking != 0; }
+    void SetAlias(const wxString& alias) { m_Value.alias = alias; }
     const wxString& GetPortName() const { return m_PortName; }
     const wxArrayString& GetPortNames() const { return m_PortNames; }
     bool HasVlans() const { return !m_NoVlan; }
     bool HasFixedSpeed() const { return m_FixedSpeed; }
     tsVLAN* GetVlanMembership() const { return m_Membership; }
-    tsFilterUniverseList& LegacyFilter() { return m_LegacyFilter; }
+    tsFilterUniverseList& LegacyFilter() { return m_Value.legacyFilter; }
     /// The port's own index among the switch's ports.
     int OwnIndex() const { return m_DevicePortIndex; }
 
@@ -105,13 +117,9 @@ public:
     wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
     void UpdatePGProperty(wxPGProperty* cell) override;
     bool SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous) override;
-    bool OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent& event) override;
     wxString GetValueText(int flags = 0) const override;
-    wxString GetAlias() const override { return m_Alias; }
     void SetFromShortcut(const wxString& text) override;
     bool AssignFromObjectList(const kbObjectWithPropertiesPool& objects) override;
-    kbValueCopy* GetValueCopy() override;
-    void SetValueFromCopy(const kbValueCopy* copy) override;
     void DeleteValueCopy(kbValueCopy* copy) override;
 
     // Show file
@@ -136,6 +144,7 @@ public:
     static wxString PortTypeText(int type);
 
 private:
+    tsFilterUniverseList& EditedFilter() override { return m_Value.legacyFilter; }
     tsPimPortOwner* Owner() const;
     tsSwitchPimPortProperty* Sibling(int index) const;
     /// The port name at an index, empty for an index that names no port.
@@ -154,21 +163,14 @@ private:
     static bool ReadNumber(const wxString& text, double& number);
 
     wxString m_PortName;
-    wxString m_Alias;
     wxString m_VlanName;
     wxArrayString m_PortNames;
-    int m_Mode = Normal;
-    int m_LoopPartner = -1;
-    int m_VlanId = 1;
-    int m_PortType = 0;
     int m_PortCount = 8;
-    tsFilterUniverseList m_LegacyFilter;
     bool m_FiberOffered = false;
     bool m_NoVlan = false;
     bool m_Stored = false;
     bool m_FixedSpeed = false;
     bool m_IgmpOffered = false;
-    std::uint8_t m_AutoTrunking = 1;
     tsVLAN* m_Membership = nullptr;
 
 };

@@ -46,14 +46,14 @@ void PutValue16(std::span<std::uint8_t> entry, int value)
 
 void tsSwitchPimPortProperty::SaveToXml(wxXmlNode* element)
 {
-    wxXmlNode* port = tsSwitchPortXml::AddPortElement(element, ToXmlName(m_PortName), m_Alias);
+    wxXmlNode* port = tsSwitchPortXml::AddPortElement(element, ToXmlName(m_PortName), m_Value.alias);
     if (port == nullptr)
     {
         return;
     }
-    const wxString vlan = wxString::Format("%d", m_VlanId);
-    const wxString type = wxString::Format("%d", m_PortType);
-    switch (m_Mode)
+    const wxString vlan = wxString::Format("%d", m_Value.vlanId);
+    const wxString type = wxString::Format("%d", m_Value.portType);
+    switch (m_Value.mode)
     {
     case Disabled:
         port->AddAttribute("Mode", "Disabled");
@@ -68,7 +68,7 @@ void tsSwitchPimPortProperty::SaveToXml(wxXmlNode* element)
         break;
     case TrunkLoop:
         port->AddAttribute("Mode", "Loop");
-        port->AddAttribute("Partner", wxString::Format("%d", m_LoopPartner));
+        port->AddAttribute("Partner", wxString::Format("%d", m_Value.loopPartner));
         port->AddAttribute("Type", type);
         break;
     case Igmp:
@@ -100,55 +100,52 @@ bool tsSwitchPimPortProperty::ReadXmlAttribute(wxXmlNode* element)
     {
         return true;
     }
-    m_Alias = port->GetAttribute("Alias", wxString());
-    m_PortType = static_cast<int>(tsSwitchPortXml::LeadingNumber(port, "Type", "0"));
+    m_Value.alias = port->GetAttribute("Alias", wxString());
+    m_Value.portType = static_cast<int>(tsSwitchPortXml::LeadingNumber(port, "Type", "0"));
     const wxString mode = port->GetAttribute("Mode", wxString());
-    if (mode == "Disabled")
+    // The modes whose element carries nothing more; an unknown mode leaves the port's.
+    if (tsSwitchPortXml::ReadMode(mode,
+                                  {{"Disabled", Disabled},
+                                   {"Monitor", Monitor},
+                                   {"Link Aggregation", LinkAggregation}},
+                                  m_Value.mode))
     {
-        m_Mode = Disabled;
+        return true;
     }
     else if (mode == "Normal")
     {
-        m_Mode = Normal;
+        m_Value.mode = Normal;
         if (!m_NoVlan)
         {
-            m_VlanId = static_cast<int>(tsSwitchPortXml::LeadingNumber(port, "VLAN", "1"));
+            m_Value.vlanId = static_cast<int>(tsSwitchPortXml::LeadingNumber(port, "VLAN", "1"));
         }
     }
     else if (mode == "Loop")
     {
-        m_Mode = TrunkLoop;
+        m_Value.mode = TrunkLoop;
         const long partner = tsSwitchPortXml::LeadingNumber(port, "Partner", "1");
         // A partner that names no port of this switch is left out; the file sets this port
         // only, the partner's own element says the rest.
         const int index = partner >= 0 && partner < m_PortCount ? static_cast<int>(partner) : -1;
-        m_LoopPartner = index == OwnIndex() ? -1 : index;
+        m_Value.loopPartner = index == OwnIndex() ? -1 : index;
         TellOwner();
     }
     else if (mode == "Filter")
     {
-        m_Mode = Igmp;
+        m_Value.mode = Igmp;
         for (const wxXmlNode* child = port->GetChildren(); child != nullptr;
              child = child->GetNext())
         {
             if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "Art-NetFilter")
             {
-                tsSwitchPortFilter::ReadUniverseChildren(child, m_LegacyFilter);
+                tsSwitchPortFilter::ReadUniverseChildren(child, m_Value.legacyFilter);
             }
         }
     }
-    else if (mode == "Monitor")
-    {
-        m_Mode = Monitor;
-    }
-    else if (mode == "Link Aggregation")
-    {
-        m_Mode = LinkAggregation;
-    }
     else if (mode == "IGMP")
     {
-        m_Mode = Igmp;
-        m_VlanId = static_cast<int>(tsSwitchPortXml::LeadingNumber(port, "VLAN", "1"));
+        m_Value.mode = Igmp;
+        m_Value.vlanId = static_cast<int>(tsSwitchPortXml::LeadingNumber(port, "VLAN", "1"));
     }
     return true;
 }
@@ -162,15 +159,15 @@ void tsSwitchPimPortProperty::WriteConfigEntry(std::span<std::uint8_t> packet, i
     {
         return;
     }
-    entry[ModeAt] = static_cast<std::uint8_t>(m_Mode + 1);
-    entry[TypeAt] = static_cast<std::uint8_t>(m_PortType);
-    if (m_Mode == Normal || m_Mode == Igmp)
+    entry[ModeAt] = static_cast<std::uint8_t>(m_Value.mode + 1);
+    entry[TypeAt] = static_cast<std::uint8_t>(m_Value.portType);
+    if (m_Value.mode == Normal || m_Value.mode == Igmp)
     {
-        PutValue16(entry, m_VlanId);
+        PutValue16(entry, m_Value.vlanId);
     }
-    else if (m_Mode == TrunkLoop && m_LoopPartner != -1)
+    else if (m_Value.mode == TrunkLoop && m_Value.loopPartner != -1)
     {
-        PutValue16(entry, m_LoopPartner + 1);
+        PutValue16(entry, m_Value.loopPartner + 1);
     }
 }
 
@@ -181,23 +178,23 @@ void tsSwitchPimPortProperty::ReadConfigEntry(std::span<const std::uint8_t> repl
     {
         return;
     }
-    m_Mode = entry[ModeAt] - 1;
-    m_PortType = entry[TypeAt];
+    m_Value.mode = entry[ModeAt] - 1;
+    m_Value.portType = entry[TypeAt];
     const int value = Value16(entry);
-    if (m_Mode == Normal || m_Mode == Igmp)
+    if (m_Value.mode == Normal || m_Value.mode == Igmp)
     {
-        m_VlanId = value;
+        m_Value.vlanId = value;
     }
-    else if (m_Mode == TrunkLoop)
+    else if (m_Value.mode == TrunkLoop)
     {
         // A device partner that names no port is ignored.
         if (value == 0)
         {
-            m_LoopPartner = -1;
+            m_Value.loopPartner = -1;
         }
         else if (value - 1 < m_PortCount)
         {
-            m_LoopPartner = value - 1;
+            m_Value.loopPartner = value - 1;
         }
     }
 }
@@ -210,19 +207,19 @@ bool tsSwitchPimPortProperty::VerifyConfigEntry(std::span<const std::uint8_t> re
     {
         return false;
     }
-    if (entry[ModeAt] - 1 != m_Mode || entry[TypeAt] != m_PortType)
+    if (entry[ModeAt] - 1 != m_Value.mode || entry[TypeAt] != m_Value.portType)
     {
         return false;
     }
     const int value = Value16(entry);
-    switch (m_Mode)
+    switch (m_Value.mode)
     {
     case Normal:
-        return m_NoVlan || value == m_VlanId;
+        return m_NoVlan || value == m_Value.vlanId;
     case TrunkLoop:
-        return value == 0 || value - 1 == m_LoopPartner;
+        return value == 0 || value - 1 == m_Value.loopPartner;
     case Igmp:
-        return value == m_VlanId;
+        return value == m_Value.vlanId;
     default:
         return true;
     }
@@ -238,17 +235,17 @@ void tsSwitchPimPortProperty::WriteZelConfigEntry(std::span<std::uint8_t> packet
     {
         return;
     }
-    entry[ModeAt] = static_cast<std::uint8_t>(m_Mode + 1);
-    entry[TypeAt] = static_cast<std::uint8_t>(m_PortType);
-    if (m_Mode == Normal || m_Mode == Igmp)
+    entry[ModeAt] = static_cast<std::uint8_t>(m_Value.mode + 1);
+    entry[TypeAt] = static_cast<std::uint8_t>(m_Value.portType);
+    if (m_Value.mode == Normal || m_Value.mode == Igmp)
     {
-        PutValue16(entry, m_VlanId);
+        PutValue16(entry, m_Value.vlanId);
     }
-    else if (m_Mode == TrunkLoop && m_LoopPartner != -1)
+    else if (m_Value.mode == TrunkLoop && m_Value.loopPartner != -1)
     {
-        PutValue16(entry, m_LoopPartner + 1);
+        PutValue16(entry, m_Value.loopPartner + 1);
     }
-    entry[TrunkingAt] = m_AutoTrunking;
+    entry[TrunkingAt] = m_Value.autoTrunking;
 }
 
 void tsSwitchPimPortProperty::ReadZelConfigEntry(std::span<const std::uint8_t> reply, int index)
@@ -258,17 +255,17 @@ void tsSwitchPimPortProperty::ReadZelConfigEntry(std::span<const std::uint8_t> r
     {
         return;
     }
-    m_Mode = entry[ModeAt] - 1;
-    m_PortType = m_FixedSpeed && entry[TypeAt] < 3 ? 0 : entry[TypeAt];
-    m_AutoTrunking = static_cast<std::uint8_t>(entry[TrunkingAt] & 1);
+    m_Value.mode = entry[ModeAt] - 1;
+    m_Value.portType = m_FixedSpeed && entry[TypeAt] < 3 ? 0 : entry[TypeAt];
+    m_Value.autoTrunking = static_cast<std::uint8_t>(entry[TrunkingAt] & 1);
     const int value = Value16(entry);
-    if (m_Mode == Normal || m_Mode == Igmp)
+    if (m_Value.mode == Normal || m_Value.mode == Igmp)
     {
-        m_VlanId = value;
+        m_Value.vlanId = value;
     }
-    else if (m_Mode == TrunkLoop && value != 0 && value - 1 < m_PortCount)
+    else if (m_Value.mode == TrunkLoop && value != 0 && value - 1 < m_PortCount)
     {
-        m_LoopPartner = value - 1;
+        m_Value.loopPartner = value - 1;
     }
 }
 
@@ -289,28 +286,28 @@ bool tsSwitchPimPortProperty::VerifyZelConfigEntry(std::span<const std::uint8_t>
         }
     };
     bool equal = true;
-    if (entry[ModeAt] != m_Mode + 1)
+    if (entry[ModeAt] != m_Value.mode + 1)
     {
         queue(" Mode");
         equal = false;
     }
-    if (entry[TypeAt] != m_PortType)
+    if (entry[TypeAt] != m_Value.portType)
     {
         queue(" Type (Speed & ");
         equal = false;
     }
     const int value = Value16(entry);
-    if (m_Mode == Normal && !m_NoVlan && value != m_VlanId)
+    if (m_Value.mode == Normal && !m_NoVlan && value != m_Value.vlanId)
     {
         queue(" VLAN");
         return false;
     }
-    if (m_Mode == TrunkLoop && value != 0 && value != m_LoopPartner + 1)
+    if (m_Value.mode == TrunkLoop && value != 0 && value != m_Value.loopPartner + 1)
     {
         queue(" Loop Partner");
         return false;
     }
-    if (m_Mode == Igmp && value != m_VlanId)
+    if (m_Value.mode == Igmp && value != m_Value.vlanId)
     {
         queue(" IGMP");
         return false;

@@ -48,7 +48,7 @@ wxPGProperty* tsSwitchPimPortProperty::AddPropertyToPropertyGrid(wxPropertyGridI
     auto* mode = new wxEnumProperty("Mode", "Mode", modes);
     mode->SetHelpString(_("Set the port mode"));
     root->AppendChild(mode);
-    SelectValue(mode, m_Mode);
+    SelectValue(mode, m_Value.mode);
 
     wxPGChoices vlans;
     m_VlanName.clear();
@@ -56,7 +56,7 @@ wxPGProperty* tsSwitchPimPortProperty::AddPropertyToPropertyGrid(wxPropertyGridI
     {
         auto* vlan = static_cast<tsVLAN*>(object);
         vlans.Add(vlan->GetName(), vlan->GetVlanId());
-        if (vlan->GetVlanId() == m_VlanId)
+        if (vlan->GetVlanId() == m_Value.vlanId)
         {
             m_VlanName = vlan->GetName();
         }
@@ -97,10 +97,10 @@ wxPGProperty* tsSwitchPimPortProperty::AddPropertyToPropertyGrid(wxPropertyGridI
     filter->SetHelpString(_("Setup an Art-Net filter"));
     root->AppendChild(filter);
     auto* trunking = new wxBoolProperty("Enable Auto Trunking", "Enable Auto Trunking",
-                                        m_AutoTrunking != 0);
+                                        m_Value.autoTrunking != 0);
     trunking->SetHelpString(_("Enable or disable the Auto Trunking feature"));
     root->AppendChild(trunking);
-    root->AppendChild(new wxStringProperty("Alias", "Alias", m_Alias));
+    root->AppendChild(new wxStringProperty("Alias", "Alias", m_Value.alias));
 
     UpdatePGProperty(root);
     root->SetExpanded(false);
@@ -121,8 +121,8 @@ void tsSwitchPimPortProperty::UpdatePGProperty(wxPGProperty* cell)
     const wxColour normalText = grid != nullptr ? grid->GetCellTextColour() : *wxBLACK;
     if (vlan != nullptr)
     {
-        vlan->SetValue(wxVariant(wxString::Format("%d", m_VlanId)));
-        const int k = vlan->GetChoices().Index(m_VlanId);
+        vlan->SetValue(wxVariant(wxString::Format("%d", m_Value.vlanId)));
+        const int k = vlan->GetChoices().Index(m_Value.vlanId);
         if (k >= 0)
         {
             vlan->SetChoiceSelection(k);
@@ -130,7 +130,7 @@ void tsSwitchPimPortProperty::UpdatePGProperty(wxPGProperty* cell)
     }
     if (!m_NoVlan && vlan != nullptr)
     {
-        if (m_Mode == TrunkLoop)
+        if (m_Value.mode == TrunkLoop)
         {
             root->SetBackgroundColour(*wxWHITE, 0);
             root->SetTextColour(*wxBLACK, 0);
@@ -139,11 +139,11 @@ void tsSwitchPimPortProperty::UpdatePGProperty(wxPGProperty* cell)
         {
             // The VLAN of the choice with this ID, looked up in the pool by its ID.
             tsVLAN* shown = nullptr;
-            if (vlan->GetChoices().Index(m_VlanId) >= 0)
+            if (vlan->GetChoices().Index(m_Value.vlanId) >= 0)
             {
                 for (kbObjectWithProperties* object : tsVLAN::PoolVlans(gObjectPool))
                 {
-                    if (static_cast<tsVLAN*>(object)->GetVlanId() == m_VlanId)
+                    if (static_cast<tsVLAN*>(object)->GetVlanId() == m_Value.vlanId)
                     {
                         shown = static_cast<tsVLAN*>(object);
                         break;
@@ -152,7 +152,7 @@ void tsSwitchPimPortProperty::UpdatePGProperty(wxPGProperty* cell)
             }
             if (shown == nullptr)
             {
-                vlan->SetValue(wxVariant(wxString::Format("%d", m_VlanId)));
+                vlan->SetValue(wxVariant(wxString::Format("%d", m_Value.vlanId)));
                 root->SetBackgroundColour(normalBack, 0);
                 root->SetTextColour(normalText, 0);
                 m_VlanName.clear();
@@ -187,32 +187,32 @@ void tsSwitchPimPortProperty::UpdatePGProperty(wxPGProperty* cell)
     };
     show("Mode", true);
     show("Alias", true);
-    show("VLAN", !m_NoVlan && m_Mode != TrunkLoop && m_Mode != Igmp);
-    if (m_Mode == Igmp)
+    show("VLAN", !m_NoVlan && m_Value.mode != TrunkLoop && m_Value.mode != Igmp);
+    if (m_Value.mode == Igmp)
     {
         show("VLAN", true);
     }
-    show("Loop Partner", m_Mode == TrunkLoop);
+    show("Loop Partner", m_Value.mode == TrunkLoop);
     show("Port Type", !m_FixedSpeed);
     if (wxPGProperty* c = ChildCell(root, "Mode"))
     {
-        SelectValue(c, m_Mode);
+        SelectValue(c, m_Value.mode);
     }
     if (wxPGProperty* c = ChildCell(root, "Loop Partner"))
     {
-        SelectValue(c, m_LoopPartner);
+        SelectValue(c, m_Value.loopPartner);
     }
     if (wxPGProperty* c = ChildCell(root, "Port Type"))
     {
-        SelectValue(c, m_PortType);
+        SelectValue(c, m_Value.portType);
     }
     if (wxPGProperty* c = ChildCell(root, "Enable Auto Trunking"))
     {
-        c->SetValue(wxVariant(m_AutoTrunking != 0));
+        c->SetValue(wxVariant(m_Value.autoTrunking != 0));
     }
     if (wxPGProperty* c = ChildCell(root, "Alias"))
     {
-        c->SetValue(wxVariant(m_Alias));
+        c->SetValue(wxVariant(m_Value.alias));
     }
     root->SetValue(wxVariant(GetValueText()));
     root->SetLabel(RootLabel());
@@ -230,7 +230,7 @@ bool tsSwitchPimPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbPrope
     {
         // The rule sees the change of mode, so a pair is never left one-sided.
         const int mode = PimValueOf(cell);
-        SetModeAndPartner(mode, mode == TrunkLoop ? m_LoopPartner : -1, true);
+        SetModeAndPartner(mode, mode == TrunkLoop ? m_Value.loopPartner : -1, true);
     }
     else if (sub == "Loop Partner")
     {
@@ -238,38 +238,21 @@ bool tsSwitchPimPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbPrope
     }
     else if (sub == "VLAN")
     {
-        m_VlanId = tsPortUniverseCells::CellInt(cell);
+        m_Value.vlanId = tsPortUniverseCells::CellInt(cell);
         AttachVlan(nullptr);
     }
     else if (sub == "Port Type")
     {
-        m_PortType = PimValueOf(cell);
+        m_Value.portType = PimValueOf(cell);
     }
     else if (sub == "Enable Auto Trunking")
     {
-        m_AutoTrunking = cell->GetValue().GetBool() ? 1 : 0;
+        m_Value.autoTrunking = cell->GetValue().GetBool() ? 1 : 0;
     }
     else if (sub == "Alias")
     {
-        m_Alias = cell->GetValueAsString();
+        m_Value.alias = cell->GetValueAsString();
     }
     UpdatePGProperty(cell->GetParent());
     return false;
-}
-
-bool tsSwitchPimPortProperty::OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent&)
-{
-    kbObjectWithProperties* owner = m_Owner;
-    if (owner != nullptr && owner->GetUndoController() != nullptr)
-    {
-        owner->GetUndoController()->BeginUndoStep();
-        owner->GetUndoController()->AddUndoValue(this, GetValueCopy());
-    }
-    tsSwitchPortFilter::Edit(window != nullptr ? window : grid, m_LegacyFilter,
-                             _("Art-Net Filter"));
-    if (owner != nullptr)
-    {
-        owner->OnPropertyChanged(GetName());
-    }
-    return true;
 }

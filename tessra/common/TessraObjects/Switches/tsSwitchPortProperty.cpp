@@ -16,16 +16,6 @@
 
 namespace
 {
-struct DovPortCopy : kbValueCopy
-{
-    wxString portName;
-    wxString alias;
-    int mode = 0;
-    tsFilterUniverseList universes;
-    std::int32_t artNet = 0;
-    std::int32_t maNet = 0;
-};
-
 constexpr std::uint32_t MaNetBlocked = 0xFFFFFFFFu;
 
 using tsPortGridCells::ChildCell;
@@ -40,11 +30,11 @@ tsSwitchPortProperty::tsSwitchPortProperty()
 void tsSwitchPortProperty::Init(kbObjectWithProperties* owner, const wxString& label,
                                 const wxString& name, std::uint32_t flags)
 {
-    m_PortName = label;
-    m_Alias.clear();
-    m_Mode = Normal;
-    m_ArtNetFilter = 0;
-    m_MaNetBlock = 0;
+    m_Value.portName = label;
+    m_Value.alias.clear();
+    m_Value.mode = Normal;
+    m_Value.artNetFilter = 0;
+    m_Value.maNetBlock = 0;
     kbProperty::Init(owner, label, name, flags);
     InitSubNames();
 }
@@ -60,21 +50,10 @@ void tsSwitchPortProperty::InitSubNames()
 
 wxString tsSwitchPortProperty::ModeText(int mode)
 {
-    switch (mode)
-    {
-    case Disabled:
-        return _("Disabled");
-    case Normal:
-        return _("Normal");
-    case Loop:
-        return _("Loop");
-    case Filter:
-        return _("Filter");
-    case Monitor:
-        return _("Monitor");
-    default:
-        return wxString();
-    }
+    // From Disabled (-1) to Monitor.
+    static const char* const texts[] = {"Disabled", "Normal", "Loop", "Filter", "Monitor"};
+    return mode >= Disabled && mode <= Monitor ? wxGetTranslation(texts[mode - Disabled])
+                                               : wxString();
 }
 
 int tsSwitchPortProperty::ModeCode(int mode)
@@ -89,14 +68,14 @@ int tsSwitchPortProperty::ModeOfCode(int code)
 
 wxString tsSwitchPortProperty::GetValueText(int) const
 {
-    wxString text = ModeText(m_Mode);
-    if (m_Mode == Filter)
+    wxString text = ModeText(m_Value.mode);
+    if (m_Value.mode == Filter)
     {
-        if (m_ArtNetFilter != 0)
+        if (m_Value.artNetFilter != 0)
         {
             text += " | " + wxString(_("Art-Net Block"));
         }
-        if (m_MaNetBlock != 0)
+        if (m_Value.maNetBlock != 0)
         {
             text += " | " + wxString(_("MA-Net Block"));
         }
@@ -106,7 +85,7 @@ wxString tsSwitchPortProperty::GetValueText(int) const
 
 wxString tsSwitchPortProperty::RootLabel() const
 {
-    return m_Alias.empty() ? GetLabel() : GetLabel() + " (" + m_Alias + ")";
+    return m_Value.alias.empty() ? GetLabel() : GetLabel() + " (" + m_Value.alias + ")";
 }
 
 void tsSwitchPortProperty::SetFromShortcut(const wxString& text)
@@ -114,7 +93,7 @@ void tsSwitchPortProperty::SetFromShortcut(const wxString& text)
     const wxArrayString parts = SplitString(text, ",");
     if (parts.empty())
     {
-        m_Mode = Disabled;
+        m_Value.mode = Disabled;
         return;
     }
     const wxString first = parts[0];
@@ -122,7 +101,7 @@ void tsSwitchPortProperty::SetFromShortcut(const wxString& text)
     { return part == wxString(lower) || part == wxString(static_cast<char>(lower - 32)); };
     if (parts.size() == 1)
     {
-        m_Mode = is(first, 'n') ? Normal
+        m_Value.mode = is(first, 'n') ? Normal
                  : is(first, 'f') ? Filter
                  : is(first, 'l') ? Loop
                  : is(first, 'm') ? Monitor
@@ -133,43 +112,16 @@ void tsSwitchPortProperty::SetFromShortcut(const wxString& text)
     {
         return;
     }
-    m_Universes.clear();
-    m_Mode = Filter;
+    m_Value.universes.clear();
+    m_Value.mode = Filter;
     if (is(parts[1], 'm'))
     {
-        m_MaNetBlock = 1;
+        m_Value.maNetBlock = 1;
     }
     else if (is(parts[1], 'a'))
     {
-        m_ArtNetFilter = 1;
+        m_Value.artNetFilter = 1;
     }
-}
-
-kbValueCopy* tsSwitchPortProperty::GetValueCopy()
-{
-    auto* copy = new DovPortCopy();
-    copy->portName = m_PortName;
-    copy->alias = m_Alias;
-    copy->mode = m_Mode;
-    copy->universes = m_Universes;
-    copy->artNet = m_ArtNetFilter;
-    copy->maNet = m_MaNetBlock;
-    return copy;
-}
-
-void tsSwitchPortProperty::SetValueFromCopy(const kbValueCopy* copy)
-{
-    const auto* c = dynamic_cast<const DovPortCopy*>(copy);
-    if (c == nullptr)
-    {
-        return;
-    }
-    m_PortName = c->portName;
-    m_Alias = c->alias;
-    m_Mode = c->mode;
-    m_Universes = c->universes;
-    m_ArtNetFilter = c->artNet;
-    m_MaNetBlock = c->maNet;
 }
 
 // ---- grid ----------------------------------------------------------------------------------
@@ -195,7 +147,7 @@ wxPGProperty* tsSwitchPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInte
     auto* maNet = new wxEnumProperty("MA-Net", "MA-Net", maNetChoices);
     maNet->SetHelpString(_("Enable/Block MA-Net"));
     root->AppendChild(maNet);
-    root->AppendChild(new wxStringProperty("Alias", "Alias", m_Alias));
+    root->AppendChild(new wxStringProperty("Alias", "Alias", m_Value.alias));
     UpdatePGProperty(root);
     root->SetExpanded(false);
     m_PGProperty = root;
@@ -213,17 +165,17 @@ void tsSwitchPortProperty::UpdatePGProperty(wxPGProperty* cell)
     {
         root->Item(i)->Hide(true);
     }
-    const bool filter = m_Mode == Filter;
+    const bool filter = m_Value.mode == Filter;
     for (const char* name : {"Mode", "Alias"})
     {
         ChildCell(root, name)->Hide(false);
     }
     ChildCell(root, "Art-Net Filter")->Hide(!filter);
     ChildCell(root, "MA-Net")->Hide(!filter);
-    tsPortGridCells::SelectValue(ChildCell(root, "Mode"), m_Mode);
-    tsPortGridCells::SelectValue(ChildCell(root, "Art-Net Filter"), m_ArtNetFilter != 0 ? 1 : 0);
-    tsPortGridCells::SelectValue(ChildCell(root, "MA-Net"), m_MaNetBlock != 0 ? 1 : 0);
-    ChildCell(root, "Alias")->SetValue(wxVariant(m_Alias));
+    tsPortGridCells::SelectValue(ChildCell(root, "Mode"), m_Value.mode);
+    tsPortGridCells::SelectValue(ChildCell(root, "Art-Net Filter"), m_Value.artNetFilter != 0 ? 1 : 0);
+    tsPortGridCells::SelectValue(ChildCell(root, "MA-Net"), m_Value.maNetBlock != 0 ? 1 : 0);
+    ChildCell(root, "Alias")->SetValue(wxVariant(m_Value.alias));
     root->SetValue(wxVariant(GetValueText()));
     root->SetLabel(RootLabel());
 }
@@ -239,71 +191,54 @@ bool tsSwitchPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty
     const int value = tsPortUniverseCells::CellInt(cell);
     if (sub == "Mode")
     {
-        m_Mode = value;
+        m_Value.mode = value;
     }
     else if (sub == "Art-Net Filter")
     {
-        m_ArtNetFilter = cell->GetValueAsString() == _("Enabled") ? 1 : 0;
+        m_Value.artNetFilter = cell->GetValueAsString() == _("Enabled") ? 1 : 0;
     }
     else if (sub == "MA-Net")
     {
-        m_MaNetBlock = value;
+        m_Value.maNetBlock = value;
     }
     else if (sub == "Alias")
     {
-        m_Alias = cell->GetValueAsString();
+        m_Value.alias = cell->GetValueAsString();
     }
     UpdatePGProperty(cell->GetParent());
     return false;
-}
-
-bool tsSwitchPortProperty::OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent&)
-{
-    kbObjectWithProperties* owner = m_Owner;
-    if (owner != nullptr && owner->GetUndoController() != nullptr)
-    {
-        owner->GetUndoController()->BeginUndoStep();
-        owner->GetUndoController()->AddUndoValue(this, GetValueCopy());
-    }
-    tsSwitchPortFilter::Edit(window != nullptr ? window : grid, m_Universes,
-                             _("Art-Net Filter"));
-    if (owner != nullptr)
-    {
-        owner->OnPropertyChanged(GetName());
-    }
-    return true;
 }
 
 // ---- show file -----------------------------------------------------------------------------
 
 void tsSwitchPortProperty::SaveToXml(wxXmlNode* element)
 {
-    wxXmlNode* port = tsSwitchPortXml::AddPortElement(element, ToXmlName(m_PortName), m_Alias);
+    wxXmlNode* port = tsSwitchPortXml::AddPortElement(element, ToXmlName(m_Value.portName), m_Value.alias);
     if (port == nullptr)
     {
         return;
     }
     static const char* const Names[] = {"Disabled", "Normal", "Loop", "Filter", "Monitor"};
-    if (m_Mode >= Disabled && m_Mode <= Monitor)
+    if (m_Value.mode >= Disabled && m_Value.mode <= Monitor)
     {
-        port->AddAttribute("Mode", Names[m_Mode + 1]);
+        port->AddAttribute("Mode", Names[m_Value.mode + 1]);
     }
-    if (m_Mode != Filter)
+    if (m_Value.mode != Filter)
     {
         return;
     }
     // Children are put in front of their siblings: "MA-Net" first so "Art-Net" reads first.
     auto* maNet = new wxXmlNode(port, wxXML_ELEMENT_NODE, "MA-Net");
-    maNet->AddAttribute("Filter", m_MaNetBlock != 0 ? "Blocked" : "Enabled");
+    maNet->AddAttribute("Filter", m_Value.maNetBlock != 0 ? "Blocked" : "Enabled");
     auto* artNet = new wxXmlNode(wxXML_ELEMENT_NODE, "Art-Net");
     port->InsertChild(artNet, maNet);
-    artNet->AddAttribute("Filter", m_ArtNetFilter != 0 ? "Enabled" : "Disabled");
-    if (m_ArtNetFilter == 0)
+    artNet->AddAttribute("Filter", m_Value.artNetFilter != 0 ? "Enabled" : "Disabled");
+    if (m_Value.artNetFilter == 0)
     {
         return;
     }
     wxXmlNode* last = nullptr;
-    for (const tsFilterUniverse& u : m_Universes)
+    for (const tsFilterUniverse& u : m_Value.universes)
     {
         auto* child = new wxXmlNode(wxXML_ELEMENT_NODE, "Universe");
         child->AddAttribute("ID", wxString::Format("%d", u.number));
@@ -323,20 +258,20 @@ void tsSwitchPortProperty::SaveToXml(wxXmlNode* element)
 
 bool tsSwitchPortProperty::ReadXmlAttribute(wxXmlNode* element)
 {
-    const wxString name = ToXmlName(m_PortName);
+    const wxString name = ToXmlName(m_Value.portName);
     wxXmlNode* port = tsSwitchPortXml::ChildElement(element, name);
     if (port == nullptr)
     {
         return true;
     }
-    m_Alias = port->GetAttribute("Alias", wxString());
+    m_Value.alias = port->GetAttribute("Alias", wxString());
     const wxString mode = port->GetAttribute("Mode", wxString());
     static const char* const Names[] = {"Disabled", "Normal", "Loop", "Filter", "Monitor"};
     for (int m = Disabled; m <= Monitor; ++m)
     {
         if (mode == Names[m + 1])
         {
-            m_Mode = m;
+            m_Value.mode = m;
         }
     }
     if (mode != "Filter")
@@ -353,19 +288,19 @@ bool tsSwitchPortProperty::ReadXmlAttribute(wxXmlNode* element)
         {
             if (child->GetAttribute("Filter", wxString()) == "Enabled")
             {
-                m_ArtNetFilter = 1;
+                m_Value.artNetFilter = 1;
                 // The element is the whole list: reading it twice must not double it.
-                m_Universes.clear();
-                tsSwitchPortFilter::ReadUniverseChildren(child, m_Universes);
+                m_Value.universes.clear();
+                tsSwitchPortFilter::ReadUniverseChildren(child, m_Value.universes);
             }
             else
             {
-                m_ArtNetFilter = 0;
+                m_Value.artNetFilter = 0;
             }
         }
         else if (child->GetName() == "MA-Net")
         {
-            m_MaNetBlock = child->GetAttribute("Filter", wxString()) == "Blocked" ? 1 : 0;
+            m_Value.maNetBlock = child->GetAttribute("Filter", wxString()) == "Blocked" ? 1 : 0;
         }
     }
     return true;
@@ -376,17 +311,17 @@ bool tsSwitchPortProperty::ReadXmlAttribute(wxXmlNode* element)
 void tsSwitchPortProperty::WriteConfigEntry(std::span<std::uint8_t> packet, int index) const
 {
     tsVeknetSwitchPortEntry entry;
-    entry.mode = static_cast<std::uint8_t>(ModeCode(m_Mode));
-    entry.filter = m_ArtNetFilter != 0 ? 1 : 0;
-    entry.maNet = m_MaNetBlock != 0 ? MaNetBlocked : 0u;
-    if (m_ArtNetFilter == 0)
+    entry.mode = static_cast<std::uint8_t>(ModeCode(m_Value.mode));
+    entry.filter = m_Value.artNetFilter != 0 ? 1 : 0;
+    entry.maNet = m_Value.maNetBlock != 0 ? MaNetBlocked : 0u;
+    if (m_Value.artNetFilter == 0)
     {
         entry.universes.set();
     }
-    for (const tsFilterUniverse& u : m_Universes)
+    for (const tsFilterUniverse& u : m_Value.universes)
     {
         // The table has places for Art-Net 0-255 only; others are not the device's to filter.
-        if (m_ArtNetFilter != 0 && u.type == 1 && u.number >= 0 &&
+        if (m_Value.artNetFilter != 0 && u.type == 1 && u.number >= 0 &&
             u.number < static_cast<int>(TableSize))
         {
             entry.universes.set(static_cast<std::size_t>(u.number));
@@ -402,12 +337,12 @@ void tsSwitchPortProperty::ReadConfigEntry(std::span<const std::uint8_t> reply, 
     {
         return;
     }
-    m_Mode = ModeOfCode(entry.mode);
-    m_MaNetBlock = entry.maNet == MaNetBlocked ? 1 : 0;
-    m_ArtNetFilter = (entry.filter & 1) != 0 && m_Mode == Filter ? 1 : 0;
+    m_Value.mode = ModeOfCode(entry.mode);
+    m_Value.maNetBlock = entry.maNet == MaNetBlocked ? 1 : 0;
+    m_Value.artNetFilter = (entry.filter & 1) != 0 && m_Value.mode == Filter ? 1 : 0;
     // The list is the device's: emptied first, so a read never doubles it.
-    m_Universes.clear();
-    if (m_ArtNetFilter == 0)
+    m_Value.universes.clear();
+    if (m_Value.artNetFilter == 0)
     {
         return;
     }
@@ -415,7 +350,7 @@ void tsSwitchPortProperty::ReadConfigEntry(std::span<const std::uint8_t> reply, 
     {
         if (entry.universes.test(static_cast<std::size_t>(u)))
         {
-            m_Universes.push_back({u, 1});
+            m_Value.universes.push_back({u, 1});
         }
     }
 }
@@ -428,40 +363,40 @@ bool tsSwitchPortProperty::VerifyConfigEntry(std::span<const std::uint8_t> reply
         return false;
     }
     const int code = entry.mode;
-    if (code == 5 ? m_Mode != Monitor : code != m_Mode + 1)
+    if (code == 5 ? m_Value.mode != Monitor : code != m_Value.mode + 1)
     {
         return false;
     }
-    if (m_Mode == Disabled && code == 0)
+    if (m_Value.mode == Disabled && code == 0)
     {
         return true;
     }
-    if (entry.maNet != (m_MaNetBlock != 0 ? MaNetBlocked : 0u))
+    if (entry.maNet != (m_Value.maNetBlock != 0 ? MaNetBlocked : 0u))
     {
         return false;
     }
-    if (m_Mode != Filter)
+    if (m_Value.mode != Filter)
     {
         return true;
     }
-    if ((entry.filter & 1) != (m_ArtNetFilter != 0 ? 1 : 0))
+    if ((entry.filter & 1) != (m_Value.artNetFilter != 0 ? 1 : 0))
     {
         return false;
     }
-    if (m_ArtNetFilter == 0)
+    if (m_Value.artNetFilter == 0)
     {
         return true;
     }
     // Only the entries the table can hold are counted: another kind of entry would make
     // the port differ for ever.
     const auto writable = static_cast<std::size_t>(
-        std::count_if(m_Universes.begin(), m_Universes.end(), [](const tsFilterUniverse& u)
+        std::count_if(m_Value.universes.begin(), m_Value.universes.end(), [](const tsFilterUniverse& u)
                       { return u.type == 1 && u.number >= 0 && u.number < 256; }));
     if (entry.universes.count() != writable)
     {
         return false;
     }
-    return std::all_of(m_Universes.begin(), m_Universes.end(),
+    return std::all_of(m_Value.universes.begin(), m_Value.universes.end(),
                        [&](const tsFilterUniverse& u)
                        {
                            return u.type != 1 || u.number < 0 ||
@@ -469,4 +404,3 @@ bool tsSwitchPortProperty::VerifyConfigEntry(std::span<const std::uint8_t> reply
                                   entry.universes.test(static_cast<std::size_t>(u.number));
                        });
 }
-

@@ -6,10 +6,21 @@
 #include <cstdint>
 #include <span>
 
-#include "TessraObjects/Ports/tsBasePortProperty.h"
 #include "TessraObjects/Switches/tsSwitchPortFilter.h"
+#include "TessraObjects/Switches/tsSwitchPortKind.h"
 
-class tsSwitchPortProperty : public tsBasePortProperty
+/// The settings of a port of the first switch generation that an undo step restores.
+struct tsSwitchPortSettings
+{
+    wxString portName;
+    wxString alias;
+    int mode = 0; ///< tsSwitchPortProperty::Mode, Normal
+    tsFilterUniverseList universes;
+    std::int32_t artNetFilter = 0;
+    std::int32_t maNetBlock = 0;
+};
+
+class tsSwitchPortProperty : public tsSwitchPortKind<tsSwitchPortSettings>
 {
 public:
     enum Mode
@@ -32,26 +43,22 @@ public:
               std::uint32_t flags);
     void InitSubNames();
 
-    int GetMode() const { return m_Mode; }
-    void SetMode(int mode) { m_Mode = mode; }
-    bool IsArtNetFilterOn() const { return m_ArtNetFilter != 0; }
-    void SetArtNetFilter(bool on) { m_ArtNetFilter = on ? 1 : 0; }
-    bool IsMaNetBlocked() const { return m_MaNetBlock != 0; }
-    void SetMaNetBlocked(bool blocked) { m_MaNetBlock = blocked ? 1 : 0; }
-    tsFilterUniverseList& FilterUniverses() { return m_Universes; }
-    const tsFilterUniverseList& FilterUniverses() const { return m_Universes; }
-    void SetAlias(const wxString& alias) { m_Alias = alias; }
+    int GetMode() const { return m_Value.mode; }
+    void SetMode(int mode) { m_Value.mode = mode; }
+    bool IsArtNetFilterOn() const { return m_Value.artNetFilter != 0; }
+    void SetArtNetFilter(bool on) { m_Value.artNetFilter = on ? 1 : 0; }
+    bool IsMaNetBlocked() const { return m_Value.maNetBlock != 0; }
+    void SetMaNetBlocked(bool blocked) { m_Value.maNetBlock = blocked ? 1 : 0; }
+    tsFilterUniverseList& FilterUniverses() { return m_Value.universes; }
+    const tsFilterUniverseList& FilterUniverses() const { return m_Value.universes; }
+    void SetAlias(const wxString& alias) { m_Value.alias = alias; }
 
     // Grid
     wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
     void UpdatePGProperty(wxPGProperty* cell) override;
     bool SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous) override;
-    bool OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent& event) override;
     wxString GetValueText(int flags = 0) const override;
-    wxString GetAlias() const override { return m_Alias; }
     void SetFromShortcut(const wxString& text) override;
-    kbValueCopy* GetValueCopy() override;
-    void SetValueFromCopy(const kbValueCopy* copy) override;
 
     // Show file
     void SaveToXml(wxXmlNode* element) override;
@@ -69,12 +76,7 @@ public:
     static int ModeOfCode(int code);
 
 private:
+    tsFilterUniverseList& EditedFilter() override { return m_Value.universes; }
     wxString RootLabel() const;
 
-    wxString m_PortName;
-    wxString m_Alias;
-    int m_Mode = Normal;
-    tsFilterUniverseList m_Universes;
-    std::int32_t m_ArtNetFilter = 0;
-    std::int32_t m_MaNetBlock = 0;
 };

@@ -47,3 +47,17 @@ long tsSwitchPortXml::LeadingNumber(const wxXmlNode* element, const wxString& na
     }
     return negative ? -value : value;
 }
+
+bool tsSwitchPortXml::ReadMode(const wxString& text, std::initializer_list<NamedMode> modes,
+                               int& mode)
+{
+    for (const NamedMode& named : modes)
+    {
+        if (text == named.name)
+        {
+            mode = named.mode;
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,5 +1,7 @@
 #pragma once
 // Reading the switches' port elements of a show file, the same way for every switch kind.
+#include <initializer_list>
+
 #include <wx/string.h>
 
 class wxXmlNode;
@@ -17,4 +19,13 @@ public:
     /// gives 0.
     static long LeadingNumber(const wxXmlNode* element, const wxString& name,
                               const wxString& fallback);
+
+    /// A port mode by its show-file name.
+    struct NamedMode
+    {
+        const char* name;
+        int mode;
+    };
+    /// Sets the mode the text names in the table; false, mode unchanged, for another text.
+    static bool ReadMode(const wxString& text, std::initializer_list<NamedMode> modes, int& mode);
 };

@@ -18,19 +18,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(tsSwitchZelV2PortProperty, kbObject);
 namespace
 {
 // Undo holds every value the user can change.
-struct ZelV2PortCopy : kbValueCopy
-{
-    wxString alias;
-    int mode = 1;
-    int vlanId = 1;
-    int linkSpeed = 0;
-    std::array<int, tsSwitchZelV2PortProperty::TrunkEntries> trunk{};
-    int filterMode = 0;
-    int filterStart = 1;
-    int filterCount = 1;
-    tsFilterUniverseList artNet;
-};
-
 wxArrayString ZelV2NumberedNames(int count)
 {
     wxArrayString names;
@@ -77,16 +64,16 @@ void tsSwitchZelV2PortProperty::SetDefaults(const wxString& label, int portKind,
                                             const wxArrayString& portNames)
 {
     m_PortLabel = label;
-    m_Alias.clear();
+    m_Value.alias.clear();
     ReleaseMembership(false);
     SetPortKind(portKind);
-    m_Mode = Auto;
-    m_VlanId = 1;
-    m_LinkSpeed = 0;
-    m_FilterMode = FilterDisabled;
-    m_FilterStart = 1;
-    m_FilterCount = 1;
-    m_Trunk.fill(0);
+    m_Value.mode = Auto;
+    m_Value.vlanId = 1;
+    m_Value.linkSpeed = 0;
+    m_Value.filterMode = FilterDisabled;
+    m_Value.filterStart = 1;
+    m_Value.filterCount = 1;
+    m_Value.trunk.fill(0);
     m_PortNames = portNames;
 }
 
@@ -111,16 +98,16 @@ void tsSwitchZelV2PortProperty::InitSubNames()
 
 void tsSwitchZelV2PortProperty::SetFilter(int mode, int startUniverse, int count)
 {
-    m_FilterMode = mode;
-    m_FilterStart = startUniverse;
-    m_FilterCount = count;
+    m_Value.filterMode = mode;
+    m_Value.filterStart = startUniverse;
+    m_Value.filterCount = count;
 }
 
 void tsSwitchZelV2PortProperty::SetTrunkVlan(int entry, int vlan)
 {
     if (entry >= 0 && entry < TrunkEntries)
     {
-        m_Trunk[static_cast<std::size_t>(entry)] = vlan;
+        m_Value.trunk[static_cast<std::size_t>(entry)] = vlan;
     }
 }
 
@@ -128,21 +115,11 @@ void tsSwitchZelV2PortProperty::SetTrunkVlan(int entry, int vlan)
 
 wxString tsSwitchZelV2PortProperty::ModeText(int mode)
 {
-    switch (mode)
-    {
-    case Disabled:
-        return _("Disabled");
-    case Auto:
-        return _("Auto");
-    case FixedVlan:
-        return _("Fixed VLAN");
-    case FixedTrunk:
-        return _("Fixed Trunk");
-    case ThirdPartyLink:
-        return _("Third Party Link");
-    default:
-        return wxString();
-    }
+    // Link aggregation has no text of its own here.
+    static const char* const texts[] = {"Disabled", "Auto", "Fixed VLAN", "Fixed Trunk",
+                                        "Third Party Link"};
+    return mode >= Disabled && mode <= ThirdPartyLink ? wxGetTranslation(texts[mode])
+                                                      : wxString();
 }
 
 wxString tsSwitchZelV2PortProperty::ModeXmlText(int mode)
@@ -164,20 +141,20 @@ wxString tsSwitchZelV2PortProperty::GetLagText() const
 
 wxString tsSwitchZelV2PortProperty::GetValueText(int) const
 {
-    switch (m_Mode)
+    switch (m_Value.mode)
     {
     case FixedVlan:
-        return wxString::Format(_("Fixed VLAN %d"), m_VlanId);
+        return wxString::Format(_("Fixed VLAN %d"), m_Value.vlanId);
     case LinkAggregation:
         return GetLagText();
     default:
-        return ModeText(m_Mode);
+        return ModeText(m_Value.mode);
     }
 }
 
 wxString tsSwitchZelV2PortProperty::RootLabel() const
 {
-    return m_Alias.empty() ? GetLabel() : GetLabel() + " (" + m_Alias + ")";
+    return m_Value.alias.empty() ? GetLabel() : GetLabel() + " (" + m_Value.alias + ")";
 }
 
 // ---- the switch ----------------------------------------------------------------------------
@@ -196,15 +173,15 @@ int tsSwitchZelV2PortProperty::ControlVlan() const
 void tsSwitchZelV2PortProperty::SetSlaveLink(bool main)
 {
     m_SlaveLink = main ? "Slave Main" : "Slave Backup";
-    m_Mode = FixedVlan;
-    m_VlanId = ControlVlan();
+    m_Value.mode = FixedVlan;
+    m_Value.vlanId = ControlVlan();
 }
 
 void tsSwitchZelV2PortProperty::ClearSlaveLink()
 {
     m_SlaveLink.clear();
-    m_Mode = Auto;
-    m_VlanId = ControlVlan();
+    m_Value.mode = Auto;
+    m_Value.vlanId = ControlVlan();
 }
 
 int tsSwitchZelV2PortProperty::GetLinkSpeedMbps() const
@@ -225,16 +202,16 @@ int tsSwitchZelV2PortProperty::GetLinkSpeedMbps() const
 
 wxColour tsSwitchZelV2PortProperty::GetPortColour() const
 {
-    if (m_Mode == FixedTrunk)
+    if (m_Value.mode == FixedTrunk)
     {
         return *wxWHITE;
     }
-    if (m_Mode == FixedVlan)
+    if (m_Value.mode == FixedVlan)
     {
         for (kbObjectWithProperties* object : tsVLAN::PoolVlans(gObjectPool))
         {
             auto* vlan = static_cast<tsVLAN*>(object);
-            if (vlan->GetVlanId() == m_VlanId)
+            if (vlan->GetVlanId() == m_Value.vlanId)
             {
                 return vlan->GetColour();
             }
@@ -250,7 +227,7 @@ tsVLAN* tsSwitchZelV2PortProperty::FindVlan(const kbObjectWithPropertiesPool& vl
     for (kbObjectWithProperties* object : vlans)
     {
         auto* vlan = dynamic_cast<tsVLAN*>(object);
-        if (vlan != nullptr && vlan->GetVlanId() == m_VlanId)
+        if (vlan != nullptr && vlan->GetVlanId() == m_Value.vlanId)
         {
             return vlan;
         }
@@ -305,39 +282,6 @@ void tsSwitchZelV2PortProperty::DropVlan(tsVLAN* vlan)
 
 // ---- undo ----------------------------------------------------------------------------------
 
-kbValueCopy* tsSwitchZelV2PortProperty::GetValueCopy()
-{
-    auto* copy = new ZelV2PortCopy();
-    copy->alias = m_Alias;
-    copy->mode = m_Mode;
-    copy->vlanId = m_VlanId;
-    copy->linkSpeed = m_LinkSpeed;
-    copy->trunk = m_Trunk;
-    copy->filterMode = m_FilterMode;
-    copy->filterStart = m_FilterStart;
-    copy->filterCount = m_FilterCount;
-    copy->artNet = m_ArtNetFilter;
-    return copy;
-}
-
-void tsSwitchZelV2PortProperty::SetValueFromCopy(const kbValueCopy* copy)
-{
-    const auto* c = dynamic_cast<const ZelV2PortCopy*>(copy);
-    if (c == nullptr)
-    {
-        return;
-    }
-    m_Alias = c->alias;
-    m_Mode = c->mode;
-    m_VlanId = c->vlanId;
-    m_LinkSpeed = c->linkSpeed;
-    m_Trunk = c->trunk;
-    m_FilterMode = c->filterMode;
-    m_FilterStart = c->filterStart;
-    m_FilterCount = c->filterCount;
-    m_ArtNetFilter = c->artNet;
-}
-
 void tsSwitchZelV2PortProperty::DeleteValueCopy(kbValueCopy* copy)
 {
     DebugPrint("Delete Undo Property\n");
@@ -348,39 +292,39 @@ void tsSwitchZelV2PortProperty::DeleteValueCopy(kbValueCopy* copy)
 
 void tsSwitchZelV2PortProperty::SaveToXml(wxXmlNode* element)
 {
-    wxXmlNode* port = tsSwitchPortXml::AddPortElement(element, ToXmlName(m_PortLabel), m_Alias);
+    wxXmlNode* port = tsSwitchPortXml::AddPortElement(element, ToXmlName(m_PortLabel), m_Value.alias);
     if (port == nullptr)
     {
         return;
     }
-    port->AddAttribute("Speed", wxString::Format("%d", m_LinkSpeed));
-    const wxString mode = ModeXmlText(m_Mode);
+    port->AddAttribute("Speed", wxString::Format("%d", m_Value.linkSpeed));
+    const wxString mode = ModeXmlText(m_Value.mode);
     if (mode.empty())
     {
         return;
     }
     port->AddAttribute("Mode", mode);
-    if (m_Mode == FixedVlan)
+    if (m_Value.mode == FixedVlan)
     {
-        port->AddAttribute("VLAN", wxString::Format("%d", m_VlanId));
-        if (m_FilterMode != FilterDisabled)
+        port->AddAttribute("VLAN", wxString::Format("%d", m_Value.vlanId));
+        if (m_Value.filterMode != FilterDisabled)
         {
             auto* filter = new wxXmlNode(port, wxXML_ELEMENT_NODE, "Filter");
-            filter->AddAttribute("Mode", wxString::Format("%d", m_FilterMode));
-            if (m_FilterMode == FilterArtNet || m_FilterMode == FilterSacn)
+            filter->AddAttribute("Mode", wxString::Format("%d", m_Value.filterMode));
+            if (m_Value.filterMode == FilterArtNet || m_Value.filterMode == FilterSacn)
             {
-                filter->AddAttribute("StartUniverse", wxString::Format("%d", m_FilterStart));
-                filter->AddAttribute("Size", wxString::Format("%d", m_FilterCount));
+                filter->AddAttribute("StartUniverse", wxString::Format("%d", m_Value.filterStart));
+                filter->AddAttribute("Size", wxString::Format("%d", m_Value.filterCount));
             }
         }
     }
-    else if (m_Mode == ThirdPartyLink)
+    else if (m_Value.mode == ThirdPartyLink)
     {
-        port->AddAttribute("Untagged", wxString::Format("%d", m_Trunk[0]));
+        port->AddAttribute("Untagged", wxString::Format("%d", m_Value.trunk[0]));
         for (int n = 1; n < TrunkEntries; ++n)
         {
             port->AddAttribute(wxString::Format("Tagged_%d", n),
-                               wxString::Format("%d", m_Trunk[static_cast<std::size_t>(n)]));
+                               wxString::Format("%d", m_Value.trunk[static_cast<std::size_t>(n)]));
         }
     }
 }
@@ -393,50 +337,44 @@ bool tsSwitchZelV2PortProperty::ReadXmlAttribute(wxXmlNode* element)
     {
         return true;
     }
-    m_Alias = port->GetAttribute("Alias", wxString());
-    m_LinkSpeed = ZelV2Attribute(port, "Speed", "0");
+    m_Value.alias = port->GetAttribute("Alias", wxString());
+    m_Value.linkSpeed = ZelV2Attribute(port, "Speed", "0");
     const wxString mode = port->GetAttribute("Mode", wxString());
-    if (mode == "Disabled")
+    // The modes whose element carries nothing more; an unknown mode leaves the port's.
+    if (tsSwitchPortXml::ReadMode(mode,
+                                  {{"Disabled", Disabled},
+                                   {"Auto", Auto},
+                                   {"Fixed Trunk", FixedTrunk},
+                                   {"LAG", LinkAggregation}},
+                                  m_Value.mode))
     {
-        m_Mode = Disabled;
-    }
-    else if (mode == "Auto")
-    {
-        m_Mode = Auto;
-    }
-    else if (mode == "Fixed Trunk")
-    {
-        m_Mode = FixedTrunk;
-    }
-    else if (mode == "LAG")
-    {
-        m_Mode = LinkAggregation;
+        return true;
     }
     else if (mode == "Fixed VLAN")
     {
-        m_Mode = FixedVlan;
-        m_VlanId = ZelV2Attribute(port, "VLAN", "1");
+        m_Value.mode = FixedVlan;
+        m_Value.vlanId = ZelV2Attribute(port, "VLAN", "1");
         for (wxXmlNode* child = port->GetChildren(); child != nullptr; child = child->GetNext())
         {
             if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "Filter")
             {
                 continue;
             }
-            m_FilterMode = ZelV2Attribute(child, "Mode", "0");
-            if (m_FilterMode == FilterArtNet || m_FilterMode == FilterSacn)
+            m_Value.filterMode = ZelV2Attribute(child, "Mode", "0");
+            if (m_Value.filterMode == FilterArtNet || m_Value.filterMode == FilterSacn)
             {
-                m_FilterStart = ZelV2Attribute(child, "StartUniverse", "0");
-                m_FilterCount = ZelV2Attribute(child, "Size", "0");
+                m_Value.filterStart = ZelV2Attribute(child, "StartUniverse", "0");
+                m_Value.filterCount = ZelV2Attribute(child, "Size", "0");
             }
         }
     }
     else if (mode == "Third Party Link")
     {
-        m_Mode = ThirdPartyLink;
-        m_Trunk[0] = ZelV2Attribute(port, "Untagged", "0");
+        m_Value.mode = ThirdPartyLink;
+        m_Value.trunk[0] = ZelV2Attribute(port, "Untagged", "0");
         for (int n = 1; n < TrunkEntries; ++n)
         {
-            m_Trunk[static_cast<std::size_t>(n)] =
+            m_Value.trunk[static_cast<std::size_t>(n)] =
                 ZelV2Attribute(port, wxString::Format("Tagged_%d", n), "0");
         }
     }
@@ -452,14 +390,14 @@ void tsSwitchZelV2PortProperty::WriteTlv(kbTlvStream& block)
         return;
     }
     kbTlvStream port = kbTlvStream::OpenNested(block, static_cast<std::uint32_t>(m_TlvId));
-    port.WriteInt(TagMode, m_Mode);
-    port.WriteInt(TagLinkSpeed, m_LinkSpeed);
-    port.WriteInt(TagVlan, m_VlanId);
+    port.WriteInt(TagMode, m_Value.mode);
+    port.WriteInt(TagLinkSpeed, m_Value.linkSpeed);
+    port.WriteInt(TagVlan, m_Value.vlanId);
     std::array<std::uint8_t, 2 * TrunkEntries> trunk{};
     for (std::size_t n = 0; n < TrunkEntries; ++n)
     {
-        trunk[2 * n] = static_cast<std::uint8_t>(m_Trunk[n] & 0xFF);
-        trunk[2 * n + 1] = static_cast<std::uint8_t>((m_Trunk[n] >> 8) & 0xFF);
+        trunk[2 * n] = static_cast<std::uint8_t>(m_Value.trunk[n] & 0xFF);
+        trunk[2 * n + 1] = static_cast<std::uint8_t>((m_Value.trunk[n] >> 8) & 0xFF);
     }
     port.WriteItem(TagTrunk, trunk);
     kbTlvStream::CloseNested(port);
@@ -502,16 +440,16 @@ tsSwitchZelV2PortProperty::ParseBlock(const kbTlvStream& item, DeviceValues valu
 
 void tsSwitchZelV2PortProperty::ReadTlv(const kbTlvStream& item)
 {
-    const DeviceValues v = ParseBlock(item, DeviceValues{m_Mode, m_VlanId, m_LinkSpeed, m_Trunk});
-    m_Mode = v.mode;
-    m_VlanId = v.vlanId;
-    m_LinkSpeed = v.linkSpeed;
-    m_Trunk = v.trunk;
+    const DeviceValues v = ParseBlock(item, DeviceValues{m_Value.mode, m_Value.vlanId, m_Value.linkSpeed, m_Value.trunk});
+    m_Value.mode = v.mode;
+    m_Value.vlanId = v.vlanId;
+    m_Value.linkSpeed = v.linkSpeed;
+    m_Value.trunk = v.trunk;
 }
 
 bool tsSwitchZelV2PortProperty::CompareTlv(const kbTlvStream& item) const
 {
-    const DeviceValues mine{m_Mode, m_VlanId, m_LinkSpeed, m_Trunk};
+    const DeviceValues mine{m_Value.mode, m_Value.vlanId, m_Value.linkSpeed, m_Value.trunk};
     const DeviceValues v = ParseBlock(item, mine);
     return v.mode == mine.mode && v.vlanId == mine.vlanId && v.linkSpeed == mine.linkSpeed &&
            v.trunk == mine.trunk;

@@ -12,8 +12,8 @@
 #include <wx/arrstr.h>
 #include <wx/colour.h>
 
-#include "TessraObjects/Ports/tsBasePortProperty.h"
 #include "TessraObjects/Switches/tsSwitchPortFilter.h"
+#include "TessraObjects/Switches/tsSwitchPortKind.h"
 
 class tsSwitchZelV2PortProperty;
 class tsVLAN;
@@ -30,7 +30,22 @@ public:
     virtual int GetPortLinkSpeed(int index) const = 0;
 };
 
-class tsSwitchZelV2PortProperty : public tsBasePortProperty
+/// The settings of a port of the second Zel generation that an undo step restores.
+struct tsSwitchZelV2PortSettings
+{
+    static constexpr int TrunkEntries = 16;
+    wxString alias;
+    int mode = 1; ///< tsSwitchZelV2PortProperty::Mode, Auto
+    int vlanId = 1;
+    int linkSpeed = 0;
+    std::array<int, TrunkEntries> trunk{};
+    tsFilterUniverseList artNetFilter;
+    int filterMode = 0; ///< tsSwitchZelV2PortProperty::FilterMode, FilterDisabled
+    int filterStart = 1;
+    int filterCount = 1;
+};
+
+class tsSwitchZelV2PortProperty : public tsSwitchPortKind<tsSwitchZelV2PortSettings>
 {
 public:
     enum Mode
@@ -52,7 +67,7 @@ public:
         FilterBlockMaNet = 5,
     };
     static constexpr int KindHighSpeed = 0x01;
-    static constexpr int TrunkEntries = 16;
+    static constexpr int TrunkEntries = tsSwitchZelV2PortSettings::TrunkEntries;
     static constexpr int TagMode = 1;
     static constexpr int TagVlan = 2;
     static constexpr int TagLinkSpeed = 3;
@@ -70,24 +85,24 @@ public:
     void SetDevicePortIndex(int index) { m_DevicePortIndex = index; }
 
     // Values
-    int GetMode() const { return m_Mode; }
-    void SetMode(int mode) { m_Mode = mode; }
-    int GetVlanId() const { return m_VlanId; }
-    void SetVlanId(int id) { m_VlanId = id; }
-    int GetLinkSpeed() const { return m_LinkSpeed; }
-    void SetLinkSpeed(int code) { m_LinkSpeed = code; }
-    int GetFilterMode() const { return m_FilterMode; }
+    int GetMode() const { return m_Value.mode; }
+    void SetMode(int mode) { m_Value.mode = mode; }
+    int GetVlanId() const { return m_Value.vlanId; }
+    void SetVlanId(int id) { m_Value.vlanId = id; }
+    int GetLinkSpeed() const { return m_Value.linkSpeed; }
+    void SetLinkSpeed(int code) { m_Value.linkSpeed = code; }
+    int GetFilterMode() const { return m_Value.filterMode; }
     void SetFilter(int mode, int startUniverse, int count);
-    int GetFilterStart() const { return m_FilterStart; }
-    int GetFilterCount() const { return m_FilterCount; }
-    const std::array<int, TrunkEntries>& GetTrunkVlans() const { return m_Trunk; }
+    int GetFilterStart() const { return m_Value.filterStart; }
+    int GetFilterCount() const { return m_Value.filterCount; }
+    const std::array<int, TrunkEntries>& GetTrunkVlans() const { return m_Value.trunk; }
     void SetTrunkVlan(int entry, int vlan);
-    void SetAlias(const wxString& alias) { m_Alias = alias; }
+    void SetAlias(const wxString& alias) { m_Value.alias = alias; }
     const wxString& GetPortLabel() const { return m_PortLabel; }
     bool IsHighSpeed() const { return m_HighSpeed; }
     const wxString& GetSlaveLink() const { return m_SlaveLink; }
     tsVLAN* GetVlanMembership() const { return m_Membership; }
-    tsFilterUniverseList& ArtNetFilter() { return m_ArtNetFilter; }
+    tsFilterUniverseList& ArtNetFilter() { return m_Value.artNetFilter; }
     wxString GetLagText() const;
 
     // Slave links
@@ -109,11 +124,7 @@ public:
     wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
     void UpdatePGProperty(wxPGProperty* cell) override;
     bool SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous) override;
-    bool OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent& event) override;
     wxString GetValueText(int flags = 0) const override;
-    wxString GetAlias() const override { return m_Alias; }
-    kbValueCopy* GetValueCopy() override;
-    void SetValueFromCopy(const kbValueCopy* copy) override;
     void DeleteValueCopy(kbValueCopy* copy) override;
 
     // Show file
@@ -129,6 +140,7 @@ public:
     static wxString ModeXmlText(int mode);
 
 private:
+    tsFilterUniverseList& EditedFilter() override { return m_Value.artNetFilter; }
     struct DeviceValues
     {
         int mode = Auto;
@@ -143,19 +155,10 @@ private:
     void ReleaseMembership(bool notify);
 
     wxString m_PortLabel;
-    wxString m_Alias;
     wxArrayString m_PortNames;
-    int m_Mode = Auto;
-    int m_VlanId = 1;
-    int m_LinkSpeed = 0;
     wxString m_SlaveLink;
-    std::array<int, TrunkEntries> m_Trunk{};
-    tsFilterUniverseList m_ArtNetFilter;
     std::vector<tsVLAN*> m_KnownVlans;
     bool m_HighSpeed = false;
-    int m_FilterMode = FilterDisabled;
-    int m_FilterStart = 1;
-    int m_FilterCount = 1;
     tsVLAN* m_Membership = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsSwitchZelV2PortProperty);

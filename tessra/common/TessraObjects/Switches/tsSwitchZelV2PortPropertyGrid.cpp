@@ -88,7 +88,7 @@ wxPGProperty* tsSwitchZelV2PortProperty::AddPropertyToPropertyGrid(wxPropertyGri
     auto* speed = new wxEnumProperty("Link Speed", "Link Speed", speeds);
     speed->SetHelpString(_("Set the Link Speed"));
     root->AppendChild(speed);
-    SelectValue(speed, m_LinkSpeed);
+    SelectValue(speed, m_Value.linkSpeed);
 
     // The filter is kept in the show only: the switch's configuration has no place for it.
     auto* filter = new wxStringProperty("Filter", "Filter", wxString());
@@ -104,11 +104,11 @@ wxPGProperty* tsSwitchZelV2PortProperty::AddPropertyToPropertyGrid(wxPropertyGri
     auto* filterMode = new wxEnumProperty("Filter Mode", "Filter Mode", filterModes);
     filterMode->SetHelpString(_("Set the filter mode"));
     filter->AppendChild(filterMode);
-    SelectValue(filterMode, m_FilterMode);
+    SelectValue(filterMode, m_Value.filterMode);
     filter->AppendChild(new wxUIntProperty("Start Universe", "Start Universe",
-                                           static_cast<unsigned long>(m_FilterStart)));
+                                           static_cast<unsigned long>(m_Value.filterStart)));
     filter->AppendChild(new wxUIntProperty("Number of Universes", "Number of Universes",
-                                           static_cast<unsigned long>(m_FilterCount)));
+                                           static_cast<unsigned long>(m_Value.filterCount)));
 
     auto* trunkRoot = new wxStringProperty("Trunk VLANs", "Trunk VLANs", wxString());
     trunkRoot->SetHelpString(_("Configure the Trunk VLANs"));
@@ -134,7 +134,7 @@ wxPGProperty* tsSwitchZelV2PortProperty::AddPropertyToPropertyGrid(wxPropertyGri
         auto* entry = new wxEditEnumProperty(name, name, trunk);
         entry->SetHelpString(n == 0 ? _("Configure the untagged VLAN") : _("Configure the tagged VLAN"));
         trunkRoot->AppendChild(entry);
-        const int value = m_Trunk[static_cast<std::size_t>(n)];
+        const int value = m_Value.trunk[static_cast<std::size_t>(n)];
         const int k = trunk.Index(value);
         if (k >= 0)
         {
@@ -146,7 +146,7 @@ wxPGProperty* tsSwitchZelV2PortProperty::AddPropertyToPropertyGrid(wxPropertyGri
         }
     }
 
-    root->AppendChild(new wxStringProperty("Alias", "Alias", m_Alias));
+    root->AppendChild(new wxStringProperty("Alias", "Alias", m_Value.alias));
     UpdatePGProperty(root);
     root->SetExpanded(false);
     return root;
@@ -173,7 +173,7 @@ void tsSwitchZelV2PortProperty::UpdatePGProperty(wxPGProperty* cell)
     show("Mode");
     show("Link Speed");
     show("Alias");
-    if (m_Mode == FixedVlan)
+    if (m_Value.mode == FixedVlan)
     {
         show("VLAN");
         if (wxPGProperty* filter = ChildCell(root, "Filter"))
@@ -185,21 +185,21 @@ void tsSwitchZelV2PortProperty::UpdatePGProperty(wxPGProperty* cell)
             }
             wxPGProperty* start = filter->GetPropertyByName("Start Universe");
             wxPGProperty* count = filter->GetPropertyByName("Number of Universes");
-            if ((m_FilterMode == FilterArtNet || m_FilterMode == FilterSacn) && start != nullptr &&
+            if ((m_Value.filterMode == FilterArtNet || m_Value.filterMode == FilterSacn) && start != nullptr &&
                 count != nullptr)
             {
                 start->Hide(false, wxPG_DONT_RECURSE);
                 count->Hide(false, wxPG_DONT_RECURSE);
-                const bool hex = m_FilterMode == FilterArtNet && gSettings.ArtNetHex;
-                const long minimum = m_FilterMode == FilterSacn ? 1 : (hex ? 0 : 1);
-                const long maximum = m_FilterMode == FilterSacn ? 64999 : (hex ? 32767 : 32768);
+                const bool hex = m_Value.filterMode == FilterArtNet && gSettings.ArtNetHex;
+                const long minimum = m_Value.filterMode == FilterSacn ? 1 : (hex ? 0 : 1);
+                const long maximum = m_Value.filterMode == FilterSacn ? 64999 : (hex ? 32767 : 32768);
                 start->SetAttribute(wxPG_UINT_BASE, hex ? wxPG_BASE_HEX : wxPG_BASE_DEC);
                 start->SetAttribute(wxPG_ATTR_MIN, minimum);
                 start->SetAttribute(wxPG_ATTR_MAX, maximum);
             }
         }
     }
-    if (m_Mode == ThirdPartyLink)
+    if (m_Value.mode == ThirdPartyLink)
     {
         if (wxPGProperty* trunk = ChildCell(root, "Trunk VLANs"))
         {
@@ -208,27 +208,27 @@ void tsSwitchZelV2PortProperty::UpdatePGProperty(wxPGProperty* cell)
     }
     if (wxPGProperty* c = ChildCell(root, "Mode"))
     {
-        SelectValue(c, m_Mode);
+        SelectValue(c, m_Value.mode);
     }
     if (wxPGProperty* c = ChildCell(root, "VLAN"))
     {
-        const int k = c->GetChoices().Index(m_VlanId);
+        const int k = c->GetChoices().Index(m_Value.vlanId);
         if (m_Membership != nullptr && k >= 0)
         {
             c->SetChoiceSelection(k);
         }
         else
         {
-            c->SetValue(wxVariant(wxString::Format("%d", m_VlanId)));
+            c->SetValue(wxVariant(wxString::Format("%d", m_Value.vlanId)));
         }
     }
     if (wxPGProperty* c = ChildCell(root, "Link Speed"))
     {
-        SelectValue(c, m_LinkSpeed);
+        SelectValue(c, m_Value.linkSpeed);
     }
     if (wxPGProperty* c = ChildCell(root, "Alias"))
     {
-        c->SetValue(wxVariant(m_Alias));
+        c->SetValue(wxVariant(m_Value.alias));
     }
     root->SetValue(wxVariant(GetValueText()));
     root->SetLabel(RootLabel());
@@ -247,7 +247,7 @@ bool tsSwitchZelV2PortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbPro
     {
         if (sub == "Mode")
         {
-            m_Mode = ZelV2ValueOf(cell);
+            m_Value.mode = ZelV2ValueOf(cell);
             if (m_Owner != nullptr)
             {
                 m_Owner->SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, -1, wxString());
@@ -255,16 +255,16 @@ bool tsSwitchZelV2PortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbPro
         }
         else if (sub == "VLAN")
         {
-            m_VlanId = tsPortUniverseCells::CellInt(cell);
+            m_Value.vlanId = tsPortUniverseCells::CellInt(cell);
             AttachVlan(nullptr);
         }
         else if (sub == "Link Speed")
         {
-            m_LinkSpeed = ZelV2ValueOf(cell);
+            m_Value.linkSpeed = ZelV2ValueOf(cell);
         }
         else if (sub == "Alias")
         {
-            m_Alias = cell->GetValueAsString();
+            m_Value.alias = cell->GetValueAsString();
         }
         UpdatePGProperty(root);
         return false;
@@ -277,15 +277,15 @@ bool tsSwitchZelV2PortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbPro
         {
             if (leaf == "Filter Mode")
             {
-                m_FilterMode = ZelV2ValueOf(cell);
+                m_Value.filterMode = ZelV2ValueOf(cell);
             }
             else if (leaf == "Start Universe")
             {
-                m_FilterStart = tsPortUniverseCells::CellInt(cell);
+                m_Value.filterStart = tsPortUniverseCells::CellInt(cell);
             }
             else if (leaf == "Number of Universes")
             {
-                m_FilterCount = tsPortUniverseCells::CellInt(cell);
+                m_Value.filterCount = tsPortUniverseCells::CellInt(cell);
             }
         }
         else if (sub == "Trunk VLANs")
@@ -294,7 +294,7 @@ bool tsSwitchZelV2PortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbPro
             if (entry >= 0 && entry < TrunkEntries)
             {
                 const int value = ZelV2ValueOf(cell);
-                m_Trunk[static_cast<std::size_t>(entry)] = value;
+                m_Value.trunk[static_cast<std::size_t>(entry)] = value;
                 const int k = cell->GetChoices().Index(value);
                 if (k >= 0)
                 {
@@ -309,21 +309,4 @@ bool tsSwitchZelV2PortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbPro
         UpdatePGProperty(root);
     }
     return false;
-}
-
-bool tsSwitchZelV2PortProperty::OnButtonClicked(wxPropertyGrid* grid, wxWindow* window, wxEvent&)
-{
-    kbObjectWithProperties* owner = m_Owner;
-    if (owner != nullptr && owner->GetUndoController() != nullptr)
-    {
-        owner->GetUndoController()->BeginUndoStep();
-        owner->GetUndoController()->AddUndoValue(this, GetValueCopy());
-    }
-    tsSwitchPortFilter::Edit(window != nullptr ? window : grid, m_ArtNetFilter,
-                             _("Art-Net Filter"));
-    if (owner != nullptr)
-    {
-        owner->OnPropertyChanged(GetName());
-    }
-    return true;
 }

@@ -8,6 +8,7 @@
 
 #include <wx/string.h>
 
+#include "Object/kbUIntProperty.h"
 #include "Protocol/tsVeknetSwitchCodec.h"
 #include "TessraObjects/Nodes/tsVEKNodeCodes.h"
 
@@ -34,6 +35,42 @@ protected:
         return globals;
     }
 
+    /// The device's settings against the switch's: a name, lock or backlight that differs is
+    /// queued for the write (false then); the control VLAN (unless hidden) and the firmware
+    /// version are taken from the device. locked is the generation's reading of the lock
+    /// byte; a device without a lock (0) hides the switch's, its flags then only the hidden
+    /// flag when replaceLockFlags.
+    bool CompareGlobals(const tsSwitchGlobals& globals, kbUIntProperty& controlVlan, bool locked,
+                        bool replaceLockFlags)
+    {
+        bool equal = true;
+        if (wxString::FromUTF8(globals.name) != this->GetName().Left(Node::MaxNameLength))
+        {
+            this->AddPropertyToUpdateList(this->m_NameProperty.GetName(), wxString());
+            equal = false;
+        }
+        if (!controlVlan.HasFlag(kbPROP_HIDDEN) && controlVlan.GetValue() != globals.controlVlan)
+        {
+            controlVlan.SetValue(globals.controlVlan);
+        }
+        this->m_SoftwareVersion.SetValue(wxString::FromUTF8(globals.version));
+        if (globals.lock == 0)
+        {
+            this->m_Lock.m_Flags = replaceLockFlags ? kbPROP_HIDDEN : this->m_Lock.m_Flags | kbPROP_HIDDEN;
+        }
+        else if (locked != this->m_Lock.GetValue())
+        {
+            this->AddPropertyToUpdateList(this->m_Lock.GetName(), wxString());
+            equal = false;
+        }
+        if (globals.backlight != this->m_Backlight.GetValue())
+        {
+            this->AddPropertyToUpdateList(this->m_Backlight.GetName(), wxString());
+            equal = false;
+        }
+        return equal;
+    }
+
     /// The answer to a write's password check. True when it passed: the write then starts
     /// from its first step. A refusal asks for the password again; other replies are not it.
     bool PasswordPassed(const tsSwitchReply& reply)
@@ -42,15 +79,11 @@ protected:
         {
             return false;
         }
-        if (!reply.accepted)
+        if (!this->m_Session.TakeCheckAnswer(reply.accepted))
         {
-            this->AskPassword();
             return false;
         }
         this->m_Comparison.ClearDismissed();
-        this->m_Session.RestartWait(Node::RequestWaitMs);
-        this->m_Step = 0;
-        this->m_PortCursor = 0;
         return true;
     }
 };

@@ -7,6 +7,7 @@
 #include <wx/pen.h>
 #include <wx/intl.h>
 
+#include "Devices/tsSoftpatchTables.h"
 #include "Dialog/kbMessageSink.h"
 #include "Protocol/tsVeknetCodec.h"
 #include "Protocol/tsVeknetSwitchCodec.h"
@@ -58,8 +59,8 @@ tsVEKSwitchDov::tsVEKSwitchDov()
     m_Model.SetFamily(tsVEKNodeFamily::SwitchDov);
     m_Model.Scheme().summary = [this](wxArrayString& lines) { GetSettingsSummary(lines); };
     m_Model.SetPortStatusReport(true);
-    m_GlobalPrefixes.push_back("Merge");
-    m_GlobalPrefixes.push_back("Port");
+    m_UpdateQueue.AddGlobalPrefix("Merge");
+    m_UpdateQueue.AddGlobalPrefix("Port");
     for (int i = 0; i < SwitchPorts; ++i)
     {
         auto& port = m_SwitchPorts[static_cast<std::size_t>(i)];
@@ -73,7 +74,7 @@ tsVEKSwitchDov::tsVEKSwitchDov()
         auto& merge = m_Merge[static_cast<std::size_t>(i)];
         merge.Init(this, wxString::Format("Merge %d", i + 1), wxString(), 2, kbPROP_TELL_OWNER,
                    true, 0);
-        merge.SetRdmMode(-1);
+        merge.Rdm().SetMode(-1);
         AddProperty(&merge);
     }
 }
@@ -121,25 +122,26 @@ bool tsVEKSwitchDov::VerifyGlobalSettings(std::span<const std::uint8_t> reply) c
 
 bool tsVEKSwitchDov::ShouldResend() const
 {
-    const int op = GetPendingOperation();
-    return !((op == Read || op == Verify) && m_Step == 1 && m_PortCursor == 0);
+    const int op = m_Session.GetOperation();
+    return !((op == Read || op == Verify) && m_Session.Walk().step == 1 &&
+             m_Session.Walk().port == 0);
 }
 
 void tsVEKSwitchDov::HandleReadReply(std::span<const std::uint8_t> packet)
 {
-    if (m_Step == 0)
+    if (m_Session.Walk().step == 0)
     {
         if (packet.size() < DovReplyEnd)
         {
             return; // too short for the port entries and the table
         }
         ParseGlobalSettings(packet);
-        m_Step = 1;
-        m_PortCursor = 0;
+        m_Session.Walk().step = 1;
+        m_Session.Walk().port = 0;
         SendPortSelect(0);
         return;
     }
-    if (m_Step == 1)
+    if (m_Session.Walk().step == 1)
     {
         WalkMerge(packet, false);
     }
@@ -147,19 +149,19 @@ void tsVEKSwitchDov::HandleReadReply(std::span<const std::uint8_t> packet)
 
 void tsVEKSwitchDov::HandleVerifyReply(std::span<const std::uint8_t> packet)
 {
-    if (m_Step == 0)
+    if (m_Session.Walk().step == 0)
     {
         if (packet.size() < DovReplyEnd)
         {
             return;
         }
         m_Modified = VerifyGlobalSettings(packet) ? 0 : 1;
-        m_Step = 1;
-        m_PortCursor = 0;
+        m_Session.Walk().step = 1;
+        m_Session.Walk().port = 0;
         SendPortSelect(0);
         return;
     }
-    if (m_Step == 1)
+    if (m_Session.Walk().step == 1)
     {
         WalkMerge(packet, true);
     }
@@ -167,11 +169,11 @@ void tsVEKSwitchDov::HandleVerifyReply(std::span<const std::uint8_t> packet)
 
 void tsVEKSwitchDov::WalkMerge(std::span<const std::uint8_t> packet, bool verify)
 {
-    if (m_PortCursor < 0 || m_PortCursor >= MergeOutputs)
+    if (m_Session.Walk().port < 0 || m_Session.Walk().port >= MergeOutputs)
     {
         return;
     }
-    tsOutputPortProperty& merge = m_Merge[static_cast<std::size_t>(m_PortCursor)];
+    tsOutputPortProperty& merge = m_Merge[static_cast<std::size_t>(m_Session.Walk().port)];
     const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
     if (reply.code == CodeSoftpatchBlock)
     {
@@ -179,18 +181,22 @@ void tsVEKSwitchDov::WalkMerge(std::span<const std::uint8_t> packet, bool verify
         {
             return; // not a block of this generation
         }
-        if (verify && !merge.VerifySoftpatchBlock(packet, 2))
+        tsSoftpatchTables* tables = merge.GetSoftpatchTables();
+        if (verify && (tables == nullptr || !tables->VerifyPacket(packet, 2)))
         {
             AddPropertyToUpdateList(merge.GetName(), merge.GetLookupName());
             m_Modified = 1;
         }
         if (!verify)
         {
-            merge.ApplySoftpatchBlock(packet, 2);
+            if (tables != nullptr)
+            {
+                tables->ApplyPacket(packet, 2);
+            }
         }
         if (reply.block != DovLastBlock)
         {
-            RequestSoftpatchBlock(m_PortCursor, reply.block + 1);
+            RequestSoftpatchBlock(m_Session.Walk().port, reply.block + 1);
             return;
         }
     }
@@ -210,7 +216,7 @@ void tsVEKSwitchDov::WalkMerge(std::span<const std::uint8_t> packet, bool verify
         }
         if (merge.UsesSoftpatch())
         {
-            RequestSoftpatchBlock(m_PortCursor, 0);
+            RequestSoftpatchBlock(m_Session.Walk().port, 0);
             return;
         }
     }
@@ -219,12 +225,12 @@ void tsVEKSwitchDov::WalkMerge(std::span<const std::uint8_t> packet, bool verify
 
 void tsVEKSwitchDov::StartReadConfig()
 {
-    RequestSwitchConfig(Read, m_ReadDeferred);
+    RequestSwitchConfig(Read);
 }
 
 void tsVEKSwitchDov::StartVerifyConfig()
 {
-    RequestSwitchConfig(Verify, m_VerifyDeferred);
+    RequestSwitchConfig(Verify);
 }
 
 void tsVEKSwitchDov::HandleWriteReply(std::span<const std::uint8_t> packet)
@@ -234,12 +240,13 @@ void tsVEKSwitchDov::HandleWriteReply(std::span<const std::uint8_t> packet)
 
 void tsVEKSwitchDov::StartWriteConfig(bool)
 {
-    if (IsPasswordCheckBusy())
+    if (m_Session.IsPasswordCheckBusy())
     {
         return;
     }
-    m_PendingOperation = Write;
-    SendPassword(wxString());
+    m_Session.SetOperation(Write);
+    m_Comparison.ClearDismissed();
+    m_Session.CheckPassword(std::string());
 }
 
 // ---- cable test ----------------------------------------------------------------------------
@@ -253,7 +260,7 @@ void tsVEKSwitchDov::StartCableTest(int portIndex)
     std::array<std::uint8_t, CableTestSize> request{};
     tsVeknetCodec::WriteHeader(request, CodeCableTest);
     tsVeknetSwitchCodec::WritePort(request, static_cast<std::uint8_t>(portIndex));
-    SendRequest(request, RequestWaitMs);
+    m_Session.Send(request, RequestWaitMs);
 }
 
 void tsVEKSwitchDov::HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
@@ -314,7 +321,7 @@ wxString tsVEKSwitchDov::CableTestText(int portIndex, std::uint16_t tx, std::uin
 void tsVEKSwitchDov::HandleCableTestReply(std::span<const std::uint8_t> reply)
 {
     // Only the answer to this station's own test is shown.
-    const auto kept = GetKeptRequest();
+    const auto kept = m_Session.KeptRequest();
     tsSwitchCableTest test;
     if (tsVeknetSwitchCodec::ParseCableTest(reply, test) != tsVeknetSwitchError::None ||
         kept.size() < CableTestSize)
@@ -411,21 +418,6 @@ void tsVEKSwitchDov::HandleSwitchPortStatus(std::span<const std::uint8_t> report
 }
 
 // ---- summary, roles, drawing ---------------------------------------------------------------
-
-void tsVEKSwitchDov::GetSettingsSummary(wxArrayString& lines) const
-{
-    lines.Clear();
-    for (const char* category : {"Port", "Merge"})
-    {
-        for (const wxString& key : GetPropertyNamesInCategory(category))
-        {
-            if (const kbProperty* p = FindProperty(key))
-            {
-                lines.Add(p->GetLabel() + ": " + p->GetValueText());
-            }
-        }
-    }
-}
 
 void tsVEKSwitchDov::DrawObjectDetails(wxGraphicsContext* gc, float, bool)
 {

@@ -28,7 +28,6 @@ public:
     void StartWriteConfig(bool queueAll) override;
     bool ShouldResend() const override;
     void HandleSwitchPortStatus(std::span<const std::uint8_t> report) override;
-    void GetSettingsSummary(wxArrayString& lines) const;
     void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
     /// Its details follow state of its own: repainted on every tick.
     std::uint64_t GetLiveStamp(float, bool) override { return AlwaysLive; }

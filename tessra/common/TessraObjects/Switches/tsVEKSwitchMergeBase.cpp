@@ -4,9 +4,26 @@
 #include <span>
 #include <vector>
 
+#include <wx/arrstr.h>
+
 #include "Protocol/tsVeknetCodec.h"
 #include "Protocol/tsVeknetSwitchCodec.h"
 #include "TessraObjects/Nodes/tsVEKNodeCodes.h"
+
+void tsVEKSwitchMergeBase::GetSettingsSummary(wxArrayString& lines) const
+{
+    lines.Clear();
+    for (const char* category : {"Port", "Merge"})
+    {
+        for (const wxString& key : GetPropertyNamesInCategory(category))
+        {
+            if (const kbProperty* p = FindProperty(key))
+            {
+                lines.Add(p->GetLabel() + ": " + p->GetValueText());
+            }
+        }
+    }
+}
 
 int tsVEKSwitchMergeBase::GetMergeUniverseRole(int number, int type) const
 {
@@ -20,27 +37,23 @@ int tsVEKSwitchMergeBase::GetMergeUniverseRole(int number, int type) const
     return 0;
 }
 
-void tsVEKSwitchMergeBase::RequestSwitchConfig(Operation operation, bool& deferred)
+void tsVEKSwitchMergeBase::RequestSwitchConfig(Operation operation)
 {
-    if (!IsReachable(GetIpAddress()))
+    if (!m_Session.BeginIfReachable(operation))
     {
-        deferred = true;
         return;
     }
-    m_PendingOperation = operation;
-    m_Step = 0;
-    m_PortCursor = 0;
     std::array<std::uint8_t, tsVeknetCodec::HeaderSize> request{};
     tsVeknetCodec::WriteHeader(request, CodeSwitchConfig);
-    SendRequest(request, RequestWaitMs);
+    m_Session.Send(request, RequestWaitMs);
 }
 
 void tsVEKSwitchMergeBase::NextMergeOutput(bool verify)
 {
-    ++m_PortCursor;
-    if (m_PortCursor < MergeOutputs)
+    ++m_Session.Walk().port;
+    if (m_Session.Walk().port < MergeOutputs)
     {
-        SendPortSelect(m_PortCursor);
+        SendPortSelect(m_Session.Walk().port);
     }
     else if (verify)
     {
@@ -55,24 +68,25 @@ void tsVEKSwitchMergeBase::NextMergeOutput(bool verify)
 void tsVEKSwitchMergeBase::SendMergeProgram()
 {
     std::array<std::uint8_t, 164> block{};
-    const int length = BuildPortProgramPacket(&m_Merge[static_cast<std::size_t>(m_PortCursor)],
-                                              m_PortCursor, block);
+    const int length = BuildPortProgramPacket(
+        &m_Merge[static_cast<std::size_t>(m_Session.Walk().port)], m_Session.Walk().port, block);
     if (length > 0)
     {
-        SendRequest(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
-                    RequestWaitMs);
+        m_Session.Send(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
+                       RequestWaitMs);
     }
 }
 
 void tsVEKSwitchMergeBase::SendMergeSoftpatch()
 {
     std::vector<std::uint8_t> block(SoftpatchPacketSize, 0);
-    const int length = BuildSoftpatchPacket(&m_Merge[static_cast<std::size_t>(m_PortCursor)],
-                                            m_PortCursor, m_SoftpatchBlock, block);
+    const int length =
+        BuildSoftpatchPacket(&m_Merge[static_cast<std::size_t>(m_Session.Walk().port)],
+                             m_Session.Walk().port, m_Session.Walk().block, block);
     if (length > 0)
     {
-        SendRequest(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
-                    RequestWaitMs);
+        m_Session.Send(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
+                       RequestWaitMs);
     }
 }
 
@@ -82,20 +96,20 @@ void tsVEKSwitchMergeBase::HandleMergeWriteReply(std::span<const std::uint8_t> p
 {
     const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
     const std::uint8_t code = reply.code;
-    if (m_Step == 11)
+    if (m_Session.Walk().step == 11)
     {
         if (!PasswordPassed(reply))
         {
             return;
         }
         auto settings = BuildSettingsPacket();
-        SendRequest(settings, RequestWaitMs);
+        m_Session.Send(settings, RequestWaitMs);
         return;
     }
     const auto nextOutput = [this]
     {
-        ++m_PortCursor;
-        if (m_PortCursor < MergeOutputs)
+        ++m_Session.Walk().port;
+        if (m_Session.Walk().port < MergeOutputs)
         {
             SendMergeProgram();
         }
@@ -104,14 +118,14 @@ void tsVEKSwitchMergeBase::HandleMergeWriteReply(std::span<const std::uint8_t> p
             OnWriteComplete();
         }
     };
-    if (m_PortCursor < 0 || m_PortCursor >= MergeOutputs)
+    if (m_Session.Walk().port < 0 || m_Session.Walk().port >= MergeOutputs)
     {
         return;
     }
-    tsOutputPortProperty& merge = m_Merge[static_cast<std::size_t>(m_PortCursor)];
+    tsOutputPortProperty& merge = m_Merge[static_cast<std::size_t>(m_Session.Walk().port)];
     if (code == settingsCode)
     {
-        ++m_Step;
+        ++m_Session.Walk().step;
         // A switch without merge units has nothing more to be sent; it would never answer.
         if (!mergesPresent)
         {
@@ -126,7 +140,7 @@ void tsVEKSwitchMergeBase::HandleMergeWriteReply(std::span<const std::uint8_t> p
     case tsVEKNodeCodes::CodePortProgrammed:
         if (merge.UsesSoftpatch())
         {
-            m_SoftpatchBlock = firstBlock;
+            m_Session.Walk().block = firstBlock;
             SendMergeSoftpatch();
         }
         else
@@ -135,13 +149,13 @@ void tsVEKSwitchMergeBase::HandleMergeWriteReply(std::span<const std::uint8_t> p
         }
         break;
     case tsVEKNodeCodes::CodeSoftpatchProgrammed:
-        if (m_SoftpatchBlock > lastBlock - 1)
+        if (m_Session.Walk().block > lastBlock - 1)
         {
             nextOutput();
         }
         else
         {
-            ++m_SoftpatchBlock;
+            ++m_Session.Walk().block;
             SendMergeSoftpatch();
         }
         break;

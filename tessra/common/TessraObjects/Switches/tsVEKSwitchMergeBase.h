@@ -27,6 +27,8 @@ public:
     }
     /// The role of the first merge output that uses the universe, 0 when none does.
     int GetMergeUniverseRole(int number, int type) const;
+    /// The switch ports' settings, then the merge outputs'.
+    void GetSettingsSummary(wxArrayString& lines) const;
 
     /// The settings packet of the current settings, which a write sends first.
     virtual std::vector<std::uint8_t> BuildSettingsPacket() const = 0;
@@ -39,7 +41,7 @@ protected:
                                int firstBlock, int lastBlock, bool mergesPresent);
     /// The configuration request (code 65) of a read or verify; an unreachable switch is
     /// marked deferred and asked once its status changes again.
-    void RequestSwitchConfig(Operation operation, bool& deferred);
+    void RequestSwitchConfig(Operation operation);
     /// A read or verify moves on to the next merge output, or ends after the last.
     void NextMergeOutput(bool verify);
     /// The program block of the merge output at the port cursor.

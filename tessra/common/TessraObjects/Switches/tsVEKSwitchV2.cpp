@@ -7,6 +7,7 @@
 #include <wx/pen.h>
 #include <wx/intl.h>
 
+#include "Devices/tsSoftpatchTables.h"
 #include "Protocol/tsVeknetCodec.h"
 #include "Protocol/tsVeknetSwitchCodec.h"
 #include "TessraObjects/Nodes/tsVEKNodeCodes.h"
@@ -33,10 +34,10 @@ tsVEKSwitchV2::tsVEKSwitchV2()
     m_NodePorts.SetPresetMask(0);
     m_Model.SetFamily(tsVEKNodeFamily::SwitchV2);
     m_Model.Scheme().summary = [this](wxArrayString& lines) { GetSettingsSummary(lines); };
-    m_RdmCapable = false;
+    m_Rdm.SetCapable(false);
     m_Model.SetPortStatusReport(true);
-    m_GlobalPrefixes.push_back("Merge");
-    m_GlobalPrefixes.push_back("Port");
+    m_UpdateQueue.AddGlobalPrefix("Merge");
+    m_UpdateQueue.AddGlobalPrefix("Port");
     const int kinds[SwitchPorts] = {0, 0, 0, 0, 0, 0, 0, 0};
     InitSwitch(kinds, kbPROP_NO_XML | kbPROP_DISABLED);
 }
@@ -85,7 +86,7 @@ void tsVEKSwitchV2::InitSwitch(const int (&portKinds)[SwitchPorts], std::uint32_
         auto& merge = m_Merge[static_cast<std::size_t>(i)];
         merge.Init(this, wxString::Format("Merge %d", i + 1), wxString(), generation,
                    kbPROP_TELL_OWNER, true, 0);
-        merge.SetRdmMode(-1);
+        merge.Rdm().SetMode(-1);
         AddProperty(&merge);
     }
     m_ControlCategory.Init(this, "Control");
@@ -217,31 +218,7 @@ bool tsVEKSwitchV2::VerifyGlobalSettings(std::span<const std::uint8_t> reply)
     {
         return false;
     }
-    bool equal = true;
-    if (wxString::FromUTF8(globals.name) != GetName().Left(MaxNameLength))
-    {
-        AddPropertyToUpdateList(m_NameProperty.GetName(), wxString());
-        equal = false;
-    }
-    if (!m_ControlVlan.HasFlag(AbsentFlag) && m_ControlVlan.GetValue() != globals.controlVlan)
-    {
-        m_ControlVlan.SetValue(globals.controlVlan);
-    }
-    m_SoftwareVersion.SetValue(wxString::FromUTF8(globals.version));
-    if (globals.lock == 0)
-    {
-        m_Lock.m_Flags |= AbsentFlag;
-    }
-    else if ((globals.lock == 2) != m_Lock.GetValue())
-    {
-        AddPropertyToUpdateList(m_Lock.GetName(), wxString());
-        equal = false;
-    }
-    if (globals.backlight != m_Backlight.GetValue())
-    {
-        AddPropertyToUpdateList(m_Backlight.GetName(), wxString());
-        equal = false;
-    }
+    bool equal = CompareGlobals(globals, m_ControlVlan, globals.lock == 2, false);
     for (int i = 0; i < SwitchPorts; ++i)
     {
         if (!m_SwitchPorts[static_cast<std::size_t>(i)].VerifyConfigEntry(reply, i))
@@ -260,12 +237,12 @@ bool tsVEKSwitchV2::VerifyGlobalSettings(std::span<const std::uint8_t> reply)
 
 void tsVEKSwitchV2::StartReadConfig()
 {
-    RequestSwitchConfig(Read, m_ReadDeferred);
+    RequestSwitchConfig(Read);
 }
 
 void tsVEKSwitchV2::StartVerifyConfig()
 {
-    RequestSwitchConfig(Verify, m_VerifyDeferred);
+    RequestSwitchConfig(Verify);
 }
 
 void tsVEKSwitchV2::SendPortSelect(int portIndex)
@@ -280,23 +257,24 @@ void tsVEKSwitchV2::RequestSoftpatchBlock(int portIndex, int block)
 
 bool tsVEKSwitchV2::ShouldResend() const
 {
-    const int op = GetPendingOperation();
-    return !((op == Read || op == Verify) && m_Step == 1 && m_PortCursor == 0);
+    const int op = m_Session.GetOperation();
+    return !((op == Read || op == Verify) && m_Session.Walk().step == 1 &&
+             m_Session.Walk().port == 0);
 }
 
 void tsVEKSwitchV2::HandleReadReply(std::span<const std::uint8_t> packet)
 {
     const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
     const std::uint8_t code = reply.code;
-    if (m_Step == 0)
+    if (m_Session.Walk().step == 0)
     {
         if (code != CodeSwitchConfig || packet.size() < V2GlobalsEnd)
         {
             return;
         }
         ParseGlobalSettings(packet);
-        m_Step = 1;
-        m_PortCursor = 0;
+        m_Session.Walk().step = 1;
+        m_Session.Walk().port = 0;
         const auto firmware = FirmwareNumber(m_SoftwareVersion.GetValue());
         m_MergesPresent = firmware && *firmware >= FirstMergeFirmware;
         if (!m_MergesPresent)
@@ -311,11 +289,12 @@ void tsVEKSwitchV2::HandleReadReply(std::span<const std::uint8_t> packet)
         SendPortSelect(0);
         return;
     }
-    if (m_Step != 1 || m_PortCursor < 0 || m_PortCursor >= MergeOutputs)
+    if (m_Session.Walk().step != 1 || m_Session.Walk().port < 0 ||
+        m_Session.Walk().port >= MergeOutputs)
     {
         return;
     }
-    tsOutputPortProperty& merge = m_Merge[static_cast<std::size_t>(m_PortCursor)];
+    tsOutputPortProperty& merge = m_Merge[static_cast<std::size_t>(m_Session.Walk().port)];
     if (code == CodeSoftpatchBlock)
     {
         if (packet.size() < SoftpatchPacketSize)
@@ -327,10 +306,13 @@ void tsVEKSwitchV2::HandleReadReply(std::span<const std::uint8_t> packet)
         {
             return; // not a block of this generation
         }
-        merge.ApplySoftpatchBlock(packet, 3);
+        if (tsSoftpatchTables* tables = merge.GetSoftpatchTables())
+        {
+            tables->ApplyPacket(packet, 3);
+        }
         if (block != V2LastBlock)
         {
-            RequestSoftpatchBlock(m_PortCursor, block + 1);
+            RequestSoftpatchBlock(m_Session.Walk().port, block + 1);
             return;
         }
     }
@@ -339,7 +321,7 @@ void tsVEKSwitchV2::HandleReadReply(std::span<const std::uint8_t> packet)
         merge.ParseConfigReply(packet);
         if (merge.UsesSoftpatch())
         {
-            RequestSoftpatchBlock(m_PortCursor, V2FirstBlock);
+            RequestSoftpatchBlock(m_Session.Walk().port, V2FirstBlock);
             return;
         }
     }
@@ -354,7 +336,7 @@ void tsVEKSwitchV2::HandleVerifyReply(std::span<const std::uint8_t> packet)
 {
     const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
     const std::uint8_t code = reply.code;
-    if (m_Step == 0)
+    if (m_Session.Walk().step == 0)
     {
         if (code != CodeSwitchConfig || packet.size() < V2GlobalsEnd)
         {
@@ -365,8 +347,8 @@ void tsVEKSwitchV2::HandleVerifyReply(std::span<const std::uint8_t> packet)
         {
             m_Modified = 1;
         }
-        m_Step = 1;
-        m_PortCursor = 0;
+        m_Session.Walk().step = 1;
+        m_Session.Walk().port = 0;
         const auto firmware = FirmwareNumber(m_SoftwareVersion.GetValue());
         m_MergesPresent = firmware && *firmware > 210;
         if (m_MergesPresent)
@@ -381,11 +363,12 @@ void tsVEKSwitchV2::HandleVerifyReply(std::span<const std::uint8_t> packet)
         EndOperation(m_Modified == 0, 0);
         return;
     }
-    if (m_Step != 1 || m_PortCursor < 0 || m_PortCursor >= MergeOutputs)
+    if (m_Session.Walk().step != 1 || m_Session.Walk().port < 0 ||
+        m_Session.Walk().port >= MergeOutputs)
     {
         return;
     }
-    tsOutputPortProperty& merge = m_Merge[static_cast<std::size_t>(m_PortCursor)];
+    tsOutputPortProperty& merge = m_Merge[static_cast<std::size_t>(m_Session.Walk().port)];
     if (code == CodeSoftpatchBlock)
     {
         if (packet.size() < SoftpatchPacketSize)
@@ -397,14 +380,15 @@ void tsVEKSwitchV2::HandleVerifyReply(std::span<const std::uint8_t> packet)
         {
             return;
         }
-        if (!merge.VerifySoftpatchBlock(packet, 3))
+        const tsSoftpatchTables* tables = merge.GetSoftpatchTables();
+        if (tables == nullptr || !tables->VerifyPacket(packet, 3))
         {
             AddPropertyToUpdateList(merge.GetName(), merge.GetLookupName());
             m_Modified = 1;
         }
         if (block != V2LastBlock)
         {
-            RequestSoftpatchBlock(m_PortCursor, block + 1);
+            RequestSoftpatchBlock(m_Session.Walk().port, block + 1);
             return;
         }
     }
@@ -417,7 +401,7 @@ void tsVEKSwitchV2::HandleVerifyReply(std::span<const std::uint8_t> packet)
         }
         if (merge.UsesSoftpatch())
         {
-            RequestSoftpatchBlock(m_PortCursor, V2FirstBlock);
+            RequestSoftpatchBlock(m_Session.Walk().port, V2FirstBlock);
             return;
         }
     }
@@ -431,7 +415,7 @@ void tsVEKSwitchV2::HandleWriteReply(std::span<const std::uint8_t> packet)
 
 void tsVEKSwitchV2::StartWriteConfig(bool queueAll)
 {
-    if (IsPasswordCheckBusy())
+    if (m_Session.IsPasswordCheckBusy())
     {
         return;
     }
@@ -439,8 +423,9 @@ void tsVEKSwitchV2::StartWriteConfig(bool queueAll)
     {
         AddAllPropertiesToUpdateList();
     }
-    m_PendingOperation = Write;
-    SendPassword(wxString());
+    m_Session.SetOperation(Write);
+    m_Comparison.ClearDismissed();
+    m_Session.CheckPassword(std::string());
 }
 
 // ---- link report ---------------------------------------------------------------------------
@@ -450,7 +435,7 @@ void tsVEKSwitchV2::HandleSwitchPortStatus(std::span<const std::uint8_t> report)
     if (m_Status != tsNetworkItemStatus::Online)
     {
         // A switch not yet online is compared instead; an exchange under way goes on.
-        if (GetPendingOperation() == Idle)
+        if (m_Session.GetOperation() == Idle)
         {
             StartVerifyConfig();
         }
@@ -475,20 +460,6 @@ void tsVEKSwitchV2::HandleSwitchPortStatus(std::span<const std::uint8_t> report)
 
 // ---- summary, roles, drawing ---------------------------------------------------------------
 
-void tsVEKSwitchV2::GetSettingsSummary(wxArrayString& lines) const
-{
-    lines.Clear();
-    for (const char* category : {"Port", "Merge"})
-    {
-        for (const wxString& key : GetPropertyNamesInCategory(category))
-        {
-            if (const kbProperty* p = FindProperty(key))
-            {
-                lines.Add(p->GetLabel() + ": " + p->GetValueText());
-            }
-        }
-    }
-}
 
 void tsVEKSwitchV2::DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail)
 {

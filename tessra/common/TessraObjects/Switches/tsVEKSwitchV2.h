@@ -50,7 +50,6 @@ public:
     /// "2.10b" 210, "2.11" 211; none for a text without digits.
     static std::optional<int> FirmwareNumber(const wxString& version);
 
-    void GetSettingsSummary(wxArrayString& lines) const;
     const std::array<std::uint8_t, SwitchPorts>& GetLinkStates() const { return m_LinkStates; }
     std::uint32_t GetControlVlan() const { return m_ControlVlan.GetValue(); }
 

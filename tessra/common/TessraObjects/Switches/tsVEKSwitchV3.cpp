@@ -6,29 +6,41 @@
 #include <wx/intl.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
-#include <wx/xml/xml.h>
 
 #include "Object/kbObjectEvents.h"
 #include "TessraObjects/Base/tsSingleTypeList.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
-#include "TessraObjects/NetworkItems/tsNetworkItemLookup.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
 #include "TessraObjects/Nodes/tsVEKNodeAmbryZel.h"
 #include "TessraObjects/Nodes/tsVEKNodeMenu.h"
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
 #include "TessraObjects/Switches/tsSlaveUnitPorts.h"
+#include "TessraObjects/Switches/tsVEKSwitchZelModels.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsVEKSwitchV3, tsVEKNodeV3);
 
-wxString SlaveUnitName(int slot)
-{
-    return wxString::Format("Unit %c", static_cast<char>('A' + slot));
-}
-
 namespace
 {
-constexpr const char* LostSuffix = " - LOST -";
-constexpr const char* LoadedSuffix = " - LOADED FROM FILE -";
+/// The switch streams the ports of its slave units instead of its own.
+class tsVEKSwitchV3UnitTakeOver final : public tsVEKNodeTakeOver
+{
+public:
+    explicit tsVEKSwitchV3UnitTakeOver(tsVEKSwitchV3& device)
+        : tsVEKNodeTakeOver(device), m_Switch(device)
+    {
+    }
+    std::size_t TakeOverSlaveUnitCount() const override
+    {
+        return m_Switch.TakeOverSlaveUnitCount();
+    }
+    tsTakeOverPort* TakeOverSlaveUnitPort(std::size_t unit, std::size_t index) override
+    {
+        return m_Switch.TakeOverSlaveUnitPort(unit, index);
+    }
+
+private:
+    tsVEKSwitchV3& m_Switch;
+};
 } // namespace
 
 tsVEKSwitchV3::tsVEKSwitchV3()
@@ -38,14 +50,17 @@ tsVEKSwitchV3::tsVEKSwitchV3()
     AddProperty(&m_ControlCategory);
     m_ControlVlan.Init(this, _("Control VLAN"), wxString(), kbPROP_DISABLED, 1);
     AddProperty(&m_ControlVlan);
-    m_GlobalPrefixes.push_back("Port");
-    m_GlobalPrefixes.push_back("Control");
-    m_Model.SetPortStatusReport(true);
-    m_RdmCapable = true;
+    m_UpdateQueue.AddGlobalPrefix("Port");
+    m_UpdateQueue.AddGlobalPrefix("Control");
     m_Model.SetFamily(tsVEKNodeFamily::SwitchV3);
-    m_StatusLed = true;
-    m_SerialLedType = true;
-    m_IdProperty.m_Flags = kbPROP_COLUMN;
+    m_TakeOver = std::make_unique<tsVEKSwitchV3UnitTakeOver>(*this);
+}
+
+tsVEKSwitchV3::tsVEKSwitchV3(const tsZelSwitchModel& model) : tsVEKSwitchV3()
+{
+    UseModel(model);
+    InitNetworkPorts(tsZelSwitchModels::PortLabels(model.perRow, model.uplinks),
+                     tsZelSwitchModels::PortKinds(2 * model.perRow, model.uplinks ? 2 : 0, model.igmp));
 }
 
 tsVEKSwitchV3::~tsVEKSwitchV3()
@@ -62,25 +77,22 @@ tsVEKSwitchV3::~tsVEKSwitchV3()
 
 void tsVEKSwitchV3::InitNetworkPorts(const wxArrayString& labels, const std::vector<int>& kinds)
 {
-    m_NetworkPortCount = std::min<int>(static_cast<int>(labels.size()), MaxNetworkPorts);
-    for (int i = 0; i < m_NetworkPortCount; ++i)
-    {
-        auto& port = m_SwitchPorts[static_cast<std::size_t>(i)];
-        const int kind = i < static_cast<int>(kinds.size()) ? kinds[static_cast<std::size_t>(i)] : 0;
-        port.Init(this, labels[static_cast<std::size_t>(i)], kind, kbPROP_TELL_OWNER, labels);
-        InsertPropertyInCategory(&port, "Port");
-        port.SetDevicePortIndex(i);
-    }
+    InitPorts(m_SwitchPorts, labels, kinds, "Port");
     RebuildSlavePortList();
 }
 
 tsSwitchPimPortProperty* tsVEKSwitchV3::GetSwitchPortProperty(int index) const
 {
-    if (index < 0 || index >= m_NetworkPortCount)
+    return NetworkPortAt(m_SwitchPorts, index);
+}
+
+int tsVEKSwitchV3::GetPortRowOffset(bool front) const
+{
+    if (m_ZelModel == nullptr || m_ZelModel->frontPicture == nullptr)
     {
-        return nullptr;
+        return 0;
     }
-    return const_cast<tsSwitchPimPortProperty*>(&m_SwitchPorts[static_cast<std::size_t>(index)]);
+    return front ? 187 : m_ZelModel->rearX;
 }
 
 int tsVEKSwitchV3::GetPortLinkSpeed(int index) const
@@ -142,10 +154,7 @@ bool tsVEKSwitchV3::PlaceSlaveUnit(int slot, tsVEKNode* node, const wxString& na
     }
     if (slot < 0 || slot >= MaxSlaveUnits || m_UnitNodes[static_cast<std::size_t>(slot)] != nullptr)
     {
-        SendMessage(_("Message"), _("Too much slave units for this master. Please select a "
-                                    "different master unit."));
-        delete node;
-        return false;
+        return RefuseUnit(node);
     }
     const std::size_t s = static_cast<std::size_t>(slot);
     const wxString unitName = name.empty() ? SlaveUnitName(slot) : name;
@@ -176,14 +185,7 @@ bool tsVEKSwitchV3::PlaceSlaveUnit(int slot, tsVEKNode* node, const wxString& na
         m_UnitCategories[k].SetLabel(shown);
         if (u == slot)
         {
-            tsSlaveDescription description;
-            description.master = this;
-            description.name = unitName;
-            description.slave = node;
-            description.flags = kbPROP_TELL_OWNER;
-            description.portCount = node->Ports().Count();
-            description.unitNumber = slot;
-            m_Slaves[k].Init(description);
+            InitSlaveProperty(slot, node, unitName);
         }
         AddProperty(&m_Slaves[k]);
     }
@@ -262,15 +264,6 @@ void tsVEKSwitchV3::RemoveLastSlaveUnit()
     }
 }
 
-void tsVEKSwitchV3::RemoveSlaveUnits()
-{
-    m_SlavePortList.clear();
-    while (m_SlaveUnitCount > 0)
-    {
-        RemoveLastSlaveUnit();
-    }
-}
-
 tsVEKNode* tsVEKSwitchV3::GetSlaveUnit(int slot) const
 {
     return slot >= 0 && slot < MaxSlaveUnits ? m_UnitNodes[static_cast<std::size_t>(slot)]
@@ -309,19 +302,6 @@ tsTakeOverPort* tsVEKSwitchV3::TakeOverSlaveUnitPort(std::size_t unit, std::size
     return port != nullptr ? &port->TakeOverPort() : nullptr;
 }
 
-bool tsVEKSwitchV3::AllSlaveUnitsOnline() const
-{
-    for (int u = 0; u < m_SlaveUnitCount; ++u)
-    {
-        const tsVEKNode* node = m_UnitNodes[static_cast<std::size_t>(u)];
-        if (node != nullptr && node->GetStatus() != tsNetworkItemStatus::Online)
-        {
-            return false;
-        }
-    }
-    return true;
-}
-
 void tsVEKSwitchV3::RebuildSlavePortList()
 {
     // The node's own port array holds exactly the network ports (set once, when the model
@@ -345,31 +325,9 @@ tsBasePortProperty* tsVEKSwitchV3::GetPortProperty(int index) const
     return GetSlaveUnitPort(tsSlaveUnitPorts::UnitOf(index), tsSlaveUnitPorts::PortOf(index));
 }
 
-tsBasePortProperty* tsVEKSwitchV3::GetBasePortProperty(int flatIndex) const
+int tsVEKSwitchV3::FlatPortCount(int slot) const
 {
-    const auto portCount = [this](int u)
-    { return m_Slaves[static_cast<std::size_t>(u)].GetPortCount(); };
-    const auto spot = tsSlaveUnitPorts::Locate(flatIndex, m_SlaveUnitCount, portCount);
-    if (spot.unit < 0)
-    {
-        return nullptr;
-    }
-    const tsVEKNode* node = m_UnitNodes[static_cast<std::size_t>(spot.unit)];
-    return node != nullptr ? node->Ports().At(spot.port) : nullptr;
-}
-
-int tsVEKSwitchV3::GetPortNumber(int flatIndex) const
-{
-    const auto portCount = [this](int u)
-    { return m_Slaves[static_cast<std::size_t>(u)].GetPortCount(); };
-    const auto spot = tsSlaveUnitPorts::Locate(flatIndex, m_SlaveUnitCount, portCount);
-    if (spot.unit < 0)
-    {
-        return 0;
-    }
-    return m_UnitNodes[static_cast<std::size_t>(spot.unit)] != nullptr
-               ? SlavePortIndex(spot.unit, spot.port)
-               : 0;
+    return m_Slaves[static_cast<std::size_t>(slot)].GetPortCount();
 }
 
 int tsVEKSwitchV3::GetUniverseRole(int number, int type) const
@@ -410,13 +368,7 @@ void tsVEKSwitchV3::AddPropertyToUpdateList(const wxString& key, const wxString&
 
 void tsVEKSwitchV3::AddAllPropertiesToUpdateList()
 {
-    for (kbProperty* property : GetProperties())
-    {
-        if (!property->IsCategory() && !property->GetName().StartsWith("Unit_"))
-        {
-            gUpdatePropList.Entries().push_back({this, property->GetName(), wxString()});
-        }
-    }
+    QueueOwnProperties();
     for (int u = 0; u < m_SlaveUnitCount; ++u)
     {
         const tsSlaveNodeProperty& unit = m_Slaves[static_cast<std::size_t>(u)];
@@ -432,22 +384,13 @@ void tsVEKSwitchV3::AddAllPropertiesToUpdateList()
     }
 }
 
-// ---- menus, summary, list ------------------------------------------------------------------
+// ---- menus ---------------------------------------------------------------------------------
 
 void tsVEKSwitchV3::AddMenuItems(wxMenu* menu)
 {
-    if (menu != nullptr && m_SlaveUnitCount > 0)
-    {
-        menu->Append(RemoveLastSlaveUnitCommandId, _("Remove Last Slave Unit"),
-                     _("Remove the last slave unit from this switch"));
-    }
+    AppendRemoveUnitItem(menu);
     tsVEKNodeV3::AddMenuItems(menu);
-    if (menu != nullptr && CanViewOutput())
-    {
-        auto* outputs = new wxMenu();
-        AppendViewOutputMenu(outputs, FirstViewOutputCommandId);
-        menu->AppendSubMenu(outputs, _("View Output"));
-    }
+    AppendViewOutputItems(menu);
 }
 
 void tsVEKSwitchV3::OnMenuCommand(wxCommandEvent& event, void* arg)
@@ -481,61 +424,4 @@ void tsVEKSwitchV3::OnMenuCommand(wxCommandEvent& event, void* arg)
         return;
     }
     tsVEKNodeV3::OnMenuCommand(event, arg);
-}
-
-void tsVEKSwitchV3::GetSettingsSummary(wxArrayString& lines) const
-{
-    lines.Clear();
-    for (int i = 0; i < m_NetworkPortCount; ++i)
-    {
-        if (const tsSwitchPimPortProperty* port = GetSwitchPortProperty(i))
-        {
-            lines.Add(port->GetLabel() + ": " + port->GetValueText());
-        }
-    }
-    const auto unitAt = [this](int u) { return m_UnitNodes[static_cast<std::size_t>(u)]; };
-    tsSlaveUnitPorts::AppendUnitSummaries(lines, m_SlaveUnitCount, unitAt);
-}
-
-// ---- show file -----------------------------------------------------------------------------
-
-void tsVEKSwitchV3::LoadChildrenFromXml(wxXmlNode* element)
-{
-    tsVEKNodeV3::LoadChildrenFromXml(element);
-    if (element == nullptr)
-    {
-        return;
-    }
-    int slot = 0;
-    wxString expected = kbProperty::MakeXmlName(SlaveUnitName(slot));
-    for (wxXmlNode* child = element->GetChildren(); child != nullptr && slot < MaxSlaveUnits;
-         child = child->GetNext())
-    {
-        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != expected)
-        {
-            continue;
-        }
-        // The unit element holds the unit node's own element.
-        wxXmlNode* nodeElement = child->GetChildren();
-        while (nodeElement != nullptr && nodeElement->GetType() != wxXML_ELEMENT_NODE)
-        {
-            nodeElement = nodeElement->GetNext();
-        }
-        tsVEKNode* node = nodeElement != nullptr
-                              ? CreateFromTypeString(tsNetworkItemLookup::ReadItemType(nodeElement))
-                              : nullptr;
-        if (node == nullptr)
-        {
-            break;
-        }
-        if (!AddSlaveUnit(node, wxString()))
-        {
-            break;
-        }
-        node->LoadFromXml(nodeElement);
-        node->SetStatus(tsNetworkItemStatus::LoadedFromFile);
-        m_UnitCategories[static_cast<std::size_t>(slot)].SetLabel(SlaveUnitName(slot) + LoadedSuffix);
-        ++slot;
-        expected = kbProperty::MakeXmlName(SlaveUnitName(slot));
-    }
 }

@@ -22,9 +22,6 @@
 
 class wxMenu;
 
-/// "Unit A" for slot 0 ... "Unit O" for slot 14.
-wxString SlaveUnitName(int slot);
-
 class tsVEKSwitchV3 : public tsVEKSwitchUnitBase, public tsPimPortOwner, public tsVlanMember
 {
 public:
@@ -36,17 +33,16 @@ public:
     static constexpr int PollIntervalMs = 5000;
 
     tsVEKSwitchV3();
+    /// A model: its row's names, codes, network ports and pictures.
+    explicit tsVEKSwitchV3(const tsZelSwitchModel& model);
     ~tsVEKSwitchV3() override;
 
     // tsPimPortOwner
     tsSwitchPimPortProperty* GetSwitchPortProperty(int index) const override;
     int GetSwitchPortCount() const override { return m_NetworkPortCount; }
     int GetPortLinkSpeed(int index) const override;
-    virtual int GetPortRowOffset(bool front) const
-    {
-        (void)front;
-        return 0;
-    }
+    /// x of the first region of a row of ports in the model's picture; 0 without one.
+    int GetPortRowOffset(bool front) const;
 
     // tsVlanMember
     void RemoveVlan(tsVLAN* vlan) override;
@@ -54,31 +50,22 @@ public:
     void LinkVlanToPorts(tsVLAN* vlan) override;
 
     // Slave units
-    /// Takes the node (also when it is refused: then it is deleted). An empty name is the
-    /// slot's name. False when the switch already has 15 units.
-    bool AddSlaveUnit(tsVEKNode* node, const wxString& name);
+    /// False when the switch already has 15 units.
+    bool AddSlaveUnit(tsVEKNode* node, const wxString& name) override;
     /// The unit in a given slot (a reported unit keeps the slot it is reported in). Slots
     /// below it that have no unit yet stay empty.
     bool PlaceSlaveUnit(int slot, tsVEKNode* node, const wxString& name);
-    void RemoveLastSlaveUnit();
-    void RemoveSlaveUnits() override;
+    void RemoveLastSlaveUnit() override;
     /// The node of a unit slot, or null.
     tsVEKNode* GetSlaveUnit(int slot) const override;
     tsSlaveNodeProperty& SlaveProperty(int slot) { return m_Slaves[static_cast<std::size_t>(slot)]; }
-    kbCategoryProperty& UnitCategory(int slot)
-    {
-        return m_UnitCategories[static_cast<std::size_t>(slot)];
-    }
     /// Port of a unit's node; null outside the units. Shares the units' lock.
     tsBasePortProperty* GetSlaveUnitPort(int slot, int port) const;
-    bool AllSlaveUnitsOnline() const;
     int GetPortsPerUnit(int slot) const;
     void RebuildSlavePortList();
 
     // Port index scheme
     tsBasePortProperty* GetPortProperty(int index) const override;
-    tsBasePortProperty* GetBasePortProperty(int flatIndex) const;
-    int GetPortNumber(int flatIndex) const override;
     int GetUniverseRole(int number, int type) const;
 
     // Update list
@@ -112,20 +99,19 @@ public:
     // Views and menus
     void AddMenuItems(wxMenu* menu) override;
     void OnMenuCommand(wxCommandEvent& event, void* arg) override;
-    /// The units' ports under a disabled "Slave %c" entry each; the next free command id.
-    void GetSettingsSummary(wxArrayString& lines) const override;
     void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
     /// Its details follow state of its own: repainted on every tick.
     std::uint64_t GetLiveStamp(float, bool) override { return AlwaysLive; }
     void DrawPorts(wxGraphicsContext* gc, const wxFont& font, const tsClickRegion& region,
                    double scale, bool after) override;
-    void LoadChildrenFromXml(wxXmlNode* element) override;
 
-    // tsTakeOverDevice
-    std::size_t TakeOverSlaveUnitCount() const override;
-    tsTakeOverPort* TakeOverSlaveUnitPort(std::size_t unit, std::size_t index) override;
+    // What its take-over side streams instead of its own ports (take-over thread, list locked)
+    std::size_t TakeOverSlaveUnitCount() const;
+    tsTakeOverPort* TakeOverSlaveUnitPort(std::size_t unit, std::size_t index);
 
 protected:
+    /// The ports of the unit's heading entry, not the count the switch reports.
+    int FlatPortCount(int slot) const override;
     void HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender) override;
     void HandleReadReply(std::span<const std::uint8_t> packet) override;
     void HandleVerifyReply(std::span<const std::uint8_t> packet) override;
@@ -149,10 +135,8 @@ private:
 
     kbUIntProperty m_ControlVlan;
     kbCategoryProperty m_ControlCategory;
-    std::array<kbCategoryProperty, MaxSlaveUnits> m_UnitCategories;
     std::array<tsSwitchPimPortProperty, MaxNetworkPorts> m_SwitchPorts;
     std::array<tsVEKNode*, MaxSlaveUnits> m_UnitNodes{};
-    std::array<wxString, MaxSlaveUnits> m_UnitNames;
     int m_WalkUnit = 0;
     int m_WalkPort = 0;
     long m_PollTimerMs = 0;

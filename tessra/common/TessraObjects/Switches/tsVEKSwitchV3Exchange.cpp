@@ -8,6 +8,8 @@
 #include <wx/intl.h>
 
 #include "Object/kbObject.h"
+
+#include "Devices/tsSoftpatchTables.h"
 #include "Protocol/tsVeknetCodec.h"
 #include "Protocol/tsVeknetSwitchCodec.h"
 #include "Settings/tsSettings.h"
@@ -78,32 +80,7 @@ bool tsVEKSwitchV3::CompareConfigBlock(std::span<const std::uint8_t> block)
         return false;
     }
     // Differences are queued under the properties' names, which the write resolves.
-    bool equal = true;
-    if (wxString::FromUTF8(globals.name) != GetName().Left(MaxNameLength))
-    {
-        AddPropertyToUpdateList(m_NameProperty.GetName(), wxString());
-        equal = false;
-    }
-    const std::uint32_t vlan = globals.controlVlan;
-    if (!m_ControlVlan.HasFlag(kbPROP_HIDDEN) && vlan != m_ControlVlan.GetValue())
-    {
-        m_ControlVlan.SetValue(vlan);
-    }
-    m_SoftwareVersion.SetValue(wxString::FromUTF8(globals.version));
-    if (globals.lock == 0)
-    {
-        m_Lock.m_Flags = kbPROP_HIDDEN;
-    }
-    else if ((globals.lock - 1 != 0) != m_Lock.GetValue())
-    {
-        AddPropertyToUpdateList(m_Lock.GetName(), wxString());
-        equal = false;
-    }
-    if (globals.backlight != m_Backlight.GetValue())
-    {
-        AddPropertyToUpdateList(m_Backlight.GetName(), wxString());
-        equal = false;
-    }
+    bool equal = CompareGlobals(globals, m_ControlVlan, globals.lock - 1 != 0, true);
     const int n = std::min<int>({globals.portCount, m_NetworkPortCount, MaxNetworkPorts});
     for (int i = 0; i < n; ++i)
     {
@@ -190,7 +167,7 @@ void tsVEKSwitchV3::UpdateSlaveUnits(std::span<const std::uint8_t> block)
     }
     RebuildSlavePortList();
     // An exchange under way already covers the units; a new one starts only when idle.
-    if (GetPendingOperation() == Idle)
+    if (m_Session.GetOperation() == Idle)
     {
         if (read)
         {
@@ -252,21 +229,16 @@ void tsVEKSwitchV3::HandleUnitInfoReply(std::span<const std::uint8_t> reply)
 
 void tsVEKSwitchV3::RequestBlock(Operation operation)
 {
-    if (!IsReachable(GetIpAddress()))
+    if (!m_Session.BeginIfReachable(operation))
     {
-        (operation == Read ? m_ReadDeferred : m_VerifyDeferred) = true;
         return;
     }
-    m_Session.RestartWait(RequestWaitMs);
-    m_PendingOperation = operation;
-    m_Step = 0;
-    m_PortCursor = 0;
     m_Modified = 0;
     m_WalkUnit = 0;
     m_WalkPort = 0;
     std::array<std::uint8_t, tsVeknetCodec::HeaderSize> request{};
     tsVeknetCodec::WriteHeader(request, CodeBlock);
-    SendRequest(request, RequestWaitMs);
+    m_Session.Send(request, RequestWaitMs);
 }
 
 void tsVEKSwitchV3::StartReadConfig()
@@ -278,7 +250,7 @@ void tsVEKSwitchV3::StartVerifyConfig()
 {
     // A write that ended without completing (a refused password, a lost device) does not
     // keep the switch from being compared for ever.
-    if (m_Writing && GetPendingOperation() == Write)
+    if (m_Writing && m_Session.GetOperation() == Write)
     {
         return;
     }
@@ -290,22 +262,23 @@ void tsVEKSwitchV3::OnTick(long elapsedMs)
     tsVEKNodeV3::OnTick(elapsedMs);
     DeleteRetiredUnits(false);
     m_PollTimerMs += elapsedMs;
-    if (m_PendingOperation == Idle && m_PollTimerMs > PollIntervalMs)
+    if (m_Session.GetOperation() == Idle && m_PollTimerMs > PollIntervalMs)
     {
         m_PollTimerMs = 0;
         if (IsReachable(GetIpAddress()))
         {
             std::array<std::uint8_t, tsVeknetCodec::HeaderSize> request{};
             tsVeknetCodec::WriteHeader(request, CodeBlock);
-            SendRequest(request, RequestWaitMs);
+            m_Session.Send(request, RequestWaitMs);
         }
     }
 }
 
 bool tsVEKSwitchV3::ShouldResend() const
 {
-    const int op = GetPendingOperation();
-    return !((op == Read || op == Verify) && m_Step == 1 && m_PortCursor == 0);
+    const int op = m_Session.GetOperation();
+    return !((op == Read || op == Verify) && m_Session.Walk().step == 1 &&
+             m_Session.Walk().port == 0);
 }
 
 void tsVEKSwitchV3::SendSlavePortSelect()
@@ -360,14 +333,14 @@ void tsVEKSwitchV3::HandleReadReply(std::span<const std::uint8_t> packet)
 {
     const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
     const std::uint8_t code = reply.code;
-    if (m_Step == 0)
+    if (m_Session.Walk().step == 0)
     {
         if (reply.opcode != 0x8041 || packet.size() < BlockSize)
         {
             return;
         }
         ApplyConfigBlock(packet);
-        m_Step = 1;
+        m_Session.Walk().step = 1;
         m_WalkUnit = 0;
         m_WalkPort = -1;
         if (NextSlavePort())
@@ -380,7 +353,7 @@ void tsVEKSwitchV3::HandleReadReply(std::span<const std::uint8_t> packet)
         }
         return;
     }
-    if (m_Step != 1 || packet.size() <= 9)
+    if (m_Session.Walk().step != 1 || packet.size() <= 9)
     {
         return;
     }
@@ -403,9 +376,10 @@ void tsVEKSwitchV3::HandleReadReply(std::span<const std::uint8_t> packet)
         const int block = reply.block;
         const bool known = (block >= 0 && block <= ZelLastNormalBlock) ||
                            (block >= ZelFirstBlock && block <= ZelLastBlock);
-        if (port != nullptr && known && packet.size() >= SoftpatchPacketSize)
+        tsSoftpatchTables* tables = port != nullptr ? port->GetSoftpatchTables() : nullptr;
+        if (tables != nullptr && known && packet.size() >= SoftpatchPacketSize)
         {
-            port->ApplySoftpatchBlock(packet, static_cast<int>(m_NodeGeneration.GetValue()));
+            tables->ApplyPacket(packet, static_cast<int>(m_NodeGeneration.GetValue()));
         }
         // Only the next block of the generation-3 layout is asked for; anything else ends it.
         if (block >= ZelFirstBlock && block < ZelLastBlock)
@@ -432,17 +406,17 @@ void tsVEKSwitchV3::HandleVerifyReply(std::span<const std::uint8_t> packet)
 {
     const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
     const std::uint8_t code = reply.code;
-    if (m_Step == 0)
+    if (m_Session.Walk().step == 0)
     {
         if (reply.opcode != 0x8041 || packet.size() < BlockSize)
         {
             return;
         }
         m_Modified = CompareConfigBlock(packet) ? 0 : 1;
-        m_Step = 1;
+        m_Session.Walk().step = 1;
         m_WalkUnit = 0;
         m_WalkPort = -1;
-        if (GetPendingOperation() != Verify)
+        if (m_Session.GetOperation() != Verify)
         {
             return; // the block's units started another exchange
         }
@@ -456,7 +430,7 @@ void tsVEKSwitchV3::HandleVerifyReply(std::span<const std::uint8_t> packet)
         }
         return;
     }
-    if (m_Step != 1 || code != CodePortSelect || packet.size() <= 9)
+    if (m_Session.Walk().step != 1 || code != CodePortSelect || packet.size() <= 9)
     {
         return;
     }
@@ -501,50 +475,51 @@ void tsVEKSwitchV3::OnReadComplete()
         std::array<std::uint8_t, UnitInfoSize> request{};
         tsVeknetCodec::WriteHeader(request, CodeUnitInfo);
         tsVeknetSwitchCodec::WriteUnitInfoUnit(request, static_cast<std::uint8_t>(u + 1));
-        SendRequest(request, RequestWaitMs);
+        m_Session.Send(request, RequestWaitMs);
     }
 }
 
 void tsVEKSwitchV3::StartWriteConfig(bool queueAll)
 {
-    if (IsPasswordCheckBusy())
+    if (m_Session.IsPasswordCheckBusy())
     {
         return;
     }
     m_Writing = true;
-    m_PendingOperation = Write;
+    m_Session.SetOperation(Write);
     if (queueAll)
     {
         AddAllPropertiesToUpdateList();
     }
-    SendPassword(wxString());
+    m_Comparison.ClearDismissed();
+    m_Session.CheckPassword(std::string());
 }
 
 void tsVEKSwitchV3::ProgramGlobalSettings()
 {
     auto block = BuildGlobalBlock();
-    SendRequest(block, RequestWaitMs);
+    m_Session.Send(block, RequestWaitMs);
 }
 
 void tsVEKSwitchV3::SendCurrentSoftpatchBlock()
 {
     std::vector<std::uint8_t> block(SoftpatchPacketSize, 0);
-    const int length = BuildSoftpatchPacket(m_PortBeingProgrammed, GetPortIndex(m_PortBeingProgrammed),
-                                            m_SoftpatchBlock, block);
+    const int length = BuildSoftpatchPacket(
+        m_PortBeingProgrammed, GetPortIndex(m_PortBeingProgrammed), m_Session.Walk().block, block);
     if (length <= 0)
     {
         WriteNextChange();
         return;
     }
-    SendRequest(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
-                RequestWaitMs);
+    m_Session.Send(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
+                   RequestWaitMs);
 }
 
 void tsVEKSwitchV3::SendNextSoftpatchBlock()
 {
-    if (m_SoftpatchBlock < ZelLastBlock)
+    if (m_Session.Walk().block < ZelLastBlock)
     {
-        ++m_SoftpatchBlock;
+        ++m_Session.Walk().block;
         SendCurrentSoftpatchBlock();
         return;
     }
@@ -555,7 +530,7 @@ void tsVEKSwitchV3::HandleWriteReply(std::span<const std::uint8_t> packet)
 {
     const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
     const std::uint8_t code = reply.code;
-    if (m_Step == 11)
+    if (m_Session.Walk().step == 11)
     {
         if (!PasswordPassed(reply))
         {
@@ -570,7 +545,7 @@ void tsVEKSwitchV3::HandleWriteReply(std::span<const std::uint8_t> packet)
     case CodePortProgrammed:
         if (m_PortBeingProgrammed != nullptr && m_PortBeingProgrammed->UsesSoftpatch())
         {
-            m_SoftpatchBlock = ZelFirstBlock;
+            m_Session.Walk().block = ZelFirstBlock;
             SendCurrentSoftpatchBlock();
         }
         else
@@ -597,7 +572,7 @@ void tsVEKSwitchV3::OnWriteComplete()
 
 void tsVEKSwitchV3::RequestPortStatus()
 {
-    if (!m_Model.HasPortStatusReport() || m_PendingOperation != Idle)
+    if (!m_Model.HasPortStatusReport() || m_Session.GetOperation() != Idle)
     {
         return;
     }
@@ -610,7 +585,7 @@ void tsVEKSwitchV3::RequestPortStatus()
         std::array<std::uint8_t, UnitStatusSize> request{};
         tsVeknetCodec::WriteHeader(request, CodePortStatus);
         tsVeknetSwitchCodec::WritePort(request, static_cast<std::uint8_t>((u + 1) << 4));
-        SendRequest(request, RequestWaitMs);
+        m_Session.Send(request, RequestWaitMs);
     }
 }
 
@@ -629,8 +604,7 @@ void tsVEKSwitchV3::HandlePortStatusReport(std::span<const std::uint8_t> packet)
         {
             continue;
         }
-        const wxString text =
-            port->GetStatusReportText(packet, static_cast<int>(i), Ports().Label(index));
+        const wxString text = port->StatusReport().Take(packet, static_cast<int>(i), Ports().Label(index));
         if (!text.empty() && (!gSettings.IgnoreFeedbackMessages.Get() || text.Contains("Backup")))
         {
             Log(text, false);
@@ -654,7 +628,7 @@ void tsVEKSwitchV3::HandleSwitchPortStatus(std::span<const std::uint8_t> report)
 {
     if (m_Status != tsNetworkItemStatus::Online && m_Status != tsNetworkItemStatus::SlaveUnitsMissing)
     {
-        if (GetPendingOperation() == Idle)
+        if (m_Session.GetOperation() == Idle)
         {
             StartVerifyConfig();
         }

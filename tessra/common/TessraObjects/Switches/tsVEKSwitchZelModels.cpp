@@ -8,6 +8,11 @@
 
 namespace tsZelSwitchModels
 {
+int PortCount(const tsZelSwitchModel& model)
+{
+    return 2 * model.perRow + (model.uplinks ? 2 : 0);
+}
+
 wxArrayString PortLabels(int perRow, bool uplinks)
 {
     wxArrayString labels;

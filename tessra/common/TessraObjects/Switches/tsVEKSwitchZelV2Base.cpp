@@ -12,25 +12,21 @@
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/pen.h>
-#include <wx/xml/xml.h>
 
 #include "Object/kbObjectEvents.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
-#include "TessraObjects/NetworkItems/tsNetworkItemLookup.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 #include "TessraObjects/Nodes/tsClickRegion.h"
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
 #include "TessraObjects/Switches/tsSlaveUnitPorts.h"
+#include "TessraObjects/Switches/tsVEKSwitchZelModels.h"
 #include "Theme/tsDrawingResources.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsVEKSwitchZelV2Base, tsVEKNodeV3);
 
 namespace
 {
-constexpr const char* ZelV2LostSuffix = " - LOST -";
-constexpr const char* ZelV2LoadedSuffix = " - LOADED FROM FILE -";
-
 wxPGChoices ZelV2NoSlavePort()
 {
     wxPGChoices choices;
@@ -75,15 +71,22 @@ tsVEKSwitchZelV2Base::tsVEKSwitchZelV2Base()
     m_NetworkPortsCategory.Init(this, _("Network Ports"));
     AddProperty(&m_NetworkPortsCategory);
 
-    m_Model.SetPortStatusReport(true);
-    m_RdmCapable = true;
-    m_Model.SetFamily(tsVEKNodeFamily::SwitchZelV2);
-    m_StatusLed = true;
-    m_SerialLedType = true;
-    m_IdProperty.m_Flags = kbPROP_COLUMN;
     m_DescriptionProperty.m_Flags |= kbPROP_NO_TLV;
     m_NoteProperty.m_Flags |= kbPROP_NO_TLV;
     m_IpAddressProperty.m_Flags |= kbPROP_NO_TLV;
+    m_Model.SetFamily(tsVEKNodeFamily::SwitchZelV2);
+}
+
+tsVEKSwitchZelV2Base::tsVEKSwitchZelV2Base(const tsZelSwitchModel& model) : tsVEKSwitchZelV2Base()
+{
+    UseModel(model);
+    std::vector<int> kinds(static_cast<std::size_t>(tsZelSwitchModels::PortCount(model)), 0);
+    if (model.uplinks)
+    {
+        kinds[kinds.size() - 2] = tsSwitchZelV2PortProperty::KindHighSpeed;
+        kinds[kinds.size() - 1] = tsSwitchZelV2PortProperty::KindHighSpeed;
+    }
+    InitNetworkPorts(tsZelSwitchModels::PortLabels(model.perRow, model.uplinks), kinds);
 }
 
 tsVEKSwitchZelV2Base::~tsVEKSwitchZelV2Base()
@@ -97,26 +100,14 @@ tsVEKSwitchZelV2Base::~tsVEKSwitchZelV2Base()
 
 void tsVEKSwitchZelV2Base::InitNetworkPorts(const wxArrayString& labels, const std::vector<int>& kinds)
 {
-    m_NetworkPortCount = std::min<int>(static_cast<int>(labels.size()), MaxNetworkPorts);
-    for (int i = 0; i < m_NetworkPortCount; ++i)
-    {
-        auto& port = m_SwitchPorts[static_cast<std::size_t>(i)];
-        const int kind = i < static_cast<int>(kinds.size()) ? kinds[static_cast<std::size_t>(i)] : 0;
-        port.Init(this, labels[static_cast<std::size_t>(i)], kind, kbPROP_TELL_OWNER, labels);
-        InsertPropertyInCategory(&port, m_NetworkPortsCategory.GetName());
-        port.SetDevicePortIndex(i);
-    }
+    InitPorts(m_SwitchPorts, labels, kinds, m_NetworkPortsCategory.GetName());
     CreatePortProperties(wxString());
     m_PortMirror.SetSwitch(this);
 }
 
 tsSwitchZelV2PortProperty* tsVEKSwitchZelV2Base::GetSwitchPortProperty(int index) const
 {
-    if (index < 0 || index >= m_NetworkPortCount)
-    {
-        return nullptr;
-    }
-    return const_cast<tsSwitchZelV2PortProperty*>(&m_SwitchPorts[static_cast<std::size_t>(index)]);
+    return NetworkPortAt(m_SwitchPorts, index);
 }
 
 int tsVEKSwitchZelV2Base::GetPortLinkSpeed(int index) const
@@ -232,10 +223,7 @@ bool tsVEKSwitchZelV2Base::AddSlaveUnit(tsVEKNode* node, const wxString& name)
     const int i = m_SlaveUnitCount;
     if (i >= MaxSlaveUnits)
     {
-        SendMessage(_("Message"), _("Too much slave units for this master. Please select a "
-                                    "different master unit."));
-        delete node;
-        return false;
+        return RefuseUnit(node);
     }
     const std::size_t s = static_cast<std::size_t>(i);
     const wxString unitName = name.empty() ? SlaveUnitName(i) : name;
@@ -243,14 +231,7 @@ bool tsVEKSwitchZelV2Base::AddSlaveUnit(tsVEKNode* node, const wxString& name)
     m_CategoryCounter = FirstUnitCategoryId - 1 + i;
     m_UnitCategories[s].Init(this, unitName);
     AddProperty(&m_UnitCategories[s]);
-    tsSlaveDescription description;
-    description.master = this;
-    description.name = unitName;
-    description.slave = node;
-    description.flags = kbPROP_TELL_OWNER;
-    description.portCount = node->Ports().Count();
-    description.unitNumber = i;
-    m_Slaves[s].Init(description);
+    InitSlaveProperty(i, node, unitName);
     AddProperty(&m_Slaves[s]);
     m_PortsPerUnit[s] = node->Ports().Count();
     m_SlaveUnitCount = i + 1;
@@ -280,36 +261,10 @@ void tsVEKSwitchZelV2Base::RemoveLastSlaveUnit()
     NotifyChanged();
 }
 
-void tsVEKSwitchZelV2Base::RemoveSlaveUnits()
-{
-    m_SlavePortList.clear();
-    while (m_SlaveUnitCount > 0)
-    {
-        RemoveLastSlaveUnit();
-    }
-}
-
 tsVEKNode* tsVEKSwitchZelV2Base::GetSlaveUnit(int slot) const
 {
     return slot >= 0 && slot < m_SlaveUnitCount ? m_Slaves[static_cast<std::size_t>(slot)].GetSlaveNode()
                                                 : nullptr;
-}
-
-bool tsVEKSwitchZelV2Base::AllSlaveUnitsOnline() const
-{
-    for (int u = 0; u < MaxSlaveUnits; ++u)
-    {
-        const tsVEKNode* node = m_Slaves[static_cast<std::size_t>(u)].GetSlaveNode();
-        if (node == nullptr)
-        {
-            break;
-        }
-        if (node->GetStatus() != tsNetworkItemStatus::Online)
-        {
-            return false;
-        }
-    }
-    return true;
 }
 
 void tsVEKSwitchZelV2Base::UpdateSlaveUnitStatus()
@@ -324,7 +279,7 @@ void tsVEKSwitchZelV2Base::UpdateSlaveUnitStatus()
             continue;
         }
         changed =
-            RelabelUnit(m_UnitCategories[s], *node, SlaveUnitName(u), ZelV2LostSuffix) || changed;
+            RelabelUnit(m_UnitCategories[s], *node, SlaveUnitName(u), LostSuffix) || changed;
     }
     changed = FollowUnits(AllSlaveUnitsOnline(), false) || changed;
     if (changed)
@@ -343,25 +298,6 @@ tsBasePortProperty* tsVEKSwitchZelV2Base::GetPortProperty(int index) const
     }
     const tsVEKNode* node = GetSlaveUnit(tsSlaveUnitPorts::UnitOf(index));
     return node != nullptr ? node->Ports().At(tsSlaveUnitPorts::PortOf(index)) : nullptr;
-}
-
-tsBasePortProperty* tsVEKSwitchZelV2Base::GetBasePortProperty(int flatIndex) const
-{
-    const auto portCount = [this](int u) { return m_PortsPerUnit[static_cast<std::size_t>(u)]; };
-    const auto spot = tsSlaveUnitPorts::Locate(flatIndex, m_SlaveUnitCount, portCount);
-    if (spot.unit < 0)
-    {
-        return nullptr;
-    }
-    const tsVEKNode* node = GetSlaveUnit(spot.unit);
-    return node != nullptr ? node->Ports().At(spot.port) : nullptr;
-}
-
-int tsVEKSwitchZelV2Base::GetPortNumber(int flatIndex) const
-{
-    const auto portCount = [this](int u) { return m_PortsPerUnit[static_cast<std::size_t>(u)]; };
-    const auto spot = tsSlaveUnitPorts::Locate(flatIndex, m_SlaveUnitCount, portCount);
-    return spot.unit >= 0 ? SlavePortIndex(spot.unit, spot.port) : 0;
 }
 
 int tsVEKSwitchZelV2Base::GetUniverseRole(int number, int type) const
@@ -396,22 +332,14 @@ void tsVEKSwitchZelV2Base::AddPropertyToUpdateList(const wxString& key, const wx
 
 void tsVEKSwitchZelV2Base::AddAllPropertiesToUpdateList()
 {
-    for (kbProperty* property : GetProperties())
-    {
-        if (!property->IsCategory() && !property->GetName().StartsWith("Unit_"))
-        {
-            gUpdatePropList.Entries().push_back({this, property->GetName(), wxString()});
-        }
-    }
+    QueueOwnProperties();
     for (int u = 0; u < m_SlaveUnitCount; ++u)
     {
-        const tsSlaveNodeProperty& unit = m_Slaves[static_cast<std::size_t>(u)];
         for (int p = 0; p < m_PortsPerUnit[static_cast<std::size_t>(u)]; ++p)
         {
             gUpdatePropList.Entries().push_back(
                 {this, wxString::Format("Unit %cPort %d", static_cast<char>('A' + u), p + 1), wxString()});
         }
-        (void)unit;
     }
 }
 
@@ -419,22 +347,13 @@ void tsVEKSwitchZelV2Base::AddAllPropertiesToUpdateList()
 
 void tsVEKSwitchZelV2Base::AddMenuItems(wxMenu* menu)
 {
+    AppendRemoveUnitItem(menu);
     if (menu != nullptr)
     {
-        if (m_SlaveUnitCount > 0)
-        {
-            menu->Append(RemoveLastSlaveUnitCommandId, _("Remove Last Slave Unit"),
-                         _("Remove the last slave unit from this switch"));
-        }
         menu->Append(TlvTestCommandId, _("TLV Test"), _("Test"));
     }
     tsVEKNodeV3::AddMenuItems(menu);
-    if (menu != nullptr && CanViewOutput())
-    {
-        auto* outputs = new wxMenu();
-        AppendViewOutputMenu(outputs, FirstViewOutputCommandId);
-        menu->AppendSubMenu(outputs, _("View Output"));
-    }
+    AppendViewOutputItems(menu);
 }
 
 void tsVEKSwitchZelV2Base::OnMenuCommand(wxCommandEvent& event, void* arg)
@@ -483,18 +402,6 @@ void tsVEKSwitchZelV2Base::OnPropertyChanged(const wxString& key)
     }
 }
 
-void tsVEKSwitchZelV2Base::GetSettingsSummary(wxArrayString& lines) const
-{
-    lines.Clear();
-    for (int i = 0; i < m_NetworkPortCount; ++i)
-    {
-        const auto& port = m_SwitchPorts[static_cast<std::size_t>(i)];
-        lines.Add(port.GetLabel() + ": " + port.GetValueText());
-    }
-    tsSlaveUnitPorts::AppendUnitSummaries(lines, m_SlaveUnitCount,
-                                          [this](int u) { return GetSlaveUnit(u); });
-}
-
 void tsVEKSwitchZelV2Base::DrawObjectDetails(wxGraphicsContext*, float, bool) {}
 
 void tsVEKSwitchZelV2Base::DrawPorts(wxGraphicsContext* gc, const wxFont& font,
@@ -529,36 +436,6 @@ void tsVEKSwitchZelV2Base::DrawPorts(wxGraphicsContext* gc, const wxFont& font,
 
 void tsVEKSwitchZelV2Base::LoadChildrenFromXml(wxXmlNode* element)
 {
-    tsVEKNodeV3::LoadChildrenFromXml(element);
-    if (element != nullptr)
-    {
-        int slot = 0;
-        wxString expected = kbProperty::MakeXmlName(SlaveUnitName(slot));
-        for (wxXmlNode* child = element->GetChildren(); child != nullptr && slot < MaxSlaveUnits;
-             child = child->GetNext())
-        {
-            if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != expected)
-            {
-                continue;
-            }
-            wxXmlNode* nodeElement = child->GetChildren();
-            while (nodeElement != nullptr && nodeElement->GetType() != wxXML_ELEMENT_NODE)
-            {
-                nodeElement = nodeElement->GetNext();
-            }
-            tsVEKNode* node = nodeElement != nullptr
-                                  ? CreateFromTypeString(tsNetworkItemLookup::ReadItemType(nodeElement))
-                                  : nullptr;
-            if (node == nullptr || !AddSlaveUnit(node, wxString()))
-            {
-                break;
-            }
-            node->LoadFromXml(nodeElement);
-            node->SetStatus(tsNetworkItemStatus::LoadedFromFile);
-            m_UnitCategories[static_cast<std::size_t>(slot)].SetLabel(SlaveUnitName(slot) + ZelV2LoadedSuffix);
-            ++slot;
-            expected = kbProperty::MakeXmlName(SlaveUnitName(slot));
-        }
-    }
+    tsVEKSwitchUnitBase::LoadChildrenFromXml(element);
     UpdateSlaveLinks();
 }

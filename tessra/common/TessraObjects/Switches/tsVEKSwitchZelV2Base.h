@@ -26,9 +26,6 @@
 
 class wxMenu;
 
-/// "Unit A" for slot 0 ... "Unit O" for slot 14.
-wxString SlaveUnitName(int slot);
-
 class tsVEKSwitchZelV2Base : public tsVEKSwitchUnitBase,
                              public tsZelV2PortOwner,
                              public tsVlanMember
@@ -43,6 +40,9 @@ public:
     static constexpr int TlvTestCommandId = 6112;
 
     tsVEKSwitchZelV2Base();
+    /// A model: its row's names, codes, network ports (X1 and X2 the high-speed ones) and
+    /// pictures.
+    explicit tsVEKSwitchZelV2Base(const tsZelSwitchModel& model);
     ~tsVEKSwitchZelV2Base() override;
 
     // tsZelV2PortOwner
@@ -66,20 +66,15 @@ public:
     void UpdateSlaveLinks();
 
     // Slave units
-    /// Takes the node (also when it is refused: then it is deleted). False at 15 units.
-    bool AddSlaveUnit(tsVEKNode* node, const wxString& name);
-    void RemoveLastSlaveUnit();
-    void RemoveSlaveUnits() override;
+    /// False at 15 units.
+    bool AddSlaveUnit(tsVEKNode* node, const wxString& name) override;
+    void RemoveLastSlaveUnit() override;
     void RemoveAllSlaveUnits() { RemoveSlaveUnits(); }
     tsVEKNode* GetSlaveUnit(int slot) const override;
-    kbCategoryProperty& UnitCategory(int slot) { return m_UnitCategories[static_cast<std::size_t>(slot)]; }
-    bool AllSlaveUnitsOnline() const;
     void UpdateSlaveUnitStatus();
 
     // Port index scheme
     tsBasePortProperty* GetPortProperty(int index) const override;
-    tsBasePortProperty* GetBasePortProperty(int flatIndex) const;
-    int GetPortNumber(int flatIndex) const override;
     int GetUniverseRole(int number, int type) const;
 
     // Update list
@@ -111,12 +106,12 @@ public:
     void AddMenuItems(wxMenu* menu) override;
     void OnMenuCommand(wxCommandEvent& event, void* arg) override;
     void OnPropertyChanged(const wxString& key) override;
-    void GetSettingsSummary(wxArrayString& lines) const override;
     void DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail) override;
     /// It draws no details.
     std::uint64_t GetLiveStamp(float, bool) override { return 0; }
     void DrawPorts(wxGraphicsContext* gc, const wxFont& font, const tsClickRegion& region,
                    double scale, bool after) override;
+    /// The saved units, then the ports' links to them.
     void LoadChildrenFromXml(wxXmlNode* element) override;
 
 protected:
@@ -131,6 +126,8 @@ private:
     /// The reassembled reply, once whole; empty while more of it is awaited.
     bool TlvReplyComplete() const;
     void ResetTlvReply();
+    /// A read's or verify's request, its reply awaited afresh.
+    void SendReadRequest(Operation operation);
     void FillTlvHeader(std::span<std::uint8_t> packet, std::uint16_t command, bool sequenceBigEndian,
                        std::uint16_t kind, std::size_t length, bool lengthBigEndian) const;
     /// Keeps the slave units' queued ports over a completed exchange.
@@ -143,7 +140,6 @@ private:
     kbUIntProperty m_SerialNumber;
     kbUIntProperty m_UdpControlPort;
     kbCategoryProperty m_NetworkCategory;
-    std::array<kbCategoryProperty, MaxSlaveUnits> m_UnitCategories;
     std::array<tsSwitchZelV2PortProperty, MaxNetworkPorts> m_SwitchPorts;
     tsSwitchMonitorProperty m_PortMirror;
     kbEnumProperty m_PrimarySlavePort;
@@ -154,7 +150,6 @@ private:
     std::uint16_t m_TlvSequenceNumber = 0;
     std::array<std::uint8_t, MaxNetworkPorts> m_LinkSpeeds{};
     bool m_Writing = false;
-    std::array<wxString, MaxSlaveUnits> m_UnitNames;
     /// The write's properties, queued again when its verify finds them not taken.
     std::vector<kbProperty*> m_Written;
     bool m_VerifyAfterWrite = false;

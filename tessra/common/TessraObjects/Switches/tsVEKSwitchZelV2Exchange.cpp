@@ -221,39 +221,34 @@ void tsVEKSwitchZelV2Base::ResetTlvReply()
 void tsVEKSwitchZelV2Base::StartReadConfig()
 {
     DebugPrint("Read Switch Zel via TLV\n");
-    if (!IsReachable(GetIpAddress()))
+    if (!m_Session.BeginIfReachable(Read))
     {
-        m_ReadDeferred = true;
         return;
     }
-    m_Session.RestartWait(RequestWaitMs);
-    m_PendingOperation = Read;
-    m_Step = 0;
     m_VerifyAfterWrite = false;
-    ResetTlvReply();
-    std::vector<std::uint8_t> request = BuildReadRequest(false);
-    SendRequest(request, RequestWaitMs);
+    SendReadRequest(Read);
 }
 
 void tsVEKSwitchZelV2Base::StartVerifyConfig()
 {
     DebugPrint("Verify Switch Zel via TLV\n");
     // A write that ended without completing (a lost device) does not block verifies for ever.
-    if (m_Writing && m_PendingOperation != Idle)
+    if (m_Writing && m_Session.GetOperation() != Idle)
     {
         return;
     }
-    if (!IsReachable(GetIpAddress()))
+    if (!m_Session.BeginIfReachable(Verify))
     {
-        m_VerifyDeferred = true;
         return;
     }
-    m_Session.RestartWait(RequestWaitMs);
-    m_PendingOperation = Verify;
-    m_Step = 0;
+    SendReadRequest(Verify);
+}
+
+void tsVEKSwitchZelV2Base::SendReadRequest(Operation operation)
+{
     ResetTlvReply();
-    std::vector<std::uint8_t> request = BuildReadRequest(true);
-    SendRequest(request, RequestWaitMs);
+    std::vector<std::uint8_t> request = BuildReadRequest(operation == Verify);
+    m_Session.Send(request, RequestWaitMs);
 }
 
 void tsVEKSwitchZelV2Base::HandleReadReply(std::span<const std::uint8_t> packet)
@@ -353,7 +348,7 @@ void tsVEKSwitchZelV2Base::StartWriteConfig(bool queueAll)
     {
         AddAllPropertiesToUpdateList();
     }
-    m_PendingOperation = Write;
+    m_Session.SetOperation(Write);
     WriteNextChange();
 }
 
@@ -368,24 +363,24 @@ void tsVEKSwitchZelV2Base::WriteNextChange()
             true);
     }
     std::vector<kbProperty*> queued;
-    CollectQueuedProperties(queued);
+    m_UpdateQueue.Collect(queued);
     RestoreUnitEntries(std::move(units));
     const auto requests = BuildWriteRequests(queued);
     for (const auto& request : requests)
     {
         std::vector<std::uint8_t> packet = request;
-        SendRequest(packet, RequestWaitMs);
+        m_Session.Send(packet, RequestWaitMs);
         ++m_TlvSequenceNumber;
     }
     // The verify tells whether the switch took the write; its request is the one kept.
     m_Written = queued;
     m_VerifyAfterWrite = true;
     m_Session.RestartWait(RequestWaitMs);
-    m_PendingOperation = Verify;
-    m_Step = 0;
+    m_Session.SetOperation(Verify);
+    m_Session.Walk().step = 0;
     ResetTlvReply();
     std::vector<std::uint8_t> verify = BuildReadRequest(true);
-    SendRequest(verify, RequestWaitMs);
+    m_Session.Send(verify, RequestWaitMs);
 }
 
 // ---- completion ------------------------------------------------------------------------------
@@ -416,8 +411,9 @@ void tsVEKSwitchZelV2Base::EndOperation(bool ok, int value)
 
 bool tsVEKSwitchZelV2Base::ShouldResend() const
 {
-    const int op = GetPendingOperation();
-    return !((op == Read || op == Verify) && m_Step == 1 && m_PortCursor == 0);
+    const int op = m_Session.GetOperation();
+    return !((op == Read || op == Verify) && m_Session.Walk().step == 1 &&
+             m_Session.Walk().port == 0);
 }
 
 void tsVEKSwitchZelV2Base::OnTick(long elapsedMs)
@@ -427,7 +423,7 @@ void tsVEKSwitchZelV2Base::OnTick(long elapsedMs)
 
 void tsVEKSwitchZelV2Base::RequestPortStatus()
 {
-    if (!m_Model.HasPortStatusReport() || m_PendingOperation != Idle)
+    if (!m_Model.HasPortStatusReport() || m_Session.GetOperation() != Idle)
     {
         return;
     }
@@ -436,6 +432,6 @@ void tsVEKSwitchZelV2Base::RequestPortStatus()
         std::array<std::uint8_t, UnitStatusSize> request{};
         tsVeknetCodec::WriteHeader(request, tsVEKNodeCodes::CodePortStatus);
         tsVeknetSwitchCodec::WritePort(request, static_cast<std::uint8_t>((u + 1) << 4));
-        SendRequest(request, RequestWaitMs);
+        m_Session.Send(request, RequestWaitMs);
     }
 }

@@ -258,7 +258,7 @@ TEST_F(NetworkItemView, ThePointerBoxShowsTheValueLinesThenTheAliasOrTheLabel)
     // An input port without a mode reads "Input | Disabled".
     tsBidirectionalPortSettings& first = device.Port(0).EditSettings();
     first.portType = tsBidirectionalPortProperty::TypeInput;
-    first.inputMode = 0;
+    first.input.mode = 0;
     first.alias = "Stage left";
     device.Port(1).EditSettings() = first;
     device.Port(1).EditSettings().alias.clear();

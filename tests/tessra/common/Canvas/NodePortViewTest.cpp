@@ -103,7 +103,7 @@ TEST_F(NodePortView, OpensInTheTabPanelAboveTheMenuAndLetsGoWhenClosed)
     auto* outside = new wxPanel(m_Frame);
     Choose(tsVEKNodeMenu::FirstViewPortCommandId + 1, outside);
     EXPECT_EQ(pages, m_Panel->GetPageCount());
-    EXPECT_FALSE(port->IsOutputViewed());
+    EXPECT_FALSE(port->TakeOverPort().IsOutputViewed());
 
     Choose(tsVEKNodeMenu::FirstViewPortCommandId + 1, m_Page);
     ASSERT_EQ(pages + 1, m_Panel->GetPageCount());
@@ -113,8 +113,8 @@ TEST_F(NodePortView, OpensInTheTabPanelAboveTheMenuAndLetsGoWhenClosed)
     EXPECT_EQ(&port->GetViewUniverse(), view->GetUniverse());
     EXPECT_EQ(m_Node.get(), view->GetShownNode());
     EXPECT_EQ(1, view->GetShownNodePort());
-    EXPECT_TRUE(port->IsOutputViewed());
-    EXPECT_FALSE(m_Node->Ports().At(0)->IsOutputViewed());
+    EXPECT_TRUE(port->TakeOverPort().IsOutputViewed());
+    EXPECT_FALSE(m_Node->Ports().At(0)->TakeOverPort().IsOutputViewed());
 
     // A layout keeps the page but no universe: the port's is none of the show's.
     tsTabInfo info;
@@ -127,7 +127,7 @@ TEST_F(NodePortView, OpensInTheTabPanelAboveTheMenuAndLetsGoWhenClosed)
     EXPECT_EQ(pages + 1, m_Panel->GetPageCount());
 
     CloseView();
-    EXPECT_FALSE(port->IsOutputViewed());
+    EXPECT_FALSE(port->TakeOverPort().IsOutputViewed());
 }
 
 // Port mode's menus: no History, the four source lines with the addresses the port reports
@@ -198,8 +198,8 @@ TEST_F(NodePortView, PortModeMenusListTheSourcesAndThePorts)
     tsBasePortProperty* second = m_Node->Ports().At(1);
     EXPECT_EQ(&second->GetViewUniverse(), view->GetUniverse());
     EXPECT_EQ(1, view->GetShownNodePort());
-    EXPECT_TRUE(second->IsOutputViewed());
-    EXPECT_FALSE(m_Node->Ports().At(0)->IsOutputViewed());
+    EXPECT_TRUE(second->TakeOverPort().IsOutputViewed());
+    EXPECT_FALSE(m_Node->Ports().At(0)->TakeOverPort().IsOutputViewed());
     EXPECT_EQ("Source: Stage Left, Port 2", view->GetButtons().GetButton(2)->m_Label);
     source = labels(view->BuildMenu(tsUniverseCanvas::ButtonSource));
     EXPECT_TRUE(std::get<3>(source[6]));
@@ -207,7 +207,7 @@ TEST_F(NodePortView, PortModeMenusListTheSourcesAndThePorts)
     view->RunMenuCommand(6012 + ports);
     EXPECT_EQ(1, view->GetShownNodePort());
     CloseView();
-    EXPECT_FALSE(second->IsOutputViewed());
+    EXPECT_FALSE(second->TakeOverPort().IsOutputViewed());
 }
 
 TEST_F(NodePortView, OfflineNoticeFollowsTheNode)

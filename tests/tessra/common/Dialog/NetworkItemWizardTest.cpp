@@ -19,7 +19,7 @@
 #include "Settings/tsSettings.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Nodes/tsVEKNodeAmbryZel.h"
-#include "TessraObjects/Switches/tsVEKSwitchAsterZel.h"
+#include "TessraObjects/Switches/tsVEKSwitchZel.h"
 #include "TessraObjects/Switches/tsVEKSwitchPim.h"
 #include "TessraObjects/Switches/tsVEKSwitchTamo.h"
 #include "TessraObjects/Switches/tsVLAN.h"

@@ -31,7 +31,7 @@ protected:
         }
         m_Node.SetUndoController(&m_Undo);
         // As the program's start-up does.
-        tsBasePortProperty::SetSoftpatchEditorMaker(&tsSoftpatchDialog::MakeForPort);
+        tsSoftpatchEditorHost::SetMaker(&tsSoftpatchDialog::MakeForPort);
     }
     void TearDown() override
     {
@@ -44,9 +44,9 @@ protected:
         wxCommandEvent event;
         return port.OnButtonClicked(nullptr, m_Frame, event);
     }
-    static tsSoftpatchDialog* Editor(const Port& port)
+    static tsSoftpatchDialog* Editor(Port& port)
     {
-        return dynamic_cast<tsSoftpatchDialog*>(port.GetEditor());
+        return dynamic_cast<tsSoftpatchDialog*>(port.SoftpatchEditor().Get());
     }
 
     kbUndoController m_Undo;
@@ -141,7 +141,7 @@ TEST_F(OutputPortEditor, RowsShowTheTablesAndReopeningReplacesTheEditor)
     port.EditSettings().mode = Port::Htp;
     EXPECT_FALSE(Click(port));
     testing_support::PumpEvents();
-    EXPECT_EQ(nullptr, port.GetEditor()) << "the open editor goes even when none opens";
+    EXPECT_EQ(nullptr, port.SoftpatchEditor().Get()) << "the open editor goes even when none opens";
 }
 
 TEST_F(OutputPortEditor, Generation3RowsClearSourcesTheMergeTypeDoesNotUse)

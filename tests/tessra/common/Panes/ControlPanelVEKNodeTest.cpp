@@ -41,22 +41,16 @@ void AddPorts(tsVEKNode& node, const std::vector<int>& rdmModes)
         auto port = std::make_unique<tsOutputPortProperty>();
         const wxString n = wxString::Format("%d", static_cast<int>(i + 1));
         port->Init(&node, "Output " + n, "Port" + n, 2, 0, true, static_cast<int>(i));
-        port->SetRdmMode(rdmModes[i]);
+        port->Rdm().SetMode(rdmModes[i]);
         node.Ports().Add(std::move(port));
     }
 }
 
-/// A node of the maker that can do RDM and notes the modes it is asked to send.
+/// A node of the maker that can do RDM.
 class RdmNode : public tsVEKNode
 {
 public:
-    explicit RdmNode(bool rdm = true) { m_RdmCapable = rdm; }
-    void SendPortRdmMode(int mode, int portIndex) override
-    {
-        modes.emplace_back(mode, portIndex);
-        tsVEKNode::SendPortRdmMode(mode, portIndex);
-    }
-    std::vector<std::pair<int, int>> modes;
+    explicit RdmNode(bool rdm = true) { m_Rdm.SetCapable(rdm); }
 };
 
 /// A third-generation switch (it reports that class name) with plain port entries.
@@ -65,7 +59,7 @@ class PortedSwitchV3 : public tsVEKSwitchV3
 public:
     explicit PortedSwitchV3(int ports)
     {
-        m_RdmCapable = true;
+        m_Rdm.SetCapable(true);
         AddPorts(*this, std::vector<int>(static_cast<std::size_t>(ports), 1));
     }
 };
@@ -125,6 +119,19 @@ protected:
         wxCommandEvent click(wxEVT_BUTTON, id);
         click.SetEventObject(button);
         button->ProcessWindowEvent(click);
+    }
+    /// Mode (byte 9) and port index (byte 8) of each RDM mode request (0xB0) sent.
+    std::vector<std::pair<int, int>> SentModes() const
+    {
+        std::vector<std::pair<int, int>> out;
+        for (const auto& [bytes, address] : m_Sent)
+        {
+            if (bytes.size() > 9 && bytes[7] == 0xB0)
+            {
+                out.emplace_back(bytes[9], bytes[8]);
+            }
+        }
+        return out;
     }
     /// Addresses that got the request with the code (byte 7).
     std::vector<std::string> SentTo(std::uint8_t code) const
@@ -232,7 +239,7 @@ TEST_F(ControlPanelVEKNodeTest, RowButtonsSendTheModesAndMeetTheGlobalSwitch)
     ASSERT_EQ(sink.Shown().size(), 2u);
     EXPECT_EQ(sink.Shown()[0].text, "RDM Is disabled in the Preferences.");
     EXPECT_EQ(sink.Shown()[0].caption, "Whoops!");
-    EXPECT_TRUE(node.modes.empty());
+    EXPECT_TRUE(SentModes().empty());
     EXPECT_FALSE(gRdmEnabled);
 
     // Enable RDM switches RDM communication on and has the tool shown pressed.
@@ -256,14 +263,14 @@ TEST_F(ControlPanelVEKNodeTest, RowButtonsSendTheModesAndMeetTheGlobalSwitch)
     gRdmEnabled = false;
     Click(*m_Panel, Panel::FirstRdmSwitchId + 0);
     EXPECT_EQ(m_Panel->GetRdmSwitch(0)->GetLabelAt(0), "Enable RDM");
-    EXPECT_EQ(node.modes, (std::vector<std::pair<int, int>>{{1, 0}, {3, 2}, {4, 2}, {0, 0}}));
+    EXPECT_EQ(SentModes(), (std::vector<std::pair<int, int>>{{1, 0}, {3, 2}, {4, 2}, {0, 0}}));
     EXPECT_FALSE(gRdmEnabled);
     EXPECT_EQ(sink.Shown().size(), 2u);
 
     // A forgotten device is not touched any more.
     m_Panel->ForgetObject(&node);
     Click(*m_Panel, Panel::FirstRdmSwitchId + 0);
-    EXPECT_EQ(node.modes.size(), 4u);
+    EXPECT_EQ(SentModes().size(), 4u);
 }
 
 TEST_F(ControlPanelVEKNodeTest, IdentifyAndTestConnectionActOnEverySelectedDeviceOfTheMaker)

@@ -32,6 +32,13 @@ TEST(ConsoleCodec, OlderPacketsDecodeTheirFields)
               tsConsoleError::None);
     EXPECT_EQ(session.sessionByte, 2);
     EXPECT_EQ(session.name, "Main");
+
+    // Every older packet starts with the console's address, the session name's too.
+    std::uint32_t address = 0;
+    ASSERT_EQ(
+        tsConsoleCodec::ParseMA2Address(MA2SessionName(Ip(192, 168, 0, 7), 2, U"Main"), address),
+        tsConsoleError::None);
+    EXPECT_EQ(address, Ip(192, 168, 0, 7));
 }
 
 TEST(ConsoleCodec, NewerPacketDecodesEveryField)
@@ -86,6 +93,12 @@ TEST(ConsoleCodec, EveryStrictPrefixIsTooShort)
          {
              tsMA2SessionName p;
              return tsConsoleCodec::ParseMA2SessionName(b, p);
+         }},
+        {"address", MA2SessionName(7, 1, U"A"), 4,
+         [](auto b)
+         {
+             std::uint32_t address = 0;
+             return tsConsoleCodec::ParseMA2Address(b, address);
          }},
         {"newer", MA3(), 230,
          [](auto b)

@@ -1,5 +1,7 @@
 #include "Protocol/tsVeknetPortBlock.h"
 
+#include <algorithm>
+#include <array>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -271,5 +273,32 @@ TEST(VeknetPortBlock, StatusAndOutputDataReports)
               pb::ParseOutputData(std::span(data).first(601), out));
     data[7] = 0x81;
     EXPECT_EQ(tsVeknetPortError::NotThisKind, pb::ParseOutputData(data, out));
+}
+TEST(VeknetPortBlock, RdmDiscoveryReadsOnlyTheWholeEntriesTheReplyCarries)
+{
+    // Port 2, three entries promised, one and a half carried.
+    std::vector<std::uint8_t> reply(10 + 8 + 4, 0);
+    reply[8] = 2;
+    reply[9] = 3;
+    const std::uint8_t entry[] = {0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC, 4, 0x21};
+    std::copy(std::begin(entry), std::end(entry), reply.begin() + 10);
+    reply[18] = 0xFF;
+    tsVeknetRdmDiscovery discovery;
+    ASSERT_EQ(tsVeknetPortError::None, pb::ParseRdmDiscovery(reply, discovery));
+    EXPECT_EQ(2, discovery.port);
+    ASSERT_EQ(1u, discovery.entries.size());
+    const tsVeknetRdmDiscoveryEntry& first = discovery.entries[0];
+    EXPECT_EQ((std::array<std::uint8_t, 6>{0x12, 0x34, 0x56, 0x78, 0x9A, 0xBC}), first.uid);
+    EXPECT_EQ(0x1234, first.manufacturer);
+    EXPECT_EQ(0x56789ABCu, first.deviceId);
+    EXPECT_EQ(4, first.count);
+    EXPECT_EQ(0x21, first.extra);
+
+    reply[9] = 0; // a count of none reads none, whatever follows
+    ASSERT_EQ(tsVeknetPortError::None, pb::ParseRdmDiscovery(reply, discovery));
+    EXPECT_TRUE(discovery.entries.empty());
+    EXPECT_EQ(tsVeknetPortError::TooShort,
+              pb::ParseRdmDiscovery(std::span(reply).first(9), discovery));
+    EXPECT_TRUE(discovery.entries.empty());
 }
 } // namespace

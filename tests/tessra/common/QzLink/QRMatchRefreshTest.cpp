@@ -46,7 +46,7 @@ protected:
         tsRdmDeviceHooks::Get().deviceFound = [this](tsRdmDevice& device)
         { m_Manager->OnRdmDeviceFound(device); };
         // Every SET the port sends, from the command class to the end of its data.
-        m_Port->SetRdmPacketSender(
+        m_Port->Rdm().SetPacketSender(
             [this](std::span<const std::uint8_t> packet)
             {
                 const std::span<const std::uint8_t> message = packet.subspan(10);
@@ -74,7 +74,7 @@ protected:
         tsRdmDeviceHooks::Get().deviceFound = nullptr;
         m_Manager.reset();
         // The fixtures leave their universe through the context: both go after them.
-        m_Port->ClearRdmDevices();
+        m_Port->Rdm().Clear();
         m_Pool.Clear(false, true);
         tsFixtureContext::Install(nullptr);
         Rig::TearDown();

@@ -230,7 +230,7 @@ public:
 class RdmNode : public tsVEKNode
 {
 public:
-    RdmNode() { m_RdmCapable = true; }
+    RdmNode() { m_Rdm.SetCapable(true); }
 };
 
 struct Look
@@ -301,8 +301,8 @@ protected:
             auto port = std::make_unique<tsOutputPortProperty>();
             const wxString n = wxString::Format("%d", i + 1);
             port->Init(node, "Output " + n, "Port" + n, 2, 0, true, i);
-            port->SetRdmMode(1);
-            port->SetActiveRdmMode(1);
+            port->Rdm().SetMode(1);
+            port->Rdm().SetActiveMode(1);
             node->Ports().Add(std::move(port));
         }
         gObjectPool->Add(node);

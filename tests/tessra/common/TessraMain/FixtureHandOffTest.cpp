@@ -94,20 +94,20 @@ TEST_F(FixtureHandOffTest, UniversePatchedIntensityReachesTheOutputPortOfThatUni
     ASSERT_NE(tsUniverse::Find(7, 0), nullptr) << "the patch made the universe";
 
     fixture->GetParameterAt(0)->SetControlValue(200, 0);
-    EXPECT_EQ(patched->GetSourceValue(9, 0), -1) << "handed off on the tick, not before";
+    EXPECT_EQ(patched->SourceValues().Get(9, 0), -1) << "handed off on the tick, not before";
     Tick(1);
-    EXPECT_EQ(patched->GetSourceValue(9, 0), 200);
-    EXPECT_EQ(patched->GetSourceValue(8, 0), -1) << "a channel without an override is free";
-    EXPECT_EQ(patched->GetSourceValue(10, 0), -1);
-    EXPECT_EQ(other->GetSourceValue(9, 0), -1) << "a port of another universe takes nothing";
+    EXPECT_EQ(patched->SourceValues().Get(9, 0), 200);
+    EXPECT_EQ(patched->SourceValues().Get(8, 0), -1) << "a channel without an override is free";
+    EXPECT_EQ(patched->SourceValues().Get(10, 0), -1);
+    EXPECT_EQ(other->SourceValues().Get(9, 0), -1) << "a port of another universe takes nothing";
 
     // A fade hands off every changed step; a release frees the channel again.
     fixture->GetParameterAt(0)->SetControlValue(0, 0);
     fixture->GetParameterAt(0)->SetControlValue(255, 1000);
     Tick(1);
-    EXPECT_EQ(patched->GetSourceValue(9, 0), 12) << "one 50 ms step of 1000 ms";
+    EXPECT_EQ(patched->SourceValues().Get(9, 0), 12) << "one 50 ms step of 1000 ms";
     fixture->ApplyLayerAction(0, -1, -1, 0);
     Tick(1);
-    EXPECT_EQ(patched->GetSourceValue(9, 0), -1);
+    EXPECT_EQ(patched->SourceValues().Get(9, 0), -1);
 }
 } // namespace

@@ -443,7 +443,7 @@ TEST_F(ShowVariantsTest, PartialLoadProgramsMatchingDevicesAndAddsTheRest)
     ASSERT_NE(three, nullptr);
     EXPECT_EQ(three->GetFixtures(), kbObjectWithPropertiesPool{changed});
     EXPECT_EQ(changed->GetIpAddressText(), "198.18.0.111") << "the address is no setting";
-    EXPECT_EQ(changed->GetPendingOperation(), tsVEKNode::Write);
+    EXPECT_EQ(changed->Session().GetOperation(), tsVEKNode::Write);
 
     // Into a show without those devices: both are added.
     m_Frame->ClearShow();

@@ -677,7 +677,7 @@ TEST_F(tsMainFrameTest, ProgramToolFollowsWaitingChangesAndWritesOnlyChangedNode
     for (Node& n : nodes)
     {
         SCOPED_TRACE(n.name);
-        EXPECT_EQ(n.node->GetPendingOperation(), n.changed ? tsVEKNode::Write : tsVEKNode::Idle);
+        EXPECT_EQ(n.node->Session().GetOperation(), n.changed ? tsVEKNode::Write : tsVEKNode::Idle);
         // A write starts with the access password check (code 0x90).
         EXPECT_EQ(DatagramsHeard(n.socket, 0x0090) > 0, n.changed);
     }
@@ -692,7 +692,7 @@ TEST_F(tsMainFrameTest, ProgramToolFollowsWaitingChangesAndWritesOnlyChangedNode
     altU.m_altDown = true;
     m_Frame->ProcessWindowEvent(altU);
     EXPECT_FALSE(altU.GetSkipped());
-    EXPECT_EQ(later.node->GetPendingOperation(), tsVEKNode::Write);
+    EXPECT_EQ(later.node->Session().GetOperation(), tsVEKNode::Write);
     EXPECT_GT(DatagramsHeard(later.socket, 0x0090), 0);
     // A letter that is no item's shortcut (Alt-h, the Help menu's mnemonic) is left to the
     // menus.

@@ -160,7 +160,7 @@ public:
         {
             auto port = std::make_unique<tsOutputPortProperty>();
             port->Init(this, "Output", wxString::Format("Port%d", i + 1), 2, 0, true, i);
-            port->SetRdmMode(1);
+            port->Rdm().SetMode(1);
             Ports().Add(std::move(port));
         }
         SetIpAddress(0x0A000014u);
@@ -198,7 +198,7 @@ TEST_F(tsSettingsDialogTest, RdmDisabledInTheNodePageSwitchesRdmOffOnEveryNode)
     PumpEvents(20);
     EXPECT_EQ(gSettings.RdmMode2, 0);
     ASSERT_EQ(sent.size(), 1u) << "mode 0 to the first RDM port; the reply walks on";
-    EXPECT_EQ(sent[0].size(), tsVEKNode::RdmModeSize);
+    EXPECT_EQ(sent[0].size(), tsVeknetCodec::RdmModeSize);
     EXPECT_EQ(sent[0][7], 0xB0);
     EXPECT_EQ(sent[0][8], 0);
     EXPECT_EQ(sent[0][9], 0);

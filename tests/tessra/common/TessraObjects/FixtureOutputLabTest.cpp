@@ -91,7 +91,7 @@ TEST(FixtureOutputLab, NodePatchedIntensityLeavesAsTheTakeOverPacket)
     node->Ports().Add(std::make_unique<tsNodePortShell>(0, tsNodePortShell::Output));
     node->Ports().Add(std::make_unique<tsNodePortShell>(1, tsNodePortShell::Output));
     node->SetStatus(tsNetworkItemStatus::Online);
-    node->SyncTakeOverState();
+    node->TakeOver().Sync();
     pool.Add(node);
 
     auto* fixture = new tsFixture;

@@ -35,6 +35,7 @@ TEST(IdAllocatorTest, IncomingObjectsKeepFreeIdsAndTakenOnesGoAboveEverything)
         {"a later row's ID is not taken by a renumbered one", {1}, {1, 2}, {3, 2}, 1},
         // The top of the range is held: the lowest gap.
         {"full at the top", {2, 100000}, {2, 100000}, {1, 3}, 2},
+        {"full at the top, the gaps in turn", {2, 100000}, {100000, 100000, 100000}, {1, 3, 4}, 3},
     };
     for (const Case& c : cases)
     {
@@ -73,6 +74,21 @@ TEST(IdAllocatorTest, AnObjectTakenOverMovesToItsFileIdOnlyWhenNoOtherHoldsIt)
     EXPECT_FALSE(ids.LastRenumbered());
     EXPECT_EQ(ids.Assign(9), 10u);
     EXPECT_TRUE(ids.LastRenumbered());
+}
+
+// Once the top is full, the lowest gap is searched on from the last one found; an ID that a
+// taken-over object gives up below it is found again.
+TEST(IdAllocatorTest, AGapGivenUpBelowTheLastOneFoundIsTheNextGiven)
+{
+    tsIdAllocator ids(tsFixture::kMaxId);
+    for (unsigned id : {1u, 2u, 3u, 100000u})
+    {
+        ids.Take(id);
+    }
+    EXPECT_EQ(ids.Assign(1), 4u);
+    EXPECT_EQ(ids.Keep(2, 50), 50u);
+    EXPECT_EQ(ids.Assign(1), 2u);
+    EXPECT_EQ(ids.Assign(1), 5u);
 }
 
 TEST(IdAllocatorTest, DuplicateFixtureIdsOfAPoolAreListedOnce)

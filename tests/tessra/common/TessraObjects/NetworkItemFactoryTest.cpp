@@ -427,7 +427,7 @@ TEST_F(NetworkItemFactoryTest, NetworkItemsSectionLoadsWithStatusZero)
     // A partial load programs the matching device instead of adding another.
     tsNetworkItemLookup::LoadNetworkItems(loaded.GetRoot(), true);
     EXPECT_EQ(3u, pool.GetCount()); // the console had no counterpart of the maker's
-    EXPECT_EQ(tsVEKNode::Write, node->GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Write, node->Session().GetOperation());
 }
 } // namespace
 

@@ -149,7 +149,7 @@ TEST_F(NodeCompare, ProgramAllWritesFailingDevicesWithoutAskingForFiveSeconds)
     FailVerify(b);
     Tick(b, 50);
     EXPECT_EQ(1u, Questions());
-    EXPECT_EQ(tsVEKNode::Write, b.GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Write, b.Session().GetOperation());
     EXPECT_EQ(0x90, sent.back().bytes[7]);
 
     Answer(b, 0x4090);
@@ -168,7 +168,7 @@ TEST_F(NodeCompare, ReadAnswerTakesTheDeviceSettings)
     Tick(node, 50);
     node.Comparison().AnswerDialog(tsVEKNodeDialogs::Programming, tsVEKNodeDialogs::AnswerRead);
     Tick(node, 50);
-    EXPECT_EQ(tsVEKNode::Read, node.GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Read, node.Session().GetOperation());
     Answer(node, ConfigReply("Stage", 0x02, 1, 6));
     EXPECT_EQ(6, node.BacklightProperty().GetValue());
     EXPECT_FALSE(node.IsDeviceModified());

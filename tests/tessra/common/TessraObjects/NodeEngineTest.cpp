@@ -47,7 +47,6 @@ protected:
         calls.push_back("verify");
         tsVEKNode::HandleVerifyReply(p);
     }
-    void HandleRdmReply(std::span<const std::uint8_t>) override { calls.push_back("rdm"); }
     void HandlePortStatusReport(std::span<const std::uint8_t>) override
     {
         calls.push_back("port status");
@@ -82,7 +81,7 @@ TEST_F(NodeEngineTest, UnansweredReadIsResentFiveTimesThenTheDeviceIsLost)
     node->RefreshSender(Device, "n", 0, 0);
     Tick(*node, 1000); // detected: the read starts
     ASSERT_EQ(tsNetworkItemStatus::Online, node->GetStatus());
-    ASSERT_EQ(tsVEKNode::Read, node->GetPendingOperation());
+    ASSERT_EQ(tsVEKNode::Read, node->Session().GetOperation());
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ("10.0.0.20", sent[0].address);
     EXPECT_EQ(8u, sent[0].bytes.size());
@@ -97,13 +96,13 @@ TEST_F(NodeEngineTest, UnansweredReadIsResentFiveTimesThenTheDeviceIsLost)
     // The tick that sends also counts the first 50 ms of the wait.
     EXPECT_EQ((std::vector<long>{1000, 1450, 1750, 2050, 2350, 2650}), times);
     EXPECT_EQ(tsNetworkItemStatus::Lost, node->GetStatus());
-    EXPECT_EQ(0u, node->GetKeptLength());
+    EXPECT_EQ(0u, node->Session().KeptLength());
     EXPECT_EQ((std::vector<std::string>{"Detected", "Lost"}), LogTexts());
     EXPECT_TRUE(log.back().alert);
     // Still heard: the next liveness step brings it back and verifies it.
     Tick(*node, 50);
     EXPECT_EQ(tsNetworkItemStatus::Online, node->GetStatus());
-    EXPECT_EQ(tsVEKNode::Verify, node->GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Verify, node->Session().GetOperation());
     EXPECT_EQ("Back", log.back().text);
 }
 
@@ -115,14 +114,14 @@ TEST_F(NodeEngineTest, RequestWithoutOperationNeverTimesOut)
     EXPECT_EQ(0x04, sent[0].bytes[7]);
     Tick(*node, 5000);
     EXPECT_EQ(1u, sent.size());
-    EXPECT_EQ(12u, node->GetKeptLength()); // identify: header and the value 10000
+    EXPECT_EQ(12u, node->Session().KeptLength()); // identify: header and the value 10000
 }
 
 TEST_F(NodeEngineTest, RepliesGoToThePendingOperationOrAreDropped)
 {
     RecordingNode* node = AddNode();
     node->StartVerifyConfig();
-    ASSERT_EQ(tsVEKNode::Verify, node->GetPendingOperation());
+    ASSERT_EQ(tsVEKNode::Verify, node->Session().GetOperation());
     node->HandleReply(Reply(0x8031), Device);      // not what the verify waits for
     node->HandleReply(Reply(0x0021), 0x7F000001u); // local host
     EXPECT_TRUE(node->calls.empty());
@@ -130,7 +129,7 @@ TEST_F(NodeEngineTest, RepliesGoToThePendingOperationOrAreDropped)
     EXPECT_TRUE(node->calls.empty()); // a port status report is a foreign reply while verifying
     node->HandleReply(Reply(0x8021, 96), Device); // a whole configuration reply
     EXPECT_EQ((std::vector<std::string>{"verify"}), node->calls);
-    EXPECT_EQ(tsVEKNode::Idle, node->GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Idle, node->Session().GetOperation());
 
     node->calls.clear();
     node->HandleReply(Reply(0x001F), Device);
@@ -141,19 +140,22 @@ TEST_F(NodeEngineTest, RepliesGoToThePendingOperationOrAreDropped)
 TEST_F(NodeEngineTest, RdmReplyDuringAReadGoesToTheRdmHandler)
 {
     RecordingNode* node = AddNode();
+    node->Ports().Add(std::make_unique<tsNodePortShell>(0));
     node->StartReadConfig();
     std::vector<std::uint8_t> rdmMode = Reply(0x00B0, 12);
-    node->SendRequest(rdmMode); // the last request was an RDM mode request
+    node->Session().Send(rdmMode); // the last request was an RDM mode request
     node->HandleReply(Reply(0x80B0), Device);
-    EXPECT_EQ((std::vector<std::string>{"rdm"}), node->calls);
-    EXPECT_EQ(tsVEKNode::Read, node->GetPendingOperation());
+    // The walk took it (a mode reply brings its cycle forward), no operation's handler did.
+    EXPECT_EQ(tsVEKNodeRdmWalk::CycleAfterModeMs, node->Rdm().GetCycleCountdown());
+    EXPECT_TRUE(node->calls.empty());
+    EXPECT_EQ(tsVEKNode::Read, node->Session().GetOperation());
 }
 
 TEST_F(NodeEngineTest, IdleCodesVerifyAndSelect)
 {
     RecordingNode* node = AddNode();
     node->HandleReply(Reply(0x0002), Device);
-    EXPECT_EQ(tsVEKNode::Verify, node->GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Verify, node->Session().GetOperation());
     node->HandleReply(Reply(0x8021, 96), Device);
     auto* other = new tsNetworkItem();
     pool.Add(other, false);
@@ -319,7 +321,7 @@ TEST_F(NodeEngineTest, TakeOverListOffersTheMakersDevicesOfTheList)
             EXPECT_TRUE(d.TakeOverPortAt(0)->IsOutputActive());
         }));
     EXPECT_EQ(1, visited);
-    node->Ports().SetControlValue(3, 200, 0);
+    node->TakeOver().SetControlValue(3, 200, 0);
     tsTakeOverData::Values v;
     tsTakeOverData::Mask m;
     node->Ports().At(0)->TakeOverPort().TakeOverData().Merged(v, m);

@@ -15,7 +15,7 @@
 #include "TessraObjects/Nodes/tsVEKNodeAmbryZel.h"
 #include "TessraObjects/Nodes/tsVEKNodeMenu.h"
 #include "TessraObjects/Nodes/tsVEKNodeV1.h"
-#include "TessraObjects/Switches/tsVEKSwitchBrynZel.h"
+#include "TessraObjects/Switches/tsVEKSwitchZel.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
 #include "TessraObjects/Ports/tsInputPortProperty.h"
 #include "VEKNodeProgramTestKit.h"
@@ -239,19 +239,19 @@ TEST_F(NodeMenu, ViewPortOpensThroughTheProgramAndMarksThePort)
     };
     Command(node, tsVEKNodeMenu::FirstViewPortCommandId + 2); // a two-port node: nothing
     EXPECT_TRUE(opened.empty());
-    EXPECT_FALSE(node.Port(0).IsOutputViewed() || node.Port(1).IsOutputViewed());
+    EXPECT_FALSE(node.Port(0).TakeOverPort().IsOutputViewed() || node.Port(1).TakeOverPort().IsOutputViewed());
 
     Command(node, tsVEKNodeMenu::FirstViewPortCommandId + 1);
     EXPECT_EQ(std::vector<int>{1}, opened);
-    EXPECT_TRUE(node.Port(1).IsOutputViewed());
-    EXPECT_FALSE(node.Port(0).IsOutputViewed());
+    EXPECT_TRUE(node.Port(1).TakeOverPort().IsOutputViewed());
+    EXPECT_FALSE(node.Port(0).TakeOverPort().IsOutputViewed());
     tsVEKNodeMenu(node).DetachPortView(1);
-    EXPECT_FALSE(node.Port(1).IsOutputViewed());
+    EXPECT_FALSE(node.Port(1).TakeOverPort().IsOutputViewed());
 
     // No view opened (no tab panel above the menu): the port is not fetched.
     answer = false;
     Command(node, tsVEKNodeMenu::FirstViewPortCommandId);
-    EXPECT_FALSE(node.Port(0).IsOutputViewed());
+    EXPECT_FALSE(node.Port(0).TakeOverPort().IsOutputViewed());
     tsVEKNodeMenu(node).DetachPortView(7); // beyond the ports: nothing to clear
 }
 
@@ -291,7 +291,7 @@ TEST_F(NodeMenu, SlaveUnitEntriesOpenTheUnitsPortViews)
     ASSERT_EQ(1u, opened.size());
     EXPECT_EQ(unitB, opened[0].first);
     EXPECT_EQ(1, opened[0].second);
-    EXPECT_TRUE(unitB->Ports().At(1)->IsOutputViewed());
+    EXPECT_TRUE(unitB->Ports().At(1)->TakeOverPort().IsOutputViewed());
     Command(*zel, list[b].id); // a heading opens nothing
     EXPECT_EQ(1u, opened.size());
 }
@@ -313,7 +313,7 @@ TEST_F(NodeMenu, ReadOnlyShowProgramsNothingFromTheMenu)
     }
     EXPECT_EQ(0, channel);
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(tsVEKNode::Idle, node.GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Idle, node.Session().GetOperation());
     ASSERT_EQ(3u, sink.Shown().size());
     EXPECT_EQ("Nodes can't be programmed.", sink.Shown()[0].text);
 
@@ -321,7 +321,7 @@ TEST_F(NodeMenu, ReadOnlyShowProgramsNothingFromTheMenu)
     Command(node, tsVEKNodeMenu::SetIpAddressCommandId);
     Command(node, tsVEKNodeMenu::UpdateSettingsCommandId);
     EXPECT_EQ(1, channel);
-    EXPECT_EQ(tsVEKNode::Write, node.GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Write, node.Session().GetOperation());
     EXPECT_EQ(3u, sink.Shown().size());
 
     // Partially Save reaches the program's partial file.

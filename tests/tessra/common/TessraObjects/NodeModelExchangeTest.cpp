@@ -89,7 +89,7 @@ TEST_F(NodeModelExchangeTest, OnePortReadAsksForBothSidesOfPortOne)
         EXPECT_BYTES_EQ(Hex("00 36 93 16 00 01 00 31 01 02"), sent[2].bytes);
         Answer(*node, PortReply(1, 2));
         EXPECT_EQ(3u, sent.size());
-        EXPECT_EQ(tsVEKNode::Idle, node->GetPendingOperation());
+        EXPECT_EQ(tsVEKNode::Idle, node->Session().GetOperation());
         ClearUniverses();
     }
 }
@@ -114,7 +114,7 @@ TEST_F(NodeModelExchangeTest, SelectSequencesOfTheTwoPortAndFourByFourNodes)
             Answer(*node, PortReply(last[8], last[9]));
         }
         EXPECT_EQ(expected, Selects());
-        EXPECT_EQ(tsVEKNode::Idle, node->GetPendingOperation());
+        EXPECT_EQ(tsVEKNode::Idle, node->Session().GetOperation());
         ClearUniverses();
     }
 }
@@ -128,7 +128,7 @@ TEST_F(NodeModelExchangeTest, AReplyThatFailsTheFilterIsSkippedAndTheWalkGoesOn)
     ASSERT_EQ(3u, sent.size());
     EXPECT_EQ((std::vector<std::pair<int, int>>{{1, 1}, {1, 2}}), Selects());
     Answer(*node, PortReply(1, 2, 0x4031)); // the error flag: not applied, walk ends
-    EXPECT_EQ(tsVEKNode::Idle, node->GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Idle, node->Session().GetOperation());
     ClearUniverses();
 }
 
@@ -142,7 +142,7 @@ TEST_F(NodeModelExchangeTest, VerifyFindsAChangedPortAndAgreesOtherwise)
     // (byte 9 of a reply is the port's type, the same for both sides: port 1 an input, port
     // 2 an output)
     std::vector<std::vector<std::uint8_t>> replies;
-    while (node->GetPendingOperation() == tsVEKNode::Read)
+    while (node->Session().GetOperation() == tsVEKNode::Read)
     {
         const auto& last = sent.back().bytes;
         replies.push_back(PortReply(last[8], last[8] == 1 ? 1 : 2));
@@ -159,7 +159,7 @@ TEST_F(NodeModelExchangeTest, VerifyFindsAChangedPortAndAgreesOtherwise)
     {
         Answer(*node, reply);
     }
-    EXPECT_EQ(tsVEKNode::Idle, node->GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Idle, node->Session().GetOperation());
     EXPECT_FALSE(node->IsDeviceModified());
     EXPECT_EQ(0u, gUpdatePropList.CountFor(node.get()));
 
@@ -174,7 +174,7 @@ TEST_F(NodeModelExchangeTest, VerifyFindsAChangedPortAndAgreesOtherwise)
         Answer(*node, reply);
     }
     EXPECT_EQ((std::vector<std::pair<int, int>>{{1, 1}, {2, 1}, {1, 2}, {2, 2}}), Selects(before));
-    EXPECT_EQ(tsVEKNode::Idle, node->GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Idle, node->Session().GetOperation());
     EXPECT_TRUE(node->IsDeviceModified());
     EXPECT_EQ(1u, gUpdatePropList.CountFor(node.get())) << "port 2 is queued";
     ClearUniverses();
@@ -203,7 +203,7 @@ TEST_F(NodeModelExchangeTest, AmselWriteSendsTheGlobalBlockThenBothPorts)
     EXPECT_EQ(sent[1].bytes.size(), sent[2].bytes.size());
     Answer(*node, Reply(0x30, 16));
     EXPECT_EQ(3u, sent.size());
-    EXPECT_EQ(tsVEKNode::Idle, node->GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Idle, node->Session().GetOperation());
 }
 
 /// Length, code and byte 8 of each request sent from `from` on: "90:20", "10:31:01".
@@ -226,11 +226,11 @@ TEST_F(NodeModelExchangeTest, ScriptedWriteThenVerifyOfTheOnePortNode)
     auto node = Make("tsVEKNodePell");
     node->Ports().ApplyPreset(2, 4, 1); // an output on Art-Net 4
     node->StartWriteConfig(true);
-    for (int guard = 0; guard < 20 && node->GetPendingOperation() == tsVEKNode::Write; ++guard)
+    for (int guard = 0; guard < 20 && node->Session().GetOperation() == tsVEKNode::Write; ++guard)
     {
         Answer(*node, Reply(sent.back().bytes[7], 16));
     }
-    EXPECT_EQ(tsVEKNode::Idle, node->GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Idle, node->Session().GetOperation());
     // The global block at once (no password step), then device port 1's block.
     ASSERT_EQ((std::vector<std::string>{"90:20:53", "164:30:01"}), Heads(sent));
     std::vector<std::uint8_t> global(90, 0);
@@ -253,7 +253,7 @@ TEST_F(NodeModelExchangeTest, ScriptedWriteThenVerifyOfTheOnePortNode)
     Answer(*node, reply);
     EXPECT_EQ((std::vector<std::string>{"8:21", "10:31:01", "10:31:01"}), Heads(sent, before));
     EXPECT_BYTES_EQ(Hex("00 36 93 16 00 01 00 31 01 02"), sent.back().bytes);
-    EXPECT_EQ(tsVEKNode::Idle, node->GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Idle, node->Session().GetOperation());
     EXPECT_FALSE(node->IsDeviceModified());
     EXPECT_EQ(0u, gUpdatePropList.CountFor(node.get()));
 
@@ -263,7 +263,7 @@ TEST_F(NodeModelExchangeTest, ScriptedWriteThenVerifyOfTheOnePortNode)
     Answer(*node, ConfigReply());
     Answer(*node, reply);
     Answer(*node, reply);
-    EXPECT_EQ(tsVEKNode::Idle, node->GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Idle, node->Session().GetOperation());
     EXPECT_TRUE(node->IsDeviceModified());
     EXPECT_EQ(1u, gUpdatePropList.CountFor(node.get()));
     ClearUniverses();
@@ -289,7 +289,7 @@ TEST_F(NodeModelExchangeTest, PortIndexMappings)
     {
         SCOPED_TRACE(i);
         std::array<std::uint8_t, 600> request{};
-        const bool accepted = brisco->PreparePortRequest(i, request);
+        const bool accepted = brisco->TakeOver().PreparePortRequest(i, request);
         EXPECT_EQ(i >= 4 && i < 8, accepted); // inputs are never taken over
         if (accepted)
         {

@@ -26,7 +26,7 @@ inline std::string PortState(const tsBasePortProperty* port)
         const auto s = bi->Settings();
         if (s.portType == tsBidirectionalPortProperty::TypeInput)
         {
-            return "i" + Universe(s.inputNumber, s.inputType);
+            return "i" + Universe(s.input.number, s.input.type);
         }
         if (s.portType == tsBidirectionalPortProperty::TypeOutput &&
             s.mode != tsBidirectionalPortProperty::Disabled)

@@ -261,10 +261,10 @@ TEST_F(NodePortDrawingTest, AmbryIndicatorSquareTakesThePortsIndicatorColour)
         ASSERT_NE(nullptr, region);
         tsBidirectionalPortProperty& port = PortOf(node, n - 1);
         port.EditSettings().portType = tsBidirectionalPortProperty::TypeInput;
-        port.EditSettings().ledMode = 1;
+        port.EditSettings().led.mode = 1;
         for (const wxColour& colour : colours)
         {
-            port.EditSettings().ledColour = colour;
+            port.EditSettings().led.colour = colour;
             ASSERT_EQ(colour, port.GetIndicatorColour());
             for (double s : Scales)
             {
@@ -544,8 +544,8 @@ TEST_F(NodePortDrawingTest, InsertsAndIndicatorSquaresShowThroughTheShippedPictu
     {
         tsBidirectionalPortProperty& port = PortOf(ambry, i);
         port.EditSettings().portType = tsBidirectionalPortProperty::TypeInput;
-        port.EditSettings().ledMode = 1;
-        port.EditSettings().ledColour = indicator;
+        port.EditSettings().led.mode = 1;
+        port.EditSettings().led.colour = indicator;
     }
     for (double s : {0.7, 1.0, 1.5})
     {

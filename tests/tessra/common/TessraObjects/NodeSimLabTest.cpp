@@ -96,7 +96,8 @@ TEST_F(NodeSimLab, SimulatedNodeIsFoundVerifiedProgrammedAndKeepsTheNewValues)
 
     node->Comparison().AnswerDialog(tsVEKNodeDialogs::Programming, tsVEKNodeDialogs::AnswerProgram);
     ASSERT_TRUE(station.RunUntil(
-        [&] { return node->GetPendingOperation() == tsVEKNode::Idle && !node->IsDeviceModified(); },
+        [&]
+        { return node->Session().GetOperation() == tsVEKNode::Idle && !node->IsDeviceModified(); },
         10));
     ASSERT_TRUE(station.RunUntil([&] { return State("name") == "Show Name"; }, 5));
     EXPECT_EQ("020203", State("port0").substr(4, 6)); // Single, Art-Net 3 (0x0203), bytes 11-13
@@ -111,7 +112,7 @@ TEST_F(NodeSimLab, SimulatedNodeIsFoundVerifiedProgrammedAndKeepsTheNewValues)
     node->OnPropertyChanged(node->Port(1).GetName());
     node->StartWriteConfig(false);
     ASSERT_TRUE(
-        station.RunUntil([&] { return node->GetPendingOperation() == tsVEKNode::Idle; }, 10));
+        station.RunUntil([&] { return node->Session().GetOperation() == tsVEKNode::Idle; }, 10));
     EXPECT_EQ("Second Name", State("name"));
     EXPECT_EQ("060209", State("port1").substr(4, 6)); // Priority, Art-Net 9
     EXPECT_EQ("020A", State("port1").substr(22, 4));  // secondary Art-Net 10 at bytes 20-21
@@ -119,7 +120,7 @@ TEST_F(NodeSimLab, SimulatedNodeIsFoundVerifiedProgrammedAndKeepsTheNewValues)
     const std::size_t questions = dialogs.shown.size();
     node->StartVerifyConfig();
     ASSERT_TRUE(
-        station.RunUntil([&] { return node->GetPendingOperation() == tsVEKNode::Idle; }, 10));
+        station.RunUntil([&] { return node->Session().GetOperation() == tsVEKNode::Idle; }, 10));
     station.RunUntil([] { return false; }, 1);
     EXPECT_EQ(questions, dialogs.shown.size());
     EXPECT_FALSE(node->IsDeviceModified());

@@ -228,7 +228,7 @@ TEST_F(NodeTemplate, ContextMenuOffersTheDeviceEntriesOnlyWhenSelected)
 
     // Update Settings writes every setting: the password first, then the global block.
     Command(node, tsVEKNodeMenu::UpdateSettingsCommandId);
-    EXPECT_EQ(tsVEKNode::Write, node.GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Write, node.Session().GetOperation());
     EXPECT_EQ(0x90, CodeOf(0));
     EXPECT_GT(gUpdatePropList.CountFor(&node), 0u);
 }

@@ -79,15 +79,15 @@ TEST_F(VEKNodePortDataTest, EachPortTakesOnlyTheFramesOfTheUniverseItOutputs)
             const tsBasePortProperty* port = tsNodeModelKit::PortAt(*node, i);
             if (c.taken[i] == 'v')
             {
-                EXPECT_EQ(248, port->GetSourceValue(7, 0));
-                EXPECT_EQ(0, port->GetSourceValue(255, 0));
-                EXPECT_EQ(255, port->GetSourceValue(256, 0));
-                EXPECT_EQ(-1, port->GetSourceValue(3, 0)) << "a channel without override";
+                EXPECT_EQ(248, port->SourceValues().Get(7, 0));
+                EXPECT_EQ(0, port->SourceValues().Get(255, 0));
+                EXPECT_EQ(255, port->SourceValues().Get(256, 0));
+                EXPECT_EQ(-1, port->SourceValues().Get(3, 0)) << "a channel without override";
             }
             else
             {
-                EXPECT_EQ(-1, port->GetSourceValue(7, 0));
-                EXPECT_EQ(-1, port->GetSourceValue(256, 0));
+                EXPECT_EQ(-1, port->SourceValues().Get(7, 0));
+                EXPECT_EQ(-1, port->SourceValues().Get(256, 0));
             }
         }
         pool.Clear(false, true); // the universes the ports joined go before the node
@@ -148,7 +148,7 @@ TEST_F(VEKNodePortDataTest, OutputReportsReachThePortAtTheirIndexAndOthersAreDro
         std::unique_ptr<tsVEKNode> node = Make(c.className);
         ASSERT_NE(nullptr, node);
         node->Ports().ApplyPreset(2, 10, 0);
-        ASSERT_EQ(tsVEKNode::Idle, node->GetPendingOperation());
+        ASSERT_EQ(tsVEKNode::Idle, node->Session().GetOperation());
         node->HandleReply(OutputReport(c.index, c.size), network_item_test::Ip(10, 0, 0, 9));
         for (int i = 0; i < node->Ports().Count(); ++i)
         {

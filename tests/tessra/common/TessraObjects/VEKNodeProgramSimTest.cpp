@@ -99,7 +99,7 @@ TEST_F(VEKNodeProgramSim, SecondAndThirdGenerationDevicesAreReadProgrammedAndVer
 
         node->StartReadConfig();
         Pump(*node);
-        EXPECT_EQ(tsVEKNode::Idle, node->GetPendingOperation());
+        EXPECT_EQ(tsVEKNode::Idle, node->Session().GetOperation());
         EXPECT_EQ("Sim Device", node->GetName());
         EXPECT_EQ(model->generation == 3 ? "3.04" : "",
                   node->GetValueText("Node_InformationSoftware Version"));
@@ -113,7 +113,7 @@ TEST_F(VEKNodeProgramSim, SecondAndThirdGenerationDevicesAreReadProgrammedAndVer
         node->OnPropertyChanged(port(1).GetName());
         node->StartWriteConfig(false);
         Pump(*node);
-        EXPECT_EQ(tsVEKNode::Idle, node->GetPendingOperation());
+        EXPECT_EQ(tsVEKNode::Idle, node->Session().GetOperation());
         EXPECT_FALSE(node->IsDeviceModified());
         EXPECT_EQ("Renamed", device.Name());
         const auto& block = device.PortBlock(1);
@@ -124,7 +124,7 @@ TEST_F(VEKNodeProgramSim, SecondAndThirdGenerationDevicesAreReadProgrammedAndVer
         node->StartVerifyConfig();
         Pump(*node);
         Tick(*node, 50);
-        EXPECT_EQ(tsVEKNode::Idle, node->GetPendingOperation());
+        EXPECT_EQ(tsVEKNode::Idle, node->Session().GetOperation());
         EXPECT_TRUE(dialogs.shown.empty()) << dialogs.shown[0].differences.size();
         EXPECT_EQ(0u, gUpdatePropList.CountFor(node));
 

@@ -58,7 +58,7 @@ protected:
     }
     static std::vector<std::uint8_t> BuildCheck(const wxString& password)
     {
-        return tsVEKNode::BuildPasswordRequest(0x90, password);
+        return tsVeknetSession::BuildPasswordRequest(0x90, password.ToStdString(wxConvUTF8));
     }
     wxString m_SavedPassword;
 };
@@ -80,11 +80,11 @@ TEST_F(VEKNodeProgram, RequestsOfTheReadWalkAreExact)
     EXPECT_BYTES_EQ(Hex("00 36 93 16 00 01 00 31 01 00"), sent[2].bytes);
     Answer(node, PortReply(1, 0));
 
-    EXPECT_EQ(tsVEKNode::Idle, node.GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Idle, node.Session().GetOperation());
     EXPECT_EQ("Booth", node.GetName());
     EXPECT_TRUE(node.LockProperty().GetValue());
     EXPECT_EQ(5, node.BacklightProperty().GetValue());
-    EXPECT_TRUE(node.IsRdmCapable());
+    EXPECT_TRUE(node.Rdm().IsCapable());
     const auto settings = node.Port(0).Settings();
     EXPECT_EQ(tsOutputPortProperty::Single, settings.mode);
     EXPECT_EQ(5, settings.number[0]);
@@ -118,8 +118,8 @@ TEST_F(VEKNodeProgram, ConfigurationFlagsSetGenerationRdmAndVersion)
         Answer(node, PortReply(0, 0));
         EXPECT_EQ(c.generation, node.Generation());
         EXPECT_EQ(static_cast<int>(c.generation), node.Port(0).GetSoftpatchGeneration());
-        EXPECT_EQ(c.rdm, node.IsRdmCapable());
-        EXPECT_EQ(c.rdm ? 0 : -1, node.Port(0).GetRdmMode());
+        EXPECT_EQ(c.rdm, node.Rdm().IsCapable());
+        EXPECT_EQ(c.rdm ? 0 : -1, node.Port(0).Rdm().GetMode());
         EXPECT_EQ(c.version, node.GetValueText("Node_InformationSoftware Version"));
         EXPECT_EQ(c.flags != 0, node.Port(0).m_OfferLumora);
     }
@@ -179,7 +179,7 @@ TEST_F(VEKNodeProgram, HiddenLockStaysOffWhateverTheReplySays)
     node.StartReadConfig();
     Answer(node, ConfigReply("N", 0x02, 2, 3));
     EXPECT_FALSE(node.LockProperty().GetValue());
-    EXPECT_EQ(tsVEKNode::Idle, node.GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Idle, node.Session().GetOperation());
 }
 
 TEST_F(VEKNodeProgram, ShortConfigurationReplyIsDroppedAndTheReadWaits)
@@ -188,7 +188,7 @@ TEST_F(VEKNodeProgram, ShortConfigurationReplyIsDroppedAndTheReadWaits)
     Online(node);
     node.StartReadConfig();
     Answer(node, Reply(0x8021, 30));
-    EXPECT_EQ(tsVEKNode::Read, node.GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Read, node.Session().GetOperation());
     EXPECT_EQ(1u, sent.size());
 }
 
@@ -211,7 +211,7 @@ TEST_F(VEKNodeProgram, SoftpatchPortIsReadBlockByBlockForItsGeneration)
         Answer(node, PortReply(0, c.modeCode));
         EXPECT_TRUE(node.Port(0).UsesSoftpatch());
         std::vector<int> asked;
-        while (node.GetPendingOperation() == tsVEKNode::Read && sent.back().bytes[7] == 0x33)
+        while (node.Session().GetOperation() == tsVEKNode::Read && sent.back().bytes[7] == 0x33)
         {
             const auto& request = sent.back().bytes;
             ASSERT_EQ(522u, request.size());
@@ -224,7 +224,7 @@ TEST_F(VEKNodeProgram, SoftpatchPortIsReadBlockByBlockForItsGeneration)
             ASSERT_LT(asked.size(), 6u);
         }
         EXPECT_EQ(c.blocks, asked);
-        EXPECT_EQ(tsVEKNode::Idle, node.GetPendingOperation());
+        EXPECT_EQ(tsVEKNode::Idle, node.Session().GetOperation());
     }
 }
 
@@ -260,7 +260,7 @@ TEST_F(VEKNodeProgram, BacklightAloneIsProgrammedWithPasswordBlockAndFirstPort)
     EXPECT_EQ(0, sent[2].bytes[8]);
     Answer(node, 0x8030);
     EXPECT_EQ(3u, sent.size());
-    EXPECT_EQ(tsVEKNode::Idle, node.GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Idle, node.Session().GetOperation());
     EXPECT_FALSE(node.IsDeviceModified());
     EXPECT_EQ(0u, gUpdatePropList.CountFor(&node));
 }
@@ -275,14 +275,14 @@ TEST_F(VEKNodeProgram, ProgrammingAllSendsTheGlobalBlockOnce)
     EXPECT_EQ(0x20, CodeOf(1));
     for (const tsUpdateProp& entry : gUpdatePropList.Entries())
     {
-        EXPECT_FALSE(node.IsGlobalSetting(entry.key)) << entry.key;
+        EXPECT_FALSE(node.UpdateQueue().IsGlobal(entry.key)) << entry.key;
     }
     int guard = 0;
-    while (node.GetPendingOperation() == tsVEKNode::Write && ++guard < 50)
+    while (node.Session().GetOperation() == tsVEKNode::Write && ++guard < 50)
     {
         Answer(node, static_cast<std::uint16_t>(0x8000 | sent.back().bytes[7]));
     }
-    EXPECT_EQ(tsVEKNode::Idle, node.GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Idle, node.Session().GetOperation());
     const auto codes = Codes();
     EXPECT_EQ(1, std::count(codes.begin(), codes.end(), 0x20));
 }
@@ -297,12 +297,12 @@ TEST_F(VEKNodeProgram, SecondGenerationSoftpatchWriteStillSendsLaterChanges)
     node.OnPropertyChanged("GenericName");
     node.StartWriteConfig(false);
     int guard = 0;
-    while (node.GetPendingOperation() == tsVEKNode::Write && ++guard < 50)
+    while (node.Session().GetOperation() == tsVEKNode::Write && ++guard < 50)
     {
         const auto& last = sent.back().bytes;
         Answer(node, static_cast<std::uint16_t>((last[7] == 0x90 ? 0x4000 : 0x8000) | last[7]));
     }
-    EXPECT_EQ(tsVEKNode::Idle, node.GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Idle, node.Session().GetOperation());
     std::vector<int> blocks;
     for (const auto& s : sent)
     {
@@ -329,7 +329,7 @@ TEST_F(VEKNodeProgram, QueuedSettingThatCannotBeSentIsSkippedWithALogLine)
     node.StartWriteConfig(false);
     Answer(node, 0x4090);
     EXPECT_EQ(1u, sent.size());
-    EXPECT_EQ(tsVEKNode::Idle, node.GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Idle, node.Session().GetOperation());
     EXPECT_TRUE(Logged("SpecialTest Mode"));
 }
 
@@ -357,12 +357,12 @@ TEST_F(VEKNodeProgram, RefusedPasswordAsksMaskedAndOkWritesAgainCancelFails)
             EXPECT_EQ("typed", gSettings.Password);
             ASSERT_EQ(2u, sent.size());
             EXPECT_BYTES_EQ(BuildCheck("typed"), sent[1].bytes);
-            EXPECT_EQ(tsVEKNode::Write, node.GetPendingOperation());
+            EXPECT_EQ(tsVEKNode::Write, node.Session().GetOperation());
         }
         else
         {
             EXPECT_EQ("old", gSettings.Password);
-            EXPECT_EQ(tsVEKNode::Idle, node.GetPendingOperation());
+            EXPECT_EQ(tsVEKNode::Idle, node.Session().GetOperation());
             EXPECT_TRUE(node.IsDeviceModified());
         }
         for (const auto& row : log)
@@ -392,38 +392,19 @@ TEST_F(VEKNodeProgram, RefusedCheckOpensOnePromptAndSendsNothingUntilItIsAnswere
     Tick(node, 5000);
     EXPECT_EQ(1u, sent.size()) << "a check was resent while the prompt was open";
     ASSERT_EQ(1u, dialogs.shown.size());
-    EXPECT_TRUE(node.IsPasswordPromptOpen());
-    EXPECT_EQ(tsVEKNode::Resends, node.GetResendsLeft()) << "the refused check was resent";
+    EXPECT_TRUE(node.Session().IsPasswordPromptOpen());
+    EXPECT_EQ(tsVEKNode::Resends, node.Session().ResendsLeft()) << "the refused check was resent";
     EXPECT_FALSE(node.Comparison().IsShown());
 
     node.Comparison().AnswerDialog(tsVEKNodeDialogs::PasswordPrompt, 4, "right");
     Tick(node, 50);
-    EXPECT_FALSE(node.IsPasswordPromptOpen());
+    EXPECT_FALSE(node.Session().IsPasswordPromptOpen());
     ASSERT_EQ(2u, sent.size());
     EXPECT_BYTES_EQ(BuildCheck("right"), sent[1].bytes);
     Answer(node, 0x4090);
     ASSERT_EQ(3u, sent.size());
     EXPECT_EQ(0x20, CodeOf(2)); // the global block: the write goes on once
     EXPECT_EQ(1u, dialogs.shown.size());
-}
-
-TEST_F(VEKNodeProgram, PasswordRequestsCarryCountKeyAndEightBytes)
-{
-    struct Case
-    {
-        std::uint8_t code;
-        wxString password;
-        const char* bytes;
-    } cases[] = {
-        {0x90, "", "00 36 93 16 00 01 00 90 00 00 00 00 27 10 00 00 00 00 00 00 00 00"},
-        {0xA0, "secret99x", "00 36 93 16 00 01 00 A0 00 08 00 00 27 10 73 65 63 72 65 74 39 39"},
-        {0x90, wxString::FromUTF8("p\xC3\xA4ss"), "00 36 93 16 00 01 00 90 00 04 00 00 27 10 70 E4 73 73 00 00 00 00"},
-    };
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.bytes);
-        EXPECT_BYTES_EQ(Hex(c.bytes), tsVEKNode::BuildPasswordRequest(c.code, c.password));
-    }
 }
 
 TEST_F(VEKNodeProgram, PasswordChangesOnlyWhenTheDeviceAcceptsIt)
@@ -455,7 +436,7 @@ TEST_F(VEKNodeProgram, PasswordChangesOnlyWhenTheDeviceAcceptsIt)
         if (c.set != 0)
         {
             ASSERT_EQ(2u, sent.size());
-            EXPECT_BYTES_EQ(tsVEKNode::BuildPasswordRequest(0xA0, "new"), sent[1].bytes);
+            EXPECT_BYTES_EQ(tsVeknetSession::BuildPasswordRequest(0xA0, "new"), sent[1].bytes);
             Answer(node, c.set);
         }
         else
@@ -463,7 +444,7 @@ TEST_F(VEKNodeProgram, PasswordChangesOnlyWhenTheDeviceAcceptsIt)
             EXPECT_EQ(1u, sent.size());
         }
         EXPECT_EQ(c.after, gSettings.Password);
-        EXPECT_EQ(tsVEKNode::Idle, node.GetPendingOperation());
+        EXPECT_EQ(tsVEKNode::Idle, node.Session().GetOperation());
         const bool failed = std::string(c.after) == "old";
         // A failed change keeps the device's queued settings.
         EXPECT_EQ(failed, node.IsDeviceModified());
@@ -505,7 +486,7 @@ TEST_F(VEKNodeProgram, ConnectionTestSendsFiveHundredPacketsAndAveragesReplies)
         clock += 3;
         echo[6] = 0x80;
         Answer(node, echo);
-        if (node.GetPendingOperation() == tsVEKNode::ConnectionTest)
+        if (node.Session().GetOperation() == tsVEKNode::ConnectionTest)
         {
             Tick(node, 50);
         }
@@ -513,7 +494,7 @@ TEST_F(VEKNodeProgram, ConnectionTestSendsFiveHundredPacketsAndAveragesReplies)
     EXPECT_EQ(500u, sent.size());
     EXPECT_EQ(0x01, sent.back().bytes[26]);
     EXPECT_EQ(0xF4, sent.back().bytes[27]);
-    EXPECT_EQ(tsVEKNode::Idle, node.GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Idle, node.Session().GetOperation());
     ASSERT_EQ(1u, dialogs.shown.size());
     EXPECT_EQ("Connection Test results", dialogs.shown[0].title);
     EXPECT_EQ("500 Packets Sent\n500 Packets Received\nAverage RTT: 3 ms", dialogs.shown[0].text);
@@ -532,7 +513,7 @@ TEST_F(VEKNodeProgram, ConnectionTestWithoutAnswersOrWhileBusySaysSo)
     ASSERT_GE(sent.size(), 500u);
     EXPECT_EQ(0x01, sent[499].bytes[26]);
     EXPECT_EQ(0xF4, sent[499].bytes[27]);
-    EXPECT_EQ(tsVEKNode::Idle, node.GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Idle, node.Session().GetOperation());
     ASSERT_EQ(2u, dialogs.shown.size());
     EXPECT_EQ("This fuction is not supported right now", dialogs.shown[1].text);
 }

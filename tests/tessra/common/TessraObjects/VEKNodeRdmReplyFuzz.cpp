@@ -26,7 +26,7 @@ constexpr int Ports = 4;
 class FuzzNode : public tsVEKNode
 {
 public:
-    FuzzNode() { m_RdmCapable = true; }
+    FuzzNode() { m_Rdm.SetCapable(true); }
 };
 } // namespace
 
@@ -46,8 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         auto port = std::make_unique<tsOutputPortProperty>();
         port->Init(node, "Output", wxString::Format("Port%d", i + 1), 2, 0, true, i);
-        port->SetRdmMode(1);
-        port->SetActiveRdmMode(1);
+        port->Rdm().SetMode(1);
+        port->Rdm().SetActiveMode(1);
         node->Ports().Add(std::move(port));
     }
     pool.Add(node, false);
@@ -64,19 +64,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::uint8_t code = 0xB0;
         if (kind % 3 == 0)
         {
-            node->SendPortRdmMode(in.Byte() % 5, port);
+            node->Rdm().SendPortMode(in.Byte() % 5, port);
         }
         else if (kind % 3 == 1)
         {
             code = 0xB1;
-            node->SendRdmDiscoveryRequest(port);
+            node->Rdm().SendDiscoveryRequest(port);
         }
         else
         {
             code = 0xB2;
             std::vector<std::uint8_t> request(270, 0);
             tsVeknetCodec::WriteHeader(request, 0xB2);
-            node->SendRdmPacket(request);
+            node->Rdm().SendPacket(request);
         }
         const auto flags = static_cast<std::uint16_t>((in.Byte() & 0xC0) << 8);
         std::vector<std::uint8_t> packet(tsVeknetCodec::HeaderSize, 0);

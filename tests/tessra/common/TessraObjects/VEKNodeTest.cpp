@@ -76,16 +76,16 @@ TEST_F(VEKNodeTest, UpdateListKeepsOneEntryPerSettingAndGlobalSettingsGoTogether
     EXPECT_EQ("Node_InformationLock", gUpdatePropList.Entries()[0].lookupName);
 
     // Programming the name settles every global setting of that device only.
-    a.RemoveFromUpdateList("GenericName");
+    a.UpdateQueue().Remove("GenericName");
     EXPECT_EQ(1u, gUpdatePropList.CountFor(&a));
     EXPECT_EQ(1u, gUpdatePropList.CountFor(&b));
     // An entry whose key names no property is never taken, and stays.
-    EXPECT_EQ("", a.TakeNextQueuedProperty());
+    EXPECT_EQ("", a.UpdateQueue().TakeNext());
     EXPECT_EQ(1u, gUpdatePropList.CountFor(&a));
     b.OnPropertyChanged("Node_InformationLock");
     b.AddPropertyToUpdateList("No such key", "");
     std::vector<kbProperty*> props;
-    b.CollectQueuedProperties(props);
+    b.UpdateQueue().Collect(props);
     ASSERT_EQ(2u, props.size());
     EXPECT_EQ(b.FindProperty("Node_InformationBacklight"), props[0]);
     EXPECT_EQ(b.FindProperty("Node_InformationLock"), props[1]);
@@ -93,7 +93,7 @@ TEST_F(VEKNodeTest, UpdateListKeepsOneEntryPerSettingAndGlobalSettingsGoTogether
     // Taking one global setting takes them all.
     b.OnPropertyChanged("Node_InformationLock");
     b.OnPropertyChanged("GenericName");
-    EXPECT_EQ("Node_InformationLock", b.TakeNextQueuedProperty());
+    EXPECT_EQ("Node_InformationLock", b.UpdateQueue().TakeNext());
     EXPECT_EQ(0u, gUpdatePropList.CountFor(&b));
     {
         tsVEKNode gone;
@@ -149,8 +149,8 @@ TEST_F(VEKNodeTest, ModelNamePortWalkAndSummary)
     node.Ports().Add(std::move(stage));
     node.Ports().Add(std::make_unique<tsNodePortShell>(1, tsNodePortShell::Input));
     node.Ports().Add(std::make_unique<tsNodePortShell>(2, tsNodePortShell::Output));
-    node.Ports().At(1)->SetRdmMode(1);
-    node.Ports().At(2)->SetRdmMode(1);
+    node.Ports().At(1)->Rdm().SetMode(1);
+    node.Ports().At(2)->Rdm().SetMode(1);
     EXPECT_EQ(-2, node.Ports().NextRdmOutput(-2));
     EXPECT_EQ(2, node.Ports().NextRdmOutput(-1));
     EXPECT_EQ(-1, node.Ports().NextRdmOutput(2));
@@ -204,7 +204,7 @@ TEST_F(VEKNodeTest, GenerationBasesFixTheirSettings)
     EXPECT_EQ(0x12u, v3.FindProperty("Node_InformationNode Generation")->m_Flags);
     EXPECT_EQ(0x3F, v3.Ports().PresetMask());
     EXPECT_TRUE(v3.Model().HasPortStatusReport());
-    EXPECT_TRUE(v3.IsRdmCapable());
+    EXPECT_TRUE(v3.Rdm().IsCapable());
     EXPECT_TRUE(v3.Model().CanViewOutput());
     EXPECT_EQ(3, v3.GetBacklightIntensity());
     EXPECT_EQ(3, v3.GetLedsIntensity());
@@ -231,7 +231,8 @@ TEST_F(VEKNodeTest, GlobalSettingsBlocks)
     tsVEKNodeV2 v2;
     v2.SetName("Abc");
     v2.FindProperty("Node_InformationLock")->SetValueFromVariant(wxVariant(true));
-    auto block = v2.BuildGlobalSettings();
+    auto block =
+        tsVeknetCodec::BuildNodeGlobals(v2.GetGlobalSettings(), tsVEKNode::GlobalSettingsSize);
     ASSERT_EQ(90u, block.size());
     EXPECT_BYTES_EQ(testing_support::Hex("00 36 93 16 00 01 00 20 41 62 63"),
                     std::span(block).first(11));
@@ -242,7 +243,7 @@ TEST_F(VEKNodeTest, GlobalSettingsBlocks)
 
     tsVEKNodeV1 v1;
     v1.SetName("A very long node name");
-    block = v1.BuildGlobalSettings();
+    block = tsVeknetCodec::BuildNodeGlobals(v1.GetGlobalSettings(), tsVEKNode::GlobalSettingsSize);
     EXPECT_EQ("A very long node", std::string(block.begin() + 8, block.begin() + 24));
     EXPECT_EQ(0, block[34]);
     EXPECT_EQ(0, block[35]);

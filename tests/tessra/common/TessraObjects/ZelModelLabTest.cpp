@@ -72,7 +72,7 @@ TEST_F(ZelModelLab, TheTwentyFourPortNodeIsFoundWithItsTemperatureAndReadsItsMod
     ASSERT_TRUE(station.RunUntil(
         [&]
         {
-            return node->GetPendingOperation() == tsVEKNode::Idle &&
+            return node->Session().GetOperation() == tsVEKNode::Idle &&
                    node->GetModule(tsVEKNodeKipVarro::BayB).GetValue() ==
                        tsVEKNodeKipVarro::EtherCon;
         },
@@ -158,7 +158,8 @@ protected:
     }
     bool Idle(lab_station::StationLoop& station, tsVEKNode* node)
     {
-        return station.RunUntil([&] { return node->GetPendingOperation() == tsVEKNode::Idle; }, 15);
+        return station.RunUntil([&] { return node->Session().GetOperation() == tsVEKNode::Idle; },
+                                15);
     }
     /// A verify that asks nothing and leaves nothing to program.
     void ExpectCleanVerify(lab_station::StationLoop& station, tsVEKNode* node)

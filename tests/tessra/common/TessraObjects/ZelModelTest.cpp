@@ -505,9 +505,9 @@ TEST_F(WrenletTest, TheLedAddressGoesOutInOneGlobalBlock)
 {
     EXPECT_EQ("Status LED", led->GetDisplayText());
     EXPECT_TRUE(led->HasFlag(kbPROP_TELL_OWNER));
-    EXPECT_TRUE(node->IsGlobalSetting(led->GetName()));
-    EXPECT_TRUE(node->IsGlobalSetting("GenericName"));
-    EXPECT_FALSE(node->IsGlobalSetting("PortPort 1"));
+    EXPECT_TRUE(node->UpdateQueue().IsGlobal(led->GetName()));
+    EXPECT_TRUE(node->UpdateQueue().IsGlobal("GenericName"));
+    EXPECT_FALSE(node->UpdateQueue().IsGlobal("PortPort 1"));
 
     EXPECT_FALSE(led->SetValue(511)); // a user's entry is refused with a box
     EXPECT_EQ(1u, boxes.size());
@@ -525,7 +525,7 @@ TEST_F(WrenletTest, TheLedAddressGoesOutInOneGlobalBlock)
     expected[25] = 0x01; // the third generation; no RDM reported yet
     expected[93] = 0x2A;
     EXPECT_EQ(expected, b);
-    EXPECT_EQ(500, node->GetReplyWait());
+    EXPECT_EQ(500, node->Session().ReplyWait());
 }
 
 TEST_F(WrenletTest, RepliesSetTheLedAddressWithoutBoxesAndTheRdmFlag)
@@ -534,10 +534,10 @@ TEST_F(WrenletTest, RepliesSetTheLedAddressWithoutBoxesAndTheRdmFlag)
     EXPECT_EQ("510", led->GetDisplayText());
     EXPECT_EQ("Truss 3", node->GetName());
     EXPECT_EQ("1.4", node->GetValueText("Node_InformationSoftware Version"));
-    EXPECT_TRUE(node->IsRdmCapable());
+    EXPECT_TRUE(node->Rdm().IsCapable());
     for (int i = 0; i < node->Ports().Count(); ++i)
     {
-        EXPECT_NE(-1, tsNodeModelKit::PortAt(*node, i)->GetRdmMode()) << i;
+        EXPECT_NE(-1, tsNodeModelKit::PortAt(*node, i)->Rdm().GetMode()) << i;
     }
     node->ParseConfigReply(ConfigReply("Truss 3", 0));
     EXPECT_EQ("Status LED", led->GetDisplayText());
@@ -551,10 +551,10 @@ TEST_F(WrenletTest, RepliesSetTheLedAddressWithoutBoxesAndTheRdmFlag)
 
     // No RDM on the device: no port offers it.
     node->ParseConfigReply(ConfigReply("Truss 3", 42, 0x01));
-    EXPECT_FALSE(node->IsRdmCapable());
+    EXPECT_FALSE(node->Rdm().IsCapable());
     for (int i = 0; i < node->Ports().Count(); ++i)
     {
-        EXPECT_EQ(-1, tsNodeModelKit::PortAt(*node, i)->GetRdmMode()) << i;
+        EXPECT_EQ(-1, tsNodeModelKit::PortAt(*node, i)->Rdm().GetMode()) << i;
     }
     // The generation stays the third whatever the flags say.
     EXPECT_EQ("3", node->GetValueText("Node_InformationNode Generation"));

@@ -17,7 +17,7 @@
 #include "support/WxTest.h"
 #include "TessraObjects/Nodes/tsClickRegion.h"
 #include "TessraObjects/Nodes/tsVEKNodeAmbryZel.h"
-#include "TessraObjects/Switches/tsVEKSwitchBrynZel.h"
+#include "TessraObjects/Switches/tsVEKSwitchZel.h"
 
 // Test files share their batch in a unity build: each keeps its helpers to itself.
 namespace objects_zel_picture_test

@@ -96,7 +96,7 @@ protected:
         m_Node->SetName("Node A");
         m_Port = std::make_unique<tsOutputPortProperty>();
         m_Port->Init(m_Node.get(), "Output 1", "Port1", 2, 0, true, 0);
-        m_Port->SetRdmPacketSender([this](std::span<const std::uint8_t> packet)
+        m_Port->Rdm().SetPacketSender([this](std::span<const std::uint8_t> packet)
                                    { m_Sent.emplace_back(packet.begin(), packet.end()); });
         m_Pool.AddReference(&m_Listener);
         m_Listener.Bind(kbEVT_POOL_CHANGED,
@@ -123,7 +123,7 @@ protected:
         PortShow::TearDown();
     }
 
-    tsRdmDevice* Device(std::size_t i) const { return m_Port->GetRdmDevices().at(i); }
+    tsRdmDevice* Device(std::size_t i) const { return m_Port->Rdm().Devices().at(i); }
 
     /// One device per UID, found on port 0 with count 1.
     void Discover(const std::vector<Uid>& uids)
@@ -133,20 +133,20 @@ protected:
         {
             entries.push_back({uid, 1, 0});
         }
-        m_Port->HandleRdmDiscoveryReply(DiscoveryReply(0, entries));
+        m_Port->Rdm().HandleDiscoveryReply(DiscoveryReply(0, entries));
     }
 
     /// Lets the discovery hold-off run out.
     void EndHoldOff()
     {
         gRdmEnabled = true;
-        m_Port->SetRdmActive(true);
-        m_Port->Tick(tsBasePortProperty::RdmHoldOffMs);
-        ASSERT_EQ(0, m_Port->RdmTurn().GetHoldOff());
+        m_Port->Rdm().SetActive(true);
+        m_Port->Rdm().Tick(tsBasePortProperty::RdmHoldOffMs);
+        ASSERT_EQ(0, m_Port->Rdm().Turn().GetHoldOff());
     }
 
     /// The port's turn timer past its wait, as the main timer gets it there.
-    void PassTurnWait() { m_Port->Tick(tsBasePortProperty::RdmTurnWaitMs); }
+    void PassTurnWait() { m_Port->Rdm().Tick(tsBasePortProperty::RdmTurnWaitMs); }
 
     std::unique_ptr<tsVEKNode> m_Node;
     std::unique_ptr<tsOutputPortProperty> m_Port;
@@ -162,8 +162,8 @@ protected:
 
 TEST_F(BasePortRdm, DiscoveryCreatesNewDevicesAndRefreshesKnownOnes)
 {
-    m_Port->HandleRdmDiscoveryReply(DiscoveryReply(1, {{UidA, 3, 0x42}}));
-    ASSERT_EQ(1u, m_Port->GetRdmDevices().size());
+    m_Port->Rdm().HandleDiscoveryReply(DiscoveryReply(1, {{UidA, 3, 0x42}}));
+    ASSERT_EQ(1u, m_Port->Rdm().Devices().size());
     tsRdmDevice* a = Device(0);
     EXPECT_EQ("1234-56789ABC", a->GetUidText());
     EXPECT_EQ(0x123456789ABCull, a->GetUidNumber());
@@ -178,32 +178,32 @@ TEST_F(BasePortRdm, DiscoveryCreatesNewDevicesAndRefreshesKnownOnes)
     EXPECT_TRUE(m_Pool.Contains(a));
     EXPECT_EQ(std::vector<kbObjectWithProperties*>{a}, m_Node->GetRdmDevices());
     EXPECT_EQ(std::vector<tsRdmDevice*>{a}, m_Pending) << "pool change event 6009";
-    EXPECT_EQ(std::vector<std::uint32_t>{0x1234}, m_Port->GetRdmManufacturerIds());
-    EXPECT_EQ(std::vector<std::uint32_t>{0x56789ABC}, m_Port->GetRdmDeviceIds());
-    EXPECT_EQ(1000, m_Port->RdmTurn().GetHoldOff());
+    EXPECT_EQ(std::vector<std::uint32_t>{0x1234}, m_Port->Rdm().ManufacturerIds());
+    EXPECT_EQ(std::vector<std::uint32_t>{0x56789ABC}, m_Port->Rdm().DeviceIds());
+    EXPECT_EQ(1000, m_Port->Rdm().Turn().GetHoldOff());
     EXPECT_TRUE(gRdmDevicesDiscovered);
 
     // Known A again (count 2) and a new B: A refreshed, one device created.
     m_Pending.clear();
-    m_Port->HandleRdmDiscoveryReply(DiscoveryReply(1, {{UidA, 2, 0}, {UidB, 1, 0}}));
-    ASSERT_EQ(2u, m_Port->GetRdmDevices().size());
+    m_Port->Rdm().HandleDiscoveryReply(DiscoveryReply(1, {{UidA, 2, 0}, {UidB, 1, 0}}));
+    ASSERT_EQ(2u, m_Port->Rdm().Devices().size());
     EXPECT_EQ(a, Device(0));
     EXPECT_EQ(10000, a->GetLostCountdown());
     EXPECT_TRUE(a->IsFoundAgain()) << "not answering yet";
     EXPECT_TRUE(a->NeedsRefresh());
     EXPECT_EQ("7FF0-00000001", Device(1)->GetUidText());
-    EXPECT_EQ(1, m_Port->FindRdmDevice(UidB));
-    EXPECT_EQ(0, m_Port->FindRdmDevice(UidA));
-    EXPECT_EQ(-1, m_Port->FindRdmDevice(UidC));
+    EXPECT_EQ(1, m_Port->Rdm().Find(UidB));
+    EXPECT_EQ(0, m_Port->Rdm().Find(UidA));
+    EXPECT_EQ(-1, m_Port->Rdm().Find(UidC));
     EXPECT_EQ(1u, m_Pending.size());
 }
 
 TEST_F(BasePortRdm, AnsweringDeviceIsRefreshedWithoutFlags)
 {
     Discover({UidA});
-    m_Port->HandleRdmResponse(Response(UidA, 0));
+    m_Port->Rdm().HandleResponse(Response(UidA, 0));
     ASSERT_TRUE(Device(0)->IsAnswering());
-    m_Port->HandleRdmDiscoveryReply(DiscoveryReply(0, {{UidA, 4, 0}}));
+    m_Port->Rdm().HandleDiscoveryReply(DiscoveryReply(0, {{UidA, 4, 0}}));
     EXPECT_EQ(20000, Device(0)->GetLostCountdown());
     EXPECT_FALSE(Device(0)->IsFoundAgain());
     EXPECT_FALSE(Device(0)->NeedsRefresh());
@@ -227,9 +227,9 @@ TEST_F(BasePortRdm, EntriesThatNameNoDeviceAreSkipped)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        m_Port->HandleRdmDiscoveryReply(c.reply);
-        EXPECT_TRUE(m_Port->GetRdmDevices().empty());
-        EXPECT_EQ(0, m_Port->RdmTurn().GetHoldOff());
+        m_Port->Rdm().HandleDiscoveryReply(c.reply);
+        EXPECT_TRUE(m_Port->Rdm().Devices().empty());
+        EXPECT_EQ(0, m_Port->Rdm().Turn().GetHoldOff());
         EXPECT_FALSE(gRdmDevicesDiscovered);
         EXPECT_EQ(0u, m_Pool.GetCount());
     }
@@ -254,48 +254,48 @@ TEST_F(BasePortRdm, EntryCountBeyondTheReplyIsBounded)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
-        m_Port->ClearRdmDevices();
+        m_Port->Rdm().Clear();
         m_Pool.Clear(false, true);
         std::vector<std::uint8_t> buffer = DiscoveryReply(0, {{UidA, 1, 0}, {UidC, 1, 0}});
         buffer[9] = c.count;
         const std::span<const std::uint8_t> reply(buffer.data(), 18 + c.cut);
-        m_Port->HandleRdmDiscoveryReply(reply);
-        EXPECT_EQ(c.devices, m_Port->GetRdmDevices().size());
-        EXPECT_EQ(c.devices == 2 ? 1 : -1, m_Port->FindRdmDevice(UidC));
+        m_Port->Rdm().HandleDiscoveryReply(reply);
+        EXPECT_EQ(c.devices, m_Port->Rdm().Devices().size());
+        EXPECT_EQ(c.devices == 2 ? 1 : -1, m_Port->Rdm().Find(UidC));
     }
 }
 
 TEST_F(BasePortRdm, LostDevicesLeaveTheListAndTheirIdsWithThem)
 {
-    m_Port->HandleRdmDiscoveryReply(DiscoveryReply(0, {{UidA, 1, 0}, {UidB, 2, 0}, {UidC, 1, 0}}));
-    ASSERT_EQ(3u, m_Port->GetRdmDevices().size());
+    m_Port->Rdm().HandleDiscoveryReply(DiscoveryReply(0, {{UidA, 1, 0}, {UidB, 2, 0}, {UidC, 1, 0}}));
+    ASSERT_EQ(3u, m_Port->Rdm().Devices().size());
     tsRdmDevice* a = Device(0);
     tsRdmDevice* b = Device(1);
-    ASSERT_TRUE(m_Port->QueueRdmDevice(a));
+    ASSERT_TRUE(m_Port->Rdm().QueueDevice(a));
     for (int i = 0; i < 3; ++i)
     {
         Device(static_cast<std::size_t>(i))->OnTick(5000);
     }
     EXPECT_TRUE(a->IsLost());
     EXPECT_FALSE(b->IsLost());
-    m_Port->RemoveLostRdmDevices();
-    ASSERT_EQ(std::vector<tsRdmDevice*>{b}, m_Port->GetRdmDevices());
-    EXPECT_EQ(std::vector<std::uint32_t>{0x7FF0}, m_Port->GetRdmManufacturerIds());
-    EXPECT_EQ(std::vector<std::uint32_t>{1}, m_Port->GetRdmDeviceIds());
-    EXPECT_EQ(0, m_Port->FindRdmDevice(UidB));
-    EXPECT_EQ(-1, m_Port->FindRdmDevice(UidA));
+    m_Port->Rdm().RemoveLost();
+    ASSERT_EQ(std::vector<tsRdmDevice*>{b}, m_Port->Rdm().Devices());
+    EXPECT_EQ(std::vector<std::uint32_t>{0x7FF0}, m_Port->Rdm().ManufacturerIds());
+    EXPECT_EQ(std::vector<std::uint32_t>{1}, m_Port->Rdm().DeviceIds());
+    EXPECT_EQ(0, m_Port->Rdm().Find(UidB));
+    EXPECT_EQ(-1, m_Port->Rdm().Find(UidA));
     // Answers follow the moved entries: B's lands, the unlisted A's is dropped.
-    m_Port->HandleRdmResponse(Response(UidA, 0));
-    m_Port->HandleRdmResponse(Response(UidB, 0));
+    m_Port->Rdm().HandleResponse(Response(UidA, 0));
+    m_Port->Rdm().HandleResponse(Response(UidB, 0));
     EXPECT_EQ(0u, a->GetResponseCount());
     EXPECT_EQ(1u, b->GetResponseCount());
-    EXPECT_FALSE(m_Port->GetRdmQueue().Contains(a));
+    EXPECT_FALSE(m_Port->Rdm().Queue().Contains(a));
     EXPECT_TRUE(m_Pool.Contains(a)) << "the pool keeps the device";
 
     // A refresh with count 0 makes a known device lost at once.
-    m_Port->HandleRdmDiscoveryReply(DiscoveryReply(0, {{UidB, 0, 0}}));
-    m_Port->RemoveLostRdmDevices();
-    EXPECT_TRUE(m_Port->GetRdmDevices().empty());
+    m_Port->Rdm().HandleDiscoveryReply(DiscoveryReply(0, {{UidB, 0, 0}}));
+    m_Port->Rdm().RemoveLost();
+    EXPECT_TRUE(m_Port->Rdm().Devices().empty());
 }
 
 TEST_F(BasePortRdm, DeletedDeviceLeavesPortNodeAndTurn)
@@ -303,16 +303,16 @@ TEST_F(BasePortRdm, DeletedDeviceLeavesPortNodeAndTurn)
     Discover({UidA, UidB});
     tsRdmDevice* a = Device(0);
     a->QueueRequest(MakeRequest(24));
-    ASSERT_TRUE(m_Port->QueueRdmDevice(a));
+    ASSERT_TRUE(m_Port->Rdm().QueueDevice(a));
     EndHoldOff();
-    m_Port->RunRdmTurn();
-    ASSERT_EQ(a, m_Port->RdmTurn().Current());
+    m_Port->Rdm().RunTurn();
+    ASSERT_EQ(a, m_Port->Rdm().Turn().Current());
     m_Pool.Remove(a, true, true, true);
-    EXPECT_EQ(nullptr, m_Port->RdmTurn().Current());
-    EXPECT_EQ(tsPortRdmTurn::Idle, m_Port->RdmTurn().GetState());
-    EXPECT_EQ(1u, m_Port->GetRdmDevices().size());
-    EXPECT_EQ(-1, m_Port->FindRdmDevice(UidA));
-    EXPECT_EQ(0, m_Port->FindRdmDevice(UidB));
+    EXPECT_EQ(nullptr, m_Port->Rdm().Turn().Current());
+    EXPECT_EQ(tsPortRdmTurn::Idle, m_Port->Rdm().Turn().GetState());
+    EXPECT_EQ(1u, m_Port->Rdm().Devices().size());
+    EXPECT_EQ(-1, m_Port->Rdm().Find(UidA));
+    EXPECT_EQ(0, m_Port->Rdm().Find(UidB));
     EXPECT_EQ(1u, m_Node->GetRdmDevices().size());
 
     // A port that goes first leaves its devices without a dangling owner.
@@ -327,35 +327,35 @@ TEST_F(BasePortRdm, ClearForgetsDevicesQueueAndTurn)
     Discover({UidA, UidB});
     tsRdmDevice* a = Device(0);
     a->QueueRequest(MakeRequest(24));
-    ASSERT_TRUE(m_Port->QueueRdmDevice(a));
-    ASSERT_TRUE(m_Port->QueueRdmDevice(Device(1)));
+    ASSERT_TRUE(m_Port->Rdm().QueueDevice(a));
+    ASSERT_TRUE(m_Port->Rdm().QueueDevice(Device(1)));
     EndHoldOff();
-    m_Port->RunRdmTurn();
-    ASSERT_EQ(a, m_Port->RdmTurn().Current());
-    m_Port->ClearRdmDevices();
-    EXPECT_TRUE(m_Port->GetRdmDevices().empty());
-    EXPECT_TRUE(m_Port->GetRdmManufacturerIds().empty());
-    EXPECT_TRUE(m_Port->GetRdmDeviceIds().empty());
-    EXPECT_EQ(0u, m_Port->GetRdmQueue().GetCount());
-    EXPECT_EQ(nullptr, m_Port->RdmTurn().Current());
-    EXPECT_EQ(tsPortRdmTurn::Idle, m_Port->RdmTurn().GetState());
+    m_Port->Rdm().RunTurn();
+    ASSERT_EQ(a, m_Port->Rdm().Turn().Current());
+    m_Port->Rdm().Clear();
+    EXPECT_TRUE(m_Port->Rdm().Devices().empty());
+    EXPECT_TRUE(m_Port->Rdm().ManufacturerIds().empty());
+    EXPECT_TRUE(m_Port->Rdm().DeviceIds().empty());
+    EXPECT_EQ(0u, m_Port->Rdm().Queue().GetCount());
+    EXPECT_EQ(nullptr, m_Port->Rdm().Turn().Current());
+    EXPECT_EQ(tsPortRdmTurn::Idle, m_Port->Rdm().Turn().GetState());
     EXPECT_EQ(nullptr, a->GetPort());
     // Found again, the device is new to the port.
     Discover({UidA});
-    EXPECT_EQ(1u, m_Port->GetRdmDevices().size());
+    EXPECT_EQ(1u, m_Port->Rdm().Devices().size());
 }
 
 TEST_F(BasePortRdm, QueueRefusesWhenFullOrLocked)
 {
     Discover({UidA});
     tsRdmDevice* a = Device(0);
-    EXPECT_TRUE(m_Port->QueueRdmDevice(a));
-    EXPECT_TRUE(m_Port->QueueRdmDevice(a)) << "queued once";
-    EXPECT_EQ(1u, m_Port->GetRdmQueue().GetCount());
-    EXPECT_FALSE(m_Port->QueueRdmDevice(nullptr));
+    EXPECT_TRUE(m_Port->Rdm().QueueDevice(a));
+    EXPECT_TRUE(m_Port->Rdm().QueueDevice(a)) << "queued once";
+    EXPECT_EQ(1u, m_Port->Rdm().Queue().GetCount());
+    EXPECT_FALSE(m_Port->Rdm().QueueDevice(nullptr));
 
     // Another thread holds the lock: the wait ends and the device is not queued.
-    m_Port->GetRdmQueue().Clear();
+    m_Port->Rdm().Queue().Clear();
     std::mutex m;
     std::condition_variable cv;
     bool held = false;
@@ -363,7 +363,7 @@ TEST_F(BasePortRdm, QueueRefusesWhenFullOrLocked)
     std::thread holder(
         [&]
         {
-            const std::lock_guard<std::timed_mutex> lock(m_Port->RdmTurn().Lock());
+            const std::lock_guard<std::timed_mutex> lock(m_Port->Rdm().Turn().Lock());
             std::unique_lock<std::mutex> l(m);
             held = true;
             cv.notify_all();
@@ -373,23 +373,23 @@ TEST_F(BasePortRdm, QueueRefusesWhenFullOrLocked)
         std::unique_lock<std::mutex> l(m);
         cv.wait(l, [&] { return held; });
     }
-    EXPECT_FALSE(m_Port->QueueRdmDevice(a));
+    EXPECT_FALSE(m_Port->Rdm().QueueDevice(a));
     {
         const std::lock_guard<std::mutex> l(m);
         release = true;
     }
     cv.notify_all();
     holder.join();
-    EXPECT_EQ(0u, m_Port->GetRdmQueue().GetCount());
+    EXPECT_EQ(0u, m_Port->Rdm().Queue().GetCount());
 
     // A full queue.
     std::vector<wxObject> others(tsRdmPacketFiFo::Capacity);
     for (wxObject& o : others)
     {
-        ASSERT_TRUE(m_Port->GetRdmQueue().Push(&o));
+        ASSERT_TRUE(m_Port->Rdm().Queue().Push(&o));
     }
-    EXPECT_FALSE(m_Port->QueueRdmDevice(a));
-    m_Port->GetRdmQueue().Clear();
+    EXPECT_FALSE(m_Port->Rdm().QueueDevice(a));
+    m_Port->Rdm().Queue().Clear();
 }
 
 TEST_F(BasePortRdm, TurnSendsResendsTwiceThenStrikesAndMovesOn)
@@ -402,53 +402,53 @@ TEST_F(BasePortRdm, TurnSendsResendsTwiceThenStrikesAndMovesOn)
     b->QueueRequest(MakeRequest(24, 0, 0x22));
     a->OnTick(50); // devices queue themselves while a request waits
     b->OnTick(50);
-    ASSERT_EQ(2u, m_Port->GetRdmQueue().GetCount());
+    ASSERT_EQ(2u, m_Port->Rdm().Queue().GetCount());
 
-    m_Port->RunRdmTurn();
+    m_Port->Rdm().RunTurn();
     EXPECT_TRUE(m_Sent.empty()) << "the discovery hold-off of 1000 ms";
     gRdmEnabled = true;
-    m_Port->SetRdmActive(true);
-    m_Port->Tick(999);
-    m_Port->RunRdmTurn();
+    m_Port->Rdm().SetActive(true);
+    m_Port->Rdm().Tick(999);
+    m_Port->Rdm().RunTurn();
     EXPECT_TRUE(m_Sent.empty());
-    m_Port->Tick(1);
-    m_Port->RunRdmTurn();
+    m_Port->Rdm().Tick(1);
+    m_Port->Rdm().RunTurn();
     ASSERT_EQ(1u, m_Sent.size());
-    EXPECT_EQ(a, m_Port->RdmTurn().Current());
-    EXPECT_EQ(tsPortRdmTurn::Waiting, m_Port->RdmTurn().GetState());
+    EXPECT_EQ(a, m_Port->Rdm().Turn().Current());
+    EXPECT_EQ(tsPortRdmTurn::Waiting, m_Port->Rdm().Turn().GetState());
     EXPECT_EQ(3, m_Sent[0][8]) << "the device's port number";
     EXPECT_EQ(1, m_Sent[0][9]) << "the turn counts the sequence up before sending";
     EXPECT_EQ(0x11, m_Sent[0][10 + 20]);
     EXPECT_TRUE(gRdmRequestSent);
 
-    m_Port->Tick(150);
-    m_Port->RunRdmTurn();
+    m_Port->Rdm().Tick(150);
+    m_Port->Rdm().RunTurn();
     EXPECT_EQ(1u, m_Sent.size()) << "still waiting";
     for (int resend = 1; resend <= 2; ++resend)
     {
         SCOPED_TRACE(resend);
         PassTurnWait();
-        m_Port->RunRdmTurn();
+        m_Port->Rdm().RunTurn();
         ASSERT_EQ(1u + static_cast<std::size_t>(resend), m_Sent.size());
         EXPECT_EQ(0x11, m_Sent.back()[10 + 20]) << "the kept request again";
-        EXPECT_EQ(resend, m_Port->RdmTurn().GetRetryCount());
+        EXPECT_EQ(resend, m_Port->Rdm().Turn().GetRetryCount());
     }
     // Three sends without an answer: a strike, and B's turn at once.
     PassTurnWait();
-    m_Port->RunRdmTurn();
-    EXPECT_EQ(1, m_Port->GetRdmQueue().GetStrikes(a));
+    m_Port->Rdm().RunTurn();
+    EXPECT_EQ(1, m_Port->Rdm().Queue().GetStrikes(a));
     ASSERT_EQ(4u, m_Sent.size());
     EXPECT_EQ(0x22, m_Sent.back()[10 + 20]);
-    EXPECT_EQ(b, m_Port->RdmTurn().Current());
-    EXPECT_EQ(0, m_Port->RdmTurn().GetRetryCount());
+    EXPECT_EQ(b, m_Port->Rdm().Turn().Current());
+    EXPECT_EQ(0, m_Port->Rdm().Turn().GetRetryCount());
 
     // B answers: idle, and nothing else waits.
-    m_Port->HandleRdmResponse(Response(UidB, 0, 0x77));
-    EXPECT_EQ(tsPortRdmTurn::Idle, m_Port->RdmTurn().GetState());
+    m_Port->Rdm().HandleResponse(Response(UidB, 0, 0x77));
+    EXPECT_EQ(tsPortRdmTurn::Idle, m_Port->Rdm().Turn().GetState());
     EXPECT_EQ(1u, b->GetResponseCount());
     ASSERT_LT(20u, b->GetLastResponse().size());
     EXPECT_EQ(0x77, b->GetLastResponse()[20]);
-    m_Port->RunRdmTurn();
+    m_Port->Rdm().RunTurn();
     EXPECT_EQ(4u, m_Sent.size());
 }
 
@@ -477,7 +477,7 @@ TEST_F(BasePortRdm, ResponsesReachTheMatchingDeviceOnly)
     {
         SCOPED_TRACE(c.what);
         const std::size_t before = a->GetResponseCount() + b->GetResponseCount();
-        m_Port->HandleRdmResponse(c.reply);
+        m_Port->Rdm().HandleResponse(c.reply);
         EXPECT_EQ(before + (c.receiver != nullptr ? 1 : 0),
                   a->GetResponseCount() + b->GetResponseCount());
         if (c.receiver != nullptr)
@@ -500,17 +500,17 @@ TEST_F(BasePortRdm, HoldOffCountsDownOnlyWithDiscoveryOnAndRdmActive)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.discovery << c.active);
-        m_Port->ClearRdmDevices();
+        m_Port->Rdm().Clear();
         m_Pool.Clear(false, true);
         Discover({UidA});
         gRdmEnabled = c.discovery;
-        m_Port->SetRdmActive(c.active);
-        m_Port->Tick(300);
-        EXPECT_EQ(c.holdOff, m_Port->RdmTurn().GetHoldOff());
+        m_Port->Rdm().SetActive(c.active);
+        m_Port->Rdm().Tick(300);
+        EXPECT_EQ(c.holdOff, m_Port->Rdm().Turn().GetHoldOff());
     }
     gRdmEnabled = true;
-    m_Port->Tick(5000);
-    EXPECT_EQ(0, m_Port->RdmTurn().GetHoldOff()) << "not below 0";
+    m_Port->Rdm().Tick(5000);
+    EXPECT_EQ(0, m_Port->Rdm().Turn().GetHoldOff()) << "not below 0";
 }
 
 } // namespace objects_base_port_rdm_test

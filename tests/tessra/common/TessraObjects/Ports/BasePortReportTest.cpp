@@ -148,9 +148,9 @@ TEST(BasePortReport, InputRecordIsValuesThenMaskAndBecomesThePrevious)
     {
         SCOPED_TRACE(kind);
         auto port = MakePort(kind);
-        port->SetSourceValue(0, 7, -1);
-        port->SetSourceValue(511, 200, -1);
-        port->SetSourceValue(3, 99, 0); // another source stays out
+        port->SourceValues().Set(0, 7, -1);
+        port->SourceValues().Set(511, 200, -1);
+        port->SourceValues().Set(3, 99, 0); // another source stays out
         std::array<std::uint8_t, tsBasePortProperty::InputValueRecordBytes> record{};
         record.fill(0xAA);
         port->CopyInputValues(record);
@@ -158,7 +158,7 @@ TEST(BasePortReport, InputRecordIsValuesThenMaskAndBecomesThePrevious)
         {
             // An input port has no softpatch tables: the record is left alone.
             EXPECT_EQ(0xAA, record[0]);
-            EXPECT_EQ(0, port->GetPreviousInputValues()[0]);
+            EXPECT_EQ(0, port->SourceValues().PreviousInputValues()[0]);
             continue;
         }
         EXPECT_EQ(7, record[0]);
@@ -167,14 +167,14 @@ TEST(BasePortReport, InputRecordIsValuesThenMaskAndBecomesThePrevious)
         EXPECT_EQ(0x01, record[512]);
         EXPECT_EQ(0x80, record[512 + 63]);
         EXPECT_EQ(0, record[512 + 1]);
-        EXPECT_EQ(7, port->GetPreviousInputValues()[0]);
-        EXPECT_EQ(0x80, port->GetPreviousInputMask()[63]);
+        EXPECT_EQ(7, port->SourceValues().PreviousInputValues()[0]);
+        EXPECT_EQ(0x80, port->SourceValues().PreviousInputMask()[63]);
 
         // The previous set only moves with the next copy.
-        port->SetSourceValue(0, -1, -1);
-        EXPECT_EQ(0x01, port->GetPreviousInputMask()[0]);
+        port->SourceValues().Set(0, -1, -1);
+        EXPECT_EQ(0x01, port->SourceValues().PreviousInputMask()[0]);
         port->CopyInputValues(record);
-        EXPECT_EQ(0, port->GetPreviousInputMask()[0]);
+        EXPECT_EQ(0, port->SourceValues().PreviousInputMask()[0]);
         EXPECT_EQ(0, record[0]);
     }
 }

@@ -28,16 +28,16 @@ TEST(BasePort, SourceValuesReachTheTakeOverData)
 {
     testing_support::EnsureWxBase();
     tsInputPortProperty port;
-    port.SetSourceValue(511, 255, 3);
+    port.SourceValues().Set(511, 255, 3);
     tsTakeOverData::Values values{};
     tsTakeOverData::Mask mask{};
     port.TakeOverPort().TakeOverData().Merged(values, mask);
     EXPECT_EQ(255, values[511]);
     EXPECT_EQ(0x80, mask[63]);
-    port.SetSourceValue(511, -1, 3);
+    port.SourceValues().Set(511, -1, 3);
     port.TakeOverPort().TakeOverData().Merged(values, mask);
     EXPECT_EQ(0, mask[63]);
-    port.SetSourceValue(10, 5, -1);
+    port.SourceValues().Set(10, 5, -1);
     port.TakeOverPort().TakeOverData().Merged(values, mask);
     EXPECT_EQ(0, mask[1]) << "the input source is not sent";
 }

@@ -36,7 +36,7 @@ struct Offers
 void Make(Port& port, int generation, Offers offers = {})
 {
     port.Init(nullptr, "Port 1", "Port1", generation, 0, true, 0);
-    port.SetRdmMode(-1);
+    port.Rdm().SetMode(-1);
     port.m_OfferStatusLed = offers.statusLed;
     port.m_OfferRedundantBackup = offers.redundant;
     port.m_OfferSerialLed = offers.serialLed;
@@ -71,7 +71,7 @@ TEST_F(PortGrid, BidirectionalCellsByTypeAndMode)
          [](Settings& v)
          {
              v.portType = Port::TypeInput;
-             v.inputType = 0;
+             v.input.type = 0;
          },
          {"Type", "Alias", "Input Mode", "Priority"}},
         {"input normal on Art-Net",
@@ -81,8 +81,8 @@ TEST_F(PortGrid, BidirectionalCellsByTypeAndMode)
          [](Settings& v)
          {
              v.portType = Port::TypeInput;
-             v.inputMode = 1;
-             v.inputType = 1;
+             v.input.mode = 1;
+             v.input.type = 1;
          },
          {"Type", "Alias", "Input Mode", "Universe", "Unicast IP Address"}},
         {"output disabled with backup offered",
@@ -124,7 +124,7 @@ TEST_F(PortGrid, BidirectionalCellsByTypeAndMode)
          {
              v.portType = Port::TypeOutput;
              v.mode = Port::Softpatch;
-             v.ledMode = 2;
+             v.led.mode = 2;
          },
          {"Type", "Alias", "Output Mode", "Primary", "Secondary", "Softpatch", "Rate", "Resend",
           "Hold", "Status LED Mode", "Status LED Address"}},
@@ -135,7 +135,7 @@ TEST_F(PortGrid, BidirectionalCellsByTypeAndMode)
          [](Settings& v)
          {
              v.portType = Port::TypeSerialLed;
-             v.ledMode = 1;
+             v.led.mode = 1;
          },
          {"Type", "Alias", "Serial LED Mode", "Primary", "Secondary", "Tertiary", "Hold",
           "Softpatch", "Status LED Mode", "Status LED Colour"}},
@@ -152,7 +152,7 @@ TEST_F(PortGrid, BidirectionalCellsByTypeAndMode)
         m_Grid->Clear();
         Port port;
         Make(port, c.generation, c.offers);
-        port.SetRdmMode(c.rdmMode);
+        port.Rdm().SetMode(c.rdmMode);
         c.set(port.EditSettings());
         wxPGProperty* root = port.AddPropertyToPropertyGrid(m_Grid);
         ASSERT_NE(nullptr, root);
@@ -169,7 +169,7 @@ TEST_F(PortGrid, BidirectionalEdits)
     tsUniverse::FindOrCreate(5, 0)->SetName("Stage");
     Port port;
     Make(port, 2);
-    port.SetRdmActive(true);
+    port.Rdm().SetActive(true);
     wxPGProperty* root = port.AddPropertyToPropertyGrid(m_Grid);
     auto cell = [&](int index) { return root->Item(static_cast<unsigned int>(index)); };
 
@@ -181,7 +181,7 @@ TEST_F(PortGrid, BidirectionalEdits)
     Edit(port, cell(Port::CellOutputMode), wxVariant(static_cast<long>(Port::OutZero)));
     EXPECT_EQ(Port::OutZero, port.Settings().mode);
     EXPECT_EQ(30, port.Settings().rate) << "out zero runs at 33 fps";
-    EXPECT_FALSE(port.IsRdmActive());
+    EXPECT_FALSE(port.Rdm().IsActive());
     EXPECT_EQ("33 Fps", cell(Port::CellRate)->GetValueAsString());
 
     Edit(port, cell(Port::CellOutputMode), wxVariant(static_cast<long>(Port::Single)));
@@ -190,7 +190,7 @@ TEST_F(PortGrid, BidirectionalEdits)
     EXPECT_EQ("Output | Single | Stage", root->GetValueAsString());
 
     Edit(port, cell(Port::CellPriority), wxVariant(wxString("300")));
-    EXPECT_EQ(255, port.Settings().priority);
+    EXPECT_EQ(255, port.Settings().input.priority);
     Edit(port, cell(Port::CellSoftpatch), wxVariant(wxString("Patch A")));
     EXPECT_EQ("Patch A", port.GetSoftpatchName());
     Edit(port, cell(Port::CellUnicast), wxVariant(wxString("10.0.0.9")));

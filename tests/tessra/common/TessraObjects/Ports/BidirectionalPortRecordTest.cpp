@@ -1,4 +1,5 @@
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
+#include "TessraObjects/Ports/tsOutputPortProperty.h"
 
 #include <functional>
 #include <vector>
@@ -33,7 +34,7 @@ struct Offers
 void Make(Port& port, int generation, Offers offers = {})
 {
     port.Init(nullptr, "Port 1", "Port1", generation, 0, true, 0);
-    port.SetRdmMode(-1);
+    port.Rdm().SetMode(-1);
     port.m_OfferStatusLed = offers.statusLed;
     port.m_OfferRedundantBackup = offers.redundant;
     port.m_OfferSerialLed = offers.serialLed;
@@ -91,10 +92,10 @@ TEST_F(BidirectionalPortRecord, GoldenRecordsOfEveryPortType)
          [](Settings& v)
          {
              v.portType = Port::TypeInput;
-             v.inputMode = 2;
-             v.inputType = 1;
-             v.inputNumber = 3;
-             v.priority = 150;
+             v.input.mode = 2;
+             v.input.type = 1;
+             v.input.number = 3;
+             v.input.priority = 150;
          },
          Hex("EE EE EE EE EE EE 00 30 03 01 01 02 02 03")},
         // Bytes 15-17 stay as the node's buffer holds them.
@@ -102,12 +103,12 @@ TEST_F(BidirectionalPortRecord, GoldenRecordsOfEveryPortType)
          [](Settings& v)
          {
              v.portType = Port::TypeInput;
-             v.inputMode = 1;
-             v.inputType = 0;
-             v.inputNumber = 5;
-             v.priority = 150;
-             v.ledMode = 2;
-             v.ledAddress = 510;
+             v.input.mode = 1;
+             v.input.type = 0;
+             v.input.number = 5;
+             v.input.priority = 150;
+             v.led.mode = 2;
+             v.led.address = 510;
          },
          Hex("EE EE EE EE EE EE 00 30 03 01 01 01 03 05 96 EE EE EE 02 00 01 FD")},
         {"lumora", 2,
@@ -130,8 +131,8 @@ TEST_F(BidirectionalPortRecord, GoldenRecordsOfEveryPortType)
              Slot(v, 1, 0, 2);
              Slot(v, 2, 2, 3);
              v.hold = 10;
-             v.ledMode = 1;
-             v.ledColour = wxColour(255, 128, 0);
+             v.led.mode = 1;
+             v.led.colour = wxColour(255, 128, 0);
          },
          Padded(Hex("EE EE EE EE EE EE 00 30 03 03 00 01 03 01 00 00 00 00 00 00 03 02 00 00 "
                     "00 00 01 02"),
@@ -201,11 +202,11 @@ TEST_F(BidirectionalPortRecord, WireOutputModesBothWays)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(testing::Message() << "mode " << c.mode << " generation " << c.generation);
-        EXPECT_EQ(c.wire, Port::OutputModeToWire(c.mode, c.generation));
-        EXPECT_EQ(c.mode, Port::OutputModeFromWire(c.wire));
+        EXPECT_EQ(c.wire, tsOutputPortProperty::ModeToDeviceCode(c.mode, c.generation));
+        EXPECT_EQ(c.mode, tsOutputPortProperty::ModeFromDeviceCode(c.wire));
     }
-    EXPECT_EQ(Port::Disabled, Port::OutputModeFromWire(10));
-    EXPECT_EQ(0, Port::OutputModeToWire(8, 2));
+    EXPECT_EQ(Port::Disabled, tsOutputPortProperty::ModeFromDeviceCode(10));
+    EXPECT_EQ(0, tsOutputPortProperty::ModeToDeviceCode(8, 2));
 }
 
 TEST_F(BidirectionalPortRecord, StatusLedValueBothWays)
@@ -230,27 +231,27 @@ TEST_F(BidirectionalPortRecord, StatusLedValueBothWays)
         Port port;
         Make(port, 3);
         Settings& v = port.EditSettings();
-        v.ledMode = c.mode;
-        v.ledAddress = c.address;
-        v.ledColour = c.colour;
+        v.led.mode = c.mode;
+        v.led.address = c.address;
+        v.led.colour = c.colour;
         EXPECT_EQ(c.value, port.GetStatusLedValue());
         Port back;
         Make(back, 3);
         back.SetStatusLedValue(c.value);
-        EXPECT_EQ(c.mode, back.Settings().ledMode);
+        EXPECT_EQ(c.mode, back.Settings().led.mode);
         if (c.mode == 2)
         {
-            EXPECT_EQ(c.address, back.Settings().ledAddress);
+            EXPECT_EQ(c.address, back.Settings().led.address);
         }
         else
         {
-            EXPECT_EQ(c.colour, back.Settings().ledColour);
+            EXPECT_EQ(c.colour, back.Settings().led.colour);
         }
     }
     Port invalid;
     Make(invalid, 3);
-    invalid.EditSettings().ledMode = 1;
-    invalid.EditSettings().ledColour = wxColour();
+    invalid.EditSettings().led.mode = 1;
+    invalid.EditSettings().led.colour = wxColour();
     EXPECT_EQ(0u, invalid.GetStatusLedValue()) << "an unset colour sends nothing";
 }
 
@@ -265,7 +266,7 @@ TEST_F(BidirectionalPortRecord, UniverseColourModeTakesTheUniverseColour)
     Make(port, 3);
     Slot(port.EditSettings(), 0, 0, 4);
     EXPECT_EQ(0x031E140Au, port.GetStatusLedValue());
-    EXPECT_EQ(wxColour(10, 20, 30), port.Settings().ledColour);
+    EXPECT_EQ(wxColour(10, 20, 30), port.Settings().led.colour);
 }
 
 TEST_F(BidirectionalPortRecord, RepliesRoundTripEveryPortType)
@@ -285,9 +286,9 @@ TEST_F(BidirectionalPortRecord, RepliesRoundTripEveryPortType)
          [](Settings& v)
          {
              v.portType = Port::TypeInput;
-             v.inputMode = 2;
-             v.inputType = 1;
-             v.inputNumber = 3;
+             v.input.mode = 2;
+             v.input.type = 1;
+             v.input.number = 3;
          }},
         {"input generation 3 sACN with LED",
          3,
@@ -295,12 +296,12 @@ TEST_F(BidirectionalPortRecord, RepliesRoundTripEveryPortType)
          [](Settings& v)
          {
              v.portType = Port::TypeInput;
-             v.inputMode = 1;
-             v.inputType = 0;
-             v.inputNumber = 7;
-             v.priority = 150;
-             v.ledMode = 2;
-             v.ledAddress = 33;
+             v.input.mode = 1;
+             v.input.type = 0;
+             v.input.number = 7;
+             v.input.priority = 150;
+             v.led.mode = 2;
+             v.led.address = 33;
          }},
         {"output generation 1 dual custom",
          1,
@@ -329,8 +330,8 @@ TEST_F(BidirectionalPortRecord, RepliesRoundTripEveryPortType)
              v.flexNumber = 9;
              v.tables.modes[511] = 1;
              v.redundant = true;
-             v.ledMode = 1;
-             v.ledColour = wxColour(1, 2, 3);
+             v.led.mode = 1;
+             v.led.colour = wxColour(1, 2, 3);
          }},
         {"output generation 3 HTP",
          3,
@@ -383,7 +384,7 @@ TEST_F(BidirectionalPortRecord, RepliesRoundTripEveryPortType)
         {
             // Building took the primary universe's colour for the status LED value, which
             // travels only where the LED is offered.
-            expected.ledColour = read.Settings().ledColour;
+            expected.led.colour = read.Settings().led.colour;
         }
         EXPECT_TRUE(read.Settings() == expected);
         EXPECT_TRUE(read.GetConfigDifferences(record, false)) << read.GetLookupName();
@@ -451,9 +452,9 @@ TEST_F(BidirectionalPortRecord, ComparisonNamesTheFirstDifference)
     auto input = [](Settings& v)
     {
         v.portType = Port::TypeInput;
-        v.inputMode = 1;
-        v.inputType = 0;
-        v.inputNumber = 5;
+        v.input.mode = 1;
+        v.input.type = 0;
+        v.input.number = 5;
     };
     auto serial = [](Settings& v)
     {
@@ -464,10 +465,10 @@ TEST_F(BidirectionalPortRecord, ComparisonNamesTheFirstDifference)
     const std::vector<Case> cases = {
         {" PortType", 2, {}, input, [](Settings& v) { v.portType = Port::TypeOutput; }},
         {" PortType", 2, {}, [](Settings&) {}, [](Settings& v) { v.portType = Port::TypeLumora; }},
-        {" InputMode", 3, {}, input, [](Settings& v) { v.inputMode = 2; }},
-        {" PrimaryInputUniverse", 3, {}, input, [](Settings& v) { v.inputNumber = 6; }},
-        {" SecondaryInputUniverse", 3, {}, input, [](Settings& v) { v.priority = 99; }},
-        {" StatusLED", 3, {.statusLed = true}, input, [](Settings& v) { v.ledMode = 1; }},
+        {" InputMode", 3, {}, input, [](Settings& v) { v.input.mode = 2; }},
+        {" PrimaryInputUniverse", 3, {}, input, [](Settings& v) { v.input.number = 6; }},
+        {" SecondaryInputUniverse", 3, {}, input, [](Settings& v) { v.input.priority = 99; }},
+        {" StatusLED", 3, {.statusLed = true}, input, [](Settings& v) { v.led.mode = 1; }},
         {" OutputMode", 2, {}, PriorityOutput, [](Settings& v) { v.mode = Port::Htp; }},
         {" Rate", 2, {}, PriorityOutput, [](Settings& v) { v.rate = 40; }},
         {" PrimaryUniverse", 2, {}, PriorityOutput, [](Settings& v) { Slot(v, 0, 0, 2); }},
@@ -475,7 +476,7 @@ TEST_F(BidirectionalPortRecord, ComparisonNamesTheFirstDifference)
         {" Hold", 2, {}, PriorityOutput, [](Settings& v) { v.hold = 10; }},
         {" ResendUniverse", 2, {}, PriorityOutput, [](Settings& v) { v.resendNumber = 11; }},
         {" TertiaryUniverse", 3, {}, PriorityOutput, [](Settings& v) { Slot(v, 2, 0, 3); }},
-        {" StatusLED", 2, {.statusLed = true}, PriorityOutput, [](Settings& v) { v.ledMode = 2; }},
+        {" StatusLED", 2, {.statusLed = true}, PriorityOutput, [](Settings& v) { v.led.mode = 2; }},
         {" Redundant DMX Backup",
          2,
          {.redundant = true},
@@ -520,7 +521,7 @@ TEST_F(BidirectionalPortRecord, ComparisonNamesTheFirstDifference)
         {" SerialLEDMode", 2, {}, serial, [](Settings& v) { v.serialMode = 2; }},
         {" Rate", 2, {}, serial, [](Settings& v) { v.rate = 25; }},
         {" TertiaryUniverse", 2, {}, serial, [](Settings& v) { Slot(v, 2, 0, 8); }},
-        {" StatusLED", 2, {}, serial, [](Settings& v) { v.ledColour = wxColour(1, 1, 1); }},
+        {" StatusLED", 2, {}, serial, [](Settings& v) { v.led.colour = wxColour(1, 1, 1); }},
         {" LumoraGroupID",
          2,
          {},

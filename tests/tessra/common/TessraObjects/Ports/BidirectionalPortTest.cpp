@@ -24,7 +24,7 @@ void Make(Port& port, int generation, bool serialOffered = false,
           kbObjectWithProperties* owner = nullptr)
 {
     port.Init(owner, "Port 1", "Port1", generation, 0, true, 0);
-    port.SetRdmMode(-1);
+    port.Rdm().SetMode(-1);
     port.m_OfferSerialLed = serialOffered;
 }
 
@@ -42,8 +42,8 @@ std::string Summary(const Port& port)
     switch (v.portType)
     {
     case Port::TypeInput:
-        return text + std::to_string(v.inputMode) + " i=" + std::to_string(v.inputNumber) + "/" +
-               std::to_string(v.inputType);
+        return text + std::to_string(v.input.mode) + " i=" + std::to_string(v.input.number) + "/" +
+               std::to_string(v.input.type);
     case Port::TypeLumora:
         return text + "area " + std::to_string(v.areaId);
     default:
@@ -137,13 +137,13 @@ TEST_F(BidirectionalPort, ShortcutSideEffects)
 {
     Port port;
     Make(port, 2);
-    port.SetRdmActive(true);
+    port.Rdm().SetActive(true);
     port.SetFromShortcut("o,z");
     EXPECT_EQ(30, port.Settings().rate) << "out zero runs at 33 fps";
-    EXPECT_TRUE(port.IsRdmActive());
+    EXPECT_TRUE(port.Rdm().IsActive());
     EXPECT_TRUE(port.TakeOverPort().IsOutputActive());
     port.SetFromShortcut("i,s1");
-    EXPECT_FALSE(port.IsRdmActive()) << "only an output keeps RDM active";
+    EXPECT_FALSE(port.Rdm().IsActive()) << "only an output keeps RDM active";
     EXPECT_FALSE(port.TakeOverPort().IsOutputActive());
 }
 
@@ -171,9 +171,9 @@ TEST_F(BidirectionalPort, ShortcutTextsReadBack)
          [](Settings& v)
          {
              v.portType = Port::TypeInput;
-             v.inputMode = 2;
-             v.inputNumber = 3;
-             v.inputType = 0;
+             v.input.mode = 2;
+             v.input.number = 3;
+             v.input.type = 0;
          },
          "i,b,Stage"},
         {2,
@@ -249,9 +249,9 @@ TEST_F(BidirectionalPort, ValueTexts)
          [](Settings& v)
          {
              v.portType = Port::TypeInput;
-             v.inputMode = 1;
-             v.inputNumber = 3;
-             v.inputType = 0;
+             v.input.mode = 1;
+             v.input.number = 3;
+             v.input.type = 0;
          },
          "Input | Normal | Stage"},
         {2, [](Settings& v) { v.portType = Port::TypeOutput; }, "Output | Disabled"},
@@ -340,7 +340,7 @@ TEST_F(BidirectionalPort, KindQuestions)
         Port port;
         Make(port, 2);
         port.EditSettings().portType = c.type;
-        port.EditSettings().inputMode = c.inputMode;
+        port.EditSettings().input.mode = c.inputMode;
         port.EditSettings().mode = c.outputMode;
         EXPECT_EQ(c.active, port.IsActive());
         EXPECT_EQ(c.outputActive, port.IsOutputActive());
@@ -366,26 +366,26 @@ TEST_F(BidirectionalPort, UniverseRoles)
          [](Settings& v)
          {
              v.portType = Port::TypeInput;
-             v.inputMode = 1;
-             v.inputNumber = 5;
-             v.inputType = 0;
+             v.input.mode = 1;
+             v.input.number = 5;
+             v.input.type = 0;
          },
          1},
         {"input backup",
          [](Settings& v)
          {
              v.portType = Port::TypeInput;
-             v.inputMode = 2;
-             v.inputNumber = 5;
-             v.inputType = 0;
+             v.input.mode = 2;
+             v.input.number = 5;
+             v.input.type = 0;
          },
          2},
         {"input disabled",
          [](Settings& v)
          {
              v.portType = Port::TypeInput;
-             v.inputNumber = 5;
-             v.inputType = 0;
+             v.input.number = 5;
+             v.input.type = 0;
          },
          0},
         {"single primary",
@@ -471,16 +471,16 @@ TEST_F(BidirectionalPort, IndicatorStates)
          [](Settings& v)
          {
              v.portType = Port::TypeInput;
-             v.inputNumber = 9;
-             v.inputType = 0;
+             v.input.number = 9;
+             v.input.type = 0;
          },
          -1},
         {"input of a universe fed by others",
          [](Settings& v)
          {
              v.portType = Port::TypeInput;
-             v.inputNumber = 3;
-             v.inputType = 0;
+             v.input.number = 3;
+             v.input.type = 0;
          },
          0},
         {"lumora", [](Settings& v) { v.portType = Port::TypeLumora; }, -1},
@@ -500,7 +500,7 @@ TEST_F(BidirectionalPort, IndicatorStates)
     Make(shorted, 2);
     std::vector<std::uint8_t> report(64, 0);
     report[36] = 3;
-    shorted.GetStatusReportText(report, 0, "1");
+    shorted.StatusReport().Take(report, 0, "1");
     EXPECT_EQ(3, shorted.GetIndicatorState()) << "a line fault wins";
 }
 
@@ -511,9 +511,9 @@ TEST_F(BidirectionalPort, IndicatorColourNeverCreatesUniverses)
     Settings& v = port.EditSettings();
     v.portType = Port::TypeOutput;
     v.mode = Port::Single;
-    v.ledMode = 2;
-    v.ledAddress = 10;
-    v.ledColour = wxColour(1, 2, 3);
+    v.led.mode = 2;
+    v.led.address = 10;
+    v.led.colour = wxColour(1, 2, 3);
     Slot(v, 0, 0, 20);
     EXPECT_EQ(*wxBLACK, port.GetIndicatorColour());
     EXPECT_EQ(nullptr, tsUniverse::Find(20, 0));
@@ -522,7 +522,7 @@ TEST_F(BidirectionalPort, IndicatorColourNeverCreatesUniverses)
     universe->SetChannelOverride(9, 200);
     universe->SetChannelOverride(11, 7);
     EXPECT_EQ(wxColour(200, 0, 7), port.GetIndicatorColour());
-    v.ledMode = 1;
+    v.led.mode = 1;
     EXPECT_EQ(wxColour(1, 2, 3), port.GetIndicatorColour());
     v.portType = Port::TypeDisabled;
     EXPECT_EQ(*wxBLACK, port.GetIndicatorColour());
@@ -578,9 +578,9 @@ TEST_F(BidirectionalPort, OutputPreviewPicksSourceChannels)
         v.tables.secondary[1] = 3;
         v.tables.primary[2] = 0x2FF;
         const int source = c.frameUniverse - 1;
-        port.SetSourceValue(c.channel, Unchanged, source);
+        port.SourceValues().Set(c.channel, Unchanged, source);
         port.OnUniverseData({c.frameUniverse, 0, presence, values});
-        EXPECT_EQ(c.expected, port.GetSourceValue(c.channel, source));
+        EXPECT_EQ(c.expected, port.SourceValues().Get(c.channel, source));
     }
     Port other;
     Make(other, 2);
@@ -589,7 +589,7 @@ TEST_F(BidirectionalPort, OutputPreviewPicksSourceChannels)
     Slot(other.EditSettings(), 0, 0, 1);
     other.OnUniverseData({2, 0, presence, values});
     other.OnUniverseData({1, 0, std::span<const std::uint8_t>(presence).first(100), values});
-    EXPECT_EQ(-1, other.GetSourceValue(7, 0)) << "other universes and short frames are ignored";
+    EXPECT_EQ(-1, other.SourceValues().Get(7, 0)) << "other universes and short frames are ignored";
 }
 
 TEST_F(BidirectionalPort, DestructionLeavesEveryUniverse)
@@ -601,10 +601,10 @@ TEST_F(BidirectionalPort, DestructionLeavesEveryUniverse)
     Settings& v = port->EditSettings();
     v.resendNumber = 4;
     v.resendType = 0;
-    port->JoinUniverse(4, 0);
+    port->UniverseLink().Join(4, 0);
     v.flexNumber = 5;
     v.flexType = 0;
-    port->JoinUniverse(5, 0);
+    port->UniverseLink().Join(5, 0);
     for (int number : {1, 2, 3, 4, 5})
     {
         ASSERT_TRUE(IsMember(number, 0)) << number;
@@ -621,16 +621,16 @@ TEST_F(BidirectionalPort, UndoCopyRestoresTheSettings)
     Port port;
     Make(port, 3);
     port.SetFromShortcut("o,sp,s1,s2,s3");
-    port.SetRdmMode(2);
+    port.Rdm().SetMode(2);
     kbValueCopy* copy = port.GetValueCopy();
     port.SetFromShortcut("v,4");
     port.SetSoftpatchGeneration(1);
-    port.SetRdmMode(0);
+    port.Rdm().SetMode(0);
     port.SetValueFromCopy(copy);
     port.DeleteValueCopy(copy);
     EXPECT_EQ("2/7 1/0 2/0 3/0", Summary(port));
     EXPECT_EQ(3, port.GetSoftpatchGeneration());
-    EXPECT_EQ(2, port.GetRdmMode());
+    EXPECT_EQ(2, port.Rdm().GetMode());
     EXPECT_TRUE(port.TakeOverPort().IsOutputActive());
 }
 

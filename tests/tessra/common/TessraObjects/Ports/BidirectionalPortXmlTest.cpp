@@ -31,7 +31,7 @@ struct Offers
 void Make(Port& port, int generation, Offers offers = {}, kbObjectWithProperties* owner = nullptr)
 {
     port.Init(owner, "Port 1", "Port1", generation, 0, true, 0);
-    port.SetRdmMode(-1);
+    port.Rdm().SetMode(-1);
     port.m_OfferStatusLed = offers.statusLed;
     port.m_OfferRedundantBackup = offers.redundant;
 }
@@ -102,12 +102,12 @@ TEST_F(BidirectionalPortXml, GoldenElements)
          {
              Settings& v = p.EditSettings();
              v.portType = Port::TypeInput;
-             v.inputMode = 2;
-             v.inputType = 1;
-             v.inputNumber = 3;
-             v.priority = 150;
-             v.ledMode = 2;
-             v.ledAddress = 5;
+             v.input.mode = 2;
+             v.input.type = 1;
+             v.input.number = 3;
+             v.input.priority = 150;
+             v.led.mode = 2;
+             v.led.address = 5;
              p.SetUnicastAddress("10.0.0.5");
          },
          "<Node><Port_1 Type=\"Input\" Mode=\"Backup\"><InputUniverse UniverseID=\"3\" "
@@ -120,8 +120,8 @@ TEST_F(BidirectionalPortXml, GoldenElements)
          {
              PriorityOutput(p.EditSettings());
              p.EditSettings().redundant = true;
-             p.EditSettings().ledMode = 1;
-             p.EditSettings().ledColour = wxColour(255, 128, 0);
+             p.EditSettings().led.mode = 1;
+             p.EditSettings().led.colour = wxColour(255, 128, 0);
          },
          "<Node><Port_1 Type=\"Output\" Mode=\"Priority\" Rate=\"25\" Hold=\"60\" "
          "RedundantDmxBackup=\"1\"><Secondary UniverseID=\"0\" UniverseType=\"Art-Net\"/>"
@@ -135,7 +135,7 @@ TEST_F(BidirectionalPortXml, GoldenElements)
          {
              PriorityOutput(p.EditSettings());
              p.EditSettings().resendNumber = -1;
-             p.SetRdmMode(2);
+             p.Rdm().SetMode(2);
          },
          "<Node><Port_1 Type=\"Output\" Mode=\"Priority\"><Secondary UniverseID=\"0\" "
          "UniverseType=\"Art-Net\"/><Primary UniverseID=\"1\" UniverseType=\"sACN\"/>"
@@ -149,7 +149,7 @@ TEST_F(BidirectionalPortXml, GoldenElements)
              p.EditSettings().mode = Port::OutZero;
              p.EditSettings().rate = 30;
              p.EditSettings().alias = "Zero";
-             p.SetRdmMode(1);
+             p.Rdm().SetMode(1);
          },
          "<Node><Port_1 Alias=\"Zero\" Type=\"Output\" Mode=\"OutZero\" Rate=\"30\">"
          "<StatusLED LEDMode=\"3\"/></Port_1></Node>"},
@@ -161,7 +161,7 @@ TEST_F(BidirectionalPortXml, GoldenElements)
              PriorityOutput(p.EditSettings());
              p.EditSettings().mode = Port::OutZero;
              p.EditSettings().rate = 0;
-             p.SetRdmMode(1);
+             p.Rdm().SetMode(1);
          },
          "<Node><Port_1 Type=\"Output\" Mode=\"OutZero\" Hold=\"60\" RDM=\"1\" "
          "RedundantDmxBackup=\"0\"><Primary UniverseID=\"1\" UniverseType=\"sACN\"/>"
@@ -244,12 +244,12 @@ TEST_F(BidirectionalPortXml, SaveAndLoadKeepEverySetting)
          {
              Settings& v = p.EditSettings();
              v.portType = Port::TypeInput;
-             v.inputMode = 2;
-             v.inputType = 1;
-             v.inputNumber = 3;
-             v.priority = 150;
-             v.ledMode = 1;
-             v.ledColour = wxColour(9, 8, 7);
+             v.input.mode = 2;
+             v.input.type = 1;
+             v.input.number = 3;
+             v.input.priority = 150;
+             v.led.mode = 1;
+             v.led.colour = wxColour(9, 8, 7);
              p.SetUnicastAddress("10.0.0.5");
          }},
         {"input normal sACN keeps its priority",
@@ -259,10 +259,10 @@ TEST_F(BidirectionalPortXml, SaveAndLoadKeepEverySetting)
          {
              Settings& v = p.EditSettings();
              v.portType = Port::TypeInput;
-             v.inputMode = 1;
-             v.inputType = 0;
-             v.inputNumber = 7;
-             v.priority = 42;
+             v.input.mode = 1;
+             v.input.type = 0;
+             v.input.number = 7;
+             v.input.priority = 42;
          }},
         {"output priority with backup and LED address",
          2,
@@ -271,9 +271,9 @@ TEST_F(BidirectionalPortXml, SaveAndLoadKeepEverySetting)
          {
              PriorityOutput(p.EditSettings());
              p.EditSettings().redundant = true;
-             p.EditSettings().ledMode = 2;
-             p.EditSettings().ledAddress = 400;
-             p.SetRdmMode(1);
+             p.EditSettings().led.mode = 2;
+             p.EditSettings().led.address = 400;
+             p.Rdm().SetMode(1);
              p.EditSettings().alias = "A & <b>";
          }},
         {"out zero without a rate keeps what the other modes use",
@@ -286,7 +286,7 @@ TEST_F(BidirectionalPortXml, SaveAndLoadKeepEverySetting)
              Slot(p.EditSettings(), 1, -1, -1); // only modes that merge save a secondary
              p.EditSettings().rate = 0;
              p.EditSettings().redundant = true;
-             p.SetRdmMode(2);
+             p.Rdm().SetMode(2);
          }},
         {"dual custom keeps its tables",
          1,
@@ -316,7 +316,7 @@ TEST_F(BidirectionalPortXml, SaveAndLoadKeepEverySetting)
              v.flexType = 1;
              tables(v, false);
              p.SetSoftpatchName("Patch A");
-             p.SetRdmMode(0);
+             p.Rdm().SetMode(0);
          }},
         {"softpatch generation 3",
          3,
@@ -329,7 +329,7 @@ TEST_F(BidirectionalPortXml, SaveAndLoadKeepEverySetting)
              Slot(v, 2, 2, 3);
              tables(v, true);
              p.SetSoftpatchName("Patch B");
-             p.SetRdmMode(2);
+             p.Rdm().SetMode(2);
          }},
         {"serial LED with merge",
          3,
@@ -343,7 +343,7 @@ TEST_F(BidirectionalPortXml, SaveAndLoadKeepEverySetting)
              Slot(v, 1, 0, 2);
              Slot(v, 2, 0, 3);
              tables(v, true);
-             v.ledMode = 3;
+             v.led.mode = 3;
          }},
         {"lumora",
          2,
@@ -441,7 +441,7 @@ TEST_F(BidirectionalPortXml, FirstGenerationReadsDefaultRateHoldAndRdm)
     ASSERT_TRUE(back.ReadXmlAttribute(&root));
     EXPECT_EQ(0, back.Settings().rate);
     EXPECT_EQ(0, back.Settings().hold);
-    EXPECT_EQ(1, back.GetRdmMode());
+    EXPECT_EQ(1, back.Rdm().GetMode());
 }
 
 TEST_F(BidirectionalPortXml, ElementsThatEndTheReading)
@@ -468,9 +468,9 @@ TEST_F(BidirectionalPortXml, ElementsThatEndTheReading)
          "<InputUniverse UniverseID=\"4\" UniverseType=\"sACN\"/></Port_1></Node>",
          [](const Port& p)
          {
-             EXPECT_EQ(1, p.Settings().inputMode);
-             EXPECT_EQ(-1, p.Settings().inputNumber);
-             EXPECT_EQ(1, p.Settings().ledMode) << "the status LED is read by name";
+             EXPECT_EQ(1, p.Settings().input.mode);
+             EXPECT_EQ(-1, p.Settings().input.number);
+             EXPECT_EQ(1, p.Settings().led.mode) << "the status LED is read by name";
          }},
         {"unknown type reads only the alias and the status LED", 2,
          "<Node><Port_1 Alias=\"x\" Type=\"Bogus\"><StatusLED LEDMode=\"2\" LEDAddress=\"9\"/>"
@@ -479,7 +479,7 @@ TEST_F(BidirectionalPortXml, ElementsThatEndTheReading)
          {
              EXPECT_EQ(Port::TypeDisabled, p.Settings().portType);
              EXPECT_EQ("x", p.Settings().alias);
-             EXPECT_EQ(9, p.Settings().ledAddress);
+             EXPECT_EQ(9, p.Settings().led.address);
          }},
         {"lumora reads a status LED that is present", 2,
          "<Node><Port_1 Type=\"Lumora\" GroupID=\"\"><StatusLED LEDMode=\"1\" "
@@ -488,7 +488,7 @@ TEST_F(BidirectionalPortXml, ElementsThatEndTheReading)
          {
              EXPECT_EQ(Port::TypeLumora, p.Settings().portType);
              EXPECT_EQ(1, p.Settings().areaId) << "an empty group keeps the area";
-             EXPECT_EQ(wxColour(1, 2, 0), p.Settings().ledColour);
+             EXPECT_EQ(wxColour(1, 2, 0), p.Settings().led.colour);
          }},
         {"no element of the port", 2, "<Node><Port_2 Type=\"Lumora\"/></Node>",
          [](const Port& p) { EXPECT_EQ(Port::TypeDisabled, p.Settings().portType); }},

@@ -75,7 +75,7 @@ TEST_F(InputPort, NewPort)
     EXPECT_EQ("-", port.GetShortcutText());
     EXPECT_FALSE(port.IsActive());
     EXPECT_EQ(tsBasePortProperty::InputKind, port.GetKind());
-    EXPECT_EQ(-1, port.GetRdmMode());
+    EXPECT_EQ(-1, port.Rdm().GetMode());
     EXPECT_EQ(2, port.GetDevicePortIndex());
     EXPECT_EQ(4, port.GetSubCount());
     EXPECT_EQ("Priority", port.GetSubName(2));

@@ -26,7 +26,7 @@ class OutputPortGrid : public port_show::GridShow
 void Make(Port& port, int generation, int rdmMode = -1, kbObjectWithProperties* owner = nullptr)
 {
     port.Init(owner, "Output 1", "Port1", generation, 0, true, 0);
-    port.SetRdmMode(rdmMode);
+    port.Rdm().SetMode(rdmMode);
 }
 } // namespace
 
@@ -151,7 +151,7 @@ TEST_F(OutputPortGrid, EditsReachThePortAndTheCells)
     Edit(port, cell(Port::CellHold), wxVariant(static_cast<long>(600)));
     EXPECT_EQ(600, port.Settings().hold);
     Edit(port, cell(Port::CellRdmMode), wxVariant(static_cast<long>(2)));
-    EXPECT_EQ(2, port.GetRdmMode());
+    EXPECT_EQ(2, port.Rdm().GetMode());
     Edit(port, cell(Port::CellResend), wxVariant(wxString("Stage (5 sACN)")));
     EXPECT_EQ(5, port.Settings().resendNumber);
     EXPECT_TRUE(root->GetValueAsString().EndsWith(" | Resend as Stage"));

@@ -26,7 +26,7 @@ struct Port
     {
         EnsureWxBase();
         port.Init(nullptr, label, "Port1", generation, 0, true, 0);
-        port.SetRdmMode(-1);
+        port.Rdm().SetMode(-1);
     }
     tsOutputPortProperty port;
     tsOutputPortSettings& v() { return port.EditSettings(); }
@@ -222,7 +222,7 @@ TEST(OutputPort, ShowFileElementGolden)
     Port p(2);
     MakePriorityPort(p);
     p.v().alias = "Truss";
-    p.port.SetRdmMode(1);
+    p.port.Rdm().SetMode(1);
     auto* root = new wxXmlNode(wxXML_ELEMENT_NODE, "Node");
     p.port.SaveToXml(root);
     EXPECT_EQ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Node><Output_1 Alias=\"Truss\" "
@@ -260,7 +260,7 @@ TEST(OutputPort, ShowFileRoundTripKeepsEverySetting)
             }
             else
             {
-                sent.port.SetRdmMode(2);
+                sent.port.Rdm().SetMode(2);
             }
             if (c.generation == 3)
             {
@@ -298,7 +298,7 @@ TEST(OutputPort, ShowFileRoundTripKeepsEverySetting)
         sent.port.SaveToXml(&root);
 
         Port back(c.generation);
-        back.port.SetRdmMode(-1);
+        back.port.Rdm().SetMode(-1);
         ASSERT_TRUE(back.port.ReadXmlAttribute(&root));
         tsOutputPortSettings expected = sent.port.Settings();
         if (c.mode < 2)
@@ -439,9 +439,9 @@ TEST(OutputPort, UniverseFramesReachTheTakeOverData)
         p.v().tables.modes[1] = c.generation == 3 ? 2 : 1;
         p.v().tables.primary[2] = 0x2FF;
         const int source = c.frameUniverse - 1;
-        p.port.SetSourceValue(c.channel, Untouched, source);
+        p.port.SourceValues().Set(c.channel, Untouched, source);
         p.port.OnUniverseData({c.frameUniverse, 0, presence, values});
-        EXPECT_EQ(c.expected, p.port.GetSourceValue(c.channel, source));
+        EXPECT_EQ(c.expected, p.port.SourceValues().Get(c.channel, source));
 
         // What the take-over thread sends is the same: the merge holds the frame's value.
         tsTakeOverData::Values merged{};
@@ -461,20 +461,20 @@ TEST(OutputPort, UniverseFramesReachTheTakeOverData)
     inactive.v().mode = tsOutputPortProperty::Single;
     SetUniverse(inactive.v(), 0, 0, 1);
     inactive.port.OnUniverseData({1, 0, presence, values});
-    EXPECT_EQ(-1, inactive.port.GetSourceValue(7, 0)) << "a port that is no output takes nothing";
+    EXPECT_EQ(-1, inactive.port.SourceValues().Get(7, 0)) << "a port that is no output takes nothing";
     inactive.port.Init(nullptr, "Output 2", "Port2", 2, 0, true, 1);
     inactive.v().mode = tsOutputPortProperty::Single;
     SetUniverse(inactive.v(), 0, 0, 1);
     inactive.port.OnUniverseData(
         {1, 0, std::span<const std::uint8_t>(presence).first(100), values});
-    EXPECT_EQ(-1, inactive.port.GetSourceValue(7, 0)) << "a short frame is ignored";
+    EXPECT_EQ(-1, inactive.port.SourceValues().Get(7, 0)) << "a short frame is ignored";
     inactive.port.OnUniverseData({1, 1, presence, values});
-    EXPECT_EQ(-1, inactive.port.GetSourceValue(7, 0)) << "Art-Net 1 is not sACN 1";
+    EXPECT_EQ(-1, inactive.port.SourceValues().Get(7, 0)) << "Art-Net 1 is not sACN 1";
 
     std::array<std::uint8_t, 512> copy{};
     std::array<std::uint8_t, 64> copyMask{};
     inactive.port.OnUniverseData({1, 0, presence, values});
-    inactive.port.CopySourceValues(0, copy, copyMask);
+    inactive.port.SourceValues().Copy(0, copy, copyMask);
     EXPECT_EQ(7, copy[7]);
     EXPECT_EQ(0xFB, copyMask[6]) << "channel 50 (bit 2 of byte 6) has no value";
 }

@@ -87,7 +87,7 @@ TEST_F(RdmRefresh, OrderOfFillingAndNonFillingDevicesWithAndWithoutAutomaticLoad
         Responder b(UidB);
         Script(a);
         Script(b);
-        m_Port->SetRdmMode(c.portMode);
+        m_Port->Rdm().SetMode(c.portMode);
         tsRdmDevice* first = Discover(a);
         Run(3000);
         tsRdmDevice* second = Discover(b);
@@ -112,7 +112,7 @@ TEST_F(RdmRefresh, OrderOfFillingAndNonFillingDevicesWithAndWithoutAutomaticLoad
             EXPECT_EQ(-10, first->GetSensors().GetReading(0));
             EXPECT_EQ(1234, first->m_LampHours);
         }
-        m_Port->ClearRdmDevices();
+        m_Port->Rdm().Clear();
         m_Pool.Clear(false, true);
         m_Responders.clear();
         gRdmLibDeviceList.Clear();
@@ -153,7 +153,7 @@ TEST_F(RdmRefresh, SixthFailedTurnBlackListsAndRemovalForgivesThePort)
     a.SetSilent(true);
     tsRdmDevice* silent = Discover(a);
     tsRdmDevice* other = Discover(b);
-    tsRdmPacketFiFo& fifo = m_Port->GetRdmQueue();
+    tsRdmPacketFiFo& fifo = m_Port->Rdm().Queue();
     // Each request: sent, resent twice 200 ms apart, a strike; the device asks again after
     // its own 3 s timeout.
     int turns = 0;
@@ -173,7 +173,7 @@ TEST_F(RdmRefresh, SixthFailedTurnBlackListsAndRemovalForgivesThePort)
     EXPECT_EQ(6, fifo.GetStrikes(silent));
     Step();
     EXPECT_EQ(tsRdmDevice::BadCommunication, silent->GetStatusValue());
-    EXPECT_FALSE(m_Port->QueueRdmDevice(silent));
+    EXPECT_FALSE(m_Port->Rdm().QueueDevice(silent));
     fifo.StrikeDevice(silent);
     EXPECT_EQ(7, fifo.GetStrikes(silent));
     EXPECT_EQ(1u, fifo.GetBlackList().size()) << "a seventh changes nothing";
@@ -182,7 +182,7 @@ TEST_F(RdmRefresh, SixthFailedTurnBlackListsAndRemovalForgivesThePort)
     // Any device of the port leaving gives the black-listed one a fresh start.
     m_Pool.Remove(other, true, true, true);
     EXPECT_EQ(0, fifo.GetStrikes(silent));
-    EXPECT_TRUE(m_Port->QueueRdmDevice(silent));
+    EXPECT_TRUE(m_Port->Rdm().QueueDevice(silent));
 }
 
 TEST_F(RdmRefresh, SubDevicesAreMadeOnceAndLeaveTheirRoot)
@@ -329,7 +329,7 @@ TEST_F(RdmRefresh, ARefusedGetAtAnyStageEndsWithEveryValueReadOrTheDeviceFlagged
             Run(3000);
             EXPECT_EQ(asked, a.AskedPids().size()) << "nothing asked twice";
         }
-        m_Port->ClearRdmDevices();
+        m_Port->Rdm().Clear();
         m_Pool.Clear(false, true);
         m_Responders.clear();
         gRdmLibDeviceList.Clear();

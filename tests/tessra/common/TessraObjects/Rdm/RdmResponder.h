@@ -211,9 +211,9 @@ protected:
         m_Node->SetName("Node A");
         m_Port = std::make_unique<tsOutputPortProperty>();
         m_Port->Init(m_Node.get(), "Output 1", "Port1", 2, 0, true, 0);
-        m_Port->SetRdmActive(true);
-        m_Port->SetRdmMode(1);
-        m_Port->SetRdmPacketSender(
+        m_Port->Rdm().SetActive(true);
+        m_Port->Rdm().SetMode(1);
+        m_Port->Rdm().SetPacketSender(
             [this](std::span<const std::uint8_t> packet)
             {
                 // Answers go back after the turn, as the node's reply arrives later.
@@ -247,9 +247,9 @@ protected:
         reply.insert(reply.end(), responder.GetUid().begin(), responder.GetUid().end());
         reply.push_back(7); // lost after 35 s
         reply.push_back(0);
-        m_Port->HandleRdmDiscoveryReply(reply);
-        m_Port->Tick(tsBasePortProperty::RdmHoldOffMs);
-        for (tsRdmDevice* d : m_Port->GetRdmDevices())
+        m_Port->Rdm().HandleDiscoveryReply(reply);
+        m_Port->Rdm().Tick(tsBasePortProperty::RdmHoldOffMs);
+        for (tsRdmDevice* d : m_Port->Rdm().Devices())
         {
             if (d->GetUid() == responder.GetUid())
             {
@@ -267,17 +267,17 @@ protected:
         {
             object->OnTick(ms);
         }
-        m_Port->Tick(ms);
+        m_Port->Rdm().Tick(ms);
         for (int turn = 0; turn < 4; ++turn)
         {
-            m_Port->RunRdmTurn();
+            m_Port->Rdm().RunTurn();
             std::vector<Bytes> answers;
             answers.swap(m_Pending);
             for (const Bytes& a : answers)
             {
                 std::vector<std::uint8_t> reply(10, 0);
                 reply.insert(reply.end(), a.begin(), a.end());
-                m_Port->HandleRdmResponse(reply);
+                m_Port->Rdm().HandleResponse(reply);
             }
         }
     }

@@ -122,7 +122,7 @@ TEST_F(RdmSupervision, StatusMessageTypeDecidesOnlineOrError)
         Run(1000);
         EXPECT_EQ(c.state, device->GetState());
         EXPECT_EQ(c.state, device->GetStatusValue());
-        m_Port->ClearRdmDevices();
+        m_Port->Rdm().Clear();
         m_Pool.Clear(false, true);
         m_Responders.clear();
         gRdmLibDeviceList.Clear();
@@ -161,10 +161,10 @@ TEST_F(RdmSupervision, RefusedTurnIsAskedForAgainLater)
     // The port's queue is full: the device keeps its request and does not freeze.
     std::vector<wxObject> others(tsRdmPacketFiFo::Capacity);
     {
-        const std::lock_guard<std::timed_mutex> lock(m_Port->RdmTurn().Lock());
+        const std::lock_guard<std::timed_mutex> lock(m_Port->Rdm().Turn().Lock());
         for (wxObject& o : others)
         {
-            m_Port->GetRdmQueue().Push(&o);
+            m_Port->Rdm().Queue().Push(&o);
         }
     }
     device->SendGetCommand(0x0082);
@@ -172,8 +172,8 @@ TEST_F(RdmSupervision, RefusedTurnIsAskedForAgainLater)
     EXPECT_EQ(0, device->GetRequestState());
     EXPECT_EQ(1u, device->GetQueuedCount());
     {
-        const std::lock_guard<std::timed_mutex> lock(m_Port->RdmTurn().Lock());
-        m_Port->GetRdmQueue().Clear();
+        const std::lock_guard<std::timed_mutex> lock(m_Port->Rdm().Turn().Lock());
+        m_Port->Rdm().Queue().Clear();
     }
     Run(200);
     EXPECT_EQ(std::vector<std::uint16_t>{0x0082}, r.AskedPids());

@@ -25,7 +25,7 @@ class RdmTurnThread : public Rig
 TEST_F(RdmTurnThread, TurnPopsWhileDevicesAreQueuedRemovedAndCleared)
 {
     std::atomic<int> sent{0};
-    m_Port->SetRdmPacketSender([&](std::span<const std::uint8_t>) { ++sent; });
+    m_Port->Rdm().SetPacketSender([&](std::span<const std::uint8_t>) { ++sent; });
     std::atomic<bool> stop{false};
     std::atomic<int> turns{0};
     std::thread turn(
@@ -33,7 +33,7 @@ TEST_F(RdmTurnThread, TurnPopsWhileDevicesAreQueuedRemovedAndCleared)
         {
             while (!stop.load())
             {
-                m_Port->RunRdmTurn();
+                m_Port->Rdm().RunTurn();
                 ++turns;
                 std::this_thread::yield();
             }
@@ -65,15 +65,15 @@ TEST_F(RdmTurnThread, TurnPopsWhileDevicesAreQueuedRemovedAndCleared)
             {
                 object->OnTick(50);
             }
-            m_Port->Tick(250); // past the turn's wait: resends and strikes happen too
-            const std::vector<tsRdmDevice*> devices = m_Port->GetRdmDevices();
+            m_Port->Rdm().Tick(250); // past the turn's wait: resends and strikes happen too
+            const std::vector<tsRdmDevice*> devices = m_Port->Rdm().Devices();
             if (!devices.empty())
             {
                 tsRdmDevice* d = devices[static_cast<std::size_t>(tick) % devices.size()];
                 std::vector<std::uint8_t> reply(10, 0);
                 const Bytes answer = GetAck(d->GetUid(), 0x0082, Ascii("x"));
                 reply.insert(reply.end(), answer.begin(), answer.end());
-                m_Port->HandleRdmResponse(reply);
+                m_Port->Rdm().HandleResponse(reply);
                 if (tick % 3 == 0)
                 {
                     m_Pool.Remove(d, true, true, true);
@@ -82,7 +82,7 @@ TEST_F(RdmTurnThread, TurnPopsWhileDevicesAreQueuedRemovedAndCleared)
         }
         if (round % 4 == 3)
         {
-            m_Port->ClearRdmDevices();
+            m_Port->Rdm().Clear();
             m_Pool.Clear(false, true);
         }
     }

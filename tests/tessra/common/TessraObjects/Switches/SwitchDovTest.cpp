@@ -131,7 +131,7 @@ TEST_F(SwitchDovTest, ReadTakesThePortsAndWalksEveryMerge)
         merge[8] = static_cast<std::uint8_t>(i);
         m_Dov->HandleReply(merge, Device);
     }
-    EXPECT_EQ(m_Dov->GetPendingOperation(), tsVEKNode::Idle);
+    EXPECT_EQ(m_Dov->Session().GetOperation(), tsVEKNode::Idle);
 }
 
 TEST_F(SwitchDovTest, PimPortsSitInTheirClickRegions)

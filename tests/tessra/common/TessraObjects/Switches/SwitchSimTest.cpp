@@ -53,14 +53,14 @@ TEST_F(SwitchSimTest, PimIsProgrammedAndComparesClean)
     auto* pim = AddSwitch<tsVEKSwitchPim>();
     pim->StartReadConfig();
     Exchange(*pim, sim);
-    EXPECT_EQ(pim->GetPendingOperation(), tsVEKNode::Idle);
+    EXPECT_EQ(pim->Session().GetOperation(), tsVEKNode::Idle);
     EXPECT_EQ(pim->GetName(), "Rack");
 
     pim->GetSwitchPortProperty(2)->SetFromShortcut("n,12");
     pim->GetSwitchPortProperty(4)->SetFromShortcut("l");
     pim->StartWriteConfig(false);
     Exchange(*pim, sim);
-    EXPECT_EQ(pim->GetPendingOperation(), tsVEKNode::Idle);
+    EXPECT_EQ(pim->Session().GetOperation(), tsVEKNode::Idle);
     EXPECT_EQ(sim.SettingsWrites(), 1);
     EXPECT_EQ(sim.Entry(2), (std::vector<std::uint8_t>{0, 0, 1, 0, 12, 0, 0, 0, 0, 0, 0, 0, 0, 0,
                                                        0, 0}));
@@ -69,7 +69,7 @@ TEST_F(SwitchSimTest, PimIsProgrammedAndComparesClean)
 
     pim->StartVerifyConfig();
     Exchange(*pim, sim);
-    EXPECT_EQ(pim->GetPendingOperation(), tsVEKNode::Idle);
+    EXPECT_EQ(pim->Session().GetOperation(), tsVEKNode::Idle);
     EXPECT_FALSE(pim->Comparison().IsPending()) << "what was written compares clean";
 }
 

@@ -133,7 +133,7 @@ TEST_F(SwitchV2Test, ReadWalksTheMergeOutputsFromFirmware211)
     // A report or another code while the configuration is awaited is not the answer.
     m_Pim->HandleReply(Report({3}), Device);
     m_Pim->HandleReply(MergeReply(0), Device);
-    EXPECT_EQ(m_Pim->GetStep(), 0);
+    EXPECT_EQ(m_Pim->Session().Walk().step, 0);
     m_Pim->HandleReply(ConfigReply("2.11"), Device);
     EXPECT_EQ(m_Pim->GetName(), "Rack Switch");
     for (int i = 0; i < 4; ++i)
@@ -142,7 +142,7 @@ TEST_F(SwitchV2Test, ReadWalksTheMergeOutputsFromFirmware211)
         EXPECT_EQ(sent.back().bytes[8], i);
         m_Pim->HandleReply(MergeReply(i), Device);
     }
-    EXPECT_EQ(m_Pim->GetPendingOperation(), tsVEKNode::Idle);
+    EXPECT_EQ(m_Pim->Session().GetOperation(), tsVEKNode::Idle);
 }
 
 TEST_F(SwitchV2Test, OldFirmwareSkipsTheMergeOutputsAndEndsWithoutResending)
@@ -153,7 +153,7 @@ TEST_F(SwitchV2Test, OldFirmwareSkipsTheMergeOutputsAndEndsWithoutResending)
     EXPECT_EQ(m_Pim->MergeOutput(0).m_Flags, static_cast<std::uint32_t>(kbPROP_HIDDEN));
     Tick(*m_Pim, 600);
     EXPECT_EQ(sent.size(), count) << "nothing resent";
-    EXPECT_EQ(m_Pim->GetPendingOperation(), tsVEKNode::Idle);
+    EXPECT_EQ(m_Pim->Session().GetOperation(), tsVEKNode::Idle);
 }
 
 TEST_F(SwitchV2Test, VerifyFindsWhatDiffersAndMatchesTheLockEitherWay)
@@ -205,7 +205,7 @@ TEST_F(SwitchV2Test, WriteSendsPasswordSettingsAndEachMergeOutput)
         EXPECT_EQ(sent.back().bytes[8], i);
         m_Pim->HandleReply(Reply(0x8030), Device);
     }
-    EXPECT_EQ(m_Pim->GetPendingOperation(), tsVEKNode::Idle);
+    EXPECT_EQ(m_Pim->Session().GetOperation(), tsVEKNode::Idle);
 }
 
 TEST_F(SwitchV2Test, LinkReportLogsChangedPortsAndLoops)

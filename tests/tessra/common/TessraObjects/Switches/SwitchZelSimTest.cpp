@@ -9,7 +9,7 @@
 #include "Settings/tsSettings.h"
 #include "SwitchTestKit.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
-#include "TessraObjects/Switches/tsVEKSwitchAsterZel.h"
+#include "TessraObjects/Switches/tsVEKSwitchZel.h"
 
 // Test files share their batch in a unity build: each keeps its helpers to itself.
 namespace objects_switch_zel_sim_test
@@ -77,7 +77,7 @@ TEST_F(SwitchZelSimTest, UnitsAreFoundProgrammedAndKeepTheirSettingsAcrossALoss)
     m_Sim.SetUnits({true, true});
     Poll();
     ASSERT_EQ(m_Aster->GetSlaveUnitCount(), 2);
-    EXPECT_EQ(m_Aster->GetPendingOperation(), tsVEKNode::Idle);
+    EXPECT_EQ(m_Aster->Session().GetOperation(), tsVEKNode::Idle);
     EXPECT_EQ(m_Aster->GetName(), "Rack Zel");
     EXPECT_EQ(m_Aster->SlaveProperty(1).GetIpAddressText(), "198.18.1.2") << "from its information";
 
@@ -88,7 +88,7 @@ TEST_F(SwitchZelSimTest, UnitsAreFoundProgrammedAndKeepTheirSettingsAcrossALoss)
     const auto before = m_Sim.Unit(1)->PortBlock(1);
     m_Aster->StartWriteConfig(false);
     Exchange();
-    EXPECT_EQ(m_Aster->GetPendingOperation(), tsVEKNode::Idle);
+    EXPECT_EQ(m_Aster->Session().GetOperation(), tsVEKNode::Idle);
     EXPECT_EQ(m_Sim.Entry(2), (std::vector<std::uint8_t>{0, 0, 1, 0, 12, 0, 1, 0}));
     EXPECT_NE(m_Sim.Unit(1)->PortBlock(1), before) << "unit B's port 2, by index 33";
     EXPECT_EQ(m_Sim.Unit(0)->PortWrites(), 0) << "unit A was not touched";

@@ -16,9 +16,7 @@
 #include "TessraObjects/Nodes/tsClickRegion.h"
 #include "TessraObjects/Nodes/tsVEKNodeAmbryZel.h"
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
-#include "TessraObjects/Switches/tsVEKSwitchAsterZel.h"
-#include "TessraObjects/Switches/tsVEKSwitchBrynZel.h"
-#include "TessraObjects/Switches/tsVEKSwitchZelCove.h"
+#include "TessraObjects/Switches/tsVEKSwitchZel.h"
 
 // Test files share their batch in a unity build: each keeps its helpers to itself.
 namespace objects_switch_zel_test
@@ -107,9 +105,9 @@ protected:
     {
         m_Aster->SetStatus(tsNetworkItemStatus::Online);
         Answer(Block({8, 8}, 0x0041));
-        ASSERT_EQ(m_Aster->GetPendingOperation(), tsVEKNode::Read);
+        ASSERT_EQ(m_Aster->Session().GetOperation(), tsVEKNode::Read);
         Answer(Block({8, 8}));
-        while (m_Aster->GetPendingOperation() == tsVEKNode::Read && !sent.empty() &&
+        while (m_Aster->Session().GetOperation() == tsVEKNode::Read && !sent.empty() &&
                sent.back().bytes[7] == 0x31)
         {
             Answer(PortReply(sent.back().bytes[8]));
@@ -158,7 +156,7 @@ TEST_F(SwitchZelTest, UnitsAreFoundInTheirSlotsAndReadPortByPort)
     EXPECT_EQ(a[7], 0x18);
     EXPECT_EQ(a[18], 1);
     EXPECT_EQ(b[18], 2);
-    EXPECT_EQ(m_Aster->GetPendingOperation(), tsVEKNode::Idle);
+    EXPECT_EQ(m_Aster->Session().GetOperation(), tsVEKNode::Idle);
 
     // The ports carry master-wide device numbers and answer the unit-coded index.
     EXPECT_EQ(m_Aster->GetSlavePortList().size(), 16u);
@@ -233,6 +231,27 @@ TEST_F(SwitchZelTest, PortIndexSchemeFollowsTheUnits)
     EXPECT_EQ(tsVEKSwitchV3::SlavePortIndex(2, 3), 51);
 }
 
+TEST_F(SwitchZelTest, RdmWalkAndTakeOverGoThroughTheUnitsPorts)
+{
+    FindTwoUnits();
+    // The RDM walk visits the outputs with RDM on by their unit-coded index.
+    for (int index : {17, 33})
+    {
+        auto* port = dynamic_cast<tsBidirectionalPortProperty*>(m_Aster->GetPortProperty(index));
+        ASSERT_NE(port, nullptr) << index;
+        port->EditSettings().portType = tsBidirectionalPortProperty::TypeOutput;
+        port->Rdm().SetMode(1);
+    }
+    EXPECT_EQ(m_Aster->Ports().NextRdmOutput(-1), 17);
+    EXPECT_EQ(m_Aster->Ports().NextRdmOutput(17), 33);
+    EXPECT_EQ(m_Aster->Ports().NextRdmOutput(33), -1);
+    // The take-over thread streams the units' ports, unit by unit, instead of the switch's.
+    tsTakeOverDevice& takeOver = m_Aster->TakeOver();
+    ASSERT_EQ(takeOver.TakeOverSlaveUnitCount(), 2u);
+    EXPECT_EQ(takeOver.TakeOverSlaveUnitPort(1, 2), &m_Aster->GetPortProperty(34)->TakeOverPort());
+    EXPECT_EQ(takeOver.TakeOverSlaveUnitPort(2, 0), nullptr);
+}
+
 TEST_F(SwitchZelTest, ALostUnitMarksTheSwitchAndItsReturnIsVerified)
 {
     FindTwoUnits();
@@ -246,14 +265,14 @@ TEST_F(SwitchZelTest, ALostUnitMarksTheSwitchAndItsReturnIsVerified)
     sent.clear();
     Answer(Block({8, 8}, 0x0041));
     EXPECT_TRUE(Logged("Detected Slave B", false));
-    ASSERT_EQ(m_Aster->GetPendingOperation(), tsVEKNode::Verify);
+    ASSERT_EQ(m_Aster->Session().GetOperation(), tsVEKNode::Verify);
     EXPECT_EQ(sent.back().bytes[7], 0x41);
     Answer(Block({8, 8}));
-    while (m_Aster->GetPendingOperation() == tsVEKNode::Verify && sent.back().bytes[7] == 0x31)
+    while (m_Aster->Session().GetOperation() == tsVEKNode::Verify && sent.back().bytes[7] == 0x31)
     {
         Answer(PortReply(sent.back().bytes[8]));
     }
-    EXPECT_EQ(m_Aster->GetPendingOperation(), tsVEKNode::Idle);
+    EXPECT_EQ(m_Aster->Session().GetOperation(), tsVEKNode::Idle);
     EXPECT_EQ(m_Aster->UnitCategory(1).GetLabel(), "Unit B");
     EXPECT_EQ(m_Aster->GetStatus(), tsNetworkItemStatus::Online);
     EXPECT_FALSE(m_Aster->IsDeviceModified()) << "the verify was clean";
@@ -268,7 +287,7 @@ TEST_F(SwitchZelTest, AnIdleBlockWithTheSameUnitsChangesNothing)
     Answer(other);
     EXPECT_EQ(m_Aster->GetName(), "Rack Zel");
     EXPECT_TRUE(sent.empty());
-    EXPECT_EQ(m_Aster->GetPendingOperation(), tsVEKNode::Idle);
+    EXPECT_EQ(m_Aster->Session().GetOperation(), tsVEKNode::Idle);
 }
 
 TEST_F(SwitchZelTest, VerifyQueuesWhatTheWriteSendsAndLeavesNothingBehind)
@@ -287,7 +306,7 @@ TEST_F(SwitchZelTest, VerifyQueuesWhatTheWriteSendsAndLeavesNothingBehind)
     port->SetFromShortcut("s7");
     m_Aster->StartVerifyConfig();
     Answer(block);
-    while (m_Aster->GetPendingOperation() == tsVEKNode::Verify && sent.back().bytes[7] == 0x31)
+    while (m_Aster->Session().GetOperation() == tsVEKNode::Verify && sent.back().bytes[7] == 0x31)
     {
         const int index = sent.back().bytes[8];
         Answer(index == 33 ? held : PortReply(index));
@@ -307,7 +326,7 @@ TEST_F(SwitchZelTest, VerifyQueuesWhatTheWriteSendsAndLeavesNothingBehind)
     ASSERT_EQ(sent.back().bytes[7], 0x30);
     EXPECT_EQ(sent.back().bytes[8], 33) << "the unit-coded index";
     Answer(Reply(0x8030));
-    EXPECT_EQ(m_Aster->GetPendingOperation(), tsVEKNode::Idle);
+    EXPECT_EQ(m_Aster->Session().GetOperation(), tsVEKNode::Idle);
     EXPECT_FALSE(m_Aster->IsWriting());
     EXPECT_FALSE(gUpdatePropList.Contains(m_Aster, "Unit BPort 2"));
     EXPECT_TRUE(std::none_of(gUpdatePropList.Entries().begin(), gUpdatePropList.Entries().end(),

@@ -10,7 +10,7 @@
 
 #include "Settings/tsSettings.h"
 #include "SwitchTestKit.h"
-#include "TessraObjects/Switches/tsVEKSwitchBrynZelV2.h"
+#include "TessraObjects/Switches/tsVEKSwitchZel.h"
 #include "support/WxTest.h"
 
 // Test files share their batch in a unity build: each keeps its helpers to itself.

@@ -13,7 +13,7 @@
 #include "Object/kbPool.h"
 #include "Protocol/tsVeknetCodec.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
-#include "TessraObjects/Switches/tsVEKSwitchBrynZelV2.h"
+#include "TessraObjects/Switches/tsVEKSwitchZel.h"
 #include "support/WxTest.h"
 
 namespace
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (!in.Empty())
     {
         const std::uint8_t step = in.Byte();
-        if (bryn->GetPendingOperation() == tsVEKNode::Idle)
+        if (bryn->Session().GetOperation() == tsVEKNode::Idle)
         {
             switch (step % 3)
             {
@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             packet[23] = static_cast<std::uint8_t>(declared & 0xFF);
             packet.insert(packet.end(), body.begin(), body.end());
             bryn->HandleReply(packet, Address);
-            if (bryn->GetTlvBuffer().size() > tsVEKNode::TlvCapacityMax)
+            if (bryn->Session().TlvBuffer().size() > tsVEKNode::TlvCapacityMax)
             {
                 std::abort();
             }

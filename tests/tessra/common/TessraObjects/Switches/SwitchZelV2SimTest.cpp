@@ -9,7 +9,7 @@
 #include "NodeSimZelV2.h"
 #include "SwitchTestKit.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
-#include "TessraObjects/Switches/tsVEKSwitchBrynZelV2.h"
+#include "TessraObjects/Switches/tsVEKSwitchZel.h"
 
 // Test files share their batch in a unity build: each keeps its helpers to itself.
 namespace objects_switch_zel_v2_sim_test
@@ -62,7 +62,7 @@ TEST_F(SwitchZelV2SimTest, AReadFillsThePortsAndAProgrammedPortIsKept)
 {
     m_Bryn->StartReadConfig();
     Exchange();
-    ASSERT_EQ(m_Bryn->GetPendingOperation(), tsVEKNode::Idle);
+    ASSERT_EQ(m_Bryn->Session().GetOperation(), tsVEKNode::Idle);
     EXPECT_EQ(m_Bryn->GetName(), "Bryn V2");
     EXPECT_EQ(m_Bryn->FindPropertyByLabel("Software Version")->GetValueText(), "2.03");
     EXPECT_EQ(m_Bryn->FindPropertyByLabel("Gateway")->GetValueText(), "198.18.0.1");
@@ -80,7 +80,7 @@ TEST_F(SwitchZelV2SimTest, AReadFillsThePortsAndAProgrammedPortIsKept)
     m_Bryn->OnPropertyChanged(m_Bryn->PrimarySlavePort().GetName());
     m_Bryn->StartWriteConfig(false);
     Exchange();
-    EXPECT_EQ(m_Bryn->GetPendingOperation(), tsVEKNode::Idle);
+    EXPECT_EQ(m_Bryn->Session().GetOperation(), tsVEKNode::Idle);
     EXPECT_FALSE(m_Bryn->IsWriting());
     EXPECT_FALSE(m_Bryn->IsDeviceModified()) << "the verify after the write found it taken";
     for (const auto& row : log)
@@ -123,7 +123,7 @@ TEST_F(SwitchZelV2SimTest, SplitRepliesAndAnOversizeWriteLoseNothing)
     m_Sim.SetSplit(true);
     m_Bryn->StartReadConfig();
     Exchange();
-    ASSERT_EQ(m_Bryn->GetPendingOperation(), tsVEKNode::Idle);
+    ASSERT_EQ(m_Bryn->Session().GetOperation(), tsVEKNode::Idle);
     EXPECT_EQ(State("splits"), "1");
     EXPECT_EQ(m_Bryn->GetName(), "Bryn V2");
     EXPECT_EQ(m_Bryn->GetSwitchPortProperty(17)->GetValueText(), "Auto");
@@ -137,7 +137,7 @@ TEST_F(SwitchZelV2SimTest, SplitRepliesAndAnOversizeWriteLoseNothing)
     }
     m_Bryn->StartWriteConfig(true);
     Exchange();
-    EXPECT_EQ(m_Bryn->GetPendingOperation(), tsVEKNode::Idle);
+    EXPECT_EQ(m_Bryn->Session().GetOperation(), tsVEKNode::Idle);
     EXPECT_FALSE(m_Bryn->IsDeviceModified());
     EXPECT_GE(std::stoi(State("writes")), 2);
     for (int i = 0; i < 18; ++i)

@@ -19,8 +19,7 @@
 #include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
 #include "TessraObjects/Nodes/tsClickRegion.h"
 #include "TessraObjects/Nodes/tsVEKNodeAmbryZel.h"
-#include "TessraObjects/Switches/tsVEKSwitchAsterZelV2.h"
-#include "TessraObjects/Switches/tsVEKSwitchBrynZelV2.h"
+#include "TessraObjects/Switches/tsVEKSwitchZel.h"
 
 // Test files share their batch in a unity build: each keeps its helpers to itself.
 namespace objects_switch_zel_v2_test
@@ -145,7 +144,7 @@ TEST_F(SwitchZelV2Test, ReadAndVerifyRequestsAreExact)
     EXPECT_EQ(Slice(read, 8, 24), (Bytes{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x01, 0x00, 0x00, 0x0F}));
     const Bytes categories{0x11, 0, 0x11, 0, 0x11, 0, 0x11, 0, 0x11, 0, 0x11, 0, 0x11, 0, 0};
     EXPECT_EQ(Slice(read, 24, 39), categories);
-    EXPECT_EQ(aster->GetPendingOperation(), tsVEKNode::Read);
+    EXPECT_EQ(aster->Session().GetOperation(), tsVEKNode::Read);
 
     aster->SetStatus(tsNetworkItemStatus::Online);
     aster->EndOperation(true, 0);
@@ -193,10 +192,10 @@ TEST_F(SwitchZelV2Test, AControlVlanWriteIsExactAndCountsOnlyOnceVerified)
     const std::size_t half = payload.size() / 2;
     Answer(TlvReply(Slice(payload, 0, half), 4));
     EXPECT_TRUE(m_Bryn->IsWriting());
-    EXPECT_EQ(m_Bryn->GetPendingOperation(), tsVEKNode::Verify);
+    EXPECT_EQ(m_Bryn->Session().GetOperation(), tsVEKNode::Verify);
     Answer(TlvReply(Slice(payload, half, payload.size()), 4));
     EXPECT_FALSE(m_Bryn->IsWriting());
-    EXPECT_EQ(m_Bryn->GetPendingOperation(), tsVEKNode::Idle);
+    EXPECT_EQ(m_Bryn->Session().GetOperation(), tsVEKNode::Idle);
     EXPECT_FALSE(m_Bryn->IsDeviceModified());
 }
 
@@ -210,7 +209,7 @@ TEST_F(SwitchZelV2Test, AWriteTheSwitchDidNotTakeStaysQueuedAndFails)
     device.ControlVlan().SetValue(5);
     device.SetName(m_Bryn->GetName());
     Answer(TlvReply(Payload(device), 1));
-    EXPECT_EQ(m_Bryn->GetPendingOperation(), tsVEKNode::Idle);
+    EXPECT_EQ(m_Bryn->Session().GetOperation(), tsVEKNode::Idle);
     EXPECT_FALSE(m_Bryn->IsWriting());
     EXPECT_TRUE(m_Bryn->IsDeviceModified());
     const auto& entries = gUpdatePropList.Entries();
@@ -225,7 +224,7 @@ TEST_F(SwitchZelV2Test, SequenceNumbersOfReadsAndWrites)
     {
         m_Bryn->StartWriteConfig(false);
         Answer(TlvReply(Payload(*m_Bryn), static_cast<std::uint16_t>(i)));
-        ASSERT_EQ(m_Bryn->GetPendingOperation(), tsVEKNode::Idle);
+        ASSERT_EQ(m_Bryn->Session().GetOperation(), tsVEKNode::Idle);
     }
     // Nothing queued still sends one empty block per category.
     EXPECT_EQ(Slice(SentWith(0xC1)[0], 24, 32), (Bytes{1, 1, 1, 1, 1, 1, 1, 0}));
@@ -284,7 +283,7 @@ TEST_F(SwitchZelV2Test, AnOversizeWriteIsSplitIntoWholeCategoriesAndLosesNothing
     ASSERT_GT(everything.size(), 1200u);
     AnswerInParts(everything, 9);
     EXPECT_FALSE(m_Bryn->IsWriting());
-    EXPECT_EQ(m_Bryn->GetPendingOperation(), tsVEKNode::Idle);
+    EXPECT_EQ(m_Bryn->Session().GetOperation(), tsVEKNode::Idle);
 }
 
 TEST_F(SwitchZelV2Test, AReadSpreadOverTwoDatagramsIsTakenOnlyWhole)
@@ -300,10 +299,10 @@ TEST_F(SwitchZelV2Test, AReadSpreadOverTwoDatagramsIsTakenOnlyWhole)
     m_Bryn->StartReadConfig();
     const std::size_t half = payload.size() / 2;
     Answer(TlvReply(Slice(payload, 0, half), 3));
-    EXPECT_EQ(m_Bryn->GetPendingOperation(), tsVEKNode::Read);
+    EXPECT_EQ(m_Bryn->Session().GetOperation(), tsVEKNode::Read);
     EXPECT_EQ(m_Bryn->ControlVlan().GetValue(), 1u) << "nothing of a partial reply is taken";
     Answer(TlvReply(Slice(payload, half, payload.size()), 3));
-    EXPECT_EQ(m_Bryn->GetPendingOperation(), tsVEKNode::Idle);
+    EXPECT_EQ(m_Bryn->Session().GetOperation(), tsVEKNode::Idle);
     EXPECT_EQ(m_Bryn->ControlVlan().GetValue(), 7u);
     EXPECT_EQ(m_Bryn->GetSwitchPortProperty(1)->GetValueText(), "Fixed VLAN 12");
     EXPECT_EQ(m_Bryn->GetSwitchPortProperty(17)->GetTrunkVlans()[3], 40);
@@ -477,7 +476,7 @@ TEST_F(SwitchZelV2Test, UnitsIndexRefusalAndTheirQueuedPortsStayQueued)
     EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const auto& row)
                             { return row.text.find("not written") != std::string::npos; }));
     Answer(TlvReply(Payload(*m_Bryn), 0));
-    EXPECT_EQ(m_Bryn->GetPendingOperation(), tsVEKNode::Idle);
+    EXPECT_EQ(m_Bryn->Session().GetOperation(), tsVEKNode::Idle);
     EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
                             [&](const tsUpdateProp& e) { return e.device == m_Bryn; }),
               2 * ports)
@@ -650,7 +649,7 @@ TEST_F(SwitchZelV2Test, MenuEntriesAndUnitPortStatusRequests)
     }
     wxCommandEvent run(wxEVT_MENU, tsVEKSwitchZelV2Base::TlvTestCommandId);
     m_Bryn->OnMenuCommand(run, nullptr);
-    EXPECT_EQ(m_Bryn->GetPendingOperation(), tsVEKNode::Read);
+    EXPECT_EQ(m_Bryn->Session().GetOperation(), tsVEKNode::Read);
     EXPECT_EQ(sent.back().bytes[7], 0xC0);
     m_Bryn->EndOperation(true, 0);
 

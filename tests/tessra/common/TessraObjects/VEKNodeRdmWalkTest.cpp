@@ -32,7 +32,7 @@ constexpr std::uint32_t Device = 0x0A000014u; // 10.0.0.20, on the local network
 class RdmNode : public tsVEKNode
 {
 public:
-    RdmNode() { m_RdmCapable = true; }
+    RdmNode() { m_Rdm.SetCapable(true); }
 };
 
 Bytes Header(std::uint16_t opcode, std::size_t size)
@@ -71,7 +71,7 @@ protected:
             auto port = std::make_unique<tsOutputPortProperty>();
             const wxString n = wxString::Format("%d", static_cast<int>(i + 1));
             port->Init(node, "Output " + n, "Port" + n, 2, 0, true, static_cast<int>(i));
-            port->SetRdmMode(rdmModes[i]);
+            port->Rdm().SetMode(rdmModes[i]);
             node->Ports().Add(std::move(port));
         }
         pool.Add(node, false);
@@ -137,7 +137,7 @@ protected:
 TEST_F(VEKNodeRdm, EnablingWalksModeOneOverTheRdmOutputPortsInTurn)
 {
     RdmNode* node = MakeNode({1, 0, 2});
-    node->EnableRdmOnAllPorts();
+    node->Rdm().EnableOnAllPorts();
     ASSERT_EQ(1u, sent.size());
     EXPECT_EQ((Bytes{0x00, 0x36, 0x93, 0x16, 0x00, 0x01, 0x00, 0xB0, 0, 1, 0, 0, 0, 0}),
               sent[0].bytes);
@@ -147,21 +147,21 @@ TEST_F(VEKNodeRdm, EnablingWalksModeOneOverTheRdmOutputPortsInTurn)
     EXPECT_EQ((std::array<int, 3>{0xB0, 2, 1}), Sent(1).at(0));
     Reply(*node, 0x80B0, 2);
     EXPECT_EQ(2u, sent.size()) << "the walk ends at the last RDM port";
-    EXPECT_EQ(-1, node->GetRdmCursor());
-    EXPECT_FALSE(node->IsRdmWalkContinuing());
-    EXPECT_TRUE(node->Ports().At(0)->IsRdmActive());
-    EXPECT_FALSE(node->Ports().At(1)->IsRdmActive());
-    EXPECT_TRUE(node->Ports().At(2)->IsRdmActive());
-    EXPECT_EQ(tsVEKNode::RdmCycleAfterModeMs, node->GetRdmCycleCountdown());
+    EXPECT_EQ(-1, node->Rdm().GetCursor());
+    EXPECT_FALSE(node->Rdm().IsContinuing());
+    EXPECT_TRUE(node->Ports().At(0)->Rdm().IsActive());
+    EXPECT_FALSE(node->Ports().At(1)->Rdm().IsActive());
+    EXPECT_TRUE(node->Ports().At(2)->Rdm().IsActive());
+    EXPECT_EQ(tsVEKNodeRdmWalk::CycleAfterModeMs, node->Rdm().GetCycleCountdown());
 }
 
 TEST_F(VEKNodeRdm, WithTheSwitchOffDisableStillWalksAndEnableSendsNothing)
 {
     RdmNode* node = MakeNode({1, 1, 0, 1});
     gRdmEnabled = false;
-    node->EnableRdmOnAllPorts();
+    node->Rdm().EnableOnAllPorts();
     EXPECT_TRUE(sent.empty());
-    node->DisableRdmOnAllPorts();
+    node->Rdm().DisableOnAllPorts();
     for (int port : {1, 3})
     {
         Reply(*node, 0x80B0, sent.back().bytes[8]);
@@ -172,8 +172,8 @@ TEST_F(VEKNodeRdm, WithTheSwitchOffDisableStillWalksAndEnableSendsNothing)
     EXPECT_EQ(3u, sent.size());
     for (int i : {0, 1, 3})
     {
-        EXPECT_FALSE(node->Ports().At(i)->IsRdmActive()) << i;
-        EXPECT_EQ(0, node->Ports().At(i)->GetActiveRdmMode()) << i;
+        EXPECT_FALSE(node->Ports().At(i)->Rdm().IsActive()) << i;
+        EXPECT_EQ(0, node->Ports().At(i)->Rdm().GetActiveMode()) << i;
     }
 }
 
@@ -195,11 +195,11 @@ TEST_F(VEKNodeRdm, ModeReplyFlagsGiveThePortsReportedState)
     for (const Case& c : cases)
     {
         RdmNode* node = MakeNode({1, 1});
-        node->Ports().At(1)->SetRdmActive(c.before);
-        node->SetSinglePortRdmMode(c.mode, 1);
+        node->Ports().At(1)->Rdm().SetActive(c.before);
+        node->Rdm().SetSinglePortMode(c.mode, 1);
         ASSERT_EQ(1u, sent.size());
         Reply(*node, c.opcode, 1);
-        EXPECT_EQ(c.active, node->Ports().At(1)->IsRdmActive())
+        EXPECT_EQ(c.active, node->Ports().At(1)->Rdm().IsActive())
             << c.mode << " " << std::hex << c.opcode;
         pool.Clear(false, true);
     }
@@ -208,7 +208,7 @@ TEST_F(VEKNodeRdm, ModeReplyFlagsGiveThePortsReportedState)
 TEST_F(VEKNodeRdm, ARequestSentBetweenAWalkStepAndItsReplyDoesNotStallTheWalk)
 {
     RdmNode* node = MakeNode({1, 1});
-    node->EnableRdmOnAllPorts();
+    node->Rdm().EnableOnAllPorts();
     node->Identify(); // the main timer's requests go out whenever they are due
     Reply(*node, 0x80B0, 0);
     EXPECT_EQ((std::vector<std::array<int, 3>>{{0xB0, 0, 1}, {0x04, 0, 0}, {0xB0, 1, 1}}), Sent());
@@ -250,28 +250,28 @@ TEST_F(VEKNodeRdm, WithQrAddressesTheThirtySecondTimerStartsAnAdditionalDiscover
 TEST_F(VEKNodeRdm, SinglePortRequestEndsTheWalkAtItsReply)
 {
     RdmNode* node = MakeNode({1, 1, 1});
-    node->EnableRdmOnAllPorts(); // a walk under way
+    node->Rdm().EnableOnAllPorts(); // a walk under way
     sent.clear();
-    node->SetSinglePortRdmMode(3, 1);
+    node->Rdm().SetSinglePortMode(3, 1);
     EXPECT_EQ((std::vector<std::array<int, 3>>{{0xB0, 1, 3}}), Sent());
     Reply(*node, 0x80B0, 1);
     EXPECT_EQ(1u, sent.size());
-    EXPECT_EQ(-1, node->GetRdmCursor());
-    EXPECT_FALSE(node->IsRdmWalkContinuing());
+    EXPECT_EQ(-1, node->Rdm().GetCursor());
+    EXPECT_FALSE(node->Rdm().IsContinuing());
 }
 
 TEST_F(VEKNodeRdm, OnlyThirdPortGetsOneDiscoveryRequestEveryFiveSeconds)
 {
     NodeSimDevice sim(*NodeSimModel::Find("tolva"), 1, "Sim");
     RdmNode* node = MakeNode({0, 0, 1});
-    node->EnableRdmOnAllPorts();
+    node->Rdm().EnableOnAllPorts();
     Serve(*node, sim, 16000);
     std::vector<long> times;
     for (const SentRequest& s : sent)
     {
         if (s.bytes[7] == 0xB1)
         {
-            EXPECT_EQ(tsVEKNode::RdmDiscoverySize, s.bytes.size());
+            EXPECT_EQ(tsVeknetCodec::RdmDiscoverySize, s.bytes.size());
             EXPECT_EQ(2, s.bytes[8]);
             EXPECT_EQ(0, s.bytes[9]);
             EXPECT_TRUE(std::all_of(s.bytes.begin() + 10, s.bytes.end(),
@@ -282,7 +282,7 @@ TEST_F(VEKNodeRdm, OnlyThirdPortGetsOneDiscoveryRequestEveryFiveSeconds)
     ASSERT_EQ(4u, times.size());
     for (std::size_t i = 1; i < times.size(); ++i)
     {
-        EXPECT_EQ(tsVEKNode::RdmCyclePeriodMs, times[i] - times[i - 1]);
+        EXPECT_EQ(tsVEKNodeRdmWalk::CyclePeriodMs, times[i] - times[i - 1]);
     }
     EXPECT_EQ(1, sim.RdmMode(2));
     EXPECT_EQ(0, sim.RdmMode(0));
@@ -294,12 +294,12 @@ TEST_F(VEKNodeRdm, DiscoveryMakesTheRespondersDevicesUnderTheirPortsOnce)
     sim.AddRdmResponders(0, 2);
     sim.AddRdmResponders(2, 3);
     RdmNode* node = MakeNode({1, 1, 1});
-    node->EnableRdmOnAllPorts();
+    node->Rdm().EnableOnAllPorts();
     Serve(*node, sim, 1500);
     const auto uids = [&](int port)
     {
         std::vector<std::string> out;
-        for (tsRdmDevice* d : node->Ports().At(port)->GetRdmDevices())
+        for (tsRdmDevice* d : node->Ports().At(port)->Rdm().Devices())
         {
             out.push_back(d->GetUidText().ToStdString());
             EXPECT_EQ(port, d->GetPortNumber());
@@ -319,7 +319,7 @@ TEST_F(VEKNodeRdm, DiscoveryMakesTheRespondersDevicesUnderTheirPortsOnce)
     EXPECT_EQ(6u, pool.GetObjects().size());
     for (int port : {0, 2})
     {
-        const auto& devices = node->Ports().At(port)->GetRdmDevices();
+        const auto& devices = node->Ports().At(port)->Rdm().Devices();
         for (std::size_t k = 0; k < devices.size(); ++k)
         {
             EXPECT_GT(sim.RdmResponders(port)[k].Gets(), 0) << port << " " << k;
@@ -333,11 +333,11 @@ TEST_F(VEKNodeRdm, GetAnswerLandsInItsDeviceAndAReadMeanwhileEndsUndisturbed)
     NodeSimDevice sim(*NodeSimModel::Find("tolva"), 3, "Sim Node");
     sim.AddRdmResponders(1, 2);
     RdmNode* node = MakeNode({0, 1, 0});
-    node->EnableRdmOnAllPorts();
+    node->Rdm().EnableOnAllPorts();
     Serve(*node, sim, 1500);
     ASSERT_EQ(2u, node->GetRdmDevices().size());
     Serve(*node, sim, 2000);
-    tsRdmDevice* second = node->Ports().At(1)->GetRdmDevices().at(1);
+    tsRdmDevice* second = node->Ports().At(1)->Rdm().Devices().at(1);
     ASSERT_EQ(tsRdmDevice::Online, second->GetState());
     sim.RdmResponders(1)[1] = NodeSimRdmResponder(second->GetUid(), "Second label");
     second->SendGetCommand(0x0082);
@@ -355,13 +355,13 @@ TEST_F(VEKNodeRdm, GetAnswerLandsInItsDeviceAndAReadMeanwhileEndsUndisturbed)
     ASSERT_EQ(0xB2, get[7]);
     ASSERT_EQ(tsBasePortProperty::RdmPacketBytes, get.size());
     node->StartReadConfig();
-    ASSERT_EQ(tsVEKNode::Read, node->GetPendingOperation());
+    ASSERT_EQ(tsVEKNode::Read, node->Session().GetOperation());
     const std::size_t readStart = sent.size() - 1;
     for (const Bytes& late : sim.Handle(get))
     {
         node->HandleReply(late, Device); // the GET's answer, now a foreign reply
     }
-    EXPECT_EQ(tsVEKNode::Read, node->GetPendingOperation());
+    EXPECT_EQ(tsVEKNode::Read, node->Session().GetOperation());
     // The node is slow to answer the read: the port's resend of the GET comes due meanwhile
     // and must wait, so that only the read's request is resent.
     for (int i = 0; i < 24; ++i)
@@ -377,30 +377,30 @@ TEST_F(VEKNodeRdm, GetAnswerLandsInItsDeviceAndAReadMeanwhileEndsUndisturbed)
         EXPECT_EQ(0x21, s[0]);
     }
     Serve(*node, sim, 100);
-    EXPECT_EQ(tsVEKNode::Idle, node->GetPendingOperation()) << "the read ended";
+    EXPECT_EQ(tsVEKNode::Idle, node->Session().GetOperation()) << "the read ended";
     EXPECT_EQ("Sim Node", node->GetName());
     // Once it ended the GET is asked again and its answer lands in that device only.
     Serve(*node, sim, 1000);
     EXPECT_EQ("Second label", second->GetValueText("GenericLabel"));
     EXPECT_NE("Second label",
-              node->Ports().At(1)->GetRdmDevices().at(0)->GetValueText("GenericLabel"));
+              node->Ports().At(1)->Rdm().Devices().at(0)->GetValueText("GenericLabel"));
 }
 
 TEST_F(VEKNodeRdm, ACycleDueDuringAnOperationSkipsItsTurnAndAModeRequestWaits)
 {
     NodeSimDevice sim(*NodeSimModel::Find("tolva"), 1, "Sim");
     RdmNode* node = MakeNode({1, 1, 0});
-    node->Ports().At(0)->SetActiveRdmMode(1);
+    node->Ports().At(0)->Rdm().SetActiveMode(1);
     node->StartVerifyConfig();
     const std::size_t start = sent.size();
     ASSERT_EQ(start, 1u);
-    node->EnableRdmOnAllPorts();
-    node->StartRdmCycle();
+    node->Rdm().EnableOnAllPorts();
+    node->Rdm().StartCycle();
     EXPECT_EQ(start, sent.size()) << "the verify's request stays the kept one";
-    EXPECT_TRUE(node->HasDeferredRdmMode());
-    EXPECT_EQ(tsVEKNode::RdmCyclePeriodMs, node->GetRdmCycleCountdown());
+    EXPECT_TRUE(node->Rdm().HasDeferredMode());
+    EXPECT_EQ(tsVEKNodeRdmWalk::CyclePeriodMs, node->Rdm().GetCycleCountdown());
     Serve(*node, sim, 1000);
-    EXPECT_EQ(tsVEKNode::Idle, node->GetPendingOperation()) << "the verify got its reply";
+    EXPECT_EQ(tsVEKNode::Idle, node->Session().GetOperation()) << "the verify got its reply";
     const auto all = Sent();
     const auto firstRdm = std::find_if(all.begin(), all.end(),
                                        [](const std::array<int, 3>& s) { return s[0] >= 0xB0; });
@@ -416,24 +416,24 @@ TEST_F(VEKNodeRdm, RefusedDiscoveryAndRequestsHoldThePortBack)
     sim.AddRdmResponders(0, 1);
     sim.SetRdmRefused(true);
     RdmNode* node = MakeNode({1});
-    node->Ports().At(0)->SetActiveRdmMode(1);
-    node->StartRdmCycle();
+    node->Ports().At(0)->Rdm().SetActiveMode(1);
+    node->Rdm().StartCycle();
     ASSERT_EQ(1u, sent.size());
     Answer(*node, sim);
-    EXPECT_EQ(tsVEKNode::RdmRefusedWaitMs, node->Ports().At(0)->RdmTurn().GetHoldOff());
+    EXPECT_EQ(tsVEKNodeRdmWalk::RefusedWaitMs, node->Ports().At(0)->Rdm().Turn().GetHoldOff());
     EXPECT_TRUE(node->GetRdmDevices().empty());
 
     Bytes refused = Header(0x40B2, tsBasePortProperty::RdmPacketBytes);
-    node->SendRdmPacket(refused);
-    node->Ports().At(0)->SetRdmWait(0);
+    node->Rdm().SendPacket(refused);
+    node->Ports().At(0)->Rdm().Turn().HoldOff(0);
     Reply(*node, 0x40B2, 0, tsBasePortProperty::RdmPacketBytes);
-    EXPECT_EQ(tsVEKNode::RdmRefusedWaitMs, node->Ports().At(0)->RdmTurn().GetHoldOff());
+    EXPECT_EQ(tsVEKNodeRdmWalk::RefusedWaitMs, node->Ports().At(0)->Rdm().Turn().GetHoldOff());
 }
 
 TEST_F(VEKNodeRdm, RepliesForPortsTheNodeLacksOrShortRepliesChangeNothing)
 {
     RdmNode* node = MakeNode({1, 1});
-    node->SendRdmDiscoveryRequest(0);
+    node->Rdm().SendDiscoveryRequest(0);
     for (const Bytes& reply : {Header(0x80B1, 8), Header(0x80B1, 9), [] {
              Bytes r = Header(0x80B1, 1454);
              r[8] = 9;
@@ -460,8 +460,8 @@ TEST_F(VEKNodeRdm, DevicesMadeFromDiscoveryRepliesAreBoundedPerPort)
     unsigned next = 1;
     for (int reply = 0; reply < 3; ++reply)
     {
-        node->SendRdmDiscoveryRequest(0);
-        Bytes table = Header(0x80B1, tsVEKNode::RdmDiscoverySize);
+        node->Rdm().SendDiscoveryRequest(0);
+        Bytes table = Header(0x80B1, tsVeknetCodec::RdmDiscoverySize);
         table[9] = 180;
         for (std::size_t i = 0; i < 180; ++i, ++next)
         {
@@ -471,8 +471,8 @@ TEST_F(VEKNodeRdm, DevicesMadeFromDiscoveryRepliesAreBoundedPerPort)
         }
         node->HandleReply(table, Device);
     }
-    EXPECT_EQ(tsBasePortProperty::MaxRdmDevices, node->Ports().At(0)->GetRdmDevices().size());
-    EXPECT_EQ(tsBasePortProperty::MaxRdmDevices + 1, pool.GetObjects().size());
+    EXPECT_EQ(tsPortRdmDevices::MaxDevices, node->Ports().At(0)->Rdm().Devices().size());
+    EXPECT_EQ(tsPortRdmDevices::MaxDevices + 1, pool.GetObjects().size());
 }
 
 // ---- golden bytes and tshark ----------------------------------------------------------------
@@ -562,21 +562,21 @@ std::string Shell(const std::string& command)
 TEST_F(VEKNodeRdm, GoldenBytesOfTheModeDiscoveryAndRdmRequests)
 {
     EXPECT_EQ((Bytes{0x00, 0x36, 0x93, 0x16, 0x00, 0x01, 0x00, 0xB0, 5, 4, 0, 0, 0, 0}),
-              tsVEKNode::BuildRdmModeRequest(5, 4));
+              tsVeknetCodec::BuildRdmMode(5, 4));
     Bytes discovery(1454, 0);
     const Bytes head{0x00, 0x36, 0x93, 0x16, 0x00, 0x01, 0x00, 0xB1, 7, 0};
     std::copy(head.begin(), head.end(), discovery.begin());
-    EXPECT_EQ(discovery, tsVEKNode::BuildRdmDiscoveryRequest(7, 0));
+    EXPECT_EQ(discovery, tsVeknetCodec::BuildRdmDiscovery(7, 0));
 
     // The first request of a device found behind the second port (it reads its DEVICE_INFO),
     // as the port's turn sends it.
     NodeSimDevice sim(*NodeSimModel::Find("tolva"), 0x12, "Sim");
     sim.AddRdmResponders(1, 1);
     RdmNode* node = MakeNode({0, 1});
-    node->EnableRdmOnAllPorts();
+    node->Rdm().EnableOnAllPorts();
     Serve(*node, sim, 1500);
     ASSERT_EQ(1u, node->GetRdmDevices().size());
-    tsRdmDevice* device = node->Ports().At(1)->GetRdmDevices().at(0);
+    tsRdmDevice* device = node->Ports().At(1)->Rdm().Devices().at(0);
     for (int i = 0; i < 40 && device->GetState() != tsRdmDevice::Online; ++i)
     {
         device->OnTick(50);

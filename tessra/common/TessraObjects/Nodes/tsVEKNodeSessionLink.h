@@ -1,0 +1,70 @@
+#pragma once
+// What a device's session asks of its model and tells it: where the device is and whether it
+// can be reached, whether a walk resends, how a walk ended, the password prompt and the
+// password the settings keep. The device owns it beside its session; the models' hooks (the
+// walk's ends, resending) stay virtual on the device.
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "Devices/tsVeknetSession.h"
+
+class tsBasePortProperty;
+class tsVEKNode;
+
+class tsVEKNodeSessionLink final : public tsVeknetSessionListener
+{
+public:
+    explicit tsVEKNodeSessionLink(tsVEKNode& node) : m_Node(node) {}
+    /// After a port read or compared a configuration reply: a port that found a first-
+    /// generation record (and so went down to softpatch generation 1) takes the node with it.
+    static void TakePortGeneration(tsVEKNode& node, const tsBasePortProperty& port);
+    tsVEKNodeSessionLink(const tsVEKNodeSessionLink&) = delete;
+    tsVEKNodeSessionLink& operator=(const tsVEKNodeSessionLink&) = delete;
+
+    std::uint32_t SessionAddress() const override;
+    bool SessionReachable() const override;
+    bool ShouldResend() const override;
+    void OnSessionLost() override;
+    /// Tells the user what came back; nothing came back: the device does not support it.
+    void OnConnectionTestDone(const tsVeknetTestResult& result) override;
+    std::uint8_t AwaitedRdmCode() const override;
+    void OnRdmReply(std::span<const std::uint8_t> packet) override;
+    void OnPortStatusReport(std::span<const std::uint8_t> packet) override;
+    /// To the device's handler of the pending operation (the models override them).
+    void OnReply(std::span<const std::uint8_t> packet, std::uint32_t sender) override;
+    void OnReadComplete() override;
+    void OnWriteComplete() override;
+    void EndOperation(bool ok, int value) override;
+    /// The prompt after a refused password during programming; without the device's windows
+    /// it is answered at once (and so cancelled).
+    void OnPasswordAsked() override;
+    void OnPasswordRefused() override;
+    void OnPasswordSet(const std::string& password) override;
+    std::string StoredPassword() const override;
+
+    // The node walk over the configuration ports (GetConfigPorts)
+    bool TakeSettings(std::span<const std::uint8_t> reply, bool verify) override;
+    void TakeTlvSettings(bool verify) override;
+    int WalkPortCount() const override;
+    int SettingsGeneration() const override;
+    bool TakePortReply(int port, std::span<const std::uint8_t> reply, bool verify) override;
+    bool TakeSoftpatchBlock(int port, std::span<const std::uint8_t> reply, bool verify) override;
+    bool PortUsesSoftpatch(int port) const override;
+    void RequestPort(int port) override;
+    void RequestSoftpatchBlock(int port, int block) override;
+    bool SettingsDiffer() const override;
+
+    // The node walk of a write
+    void OnPasswordAccepted() override;
+    void WriteNextChange() override;
+    int BuildPortProgram(int port, std::span<std::uint8_t> packet) override;
+    int BuildSoftpatchProgram(int port, int block, std::span<std::uint8_t> packet) override;
+
+private:
+    tsBasePortProperty* PortAt(int port) const;
+    /// A verify found the port's settings other than the device's: it is written next.
+    void QueuePort(tsBasePortProperty& port);
+
+    tsVEKNode& m_Node;
+};

@@ -1,0 +1,423 @@
+#include "Devices/tsVeknetSession.h"
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "Protocol/tsVeknetCodec.h"
+#include "support/ByteAssert.h"
+
+// Test files share their batch in a unity build: each keeps its helpers to itself.
+namespace devices_session_walk_test
+{
+namespace
+{
+using testing_support::Hex;
+
+constexpr std::uint32_t Device = 0x0A000014u; // 10.0.0.20
+
+class WalkClock : public platform::Clock
+{
+public:
+    std::uint64_t NowMs() const override { return 0; }
+};
+
+// The fake socket and a model with two ports: what went out, what the walk asked and told.
+class WalkTest : public ::testing::Test, public tsVeknetSessionListener
+{
+protected:
+    std::uint32_t SessionAddress() const override { return Device; }
+    bool SessionReachable() const override { return reachable; }
+    bool ShouldResend() const override { return resend; }
+    void OnSessionLost() override { calls.push_back("lost"); }
+    void OnConnectionTestDone(const tsVeknetTestResult&) override { calls.push_back("test"); }
+    void OnReadComplete() override
+    {
+        calls.push_back("read done");
+        session.End();
+    }
+    void OnWriteComplete() override
+    {
+        calls.push_back("write done");
+        session.End();
+    }
+    void EndOperation(bool ok, int value) override
+    {
+        calls.push_back(std::string(ok ? "equal " : "unequal ") + std::to_string(value));
+        session.End();
+    }
+    void OnPasswordAsked() override { calls.push_back("asked"); }
+    void OnPasswordRefused() override { calls.push_back("refused"); }
+    void OnPasswordSet(const std::string& p) override { calls.push_back("set " + p); }
+    std::string StoredPassword() const override { return "stored"; }
+    bool TakeSettings(std::span<const std::uint8_t>, bool verify) override
+    {
+        calls.push_back("settings");
+        differ = differ || (verify && !settingsEqual);
+        return !verify || settingsEqual;
+    }
+    int WalkPortCount() const override { return ports; }
+    int SettingsGeneration() const override { return generation; }
+    bool TakePortReply(int port, std::span<const std::uint8_t>, bool) override
+    {
+        calls.push_back("port " + std::to_string(port));
+        return true;
+    }
+    bool TakeSoftpatchBlock(int port, std::span<const std::uint8_t> reply, bool) override
+    {
+        calls.push_back("block " + std::to_string(port) + "." + std::to_string(reply[9]));
+        return true;
+    }
+    bool PortUsesSoftpatch(int port) const override { return port == softpatchPort; }
+    void RequestPort(int port) override { calls.push_back("ask port " + std::to_string(port)); }
+    void RequestSoftpatchBlock(int port, int block) override
+    {
+        calls.push_back("ask block " + std::to_string(port) + "." + std::to_string(block));
+    }
+    bool SettingsDiffer() const override { return differ; }
+    std::uint8_t AwaitedRdmCode() const override { return awaitedRdm; }
+    void OnRdmReply(std::span<const std::uint8_t> p) override
+    {
+        calls.push_back("rdm " + std::to_string(p[7]));
+    }
+    void OnPortStatusReport(std::span<const std::uint8_t>) override
+    {
+        calls.push_back("port status");
+    }
+    void OnReply(std::span<const std::uint8_t> p, std::uint32_t) override
+    {
+        calls.push_back("reply " + std::to_string(p[7]));
+    }
+    void OnPasswordAccepted() override { calls.push_back("accepted"); }
+    void WriteNextChange() override { calls.push_back("next change"); }
+    int BuildPortProgram(int port, std::span<std::uint8_t> packet) override
+    {
+        calls.push_back("program " + std::to_string(port));
+        packet[7] = 0x30;
+        return 20;
+    }
+    int BuildSoftpatchProgram(int port, int block, std::span<std::uint8_t> packet) override
+    {
+        calls.push_back("softpatch " + std::to_string(port) + "." + std::to_string(block));
+        packet[7] = 0x32;
+        return block == noBlock ? 0 : static_cast<int>(packet.size());
+    }
+
+    static std::vector<std::uint8_t> Reply(std::uint16_t opcode, std::size_t size = 16)
+    {
+        std::vector<std::uint8_t> p(size, 0);
+        p[1] = 0x36;
+        p[2] = 0x93;
+        p[3] = 0x16;
+        p[5] = 0x01;
+        p[6] = static_cast<std::uint8_t>(opcode >> 8);
+        p[7] = static_cast<std::uint8_t>(opcode & 0xFF);
+        return p;
+    }
+    static std::vector<std::uint8_t> Block(int block)
+    {
+        auto p = Reply(0x8033, tsVeknetCodec::SoftpatchBlockSize);
+        p[9] = static_cast<std::uint8_t>(block);
+        return p;
+    }
+    void Answer(const std::vector<std::uint8_t>& p, bool verify)
+    {
+        session.TakeConfigWalkReply(p, verify);
+    }
+    std::uint8_t SentCode(std::size_t i) const { return sent.at(i)[7]; }
+
+    bool reachable = true;
+    bool resend = true;
+    bool settingsEqual = true;
+    bool differ = false;
+    int ports = 2;
+    int generation = 2;
+    int softpatchPort = 1;
+    std::uint8_t awaitedRdm = 0;
+    int noBlock = -1; ///< the softpatch block the model has no packet for
+    bool ProgramPort(int port)
+    {
+        std::vector<std::uint8_t> packet(tsVeknetSession::PortProgramSize, 0);
+        packet.resize(static_cast<std::size_t>(BuildPortProgram(port, packet)));
+        return session.ProgramPort(port, packet);
+    }
+
+    std::vector<std::string> calls;
+    std::vector<std::vector<std::uint8_t>> sent;
+    WalkClock clock;
+    tsVeknetSession session{[this](std::span<const std::uint8_t> b, std::uint32_t)
+                            {
+                                sent.emplace_back(b.begin(), b.end());
+                                return true;
+                            },
+                            clock, *this};
+};
+
+TEST_F(WalkTest, ReadWalksThePortsAndTheSoftpatchBlocksOfTheGeneration)
+{
+    struct Case
+    {
+        int generation;
+        int first, last;
+    } cases[] = {{2, 0, 2}, {3, 11, 14}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.generation);
+        calls.clear();
+        generation = c.generation;
+        ASSERT_TRUE(session.RequestConfig(tsVeknetSession::Read));
+        EXPECT_EQ(0x21, SentCode(sent.size() - 1));
+        EXPECT_EQ(tsVeknetSession::Read, session.GetOperation());
+        Answer(Reply(0x8021, 20), false); // too short for the settings: dropped
+        EXPECT_TRUE(calls.empty());
+        Answer(Reply(0x8021, tsVeknetCodec::NodeConfigMinSize), false);
+        Answer(Reply(0x8031), false);
+        Answer(Reply(0x8031), false);
+        std::vector<std::string> expected{"settings", "ask port 0", "port 0", "ask port 1",
+                                          "port 1"};
+        expected.push_back("ask block 1." + std::to_string(c.first));
+        for (int b = c.first; b <= c.last; ++b)
+        {
+            Answer(Block(b), false);
+            expected.push_back("block 1." + std::to_string(b));
+            expected.push_back(b < c.last ? "ask block 1." + std::to_string(b + 1) : "read done");
+        }
+        EXPECT_EQ(expected, calls);
+        EXPECT_EQ(tsVeknetSession::Idle, session.GetOperation());
+    }
+}
+
+TEST_F(WalkTest, ABlockOutsideTheRunEndsThePortAndAShortOneIsDropped)
+{
+    session.RequestConfig(tsVeknetSession::Read);
+    Answer(Reply(0x8021, 40), false);
+    Answer(Reply(0x8031), false);
+    Answer(Reply(0x8031), false);
+    calls.clear();
+    Answer(Reply(0x8033, 100), false); // shorter than a block
+    EXPECT_TRUE(calls.empty());
+    Answer(Block(9), false); // not of the run: no next block, the walk moves on
+    EXPECT_EQ((std::vector<std::string>{"block 1.9", "read done"}), calls);
+}
+
+TEST_F(WalkTest, VerifyEndsEqualOnlyWhenNothingDiffers)
+{
+    struct Case
+    {
+        int ports;
+        bool settingsEqual;
+        const char* end;
+    } cases[] = {{0, true, "equal 0"}, {0, false, "unequal 0"}, {2, false, "unequal 0"}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.end);
+        calls.clear();
+        differ = false;
+        ports = c.ports;
+        softpatchPort = -1;
+        settingsEqual = c.settingsEqual;
+        session.RequestConfig(tsVeknetSession::Verify);
+        Answer(Reply(0x8021, 40), true);
+        for (int p = 0; p < c.ports; ++p)
+        {
+            Answer(Reply(0x8031), true);
+        }
+        ASSERT_FALSE(calls.empty());
+        EXPECT_EQ(c.end, calls.back());
+        EXPECT_FALSE(session.IsBusy());
+    }
+}
+
+TEST_F(WalkTest, AnUnreachableDeviceIsAskedOnceItsStatusChanges)
+{
+    reachable = false;
+    EXPECT_FALSE(session.RequestConfig(tsVeknetSession::Verify));
+    EXPECT_FALSE(session.RequestConfig(tsVeknetSession::Read));
+    EXPECT_TRUE(sent.empty());
+    EXPECT_FALSE(session.IsBusy());
+    // The read first, then the verify, each once.
+    EXPECT_EQ(tsVeknetSession::Read, session.TakeDeferred());
+    EXPECT_EQ(tsVeknetSession::Verify, session.TakeDeferred());
+    EXPECT_EQ(tsVeknetSession::Idle, session.TakeDeferred());
+}
+
+TEST_F(WalkTest, AnExpiredWaitResendsOrEndsTheWalk)
+{
+    struct Case
+    {
+        tsVeknetSession::Operation operation;
+        bool resend;
+        std::size_t sends;
+        const char* end; // empty: the walk waits on
+    } cases[] = {
+        {tsVeknetSession::Read, true, 2, ""},
+        {tsVeknetSession::Read, false, 1, "read done"},
+        {tsVeknetSession::Verify, false, 1, "unequal 1"},
+        {tsVeknetSession::Write, false, 1, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.operation);
+        sent.clear();
+        calls.clear();
+        resend = c.resend;
+        session.RequestConfig(tsVeknetSession::Read);
+        session.SetOperation(c.operation);
+        session.TickWalk(tsVeknetSession::RequestWaitMs - 1);
+        EXPECT_EQ(1u, sent.size());
+        session.TickWalk(1);
+        EXPECT_EQ(c.sends, sent.size());
+        EXPECT_EQ(c.end, calls.empty() ? std::string() : calls.back());
+        session.End();
+        session.DropKept();
+    }
+}
+
+TEST_F(WalkTest, PasswordChangeChecksTheOldOneThenSetsTheNewOne)
+{
+    session.StartPasswordChange("", "new password");
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(tsVeknetSession::BuildPasswordRequest(0x90, "stored"), sent[0]) << "the stored one";
+    EXPECT_TRUE(session.IsPasswordCheckBusy());
+    session.StartPasswordChange("other", "x"); // busy: nothing more goes out
+    EXPECT_EQ(1u, sent.size());
+    session.HandlePasswordReply(Reply(0x4090));
+    ASSERT_EQ(2u, sent.size());
+    EXPECT_EQ(tsVeknetSession::BuildPasswordRequest(0xA0, "new pass"), sent[1]) << "cut to 8";
+    session.HandlePasswordReply(Reply(0x4090)); // the check again: not what the set waits for
+    EXPECT_EQ((std::vector<std::string>{"accepted"}), calls);
+    session.HandlePasswordReply(Reply(0x40A0));
+    EXPECT_EQ((std::vector<std::string>{"accepted", "set new pass", "write done"}), calls);
+    EXPECT_FALSE(session.IsBusy());
+
+    calls.clear();
+    session.StartPasswordChange("wrong", "y");
+    session.HandlePasswordReply(Reply(0x8090)); // refused
+    EXPECT_EQ((std::vector<std::string>{"refused"}), calls);
+    EXPECT_FALSE(session.IsBusy());
+}
+
+TEST_F(WalkTest, ARefusedWriteCheckAsksOnceAndIsNotResent)
+{
+    session.SetOperation(tsVeknetSession::Write);
+    session.CheckPassword(std::string());
+    EXPECT_FALSE(session.TakeCheckAnswer(false));
+    EXPECT_FALSE(session.TakeCheckAnswer(false));
+    EXPECT_EQ((std::vector<std::string>{"asked"}), calls);
+    EXPECT_EQ(0u, session.KeptLength());
+    EXPECT_TRUE(session.IsPasswordCheckBusy()) << "the prompt is open";
+    session.CheckPassword("typed");
+    EXPECT_EQ(1u, sent.size()) << "no check while the prompt is open";
+    session.PasswordAnswered();
+    session.CheckPassword("typed");
+    ASSERT_EQ(2u, sent.size());
+    EXPECT_EQ(tsVeknetSession::PasswordCheckStep, session.Walk().step);
+    EXPECT_TRUE(session.TakeCheckAnswer(true));
+    EXPECT_EQ(0, session.Walk().step);
+    EXPECT_EQ(tsVeknetSession::RequestWaitMs, session.ReplyWait());
+}
+TEST_F(WalkTest, WriteSendsAPortsProgramThenItsSoftpatchBlocksThenTheNextChange)
+{
+    struct Case
+    {
+        int generation;
+        int first, last;
+    } cases[] = {{2, 0, 2}, {3, 11, 14}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.generation);
+        calls.clear();
+        sent.clear();
+        generation = c.generation;
+        session.SetOperation(tsVeknetSession::Write);
+        session.CheckPassword(std::string());
+        session.TakeWriteWalkReply(Reply(0x8031)); // not the check's answer
+        EXPECT_TRUE(calls.empty());
+        session.TakeWriteWalkReply(Reply(0x4090));
+        EXPECT_EQ((std::vector<std::string>{"accepted", "next change"}), calls);
+        calls.clear();
+        ASSERT_TRUE(ProgramPort(1)); // the owner's next change: port 1
+        std::vector<std::string> expected{"program 1"};
+        session.TakeWriteWalkReply(Reply(0x4030));
+        session.TakeWriteWalkReply(Reply(0x4030)); // the program's answer starts the blocks
+        expected.push_back("program 1");
+        for (int b = c.first; b <= c.last; ++b)
+        {
+            expected.push_back("softpatch 1." + std::to_string(b));
+            session.TakeWriteWalkReply(Reply(0x4032));
+        }
+        expected.push_back("next change");
+        EXPECT_EQ(expected, calls);
+        EXPECT_EQ(0x30, SentCode(1));
+        EXPECT_EQ(0x32, SentCode(sent.size() - 1));
+        EXPECT_EQ(tsVeknetCodec::SoftpatchBlockSize, sent.back().size());
+        session.End();
+    }
+}
+
+TEST_F(WalkTest, WriteGoesOnWhenThereIsNothingToSend)
+{
+    // A port without softpatch, a block the model has no packet for, a model without ports.
+    session.SetOperation(tsVeknetSession::Write);
+    session.Walk().step = 1;
+    ProgramPort(0);
+    calls.clear();
+    session.TakeWriteWalkReply(Reply(0x4030));
+    EXPECT_EQ((std::vector<std::string>{"next change"}), calls);
+
+    calls.clear();
+    noBlock = 0;
+    ProgramPort(1);
+    session.TakeWriteWalkReply(Reply(0x4030));
+    EXPECT_EQ((std::vector<std::string>{"program 1", "softpatch 1.0", "next change"}), calls);
+
+    calls.clear();
+    ports = 0;
+    std::vector<std::uint8_t> globals = Reply(0x0020, 90);
+    session.SendFirstStep(globals);
+    session.TakeWriteWalkReply(Reply(0x4020));
+    EXPECT_EQ((std::vector<std::string>{"next change"}), calls);
+}
+TEST_F(WalkTest, RepliesGoToTheOperationTheRdmTurnOrAreDropped)
+{
+    session.RequestConfig(tsVeknetSession::Verify);
+    EXPECT_FALSE(session.HandleReply(Reply(0x8031), Device)); // not what the verify waits for
+    EXPECT_FALSE(session.HandleReply(Reply(0x8021), tsVeknetSession::LocalHost));
+    EXPECT_FALSE(session.HandleReply(Reply(0x801F), Device)); // a foreign reply while verifying
+    awaitedRdm = 0xB1;
+    EXPECT_FALSE(session.HandleReply(Reply(0x80B1), Device)); // awaited, but a walk is pending
+    EXPECT_TRUE(calls.empty());
+    EXPECT_TRUE(session.HandleReply(Reply(0x8021, 40), Device));
+    std::vector<std::uint8_t> rdmMode = Reply(0x00B0, 12);
+    session.Send(rdmMode); // a mode request went out during the walk: its reply counts
+    EXPECT_FALSE(session.HandleReply(Reply(0x80B0), Device));
+    session.End();
+    EXPECT_FALSE(session.HandleReply(Reply(0x80B1), Device)); // awaited, nothing pending
+    EXPECT_FALSE(session.HandleReply(Reply(0x001F), Device));
+    EXPECT_TRUE(session.HandleReply(Reply(0x4050), Device));
+    EXPECT_EQ(
+        (std::vector<std::string>{"reply 33", "rdm 176", "rdm 177", "port status", "reply 80"}),
+        calls);
+}
+
+TEST(VeknetSessionPassword, PasswordRequestsCarryCountKeyAndEightBytes)
+{
+    struct Case
+    {
+        std::uint8_t code;
+        std::string password;
+        const char* bytes;
+    } cases[] = {
+        {0x90, "", "00 36 93 16 00 01 00 90 00 00 00 00 27 10 00 00 00 00 00 00 00 00"},
+        {0xA0, "secret99x", "00 36 93 16 00 01 00 A0 00 08 00 00 27 10 73 65 63 72 65 74 39 39"},
+        {0x90, "p\xC3\xA4ss", "00 36 93 16 00 01 00 90 00 04 00 00 27 10 70 E4 73 73 00 00 00 00"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_BYTES_EQ(Hex(c.bytes), tsVeknetSession::BuildPasswordRequest(c.code, c.password));
+    }
+}
+} // namespace
+} // namespace devices_session_walk_test
