@@ -76,8 +76,8 @@ void BM_TessraUploadOneMiB(benchmark::State& state)
         tsVEKNode* node = tsVEKNode::CreateFromDeviceType(Platform);
         node->SetIpAddress(DeviceAddress);
         node->SetIpAddressText("127.0.0.2");
-        node->UpdateChannelInfo().serial = options.serial;
-        node->UpdateChannelInfo().platform = Platform;
+        node->Model().ChannelInfo().serial = options.serial;
+        node->Model().ChannelInfo().platform = Platform;
         pool.Add(node, true);
         node->SetSelected(true, false);
         if (!channel.IsOpen() || !channel.UpdateFirmware())

@@ -66,7 +66,7 @@ struct VEKNodeRdmRig
                 auto port = std::make_unique<tsOutputPortProperty>();
                 port->Init(node, "Output", wxString::Format("Port%d", p + 1), 2, 0, true, p);
                 port->Rdm().SetMode(1);
-                node->AddPort(std::move(port));
+                node->Ports().Add(std::move(port));
             }
             pool.Add(node, false);
             node->RefreshSender(address, "n", 0, 0);

@@ -45,7 +45,7 @@ int PortUniverseRole(kbObjectWithProperties* object, int id, int type)
     {
         return 0;
     }
-    for (const tsBasePortProperty* port : node->GetPortPropertyList())
+    for (const tsBasePortProperty* port : node->Ports().List())
     {
         const int role = port != nullptr ? port->GetUniverseRole(id, type) : 0;
         if (role != 0)

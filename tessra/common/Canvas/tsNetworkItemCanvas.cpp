@@ -142,9 +142,9 @@ void tsNetworkItemCanvas::SetNetworkItem(tsNetworkItem* device)
     Listen(device);
     if (auto* node = dynamic_cast<tsVEKNode*>(device))
     {
-        for (int i = 0; i < node->GetSlaveUnitCount(); ++i)
+        for (int i = 0; i < node->Model().SlaveUnitCount(); ++i)
         {
-            tsNetworkItem* slave = node->GetSlaveUnit(i);
+            tsNetworkItem* slave = node->Model().SlaveUnit(i);
             if (slave != nullptr && slave != device &&
                 std::find(m_Devices.begin(), m_Devices.end(), slave) == m_Devices.end())
             {
@@ -493,7 +493,7 @@ bool tsNetworkItemCanvas::OnRegionClicked(const tsClickRegion& region)
     {
         grid->CollapseAll();
         auto* unit = dynamic_cast<tsVEKNode*>(region.m_Device);
-        tsBasePortProperty* port = unit != nullptr ? unit->GetPortProperty(0) : nullptr;
+        tsBasePortProperty* port = unit != nullptr ? unit->Ports().At(0) : nullptr;
         wxPGProperty* entry = port != nullptr ? port->GetPGProperty() : nullptr;
         if (entry != nullptr && entry->GetParent() != nullptr && !entry->GetParent()->IsRoot())
         {

@@ -31,7 +31,7 @@ wxString tsUniverseCanvas::PortSourceLabel() const
 
 void tsUniverseCanvas::SelectNodePort(int portIndex)
 {
-    tsBasePortProperty* port = m_Node != nullptr ? m_Node->GetPortProperty(portIndex) : nullptr;
+    tsBasePortProperty* port = m_Node != nullptr ? m_Node->Ports().At(portIndex) : nullptr;
     if (port == nullptr)
     {
         return;
@@ -61,12 +61,12 @@ void tsUniverseCanvas::AppendPortSources(wxMenu& menu) const
                     names[i] + (address != 0 ? FormatIpAddress(address) : wxString("-")))
             ->Enable(false);
     }
-    if (m_Node->GetSlaveUnitCount() != 0)
+    if (m_Node->Model().SlaveUnitCount() != 0)
     {
         return;
     }
     menu.AppendSeparator();
-    const auto& ports = m_Node->GetPortPropertyList();
+    const auto& ports = m_Node->Ports().List();
     for (std::size_t i = 0; i < ports.size(); ++i)
     {
         const int index = static_cast<int>(i);
@@ -95,7 +95,7 @@ bool tsUniverseCanvas::IsNodePortLive() const
 
 bool tsUniverseCanvas::OpenNodePortView(tsVEKNode& node, int portIndex, wxWindow* menuWindow)
 {
-    tsBasePortProperty* port = node.GetPortProperty(portIndex);
+    tsBasePortProperty* port = node.Ports().At(portIndex);
     if (port == nullptr || menuWindow == nullptr)
     {
         return false;

@@ -116,7 +116,7 @@ std::vector<tsVEKNode*> CollectUpdatableNodes(const kbObjectWithPropertiesPool& 
     for (kbObjectWithProperties* object : objects)
     {
         auto* node = wxDynamicCast(object, tsVEKNode);
-        if (node != nullptr && node->IsInModelList(files.families, files.versions) == 1)
+        if (node != nullptr && node->Model().IsInModelList(files.families, files.versions) == 1)
         {
             nodes.push_back(node);
         }

@@ -479,7 +479,7 @@ kbWizardPage* tsNetworkItemWizard::CreateWizardPage(int pageId, kbWizardPage* pr
     case MacroStep:
     {
         auto* node = dynamic_cast<tsVEKNode*>(m_CurrentModel);
-        if (node != nullptr && node->GetPortPresetMask() != 0)
+        if (node != nullptr && node->Ports().PresetMask() != 0)
         {
             return CreateMacroPage(previous);
         }
@@ -596,7 +596,7 @@ kbWizardPage* tsNetworkItemWizard::CreateMacroPage(kbWizardPage* previous)
     wxArrayString names;
     if (auto* node = dynamic_cast<tsVEKNode*>(m_CurrentModel))
     {
-        tsNodeModelKit::GetPortPresetNames(node->GetPortPresetMask(), names);
+        tsNodeModelKit::GetPortPresetNames(node->Ports().PresetMask(), names);
     }
     // A choice kept from a model with more presets is not one of this model's.
     if (m_PresetChoice < 0 || static_cast<std::size_t>(m_PresetChoice) >= names.size())
@@ -612,7 +612,7 @@ kbWizardPage* tsNetworkItemWizard::CreateSlaveMacroPage(kbWizardPage* previous)
     wxArrayString names;
     {
         const tsVEKNodeAmbryZel unit;
-        tsNodeModelKit::GetPortPresetNames(unit.GetPortPresetMask(), names);
+        tsNodeModelKit::GetPortPresetNames(unit.Ports().PresetMask(), names);
     }
     if (m_PresetChoice < 0 || static_cast<std::size_t>(m_PresetChoice) >= names.size())
     {

@@ -156,8 +156,8 @@ tsNetworkItem* tsNetworkItemWizard::CreateItems(int index)
                 }
                 if (m_PresetChoice != 0)
                 {
-                    unit->ApplyPortPreset(m_PresetChoice, number, type);
-                    number += unit->GetPortCount();
+                    unit->Ports().ApplyPreset(m_PresetChoice, number, type);
+                    number += unit->Ports().Count();
                 }
             }
         }
@@ -175,7 +175,7 @@ tsNetworkItem* tsNetworkItemWizard::CreateItems(int index)
             m_CurrentModel = nullptr;
             if (master->AddSlaveUnit(node, wxString()))
             {
-                node->ApplyPortPreset(m_PresetChoice, number, type);
+                node->Ports().ApplyPreset(m_PresetChoice, number, type);
                 master->SetSelected(false, true);
                 master->SetSelected(true, true);
             }
@@ -204,7 +204,7 @@ tsNetworkItem* tsNetworkItemWizard::CreateItems(int index)
     }
     if (auto* node = dynamic_cast<tsVEKNode*>(item))
     {
-        node->ApplyPortPreset(m_PresetChoice, number, type);
+        node->Ports().ApplyPreset(m_PresetChoice, number, type);
     }
     m_OwnsCurrentModel = false;
     return item;

@@ -164,7 +164,7 @@ void tsControlPanelVEKNode::SetNode(tsVEKNode* node)
     const tsVEKNode* previous = m_Node;
     m_Node = node;
     m_Title->SetLabel(node->GetValueText("GenericName"));
-    const int ports = node->Rdm().IsCapable() ? node->GetPortCount() : 0;
+    const int ports = node->Rdm().IsCapable() ? node->Ports().Count() : 0;
     const int shown = std::min(ports, MaxRows);
     if (shown > m_RowCount)
     {
@@ -252,7 +252,7 @@ tsBasePortProperty* tsControlPanelVEKNode::PortOf(int row) const
     {
         return v3->GetBasePortProperty(row);
     }
-    return m_Node->GetPortProperty(row);
+    return m_Node->Ports().At(row);
 }
 
 void tsControlPanelVEKNode::UpdatePortRow(int row)
@@ -293,7 +293,7 @@ void tsControlPanelVEKNode::SendRowMode(int row, int mode)
     {
         return;
     }
-    m_Node->Rdm().SetSinglePortMode(mode, m_Node->GetPortNumber(row));
+    m_Node->Rdm().SetSinglePortMode(mode, m_Node->Ports().Number(row));
     UpdatePortRow(row);
 }
 

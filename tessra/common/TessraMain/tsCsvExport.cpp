@@ -72,7 +72,7 @@ void WriteNetworkItems(kbPool& pool, wxString& out)
         }
         out << (node->GetId() == 0 ? wxString("-") : wxString::Format("%u", node->GetId())) << "\n";
         wxArrayString lines;
-        node->GetSettingsSummary(lines);
+        node->Model().SettingsSummary(lines);
         for (const wxString& line : lines)
         {
             out << tsCsvExport::Field("\t" + line) << "\n";

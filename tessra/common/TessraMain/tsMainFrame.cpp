@@ -600,7 +600,7 @@ void tsMainFrame::InstallUniverseServices()
             auto* node = dynamic_cast<tsVEKNode*>(object);
             if (node != nullptr && node->IsVEKNode())
             {
-                node->UpdatePortOutputs(frame);
+                node->Ports().UpdateOutputs(frame);
             }
         }
     };

@@ -50,7 +50,7 @@ void tsMainFrame::ToggleRdm(bool offerAllowed)
         {
             if (auto* node = dynamic_cast<tsVEKNode*>(objects[i]))
             {
-                if (!switchingOn && node->GetPortCount() > 0)
+                if (!switchingOn && node->Ports().Count() > 0)
                 {
                     node->Rdm().DisableOnAllPorts();
                 }

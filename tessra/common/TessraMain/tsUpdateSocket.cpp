@@ -151,8 +151,8 @@ tsVEKNode* tsUpdateSocket::FindDevice(int serial, std::uint16_t platform) const
     for (kbObjectWithProperties* object : items->GetObjects())
     {
         auto* node = dynamic_cast<tsVEKNode*>(object);
-        if (node != nullptr && node->UpdateChannelInfo().serial == serial &&
-            node->UpdateChannelInfo().platform == platform)
+        if (node != nullptr && node->Model().ChannelInfo().serial == serial &&
+            node->Model().ChannelInfo().platform == platform)
             return node;
     }
     return nullptr;
@@ -218,7 +218,7 @@ void tsUpdateSocket::UpdateDeviceFromReply(std::uint32_t sender, std::span<const
         device->SetName(name);
         device->SetIpAddressText(IpToString(sender));
         device->SetIpAddress(sender);
-        tsUpdateChannelInfo& kept = device->UpdateChannelInfo();
+        tsUpdateChannelInfo& kept = device->Model().ChannelInfo();
         kept.name = name;
         kept.mask = info->mask;
         kept.gateway = info->gateway;
@@ -427,7 +427,7 @@ bool tsUpdateSocket::ConfigureIpSettings()
     }
     EnterState(Idle);
     tsVEKNode* first = m_Devices.front();
-    const tsUpdateChannelInfo& kept = first->UpdateChannelInfo();
+    const tsUpdateChannelInfo& kept = first->Model().ChannelInfo();
     IpChoice choice;
     bool ok = false;
     m_InDialog = true;
@@ -467,7 +467,7 @@ void tsUpdateSocket::SendIpSettings()
     std::vector<tsVEKNode*> targets;
     for (tsVEKNode* device : m_Devices)
     {
-        const int serial = device->UpdateChannelInfo().serial;
+        const int serial = device->Model().ChannelInfo().serial;
         // Unserialised devices would all take the message: one address for many.
         if (serial == 0 || serial == -1)
         {
@@ -495,7 +495,7 @@ void tsUpdateSocket::SendIpSettings()
     for (std::size_t i = 0; i < targets.size(); ++i)
     {
         tsVEKNode* device = targets[i];
-        const tsUpdateChannelInfo& kept = device->UpdateChannelInfo();
+        const tsUpdateChannelInfo& kept = device->Model().ChannelInfo();
         const std::uint32_t address =
             m_NewIp.dynamic ? 0 : m_NewIp.address + (static_cast<std::uint32_t>(i) << 24);
         const auto message = kbUpdate::BuildIpSettings(static_cast<std::uint16_t>(kept.serial),

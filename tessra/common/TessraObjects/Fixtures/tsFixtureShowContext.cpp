@@ -20,7 +20,7 @@ tsFixtureShowContext::tsFixtureShowContext(kbPool* pool) : m_Pool(pool)
     m_PortLabel = [](tsNetworkItem& item, int port)
     {
         auto* node = dynamic_cast<tsVEKNode*>(&item);
-        return node != nullptr ? node->GetPortLabel(port) : wxString::Format("Port %d", port + 1);
+        return node != nullptr ? node->Ports().Label(port) : wxString::Format("Port %d", port + 1);
     };
 }
 
@@ -136,11 +136,11 @@ std::vector<tsFixtureContext::PortEntry> tsFixtureShowContext::GetNodePorts(int 
                     {
                         return;
                     }
-                    for (size_t i = 0; i < node->GetPortPropertyList().size(); ++i)
+                    for (size_t i = 0; i < node->Ports().List().size(); ++i)
                     {
-                        const int number = node->GetPortNumber(static_cast<int>(i));
+                        const int number = node->Ports().Number(static_cast<int>(i));
                         entries.push_back({number, m_PortLabel ? m_PortLabel(item, number)
-                                                               : node->GetPortLabel(number)});
+                                                               : node->Ports().Label(number)});
                     }
                 });
     return entries;

@@ -441,7 +441,7 @@ void tsNetworkItemLookup::LoadNetworkItems(wxXmlNode* section, bool partial,
             }
             else if (static_cast<unsigned>(loaded) != classGeneration)
             {
-                for (tsBasePortProperty* port : node->GetPortPropertyList())
+                for (tsBasePortProperty* port : node->Ports().List())
                 {
                     port->SetSoftpatchGeneration(loaded);
                 }
@@ -471,7 +471,7 @@ void tsNetworkItemLookup::LoadNetworkItems(wxXmlNode* section, bool partial,
         {
             // The loaded settings reach the device that is there as a template (settings
             // only: its address and identity stay), then the device itself.
-            counterpart->RemoveSlaveUnits();
+            counterpart->Model().RemoveSlaveUnits();
             wxXmlDocument settings;
             tsVEKNodeTemplate(*node).Write(settings, false);
             tsVEKNodeTemplate(*counterpart).Read(settings, false);

@@ -8,10 +8,5 @@ tsColtanNodeBracken::tsColtanNodeBracken()
     : tsColtanNode("Tarn-Beam Networking Node Bracken Port", 4833, false)
 {
     AddColtanPorts(m_PortProperties);
-}
-
-void tsColtanNodeBracken::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    tsNodeModelKit::ApplyShortcuts(
-        *this, tsNodeModelKit::ThreePortPreset(preset, firstUniverse, universeType));
+    m_NodePorts.SetPresetRule(tsNodeModelKit::ThreePortPreset);
 }

@@ -8,10 +8,5 @@ tsColtanNodeBrackendin::tsColtanNodeBrackendin()
     : tsColtanNode("Tarn-Beam Networking Node Bracken Port DIN", 4833, true)
 {
     AddColtanPorts(m_PortProperties);
-}
-
-void tsColtanNodeBrackendin::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    tsNodeModelKit::ApplyShortcuts(
-        *this, tsNodeModelKit::ThreePortPreset(preset, firstUniverse, universeType));
+    m_NodePorts.SetPresetRule(tsNodeModelKit::ThreePortPreset);
 }

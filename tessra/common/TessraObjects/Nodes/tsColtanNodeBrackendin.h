@@ -11,8 +11,6 @@ public:
     tsColtanNodeBrackendin();
     ~tsColtanNodeBrackendin() override = default;
 
-    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
-
 protected:
     std::array<tsBidirectionalPortProperty, 3> m_PortProperties;
 

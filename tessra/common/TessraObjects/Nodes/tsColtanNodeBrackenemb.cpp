@@ -8,10 +8,5 @@ tsColtanNodeBrackenemb::tsColtanNodeBrackenemb()
     : tsColtanNode("Tarn-Beam Networking Node Bracken Port Embedded", 4833, true)
 {
     AddColtanPorts(m_PortProperties);
-}
-
-void tsColtanNodeBrackenemb::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    tsNodeModelKit::ApplyShortcuts(
-        *this, tsNodeModelKit::ThreePortPreset(preset, firstUniverse, universeType));
+    m_NodePorts.SetPresetRule(tsNodeModelKit::ThreePortPreset);
 }

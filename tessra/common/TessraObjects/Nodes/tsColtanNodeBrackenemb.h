@@ -11,8 +11,6 @@ public:
     tsColtanNodeBrackenemb();
     ~tsColtanNodeBrackenemb() override = default;
 
-    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
-
 protected:
     std::array<tsBidirectionalPortProperty, 3> m_PortProperties;
 

@@ -8,10 +8,7 @@ tsColtanNodeDunlin::tsColtanNodeDunlin()
     : tsColtanNode("Tarn-Beam Networking Node Dunlin Port", 4836, false)
 {
     AddColtanPorts(m_PortProperties);
-}
-
-void tsColtanNodeDunlin::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    tsNodeModelKit::ApplyShortcuts(
-        *this, tsNodeModelKit::BidirectionalPreset(8, 4, preset, firstUniverse, universeType));
+    m_NodePorts.SetPresetRule(
+        [](int preset, int u, int type)
+        { return tsNodeModelKit::BidirectionalPreset(8, 4, preset, u, type); });
 }

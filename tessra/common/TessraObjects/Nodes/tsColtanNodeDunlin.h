@@ -11,8 +11,6 @@ public:
     tsColtanNodeDunlin();
     ~tsColtanNodeDunlin() override = default;
 
-    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
-
 protected:
     std::array<tsBidirectionalPortProperty, 8> m_PortProperties;
 

@@ -8,10 +8,5 @@ tsColtanNodeRheolink::tsColtanNodeRheolink()
     : tsColtanNode("Tarn-Beam Networking Node Rheolink", 65522, true)
 {
     AddColtanPorts(m_PortProperties);
-}
-
-void tsColtanNodeRheolink::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    tsNodeModelKit::ApplyShortcuts(
-        *this, tsNodeModelKit::TwoPortPreset(preset, firstUniverse, universeType));
+    m_NodePorts.SetPresetRule(tsNodeModelKit::TwoPortPreset);
 }

@@ -8,10 +8,6 @@ tsColtanNodeSorrel::tsColtanNodeSorrel()
     : tsColtanNode("Tarn-Beam Networking Node Sorrel Port", 65522, true)
 {
     AddColtanPorts(m_PortProperties);
-}
-
-void tsColtanNodeSorrel::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    tsNodeModelKit::ApplyShortcuts(
-        *this, tsNodeModelKit::OnePortPreset(preset, firstUniverse, universeType, true));
+    m_NodePorts.SetPresetRule([](int preset, int u, int type)
+                              { return tsNodeModelKit::OnePortPreset(preset, u, type, true); });
 }

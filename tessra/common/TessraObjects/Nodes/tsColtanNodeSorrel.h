@@ -11,8 +11,6 @@ public:
     tsColtanNodeSorrel();
     ~tsColtanNodeSorrel() override = default;
 
-    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
-
 protected:
     std::array<tsBidirectionalPortProperty, 1> m_PortProperties;
 

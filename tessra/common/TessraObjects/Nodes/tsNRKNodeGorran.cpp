@@ -16,10 +16,7 @@ tsNRKNodeGorran::tsNRKNodeGorran()
     tsNodeModelKit::AddPorts(*this, m_PortProperties, "Port", 1, generation, 0);
     m_ColourProperty.SetValue(GetDefaultItemColour());
     m_IpAddressProperty.m_Flags = tsNodeModelKit::DeviceSettingFlags;
-}
-
-void tsNRKNodeGorran::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    tsNodeModelKit::ApplyShortcuts(
-        *this, tsNodeModelKit::BidirectionalPreset(5, 3, preset, firstUniverse, universeType));
+    m_NodePorts.SetPresetRule(
+        [](int preset, int u, int type)
+        { return tsNodeModelKit::BidirectionalPreset(5, 3, preset, u, type); });
 }

@@ -11,8 +11,6 @@ public:
     tsNRKNodeGorran();
     ~tsNRKNodeGorran() override = default;
 
-    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
-
 protected:
     std::array<tsBidirectionalPortProperty, 5> m_PortProperties;
 

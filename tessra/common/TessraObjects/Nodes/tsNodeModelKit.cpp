@@ -78,7 +78,7 @@ namespace
 void Join(tsVEKNode& node, tsBasePortProperty& port)
 {
     node.AddProperty(&port);
-    node.AddPort(port);
+    node.Ports().Add(port);
 }
 } // namespace
 
@@ -104,26 +104,14 @@ void AddPort(tsVEKNode& node, tsInputPortProperty& port, const wxString& label, 
 
 tsBasePortProperty* PortAt(const tsVEKNode& node, int index)
 {
-    return node.GetPortProperty(index);
+    return node.Ports().At(index);
 }
 
 void SetLumoraOffered(tsVEKNode& node, bool offered)
 {
-    for (tsBasePortProperty* port : node.GetPortPropertyList())
+    for (tsBasePortProperty* port : node.Ports().List())
     {
         port->m_OfferLumora = offered;
-    }
-}
-
-void ApplyShortcuts(tsVEKNode& node, const Shortcuts& texts)
-{
-    for (std::size_t i = 0; i < texts.size(); ++i)
-    {
-        tsBasePortProperty* port = PortAt(node, static_cast<int>(i));
-        if (port != nullptr && !texts[i].empty())
-        {
-            port->SetFromShortcut(texts[i]);
-        }
     }
 }
 
@@ -316,7 +304,7 @@ wxString LoadPicture(const wxString& fileName)
 void AddPortRegions(tsVEKNode& node, tsClickRegionList& regions, int side, int x0, int step,
                     int width, int height)
 {
-    for (int i = 0; i < node.GetPortCount(); ++i)
+    for (int i = 0; i < node.Ports().Count(); ++i)
     {
         regions.Append(
             std::make_unique<tsClickRegion>(&node, wxRect(x0 + step * i, 0, width, height), i + 1,

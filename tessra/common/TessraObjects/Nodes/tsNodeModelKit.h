@@ -70,11 +70,10 @@ void AddInputs(tsVEKNode& node, Ports& ports, const wxString& prefix, int first,
 tsBasePortProperty* PortAt(const tsVEKNode& node, int index);
 void SetLumoraOffered(tsVEKNode& node, bool offered);
 
-// Port presets: one shortcut text per port in port order; an empty text leaves that port
-// unchanged, an empty list leaves every port unchanged.
+// Port presets (a model's rule, tsVEKNodePorts::SetPresetRule): one shortcut text per port in
+// port order; an empty text leaves that port unchanged, an empty list leaves every port
+// unchanged.
 using Shortcuts = std::vector<wxString>;
-/// Sets each port from its text.
-void ApplyShortcuts(tsVEKNode& node, const Shortcuts& texts);
 Shortcuts OnePortPreset(int preset, int u, int type, bool presetThreeIsInput);
 Shortcuts TwoPortPreset(int preset, int u, int type);
 Shortcuts ThreePortPreset(int preset, int u, int type);

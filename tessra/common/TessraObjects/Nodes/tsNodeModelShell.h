@@ -35,21 +35,24 @@ public:
         }
         if (info.presetMask >= 0)
         {
-            this->m_PortPresetMask = info.presetMask;
+            this->m_NodePorts.SetPresetMask(info.presetMask);
         }
+        this->m_Model.SetFamily(info.family);
         if (info.family != tsVEKNodeFamily::Node)
         {
-            this->m_HasPortStatusReport = true;
+            this->m_Model.SetPortStatusReport(true);
         }
+        this->m_NodePorts.Scheme().reportedCount = [this] { return m_Info.reportedPorts; };
         for (int i = 0; i < info.ports; ++i)
         {
-            this->AddPort(std::make_unique<tsNodePortShell>(i));
+            this->Ports().Add(std::make_unique<tsNodePortShell>(i));
         }
     }
 
+    /// Its reported count reads the row: the plain count once the stand-in goes.
+    ~tsNodeModelShell() override { this->m_NodePorts.Scheme().reportedCount = nullptr; }
+
     wxString GetModelClassName() const override { return m_Info.className; }
-    tsVEKNodeFamily GetFamily() const override { return m_Info.family; }
-    int GetReportedPortCount() const override { return m_Info.reportedPorts; }
     /// Switches end a read or verify that times out on its first port instead of resending.
     bool ShouldResend() const override
     {

@@ -13,7 +13,6 @@
 #include "TessraObjects/Nodes/tsNodePortShell.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraObjects/Universes/tsUniverse.h"
-#include "TessraObjects/Universes/tsUniverseOverrideFrame.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
 #include "TessraObjects/Nodes/tsVEKNodeDialogs.h"
 #include "TessraObjects/Nodes/tsVEKNodeCodes.h"
@@ -57,7 +56,8 @@ const HookSlot kTakeOverWorkSlot("tsVEKNode::NodeServices.takeOverWork",
 } // namespace
 
 tsVEKNode::tsVEKNode()
-    : m_TakeOver(std::make_unique<tsVEKNodeTakeOver>(*this)),
+    : m_NodePorts([this](std::span<const std::uint8_t> packet) { m_Rdm.SendPacket(packet); }),
+      m_TakeOver(std::make_unique<tsVEKNodeTakeOver>(*this)),
       m_Session(tsVeknetSession::SocketSender(), SessionClock(), m_SessionLink)
 {
     m_IsVEKNode = true;
@@ -147,7 +147,7 @@ void tsVEKNode::OnTick(long elapsedMs)
     m_Session.TickWalk(elapsedMs);
     if (m_Status == tsNetworkItemStatus::Online)
     {
-        for (tsBasePortProperty* port : m_PortList)
+        for (tsBasePortProperty* port : m_NodePorts.List())
         {
             port->Rdm().Tick(elapsedMs);
         }
@@ -245,7 +245,7 @@ void tsVEKNode::HandlePortOutputData(std::span<const std::uint8_t> packet, std::
     // report for a port the device does not have is dropped.
     tsVeknetDeviceReply reply;
     tsVeknetCodec::ParseDeviceReply(packet, reply);
-    tsBasePortProperty* port = reply.port ? GetPortProperty(*reply.port) : nullptr;
+    tsBasePortProperty* port = reply.port ? m_NodePorts.At(*reply.port) : nullptr;
     if (port != nullptr)
     {
         port->ReceiveOutputData(packet, sender);
@@ -294,80 +294,6 @@ void tsVEKNode::Identify()
 {
     auto request = tsVeknetCodec::BuildIdentify();
     m_Session.Send(request, RequestWaitMs);
-}
-
-void tsVEKNode::AddPort(std::unique_ptr<tsBasePortProperty> port)
-{
-    AddPort(*port);
-    m_Ports.push_back(std::move(port));
-}
-
-void tsVEKNode::AddPort(tsBasePortProperty& port)
-{
-    // The port's RDM turn runs in this node's tick and hands its request back here.
-    port.Rdm().SetPacketSender([this](std::span<const std::uint8_t> packet)
-                               { m_Rdm.SendPacket(packet); });
-    m_PortList.push_back(&port);
-}
-
-tsBasePortProperty* tsVEKNode::GetPortProperty(int index) const
-{
-    if (index < 0 || index >= GetPortCount())
-    {
-        return nullptr;
-    }
-    return m_PortList[static_cast<std::size_t>(index)];
-}
-
-void tsVEKNode::GetSettingsSummary(wxArrayString& lines) const
-{
-    lines.clear();
-    for (const tsBasePortProperty* port : m_PortList)
-    {
-        const wxString detail = port->GetAlias();
-        if (detail.empty())
-        {
-            lines.push_back(port->GetLabel() + ": " + port->GetShortcutText());
-        }
-        else
-        {
-            lines.push_back(port->GetLabel() + " (" + detail + "): " + port->GetShortcutText());
-        }
-    }
-}
-
-wxString tsVEKNode::GetModelName() const
-{
-    const wxString type = GetItemType();
-    if (type.length() <= 11)
-    {
-        return wxString();
-    }
-    return type.Mid(11).BeforeFirst(' ').Lower();
-}
-
-int tsVEKNode::IsInModelList(const wxArrayString& families, const wxArrayString&) const
-{
-    if (m_SoftwareVersion.GetValue() == "-")
-    {
-        return 1;
-    }
-    const wxString model = GetModelName();
-    if (model.empty())
-    {
-        return -1;
-    }
-    return families.Index(model, true) != wxNOT_FOUND ? 1 : -1;
-}
-
-void tsVEKNode::UpdatePortOutputs(const tsUniverseOverrideFrame& frame)
-{
-    const tsBasePortProperty::UniverseFrame view{frame.number, frame.type, frame.flags,
-                                                 frame.values};
-    for (tsBasePortProperty* port : m_PortList)
-    {
-        port->OnUniverseData(view);
-    }
 }
 
 void tsVEKNode::OpenView()

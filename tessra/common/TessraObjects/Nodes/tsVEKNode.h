@@ -28,6 +28,8 @@
 #include "Protocol/tsVeknetCodec.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Nodes/tsVEKNodeComparison.h"
+#include "TessraObjects/Nodes/tsVEKModelDescription.h"
+#include "TessraObjects/Nodes/tsVEKNodePorts.h"
 #include "TessraObjects/Nodes/tsVEKNodeRdmWalk.h"
 #include "TessraObjects/Nodes/tsVEKNodeTakeOver.h"
 #include "TessraObjects/Nodes/tsVEKNodeSessionLink.h"
@@ -36,7 +38,6 @@
 class tsBasePortProperty;
 class tsVEKNode;
 class tsVEKNodeDialogs;
-struct tsUniverseOverrideFrame;
 class wxFont;
 class wxWindow;
 class wxXmlDocument;
@@ -86,28 +87,6 @@ struct tsVEKNodeServices
     std::function<void()> replaceWarning;
 };
 
-/// What the firmware update channel learnt from the device's last info reply (UDP 6464);
-/// zero and empty until the first one. Written and read by that channel only.
-struct tsUpdateChannelInfo
-{
-    /// A reported 0xFFFF is kept as -1 (a device without a serial number).
-    int serial = 0;
-    wxString name;
-    std::uint32_t mask = 0;    ///< host order
-    std::uint32_t gateway = 0; ///< host order
-    std::uint16_t platform = 0;
-};
-
-/// The families that the maker's socket and the switch code tell apart.
-enum class tsVEKNodeFamily
-{
-    Node,
-    SwitchDov,   ///< the first 8-port switch
-    SwitchV2,    ///< second-generation 8-port switches
-    SwitchV3,    ///< gigabit switches with slave units
-    SwitchZelV2, ///< the V2 firmware line of the gigabit switches
-};
-
 class tsVEKNode : public tsNetworkItem
 {
 public:
@@ -138,9 +117,6 @@ public:
 
     /// The model's class name ("tsVEKNodeAmsel"), from its class information.
     virtual wxString GetModelClassName() const { return GetClassInfo()->GetClassName(); }
-    virtual tsVEKNodeFamily GetFamily() const { return tsVEKNodeFamily::Node; }
-    /// Port count of a gigabit switch as it reports it (0 for other devices).
-    virtual int GetReportedPortCount() const { return GetPortCount(); }
 
     // Network item
     bool IsVEKNode() const override { return true; }
@@ -218,61 +194,21 @@ public:
     /// The rows of the HTML report: the item's row, then one per settings summary line.
     wxString GetHtmlRow() override;
 
-    // Firmware update channel
-    tsUpdateChannelInfo& UpdateChannelInfo() { return m_UpdateChannelInfo; }
-    const tsUpdateChannelInfo& UpdateChannelInfo() const { return m_UpdateChannelInfo; }
+    /// The model's name, its output views, its slave units and the firmware channel's info.
+    tsVEKModelDescription& Model() { return m_Model; }
+    const tsVEKModelDescription& Model() const { return m_Model; }
 
-    virtual bool CanViewOutput() const { return false; }
     /// A switch port report (opcode 0x11) for the switch's ports; base: nothing.
     virtual void HandleSwitchPortStatus(std::span<const std::uint8_t> report) { (void)report; }
     void Identify();
 
     // Ports
-    /// A port the device owns (a stand-in).
-    void AddPort(std::unique_ptr<tsBasePortProperty> port);
-    /// A port property member of a model, owned by the model.
-    void AddPort(tsBasePortProperty& port);
-    const std::vector<tsBasePortProperty*>& GetPortPropertyList() const { return m_PortList; }
-    virtual tsBasePortProperty* GetPortProperty(int index) const;
+    /// The port list, the model's numbering of it and its port presets.
+    tsVEKNodePorts& Ports() { return m_NodePorts; }
+    const tsVEKNodePorts& Ports() const { return m_NodePorts; }
     /// The zoomed plan picture's settings summary, one line every 4 units; nothing for a
     /// device with a partner fixture.
     void DrawInformation(wxGraphicsContext* gc, double scale) override;
-    int GetPortCount() const { return static_cast<int>(m_PortList.size()); }
-    /// The device's number of the port at a port index; switch models number otherwise.
-    virtual int GetPortNumber(int index) const { return index; }
-    /// The text naming a device port number; switch models name otherwise.
-    virtual wxString GetPortLabel(int portNumber) const
-    {
-        return wxString::Format("Port %d", portNumber + 1);
-    }
-    virtual int GetSlaveUnitCount() const { return 0; }
-    /// The device object linked to a slave-unit entry; null when the entry has none.
-    virtual tsNetworkItem* GetSlaveUnit(int index) const
-    {
-        (void)index;
-        return nullptr;
-    }
-    /// Switches with slave units drop them before a partial file's settings come in.
-    virtual void RemoveSlaveUnits() {}
-    virtual void GetSettingsSummary(wxArrayString& lines) const;
-    /// The Item Type from its twelfth character to the first blank, in lower case.
-    virtual wxString GetModelName() const;
-    /// 1 when the firmware check lists this device: its version was never read ("-") or its
-    /// model name is one of the families (whole and case-sensitive; an empty name matches
-    /// none); else -1. The versions are handed along but decide nothing.
-    int IsInModelList(const wxArrayString& families, const wxArrayString& versions = {}) const;
-    /// Hands one universe's channel overrides to every port's output preview; each port takes
-    /// only the universes it outputs.
-    void UpdatePortOutputs(const tsUniverseOverrideFrame& frame);
-    int GetPortPresetMask() const { return m_PortPresetMask; }
-    /// Sets every port from a port preset (0 disabled ... 5 splitter) starting at a universe of
-    /// a type (0 sACN, 1 Art-Net, 2 Veldcast); models define it, the base changes nothing.
-    virtual void ApplyPortPreset(int preset, int firstUniverse, int universeType)
-    {
-        (void)preset;
-        (void)firstUniverse;
-        (void)universeType;
-    }
 
     // Update list: models that queue otherwise (slave-unit ports) override the two adds.
     virtual void AddPropertyToUpdateList(const wxString& key, const wxString& lookupName)
@@ -283,8 +219,6 @@ public:
     tsVEKNodeUpdateQueue& UpdateQueue() { return m_UpdateQueue; }
 
     // State, for views and tests
-    bool HasPortStatusReport() const { return m_HasPortStatusReport; }
-
     /// The device's RDM walk over its ports (the mode, discovery and request traffic).
     tsVEKNodeRdmWalk& Rdm() { return m_Rdm; }
     /// What the take-over thread streams to the device's ports.
@@ -307,20 +241,17 @@ protected:
     kbEnumProperty m_Backlight;
     kbCategoryProperty m_PortCategory;
 
-    int m_PortPresetMask = 15;
     int m_Modified = 0;
-    std::vector<std::unique_ptr<tsBasePortProperty>> m_Ports; ///< owned stand-ins
-    std::vector<tsBasePortProperty*> m_PortList;
+    tsVEKNodePorts m_NodePorts;
     bool m_LumoraOffered = false;
     tsBasePortProperty* m_PortBeingProgrammed = nullptr;
     tsVEKNodeComparison m_Comparison{*this};
-    bool m_HasPortStatusReport = false;
+    tsVEKModelDescription m_Model{*this, m_SoftwareVersion, m_NodePorts};
     tsVEKNodeUpdateQueue m_UpdateQueue{*this};
     tsVEKNodeRdmWalk m_Rdm{*this};
     /// Models that stream otherwise (the gigabit switches' unit ports) put theirs in their
     /// constructor, before the device joins the list the take-over thread walks.
     std::unique_ptr<tsVEKNodeTakeOver> m_TakeOver;
-    tsUpdateChannelInfo m_UpdateChannelInfo;
     tsVEKNodeSessionLink m_SessionLink{*this};
     /// Sends through the maker's socket (tsVeknetSession::SocketLink) to GetIpAddress().
     tsVeknetSession m_Session;

@@ -22,6 +22,9 @@ tsVEKNodeAmbryZel::tsVEKNodeAmbryZel()
     EnableStatusLed(true);
     EnableSerialLedType(true);
     EnableRedundantBackup(true);
+    m_NodePorts.SetPresetRule([](int preset, int u, int type)
+                              { return tsNodeModelKit::ZelPreset(8, preset, u, type, -1); });
+    m_Model.Scheme().name = tsNodeModelKit::NameBeforeSlash;
 }
 
 wxString tsVEKNodeAmbryZel::GetFrontSvg()
@@ -40,17 +43,6 @@ void tsVEKNodeAmbryZel::FillClickRegions(tsClickRegionList& regions)
 {
     tsNodeModelKit::AddPortRegions(*this, regions, tsClickRegion::Front, 187, 62, 63, 93);
     tsNodeModelKit::AddDeviceRegion(*this, regions, 0, 0, 1000, 93);
-}
-
-void tsVEKNodeAmbryZel::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    tsNodeModelKit::ApplyShortcuts(
-        *this, tsNodeModelKit::ZelPreset(8, preset, firstUniverse, universeType, -1));
-}
-
-wxString tsVEKNodeAmbryZel::GetModelName() const
-{
-    return tsNodeModelKit::NameBeforeSlash(GetItemType());
 }
 
 void tsVEKNodeAmbryZel::DrawPorts(wxGraphicsContext* gc, const wxFont& font,

@@ -18,8 +18,6 @@ public:
     /// First pass the port's indicator square, second pass its connector glyph and alias.
     void DrawPorts(wxGraphicsContext* gc, const wxFont& font, const tsClickRegion& region,
                    double scale, bool after) override;
-    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
-    wxString GetModelName() const override;
 
 protected:
     std::array<tsBidirectionalPortProperty, 8> m_PortProperties;

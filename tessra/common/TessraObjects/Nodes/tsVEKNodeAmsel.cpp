@@ -11,15 +11,12 @@ tsVEKNodeAmsel::tsVEKNodeAmsel()
     SetOemCode(144);
     const int generation = static_cast<int>(m_NodeGeneration.GetValue());
     tsNodeModelKit::AddPorts(*this, m_PortProperties, "Port", 1, generation, 0);
-}
-
-void tsVEKNodeAmsel::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    if (universeType == 1)
-    {
-        tsNodeModelKit::ApplyShortcuts(*this,
-                                       tsNodeModelKit::TwoPortPreset(preset, firstUniverse, 1));
-    }
+    // Art-Net only: another universe type leaves the ports as they are.
+    m_NodePorts.SetPresetRule(
+        [](int preset, int u, int type) {
+            return type == 1 ? tsNodeModelKit::TwoPortPreset(preset, u, 1)
+                             : tsNodeModelKit::Shortcuts{};
+        });
 }
 
 void tsVEKNodeAmsel::HandleReadReply(std::span<const std::uint8_t> packet)

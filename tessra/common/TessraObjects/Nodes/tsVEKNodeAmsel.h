@@ -11,8 +11,6 @@ public:
     tsVEKNodeAmsel();
     ~tsVEKNodeAmsel() override = default;
 
-    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
-
     /// Selects 0-3: ports 1 and 2 input side, then ports 1 and 2 output side.
     void SendPortSelect(int portIndex) override;
 

@@ -46,6 +46,7 @@ tsVEKNodeAmselWrenlet::tsVEKNodeAmselWrenlet()
                       choices, 0);
     m_LedAddress.SetRange(0, MaxLedAddress);
     AddProperty(&m_LedAddress);
+    m_NodePorts.SetPresetRule(tsNodeModelKit::TwoPortPreset);
     // The LED address goes out in the global block.
     m_UpdateQueue.AddGlobalPrefix("LED_Options");
 }
@@ -118,12 +119,6 @@ bool tsVEKNodeAmselWrenlet::VerifyConfigReply(std::span<const std::uint8_t> repl
     m_Rdm.SetCapable((config.flags & 0x02) != 0);
     TakeRdmFlag(GetConfigPorts(), m_Rdm.IsCapable());
     return nameMatches && *config.ledAddress == static_cast<std::uint32_t>(m_LedAddress.GetValue());
-}
-
-void tsVEKNodeAmselWrenlet::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    tsNodeModelKit::ApplyShortcuts(
-        *this, tsNodeModelKit::TwoPortPreset(preset, firstUniverse, universeType));
 }
 
 wxString tsVEKNodeAmselWrenlet::GetFrontSvg()

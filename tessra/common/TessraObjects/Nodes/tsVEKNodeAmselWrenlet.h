@@ -16,7 +16,6 @@ public:
     tsVEKNodeAmselWrenlet();
     ~tsVEKNodeAmselWrenlet() override = default;
 
-    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
     wxString GetFrontSvg() override;
     void FillClickRegions(tsClickRegionList& regions) override;
     /// The two status patches under the indicator panels, in the first pass of port 1 only.

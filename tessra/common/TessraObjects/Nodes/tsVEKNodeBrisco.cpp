@@ -16,15 +16,13 @@ tsVEKNodeBrisco::tsVEKNodeBrisco()
     const int generation = static_cast<int>(m_NodeGeneration.GetValue());
     tsNodeModelKit::AddInputs(*this, m_Inputs, "Input", 1, generation);
     tsNodeModelKit::AddPorts(*this, m_Outputs, "Output", 1, generation, 0);
-}
-
-void tsVEKNodeBrisco::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    if (universeType == 1)
-    {
-        tsNodeModelKit::ApplyShortcuts(
-            *this, tsNodeModelKit::FourInFourOutPreset(preset, firstUniverse, 1));
-    }
+    // Art-Net only: another universe type leaves the ports as they are.
+    m_NodePorts.SetPresetRule(
+        [](int preset, int u, int type)
+        {
+            return type == 1 ? tsNodeModelKit::FourInFourOutPreset(preset, u, 1)
+                             : tsNodeModelKit::Shortcuts{};
+        });
 }
 
 void tsVEKNodeBrisco::OnPropertyChanged(const wxString& key)

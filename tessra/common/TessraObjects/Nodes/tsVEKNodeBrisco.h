@@ -13,8 +13,6 @@ public:
     tsVEKNodeBrisco();
     ~tsVEKNodeBrisco() override = default;
 
-    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
-
     /// A softpatched output disables its input (after telling the user), then the change is
     /// queued for programming.
     void OnPropertyChanged(const wxString& key) override;

@@ -15,14 +15,10 @@ tsVEKNodeCorrin::tsVEKNodeCorrin()
     SetOemCode(146);
     const int generation = static_cast<int>(m_NodeGeneration.GetValue());
     tsNodeModelKit::AddPorts(*this, m_PortProperties, "Port", 1, generation, 0);
-    m_PortPresetMask = 0x7;
+    m_NodePorts.SetPresetMask(0x7);
     m_IpAddressProperty.m_Flags = tsNodeModelKit::DeviceSettingFlags;
-}
-
-void tsVEKNodeCorrin::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    tsNodeModelKit::ApplyShortcuts(
-        *this, tsNodeModelKit::OnePortPreset(preset, firstUniverse, universeType, false));
+    m_NodePorts.SetPresetRule([](int preset, int u, int type)
+                              { return tsNodeModelKit::OnePortPreset(preset, u, type, false); });
 }
 
 wxString tsVEKNodeCorrin::GetFrontSvg()

@@ -11,7 +11,6 @@ public:
     tsVEKNodeCorrin();
     ~tsVEKNodeCorrin() override = default;
 
-    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
     wxString GetFrontSvg() override;
     void FillClickRegions(tsClickRegionList& regions) override;
 

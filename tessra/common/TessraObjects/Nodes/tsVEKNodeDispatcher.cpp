@@ -18,7 +18,7 @@ constexpr std::size_t TagEnd = 41;
 tsVEKNodeFamily FamilyOf(const tsNetworkItem* item)
 {
     const auto* node = dynamic_cast<const tsVEKNode*>(item);
-    return node != nullptr ? node->GetFamily() : tsVEKNodeFamily::Node;
+    return node != nullptr ? node->Model().Family() : tsVEKNodeFamily::Node;
 }
 
 bool IsV2(const tsNetworkItem* item)
@@ -34,7 +34,7 @@ bool IsV3(const tsNetworkItem* item)
 int ReportedPorts(const tsNetworkItem* item)
 {
     const auto* node = dynamic_cast<const tsVEKNode*>(item);
-    return node != nullptr ? node->GetReportedPortCount() : 0;
+    return node != nullptr ? node->Ports().ReportedCount() : 0;
 }
 
 std::string TextAt26(std::span<const std::uint8_t> bytes)
@@ -263,7 +263,8 @@ tsVEKNode* tsVEKNodeDispatcher::ResolveSwitchItem(tsVEKNode* item, const Packet&
         }
         if (IsV3(item))
         {
-            return p.report.tag == "SwitchZel" && p.report.portCount == item->GetReportedPortCount()
+            return p.report.tag == "SwitchZel" &&
+                           p.report.portCount == item->Ports().ReportedCount()
                        ? item
                        : nullptr;
         }
@@ -329,7 +330,8 @@ tsNetworkItem* tsVEKNodeDispatcher::FindSwitchInPool(const Packet& p)
         {
             continue;
         }
-        if (node->GetFamily() == tsVEKNodeFamily::SwitchDov && node->GetIpAddress() == p.sender)
+        if (node->Model().Family() == tsVEKNodeFamily::SwitchDov &&
+            node->GetIpAddress() == p.sender)
         {
             if (std::find(m_Known.begin(), m_Known.end(), node) == m_Known.end())
             {

@@ -12,15 +12,7 @@ tsVEKNodeHamarZelSlave::tsVEKNodeHamarZelSlave()
     EnableStatusLed(true);
     EnableSerialLedType(true);
     EnableRedundantBackup(true);
-}
-
-void tsVEKNodeHamarZelSlave::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    tsNodeModelKit::ApplyShortcuts(
-        *this, tsNodeModelKit::ZelPreset(4, preset, firstUniverse, universeType, -1));
-}
-
-wxString tsVEKNodeHamarZelSlave::GetModelName() const
-{
-    return tsNodeModelKit::NameBeforeSlash(GetItemType());
+    m_NodePorts.SetPresetRule([](int preset, int u, int type)
+                              { return tsNodeModelKit::ZelPreset(4, preset, u, type, -1); });
+    m_Model.Scheme().name = tsNodeModelKit::NameBeforeSlash;
 }

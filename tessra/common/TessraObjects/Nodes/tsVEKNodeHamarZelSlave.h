@@ -12,9 +12,6 @@ public:
     tsVEKNodeHamarZelSlave();
     ~tsVEKNodeHamarZelSlave() override = default;
 
-    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
-    wxString GetModelName() const override;
-
 protected:
     std::array<tsBidirectionalPortProperty, 4> m_PortProperties;
 

@@ -11,12 +11,10 @@ tsVEKNodeHaskel::tsVEKNodeHaskel()
     SetOemCode(155);
     const int generation = static_cast<int>(m_NodeGeneration.GetValue());
     tsNodeModelKit::AddPorts(*this, m_PortProperties, "Port", 1, generation, 0);
-}
-
-void tsVEKNodeHaskel::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    tsNodeModelKit::ApplyShortcuts(
-        *this, tsNodeModelKit::BidirectionalPreset(8, 4, preset, firstUniverse, universeType));
+    m_NodePorts.SetPresetRule(
+        [](int preset, int u, int type)
+        { return tsNodeModelKit::BidirectionalPreset(8, 4, preset, u, type); });
+    m_Model.Scheme().name = tsNodeModelKit::NameBeforeSlash;
 }
 
 wxString tsVEKNodeHaskel::GetFrontSvg()
@@ -33,9 +31,4 @@ void tsVEKNodeHaskel::FillClickRegions(tsClickRegionList& regions)
 {
     tsNodeModelKit::AddPortRegions(*this, regions, tsClickRegion::Back, 812, -57, 57, 1000);
     tsNodeModelKit::AddDeviceRegion(*this, regions, 0, 0, 1000, 1000);
-}
-
-wxString tsVEKNodeHaskel::GetModelName() const
-{
-    return tsNodeModelKit::NameBeforeSlash(GetItemType());
 }

@@ -12,11 +12,9 @@ public:
     tsVEKNodeHaskel();
     ~tsVEKNodeHaskel() override = default;
 
-    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
     wxString GetFrontSvg() override;
     wxString GetBackSvg() override;
     void FillClickRegions(tsClickRegionList& regions) override;
-    wxString GetModelName() const override;
 
 protected:
     std::array<tsBidirectionalPortProperty, 8> m_PortProperties;

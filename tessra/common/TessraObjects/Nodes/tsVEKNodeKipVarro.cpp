@@ -109,7 +109,10 @@ tsVEKNodeKipVarro::tsVEKNodeKipVarro()
     EnableRedundantBackup(true);
     EnableSerialLedType(true);
     m_LedsIntensity.m_Flags = kbPROP_HIDDEN | kbPROP_NO_XML;
-    m_HasPortStatusReport = false;
+    m_Model.SetPortStatusReport(false);
+    m_NodePorts.SetPresetRule([](int preset, int u, int type)
+                              { return tsNodeModelKit::ZelPreset(24, preset, u, type, 5); });
+    m_Model.Scheme().name = tsNodeModelKit::NameBeforeSlash;
 }
 
 void tsVEKNodeKipVarro::OnPropertyChanged(const wxString& key)
@@ -227,12 +230,6 @@ void tsVEKNodeKipVarro::FillClickRegions(tsClickRegionList& regions)
     tsNodeModelKit::AddDeviceRegion(*this, regions, 0, 0, 1000, 93);
 }
 
-void tsVEKNodeKipVarro::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    tsNodeModelKit::ApplyShortcuts(
-        *this, tsNodeModelKit::ZelPreset(24, preset, firstUniverse, universeType, 5));
-}
-
 void tsVEKNodeKipVarro::ParseConfigReply(std::span<const std::uint8_t> reply)
 {
     tsVeknetNodeConfig config;
@@ -252,11 +249,6 @@ void tsVEKNodeKipVarro::ParseConfigReply(std::span<const std::uint8_t> reply)
     }
     // The generation's intensities are not read: this device does not report them.
     tsVEKNode::ParseConfigReply(reply);
-}
-
-wxString tsVEKNodeKipVarro::GetModelName() const
-{
-    return tsNodeModelKit::NameBeforeSlash(GetItemType());
 }
 
 void tsVEKNodeKipVarro::DrawPorts(wxGraphicsContext* gc, const wxFont& font,

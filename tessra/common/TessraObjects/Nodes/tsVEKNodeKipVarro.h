@@ -48,9 +48,7 @@ public:
     /// The fitted inserts of the side's bays; an empty bay is a dark blue plate.
     void DrawPortSymbols(wxGraphicsContext* gc, double scale, bool front,
                          const std::vector<wxBitmap>& pictures) override;
-    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
     void ParseConfigReply(std::span<const std::uint8_t> reply) override;
-    wxString GetModelName() const override;
 
     kbEnumProperty& GetModule(int bay) { return m_Modules[static_cast<std::size_t>(bay)]; }
     wxString GetTemperature() const { return m_Temperature.GetValue(); }

@@ -117,7 +117,7 @@ wxString tsVEKNode::GetHtmlRow()
 {
     wxString rows = tsNetworkItem::GetHtmlRow();
     wxArrayString lines;
-    GetSettingsSummary(lines);
+    m_Model.SettingsSummary(lines);
     for (const wxString& line : lines)
     {
         rows << "<tr><td></td><td>" << kbHtmlEscape(line) << "</td></tr>\n";
@@ -158,8 +158,8 @@ void tsVEKNodeMenu::AppendItems(wxMenu* menu) const
         return;
     }
     // The gigabit switches list their slave units' ports under their own entry.
-    const tsVEKNodeFamily family = m_Node.GetFamily();
-    if (m_Node.CanViewOutput() && family != tsVEKNodeFamily::SwitchV3 &&
+    const tsVEKNodeFamily family = m_Node.Model().Family();
+    if (m_Node.Model().CanViewOutput() && family != tsVEKNodeFamily::SwitchV3 &&
         family != tsVEKNodeFamily::SwitchZelV2)
     {
         auto* outputs = new wxMenu();
@@ -170,7 +170,7 @@ void tsVEKNodeMenu::AppendItems(wxMenu* menu) const
 
 int tsVEKNodeMenu::AppendViewOutputMenu(wxMenu* menu, int firstId) const
 {
-    const int count = m_Node.GetPortCount();
+    const int count = m_Node.Ports().Count();
     if (menu == nullptr)
     {
         return firstId + count;
@@ -179,14 +179,14 @@ int tsVEKNodeMenu::AppendViewOutputMenu(wxMenu* menu, int firstId) const
     {
         wxMenuItem* entry = menu->Append(firstId + i, wxString::Format(_("View Port %d"), i + 1),
                                          _("View the values currently comming out this port"));
-        entry->Enable(m_Node.GetPortPropertyList()[static_cast<std::size_t>(i)]->IsOutputActive());
+        entry->Enable(m_Node.Ports().List()[static_cast<std::size_t>(i)]->IsOutputActive());
     }
     return firstId + count;
 }
 
 bool tsVEKNodeMenu::ViewPort(int portIndex, wxWindow* menuWindow) const
 {
-    tsBasePortProperty* port = m_Node.GetPortProperty(portIndex);
+    tsBasePortProperty* port = m_Node.Ports().At(portIndex);
     const auto& open = tsVEKNode::NodeServices().openPortView;
     if (port == nullptr || !open || !open(m_Node, portIndex, menuWindow))
     {
@@ -198,7 +198,7 @@ bool tsVEKNodeMenu::ViewPort(int portIndex, wxWindow* menuWindow) const
 
 void tsVEKNodeMenu::DetachPortView(int portIndex) const
 {
-    if (tsBasePortProperty* port = m_Node.GetPortProperty(portIndex))
+    if (tsBasePortProperty* port = m_Node.Ports().At(portIndex))
     {
         port->TakeOverPort().SetOutputView(false);
     }

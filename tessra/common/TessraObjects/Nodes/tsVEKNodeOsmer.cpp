@@ -13,12 +13,7 @@ tsVEKNodeOsmer::tsVEKNodeOsmer()
     const int generation = static_cast<int>(m_NodeGeneration.GetValue());
     tsNodeModelKit::AddPorts(*this, m_PortProperties, "Port", 1, generation, 0);
     tsNodeModelKit::AddInputs(*this, m_Inputs, "Port", 9, generation);
-}
-
-void tsVEKNodeOsmer::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    tsNodeModelKit::ApplyShortcuts(
-        *this, tsNodeModelKit::EightPlusTwoPreset(preset, firstUniverse, universeType));
+    m_NodePorts.SetPresetRule(tsNodeModelKit::EightPlusTwoPreset);
 }
 
 wxString tsVEKNodeOsmer::GetFrontSvg()

@@ -13,7 +13,6 @@ public:
     tsVEKNodeOsmer();
     ~tsVEKNodeOsmer() override = default;
 
-    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
     wxString GetFrontSvg() override;
     wxString GetBackSvg() override;
     void FillClickRegions(tsClickRegionList& regions) override;

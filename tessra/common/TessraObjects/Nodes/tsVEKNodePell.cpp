@@ -11,16 +11,14 @@ tsVEKNodePell::tsVEKNodePell()
     SetOemCode(146);
     const int generation = static_cast<int>(m_NodeGeneration.GetValue());
     tsNodeModelKit::AddPorts(*this, m_PortProperties, "Port", 1, generation, 0);
-    m_PortPresetMask = 0x7;
-}
-
-void tsVEKNodePell::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    if (universeType == 1)
-    {
-        tsNodeModelKit::ApplyShortcuts(
-            *this, tsNodeModelKit::OnePortPreset(preset, firstUniverse, 1, false));
-    }
+    m_NodePorts.SetPresetMask(0x7);
+    // Art-Net only: another universe type leaves the ports as they are.
+    m_NodePorts.SetPresetRule(
+        [](int preset, int u, int type)
+        {
+            return type == 1 ? tsNodeModelKit::OnePortPreset(preset, u, 1, false)
+                             : tsNodeModelKit::Shortcuts{};
+        });
 }
 
 void tsVEKNodePell::HandleReadReply(std::span<const std::uint8_t> packet)

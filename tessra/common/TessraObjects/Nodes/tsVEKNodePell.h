@@ -11,8 +11,6 @@ public:
     tsVEKNodePell();
     ~tsVEKNodePell() override = default;
 
-    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
-
     /// Selects 0 and 1 ask for port 1's input and output side; nothing beyond.
     void SendPortSelect(int portIndex) override;
     /// Index 0 asks nothing; other indices as the base.

@@ -123,7 +123,7 @@ void tsVEKNode::DrawInformation(wxGraphicsContext* gc, double)
         return;
     }
     wxArrayString lines;
-    GetSettingsSummary(lines);
+    m_Model.SettingsSummary(lines);
     for (std::size_t i = 0; i < lines.size(); ++i)
     {
         DrawScaledText(gc, lines[i], 1.0, 4.0 * static_cast<double>(i));

@@ -74,7 +74,7 @@ void tsVEKNode::ParseConfigReply(std::span<const std::uint8_t> reply)
         {
             port->SetSoftpatchGeneration(generation);
         }
-        for (tsBasePortProperty* port : m_PortList)
+        for (tsBasePortProperty* port : m_NodePorts.List())
         {
             port->SetSoftpatchGeneration(generation);
         }
@@ -349,7 +349,7 @@ void tsVEKNode::StartConnectionTest()
 
 void tsVEKNode::RequestPortStatus()
 {
-    if (!HasPortStatusReport() || m_Session.IsBusy())
+    if (!m_Model.HasPortStatusReport() || m_Session.GetOperation() != Idle)
     {
         return;
     }
@@ -373,7 +373,7 @@ void tsVEKNode::HandlePortStatusReport(std::span<const std::uint8_t> packet)
         tsBasePortProperty* port = ports[index];
         // The texts name the port as the model labels it.
         const wxString text = port->StatusReport().Take(packet, static_cast<int>(i),
-                                                        GetPortLabel(static_cast<int>(index)));
+                                                        Ports().Label(static_cast<int>(index)));
         if (text.empty())
         {
             continue;

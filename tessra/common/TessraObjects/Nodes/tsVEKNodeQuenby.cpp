@@ -11,12 +11,10 @@ tsVEKNodeQuenby::tsVEKNodeQuenby()
     SetOemCode(153);
     const int generation = static_cast<int>(m_NodeGeneration.GetValue());
     tsNodeModelKit::AddPorts(*this, m_PortProperties, "Port", 1, generation, 0);
-}
-
-void tsVEKNodeQuenby::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    tsNodeModelKit::ApplyShortcuts(
-        *this, tsNodeModelKit::BidirectionalPreset(6, 3, preset, firstUniverse, universeType));
+    m_NodePorts.SetPresetRule(
+        [](int preset, int u, int type)
+        { return tsNodeModelKit::BidirectionalPreset(6, 3, preset, u, type); });
+    m_Model.Scheme().name = tsNodeModelKit::NameBeforeLastX;
 }
 
 wxString tsVEKNodeQuenby::GetFrontSvg()
@@ -28,9 +26,4 @@ void tsVEKNodeQuenby::FillClickRegions(tsClickRegionList& regions)
 {
     tsNodeModelKit::AddPortRegions(*this, regions, tsClickRegion::Front, 373, 52, 52, 1000);
     tsNodeModelKit::AddDeviceRegion(*this, regions, 0, 0, 1000, 1000);
-}
-
-wxString tsVEKNodeQuenby::GetModelName() const
-{
-    return tsNodeModelKit::NameBeforeLastX(GetItemType());
 }

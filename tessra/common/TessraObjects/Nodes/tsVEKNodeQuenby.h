@@ -11,10 +11,8 @@ public:
     tsVEKNodeQuenby();
     ~tsVEKNodeQuenby() override = default;
 
-    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
     wxString GetFrontSvg() override;
     void FillClickRegions(tsClickRegionList& regions) override;
-    wxString GetModelName() const override;
 
 protected:
     std::array<tsBidirectionalPortProperty, 6> m_PortProperties;

@@ -32,35 +32,13 @@ bool tsVEKNodeRdmWalk::IsDeviceOnline() const
     return m_Device.GetStatus() == tsNetworkItemStatus::Online;
 }
 
-int tsVEKNodeRdmWalk::NextPort(int i) const
-{
-    if (m_PortOrder)
-    {
-        return m_PortOrder(i);
-    }
-    if (i == -2)
-    {
-        return -2;
-    }
-    const std::vector<tsBasePortProperty*>& ports = m_Device.GetPortPropertyList();
-    for (int j = std::max(i + 1, 0); j < static_cast<int>(ports.size()); ++j)
-    {
-        const tsBasePortProperty* port = ports[static_cast<std::size_t>(j)];
-        if (port->Rdm().GetMode() > 0 && port->IsOutput())
-        {
-            return j;
-        }
-    }
-    return -1;
-}
-
 void tsVEKNodeRdmWalk::SendPortMode(int mode, int portIndex)
 {
     if (!gRdmEnabled && mode != 0)
     {
         return;
     }
-    tsBasePortProperty* port = m_Device.GetPortProperty(portIndex);
+    tsBasePortProperty* port = m_Device.Ports().At(portIndex);
     if (port == nullptr)
     {
         return;
@@ -94,7 +72,7 @@ void tsVEKNodeRdmWalk::DisableOnAllPorts()
     {
         return;
     }
-    const int first = NextPort(-1);
+    const int first = m_Device.Ports().NextRdmOutput(-1);
     m_Cursor = first;
     m_Continue = true;
     SendPortMode(0, first);
@@ -106,12 +84,12 @@ void tsVEKNodeRdmWalk::EnableOnAllPorts()
     {
         return;
     }
-    for (tsBasePortProperty* port : m_Device.GetPortPropertyList())
+    for (tsBasePortProperty* port : m_Device.Ports().List())
     {
         port->Rdm().SetActiveMode(1);
     }
     m_Continue = true;
-    const int first = NextPort(-1);
+    const int first = m_Device.Ports().NextRdmOutput(-1);
     m_Cursor = first;
     SendPortMode(1, first);
 }
@@ -122,7 +100,7 @@ void tsVEKNodeRdmWalk::StartDiscovery(bool full, bool onlyEnabledPorts)
     {
         return;
     }
-    const int first = NextPort(-1);
+    const int first = m_Device.Ports().NextRdmOutput(-1);
     m_Cursor = first;
     if (first == -1)
     {
@@ -130,7 +108,7 @@ void tsVEKNodeRdmWalk::StartDiscovery(bool full, bool onlyEnabledPorts)
     }
     if (onlyEnabledPorts)
     {
-        const tsBasePortProperty* port = m_Device.GetPortProperty(first);
+        const tsBasePortProperty* port = m_Device.Ports().At(first);
         if (port == nullptr || port->Rdm().GetMode() == 0 || port->Rdm().GetActiveMode() == 0)
         {
             return;
@@ -158,9 +136,9 @@ void tsVEKNodeRdmWalk::StartCycle()
         m_CycleMs = CycleAfterModeMs;
         return;
     }
-    for (int i = NextPort(-1); i >= 0; i = NextPort(i))
+    for (int i = m_Device.Ports().NextRdmOutput(-1); i >= 0; i = m_Device.Ports().NextRdmOutput(i))
     {
-        const tsBasePortProperty* port = m_Device.GetPortProperty(i);
+        const tsBasePortProperty* port = m_Device.Ports().At(i);
         if (port != nullptr && port->Rdm().GetActiveMode() != 0)
         {
             m_Cursor = i;
@@ -218,7 +196,7 @@ void tsVEKNodeRdmWalk::HandleReply(std::span<const std::uint8_t> packet)
         return;
     }
     m_AwaitMs = 0;
-    tsBasePortProperty* port = m_Device.GetPortProperty(*reply.port);
+    tsBasePortProperty* port = m_Device.Ports().At(*reply.port);
     if (port == nullptr)
     {
         return;
@@ -240,7 +218,7 @@ void tsVEKNodeRdmWalk::HandleReply(std::span<const std::uint8_t> packet)
         {
             port->Rdm().SetActive(false);
         }
-        m_Cursor = NextPort(m_Cursor);
+        m_Cursor = m_Device.Ports().NextRdmOutput(m_Cursor);
         if (m_Cursor >= 0 && m_Continue)
         {
             SendPortMode(m_LastMode, m_Cursor);
@@ -258,13 +236,13 @@ void tsVEKNodeRdmWalk::HandleReply(std::span<const std::uint8_t> packet)
             return;
         }
         port->Rdm().HandleDiscoveryReply(packet);
-        m_Cursor = NextPort(m_Cursor);
+        m_Cursor = m_Device.Ports().NextRdmOutput(m_Cursor);
         if (m_Cursor < 0)
         {
             Reset();
             return;
         }
-        const tsBasePortProperty* next = m_Device.GetPortProperty(m_Cursor);
+        const tsBasePortProperty* next = m_Device.Ports().At(m_Cursor);
         if (next != nullptr && next->Rdm().GetActiveMode() != 0)
         {
             SendDiscoveryRequest(m_Cursor);
@@ -290,7 +268,7 @@ bool tsVEKNodeRdmWalk::Restart(bool checkSetting)
     {
         return false;
     }
-    m_Cursor = NextPort(-1);
+    m_Cursor = m_Device.Ports().NextRdmOutput(-1);
     if (m_Cursor >= 0)
     {
         SendPortMode(1, m_Cursor);
@@ -338,7 +316,7 @@ void tsVEKNodeRdmWalk::Tick(long elapsedMs)
         SendPortMode(mode, port);
         return;
     }
-    const std::vector<tsBasePortProperty*>& ports = m_Device.GetPortPropertyList();
+    const std::vector<tsBasePortProperty*>& ports = m_Device.Ports().List();
     if (!gRdmEnabled || m_AwaitMs > 0 || ports.empty())
     {
         return;

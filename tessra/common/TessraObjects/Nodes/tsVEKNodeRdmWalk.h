@@ -22,9 +22,6 @@ public:
     static constexpr int CycleAfterModeMs = 500;
     static constexpr int RefusedWaitMs = 100;
 
-    /// The next port index after i that the walk visits; -2 stays -2, -1 when none.
-    using PortOrder = std::function<int(int)>;
-
     /// Sends through the device and reads its ports and state; it does neither before the first
     /// call.
     explicit tsVEKNodeRdmWalk(tsVEKNode& device) : m_Device(device) {}
@@ -34,11 +31,6 @@ public:
     /// The device does RDM (the models say so, or its configuration reply does).
     bool IsCapable() const { return m_Capable; }
     void SetCapable(bool capable) { m_Capable = capable; }
-    /// Models whose port indices are not the plain list (the gigabit switches' unit ports)
-    /// give their order; empty: the outputs with RDM on, in list order.
-    void SetPortOrder(PortOrder order) { m_PortOrder = std::move(order); }
-    /// Next port index after i with RDM on that is an output; -2 stays -2; -1 when none.
-    int NextPort(int i) const;
 
     /// Mode 0 off, 1 on, 3 full and 4 additional discovery; other modes than 0 only while the
     /// global RDM switch is on.
@@ -80,7 +72,6 @@ private:
     bool IsDeviceOnline() const;
 
     tsVEKNode& m_Device;
-    PortOrder m_PortOrder;
     bool m_Capable = false;
     int m_CycleMs = 0;
     int m_LastMode = 0;

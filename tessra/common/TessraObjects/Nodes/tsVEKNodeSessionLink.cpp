@@ -10,6 +10,7 @@
 #include "Protocol/tsVeknetCodec.h"
 #include "TessraObjects/Nodes/tsVEKNodeCodes.h"
 #include "TessraObjects/Nodes/tsVEKNodeDialogs.h"
+#include "Devices/tsSoftpatchTables.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
 
 void tsVEKNodeSessionLink::TakePortGeneration(tsVEKNode& node, const tsBasePortProperty& port)
@@ -121,7 +122,7 @@ void tsVEKNodeSessionLink::OnPasswordAsked()
     }
     else
     {
-        m_Node.m_Comparison.AnswerDialog(tsVEKNodeDialogs::PasswordPrompt, 0);
+        m_Node.Comparison().AnswerDialog(tsVEKNodeDialogs::PasswordPrompt, 0);
     }
 }
 

@@ -9,12 +9,12 @@
 
 std::size_t tsVEKNodeTakeOver::TakeOverPortCount() const
 {
-    return m_Device.GetPortPropertyList().size();
+    return m_Device.Ports().List().size();
 }
 
 tsTakeOverPort* tsVEKNodeTakeOver::TakeOverPortAt(std::size_t index)
 {
-    const std::vector<tsBasePortProperty*>& ports = m_Device.GetPortPropertyList();
+    const std::vector<tsBasePortProperty*>& ports = m_Device.Ports().List();
     return index < ports.size() ? &ports[index]->TakeOverPort() : nullptr;
 }
 
@@ -61,7 +61,7 @@ void tsVEKNodeTakeOver::Sync()
 
 void tsVEKNodeTakeOver::SetControlValue(int channel, int value, int portIndex)
 {
-    if (tsBasePortProperty* port = m_Device.GetPortProperty(portIndex))
+    if (tsBasePortProperty* port = m_Device.Ports().At(portIndex))
     {
         port->TakeOverPort().TakeOverData().SetSourceValue(channel, value, tsTakeOverData::Control);
     }

@@ -11,12 +11,7 @@ tsVEKNodeTolva::tsVEKNodeTolva()
     SetOemCode(149);
     const int generation = static_cast<int>(m_NodeGeneration.GetValue());
     tsNodeModelKit::AddPorts(*this, m_PortProperties, "Port", 1, generation, 0);
-}
-
-void tsVEKNodeTolva::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    tsNodeModelKit::ApplyShortcuts(
-        *this, tsNodeModelKit::ThreePortPreset(preset, firstUniverse, universeType));
+    m_NodePorts.SetPresetRule(tsNodeModelKit::ThreePortPreset);
 }
 
 wxString tsVEKNodeTolva::GetFrontSvg()

@@ -11,7 +11,6 @@ public:
     tsVEKNodeTolva();
     ~tsVEKNodeTolva() override = default;
 
-    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
     wxString GetFrontSvg() override;
     wxString GetBackSvg() override;
     void FillClickRegions(tsClickRegionList& regions) override;

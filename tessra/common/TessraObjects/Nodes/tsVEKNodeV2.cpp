@@ -5,11 +5,8 @@ wxIMPLEMENT_DYNAMIC_CLASS(tsVEKNodeV2, tsVEKNode);
 tsVEKNodeV2::tsVEKNodeV2()
 {
     m_NodeGeneration.SetValue(NodeServices().softpatchGeneration == 3 ? 3 : 2);
-}
-
-bool tsVEKNodeV2::CanViewOutput() const
-{
-    return VersionCanViewOutput(m_SoftwareVersion.GetValue());
+    m_Model.Scheme().viewOutput = [this]
+    { return VersionCanViewOutput(m_SoftwareVersion.GetValue()); };
 }
 
 bool tsVEKNodeV2::VersionCanViewOutput(const wxString& softwareVersion)

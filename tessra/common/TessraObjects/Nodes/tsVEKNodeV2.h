@@ -9,9 +9,8 @@ public:
     tsVEKNodeV2();
     ~tsVEKNodeV2() override = default;
 
-    /// The number in the last word of the software version (dots removed, trailing
-    /// non-digits dropped) is above 206.
-    bool CanViewOutput() const override;
+    /// The port output views: the number in the last word of the software version (dots
+    /// removed, trailing non-digits dropped) is above 206.
     static bool VersionCanViewOutput(const wxString& softwareVersion);
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsVEKNodeV2);

@@ -28,8 +28,9 @@ int Clamp(std::uint8_t value)
 tsVEKNodeV3::tsVEKNodeV3()
 {
     m_NodeGeneration.m_Flags = 0x12;
-    m_PortPresetMask = 0x3F;
-    m_HasPortStatusReport = true;
+    m_NodePorts.SetPresetMask(0x3F);
+    m_Model.Scheme().viewOutput = [] { return true; };
+    m_Model.SetPortStatusReport(true);
     m_Rdm.SetCapable(true);
     m_BacklightIntensity.Init(this, _("Backlight Intensity"), wxString(), 0x200, IntensityChoices(),
                               1);
@@ -81,7 +82,7 @@ void tsVEKNodeV3::ParseConfigReply(std::span<const std::uint8_t> reply)
 void tsVEKNodeV3::EnableStatusLed(bool enable)
 {
     m_StatusLed = enable;
-    for (tsBasePortProperty* port : m_PortList)
+    for (tsBasePortProperty* port : m_NodePorts.List())
     {
         port->m_OfferStatusLed = enable;
     }
@@ -90,7 +91,7 @@ void tsVEKNodeV3::EnableStatusLed(bool enable)
 void tsVEKNodeV3::EnableSerialLedType(bool enable)
 {
     m_SerialLedType = enable;
-    for (tsBasePortProperty* port : m_PortList)
+    for (tsBasePortProperty* port : m_NodePorts.List())
     {
         port->m_OfferSerialLed = enable;
     }
@@ -99,7 +100,7 @@ void tsVEKNodeV3::EnableSerialLedType(bool enable)
 void tsVEKNodeV3::EnableRedundantBackup(bool enable)
 {
     m_RedundantBackup = enable;
-    for (tsBasePortProperty* port : m_PortList)
+    for (tsBasePortProperty* port : m_NodePorts.List())
     {
         port->m_OfferRedundantBackup = enable;
     }

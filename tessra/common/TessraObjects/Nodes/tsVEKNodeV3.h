@@ -16,7 +16,6 @@ public:
     void OnPropertyChanged(const wxString& key) override;
     void ProgramGlobalSettings() override;
     void ParseConfigReply(std::span<const std::uint8_t> reply) override;
-    bool CanViewOutput() const override { return true; }
 
     /// The switch that holds this node as a slave unit (not owned); null when none.
     tsVEKNode* GetMasterUnit() const { return m_MasterUnit; }

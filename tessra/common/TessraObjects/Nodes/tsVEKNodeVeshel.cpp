@@ -14,10 +14,5 @@ tsVEKNodeVeshel::tsVEKNodeVeshel()
     SetOemCode(156);
     const int generation = static_cast<int>(m_NodeGeneration.GetValue());
     tsNodeModelKit::AddPorts(*this, m_PortProperties, "Port", 1, generation, 0);
-}
-
-void tsVEKNodeVeshel::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    tsNodeModelKit::ApplyShortcuts(
-        *this, tsNodeModelKit::TwoPortPreset(preset, firstUniverse, universeType));
+    m_NodePorts.SetPresetRule(tsNodeModelKit::TwoPortPreset);
 }

@@ -11,8 +11,6 @@ public:
     tsVEKNodeVeshel();
     ~tsVEKNodeVeshel() override = default;
 
-    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
-
 protected:
     std::array<tsBidirectionalPortProperty, 2> m_PortProperties;
 

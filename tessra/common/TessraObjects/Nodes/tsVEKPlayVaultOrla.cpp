@@ -15,10 +15,5 @@ tsVEKPlayVaultOrla::tsVEKPlayVaultOrla()
     const int generation = static_cast<int>(m_NodeGeneration.GetValue());
     tsNodeModelKit::AddInputs(*this, m_Inputs, "Input", 1, generation);
     tsNodeModelKit::AddPorts(*this, m_Outputs, "Output", 1, generation, 0);
-}
-
-void tsVEKPlayVaultOrla::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    tsNodeModelKit::ApplyShortcuts(
-        *this, tsNodeModelKit::TwoInTwoOutPreset(preset, firstUniverse, universeType));
+    m_NodePorts.SetPresetRule(tsNodeModelKit::TwoInTwoOutPreset);
 }

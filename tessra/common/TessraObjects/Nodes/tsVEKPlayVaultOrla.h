@@ -12,8 +12,6 @@ public:
     tsVEKPlayVaultOrla();
     ~tsVEKPlayVaultOrla() override = default;
 
-    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
-
 protected:
     std::array<tsInputPortProperty, 2> m_Inputs;
     std::array<tsOutputPortProperty, 2> m_Outputs;

@@ -14,6 +14,10 @@ tsVEKPlayvualtZel::tsVEKPlayvualtZel()
     // Not in the grid, yet saved with the show and sent in the settings block.
     m_LedsIntensity.m_Flags = kbPROP_HIDDEN;
     EnableSerialLedType(true);
+    // The device cannot send one universe to all its ports.
+    m_NodePorts.SetPresetRule([](int preset, int u, int type)
+                              { return tsNodeModelKit::ZelPreset(4, preset, u, type, 4); });
+    m_Model.Scheme().name = tsNodeModelKit::NameBeforeSlash;
 }
 
 wxString tsVEKPlayvualtZel::GetFrontSvg()
@@ -29,16 +33,4 @@ wxString tsVEKPlayvualtZel::GetBackSvg()
 void tsVEKPlayvualtZel::FillClickRegions(tsClickRegionList& regions)
 {
     tsNodeModelKit::AddPortRegions(*this, regions, tsClickRegion::Back, 563, 62, 63, 1000);
-}
-
-void tsVEKPlayvualtZel::ApplyPortPreset(int preset, int firstUniverse, int universeType)
-{
-    // The device cannot send one universe to all its ports.
-    tsNodeModelKit::ApplyShortcuts(
-        *this, tsNodeModelKit::ZelPreset(4, preset, firstUniverse, universeType, 4));
-}
-
-wxString tsVEKPlayvualtZel::GetModelName() const
-{
-    return tsNodeModelKit::NameBeforeSlash(GetItemType());
 }

@@ -16,8 +16,6 @@ public:
     wxString GetFrontSvg() override;
     wxString GetBackSvg() override;
     void FillClickRegions(tsClickRegionList& regions) override;
-    void ApplyPortPreset(int preset, int firstUniverse, int universeType) override;
-    wxString GetModelName() const override;
 
 protected:
     std::array<tsBidirectionalPortProperty, 4> m_PortProperties;

@@ -103,7 +103,7 @@ void tsPortRdmDevices::HandleDiscoveryReply(std::span<const std::uint8_t> reply)
         auto* device = new tsRdmDevice();
         device->SetUid(entry.uid);
         const auto* node = dynamic_cast<const tsVEKNode*>(owner);
-        device->SetPortLabel(node != nullptr ? node->GetPortLabel(portNumber)
+        device->SetPortLabel(node != nullptr ? node->Ports().Label(portNumber)
                                              : wxString::Format("Port %d", portNumber + 1));
         device->SetPortNumber(portNumber);
         device->SetNodeName(item != nullptr ? item->GetName() : wxString());

@@ -73,7 +73,7 @@ int tsSlaveNodeProperty::GetPortCount() const
     {
         return 0;
     }
-    return std::min(m_PortCount, m_Slave->GetPortCount());
+    return std::min(m_PortCount, m_Slave->Ports().Count());
 }
 
 tsBidirectionalPortProperty* tsSlaveNodeProperty::GetPort(int index) const
@@ -82,7 +82,7 @@ tsBidirectionalPortProperty* tsSlaveNodeProperty::GetPort(int index) const
     {
         return nullptr;
     }
-    return dynamic_cast<tsBidirectionalPortProperty*>(m_Slave->GetPortProperty(index));
+    return dynamic_cast<tsBidirectionalPortProperty*>(m_Slave->Ports().At(index));
 }
 
 int tsSlaveNodeProperty::FindPort(const tsBasePortProperty* port) const

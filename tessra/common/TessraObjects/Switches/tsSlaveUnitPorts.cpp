@@ -150,7 +150,7 @@ void tsSlaveUnitPorts::AppendUnitSummaries(wxArrayString& lines, int unitCount,
         }
         lines.Add(wxString::Format("- Unit %c -", static_cast<char>('A' + u)));
         wxArrayString unitLines;
-        node->GetSettingsSummary(unitLines);
+        node->Model().SettingsSummary(unitLines);
         for (const wxString& line : unitLines)
         {
             lines.Add(line);

@@ -55,8 +55,10 @@ tsVEKSwitchDov::tsVEKSwitchDov()
     m_IpAddressProperty.m_Flags = 0x240;
     m_Lock.m_Flags = kbPROP_HIDDEN;
     m_Backlight.m_Flags = kbPROP_HIDDEN;
-    m_PortPresetMask = 0;
-    m_HasPortStatusReport = true;
+    m_NodePorts.SetPresetMask(0);
+    m_Model.SetFamily(tsVEKNodeFamily::SwitchDov);
+    m_Model.Scheme().summary = [this](wxArrayString& lines) { GetSettingsSummary(lines); };
+    m_Model.SetPortStatusReport(true);
     m_UpdateQueue.AddGlobalPrefix("Merge");
     m_UpdateQueue.AddGlobalPrefix("Port");
     for (int i = 0; i < SwitchPorts; ++i)

@@ -23,8 +23,6 @@ public:
     tsVEKSwitchDov();
     ~tsVEKSwitchDov() override = default;
 
-    tsVEKNodeFamily GetFamily() const override { return tsVEKNodeFamily::SwitchDov; }
-
     void StartReadConfig() override;
     void StartVerifyConfig() override;
     void StartWriteConfig(bool queueAll) override;

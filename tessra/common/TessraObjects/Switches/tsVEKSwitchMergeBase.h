@@ -28,7 +28,7 @@ public:
     /// The role of the first merge output that uses the universe, 0 when none does.
     int GetMergeUniverseRole(int number, int type) const;
     /// The switch ports' settings, then the merge outputs'.
-    void GetSettingsSummary(wxArrayString& lines) const override;
+    void GetSettingsSummary(wxArrayString& lines) const;
 
     /// The settings packet of the current settings, which a write sends first.
     virtual std::vector<std::uint8_t> BuildSettingsPacket() const = 0;

@@ -21,62 +21,82 @@ wxString SlaveUnitName(int slot)
 
 tsVEKSwitchUnitBase::tsVEKSwitchUnitBase()
 {
-    m_HasPortStatusReport = true;
+    m_Model.SetPortStatusReport(true);
     m_Rdm.SetCapable(true);
-    m_PortPresetMask = 0;
     m_StatusLed = true;
     m_SerialLedType = true;
     m_IdProperty.m_Flags = kbPROP_COLUMN;
-    m_Rdm.SetPortOrder(
-        [this](int index)
-        {
-            return tsSlaveUnitPorts::NextRdmOutput(index, m_SlaveUnitCount, m_PortsPerUnit,
-                                                   [this](int i) { return GetPortProperty(i); });
-        });
+    // The one port order the RDM walk, the views and the take-over side go by.
+    tsVEKNodePorts::Numbering& scheme = m_NodePorts.Scheme();
+    scheme.label = [this](int index) { return GetPortLabel(index); };
+    scheme.nextRdmOutput = [this](int index)
+    {
+        return tsSlaveUnitPorts::NextRdmOutput(index, m_SlaveUnitCount, m_PortsPerUnit,
+                                               [this](int i) { return GetPortProperty(i); });
+    };
+    scheme.reportedCount = [this] { return m_NetworkPortCount; };
+    scheme.at = [this](int index) { return GetPortProperty(index); };
+    scheme.number = [this](int index) { return GetPortNumber(index); };
+    m_NodePorts.SetPresetMask(0);
+    m_Model.Scheme().viewOutput = [this] { return CanViewOutput(); };
+    m_Model.Scheme().slaveUnitCount = [this] { return m_SlaveUnitCount; };
+    m_Model.Scheme().slaveUnit = [this](int slot) -> tsNetworkItem* { return GetSlaveUnit(slot); };
+    m_Model.Scheme().removeSlaveUnits = [this] { RemoveSlaveUnits(); };
+    m_Model.Scheme().summary = [this](wxArrayString& lines) { GetSettingsSummary(lines); };
+}
+
+tsVEKSwitchUnitBase::~tsVEKSwitchUnitBase()
+{
+    // What the node's destructor reaches (a view that forgets the device asks for its
+    // units) gets the plain node's answers, as a base's own calls would.
+    m_NodePorts.Scheme() = {};
+    m_Model.Scheme() = {};
 }
 
 void tsVEKSwitchUnitBase::UseModel(const tsZelSwitchModel& model)
 {
-    m_Model = &model;
+    m_ZelModel = &model;
     SetItemType(model.itemType);
     SetOemCode(model.oemCode);
 }
 
 wxString tsVEKSwitchUnitBase::GetModelClassName() const
 {
-    return m_Model != nullptr ? wxString(m_Model->className) : tsVEKNodeV3::GetModelClassName();
+    return m_ZelModel != nullptr ? wxString(m_ZelModel->className)
+                                 : tsVEKNodeV3::GetModelClassName();
 }
 
 wxString tsVEKSwitchUnitBase::GetFrontSvg()
 {
-    return m_Model != nullptr && m_Model->frontPicture != nullptr
-               ? tsNodeModelKit::LoadPicture(m_Model->frontPicture)
+    return m_ZelModel != nullptr && m_ZelModel->frontPicture != nullptr
+               ? tsNodeModelKit::LoadPicture(m_ZelModel->frontPicture)
                : tsVEKNodeV3::GetFrontSvg();
 }
 
 wxString tsVEKSwitchUnitBase::GetBackSvg()
 {
-    return m_Model != nullptr && m_Model->backPicture != nullptr
-               ? tsNodeModelKit::LoadPicture(m_Model->backPicture)
+    return m_ZelModel != nullptr && m_ZelModel->backPicture != nullptr
+               ? tsNodeModelKit::LoadPicture(m_ZelModel->backPicture)
                : tsVEKNodeV3::GetBackSvg();
 }
 
 void tsVEKSwitchUnitBase::FillClickRegions(tsClickRegionList& regions)
 {
-    if (m_Model == nullptr || m_Model->frontPicture == nullptr)
+    if (m_ZelModel == nullptr || m_ZelModel->frontPicture == nullptr)
     {
         tsVEKNodeV3::FillClickRegions(regions);
         return;
     }
     // The node's port array holds exactly the network ports, in port order.
-    const auto portAt = [this](int port)
+    const auto portAt = [this](int port) -> tsBasePortProperty*
     {
-        return port >= 0 && port < static_cast<int>(m_PortList.size())
-                   ? m_PortList[static_cast<std::size_t>(port)]
+        const std::vector<tsBasePortProperty*>& ports = m_NodePorts.List();
+        return port >= 0 && port < static_cast<int>(ports.size())
+                   ? ports[static_cast<std::size_t>(port)]
                    : nullptr;
     };
-    tsZelSwitchModels::FillClickRegions(regions, this, m_Model->perRow, m_Model->rearX, m_Model->x1,
-                                        portAt);
+    tsZelSwitchModels::FillClickRegions(regions, this, m_ZelModel->perRow, m_ZelModel->rearX,
+                                        m_ZelModel->x1, portAt);
 }
 
 void tsVEKSwitchUnitBase::RemoveSlaveUnits()
@@ -116,7 +136,7 @@ void tsVEKSwitchUnitBase::InitSlaveProperty(int slot, tsVEKNode* node, const wxS
     description.name = name;
     description.slave = node;
     description.flags = kbPROP_TELL_OWNER;
-    description.portCount = node->GetPortCount();
+    description.portCount = node->Ports().Count();
     description.unitNumber = slot;
     m_Slaves[static_cast<std::size_t>(slot)].Init(description);
 }
@@ -126,7 +146,7 @@ tsBasePortProperty* tsVEKSwitchUnitBase::GetBasePortProperty(int flatIndex) cons
     const auto spot = tsSlaveUnitPorts::Locate(flatIndex, m_SlaveUnitCount,
                                                [this](int u) { return FlatPortCount(u); });
     const tsVEKNode* node = spot.unit >= 0 ? GetSlaveUnit(spot.unit) : nullptr;
-    return node != nullptr ? node->GetPortProperty(spot.port) : nullptr;
+    return node != nullptr ? node->Ports().At(spot.port) : nullptr;
 }
 
 int tsVEKSwitchUnitBase::GetPortNumber(int flatIndex) const
@@ -198,16 +218,13 @@ void tsVEKSwitchUnitBase::RebuildPortLists(std::vector<tsBasePortProperty*> netw
         }
         for (int p = 0; p < m_PortsPerUnit[static_cast<std::size_t>(u)]; ++p)
         {
-            if (tsBasePortProperty* port = node->GetPortProperty(p))
+            if (tsBasePortProperty* port = node->Ports().At(p))
             {
                 m_SlavePortList.push_back(port);
             }
         }
     }
-    if (networkPorts != m_PortList)
-    {
-        m_PortList = std::move(networkPorts);
-    }
+    m_NodePorts.Assign(std::move(networkPorts));
 }
 
 void tsVEKSwitchUnitBase::QueueOwnProperties()
@@ -243,7 +260,7 @@ void tsVEKSwitchUnitBase::NotifyChanged()
 int tsVEKSwitchUnitBase::AppendViewOutputMenu(wxMenu* menu, int firstId)
 {
     const auto unitAt = [this](int u) { return GetSlaveUnit(u); };
-    const auto labelOf = [this](int index) { return GetPortLabel(index); };
+    const auto labelOf = [this](int index) { return Ports().Label(index); };
     return tsSlaveUnitPorts::AppendViewOutputMenu(menu, firstId, m_SlaveUnitCount, m_PortsPerUnit,
                                                   unitAt, labelOf);
 }
@@ -271,7 +288,7 @@ void tsVEKSwitchUnitBase::GetSettingsSummary(wxArrayString& lines) const
 {
     lines.Clear();
     // The node's port array holds exactly the network ports.
-    for (const tsBasePortProperty* port : m_PortList)
+    for (const tsBasePortProperty* port : m_NodePorts.List())
     {
         lines.Add(port->GetLabel() + ": " + port->GetValueText());
     }

@@ -37,17 +37,19 @@ public:
     static constexpr int RemoveLastSlaveUnitCommandId = 6111;
     static constexpr int FirstViewOutputCommandId = 6200;
 
-    int GetReportedPortCount() const override { return m_NetworkPortCount; }
-    int GetSlaveUnitCount() const override { return m_SlaveUnitCount; }
+    /// The node's rules call into the units: they go before the units do.
+    ~tsVEKSwitchUnitBase() override;
+
+    int GetSlaveUnitCount() const { return m_SlaveUnitCount; }
     /// The node of a unit slot, or null.
-    tsVEKNode* GetSlaveUnit(int slot) const override = 0;
+    virtual tsVEKNode* GetSlaveUnit(int slot) const = 0;
     const std::vector<tsBasePortProperty*>& GetSlavePortList() const { return m_SlavePortList; }
-    bool CanViewOutput() const override { return m_SlaveUnitCount > 0; }
+    bool CanViewOutput() const { return m_SlaveUnitCount > 0; }
     /// Takes the node (also when it is refused: then it is deleted). An empty name is the
     /// slot's name. False when the switch has no room for another unit.
     virtual bool AddSlaveUnit(tsVEKNode* node, const wxString& name) = 0;
     virtual void RemoveLastSlaveUnit() = 0;
-    void RemoveSlaveUnits() override;
+    void RemoveSlaveUnits();
     bool AllSlaveUnitsOnline() const;
     kbCategoryProperty& UnitCategory(int slot) { return m_UnitCategories[static_cast<std::size_t>(slot)]; }
 
@@ -57,10 +59,13 @@ public:
     wxString GetBackSvg() override;
     void FillClickRegions(tsClickRegionList& regions) override;
 
-    // Port index scheme
+    // Port index scheme (the node's port numbering: Ports().At(), Ports().Number())
+    /// A network port below 16, else a unit's port under the unit-coded index; null when
+    /// neither.
+    virtual tsBasePortProperty* GetPortProperty(int index) const = 0;
     /// The port of the units' ports counted on from unit A's first; null past them.
     tsBasePortProperty* GetBasePortProperty(int flatIndex) const;
-    int GetPortNumber(int flatIndex) const override;
+    int GetPortNumber(int flatIndex) const;
     static int SlavePortIndex(int slot, int port) { return tsSlaveUnitPorts::Index(slot, port); }
     int NextSlavePortIndex(int index) const;
     bool IsPortIndexInRange(int index) const;
@@ -68,7 +73,7 @@ public:
     /// The unit slot that holds the port, -1 when none does.
     int FindSlaveUnit(const tsBasePortProperty* port) const;
     int GetPortIndex(const tsBasePortProperty* port) const override;
-    wxString GetPortLabel(int index) const override;
+    wxString GetPortLabel(int index) const;
 
     tsBasePortProperty* FindPortProperty(const wxString& key) const override;
     wxString ResolveItemName(const wxString& key) const;
@@ -78,15 +83,15 @@ public:
     /// The generic-id column shows the missing-units image while units are missing.
     void FillListItem(const wxString& columnName, wxListItem& item) override;
     /// The network ports' settings, then each unit's ports.
-    void GetSettingsSummary(wxArrayString& lines) const override;
+    void GetSettingsSummary(wxArrayString& lines) const;
     /// The units saved with the switch come back in slot order, marked as loaded from the
     /// file; the first one that cannot be made or placed ends the list.
     void LoadChildrenFromXml(wxXmlNode* element) override;
 
 protected:
     /// What both generations' switches are: RDM capable, a port status report, status and
-    /// serial LEDs, no port presets, the id in the list's column; the RDM walk visits the
-    /// units' ports in the unit-coded index order.
+    /// serial LEDs, no port presets, the id in the list's column; the node's port numbering
+    /// (the RDM walk's order included) and its model description are the units'.
     tsVEKSwitchUnitBase();
 
     static constexpr const char* LostSuffix = " - LOST -";
@@ -153,5 +158,5 @@ protected:
     std::array<tsSlaveNodeProperty, MaxSlaveUnits> m_Slaves;
     std::array<kbCategoryProperty, MaxSlaveUnits> m_UnitCategories;
     std::array<wxString, MaxSlaveUnits> m_UnitNames;
-    const tsZelSwitchModel* m_Model = nullptr;
+    const tsZelSwitchModel* m_ZelModel = nullptr;
 };

@@ -31,9 +31,11 @@ constexpr std::uint32_t AbsentFlag = kbPROP_HIDDEN;
 tsVEKSwitchV2::tsVEKSwitchV2()
 {
     m_NodeGeneration.SetValue(3);
-    m_PortPresetMask = 0;
+    m_NodePorts.SetPresetMask(0);
+    m_Model.SetFamily(tsVEKNodeFamily::SwitchV2);
+    m_Model.Scheme().summary = [this](wxArrayString& lines) { GetSettingsSummary(lines); };
     m_Rdm.SetCapable(false);
-    m_HasPortStatusReport = true;
+    m_Model.SetPortStatusReport(true);
     m_UpdateQueue.AddGlobalPrefix("Merge");
     m_UpdateQueue.AddGlobalPrefix("Port");
     const int kinds[SwitchPorts] = {0, 0, 0, 0, 0, 0, 0, 0};

@@ -26,8 +26,6 @@ public:
     tsVEKSwitchV2();
     ~tsVEKSwitchV2() override;
 
-    tsVEKNodeFamily GetFamily() const override { return tsVEKNodeFamily::SwitchV2; }
-
     // tsPimPortOwner
     tsSwitchPimPortProperty* GetSwitchPortProperty(int index) const override;
     int GetSwitchPortCount() const override { return SwitchPorts; }

@@ -52,6 +52,7 @@ tsVEKSwitchV3::tsVEKSwitchV3()
     AddProperty(&m_ControlVlan);
     m_UpdateQueue.AddGlobalPrefix("Port");
     m_UpdateQueue.AddGlobalPrefix("Control");
+    m_Model.SetFamily(tsVEKNodeFamily::SwitchV3);
     m_TakeOver = std::make_unique<tsVEKSwitchV3UnitTakeOver>(*this);
 }
 
@@ -87,11 +88,11 @@ tsSwitchPimPortProperty* tsVEKSwitchV3::GetSwitchPortProperty(int index) const
 
 int tsVEKSwitchV3::GetPortRowOffset(bool front) const
 {
-    if (m_Model == nullptr || m_Model->frontPicture == nullptr)
+    if (m_ZelModel == nullptr || m_ZelModel->frontPicture == nullptr)
     {
         return 0;
     }
-    return front ? 187 : m_Model->rearX;
+    return front ? 187 : m_ZelModel->rearX;
 }
 
 int tsVEKSwitchV3::GetPortLinkSpeed(int index) const
@@ -188,7 +189,7 @@ bool tsVEKSwitchV3::PlaceSlaveUnit(int slot, tsVEKNode* node, const wxString& na
         }
         AddProperty(&m_Slaves[k]);
     }
-    m_PortsPerUnit[s] = node->GetPortCount();
+    m_PortsPerUnit[s] = node->Ports().Count();
     if (auto* unit = dynamic_cast<tsVEKNodeV3*>(node))
     {
         unit->SetMasterUnit(this);
@@ -282,7 +283,7 @@ tsBasePortProperty* tsVEKSwitchV3::GetSlaveUnitPort(int slot, int port) const
         return nullptr;
     }
     const tsVEKNode* node = m_UnitNodes[static_cast<std::size_t>(slot)];
-    return node != nullptr ? node->GetPortProperty(port) : nullptr;
+    return node != nullptr ? node->Ports().At(port) : nullptr;
 }
 
 std::size_t tsVEKSwitchV3::TakeOverSlaveUnitCount() const

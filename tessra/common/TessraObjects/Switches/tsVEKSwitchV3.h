@@ -37,8 +37,6 @@ public:
     explicit tsVEKSwitchV3(const tsZelSwitchModel& model);
     ~tsVEKSwitchV3() override;
 
-    tsVEKNodeFamily GetFamily() const override { return tsVEKNodeFamily::SwitchV3; }
-
     // tsPimPortOwner
     tsSwitchPimPortProperty* GetSwitchPortProperty(int index) const override;
     int GetSwitchPortCount() const override { return m_NetworkPortCount; }

@@ -150,7 +150,7 @@ void tsVEKSwitchV3::UpdateSlaveUnits(std::span<const std::uint8_t> block)
                     continue;
                 }
                 unit->SetStatus(tsNetworkItemStatus::Online);
-                m_PortsPerUnit[s] = std::min(n, unit->GetPortCount());
+                m_PortsPerUnit[s] = std::min(n, unit->Ports().Count());
                 read = m_Status == tsNetworkItemStatus::Online;
             }
             Log(wxString::Format("Detected Slave %c", static_cast<char>('A' + u)), false);
@@ -357,7 +357,7 @@ void tsVEKSwitchV3::HandleReadReply(std::span<const std::uint8_t> packet)
     {
         return;
     }
-    tsBasePortProperty* port = GetPortProperty(reply.port);
+    tsBasePortProperty* port = Ports().At(reply.port);
     if (code == CodePortSelect)
     {
         if (port == nullptr)
@@ -572,7 +572,7 @@ void tsVEKSwitchV3::OnWriteComplete()
 
 void tsVEKSwitchV3::RequestPortStatus()
 {
-    if (!HasPortStatusReport() || m_Session.GetOperation() != Idle)
+    if (!m_Model.HasPortStatusReport() || m_Session.GetOperation() != Idle)
     {
         return;
     }
@@ -599,12 +599,12 @@ void tsVEKSwitchV3::HandlePortStatusReport(std::span<const std::uint8_t> packet)
     for (std::size_t i = 0; i < ports.size(); ++i)
     {
         const int index = ports[i];
-        tsBasePortProperty* port = GetPortProperty(index);
+        tsBasePortProperty* port = Ports().At(index);
         if (port == nullptr)
         {
             continue;
         }
-        const wxString text = port->StatusReport().Take(packet, static_cast<int>(i), GetPortLabel(index));
+        const wxString text = port->StatusReport().Take(packet, static_cast<int>(i), Ports().Label(index));
         if (!text.empty() && (!gSettings.IgnoreFeedbackMessages.Get() || text.Contains("Backup")))
         {
             Log(text, false);
@@ -615,7 +615,7 @@ void tsVEKSwitchV3::HandlePortStatusReport(std::span<const std::uint8_t> packet)
 void tsVEKSwitchV3::HandlePortOutputData(std::span<const std::uint8_t> packet, std::uint32_t sender)
 {
     const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
-    tsBasePortProperty* port = reply.hasPort ? GetPortProperty(reply.port) : nullptr;
+    tsBasePortProperty* port = reply.hasPort ? Ports().At(reply.port) : nullptr;
     if (port != nullptr)
     {
         port->ReceiveOutputData(packet, sender);

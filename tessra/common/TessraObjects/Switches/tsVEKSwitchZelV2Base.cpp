@@ -74,6 +74,7 @@ tsVEKSwitchZelV2Base::tsVEKSwitchZelV2Base()
     m_DescriptionProperty.m_Flags |= kbPROP_NO_TLV;
     m_NoteProperty.m_Flags |= kbPROP_NO_TLV;
     m_IpAddressProperty.m_Flags |= kbPROP_NO_TLV;
+    m_Model.SetFamily(tsVEKNodeFamily::SwitchZelV2);
 }
 
 tsVEKSwitchZelV2Base::tsVEKSwitchZelV2Base(const tsZelSwitchModel& model) : tsVEKSwitchZelV2Base()
@@ -232,7 +233,7 @@ bool tsVEKSwitchZelV2Base::AddSlaveUnit(tsVEKNode* node, const wxString& name)
     AddProperty(&m_UnitCategories[s]);
     InitSlaveProperty(i, node, unitName);
     AddProperty(&m_Slaves[s]);
-    m_PortsPerUnit[s] = node->GetPortCount();
+    m_PortsPerUnit[s] = node->Ports().Count();
     m_SlaveUnitCount = i + 1;
     if (auto* unit = dynamic_cast<tsVEKNodeV3*>(node))
     {
@@ -296,7 +297,7 @@ tsBasePortProperty* tsVEKSwitchZelV2Base::GetPortProperty(int index) const
         return nullptr;
     }
     const tsVEKNode* node = GetSlaveUnit(tsSlaveUnitPorts::UnitOf(index));
-    return node != nullptr ? node->GetPortProperty(tsSlaveUnitPorts::PortOf(index)) : nullptr;
+    return node != nullptr ? node->Ports().At(tsSlaveUnitPorts::PortOf(index)) : nullptr;
 }
 
 int tsVEKSwitchZelV2Base::GetUniverseRole(int number, int type) const
@@ -308,7 +309,7 @@ int tsVEKSwitchZelV2Base::GetUniverseRole(int number, int type) const
         {
             continue;
         }
-        for (const tsBasePortProperty* port : node->GetPortPropertyList())
+        for (const tsBasePortProperty* port : node->Ports().List())
         {
             if (const int role = port->GetUniverseRole(number, type); role != 0)
             {

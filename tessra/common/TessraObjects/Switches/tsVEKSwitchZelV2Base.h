@@ -45,8 +45,6 @@ public:
     explicit tsVEKSwitchZelV2Base(const tsZelSwitchModel& model);
     ~tsVEKSwitchZelV2Base() override;
 
-    tsVEKNodeFamily GetFamily() const override { return tsVEKNodeFamily::SwitchZelV2; }
-
     // tsZelV2PortOwner
     tsSwitchZelV2PortProperty* GetZelV2Port(int index) const override { return GetSwitchPortProperty(index); }
     int GetZelV2PortCount() const override { return m_NetworkPortCount; }

@@ -423,7 +423,7 @@ void tsVEKSwitchZelV2Base::OnTick(long elapsedMs)
 
 void tsVEKSwitchZelV2Base::RequestPortStatus()
 {
-    if (!HasPortStatusReport() || m_Session.GetOperation() != Idle)
+    if (!m_Model.HasPortStatusReport() || m_Session.GetOperation() != Idle)
     {
         return;
     }

@@ -42,12 +42,12 @@ public:
             auto port = std::make_unique<tsBidirectionalPortProperty>();
             port->Init(this, wxString::Format("Port %d", i + 1), wxString(), 3, 0x200, true, i);
             AddProperty(port.get());
-            AddPort(*port);
+            Ports().Add(*port);
             m_Ports.push_back(std::move(port));
         }
         m_Output.Init(this, "Port 5", wxString(), 3, 0x200, true, 4);
         AddProperty(&m_Output);
-        AddPort(m_Output);
+        Ports().Add(m_Output);
     }
     wxString GetFrontSvg() override { return kPanelSvg; }
     wxString GetBackSvg() override { return m_Back ? wxString(kPanelSvg) : wxString(); }
@@ -81,9 +81,11 @@ private:
 class Switch : public Device
 {
 public:
-    Switch() : Device("VEK Switch Main") {}
-    int GetSlaveUnitCount() const override { return 1; }
-    tsNetworkItem* GetSlaveUnit(int) const override { return m_Slave; }
+    Switch() : Device("VEK Switch Main")
+    {
+        Model().Scheme().slaveUnitCount = [] { return 1; };
+        Model().Scheme().slaveUnit = [this](int) { return m_Slave; };
+    }
     tsNetworkItem* m_Slave = nullptr;
 };
 

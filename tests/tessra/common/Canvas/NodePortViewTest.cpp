@@ -95,7 +95,7 @@ protected:
 
 TEST_F(NodePortView, OpensInTheTabPanelAboveTheMenuAndLetsGoWhenClosed)
 {
-    tsBasePortProperty* port = m_Node->GetPortProperty(1);
+    tsBasePortProperty* port = m_Node->Ports().At(1);
     ASSERT_NE(nullptr, port);
     const std::size_t pages = m_Panel->GetPageCount();
 
@@ -114,7 +114,7 @@ TEST_F(NodePortView, OpensInTheTabPanelAboveTheMenuAndLetsGoWhenClosed)
     EXPECT_EQ(m_Node.get(), view->GetShownNode());
     EXPECT_EQ(1, view->GetShownNodePort());
     EXPECT_TRUE(port->TakeOverPort().IsOutputViewed());
-    EXPECT_FALSE(m_Node->GetPortProperty(0)->TakeOverPort().IsOutputViewed());
+    EXPECT_FALSE(m_Node->Ports().At(0)->TakeOverPort().IsOutputViewed());
 
     // A layout keeps the page but no universe: the port's is none of the show's.
     tsTabInfo info;
@@ -123,7 +123,7 @@ TEST_F(NodePortView, OpensInTheTabPanelAboveTheMenuAndLetsGoWhenClosed)
     EXPECT_EQ(-1, info.m_UniverseNumber);
 
     // An index beyond the node's ports opens nothing.
-    Choose(tsVEKNodeMenu::FirstViewPortCommandId + m_Node->GetPortCount(), m_Page);
+    Choose(tsVEKNodeMenu::FirstViewPortCommandId + m_Node->Ports().Count(), m_Page);
     EXPECT_EQ(pages + 1, m_Panel->GetPageCount());
 
     CloseView();
@@ -139,7 +139,7 @@ TEST_F(NodePortView, PortModeMenusListTheSourcesAndThePorts)
     ASSERT_NE(nullptr, view);
     view->SetMenusForTest(true);
     EXPECT_EQ("Source: Stage Left, Port 1", view->GetButtons().GetButton(2)->m_Label);
-    tsUniverse& first = m_Node->GetPortProperty(0)->GetViewUniverse();
+    tsUniverse& first = m_Node->Ports().At(0)->GetViewUniverse();
     first.m_PortReport = {static_cast<std::int32_t>(0xC6120002u), 0, 0x0A000001, 0};
 
     auto labels = [](wxMenu* menu)
@@ -158,7 +158,7 @@ TEST_F(NodePortView, PortModeMenusListTheSourcesAndThePorts)
     EXPECT_EQ("Fixture", std::get<1>(mode[1]));
 
     auto source = labels(view->BuildMenu(tsUniverseCanvas::ButtonSource));
-    const int ports = m_Node->GetPortCount();
+    const int ports = m_Node->Ports().Count();
     ASSERT_GE(ports, 2);
     ASSERT_EQ(static_cast<std::size_t>(4 + 1 + ports), source.size());
     const char* lines[] = {"Primary: 198.18.0.2", "Secondary: -", "Tertiary: 10.0.0.1",
@@ -195,11 +195,11 @@ TEST_F(NodePortView, PortModeMenusListTheSourcesAndThePorts)
     view->RunMenuCommand(6009);
     EXPECT_EQ(&first, view->GetUniverse());
     view->RunMenuCommand(6012 + 1);
-    tsBasePortProperty* second = m_Node->GetPortProperty(1);
+    tsBasePortProperty* second = m_Node->Ports().At(1);
     EXPECT_EQ(&second->GetViewUniverse(), view->GetUniverse());
     EXPECT_EQ(1, view->GetShownNodePort());
     EXPECT_TRUE(second->TakeOverPort().IsOutputViewed());
-    EXPECT_FALSE(m_Node->GetPortProperty(0)->TakeOverPort().IsOutputViewed());
+    EXPECT_FALSE(m_Node->Ports().At(0)->TakeOverPort().IsOutputViewed());
     EXPECT_EQ("Source: Stage Left, Port 2", view->GetButtons().GetButton(2)->m_Label);
     source = labels(view->BuildMenu(tsUniverseCanvas::ButtonSource));
     EXPECT_TRUE(std::get<3>(source[6]));

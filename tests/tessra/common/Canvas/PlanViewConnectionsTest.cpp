@@ -73,7 +73,7 @@ protected:
             v.type[0] = p.type;
             v.resendNumber = p.resendNumber;
             v.resendType = p.resendType;
-            node->AddPort(std::move(port));
+            node->Ports().Add(std::move(port));
             ++index;
         }
         node->SetPosition(10, 20, false);

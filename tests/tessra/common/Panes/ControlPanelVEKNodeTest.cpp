@@ -42,7 +42,7 @@ void AddPorts(tsVEKNode& node, const std::vector<int>& rdmModes)
         const wxString n = wxString::Format("%d", static_cast<int>(i + 1));
         port->Init(&node, "Output " + n, "Port" + n, 2, 0, true, static_cast<int>(i));
         port->Rdm().SetMode(rdmModes[i]);
-        node.AddPort(std::move(port));
+        node.Ports().Add(std::move(port));
     }
 }
 

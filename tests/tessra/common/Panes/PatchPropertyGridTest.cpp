@@ -60,8 +60,8 @@ protected:
         auto* node = new tsVEKNode;
         node->SetId(20);
         node->SetName("Rig");
-        node->AddPort(std::make_unique<tsNodePortShell>(0, tsNodePortShell::Output));
-        node->AddPort(std::make_unique<tsNodePortShell>(1, tsNodePortShell::Output));
+        node->Ports().Add(std::make_unique<tsNodePortShell>(0, tsNodePortShell::Output));
+        node->Ports().Add(std::make_unique<tsNodePortShell>(1, tsNodePortShell::Output));
         m_Pool.Add(node);
 
         m_Frame = new wxFrame(nullptr, wxID_ANY, "patch", wxDefaultPosition, wxSize(500, 700));

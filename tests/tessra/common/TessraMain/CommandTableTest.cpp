@@ -303,7 +303,7 @@ protected:
             port->Init(node, "Output " + n, "Port" + n, 2, 0, true, i);
             port->Rdm().SetMode(1);
             port->Rdm().SetActiveMode(1);
-            node->AddPort(std::move(port));
+            node->Ports().Add(std::move(port));
         }
         gObjectPool->Add(node);
         node->SetStatus(tsNetworkItemStatus::Online);

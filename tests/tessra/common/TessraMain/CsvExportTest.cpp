@@ -122,7 +122,7 @@ TEST_F(CsvExportTest, MakersNodesGiveTheirIdOrADashAndTheirPorts)
     gObjectPool->Add(other);
 
     wxArrayString ports;
-    node->GetSettingsSummary(ports);
+    node->Model().SettingsSummary(ports);
     ASSERT_FALSE(ports.empty());
     std::string expected = "File: Club night.tsl\n\nNETWORK ITEMS:\nName,Type,IP Address,ID\n";
     expected += "Rack," + node->GetItemType().utf8_string() + ",198.18.0.40,-\n";

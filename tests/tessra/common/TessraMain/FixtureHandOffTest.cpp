@@ -49,7 +49,7 @@ protected:
     /// An output port of the node sending sACN universe number in Single mode.
     static tsOutputPortProperty* OutputOn(tsVEKNode& node, int portIndex, int number)
     {
-        auto* port = dynamic_cast<tsOutputPortProperty*>(node.GetPortProperty(portIndex));
+        auto* port = dynamic_cast<tsOutputPortProperty*>(node.Ports().At(portIndex));
         if (port != nullptr)
         {
             tsOutputPortSettings& v = port->EditSettings();

@@ -161,7 +161,7 @@ public:
             auto port = std::make_unique<tsOutputPortProperty>();
             port->Init(this, "Output", wxString::Format("Port%d", i + 1), 2, 0, true, i);
             port->Rdm().SetMode(1);
-            AddPort(std::move(port));
+            Ports().Add(std::move(port));
         }
         SetIpAddress(0x0A000014u);
     }

@@ -102,8 +102,8 @@ protected:
         node->SetIpAddressText(wxString::Format("%u.%u.%u.%u", address >> 24,
                                                 (address >> 16) & 0xFF, (address >> 8) & 0xFF,
                                                 address & 0xFF));
-        node->UpdateChannelInfo().serial = serial;
-        node->UpdateChannelInfo().platform = platform;
+        node->Model().ChannelInfo().serial = serial;
+        node->Model().ChannelInfo().platform = platform;
         pool.Add(node, true);
         node->SetSelected(true, false);
         return node;
@@ -167,8 +167,8 @@ TEST_F(tsUpdateSocketTest, ScanSendsOnePassPerTickAndMakesDevicesFromReplies)
     EXPECT_EQ(node->GetName(), "Stage Left");
     EXPECT_EQ(node->GetIpAddressText(), "198.18.0.20");
     EXPECT_EQ(node->GetValueTextByLabel("Software Version"), "V2.1");
-    EXPECT_EQ(node->UpdateChannelInfo().serial, 0x0101);
-    EXPECT_EQ(node->UpdateChannelInfo().mask, 0xFFFFFF00u);
+    EXPECT_EQ(node->Model().ChannelInfo().serial, 0x0101);
+    EXPECT_EQ(node->Model().ChannelInfo().mask, 0xFFFFFF00u);
 
     // The same address updates the object; a blank device and an unknown platform.
     Bytes blank = Info("Renamed", 0xFFFF, kAmsel, "");
@@ -177,7 +177,7 @@ TEST_F(tsUpdateSocketTest, ScanSendsOnePassPerTickAndMakesDevicesFromReplies)
     EXPECT_EQ(items.GetCount(), 1u);
     EXPECT_EQ(node->GetName(), "Renamed");
     EXPECT_EQ(node->GetValueTextByLabel("Software Version"), "No firmware");
-    EXPECT_EQ(node->UpdateChannelInfo().serial, -1);
+    EXPECT_EQ(node->Model().ChannelInfo().serial, -1);
     channel->HandleDatagram(Info("Other", 1, 0x7777, "V1"), kNodeB);
     channel->HandleDatagram(Info("Short", 1, kAmsel, "V1", 49), kNodeB);
     EXPECT_EQ(items.GetCount(), 1u);

@@ -88,8 +88,8 @@ TEST(FixtureOutputLab, NodePatchedIntensityLeavesAsTheTakeOverPacket)
     node->SetId(20);
     node->SetIpAddress(Lab::Address(1));
     node->SetIpAddressText(Lab::AddressText(1));
-    node->AddPort(std::make_unique<tsNodePortShell>(0, tsNodePortShell::Output));
-    node->AddPort(std::make_unique<tsNodePortShell>(1, tsNodePortShell::Output));
+    node->Ports().Add(std::make_unique<tsNodePortShell>(0, tsNodePortShell::Output));
+    node->Ports().Add(std::make_unique<tsNodePortShell>(1, tsNodePortShell::Output));
     node->SetStatus(tsNetworkItemStatus::Online);
     node->TakeOver().Sync();
     pool.Add(node);

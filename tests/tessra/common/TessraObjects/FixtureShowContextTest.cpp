@@ -25,9 +25,10 @@ using fixture_fakes::TestLibrary;
 class LetteredNode : public tsVEKNode
 {
 public:
-    wxString GetPortLabel(int portNumber) const override
+    LetteredNode()
     {
-        return wxString::Format("Port A-%d", portNumber + 1);
+        Ports().Scheme().label = [](int portNumber)
+        { return wxString::Format("Port A-%d", portNumber + 1); };
     }
 };
 
@@ -169,8 +170,8 @@ TEST_F(FixtureShowContextTest, NodePatchWritesThePortsControlSourceUnderTheModel
         SCOPED_TRACE(c.text);
         tsVEKNode* node = c.lettered ? new LetteredNode : new tsVEKNode;
         node->SetId(20);
-        node->AddPort(std::make_unique<tsNodePortShell>(0, tsNodePortShell::Output));
-        node->AddPort(std::make_unique<tsNodePortShell>(1, tsNodePortShell::Output));
+        node->Ports().Add(std::make_unique<tsNodePortShell>(0, tsNodePortShell::Output));
+        node->Ports().Add(std::make_unique<tsNodePortShell>(1, tsNodePortShell::Output));
         m_Pool.Add(node);
         auto* fixture = new tsFixture;
         m_Pool.Add(fixture);
@@ -182,7 +183,7 @@ TEST_F(FixtureShowContextTest, NodePatchWritesThePortsControlSourceUnderTheModel
         fixture->GetParameterAt(0)->SetControlValue(200, 0);
         tsTakeOverData::Values values{};
         tsTakeOverData::Mask mask{};
-        node->GetPortProperty(c.port)->TakeOverPort().TakeOverData().Merged(values, mask);
+        node->Ports().At(c.port)->TakeOverPort().TakeOverData().Merged(values, mask);
         tsTakeOverData::Values expected{};
         expected[static_cast<std::size_t>(c.channel)] = 200;
         EXPECT_TRUE(values == expected);
@@ -190,11 +191,11 @@ TEST_F(FixtureShowContextTest, NodePatchWritesThePortsControlSourceUnderTheModel
         expectedMask[static_cast<std::size_t>(c.channel / 8)] =
             static_cast<std::uint8_t>(1u << (c.channel % 8));
         EXPECT_TRUE(mask == expectedMask);
-        EXPECT_FALSE(node->GetPortProperty(1 - c.port)->TakeOverPort().TakeOverData().HasTakeOver())
+        EXPECT_FALSE(node->Ports().At(1 - c.port)->TakeOverPort().TakeOverData().HasTakeOver())
             << "the other port is not touched";
 
         fixture->ApplyLayerAction(0, -1, -1, 0);
-        EXPECT_FALSE(node->GetPortProperty(c.port)->TakeOverPort().TakeOverData().HasTakeOver())
+        EXPECT_FALSE(node->Ports().At(c.port)->TakeOverPort().TakeOverData().HasTakeOver())
             << "a release clears the channel";
         m_Pool.Clear(false, true);
     }

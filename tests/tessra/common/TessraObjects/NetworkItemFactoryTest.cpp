@@ -146,10 +146,10 @@ TEST_F(NetworkItemFactoryTest, DeviceTypeCodesAndGenerations)
     }
     std::unique_ptr<tsVEKNode> pell(tsNetworkItemFactory::CreateByClassName("tsVEKNodePell"));
     EXPECT_NE(nullptr, dynamic_cast<tsVEKNodeV1*>(pell.get()));
-    EXPECT_EQ(7, pell->GetPortPresetMask());
+    EXPECT_EQ(7, pell->Ports().PresetMask());
     std::unique_ptr<tsVEKNode> ambry(tsNetworkItemFactory::CreateByClassName("tsVEKNodeAmbryZel"));
     EXPECT_NE(nullptr, dynamic_cast<tsVEKNodeV3*>(ambry.get()));
-    EXPECT_EQ(8, ambry->GetPortCount());
+    EXPECT_EQ(8, ambry->Ports().Count());
     std::unique_ptr<tsVEKNode> corrin(tsNetworkItemFactory::CreateByClassName("tsVEKNodeCorrin"));
     EXPECT_EQ(0x52u, corrin->FindProperty("GenericID")->m_Flags);
 }

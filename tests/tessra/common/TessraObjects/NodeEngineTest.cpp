@@ -140,7 +140,7 @@ TEST_F(NodeEngineTest, RepliesGoToThePendingOperationOrAreDropped)
 TEST_F(NodeEngineTest, RdmReplyDuringAReadGoesToTheRdmHandler)
 {
     RecordingNode* node = AddNode();
-    node->AddPort(std::make_unique<tsNodePortShell>(0));
+    node->Ports().Add(std::make_unique<tsNodePortShell>(0));
     node->StartReadConfig();
     std::vector<std::uint8_t> rdmMode = Reply(0x00B0, 12);
     node->Session().Send(rdmMode); // the last request was an RDM mode request
@@ -302,7 +302,7 @@ TEST_F(NodeEngineTest, TakeOverListOffersTheMakersDevicesOfTheList)
     tsSingleTypeList list(nullptr, "Network Item", &pool);
     pool.AddReference(&list);
     auto* node = new tsVEKNode();
-    node->AddPort(std::make_unique<tsNodePortShell>(0));
+    node->Ports().Add(std::make_unique<tsNodePortShell>(0));
     node->SetIpAddress(Device);
     pool.Add(node, true);
     pool.Add(new tsNetworkItem(), true);
@@ -324,7 +324,7 @@ TEST_F(NodeEngineTest, TakeOverListOffersTheMakersDevicesOfTheList)
     node->TakeOver().SetControlValue(3, 200, 0);
     tsTakeOverData::Values v;
     tsTakeOverData::Mask m;
-    node->GetPortProperty(0)->TakeOverPort().TakeOverData().Merged(v, m);
+    node->Ports().At(0)->TakeOverPort().TakeOverData().Merged(v, m);
     EXPECT_EQ(200, v[3]);
     list.Lock();
     EXPECT_FALSE(takeOver.ForEachTakeOverDevice([](tsTakeOverDevice&) {}));

@@ -114,7 +114,7 @@ template <class Node> Node& Listed(Node& node, int ports)
 {
     for (int i = 0; i < ports; ++i)
     {
-        node.AddPort(node.Port(i));
+        node.Ports().Add(node.Port(i));
     }
     return node;
 }
@@ -284,14 +284,14 @@ TEST_F(NodeMenu, SlaveUnitEntriesOpenTheUnitsPortViews)
     ASSERT_EQ(1, outputs) << "one View Output entry";
     // "Slave A", its ports, "Slave B", its ports: the second port of unit B.
     const std::vector<Entry>& list = views->submenu;
-    const std::size_t b = static_cast<std::size_t>(1 + unitA->GetPortCount());
+    const std::size_t b = static_cast<std::size_t>(1 + unitA->Ports().Count());
     ASSERT_GT(list.size(), b + 2);
     EXPECT_EQ("Slave B", list[b].label);
     Command(*zel, list[b + 2].id);
     ASSERT_EQ(1u, opened.size());
     EXPECT_EQ(unitB, opened[0].first);
     EXPECT_EQ(1, opened[0].second);
-    EXPECT_TRUE(unitB->GetPortProperty(1)->TakeOverPort().IsOutputViewed());
+    EXPECT_TRUE(unitB->Ports().At(1)->TakeOverPort().IsOutputViewed());
     Command(*zel, list[b].id); // a heading opens nothing
     EXPECT_EQ(1u, opened.size());
 }
@@ -476,7 +476,7 @@ TEST_F(NodeMenu, HtmlRowsListTheSettingsUnderTheNode)
     node.SetId(3);
     node.Port(0).SetFromShortcut("s,a4");
     wxArrayString lines;
-    node.GetSettingsSummary(lines);
+    node.Model().SettingsSummary(lines);
     ASSERT_FALSE(lines.empty());
     const wxString html = node.GetHtmlRow();
     EXPECT_TRUE(html.StartsWith("<tr><td>3</td><td>Stage &lt;Left&gt;</td><td>")) << html;

@@ -135,7 +135,7 @@ TEST_F(NodeModelExchangeTest, AReplyThatFailsTheFilterIsSkippedAndTheWalkGoesOn)
 TEST_F(NodeModelExchangeTest, VerifyFindsAChangedPortAndAgreesOtherwise)
 {
     auto node = Make("tsVEKNodeAmsel");
-    node->ApplyPortPreset(3, 1, 1); // inputs and outputs on Art-Net universe 1
+    node->Ports().ApplyPreset(3, 1, 1); // inputs and outputs on Art-Net universe 1
     // A read takes the device's ports as they are...
     node->StartReadConfig();
     Answer(*node, ConfigReply());
@@ -224,7 +224,7 @@ std::vector<std::string> Heads(const std::vector<SentRequest>& sent, std::size_t
 TEST_F(NodeModelExchangeTest, ScriptedWriteThenVerifyOfTheOnePortNode)
 {
     auto node = Make("tsVEKNodePell");
-    node->ApplyPortPreset(2, 4, 1); // an output on Art-Net 4
+    node->Ports().ApplyPreset(2, 4, 1); // an output on Art-Net 4
     node->StartWriteConfig(true);
     for (int guard = 0; guard < 20 && node->Session().GetOperation() == tsVEKNode::Write; ++guard)
     {

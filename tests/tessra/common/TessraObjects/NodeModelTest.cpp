@@ -113,7 +113,7 @@ protected:
 std::string PortList(const tsVEKNode& node)
 {
     std::string text;
-    for (int i = 0; i < node.GetPortCount(); ++i)
+    for (int i = 0; i < node.Ports().Count(); ++i)
     {
         const tsBasePortProperty* port = tsNodeModelKit::PortAt(node, i);
         const char kind = port->GetKind() == tsBasePortProperty::InputKind    ? 'I'
@@ -169,7 +169,7 @@ TEST_F(NodeModelTest, EveryModelIsMadeThreeWaysWithItsPortsAndSettings)
             long shown = 0;
             ASSERT_TRUE(node->GetValueText("Node_InformationNode Generation").ToLong(&shown));
             EXPECT_EQ(generation, shown);
-            for (int i = 0; i < node->GetPortCount(); ++i)
+            for (int i = 0; i < node->Ports().Count(); ++i)
             {
                 const tsBasePortProperty* port = tsNodeModelKit::PortAt(*node, i);
                 const auto* input = dynamic_cast<const tsInputPortProperty*>(port);
@@ -181,7 +181,7 @@ TEST_F(NodeModelTest, EveryModelIsMadeThreeWaysWithItsPortsAndSettings)
                 EXPECT_EQ(port, node->FindProperty(port->GetName())) << i;
                 EXPECT_TRUE(port->GetName().StartsWith("Port")) << i;
             }
-            EXPECT_EQ(row.presetMask, node->GetPortPresetMask());
+            EXPECT_EQ(row.presetMask, node->Ports().PresetMask());
 
             const kbProperty* id = node->FindProperty("GenericID");
             const kbProperty* lock = node->FindProperty("Node_InformationLock");
@@ -209,7 +209,7 @@ TEST_F(NodeModelTest, EveryModelIsMadeThreeWaysWithItsPortsAndSettings)
                 }
             }
             EXPECT_EQ(row.darkBlue ? GetDefaultItemColour() : wxColour(34, 34, 150), colour);
-            EXPECT_EQ(row.modelName, node->GetModelName());
+            EXPECT_EQ(row.modelName, node->Model().Name());
             ClearUniverses();
         }
     }
@@ -218,11 +218,11 @@ TEST_F(NodeModelTest, EveryModelIsMadeThreeWaysWithItsPortsAndSettings)
 TEST_F(NodeModelTest, PresetNamesFollowThePresetSet)
 {
     wxArrayString names;
-    tsNodeModelKit::GetPortPresetNames(Make("tsVEKNodeCorrin")->GetPortPresetMask(), names);
+    tsNodeModelKit::GetPortPresetNames(Make("tsVEKNodeCorrin")->Ports().PresetMask(), names);
     ASSERT_EQ(3u, names.size());
     EXPECT_EQ("All Ports Disabled", names[0]);
     EXPECT_EQ("All Ports Output", names[2]);
-    tsNodeModelKit::GetPortPresetNames(Make("tsVEKNodeQuenby")->GetPortPresetMask(), names);
+    tsNodeModelKit::GetPortPresetNames(Make("tsVEKNodeQuenby")->Ports().PresetMask(), names);
     ASSERT_EQ(4u, names.size());
     EXPECT_EQ("Half Input, Half Output", names[3]);
     tsNodeModelKit::GetPortPresetNames(0x3F, names);
@@ -244,7 +244,7 @@ TEST_F(NodeModelTest, EveryPresetRowAppliesOnSacn)
             SCOPED_TRACE(std::string(row.className) + " preset " + std::to_string(preset));
             std::unique_ptr<tsVEKNode> node = Make(row.className);
             const std::string before = PortStates(*node);
-            node->ApplyPortPreset(preset, 10, 0);
+            node->Ports().ApplyPreset(preset, 10, 0);
             const std::string expected = presets->second[static_cast<std::size_t>(preset)];
             EXPECT_EQ(expected == "=" ? before : expected, PortStates(*node));
             ClearUniverses();
@@ -286,12 +286,12 @@ TEST_F(NodeModelTest, OtherUniverseTypesAndTheFirstGenerationArtNetRule)
         {
             // A refused type or an unlisted row: the ports stay as they were made.
             const std::string before = PortStates(*node);
-            node->ApplyPortPreset(c.preset, c.first, c.type);
+            node->Ports().ApplyPreset(c.preset, c.first, c.type);
             EXPECT_EQ(before, PortStates(*node));
         }
         else
         {
-            node->ApplyPortPreset(c.preset, c.first, c.type);
+            node->Ports().ApplyPreset(c.preset, c.first, c.type);
             EXPECT_EQ(c.expected, PortStates(*node));
         }
         ClearUniverses();
@@ -305,8 +305,8 @@ TEST_F(NodeModelTest, TheWizardAdvancesTheFirstUniverseByThePortCount)
     for (int device = 0; device < 3; ++device)
     {
         std::unique_ptr<tsVEKNode> node = Make("tsVEKNodeVeshel");
-        node->ApplyPortPreset(1, first, 0);
-        first += node->GetPortCount();
+        node->Ports().ApplyPreset(1, first, 0);
+        first += node->Ports().Count();
         states.push_back(PortStates(*node));
         ClearUniverses();
     }
@@ -349,7 +349,7 @@ TEST_F(NodeModelTest, ASoftpatchedOutputDisablesItsInputOnce)
 {
     testing_support::ScriptedMessageSink sink;
     std::unique_ptr<tsVEKNode> node = Make("tsVEKNodeBrisco");
-    node->ApplyPortPreset(3, 1, 1);
+    node->Ports().ApplyPreset(3, 1, 1);
     auto* output = dynamic_cast<tsOutputPortProperty*>(node->FindPortProperty("PortOutput 3"));
     ASSERT_NE(nullptr, output);
     output->EditSettings().mode = tsOutputPortProperty::Single;

@@ -53,7 +53,7 @@ inline std::string PortState(const tsBasePortProperty* port)
 inline std::string PortStates(const tsVEKNode& node)
 {
     std::string text;
-    for (int i = 0; i < node.GetPortCount(); ++i)
+    for (int i = 0; i < node.Ports().Count(); ++i)
     {
         text += (i > 0 ? " " : "") + PortState(tsNodeModelKit::PortAt(node, i));
     }

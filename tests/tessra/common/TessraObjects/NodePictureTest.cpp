@@ -95,16 +95,16 @@ TEST_F(NodePictureTest, EachPictureRasterisesAndEveryPortRegionHitsItsSocket)
 
         tsClickRegionList regions;
         node->FillClickRegions(regions);
-        ASSERT_EQ(static_cast<std::size_t>(node->GetPortCount()) + 1, regions.size());
+        ASSERT_EQ(static_cast<std::size_t>(node->Ports().Count()) + 1, regions.size());
         const wxImage& ports = images[row.portSide];
-        for (int i = 0; i < node->GetPortCount(); ++i)
+        for (int i = 0; i < node->Ports().Count(); ++i)
         {
             SCOPED_TRACE(i);
             const tsClickRegion& region = regions[static_cast<std::size_t>(i)];
             EXPECT_EQ(i + 1, region.m_Number);
             EXPECT_EQ(tsClickRegion::NodePort, region.m_Kind);
             EXPECT_EQ(row.portSide, region.m_Side);
-            EXPECT_EQ(node->GetPortProperty(i)->GetLabel(), region.m_Text);
+            EXPECT_EQ(node->Ports().At(i)->GetLabel(), region.m_Text);
             const wxRect pixels = region.ToPixels(FrameWidth, FrameHeight);
             const wxPoint centre(pixels.x + pixels.width / 2, pixels.y + pixels.height / 2);
             const tsClickRegion* hit =

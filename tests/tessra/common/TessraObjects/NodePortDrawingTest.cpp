@@ -540,7 +540,7 @@ TEST_F(NodePortDrawingTest, InsertsAndIndicatorSquaresShowThroughTheShippedPictu
                         {false, 570, 14, rj45}};
     const wxColour indicator(200, 40, 200);
     tsVEKNodeAmbryZel ambry;
-    for (int i = 0; i < ambry.GetPortCount(); ++i)
+    for (int i = 0; i < ambry.Ports().Count(); ++i)
     {
         tsBidirectionalPortProperty& port = PortOf(ambry, i);
         port.EditSettings().portType = tsBidirectionalPortProperty::TypeInput;
@@ -561,7 +561,7 @@ TEST_F(NodePortDrawingTest, InsertsAndIndicatorSquaresShowThroughTheShippedPictu
                 << (bay.front ? "front bay at " : "back bay at ") << bay.left;
         }
         const wxImage ambryFront = RenderSide(ambry, true, s, {}, font);
-        for (int n = 1; n <= ambry.GetPortCount(); ++n)
+        for (int n = 1; n <= ambry.Ports().Count(); ++n)
         {
             const int x0 = static_cast<int>((125 + 62 * n) * s);
             const int y0 = static_cast<int>(55 * s);
@@ -649,10 +649,10 @@ TEST(NodeInformation, SummaryLinesAtFourUnitSteps)
     tsVEKNode node;
     for (int i = 0; i < 3; ++i)
     {
-        node.AddPort(std::make_unique<tsNodePortShell>(i, tsNodePortShell::Output));
+        node.Ports().Add(std::make_unique<tsNodePortShell>(i, tsNodePortShell::Output));
     }
     wxArrayString lines;
-    node.GetSettingsSummary(lines);
+    node.Model().SettingsSummary(lines);
     ASSERT_EQ(3u, lines.size());
     // At 10 pixels per unit the lines stand at 0, 40 and 80.
     const wxImage image = Render(400, 130, [&](wxGraphicsContext* gc)

@@ -45,16 +45,16 @@ TEST_F(NodeSimOutputTest, ReportReachesThePortsViewUniverse)
     ASSERT_NE(nullptr, node);
     const std::uint32_t address = network_item_test::Ip(10, 0, 0, 2);
     node->SetIpAddress(address);
-    node->GetPortProperty(1)->SetFromShortcut("o,a5"); // its ports work as outputs when told
+    node->Ports().At(1)->SetFromShortcut("o,a5"); // its ports work as outputs when told
     node->HandleReply(replies[0], address);
-    const tsUniverseSnapshot shown = node->GetPortProperty(1)->GetViewUniverse().TakeSnapshot();
+    const tsUniverseSnapshot shown = node->Ports().At(1)->GetViewUniverse().TakeSnapshot();
     for (int c : {0, 1, 200, 511})
     {
         EXPECT_EQ(NodeSimOutput::Value(1, c), shown.data[static_cast<std::size_t>(c)]) << c;
     }
     EXPECT_NE(NodeSimOutput::Value(0, 0), NodeSimOutput::Value(1, 0)); // ports differ
     // The other ports saw nothing.
-    EXPECT_EQ(0, node->GetPortProperty(0)->GetViewUniverse().TakeSnapshot().data[0]);
+    EXPECT_EQ(0, node->Ports().At(0)->GetViewUniverse().TakeSnapshot().data[0]);
 }
 
 TEST_F(NodeSimOutputTest, NoReportWithoutAnOutputToReport)

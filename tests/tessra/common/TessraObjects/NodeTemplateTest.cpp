@@ -319,10 +319,10 @@ TEST_F(NodeTemplate, DuplicateCopiesTheSettingsUnderANewIdentity)
     auto* backlight = dynamic_cast<kbEnumProperty*>(source->FindProperty("Node_InformationBacklight"));
     ASSERT_NE(nullptr, backlight);
     backlight->SetValue(4);
-    ASSERT_EQ(3u, source->GetPortPropertyList().size());
-    source->GetPortProperty(2)->SetFromShortcut("o,a5");
-    const wxString port3 = source->GetPortProperty(2)->GetShortcutText();
-    ASSERT_NE(source->GetPortProperty(0)->GetShortcutText(), port3);
+    ASSERT_EQ(3u, source->Ports().List().size());
+    source->Ports().At(2)->SetFromShortcut("o,a5");
+    const wxString port3 = source->Ports().At(2)->GetShortcutText();
+    ASSERT_NE(source->Ports().At(0)->GetShortcutText(), port3);
     source->SetSelected(true, false);
     pool.Add(source.get(), false);
     const std::size_t objects = pool.GetObjects().size();
@@ -339,7 +339,7 @@ TEST_F(NodeTemplate, DuplicateCopiesTheSettingsUnderANewIdentity)
     auto* copied = dynamic_cast<kbEnumProperty*>(copy->FindProperty("Node_InformationBacklight"));
     ASSERT_NE(nullptr, copied);
     EXPECT_EQ(4, copied->GetValue());
-    EXPECT_EQ(port3, copy->GetPortProperty(2)->GetShortcutText());
+    EXPECT_EQ(port3, copy->Ports().At(2)->GetShortcutText());
     pool.Remove(source.get(), false, false, false);
 }
 } // namespace

@@ -69,11 +69,11 @@ TEST_F(VEKNodePortDataTest, EachPortTakesOnlyTheFramesOfTheUniverseItOutputs)
         SCOPED_TRACE(c.name);
         std::unique_ptr<tsVEKNode> node = Make(c.className);
         ASSERT_NE(nullptr, node);
-        node->ApplyPortPreset(c.preset, 10, 0);
-        ASSERT_EQ(std::string(c.taken).size(), static_cast<std::size_t>(node->GetPortCount()));
+        node->Ports().ApplyPreset(c.preset, 10, 0);
+        ASSERT_EQ(std::string(c.taken).size(), static_cast<std::size_t>(node->Ports().Count()));
 
-        node->UpdatePortOutputs(Frame(c.number, c.type));
-        for (int i = 0; i < node->GetPortCount(); ++i)
+        node->Ports().UpdateOutputs(Frame(c.number, c.type));
+        for (int i = 0; i < node->Ports().Count(); ++i)
         {
             SCOPED_TRACE("port " + std::to_string(i + 1));
             const tsBasePortProperty* port = tsNodeModelKit::PortAt(*node, i);
@@ -147,10 +147,10 @@ TEST_F(VEKNodePortDataTest, OutputReportsReachThePortAtTheirIndexAndOthersAreDro
         SCOPED_TRACE(c.name);
         std::unique_ptr<tsVEKNode> node = Make(c.className);
         ASSERT_NE(nullptr, node);
-        node->ApplyPortPreset(2, 10, 0);
+        node->Ports().ApplyPreset(2, 10, 0);
         ASSERT_EQ(tsVEKNode::Idle, node->Session().GetOperation());
         node->HandleReply(OutputReport(c.index, c.size), network_item_test::Ip(10, 0, 0, 9));
-        for (int i = 0; i < node->GetPortCount(); ++i)
+        for (int i = 0; i < node->Ports().Count(); ++i)
         {
             SCOPED_TRACE("port " + std::to_string(i + 1));
             tsUniverse& view = tsNodeModelKit::PortAt(*node, i)->GetViewUniverse();

@@ -151,7 +151,7 @@ TEST_F(VEKNodeProgramSim, SecondAndThirdGenerationDevicesAreReadProgrammedAndVer
         EXPECT_EQ("fresh", gSettings.Password);
         gSettings.Password = "pw";
 
-        if (node->HasPortStatusReport())
+        if (node->Model().HasPortStatusReport())
         {
             node->RequestPortStatus();
             Pump(*node);

@@ -554,10 +554,10 @@ TEST_F(VEKNodeProgram, PortStatusReportIsLoggedByFilterAndReadInsideTheDatagram)
     // A model that labels its ports otherwise is reported by its labels.
     struct MergeNode : NodeV3
     {
-        MergeNode() : NodeV3(2) {}
-        wxString GetPortLabel(int portNumber) const override
+        MergeNode() : NodeV3(2)
         {
-            return wxString::Format("Merge %d", portNumber + 1);
+            Ports().Scheme().label = [](int portNumber)
+            { return wxString::Format("Merge %d", portNumber + 1); };
         }
     } merge;
     log.clear();

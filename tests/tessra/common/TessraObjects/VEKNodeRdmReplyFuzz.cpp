@@ -48,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         port->Init(node, "Output", wxString::Format("Port%d", i + 1), 2, 0, true, i);
         port->Rdm().SetMode(1);
         port->Rdm().SetActiveMode(1);
-        node->AddPort(std::move(port));
+        node->Ports().Add(std::move(port));
     }
     pool.Add(node, false);
     node->RefreshSender(Address, "n", 0, 0);

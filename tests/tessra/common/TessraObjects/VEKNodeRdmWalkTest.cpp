@@ -72,7 +72,7 @@ protected:
             const wxString n = wxString::Format("%d", static_cast<int>(i + 1));
             port->Init(node, "Output " + n, "Port" + n, 2, 0, true, static_cast<int>(i));
             port->Rdm().SetMode(rdmModes[i]);
-            node->AddPort(std::move(port));
+            node->Ports().Add(std::move(port));
         }
         pool.Add(node, false);
         node->RefreshSender(Device, "n", 0, 0);
@@ -149,9 +149,9 @@ TEST_F(VEKNodeRdm, EnablingWalksModeOneOverTheRdmOutputPortsInTurn)
     EXPECT_EQ(2u, sent.size()) << "the walk ends at the last RDM port";
     EXPECT_EQ(-1, node->Rdm().GetCursor());
     EXPECT_FALSE(node->Rdm().IsContinuing());
-    EXPECT_TRUE(node->GetPortProperty(0)->Rdm().IsActive());
-    EXPECT_FALSE(node->GetPortProperty(1)->Rdm().IsActive());
-    EXPECT_TRUE(node->GetPortProperty(2)->Rdm().IsActive());
+    EXPECT_TRUE(node->Ports().At(0)->Rdm().IsActive());
+    EXPECT_FALSE(node->Ports().At(1)->Rdm().IsActive());
+    EXPECT_TRUE(node->Ports().At(2)->Rdm().IsActive());
     EXPECT_EQ(tsVEKNodeRdmWalk::CycleAfterModeMs, node->Rdm().GetCycleCountdown());
 }
 
@@ -172,8 +172,8 @@ TEST_F(VEKNodeRdm, WithTheSwitchOffDisableStillWalksAndEnableSendsNothing)
     EXPECT_EQ(3u, sent.size());
     for (int i : {0, 1, 3})
     {
-        EXPECT_FALSE(node->GetPortProperty(i)->Rdm().IsActive()) << i;
-        EXPECT_EQ(0, node->GetPortProperty(i)->Rdm().GetActiveMode()) << i;
+        EXPECT_FALSE(node->Ports().At(i)->Rdm().IsActive()) << i;
+        EXPECT_EQ(0, node->Ports().At(i)->Rdm().GetActiveMode()) << i;
     }
 }
 
@@ -195,11 +195,11 @@ TEST_F(VEKNodeRdm, ModeReplyFlagsGiveThePortsReportedState)
     for (const Case& c : cases)
     {
         RdmNode* node = MakeNode({1, 1});
-        node->GetPortProperty(1)->Rdm().SetActive(c.before);
+        node->Ports().At(1)->Rdm().SetActive(c.before);
         node->Rdm().SetSinglePortMode(c.mode, 1);
         ASSERT_EQ(1u, sent.size());
         Reply(*node, c.opcode, 1);
-        EXPECT_EQ(c.active, node->GetPortProperty(1)->Rdm().IsActive())
+        EXPECT_EQ(c.active, node->Ports().At(1)->Rdm().IsActive())
             << c.mode << " " << std::hex << c.opcode;
         pool.Clear(false, true);
     }
@@ -299,7 +299,7 @@ TEST_F(VEKNodeRdm, DiscoveryMakesTheRespondersDevicesUnderTheirPortsOnce)
     const auto uids = [&](int port)
     {
         std::vector<std::string> out;
-        for (tsRdmDevice* d : node->GetPortProperty(port)->Rdm().Devices())
+        for (tsRdmDevice* d : node->Ports().At(port)->Rdm().Devices())
         {
             out.push_back(d->GetUidText().ToStdString());
             EXPECT_EQ(port, d->GetPortNumber());
@@ -319,7 +319,7 @@ TEST_F(VEKNodeRdm, DiscoveryMakesTheRespondersDevicesUnderTheirPortsOnce)
     EXPECT_EQ(6u, pool.GetObjects().size());
     for (int port : {0, 2})
     {
-        const auto& devices = node->GetPortProperty(port)->Rdm().Devices();
+        const auto& devices = node->Ports().At(port)->Rdm().Devices();
         for (std::size_t k = 0; k < devices.size(); ++k)
         {
             EXPECT_GT(sim.RdmResponders(port)[k].Gets(), 0) << port << " " << k;
@@ -337,7 +337,7 @@ TEST_F(VEKNodeRdm, GetAnswerLandsInItsDeviceAndAReadMeanwhileEndsUndisturbed)
     Serve(*node, sim, 1500);
     ASSERT_EQ(2u, node->GetRdmDevices().size());
     Serve(*node, sim, 2000);
-    tsRdmDevice* second = node->GetPortProperty(1)->Rdm().Devices().at(1);
+    tsRdmDevice* second = node->Ports().At(1)->Rdm().Devices().at(1);
     ASSERT_EQ(tsRdmDevice::Online, second->GetState());
     sim.RdmResponders(1)[1] = NodeSimRdmResponder(second->GetUid(), "Second label");
     second->SendGetCommand(0x0082);
@@ -383,14 +383,14 @@ TEST_F(VEKNodeRdm, GetAnswerLandsInItsDeviceAndAReadMeanwhileEndsUndisturbed)
     Serve(*node, sim, 1000);
     EXPECT_EQ("Second label", second->GetValueText("GenericLabel"));
     EXPECT_NE("Second label",
-              node->GetPortProperty(1)->Rdm().Devices().at(0)->GetValueText("GenericLabel"));
+              node->Ports().At(1)->Rdm().Devices().at(0)->GetValueText("GenericLabel"));
 }
 
 TEST_F(VEKNodeRdm, ACycleDueDuringAnOperationSkipsItsTurnAndAModeRequestWaits)
 {
     NodeSimDevice sim(*NodeSimModel::Find("tolva"), 1, "Sim");
     RdmNode* node = MakeNode({1, 1, 0});
-    node->GetPortProperty(0)->Rdm().SetActiveMode(1);
+    node->Ports().At(0)->Rdm().SetActiveMode(1);
     node->StartVerifyConfig();
     const std::size_t start = sent.size();
     ASSERT_EQ(start, 1u);
@@ -416,18 +416,18 @@ TEST_F(VEKNodeRdm, RefusedDiscoveryAndRequestsHoldThePortBack)
     sim.AddRdmResponders(0, 1);
     sim.SetRdmRefused(true);
     RdmNode* node = MakeNode({1});
-    node->GetPortProperty(0)->Rdm().SetActiveMode(1);
+    node->Ports().At(0)->Rdm().SetActiveMode(1);
     node->Rdm().StartCycle();
     ASSERT_EQ(1u, sent.size());
     Answer(*node, sim);
-    EXPECT_EQ(tsVEKNodeRdmWalk::RefusedWaitMs, node->GetPortProperty(0)->Rdm().Turn().GetHoldOff());
+    EXPECT_EQ(tsVEKNodeRdmWalk::RefusedWaitMs, node->Ports().At(0)->Rdm().Turn().GetHoldOff());
     EXPECT_TRUE(node->GetRdmDevices().empty());
 
     Bytes refused = Header(0x40B2, tsBasePortProperty::RdmPacketBytes);
     node->Rdm().SendPacket(refused);
-    node->GetPortProperty(0)->Rdm().Turn().HoldOff(0);
+    node->Ports().At(0)->Rdm().Turn().HoldOff(0);
     Reply(*node, 0x40B2, 0, tsBasePortProperty::RdmPacketBytes);
-    EXPECT_EQ(tsVEKNodeRdmWalk::RefusedWaitMs, node->GetPortProperty(0)->Rdm().Turn().GetHoldOff());
+    EXPECT_EQ(tsVEKNodeRdmWalk::RefusedWaitMs, node->Ports().At(0)->Rdm().Turn().GetHoldOff());
 }
 
 TEST_F(VEKNodeRdm, RepliesForPortsTheNodeLacksOrShortRepliesChangeNothing)
@@ -471,7 +471,7 @@ TEST_F(VEKNodeRdm, DevicesMadeFromDiscoveryRepliesAreBoundedPerPort)
         }
         node->HandleReply(table, Device);
     }
-    EXPECT_EQ(tsPortRdmDevices::MaxDevices, node->GetPortProperty(0)->Rdm().Devices().size());
+    EXPECT_EQ(tsPortRdmDevices::MaxDevices, node->Ports().At(0)->Rdm().Devices().size());
     EXPECT_EQ(tsPortRdmDevices::MaxDevices + 1, pool.GetObjects().size());
 }
 
@@ -576,7 +576,7 @@ TEST_F(VEKNodeRdm, GoldenBytesOfTheModeDiscoveryAndRdmRequests)
     node->Rdm().EnableOnAllPorts();
     Serve(*node, sim, 1500);
     ASSERT_EQ(1u, node->GetRdmDevices().size());
-    tsRdmDevice* device = node->GetPortProperty(1)->Rdm().Devices().at(0);
+    tsRdmDevice* device = node->Ports().At(1)->Rdm().Devices().at(0);
     for (int i = 0; i < 40 && device->GetState() != tsRdmDevice::Online; ++i)
     {
         device->OnTick(50);

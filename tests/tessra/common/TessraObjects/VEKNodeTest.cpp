@@ -52,8 +52,8 @@ TEST_F(VEKNodeTest, NewDeviceHasTheNodeSettingsAndFlags)
         EXPECT_EQ(row.flags, p->m_Flags);
     }
     EXPECT_TRUE(node.IsVEKNode());
-    EXPECT_EQ(0, node.GetPortCount());
-    EXPECT_EQ(15, node.GetPortPresetMask());
+    EXPECT_EQ(0, node.Ports().Count());
+    EXPECT_EQ(15, node.Ports().PresetMask());
     EXPECT_EQ(tsNetworkItemStatus::Offline, node.GetStatus());
     EXPECT_EQ("Always On", node.FindProperty("Node_InformationBacklight")->GetDisplayText());
 
@@ -142,25 +142,25 @@ TEST_F(VEKNodeTest, ModelNamePortWalkAndSummary)
     {
         SCOPED_TRACE(type);
         node.SetItemType(type);
-        EXPECT_EQ(model, node.GetModelName());
+        EXPECT_EQ(model, node.Model().Name());
     }
     auto stage = std::make_unique<tsNodePortShell>(0, tsNodePortShell::Output);
     tsNodePortShell* first = stage.get();
-    node.AddPort(std::move(stage));
-    node.AddPort(std::make_unique<tsNodePortShell>(1, tsNodePortShell::Input));
-    node.AddPort(std::make_unique<tsNodePortShell>(2, tsNodePortShell::Output));
-    node.GetPortProperty(1)->Rdm().SetMode(1);
-    node.GetPortProperty(2)->Rdm().SetMode(1);
-    EXPECT_EQ(-2, node.Rdm().NextPort(-2));
-    EXPECT_EQ(2, node.Rdm().NextPort(-1));
-    EXPECT_EQ(-1, node.Rdm().NextPort(2));
-    EXPECT_EQ(nullptr, node.GetPortProperty(3));
-    EXPECT_EQ(nullptr, node.GetPortProperty(-1));
+    node.Ports().Add(std::move(stage));
+    node.Ports().Add(std::make_unique<tsNodePortShell>(1, tsNodePortShell::Input));
+    node.Ports().Add(std::make_unique<tsNodePortShell>(2, tsNodePortShell::Output));
+    node.Ports().At(1)->Rdm().SetMode(1);
+    node.Ports().At(2)->Rdm().SetMode(1);
+    EXPECT_EQ(-2, node.Ports().NextRdmOutput(-2));
+    EXPECT_EQ(2, node.Ports().NextRdmOutput(-1));
+    EXPECT_EQ(-1, node.Ports().NextRdmOutput(2));
+    EXPECT_EQ(nullptr, node.Ports().At(3));
+    EXPECT_EQ(nullptr, node.Ports().At(-1));
 
     first->SetAlias("Stage");
     first->SetValueText("Out 1 Art-Net");
     wxArrayString lines;
-    node.GetSettingsSummary(lines);
+    node.Model().SettingsSummary(lines);
     ASSERT_EQ(3u, lines.size());
     EXPECT_EQ("Port 1 (Stage): Out 1 Art-Net", lines[0]);
     EXPECT_EQ("Port 2: -", lines[1]);
@@ -175,14 +175,14 @@ TEST_F(VEKNodeTest, ModelListMatchesTheWholeModelNameOrAnUnreadVersion)
     families.Add("");
     families.Add("NodePell");
     families.Add("nodepel");
-    EXPECT_EQ(1, node.IsInModelList(families)) << "a version never read lists any model";
+    EXPECT_EQ(1, node.Model().IsInModelList(families)) << "a version never read lists any model";
     static_cast<kbStringProperty*>(node.FindPropertyByLabel("Software Version"))->SetValue("V2.1");
-    EXPECT_EQ(-1, node.IsInModelList(families)) << "names match whole and case-sensitively";
+    EXPECT_EQ(-1, node.Model().IsInModelList(families)) << "names match whole and case-sensitively";
     families.Add("nodepell");
-    EXPECT_EQ(1, node.IsInModelList(families));
+    EXPECT_EQ(1, node.Model().IsInModelList(families));
     // A model without a name matches nothing, not even an empty family.
     node.SetItemType("VEK Tessra");
-    EXPECT_EQ(-1, node.IsInModelList(families));
+    EXPECT_EQ(-1, node.Model().IsInModelList(families));
 }
 
 TEST_F(VEKNodeTest, GenerationBasesFixTheirSettings)
@@ -191,7 +191,7 @@ TEST_F(VEKNodeTest, GenerationBasesFixTheirSettings)
     EXPECT_EQ("1", v1.GetValueText("Node_InformationNode Generation"));
     EXPECT_TRUE(v1.FindProperty("Node_InformationLock")->HasFlag(0x2));
     EXPECT_TRUE(v1.FindProperty("Node_InformationBacklight")->HasFlag(0x2));
-    EXPECT_FALSE(v1.CanViewOutput());
+    EXPECT_FALSE(v1.Model().CanViewOutput());
 
     tsVEKNode::NodeServices().softpatchGeneration = 1;
     tsVEKNodeV2 v2;
@@ -202,10 +202,10 @@ TEST_F(VEKNodeTest, GenerationBasesFixTheirSettings)
 
     tsVEKNodeV3 v3;
     EXPECT_EQ(0x12u, v3.FindProperty("Node_InformationNode Generation")->m_Flags);
-    EXPECT_EQ(0x3F, v3.GetPortPresetMask());
-    EXPECT_TRUE(v3.HasPortStatusReport());
+    EXPECT_EQ(0x3F, v3.Ports().PresetMask());
+    EXPECT_TRUE(v3.Model().HasPortStatusReport());
     EXPECT_TRUE(v3.Rdm().IsCapable());
-    EXPECT_TRUE(v3.CanViewOutput());
+    EXPECT_TRUE(v3.Model().CanViewOutput());
     EXPECT_EQ(3, v3.GetBacklightIntensity());
     EXPECT_EQ(3, v3.GetLedsIntensity());
     EXPECT_NE(nullptr, v3.FindProperty("Node_InformationBacklight Intensity"));

@@ -246,7 +246,7 @@ TEST_F(ZelModelsLab, TwentyFourProgrammedPortsVerifyCleanAndStayInTheDevice)
     ASSERT_NE(nullptr, kip) << testing_support::ReadFileText(m_Dir.File("sim.log"));
     kip->StartReadConfig();
     ASSERT_TRUE(Idle(station, kip));
-    ASSERT_EQ(24, kip->GetPortCount());
+    ASSERT_EQ(24, kip->Ports().Count());
     const std::string state = m_Dir.File("kipvarro.state");
     std::vector<std::string> before;
     for (int i = 0; i < 24; ++i)

@@ -146,11 +146,11 @@ TEST_F(ZelModelTest, EachZelModelIsMadeWithItsIdentityPortsFeaturesPresetsAndReg
         ASSERT_NE(nullptr, v3);
         EXPECT_EQ(wxString(row.className), wxString(node->GetClassInfo()->GetClassName()));
         EXPECT_EQ(row.oem, node->GetOemCode());
-        EXPECT_EQ("", node->GetModelName());
-        EXPECT_EQ(0x3F, node->GetPortPresetMask()); // the wizard lists all six
-        EXPECT_EQ(row.portStatus, node->HasPortStatusReport());
+        EXPECT_EQ("", node->Model().Name());
+        EXPECT_EQ(0x3F, node->Ports().PresetMask()); // the wizard lists all six
+        EXPECT_EQ(row.portStatus, node->Model().HasPortStatusReport());
 
-        ASSERT_EQ(row.ports, node->GetPortCount());
+        ASSERT_EQ(row.ports, node->Ports().Count());
         EXPECT_EQ(row.statusLed, v3->HasStatusLed());
         EXPECT_EQ(row.serialLed, v3->HasSerialLedType());
         EXPECT_EQ(row.redundant, v3->HasRedundantBackup());
@@ -177,7 +177,7 @@ TEST_F(ZelModelTest, EachZelModelIsMadeWithItsIdentityPortsFeaturesPresetsAndReg
             std::unique_ptr<tsVEKNode> fresh(
                 dynamic_cast<tsVEKNode*>(wxCreateDynamicObject(row.className)));
             const std::string before = PortStates(*fresh);
-            fresh->ApplyPortPreset(preset, 10, 0);
+            fresh->Ports().ApplyPreset(preset, 10, 0);
             const bool noOp = preset >= 6 || preset == row.refusedPreset;
             EXPECT_EQ(noOp ? before : presets[preset], PortStates(*fresh));
             ClearUniverses();
@@ -535,7 +535,7 @@ TEST_F(WrenletTest, RepliesSetTheLedAddressWithoutBoxesAndTheRdmFlag)
     EXPECT_EQ("Truss 3", node->GetName());
     EXPECT_EQ("1.4", node->GetValueText("Node_InformationSoftware Version"));
     EXPECT_TRUE(node->Rdm().IsCapable());
-    for (int i = 0; i < node->GetPortCount(); ++i)
+    for (int i = 0; i < node->Ports().Count(); ++i)
     {
         EXPECT_NE(-1, tsNodeModelKit::PortAt(*node, i)->Rdm().GetMode()) << i;
     }
@@ -552,7 +552,7 @@ TEST_F(WrenletTest, RepliesSetTheLedAddressWithoutBoxesAndTheRdmFlag)
     // No RDM on the device: no port offers it.
     node->ParseConfigReply(ConfigReply("Truss 3", 42, 0x01));
     EXPECT_FALSE(node->Rdm().IsCapable());
-    for (int i = 0; i < node->GetPortCount(); ++i)
+    for (int i = 0; i < node->Ports().Count(); ++i)
     {
         EXPECT_EQ(-1, tsNodeModelKit::PortAt(*node, i)->Rdm().GetMode()) << i;
     }

@@ -56,8 +56,8 @@ TEST_F(SwitchModelsTest, EveryModelKeepsItsNamesCodesPortsAndPicture)
         EXPECT_EQ(node->GetModelClassName(), m.className);
         EXPECT_EQ(node->GetItemType(), m.type);
         EXPECT_EQ(node->GetOemCode(), m.oem);
-        EXPECT_EQ(node->GetFamily(), m.family);
-        EXPECT_EQ(node->GetPortCount(), m.ports);
+        EXPECT_EQ(node->Model().Family(), m.family);
+        EXPECT_EQ(node->Ports().Count(), m.ports);
         int switchPorts = -1;
         if (const auto* pim = dynamic_cast<const tsPimPortOwner*>(node.get()))
         {

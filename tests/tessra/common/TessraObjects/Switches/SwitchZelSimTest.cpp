@@ -82,9 +82,9 @@ TEST_F(SwitchZelSimTest, UnitsAreFoundProgrammedAndKeepTheirSettingsAcrossALoss)
     EXPECT_EQ(m_Aster->SlaveProperty(1).GetIpAddressText(), "198.18.1.2") << "from its information";
 
     m_Aster->GetSwitchPortProperty(2)->SetFromShortcut("n,12");
-    m_Aster->GetPortProperty(33)->SetFromShortcut("s7");
+    m_Aster->Ports().At(33)->SetFromShortcut("s7");
     m_Aster->AddPropertyToUpdateList(m_Aster->GetSwitchPortProperty(2)->GetName(), wxString());
-    m_Aster->AddPropertyToUpdateList(m_Aster->GetPortProperty(33)->GetName(), wxString());
+    m_Aster->AddPropertyToUpdateList(m_Aster->Ports().At(33)->GetName(), wxString());
     const auto before = m_Sim.Unit(1)->PortBlock(1);
     m_Aster->StartWriteConfig(false);
     Exchange();

@@ -63,7 +63,7 @@ protected:
     Bytes PortReply(int index)
     {
         Bytes p = Reply(0x8031, 164);
-        tsBasePortProperty* port = m_Aster->GetPortProperty(index);
+        tsBasePortProperty* port = m_Aster->Ports().At(index);
         if (port != nullptr)
         {
             port->BuildProgramPacket(index, p);
@@ -160,10 +160,10 @@ TEST_F(SwitchZelTest, UnitsAreFoundInTheirSlotsAndReadPortByPort)
 
     // The ports carry master-wide device numbers and answer the unit-coded index.
     EXPECT_EQ(m_Aster->GetSlavePortList().size(), 16u);
-    EXPECT_EQ(m_Aster->GetSlaveUnit(1)->GetPortProperty(0)->GetDevicePortIndex(), 32);
-    EXPECT_EQ(m_Aster->GetPortIndex(m_Aster->GetSlaveUnit(1)->GetPortProperty(1)), 33);
+    EXPECT_EQ(m_Aster->GetSlaveUnit(1)->Ports().At(0)->GetDevicePortIndex(), 32);
+    EXPECT_EQ(m_Aster->GetPortIndex(m_Aster->GetSlaveUnit(1)->Ports().At(1)), 33);
     EXPECT_EQ(m_Aster->GetPortIndex(m_Aster->GetSwitchPortProperty(0)), -1);
-    EXPECT_EQ(m_Aster->GetPortProperty(16), m_Aster->GetSlaveUnit(0)->GetPortProperty(0));
+    EXPECT_EQ(m_Aster->Ports().At(16), m_Aster->GetSlaveUnit(0)->Ports().At(0));
 }
 
 TEST_F(SwitchZelTest, AUnitReportedInAGapLivesInItsOwnSlot)
@@ -173,10 +173,10 @@ TEST_F(SwitchZelTest, AUnitReportedInAGapLivesInItsOwnSlot)
     EXPECT_TRUE(Logged("Detected Slave C", false));
     EXPECT_EQ(m_Aster->GetSlaveUnit(0), nullptr);
     ASSERT_NE(m_Aster->GetSlaveUnit(2), nullptr);
-    EXPECT_EQ(m_Aster->GetPortProperty(48), m_Aster->GetSlaveUnit(2)->GetPortProperty(0));
-    EXPECT_EQ(m_Aster->GetPortProperty(16), nullptr);
-    EXPECT_EQ(m_Aster->GetSlaveUnit(2)->GetPortProperty(0)->GetDevicePortIndex(), 48);
-    EXPECT_EQ(m_Aster->GetPortLabel(48), "Port C-1");
+    EXPECT_EQ(m_Aster->Ports().At(48), m_Aster->GetSlaveUnit(2)->Ports().At(0));
+    EXPECT_EQ(m_Aster->Ports().At(16), nullptr);
+    EXPECT_EQ(m_Aster->GetSlaveUnit(2)->Ports().At(0)->GetDevicePortIndex(), 48);
+    EXPECT_EQ(m_Aster->Ports().Label(48), "Port C-1");
     // The read walks only the unit there is, and asks it by its own number.
     Answer(Block({0, 0, 8}));
     EXPECT_EQ(SelectedPorts().front(), 48);
@@ -217,17 +217,17 @@ TEST_F(SwitchZelTest, PortIndexSchemeFollowsTheUnits)
     {
         EXPECT_EQ(m_Aster->NextSlavePortIndex(c.index), c.next) << c.index;
         EXPECT_EQ(m_Aster->IsPortIndexInRange(c.index), c.inRange) << c.index;
-        EXPECT_EQ(m_Aster->GetPortProperty(c.index) != nullptr, c.inRange) << c.index;
+        EXPECT_EQ(m_Aster->Ports().At(c.index) != nullptr, c.inRange) << c.index;
         if (c.label != nullptr)
         {
-            EXPECT_EQ(m_Aster->GetPortLabel(c.index), c.label);
+            EXPECT_EQ(m_Aster->Ports().Label(c.index), c.label);
         }
     }
     // Flat indexes count the units' ports from 0.
-    EXPECT_EQ(m_Aster->GetPortNumber(0), 16);
-    EXPECT_EQ(m_Aster->GetPortNumber(9), 33);
-    EXPECT_EQ(m_Aster->GetPortNumber(16), 0);
-    EXPECT_EQ(m_Aster->GetBasePortProperty(9), m_Aster->GetPortProperty(33));
+    EXPECT_EQ(m_Aster->Ports().Number(0), 16);
+    EXPECT_EQ(m_Aster->Ports().Number(9), 33);
+    EXPECT_EQ(m_Aster->Ports().Number(16), 0);
+    EXPECT_EQ(m_Aster->GetBasePortProperty(9), m_Aster->Ports().At(33));
     EXPECT_EQ(tsVEKSwitchV3::SlavePortIndex(2, 3), 51);
 }
 
@@ -242,9 +242,9 @@ TEST_F(SwitchZelTest, RdmWalkAndTakeOverGoThroughTheUnitsPorts)
         port->EditSettings().portType = tsBidirectionalPortProperty::TypeOutput;
         port->Rdm().SetMode(1);
     }
-    EXPECT_EQ(m_Aster->Rdm().NextPort(-1), 17);
-    EXPECT_EQ(m_Aster->Rdm().NextPort(17), 33);
-    EXPECT_EQ(m_Aster->Rdm().NextPort(33), -1);
+    EXPECT_EQ(m_Aster->Ports().NextRdmOutput(-1), 17);
+    EXPECT_EQ(m_Aster->Ports().NextRdmOutput(17), 33);
+    EXPECT_EQ(m_Aster->Ports().NextRdmOutput(33), -1);
     // The take-over thread streams the units' ports, unit by unit, instead of the switch's.
     tsTakeOverDevice& takeOver = m_Aster->TakeOver();
     ASSERT_EQ(takeOver.TakeOverSlaveUnitCount(), 2u);
@@ -300,7 +300,7 @@ TEST_F(SwitchZelTest, VerifyQueuesWhatTheWriteSendsAndLeavesNothingBehind)
         b[84] = 1; // VLAN 1 on port 3
         return b;
     }();
-    auto* port = dynamic_cast<tsBidirectionalPortProperty*>(m_Aster->GetPortProperty(33));
+    auto* port = dynamic_cast<tsBidirectionalPortProperty*>(m_Aster->Ports().At(33));
     ASSERT_NE(port, nullptr);
     const Bytes held = PortReply(33);
     port->SetFromShortcut("s7");
@@ -425,8 +425,8 @@ TEST_F(SwitchZelTest, ASixteenthUnitIsRefusedWithAMessage)
               "Too much slave units for this master. Please select a different master unit.");
     m_Aster->RemoveLastSlaveUnit();
     EXPECT_EQ(m_Aster->GetSlaveUnitCount(), 14);
-    EXPECT_EQ(m_Aster->GetPortProperty(0xF0), nullptr) << "unit O's ports went with it";
-    EXPECT_NE(m_Aster->GetPortProperty(0xE0), nullptr);
+    EXPECT_EQ(m_Aster->Ports().At(0xF0), nullptr) << "unit O's ports went with it";
+    EXPECT_NE(m_Aster->Ports().At(0xE0), nullptr);
 }
 
 TEST_F(SwitchZelTest, UnitRequestsAndRepliesStayWithinTheirFields)
@@ -518,8 +518,8 @@ TEST_F(SwitchZelTest, ModelsHaveTheirPortsKindsAndRegions)
         std::unique_ptr<tsVEKNode> node(tsNetworkItemFactory::CreateFromTypeString(m.type));
         auto* zel = dynamic_cast<tsVEKSwitchV3*>(node.get());
         ASSERT_NE(zel, nullptr) << m.type;
-        EXPECT_EQ(zel->GetFamily(), tsVEKNodeFamily::SwitchV3);
-        EXPECT_EQ(zel->GetPortCount(), m.ports);
+        EXPECT_EQ(zel->Model().Family(), tsVEKNodeFamily::SwitchV3);
+        EXPECT_EQ(zel->Ports().Count(), m.ports);
         EXPECT_EQ(zel->GetSwitchPortProperty(0)->GetLabel(), "Front Port 1");
         EXPECT_EQ(zel->GetSwitchPortProperty(m.ports - 1)->GetLabel(), m.lastLabel);
         EXPECT_EQ(zel->GetSwitchPortProperty(m.ports - 1)->OwnIndex(), m.ports - 1);

@@ -403,7 +403,7 @@ TEST_F(SwitchZelV2Test, ModelsPortsChoicesAndRegions)
     EXPECT_EQ(m_Bryn->BackupSlavePort().GetChoices().GetCount(), 17u) << "None, Port 1 to Port 16";
     EXPECT_EQ(m_Bryn->BackupSlavePort().GetChoices().GetLabel(16), "Port 16");
     EXPECT_EQ(aster->PortMirror().GetSubCount(), 12) << "Monitor Port, Ports and ten rows";
-    EXPECT_EQ(aster->GetPortPropertyList().size(), 10u);
+    EXPECT_EQ(aster->Ports().List().size(), 10u);
     // Both Item Type forms load as the model.
     for (const char* type : {"VEK Tessra switchZel 18 (V2.xx)", "VEK Tessra switchZel Bryn (V2.xx)"})
     {
@@ -458,12 +458,12 @@ TEST_F(SwitchZelV2Test, UnitsIndexRefusalAndTheirQueuedPortsStayQueued)
     {
         m_Bryn->RemoveLastSlaveUnit();
     }
-    EXPECT_EQ(m_Bryn->GetPortLabel(16), "Port A-1");
-    const int ports = m_Bryn->GetSlaveUnit(0)->GetPortCount();
+    EXPECT_EQ(m_Bryn->Ports().Label(16), "Port A-1");
+    const int ports = m_Bryn->GetSlaveUnit(0)->Ports().Count();
     EXPECT_EQ(m_Bryn->NextSlavePortIndex(16 + ports - 1), 32);
     EXPECT_EQ(m_Bryn->NextSlavePortIndex(32 + ports - 1), -1);
     EXPECT_EQ(m_Bryn->NextSlavePortIndex(0), -1);
-    EXPECT_EQ(m_Bryn->GetPortProperty(33), m_Bryn->GetSlaveUnit(1)->GetPortProperty(1));
+    EXPECT_EQ(m_Bryn->Ports().At(33), m_Bryn->GetSlaveUnit(1)->Ports().At(1));
     EXPECT_EQ(m_Bryn->GetSlavePortList().size(), static_cast<std::size_t>(2 * ports));
 
     // A unit's port queued for programming is not carried by the TLV write: it stays queued.
