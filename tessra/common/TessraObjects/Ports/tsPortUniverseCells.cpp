@@ -227,6 +227,13 @@ void tsPortUniverseCells::SelectUniverseChoice(wxPGProperty* parent, unsigned in
     }
 }
 
+int tsPortUniverseCells::CellValue(const wxPGProperty* cell)
+{
+    return static_cast<int>(cell != nullptr && cell->GetValue().IsType("long")
+                                ? cell->GetValue().GetLong()
+                                : CellInt(cell));
+}
+
 int tsPortUniverseCells::CellInt(const wxPGProperty* cell)
 {
     if (cell == nullptr)

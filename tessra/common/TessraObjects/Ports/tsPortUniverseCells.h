@@ -41,4 +41,6 @@ public:
     /// A cell's number: the value of the choice its text names, else the text's leading
     /// decimal number.
     static int CellInt(const wxPGProperty* cell);
+    /// A cell's number as it holds it: a choice's or spin cell's long as it is, else CellInt.
+    static int CellValue(const wxPGProperty* cell);
 };

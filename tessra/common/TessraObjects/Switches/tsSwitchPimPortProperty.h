@@ -115,8 +115,6 @@ public:
 
     // Grid
     wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
-    void UpdatePGProperty(wxPGProperty* cell) override;
-    bool SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous) override;
     wxString GetValueText(int flags = 0) const override;
     void SetFromShortcut(const wxString& text) override;
     bool AssignFromObjectList(const kbObjectWithPropertiesPool& objects) override;
@@ -149,7 +147,9 @@ private:
     tsSwitchPimPortProperty* Sibling(int index) const;
     /// The port name at an index, empty for an index that names no port.
     wxString NameAt(int index) const;
-    wxString RootLabel() const;
+    wxString RootLabel() const override;
+    void ShowChildCells(wxPGProperty* root) override;
+    bool SetChildCellValue(wxPGProperty* cell, const wxArrayString& parts) override;
     void TellOwner();
     /// The VLAN step of the two-part shortcuts.
     void TakeVlanFromText(const wxString& text);

@@ -94,13 +94,11 @@ void tsSwitchPimPortProperty::SaveToXml(wxXmlNode* element)
 
 bool tsSwitchPimPortProperty::ReadXmlAttribute(wxXmlNode* element)
 {
-    const wxString name = ToXmlName(m_PortName);
-    wxXmlNode* port = tsSwitchPortXml::ChildElement(element, name);
+    wxXmlNode* port = tsSwitchPortXml::ReadPortElement(element, ToXmlName(m_PortName), m_Value.alias);
     if (port == nullptr)
     {
         return true;
     }
-    m_Value.alias = port->GetAttribute("Alias", wxString());
     m_Value.portType = static_cast<int>(tsSwitchPortXml::LeadingNumber(port, "Type", "0"));
     const wxString mode = port->GetAttribute("Mode", wxString());
     // The modes whose element carries nothing more; an unknown mode leaves the port's.

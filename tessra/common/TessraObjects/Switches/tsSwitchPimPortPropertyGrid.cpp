@@ -20,12 +20,6 @@ namespace
 using tsPortGridCells::SelectValue;
 
 using tsPortGridCells::ChildCell;
-
-int PimValueOf(const wxPGProperty* cell)
-{
-    return static_cast<int>(cell->GetValue().IsType("long") ? cell->GetValue().GetLong()
-                                                            : tsPortUniverseCells::CellInt(cell));
-}
 } // namespace
 
 wxPGProperty* tsSwitchPimPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
@@ -100,21 +94,13 @@ wxPGProperty* tsSwitchPimPortProperty::AddPropertyToPropertyGrid(wxPropertyGridI
                                         m_Value.autoTrunking != 0);
     trunking->SetHelpString(_("Enable or disable the Auto Trunking feature"));
     root->AppendChild(trunking);
-    root->AppendChild(new wxStringProperty("Alias", "Alias", m_Value.alias));
-
-    UpdatePGProperty(root);
-    root->SetExpanded(false);
+    AppendAliasCell(root);
     m_PGProperty = root;
     return root;
 }
 
-void tsSwitchPimPortProperty::UpdatePGProperty(wxPGProperty* cell)
+void tsSwitchPimPortProperty::ShowChildCells(wxPGProperty* root)
 {
-    wxPGProperty* root = cell != nullptr && cell->GetChildCount() == 0 ? cell->GetParent() : cell;
-    if (root == nullptr || root->GetChildCount() == 0)
-    {
-        return;
-    }
     wxPGProperty* vlan = ChildCell(root, "VLAN");
     wxPropertyGrid* grid = root->GetGrid();
     const wxColour normalBack = grid != nullptr ? grid->GetCellBackgroundColour() : *wxWHITE;
@@ -210,31 +196,20 @@ void tsSwitchPimPortProperty::UpdatePGProperty(wxPGProperty* cell)
     {
         c->SetValue(wxVariant(m_Value.autoTrunking != 0));
     }
-    if (wxPGProperty* c = ChildCell(root, "Alias"))
-    {
-        c->SetValue(wxVariant(m_Value.alias));
-    }
-    root->SetValue(wxVariant(GetValueText()));
-    root->SetLabel(RootLabel());
 }
 
-bool tsSwitchPimPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*)
+bool tsSwitchPimPortProperty::SetChildCellValue(wxPGProperty* cell, const wxArrayString& parts)
 {
-    const wxArrayString parts = tsPortGridCells::ChildCellName(*this, cell);
-    if (parts.empty())
-    {
-        return false;
-    }
     const wxString& sub = parts[1];
     if (sub == "Mode")
     {
         // The rule sees the change of mode, so a pair is never left one-sided.
-        const int mode = PimValueOf(cell);
+        const int mode = tsPortUniverseCells::CellValue(cell);
         SetModeAndPartner(mode, mode == TrunkLoop ? m_Value.loopPartner : -1, true);
     }
     else if (sub == "Loop Partner")
     {
-        SetModeAndPartner(TrunkLoop, PimValueOf(cell), true);
+        SetModeAndPartner(TrunkLoop, tsPortUniverseCells::CellValue(cell), true);
     }
     else if (sub == "VLAN")
     {
@@ -243,7 +218,7 @@ bool tsSwitchPimPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbPrope
     }
     else if (sub == "Port Type")
     {
-        m_Value.portType = PimValueOf(cell);
+        m_Value.portType = tsPortUniverseCells::CellValue(cell);
     }
     else if (sub == "Enable Auto Trunking")
     {

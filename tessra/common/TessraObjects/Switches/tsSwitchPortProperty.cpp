@@ -147,20 +147,13 @@ wxPGProperty* tsSwitchPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInte
     auto* maNet = new wxEnumProperty("MA-Net", "MA-Net", maNetChoices);
     maNet->SetHelpString(_("Enable/Block MA-Net"));
     root->AppendChild(maNet);
-    root->AppendChild(new wxStringProperty("Alias", "Alias", m_Value.alias));
-    UpdatePGProperty(root);
-    root->SetExpanded(false);
+    AppendAliasCell(root);
     m_PGProperty = root;
     return root;
 }
 
-void tsSwitchPortProperty::UpdatePGProperty(wxPGProperty* cell)
+void tsSwitchPortProperty::ShowChildCells(wxPGProperty* root)
 {
-    wxPGProperty* root = cell != nullptr && cell->GetChildCount() == 0 ? cell->GetParent() : cell;
-    if (root == nullptr || root->GetChildCount() == 0)
-    {
-        return;
-    }
     for (unsigned int i = 0; i < root->GetChildCount(); ++i)
     {
         root->Item(i)->Hide(true);
@@ -175,18 +168,10 @@ void tsSwitchPortProperty::UpdatePGProperty(wxPGProperty* cell)
     tsPortGridCells::SelectValue(ChildCell(root, "Mode"), m_Value.mode);
     tsPortGridCells::SelectValue(ChildCell(root, "Art-Net Filter"), m_Value.artNetFilter != 0 ? 1 : 0);
     tsPortGridCells::SelectValue(ChildCell(root, "MA-Net"), m_Value.maNetBlock != 0 ? 1 : 0);
-    ChildCell(root, "Alias")->SetValue(wxVariant(m_Value.alias));
-    root->SetValue(wxVariant(GetValueText()));
-    root->SetLabel(RootLabel());
 }
 
-bool tsSwitchPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*)
+bool tsSwitchPortProperty::SetChildCellValue(wxPGProperty* cell, const wxArrayString& parts)
 {
-    const wxArrayString parts = tsPortGridCells::ChildCellName(*this, cell);
-    if (parts.empty())
-    {
-        return false;
-    }
     const wxString& sub = parts[1];
     const int value = tsPortUniverseCells::CellInt(cell);
     if (sub == "Mode")
@@ -258,13 +243,11 @@ void tsSwitchPortProperty::SaveToXml(wxXmlNode* element)
 
 bool tsSwitchPortProperty::ReadXmlAttribute(wxXmlNode* element)
 {
-    const wxString name = ToXmlName(m_Value.portName);
-    wxXmlNode* port = tsSwitchPortXml::ChildElement(element, name);
+    wxXmlNode* port = tsSwitchPortXml::ReadPortElement(element, ToXmlName(m_Value.portName), m_Value.alias);
     if (port == nullptr)
     {
         return true;
     }
-    m_Value.alias = port->GetAttribute("Alias", wxString());
     const wxString mode = port->GetAttribute("Mode", wxString());
     static const char* const Names[] = {"Disabled", "Normal", "Loop", "Filter", "Monitor"};
     for (int m = Disabled; m <= Monitor; ++m)

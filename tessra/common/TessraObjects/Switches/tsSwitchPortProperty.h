@@ -55,8 +55,6 @@ public:
 
     // Grid
     wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
-    void UpdatePGProperty(wxPGProperty* cell) override;
-    bool SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous) override;
     wxString GetValueText(int flags = 0) const override;
     void SetFromShortcut(const wxString& text) override;
 
@@ -77,6 +75,8 @@ public:
 
 private:
     tsFilterUniverseList& EditedFilter() override { return m_Value.universes; }
-    wxString RootLabel() const;
+    wxString RootLabel() const override;
+    void ShowChildCells(wxPGProperty* root) override;
+    bool SetChildCellValue(wxPGProperty* cell, const wxArrayString& parts) override;
 
 };

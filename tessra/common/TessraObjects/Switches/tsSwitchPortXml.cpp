@@ -18,6 +18,17 @@ wxXmlNode* tsSwitchPortXml::AddPortElement(wxXmlNode* element, const wxString& x
     return port;
 }
 
+wxXmlNode* tsSwitchPortXml::ReadPortElement(wxXmlNode* element, const wxString& xmlName,
+                                            wxString& alias)
+{
+    wxXmlNode* port = ChildElement(element, xmlName);
+    if (port != nullptr)
+    {
+        alias = port->GetAttribute("Alias", wxString());
+    }
+    return port;
+}
+
 wxXmlNode* tsSwitchPortXml::ChildElement(wxXmlNode* element, const wxString& name)
 {
     wxXmlNode* child = element != nullptr ? element->GetChildren() : nullptr;

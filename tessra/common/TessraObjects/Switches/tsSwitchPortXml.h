@@ -13,6 +13,10 @@ public:
     /// the switch's element.
     static wxXmlNode* AddPortElement(wxXmlNode* element, const wxString& xmlName,
                                      const wxString& alias);
+    /// A port's element under the switch's, read back: its alias goes into alias (empty
+    /// without one); null, alias unchanged, when the file has no element for the port.
+    static wxXmlNode* ReadPortElement(wxXmlNode* element, const wxString& xmlName,
+                                      wxString& alias);
     /// The first child element of that name; null without one (or without the element).
     static wxXmlNode* ChildElement(wxXmlNode* element, const wxString& name);
     /// Leading decimal digits of an attribute, as the show file's numbers are read; none

@@ -331,13 +331,11 @@ void tsSwitchZelV2PortProperty::SaveToXml(wxXmlNode* element)
 
 bool tsSwitchZelV2PortProperty::ReadXmlAttribute(wxXmlNode* element)
 {
-    const wxString name = ToXmlName(m_PortLabel);
-    wxXmlNode* port = tsSwitchPortXml::ChildElement(element, name);
+    wxXmlNode* port = tsSwitchPortXml::ReadPortElement(element, ToXmlName(m_PortLabel), m_Value.alias);
     if (port == nullptr)
     {
         return true;
     }
-    m_Value.alias = port->GetAttribute("Alias", wxString());
     m_Value.linkSpeed = ZelV2Attribute(port, "Speed", "0");
     const wxString mode = port->GetAttribute("Mode", wxString());
     // The modes whose element carries nothing more; an unknown mode leaves the port's.

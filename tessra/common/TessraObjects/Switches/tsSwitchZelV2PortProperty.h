@@ -122,8 +122,6 @@ public:
 
     // Grid
     wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
-    void UpdatePGProperty(wxPGProperty* cell) override;
-    bool SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous) override;
     wxString GetValueText(int flags = 0) const override;
     void DeleteValueCopy(kbValueCopy* copy) override;
 
@@ -151,7 +149,10 @@ private:
     static DeviceValues ParseBlock(const kbTlvStream& item, DeviceValues start);
     tsZelV2PortOwner* Owner() const;
     int ControlVlan() const;
-    wxString RootLabel() const;
+    wxString RootLabel() const override;
+    wxPGProperty* CellsRootOf(wxPGProperty* cell) const override;
+    void ShowChildCells(wxPGProperty* root) override;
+    bool SetChildCellValue(wxPGProperty* cell, const wxArrayString& parts) override;
     void ReleaseMembership(bool notify);
 
     wxString m_PortLabel;

@@ -20,12 +20,6 @@ using tsPortGridCells::SelectValue;
 
 using tsPortGridCells::ChildCell;
 
-int ZelV2ValueOf(const wxPGProperty* cell)
-{
-    return static_cast<int>(cell->GetValue().IsType("long") ? cell->GetValue().GetLong()
-                                                            : tsPortUniverseCells::CellInt(cell));
-}
-
 void ZelV2ShowAll(wxPGProperty* cell, bool shown)
 {
     cell->Hide(!shown, wxPG_DONT_RECURSE);
@@ -146,19 +140,18 @@ wxPGProperty* tsSwitchZelV2PortProperty::AddPropertyToPropertyGrid(wxPropertyGri
         }
     }
 
-    root->AppendChild(new wxStringProperty("Alias", "Alias", m_Value.alias));
-    UpdatePGProperty(root);
-    root->SetExpanded(false);
+    AppendAliasCell(root);
     return root;
 }
 
-void tsSwitchZelV2PortProperty::UpdatePGProperty(wxPGProperty* cell)
+wxPGProperty* tsSwitchZelV2PortProperty::CellsRootOf(wxPGProperty* cell) const
 {
-    wxPGProperty* root = cell;
-    if (root == nullptr || root->GetChildCount() == 0)
-    {
-        return;
-    }
+    // Only the port's own cell: an update of a child cell leaves the cells alone.
+    return cell != nullptr && cell->GetChildCount() != 0 ? cell : nullptr;
+}
+
+void tsSwitchZelV2PortProperty::ShowChildCells(wxPGProperty* root)
+{
     for (unsigned int i = 0; i < root->GetChildCount(); ++i)
     {
         ZelV2ShowAll(root->Item(i), false);
@@ -226,28 +219,17 @@ void tsSwitchZelV2PortProperty::UpdatePGProperty(wxPGProperty* cell)
     {
         SelectValue(c, m_Value.linkSpeed);
     }
-    if (wxPGProperty* c = ChildCell(root, "Alias"))
-    {
-        c->SetValue(wxVariant(m_Value.alias));
-    }
-    root->SetValue(wxVariant(GetValueText()));
-    root->SetLabel(RootLabel());
 }
 
-bool tsSwitchZelV2PortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*)
+bool tsSwitchZelV2PortProperty::SetChildCellValue(wxPGProperty* cell, const wxArrayString& parts)
 {
-    const wxArrayString parts = tsPortGridCells::ChildCellName(*this, cell);
-    if (parts.empty())
-    {
-        return false;
-    }
     const wxString& sub = parts[1];
     wxPGProperty* root = cell->GetParent();
     if (parts.size() == 2)
     {
         if (sub == "Mode")
         {
-            m_Value.mode = ZelV2ValueOf(cell);
+            m_Value.mode = tsPortUniverseCells::CellValue(cell);
             if (m_Owner != nullptr)
             {
                 m_Owner->SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, -1, wxString());
@@ -260,7 +242,7 @@ bool tsSwitchZelV2PortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbPro
         }
         else if (sub == "Link Speed")
         {
-            m_Value.linkSpeed = ZelV2ValueOf(cell);
+            m_Value.linkSpeed = tsPortUniverseCells::CellValue(cell);
         }
         else if (sub == "Alias")
         {
@@ -277,7 +259,7 @@ bool tsSwitchZelV2PortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbPro
         {
             if (leaf == "Filter Mode")
             {
-                m_Value.filterMode = ZelV2ValueOf(cell);
+                m_Value.filterMode = tsPortUniverseCells::CellValue(cell);
             }
             else if (leaf == "Start Universe")
             {
@@ -293,7 +275,7 @@ bool tsSwitchZelV2PortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbPro
             const int entry = leaf == "Untagged" ? 0 : wxAtoi(leaf.AfterLast(' '));
             if (entry >= 0 && entry < TrunkEntries)
             {
-                const int value = ZelV2ValueOf(cell);
+                const int value = tsPortUniverseCells::CellValue(cell);
                 m_Value.trunk[static_cast<std::size_t>(entry)] = value;
                 const int k = cell->GetChoices().Index(value);
                 if (k >= 0)
