@@ -1,4 +1,5 @@
 #include "Devices/tsVeknetSession.h"
+#include "tessra/common/Devices/VeknetReplyBytes.h"
 
 #include <algorithm>
 #include <string>
@@ -32,14 +33,7 @@ protected:
 
     static std::vector<std::uint8_t> Reply(std::uint16_t opcode, std::size_t size = 16)
     {
-        std::vector<std::uint8_t> p(size, 0);
-        p[1] = 0x36;
-        p[2] = 0x93;
-        p[3] = 0x16;
-        p[5] = 0x01;
-        p[6] = static_cast<std::uint8_t>(opcode >> 8);
-        p[7] = static_cast<std::uint8_t>(opcode & 0xFF);
-        return p;
+        return VeknetReplyBytes(opcode, size);
     }
 
     std::vector<Sent> sent;

@@ -7,6 +7,7 @@
 
 #include "Protocol/tsVeknetCodec.h"
 #include "support/ByteAssert.h"
+#include "tessra/common/Devices/VeknetReplyBytes.h"
 
 // Test files share their batch in a unity build: each keeps its helpers to itself.
 namespace devices_session_walk_test
@@ -106,14 +107,7 @@ protected:
 
     static std::vector<std::uint8_t> Reply(std::uint16_t opcode, std::size_t size = 16)
     {
-        std::vector<std::uint8_t> p(size, 0);
-        p[1] = 0x36;
-        p[2] = 0x93;
-        p[3] = 0x16;
-        p[5] = 0x01;
-        p[6] = static_cast<std::uint8_t>(opcode >> 8);
-        p[7] = static_cast<std::uint8_t>(opcode & 0xFF);
-        return p;
+        return VeknetReplyBytes(opcode, size);
     }
     static std::vector<std::uint8_t> Block(int block)
     {

@@ -9,6 +9,7 @@
 #include "TessraObjects/Base/tsUpdatePropList.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
+#include "tessra/common/Devices/VeknetReplyBytes.h"
 
 namespace node_engine_test
 {
@@ -56,15 +57,7 @@ protected:
 public:
     static std::vector<std::uint8_t> Reply(std::uint16_t opcode, std::size_t size = 16)
     {
-        std::vector<std::uint8_t> p(size, 0);
-        p[0] = 0x00;
-        p[1] = 0x36;
-        p[2] = 0x93;
-        p[3] = 0x16;
-        p[5] = 0x01;
-        p[6] = static_cast<std::uint8_t>(opcode >> 8);
-        p[7] = static_cast<std::uint8_t>(opcode & 0xFF);
-        return p;
+        return VeknetReplyBytes(opcode, size);
     }
 
 protected:
