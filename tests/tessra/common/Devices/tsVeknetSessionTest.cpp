@@ -100,13 +100,7 @@ TEST_F(SessionTest, AcceptDropsTheLocalHostAndForeignHeaders)
 std::vector<std::uint8_t> Fragment(std::uint16_t sequence, std::size_t payload, std::uint8_t fill,
                                    std::size_t extraDatagram = 0)
 {
-    std::vector<std::uint8_t> p(24 + payload + extraDatagram, 0);
-    p[1] = 0x36;
-    p[2] = 0x93;
-    p[3] = 0x16;
-    p[5] = 0x01;
-    p[6] = 0x80;
-    p[7] = 0xC0;
+    std::vector<std::uint8_t> p = VeknetReplyBytes(0x80C0, 24 + payload + extraDatagram);
     p[8] = static_cast<std::uint8_t>(sequence >> 8);
     p[9] = static_cast<std::uint8_t>(sequence & 0xFF);
     p[22] = static_cast<std::uint8_t>(payload >> 8);
