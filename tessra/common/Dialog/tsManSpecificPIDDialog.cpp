@@ -14,7 +14,7 @@
 
 #include "Object/kbObject.h"
 #include "Protocol/tsRdmMessage.h"
-#include "TessraObjects/Rdm/ManufacturerSpecificPIDLoader.h"
+#include "TessraObjects/Rdm/tsRdmPidLibrary.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraObjects/Rdm/tsRdmLibDevice.h"
 #include "Theme/tsDrawingResources.h"

@@ -13,7 +13,7 @@
 #include "Protocol/tsRdmMessage.h"
 #include "Theme/tsDrawingResources.h"
 #include "Theme/tsScaleFactor.h"
-#include "TessraObjects/Rdm/ManufacturerSpecificPIDLoader.h"
+#include "TessraObjects/Rdm/tsRdmPidLibrary.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraObjects/Rdm/tsRdmLibDevice.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "TessraObjects/Rdm/ManufacturerSpecificPIDLoader.h"
+#include "TessraObjects/Rdm/tsRdmPidLibrary.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 
 tsRdmLibDeviceList gRdmLibDeviceList;

@@ -17,7 +17,7 @@
 #include "Dialog/tsSaveRDMProfileDialog.h"
 #include "Object/kbObject.h"
 #include "Settings/tsSettings.h"
-#include "TessraObjects/Rdm/ManufacturerSpecificPIDLoader.h"
+#include "TessraObjects/Rdm/tsRdmPidLibrary.h"
 #include "TessraObjects/Rdm/tsRdmLibDevice.h"
 #include "TessraObjects/Rdm/tsRdmProfileHandler.h"
 #include "support/ScriptedMessageSink.h"

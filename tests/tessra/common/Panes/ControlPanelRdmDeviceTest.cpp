@@ -20,7 +20,7 @@
 #include "Protocol/tsRdmMessage.h"
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
-#include "TessraObjects/Rdm/ManufacturerSpecificPIDLoader.h"
+#include "TessraObjects/Rdm/tsRdmPidLibrary.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraObjects/Rdm/tsRdmLibDevice.h"
 #include "support/ScriptedMessageSink.h"

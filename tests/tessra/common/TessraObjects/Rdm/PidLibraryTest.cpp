@@ -4,7 +4,7 @@
 
 #include "Object/kbObject.h"
 #include "RdmResponder.h"
-#include "TessraObjects/Rdm/ManufacturerSpecificPIDLoader.h"
+#include "TessraObjects/Rdm/tsRdmPidLibrary.h"
 #include "TessraObjects/Rdm/tsRdmLibDevice.h"
 #include "support/ScriptedMessageSink.h"
 #include "support/TestPaths.h"

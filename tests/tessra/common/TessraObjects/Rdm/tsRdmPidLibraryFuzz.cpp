@@ -9,7 +9,7 @@
 #include <wx/log.h>
 
 #include "Object/kbObject.h"
-#include "TessraObjects/Rdm/ManufacturerSpecificPIDLoader.h"
+#include "TessraObjects/Rdm/tsRdmPidLibrary.h"
 #include "support/WxTest.h"
 #include "support/fuzz/FuzzScratch.h"
 

@@ -1,4 +1,4 @@
-#include "TessraObjects/Rdm/ManufacturerSpecificPIDLoader.h"
+#include "TessraObjects/Rdm/tsRdmPidLibrary.h"
 
 #include <algorithm>
 #include <limits>
