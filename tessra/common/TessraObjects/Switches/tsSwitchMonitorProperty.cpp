@@ -50,7 +50,7 @@ void tsSwitchMonitorProperty::SetSwitch(tsVEKSwitchZelV2Base* owner)
 
 int tsSwitchMonitorProperty::PortCount() const
 {
-    return m_Switch != nullptr ? std::min(m_Switch->GetZelV2PortCount(), MaxPorts) : 0;
+    return m_Switch != nullptr ? std::min(m_Switch->GetSwitchPortCount(), MaxPorts) : 0;
 }
 
 void tsSwitchMonitorProperty::InitSubNames()

@@ -6,25 +6,11 @@
 #include <wx/intl.h>
 
 #include "Dialog/kbMessageSink.h"
-#include "Object/kbObjectEvents.h"
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPool.h"
 #include "Settings/tsGlobals.h"
 #include "TessraObjects/Switches/tsVLAN.h"
 #include "Object/kbObject.h"
-
-namespace
-{
-wxArrayString NumberedNames(int count)
-{
-    wxArrayString names;
-    for (int i = 0; i < count; ++i)
-    {
-        names.Add(wxString::Format("Port %d", i + 1));
-    }
-    return names;
-}
-} // namespace
 
 tsSwitchPimPortProperty::tsSwitchPimPortProperty()
 {
@@ -184,32 +170,6 @@ wxString tsSwitchPimPortProperty::GetValueText(int) const
         text += " | " + PortTypeText(m_Value.portType);
     }
     return text;
-}
-
-wxString tsSwitchPimPortProperty::RootLabel() const
-{
-    return m_Value.alias.empty() ? GetLabel() : GetLabel() + " (" + m_Value.alias + ")";
-}
-
-// ---- the switch ----------------------------------------------------------------------------
-
-tsPimPortOwner* tsSwitchPimPortProperty::Owner() const
-{
-    return dynamic_cast<tsPimPortOwner*>(m_Owner);
-}
-
-tsSwitchPimPortProperty* tsSwitchPimPortProperty::Sibling(int index) const
-{
-    tsPimPortOwner* owner = Owner();
-    return owner != nullptr && index >= 0 ? owner->GetSwitchPortProperty(index) : nullptr;
-}
-
-void tsSwitchPimPortProperty::TellOwner()
-{
-    if (m_Owner != nullptr)
-    {
-        m_Owner->SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, -1, wxString());
-    }
 }
 
 // ---- loop partners -------------------------------------------------------------------------
@@ -570,94 +530,12 @@ bool tsSwitchPimPortProperty::AssignFromObjectList(const kbObjectWithPropertiesP
 
 // ---- VLAN links ----------------------------------------------------------------------------
 
-tsVLAN* tsSwitchPimPortProperty::FindVlan(const kbObjectWithPropertiesPool& vlans) const
-{
-    for (kbObjectWithProperties* object : vlans)
-    {
-        auto* vlan = dynamic_cast<tsVLAN*>(object);
-        if (vlan != nullptr && vlan->GetVlanId() == m_Value.vlanId)
-        {
-            return vlan;
-        }
-    }
-    return nullptr;
-}
-
-void tsSwitchPimPortProperty::ReleaseMembership(bool notify)
-{
-    tsVLAN* old = m_Membership;
-    if (old == nullptr)
-    {
-        return;
-    }
-    m_Membership = nullptr;
-    bool stillLinked = false;
-    if (tsPimPortOwner* owner = Owner())
-    {
-        for (int i = 0; i < owner->GetSwitchPortCount() && !stillLinked; ++i)
-        {
-            const tsSwitchPimPortProperty* port = owner->GetSwitchPortProperty(i);
-            stillLinked = port != nullptr && port != this && port->m_Membership == old;
-        }
-    }
-    if (!stillLinked && m_Owner != nullptr)
-    {
-        old->RemoveMember(m_Owner, notify);
-    }
-}
-
-void tsSwitchPimPortProperty::AttachVlan(const kbObjectWithPropertiesPool* vlans)
-{
-    ReleaseMembership(true);
-    if (m_NoVlan)
-    {
-        return;
-    }
-    const kbObjectWithPropertiesPool poolVlans =
-        vlans == nullptr ? tsVLAN::PoolVlans(gObjectPool) : kbObjectWithPropertiesPool();
-    tsVLAN* vlan = FindVlan(vlans != nullptr ? *vlans : poolVlans);
-    if (vlan == nullptr)
-    {
-        // The value text names the port's VLAN: an ID without one shows as its number, not
-        // under the name of the VLAN the port had before.
-        m_VlanName.clear();
-    }
-    LinkVlan(vlan);
-}
-
-void tsSwitchPimPortProperty::LinkVlan(tsVLAN* vlan)
-{
-    if (vlan == nullptr || m_NoVlan)
-    {
-        return;
-    }
-    if (m_Membership != vlan)
-    {
-        ReleaseMembership(true);
-    }
-    m_Membership = vlan;
-    m_VlanName = vlan->GetName();
-    if (m_Owner != nullptr)
-    {
-        vlan->AddMember(m_Owner, true);
-    }
-}
-
 void tsSwitchPimPortProperty::DropVlan(tsVLAN* vlan)
 {
-    if (m_Membership != nullptr && (vlan == nullptr || m_Membership == vlan))
+    if (LeaveVlan(vlan))
     {
-        ReleaseMembership(false);
         m_VlanName.clear();
     }
-}
-
-// ---- undo ----------------------------------------------------------------------------------
-
-void tsSwitchPimPortProperty::DeleteValueCopy(kbValueCopy* copy)
-{
-    DebugPrint("Delete Undo Property\n");
-    delete copy;
 }
 
 // ---- device pictures -----------------------------------------------------------------------
@@ -673,20 +551,5 @@ wxColour tsSwitchPimPortProperty::GetVlanColour(const wxColour& defaultColour) c
 
 wxColour tsSwitchPimPortProperty::GetPortColour() const
 {
-    if (m_Value.mode == TrunkLoop)
-    {
-        return *wxWHITE;
-    }
-    if (m_Value.mode == Normal)
-    {
-        for (kbObjectWithProperties* object : tsVLAN::PoolVlans(gObjectPool))
-        {
-            auto* vlan = static_cast<tsVLAN*>(object);
-            if (vlan->GetVlanId() == m_Value.vlanId)
-            {
-                return vlan->GetColour();
-            }
-        }
-    }
-    return *wxBLACK;
+    return ColourOf(m_Value.mode == TrunkLoop, m_Value.mode == Normal);
 }

@@ -12,22 +12,7 @@
 #include <wx/colour.h>
 
 #include "TessraObjects/Switches/tsSwitchPortFilter.h"
-#include "TessraObjects/Switches/tsSwitchPortKind.h"
-
-class tsSwitchPimPortProperty;
-class tsVLAN;
-
-/// What a port needs of its switch: its sibling ports by index.
-class tsPimPortOwner
-{
-public:
-    virtual ~tsPimPortOwner() = default;
-    virtual tsSwitchPimPortProperty* GetSwitchPortProperty(int index) const = 0;
-    virtual int GetSwitchPortCount() const = 0;
-    /// The link-speed code the switch last reported for a port (1 10, 2 100, 3 1000,
-    /// 4 2500 Mbit/s).
-    virtual int GetPortLinkSpeed(int index) const = 0;
-};
+#include "TessraObjects/Switches/tsSwitchVlanPortProperty.h"
 
 /// The settings of a port of the oldest switch generation that an undo step restores.
 struct tsSwitchPimPortSettings
@@ -41,7 +26,8 @@ struct tsSwitchPimPortSettings
     tsFilterUniverseList legacyFilter;
 };
 
-class tsSwitchPimPortProperty : public tsSwitchPortKind<tsSwitchPimPortSettings>
+class tsSwitchPimPortProperty
+    : public tsSwitchVlanPortProperty<tsSwitchPimPortProperty, tsSwitchPimPortSettings>
 {
 public:
     enum Mode
@@ -89,12 +75,9 @@ public:
     void SetAlias(const wxString& alias) { m_Value.alias = alias; }
     const wxString& GetPortName() const { return m_PortName; }
     const wxArrayString& GetPortNames() const { return m_PortNames; }
-    bool HasVlans() const { return !m_NoVlan; }
+    bool HasVlans() const override { return !m_NoVlan; }
     bool HasFixedSpeed() const { return m_FixedSpeed; }
-    tsVLAN* GetVlanMembership() const { return m_Membership; }
     tsFilterUniverseList& LegacyFilter() { return m_Value.legacyFilter; }
-    /// The port's own index among the switch's ports.
-    int OwnIndex() const { return m_DevicePortIndex; }
 
     // Loop partners
     /// The loop-partner rule: warns (when ask), resets the old partner, pairs the new one;
@@ -105,24 +88,14 @@ public:
     wxString GetLagText() const;
 
     // VLANs
-    tsVLAN* FindVlan(const kbObjectWithPropertiesPool& vlans) const;
-    /// Renews the membership from the list (null: the pool's VLANs).
-    void AttachVlan(const kbObjectWithPropertiesPool* vlans);
-    void LinkVlan(tsVLAN* vlan);
     /// Drops the link to the VLAN (all links with null); the switch leaves the VLAN's members
     /// when no other of its ports links it.
     void DropVlan(tsVLAN* vlan);
 
     // Grid
-    wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
     wxString GetValueText(int flags = 0) const override;
     void SetFromShortcut(const wxString& text) override;
     bool AssignFromObjectList(const kbObjectWithPropertiesPool& objects) override;
-    void DeleteValueCopy(kbValueCopy* copy) override;
-
-    // Show file
-    void SaveToXml(wxXmlNode* element) override;
-    bool ReadXmlAttribute(wxXmlNode* element) override;
 
     // Entries of the switches' settings packets (offsets from the datagram's start).
     void WriteConfigEntry(std::span<std::uint8_t> packet, int index) const;
@@ -143,14 +116,17 @@ public:
 
 private:
     tsFilterUniverseList& EditedFilter() override { return m_Value.legacyFilter; }
-    tsPimPortOwner* Owner() const;
-    tsSwitchPimPortProperty* Sibling(int index) const;
     /// The port name at an index, empty for an index that names no port.
     wxString NameAt(int index) const;
-    wxString RootLabel() const override;
+    void VlanNamed(const wxString& name) override { m_VlanName = name; }
+    bool AppendChildCells(wxPGProperty* root) override;
     void ShowChildCells(wxPGProperty* root) override;
-    bool SetChildCellValue(wxPGProperty* cell, const wxArrayString& parts) override;
-    void TellOwner();
+    void TakeChildCell(wxPGProperty* cell, const wxArrayString& parts) override;
+    const wxString& XmlLabel() const override { return m_PortName; }
+    std::span<const tsSwitchPortXml::NamedMode> XmlModes() const override;
+    void ReadLeadingAttributes(const wxXmlNode& port) override;
+    void WriteModeAttributes(wxXmlNode& port) const override;
+    void ReadModeAttributes(const wxXmlNode& port, const wxString& mode) override;
     /// The VLAN step of the two-part shortcuts.
     void TakeVlanFromText(const wxString& text);
     /// The value text form ("Normal | 100 | Auto", "Trunk/Loop | Partner: Port 2 | Auto"):
@@ -158,19 +134,20 @@ private:
     bool SetFromValueText(const wxString& text);
     /// Tells the user that a typed text was not taken and the port kept its settings.
     void RefuseText(const wxString& text) const;
-    /// Leaves the current membership, keeping the switch a member while another port links it.
-    void ReleaseMembership(bool notify);
+    /// The mode, port type and VLAN or loop partner of a settings entry of either size.
+    void WriteEntryValues(std::span<std::uint8_t> entry) const;
+    /// Takes an entry's VLAN or loop partner for the mode just read; a partner of 0 clears
+    /// the port's when noPartnerClears.
+    void ReadEntryValue(int value, bool noPartnerClears);
     static bool ReadNumber(const wxString& text, double& number);
 
     wxString m_PortName;
     wxString m_VlanName;
-    wxArrayString m_PortNames;
     int m_PortCount = 8;
     bool m_FiberOffered = false;
     bool m_NoVlan = false;
     bool m_Stored = false;
     bool m_FixedSpeed = false;
     bool m_IgmpOffered = false;
-    tsVLAN* m_Membership = nullptr;
 
 };

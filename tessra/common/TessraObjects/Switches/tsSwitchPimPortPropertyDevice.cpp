@@ -44,84 +44,43 @@ void PutValue16(std::span<std::uint8_t> entry, int value)
 
 // ---- show file -----------------------------------------------------------------------------
 
-void tsSwitchPimPortProperty::SaveToXml(wxXmlNode* element)
+std::span<const tsSwitchPortXml::NamedMode> tsSwitchPimPortProperty::XmlModes() const
 {
-    wxXmlNode* port = tsSwitchPortXml::AddPortElement(element, ToXmlName(m_PortName), m_Value.alias);
-    if (port == nullptr)
+    // An IGMP port is saved as "IGMP"; "Filter" is the name older files gave it.
+    static constexpr tsSwitchPortXml::NamedMode Modes[] = {
+        {"Disabled", Disabled}, {"Normal", Normal}, {"Loop", TrunkLoop},
+        {"IGMP", Igmp},         {"Filter", Igmp},   {"Monitor", Monitor},
+        {"Link Aggregation", LinkAggregation}};
+    return Modes;
+}
+
+void tsSwitchPimPortProperty::WriteModeAttributes(wxXmlNode& port) const
+{
+    if (m_Value.mode == Disabled)
     {
         return;
     }
-    const wxString vlan = wxString::Format("%d", m_Value.vlanId);
-    const wxString type = wxString::Format("%d", m_Value.portType);
-    switch (m_Value.mode)
+    if ((m_Value.mode == Normal || m_Value.mode == Igmp) && !m_NoVlan)
     {
-    case Disabled:
-        port->AddAttribute("Mode", "Disabled");
-        break;
-    case Normal:
-        port->AddAttribute("Mode", "Normal");
-        if (!m_NoVlan)
-        {
-            port->AddAttribute("VLAN", vlan);
-        }
-        port->AddAttribute("Type", type);
-        break;
-    case TrunkLoop:
-        port->AddAttribute("Mode", "Loop");
-        port->AddAttribute("Partner", wxString::Format("%d", m_Value.loopPartner));
-        port->AddAttribute("Type", type);
-        break;
-    case Igmp:
-        port->AddAttribute("Mode", "IGMP");
-        if (!m_NoVlan)
-        {
-            port->AddAttribute("VLAN", vlan);
-        }
-        port->AddAttribute("Type", type);
-        break;
-    case Monitor:
-        port->AddAttribute("Mode", "Monitor");
-        port->AddAttribute("Type", type);
-        break;
-    case LinkAggregation:
-        port->AddAttribute("Mode", "Link Aggregation");
-        port->AddAttribute("Type", type);
-        break;
-    default:
-        break;
+        port.AddAttribute("VLAN", wxString::Format("%d", m_Value.vlanId));
     }
+    if (m_Value.mode == TrunkLoop)
+    {
+        port.AddAttribute("Partner", wxString::Format("%d", m_Value.loopPartner));
+    }
+    port.AddAttribute("Type", wxString::Format("%d", m_Value.portType));
 }
 
-bool tsSwitchPimPortProperty::ReadXmlAttribute(wxXmlNode* element)
+void tsSwitchPimPortProperty::ReadLeadingAttributes(const wxXmlNode& port)
 {
-    wxXmlNode* port = tsSwitchPortXml::ReadPortElement(element, ToXmlName(m_PortName), m_Value.alias);
-    if (port == nullptr)
+    m_Value.portType = static_cast<int>(tsSwitchPortXml::LeadingNumber(&port, "Type", "0"));
+}
+
+void tsSwitchPimPortProperty::ReadModeAttributes(const wxXmlNode& port, const wxString& mode)
+{
+    if (mode == "Loop")
     {
-        return true;
-    }
-    m_Value.portType = static_cast<int>(tsSwitchPortXml::LeadingNumber(port, "Type", "0"));
-    const wxString mode = port->GetAttribute("Mode", wxString());
-    // The modes whose element carries nothing more; an unknown mode leaves the port's.
-    if (tsSwitchPortXml::ReadMode(mode,
-                                  {{"Disabled", Disabled},
-                                   {"Monitor", Monitor},
-                                   {"Link Aggregation", LinkAggregation}},
-                                  m_Value.mode))
-    {
-        return true;
-    }
-    else if (mode == "Normal")
-    {
-        m_Value.mode = Normal;
-        if (!m_NoVlan)
-        {
-            m_Value.vlanId = static_cast<int>(tsSwitchPortXml::LeadingNumber(port, "VLAN", "1"));
-        }
-    }
-    else if (mode == "Loop")
-    {
-        m_Value.mode = TrunkLoop;
-        const long partner = tsSwitchPortXml::LeadingNumber(port, "Partner", "1");
+        const long partner = tsSwitchPortXml::LeadingNumber(&port, "Partner", "1");
         // A partner that names no port of this switch is left out; the file sets this port
         // only, the partner's own element says the rest.
         const int index = partner >= 0 && partner < m_PortCount ? static_cast<int>(partner) : -1;
@@ -130,8 +89,7 @@ bool tsSwitchPimPortProperty::ReadXmlAttribute(wxXmlNode* element)
     }
     else if (mode == "Filter")
     {
-        m_Value.mode = Igmp;
-        for (const wxXmlNode* child = port->GetChildren(); child != nullptr;
+        for (const wxXmlNode* child = port.GetChildren(); child != nullptr;
              child = child->GetNext())
         {
             if (child->GetType() == wxXML_ELEMENT_NODE && child->GetName() == "Art-NetFilter")
@@ -140,23 +98,16 @@ bool tsSwitchPimPortProperty::ReadXmlAttribute(wxXmlNode* element)
             }
         }
     }
-    else if (mode == "IGMP")
+    else if (mode == "IGMP" || (mode == "Normal" && !m_NoVlan))
     {
-        m_Value.mode = Igmp;
-        m_Value.vlanId = static_cast<int>(tsSwitchPortXml::LeadingNumber(port, "VLAN", "1"));
+        m_Value.vlanId = static_cast<int>(tsSwitchPortXml::LeadingNumber(&port, "VLAN", "1"));
     }
-    return true;
 }
 
 // ---- second-generation 8-port entry (16 bytes) ---------------------------------------------
 
-void tsSwitchPimPortProperty::WriteConfigEntry(std::span<std::uint8_t> packet, int index) const
+void tsSwitchPimPortProperty::WriteEntryValues(std::span<std::uint8_t> entry) const
 {
-    const auto entry = EntryOf(packet, index, EntrySize);
-    if (entry.empty())
-    {
-        return;
-    }
     entry[ModeAt] = static_cast<std::uint8_t>(m_Value.mode + 1);
     entry[TypeAt] = static_cast<std::uint8_t>(m_Value.portType);
     if (m_Value.mode == Normal || m_Value.mode == Igmp)
@@ -169,6 +120,32 @@ void tsSwitchPimPortProperty::WriteConfigEntry(std::span<std::uint8_t> packet, i
     }
 }
 
+void tsSwitchPimPortProperty::ReadEntryValue(int value, bool noPartnerClears)
+{
+    if (m_Value.mode == Normal || m_Value.mode == Igmp)
+    {
+        m_Value.vlanId = value;
+    }
+    else if (m_Value.mode == TrunkLoop && value == 0 && noPartnerClears)
+    {
+        m_Value.loopPartner = -1;
+    }
+    else if (m_Value.mode == TrunkLoop && value != 0 && value - 1 < m_PortCount)
+    {
+        // A device partner that names no port is ignored.
+        m_Value.loopPartner = value - 1;
+    }
+}
+
+void tsSwitchPimPortProperty::WriteConfigEntry(std::span<std::uint8_t> packet, int index) const
+{
+    const auto entry = EntryOf(packet, index, EntrySize);
+    if (!entry.empty())
+    {
+        WriteEntryValues(entry);
+    }
+}
+
 void tsSwitchPimPortProperty::ReadConfigEntry(std::span<const std::uint8_t> reply, int index)
 {
     const auto entry = EntryOf(reply, index, EntrySize);
@@ -178,23 +155,7 @@ void tsSwitchPimPortProperty::ReadConfigEntry(std::span<const std::uint8_t> repl
     }
     m_Value.mode = entry[ModeAt] - 1;
     m_Value.portType = entry[TypeAt];
-    const int value = Value16(entry);
-    if (m_Value.mode == Normal || m_Value.mode == Igmp)
-    {
-        m_Value.vlanId = value;
-    }
-    else if (m_Value.mode == TrunkLoop)
-    {
-        // A device partner that names no port is ignored.
-        if (value == 0)
-        {
-            m_Value.loopPartner = -1;
-        }
-        else if (value - 1 < m_PortCount)
-        {
-            m_Value.loopPartner = value - 1;
-        }
-    }
+    ReadEntryValue(Value16(entry), true);
 }
 
 bool tsSwitchPimPortProperty::VerifyConfigEntry(std::span<const std::uint8_t> reply,
@@ -233,16 +194,7 @@ void tsSwitchPimPortProperty::WriteZelConfigEntry(std::span<std::uint8_t> packet
     {
         return;
     }
-    entry[ModeAt] = static_cast<std::uint8_t>(m_Value.mode + 1);
-    entry[TypeAt] = static_cast<std::uint8_t>(m_Value.portType);
-    if (m_Value.mode == Normal || m_Value.mode == Igmp)
-    {
-        PutValue16(entry, m_Value.vlanId);
-    }
-    else if (m_Value.mode == TrunkLoop && m_Value.loopPartner != -1)
-    {
-        PutValue16(entry, m_Value.loopPartner + 1);
-    }
+    WriteEntryValues(entry);
     entry[TrunkingAt] = m_Value.autoTrunking;
 }
 
@@ -256,15 +208,8 @@ void tsSwitchPimPortProperty::ReadZelConfigEntry(std::span<const std::uint8_t> r
     m_Value.mode = entry[ModeAt] - 1;
     m_Value.portType = m_FixedSpeed && entry[TypeAt] < 3 ? 0 : entry[TypeAt];
     m_Value.autoTrunking = static_cast<std::uint8_t>(entry[TrunkingAt] & 1);
-    const int value = Value16(entry);
-    if (m_Value.mode == Normal || m_Value.mode == Igmp)
-    {
-        m_Value.vlanId = value;
-    }
-    else if (m_Value.mode == TrunkLoop && value != 0 && value - 1 < m_PortCount)
-    {
-        m_Value.loopPartner = value - 1;
-    }
+    // A partner of 0 leaves the port's own here.
+    ReadEntryValue(Value16(entry), false);
 }
 
 bool tsSwitchPimPortProperty::VerifyZelConfigEntry(std::span<const std::uint8_t> reply,
@@ -315,18 +260,5 @@ bool tsSwitchPimPortProperty::VerifyZelConfigEntry(std::span<const std::uint8_t>
 
 int tsSwitchPimPortProperty::GetLinkSpeedMbps() const
 {
-    const auto* owner = dynamic_cast<const tsPimPortOwner*>(m_Owner);
-    switch (owner != nullptr ? owner->GetPortLinkSpeed(m_DevicePortIndex) : 0)
-    {
-    case 1:
-        return 10;
-    case 2:
-        return 100;
-    case 3:
-        return 1000;
-    case 4:
-        return 2500;
-    default:
-        return 0;
-    }
+    return LinkSpeedMbps(4);
 }

@@ -22,15 +22,8 @@ using tsPortGridCells::SelectValue;
 using tsPortGridCells::ChildCell;
 } // namespace
 
-wxPGProperty* tsSwitchPimPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
+bool tsSwitchPimPortProperty::AppendChildCells(wxPGProperty* root)
 {
-    auto* root = new wxStringProperty(RootLabel(), GetName(), GetValueText());
-    root->SetHelpString(_("Here you can configure this Switch port"));
-    if (page != nullptr)
-    {
-        page->Append(root);
-    }
-
     wxPGChoices modes;
     modes.Add(_("Disabled"), Disabled);
     modes.Add(_("Normal"), Normal);
@@ -39,25 +32,16 @@ wxPGProperty* tsSwitchPimPortProperty::AddPropertyToPropertyGrid(wxPropertyGridI
     {
         modes.Add(_("IGMP enabled"), Igmp);
     }
-    auto* mode = new wxEnumProperty("Mode", "Mode", modes);
-    mode->SetHelpString(_("Set the port mode"));
-    root->AppendChild(mode);
-    SelectValue(mode, m_Value.mode);
+    SelectValue(AppendChoiceCell(root, "Mode", modes, _("Set the port mode")), m_Value.mode);
 
-    wxPGChoices vlans;
     m_VlanName.clear();
-    for (kbObjectWithProperties* object : tsVLAN::PoolVlans(gObjectPool))
+    for (const tsVLAN* vlan : AppendVlanCell(root))
     {
-        auto* vlan = static_cast<tsVLAN*>(object);
-        vlans.Add(vlan->GetName(), vlan->GetVlanId());
         if (vlan->GetVlanId() == m_Value.vlanId)
         {
             m_VlanName = vlan->GetName();
         }
     }
-    auto* vlan = new wxEditEnumProperty("VLAN", "VLAN", vlans, "1");
-    vlan->SetHelpString(_("Setup the VLAN"));
-    root->AppendChild(vlan);
 
     wxPGChoices partners;
     partners.Add(_("None"), -1);
@@ -68,9 +52,7 @@ wxPGProperty* tsSwitchPimPortProperty::AddPropertyToPropertyGrid(wxPropertyGridI
             partners.Add(m_PortNames[static_cast<std::size_t>(i)], i);
         }
     }
-    auto* partner = new wxEnumProperty("Loop Partner", "Loop Partner", partners);
-    partner->SetHelpString(_("Set the Loop Partner"));
-    root->AppendChild(partner);
+    AppendChoiceCell(root, "Loop Partner", partners, _("Set the Loop Partner"));
 
     wxPGChoices types;
     types.Add(_("Auto"), 0);
@@ -83,20 +65,15 @@ wxPGProperty* tsSwitchPimPortProperty::AddPropertyToPropertyGrid(wxPropertyGridI
             types.Add(_("Fiber"), 3);
         }
     }
-    auto* type = new wxEnumProperty("Port Type", "Port Type", types);
-    type->SetHelpString(_("Set the Port Type"));
-    root->AppendChild(type);
+    AppendChoiceCell(root, "Port Type", types, _("Set the Port Type"));
 
-    auto* filter = new tsButtonProperty(this, "Art-Net Filter", "Art-Net Filter");
-    filter->SetHelpString(_("Setup an Art-Net filter"));
-    root->AppendChild(filter);
-    auto* trunking = new wxBoolProperty("Enable Auto Trunking", "Enable Auto Trunking",
-                                        m_Value.autoTrunking != 0);
-    trunking->SetHelpString(_("Enable or disable the Auto Trunking feature"));
-    root->AppendChild(trunking);
-    AppendAliasCell(root);
-    m_PGProperty = root;
-    return root;
+    AppendCell(root, new tsButtonProperty(this, "Art-Net Filter", "Art-Net Filter"),
+               _("Setup an Art-Net filter"));
+    AppendCell(root,
+               new wxBoolProperty("Enable Auto Trunking", "Enable Auto Trunking",
+                                  m_Value.autoTrunking != 0),
+               _("Enable or disable the Auto Trunking feature"));
+    return true;
 }
 
 void tsSwitchPimPortProperty::ShowChildCells(wxPGProperty* root)
@@ -198,9 +175,13 @@ void tsSwitchPimPortProperty::ShowChildCells(wxPGProperty* root)
     }
 }
 
-bool tsSwitchPimPortProperty::SetChildCellValue(wxPGProperty* cell, const wxArrayString& parts)
+void tsSwitchPimPortProperty::TakeChildCell(wxPGProperty* cell, const wxArrayString& parts)
 {
     const wxString& sub = parts[1];
+    if (TakeVlanCell(cell, sub))
+    {
+        return;
+    }
     if (sub == "Mode")
     {
         // The rule sees the change of mode, so a pair is never left one-sided.
@@ -211,11 +192,6 @@ bool tsSwitchPimPortProperty::SetChildCellValue(wxPGProperty* cell, const wxArra
     {
         SetModeAndPartner(TrunkLoop, tsPortUniverseCells::CellValue(cell), true);
     }
-    else if (sub == "VLAN")
-    {
-        m_Value.vlanId = tsPortUniverseCells::CellInt(cell);
-        AttachVlan(nullptr);
-    }
     else if (sub == "Port Type")
     {
         m_Value.portType = tsPortUniverseCells::CellValue(cell);
@@ -224,10 +200,4 @@ bool tsSwitchPimPortProperty::SetChildCellValue(wxPGProperty* cell, const wxArra
     {
         m_Value.autoTrunking = cell->GetValue().GetBool() ? 1 : 0;
     }
-    else if (sub == "Alias")
-    {
-        m_Value.alias = cell->GetValueAsString();
-    }
-    UpdatePGProperty(cell->GetParent());
-    return false;
 }

@@ -83,11 +83,6 @@ wxString tsSwitchPortProperty::GetValueText(int) const
     return text;
 }
 
-wxString tsSwitchPortProperty::RootLabel() const
-{
-    return m_Value.alias.empty() ? GetLabel() : GetLabel() + " (" + m_Value.alias + ")";
-}
-
 void tsSwitchPortProperty::SetFromShortcut(const wxString& text)
 {
     const wxArrayString parts = SplitString(text, ",");
@@ -126,30 +121,21 @@ void tsSwitchPortProperty::SetFromShortcut(const wxString& text)
 
 // ---- grid ----------------------------------------------------------------------------------
 
-wxPGProperty* tsSwitchPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
+bool tsSwitchPortProperty::AppendChildCells(wxPGProperty* root)
 {
-    auto* root = new wxStringProperty(RootLabel(), GetName(), GetValueText());
-    root->SetHelpString(_("Here you can configure this Switch port"));
-    if (page != nullptr)
-    {
-        page->Append(root);
-    }
-    wxPGChoices modes = tsPortGridCells::Choices(
-        {{"Disabled", -1}, {"Normal", 0}, {"Loop", 1}, {"Filter", 2}, {"Monitor", 3}});
-    auto* mode = new wxEnumProperty("Mode", "Mode", modes);
-    mode->SetHelpString(_("Set the port mode"));
-    root->AppendChild(mode);
+    AppendChoiceCell(root, "Mode",
+                     tsPortGridCells::Choices({{"Disabled", -1},
+                                               {"Normal", 0},
+                                               {"Loop", 1},
+                                               {"Filter", 2},
+                                               {"Monitor", 3}}),
+                     _("Set the port mode"));
     auto* filter = new tsButtonEnumProperty(this, "Art-Net Filter", "Art-Net Filter");
     filter->SetChoices(tsPortGridCells::Choices({{"Disabled", 0}, {"Enabled", 1}}));
-    filter->SetHelpString(_("Setup an Art-Net filter"));
-    root->AppendChild(filter);
-    wxPGChoices maNetChoices = tsPortGridCells::Choices({{"Enable", 0}, {"Block", 1}});
-    auto* maNet = new wxEnumProperty("MA-Net", "MA-Net", maNetChoices);
-    maNet->SetHelpString(_("Enable/Block MA-Net"));
-    root->AppendChild(maNet);
-    AppendAliasCell(root);
-    m_PGProperty = root;
-    return root;
+    AppendCell(root, filter, _("Setup an Art-Net filter"));
+    AppendChoiceCell(root, "MA-Net", tsPortGridCells::Choices({{"Enable", 0}, {"Block", 1}}),
+                     _("Enable/Block MA-Net"));
+    return true;
 }
 
 void tsSwitchPortProperty::ShowChildCells(wxPGProperty* root)
@@ -170,7 +156,7 @@ void tsSwitchPortProperty::ShowChildCells(wxPGProperty* root)
     tsPortGridCells::SelectValue(ChildCell(root, "MA-Net"), m_Value.maNetBlock != 0 ? 1 : 0);
 }
 
-bool tsSwitchPortProperty::SetChildCellValue(wxPGProperty* cell, const wxArrayString& parts)
+void tsSwitchPortProperty::TakeChildCell(wxPGProperty* cell, const wxArrayString& parts)
 {
     const wxString& sub = parts[1];
     const int value = tsPortUniverseCells::CellInt(cell);
@@ -186,37 +172,29 @@ bool tsSwitchPortProperty::SetChildCellValue(wxPGProperty* cell, const wxArraySt
     {
         m_Value.maNetBlock = value;
     }
-    else if (sub == "Alias")
-    {
-        m_Value.alias = cell->GetValueAsString();
-    }
-    UpdatePGProperty(cell->GetParent());
-    return false;
 }
 
 // ---- show file -----------------------------------------------------------------------------
 
-void tsSwitchPortProperty::SaveToXml(wxXmlNode* element)
+std::span<const tsSwitchPortXml::NamedMode> tsSwitchPortProperty::XmlModes() const
 {
-    wxXmlNode* port = tsSwitchPortXml::AddPortElement(element, ToXmlName(m_Value.portName), m_Value.alias);
-    if (port == nullptr)
-    {
-        return;
-    }
-    static const char* const Names[] = {"Disabled", "Normal", "Loop", "Filter", "Monitor"};
-    if (m_Value.mode >= Disabled && m_Value.mode <= Monitor)
-    {
-        port->AddAttribute("Mode", Names[m_Value.mode + 1]);
-    }
+    static constexpr tsSwitchPortXml::NamedMode Modes[] = {
+        {"Disabled", Disabled}, {"Normal", Normal},   {"Loop", Loop},
+        {"Filter", Filter},     {"Monitor", Monitor}};
+    return Modes;
+}
+
+void tsSwitchPortProperty::WriteModeAttributes(wxXmlNode& port) const
+{
     if (m_Value.mode != Filter)
     {
         return;
     }
     // Children are put in front of their siblings: "MA-Net" first so "Art-Net" reads first.
-    auto* maNet = new wxXmlNode(port, wxXML_ELEMENT_NODE, "MA-Net");
+    auto* maNet = new wxXmlNode(&port, wxXML_ELEMENT_NODE, "MA-Net");
     maNet->AddAttribute("Filter", m_Value.maNetBlock != 0 ? "Blocked" : "Enabled");
     auto* artNet = new wxXmlNode(wxXML_ELEMENT_NODE, "Art-Net");
-    port->InsertChild(artNet, maNet);
+    port.InsertChild(artNet, maNet);
     artNet->AddAttribute("Filter", m_Value.artNetFilter != 0 ? "Enabled" : "Disabled");
     if (m_Value.artNetFilter == 0)
     {
@@ -241,27 +219,13 @@ void tsSwitchPortProperty::SaveToXml(wxXmlNode* element)
     }
 }
 
-bool tsSwitchPortProperty::ReadXmlAttribute(wxXmlNode* element)
+void tsSwitchPortProperty::ReadModeAttributes(const wxXmlNode& port, const wxString& mode)
 {
-    wxXmlNode* port = tsSwitchPortXml::ReadPortElement(element, ToXmlName(m_Value.portName), m_Value.alias);
-    if (port == nullptr)
-    {
-        return true;
-    }
-    const wxString mode = port->GetAttribute("Mode", wxString());
-    static const char* const Names[] = {"Disabled", "Normal", "Loop", "Filter", "Monitor"};
-    for (int m = Disabled; m <= Monitor; ++m)
-    {
-        if (mode == Names[m + 1])
-        {
-            m_Value.mode = m;
-        }
-    }
     if (mode != "Filter")
     {
-        return true;
+        return;
     }
-    for (const wxXmlNode* child = port->GetChildren(); child != nullptr; child = child->GetNext())
+    for (const wxXmlNode* child = port.GetChildren(); child != nullptr; child = child->GetNext())
     {
         if (child->GetType() != wxXML_ELEMENT_NODE)
         {
@@ -286,7 +250,6 @@ bool tsSwitchPortProperty::ReadXmlAttribute(wxXmlNode* element)
             m_Value.maNetBlock = child->GetAttribute("Filter", wxString()) == "Blocked" ? 1 : 0;
         }
     }
-    return true;
 }
 
 // ---- settings packet -----------------------------------------------------------------------

@@ -54,13 +54,8 @@ public:
     void SetAlias(const wxString& alias) { m_Value.alias = alias; }
 
     // Grid
-    wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
     wxString GetValueText(int flags = 0) const override;
     void SetFromShortcut(const wxString& text) override;
-
-    // Show file
-    void SaveToXml(wxXmlNode* element) override;
-    bool ReadXmlAttribute(wxXmlNode* element) override;
 
     // The port's entry and table bits in the settings packet (offsets from the datagram's
     // start); index is the port's position 0-7.
@@ -75,8 +70,12 @@ public:
 
 private:
     tsFilterUniverseList& EditedFilter() override { return m_Value.universes; }
-    wxString RootLabel() const override;
+    bool AppendChildCells(wxPGProperty* root) override;
     void ShowChildCells(wxPGProperty* root) override;
-    bool SetChildCellValue(wxPGProperty* cell, const wxArrayString& parts) override;
+    void TakeChildCell(wxPGProperty* cell, const wxArrayString& parts) override;
+    const wxString& XmlLabel() const override { return m_Value.portName; }
+    std::span<const tsSwitchPortXml::NamedMode> XmlModes() const override;
+    void WriteModeAttributes(wxXmlNode& port) const override;
+    void ReadModeAttributes(const wxXmlNode& port, const wxString& mode) override;
 
 };

@@ -59,8 +59,7 @@ long tsSwitchPortXml::LeadingNumber(const wxXmlNode* element, const wxString& na
     return negative ? -value : value;
 }
 
-bool tsSwitchPortXml::ReadMode(const wxString& text, std::initializer_list<NamedMode> modes,
-                               int& mode)
+bool tsSwitchPortXml::ReadMode(const wxString& text, std::span<const NamedMode> modes, int& mode)
 {
     for (const NamedMode& named : modes)
     {
@@ -71,4 +70,16 @@ bool tsSwitchPortXml::ReadMode(const wxString& text, std::initializer_list<Named
         }
     }
     return false;
+}
+
+wxString tsSwitchPortXml::ModeName(std::span<const NamedMode> modes, int mode)
+{
+    for (const NamedMode& named : modes)
+    {
+        if (named.mode == mode)
+        {
+            return named.name;
+        }
+    }
+    return wxString();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // Reading the switches' port elements of a show file, the same way for every switch kind.
-#include <initializer_list>
+#include <span>
 
 #include <wx/string.h>
 
@@ -31,5 +31,7 @@ public:
         int mode;
     };
     /// Sets the mode the text names in the table; false, mode unchanged, for another text.
-    static bool ReadMode(const wxString& text, std::initializer_list<NamedMode> modes, int& mode);
+    static bool ReadMode(const wxString& text, std::span<const NamedMode> modes, int& mode);
+    /// The first name of the mode in the table; empty for a mode it does not name.
+    static wxString ModeName(std::span<const NamedMode> modes, int mode);
 };

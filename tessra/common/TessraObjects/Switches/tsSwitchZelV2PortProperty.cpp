@@ -17,17 +17,6 @@ wxIMPLEMENT_DYNAMIC_CLASS(tsSwitchZelV2PortProperty, kbObject);
 
 namespace
 {
-// Undo holds every value the user can change.
-wxArrayString ZelV2NumberedNames(int count)
-{
-    wxArrayString names;
-    for (int i = 0; i < count; ++i)
-    {
-        names.Add(wxString::Format("Port %d", i + 1));
-    }
-    return names;
-}
-
 int ZelV2Attribute(const wxXmlNode* element, const wxString& name, const wxString& fallback)
 {
     return static_cast<int>(tsSwitchPortXml::LeadingNumber(element, name, fallback));
@@ -57,7 +46,7 @@ void tsSwitchZelV2PortProperty::Init(kbObjectWithProperties* owner, const wxStri
 
 void tsSwitchZelV2PortProperty::SetDefaults(const wxString& label, int portKind, int portCount)
 {
-    SetDefaults(label, portKind, ZelV2NumberedNames(portCount));
+    SetDefaults(label, portKind, NumberedNames(portCount));
 }
 
 void tsSwitchZelV2PortProperty::SetDefaults(const wxString& label, int portKind,
@@ -122,13 +111,6 @@ wxString tsSwitchZelV2PortProperty::ModeText(int mode)
                                                       : wxString();
 }
 
-wxString tsSwitchZelV2PortProperty::ModeXmlText(int mode)
-{
-    static const char* const texts[] = {"Disabled",    "Auto",           "Fixed VLAN",
-                                        "Fixed Trunk", "Third Party Link", "LAG"};
-    return mode >= 0 && mode <= LinkAggregation ? wxString(texts[mode]) : wxString();
-}
-
 wxString tsSwitchZelV2PortProperty::GetLagText() const
 {
     const int i = m_DevicePortIndex;
@@ -152,164 +134,69 @@ wxString tsSwitchZelV2PortProperty::GetValueText(int) const
     }
 }
 
-wxString tsSwitchZelV2PortProperty::RootLabel() const
-{
-    return m_Value.alias.empty() ? GetLabel() : GetLabel() + " (" + m_Value.alias + ")";
-}
-
 // ---- the switch ----------------------------------------------------------------------------
 
-tsZelV2PortOwner* tsSwitchZelV2PortProperty::Owner() const
-{
-    return dynamic_cast<tsZelV2PortOwner*>(m_Owner);
-}
-
-int tsSwitchZelV2PortProperty::ControlVlan() const
-{
-    const tsZelV2PortOwner* owner = Owner();
-    return owner != nullptr ? owner->GetControlVlanId() : 1;
-}
-
-void tsSwitchZelV2PortProperty::SetSlaveLink(bool main)
+void tsSwitchZelV2PortProperty::SetSlaveLink(bool main, int controlVlan)
 {
     m_SlaveLink = main ? "Slave Main" : "Slave Backup";
     m_Value.mode = FixedVlan;
-    m_Value.vlanId = ControlVlan();
+    m_Value.vlanId = controlVlan;
 }
 
-void tsSwitchZelV2PortProperty::ClearSlaveLink()
+void tsSwitchZelV2PortProperty::ClearSlaveLink(int controlVlan)
 {
     m_SlaveLink.clear();
     m_Value.mode = Auto;
-    m_Value.vlanId = ControlVlan();
+    m_Value.vlanId = controlVlan;
 }
 
 int tsSwitchZelV2PortProperty::GetLinkSpeedMbps() const
 {
-    const tsZelV2PortOwner* owner = Owner();
-    switch (owner != nullptr ? owner->GetPortLinkSpeed(m_DevicePortIndex) : 0)
-    {
-    case 1:
-        return 10;
-    case 2:
-        return 100;
-    case 3:
-        return 1000;
-    default:
-        return 0;
-    }
+    return LinkSpeedMbps(3);
 }
 
 wxColour tsSwitchZelV2PortProperty::GetPortColour() const
 {
-    if (m_Value.mode == FixedTrunk)
-    {
-        return *wxWHITE;
-    }
-    if (m_Value.mode == FixedVlan)
-    {
-        for (kbObjectWithProperties* object : tsVLAN::PoolVlans(gObjectPool))
-        {
-            auto* vlan = static_cast<tsVLAN*>(object);
-            if (vlan->GetVlanId() == m_Value.vlanId)
-            {
-                return vlan->GetColour();
-            }
-        }
-    }
-    return *wxBLACK;
+    return ColourOf(m_Value.mode == FixedTrunk, m_Value.mode == FixedVlan);
 }
 
 // ---- VLAN links ----------------------------------------------------------------------------
 
-tsVLAN* tsSwitchZelV2PortProperty::FindVlan(const kbObjectWithPropertiesPool& vlans) const
-{
-    for (kbObjectWithProperties* object : vlans)
-    {
-        auto* vlan = dynamic_cast<tsVLAN*>(object);
-        if (vlan != nullptr && vlan->GetVlanId() == m_Value.vlanId)
-        {
-            return vlan;
-        }
-    }
-    return nullptr;
-}
-
-void tsSwitchZelV2PortProperty::ReleaseMembership(bool notify)
-{
-    tsVLAN* old = m_Membership;
-    if (old == nullptr)
-    {
-        return;
-    }
-    m_Membership = nullptr;
-    // The switch stays a member while another of its ports still links the VLAN.
-    bool stillLinked = false;
-    if (const tsZelV2PortOwner* owner = Owner())
-    {
-        for (int i = 0; i < owner->GetZelV2PortCount() && !stillLinked; ++i)
-        {
-            const tsSwitchZelV2PortProperty* port = owner->GetZelV2Port(i);
-            stillLinked = port != nullptr && port != this && port->m_Membership == old;
-        }
-    }
-    if (!stillLinked && m_Owner != nullptr)
-    {
-        old->RemoveMember(m_Owner, notify);
-    }
-}
-
-void tsSwitchZelV2PortProperty::AttachVlan(const kbObjectWithPropertiesPool* vlans)
-{
-    ReleaseMembership(true);
-    const kbObjectWithPropertiesPool poolVlans =
-        vlans == nullptr ? tsVLAN::PoolVlans(gObjectPool) : kbObjectWithPropertiesPool();
-    m_Membership = FindVlan(vlans != nullptr ? *vlans : poolVlans);
-    if (m_Membership != nullptr && m_Owner != nullptr)
-    {
-        m_Membership->AddMember(m_Owner, true);
-    }
-}
-
 void tsSwitchZelV2PortProperty::DropVlan(tsVLAN* vlan)
 {
-    if (m_Membership != nullptr && (vlan == nullptr || m_Membership == vlan))
-    {
-        ReleaseMembership(false);
-    }
+    LeaveVlan(vlan);
     std::erase_if(m_KnownVlans, [vlan](tsVLAN* v) { return vlan == nullptr || v == vlan; });
-}
-
-// ---- undo ----------------------------------------------------------------------------------
-
-void tsSwitchZelV2PortProperty::DeleteValueCopy(kbValueCopy* copy)
-{
-    DebugPrint("Delete Undo Property\n");
-    delete copy;
 }
 
 // ---- show file -----------------------------------------------------------------------------
 
-void tsSwitchZelV2PortProperty::SaveToXml(wxXmlNode* element)
+std::span<const tsSwitchPortXml::NamedMode> tsSwitchZelV2PortProperty::XmlModes() const
 {
-    wxXmlNode* port = tsSwitchPortXml::AddPortElement(element, ToXmlName(m_PortLabel), m_Value.alias);
-    if (port == nullptr)
-    {
-        return;
-    }
-    port->AddAttribute("Speed", wxString::Format("%d", m_Value.linkSpeed));
-    const wxString mode = ModeXmlText(m_Value.mode);
-    if (mode.empty())
-    {
-        return;
-    }
-    port->AddAttribute("Mode", mode);
+    static constexpr tsSwitchPortXml::NamedMode Modes[] = {
+        {"Disabled", Disabled},       {"Auto", Auto},
+        {"Fixed VLAN", FixedVlan},    {"Fixed Trunk", FixedTrunk},
+        {"Third Party Link", ThirdPartyLink}, {"LAG", LinkAggregation}};
+    return Modes;
+}
+
+void tsSwitchZelV2PortProperty::WriteLeadingAttributes(wxXmlNode& port) const
+{
+    port.AddAttribute("Speed", wxString::Format("%d", m_Value.linkSpeed));
+}
+
+void tsSwitchZelV2PortProperty::ReadLeadingAttributes(const wxXmlNode& port)
+{
+    m_Value.linkSpeed = ZelV2Attribute(&port, "Speed", "0");
+}
+
+void tsSwitchZelV2PortProperty::WriteModeAttributes(wxXmlNode& port) const
+{
     if (m_Value.mode == FixedVlan)
     {
-        port->AddAttribute("VLAN", wxString::Format("%d", m_Value.vlanId));
+        port.AddAttribute("VLAN", wxString::Format("%d", m_Value.vlanId));
         if (m_Value.filterMode != FilterDisabled)
         {
-            auto* filter = new wxXmlNode(port, wxXML_ELEMENT_NODE, "Filter");
+            auto* filter = new wxXmlNode(&port, wxXML_ELEMENT_NODE, "Filter");
             filter->AddAttribute("Mode", wxString::Format("%d", m_Value.filterMode));
             if (m_Value.filterMode == FilterArtNet || m_Value.filterMode == FilterSacn)
             {
@@ -320,39 +207,22 @@ void tsSwitchZelV2PortProperty::SaveToXml(wxXmlNode* element)
     }
     else if (m_Value.mode == ThirdPartyLink)
     {
-        port->AddAttribute("Untagged", wxString::Format("%d", m_Value.trunk[0]));
+        port.AddAttribute("Untagged", wxString::Format("%d", m_Value.trunk[0]));
         for (int n = 1; n < TrunkEntries; ++n)
         {
-            port->AddAttribute(wxString::Format("Tagged_%d", n),
-                               wxString::Format("%d", m_Value.trunk[static_cast<std::size_t>(n)]));
+            port.AddAttribute(wxString::Format("Tagged_%d", n),
+                              wxString::Format("%d", m_Value.trunk[static_cast<std::size_t>(n)]));
         }
     }
 }
 
-bool tsSwitchZelV2PortProperty::ReadXmlAttribute(wxXmlNode* element)
+void tsSwitchZelV2PortProperty::ReadModeAttributes(const wxXmlNode& port, const wxString&)
 {
-    wxXmlNode* port = tsSwitchPortXml::ReadPortElement(element, ToXmlName(m_PortLabel), m_Value.alias);
-    if (port == nullptr)
+    // The other modes' elements carry nothing more.
+    if (m_Value.mode == FixedVlan)
     {
-        return true;
-    }
-    m_Value.linkSpeed = ZelV2Attribute(port, "Speed", "0");
-    const wxString mode = port->GetAttribute("Mode", wxString());
-    // The modes whose element carries nothing more; an unknown mode leaves the port's.
-    if (tsSwitchPortXml::ReadMode(mode,
-                                  {{"Disabled", Disabled},
-                                   {"Auto", Auto},
-                                   {"Fixed Trunk", FixedTrunk},
-                                   {"LAG", LinkAggregation}},
-                                  m_Value.mode))
-    {
-        return true;
-    }
-    else if (mode == "Fixed VLAN")
-    {
-        m_Value.mode = FixedVlan;
-        m_Value.vlanId = ZelV2Attribute(port, "VLAN", "1");
-        for (wxXmlNode* child = port->GetChildren(); child != nullptr; child = child->GetNext())
+        m_Value.vlanId = ZelV2Attribute(&port, "VLAN", "1");
+        for (wxXmlNode* child = port.GetChildren(); child != nullptr; child = child->GetNext())
         {
             if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "Filter")
             {
@@ -366,17 +236,15 @@ bool tsSwitchZelV2PortProperty::ReadXmlAttribute(wxXmlNode* element)
             }
         }
     }
-    else if (mode == "Third Party Link")
+    else if (m_Value.mode == ThirdPartyLink)
     {
-        m_Value.mode = ThirdPartyLink;
-        m_Value.trunk[0] = ZelV2Attribute(port, "Untagged", "0");
+        m_Value.trunk[0] = ZelV2Attribute(&port, "Untagged", "0");
         for (int n = 1; n < TrunkEntries; ++n)
         {
             m_Value.trunk[static_cast<std::size_t>(n)] =
-                ZelV2Attribute(port, wxString::Format("Tagged_%d", n), "0");
+                ZelV2Attribute(&port, wxString::Format("Tagged_%d", n), "0");
         }
     }
-    return true;
 }
 
 // ---- TLV -----------------------------------------------------------------------------------

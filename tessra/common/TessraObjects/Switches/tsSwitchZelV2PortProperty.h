@@ -13,22 +13,7 @@
 #include <wx/colour.h>
 
 #include "TessraObjects/Switches/tsSwitchPortFilter.h"
-#include "TessraObjects/Switches/tsSwitchPortKind.h"
-
-class tsSwitchZelV2PortProperty;
-class tsVLAN;
-
-/// What a port needs of its switch.
-class tsZelV2PortOwner
-{
-public:
-    virtual ~tsZelV2PortOwner() = default;
-    virtual tsSwitchZelV2PortProperty* GetZelV2Port(int index) const = 0;
-    virtual int GetZelV2PortCount() const = 0;
-    /// The VLAN of the switches' control traffic, which the slave-link ports take.
-    virtual int GetControlVlanId() const = 0;
-    virtual int GetPortLinkSpeed(int index) const = 0;
-};
+#include "TessraObjects/Switches/tsSwitchVlanPortProperty.h"
 
 /// The settings of a port of the second Zel generation that an undo step restores.
 struct tsSwitchZelV2PortSettings
@@ -45,7 +30,8 @@ struct tsSwitchZelV2PortSettings
     int filterCount = 1;
 };
 
-class tsSwitchZelV2PortProperty : public tsSwitchPortKind<tsSwitchZelV2PortSettings>
+class tsSwitchZelV2PortProperty
+    : public tsSwitchVlanPortProperty<tsSwitchZelV2PortProperty, tsSwitchZelV2PortSettings>
 {
 public:
     enum Mode
@@ -101,18 +87,17 @@ public:
     const wxString& GetPortLabel() const { return m_PortLabel; }
     bool IsHighSpeed() const { return m_HighSpeed; }
     const wxString& GetSlaveLink() const { return m_SlaveLink; }
-    tsVLAN* GetVlanMembership() const { return m_Membership; }
     tsFilterUniverseList& ArtNetFilter() { return m_Value.artNetFilter; }
     wxString GetLagText() const;
 
     // Slave links
-    void SetSlaveLink(bool main);
-    void ClearSlaveLink();
+    /// Makes the port the switch's main or backup link to its slave units, on the VLAN of the
+    /// switches' control traffic.
+    void SetSlaveLink(bool main, int controlVlan);
+    /// Back to Auto on the control VLAN.
+    void ClearSlaveLink(int controlVlan);
 
     // VLANs
-    tsVLAN* FindVlan(const kbObjectWithPropertiesPool& vlans) const;
-    /// Renews the membership from the list (null: the pool's VLANs).
-    void AttachVlan(const kbObjectWithPropertiesPool* vlans);
     /// Drops the link to the VLAN (every link with null).
     void DropVlan(tsVLAN* vlan);
 
@@ -121,13 +106,7 @@ public:
     wxColour GetPortColour() const;
 
     // Grid
-    wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
     wxString GetValueText(int flags = 0) const override;
-    void DeleteValueCopy(kbValueCopy* copy) override;
-
-    // Show file
-    void SaveToXml(wxXmlNode* element) override;
-    bool ReadXmlAttribute(wxXmlNode* element) override;
 
     // TLV
     void WriteTlv(kbTlvStream& block) override;
@@ -135,7 +114,6 @@ public:
     bool CompareTlv(const kbTlvStream& item) const override;
 
     static wxString ModeText(int mode);
-    static wxString ModeXmlText(int mode);
 
 private:
     tsFilterUniverseList& EditedFilter() override { return m_Value.artNetFilter; }
@@ -147,20 +125,21 @@ private:
         std::array<int, TrunkEntries> trunk{};
     };
     static DeviceValues ParseBlock(const kbTlvStream& item, DeviceValues start);
-    tsZelV2PortOwner* Owner() const;
-    int ControlVlan() const;
-    wxString RootLabel() const override;
+    bool AppendChildCells(wxPGProperty* root) override;
     wxPGProperty* CellsRootOf(wxPGProperty* cell) const override;
     void ShowChildCells(wxPGProperty* root) override;
-    bool SetChildCellValue(wxPGProperty* cell, const wxArrayString& parts) override;
-    void ReleaseMembership(bool notify);
+    void TakeChildCell(wxPGProperty* cell, const wxArrayString& parts) override;
+    const wxString& XmlLabel() const override { return m_PortLabel; }
+    std::span<const tsSwitchPortXml::NamedMode> XmlModes() const override;
+    void WriteLeadingAttributes(wxXmlNode& port) const override;
+    void ReadLeadingAttributes(const wxXmlNode& port) override;
+    void WriteModeAttributes(wxXmlNode& port) const override;
+    void ReadModeAttributes(const wxXmlNode& port, const wxString& mode) override;
 
     wxString m_PortLabel;
-    wxArrayString m_PortNames;
     wxString m_SlaveLink;
     std::vector<tsVLAN*> m_KnownVlans;
     bool m_HighSpeed = false;
-    tsVLAN* m_Membership = nullptr;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsSwitchZelV2PortProperty);
 };

@@ -20,6 +20,20 @@ using tsPortGridCells::SelectValue;
 
 using tsPortGridCells::ChildCell;
 
+/// Selects the choice of that value, or shows the value as a number when none has it.
+void ZelV2ShowChoice(wxPGProperty* cell, int value)
+{
+    const int k = cell->GetChoices().Index(value);
+    if (k >= 0)
+    {
+        cell->SetChoiceSelection(k);
+    }
+    else
+    {
+        cell->SetValue(wxVariant(wxString::Format("%d", value)));
+    }
+}
+
 void ZelV2ShowAll(wxPGProperty* cell, bool shown)
 {
     cell->Hide(!shown, wxPG_DONT_RECURSE);
@@ -30,20 +44,13 @@ void ZelV2ShowAll(wxPGProperty* cell, bool shown)
 }
 } // namespace
 
-wxPGProperty* tsSwitchZelV2PortProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
+bool tsSwitchZelV2PortProperty::AppendChildCells(wxPGProperty* root)
 {
-    auto* root = new wxStringProperty(RootLabel(), GetName(), GetValueText());
-    root->SetHelpString(_("Here you can configure this Switch port"));
-    if (page != nullptr)
-    {
-        page->Append(root);
-    }
-    m_PGProperty = root;
     if (!m_SlaveLink.empty())
     {
         root->SetLabel(RootLabel() + " - " + m_SlaveLink);
         root->Enable(false);
-        return root;
+        return false;
     }
 
     wxPGChoices modes;
@@ -51,21 +58,9 @@ wxPGProperty* tsSwitchZelV2PortProperty::AddPropertyToPropertyGrid(wxPropertyGri
     {
         modes.Add(ModeText(m), m);
     }
-    auto* mode = new wxEnumProperty("Mode", "Mode", modes);
-    mode->SetHelpString(_("Set the port mode"));
-    root->AppendChild(mode);
+    AppendChoiceCell(root, "Mode", modes, _("Set the port mode"));
 
-    m_KnownVlans.clear();
-    wxPGChoices vlans;
-    for (kbObjectWithProperties* object : tsVLAN::PoolVlans(gObjectPool))
-    {
-        auto* vlan = static_cast<tsVLAN*>(object);
-        m_KnownVlans.push_back(vlan);
-        vlans.Add(vlan->GetName(), vlan->GetVlanId());
-    }
-    auto* vlan = new wxEditEnumProperty("VLAN", "VLAN", vlans, "1");
-    vlan->SetHelpString(_("Setup the VLAN"));
-    root->AppendChild(vlan);
+    m_KnownVlans = AppendVlanCell(root);
 
     wxPGChoices speeds;
     if (m_HighSpeed)
@@ -79,15 +74,13 @@ wxPGProperty* tsSwitchZelV2PortProperty::AddPropertyToPropertyGrid(wxPropertyGri
         speeds.Add(_("100 MBit"), 1);
         speeds.Add(_("10 MBit"), 2);
     }
-    auto* speed = new wxEnumProperty("Link Speed", "Link Speed", speeds);
-    speed->SetHelpString(_("Set the Link Speed"));
-    root->AppendChild(speed);
-    SelectValue(speed, m_Value.linkSpeed);
+    SelectValue(AppendChoiceCell(root, "Link Speed", speeds, _("Set the Link Speed")),
+                m_Value.linkSpeed);
 
     // The filter is kept in the show only: the switch's configuration has no place for it.
-    auto* filter = new wxStringProperty("Filter", "Filter", wxString());
-    filter->SetHelpString(_("Setup a port filter (kept in the show file only, not sent to the switch)"));
-    root->AppendChild(filter);
+    wxPGProperty* filter =
+        AppendCell(root, new wxStringProperty("Filter", "Filter", wxString()),
+                   _("Setup a port filter (kept in the show file only, not sent to the switch)"));
     wxPGChoices filterModes;
     filterModes.Add(_("Disabled"), FilterDisabled);
     filterModes.Add(_("IGMP"), FilterIgmp);
@@ -95,18 +88,16 @@ wxPGProperty* tsSwitchZelV2PortProperty::AddPropertyToPropertyGrid(wxPropertyGri
     filterModes.Add(_("sACN Only"), FilterSacn);
     filterModes.Add(_("Halo-COM Only"), FilterHaloCom);
     filterModes.Add(_("Block MA-Net"), FilterBlockMaNet);
-    auto* filterMode = new wxEnumProperty("Filter Mode", "Filter Mode", filterModes);
-    filterMode->SetHelpString(_("Set the filter mode"));
-    filter->AppendChild(filterMode);
-    SelectValue(filterMode, m_Value.filterMode);
+    SelectValue(AppendChoiceCell(filter, "Filter Mode", filterModes, _("Set the filter mode")),
+                m_Value.filterMode);
     filter->AppendChild(new wxUIntProperty("Start Universe", "Start Universe",
                                            static_cast<unsigned long>(m_Value.filterStart)));
     filter->AppendChild(new wxUIntProperty("Number of Universes", "Number of Universes",
                                            static_cast<unsigned long>(m_Value.filterCount)));
 
-    auto* trunkRoot = new wxStringProperty("Trunk VLANs", "Trunk VLANs", wxString());
-    trunkRoot->SetHelpString(_("Configure the Trunk VLANs"));
-    root->AppendChild(trunkRoot);
+    wxPGProperty* trunkRoot =
+        AppendCell(root, new wxStringProperty("Trunk VLANs", "Trunk VLANs", wxString()),
+                   _("Configure the Trunk VLANs"));
     wxPGChoices trunk;
     trunk.Add(_("None"), 0);
     for (int n = tsVLAN::MinId; n <= tsVLAN::MaxId; ++n)
@@ -125,23 +116,12 @@ wxPGProperty* tsSwitchZelV2PortProperty::AddPropertyToPropertyGrid(wxPropertyGri
     for (int n = 0; n < TrunkEntries; ++n)
     {
         const wxString name = n == 0 ? wxString("Untagged") : wxString::Format("Tagged %d", n);
-        auto* entry = new wxEditEnumProperty(name, name, trunk);
-        entry->SetHelpString(n == 0 ? _("Configure the untagged VLAN") : _("Configure the tagged VLAN"));
-        trunkRoot->AppendChild(entry);
-        const int value = m_Value.trunk[static_cast<std::size_t>(n)];
-        const int k = trunk.Index(value);
-        if (k >= 0)
-        {
-            entry->SetChoiceSelection(k);
-        }
-        else
-        {
-            entry->SetValue(wxVariant(wxString::Format("%d", value)));
-        }
+        ZelV2ShowChoice(AppendCell(trunkRoot, new wxEditEnumProperty(name, name, trunk),
+                                   n == 0 ? _("Configure the untagged VLAN")
+                                          : _("Configure the tagged VLAN")),
+                        m_Value.trunk[static_cast<std::size_t>(n)]);
     }
-
-    AppendAliasCell(root);
-    return root;
+    return true;
 }
 
 wxPGProperty* tsSwitchZelV2PortProperty::CellsRootOf(wxPGProperty* cell) const
@@ -221,74 +201,49 @@ void tsSwitchZelV2PortProperty::ShowChildCells(wxPGProperty* root)
     }
 }
 
-bool tsSwitchZelV2PortProperty::SetChildCellValue(wxPGProperty* cell, const wxArrayString& parts)
+void tsSwitchZelV2PortProperty::TakeChildCell(wxPGProperty* cell, const wxArrayString& parts)
 {
     const wxString& sub = parts[1];
-    wxPGProperty* root = cell->GetParent();
-    if (parts.size() == 2)
+    if (parts.size() == 2 && !TakeVlanCell(cell, sub))
     {
         if (sub == "Mode")
         {
             m_Value.mode = tsPortUniverseCells::CellValue(cell);
-            if (m_Owner != nullptr)
-            {
-                m_Owner->SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, -1, wxString());
-            }
-        }
-        else if (sub == "VLAN")
-        {
-            m_Value.vlanId = tsPortUniverseCells::CellInt(cell);
-            AttachVlan(nullptr);
+            TellOwner();
         }
         else if (sub == "Link Speed")
         {
             m_Value.linkSpeed = tsPortUniverseCells::CellValue(cell);
         }
-        else if (sub == "Alias")
-        {
-            m_Value.alias = cell->GetValueAsString();
-        }
-        UpdatePGProperty(root);
-        return false;
     }
-    if (parts.size() == 3)
+    if (parts.size() != 3)
     {
-        root = root != nullptr ? root->GetParent() : nullptr;
-        const wxString& leaf = parts[2];
-        if (sub == "Filter")
-        {
-            if (leaf == "Filter Mode")
-            {
-                m_Value.filterMode = tsPortUniverseCells::CellValue(cell);
-            }
-            else if (leaf == "Start Universe")
-            {
-                m_Value.filterStart = tsPortUniverseCells::CellInt(cell);
-            }
-            else if (leaf == "Number of Universes")
-            {
-                m_Value.filterCount = tsPortUniverseCells::CellInt(cell);
-            }
-        }
-        else if (sub == "Trunk VLANs")
-        {
-            const int entry = leaf == "Untagged" ? 0 : wxAtoi(leaf.AfterLast(' '));
-            if (entry >= 0 && entry < TrunkEntries)
-            {
-                const int value = tsPortUniverseCells::CellValue(cell);
-                m_Value.trunk[static_cast<std::size_t>(entry)] = value;
-                const int k = cell->GetChoices().Index(value);
-                if (k >= 0)
-                {
-                    cell->SetChoiceSelection(k);
-                }
-                else
-                {
-                    cell->SetValue(wxVariant(wxString::Format("%d", value)));
-                }
-            }
-        }
-        UpdatePGProperty(root);
+        return;
     }
-    return false;
+    const wxString& leaf = parts[2];
+    if (sub == "Filter")
+    {
+        if (leaf == "Filter Mode")
+        {
+            m_Value.filterMode = tsPortUniverseCells::CellValue(cell);
+        }
+        else if (leaf == "Start Universe")
+        {
+            m_Value.filterStart = tsPortUniverseCells::CellInt(cell);
+        }
+        else if (leaf == "Number of Universes")
+        {
+            m_Value.filterCount = tsPortUniverseCells::CellInt(cell);
+        }
+    }
+    else if (sub == "Trunk VLANs")
+    {
+        const int entry = leaf == "Untagged" ? 0 : wxAtoi(leaf.AfterLast(' '));
+        if (entry >= 0 && entry < TrunkEntries)
+        {
+            const int value = tsPortUniverseCells::CellValue(cell);
+            m_Value.trunk[static_cast<std::size_t>(entry)] = value;
+            ZelV2ShowChoice(cell, value);
+        }
+    }
 }

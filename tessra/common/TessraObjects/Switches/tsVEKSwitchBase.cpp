@@ -5,7 +5,7 @@
 #include "TessraObjects/Switches/tsSwitchPimPortProperty.h"
 
 void LogSwitchLinkChanges(const std::function<void(const wxString&)>& log,
-                          const tsPimPortOwner& ports, std::span<const std::uint8_t> states,
+                          const tsSwitchPortOwner<tsSwitchPimPortProperty>& ports, std::span<const std::uint8_t> states,
                           std::span<const std::uint8_t> previous, int n, int partnerLimit)
 {
     const auto nameOf = [&ports](int i)

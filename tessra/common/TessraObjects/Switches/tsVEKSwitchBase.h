@@ -12,13 +12,14 @@
 #include "Protocol/tsVeknetSwitchCodec.h"
 #include "TessraObjects/Nodes/tsVEKNodeCodes.h"
 
-class tsPimPortOwner;
+class tsSwitchPimPortProperty;
+template <class Port> class tsSwitchPortOwner;
 
 /// Logs each port whose link state changed: its connection, or for a port of a trunk loop
 /// (with its partner below partnerLimit) the loop failing or coming back. Only the first n
 /// states count; a port the owner does not have is passed over.
 void LogSwitchLinkChanges(const std::function<void(const wxString&)>& log,
-                          const tsPimPortOwner& ports, std::span<const std::uint8_t> states,
+                          const tsSwitchPortOwner<tsSwitchPimPortProperty>& ports, std::span<const std::uint8_t> states,
                           std::span<const std::uint8_t> previous, int n, int partnerLimit);
 
 template <class Node> class tsVEKSwitchBase : public Node

@@ -16,7 +16,7 @@
 #include "TessraObjects/Switches/tsVEKSwitchMergeBase.h"
 #include "TessraObjects/Switches/tsVLAN.h"
 
-class tsVEKSwitchV2 : public tsVEKSwitchMergeBase, public tsPimPortOwner, public tsVlanMember
+class tsVEKSwitchV2 : public tsVEKSwitchMergeBase, public tsSwitchPortOwner<tsSwitchPimPortProperty>, public tsVlanMember
 {
 public:
     static constexpr std::size_t SettingsSize = 450;
@@ -26,7 +26,7 @@ public:
     tsVEKSwitchV2();
     ~tsVEKSwitchV2() override;
 
-    // tsPimPortOwner
+    // tsSwitchPortOwner
     tsSwitchPimPortProperty* GetSwitchPortProperty(int index) const override;
     int GetSwitchPortCount() const override { return SwitchPorts; }
     int GetPortLinkSpeed(int index) const override;

@@ -22,7 +22,7 @@
 
 class wxMenu;
 
-class tsVEKSwitchV3 : public tsVEKSwitchUnitBase, public tsPimPortOwner, public tsVlanMember
+class tsVEKSwitchV3 : public tsVEKSwitchUnitBase, public tsSwitchPortOwner<tsSwitchPimPortProperty>, public tsVlanMember
 {
 public:
     static constexpr std::size_t BlockSize = 1354;
@@ -37,7 +37,7 @@ public:
     explicit tsVEKSwitchV3(const tsZelSwitchModel& model);
     ~tsVEKSwitchV3() override;
 
-    // tsPimPortOwner
+    // tsSwitchPortOwner
     tsSwitchPimPortProperty* GetSwitchPortProperty(int index) const override;
     int GetSwitchPortCount() const override { return m_NetworkPortCount; }
     int GetPortLinkSpeed(int index) const override;

@@ -148,7 +148,7 @@ void tsVEKSwitchZelV2Base::UpdateSlaveLinks()
         auto& port = m_SwitchPorts[static_cast<std::size_t>(i)];
         if (port.GetSlaveLink().StartsWith("Slave "))
         {
-            port.ClearSlaveLink();
+            port.ClearSlaveLink(GetControlVlanId());
         }
     }
     if (m_BackupSlavePort.GetValue() == m_PrimarySlavePort.GetValue())
@@ -158,11 +158,11 @@ void tsVEKSwitchZelV2Base::UpdateSlaveLinks()
     NotifyChanged();
     if (tsSwitchZelV2PortProperty* port = GetSwitchPortProperty(m_PrimarySlavePort.GetValue() - 1))
     {
-        port->SetSlaveLink(true);
+        port->SetSlaveLink(true, GetControlVlanId());
     }
     if (tsSwitchZelV2PortProperty* port = GetSwitchPortProperty(m_BackupSlavePort.GetValue() - 1))
     {
-        port->SetSlaveLink(false);
+        port->SetSlaveLink(false, GetControlVlanId());
     }
 }
 

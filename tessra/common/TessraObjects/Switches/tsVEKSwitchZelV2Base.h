@@ -27,7 +27,7 @@
 class wxMenu;
 
 class tsVEKSwitchZelV2Base : public tsVEKSwitchUnitBase,
-                             public tsZelV2PortOwner,
+                             public tsSwitchPortOwner<tsSwitchZelV2PortProperty>,
                              public tsVlanMember
 {
 public:
@@ -45,10 +45,8 @@ public:
     explicit tsVEKSwitchZelV2Base(const tsZelSwitchModel& model);
     ~tsVEKSwitchZelV2Base() override;
 
-    // tsZelV2PortOwner
-    tsSwitchZelV2PortProperty* GetZelV2Port(int index) const override { return GetSwitchPortProperty(index); }
-    int GetZelV2PortCount() const override { return m_NetworkPortCount; }
-    int GetControlVlanId() const override { return static_cast<int>(m_ControlVlan.GetValue()); }
+    // tsSwitchPortOwner
+    int GetSwitchPortCount() const override { return m_NetworkPortCount; }
     int GetPortLinkSpeed(int index) const override;
 
     // tsVlanMember
@@ -57,11 +55,13 @@ public:
     void LinkVlanToPorts(tsVLAN* vlan) override;
 
     // Ports
-    virtual tsSwitchZelV2PortProperty* GetSwitchPortProperty(int index) const;
+    tsSwitchZelV2PortProperty* GetSwitchPortProperty(int index) const override;
     void CreatePortProperties(const wxString& prefix);
     kbEnumProperty& PrimarySlavePort() { return m_PrimarySlavePort; }
     kbEnumProperty& BackupSlavePort() { return m_BackupSlavePort; }
     kbUIntProperty& ControlVlan() { return m_ControlVlan; }
+    /// The VLAN of the switches' control traffic, which the slave-link ports take.
+    int GetControlVlanId() const { return static_cast<int>(m_ControlVlan.GetValue()); }
     tsSwitchMonitorProperty& PortMirror() { return m_PortMirror; }
     void UpdateSlaveLinks();
 

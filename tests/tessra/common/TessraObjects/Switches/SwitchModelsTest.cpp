@@ -59,13 +59,13 @@ TEST_F(SwitchModelsTest, EveryModelKeepsItsNamesCodesPortsAndPicture)
         EXPECT_EQ(node->Model().Family(), m.family);
         EXPECT_EQ(node->Ports().Count(), m.ports);
         int switchPorts = -1;
-        if (const auto* pim = dynamic_cast<const tsPimPortOwner*>(node.get()))
+        if (const auto* pim = dynamic_cast<const tsSwitchPortOwner<tsSwitchPimPortProperty>*>(node.get()))
         {
             switchPorts = pim->GetSwitchPortCount();
         }
-        else if (const auto* zel = dynamic_cast<const tsZelV2PortOwner*>(node.get()))
+        else if (const auto* zel = dynamic_cast<const tsSwitchPortOwner<tsSwitchZelV2PortProperty>*>(node.get()))
         {
-            switchPorts = zel->GetZelV2PortCount();
+            switchPorts = zel->GetSwitchPortCount();
         }
         EXPECT_EQ(switchPorts, m.switchPorts);
         tsClickRegionList regions;
