@@ -71,15 +71,12 @@ wxColour UniverseColour(const tsUniverse* universe)
 /// lists keep.
 wxString BidirectionalSubValueName(int cell)
 {
-    switch (cell)
+    using Port = tsBidirectionalPortProperty;
+    if (cell == Port::CellSerialProtocol || cell == Port::CellUnicast)
     {
-    case tsBidirectionalPortProperty::CellSerialProtocol:
-        return "Serial Protcol";
-    case tsBidirectionalPortProperty::CellUnicast:
-        return "Unicast IP";
-    default:
-        return tsBidirectionalPortProperty::CellName(cell);
+        return cell == Port::CellUnicast ? "Unicast IP" : "Serial Protcol";
     }
+    return Port::CellName(cell);
 }
 } // namespace
 
