@@ -54,7 +54,8 @@ public:
         TypeSerialLed = 4,
     };
     using enum tsOutputSettings::Mode;
-    /// Child cells in the order the grid addresses them.
+    /// Child cells in the order the grid addresses them; the output cells (CellPrimary to
+    /// CellRdmMode) stand between the serial LED mode and the area ID.
     enum Cell
     {
         CellType = 0,
