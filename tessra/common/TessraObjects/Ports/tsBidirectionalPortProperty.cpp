@@ -34,30 +34,6 @@ const char* const CellNames[] = {"Type",
                                  "Status LED Colour",
                                  "Unicast IP Address",
                                  "Alias"};
-const char* const SubValueNames[] = {"Type",
-                                     "Input Mode",
-                                     "Universe",
-                                     "Priority",
-                                     "Output Mode",
-                                     "Serial LED Mode",
-                                     "Primary",
-                                     "Secondary",
-                                     "Tertiary",
-                                     "Dual Custom",
-                                     "Softpatch",
-                                     "Rate",
-                                     "Resend",
-                                     "Hold",
-                                     "RDM Mode",
-                                     "Area ID",
-                                     "Serial Protcol",
-                                     "Redundant DMX Backup",
-                                     "Status LED Mode",
-                                     "Status LED Address",
-                                     "Status LED Colour",
-                                     "Unicast IP",
-                                     "Alias"};
-
 bool IsLetter(const wxString& token, char letter)
 {
     return token.length() == 1 && (token[0] == letter || token[0] == wxToupper(letter));
@@ -91,12 +67,23 @@ wxColour UniverseColour(const tsUniverse* universe)
     return colour != nullptr ? colour->GetValue() : wxColour();
 }
 
+/// The sub-value names are the cell names but for two older spellings, which the sub-value
+/// lists keep.
+wxString BidirectionalSubValueName(int cell)
+{
+    using Port = tsBidirectionalPortProperty;
+    if (cell == Port::CellSerialProtocol || cell == Port::CellUnicast)
+    {
+        return cell == Port::CellUnicast ? "Unicast IP" : "Serial Protcol";
+    }
+    return Port::CellName(cell);
+}
 } // namespace
 
 tsBidirectionalPortProperty::tsBidirectionalPortProperty()
 {
     Reset();
-    SetSubValueNames();
+    SetSubNames(CellCount, &BidirectionalSubValueName);
 }
 
 tsBidirectionalPortProperty::~tsBidirectionalPortProperty()
@@ -124,7 +111,7 @@ void tsBidirectionalPortProperty::Init(kbObjectWithProperties* owner, const wxSt
     m_Value.portName = label;
     m_SoftpatchGeneration = generation;
     kbProperty::Init(owner, label, name, flags);
-    SetSubValueNames();
+    SetSubNames(CellCount, &BidirectionalSubValueName);
     PublishOutputActive();
 }
 
@@ -136,15 +123,6 @@ void tsBidirectionalPortProperty::Reset()
     m_GridChanged = false;
     m_SoftpatchGeneration = 0;
     m_Kind = BidirectionalKind;
-}
-
-void tsBidirectionalPortProperty::SetSubValueNames()
-{
-    m_SubNames.Clear();
-    for (const char* sub : SubValueNames)
-    {
-        m_SubNames.Add(sub);
-    }
 }
 
 wxString tsBidirectionalPortProperty::CellName(int cell)

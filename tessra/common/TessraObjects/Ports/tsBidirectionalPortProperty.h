@@ -41,7 +41,8 @@ struct tsBidirectionalPortSettings : tsOutputSettings
     bool operator==(const tsBidirectionalPortSettings&) const = default;
 };
 
-class tsBidirectionalPortProperty : public tsOutputPortKind<tsBidirectionalPortSettings>
+/// The output cells follow the type, input and mode cells.
+class tsBidirectionalPortProperty : public tsOutputPortKind<tsBidirectionalPortSettings, 6>
 {
 public:
     enum PortType
@@ -53,7 +54,8 @@ public:
         TypeSerialLed = 4,
     };
     using enum tsOutputSettings::Mode;
-    /// Child cells in the order the grid addresses them.
+    /// Child cells in the order the grid addresses them; the output cells (CellPrimary to
+    /// CellRdmMode) stand between the serial LED mode and the area ID.
     enum Cell
     {
         CellType = 0,
@@ -62,16 +64,7 @@ public:
         CellPriority,
         CellOutputMode,
         CellSerialMode,
-        CellPrimary,
-        CellSecondary,
-        CellTertiary,
-        CellDualCustom,
-        CellSoftpatch,
-        CellRate,
-        CellResend,
-        CellHold,
-        CellRdmMode,
-        CellAreaId,
+        CellAreaId = CellAfterOutputs,
         CellSerialProtocol,
         CellRedundant,
         CellLedMode,
@@ -81,6 +74,7 @@ public:
         CellAlias,
         CellCount,
     };
+    static_assert(CellSerialMode + 1 == static_cast<int>(CellPrimary));
     static constexpr int OutputRecordBytes = 164;
     /// An output reply of a first-generation device lacks resend, hold and status LED.
     static constexpr int Gen1OutputRecordBytes = 156;
@@ -93,7 +87,6 @@ public:
     void Init(kbObjectWithProperties* owner, const wxString& label, const wxString& name,
               int generation, std::uint32_t flags, bool outputActive, int devicePort);
     void Reset();
-    void SetSubValueNames();
 
     static wxString CellName(int cell);
 
@@ -109,15 +102,8 @@ public:
     int GetIndicatorState() const;
     wxColour GetIndicatorColour() const;
 
-    /// Applies the visibility rules and writes every setting into its cell.
-    void RefreshCells(wxPGProperty* root);
-
     // kbProperty
-    wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
-    bool SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous) override;
     void UpdatePGProperty(wxPGProperty* cell) override;
-    void SaveToXml(wxXmlNode* element) override;
-    bool ReadXmlAttribute(wxXmlNode* element) override;
     wxString GetValueText(int flags = 0) const override;
     wxString GetDisplayText() const override { return {}; }
 
@@ -137,12 +123,23 @@ public:
     bool AssignFromObjectList(const kbObjectWithPropertiesPool& objects) override;
 
 private:
+    // tsPortGridEditor
+    wxString RootLabel() const override;
+    void AppendCells(wxPGProperty* root) override;
+    void TakeCell(const wxString& name, wxPGProperty* cell) override;
+    /// Marks the port changed by the grid, then refreshes the cells.
+    void ShowCells(wxPGProperty* root) override;
+    void WriteElement(wxXmlNode* element) override;
+    void ReadElement(wxXmlNode* element) override;
+
+    /// Applies the visibility rules and writes every setting into its cell.
+    void RefreshCells(wxPGProperty* root);
     EditorStorage SoftpatchEditorStorage() override;
     wxString UniverseName(int number, int type) const;
-    wxString RootLabel() const;
     void SetUniverseSlot(int index, const wxString& text);
     void ClearUniverseSlot(int index);
-    bool ReadPortElement(wxXmlNode* element);
+    /// The element's settings of the port type it names.
+    void ReadPortElement(wxXmlNode* element);
     void ReadOutputChildren(wxXmlNode* element);
     int ShortcutOutputMode(const wxString& letter, bool allowDualCustom) const;
     void ApplyShortcut(const wxArrayString& parts);

@@ -21,25 +21,11 @@ const char* const RootHelp =
     "Priority\nh = HTP\nsp = Softpatch\n\nExample:\no, sp, s1, s2, s3 will set this port to "
     "softpatch with sACN universe 1, 2 & 3";
 
-/// The output cells in the kind's cell numbers.
-const OutputCells BidirectionalOutputCellNumbers{
-    tsBidirectionalPortProperty::CellPrimary,
-    tsBidirectionalPortProperty::CellSecondary,
-    tsBidirectionalPortProperty::CellTertiary,
-    tsBidirectionalPortProperty::CellDualCustom,
-    tsBidirectionalPortProperty::CellSoftpatch,
-    tsBidirectionalPortProperty::CellRate,
-    tsBidirectionalPortProperty::CellResend,
-    tsBidirectionalPortProperty::CellHold,
-    tsBidirectionalPortProperty::CellRdmMode,
-};
 } // namespace
 
-wxPGProperty* tsBidirectionalPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
+void tsBidirectionalPortProperty::AppendCells(wxPGProperty* root)
 {
-    const tsBidirectionalPortSettings& v = m_Value;
-    m_BuiltAsOutput = v.portType == TypeOutput;
-    auto* root = new wxStringProperty(RootLabel(), GetName(), GetValueText());
+    m_BuiltAsOutput = m_Value.portType == TypeOutput;
     root->SetHelpString(wxGetTranslation(RootHelp));
     const CellAppender cells(root, &CellName, &CellName);
     const auto child = [&](wxPGProperty* cell, const char* help)
@@ -78,7 +64,7 @@ wxPGProperty* tsBidirectionalPortProperty::AddPropertyToPropertyGrid(wxPropertyG
     choice(CellOutputMode, modes, "Set the output mode");
     choice(CellSerialMode, Choices({{"512 Channels with Merge", 2}, {"3 Straight Universes", 1}}),
            "Set the serial LED mode");
-    AppendOutputCells(cells, this, BidirectionalOutputCellNumbers);
+    AppendOutputCells(cells);
     auto* area = new wxUIntProperty(CellName(CellAreaId), CellName(CellAreaId), 1);
     area->SetAttribute(wxPG_ATTR_MIN, 1);
     area->SetAttribute(wxPG_ATTR_MAX, 100);
@@ -96,11 +82,14 @@ wxPGProperty* tsBidirectionalPortProperty::AddPropertyToPropertyGrid(wxPropertyG
           nullptr);
     child(new wxStringProperty(CellName(CellUnicast), CellName(CellUnicast)), nullptr);
     child(new wxStringProperty(CellName(CellAlias), CellName(CellAlias)), nullptr);
-
     RefreshCells(root);
-    AppendCollapsed(page, root);
-    m_PGProperty = root;
-    return root;
+}
+
+void tsBidirectionalPortProperty::ShowCells(wxPGProperty* root)
+{
+    m_GridChanged = true;
+    PublishOutputActive();
+    RefreshCells(root);
 }
 
 void tsBidirectionalPortProperty::RefreshCells(wxPGProperty* root)
@@ -153,7 +142,8 @@ void tsBidirectionalPortProperty::RefreshCells(wxPGProperty* root)
         break;
     }
     case TypeSerialLed:
-        for (int i : {CellSerialMode, CellPrimary, CellSecondary, CellTertiary, CellHold})
+        for (int i : std::initializer_list<int>{CellSerialMode, CellPrimary, CellSecondary,
+                                                CellTertiary, CellHold})
         {
             Show(cell(i), true);
         }
@@ -192,127 +182,108 @@ void tsBidirectionalPortProperty::RefreshCells(wxPGProperty* root)
     cell(CellAlias)->SetValue(wxVariant(v.alias));
 }
 
-bool tsBidirectionalPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*)
+void tsBidirectionalPortProperty::TakeCell(const wxString& sub, wxPGProperty* cell)
 {
-    const wxArrayString parts = tsPortGridCells::CellNameParts(cell, GetName());
-    if (parts.empty())
-    {
-        return false;
-    }
-    m_GridChanged = true;
     tsBidirectionalPortSettings& v = m_Value;
-    wxPGProperty* root = cell;
-    if (parts.size() == 1)
+    const int value = tsPortUniverseCells::CellInt(cell);
+    if (sub == "Type")
     {
-        SetFromShortcut(cell->GetValueAsString());
-    }
-    else if (parts.size() == 2)
-    {
-        root = cell->GetParent();
-        const wxString& sub = parts[1];
-        const int value = tsPortUniverseCells::CellInt(cell);
-        if (sub == "Type")
+        v.portType = value;
+        if (v.portType != TypeOutput)
         {
-            v.portType = value;
-            if (v.portType != TypeOutput)
-            {
-                Rdm().SetActive(false);
-            }
-        }
-        else if (sub == "Status LED Mode")
-        {
-            v.led.mode = value;
-        }
-        else if (sub == "Input Mode")
-        {
-            v.input.mode = value;
-        }
-        else if (sub == "Output Mode")
-        {
-            v.mode = value;
-            if (value != Single)
-            {
-                Rdm().SetActive(false);
-            }
-            if (value == OutZero)
-            {
-                v.rate = 30;
-            }
-        }
-        else if (sub == "Serial LED Mode")
-        {
-            v.serialMode = value;
-        }
-        else if (sub == "Rate")
-        {
-            v.rate = value;
-        }
-        else if (sub == "Hold")
-        {
-            v.hold = value;
-        }
-        else if (sub == "RDM Mode")
-        {
-            Rdm().SetMode(value);
-        }
-        else if (sub == "Area ID")
-        {
-            v.areaId = value;
-        }
-        else if (sub == "Serial Protocol")
-        {
-            v.serialProtocol = value;
-        }
-        else if (sub == "Status LED Address")
-        {
-            v.led.address = value;
-        }
-        else if (sub == "Redundant DMX Backup")
-        {
-            v.redundant = cell->GetValue().GetBool();
-        }
-        else if (sub == "Status LED Colour")
-        {
-            wxColour colour;
-            colour << cell->GetValue();
-            if (colour.IsOk())
-            {
-                v.led.colour = colour;
-            }
-        }
-        else if (sub == "Priority")
-        {
-            v.input.priority = std::clamp(value, 0, 255);
-        }
-        else if (sub == "Universe")
-        {
-            UniverseLink().SetFromCell(cell, v.input.number, v.input.type);
-        }
-        else if (sub == "Primary" || sub == "Secondary" || sub == "Tertiary")
-        {
-            const size_t i = sub == "Primary" ? 0 : (sub == "Secondary" ? 1 : 2);
-            UniverseLink().SetFromCell(cell, v.number[i], v.type[i]);
-        }
-        else if (sub == "Resend")
-        {
-            UniverseLink().SetFromCell(cell, v.resendNumber, v.resendType);
-        }
-        else if (sub == "Softpatch")
-        {
-            m_SoftpatchName = cell->GetValueAsString();
-        }
-        else if (sub == "Unicast IP Address")
-        {
-            m_UnicastAddress = cell->GetValueAsString();
-        }
-        else if (sub == "Alias")
-        {
-            v.alias = cell->GetValueAsString();
+            Rdm().SetActive(false);
         }
     }
-    PublishOutputActive();
-    RefreshCells(root);
-    return false;
+    else if (sub == "Status LED Mode")
+    {
+        v.led.mode = value;
+    }
+    else if (sub == "Input Mode")
+    {
+        v.input.mode = value;
+    }
+    else if (sub == "Output Mode")
+    {
+        v.mode = value;
+        if (value != Single)
+        {
+            Rdm().SetActive(false);
+        }
+        if (value == OutZero)
+        {
+            v.rate = 30;
+        }
+    }
+    else if (sub == "Serial LED Mode")
+    {
+        v.serialMode = value;
+    }
+    else if (sub == "Rate")
+    {
+        v.rate = value;
+    }
+    else if (sub == "Hold")
+    {
+        v.hold = value;
+    }
+    else if (sub == "RDM Mode")
+    {
+        Rdm().SetMode(value);
+    }
+    else if (sub == "Area ID")
+    {
+        v.areaId = value;
+    }
+    else if (sub == "Serial Protocol")
+    {
+        v.serialProtocol = value;
+    }
+    else if (sub == "Status LED Address")
+    {
+        v.led.address = value;
+    }
+    else if (sub == "Redundant DMX Backup")
+    {
+        v.redundant = cell->GetValue().GetBool();
+    }
+    else if (sub == "Status LED Colour")
+    {
+        wxColour colour;
+        colour << cell->GetValue();
+        if (colour.IsOk())
+        {
+            v.led.colour = colour;
+        }
+    }
+    else if (sub == "Priority")
+    {
+        v.input.priority = std::clamp(value, 0, 255);
+    }
+    else if (sub == "Universe")
+    {
+        UniverseLink().SetFromCell(cell, v.input.number, v.input.type);
+    }
+    else if (sub == "Primary" || sub == "Secondary" || sub == "Tertiary")
+    {
+        const size_t i = sub == "Primary" ? 0 : (sub == "Secondary" ? 1 : 2);
+        UniverseLink().SetFromCell(cell, v.number[i], v.type[i]);
+    }
+    else if (sub == "Resend")
+    {
+        UniverseLink().SetFromCell(cell, v.resendNumber, v.resendType);
+    }
+    else if (sub == "Softpatch")
+    {
+        m_SoftpatchName = cell->GetValueAsString();
+    }
+    else if (sub == "Unicast IP Address")
+    {
+        m_UnicastAddress = cell->GetValueAsString();
+    }
+    else if (sub == "Alias")
+    {
+        v.alias = cell->GetValueAsString();
+    }
 }
 
 void tsBidirectionalPortProperty::UpdatePGProperty(wxPGProperty* root)
@@ -381,7 +352,7 @@ void tsBidirectionalPortProperty::UpdatePGProperty(wxPGProperty* root)
         {
             return;
         }
-        MarkDifferingOutputCells(root, BidirectionalOutputCellNumbers, v, m_SoftpatchGeneration);
+        MarkDifferingOutputCells(root);
         if (m_OfferRedundantBackup && cell(CellRedundant)->GetValue().GetBool() != v.redundant)
         {
             differ(CellRedundant);

@@ -69,14 +69,9 @@ wxColour ParseColour(const wxString& text)
 }
 } // namespace
 
-void tsBidirectionalPortProperty::SaveToXml(wxXmlNode* parent)
+void tsBidirectionalPortProperty::WriteElement(wxXmlNode* element)
 {
     const tsBidirectionalPortSettings& v = m_Value;
-    auto* element = new wxXmlNode(parent, wxXML_ELEMENT_NODE, ToXmlName(v.portName));
-    if (!v.alias.empty())
-    {
-        element->AddAttribute("Alias", v.alias);
-    }
     auto statusLed = [&]
     {
         if (!m_OfferStatusLed)
@@ -183,28 +178,20 @@ void tsBidirectionalPortProperty::SaveToXml(wxXmlNode* parent)
     }
 }
 
-bool tsBidirectionalPortProperty::ReadXmlAttribute(wxXmlNode* parent)
+void tsBidirectionalPortProperty::ReadElement(wxXmlNode* element)
 {
-    if (parent != nullptr)
-    {
-        if (wxXmlNode* element = FindChild(parent, ToXmlName(m_Value.portName)))
-        {
-            ReadPortElement(element);
-            PublishOutputActive();
-        }
-    }
-    return true;
+    ReadPortElement(element);
+    PublishOutputActive();
 }
 
-bool tsBidirectionalPortProperty::ReadPortElement(wxXmlNode* element)
+void tsBidirectionalPortProperty::ReadPortElement(wxXmlNode* element)
 {
     tsBidirectionalPortSettings& v = m_Value;
-    v.alias = element->GetAttribute("Alias", "");
     const wxString type = element->GetAttribute("Type", "");
     if (type == "Disabled")
     {
         v.portType = TypeDisabled;
-        return true;
+        return;
     }
     if (const wxXmlNode* led = FindChild(element, "StatusLED"))
     {
@@ -229,45 +216,37 @@ bool tsBidirectionalPortProperty::ReadPortElement(wxXmlNode* element)
         if (mode == "Disabled")
         {
             v.input.mode = 0;
-            return true;
+            return;
         }
         if (mode != "Normal" && mode != "Backup")
         {
-            return true;
+            return;
         }
         v.input.mode = mode == "Normal" ? 1 : 2;
         const wxXmlNode* universe = FirstElement(element);
         if (universe == nullptr || universe->GetName() != "InputUniverse")
         {
-            return true;
+            return;
         }
         UniverseLink().Leave(v.input.number, v.input.type);
         tsPortUniverseCells::ReadUniverseElement(universe, v.input.number, v.input.type);
         UniverseLink().Join(v.input.number, v.input.type);
         v.input.priority = Integer(universe, "UniversePriority", "100");
         m_UnicastAddress = universe->GetAttribute("UnicastIP", "0.0.0.0");
-        return true;
+        return;
     }
     if (type == "Output")
     {
-        const wxString modeText = element->GetAttribute("Mode", "");
-        int mode = -1;
-        for (int m = Disabled; m <= Softpatch; ++m)
-        {
-            if (modeText == tsOutputPortProperty::ModeXmlName(m))
-            {
-                mode = m;
-            }
-        }
+        const int mode = tsOutputPortProperty::ModeFromXmlName(element->GetAttribute("Mode", ""));
         v.portType = TypeOutput;
         if (mode == Disabled)
         {
             v.mode = Disabled;
-            return true;
+            return;
         }
         if (mode < 0 || (mode == DualCustom && m_SoftpatchGeneration != 1))
         {
-            return true;
+            return;
         }
         v.mode = mode;
         v.rate = Integer(element, "Rate", "0");
@@ -278,7 +257,7 @@ bool tsBidirectionalPortProperty::ReadPortElement(wxXmlNode* element)
             v.redundant = Integer(element, "RedundantDmxBackup", "0") != 0;
         }
         ReadOutputChildren(element);
-        return true;
+        return;
     }
     if (type == "SerialLED")
     {
@@ -293,7 +272,7 @@ bool tsBidirectionalPortProperty::ReadPortElement(wxXmlNode* element)
             v.serialMode = 1;
         }
         ReadOutputChildren(element);
-        return true;
+        return;
     }
     if (type == "Lumora")
     {
@@ -304,7 +283,6 @@ bool tsBidirectionalPortProperty::ReadPortElement(wxXmlNode* element)
             v.areaId = static_cast<int>(LeadingInteger(group));
         }
     }
-    return true;
 }
 
 void tsBidirectionalPortProperty::ReadOutputChildren(wxXmlNode* element)

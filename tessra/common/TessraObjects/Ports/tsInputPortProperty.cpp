@@ -1,5 +1,7 @@
 #include "TessraObjects/Ports/tsInputPortProperty.h"
 
+#include <iterator>
+
 #include <wx/intl.h>
 #include <wx/xml/xml.h>
 
@@ -10,11 +12,14 @@
 namespace
 {
 constexpr std::uint8_t InputDirection = 1;
+/// The input's child cells (and sub-values), in their order.
+const char* const InputCellNames[] = {"Mode", "Universe", "Priority", "Alias"};
 } // namespace
 
 tsInputPortProperty::tsInputPortProperty()
 {
     m_Kind = InputKind;
+    m_StartsCollapsed = false;
     Rdm().SetMode(-1);
 }
 
@@ -34,28 +39,9 @@ void tsInputPortProperty::Init(kbObjectWithProperties* owner, const wxString& la
     m_Kind = InputKind;
     Rdm().SetMode(-1);
     kbProperty::Init(owner, label, name, flags);
-    m_SubNames.Clear();
-    for (const char* sub : {"Mode", "Universe", "Priority", "Alias"})
-    {
-        m_SubNames.Add(sub);
-    }
+    SetSubNames(static_cast<int>(std::size(InputCellNames)),
+                [](int cell) { return wxString(InputCellNames[cell]); });
     PublishOutputActive();
-}
-
-kbValueCopy* tsInputPortProperty::GetValueCopy()
-{
-    return new kbValueCopyOf<tsInputPortSettings>(m_Value);
-}
-
-void tsInputPortProperty::SetValueFromCopy(const kbValueCopy* copy)
-{
-    if (const auto* own = dynamic_cast<const kbValueCopyOf<tsInputPortSettings>*>(copy))
-    {
-        // The name is the port's own: a copy from another port brings only the settings.
-        const wxString name = m_Value.portName;
-        m_Value = own->value;
-        m_Value.portName = name;
-    }
 }
 
 // Texts
@@ -127,13 +113,8 @@ int tsInputPortProperty::GetUniverseRole(int number, int type) const
 
 // Show file
 
-void tsInputPortProperty::SaveToXml(wxXmlNode* parent)
+void tsInputPortProperty::WriteElement(wxXmlNode* element)
 {
-    auto* element = new wxXmlNode(parent, wxXML_ELEMENT_NODE, ToXmlName(m_Value.portName));
-    if (!m_Value.alias.empty())
-    {
-        element->AddAttribute("Alias", m_Value.alias);
-    }
     if (m_Value.mode == Disabled)
     {
         element->AddAttribute("Mode", "Disabled");
@@ -147,24 +128,17 @@ void tsInputPortProperty::SaveToXml(wxXmlNode* parent)
     }
 }
 
-bool tsInputPortProperty::ReadXmlAttribute(wxXmlNode* parent)
+void tsInputPortProperty::ReadElement(wxXmlNode* element)
 {
-    const wxString name = ToXmlName(m_Value.portName);
-    wxXmlNode* element = tsPortUniverseCells::FindElement(parent, name);
-    if (element == nullptr)
-    {
-        return true;
-    }
-    m_Value.alias = element->GetAttribute("Alias", "");
     const wxString mode = element->GetAttribute("Mode", "");
     if (mode == "Disabled")
     {
         m_Value.mode = Disabled;
-        return true;
+        return;
     }
     if (mode != "Normal" && mode != "Backup")
     {
-        return true;
+        return;
     }
     m_Value.mode = mode == "Normal" ? Normal : Backup;
     wxXmlNode* universe = element->GetChildren();
@@ -174,7 +148,7 @@ bool tsInputPortProperty::ReadXmlAttribute(wxXmlNode* parent)
     }
     if (universe == nullptr || universe->GetName() != "Universe")
     {
-        return true;
+        return;
     }
     UniverseLink().Leave(m_Value.number, m_Value.type);
     m_Value.number = static_cast<int>(LeadingInteger(universe->GetAttribute("UniverseID", "-1")));
@@ -191,7 +165,6 @@ bool tsInputPortProperty::ReadXmlAttribute(wxXmlNode* parent)
             static_cast<int>(LeadingInteger(universe->GetAttribute("UniversePriority")));
     }
     UniverseLink().Join(m_Value.number, m_Value.type);
-    return true;
 }
 
 // Port record

@@ -4,7 +4,7 @@
 // device as a port program record (code 48, 14 bytes, 22 on a generation-3 node). Owned by its
 // node's port list; user-interface thread only.
 #include "Devices/tsPortSettings.h"
-#include "TessraObjects/Ports/tsBasePortProperty.h"
+#include "TessraObjects/Ports/tsPortGridEditor.h"
 
 class wxPGProperty;
 
@@ -19,7 +19,7 @@ struct tsInputPortSettings : tsInputSettings
     bool operator==(const tsInputPortSettings&) const = default;
 };
 
-class tsInputPortProperty : public tsBasePortProperty
+class tsInputPortProperty : public tsPortGridEditor<tsInputPortSettings>
 {
 public:
     enum Mode
@@ -40,18 +40,11 @@ public:
               int nodeGeneration, std::uint32_t flags, int devicePort = -1);
 
     tsInputPortSettings Settings() const { return m_Value; }
-    tsInputPortSettings& EditSettings() { return m_Value; }
     int GetNodeGeneration() const { return m_Value.nodeGeneration; }
 
     // kbProperty
-    wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
-    bool SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous) override;
     void UpdatePGProperty(wxPGProperty* cell) override;
-    void SaveToXml(wxXmlNode* element) override;
-    bool ReadXmlAttribute(wxXmlNode* element) override;
     wxString GetValueText(int flags = 0) const override;
-    kbValueCopy* GetValueCopy() override;
-    void SetValueFromCopy(const kbValueCopy* copy) override;
 
     // tsBasePortProperty
     bool GetConfigDifferences(std::span<const std::uint8_t> block, bool skipRate) override;
@@ -61,13 +54,22 @@ public:
     wxString GetShortcutText() const override;
     void SetFromShortcut(const wxString& text) override;
     int GetUniverseRole(int number, int type) const override;
-    wxString GetAlias() const override { return m_Value.alias; }
 
 private:
-    wxString UniverseName() const;
-    wxString RootLabel() const;
-    /// Shows Mode and Universe, and Priority only for an sACN universe (not when Disabled).
-    void ShowCells(wxPGProperty* root);
+    // tsPortGridEditor
+    wxString RootLabel() const override;
+    /// The cells show the settings as they are made; Disabled hides Universe and Priority.
+    void AppendCells(wxPGProperty* root) override;
+    /// Only a port cell with the input's four children.
+    bool TakesEditsOf(const wxPGProperty* root) const override;
+    /// The Mode and Universe cells follow what was typed.
+    void TakeShortcut(wxPGProperty* cell) override;
+    void TakeCell(const wxString& name, wxPGProperty* cell) override;
+    /// Shows Mode and Universe, and Priority only for an sACN universe (not when Disabled),
+    /// then the port cell's text and label.
+    void ShowCells(wxPGProperty* root) override;
+    void WriteElement(wxXmlNode* element) override;
+    void ReadElement(wxXmlNode* element) override;
 
-    tsInputPortSettings m_Value;
+    wxString UniverseName() const;
 };

@@ -24,9 +24,8 @@ using tsPortGridCells::SelectValue;
 using tsPortGridCells::UniverseHelp;
 } // namespace
 
-wxPGProperty* tsInputPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
+void tsInputPortProperty::AppendCells(wxPGProperty* root)
 {
-    auto* root = new wxStringProperty(RootLabel(), GetName(), GetValueText());
     root->SetHelpString(_("Here you can configure this input port"));
     wxPGChoices modes;
     modes.Add(_("Disabled"), Disabled);
@@ -57,68 +56,51 @@ wxPGProperty* tsInputPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInter
         universe->Hide(true);
         priority->Hide(true);
     }
-    if (page != nullptr)
+}
+
+bool tsInputPortProperty::TakesEditsOf(const wxPGProperty* root) const
+{
+    return root != nullptr && root->GetChildCount() == ChildCount;
+}
+
+void tsInputPortProperty::TakeShortcut(wxPGProperty* cell)
+{
+    SetFromShortcut(cell->GetValueAsString());
+    SelectValue(cell->Item(ModeCell), m_Value.mode);
+    tsPortUniverseCells::SetUniverseCell(cell->Item(UniverseCell), m_Value.number, m_Value.type);
+}
+
+void tsInputPortProperty::TakeCell(const wxString& sub, wxPGProperty* cell)
+{
+    if (sub == "Mode")
     {
-        page->Append(root);
+        m_Value.mode = tsPortUniverseCells::CellInt(cell);
     }
-    m_PGProperty = root;
-    return root;
+    else if (sub == "Universe")
+    {
+        UniverseLink().SetFromCell(cell, m_Value.number, m_Value.type);
+    }
+    else if (sub == "Priority")
+    {
+        m_Value.priority = std::clamp(tsPortUniverseCells::CellInt(cell), 0, 255);
+        cell->SetValue(wxVariant(wxString::Format("%d", m_Value.priority)));
+    }
+    else if (sub == "Alias")
+    {
+        m_Value.alias = cell->GetValueAsString();
+    }
 }
 
 void tsInputPortProperty::ShowCells(wxPGProperty* root)
 {
-    if (root == nullptr || root->GetChildCount() != ChildCount || m_Value.mode == Disabled)
+    if (m_Value.mode != Disabled)
     {
-        return;
+        root->Item(ModeCell)->Hide(false);
+        root->Item(UniverseCell)->Hide(false);
+        root->Item(PriorityCell)->Hide(m_Value.type != 0);
     }
-    root->Item(ModeCell)->Hide(false);
-    root->Item(UniverseCell)->Hide(false);
-    root->Item(PriorityCell)->Hide(m_Value.type != 0);
-}
-
-bool tsInputPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*)
-{
-    const wxArrayString parts = tsPortGridCells::CellNameParts(cell, GetName());
-    if (parts.empty())
-    {
-        return false;
-    }
-    wxPGProperty* root = parts.size() == 1 ? cell : cell->GetParent();
-    if (root == nullptr || root->GetChildCount() != ChildCount)
-    {
-        return false;
-    }
-    if (parts.size() == 1)
-    {
-        SetFromShortcut(cell->GetValueAsString());
-        SelectValue(root->Item(ModeCell), m_Value.mode);
-        tsPortUniverseCells::SetUniverseCell(root->Item(UniverseCell), m_Value.number, m_Value.type);
-    }
-    else if (parts.size() == 2)
-    {
-        const wxString& sub = parts[1];
-        if (sub == "Mode")
-        {
-            m_Value.mode = tsPortUniverseCells::CellInt(cell);
-        }
-        else if (sub == "Universe")
-        {
-            UniverseLink().SetFromCell(cell, m_Value.number, m_Value.type);
-        }
-        else if (sub == "Priority")
-        {
-            m_Value.priority = std::clamp(tsPortUniverseCells::CellInt(cell), 0, 255);
-            cell->SetValue(wxVariant(wxString::Format("%d", m_Value.priority)));
-        }
-        else if (sub == "Alias")
-        {
-            m_Value.alias = cell->GetValueAsString();
-        }
-    }
-    ShowCells(root);
     root->SetValue(wxVariant(GetValueText()));
     root->SetLabel(RootLabel());
-    return false;
 }
 
 void tsInputPortProperty::UpdatePGProperty(wxPGProperty* cell)

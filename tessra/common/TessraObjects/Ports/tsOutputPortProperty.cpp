@@ -59,7 +59,7 @@ int ModeFromLetter(const wxString& letter, int generation, bool allowDualCustom)
 tsOutputPortProperty::tsOutputPortProperty()
 {
     m_Kind = OutputKind;
-    InitSubNames();
+    SetSubNames(CellCount, &CellName);
 }
 
 tsOutputPortProperty::~tsOutputPortProperty()
@@ -83,18 +83,8 @@ void tsOutputPortProperty::Init(kbObjectWithProperties* owner, const wxString& l
     m_SoftpatchName.clear();
     m_SoftpatchGeneration = generation;
     kbProperty::Init(owner, label, name, flags);
-    InitSubNames();
+    SetSubNames(CellCount, &CellName);
     PublishOutputActive();
-}
-
-void tsOutputPortProperty::InitSubNames()
-{
-    m_SubNames.Clear();
-    for (const char* sub : {"Output Mode", "Primary", "Secondary", "Tertiary", "Dual Custom",
-                            "Softpatch", "Rate", "Resend", "Hold", "RDM Mode", "Alias"})
-    {
-        m_SubNames.Add(sub);
-    }
 }
 
 bool tsOutputPortProperty::IsModeOffered(int mode, int generation)
@@ -118,6 +108,18 @@ wxString tsOutputPortProperty::ModeLabel(int mode)
 wxString tsOutputPortProperty::ModeXmlName(int mode)
 {
     return mode >= Disabled && mode <= Softpatch ? ModeXmlNames[mode] : "Disabled";
+}
+
+int tsOutputPortProperty::ModeFromXmlName(const wxString& name)
+{
+    for (int mode = Disabled; mode <= Softpatch; ++mode)
+    {
+        if (name == ModeXmlNames[mode])
+        {
+            return mode;
+        }
+    }
+    return -1;
 }
 
 wxString tsOutputPortProperty::ShortcutLetter(int mode)
@@ -175,14 +177,9 @@ int tsOutputPortProperty::ModeFromDeviceCode(int code)
 
 // Show file
 
-void tsOutputPortProperty::SaveToXml(wxXmlNode* parent)
+void tsOutputPortProperty::WriteElement(wxXmlNode* element)
 {
     const tsOutputPortSettings& v = m_Value;
-    auto* element = new wxXmlNode(parent, wxXML_ELEMENT_NODE, ToXmlName(v.portName));
-    if (!v.alias.empty())
-    {
-        element->AddAttribute("Alias", v.alias);
-    }
     element->AddAttribute("Type", "Output");
     element->AddAttribute("Mode", ModeXmlName(v.mode));
     if (v.mode < Single)
@@ -223,28 +220,13 @@ void tsOutputPortProperty::SaveToXml(wxXmlNode* parent)
     }
 }
 
-bool tsOutputPortProperty::ReadXmlAttribute(wxXmlNode* parent)
+void tsOutputPortProperty::ReadElement(wxXmlNode* element)
 {
-    const wxString name = ToXmlName(m_Value.portName);
-    wxXmlNode* element = tsPortUniverseCells::FindElement(parent, name);
-    if (element == nullptr)
-    {
-        return true;
-    }
     tsOutputPortSettings& v = m_Value;
-    v.alias = element->GetAttribute("Alias", "");
-    const wxString modeText = element->GetAttribute("Mode", "");
-    int mode = -1;
-    for (int m = Disabled; m <= Softpatch; ++m)
-    {
-        if (modeText == ModeXmlNames[m])
-        {
-            mode = m;
-        }
-    }
+    const int mode = ModeFromXmlName(element->GetAttribute("Mode", ""));
     if (mode < 0 || (mode == DualCustom && m_SoftpatchGeneration != 1))
     {
-        return true;
+        return;
     }
     v.mode = mode;
     v.rate = ToInt(element->GetAttribute("Rate", "0"), 0);
@@ -303,7 +285,6 @@ bool tsOutputPortProperty::ReadXmlAttribute(wxXmlNode* parent)
                                                         hasTertiary);
         }
     }
-    return true;
 }
 
 // Port block
@@ -514,6 +495,22 @@ wxString tsOutputPortProperty::UniverseText(int number, int type, bool longName)
     return !text.empty() ? text : tsUniverseAddress::FormatName(type, number);
 }
 
+wxString tsOutputPortProperty::SourcesText(const char* separator, bool longNames) const
+{
+    const tsOutputPortSettings& v = m_Value;
+    wxString text;
+    if (v.mode < Single)
+    {
+        return text;
+    }
+    const int count = v.mode == Single ? 1 : (m_SoftpatchGeneration == 3 ? 3 : 2);
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i)
+    {
+        text += separator + UniverseText(v.number[i], v.type[i], longNames);
+    }
+    return text;
+}
+
 wxString tsOutputPortProperty::ValueText(bool longNames) const
 {
     const tsOutputPortSettings& v = m_Value;
@@ -522,15 +519,7 @@ wxString tsOutputPortProperty::ValueText(bool longNames) const
     {
         return text;
     }
-    text += " | " + UniverseText(v.number[0], v.type[0], longNames);
-    if (v.mode > Single)
-    {
-        text += " | " + UniverseText(v.number[1], v.type[1], longNames);
-        if (m_SoftpatchGeneration == 3)
-        {
-            text += " | " + UniverseText(v.number[2], v.type[2], longNames);
-        }
-    }
+    text += SourcesText(" | ", longNames);
     if (m_SoftpatchGeneration == 3 && v.resendNumber != -1 && v.resendType != -1)
     {
         const wxString resend = longNames ? tsPortUniverseCells::GetUniverseLongName(v.resendNumber, v.resendType)
@@ -554,22 +543,7 @@ wxString tsOutputPortProperty::GetSubValueText(int) const
 
 wxString tsOutputPortProperty::GetShortcutText() const
 {
-    const tsOutputPortSettings& v = m_Value;
-    wxString text = ShortcutLetter(v.mode);
-    if (v.mode < Single)
-    {
-        return text;
-    }
-    text += "," + UniverseText(v.number[0], v.type[0], false);
-    if (v.mode > Single)
-    {
-        text += "," + UniverseText(v.number[1], v.type[1], false);
-        if (m_SoftpatchGeneration == 3)
-        {
-            text += "," + UniverseText(v.number[2], v.type[2], false);
-        }
-    }
-    return text;
+    return ShortcutLetter(m_Value.mode) + SourcesText(",", false);
 }
 
 void tsOutputPortProperty::SetUniverseSlot(int index, const wxString& text)

@@ -18,26 +18,19 @@ struct tsOutputPortSettings : tsOutputSettings
     bool operator==(const tsOutputPortSettings&) const = default;
 };
 
-class tsOutputPortProperty : public tsOutputPortKind<tsOutputPortSettings>
+/// The output cells follow the mode cell.
+class tsOutputPortProperty : public tsOutputPortKind<tsOutputPortSettings, 1>
 {
 public:
     using Mode = tsOutputSettings::Mode;
     using enum tsOutputSettings::Mode;
     static constexpr int BlockBytes = 164;
-    /// Child cells in the order the grid addresses them.
+    /// Child cells in the order the grid addresses them: the mode, the output cells, the
+    /// alias.
     enum Cell
     {
         CellOutputMode = 0,
-        CellPrimary,
-        CellSecondary,
-        CellTertiary,
-        CellDualCustom,
-        CellSoftpatch,
-        CellRate,
-        CellResend,
-        CellHold,
-        CellRdmMode,
-        CellAlias,
+        CellAlias = CellAfterOutputs,
         CellCount,
     };
 
@@ -51,21 +44,17 @@ public:
     static bool IsModeOffered(int mode, int generation);
     static wxString ModeLabel(int mode);
     static wxString ModeXmlName(int mode);
+    /// The mode a show file names; -1 for a name of no mode.
+    static int ModeFromXmlName(const wxString& name);
     /// The block's mode code of a mode, and back (codes above 9 read as Disabled).
     static int ModeToDeviceCode(int mode, int generation);
     static int ModeFromDeviceCode(int code);
     static wxString ShortcutLetter(int mode);
 
     static wxString CellName(int cell);
-    /// Applies the visibility rules and writes every setting into its cell.
-    void UpdateChildCells(wxPGProperty* root);
 
     // kbProperty
-    wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
-    bool SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous) override;
     void UpdatePGProperty(wxPGProperty* cell) override;
-    void SaveToXml(wxXmlNode* element) override;
-    bool ReadXmlAttribute(wxXmlNode* element) override;
     wxString GetValueText(int flags = 0) const override;
     wxString GetSubValueText(int index) const override;
 
@@ -82,10 +71,20 @@ public:
     bool IsOutput() const override { return true; }
 
 private:
-    void InitSubNames();
+    // tsPortGridEditor
+    wxString RootLabel() const override;
+    void AppendCells(wxPGProperty* root) override;
+    /// The port's cell shows the value text even when its children are not the output's.
+    void TakeShortcut(wxPGProperty* cell) override;
+    void TakeCell(const wxString& name, wxPGProperty* cell) override;
+    /// Applies the visibility rules and writes every setting into its cell.
+    void ShowCells(wxPGProperty* root) override;
+    void WriteElement(wxXmlNode* element) override;
+    void ReadElement(wxXmlNode* element) override;
+
     void SetUniverseSlot(int index, const wxString& text);
     wxString UniverseText(int number, int type, bool longName) const;
+    /// The source universes the mode uses, each after the separator.
+    wxString SourcesText(const char* separator, bool longNames) const;
     wxString ValueText(bool longNames) const;
-    wxString RootLabel() const;
-
 };

@@ -17,18 +17,6 @@ const char* const OutputCellNames[] = {"Output Mode", "Primary",   "Secondary", 
                                        "Dual Custom", "Softpatch", "Rate",      "Resend",
                                        "Hold",        "RDM Mode",  "Alias"};
 
-/// The output cells in the kind's cell numbers.
-const OutputCells OutputPortCellNumbers{
-    tsOutputPortProperty::CellPrimary,
-    tsOutputPortProperty::CellSecondary,
-    tsOutputPortProperty::CellTertiary,
-    tsOutputPortProperty::CellDualCustom,
-    tsOutputPortProperty::CellSoftpatch,
-    tsOutputPortProperty::CellRate,
-    tsOutputPortProperty::CellResend,
-    tsOutputPortProperty::CellHold,
-    tsOutputPortProperty::CellRdmMode,
-};
 } // namespace
 
 wxString tsOutputPortProperty::CellName(int cell)
@@ -41,9 +29,8 @@ wxString tsOutputPortProperty::RootLabel() const
     return m_Value.alias.empty() ? m_Value.portName : m_Value.portName + " (" + m_Value.alias + ")";
 }
 
-wxPGProperty* tsOutputPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface* page)
+void tsOutputPortProperty::AppendCells(wxPGProperty* root)
 {
-    auto* root = new wxStringProperty(RootLabel(), GetName(), GetValueText());
     root->SetHelpString(_("Here you can configure this output port"));
     const CellAppender cells(
         root, [](int cell) { return wxGetTranslation(CellName(cell)); }, &CellName);
@@ -57,16 +44,12 @@ wxPGProperty* tsOutputPortProperty::AddPropertyToPropertyGrid(wxPropertyGridInte
         }
     }
     cells.Choice(CellOutputMode, modes, "Set the output mode");
-    AppendOutputCells(cells, this, OutputPortCellNumbers);
+    AppendOutputCells(cells);
     cells.Child(new wxStringProperty(cells.Label(CellAlias), CellName(CellAlias)), nullptr);
-
-    UpdateChildCells(root);
-    AppendCollapsed(page, root);
-    m_PGProperty = root;
-    return root;
+    ShowCells(root);
 }
 
-void tsOutputPortProperty::UpdateChildCells(wxPGProperty* root)
+void tsOutputPortProperty::ShowCells(wxPGProperty* root)
 {
     const tsOutputPortSettings& v = m_Value;
     if (!ShowOnlyCells(root, CellCount, {CellOutputMode, CellAlias}))
@@ -104,26 +87,15 @@ void tsOutputPortProperty::UpdateChildCells(wxPGProperty* root)
     cell(CellSoftpatch)->SetValue(wxVariant(m_SoftpatchName));
 }
 
-bool tsOutputPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*)
+void tsOutputPortProperty::TakeShortcut(wxPGProperty* cell)
 {
-    const wxArrayString parts = tsPortGridCells::CellNameParts(cell, GetName());
-    if (parts.empty())
-    {
-        return false;
-    }
+    SetFromShortcut(cell->GetValueAsString());
+    cell->SetValue(wxVariant(GetValueText()));
+}
+
+void tsOutputPortProperty::TakeCell(const wxString& sub, wxPGProperty* cell)
+{
     tsOutputPortSettings& v = m_Value;
-    if (parts.size() == 1)
-    {
-        SetFromShortcut(cell->GetValueAsString());
-        UpdateChildCells(cell);
-        cell->SetValue(wxVariant(GetValueText()));
-        return false;
-    }
-    if (parts.size() != 2)
-    {
-        return false;
-    }
-    const wxString& sub = parts[1];
     if (sub == "Output Mode")
     {
         v.mode = tsPortUniverseCells::CellInt(cell);
@@ -159,8 +131,6 @@ bool tsOutputPortProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty
     {
         v.alias = cell->GetValueAsString();
     }
-    UpdateChildCells(cell->GetParent());
-    return false;
 }
 
 void tsOutputPortProperty::UpdatePGProperty(wxPGProperty* root)
@@ -182,5 +152,5 @@ void tsOutputPortProperty::UpdatePGProperty(wxPGProperty* root)
         }
         return;
     }
-    MarkDifferingOutputCells(root, OutputPortCellNumbers, v, m_SoftpatchGeneration);
+    MarkDifferingOutputCells(root);
 }

@@ -12,6 +12,8 @@ namespace
 constexpr int ChoiceSacn = 768;
 constexpr int ChoiceArtNet = 512;
 constexpr int ChoiceVeldcast = 256;
+/// The show file's names of the universe types 0-2.
+const char* const UniverseTypeNames[] = {"sACN", "Art-Net", "Veldcast"};
 } // namespace
 
 int tsPortUniverseCells::UniverseChoiceValue(int number, int type)
@@ -55,30 +57,18 @@ bool tsPortUniverseCells::ReadUniverseChoice(int value, int& number, int& type)
 
 wxString tsPortUniverseCells::TypeName(int type)
 {
-    switch (type)
-    {
-    case 0:
-        return "sACN";
-    case 2:
-        return "Veldcast";
-    default:
-        return "Art-Net";
-    }
+    // An unknown type is written as Art-Net.
+    return UniverseTypeNames[type == 0 || type == 2 ? type : 1];
 }
 
 int tsPortUniverseCells::TypeFromName(const wxString& name)
 {
-    if (name == "sACN")
+    for (int type = 0; type < 3; ++type)
     {
-        return 0;
-    }
-    if (name == "Art-Net")
-    {
-        return 1;
-    }
-    if (name == "Veldcast")
-    {
-        return 2;
+        if (name == UniverseTypeNames[type])
+        {
+            return type;
+        }
     }
     return -1;
 }
