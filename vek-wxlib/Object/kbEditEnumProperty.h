@@ -15,6 +15,13 @@ public:
     {
         Init(owner, label, name, flags, choices, index);
     }
+    /// Made as InitShared makes it, in one step (objects made by the thousand).
+    kbEditEnumProperty(kbSharedChoicesTag, kbObjectWithProperties* owner, const wxString& label,
+                       const wxString& name, std::uint32_t flags, const wxPGChoices& choices,
+                       int index)
+    {
+        InitShared(owner, label, name, flags, choices, index);
+    }
     /// index selects the starting choice (-1: none, value 0).
     void Init(kbObjectWithProperties* owner, const wxString& label, const wxString& name,
               std::uint32_t flags, const wxPGChoices& choices, int index);

@@ -5,6 +5,13 @@
 
 #include "Object/kbProperty.h"
 
+/// Selects the constructors that share a fixed choice list (as InitShared does).
+struct kbSharedChoicesTag
+{
+    explicit kbSharedChoicesTag() = default;
+};
+inline constexpr kbSharedChoicesTag kbSharedChoices{};
+
 struct kbChoiceValue
 {
     int value = 0;
@@ -21,6 +28,13 @@ public:
     {
         Init(owner, label, name, flags, choices, value);
     }
+    /// Made as InitShared makes it, in one step (objects made by the thousand).
+    kbEnumProperty(kbSharedChoicesTag, kbObjectWithProperties* owner, const wxString& label,
+                   const wxString& name, std::uint32_t flags, const wxPGChoices& choices,
+                   int value)
+    {
+        InitShared(owner, label, name, flags, choices, value);
+    }
     void Init(kbObjectWithProperties* owner, const wxString& label, const wxString& name,
               std::uint32_t flags, const wxPGChoices& choices, int value);
     /// As Init, sharing the entries of choices, a list that never changes (one for every
@@ -34,6 +48,9 @@ public:
     /// For a change of the entries: this property's own list from then on.
     wxPGChoices& GetChoices() { return MakeChoicesOwn(); }
     const wxPGChoices& GetChoices() const { return m_Choices; }
+    /// Takes the entries of choices, shared until either side changes them (what assigning
+    /// to GetChoices() gives, without first copying the entries it replaces).
+    void ShareChoices(const wxPGChoices& choices) { m_Choices = choices; }
 
     wxPGProperty* AddPropertyToPropertyGrid(wxPropertyGridInterface* page) override;
     void UpdatePGProperty(wxPGProperty* cell) override;

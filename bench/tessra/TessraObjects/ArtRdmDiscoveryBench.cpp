@@ -9,8 +9,10 @@
 // datagram; target: at most 50 ms), tables_ms, the share of the tables (the devices made),
 // and responders_ms, what making the responders' answers costs. The timed discovery takes
 // the answers a first discovery recorded, each handed out only for the very request that
-// asked for it: what is timed is the station's work, not the fake network's. unscripted
-// counts the requests the recording did not foresee, answered within the timed run (0).
+// asked for it: what is timed is the station's work, not the fake network's. What is left of
+// the network's part, finding the recorded answer for each request sent (network_ms), is
+// timed around each send and taken out of discovery_ms and the slices. unscripted counts the
+// requests the recording did not foresee, answered within the timed run (0).
 // decode_ms is one pass over the datagrams after the discovery, as the station meets each
 // once; decode_warm_ms, the fastest of three more passes, shows how much of it is the cache.
 #include <algorithm>
@@ -83,30 +85,9 @@ struct DiscoveryRig
         tsNetworkItem::Services().sendArtNet =
             [this](std::span<const std::uint8_t> datagram, const wxString& address)
         {
-            if (sent != nullptr)
-            {
-                sent->push_back({Bytes(datagram.begin(), datagram.end()), address});
-            }
-            std::optional<Datagram> answer;
-            if (script != nullptr && next < script->size() &&
-                std::ranges::equal((*script)[next].request.datagram, datagram) &&
-                (*script)[next].request.address == address)
-            {
-                answer = std::move((*script)[next++].answer);
-            }
-            else
-            {
-                if (script != nullptr)
-                {
-                    ++unscripted;
-                }
-                answer = Respond(datagram, address);
-            }
-            if (answer)
-            {
-                ++requests;
-                arriving.push_back(std::move(*answer));
-            }
+            const auto start = Clock::now();
+            Answer(datagram, address);
+            network += Clock::now() - start;
             return true;
         };
         tsRdmDeviceHooks::Get().deviceFound = [this](tsRdmDevice&) { ++found; };
@@ -140,6 +121,35 @@ struct DiscoveryRig
         rdm_bench::TearDown();
     }
 
+    /// The network's side of a send: the recorded answer (or a fresh one) queued to arrive.
+    void Answer(std::span<const std::uint8_t> datagram, const wxString& address)
+    {
+        if (sent != nullptr)
+        {
+            sent->push_back({Bytes(datagram.begin(), datagram.end()), address});
+        }
+        std::optional<Datagram> answer;
+        if (script != nullptr && next < script->size() &&
+            std::ranges::equal((*script)[next].request.datagram, datagram) &&
+            (*script)[next].request.address == address)
+        {
+            answer = std::move((*script)[next++].answer);
+        }
+        else
+        {
+            if (script != nullptr)
+            {
+                ++unscripted;
+            }
+            answer = Respond(datagram, address);
+        }
+        if (answer)
+        {
+            ++requests;
+            arriving.push_back(std::move(*answer));
+        }
+    }
+
     bool AllRead()
     {
         if (found < Nodes * PerNode || !arriving.empty())
@@ -152,11 +162,13 @@ struct DiscoveryRig
         });
     }
 
+    /// One stretch of the interface thread's work, without the network's part of it.
     template <typename Work> void Slice(Work&& work)
     {
         const auto start = Clock::now();
+        const Clock::duration before = network;
         work();
-        longest = std::max(longest, Clock::now() - start);
+        longest = std::max(longest, Clock::now() - start - (network - before));
     }
 
     /// Discovery until every device read its parameters; false when it did not end.
@@ -171,7 +183,7 @@ struct DiscoveryRig
                 handled->push_back(table);
             }
         }
-        tablesTime = Clock::now() - start;
+        tablesTime = Clock::now() - start - network;
         for (int tick = 0; tick < 20000; ++tick)
         {
             Slice(
@@ -217,6 +229,8 @@ struct DiscoveryRig
     int ticks = 0;
     Clock::duration longest{};
     Clock::duration tablesTime{};
+    /// Time spent in the network's side of the sends (Answer).
+    Clock::duration network{};
 };
 
 /// The responders' answers to a discovery's requests, in their order, and what making them
@@ -263,6 +277,7 @@ void BM_ArtRdmDiscoveryToFullList(benchmark::State& state)
     double decode = 0;
     double decodeWarm = 0;
     double respond = 0;
+    double network = 0;
     double longest = 0;
     double tables = 0;
     int requests = 0;
@@ -290,7 +305,9 @@ void BM_ArtRdmDiscoveryToFullList(benchmark::State& state)
         state.ResumeTiming();
         const auto start = Clock::now();
         const bool ended = rig->Run(nullptr);
-        const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        // The network's part is taken out: the answers' search stands for the devices.
+        const double ms =
+            std::chrono::duration<double, std::milli>(Clock::now() - start - rig->network).count();
         state.PauseTiming();
         if (!ended)
         {
@@ -305,6 +322,7 @@ void BM_ArtRdmDiscoveryToFullList(benchmark::State& state)
         longest = std::max(longest,
                            std::chrono::duration<double, std::milli>(rig->longest).count());
         tables += std::chrono::duration<double, std::milli>(rig->tablesTime).count();
+        network += std::chrono::duration<double, std::milli>(rig->network).count();
         requests = rig->requests;
         ticks = rig->ticks;
         delete rig;
@@ -316,6 +334,7 @@ void BM_ArtRdmDiscoveryToFullList(benchmark::State& state)
     state.counters["decode_warm_ms"] = decodeWarm / runs;
     state.counters["ratio_to_decode"] = decode > 0 ? discovery / decode : 0;
     state.counters["responders_ms"] = respond / runs;
+    state.counters["network_ms"] = network / runs;
     state.counters["longest_slice_ms"] = longest;
     state.counters["tables_ms"] = tables / runs;
     state.counters["requests"] = requests;

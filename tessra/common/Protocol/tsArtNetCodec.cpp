@@ -202,6 +202,8 @@ std::vector<std::uint8_t> tsArtNetCodec::BuildArtRdm(std::uint16_t portAddress,
                                                      std::span<const std::uint8_t> frame)
 {
     std::vector<std::uint8_t> out;
+    // One allocation: every RDM request through a node is built here.
+    out.reserve(RdmDataOffset + frame.size());
     PutHeader(out, OpRdm);
     out.resize(RdmDataOffset, 0);
     out[12] = RdmVersion;

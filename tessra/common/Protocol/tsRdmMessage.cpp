@@ -191,6 +191,8 @@ std::vector<std::uint8_t> FrameRdmRequest(const tsRdmRequest& request)
     const std::size_t length = std::clamp<std::size_t>(request[tsRdm::OffsetLength],
                                                        tsRdm::MinimumLength, tsRdm::MessageBytes);
     std::vector<std::uint8_t> frame;
+    // One allocation: every request sent is framed here.
+    frame.reserve(length + 2);
     frame.push_back(tsRdm::StartCode);
     frame.insert(frame.end(), request.begin(), request.begin() + static_cast<std::ptrdiff_t>(length - 1));
     const std::uint16_t checksum = RdmChecksum(frame);

@@ -218,26 +218,22 @@ RdmDeviceSlots& DeviceSlots()
 // At namespace scope: asked for some sixty times per device made, with no guard to test.
 const wxString kRdmNoText;
 
-/// The shown name of a product category, made once (per thread, so no lock): every device
-/// of a type takes the same one when its type is applied, thousands in one tick after a
-/// discovery.
-const wxString& RdmCategoryText(std::uint16_t category)
+/// A property's label: none for a device that takes the recorded texts.
+const wxString& RdmLabel(bool laid, const wxString RdmDeviceTexts::* text)
 {
-    thread_local std::unordered_map<std::uint16_t, wxString> names;
-    auto it = names.find(category);
-    if (it == names.end())
-    {
-        it = names.emplace(category, GetRdmProductCategoryName(category)).first;
-    }
-    return it->second;
+    return laid ? kRdmNoText : RdmTexts().*text;
 }
+
 } // namespace
 
 void tsRdmSensorReadings::SetNames(const wxArrayString& names)
 {
     for (std::size_t i = 0; i < m_Sensors.size() && i < names.size(); ++i)
     {
-        m_Sensors[i].name = names[i];
+        if (m_Sensors[i].name != names[i])
+        {
+            m_Sensors[i].name = names[i];
+        }
     }
 }
 
@@ -294,91 +290,95 @@ std::vector<std::uint8_t> ToUtf8(const wxString& text)
     return std::vector<std::uint8_t>(bytes, bytes + utf8.length());
 }
 
-tsRdmDevice::tsRdmDevice()
+tsRdmDevice::tsRdmDevice() : tsRdmDevice(GetPropertyLayout().IsRecorded()) {}
+
+// Each property is made once, with its texts and first value: a discovery makes thousands of
+// devices. The first device names its properties; every later one takes the texts and ids it
+// recorded (so their labels stay empty here).
+tsRdmDevice::tsRdmDevice(bool laid)
+    : m_Generic(this, RdmLabel(laid, &RdmDeviceTexts::generic)),
+      m_UidText(this, RdmLabel(laid, &RdmDeviceTexts::uid), kRdmNoText,
+                kbPROP_DISABLED | kbPROP_COLUMN, kRdmNoText),
+      m_Manufacturer(this, RdmLabel(laid, &RdmDeviceTexts::manufacturer), kRdmNoText,
+                     kbPROP_DISABLED | kbPROP_COLUMN, RdmTexts().notAvailable),
+      m_Type(this, RdmLabel(laid, &RdmDeviceTexts::type), kRdmNoText,
+             kbPROP_DISABLED | kbPROP_COLUMN, RdmTexts().notAvailable),
+      m_DeviceModelIdText(this, RdmLabel(laid, &RdmDeviceTexts::deviceModelId), kRdmNoText,
+                          kbPROP_DISABLED, RdmTexts().notAvailable),
+      m_Label(this, RdmLabel(laid, &RdmDeviceTexts::label), kRdmNoText,
+              kbPROP_DISABLED | kbPROP_COLUMN | kbPROP_TELL_OWNER, RdmTexts().notAvailable),
+      m_Note(this, RdmLabel(laid, &RdmDeviceTexts::note), kRdmNoText, kbPROP_TELL_OWNER,
+             kRdmNoText),
+      m_Version(this, RdmLabel(laid, &RdmDeviceTexts::version), kRdmNoText,
+                kbPROP_DISABLED | kbPROP_COLUMN, RdmTexts().notAvailable),
+      m_ProductCategoryText(this, RdmLabel(laid, &RdmDeviceTexts::productCategory), kRdmNoText,
+                            kbPROP_DISABLED | kbPROP_COLUMN, RdmTexts().notAvailable),
+      m_Description(this, RdmLabel(laid, &RdmDeviceTexts::description), kRdmNoText, kbPROP_DISABLED,
+                    RdmTexts().elementName),
+      m_SubdeviceCount(this, RdmLabel(laid, &RdmDeviceTexts::subdeviceCount), kRdmNoText,
+                       kbPROP_DISABLED | kbPROP_HIDDEN, 0),
+      m_IsSubDeviceProperty(this, RdmLabel(laid, &RdmDeviceTexts::isSubDevice), kRdmNoText,
+                            kbPROP_DISABLED | kbPROP_HIDDEN, false),
+      m_IpAddress(this, RdmLabel(laid, &RdmDeviceTexts::ipAddress), kRdmNoText,
+                  kbPROP_DISABLED | kbPROP_HIDDEN, kRdmNoText),
+      m_Status(kbSharedChoices, this, RdmLabel(laid, &RdmDeviceTexts::status), kRdmNoText,
+               kbPROP_DISABLED | kbPROP_NO_XML | kbPROP_COLUMN, RdmDeviceChoiceLists().status, 0),
+      m_Info(this, RdmLabel(laid, &RdmDeviceTexts::info)),
+      m_NodeName(this, RdmLabel(laid, &RdmDeviceTexts::node), kRdmNoText,
+                 kbPROP_DISABLED | kbPROP_COLUMN, kRdmNoText),
+      m_PortLabel(this, RdmLabel(laid, &RdmDeviceTexts::port), kRdmNoText,
+                  kbPROP_HIDDEN | kbPROP_COLUMN, kRdmNoText),
+      m_Address(this, RdmLabel(laid, &RdmDeviceTexts::address), kRdmNoText,
+                kbPROP_DISABLED | kbPROP_COLUMN | kbPROP_TELL_OWNER, 1),
+      m_DmxBlockAddress(this, RdmLabel(laid, &RdmDeviceTexts::dmxBlockAddress), kRdmNoText,
+                        kbPROP_HIDDEN | kbPROP_TELL_OWNER, 0),
+      m_DmxBlockFootprint(this, RdmLabel(laid, &RdmDeviceTexts::dmxBlockFootprint), kRdmNoText,
+                          kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER, 0),
+      m_Mode(kbSharedChoices, this, RdmLabel(laid, &RdmDeviceTexts::mode), kRdmNoText,
+             kbPROP_DISABLED | kbPROP_COLUMN | kbPROP_TELL_OWNER,
+             RdmDeviceChoiceLists().notAvailable, 0),
+      m_FootprintProperty(this, RdmLabel(laid, &RdmDeviceTexts::footprint), kRdmNoText,
+                          kbPROP_DISABLED, 1),
+      m_SensorsProperty(this, RdmLabel(laid, &RdmDeviceTexts::sensors),
+                        kbPROP_DISABLED | kbPROP_COLUMN),
+      m_PowerOnSelfTest(this, RdmLabel(laid, &RdmDeviceTexts::powerOnSelfTest), kRdmNoText,
+                        kbPROP_HIDDEN | kbPROP_TELL_OWNER, false),
+      m_LastStatusMessage(this, RdmLabel(laid, &RdmDeviceTexts::lastStatusMessage), kRdmNoText,
+                          kbPROP_DISABLED | kbPROP_COLUMN, kRdmNoText),
+      m_FixtureId(this, RdmLabel(laid, &RdmDeviceTexts::fixtureId), kRdmNoText,
+                  kbPROP_COLUMN | kbPROP_TELL_OWNER, 0),
+      m_IdentifyMode(kbSharedChoices, this, RdmLabel(laid, &RdmDeviceTexts::identifyMode),
+                     kRdmNoText, kbPROP_HIDDEN | kbPROP_TELL_OWNER, RdmDeviceChoiceLists().identify,
+                     0),
+      m_Configuration(this, RdmLabel(laid, &RdmDeviceTexts::configuration)),
+      m_PanInvertProperty(this, RdmLabel(laid, &RdmDeviceTexts::panInvert), kRdmNoText,
+                          kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER, false),
+      m_TiltInvertProperty(this, RdmLabel(laid, &RdmDeviceTexts::tiltInvert), kRdmNoText,
+                           kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER, false),
+      m_PanTiltSwapProperty(this, RdmLabel(laid, &RdmDeviceTexts::panTiltSwap), kRdmNoText,
+                            kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER, false),
+      m_DimmerCurve(kbSharedChoices, this, RdmLabel(laid, &RdmDeviceTexts::dimmerCurve), kRdmNoText,
+                    kbPROP_HIDDEN | kbPROP_TELL_OWNER, RdmDeviceChoiceLists().notAvailable, 0),
+      m_Display(this, RdmLabel(laid, &RdmDeviceTexts::display)),
+      m_DisplayInvertProperty(kbSharedChoices, this, RdmLabel(laid, &RdmDeviceTexts::displayInvert),
+                              kRdmNoText, kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER,
+                              RdmDeviceChoiceLists().displayInvert, 0),
+      m_DisplayLevelProperty(kbSharedChoices, this, RdmLabel(laid, &RdmDeviceTexts::displayLevel),
+                             kRdmNoText, kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER,
+                             RdmDeviceChoiceLists().displayLevel, 0),
+      m_Lamp(this, RdmLabel(laid, &RdmDeviceTexts::lamp)),
+      m_LampStateProperty(kbSharedChoices, this, RdmLabel(laid, &RdmDeviceTexts::lampState),
+                          kRdmNoText, kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER,
+                          RdmDeviceChoiceLists().lampState, 0),
+      m_LampOnModeProperty(kbSharedChoices, this, RdmLabel(laid, &RdmDeviceTexts::lampOnMode),
+                           kRdmNoText, kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER,
+                           RdmDeviceChoiceLists().lampOnMode, 0)
 {
-    // The first device names and adds its properties one by one; every later one takes the
-    // texts and ids it recorded (a discovery makes thousands), so their labels stay empty here.
-    kbPropertyLayout& layout = GetPropertyLayout();
-    const bool laid = layout.IsRecorded();
-    const RdmDeviceTexts& t = RdmTexts();
-    const RdmDeviceChoices& c = RdmDeviceChoiceLists();
-    const auto label = [laid](const wxString& text) -> const wxString&
-    { return laid ? kRdmNoText : text; };
-    SetElementName(t.elementXmlName);
+    SetElementName(RdmTexts().elementXmlName);
     SetUndoController(nullptr);
-
-    m_Generic.Init(this, label(t.generic));
-    m_UidText.Init(this, label(t.uid), kRdmNoText, kbPROP_DISABLED | kbPROP_COLUMN, kRdmNoText);
-    m_Manufacturer.Init(this, label(t.manufacturer), kRdmNoText, kbPROP_DISABLED | kbPROP_COLUMN,
-                        t.notAvailable);
-    m_Type.Init(this, label(t.type), kRdmNoText, kbPROP_DISABLED | kbPROP_COLUMN, t.notAvailable);
-    m_DeviceModelIdText.Init(this, label(t.deviceModelId), kRdmNoText, kbPROP_DISABLED,
-                             t.notAvailable);
-    m_Label.Init(this, label(t.label), kRdmNoText,
-                 kbPROP_DISABLED | kbPROP_COLUMN | kbPROP_TELL_OWNER, t.notAvailable);
-    m_Note.Init(this, label(t.note), kRdmNoText, kbPROP_TELL_OWNER, kRdmNoText);
-    m_Version.Init(this, label(t.version), kRdmNoText, kbPROP_DISABLED | kbPROP_COLUMN,
-                   t.notAvailable);
-    m_ProductCategoryText.Init(this, label(t.productCategory), kRdmNoText,
-                               kbPROP_DISABLED | kbPROP_COLUMN, t.notAvailable);
-    m_Description.Init(this, label(t.description), kRdmNoText, kbPROP_DISABLED, t.elementName);
-    m_SubdeviceCount.Init(this, label(t.subdeviceCount), kRdmNoText,
-                          kbPROP_DISABLED | kbPROP_HIDDEN, 0);
-    m_IsSubDeviceProperty.Init(this, label(t.isSubDevice), kRdmNoText,
-                               kbPROP_DISABLED | kbPROP_HIDDEN, false);
-    m_IpAddress.Init(this, label(t.ipAddress), kRdmNoText, kbPROP_DISABLED | kbPROP_HIDDEN,
-                     kRdmNoText);
-    m_Status.InitShared(this, label(t.status), kRdmNoText,
-                        kbPROP_DISABLED | kbPROP_NO_XML | kbPROP_COLUMN, c.status, 0);
-
-    m_Info.Init(this, label(t.info));
-    m_NodeName.Init(this, label(t.node), kRdmNoText, kbPROP_DISABLED | kbPROP_COLUMN, kRdmNoText);
-    m_PortLabel.Init(this, label(t.port), kRdmNoText, kbPROP_HIDDEN | kbPROP_COLUMN, kRdmNoText);
-    m_Address.Init(this, label(t.address), kRdmNoText,
-                   kbPROP_DISABLED | kbPROP_COLUMN | kbPROP_TELL_OWNER, 1);
     m_Address.SetRange(0, 512);
-    m_DmxBlockAddress.Init(this, label(t.dmxBlockAddress), kRdmNoText,
-                           kbPROP_HIDDEN | kbPROP_TELL_OWNER, 0);
-    m_DmxBlockFootprint.Init(this, label(t.dmxBlockFootprint), kRdmNoText,
-                             kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER, 0);
-    m_Mode.InitShared(this, label(t.mode), kRdmNoText,
-                      kbPROP_DISABLED | kbPROP_COLUMN | kbPROP_TELL_OWNER, c.notAvailable, 0);
-    m_FootprintProperty.Init(this, label(t.footprint), kRdmNoText, kbPROP_DISABLED, 1);
-    m_SensorsProperty.Init(this, label(t.sensors), kbPROP_DISABLED | kbPROP_COLUMN);
-    m_PowerOnSelfTest.Init(this, label(t.powerOnSelfTest), kRdmNoText,
-                           kbPROP_HIDDEN | kbPROP_TELL_OWNER, false);
-    m_LastStatusMessage.Init(this, label(t.lastStatusMessage), kRdmNoText,
-                             kbPROP_DISABLED | kbPROP_COLUMN, kRdmNoText);
-    m_FixtureId.Init(this, label(t.fixtureId), kRdmNoText, kbPROP_COLUMN | kbPROP_TELL_OWNER, 0);
-    m_IdentifyMode.InitShared(this, label(t.identifyMode), kRdmNoText,
-                              kbPROP_HIDDEN | kbPROP_TELL_OWNER, c.identify, 0);
-
-    m_Configuration.Init(this, label(t.configuration));
-    m_PanInvertProperty.Init(this, label(t.panInvert), kRdmNoText,
-                             kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER, false);
-    m_TiltInvertProperty.Init(this, label(t.tiltInvert), kRdmNoText,
-                              kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER, false);
-    m_PanTiltSwapProperty.Init(this, label(t.panTiltSwap), kRdmNoText,
-                               kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER, false);
-    m_DimmerCurve.InitShared(this, label(t.dimmerCurve), kRdmNoText,
-                             kbPROP_HIDDEN | kbPROP_TELL_OWNER, c.notAvailable, 0);
-
-    m_Display.Init(this, label(t.display));
-    m_DisplayInvertProperty.InitShared(this, label(t.displayInvert), kRdmNoText,
-                                       kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER,
-                                       c.displayInvert, 0);
-    m_DisplayLevelProperty.InitShared(this, label(t.displayLevel), kRdmNoText,
-                                      kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER,
-                                      c.displayLevel, 0);
     m_DisplayLevelProperty.SetRange(0, 255);
-
-    m_Lamp.Init(this, label(t.lamp));
-    m_LampStateProperty.InitShared(this, label(t.lampState), kRdmNoText,
-                                   kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER, c.lampState,
-                                   0);
-    m_LampOnModeProperty.InitShared(this, label(t.lampOnMode), kRdmNoText,
-                                    kbPROP_DISABLED | kbPROP_HIDDEN | kbPROP_TELL_OWNER,
-                                    c.lampOnMode, 0);
+    kbPropertyLayout& layout = GetPropertyLayout();
 
     // In the order they are shown.
     const std::initializer_list<kbProperty*> properties = {&m_Generic,
@@ -617,7 +617,7 @@ std::size_t tsRdmDevice::GetQueuedCount() const
 std::vector<tsRdmDevice::Request> tsRdmDevice::GetQueuedRequests() const
 {
     const std::lock_guard<std::mutex> lock(m_Lock);
-    return std::vector<Request>(m_Requests.begin(), m_Requests.end());
+    return m_Requests.ToVector();
 }
 
 int tsRdmDevice::GetRequestState() const
@@ -673,17 +673,47 @@ void tsRdmDevice::QueueCommand(std::uint8_t commandClass, std::uint16_t pid,
     {
         return;
     }
-    Request request{};
     const std::span<const std::uint8_t> bytes(data, data != nullptr ? length : 0);
-    if (!BuildRdmRequest(request, m_Uid, static_cast<std::uint16_t>(m_SubDeviceNumber),
-                         commandClass, pid, bytes))
+    const auto build = [&](Request& request)
+    {
+        return BuildRdmRequest(request, m_Uid, static_cast<std::uint16_t>(m_SubDeviceNumber),
+                               commandClass, pid, bytes);
+    };
+    bool built = false;
+    bool full = false;
+    {
+        // Made in its place in the queue: no copy of the message on the way.
+        const std::lock_guard<std::mutex> lock(m_Lock);
+        full = m_Requests.size() >= RdmMaxQueuedRequests;
+        if (!full)
+        {
+            built = build(m_Requests.PushBack());
+            if (built)
+            {
+                m_QueuedCount.store(m_Requests.size());
+            }
+            else
+            {
+                m_Requests.PopBack();
+            }
+        }
+    }
+    if (full)
+    {
+        Request request{};
+        built = build(request);
+        if (built)
+        {
+            DebugPrint("tsRdmDevice: request queue full\n");
+            return;
+        }
+    }
+    if (!built)
     {
         Log(wxString::Format("RDM Device %s: request %04X with %u data bytes refused",
                              GetUidText(), pid, static_cast<unsigned>(length)),
             false);
-        return;
     }
-    QueueRequest(request);
 }
 
 void tsRdmDevice::SendGetCommand(std::uint16_t pid, const std::uint8_t* data, std::size_t length)
@@ -1243,11 +1273,11 @@ void tsRdmDevice::ApplyDeviceType()
     m_Manufacturer.SetValue(type.m_ManufacturerLabel);
     if (type.m_PersonalityChoices.GetCount() != 0)
     {
-        m_Mode.GetChoices() = type.m_PersonalityChoices;
+        m_Mode.ShareChoices(type.m_PersonalityChoices);
     }
     if (type.m_CurveChoices.GetCount() != 0)
     {
-        m_DimmerCurve.GetChoices() = type.m_CurveChoices;
+        m_DimmerCurve.ShareChoices(type.m_CurveChoices);
     }
     bool known = false;
     for (unsigned i = 0; i < type.m_PersonalityChoices.GetCount(); ++i)
@@ -1265,9 +1295,9 @@ void tsRdmDevice::ApplyDeviceType()
     }
     m_Type.SetValue(type.m_ModelDescription);
     m_Version.SetValue(type.m_SoftwareVersionLabel);
-    m_ProductCategoryText.SetValue(RdmCategoryText(type.m_ProductCategory));
-    const wxArrayString sensorNames = type.GetSensorNames();
-    m_Sensors.SetNames(sensorNames);
+    m_ProductCategoryText.SetValue(GetRdmProductCategoryNameOnce(type.m_ProductCategory));
+    const kbSubNames& sensorNames = type.GetSensorNameList();
+    m_Sensors.SetNames(sensorNames.Get());
     m_SensorsProperty.SetNames(sensorNames);
     ShowSensors();
     m_ManufacturerSpecificValues.assign(type.m_ManufacturerSpecificPids.size(), wxS("-"));
@@ -1278,7 +1308,7 @@ void tsRdmDevice::ShowSensors()
 {
     if (m_SensorsProperty.GetValueCount() != m_Sensors.GetCount())
     {
-        const wxArrayString names = m_SensorsProperty.GetSubNames();
+        const kbSubNames names = m_SensorsProperty.GetSubNameList();
         m_SensorsProperty.Clear();
         for (std::size_t i = 0; i < m_Sensors.GetCount(); ++i)
         {

@@ -13,7 +13,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <new>
@@ -31,6 +30,7 @@
 #include "Devices/tsPortRdmTurn.h"
 #include "Protocol/tsRdmMessage.h"
 #include "Protocol/tsRdmParameterCodec.h"
+#include "TessraObjects/Rdm/tsRdmRequestQueue.h"
 #include "TessraObjects/Rdm/tsSensorProperty.h"
 
 class kbPropertyLayout;
@@ -70,6 +70,7 @@ public:
     void AddSensor(const wxString& name, int reading) { m_Sensors.push_back({name, reading}); }
     /// Renames the sensors in order; names past the count are ignored.
     void SetNames(const wxArrayString& names);
+    void Reserve(std::size_t count) { m_Sensors.reserve(count); }
     void SetReading(std::size_t index, int reading);
     wxString GetSensorName(std::size_t index) const;
     int GetReading(std::size_t index) const;
@@ -421,7 +422,7 @@ private:
 
     // Guarded by m_Lock.
     mutable std::mutex m_Lock;
-    std::deque<Request> m_Requests;
+    tsRdmRequestQueue m_Requests;
     int m_AckTimeout = 5000;
     Request m_Request{};
     TestCounters m_Test;
@@ -464,6 +465,8 @@ public:
     tsFixture* m_MatchedFixture = nullptr;
 
 private:
+    /// laid: the property layout is recorded already.
+    explicit tsRdmDevice(bool laid);
     void QueueCommand(std::uint8_t commandClass, std::uint16_t pid, const std::uint8_t* data,
                       std::size_t length);
     void SetStatusProperty(int state);

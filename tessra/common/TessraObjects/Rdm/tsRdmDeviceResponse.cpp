@@ -14,6 +14,22 @@
 
 namespace
 {
+/// "Sensor <n>" (1 to 255) without a wide printf: every device found names its sensors so.
+wxString RdmSensorPlaceholder(int number)
+{
+    wchar_t text[] = L"Sensor 000";
+    std::size_t end = 7;
+    if (number >= 100)
+    {
+        text[end++] = static_cast<wchar_t>(L'0' + number / 100);
+    }
+    if (number >= 10)
+    {
+        text[end++] = static_cast<wchar_t>(L'0' + number / 10 % 10);
+    }
+    text[end++] = static_cast<wchar_t>(L'0' + number % 10);
+    return wxString(text, end);
+}
 constexpr int RdmAckTimerUnitMs = 100;
 constexpr int RdmAckTimerLongestMs = 120000;
 constexpr int RdmAckTimerFallbackMs = 10000;
@@ -927,7 +943,7 @@ void tsRdmDevice::HandleDeviceInfo(const tsRdmDeviceInfo& info)
     {
         m_FixtureId.m_Flags |= kbPROP_HIDDEN;
     }
-    m_ProductCategoryText.SetValue(GetRdmProductCategoryName(m_ProductCategory));
+    m_ProductCategoryText.SetValue(GetRdmProductCategoryNameOnce(m_ProductCategory));
     m_SoftwareVersionId = info.softwareVersionId;
     m_Footprint = info.footprint;
     m_FootprintProperty.SetValue(m_Footprint);
@@ -956,9 +972,10 @@ void tsRdmDevice::HandleDeviceInfo(const tsRdmDeviceInfo& info)
     m_SensorCount = info.sensorCount;
     m_Sensors.Clear();
     m_SensorsProperty.Clear();
+    m_Sensors.Reserve(m_SensorCount);
     for (int s = 1; s <= m_SensorCount; ++s)
     {
-        m_Sensors.AddSensor(wxString(L"Sensor " + std::to_wstring(s)), 0);
+        m_Sensors.AddSensor(RdmSensorPlaceholder(s), 0);
     }
     ShowSensors();
 

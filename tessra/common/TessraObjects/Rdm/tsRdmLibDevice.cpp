@@ -27,6 +27,20 @@ wxArrayString tsRdmLibDevice::GetSensorNames() const
     return names;
 }
 
+const kbSubNames& tsRdmLibDevice::GetSensorNameList() const
+{
+    const bool same =
+        m_SensorNameList.size() == m_Sensors.size() &&
+        std::equal(m_Sensors.begin(), m_Sensors.end(), m_SensorNameList.begin(),
+                   [](const tsRdmSensor& sensor, const wxString& name)
+                   { return sensor.description == name; });
+    if (!same)
+    {
+        m_SensorNameList = GetSensorNames();
+    }
+    return m_SensorNameList;
+}
+
 tsRdmSlot* tsRdmLibDevice::FindSlot(std::uint16_t offset)
 {
     const auto it = std::find_if(m_Slots.begin(), m_Slots.end(),

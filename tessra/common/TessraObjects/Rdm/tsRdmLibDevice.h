@@ -13,6 +13,8 @@
 #include <wx/propgrid/property.h>
 #include <wx/string.h>
 
+#include "Object/kbMultiProperty.h"
+
 class tsRdmDevice;
 struct tsRdmLibManSpecificParameter;
 
@@ -78,6 +80,10 @@ class tsRdmLibDevice
 public:
     const tsRdmSensor* GetSensor(std::uint8_t index) const;
     wxArrayString GetSensorNames() const;
+    /// The sensors' descriptions as one list the devices of the type share (each device
+    /// took a copy of its own before); made again when the sensors changed since.
+    /// User-interface thread only.
+    const kbSubNames& GetSensorNameList() const;
     tsRdmSlot* FindSlot(std::uint16_t offset);
     tsRdmManuafacturerSpecificPid* FindManufacturerSpecificPid(std::uint16_t pid);
     /// Position of the PID in m_SupportedParameters, or -1.
@@ -92,6 +98,8 @@ public:
     std::int32_t m_SupportedRead = 0;
     std::vector<tsRdmSlot> m_Slots;
     std::vector<tsRdmSensor> m_Sensors;
+    /// What GetSensorNameList last made.
+    mutable kbSubNames m_SensorNameList;
     wxPGChoices m_PersonalityChoices;
     wxPGChoices m_CurveChoices;
     wxArrayString m_PersonalityNames;

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <iterator>
+#include <unordered_map>
 
 #include <wx/intl.h>
 
@@ -139,6 +140,17 @@ wxString tsRdmTables::GetPrefixName(int code) const
         return m_Prefixes[static_cast<std::size_t>(code - PrefixGap)];
     }
     return wxString();
+}
+
+const wxString& GetRdmProductCategoryNameOnce(std::uint16_t category)
+{
+    thread_local std::unordered_map<std::uint16_t, wxString> names;
+    auto it = names.find(category);
+    if (it == names.end())
+    {
+        it = names.emplace(category, GetRdmProductCategoryName(category)).first;
+    }
+    return it->second;
 }
 
 wxString GetRdmProductCategoryName(std::uint16_t category)

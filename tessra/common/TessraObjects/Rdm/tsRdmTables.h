@@ -29,6 +29,9 @@ extern const tsRdmTables gRdmTables;
 
 /// Never empty: unknown groups give "Not Declared", unknown kinds their group's "Other" text.
 wxString GetRdmProductCategoryName(std::uint16_t category);
+/// The same, made once per category (and thread, so no lock): every device found and every
+/// device taking its type shows one, thousands in one tick after a discovery.
+const wxString& GetRdmProductCategoryNameOnce(std::uint16_t category);
 /// Never empty: unknown IDs give "No Definition".
 wxString GetRdmSlotIdName(std::uint16_t slotId);
 /// Empty for the primary and undefined types and every unknown one.

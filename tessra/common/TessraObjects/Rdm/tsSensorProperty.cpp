@@ -81,14 +81,28 @@ void tsSensorProperty::AddSensor(const wxString& name, double value)
 void tsSensorProperty::SetNames(const wxArrayString& names)
 {
     // Each device takes its type's names again on every refresh: most often the same.
-    if (m_SubNames != names)
+    if (m_SubNames.Get() != names)
     {
         m_SubNames = names;
     }
-    if (m_SensorNames != names)
+    if (m_SensorNames.Get() != names)
     {
-        m_SensorNames = names;
+        m_SensorNames = m_SubNames;
     }
+}
+
+void tsSensorProperty::SetNames(const kbSubNames& names)
+{
+    // The same list (shared) or the same names: nothing to take.
+    const auto take = [&names](kbSubNames& kept)
+    {
+        if (&kept.Get() != &names.Get() && kept.Get() != names.Get())
+        {
+            kept = names;
+        }
+    };
+    take(m_SubNames);
+    take(m_SensorNames);
 }
 
 void tsSensorProperty::SetReading(double value, std::size_t index)

@@ -14,6 +14,10 @@ class tsSensorProperty : public kbMultiProperty
 {
 public:
     tsSensorProperty() = default;
+    tsSensorProperty(kbObjectWithProperties* owner, const wxString& label, std::uint32_t flags)
+    {
+        Init(owner, label, flags);
+    }
     ~tsSensorProperty() override = default;
 
     void Init(kbObjectWithProperties* owner, const wxString& label, std::uint32_t flags);
@@ -21,6 +25,10 @@ public:
     /// Appends a value; the name is not kept (the descriptions bring the names).
     void AddSensor(const wxString& name, double value);
     void SetNames(const wxArrayString& names);
+    /// As SetNames, sharing the list instead of copying it.
+    void SetNames(const kbSubNames& names);
+    /// The sub-value names as they are shared.
+    const kbSubNames& GetSubNameList() const { return m_SubNames; }
     /// Stores a reading of a known sensor and renews the reading time; others are ignored.
     void SetReading(double value, std::size_t index);
     std::size_t GetValueCount() const { return m_Values.size(); }
@@ -49,7 +57,7 @@ public:
 private:
     const tsRdmDevice* Device() const;
 
-    wxArrayString m_SensorNames; ///< kept in step with the sub-value names
+    kbSubNames m_SensorNames; ///< kept in step with the sub-value names
     std::vector<double> m_Values;
     wxString m_ReadingTime;
 

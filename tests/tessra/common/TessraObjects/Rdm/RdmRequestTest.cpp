@@ -1,9 +1,12 @@
 // The bytes of the requests a device queues: layout, lengths, sub-device, limits.
+#include <deque>
+
 #include <gtest/gtest.h>
 
 #include "Protocol/tsRdmMessage.h"
 #include "RdmResponder.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
+#include "TessraObjects/Rdm/tsRdmRequestQueue.h"
 
 // Test files share their batch in a unity build: each keeps its helpers to itself.
 namespace objects_rdm_request_test
@@ -149,6 +152,92 @@ TEST_F(RdmRequest, SetParameterFromTextSendsOnlyChanges)
     ASSERT_EQ(1u, m_Device.GetQueuedCount());
     const tsRdmRequest r = *m_Device.PopNextRequest();
     EXPECT_EQ((Bytes{0x00, 0x12}), Bytes(r.begin() + 23, r.begin() + 25));
+}
+
+TEST_F(RdmRequest, AFullQueueTakesNoMoreAndARefusedRequestLeavesNoEntry)
+{
+    for (int i = 0; i < 512; ++i)
+    {
+        m_Device.SendGetCommand(0x0060);
+    }
+    ASSERT_EQ(512u, m_Device.GetQueuedCount());
+    m_Device.SendGetCommand(0x0082);
+    EXPECT_EQ(512u, m_Device.GetQueuedCount()) << "the 513th";
+    m_Device.ClearRequests();
+    const std::vector<std::uint8_t> tooLong(232, 0);
+    m_Device.SendGetCommand(0x0080);
+    m_Device.SendSetCommand(0x0082, tooLong.data(), tooLong.size());
+    m_Device.SendGetCommand(0x0081);
+    const std::vector<tsRdmRequest> queued = m_Device.GetQueuedRequests();
+    ASSERT_EQ(2u, queued.size());
+    EXPECT_EQ(0x0080, RdmU16(queued[0], tsRdm::OffsetPid));
+    EXPECT_EQ(0x0081, RdmU16(queued[1], tsRdm::OffsetPid));
+    EXPECT_EQ(0, queued[1][tsRdm::OffsetData]) << "a slot is made afresh, not the refused one's bytes";
+}
+
+TEST(RdmRequestQueue, KeepsTheOrderOfADequeThroughGrowthAndWrapping)
+{
+    // Back and front pushes, pops and clears in a mix that wraps the ring and grows it twice
+    // (8, 16, 32 slots) with the head in the middle.
+    tsRdmRequestQueue queue;
+    std::deque<tsRdmRequest> model;
+    const auto request = [](int n)
+    {
+        tsRdmRequest r{};
+        r[0] = static_cast<std::uint8_t>(n);
+        r[tsRdm::MessageBytes - 1] = static_cast<std::uint8_t>(n >> 8);
+        return r;
+    };
+    int n = 0;
+    const auto check = [&](const char* when)
+    {
+        ASSERT_EQ(model.size(), queue.size()) << when;
+        EXPECT_EQ(std::vector<tsRdmRequest>(model.begin(), model.end()), queue.ToVector()) << when;
+        if (!model.empty())
+        {
+            EXPECT_EQ(model.front(), queue.front()) << when;
+        }
+    };
+    for (int round = 0; round < 3; ++round)
+    {
+        for (int i = 0; i < 6; ++i)
+        {
+            queue.push_back(request(++n));
+            model.push_back(request(n));
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            queue.pop_front();
+            model.pop_front();
+        }
+        check("after the pops");
+        for (int i = 0; i < 5 + round * 6; ++i)
+        {
+            if (i % 3 == 0)
+            {
+                queue.push_front(request(++n));
+                model.push_front(request(n));
+            }
+            else
+            {
+                queue.PushBack() = request(++n);
+                model.push_back(request(n));
+            }
+        }
+        check("after the growth");
+    }
+    while (!model.empty())
+    {
+        queue.pop_front();
+        model.pop_front();
+    }
+    check("emptied");
+    queue.push_front(request(++n));
+    model.push_front(request(n));
+    check("after emptying");
+    queue.clear();
+    EXPECT_TRUE(queue.empty());
+    EXPECT_EQ(tsRdmRequest{}, queue.PushBack()) << "a new slot is zeroed";
 }
 
 TEST(RdmFrame, ChecksumCoversStartCodeAndMessage)
