@@ -25,7 +25,10 @@ public:
 };
 
 // The fake socket and a model with two ports: what went out, what the walk asked and told.
-class WalkTest : public ::testing::Test, public tsVeknetSessionListener
+class WalkTest : public ::testing::Test,
+                 public tsVeknetSessionListener,
+                 public tsVeknetReplyRoute,
+                 public tsVeknetWalkSettings
 {
 protected:
     std::uint32_t SessionAddress() const override { return Device; }
@@ -145,7 +148,7 @@ protected:
                                 sent.emplace_back(b.begin(), b.end());
                                 return true;
                             },
-                            clock, *this};
+                            clock, *this, *this, *this};
 };
 
 TEST_F(WalkTest, ReadWalksThePortsAndTheSoftpatchBlocksOfTheGeneration)
