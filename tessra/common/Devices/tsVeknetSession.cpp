@@ -17,10 +17,6 @@ constexpr std::uint8_t CodeRdmFirst = 0xB0;
 constexpr std::uint8_t CodeRdmLast = 0xB2;
 constexpr std::uint8_t CodePortProgrammed = 0x30;
 constexpr std::uint8_t CodeSoftpatchProgrammed = 0x32;
-constexpr int FirstBlock = 0;
-constexpr int LastBlock = 2;
-constexpr int FirstBlockV3 = 11;
-constexpr int LastBlockV3 = 14;
 constexpr std::uint8_t CodePasswordCheck = 0x90;
 constexpr std::uint8_t CodePasswordSet = 0xA0;
 constexpr std::uint16_t AcceptedFlag = 0x4000;
@@ -260,9 +256,9 @@ void tsVeknetSession::WalkPortReply(std::span<const std::uint8_t> packet, bool v
     {
         return;
     }
-    const bool third = m_Settings->SettingsGeneration() == 3;
-    const int first = third ? FirstBlockV3 : FirstBlock;
-    const int last = third ? LastBlockV3 : LastBlock;
+    const int generation = m_Settings->SettingsGeneration();
+    const int first = FirstSoftpatchBlock(generation);
+    const int last = LastSoftpatchBlock(generation);
     tsVeknetDeviceReply reply;
     tsVeknetCodec::ParseDeviceReply(packet, reply);
     if (reply.code == CodeSoftpatchBlock)
@@ -347,7 +343,7 @@ void tsVeknetSession::TakeWriteWalkReply(std::span<const std::uint8_t> packet)
     {
         return;
     }
-    const bool third = m_Settings->SettingsGeneration() == 3;
+    const int generation = m_Settings->SettingsGeneration();
     if (m_Walk.step == 0)
     {
         m_Walk.step = 1;
@@ -370,13 +366,13 @@ void tsVeknetSession::TakeWriteWalkReply(std::span<const std::uint8_t> packet)
             m_Settings->WriteNextChange();
             return;
         }
-        m_Walk.block = third ? FirstBlockV3 : FirstBlock;
+        m_Walk.block = FirstSoftpatchBlock(generation);
     }
     else if (code == CodeSoftpatchProgrammed)
     {
         // After the last block every generation goes on with the queue, so later changes
         // are still sent.
-        if (m_Walk.block >= (third ? LastBlockV3 : LastBlock))
+        if (m_Walk.block >= LastSoftpatchBlock(generation))
         {
             m_Settings->WriteNextChange();
             return;

@@ -214,6 +214,10 @@ public:
         Password = 4,
         ConnectionTest = 5,
     };
+    /// The softpatch blocks a walk reads and writes of a port: 11 to 14 for the third
+    /// generation, 0 to 2 for the others.
+    static constexpr int FirstSoftpatchBlock(int generation) { return generation == 3 ? 11 : 0; }
+    static constexpr int LastSoftpatchBlock(int generation) { return generation == 3 ? 14 : 2; }
     /// The step of a walk whose password check is on its way.
     static constexpr int PasswordCheckStep = 11;
     static constexpr std::size_t PortProgramSize = 164;

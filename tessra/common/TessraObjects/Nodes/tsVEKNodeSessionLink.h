@@ -2,7 +2,8 @@
 // A device's side of its session: the events it hears (lost, the walk's ends, the password
 // prompt), where its replies go, and its settings as the walk reads and writes them over the
 // configuration ports. The device owns it beside its session; the models' hooks (the walk's
-// ends, resending) stay virtual on the device.
+// ends, resending) stay virtual on the device. A model whose walk visits other ports derives
+// its settings from it.
 #include <cstdint>
 #include <span>
 #include <string>
@@ -12,12 +13,13 @@
 class tsBasePortProperty;
 class tsVEKNode;
 
-class tsVEKNodeSessionLink final : public tsVeknetSessionListener,
-                                   public tsVeknetReplyRoute,
-                                   public tsVeknetWalkSettings
+class tsVEKNodeSessionLink : public tsVeknetSessionListener,
+                             public tsVeknetReplyRoute,
+                             public tsVeknetWalkSettings
 {
 public:
     explicit tsVEKNodeSessionLink(tsVEKNode& node) : m_Node(node) {}
+    virtual ~tsVEKNodeSessionLink() = default;
     /// After a port read or compared a configuration reply: a port that found a first-
     /// generation record (and so went down to softpatch generation 1) takes the node with it.
     static void TakePortGeneration(tsVEKNode& node, const tsBasePortProperty& port);
@@ -67,10 +69,12 @@ public:
     int BuildPortProgram(int port, std::span<std::uint8_t> packet) override;
     int BuildSoftpatchProgram(int port, int block, std::span<std::uint8_t> packet) override;
 
-private:
-    tsBasePortProperty* PortAt(int port) const;
+protected:
     /// A verify found the port's settings other than the device's: it is written next.
     void QueuePort(tsBasePortProperty& port);
+
+private:
+    tsBasePortProperty* PortAt(int port) const;
 
     tsVEKNode& m_Node;
 };

@@ -35,6 +35,25 @@ protected:
         return globals;
     }
 
+    /// The name, control VLAN, firmware version, lock and backlight the device holds; with
+    /// keepHidden a hidden control VLAN or backlight keeps its value and a hidden lock is off.
+    void TakeGlobals(const tsSwitchGlobals& globals, kbUIntProperty& controlVlan, bool keepHidden)
+    {
+        const auto taken = [keepHidden](const kbProperty& property)
+        { return !keepHidden || !property.HasFlag(kbPROP_HIDDEN); };
+        this->SetName(wxString::FromUTF8(globals.name).Left(Node::MaxNameLength));
+        if (taken(controlVlan))
+        {
+            controlVlan.SetValue(globals.controlVlan);
+        }
+        this->m_SoftwareVersion.SetValue(wxString::FromUTF8(globals.version));
+        this->m_Lock.SetValue(taken(this->m_Lock) && globals.lock == 2);
+        if (taken(this->m_Backlight))
+        {
+            this->m_Backlight.SetValue(globals.backlight);
+        }
+    }
+
     /// The device's settings against the switch's: a name, lock or backlight that differs is
     /// queued for the write (false then); the control VLAN (unless hidden) and the firmware
     /// version are taken from the device. locked is the generation's reading of the lock
@@ -56,7 +75,8 @@ protected:
         this->m_SoftwareVersion.SetValue(wxString::FromUTF8(globals.version));
         if (globals.lock == 0)
         {
-            this->m_Lock.m_Flags = replaceLockFlags ? kbPROP_HIDDEN : this->m_Lock.m_Flags | kbPROP_HIDDEN;
+            this->m_Lock.m_Flags =
+                replaceLockFlags ? kbPROP_HIDDEN : this->m_Lock.m_Flags | kbPROP_HIDDEN;
         }
         else if (locked != this->m_Lock.GetValue())
         {

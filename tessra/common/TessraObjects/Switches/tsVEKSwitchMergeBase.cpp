@@ -6,9 +6,115 @@
 
 #include <wx/arrstr.h>
 
+#include "Devices/tsSoftpatchTables.h"
 #include "Protocol/tsVeknetCodec.h"
 #include "Protocol/tsVeknetSwitchCodec.h"
 #include "TessraObjects/Nodes/tsVEKNodeCodes.h"
+
+// ---- the merge walk ------------------------------------------------------------------------
+
+tsVEKSwitchMergeWalk::tsVEKSwitchMergeWalk(tsVEKSwitchMergeBase& merge)
+    : tsVEKNodeSessionLink(merge), m_Switch(merge)
+{
+}
+
+bool tsVEKSwitchMergeWalk::IsSettingsReply(std::span<const std::uint8_t> reply) const
+{
+    return m_Switch.IsSwitchSettingsReply(reply);
+}
+
+bool tsVEKSwitchMergeWalk::TakeSettings(std::span<const std::uint8_t> reply, bool verify)
+{
+    m_Switch.TakeSwitchSettings(reply, verify);
+    return m_Switch.m_Modified == 0;
+}
+
+bool tsVEKSwitchMergeWalk::TakeTlvSettings(bool)
+{
+    return false;
+}
+
+int tsVEKSwitchMergeWalk::WalkPortCount() const
+{
+    const bool verify = m_Switch.Session().GetOperation() == tsVeknetSession::Verify;
+    return m_Switch.MergesPresent() || !verify ? tsVEKSwitchMergeBase::MergeOutputs : 0;
+}
+
+int tsVEKSwitchMergeWalk::SettingsGeneration() const
+{
+    return m_Switch.m_WalkShape.generation;
+}
+
+bool tsVEKSwitchMergeWalk::TakePortReply(int port, std::span<const std::uint8_t> reply, bool verify)
+{
+    tsOutputPortProperty& merge = m_Switch.MergeOutput(port);
+    const tsVEKSwitchMergeBase::MergeWalkShape& shape = m_Switch.m_WalkShape;
+    if (!verify)
+    {
+        if (shape.readTakesPortCodeOnly &&
+            tsVeknetSwitchCodec::Reply(reply).code != tsVEKNodeCodes::CodePortSelect)
+        {
+            return false;
+        }
+        merge.ParseConfigReply(reply);
+    }
+    else if (!merge.GetConfigDifferences(reply, shape.verifySkipsRate))
+    {
+        QueuePort(merge);
+    }
+    return true;
+}
+
+bool tsVEKSwitchMergeWalk::TakeSoftpatchBlock(int port, std::span<const std::uint8_t> reply,
+                                              bool verify)
+{
+    const int generation = m_Switch.m_WalkShape.generation;
+    const int block = tsVeknetSwitchCodec::Reply(reply).block;
+    if (block < tsVeknetSession::FirstSoftpatchBlock(generation) ||
+        block > tsVeknetSession::LastSoftpatchBlock(generation))
+    {
+        return false;
+    }
+    tsOutputPortProperty& merge = m_Switch.MergeOutput(port);
+    tsSoftpatchTables* tables = merge.GetSoftpatchTables();
+    if (!verify)
+    {
+        if (tables != nullptr)
+        {
+            tables->ApplyPacket(reply, generation);
+        }
+    }
+    else if (tables == nullptr || !tables->VerifyPacket(reply, generation))
+    {
+        QueuePort(merge);
+    }
+    return true;
+}
+
+bool tsVEKSwitchMergeWalk::PortUsesSoftpatch(int port) const
+{
+    return m_Switch.MergeOutput(port).UsesSoftpatch();
+}
+
+void tsVEKSwitchMergeWalk::RequestPort(int port)
+{
+    if (m_Switch.MergesPresent())
+    {
+        tsVEKNodeSessionLink::RequestPort(port);
+    }
+}
+
+// ---- the switch ----------------------------------------------------------------------------
+
+tsVEKSwitchMergeBase::tsVEKSwitchMergeBase()
+{
+    m_Session.UseSettings(m_MergeWalk);
+}
+
+tsVEKSwitchMergeBase::~tsVEKSwitchMergeBase()
+{
+    m_Session.UseSettings(m_SessionLink);
+}
 
 void tsVEKSwitchMergeBase::GetSettingsSummary(wxArrayString& lines) const
 {
@@ -46,23 +152,6 @@ void tsVEKSwitchMergeBase::RequestSwitchConfig(Operation operation)
     std::array<std::uint8_t, tsVeknetCodec::HeaderSize> request{};
     tsVeknetCodec::WriteHeader(request, CodeSwitchConfig);
     m_Session.Send(request, RequestWaitMs);
-}
-
-void tsVEKSwitchMergeBase::NextMergeOutput(bool verify)
-{
-    ++m_Session.Walk().port;
-    if (m_Session.Walk().port < MergeOutputs)
-    {
-        SendPortSelect(m_Session.Walk().port);
-    }
-    else if (verify)
-    {
-        EndOperation(m_Modified == 0, 0);
-    }
-    else
-    {
-        OnReadComplete();
-    }
 }
 
 void tsVEKSwitchMergeBase::SendMergeProgram()

@@ -58,8 +58,9 @@ public:
     std::uint64_t GetLiveStamp(float, bool) override { return AlwaysLive; }
 
 protected:
-    void HandleReadReply(std::span<const std::uint8_t> packet) override;
-    void HandleVerifyReply(std::span<const std::uint8_t> packet) override;
+    bool IsSwitchSettingsReply(std::span<const std::uint8_t> reply) const override;
+    void TakeSwitchSettings(std::span<const std::uint8_t> reply, bool verify) override;
+    bool MergesPresent() const override { return m_MergesPresent; }
     void HandleWriteReply(std::span<const std::uint8_t> packet) override;
     void SendPortSelect(int portIndex) override;
     void RequestSoftpatchBlock(int portIndex, int block) override;

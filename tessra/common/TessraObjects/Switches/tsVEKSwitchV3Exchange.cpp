@@ -56,11 +56,7 @@ void tsVEKSwitchV3::ApplyConfigBlock(std::span<const std::uint8_t> block)
     {
         return;
     }
-    SetName(wxString::FromUTF8(globals.name).Left(MaxNameLength));
-    m_ControlVlan.SetValue(globals.controlVlan);
-    m_SoftwareVersion.SetValue(wxString::FromUTF8(globals.version));
-    m_Lock.SetValue(globals.lock == 2);
-    m_Backlight.SetValue(globals.backlight);
+    TakeGlobals(globals, m_ControlVlan, false);
     // A device value out of range must not stop the exchange with the property's message box.
     m_BacklightIntensity.SetValue(std::clamp<int>(globals.backlightIntensity, 1, 5));
     m_LedsIntensity.SetValue(std::clamp<int>(globals.ledsIntensity, 1, 5));
@@ -276,9 +272,7 @@ void tsVEKSwitchV3::OnTick(long elapsedMs)
 
 bool tsVEKSwitchV3::ShouldResend() const
 {
-    const int op = m_Session.GetOperation();
-    return !((op == Read || op == Verify) && m_Session.Walk().step == 1 &&
-             m_Session.Walk().port == 0);
+    return !m_Session.AwaitsFirstPort();
 }
 
 void tsVEKSwitchV3::SendSlavePortSelect()
@@ -604,7 +598,8 @@ void tsVEKSwitchV3::HandlePortStatusReport(std::span<const std::uint8_t> packet)
         {
             continue;
         }
-        const wxString text = port->StatusReport().Take(packet, static_cast<int>(i), Ports().Label(index));
+        const wxString text =
+            port->StatusReport().Take(packet, static_cast<int>(i), Ports().Label(index));
         if (!text.empty() && (!gSettings.IgnoreFeedbackMessages.Get() || text.Contains("Backup")))
         {
             Log(text, false);
@@ -626,7 +621,8 @@ void tsVEKSwitchV3::HandlePortOutputData(std::span<const std::uint8_t> packet, s
 
 void tsVEKSwitchV3::HandleSwitchPortStatus(std::span<const std::uint8_t> report)
 {
-    if (m_Status != tsNetworkItemStatus::Online && m_Status != tsNetworkItemStatus::SlaveUnitsMissing)
+    if (m_Status != tsNetworkItemStatus::Online &&
+        m_Status != tsNetworkItemStatus::SlaveUnitsMissing)
     {
         if (m_Session.GetOperation() == Idle)
         {
