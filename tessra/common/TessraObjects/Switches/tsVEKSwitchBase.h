@@ -4,6 +4,7 @@
 // changes. User-interface thread only.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 
 #include <wx/string.h>
@@ -35,10 +36,22 @@ protected:
         return globals;
     }
 
-    /// The name, control VLAN, firmware version, lock and backlight the device holds; with
-    /// keepHidden a hidden control VLAN or backlight keeps its value and a hidden lock is off.
-    void TakeGlobals(const tsSwitchGlobals& globals, kbUIntProperty& controlVlan, bool keepHidden)
+    /// How a generation reads the globals of its settings reply (tsVeknetSwitchCodec).
+    using GlobalsParser = tsVeknetSwitchError (*)(std::span<const std::uint8_t>, tsSwitchGlobals&);
+
+    /// Reads the globals of a settings reply with the generation's parser and takes the name,
+    /// control VLAN, firmware version, lock and backlight the device holds; with keepHidden a
+    /// hidden control VLAN or backlight keeps its value and a hidden lock is off. The globals
+    /// read, or none (nothing taken) when the parser refused the reply.
+    std::optional<tsSwitchGlobals> TakeGlobals(std::span<const std::uint8_t> reply,
+                                               GlobalsParser parse, kbUIntProperty& controlVlan,
+                                               bool keepHidden)
     {
+        tsSwitchGlobals globals;
+        if (parse(reply, globals) != tsVeknetSwitchError::None)
+        {
+            return std::nullopt;
+        }
         const auto taken = [keepHidden](const kbProperty& property)
         { return !keepHidden || !property.HasFlag(kbPROP_HIDDEN); };
         this->SetName(wxString::FromUTF8(globals.name).Left(Node::MaxNameLength));
@@ -52,6 +65,7 @@ protected:
         {
             this->m_Backlight.SetValue(globals.backlight);
         }
+        return globals;
     }
 
     /// The device's settings against the switch's: a name, lock or backlight that differs is

@@ -188,12 +188,10 @@ std::vector<std::uint8_t> tsVEKSwitchV2::BuildSettingsPacket() const
 
 void tsVEKSwitchV2::ParseGlobalSettings(std::span<const std::uint8_t> reply)
 {
-    tsSwitchGlobals globals;
-    if (tsVeknetSwitchCodec::ParseGlobals(reply, globals) != tsVeknetSwitchError::None)
+    if (!TakeGlobals(reply, &tsVeknetSwitchCodec::ParseGlobals, m_ControlVlan, true))
     {
         return;
     }
-    TakeGlobals(globals, m_ControlVlan, true);
     for (int i = 0; i < SwitchPorts; ++i)
     {
         m_SwitchPorts[static_cast<std::size_t>(i)].ReadConfigEntry(reply, i);
