@@ -323,8 +323,12 @@ void tsVeknetSession::TakeWriteWalkReply(std::span<const std::uint8_t> packet)
         if (code == CodePasswordCheck && TakeCheckAnswer(SessionReplyAccepted(packet)))
         {
             m_Listener.OnPasswordAccepted();
-            m_Settings->WriteNextChange();
+            m_Settings->WriteFirstChange();
         }
+        return;
+    }
+    if (m_Walk.step == 0 && !m_Settings->AnswersFirstStep(packet))
+    {
         return;
     }
     const int ports = m_Settings->WalkPortCount();

@@ -169,6 +169,16 @@ public:
     virtual bool SettingsDiffer() const { return false; }
 
     // A write
+    /// The password was checked: the write starts with its first change (by default the
+    /// next queued one).
+    virtual void WriteFirstChange() { WriteNextChange(); }
+    /// Whether the reply at a write's first step answers it (by default any); one that does
+    /// not is dropped.
+    virtual bool AnswersFirstStep(std::span<const std::uint8_t> reply) const
+    {
+        (void)reply;
+        return true;
+    }
     /// The write goes on with the owner's next queued change (or ends).
     virtual void WriteNextChange() {}
     /// A port's program packet (code 0x30) or one softpatch block of it (522 bytes) in the

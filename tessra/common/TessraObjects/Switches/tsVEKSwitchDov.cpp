@@ -27,7 +27,6 @@ constexpr std::size_t DovReplyEnd = 410;
 constexpr std::size_t DovLinksAt = 44;
 constexpr std::size_t DovLoopsAt = 52;
 constexpr std::size_t DovReportEnd = 60;
-constexpr std::uint8_t DovCodeSettings = 0x40;
 
 wxString DovTextAt(std::span<const std::uint8_t> p, std::size_t offset, std::size_t width)
 {
@@ -84,7 +83,7 @@ tsVEKSwitchDov::tsVEKSwitchDov()
 std::vector<std::uint8_t> tsVEKSwitchDov::BuildSettingsPacket() const
 {
     std::vector<std::uint8_t> packet(SettingsSize, 0);
-    tsVeknetCodec::WriteHeader(packet, DovCodeSettings);
+    tsVeknetCodec::WriteHeader(packet, CodeSwitchSettings);
     const std::string name = platform::Utf8ToCp1252(GetName().ToStdString(wxConvUTF8));
     std::copy_n(name.begin(), std::min(name.size(), DovNameBytes),
                 packet.begin() + static_cast<std::ptrdiff_t>(DovNameAt));
@@ -148,12 +147,6 @@ void tsVEKSwitchDov::StartReadConfig()
 void tsVEKSwitchDov::StartVerifyConfig()
 {
     RequestSwitchConfig(Verify);
-}
-
-void tsVEKSwitchDov::HandleWriteReply(std::span<const std::uint8_t> packet)
-{
-    HandleMergeWriteReply(packet, DovCodeSettings, tsVeknetSession::FirstSoftpatchBlock(2),
-                          tsVeknetSession::LastSoftpatchBlock(2), true);
 }
 
 void tsVEKSwitchDov::StartWriteConfig(bool)

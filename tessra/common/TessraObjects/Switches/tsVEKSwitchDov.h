@@ -50,7 +50,6 @@ protected:
     void HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender) override;
     bool IsSwitchSettingsReply(std::span<const std::uint8_t> reply) const override;
     void TakeSwitchSettings(std::span<const std::uint8_t> reply, bool verify) override;
-    void HandleWriteReply(std::span<const std::uint8_t> packet) override;
 
 private:
     std::array<tsSwitchPortProperty, SwitchPorts> m_SwitchPorts;

@@ -1,5 +1,7 @@
 #include "TessraObjects/Switches/tsVEKSwitchMergeBase.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -36,8 +38,8 @@ bool tsVEKSwitchMergeWalk::TakeTlvSettings(bool)
 
 int tsVEKSwitchMergeWalk::WalkPortCount() const
 {
-    const bool verify = m_Switch.Session().GetOperation() == tsVeknetSession::Verify;
-    return m_Switch.MergesPresent() || !verify ? tsVEKSwitchMergeBase::MergeOutputs : 0;
+    const bool read = m_Switch.Session().GetOperation() == tsVeknetSession::Read;
+    return m_Switch.MergesPresent() || read ? tsVEKSwitchMergeBase::MergeOutputs : 0;
 }
 
 int tsVEKSwitchMergeWalk::SettingsGeneration() const
@@ -104,6 +106,43 @@ void tsVEKSwitchMergeWalk::RequestPort(int port)
     }
 }
 
+void tsVEKSwitchMergeWalk::WriteFirstChange()
+{
+    auto settings = m_Switch.BuildSettingsPacket();
+    m_Switch.Session().Send(settings, tsVeknetSession::RequestWaitMs);
+}
+
+bool tsVEKSwitchMergeWalk::AnswersFirstStep(std::span<const std::uint8_t> reply) const
+{
+    return tsVeknetSwitchCodec::Reply(reply).code == tsVEKSwitchMergeBase::CodeSwitchSettings;
+}
+
+void tsVEKSwitchMergeWalk::WriteNextChange()
+{
+    // A switch without merge units has nothing more to be sent; it would never answer.
+    tsVeknetSession& session = m_Switch.Session();
+    const int next = session.Walk().port + 1;
+    if (!m_Switch.MergesPresent() || next >= tsVEKSwitchMergeBase::MergeOutputs)
+    {
+        m_Switch.OnWriteComplete();
+        return;
+    }
+    std::array<std::uint8_t, tsVeknetSession::PortProgramSize> block{};
+    const int length = BuildPortProgram(next, block);
+    session.ProgramPort(
+        next, std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(std::max(length, 0))));
+}
+
+int tsVEKSwitchMergeWalk::BuildPortProgram(int port, std::span<std::uint8_t> packet)
+{
+    return m_Switch.BuildPortProgramPacket(&m_Switch.MergeOutput(port), port, packet);
+}
+
+int tsVEKSwitchMergeWalk::BuildSoftpatchProgram(int port, int block, std::span<std::uint8_t> packet)
+{
+    return m_Switch.BuildSoftpatchPacket(&m_Switch.MergeOutput(port), port, block, packet);
+}
+
 // ---- the switch ----------------------------------------------------------------------------
 
 tsVEKSwitchMergeBase::tsVEKSwitchMergeBase()
@@ -152,103 +191,4 @@ void tsVEKSwitchMergeBase::RequestSwitchConfig(Operation operation)
     std::array<std::uint8_t, tsVeknetCodec::HeaderSize> request{};
     tsVeknetCodec::WriteHeader(request, CodeSwitchConfig);
     m_Session.Send(request, RequestWaitMs);
-}
-
-void tsVEKSwitchMergeBase::SendMergeProgram()
-{
-    std::array<std::uint8_t, 164> block{};
-    const int length = BuildPortProgramPacket(
-        &m_Merge[static_cast<std::size_t>(m_Session.Walk().port)], m_Session.Walk().port, block);
-    if (length > 0)
-    {
-        m_Session.Send(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
-                       RequestWaitMs);
-    }
-}
-
-void tsVEKSwitchMergeBase::SendMergeSoftpatch()
-{
-    std::vector<std::uint8_t> block(SoftpatchPacketSize, 0);
-    const int length =
-        BuildSoftpatchPacket(&m_Merge[static_cast<std::size_t>(m_Session.Walk().port)],
-                             m_Session.Walk().port, m_Session.Walk().block, block);
-    if (length > 0)
-    {
-        m_Session.Send(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
-                       RequestWaitMs);
-    }
-}
-
-void tsVEKSwitchMergeBase::HandleMergeWriteReply(std::span<const std::uint8_t> packet,
-                                                 std::uint8_t settingsCode, int firstBlock,
-                                                 int lastBlock, bool mergesPresent)
-{
-    const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
-    const std::uint8_t code = reply.code;
-    if (m_Session.Walk().step == 11)
-    {
-        if (!PasswordPassed(reply))
-        {
-            return;
-        }
-        auto settings = BuildSettingsPacket();
-        m_Session.Send(settings, RequestWaitMs);
-        return;
-    }
-    const auto nextOutput = [this]
-    {
-        ++m_Session.Walk().port;
-        if (m_Session.Walk().port < MergeOutputs)
-        {
-            SendMergeProgram();
-        }
-        else
-        {
-            OnWriteComplete();
-        }
-    };
-    if (m_Session.Walk().port < 0 || m_Session.Walk().port >= MergeOutputs)
-    {
-        return;
-    }
-    tsOutputPortProperty& merge = m_Merge[static_cast<std::size_t>(m_Session.Walk().port)];
-    if (code == settingsCode)
-    {
-        ++m_Session.Walk().step;
-        // A switch without merge units has nothing more to be sent; it would never answer.
-        if (!mergesPresent)
-        {
-            OnWriteComplete();
-            return;
-        }
-        SendMergeProgram();
-        return;
-    }
-    switch (code)
-    {
-    case tsVEKNodeCodes::CodePortProgrammed:
-        if (merge.UsesSoftpatch())
-        {
-            m_Session.Walk().block = firstBlock;
-            SendMergeSoftpatch();
-        }
-        else
-        {
-            nextOutput();
-        }
-        break;
-    case tsVEKNodeCodes::CodeSoftpatchProgrammed:
-        if (m_Session.Walk().block > lastBlock - 1)
-        {
-            nextOutput();
-        }
-        else
-        {
-            ++m_Session.Walk().block;
-            SendMergeSoftpatch();
-        }
-        break;
-    default:
-        break;
-    }
 }

@@ -16,9 +16,9 @@
 
 class tsVEKSwitchMergeBase;
 
-/// The settings as the session's read and verify walk them on these switches: the switch's
-/// settings reply, then each merge output's configuration and softpatch blocks. Resending,
-/// the password and the write are the node's.
+/// The settings as the session's walk reads and writes them on these switches: the switch's
+/// settings, then each merge output's configuration and softpatch blocks, all outputs in
+/// order. Resending and the password are the node's.
 class tsVEKSwitchMergeWalk final : public tsVEKNodeSessionLink
 {
 public:
@@ -29,7 +29,8 @@ public:
     /// The switches do not answer in TLV: a fragment is walked as any other reply.
     bool TakeTlvSettings(bool verify) override;
     /// A read of a switch without merge units still stands at the first output (it asks
-    /// nothing and ends at the time-out); its verify ends at once.
+    /// nothing and ends at the time-out); its verify ends at once, its write with the
+    /// settings.
     int WalkPortCount() const override;
     int SettingsGeneration() const override;
     bool TakePortReply(int port, std::span<const std::uint8_t> reply, bool verify) override;
@@ -37,6 +38,13 @@ public:
     bool TakeSoftpatchBlock(int port, std::span<const std::uint8_t> reply, bool verify) override;
     bool PortUsesSoftpatch(int port) const override;
     void RequestPort(int port) override;
+    /// The settings packet goes first; its answer (code 64) programs the first output.
+    void WriteFirstChange() override;
+    bool AnswersFirstStep(std::span<const std::uint8_t> reply) const override;
+    /// The next merge output, or the end after the last.
+    void WriteNextChange() override;
+    int BuildPortProgram(int port, std::span<std::uint8_t> packet) override;
+    int BuildSoftpatchProgram(int port, int block, std::span<std::uint8_t> packet) override;
 
 private:
     tsVEKSwitchMergeBase& m_Switch;
@@ -48,6 +56,8 @@ public:
     static constexpr int SwitchPorts = 8;
     static constexpr int MergeOutputs = 4;
     static constexpr std::uint8_t CodeSwitchConfig = 0x41;
+    /// The settings packet a write sends first, and its answer.
+    static constexpr std::uint8_t CodeSwitchSettings = 0x40;
 
     tsOutputPortProperty& MergeOutput(int index)
     {
@@ -83,18 +93,9 @@ protected:
     /// False for a switch whose firmware has no merge units.
     virtual bool MergesPresent() const { return true; }
 
-    /// A reply of the write: after the password the settings packet, after the settings
-    /// (settingsCode) each merge output's program block and, for one with softpatch, its
-    /// blocks firstBlock to lastBlock. Without merge units the write ends with the settings.
-    void HandleMergeWriteReply(std::span<const std::uint8_t> packet, std::uint8_t settingsCode,
-                               int firstBlock, int lastBlock, bool mergesPresent);
     /// The configuration request (code 65) of a read or verify; an unreachable switch is
     /// marked deferred and asked once its status changes again.
     void RequestSwitchConfig(Operation operation);
-    /// The program block of the merge output at the port cursor.
-    void SendMergeProgram();
-    /// The softpatch block in hand of the merge output at the port cursor.
-    void SendMergeSoftpatch();
 
     kbCategoryProperty m_MergeCategory;
     std::array<tsOutputPortProperty, MergeOutputs> m_Merge;

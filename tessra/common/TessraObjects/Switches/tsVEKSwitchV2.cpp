@@ -279,27 +279,6 @@ void tsVEKSwitchV2::TakeSwitchSettings(std::span<const std::uint8_t> reply, bool
     }
 }
 
-void tsVEKSwitchV2::HandleWriteReply(std::span<const std::uint8_t> packet)
-{
-    HandleMergeWriteReply(packet, CodeSwitchSettings, tsVeknetSession::FirstSoftpatchBlock(3),
-                          tsVeknetSession::LastSoftpatchBlock(3), m_MergesPresent);
-}
-
-void tsVEKSwitchV2::StartWriteConfig(bool queueAll)
-{
-    if (m_Session.IsPasswordCheckBusy())
-    {
-        return;
-    }
-    if (queueAll)
-    {
-        AddAllPropertiesToUpdateList();
-    }
-    m_Session.SetOperation(Write);
-    m_Comparison.ClearDismissed();
-    m_Session.CheckPassword(std::string());
-}
-
 // ---- link report ---------------------------------------------------------------------------
 
 void tsVEKSwitchV2::HandleSwitchPortStatus(std::span<const std::uint8_t> report)

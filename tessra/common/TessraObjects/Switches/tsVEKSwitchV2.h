@@ -20,7 +20,6 @@ class tsVEKSwitchV2 : public tsVEKSwitchMergeBase, public tsPimPortOwner, public
 {
 public:
     static constexpr std::size_t SettingsSize = 450;
-    static constexpr std::uint8_t CodeSwitchSettings = 0x40;
     static constexpr int FirstMergeFirmware = 211;
 
     tsVEKSwitchV2();
@@ -39,7 +38,6 @@ public:
     // Exchange
     void StartReadConfig() override;
     void StartVerifyConfig() override;
-    void StartWriteConfig(bool queueAll) override;
     bool ShouldResend() const override;
     void HandleSwitchPortStatus(std::span<const std::uint8_t> report) override;
     /// The settings packet (code 64) of the current settings.
@@ -61,7 +59,6 @@ protected:
     bool IsSwitchSettingsReply(std::span<const std::uint8_t> reply) const override;
     void TakeSwitchSettings(std::span<const std::uint8_t> reply, bool verify) override;
     bool MergesPresent() const override { return m_MergesPresent; }
-    void HandleWriteReply(std::span<const std::uint8_t> packet) override;
     void SendPortSelect(int portIndex) override;
     void RequestSoftpatchBlock(int portIndex, int block) override;
 
