@@ -19,20 +19,6 @@ tsVEKNodeAmsel::tsVEKNodeAmsel()
         });
 }
 
-void tsVEKNodeAmsel::HandleReadReply(std::span<const std::uint8_t> packet)
-{
-    tsNodeModelExchange::HandleReply(*this,
-                                     {m_Session.Walk().step, m_Session.Walk().port, m_Modified},
-                                     tsNodeModelExchange::Layout::TwoPort, packet, false);
-}
-
-void tsVEKNodeAmsel::HandleVerifyReply(std::span<const std::uint8_t> packet)
-{
-    tsNodeModelExchange::HandleReply(*this,
-                                     {m_Session.Walk().step, m_Session.Walk().port, m_Modified},
-                                     tsNodeModelExchange::Layout::TwoPort, packet, true);
-}
-
 void tsVEKNodeAmsel::SendPortSelect(int portIndex)
 {
     if (const auto select =
