@@ -271,6 +271,20 @@ TEST_F(WalkTest, AnExpiredWaitResendsOrEndsTheWalk)
     }
 }
 
+TEST_F(WalkTest, RequestWithoutOperationNeverTimesOut)
+{
+    std::vector<std::uint8_t> identify = Reply(0x0004, 12); // header and the value 10000
+    ASSERT_TRUE(session.Send(identify));
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(0x04, SentCode(0));
+    for (int t = 0; t < 5000; t += 50)
+    {
+        session.TickWalk(50);
+    }
+    EXPECT_EQ(1u, sent.size());
+    EXPECT_EQ(12u, session.KeptLength());
+}
+
 TEST_F(WalkTest, PasswordChangeChecksTheOldOneThenSetsTheNewOne)
 {
     session.StartPasswordChange("", "new password");
