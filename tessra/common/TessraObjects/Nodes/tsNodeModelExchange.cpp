@@ -1,5 +1,6 @@
 #include "TessraObjects/Nodes/tsNodeModelExchange.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -64,8 +65,8 @@ bool PassesFilter(Layout layout, std::span<const std::uint8_t> packet, bool veri
 
 } // namespace tsNodeModelExchange
 
-tsNodeModelWalk::tsNodeModelWalk(tsVEKNode& node, tsNodeModelExchange::Layout layout)
-    : tsVEKNodeSessionLink(node), m_Node(node), m_Layout(layout)
+tsNodeModelWalk::tsNodeModelWalk(tsVEKNode& node, tsNodeModelExchange::Layout layout, bool allPorts)
+    : tsVEKNodeSessionLink(node), m_Node(node), m_Layout(layout), m_AllPorts(allPorts)
 {
     node.Session().UseSettings(*this);
 }
@@ -89,7 +90,27 @@ int tsNodeModelWalk::WalkPortCount() const
 
 bool tsNodeModelWalk::PortUsesSoftpatch(int port) const
 {
-    return !WalksSelects() && tsVEKNodeSessionLink::PortUsesSoftpatch(port);
+    return !WalksSelects() && !m_AllPorts && tsVEKNodeSessionLink::PortUsesSoftpatch(port);
+}
+
+void tsNodeModelWalk::WriteNextChange()
+{
+    if (!m_AllPorts)
+    {
+        tsVEKNodeSessionLink::WriteNextChange();
+        return;
+    }
+    tsVeknetSession& session = m_Node.Session();
+    const int next = session.Walk().port + 1;
+    if (next >= WalkPortCount())
+    {
+        m_Node.OnWriteComplete();
+        return;
+    }
+    std::array<std::uint8_t, tsVeknetSession::PortProgramSize> block{};
+    const int length = BuildPortProgram(next, block);
+    session.ProgramPort(
+        next, std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(std::max(length, 0))));
 }
 
 bool tsNodeModelWalk::TakePortReply(int select, std::span<const std::uint8_t> packet, bool verify)

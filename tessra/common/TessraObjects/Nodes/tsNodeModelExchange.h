@@ -39,12 +39,13 @@ void SendPortConfigRequest(tsVEKNode& node, int portNumber, int side);
 
 /// The settings as the session's read and verify walk them on these models: the
 /// configuration reply, then one reply per select (a side of a port) instead of one per
-/// port. The write walks the ports as the node's.
+/// port. The write walks the ports as the node's, or with allPorts every port in order
+/// after the global block, without softpatch blocks (the first generation's two-port node).
 class tsNodeModelWalk final : public tsVEKNodeSessionLink
 {
 public:
     /// Puts itself in as the node session's settings.
-    tsNodeModelWalk(tsVEKNode& node, tsNodeModelExchange::Layout layout);
+    tsNodeModelWalk(tsVEKNode& node, tsNodeModelExchange::Layout layout, bool allPorts = false);
 
     /// These models do not answer in TLV: a fragment is walked as any other reply.
     bool TakeTlvSettings(bool verify) override;
@@ -52,10 +53,12 @@ public:
     /// A reply too short for its side is dropped; one that fails the filter is passed over.
     bool TakePortReply(int select, std::span<const std::uint8_t> reply, bool verify) override;
     bool PortUsesSoftpatch(int port) const override;
+    void WriteNextChange() override;
 
 private:
     bool WalksSelects() const;
 
     tsVEKNode& m_Node;
     tsNodeModelExchange::Layout m_Layout;
+    bool m_AllPorts;
 };
