@@ -17,10 +17,6 @@ constexpr std::uint8_t CodeRdmFirst = 0xB0;
 constexpr std::uint8_t CodeRdmLast = 0xB2;
 constexpr std::uint8_t CodePortProgrammed = 0x30;
 constexpr std::uint8_t CodeSoftpatchProgrammed = 0x32;
-constexpr int FirstBlock = 0;
-constexpr int LastBlock = 2;
-constexpr int FirstBlockV3 = 11;
-constexpr int LastBlockV3 = 14;
 constexpr std::uint8_t CodePasswordCheck = 0x90;
 constexpr std::uint8_t CodePasswordSet = 0xA0;
 constexpr std::uint16_t AcceptedFlag = 0x4000;
@@ -32,6 +28,26 @@ bool SessionReplyAccepted(std::span<const std::uint8_t> packet)
            reply.flags == AcceptedFlag;
 }
 constexpr long EchoWaitMs = 1000;
+
+// What a session without settings or a route walks and routes to: nothing.
+class tsVeknetNoWalkSettings final : public tsVeknetWalkSettings
+{
+};
+class tsVeknetNoReplyRoute final : public tsVeknetReplyRoute
+{
+};
+
+tsVeknetWalkSettings& NoWalkSettings()
+{
+    static tsVeknetNoWalkSettings none;
+    return none;
+}
+
+tsVeknetReplyRoute& NoReplyRoute()
+{
+    static tsVeknetNoReplyRoute none;
+    return none;
+}
 
 const platform::HookSlot kSocketLinkSlot("tsVeknetSession::SocketLink",
                                          [] { return bool(tsVeknetSession::SocketLink()); });
@@ -52,9 +68,23 @@ tsDeviceSend tsVeknetSession::SocketSender()
     };
 }
 
+bool tsVeknetWalkSettings::IsSettingsReply(std::span<const std::uint8_t> reply) const
+{
+    return tsVeknetCodec::ReplyCode(reply) == CodeConfig &&
+           reply.size() >= tsVeknetCodec::NodeConfigMinSize;
+}
+
 tsVeknetSession::tsVeknetSession(tsDeviceSend send, const platform::Clock& clock,
                                  tsVeknetSessionListener& listener)
-    : m_Send(std::move(send)), m_Clock(clock), m_Listener(listener)
+    : tsVeknetSession(std::move(send), clock, listener, NoWalkSettings(), NoReplyRoute())
+{
+}
+
+tsVeknetSession::tsVeknetSession(tsDeviceSend send, const platform::Clock& clock,
+                                 tsVeknetSessionListener& listener, tsVeknetWalkSettings& settings,
+                                 tsVeknetReplyRoute& route)
+    : m_Send(std::move(send)), m_Clock(clock), m_Listener(listener), m_Settings(&settings),
+      m_Route(route)
 {
 }
 
@@ -191,26 +221,25 @@ tsVeknetSession::Operation tsVeknetSession::TakeDeferred()
 void tsVeknetSession::TakeConfigWalkReply(std::span<const std::uint8_t> packet, bool verify)
 {
     const std::uint8_t code = tsVeknetCodec::ReplyCode(packet);
-    if (code == CodeTlvFragment)
+    if (code == CodeTlvFragment && m_Settings->TakeTlvSettings(verify))
     {
-        m_Listener.TakeTlvSettings(verify);
         return;
     }
     if (m_Walk.step == 0)
     {
         // A reply too short for the fields read is dropped; the wait asks again.
-        if (code != CodeConfig || packet.size() < tsVeknetCodec::NodeConfigMinSize)
+        if (!m_Settings->IsSettingsReply(packet))
         {
             return;
         }
-        m_Listener.TakeSettings(packet, verify);
+        m_Settings->TakeSettings(packet, verify);
         m_Walk.step = 1;
-        if (m_Listener.WalkPortCount() == 0)
+        if (m_Settings->WalkPortCount() == 0)
         {
             EndConfigWalk(verify);
             return;
         }
-        m_Listener.RequestPort(m_Walk.port);
+        m_Settings->RequestPort(m_Walk.port);
         return;
     }
     if (m_Walk.step == 1)
@@ -221,15 +250,15 @@ void tsVeknetSession::TakeConfigWalkReply(std::span<const std::uint8_t> packet, 
 
 void tsVeknetSession::WalkPortReply(std::span<const std::uint8_t> packet, bool verify)
 {
-    const int ports = m_Listener.WalkPortCount();
+    const int ports = m_Settings->WalkPortCount();
     const int port = m_Walk.port;
     if (port < 0 || port >= ports)
     {
         return;
     }
-    const bool third = m_Listener.SettingsGeneration() == 3;
-    const int first = third ? FirstBlockV3 : FirstBlock;
-    const int last = third ? LastBlockV3 : LastBlock;
+    const int generation = m_Settings->SettingsGeneration();
+    const int first = FirstSoftpatchBlock(generation);
+    const int last = LastSoftpatchBlock(generation);
     tsVeknetDeviceReply reply;
     tsVeknetCodec::ParseDeviceReply(packet, reply);
     if (reply.code == CodeSoftpatchBlock)
@@ -238,29 +267,35 @@ void tsVeknetSession::WalkPortReply(std::span<const std::uint8_t> packet, bool v
         {
             return;
         }
-        m_Listener.TakeSoftpatchBlock(port, packet, verify);
+        if (!m_Settings->TakeSoftpatchBlock(port, packet, verify))
+        {
+            return;
+        }
         // Only a block inside the generation's run asks for the next one, so a device that
         // answers odd numbers cannot keep the walk going.
         const int block = reply.block.value_or(0);
         if (block >= first && block < last)
         {
-            m_Listener.RequestSoftpatchBlock(port, block + 1);
+            m_Settings->RequestSoftpatchBlock(port, block + 1);
             return;
         }
     }
     else
     {
-        m_Listener.TakePortReply(port, packet, verify);
-        if (m_Listener.PortUsesSoftpatch(port))
+        if (!m_Settings->TakePortReply(port, packet, verify))
         {
-            m_Listener.RequestSoftpatchBlock(port, first);
+            return;
+        }
+        if (m_Settings->PortUsesSoftpatch(port))
+        {
+            m_Settings->RequestSoftpatchBlock(port, first);
             return;
         }
     }
     ++m_Walk.port;
     if (m_Walk.port < ports)
     {
-        m_Listener.RequestPort(m_Walk.port);
+        m_Settings->RequestPort(m_Walk.port);
     }
     else
     {
@@ -272,7 +307,7 @@ void tsVeknetSession::EndConfigWalk(bool verify)
 {
     if (verify)
     {
-        m_Listener.EndOperation(!m_Listener.SettingsDiffer(), 0);
+        m_Listener.EndOperation(!m_Settings->SettingsDiffer(), 0);
     }
     else
     {
@@ -288,18 +323,22 @@ void tsVeknetSession::TakeWriteWalkReply(std::span<const std::uint8_t> packet)
         if (code == CodePasswordCheck && TakeCheckAnswer(SessionReplyAccepted(packet)))
         {
             m_Listener.OnPasswordAccepted();
-            m_Listener.WriteNextChange();
+            m_Settings->WriteFirstChange();
         }
         return;
     }
-    const int ports = m_Listener.WalkPortCount();
+    if (m_Walk.step == 0 && !m_Settings->AnswersFirstStep(packet))
+    {
+        return;
+    }
+    const int ports = m_Settings->WalkPortCount();
     if (ports == 0)
     {
         // Nothing to walk: the answer to the block goes on with the next change, so a device
         // without ports does not wait for ever.
         if (m_Walk.step == 0)
         {
-            m_Listener.WriteNextChange();
+            m_Settings->WriteNextChange();
         }
         return;
     }
@@ -308,12 +347,12 @@ void tsVeknetSession::TakeWriteWalkReply(std::span<const std::uint8_t> packet)
     {
         return;
     }
-    const bool third = m_Listener.SettingsGeneration() == 3;
+    const int generation = m_Settings->SettingsGeneration();
     if (m_Walk.step == 0)
     {
         m_Walk.step = 1;
         std::array<std::uint8_t, PortProgramSize> block{};
-        const int length = m_Listener.BuildPortProgram(port, block);
+        const int length = m_Settings->BuildPortProgram(port, block);
         if (length > 0)
         {
             Send(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)));
@@ -326,20 +365,20 @@ void tsVeknetSession::TakeWriteWalkReply(std::span<const std::uint8_t> packet)
     }
     if (code == CodePortProgrammed)
     {
-        if (!m_Listener.PortUsesSoftpatch(port))
+        if (!m_Settings->PortUsesSoftpatch(port))
         {
-            m_Listener.WriteNextChange();
+            m_Settings->WriteNextChange();
             return;
         }
-        m_Walk.block = third ? FirstBlockV3 : FirstBlock;
+        m_Walk.block = FirstSoftpatchBlock(generation);
     }
     else if (code == CodeSoftpatchProgrammed)
     {
         // After the last block every generation goes on with the queue, so later changes
         // are still sent.
-        if (m_Walk.block >= (third ? LastBlockV3 : LastBlock))
+        if (m_Walk.block >= LastSoftpatchBlock(generation))
         {
-            m_Listener.WriteNextChange();
+            m_Settings->WriteNextChange();
             return;
         }
         ++m_Walk.block;
@@ -354,10 +393,10 @@ void tsVeknetSession::TakeWriteWalkReply(std::span<const std::uint8_t> packet)
 void tsVeknetSession::SendSoftpatchProgram(int port)
 {
     std::vector<std::uint8_t> block(tsVeknetCodec::SoftpatchBlockSize, 0);
-    const int length = m_Listener.BuildSoftpatchProgram(port, m_Walk.block, block);
+    const int length = m_Settings->BuildSoftpatchProgram(port, m_Walk.block, block);
     if (length <= 0)
     {
-        m_Listener.WriteNextChange();
+        m_Settings->WriteNextChange();
         return;
     }
     Send(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)));
@@ -375,7 +414,7 @@ void tsVeknetSession::TickWalk(long elapsedMs)
     {
         return;
     }
-    if (m_Listener.ShouldResend())
+    if (m_Settings->ShouldResend())
     {
         Resend();
     }
@@ -420,7 +459,7 @@ void tsVeknetSession::CheckPassword(const std::string& password)
     {
         return;
     }
-    const std::string text = password.empty() ? m_Listener.StoredPassword() : password;
+    const std::string text = password.empty() ? m_Settings->StoredPassword() : password;
     m_ReplyWaitMs = RequestWaitMs;
     m_Walk.step = PasswordCheckStep;
     m_Walk.port = 0;
@@ -510,10 +549,10 @@ bool tsVeknetSession::HandleReply(std::span<const std::uint8_t> packet, std::uin
     const std::optional<std::uint8_t> kept = KeptCode();
     // An RDM reply also counts when a port status or identify request went out after its
     // request: the walk must not stall on the kept request being another one.
-    const bool rdmAwaited = code == m_Listener.AwaitedRdmCode() && !IsBusy();
+    const bool rdmAwaited = code == m_Route.AwaitedRdmCode() && !IsBusy();
     if (code >= CodeRdmFirst && code <= CodeRdmLast && (rdmAwaited || kept == code))
     {
-        m_Listener.OnRdmReply(packet);
+        m_Route.OnRdmReply(packet);
         return false;
     }
     if (kept && IsBusy() && code != *kept)
@@ -522,7 +561,7 @@ bool tsVeknetSession::HandleReply(std::span<const std::uint8_t> packet, std::uin
     }
     if (code == CodePortStatus)
     {
-        m_Listener.OnPortStatusReport(packet);
+        m_Route.OnPortStatusReport(packet);
         return false;
     }
     switch (m_Operation)
@@ -534,7 +573,7 @@ bool tsVeknetSession::HandleReply(std::span<const std::uint8_t> packet, std::uin
         HandleTestReply(packet);
         break;
     default:
-        m_Listener.OnReply(packet, sender);
+        m_Route.OnReply(packet, sender);
         break;
     }
     return true;

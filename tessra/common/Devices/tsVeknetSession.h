@@ -5,8 +5,9 @@
 // 500 stamped packets and their round trips. It owns the walk over the settings: which
 // operation runs, its step, port and softpatch block, a read or verify waiting for the
 // device to be reachable, the password check and change, and what a reply wait that ran out
-// does. It is handed its sender and its clock and tells its owner through a listener, which
-// knows the model: its settings, its ports and their bytes. One thread (the owner's).
+// does. It is handed its sender and its clock; it tells its owner through a listener, reads
+// and builds the device's settings through their walk interface (the ports and their bytes)
+// and hands the replies that are not the walk's own to a route. One thread (the owner's).
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -22,8 +23,8 @@
 struct tsVeknetReply
 {
     std::uint16_t opcode = 0;
-    std::uint8_t code = 0;  ///< the opcode's low byte: which request it answers
-    bool accepted = false;  ///< the device's yes (0x4000 in the opcode's top nibble)
+    std::uint8_t code = 0; ///< the opcode's low byte: which request it answers
+    bool accepted = false; ///< the device's yes (0x4000 in the opcode's top nibble)
 };
 
 /// What a connection test counted.
@@ -42,7 +43,7 @@ struct tsVeknetWalk
     int block = 0; ///< the softpatch block a write sends
 };
 
-/// What the session needs of its owner; the walk's callbacks do nothing unless overridden.
+/// What the session tells its owner, and where the device is.
 class tsVeknetSessionListener
 {
 public:
@@ -50,28 +51,10 @@ public:
     virtual std::uint32_t SessionAddress() const = 0;
     /// A read or verify goes out only to a reachable device; else it waits for TakeDeferred.
     virtual bool SessionReachable() const { return true; }
-    /// Asked when a walk's reply wait ran out: true sends its request again; false: a read
-    /// ends with what it read, a verify as unequal (value 1), a connection test with what
-    /// came back.
-    virtual bool ShouldResend() const { return true; }
     /// The kept request went unanswered through every resend.
     virtual void OnSessionLost() = 0;
     /// The connection test ended: every packet came back, or the last wait ran out.
     virtual void OnConnectionTestDone(const tsVeknetTestResult& result) = 0;
-
-    // Replies as HandleReply routes them
-    /// The code of the RDM request last sent, 0 once answered: its reply counts while no
-    /// operation is pending even when another request is kept.
-    virtual std::uint8_t AwaitedRdmCode() const { return 0; }
-    virtual void OnRdmReply(std::span<const std::uint8_t> packet) { (void)packet; }
-    virtual void OnPortStatusReport(std::span<const std::uint8_t> packet) { (void)packet; }
-    /// A reply for the pending read, verify or write, or one while none is pending; the
-    /// session takes a password change's and a connection test's itself.
-    virtual void OnReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
-    {
-        (void)packet;
-        (void)sender;
-    }
     /// The settings were read (or the read gave up waiting): they are the device's now.
     virtual void OnReadComplete() {}
     /// A write (or a password change) is done.
@@ -86,27 +69,74 @@ public:
     virtual void OnPasswordAsked() {}
     /// A password change was refused (the old password was wrong).
     virtual void OnPasswordRefused() {}
+    /// The device took the password of a write or a password change.
+    virtual void OnPasswordAccepted() {}
     /// The device took the new password of a change (UTF-8), before the change ends.
     virtual void OnPasswordSet(const std::string& password) { (void)password; }
+
+protected:
+    ~tsVeknetSessionListener() = default;
+};
+
+/// Where HandleReply sends the replies that are not the walk's own.
+class tsVeknetReplyRoute
+{
+public:
+    /// The code of the RDM request last sent, 0 once answered: its reply counts while no
+    /// operation is pending even when another request is kept.
+    virtual std::uint8_t AwaitedRdmCode() const { return 0; }
+    virtual void OnRdmReply(std::span<const std::uint8_t> packet) { (void)packet; }
+    virtual void OnPortStatusReport(std::span<const std::uint8_t> packet) { (void)packet; }
+    /// A reply for the pending read, verify or write, or one while none is pending; the
+    /// session takes a password change's and a connection test's itself.
+    virtual void OnReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
+    {
+        (void)packet;
+        (void)sender;
+    }
+
+protected:
+    ~tsVeknetReplyRoute() = default;
+};
+
+/// The device's settings as the walk sees them: what a read or verify takes or compares,
+/// what a write sends. The ports are counted from 0; nothing is done unless overridden.
+class tsVeknetWalkSettings
+{
+public:
+    /// Asked when a walk's reply wait ran out: true sends its request again; false: a read
+    /// ends with what it read, a verify as unequal (value 1), a connection test with what
+    /// came back.
+    virtual bool ShouldResend() const { return true; }
     /// The password the settings keep (UTF-8): a check without its own goes with it.
     virtual std::string StoredPassword() const { return {}; }
 
-    // What the node walk of a read or verify asks; the ports are counted from 0.
-    /// The configuration reply (code 0x21): a read takes its settings; a verify compares
-    /// them, false when they differ (the owner queues and notes the differences).
+    // A read or verify
+    /// Whether the reply at the walk's first step is the settings reply; one that is not
+    /// (by default: not code 0x21, or too short for the fields read) is dropped and the
+    /// wait asks again.
+    virtual bool IsSettingsReply(std::span<const std::uint8_t> reply) const;
+    /// The settings reply: a read takes its settings; a verify compares them, false when
+    /// they differ (the owner queues and notes the differences).
     virtual bool TakeSettings(std::span<const std::uint8_t> reply, bool verify)
     {
         (void)reply;
         (void)verify;
         return true;
     }
-    /// The TLV reply joined in TlvBuffer() came in: the owner takes or compares it and ends
-    /// the walk.
-    virtual void TakeTlvSettings(bool verify) { (void)verify; }
+    /// The TLV reply joined in the session's TlvBuffer() came in: the owner takes or
+    /// compares it and ends the walk (true). False: these settings are not read as TLV, and
+    /// the fragment is walked as any other reply.
+    virtual bool TakeTlvSettings(bool verify)
+    {
+        (void)verify;
+        return true;
+    }
     virtual int WalkPortCount() const { return 0; }
     /// The softpatch generation of the settings: 3 reads blocks 11 to 14, the others 0 to 2.
     virtual int SettingsGeneration() const { return 1; }
-    /// A port's configuration reply; a verify's false: it differs (queued by the owner).
+    /// A port's configuration reply; false: it is not one the walk takes (dropped, the wait
+    /// asks again). A verify's differences are queued by the owner.
     virtual bool TakePortReply(int port, std::span<const std::uint8_t> reply, bool verify)
     {
         (void)port;
@@ -114,7 +144,8 @@ public:
         (void)verify;
         return true;
     }
-    /// One softpatch block (at least 522 bytes) of a port; a verify's false: it differs.
+    /// One softpatch block (at least 522 bytes) of a port; false: not a block the walk
+    /// takes (dropped, the wait asks again).
     virtual bool TakeSoftpatchBlock(int port, std::span<const std::uint8_t> reply, bool verify)
     {
         (void)port;
@@ -137,9 +168,17 @@ public:
     /// The settings differ from the device's (edits not yet written, or a verify's finds).
     virtual bool SettingsDiffer() const { return false; }
 
-    // What the node walk of a write asks
-    /// The device took the password of a write or a password change.
-    virtual void OnPasswordAccepted() {}
+    // A write
+    /// The password was checked: the write starts with its first change (by default the
+    /// next queued one).
+    virtual void WriteFirstChange() { WriteNextChange(); }
+    /// Whether the reply at a write's first step answers it (by default any); one that does
+    /// not is dropped.
+    virtual bool AnswersFirstStep(std::span<const std::uint8_t> reply) const
+    {
+        (void)reply;
+        return true;
+    }
     /// The write goes on with the owner's next queued change (or ends).
     virtual void WriteNextChange() {}
     /// A port's program packet (code 0x30) or one softpatch block of it (522 bytes) in the
@@ -159,7 +198,7 @@ public:
     }
 
 protected:
-    ~tsVeknetSessionListener() = default;
+    ~tsVeknetWalkSettings() = default;
 };
 
 class tsVeknetSession
@@ -185,12 +224,20 @@ public:
         Password = 4,
         ConnectionTest = 5,
     };
+    /// The softpatch blocks a walk reads and writes of a port: 11 to 14 for the third
+    /// generation, 0 to 2 for the others.
+    static constexpr int FirstSoftpatchBlock(int generation) { return generation == 3 ? 11 : 0; }
+    static constexpr int LastSoftpatchBlock(int generation) { return generation == 3 ? 14 : 2; }
     /// The step of a walk whose password check is on its way.
     static constexpr int PasswordCheckStep = 11;
     static constexpr std::size_t PortProgramSize = 164;
 
+    /// Without settings and a route the walk and the replies reach nothing but the events.
     tsVeknetSession(tsDeviceSend send, const platform::Clock& clock,
                     tsVeknetSessionListener& listener);
+    tsVeknetSession(tsDeviceSend send, const platform::Clock& clock,
+                    tsVeknetSessionListener& listener, tsVeknetWalkSettings& settings,
+                    tsVeknetReplyRoute& route);
     tsVeknetSession(const tsVeknetSession&) = delete;
     /// The maker's socket as the main window binds it (the datagram and the device's address
     /// as a number); empty: nothing goes out. Process-wide, user-interface thread.
@@ -232,6 +279,14 @@ public:
     void End();
     tsVeknetWalk& Walk() { return m_Walk; }
     const tsVeknetWalk& Walk() const { return m_Walk; }
+    /// A model whose walk visits other ports than the node's puts its own settings here.
+    void UseSettings(tsVeknetWalkSettings& settings) { m_Settings = &settings; }
+    /// A read or verify waits for the answer about its first port.
+    bool AwaitsFirstPort() const
+    {
+        return (m_Operation == Read || m_Operation == Verify) && m_Walk.step == 1 &&
+               m_Walk.port == 0;
+    }
     /// A block the walk sends as its first step (the global settings): step 0, port 0.
     void SendFirstStep(std::span<std::uint8_t> block);
     /// Begins a read or verify of a reachable device (true); for one that cannot be reached
@@ -292,8 +347,7 @@ public:
     bool HandleReply(std::span<const std::uint8_t> packet, std::uint32_t sender);
     /// The header of a datagram from the device; nullopt for one of the local host, one
     /// without the maker's header, and a TLV fragment (code 0xC0) that cannot be joined.
-    std::optional<tsVeknetReply> Accept(std::span<const std::uint8_t> packet,
-                                        std::uint32_t sender);
+    std::optional<tsVeknetReply> Accept(std::span<const std::uint8_t> packet, std::uint32_t sender);
     /// Joins a TLV reply fragment; false when the fragment is refused.
     bool AppendTlvFragment(std::span<const std::uint8_t> packet);
     const std::vector<std::uint8_t>& TlvBuffer() const { return m_TlvBuffer; }
@@ -322,6 +376,8 @@ private:
     tsDeviceSend m_Send;
     const platform::Clock& m_Clock;
     tsVeknetSessionListener& m_Listener;
+    tsVeknetWalkSettings* m_Settings;
+    tsVeknetReplyRoute& m_Route;
     std::array<std::uint8_t, MaxRequest> m_KeptRequest{};
     std::size_t m_KeptLength = 0;
     int m_ReplyWaitMs = 0;

@@ -1,5 +1,6 @@
 #include "TessraObjects/Nodes/tsNodeModelExchange.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -46,14 +47,6 @@ void SendPortConfigRequest(tsVEKNode& node, int portNumber, int side)
 
 namespace
 {
-void SendSelect(tsVEKNode& node, Layout layout, int index)
-{
-    if (const auto select = SelectOf(layout, index))
-    {
-        SendPortConfigRequest(node, select->portNumber, select->side);
-    }
-}
-
 bool PassesFilter(Layout layout, std::span<const std::uint8_t> packet, bool verify)
 {
     tsVeknetDeviceReply reply;
@@ -68,83 +61,88 @@ bool PassesFilter(Layout layout, std::span<const std::uint8_t> packet, bool veri
     return side >= 1 && side <= 3 && (verify || !error);
 }
 
-void Finish(tsVEKNode& node, Walk walk, bool verify)
-{
-    if (verify)
-    {
-        node.EndOperation(walk.modified == 0, 0);
-    }
-    else
-    {
-        node.OnReadComplete();
-    }
-}
 } // namespace
 
-void HandleReply(tsVEKNode& node, Walk walk, Layout layout, std::span<const std::uint8_t> packet,
-                 bool verify)
-{
-    if (walk.step == 0)
-    {
-        // A reply too short for the global fields is dropped; the engine asks again.
-        if (packet.size() < tsVeknetCodec::NodeConfigMinSize ||
-            tsVeknetCodec::ReplyCode(packet) != CodeConfig)
-        {
-            return;
-        }
-        if (verify)
-        {
-            if (!node.VerifyConfigReply(packet))
-            {
-                walk.modified = 1;
-            }
-        }
-        else
-        {
-            node.ParseConfigReply(packet);
-        }
-        walk.step = 1;
-        walk.cursor = 0;
-        SendSelect(node, layout, 0);
-        return;
-    }
-    if (walk.step != 1 || packet.size() <= tsVeknetCodec::DeviceBlockOffset)
-    {
-        return;
-    }
-    if (PassesFilter(layout, packet, verify))
-    {
-        // The device numbers its ports from 1, the port block from 0.
-        std::vector<std::uint8_t> reply(packet.begin(), packet.end());
-        tsVeknetDeviceReply fields;
-        tsVeknetCodec::ParseDeviceReply(packet, fields);
-        tsVeknetCodec::WritePortIndex(reply,
-                                      static_cast<std::uint8_t>(fields.port.value_or(0) - 1));
-        const auto ports = node.GetConfigPorts();
-        const auto at = static_cast<std::size_t>(PortOfSelect(layout, walk.cursor));
-        if (at < ports.size())
-        {
-            tsBasePortProperty* port = ports[at];
-            if (!verify)
-            {
-                port->ParseConfigReply(reply);
-            }
-            else if (!port->GetConfigDifferences(reply, false))
-            {
-                node.AddPropertyToUpdateList(port->GetName(), port->GetLookupName());
-                walk.modified = 1;
-            }
-            tsVEKNodeSessionLink::TakePortGeneration(node, *port);
-        }
-    }
-    ++walk.cursor;
-    if (walk.cursor < SelectCount(layout))
-    {
-        SendSelect(node, layout, walk.cursor);
-    }
-    else
-    {
-        Finish(node, walk, verify);
-    }
-}
 } // namespace tsNodeModelExchange
+
+tsNodeModelWalk::tsNodeModelWalk(tsVEKNode& node, tsNodeModelExchange::Layout layout, bool allPorts)
+    : tsVEKNodeSessionLink(node), m_Node(node), m_Layout(layout), m_AllPorts(allPorts)
+{
+    node.Session().UseSettings(*this);
+}
+
+bool tsNodeModelWalk::WalksSelects() const
+{
+    const auto operation = m_Node.Session().GetOperation();
+    return operation == tsVeknetSession::Read || operation == tsVeknetSession::Verify;
+}
+
+bool tsNodeModelWalk::TakeTlvSettings(bool)
+{
+    return false;
+}
+
+int tsNodeModelWalk::WalkPortCount() const
+{
+    return WalksSelects() ? tsNodeModelExchange::SelectCount(m_Layout)
+                          : tsVEKNodeSessionLink::WalkPortCount();
+}
+
+bool tsNodeModelWalk::PortUsesSoftpatch(int port) const
+{
+    return !WalksSelects() && !m_AllPorts && tsVEKNodeSessionLink::PortUsesSoftpatch(port);
+}
+
+void tsNodeModelWalk::WriteNextChange()
+{
+    if (!m_AllPorts)
+    {
+        tsVEKNodeSessionLink::WriteNextChange();
+        return;
+    }
+    tsVeknetSession& session = m_Node.Session();
+    const int next = session.Walk().port + 1;
+    if (next >= WalkPortCount())
+    {
+        m_Node.OnWriteComplete();
+        return;
+    }
+    std::array<std::uint8_t, tsVeknetSession::PortProgramSize> block{};
+    const int length = BuildPortProgram(next, block);
+    session.ProgramPort(
+        next, std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(std::max(length, 0))));
+}
+
+bool tsNodeModelWalk::TakePortReply(int select, std::span<const std::uint8_t> packet, bool verify)
+{
+    using namespace tsNodeModelExchange;
+    if (packet.size() <= tsVeknetCodec::DeviceBlockOffset)
+    {
+        return false;
+    }
+    if (!PassesFilter(m_Layout, packet, verify))
+    {
+        return true;
+    }
+    // The device numbers its ports from 1, the port block from 0.
+    std::vector<std::uint8_t> reply(packet.begin(), packet.end());
+    tsVeknetDeviceReply fields;
+    tsVeknetCodec::ParseDeviceReply(packet, fields);
+    tsVeknetCodec::WritePortIndex(reply, static_cast<std::uint8_t>(fields.port.value_or(0) - 1));
+    const auto ports = m_Node.GetConfigPorts();
+    const auto at = static_cast<std::size_t>(PortOfSelect(m_Layout, select));
+    if (at < ports.size())
+    {
+        tsBasePortProperty* port = ports[at];
+        if (!verify)
+        {
+            port->ParseConfigReply(reply);
+        }
+        else if (!port->GetConfigDifferences(reply, false))
+        {
+            QueuePort(*port);
+        }
+        TakePortGeneration(m_Node, *port);
+    }
+    return true;
+}

@@ -7,6 +7,8 @@
 #include <optional>
 #include <span>
 
+#include "TessraObjects/Nodes/tsVEKNodeSessionLink.h"
+
 class tsVEKNode;
 
 namespace tsNodeModelExchange
@@ -33,15 +35,30 @@ int PortOfSelect(Layout layout, int index);
 /// Sends the 10-byte port configuration request (code 49).
 void SendPortConfigRequest(tsVEKNode& node, int portNumber, int side);
 
-/// The engine's walk state the exchange moves on.
-struct Walk
-{
-    int& step;
-    int& cursor;
-    int& modified;
-};
-/// One reply of a read (verify false) or verify: the configuration reply in step 0, then the
-/// replies to the port selects. A port reply that fails the filter is skipped.
-void HandleReply(tsVEKNode& node, Walk walk, Layout layout, std::span<const std::uint8_t> packet,
-                 bool verify);
 } // namespace tsNodeModelExchange
+
+/// The settings as the session's read and verify walk them on these models: the
+/// configuration reply, then one reply per select (a side of a port) instead of one per
+/// port. The write walks the ports as the node's, or with allPorts every port in order
+/// after the global block, without softpatch blocks (the first generation's two-port node).
+class tsNodeModelWalk final : public tsVEKNodeSessionLink
+{
+public:
+    /// Puts itself in as the node session's settings.
+    tsNodeModelWalk(tsVEKNode& node, tsNodeModelExchange::Layout layout, bool allPorts = false);
+
+    /// These models do not answer in TLV: a fragment is walked as any other reply.
+    bool TakeTlvSettings(bool verify) override;
+    int WalkPortCount() const override;
+    /// A reply too short for its side is dropped; one that fails the filter is passed over.
+    bool TakePortReply(int select, std::span<const std::uint8_t> reply, bool verify) override;
+    bool PortUsesSoftpatch(int port) const override;
+    void WriteNextChange() override;
+
+private:
+    bool WalksSelects() const;
+
+    tsVEKNode& m_Node;
+    tsNodeModelExchange::Layout m_Layout;
+    bool m_AllPorts;
+};

@@ -60,9 +60,7 @@ public:
         {
             return true;
         }
-        const int op = this->m_Session.GetOperation();
-        return !((op == tsVEKNode::Read || op == tsVEKNode::Verify) &&
-                 this->m_Session.Walk().step == 1 && this->m_Session.Walk().port == 0);
+        return !this->m_Session.AwaitsFirstPort();
     }
     const tsNodeModelInfo& GetModelInfo() const { return m_Info; }
 

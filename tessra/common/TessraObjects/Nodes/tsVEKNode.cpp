@@ -58,7 +58,8 @@ const HookSlot kTakeOverWorkSlot("tsVEKNode::NodeServices.takeOverWork",
 tsVEKNode::tsVEKNode()
     : m_NodePorts([this](std::span<const std::uint8_t> packet) { m_Rdm.SendPacket(packet); }),
       m_TakeOver(std::make_unique<tsVEKNodeTakeOver>(*this)),
-      m_Session(tsVeknetSession::SocketSender(), SessionClock(), m_SessionLink)
+      m_Session(tsVeknetSession::SocketSender(), SessionClock(), m_SessionLink, m_SessionLink,
+                m_SessionLink)
 {
     m_IsVEKNode = true;
     SetItemType("VEK Node");

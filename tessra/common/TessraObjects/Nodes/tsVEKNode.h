@@ -135,7 +135,7 @@ public:
     /// Every datagram from the device's address; the session routes it (RDM, port status, the
     /// pending operation).
     virtual void HandleReply(std::span<const std::uint8_t> packet, std::uint32_t sender);
-    /// A walk's unanswered request is sent again (see tsVeknetSessionListener).
+    /// A walk's unanswered request is sent again (see tsVeknetWalkSettings).
     virtual bool ShouldResend() const { return true; }
     tsVeknetSession& Session() { return m_Session; }
     const tsVeknetSession& Session() const { return m_Session; }

@@ -19,64 +19,11 @@ tsVEKNodeAmsel::tsVEKNodeAmsel()
         });
 }
 
-void tsVEKNodeAmsel::HandleReadReply(std::span<const std::uint8_t> packet)
-{
-    tsNodeModelExchange::HandleReply(*this,
-                                     {m_Session.Walk().step, m_Session.Walk().port, m_Modified},
-                                     tsNodeModelExchange::Layout::TwoPort, packet, false);
-}
-
-void tsVEKNodeAmsel::HandleVerifyReply(std::span<const std::uint8_t> packet)
-{
-    tsNodeModelExchange::HandleReply(*this,
-                                     {m_Session.Walk().step, m_Session.Walk().port, m_Modified},
-                                     tsNodeModelExchange::Layout::TwoPort, packet, true);
-}
-
 void tsVEKNodeAmsel::SendPortSelect(int portIndex)
 {
     if (const auto select =
             tsNodeModelExchange::SelectOf(tsNodeModelExchange::Layout::TwoPort, portIndex))
     {
         tsNodeModelExchange::SendPortConfigRequest(*this, select->portNumber, select->side);
-    }
-}
-
-void tsVEKNodeAmsel::HandleWriteReply(std::span<const std::uint8_t> packet)
-{
-    if (m_Session.Walk().step == 0)
-    {
-        m_Session.Walk().step = 1;
-        m_Session.Walk().port = 0;
-        ProgramPortAtCursor();
-        return;
-    }
-    if (tsVeknetCodec::ReplyCode(packet) != tsNodeModelExchange::CodePortProgram)
-    {
-        return;
-    }
-    ++m_Session.Walk().port;
-    if (m_Session.Walk().port >= 2)
-    {
-        OnWriteComplete();
-        return;
-    }
-    ProgramPortAtCursor();
-}
-
-void tsVEKNodeAmsel::ProgramPortAtCursor()
-{
-    const auto ports = GetConfigPorts();
-    if (m_Session.Walk().port < 0 || m_Session.Walk().port >= static_cast<int>(ports.size()))
-    {
-        return;
-    }
-    std::array<std::uint8_t, MaxRequest> block{};
-    const int length = BuildPortProgramPacket(
-        ports[static_cast<std::size_t>(m_Session.Walk().port)], m_Session.Walk().port, block);
-    if (length > 0)
-    {
-        m_Session.Send(std::span<std::uint8_t>(block.data(), static_cast<std::size_t>(length)),
-                       RequestWaitMs);
     }
 }

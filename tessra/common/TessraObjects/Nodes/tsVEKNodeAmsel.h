@@ -3,6 +3,7 @@
 #include <array>
 
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
+#include "TessraObjects/Nodes/tsNodeModelExchange.h"
 #include "TessraObjects/Nodes/tsVEKNodeV1.h"
 
 class tsVEKNodeAmsel : public tsVEKNodeV1
@@ -15,12 +16,9 @@ public:
     void SendPortSelect(int portIndex) override;
 
 protected:
-    void HandleReadReply(std::span<const std::uint8_t> packet) override;
-    void HandleVerifyReply(std::span<const std::uint8_t> packet) override;
-    /// The global block's reply, then both ports' programming; no softpatch blocks.
-    void HandleWriteReply(std::span<const std::uint8_t> packet) override;
-    void ProgramPortAtCursor();
-
+    /// The read and verify walk the port sides; the write, after the global block, both
+    /// ports' programming without softpatch blocks.
+    tsNodeModelWalk m_ModelWalk{*this, tsNodeModelExchange::Layout::TwoPort, true};
     std::array<tsBidirectionalPortProperty, 2> m_PortProperties;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsVEKNodeAmsel);

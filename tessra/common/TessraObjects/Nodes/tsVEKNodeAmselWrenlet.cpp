@@ -62,10 +62,8 @@ std::vector<std::uint8_t> tsVEKNodeAmselWrenlet::BuildLedGlobalSettings() const
 void tsVEKNodeAmselWrenlet::ProgramGlobalSettings()
 {
     m_Comparison.ClearDismissed();
-    m_Session.Walk().step = 0;
-    m_Session.Walk().port = 0;
     std::vector<std::uint8_t> block = BuildLedGlobalSettings();
-    m_Session.Send(block, RequestWaitMs);
+    m_Session.SendFirstStep(block);
 }
 
 namespace

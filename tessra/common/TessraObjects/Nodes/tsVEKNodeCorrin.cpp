@@ -32,20 +32,6 @@ void tsVEKNodeCorrin::FillClickRegions(tsClickRegionList& regions)
     tsNodeModelKit::AddDeviceRegion(*this, regions, 0, 0, 140, 1000);
 }
 
-void tsVEKNodeCorrin::HandleReadReply(std::span<const std::uint8_t> packet)
-{
-    tsNodeModelExchange::HandleReply(*this,
-                                     {m_Session.Walk().step, m_Session.Walk().port, m_Modified},
-                                     tsNodeModelExchange::Layout::OnePort, packet, false);
-}
-
-void tsVEKNodeCorrin::HandleVerifyReply(std::span<const std::uint8_t> packet)
-{
-    tsNodeModelExchange::HandleReply(*this,
-                                     {m_Session.Walk().step, m_Session.Walk().port, m_Modified},
-                                     tsNodeModelExchange::Layout::OnePort, packet, true);
-}
-
 void tsVEKNodeCorrin::SendPortSelect(int portIndex)
 {
     if (const auto select =

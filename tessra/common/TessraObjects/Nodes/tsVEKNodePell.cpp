@@ -21,20 +21,6 @@ tsVEKNodePell::tsVEKNodePell()
         });
 }
 
-void tsVEKNodePell::HandleReadReply(std::span<const std::uint8_t> packet)
-{
-    tsNodeModelExchange::HandleReply(*this,
-                                     {m_Session.Walk().step, m_Session.Walk().port, m_Modified},
-                                     tsNodeModelExchange::Layout::OnePort, packet, false);
-}
-
-void tsVEKNodePell::HandleVerifyReply(std::span<const std::uint8_t> packet)
-{
-    tsNodeModelExchange::HandleReply(*this,
-                                     {m_Session.Walk().step, m_Session.Walk().port, m_Modified},
-                                     tsNodeModelExchange::Layout::OnePort, packet, true);
-}
-
 void tsVEKNodePell::SendPortSelect(int portIndex)
 {
     if (const auto select =

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
+#include "TessraObjects/Nodes/tsNodeModelExchange.h"
 #include "TessraObjects/Nodes/tsVEKNodeV1.h"
 
 class tsVEKNodePell : public tsVEKNodeV1
@@ -22,9 +23,8 @@ public:
                              std::span<std::uint8_t> packet) override;
 
 protected:
-    void HandleReadReply(std::span<const std::uint8_t> packet) override;
-    void HandleVerifyReply(std::span<const std::uint8_t> packet) override;
-
+    /// The read and verify walk the port sides.
+    tsNodeModelWalk m_ModelWalk{*this, tsNodeModelExchange::Layout::OnePort};
     std::array<tsBidirectionalPortProperty, 1> m_PortProperties;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsVEKNodePell);

@@ -2,7 +2,6 @@
 
 #include <wx/intl.h>
 
-#include "Devices/tsSoftpatchTables.h"
 #include "Object/kbObject.h"
 #include "Object/kbTlvStream.h"
 #include "Settings/tsSettings.h"
@@ -174,18 +173,19 @@ bool tsVEKNodeSessionLink::TakeSettings(std::span<const std::uint8_t> reply, boo
     return false;
 }
 
-void tsVEKNodeSessionLink::TakeTlvSettings(bool verify)
+bool tsVEKNodeSessionLink::TakeTlvSettings(bool verify)
 {
     kbTlvStream stream = kbTlvStream::Reader(m_Node.m_Session.TlvBuffer());
     if (!verify)
     {
         m_Node.ReadTlv(stream);
         m_Node.OnReadComplete();
-        return;
+        return true;
     }
     kbPropertyList differing;
     m_Node.CompareTlv(stream, differing);
     m_Node.EndOperation(differing.empty(), 0);
+    return true;
 }
 
 int tsVEKNodeSessionLink::WalkPortCount() const
@@ -205,7 +205,6 @@ bool tsVEKNodeSessionLink::TakePortReply(int port, std::span<const std::uint8_t>
     {
         return true;
     }
-    bool equal = true;
     if (!verify)
     {
         property->ParseConfigReply(reply);
@@ -213,10 +212,9 @@ bool tsVEKNodeSessionLink::TakePortReply(int port, std::span<const std::uint8_t>
     else if (!property->GetConfigDifferences(reply, false))
     {
         QueuePort(*property);
-        equal = false;
     }
     TakePortGeneration(m_Node, *property);
-    return equal;
+    return true;
 }
 
 bool tsVEKNodeSessionLink::TakeSoftpatchBlock(int port, std::span<const std::uint8_t> reply,
@@ -237,12 +235,11 @@ bool tsVEKNodeSessionLink::TakeSoftpatchBlock(int port, std::span<const std::uin
         }
         return true;
     }
-    if (tables != nullptr && tables->VerifyPacket(reply, generation))
+    if (tables == nullptr || !tables->VerifyPacket(reply, generation))
     {
-        return true;
+        QueuePort(*property);
     }
-    QueuePort(*property);
-    return false;
+    return true;
 }
 
 bool tsVEKNodeSessionLink::PortUsesSoftpatch(int port) const

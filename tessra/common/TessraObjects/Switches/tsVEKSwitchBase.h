@@ -4,6 +4,7 @@
 // changes. User-interface thread only.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 
 #include <wx/string.h>
@@ -36,6 +37,38 @@ protected:
         return globals;
     }
 
+    /// How a generation reads the globals of its settings reply (tsVeknetSwitchCodec).
+    using GlobalsParser = tsVeknetSwitchError (*)(std::span<const std::uint8_t>, tsSwitchGlobals&);
+
+    /// Reads the globals of a settings reply with the generation's parser and takes the name,
+    /// control VLAN, firmware version, lock and backlight the device holds; with keepHidden a
+    /// hidden control VLAN or backlight keeps its value and a hidden lock is off. The globals
+    /// read, or none (nothing taken) when the parser refused the reply.
+    std::optional<tsSwitchGlobals> TakeGlobals(std::span<const std::uint8_t> reply,
+                                               GlobalsParser parse, kbUIntProperty& controlVlan,
+                                               bool keepHidden)
+    {
+        tsSwitchGlobals globals;
+        if (parse(reply, globals) != tsVeknetSwitchError::None)
+        {
+            return std::nullopt;
+        }
+        const auto taken = [keepHidden](const kbProperty& property)
+        { return !keepHidden || !property.HasFlag(kbPROP_HIDDEN); };
+        this->SetName(wxString::FromUTF8(globals.name).Left(Node::MaxNameLength));
+        if (taken(controlVlan))
+        {
+            controlVlan.SetValue(globals.controlVlan);
+        }
+        this->m_SoftwareVersion.SetValue(wxString::FromUTF8(globals.version));
+        this->m_Lock.SetValue(taken(this->m_Lock) && globals.lock == 2);
+        if (taken(this->m_Backlight))
+        {
+            this->m_Backlight.SetValue(globals.backlight);
+        }
+        return globals;
+    }
+
     /// The device's settings against the switch's: a name, lock or backlight that differs is
     /// queued for the write (false then); the control VLAN (unless hidden) and the firmware
     /// version are taken from the device. locked is the generation's reading of the lock
@@ -57,7 +90,8 @@ protected:
         this->m_SoftwareVersion.SetValue(wxString::FromUTF8(globals.version));
         if (globals.lock == 0)
         {
-            this->m_Lock.m_Flags = replaceLockFlags ? kbPROP_HIDDEN : this->m_Lock.m_Flags | kbPROP_HIDDEN;
+            this->m_Lock.m_Flags =
+                replaceLockFlags ? kbPROP_HIDDEN : this->m_Lock.m_Flags | kbPROP_HIDDEN;
         }
         else if (locked != this->m_Lock.GetValue())
         {

@@ -27,8 +27,6 @@ constexpr std::size_t DovReplyEnd = 410;
 constexpr std::size_t DovLinksAt = 44;
 constexpr std::size_t DovLoopsAt = 52;
 constexpr std::size_t DovReportEnd = 60;
-constexpr int DovLastBlock = 2;
-constexpr std::uint8_t DovCodeSettings = 0x40;
 
 wxString DovTextAt(std::span<const std::uint8_t> p, std::size_t offset, std::size_t width)
 {
@@ -51,6 +49,7 @@ tsVEKSwitchDov::tsVEKSwitchDov()
     SetItemType("VEK Tessra switchmarl Dov");
     SetOemCode(8);
     m_NodeGeneration.SetValue(2);
+    m_WalkShape = {2, false, false};
     m_IdProperty.m_Flags = tsNodeModelKit::IdHiddenFlags;
     m_IpAddressProperty.m_Flags = 0x240;
     m_Lock.m_Flags = kbPROP_HIDDEN;
@@ -84,7 +83,7 @@ tsVEKSwitchDov::tsVEKSwitchDov()
 std::vector<std::uint8_t> tsVEKSwitchDov::BuildSettingsPacket() const
 {
     std::vector<std::uint8_t> packet(SettingsSize, 0);
-    tsVeknetCodec::WriteHeader(packet, DovCodeSettings);
+    tsVeknetCodec::WriteHeader(packet, CodeSwitchSettings);
     const std::string name = platform::Utf8ToCp1252(GetName().ToStdString(wxConvUTF8));
     std::copy_n(name.begin(), std::min(name.size(), DovNameBytes),
                 packet.begin() + static_cast<std::ptrdiff_t>(DovNameAt));
@@ -122,105 +121,22 @@ bool tsVEKSwitchDov::VerifyGlobalSettings(std::span<const std::uint8_t> reply) c
 
 bool tsVEKSwitchDov::ShouldResend() const
 {
-    const int op = m_Session.GetOperation();
-    return !((op == Read || op == Verify) && m_Session.Walk().step == 1 &&
-             m_Session.Walk().port == 0);
+    return !m_Session.AwaitsFirstPort();
 }
 
-void tsVEKSwitchDov::HandleReadReply(std::span<const std::uint8_t> packet)
+bool tsVEKSwitchDov::IsSwitchSettingsReply(std::span<const std::uint8_t> reply) const
 {
-    if (m_Session.Walk().step == 0)
-    {
-        if (packet.size() < DovReplyEnd)
-        {
-            return; // too short for the port entries and the table
-        }
-        ParseGlobalSettings(packet);
-        m_Session.Walk().step = 1;
-        m_Session.Walk().port = 0;
-        SendPortSelect(0);
-        return;
-    }
-    if (m_Session.Walk().step == 1)
-    {
-        WalkMerge(packet, false);
-    }
+    return reply.size() >= DovReplyEnd; // long enough for the port entries and the table
 }
 
-void tsVEKSwitchDov::HandleVerifyReply(std::span<const std::uint8_t> packet)
+void tsVEKSwitchDov::TakeSwitchSettings(std::span<const std::uint8_t> reply, bool verify)
 {
-    if (m_Session.Walk().step == 0)
+    if (!verify)
     {
-        if (packet.size() < DovReplyEnd)
-        {
-            return;
-        }
-        m_Modified = VerifyGlobalSettings(packet) ? 0 : 1;
-        m_Session.Walk().step = 1;
-        m_Session.Walk().port = 0;
-        SendPortSelect(0);
+        ParseGlobalSettings(reply);
         return;
     }
-    if (m_Session.Walk().step == 1)
-    {
-        WalkMerge(packet, true);
-    }
-}
-
-void tsVEKSwitchDov::WalkMerge(std::span<const std::uint8_t> packet, bool verify)
-{
-    if (m_Session.Walk().port < 0 || m_Session.Walk().port >= MergeOutputs)
-    {
-        return;
-    }
-    tsOutputPortProperty& merge = m_Merge[static_cast<std::size_t>(m_Session.Walk().port)];
-    const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
-    if (reply.code == CodeSoftpatchBlock)
-    {
-        if (packet.size() < SoftpatchPacketSize || reply.block > DovLastBlock)
-        {
-            return; // not a block of this generation
-        }
-        tsSoftpatchTables* tables = merge.GetSoftpatchTables();
-        if (verify && (tables == nullptr || !tables->VerifyPacket(packet, 2)))
-        {
-            AddPropertyToUpdateList(merge.GetName(), merge.GetLookupName());
-            m_Modified = 1;
-        }
-        if (!verify)
-        {
-            if (tables != nullptr)
-            {
-                tables->ApplyPacket(packet, 2);
-            }
-        }
-        if (reply.block != DovLastBlock)
-        {
-            RequestSoftpatchBlock(m_Session.Walk().port, reply.block + 1);
-            return;
-        }
-    }
-    else
-    {
-        if (verify)
-        {
-            if (!merge.GetConfigDifferences(packet, false))
-            {
-                AddPropertyToUpdateList(merge.GetName(), merge.GetLookupName());
-                m_Modified = 1;
-            }
-        }
-        else
-        {
-            merge.ParseConfigReply(packet);
-        }
-        if (merge.UsesSoftpatch())
-        {
-            RequestSoftpatchBlock(m_Session.Walk().port, 0);
-            return;
-        }
-    }
-    NextMergeOutput(verify);
+    m_Modified = VerifyGlobalSettings(reply) ? 0 : 1;
 }
 
 void tsVEKSwitchDov::StartReadConfig()
@@ -231,11 +147,6 @@ void tsVEKSwitchDov::StartReadConfig()
 void tsVEKSwitchDov::StartVerifyConfig()
 {
     RequestSwitchConfig(Verify);
-}
-
-void tsVEKSwitchDov::HandleWriteReply(std::span<const std::uint8_t> packet)
-{
-    HandleMergeWriteReply(packet, DovCodeSettings, 0, DovLastBlock, true);
 }
 
 void tsVEKSwitchDov::StartWriteConfig(bool)
@@ -334,8 +245,7 @@ void tsVEKSwitchDov::HandleCableTestReply(std::span<const std::uint8_t> reply)
         return;
     }
     m_Session.DropKept();
-    kbShowMessage(CableTestText(test.port, test.tx, test.rx),
-                  _("Test Result"), wxOK | wxCENTRE);
+    kbShowMessage(CableTestText(test.port, test.tx, test.rx), _("Test Result"), wxOK | wxCENTRE);
 }
 
 // ---- link and loop report ------------------------------------------------------------------

@@ -40,18 +40,18 @@ public:
     /// The text of a cable test result for port index p.
     static wxString CableTestText(int portIndex, std::uint16_t tx, std::uint16_t rx);
 
-    tsSwitchPortProperty& SwitchPort(int index) { return m_SwitchPorts[static_cast<std::size_t>(index)]; }
+    tsSwitchPortProperty& SwitchPort(int index)
+    {
+        return m_SwitchPorts[static_cast<std::size_t>(index)];
+    }
     const std::array<std::uint8_t, SwitchPorts>& GetLinkBytes() const { return m_LinkBytes; }
 
 protected:
     void HandleIdleReply(std::span<const std::uint8_t> packet, std::uint32_t sender) override;
-    void HandleReadReply(std::span<const std::uint8_t> packet) override;
-    void HandleVerifyReply(std::span<const std::uint8_t> packet) override;
-    void HandleWriteReply(std::span<const std::uint8_t> packet) override;
+    bool IsSwitchSettingsReply(std::span<const std::uint8_t> reply) const override;
+    void TakeSwitchSettings(std::span<const std::uint8_t> reply, bool verify) override;
 
 private:
-    void WalkMerge(std::span<const std::uint8_t> packet, bool verify);
-
     std::array<tsSwitchPortProperty, SwitchPorts> m_SwitchPorts;
     std::array<std::uint8_t, SwitchPorts> m_LinkBytes{};
     std::array<std::uint16_t, Loops> m_LoopWords{};

@@ -14,12 +14,50 @@
 #include "TessraObjects/Ports/tsOutputPortProperty.h"
 #include "TessraObjects/Switches/tsVEKSwitchBase.h"
 
+class tsVEKSwitchMergeBase;
+
+/// The settings as the session's walk reads and writes them on these switches: the switch's
+/// settings, then each merge output's configuration and softpatch blocks, all outputs in
+/// order. Resending and the password are the node's.
+class tsVEKSwitchMergeWalk final : public tsVEKNodeSessionLink
+{
+public:
+    explicit tsVEKSwitchMergeWalk(tsVEKSwitchMergeBase& merge);
+
+    bool IsSettingsReply(std::span<const std::uint8_t> reply) const override;
+    bool TakeSettings(std::span<const std::uint8_t> reply, bool verify) override;
+    /// The switches do not answer in TLV: a fragment is walked as any other reply.
+    bool TakeTlvSettings(bool verify) override;
+    /// A read of a switch without merge units still stands at the first output (it asks
+    /// nothing and ends at the time-out); its verify ends at once, its write with the
+    /// settings.
+    int WalkPortCount() const override;
+    int SettingsGeneration() const override;
+    bool TakePortReply(int port, std::span<const std::uint8_t> reply, bool verify) override;
+    /// Only a block of the generation's run is taken.
+    bool TakeSoftpatchBlock(int port, std::span<const std::uint8_t> reply, bool verify) override;
+    bool PortUsesSoftpatch(int port) const override;
+    void RequestPort(int port) override;
+    /// The settings packet goes first; its answer (code 64) programs the first output.
+    void WriteFirstChange() override;
+    bool AnswersFirstStep(std::span<const std::uint8_t> reply) const override;
+    /// The next merge output, or the end after the last.
+    void WriteNextChange() override;
+    int BuildPortProgram(int port, std::span<std::uint8_t> packet) override;
+    int BuildSoftpatchProgram(int port, int block, std::span<std::uint8_t> packet) override;
+
+private:
+    tsVEKSwitchMergeBase& m_Switch;
+};
+
 class tsVEKSwitchMergeBase : public tsVEKSwitchBase<tsVEKNodeV2>
 {
 public:
     static constexpr int SwitchPorts = 8;
     static constexpr int MergeOutputs = 4;
     static constexpr std::uint8_t CodeSwitchConfig = 0x41;
+    /// The settings packet a write sends first, and its answer.
+    static constexpr std::uint8_t CodeSwitchSettings = 0x40;
 
     tsOutputPortProperty& MergeOutput(int index)
     {
@@ -34,21 +72,37 @@ public:
     virtual std::vector<std::uint8_t> BuildSettingsPacket() const = 0;
 
 protected:
-    /// A reply of the write: after the password the settings packet, after the settings
-    /// (settingsCode) each merge output's program block and, for one with softpatch, its
-    /// blocks firstBlock to lastBlock. Without merge units the write ends with the settings.
-    void HandleMergeWriteReply(std::span<const std::uint8_t> packet, std::uint8_t settingsCode,
-                               int firstBlock, int lastBlock, bool mergesPresent);
+    /// How the generation's merge walk reads the outputs: the softpatch generation, whether
+    /// a read takes only port configuration replies (code 0x31), and GetConfigDifferences'
+    /// second argument (skipRate) for a verify.
+    struct MergeWalkShape
+    {
+        int generation = 2;
+        bool readTakesPortCodeOnly = false;
+        bool verifySkipsRate = false;
+    };
+
+    tsVEKSwitchMergeBase();
+    ~tsVEKSwitchMergeBase() override;
+
+    /// The first answer of a read or verify is the switch's settings reply; one that is not
+    /// is dropped and the wait asks again.
+    virtual bool IsSwitchSettingsReply(std::span<const std::uint8_t> reply) const = 0;
+    /// A read takes the switch's settings, a verify compares them (m_Modified, the queue).
+    virtual void TakeSwitchSettings(std::span<const std::uint8_t> reply, bool verify) = 0;
+    /// False for a switch whose firmware has no merge units.
+    virtual bool MergesPresent() const { return true; }
+
     /// The configuration request (code 65) of a read or verify; an unreachable switch is
     /// marked deferred and asked once its status changes again.
     void RequestSwitchConfig(Operation operation);
-    /// A read or verify moves on to the next merge output, or ends after the last.
-    void NextMergeOutput(bool verify);
-    /// The program block of the merge output at the port cursor.
-    void SendMergeProgram();
-    /// The softpatch block in hand of the merge output at the port cursor.
-    void SendMergeSoftpatch();
 
     kbCategoryProperty m_MergeCategory;
     std::array<tsOutputPortProperty, MergeOutputs> m_Merge;
+    MergeWalkShape m_WalkShape;
+
+private:
+    friend class tsVEKSwitchMergeWalk;
+
+    tsVEKSwitchMergeWalk m_MergeWalk{*this};
 };

@@ -22,8 +22,6 @@ namespace
 using namespace tsVEKNodeCodes;
 constexpr std::size_t V2GlobalsEnd = tsVeknetSwitchCodec::GlobalsEnd;
 constexpr std::size_t V2FillAt = 194;
-constexpr int V2FirstBlock = 11;
-constexpr int V2LastBlock = 14;
 constexpr std::uint32_t AbsentFlag = kbPROP_HIDDEN;
 
 } // namespace
@@ -31,6 +29,7 @@ constexpr std::uint32_t AbsentFlag = kbPROP_HIDDEN;
 tsVEKSwitchV2::tsVEKSwitchV2()
 {
     m_NodeGeneration.SetValue(3);
+    m_WalkShape = {3, true, true};
     m_NodePorts.SetPresetMask(0);
     m_Model.SetFamily(tsVEKNodeFamily::SwitchV2);
     m_Model.Scheme().summary = [this](wxArrayString& lines) { GetSettingsSummary(lines); };
@@ -189,21 +188,9 @@ std::vector<std::uint8_t> tsVEKSwitchV2::BuildSettingsPacket() const
 
 void tsVEKSwitchV2::ParseGlobalSettings(std::span<const std::uint8_t> reply)
 {
-    tsSwitchGlobals globals;
-    if (tsVeknetSwitchCodec::ParseGlobals(reply, globals) != tsVeknetSwitchError::None)
+    if (!TakeGlobals(reply, &tsVeknetSwitchCodec::ParseGlobals, m_ControlVlan, true))
     {
         return;
-    }
-    SetName(wxString::FromUTF8(globals.name).Left(MaxNameLength));
-    if (!m_ControlVlan.HasFlag(AbsentFlag))
-    {
-        m_ControlVlan.SetValue(globals.controlVlan);
-    }
-    m_SoftwareVersion.SetValue(wxString::FromUTF8(globals.version));
-    m_Lock.SetValue(!m_Lock.HasFlag(AbsentFlag) && globals.lock == 2);
-    if (!m_Backlight.HasFlag(AbsentFlag))
-    {
-        m_Backlight.SetValue(globals.backlight);
     }
     for (int i = 0; i < SwitchPorts; ++i)
     {
@@ -257,175 +244,39 @@ void tsVEKSwitchV2::RequestSoftpatchBlock(int portIndex, int block)
 
 bool tsVEKSwitchV2::ShouldResend() const
 {
-    const int op = m_Session.GetOperation();
-    return !((op == Read || op == Verify) && m_Session.Walk().step == 1 &&
-             m_Session.Walk().port == 0);
+    return !m_Session.AwaitsFirstPort();
 }
 
-void tsVEKSwitchV2::HandleReadReply(std::span<const std::uint8_t> packet)
+bool tsVEKSwitchV2::IsSwitchSettingsReply(std::span<const std::uint8_t> reply) const
 {
-    const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
-    const std::uint8_t code = reply.code;
-    if (m_Session.Walk().step == 0)
+    return tsVeknetSwitchCodec::Reply(reply).code == CodeSwitchConfig &&
+           reply.size() >= V2GlobalsEnd;
+}
+
+void tsVEKSwitchV2::TakeSwitchSettings(std::span<const std::uint8_t> reply, bool verify)
+{
+    if (!verify)
     {
-        if (code != CodeSwitchConfig || packet.size() < V2GlobalsEnd)
-        {
-            return;
-        }
-        ParseGlobalSettings(packet);
-        m_Session.Walk().step = 1;
-        m_Session.Walk().port = 0;
-        const auto firmware = FirmwareNumber(m_SoftwareVersion.GetValue());
-        m_MergesPresent = firmware && *firmware >= FirstMergeFirmware;
-        if (!m_MergesPresent)
-        {
-            // No merge units: nothing more is asked, the read ends at the time-out.
-            for (auto& merge : m_Merge)
-            {
-                merge.m_Flags = AbsentFlag;
-            }
-            return;
-        }
-        SendPortSelect(0);
-        return;
-    }
-    if (m_Session.Walk().step != 1 || m_Session.Walk().port < 0 ||
-        m_Session.Walk().port >= MergeOutputs)
-    {
-        return;
-    }
-    tsOutputPortProperty& merge = m_Merge[static_cast<std::size_t>(m_Session.Walk().port)];
-    if (code == CodeSoftpatchBlock)
-    {
-        if (packet.size() < SoftpatchPacketSize)
-        {
-            return;
-        }
-        const int block = reply.block;
-        if (block < V2FirstBlock || block > V2LastBlock)
-        {
-            return; // not a block of this generation
-        }
-        if (tsSoftpatchTables* tables = merge.GetSoftpatchTables())
-        {
-            tables->ApplyPacket(packet, 3);
-        }
-        if (block != V2LastBlock)
-        {
-            RequestSoftpatchBlock(m_Session.Walk().port, block + 1);
-            return;
-        }
-    }
-    else if (code == CodePortSelect)
-    {
-        merge.ParseConfigReply(packet);
-        if (merge.UsesSoftpatch())
-        {
-            RequestSoftpatchBlock(m_Session.Walk().port, V2FirstBlock);
-            return;
-        }
+        ParseGlobalSettings(reply);
     }
     else
     {
-        return;
-    }
-    NextMergeOutput(false);
-}
-
-void tsVEKSwitchV2::HandleVerifyReply(std::span<const std::uint8_t> packet)
-{
-    const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
-    const std::uint8_t code = reply.code;
-    if (m_Session.Walk().step == 0)
-    {
-        if (code != CodeSwitchConfig || packet.size() < V2GlobalsEnd)
-        {
-            return;
-        }
         m_Modified = 0;
-        if (!VerifyGlobalSettings(packet))
+        if (!VerifyGlobalSettings(reply))
         {
             m_Modified = 1;
         }
-        m_Session.Walk().step = 1;
-        m_Session.Walk().port = 0;
-        const auto firmware = FirmwareNumber(m_SoftwareVersion.GetValue());
-        m_MergesPresent = firmware && *firmware > 210;
-        if (m_MergesPresent)
-        {
-            SendPortSelect(0);
-            return;
-        }
+    }
+    const auto firmware = FirmwareNumber(m_SoftwareVersion.GetValue());
+    m_MergesPresent = firmware && *firmware >= FirstMergeFirmware;
+    if (!m_MergesPresent)
+    {
+        // No merge units: nothing more is asked.
         for (auto& merge : m_Merge)
         {
             merge.m_Flags = AbsentFlag;
         }
-        EndOperation(m_Modified == 0, 0);
-        return;
     }
-    if (m_Session.Walk().step != 1 || m_Session.Walk().port < 0 ||
-        m_Session.Walk().port >= MergeOutputs)
-    {
-        return;
-    }
-    tsOutputPortProperty& merge = m_Merge[static_cast<std::size_t>(m_Session.Walk().port)];
-    if (code == CodeSoftpatchBlock)
-    {
-        if (packet.size() < SoftpatchPacketSize)
-        {
-            return;
-        }
-        const int block = reply.block;
-        if (block < V2FirstBlock || block > V2LastBlock)
-        {
-            return;
-        }
-        const tsSoftpatchTables* tables = merge.GetSoftpatchTables();
-        if (tables == nullptr || !tables->VerifyPacket(packet, 3))
-        {
-            AddPropertyToUpdateList(merge.GetName(), merge.GetLookupName());
-            m_Modified = 1;
-        }
-        if (block != V2LastBlock)
-        {
-            RequestSoftpatchBlock(m_Session.Walk().port, block + 1);
-            return;
-        }
-    }
-    else
-    {
-        if (!merge.GetConfigDifferences(packet, true))
-        {
-            AddPropertyToUpdateList(merge.GetName(), merge.GetLookupName());
-            m_Modified = 1;
-        }
-        if (merge.UsesSoftpatch())
-        {
-            RequestSoftpatchBlock(m_Session.Walk().port, V2FirstBlock);
-            return;
-        }
-    }
-    NextMergeOutput(true);
-}
-
-void tsVEKSwitchV2::HandleWriteReply(std::span<const std::uint8_t> packet)
-{
-    HandleMergeWriteReply(packet, CodeSwitchSettings, V2FirstBlock, V2LastBlock, m_MergesPresent);
-}
-
-void tsVEKSwitchV2::StartWriteConfig(bool queueAll)
-{
-    if (m_Session.IsPasswordCheckBusy())
-    {
-        return;
-    }
-    if (queueAll)
-    {
-        AddAllPropertiesToUpdateList();
-    }
-    m_Session.SetOperation(Write);
-    m_Comparison.ClearDismissed();
-    m_Session.CheckPassword(std::string());
 }
 
 // ---- link report ---------------------------------------------------------------------------
@@ -459,7 +310,6 @@ void tsVEKSwitchV2::HandleSwitchPortStatus(std::span<const std::uint8_t> report)
 }
 
 // ---- summary, roles, drawing ---------------------------------------------------------------
-
 
 void tsVEKSwitchV2::DrawObjectDetails(wxGraphicsContext* gc, float zoom, bool detail)
 {

@@ -20,7 +20,6 @@ class tsVEKSwitchV2 : public tsVEKSwitchMergeBase, public tsSwitchPortOwner<tsSw
 {
 public:
     static constexpr std::size_t SettingsSize = 450;
-    static constexpr std::uint8_t CodeSwitchSettings = 0x40;
     static constexpr int FirstMergeFirmware = 211;
 
     tsVEKSwitchV2();
@@ -39,7 +38,6 @@ public:
     // Exchange
     void StartReadConfig() override;
     void StartVerifyConfig() override;
-    void StartWriteConfig(bool queueAll) override;
     bool ShouldResend() const override;
     void HandleSwitchPortStatus(std::span<const std::uint8_t> report) override;
     /// The settings packet (code 64) of the current settings.
@@ -58,9 +56,9 @@ public:
     std::uint64_t GetLiveStamp(float, bool) override { return AlwaysLive; }
 
 protected:
-    void HandleReadReply(std::span<const std::uint8_t> packet) override;
-    void HandleVerifyReply(std::span<const std::uint8_t> packet) override;
-    void HandleWriteReply(std::span<const std::uint8_t> packet) override;
+    bool IsSwitchSettingsReply(std::span<const std::uint8_t> reply) const override;
+    void TakeSwitchSettings(std::span<const std::uint8_t> reply, bool verify) override;
+    bool MergesPresent() const override { return m_MergesPresent; }
     void SendPortSelect(int portIndex) override;
     void RequestSoftpatchBlock(int portIndex, int block) override;
 

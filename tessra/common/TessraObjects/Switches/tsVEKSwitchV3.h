@@ -58,7 +58,10 @@ public:
     void RemoveLastSlaveUnit() override;
     /// The node of a unit slot, or null.
     tsVEKNode* GetSlaveUnit(int slot) const override;
-    tsSlaveNodeProperty& SlaveProperty(int slot) { return m_Slaves[static_cast<std::size_t>(slot)]; }
+    tsSlaveNodeProperty& SlaveProperty(int slot)
+    {
+        return m_Slaves[static_cast<std::size_t>(slot)];
+    }
     /// Port of a unit's node; null outside the units. Shares the units' lock.
     tsBasePortProperty* GetSlaveUnitPort(int slot, int port) const;
     int GetPortsPerUnit(int slot) const;
@@ -127,6 +130,13 @@ private:
     void SendSlavePortSelect();
     /// Moves the walk on; false after the last unit.
     bool NextSlavePort();
+    /// The first answer of a read or verify, the configuration block (opcode 0x8041), is
+    /// taken or compared and the walk starts over the slave units' ports; false for another
+    /// reply (dropped).
+    bool BeginUnitWalk(const tsSwitchReply& reply, std::span<const std::uint8_t> packet,
+                       bool verify);
+    /// The walk asks the next slave unit port, or ends after the last.
+    void WalkNextUnitPort(bool verify);
     void SendNextSoftpatchBlock();
     void SendCurrentSoftpatchBlock();
     void DetachUnit(int slot);

@@ -51,20 +51,16 @@ std::vector<std::uint8_t> tsVEKSwitchV3::BuildGlobalBlock() const
 
 void tsVEKSwitchV3::ApplyConfigBlock(std::span<const std::uint8_t> block)
 {
-    tsSwitchGlobals globals;
-    if (tsVeknetSwitchCodec::ParseZelBlock(block, globals) != tsVeknetSwitchError::None)
+    const auto globals =
+        TakeGlobals(block, &tsVeknetSwitchCodec::ParseZelBlock, m_ControlVlan, false);
+    if (!globals)
     {
         return;
     }
-    SetName(wxString::FromUTF8(globals.name).Left(MaxNameLength));
-    m_ControlVlan.SetValue(globals.controlVlan);
-    m_SoftwareVersion.SetValue(wxString::FromUTF8(globals.version));
-    m_Lock.SetValue(globals.lock == 2);
-    m_Backlight.SetValue(globals.backlight);
     // A device value out of range must not stop the exchange with the property's message box.
-    m_BacklightIntensity.SetValue(std::clamp<int>(globals.backlightIntensity, 1, 5));
-    m_LedsIntensity.SetValue(std::clamp<int>(globals.ledsIntensity, 1, 5));
-    const int n = std::min<int>({globals.portCount, m_NetworkPortCount, MaxNetworkPorts});
+    m_BacklightIntensity.SetValue(std::clamp<int>(globals->backlightIntensity, 1, 5));
+    m_LedsIntensity.SetValue(std::clamp<int>(globals->ledsIntensity, 1, 5));
+    const int n = std::min<int>({globals->portCount, m_NetworkPortCount, MaxNetworkPorts});
     for (int i = 0; i < n; ++i)
     {
         m_SwitchPorts[static_cast<std::size_t>(i)].ReadZelConfigEntry(block, i);
@@ -276,9 +272,7 @@ void tsVEKSwitchV3::OnTick(long elapsedMs)
 
 bool tsVEKSwitchV3::ShouldResend() const
 {
-    const int op = m_Session.GetOperation();
-    return !((op == Read || op == Verify) && m_Session.Walk().step == 1 &&
-             m_Session.Walk().port == 0);
+    return !m_Session.AwaitsFirstPort();
 }
 
 void tsVEKSwitchV3::SendSlavePortSelect()
@@ -329,27 +323,52 @@ void tsVEKSwitchV3::HandleIdleReply(std::span<const std::uint8_t> packet, std::u
     tsVEKNodeV3::HandleIdleReply(packet, sender);
 }
 
+bool tsVEKSwitchV3::BeginUnitWalk(const tsSwitchReply& reply, std::span<const std::uint8_t> packet,
+                                  bool verify)
+{
+    if (reply.opcode != 0x8041 || packet.size() < BlockSize)
+    {
+        return false;
+    }
+    if (verify)
+    {
+        m_Modified = CompareConfigBlock(packet) ? 0 : 1;
+    }
+    else
+    {
+        ApplyConfigBlock(packet);
+    }
+    m_Session.Walk().step = 1;
+    m_WalkUnit = 0;
+    m_WalkPort = -1;
+    return true;
+}
+
+void tsVEKSwitchV3::WalkNextUnitPort(bool verify)
+{
+    if (NextSlavePort())
+    {
+        SendSlavePortSelect();
+    }
+    else if (verify)
+    {
+        EndOperation(m_Modified == 0, 0);
+    }
+    else
+    {
+        OnReadComplete();
+    }
+}
+
 void tsVEKSwitchV3::HandleReadReply(std::span<const std::uint8_t> packet)
 {
     const tsSwitchReply reply = tsVeknetSwitchCodec::Reply(packet);
     const std::uint8_t code = reply.code;
     if (m_Session.Walk().step == 0)
     {
-        if (reply.opcode != 0x8041 || packet.size() < BlockSize)
+        if (BeginUnitWalk(reply, packet, false))
         {
-            return;
-        }
-        ApplyConfigBlock(packet);
-        m_Session.Walk().step = 1;
-        m_WalkUnit = 0;
-        m_WalkPort = -1;
-        if (NextSlavePort())
-        {
-            SendSlavePortSelect();
-        }
-        else
-        {
-            OnReadComplete();
+            WalkNextUnitPort(false);
         }
         return;
     }
@@ -392,14 +411,7 @@ void tsVEKSwitchV3::HandleReadReply(std::span<const std::uint8_t> packet)
     {
         return;
     }
-    if (NextSlavePort())
-    {
-        SendSlavePortSelect();
-    }
-    else
-    {
-        OnReadComplete();
-    }
+    WalkNextUnitPort(false);
 }
 
 void tsVEKSwitchV3::HandleVerifyReply(std::span<const std::uint8_t> packet)
@@ -408,25 +420,10 @@ void tsVEKSwitchV3::HandleVerifyReply(std::span<const std::uint8_t> packet)
     const std::uint8_t code = reply.code;
     if (m_Session.Walk().step == 0)
     {
-        if (reply.opcode != 0x8041 || packet.size() < BlockSize)
+        // The block's units may have started another exchange.
+        if (BeginUnitWalk(reply, packet, true) && m_Session.GetOperation() == Verify)
         {
-            return;
-        }
-        m_Modified = CompareConfigBlock(packet) ? 0 : 1;
-        m_Session.Walk().step = 1;
-        m_WalkUnit = 0;
-        m_WalkPort = -1;
-        if (m_Session.GetOperation() != Verify)
-        {
-            return; // the block's units started another exchange
-        }
-        if (NextSlavePort())
-        {
-            SendSlavePortSelect();
-        }
-        else
-        {
-            EndOperation(m_Modified == 0, 0);
+            WalkNextUnitPort(true);
         }
         return;
     }
@@ -446,14 +443,7 @@ void tsVEKSwitchV3::HandleVerifyReply(std::span<const std::uint8_t> packet)
         AddPropertyToUpdateList(port->GetName(), port->GetLookupName());
         m_Modified = 1;
     }
-    if (NextSlavePort())
-    {
-        SendSlavePortSelect();
-    }
-    else
-    {
-        EndOperation(m_Modified == 0, 0);
-    }
+    WalkNextUnitPort(true);
 }
 
 void tsVEKSwitchV3::EndOperation(bool ok, int value)
@@ -604,7 +594,8 @@ void tsVEKSwitchV3::HandlePortStatusReport(std::span<const std::uint8_t> packet)
         {
             continue;
         }
-        const wxString text = port->StatusReport().Take(packet, static_cast<int>(i), Ports().Label(index));
+        const wxString text =
+            port->StatusReport().Take(packet, static_cast<int>(i), Ports().Label(index));
         if (!text.empty() && (!gSettings.IgnoreFeedbackMessages.Get() || text.Contains("Backup")))
         {
             Log(text, false);
@@ -626,7 +617,8 @@ void tsVEKSwitchV3::HandlePortOutputData(std::span<const std::uint8_t> packet, s
 
 void tsVEKSwitchV3::HandleSwitchPortStatus(std::span<const std::uint8_t> report)
 {
-    if (m_Status != tsNetworkItemStatus::Online && m_Status != tsNetworkItemStatus::SlaveUnitsMissing)
+    if (m_Status != tsNetworkItemStatus::Online &&
+        m_Status != tsNetworkItemStatus::SlaveUnitsMissing)
     {
         if (m_Session.GetOperation() == Idle)
         {

@@ -87,10 +87,11 @@ tsVEKSwitchZelV2Base::BuildWriteRequests(const std::vector<kbProperty*>& queued)
         std::fill(scratch.begin(), scratch.end(), std::uint8_t{0});
         kbTlvStream stream = kbTlvStream::Writer(scratch);
         WriteTlv(stream, kbTlvMode::SelectedValues, &list);
-        return std::vector<std::uint8_t>(scratch.begin(),
-                                         scratch.begin() + static_cast<std::ptrdiff_t>(stream.Position() + 1));
+        return std::vector<std::uint8_t>(
+            scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(stream.Position() + 1));
     };
-    const auto fits = [&](const std::vector<kbProperty*>& list) { return encode(list).size() <= PayloadMax; };
+    const auto fits = [&](const std::vector<kbProperty*>& list)
+    { return encode(list).size() <= PayloadMax; };
 
     std::vector<std::vector<kbProperty*>> chunks;
     std::vector<kbProperty*> current;
@@ -152,7 +153,8 @@ tsVEKSwitchZelV2Base::BuildWriteRequests(const std::vector<kbProperty*>& queued)
     {
         const std::vector<std::uint8_t> payload = encode(chunk);
         std::vector<std::uint8_t> packet(HeaderSize + payload.size(), 0);
-        std::copy(payload.begin(), payload.end(), packet.begin() + static_cast<std::ptrdiff_t>(HeaderSize));
+        std::copy(payload.begin(), payload.end(),
+                  packet.begin() + static_cast<std::ptrdiff_t>(HeaderSize));
         const std::uint16_t kept = m_TlvSequenceNumber;
         m_TlvSequenceNumber = sequence;
         FillTlvHeader(packet, CommandWrite, true, 0, payload.size(), true);
@@ -185,7 +187,8 @@ bool tsVEKSwitchZelV2Base::IsTlvStreamComplete(std::span<const std::uint8_t> byt
         const int tagCode = header & 0x0F;
         const int lengthCode = header >> 4;
         const std::size_t tagBytes = tagCode >= 12 ? static_cast<std::size_t>(tagCode - 11) : 0;
-        const std::size_t lengthBytes = lengthCode >= 12 ? static_cast<std::size_t>(lengthCode - 11) : 0;
+        const std::size_t lengthBytes =
+            lengthCode >= 12 ? static_cast<std::size_t>(lengthCode - 11) : 0;
         if (pos + tagBytes + lengthBytes > n)
         {
             return false;
@@ -411,9 +414,7 @@ void tsVEKSwitchZelV2Base::EndOperation(bool ok, int value)
 
 bool tsVEKSwitchZelV2Base::ShouldResend() const
 {
-    const int op = m_Session.GetOperation();
-    return !((op == Read || op == Verify) && m_Session.Walk().step == 1 &&
-             m_Session.Walk().port == 0);
+    return !m_Session.AwaitsFirstPort();
 }
 
 void tsVEKSwitchZelV2Base::OnTick(long elapsedMs)

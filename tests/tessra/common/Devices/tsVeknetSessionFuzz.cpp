@@ -16,7 +16,7 @@ namespace
 {
 // A two-port device: the second port has softpatch blocks; the owner routes replies to the
 // walk that is pending, as a node does.
-class Owner : public tsVeknetSessionListener
+class Owner : public tsVeknetSessionListener, public tsVeknetReplyRoute, public tsVeknetWalkSettings
 {
 public:
     tsVeknetSession* session = nullptr;
@@ -31,7 +31,8 @@ public:
         {
         case tsVeknetSession::Read:
         case tsVeknetSession::Verify:
-            session->TakeConfigWalkReply(packet, session->GetOperation() == tsVeknetSession::Verify);
+            session->TakeConfigWalkReply(packet,
+                                         session->GetOperation() == tsVeknetSession::Verify);
             break;
         case tsVeknetSession::Write:
             session->TakeWriteWalkReply(packet);
@@ -82,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Owner owner;
     FixedClock clock;
     tsVeknetSession session([](std::span<const std::uint8_t>, std::uint32_t) { return true; },
-                            clock, owner);
+                            clock, owner, owner, owner);
     owner.session = &session;
     std::size_t at = 0;
     while (at + 2 <= size)

@@ -25,7 +25,10 @@ public:
 };
 
 // The fake socket and a model with two ports: what went out, what the walk asked and told.
-class WalkTest : public ::testing::Test, public tsVeknetSessionListener
+class WalkTest : public ::testing::Test,
+                 public tsVeknetSessionListener,
+                 public tsVeknetReplyRoute,
+                 public tsVeknetWalkSettings
 {
 protected:
     std::uint32_t SessionAddress() const override { return Device; }
@@ -145,7 +148,7 @@ protected:
                                 sent.emplace_back(b.begin(), b.end());
                                 return true;
                             },
-                            clock, *this};
+                            clock, *this, *this, *this};
 };
 
 TEST_F(WalkTest, ReadWalksThePortsAndTheSoftpatchBlocksOfTheGeneration)
@@ -266,6 +269,20 @@ TEST_F(WalkTest, AnExpiredWaitResendsOrEndsTheWalk)
         session.End();
         session.DropKept();
     }
+}
+
+TEST_F(WalkTest, RequestWithoutOperationNeverTimesOut)
+{
+    std::vector<std::uint8_t> identify = Reply(0x0004, 12); // header and the value 10000
+    ASSERT_TRUE(session.Send(identify));
+    ASSERT_EQ(1u, sent.size());
+    EXPECT_EQ(0x04, SentCode(0));
+    for (int t = 0; t < 5000; t += 50)
+    {
+        session.TickWalk(50);
+    }
+    EXPECT_EQ(1u, sent.size());
+    EXPECT_EQ(12u, session.KeptLength());
 }
 
 TEST_F(WalkTest, PasswordChangeChecksTheOldOneThenSetsTheNewOne)

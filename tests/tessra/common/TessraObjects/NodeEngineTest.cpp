@@ -106,17 +106,6 @@ TEST_F(NodeEngineTest, UnansweredReadIsResentFiveTimesThenTheDeviceIsLost)
     EXPECT_EQ("Back", log.back().text);
 }
 
-TEST_F(NodeEngineTest, RequestWithoutOperationNeverTimesOut)
-{
-    RecordingNode* node = AddNode();
-    node->Identify();
-    ASSERT_EQ(1u, sent.size());
-    EXPECT_EQ(0x04, sent[0].bytes[7]);
-    Tick(*node, 5000);
-    EXPECT_EQ(1u, sent.size());
-    EXPECT_EQ(12u, node->Session().KeptLength()); // identify: header and the value 10000
-}
-
 TEST_F(NodeEngineTest, RepliesGoToThePendingOperationOrAreDropped)
 {
     RecordingNode* node = AddNode();
