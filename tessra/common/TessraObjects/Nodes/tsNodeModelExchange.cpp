@@ -133,16 +133,7 @@ bool tsNodeModelWalk::TakePortReply(int select, std::span<const std::uint8_t> pa
     const auto at = static_cast<std::size_t>(PortOfSelect(m_Layout, select));
     if (at < ports.size())
     {
-        tsBasePortProperty* port = ports[at];
-        if (!verify)
-        {
-            port->ParseConfigReply(reply);
-        }
-        else if (!port->GetConfigDifferences(reply, false))
-        {
-            QueuePort(*port);
-        }
-        TakePortGeneration(m_Node, *port);
+        TakeOrComparePort(*ports[at], reply, verify);
     }
     return true;
 }

@@ -158,6 +158,20 @@ void tsVEKNodeSessionLink::QueuePort(tsBasePortProperty& port)
     m_Node.m_Modified = 1;
 }
 
+void tsVEKNodeSessionLink::TakeOrComparePort(tsBasePortProperty& port,
+                                             std::span<const std::uint8_t> reply, bool verify)
+{
+    if (!verify)
+    {
+        port.ParseConfigReply(reply);
+    }
+    else if (!port.GetConfigDifferences(reply, false))
+    {
+        QueuePort(port);
+    }
+    TakePortGeneration(m_Node, port);
+}
+
 bool tsVEKNodeSessionLink::TakeSettings(std::span<const std::uint8_t> reply, bool verify)
 {
     if (!verify)
@@ -205,15 +219,7 @@ bool tsVEKNodeSessionLink::TakePortReply(int port, std::span<const std::uint8_t>
     {
         return true;
     }
-    if (!verify)
-    {
-        property->ParseConfigReply(reply);
-    }
-    else if (!property->GetConfigDifferences(reply, false))
-    {
-        QueuePort(*property);
-    }
-    TakePortGeneration(m_Node, *property);
+    TakeOrComparePort(*property, reply, verify);
     return true;
 }
 

@@ -72,6 +72,10 @@ public:
 protected:
     /// A verify found the port's settings other than the device's: it is written next.
     void QueuePort(tsBasePortProperty& port);
+    /// A read takes the port's configuration reply, a verify compares it (and queues the port
+    /// when it differs); either way the node follows the port's generation.
+    void TakeOrComparePort(tsBasePortProperty& port, std::span<const std::uint8_t> reply,
+                           bool verify);
 
 private:
     tsBasePortProperty* PortAt(int port) const;
