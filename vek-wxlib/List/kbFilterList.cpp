@@ -497,11 +497,33 @@ void kbFilterList::RefreshList()
     }
 }
 
+void kbFilterList::RefreshListInSlices()
+{
+    // A filter that selects what it finds selects it in one go.
+    if (m_List == nullptr || m_ObjectPool == nullptr || m_FilterBox == nullptr ||
+        m_ObjectPool->GetCount() <= kRowsAtOnce || m_FilterBox->SelectsMatches())
+    {
+        RefreshList();
+        return;
+    }
+    ++m_RebuildCount;
+    m_HiddenAdditions.clear();
+    ClearRows();
+    m_FillQueue = m_ObjectPool->GetObjects();
+    m_FillFilter = m_FilterBox->GetFilterText();
+    m_FillFilters = true;
+    m_FillNext = 0;
+    m_FillVersion = m_ObjectPool->GetVersion();
+    // The first slice too waits for the loop: the bulk change's other listeners come first.
+    m_FillTimer.StartOnce(1);
+}
+
 void kbFilterList::StopFill()
 {
     m_FillTimer.Stop();
     m_FillQueue.clear();
     m_FillNext = 0;
+    m_FillFilters = false;
 }
 
 void kbFilterList::FillSlice()
@@ -536,8 +558,29 @@ void kbFilterList::FillSlice()
     Freeze();
     while (IsFilling())
     {
-        AddObjectRow(m_FillQueue[m_FillNext++]);
-        if ((m_FillNext & 63) == 0 && wxGetLocalTimeMillis() - start >= kFillSliceMs)
+        if (m_FillFilters)
+        {
+            // The pool's objects, filtered a block at a time.
+            const std::size_t to = std::min(m_FillNext + 256, m_FillQueue.size());
+            kbObjectWithPropertiesPool passed;
+            m_FilterBox->GetPoolFilter().FilterRange(passed, m_FillFilter,
+                                                     m_FillQueue.data() + m_FillNext,
+                                                     m_FillQueue.data() + to);
+            m_FillNext = to;
+            for (kbObjectWithProperties* object : passed)
+            {
+                AddObjectRow(object);
+            }
+        }
+        else
+        {
+            AddObjectRow(m_FillQueue[m_FillNext++]);
+            if ((m_FillNext & 63) != 0)
+            {
+                continue;
+            }
+        }
+        if (wxGetLocalTimeMillis() - start >= kFillSliceMs)
         {
             break;
         }
@@ -688,7 +731,7 @@ void kbFilterList::OnPoolChanged(wxCommandEvent& event)
     case kbPOOL_END_UPDATE:
         m_Updating = false;
         DeleteAllRows();
-        RefreshList();
+        RefreshListInSlices();
         break;
     case kbPOOL_APPLY_PENDING:
         m_ApplyPending = true;

@@ -71,6 +71,9 @@ public:
     /// Makes the rows of objects added while hidden, then refreshes every row.
     void RefreshRows();
     void RefreshList();
+    /// RefreshList, but a pool of more than kRowsAtOnce objects is filtered slice by slice
+    /// too, with the rows (what a bulk change's end asks).
+    void RefreshListInSlices();
     void UpdateRow(long row);
     /// Removes the selected rows' objects from the pool and deletes them.
     void RemoveSelected();
@@ -169,6 +172,9 @@ private:
     kbObjectWithPropertiesPool m_FillQueue;
     std::size_t m_FillNext = 0;
     std::uint64_t m_FillVersion = 0;
+    // True while the queue is the pool's objects, still to be filtered by m_FillFilter.
+    bool m_FillFilters = false;
+    wxString m_FillFilter;
     wxTimer m_FillTimer;
 
     wxDECLARE_DYNAMIC_CLASS(kbFilterList);
