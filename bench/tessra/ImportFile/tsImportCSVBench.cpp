@@ -47,10 +47,12 @@ namespace
 /// The library, the show with its 20 universes, and the rig's files.
 struct Rig
 {
+    /// A file of a show's most rows has no heading line: the heading would be a row too many.
     explicit Rig(int rows)
     {
+        const bool heading = rows < 100000;
         tsAdjustment adjustment;
-        adjustment.skipFirst = 1;
+        adjustment.skipFirst = heading ? 1 : 0;
         for (int f = 0; f < 8; ++f)
         {
             adjustment.columns[static_cast<size_t>(f)] = {f};
@@ -81,7 +83,10 @@ struct Rig
         csv = dir + "/rig.csv";
         tsAdjustmentFile::Write(adjustment, tsImportKind::Csv, adj);
         std::ofstream out(csv);
-        out << "ID,Maker,Model,Mode,Patch,Name,Position,Y\n";
+        if (heading)
+        {
+            out << "ID,Maker,Model,Mode,Patch,Name,Position,Y\n";
+        }
         for (int r = 0; r < rows; ++r)
         {
             const int t = r % 50;
@@ -111,7 +116,11 @@ double Seconds(std::chrono::steady_clock::duration d)
 /// The longest stretch between two marks.
 struct CsvBlockWatch
 {
-    void Start() { last = std::chrono::steady_clock::now(); }
+    void Start()
+    {
+        last = std::chrono::steady_clock::now();
+        longest = 0.0;
+    }
     void Mark()
     {
         const auto now = std::chrono::steady_clock::now();
@@ -208,6 +217,7 @@ void BM_ImportCsvRun(benchmark::State& state, bool withViews)
     double fixtureBytes = 0.0;
     double longest = 0.0;
     double viewsMs = 0.0;
+    double runBlock = 0.0;
     CsvBlockWatch watch;
     tsImportServices::Get().serveWhileBusy = [&watch] { watch.Mark(); };
     for (auto _ : state)
@@ -239,12 +249,12 @@ void BM_ImportCsvRun(benchmark::State& state, bool withViews)
         runSeconds += Seconds(std::chrono::steady_clock::now() - start);
         watch.Mark();
         state.PauseTiming();
+        runBlock = std::max(runBlock, watch.longest);
         if (views != nullptr)
         {
             viewsMs += views->RunUntilDone(watch);
         }
         longest = std::max(longest, watch.longest);
-        watch.longest = 0.0;
         // The run ends at the pool's EndUpdate: the dialog and its table go after the figures.
         import.reset();
         // What the made fixtures hold on the heap, the pool's list included (and the views').
@@ -260,6 +270,8 @@ void BM_ImportCsvRun(benchmark::State& state, bool withViews)
     state.counters["max_block_ms"] = longest;
     if (withViews)
     {
+        // The longest block up to the run's end alone, before the views' turns.
+        state.counters["run_block_ms"] = runBlock;
         state.counters["views_ms"] = viewsMs / static_cast<double>(state.iterations());
     }
     tsImportServices::Get().serveWhileBusy = nullptr;

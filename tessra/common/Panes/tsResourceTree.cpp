@@ -312,39 +312,14 @@ void tsResourceTree::Rebuild(const kbObjectWithPropertiesPool& objects)
     }
 }
 
-void tsResourceTree::SortSteps::Step()
+namespace
 {
-    // Runs short enough to sort in a millisecond or two; the last merge is one pass.
-    constexpr std::size_t kRun = 2048;
-    const auto less = [](kbObjectWithProperties* a, kbObjectWithProperties* b)
-    { return a->Compare(b) < 0; };
-    std::vector<kbObjectWithProperties*>& v = *list;
-    const std::size_t n = v.size();
-    const auto it = [&v](std::size_t i) { return v.begin() + static_cast<std::ptrdiff_t>(i); };
-    if (width == 0)
-    {
-        std::stable_sort(it(at), it(std::min(at + kRun, n)), less);
-        at += kRun;
-        if (at >= n)
-        {
-            width = kRun;
-            at = 0;
-        }
-        return;
-    }
-    const std::size_t mid = std::min(at + width, n);
-    const std::size_t end = std::min(at + 2 * width, n);
-    if (mid < end)
-    {
-        std::inplace_merge(it(at), it(mid), it(end), less);
-    }
-    at = end;
-    if (at >= n)
-    {
-        width *= 2;
-        at = 0;
-    }
+kbStepSort ResourceTreeSort(kbObjectWithPropertiesPool& list)
+{
+    return kbStepSort(&list, [](kbObjectWithProperties* a, kbObjectWithProperties* b)
+                      { return a->Compare(b) < 0; });
 }
+} // namespace
 
 void tsResourceTree::StopRebuild()
 {
@@ -431,7 +406,7 @@ bool tsResourceTree::RebuildSlice()
     if (DropGoneCandidates())
     {
         // What was sorted of this category may hold order against a gone object.
-        m_Fill.sort = SortSteps{&m_Fill.pending[m_Fill.category]};
+        m_Fill.sort = ResourceTreeSort(m_Fill.pending[m_Fill.category]);
     }
     const wxLongLong start = wxGetLocalTimeMillis();
     const auto spent = [&start] { return wxGetLocalTimeMillis() - start >= SliceMs; };
@@ -468,7 +443,7 @@ bool tsResourceTree::RebuildSlice()
             {
                 m_Fill.candidates = kbObjectWithPropertiesPool();
                 m_Fill.nextCandidate = 0;
-                m_Fill.sort = SortSteps{&m_Fill.pending[0]};
+                m_Fill.sort = ResourceTreeSort(m_Fill.pending[0]);
             }
             continue;
         }
@@ -509,7 +484,7 @@ bool tsResourceTree::RebuildSlice()
             m_Fill.sorting = true;
             if (m_Fill.category < CategoryCount)
             {
-                m_Fill.sort = SortSteps{&m_Fill.pending[m_Fill.category]};
+                m_Fill.sort = ResourceTreeSort(m_Fill.pending[m_Fill.category]);
             }
         }
     }

@@ -14,6 +14,7 @@
 #include <wx/treectrl.h>
 
 #include "Object/kbObjectWithPropertiesPool.h"
+#include "Object/kbStepSort.h"
 #include "platform/HookSlot.h"
 
 class kbObjectWithProperties;
@@ -121,16 +122,6 @@ private:
     /// one of the lists being sorted lost an object (its sort starts again).
     bool DropGoneCandidates();
 
-    /// A stable sort a step at a time: sorted runs first, then merges of neighbouring runs;
-    /// it ends as std::stable_sort would.
-    struct SortSteps
-    {
-        std::vector<kbObjectWithProperties*>* list = nullptr;
-        std::size_t width = 0; ///< 0 while the runs are sorted, then the merged width
-        std::size_t at = 0;
-        bool Done() const { return list == nullptr || (width > 0 && width >= list->size()) || list->empty(); }
-        void Step();
-    };
     /// The state of a running StartRebuild: filtering, sorting each category, appending.
     struct Fill
     {
@@ -141,7 +132,7 @@ private:
         std::vector<kbObjectWithProperties*> pending[CategoryCount];
         int category = 0;
         bool sorting = true;
-        SortSteps sort;
+        kbStepSort sort;
         std::size_t next = 0;
         std::uint64_t version = 0;
     };
