@@ -8,8 +8,8 @@
 // each serve of its progress window to the run's end. BM_ImportCsvRun/views/100000 (a show's
 // most) imports with the program's resource tree and fixture list listening to the pool and
 // runs the event loop after the run until both have taken the fixtures in (views_ms); its
-// max_block_ms counts those rebuilds too, a timer of 5 ms marking each turn of the loop
-// (target: 100 ms).
+// max_block_ms counts those rebuilds too, a timer of 5 ms marking each turn of the loop, and
+// run_block_ms the run alone (target: 100 ms).
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
