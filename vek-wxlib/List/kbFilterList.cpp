@@ -640,9 +640,9 @@ void kbFilterList::StartFillSort()
     m_FillSortKey = column >= 0 && static_cast<std::size_t>(column) < m_List->m_ColumnLabels.size()
                         ? m_List->m_ColumnLabels[static_cast<std::size_t>(column)]
                         : wxString();
-    m_FillSort = kbStepSort(&m_FillQueue,
-                            [key = m_FillSortKey](kbObjectWithProperties* a, kbObjectWithProperties* b)
-                            { return kbBaseListPropertyGrid::CompareItems(a, b, key, true) < 0; });
+    m_FillSort = kbStepSort(
+        &m_FillQueue, [key = m_FillSortKey](kbObjectWithProperties* a, kbObjectWithProperties* b)
+        { return kbBaseListPropertyGrid::CompareItems(a, b, key, true) < 0; });
     m_FillSorting = !m_FillSort.Done();
     m_FillPresorted = true;
 }

@@ -62,9 +62,8 @@ public:
 
     void Rebuild(const kbObjectWithPropertiesPool& objects);
     /// Keeps the objects of a list that pass (appends them to the second list, in order).
-    using SliceFilter =
-        std::function<void(const kbObjectWithPropertiesPool&, std::size_t from, std::size_t to,
-                           kbObjectWithPropertiesPool& passed)>;
+    using SliceFilter = std::function<void(const kbObjectWithPropertiesPool&, std::size_t from,
+                                           std::size_t to, kbObjectWithPropertiesPool& passed)>;
     /// Rebuild(the candidates that pass) in slices of at most about SliceMs each, one per
     /// turn of the event loop (a timer), so that the window answers while a show of 100,000
     /// fixtures is listed; the tree ends as that Rebuild leaves it. Objects that leave the

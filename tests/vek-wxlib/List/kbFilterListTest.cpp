@@ -704,9 +704,9 @@ TEST_F(FilterListTest, ABulkChangeOnALargePoolFiltersInSlicesAndGivesWayToALater
     m_Pool.EndUpdate();
     ASSERT_TRUE(PumpUntil([&] { return !m_List->IsFilling(); }, 30000));
     EXPECT_EQ(m_List->GetRebuildCount(), rebuilds + 3);
-    expected.erase(std::remove_if(expected.begin(), expected.end(),
-                                  [](unsigned id) { return id % 2 == 0; }),
-                   expected.end());
+    expected.erase(
+        std::remove_if(expected.begin(), expected.end(), [](unsigned id) { return id % 2 == 0; }),
+        expected.end());
     EXPECT_EQ(shownIds(), expected);
 
     m_Pool.BeginUpdate();

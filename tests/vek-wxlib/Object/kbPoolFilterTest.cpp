@@ -113,9 +113,9 @@ TEST_F(PoolFilterTest, FilterTextTable)
             kbObjectWithPropertiesPool blocks{m_Items[2].get()};
             for (std::size_t from = 0; from < source.size(); from += block)
             {
-                m_Pool.GetFilter().FilterRange(blocks, wxString::FromUTF8(c.filter),
-                                               source.data() + from,
-                                               source.data() + std::min(from + block, source.size()));
+                m_Pool.GetFilter().FilterRange(
+                    blocks, wxString::FromUTF8(c.filter), source.data() + from,
+                    source.data() + std::min(from + block, source.size()));
             }
             kbObjectWithPropertiesPool whole{m_Items[2].get()};
             const kbObjectWithPropertiesPool& passed =

@@ -42,7 +42,9 @@ TEST(StepSortTest, EndsAsTheStableSortOfTheSameList)
         }
         EXPECT_EQ(list, expected);
         // Runs, then one merge per pair of neighbours and pass.
-        EXPECT_EQ(steps, size <= run ? (size == 0 ? 0u : 1u) : size == run + 1 ? 3u : 6u + 3u + 2u + 1u);
+        EXPECT_EQ(steps, size <= run       ? (size == 0 ? 0u : 1u)
+                         : size == run + 1 ? 3u
+                                           : 6u + 3u + 2u + 1u);
     }
 }
 } // namespace
