@@ -71,6 +71,8 @@ public:
         return m_Popup;
     }
     kbPoolFilter& GetPoolFilter() { return *m_PoolFilter; }
+    /// True when the next filtering selects what passes.
+    bool SelectsMatches() const { return m_SelectMatches; }
 
     wxTextCtrl* m_Text = nullptr;
     wxString m_FixedFilter;

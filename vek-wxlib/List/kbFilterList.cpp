@@ -497,11 +497,39 @@ void kbFilterList::RefreshList()
     }
 }
 
+void kbFilterList::RefreshListInSlices()
+{
+    // A filter that selects what it finds selects it in one go.
+    if (m_List == nullptr || m_ObjectPool == nullptr || m_FilterBox == nullptr ||
+        m_ObjectPool->GetCount() <= kRowsAtOnce || m_FilterBox->SelectsMatches())
+    {
+        RefreshList();
+        return;
+    }
+    ++m_RebuildCount;
+    m_HiddenAdditions.clear();
+    ClearRows();
+    m_FillQueue = m_ObjectPool->GetObjects();
+    m_FillFilter = m_FilterBox->GetFilterText();
+    m_FillFilters = true;
+    m_FillNext = 0;
+    m_FillMade = 0;
+    m_FillVersion = m_ObjectPool->GetVersion();
+    // The first slice too waits for the loop: the bulk change's other listeners come first.
+    m_FillTimer.StartOnce(1);
+}
+
 void kbFilterList::StopFill()
 {
     m_FillTimer.Stop();
     m_FillQueue.clear();
     m_FillNext = 0;
+    m_FillFilters = false;
+    m_FillPassed.clear();
+    m_FillSorting = false;
+    m_FillPresorted = false;
+    m_FillMade = 0;
+    m_FillSort = kbStepSort();
 }
 
 void kbFilterList::FillSlice()
@@ -519,25 +547,61 @@ void kbFilterList::FillSlice()
             m_ObjectPool->GetObjects().begin(), m_ObjectPool->GetObjects().end());
         const std::unordered_set<const kbObjectWithProperties*> shown(m_ShownObjects.begin(),
                                                                       m_ShownObjects.end());
-        kbObjectWithPropertiesPool still;
-        for (std::size_t i = m_FillNext; i < m_FillQueue.size(); ++i)
+        const auto keep = [&](kbObjectWithPropertiesPool& list, std::size_t from)
         {
-            kbObjectWithProperties* object = m_FillQueue[i];
-            if (pooled.count(object) != 0 && shown.count(object) == 0)
+            kbObjectWithPropertiesPool still;
+            for (std::size_t i = from; i < list.size(); ++i)
             {
-                still.push_back(object);
+                if (pooled.count(list[i]) != 0 && shown.count(list[i]) == 0)
+                {
+                    still.push_back(list[i]);
+                }
             }
-        }
-        m_FillQueue = std::move(still);
+            list = std::move(still);
+        };
+        keep(m_FillQueue, m_FillNext);
+        keep(m_FillPassed, 0);
         m_FillNext = 0;
         m_FillVersion = m_ObjectPool->GetVersion();
+        if (m_FillSorting)
+        {
+            // The sort's runs lost objects: it starts again.
+            StartFillSort();
+        }
     }
     const wxLongLong start = wxGetLocalTimeMillis();
     Freeze();
     while (IsFilling())
     {
-        AddObjectRow(m_FillQueue[m_FillNext++]);
-        if ((m_FillNext & 63) == 0 && wxGetLocalTimeMillis() - start >= kFillSliceMs)
+        if (m_FillFilters)
+        {
+            // The pool's objects, filtered a block at a time; then sorted, then made.
+            const std::size_t to = std::min(m_FillNext + 256, m_FillQueue.size());
+            m_FilterBox->GetPoolFilter().FilterRange(m_FillPassed, m_FillFilter,
+                                                     m_FillQueue.data() + m_FillNext,
+                                                     m_FillQueue.data() + to);
+            m_FillNext = to;
+            if (m_FillNext >= m_FillQueue.size())
+            {
+                m_FillFilters = false;
+                m_FillQueue = std::move(m_FillPassed);
+                m_FillPassed = kbObjectWithPropertiesPool();
+                m_FillNext = 0;
+                StartFillSort();
+            }
+        }
+        else if (m_FillSorting)
+        {
+            m_FillSort.Step();
+            m_FillSorting = !m_FillSort.Done();
+        }
+        else
+        {
+            // A row of a long list can take milliseconds: the clock is read after each.
+            AddObjectRow(m_FillQueue[m_FillNext++]);
+            ++m_FillMade;
+        }
+        if (wxGetLocalTimeMillis() - start >= kFillSliceMs)
         {
             break;
         }
@@ -548,14 +612,39 @@ void kbFilterList::FillSlice()
     }
     else
     {
+        const bool presorted = m_FillPresorted && m_FillMade == m_List->GetItemCount();
         StopFill();
-        SortRows();
+        if (presorted)
+        {
+            // Every row is the fill's, made in the order a sort gives: no sort of the rows.
+            m_List->m_Sorted = true;
+            m_List->m_LastSortKey = m_FillSortKey;
+            m_List->m_LastSortAscending = true;
+        }
+        else
+        {
+            SortRows();
+        }
         if (m_List->GetItemCount() > 0)
         {
             m_List->EnsureVisible(0);
         }
     }
     Thaw();
+}
+
+void kbFilterList::StartFillSort()
+{
+    // The key and direction SortRows takes.
+    const int column = m_List->m_SortColumn;
+    m_FillSortKey = column >= 0 && static_cast<std::size_t>(column) < m_List->m_ColumnLabels.size()
+                        ? m_List->m_ColumnLabels[static_cast<std::size_t>(column)]
+                        : wxString();
+    m_FillSort = kbStepSort(
+        &m_FillQueue, [key = m_FillSortKey](kbObjectWithProperties* a, kbObjectWithProperties* b)
+        { return kbBaseListPropertyGrid::CompareItems(a, b, key, true) < 0; });
+    m_FillSorting = !m_FillSort.Done();
+    m_FillPresorted = true;
 }
 
 void kbFilterList::OnFilterChanged(wxCommandEvent&)
@@ -688,7 +777,7 @@ void kbFilterList::OnPoolChanged(wxCommandEvent& event)
     case kbPOOL_END_UPDATE:
         m_Updating = false;
         DeleteAllRows();
-        RefreshList();
+        RefreshListInSlices();
         break;
     case kbPOOL_APPLY_PENDING:
         m_ApplyPending = true;

@@ -18,6 +18,7 @@
 
 #include "Object/kbBeatTimer.h"
 #include "Object/kbObjectWithPropertiesPool.h"
+#include "Object/kbStepSort.h"
 
 class kbBaseListPropertyGrid;
 class kbFilterComboCtrl;
@@ -71,6 +72,9 @@ public:
     /// Makes the rows of objects added while hidden, then refreshes every row.
     void RefreshRows();
     void RefreshList();
+    /// RefreshList, but a pool of more than kRowsAtOnce objects is filtered slice by slice
+    /// too, with the rows (what a bulk change's end asks).
+    void RefreshListInSlices();
     void UpdateRow(long row);
     /// Removes the selected rows' objects from the pool and deletes them.
     void RemoveSelected();
@@ -98,7 +102,7 @@ public:
     long FindRow(const kbObjectWithProperties* object) const;
     bool IsUpdating() const { return m_Updating; }
     /// True while a rebuild still has rows to make.
-    bool IsFilling() const { return m_FillNext < m_FillQueue.size(); }
+    bool IsFilling() const { return m_FillNext < m_FillQueue.size() || m_FillSorting; }
 
     kbFilterComboCtrl* m_FilterBox = nullptr;
     kbBaseListPropertyGrid* m_List = nullptr;
@@ -146,6 +150,7 @@ private:
     /// Makes the next slice of a rebuild's rows; the last slice sorts them.
     void FillSlice();
     void StopFill();
+    void StartFillSort();
 
     kbBeatTimer m_UpdateTimer;
     bool m_Updating = false;
@@ -169,6 +174,17 @@ private:
     kbObjectWithPropertiesPool m_FillQueue;
     std::size_t m_FillNext = 0;
     std::uint64_t m_FillVersion = 0;
+    // A fill of a bulk change's end: while m_FillFilters the queue is the pool's objects,
+    // filtered by m_FillFilter into m_FillPassed; then the passed ones are sorted as SortRows
+    // would (m_FillSort) and made in that order, so that no sort of the rows is left.
+    bool m_FillFilters = false;
+    wxString m_FillFilter;
+    kbObjectWithPropertiesPool m_FillPassed;
+    bool m_FillSorting = false;
+    bool m_FillPresorted = false;
+    long m_FillMade = 0;
+    wxString m_FillSortKey;
+    kbStepSort m_FillSort;
     wxTimer m_FillTimer;
 
     wxDECLARE_DYNAMIC_CLASS(kbFilterList);

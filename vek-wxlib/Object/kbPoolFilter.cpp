@@ -268,6 +268,21 @@ void kbPoolFilter::FilterInto(kbObjectWithPropertiesPool& list, const wxString& 
     }
 }
 
+void kbPoolFilter::FilterRange(kbObjectWithPropertiesPool& list, const wxString& filter,
+                               kbObjectWithProperties* const* begin,
+                               kbObjectWithProperties* const* end)
+{
+    const auto from = static_cast<std::ptrdiff_t>(list.size());
+    list.insert(list.end(), begin, end);
+    for (const wxString& group : Split(filter, ','))
+    {
+        Parse(group);
+        list.erase(std::remove_if(list.begin() + from, list.end(),
+                                  [this](kbObjectWithProperties* o) { return !MatchesGroup(o); }),
+                   list.end());
+    }
+}
+
 const kbObjectWithPropertiesPool& kbPoolFilter::GetObjects(const wxString& filter)
 {
     m_Result.clear();

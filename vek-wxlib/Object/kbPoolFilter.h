@@ -44,6 +44,10 @@ public:
 
     /// Appends the source's objects to list, then drops from list what fails the filter.
     void FilterInto(kbObjectWithPropertiesPool& list, const wxString& filter);
+    /// Appends the objects of [begin, end) that pass the filter to list, in order (list's
+    /// own objects stay as they are): a long source filtered a block at a time.
+    void FilterRange(kbObjectWithPropertiesPool& list, const wxString& filter,
+                     kbObjectWithProperties* const* begin, kbObjectWithProperties* const* end);
     /// The result stays valid until the next call.
     const kbObjectWithPropertiesPool& GetObjects(const wxString& filter);
     kbObjectWithProperties* GetFirstObject(const wxString& filter);

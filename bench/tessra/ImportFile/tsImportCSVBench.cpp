@@ -4,6 +4,13 @@
 // Targets: the run within 4x of the load (ratio_to_load), and 5,000 rows at most 6x the time of
 // 1,000 (no lookups that grow with the rows). The library's files are read by a first run outside
 // the figures. Needs a display (run under Xvfb).
+// max_block_ms: the longest the interface thread went unserved, from the run's start through
+// each serve of its progress window to the run's end. BM_ImportCsvRun/views/100000 (a show's
+// most) imports with the program's resource tree and fixture list listening to the pool and
+// runs the event loop after the run until both have taken the fixtures in (views_ms); its
+// max_block_ms counts those rebuilds too, a timer of 5 ms marking each turn of the loop, and
+// run_block_ms the run alone (target: 100 ms).
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -24,17 +31,28 @@
 #include "ImportFile/tsAdjustmentFile.h"
 #include "ImportFile/tsImportCSV.h"
 #include "ImportFile/tsImportRun.h"
+#include "Panes/tsFilterTree.h"
+#include "Panes/tsResourceTree.h"
+#include "TabPanel/tsFilterList.h"
+#include "TabPanel/tsTabInfo.h"
 #include "tessra/ImportBenchShow.h"
+
+#include <wx/evtloop.h>
+#include <wx/frame.h>
+#include <wx/sizer.h>
+#include <wx/timer.h>
 
 namespace
 {
 /// The library, the show with its 20 universes, and the rig's files.
 struct Rig
 {
+    /// A file of a show's most rows has no heading line: the heading would be a row too many.
     explicit Rig(int rows)
     {
+        const bool heading = rows < 100000;
         tsAdjustment adjustment;
-        adjustment.skipFirst = 1;
+        adjustment.skipFirst = heading ? 1 : 0;
         for (int f = 0; f < 8; ++f)
         {
             adjustment.columns[static_cast<size_t>(f)] = {f};
@@ -65,7 +83,10 @@ struct Rig
         csv = dir + "/rig.csv";
         tsAdjustmentFile::Write(adjustment, tsImportKind::Csv, adj);
         std::ofstream out(csv);
-        out << "ID,Maker,Model,Mode,Patch,Name,Position,Y\n";
+        if (heading)
+        {
+            out << "ID,Maker,Model,Mode,Patch,Name,Position,Y\n";
+        }
         for (int r = 0; r < rows; ++r)
         {
             const int t = r % 50;
@@ -92,7 +113,91 @@ double Seconds(std::chrono::steady_clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
-void BM_ImportCsvRun(benchmark::State& state)
+/// The longest stretch between two marks.
+struct CsvBlockWatch
+{
+    void Start()
+    {
+        last = std::chrono::steady_clock::now();
+        longest = 0.0;
+    }
+    void Mark()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        longest = std::max(longest, std::chrono::duration<double, std::milli>(now - last).count());
+        last = now;
+    }
+    std::chrono::steady_clock::time_point last;
+    double longest = 0.0;
+};
+
+/// The program's two views of the pool that take a bulk change's new fixtures: the
+/// resource tree and the fixture list, in a shown frame.
+struct CsvViews
+{
+    explicit CsvViews(kbPool* pool)
+    {
+        frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(900, 700));
+        auto* sizer = new wxBoxSizer(wxHORIZONTAL);
+        tree = new tsFilterTree(frame, wxID_ANY, pool, "resources");
+        tsTabInfo info;
+        info.m_Name = "Fixtures";
+        info.m_Filter = "GenericDescription==Fixture";
+        list = tsFilterList::CreateFromTabInfo(frame, info, pool, nullptr);
+        if (list == nullptr)
+        {
+            std::abort();
+        }
+        sizer->Add(tree, 1, wxEXPAND);
+        sizer->Add(list, 2, wxEXPAND);
+        frame->SetSizer(sizer);
+        frame->Show();
+        wxTheApp->Yield();
+    }
+    ~CsvViews() { delete frame; }
+    bool Busy() const
+    {
+        return tree->GetTree()->IsRebuilding() || tree->PendingCount() > 0 || list->IsFilling();
+    }
+    /// Runs the event loop until both views are done, marking each turn; the time it took.
+    double RunUntilDone(CsvBlockWatch& watch)
+    {
+        class Ticks : public wxTimer
+        {
+        public:
+            Ticks(CsvViews& views, CsvBlockWatch& watch, wxEventLoopBase& loop)
+                : m_Views(views), m_Watch(watch), m_Loop(loop)
+            {
+            }
+            void Notify() override
+            {
+                m_Watch.Mark();
+                if (!m_Views.Busy())
+                {
+                    m_Loop.Exit();
+                }
+            }
+
+        private:
+            CsvViews& m_Views;
+            CsvBlockWatch& m_Watch;
+            wxEventLoopBase& m_Loop;
+        };
+        const auto start = std::chrono::steady_clock::now();
+        wxGUIEventLoop loop;
+        Ticks ticks(*this, watch, loop);
+        ticks.Start(5);
+        loop.Run();
+        ticks.Stop();
+        return 1000.0 * Seconds(std::chrono::steady_clock::now() - start);
+    }
+
+    wxFrame* frame = nullptr;
+    tsFilterTree* tree = nullptr;
+    tsFilterList* list = nullptr;
+};
+
+void BM_ImportCsvRun(benchmark::State& state, bool withViews)
 {
     if (!bench_support::StartGui())
     {
@@ -110,6 +215,11 @@ void BM_ImportCsvRun(benchmark::State& state)
     double loadSeconds = 0.0;
     int made = 0;
     double fixtureBytes = 0.0;
+    double longest = 0.0;
+    double viewsMs = 0.0;
+    double runBlock = 0.0;
+    CsvBlockWatch watch;
+    tsImportServices::Get().serveWhileBusy = [&watch] { watch.Mark(); };
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -122,8 +232,14 @@ void BM_ImportCsvRun(benchmark::State& state)
             empty.LoadCsvFile(rig.csv);
             loadSeconds += Seconds(std::chrono::steady_clock::now() - loadStart);
         }
+        std::unique_ptr<CsvViews> views;
+        if (withViews)
+        {
+            views = std::make_unique<CsvViews>(&rig.show.pool);
+        }
         state.ResumeTiming();
         const size_t heapBefore = ::mallinfo2().uordblks;
+        watch.Start();
         const auto start = std::chrono::steady_clock::now();
         // Under callgrind --collect-atstart=no only the timed runs are counted.
         CALLGRIND_TOGGLE_COLLECT;
@@ -131,11 +247,19 @@ void BM_ImportCsvRun(benchmark::State& state)
         made = import->RunImport().made;
         CALLGRIND_TOGGLE_COLLECT;
         runSeconds += Seconds(std::chrono::steady_clock::now() - start);
+        watch.Mark();
         state.PauseTiming();
+        runBlock = std::max(runBlock, watch.longest);
+        if (views != nullptr)
+        {
+            viewsMs += views->RunUntilDone(watch);
+        }
+        longest = std::max(longest, watch.longest);
         // The run ends at the pool's EndUpdate: the dialog and its table go after the figures.
         import.reset();
-        // What the made fixtures hold on the heap, the pool's list included.
+        // What the made fixtures hold on the heap, the pool's list included (and the views').
         fixtureBytes = static_cast<double>(::mallinfo2().uordblks - heapBefore);
+        views.reset();
         rig.ClearFixtures();
         state.ResumeTiming();
     }
@@ -143,6 +267,23 @@ void BM_ImportCsvRun(benchmark::State& state)
     state.counters["load_ms"] = 1000.0 * loadSeconds / static_cast<double>(state.iterations());
     state.counters["ratio_to_load"] = loadSeconds > 0.0 ? runSeconds / loadSeconds : 0.0;
     state.counters["heap_bytes_per_fixture"] = made > 0 ? fixtureBytes / made : 0.0;
+    state.counters["max_block_ms"] = longest;
+    if (withViews)
+    {
+        // The longest block up to the run's end alone, before the views' turns.
+        state.counters["run_block_ms"] = runBlock;
+        state.counters["views_ms"] = viewsMs / static_cast<double>(state.iterations());
+    }
+    tsImportServices::Get().serveWhileBusy = nullptr;
+}
+void BM_ImportCsvRun(benchmark::State& state)
+{
+    BM_ImportCsvRun(state, false);
 }
 BENCHMARK(BM_ImportCsvRun)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(5);
+// A show's most, with the views that take the fixtures in.
+BENCHMARK_CAPTURE(BM_ImportCsvRun, views, true)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);
 } // namespace

@@ -318,10 +318,14 @@ tsImportReport tsImportCSV::RunImport()
             ++report.unpatched;
         }
     }
+    // The end of the run holds the interface for a while (the mirroring, the pool's listeners
+    // at EndUpdate): the window is served just before each, whatever the last update was.
+    progress.StepNow(rowCount, rowCount);
     // A plan whose y grows upward shows the right way up.
     if (!positioned.empty())
     {
         MirrorObjects(1, positioned);
+        progress.StepNow(rowCount, rowCount);
     }
     pool->EndUpdate(false);
     if (services.log)

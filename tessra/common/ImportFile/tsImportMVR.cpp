@@ -686,7 +686,17 @@ void tsImportMVR::CreateFixtures(const std::vector<tsMvrFixture>& reads, tsMvrRe
             ++report.skipped;
         }
     }
+    // The pool's listeners at EndUpdate and the id map below hold the interface for a while:
+    // the window is served just before each, whatever the last update was.
+    if (progress != nullptr)
+    {
+        progress->UpdateNow(done, total, "Making fixtures");
+    }
     pool->EndUpdate(false);
+    if (progress != nullptr)
+    {
+        progress->UpdateNow(done, total, "Making fixtures");
+    }
     // What this run did replaces what the file said of the same elements; entries of
     // elements this scene lacks stay for the next file of the rig.
     auto keyOf = [](const tsImportIdMapping& m)

@@ -28,7 +28,7 @@ tsImportProgressWindow::tsImportProgressWindow(wxWindow* parent, const wxString&
 
 tsImportProgressWindow::~tsImportProgressWindow() = default;
 
-bool tsImportProgressWindow::Show(int percent, const wxString& message, bool pulse)
+bool tsImportProgressWindow::Show(int percent, const wxString& message, bool pulse, bool now)
 {
     if (m_Stopped)
     {
@@ -39,13 +39,13 @@ bool tsImportProgressWindow::Show(int percent, const wxString& message, bool pul
         m_Stopped = true;
         return false;
     }
-    const std::uint64_t now = NowMs();
-    if (now - m_LastMs < UpdateEveryMs)
+    const std::uint64_t nowMs = NowMs();
+    if (!now && nowMs - m_LastMs < UpdateEveryMs)
     {
         return true;
     }
-    m_LastMs = now;
-    if (m_Dialog == nullptr && now - m_StartMs >= ShowAfterMs && wxTheApp != nullptr)
+    m_LastMs = nowMs;
+    if (m_Dialog == nullptr && nowMs - m_StartMs >= ShowAfterMs && wxTheApp != nullptr)
     {
         m_Dialog = std::make_unique<tsLoadingShowDialog>(m_Parent, m_Path, m_Title);
         m_Dialog->Show();
@@ -76,10 +76,23 @@ bool tsImportProgressWindow::Step(std::size_t done, std::size_t total, const wxS
     return Show(percent, message.empty() ? m_Path : message, false);
 }
 
+bool tsImportProgressWindow::StepNow(std::size_t done, std::size_t total, const wxString& message)
+{
+    const int percent =
+        total == 0 ? 0 : static_cast<int>(std::min<std::size_t>(99, done * 100 / total));
+    return Show(percent, message.empty() ? m_Path : message, false, true);
+}
+
 bool tsImportProgressWindow::Update(int done, int total, const wxString& text)
 {
     return Step(static_cast<std::size_t>(std::max(0, done)),
                 static_cast<std::size_t>(std::max(0, total)), text);
+}
+
+bool tsImportProgressWindow::UpdateNow(int done, int total, const wxString& text)
+{
+    return StepNow(static_cast<std::size_t>(std::max(0, done)),
+                   static_cast<std::size_t>(std::max(0, total)), text);
 }
 
 bool tsImportProgressWindow::RunOffThread(const std::function<void()>& work,

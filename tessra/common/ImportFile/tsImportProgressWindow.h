@@ -31,15 +31,18 @@ public:
 
     /// done of total steps; false once the user cancelled or a close was asked.
     bool Step(std::size_t done, std::size_t total, const wxString& message = wxString());
+    /// Step without waiting for the update interval: before a stretch that cannot serve.
+    bool StepNow(std::size_t done, std::size_t total, const wxString& message = wxString());
     /// Step for the import services' callers (text: the line under the title).
     bool Update(int done, int total, const wxString& text) override;
+    bool UpdateNow(int done, int total, const wxString& text) override;
     /// Runs work on a worker thread and keeps the window going until it has ended; work
     /// cannot be stopped half-way, so it must be bounded. False when cancelled meanwhile.
     bool RunOffThread(const std::function<void()>& work, const wxString& message);
     bool Stopped() const { return m_Stopped; }
 
 private:
-    bool Show(int percent, const wxString& message, bool pulse);
+    bool Show(int percent, const wxString& message, bool pulse, bool now = false);
 
     wxWindow* m_Parent;
     wxString m_Title;

@@ -32,6 +32,12 @@ public:
     virtual ~tsImportProgress() = default;
     /// Shows done of total; false once the user asked to cancel.
     virtual bool Update(int done, int total, const wxString& text) = 0;
+    /// Update, served now even when the last update was a moment ago: before a stretch of
+    /// work that cannot serve the interface.
+    virtual bool UpdateNow(int done, int total, const wxString& text)
+    {
+        return Update(done, total, text);
+    }
 };
 
 struct tsImportServices

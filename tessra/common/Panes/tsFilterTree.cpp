@@ -111,6 +111,30 @@ void tsFilterTree::RefreshTree()
     m_Tree->Rebuild(objects);
 }
 
+void tsFilterTree::RefreshTreeInSlices()
+{
+    m_Added.clear();
+    m_BatchTimer.Stop();
+    if (m_FilterBox == nullptr || m_Tree == nullptr || m_Pool == nullptr)
+    {
+        return;
+    }
+    if (m_Pool->GetCount() <= SlicedFrom || m_FilterBox->SelectsMatches())
+    {
+        RefreshTree();
+        return;
+    }
+    // The filter as it is now; a change of it rebuilds again.
+    m_Tree->StartRebuild(m_Pool->GetObjects(),
+                         [this, filter = m_FilterBox->GetFilterText()](
+                             const kbObjectWithPropertiesPool& objects, std::size_t from,
+                             std::size_t to, kbObjectWithPropertiesPool& passed)
+                         {
+                             m_FilterBox->GetPoolFilter().FilterRange(
+                                 passed, filter, objects.data() + from, objects.data() + to);
+                         });
+}
+
 void tsFilterTree::OnPoolChanged(wxCommandEvent& event)
 {
     if (m_Pool == nullptr)
@@ -124,7 +148,7 @@ void tsFilterTree::OnPoolChanged(wxCommandEvent& event)
         break;
     case kbPOOL_END_UPDATE:
         m_Updating = false;
-        RefreshTree();
+        RefreshTreeInSlices();
         break;
     case kbPOOL_OBJECT_ADDED:
         if (m_Updating)
@@ -159,6 +183,15 @@ void tsFilterTree::OnBatchTimer(wxTimerEvent&)
 void tsFilterTree::FlushAdded(std::size_t most)
 {
     m_BatchTimer.Stop();
+    if (m_Tree != nullptr && m_Tree->IsRebuilding())
+    {
+        // The rebuild was given the pool before these came: they are inserted after it.
+        if (!m_Added.empty())
+        {
+            m_BatchTimer.StartOnce(SliceDelayMs);
+        }
+        return;
+    }
     std::vector<kbObjectWithProperties*> added;
     added.swap(m_Added);
     if (added.size() > most)

@@ -5,6 +5,7 @@
 // the tree from the objects that pass the filter (once at the end of a bulk change). It
 // deselects everything when the filter text changes.
 // User-interface thread only.
+#include <cstddef>
 #include <limits>
 #include <vector>
 
@@ -32,6 +33,10 @@ public:
     kbPool* GetPool() const { return m_Pool; }
     /// Rebuilds the tree from the objects that pass the filter.
     void RefreshTree();
+    /// RefreshTree, but for a pool of more than SlicedFrom objects the tree is rebuilt in
+    /// slices (tsResourceTree::StartRebuild), the filter applied slice by slice.
+    void RefreshTreeInSlices();
+    static constexpr std::size_t SlicedFrom = 2000;
     /// Inserts the objects added since the last batch, at most the given number (the batch
     /// timer takes SliceObjects at a time; the rest follow SliceDelayMs later).
     void FlushAdded(std::size_t most = std::numeric_limits<std::size_t>::max());

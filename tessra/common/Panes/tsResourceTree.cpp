@@ -1,6 +1,7 @@
 #include "Panes/tsResourceTree.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include <wx/dnd.h>
 #include <wx/menu.h>
@@ -165,6 +166,7 @@ tsResourceTree::tsResourceTree(wxWindow* parent, wxWindowID id, kbPool* pool)
 
 tsResourceTree::~tsResourceTree()
 {
+    m_FillTimer.Stop();
     ForgetObjects();
 }
 
@@ -175,6 +177,7 @@ void tsResourceTree::SetPool(kbPool* pool)
 
 void tsResourceTree::ForgetObjects()
 {
+    StopRebuild();
     for (const auto& [object, item] : m_Items)
     {
         const_cast<kbObjectWithProperties*>(object)->RemoveReference(this);
@@ -214,18 +217,8 @@ bool tsResourceTree::IsObjectItem(const wxTreeItemId& item) const
            GetItemObject(item) != nullptr;
 }
 
-void tsResourceTree::Rebuild(const kbObjectWithPropertiesPool& objects)
+void tsResourceTree::ResetItems()
 {
-    if (m_Busy)
-    {
-        return;
-    }
-    const bool froze = !IsFrozen();
-    if (froze)
-    {
-        Freeze();
-    }
-    m_Busy = true;
     if (m_Root.IsOk())
     {
         m_Expansion = 0;
@@ -237,9 +230,6 @@ void tsResourceTree::Rebuild(const kbObjectWithPropertiesPool& objects)
             }
         }
     }
-    // Objects no longer shown lose their item; the ones shown again get a new one.
-    std::unordered_map<const kbObjectWithProperties*, wxTreeItemId> previous;
-    previous.swap(m_Items);
     DeleteAllItems();
     m_Root = AddRoot("Root");
     for (int i = 0; i < CategoryCount; ++i)
@@ -247,12 +237,42 @@ void tsResourceTree::Rebuild(const kbObjectWithPropertiesPool& objects)
         m_Categories[i] = AppendItem(m_Root, wxGetTranslation(kCategories[i].name));
         SetItemBold(m_Categories[i], true);
     }
-    // Sorted before they are appended (stable, so equal objects keep the pool's order): the
-    // order lists then mirror the children, which later inserts rely on.
     for (auto& order : m_Order)
     {
         order.clear();
     }
+}
+
+void tsResourceTree::RestoreExpansion()
+{
+    for (int i = 0; i < CategoryCount; ++i)
+    {
+        if ((m_Expansion & (1u << i)) != 0)
+        {
+            Expand(m_Categories[i]);
+        }
+    }
+}
+
+void tsResourceTree::Rebuild(const kbObjectWithPropertiesPool& objects)
+{
+    if (m_Busy)
+    {
+        return;
+    }
+    StopRebuild();
+    const bool froze = !IsFrozen();
+    if (froze)
+    {
+        Freeze();
+    }
+    m_Busy = true;
+    // Objects no longer shown lose their item; the ones shown again get a new one.
+    std::unordered_map<const kbObjectWithProperties*, wxTreeItemId> previous;
+    previous.swap(m_Items);
+    ResetItems();
+    // Sorted before they are appended (stable, so equal objects keep the pool's order): the
+    // order lists then mirror the children, which later inserts rely on.
     for (kbObjectWithProperties* object : objects)
     {
         const int category = CategoryOf(object->GetElementName());
@@ -284,18 +304,203 @@ void tsResourceTree::Rebuild(const kbObjectWithPropertiesPool& objects)
     {
         const_cast<kbObjectWithProperties*>(object)->RemoveReference(this);
     }
-    for (int i = 0; i < CategoryCount; ++i)
-    {
-        if ((m_Expansion & (1u << i)) != 0)
-        {
-            Expand(m_Categories[i]);
-        }
-    }
+    RestoreExpansion();
     m_Busy = false;
     if (froze && IsFrozen())
     {
         Thaw();
     }
+}
+
+namespace
+{
+kbStepSort ResourceTreeSort(kbObjectWithPropertiesPool& list)
+{
+    return kbStepSort(&list, [](kbObjectWithProperties* a, kbObjectWithProperties* b)
+                      { return a->Compare(b) < 0; });
+}
+} // namespace
+
+void tsResourceTree::StopRebuild()
+{
+    m_FillTimer.Stop();
+    if (m_Fill.active)
+    {
+        m_Fill = Fill();
+        // The tree holds part of the objects: only a rebuild shows the rest.
+        m_OrderValid = false;
+    }
+}
+
+void tsResourceTree::StartRebuild(kbObjectWithPropertiesPool candidates, SliceFilter filter)
+{
+    if (m_Busy)
+    {
+        return;
+    }
+    StopRebuild();
+    // Every reference goes now; each object appended takes one again.
+    for (const auto& [object, item] : m_Items)
+    {
+        const_cast<kbObjectWithProperties*>(object)->RemoveReference(this);
+    }
+    m_Items.clear();
+    m_OrderValid = false;
+    Freeze();
+    ResetItems();
+    Thaw();
+    m_Fill.active = true;
+    m_Fill.candidates = std::move(candidates);
+    m_Fill.filter = std::move(filter);
+    m_Fill.version = m_Pool != nullptr ? m_Pool->GetVersion() : 0;
+    if (!m_FillTimerBound)
+    {
+        m_FillTimerBound = true;
+        m_FillTimer.SetOwner(this);
+        Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RebuildSlice(); }, m_FillTimer.GetId());
+    }
+    // The first slice too waits for the loop: the bulk change's other listeners come first.
+    m_FillTimer.StartOnce(1);
+}
+
+bool tsResourceTree::DropGoneCandidates()
+{
+    if (m_Pool == nullptr || m_Pool->GetVersion() == m_Fill.version)
+    {
+        return false;
+    }
+    m_Fill.version = m_Pool->GetVersion();
+    const std::unordered_set<const kbObjectWithProperties*> pooled(m_Pool->GetObjects().begin(),
+                                                                   m_Pool->GetObjects().end());
+    const auto gone = [&pooled](const kbObjectWithProperties* o) { return pooled.count(o) == 0; };
+    const auto drop = [&gone](std::vector<kbObjectWithProperties*>& list, std::size_t from)
+    {
+        const auto start = list.begin() + static_cast<std::ptrdiff_t>(from);
+        const auto kept = std::remove_if(start, list.end(), gone);
+        const bool lost = kept != list.end();
+        list.erase(kept, list.end());
+        return lost;
+    };
+    drop(m_Fill.candidates, m_Fill.nextCandidate);
+    bool sortLost = false;
+    for (int i = m_Fill.category; i < CategoryCount; ++i)
+    {
+        const bool appending = i == m_Fill.category && !m_Fill.sorting;
+        const bool lost = drop(m_Fill.pending[i], appending ? m_Fill.next : 0);
+        sortLost = sortLost || (lost && !appending && i == m_Fill.category);
+    }
+    return sortLost;
+}
+
+bool tsResourceTree::RebuildSlice()
+{
+    if (!m_Fill.active)
+    {
+        return false;
+    }
+    if (m_Busy)
+    {
+        m_FillTimer.StartOnce(1);
+        return true;
+    }
+    if (DropGoneCandidates())
+    {
+        // What was sorted of this category may hold order against a gone object.
+        m_Fill.sort = ResourceTreeSort(m_Fill.pending[m_Fill.category]);
+    }
+    const wxLongLong start = wxGetLocalTimeMillis();
+    const auto spent = [&start] { return wxGetLocalTimeMillis() - start >= SliceMs; };
+    Freeze();
+    m_Busy = true;
+    bool more = true;
+    while (more && !spent())
+    {
+        if (m_Fill.nextCandidate < m_Fill.candidates.size())
+        {
+            // Filtered and put into their categories a block at a time.
+            const std::size_t from = m_Fill.nextCandidate;
+            const std::size_t to = std::min(from + 1024, m_Fill.candidates.size());
+            kbObjectWithPropertiesPool passed;
+            if (m_Fill.filter)
+            {
+                m_Fill.filter(m_Fill.candidates, from, to, passed);
+            }
+            else
+            {
+                passed.assign(m_Fill.candidates.begin() + static_cast<std::ptrdiff_t>(from),
+                              m_Fill.candidates.begin() + static_cast<std::ptrdiff_t>(to));
+            }
+            m_Fill.nextCandidate = to;
+            for (kbObjectWithProperties* object : passed)
+            {
+                const int category = CategoryOf(object->GetElementName());
+                if (category >= 0)
+                {
+                    m_Fill.pending[category].push_back(object);
+                }
+            }
+            if (m_Fill.nextCandidate >= m_Fill.candidates.size())
+            {
+                m_Fill.candidates = kbObjectWithPropertiesPool();
+                m_Fill.nextCandidate = 0;
+                m_Fill.sort = ResourceTreeSort(m_Fill.pending[0]);
+            }
+            continue;
+        }
+        if (m_Fill.category >= CategoryCount)
+        {
+            more = false;
+            break;
+        }
+        std::vector<kbObjectWithProperties*>& pending = m_Fill.pending[m_Fill.category];
+        if (m_Fill.sorting)
+        {
+            if (m_Fill.sort.Done())
+            {
+                m_Fill.sorting = false;
+                m_Fill.next = 0;
+                m_Order[m_Fill.category].reserve(pending.size());
+            }
+            else
+            {
+                m_Fill.sort.Step();
+            }
+            continue;
+        }
+        // Appended in blocks, the clock read between them.
+        const std::size_t to = std::min(m_Fill.next + 64, pending.size());
+        for (; m_Fill.next < to; ++m_Fill.next)
+        {
+            kbObjectWithProperties* object = pending[m_Fill.next];
+            if (AppendObject(object, m_Fill.category).IsOk())
+            {
+                m_Order[m_Fill.category].push_back(object);
+            }
+        }
+        if (m_Fill.next >= pending.size())
+        {
+            pending = std::vector<kbObjectWithProperties*>();
+            ++m_Fill.category;
+            m_Fill.sorting = true;
+            if (m_Fill.category < CategoryCount)
+            {
+                m_Fill.sort = ResourceTreeSort(m_Fill.pending[m_Fill.category]);
+            }
+        }
+    }
+    if (!more)
+    {
+        m_Fill = Fill();
+        m_OrderValid = true;
+        RestoreExpansion();
+    }
+    m_Busy = false;
+    Thaw();
+    if (more)
+    {
+        m_FillTimer.StartOnce(1);
+    }
+    return more;
 }
 
 wxTreeItemId tsResourceTree::AppendObject(kbObjectWithProperties* object, int category)

@@ -4,14 +4,17 @@
 // collapsed category; each category keeps its expansion across rebuilds. It offers the
 // categories' add entries and the objects' own entries, opens list pages and object views,
 // removes objects and is a drag source. User-interface thread only.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include <wx/timer.h>
 #include <wx/treectrl.h>
 
 #include "Object/kbObjectWithPropertiesPool.h"
+#include "Object/kbStepSort.h"
 #include "platform/HookSlot.h"
 
 class kbObjectWithProperties;
@@ -58,6 +61,19 @@ public:
     kbPool* GetPool() const { return m_Pool; }
 
     void Rebuild(const kbObjectWithPropertiesPool& objects);
+    /// Keeps the objects of a list that pass (appends them to the second list, in order).
+    using SliceFilter = std::function<void(const kbObjectWithPropertiesPool&, std::size_t from,
+                                           std::size_t to, kbObjectWithPropertiesPool& passed)>;
+    /// Rebuild(the candidates that pass) in slices of at most about SliceMs each, one per
+    /// turn of the event loop (a timer), so that the window answers while a show of 100,000
+    /// fixtures is listed; the tree ends as that Rebuild leaves it. Objects that leave the
+    /// pool meanwhile are left out. A Rebuild, another StartRebuild or ForgetObjects cancels
+    /// it; while it runs, InsertObjects adds nothing.
+    void StartRebuild(kbObjectWithPropertiesPool candidates, SliceFilter filter = {});
+    bool IsRebuilding() const { return m_Fill.active; }
+    /// The next slice of a running StartRebuild (the timer calls it); false once it is done.
+    bool RebuildSlice();
+    static constexpr int SliceMs = 40;
     /// Adds objects at their sorted places in their categories, each in O(log n) compares;
     /// objects shown already are skipped. False (nothing added) when the tree has forgotten
     /// its objects since the last Rebuild: then only a Rebuild shows them.
@@ -97,6 +113,28 @@ private:
     bool IsObjectItem(const wxTreeItemId& item) const;
     wxTreeItemId AppendObject(kbObjectWithProperties* object, int category);
     wxTreeItemId InsertSorted(kbObjectWithProperties* object, int category);
+    /// Empties the tree to its categories, remembering their expansion.
+    void ResetItems();
+    void RestoreExpansion();
+    void StopRebuild();
+    /// Drops the candidates still to come that left the pool since the last look; true when
+    /// one of the lists being sorted lost an object (its sort starts again).
+    bool DropGoneCandidates();
+
+    /// The state of a running StartRebuild: filtering, sorting each category, appending.
+    struct Fill
+    {
+        bool active = false;
+        kbObjectWithPropertiesPool candidates;
+        std::size_t nextCandidate = 0;
+        SliceFilter filter;
+        std::vector<kbObjectWithProperties*> pending[CategoryCount];
+        int category = 0;
+        bool sorting = true;
+        kbStepSort sort;
+        std::size_t next = 0;
+        std::uint64_t version = 0;
+    };
 
     kbPool* m_Pool = nullptr;
     wxTreeItemId m_Root;
@@ -110,6 +148,9 @@ private:
     std::vector<kbObjectWithProperties*> m_Order[CategoryCount];
     bool m_OrderValid = false;
     Hooks m_Hooks;
+    Fill m_Fill;
+    wxTimer m_FillTimer;
+    bool m_FillTimerBound = false;
     // runDrag has a working default (a drop source).
     platform::HookSlot m_CategorySlot{"tsResourceTree::Hooks.categoryCommand",
                                       [this] { return bool(m_Hooks.categoryCommand); }};

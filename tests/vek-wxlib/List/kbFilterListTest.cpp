@@ -1,5 +1,8 @@
 #include "List/kbFilterList.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
@@ -642,6 +645,77 @@ TEST_F(FilterListTest, ALargeRebuildMakesItsRowsInSlicesAndSkipsObjectsGoneMeanw
     }
     EXPECT_TRUE(sorted);
     EXPECT_EQ(m_List->GetShownObjects().size(), count - 1);
+}
+
+// The end of a bulk change on a large pool filters the pool a block at a time from the fill
+// timer, with the rows: the list ends with the rows that filtering it in one piece gives. A
+// later bulk change restarts the fill, and a cleared pool stops it.
+TEST_F(FilterListTest, ABulkChangeOnALargePoolFiltersInSlicesAndGivesWayToALaterOne)
+{
+    Fill(3);
+    m_List->SetFilter("GenericID>5000");
+    ASSERT_TRUE(PumpUntil([&] { return !m_List->IsFilling(); }, 30000));
+    const auto count = static_cast<unsigned>(kbFilterList::kRowsAtOnce * 4);
+    const auto shownIds = [&]
+    {
+        std::vector<unsigned> ids;
+        for (long row = 0; row < Rows(); ++row)
+        {
+            ids.push_back(static_cast<unsigned>(RowThing(row)->m_Id.GetValue()));
+        }
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    };
+    m_Pool.BeginUpdate();
+    for (unsigned id = count; id >= 4; --id)
+    {
+        m_Pool.Add(Make(id));
+    }
+    m_Pool.EndUpdate();
+    // Nothing filtered yet: the first slice waits for the event loop.
+    EXPECT_TRUE(m_List->IsFilling());
+    EXPECT_EQ(Rows(), 0);
+    const int rebuilds = m_List->GetRebuildCount();
+    ASSERT_TRUE(PumpUntil([&] { return !m_List->IsFilling(); }, 30000));
+    std::vector<unsigned> expected;
+    for (unsigned id = 5001; id <= count; ++id)
+    {
+        expected.push_back(id);
+    }
+    EXPECT_EQ(shownIds(), expected);
+    m_List->RefreshList();
+    ASSERT_TRUE(PumpUntil([&] { return !m_List->IsFilling(); }, 30000));
+    EXPECT_EQ(shownIds(), expected);
+
+    // A second bulk change while the first is filling: the rows are those of the second.
+    m_Pool.BeginUpdate();
+    m_Pool.EndUpdate();
+    EXPECT_TRUE(m_List->IsFilling());
+    m_Pool.BeginUpdate();
+    kbObjectWithPropertiesPool gone;
+    for (kbObjectWithProperties* object : m_Pool.GetObjects())
+    {
+        if (static_cast<Thing*>(object)->m_Id.GetValue() % 2 == 0)
+        {
+            gone.push_back(object);
+        }
+    }
+    m_Pool.DeleteObjects(gone);
+    m_Pool.EndUpdate();
+    ASSERT_TRUE(PumpUntil([&] { return !m_List->IsFilling(); }, 30000));
+    EXPECT_EQ(m_List->GetRebuildCount(), rebuilds + 3);
+    expected.erase(
+        std::remove_if(expected.begin(), expected.end(), [](unsigned id) { return id % 2 == 0; }),
+        expected.end());
+    EXPECT_EQ(shownIds(), expected);
+
+    m_Pool.BeginUpdate();
+    m_Pool.EndUpdate();
+    EXPECT_TRUE(m_List->IsFilling());
+    m_Pool.Clear(true, true);
+    EXPECT_FALSE(m_List->IsFilling());
+    PumpEvents(50);
+    EXPECT_EQ(Rows(), 0);
 }
 
 // Rows that appear for objects selected as a series (several fixtures added at once) show

@@ -1,5 +1,6 @@
 #include "Object/kbPoolFilter.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 
@@ -104,6 +105,24 @@ TEST_F(PoolFilterTest, FilterTextTable)
     {
         SCOPED_TRACE(c.filter);
         EXPECT_EQ(Matches(wxString::FromUTF8(c.filter)), c.matches);
+        // Filtered a block at a time (one and three objects), behind what the list held: the
+        // same objects in the same order, the list's own left as they were.
+        const kbObjectWithPropertiesPool& source = m_Pool.GetObjects();
+        for (std::size_t block : {std::size_t{1}, std::size_t{3}})
+        {
+            kbObjectWithPropertiesPool blocks{m_Items[2].get()};
+            for (std::size_t from = 0; from < source.size(); from += block)
+            {
+                m_Pool.GetFilter().FilterRange(
+                    blocks, wxString::FromUTF8(c.filter), source.data() + from,
+                    source.data() + std::min(from + block, source.size()));
+            }
+            kbObjectWithPropertiesPool whole{m_Items[2].get()};
+            const kbObjectWithPropertiesPool& passed =
+                m_Pool.GetFilter().GetObjects(wxString::FromUTF8(c.filter));
+            whole.insert(whole.end(), passed.begin(), passed.end());
+            EXPECT_EQ(blocks, whole) << "blocks of " << block;
+        }
     }
 }
 

@@ -115,6 +115,52 @@ protected:
         return labels;
     }
 
+    /// The objects each category shows, in order.
+    std::vector<std::vector<const kbObjectWithProperties*>> Shown()
+    {
+        std::vector<std::vector<const kbObjectWithProperties*>> shown;
+        for (int c = 0; c < tsResourceTree::CategoryCount; ++c)
+        {
+            const wxTreeItemId parent = m_Tree->GetCategoryItem(c);
+            shown.emplace_back();
+            wxTreeItemIdValue cookie;
+            for (wxTreeItemId child = m_Tree->GetFirstChild(parent, cookie); child.IsOk();
+                 child = m_Tree->GetNextChild(parent, cookie))
+            {
+                shown.back().push_back(m_Tree->GetItemObject(child));
+            }
+        }
+        return shown;
+    }
+    /// Takes objects into the pool as one bulk change; the tree starts a rebuild in slices.
+    void AddInBulk(std::vector<std::unique_ptr<Item>>& objects)
+    {
+        m_Pool.BeginUpdate();
+        for (const auto& object : objects)
+        {
+            m_Pool.Add(object.get(), false);
+        }
+        m_Pool.EndUpdate();
+    }
+    /// Out of the pool again, the tree rebuilt without them.
+    void RemoveInBulk(std::vector<std::unique_ptr<Item>>& objects)
+    {
+        m_Pool.BeginUpdate();
+        for (const auto& object : objects)
+        {
+            if (object != nullptr)
+            {
+                m_Pool.Remove(object.get(), false);
+            }
+        }
+        m_Pool.EndUpdate();
+        m_Pane->RefreshTree();
+    }
+    bool RebuildEnds()
+    {
+        return testing_support::PumpUntil([&] { return !m_Tree->IsRebuilding(); }, 30000);
+    }
+
     kbPool m_Pool;
     std::vector<std::unique_ptr<Item>> m_Objects;
     wxFrame* m_Frame = nullptr;
@@ -381,6 +427,99 @@ TEST_F(ResourceTreeTest, ObjectsDeletedWhileShownLoseTheirItem)
     doomed.reset();
     // Only the tree's own item list is asked: the deleted object's item went with it.
     EXPECT_EQ(Children(m_Tree->GetCategoryItem(1)), (std::vector<wxString>{"Front"}));
+}
+
+// The end of a bulk change on a large pool rebuilds the tree in slices from a timer: it ends
+// as the one-piece rebuild of the same objects (names repeat, so equal objects keep the pool's
+// order through a sort of several runs), with the expansion kept and sorted inserts working.
+TEST_F(ResourceTreeTest, ASlicedRebuildEndsAsTheOnePieceRebuild)
+{
+    std::vector<std::unique_ptr<Item>> many;
+    for (int i = 0; i < 6000; ++i)
+    {
+        const bool universe = i % 5 == 0;
+        many.push_back(std::make_unique<Item>(universe ? "Universe" : "Fixture",
+                                              wxString::Format("N%04d", i * 7919 % 1500),
+                                              universe));
+    }
+    m_Tree->Expand(m_Tree->GetCategoryItem(2));
+    AddInBulk(many);
+    EXPECT_TRUE(m_Tree->IsRebuilding());
+    // The first slice waits for the event loop.
+    EXPECT_TRUE(Shown()[0].empty());
+    ASSERT_TRUE(RebuildEnds());
+    EXPECT_TRUE(m_Tree->IsExpanded(m_Tree->GetCategoryItem(2)));
+    Item late("Fixture", "N0701+");
+    m_Pool.Add(&late);
+    m_Pane->FlushAdded();
+    const auto sliced = Shown();
+    ASSERT_EQ(sliced[0].size(), 4803u);
+    ASSERT_EQ(sliced[2].size(), 1201u);
+    const auto at = std::find(sliced[0].begin(), sliced[0].end(), &late) - sliced[0].begin();
+    const auto labels = Children(m_Tree->GetCategoryItem(0));
+    EXPECT_TRUE(std::is_sorted(labels.begin(), labels.end()));
+    ASSERT_GT(at, 0);
+    ASSERT_LT(static_cast<std::size_t>(at + 1), labels.size());
+    EXPECT_EQ(labels[static_cast<std::size_t>(at - 1)], "N0701");
+    EXPECT_EQ(labels[static_cast<std::size_t>(at + 1)], "N0702");
+    m_Tree->Rebuild(m_Pool.GetObjects());
+    EXPECT_EQ(Shown(), sliced);
+    m_Pool.Remove(&late, false);
+    RemoveInBulk(many);
+}
+
+// A sliced rebuild leaves out objects that leave the pool (and go) without a notice while it
+// runs; a later bulk change starts it again, a one-piece rebuild, a cleared pool or a pane that
+// lets go of the pool stops it.
+TEST_F(ResourceTreeTest, ASlicedRebuildGivesWayToLaterChanges)
+{
+    std::vector<std::unique_ptr<Item>> many;
+    for (int i = 0; i < 5000; ++i)
+    {
+        many.push_back(std::make_unique<Item>("Fixture", wxString::Format("F%05d", i)));
+    }
+    AddInBulk(many);
+    for (std::size_t i = 0; i < many.size(); i += 5)
+    {
+        m_Pool.Remove(many[i].get(), false);
+        many[i].reset();
+    }
+    ASSERT_TRUE(RebuildEnds());
+    const auto shown = Shown();
+    EXPECT_EQ(shown[0].size(), 4002u);
+    m_Tree->Rebuild(m_Pool.GetObjects());
+    EXPECT_EQ(Shown(), shown);
+
+    // A second bulk change while one runs: the tree starts again from its categories.
+    m_Pool.BeginUpdate();
+    m_Pool.EndUpdate();
+    m_Tree->RebuildSlice();
+    m_Pool.BeginUpdate();
+    m_Pool.EndUpdate();
+    EXPECT_TRUE(m_Tree->IsRebuilding());
+    EXPECT_TRUE(Shown()[0].empty());
+    ASSERT_TRUE(RebuildEnds());
+    EXPECT_EQ(Shown(), shown);
+
+    m_Pool.BeginUpdate();
+    m_Pool.EndUpdate();
+    m_Pane->RefreshTree();
+    EXPECT_FALSE(m_Tree->IsRebuilding());
+    EXPECT_EQ(Shown(), shown);
+
+    m_Pool.BeginUpdate();
+    m_Pool.EndUpdate();
+    m_Pane->SetPool(nullptr);
+    EXPECT_FALSE(m_Tree->IsRebuilding());
+    m_Pane->SetPool(&m_Pool);
+
+    m_Pool.BeginUpdate();
+    m_Pool.EndUpdate();
+    m_Tree->RebuildSlice();
+    m_Pool.Clear(true);
+    EXPECT_FALSE(m_Tree->IsRebuilding());
+    testing_support::PumpEvents(20);
+    EXPECT_TRUE(Shown()[0].empty());
 }
 
 TEST_F(ResourceTreeTest, AddedObjectsJoinInSortedBatchesWithoutARebuild)
