@@ -6,8 +6,7 @@
 # progress window. All the while the main window is pinged five times a second
 # (window_ping.py) and the web remote asked as often; the slowest answer of each phase is
 # printed, and no answer of either may take ANSWER_BOUND_MS (2000, a bound for a loaded
-# machine), in the phase of the 100,000 rows RIG_BOUND_MS (4000: the views take the new
-# fixtures in by slices, yet one answer near the end of that phase still waits 1.5 to 2 s). Then, in
+# machine), in no phase, the views' taking in of the 100,000 new fixtures included. Then, in
 # a new start for each delay of SIGTERM_AFTER, the same 100,000 rows again, and SIGTERM that
 # many seconds after the progress window showed ends the program with status 0 within 2 s and
 # the show file as it was: by default 0 (as the run starts) and 3 (its end, while the views
@@ -96,28 +95,24 @@ touch "$work/probe.stop"
 wait $probes
 probes=
 slowest() { # probe file: the slowest answer of each phase
-    python3 - "$work/$1" "$work/phases.txt" "$2" "${3:-0}" "${4:-0}" <<'PY'
+    python3 - "$work/$1" "$work/phases.txt" "$2" "${3:-0}" <<'PY'
 import sys
 probe = [tuple(map(float, l.split())) for l in open(sys.argv[1])]
 phases = [(float(t), name) for t, name in (l.split() for l in open(sys.argv[2]))]
-what, bound, rig_bound = sys.argv[3], float(sys.argv[4]), float(sys.argv[5])
+what, bound = sys.argv[3], float(sys.argv[4])
 late = False
 for (start, name), (end, _) in zip(phases, phases[1:]):
     # A request sent before the phase may be waiting into it.
     ms = [m for t, m in probe if start <= t < end or (t < start and t + m / 1000 > start)]
     slowest = max(ms, default=-1)
-    limit = rig_bound if name == "rig" else bound
-    late = late or (limit > 0 and slowest >= limit)
+    late = late or (bound > 0 and slowest >= bound)
     print(f"{what} during the {name} import: {len(ms)} answers, slowest {slowest:.0f} ms")
 sys.exit(1 if late else 0)
 PY
 }
 bound=${ANSWER_BOUND_MS:-2000}
-rig_bound=${RIG_BOUND_MS:-4000}
-slowest ping.txt "window ping" "$bound" "$rig_bound" ||
-    die "the window did not answer within $bound ms ($rig_bound ms for the 100,000 rows)"
-slowest web.txt "web remote" "$bound" "$rig_bound" ||
-    die "the web remote did not answer within $bound ms ($rig_bound ms for the 100,000 rows)"
+slowest ping.txt "window ping" "$bound" || die "the window did not answer within $bound ms"
+slowest web.txt "web remote" "$bound" || die "the web remote did not answer within $bound ms"
 
 # 4. SIGTERM during a run of the same rows, in a new start for each delay after the progress
 # window showed: the program ends with status 0 within 2 s and the show file stays as it was.

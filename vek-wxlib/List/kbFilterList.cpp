@@ -516,7 +516,7 @@ void kbFilterList::RefreshListInSlices()
     m_FillMade = 0;
     m_FillVersion = m_ObjectPool->GetVersion();
     // The first slice too waits for the loop: the bulk change's other listeners come first.
-    m_FillTimer.StartOnce(1);
+    m_FillTimer.StartAfterIdle();
 }
 
 void kbFilterList::StopFill()
@@ -608,7 +608,7 @@ void kbFilterList::FillSlice()
     }
     if (IsFilling())
     {
-        m_FillTimer.StartOnce(1);
+        m_FillTimer.StartAfterIdle();
     }
     else
     {

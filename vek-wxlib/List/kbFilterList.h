@@ -16,6 +16,7 @@
 #include <wx/panel.h>
 #include <wx/timer.h>
 
+#include "List/kbSliceTimer.h"
 #include "Object/kbBeatTimer.h"
 #include "Object/kbObjectWithPropertiesPool.h"
 #include "Object/kbStepSort.h"
@@ -185,7 +186,7 @@ private:
     long m_FillMade = 0;
     wxString m_FillSortKey;
     kbStepSort m_FillSort;
-    wxTimer m_FillTimer;
+    kbSliceTimer m_FillTimer;
 
     wxDECLARE_DYNAMIC_CLASS(kbFilterList);
 };

@@ -360,7 +360,7 @@ void tsResourceTree::StartRebuild(kbObjectWithPropertiesPool candidates, SliceFi
         Bind(wxEVT_TIMER, [this](wxTimerEvent&) { RebuildSlice(); }, m_FillTimer.GetId());
     }
     // The first slice too waits for the loop: the bulk change's other listeners come first.
-    m_FillTimer.StartOnce(1);
+    m_FillTimer.StartAfterIdle();
 }
 
 bool tsResourceTree::DropGoneCandidates()
@@ -400,7 +400,7 @@ bool tsResourceTree::RebuildSlice()
     }
     if (m_Busy)
     {
-        m_FillTimer.StartOnce(1);
+        m_FillTimer.StartAfterIdle();
         return true;
     }
     if (DropGoneCandidates())
@@ -498,7 +498,7 @@ bool tsResourceTree::RebuildSlice()
     Thaw();
     if (more)
     {
-        m_FillTimer.StartOnce(1);
+        m_FillTimer.StartAfterIdle();
     }
     return more;
 }

@@ -13,6 +13,7 @@
 #include <wx/timer.h>
 #include <wx/treectrl.h>
 
+#include "List/kbSliceTimer.h"
 #include "Object/kbObjectWithPropertiesPool.h"
 #include "Object/kbStepSort.h"
 #include "platform/HookSlot.h"
@@ -149,7 +150,7 @@ private:
     bool m_OrderValid = false;
     Hooks m_Hooks;
     Fill m_Fill;
-    wxTimer m_FillTimer;
+    kbSliceTimer m_FillTimer;
     bool m_FillTimerBound = false;
     // runDrag has a working default (a drop source).
     platform::HookSlot m_CategorySlot{"tsResourceTree::Hooks.categoryCommand",
