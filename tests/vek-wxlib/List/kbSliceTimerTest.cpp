@@ -106,8 +106,8 @@ TEST_F(SliceTimerTest, AStoppedOrDestroyedTimerHandsItsTurnOn)
         bool armFirst;
         bool destroy;
     };
-    for (const Case& c : {Case{"waiting", false, false}, Case{"armed", true, false},
-                          Case{"destroyed", true, true}})
+    for (const Case& c :
+         {Case{"waiting", false, false}, Case{"armed", true, false}, Case{"destroyed", true, true}})
     {
         SCOPED_TRACE(c.what);
         m_Views.clear();
