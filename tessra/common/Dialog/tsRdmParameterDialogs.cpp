@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "Dialog/tsManSpecificPIDDialog.h"
+#include "Dialog/tsRdmMakerPidDialog.h"
 #include "Dialog/tsSaveRDMProfileDialog.h"
 #include "Object/kbObjectEvents.h"
 #include "Protocol/tsRdmMessage.h"

@@ -14,7 +14,7 @@
 
 #include <wx/panel.h>
 
-#include "Panes/tsControlPanelManSpecificParameter.h"
+#include "Panes/tsControlPanelRdmMakerParameter.h"
 
 class kbObjectWithProperties;
 class kbPool;

@@ -12,7 +12,7 @@
 
 #include <wx/app.h>
 
-#include "Dialog/tsManSpecificPIDDialog.h"
+#include "Dialog/tsRdmMakerPidDialog.h"
 #include "Dialog/tsRdmParameterDialogs.h"
 #include "Dialog/tsSaveRDMProfileDialog.h"
 #include "Object/kbObject.h"

@@ -15,7 +15,7 @@
 #include "Object/kbPool.h"
 #include "Panes/tsCPButton.h"
 #include "Panes/tsControlPanel.h"
-#include "Panes/tsControlPanelManSpecificParameter.h"
+#include "Panes/tsControlPanelRdmMakerParameter.h"
 #include "Panes/tsControlPanelRdmDevice.h"
 #include "Protocol/tsRdmMessage.h"
 #include "Settings/tsSettings.h"

@@ -1,4 +1,4 @@
-#include "Panes/tsControlPanelManSpecificParameter.h"
+#include "Panes/tsControlPanelRdmMakerParameter.h"
 
 #include <wx/app.h>
 #include <wx/intl.h>

@@ -1,4 +1,4 @@
-#include "Dialog/tsManSpecificPIDDialog.h"
+#include "Dialog/tsRdmMakerPidDialog.h"
 
 #include <algorithm>
 
