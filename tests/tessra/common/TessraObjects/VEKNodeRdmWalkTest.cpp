@@ -11,6 +11,7 @@
 
 #include "NodeEngineTestSupport.h"
 #include "NodeSimDevice.h"
+#include "Rdm/ArtRdmCapture.h"
 #include "Protocol/tsRdmMessage.h"
 #include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
@@ -477,88 +478,6 @@ TEST_F(VEKNodeRdm, DevicesMadeFromDiscoveryRepliesAreBoundedPerPort)
 
 // ---- golden bytes and tshark ----------------------------------------------------------------
 
-void PutLE(Bytes& out, std::uint32_t value, int bytes)
-{
-    for (int i = 0; i < bytes; ++i)
-    {
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    }
-}
-
-void PutBE(Bytes& out, std::uint32_t value, int bytes)
-{
-    for (int i = bytes - 1; i >= 0; --i)
-    {
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-    }
-}
-
-/// A pcap of one Ethernet/IPv4/UDP frame to port 6454 (the RDM dissector reads ArtRdm there).
-Bytes PcapOfArtRdm(const Bytes& rdmFrame)
-{
-    Bytes art{'A', 'r', 't', '-', 'N', 'e', 't', 0};
-    PutLE(art, 0x8300, 2);
-    PutBE(art, 14, 2);
-    art.push_back(1);
-    art.resize(art.size() + 11, 0);
-    art.insert(art.end(), rdmFrame.begin(), rdmFrame.end());
-    Bytes udp;
-    PutBE(udp, 6454, 2);
-    PutBE(udp, 6454, 2);
-    PutBE(udp, static_cast<std::uint32_t>(8 + art.size()), 2);
-    PutBE(udp, 0, 2);
-    udp.insert(udp.end(), art.begin(), art.end());
-    Bytes ip;
-    PutBE(ip, 0x4500, 2);
-    PutBE(ip, static_cast<std::uint32_t>(20 + udp.size()), 2);
-    PutBE(ip, 0, 4);
-    ip.push_back(64);
-    ip.push_back(17);
-    PutBE(ip, 0, 2);
-    for (std::uint8_t b : {198, 18, 0, 1, 198, 18, 0, 2})
-    {
-        ip.push_back(b);
-    }
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < ip.size(); i += 2)
-    {
-        sum += static_cast<std::uint32_t>((ip[i] << 8) | ip[i + 1]);
-    }
-    sum = (sum & 0xFFFF) + (sum >> 16);
-    ip[10] = static_cast<std::uint8_t>(~sum >> 8);
-    ip[11] = static_cast<std::uint8_t>(~sum);
-    Bytes frame{0x02, 0, 0, 0, 0, 0x02, 0x02, 0, 0, 0, 0, 0x01, 0x08, 0x00};
-    frame.insert(frame.end(), ip.begin(), ip.end());
-    frame.insert(frame.end(), udp.begin(), udp.end());
-    Bytes file;
-    PutLE(file, 0xA1B2C3D4, 4);
-    PutLE(file, 2, 2);
-    PutLE(file, 4, 2);
-    PutLE(file, 0, 8);
-    PutLE(file, 65535, 4);
-    PutLE(file, 1, 4);
-    PutLE(file, 0, 8);
-    PutLE(file, static_cast<std::uint32_t>(frame.size()), 4);
-    PutLE(file, static_cast<std::uint32_t>(frame.size()), 4);
-    file.insert(file.end(), frame.begin(), frame.end());
-    return file;
-}
-
-std::string Shell(const std::string& command)
-{
-    std::string output;
-    if (FILE* pipe = ::popen(command.c_str(), "r"))
-    {
-        char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
-        {
-            output += buffer;
-        }
-        ::pclose(pipe);
-    }
-    return output;
-}
-
 TEST_F(VEKNodeRdm, GoldenBytesOfTheModeDiscoveryAndRdmRequests)
 {
     EXPECT_EQ((Bytes{0x00, 0x36, 0x93, 0x16, 0x00, 0x01, 0x00, 0xB0, 5, 4, 0, 0, 0, 0}),
@@ -605,13 +524,14 @@ TEST_F(VEKNodeRdm, GoldenBytesOfTheModeDiscoveryAndRdmRequests)
     }
     tsRdmRequest area{};
     std::copy_n(sent.back().bytes.begin() + 10, area.size(), area.begin());
-    const Bytes file = PcapOfArtRdm(FrameRdmRequest(area));
+    const Bytes file = artrdm_capture::Pcap(
+        {artrdm_capture::EthernetUdp(artrdm_capture::ArtRdm(FrameRdmRequest(area)))});
     testing_support::TempDir dir;
     const std::string path = dir.Path() + "/b2.pcap";
     std::ofstream(path, std::ios::binary)
         .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
     EXPECT_EQ("0x20\t0x0060\t0\t7ff012010001\t24\t1\n",
-              Shell("tshark -r " + path +
+              artrdm_capture::RunCommand("tshark -r " + path +
                   " -T fields -e rdm.cc -e rdm.pid -e rdm.pdl -e rdm.dst -e rdm.len"
                   " -e rdm.checksum.status 2>/dev/null"));
 }
