@@ -1,6 +1,7 @@
 #include "Dialog/tsSoftpatchDialog.h"
 
 #include <memory>
+#include <string>
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -1097,12 +1098,14 @@ bool tsSoftpatchDialog::StoreTemplateFile(const wxString& path)
                       wxOK);
         return false;
     }
-    const wxScopedCharBuffer bytes = tsSoftpatchTemplate::WriteCsv(*m_Tables).utf8_str();
+    // An owned copy: utf8_str() points into its string, which here would be a temporary gone
+    // before the write, leaving the file to freed memory.
+    const std::string bytes = tsSoftpatchTemplate::WriteCsv(*m_Tables).utf8_string();
     bool written = false;
     {
         wxLogNull quiet;
         wxTempFileOutputStream out(path);
-        written = out.IsOk() && out.WriteAll(bytes.data(), bytes.length()) && out.Commit();
+        written = out.IsOk() && out.WriteAll(bytes.data(), bytes.size()) && out.Commit();
     }
     if (!written)
     {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,7 @@
 #include "Dialog/tsSoftpatchDialog.h"
 #include "Dialog/tsSoftpatchSelectDialog.h"
 #include "Devices/tsSoftpatchTables.h"
+#include "TessraObjects/Ports/tsSoftpatchTemplate.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "support/ScriptedMessageSink.h"
 #include "support/WxTest.h"
@@ -119,6 +122,13 @@ protected:
     {
         wxFFile file(path, "wb");
         file.Write(wxString::FromUTF8(text), wxConvUTF8);
+    }
+    static std::string Bytes(const wxString& path)
+    {
+        std::ifstream file(path.utf8_string(), std::ios::binary);
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        return bytes.str();
     }
 
     wxString m_Dir;
@@ -615,6 +625,12 @@ TEST_F(SoftpatchCommands, TemplateFilesRoundTripAndRefusals)
     const wxString path = TempPath("show.csv");
     ASSERT_TRUE(editor->StoreTemplateFile(path));
     EXPECT_TRUE(messages.Shown().empty());
+    // Byte for byte: text from freed memory would still read back, all but a line or two.
+    const std::string stored = Bytes(path);
+    const std::string expected = tsSoftpatchTemplate::WriteCsv(shown).utf8_string();
+    EXPECT_TRUE(stored == expected)
+        << stored.size() << " of " << expected.size() << " bytes, starting "
+        << testing::PrintToString(stored.substr(0, 40));
 
     m_Tables.Reset();
     editor->UpdateAllRows();
