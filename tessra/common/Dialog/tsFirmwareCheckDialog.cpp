@@ -115,7 +115,7 @@ std::vector<tsVEKNode*> CollectUpdatableNodes(const kbObjectWithPropertiesPool& 
     std::vector<tsVEKNode*> nodes;
     for (kbObjectWithProperties* object : objects)
     {
-        auto* node = wxDynamicCast(object, tsVEKNode);
+        auto* node = dynamic_cast<tsVEKNode*>(object);
         if (node != nullptr && node->Model().IsInModelList(files.families, files.versions) == 1)
         {
             nodes.push_back(node);

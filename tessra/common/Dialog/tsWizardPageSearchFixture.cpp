@@ -124,7 +124,7 @@ void tsWizardPageSearchFixture::OnChar(wxKeyEvent& event)
 {
     const wxChar typed = event.GetUnicodeKey();
     // The hook's event names the window that has the focus.
-    const wxWindow* focus = wxDynamicCast(event.GetEventObject(), wxWindow);
+    const wxWindow* focus = dynamic_cast<const wxWindow*>(event.GetEventObject());
     if (focus == nullptr || focus == this)
     {
         focus = wxWindow::FindFocus();
