@@ -245,9 +245,10 @@ void tsRdmSensorReadings::SetReading(std::size_t index, int reading)
     }
 }
 
-wxString tsRdmSensorReadings::GetSensorName(std::size_t index) const
+const wxString& tsRdmSensorReadings::GetSensorName(std::size_t index) const
 {
-    return index < m_Sensors.size() ? m_Sensors[index].name : wxString();
+    static const wxString none;
+    return index < m_Sensors.size() ? m_Sensors[index].name : none;
 }
 
 int tsRdmSensorReadings::GetReading(std::size_t index) const
@@ -272,6 +273,13 @@ wxString DecodeRdmText(const std::uint8_t* data, std::size_t length)
     // (a discovery reads thousands).
     if (std::all_of(data, end, [](std::uint8_t byte) { return byte < 0x80; }))
     {
+        // Widened here: wxString::FromAscii costs a thousand instructions for a short label.
+        wchar_t wide[64];
+        if (size <= std::size(wide))
+        {
+            std::copy(data, end, wide);
+            return wxString(wide, size);
+        }
         return wxString::FromAscii(text, size);
     }
     const wxString utf8 = wxString::FromUTF8(text, size);

@@ -18,6 +18,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "Object/kbBoolProperty.h"
@@ -67,12 +68,13 @@ class tsRdmSensorReadings
 {
 public:
     void Clear() { m_Sensors.clear(); }
-    void AddSensor(const wxString& name, int reading) { m_Sensors.push_back({name, reading}); }
+    void AddSensor(wxString name, int reading) { m_Sensors.push_back({std::move(name), reading}); }
     /// Renames the sensors in order; names past the count are ignored.
     void SetNames(const wxArrayString& names);
     void Reserve(std::size_t count) { m_Sensors.reserve(count); }
     void SetReading(std::size_t index, int reading);
-    wxString GetSensorName(std::size_t index) const;
+    /// Empty past the last sensor.
+    const wxString& GetSensorName(std::size_t index) const;
     int GetReading(std::size_t index) const;
     std::size_t GetCount() const { return m_Sensors.size(); }
 
