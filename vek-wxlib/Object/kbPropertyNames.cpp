@@ -112,7 +112,7 @@ struct kbPropertyNames::Table
 
 kbPropertyNames::Table* kbPropertyNames::s_Table = nullptr;
 
-const kbPropertyNames* kbPropertyNames::Empty()
+const kbPropertyNames* kbPropertyNames::MakeEmpty()
 {
     // What a property holds before Init: no texts at all, not even an XML name.
     static const kbPropertyNames* const empty = []
@@ -125,7 +125,7 @@ const kbPropertyNames* kbPropertyNames::Empty()
     return empty;
 }
 
-const kbPropertyNames* kbPropertyNames::BlankLabel()
+const kbPropertyNames* kbPropertyNames::MakeBlankLabel()
 {
     // An empty label still has an XML name, as every label does.
     static const kbPropertyNames* const blank = []
@@ -236,12 +236,8 @@ const kbPropertyNames* kbPropertyNames::AcquireLocked(Table* table, const Key& k
     return names;
 }
 
-void kbPropertyNames::Release(const kbPropertyNames* names)
+void kbPropertyNames::ReleaseCounted(const kbPropertyNames* names)
 {
-    if (names == nullptr || names->m_Static)
-    {
-        return;
-    }
     std::lock_guard<std::mutex> lock(s_Table->mutex);
     s_Table->ReleaseLocked(names);
     if (s_Table->idle > Table::kMaxIdle)
