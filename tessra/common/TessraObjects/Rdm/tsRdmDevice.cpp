@@ -477,7 +477,7 @@ tsRdmDevice::~tsRdmDevice()
     {
         item->RemoveRdmDevice(this);
     }
-    m_Owner = nullptr;
+    SetOwnerObject(nullptr);
     m_Port = nullptr;
     if (m_TypeRecord != nullptr)
     {
@@ -552,7 +552,7 @@ void tsRdmDevice::SetOwners(kbObjectWithProperties* node, tsBasePortProperty* po
                 item->RemoveRdmDevice(device);
             }
         }
-        device->m_Owner = node;
+        device->SetOwnerObject(node);
     };
     leave(this);
     m_Port = port;
@@ -561,6 +561,12 @@ void tsRdmDevice::SetOwners(kbObjectWithProperties* node, tsBasePortProperty* po
         leave(sub);
         sub->m_Port = port;
     }
+}
+
+void tsRdmDevice::SetOwnerObject(kbObjectWithProperties* owner)
+{
+    m_Owner = owner;
+    m_OwnerItem = dynamic_cast<tsNetworkItem*>(owner);
 }
 
 void tsRdmDevice::DetachPort()
@@ -1042,8 +1048,7 @@ void tsRdmDevice::OfferForTurn(long elapsedMs)
     bool accepted = false;
     if (m_ViaArtNet)
     {
-        auto* item = dynamic_cast<tsNetworkItem*>(m_Owner);
-        accepted = item != nullptr && item->GetRdmDeviceQueue().Push(this);
+        accepted = m_OwnerItem != nullptr && m_OwnerItem->GetRdmDeviceQueue().Push(this);
     }
     else
     {

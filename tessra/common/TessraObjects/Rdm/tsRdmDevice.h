@@ -37,6 +37,7 @@
 class kbPropertyLayout;
 class tsBasePortProperty;
 class tsFixture;
+class tsNetworkItem;
 class wxBitmapBundle;
 class tsRdmLibDevice;
 struct tsRdmSensor;
@@ -413,6 +414,8 @@ private:
 
     // Identity, timers and state.
     kbObjectWithProperties* m_Owner = nullptr;
+    /// m_Owner as the Art-Net item it is, or null: found once, not on every offer.
+    tsNetworkItem* m_OwnerItem = nullptr;
     tsBasePortProperty* m_Port = nullptr;
     int m_PortIndex = -1;
     int m_QueuedMessageCount = 0;
@@ -469,6 +472,7 @@ public:
 private:
     /// laid: the property layout is recorded already.
     explicit tsRdmDevice(bool laid);
+    void SetOwnerObject(kbObjectWithProperties* owner);
     void QueueCommand(std::uint8_t commandClass, std::uint16_t pid, const std::uint8_t* data,
                       std::size_t length);
     void SetStatusProperty(int state);
