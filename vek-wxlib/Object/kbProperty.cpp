@@ -20,6 +20,8 @@
 
 const wxString kbPasswordMask = "********";
 
+kbProperty::kbProperty(kbObjectWithProperties* owner) : m_Owner(owner) {}
+
 kbProperty::~kbProperty()
 {
     if (m_Owner != nullptr && m_Owner->GetUndoController() != nullptr)
@@ -61,6 +63,13 @@ void kbProperty::InitLike(kbObjectWithProperties* owner, const kbProperty& like,
     const kbPropertyNames* names = like.m_Names;
     kbPropertyNames::HoldAll(&names, 1);
     TakeNames(names);
+}
+
+void kbProperty::TakeNames(const kbPropertyNames* next)
+{
+    const kbPropertyNames* old = m_Names;
+    m_Names = next;
+    kbPropertyNames::Release(old);
 }
 
 namespace

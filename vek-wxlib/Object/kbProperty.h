@@ -61,7 +61,7 @@ template <class T> struct kbValueCopyOf : kbValueCopy
 class kbProperty : public kbObject
 {
 public:
-    explicit kbProperty(kbObjectWithProperties* owner = nullptr) : m_Owner(owner) {}
+    explicit kbProperty(kbObjectWithProperties* owner = nullptr);
     ~kbProperty() override;
     kbProperty(const kbProperty&) = delete;
     kbProperty& operator=(const kbProperty&) = delete;
@@ -189,12 +189,7 @@ public:
 private:
     friend class kbPropertyLayout;
     /// Takes next (already held) in place of the present texts.
-    void TakeNames(const kbPropertyNames* next)
-    {
-        const kbPropertyNames* old = m_Names;
-        m_Names = next;
-        kbPropertyNames::Release(old);
-    }
+    void TakeNames(const kbPropertyNames* next);
 };
 
 /// "10/2" at position p gives 10 + p * 2; one or two numeric parts, else false.

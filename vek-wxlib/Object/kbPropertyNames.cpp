@@ -112,7 +112,7 @@ struct kbPropertyNames::Table
 
 kbPropertyNames::Table* kbPropertyNames::s_Table = nullptr;
 
-const kbPropertyNames* kbPropertyNames::MakeEmpty()
+const kbPropertyNames* kbPropertyNames::Empty()
 {
     // What a property holds before Init: no texts at all, not even an XML name.
     static const kbPropertyNames* const empty = []
@@ -125,7 +125,7 @@ const kbPropertyNames* kbPropertyNames::MakeEmpty()
     return empty;
 }
 
-const kbPropertyNames* kbPropertyNames::MakeBlankLabel()
+const kbPropertyNames* kbPropertyNames::BlankLabel()
 {
     // An empty label still has an XML name, as every label does.
     static const kbPropertyNames* const blank = []
@@ -236,8 +236,12 @@ const kbPropertyNames* kbPropertyNames::AcquireLocked(Table* table, const Key& k
     return names;
 }
 
-void kbPropertyNames::ReleaseCounted(const kbPropertyNames* names)
+void kbPropertyNames::Release(const kbPropertyNames* names)
 {
+    if (names == nullptr || names->m_Static)
+    {
+        return;
+    }
     std::lock_guard<std::mutex> lock(s_Table->mutex);
     s_Table->ReleaseLocked(names);
     if (s_Table->idle > Table::kMaxIdle)

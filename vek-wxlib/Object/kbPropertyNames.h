@@ -37,29 +37,13 @@ public:
                                         std::wstring_view namePrefix,
                                         std::wstring_view nameRest,
                                         std::wstring_view category);
-    // Asked for by every property made (objects come by the thousand): inline, without a call.
     /// The entry of no texts (not even an XML name), a property's before Init; never freed,
     /// so holding it costs nothing.
-    static const kbPropertyNames* Empty()
-    {
-        static const kbPropertyNames* const empty = MakeEmpty();
-        return empty;
-    }
+    static const kbPropertyNames* Empty();
     /// The entry of an empty label and name without a category (what Acquire gives for them):
     /// its XML name is that of an empty label; never freed, so holding it costs nothing.
-    static const kbPropertyNames* BlankLabel()
-    {
-        static const kbPropertyNames* const blank = MakeBlankLabel();
-        return blank;
-    }
-    static void Release(const kbPropertyNames* names)
-    {
-        // The two entries above are never counted: nothing to give back, no lock.
-        if (names != nullptr && !names->m_Static)
-        {
-            ReleaseCounted(names);
-        }
-    }
+    static const kbPropertyNames* BlankLabel();
+    static void Release(const kbPropertyNames* names);
     /// Holds each of the entries once more, under one lock (an object taking the texts its
     /// class recorded, kbPropertyLayout). Give each back with Release.
     static void HoldAll(const kbPropertyNames* const* names, std::size_t count);
@@ -70,9 +54,6 @@ private:
     struct Key;
     struct Table;
     kbPropertyNames() = default;
-    static const kbPropertyNames* MakeEmpty();
-    static const kbPropertyNames* MakeBlankLabel();
-    static void ReleaseCounted(const kbPropertyNames* names);
     static Table* GetTable();
     static const kbPropertyNames* AcquireKey(const Key& key);
     static const kbPropertyNames* AcquireLocked(Table* table, const Key& key);
