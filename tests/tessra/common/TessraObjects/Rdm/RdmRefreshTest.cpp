@@ -234,9 +234,7 @@ TEST_F(RdmRefresh, ATypeRecordListsEachOfItsDevicesOnceThroughRereadsAndChanges)
     DeviceInfo other;
     other.model = 0x0203;
     const auto count = [](const tsRdmLibDevice* type, const tsRdmDevice* device)
-    {
-        return std::count(type->m_Devices.begin(), type->m_Devices.end(), device);
-    };
+    { return std::count(type->m_Devices.begin(), type->m_Devices.end(), device); };
     // The same DEVICE_INFO again, another model, and back: each time the device is listed by
     // the record it holds, once, and by no other.
     const DeviceInfo* answers[] = {&info, &info, &other, &other, &info};
