@@ -245,9 +245,10 @@ void tsRdmSensorReadings::SetReading(std::size_t index, int reading)
     }
 }
 
-wxString tsRdmSensorReadings::GetSensorName(std::size_t index) const
+const wxString& tsRdmSensorReadings::GetSensorName(std::size_t index) const
 {
-    return index < m_Sensors.size() ? m_Sensors[index].name : wxString();
+    static const wxString none;
+    return index < m_Sensors.size() ? m_Sensors[index].name : none;
 }
 
 int tsRdmSensorReadings::GetReading(std::size_t index) const
@@ -272,6 +273,13 @@ wxString DecodeRdmText(const std::uint8_t* data, std::size_t length)
     // (a discovery reads thousands).
     if (std::all_of(data, end, [](std::uint8_t byte) { return byte < 0x80; }))
     {
+        // Widened here: wxString::FromAscii costs a thousand instructions for a short label.
+        wchar_t wide[64];
+        if (size <= std::size(wide))
+        {
+            std::copy(data, end, wide);
+            return wxString(wide, size);
+        }
         return wxString::FromAscii(text, size);
     }
     const wxString utf8 = wxString::FromUTF8(text, size);
@@ -469,7 +477,7 @@ tsRdmDevice::~tsRdmDevice()
     {
         item->RemoveRdmDevice(this);
     }
-    m_Owner = nullptr;
+    SetOwnerObject(nullptr);
     m_Port = nullptr;
     if (m_TypeRecord != nullptr)
     {
@@ -544,7 +552,7 @@ void tsRdmDevice::SetOwners(kbObjectWithProperties* node, tsBasePortProperty* po
                 item->RemoveRdmDevice(device);
             }
         }
-        device->m_Owner = node;
+        device->SetOwnerObject(node);
     };
     leave(this);
     m_Port = port;
@@ -553,6 +561,12 @@ void tsRdmDevice::SetOwners(kbObjectWithProperties* node, tsBasePortProperty* po
         leave(sub);
         sub->m_Port = port;
     }
+}
+
+void tsRdmDevice::SetOwnerObject(kbObjectWithProperties* owner)
+{
+    m_Owner = owner;
+    m_OwnerItem = dynamic_cast<tsNetworkItem*>(owner);
 }
 
 void tsRdmDevice::DetachPort()
@@ -1034,8 +1048,7 @@ void tsRdmDevice::OfferForTurn(long elapsedMs)
     bool accepted = false;
     if (m_ViaArtNet)
     {
-        auto* item = dynamic_cast<tsNetworkItem*>(m_Owner);
-        accepted = item != nullptr && item->GetRdmDeviceQueue().Push(this);
+        accepted = m_OwnerItem != nullptr && m_OwnerItem->GetRdmDeviceQueue().Push(this);
     }
     else
     {

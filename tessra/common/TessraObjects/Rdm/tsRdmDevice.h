@@ -18,6 +18,7 @@
 #include <new>
 #include <optional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "Object/kbBoolProperty.h"
@@ -36,6 +37,7 @@
 class kbPropertyLayout;
 class tsBasePortProperty;
 class tsFixture;
+class tsNetworkItem;
 class wxBitmapBundle;
 class tsRdmLibDevice;
 struct tsRdmSensor;
@@ -67,12 +69,13 @@ class tsRdmSensorReadings
 {
 public:
     void Clear() { m_Sensors.clear(); }
-    void AddSensor(const wxString& name, int reading) { m_Sensors.push_back({name, reading}); }
+    void AddSensor(wxString name, int reading) { m_Sensors.push_back({std::move(name), reading}); }
     /// Renames the sensors in order; names past the count are ignored.
     void SetNames(const wxArrayString& names);
     void Reserve(std::size_t count) { m_Sensors.reserve(count); }
     void SetReading(std::size_t index, int reading);
-    wxString GetSensorName(std::size_t index) const;
+    /// Empty past the last sensor.
+    const wxString& GetSensorName(std::size_t index) const;
     int GetReading(std::size_t index) const;
     std::size_t GetCount() const { return m_Sensors.size(); }
 
@@ -411,6 +414,8 @@ private:
 
     // Identity, timers and state.
     kbObjectWithProperties* m_Owner = nullptr;
+    /// m_Owner as the Art-Net item it is, or null: found once, not on every offer.
+    tsNetworkItem* m_OwnerItem = nullptr;
     tsBasePortProperty* m_Port = nullptr;
     int m_PortIndex = -1;
     int m_QueuedMessageCount = 0;
@@ -467,6 +472,7 @@ public:
 private:
     /// laid: the property layout is recorded already.
     explicit tsRdmDevice(bool laid);
+    void SetOwnerObject(kbObjectWithProperties* owner);
     void QueueCommand(std::uint8_t commandClass, std::uint16_t pid, const std::uint8_t* data,
                       std::size_t length);
     void SetStatusProperty(int state);

@@ -1060,7 +1060,7 @@ void tsRdmDevice::MakeSubDevices()
         sub->m_Uid = m_Uid;
         sub->m_UidValue = m_UidValue;
         sub->m_UidText.SetValue(GetUidText() + wxString::Format(" - %d", i));
-        sub->m_Owner = m_Owner;
+        sub->SetOwnerObject(m_Owner);
         sub->m_Port = m_Port;
         sub->m_PortIndex = m_PortIndex;
         sub->m_ViaArtNet = m_ViaArtNet;

@@ -147,8 +147,10 @@ tsRdmLibDevice* tsRdmLibDeviceList::FindOrAddType(tsRdmDevice* device,
                 previous->m_FillingDevice = nullptr;
             }
         }
-        if (std::find(found->m_Devices.begin(), found->m_Devices.end(), device) ==
-            found->m_Devices.end())
+        // A record lists exactly the devices that hold it (a device leaves its record's list
+        // when it takes another or goes), so only a device new to the record is added: no
+        // search of a list that a discovery fills with thousands.
+        if (previous != found)
         {
             found->m_Devices.push_back(device);
         }

@@ -1,4 +1,6 @@
 // Answers handed to a device: the checks they pass first, and what each case stores.
+#include <string>
+
 #include <gtest/gtest.h>
 
 #include "Object/kbObject.h"
@@ -289,6 +291,18 @@ TEST(RdmText, DecodesUtf8AndReadsOtherBytesAsWindows1252)
     for (const Case& c : cases)
     {
         EXPECT_EQ(wxString::FromUTF8(c.utf8), DecodeRdmText(c.bytes.data(), c.bytes.size()));
+    }
+    // ASCII is widened by hand up to 64 characters, longer through wx: both whole.
+    for (std::size_t length : {31u, 32u, 64u, 65u, 231u})
+    {
+        std::string text;
+        for (std::size_t i = 0; i < length; ++i)
+        {
+            text += static_cast<char>(' ' + i % 95);
+        }
+        const Bytes bytes(text.begin(), text.end());
+        EXPECT_EQ(wxString::FromAscii(text.c_str()), DecodeRdmText(bytes.data(), bytes.size()))
+            << length;
     }
 }
 

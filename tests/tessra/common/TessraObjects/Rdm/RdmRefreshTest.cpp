@@ -224,6 +224,39 @@ TEST_F(RdmRefresh, SubDevicesAreMadeOnceAndLeaveTheirRoot)
     EXPECT_EQ(nullptr, second->GetPort());
 }
 
+TEST_F(RdmRefresh, ATypeRecordListsEachOfItsDevicesOnceThroughRereadsAndChanges)
+{
+    Responder a(UidA);
+    Responder b(UidB);
+    tsRdmDevice* first = Discover(a);
+    tsRdmDevice* second = Discover(b);
+    const DeviceInfo info;
+    DeviceInfo other;
+    other.model = 0x0203;
+    const auto count = [](const tsRdmLibDevice* type, const tsRdmDevice* device)
+    { return std::count(type->m_Devices.begin(), type->m_Devices.end(), device); };
+    // The same DEVICE_INFO again, another model, and back: each time the device is listed by
+    // the record it holds, once, and by no other.
+    const DeviceInfo* answers[] = {&info, &info, &other, &other, &info};
+    for (const DeviceInfo* answer : answers)
+    {
+        first->HandleResponse(GetAck(UidA, 0x0060, answer->Data()));
+        second->HandleResponse(GetAck(UidB, 0x0060, info.Data()));
+        SCOPED_TRACE(answer->model);
+        const tsRdmLibDevice* held = first->GetTypeRecord();
+        ASSERT_NE(nullptr, held);
+        EXPECT_EQ(answer->model, held->m_DeviceModelId);
+        for (const auto& type : gRdmLibDeviceList.GetTypes())
+        {
+            EXPECT_EQ(type.get() == held ? 1 : 0, count(type.get(), first));
+            EXPECT_EQ(type.get() == second->GetTypeRecord() ? 1 : 0, count(type.get(), second));
+        }
+    }
+    const tsRdmLibDevice* shared = second->GetTypeRecord();
+    m_Pool.Remove(second, true, true, true);
+    EXPECT_EQ(std::vector<tsRdmDevice*>{first}, shared->m_Devices) << "a device gone leaves it";
+}
+
 TEST_F(RdmRefresh, ACountPastTheLastSubDeviceNumberMakesNoMoreThan512)
 {
     Responder a(UidA);
