@@ -7,6 +7,7 @@
 #include "Object/kbObjectEvents.h"
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPoolFilter.h"
+#include "Object/kbPoolKindIndex.h"
 
 namespace
 {
@@ -33,6 +34,7 @@ void kbPool::Appended()
 
 kbPool::~kbPool()
 {
+    m_KindIndex.reset();
     m_Objects.clear();
     m_Filter.reset();
 }
@@ -60,6 +62,11 @@ bool kbPool::Add(kbObjectWithProperties* object, bool notify, bool allowDuplicat
     if (m_Objects.size() == before + 1)
     {
         Appended();
+        // Read while the object is fresh: a bulk change's end then finds it read.
+        if (m_KindIndex != nullptr)
+        {
+            m_KindIndex->FollowAppend();
+        }
     }
     else
     {
@@ -181,11 +188,28 @@ void kbPool::EndUpdate(bool post)
 kbObjectWithPropertiesPool* kbPool::GetFilteredObjects(kbObjectWithPropertiesPool* list,
                                                        const wxString& filter)
 {
-    if (list != nullptr)
+    if (list == nullptr)
     {
-        m_Filter->FilterInto(*list, filter);
+        return list;
     }
+    wxString kind;
+    if (list->empty() && m_Filter->IsPlainKind(filter, kbPoolKindIndex::KindName(), kind))
+    {
+        const kbObjectWithPropertiesPool& ofKind = GetObjectsOfKind(kind);
+        list->insert(list->end(), ofKind.begin(), ofKind.end());
+        return list;
+    }
+    m_Filter->FilterInto(*list, filter);
     return list;
+}
+
+const kbObjectWithPropertiesPool& kbPool::GetObjectsOfKind(const wxString& kind)
+{
+    if (m_KindIndex == nullptr)
+    {
+        m_KindIndex = std::make_unique<kbPoolKindIndex>(this);
+    }
+    return m_KindIndex->Get(kind);
 }
 
 kbObjectWithPropertiesPool* kbPool::GetSelectedObjects(kbObjectWithPropertiesPool* list,

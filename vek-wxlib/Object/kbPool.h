@@ -12,6 +12,7 @@
 #include "Object/kbObjectWithReference.h"
 
 class kbPoolFilter;
+class kbPoolKindIndex;
 
 class kbPool : public kbObjectWithReference
 {
@@ -36,8 +37,14 @@ public:
     void EndUpdate(bool post = false);
 
     const kbObjectWithPropertiesPool& GetObjects() const { return m_Objects; }
+    /// Appends what passes filter to list, then drops from list what fails it. A plain
+    /// "GenericDescription==X" into an empty list is taken from the kind index.
     kbObjectWithPropertiesPool* GetFilteredObjects(kbObjectWithPropertiesPool* list,
                                                    const wxString& filter);
+    /// The objects whose "GenericDescription" text is kind, in the pool's order: what the
+    /// filter "GenericDescription==kind" gives, from an index that reads each object once
+    /// (kbPoolKindIndex). Valid until the pool's next change.
+    const kbObjectWithPropertiesPool& GetObjectsOfKind(const wxString& kind);
     kbObjectWithPropertiesPool* GetSelectedObjects(kbObjectWithPropertiesPool* list,
                                                    const wxString& filter = wxString());
     kbObjectWithProperties* GetFirstSelected(const wxString& filter = wxString());
@@ -73,4 +80,6 @@ private:
 
     std::uint64_t m_Version = 0;
     std::uint64_t m_RewriteVersion = 0;
+    /// Made at the first look by kind; told of each object appended while it is in step.
+    std::unique_ptr<kbPoolKindIndex> m_KindIndex;
 };
