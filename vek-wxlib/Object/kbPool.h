@@ -45,6 +45,8 @@ public:
     /// filter "GenericDescription==kind" gives, from an index that reads each object once
     /// (kbPoolKindIndex). Valid until the pool's next change.
     const kbObjectWithPropertiesPool& GetObjectsOfKind(const wxString& kind);
+    /// The index behind GetObjectsOfKind; null before the first look by kind.
+    const kbPoolKindIndex* GetKindIndex() const { return m_KindIndex.get(); }
     kbObjectWithPropertiesPool* GetSelectedObjects(kbObjectWithPropertiesPool* list,
                                                    const wxString& filter = wxString());
     kbObjectWithProperties* GetFirstSelected(const wxString& filter = wxString());
