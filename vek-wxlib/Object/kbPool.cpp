@@ -188,18 +188,10 @@ void kbPool::EndUpdate(bool post)
 kbObjectWithPropertiesPool* kbPool::GetFilteredObjects(kbObjectWithPropertiesPool* list,
                                                        const wxString& filter)
 {
-    if (list == nullptr)
+    if (list != nullptr)
     {
-        return list;
+        m_Filter->FilterInto(*list, filter);
     }
-    wxString kind;
-    if (list->empty() && m_Filter->IsPlainKind(filter, kbPoolKindIndex::KindName(), kind))
-    {
-        const kbObjectWithPropertiesPool& ofKind = GetObjectsOfKind(kind);
-        list->insert(list->end(), ofKind.begin(), ofKind.end());
-        return list;
-    }
-    m_Filter->FilterInto(*list, filter);
     return list;
 }
 

@@ -37,13 +37,12 @@ public:
     void EndUpdate(bool post = false);
 
     const kbObjectWithPropertiesPool& GetObjects() const { return m_Objects; }
-    /// Appends what passes filter to list, then drops from list what fails it. A plain
-    /// "GenericDescription==X" into an empty list is taken from the kind index.
     kbObjectWithPropertiesPool* GetFilteredObjects(kbObjectWithPropertiesPool* list,
                                                    const wxString& filter);
     /// The objects whose "GenericDescription" text is kind, in the pool's order: what the
-    /// filter "GenericDescription==kind" gives, from an index that reads each object once
-    /// (kbPoolKindIndex). Valid until the pool's next change.
+    /// filter "GenericDescription==kind" gives, from an index that reads each object as it
+    /// joins (kbPoolKindIndex) rather than every object at each look. Valid until the pool's
+    /// next change.
     const kbObjectWithPropertiesPool& GetObjectsOfKind(const wxString& kind);
     /// The index behind GetObjectsOfKind; null before the first look by kind.
     const kbPoolKindIndex* GetKindIndex() const { return m_KindIndex.get(); }

@@ -239,31 +239,6 @@ bool kbPoolFilter::MatchesGroup(kbObjectWithProperties* object) const
     return false;
 }
 
-bool kbPoolFilter::IsPlainKind(const wxString& filter, const wxString& name, wxString& value)
-{
-    const wxArrayString groups = Split(filter, ',');
-    if (groups.size() != 1 || Parse(groups[0]) != 1)
-    {
-        return false;
-    }
-    const kbFilterCondition& c = m_Conditions[0];
-    if (c.m_Operator != kbFilterCondition::Equals || c.m_Name != name)
-    {
-        return false;
-    }
-    // An empty text is looked up again under a heading of that name (ObjectText).
-    const wxString lower = name.Lower();
-    for (size_t i = 0; i < m_ColumnHeadings.size() && i < m_ColumnNames.size(); ++i)
-    {
-        if (m_ColumnHeadings[i].Lower() == lower)
-        {
-            return false;
-        }
-    }
-    value = c.m_Value;
-    return true;
-}
-
 bool kbPoolFilter::Matches(kbObjectWithProperties* object, const wxString& filter)
 {
     for (const wxString& group : Split(filter, ','))

@@ -52,10 +52,6 @@ public:
     const kbObjectWithPropertiesPool& GetObjects(const wxString& filter);
     kbObjectWithProperties* GetFirstObject(const wxString& filter);
 
-    /// True when filter is the one condition name==VALUE (value set to VALUE) and no column
-    /// heading stands in for name, so that an object passes exactly when its text of name is
-    /// VALUE: such a filter may be answered from an index of that text.
-    bool IsPlainKind(const wxString& filter, const wxString& name, wxString& value);
     /// True when object passes every group of filter.
     bool Matches(kbObjectWithProperties* object, const wxString& filter);
 

@@ -102,6 +102,22 @@ const kbObjectWithPropertiesPool& kbPoolKindIndex::Get(const wxString& kind)
 {
     static const kbObjectWithPropertiesPool none;
     Update();
-    const auto slot = m_Slots.find(kind);
-    return slot == m_Slots.end() ? none : m_Kinds[slot->second]->objects;
+    auto slot = m_Slots.find(kind);
+    if (slot == m_Slots.end())
+    {
+        return none;
+    }
+    // The objects listed are read again (a kind asked for is a short list): one whose kind
+    // was changed in place has the pool read afresh.
+    for (kbObjectWithProperties* object : m_Kinds[slot->second]->objects)
+    {
+        if (KindOf(object) != kind)
+        {
+            m_Built = false;
+            Update();
+            slot = m_Slots.find(kind);
+            return slot == m_Slots.end() ? none : m_Kinds[slot->second]->objects;
+        }
+    }
+    return m_Kinds[slot->second]->objects;
 }

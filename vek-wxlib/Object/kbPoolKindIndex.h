@@ -6,7 +6,11 @@
 // look are read alone, any other change has the pool read again at the next look. The pool's
 // own index (kbPool::GetObjectsOfKind) is also told of each object as it is appended, so a
 // bulk import's end finds its objects read already. An object's kind is read once, when the
-// index first sees it: kinds are given as objects are made, they are no user value.
+// index first sees it, and the objects listed for a kind are read again as that kind is asked
+// for: one whose kind was changed in place has the pool read afresh. Kinds are given as objects
+// are made (no user value), so an object given a new kind while pooled shows under it only
+// from the pool's next change other than an append, as the lists kept from the pool's notices
+// show it.
 // User-interface thread only, as the pool.
 #include <cstdint>
 #include <memory>
@@ -30,7 +34,8 @@ public:
     void SetPool(const kbPool* pool);
 
     /// The pool's objects of kind, in the pool's order (one the pool lists twice is here
-    /// twice); empty without a pool. Valid until the next look or change of the pool.
+    /// twice); empty without a pool. Valid until the next look or change of the pool. Meant
+    /// for kinds of few objects: the listed ones are read again.
     const kbObjectWithPropertiesPool& Get(const wxString& kind);
     /// Brings the index in step with the pool.
     void Update();

@@ -42,9 +42,9 @@ protected:
     std::vector<std::unique_ptr<Item>> m_Items;
 };
 
-// The index and the pool's filtering through it give what the filter gives, object for
-// object and in order, duplicates included, for plain kind filters and for those that only
-// look like one (which the filter answers itself).
+// The index gives what the filter "GenericDescription==X" gives, object for object and in
+// order, duplicates included, kinds told apart by case and spaces; an object whose kind was
+// changed in place is no longer listed under its old one.
 TEST_F(PoolKindIndexTest, GivesWhatTheFilterGives)
 {
     kbPool pool;
@@ -52,52 +52,30 @@ TEST_F(PoolKindIndexTest, GivesWhatTheFilterGives)
     Item* fixture = Make("Fixture", 1, "Spot");
     pool.Add(Make("Universe", 2));
     pool.Add(fixture);
-    pool.Add(Make("fixture", 3)); // case counts
-    pool.Add(Make("Fixture ", 4)); // so does a trailing space
+    pool.Add(Make("fixture", 3));
+    pool.Add(Make("Fixture ", 4));
     pool.Add(Make("", 5));
     pool.Add(&bare);
     pool.Add(Make("Fixture", 6, "Wash"));
     pool.Add(fixture, true, true); // listed twice
-    pool.Add(Make("A,B+C", 7));
-    pool.GetFilter().AddColumn("Name", "GenericName");
+    pool.Add(Make("Group", 7));
 
     kbPoolKindIndex index(&pool);
-    for (const char* filter :
-         {"GenericDescription==Fixture", "GenericDescription==Universe",
-          "GenericDescription==fixture", "GenericDescription==", "GenericDescription==Group",
-          " GenericDescription==Fixture ", "GenericDescription==A\\,B\\+C",
-          // Not one plain condition: the filter's own reading.
-          "GenericDescription==Fixture+GenericDescription==Universe",
-          "GenericDescription==Fixture,GenericName==Spot", "GenericDescription=fix",
-          "GenericDescription!=Fixture", "Name==Spot", "Fixture", ""})
+    // (A trailing space is no part of a filter's value: "Fixture " is looked up alone.)
+    for (const char* kind : {"Fixture", "Universe", "fixture", "", "Group", "Scene"})
     {
-        kbObjectWithPropertiesPool viaPool;
-        pool.GetFilteredObjects(&viaPool, filter);
-        EXPECT_EQ(viaPool, Filtered(pool, filter)) << filter;
-        wxString kind;
-        if (pool.GetFilter().IsPlainKind(filter, kbPoolKindIndex::KindName(), kind))
-        {
-            EXPECT_EQ(index.Get(kind), Filtered(pool, filter)) << filter;
-        }
+        EXPECT_EQ(index.Get(kind), Filtered(pool, wxString("GenericDescription==") + kind))
+            << kind;
     }
     EXPECT_EQ(index.Get("Fixture"),
               (kbObjectWithPropertiesPool{fixture, m_Items[5].get(), fixture}));
     EXPECT_EQ(index.Get(""), (kbObjectWithPropertiesPool{m_Items[4].get(), &bare}));
+    EXPECT_EQ(index.Get("Fixture "), (kbObjectWithPropertiesPool{m_Items[3].get()}));
 
-    // A list with objects in it is filtered as a whole, its own objects too.
-    kbObjectWithPropertiesPool start{m_Items[1].get(), fixture};
-    kbObjectWithPropertiesPool expected = start;
-    pool.GetFilter().FilterInto(expected, "GenericDescription==Fixture");
-    pool.GetFilteredObjects(&start, "GenericDescription==Fixture");
-    EXPECT_EQ(start, expected);
-
-    // A heading named as the kind stands in for an empty text: the filter answers.
-    pool.GetFilter().AddColumn("GenericDescription", "Net_SettingsIP Address");
-    m_Items[4]->m_Address.SetValue("Fixture");
-    kbObjectWithPropertiesPool withHeading;
-    pool.GetFilteredObjects(&withHeading, "GenericDescription==Fixture");
-    EXPECT_EQ(withHeading, Filtered(pool, "GenericDescription==Fixture"));
-    EXPECT_EQ(withHeading.size(), 4u);
+    m_Items[0]->m_Description.SetValue("Something else");
+    EXPECT_EQ(index.Get("Fixture"), (kbObjectWithPropertiesPool{m_Items[5].get()}));
+    EXPECT_EQ(index.Get("Something else"), Filtered(pool, "GenericDescription==Something else"));
+    pool.Clear(false, false, false);
 }
 
 // Every way the pool's list changes shows at the next look, in the pool's order; looks without
