@@ -101,6 +101,8 @@ void kbPool::Remove(kbObjectWithProperties* object, bool notify, bool stopAfterF
             // Nothing may refer to it any more, also not a later entry of the same object.
             m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object),
                             m_Objects.end());
+            // Indexes looked at during the notice may list those entries.
+            Changed();
             return;
         }
         if (stopAfterFirst)

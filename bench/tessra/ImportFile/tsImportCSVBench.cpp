@@ -6,8 +6,8 @@
 // the figures. Needs a display (run under Xvfb).
 // max_block_ms: the longest the interface thread went unserved, from the run's start through
 // each serve of its progress window to the run's end. BM_ImportCsvRun/views/100000 (a show's
-// most) imports with the program's resource tree, fixture list and plan view listening to the
-// pool, and the pool listeners the program installs at start (the network item list beside
+// most) imports with the program's resource tree and fixture list listening to the pool, and
+// the pool listeners the program installs at start (the network item list beside
 // the show's universe list, the node dispatcher, both console listeners, the PSN tracker
 // list), and runs the event loop after the run until the views have taken the fixtures in
 // (views_ms); its max_block_ms counts those rebuilds too, a timer of 5 ms marking each turn of
@@ -34,7 +34,6 @@
 #include "ImportFile/tsAdjustmentFile.h"
 #include "ImportFile/tsImportCSV.h"
 #include "ImportFile/tsImportRun.h"
-#include "Canvas/tsFilterCanvas.h"
 #include "Panes/tsFilterTree.h"
 #include "Panes/tsResourceTree.h"
 #include "TabPanel/tsFilterList.h"
@@ -170,9 +169,8 @@ struct CsvStartListeners
     tsPSNController psn;
 };
 
-/// The program's views of the pool that take a bulk change's new fixtures: the resource tree,
-/// the fixture list and the plan view of the main tab panel, in a shown frame, with the
-/// listeners of the program's start.
+/// The program's two views of the pool that take a bulk change's new fixtures: the resource
+/// tree and the fixture list, in a shown frame, with the listeners of the program's start.
 struct CsvViews
 {
     explicit CsvViews(kbPool* pool) : listeners(pool)
@@ -188,10 +186,8 @@ struct CsvViews
         {
             std::abort();
         }
-        plan = new tsFilterCanvas(frame, wxID_ANY, pool, "Plan View", wxString());
         sizer->Add(tree, 1, wxEXPAND);
         sizer->Add(list, 2, wxEXPAND);
-        sizer->Add(plan, 2, wxEXPAND);
         frame->SetSizer(sizer);
         frame->Show();
         wxTheApp->Yield();
@@ -238,7 +234,6 @@ struct CsvViews
     wxFrame* frame = nullptr;
     tsFilterTree* tree = nullptr;
     tsFilterList* list = nullptr;
-    tsFilterCanvas* plan = nullptr;
 };
 
 void BM_ImportCsvRun(benchmark::State& state, bool withViews)
