@@ -102,16 +102,14 @@ private:
         if (known == nullptr)
         {
             T* t = dynamic_cast<T*>(object);
-            m_Casts.push_back({type, fromWhole, t != nullptr,
-                               t != nullptr ? reinterpret_cast<char*>(t) -
-                                                  reinterpret_cast<char*>(object)
-                                            : 0});
+            m_Casts.push_back(
+                {type, fromWhole, t != nullptr,
+                 t != nullptr ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(object) : 0});
             m_LastCast = m_Casts.size() - 1;
             return t;
         }
-        return known->casts
-                   ? reinterpret_cast<T*>(reinterpret_cast<char*>(object) + known->shift)
-                   : nullptr;
+        return known->casts ? reinterpret_cast<T*>(reinterpret_cast<char*>(object) + known->shift)
+                            : nullptr;
     }
 
     struct CastOfClass

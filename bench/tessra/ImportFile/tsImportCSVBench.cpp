@@ -143,7 +143,8 @@ struct CsvBlockWatch
 /// node dispatcher, the console listeners, position tracking), the show's universe list aside.
 struct CsvStartListeners
 {
-    explicit CsvStartListeners(kbPool* pool) : pool(pool), networkItems(nullptr, "Network Item", pool)
+    explicit CsvStartListeners(kbPool* pool)
+        : pool(pool), networkItems(nullptr, "Network Item", pool)
     {
         pool->AddReference(&networkItems);
         dispatcher.Attach(pool);

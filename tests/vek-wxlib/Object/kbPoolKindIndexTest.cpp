@@ -64,8 +64,7 @@ TEST_F(PoolKindIndexTest, GivesWhatTheFilterGives)
     // (A trailing space is no part of a filter's value: "Fixture " is looked up alone.)
     for (const char* kind : {"Fixture", "Universe", "fixture", "", "Group", "Scene"})
     {
-        EXPECT_EQ(index.Get(kind), Filtered(pool, wxString("GenericDescription==") + kind))
-            << kind;
+        EXPECT_EQ(index.Get(kind), Filtered(pool, wxString("GenericDescription==") + kind)) << kind;
     }
     EXPECT_EQ(index.Get("Fixture"),
               (kbObjectWithPropertiesPool{fixture, m_Items[5].get(), fixture}));
