@@ -7,6 +7,7 @@
 #include "Object/kbObjectEvents.h"
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPoolFilter.h"
+#include "Object/kbPoolKindIndex.h"
 
 namespace
 {
@@ -33,6 +34,7 @@ void kbPool::Appended()
 
 kbPool::~kbPool()
 {
+    m_KindIndex.reset();
     m_Objects.clear();
     m_Filter.reset();
 }
@@ -60,6 +62,11 @@ bool kbPool::Add(kbObjectWithProperties* object, bool notify, bool allowDuplicat
     if (m_Objects.size() == before + 1)
     {
         Appended();
+        // Read while the object is fresh: a bulk change's end then finds it read.
+        if (m_KindIndex != nullptr)
+        {
+            m_KindIndex->FollowAppend();
+        }
     }
     else
     {
@@ -94,6 +101,8 @@ void kbPool::Remove(kbObjectWithProperties* object, bool notify, bool stopAfterF
             // Nothing may refer to it any more, also not a later entry of the same object.
             m_Objects.erase(std::remove(m_Objects.begin(), m_Objects.end(), object),
                             m_Objects.end());
+            // Indexes looked at during the notice may list those entries.
+            Changed();
             return;
         }
         if (stopAfterFirst)
@@ -186,6 +195,15 @@ kbObjectWithPropertiesPool* kbPool::GetFilteredObjects(kbObjectWithPropertiesPoo
         m_Filter->FilterInto(*list, filter);
     }
     return list;
+}
+
+const kbObjectWithPropertiesPool& kbPool::GetObjectsOfKind(const wxString& kind)
+{
+    if (m_KindIndex == nullptr)
+    {
+        m_KindIndex = std::make_unique<kbPoolKindIndex>(this);
+    }
+    return m_KindIndex->Get(kind);
 }
 
 kbObjectWithPropertiesPool* kbPool::GetSelectedObjects(kbObjectWithPropertiesPool* list,

@@ -12,6 +12,7 @@
 #include "Object/kbObjectWithReference.h"
 
 class kbPoolFilter;
+class kbPoolKindIndex;
 
 class kbPool : public kbObjectWithReference
 {
@@ -38,6 +39,13 @@ public:
     const kbObjectWithPropertiesPool& GetObjects() const { return m_Objects; }
     kbObjectWithPropertiesPool* GetFilteredObjects(kbObjectWithPropertiesPool* list,
                                                    const wxString& filter);
+    /// The objects whose "GenericDescription" text is kind, in the pool's order: what the
+    /// filter "GenericDescription==kind" gives, from an index that reads each object as it
+    /// joins (kbPoolKindIndex) rather than every object at each look. Valid until the pool's
+    /// next change.
+    const kbObjectWithPropertiesPool& GetObjectsOfKind(const wxString& kind);
+    /// The index behind GetObjectsOfKind; null before the first look by kind.
+    const kbPoolKindIndex* GetKindIndex() const { return m_KindIndex.get(); }
     kbObjectWithPropertiesPool* GetSelectedObjects(kbObjectWithPropertiesPool* list,
                                                    const wxString& filter = wxString());
     kbObjectWithProperties* GetFirstSelected(const wxString& filter = wxString());
@@ -73,4 +81,6 @@ private:
 
     std::uint64_t m_Version = 0;
     std::uint64_t m_RewriteVersion = 0;
+    /// Made at the first look by kind; told of each object appended while it is in step.
+    std::unique_ptr<kbPoolKindIndex> m_KindIndex;
 };

@@ -3,8 +3,12 @@
 // every object of the pool each time: the list is rebuilt only when the pool changed since the
 // last look (kbPool::GetVersion), so adding, removing, clearing and undo keep it in step
 // without events; objects only added at the end since are looked at alone (a discovery adds
-// thousands, one by one, between lookups). User-interface thread only, as the pool.
+// thousands, one by one, between lookups). The cast is worked out once per class of object
+// and kept: an import's 100,000 fixtures are then told apart from T by their class alone.
+// User-interface thread only, as the pool.
+#include <cstddef>
 #include <cstdint>
+#include <typeinfo>
 #include <vector>
 
 #include "Object/kbObjectWithProperties.h"
@@ -50,7 +54,7 @@ public:
         }
         for (std::size_t i = from; i < objects.size(); ++i)
         {
-            if (auto* t = dynamic_cast<T*>(objects[i]))
+            if (T* t = Cast(objects[i]))
             {
                 m_Items.push_back(t);
             }
@@ -66,7 +70,60 @@ public:
     std::uint64_t Rebuilds() const { return m_Rebuilds; }
 
 private:
+    /// What dynamic_cast gives, from what it gave for the first object of the same class seen
+    /// from the same place in it (a class may hold the base more than once).
+    T* Cast(kbObjectWithProperties* object)
+    {
+        if (object == nullptr)
+        {
+            return nullptr;
+        }
+        const std::type_info* type = &typeid(*object);
+        const auto* whole = static_cast<const char*>(dynamic_cast<const void*>(object));
+        const std::ptrdiff_t fromWhole = reinterpret_cast<const char*>(object) - whole;
+        CastOfClass* known = nullptr;
+        if (m_LastCast < m_Casts.size() && m_Casts[m_LastCast].type == type &&
+            m_Casts[m_LastCast].fromWhole == fromWhole)
+        {
+            known = &m_Casts[m_LastCast];
+        }
+        else
+        {
+            for (std::size_t i = 0; i < m_Casts.size(); ++i)
+            {
+                if (m_Casts[i].type == type && m_Casts[i].fromWhole == fromWhole)
+                {
+                    known = &m_Casts[i];
+                    m_LastCast = i;
+                    break;
+                }
+            }
+        }
+        if (known == nullptr)
+        {
+            T* t = dynamic_cast<T*>(object);
+            m_Casts.push_back(
+                {type, fromWhole, t != nullptr,
+                 t != nullptr ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(object) : 0});
+            m_LastCast = m_Casts.size() - 1;
+            return t;
+        }
+        return known->casts ? reinterpret_cast<T*>(reinterpret_cast<char*>(object) + known->shift)
+                            : nullptr;
+    }
+
+    struct CastOfClass
+    {
+        const std::type_info* type;
+        std::ptrdiff_t fromWhole;
+        bool casts;
+        std::ptrdiff_t shift;
+    };
+
     const kbPool* m_Pool;
+    /// The classes met so far; a show has a few dozen.
+    std::vector<CastOfClass> m_Casts;
+    std::size_t m_LastCast = 0;
     std::vector<T*> m_Items;
     std::uint64_t m_Version = 0;
     std::uint64_t m_Rebuilds = 0;

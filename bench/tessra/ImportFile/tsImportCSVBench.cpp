@@ -6,10 +6,13 @@
 // the figures. Needs a display (run under Xvfb).
 // max_block_ms: the longest the interface thread went unserved, from the run's start through
 // each serve of its progress window to the run's end. BM_ImportCsvRun/views/100000 (a show's
-// most) imports with the program's resource tree and fixture list listening to the pool and
-// runs the event loop after the run until both have taken the fixtures in (views_ms); its
-// max_block_ms counts those rebuilds too, a timer of 5 ms marking each turn of the loop, and
-// run_block_ms the run alone (target: 100 ms).
+// most) imports with the program's resource tree and fixture list listening to the pool, and
+// the pool listeners the program installs at start (the network item list beside
+// the show's universe list, the node dispatcher, both console listeners, the PSN tracker
+// list), and runs the event loop after the run until the views have taken the fixtures in
+// (views_ms); its max_block_ms counts those rebuilds too, a timer of 5 ms marking each turn of
+// the loop, and run_block_ms the run alone, the pool's EndUpdate with its listeners included
+// (target: 100 ms).
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -35,6 +38,11 @@
 #include "Panes/tsResourceTree.h"
 #include "TabPanel/tsFilterList.h"
 #include "TabPanel/tsTabInfo.h"
+#include "TessraObjects/Base/tsSingleTypeList.h"
+#include "TessraObjects/Consoles/tsMA2Socket.h"
+#include "TessraObjects/Consoles/tsMA3Socket.h"
+#include "TessraObjects/Nodes/tsVEKNodeDispatcher.h"
+#include "TessraObjects/Tracking/tsPSNController.h"
 #include "tessra/ImportBenchShow.h"
 
 #include <wx/evtloop.h>
@@ -131,11 +139,42 @@ struct CsvBlockWatch
     double longest = 0.0;
 };
 
-/// The program's two views of the pool that take a bulk change's new fixtures: the
-/// resource tree and the fixture list, in a shown frame.
+/// The pool's listeners that the program's start installs (tsMainFrame: the object lists, the
+/// node dispatcher, the console listeners, position tracking), the show's universe list aside.
+struct CsvStartListeners
+{
+    explicit CsvStartListeners(kbPool* pool)
+        : pool(pool), networkItems(nullptr, "Network Item", pool)
+    {
+        pool->AddReference(&networkItems);
+        dispatcher.Attach(pool);
+        ma2.AttachPool(pool);
+        ma3.AttachPool(pool);
+        psn.AttachPool(pool);
+    }
+    ~CsvStartListeners()
+    {
+        psn.AttachPool(nullptr);
+        ma3.DetachPool();
+        ma2.DetachPool();
+        dispatcher.Detach();
+    }
+    CsvStartListeners(const CsvStartListeners&) = delete;
+    CsvStartListeners& operator=(const CsvStartListeners&) = delete;
+
+    kbPool* pool;
+    tsSingleTypeList networkItems;
+    tsVEKNodeDispatcher dispatcher;
+    tsMA2Socket ma2;
+    tsMA3Socket ma3;
+    tsPSNController psn;
+};
+
+/// The program's two views of the pool that take a bulk change's new fixtures: the resource
+/// tree and the fixture list, in a shown frame, with the listeners of the program's start.
 struct CsvViews
 {
-    explicit CsvViews(kbPool* pool)
+    explicit CsvViews(kbPool* pool) : listeners(pool)
     {
         frame = new wxFrame(nullptr, wxID_ANY, "bench", wxDefaultPosition, wxSize(900, 700));
         auto* sizer = new wxBoxSizer(wxHORIZONTAL);
@@ -192,6 +231,7 @@ struct CsvViews
         return 1000.0 * Seconds(std::chrono::steady_clock::now() - start);
     }
 
+    CsvStartListeners listeners;
     wxFrame* frame = nullptr;
     tsFilterTree* tree = nullptr;
     tsFilterList* list = nullptr;

@@ -63,8 +63,9 @@ void tsConsoleListener::Refill()
     {
         return;
     }
-    kbObjectWithPropertiesPool consoles;
-    m_Pool->GetFilteredObjects(&consoles, ConsoleFilter);
+    // From the pool's kind index: a bulk change's end (an import of 100,000 fixtures) does
+    // not read every object's text again.
+    const kbObjectWithPropertiesPool consoles = m_Pool->GetObjectsOfKind(ConsoleKind);
     FillLists(consoles);
 }
 

@@ -21,6 +21,8 @@ class tsConsoleListener
 {
 public:
     static constexpr const char* ConsoleFilter = "GenericDescription==GrandMA Item";
+    /// The kind the filter picks, looked up in the pool's kind index at a refill.
+    static constexpr const char* ConsoleKind = "GrandMA Item";
 
     tsConsoleListener();
     virtual ~tsConsoleListener();

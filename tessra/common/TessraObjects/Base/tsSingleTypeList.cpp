@@ -6,6 +6,7 @@
 #include "Object/kbObjectEvents.h"
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPool.h"
+#include "Object/kbPoolKindIndex.h"
 #include "platform/HookSlot.h"
 
 tsSingleTypeList* gUniverseList = nullptr;
@@ -17,16 +18,6 @@ const platform::HookSlot kUniverseListSlot("gUniverseList",
                                            [] { return gUniverseList != nullptr; });
 const platform::HookSlot kNetworkItemListSlot("gNetworkItemList",
                                               [] { return gNetworkItemList != nullptr; });
-} // namespace
-
-namespace
-{
-// Made once: every object of the pool is asked for it at each rebuild.
-const wxString& KindKey()
-{
-    static const wxString key("GenericDescription");
-    return key;
-}
 } // namespace
 
 tsSingleTypeList::tsSingleTypeList(wxEvtHandler*, const wxString& kind, kbPool* pool)
@@ -57,8 +48,8 @@ bool tsSingleTypeList::Contains(const kbObjectWithProperties* object) const
 
 bool tsSingleTypeList::Matches(kbObjectWithProperties* object) const
 {
-    // Exact: same length, same characters, case counts.
-    return object != nullptr && object->GetValueText(KindKey()) == m_Kind;
+    // Exact: same length, same characters, case counts; read as the pool's kind index reads it.
+    return object != nullptr && kbPoolKindIndex::KindOf(object) == m_Kind;
 }
 
 void tsSingleTypeList::Lock()
@@ -180,13 +171,13 @@ void tsSingleTypeList::Rebuild()
             {
                 return;
             }
-            // Exact matches in pool order, each once: one look at every object (an import
-            // of thousands of fixtures ends here), and no search of the list per match (a
-            // flood makes thousands of universes).
+            // Exact matches in pool order, each once: from the pool's kind index, which has
+            // read each object once (an import of 100,000 fixtures ends here), and no search
+            // of the list per match (a flood makes thousands of universes).
             std::unordered_set<const kbObjectWithProperties*> listed;
-            for (kbObjectWithProperties* object : m_Pool->GetObjects())
+            for (kbObjectWithProperties* object : m_Pool->GetObjectsOfKind(m_Kind))
             {
-                if (Matches(object) && listed.insert(object).second)
+                if (listed.insert(object).second)
                 {
                     m_Objects.push_back(object);
                 }

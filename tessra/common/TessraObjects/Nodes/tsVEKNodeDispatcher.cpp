@@ -84,9 +84,9 @@ void tsVEKNodeDispatcher::Refill()
     {
         return;
     }
-    kbObjectWithPropertiesPool filtered;
-    m_Pool->GetFilteredObjects(&filtered, "GenericDescription==Network Item");
-    for (kbObjectWithProperties* object : filtered)
+    // The pool's objects of the kind "Network Item", from its kind index: a bulk change's end
+    // does not read every object's text again.
+    for (kbObjectWithProperties* object : m_Pool->GetObjectsOfKind("Network Item"))
     {
         if (auto* item = dynamic_cast<tsNetworkItem*>(object))
         {

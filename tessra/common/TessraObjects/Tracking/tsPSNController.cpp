@@ -38,15 +38,14 @@ void tsPSNController::AttachPool(kbPool* pool)
 void tsPSNController::RefillFromPool()
 {
     m_Trackers.clear();
+    m_TrackerIndex.SetPool(m_Pool);
     if (m_Pool == nullptr)
     {
         return;
     }
-    for (kbObjectWithProperties* object : m_Pool->GetObjects())
+    for (tsPSNTracker* tracker : m_TrackerIndex.Get())
     {
-        auto* tracker = dynamic_cast<tsPSNTracker*>(object);
-        if (tracker != nullptr &&
-            std::find(m_Trackers.begin(), m_Trackers.end(), tracker) == m_Trackers.end())
+        if (std::find(m_Trackers.begin(), m_Trackers.end(), tracker) == m_Trackers.end())
         {
             m_Trackers.push_back(tracker);
         }

@@ -11,6 +11,7 @@
 
 #include <wx/event.h>
 
+#include "Object/kbPoolTypeIndex.h"
 #include "TessraObjects/Tracking/tsPSNTracker.h"
 
 class kbPool;
@@ -70,6 +71,8 @@ private:
     kbPool* m_Pool = nullptr;
     bool m_PoolUpdating = false;
     std::vector<tsPSNTracker*> m_Trackers;
+    /// The pool's trackers without a cast of every object at each refill (an import's end).
+    kbPoolTypeIndex<tsPSNTracker> m_TrackerIndex;
     std::unique_ptr<tsStandardBaseSocket> m_Socket;
     std::unique_ptr<tsPSNReceiveThread> m_Thread;
 };
