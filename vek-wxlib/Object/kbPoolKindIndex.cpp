@@ -12,7 +12,7 @@ void kbPoolKindIndex::SetPool(const kbPool* pool)
     if (pool != m_Pool)
     {
         m_Pool = pool;
-        m_Built = false;
+        m_Follow.Forget();
     }
 }
 
@@ -25,12 +25,6 @@ const wxString& kbPoolKindIndex::KindName()
 wxString kbPoolKindIndex::KindOf(kbObjectWithProperties* object)
 {
     return object->GetValueString(KindName());
-}
-
-bool kbPoolKindIndex::InStep() const
-{
-    return m_Built && m_Pool->GetRewriteVersion() <= m_Version &&
-           m_Seen <= m_Pool->GetObjects().size();
 }
 
 void kbPoolKindIndex::Take(kbObjectWithProperties* object)
@@ -60,39 +54,33 @@ void kbPoolKindIndex::Update()
     {
         m_Kinds.clear();
         m_Slots.clear();
-        m_Built = false;
+        m_Follow.Forget();
         return;
     }
-    if (m_Built && m_Version == m_Pool->GetVersion())
+    if (m_Follow.InStep(*m_Pool))
     {
         return;
     }
-    const auto& objects = m_Pool->GetObjects();
-    std::size_t from = 0;
-    if (InStep())
-    {
-        from = m_Seen;
-    }
-    else
+    bool afresh = false;
+    const std::size_t from = m_Follow.ReadFrom(*m_Pool, afresh);
+    if (afresh)
     {
         // Kinds no object has any more go too: a show of many kinds does not leave them.
         m_Kinds.clear();
         m_Slots.clear();
         m_Last = 0;
-        ++m_Rebuilds;
     }
+    const auto& objects = m_Pool->GetObjects();
     for (std::size_t i = from; i < objects.size(); ++i)
     {
         Take(objects[i]);
     }
-    m_Seen = objects.size();
-    m_Version = m_Pool->GetVersion();
-    m_Built = true;
+    m_Follow.CaughtUp(*m_Pool);
 }
 
 void kbPoolKindIndex::FollowAppend()
 {
-    if (m_Pool != nullptr && InStep())
+    if (m_Pool != nullptr && m_Follow.OnlyAppended(*m_Pool))
     {
         Update();
     }
@@ -113,7 +101,7 @@ const kbObjectWithPropertiesPool& kbPoolKindIndex::Get(const wxString& kind)
     {
         if (KindOf(object) != kind)
         {
-            m_Built = false;
+            m_Follow.Forget();
             Update();
             slot = m_Slots.find(kind);
             return slot == m_Slots.end() ? none : m_Kinds[slot->second]->objects;

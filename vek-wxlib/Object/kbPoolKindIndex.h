@@ -20,8 +20,7 @@
 #include <wx/string.h>
 
 #include "Object/kbObjectWithPropertiesPool.h"
-
-class kbPool;
+#include "Object/kbPoolFollower.h"
 
 class kbPoolKindIndex
 {
@@ -49,7 +48,7 @@ public:
 
     /// How often the whole pool was read, and how many objects were read in all: a test sees
     /// that unchanged pools and additions at the end are not read again.
-    std::uint64_t Rebuilds() const { return m_Rebuilds; }
+    std::uint64_t Rebuilds() const { return m_Follow.Rebuilds(); }
     std::uint64_t ObjectsRead() const { return m_Read; }
 
 private:
@@ -59,7 +58,6 @@ private:
         kbObjectWithPropertiesPool objects;
     };
 
-    bool InStep() const;
     void Take(kbObjectWithProperties* object);
 
     const kbPool* m_Pool;
@@ -67,10 +65,6 @@ private:
     std::unordered_map<wxString, std::size_t> m_Slots;
     /// The kind of the last object read: objects come in runs of one kind.
     std::size_t m_Last = 0;
-    std::uint64_t m_Version = 0;
-    std::uint64_t m_Rebuilds = 0;
+    kbPoolFollower m_Follow;
     std::uint64_t m_Read = 0;
-    /// The pool's count at the last look.
-    std::size_t m_Seen = 0;
-    bool m_Built = false;
 };

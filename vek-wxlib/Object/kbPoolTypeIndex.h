@@ -13,6 +13,7 @@
 
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPool.h"
+#include "Object/kbPoolFollower.h"
 
 template <class T> class kbPoolTypeIndex
 {
@@ -24,7 +25,7 @@ public:
         if (pool != m_Pool)
         {
             m_Pool = pool;
-            m_Built = false;
+            m_Follow.Forget();
         }
     }
 
@@ -34,24 +35,20 @@ public:
         if (m_Pool == nullptr)
         {
             m_Items.clear();
-            m_Built = false;
+            m_Follow.Forget();
             return m_Items;
         }
-        if (m_Built && m_Version == m_Pool->GetVersion())
+        if (m_Follow.InStep(*m_Pool))
         {
             return m_Items;
         }
-        const auto& objects = m_Pool->GetObjects();
-        std::size_t from = 0;
-        if (m_Built && m_Pool->GetRewriteVersion() <= m_Version && m_Seen <= objects.size())
-        {
-            from = m_Seen;
-        }
-        else
+        bool afresh = false;
+        const std::size_t from = m_Follow.ReadFrom(*m_Pool, afresh);
+        if (afresh)
         {
             m_Items.clear();
-            ++m_Rebuilds;
         }
+        const auto& objects = m_Pool->GetObjects();
         for (std::size_t i = from; i < objects.size(); ++i)
         {
             if (T* t = Cast(objects[i]))
@@ -59,15 +56,13 @@ public:
                 m_Items.push_back(t);
             }
         }
-        m_Seen = objects.size();
-        m_Version = m_Pool->GetVersion();
-        m_Built = true;
+        m_Follow.CaughtUp(*m_Pool);
         return m_Items;
     }
 
     /// How often Get walked the whole pool; lets a test see that unchanged pools are not walked
     /// and that additions at the end do not walk it again.
-    std::uint64_t Rebuilds() const { return m_Rebuilds; }
+    std::uint64_t Rebuilds() const { return m_Follow.Rebuilds(); }
 
 private:
     /// What dynamic_cast gives, from what it gave for the first object of the same class seen
@@ -125,9 +120,5 @@ private:
     std::vector<CastOfClass> m_Casts;
     std::size_t m_LastCast = 0;
     std::vector<T*> m_Items;
-    std::uint64_t m_Version = 0;
-    std::uint64_t m_Rebuilds = 0;
-    /// The pool's count at the last look.
-    std::size_t m_Seen = 0;
-    bool m_Built = false;
+    kbPoolFollower m_Follow;
 };
