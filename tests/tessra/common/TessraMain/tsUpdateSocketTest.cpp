@@ -91,8 +91,15 @@ protected:
     void TearDown() override
     {
         channel.reset();
-        pool.Clear(false, true);
+        ClearDevices();
         pool.RemoveReference(&items);
+    }
+    // The list lets go before the pool deletes, as at the window's end: a silent clear leaves
+    // the list holding deleted devices.
+    void ClearDevices()
+    {
+        items.Clear();
+        pool.Clear(false, true);
     }
 
     tsVEKNode* AddDevice(std::uint16_t platform, std::uint32_t address, int serial)
@@ -362,7 +369,7 @@ TEST_F(tsUpdateSocketTest, SetIpSendsTheMessageTwicePerAddress)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.what);
-        pool.Clear(false, true);
+        ClearDevices();
         wire->ClearSent();
         std::vector<tsVEKNode*> nodes;
         for (std::size_t i = 0; i < c.serials.size(); ++i)
@@ -389,7 +396,7 @@ TEST_F(tsUpdateSocketTest, SetIpSendsTheMessageTwicePerAddress)
             EXPECT_EQ(nodes[i]->GetIpAddressText().ToStdString(), c.recorded[i]) << i;
     }
     // The golden bytes of the static case: mask at 18.
-    pool.Clear(false, true);
+    ClearDevices();
     wire->ClearSent();
     AddDevice(kAmsel, kNodeA, 0x0101);
     ipChoice = {false, 0x1401A8C0u, 0x00FFFFFFu, 0};
@@ -417,7 +424,7 @@ TEST_F(tsUpdateSocketTest, SetIpChecksWhereTheDeviceAnswersFrom)
     for (bool taken : {false, true})
     {
         SCOPED_TRACE(taken ? "taken" : "not taken");
-        pool.Clear(false, true);
+        ClearDevices();
         wire->ClearSent();
         logged.clear();
         tsVEKNode* node = AddDevice(kAmsel, kNodeA, 0x0101);
