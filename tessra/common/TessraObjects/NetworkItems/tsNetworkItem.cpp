@@ -489,7 +489,7 @@ void tsNetworkItem::FollowPortAddresses(const std::array<int, 4>& outputs,
     {
         return;
     }
-    const bool rdmMoved = outputs[0] != m_OutputPortAddresses[0];
+    const std::vector<RdmPort> rdmBefore = GetRdmPorts();
     const auto list = [](const std::array<int, 4>& addresses)
     {
         return wxString::Format("%d %d %d %d", addresses[0], addresses[1], addresses[2],
@@ -503,7 +503,74 @@ void tsNetworkItem::FollowPortAddresses(const std::array<int, 4>& outputs,
     }
     m_OutputPortAddresses = outputs;
     m_InputPortAddresses = inputs;
-    if (rdmMoved && gRdmEnabled && !IsVEKNode())
+    AskTablesWhenRdmPortsMoved(rdmBefore);
+}
+
+void tsNetworkItem::FollowRdmPorts(int bindIndex, const std::array<int, 4>& portAddresses)
+{
+    const auto group = static_cast<std::size_t>(std::max(bindIndex, 1) - 1);
+    if (group < m_RdmPortGroups.size() && m_RdmPortGroups[group] == portAddresses)
+    {
+        return;
+    }
+    const std::vector<RdmPort> before = GetRdmPorts();
+    if (group >= m_RdmPortGroups.size())
+    {
+        m_RdmPortGroups.resize(group + 1, {-1, -1, -1, -1});
+    }
+    m_RdmPortGroups[group] = portAddresses;
+    AskTablesWhenRdmPortsMoved(before);
+}
+
+std::vector<tsNetworkItem::RdmPort> tsNetworkItem::GetRdmPorts() const
+{
+    std::vector<RdmPort> ports;
+    for (std::size_t group = 0; group < m_RdmPortGroups.size(); ++group)
+    {
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            const int address = m_RdmPortGroups[group][k];
+            if (address < 0)
+            {
+                continue;
+            }
+            const RdmPort port{static_cast<std::uint16_t>(address & 0x7FFF),
+                               static_cast<int>(group * 4 + k + 1)};
+            // Two ports of one address share its table: it is asked for once.
+            if (std::none_of(ports.begin(), ports.end(), [&](const RdmPort& p)
+                             { return p.portAddress == port.portAddress; }))
+            {
+                ports.push_back(port);
+            }
+        }
+    }
+    if (ports.empty())
+    {
+        const int address = GetOutputPortAddress(0);
+        ports.push_back({address < 0 ? std::uint16_t{0} : static_cast<std::uint16_t>(address & 0x7FFF), 1});
+    }
+    return ports;
+}
+
+wxString tsNetworkItem::GetRdmPortLabel(std::uint16_t portAddress) const
+{
+    const std::vector<RdmPort> ports = GetRdmPorts();
+    if (ports.size() > 1)
+    {
+        for (const RdmPort& port : ports)
+        {
+            if (port.portAddress == portAddress)
+            {
+                return wxString::Format("Port %d", port.number);
+            }
+        }
+    }
+    return L"Ethernet";
+}
+
+void tsNetworkItem::AskTablesWhenRdmPortsMoved(const std::vector<RdmPort>& before)
+{
+    if (gRdmEnabled && !IsVEKNode() && GetRdmPorts() != before)
     {
         SendArtTodRequest();
     }
@@ -679,12 +746,20 @@ void tsNetworkItem::RemoveLostRdmDevices()
 void tsNetworkItem::SendArtTodRequest()
 {
     m_TodRefreshWaitMs = 0;
-    const auto request =
-        tsArtNetCodec::BuildTodRequest(ArtRdmPortAddress(GetOutputPortAddress(0)));
-    if (Services().sendArtNet)
+    std::vector<std::uint16_t> addresses;
+    for (const RdmPort& port : GetRdmPorts())
+    {
+        addresses.push_back(port.portAddress);
+    }
+    if (!Services().sendArtNet)
+    {
+        return;
+    }
+    for (const auto& request : tsArtNetCodec::BuildTodRequests(addresses))
     {
         Services().sendArtNet(request, GetIpAddressText());
     }
+    gRdmRequestSent = true;
 }
 
 void tsNetworkItem::SendQueuedArtRdm(long elapsedMs)
@@ -719,8 +794,10 @@ void tsNetworkItem::SendQueuedArtRdm(long elapsedMs)
         message[tsRdm::OffsetTransaction] = m_ArtRdmTransaction++;
         message[tsRdm::OffsetPortId] = 1;
         const std::vector<std::uint8_t> frame = FrameRdmRequest(message);
+        // The port whose table listed the device; output port 0 for one listed otherwise.
+        const int listedAt = device->GetArtNetPortAddress();
         const auto datagram = tsArtNetCodec::BuildArtRdm(
-            ArtRdmPortAddress(GetOutputPortAddress(0)),
+            ArtRdmPortAddress(listedAt >= 0 ? listedAt : GetOutputPortAddress(0)),
             std::span<const std::uint8_t>(frame).subspan(1)); // without the START code
         m_ArtRdmInFlight = device;
         m_ArtRdmWaitMs = tsRdmDevice::AnswerTimeoutMs;
@@ -729,6 +806,7 @@ void tsNetworkItem::SendQueuedArtRdm(long elapsedMs)
         {
             DebugPrint("ArtRdm not sent\n");
         }
+        gRdmRequestSent = true;
         return;
     }
 }
@@ -748,6 +826,9 @@ void tsNetworkItem::HandleArtTodDataPacket(std::span<const std::uint8_t> packet,
         return;
     }
     bool added = false;
+    // Made once: a table lists hundreds of devices.
+    static const wxString nodeName = L"Networked Devices";
+    wxString portLabel;
     for (const tsArtTodUid& entry : tod.uids)
     {
         const int index = item->FindRdmUid(entry.bytes);
@@ -758,6 +839,12 @@ void tsNetworkItem::HandleArtTodDataPacket(std::span<const std::uint8_t> packet,
             if (device != nullptr)
             {
                 device->SetLostCountdown(TodLostTimerMs);
+                if (device->GetArtNetPortAddress() != tod.portAddress)
+                {
+                    // Listed by another port's table now: its requests follow it there.
+                    device->SetArtNetPortAddress(tod.portAddress);
+                    device->SetPortLabel(item->GetRdmPortLabel(tod.portAddress));
+                }
                 if (device->GetTypeRecord() == nullptr)
                 {
                     device->RequestRefresh();
@@ -776,11 +863,14 @@ void tsNetworkItem::HandleArtTodDataPacket(std::span<const std::uint8_t> packet,
             }
             break;
         }
-        // Made once: a table lists hundreds of devices.
-        static const wxString portLabel = L"Ethernet";
-        static const wxString nodeName = L"Networked Devices";
+        if (!added)
+        {
+            // Once per table: a table lists hundreds of devices.
+            portLabel = item->GetRdmPortLabel(tod.portAddress);
+        }
         auto* device = new tsRdmDevice();
         device->SetUid(UidOf(entry.bytes));
+        device->SetArtNetPortAddress(tod.portAddress);
         device->SetPortLabel(portLabel);
         device->SetNodeName(nodeName);
         device->SetOwners(item, nullptr);

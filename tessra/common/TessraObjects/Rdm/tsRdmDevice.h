@@ -169,6 +169,13 @@ public:
     wxString GetIpAddressText() const { return m_IpAddress.GetValue(); }
     bool IsIpAddressShown() const { return !m_IpAddress.HasFlag(kbPROP_HIDDEN); }
     bool IsViaArtNet() const { return m_ViaArtNet; }
+    /// The port address whose table of devices listed the device (-1: none); a sub-device is
+    /// reached where its root is.
+    void SetArtNetPortAddress(int portAddress) { m_ArtNetPortAddress = portAddress; }
+    int GetArtNetPortAddress() const
+    {
+        return m_Root != nullptr ? m_Root->m_ArtNetPortAddress : m_ArtNetPortAddress;
+    }
 
     // What the port reads.
     /// The sub-device whose answers the device takes (0 for a root device).
@@ -422,6 +429,7 @@ private:
     int m_BlinkTimer = -1;
     int m_RefreshTries = 0;
     bool m_ViaArtNet = false;
+    int m_ArtNetPortAddress = -1;
     /// A refused PIN, told to the user after the answer was handled.
     std::atomic<bool> m_WrongPinPending{false};
 
