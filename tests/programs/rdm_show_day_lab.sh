@@ -74,8 +74,9 @@ tod() { # from: the table requests to olad after that time, as "time net address
 after_patch=$(tod "$patched")
 echo "table requests after the patch (time net address):"; echo "$after_patch" | head -n 20
 first=$(echo "$after_patch" | head -n1)
+# olad names four ports: port 0 on universe 1 now, the others on 0, so both are asked.
 check "the first table request after the patch asks for Address 1" \
-    sh -c "echo '$first' | grep -Eq '[[:space:]]0(x00)?[[:space:]]+(0x)?0?1$'"
+    sh -c "echo '$first' | grep -Eq '[[:space:]]0(x00)?[[:space:]]+(0x)?01(00)?$'"
 count=$(echo "$after_patch" | grep -c .)
 check "the table was asked for again while RDM was on ($count requests)" [ "$count" -ge 8 ]
 after_discovery=$(tod "$asked_before" | grep -c .)
