@@ -111,6 +111,8 @@ public:
     static constexpr int LostAfterMs = 32000;
     static constexpr int AnswerTimeoutMs = 3000;
     static constexpr int ModeChangeDelayMs = 5000;
+    /// A root device with sub-devices asks for DEVICE_INFO this often, for their count.
+    static constexpr int SubDeviceCheckMs = 30000;
     /// Times a refresh asks for DEVICE_INFO or SUPPORTED_PARAMETERS that go unanswered.
     static constexpr int RefreshTries = 3;
     /// E1.20 labels are at most 32 bytes.
@@ -192,6 +194,9 @@ public:
     bool IsSubDevice() const { return m_IsSubDevice; }
     int GetSubDeviceNumber() const { return m_SubDeviceNumber; }
     tsRdmDevice* GetRootDevice() const { return m_Root; }
+    /// A sub-device its root no longer counts, or that refused every request since its last
+    /// answer: its root's answers keep it no longer, and it goes Lost as a root device does.
+    bool IsDisowned() const { return m_Unreported || m_Refusing; }
 
     // Requests.
     /// Queues a prepared request as it stands.
@@ -483,7 +488,9 @@ private:
     void SetOwnerObject(kbObjectWithProperties* owner);
     void QueueCommand(std::uint8_t commandClass, std::uint16_t pid, const std::uint8_t* data,
                       std::size_t length);
-    void SetStatusProperty(int state);
+    /// The device's state, its Status property and the views' events, all at once (the
+    /// user-interface thread).
+    void ShowState(int state);
     void OneSecondStep();
     void RefreshStep();
     void RefreshRequests();
@@ -520,6 +527,10 @@ private:
     void HandleParameterDescription(const tsRdmParameterDescription& description);
     void HandlePersonalityDescription(const tsRdmPersonalityDescription& description);
     void MakeSubDevices();
+    /// The sub-devices above the root's reported count are unreported (and lost at once).
+    void FollowSubDeviceCount();
+    /// The root's periodic DEVICE_INFO for its sub-device count (one-second step).
+    void CheckSubDeviceCount();
     void ShowCategory(kbCategoryProperty& category);
     void ShowProperty(kbProperty& property);
     const kbProperty* ProfileSettingProperty(std::uint16_t pid) const;
@@ -575,6 +586,11 @@ private:
     std::vector<tsRdmDevice*> m_SubDevices;
     tsRdmDevice* m_Root = nullptr;
     bool m_IsSubDevice = false;
+    bool m_Unreported = false;
+    bool m_Refusing = false;
+    /// A DEVICE_INFO asked only for the sub-device count is awaited.
+    bool m_SubDeviceCheckPending = false;
+    int m_SubDeviceCheckWaitMs = 0;
     std::vector<std::uint32_t> m_ProfileParameterIds;
     std::vector<wxString> m_ProfileParameterTexts;
     std::vector<bool> m_ProfileParameterAnswered;
