@@ -5,7 +5,8 @@
 # Tessrav4. The user switches RDM on: one table request asks for both port addresses (tshark
 # decodes them), the responders are listed and read through port address 2 (olad answers the
 # GETs), a DMX start address typed into the grid reads back with ola_rdm_get on universe 2,
-# and RDM > RDM Discovery asks again within seconds. Pictures of each step are kept.
+# and RDM > RDM Discovery asks again within seconds, as its log line says. Pictures of each
+# step are kept.
 #   rdm_artnet_ports_lab.sh BINDIR
 # Exit 77 (skipped) without root or a needed tool.
 set -u
@@ -71,6 +72,8 @@ delay=$(awk -v a="$asked" -v b="${first_discovery:-0}" 'BEGIN { printf "%.1f", b
 echo "RDM Discovery's table request after the click: ${delay} s"
 check "RDM Discovery asked within 3 s of the click" \
     awk -v a="$asked" -v b="${first_discovery:-0}" 'BEGIN { exit !(b > a && b - a < 3) }'
+check "the log says that discovery is under way" \
+    grep -q "Log: RDM Discovery started on 1 network item(s)" "$work/tessra.log"
 
 tod_data=$(tshark -r "$pcap" -Y "artnet.header.opcode == 0x8100 && ip.src == 198.18.0.1" \
     -T fields -e artnet.tod_data.address -e artnet.tod_data.uid_count 2>/dev/null | sort -u)

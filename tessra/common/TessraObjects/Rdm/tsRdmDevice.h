@@ -607,9 +607,12 @@ private:
     wxDECLARE_NO_COPY_CLASS(tsRdmDevice);
 };
 
-/// Discovery on the maker's nodes: full or additional; clear first removes every device and
-/// type record; onlyRdmPorts asks only ports that have RDM switched on.
-void StartRdmDiscovery(bool full, bool clear, bool onlyRdmPorts);
+/// Discovery on the maker's nodes (full or additional) and the tables of other makers' Art-Net
+/// nodes: clear first removes every device and type record; onlyRdmPorts asks only ports that
+/// have RDM switched on. Answers the number of network items asked.
+int StartRdmDiscovery(bool full, bool clear, bool onlyRdmPorts);
+/// The discovery a user starts: as StartRdmDiscovery, and the log says that it is under way.
+void StartRdmDiscoveryForUser(bool full, bool clear, bool onlyRdmPorts);
 void RemoveAllLostRdmDevices();
 void RequestAllStatusMessages();
 /// Appends the four status dots: grey, green, orange, red.

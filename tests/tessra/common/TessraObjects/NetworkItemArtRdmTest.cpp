@@ -487,11 +487,19 @@ TEST_F(NetworkItemArtRdm, RdmDiscoveryAsksEveryOtherMakersItemForItsTable)
     for (bool full : {true, false})
     {
         sent.clear();
-        StartRdmDiscovery(full, false, false);
+        EXPECT_EQ(1, StartRdmDiscovery(full, false, false));
         ASSERT_EQ(1u, sent.size());
         EXPECT_EQ(tsArtNetCodec::BuildTodRequest(2), sent[0].datagram);
         EXPECT_EQ("10.0.0.7", sent[0].address);
     }
+    // Started by the user, the request goes at once and the log says so.
+    log.clear();
+    sent.clear();
+    StartRdmDiscoveryForUser(true, false, false);
+    EXPECT_EQ(1u, sent.size());
+    ASSERT_EQ(1u, log.size());
+    EXPECT_EQ("RDM Discovery started on 1 network item(s)", log[0].text);
+    EXPECT_FALSE(log[0].alert);
     gRdmEnabled = wasEnabled;
 }
 
