@@ -19,49 +19,19 @@ on1 ola_patch -d 1 -p 0 -u 2 >/dev/null 2>&1 && on1 ola_patch -d 2 -p 1 -i -u 2 
 ola_lab_capture
 ola_lab_tessra
 
-shot() { # name
-    X sh -c "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >'$art/rdm-artnet-ports-$1.png'" 2>/dev/null
-}
-xdo() { X xdotool "$@"; }
-fail=0
-check() { # what condition...
-    local what=$1; shift
-    if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; fail=1; fi
-}
+OLA_LAB_SHOTS=rdm-artnet-ports
+check() { ola_lab_check "$@"; }
 
 enabled=$(date +%s.%N)
-xdo windowfocus --sync "$main" key --clearmodifiers alt+r sleep 0.8 key Return
-sleep 12
-# The RDM Devices category of the resource tree, opened: its list.
-xdo mousemove 83 200 click --repeat 2 --delay 80 1 sleep 1.5
-shot list
-
+ola_lab_rdm_on
 # RDM > RDM Discovery: its table request goes out at once.
 sleep 2
 asked=$(date +%s.%N)
-xdo windowfocus --sync "$main" key --clearmodifiers alt+r sleep 0.8 key Down sleep 0.3 key Return
-sleep 3
-shot discovery
+ola_lab_rdm_discovery
+ola_lab_type_address 123
 
-# olad's moving light (the fourth row of the list), its Address typed into the grid.
-xdo mousemove 271 215 click 1 sleep 2
-shot selected
-xdo mousemove 1417 546 click 1 sleep 0.8
-xdo key --clearmodifiers ctrl+a sleep 0.2 type --delay 60 "123"
-xdo key Return
-sleep 4
-shot address
-
-stop "$work/tshark.pid" >/dev/null
-cp "$pcap" "$art/rdm-artnet-ports.pcapng" 2>/dev/null
-cp "$work/tessra.log" "$art/rdm-artnet-ports.log" 2>/dev/null
-
-tod() { # from: the table requests to olad after that time, as "time net count addresses"
-    tshark -r "$pcap" -Y "artnet.header.opcode == 0x8000 && ip.src == 198.18.0.2 && \
-        ip.dst == 198.18.0.1 && frame.time_epoch > $1" -T fields -e frame.time_epoch \
-        -e artnet.tod_request.net -e artnet.tod_request.ad_count \
-        -e artnet.tod_request.address 2>/dev/null
-}
+ola_lab_keep rdm-artnet-ports
+tod() { ola_lab_tod_requests "$@"; }
 after_on=$(tod "$enabled")
 echo "table requests after RDM on (time net count addresses):"; echo "$after_on" | head -n 8
 first=$(echo "$after_on" | head -n1 | awk '{print $4}' | tr 'A-F' 'a-f' | sed 's/^0x//')

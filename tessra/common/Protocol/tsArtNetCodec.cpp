@@ -196,8 +196,8 @@ std::vector<std::uint8_t> tsArtNetCodec::BuildTodRequest(std::uint16_t portAddre
     return std::move(BuildTodRequests(one).front());
 }
 
-std::vector<std::vector<std::uint8_t>> tsArtNetCodec::BuildTodRequests(
-    std::span<const std::uint16_t> portAddresses)
+std::vector<std::vector<std::uint8_t>>
+tsArtNetCodec::BuildTodRequests(std::span<const std::uint16_t> portAddresses)
 {
     std::vector<std::vector<std::uint8_t>> out;
     std::vector<std::uint8_t> nets; // of out's requests, index for index

@@ -50,7 +50,7 @@ struct tsArtTodData
 /// The port addresses an ArtTodRequest asks the tables of: one Net, up to 32 addresses.
 struct tsArtTodRequest
 {
-    std::uint8_t command = 0; ///< 0 TodFull, 1 TodFlush
+    std::uint8_t command = 0;                 ///< 0 TodFull, 1 TodFlush
     std::vector<std::uint16_t> portAddresses; ///< Net << 8 | Address, in the order listed
 };
 
@@ -117,8 +117,8 @@ public:
     static std::vector<std::uint8_t> BuildTodRequest(std::uint16_t portAddress);
     /// Full-table requests for several port addresses: one request per Net (in the order the
     /// Nets first appear) with up to 32 of its addresses each; repeats are asked once.
-    static std::vector<std::vector<std::uint8_t>> BuildTodRequests(
-        std::span<const std::uint16_t> portAddresses);
+    static std::vector<std::vector<std::uint8_t>>
+    BuildTodRequests(std::span<const std::uint16_t> portAddresses);
     /// An ArtRdm carrying an RDM frame without its START code (message, checksum).
     static std::vector<std::uint8_t> BuildArtRdm(std::uint16_t portAddress,
                                                  std::span<const std::uint8_t> frame);

@@ -39,7 +39,8 @@ bool tsNetworkItemPollReply::Parse(std::span<const std::uint8_t> reply, tsNetwor
     out.oemCode = reply[OemHiOffset] * 256 + reply[OemOffset];
     out.shortName = Field(reply, ShortNameOffset, ShortNameBytes);
     out.longName = Field(reply, LongNameOffset, LongNameBytes);
-    out.numPorts = static_cast<std::uint16_t>(reply[NumPortsOffset] << 8 | reply[NumPortsOffset + 1]);
+    out.numPorts =
+        static_cast<std::uint16_t>(reply[NumPortsOffset] << 8 | reply[NumPortsOffset + 1]);
     for (std::size_t i = 0; i < 4; ++i)
     {
         out.portTypes[i] = reply[PortTypesOffset + i];

@@ -456,6 +456,21 @@ void tsNetworkItem::ClearPartner()
     m_PartnerProperty.m_Flags = PartnerHiddenFlags;
 }
 
+namespace
+{
+std::uint16_t ArtRdmPortAddress(int address)
+{
+    return address < 0 ? std::uint16_t{0} : static_cast<std::uint16_t>(address & 0x7FFF);
+}
+
+tsRdmUid UidOf(std::span<const std::uint8_t> bytes)
+{
+    tsRdmUid uid{};
+    std::copy_n(bytes.begin(), std::min(bytes.size(), uid.size()), uid.begin());
+    return uid;
+}
+} // namespace
+
 int tsNetworkItem::GetOutputPortAddress(int port) const
 {
     return port >= 0 && port < 4 ? m_OutputPortAddresses[static_cast<std::size_t>(port)] : -1;
@@ -534,11 +549,10 @@ std::vector<tsNetworkItem::RdmPort> tsNetworkItem::GetRdmPorts() const
             {
                 continue;
             }
-            const RdmPort port{static_cast<std::uint16_t>(address & 0x7FFF),
-                               static_cast<int>(group * 4 + k + 1)};
+            const RdmPort port{ArtRdmPortAddress(address), static_cast<int>(group * 4 + k + 1)};
             // Two ports of one address share its table: it is asked for once.
-            if (std::none_of(ports.begin(), ports.end(), [&](const RdmPort& p)
-                             { return p.portAddress == port.portAddress; }))
+            if (std::none_of(ports.begin(), ports.end(),
+                             [&](const RdmPort& p) { return p.portAddress == port.portAddress; }))
             {
                 ports.push_back(port);
             }
@@ -547,7 +561,7 @@ std::vector<tsNetworkItem::RdmPort> tsNetworkItem::GetRdmPorts() const
     if (ports.empty())
     {
         const int address = GetOutputPortAddress(0);
-        ports.push_back({address < 0 ? std::uint16_t{0} : static_cast<std::uint16_t>(address & 0x7FFF), 1});
+        ports.push_back({ArtRdmPortAddress(address), 1});
     }
     return ports;
 }
@@ -580,20 +594,6 @@ void tsNetworkItem::OnArtPollReply(std::span<const std::uint8_t>) {}
 
 // RDM through other makers' Art-Net devices: the table of devices (ArtTodRequest/ArtTodData)
 // and the requests and answers (ArtRdm). The receive thread posts copies of the datagrams here.
-namespace
-{
-std::uint16_t ArtRdmPortAddress(int address)
-{
-    return address < 0 ? std::uint16_t{0} : static_cast<std::uint16_t>(address & 0x7FFF);
-}
-
-tsRdmUid UidOf(std::span<const std::uint8_t> bytes)
-{
-    tsRdmUid uid{};
-    std::copy_n(bytes.begin(), std::min(bytes.size(), uid.size()), uid.begin());
-    return uid;
-}
-} // namespace
 
 bool tsRdmDeviceQueue::Push(tsRdmDevice* device)
 {
@@ -828,7 +828,7 @@ void tsNetworkItem::HandleArtTodDataPacket(std::span<const std::uint8_t> packet,
     bool added = false;
     // Made once: a table lists hundreds of devices.
     static const wxString nodeName = L"Networked Devices";
-    wxString portLabel;
+    const wxString portLabel = item->GetRdmPortLabel(tod.portAddress);
     for (const tsArtTodUid& entry : tod.uids)
     {
         const int index = item->FindRdmUid(entry.bytes);
@@ -839,12 +839,9 @@ void tsNetworkItem::HandleArtTodDataPacket(std::span<const std::uint8_t> packet,
             if (device != nullptr)
             {
                 device->SetLostCountdown(TodLostTimerMs);
-                if (device->GetArtNetPortAddress() != tod.portAddress)
-                {
-                    // Listed by another port's table now: its requests follow it there.
-                    device->SetArtNetPortAddress(tod.portAddress);
-                    device->SetPortLabel(item->GetRdmPortLabel(tod.portAddress));
-                }
+                // Listed by another port's table now (or the node named more ports): its
+                // requests follow it there.
+                device->SetArtNetPort(tod.portAddress, portLabel);
                 if (device->GetTypeRecord() == nullptr)
                 {
                     device->RequestRefresh();
@@ -863,15 +860,9 @@ void tsNetworkItem::HandleArtTodDataPacket(std::span<const std::uint8_t> packet,
             }
             break;
         }
-        if (!added)
-        {
-            // Once per table: a table lists hundreds of devices.
-            portLabel = item->GetRdmPortLabel(tod.portAddress);
-        }
         auto* device = new tsRdmDevice();
         device->SetUid(UidOf(entry.bytes));
-        device->SetArtNetPortAddress(tod.portAddress);
-        device->SetPortLabel(portLabel);
+        device->SetArtNetPort(tod.portAddress, portLabel);
         device->SetNodeName(nodeName);
         device->SetOwners(item, nullptr);
         device->SetViaArtNet(true);

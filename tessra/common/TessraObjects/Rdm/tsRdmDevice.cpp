@@ -774,6 +774,20 @@ void tsRdmDevice::RequestStatusMessages()
     }
 }
 
+void tsRdmDevice::SetArtNetPort(int portAddress, const wxString& label)
+{
+    m_ArtNetPortAddress = portAddress;
+    if (m_PortLabel.GetValueRef() != label)
+    {
+        m_PortLabel.SetValue(label);
+        m_PropertiesChanged.store(true);
+    }
+    for (tsRdmDevice* sub : m_SubDevices)
+    {
+        sub->SetArtNetPort(portAddress, label);
+    }
+}
+
 void tsRdmDevice::SetBadCommunication()
 {
     // May come from the port's turn: the property follows on the next tick.

@@ -171,9 +171,11 @@ public:
     wxString GetIpAddressText() const { return m_IpAddress.GetValue(); }
     bool IsIpAddressShown() const { return !m_IpAddress.HasFlag(kbPROP_HIDDEN); }
     bool IsViaArtNet() const { return m_ViaArtNet; }
-    /// The port address whose table of devices listed the device (-1: none); a sub-device is
-    /// reached where its root is.
-    void SetArtNetPortAddress(int portAddress) { m_ArtNetPortAddress = portAddress; }
+    /// The port address whose table of devices listed the device and the Port text naming
+    /// it, for the device and its sub-devices.
+    void SetArtNetPort(int portAddress, const wxString& label);
+    /// The port address whose table listed the device (-1: none); a sub-device is reached
+    /// where its root is.
     int GetArtNetPortAddress() const
     {
         return m_Root != nullptr ? m_Root->m_ArtNetPortAddress : m_ArtNetPortAddress;

@@ -125,8 +125,7 @@ TEST_F(NetworkItemArtRdm, ANodeOfSeveralPortsIsAskedForEveryTableAndEachDeviceAt
 
     // Each table's devices keep its port address and name its port.
     tsNetworkItem::HandleArtTodDataPacket(
-        tsArtNetCodec::BuildTodData(2, std::vector{TodUid(0x7A70, 1), TodUid(0x7A70, 2)}),
-        NodeIp);
+        tsArtNetCodec::BuildTodData(2, std::vector{TodUid(0x7A70, 1), TodUid(0x7A70, 2)}), NodeIp);
     tsNetworkItem::HandleArtTodDataPacket(
         tsArtNetCodec::BuildTodData(1, std::vector{TodUid(0x7A70, 3)}), NodeIp);
     tsNetworkItem::HandleArtTodDataPacket(
@@ -184,8 +183,23 @@ TEST_F(NetworkItemArtRdm, ANodeOfOnePortKeepsOutputPortZeroAndEthernet)
     tsNetworkItem::HandleArtTodDataPacket(
         tsArtNetCodec::BuildTodData(0x0207, std::vector{TodUid(0x7A70, 1)}), NodeIp);
     ASSERT_EQ(1u, Devices().size());
-    EXPECT_EQ("Ethernet", Devices()[0]->GetPortLabel().utf8_string());
-    EXPECT_EQ(0x0207, Devices()[0]->GetArtNetPortAddress());
+    tsRdmDevice* root = Devices()[0];
+    EXPECT_EQ("Ethernet", root->GetPortLabel().utf8_string());
+    EXPECT_EQ(0x0207, root->GetArtNetPortAddress());
+
+    // Its sub-device is reached where it is; when the node names a second port, the next
+    // table names that port for both.
+    rdm_test::DeviceInfo info;
+    info.subDevices = 1;
+    root->HandleResponse(rdm_test::GetAck(root->GetUid(), 0x0060, info.Data()));
+    ASSERT_EQ(1u, root->GetSubDevices().size());
+    tsRdmDevice* sub = root->GetSubDevices()[0];
+    EXPECT_EQ(0x0207, sub->GetArtNetPortAddress());
+    item->FollowRdmPorts(1, {0x0203, 0x0207, -1, -1});
+    tsNetworkItem::HandleArtTodDataPacket(
+        tsArtNetCodec::BuildTodData(0x0207, std::vector{TodUid(0x7A70, 1)}), NodeIp);
+    EXPECT_EQ("Port 2", root->GetPortLabel().utf8_string());
+    EXPECT_EQ("Port 2", sub->GetPortLabel().utf8_string());
     gRdmEnabled = wasEnabled;
 }
 

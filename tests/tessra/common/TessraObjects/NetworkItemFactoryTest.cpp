@@ -410,8 +410,14 @@ TEST_F(NetworkItemFactoryTest, RdmReachesThePortsThatOutputDmxInEveryBoundReply)
               item->GetRdmPorts());
     EXPECT_EQ(item, tsNetworkItemLookup::ProcessArtPollReply(a, reply(3, 8, 2)));
     EXPECT_EQ(item, tsNetworkItemLookup::ProcessArtPollReply(a, reply(2, 4, 2)));
-    EXPECT_EQ((std::vector<Port>{{0x120, 1}, {0x121, 2}, {0x122, 3}, {0x123, 4}, {0x124, 5},
-                                 {0x125, 6}, {0x128, 9}, {0x129, 10}}),
+    EXPECT_EQ((std::vector<Port>{{0x120, 1},
+                                 {0x121, 2},
+                                 {0x122, 3},
+                                 {0x123, 4},
+                                 {0x124, 5},
+                                 {0x125, 6},
+                                 {0x128, 9},
+                                 {0x129, 10}}),
               item->GetRdmPorts());
     EXPECT_EQ("Port 10", item->GetRdmPortLabel(0x129).utf8_string());
     EXPECT_EQ("Ethernet", item->GetRdmPortLabel(0x12F).utf8_string()) << "a port it names not";

@@ -142,7 +142,13 @@ TEST_F(RdmDeviceViews, DotStatusCellAndPropertiesFollowOneStateThroughLossAndRet
     };
     const Step steps[] = {
         {"black-listed, at its next tick", [&] { device->OnTick(50); }, "Bad Communication", 3},
-        {"its lost time run out", [&] { device->SetLostCountdown(0); Tick(*device); }, "Lost", 3},
+        {"its lost time run out",
+         [&]
+         {
+             device->SetLostCountdown(0);
+             Tick(*device);
+         },
+         "Lost", 3},
         {"heard again",
          [&]
          {
@@ -150,7 +156,13 @@ TEST_F(RdmDeviceViews, DotStatusCellAndPropertiesFollowOneStateThroughLossAndRet
              Tick(*device);
          },
          "Online", 1},
-        {"lost once more", [&] { device->SetLostCountdown(0); Tick(*device); }, "Lost", 3},
+        {"lost once more",
+         [&]
+         {
+             device->SetLostCountdown(0);
+             Tick(*device);
+         },
+         "Lost", 3},
     };
     for (const Step& step : steps)
     {

@@ -49,6 +49,19 @@ void Script(Responder& r)
 
 class RdmRefresh : public Rig
 {
+protected:
+    /// The responder scripted as a root device of that many sub-devices, found and read.
+    tsRdmDevice* DiscoverWithSubDevices(Responder& responder, std::uint16_t count)
+    {
+        Script(responder);
+        DeviceInfo info;
+        info.subDevices = count;
+        responder.Set(0x0060, info.Data());
+        tsRdmDevice* root = Discover(responder);
+        Run(3000);
+        EXPECT_EQ(std::size_t{count}, root->GetSubDevices().size());
+        return root;
+    }
 };
 } // namespace
 
@@ -435,12 +448,7 @@ TEST_F(RdmRefresh, AnAcknowledgedLockStateReadsEveryDeviceAgain)
 TEST_F(RdmRefresh, SubDevicesStayAsLongAsTheirRootAnswers)
 {
     Responder a(UidA);
-    Script(a);
-    DeviceInfo info;
-    info.subDevices = 2;
-    a.Set(0x0060, info.Data());
-    tsRdmDevice* root = Discover(a);
-    Run(2000);
+    tsRdmDevice* root = DiscoverWithSubDevices(a, 2);
     ASSERT_EQ(2u, root->GetSubDevices().size());
     tsRdmDevice* sub = root->GetSubDevices()[0];
     // The root is found again and again (its table of devices), its sub-devices never.
@@ -481,34 +489,34 @@ TEST_F(RdmRefresh, SubDevicesTheRootNoLongerHasGoLostAndComeBackWhenItHasThemAga
     {
         SCOPED_TRACE(c.what);
         Responder a(UidA);
-        Script(a);
-        DeviceInfo info;
-        info.subDevices = 4;
-        a.Set(0x0060, info.Data());
-        tsRdmDevice* root = Discover(a);
-        Run(3000);
+        tsRdmDevice* root = DiscoverWithSubDevices(a, 4);
         ASSERT_EQ(4u, root->GetSubDevices().size());
         const std::vector<tsRdmDevice*> subs = root->GetSubDevices();
+        // The root stays listed; its sub-devices are asked now and then (a label here).
+        const auto runListed = [&](int ms)
+        {
+            for (int t = 0; t < ms; t += 1000)
+            {
+                root->SetLostCountdown(tsRdmDevice::LostAfterMs);
+                if (t % 5000 == 0)
+                {
+                    for (tsRdmDevice* sub : subs)
+                    {
+                        sub->SendGetCommand(0x0082);
+                    }
+                }
+                Run(1000);
+            }
+        };
 
+        DeviceInfo info;
         info.subDevices = c.countNow;
         a.Set(0x0060, info.Data());
         if (c.refusalReason != 0xFFFF)
         {
             a.RefuseSubDevicesFrom(3, c.refusalReason);
         }
-        // The root stays listed; its sub-devices are asked now and then (a label here).
-        for (int t = 0; t < c.within; t += 1000)
-        {
-            root->SetLostCountdown(tsRdmDevice::LostAfterMs);
-            if (t % 5000 == 0)
-            {
-                for (tsRdmDevice* sub : subs)
-                {
-                    sub->SendGetCommand(0x0082);
-                }
-            }
-            Run(1000);
-        }
+        runListed(c.within);
         for (std::size_t i = 0; i < subs.size(); ++i)
         {
             SCOPED_TRACE(i);
@@ -523,18 +531,7 @@ TEST_F(RdmRefresh, SubDevicesTheRootNoLongerHasGoLostAndComeBackWhenItHasThemAga
         info.subDevices = 4;
         a.Set(0x0060, info.Data());
         a.RefuseSubDevicesFrom(0xFFFF, 0);
-        for (int t = 0; t < tsRdmDevice::SubDeviceCheckMs + 2000; t += 1000)
-        {
-            root->SetLostCountdown(tsRdmDevice::LostAfterMs);
-            if (t % 5000 == 0)
-            {
-                for (tsRdmDevice* sub : subs)
-                {
-                    sub->SendGetCommand(0x0082);
-                }
-            }
-            Run(1000);
-        }
+        runListed(tsRdmDevice::SubDeviceCheckMs + 2000);
         for (tsRdmDevice* sub : subs)
         {
             EXPECT_EQ(tsRdmDevice::Online, sub->GetState());

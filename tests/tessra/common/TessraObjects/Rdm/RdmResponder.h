@@ -150,9 +150,9 @@ public:
                                         : std::uint8_t{0}});
         if (sub != 0 && sub >= m_RefusedFrom)
         {
-            return rdm_test::Answer(m_Uid, sub, cc == tsRdm::SetCommand
-                                                    ? tsRdm::SetCommandResponse
-                                                    : tsRdm::GetCommandResponse,
+            return rdm_test::Answer(m_Uid, sub,
+                                    cc == tsRdm::SetCommand ? tsRdm::SetCommandResponse
+                                                            : tsRdm::GetCommandResponse,
                                     pid, tsRdm::NackReason, U16(m_RefusedReason));
         }
         if (cc == tsRdm::SetCommand)
