@@ -109,8 +109,10 @@ TEST_F(RdmDeviceViews, DotStatusCellAndPropertiesFollowOneStateThroughLossAndRet
     device->SetBadCommunication(); // from the port's turn, any thread
     tsRdmDevice* fresh = AddDevice(2, false);
     int refreshes = 0;
+    int changes = 0;
     wxEvtHandler listener;
     listener.Bind(kbEVT_OBJECT_REFRESH, [&](wxCommandEvent&) { ++refreshes; });
+    listener.Bind(kbEVT_PROPERTY_CHANGED, [&](wxCommandEvent&) { ++changes; });
     device->AddReference(&listener);
     grid->AddObject(device);
     grid->UpdateView();
@@ -167,11 +169,13 @@ TEST_F(RdmDeviceViews, DotStatusCellAndPropertiesFollowOneStateThroughLossAndRet
     for (const Step& step : steps)
     {
         SCOPED_TRACE(step.what);
-        const int before = refreshes;
+        const int refreshesBefore = refreshes;
+        const int changesBefore = changes;
         step.act();
         EXPECT_EQ(std::make_pair(std::string(step.status), step.dot), shown(*device));
         EXPECT_EQ(step.status, gridStatus()) << "the Properties say what the row does";
-        EXPECT_GT(refreshes, before) << "the views are told";
+        EXPECT_GT(refreshes, refreshesBefore) << "trees and lists are told";
+        EXPECT_GT(changes, changesBefore) << "the grid and the control panel are told";
     }
     device->RemoveReference(&listener);
     grid->Clear();
