@@ -90,6 +90,57 @@ ola_lab_tessra() {
     sleep 8
 }
 
+# The steps the RDM lab tests take in the program, after ola_lab_tessra. OLA_LAB_SHOTS: the
+# name the pictures start with ($art/$OLA_LAB_SHOTS-NAME.png); fail: 1 once a check failed.
+fail=0
+ola_lab_shot() { # name
+    X sh -c "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >'$art/$OLA_LAB_SHOTS-$1.png'" 2>/dev/null
+}
+ola_lab_check() { # what condition...
+    local what=$1; shift
+    if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; fail=1; fi
+}
+# RDM on from the RDM menu, and the RDM Devices category of the resource tree opened.
+ola_lab_rdm_on() {
+    X xdotool windowfocus --sync "$main" key --clearmodifiers alt+r sleep 0.8 key Return
+    sleep 12
+    ola_lab_shot rdm-on
+    X xdotool mousemove 83 200 click --repeat 2 --delay 80 1 sleep 1.5
+    ola_lab_shot list
+}
+# RDM > RDM Discovery.
+ola_lab_rdm_discovery() {
+    X xdotool windowfocus --sync "$main" key --clearmodifiers alt+r sleep 0.8 key Down sleep 0.3 key Return
+    sleep 3
+    ola_lab_shot discovery
+}
+# olad's moving light (the fourth row of the list) selected, an Address typed into its grid
+# as the user does: a click into the value, the number, Return.
+ola_lab_type_address() { # address
+    X xdotool mousemove 271 215 click 1 sleep 2
+    ola_lab_shot selected
+    X xdotool mousemove 1417 546 click 1 sleep 0.8
+    X xdotool key --clearmodifiers ctrl+a sleep 0.2 type --delay 60 "$1"
+    X xdotool key Return
+    sleep 4
+    ola_lab_shot address
+}
+
+# The capture ends; it and the program's output are kept as $art/NAME.pcapng and .log.
+ola_lab_keep() { # name
+    stop "$work/tshark.pid" >/dev/null
+    cp "$pcap" "$art/$1.pcapng" 2>/dev/null
+    cp "$work/tessra.log" "$art/$1.log" 2>/dev/null
+}
+# The table requests from the program to olad after a time, as "time net count addresses"
+# (the addresses in hex, two digits each).
+ola_lab_tod_requests() { # from
+    tshark -r "$pcap" -Y "artnet.header.opcode == 0x8000 && ip.src == 198.18.0.2 && \
+        ip.dst == 198.18.0.1 && frame.time_epoch > $1" -T fields -e frame.time_epoch \
+        -e artnet.tod_request.net -e artnet.tod_request.ad_count \
+        -e artnet.tod_request.address 2>/dev/null
+}
+
 ola_lab_start() {
     OLA_LAB_TOOLS="tshark ${OLA_LAB_TOOLS:-}" ola_lab_olad "$1"
     ola_lab_capture

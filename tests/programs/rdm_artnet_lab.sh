@@ -3,7 +3,7 @@
 # olad with its dummy RDM responders patched to the universe of its Art-Net port; host 2
 # (198.18.0.2) runs Tessrav4. Once olad's node is an item, the user switches RDM on from the
 # RDM menu: the window title says so, the item is asked for its table of devices (tshark's
-# Art-Net dissector decodes an OpTodRequest for Net 0, Address 1 to olad) and olad's table
+# Art-Net dissector decodes an OpTodRequest for Net 0, Addresses 1 and 0 to olad) and olad's table
 # comes back. A picture of the window is kept as an artefact.
 #   rdm_artnet_lab.sh BINDIR
 # Exit 77 (skipped) without root or a needed tool.
@@ -34,8 +34,9 @@ requests=$(tshark -r "$pcap" -Y "artnet.header.opcode == 0x8000 && ip.src == 198
     2>/dev/null)
 echo "ToD requests (net command count address): ${requests:-none}"
 [ "$(echo "$requests" | grep -c .)" -eq 1 ] || { echo "FAIL: not one ToD request to olad"; fail=1; }
-echo "$requests" | grep -Eq '^0(x00)?[[:space:]]+0(x00)?[[:space:]]+1[[:space:]]+(0x)?0?1$' ||
-    { echo "FAIL: the request is not for Net 0, Address 1"; fail=1; }
+# olad names four ports, port 0 patched to universe 1 and the others on 0: both are asked.
+echo "$requests" | grep -Eq '^0(x00)?[[:space:]]+0(x00)?[[:space:]]+2[[:space:]]+(0x)?0100$' ||
+    { echo "FAIL: the request is not for Net 0, Addresses 1 and 0"; fail=1; }
 tod=$(tshark -r "$pcap" -Y "artnet.header.opcode == 0x8100 && ip.src == 198.18.0.1" 2>/dev/null |
     wc -l)
 echo "ToD data from olad: $tod"

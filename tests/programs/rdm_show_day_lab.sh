@@ -18,27 +18,16 @@ OLA_LAB_PATCH_LATER=1 OLA_LAB_TOOLS="tshark ola_rdm_get ola_rdm_discover xwd xwd
 ola_lab_capture
 ola_lab_tessra
 
-shot() { # name
-    X sh -c "xwd -root -silent | xwdtopnm 2>/dev/null | pnmtopng >'$art/rdm-show-day-$1.png'" 2>/dev/null
-}
-xdo() { X xdotool "$@"; }
-fail=0
-check() { # what condition...
-    local what=$1; shift
-    if "$@"; then echo "ok: $what"; else echo "FAIL: $what"; fail=1; fi
-}
+OLA_LAB_SHOTS=rdm-show-day
+shot() { ola_lab_shot "$@"; }
+check() { ola_lab_check "$@"; }
 shot unpatched
 ola_lab_patch
 patched=$(date +%s.%N)
 sleep 3 # a poll reply or two: the item follows the patch
 
-xdo windowfocus --sync "$main" key --clearmodifiers alt+r sleep 0.8 key Return
 enabled=$(date +%s)
-sleep 12
-shot rdm-on
-# The RDM Devices category of the resource tree, opened: its list.
-xdo mousemove 83 200 click --repeat 2 --delay 80 1 sleep 1.5
-shot list
+ola_lab_rdm_on
 
 # The rig as a show day has it: an hour is too long for a test, three lost times are not.
 while [ $(($(date +%s) - enabled)) -lt 90 ]; do sleep 2; done
@@ -46,36 +35,19 @@ shot after-90s
 lost=$(grep -c "Lost RDM Device" "$work/tessra.log")
 check "no RDM device lost in 90 s ($lost lines)" [ "$lost" -eq 0 ]
 
-# RDM > RDM Discovery.
+# RDM > RDM Discovery, then olad's moving light's start address typed into the grid.
 asked_before=$(date +%s.%N)
-xdo windowfocus --sync "$main" key --clearmodifiers alt+r sleep 0.8 key Down sleep 0.3 key Return
-sleep 3
-shot discovery
+ola_lab_rdm_discovery
+ola_lab_type_address 123
 
-# olad's moving light (the fourth row of the list), its Address in the grid typed as the
-# user does: a click into the value, the new number, Return.
-xdo mousemove 271 215 click 1 sleep 2
-shot selected
-xdo mousemove 1417 546 click 1 sleep 0.8
-xdo key --clearmodifiers ctrl+a sleep 0.2 type --delay 60 "123"
-xdo key Return
-sleep 4
-shot address
-
-stop "$work/tshark.pid" >/dev/null
-cp "$pcap" "$art/rdm-show-day.pcapng" 2>/dev/null
-cp "$work/tessra.log" "$art/rdm-show-day.log" 2>/dev/null
-
-tod() { # from: the table requests to olad after that time, as "time net address"
-    tshark -r "$pcap" -Y "artnet.header.opcode == 0x8000 && ip.src == 198.18.0.2 && \
-        ip.dst == 198.18.0.1 && frame.time_epoch > $1" -T fields -e frame.time_epoch \
-        -e artnet.tod_request.net -e artnet.tod_request.address 2>/dev/null
-}
+ola_lab_keep rdm-show-day
+tod() { ola_lab_tod_requests "$@"; }
 after_patch=$(tod "$patched")
-echo "table requests after the patch (time net address):"; echo "$after_patch" | head -n 20
+echo "table requests after the patch (time net count addresses):"; echo "$after_patch" | head -n 20
 first=$(echo "$after_patch" | head -n1)
+# olad names four ports: port 0 on universe 1 now, the others on 0, so both are asked.
 check "the first table request after the patch asks for Address 1" \
-    sh -c "echo '$first' | grep -Eq '[[:space:]]0(x00)?[[:space:]]+(0x)?0?1$'"
+    sh -c "echo '$first' | grep -Eq '[[:space:]]0(x00)?[[:space:]]+[0-9]+[[:space:]]+(0x)?01(00)?$'"
 count=$(echo "$after_patch" | grep -c .)
 check "the table was asked for again while RDM was on ($count requests)" [ "$count" -ge 8 ]
 after_discovery=$(tod "$asked_before" | grep -c .)

@@ -1,6 +1,7 @@
 #include "Protocol/tsArtNetCodec.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "Protocol/tsByteReader.h"
 #include "Protocol/tsRdmMessage.h"
@@ -16,6 +17,9 @@ constexpr std::size_t MaxChannels = 512;
 constexpr std::size_t TodDataCountOffset = 27;
 constexpr std::size_t RdmNetOffset = 21;
 constexpr std::size_t RdmAddressOffset = 23;
+constexpr std::size_t TodCommandOffset = 22;
+constexpr std::size_t TodAdCountOffset = 23;
+constexpr std::size_t TodAddressesOffset = 24;
 constexpr std::uint8_t RdmVersion = 0x01; // RDM standard V1.0
 /// ArtTodData lists at most this many UIDs per packet.
 constexpr std::size_t MaxTodUids = 200;
@@ -188,14 +192,84 @@ tsArtNetError tsArtNetCodec::ParseArtRdm(std::span<const std::uint8_t> data,
 
 std::vector<std::uint8_t> tsArtNetCodec::BuildTodRequest(std::uint16_t portAddress)
 {
-    std::vector<std::uint8_t> out;
-    PutHeader(out, OpTodRequest);
-    out.resize(TodRequestSize, 0);
-    out[RdmNetOffset] = static_cast<std::uint8_t>((portAddress >> 8) & 0x7F);
-    out[22] = 0; // TodFull
-    out[23] = 1; // one address follows
-    out[24] = static_cast<std::uint8_t>(portAddress & 0xFF);
+    const std::uint16_t one[] = {portAddress};
+    return std::move(BuildTodRequests(one).front());
+}
+
+std::vector<std::vector<std::uint8_t>>
+tsArtNetCodec::BuildTodRequests(std::span<const std::uint16_t> portAddresses)
+{
+    std::vector<std::vector<std::uint8_t>> out;
+    std::vector<std::uint8_t> nets; // of out's requests, index for index
+    std::vector<std::uint16_t> asked;
+    for (const std::uint16_t address : portAddresses)
+    {
+        const auto portAddress = static_cast<std::uint16_t>(address & 0x7FFF);
+        if (std::find(asked.begin(), asked.end(), portAddress) != asked.end())
+        {
+            continue;
+        }
+        asked.push_back(portAddress);
+        const auto net = static_cast<std::uint8_t>(portAddress >> 8);
+        // The last request of the Net while it has room, else a new one.
+        std::size_t at = out.size();
+        for (std::size_t i = out.size(); i-- > 0;)
+        {
+            if (nets[i] == net)
+            {
+                at = out[i][TodAdCountOffset] < MaxTodRequestAddresses ? i : out.size();
+                break;
+            }
+        }
+        if (at == out.size())
+        {
+            std::vector<std::uint8_t> request;
+            PutHeader(request, OpTodRequest);
+            request.resize(TodRequestSize, 0);
+            request[RdmNetOffset] = net;
+            request[TodCommandOffset] = 0; // TodFull
+            out.push_back(std::move(request));
+            nets.push_back(net);
+        }
+        std::vector<std::uint8_t>& request = out[at];
+        const std::uint8_t count = request[TodAdCountOffset];
+        request[TodAddressesOffset + count] = static_cast<std::uint8_t>(portAddress & 0xFF);
+        request[TodAdCountOffset] = static_cast<std::uint8_t>(count + 1);
+    }
     return out;
+}
+
+tsArtNetError tsArtNetCodec::ParseTodRequest(std::span<const std::uint8_t> data,
+                                             tsArtTodRequest& out)
+{
+    tsArtNetHeader header;
+    if (const auto e = ParseHeader(data, header); e != tsArtNetError::None)
+    {
+        return e;
+    }
+    if (data.size() < TodAddressesOffset)
+    {
+        return tsArtNetError::TooShort;
+    }
+    tsByteReader r(data);
+    r.Seek(RdmNetOffset);
+    const auto net = static_cast<std::uint16_t>(r.U8() & 0x7F);
+    out.command = r.U8();
+    const std::size_t count = r.U8();
+    if (count > MaxTodRequestAddresses)
+    {
+        return tsArtNetError::LengthMismatch;
+    }
+    if (count > r.Remaining())
+    {
+        return tsArtNetError::TooShort;
+    }
+    out.portAddresses.clear();
+    for (const std::uint8_t address : r.Bytes(count))
+    {
+        out.portAddresses.push_back(static_cast<std::uint16_t>(net << 8 | address));
+    }
+    return tsArtNetError::None;
 }
 
 std::vector<std::uint8_t> tsArtNetCodec::BuildArtRdm(std::uint16_t portAddress,

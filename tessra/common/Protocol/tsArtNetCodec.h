@@ -47,6 +47,13 @@ struct tsArtTodData
     std::vector<tsArtTodUid> uids;
 };
 
+/// The port addresses an ArtTodRequest asks the tables of: one Net, up to 32 addresses.
+struct tsArtTodRequest
+{
+    std::uint8_t command = 0;                 ///< 0 TodFull, 1 TodFlush
+    std::vector<std::uint16_t> portAddresses; ///< Net << 8 | Address, in the order listed
+};
+
 struct tsArtNetHeader
 {
     std::uint16_t opcode = 0;
@@ -91,12 +98,16 @@ public:
                                         tsArtPollReplyCopy& out);
 
     static constexpr std::size_t TodRequestSize = 56;
+    /// Addresses one ArtTodRequest can carry (all of one Net).
+    static constexpr std::size_t MaxTodRequestAddresses = 32;
     static constexpr std::size_t TodDataUidOffset = 28;
     /// Where the RDM message (from its sub-START code) starts in an ArtRdm.
     static constexpr std::size_t RdmDataOffset = 24;
 
     /// The UIDs that fit the datagram; a packet too short for its header is refused.
     static tsArtNetError ParseTodData(std::span<const std::uint8_t> data, tsArtTodData& out);
+    /// The addresses that both AdCount and the datagram hold; refused when too short for AdCount.
+    static tsArtNetError ParseTodRequest(std::span<const std::uint8_t> data, tsArtTodRequest& out);
     /// The RDM message of an ArtRdm; refused when shorter than an RDM header.
     static tsArtNetError ParseArtRdm(std::span<const std::uint8_t> data,
                                      std::span<const std::uint8_t>& message);
@@ -104,6 +115,10 @@ public:
     static std::vector<std::uint8_t> BuildArtPoll();
     /// A full-table request for one port address: Net from bits 8-14, Address its low byte.
     static std::vector<std::uint8_t> BuildTodRequest(std::uint16_t portAddress);
+    /// Full-table requests for several port addresses: one request per Net (in the order the
+    /// Nets first appear) with up to 32 of its addresses each; repeats are asked once.
+    static std::vector<std::vector<std::uint8_t>>
+    BuildTodRequests(std::span<const std::uint16_t> portAddresses);
     /// An ArtRdm carrying an RDM frame without its START code (message, checksum).
     static std::vector<std::uint8_t> BuildArtRdm(std::uint16_t portAddress,
                                                  std::span<const std::uint8_t> frame);

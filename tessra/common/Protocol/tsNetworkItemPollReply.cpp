@@ -12,6 +12,9 @@ constexpr std::size_t ShortNameOffset = 26;
 constexpr std::size_t ShortNameBytes = 17; // byte 43 is forced to NUL
 constexpr std::size_t LongNameOffset = 44;
 constexpr std::size_t LongNameBytes = 63; // byte 107 is forced to NUL
+constexpr std::size_t NumPortsOffset = 172;
+constexpr std::size_t PortTypesOffset = 174;
+constexpr std::uint8_t PortTypeOutputs = 0x80;
 constexpr std::size_t SwInOffset = 186;
 constexpr std::size_t SwOutOffset = 190;
 constexpr std::size_t MacOffset = 201;
@@ -36,8 +39,11 @@ bool tsNetworkItemPollReply::Parse(std::span<const std::uint8_t> reply, tsNetwor
     out.oemCode = reply[OemHiOffset] * 256 + reply[OemOffset];
     out.shortName = Field(reply, ShortNameOffset, ShortNameBytes);
     out.longName = Field(reply, LongNameOffset, LongNameBytes);
+    out.numPorts =
+        static_cast<std::uint16_t>(reply[NumPortsOffset] << 8 | reply[NumPortsOffset + 1]);
     for (std::size_t i = 0; i < 4; ++i)
     {
+        out.portTypes[i] = reply[PortTypesOffset + i];
         out.swIn[i] = reply[SwInOffset + i];
         out.swOut[i] = reply[SwOutOffset + i];
     }
@@ -48,6 +54,20 @@ bool tsNetworkItemPollReply::Parse(std::span<const std::uint8_t> reply, tsNetwor
                  static_cast<std::uint32_t>(reply[MacOffset + 5]);
     out.bindIndex = reply.size() > PollReplyBindIndexOffset ? reply[PollReplyBindIndexOffset] : std::uint8_t{0};
     return true;
+}
+
+std::array<int, 4> tsNetworkItemPollReply::RdmPortAddresses() const
+{
+    std::array<int, 4> out{-1, -1, -1, -1};
+    const int base = ((netSwitch & 0x7F) << 8) | ((subSwitch & 0x0F) << 4);
+    for (std::size_t k = 0; k < out.size() && k < numPorts; ++k)
+    {
+        if ((portTypes[k] & PortTypeOutputs) != 0)
+        {
+            out[k] = base | (swOut[k] & 0x0F);
+        }
+    }
+    return out;
 }
 
 bool tsNetworkItemPollReply::HasBrandToken(const std::string& longName)

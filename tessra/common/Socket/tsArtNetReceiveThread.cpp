@@ -3,11 +3,6 @@
 #include "Socket/tsArtNetSocket.h"
 #include "Socket/tsReceiverEvents.h"
 
-namespace
-{
-constexpr std::uint8_t MaxForwardedBindIndex = 2;
-}
-
 tsArtNetReceiveThread::tsArtNetReceiveThread(tsArtNetSocket& socket,
                                              tsUniverseDirectory& universes,
                                              tsReceiverEvents& events)
@@ -52,11 +47,8 @@ void tsArtNetReceiveThread::HandleDatagram(std::span<const std::uint8_t> data,
             ++m_Dropped;
             return;
         }
-        // Bound sub-devices (BindIndex 3 and above) of a node are not shown on their own.
-        if (reply.length < tsArtPollReplyCopy::Size || reply.bindIndex <= MaxForwardedBindIndex)
-        {
-            m_Events.ArtPollReply(reply, sender);
-        }
+        // Every bind index goes on: a bound device's ports count for RDM on its root's item.
+        m_Events.ArtPollReply(reply, sender);
         break;
     }
     case tsArtNetCodec::OpDmx:

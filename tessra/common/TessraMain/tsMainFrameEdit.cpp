@@ -59,13 +59,13 @@ void tsMainFrame::InstallEditServices()
             switch (command)
             {
             case tsFilterList::FullDiscovery:
-                StartRdmDiscovery(true, false, false);
+                StartRdmDiscoveryForUser(true, false, false);
                 return;
             case tsFilterList::FullDiscoveryAndFlush:
-                StartRdmDiscovery(true, true, false);
+                StartRdmDiscoveryForUser(true, true, false);
                 return;
             case tsFilterList::FullDiscoveryAndFlushEnabledPorts:
-                StartRdmDiscovery(true, true, true);
+                StartRdmDiscoveryForUser(true, true, true);
                 return;
             default:
                 break;

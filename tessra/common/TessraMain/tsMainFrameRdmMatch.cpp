@@ -85,7 +85,7 @@ void tsMainFrame::OnRdmDiscovery(wxCommandEvent&)
 {
     if (RdmAllowedByPreferences())
     {
-        StartRdmDiscovery(true, false, false);
+        StartRdmDiscoveryForUser(true, false, false);
     }
 }
 
@@ -93,7 +93,7 @@ void tsMainFrame::OnRdmAdditionalDiscovery(wxCommandEvent&)
 {
     if (RdmAllowedByPreferences())
     {
-        StartRdmDiscovery(false, false, false);
+        StartRdmDiscoveryForUser(false, false, false);
     }
 }
 

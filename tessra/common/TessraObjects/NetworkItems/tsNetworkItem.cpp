@@ -456,6 +456,21 @@ void tsNetworkItem::ClearPartner()
     m_PartnerProperty.m_Flags = PartnerHiddenFlags;
 }
 
+namespace
+{
+std::uint16_t ArtRdmPortAddress(int address)
+{
+    return address < 0 ? std::uint16_t{0} : static_cast<std::uint16_t>(address & 0x7FFF);
+}
+
+tsRdmUid UidOf(std::span<const std::uint8_t> bytes)
+{
+    tsRdmUid uid{};
+    std::copy_n(bytes.begin(), std::min(bytes.size(), uid.size()), uid.begin());
+    return uid;
+}
+} // namespace
+
 int tsNetworkItem::GetOutputPortAddress(int port) const
 {
     return port >= 0 && port < 4 ? m_OutputPortAddresses[static_cast<std::size_t>(port)] : -1;
@@ -489,7 +504,7 @@ void tsNetworkItem::FollowPortAddresses(const std::array<int, 4>& outputs,
     {
         return;
     }
-    const bool rdmMoved = outputs[0] != m_OutputPortAddresses[0];
+    const std::vector<RdmPort> rdmBefore = GetRdmPorts();
     const auto list = [](const std::array<int, 4>& addresses)
     {
         return wxString::Format("%d %d %d %d", addresses[0], addresses[1], addresses[2],
@@ -503,7 +518,73 @@ void tsNetworkItem::FollowPortAddresses(const std::array<int, 4>& outputs,
     }
     m_OutputPortAddresses = outputs;
     m_InputPortAddresses = inputs;
-    if (rdmMoved && gRdmEnabled && !IsVEKNode())
+    AskTablesWhenRdmPortsMoved(rdmBefore);
+}
+
+void tsNetworkItem::FollowRdmPorts(int bindIndex, const std::array<int, 4>& portAddresses)
+{
+    const auto group = static_cast<std::size_t>(std::max(bindIndex, 1) - 1);
+    if (group < m_RdmPortGroups.size() && m_RdmPortGroups[group] == portAddresses)
+    {
+        return;
+    }
+    const std::vector<RdmPort> before = GetRdmPorts();
+    if (group >= m_RdmPortGroups.size())
+    {
+        m_RdmPortGroups.resize(group + 1, {-1, -1, -1, -1});
+    }
+    m_RdmPortGroups[group] = portAddresses;
+    AskTablesWhenRdmPortsMoved(before);
+}
+
+std::vector<tsNetworkItem::RdmPort> tsNetworkItem::GetRdmPorts() const
+{
+    std::vector<RdmPort> ports;
+    for (std::size_t group = 0; group < m_RdmPortGroups.size(); ++group)
+    {
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            const int address = m_RdmPortGroups[group][k];
+            if (address < 0)
+            {
+                continue;
+            }
+            const RdmPort port{ArtRdmPortAddress(address), static_cast<int>(group * 4 + k + 1)};
+            // Two ports of one address share its table: it is asked for once.
+            if (std::none_of(ports.begin(), ports.end(),
+                             [&](const RdmPort& p) { return p.portAddress == port.portAddress; }))
+            {
+                ports.push_back(port);
+            }
+        }
+    }
+    if (ports.empty())
+    {
+        const int address = GetOutputPortAddress(0);
+        ports.push_back({ArtRdmPortAddress(address), 1});
+    }
+    return ports;
+}
+
+wxString tsNetworkItem::GetRdmPortLabel(std::uint16_t portAddress) const
+{
+    const std::vector<RdmPort> ports = GetRdmPorts();
+    if (ports.size() > 1)
+    {
+        for (const RdmPort& port : ports)
+        {
+            if (port.portAddress == portAddress)
+            {
+                return wxString::Format("Port %d", port.number);
+            }
+        }
+    }
+    return L"Ethernet";
+}
+
+void tsNetworkItem::AskTablesWhenRdmPortsMoved(const std::vector<RdmPort>& before)
+{
+    if (gRdmEnabled && !IsVEKNode() && GetRdmPorts() != before)
     {
         SendArtTodRequest();
     }
@@ -513,20 +594,6 @@ void tsNetworkItem::OnArtPollReply(std::span<const std::uint8_t>) {}
 
 // RDM through other makers' Art-Net devices: the table of devices (ArtTodRequest/ArtTodData)
 // and the requests and answers (ArtRdm). The receive thread posts copies of the datagrams here.
-namespace
-{
-std::uint16_t ArtRdmPortAddress(int address)
-{
-    return address < 0 ? std::uint16_t{0} : static_cast<std::uint16_t>(address & 0x7FFF);
-}
-
-tsRdmUid UidOf(std::span<const std::uint8_t> bytes)
-{
-    tsRdmUid uid{};
-    std::copy_n(bytes.begin(), std::min(bytes.size(), uid.size()), uid.begin());
-    return uid;
-}
-} // namespace
 
 bool tsRdmDeviceQueue::Push(tsRdmDevice* device)
 {
@@ -679,12 +746,20 @@ void tsNetworkItem::RemoveLostRdmDevices()
 void tsNetworkItem::SendArtTodRequest()
 {
     m_TodRefreshWaitMs = 0;
-    const auto request =
-        tsArtNetCodec::BuildTodRequest(ArtRdmPortAddress(GetOutputPortAddress(0)));
-    if (Services().sendArtNet)
+    std::vector<std::uint16_t> addresses;
+    for (const RdmPort& port : GetRdmPorts())
+    {
+        addresses.push_back(port.portAddress);
+    }
+    if (!Services().sendArtNet)
+    {
+        return;
+    }
+    for (const auto& request : tsArtNetCodec::BuildTodRequests(addresses))
     {
         Services().sendArtNet(request, GetIpAddressText());
     }
+    gRdmRequestSent = true;
 }
 
 void tsNetworkItem::SendQueuedArtRdm(long elapsedMs)
@@ -719,8 +794,10 @@ void tsNetworkItem::SendQueuedArtRdm(long elapsedMs)
         message[tsRdm::OffsetTransaction] = m_ArtRdmTransaction++;
         message[tsRdm::OffsetPortId] = 1;
         const std::vector<std::uint8_t> frame = FrameRdmRequest(message);
+        // The port whose table listed the device; output port 0 for one listed otherwise.
+        const int listedAt = device->GetArtNetPortAddress();
         const auto datagram = tsArtNetCodec::BuildArtRdm(
-            ArtRdmPortAddress(GetOutputPortAddress(0)),
+            ArtRdmPortAddress(listedAt >= 0 ? listedAt : GetOutputPortAddress(0)),
             std::span<const std::uint8_t>(frame).subspan(1)); // without the START code
         m_ArtRdmInFlight = device;
         m_ArtRdmWaitMs = tsRdmDevice::AnswerTimeoutMs;
@@ -729,6 +806,7 @@ void tsNetworkItem::SendQueuedArtRdm(long elapsedMs)
         {
             DebugPrint("ArtRdm not sent\n");
         }
+        gRdmRequestSent = true;
         return;
     }
 }
@@ -748,6 +826,9 @@ void tsNetworkItem::HandleArtTodDataPacket(std::span<const std::uint8_t> packet,
         return;
     }
     bool added = false;
+    // Made once: a table lists hundreds of devices.
+    static const wxString nodeName = L"Networked Devices";
+    const wxString portLabel = item->GetRdmPortLabel(tod.portAddress);
     for (const tsArtTodUid& entry : tod.uids)
     {
         const int index = item->FindRdmUid(entry.bytes);
@@ -758,6 +839,9 @@ void tsNetworkItem::HandleArtTodDataPacket(std::span<const std::uint8_t> packet,
             if (device != nullptr)
             {
                 device->SetLostCountdown(TodLostTimerMs);
+                // Listed by another port's table now (or the node named more ports): its
+                // requests follow it there.
+                device->SetArtNetPort(tod.portAddress, portLabel);
                 if (device->GetTypeRecord() == nullptr)
                 {
                     device->RequestRefresh();
@@ -776,12 +860,9 @@ void tsNetworkItem::HandleArtTodDataPacket(std::span<const std::uint8_t> packet,
             }
             break;
         }
-        // Made once: a table lists hundreds of devices.
-        static const wxString portLabel = L"Ethernet";
-        static const wxString nodeName = L"Networked Devices";
         auto* device = new tsRdmDevice();
         device->SetUid(UidOf(entry.bytes));
-        device->SetPortLabel(portLabel);
+        device->SetArtNetPort(tod.portAddress, portLabel);
         device->SetNodeName(nodeName);
         device->SetOwners(item, nullptr);
         device->SetViaArtNet(true);

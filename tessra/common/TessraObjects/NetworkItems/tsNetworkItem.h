@@ -158,8 +158,12 @@ public:
     void SetOutputPortAddress(int port, int address);
     void SetInputPortAddress(int port, int address);
     /// The port addresses a foreign node's latest poll reply gives: a change is noted in the
-    /// log and, with RDM on, the table of devices is asked for on the new address at once.
+    /// log and, with RDM on, the tables of devices are asked for again when RDM's ports moved.
     void FollowPortAddresses(const std::array<int, 4>& outputs, const std::array<int, 4>& inputs);
+    /// The output ports that one poll reply names for RDM (-1: none); bind index 0 and 1 are
+    /// the root's reply, further ones a bound device's ports 4 (n - 1) + 1 on. With RDM on the
+    /// tables are asked for again when the item's RDM ports changed.
+    void FollowRdmPorts(int bindIndex, const std::array<int, 4>& portAddresses);
 
     // Maker's devices
     virtual bool IsVEKNode() const { return m_IsVEKNode; }
@@ -189,7 +193,20 @@ public:
     /// While RDM is on, an item with RDM devices asks for its table again this often: three
     /// times within the lost time, so one lost datagram loses no device.
     static constexpr int TodRefreshMs = 10000;
-    /// Asks the device for its full table of RDM devices on output port 0's address.
+    /// A port of the node that RDM reaches: its port address and its number (from 1).
+    struct RdmPort
+    {
+        std::uint16_t portAddress = 0;
+        int number = 1;
+        bool operator==(const RdmPort&) const = default;
+    };
+    /// Every port address the poll replies name for RDM, each once, first port first; output
+    /// port 0's alone while none named one (a node that names one port).
+    std::vector<RdmPort> GetRdmPorts() const;
+    /// The Port text of a device listed by the table of that port address: "Ethernet" for a
+    /// node with one RDM port, else the port's number.
+    wxString GetRdmPortLabel(std::uint16_t portAddress) const;
+    /// Asks the device for its full tables of RDM devices, on every RDM port's address.
     void SendArtTodRequest();
     /// The first index whose manufacturer and device ID match the six UID bytes; -1 when none.
     int FindRdmUid(std::span<const std::uint8_t> uid) const;
@@ -310,6 +327,8 @@ protected:
     kbObjectWithProperties* m_PartnerObject = nullptr;
     std::array<int, 4> m_OutputPortAddresses{-1, -1, -1, -1};
     std::array<int, 4> m_InputPortAddresses{-1, -1, -1, -1};
+    /// Per poll reply (by bind index, the root's first): its RDM port addresses, -1 none.
+    std::vector<std::array<int, 4>> m_RdmPortGroups;
     bool m_IsVEKNode = false;
     tsRdmDeviceQueue m_RdmDeviceQueue{RdmQueueCapacity};
     int m_TickAccumulatorMs = 0;
@@ -323,6 +342,8 @@ protected:
     tsRdmDevice* m_ArtRdmInFlight = nullptr;
     int m_ArtRdmWaitMs = 0;
     int m_TodRefreshWaitMs = 0;
+    /// Asks the tables again when the RDM ports differ from these (RDM on, not the maker's).
+    void AskTablesWhenRdmPortsMoved(const std::vector<RdmPort>& before);
     std::uint8_t m_ArtRdmTransaction = 0;
     bool m_TodLimitLogged = false;
     std::vector<std::string> m_ExtraImages; ///< PNG bytes; front and back are the base's

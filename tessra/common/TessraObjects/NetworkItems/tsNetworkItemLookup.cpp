@@ -262,6 +262,17 @@ tsNetworkItem* tsNetworkItemLookup::ProcessArtPollReply(std::uint32_t sender,
     {
         return nullptr;
     }
+    if (r.bindIndex > tsNetworkItemPollReply::MaxShownBindIndex)
+    {
+        // A bound device's further ports: RDM reaches them through the root's item, and the
+        // reply shows nothing of its own.
+        tsNetworkItem* root = FindByAddress(sender, r.macLow, r.macHigh);
+        if (root != nullptr && !root->IsVEKNode())
+        {
+            root->FollowRdmPorts(r.bindIndex, r.RdmPortAddresses());
+        }
+        return root;
+    }
     const wxString shortName = NameText(r.shortName);
     const wxString longName = NameText(r.longName);
     const long deviceId = tsNetworkItemPollReply::DeviceId(r.longName);
@@ -333,9 +344,13 @@ tsNetworkItem* tsNetworkItemLookup::ProcessArtPollReply(std::uint32_t sender,
     tsNetworkItem* item = FindByAddress(sender, r.macLow, r.macHigh);
     if (item != nullptr)
     {
-        if (r.bindIndex <= 1 && !item->IsVEKNode())
+        if (!item->IsVEKNode())
         {
-            item->FollowPortAddresses(outputs, inputs);
+            if (r.bindIndex <= 1)
+            {
+                item->FollowPortAddresses(outputs, inputs);
+            }
+            item->FollowRdmPorts(r.bindIndex, r.RdmPortAddresses());
         }
         for (const auto& entry : item->GetSenders())
         {
@@ -368,6 +383,7 @@ tsNetworkItem* tsNetworkItemLookup::ProcessArtPollReply(std::uint32_t sender,
         {
             return nullptr;
         }
+        item->FollowRdmPorts(r.bindIndex, r.RdmPortAddresses());
     }
     // A new name from the same device is a second sender entry (the name shows both).
     if (item->AppendSender(sender, shortName, r.macLow, r.macHigh))

@@ -330,7 +330,8 @@ tsRdmDevice::tsRdmDevice(bool laid)
       m_IpAddress(this, RdmLabel(laid, &RdmDeviceTexts::ipAddress), kRdmNoText,
                   kbPROP_DISABLED | kbPROP_HIDDEN, kRdmNoText),
       m_Status(kbSharedChoices, this, RdmLabel(laid, &RdmDeviceTexts::status), kRdmNoText,
-               kbPROP_DISABLED | kbPROP_NO_XML | kbPROP_COLUMN, RdmDeviceChoiceLists().status, 0),
+               kbPROP_DISABLED | kbPROP_NO_XML | kbPROP_COLUMN, RdmDeviceChoiceLists().status,
+               Online),
       m_Info(this, RdmLabel(laid, &RdmDeviceTexts::info)),
       m_NodeName(this, RdmLabel(laid, &RdmDeviceTexts::node), kRdmNoText,
                  kbPROP_DISABLED | kbPROP_COLUMN, kRdmNoText),
@@ -773,6 +774,20 @@ void tsRdmDevice::RequestStatusMessages()
     }
 }
 
+void tsRdmDevice::SetArtNetPort(int portAddress, const wxString& label)
+{
+    m_ArtNetPortAddress = portAddress;
+    if (m_PortLabel.GetValueRef() != label)
+    {
+        m_PortLabel.SetValue(label);
+        m_PropertiesChanged.store(true);
+    }
+    for (tsRdmDevice* sub : m_SubDevices)
+    {
+        sub->SetArtNetPort(portAddress, label);
+    }
+}
+
 void tsRdmDevice::SetBadCommunication()
 {
     // May come from the port's turn: the property follows on the next tick.
@@ -781,11 +796,20 @@ void tsRdmDevice::SetBadCommunication()
     m_PropertiesChanged.store(true);
 }
 
-void tsRdmDevice::SetStatusProperty(int state)
+void tsRdmDevice::ShowState(int state)
 {
-    if (m_Status.GetValue() != state || m_Status.GetValueText().empty())
+    const int previous = m_State.exchange(state);
+    const bool shown = m_Status.GetValue() == state && !m_Status.GetValueText().empty();
+    if (!shown)
     {
         m_Status.SetValue(state);
+    }
+    if (previous != state || !shown)
+    {
+        // The dot of trees and lists, the Status cell and the property grid read this one
+        // state: every view is told at once.
+        SendEvent(kbEVT_OBJECT_REFRESH, nullptr, 0);
+        m_PropertiesChanged.store(true);
     }
 }
 
@@ -876,9 +900,10 @@ void tsRdmDevice::OnTick(long elapsedMs)
 {
     const int e = static_cast<int>(std::clamp<long>(elapsedMs, 0, 1000000));
     m_SecondTimer += e;
-    if (m_Root != nullptr && m_Root->m_LostCountdown > m_LostCountdown)
+    if (m_Root != nullptr && !IsDisowned() && m_Root->m_LostCountdown > m_LostCountdown)
     {
-        // No table of devices lists a sub-device: it is there as long as its root answers.
+        // No table of devices lists a sub-device: it is there as long as its root answers
+        // and counts it.
         m_LostCountdown = m_Root->m_LostCountdown;
     }
     if (m_LostCountdown > 0)
@@ -891,7 +916,11 @@ void tsRdmDevice::OnTick(long elapsedMs)
     }
     if (m_StatusStale.exchange(false))
     {
-        SetStatusProperty(m_State.load());
+        ShowState(m_State.load());
+        if (m_PropertiesChanged.exchange(false))
+        {
+            SendEvent(kbEVT_PROPERTY_CHANGED);
+        }
     }
     if (m_BlinkTimer != -1)
     {
@@ -983,25 +1012,19 @@ void tsRdmDevice::OneSecondStep()
     {
         if (previous != Offline && previous != Lost)
         {
-            m_State.store(Lost);
-            SetStatusProperty(Lost);
+            ShowState(Lost);
             Log("Lost RDM Device " + GetUidText(), true);
         }
     }
     else if (previous != BadCommunication)
     {
-        const int state = m_HasStatusMessage && m_StatusType != 0 ? Error : Online;
-        m_State.store(state);
-        SetStatusProperty(state);
-    }
-    if (m_State.load() != previous)
-    {
-        SendEvent(kbEVT_OBJECT_REFRESH, nullptr, 0);
+        ShowState(m_HasStatusMessage && m_StatusType != 0 ? Error : Online);
     }
     if (m_CopyFromTypeRecord)
     {
         ApplyDeviceType();
     }
+    CheckSubDeviceCount();
     if (m_PropertiesChanged.exchange(false))
     {
         SendEvent(kbEVT_PROPERTY_CHANGED);

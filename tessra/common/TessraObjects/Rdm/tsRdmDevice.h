@@ -111,6 +111,8 @@ public:
     static constexpr int LostAfterMs = 32000;
     static constexpr int AnswerTimeoutMs = 3000;
     static constexpr int ModeChangeDelayMs = 5000;
+    /// A root device with sub-devices asks for DEVICE_INFO this often, for their count.
+    static constexpr int SubDeviceCheckMs = 30000;
     /// Times a refresh asks for DEVICE_INFO or SUPPORTED_PARAMETERS that go unanswered.
     static constexpr int RefreshTries = 3;
     /// E1.20 labels are at most 32 bytes.
@@ -169,6 +171,15 @@ public:
     wxString GetIpAddressText() const { return m_IpAddress.GetValue(); }
     bool IsIpAddressShown() const { return !m_IpAddress.HasFlag(kbPROP_HIDDEN); }
     bool IsViaArtNet() const { return m_ViaArtNet; }
+    /// The port address whose table of devices listed the device and the Port text naming
+    /// it, for the device and its sub-devices.
+    void SetArtNetPort(int portAddress, const wxString& label);
+    /// The port address whose table listed the device (-1: none); a sub-device is reached
+    /// where its root is.
+    int GetArtNetPortAddress() const
+    {
+        return m_Root != nullptr ? m_Root->m_ArtNetPortAddress : m_ArtNetPortAddress;
+    }
 
     // What the port reads.
     /// The sub-device whose answers the device takes (0 for a root device).
@@ -185,6 +196,9 @@ public:
     bool IsSubDevice() const { return m_IsSubDevice; }
     int GetSubDeviceNumber() const { return m_SubDeviceNumber; }
     tsRdmDevice* GetRootDevice() const { return m_Root; }
+    /// A sub-device its root no longer counts, or that refused every request since its last
+    /// answer: its root's answers keep it no longer, and it goes Lost as a root device does.
+    bool IsDisowned() const { return m_Unreported || m_Refusing; }
 
     // Requests.
     /// Queues a prepared request as it stands.
@@ -422,6 +436,7 @@ private:
     int m_BlinkTimer = -1;
     int m_RefreshTries = 0;
     bool m_ViaArtNet = false;
+    int m_ArtNetPortAddress = -1;
     /// A refused PIN, told to the user after the answer was handled.
     std::atomic<bool> m_WrongPinPending{false};
 
@@ -475,7 +490,9 @@ private:
     void SetOwnerObject(kbObjectWithProperties* owner);
     void QueueCommand(std::uint8_t commandClass, std::uint16_t pid, const std::uint8_t* data,
                       std::size_t length);
-    void SetStatusProperty(int state);
+    /// The device's state, its Status property and the views' events, all at once (the
+    /// user-interface thread).
+    void ShowState(int state);
     void OneSecondStep();
     void RefreshStep();
     void RefreshRequests();
@@ -512,6 +529,10 @@ private:
     void HandleParameterDescription(const tsRdmParameterDescription& description);
     void HandlePersonalityDescription(const tsRdmPersonalityDescription& description);
     void MakeSubDevices();
+    /// The sub-devices above the root's reported count are unreported (and lost at once).
+    void FollowSubDeviceCount();
+    /// The root's periodic DEVICE_INFO for its sub-device count (one-second step).
+    void CheckSubDeviceCount();
     void ShowCategory(kbCategoryProperty& category);
     void ShowProperty(kbProperty& property);
     const kbProperty* ProfileSettingProperty(std::uint16_t pid) const;
@@ -567,6 +588,11 @@ private:
     std::vector<tsRdmDevice*> m_SubDevices;
     tsRdmDevice* m_Root = nullptr;
     bool m_IsSubDevice = false;
+    bool m_Unreported = false;
+    bool m_Refusing = false;
+    /// A DEVICE_INFO asked only for the sub-device count is awaited.
+    bool m_SubDeviceCheckPending = false;
+    int m_SubDeviceCheckWaitMs = 0;
     std::vector<std::uint32_t> m_ProfileParameterIds;
     std::vector<wxString> m_ProfileParameterTexts;
     std::vector<bool> m_ProfileParameterAnswered;
@@ -583,9 +609,12 @@ private:
     wxDECLARE_NO_COPY_CLASS(tsRdmDevice);
 };
 
-/// Discovery on the maker's nodes: full or additional; clear first removes every device and
-/// type record; onlyRdmPorts asks only ports that have RDM switched on.
-void StartRdmDiscovery(bool full, bool clear, bool onlyRdmPorts);
+/// Discovery on the maker's nodes (full or additional) and the tables of other makers' Art-Net
+/// nodes: clear first removes every device and type record; onlyRdmPorts asks only ports that
+/// have RDM switched on. Answers the number of network items asked.
+int StartRdmDiscovery(bool full, bool clear, bool onlyRdmPorts);
+/// The discovery a user starts: as StartRdmDiscovery, and the log says that it is under way.
+void StartRdmDiscoveryForUser(bool full, bool clear, bool onlyRdmPorts);
 void RemoveAllLostRdmDevices();
 void RequestAllStatusMessages();
 /// Appends the four status dots: grey, green, orange, red.

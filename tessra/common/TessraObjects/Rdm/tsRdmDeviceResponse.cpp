@@ -34,6 +34,7 @@ constexpr int RdmAckTimerUnitMs = 100;
 constexpr int RdmAckTimerLongestMs = 120000;
 constexpr int RdmAckTimerFallbackMs = 10000;
 constexpr std::size_t RdmStatusRecordBytes = 9;
+constexpr std::uint16_t NackSubDeviceOutOfRange = 0x0009; // E1.20 NR_SUB_DEVICE_OUT_OF_RANGE
 
 wxString RdmNackReasonText(std::uint16_t reason)
 {
@@ -73,15 +74,31 @@ void tsRdmDevice::HandleResponse(std::span<const std::uint8_t> message)
     const std::size_t kept = std::min(RdmSentLength(message), m_LastResponse.size());
     std::copy_n(message.begin(), kept, m_LastResponse.begin());
     m_LastResponseLength = static_cast<std::uint16_t>(kept);
-    m_LostCountdown = LostAfterMs;
 
     tsRdmAnswer answer;
     const tsRdmAnswerError error = ParseRdmAnswer(message, answer);
     if (error != tsRdmAnswerError::None)
     {
         // A short answer still proves the device is there; its data are not read.
+        m_LostCountdown = LostAfterMs;
         DebugPrint(wxString::Format("RDM answer dropped (%d)\n", static_cast<int>(error)));
         return;
+    }
+    if (m_IsSubDevice && answer.responseType == tsRdm::NackReason)
+    {
+        // The root answers for a sub-device it no longer has: refusals keep it not.
+        m_Refusing = true;
+        std::uint16_t reason = 0;
+        if (tsRdmParameterCodec::ParseWord(answer.data, reason) == tsRdmParameterError::None &&
+            reason == NackSubDeviceOutOfRange)
+        {
+            m_LostCountdown = 0;
+        }
+    }
+    else
+    {
+        m_Refusing = false;
+        m_LostCountdown = LostAfterMs;
     }
     switch (answer.commandClass)
     {
@@ -406,6 +423,16 @@ void tsRdmDevice::HandleGetData(std::uint16_t pid, std::span<const std::uint8_t>
         if (refused(tsRdmParameterCodec::ParseDeviceInfo(data, info)))
         {
             return;
+        }
+        if (m_SubDeviceCheckPending && m_RefreshStage == 0 && m_TypeRecord != nullptr)
+        {
+            // Asked for the sub-devices only: the type and the values stand as read.
+            m_SubDeviceCheckPending = false;
+            m_SubDeviceCount = info.subDeviceCount;
+            m_SubdeviceCount.SetValue(m_SubDeviceCount);
+            MakeSubDevices();
+            FollowSubDeviceCount();
+            break;
         }
         HandleDeviceInfo(info);
         break;
@@ -969,6 +996,10 @@ void tsRdmDevice::HandleDeviceInfo(const tsRdmDeviceInfo& info)
         m_SubdeviceCount.m_Flags &= ~kbPROP_HIDDEN;
         MakeSubDevices();
     }
+    if (!m_IsSubDevice)
+    {
+        FollowSubDeviceCount();
+    }
     m_SensorCount = info.sensorCount;
     m_Sensors.Clear();
     m_SensorsProperty.Clear();
@@ -1085,6 +1116,47 @@ void tsRdmDevice::MakeSubDevices()
     if (added)
     {
         pool->SendEvent(kbEVT_POOL_CHANGED, nullptr, kbPOOL_END_UPDATE);
+    }
+}
+
+void tsRdmDevice::FollowSubDeviceCount()
+{
+    for (tsRdmDevice* sub : m_SubDevices)
+    {
+        const bool unreported = sub->m_SubDeviceNumber > m_SubDeviceCount;
+        if (unreported && !sub->m_Unreported)
+        {
+            sub->m_LostCountdown = 0;
+        }
+        sub->m_Unreported = unreported;
+    }
+}
+
+void tsRdmDevice::CheckSubDeviceCount()
+{
+    if (m_IsSubDevice || m_SubDevices.empty() || m_RefreshStage != 0 || m_TypeRecord == nullptr ||
+        m_State.load() != Online)
+    {
+        m_SubDeviceCheckWaitMs = 0;
+        return;
+    }
+    m_SubDeviceCheckWaitMs += m_SecondTimer;
+    if (m_SubDeviceCheckWaitMs >= SubDeviceCheckMs)
+    {
+        m_SubDeviceCheckWaitMs = 0;
+        m_SubDeviceCheckPending = true;
+        SendGetCommand(0x0060);
+        // A sub-device lost to its refusals is asked too: lost, it asks nothing of its own.
+        for (tsRdmDevice* sub : m_SubDevices)
+        {
+            Request probe{};
+            if (sub->m_Refusing && !sub->m_Unreported &&
+                BuildRdmRequest(probe, m_Uid, static_cast<std::uint16_t>(sub->m_SubDeviceNumber),
+                                tsRdm::GetCommand, 0x0060, {}))
+            {
+                sub->QueueRequest(probe);
+            }
+        }
     }
 }
 

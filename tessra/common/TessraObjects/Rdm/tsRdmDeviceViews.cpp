@@ -144,19 +144,19 @@ void tsRdmDevice::OnMenuCommand(wxCommandEvent& event, void*)
     switch (event.GetId())
     {
     case kMenuDiscovery:
-        StartRdmDiscovery(true, false, false);
+        StartRdmDiscoveryForUser(true, false, false);
         break;
     case kMenuRefresh:
         RefreshDevices();
         break;
     case kMenuClearDiscovery:
-        StartRdmDiscovery(true, true, false);
+        StartRdmDiscoveryForUser(true, true, false);
         break;
     case kMenuClearRdmPortsDiscovery:
-        StartRdmDiscovery(true, true, true);
+        StartRdmDiscoveryForUser(true, true, true);
         break;
     case kMenuAdditionalDiscovery:
-        StartRdmDiscovery(false, false, false);
+        StartRdmDiscoveryForUser(false, false, false);
         break;
     case kMenuRemoveLost:
         RemoveAllLostRdmDevices();
@@ -255,12 +255,12 @@ void tsRdmDevice::RefreshDevices()
     }
 }
 
-void StartRdmDiscovery(bool full, bool clear, bool onlyRdmPorts)
+int StartRdmDiscovery(bool full, bool clear, bool onlyRdmPorts)
 {
     kbPool* pool = tsNetworkItem::GetPool();
     if (pool == nullptr)
     {
-        return;
+        return 0;
     }
     if (clear)
     {
@@ -279,6 +279,7 @@ void StartRdmDiscovery(bool full, bool clear, bool onlyRdmPorts)
         pool->EndUpdate();
     }
     const kbObjectWithPropertiesPool items = RdmObjects("GenericDescription==Network Item", false);
+    int asked = 0;
     for (kbObjectWithProperties* object : items)
     {
         if (clear)
@@ -288,13 +289,30 @@ void StartRdmDiscovery(bool full, bool clear, bool onlyRdmPorts)
         if (auto* node = dynamic_cast<tsVEKNode*>(object))
         {
             node->Rdm().StartDiscovery(full, onlyRdmPorts);
+            ++asked;
         }
         else if (auto* item = dynamic_cast<tsNetworkItem*>(object);
                  item != nullptr && gRdmEnabled && !item->IsVEKNode())
         {
             // Other makers' nodes keep their own table: it is asked for again.
             item->SendArtTodRequest();
+            ++asked;
         }
+    }
+    return asked;
+}
+
+void StartRdmDiscoveryForUser(bool full, bool clear, bool onlyRdmPorts)
+{
+    const int asked = StartRdmDiscovery(full, clear, onlyRdmPorts);
+    // The answers take a while: the log says at once what was asked.
+    if (tsNetworkItem::Services().log)
+    {
+        tsNetworkItem::Services().log(
+            wxString::Format(full ? _("RDM Discovery started on %d network item(s)")
+                                  : _("RDM Additional Discovery started on %d network item(s)"),
+                             asked),
+            nullptr, false);
     }
 }
 

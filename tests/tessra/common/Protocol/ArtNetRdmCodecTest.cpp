@@ -22,6 +22,79 @@ TEST(ArtNetRdmCodec, TodRequestIsFiftySixBytesWithNetAndAddressOfThePort)
     EXPECT_EQ(0xFF, top[24]);
 }
 
+TEST(ArtNetRdmCodec, TodRequestsCarryEveryAddressOnceAndOneNetEach)
+{
+    // Two ports of Net 0 and one of Net 1: two requests, the first with two addresses.
+    const std::uint16_t three[] = {0x0001, 0x0002, 0x0001, 0x0105};
+    const auto requests = tsArtNetCodec::BuildTodRequests(three);
+    ASSERT_EQ(2u, requests.size());
+    const Bytes first = testing_support::Hex(
+        "41 72 74 2D 4E 65 74 00 00 80 00 0E 00 00 00 00 00 00 00 00 00 00 00 02 01 "
+        "02 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+        "00 00 00 00");
+    EXPECT_BYTES_EQ(first, requests[0]);
+    EXPECT_EQ(56u, requests[1].size());
+    EXPECT_EQ(0x01, requests[1][21]);
+    EXPECT_EQ(1, requests[1][23]);
+    EXPECT_EQ(0x05, requests[1][24]);
+
+    struct Case
+    {
+        const char* name;
+        std::vector<std::uint16_t> addresses;
+        std::vector<std::vector<std::uint16_t>> expected; ///< the addresses of each request
+    };
+    std::vector<std::uint16_t> many;
+    for (std::uint16_t a = 0; a < 33; ++a)
+    {
+        many.push_back(static_cast<std::uint16_t>(0x0200 | a));
+    }
+    const Case cases[] = {
+        {"one", {0x0123}, {{0x0123}}},
+        {"none", {}, {}},
+        {"Nets taken in their order", {0x0301, 0x0001, 0x0302}, {{0x0301, 0x0302}, {0x0001}}},
+        {"33 of one Net: 32 and 1",
+         many,
+         {std::vector<std::uint16_t>(many.begin(), many.begin() + 32), {0x0220}}},
+        {"bit 15 is not part of the address", {0x8001, 0x0001}, {{0x0001}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const auto built = tsArtNetCodec::BuildTodRequests(c.addresses);
+        ASSERT_EQ(c.expected.size(), built.size());
+        for (std::size_t i = 0; i < built.size(); ++i)
+        {
+            tsArtTodRequest parsed;
+            ASSERT_EQ(tsArtNetError::None, tsArtNetCodec::ParseTodRequest(built[i], parsed));
+            EXPECT_EQ(0, parsed.command);
+            EXPECT_EQ(c.expected[i], parsed.portAddresses);
+        }
+    }
+}
+
+TEST(ArtNetRdmCodec, TodRequestsShortOrOverfullAreRefused)
+{
+    const std::uint16_t two[] = {0x0407, 0x0408};
+    Bytes request = tsArtNetCodec::BuildTodRequests(two).front();
+    request.resize(26); // exactly its two addresses
+    tsArtTodRequest parsed;
+    ASSERT_EQ(tsArtNetError::None, tsArtNetCodec::ParseTodRequest(request, parsed));
+    EXPECT_EQ((std::vector<std::uint16_t>{0x0407, 0x0408}), parsed.portAddresses);
+    for (std::size_t n = 0; n < request.size(); ++n)
+    {
+        SCOPED_TRACE(n);
+        EXPECT_NE(tsArtNetError::None,
+                  tsArtNetCodec::ParseTodRequest(std::span(request).first(n), parsed));
+    }
+    Bytes overfull = tsArtNetCodec::BuildTodRequest(1);
+    overfull[23] = 33;
+    EXPECT_EQ(tsArtNetError::LengthMismatch, tsArtNetCodec::ParseTodRequest(overfull, parsed));
+    Bytes badId = tsArtNetCodec::BuildTodRequest(1);
+    badId[0] = 'a';
+    EXPECT_EQ(tsArtNetError::BadId, tsArtNetCodec::ParseTodRequest(badId, parsed));
+}
+
 TEST(ArtNetRdmCodec, TodDataReadsBigEndianUidsAndItsPortAddress)
 {
     const tsArtTodUid uids[] = {tsArtTodUid::Make(0x7A70, 0x12345678),

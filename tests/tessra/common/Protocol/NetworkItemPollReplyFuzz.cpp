@@ -12,6 +12,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         (void)tsNetworkItemPollReply::HasBrandToken(reply.longName);
         (void)tsNetworkItemPollReply::DeviceId(reply.longName);
+        for (const int address : reply.RdmPortAddresses())
+        {
+            if (address < -1 || address > 0x7FFF)
+            {
+                __builtin_trap();
+            }
+        }
     }
     return 0;
 }

@@ -17,6 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         __builtin_trap();
     }
+    tsArtTodRequest request;
+    if (tsArtNetCodec::ParseTodRequest(bytes, request) == tsArtNetError::None &&
+        24 + request.portAddresses.size() > size)
+    {
+        __builtin_trap();
+    }
     std::span<const std::uint8_t> rdm;
     if (tsArtNetCodec::ParseArtRdm(bytes, rdm) == tsArtNetError::None &&
         rdm.data() + rdm.size() != bytes.data() + size)

@@ -93,18 +93,20 @@ TEST(tsArtNetReceiveThread, UnknownUniversesRequestShortAndPausedDatagramsDrop)
     std::copy(dmx.begin(), dmx.begin() + 8, reply.begin());
     reply[8] = 0x00;
     reply[9] = 0x21;
-    reply[211] = 3; // bound sub-device: ignored
+    reply[211] = 3; // a bound device's further ports: forwarded for the root's item
     s.fake->Inject({SenderA, 6454}, reply);
-    reply.resize(238); // too old to carry the bind index it seems to have: forwarded
+    reply.resize(238); // too old to carry the bind index it seems to have
     s.fake->Inject({SenderB, 6454}, reply);
     Drain(t, 5);
     events.With([&](RecordingEvents& e) {
         ASSERT_EQ(1u, e.requests.size());
         EXPECT_EQ(5u, e.requests[0].first);
         EXPECT_EQ(tsUniverseType::ArtNet, e.requests[0].second);
-        ASSERT_EQ(1u, e.replies.size());
-        EXPECT_EQ(SenderB, e.replies[0].second);
-        EXPECT_EQ(238u, e.replies[0].first.length);
+        ASSERT_EQ(2u, e.replies.size());
+        EXPECT_EQ(SenderA, e.replies[0].second);
+        EXPECT_EQ(3, e.replies[0].first.bindIndex);
+        EXPECT_EQ(SenderB, e.replies[1].second);
+        EXPECT_EQ(238u, e.replies[1].first.length);
     });
     EXPECT_EQ(2u, t.Dropped());
 

@@ -105,6 +105,104 @@ TEST_F(NetworkItemArtRdm, TodRequestGoesToTheItemWithTheNetAndAddressOfOutputPor
     EXPECT_EQ(0x23, sent[0].datagram[24]);
 }
 
+TEST_F(NetworkItemArtRdm, ANodeOfSeveralPortsIsAskedForEveryTableAndEachDeviceAtItsPort)
+{
+    const bool wasEnabled = gRdmEnabled;
+    gRdmEnabled = true;
+    item->SetOutputPortAddress(0, 1);
+    // Ports 1 and 2 patched, 3 and 4 on 0 (as olad names them), and a bound reply of Net 1.
+    item->FollowRdmPorts(0, {1, 2, 0, 0});
+    ASSERT_EQ(1u, sent.size()) << "the ports moved while RDM is on: asked at once";
+    tsArtTodRequest asked;
+    ASSERT_EQ(tsArtNetError::None, tsArtNetCodec::ParseTodRequest(sent[0].datagram, asked));
+    EXPECT_EQ((std::vector<std::uint16_t>{1, 2, 0}), asked.portAddresses);
+    item->FollowRdmPorts(0, {1, 2, 0, 0});
+    EXPECT_EQ(1u, sent.size()) << "the same reply again asks nothing";
+    item->FollowRdmPorts(2, {0x105, -1, -1, -1});
+    ASSERT_EQ(3u, sent.size()) << "one request per Net";
+    ASSERT_EQ(tsArtNetError::None, tsArtNetCodec::ParseTodRequest(sent[2].datagram, asked));
+    EXPECT_EQ((std::vector<std::uint16_t>{0x105}), asked.portAddresses);
+
+    // Each table's devices keep its port address and name its port.
+    tsNetworkItem::HandleArtTodDataPacket(
+        tsArtNetCodec::BuildTodData(2, std::vector{TodUid(0x7A70, 1), TodUid(0x7A70, 2)}), NodeIp);
+    tsNetworkItem::HandleArtTodDataPacket(
+        tsArtNetCodec::BuildTodData(1, std::vector{TodUid(0x7A70, 3)}), NodeIp);
+    tsNetworkItem::HandleArtTodDataPacket(
+        tsArtNetCodec::BuildTodData(0x105, std::vector{TodUid(0x7A70, 4)}), NodeIp);
+    const auto devices = Devices();
+    ASSERT_EQ(4u, devices.size());
+    const std::pair<int, const char*> expected[] = {
+        {2, "Port 2"}, {2, "Port 2"}, {1, "Port 1"}, {0x105, "Port 5"}};
+    for (std::size_t i = 0; i < devices.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(expected[i].first, devices[i]->GetArtNetPortAddress());
+        EXPECT_EQ(expected[i].second, devices[i]->GetPortLabel().utf8_string());
+    }
+
+    // Their requests go to the port address that listed them.
+    sent.clear();
+    for (tsRdmDevice* device : devices)
+    {
+        QueueLabelGet(*item, *device);
+        item->SendQueuedArtRdm(0);
+        ASSERT_FALSE(sent.empty());
+        const Bytes& datagram = sent.back().datagram;
+        EXPECT_EQ(device->GetArtNetPortAddress(), (datagram[21] << 8) | datagram[23]);
+        tsNetworkItem::HandleArtRdmPacket(ArtRdmAnswer(device->GetUid(), 0x0082, {}), NodeIp);
+    }
+    EXPECT_EQ(devices.size(), sent.size());
+
+    // A device that another port's table lists now moves there.
+    tsNetworkItem::HandleArtTodDataPacket(
+        tsArtNetCodec::BuildTodData(1, std::vector{TodUid(0x7A70, 1)}), NodeIp);
+    EXPECT_EQ(1, devices[0]->GetArtNetPortAddress());
+    EXPECT_EQ("Port 1", devices[0]->GetPortLabel().utf8_string());
+    gRdmEnabled = wasEnabled;
+}
+
+TEST_F(NetworkItemArtRdm, ANodeOfOnePortKeepsOutputPortZeroAndEthernet)
+{
+    const bool wasEnabled = gRdmEnabled;
+    gRdmEnabled = false;
+    item->SetOutputPortAddress(0, 0x0203);
+    for (const std::array<int, 4>& named :
+         {std::array<int, 4>{-1, -1, -1, -1}, std::array<int, 4>{0x0203, -1, -1, -1}})
+    {
+        item->FollowRdmPorts(1, named);
+        EXPECT_TRUE(sent.empty()) << "RDM is off: nothing asked";
+        sent.clear();
+        item->SendArtTodRequest();
+        ASSERT_EQ(1u, sent.size());
+        EXPECT_EQ(tsArtNetCodec::BuildTodRequest(0x0203), sent[0].datagram);
+        EXPECT_EQ("Ethernet", item->GetRdmPortLabel(0x0203).utf8_string());
+        sent.clear();
+    }
+    // A table of another address than asked still reaches its devices where it came from.
+    tsNetworkItem::HandleArtTodDataPacket(
+        tsArtNetCodec::BuildTodData(0x0207, std::vector{TodUid(0x7A70, 1)}), NodeIp);
+    ASSERT_EQ(1u, Devices().size());
+    tsRdmDevice* root = Devices()[0];
+    EXPECT_EQ("Ethernet", root->GetPortLabel().utf8_string());
+    EXPECT_EQ(0x0207, root->GetArtNetPortAddress());
+
+    // Its sub-device is reached where it is; when the node names a second port, the next
+    // table names that port for both.
+    rdm_test::DeviceInfo info;
+    info.subDevices = 1;
+    root->HandleResponse(rdm_test::GetAck(root->GetUid(), 0x0060, info.Data()));
+    ASSERT_EQ(1u, root->GetSubDevices().size());
+    tsRdmDevice* sub = root->GetSubDevices()[0];
+    EXPECT_EQ(0x0207, sub->GetArtNetPortAddress());
+    item->FollowRdmPorts(1, {0x0203, 0x0207, -1, -1});
+    tsNetworkItem::HandleArtTodDataPacket(
+        tsArtNetCodec::BuildTodData(0x0207, std::vector{TodUid(0x7A70, 1)}), NodeIp);
+    EXPECT_EQ("Port 2", root->GetPortLabel().utf8_string());
+    EXPECT_EQ("Port 2", sub->GetPortLabel().utf8_string());
+    gRdmEnabled = wasEnabled;
+}
+
 TEST_F(NetworkItemArtRdm, NewUidsBecomeDevicesInOneBracketAndAKnownOneIsRefreshed)
 {
     tsNetworkItem::HandleArtTodDataPacket(
@@ -272,7 +370,9 @@ TEST_F(NetworkItemArtRdm, AnAnswerLandsInTheDeviceWhoseUidItCarriesOnly)
 TEST_F(NetworkItemArtRdm, OneRequestIsInFlightUntilItsAnswerOrTheTimeOut)
 {
     item->SetOutputPortAddress(0, 0x0203);
-    tsNetworkItem::HandleArtTodDataPacket(Tod({TodUid(0x7A70, 1), TodUid(0x7A70, 2)}), NodeIp);
+    tsNetworkItem::HandleArtTodDataPacket(
+        tsArtNetCodec::BuildTodData(0x0203, std::vector{TodUid(0x7A70, 1), TodUid(0x7A70, 2)}),
+        NodeIp);
     const auto devices = Devices();
     QueueLabelGet(*item, *devices[0]);
     QueueLabelGet(*item, *devices[1]);
@@ -401,11 +501,19 @@ TEST_F(NetworkItemArtRdm, RdmDiscoveryAsksEveryOtherMakersItemForItsTable)
     for (bool full : {true, false})
     {
         sent.clear();
-        StartRdmDiscovery(full, false, false);
+        EXPECT_EQ(1, StartRdmDiscovery(full, false, false));
         ASSERT_EQ(1u, sent.size());
         EXPECT_EQ(tsArtNetCodec::BuildTodRequest(2), sent[0].datagram);
         EXPECT_EQ("10.0.0.7", sent[0].address);
     }
+    // Started by the user, the request goes at once and the log says so.
+    log.clear();
+    sent.clear();
+    StartRdmDiscoveryForUser(true, false, false);
+    EXPECT_EQ(1u, sent.size());
+    ASSERT_EQ(1u, log.size());
+    EXPECT_EQ("RDM Discovery started on 1 network item(s)", log[0].text);
+    EXPECT_FALSE(log[0].alert);
     gRdmEnabled = wasEnabled;
 }
 

@@ -358,6 +358,75 @@ TEST_F(NetworkItemFactoryTest, ForeignNodesPatchedLaterMoveTheirPortAddresses)
     EXPECT_EQ(1u, pool.GetCount());
 }
 
+TEST_F(NetworkItemFactoryTest, RdmReachesThePortsThatOutputDmxInEveryBoundReply)
+{
+    struct Case
+    {
+        const char* name;
+        std::uint16_t numPorts;
+        std::array<std::uint8_t, 4> types;
+        std::array<int, 4> expected; ///< base 0x120 and SwOut 3, 4, 5, 6
+    };
+    const Case cases[] = {
+        {"four ports in and out", 4, {0xC0, 0xC0, 0xC0, 0xC0}, {0x123, 0x124, 0x125, 0x126}},
+        {"NumPorts 0 (no ports named)", 0, {0xC0, 0xC0, 0xC0, 0xC0}, {-1, -1, -1, -1}},
+        {"two ports, the second input only", 2, {0x80, 0x40, 0x80, 0x80}, {0x123, -1, -1, -1}},
+        {"NumPorts above four", 300, {0x85, 0x80, 0x80, 0x80}, {0x123, 0x124, 0x125, 0x126}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto bytes = PollReply("n", "other", 0, Mac1);
+        bytes[172] = static_cast<std::uint8_t>(c.numPorts >> 8);
+        bytes[173] = static_cast<std::uint8_t>(c.numPorts & 0xFF);
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            bytes[174 + k] = c.types[k];
+            bytes[190 + k] = static_cast<std::uint8_t>(3 + k);
+        }
+        tsNetworkItemPollReply r;
+        ASSERT_TRUE(tsNetworkItemPollReply::Parse(bytes, r));
+        EXPECT_EQ(c.expected, r.RdmPortAddresses());
+    }
+
+    // A node of eight ports answers in three replies: the root's, then bind index 2 and 3.
+    const std::uint32_t a = Ip(10, 0, 0, 62);
+    const auto reply = [](std::uint8_t bindIndex, std::uint8_t firstUniverse, std::uint8_t ports)
+    {
+        auto r = PollReply("gw", "Gateway", 0, Mac1);
+        r[173] = ports;
+        for (std::size_t k = 0; k < 4; ++k)
+        {
+            r[174 + k] = 0x80;
+            r[190 + k] = static_cast<std::uint8_t>(firstUniverse + k);
+        }
+        r[211] = bindIndex;
+        return r;
+    };
+    using Port = tsNetworkItem::RdmPort;
+    tsNetworkItem* item = tsNetworkItemLookup::ProcessArtPollReply(a, reply(1, 0, 4));
+    ASSERT_NE(nullptr, item);
+    EXPECT_EQ((std::vector<Port>{{0x120, 1}, {0x121, 2}, {0x122, 3}, {0x123, 4}}),
+              item->GetRdmPorts());
+    EXPECT_EQ(item, tsNetworkItemLookup::ProcessArtPollReply(a, reply(3, 8, 2)));
+    EXPECT_EQ(item, tsNetworkItemLookup::ProcessArtPollReply(a, reply(2, 4, 2)));
+    EXPECT_EQ((std::vector<Port>{{0x120, 1},
+                                 {0x121, 2},
+                                 {0x122, 3},
+                                 {0x123, 4},
+                                 {0x124, 5},
+                                 {0x125, 6},
+                                 {0x128, 9},
+                                 {0x129, 10}}),
+              item->GetRdmPorts());
+    EXPECT_EQ("Port 10", item->GetRdmPortLabel(0x129).utf8_string());
+    EXPECT_EQ("Ethernet", item->GetRdmPortLabel(0x12F).utf8_string()) << "a port it names not";
+    EXPECT_EQ(1u, item->GetSenders().size()) << "a bound reply is no sender of its own";
+    // The bound reply of a node not known yet makes nothing.
+    EXPECT_EQ(nullptr, tsNetworkItemLookup::ProcessArtPollReply(Ip(10, 0, 0, 63), reply(3, 8, 2)));
+    EXPECT_EQ(1u, pool.GetCount());
+}
+
 TEST_F(NetworkItemFactoryTest, DiscoveryStopsAtTheItemLimit)
 {
     tsNetworkItemLookup::SetPollReplyItemLimit(3);

@@ -15,6 +15,7 @@
 #include "Object/kbPropertyLayout.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraObjects/Rdm/tsRdmLibDevice.h"
+#include "support/WxTest.h"
 #include "tessra/common/TessraObjects/Rdm/RdmResponder.h"
 
 namespace objects_rdm_device_layout_test
@@ -94,6 +95,12 @@ TEST_F(RdmDeviceLayoutTest, DevicesMadeFromTheRecordedLayoutEqualOneMadeProperty
 
 TEST_F(RdmDeviceLayoutTest, AChangedChoiceListStaysTheDevicesOwn)
 {
+    // Grid cells need the toolkit's property grid module, alone as in a batch.
+    std::string why;
+    if (!testing_support::EnsureWxGui(&why))
+    {
+        GTEST_SKIP() << why;
+    }
     tsRdmDevice a;
     tsRdmDevice b;
     const unsigned modes = b.GetModeProperty().GetChoices().GetCount();

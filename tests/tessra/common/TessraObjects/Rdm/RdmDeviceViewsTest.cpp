@@ -1,10 +1,15 @@
 // How an RDM device shows itself in trees, lists, the report and the control panel's
 // summaries, and what its context menu's commands do to the pool.
+#include <functional>
+
 #include <gtest/gtest.h>
+#include <wx/frame.h>
 #include <wx/listctrl.h>
 #include <wx/menu.h>
 
+#include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
+#include "PropertyGridBaseClasses/kbPropertyGrid.h"
 #include "RdmResponder.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
@@ -88,6 +93,94 @@ TEST_F(RdmDeviceViews, StateGivesTheStatusIcon)
     std::vector<wxBitmapBundle> icons;
     AddRdmStatusIcons(icons);
     EXPECT_EQ(icons.size(), 4u);
+}
+
+TEST_F(RdmDeviceViews, DotStatusCellAndPropertiesFollowOneStateThroughLossAndReturn)
+{
+    std::string why;
+    if (!testing_support::EnsureWxGui(&why))
+    {
+        GTEST_SKIP() << why;
+    }
+    auto* frame = new wxFrame(nullptr, wxID_ANY, "RDM", wxDefaultPosition, wxSize(480, 900));
+    auto* grid = new kbPropertyGrid(frame);
+    frame->Show();
+    tsRdmDevice* device = AddDevice(1);
+    device->SetBadCommunication(); // from the port's turn, any thread
+    tsRdmDevice* fresh = AddDevice(2, false);
+    int refreshes = 0;
+    int changes = 0;
+    wxEvtHandler listener;
+    listener.Bind(kbEVT_OBJECT_REFRESH, [&](wxCommandEvent&) { ++refreshes; });
+    listener.Bind(kbEVT_PROPERTY_CHANGED, [&](wxCommandEvent&) { ++changes; });
+    device->AddReference(&listener);
+    grid->AddObject(device);
+    grid->UpdateView();
+
+    const auto shown = [&](tsRdmDevice& d)
+    {
+        wxListItem cell;
+        d.FillListItem("GenericStatus", cell);
+        wxListItem first;
+        first.SetColumn(0);
+        d.FillListItem("GenericUID", first);
+        return std::make_pair(cell.GetText().utf8_string(), first.GetImage());
+    };
+    const auto gridStatus = [&]
+    {
+        grid->UpdateView();
+        wxPGProperty* cell = grid->GetProperty("GenericStatus");
+        return cell != nullptr ? cell->GetValueAsString().utf8_string() : std::string("none");
+    };
+    EXPECT_EQ(std::make_pair(std::string("Online"), 1), shown(*fresh))
+        << "a device not heard yet: its dot and its text say the same";
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> act;
+        const char* status;
+        int dot;
+    };
+    const Step steps[] = {
+        {"black-listed, at its next tick", [&] { device->OnTick(50); }, "Bad Communication", 3},
+        {"its lost time run out",
+         [&]
+         {
+             device->SetLostCountdown(0);
+             Tick(*device);
+         },
+         "Lost", 3},
+        {"heard again",
+         [&]
+         {
+             device->HandleResponse(rdm_test::GetAck(device->GetUid(), 0x0082, {}));
+             Tick(*device);
+         },
+         "Online", 1},
+        {"lost once more",
+         [&]
+         {
+             device->SetLostCountdown(0);
+             Tick(*device);
+         },
+         "Lost", 3},
+    };
+    for (const Step& step : steps)
+    {
+        SCOPED_TRACE(step.what);
+        const int refreshesBefore = refreshes;
+        const int changesBefore = changes;
+        step.act();
+        EXPECT_EQ(std::make_pair(std::string(step.status), step.dot), shown(*device));
+        EXPECT_EQ(step.status, gridStatus()) << "the Properties say what the row does";
+        EXPECT_GT(refreshes, refreshesBefore) << "trees and lists are told";
+        EXPECT_GT(changes, changesBefore) << "the grid and the control panel are told";
+    }
+    device->RemoveReference(&listener);
+    grid->Clear();
+    frame->Destroy();
+    testing_support::PumpEvents();
 }
 
 TEST_F(RdmDeviceViews, ListCellsShowNotApplicableAddressAndTheIconOnlyInTheFirstColumn)

@@ -49,6 +49,19 @@ void Script(Responder& r)
 
 class RdmRefresh : public Rig
 {
+protected:
+    /// The responder scripted as a root device of that many sub-devices, found and read.
+    tsRdmDevice* DiscoverWithSubDevices(Responder& responder, std::uint16_t count)
+    {
+        Script(responder);
+        DeviceInfo info;
+        info.subDevices = count;
+        responder.Set(0x0060, info.Data());
+        tsRdmDevice* root = Discover(responder);
+        Run(3000);
+        EXPECT_EQ(std::size_t{count}, root->GetSubDevices().size());
+        return root;
+    }
 };
 } // namespace
 
@@ -125,7 +138,7 @@ TEST_F(RdmRefresh, SilentDeviceGoesLostWithOneLogLine)
     a.SetSilent(true);
     tsRdmDevice* device = Discover(a);
     device->SetLostCountdown(tsRdmDevice::LostAfterMs);
-    EXPECT_EQ(tsRdmDevice::Offline, device->GetStatusValue()) << "until the first second";
+    EXPECT_EQ(tsRdmDevice::Online, device->GetStatusValue()) << "the dot's state from the start";
     Run(1000);
     EXPECT_EQ(tsRdmDevice::Online, device->GetStatusValue());
     Run(30900);
@@ -435,12 +448,7 @@ TEST_F(RdmRefresh, AnAcknowledgedLockStateReadsEveryDeviceAgain)
 TEST_F(RdmRefresh, SubDevicesStayAsLongAsTheirRootAnswers)
 {
     Responder a(UidA);
-    Script(a);
-    DeviceInfo info;
-    info.subDevices = 2;
-    a.Set(0x0060, info.Data());
-    tsRdmDevice* root = Discover(a);
-    Run(2000);
+    tsRdmDevice* root = DiscoverWithSubDevices(a, 2);
     ASSERT_EQ(2u, root->GetSubDevices().size());
     tsRdmDevice* sub = root->GetSubDevices()[0];
     // The root is found again and again (its table of devices), its sub-devices never.
@@ -451,14 +459,89 @@ TEST_F(RdmRefresh, SubDevicesStayAsLongAsTheirRootAnswers)
     }
     EXPECT_EQ(tsRdmDevice::Online, sub->GetState());
     // The root goes: so do they, and they come back with it.
+    a.SetSilent(true);
     Run(34000);
     EXPECT_EQ(tsRdmDevice::Lost, root->GetState());
     EXPECT_EQ(tsRdmDevice::Lost, sub->GetState());
+    a.SetSilent(false);
     root->SetLostCountdown(tsRdmDevice::LostAfterMs);
     Run(1100);
     EXPECT_EQ(tsRdmDevice::Online, root->GetState());
     EXPECT_EQ(tsRdmDevice::Online, sub->GetState());
     EXPECT_EQ(tsRdmDevice::Online, sub->GetStatusValue());
+}
+
+TEST_F(RdmRefresh, SubDevicesTheRootNoLongerHasGoLostAndComeBackWhenItHasThemAgain)
+{
+    struct Case
+    {
+        const char* what;
+        std::uint16_t countNow;      ///< DEVICE_INFO's sub-device count after the change
+        std::uint16_t refusalReason; ///< 0xFFFF: sub-devices 3 and 4 answer as before
+        int within;                  ///< ms in which 3 and 4 are Lost
+    };
+    const Case cases[] = {
+        {"the root counts two", 2, 0xFFFF, tsRdmDevice::SubDeviceCheckMs + 2000},
+        {"3 and 4 out of range", 4, 0x0009, 2000},
+        {"3 and 4 refuse every GET", 4, 0x0000, tsRdmDevice::LostAfterMs + 2000},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Responder a(UidA);
+        tsRdmDevice* root = DiscoverWithSubDevices(a, 4);
+        ASSERT_EQ(4u, root->GetSubDevices().size());
+        const std::vector<tsRdmDevice*> subs = root->GetSubDevices();
+        // The root stays listed; its sub-devices are asked now and then (a label here).
+        const auto runListed = [&](int ms)
+        {
+            for (int t = 0; t < ms; t += 1000)
+            {
+                root->SetLostCountdown(tsRdmDevice::LostAfterMs);
+                if (t % 5000 == 0)
+                {
+                    for (tsRdmDevice* sub : subs)
+                    {
+                        sub->SendGetCommand(0x0082);
+                    }
+                }
+                Run(1000);
+            }
+        };
+
+        DeviceInfo info;
+        info.subDevices = c.countNow;
+        a.Set(0x0060, info.Data());
+        if (c.refusalReason != 0xFFFF)
+        {
+            a.RefuseSubDevicesFrom(3, c.refusalReason);
+        }
+        runListed(c.within);
+        for (std::size_t i = 0; i < subs.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            const int state = i < 2 ? tsRdmDevice::Online : tsRdmDevice::Lost;
+            EXPECT_EQ(state, subs[i]->GetState());
+            EXPECT_EQ(state, subs[i]->GetStatusValue());
+            EXPECT_EQ(i >= 2, subs[i]->IsDisowned());
+        }
+        EXPECT_EQ(tsRdmDevice::Online, root->GetState());
+
+        // Back as they were: the next count and answers bring 3 and 4 back.
+        info.subDevices = 4;
+        a.Set(0x0060, info.Data());
+        a.RefuseSubDevicesFrom(0xFFFF, 0);
+        runListed(tsRdmDevice::SubDeviceCheckMs + 2000);
+        for (tsRdmDevice* sub : subs)
+        {
+            EXPECT_EQ(tsRdmDevice::Online, sub->GetState());
+            EXPECT_FALSE(sub->IsDisowned());
+        }
+        m_Port->Rdm().Clear();
+        m_Pool.Clear(false, true);
+        m_Responders.clear();
+        gRdmLibDeviceList.Clear();
+    }
 }
 
 } // namespace objects_rdm_refresh_test

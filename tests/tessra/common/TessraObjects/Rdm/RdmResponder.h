@@ -127,6 +127,13 @@ public:
         std::erase_if(m_Data, [pid](const auto& entry) { return entry.first.first == pid; });
     }
 
+    /// Requests to sub-devices from this number on are refused with the reason.
+    void RefuseSubDevicesFrom(std::uint16_t first, std::uint16_t reason)
+    {
+        m_RefusedFrom = first;
+        m_RefusedReason = reason;
+    }
+
     /// The answer to a request (from the sub-START code on), none when silent or not ours.
     std::optional<Bytes> Answer(std::span<const std::uint8_t> request)
     {
@@ -141,6 +148,13 @@ public:
         m_Asked.push_back({cc, pid, request[tsRdm::OffsetDataLength] != 0
                                         ? request[tsRdm::OffsetData]
                                         : std::uint8_t{0}});
+        if (sub != 0 && sub >= m_RefusedFrom)
+        {
+            return rdm_test::Answer(m_Uid, sub,
+                                    cc == tsRdm::SetCommand ? tsRdm::SetCommandResponse
+                                                            : tsRdm::GetCommandResponse,
+                                    pid, tsRdm::NackReason, U16(m_RefusedReason));
+        }
         if (cc == tsRdm::SetCommand)
         {
             return rdm_test::Answer(m_Uid, sub, tsRdm::SetCommandResponse, pid, tsRdm::Ack, {});
@@ -188,6 +202,8 @@ private:
     std::map<std::pair<std::uint16_t, std::uint8_t>, Bytes> m_Data;
     std::vector<Asked> m_Asked;
     bool m_Silent = false;
+    std::uint16_t m_RefusedFrom = 0xFFFF;
+    std::uint16_t m_RefusedReason = 0;
 };
 
 /// One node with one output port, its devices in a pool of the test's own, and responders.
