@@ -81,3 +81,73 @@ TEST(tsImportRun, AliasesMarkKeysAndLearnOnlyChangedTargets)
     tsImportRun::UpdateAliases(keys, remembered, remembered, same);
     EXPECT_EQ(same, aliases);
 }
+
+namespace
+{
+class tsImportRunUniverses : public import_test::ImportShowTest
+{
+};
+} // namespace
+
+// Universes an import makes: the ID each imported number names and the program's name for it;
+// a number the show holds, or the type lacks, gets none and a note.
+TEST_F(tsImportRunUniverses, MadeUniversesTakeTheIdOfTheirNumberWhereItIsFree)
+{
+    struct Case
+    {
+        const char* name;
+        int type;
+        bool hex;
+        std::vector<int> numbers;
+        std::vector<std::string> made; ///< "Name/ID"
+        std::vector<wxString> notes;
+    };
+    const Case cases[] = {
+        {"sACN, 1 held", 0, false, {1, 2, 16}, {"2 sACN/2", "16 sACN/16"},
+         {"Universe 1 of the file: the show has \"Main\" (1 sACN) already; no second one was made."}},
+        {"Art-Net from 1", 1, false, {1, 2}, {"1 Art-Net/0", "2 Art-Net/1"}, {}},
+        {"Art-Net in hexadecimal", 1, true, {17}, {"1-0 Art-Net/16"}, {}},
+        {"Veldcast range", 2, false, {0, 128, 129}, {"128 Veldcast/128"},
+         {"Universe 0 of the file is no Veldcast universe: none was made for it.",
+          "Universe 129 of the file is no Veldcast universe: none was made for it."}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClearShow();
+        gSettings.ArtNetHex = c.hex;
+        AddUniverse("Main", 0, 1);
+        wxArrayString notes;
+        const std::vector<std::unique_ptr<tsUniverse>> made =
+            tsImportRun::MakeImportUniverses(c.numbers, c.type, notes);
+        std::vector<std::string> got;
+        for (const auto& u : made)
+        {
+            EXPECT_EQ(u->GetUniverseType(), c.type);
+            got.push_back(wxString::Format("%s/%u", u->GetName(), u->GetId()).utf8_string());
+        }
+        EXPECT_EQ(got, c.made);
+        EXPECT_EQ(notes, Strings(c.notes));
+    }
+    gSettings.ArtNetHex = false;
+}
+
+// A target names a universe; where two share the name, the one of the key's number is meant.
+// Every key patched to a universe of another number is named for the end message.
+TEST_F(tsImportRunUniverses, TargetsResolveToTheUniverseOfTheKeysNumberAndOthersAreNamed)
+{
+    tsUniverse* one = AddUniverse("1 sACN", 0, 1);
+    tsUniverse* wizardOne = AddUniverse("Universe 1", 0, 2);
+    tsUniverse* dupThree = AddUniverse("Dup", 0, 3);
+    tsUniverse* dupFour = AddUniverse("Dup", 0, 4);
+    tsUniverse* art = AddUniverse("Art", 1, 4); // Art-Net 4 counts as 5
+    const wxArrayString keys =
+        Strings({"1", Prefix() + "2", "4", "3", "Stage", "5", "7", "9", Prefix() + "U8"});
+    const wxArrayString targets =
+        Strings({"1 sACN", "Universe 1", "Dup", "Dup", "Dup", "Art", "", "Gone", "Universe 1"});
+    const std::vector<tsUniverse*> resolved = tsImportRun::ResolveUniverseTargets(keys, targets);
+    EXPECT_EQ(resolved, (std::vector<tsUniverse*>{one, wizardOne, dupFour, dupThree, dupThree,
+                                                  art, nullptr, nullptr, wizardOne}));
+    EXPECT_EQ(tsImportRun::UniverseNumberNotes(keys, resolved),
+              Strings({"Universe \"U8\" of the file is patched to \"Universe 1\" (2 sACN)."}));
+}
