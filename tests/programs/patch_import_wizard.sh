@@ -197,9 +197,9 @@ open_wizard || die "no fourth wizard"
 pick_patch "$home/rig/rig.mvr"
 forward
 forward
-picker=$(window "^Pick Fixtures$" 10) || die "no fixture picker on the second import"
-xdotool windowfocus --sync "$picker" key --clearmodifiers Escape
+# The adjustment file matches the scene's one type: no picker asks again.
 end_box patch-wizard-end-updated
+gone "^Pick Fixtures$" || die "the fixture picker asked again though the file matches the type"
 wait_run 3 || die "the second import did not finish"
 grep -q "MVR import: 0 fixtures made, 3 updated, 0 skipped." "$work/tessra.log" ||
     die "the second import did not update by MVR UID: $(grep 'MVR import' "$work/tessra.log")"
