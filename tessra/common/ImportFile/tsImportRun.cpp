@@ -35,21 +35,6 @@ const platform::HookSlot kProgressSlot("tsImportServices.openProgress",
 const platform::HookSlot kServeSlot("tsImportServices.serveWhileBusy",
                                     [] { return bool(Installed().serveWhileBusy); });
 
-const char* ImportTypeName(int type)
-{
-    switch (type)
-    {
-    case tsUniverseTypes::Sacn:
-        return "sACN";
-    case tsUniverseTypes::ArtNet:
-        return "Art-Net";
-    case tsUniverseTypes::Veldcast:
-        return "Veldcast";
-    default:
-        return "known";
-    }
-}
-
 struct WxStringHash
 {
     size_t operator()(const wxString& s) const { return std::hash<std::wstring>()(s.ToStdWstring()); }
@@ -342,6 +327,8 @@ std::vector<std::unique_ptr<tsUniverse>>
 tsImportRun::MakeImportUniverses(const std::vector<int>& numbers, int type, wxArrayString& notes)
 {
     std::vector<std::unique_ptr<tsUniverse>> made;
+    const wxString typeName = UniverseTypeName(type).empty() ? wxString::Format("type %d", type)
+                                                            : UniverseTypeName(type);
     for (const int n : numbers)
     {
         const long id = UniverseIdFor(type, n);
@@ -349,7 +336,7 @@ tsImportRun::MakeImportUniverses(const std::vector<int>& numbers, int type, wxAr
         {
             notes.Add(wxString::Format("Universe %d of the file is no %s universe: none was made "
                                        "for it.",
-                                       n, ImportTypeName(type)));
+                                       n, typeName));
             continue;
         }
         // The show's own universe of that number serves: a second one would split the patch.

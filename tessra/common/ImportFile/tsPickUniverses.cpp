@@ -34,21 +34,6 @@ bool Letters()
 {
     return gSettings.UniverseEnumerateStyle.Get() == 1;
 }
-
-wxString TypeText(int type)
-{
-    switch (type)
-    {
-    case 0:
-        return "sACN";
-    case 1:
-        return "Art-Net";
-    case 2:
-        return "Veldcast";
-    default:
-        return wxString();
-    }
-}
 } // namespace
 
 wxBEGIN_EVENT_TABLE(tsPickUniverses, wxDialog)
@@ -255,7 +240,7 @@ void tsPickUniverses::FillAvailableList()
         }
         m_AvailableList->InsertItem(row, universe->GetName());
         m_AvailableList->SetItem(row, 1, id);
-        m_AvailableList->SetItem(row, 2, TypeText(type));
+        m_AvailableList->SetItem(row, 2, UniverseTypeName(type));
         m_AvailableList->SetItemTextColour(row, kGrey);
         ++row;
     }
