@@ -3,8 +3,8 @@
 // (LF, CR or the pair CR LF) ends a grid row, a double quote switches quoting and stays in the
 // cell, the separator splits cells outside quotes, a quote still open at a line end closes
 // there (the row is noted: its later separators were read as text), and reading stops after
-// more than 100 blank lines in a row. The bytes are decoded by their Unicode signature, else as UTF-8, else as
-// Windows-1252. No window; any thread.
+// more than 100 blank lines in a row. The bytes are decoded by their Unicode signature, else as
+// UTF-8, else as Windows-1252. No window; any thread.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -59,5 +59,4 @@ private:
     int m_Columns = 0;
     wxString m_Problem;
     std::vector<int> m_OpenQuoteRows; ///< ascending
-
 };

@@ -652,7 +652,8 @@ void tsImportMVR::CreateFixtures(const std::vector<tsMvrFixture>& reads, tsMvrRe
             const unsigned own = fixture->GetId();
             if (read.id >= 1 && own != static_cast<unsigned>(read.id) && !knownId(read, own))
             {
-                report.keptIds.Add(tsImportRun::KeptIdText(fixture->GetFixtureName(), own, read.id));
+                report.keptIds.Add(
+                    tsImportRun::KeptIdText(fixture->GetFixtureName(), own, read.id));
             }
         }
         else
@@ -907,7 +908,8 @@ tsMvrReport tsImportMVR::Import()
     // A run whose every type is matched (by the adjustment file's aliases or by the library's
     // types from the same GDTF files) asks nothing, as the CSV and XML runs do.
     MatchImportedGdtf();
-    if (std::any_of(m_Targets.begin(), m_Targets.end(), [](const wxString& t) { return t.empty(); }))
+    if (std::any_of(m_Targets.begin(), m_Targets.end(),
+                    [](const wxString& t) { return t.empty(); }))
     {
         PickFixtureTypes();
     }

@@ -327,23 +327,22 @@ std::vector<std::unique_ptr<tsUniverse>>
 tsImportRun::MakeImportUniverses(const std::vector<int>& numbers, int type, wxArrayString& notes)
 {
     std::vector<std::unique_ptr<tsUniverse>> made;
-    const wxString typeName = UniverseTypeName(type).empty() ? wxString::Format("type %d", type)
-                                                            : UniverseTypeName(type);
+    const wxString typeName =
+        UniverseTypeName(type).empty() ? wxString::Format("type %d", type) : UniverseTypeName(type);
     for (const int n : numbers)
     {
         const long id = UniverseIdFor(type, n);
         if (!IsUniverseNumberInRange(type, id))
         {
-            notes.Add(wxString::Format("Universe %d of the file is no %s universe: none was made "
-                                       "for it.",
-                                       n, typeName));
+            notes.Add(wxString::Format("No %s universe has the number %d: none was made for it.",
+                                       typeName, n));
             continue;
         }
         // The show's own universe of that number serves: a second one would split the patch.
         if (const tsUniverse* held = tsUniverse::Find(static_cast<int>(id), type))
         {
-            notes.Add(wxString::Format("Universe %d of the file: the show has \"%s\" (%s) "
-                                       "already; no second one was made.",
+            notes.Add(wxString::Format("Universe %d: the show has \"%s\" (%s) already; no "
+                                       "second one was made.",
                                        n, held->GetName(),
                                        tsUniverseAddress::FormatName(type, static_cast<int>(id))));
             continue;
@@ -416,10 +415,10 @@ wxArrayString tsImportRun::UniverseNumberNotes(const wxArrayString& keys,
         {
             continue;
         }
-        notes.Add(wxString::Format("Universe \"%s\" of the file is patched to \"%s\" (%s).",
-                                   WithoutMatchPrefix(keys[i]), u->GetName(),
-                                   tsUniverseAddress::FormatName(u->GetUniverseType(),
-                                                                 u->GetUniverseNumber())));
+        notes.Add(wxString::Format(
+            "Universe \"%s\" of the file is patched to \"%s\" (%s).", WithoutMatchPrefix(keys[i]),
+            u->GetName(),
+            tsUniverseAddress::FormatName(u->GetUniverseType(), u->GetUniverseNumber())));
     }
     return notes;
 }
@@ -455,7 +454,8 @@ wxString tsImportRun::EndMessage(const wxString& title, const EndCounts& counts)
     }
     if (!counts.keptIds.empty())
     {
-        text += wxString::Format("%zu fixtures keep the ID set in the show\n", counts.keptIds.size());
+        text +=
+            wxString::Format("%zu fixtures keep the ID set in the show\n", counts.keptIds.size());
         for (size_t i = 0; i < counts.keptIds.size() && i < kNamed; ++i)
         {
             text += "    " + counts.keptIds[i] + "\n";

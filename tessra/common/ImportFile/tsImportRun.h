@@ -50,10 +50,11 @@ struct tsImportServices
     std::function<void(kbObjectWithProperties*)> placeNewObject;
     /// One row of the program's log.
     std::function<void(const wxString&)> log;
-    /// Runs the universe wizard over parent; on OK its universes join the show as an import
-    /// makes them (tsImportRun::MakeImportUniverses). What it did, one line each; none after
-    /// Cancel.
-    std::function<wxArrayString(wxWindow* parent)> addUniverses;
+    /// Runs the universe wizard over parent, offering count universes from the number first
+    /// (as patch lists count them; 0: the next free ID); on OK its universes join the show as
+    /// an import makes them (tsImportRun::MakeImportUniverses). The numbers it made none for,
+    /// one line each; none after Cancel.
+    std::function<wxArrayString(wxWindow* parent, int count, int first)> addUniverses;
     /// Opens a cancellable progress window with that title; it closes when destroyed.
     std::function<std::unique_ptr<tsImportProgress>(const wxString& title)> openProgress;
     /// Serves what must not wait for a long step (the web remote); a progress window calls
@@ -144,8 +145,8 @@ long UniverseIdFor(int type, int n);
 tsUniverse* FindUniverseById(int n);
 /// New universes of type for imported numbers (ascending, each once), each with the ID its
 /// number names and the name the program gives universes ("5 sACN"), for the caller to add:
-/// a number whose ID the show holds already, or one the type does not have, gets none, and a
-/// line in notes names it.
+/// a number whose ID the show holds already (that universe serves it), or one the type does
+/// not have, gets none, and a line in notes names it.
 std::vector<std::unique_ptr<tsUniverse>> MakeImportUniverses(const std::vector<int>& numbers,
                                                              int type, wxArrayString& notes);
 /// Each key's target as a show universe: of the universes with that name, the one whose

@@ -107,10 +107,26 @@ tsPickUniverses::tsPickUniverses(wxWindow* parent, const wxString& title,
 
 void tsPickUniverses::AddUniverses()
 {
+    // The wizard offers the imported numbers the show has no universe of, lowest to highest.
+    std::vector<int> missing;
+    const int type = gSettings.DefaultUniverseType.Get();
+    for (const wxString& name : unknowUniverses)
+    {
+        const int n = tsImportRun::ImportedUniverseNumber(name);
+        const long id = tsImportRun::UniverseIdFor(type, n);
+        if (n != -1 && IsUniverseNumberInRange(type, id) &&
+            tsUniverse::Find(static_cast<int>(id), type) == nullptr)
+        {
+            missing.push_back(n);
+        }
+    }
+    std::sort(missing.begin(), missing.end());
+    const int count = missing.empty() ? 1 : missing.back() - missing.front() + 1;
+    const int first = missing.empty() ? 0 : missing.front();
     wxArrayString notes;
     if (const auto& add = tsImportServices::Get().addUniverses)
     {
-        notes = add(this);
+        notes = add(this, count, first);
     }
     // The imported rows and their targets stay as they were.
     FillAvailableList();

@@ -4,7 +4,8 @@
 // Auto Match pairs by universe ID (the number a patch list counts, Art-Net from 1), else by
 // the number written in the names, and on an empty show first makes one universe per
 // numbered name, with that ID and the program's name for it ("5 sACN"); universes it makes
-// stay in the show whatever the dialog returns. The caller copies pickedUniverses after the modal run. GUI thread only.
+// stay in the show whatever the dialog returns. The caller copies pickedUniverses after the modal
+// run. GUI thread only.
 #include <vector>
 
 #include <wx/arrstr.h>

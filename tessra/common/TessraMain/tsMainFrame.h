@@ -247,7 +247,7 @@ public:
     void AddUniversesFromWizard(wxWindow* parent);
     /// The universe picker's Add Universes: the wizard's numbers as an import makes them
     /// (tsImportRun::MakeImportUniverses); the lines of what it made none for.
-    wxArrayString AddImportUniversesFromWizard(wxWindow* parent);
+    wxArrayString AddImportUniversesFromWizard(wxWindow* parent, int count, int first);
     /// Colours, places, selects and adds the universes in one pool update; the first sACN one
     /// joins its group again after the template (which shares it) is gone.
     void AddNewUniverses(std::vector<std::unique_ptr<tsUniverse>>& made,

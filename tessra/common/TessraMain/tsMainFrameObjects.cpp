@@ -322,7 +322,7 @@ void tsMainFrame::AddUniversesFromWizard(wxWindow* parent)
     {
         return;
     }
-    std::optional<tsUniverseWizardResult> result = run(parent);
+    std::optional<tsUniverseWizardResult> result = run(parent, tsUniverseWizardOffer{});
     if (!result || result->universe == nullptr)
     {
         return;
@@ -361,14 +361,14 @@ void tsMainFrame::AddUniversesFromWizard(wxWindow* parent)
     AddNewUniverses(made, std::move(result->universe));
 }
 
-wxArrayString tsMainFrame::AddImportUniversesFromWizard(wxWindow* parent)
+wxArrayString tsMainFrame::AddImportUniversesFromWizard(wxWindow* parent, int count, int first)
 {
     const auto& run = tsObjectWizards::Installed().universe;
     if (!run || gObjectPool == nullptr)
     {
         return {};
     }
-    std::optional<tsUniverseWizardResult> result = run(parent);
+    std::optional<tsUniverseWizardResult> result = run(parent, tsUniverseWizardOffer{count, first});
     if (!result || result->universe == nullptr)
     {
         return {};
@@ -377,11 +377,11 @@ wxArrayString tsMainFrame::AddImportUniversesFromWizard(wxWindow* parent)
     // ID of its number and the program's name for it, so that the name never reads as
     // another number than the ID.
     const tsUniverse& templ = *result->universe;
-    const int first = tsImportRun::ImportNumberOf(templ);
+    const int chosen = tsImportRun::ImportNumberOf(templ);
     std::vector<int> numbers;
     for (int i = 0; i < std::max(1, result->count); ++i)
     {
-        numbers.push_back(first + i);
+        numbers.push_back(chosen + i);
     }
     wxArrayString notes;
     std::vector<std::unique_ptr<tsUniverse>> made =

@@ -24,7 +24,8 @@ const char* const kPartHelp =
 
 wxString UniverseChoiceLabel(const tsFixtureContext::UniverseEntry& u)
 {
-    return u.name + " (" + FormatUniverseNumber(u.type, u.number) + " " + UniverseTypeName(u.type) + ")";
+    return u.name + " (" + FormatUniverseNumber(u.type, u.number) + " " + UniverseTypeName(u.type) +
+           ")";
 }
 
 wxString NoneLabel()

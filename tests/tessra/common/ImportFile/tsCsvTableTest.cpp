@@ -63,7 +63,8 @@ TEST(tsCsvTable, SplitsLinesCellsAndQuotesAsTheGridShowsThem)
         {"mixed ends", "a;b\r\nc;d\ne;f\r\r\n", {"a|b", "c|d", "e|f", "|", "|"}},
         {"quoted separator kept with its quotes", "x;\"m;n\";z", {"x|\"m;n\"|z"}},
         // The quote closes at its line's end: the later lines split as they are.
-        {"an unclosed quote ends with its line", "a;\"b;c\r\nd;e\n\"f;g",
+        {"an unclosed quote ends with its line",
+         "a;\"b;c\r\nd;e\n\"f;g",
          {"a|\"b;c", "d|e", "\"f;g|"}},
         {"ragged rows widen the grid", "a\nb;c;d", {"a||", "b|c|d"}},
         {"empty text", "", {""}},
@@ -111,14 +112,21 @@ TEST(tsCsvTable, NamesTheLinesThatLeaveAQuoteOpen)
     const std::string rest = Repeat("Test;Dimmer;1.1\r\n", 1000);
     const Case cases[] = {
         {"balanced quotes", "a;\"b;c\";d\n\"\"\n", {}, ""},
-        {"one open quote, CR LF", "h;i\r\nTest;\"Dimmer;1.1\r\n" + rest, {1},
+        {"one open quote, CR LF",
+         "h;i\r\nTest;\"Dimmer;1.1\r\n" + rest,
+         {1},
          "Line 2 opens a quote (\") that is not closed on that line. The line is left out of the "
          "import; the lines after it are read as they are."},
         {"on the last line without an end", "a\nb;\"c", {1}, nullptr},
-        {"three of them", "\"a\nb\n\"c\n\"\"\"\n", {0, 2, 3},
-         "Lines 1, 3, 4 open a quote (\") that is not closed on the same line. These lines are left "
+        {"three of them",
+         "\"a\nb\n\"c\n\"\"\"\n",
+         {0, 2, 3},
+         "Lines 1, 3, 4 open a quote (\") that is not closed on the same line. These lines are "
+         "left "
          "out of the import; the lines after them are read as they are."},
-        {"more than ten named are counted", Repeat("\"\n", 12), {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+        {"more than ten named are counted",
+         Repeat("\"\n", 12),
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
          "Lines 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 2 more open a quote (\") that is not closed on "
          "the same line. These lines are left out of the import; the lines after them are read as "
          "they are."},

@@ -187,7 +187,8 @@ TEST_F(tsImportFileWizardTest, FinishRunsTheImportThePatchFileNamesOrSaysWhyNot)
     wizard->RunImport();
     EXPECT_TRUE(m_Questions.empty());
     EXPECT_EQ(m_SaveQuestions, 1);
-    EXPECT_TRUE(m_Sink.Shown().back().text.StartsWith("Import of empty.mvr:\n0 fixtures made\n1 fixtures updated"))
+    EXPECT_TRUE(m_Sink.Shown().back().text.StartsWith(
+        "Import of empty.mvr:\n0 fixtures made\n1 fixtures updated"))
         << m_Sink.Shown().back().text;
     Close(wizard);
 }

@@ -668,10 +668,11 @@ TEST_F(tsImportMVRTest, AReimportKeepsTheIdsSetByHandAndNamesThem)
 {
     gSettings.DefaultUniverseType = 0;
     AddUniverse("One", 0, 1);
-    const std::string scene =
-        Scene(Fixture("A6", "Spot six", "1", "{0,0,0}") + Fixture("B11", "Spot eleven", "20", "{0,0,0}") +
-              Fixture("C12", "Spot twelve", "40", "{0,0,0}"));
-    const std::string mvr = Mvr("rig.mvr", {{"GeneralSceneDescription.xml", scene}, {"Spot.gdtf", m_Gdtf}});
+    const std::string scene = Scene(Fixture("A6", "Spot six", "1", "{0,0,0}") +
+                                    Fixture("B11", "Spot eleven", "20", "{0,0,0}") +
+                                    Fixture("C12", "Spot twelve", "40", "{0,0,0}"));
+    const std::string mvr =
+        Mvr("rig.mvr", {{"GeneralSceneDescription.xml", scene}, {"Spot.gdtf", m_Gdtf}});
     m_FixtureAnswers["Spot.gdtf [Standard]"] = "Test?Spot?Standard";
     const std::string adj = m_Dir.File("hand.adj");
     m_SaveAnswer = adj;
@@ -700,12 +701,14 @@ TEST_F(tsImportMVRTest, AReimportKeepsTheIdsSetByHandAndNamesThem)
         EXPECT_EQ(ids(), (std::vector<unsigned>{200, 7, 12}));
         EXPECT_TRUE(report.renumbered.empty());
         EXPECT_EQ(report.keptIds,
-                  (import_test::Strings({"\"Spot six\": keeps ID 200 set in the show (the file has 6)",
-                                         "\"Spot eleven\": keeps ID 7 set in the show (the file has 11)"})));
+                  (import_test::Strings(
+                      {"\"Spot six\": keeps ID 200 set in the show (the file has 6)",
+                       "\"Spot eleven\": keeps ID 7 set in the show (the file has 11)"})));
     }
     tsAdjustment saved;
     ASSERT_EQ(tsAdjustmentFile::Read(adj, tsImportKind::Mvr, saved), tsAdjustmentRead::Read);
-    EXPECT_EQ(saved.fixtureIds, (tsImportIdMap{{6, 200, "A6", "Spot six"}, {11, 7, "B11", "Spot eleven"}}));
+    EXPECT_EQ(saved.fixtureIds,
+              (tsImportIdMap{{6, 200, "A6", "Spot six"}, {11, 7, "B11", "Spot eleven"}}));
     report = tsImportMVR(mvr, adj).Import();
     EXPECT_EQ(ids(), (std::vector<unsigned>{200, 7, 12}));
     EXPECT_TRUE(report.keptIds.empty());
@@ -713,7 +716,8 @@ TEST_F(tsImportMVRTest, AReimportKeepsTheIdsSetByHandAndNamesThem)
     // The end message names them.
     tsImportRun::EndCounts counts;
     counts.updated = 3;
-    counts.keptIds = wxArrayString(1, "\"Spot six\": keeps ID 200 set in the show (the file has 6)");
+    counts.keptIds =
+        wxArrayString(1, "\"Spot six\": keeps ID 200 set in the show (the file has 6)");
     EXPECT_EQ(tsImportRun::EndMessage("Import of rig.mvr:", counts),
               "Import of rig.mvr:\n0 fixtures made\n3 fixtures updated\n0 fixtures renumbered\n"
               "1 fixtures keep the ID set in the show\n"

@@ -103,13 +103,21 @@ TEST_F(tsImportRunUniverses, MadeUniversesTakeTheIdOfTheirNumberWhereItIsFree)
         std::vector<wxString> notes;
     };
     const Case cases[] = {
-        {"sACN, 1 held", 0, false, {1, 2, 16}, {"2 sACN/2", "16 sACN/16"},
-         {"Universe 1 of the file: the show has \"Main\" (1 sACN) already; no second one was made."}},
+        {"sACN, 1 held",
+         0,
+         false,
+         {1, 2, 16},
+         {"2 sACN/2", "16 sACN/16"},
+         {"Universe 1: the show has \"Main\" (1 sACN) already; no second one was made."}},
         {"Art-Net from 1", 1, false, {1, 2}, {"1 Art-Net/0", "2 Art-Net/1"}, {}},
         {"Art-Net in hexadecimal", 1, true, {17}, {"1-0 Art-Net/16"}, {}},
-        {"Veldcast range", 2, false, {0, 128, 129}, {"128 Veldcast/128"},
-         {"Universe 0 of the file is no Veldcast universe: none was made for it.",
-          "Universe 129 of the file is no Veldcast universe: none was made for it."}},
+        {"Veldcast range",
+         2,
+         false,
+         {0, 128, 129},
+         {"128 Veldcast/128"},
+         {"No Veldcast universe has the number 0: none was made for it.",
+          "No Veldcast universe has the number 129: none was made for it."}},
     };
     for (const Case& c : cases)
     {
@@ -146,8 +154,8 @@ TEST_F(tsImportRunUniverses, TargetsResolveToTheUniverseOfTheKeysNumberAndOthers
     const wxArrayString targets =
         Strings({"1 sACN", "Universe 1", "Dup", "Dup", "Dup", "Art", "", "Gone", "Universe 1"});
     const std::vector<tsUniverse*> resolved = tsImportRun::ResolveUniverseTargets(keys, targets);
-    EXPECT_EQ(resolved, (std::vector<tsUniverse*>{one, wizardOne, dupFour, dupThree, dupThree,
-                                                  art, nullptr, nullptr, wizardOne}));
+    EXPECT_EQ(resolved, (std::vector<tsUniverse*>{one, wizardOne, dupFour, dupThree, dupThree, art,
+                                                  nullptr, nullptr, wizardOne}));
     EXPECT_EQ(tsImportRun::UniverseNumberNotes(keys, resolved),
               Strings({"Universe \"U8\" of the file is patched to \"Universe 1\" (2 sACN)."}));
 }

@@ -145,11 +145,15 @@ TEST_F(tsPickUniversesTest, AutoMatchOnAnEmptyShowMakesOneUniversePerNumber)
     // enumeration style: a name that reads as another number than the ID misleads.
     const Case cases[] = {
         {"sACN numbers", 0, 0, {"2 sACN/0/2", "5 sACN/0/5"}, {"5 sACN", "2 sACN", "5 sACN", ""}},
-        {"Art-Net as patch lists count it", 1, 0,
+        {"Art-Net as patch lists count it",
+         1,
+         0,
          {"2 Art-Net/1/1", "5 Art-Net/1/4"},
          {"5 Art-Net", "2 Art-Net", "5 Art-Net", ""}},
         {"letters", 0, 1, {"2 sACN/0/2", "5 sACN/0/5"}, {"5 sACN", "2 sACN", "5 sACN", ""}},
-        {"Veldcast", 2, 0,
+        {"Veldcast",
+         2,
+         0,
          {"2 Veldcast/2/2", "5 Veldcast/2/5"},
          {"5 Veldcast", "2 Veldcast", "5 Veldcast", ""}},
     };
@@ -194,8 +198,8 @@ TEST_F(tsPickUniversesTest, AutoMatchNamesTheNumbersItMadeNoUniverseFor)
     EXPECT_EQ(d.pickedUniverses, (import_test::Strings({"", "3 Veldcast", ""})));
     ASSERT_EQ(m_Sink.Shown().size(), 1u);
     EXPECT_EQ(m_Sink.Shown()[0].text,
-              "Universe 0 of the file is no Veldcast universe: none was made for it.\n"
-              "Universe 200 of the file is no Veldcast universe: none was made for it.");
+              "No Veldcast universe has the number 0: none was made for it.\n"
+              "No Veldcast universe has the number 200: none was made for it.");
     gSettings.DefaultUniverseType = 0;
 }
 
@@ -219,7 +223,10 @@ TEST_F(tsPickUniversesTest, AutoMatchPairsByIdBeforeTheNumbersInTheNames)
          {{"Stage", 0, 3}, {"Universe 3", 0, 9}},
          {"3", P() + "Old 3"},
          {"Stage", "Stage"}},
-        {"the name where no universe has the ID", {{"Stage", 0, 4}, {"Universe 3", 0, 9}}, {"3"}, {"Universe 3"}},
+        {"the name where no universe has the ID",
+         {{"Stage", 0, 4}, {"Universe 3", 0, 9}},
+         {"3"},
+         {"Universe 3"}},
         {"Art-Net counted from 1, the default type first",
          {{"Art", 1, 0}, {"Net one", 2, 1}, {"sACN one", 0, 1}},
          {"1"},
@@ -313,9 +320,11 @@ TEST_F(tsPickUniversesTest, AddUniversesRunsTheProgramsWizardAndListsWhatItAdded
     AddUniverse("Front", 0, 1);
     wxWindow* askedOver = nullptr;
     wxArrayString notes;
-    tsImportServices::Get().addUniverses = [&](wxWindow* parent)
+    std::pair<int, int> offer;
+    tsImportServices::Get().addUniverses = [&](wxWindow* parent, int count, int first)
     {
         askedOver = parent;
+        offer = {count, first};
         AddUniverse("Added", 1, 5);
         return notes;
     };
@@ -326,6 +335,8 @@ TEST_F(tsPickUniversesTest, AddUniversesRunsTheProgramsWizardAndListsWhatItAdded
     ASSERT_EQ(d.GetAvailableList()->GetItemCount(), 1);
     d.AddUniverses();
     EXPECT_EQ(askedOver, &d);
+    // F and G read as the letters 6 and 7, which the show lacks.
+    EXPECT_EQ(offer, std::make_pair(2, 6));
     ASSERT_EQ(d.GetAvailableList()->GetItemCount(), 2);
     EXPECT_EQ(Cell(d.GetAvailableList(), 1, 0), "Added");
     // The imported rows and their targets stay as they were.
@@ -337,4 +348,47 @@ TEST_F(tsPickUniversesTest, AddUniversesRunsTheProgramsWizardAndListsWhatItAdded
     d.AddUniverses();
     ASSERT_EQ(m_Sink.Shown().size(), 1u);
     EXPECT_EQ(m_Sink.Shown()[0].text, "first\nsecond");
+}
+
+// The wizard offers the span of imported numbers the show has no universe of: its defaults then
+// make exactly what the file lacks, each on the ID of its number.
+TEST_F(tsPickUniversesTest, AddUniversesOffersTheImportedNumbersTheShowLacks)
+{
+    struct Case
+    {
+        const char* name;
+        int type;
+        std::vector<wxString> imported;
+        std::pair<int, int> offer;
+    };
+    const Case cases[] = {
+        {"1 to 16 into a show of 1",
+         0,
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16"},
+         {15, 2}},
+        {"a gap the show fills", 0, {"U1", "U3", "U5", "Stage", "U8"}, {6, 3}},
+        {"all there", 0, {"1", "5"}, {1, 0}},
+        {"another default type", 1, {"1", "5"}, {5, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClearShow();
+        gSettings.DefaultUniverseType = c.type;
+        AddUniverse("1 sACN", 0, 1);
+        AddUniverse("5 sACN", 0, 5);
+        std::pair<int, int> offer;
+        tsImportServices::Get().addUniverses = [&](wxWindow*, int count, int first)
+        {
+            offer = {count, first};
+            return wxArrayString();
+        };
+        tsPickUniverses& d = Make(import_test::Strings(c.imported));
+        d.AddUniverses();
+        EXPECT_EQ(offer, c.offer);
+        m_Dialog->Destroy();
+        m_Dialog = nullptr;
+        PumpEvents(10);
+    }
+    gSettings.DefaultUniverseType = 0;
 }

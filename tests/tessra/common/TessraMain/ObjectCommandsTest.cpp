@@ -133,9 +133,11 @@ protected:
     void ScriptUniverseWizard(int type, unsigned first, int count)
     {
         tsObjectWizards::Installed().universe =
-            [=, this](wxWindow*) -> std::optional<tsUniverseWizardResult>
+            [=, this](wxWindow*,
+                      const tsUniverseWizardOffer& offer) -> std::optional<tsUniverseWizardResult>
         {
             ++m_WizardRuns;
+            m_Offer = offer;
             tsUniverseWizardResult result;
             result.universe = std::make_unique<tsUniverse>();
             result.universe->SetUniverseType(type);
@@ -154,6 +156,7 @@ protected:
     wxEvtHandler m_Listener;
     std::vector<PoolEvent> m_Events;
     int m_WizardRuns = 0;
+    tsUniverseWizardOffer m_Offer;
 };
 
 TEST_F(ObjectCommandsTest, CommandsWithoutTheirWizardStayDisabled)
@@ -377,9 +380,11 @@ TEST_F(ObjectCommandsTest, AddUniversesOfThePickerGivesEachUniverseTheIdOfItsNum
     gObjectPool->Add(main, true);
     PumpEvents(10);
     ScriptUniverseWizard(0, 1, 16);
-    const wxArrayString notes = add(m_Frame);
-    EXPECT_EQ(notes, wxArrayString(1, "Universe 1 of the file: the show has \"Main\" (1 sACN) "
-                                      "already; no second one was made."));
+    const wxArrayString notes = add(m_Frame, 15, 2);
+    EXPECT_EQ(m_Offer.count, 15);
+    EXPECT_EQ(m_Offer.first, 2);
+    EXPECT_EQ(notes, wxArrayString(1, "Universe 1: the show has \"Main\" (1 sACN) already; no "
+                                      "second one was made."));
     const auto universes = PoolOf<tsUniverse>();
     ASSERT_EQ(universes.size(), 16u);
     for (std::size_t i = 1; i < universes.size(); ++i)
@@ -392,14 +397,15 @@ TEST_F(ObjectCommandsTest, AddUniversesOfThePickerGivesEachUniverseTheIdOfItsNum
     EXPECT_FALSE(main->IsSelected());
     // Art-Net counted from 1 as the wizard's page counts it; Cancel makes nothing.
     ScriptUniverseWizard(1, 0, 2);
-    EXPECT_TRUE(add(m_Frame).empty());
+    EXPECT_TRUE(add(m_Frame, 1, 0).empty());
     const auto more = PoolOf<tsUniverse>();
     ASSERT_EQ(more.size(), 18u);
     // "1 Art-Net", or "0-0 Art-Net" with ArtNetHex: the name every Art-Net 0 gets.
     EXPECT_EQ(more[16]->GetName(), tsUniverseAddress::FormatName(1, 0));
     EXPECT_EQ(more[17]->GetUniverseNumber(), 1);
-    tsObjectWizards::Installed().universe = [](wxWindow*) { return std::optional<tsUniverseWizardResult>(); };
-    EXPECT_TRUE(add(m_Frame).empty());
+    tsObjectWizards::Installed().universe = [](wxWindow*, const tsUniverseWizardOffer&)
+    { return std::optional<tsUniverseWizardResult>(); };
+    EXPECT_TRUE(add(m_Frame, 1, 0).empty());
     EXPECT_EQ(PoolOf<tsUniverse>().size(), 18u);
 }
 
