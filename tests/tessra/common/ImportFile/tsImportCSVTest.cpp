@@ -707,3 +707,33 @@ TEST_F(tsImportCSVTest, AQuoteLeftOpenLeavesOutItsLineAndNamesIt)
     EXPECT_EQ(m_Sink.Shown()[0].caption, "Warning");
     shown.Hide();
 }
+
+// The CSV run's end message names every universe of the file patched to another number, and
+// the end box shows it; a name two universes share goes to the one of the row's number.
+TEST_F(tsImportCSVTest, UniversesPatchedToAnotherNumberAreNamedInTheEndMessage)
+{
+    const std::string csv = m_Dir.File("u.csv");
+    WriteFileText(csv, "Test,Dimmer,,1.1\r\nTest,Dimmer,,2.1\r\nTest,Dimmer,,3.1\r\n");
+    const std::string adj = m_Dir.File("u.adj");
+    WriteTypeAndPatchColumns(adj);
+    tsUniverse* dupOne = AddUniverse("Dup", 0, 1);
+    tsUniverse* dupTwo = AddUniverse("Dup", 0, 2);
+    tsUniverse* wizardThree = AddUniverse("Universe 3", 0, 4);
+    m_UniverseAnswers["1"] = "Dup";
+    m_UniverseAnswers["2"] = "Dup";
+    m_UniverseAnswers["3"] = "Universe 3";
+    tsImportCSV run(nullptr, csv, adj);
+    const tsImportReport report = run.RunImport();
+    ASSERT_EQ(report.made, 3);
+    const std::vector<tsFixture*> made = Fixtures();
+    EXPECT_EQ(made[0]->GetPatch().GetPartUniverse(0), dupOne);
+    EXPECT_EQ(made[1]->GetPatch().GetPartUniverse(0), dupTwo);
+    EXPECT_EQ(made[2]->GetPatch().GetPartUniverse(0), wizardThree);
+    const wxString note = "Universe \"3\" of the file is patched to \"Universe 3\" (4 sACN).";
+    EXPECT_EQ(report.notes, wxArrayString(1, note));
+    tsImportRun::EndCounts counts;
+    counts.made = 3;
+    counts.notes = report.notes;
+    EXPECT_EQ(tsImportRun::EndMessage("Import of u.csv:", counts),
+              "Import of u.csv:\n3 fixtures made\n0 fixtures renumbered\n0 skipped\n" + note);
+}
