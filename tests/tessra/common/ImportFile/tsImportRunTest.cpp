@@ -1,6 +1,14 @@
 #include "ImportFile/tsImportRun.h"
 
+#include <functional>
+#include <string>
+
 #include <gtest/gtest.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
+
+#include "ImportFile/tsImportMVR.h"
+#include "ImportFile/tsImportXML.h"
 
 #include "support/WxTest.h"
 #include "tessra/common/ImportFile/ImportShow.h"
@@ -158,4 +166,84 @@ TEST_F(tsImportRunUniverses, TargetsResolveToTheUniverseOfTheKeysNumberAndOthers
                                                   nullptr, nullptr, wizardOne}));
     EXPECT_EQ(tsImportRun::UniverseNumberNotes(keys, resolved),
               Strings({"Universe \"U8\" of the file is patched to \"Universe 1\" (2 sACN)."}));
+}
+
+// A fixture type matched by hand in the picker is kept in the adjustment file like an
+// automatic match, for every kind of import, so that the next import with that file asks
+// nothing and makes the same fixture.
+TEST_F(tsImportRunUniverses, ATypeMatchedByHandIsKeptAndNotAskedAgain)
+{
+    using testing_support::WriteFileText;
+    struct Kind
+    {
+        const char* name;
+        tsImportKind kind;
+        wxString key;
+        /// Runs one import of its file with the adjustment file at adj (empty: none).
+        std::function<int(const std::string& adj)> run;
+    };
+    const std::string csv = m_Dir.File("hand.csv");
+    WriteFileText(csv, "Acme,Spot,Basic\r\n");
+    const std::string xml = m_Dir.File("hand.xml");
+    WriteFileText(xml, "<Show><Light maker=\"Acme\" model=\"Spot\" mode=\"Basic\"/></Show>\n");
+    const std::string mvr = m_Dir.File("hand.mvr");
+    {
+        wxFFileOutputStream file(mvr);
+        wxZipOutputStream zip(file);
+        zip.PutNextEntry("GeneralSceneDescription.xml");
+        const std::string scene = "<GeneralSceneDescription><Scene><Layers><Layer><ChildList>"
+                                  "<Fixture uuid=\"u\" name=\"n\"><GDTFSpec>S</GDTFSpec></Fixture>"
+                                  "</ChildList></Layer></Layers></Scene></GeneralSceneDescription>";
+        zip.Write(scene.data(), scene.size());
+        ASSERT_TRUE(zip.Close());
+    }
+    const Kind kinds[] = {
+        {"CSV", tsImportKind::Csv, "Acme?Spot?Basic",
+         [&](const std::string& adj) { return tsImportCSV(nullptr, csv, adj).RunImport().made; }},
+        {"XML", tsImportKind::Xml, "Acme?Spot?Basic",
+         [&](const std::string& adj) { return tsImportXML(nullptr, xml, adj).RunImport().made; }},
+        {"MVR", tsImportKind::Mvr, "S.gdtf []",
+         [&](const std::string& adj)
+         {
+             const tsMvrReport report = tsImportMVR(mvr, adj).Import();
+             return report.made + report.updated;
+         }},
+    };
+    for (const Kind& k : kinds)
+    {
+        SCOPED_TRACE(k.name);
+        ClearShow();
+        m_Questions.clear();
+        m_SaveQuestions = 0;
+        const std::string adj = m_Dir.File(std::string(k.name) + ".adj");
+        tsAdjustment learnt;
+        learnt.columns[static_cast<size_t>(tsCsvField::Manufacturer)] = {0};
+        learnt.columns[static_cast<size_t>(tsCsvField::Type)] = {1};
+        learnt.columns[static_cast<size_t>(tsCsvField::Mode)] = {2};
+        learnt.locations[static_cast<size_t>(tsXmlField::Manufacturer)] = {"~Show~Light~maker"};
+        learnt.locations[static_cast<size_t>(tsXmlField::Type)] = {"~Show~Light~model"};
+        learnt.locations[static_cast<size_t>(tsXmlField::Mode)] = {"~Show~Light~mode"};
+        // The CSV and XML runs need the file that learnt the layout; an MVR run asks for one.
+        std::string first;
+        if (k.kind != tsImportKind::Mvr)
+        {
+            ASSERT_TRUE(tsAdjustmentFile::Write(learnt, k.kind, adj));
+            first = adj;
+        }
+        m_SaveAnswer = adj;
+        m_FixtureAnswers[k.key] = "Test?Dimmer?";
+        EXPECT_EQ(k.run(first), 1);
+        ASSERT_EQ(m_Questions.size(), 1u);
+        EXPECT_EQ(m_Questions[0].title, "Pick Fixtures");
+        tsAdjustment saved;
+        ASSERT_EQ(tsAdjustmentFile::Read(adj, k.kind, saved), tsAdjustmentRead::Read);
+        EXPECT_EQ(saved.fixtureAliases, (tsImportAliasList{{k.key, "Test?Dimmer?"}}));
+
+        m_FixtureAnswers.clear();
+        m_Questions.clear();
+        EXPECT_EQ(k.run(adj), 1);
+        EXPECT_TRUE(m_Questions.empty());
+        ASSERT_FALSE(Fixtures().empty());
+        EXPECT_EQ(Fixtures().back()->GetType(), "Dimmer");
+    }
 }
