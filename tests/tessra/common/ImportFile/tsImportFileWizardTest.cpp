@@ -143,16 +143,7 @@ TEST_F(tsImportFileWizardTest, FinishRunsTheImportThePatchFileNamesOrSaysWhyNot)
     // An MVR file runs without an adjustment file; its one type left unmatched, it keeps no
     // file of nothing, and ends with its counts in a box.
     const std::string mvr = m_Dir.File("empty.mvr");
-    {
-        wxFFileOutputStream file(mvr);
-        wxZipOutputStream zip(file);
-        zip.PutNextEntry("GeneralSceneDescription.xml");
-        const std::string scene = "<GeneralSceneDescription><Scene><Layers><Layer><ChildList>"
-                                  "<Fixture uuid=\"u\" name=\"n\"><GDTFSpec>S</GDTFSpec></Fixture>"
-                                  "</ChildList></Layer></Layers></Scene></GeneralSceneDescription>";
-        zip.Write(scene.data(), scene.size());
-        ASSERT_TRUE(zip.Close());
-    }
+    ASSERT_TRUE(import_test::WriteOneTypeMvr(mvr));
     tsImportFileWizard* wizard = Make();
     wizard->m_PatchPath = mvr;
     wizard->m_AdjustmentPath.clear();

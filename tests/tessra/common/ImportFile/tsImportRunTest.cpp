@@ -4,8 +4,6 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <wx/wfstream.h>
-#include <wx/zipstrm.h>
 
 #include "ImportFile/tsImportMVR.h"
 #include "ImportFile/tsImportXML.h"
@@ -187,16 +185,7 @@ TEST_F(tsImportRunUniverses, ATypeMatchedByHandIsKeptAndNotAskedAgain)
     const std::string xml = m_Dir.File("hand.xml");
     WriteFileText(xml, "<Show><Light maker=\"Acme\" model=\"Spot\" mode=\"Basic\"/></Show>\n");
     const std::string mvr = m_Dir.File("hand.mvr");
-    {
-        wxFFileOutputStream file(mvr);
-        wxZipOutputStream zip(file);
-        zip.PutNextEntry("GeneralSceneDescription.xml");
-        const std::string scene = "<GeneralSceneDescription><Scene><Layers><Layer><ChildList>"
-                                  "<Fixture uuid=\"u\" name=\"n\"><GDTFSpec>S</GDTFSpec></Fixture>"
-                                  "</ChildList></Layer></Layers></Scene></GeneralSceneDescription>";
-        zip.Write(scene.data(), scene.size());
-        ASSERT_TRUE(zip.Close());
-    }
+    ASSERT_TRUE(import_test::WriteOneTypeMvr(mvr));
     const Kind kinds[] = {
         {"CSV", tsImportKind::Csv, "Acme?Spot?Basic",
          [&](const std::string& adj) { return tsImportCSV(nullptr, csv, adj).RunImport().made; }},

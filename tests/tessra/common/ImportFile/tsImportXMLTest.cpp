@@ -326,7 +326,7 @@ TEST_F(tsImportXMLTest, UniverseTargetsFollowTheKeysNumberAndOthersAreNamed)
     const std::string xml = R"(<Show>
   <Light maker="Test" model="Dimmer" universe="1" address="1"/>
   <Light maker="Test" model="Dimmer" universe="2" address="1"/>
-  <Light maker="Test" model="Dimmer" universe="5" address="1"/>
+  <Light maker="Test" model="Dimmer" universe="3" address="1"/>
 </Show>
 )";
     const std::string adj = Adjustment({
@@ -335,20 +335,16 @@ TEST_F(tsImportXMLTest, UniverseTargetsFollowTheKeysNumberAndOthersAreNamed)
         {tsXmlField::Universe, {"~Show~Light~universe"}},
         {tsXmlField::Address, {"~Show~Light~address"}},
     });
-    tsUniverse* dupOne = AddUniverse("Dup", 0, 1);
-    tsUniverse* dupTwo = AddUniverse("Dup", 0, 2);
-    tsUniverse* four = AddUniverse("Universe 5", 0, 4);
-    m_UniverseAnswers["1"] = "Dup";
-    m_UniverseAnswers["2"] = "Dup";
-    m_UniverseAnswers["5"] = "Universe 5";
+    const SharedNames show = AddSharedNames();
     auto d = Make(xml, adj);
     const tsImportReport report = d->RunImport();
     ASSERT_EQ(report.made, 3);
     const std::vector<tsFixture*> made = Fixtures();
     ASSERT_EQ(made.size(), 3u);
-    EXPECT_EQ(made[0]->GetPatch().GetPartUniverse(0), dupOne);
-    EXPECT_EQ(made[1]->GetPatch().GetPartUniverse(0), dupTwo);
-    EXPECT_EQ(made[2]->GetPatch().GetPartUniverse(0), four);
-    EXPECT_EQ(report.notes,
-              wxArrayString(1, "Universe \"5\" of the file is patched to \"Universe 5\" (4 sACN)."));
+    EXPECT_EQ(made[0]->GetPatch().GetPartUniverse(0), show.one);
+    EXPECT_EQ(made[1]->GetPatch().GetPartUniverse(0), show.two);
+    EXPECT_EQ(made[2]->GetPatch().GetPartUniverse(0), show.offByOne);
+    EXPECT_EQ(
+        report.notes,
+        wxArrayString(1, "Universe \"3\" of the file is patched to \"Universe 3\" (4 sACN)."));
 }
