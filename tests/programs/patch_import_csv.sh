@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The CSV patch import, driven as a user does: File > Import > Import Patch, then the patch file
 # and its adjustment file chosen on the import wizard's two pages. A first import into a show without
-# universes names universes 1 and 2: the universe picker opens, Auto Match makes them (one
+# universes names universes 1 and 2: the universe picker opens, Auto Match makes them, "1 sACN" and
+# "2 sACN" on IDs 1 and 2 (one
 # sACN membership each in `ip maddr`), Add Universes opens the universe wizard (cancelled) and
 # Cancel keeps them. A second import of a rig written
 # by Python's csv module (CR LF ends, quoted cells) resolves every fixture type and universe
 # by its aliases, so no picker opens. The show saved afterwards holds the rig's fixtures with
-# their IDs, the three-part bar patched "-,-,Universe 1.101" (last part only), the Y positions
+# their IDs, the three-part bar patched "-,-,1 sACN.101" (last part only), the Y positions
 # 0 and 10 mirrored to 10 and 0, and the first import's dimmers in universes 1 and 2; the log
 # names what each run made. Pictures are kept.
 #   patch_import_csv.sh BINDIR   (in a private network namespace, on the display of $DISPLAY)
@@ -29,7 +30,7 @@ with open(sys.argv[1], "w", newline="", encoding="utf-8") as f:
     csv.writer(f).writerows(rows)
 PY
 sed -e 's|<Fixture_Aliases/>|<Fixture_Aliases><Alias Import_Name="Acme?Big Bar?\&quot;Cells, three\&quot;" Tessra_Name="Test?Bar?3 Cells"/></Fixture_Aliases>|' \
-    -e 's|<Universe_Aliases/>|<Universe_Aliases><Alias Import_Name="Stage" Tessra_Name="Universe 1"/></Universe_Aliases>|' \
+    -e 's|<Universe_Aliases/>|<Universe_Aliases><Alias Import_Name="Stage" Tessra_Name="1 sACN"/></Universe_Aliases>|' \
     "$data/ImportFile/rig.adj" >"$home/rig/rig.adj"
 grep -q 'Tessra_Name="Test?Bar?3 Cells"' "$home/rig/rig.adj" || die "the adjustment file was not prepared"
 printf 'Test,Dimmer,,1.1\nTest,Dimmer,,2.1\n' >"$home/rig/dimmers.csv"
@@ -111,7 +112,7 @@ assert len(fixtures) == 5, fixtures
 rig = {f[0]: f for f in fixtures if f[0] in ("101", "102", "103")}
 assert sorted(rig) == ["101", "102", "103"], fixtures
 assert rig["101"][1] == "Bar" and rig["103"][1] == "Dimmer", rig
-# The bar's first two parts unpatched, the last one at Universe 1.101.
+# The bar's first two parts unpatched, the last one at 1 sACN.101.
 addresses = rig["101"][2]
 assert len(addresses) == 3 and addresses[0] in (None, "-1", "0") and rig["101"][4] == ("1", "101"), rig
 # Y 0, 10 and 5 mirrored about 5.

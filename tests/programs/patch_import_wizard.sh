@@ -12,8 +12,9 @@
 #  3. With the type matched in the picker (Spot, Standard), Finish imports the three fixtures
 #     patched s1.1, s2.1 and s2.1, placed at x/10 and -y/10, and the adjustment file keeps the
 #     match without its prefix. The show holds fixtures 11 and 12 already: the scene's 11 and
-#     12 become 14 and 15 (its free 13 stays), and the end message names both. A second import
-#     updates them by their MVR UID, no duplicates and no ID moved back onto a taken one.
+#     12 become 14 and 15 (its free 13 stays), and the end message names both. Renumbered by
+#     hand in Properties (13 to 200, 15 to 7), a second import, which asks no picker, updates
+#     them by their MVR UID, keeps the IDs set by hand and names them; no duplicates.
 #  4. A patch file named ".CSV" says "No valid Patch file selected.".
 # The show saved afterwards holds what the plan view shows. Pictures are kept.
 #   patch_import_wizard.sh BINDIR   (in a private network namespace, on the display of $DISPLAY)
@@ -192,17 +193,35 @@ shot patch-wizard-plan "$main"
 # The Fixtures tab of the main view lists them.
 xdotool mousemove --window "$main" 366 69 click 1 sleep 1
 shot patch-wizard-fixtures "$main"
+# Renumbered by hand in Properties, as a user does: the row in the Fixtures list, then a click
+# into the ID value, the new number and Return. Spot right 13 (the scene's own, free number)
+# becomes 200, Spot mid 15 becomes 7.
+: "${ROW13_X:=345}" "${ROW13_Y:=186}" "${ROW15_X:=345}" "${ROW15_Y:=224}" "${IDCELL_X:=1474}" "${IDCELL_Y:=312}"
+renumber() { # row-x row-y id picture
+    xdotool mousemove --window "$main" "$1" "$2" sleep 0.2 click 1 sleep 1.2
+    xdotool mousemove --window "$main" "$IDCELL_X" "$IDCELL_Y" sleep 0.2 click 1 sleep 0.6
+    xdotool key --clearmodifiers ctrl+a sleep 0.2 type --delay 60 "$3"
+    xdotool key --clearmodifiers Return sleep 1
+    shot "$4" "$main"
+}
+renumber "$ROW13_X" "$ROW13_Y" 200 patch-wizard-renumbered-200
+renumber "$ROW15_X" "$ROW15_Y" 7 patch-wizard-renumbered-7
 
 open_wizard || die "no fourth wizard"
 pick_patch "$home/rig/rig.mvr"
 forward
 forward
-picker=$(window "^Pick Fixtures$" 10) || die "no fixture picker on the second import"
-xdotool windowfocus --sync "$picker" key --clearmodifiers Escape
+# The adjustment file matches the scene's one type: no picker asks again.
 end_box patch-wizard-end-updated
+gone "^Pick Fixtures$" || die "the fixture picker asked again though the file matches the type"
 wait_run 3 || die "the second import did not finish"
 grep -q "MVR import: 0 fixtures made, 3 updated, 0 skipped." "$work/tessra.log" ||
     die "the second import did not update by MVR UID: $(grep 'MVR import' "$work/tessra.log")"
+# The IDs set by hand stay, and the end message names both; the adjustment file follows them.
+grep -q '2 fixtures keep the ID set in the show |     "Spot mid": keeps ID 7 set in the show (the file has 12) |     "Spot right": keeps ID 200 set in the show (the file has 13)' "$work/tessra.log" ||
+    die "the re-import does not name the IDs set by hand: $(grep 'Import of' "$work/tessra.log" | tail -n1)"
+grep -q 'Import_ID="13" Tessra_ID="200"' "$home/rig/rig.adj" && grep -q 'Import_ID="12" Tessra_ID="7"' "$home/rig/rig.adj" ||
+    die "the adjustment file does not follow the hand renumbering: $(cat "$home/rig/rig.adj")"
 
 # 4. An extension in capitals names no import.
 open_wizard || die "no fifth wizard"
@@ -241,9 +260,9 @@ for f in root.find("Fixtures").findall("Fixture"):
 print(got)
 imported = sorted(g for g in got if not g[1].startswith("House"))
 assert imported == [
-    ("13", "Spot right", "Spot", "2", "1", "0.00", "0.00"),
     ("14", "Spot left", "Spot", "1", "1", "250.00", "100.00"),
-    ("15", "Spot mid", "Spot", "2", "1", "-300.00", "-400.00"),
+    ("200", "Spot right", "Spot", "2", "1", "0.00", "0.00"),
+    ("7", "Spot mid", "Spot", "2", "1", "-300.00", "-400.00"),
 ], imported
 ids = [g[0] for g in got]
 assert len(got) == 5 and len(set(ids)) == 5, ids

@@ -152,6 +152,12 @@ wxString tsUniverseWizard::RangeProblem() const
     return wxString();
 }
 
+void tsUniverseWizard::SetOffer(int count, int first)
+{
+    m_Count = std::clamp(count, 1, MaxCount);
+    m_OfferedFirst = std::max(0, first);
+}
+
 int tsUniverseWizard::MaxPageId(int type)
 {
     return static_cast<int>(type == kArtNet ? HighestNumber(type) + 1 : HighestNumber(type));
@@ -180,6 +186,11 @@ kbWizardPage* tsUniverseWizard::CreateWizardPage(int pageId, kbWizardPage* previ
     }
     case IdPage:
         m_FirstId = GetNextFreeId(m_Pool, m_Type);
+        if (m_OfferedFirst > 0)
+        {
+            // The page's own count: Art-Net from 0 here, from 1 below.
+            m_FirstId = m_Type == kArtNet ? m_OfferedFirst - 1 : m_OfferedFirst;
+        }
         if (m_Type == kArtNet && m_ArtNetHex)
         {
             m_FirstIdText->SetValue(wxString::Format("%X", m_FirstId));

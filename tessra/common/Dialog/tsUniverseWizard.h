@@ -39,11 +39,16 @@ public:
     std::int64_t FirstNumber() const;
     /// Applies type and first ID to the template and hands it over (null after the first call).
     std::unique_ptr<tsUniverse> FillUniverse();
+    /// The count page starts at count and the ID page at first (a universe number as patch
+    /// lists count them: Art-Net from 1) instead of the next free ID.
+    void SetOffer(int count, int first);
 
     std::int32_t m_Type = 0;
     std::int32_t m_FirstId = 1;
     std::int32_t m_Count = 1;
     bool m_ArtNetHex = false;
+    /// The first number offered (Art-Net from 1); 0: the next free ID.
+    std::int32_t m_OfferedFirst = 0;
 
     tsUniverse* GetTemplate() const { return m_Template.get(); }
     kbStringProperty* GetFirstIdText() const { return m_FirstIdText.get(); }

@@ -84,6 +84,7 @@ wxString tsCsvTable::Decode(std::span<const std::uint8_t> bytes)
 bool tsCsvTable::Parse(const wxString& text, int separator)
 {
     m_Problem.clear();
+    m_OpenQuoteRows.clear();
     m_Rows.assign(1, {});
     m_TextRowsBefore.assign(1, 0);
     m_Columns = 1;
@@ -125,9 +126,20 @@ bool tsCsvTable::Parse(const wxString& text, int separator)
         {
             inQuotes = !inQuotes;
         }
-        // A line end ends the row even inside quotes; the quoting goes on on the next line.
+        // A line end ends the row even inside quotes, and the quote with it: a quote left
+        // open would make every separator of the file's later lines part of one cell. A
+        // carriage return and line feed pair is one line end.
         if (code == '\n' || code == '\r')
         {
+            if (code == '\r' && at + 1 < length && chars[at + 1] == L'\n')
+            {
+                ++at;
+            }
+            if (inQuotes)
+            {
+                m_OpenQuoteRows.push_back(static_cast<int>(m_Rows.size()) - 1);
+                inQuotes = false;
+            }
             store();
             m_TextRowsBefore.push_back(m_TextRowsBefore.back() + (lineHasText ? 1 : 0));
             if (m_TextRowsBefore.back() > kMaxRows)
@@ -161,10 +173,15 @@ bool tsCsvTable::Parse(const wxString& text, int separator)
         }
         lineHasText = true;
     }
+    if (inQuotes)
+    {
+        m_OpenQuoteRows.push_back(static_cast<int>(m_Rows.size()) - 1);
+    }
     store();
     m_TextRowsBefore.push_back(m_TextRowsBefore.back() + (lineHasText ? 1 : 0));
     if (m_TextRowsBefore.back() > kMaxRows)
     {
+        m_OpenQuoteRows.clear();
         m_Rows.assign(1, {});
         m_TextRowsBefore.assign(2, 0);
         m_Columns = 1;
@@ -216,6 +233,37 @@ const wxString& tsCsvTable::GetCell(int row, int column) const
     const std::vector<wxString>& cells = m_Rows[static_cast<size_t>(row)];
     return static_cast<size_t>(column) < cells.size() ? cells[static_cast<size_t>(column)]
                                                       : EmptyCell();
+}
+
+bool tsCsvTable::HasOpenQuote(int row) const
+{
+    return std::binary_search(m_OpenQuoteRows.begin(), m_OpenQuoteRows.end(), row);
+}
+
+wxString tsCsvTable::OpenQuoteMessage() const
+{
+    if (m_OpenQuoteRows.empty())
+    {
+        return wxString();
+    }
+    constexpr size_t kNamed = 10;
+    wxString lines;
+    for (size_t i = 0; i < m_OpenQuoteRows.size() && i < kNamed; ++i)
+    {
+        lines += wxString::Format(i == 0 ? "%d" : ", %d", m_OpenQuoteRows[i] + 1);
+    }
+    if (m_OpenQuoteRows.size() > kNamed)
+    {
+        lines += wxString::Format(" and %zu more", m_OpenQuoteRows.size() - kNamed);
+    }
+    return wxString::Format(m_OpenQuoteRows.size() == 1
+                                ? "Line %s opens a quote (\") that is not closed on that line. "
+                                  "The line is left out of the import; the lines after it are "
+                                  "read as they are."
+                                : "Lines %s open a quote (\") that is not closed on the same "
+                                  "line. These lines are left out of the import; the lines "
+                                  "after them are read as they are.",
+                            lines);
 }
 
 bool tsCsvTable::RowHasText(int row) const

@@ -1,9 +1,10 @@
 #pragma once
 // A CSV patch file read into rows and cells, as the import's grid shows it: every line end
-// (LF or CR) ends a grid row, a double quote switches quoting and stays in the cell, the
-// separator splits cells outside quotes, and reading stops after more than 100 blank lines
-// in a row. The bytes are decoded by their Unicode signature, else as UTF-8, else as
-// Windows-1252. No window; any thread.
+// (LF, CR or the pair CR LF) ends a grid row, a double quote switches quoting and stays in the
+// cell, the separator splits cells outside quotes, a quote still open at a line end closes
+// there (the row is noted: its later separators were read as text), and reading stops after
+// more than 100 blank lines in a row. The bytes are decoded by their Unicode signature, else as
+// UTF-8, else as Windows-1252. No window; any thread.
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -39,6 +40,11 @@ public:
     int GetColumnCount() const { return m_Columns; }
     /// Empty outside the table.
     const wxString& GetCell(int row, int column) const;
+    /// Whether the row's line left a quote open (its cells cannot be trusted).
+    bool HasOpenQuote(int row) const;
+    int GetOpenQuoteCount() const { return static_cast<int>(m_OpenQuoteRows.size()); }
+    /// The message naming the lines that left a quote open (counted from 1); empty when none.
+    wxString OpenQuoteMessage() const;
     /// Whether the line of the row held a character (its cells may still be empty).
     bool RowHasText(int row) const;
     /// The number of rows before row that hold text.
@@ -52,4 +58,5 @@ private:
     std::vector<int> m_TextRowsBefore; ///< one more entry than rows
     int m_Columns = 0;
     wxString m_Problem;
+    std::vector<int> m_OpenQuoteRows; ///< ascending
 };

@@ -3,6 +3,7 @@
 #include <wx/button.h>
 #include <wx/choice.h>
 #include <wx/filedlg.h>
+#include <wx/filename.h>
 #include <wx/grid.h>
 #include <wx/intl.h>
 #include <wx/sizer.h>
@@ -130,8 +131,22 @@ tsImportCSV::tsImportCSV(wxWindow* parent, const wxString& patchPath,
     : m_Parent(parent), m_PatchPath(patchPath), m_AdjustmentPath(adjustmentPath)
 {
     LoadAdjustmentFile(m_AdjustmentPath);
+    // The choice shows the separator in use, "," too when no file named one.
+    m_SeparatorItem = SeparatorItemOf(m_Adjust.separator);
     LoadCsvFile(m_PatchPath);
     ApplySkipRows(m_Adjust.skipFirst, m_Adjust.skipLast);
+}
+
+int tsImportCSV::SeparatorItemOf(int separator)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        if (kSeparatorCodes[i] == separator)
+        {
+            return i;
+        }
+    }
+    return wxNOT_FOUND;
 }
 
 tsImportCSV::~tsImportCSV() = default;
@@ -205,6 +220,19 @@ void tsImportCSV::MakeControls()
 
     FillGrid();
     UpdateColumnLabels();
+    ShowOpenQuotes();
+}
+
+void tsImportCSV::ShowOpenQuotes()
+{
+    // Once the grid shows the file: the lines named can be looked at.
+    if (m_Grid == nullptr || m_OpenQuotesShown || m_Table.GetOpenQuoteCount() == 0)
+    {
+        return;
+    }
+    m_OpenQuotesShown = true;
+    kbShowMessage(wxFileName(m_PatchPath).GetFullName() + ": " + m_Table.OpenQuoteMessage(),
+                  "Warning", wxOK | wxCENTRE | wxICON_WARNING);
 }
 
 bool tsImportCSV::Show(bool show)
@@ -260,11 +288,11 @@ void tsImportCSV::LoadAdjustmentFile(const wxString& path)
     if (read.separatorRead)
     {
         m_Adjust.separator = read.separator;
+        m_SeparatorItem = SeparatorItemOf(read.separator);
         for (int i = 0; i < 4; ++i)
         {
             if (kSeparatorCodes[i] == read.separator)
             {
-                m_SeparatorItem = i;
                 if (m_SeparatorChoice != nullptr)
                 {
                     m_SeparatorChoice->SetSelection(i);
@@ -339,6 +367,7 @@ void tsImportCSV::LoadCsvFile(const wxString& path)
     if (m_Grid != nullptr)
     {
         FillGrid();
+        ShowOpenQuotes();
     }
 }
 

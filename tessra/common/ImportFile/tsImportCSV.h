@@ -38,6 +38,8 @@ struct tsImportReport
     bool stopped = false; ///< cancelled or closed part-way: only the rows before were made
     /// Fixtures whose ID was taken, one text each (tsImportRun::RenumberedText).
     wxArrayString renumbered;
+    /// Further lines for the end message: universes patched to another number, rows left out.
+    wxArrayString notes;
 };
 
 class tsImportCSV : public tsBaseDialog
@@ -113,6 +115,8 @@ public:
     const tsCsvTable& GetTable() const { return m_Table; }
     /// The separator item chosen (wxNOT_FOUND for a separator of the file that is none of them).
     int GetSeparatorItem() const { return m_SeparatorItem; }
+    /// The choice's item of a separator code, wxNOT_FOUND for none of them.
+    static int SeparatorItemOf(int separator);
     /// What a field's status line says.
     wxString GetStatus(tsCsvField field) const;
     /// The controls, made now when they were not yet.
@@ -142,6 +146,8 @@ private:
     void OnSkipEnter(wxCommandEvent& event);
     /// The window and its controls, filled from the members; once.
     void MakeControls();
+    /// The lines that left a quote open, in a "Warning" box once the grid shows them.
+    void ShowOpenQuotes();
     void FillGrid();
     void ShadeRows(int from, int to, bool shaded);
     void UpdateStatusText(tsCsvField field);
@@ -165,6 +171,7 @@ private:
     tsAdjustment m_Adjust;
     tsCsvTable m_Table;
     bool m_RefusalShown = false;
+    bool m_OpenQuotesShown = false;
 
     wxChoice* m_SeparatorChoice = nullptr;
     wxGrid* m_Grid = nullptr;

@@ -74,6 +74,12 @@ wxArrayString tsImportCSV::CollectFixtureKeys()
     wxString modeHold;
     for (int r = GetFirstImportRow(); r < GetEndImportRow(); ++r)
     {
+        // A row whose quote stayed open is left out: its type would be one odd cell.
+        if (m_Table.HasOpenQuote(r))
+        {
+            m_RowTypes.emplace_back();
+            continue;
+        }
         const wxString& manufacturer = FieldText(tsCsvField::Manufacturer, r, manufacturerHold);
         const wxString& typeText = FieldText(tsCsvField::Type, r, typeHold);
         const wxString& modeText = FieldText(tsCsvField::Mode, r, modeHold);
@@ -97,6 +103,10 @@ wxArrayString tsImportCSV::CollectUniverseKeys()
     m_UniverseIndex.clear();
     for (int r = GetFirstImportRow(); r < GetEndImportRow(); ++r)
     {
+        if (m_Table.HasOpenQuote(r))
+        {
+            continue;
+        }
         const wxString key = GetUniverseKey(r);
         if (!key.empty() && m_UniverseIndex.find(kbTextView(key)) == m_UniverseIndex.end())
         {
@@ -122,16 +132,10 @@ tsUniverse* tsImportCSV::FindUniverse(int row) const
         {
             continue;
         }
-        const wxString& target = m_UniverseTargets[found->second];
-        for (kbObjectWithProperties* object : tsUniverse::ShowUniverseList())
-        {
-            auto* universe = dynamic_cast<tsUniverse*>(object);
-            if (universe != nullptr && universe->GetName() == target)
-            {
-                return universe;
-            }
-        }
-        return nullptr;
+        const size_t at = found->second;
+        return tsImportRun::ResolveUniverseTargets(wxArrayString(1, m_UniverseKeys[at]),
+                                                   wxArrayString(1, m_UniverseTargets[at]))
+            .front();
     }
     return nullptr;
 }
@@ -169,14 +173,19 @@ tsImportReport tsImportCSV::RunImport()
     {
         return report;
     }
-    // Universe names to universes, first in list order, once for the run.
-    std::unordered_map<std::wstring, tsUniverse*> universesByName;
-    for (kbObjectWithProperties* object : tsUniverse::ShowUniverseList())
+    // Each key's universe once for the run: a name two universes share goes to the one of
+    // the key's number.
+    const std::vector<tsUniverse*> keyUniverses =
+        tsImportRun::ResolveUniverseTargets(m_UniverseKeys, m_UniverseTargets);
+    report.notes = tsImportRun::UniverseNumberNotes(m_UniverseKeys, keyUniverses);
+    bool openQuoteInRun = false;
+    for (int r = GetFirstImportRow(); r < GetEndImportRow() && !openQuoteInRun; ++r)
     {
-        if (auto* universe = dynamic_cast<tsUniverse*>(object))
-        {
-            universesByName.emplace(universe->GetName().ToStdWstring(), universe);
-        }
+        openQuoteInRun = m_Table.HasOpenQuote(r);
+    }
+    if (openQuoteInRun)
+    {
+        report.notes.Add(m_Table.OpenQuoteMessage());
     }
     auto lookUpUniverse = [&](int row) -> tsUniverse*
     {
@@ -188,8 +197,7 @@ tsImportReport tsImportCSV::RunImport()
             {
                 continue;
             }
-            const auto universe = universesByName.find(m_UniverseTargets[key->second].ToStdWstring());
-            return universe != universesByName.end() ? universe->second : nullptr;
+            return key->second < keyUniverses.size() ? keyUniverses[key->second] : nullptr;
         }
         return nullptr;
     };
@@ -262,6 +270,10 @@ tsImportReport tsImportCSV::RunImport()
         {
             report.stopped = true;
             break;
+        }
+        if (m_Table.HasOpenQuote(r))
+        {
+            continue; // named in the notes
         }
         kbLibFixture* library = libraryOf(r);
         if (library == nullptr)

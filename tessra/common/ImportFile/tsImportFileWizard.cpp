@@ -90,6 +90,7 @@ void tsImportFileWizard::RunImport()
         counts.skippedWhy = unmatched;
         counts.unpatched = report.unpatched;
         counts.renumbered = report.renumbered;
+        counts.notes = report.notes;
         tsImportRun::ShowEndMessage(title, counts);
     };
     if (m_PatchPath.EndsWith(".xml"))
@@ -119,7 +120,13 @@ void tsImportFileWizard::RunImport()
             counts.skipped = report.skipped;
             counts.skippedWhy = unmatched;
             counts.renumbered = report.renumbered;
+            counts.keptIds = report.keptIds;
             tsImportRun::ShowEndMessage(title, counts);
+        }
+        // The file the run kept its matches in is the one the next import starts with.
+        if (!report.adjustmentPath.empty())
+        {
+            m_AdjustmentPath = report.adjustmentPath;
         }
         return;
     }

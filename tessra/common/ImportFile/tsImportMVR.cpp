@@ -587,6 +587,13 @@ void tsImportMVR::CreateFixtures(const std::vector<tsMvrFixture>& reads, tsMvrRe
         }
         return nullptr;
     };
+    auto knownId = [&](const tsMvrFixture& read, unsigned own)
+    {
+        const auto [first, last] = mapped.equal_range(read.id);
+        return std::any_of(first, last,
+                           [&](const auto& m)
+                           { return m.second->tessraId == own && m.second->uid == read.uuid; });
+    };
     pool->BeginUpdate();
     for (const tsMvrFixture& read : reads)
     {
@@ -636,11 +643,18 @@ void tsImportMVR::CreateFixtures(const std::vector<tsMvrFixture>& reads, tsMvrRe
                 read.hasY ? static_cast<float>(read.y) : static_cast<float>(fixture->GetY()),
                 false);
         }
-        // A new fixture whose number is taken gets the next free one; one taken over keeps
-        // its own when the scene's number belongs to another fixture.
+        // A new fixture whose number is taken gets the next free one. One taken over keeps
+        // the ID the show gave it: set by hand or by an earlier run, scenes, groups and tools
+        // address it by that ID. One that differs from the scene's is named, unless the
+        // adjustment file knew it already.
         if (takenOver)
         {
-            fixture->SetId(ids.Keep(fixture->GetId(), read.id));
+            const unsigned own = fixture->GetId();
+            if (read.id >= 1 && own != static_cast<unsigned>(read.id) && !knownId(read, own))
+            {
+                report.keptIds.Add(
+                    tsImportRun::KeptIdText(fixture->GetFixtureName(), own, read.id));
+            }
         }
         else
         {
@@ -891,9 +905,11 @@ tsMvrReport tsImportMVR::Import()
     }
     CollectFixtureTypes(scene.fixtures);
     tsImportRun::ApplyImportAliases(m_FixtureKeys, m_Aliases, m_Targets);
-    // A run whose every type the library holds from the same GDTF files asks nothing.
-    if (MatchImportedGdtf() == 0 ||
-        std::any_of(m_Targets.begin(), m_Targets.end(), [](const wxString& t) { return t.empty(); }))
+    // A run whose every type is matched (by the adjustment file's aliases or by the library's
+    // types from the same GDTF files) asks nothing, as the CSV and XML runs do.
+    MatchImportedGdtf();
+    if (std::any_of(m_Targets.begin(), m_Targets.end(),
+                    [](const wxString& t) { return t.empty(); }))
     {
         PickFixtureTypes();
     }
@@ -907,9 +923,9 @@ tsMvrReport tsImportMVR::Import()
     }
     // Nobody is asked where to keep a file that would hold nothing.
     if (!m_AdjustmentPath.empty() || !MakeAdjustment().fixtureAliases.empty() ||
-        !report.renumbered.empty())
+        !report.renumbered.empty() || !report.keptIds.empty())
     {
-        SaveAdjustmentFile();
+        report.adjustmentPath = SaveAdjustmentFile();
     }
     if (services.log)
     {

@@ -34,7 +34,11 @@ struct tsMvrReport
     bool cancelled = false; ///< the user stopped the run (what was made stays)
     /// New fixtures whose scene ID was taken, one text each (tsImportRun::RenumberedText).
     wxArrayString renumbered;
+    /// Fixtures taken over whose show ID differs from the scene's, newly so (KeptIdText).
+    wxArrayString keptIds;
     wxString message;  ///< why the file could not be read
+    /// The adjustment file written at the end (asked for when there was none); empty when none.
+    wxString adjustmentPath;
 };
 
 /// One "Fixture" element of the scene, as read.

@@ -5,6 +5,11 @@
 #include <unordered_map>
 
 #include "Dialog/kbMessageSink.h"
+#include "ImportFile/tsPickUniverses.h"
+#include "Settings/tsGlobals.h"
+#include "Settings/tsSettings.h"
+#include "TessraObjects/Universes/tsUniverse.h"
+#include "TessraObjects/Universes/tsUniverseAddress.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 #include "TessraObjects/Fixtures/tsIdAllocator.h"
 #include "platform/HookSlot.h"
@@ -273,6 +278,157 @@ void tsImportRun::NumberNewFixture(tsIdAllocator& ids, tsFixture& fixture, long 
     }
 }
 
+int tsImportRun::ImportedUniverseNumber(const wxString& key)
+{
+    const wxString text = WithoutMatchPrefix(key);
+    const int n = tsPickUniverses::ParseUniverseNumber(text);
+    return n != -1 ? n : tsPickUniverses::ParseUniverseLetter(text);
+}
+
+int tsImportRun::ImportNumberOf(const tsUniverse& universe)
+{
+    const int number = universe.GetUniverseNumber();
+    return universe.GetUniverseType() == tsUniverseTypes::ArtNet ? number + 1 : number;
+}
+
+long tsImportRun::UniverseIdFor(int type, int n)
+{
+    return type == tsUniverseTypes::ArtNet ? static_cast<long>(n) - 1 : n;
+}
+
+tsUniverse* tsImportRun::FindUniverseById(int n)
+{
+    if (n < 0)
+    {
+        return nullptr;
+    }
+    const int preferred = gSettings.DefaultUniverseType.Get();
+    tsUniverse* other = nullptr;
+    for (kbObjectWithProperties* object : tsUniverse::ShowUniverseList())
+    {
+        auto* universe = dynamic_cast<tsUniverse*>(object);
+        if (universe == nullptr || ImportNumberOf(*universe) != n)
+        {
+            continue;
+        }
+        if (universe->GetUniverseType() == preferred)
+        {
+            return universe;
+        }
+        if (other == nullptr)
+        {
+            other = universe;
+        }
+    }
+    return other;
+}
+
+std::vector<std::unique_ptr<tsUniverse>>
+tsImportRun::MakeImportUniverses(const std::vector<int>& numbers, int type, wxArrayString& notes)
+{
+    std::vector<std::unique_ptr<tsUniverse>> made;
+    const wxString typeName =
+        UniverseTypeName(type).empty() ? wxString::Format("type %d", type) : UniverseTypeName(type);
+    for (const int n : numbers)
+    {
+        const long id = UniverseIdFor(type, n);
+        if (!IsUniverseNumberInRange(type, id))
+        {
+            notes.Add(wxString::Format("No %s universe has the number %d: none was made for it.",
+                                       typeName, n));
+            continue;
+        }
+        // The show's own universe of that number serves: a second one would split the patch.
+        if (const tsUniverse* held = tsUniverse::Find(static_cast<int>(id), type))
+        {
+            notes.Add(wxString::Format("Universe %d: the show has \"%s\" (%s) already; no "
+                                       "second one was made.",
+                                       n, held->GetName(),
+                                       tsUniverseAddress::FormatName(type, static_cast<int>(id))));
+            continue;
+        }
+        auto universe = std::make_unique<tsUniverse>();
+        universe->SetUniverseType(type);
+        universe->SetUniverseNumber(static_cast<std::uint32_t>(id));
+        universe->SetName(tsUniverseAddress::FormatName(type, static_cast<int>(id)));
+        made.push_back(std::move(universe));
+    }
+    return made;
+}
+
+std::vector<tsUniverse*> tsImportRun::ResolveUniverseTargets(const wxArrayString& keys,
+                                                             const wxArrayString& targets)
+{
+    std::unordered_multimap<std::wstring, tsUniverse*> byName;
+    std::vector<tsUniverse*> order;
+    for (kbObjectWithProperties* object : tsUniverse::ShowUniverseList())
+    {
+        if (auto* universe = dynamic_cast<tsUniverse*>(object))
+        {
+            byName.emplace(universe->GetName().ToStdWstring(), universe);
+            order.push_back(universe);
+        }
+    }
+    std::unordered_map<const tsUniverse*, size_t> position;
+    for (size_t i = 0; i < order.size(); ++i)
+    {
+        position.emplace(order[i], i);
+    }
+    std::vector<tsUniverse*> out(keys.size(), nullptr);
+    for (size_t i = 0; i < keys.size() && i < targets.size(); ++i)
+    {
+        if (targets[i].empty())
+        {
+            continue;
+        }
+        const int n = ImportedUniverseNumber(keys[i]);
+        const auto [from, to] = byName.equal_range(targets[i].ToStdWstring());
+        tsUniverse* first = nullptr;
+        tsUniverse* numbered = nullptr;
+        for (auto at = from; at != to; ++at)
+        {
+            tsUniverse* u = at->second;
+            if (first == nullptr || position[u] < position[first])
+            {
+                first = u;
+            }
+            if (n != -1 && ImportNumberOf(*u) == n &&
+                (numbered == nullptr || position[u] < position[numbered]))
+            {
+                numbered = u;
+            }
+        }
+        out[i] = numbered != nullptr ? numbered : first;
+    }
+    return out;
+}
+
+wxArrayString tsImportRun::UniverseNumberNotes(const wxArrayString& keys,
+                                               const std::vector<tsUniverse*>& universes)
+{
+    wxArrayString notes;
+    for (size_t i = 0; i < keys.size() && i < universes.size(); ++i)
+    {
+        const int n = ImportedUniverseNumber(keys[i]);
+        const tsUniverse* u = universes[i];
+        if (n == -1 || u == nullptr || ImportNumberOf(*u) == n)
+        {
+            continue;
+        }
+        notes.Add(wxString::Format(
+            "Universe \"%s\" of the file is patched to \"%s\" (%s).", WithoutMatchPrefix(keys[i]),
+            u->GetName(),
+            tsUniverseAddress::FormatName(u->GetUniverseType(), u->GetUniverseNumber())));
+    }
+    return notes;
+}
+
+wxString tsImportRun::KeptIdText(const wxString& name, unsigned kept, long file)
+{
+    return wxString::Format("\"%s\": keeps ID %u set in the show (the file has %ld)", name, kept,
+                            file);
+}
+
 wxString tsImportRun::RenumberedText(const wxString& name, long asked, unsigned given)
 {
     return wxString::Format("\"%s\": ID %ld was taken, now %u", name, asked, given);
@@ -296,6 +452,19 @@ wxString tsImportRun::EndMessage(const wxString& title, const EndCounts& counts)
     {
         text += wxString::Format("    and %zu more\n", counts.renumbered.size() - kNamed);
     }
+    if (!counts.keptIds.empty())
+    {
+        text +=
+            wxString::Format("%zu fixtures keep the ID set in the show\n", counts.keptIds.size());
+        for (size_t i = 0; i < counts.keptIds.size() && i < kNamed; ++i)
+        {
+            text += "    " + counts.keptIds[i] + "\n";
+        }
+        if (counts.keptIds.size() > kNamed)
+        {
+            text += wxString::Format("    and %zu more\n", counts.keptIds.size() - kNamed);
+        }
+    }
     text += wxString::Format("%d skipped", counts.skipped);
     if (counts.skipped > 0 && !counts.skippedWhy.empty())
     {
@@ -305,6 +474,14 @@ wxString tsImportRun::EndMessage(const wxString& title, const EndCounts& counts)
     if (counts.unpatched > 0)
     {
         text += wxString::Format("%d fixtures left unpatched\n", counts.unpatched);
+    }
+    for (size_t i = 0; i < counts.notes.size() && i < kNamed; ++i)
+    {
+        text += counts.notes[i] + "\n";
+    }
+    if (counts.notes.size() > kNamed)
+    {
+        text += wxString::Format("and %zu more notes\n", counts.notes.size() - kNamed);
     }
     text.RemoveLast();
     return text;

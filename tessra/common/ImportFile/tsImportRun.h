@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include <wx/arrstr.h>
 #include <wx/string.h>
@@ -17,6 +18,7 @@
 
 class kbObjectWithProperties;
 class tsIdAllocator;
+class tsUniverse;
 class wxWindow;
 
 /// A picker's contract: keys and their targets in, one target per key out (whatever the
@@ -48,8 +50,11 @@ struct tsImportServices
     std::function<void(kbObjectWithProperties*)> placeNewObject;
     /// One row of the program's log.
     std::function<void(const wxString&)> log;
-    /// Runs the universe wizard over parent; on OK its universes join the show.
-    std::function<void(wxWindow* parent)> addUniverses;
+    /// Runs the universe wizard over parent, offering count universes from the number first
+    /// (as patch lists count them; 0: the next free ID); on OK its universes join the show as
+    /// an import makes them (tsImportRun::MakeImportUniverses). The numbers it made none for,
+    /// one line each; none after Cancel.
+    std::function<wxArrayString(wxWindow* parent, int count, int first)> addUniverses;
     /// Opens a cancellable progress window with that title; it closes when destroyed.
     std::function<std::unique_ptr<tsImportProgress>(const wxString& title)> openProgress;
     /// Serves what must not wait for a long step (the web remote); a progress window calls
@@ -128,6 +133,31 @@ void NumberNewFixture(tsIdAllocator& ids, tsFixture& fixture, long wanted,
 /// One renumbered fixture for an end message: the name in quotes, the ID asked and given.
 wxString RenumberedText(const wxString& name, long asked, unsigned given);
 
+/// The number an imported universe key names: the digits at its end, else one letter after its
+/// last blank (a-z and A-Z: 1-26); -1 without.
+int ImportedUniverseNumber(const wxString& key);
+/// A universe's number as patch lists count universes: its ID, Art-Net's from 1.
+int ImportNumberOf(const tsUniverse& universe);
+/// The ID of a universe of type that imported number n stands for (Art-Net: n - 1).
+long UniverseIdFor(int type, int n);
+/// The show's universe whose ID imported number n names: of the DefaultUniverseType first,
+/// else of any type; the first in the show's list order. Null when none has it.
+tsUniverse* FindUniverseById(int n);
+/// New universes of type for imported numbers (ascending, each once), each with the ID its
+/// number names and the name the program gives universes ("5 sACN"), for the caller to add:
+/// a number whose ID the show holds already (that universe serves it), or one the type does
+/// not have, gets none, and a line in notes names it.
+std::vector<std::unique_ptr<tsUniverse>> MakeImportUniverses(const std::vector<int>& numbers,
+                                                             int type, wxArrayString& notes);
+/// Each key's target as a show universe: of the universes with that name, the one whose
+/// number the key names, else the first. Null for an empty target or an unknown name.
+std::vector<tsUniverse*> ResolveUniverseTargets(const wxArrayString& keys,
+                                                const wxArrayString& targets);
+/// A line for every key that names a number and is patched to a universe of another number,
+/// so that a match one universe off shows in the end message.
+wxArrayString UniverseNumberNotes(const wxArrayString& keys,
+                                  const std::vector<tsUniverse*>& universes);
+
 /// What one import did, as its end message tells it.
 struct EndCounts
 {
@@ -137,9 +167,15 @@ struct EndCounts
     wxString skippedWhy; ///< after "skipped: "
     int unpatched = 0;
     wxArrayString renumbered; ///< RenumberedText lines
+    /// Fixtures taken over that keep the ID the show gave them (KeptIdText lines).
+    wxArrayString keptIds;
+    /// Further lines (universes patched to another number, rows left out), shown as they are.
+    wxArrayString notes;
 };
-/// The end message: title, then the counts, one line each; at most 20 renumbered fixtures
-/// are named, the rest counted.
+/// One fixture taken over that keeps its show ID against its file's.
+wxString KeptIdText(const wxString& name, unsigned kept, long file);
+/// The end message: title, then the counts, one line each; at most 20 renumbered (and kept)
+/// fixtures are named, the rest counted; then the notes, at most 20.
 wxString EndMessage(const wxString& title, const EndCounts& counts);
 /// Shows the end message in a "Message" box (through the message sink) and logs it.
 void ShowEndMessage(const wxString& title, const EndCounts& counts);

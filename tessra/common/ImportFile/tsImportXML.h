@@ -144,6 +144,8 @@ private:
     std::unordered_map<std::wstring, kbLibFixture*> m_LibraryAnswers;
     wxArrayString m_UniverseKeys;
     wxArrayString m_UniverseTargets;
+    /// The run's universe of each key (ResolveUniverseTargets), once the pickers are done.
+    std::vector<tsUniverse*> m_KeyUniverses;
     std::unordered_map<std::wstring, size_t> m_UniverseIndex;
 
     wxDECLARE_EVENT_TABLE();

@@ -246,16 +246,14 @@ tsUniverse* tsImportXML::FindUniverse(const tsImportXMLFixture& record) const
     {
         return nullptr;
     }
-    const wxString& target = m_UniverseTargets[found->second];
-    for (kbObjectWithProperties* object : tsUniverse::ShowUniverseList())
+    const size_t at = found->second;
+    if (at < m_KeyUniverses.size())
     {
-        auto* universe = dynamic_cast<tsUniverse*>(object);
-        if (universe != nullptr && !target.empty() && universe->GetName() == target)
-        {
-            return universe;
-        }
+        return m_KeyUniverses[at];
     }
-    return nullptr;
+    return tsImportRun::ResolveUniverseTargets(wxArrayString(1, m_UniverseKeys[at]),
+                                               wxArrayString(1, m_UniverseTargets[at]))
+        .front();
 }
 
 tsImportReport tsImportXML::RunImport()
@@ -271,6 +269,7 @@ tsImportReport tsImportXML::RunImport()
     m_UniverseKeys.clear();
     m_UniverseTargets.clear();
     m_UniverseIndex.clear();
+    m_KeyUniverses.clear();
     CollectFixtures();
 
     tsImportServices& services = tsImportServices::Get();
@@ -297,6 +296,10 @@ tsImportReport tsImportXML::RunImport()
     {
         return report;
     }
+    // Each key's universe once for the run: a name two universes share goes to the one of
+    // the key's number.
+    m_KeyUniverses = tsImportRun::ResolveUniverseTargets(m_UniverseKeys, m_UniverseTargets);
+    report.notes = tsImportRun::UniverseNumberNotes(m_UniverseKeys, m_KeyUniverses);
     tsIdAllocator ids = tsIdAllocator::ForFixtures(pool);
     for (const tsImportXMLFixture& record : m_Records)
     {

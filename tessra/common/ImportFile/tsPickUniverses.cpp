@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 #include <wx/button.h>
 #include <wx/listctrl.h>
@@ -32,21 +33,6 @@ long SelectedRow(const wxListCtrl* list)
 bool Letters()
 {
     return gSettings.UniverseEnumerateStyle.Get() == 1;
-}
-
-wxString TypeText(int type)
-{
-    switch (type)
-    {
-    case 0:
-        return "sACN";
-    case 1:
-        return "Art-Net";
-    case 2:
-        return "Veldcast";
-    default:
-        return wxString();
-    }
 }
 } // namespace
 
@@ -121,12 +107,45 @@ tsPickUniverses::tsPickUniverses(wxWindow* parent, const wxString& title,
 
 void tsPickUniverses::AddUniverses()
 {
+    // The wizard offers the imported numbers the show has no universe of, lowest to highest.
+    std::vector<int> missing;
+    const int type = gSettings.DefaultUniverseType.Get();
+    for (const wxString& name : unknowUniverses)
+    {
+        const int n = tsImportRun::ImportedUniverseNumber(name);
+        const long id = tsImportRun::UniverseIdFor(type, n);
+        if (n != -1 && IsUniverseNumberInRange(type, id) &&
+            tsUniverse::Find(static_cast<int>(id), type) == nullptr)
+        {
+            missing.push_back(n);
+        }
+    }
+    std::sort(missing.begin(), missing.end());
+    const int count = missing.empty() ? 1 : missing.back() - missing.front() + 1;
+    const int first = missing.empty() ? 0 : missing.front();
+    wxArrayString notes;
     if (const auto& add = tsImportServices::Get().addUniverses)
     {
-        add(this);
+        notes = add(this, count, first);
     }
     // The imported rows and their targets stay as they were.
     FillAvailableList();
+    ShowNotes(notes);
+}
+
+void tsPickUniverses::ShowNotes(const wxArrayString& notes)
+{
+    if (notes.empty())
+    {
+        return;
+    }
+    // What was not made as asked, so that no universe is patched one off without a word.
+    wxString text;
+    for (const wxString& line : notes)
+    {
+        text += (text.empty() ? "" : "\n") + line;
+    }
+    kbShowMessage(text, "Message", wxOK | wxCENTRE);
 }
 
 void tsPickUniverses::OnAddUniverses(wxCommandEvent&)
@@ -237,7 +256,7 @@ void tsPickUniverses::FillAvailableList()
         }
         m_AvailableList->InsertItem(row, universe->GetName());
         m_AvailableList->SetItem(row, 1, id);
-        m_AvailableList->SetItem(row, 2, TypeText(type));
+        m_AvailableList->SetItem(row, 2, UniverseTypeName(type));
         m_AvailableList->SetItemTextColour(row, kGrey);
         ++row;
     }
@@ -347,22 +366,27 @@ void tsPickUniverses::AutoMatch()
     int matched = 0;
     for (size_t i = 0; i < unknowUniverses.size(); ++i)
     {
-        const wxString text = tsImportRun::WithoutMatchPrefix(unknowUniverses[i]);
-        int n = ParseUniverseNumber(text);
-        if (n == -1)
-        {
-            n = ParseUniverseLetter(text);
-        }
+        const int n = tsImportRun::ImportedUniverseNumber(unknowUniverses[i]);
         if (n == -1)
         {
             continue;
         }
-        const auto at = std::find(numbers.begin(), numbers.end(), n);
-        if (at == numbers.end())
+        // The universe of that ID first: names like "Universe 1" may stand on ID 2.
+        wxString target;
+        if (const tsUniverse* byId = tsImportRun::FindUniverseById(n))
         {
-            continue;
+            target = byId->GetName();
         }
-        pickedUniverses[i] = m_AvailableList->GetItemText(at - numbers.begin(), 0);
+        else
+        {
+            const auto at = std::find(numbers.begin(), numbers.end(), n);
+            if (at == numbers.end())
+            {
+                continue;
+            }
+            target = m_AvailableList->GetItemText(at - numbers.begin(), 0);
+        }
+        pickedUniverses[i] = target;
         if (!tsImportRun::HasMatchPrefix(unknowUniverses[i]))
         {
             unknowUniverses[i] = tsImportRun::MatchPrefix() + unknowUniverses[i];
@@ -412,12 +436,7 @@ void tsPickUniverses::CreateUniversesForImported()
     std::vector<int> numbers;
     for (const wxString& name : unknowUniverses)
     {
-        const wxString text = tsImportRun::WithoutMatchPrefix(name);
-        int n = ParseUniverseNumber(text);
-        if (n == -1)
-        {
-            n = ParseUniverseLetter(text);
-        }
+        const int n = tsImportRun::ImportedUniverseNumber(name);
         if (n != -1)
         {
             numbers.push_back(n);
@@ -426,30 +445,25 @@ void tsPickUniverses::CreateUniversesForImported()
     std::sort(numbers.begin(), numbers.end());
     // One universe per number: two names of one number match the same universe.
     numbers.erase(std::unique(numbers.begin(), numbers.end()), numbers.end());
-    const bool letters = Letters();
-    const int type = gSettings.DefaultUniverseType.Get();
-    for (size_t i = 0; i < numbers.size(); ++i)
+    wxArrayString notes;
+    std::vector<std::unique_ptr<tsUniverse>> made =
+        tsImportRun::MakeImportUniverses(numbers, gSettings.DefaultUniverseType.Get(), notes);
+    for (size_t i = 0; i < made.size(); ++i)
     {
-        const int n = numbers[i];
-        auto* universe = new tsUniverse;
-        universe->SetName(letters ? wxString("Universe ") + wxUniChar(static_cast<wxUint32>(64 + n))
-                                  : wxString::Format("Universe %d", n));
+        tsUniverse* universe = made[i].get();
         if (auto* colour = dynamic_cast<kbColorProperty*>(universe->FindPropertyByLabel("Universe Color")))
         {
             colour->SetValue(GetPaletteColour(static_cast<int>(i)));
         }
-        universe->SetUniverseType(type);
-        // Art-Net universes are numbered from 0 and shown one higher, as the universe wizard
-        // stores them: "Universe 1" is Art-Net 0.
-        universe->SetUniverseNumber(static_cast<std::uint32_t>(type == 1 ? std::max(0, n - 1) : n));
         // Joins the sACN group once; the type's range applies.
         universe->ApplyType();
         universe->SetSelected(true, true);
         if (!pool->Add(universe, true))
         {
-            delete universe;
             break;
         }
+        made[i].release();
     }
     FillAvailableList();
+    ShowNotes(notes);
 }

@@ -1,9 +1,11 @@
 #pragma once
 // Pairs the universes a patch file names with universes of the show. Each imported name gets
 // one target: empty, or the Name of a show universe. A name with the match prefix is matched.
-// Auto Match pairs by the number written in the names, and on an empty show first makes one
-// universe per numbered name; universes it makes stay in the show whatever the dialog
-// returns. The caller copies pickedUniverses after the modal run. GUI thread only.
+// Auto Match pairs by universe ID (the number a patch list counts, Art-Net from 1), else by
+// the number written in the names, and on an empty show first makes one universe per
+// numbered name, with that ID and the program's name for it ("5 sACN"); universes it makes
+// stay in the show whatever the dialog returns. The caller copies pickedUniverses after the modal
+// run. GUI thread only.
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -43,7 +45,8 @@ public:
     void AutoMatch();
     /// The universe wizard through the import services; the available list follows.
     void AddUniverses();
-    /// One universe per numbered imported name, in ascending number order.
+    /// One universe per numbered imported name, in ascending number order; a box names the
+    /// numbers it made none for.
     void CreateUniversesForImported();
     void FillImportedList();
     void FillAvailableList();
@@ -57,6 +60,8 @@ public:
     wxArrayString pickedUniverses;
 
 private:
+    /// The lines in one "Message" box; nothing when there are none.
+    static void ShowNotes(const wxArrayString& notes);
     int FindImported(const wxString& rowText) const;
     void OnSelected(wxListEvent& event);
     void OnDeselected(wxListEvent& event);

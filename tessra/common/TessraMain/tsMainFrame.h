@@ -10,6 +10,7 @@
 #include <vector>
 
 #include <wx/aboutdlg.h>
+#include <wx/arrstr.h>
 #include <wx/filehistory.h>
 #include <wx/frame.h>
 #include <wx/timer.h>
@@ -56,6 +57,7 @@ class Clock;
 
 struct tsCommand;
 
+class tsUniverse;
 class tsMainFrame : public wxFrame
 {
 public:
@@ -243,6 +245,13 @@ public:
     void OnAddUniverse(wxCommandEvent& event);
     /// The universe wizard over parent; its universes join the show, selected.
     void AddUniversesFromWizard(wxWindow* parent);
+    /// The universe picker's Add Universes: the wizard's numbers as an import makes them
+    /// (tsImportRun::MakeImportUniverses); the lines of what it made none for.
+    wxArrayString AddImportUniversesFromWizard(wxWindow* parent, int count, int first);
+    /// Colours, places, selects and adds the universes in one pool update; the first sACN one
+    /// joins its group again after the template (which shares it) is gone.
+    void AddNewUniverses(std::vector<std::unique_ptr<tsUniverse>>& made,
+                         std::unique_ptr<tsUniverse> templ);
     void OnDetectSacnUniverses(wxCommandEvent& event);
     void OnAddNetworkItem(wxCommandEvent& event);
     void OnAutoGenerateGroups(wxCommandEvent& event);

@@ -38,7 +38,8 @@ void tsMainFrame::InstallImportServices()
             gLog->AddMessage(text, nullptr, false);
         }
     };
-    services.addUniverses = [this](wxWindow* parent) { AddUniversesFromWizard(parent); };
+    services.addUniverses = [this](wxWindow* parent, int count, int first)
+    { return AddImportUniversesFromWizard(parent, count, first); };
     services.openProgress = [this](const wxString& title) -> std::unique_ptr<tsImportProgress>
     { return std::make_unique<tsImportProgressWindow>(this, title, wxString()); };
     services.serveWhileBusy = [this] { ServeWebRemote(); };

@@ -12,6 +12,7 @@
 #include "Dialog/kbMessageSink.h"
 #include "Dialog/tsFixtureWizard.h"
 #include "Dialog/tsMultiStringDialog.h"
+#include "ImportFile/tsImportRun.h"
 #include "Object/kbColorProperty.h"
 #include "Object/kbPool.h"
 #include "Settings/tsGlobals.h"
@@ -321,7 +322,7 @@ void tsMainFrame::AddUniversesFromWizard(wxWindow* parent)
     {
         return;
     }
-    std::optional<tsUniverseWizardResult> result = run(parent);
+    std::optional<tsUniverseWizardResult> result = run(parent, tsUniverseWizardOffer{});
     if (!result || result->universe == nullptr)
     {
         return;
@@ -340,13 +341,11 @@ void tsMainFrame::AddUniversesFromWizard(wxWindow* parent)
         }
         return;
     }
-    std::vector<kbCanvasObjectWithProperties*> placed;
-    gObjectPool->BeginUpdate();
     tsUniverse* templ = result->universe.get();
     const int type = templ->GetUniverseType();
     const std::int64_t first = templ->GetId();
     const int style = gSettings.UniverseEnumerateStyle.Get();
-    tsUniverse* firstAdded = nullptr;
+    std::vector<std::unique_ptr<tsUniverse>> made;
     for (int i = 0; i < result->count; ++i)
     {
         if (!IsValidUniverse(first + i, type))
@@ -356,11 +355,54 @@ void tsMainFrame::AddUniversesFromWizard(wxWindow* parent)
         auto universe = std::make_unique<tsUniverse>();
         universe->CopyValuesFrom(templ);
         universe->SetName(universe->GetName() + UniverseNameSuffix(i, style));
+        universe->SetUniverseNumber(static_cast<std::uint32_t>(first + i));
+        made.push_back(std::move(universe));
+    }
+    AddNewUniverses(made, std::move(result->universe));
+}
+
+wxArrayString tsMainFrame::AddImportUniversesFromWizard(wxWindow* parent, int count, int first)
+{
+    const auto& run = tsObjectWizards::Installed().universe;
+    if (!run || gObjectPool == nullptr)
+    {
+        return {};
+    }
+    std::optional<tsUniverseWizardResult> result = run(parent, tsUniverseWizardOffer{count, first});
+    if (!result || result->universe == nullptr)
+    {
+        return {};
+    }
+    // The numbers the wizard asked for, as a patch list counts them: each universe gets the
+    // ID of its number and the program's name for it, so that the name never reads as
+    // another number than the ID.
+    const tsUniverse& templ = *result->universe;
+    const int chosen = tsImportRun::ImportNumberOf(templ);
+    std::vector<int> numbers;
+    for (int i = 0; i < std::max(1, result->count); ++i)
+    {
+        numbers.push_back(chosen + i);
+    }
+    wxArrayString notes;
+    std::vector<std::unique_ptr<tsUniverse>> made =
+        tsImportRun::MakeImportUniverses(numbers, templ.GetUniverseType(), notes);
+    gObjectPool->DeselectAll(true);
+    AddNewUniverses(made, std::move(result->universe));
+    return notes;
+}
+
+void tsMainFrame::AddNewUniverses(std::vector<std::unique_ptr<tsUniverse>>& made,
+                                  std::unique_ptr<tsUniverse> templ)
+{
+    std::vector<kbCanvasObjectWithProperties*> placed;
+    gObjectPool->BeginUpdate();
+    tsUniverse* firstAdded = nullptr;
+    for (std::unique_ptr<tsUniverse>& universe : made)
+    {
         if (auto* colour = dynamic_cast<kbColorProperty*>(universe->FindPropertyByLabel("Universe Color")))
         {
             colour->SetValue(GetPaletteColour(gNextUniverseColour++));
         }
-        universe->SetUniverseNumber(static_cast<std::uint32_t>(first + i));
         universe->ApplyType();
         const tsPlanPosition at = PlaceNewObject(tsPlacement::Kind::Universe);
         universe->SetPosition(at.x, at.y, false);
@@ -376,8 +418,8 @@ void tsMainFrame::AddUniversesFromWizard(wxWindow* parent)
             firstAdded = added;
         }
     }
-    // The template's end leaves the group of its number, which the first universe shares.
-    result->universe.reset();
+    // The template's end leaves the group of its number, which the first universe may share.
+    templ.reset();
     if (firstAdded != nullptr && firstAdded->GetUniverseType() == 0 && m_Network.Acn() != nullptr)
     {
         m_Network.Acn()->JoinUniverse(firstAdded->GetId());

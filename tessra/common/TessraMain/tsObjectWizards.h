@@ -34,10 +34,21 @@ struct tsUniverseWizardResult
     int count = 1;
 };
 
+/// What a caller of the universe wizard offers on its pages; none: 1 universe from the next
+/// free ID.
+struct tsUniverseWizardOffer
+{
+    int count = 1;
+    /// A universe number as patch lists count them (Art-Net from 1); 0: the next free ID.
+    int first = 0;
+};
+
 struct tsObjectWizards
 {
     std::function<std::optional<tsFixtureWizardResult>(wxWindow* parent)> fixture;
-    std::function<std::optional<tsUniverseWizardResult>(wxWindow* parent)> universe;
+    std::function<std::optional<tsUniverseWizardResult>(wxWindow* parent,
+                                                        const tsUniverseWizardOffer& offer)>
+        universe;
     /// The new items in order; none after Cancel.
     std::function<std::vector<std::unique_ptr<tsNetworkItem>>(wxWindow* parent)> networkItems;
     /// Runs the auto-group wizard; on OK it adds its groups to the pool itself.

@@ -17,9 +17,11 @@
 void InstallProgramWizards(kbPool* pool)
 {
     tsObjectWizards::Installed().universe =
-        [pool](wxWindow* parent) -> std::optional<tsUniverseWizardResult>
+        [pool](wxWindow* parent,
+               const tsUniverseWizardOffer& offer) -> std::optional<tsUniverseWizardResult>
     {
         auto* wizard = new tsUniverseWizard(parent, pool);
+        wizard->SetOffer(offer.count, offer.first);
         std::optional<tsUniverseWizardResult> result;
         if (wizard->Run() && wizard->GetReturnCode() == wxID_OK)
         {

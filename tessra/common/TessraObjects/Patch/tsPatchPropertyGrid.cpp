@@ -22,24 +22,10 @@ const char* const kPartHelp =
     "Type Universe.Address/Align to patch to a universe with a custom align\n"
     "Type Node Id.Port.Address to patch the fixture to a port with the default align";
 
-wxString TypeName(int type)
-{
-    switch (type)
-    {
-    case tsUniverseTypes::Sacn:
-        return "sACN";
-    case tsUniverseTypes::ArtNet:
-        return "Art-Net";
-    case tsUniverseTypes::Veldcast:
-        return "Veldcast";
-    default:
-        return wxString();
-    }
-}
-
 wxString UniverseChoiceLabel(const tsFixtureContext::UniverseEntry& u)
 {
-    return u.name + " (" + FormatUniverseNumber(u.type, u.number) + " " + TypeName(u.type) + ")";
+    return u.name + " (" + FormatUniverseNumber(u.type, u.number) + " " + UniverseTypeName(u.type) +
+           ")";
 }
 
 wxString NoneLabel()

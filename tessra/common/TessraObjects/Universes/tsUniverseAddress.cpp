@@ -55,6 +55,21 @@ bool ReadHex(const wxString& text, long long& value)
 }
 } // namespace
 
+wxString UniverseTypeName(int type)
+{
+    switch (type)
+    {
+    case tsUniverseTypes::Sacn:
+        return "sACN";
+    case tsUniverseTypes::ArtNet:
+        return "Art-Net";
+    case tsUniverseTypes::Veldcast:
+        return "Veldcast";
+    default:
+        return wxString();
+    }
+}
+
 wxString tsUniverseAddress::FormatName(int type, int number)
 {
     if (number == -1)

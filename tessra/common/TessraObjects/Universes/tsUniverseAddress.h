@@ -60,6 +60,9 @@ public:
 bool ParseUniverseText(const wxString& text, int& type, int& number,
                        const kbObjectWithPropertiesPool* universes = nullptr);
 
+/// "sACN", "Art-Net" or "Veldcast"; empty for another type.
+wxString UniverseTypeName(int type);
+
 /// "%d" of the number; for Art-Net "%1X-%1X" of its low byte with ArtNetHex on, else number + 1.
 wxString FormatUniverseNumber(int type, int number);
 

@@ -167,6 +167,54 @@ TEST_F(UniverseWizardTest, PagesFollowTheTypeChosen)
     EXPECT_EQ(m_Wizard->CreateWizardPage(6001, nullptr), nullptr);
 }
 
+// The universe picker offers the imported numbers the show lacks: the count page starts at
+// their count and the ID page at the first of them, whatever the largest ID is, in each type's
+// own count; Finish with the defaults fills the template with that number.
+TEST_F(UniverseWizardTest, AnOfferSetsTheCountAndTheFirstIdOffered)
+{
+    AddUniverse(0, 50);
+    struct Case
+    {
+        int type;
+        bool hex;
+        const char* offered;
+        unsigned id; ///< of the filled template
+    };
+    const Case cases[] = {
+        {0, false, "2", 2}, {1, false, "2", 1}, {1, true, "1", 1}, {2, false, "2", 2}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(c.type) + (c.hex ? " hex" : ""));
+        if (m_Wizard != nullptr)
+        {
+            m_Wizard->Destroy();
+        }
+        m_Wizard = new tsUniverseWizard(m_Frame, &m_Pool);
+        m_Wizard->m_ArtNetHex = c.hex;
+        m_Wizard->SetOffer(15, 2);
+        auto* count = dynamic_cast<kbWizardPageTextAndSpinCtrl*>(
+            m_Wizard->CreateWizardPage(tsUniverseWizard::CountPage, nullptr));
+        ASSERT_NE(count, nullptr);
+        EXPECT_EQ(count->GetSpinCtrl()->GetValue(), 15);
+        ChooseType(count->GetNextPage(), c.type);
+        kbWizardPage* id = count->GetNextPage()->GetNextPage();
+        if (auto* text = dynamic_cast<kbWizardPageTextCtrl*>(id))
+        {
+            EXPECT_EQ(text->GetTextCtrl()->GetValue(), c.offered);
+        }
+        else
+        {
+            auto* number = dynamic_cast<kbWizardPageSpinCtrl*>(id);
+            ASSERT_NE(number, nullptr);
+            EXPECT_EQ(wxString::Format("%d", number->GetSpinCtrl()->GetValue()), c.offered);
+        }
+        EXPECT_EQ(m_Wizard->m_Count, 15);
+        std::unique_ptr<tsUniverse> universe = m_Wizard->FillUniverse();
+        ASSERT_NE(universe, nullptr);
+        EXPECT_EQ(universe->GetId(), c.id);
+    }
+}
+
 TEST_F(UniverseWizardTest, FilledTemplateTakesNameTypeAndFirstId)
 {
     kbWizardPageTextAndSpinCtrl* count = Open();

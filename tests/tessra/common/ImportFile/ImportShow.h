@@ -9,6 +9,8 @@
 #include <vector>
 
 #include <wx/arrstr.h>
+#include <wx/wfstream.h>
+#include <wx/zipstrm.h>
 
 #include "ImportFile/tsImportCSV.h"
 #include "ImportFile/tsImportRun.h"
@@ -34,6 +36,20 @@ inline wxArrayString Strings(const std::vector<wxString>& texts)
         out.Add(t);
     }
     return out;
+}
+
+/// An MVR file whose scene holds one fixture (uuid "u", name "n") of the GDTF file S, which it
+/// does not hold: its key is "S.gdtf []". False when it could not be written.
+inline bool WriteOneTypeMvr(const std::string& path)
+{
+    wxFFileOutputStream file(path);
+    wxZipOutputStream zip(file);
+    zip.PutNextEntry("GeneralSceneDescription.xml");
+    const std::string scene = "<GeneralSceneDescription><Scene><Layers><Layer><ChildList>"
+                              "<Fixture uuid=\"u\" name=\"n\"><GDTFSpec>S</GDTFSpec></Fixture>"
+                              "</ChildList></Layer></Layers></Scene></GeneralSceneDescription>";
+    zip.Write(scene.data(), scene.size());
+    return zip.Close();
 }
 
 /// One question a picker was asked.
@@ -133,6 +149,23 @@ protected:
         u->ApplyType();
         m_Pool->Add(u, true);
         return u;
+    }
+    /// Universes of a name two share ("Dup" on sACN 1 and 2) and of a name one off its ID
+    /// ("Universe 3" on 4), with the picker's answers for the keys 1, 2 and 3 naming them.
+    struct SharedNames
+    {
+        tsUniverse* one;
+        tsUniverse* two;
+        tsUniverse* offByOne;
+    };
+    SharedNames AddSharedNames()
+    {
+        SharedNames added{AddUniverse("Dup", 0, 1), AddUniverse("Dup", 0, 2),
+                          AddUniverse("Universe 3", 0, 4)};
+        m_UniverseAnswers["1"] = "Dup";
+        m_UniverseAnswers["2"] = "Dup";
+        m_UniverseAnswers["3"] = "Universe 3";
+        return added;
     }
     std::vector<tsFixture*> Fixtures() const
     {

@@ -57,10 +57,15 @@ TEST(tsCsvTable, SplitsLinesCellsAndQuotesAsTheGridShowsThem)
     };
     const Case cases[] = {
         {"LF ends", "a;b\nc;d\ne;f\n", {"a|b", "c|d", "e|f", "|"}},
-        {"CR LF ends", "a;b\r\nc;d\r\ne;f\r\n", {"a|b", "|", "c|d", "|", "e|f", "|", "|"}},
+        // A CR LF pair is one line end, as a lone CR or LF is: no empty row between lines.
+        {"CR LF ends", "a;b\r\nc;d\r\ne;f\r\n", {"a|b", "c|d", "e|f", "|"}},
+        {"CR ends", "a;b\rc;d\r", {"a|b", "c|d", "|"}},
+        {"mixed ends", "a;b\r\nc;d\ne;f\r\r\n", {"a|b", "c|d", "e|f", "|", "|"}},
         {"quoted separator kept with its quotes", "x;\"m;n\";z", {"x|\"m;n\"|z"}},
-        {"an unclosed quote swallows separators on later lines", "a;\"b;c\nd;e\n\"f;g",
-         {"a|\"b;c", "d;e|", "\"f|g"}},
+        // The quote closes at its line's end: the later lines split as they are.
+        {"an unclosed quote ends with its line",
+         "a;\"b;c\r\nd;e\n\"f;g",
+         {"a|\"b;c", "d|e", "\"f;g|"}},
         {"ragged rows widen the grid", "a\nb;c;d", {"a||", "b|c|d"}},
         {"empty text", "", {""}},
     };
@@ -82,8 +87,8 @@ TEST(tsCsvTable, StopsAfterMoreThanAHundredBlankLines)
     const Case cases[] = {
         {"LF 100 blank lines", "a\n" + Repeat("\n", 100) + "z", true},
         {"LF 101 blank lines", "a\n" + Repeat("\n", 101) + "z", false},
-        {"CR LF 49 blank lines", "a\r\n" + Repeat("\r\n", 49) + "z", true},
-        {"CR LF 50 blank lines", "a\r\n" + Repeat("\r\n", 50) + "z", false},
+        {"CR LF 100 blank lines", "a\r\n" + Repeat("\r\n", 100) + "z", true},
+        {"CR LF 101 blank lines", "a\r\n" + Repeat("\r\n", 101) + "z", false},
     };
     for (const Case& c : cases)
     {
@@ -91,6 +96,64 @@ TEST(tsCsvTable, StopsAfterMoreThanAHundredBlankLines)
         const tsCsvTable t = Parse(c.text);
         EXPECT_EQ(t.GetCell(t.GetRowCount() - 1, 0) == "z", c.lastLineRead);
     }
+}
+
+// A quote left open at a line's end is named by its line, counted from 1, and only that line
+// is taken as unsure: the 1,000 lines after it read as they are.
+TEST(tsCsvTable, NamesTheLinesThatLeaveAQuoteOpen)
+{
+    struct Case
+    {
+        const char* name;
+        std::string text;
+        std::vector<int> rows;
+        const char* message;
+    };
+    const std::string rest = Repeat("Test;Dimmer;1.1\r\n", 1000);
+    const Case cases[] = {
+        {"balanced quotes", "a;\"b;c\";d\n\"\"\n", {}, ""},
+        {"one open quote, CR LF",
+         "h;i\r\nTest;\"Dimmer;1.1\r\n" + rest,
+         {1},
+         "Line 2 opens a quote (\") that is not closed on that line. The line is left out of the "
+         "import; the lines after it are read as they are."},
+        {"on the last line without an end", "a\nb;\"c", {1}, nullptr},
+        {"three of them",
+         "\"a\nb\n\"c\n\"\"\"\n",
+         {0, 2, 3},
+         "Lines 1, 3, 4 open a quote (\") that is not closed on the same line. These lines are "
+         "left "
+         "out of the import; the lines after them are read as they are."},
+        {"more than ten named are counted",
+         Repeat("\"\n", 12),
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11},
+         "Lines 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 2 more open a quote (\") that is not closed on "
+         "the same line. These lines are left out of the import; the lines after them are read as "
+         "they are."},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const tsCsvTable t = Parse(c.text);
+        std::vector<int> rows;
+        for (int r = 0; r < t.GetRowCount(); ++r)
+        {
+            if (t.HasOpenQuote(r))
+            {
+                rows.push_back(r);
+            }
+        }
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(t.GetOpenQuoteCount(), static_cast<int>(c.rows.size()));
+        if (c.message != nullptr)
+        {
+            EXPECT_EQ(t.OpenQuoteMessage(), c.message);
+        }
+    }
+    // The rows after the open quote keep their three cells.
+    const tsCsvTable t = Parse(cases[1].text);
+    ASSERT_EQ(t.GetRowCount(), 1003);
+    EXPECT_EQ(t.GetCell(1001, 2), "1.1");
 }
 
 TEST(tsCsvTable, CountsTheRowsThatHoldText)

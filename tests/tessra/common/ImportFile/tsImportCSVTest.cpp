@@ -615,3 +615,120 @@ TEST_F(tsImportCSVTest, AnOverCapFileIsRefusedWithItsReasonAndACloseStopsARun)
     EXPECT_TRUE(report.stopped);
     EXPECT_EQ(report.made, 0);
 }
+
+// The grid shows one row per line whatever the line ends, and the separator choice the
+// separator in use, "," when no adjustment file names one.
+TEST_F(tsImportCSVTest, TheGridHasOneRowPerLineAndTheChoiceShowsTheSeparator)
+{
+    struct Case
+    {
+        const char* name;
+        const char* text;
+        const char* separator; ///< the adjustment file's Char, none when null
+        int item;
+        int rows;
+    };
+    const Case cases[] = {
+        {"LF, no separator named", "a,b\nc,d\n", nullptr, 0, 3},
+        {"CR LF, no separator named", "a,b\r\nc,d\r\n", nullptr, 0, 3},
+        {"CR LF, tab", "a\tb\r\nc\td\r\n", "9", 1, 3},
+        {"semicolon", "a;b\r\nc;d", "59", 3, 2},
+        {"a separator the choice lacks", "a|b\r\n", "124", wxNOT_FOUND, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string csv = m_Dir.File("sep.csv");
+        WriteFileText(csv, c.text);
+        const std::string adj = m_Dir.File("sep.adj");
+        std::remove(adj.c_str());
+        if (c.separator != nullptr)
+        {
+            WriteFileText(adj, std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                           "<Tessrav4_Adjustment_File version=\"1.0\" type=\"csv\">"
+                                           "<Separator Char=\"") +
+                                   c.separator + "\"/></Tessrav4_Adjustment_File>\n");
+        }
+        tsImportCSV d(nullptr, csv, adj);
+        EXPECT_EQ(d.GetSeparatorItem(), c.item);
+        d.Show();
+        EXPECT_EQ(d.GetSeparatorChoice()->GetSelection(), c.item);
+        ASSERT_EQ(d.GetGrid()->GetNumberRows(), c.rows);
+        EXPECT_EQ(d.GetGrid()->GetNumberCols(), 2);
+        for (int r = 0; r + 1 < c.rows; ++r)
+        {
+            EXPECT_FALSE(d.GetGrid()->GetCellValue(r, 0).empty()) << r;
+        }
+        d.Hide();
+    }
+}
+
+// A quote left open on one line no longer swallows the lines after it: they are imported, the
+// line itself is left out (its type is never offered to the picker), and the end message names
+// it; the shown dialog warns once it shows the grid.
+TEST_F(tsImportCSVTest, AQuoteLeftOpenLeavesOutItsLineAndNamesIt)
+{
+    std::string text = "Test,Dimmer,,1.1\r\nTest,\"Dimmer,,1.2\r\n";
+    for (int i = 3; i <= 1002; ++i)
+    {
+        text += "Test,Dimmer,," + std::to_string((i - 1) / 512 + 1) + "." +
+                std::to_string((i - 1) % 512 + 1) + "\r\n";
+    }
+    const std::string csv = m_Dir.File("quote.csv");
+    WriteFileText(csv, text);
+    const std::string adj = m_Dir.File("quote.adj");
+    WriteTypeAndPatchColumns(adj);
+    AddUniverse("1 sACN", 0, 1);
+    AddUniverse("2 sACN", 0, 2);
+    m_UniverseAnswers["1"] = "1 sACN";
+    m_UniverseAnswers["2"] = "2 sACN";
+    const wxString why = "Line 2 opens a quote (\") that is not closed on that line. The line is "
+                         "left out of the import; the lines after it are read as they are.";
+    {
+        tsImportCSV run(nullptr, csv, adj);
+        const tsImportReport report = run.RunImport();
+        EXPECT_EQ(report.made, 1001);
+        EXPECT_EQ(report.skipped, 0);
+        EXPECT_EQ(report.unpatched, 0);
+        EXPECT_EQ(report.notes, wxArrayString(1, why));
+        // A hidden run asks nothing about it: the end message tells.
+        EXPECT_TRUE(m_Sink.Shown().empty());
+    }
+    for (const import_test::Question& q : m_Questions)
+    {
+        EXPECT_NE(q.title, "Pick Fixtures") << q.keys[0];
+    }
+    ASSERT_EQ(Fixtures().size(), 1001u);
+    EXPECT_EQ(Fixtures().back()->GetPatch().GetPartAddress(0), 490);
+    tsImportCSV shown(nullptr, csv, adj);
+    shown.Show();
+    ASSERT_EQ(m_Sink.Shown().size(), 1u);
+    EXPECT_EQ(m_Sink.Shown()[0].text, "quote.csv: " + why);
+    EXPECT_EQ(m_Sink.Shown()[0].caption, "Warning");
+    shown.Hide();
+}
+
+// The CSV run's end message names every universe of the file patched to another number, and
+// the end box shows it; a name two universes share goes to the one of the row's number.
+TEST_F(tsImportCSVTest, UniversesPatchedToAnotherNumberAreNamedInTheEndMessage)
+{
+    const std::string csv = m_Dir.File("u.csv");
+    WriteFileText(csv, "Test,Dimmer,,1.1\r\nTest,Dimmer,,2.1\r\nTest,Dimmer,,3.1\r\n");
+    const std::string adj = m_Dir.File("u.adj");
+    WriteTypeAndPatchColumns(adj);
+    const SharedNames show = AddSharedNames();
+    tsImportCSV run(nullptr, csv, adj);
+    const tsImportReport report = run.RunImport();
+    ASSERT_EQ(report.made, 3);
+    const std::vector<tsFixture*> made = Fixtures();
+    EXPECT_EQ(made[0]->GetPatch().GetPartUniverse(0), show.one);
+    EXPECT_EQ(made[1]->GetPatch().GetPartUniverse(0), show.two);
+    EXPECT_EQ(made[2]->GetPatch().GetPartUniverse(0), show.offByOne);
+    const wxString note = "Universe \"3\" of the file is patched to \"Universe 3\" (4 sACN).";
+    EXPECT_EQ(report.notes, wxArrayString(1, note));
+    tsImportRun::EndCounts counts;
+    counts.made = 3;
+    counts.notes = report.notes;
+    EXPECT_EQ(tsImportRun::EndMessage("Import of u.csv:", counts),
+              "Import of u.csv:\n3 fixtures made\n0 fixtures renumbered\n0 skipped\n" + note);
+}

@@ -143,16 +143,7 @@ TEST_F(tsImportFileWizardTest, FinishRunsTheImportThePatchFileNamesOrSaysWhyNot)
     // An MVR file runs without an adjustment file; its one type left unmatched, it keeps no
     // file of nothing, and ends with its counts in a box.
     const std::string mvr = m_Dir.File("empty.mvr");
-    {
-        wxFFileOutputStream file(mvr);
-        wxZipOutputStream zip(file);
-        zip.PutNextEntry("GeneralSceneDescription.xml");
-        const std::string scene = "<GeneralSceneDescription><Scene><Layers><Layer><ChildList>"
-                                  "<Fixture uuid=\"u\" name=\"n\"><GDTFSpec>S</GDTFSpec></Fixture>"
-                                  "</ChildList></Layer></Layers></Scene></GeneralSceneDescription>";
-        zip.Write(scene.data(), scene.size());
-        ASSERT_TRUE(zip.Close());
-    }
+    ASSERT_TRUE(import_test::WriteOneTypeMvr(mvr));
     tsImportFileWizard* wizard = Make();
     wizard->m_PatchPath = mvr;
     wizard->m_AdjustmentPath.clear();
@@ -166,6 +157,30 @@ TEST_F(tsImportFileWizardTest, FinishRunsTheImportThePatchFileNamesOrSaysWhyNot)
     ASSERT_EQ(m_Questions.size(), 1u);
     EXPECT_EQ(m_Questions[0].keys, wxArrayString(1, "S.gdtf []"));
     EXPECT_EQ(m_SaveQuestions, 0);
+    Close(wizard);
+
+    // Matched by hand, the type is kept in the file the run asks for, and the wizard keeps
+    // that file for the next import, which asks nothing.
+    m_FixtureAnswers["S.gdtf []"] = "Test?Dimmer?";
+    m_SaveAnswer = m_Dir.File("learnt.adj");
+    m_Questions.clear();
+    wizard = Make();
+    wizard->m_PatchPath = mvr;
+    wizard->RunImport();
+    EXPECT_EQ(m_SaveQuestions, 1);
+    EXPECT_EQ(m_Questions.size(), 1u);
+    EXPECT_EQ(wizard->m_AdjustmentPath, m_SaveAnswer);
+    Close(wizard);
+    m_Questions.clear();
+    wizard = Make();
+    EXPECT_EQ(wizard->m_AdjustmentPath, m_SaveAnswer);
+    wizard->m_PatchPath = mvr;
+    wizard->RunImport();
+    EXPECT_TRUE(m_Questions.empty());
+    EXPECT_EQ(m_SaveQuestions, 1);
+    EXPECT_TRUE(m_Sink.Shown().back().text.StartsWith(
+        "Import of empty.mvr:\n0 fixtures made\n1 fixtures updated"))
+        << m_Sink.Shown().back().text;
     Close(wizard);
 }
 

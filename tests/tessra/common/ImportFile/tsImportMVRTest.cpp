@@ -229,10 +229,9 @@ TEST_F(tsImportMVRTest, ThreeFixturesOfOneTypeArePickedOncePatchedPlacedAndUpdat
         EXPECT_EQ(made[0]->GetFixtureName(), "Kept");
         EXPECT_NEAR(made[0]->GetX(), 250.0, 1e-4);
         EXPECT_EQ(made[0]->GetPatch().GetPartUniverse(0), first);
-        // The alias answered the key: the picker shows it matched.
-        ASSERT_EQ(m_Questions.size(), 1u);
-        EXPECT_EQ(m_Questions[0].keys,
-                  wxArrayString(1, tsImportRun::MatchPrefix() + "Spot.gdtf [Standard]"));
+        // The match made in the picker was kept like an automatic one: the alias answers the
+        // key, and nothing is asked again.
+        EXPECT_TRUE(m_Questions.empty());
         EXPECT_EQ(m_SaveQuestions, 1);
     }
 }
@@ -660,6 +659,69 @@ TEST_F(tsImportMVRTest, AReimportThroughTheAdjustmentFileUpdatesTheRenumberedFix
     EXPECT_EQ(report.made, 1);
     EXPECT_EQ(report.updated, 2);
     EXPECT_EQ(ids(), (std::vector<unsigned>{1, 2, 4, 5, 3, 6}));
+}
+
+// IDs set by hand in the show stay through a re-import: scenes, groups and tools address the
+// fixtures by them. The end message names each that differs from the scene, once; the
+// adjustment file's map follows the hand renumbering, so the run after says nothing.
+TEST_F(tsImportMVRTest, AReimportKeepsTheIdsSetByHandAndNamesThem)
+{
+    gSettings.DefaultUniverseType = 0;
+    AddUniverse("One", 0, 1);
+    const std::string scene = Scene(Fixture("A6", "Spot six", "1", "{0,0,0}") +
+                                    Fixture("B11", "Spot eleven", "20", "{0,0,0}") +
+                                    Fixture("C12", "Spot twelve", "40", "{0,0,0}"));
+    const std::string mvr =
+        Mvr("rig.mvr", {{"GeneralSceneDescription.xml", scene}, {"Spot.gdtf", m_Gdtf}});
+    m_FixtureAnswers["Spot.gdtf [Standard]"] = "Test?Spot?Standard";
+    const std::string adj = m_Dir.File("hand.adj");
+    m_SaveAnswer = adj;
+    tsMvrReport report = tsImportMVR(mvr, wxString()).Import();
+    ASSERT_EQ(report.made, 3);
+    auto ids = [&]
+    {
+        std::vector<unsigned> out;
+        for (const tsFixture* f : Fixtures())
+        {
+            out.push_back(f->GetId());
+        }
+        return out;
+    };
+    ASSERT_EQ(ids(), (std::vector<unsigned>{6, 11, 12}));
+
+    // Renumbered by hand: 6 to 200, 11 to 7 (a number the scene does not use).
+    Fixtures()[0]->SetId(200);
+    Fixtures()[1]->SetId(7);
+    for (const char* path : {"adjustment file", ""})
+    {
+        SCOPED_TRACE(path);
+        report = tsImportMVR(mvr, *path ? wxString(adj) : wxString()).Import();
+        EXPECT_EQ(report.made, 0);
+        EXPECT_EQ(report.updated, 3);
+        EXPECT_EQ(ids(), (std::vector<unsigned>{200, 7, 12}));
+        EXPECT_TRUE(report.renumbered.empty());
+        EXPECT_EQ(report.keptIds,
+                  (import_test::Strings(
+                      {"\"Spot six\": keeps ID 200 set in the show (the file has 6)",
+                       "\"Spot eleven\": keeps ID 7 set in the show (the file has 11)"})));
+    }
+    tsAdjustment saved;
+    ASSERT_EQ(tsAdjustmentFile::Read(adj, tsImportKind::Mvr, saved), tsAdjustmentRead::Read);
+    EXPECT_EQ(saved.fixtureIds,
+              (tsImportIdMap{{6, 200, "A6", "Spot six"}, {11, 7, "B11", "Spot eleven"}}));
+    report = tsImportMVR(mvr, adj).Import();
+    EXPECT_EQ(ids(), (std::vector<unsigned>{200, 7, 12}));
+    EXPECT_TRUE(report.keptIds.empty());
+
+    // The end message names them.
+    tsImportRun::EndCounts counts;
+    counts.updated = 3;
+    counts.keptIds =
+        wxArrayString(1, "\"Spot six\": keeps ID 200 set in the show (the file has 6)");
+    EXPECT_EQ(tsImportRun::EndMessage("Import of rig.mvr:", counts),
+              "Import of rig.mvr:\n0 fixtures made\n3 fixtures updated\n0 fixtures renumbered\n"
+              "1 fixtures keep the ID set in the show\n"
+              "    \"Spot six\": keeps ID 200 set in the show (the file has 6)\n0 skipped");
 }
 
 // A type that the library holds from the very GDTF file the scene names is matched without

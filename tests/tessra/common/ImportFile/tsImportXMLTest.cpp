@@ -317,3 +317,34 @@ TEST_F(tsImportXMLTest, TheControlsMadeWhenShownShowTheLearntLocations)
     EXPECT_EQ(tree->GetCount(), d->GetModel().Nodes().size());
     d->Hide();
 }
+
+// The XML run resolves its universe targets as the CSV run does: a name two universes share
+// goes to the one of the key's number, and a key patched to a universe of another number is
+// named for the end message.
+TEST_F(tsImportXMLTest, UniverseTargetsFollowTheKeysNumberAndOthersAreNamed)
+{
+    const std::string xml = R"(<Show>
+  <Light maker="Test" model="Dimmer" universe="1" address="1"/>
+  <Light maker="Test" model="Dimmer" universe="2" address="1"/>
+  <Light maker="Test" model="Dimmer" universe="3" address="1"/>
+</Show>
+)";
+    const std::string adj = Adjustment({
+        {tsXmlField::Manufacturer, {"~Show~Light~maker"}},
+        {tsXmlField::Type, {"~Show~Light~model"}},
+        {tsXmlField::Universe, {"~Show~Light~universe"}},
+        {tsXmlField::Address, {"~Show~Light~address"}},
+    });
+    const SharedNames show = AddSharedNames();
+    auto d = Make(xml, adj);
+    const tsImportReport report = d->RunImport();
+    ASSERT_EQ(report.made, 3);
+    const std::vector<tsFixture*> made = Fixtures();
+    ASSERT_EQ(made.size(), 3u);
+    EXPECT_EQ(made[0]->GetPatch().GetPartUniverse(0), show.one);
+    EXPECT_EQ(made[1]->GetPatch().GetPartUniverse(0), show.two);
+    EXPECT_EQ(made[2]->GetPatch().GetPartUniverse(0), show.offByOne);
+    EXPECT_EQ(
+        report.notes,
+        wxArrayString(1, "Universe \"3\" of the file is patched to \"Universe 3\" (4 sACN)."));
+}

@@ -1,6 +1,7 @@
 #include "ImportFile/tsPickUniverses.h"
 
 #include <map>
+#include <tuple>
 
 #include <gtest/gtest.h>
 #include <wx/button.h>
@@ -140,16 +141,21 @@ TEST_F(tsPickUniversesTest, AutoMatchOnAnEmptyShowMakesOneUniversePerNumber)
         std::vector<std::string> show;
         std::vector<wxString> targets;
     };
+    // Each universe gets the ID of its number and the program's name for it, whatever the
+    // enumeration style: a name that reads as another number than the ID misleads.
     const Case cases[] = {
-        {"sACN numbers", 0, 0,
-         {"Universe 2/0/2", "Universe 5/0/5"},
-         {"Universe 5", "Universe 2", "Universe 5", ""}},
-        {"Art-Net as the wizard numbers it", 1, 0,
-         {"Universe 2/1/1", "Universe 5/1/4"},
-         {"Universe 5", "Universe 2", "Universe 5", ""}},
-        {"letters", 0, 1,
-         {"Universe B/0/2", "Universe E/0/5"},
-         {"Universe E", "Universe B", "Universe E", ""}},
+        {"sACN numbers", 0, 0, {"2 sACN/0/2", "5 sACN/0/5"}, {"5 sACN", "2 sACN", "5 sACN", ""}},
+        {"Art-Net as patch lists count it",
+         1,
+         0,
+         {"2 Art-Net/1/1", "5 Art-Net/1/4"},
+         {"5 Art-Net", "2 Art-Net", "5 Art-Net", ""}},
+        {"letters", 0, 1, {"2 sACN/0/2", "5 sACN/0/5"}, {"5 sACN", "2 sACN", "5 sACN", ""}},
+        {"Veldcast",
+         2,
+         0,
+         {"2 Veldcast/2/2", "5 Veldcast/2/5"},
+         {"5 Veldcast", "2 Veldcast", "5 Veldcast", ""}},
     };
     for (const Case& c : cases)
     {
@@ -173,6 +179,7 @@ TEST_F(tsPickUniversesTest, AutoMatchOnAnEmptyShowMakesOneUniversePerNumber)
             // One membership per sACN universe.
             EXPECT_EQ(m_Link.joins, (std::map<std::uint32_t, int>{{2, 1}, {5, 1}}));
         }
+        EXPECT_TRUE(m_Sink.Shown().empty());
         m_Dialog->Destroy();
         m_Dialog = nullptr;
         PumpEvents(10);
@@ -181,16 +188,71 @@ TEST_F(tsPickUniversesTest, AutoMatchOnAnEmptyShowMakesOneUniversePerNumber)
     gSettings.UniverseEnumerateStyle = 0;
 }
 
-TEST_F(tsPickUniversesTest, AutoMatchPairsByTheNumbersInTheNames)
+// A number the type has no universe for gets none, and a box says so.
+TEST_F(tsPickUniversesTest, AutoMatchNamesTheNumbersItMadeNoUniverseFor)
 {
-    AddUniverse("Stage", 0, 3);     // no number in its name: never chosen
-    AddUniverse("Universe 3", 0, 9);
-    tsPickUniverses& d = Make(import_test::Strings({"3", P() + "Old 3"}),
-                              import_test::Strings({"", "Stage"}));
+    gSettings.DefaultUniverseType = 2;
+    tsPickUniverses& d = Make(import_test::Strings({"0", "3", "200"}));
     d.AutoMatch();
-    EXPECT_EQ(d.pickedUniverses, (import_test::Strings({"Universe 3", "Universe 3"})));
-    EXPECT_EQ(d.unknowUniverses, (import_test::Strings({P() + "3", P() + "Old 3"})));
-    EXPECT_EQ(tsUniverse::ShowUniverseList().size(), 2u);
+    EXPECT_EQ(Show(), (std::vector<std::string>{"3 Veldcast/2/3"}));
+    EXPECT_EQ(d.pickedUniverses, (import_test::Strings({"", "3 Veldcast", ""})));
+    ASSERT_EQ(m_Sink.Shown().size(), 1u);
+    EXPECT_EQ(m_Sink.Shown()[0].text,
+              "No Veldcast universe has the number 0: none was made for it.\n"
+              "No Veldcast universe has the number 200: none was made for it.");
+    gSettings.DefaultUniverseType = 0;
+}
+
+// Auto Match pairs by universe ID first: the names the universe wizard gives ("Universe 1" on
+// ID 2) read as another number. A name's number counts only where no universe has the ID.
+TEST_F(tsPickUniversesTest, AutoMatchPairsByIdBeforeTheNumbersInTheNames)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::tuple<const char*, int, unsigned>> show;
+        std::vector<wxString> imported;
+        std::vector<wxString> targets;
+    };
+    const Case cases[] = {
+        {"wizard names one off",
+         {{"1 sACN", 0, 1}, {"Universe 1", 0, 2}, {"Universe 2", 0, 3}, {"Universe 3", 0, 4}},
+         {"1", "2", "3", "4"},
+         {"1 sACN", "Universe 1", "Universe 2", "Universe 3"}},
+        {"a name without a number, by its ID",
+         {{"Stage", 0, 3}, {"Universe 3", 0, 9}},
+         {"3", P() + "Old 3"},
+         {"Stage", "Stage"}},
+        {"the name where no universe has the ID",
+         {{"Stage", 0, 4}, {"Universe 3", 0, 9}},
+         {"3"},
+         {"Universe 3"}},
+        {"Art-Net counted from 1, the default type first",
+         {{"Art", 1, 0}, {"Net one", 2, 1}, {"sACN one", 0, 1}},
+         {"1"},
+         {"sACN one"}},
+        {"another type where the default has none",
+         {{"Art", 1, 0}, {"Art two", 1, 1}},
+         {"U1", "U2", "U3"},
+         {"Art", "Art two", ""}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClearShow();
+        for (const auto& [name, type, id] : c.show)
+        {
+            AddUniverse(name, type, id);
+        }
+        tsPickUniverses& d = Make(import_test::Strings(c.imported));
+        d.AutoMatch();
+        EXPECT_EQ(d.pickedUniverses, import_test::Strings(c.targets));
+        // Nothing is made in a show that has universes.
+        EXPECT_EQ(tsUniverse::ShowUniverseList().size(), c.show.size());
+        m_Dialog->Destroy();
+        m_Dialog = nullptr;
+        PumpEvents(10);
+    }
 }
 
 // The names the program gives its universes, "N type", hold their number first: Auto Match
@@ -249,18 +311,22 @@ TEST_F(tsPickUniversesTest, UniversesMadeStayAfterCancel)
             m_Dialog->EndModal(wxID_CANCEL);
         });
     EXPECT_EQ(m_Dialog->ShowModal(), wxID_CANCEL);
-    EXPECT_EQ(Show(), (std::vector<std::string>{"Universe 4/0/4"}));
-    EXPECT_EQ(m_Dialog->pickedUniverses, wxArrayString(1, "Universe 4"));
+    EXPECT_EQ(Show(), (std::vector<std::string>{"4 sACN/0/4"}));
+    EXPECT_EQ(m_Dialog->pickedUniverses, wxArrayString(1, "4 sACN"));
 }
 
 TEST_F(tsPickUniversesTest, AddUniversesRunsTheProgramsWizardAndListsWhatItAdded)
 {
     AddUniverse("Front", 0, 1);
     wxWindow* askedOver = nullptr;
-    tsImportServices::Get().addUniverses = [&](wxWindow* parent)
+    wxArrayString notes;
+    std::pair<int, int> offer;
+    tsImportServices::Get().addUniverses = [&](wxWindow* parent, int count, int first)
     {
         askedOver = parent;
+        offer = {count, first};
         AddUniverse("Added", 1, 5);
+        return notes;
     };
     tsPickUniverses& d = Make(import_test::Strings({"F", "G"}), import_test::Strings({"", "Front"}));
     auto* add = dynamic_cast<wxButton*>(d.FindWindow(tsPickUniverses::AddUniversesId));
@@ -269,9 +335,60 @@ TEST_F(tsPickUniversesTest, AddUniversesRunsTheProgramsWizardAndListsWhatItAdded
     ASSERT_EQ(d.GetAvailableList()->GetItemCount(), 1);
     d.AddUniverses();
     EXPECT_EQ(askedOver, &d);
+    // F and G read as the letters 6 and 7, which the show lacks.
+    EXPECT_EQ(offer, std::make_pair(2, 6));
     ASSERT_EQ(d.GetAvailableList()->GetItemCount(), 2);
     EXPECT_EQ(Cell(d.GetAvailableList(), 1, 0), "Added");
     // The imported rows and their targets stay as they were.
     EXPECT_EQ(d.unknowUniverses, import_test::Strings({"F", "G"}));
     EXPECT_EQ(d.pickedUniverses, import_test::Strings({"", "Front"}));
+    EXPECT_TRUE(m_Sink.Shown().empty());
+    // What it made none for is named in a box.
+    notes = import_test::Strings({"first", "second"});
+    d.AddUniverses();
+    ASSERT_EQ(m_Sink.Shown().size(), 1u);
+    EXPECT_EQ(m_Sink.Shown()[0].text, "first\nsecond");
+}
+
+// The wizard offers the span of imported numbers the show has no universe of: its defaults then
+// make exactly what the file lacks, each on the ID of its number.
+TEST_F(tsPickUniversesTest, AddUniversesOffersTheImportedNumbersTheShowLacks)
+{
+    struct Case
+    {
+        const char* name;
+        int type;
+        std::vector<wxString> imported;
+        std::pair<int, int> offer;
+    };
+    const Case cases[] = {
+        {"1 to 16 into a show of 1",
+         0,
+         {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14", "15", "16"},
+         {15, 2}},
+        {"a gap the show fills", 0, {"U1", "U3", "U5", "Stage", "U8"}, {6, 3}},
+        {"all there", 0, {"1", "5"}, {1, 0}},
+        {"another default type", 1, {"1", "5"}, {5, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ClearShow();
+        gSettings.DefaultUniverseType = c.type;
+        AddUniverse("1 sACN", 0, 1);
+        AddUniverse("5 sACN", 0, 5);
+        std::pair<int, int> offer;
+        tsImportServices::Get().addUniverses = [&](wxWindow*, int count, int first)
+        {
+            offer = {count, first};
+            return wxArrayString();
+        };
+        tsPickUniverses& d = Make(import_test::Strings(c.imported));
+        d.AddUniverses();
+        EXPECT_EQ(offer, c.offer);
+        m_Dialog->Destroy();
+        m_Dialog = nullptr;
+        PumpEvents(10);
+    }
+    gSettings.DefaultUniverseType = 0;
 }

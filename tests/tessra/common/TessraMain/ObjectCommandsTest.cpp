@@ -17,6 +17,7 @@
 #include "Canvas/tsCanvas.h"
 #include "Canvas/tsFilterCanvas.h"
 #include "Dialog/kbMessageDialog.h"
+#include "ImportFile/tsImportRun.h"
 #include "MainFrameFixture.h"
 #include "Object/kbColorProperty.h"
 #include "Object/kbObjectEvents.h"
@@ -132,9 +133,11 @@ protected:
     void ScriptUniverseWizard(int type, unsigned first, int count)
     {
         tsObjectWizards::Installed().universe =
-            [=, this](wxWindow*) -> std::optional<tsUniverseWizardResult>
+            [=, this](wxWindow*,
+                      const tsUniverseWizardOffer& offer) -> std::optional<tsUniverseWizardResult>
         {
             ++m_WizardRuns;
+            m_Offer = offer;
             tsUniverseWizardResult result;
             result.universe = std::make_unique<tsUniverse>();
             result.universe->SetUniverseType(type);
@@ -153,6 +156,7 @@ protected:
     wxEvtHandler m_Listener;
     std::vector<PoolEvent> m_Events;
     int m_WizardRuns = 0;
+    tsUniverseWizardOffer m_Offer;
 };
 
 TEST_F(ObjectCommandsTest, CommandsWithoutTheirWizardStayDisabled)
@@ -358,6 +362,51 @@ TEST_F(ObjectCommandsTest, UniverseSeriesNamesColoursAndNumbersEachUniverse)
     ASSERT_EQ(more.size(), 33u);
     EXPECT_EQ(more[30]->GetName(), "Stage 1");
     EXPECT_EQ(more[32]->GetName(), "Stage 3");
+}
+
+// The universe picker's Add Universes, as the program installs it: the wizard's numbers as a
+// patch list counts them, each universe with the ID of its number and the program's name for
+// it (never "Universe 1" on ID 2); a number the show holds gets no second universe and is named.
+TEST_F(ObjectCommandsTest, AddUniversesOfThePickerGivesEachUniverseTheIdOfItsNumber)
+{
+    Build();
+    const auto& add = tsImportServices::Get().addUniverses;
+    ASSERT_TRUE(add) << "start-up installs the picker's Add Universes";
+    auto* main = new tsUniverse;
+    main->SetName("Main");
+    main->SetUniverseType(0);
+    main->SetUniverseNumber(1);
+    main->ApplyType();
+    gObjectPool->Add(main, true);
+    PumpEvents(10);
+    ScriptUniverseWizard(0, 1, 16);
+    const wxArrayString notes = add(m_Frame, 15, 2);
+    EXPECT_EQ(m_Offer.count, 15);
+    EXPECT_EQ(m_Offer.first, 2);
+    EXPECT_EQ(notes, wxArrayString(1, "Universe 1: the show has \"Main\" (1 sACN) already; no "
+                                      "second one was made."));
+    const auto universes = PoolOf<tsUniverse>();
+    ASSERT_EQ(universes.size(), 16u);
+    for (std::size_t i = 1; i < universes.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(universes[i]->GetId(), i + 1);
+        EXPECT_EQ(universes[i]->GetName(), wxString::Format("%zu sACN", i + 1));
+        EXPECT_TRUE(universes[i]->IsSelected());
+    }
+    EXPECT_FALSE(main->IsSelected());
+    // Art-Net counted from 1 as the wizard's page counts it; Cancel makes nothing.
+    ScriptUniverseWizard(1, 0, 2);
+    EXPECT_TRUE(add(m_Frame, 1, 0).empty());
+    const auto more = PoolOf<tsUniverse>();
+    ASSERT_EQ(more.size(), 18u);
+    // "1 Art-Net", or "0-0 Art-Net" with ArtNetHex: the name every Art-Net 0 gets.
+    EXPECT_EQ(more[16]->GetName(), tsUniverseAddress::FormatName(1, 0));
+    EXPECT_EQ(more[17]->GetUniverseNumber(), 1);
+    tsObjectWizards::Installed().universe = [](wxWindow*, const tsUniverseWizardOffer&)
+    { return std::optional<tsUniverseWizardResult>(); };
+    EXPECT_TRUE(add(m_Frame, 1, 0).empty());
+    EXPECT_EQ(PoolOf<tsUniverse>().size(), 18u);
 }
 
 TEST_F(ObjectCommandsTest, VeldcastSeriesStopsAfterTheLastValidNumber)
