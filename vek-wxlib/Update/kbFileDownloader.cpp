@@ -357,11 +357,16 @@ kbDownloadResult kbFileDownloader::DownloadFile(const std::string& folder, const
                     "The download from '" + url + "' was sent to an address that is not https.",
                     status);
     }
+    if (code == CURLE_URL_MALFORMAT)
+    {
+        return Fail(kbDownloadError::BadAddress, "The address '" + url + "' is not a valid URL (" +
+                                                     curl_easy_strerror(code) + ").");
+    }
     if (code != CURLE_OK && status == 0)
     {
         return Fail(kbDownloadError::NoConnection,
-                    std::string("Could not connect to the Library Server (") +
-                        curl_easy_strerror(code) + ")");
+                    "Could not connect to the server of '" + url + "' (" +
+                        curl_easy_strerror(code) + ").");
     }
     if (code != CURLE_OK)
     {
