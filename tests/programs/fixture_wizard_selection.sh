@@ -9,14 +9,7 @@ bin=${1:?usage: fixture_wizard_selection.sh BINDIR}
 . "$(dirname "$0")/station.sh"
 station_prepare xdotool xwd xwdtopnm pnmtopng python3
 
-mkdir -p "$home/.config/VEK lighting" "$home/library"
-cp "$here/../data/FixtureLibrary/test.txt" "$here/../data/FixtureLibrary/parameter.txt" "$home/library/"
-cp "$here/../data/FixtureViews/fixture.txt" "$home/library/"
-cat >"$home/stage.tsl" <<'TSL'
-<?xml version="1.0" encoding="UTF-8"?>
-<Tessra version="4.0"><Universes><Universe><Generic ID="1" Name="Main" Universe_Type="0" Description="Universe"/></Universe></Universes></Tessra>
-TSL
-last_show "$home/stage.tsl" "FixtureLibraryLocation=$home/library/fixture.txt"
+wizard_stage
 
 # The panes in the default layout at 1600 x 1000, 96 dpi (screen pixels); the plan box leaves
 # out the view's mouse read-out and its edges.
@@ -36,24 +29,11 @@ at() { # x y: a click inside the wizard
     sleep 0.5
 }
 
-launch_tessra
-main=$(window "^Tessra v4 by VEK lighting" 60) || die "no main window"
-offer=$(window "^$home/stage.tsl\$" 15) || die "no last-show offer"
-xdotool windowfocus --sync "$offer" sleep 0.2 key Return
-window "^Tessra v4 by VEK lighting - stage$" 20 >/dev/null || die "the show did not load"
+start_wizard_stage
 sleep 2
 grab before
 
-# Edit > Add Fixture (F10 opens File, Right moves to Edit, the second entry).
-wiz=
-for _ in 1 2 3; do
-    xdotool windowfocus --sync "$main" sleep 0.3 key --clearmodifiers F10 sleep 0.5 \
-        key Right sleep 0.4 key Down sleep 0.2 key Down sleep 0.2 key Return
-    wiz=$(window "^Add Fixture\$" 5) && break
-    xdotool key Escape
-done
-[ -n "$wiz" ] || die "the Edit menu's Add Fixture showed no wizard"
-sleep 0.8
+open_add_fixture
 xdotool windowfocus --sync "$wiz" key --clearmodifiers Return # "Search a fixture"
 sleep 0.8
 at 330 120
@@ -71,12 +51,16 @@ xdotool search --onlyvisible --name "^Add Fixture$" >/dev/null 2>&1 && die "Fini
 sleep 1.5
 grab finished
 fail=0
-n=$(differ before finished "${props[@]}")
-echo "Properties after Finish: $n pixels changed"
-[ "${n:-0}" -gt 500 ] || { echo "FAIL: Properties does not show the new fixture"; fail=1; }
-n=$(differ before finished "${control[@]}")
-echo "Control after Finish: $n pixels changed"
-[ "${n:-0}" -gt 500 ] || { echo "FAIL: Control does not show the new fixture"; fail=1; }
+panes_show() { # before after what: Properties and Control both changed from before to after
+    local pane n
+    for pane in props control; do
+        local -n box=$pane
+        n=$(differ "$1" "$2" "${box[@]}")
+        echo "$pane after $3: $n pixels changed"
+        [ "${n:-0}" -gt 500 ] || { echo "FAIL: $pane does not show the fixture after $3"; fail=1; }
+    done
+}
+panes_show before finished "Finish"
 # The fixture's square in its colour (150,150,150): pixels whose whole 5 x 5 neighbourhood has
 # it, which the grid's one-pixel lines never give. The view moved to the new fixture.
 read -r count cx cy < <(python3 - "$work/finished.ppm" "${plan[@]}" <<'PY'
@@ -111,12 +95,7 @@ echo "Properties after a click on empty plan: $n pixels differ from the start"
 # A click where the plan draws the fixture selects it.
 xdotool mousemove "$cx" "$cy" sleep 0.3 click 1 sleep 1.5
 grab clicked
-n=$(differ cleared clicked "${props[@]}")
-echo "Properties after a click on the fixture: $n pixels changed"
-[ "${n:-0}" -gt 500 ] || { echo "FAIL: a click on the fixture in the plan did not select it"; fail=1; }
-n=$(differ cleared clicked "${control[@]}")
-echo "Control after a click on the fixture: $n pixels changed"
-[ "${n:-0}" -gt 500 ] || { echo "FAIL: a click on the fixture in the plan left Control empty"; fail=1; }
+panes_show cleared clicked "a click on the fixture in the plan"
 
 [ "$fail" -eq 0 ] || die "the new fixture is not the one selection"
 echo "PASS"

@@ -22,11 +22,7 @@ using testing_support::PumpEvents;
 
 namespace
 {
-class ScreenFit : public testing_support::WxGuiTest
-{
-protected:
-    void TearDown() override { PumpEvents(); }
-};
+using ScreenFit = testing_support::WxGuiTest;
 
 wxString Repeat(const wxString& text, int times, const wxString& between)
 {
@@ -133,6 +129,7 @@ TEST_F(ScreenFit, EveryBoxOfTheRealSinkFitsTheScreenWithAllOfItsText)
     }
     wxTheApp->SetTopWindow(nullptr);
     parent->Destroy();
+    PumpEvents();
 }
 
 TEST_F(ScreenFit, DialogsShownWhileTheFilterIsInstalledAreFitted)
@@ -169,4 +166,5 @@ TEST_F(ScreenFit, DialogsShownWhileTheFilterIsInstalledAreFitted)
         fitted->Destroy();
     }
     EXPECT_FALSE(kbScreenFit::IsInstalled());
+    PumpEvents();
 }

@@ -18,13 +18,6 @@ namespace download_address_hand_over_test
 class DownloadAddressHandOver : public main_frame_test::MainFrameFixture
 {
 protected:
-    void Command(int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(m_Frame);
-        m_Frame->ProcessWindowEvent(event);
-        PumpEvents(50);
-    }
     wxTextCtrl* Field(const char* name)
     {
         wxWindow* prefs = wxWindow::FindWindowByLabel("Preferences");
@@ -54,6 +47,7 @@ TEST_F(DownloadAddressHandOver, TheCommandsTakeTheAddressTypedInOpenPreferences)
     {
         SCOPED_TRACE(c.what);
         Command(wxID_PREFERENCES);
+        PumpEvents(50);
         wxTextCtrl* field = Field(c.field);
         ASSERT_NE(field, nullptr);
         const wxString before = field->GetValue();
@@ -61,6 +55,7 @@ TEST_F(DownloadAddressHandOver, TheCommandsTakeTheAddressTypedInOpenPreferences)
         const size_t shown = m_Sink.Shown().size();
         m_Sink.Answer(wxOK);
         Command(c.command);
+        PumpEvents(50);
         if (c.refused)
         {
             ASSERT_GT(m_Sink.Shown().size(), shown);

@@ -86,12 +86,6 @@ protected:
                         { m_Events.push_back({e.GetInt(), e.GetClientData()}); });
         gObjectPool->AddReference(&m_Listener);
     }
-    void Command(int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(m_Frame);
-        m_Frame->ProcessWindowEvent(event);
-    }
     int Count(int code) const
     {
         int n = 0;
@@ -883,25 +877,6 @@ TEST_F(ObjectCommandsTest, UpdateIncludedFixturesReleasesDeselectsAndRebuilds)
 
 namespace object_commands_test
 {
-namespace
-{
-tsControlPanel* FindControlPanel(wxWindow* window)
-{
-    if (auto* panel = dynamic_cast<tsControlPanel*>(window))
-    {
-        return panel;
-    }
-    for (wxWindow* child : window->GetChildren())
-    {
-        if (tsControlPanel* found = FindControlPanel(child))
-        {
-            return found;
-        }
-    }
-    return nullptr;
-}
-} // namespace
-
 // What a wizard adds is the one selection: Properties shows every new object and Control the
 // new fixture or universe, without another click.
 TEST_F(ObjectCommandsTest, WhatAWizardAddsIsShownInPropertiesAndControl)
@@ -910,7 +885,7 @@ TEST_F(ObjectCommandsTest, WhatAWizardAddsIsShownInPropertiesAndControl)
     m_Frame->SetSize(wxDisplay(0u).GetClientArea());
     m_Frame->Show();
     PumpEvents(100);
-    tsControlPanel* control = FindControlPanel(m_Frame);
+    tsControlPanel* control = FindChild<tsControlPanel>(m_Frame);
     ASSERT_NE(control, nullptr);
     ASSERT_NE(gPropertyGrid, nullptr);
     const struct
