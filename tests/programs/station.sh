@@ -137,6 +137,21 @@ start_wizard_stage() {
     xdotool windowfocus --sync "$offer" sleep 0.2 key Return
     window "^Tessra v4 by VEK lighting - stage$" 20 >/dev/null || die "the show did not load"
 }
+# open_file_dialog: Ctrl-o in the main window; a show changed since it was loaded or saved is
+# asked "Save Changes?" first (caption "Open File", Return is Yes). pick is the file dialog,
+# whose title differs from the question's only in case (the search ignores case).
+open_file_dialog() {
+    local first
+    xdotool windowfocus --sync "$main" key --clearmodifiers ctrl+o
+    first=$(window "^Open File$" 10) || die "no save question and no file dialog"
+    pick=$first
+    if [ "$(xdotool getwindowname "$first")" = "Open File" ]; then
+        xdotool windowfocus --sync "$first" key Return
+        pick=$(timeout 10 bash -c 'until id=$(xdotool search --onlyvisible --name "^Open file$" 2>/dev/null |
+            grep -v "^$1$" | head -n1) && [ -n "$id" ]; do sleep 0.2; done; echo "$id"' _ "$first") ||
+            die "no file dialog"
+    fi
+}
 # open_add_fixture: Edit > Add Fixture in the main window (F10 opens File, Right moves to Edit,
 # the second entry); wiz is the wizard.
 open_add_fixture() {
