@@ -64,10 +64,9 @@ kbMessageDialog::kbMessageDialog(wxWindow* parent, wxWindowID id, const wxString
         const int lines = wrapped.GetWidth() / textWidth + 2;
         const int height = std::min(maxHeight, wrapped.GetHeight() * lines);
         text->Destroy();
-        auto* scrolled = new wxTextCtrl(m_Panel, wxID_ANY, message, wxDefaultPosition,
-                                        wxSize(textWidth, height),
-                                        wxTE_MULTILINE | wxTE_READONLY | wxTE_BESTWRAP,
-                                        wxDefaultValidator, "staticText");
+        auto* scrolled = new wxTextCtrl(
+            m_Panel, wxID_ANY, message, wxDefaultPosition, wxSize(textWidth, height),
+            wxTE_MULTILINE | wxTE_READONLY | wxTE_BESTWRAP, wxDefaultValidator, "staticText");
         column->Add(scrolled, 0, wxEXPAND | wxALL, 20);
     }
     else

@@ -137,9 +137,8 @@ bool kbFixtureLibrary::DownloadFixtureLibrary(wxWindow* parent, kbDialogHandler*
     {
         // An address that is no URL is said so; a server that does not answer is not called
         // an invalid address.
-        const bool allBad =
-            std::all_of(attempts.begin(), attempts.end(),
-                        [](const auto& a) { return a.first == UpdateBadAddress; });
+        const bool allBad = std::all_of(attempts.begin(), attempts.end(),
+                                        [](const auto& a) { return a.first == UpdateBadAddress; });
         wxString text = allBad ? wxString("Could not connect to the Library Server, URL is invalid")
                                : wxString("Could not download the Fixture Library.");
         for (const auto& [code, message] : attempts)

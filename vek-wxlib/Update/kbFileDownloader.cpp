@@ -364,9 +364,8 @@ kbDownloadResult kbFileDownloader::DownloadFile(const std::string& folder, const
     }
     if (code != CURLE_OK && status == 0)
     {
-        return Fail(kbDownloadError::NoConnection,
-                    "Could not connect to the server of '" + url + "' (" +
-                        curl_easy_strerror(code) + ").");
+        return Fail(kbDownloadError::NoConnection, "Could not connect to the server of '" + url +
+                                                       "' (" + curl_easy_strerror(code) + ").");
     }
     if (code != CURLE_OK)
     {

@@ -46,7 +46,8 @@ TEST_F(FlashwickDialogScreenFit, EveryDialogFitsTheScreen)
     } cases[] = {
         {"message box", [&](wxWindow* p)
          { return new kbMessageDialog(p, wxID_ANY, "Warning!", sentence, wxOK | wxCANCEL); }},
-        {"adapter choice", [](wxWindow* p) { return new kbNICSelectionDialog(p, "Network Adapter"); }},
+        {"adapter choice",
+         [](wxWindow* p) { return new kbNICSelectionDialog(p, "Network Adapter"); }},
         {"mac and serial", [](wxWindow* p)
          { return new kbMacAndSerialDialog(p, wxID_ANY, 7, "Set MAC Address and Serial"); }},
         {"ip settings", [&](wxWindow* p)
@@ -60,8 +61,8 @@ TEST_F(FlashwickDialogScreenFit, EveryDialogFitsTheScreen)
         PumpEvents(30);
         const wxRect rect = dialog->GetRect();
         EXPECT_FALSE(rect.IsEmpty());
-        EXPECT_TRUE(screen.Contains(rect)) << rect.x << "," << rect.y << " " << rect.width << "x"
-                                           << rect.height;
+        EXPECT_TRUE(screen.Contains(rect))
+            << rect.x << "," << rect.y << " " << rect.width << "x" << rect.height;
         dialog->Destroy();
         PumpEvents(10);
     }

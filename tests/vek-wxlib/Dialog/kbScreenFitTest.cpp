@@ -49,7 +49,8 @@ std::vector<TextCase> LongTexts()
          "the path? You need an active internet connection for this."},
         {"a long path in a sentence",
          "You need to have a Fixture Library to add Fixtures.\n\nNo library was found at /home/" +
-             Repeat("folder", 40, "") + "/fixture.txt.\nTo get one, use Utilities > Update "
+             Repeat("folder", 40, "") +
+             "/fixture.txt.\nTo get one, use Utilities > Update "
              "Fixture Library."},
         {"one long word", Repeat("x", 600, "")},
         {"many lines", Repeat("Imported the following fixture: a type with a name", 120, "\n")},
@@ -107,7 +108,8 @@ TEST_F(ScreenFit, EveryBoxOfTheRealSinkFitsTheScreenWithAllOfItsText)
     } places[] = {
         {"parent across the screen", screen},
         {"parent at the left edge", wxRect(screen.GetLeft(), screen.GetTop(), 300, 200)},
-        {"parent at the right edge", wxRect(screen.GetRight() - 300, screen.GetBottom() - 200, 300, 200)},
+        {"parent at the right edge",
+         wxRect(screen.GetRight() - 300, screen.GetBottom() - 200, 300, 200)},
     };
     for (const Place& place : places)
     {
@@ -139,9 +141,9 @@ TEST_F(ScreenFit, DialogsShownWhileTheFilterIsInstalledAreFitted)
     {
         auto* dialog = new wxDialog(nullptr, wxID_ANY, "Wide");
         auto* sizer = new wxBoxSizer(wxVERTICAL);
-        sizer->Add(new wxStaticText(dialog, wxID_ANY,
-                                    Repeat("a sentence that goes on and on", 30, " ")),
-                   0, wxALL, 10);
+        sizer->Add(
+            new wxStaticText(dialog, wxID_ANY, Repeat("a sentence that goes on and on", 30, " ")),
+            0, wxALL, 10);
         dialog->SetSizerAndFit(sizer);
         dialog->Move(-200, 50);
         return dialog;

@@ -236,7 +236,6 @@ TEST_F(kbFixtureLibraryUpdate, FallbackFollowsOnlyAFailedConnection)
     m_Sink.Answer(wxCANCEL);
     EXPECT_FALSE(m_Library.DownloadFixtureLibrary(nullptr, nullptr, false, true));
     EXPECT_EQ(Captions().size(), 2u); // a declined warning is not asked again
-
 }
 
 // The box at the end of a failed download tells an address that is no URL from a server that
@@ -253,15 +252,27 @@ TEST_F(kbFixtureLibraryUpdate, TheFailureBoxTellsAnInvalidAddressFromAnUnreachab
         const char* first; // the box's first line
         std::vector<std::string> named;
     } cases[] = {
-        {"both unreachable", unreachable, unreachable, "Could not download the Fixture Library.",
+        {"both unreachable",
+         unreachable,
+         unreachable,
+         "Could not download the Fixture Library.",
          {"Could not connect to the server of '" + unreachable + "'"}},
-        {"both no URL", invalid, "http://127.0.0.1/lib.zip",
+        {"both no URL",
+         invalid,
+         "http://127.0.0.1/lib.zip",
          "Could not connect to the Library Server, URL is invalid",
          {"'" + invalid + "' is not a valid URL", "Only https addresses are fetched"}},
-        {"no URL, then unreachable", invalid, unreachable, "Could not download the Fixture Library.",
-         {"'" + invalid + "' is not a valid URL", "Could not connect to the server of '" + unreachable}},
-        {"no fallback, not found", m_Server.Url("missing.zip"), "",
-         "Could not download the Fixture Library.", {"The server answered 404"}},
+        {"no URL, then unreachable",
+         invalid,
+         unreachable,
+         "Could not download the Fixture Library.",
+         {"'" + invalid + "' is not a valid URL",
+          "Could not connect to the server of '" + unreachable}},
+        {"no fallback, not found",
+         m_Server.Url("missing.zip"),
+         "",
+         "Could not download the Fixture Library.",
+         {"The server answered 404"}},
     };
     for (const auto& c : cases)
     {

@@ -136,51 +136,56 @@ std::vector<DialogCase> EveryDialog(kbPool* pool)
          { return new kbMessageDialog(p, wxID_ANY, "Hmmm..", kSentence, wxYES_NO); }},
         {"message box, path", [](wxWindow* p)
          { return new kbMessageDialog(p, wxID_ANY, "Message", "No library at " + kPath, wxOK); }},
-        {"rich message box", [](wxWindow* p)
-         { return new wxRichMessageDialog(p, kSentence, "Warning!", wxYES_NO); }},
+        {"rich message box",
+         [](wxWindow* p) { return new wxRichMessageDialog(p, kSentence, "Warning!", wxYES_NO); }},
         {"text entry", [](wxWindow* p) { return new wxTextEntryDialog(p, kSentence, "Rename"); }},
         {"progress", [](wxWindow* p)
          { return new wxProgressDialog("Update Fixture Library", kSentence, 1000, p, 0); }},
         {"loading show", [](wxWindow* p) { return new tsLoadingShowDialog(p, kPath, "Open"); }},
-        {"load last show", [](wxWindow* p) { return new tsLoadLastShowDialog(p, wxID_ANY, kPath); }},
+        {"load last show",
+         [](wxWindow* p) { return new tsLoadLastShowDialog(p, wxID_ANY, kPath); }},
         {"string", [](wxWindow* p)
          { return new tsStringDialog(p, wxID_ANY, "Name", kSentence, kPath, false); }},
-        {"multi string", [](wxWindow* p)
+        {"multi string",
+         [](wxWindow* p)
          {
              wxArrayString labels;
              labels.Add(kSentence);
              labels.Add("Password");
              return new tsMultiStringDialog(p, wxID_ANY, "Set Password", labels, true);
          }},
-        {"node password", [](wxWindow* p)
-         { return new tsNodePasswordDialog(p, wxID_ANY, "Password", kSentence); }},
+        {"node password",
+         [](wxWindow* p) { return new tsNodePasswordDialog(p, wxID_ANY, "Password", kSentence); }},
         {"program node", [](wxWindow* p)
          { return new tsProgramNodeDialog(p, wxID_ANY, "Program Node", kSentence); }},
-        {"text with options", [](wxWindow* p)
+        {"text with options",
+         [](wxWindow* p)
          {
              wxArrayString choices;
              choices.Add(kSentence);
-             return new kbTextWithOptionsDialog(p, wxID_ANY, "Name", kSentence, choices,
-                                                "Choice", kPath);
+             return new kbTextWithOptionsDialog(p, wxID_ANY, "Name", kSentence, choices, "Choice",
+                                                kPath);
          }},
         {"scale", [](wxWindow* p)
          { return new kbScaleDialog(p, wxID_ANY, "Scale", kSentence, [](double) {}); }},
         {"ip settings", [](wxWindow* p)
          { return new kbIpSettingsDialog(p, wxID_ANY, 0xC6120001u, 0xFFFFFF00u, 0, kSentence); }},
-        {"pick fixtures", [](wxWindow* p)
+        {"pick fixtures",
+         [](wxWindow* p)
          {
              wxArrayString unknown;
              unknown.Add(kSentence);
              return new tsPickFixtures(p, "Pick Fixtures", unknown, unknown, true);
          }},
-        {"pick universes", [](wxWindow* p)
+        {"pick universes",
+         [](wxWindow* p)
          {
              wxArrayString unknown;
              unknown.Add(kSentence);
              return new tsPickUniverses(p, "Pick Universes", unknown, unknown);
          }},
-        {"softpatch channel", [](wxWindow* p)
-         { return new tsSoftpatchChannelDialog(p, 1, kSentence); }},
+        {"softpatch channel",
+         [](wxWindow* p) { return new tsSoftpatchChannelDialog(p, 1, kSentence); }},
         {"softpatch select", [](wxWindow* p) { return new tsSoftpatchSelectDialog(p, kSentence); }},
         {"softpatch editor", [](wxWindow* p)
          { return (new tsSoftpatchDialog())->CreateLayoutGeneration1(p, "Softpatch", &tables); }},
@@ -192,27 +197,31 @@ std::vector<DialogCase> EveryDialog(kbPool* pool)
         {"import csv", [](wxWindow* p) { return new tsImportCSV(p, wxString(), wxString()); }},
         {"import xml", [](wxWindow* p) { return new tsImportXML(p, wxString(), wxString()); }},
         {"settings", [](wxWindow* p) { return new tsSettingsDialog(p, "Preferences", nullptr); }},
-        {"fixture wizard", [pool](wxWindow* p) { return new tsFixtureWizard(p, false, nullptr, pool); }},
+        {"fixture wizard",
+         [pool](wxWindow* p) { return new tsFixtureWizard(p, false, nullptr, pool); }},
         {"universe wizard", [pool](wxWindow* p) { return new tsUniverseWizard(p, pool); }},
-        {"network item wizard", [pool](wxWindow* p) { return new tsNetworkItemWizard(p, false, pool); }},
+        {"network item wizard",
+         [pool](wxWindow* p) { return new tsNetworkItemWizard(p, false, pool); }},
         {"vlan wizard", [pool](wxWindow* p) { return new tsVLANWizard(p, pool); }},
         {"auto group wizard", [](wxWindow* p) { return new tsAutoGroupWizard(p); }},
         {"rdm match wizard", [](wxWindow* p) { return new tsRDMMatchWizard(p); }},
         {"tab panel wizard", [pool](wxWindow* p) { return new tsTabPanelWizard(p, pool); }},
         {"import file wizard", [](wxWindow* p) { return new tsImportFileWizard(p, nullptr); }},
-        {"scene wizard", [](wxWindow* p)
+        {"scene wizard",
+         [](wxWindow* p)
          {
              static tsScene scene("Scene");
              return new tsSceneWizard(p, &scene);
          }},
-        {"tool wizard", [](wxWindow* p)
+        {"tool wizard",
+         [](wxWindow* p)
          {
              static tsToolObject tool;
              return new tsToolWizard(p, &tool);
          }},
         {"draw object wizard", [](wxWindow* p) { return new kbDrawObjectWizard(p, 0, 0); }},
-        {"arrange objects wizard", [](wxWindow* p)
-         { return new kbArrangeObjectsWizard(p, wxNullBitmap); }},
+        {"arrange objects wizard",
+         [](wxWindow* p) { return new kbArrangeObjectsWizard(p, wxNullBitmap); }},
     };
 }
 } // namespace

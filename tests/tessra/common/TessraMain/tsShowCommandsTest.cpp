@@ -317,7 +317,8 @@ TEST_F(tsShowCommandsTest, SaveChangesIsAskedOnlyForAChangedShow)
         {"right after a load", [&] { m_Frame->LoadShowFile(path); }, false},
         {"an object added", [&] { added = Add("Group", "Group", 7); }, true},
         {"the addition undone", [&] { gObjectPool->Remove(added, true); }, false},
-        {"added again and saved", [&]
+        {"added again and saved",
+         [&]
          {
              Add("Group", "Group", 7);
              ASSERT_TRUE(m_Frame->SaveShowFile(path));
