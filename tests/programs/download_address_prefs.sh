@@ -18,18 +18,16 @@ mkdir -p "$lib" "$home/.config/VEK lighting" "$work/www"
 printf 'manufacturer = "Old"\n' >"$lib/fixture.txt"
 printf 'macro = "Strobe"\nstep = release, all\n' >"$lib/test.txt"
 printf 'basic = "Intensity"\n' >"$lib/parameter.txt"
-python3 "$src/tests/vek-wxlib/FixtureLibrary/make_zip.py" "$work/www/second.zip" \
-    text "Fixture Library/fixture.txt" 'fixture = "Second Par"
-parameter = "Intensity"
-' \
-    file "Fixture Library/test.txt" "$lib/test.txt" \
-    file "Fixture Library/parameter.txt" "$lib/parameter.txt" || die "no second archive"
-python3 "$src/tests/vek-wxlib/FixtureLibrary/make_zip.py" "$work/www/lib.zip" \
-    text "Fixture Library/fixture.txt" 'fixture = "Fetched Par"
-parameter = "Intensity"
-' \
-    file "Fixture Library/test.txt" "$lib/test.txt" \
-    file "Fixture Library/parameter.txt" "$lib/parameter.txt" || die "no archive"
+library_zip() { # name fixture: a library archive served as NAME, its one type FIXTURE
+    python3 "$src/tests/vek-wxlib/FixtureLibrary/make_zip.py" "$work/www/$1" \
+        text "Fixture Library/fixture.txt" "fixture = \"$2\"
+parameter = \"Intensity\"
+" \
+        file "Fixture Library/test.txt" "$lib/test.txt" \
+        file "Fixture Library/parameter.txt" "$lib/parameter.txt" || die "no archive $1"
+}
+library_zip lib.zip "Fetched Par"
+library_zip second.zip "Second Par"
 
 https_server "$work/www"
 url=https://127.0.0.1:$port/lib.zip
