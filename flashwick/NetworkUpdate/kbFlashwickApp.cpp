@@ -3,6 +3,7 @@
 #include <wx/sysopt.h>
 
 #include "Dialog/kbAppSignals.h"
+#include "Dialog/kbScreenFit.h"
 #include "Library/acn/kbAcn.h"
 #include "NetworkUpdate/kbFlashwickFrame.h"
 
@@ -13,6 +14,7 @@ kbFlashwickApp::~kbFlashwickApp() = default;
 bool kbFlashwickApp::OnInit()
 {
     m_Acn = std::make_unique<kbAcn>();
+    m_ScreenFit = std::make_unique<kbScreenFit>();
     wxSystemOptions::SetOption("mac.listctrl.always_use_generic", 1);
     // First: a box of the start-up must end on a close signal too.
     kbInstallCloseOnSignal();
@@ -28,5 +30,6 @@ bool kbFlashwickApp::OnInit()
 int kbFlashwickApp::OnExit()
 {
     m_Acn.reset();
+    m_ScreenFit.reset();
     return wxApp::OnExit();
 }

@@ -5,6 +5,7 @@
 #include <wx/app.h>
 
 class kbAcn;
+class kbScreenFit;
 
 class kbFlashwickFrame;
 
@@ -21,6 +22,8 @@ private:
     kbFlashwickFrame* m_Frame = nullptr;
     /// The ACN endpoint: there from start-up to exit, with no socket and no component.
     std::unique_ptr<kbAcn> m_Acn;
+    /// Keeps every dialog on the screen.
+    std::unique_ptr<kbScreenFit> m_ScreenFit;
 };
 
 wxDECLARE_APP(kbFlashwickApp);

@@ -1,10 +1,16 @@
 #include "Editor/tsQuillbookApp.h"
 
 #include "Dialog/kbAppSignals.h"
+#include "Dialog/kbScreenFit.h"
 #include "Editor/tsQuillbookFrame.h"
+
+tsQuillbookApp::tsQuillbookApp() = default;
+
+tsQuillbookApp::~tsQuillbookApp() = default;
 
 bool tsQuillbookApp::OnInit()
 {
+    m_ScreenFit = std::make_unique<kbScreenFit>();
     // First: a box of the start-up must end on a close signal too.
     kbInstallCloseOnSignal();
     const kbCloseDeferral starting(true);
@@ -24,4 +30,10 @@ bool tsQuillbookApp::OnInit()
                           });
     m_StartSizeCheck.StartOnce(1000);
     return true;
+}
+
+int tsQuillbookApp::OnExit()
+{
+    m_ScreenFit.reset();
+    return wxApp::OnExit();
 }

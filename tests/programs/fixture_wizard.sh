@@ -12,15 +12,7 @@ bin=${1:?usage: fixture_wizard.sh BINDIR}
 . "$(dirname "$0")/station.sh"
 station_prepare xdotool xwd xwdtopnm pnmtopng python3
 
-mkdir -p "$home/.config/VEK lighting" "$home/library"
-cp "$here/../data/FixtureLibrary/test.txt" "$here/../data/FixtureLibrary/parameter.txt" "$home/library/"
-cp "$here/../data/FixtureViews/fixture.txt" "$home/library/"
-cat >"$home/stage.tsl" <<'TSL'
-<?xml version="1.0" encoding="UTF-8"?>
-<Tessra version="4.0"><Universes><Universe><Generic ID="1" Name="Main" Universe_Type="0" Description="Universe"/></Universe></Universes></Tessra>
-TSL
-printf 'LastShow=%s\nFixtureLibraryLocation=%s\n' "$home/stage.tsl" "$home/library/fixture.txt" \
-    >"$home/.config/VEK lighting/Tessrav4.conf"
+wizard_stage
 
 page() { shot "fixture-wizard-$1" "$wiz"; }
 grab() { # name: the wizard's picture as PPM, for comparing pages
@@ -46,27 +38,10 @@ at() { # x y: a click inside the wizard
 }
 gone() { ! xdotool search --onlyvisible --name "$1" >/dev/null 2>&1; }
 
-# As station.sh's start, with more time for the first window on a loaded machine.
-env HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share" \
-    GDK_BACKEND=x11 NO_AT_BRIDGE=1 GSETTINGS_BACKEND=memory "$bin/Tessrav4" \
-    >"$work/tessra.log" 2>&1 &
-pid=$!
-main=$(window "^Tessra v4 by VEK lighting" 60) || die "no main window"
-offer=$(window "^$home/stage.tsl\$" 15) || die "no last-show offer"
-xdotool windowfocus --sync "$offer" sleep 0.2 key Return
-window "^Tessra v4 by VEK lighting - stage$" 20 >/dev/null || die "the show did not load"
+start_wizard_stage
 fail=0
 
-# Edit menu: F10 opens File, Right moves to Edit; Add Universe, then Add Fixture.
-wiz=
-for _ in 1 2 3; do
-    xdotool windowfocus --sync "$main" sleep 0.3 key --clearmodifiers F10 sleep 0.5 \
-        key Right sleep 0.4 key Down sleep 0.2 key Down sleep 0.2 key Return
-    wiz=$(window "^Add Fixture\$" 5) && break
-    xdotool key Escape
-done
-[ -n "$wiz" ] || die "the Edit menu's Add Fixture showed no wizard"
-sleep 0.8
+open_add_fixture
 page choice
 xdotool windowfocus --sync "$wiz" key --clearmodifiers Return # "Search a fixture" is preset
 sleep 0.8

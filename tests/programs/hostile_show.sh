@@ -44,14 +44,7 @@ PY
 
 rss() { awk '/^VmHWM/ {print int($2 / 1024)}' "/proc/$pid/status"; }
 open_file() { # path
-    xdotool windowfocus --sync "$main" key --clearmodifiers ctrl+o
-    # A show is open: "Save Changes?" (caption "Open File") comes first; Yes saves it again.
-    ask=$(window "^Open File$" 10) || die "no save question"
-    xdotool windowfocus --sync "$ask" key Return
-    # The file dialog has the same title but for the case, which the search ignores.
-    pick=$(timeout 10 bash -c 'until id=$(xdotool search --onlyvisible --name "^Open file$" 2>/dev/null |
-        grep -v "^$1$" | head -n1) && [ -n "$id" ]; do sleep 0.2; done; echo "$id"' _ "$ask") ||
-        die "no file dialog"
+    open_file_dialog
     xdotool sleep 0.5 windowfocus --sync "$pick" type --delay 5 "$1"
     sleep 0.3
     t0=$(date +%s.%N) # from the file's choice

@@ -81,11 +81,14 @@ PY
 grep -q 'Backlight="1"' "$work/rig.tsl" || die "the partial file lacks the backlight"
 sed 's/Backlight="1"/Backlight="6"/' "$work/rig.tsl" >"$work/dim.tsl"
 
-# Partially Load: "Save Changes?" (Return: Yes, the show has a name), the file, then "Are you
-# sure ...?", whose Ok (bottom right) has no Return: a box never makes Ok its default.
+# Partially Load: "Save Changes?" when the show changed since its save (Return: Yes, the show
+# has a name), the file, then "Are you sure ...?", whose Ok (bottom right) has no Return: a box
+# never makes Ok its default.
 file_menu 10 1
-ask=$(window "^Load Partial File$" 10) || die "no save question"
-xdo windowfocus --sync "$ask" sleep 0.3 key Return
+ask=$(window "^(Load Partial File|Open file)$" 10) || die "no save question and no file dialog"
+if [ "$(xdo getwindowname "$ask")" = "Load Partial File" ]; then
+    xdo windowfocus --sync "$ask" sleep 0.3 key Return
+fi
 type_path "Open file" "$work/dim.tsl"
 ask=$(window "^Load Partial File$" 10) || die "no confirmation"
 picture "$ask" partial-file-confirm.png

@@ -45,16 +45,10 @@ choose_file() { # title path
     xdotool sleep 0.8 windowfocus --sync "$dlg" key ctrl+a type --delay 10 "$2"
     xdotool sleep 0.3 key Return
 }
-# Ctrl-o on a show: "Save Changes?" (caption "Open File") first, Return is Yes; then the file
-# dialog, whose title differs only in case (the search ignores case).
+# Ctrl-o on a show (its save question answered Yes when it is asked), then the path typed.
 open_file() { # path
-    local ask pick
-    xdotool windowfocus --sync "$main" key --clearmodifiers ctrl+o
-    ask=$(window "^Open File$" 10) || die "no save question"
-    xdotool windowfocus --sync "$ask" key Return
-    pick=$(timeout 10 bash -c 'until id=$(xdotool search --onlyvisible --name "^Open file$" 2>/dev/null |
-        grep -v "^$1$" | head -n1) && [ -n "$id" ]; do sleep 0.2; done; echo "$id"' _ "$ask") ||
-        die "no file dialog"
+    local pick
+    open_file_dialog
     xdotool sleep 0.5 windowfocus --sync "$pick" type --delay 5 "$1"
     xdotool sleep 0.3 key Return
 }

@@ -114,6 +114,57 @@ close_message() {
 }
 # station_end [SECONDS]: SIGTERM to the program, which must end with status 0 within SECONDS
 # (10).
+# wizard_stage: the fixture views' library and a show of one universe, stage.tsl, as the last
+# show, for the Add Fixture tests.
+wizard_stage() {
+    mkdir -p "$home/.config/VEK lighting" "$home/library"
+    cp "$here/../data/FixtureLibrary/test.txt" "$here/../data/FixtureLibrary/parameter.txt" \
+        "$here/../data/FixtureViews/fixture.txt" "$home/library/"
+    cat >"$home/stage.tsl" <<'TSL'
+<?xml version="1.0" encoding="UTF-8"?>
+<Tessra version="4.0"><Universes><Universe><Generic ID="1" Name="Main" Universe_Type="0" Description="Universe"/></Universe></Universes></Tessra>
+TSL
+    last_show "$home/stage.tsl" "FixtureLibraryLocation=$home/library/fixture.txt"
+}
+# start_wizard_stage: the program on wizard_stage's home, its last-show offer taken at once;
+# main is its window once the show has loaded (more time for the first window on a loaded
+# machine than start gives).
+start_wizard_stage() {
+    launch_tessra
+    main=$(window "^Tessra v4 by VEK lighting" 60) || die "no main window"
+    local offer
+    offer=$(window "^$home/stage.tsl\$" 15) || die "no last-show offer"
+    xdotool windowfocus --sync "$offer" sleep 0.2 key Return
+    window "^Tessra v4 by VEK lighting - stage$" 20 >/dev/null || die "the show did not load"
+}
+# open_file_dialog: Ctrl-o in the main window; a show changed since it was loaded or saved is
+# asked "Save Changes?" first (caption "Open File", Return is Yes). pick is the file dialog,
+# whose title differs from the question's only in case (the search ignores case).
+open_file_dialog() {
+    local first
+    xdotool windowfocus --sync "$main" key --clearmodifiers ctrl+o
+    first=$(window "^Open File$" 10) || die "no save question and no file dialog"
+    pick=$first
+    if [ "$(xdotool getwindowname "$first")" = "Open File" ]; then
+        xdotool windowfocus --sync "$first" key Return
+        pick=$(timeout 10 bash -c 'until id=$(xdotool search --onlyvisible --name "^Open file$" 2>/dev/null |
+            grep -v "^$1$" | head -n1) && [ -n "$id" ]; do sleep 0.2; done; echo "$id"' _ "$first") ||
+            die "no file dialog"
+    fi
+}
+# open_add_fixture: Edit > Add Fixture in the main window (F10 opens File, Right moves to Edit,
+# the second entry); wiz is the wizard.
+open_add_fixture() {
+    wiz=
+    for _ in 1 2 3; do
+        xdotool windowfocus --sync "$main" sleep 0.3 key --clearmodifiers F10 sleep 0.5 \
+            key Right sleep 0.4 key Down sleep 0.2 key Down sleep 0.2 key Return
+        wiz=$(window "^Add Fixture\$" 5) && break
+        xdotool key Escape
+    done
+    [ -n "$wiz" ] || die "the Edit menu's Add Fixture showed no wizard"
+    sleep 0.8
+}
 station_end() {
     local rc
     kill -TERM "$pid"

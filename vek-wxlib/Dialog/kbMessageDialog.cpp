@@ -1,12 +1,16 @@
 #include "Dialog/kbMessageDialog.h"
 
+#include <algorithm>
+
 #include <wx/bitmap.h>
 #include <wx/button.h>
 #include <wx/panel.h>
 #include <wx/sizer.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
+#include <wx/textctrl.h>
 
+#include "Dialog/kbScreenFit.h"
 #include "platform/HookSlot.h"
 
 namespace
@@ -46,9 +50,29 @@ kbMessageDialog::kbMessageDialog(wxWindow* parent, wxWindowID id, const wxString
         panelSizer->Add(bitmap, 0, wxALL, 20);
     }
     auto* column = new wxBoxSizer(wxVERTICAL);
+    // A long message is wrapped to what the screen holds; one still taller than the screen
+    // goes into a scrolled text that keeps all of it readable.
     auto* text = new wxStaticText(m_Panel, wxID_ANY, message, wxDefaultPosition, wxDefaultSize,
                                   0, "staticText");
-    column->Add(text, 0, wxEXPAND | wxALL, 20);
+    const int textWidth = kbScreenTextWidth(parent);
+    text->Wrap(textWidth);
+    const int maxHeight = std::max(100, kbScreenArea(parent).GetHeight() - 220);
+    const wxSize wrapped = text->GetBestSize();
+    // A word longer than the line (a path, an address) is not broken by the wrap.
+    if (wrapped.GetHeight() > maxHeight || wrapped.GetWidth() > textWidth)
+    {
+        const int lines = wrapped.GetWidth() / textWidth + 2;
+        const int height = std::min(maxHeight, wrapped.GetHeight() * lines);
+        text->Destroy();
+        auto* scrolled = new wxTextCtrl(
+            m_Panel, wxID_ANY, message, wxDefaultPosition, wxSize(textWidth, height),
+            wxTE_MULTILINE | wxTE_READONLY | wxTE_BESTWRAP, wxDefaultValidator, "staticText");
+        column->Add(scrolled, 0, wxEXPAND | wxALL, 20);
+    }
+    else
+    {
+        column->Add(text, 0, wxEXPAND | wxALL, 20);
+    }
     column->AddStretchSpacer(1);
 
     auto* buttons = new wxBoxSizer(wxHORIZONTAL);
@@ -107,6 +131,7 @@ kbMessageDialog::kbMessageDialog(wxWindow* parent, wxWindowID id, const wxString
         SetSize(400, fitted.GetHeight());
     }
     CentreOnParent(wxBOTH);
+    kbFitToScreen(this);
 }
 
 kbMessageDialog::~kbMessageDialog() = default;

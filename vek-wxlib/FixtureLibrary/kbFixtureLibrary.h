@@ -105,7 +105,8 @@ public:
 
     /// Results of UpdateFixtureLibrary.
     static constexpr int UpdateOk = 0;
-    static constexpr int UpdateNoConnection = 1; ///< no valid address, no connection, failed transfer
+    static constexpr int UpdateNoConnection = 1; ///< the server unreachable, or the transfer failed
+    static constexpr int UpdateBadAddress = 2;   ///< the address can never be fetched
     static constexpr int UpdateRefused = 3;      ///< folder not writable, or the archive unusable
     static constexpr int UpdateCancelled = 4;    ///< the warning or the transfer was cancelled
 

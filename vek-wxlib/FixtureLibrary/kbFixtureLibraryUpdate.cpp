@@ -113,27 +113,42 @@ bool kbFixtureLibrary::DownloadFixtureLibrary(wxWindow* parent, kbDialogHandler*
         ShowModeless(parent, handler, _("I'm sorry.."), "No download address is set.");
         return false;
     }
-    int result = UpdateOk + 1;
-    if (!m_Endpoints.archive.empty())
+    // What each address tried gave, for the box that ends a failed download.
+    std::vector<std::pair<int, wxString>> attempts;
+    const auto attempt = [&](const std::string& url)
     {
-        result = UpdateFixtureLibrary(parent, handler, m_Endpoints.archive, noWarning, noMessage);
-    }
+        const int code = UpdateFixtureLibrary(parent, handler, url, noWarning, noMessage);
+        attempts.emplace_back(code, m_LastUpdateMessage);
+        return code;
+    };
+    int result = m_Endpoints.archive.empty() ? UpdateBadAddress : attempt(m_Endpoints.archive);
     if (result == UpdateOk)
     {
         return true;
     }
-    // Only a failed connection or transfer goes on to the fallback: a refusal or a declined
+    // Only an address that failed to fetch goes on to the fallback: a refusal or a declined
     // warning would only be asked again.
-    if (m_Endpoints.archive.empty() || result == UpdateNoConnection)
+    if ((result == UpdateNoConnection || result == UpdateBadAddress) &&
+        !m_Endpoints.fallback.empty())
     {
-        result = m_Endpoints.fallback.empty()
-                     ? UpdateNoConnection
-                     : UpdateFixtureLibrary(parent, handler, m_Endpoints.fallback, noWarning, noMessage);
+        result = attempt(m_Endpoints.fallback);
     }
-    if (result == UpdateNoConnection)
+    if (result == UpdateNoConnection || result == UpdateBadAddress)
     {
-        ShowModeless(parent, handler, _("I'm sorry.."),
-                     "Could not connect to the Library Server, URL is invalid");
+        // An address that is no URL is said so; a server that does not answer is not called
+        // an invalid address.
+        const bool allBad = std::all_of(attempts.begin(), attempts.end(),
+                                        [](const auto& a) { return a.first == UpdateBadAddress; });
+        wxString text = allBad ? wxString("Could not connect to the Library Server, URL is invalid")
+                               : wxString("Could not download the Fixture Library.");
+        for (const auto& [code, message] : attempts)
+        {
+            if ((code == UpdateNoConnection || code == UpdateBadAddress) && !message.empty())
+            {
+                text << "\n" << message;
+            }
+        }
+        ShowModeless(parent, handler, _("I'm sorry.."), text);
     }
     return result == UpdateOk;
 }
@@ -142,11 +157,11 @@ int kbFixtureLibrary::UpdateFixtureLibrary(wxWindow* parent, kbDialogHandler* ha
                                            const wxString& url, bool noWarning, bool noMessage)
 {
     const std::string address(url.utf8_str());
-    if (address.empty() || kbFileDownloader::TargetName(address).empty() ||
-        address.compare(0, 8, "https://") != 0)
+    if (const kbDownloadResult refused = kbFileDownloader::CheckAddress(address);
+        refused.error != kbDownloadError::None)
     {
-        m_LastUpdateMessage = "No valid download address is set.";
-        return UpdateNoConnection;
+        m_LastUpdateMessage = wxString::FromUTF8(refused.message.c_str());
+        return UpdateBadAddress;
     }
     const wxString library = GetLibraryPath();
     if (library.Find("Program Files") != wxNOT_FOUND)
@@ -192,6 +207,8 @@ int kbFixtureLibrary::UpdateFixtureLibrary(wxWindow* parent, kbDialogHandler* ha
     case kbDownloadError::CannotWrite:
         kbShowMessage(kProblemText, "Warning!", wxOK | wxCANCEL | wxICON_WARNING);
         return UpdateRefused;
+    case kbDownloadError::BadAddress:
+        return UpdateBadAddress;
     default:
         DebugPrint(m_LastUpdateMessage + "\n");
         return UpdateNoConnection;

@@ -267,6 +267,18 @@ kbDownloadResult kbFileDownloader::CheckAddress(const std::string& url)
     {
         return Fail(kbDownloadError::BadName, "The address '" + url + "' names no file.");
     }
+    // libcurl's own reading of the address, so that one it cannot fetch is refused as typed.
+    std::unique_ptr<CURLU, void (*)(CURLU*)> parsed(curl_url(), curl_url_cleanup);
+    if (parsed != nullptr)
+    {
+        const CURLUcode code = curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0);
+        if (code != CURLUE_OK)
+        {
+            return Fail(kbDownloadError::BadAddress, "The address '" + url +
+                                                         "' is not a valid URL (" +
+                                                         curl_url_strerror(code) + ").");
+        }
+    }
     return {};
 }
 
@@ -357,11 +369,15 @@ kbDownloadResult kbFileDownloader::DownloadFile(const std::string& folder, const
                     "The download from '" + url + "' was sent to an address that is not https.",
                     status);
     }
+    if (code == CURLE_URL_MALFORMAT)
+    {
+        return Fail(kbDownloadError::BadAddress, "The address '" + url + "' is not a valid URL (" +
+                                                     curl_easy_strerror(code) + ").");
+    }
     if (code != CURLE_OK && status == 0)
     {
-        return Fail(kbDownloadError::NoConnection,
-                    std::string("Could not connect to the Library Server (") +
-                        curl_easy_strerror(code) + ")");
+        return Fail(kbDownloadError::NoConnection, "Could not connect to the server of '" + url +
+                                                       "' (" + curl_easy_strerror(code) + ").");
     }
     if (code != CURLE_OK)
     {

@@ -11,14 +11,15 @@
 enum class kbDownloadError
 {
     None,
-    NoAddress,     ///< the URL is empty: no download address is set
-    NotHttps,      ///< only https:// is fetched
-    BadName,       ///< the URL names no usable file
-    CannotWrite,   ///< the target folder cannot take the file
-    NoConnection,  ///< no answer, or the certificate was refused
-    HttpStatus,    ///< an answer other than 200
-    Incomplete,    ///< fewer bytes than announced, or more than the cap
-    Cancelled,     ///< the progress callback asked to stop
+    NoAddress,    ///< the URL is empty: no download address is set
+    NotHttps,     ///< only https:// is fetched
+    BadName,      ///< the URL names no usable file
+    BadAddress,   ///< libcurl cannot read the URL
+    CannotWrite,  ///< the target folder cannot take the file
+    NoConnection, ///< the server cannot be reached, or its certificate was refused
+    HttpStatus,   ///< an answer other than 200
+    Incomplete,   ///< fewer bytes than announced, or more than the cap
+    Cancelled,    ///< the progress callback asked to stop
 };
 
 struct kbDownloadResult

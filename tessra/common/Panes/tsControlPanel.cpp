@@ -344,6 +344,8 @@ void tsControlPanel::OnPoolChanged(wxCommandEvent& event)
                 each->AddReference(this);
             }
         }
+        // Objects selected during the update told nobody: show the selection as it stands.
+        m_RefreshPending = true;
         break;
     default:
         break;

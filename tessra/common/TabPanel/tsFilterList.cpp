@@ -92,6 +92,22 @@ std::vector<wxBitmapBundle> MakeRowImages(tsFilterList::RowImages kind)
     }
     return images;
 }
+// Column widths are stored unscaled and shown scaled. Both ways round to the nearest pixel:
+// truncating made a list a pixel narrower at every save and reopen.
+float ColumnScale()
+{
+    return gScaleFactor > 0.0f ? gScaleFactor : 1.0f;
+}
+
+int ShownColumnWidth(std::int32_t stored)
+{
+    return static_cast<int>(std::lround(static_cast<double>(stored) * ColumnScale()));
+}
+
+std::int32_t StoredColumnWidth(int shown)
+{
+    return static_cast<std::int32_t>(std::lround(static_cast<double>(shown) / ColumnScale()));
+}
 } // namespace
 
 tsFilterList::tsFilterList(wxWindow* parent, wxWindowID id, kbPool* pool, kbPropertyGrid* grid,
@@ -185,7 +201,7 @@ tsFilterList* tsFilterList::CreateFromTabInfo(wxWindow* parent, const tsTabInfo&
         labels.Add(known != wxNOT_FOUND ? list->GetShownLabels()[static_cast<size_t>(known)]
                                         : info.m_ColumnNames[i]);
         const std::int32_t width = i < info.m_ColumnWidths.size() ? info.m_ColumnWidths[i] : 0;
-        widths.Add(static_cast<int>(width * gScaleFactor));
+        widths.Add(ShownColumnWidth(width));
     }
     list->SetColumns(labels, widths);
     list->RefreshList();
@@ -213,10 +229,9 @@ void tsFilterList::FillTabInfo(tsTabInfo& info)
     info.m_ColumnWidths.clear();
     wxArrayInt widths;
     GetColumnWidths(widths);
-    const float scale = gScaleFactor > 0.0f ? gScaleFactor : 1.0f;
     for (const int width : widths)
     {
-        info.m_ColumnWidths.push_back(static_cast<std::int32_t>(width / scale));
+        info.m_ColumnWidths.push_back(StoredColumnWidth(width));
     }
     // Both lists stay as long as each other even if the list and its labels disagree.
     info.m_ColumnWidths.resize(info.m_ColumnNames.size(), 0);

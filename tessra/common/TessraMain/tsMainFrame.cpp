@@ -25,6 +25,7 @@
 #include "Canvas/tsNetworkItemCanvas.h"
 #include "Canvas/tsWebview.h"
 #include "Dialog/kbMessageSink.h"
+#include "Dialog/kbScreenFit.h"
 #include "Exchange/tsFileUploader.h"
 #include "Panes/tsControlPanel.h"
 #include "Panes/tsFilterTree.h"
@@ -147,6 +148,7 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
                                     });
                             });
 
+    m_ScreenFit = std::make_unique<kbScreenFit>();
     m_ConfigOwner = platform::OpenConfigStore(tsSettings::VendorName, tsSettings::ApplicationName);
     m_Config = m_ConfigOwner.get();
     if (m_Config != nullptr)

@@ -28,6 +28,7 @@
 #include "TessraMain/tsWxReceiverEvents.h"
 
 class kbPool;
+class kbScreenFit;
 class tsArtPollReplyEvent;
 class tsFileUploader;
 class tsUpdateSocket;
@@ -379,6 +380,8 @@ private:
     wxString m_ShowFilePath;
     wxString m_LastShowPath;
     tsSettingsDialog* m_SettingsDialog = nullptr;
+    // Every dialog shown while the window lives is kept on the screen.
+    std::unique_ptr<kbScreenFit> m_ScreenFit;
     std::unique_ptr<wxConfigBase> m_ConfigOwner;
     wxConfigBase* m_Config = nullptr;
     wxFileHistory m_RecentFiles;

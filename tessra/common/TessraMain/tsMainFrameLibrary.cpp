@@ -132,6 +132,11 @@ void tsMainFrame::StopLibraryVersionCheck()
 
 void tsMainFrame::OnUpdateFixtureLibrary(wxCommandEvent&)
 {
+    // Preferences still open: the address just typed there is the one meant.
+    if (m_SettingsDialog != nullptr && !m_SettingsDialog->TakeTypedDownloadAddresses())
+    {
+        return;
+    }
     if (gFixtureLibrary != nullptr &&
         !gFixtureLibrary->DownloadFixtureLibrary(this, &m_Dialogs, false, false) &&
         gLog != nullptr && !gFixtureLibrary->GetLastUpdateMessage().empty())

@@ -118,13 +118,16 @@ void BringIntoView(wxWindow* tabPanel, const std::vector<kbCanvasObjectWithPrope
                    static_cast<float>((top + bottom) / 2 - view->GetViewY()), 0);
 }
 
+// Selected once in the pool: the panes (Properties, Control) listen to the pool's objects, so
+// an object selected before it joins is highlighted but shown by none of them.
 void AddSelected(kbObjectWithProperties* object, bool notify)
 {
-    object->SetSelected(true, true);
     if (!gObjectPool->Add(object, notify))
     {
         delete object;
+        return;
     }
+    object->SetSelected(true, true);
 }
 } // namespace
 

@@ -138,13 +138,17 @@ void tsMainFrame::OnCaptureScene(wxCommandEvent&)
     if (wizard.GetReturnCode() == wxID_OK)
     {
         kbObjectWithProperties* scene = wizard.ApplyToScene();
-        // The new scene becomes the selection, so the Properties pane shows it.
+        // The new scene becomes the selection, so the Properties pane shows it: selected once
+        // it is in the pool, whose listeners (the panes among them) it then has.
         if (scene != nullptr && gObjectPool != nullptr)
         {
             gObjectPool->DeselectAll(true);
-            scene->SetSelected(true, true);
         }
         AddNew(scene);
+        if (scene != nullptr && gObjectPool != nullptr && gObjectPool->Contains(scene))
+        {
+            scene->SetSelected(true, true);
+        }
     }
 }
 

@@ -64,6 +64,11 @@ void tsMainFrame::OnScanNetwork(wxCommandEvent&)
 
 void tsMainFrame::OnCheckFirmware(wxCommandEvent&)
 {
+    // Preferences still open: the address just typed there is the one meant.
+    if (m_SettingsDialog != nullptr && !m_SettingsDialog->TakeTypedDownloadAddresses())
+    {
+        return;
+    }
     tsFirmwareCheckOptions options;
     // Empty by default: no address is set. The certificate file serves a private server.
     options.archiveUrl = gSettings.FirmwareArchiveUrl.utf8_string();

@@ -546,6 +546,29 @@ wxString tsSettingsDialog::CheckDownloadFields() const
     return wxString();
 }
 
+bool tsSettingsDialog::TakeTypedDownloadAddresses()
+{
+    if (!IsShown() || m_Book == nullptr)
+    {
+        return true;
+    }
+    const wxString refusal = CheckDownloadFields();
+    if (!refusal.empty())
+    {
+        kbShowMessage(refusal, _("Download Address"), wxOK | wxICON_WARNING | wxCENTRE);
+        m_Book->SetSelection(PathsPage);
+        return false;
+    }
+    RunSavers(PathsPage);
+    if (m_Store != nullptr)
+    {
+        gSettings.SavePathSettings(*m_Store);
+        m_Store->Flush();
+    }
+    ApplyDownloadAddresses();
+    return true;
+}
+
 void tsSettingsDialog::ApplyDownloadAddresses()
 {
     if (gFixtureLibrary == nullptr)

@@ -50,6 +50,10 @@ public:
     void StorePathSettings();
     /// Gives the fixture library the download addresses of gSettings.
     static void ApplyDownloadAddresses();
+    /// Before a download while the window is shown: the Paths page as typed is stored and its
+    /// addresses given to the downloads. False (and the refusal told) when a download field
+    /// holds a value a download would refuse; true at once when the window is hidden.
+    bool TakeTypedDownloadAddresses();
     /// The message for the first download field whose value a download would refuse (an
     /// address that is not https, a certificate file that is missing); empty when all do.
     wxString CheckDownloadFields() const;

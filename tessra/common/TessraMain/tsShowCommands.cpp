@@ -4,11 +4,13 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 #include <wx/config.h>
 #include <wx/filedlg.h>
 #include <wx/filehistory.h>
 #include <wx/filename.h>
+#include <wx/mstream.h>
 #include <wx/xml/xml.h>
 
 #include "Dialog/kbAppSignals.h"
@@ -81,6 +83,7 @@ bool tsShowCommands::Save(const wxString& given)
                       _("Error"), wxOK | wxICON_ERROR);
         return false;
     }
+    m_SavedDigest = Digest(*document);
     m_Frame.SetShowFilePath(path);
     m_Frame.GetRecentFiles().AddFileToHistory(path);
     m_Frame.RefreshRecentMenu();
@@ -92,8 +95,34 @@ bool tsShowCommands::Save(const wxString& given)
     return true;
 }
 
+std::size_t tsShowCommands::Digest(const wxXmlDocument& document)
+{
+    wxMemoryOutputStream out;
+    document.Save(out, wxXML_NO_INDENTATION);
+    const wxStreamBuffer* buffer = out.GetOutputStreamBuffer();
+    return std::hash<std::string_view>()(
+        std::string_view(static_cast<const char*>(buffer->GetBufferStart()),
+                         static_cast<std::size_t>(out.GetSize())));
+}
+
+std::size_t tsShowCommands::Digest() const
+{
+    tsShowContext context = Context();
+    return Digest(*tsShowFile::Build(m_Sections, context));
+}
+
+bool tsShowCommands::IsChanged() const
+{
+    // Compared as saved: a load or a save marks nothing, and a change undone is none.
+    return HasShow() && (!m_SavedDigest || Digest() != *m_SavedDigest);
+}
+
 bool tsShowCommands::AskSaveChanges(const wxString& caption)
 {
+    if (!IsChanged())
+    {
+        return true;
+    }
     const int answer =
         kbShowMessage(_("Save Changes?"), caption, wxYES_NO | wxCANCEL | wxICON_QUESTION);
     if (answer == wxCANCEL)
@@ -164,6 +193,7 @@ void tsShowCommands::StartNewShow()
     // A new show must not save the sections kept from the file it replaces.
     m_Sections.ForgetKept();
     m_Frame.SetShowFilePath(wxString());
+    m_SavedDigest = Digest();
     m_Frame.SuspendNetworkInput(false);
 }
 
@@ -257,6 +287,7 @@ bool tsShowCommands::LoadFile(const wxString& given)
         StopLoading(path);
         return false;
     }
+    m_SavedDigest = Digest();
     m_Frame.GetRecentFiles().AddFileToHistory(path);
     m_Frame.RefreshRecentMenu();
     m_Frame.Refresh();

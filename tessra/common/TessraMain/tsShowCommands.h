@@ -16,6 +16,7 @@
 #include "TessraMain/tsShowSections.h"
 
 class kbLoadNotes;
+class wxXmlDocument;
 class tsMainFrame;
 
 /// One file dialog that a command asks for.
@@ -68,6 +69,9 @@ public:
     void OpenAfterAsking(const wxString& path);
     /// The close question; false when the close must not go on.
     bool ConfirmClose();
+    /// True when the show would be saved otherwise than it was last loaded, saved or begun:
+    /// only then is "Save Changes?" asked.
+    bool IsChanged() const;
 
     // Published archives, partial files and the section import (tsShowVariants.cpp).
     /// Packs the saved show file and both library folders into an archive the user names.
@@ -110,5 +114,11 @@ private:
     tsShowSections m_Sections;
     FileChooser m_Chooser;
     SectionChooser m_SectionChooser;
+    /// The show as it would be saved, reduced to a number for comparison.
+    std::size_t Digest() const;
+    static std::size_t Digest(const wxXmlDocument& document);
+
     bool m_ReadOnly = false;
+    /// The digest of the show when it was last loaded, saved or begun.
+    std::optional<std::size_t> m_SavedDigest;
 };

@@ -170,8 +170,10 @@ TEST_F(kbFixtureLibraryUpdate, FailedOrCancelledUpdatesLeaveTheLibraryAsItWas)
         {"not found", m_Server.Url("missing.zip"), m_Server.Ca(), 0,
          kbFixtureLibrary::UpdateNoConnection},
         {"plain http", "http://127.0.0.1:1/lib.zip", m_Server.Ca(), 0,
-         kbFixtureLibrary::UpdateNoConnection},
-        {"empty address", "", m_Server.Ca(), 0, kbFixtureLibrary::UpdateNoConnection},
+         kbFixtureLibrary::UpdateBadAddress},
+        {"empty address", "", m_Server.Ca(), 0, kbFixtureLibrary::UpdateBadAddress},
+        {"no URL", "https://127.0.0.1:99999/lib.zip", m_Server.Ca(), 0,
+         kbFixtureLibrary::UpdateBadAddress},
     };
     const Snapshot before = Files(Library(""));
     for (const Case& c : cases)
@@ -234,13 +236,61 @@ TEST_F(kbFixtureLibraryUpdate, FallbackFollowsOnlyAFailedConnection)
     m_Sink.Answer(wxCANCEL);
     EXPECT_FALSE(m_Library.DownloadFixtureLibrary(nullptr, nullptr, false, true));
     EXPECT_EQ(Captions().size(), 2u); // a declined warning is not asked again
+}
 
-    m_Endpoints.archive = "https://127.0.0.1:1/lib.zip";
-    m_Endpoints.fallback = "https://127.0.0.1:1/lib.zip";
-    m_Library.SetEndpoints(m_Endpoints);
-    EXPECT_FALSE(m_Library.DownloadFixtureLibrary(nullptr, nullptr, true, true));
-    ASSERT_EQ(m_Sink.Shown().size(), 3u);
-    EXPECT_EQ(m_Sink.Shown().back().text, "Could not connect to the Library Server, URL is invalid");
+// The box at the end of a failed download tells an address that is no URL from a server that
+// does not answer, and names each address tried.
+TEST_F(kbFixtureLibraryUpdate, TheFailureBoxTellsAnInvalidAddressFromAnUnreachableServer)
+{
+    const std::string unreachable = "https://127.0.0.1:1/lib.zip";
+    const std::string invalid = "https://127.0.0.1:99999/lib.zip";
+    const struct
+    {
+        const char* what;
+        std::string archive;
+        std::string fallback;
+        const char* first; // the box's first line
+        std::vector<std::string> named;
+    } cases[] = {
+        {"both unreachable",
+         unreachable,
+         unreachable,
+         "Could not download the Fixture Library.",
+         {"Could not connect to the server of '" + unreachable + "'"}},
+        {"both no URL",
+         invalid,
+         "http://127.0.0.1/lib.zip",
+         "Could not connect to the Library Server, URL is invalid",
+         {"'" + invalid + "' is not a valid URL", "Only https addresses are fetched"}},
+        {"no URL, then unreachable",
+         invalid,
+         unreachable,
+         "Could not download the Fixture Library.",
+         {"'" + invalid + "' is not a valid URL",
+          "Could not connect to the server of '" + unreachable}},
+        {"no fallback, not found",
+         m_Server.Url("missing.zip"),
+         "",
+         "Could not download the Fixture Library.",
+         {"The server answered 404"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        m_Endpoints.archive = c.archive;
+        m_Endpoints.fallback = c.fallback;
+        m_Library.SetEndpoints(m_Endpoints);
+        const size_t before = m_Sink.Shown().size();
+        EXPECT_FALSE(m_Library.DownloadFixtureLibrary(nullptr, nullptr, true, true));
+        ASSERT_EQ(m_Sink.Shown().size(), before + 1);
+        const wxString text = m_Sink.Shown().back().text;
+        EXPECT_EQ(m_Sink.Shown().back().caption, "I'm sorry..");
+        EXPECT_EQ(text.BeforeFirst('\n'), c.first) << text;
+        for (const std::string& part : c.named)
+        {
+            EXPECT_NE(text.Find(wxString::FromUTF8(part)), wxNOT_FOUND) << text;
+        }
+    }
 }
 
 TEST_F(kbFixtureLibraryUpdate, VersionCheckComparesWithThePublishedNumber)

@@ -125,6 +125,10 @@ TEST(kbFileDownloader, RefusesWhatItMustNotFetch)
         {"https://127.0.0.1/", kbDownloadError::BadName},
         {"https://127.0.0.1/..", kbDownloadError::BadName},
         {"https://127.0.0.1/a%2F..%2Fb", kbDownloadError::BadName},
+        // libcurl's own reading of the address: no URL, as against a server not reached.
+        {"https://127.0.0.1:99999/firmware.zip", kbDownloadError::BadAddress},
+        {"https://exa mple/firmware.zip", kbDownloadError::BadAddress},
+        {"https://127.0.0.1:1/firmware.zip", kbDownloadError::NoConnection},
     };
     for (const auto& c : cases)
     {

@@ -1,4 +1,6 @@
 // The tab panel, its notebook art and object list pages under Xvfb.
+#include <cstdlib>
+
 #include <gtest/gtest.h>
 
 #include <wx/dcclient.h>
@@ -303,6 +305,52 @@ TEST_F(TabPanelTest, PageDescriptionsAndDetach)
     EXPECT_TRUE(view->detached);
     EXPECT_EQ(list->m_ObjectPool, nullptr);
     EXPECT_EQ(copy->m_ObjectPool, nullptr);
+}
+
+// Saved and reopened again and again, a list keeps its column widths at every scale.
+TEST_F(TabPanelTest, ColumnWidthsHoldThroughEverySaveAndReopen)
+{
+    for (const float scale : {0.96f, 1.0f, 1.25f, 1.5f, 2.0f})
+    {
+        SCOPED_TRACE(scale);
+        gScaleFactor = scale;
+        tsTabPanel* panel = MakePanel();
+        tsTabInfo info = ListInfo("Network Items", "GenericDescription==Network Item");
+        ASSERT_TRUE(panel->CreatePage(info, -1));
+        auto* list = dynamic_cast<tsFilterList*>(panel->GetPage(0));
+        ASSERT_NE(list, nullptr);
+        ASSERT_GE(list->m_List->GetColumnCount(), 3);
+        const int shown[] = {100, 57, 213};
+        for (int c = 0; c < 3; ++c)
+        {
+            list->m_List->SetColumnWidth(c, shown[c]);
+        }
+        // Above scale 1 not every pixel width has a stored width of its own: the first save
+        // may move one by a pixel, and from then on nothing moves.
+        const int slack = scale > 1.0f ? 1 : 0;
+        int first[3] = {0, 0, 0};
+        for (int round = 0; round < 5; ++round)
+        {
+            SCOPED_TRACE(round);
+            tsTabInfoList infos;
+            panel->SavePageInfos(infos);
+            ASSERT_FALSE(infos.empty());
+            ASSERT_TRUE(panel->CreatePage(infos.back(), -1));
+            list = dynamic_cast<tsFilterList*>(panel->GetPage(panel->GetPageCount() - 2));
+            ASSERT_NE(list, nullptr);
+            panel->RemoveTabPage(0);
+            for (int c = 0; c < 3; ++c)
+            {
+                const int width = list->m_List->GetColumnWidth(c);
+                if (round == 0)
+                {
+                    first[c] = width;
+                    EXPECT_LE(std::abs(width - shown[c]), slack) << "column " << c;
+                }
+                EXPECT_EQ(width, first[c]) << "column " << c;
+            }
+        }
+    }
 }
 
 TEST_F(TabPanelTest, CaptionsAreFittedToTheWidthAndNamesStay)

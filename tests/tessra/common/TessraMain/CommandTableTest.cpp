@@ -330,21 +330,7 @@ protected:
         PumpEvents(50);
     }
 
-    template <class T> static T* Find(wxWindow* window)
-    {
-        if (auto* found = dynamic_cast<T*>(window))
-        {
-            return found;
-        }
-        for (wxWindow* child : window->GetChildren())
-        {
-            if (T* found = Find<T>(child))
-            {
-                return found;
-            }
-        }
-        return nullptr;
-    }
+    template <class T> static T* Find(wxWindow* window) { return FindChild<T>(window); }
 
     Look Take() const
     {

@@ -37,6 +37,29 @@ protected:
             testing_support::PumpEvents(50);
         }
     }
+    /// The menu command of that id, as the menu sends it.
+    void Command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(m_Frame);
+        m_Frame->ProcessWindowEvent(event);
+    }
+    /// The first window of type T in the tree of window (itself included), depth first.
+    template <typename T> static T* FindChild(wxWindow* window)
+    {
+        if (auto* found = dynamic_cast<T*>(window))
+        {
+            return found;
+        }
+        for (wxWindow* child : window->GetChildren())
+        {
+            if (T* found = FindChild<T>(child))
+            {
+                return found;
+            }
+        }
+        return nullptr;
+    }
     /// Main-timer ticks of 50 ms each, on the fake clock.
     void Tick(int ticks)
     {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 #include <wx/aui/auibook.h>
+#include <wx/display.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/toplevel.h>
@@ -22,6 +23,8 @@
 #include "Object/kbColorProperty.h"
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
+#include "Panes/tsControlPanel.h"
+#include "PropertyGridBaseClasses/kbPropertyGrid.h"
 #include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
 #include "Socket/tsAcnSocket.h"
@@ -83,12 +86,6 @@ protected:
                         [this](wxCommandEvent& e)
                         { m_Events.push_back({e.GetInt(), e.GetClientData()}); });
         gObjectPool->AddReference(&m_Listener);
-    }
-    void Command(int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(m_Frame);
-        m_Frame->ProcessWindowEvent(event);
     }
     int Count(int code) const
     {
@@ -924,5 +921,104 @@ TEST_F(ObjectCommandsTest, UpdateIncludedFixturesReleasesDeselectsAndRebuilds)
     EXPECT_EQ(fixture->GetParameters().size(), 5u) << "rebuilt from the library read again";
     EXPECT_EQ(fixture->GetParameterAt(0)->GetTopLayer(tsParameterLayer::All), 0)
         << "no control left";
+}
+} // namespace object_commands_test
+
+namespace object_commands_test
+{
+// What a wizard adds is the one selection: Properties shows every new object and Control the
+// new fixture or universe, without another click.
+TEST_F(ObjectCommandsTest, WhatAWizardAddsIsShownInPropertiesAndControl)
+{
+    Build();
+    m_Frame->SetSize(wxDisplay(0u).GetClientArea());
+    m_Frame->Show();
+    PumpEvents(100);
+    tsControlPanel* control = FindChild<tsControlPanel>(m_Frame);
+    ASSERT_NE(control, nullptr);
+    ASSERT_NE(gPropertyGrid, nullptr);
+    const struct
+    {
+        const char* what;
+        int command;
+        int count;
+        tsControlPanel::Kind kind;
+    } cases[] = {
+        {"one fixture", 6050, 1, tsControlPanel::Kind::Fixture},
+        {"a fixture series", 6050, 3, tsControlPanel::Kind::Fixture},
+        {"one universe", 6052, 1, tsControlPanel::Kind::Universe},
+        {"a universe series", 6052, 2, tsControlPanel::Kind::Universe},
+    };
+    unsigned nextId = 30;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::vector<kbObjectWithProperties*> before = gObjectPool->GetObjects();
+        if (c.command == 6050)
+        {
+            ScriptFixtureWizard(nextId, c.count, "", "");
+            nextId += 10;
+        }
+        else
+        {
+            ScriptUniverseWizard(0, nextId, c.count);
+            nextId += 10;
+        }
+        Command(c.command);
+        PumpEvents(20);
+        Tick(4);
+        std::vector<kbObjectWithProperties*> added;
+        for (kbObjectWithProperties* o : gObjectPool->GetObjects())
+        {
+            if (std::find(before.begin(), before.end(), o) == before.end())
+            {
+                added.push_back(o);
+            }
+        }
+        ASSERT_EQ(added.size(), static_cast<size_t>(c.count));
+        for (kbObjectWithProperties* o : added)
+        {
+            EXPECT_TRUE(o->IsSelected());
+            EXPECT_TRUE(gPropertyGrid->IsShowing(o)) << "not in Properties";
+        }
+        EXPECT_EQ(gPropertyGrid->GetShownObjects().size(), added.size()) << "only the new ones";
+        EXPECT_FALSE(control->IsRefreshPending());
+        EXPECT_EQ(control->GetCurrent(), control->GetSubPanel(c.kind)) << "not in Control";
+    }
+}
+
+// A click on a new fixture where the plan view draws it selects it.
+TEST_F(ObjectCommandsTest, AClickOnANewFixtureInThePlanSelectsIt)
+{
+    Build();
+    m_Frame->SetSize(wxDisplay(0u).GetClientArea());
+    m_Frame->Show();
+    PumpEvents(100);
+    ScriptFixtureWizard(40, 1, "", "");
+    Command(6050);
+    PumpEvents(50);
+    Tick(4);
+    ASSERT_EQ(PoolOf<tsFixture>().size(), 1u);
+    tsFixture* fixture = PoolOf<tsFixture>().front();
+    auto* tabs = dynamic_cast<wxAuiNotebook*>(m_Frame->GetTabPanel());
+    ASSERT_NE(tabs, nullptr);
+    auto* plan = dynamic_cast<tsFilterCanvas*>(tabs->GetPage(0));
+    ASSERT_NE(plan, nullptr);
+    tsCanvas* view = plan->GetView();
+    const wxRealPoint at = view->CanvasToPixel(fixture->GetX(), fixture->GetY());
+    const wxSize size = view->GetClientSize();
+    ASSERT_TRUE(at.x > 0 && at.y > 0 && at.x < size.x && at.y < size.y)
+        << "the plan view does not show the new fixture: " << at.x << "," << at.y;
+    gObjectPool->DeselectAll(true);
+    Tick(4);
+    ASSERT_FALSE(fixture->IsSelected());
+    wxUIActionSimulator mouse;
+    mouse.MouseMove(view->ClientToScreen(wxPoint(static_cast<int>(at.x), static_cast<int>(at.y))));
+    PumpEvents(50);
+    mouse.MouseClick();
+    PumpUntil([fixture] { return fixture->IsSelected(); }, 2000);
+    Tick(4);
+    EXPECT_TRUE(fixture->IsSelected()) << "the click did not select it";
+    EXPECT_TRUE(gPropertyGrid->IsShowing(fixture));
 }
 } // namespace object_commands_test

@@ -25,27 +25,7 @@ namespace
 class tsMainFrameEditTest : public main_frame_test::MainFrameFixture
 {
 protected:
-    void Command(int id)
-    {
-        wxCommandEvent event(wxEVT_MENU, id);
-        event.SetEventObject(m_Frame);
-        m_Frame->ProcessWindowEvent(event);
-    }
-    static tsCanvas* FindPlan(wxWindow* window)
-    {
-        if (auto* canvas = dynamic_cast<tsCanvas*>(window))
-        {
-            return canvas;
-        }
-        for (wxWindow* child : window->GetChildren())
-        {
-            if (tsCanvas* found = FindPlan(child))
-            {
-                return found;
-            }
-        }
-        return nullptr;
-    }
+    static tsCanvas* FindPlan(wxWindow* window) { return FindChild<tsCanvas>(window); }
     static bool InPool(kbObjectWithProperties* object)
     {
         const kbObjectWithPropertiesPool& all = gObjectPool->GetObjects();

@@ -240,6 +240,7 @@ TEST_F(tsSettingsDialogTest, DownloadAddressesAreCheckedOnCloseStoredAndGivenToT
          "Only https addresses are fetched: 'http://lab.example/lib.zip'."},
         {"FixtureLibraryVersionUrl", "https://lab.example/", "names no file"},
         {"FirmwareArchiveUrl", "ftp://lab.example/fw.zip", "Only https addresses are fetched"},
+        {"FixtureLibraryFallbackUrl", "https://lab.example:99999/lib.zip", "is not a valid URL"},
         {"FixtureLibraryCaFile", "/nowhere/ca.pem", "'/nowhere/ca.pem' does not exist"},
     };
     for (const auto& c : refused)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/aui/auibook.h>
+#include <wx/display.h>
 #include <wx/config.h>
 #include <wx/filehistory.h>
 #include <wx/fileconf.h>
@@ -18,6 +19,7 @@
 #include "TessraMain/tsDefaultLayout.h"
 #include "Settings/tsGlobals.h"
 #include "TessraMain/tsMainFrame.h"
+#include "TessraObjects/Universes/tsUniverse.h"
 #include "platform/ConfigStore.h"
 #include "support/TestPaths.h"
 #include "support/WxTest.h"
@@ -241,15 +243,17 @@ TEST_F(tsShowCommandsTest, NewKeepsTheLayoutsWhenAsked)
     EXPECT_EQ(added, 2);
     EXPECT_TRUE(m_Frame->IsMainTimerRunning());
 
-    // No layouts left to keep after No: nothing is asked but "Save Changes?".
+    // The show just begun with the kept layouts is unchanged: only "Keep Layouts?" is asked.
     m_Sink.Answer(wxNO);
-    m_Sink.Answer(wxNO);
+    std::size_t asked = m_Sink.Shown().size();
     m_Frame->GetShowCommands().New();
     EXPECT_EQ(gObjectPool->GetCount(), 0u);
-    m_Sink.Answer(wxNO);
-    const std::size_t asked = m_Sink.Shown().size();
+    ASSERT_EQ(m_Sink.Shown().size(), asked + 1);
+    EXPECT_EQ(m_Sink.Shown().back().text, "Keep Layouts?");
+    // No layouts left to keep, and an empty show has nothing to save: nothing is asked.
+    asked = m_Sink.Shown().size();
     m_Frame->GetShowCommands().New();
-    EXPECT_EQ(m_Sink.Shown().size(), asked + 1);
+    EXPECT_EQ(m_Sink.Shown().size(), asked);
 }
 
 TEST_F(tsShowCommandsTest, CancelledOrFailedSaveStopsNewOpenAndRecent)
@@ -257,6 +261,7 @@ TEST_F(tsShowCommandsTest, CancelledOrFailedSaveStopsNewOpenAndRecent)
     Build();
     SavedShow("gala.tsl");
     m_Frame->SetShowFilePath(wxString()); // the show was never saved under a name
+    Add("Group", "Group", 2);             // and changed since
     struct Case
     {
         const char* name;
@@ -287,12 +292,92 @@ TEST_F(tsShowCommandsTest, CancelledOrFailedSaveStopsNewOpenAndRecent)
                 // A show downloaded from a station.
                 m_Frame->GetShowCommands().OpenAfterAsking(m_Frame->GetRecentFiles().GetHistoryFile(0));
             }
-            EXPECT_EQ(gObjectPool->GetCount(), 3u);
+            EXPECT_EQ(gObjectPool->GetCount(), 4u);
             EXPECT_TRUE(m_Frame->GetShowFilePath().empty());
             EXPECT_TRUE(m_Frame->IsMainTimerRunning());
             EXPECT_EQ(m_Requests.size(), c.answer == wxYES ? 1u : 0u);
         }
     }
+}
+
+// "Save Changes?" is asked only when the show would be saved otherwise than it was last
+// loaded or saved: not right after a save or a load, and not for a change undone.
+TEST_F(tsShowCommandsTest, SaveChangesIsAskedOnlyForAChangedShow)
+{
+    Build();
+    const std::string path = SavedShow("tour.tsl");
+    Object* added = nullptr;
+    const struct
+    {
+        const char* what;
+        std::function<void()> step;
+        bool changed;
+    } steps[] = {
+        {"right after the save", [] {}, false},
+        {"right after a load", [&] { m_Frame->LoadShowFile(path); }, false},
+        {"an object added", [&] { added = Add("Group", "Group", 7); }, true},
+        {"the addition undone", [&] { gObjectPool->Remove(added, true); }, false},
+        {"added again and saved",
+         [&]
+         {
+             Add("Group", "Group", 7);
+             ASSERT_TRUE(m_Frame->SaveShowFile(path));
+         },
+         false},
+        {"the file loaded again", [&] { m_Frame->LoadShowFile(path); }, false},
+        {"an object removed", [&] { gObjectPool->Remove(gObjectPool->GetObjects().back(), true); },
+         true},
+    };
+    for (const auto& s : steps)
+    {
+        SCOPED_TRACE(s.what);
+        s.step();
+        EXPECT_EQ(Commands().IsChanged(), s.changed);
+        // Open (its file dialog cancelled) and the close, each answered Cancel when asked.
+        const std::size_t before = m_Sink.Shown().size();
+        if (s.changed)
+        {
+            m_Sink.Answer(wxCANCEL);
+            m_Sink.Answer(wxCANCEL);
+        }
+        Commands().Open();
+        EXPECT_EQ(Commands().ConfirmClose(), !s.changed);
+        ASSERT_EQ(m_Sink.Shown().size(), before + (s.changed ? 2u : 0u));
+        for (std::size_t i = before; i < m_Sink.Shown().size(); ++i)
+        {
+            EXPECT_EQ(m_Sink.Shown()[i].text, "Save Changes?");
+        }
+    }
+}
+
+// With the program's own sections (the layout among them) and the window up and running, a
+// saved or loaded show stays unchanged.
+TEST_F(tsShowCommandsTest, AShowOfTheProgramsSectionsIsUnchangedAfterSaveAndLoad)
+{
+    BuildFrame();
+    m_Frame->SetSize(wxDisplay(0u).GetClientArea());
+    m_Frame->Show();
+    PumpEvents(100);
+    for (int i = 0; i < 20; ++i)
+    {
+        auto* universe = new tsUniverse(false, 0);
+        universe->SetUniverseNumber(static_cast<std::uint32_t>(3 + i));
+        universe->ApplyType();
+        universe->SetPosition(static_cast<float>(50 * i), 50.0f, false);
+        gObjectPool->Add(universe, true);
+    }
+    Tick(10);
+    EXPECT_TRUE(Commands().IsChanged());
+    const std::string path = m_Home.File("program.tsl");
+    ASSERT_TRUE(m_Frame->SaveShowFile(path));
+    PumpEvents(200);
+    Tick(40);
+    EXPECT_FALSE(Commands().IsChanged()) << "changed by the save";
+    m_Frame->LoadShowFile(path);
+    PumpEvents(200);
+    Tick(40);
+    EXPECT_FALSE(Commands().IsChanged()) << "changed by the load";
+    EXPECT_TRUE(Commands().ConfirmClose());
 }
 
 TEST_F(tsShowCommandsTest, ADownloadedShowOpensAfterTheSaveQuestion)
