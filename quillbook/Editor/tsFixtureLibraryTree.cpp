@@ -11,6 +11,7 @@
 #include "Dialog/kbMessageSink.h"
 #include "Editor/tsAtomicFileSet.h"
 #include "Editor/tsFixtureBodyLines.h"
+#include "Editor/tsLibraryLayout.h"
 #include "Editor/tsLibraryText.h"
 #include "Editor/tsLostLines.h"
 
@@ -73,6 +74,7 @@ void tsFixtureLibraryTree::NewLibrary()
     DeleteAllItemsQuietly();
     const wxTreeItemId root = AddRoot(wxString());
     AddItem(root, new TreeItem_Manufacturer(this, "New Manufacturer", false, true));
+    m_Layout.reset();
     m_Modified = false;
 }
 
@@ -237,6 +239,120 @@ struct tsFixtureLibraryTree::ReadState
     bool lastIsFixture = false;
 };
 
+struct tsFixtureLibraryTree::LayoutReading
+{
+    struct FileAnchors
+    {
+        std::shared_ptr<tsLibrarySource> source;
+        std::vector<std::pair<size_t, FixtureLibraryTreeItem*>> anchors;
+        bool repeated = false;
+    };
+    std::unique_ptr<tsLibraryLayout> layout = std::make_unique<tsLibraryLayout>();
+    std::vector<FileAnchors> files;
+    std::map<wxString, size_t> index;
+    int genericSlot = -1;
+    bool failed = false;
+
+    FileAnchors* FileNamed(const wxString& path)
+    {
+        const auto [it, added] = index.emplace(path, files.size());
+        if (added)
+        {
+            files.emplace_back();
+            files.back().source = tsLibrarySource::Read(path);
+            failed = failed || files.back().source == nullptr;
+        }
+        return &files[it->second];
+    }
+    void Start(const wxString& path) { FileNamed(path); }
+    /// Where the item's line stands; false for a file read again through another include.
+    bool Anchor(const tsConfigFile& file, FixtureLibraryTreeItem* item)
+    {
+        FileAnchors* f = FileNamed(file.GetInnermostPath());
+        const size_t line = static_cast<size_t>(std::max(file.GetLineNumber() - 1, 0));
+        if (f->repeated || (!f->anchors.empty() && line <= f->anchors.back().first))
+        {
+            f->repeated = true;
+            return false;
+        }
+        f->anchors.emplace_back(line, item);
+        return true;
+    }
+    std::unique_ptr<tsLibraryLayout> Finish(const tsFixtureLibraryTree& tree)
+    {
+        if (failed)
+        {
+            return nullptr; // a file changed under the reader: no save in place
+        }
+        for (size_t fi = 0; fi < files.size(); ++fi)
+        {
+            FileAnchors& f = files[fi];
+            const std::shared_ptr<const tsLibrarySource> source = f.source;
+            const size_t count = source->LineCount();
+            for (size_t i = 0; i < count; ++i)
+            {
+                if (tsLostLines::IsIncludeLine(source->Line(i)))
+                {
+                    f.anchors.emplace_back(i, nullptr);
+                }
+            }
+            std::stable_sort(f.anchors.begin(), f.anchors.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            tsLibraryLayout::File file;
+            file.source = source;
+            auto span = [&](size_t first, size_t last)
+            {
+                tsLibrarySpan s;
+                s.file = source;
+                s.first = first;
+                s.last = last;
+                return s;
+            };
+            const size_t headEnd = f.anchors.empty() ? count : f.anchors.front().first;
+            if (headEnd > 0)
+            {
+                file.pieces.push_back({tsLibraryLayout::Piece::Kind::Lines, span(0, headEnd), -1});
+            }
+            if (fi == 0 && genericSlot >= 0)
+            {
+                file.pieces.push_back({tsLibraryLayout::Piece::Kind::Generic, {}, genericSlot});
+            }
+            for (size_t k = 0; k < f.anchors.size(); ++k)
+            {
+                const size_t first = f.anchors[k].first;
+                const size_t last = k + 1 < f.anchors.size() ? f.anchors[k + 1].first : count;
+                FixtureLibraryTreeItem* item = f.anchors[k].second;
+                if (item == nullptr)
+                {
+                    file.pieces.push_back(
+                        {tsLibraryLayout::Piece::Kind::Lines, span(first, last), -1});
+                }
+                else if (auto* m = dynamic_cast<TreeItem_Manufacturer*>(item))
+                {
+                    m->Head = span(first, last);
+                    m->ReadName = m->Name;
+                    file.pieces.push_back(
+                        {tsLibraryLayout::Piece::Kind::Manufacturers, {}, m->Slot});
+                }
+                else if (auto* fixture = dynamic_cast<TreeItem_Fixture*>(item))
+                {
+                    fixture->Source = span(first, last);
+                    fixture->ReadType = fixture->Type;
+                    fixture->ReadMode = fixture->Mode;
+                    fixture->ReadColour = fixture->DefaultColour;
+                    if (!fixture->Pending.IsWaiting())
+                    {
+                        fixture->BodyPrint = tsLibraryText::FixtureBodyText(tree, fixture->GetId());
+                        fixture->BodyPrinted = true;
+                    }
+                }
+            }
+            layout->files.push_back(std::move(file));
+        }
+        return std::move(layout);
+    }
+};
+
 int tsFixtureLibraryTree::LoadLibrary(const wxString& path)
 {
     tsConfigFileOptions options;
@@ -259,9 +375,12 @@ int tsFixtureLibraryTree::LoadLibrary(const wxString& path)
     m_KeptLines.clear();
     ReadState state;
     state.root = AddRoot(wxString());
+    LayoutReading layout;
+    layout.Start(file.GetFullPath());
     if (path.EndsWith("fixture.txt"))
     {
         auto* generic = new TreeItem_Manufacturer(this, "Generic", true, true);
+        generic->Slot = layout.genericSlot = layout.layout->nextSlot++;
         state.manufacturer = AddItem(state.root, generic);
         state.last = generic;
     }
@@ -291,6 +410,11 @@ int tsFixtureLibraryTree::LoadLibrary(const wxString& path)
             auto* f = new TreeItem_Fixture(this, file.GetString(0),
                                            file.GetCount() >= 2 ? file.GetString(1) : wxString(),
                                            true);
+            if (const auto* m = dynamic_cast<const TreeItem_Manufacturer*>(GetData(state.manufacturer)))
+            {
+                f->ReadSlot = m->Slot;
+            }
+            layout.Anchor(file, f);
             state.fixture = AddItem(state.manufacturer, f);
             state.last = f;
             state.keeping = f;
@@ -301,11 +425,22 @@ int tsFixtureLibraryTree::LoadLibrary(const wxString& path)
             continue;
         }
         HandleLine(state, key, file);
+        if (key == KeyManufacturer)
+        {
+            auto* m = static_cast<TreeItem_Manufacturer*>(GetData(state.manufacturer));
+            m->Slot = layout.layout->nextSlot++;
+            if (!layout.Anchor(file, m))
+            {
+                m->Slot = tsLibraryLayout::RepeatedSlot;
+            }
+        }
     }
     EndFixtureLines(state);
+    m_Layout = layout.Finish(*this);
     m_Modified = false;
     return 0;
 }
+
 
 tsFixtureLibraryTree::LineUse tsFixtureLibraryTree::Collect(ReadState& state, int key,
                                                             const tsConfigFile& file)
@@ -567,6 +702,12 @@ void tsFixtureLibraryTree::Fill(const wxTreeItemId& item, TreeItem_Fixture* fixt
         HandleLine(state, m_KeptReader->GetStringIndex(kKeys, -1), *m_KeptReader);
     }
     ForgetPending();
+    if (fixture->Source.IsSet())
+    {
+        // What its lines as read make: while it still holds that, they are written as read.
+        fixture->BodyPrint = tsLibraryText::FixtureBodyText(*this, item);
+        fixture->BodyPrinted = true;
+    }
 }
 
 void tsFixtureLibraryTree::FillBelow(const wxTreeItemId& item) const
@@ -641,6 +782,36 @@ bool tsFixtureLibraryTree::WriteLibrary(const wxString& path, bool single)
         kbShowMessage("The library was not saved.\n" + error, "Error", wxOK | wxICON_ERROR | wxCENTRE);
         return false;
     }
+    m_Modified = false;
+    return true;
+}
+
+bool tsFixtureLibraryTree::SaveInPlace()
+{
+    if (m_Layout == nullptr)
+    {
+        return false;
+    }
+    tsAtomicFileSet files;
+    std::vector<wxString> changes;
+    tsLibraryLayoutUpdate update;
+    wxString error;
+    bool ok = tsLibraryText::BuildInPlace(*this, *m_Layout, files, changes, update, error);
+    if (ok)
+    {
+        files.DropUnchanged();
+        if (!tsLostLines::Confirm(files, changes))
+        {
+            return false; // the user keeps the files as they are
+        }
+        ok = files.Commit(error);
+    }
+    if (!ok)
+    {
+        kbShowMessage("The library was not saved.\n" + error, "Error", wxOK | wxICON_ERROR | wxCENTRE);
+        return false;
+    }
+    tsLibraryText::ApplyUpdate(*this, update, *m_Layout);
     m_Modified = false;
     return true;
 }

@@ -9,6 +9,7 @@
 #include <wx/treectrl.h>
 
 #include "Editor/FixtureLibraryTreeItem.h"
+#include "Editor/tsLibraryLayout.h"
 
 class tsConfigFile;
 
@@ -27,6 +28,13 @@ public:
     /// Nothing is written unless every file can be written as it will read back; all files
     /// are replaced at once. False (after a message) when nothing was written.
     bool WriteLibrary(const wxString& path, bool single);
+    /// Whether the library was read from files that a save writes back in place.
+    bool HasLayout() const { return m_Layout != nullptr; }
+    const tsLibraryLayout* GetLayout() const { return m_Layout.get(); }
+    /// Writes the library back into the files it was read from, keeping their layout,
+    /// encoding and line ends; names every change of the layout before anything is written.
+    /// False (after a message, or when the user cancelled) when nothing was written.
+    bool SaveInPlace();
 
     FixtureLibraryTreeItem* GetData(const wxTreeItemId& item) const;
     int GetKind(const wxTreeItemId& item) const;
@@ -72,6 +80,7 @@ public:
 
 private:
     struct ReadState;
+    struct LayoutReading;
     enum class LineUse
     {
         Now,
@@ -100,4 +109,6 @@ private:
     std::wstring m_Collecting;
     /// Reads the kept lines of one fixture after another, its room kept between them.
     std::unique_ptr<tsConfigFile> m_KeptReader;
+    /// The files the library was read from; none for a new library.
+    std::unique_ptr<tsLibraryLayout> m_Layout;
 };

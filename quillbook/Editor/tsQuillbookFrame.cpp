@@ -432,6 +432,12 @@ bool tsQuillbookFrame::SaveTo(const wxString& path)
 
 bool tsQuillbookFrame::Save()
 {
+    // An opened library goes back into the files it came from, as they lie.
+    if (!m_CurrentPath.empty() && m_Tree->HasLayout())
+    {
+        m_Grid->CommitChangesFromEditor();
+        return m_Tree->SaveInPlace();
+    }
     // One manufacturer is saved as one file: never over the main file of a library folder.
     if (m_CurrentPath.empty() || (m_Tree->GetManufacturerCount() == 1 && IsMainLibraryFile(m_CurrentPath)))
     {

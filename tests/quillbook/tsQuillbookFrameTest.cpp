@@ -296,7 +296,7 @@ TEST_F(tsQuillbookFrameTest, ExportsAppendTheirExtensionUnlessItIsExact)
 
 namespace
 {
-TEST_F(tsQuillbookFrameTest, SaveNeverPutsOneManufacturerOverALibrarysMainFile)
+TEST_F(tsQuillbookFrameTest, SaveWritesAnOpenedLibraryBackIntoItsOwnFiles)
 {
     std::vector<std::string> asked;
     wxString answer;
@@ -310,30 +310,43 @@ TEST_F(tsQuillbookFrameTest, SaveNeverPutsOneManufacturerOverALibrarysMainFile)
     Command(wxID_SAVE);
     EXPECT_EQ(asked, (std::vector<std::string>{"Save Manufacturer"}));
 
+    // The main file's own fixtures (Generic alone) go back into it, asking nothing.
     const std::string main = m_Dir.File("fixture.txt");
-    testing_support::WriteFileText(main, "fixture = Dimmer\nparameter = Intensity\n");
+    const std::string read = "\n\nfixture = Dimmer\ncolor = 255,214,150\n\nparameter = Intensity\n";
+    testing_support::WriteFileText(main, read);
     ASSERT_TRUE(m_Window->OpenPath(main));
-    ASSERT_EQ(m_Tree->GetManufacturerCount(), 1); // Generic alone
-    answer = main;
+    ASSERT_EQ(m_Tree->GetManufacturerCount(), 1);
     Command(wxID_SAVE);
-    EXPECT_EQ(asked.size(), 2u);
-    EXPECT_EQ(testing_support::ReadFileText(main), "fixture = Dimmer\nparameter = Intensity\n");
-    ASSERT_FALSE(m_Sink.Shown().empty());
-    EXPECT_NE(m_Sink.Shown().back().text.Find("main file"), wxNOT_FOUND);
-
-    answer = m_Dir.File("generic.txt");
+    EXPECT_EQ(testing_support::ReadFileText(main), read);
+    Select(At({0, 0}));
+    Command(F::ID_AddItem);
     Command(wxID_SAVE);
-    EXPECT_NE(testing_support::ReadFileText(m_Dir.File("generic.txt")).find("fixture = Dimmer"),
-              std::string::npos);
-    EXPECT_EQ(m_Window->GetCurrentPath(), main); // Save As keeps the opened path
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(m_Sink.Shown().empty()) << m_Sink.Shown().front().text;
+    EXPECT_EQ(testing_support::ReadFileText(main),
+              read + "\n\nfixture = New fixture\ncolor = 150,150,150\n\n\n");
+    EXPECT_EQ(m_Window->GetCurrentPath(), main);
 
-    // With two manufacturers Save writes the opened file's folder without asking.
+    // A new manufacturer gets a file of its own, included from the main file, and the box
+    // says so before anything is written.
     Select(At({0}));
     Command(F::ID_AddItem);
     Command(wxID_SAVE);
-    EXPECT_EQ(asked.size(), 3u);
-    EXPECT_NE(testing_support::ReadFileText(main).find("#include = \"New manufacturer.txt\""),
-              std::string::npos);
-    EXPECT_EQ(testing_support::ReadFileText(m_Dir.File("fixture.lib")), "#include = fixture.txt\r\n");
+    EXPECT_EQ(asked.size(), 1u);
+    ASSERT_EQ(m_Sink.Shown().size(), 1u);
+    EXPECT_NE(m_Sink.Shown()[0].text.Find("A new file New manufacturer.txt for the manufacturer "
+                                          "'New manufacturer', included at the end of fixture.txt"),
+              wxNOT_FOUND)
+        << m_Sink.Shown()[0].text;
+    const std::string withInclude = testing_support::ReadFileText(main);
+    EXPECT_TRUE(wxString(withInclude).EndsWith("\n\n#include = \"New manufacturer.txt\"\n"))
+        << withInclude;
+    EXPECT_EQ(testing_support::ReadFileText(m_Dir.File("New manufacturer.txt")),
+              "manufacturer = New manufacturer\n");
+    EXPECT_FALSE(wxFileExists(m_Dir.File("fixture.lib")));
+    // Saved again, the new file is the manufacturer's own: no second include.
+    Command(wxID_SAVE);
+    EXPECT_EQ(m_Sink.Shown().size(), 1u) << m_Sink.Shown().back().text;
+    EXPECT_EQ(testing_support::ReadFileText(main), withInclude);
 }
 } // namespace

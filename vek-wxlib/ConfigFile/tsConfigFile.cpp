@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <climits>
@@ -195,28 +196,42 @@ bool DecodeUtf8(const unsigned char* p, size_t n, std::wstring& out)
 
 std::wstring Decode(const std::string& bytes)
 {
+    return tsConfigFile::DecodeText(bytes, nullptr);
+}
+} // namespace
+
+std::wstring tsConfigFile::DecodeText(std::string_view bytes, TextEncoding* found)
+{
     const auto* u = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t n = bytes.size();
-    auto viaWx = [&](size_t skip, const wxMBConv& conv)
+    auto report = [found](TextEncoding e)
     {
+        if (found != nullptr)
+        {
+            *found = e;
+        }
+    };
+    auto viaWx = [&](size_t skip, const wxMBConv& conv, TextEncoding e)
+    {
+        report(e);
         wxString s(bytes.data() + skip, conv, n - skip);
         return s.ToStdWstring();
     };
     if (n >= 4 && u[0] == 0xFF && u[1] == 0xFE && u[2] == 0 && u[3] == 0)
     {
-        return viaWx(4, wxMBConvUTF32LE());
+        return viaWx(4, wxMBConvUTF32LE(), TextEncoding::Utf32LE);
     }
     if (n >= 4 && u[0] == 0 && u[1] == 0 && u[2] == 0xFE && u[3] == 0xFF)
     {
-        return viaWx(4, wxMBConvUTF32BE());
+        return viaWx(4, wxMBConvUTF32BE(), TextEncoding::Utf32BE);
     }
     if (n >= 2 && u[0] == 0xFF && u[1] == 0xFE)
     {
-        return viaWx(2, wxMBConvUTF16LE());
+        return viaWx(2, wxMBConvUTF16LE(), TextEncoding::Utf16LE);
     }
     if (n >= 2 && u[0] == 0xFE && u[1] == 0xFF)
     {
-        return viaWx(2, wxMBConvUTF16BE());
+        return viaWx(2, wxMBConvUTF16BE(), TextEncoding::Utf16BE);
     }
     size_t skip = 0;
     if (n >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF)
@@ -226,13 +241,16 @@ std::wstring Decode(const std::string& bytes)
     std::wstring out;
     if (DecodeUtf8(u + skip, n - skip, out))
     {
+        // Plain ASCII reads the same either way: it counts as the library's own code page.
+        const bool ascii = std::all_of(u + skip, u + n, [](unsigned char c) { return c < 0x80; });
+        report(skip != 0 ? TextEncoding::Utf8Bom : ascii ? TextEncoding::Cp1252 : TextEncoding::Utf8);
         return out;
     }
-    const std::string utf8 = platform::Cp1252ToUtf8(std::string_view(bytes).substr(skip));
+    report(TextEncoding::Cp1252);
+    const std::string utf8 = platform::Cp1252ToUtf8(bytes.substr(skip));
     DecodeUtf8(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), out);
     return out;
 }
-} // namespace
 
 tsConfigFile::tsConfigFile(const wxString& fullPath, int mode, const tsConfigFileOptions& options)
     : m_Mode(mode), m_Options(options), m_Shared(std::make_shared<Shared>())

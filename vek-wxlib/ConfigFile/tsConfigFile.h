@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/string.h>
@@ -49,6 +50,21 @@ public:
     static constexpr int TypeEmpty = 0;
     static constexpr int TypeNumber = 1;
     static constexpr int TypeText = 3;
+
+    /// How a file's bytes were taken. Text without a signature that is plain ASCII counts as
+    /// Windows-1252: it reads the same either way.
+    enum class TextEncoding
+    {
+        Cp1252,
+        Utf8,
+        Utf8Bom,
+        Utf16LE,
+        Utf16BE,
+        Utf32LE,
+        Utf32BE
+    };
+    /// The bytes of a file decoded as the reader decodes them, and the encoding it took.
+    static std::wstring DecodeText(std::string_view bytes, TextEncoding* found);
 
     static constexpr int MaxItems = 32;
     static constexpr int LineBufferLength = 130;
