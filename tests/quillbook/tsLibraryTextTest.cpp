@@ -10,15 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "Editor/tsLibraryText.h"
-#include "FixtureLibrary/kbFixtureLibrary.h"
-#include "FixtureLibrary/kbLibMacroStep.h"
-#include "FixtureLibrary/kbLibParameter.h"
-#include "FixtureLibrary/kbLibParameterRange.h"
 #include "QuillbookTestKit.h"
 #include "support/ScriptedMessageSink.h"
 #include "support/TestPaths.h"
 
 using quillbook_test::Builder;
+using quillbook_test::Describe;
 
 namespace
 {
@@ -33,75 +30,6 @@ std::map<std::string, std::string> FilesIn(const fs::path& folder)
         files[e.path().filename().string()] = testing_support::ReadFileText(e.path().string());
     }
     return files;
-}
-
-/// What the main program's reader takes from a library: every manufacturer, fixture, mode,
-/// parameter with its options and ranges, and macro with its steps.
-Lines Describe(const std::string& mainFile)
-{
-    kbFixtureLibrary library;
-    library.SetLibraryPath(mainFile);
-    Lines out;
-    for (const wxString& m : library.GetManufacturers())
-    {
-        out.push_back("manufacturer " + m.utf8_string());
-        for (const wxString& name : library.GetFixturesOfManufacturer(m))
-        {
-            wxArrayString modes = library.GetModes(m, name);
-            if (modes.empty())
-            {
-                modes.Add(wxString());
-            }
-            for (wxString mode : modes)
-            {
-                // Listed with its channel counts: "Standard (2+3)".
-                if (mode.EndsWith(")") && mode.Contains(" ("))
-                {
-                    mode = mode.BeforeLast('(').Trim();
-                }
-                kbLibFixture* f = library.FindFixture(m, name, mode);
-                out.push_back("  fixture " + name.utf8_string() + " / " + mode.utf8_string());
-                if (f == nullptr)
-                {
-                    out.push_back("    (not found)");
-                    continue;
-                }
-                out.push_back(wxString::Format("    matrix %dx%d corner %d", f->GetColumns(),
-                                               f->GetRows(), f->GetStartCorner())
-                                  .utf8_string());
-                for (const auto& p : f->GetParameters())
-                {
-                    out.push_back(wxString::Format("    parameter %s fine %d break %d skip %d htp "
-                                                   "%d snap %d default %d highlight %d limit %d "
-                                                   "cell %.1f,%.1f",
-                                                   p->GetName(), p->IsFine(), p->IsBreak(),
-                                                   p->IsSkip(), p->IsHtp(), p->IsSnap(),
-                                                   p->GetDefault(), p->GetHighlight(),
-                                                   p->GetLimit(), p->GetCellX(), p->GetCellY())
-                                      .utf8_string());
-                    for (const auto& r : p->GetRanges())
-                    {
-                        out.push_back(wxString::Format("      range %s %d-%d centre %d noauto %d",
-                                                       r->GetName(), r->GetStart(), r->GetEnd(),
-                                                       r->IsCentre(), r->IsNoAuto())
-                                          .utf8_string());
-                    }
-                }
-                for (const auto& macro : f->GetMacros())
-                {
-                    out.push_back("    macro " + macro->GetName().utf8_string());
-                    for (const auto& s : macro->GetSteps())
-                    {
-                        out.push_back(wxString::Format("      step %d %d fade %d %s", s->GetKind(),
-                                                       s->GetValue(), s->GetFade(),
-                                                       s->GetParameterName())
-                                          .utf8_string());
-                    }
-                }
-            }
-        }
-    }
-    return out;
 }
 
 class tsLibraryTextTest : public quillbook_test::TreeTest
