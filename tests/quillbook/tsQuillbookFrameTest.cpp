@@ -1,5 +1,11 @@
 // The editor's main window: button labels and menu state, the editing commands and the
 // shape they keep, pages applied on selection, unsaved changes and the library information.
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <filesystem>
+#include <functional>
+
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 #include <wx/propgrid/propgrid.h>
@@ -348,5 +354,92 @@ TEST_F(tsQuillbookFrameTest, SaveWritesAnOpenedLibraryBackIntoItsOwnFiles)
     Command(wxID_SAVE);
     EXPECT_EQ(m_Sink.Shown().size(), 1u) << m_Sink.Shown().back().text;
     EXPECT_EQ(testing_support::ReadFileText(main), withInclude);
+}
+} // namespace
+
+namespace
+{
+TEST_F(tsQuillbookFrameTest, EveryKindOfFileThatCannotBeWrittenIsAnErrorNamingIt)
+{
+    namespace fs = std::filesystem;
+    wxString answer;
+    m_Window->SetPathChooser([&](const tsQuillbookFrame::PathRequest&) { return answer; });
+    auto lastError = [this]
+    {
+        return m_Sink.Shown().empty() || m_Sink.Shown().back().caption != "Error"
+                   ? wxString()
+                   : m_Sink.Shown().back().text;
+    };
+
+    // The copy of a file that loses lines cannot replace a folder of its name: the save
+    // stops before any file is replaced.
+    const std::string main = m_Dir.File("fixture.txt");
+    const std::string read = "// notes\nfixture = Dimmer\n";
+    testing_support::WriteFileText(main, read);
+    fs::create_directory(m_Dir.File("fixture.txt.bak"));
+    ASSERT_TRUE(m_Window->OpenPath(main));
+    Command(wxID_SAVE);
+    EXPECT_NE(lastError().Find(m_Dir.File("fixture.txt.bak")), wxNOT_FOUND) << lastError();
+    EXPECT_EQ(testing_support::ReadFileText(main), read);
+
+    // Everything else, into a read-only folder (a private mount namespace makes one even for
+    // root).
+    const std::string ro = m_Dir.File("ro");
+    fs::create_directory(ro);
+    testing_support::WriteFileText(ro + "/fixture.txt", "fixture = Dimmer\n");
+    ASSERT_TRUE(m_Window->OpenPath(ro + "/fixture.txt"));
+    Select(At({0, 0}));
+    Command(F::ID_AddItem); // a change, so that the file is written
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(ro.c_str(), ro.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, ro.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+    {
+        GTEST_SKIP() << "no private read-only mount here";
+    }
+    const struct
+    {
+        const char* kind;
+        std::function<void()> write;
+        std::string named;
+    } cases[] = {
+        {"the library's own file (Save)", [&] { Command(wxID_SAVE); }, ro + "/fixture.txt"},
+        {"one manufacturer's file (Save As)",
+         [&]
+         {
+             answer = ro + "/one.txt";
+             Command(wxID_SAVEAS);
+         },
+         ro + "/one.txt"},
+        {"a library folder (Save As)",
+         [&]
+         {
+             Select(At({0}));
+             Command(F::ID_AddItem);
+             answer = ro;
+             Command(wxID_SAVEAS);
+         },
+         ro + "/fixture.lib"},
+        {"the binary library", [&] { EXPECT_FALSE(m_Window->ExportBinaryTo(ro + "/lib")); },
+         ro + "/lib.bfl"},
+        {"the HTML contents page", [&] { EXPECT_FALSE(m_Window->ExportHtmlTo(ro + "/lib")); },
+         ro + "/lib.html"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        const size_t shown = m_Sink.Shown().size();
+        c.write();
+        // One box, the error, naming the file; nothing else claims anything.
+        EXPECT_EQ(m_Sink.Shown().size(), shown + 1);
+        EXPECT_NE(lastError().Find(c.named), wxNOT_FOUND) << lastError();
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(ro))
+        {
+            names.push_back(e.path().filename().string());
+        }
+        EXPECT_EQ(names, std::vector<std::string>{"fixture.txt"});
+        EXPECT_EQ(testing_support::ReadFileText(ro + "/fixture.txt"), "fixture = Dimmer\n");
+    }
+    ::umount(ro.c_str());
 }
 } // namespace
