@@ -8,6 +8,7 @@
 #include <wx/filename.h>
 
 #include "ConfigFile/tsConfigFile.h"
+#include "Dialog/kbAppSignals.h"
 #include "Dialog/kbMessageSink.h"
 #include "Editor/tsAtomicFileSet.h"
 #include "Editor/tsFixtureBodyLines.h"
@@ -363,7 +364,17 @@ int tsFixtureLibraryTree::LoadLibrary(const wxString& path)
             wxString::Format("Config File Error on Line %d:%d\n%s", e.line, e.column, e.detail),
             wxOK | wxCENTRE);
     };
+    // A library many times the size of any real one would hold the window for minutes.
+    options.maxTotalBytes = MaxLibraryBytes;
     tsConfigFile file(path, tsConfigFile::ModeKeyed, options);
+    if (file.IsTooBig())
+    {
+        kbShowMessage(wxString::Format("%s is larger than %d MB: Quillbook opens libraries of up to "
+                                       "%d MB.",
+                                       path, int(MaxLibraryBytes >> 20), int(MaxLibraryBytes >> 20)),
+                      "Message", wxOK | wxICON_ERROR | wxCENTRE);
+        return -1;
+    }
     if (!file.IsOpened())
     {
         kbShowMessage("Unable to open Library", "Message", wxOK | wxCENTRE);
@@ -384,8 +395,15 @@ int tsFixtureLibraryTree::LoadLibrary(const wxString& path)
         state.manufacturer = AddItem(state.root, generic);
         state.last = generic;
     }
+    size_t lines = 0;
     while (file.ReadLine())
     {
+        // A close signal ends the read: the window closes as soon as the load returns.
+        if ((++lines & 0xFFF) == 0 && kbCloseRequested())
+        {
+            layout.failed = true;
+            break;
+        }
         const int key = file.GetStringIndex(kKeys, -1);
         if (key == KeyManufacturer || key == KeyFixture)
         {

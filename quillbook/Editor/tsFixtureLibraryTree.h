@@ -2,6 +2,7 @@
 // The library being edited: a tree control whose items carry FixtureLibraryTreeItem data
 // (root hidden; manufacturers; fixtures each with a "Parameter" and a "Macro" group). There
 // is no other model. Reads and writes the text fixture library. User-interface thread only.
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -22,7 +23,10 @@ public:
     /// Empties the tree and adds one "New Manufacturer".
     void NewLibrary();
     int GetManufacturerCount() const;
-    /// 0 when the file was opened, -1 (with a message) when it cannot be.
+    /// The most bytes a library's files may hold together.
+    static constexpr std::uint64_t MaxLibraryBytes = std::uint64_t(32) << 20;
+    /// 0 when the file was opened, -1 (with a message) when it cannot be (or is larger
+    /// than MaxLibraryBytes).
     int LoadLibrary(const wxString& path);
     /// Folder mode (single false: path is a folder) or one manufacturer into the file path.
     /// Nothing is written unless every file can be written as it will read back; all files

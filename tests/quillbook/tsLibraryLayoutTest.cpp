@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <wx/strconv.h>
 
+#include "Dialog/kbAppSignals.h"
 #include "Editor/tsLibraryText.h"
 #include "QuillbookTestKit.h"
 #include "platform/Cp1252.h"
@@ -282,5 +283,49 @@ TEST_F(tsLibraryLayoutTest, EveryChangeOfTheLayoutIsNamedBeforeAnythingIsWritten
     EXPECT_FALSE(m_Tree->SaveInPlace());
     EXPECT_NE(m_Sink.Shown().back().text.Find("C.txt"), wxNOT_FOUND);
     EXPECT_EQ(FolderFiles(Lib()), before);
+}
+} // namespace
+
+namespace
+{
+TEST_F(tsLibraryLayoutTest, ALibraryTooBigToOpenIsRefusedAndACloseSignalEndsTheRead)
+{
+    const auto cap = static_cast<std::uintmax_t>(tsFixtureLibraryTree::MaxLibraryBytes);
+    ASSERT_EQ(m_Tree->LoadLibrary(Main()), 0);
+    const size_t items = m_Tree->GetChildrenCount(m_Tree->GetRootItem(), false);
+
+    // Over the bound (a sparse file: nothing is read of it), the main file is refused with a
+    // message and the open library stays; an include that would go beyond it is not read.
+    const std::string big = m_Dir.File("big.txt");
+    testing_support::WriteFileText(big, "manufacturer = Big\n");
+    fs::resize_file(big, cap + 1);
+    EXPECT_EQ(m_Tree->LoadLibrary(big), -1);
+    ASSERT_FALSE(m_Sink.Shown().empty());
+    EXPECT_NE(m_Sink.Shown().back().text.Find(big + " is larger than 32 MB"), wxNOT_FOUND)
+        << m_Sink.Shown().back().text;
+    EXPECT_EQ(m_Tree->GetChildrenCount(m_Tree->GetRootItem(), false), items);
+
+    const std::string main = m_Dir.File("fixture.txt");
+    testing_support::WriteFileText(main, "#include = \"big.txt\"\nmanufacturer = Small\n");
+    ASSERT_EQ(m_Tree->LoadLibrary(main), 0);
+    // The tokenizer's box: the file's path, and its line and the trouble as the caption.
+    EXPECT_NE(m_Sink.Shown().back().caption.Find("the library would be larger than 32 MB"),
+              wxNOT_FOUND)
+        << m_Sink.Shown().back().caption;
+    EXPECT_EQ(quillbook_test::Outline(*m_Tree), (std::vector<std::string>{"Generic", "Small"}));
+
+    // A close signal during a long read ends it; nothing of it is saved in place.
+    std::string many;
+    for (int i = 0; i < 20000; ++i)
+    {
+        many += "manufacturer = M" + std::to_string(i) + "\n";
+    }
+    testing_support::WriteFileText(main, many);
+    kbRequestClose();
+    const int loaded = m_Tree->LoadLibrary(main);
+    kbClearCloseRequest();
+    EXPECT_EQ(loaded, 0);
+    EXPECT_LT(m_Tree->GetManufacturerCount(), 5000);
+    EXPECT_FALSE(m_Tree->HasLayout());
 }
 } // namespace

@@ -24,6 +24,7 @@ struct tsConfigFile::Shared
     std::vector<std::string> open; // canonical paths of the files being read, outermost first
     std::string root;              // canonical folder that includes must stay in
     int reported = 0;
+    std::uint64_t bytes = 0; // read so far by the file and its includes
 };
 
 namespace
@@ -86,7 +87,8 @@ bool IsInside(const std::string& root, const std::string& target)
     return !rel.empty() && *rel.begin() != "..";
 }
 
-bool ReadBytes(const wxString& path, std::string& bytes)
+/// limit: the most bytes the file may hold (0: any number); a larger file sets tooBig.
+bool ReadBytes(const wxString& path, std::string& bytes, std::uint64_t limit, bool& tooBig)
 {
     const std::string name(path.fn_str());
     if (name.empty())
@@ -105,6 +107,12 @@ bool ReadBytes(const wxString& path, std::string& bytes)
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
     {
         ::close(fd);
+        return false;
+    }
+    if (limit != 0 && static_cast<std::uint64_t>(st.st_size) > limit)
+    {
+        ::close(fd);
+        tooBig = true;
         return false;
     }
     bytes.resize(static_cast<size_t>(st.st_size));
@@ -296,10 +304,13 @@ tsConfigFile::~tsConfigFile()
 bool tsConfigFile::Read()
 {
     std::string bytes;
-    if (!ReadBytes(m_FullPath, bytes))
+    const std::uint64_t cap = m_Options.maxTotalBytes;
+    const std::uint64_t limit = cap == 0 ? 0 : cap > m_Shared->bytes ? cap - m_Shared->bytes : 1;
+    if (!ReadBytes(m_FullPath, bytes, limit, m_TooBig))
     {
         return false;
     }
+    m_Shared->bytes += bytes.size();
     m_Text = Decode(bytes);
     SplitLines();
     return true;
@@ -706,7 +717,14 @@ void tsConfigFile::HandleInclude()
         new tsConfigFile(path, ModeKeyed, m_Options, m_Shared, this, canonical));
     if (!include->IsOpened())
     {
-        ReportError(1, "Unable to open include file", false);
+        ReportError(1,
+                    include->m_TooBig
+                        ? wxString::Format("Include file not read: the library would be larger "
+                                           "than %llu MB",
+                                           static_cast<unsigned long long>(
+                                               m_Options.maxTotalBytes / (1024 * 1024)))
+                        : wxString("Unable to open include file"),
+                    false);
         return;
     }
     m_Include = std::move(include);

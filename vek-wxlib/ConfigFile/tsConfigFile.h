@@ -39,6 +39,9 @@ struct tsConfigFileOptions
     std::function<void(const tsConfigFileError&)> reporter;
     /// Deepest include nesting accepted below the first file.
     int maxDepth = 32;
+    /// The most bytes the first file and its includes may hold together (0: no bound); an
+    /// include that would go beyond is reported and not read.
+    std::uint64_t maxTotalBytes = 0;
 };
 
 class tsConfigFile
@@ -116,6 +119,8 @@ public:
     wxString GetFullPath() const;
     const wxString& GetFolder() const { return m_Folder; }
 
+    /// Not opened because the file holds more than the options' maxTotalBytes.
+    bool IsTooBig() const { return m_TooBig; }
     /// Errors seen by this file and its includes so far.
     int GetErrorCount() const { return m_ErrorCount; }
 
@@ -174,5 +179,6 @@ private:
     size_t m_NextLine = 0;
     bool m_Stopped = false;
     int m_ErrorCount = 0;
+    bool m_TooBig = false;
     tsConfigFile* m_Parent = nullptr;
 };
