@@ -3,7 +3,7 @@
 # Tessrav4 with an empty home copies the starter library into the documents folder. Quillbook
 # opens that fixture.txt (Library > Open), adds a type "Quill Fog" to the Generic types with
 # three modes ("1 ch", "2 ch" and "3 ch": one, two and three channels) typed into its page,
-# and saves with Ctrl-s: no dialog, no box; the file stays where it was, only the new type's
+# and saves with Ctrl-s typed in the page: no dialog, no box; the file stays where it was, only the new type's
 # lines are added. A freshly started Tessrav4 offers the three modes in Add Fixture's search,
 # and a fixture of the first patched to 1.1 is in the saved show. Pictures are kept.
 #   quillbook_starter_round_trip.sh BINDIR   (in a private network namespace, on $DISPLAY)
@@ -76,8 +76,7 @@ for n in 3 2 1; do
     button 2 # Add Parameter: the first channel
     for _ in $(seq 2 "$n"); do button 1; done # Add Parameter after it
 done
-# The keys back to the tree (a click on its empty lower part), as after the clicks above.
-xdotool mousemove --window "$qb" 100 $((qh - 75)) click 1 sleep 0.4
+# The keys are in the page (Add put them there): Ctrl-s saves from there too.
 shot quillbook-starter-edited "$qb"
 keys "$qb" ctrl+s
 sleep 1
