@@ -160,8 +160,7 @@ print("fixture.txt now:", text)
 ok = sorted(os.listdir(now)) == ["Borealis.txt", "fixture.txt", "fixture.txt.bak"]
 ok = ok and read(now, "Borealis.txt") == read(orig, "Borealis.txt")
 # The new type right after the manufacturer's line and its blank line, the rest as saved
-# before; still
-# Windows-1252 ("\xe8", no UTF-8) and CR LF only.
+# before; still Windows-1252 ("\xe8", no UTF-8) and CR LF only.
 head = b"manufacturer = Lumi\xe8re Sc\xe8ne\r\n\r\n"
 added = b"\r\n\r\nfixture = New fixture\r\ncolor = 150,150,150\r\n\r\n\r\n"
 old = open(saved, "rb").read()
