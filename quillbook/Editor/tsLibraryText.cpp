@@ -637,9 +637,10 @@ std::string tsLibraryText::Encode(const std::wstring& text, tsConfigFile::TextEn
     using E = tsConfigFile::TextEncoding;
     std::string utf8;
     utf8.reserve(text.size());
-    if (!AppendUtf8(utf8, text))
+    const wxString wide(text);
+    if (!AppendUtf8(utf8, wide))
     {
-        utf8 = wxString(text).utf8_string();
+        utf8 = wide.utf8_string();
     }
     auto viaWx = [&text](const char* signature, size_t signatureLength, const wxMBConv& conv)
     {
@@ -672,6 +673,13 @@ bool tsLibraryText::EncodeFile(const wxString& path, const std::wstring& text,
                                tsConfigFile::TextEncoding encoding, std::string& bytes,
                                wxString& error)
 {
+    using E = tsConfigFile::TextEncoding;
+    if ((encoding == E::Cp1252 || encoding == E::Utf8) &&
+        std::all_of(text.begin(), text.end(), [](wchar_t c) { return c < 0x80; }))
+    {
+        bytes.assign(text.begin(), text.end()); // ASCII reads back the same in either
+        return true;
+    }
     bytes = Encode(text, encoding);
     // Read back as the reader reads it: a character the encoding has no room for, or bytes
     // the reader would take for another encoding, must not reach the file.
