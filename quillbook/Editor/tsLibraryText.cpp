@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <deque>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -841,6 +842,31 @@ bool tsLibraryText::BuildInPlace(const tsFixtureLibraryTree& tree, const tsLibra
     const wxString folder = wxFileName(main->path).GetPath();
     std::vector<FileLines> written;
     written.reserve(layout.files.size() + added.size());
+    // An item as read, or as the writer gives it; and where it now stands.
+    auto emit = [](FileLines& out, bool asRead, const tsLibrarySpan& span,
+                   const std::function<void(Lines&)>& build)
+    {
+        if (asRead)
+        {
+            out.Verbatim(span);
+            return;
+        }
+        Lines lines;
+        build(lines);
+        out.Written(lines);
+    };
+    auto place = [&update](TreeItem_Manufacturer* m, TreeItem_Fixture* f, size_t fileIndex,
+                           size_t first, size_t last, int slot)
+    {
+        tsLibraryLayoutUpdate::Place p;
+        p.manufacturer = m;
+        p.fixture = f;
+        p.file = fileIndex;
+        p.first = first;
+        p.last = last;
+        p.slot = slot;
+        update.places.push_back(p);
+    };
     auto fixturesOf = [&](const wxTreeItemId& m, int slot, size_t fileIndex,
                           const std::shared_ptr<const tsLibrarySource>& home, FileLines& out)
     {
@@ -850,16 +876,9 @@ bool tsLibraryText::BuildInPlace(const tsFixtureLibraryTree& tree, const tsLibra
         {
             auto* data = dynamic_cast<TreeItem_Fixture*>(tree.GetData(f));
             const size_t first = out.Size();
-            if (data != nullptr && Unchanged(tree, f, *data))
-            {
-                out.Verbatim(data->Source);
-            }
-            else
-            {
-                Lines lines;
-                b.Fixture(lines, f);
-                out.Written(lines);
-            }
+            emit(out, data != nullptr && Unchanged(tree, f, *data),
+                 data != nullptr ? data->Source : tsLibrarySpan(),
+                 [&](Lines& lines) { b.Fixture(lines, f); });
             if (data != nullptr)
             {
                 if (data->Source.IsSet() && data->ReadSlot == slot && slot >= 0 &&
@@ -870,13 +889,7 @@ bool tsLibraryText::BuildInPlace(const tsFixtureLibraryTree& tree, const tsLibra
                         tree.GetItemText(f), maker, NameOf(data->Source.file),
                         home ? NameOf(home) : wxString("a new file")));
                 }
-                tsLibraryLayoutUpdate::Place place;
-                place.fixture = data;
-                place.file = fileIndex;
-                place.first = first;
-                place.last = out.Size();
-                place.slot = slot;
-                update.places.push_back(place);
+                place(nullptr, data, fileIndex, first, out.Size(), slot);
             }
         }
     };
@@ -884,25 +897,12 @@ bool tsLibraryText::BuildInPlace(const tsFixtureLibraryTree& tree, const tsLibra
     {
         auto* data = dynamic_cast<TreeItem_Manufacturer*>(tree.GetData(m));
         const size_t first = out.Size();
-        if (data != nullptr && data->Head.IsSet() && tree.GetItemText(m) == data->ReadName)
-        {
-            out.Verbatim(data->Head);
-        }
-        else
-        {
-            Lines lines;
-            b.ManufacturerLine(lines, m);
-            out.Written(lines);
-        }
+        emit(out, data != nullptr && data->Head.IsSet() && tree.GetItemText(m) == data->ReadName,
+             data != nullptr ? data->Head : tsLibrarySpan(),
+             [&](Lines& lines) { b.ManufacturerLine(lines, m); });
         if (data != nullptr)
         {
-            tsLibraryLayoutUpdate::Place place;
-            place.manufacturer = data;
-            place.file = fileIndex;
-            place.first = first;
-            place.last = out.Size();
-            place.slot = slot;
-            update.places.push_back(place);
+            place(data, nullptr, fileIndex, first, out.Size(), slot);
         }
     };
 

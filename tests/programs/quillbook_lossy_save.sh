@@ -45,6 +45,17 @@ open_file() { # path
     xdotool key Return
     sleep 1.5
 }
+save_told() { # what picture backup: Ctrl-s, its box (kept as a picture) told of the loss, Ok
+    keys ctrl+s
+    local box
+    box=$(window "^Quillbook$" 10) || die "the save of $1 told nothing"
+    sleep 0.5
+    shot "$2" "$box"
+    # Ok is the right one of its two buttons, Cancel and Ok.
+    eval "$(xdotool getwindowgeometry --shell "$box")"
+    xdotool mousemove --window "$box" $((WIDTH - 55)) $((HEIGHT - 28)) click 1
+    for _ in $(seq 1 25); do [ -f "$3" ] && break; sleep 0.2; done
+}
 no_box() { # seconds: no message box came up
     ! window "^(Quillbook|Message|Error)$" "$1" >/dev/null
 }
@@ -86,14 +97,7 @@ shot starter "$main"
 
 open_file "$lib/fixture.txt"
 no_box 2 || die "the hand-kept library opened with a message"
-keys ctrl+s
-box=$(window "^Quillbook$" 10) || die "the lossy save told nothing"
-sleep 0.5
-shot lossy-save "$box"
-# Ok is the right one of its two buttons, Cancel and Ok.
-eval "$(xdotool getwindowgeometry --shell "$box")"
-xdotool mousemove --window "$box" $((WIDTH - 55)) $((HEIGHT - 28)) click 1
-for _ in $(seq 1 25); do [ -f "$lib/Acme.txt.bak" ] && break; sleep 0.2; done
+save_told "the hand-kept library" lossy-save "$lib/Acme.txt.bak"
 ls "$lib"
 cmp -s "$lib/fixture.txt.bak" "$work/fixture.orig" || die "fixture.txt.bak differs from the original"
 cmp -s "$lib/Acme.txt.bak" "$work/Acme.orig" || die "Acme.txt.bak differs from the original"
@@ -108,6 +112,7 @@ keys ctrl+s
 no_box 3 || die "the second save asked again"
 sleep 1
 [ "$(cd "$lib" && md5sum ./* | sort)" = "$sums" ] || die "the second save changed the files"
+
 # The hand-kept Windows-1252 library.
 hk=$work/handkept
 cp -r "$here/../data/QuillbookHandKept" "$hk"
@@ -115,13 +120,7 @@ cp -r "$hk" "$work/handkept.orig"
 open_file "$hk/fixture.txt"
 no_box 2 || die "the Windows-1252 library opened with a message"
 shot handkept-open "$main"
-keys ctrl+s
-box=$(window "^Quillbook$" 10) || die "the save of the Windows-1252 library told nothing"
-sleep 0.5
-shot handkept-save "$box"
-eval "$(xdotool getwindowgeometry --shell "$box")"
-xdotool mousemove --window "$box" $((WIDTH - 55)) $((HEIGHT - 28)) click 1
-for _ in $(seq 1 25); do [ -f "$hk/fixture.txt.bak" ] && break; sleep 0.2; done
+save_told "the Windows-1252 library" handkept-save "$hk/fixture.txt.bak"
 # Byte for byte but the two lines the box named: the comment line, and the comment after
 # the items of one line (cut there).
 python3 - "$work/handkept.orig" "$hk" <<'PY' || die "the unchanged save changed more than it said"
