@@ -1,6 +1,7 @@
 #include "Editor/tsFixtureLibraryTree.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <vector>
@@ -253,10 +254,20 @@ struct tsFixtureLibraryTree::LayoutReading
     std::map<wxString, size_t> index;
     int genericSlot = -1;
     bool failed = false;
+    wxString lastPath;
+    size_t lastIndex = 0;
 
+    /// One record per file however its path is spelt.
+    static wxString Key(const wxString& path)
+    {
+        std::error_code ec;
+        const std::filesystem::path real =
+            std::filesystem::canonical(std::filesystem::path(std::string(path.fn_str())), ec);
+        return ec ? path : wxString(real.string());
+    }
     FileAnchors* FileNamed(const wxString& path)
     {
-        const auto [it, added] = index.emplace(path, files.size());
+        const auto [it, added] = index.emplace(Key(path), files.size());
         if (added)
         {
             files.emplace_back();
@@ -269,7 +280,15 @@ struct tsFixtureLibraryTree::LayoutReading
     /// Where the item's line stands; false for a file read again through another include.
     bool Anchor(const tsConfigFile& file, FixtureLibraryTreeItem* item)
     {
-        FileAnchors* f = FileNamed(file.GetInnermostPath());
+        // Most lines come from the file of the line before.
+        const wxString path = file.GetInnermostPath();
+        if (path != lastPath)
+        {
+            lastPath = path;
+            const FileAnchors* named = FileNamed(path);
+            lastIndex = static_cast<size_t>(named - files.data());
+        }
+        FileAnchors* f = &files[lastIndex];
         const size_t line = static_cast<size_t>(std::max(file.GetLineNumber() - 1, 0));
         if (f->repeated || (!f->anchors.empty() && line <= f->anchors.back().first))
         {
@@ -279,6 +298,29 @@ struct tsFixtureLibraryTree::LayoutReading
         f->anchors.emplace_back(line, item);
         return true;
     }
+    /// The file an include line names, as the reader finds it (empty when it names none).
+    static wxString IncludedPath(const tsLibrarySource& from, std::wstring_view line)
+    {
+        const size_t equals = line.find(L'=');
+        if (equals == std::wstring_view::npos)
+        {
+            return wxString();
+        }
+        wxString name(std::wstring(line.substr(equals + 1)));
+        name.Trim(true).Trim(false);
+        if (name.length() >= 2 && name.StartsWith("\"") && name.EndsWith("\""))
+        {
+            name = name.Mid(1, name.length() - 2);
+        }
+        name.Replace("\\", "/");
+        if (name.empty())
+        {
+            return wxString();
+        }
+        wxFileName path(wxFileName(from.path).GetPath() + "/" + name);
+        path.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+        return path.GetFullPath();
+    }
     std::unique_ptr<tsLibraryLayout> Finish(const tsFixtureLibraryTree& tree)
     {
         if (failed)
@@ -287,16 +329,28 @@ struct tsFixtureLibraryTree::LayoutReading
         }
         for (size_t fi = 0; fi < files.size(); ++fi)
         {
-            FileAnchors& f = files[fi];
-            const std::shared_ptr<const tsLibrarySource> source = f.source;
+            const std::shared_ptr<const tsLibrarySource> source = files[fi].source;
             const size_t count = source->LineCount();
             for (size_t i = 0; i < count; ++i)
             {
                 if (tsLostLines::IsIncludeLine(source->Line(i)))
                 {
-                    f.anchors.emplace_back(i, nullptr);
+                    files[fi].anchors.emplace_back(i, nullptr);
+                    // A file that holds only includes is part of the layout too: new
+                    // includes may go there (fixture.txt opened through fixture.lib).
+                    const wxString included = IncludedPath(*source, source->Line(i));
+                    if (!included.empty() && index.count(Key(included)) == 0 &&
+                        wxFileName::FileExists(included))
+                    {
+                        FileNamed(included);
+                        if (failed)
+                        {
+                            return nullptr;
+                        }
+                    }
                 }
             }
+            FileAnchors& f = files[fi];
             std::stable_sort(f.anchors.begin(), f.anchors.end(),
                              [](const auto& a, const auto& b) { return a.first < b.first; });
             tsLibraryLayout::File file;

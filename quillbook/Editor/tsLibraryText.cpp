@@ -840,6 +840,18 @@ bool tsLibraryText::BuildInPlace(const tsFixtureLibraryTree& tree, const tsLibra
 
     const auto& main = layout.files.front().source;
     const wxString folder = wxFileName(main->path).GetPath();
+    // New includes go into the library's fixture.txt, which the main program reads, also
+    // when the library was opened through its fixture.lib.
+    size_t includer = 0;
+    for (size_t fi = 0; fi < layout.files.size(); ++fi)
+    {
+        const wxFileName name(layout.files[fi].source->path);
+        if (name.GetFullName() == "fixture.txt" && name.GetPath() == folder)
+        {
+            includer = fi;
+            break;
+        }
+    }
     std::vector<FileLines> written;
     written.reserve(layout.files.size() + added.size());
     // An item as read, or as the writer gives it; and where it now stands.
@@ -961,14 +973,14 @@ bool tsLibraryText::BuildInPlace(const tsFixtureLibraryTree& tree, const tsLibra
                     "Give the manufacturer another name.";
             return false;
         }
-        FileLines& mainOut = written.front();
+        FileLines& mainOut = written[includer];
         tsLibraryLayout::Piece include;
         include.lines.first = mainOut.Size();
         Lines includeLine;
         b.Line(includeLine, "#include = \"" + fileName + "\"", What{L"Manufacturer", label});
         mainOut.Written(includeLine);
         include.lines.last = mainOut.Size();
-        update.layout.files.front().pieces.push_back(include);
+        update.layout.files[includer].pieces.push_back(include);
 
         const size_t fi = written.size();
         written.emplace_back(main->lineEnd);
@@ -986,7 +998,7 @@ bool tsLibraryText::BuildInPlace(const tsFixtureLibraryTree& tree, const tsLibra
         addedPaths.push_back(full);
         changes.push_back(wxString::Format("A new file %s for the manufacturer '%s', included at "
                                            "the end of %s.",
-                                           fileName, label, NameOf(main)));
+                                           fileName, label, NameOf(layout.files[includer].source)));
     }
     if (b.Failed())
     {

@@ -276,6 +276,18 @@ TEST_F(tsLibraryLayoutTest, EveryChangeOfTheLayoutIsNamedBeforeAnythingIsWritten
                      {"B.txt", "manufacturer = B\r\n"},
                      {"fixture.txt", "#include = \"A.txt\"\r\n#include = \"B.txt\"\r\n"}}));
 
+    // Opened through fixture.lib, the include still goes into fixture.txt, which the main
+    // program reads.
+    testing_support::WriteFileText(Lib() + "/fixture.lib", "#include = fixture.txt\r\n");
+    ASSERT_EQ(m_Tree->LoadLibrary(Lib() + "/fixture.lib"), 0);
+    quillbook_test::Builder{*m_Tree}.Manufacturer("D");
+    ASSERT_TRUE(m_Tree->SaveInPlace());
+    EXPECT_EQ(testing_support::ReadFileText(Lib() + "/fixture.lib"), "#include = fixture.txt\r\n");
+    EXPECT_EQ(testing_support::ReadFileText(Main()),
+              "#include = \"A.txt\"\r\n#include = \"B.txt\"\r\n#include = \"D.txt\"\r\n");
+    EXPECT_NE(m_Sink.Shown().back().text.Find("included at the end of fixture.txt"), wxNOT_FOUND);
+    fs::remove(Lib() + "/fixture.lib");
+
     // A file of that name that the library does not hold is not overwritten.
     testing_support::WriteFileText(Lib() + "/C.txt", "mine\n");
     quillbook_test::Builder{*m_Tree}.Manufacturer("C");
