@@ -441,5 +441,28 @@ TEST_F(tsQuillbookFrameTest, EveryKindOfFileThatCannotBeWrittenIsAnErrorNamingIt
         EXPECT_EQ(testing_support::ReadFileText(ro + "/fixture.txt"), "fixture = Dimmer\n");
     }
     ::umount(ro.c_str());
+
+    // A full file system: the write stops half way, and the good file stays as it was.
+    const std::string full = m_Dir.File("full");
+    fs::create_directory(full);
+    if (::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=16k") != 0)
+    {
+        GTEST_SKIP() << "no small tmpfs here";
+    }
+    testing_support::WriteFileText(full + "/lib.html", "good\n");
+    std::string many = "manufacturer = Acme\n";
+    for (int i = 0; i < 3000; ++i)
+    {
+        many += "fixture = Spot " + std::to_string(i) + "\n";
+    }
+    testing_support::WriteFileText(m_Dir.File("many.txt"), many);
+    ASSERT_TRUE(m_Window->OpenPath(m_Dir.File("many.txt")));
+    const size_t shown = m_Sink.Shown().size();
+    EXPECT_FALSE(m_Window->ExportHtmlTo(full + "/lib"));
+    EXPECT_EQ(m_Sink.Shown().size(), shown + 1);
+    EXPECT_NE(lastError().Find(full + "/lib.html"), wxNOT_FOUND) << lastError();
+    EXPECT_TRUE(testing_support::ReadFileText(full + "/lib.html") == "good\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(full), fs::directory_iterator()), 1);
+    ::umount(full.c_str());
 }
 } // namespace
