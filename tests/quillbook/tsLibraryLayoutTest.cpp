@@ -341,3 +341,47 @@ TEST_F(tsLibraryLayoutTest, ALibraryTooBigToOpenIsRefusedAndACloseSignalEndsTheR
     EXPECT_FALSE(m_Tree->HasLayout());
 }
 } // namespace
+
+namespace
+{
+TEST_F(tsLibraryLayoutTest, OddFilesOpenAndGoBackAsTheyWereButTheAnnouncedLines)
+{
+    // Saved at once, each comes back byte for byte but the lines the box names, and the
+    // main program reads the same from it.
+    const struct
+    {
+        const char* what;
+        std::string main;
+        std::string other; // A.txt, when not empty
+    } cases[] = {
+        {"lone carriage returns and no last line end", "manufacturer = A\rfixture = Spot\rparameter = Pan", ""},
+        {"a NUL and bytes that are no UTF-8", std::string("manufacturer = A\n\0fixture = \xFF\xFE\n", 31), ""},
+        {"an unclosed quote", "manufacturer = \"A\nfixture = Spot\n", ""},
+        {"a line longer than the tokenizer reads", "manufacturer = A\nfixture = " + std::string(400, 'x') + "\n", ""},
+        {"a syntax error that ends the file", "manufacturer = A\nfixture = 575 Spot\nfixture = Wash\n", ""},
+        {"an include of itself and of a missing file",
+         "#include = \"fixture.txt\"\n#include = \"none.txt\"\nmanufacturer = A\n", ""},
+        {"an include of a file outside the folder", "#include = \"../A.txt\"\nmanufacturer = B\n", ""},
+        {"the same file included twice", "#include = \"A.txt\"\n#include = \"A.txt\"\n",
+         "manufacturer = A\nfixture = Spot\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(Lib());
+        fs::create_directory(Lib());
+        testing_support::WriteFileText(Main(), c.main);
+        if (!c.other.empty())
+        {
+            testing_support::WriteFileText(Lib() + "/A.txt", c.other);
+        }
+        const Files before = FolderFiles(Lib());
+        const std::vector<std::string> read = quillbook_test::Describe(Main());
+        ASSERT_EQ(m_Tree->LoadLibrary(Main()), 0);
+        ASSERT_TRUE(m_Tree->HasLayout());
+        EXPECT_TRUE(m_Tree->SaveInPlace());
+        EXPECT_EQ(FolderFiles(Lib()), before);
+        EXPECT_EQ(quillbook_test::Describe(Main()), read);
+    }
+}
+} // namespace
