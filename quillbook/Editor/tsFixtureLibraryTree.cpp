@@ -256,6 +256,7 @@ struct tsFixtureLibraryTree::LayoutReading
     bool failed = false;
     wxString lastPath;
     size_t lastIndex = 0;
+    std::map<wxString, int> stops;
 
     /// One record per file however its path is spelt.
     static wxString Key(const wxString& path)
@@ -402,6 +403,8 @@ struct tsFixtureLibraryTree::LayoutReading
                     }
                 }
             }
+            const auto stop = stops.find(Key(source->path));
+            file.stoppedAt = stop != stops.end() ? stop->second : 0;
             layout->files.push_back(std::move(file));
         }
         return std::move(layout);
@@ -411,8 +414,13 @@ struct tsFixtureLibraryTree::LayoutReading
 int tsFixtureLibraryTree::LoadLibrary(const wxString& path)
 {
     tsConfigFileOptions options;
-    options.reporter = [](const tsConfigFileError& e)
+    std::vector<std::pair<wxString, int>> stops; // files whose reading a syntax error ended
+    options.reporter = [&stops](const tsConfigFileError& e)
     {
+        if (e.fatal)
+        {
+            stops.emplace_back(e.path, e.line);
+        }
         kbShowMessage(
             e.path,
             wxString::Format("Config File Error on Line %d:%d\n%s", e.line, e.column, e.detail),
@@ -508,6 +516,10 @@ int tsFixtureLibraryTree::LoadLibrary(const wxString& path)
         }
     }
     EndFixtureLines(state);
+    for (const auto& [stopped, line] : stops)
+    {
+        layout.stops[LayoutReading::Key(stopped)] = line;
+    }
     m_Layout = layout.Finish(*this);
     m_Modified = false;
     return 0;

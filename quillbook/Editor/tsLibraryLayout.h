@@ -64,6 +64,8 @@ struct tsLibraryLayout
     {
         std::shared_ptr<const tsLibrarySource> source;
         std::vector<Piece> pieces;
+        /// The line at which a syntax error ended its reading (0: read to its end).
+        int stoppedAt = 0;
     };
     /// The slot of a manufacturer read a second time through another include of its file:
     /// it is written once, with its first reading.

@@ -924,6 +924,7 @@ bool tsLibraryText::BuildInPlace(const tsFixtureLibraryTree& tree, const tsLibra
         written.emplace_back(file.source->lineEnd);
         FileLines& out = written.back();
         tsLibraryLayout::File next;
+        next.stoppedAt = file.stoppedAt;
         for (const tsLibraryLayout::Piece& piece : file.pieces)
         {
             tsLibraryLayout::Piece made = piece;
@@ -971,6 +972,15 @@ bool tsLibraryText::BuildInPlace(const tsFixtureLibraryTree& tree, const tsLibra
             error = "The manufacturer '" + label + "' would be written to a file of its own, " +
                     fileName + ", but the library folder already holds a file of that name. " +
                     "Give the manufacturer another name.";
+            return false;
+        }
+        if (layout.files[includer].stoppedAt > 0)
+        {
+            error = wxString::Format("The manufacturer '%s' would be included at the end of %s, but "
+                                     "its reading stops at the syntax error on line %d: the "
+                                     "include would not be read. Mend that line first.",
+                                     label, NameOf(layout.files[includer].source),
+                                     layout.files[includer].stoppedAt);
             return false;
         }
         FileLines& mainOut = written[includer];

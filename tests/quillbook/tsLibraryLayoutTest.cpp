@@ -383,5 +383,15 @@ TEST_F(tsLibraryLayoutTest, OddFilesOpenAndGoBackAsTheyWereButTheAnnouncedLines)
         EXPECT_EQ(FolderFiles(Lib()), before);
         EXPECT_EQ(quillbook_test::Describe(Main()), read);
     }
+
+    // Where a syntax error ends the main file, an include at its end would not be read: a
+    // new manufacturer is refused, with the line to mend.
+    testing_support::WriteFileText(Main(), "manufacturer = A\nfixture = 575 Spot\n");
+    ASSERT_EQ(m_Tree->LoadLibrary(Main()), 0);
+    quillbook_test::Builder{*m_Tree}.Manufacturer("Z");
+    EXPECT_FALSE(m_Tree->SaveInPlace());
+    EXPECT_NE(m_Sink.Shown().back().text.Find("stops at the syntax error on line 2"), wxNOT_FOUND)
+        << m_Sink.Shown().back().text;
+    EXPECT_FALSE(fs::exists(Lib() + "/Z.txt"));
 }
 } // namespace
