@@ -431,10 +431,11 @@ int tsFixtureLibraryTree::LoadLibrary(const wxString& path)
     tsConfigFile file(path, tsConfigFile::ModeKeyed, options);
     if (file.IsTooBig())
     {
-        kbShowMessage(wxString::Format("%s is larger than %d MB: Quillbook opens libraries of up to "
-                                       "%d MB.",
-                                       path, int(MaxLibraryBytes >> 20), int(MaxLibraryBytes >> 20)),
-                      "Message", wxOK | wxICON_ERROR | wxCENTRE);
+        kbShowMessage(
+            wxString::Format("%s is larger than %d MB: Quillbook opens libraries of up to "
+                             "%d MB.",
+                             path, int(MaxLibraryBytes >> 20), int(MaxLibraryBytes >> 20)),
+            "Message", wxOK | wxICON_ERROR | wxCENTRE);
         return -1;
     }
     if (!file.IsOpened())
@@ -490,7 +491,8 @@ int tsFixtureLibraryTree::LoadLibrary(const wxString& path)
             auto* f = new TreeItem_Fixture(this, file.GetString(0),
                                            file.GetCount() >= 2 ? file.GetString(1) : wxString(),
                                            true);
-            if (const auto* m = dynamic_cast<const TreeItem_Manufacturer*>(GetData(state.manufacturer)))
+            if (const auto* m =
+                    dynamic_cast<const TreeItem_Manufacturer*>(GetData(state.manufacturer)))
             {
                 f->ReadSlot = m->Slot;
             }
@@ -524,7 +526,6 @@ int tsFixtureLibraryTree::LoadLibrary(const wxString& path)
     m_Modified = false;
     return 0;
 }
-
 
 tsFixtureLibraryTree::LineUse tsFixtureLibraryTree::Collect(ReadState& state, int key,
                                                             const tsConfigFile& file)
@@ -892,7 +893,8 @@ bool tsFixtureLibraryTree::SaveInPlace()
     }
     if (!ok)
     {
-        kbShowMessage("The library was not saved.\n" + error, "Error", wxOK | wxICON_ERROR | wxCENTRE);
+        kbShowMessage("The library was not saved.\n" + error, "Error",
+                      wxOK | wxICON_ERROR | wxCENTRE);
         return false;
     }
     tsLibraryText::ApplyUpdate(*this, update, *m_Layout);

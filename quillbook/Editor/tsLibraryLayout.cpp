@@ -37,7 +37,8 @@ std::wstring_view tsLibrarySource::Line(size_t index) const
     {
         return {};
     }
-    return std::wstring_view(text).substr(lineStarts[index], lineStarts[index + 1] - lineStarts[index]);
+    return std::wstring_view(text).substr(lineStarts[index],
+                                          lineStarts[index + 1] - lineStarts[index]);
 }
 
 std::shared_ptr<tsLibrarySource> tsLibrarySource::Read(const wxString& path)
@@ -54,9 +55,10 @@ std::shared_ptr<tsLibrarySource> tsLibrarySource::Read(const wxString& path)
     const size_t end = source->text.find_first_of(L"\r\n");
     if (end != std::wstring::npos)
     {
-        source->lineEnd = source->text[end] == L'\n'                                     ? L"\n"
-                          : end + 1 < source->text.size() && source->text[end + 1] == L'\n' ? L"\r\n"
-                                                                                          : L"\r";
+        source->lineEnd = source->text[end] == L'\n' ? L"\n"
+                          : end + 1 < source->text.size() && source->text[end + 1] == L'\n'
+                              ? L"\r\n"
+                              : L"\r";
     }
     return source;
 }

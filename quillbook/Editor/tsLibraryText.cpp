@@ -424,8 +424,7 @@ bool AppendUtf8(std::string& out, const wxString& line)
 
 /// The lines, each ended by lineEnd. A line feed inside a line text ends a line too: as it
 /// is (a new library's line shapes), or as lineEnd (a read file keeps its line ends).
-std::wstring Joined(const Lines& lines, const std::wstring& lineEnd = L"\r\n",
-                    bool inner = false)
+std::wstring Joined(const Lines& lines, const std::wstring& lineEnd = L"\r\n", bool inner = false)
 {
     std::wstring out;
     for (const wxString& line : lines)
@@ -698,8 +697,12 @@ bool tsLibraryText::EncodeFile(const wxString& path, const std::wstring& text,
     const size_t lineStart = text.find_last_of(L"\r\n", at == 0 ? 0 : at - 1);
     const size_t from = lineStart == std::wstring::npos || at == 0 ? 0 : lineStart + 1;
     const size_t to = text.find_first_of(L"\r\n", from);
-    const std::wstring line = text.substr(from, to == std::wstring::npos ? wxString::npos : to - from);
-    const long lineNumber = static_cast<long>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(from), L'\n')) + 1;
+    const std::wstring line =
+        text.substr(from, to == std::wstring::npos ? wxString::npos : to - from);
+    const long lineNumber =
+        static_cast<long>(
+            std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(from), L'\n')) +
+        1;
     error = wxString::Format(L"%s is written in %s, which cannot hold line %ld as it is: \"%s\".",
                              path, EncodingName(encoding), lineNumber, wxString(line));
     return false;
@@ -779,7 +782,8 @@ private:
     std::vector<std::wstring> m_Lines;
 };
 
-bool Unchanged(const tsFixtureLibraryTree& tree, const wxTreeItemId& item, const TreeItem_Fixture& f)
+bool Unchanged(const tsFixtureLibraryTree& tree, const wxTreeItemId& item,
+               const TreeItem_Fixture& f)
 {
     if (!f.Source.IsSet() || f.Type != f.ReadType || f.Mode != f.ReadMode ||
         f.DefaultColour != f.ReadColour)
@@ -884,7 +888,8 @@ bool tsLibraryText::BuildInPlace(const tsFixtureLibraryTree& tree, const tsLibra
     {
         const wxString maker = tree.GetItemText(m);
         wxTreeItemIdValue cookie;
-        for (wxTreeItemId f = tree.GetFirstChild(m, cookie); f.IsOk(); f = tree.GetNextChild(m, cookie))
+        for (wxTreeItemId f = tree.GetFirstChild(m, cookie); f.IsOk();
+             f = tree.GetNextChild(m, cookie))
         {
             auto* data = dynamic_cast<TreeItem_Fixture*>(tree.GetData(f));
             const size_t first = out.Size();
@@ -976,11 +981,11 @@ bool tsLibraryText::BuildInPlace(const tsFixtureLibraryTree& tree, const tsLibra
         }
         if (layout.files[includer].stoppedAt > 0)
         {
-            error = wxString::Format("The manufacturer '%s' would be included at the end of %s, but "
-                                     "its reading stops at the syntax error on line %d: the "
-                                     "include would not be read. Mend that line first.",
-                                     label, NameOf(layout.files[includer].source),
-                                     layout.files[includer].stoppedAt);
+            error = wxString::Format(
+                "The manufacturer '%s' would be included at the end of %s, but "
+                "its reading stops at the syntax error on line %d: the "
+                "include would not be read. Mend that line first.",
+                label, NameOf(layout.files[includer].source), layout.files[includer].stoppedAt);
             return false;
         }
         FileLines& mainOut = written[includer];
@@ -1021,8 +1026,10 @@ bool tsLibraryText::BuildInPlace(const tsFixtureLibraryTree& tree, const tsLibra
     for (size_t fi = 0; fi < written.size(); ++fi)
     {
         const bool old = fi < layout.files.size();
-        const wxString path = old ? layout.files[fi].source->path : addedPaths[fi - layout.files.size()];
-        const auto encoding = old ? layout.files[fi].source->encoding : tsConfigFile::TextEncoding::Cp1252;
+        const wxString path =
+            old ? layout.files[fi].source->path : addedPaths[fi - layout.files.size()];
+        const auto encoding =
+            old ? layout.files[fi].source->encoding : tsConfigFile::TextEncoding::Cp1252;
         std::string bytes;
         if (!EncodeFile(path, written[fi].Text(), encoding, bytes, error))
         {

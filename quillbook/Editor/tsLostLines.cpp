@@ -22,8 +22,7 @@ enum class LineKind
     Kept
 };
 
-template <typename Char>
-bool IsAsciiLetter(Char c)
+template <typename Char> bool IsAsciiLetter(Char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }

@@ -91,7 +91,8 @@ TEST_F(tsLibraryLayoutTest, AnUnchangedHandKeptLibraryComesBackByteForByteButThe
 {
     ASSERT_EQ(m_Tree->LoadLibrary(Main()), 0);
     const std::vector<std::string> read = quillbook_test::Describe(Main());
-    EXPECT_NE(std::find(read.begin(), read.end(), "manufacturer Lumi\xC3\xA8re Sc\xC3\xA8ne"), read.end());
+    EXPECT_NE(std::find(read.begin(), read.end(), "manufacturer Lumi\xC3\xA8re Sc\xC3\xA8ne"),
+              read.end());
     ASSERT_TRUE(m_Tree->SaveInPlace());
     ASSERT_EQ(m_Sink.Shown().size(), 1u);
     const wxString box = m_Sink.Shown()[0].text;
@@ -133,21 +134,29 @@ TEST_F(tsLibraryLayoutTest, AnEditWritesOnlyItsOwnFileInItsOwnEncoding)
          {"step = delay, 5\r\n\r\n\r\nfixture = Wash \xC3\xA8, Basic\r\ncolor = 150,150,150\r\n"},
          {}},
         {"a type added to the main file's manufacturer",
-         [&] { b.Fixture(Maker("Lumi\xC3\xA8re Sc\xC3\xA8ne"), wxString::FromUTF8("D\xC3\xA9""coupe 1000")); },
+         [&]
+         {
+             b.Fixture(Maker("Lumi\xC3\xA8re Sc\xC3\xA8ne"), wxString::FromUTF8("D\xC3\xA9"
+                                                                                "coupe 1000"));
+         },
          "fixture.txt",
-         {"parameter = Intensity, fine\r\n\r\n\r\n\r\nfixture = D\xC3\xA9""coupe 1000\r\n",
+         {"parameter = Intensity, fine\r\n\r\n\r\n\r\nfixture = D\xC3\xA9"
+          "coupe 1000\r\n",
           "#include = \"Borealis.txt\"\r\n"},
          {}},
         {"a mode renamed",
          [&]
          {
-             const wxTreeItemId f = Child(Maker("Lumi\xC3\xA8re Sc\xC3\xA8ne"),
-                                          "Projecteur D\xC3\xA9""coupe 750, \xC3\x89tendu");
+             const wxTreeItemId f =
+                 Child(Maker("Lumi\xC3\xA8re Sc\xC3\xA8ne"), "Projecteur D\xC3\xA9"
+                                                             "coupe 750, \xC3\x89tendu");
              FixtureData(f)->Mode = wxString::FromUTF8("\xC3\x89tendu 2");
          },
          "fixture.txt",
-         {"fixture = Projecteur D\xC3\xA9""coupe 750, \xC3\x89tendu 2\r\n",
-          "fixture = Projecteur D\xC3\xA9""coupe 750, Standard\r\ncolor = 255,200,120\r\n"},
+         {"fixture = Projecteur D\xC3\xA9"
+          "coupe 750, \xC3\x89tendu 2\r\n",
+          "fixture = Projecteur D\xC3\xA9"
+          "coupe 750, Standard\r\ncolor = 255,200,120\r\n"},
          {"\xC3\x89tendu\r\n"}},
         {"a parameter added to a type never opened",
          [&] { b.Parameter(Child(Maker("Borealis"), "Wash 7, Basic"), "Dimmer"); },
@@ -227,7 +236,8 @@ TEST_F(tsLibraryLayoutTest, EachFileKeepsTheEncodingAndLineEndsItWasReadWith)
     } cases[] = {
         {"Windows-1252, CR LF", Cp1252, "\r\n"},
         {"UTF-8, LF", [](const std::string& s) { return s; }, "\n"},
-        {"UTF-8 with a signature, CR LF", [](const std::string& s) { return "\xEF\xBB\xBF" + s; }, "\r\n"},
+        {"UTF-8 with a signature, CR LF", [](const std::string& s) { return "\xEF\xBB\xBF" + s; },
+         "\r\n"},
         {"UTF-16, CR LF", utf16, "\r\n"},
         {"Windows-1252, CR", Cp1252, "\r"},
     };
@@ -235,16 +245,20 @@ TEST_F(tsLibraryLayoutTest, EachFileKeepsTheEncodingAndLineEndsItWasReadWith)
     {
         SCOPED_TRACE(c.what);
         const std::string le = c.lineEnd;
-        const std::string read = "manufacturer = Lumi\xC3\xA8re" + le + "fixture = Spot \xC3\xA8" + le +
-                                 "parameter = Pan" + le;
+        const std::string read = "manufacturer = Lumi\xC3\xA8re" + le + "fixture = Spot \xC3\xA8" +
+                                 le + "parameter = Pan" + le;
         const std::string path = m_Dir.File("maker.txt");
         testing_support::WriteFileText(path, c.encode(read));
         ASSERT_EQ(m_Tree->LoadLibrary(path), 0);
-        quillbook_test::Builder{*m_Tree}.Fixture(Maker("Lumi\xC3\xA8re"), wxString::FromUTF8("D\xC3\xA9""coupe"));
+        quillbook_test::Builder{*m_Tree}.Fixture(Maker("Lumi\xC3\xA8re"),
+                                                 wxString::FromUTF8("D\xC3\xA9"
+                                                                    "coupe"));
         ASSERT_TRUE(m_Tree->SaveInPlace());
         EXPECT_EQ(testing_support::ReadFileText(path),
-                  c.encode(read + le + le + "fixture = D\xC3\xA9""coupe" + le + "color = 150,150,150" + le +
-                           le + le));
+                  c.encode(read + le + le +
+                           "fixture = D\xC3\xA9"
+                           "coupe" +
+                           le + "color = 150,150,150" + le + le + le));
     }
 }
 
@@ -264,9 +278,11 @@ TEST_F(tsLibraryLayoutTest, EveryChangeOfTheLayoutIsNamedBeforeAnythingIsWritten
     EXPECT_FALSE(m_Tree->SaveInPlace());
     ASSERT_EQ(m_Sink.Shown().size(), 1u);
     const wxString box = m_Sink.Shown()[0].text;
-    EXPECT_NE(box.Find("The fixture 'Stray' of 'A' moves from fixture.txt to A.txt"), wxNOT_FOUND) << box;
-    EXPECT_NE(box.Find("A new file B.txt for the manufacturer 'B', included at the end of fixture.txt"),
-              wxNOT_FOUND)
+    EXPECT_NE(box.Find("The fixture 'Stray' of 'A' moves from fixture.txt to A.txt"), wxNOT_FOUND)
+        << box;
+    EXPECT_NE(
+        box.Find("A new file B.txt for the manufacturer 'B', included at the end of fixture.txt"),
+        wxNOT_FOUND)
         << box;
     EXPECT_EQ(FolderFiles(Lib()), (Files{{"A.txt", a}, {"fixture.txt", main}}));
 
@@ -354,14 +370,19 @@ TEST_F(tsLibraryLayoutTest, OddFilesOpenAndGoBackAsTheyWereButTheAnnouncedLines)
         std::string main;
         std::string other; // A.txt, when not empty
     } cases[] = {
-        {"lone carriage returns and no last line end", "manufacturer = A\rfixture = Spot\rparameter = Pan", ""},
-        {"a NUL and bytes that are no UTF-8", std::string("manufacturer = A\n\0fixture = \xFF\xFE\n", 31), ""},
+        {"lone carriage returns and no last line end",
+         "manufacturer = A\rfixture = Spot\rparameter = Pan", ""},
+        {"a NUL and bytes that are no UTF-8",
+         std::string("manufacturer = A\n\0fixture = \xFF\xFE\n", 31), ""},
         {"an unclosed quote", "manufacturer = \"A\nfixture = Spot\n", ""},
-        {"a line longer than the tokenizer reads", "manufacturer = A\nfixture = " + std::string(400, 'x') + "\n", ""},
-        {"a syntax error that ends the file", "manufacturer = A\nfixture = 575 Spot\nfixture = Wash\n", ""},
+        {"a line longer than the tokenizer reads",
+         "manufacturer = A\nfixture = " + std::string(400, 'x') + "\n", ""},
+        {"a syntax error that ends the file",
+         "manufacturer = A\nfixture = 575 Spot\nfixture = Wash\n", ""},
         {"an include of itself and of a missing file",
          "#include = \"fixture.txt\"\n#include = \"none.txt\"\nmanufacturer = A\n", ""},
-        {"an include of a file outside the folder", "#include = \"../A.txt\"\nmanufacturer = B\n", ""},
+        {"an include of a file outside the folder", "#include = \"../A.txt\"\nmanufacturer = B\n",
+         ""},
         {"the same file included twice", "#include = \"A.txt\"\n#include = \"A.txt\"\n",
          "manufacturer = A\nfixture = Spot\n"},
     };

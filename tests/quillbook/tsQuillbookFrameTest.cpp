@@ -390,7 +390,8 @@ TEST_F(tsQuillbookFrameTest, EveryKindOfFileThatCannotBeWrittenIsAnErrorNamingIt
     ASSERT_TRUE(m_Window->OpenPath(ro + "/fixture.txt"));
     Select(At({0, 0}));
     Command(F::ID_AddItem); // a change, so that the file is written
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount(ro.c_str(), ro.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
         ::mount(nullptr, ro.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
     {

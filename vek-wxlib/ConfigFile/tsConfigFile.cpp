@@ -251,7 +251,9 @@ std::wstring tsConfigFile::DecodeText(std::string_view bytes, TextEncoding* foun
     {
         // Plain ASCII reads the same either way: it counts as the library's own code page.
         const bool ascii = std::all_of(u + skip, u + n, [](unsigned char c) { return c < 0x80; });
-        report(skip != 0 ? TextEncoding::Utf8Bom : ascii ? TextEncoding::Cp1252 : TextEncoding::Utf8);
+        report(skip != 0 ? TextEncoding::Utf8Bom
+               : ascii   ? TextEncoding::Cp1252
+                         : TextEncoding::Utf8);
         return out;
     }
     report(TextEncoding::Cp1252);
@@ -721,8 +723,8 @@ void tsConfigFile::HandleInclude()
                     include->m_TooBig
                         ? wxString::Format("Include file not read: the library would be larger "
                                            "than %llu MB",
-                                           static_cast<unsigned long long>(
-                                               m_Options.maxTotalBytes / (1024 * 1024)))
+                                           static_cast<unsigned long long>(m_Options.maxTotalBytes /
+                                                                           (1024 * 1024)))
                         : wxString("Unable to open include file"),
                     false);
         return;
