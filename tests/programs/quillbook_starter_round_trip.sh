@@ -174,12 +174,9 @@ cp "$home/stage.tsl" "$art/quillbook-starter-show.tsl"
 python3 - "$home/stage.tsl" <<'PY' || fail=1
 import sys
 import xml.etree.ElementTree as ET
-root = ET.parse(sys.argv[1]).getroot()
-found = []
-for f in root.find("Fixtures").findall("Fixture"):
-    g = f.find("Generic")
-    part = f.find("Patch_Information/Patch")
-    found.append((g.get("Type"), g.get("Mode"), [p.get("Address") for p in part] if part is not None else []))
+found = [(f.find("Generic").get("Type"), f.find("Generic").get("Mode"),
+          [p.get("Address") for p in f.iterfind("Patch_Information/Patch/*")])
+         for f in ET.parse(sys.argv[1]).getroot().iterfind("Fixtures/Fixture")]
 print("fixtures:", found)
 sys.exit(0 if len(found) == 1 and found[0][0] == "Quill Fog" and found[0][1] in ("1 ch", "2 ch", "3 ch")
          and found[0][2] == ["1"] else 1)
