@@ -839,6 +839,12 @@ bool tsLibraryText::BuildInPlace(const tsFixtureLibraryTree& tree, const tsLibra
             {
                 added.push_back(m);
             }
+            else
+            {
+                changes.push_back("The manufacturer '" + tree.GetItemText(m) +
+                                  "' was read a second time, through another include of its "
+                                  "file: only its first reading is saved.");
+            }
         }
     }
 

@@ -400,8 +400,18 @@ TEST_F(tsLibraryLayoutTest, OddFilesOpenAndGoBackAsTheyWereButTheAnnouncedLines)
         const std::vector<std::string> read = quillbook_test::Describe(Main());
         ASSERT_EQ(m_Tree->LoadLibrary(Main()), 0);
         ASSERT_TRUE(m_Tree->HasLayout());
+        const size_t boxes = m_Sink.Shown().size();
         EXPECT_TRUE(m_Tree->SaveInPlace());
         EXPECT_EQ(FolderFiles(Lib()), before);
+        // The second reading of a file shows in the tree; the box says it is not saved apart.
+        const bool twice = !c.other.empty();
+        ASSERT_EQ(m_Sink.Shown().size(), boxes + (twice ? 1 : 0));
+        if (twice)
+        {
+            EXPECT_NE(m_Sink.Shown().back().text.Find("The manufacturer 'A' was read a second time"),
+                      wxNOT_FOUND)
+                << m_Sink.Shown().back().text;
+        }
         EXPECT_EQ(quillbook_test::Describe(Main()), read);
     }
 
