@@ -408,8 +408,9 @@ TEST_F(tsLibraryLayoutTest, OddFilesOpenAndGoBackAsTheyWereButTheAnnouncedLines)
         ASSERT_EQ(m_Sink.Shown().size(), boxes + (twice ? 1 : 0));
         if (twice)
         {
-            EXPECT_NE(m_Sink.Shown().back().text.Find("The manufacturer 'A' was read a second time"),
-                      wxNOT_FOUND)
+            EXPECT_NE(
+                m_Sink.Shown().back().text.Find("The manufacturer 'A' was read a second time"),
+                wxNOT_FOUND)
                 << m_Sink.Shown().back().text;
         }
         EXPECT_EQ(quillbook_test::Describe(Main()), read);
