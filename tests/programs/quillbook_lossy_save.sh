@@ -7,7 +7,8 @@
 # a manufacturer in the main file and one in a file of its own), saved without a change after
 # the box's Ok: every file is byte for byte as it was but the lines the box names; saved with
 # a type added to its accented manufacturer, only that manufacturer's file changes, still
-# Windows-1252. Pictures of the messages and of an open menu are kept.
+# Windows-1252. A 200 MB library is refused at once, and SIGTERM ends the program with the
+# message open. Pictures of the messages and of an open menu are kept.
 #   quillbook_lossy_save.sh BINDIR   (in a private network namespace, on the display of $DISPLAY)
 set -u
 bin=${1:?usage: quillbook_lossy_save.sh BINDIR}
@@ -167,7 +168,20 @@ ok = ok and text == old.replace(head, head + added) and b"\xc3" not in text
 ok = ok and text.count(b"\n") == text.count(b"\r\n")
 sys.exit(0 if ok else 1)
 PY
+
+# A 200 MB library (sparse: nothing of it is read) is refused at once with a message, and
+# SIGTERM with the message still open ends the program.
+mkdir -p "$work/huge"
+printf 'manufacturer = Huge\r\n' >"$work/huge/fixture.txt"
+truncate -s 200M "$work/huge/fixture.txt"
+t0=$(date +%s)
+open_file "$work/huge/fixture.txt"
+box=$(window "^Message$" 10) || die "the 200 MB library gave no message"
+echo "the 200 MB library refused after $(($(date +%s) - t0)) s"
+shot too-big "$box"
 kill -TERM "$pid"
+for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+kill -0 "$pid" 2>/dev/null && die "Quillbook did not end within 10 s of SIGTERM"
 wait "$pid" 2>/dev/null
 pid=
 echo "PASS"
