@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <wx/string.h>
+#include <wx/treebase.h>
 
 #include "ConfigFile/tsConfigFile.h"
 
