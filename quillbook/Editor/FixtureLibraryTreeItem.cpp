@@ -265,8 +265,12 @@ void TreeItem_Manufacturer::ToggleIncludeInExport(wxPropertyGrid* grid)
 
 void TreeItem_Manufacturer::CloneInto(const wxTreeItemId& newItem, const wxTreeItemId& source)
 {
-    AttachCopy(new TreeItem_Manufacturer(Tree, Tree->GetItemText(source), false, true), newItem,
-               source);
+    auto* copy = new TreeItem_Manufacturer(Tree, Tree->GetItemText(source), false, true);
+    // A moved or copied manufacturer stays in the file it was read from.
+    copy->Slot = Slot;
+    copy->Head = Head;
+    copy->ReadName = ReadName;
+    AttachCopy(copy, newItem, source);
 }
 
 // ---- fixture ----
@@ -349,7 +353,19 @@ void TreeItem_Fixture::CloneInto(const wxTreeItemId& newItem, const wxTreeItemId
     copy->Mode = Mode;
     copy->RebuildName();
     copy->DefaultColour = DefaultColour;
+    copy->CopySource(*this);
     AttachCopy(copy, newItem, source);
+}
+
+void TreeItem_Fixture::CopySource(const TreeItem_Fixture& from)
+{
+    Source = from.Source;
+    ReadSlot = from.ReadSlot;
+    ReadType = from.ReadType;
+    ReadMode = from.ReadMode;
+    ReadColour = from.ReadColour;
+    BodyPrint = from.BodyPrint;
+    BodyPrinted = from.BodyPrinted;
 }
 
 // ---- groups ----

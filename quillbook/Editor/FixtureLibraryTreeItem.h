@@ -11,6 +11,7 @@
 #include <wx/treebase.h>
 
 #include "Editor/tsFixtureBodyLines.h"
+#include "Editor/tsLibraryLayout.h"
 
 class tsConfigFile;
 class tsFixtureLibraryTree;
@@ -66,6 +67,12 @@ public:
     void ToggleIncludeInExport(wxPropertyGrid* grid);
 
     bool IncludeInExport = true;
+    /// Where it was read (a place of the library's layout; -1: new, written to a file of its
+    /// own) and its line with what followed it up to its first fixture, written as they are
+    /// while its name is the one read.
+    int Slot = -1;
+    tsLibrarySpan Head;
+    wxString ReadName;
 };
 
 class TreeItem_Fixture : public FixtureLibraryTreeItem
@@ -88,6 +95,19 @@ public:
     /// The read lines of its groups and their items while those are not in the tree yet
     /// (tsFixtureLibraryTree::FillItem makes them).
     tsFixtureBodyLines Pending;
+
+    /// Its lines as read, written as they are while it holds what was read from them: its
+    /// own fields as read, and its groups as they were when first made (BodyPrint, their
+    /// lines as the writer gives them).
+    tsLibrarySpan Source;
+    int ReadSlot = -1;
+    wxString ReadType;
+    wxString ReadMode;
+    wxColour ReadColour;
+    std::wstring BodyPrint;
+    bool BodyPrinted = false;
+    /// Copies where and as what it was read.
+    void CopySource(const TreeItem_Fixture& from);
 };
 
 class TreeItem_ParameterGroup : public FixtureLibraryTreeItem

@@ -1,6 +1,7 @@
 #include "Editor/tsFixtureLibraryTree.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <vector>
@@ -8,9 +9,11 @@
 #include <wx/filename.h>
 
 #include "ConfigFile/tsConfigFile.h"
+#include "Dialog/kbAppSignals.h"
 #include "Dialog/kbMessageSink.h"
 #include "Editor/tsAtomicFileSet.h"
 #include "Editor/tsFixtureBodyLines.h"
+#include "Editor/tsLibraryLayout.h"
 #include "Editor/tsLibraryText.h"
 #include "Editor/tsLostLines.h"
 
@@ -73,6 +76,7 @@ void tsFixtureLibraryTree::NewLibrary()
     DeleteAllItemsQuietly();
     const wxTreeItemId root = AddRoot(wxString());
     AddItem(root, new TreeItem_Manufacturer(this, "New Manufacturer", false, true));
+    m_Layout.reset();
     m_Modified = false;
 }
 
@@ -237,17 +241,203 @@ struct tsFixtureLibraryTree::ReadState
     bool lastIsFixture = false;
 };
 
+struct tsFixtureLibraryTree::LayoutReading
+{
+    struct FileAnchors
+    {
+        std::shared_ptr<tsLibrarySource> source;
+        std::vector<std::pair<size_t, FixtureLibraryTreeItem*>> anchors;
+        bool repeated = false;
+    };
+    std::unique_ptr<tsLibraryLayout> layout = std::make_unique<tsLibraryLayout>();
+    std::vector<FileAnchors> files;
+    std::map<wxString, size_t> index;
+    int genericSlot = -1;
+    bool failed = false;
+    wxString lastPath;
+    size_t lastIndex = 0;
+    std::map<wxString, int> stops;
+
+    /// One record per file however its path is spelt.
+    static wxString Key(const wxString& path)
+    {
+        std::error_code ec;
+        const std::filesystem::path real =
+            std::filesystem::canonical(std::filesystem::path(std::string(path.fn_str())), ec);
+        return ec ? path : wxString(real.string());
+    }
+    FileAnchors* FileNamed(const wxString& path)
+    {
+        const auto [it, added] = index.emplace(Key(path), files.size());
+        if (added)
+        {
+            files.emplace_back();
+            files.back().source = tsLibrarySource::Read(path);
+            failed = failed || files.back().source == nullptr;
+        }
+        return &files[it->second];
+    }
+    void Start(const wxString& path) { FileNamed(path); }
+    /// Where the item's line stands; false for a file read again through another include.
+    bool Anchor(const tsConfigFile& file, FixtureLibraryTreeItem* item)
+    {
+        // Most lines come from the file of the line before.
+        const wxString path = file.GetInnermostPath();
+        if (path != lastPath)
+        {
+            lastPath = path;
+            const FileAnchors* named = FileNamed(path);
+            lastIndex = static_cast<size_t>(named - files.data());
+        }
+        FileAnchors* f = &files[lastIndex];
+        const size_t line = static_cast<size_t>(std::max(file.GetLineNumber() - 1, 0));
+        if (f->repeated || (!f->anchors.empty() && line <= f->anchors.back().first))
+        {
+            f->repeated = true;
+            return false;
+        }
+        f->anchors.emplace_back(line, item);
+        return true;
+    }
+    /// The file an include line names, as the reader finds it (empty when it names none).
+    static wxString IncludedPath(const tsLibrarySource& from, std::wstring_view line)
+    {
+        const size_t equals = line.find(L'=');
+        if (equals == std::wstring_view::npos)
+        {
+            return wxString();
+        }
+        wxString name(std::wstring(line.substr(equals + 1)));
+        name.Trim(true).Trim(false);
+        if (name.length() >= 2 && name.StartsWith("\"") && name.EndsWith("\""))
+        {
+            name = name.Mid(1, name.length() - 2);
+        }
+        name.Replace("\\", "/");
+        if (name.empty())
+        {
+            return wxString();
+        }
+        wxFileName path(wxFileName(from.path).GetPath() + "/" + name);
+        path.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+        return path.GetFullPath();
+    }
+    std::unique_ptr<tsLibraryLayout> Finish(const tsFixtureLibraryTree& tree)
+    {
+        if (failed)
+        {
+            return nullptr; // a file changed under the reader: no save in place
+        }
+        for (size_t fi = 0; fi < files.size(); ++fi)
+        {
+            const std::shared_ptr<const tsLibrarySource> source = files[fi].source;
+            const size_t count = source->LineCount();
+            for (size_t i = 0; i < count; ++i)
+            {
+                if (tsLostLines::IsIncludeLine(source->Line(i)))
+                {
+                    files[fi].anchors.emplace_back(i, nullptr);
+                    // A file that holds only includes is part of the layout too: new
+                    // includes may go there (fixture.txt opened through fixture.lib).
+                    const wxString included = IncludedPath(*source, source->Line(i));
+                    if (!included.empty() && index.count(Key(included)) == 0 &&
+                        wxFileName::FileExists(included))
+                    {
+                        FileNamed(included);
+                        if (failed)
+                        {
+                            return nullptr;
+                        }
+                    }
+                }
+            }
+            FileAnchors& f = files[fi];
+            std::stable_sort(f.anchors.begin(), f.anchors.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            tsLibraryLayout::File file;
+            file.source = source;
+            auto span = [&](size_t first, size_t last)
+            {
+                tsLibrarySpan s;
+                s.file = source;
+                s.first = first;
+                s.last = last;
+                return s;
+            };
+            const size_t headEnd = f.anchors.empty() ? count : f.anchors.front().first;
+            if (headEnd > 0)
+            {
+                file.pieces.push_back({tsLibraryLayout::Piece::Kind::Lines, span(0, headEnd), -1});
+            }
+            if (fi == 0 && genericSlot >= 0)
+            {
+                file.pieces.push_back({tsLibraryLayout::Piece::Kind::Generic, {}, genericSlot});
+            }
+            for (size_t k = 0; k < f.anchors.size(); ++k)
+            {
+                const size_t first = f.anchors[k].first;
+                const size_t last = k + 1 < f.anchors.size() ? f.anchors[k + 1].first : count;
+                FixtureLibraryTreeItem* item = f.anchors[k].second;
+                if (item == nullptr)
+                {
+                    file.pieces.push_back(
+                        {tsLibraryLayout::Piece::Kind::Lines, span(first, last), -1});
+                }
+                else if (auto* m = dynamic_cast<TreeItem_Manufacturer*>(item))
+                {
+                    m->Head = span(first, last);
+                    m->ReadName = m->Name;
+                    file.pieces.push_back(
+                        {tsLibraryLayout::Piece::Kind::Manufacturers, {}, m->Slot});
+                }
+                else if (auto* fixture = dynamic_cast<TreeItem_Fixture*>(item))
+                {
+                    fixture->Source = span(first, last);
+                    fixture->ReadType = fixture->Type;
+                    fixture->ReadMode = fixture->Mode;
+                    fixture->ReadColour = fixture->DefaultColour;
+                    if (!fixture->Pending.IsWaiting())
+                    {
+                        fixture->BodyPrint = tsLibraryText::FixtureBodyText(tree, fixture->GetId());
+                        fixture->BodyPrinted = true;
+                    }
+                }
+            }
+            const auto stop = stops.find(Key(source->path));
+            file.stoppedAt = stop != stops.end() ? stop->second : 0;
+            layout->files.push_back(std::move(file));
+        }
+        return std::move(layout);
+    }
+};
+
 int tsFixtureLibraryTree::LoadLibrary(const wxString& path)
 {
     tsConfigFileOptions options;
-    options.reporter = [](const tsConfigFileError& e)
+    std::vector<std::pair<wxString, int>> stops; // files whose reading a syntax error ended
+    options.reporter = [&stops](const tsConfigFileError& e)
     {
+        if (e.fatal)
+        {
+            stops.emplace_back(e.path, e.line);
+        }
         kbShowMessage(
             e.path,
             wxString::Format("Config File Error on Line %d:%d\n%s", e.line, e.column, e.detail),
             wxOK | wxCENTRE);
     };
+    // A library many times the size of any real one would hold the window for minutes.
+    options.maxTotalBytes = MaxLibraryBytes;
     tsConfigFile file(path, tsConfigFile::ModeKeyed, options);
+    if (file.IsTooBig())
+    {
+        kbShowMessage(
+            wxString::Format("%s is larger than %d MB: Quillbook opens libraries of up to "
+                             "%d MB.",
+                             path, int(MaxLibraryBytes >> 20), int(MaxLibraryBytes >> 20)),
+            "Message", wxOK | wxICON_ERROR | wxCENTRE);
+        return -1;
+    }
     if (!file.IsOpened())
     {
         kbShowMessage("Unable to open Library", "Message", wxOK | wxCENTRE);
@@ -259,14 +449,24 @@ int tsFixtureLibraryTree::LoadLibrary(const wxString& path)
     m_KeptLines.clear();
     ReadState state;
     state.root = AddRoot(wxString());
+    LayoutReading layout;
+    layout.Start(file.GetFullPath());
     if (path.EndsWith("fixture.txt"))
     {
         auto* generic = new TreeItem_Manufacturer(this, "Generic", true, true);
+        generic->Slot = layout.genericSlot = layout.layout->nextSlot++;
         state.manufacturer = AddItem(state.root, generic);
         state.last = generic;
     }
+    size_t lines = 0;
     while (file.ReadLine())
     {
+        // A close signal ends the read: the window closes as soon as the load returns.
+        if ((++lines & 0xFFF) == 0 && kbCloseRequested())
+        {
+            layout.failed = true;
+            break;
+        }
         const int key = file.GetStringIndex(kKeys, -1);
         if (key == KeyManufacturer || key == KeyFixture)
         {
@@ -291,6 +491,12 @@ int tsFixtureLibraryTree::LoadLibrary(const wxString& path)
             auto* f = new TreeItem_Fixture(this, file.GetString(0),
                                            file.GetCount() >= 2 ? file.GetString(1) : wxString(),
                                            true);
+            if (const auto* m =
+                    dynamic_cast<const TreeItem_Manufacturer*>(GetData(state.manufacturer)))
+            {
+                f->ReadSlot = m->Slot;
+            }
+            layout.Anchor(file, f);
             state.fixture = AddItem(state.manufacturer, f);
             state.last = f;
             state.keeping = f;
@@ -301,8 +507,22 @@ int tsFixtureLibraryTree::LoadLibrary(const wxString& path)
             continue;
         }
         HandleLine(state, key, file);
+        if (key == KeyManufacturer)
+        {
+            auto* m = static_cast<TreeItem_Manufacturer*>(GetData(state.manufacturer));
+            m->Slot = layout.layout->nextSlot++;
+            if (!layout.Anchor(file, m))
+            {
+                m->Slot = tsLibraryLayout::RepeatedSlot;
+            }
+        }
     }
     EndFixtureLines(state);
+    for (const auto& [stopped, line] : stops)
+    {
+        layout.stops[LayoutReading::Key(stopped)] = line;
+    }
+    m_Layout = layout.Finish(*this);
     m_Modified = false;
     return 0;
 }
@@ -567,6 +787,12 @@ void tsFixtureLibraryTree::Fill(const wxTreeItemId& item, TreeItem_Fixture* fixt
         HandleLine(state, m_KeptReader->GetStringIndex(kKeys, -1), *m_KeptReader);
     }
     ForgetPending();
+    if (fixture->Source.IsSet())
+    {
+        // What its lines as read make: while it still holds that, they are written as read.
+        fixture->BodyPrint = tsLibraryText::FixtureBodyText(*this, item);
+        fixture->BodyPrinted = true;
+    }
 }
 
 void tsFixtureLibraryTree::FillBelow(const wxTreeItemId& item) const
@@ -641,6 +867,37 @@ bool tsFixtureLibraryTree::WriteLibrary(const wxString& path, bool single)
         kbShowMessage("The library was not saved.\n" + error, "Error", wxOK | wxICON_ERROR | wxCENTRE);
         return false;
     }
+    m_Modified = false;
+    return true;
+}
+
+bool tsFixtureLibraryTree::SaveInPlace()
+{
+    if (m_Layout == nullptr)
+    {
+        return false;
+    }
+    tsAtomicFileSet files;
+    std::vector<wxString> changes;
+    tsLibraryLayoutUpdate update;
+    wxString error;
+    bool ok = tsLibraryText::BuildInPlace(*this, *m_Layout, files, changes, update, error);
+    if (ok)
+    {
+        files.DropUnchanged();
+        if (!tsLostLines::Confirm(files, changes))
+        {
+            return false; // the user keeps the files as they are
+        }
+        ok = files.Commit(error);
+    }
+    if (!ok)
+    {
+        kbShowMessage("The library was not saved.\n" + error, "Error",
+                      wxOK | wxICON_ERROR | wxCENTRE);
+        return false;
+    }
+    tsLibraryText::ApplyUpdate(*this, update, *m_Layout);
     m_Modified = false;
     return true;
 }

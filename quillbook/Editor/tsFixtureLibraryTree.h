@@ -2,6 +2,7 @@
 // The library being edited: a tree control whose items carry FixtureLibraryTreeItem data
 // (root hidden; manufacturers; fixtures each with a "Parameter" and a "Macro" group). There
 // is no other model. Reads and writes the text fixture library. User-interface thread only.
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include <wx/treectrl.h>
 
 #include "Editor/FixtureLibraryTreeItem.h"
+#include "Editor/tsLibraryLayout.h"
 
 class tsConfigFile;
 
@@ -21,12 +23,22 @@ public:
     /// Empties the tree and adds one "New Manufacturer".
     void NewLibrary();
     int GetManufacturerCount() const;
-    /// 0 when the file was opened, -1 (with a message) when it cannot be.
+    /// The most bytes a library's files may hold together.
+    static constexpr std::uint64_t MaxLibraryBytes = std::uint64_t(32) << 20;
+    /// 0 when the file was opened, -1 (with a message) when it cannot be (or is larger
+    /// than MaxLibraryBytes).
     int LoadLibrary(const wxString& path);
     /// Folder mode (single false: path is a folder) or one manufacturer into the file path.
     /// Nothing is written unless every file can be written as it will read back; all files
     /// are replaced at once. False (after a message) when nothing was written.
     bool WriteLibrary(const wxString& path, bool single);
+    /// Whether the library was read from files that a save writes back in place.
+    bool HasLayout() const { return m_Layout != nullptr; }
+    const tsLibraryLayout* GetLayout() const { return m_Layout.get(); }
+    /// Writes the library back into the files it was read from, keeping their layout,
+    /// encoding and line ends; names every change of the layout before anything is written.
+    /// False (after a message, or when the user cancelled) when nothing was written.
+    bool SaveInPlace();
 
     FixtureLibraryTreeItem* GetData(const wxTreeItemId& item) const;
     int GetKind(const wxTreeItemId& item) const;
@@ -72,6 +84,7 @@ public:
 
 private:
     struct ReadState;
+    struct LayoutReading;
     enum class LineUse
     {
         Now,
@@ -100,4 +113,6 @@ private:
     std::wstring m_Collecting;
     /// Reads the kept lines of one fixture after another, its room kept between them.
     std::unique_ptr<tsConfigFile> m_KeptReader;
+    /// The files the library was read from; none for a new library.
+    std::unique_ptr<tsLibraryLayout> m_Layout;
 };

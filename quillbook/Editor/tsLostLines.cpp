@@ -1,5 +1,6 @@
 #include "Editor/tsLostLines.h"
 
+#include <algorithm>
 #include <set>
 #include <string_view>
 
@@ -17,23 +18,26 @@ enum class LineKind
     Comment,
     EndComment,
     Keyless,
+    Include,
     Kept
 };
 
-bool IsAsciiLetter(char c)
+template <typename Char> bool IsAsciiLetter(Char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 
 // The tokenizer's view of one line, as far as comments go: before the key, characters other
-// than letters, "#" and "/" are skipped; "/" where an item may start ends the line.
-LineKind KindOfLine(std::string_view line)
+// than letters, "#" and "/" are skipped; "/" where an item may start ends the line. An end
+// comment's place is put in commentAt.
+template <typename Char>
+LineKind KindOfLine(std::basic_string_view<Char> line, size_t* commentAt = nullptr)
 {
     size_t i = 0;
     bool text = false;
     while (i < line.size() && !IsAsciiLetter(line[i]) && line[i] != '#' && line[i] != '/')
     {
-        text = text || (line[i] != ' ' && line[i] != '\t');
+        text = text || (line[i] != ' ' && line[i] != '\t' && line[i] != '\r' && line[i] != '\n');
         ++i;
     }
     if (i == line.size())
@@ -49,9 +53,10 @@ LineKind KindOfLine(std::string_view line)
     {
         ++i;
     }
-    if (line.substr(keyStart, i - keyStart) == "#include")
+    const std::basic_string_view<Char> key = line.substr(keyStart, i - keyStart);
+    if (key.size() == 8 && key[0] == '#' && std::equal(key.begin() + 1, key.end(), "include"))
     {
-        return LineKind::Blank; // its file's lines are written in their manufacturer's file
+        return LineKind::Include; // its file's lines are written in their own file
     }
     while (i < line.size() && line[i] == ' ')
     {
@@ -66,7 +71,7 @@ LineKind KindOfLine(std::string_view line)
     bool quoted = false;
     for (; i < line.size(); ++i)
     {
-        const char c = line[i];
+        const Char c = line[i];
         if (quoted)
         {
             quoted = c != '"';
@@ -77,6 +82,10 @@ LineKind KindOfLine(std::string_view line)
         }
         else if (expectItem && c == '/')
         {
+            if (commentAt != nullptr)
+            {
+                *commentAt = i;
+            }
             return LineKind::EndComment;
         }
         else if (expectItem && c == '"')
@@ -121,6 +130,42 @@ wxString CountText(int n, const char* one, const char* many)
 }
 } // namespace
 
+bool tsLostLines::KeptPart(std::wstring_view line, std::wstring& kept)
+{
+    size_t commentAt = 0;
+    switch (KindOfLine(line, &commentAt))
+    {
+    case LineKind::Comment:
+    case LineKind::Keyless:
+        return false;
+    case LineKind::EndComment:
+    {
+        // Cut at the comment, keeping the line's end: the items before it read the same.
+        size_t end = line.size();
+        while (end > 0 && (line[end - 1] == L'\r' || line[end - 1] == L'\n'))
+        {
+            --end;
+        }
+        size_t cut = commentAt;
+        while (cut > 0 && (line[cut - 1] == L' ' || line[cut - 1] == L'\t'))
+        {
+            --cut;
+        }
+        kept.assign(line.substr(0, cut));
+        kept.append(line.substr(end));
+        return true;
+    }
+    default:
+        kept.assign(line);
+        return true;
+    }
+}
+
+bool tsLostLines::IsIncludeLine(std::wstring_view line)
+{
+    return KindOfLine(line) == LineKind::Include;
+}
+
 tsLostLines::FileLoss tsLostLines::Compare(const wxString& path, const std::string& present,
                                            const std::string& written)
 {
@@ -149,9 +194,24 @@ tsLostLines::FileLoss tsLostLines::Compare(const wxString& path, const std::stri
 }
 
 wxString tsLostLines::Describe(const std::vector<FileLoss>& losses,
-                               const std::vector<wxString>& backupPaths)
+                               const std::vector<wxString>& backupPaths,
+                               const std::vector<wxString>& changes)
 {
-    wxString text = _("Saving writes the library again without the lines it does not keep:");
+    wxString text;
+    if (!changes.empty())
+    {
+        text = _("Saving changes how the library lies in its files:");
+        for (const wxString& change : changes)
+        {
+            text += "\n    " + change;
+        }
+        if (losses.empty())
+        {
+            return text;
+        }
+        text += "\n\n";
+    }
+    text += _("Saving writes the library again without the lines it does not keep:");
     wxString backups;
     for (const wxString& path : backupPaths)
     {
@@ -179,7 +239,7 @@ wxString tsLostLines::Describe(const std::vector<FileLoss>& losses,
     return text;
 }
 
-bool tsLostLines::Confirm(tsAtomicFileSet& files)
+bool tsLostLines::Confirm(tsAtomicFileSet& files, const std::vector<wxString>& changes)
 {
     std::vector<FileLoss> losses;
     std::vector<std::pair<wxString, std::string>> backups;
@@ -197,7 +257,7 @@ bool tsLostLines::Confirm(tsAtomicFileSet& files)
         }
         backups.emplace_back(files.GetPath(i) + ".bak", std::move(present));
     }
-    if (losses.empty())
+    if (losses.empty() && changes.empty())
     {
         return true;
     }
@@ -206,10 +266,14 @@ bool tsLostLines::Confirm(tsAtomicFileSet& files)
     {
         names.push_back(backup.first);
     }
-    if (kbShowMessage(Describe(losses, names), "Quillbook",
+    if (kbShowMessage(Describe(losses, names, changes), "Quillbook",
                       wxOK | wxCANCEL | wxICON_WARNING | wxCENTRE) != wxOK)
     {
         return false;
+    }
+    if (losses.empty())
+    {
+        return true; // nothing is lost: the files need no copies
     }
     for (auto& [path, bytes] : backups)
     {

@@ -4,6 +4,7 @@
 // Before such a save the user is told once which files lose what, and the present files are
 // kept byte for byte beside the new ones as a ".bak" set. User-interface thread only.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/string.h>
@@ -27,11 +28,17 @@ public:
     /// include lines lose nothing.
     static FileLoss Compare(const wxString& path, const std::string& present,
                             const std::string& written);
+    /// What is written again of a line as read (with its end): false for a line dropped (a
+    /// comment line, a line without a key), the line without its comment after the items.
+    static bool KeptPart(std::wstring_view line, std::wstring& kept);
+    static bool IsIncludeLine(std::wstring_view line);
     /// The text telling the user what the save drops and where the present files are kept.
     static wxString Describe(const std::vector<FileLoss>& losses,
-                             const std::vector<wxString>& backupPaths);
-    /// Of files whose targets hold something the new bytes drop: asks the user once (OK or
-    /// Cancel) and, on OK, adds a ".bak" copy of each replaced file to the set. True when the
-    /// save goes on (nothing is lost, or the user agreed).
-    static bool Confirm(tsAtomicFileSet& files);
+                             const std::vector<wxString>& backupPaths,
+                             const std::vector<wxString>& changes = {});
+    /// Of files whose targets hold something the new bytes drop, or of a save that changes
+    /// the library's files (changes, one line each): asks the user once (OK or Cancel) and,
+    /// on OK, adds a ".bak" copy of each replaced file to the set when lines are lost. True
+    /// when the save goes on (nothing is lost or changed, or the user agreed).
+    static bool Confirm(tsAtomicFileSet& files, const std::vector<wxString>& changes = {});
 };

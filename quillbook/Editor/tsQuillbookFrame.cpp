@@ -1,5 +1,6 @@
 #include "Editor/tsQuillbookFrame.h"
 
+#include <memory>
 #include <vector>
 
 #include <wx/aboutdlg.h>
@@ -8,6 +9,7 @@
 #include <wx/display.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
+#include <wx/accel.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/propgrid/propgrid.h>
@@ -167,6 +169,43 @@ tsQuillbookFrame::tsQuillbookFrame() : wxFrame(nullptr, wxID_ANY, "Quillbook")
 
     SetSize(600, 400);
     Centre(wxBOTH);
+    // The property grid keeps every key it is given, the menus' shortcuts too: after an Add,
+    // which puts the keys there, Ctrl-s saved nothing. Its shortcuts are looked up here.
+    Bind(wxEVT_CHAR_HOOK, &tsQuillbookFrame::OnCharHook, this);
+}
+
+void tsQuillbookFrame::OnCharHook(wxKeyEvent& event)
+{
+    event.Skip();
+    const int modifiers = event.GetModifiers();
+    if ((modifiers & wxMOD_CONTROL) == 0 || !m_Grid->IsDescendant(wxWindow::FindFocus()))
+    {
+        return;
+    }
+    // In a value being typed, the text keys stay the editor's.
+    const int key = event.GetKeyCode();
+    if (m_Grid->GetEditorControl() != nullptr && modifiers == wxMOD_CONTROL &&
+        (key == 'A' || key == 'C' || key == 'V' || key == 'X' || key == 'Z'))
+    {
+        return;
+    }
+    wxMenuBar* bar = GetMenuBar();
+    for (size_t m = 0; bar != nullptr && m < bar->GetMenuCount(); ++m)
+    {
+        for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems())
+        {
+            std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+            if (accel != nullptr && accel->GetKeyCode() == key && accel->GetFlags() == modifiers &&
+                item->IsEnabled())
+            {
+                event.Skip(false);
+                wxCommandEvent command(wxEVT_MENU, item->GetId());
+                command.SetEventObject(this);
+                ProcessWindowEvent(command);
+                return;
+            }
+        }
+    }
 }
 
 void tsQuillbookFrame::FillScreenUnlessMaximized()
@@ -432,6 +471,12 @@ bool tsQuillbookFrame::SaveTo(const wxString& path)
 
 bool tsQuillbookFrame::Save()
 {
+    // An opened library goes back into the files it came from, as they lie.
+    if (!m_CurrentPath.empty() && m_Tree->HasLayout())
+    {
+        m_Grid->CommitChangesFromEditor();
+        return m_Tree->SaveInPlace();
+    }
     // One manufacturer is saved as one file: never over the main file of a library folder.
     if (m_CurrentPath.empty() || (m_Tree->GetManufacturerCount() == 1 && IsMainLibraryFile(m_CurrentPath)))
     {

@@ -3,8 +3,9 @@
 # file dialog, its parameters labelled with their channels, Duplicate, Up, Remove, Add,
 # Copy, Paste and Down through the shortcuts and buttons, the add buttons relabelled by the
 # selection, Ctrl-s writing the edited manufacturer file, Library Info, a letter typed into
-# the reopened library finding a parameter of its closed fixture. Saves that must not
-# happen change nothing: a manufacturer labelled "../x", and a read-only folder. The HTML
+# the reopened library finding a parameter of its closed fixture. A manufacturer labelled
+# "../x" names no file: the save writes the file it was read from. A save into a read-only
+# folder is an error and changes nothing. The HTML
 # export of a hostile library is opened by headless Chromium from file://. The program's
 # trace (standard output) names each selection and the button labels; pictures are kept.
 #   quillbook_editing.sh BINDIR   (in a private network namespace, on the display of $DISPLAY)
@@ -53,9 +54,16 @@ button() { # 1..5
     xdotool mousemove --window "$main" "$x" $((HEIGHT - 27)) click 1
     sleep 0.5
 }
-open_file() { # path: Ctrl-o and the path typed into the dialog
+open_file() { # path [discard]: Ctrl-o (and No to saving the edit) and the path typed in
     keys ctrl+o
     local dlg
+    if [ "${2:-}" = discard ]; then # "Save Changes?" first: No, the left of its three buttons
+        local box
+        box=$(window "^Quillbook$" 10) || die "Open did not ask about the unsaved edit"
+        eval "$(xdotool getwindowgeometry --shell "$box")"
+        xdotool mousemove --window "$box" $((WIDTH - 238)) $((HEIGHT - 31)) click 1
+        eval "$(xdotool getwindowgeometry --shell "$main")"
+    fi
     dlg=$(window "^Load Library$" 10) || die "Open showed no dialog"
     xdotool windowfocus --sync "$dlg" key --clearmodifiers ctrl+l
     sleep 0.3
@@ -146,22 +154,28 @@ for _ in $(seq 1 25); do [ "$(grep -cxF "Selected: Dimmer (ch 1)" "$log")" -gt "
     { echo "FAIL: typing d in the reopened library did not select Dimmer"; fail=1; }
 shot typed-d "$main"
 
-# A manufacturer labelled "../x": the folder save is refused, nothing is written anywhere.
+# A manufacturer labelled "../x", duplicated: the save writes the file it was read from and
+# nothing else; the label names no file.
 open_file "$work/evil/inner/two.txt"
-keys ctrl+s
-dismiss "Error" refused-label
-[ "$(ls -R "$work/evil")" = "$evil_before" ] || { echo "FAIL: the refused save wrote: $(ls -R "$work/evil")"; fail=1; }
+xdotool mousemove --window "$main" 40 45 click 1
+sleep 0.4
+keys Home ctrl+d ctrl+s
+for _ in $(seq 1 25); do [ "$(grep -c '"../x"' "$work/evil/inner/two.txt")" = 2 ] && break; sleep 0.2; done
+[ "$(grep -c '"../x"' "$work/evil/inner/two.txt")" = 2 ] || { echo "FAIL: two.txt: $(cat "$work/evil/inner/two.txt")"; fail=1; }
+[ "$(ls -R "$work/evil")" = "$evil_before" ] || { echo "FAIL: the save wrote: $(ls -R "$work/evil")"; fail=1; }
 [ ! -e "$work/evil/x.txt" ] || { echo "FAIL: ../x.txt was written"; fail=1; }
 
-# A read-only folder: the save says so and the folder keeps what it held.
+# A read-only folder: the save of an edit says so and the folder keeps what it held.
 open_file "$work/ro/two.txt"
-keys ctrl+s
+xdotool mousemove --window "$main" 40 45 click 1
+sleep 0.4
+keys Home ctrl+d ctrl+s
 dismiss "Error" read-only-folder
 [ "$(ls "$work/ro")" = "two.txt" ] || { echo "FAIL: the read-only folder changed: $(ls "$work/ro")"; fail=1; }
 
 # The contents page of a hostile library, exported through the Edit menu (F10, Right, and
 # up from its end: Exclude all, Include/Exclude, Export to HTML).
-open_file "$work/web/web.txt"
+open_file "$work/web/web.txt" discard # the read-only folder kept the edit from its file
 keys F10 Right Up Up Up Return
 dlg=$(window "^Save HTML file$" 10) || { echo "FAIL: Export to HTML showed no dialog"; fail=1; }
 if [ -n "${dlg:-}" ]; then

@@ -7,6 +7,10 @@
 #include <wx/frame.h>
 
 #include "Editor/tsFixtureLibraryTree.h"
+#include "FixtureLibrary/kbFixtureLibrary.h"
+#include "FixtureLibrary/kbLibMacroStep.h"
+#include "FixtureLibrary/kbLibParameter.h"
+#include "FixtureLibrary/kbLibParameterRange.h"
 #include "support/WxTest.h"
 
 namespace quillbook_test
@@ -33,6 +37,75 @@ inline std::vector<std::string> Outline(const tsFixtureLibraryTree& tree, wxTree
         for (std::string& line : Outline(tree, c, depth + 1))
         {
             out.push_back(std::move(line));
+        }
+    }
+    return out;
+}
+
+/// What the main program's reader takes from a library: every manufacturer, fixture, mode,
+/// parameter with its options and ranges, and macro with its steps.
+inline std::vector<std::string> Describe(const std::string& mainFile)
+{
+    kbFixtureLibrary library;
+    library.SetLibraryPath(mainFile);
+    std::vector<std::string> out;
+    for (const wxString& m : library.GetManufacturers())
+    {
+        out.push_back("manufacturer " + m.utf8_string());
+        for (const wxString& name : library.GetFixturesOfManufacturer(m))
+        {
+            wxArrayString modes = library.GetModes(m, name);
+            if (modes.empty())
+            {
+                modes.Add(wxString());
+            }
+            for (wxString mode : modes)
+            {
+                // Listed with its channel counts: "Standard (2+3)".
+                if (mode.EndsWith(")") && mode.Contains(" ("))
+                {
+                    mode = mode.BeforeLast('(').Trim();
+                }
+                kbLibFixture* f = library.FindFixture(m, name, mode);
+                out.push_back("  fixture " + name.utf8_string() + " / " + mode.utf8_string());
+                if (f == nullptr)
+                {
+                    out.push_back("    (not found)");
+                    continue;
+                }
+                out.push_back(wxString::Format("    matrix %dx%d corner %d", f->GetColumns(),
+                                               f->GetRows(), f->GetStartCorner())
+                                  .utf8_string());
+                for (const auto& p : f->GetParameters())
+                {
+                    out.push_back(wxString::Format("    parameter %s fine %d break %d skip %d htp "
+                                                   "%d snap %d default %d highlight %d limit %d "
+                                                   "cell %.1f,%.1f",
+                                                   p->GetName(), p->IsFine(), p->IsBreak(),
+                                                   p->IsSkip(), p->IsHtp(), p->IsSnap(),
+                                                   p->GetDefault(), p->GetHighlight(),
+                                                   p->GetLimit(), p->GetCellX(), p->GetCellY())
+                                      .utf8_string());
+                    for (const auto& r : p->GetRanges())
+                    {
+                        out.push_back(wxString::Format("      range %s %d-%d centre %d noauto %d",
+                                                       r->GetName(), r->GetStart(), r->GetEnd(),
+                                                       r->IsCentre(), r->IsNoAuto())
+                                          .utf8_string());
+                    }
+                }
+                for (const auto& macro : f->GetMacros())
+                {
+                    out.push_back("    macro " + macro->GetName().utf8_string());
+                    for (const auto& s : macro->GetSteps())
+                    {
+                        out.push_back(wxString::Format("      step %d %d fade %d %s", s->GetKind(),
+                                                       s->GetValue(), s->GetFade(),
+                                                       s->GetParameterName())
+                                          .utf8_string());
+                    }
+                }
+            }
         }
     }
     return out;

@@ -10,15 +10,12 @@
 #include <gtest/gtest.h>
 
 #include "Editor/tsLibraryText.h"
-#include "FixtureLibrary/kbFixtureLibrary.h"
-#include "FixtureLibrary/kbLibMacroStep.h"
-#include "FixtureLibrary/kbLibParameter.h"
-#include "FixtureLibrary/kbLibParameterRange.h"
 #include "QuillbookTestKit.h"
 #include "support/ScriptedMessageSink.h"
 #include "support/TestPaths.h"
 
 using quillbook_test::Builder;
+using quillbook_test::Describe;
 
 namespace
 {
@@ -33,75 +30,6 @@ std::map<std::string, std::string> FilesIn(const fs::path& folder)
         files[e.path().filename().string()] = testing_support::ReadFileText(e.path().string());
     }
     return files;
-}
-
-/// What the main program's reader takes from a library: every manufacturer, fixture, mode,
-/// parameter with its options and ranges, and macro with its steps.
-Lines Describe(const std::string& mainFile)
-{
-    kbFixtureLibrary library;
-    library.SetLibraryPath(mainFile);
-    Lines out;
-    for (const wxString& m : library.GetManufacturers())
-    {
-        out.push_back("manufacturer " + m.utf8_string());
-        for (const wxString& name : library.GetFixturesOfManufacturer(m))
-        {
-            wxArrayString modes = library.GetModes(m, name);
-            if (modes.empty())
-            {
-                modes.Add(wxString());
-            }
-            for (wxString mode : modes)
-            {
-                // Listed with its channel counts: "Standard (2+3)".
-                if (mode.EndsWith(")") && mode.Contains(" ("))
-                {
-                    mode = mode.BeforeLast('(').Trim();
-                }
-                kbLibFixture* f = library.FindFixture(m, name, mode);
-                out.push_back("  fixture " + name.utf8_string() + " / " + mode.utf8_string());
-                if (f == nullptr)
-                {
-                    out.push_back("    (not found)");
-                    continue;
-                }
-                out.push_back(wxString::Format("    matrix %dx%d corner %d", f->GetColumns(),
-                                               f->GetRows(), f->GetStartCorner())
-                                  .utf8_string());
-                for (const auto& p : f->GetParameters())
-                {
-                    out.push_back(wxString::Format("    parameter %s fine %d break %d skip %d htp "
-                                                   "%d snap %d default %d highlight %d limit %d "
-                                                   "cell %.1f,%.1f",
-                                                   p->GetName(), p->IsFine(), p->IsBreak(),
-                                                   p->IsSkip(), p->IsHtp(), p->IsSnap(),
-                                                   p->GetDefault(), p->GetHighlight(),
-                                                   p->GetLimit(), p->GetCellX(), p->GetCellY())
-                                      .utf8_string());
-                    for (const auto& r : p->GetRanges())
-                    {
-                        out.push_back(wxString::Format("      range %s %d-%d centre %d noauto %d",
-                                                       r->GetName(), r->GetStart(), r->GetEnd(),
-                                                       r->IsCentre(), r->IsNoAuto())
-                                          .utf8_string());
-                    }
-                }
-                for (const auto& macro : f->GetMacros())
-                {
-                    out.push_back("    macro " + macro->GetName().utf8_string());
-                    for (const auto& s : macro->GetSteps())
-                    {
-                        out.push_back(wxString::Format("      step %d %d fade %d %s", s->GetKind(),
-                                                       s->GetValue(), s->GetFade(),
-                                                       s->GetParameterName())
-                                          .utf8_string());
-                    }
-                }
-            }
-        }
-    }
-    return out;
 }
 
 class tsLibraryTextTest : public quillbook_test::TreeTest
@@ -188,21 +116,34 @@ TEST_F(tsLibraryTextTest, RecordsAreWrittenInTheLibrarysLineShapes)
               "step = delay, 5\r\n");
 }
 
-TEST_F(tsLibraryTextTest, NamesOutsideAsciiAreWrittenAsUtf8ByteForByte)
+TEST_F(tsLibraryTextTest, ANewLibraryIsWrittenInWindows1252AndRefusesWhatItCannotHold)
 {
-    // One to four bytes a character: U+00FC, U+20AC, U+1D11E.
+    // The main program reads library files as Windows-1252: U+00FC is FC, U+20AC is 80.
     Builder b{*m_Tree};
-    const wxString maker = wxString::FromUTF8("M\xC3\xBCller");
-    const wxTreeItemId m = b.Manufacturer(maker);
+    const wxTreeItemId m = b.Manufacturer(wxString::FromUTF8("M\xC3\xBCller"));
     const wxTreeItemId f = b.Fixture(m, wxString::FromUTF8("\xE2\x82\xAC Spot"), "Basic");
-    b.Parameter(f, wxString::FromUTF8("Pan \xF0\x9D\x84\x9E"), 0);
+    TreeItem_Parameter* pan = b.Parameter(f, "Pan", 0);
     ASSERT_TRUE(m_Tree->WriteLibrary(Path("mueller.txt"), true));
     const std::string text = testing_support::ReadFileText(Path("mueller.txt"));
-    const std::string head = "manufacturer = M\xC3\xBCller\r\n"
-                             "\n\nfixture = \xE2\x82\xAC Spot, Basic\r\n";
+    const std::string head = "manufacturer = M\xFCller\r\n"
+                             "\n\nfixture = \x80 Spot, Basic\r\n";
     EXPECT_EQ(text.substr(0, head.size()), head);
-    EXPECT_NE(text.find("parameter = Pan \xF0\x9D\x84\x9E\r\n"), std::string::npos) << text;
-    EXPECT_EQ(wxString::FromUTF8(text).utf8_string(), text);
+
+    // U+1D11E has no Windows-1252 byte; in a file otherwise ASCII, the bytes C3 A9 would read
+    // back as one UTF-8 character.
+    m_Tree->SetItemText(m, "Mueller");
+    dynamic_cast<TreeItem_Fixture*>(m_Tree->GetData(f))->Type = "Spot";
+    for (const char* name : {"Pan \xF0\x9D\x84\x9E", "Pan \xC3\x83\xC2\xA9"})
+    {
+        pan->Type = wxString::FromUTF8(name);
+        const size_t shown = m_Sink.Shown().size();
+        EXPECT_FALSE(m_Tree->WriteLibrary(Path("mueller.txt"), true)) << name;
+        ASSERT_EQ(m_Sink.Shown().size(), shown + 1);
+        const wxString message = m_Sink.Shown().back().text;
+        EXPECT_NE(message.Find("Windows-1252"), wxNOT_FOUND) << message;
+        EXPECT_NE(message.Find("line 7"), wxNOT_FOUND) << message;
+        EXPECT_EQ(testing_support::ReadFileText(Path("mueller.txt")), text);
+    }
 }
 
 TEST_F(tsLibraryTextTest, NamesTheTokenizerWouldMisreadAreQuoted)

@@ -1,5 +1,11 @@
 // The editor's main window: button labels and menu state, the editing commands and the
 // shape they keep, pages applied on selection, unsaved changes and the library information.
+#include <sched.h>
+#include <sys/mount.h>
+
+#include <filesystem>
+#include <functional>
+
 #include <gtest/gtest.h>
 #include <wx/menu.h>
 #include <wx/propgrid/propgrid.h>
@@ -296,7 +302,7 @@ TEST_F(tsQuillbookFrameTest, ExportsAppendTheirExtensionUnlessItIsExact)
 
 namespace
 {
-TEST_F(tsQuillbookFrameTest, SaveNeverPutsOneManufacturerOverALibrarysMainFile)
+TEST_F(tsQuillbookFrameTest, SaveWritesAnOpenedLibraryBackIntoItsOwnFiles)
 {
     std::vector<std::string> asked;
     wxString answer;
@@ -310,30 +316,154 @@ TEST_F(tsQuillbookFrameTest, SaveNeverPutsOneManufacturerOverALibrarysMainFile)
     Command(wxID_SAVE);
     EXPECT_EQ(asked, (std::vector<std::string>{"Save Manufacturer"}));
 
+    // The main file's own fixtures (Generic alone) go back into it, asking nothing.
     const std::string main = m_Dir.File("fixture.txt");
-    testing_support::WriteFileText(main, "fixture = Dimmer\nparameter = Intensity\n");
+    const std::string read = "\n\nfixture = Dimmer\ncolor = 255,214,150\n\nparameter = Intensity\n";
+    testing_support::WriteFileText(main, read);
     ASSERT_TRUE(m_Window->OpenPath(main));
-    ASSERT_EQ(m_Tree->GetManufacturerCount(), 1); // Generic alone
-    answer = main;
+    ASSERT_EQ(m_Tree->GetManufacturerCount(), 1);
     Command(wxID_SAVE);
-    EXPECT_EQ(asked.size(), 2u);
-    EXPECT_EQ(testing_support::ReadFileText(main), "fixture = Dimmer\nparameter = Intensity\n");
-    ASSERT_FALSE(m_Sink.Shown().empty());
-    EXPECT_NE(m_Sink.Shown().back().text.Find("main file"), wxNOT_FOUND);
-
-    answer = m_Dir.File("generic.txt");
+    EXPECT_EQ(testing_support::ReadFileText(main), read);
+    Select(At({0, 0}));
+    Command(F::ID_AddItem);
     Command(wxID_SAVE);
-    EXPECT_NE(testing_support::ReadFileText(m_Dir.File("generic.txt")).find("fixture = Dimmer"),
-              std::string::npos);
-    EXPECT_EQ(m_Window->GetCurrentPath(), main); // Save As keeps the opened path
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_TRUE(m_Sink.Shown().empty()) << m_Sink.Shown().front().text;
+    EXPECT_EQ(testing_support::ReadFileText(main),
+              read + "\n\nfixture = New fixture\ncolor = 150,150,150\n\n\n");
+    EXPECT_EQ(m_Window->GetCurrentPath(), main);
 
-    // With two manufacturers Save writes the opened file's folder without asking.
+    // A new manufacturer gets a file of its own, included from the main file, and the box
+    // says so before anything is written.
     Select(At({0}));
     Command(F::ID_AddItem);
     Command(wxID_SAVE);
-    EXPECT_EQ(asked.size(), 3u);
-    EXPECT_NE(testing_support::ReadFileText(main).find("#include = \"New manufacturer.txt\""),
-              std::string::npos);
-    EXPECT_EQ(testing_support::ReadFileText(m_Dir.File("fixture.lib")), "#include = fixture.txt\r\n");
+    EXPECT_EQ(asked.size(), 1u);
+    ASSERT_EQ(m_Sink.Shown().size(), 1u);
+    EXPECT_NE(m_Sink.Shown()[0].text.Find("A new file New manufacturer.txt for the manufacturer "
+                                          "'New manufacturer', included at the end of fixture.txt"),
+              wxNOT_FOUND)
+        << m_Sink.Shown()[0].text;
+    const std::string withInclude = testing_support::ReadFileText(main);
+    EXPECT_TRUE(wxString(withInclude).EndsWith("\n\n#include = \"New manufacturer.txt\"\n"))
+        << withInclude;
+    EXPECT_EQ(testing_support::ReadFileText(m_Dir.File("New manufacturer.txt")),
+              "manufacturer = New manufacturer\n");
+    EXPECT_FALSE(wxFileExists(m_Dir.File("fixture.lib")));
+    // Saved again, the new file is the manufacturer's own: no second include.
+    Command(wxID_SAVE);
+    EXPECT_EQ(m_Sink.Shown().size(), 1u) << m_Sink.Shown().back().text;
+    EXPECT_EQ(testing_support::ReadFileText(main), withInclude);
+}
+} // namespace
+
+namespace
+{
+TEST_F(tsQuillbookFrameTest, EveryKindOfFileThatCannotBeWrittenIsAnErrorNamingIt)
+{
+    namespace fs = std::filesystem;
+    wxString answer;
+    m_Window->SetPathChooser([&](const tsQuillbookFrame::PathRequest&) { return answer; });
+    auto lastError = [this]
+    {
+        return m_Sink.Shown().empty() || m_Sink.Shown().back().caption != "Error"
+                   ? wxString()
+                   : m_Sink.Shown().back().text;
+    };
+
+    // The copy of a file that loses lines cannot replace a folder of its name: the save
+    // stops before any file is replaced.
+    const std::string main = m_Dir.File("fixture.txt");
+    const std::string read = "// notes\nfixture = Dimmer\n";
+    testing_support::WriteFileText(main, read);
+    fs::create_directory(m_Dir.File("fixture.txt.bak"));
+    ASSERT_TRUE(m_Window->OpenPath(main));
+    Command(wxID_SAVE);
+    EXPECT_NE(lastError().Find(m_Dir.File("fixture.txt.bak")), wxNOT_FOUND) << lastError();
+    EXPECT_EQ(testing_support::ReadFileText(main), read);
+
+    // Everything else, into a read-only folder (a private mount namespace makes one even for
+    // root).
+    const std::string ro = m_Dir.File("ro");
+    fs::create_directory(ro);
+    testing_support::WriteFileText(ro + "/fixture.txt", "fixture = Dimmer\n");
+    ASSERT_TRUE(m_Window->OpenPath(ro + "/fixture.txt"));
+    Select(At({0, 0}));
+    Command(F::ID_AddItem); // a change, so that the file is written
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount(ro.c_str(), ro.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        ::mount(nullptr, ro.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0)
+    {
+        GTEST_SKIP() << "no private read-only mount here";
+    }
+    const struct
+    {
+        const char* kind;
+        std::function<void()> write;
+        std::string named;
+    } cases[] = {
+        {"the library's own file (Save)", [&] { Command(wxID_SAVE); }, ro + "/fixture.txt"},
+        {"one manufacturer's file (Save As)",
+         [&]
+         {
+             answer = ro + "/one.txt";
+             Command(wxID_SAVEAS);
+         },
+         ro + "/one.txt"},
+        {"a library folder (Save As)",
+         [&]
+         {
+             Select(At({0}));
+             Command(F::ID_AddItem);
+             answer = ro;
+             Command(wxID_SAVEAS);
+         },
+         ro + "/fixture.lib"},
+        {"the binary library", [&] { EXPECT_FALSE(m_Window->ExportBinaryTo(ro + "/lib")); },
+         ro + "/lib.bfl"},
+        {"the HTML contents page", [&] { EXPECT_FALSE(m_Window->ExportHtmlTo(ro + "/lib")); },
+         ro + "/lib.html"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.kind);
+        const size_t shown = m_Sink.Shown().size();
+        c.write();
+        // One box, the error, naming the file; nothing else claims anything.
+        EXPECT_EQ(m_Sink.Shown().size(), shown + 1);
+        EXPECT_NE(lastError().Find(c.named), wxNOT_FOUND) << lastError();
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(ro))
+        {
+            names.push_back(e.path().filename().string());
+        }
+        EXPECT_EQ(names, std::vector<std::string>{"fixture.txt"});
+        EXPECT_EQ(testing_support::ReadFileText(ro + "/fixture.txt"), "fixture = Dimmer\n");
+    }
+    ::umount(ro.c_str());
+
+    // A full file system: the write stops half way, and the good file stays as it was.
+    const std::string full = m_Dir.File("full");
+    fs::create_directory(full);
+    if (::mount("tmpfs", full.c_str(), "tmpfs", 0, "size=16k") != 0)
+    {
+        GTEST_SKIP() << "no small tmpfs here";
+    }
+    testing_support::WriteFileText(full + "/lib.html", "good\n");
+    std::string many = "manufacturer = Acme\n";
+    for (int i = 0; i < 3000; ++i)
+    {
+        many += "fixture = Spot " + std::to_string(i) + "\n";
+    }
+    testing_support::WriteFileText(m_Dir.File("many.txt"), many);
+    ASSERT_TRUE(m_Window->OpenPath(m_Dir.File("many.txt")));
+    const size_t shown = m_Sink.Shown().size();
+    EXPECT_FALSE(m_Window->ExportHtmlTo(full + "/lib"));
+    EXPECT_EQ(m_Sink.Shown().size(), shown + 1);
+    EXPECT_NE(lastError().Find(full + "/lib.html"), wxNOT_FOUND) << lastError();
+    EXPECT_TRUE(testing_support::ReadFileText(full + "/lib.html") == "good\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator(full), fs::directory_iterator()), 1);
+    ::umount(full.c_str());
 }
 } // namespace

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <climits>
@@ -23,6 +24,7 @@ struct tsConfigFile::Shared
     std::vector<std::string> open; // canonical paths of the files being read, outermost first
     std::string root;              // canonical folder that includes must stay in
     int reported = 0;
+    std::uint64_t bytes = 0; // read so far by the file and its includes
 };
 
 namespace
@@ -85,7 +87,8 @@ bool IsInside(const std::string& root, const std::string& target)
     return !rel.empty() && *rel.begin() != "..";
 }
 
-bool ReadBytes(const wxString& path, std::string& bytes)
+/// limit: the most bytes the file may hold (0: any number); a larger file sets tooBig.
+bool ReadBytes(const wxString& path, std::string& bytes, std::uint64_t limit, bool& tooBig)
 {
     const std::string name(path.fn_str());
     if (name.empty())
@@ -104,6 +107,12 @@ bool ReadBytes(const wxString& path, std::string& bytes)
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))
     {
         ::close(fd);
+        return false;
+    }
+    if (limit != 0 && static_cast<std::uint64_t>(st.st_size) > limit)
+    {
+        ::close(fd);
+        tooBig = true;
         return false;
     }
     bytes.resize(static_cast<size_t>(st.st_size));
@@ -195,28 +204,42 @@ bool DecodeUtf8(const unsigned char* p, size_t n, std::wstring& out)
 
 std::wstring Decode(const std::string& bytes)
 {
+    return tsConfigFile::DecodeText(bytes, nullptr);
+}
+} // namespace
+
+std::wstring tsConfigFile::DecodeText(std::string_view bytes, TextEncoding* found)
+{
     const auto* u = reinterpret_cast<const unsigned char*>(bytes.data());
     const size_t n = bytes.size();
-    auto viaWx = [&](size_t skip, const wxMBConv& conv)
+    auto report = [found](TextEncoding e)
     {
+        if (found != nullptr)
+        {
+            *found = e;
+        }
+    };
+    auto viaWx = [&](size_t skip, const wxMBConv& conv, TextEncoding e)
+    {
+        report(e);
         wxString s(bytes.data() + skip, conv, n - skip);
         return s.ToStdWstring();
     };
     if (n >= 4 && u[0] == 0xFF && u[1] == 0xFE && u[2] == 0 && u[3] == 0)
     {
-        return viaWx(4, wxMBConvUTF32LE());
+        return viaWx(4, wxMBConvUTF32LE(), TextEncoding::Utf32LE);
     }
     if (n >= 4 && u[0] == 0 && u[1] == 0 && u[2] == 0xFE && u[3] == 0xFF)
     {
-        return viaWx(4, wxMBConvUTF32BE());
+        return viaWx(4, wxMBConvUTF32BE(), TextEncoding::Utf32BE);
     }
     if (n >= 2 && u[0] == 0xFF && u[1] == 0xFE)
     {
-        return viaWx(2, wxMBConvUTF16LE());
+        return viaWx(2, wxMBConvUTF16LE(), TextEncoding::Utf16LE);
     }
     if (n >= 2 && u[0] == 0xFE && u[1] == 0xFF)
     {
-        return viaWx(2, wxMBConvUTF16BE());
+        return viaWx(2, wxMBConvUTF16BE(), TextEncoding::Utf16BE);
     }
     size_t skip = 0;
     if (n >= 3 && u[0] == 0xEF && u[1] == 0xBB && u[2] == 0xBF)
@@ -226,13 +249,18 @@ std::wstring Decode(const std::string& bytes)
     std::wstring out;
     if (DecodeUtf8(u + skip, n - skip, out))
     {
+        // Plain ASCII reads the same either way: it counts as the library's own code page.
+        const bool ascii = std::all_of(u + skip, u + n, [](unsigned char c) { return c < 0x80; });
+        report(skip != 0 ? TextEncoding::Utf8Bom
+               : ascii   ? TextEncoding::Cp1252
+                         : TextEncoding::Utf8);
         return out;
     }
-    const std::string utf8 = platform::Cp1252ToUtf8(std::string_view(bytes).substr(skip));
+    report(TextEncoding::Cp1252);
+    const std::string utf8 = platform::Cp1252ToUtf8(bytes.substr(skip));
     DecodeUtf8(reinterpret_cast<const unsigned char*>(utf8.data()), utf8.size(), out);
     return out;
 }
-} // namespace
 
 tsConfigFile::tsConfigFile(const wxString& fullPath, int mode, const tsConfigFileOptions& options)
     : m_Mode(mode), m_Options(options), m_Shared(std::make_shared<Shared>())
@@ -278,10 +306,13 @@ tsConfigFile::~tsConfigFile()
 bool tsConfigFile::Read()
 {
     std::string bytes;
-    if (!ReadBytes(m_FullPath, bytes))
+    const std::uint64_t cap = m_Options.maxTotalBytes;
+    const std::uint64_t limit = cap == 0 ? 0 : cap > m_Shared->bytes ? cap - m_Shared->bytes : 1;
+    if (!ReadBytes(m_FullPath, bytes, limit, m_TooBig))
     {
         return false;
     }
+    m_Shared->bytes += bytes.size();
     m_Text = Decode(bytes);
     SplitLines();
     return true;
@@ -688,7 +719,14 @@ void tsConfigFile::HandleInclude()
         new tsConfigFile(path, ModeKeyed, m_Options, m_Shared, this, canonical));
     if (!include->IsOpened())
     {
-        ReportError(1, "Unable to open include file", false);
+        ReportError(1,
+                    include->m_TooBig
+                        ? wxString::Format("Include file not read: the library would be larger "
+                                           "than %llu MB",
+                                           static_cast<unsigned long long>(m_Options.maxTotalBytes /
+                                                                           (1024 * 1024)))
+                        : wxString("Unable to open include file"),
+                    false);
         return;
     }
     m_Include = std::move(include);

@@ -13,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <wx/string.h>
@@ -38,6 +39,9 @@ struct tsConfigFileOptions
     std::function<void(const tsConfigFileError&)> reporter;
     /// Deepest include nesting accepted below the first file.
     int maxDepth = 32;
+    /// The most bytes the first file and its includes may hold together (0: no bound); an
+    /// include that would go beyond is reported and not read.
+    std::uint64_t maxTotalBytes = 0;
 };
 
 class tsConfigFile
@@ -49,6 +53,21 @@ public:
     static constexpr int TypeEmpty = 0;
     static constexpr int TypeNumber = 1;
     static constexpr int TypeText = 3;
+
+    /// How a file's bytes were taken. Text without a signature that is plain ASCII counts as
+    /// Windows-1252: it reads the same either way.
+    enum class TextEncoding
+    {
+        Cp1252,
+        Utf8,
+        Utf8Bom,
+        Utf16LE,
+        Utf16BE,
+        Utf32LE,
+        Utf32BE
+    };
+    /// The bytes of a file decoded as the reader decodes them, and the encoding it took.
+    static std::wstring DecodeText(std::string_view bytes, TextEncoding* found);
 
     static constexpr int MaxItems = 32;
     static constexpr int LineBufferLength = 130;
@@ -100,6 +119,8 @@ public:
     wxString GetFullPath() const;
     const wxString& GetFolder() const { return m_Folder; }
 
+    /// Not opened because the file holds more than the options' maxTotalBytes.
+    bool IsTooBig() const { return m_TooBig; }
     /// Errors seen by this file and its includes so far.
     int GetErrorCount() const { return m_ErrorCount; }
 
@@ -158,5 +179,6 @@ private:
     size_t m_NextLine = 0;
     bool m_Stopped = false;
     int m_ErrorCount = 0;
+    bool m_TooBig = false;
     tsConfigFile* m_Parent = nullptr;
 };
