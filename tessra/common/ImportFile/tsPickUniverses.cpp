@@ -457,12 +457,13 @@ void tsPickUniverses::CreateUniversesForImported()
         }
         // Joins the sACN group once; the type's range applies.
         universe->ApplyType();
-        universe->SetSelected(true, true);
         if (!pool->Add(universe, true))
         {
             break;
         }
         made[i].release();
+        // Selected once pooled: the panes hear of the selection only through the pool.
+        universe->SetSelected(true, true);
     }
     FillAvailableList();
     ShowNotes(notes);
