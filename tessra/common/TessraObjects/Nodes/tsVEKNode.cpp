@@ -7,6 +7,7 @@
 #include "Object/kbObject.h"
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
+#include "Protocol/tsNetworkItemPollReply.h"
 #include "Protocol/tsVeknetCodec.h"
 #include "Settings/tsSettings.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
@@ -206,6 +207,21 @@ void tsVEKNode::OnLost()
     tsNetworkItem::OnLost();
 }
 
+void tsVEKNode::OnArtPollReply(std::span<const std::uint8_t> reply)
+{
+    tsNetworkItemPollReply fields;
+    if (!tsNetworkItemPollReply::Parse(reply, fields))
+    {
+        return;
+    }
+    wxString name = wxString::FromUTF8(fields.shortName.data(), fields.shortName.size());
+    if (name.empty() && !fields.shortName.empty())
+    {
+        name = wxString::FromUTF8(platform::Cp1252ToUtf8(fields.shortName));
+    }
+    m_Comparison.OnReportedName(name.Trim(true).Trim(false));
+}
+
 void tsVEKNode::HandleReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
 {
     if (sender == tsVeknetSession::LocalHost)
@@ -260,6 +276,7 @@ void tsVEKNode::StartReadConfig()
 
 void tsVEKNode::StartVerifyConfig()
 {
+    m_Comparison.ForgetDeviceValues();
     m_Session.RequestConfig(Verify);
 }
 

@@ -4,10 +4,64 @@
 
 #include <wx/intl.h>
 
+#include "Devices/tsPortSettings.h"
+#include "Protocol/tsVeknetPortBlock.h"
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Nodes/tsVEKNodeDialogs.h"
+#include "TessraObjects/Ports/tsBasePortProperty.h"
+#include "TessraObjects/Ports/tsOutputPortProperty.h"
+#include "TessraObjects/Ports/tsPortUniverseCells.h"
+#include "TessraObjects/Universes/tsUniverseAddress.h"
+
+namespace
+{
+constexpr std::uint8_t InputBlock = 1;
+constexpr std::uint8_t OutputBlock = 2;
+
+wxString UniverseText(std::uint16_t code)
+{
+    const tsVeknetUniverse universe = tsVeknetPortBlock::DecodeUniverseCode(code);
+    const wxString text = tsPortUniverseCells::GetUniverseDisplayText(universe.number, universe.type);
+    return !text.empty() ? text : tsUniverseAddress::FormatName(universe.type, universe.number);
+}
+
+// Read from the block alone, in the words of the port's own text: parsing the block into the
+// port would join the device's universes and add them to the show.
+wxString DevicePortText(const tsBasePortProperty& port, std::span<const std::uint8_t> block)
+{
+    using enum tsOutputSettings::Mode;
+    const tsVeknetPortReply reply = tsVeknetPortBlock::ParsePortReply(block);
+    const bool both = port.GetKind() == tsBasePortProperty::BidirectionalKind;
+    if (!reply.type || !reply.mode)
+    {
+        return "-";
+    }
+    if (*reply.type == InputBlock)
+    {
+        wxString text = both ? _("Input") + " | " : wxString();
+        return reply.primary ? text + UniverseText(*reply.primary) : text + _("Disabled");
+    }
+    if (*reply.type != OutputBlock)
+    {
+        return both ? _("Disabled") : wxString("-");
+    }
+    const int mode = tsOutputPortProperty::ModeFromDeviceCode(*reply.mode);
+    wxString text = (both ? _("Output") + " | " : wxString()) +
+                    wxGetTranslation(tsOutputPortProperty::ModeLabel(mode));
+    if (mode <= OutZero || mode > Softpatch || !reply.primary)
+    {
+        return text;
+    }
+    text += " | " + UniverseText(*reply.primary);
+    if (mode > Single && reply.secondary)
+    {
+        text += " | " + UniverseText(*reply.secondary);
+    }
+    return text;
+}
+} // namespace
 
 void tsVEKNodeComparison::TickProgramAllWindow(long elapsedMs)
 {
@@ -34,6 +88,90 @@ void tsVEKNodeComparison::Tick()
     {
         AskConfigurationDifference();
     }
+}
+
+void tsVEKNodeComparison::NoteDeviceValue(const wxString& key, const wxString& text)
+{
+    m_DeviceValues[key] = {text, {}};
+}
+
+void tsVEKNodeComparison::NoteDevicePort(const wxString& key, std::span<const std::uint8_t> block)
+{
+    m_DeviceValues[key] = {wxString(), std::vector<std::uint8_t>(block.begin(), block.end())};
+}
+
+std::vector<tsVEKNodeDifference> tsVEKNodeComparison::Differences() const
+{
+    std::vector<tsVEKNodeDifference> rows;
+    for (const tsUpdateProp& entry : gUpdatePropList.Entries())
+    {
+        if (entry.device != &m_Node)
+        {
+            continue;
+        }
+        tsVEKNodeDifference row;
+        const tsBasePortProperty* port = m_Node.FindPortProperty(entry.key);
+        const kbProperty* property =
+            port != nullptr ? port : static_cast<const kbProperty*>(m_Node.FindProperty(entry.key));
+        row.property = property != nullptr ? property->GetLabel()
+                                           : (entry.lookupName.empty() ? entry.key : entry.lookupName);
+        row.station = property != nullptr ? property->GetDisplayText() : wxString("-");
+        row.device = "-";
+        if (const auto at = m_DeviceValues.find(entry.key); at != m_DeviceValues.end())
+        {
+            row.device = !at->second.block.empty() && port != nullptr
+                             ? DevicePortText(*port, at->second.block)
+                             : at->second.text;
+        }
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+void tsVEKNodeComparison::OnWritten()
+{
+    m_DeviceValues.clear();
+    m_Pending = false;
+    if (!m_Shown)
+    {
+        return;
+    }
+    // Answered by the write: the window would go on asking about settings now in the device.
+    tsVEKNodeServices& services = tsVEKNode::NodeServices();
+    if (services.dialogs != nullptr)
+    {
+        services.dialogs->CloseProgramming(m_Node);
+    }
+    std::erase_if(m_ClosedDialogs, [](const ClosedDialog& closed)
+                  { return closed.window == tsVEKNodeDialogs::Programming; });
+    services.comparisonOpen = false;
+    m_Shown = false;
+}
+
+void tsVEKNodeComparison::OnReportedName(const wxString& name)
+{
+    const tsVEKNode::Operation operation = m_Node.Session().GetOperation();
+    // A connection test or a password change holds the device: the change waits for the next
+    // reply after it.
+    if (operation != tsVEKNode::Idle && operation != tsVEKNode::Read &&
+        operation != tsVEKNode::Verify && operation != tsVEKNode::Write)
+    {
+        return;
+    }
+    const bool changed = m_NameReported && name != m_ReportedName;
+    m_NameReported = true;
+    m_ReportedName = name;
+    // Our own write renames the device, a read or verify on its way sees the change itself,
+    // and a device coming back is verified anyway.
+    if (!changed || name == m_Node.GetName() || operation != tsVEKNode::Idle ||
+        m_Node.GetStatus() != tsNetworkItemStatus::Online)
+    {
+        return;
+    }
+    // Another station changed the device: a new difference is asked about even if the last
+    // question was dismissed.
+    m_Dismissed = false;
+    m_Node.StartVerifyConfig();
 }
 
 wxString tsVEKNodeComparison::Title() const

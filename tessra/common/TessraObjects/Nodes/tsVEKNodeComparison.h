@@ -3,12 +3,25 @@
 // verify found differences, one at a time program-wide, and not again once dismissed until
 // the device is programmed or its password checked. It also queues the answers of the
 // device's other windows (the password prompt), which the device acts on at its next tick.
-// Owned by its device; user-interface thread only.
+// A verify notes what the device holds for each setting it found different, so that the
+// question can show both sides. Owned by its device; user-interface thread only.
+#include <cstdint>
+#include <map>
+#include <span>
 #include <vector>
 
 #include <wx/string.h>
 
 class tsVEKNode;
+
+/// One setting that differs: its label, the show's value and the device's ("-" when the
+/// verify could not tell).
+struct tsVEKNodeDifference
+{
+    wxString property;
+    wxString station;
+    wxString device;
+};
 
 class tsVEKNodeComparison
 {
@@ -30,6 +43,22 @@ public:
     void Tick();
     /// An answer of one of the device's windows (tsVEKNodeDialogs); acted on at the next tick.
     void AnswerDialog(int window, int answer, const wxString& text = wxString());
+
+    /// The device's value of a setting (update-list key) that a verify found different.
+    void NoteDeviceValue(const wxString& key, const wxString& text);
+    /// The device's configuration block of a port that a verify found different; its text
+    /// is made when the differences are listed.
+    void NoteDevicePort(const wxString& key, std::span<const std::uint8_t> block);
+    /// A new verify, or the device was read or written: what was noted is void.
+    void ForgetDeviceValues() { m_DeviceValues.clear(); }
+    /// The settings waiting to be written to the device, each with the show's value and the
+    /// device's as the last verify found it.
+    std::vector<tsVEKNodeDifference> Differences() const;
+    /// A write of the device succeeded: its open question is answered by it.
+    void OnWritten();
+    /// The device reported its name (poll reply): a change that this station did not make
+    /// is read again (verified), and asked about when it differs from the show.
+    void OnReportedName(const wxString& name);
 
     /// The question's title: the name, and the ID unless it is 0 or hidden.
     wxString Title() const;
@@ -55,4 +84,12 @@ private:
         wxString text;
     };
     std::vector<ClosedDialog> m_ClosedDialogs;
+    struct DeviceValue
+    {
+        wxString text;
+        std::vector<std::uint8_t> block; ///< a port's reply; empty for a plain text
+    };
+    std::map<wxString, DeviceValue> m_DeviceValues;
+    wxString m_ReportedName;
+    bool m_NameReported = false;
 };

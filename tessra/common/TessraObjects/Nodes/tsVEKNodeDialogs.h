@@ -38,6 +38,8 @@ public:
     /// Masked text entry; the answer carries the text (never logged or kept elsewhere).
     virtual void AskPassword(tsVEKNode& node, const wxString& caption, const wxString& prompt) = 0;
     virtual void ShowMessage(tsVEKNode& node, const wxString& caption, const wxString& text) = 0;
+    /// The device's settings were written: its open question is closed unanswered.
+    virtual void CloseProgramming(tsVEKNode& node) { (void)node; }
     /// The device goes away: its open windows must not answer it any more.
     virtual void Forget(tsVEKNode& node) { (void)node; }
 };

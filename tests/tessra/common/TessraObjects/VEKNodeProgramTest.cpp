@@ -333,6 +333,35 @@ TEST_F(VEKNodeProgram, QueuedSettingThatCannotBeSentIsSkippedWithALogLine)
     EXPECT_TRUE(Logged("SpecialTest Mode"));
 }
 
+// The prompt says "Wrong Password" only when a password was tried: a station that holds
+// none asks for it.
+TEST_F(VEKNodeProgram, PromptTextFollowsWhetherAPasswordWasTried)
+{
+    const std::pair<const char*, const char*> cases[] = {{"", "Enter the password"},
+                                                         {"old", "Wrong Password"}};
+    for (const auto& [stored, prompt] : cases)
+    {
+        SCOPED_TRACE(stored);
+        dialogs.shown.clear();
+        gSettings.Password = stored;
+        NodeV2 node(1);
+        Online(node);
+        node.StartWriteConfig(false);
+        Answer(node, 0x8090);
+        ASSERT_EQ(1u, dialogs.shown.size());
+        EXPECT_EQ(tsVEKNodeDialogs::PasswordPrompt, dialogs.shown[0].window);
+        EXPECT_EQ(prompt, dialogs.shown[0].text);
+        // A wrong password typed at the first prompt is wrong at the second.
+        node.Comparison().AnswerDialog(tsVEKNodeDialogs::PasswordPrompt, 4, "typed");
+        Tick(node, 50);
+        Answer(node, 0x8090);
+        ASSERT_EQ(2u, dialogs.shown.size());
+        EXPECT_EQ("Wrong Password", dialogs.shown[1].text);
+        node.Comparison().AnswerDialog(tsVEKNodeDialogs::PasswordPrompt, 0);
+        Tick(node, 50);
+    }
+}
+
 TEST_F(VEKNodeProgram, RefusedPasswordAsksMaskedAndOkWritesAgainCancelFails)
 {
     for (bool ok : {true, false})

@@ -76,7 +76,10 @@ public:
     {
         shown.push_back({&node, Message, caption, text, {}});
     }
+    void CloseProgramming(tsVEKNode& node) override { closed.push_back(&node); }
     std::vector<Shown> shown;
+    /// The devices whose question was closed by a write.
+    std::vector<tsVEKNode*> closed;
 };
 
 class NodeProgramTestBase : public node_engine_test::NodeEngineTestBase
