@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "Dialog/kbMessageDialog.h"
+#include "Dialog/tsNodeDifferencesDialog.h"
 #include "Dialog/tsProgramNodeDialog.h"
 #include "Dialog/tsNodePasswordDialog.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 
-tsNodeDialogs::tsNodeDialogs(wxWindow* parent, std::function<void()> showUpdateList)
-    : m_Parent(parent), m_ShowUpdateList(std::move(showUpdateList)), m_Timer(this)
+tsNodeDialogs::tsNodeDialogs(wxWindow* parent) : m_Parent(parent), m_Timer(this)
 {
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { TakeClosedDialogs(); });
 }
@@ -44,9 +44,18 @@ void tsNodeDialogs::RestUnlessOpen()
 void tsNodeDialogs::AskProgramming(tsVEKNode& node, const wxString& title,
                                    const wxString& message, const wxArrayString&)
 {
-    // The differences are listed by "Show" (the update list of the selected items).
-    Add(node, new tsProgramNodeDialog(m_Parent, Programming, title, message, m_ShowUpdateList),
+    // "Show" lists the differences as they stand when it is pressed; the window goes away
+    // with the device (Forget), so the device outlives every press.
+    Add(node,
+        new tsProgramNodeDialog(m_Parent, Programming, title, message,
+                                [this, &node] { ShowDifferences(node); }),
         Programming);
+}
+
+void tsNodeDialogs::ShowDifferences(tsVEKNode& node)
+{
+    tsNodeDifferencesDialog dialog(m_Parent, node.GetName(), node.Comparison().Differences());
+    dialog.ShowModal();
 }
 
 void tsNodeDialogs::AskPassword(tsVEKNode& node, const wxString& caption, const wxString& prompt)
@@ -63,12 +72,12 @@ void tsNodeDialogs::ShowMessage(tsVEKNode& node, const wxString& caption, const 
         Message);
 }
 
-void tsNodeDialogs::Forget(tsVEKNode& node)
+template <class Pick> void tsNodeDialogs::Close(tsVEKNode& node, Pick pick)
 {
     std::erase_if(m_Open,
                   [&](const Open& open)
                   {
-                      if (open.node != &node)
+                      if (open.node != &node || !pick(open))
                       {
                           return false;
                       }
@@ -76,6 +85,16 @@ void tsNodeDialogs::Forget(tsVEKNode& node)
                       return true;
                   });
     RestUnlessOpen();
+}
+
+void tsNodeDialogs::CloseProgramming(tsVEKNode& node)
+{
+    Close(node, [](const Open& open) { return open.id == Programming; });
+}
+
+void tsNodeDialogs::Forget(tsVEKNode& node)
+{
+    Close(node, [](const Open&) { return true; });
 }
 
 wxWindow* tsNodeDialogs::FindWindow(const tsVEKNode& node, int window) const

@@ -459,9 +459,7 @@ void tsMainFrame::CreateObjectLists()
         }
     };
     // Verify questions and password prompts of the devices open as windows of the frame.
-    // "Show" lists what programming would write to the selected items.
-    m_NodeDialogs =
-        std::make_unique<tsNodeDialogs>(this, [] { ShowUpdatePropertiesDialog(true); });
+    m_NodeDialogs = std::make_unique<tsNodeDialogs>(this);
     tsVEKNode::NodeServices().dialogs = m_NodeDialogs.get();
     // Save Template and Load Template of the devices' context menu choose their files here.
     tsNodeTemplateDialogs::Install(this);
