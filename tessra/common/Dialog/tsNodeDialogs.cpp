@@ -5,6 +5,7 @@
 #include "Dialog/kbMessageDialog.h"
 #include "Dialog/tsNodeDifferencesDialog.h"
 #include "Dialog/tsProgramNodeDialog.h"
+#include "Object/kbObject.h"
 #include "Dialog/tsNodePasswordDialog.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 
@@ -54,7 +55,13 @@ void tsNodeDialogs::AskProgramming(tsVEKNode& node, const wxString& title,
 
 void tsNodeDialogs::ShowDifferences(tsVEKNode& node)
 {
-    tsNodeDifferencesDialog dialog(m_Parent, node.GetName(), node.Comparison().Differences());
+    const std::vector<tsVEKNodeDifference> rows = node.Comparison().Differences();
+    for (const tsVEKNodeDifference& row : rows)
+    {
+        DebugPrint("Differences for '" + node.GetName() + "': " + row.property + ": '" +
+                   row.station + "' here, '" + row.device + "' in the device\n");
+    }
+    tsNodeDifferencesDialog dialog(m_Parent, node.GetName(), rows);
     dialog.ShowModal();
 }
 

@@ -63,10 +63,14 @@ tsNodeDifferencesDialog::tsNodeDifferencesDialog(wxWindow* parent, const wxStrin
     const int shown = std::clamp(m_List->GetItemCount(), 3, MaxRowsShown);
     m_List->SetMinSize(wxSize(width + margin, line * (shown + 1) + 8));
     sizer->Add(m_List, 1, wxEXPAND | wxLEFT | wxRIGHT, 8);
-    sizer->Add(new wxButton(m_Panel, wxID_OK, _("Ok"), wxDefaultPosition, wxDefaultSize, 0,
-                            wxDefaultValidator, "button"),
-               0, wxALL | wxALIGN_RIGHT, 8);
+    auto* ok = new wxButton(m_Panel, wxID_OK, _("Ok"), wxDefaultPosition, wxDefaultSize, 0,
+                            wxDefaultValidator, "button");
+    sizer->Add(ok, 0, wxALL | wxALIGN_RIGHT, 8);
     m_Panel->SetSizer(sizer);
     FitDialog();
     Centre(wxBOTH);
+    // Enter and Escape close it: the list would take Enter for itself.
+    ok->SetDefault();
+    ok->SetFocus();
+    SetEscapeId(wxID_OK);
 }

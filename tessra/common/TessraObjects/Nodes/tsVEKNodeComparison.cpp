@@ -115,13 +115,20 @@ std::vector<tsVEKNodeDifference> tsVEKNodeComparison::Differences() const
             port != nullptr ? port : static_cast<const kbProperty*>(m_Node.FindProperty(entry.key));
         row.property = property != nullptr ? property->GetLabel()
                                            : (entry.lookupName.empty() ? entry.key : entry.lookupName);
-        row.station = property != nullptr ? property->GetDisplayText() : wxString("-");
+        row.station = port != nullptr       ? port->GetValueText()
+                      : property != nullptr ? property->GetDisplayText()
+                                            : wxString("-");
         row.device = "-";
         if (const auto at = m_DeviceValues.find(entry.key); at != m_DeviceValues.end())
         {
             row.device = !at->second.block.empty() && port != nullptr
                              ? DevicePortText(*port, at->second.block)
                              : at->second.text;
+        }
+        if (port != nullptr && row.device == row.station)
+        {
+            // The port's text names mode and universes only; the rest of its block differs.
+            row.device += _(" (other settings differ)");
         }
         rows.push_back(row);
     }
