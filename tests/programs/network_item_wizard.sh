@@ -75,6 +75,8 @@ typed 400 52 Rack
 page name
 next
 gone "^Add Network Item$" || { echo "FAIL: Finish did not end the first wizard"; fail=1; }
+sleep 1
+shot item-wizard-added "$main"
 save "Rack 3" || { echo "FAIL: the racks were not saved"; fail=1; }
 cp "$home/rack.tsl" "$art/item-wizard-racks.tsl"
 

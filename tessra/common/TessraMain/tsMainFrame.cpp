@@ -775,6 +775,11 @@ void tsMainFrame::OnPoolChanged(wxCommandEvent& event)
         if (object->GetOwnerGrid() == nullptr)
         {
             object->SetOwnerGrid(gPropertyGrid);
+            // Added already selected (a bulk add): the grid shows it as a selected one.
+            if (object->IsSelected())
+            {
+                gPropertyGrid->AddObject(object);
+            }
         }
     };
     if (event.GetInt() == kbPOOL_OBJECT_ADDED)

@@ -119,11 +119,15 @@ void BringIntoView(wxWindow* tabPanel, const std::vector<kbCanvasObjectWithPrope
 
 void AddSelected(kbObjectWithProperties* object, bool notify)
 {
-    object->SetSelected(true, true);
+    // Selected once it is pooled, as a click selects: the views and the grid take it from
+    // the pool's notice, so a selection made before that reached none of them.
+    object->SetSelected(false, false);
     if (!gObjectPool->Add(object, notify))
     {
         delete object;
+        return;
     }
+    object->SetSelected(true, true);
 }
 } // namespace
 
