@@ -219,7 +219,7 @@ void tsVEKNode::OnArtPollReply(std::span<const std::uint8_t> reply)
     {
         name = wxString::FromUTF8(platform::Cp1252ToUtf8(fields.shortName));
     }
-    m_Comparison.OnReportedName(name.Trim(true).Trim(false));
+    m_Comparison.OnReportedName(tsVEKNodeComparison::ArtPollReply, name.Trim(true).Trim(false));
 }
 
 void tsVEKNode::HandleReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
@@ -240,6 +240,14 @@ void tsVEKNode::HandleIdleReply(std::span<const std::uint8_t> packet, std::uint3
     {
     case CodeConfigChanged:
         StartVerifyConfig();
+        break;
+    case CodePollAnswer:
+        if (tsVeknetSwitchReport answer;
+            tsVeknetCodec::ParseSwitchReport(packet, answer) == tsVeknetError::None)
+        {
+            m_Comparison.OnReportedName(tsVEKNodeComparison::MakerPollAnswer,
+                                        wxString::FromUTF8(answer.name).Trim(true).Trim(false));
+        }
         break;
     case CodeSelectMe:
         if (Services().pool != nullptr)

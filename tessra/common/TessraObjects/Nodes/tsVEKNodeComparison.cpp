@@ -155,7 +155,7 @@ void tsVEKNodeComparison::OnWritten()
     m_Shown = false;
 }
 
-void tsVEKNodeComparison::OnReportedName(const wxString& name)
+void tsVEKNodeComparison::OnReportedName(NameSource source, const wxString& name)
 {
     const tsVEKNode::Operation operation = m_Node.Session().GetOperation();
     // A connection test or a password change holds the device: the change waits for the next
@@ -165,9 +165,9 @@ void tsVEKNodeComparison::OnReportedName(const wxString& name)
     {
         return;
     }
-    const bool changed = m_NameReported && name != m_ReportedName;
-    m_NameReported = true;
-    m_ReportedName = name;
+    ReportedName& last = m_Reported[source];
+    const bool changed = last.heard && name != last.name;
+    last = {name, true};
     // Our own write renames the device, a read or verify on its way sees the change itself,
     // and a device coming back is verified anyway.
     if (!changed || name == m_Node.GetName() || operation != tsVEKNode::Idle ||

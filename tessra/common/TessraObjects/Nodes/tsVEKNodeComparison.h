@@ -56,9 +56,16 @@ public:
     std::vector<tsVEKNodeDifference> Differences() const;
     /// A write of the device succeeded: its open question is answered by it.
     void OnWritten();
-    /// The device reported its name (poll reply): a change that this station did not make
-    /// is read again (verified), and asked about when it differs from the show.
-    void OnReportedName(const wxString& name);
+    /// Where a device reports its name; each is followed on its own, since a device may
+    /// name itself otherwise in its Art-Net reply than in its answer to the maker's poll.
+    enum NameSource
+    {
+        ArtPollReply = 0,
+        MakerPollAnswer = 1,
+    };
+    /// The device reported its name: a change that this station did not make is read again
+    /// (verified), and asked about when it differs from the show.
+    void OnReportedName(NameSource source, const wxString& name);
 
     /// The question's title: the name, and the ID unless it is 0 or hidden.
     wxString Title() const;
@@ -90,6 +97,10 @@ private:
         std::vector<std::uint8_t> block; ///< a port's reply; empty for a plain text
     };
     std::map<wxString, DeviceValue> m_DeviceValues;
-    wxString m_ReportedName;
-    bool m_NameReported = false;
+    struct ReportedName
+    {
+        wxString name;
+        bool heard = false;
+    };
+    ReportedName m_Reported[2];
 };

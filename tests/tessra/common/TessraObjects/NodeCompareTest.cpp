@@ -46,6 +46,13 @@ protected:
         std::copy(shortName.begin(), shortName.end(), p.begin() + 26);
         return p;
     }
+    /// The device's answer to the maker's poll (0x0011) with that name.
+    static std::vector<std::uint8_t> PollAnswer(const std::string& name)
+    {
+        auto p = Reply(0x0011, 64);
+        std::copy(name.begin(), name.end(), p.begin() + 8);
+        return p;
+    }
     std::size_t Questions() const
     {
         return static_cast<std::size_t>(
@@ -327,13 +334,33 @@ TEST_F(NodeCompare, DeviceRenamedElsewhereIsVerifiedAgain)
                              : (c.writing ? tsVEKNode::Write : tsVEKNode::Idle),
                   node.Session().GetOperation());
     }
-    // The same reply again, and the first reply heard: nothing to do.
+    // The maker's poll answer is heard the same way.
+    {
+        NodeV2 node(0);
+        Online(node);
+        node.SetName("Stage");
+        Answer(node, PollAnswer("Stage"));
+        sent.clear();
+        Answer(node, PollAnswer("Renamed"));
+        EXPECT_EQ(tsVEKNode::Verify, node.Session().GetOperation());
+    }
+    // The same reply again, the first reply heard, and a device that names itself otherwise in
+    // its two replies: nothing to do.
     NodeV2 node(0);
     Online(node);
     node.SetName("Stage");
     node.OnArtPollReply(PollReply("Renamed"));
     node.OnArtPollReply(PollReply("Renamed"));
     EXPECT_EQ(tsVEKNode::Idle, node.Session().GetOperation());
+    NodeV2 two(0);
+    Online(two);
+    two.SetName("Stage");
+    for (int i = 0; i < 3; ++i)
+    {
+        Answer(two, PollAnswer("Stage"));
+        two.OnArtPollReply(PollReply("Art-Net Name"));
+    }
+    EXPECT_EQ(tsVEKNode::Idle, two.Session().GetOperation());
 }
 
 // A question the user dismissed comes again for a change made elsewhere.
