@@ -24,18 +24,6 @@ protected:
         node.StartVerifyConfig();
         Answer(node, ConfigReply(node.GetName().ToStdString(), 0x02, 1, 6));
     }
-    /// A port block reply (0x8031): output, mode code, primary universe code.
-    static std::vector<std::uint8_t> PortReply(int port, int modeCode, std::uint16_t universe)
-    {
-        auto p = Reply(0x8031, 164);
-        p[8] = static_cast<std::uint8_t>(port);
-        p[9] = 2;
-        p[10] = 1;
-        p[11] = static_cast<std::uint8_t>(modeCode);
-        p[12] = static_cast<std::uint8_t>(universe >> 8);
-        p[13] = static_cast<std::uint8_t>(universe);
-        return p;
-    }
     /// The device's Art-Net poll reply with that short name.
     static std::vector<std::uint8_t> PollReply(const std::string& shortName)
     {
