@@ -2,6 +2,8 @@
 // a failed verify, and the answers of the device's windows.
 #include "TessraObjects/Nodes/tsVEKNodeComparison.h"
 
+#include <algorithm>
+
 #include <wx/intl.h>
 
 #include "Devices/tsPortSettings.h"
@@ -138,6 +140,7 @@ std::vector<tsVEKNodeDifference> tsVEKNodeComparison::Differences() const
 void tsVEKNodeComparison::OnWritten()
 {
     m_DeviceValues.clear();
+    m_LastBlock.clear();
     m_Pending = false;
     if (!m_Shown)
     {
@@ -170,8 +173,27 @@ void tsVEKNodeComparison::OnReportedName(NameSource source, const wxString& name
     last = {name, true};
     // Our own write renames the device, a read or verify on its way sees the change itself,
     // and a device coming back is verified anyway.
-    if (!changed || name == m_Node.GetName() || operation != tsVEKNode::Idle ||
-        m_Node.GetStatus() != tsNetworkItemStatus::Online)
+    if (changed && name != m_Node.GetName() && operation == tsVEKNode::Idle)
+    {
+        VerifyChangedDevice();
+    }
+}
+
+void tsVEKNodeComparison::OnConfigBlock(std::span<const std::uint8_t> block)
+{
+    const bool changed =
+        !m_LastBlock.empty() && !std::equal(block.begin(), block.end(), m_LastBlock.begin(),
+                                            m_LastBlock.end());
+    m_LastBlock.assign(block.begin(), block.end());
+    if (changed && m_Node.Session().GetOperation() == tsVEKNode::Idle)
+    {
+        VerifyChangedDevice();
+    }
+}
+
+void tsVEKNodeComparison::VerifyChangedDevice()
+{
+    if (m_Node.GetStatus() != tsNetworkItemStatus::Online)
     {
         return;
     }

@@ -66,6 +66,11 @@ public:
     /// The device reported its name: a change that this station did not make is read again
     /// (verified), and asked about when it differs from the show.
     void OnReportedName(NameSource source, const wxString& name);
+    /// The device's configuration block as an idle poll read it: a block other than the one
+    /// the last idle poll read is verified, as a changed name is.
+    void OnConfigBlock(std::span<const std::uint8_t> block);
+    /// The station read, compared or wrote the device: the next idle block is the new base.
+    void ForgetConfigBlock() { m_LastBlock.clear(); }
 
     /// The question's title: the name, and the ID unless it is 0 or hidden.
     wxString Title() const;
@@ -78,6 +83,8 @@ public:
 private:
     void ProcessClosedDialogs();
     void AskConfigurationDifference();
+    /// Verifies a device that changed while this station was not talking to it.
+    void VerifyChangedDevice();
 
     tsVEKNode& m_Node;
     bool m_Pending = false;
@@ -103,4 +110,5 @@ private:
         bool heard = false;
     };
     ReportedName m_Reported[2];
+    std::vector<std::uint8_t> m_LastBlock;
 };

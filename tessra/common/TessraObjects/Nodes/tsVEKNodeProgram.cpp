@@ -281,6 +281,7 @@ int tsVEKNode::BuildSoftpatchPacket(tsBasePortProperty* port, int portIndex, int
 void tsVEKNode::OnReadComplete()
 {
     m_Comparison.ForgetDeviceValues();
+    m_Comparison.ForgetConfigBlock();
     m_Modified = 0;
     SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, -1, wxString());
     m_Session.End();
@@ -310,6 +311,7 @@ void tsVEKNode::OnWriteComplete()
 
 void tsVEKNode::EndOperation(bool ok, int value)
 {
+    m_Comparison.ForgetConfigBlock();
     m_Session.End();
     if (!ok)
     {
