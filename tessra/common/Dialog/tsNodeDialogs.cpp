@@ -34,6 +34,21 @@ void tsNodeDialogs::Add(tsVEKNode& node, wxWindow* window, int id)
     }
 }
 
+template <class Pick> void tsNodeDialogs::Close(tsVEKNode& node, Pick pick)
+{
+    std::erase_if(m_Open,
+                  [&](const Open& open)
+                  {
+                      if (open.node != &node || !pick(open))
+                      {
+                          return false;
+                      }
+                      open.window->Destroy();
+                      return true;
+                  });
+    RestUnlessOpen();
+}
+
 void tsNodeDialogs::RestUnlessOpen()
 {
     if (m_Open.empty())
@@ -46,7 +61,9 @@ void tsNodeDialogs::AskProgramming(tsVEKNode& node, const wxString& title,
                                    const wxString& message, const wxArrayString&)
 {
     // "Show" lists the differences as they stand when it is pressed; the window goes away
-    // with the device (Forget), so the device outlives every press.
+    // with the device (Forget), so the device outlives every press. The list is modeless:
+    // a modal loop inside the question's handler could see the question destroyed under it
+    // (a write that ends meanwhile closes it).
     Add(node,
         new tsProgramNodeDialog(m_Parent, Programming, title, message,
                                 [this, &node] { ShowDifferences(node); }),
@@ -61,8 +78,8 @@ void tsNodeDialogs::ShowDifferences(tsVEKNode& node)
         DebugPrint("Differences for '" + node.GetName() + "': " + row.property + ": '" +
                    row.station + "' here, '" + row.device + "' in the device\n");
     }
-    tsNodeDifferencesDialog dialog(m_Parent, node.GetName(), rows);
-    dialog.ShowModal();
+    Close(node, [](const Open& open) { return open.id == Differences; });
+    Add(node, new tsNodeDifferencesDialog(m_Parent, node.GetName(), rows), Differences);
 }
 
 void tsNodeDialogs::AskPassword(tsVEKNode& node, const wxString& caption, const wxString& prompt)
@@ -79,24 +96,9 @@ void tsNodeDialogs::ShowMessage(tsVEKNode& node, const wxString& caption, const 
         Message);
 }
 
-template <class Pick> void tsNodeDialogs::Close(tsVEKNode& node, Pick pick)
-{
-    std::erase_if(m_Open,
-                  [&](const Open& open)
-                  {
-                      if (open.node != &node || !pick(open))
-                      {
-                          return false;
-                      }
-                      open.window->Destroy();
-                      return true;
-                  });
-    RestUnlessOpen();
-}
-
 void tsNodeDialogs::CloseProgramming(tsVEKNode& node)
 {
-    Close(node, [](const Open& open) { return open.id == Programming; });
+    Close(node, [](const Open& open) { return open.id == Programming || open.id == Differences; });
 }
 
 void tsNodeDialogs::Forget(tsVEKNode& node)
@@ -132,6 +134,11 @@ void tsNodeDialogs::TakeClosedDialogs()
     for (const Open& open : closed)
     {
         auto* dialog = static_cast<wxDialog*>(open.window);
+        if (open.id == Differences)
+        {
+            dialog->Destroy();
+            continue;
+        }
         wxString text;
         if (auto* prompt = dynamic_cast<tsNodePasswordDialog*>(dialog))
         {

@@ -14,7 +14,7 @@
 namespace
 {
 constexpr int MinColumn = 90;
-constexpr int MaxColumn = 420;
+constexpr int MaxColumn = 640;
 constexpr int MaxRowsShown = 14;
 } // namespace
 

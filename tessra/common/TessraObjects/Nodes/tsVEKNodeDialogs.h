@@ -19,6 +19,8 @@ public:
         PasswordPrompt = 0,
         Programming = 1,
         Message = 2,
+        /// The question's list of differences; its closing answers nothing.
+        Differences = 3,
     };
     /// Answer codes of the programming question and the prompt.
     enum Answer

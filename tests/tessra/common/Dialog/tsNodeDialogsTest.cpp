@@ -3,7 +3,6 @@
 #include <vector>
 
 #include <gtest/gtest.h>
-#include <wx/app.h>
 #include <wx/button.h>
 #include <wx/frame.h>
 #include <wx/listctrl.h>
@@ -159,31 +158,26 @@ TEST_F(tsNodeDialogsTest, ShowListsTheDevicesDifferencesAndAWriteClosesTheQuesti
     wxWindow* question = dialogs.FindWindow(node, tsVEKNodeDialogs::Programming);
     ASSERT_NE(question, nullptr);
     PumpEvents(100);
-    std::vector<wxString> read;
-    bool listed = false;
-    wxTheApp->CallAfter(
-        [&]
-        {
-            for (wxWindow* window : wxTopLevelWindows)
-            {
-                if (auto* list = dynamic_cast<tsNodeDifferencesDialog*>(window);
-                    list != nullptr && list->IsModal())
-                {
-                    listed = true;
-                    read = ReadableRows(*list);
-                    list->EndModal(wxID_OK);
-                }
-            }
-        });
     wxCommandEvent show(wxEVT_BUTTON, wxID_HELP);
     show.SetEventObject(question);
     question->GetEventHandler()->ProcessEvent(show);
-    ASSERT_TRUE(listed) << "Show opened no list";
+    auto* list =
+        dynamic_cast<tsNodeDifferencesDialog*>(dialogs.FindWindow(node, tsVEKNodeDialogs::Differences));
+    ASSERT_NE(list, nullptr) << "Show opened no list";
+    PumpEvents(100);
+    EXPECT_TRUE(list->IsShown());
+    const std::vector<wxString> read = ReadableRows(*list);
     ASSERT_EQ(1u, read.size());
     EXPECT_EQ("Name|Stage|Renamed", read[0]);
     EXPECT_TRUE(question->IsShown()) << "Show answers nothing";
+    // Its Ok only closes the list; the question stays and nothing is answered.
+    list->Hide();
+    EXPECT_TRUE(PumpUntil([&] { return dialogs.GetOpenCount() == 1; }, 2000));
+    EXPECT_FALSE(node.Comparison().IsDismissed());
+    question->GetEventHandler()->ProcessEvent(show);
+    ASSERT_NE(dialogs.FindWindow(node, tsVEKNodeDialogs::Differences), nullptr);
 
-    dialogs.CloseProgramming(node);
+    dialogs.CloseProgramming(node); // the list goes with its question
     EXPECT_EQ(nullptr, dialogs.FindWindow(node, tsVEKNodeDialogs::Programming));
     EXPECT_EQ(0u, dialogs.GetOpenCount());
     gUpdatePropList.RemoveDevice(&node);
