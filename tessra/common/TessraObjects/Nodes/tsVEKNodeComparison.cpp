@@ -19,10 +19,10 @@
 
 namespace
 {
-constexpr std::uint8_t InputBlock = 1;
-constexpr std::uint8_t OutputBlock = 2;
+constexpr std::uint8_t ComparedInputType = 1;
+constexpr std::uint8_t ComparedOutputType = 2;
 
-wxString UniverseText(std::uint16_t code)
+wxString ComparedUniverseText(std::uint16_t code)
 {
     const tsVeknetUniverse universe = tsVeknetPortBlock::DecodeUniverseCode(code);
     const wxString text = tsPortUniverseCells::GetUniverseDisplayText(universe.number, universe.type);
@@ -40,12 +40,12 @@ wxString DevicePortText(const tsBasePortProperty& port, std::span<const std::uin
     {
         return "-";
     }
-    if (*reply.type == InputBlock)
+    if (*reply.type == ComparedInputType)
     {
         wxString text = both ? _("Input") + " | " : wxString();
-        return reply.primary ? text + UniverseText(*reply.primary) : text + _("Disabled");
+        return reply.primary ? text + ComparedUniverseText(*reply.primary) : text + _("Disabled");
     }
-    if (*reply.type != OutputBlock)
+    if (*reply.type != ComparedOutputType)
     {
         return both ? _("Disabled") : wxString("-");
     }
@@ -56,10 +56,10 @@ wxString DevicePortText(const tsBasePortProperty& port, std::span<const std::uin
     {
         return text;
     }
-    text += " | " + UniverseText(*reply.primary);
+    text += " | " + ComparedUniverseText(*reply.primary);
     if (mode > Single && reply.secondary)
     {
-        text += " | " + UniverseText(*reply.secondary);
+        text += " | " + ComparedUniverseText(*reply.secondary);
     }
     return text;
 }
