@@ -8,8 +8,8 @@
 #     settings, and B's "Program Network Items" then writes nothing old.
 #  2. The node comes back as "Third" out of sACN 7: B asks about 'Renamed' (the name it read).
 #     Show lists the name and port 1 with B's value and the device's (B's trace names them;
-#     the window is pictured); Ok closes it. B's "Program Network Items" writes B's settings,
-#     and the question, now answered by that write, closes.
+#     the window is pictured); Ok closes it. Shown again, B's "Program Network Items" writes
+#     B's settings, and the question and its list, now answered by that write, close.
 #   two_stations_lab.sh BINDIR
 # Exit 77 (skipped) without root or a needed tool.
 set -u
@@ -140,10 +140,13 @@ echo "$lines" | grep -q ": Port 1: '[^']*' here, '[^']*7[^']*' in the device$" |
     die "the list lacks port 1 with the device's universe"
 XB xdotool windowfocus --sync "$list" sleep 0.3 key Return
 goneB "^Differences for" 10 || die "Ok did not close the list"
-XB xdotool search --onlyvisible --name "^$question$" >/dev/null 2>&1 ||
-    die "the question closed with the list"
+dlg=$(windowB "^$question$" 5) || die "the question closed with the list"
+# Show again (the question's focus is still on it), and the list stays open while B programs.
+XB xdotool windowfocus --sync "$dlg" sleep 0.3 key space
+windowB "^Differences for .Renamed.$" 10 >/dev/null || die "Show opened no second list"
 programB
 until_state name Renamed 20 || die "B's Program Network Items did not write"
 goneB "^$question$" 10 || die "B's question stayed open after its write"
-echo "B's write closed its question: name=$(state name)"
+goneB "^Differences for" 10 || die "B's list stayed open after its write"
+echo "B's write closed its question and its list: name=$(state name)"
 echo "PASS"
