@@ -317,6 +317,16 @@ TEST_F(SwitchZelTest, AnIdleBlockChangedElsewhereIsVerifiedAndAsked)
     ASSERT_EQ(1u, m_Dialogs.shown.size());
     EXPECT_EQ("Inequalities Detected for 'Rack Zel'", m_Dialogs.shown[0].title);
     EXPECT_EQ(m_Aster->GetName(), "Rack Zel") << "asked, not taken";
+
+    // "Program Network Items" writes the show's name back: the question closes.
+    m_Aster->StartWriteConfig(false);
+    Answer(Reply(0x4090));
+    ASSERT_EQ(sent.back().bytes.size(), 1354u);
+    Answer(Reply(0x8040));
+    EXPECT_EQ(m_Aster->Session().GetOperation(), tsVEKNode::Idle);
+    ASSERT_EQ(1u, m_Dialogs.closed.size());
+    EXPECT_EQ(m_Aster, m_Dialogs.closed[0]);
+    EXPECT_FALSE(m_Aster->Comparison().IsShown());
 }
 
 TEST_F(SwitchZelTest, VerifyQueuesWhatTheWriteSendsAndLeavesNothingBehind)
