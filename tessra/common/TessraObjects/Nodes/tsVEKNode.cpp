@@ -210,7 +210,8 @@ void tsVEKNode::OnLost()
 void tsVEKNode::OnArtPollReply(std::span<const std::uint8_t> reply)
 {
     tsNetworkItemPollReply fields;
-    if (!tsNetworkItemPollReply::Parse(reply, fields))
+    // The root's reply speaks for the device; further bound replies may name their ports.
+    if (!tsNetworkItemPollReply::Parse(reply, fields) || fields.bindIndex > 1)
     {
         return;
     }

@@ -24,14 +24,15 @@ protected:
         node.StartVerifyConfig();
         Answer(node, ConfigReply(node.GetName().ToStdString(), 0x02, 1, 6));
     }
-    /// The device's Art-Net poll reply with that short name.
-    static std::vector<std::uint8_t> PollReply(const std::string& shortName)
+    /// The device's Art-Net poll reply with that short name (and Art-Net 4 bind index).
+    static std::vector<std::uint8_t> PollReply(const std::string& shortName, int bindIndex = 1)
     {
         std::vector<std::uint8_t> p(239, 0);
         const std::string id = "Art-Net";
         std::copy(id.begin(), id.end(), p.begin());
         p[9] = 0x21;
         std::copy(shortName.begin(), shortName.end(), p.begin() + 26);
+        p[211] = static_cast<std::uint8_t>(bindIndex);
         return p;
     }
     /// The device's answer to the maker's poll (0x0011) with that name.
@@ -347,6 +348,8 @@ TEST_F(NodeCompare, DeviceRenamedElsewhereIsVerifiedAgain)
     {
         Answer(two, PollAnswer("Stage"));
         two.OnArtPollReply(PollReply("Art-Net Name"));
+        // A further bound reply of a node with many ports does not speak for the device.
+        two.OnArtPollReply(PollReply("Ports 5-8", 2));
     }
     EXPECT_EQ(tsVEKNode::Idle, two.Session().GetOperation());
 }
