@@ -1,7 +1,9 @@
 #pragma once
 // The "Inequalities Detected" question of one device of the maker: asked at a tick after a
 // verify found differences, one at a time program-wide, and not again once dismissed until
-// the device is programmed or its password checked. It also queues the answers of the
+// the device is programmed or its password checked, or another station changes it (its poll
+// replies name it otherwise, or its idle configuration block changes: it is verified again).
+// A write that succeeds closes the open question. It also queues the answers of the
 // device's other windows (the password prompt), which the device acts on at its next tick.
 // A verify notes what the device holds for each setting it found different, so that the
 // question can show both sides. Owned by its device; user-interface thread only.
