@@ -7,6 +7,7 @@
 #include <wx/intl.h>
 
 #include "Devices/tsPortSettings.h"
+#include "Object/kbEnumProperty.h"
 #include "Protocol/tsVeknetPortBlock.h"
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
@@ -95,6 +96,13 @@ void tsVEKNodeComparison::Tick()
 void tsVEKNodeComparison::NoteDeviceValue(const wxString& key, const wxString& text)
 {
     m_DeviceValues[key] = {text, {}};
+}
+
+wxString tsVEKNodeComparison::ChoiceText(const kbEnumProperty& property, int value)
+{
+    const int at = property.GetChoices().Index(value);
+    return at != wxNOT_FOUND ? property.GetChoices().GetLabel(static_cast<unsigned>(at))
+                             : wxString::Format("%d", value);
 }
 
 void tsVEKNodeComparison::NoteDevicePort(const wxString& key, std::span<const std::uint8_t> block)

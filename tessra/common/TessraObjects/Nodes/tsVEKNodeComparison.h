@@ -14,6 +14,7 @@
 
 #include <wx/string.h>
 
+class kbEnumProperty;
 class tsVEKNode;
 
 /// One setting that differs: its label, the show's value and the device's ("-" when the
@@ -48,6 +49,9 @@ public:
 
     /// The device's value of a setting (update-list key) that a verify found different.
     void NoteDeviceValue(const wxString& key, const wxString& text);
+    /// The device's lock and backlight in the words of their grid cells.
+    static wxString LockText(bool locked) { return locked ? "Yes" : "No"; }
+    static wxString ChoiceText(const kbEnumProperty& property, int value);
     /// The device's configuration block of a port that a verify found different; its text
     /// is made when the differences are listed.
     void NoteDevicePort(const wxString& key, std::span<const std::uint8_t> block);

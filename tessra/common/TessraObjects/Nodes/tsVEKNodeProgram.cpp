@@ -125,18 +125,16 @@ bool tsVEKNode::VerifyConfigReply(std::span<const std::uint8_t> reply)
         {
             DebugPrint(wxString::Format("UI Lock not ok! Packet: %d, Local: %d\n", packetLock, local));
             AddPropertyToUpdateList(m_Lock.GetName(), wxString());
-            m_Comparison.NoteDeviceValue(m_Lock.GetName(), packetLock == 2 ? "Yes" : "No");
+            m_Comparison.NoteDeviceValue(m_Lock.GetName(),
+                                         tsVEKNodeComparison::LockText(packetLock == 2));
             equal = false;
         }
     }
     if (!m_Backlight.HasFlag(Hidden) && config.backlight != m_Backlight.GetValue())
     {
         AddPropertyToUpdateList(m_Backlight.GetName(), wxString());
-        const int at = m_Backlight.GetChoices().Index(config.backlight);
-        m_Comparison.NoteDeviceValue(m_Backlight.GetName(),
-                                     at != wxNOT_FOUND ? m_Backlight.GetChoices().GetLabel(
-                                                             static_cast<unsigned>(at))
-                                                       : wxString::Format("%d", config.backlight));
+        m_Comparison.NoteDeviceValue(
+            m_Backlight.GetName(), tsVEKNodeComparison::ChoiceText(m_Backlight, config.backlight));
         equal = false;
     }
     const bool third = (config.flags & 0x01) != 0;

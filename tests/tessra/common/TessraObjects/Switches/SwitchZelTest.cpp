@@ -317,6 +317,11 @@ TEST_F(SwitchZelTest, AnIdleBlockChangedElsewhereIsVerifiedAndAsked)
     ASSERT_EQ(1u, m_Dialogs.shown.size());
     EXPECT_EQ("Inequalities Detected for 'Rack Zel'", m_Dialogs.shown[0].title);
     EXPECT_EQ(m_Aster->GetName(), "Rack Zel") << "asked, not taken";
+    const std::vector<tsVEKNodeDifference> rows = m_Aster->Comparison().Differences();
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ("Name", rows[0].property);
+    EXPECT_EQ("Rack Zel", rows[0].station);
+    EXPECT_EQ("Zack Zel", rows[0].device);
 
     // "Program Network Items" writes the show's name back: the question closes.
     m_Aster->StartWriteConfig(false);
