@@ -7,7 +7,8 @@
 #  2. The Ambry node with the switch chosen on the Select Master page: the chain skips ID and
 #     count, and Finish makes the node the switch's unit A instead of an item of its own.
 #  3. A run cancelled with Escape adds nothing.
-# The saved show is checked; pictures of the model and master pages are kept.
+# After the first run the new items are the selection, listed in the Properties pane. The
+# saved show is checked; pictures of the model and master pages are kept.
 #   network_item_wizard.sh BINDIR   (in a private network namespace, on the display of $DISPLAY)
 set -u
 bin=${1:?usage: network_item_wizard.sh BINDIR}
@@ -75,6 +76,25 @@ typed 400 52 Rack
 page name
 next
 gone "^Add Network Item$" || { echo "FAIL: Finish did not end the first wizard"; fail=1; }
+sleep 1
+shot item-wizard-added "$main"
+# The new items are the selection: the Properties pane (right of the default layout, white
+# while nothing is selected) lists their properties.
+xwd -id "$main" -silent 2>/dev/null | xwdtopnm 2>/dev/null >"$work/added.ppm"
+python3 - "$work/added.ppm" <<'PY' || { echo "FAIL: the new items are not in the Properties pane"; fail=1; }
+import sys
+data = open(sys.argv[1], "rb").read()
+parts = data.split(maxsplit=4)
+w = int(parts[1])
+pixels = parts[4]
+x0, x1, y0, y1 = 1230, 1590, 300, 600
+dark = 0
+for y in range(y0, y1):
+    row = pixels[(y * w + x0) * 3:(y * w + x1) * 3]
+    dark += sum(1 for i in range(0, len(row), 3) if max(row[i:i + 3]) < 100)
+print(f"text pixels in the Properties pane: {dark}")
+sys.exit(0 if dark > 500 else 1)
+PY
 save "Rack 3" || { echo "FAIL: the racks were not saved"; fail=1; }
 cp "$home/rack.tsl" "$art/item-wizard-racks.tsl"
 

@@ -3,12 +3,13 @@
 #include <algorithm>
 
 #include "Dialog/kbMessageDialog.h"
+#include "Dialog/tsNodeDifferencesDialog.h"
 #include "Dialog/tsProgramNodeDialog.h"
+#include "Object/kbObject.h"
 #include "Dialog/tsNodePasswordDialog.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 
-tsNodeDialogs::tsNodeDialogs(wxWindow* parent, std::function<void()> showUpdateList)
-    : m_Parent(parent), m_ShowUpdateList(std::move(showUpdateList)), m_Timer(this)
+tsNodeDialogs::tsNodeDialogs(wxWindow* parent) : m_Parent(parent), m_Timer(this)
 {
     Bind(wxEVT_TIMER, [this](wxTimerEvent&) { TakeClosedDialogs(); });
 }
@@ -33,6 +34,21 @@ void tsNodeDialogs::Add(tsVEKNode& node, wxWindow* window, int id)
     }
 }
 
+template <class Pick> void tsNodeDialogs::Close(tsVEKNode& node, Pick pick)
+{
+    std::erase_if(m_Open,
+                  [&](const Open& open)
+                  {
+                      if (open.node != &node || !pick(open))
+                      {
+                          return false;
+                      }
+                      open.window->Destroy();
+                      return true;
+                  });
+    RestUnlessOpen();
+}
+
 void tsNodeDialogs::RestUnlessOpen()
 {
     if (m_Open.empty())
@@ -44,9 +60,26 @@ void tsNodeDialogs::RestUnlessOpen()
 void tsNodeDialogs::AskProgramming(tsVEKNode& node, const wxString& title,
                                    const wxString& message, const wxArrayString&)
 {
-    // The differences are listed by "Show" (the update list of the selected items).
-    Add(node, new tsProgramNodeDialog(m_Parent, Programming, title, message, m_ShowUpdateList),
+    // "Show" lists the differences as they stand when it is pressed; the window goes away
+    // with the device (Forget), so the device outlives every press. The list is modeless:
+    // a modal loop inside the question's handler could see the question destroyed under it
+    // (a write that ends meanwhile closes it).
+    Add(node,
+        new tsProgramNodeDialog(m_Parent, Programming, title, message,
+                                [this, &node] { ShowDifferences(node); }),
         Programming);
+}
+
+void tsNodeDialogs::ShowDifferences(tsVEKNode& node)
+{
+    const std::vector<tsVEKNodeDifference> rows = node.Comparison().Differences();
+    for (const tsVEKNodeDifference& row : rows)
+    {
+        DebugPrint("Differences for '" + node.GetName() + "': " + row.property + ": '" +
+                   row.station + "' here, '" + row.device + "' in the device\n");
+    }
+    Close(node, [](const Open& open) { return open.id == Differences; });
+    Add(node, new tsNodeDifferencesDialog(m_Parent, node.GetName(), rows), Differences);
 }
 
 void tsNodeDialogs::AskPassword(tsVEKNode& node, const wxString& caption, const wxString& prompt)
@@ -63,19 +96,14 @@ void tsNodeDialogs::ShowMessage(tsVEKNode& node, const wxString& caption, const 
         Message);
 }
 
+void tsNodeDialogs::CloseProgramming(tsVEKNode& node)
+{
+    Close(node, [](const Open& open) { return open.id == Programming || open.id == Differences; });
+}
+
 void tsNodeDialogs::Forget(tsVEKNode& node)
 {
-    std::erase_if(m_Open,
-                  [&](const Open& open)
-                  {
-                      if (open.node != &node)
-                      {
-                          return false;
-                      }
-                      open.window->Destroy();
-                      return true;
-                  });
-    RestUnlessOpen();
+    Close(node, [](const Open&) { return true; });
 }
 
 wxWindow* tsNodeDialogs::FindWindow(const tsVEKNode& node, int window) const
@@ -106,6 +134,11 @@ void tsNodeDialogs::TakeClosedDialogs()
     for (const Open& open : closed)
     {
         auto* dialog = static_cast<wxDialog*>(open.window);
+        if (open.id == Differences)
+        {
+            dialog->Destroy();
+            continue;
+        }
         wxString text;
         if (auto* prompt = dynamic_cast<tsNodePasswordDialog*>(dialog))
         {

@@ -1,7 +1,7 @@
 #pragma once
-// The modeless, masked password prompt of a device ("Wrong Password"): Ok stores answer 4
-// and hides the dialog, Cancel and the close box store 0. The text is read once by the
-// owner and never shown or logged. Owned by its parent; GUI thread only.
+// The modeless, masked password prompt of a device ("Enter the password", "Wrong Password"):
+// Ok stores answer 4 and hides the dialog, Cancel and the close box store 0. The text is read
+// once by the owner and never shown or logged. Owned by its parent; GUI thread only.
 #include "Dialog/tsBaseDialog.h"
 
 class wxTextCtrl;

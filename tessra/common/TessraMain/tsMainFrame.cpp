@@ -461,9 +461,7 @@ void tsMainFrame::CreateObjectLists()
         }
     };
     // Verify questions and password prompts of the devices open as windows of the frame.
-    // "Show" lists what programming would write to the selected items.
-    m_NodeDialogs =
-        std::make_unique<tsNodeDialogs>(this, [] { ShowUpdatePropertiesDialog(true); });
+    m_NodeDialogs = std::make_unique<tsNodeDialogs>(this);
     tsVEKNode::NodeServices().dialogs = m_NodeDialogs.get();
     // Save Template and Load Template of the devices' context menu choose their files here.
     tsNodeTemplateDialogs::Install(this);
@@ -779,6 +777,11 @@ void tsMainFrame::OnPoolChanged(wxCommandEvent& event)
         if (object->GetOwnerGrid() == nullptr)
         {
             object->SetOwnerGrid(gPropertyGrid);
+            // Added already selected (a bulk add): the grid shows it as a selected one.
+            if (object->IsSelected())
+            {
+                gPropertyGrid->AddObject(object);
+            }
         }
     };
     if (event.GetInt() == kbPOOL_OBJECT_ADDED)

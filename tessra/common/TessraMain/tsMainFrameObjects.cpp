@@ -122,6 +122,8 @@ void BringIntoView(wxWindow* tabPanel, const std::vector<kbCanvasObjectWithPrope
 // an object selected before it joins is highlighted but shown by none of them.
 void AddSelected(kbObjectWithProperties* object, bool notify)
 {
+    // A mark made before it joined is dropped silently, so the selection below is a change.
+    object->SetSelected(false, false);
     if (!gObjectPool->Add(object, notify))
     {
         delete object;

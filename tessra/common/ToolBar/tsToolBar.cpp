@@ -7,6 +7,7 @@
 
 #include <wx/button.h>
 #include <wx/listctrl.h>
+#include <wx/panel.h>
 #include <wx/menu.h>
 #include <wx/scrolwin.h>
 #include <wx/sizer.h>
@@ -604,10 +605,13 @@ void ShowUpdatePropertiesDialog(bool selectedOnly)
 {
     tsBaseDialog dialog(nullptr, wxID_ANY, "Update Properies", wxDefaultPosition, wxDefaultSize,
                         wxDEFAULT_DIALOG_STYLE, "dialogBox");
+    // Children of the panel, laid out by its sizer: on the dialog itself the panel covered
+    // them and the dialog's sizer never placed them.
+    wxPanel* panel = dialog.m_Panel;
     auto* sizer = new wxBoxSizer(wxVERTICAL);
-    sizer->Add(new wxStaticText(&dialog, wxID_ANY, _("The following properties will be updated:")),
+    sizer->Add(new wxStaticText(panel, wxID_ANY, _("The following properties will be updated:")),
                0, wxALL, 5);
-    auto* list = new wxListCtrl(&dialog, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+    auto* list = new wxListCtrl(panel, wxID_ANY, wxDefaultPosition, wxDefaultSize,
                                 wxLC_REPORT | wxLC_SINGLE_SEL, wxDefaultValidator, "listCtrl");
     SetDarkBackground(list);
     list->AppendColumn(_("ID"), wxLIST_FORMAT_LEFT, 60);
@@ -622,12 +626,14 @@ void ShowUpdatePropertiesDialog(bool selectedOnly)
         list->SetItemTextColour(at, ::GetTextColour());
     }
     sizer->Add(list, 1, wxEXPAND | wxTOP | wxBOTTOM, 10);
-    sizer->Add(new wxButton(&dialog, wxID_OK, _("Ok"), wxDefaultPosition, wxDefaultSize, 0,
+    sizer->Add(new wxButton(panel, wxID_OK, _("Ok"), wxDefaultPosition, wxDefaultSize, 0,
                             wxDefaultValidator, "button"),
                0, wxALL | wxALIGN_RIGHT, 10);
-    dialog.SetSizer(sizer);
+    panel->SetSizer(sizer);
     dialog.FitDialog();
     dialog.SetSize(600, 600);
+    // Without a window manager no size event may follow: the sizers take the size now.
+    dialog.Layout();
     dialog.Centre(wxBOTH);
     dialog.ShowModal();
 }

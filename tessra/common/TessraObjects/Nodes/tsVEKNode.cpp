@@ -7,6 +7,7 @@
 #include "Object/kbObject.h"
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
+#include "Protocol/tsNetworkItemPollReply.h"
 #include "Protocol/tsVeknetCodec.h"
 #include "Settings/tsSettings.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
@@ -206,6 +207,22 @@ void tsVEKNode::OnLost()
     tsNetworkItem::OnLost();
 }
 
+void tsVEKNode::OnArtPollReply(std::span<const std::uint8_t> reply)
+{
+    tsNetworkItemPollReply fields;
+    // The root's reply speaks for the device; further bound replies may name their ports.
+    if (!tsNetworkItemPollReply::Parse(reply, fields) || fields.bindIndex > 1)
+    {
+        return;
+    }
+    wxString name = wxString::FromUTF8(fields.shortName.data(), fields.shortName.size());
+    if (name.empty() && !fields.shortName.empty())
+    {
+        name = wxString::FromUTF8(platform::Cp1252ToUtf8(fields.shortName));
+    }
+    m_Comparison.OnReportedName(tsVEKNodeComparison::ArtPollReply, name.Trim(true).Trim(false));
+}
+
 void tsVEKNode::HandleReply(std::span<const std::uint8_t> packet, std::uint32_t sender)
 {
     if (sender == tsVeknetSession::LocalHost)
@@ -224,6 +241,14 @@ void tsVEKNode::HandleIdleReply(std::span<const std::uint8_t> packet, std::uint3
     {
     case CodeConfigChanged:
         StartVerifyConfig();
+        break;
+    case CodePollAnswer:
+        if (tsVeknetSwitchReport answer;
+            tsVeknetCodec::ParseSwitchReport(packet, answer) == tsVeknetError::None)
+        {
+            m_Comparison.OnReportedName(tsVEKNodeComparison::MakerPollAnswer,
+                                        wxString::FromUTF8(answer.name).Trim(true).Trim(false));
+        }
         break;
     case CodeSelectMe:
         if (Services().pool != nullptr)
@@ -260,6 +285,7 @@ void tsVEKNode::StartReadConfig()
 
 void tsVEKNode::StartVerifyConfig()
 {
+    m_Comparison.ForgetDeviceValues();
     m_Session.RequestConfig(Verify);
 }
 

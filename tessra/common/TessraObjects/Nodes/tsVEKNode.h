@@ -130,6 +130,8 @@ public:
     void OnDetectedFromFile() override;
     void OnBack() override;
     void OnLost() override;
+    /// Its short name: a device renamed by another station is read again (verified).
+    void OnArtPollReply(std::span<const std::uint8_t> reply) override;
 
     // Requests: the session sends, keeps and resends them, and owns the walk's state
     /// Every datagram from the device's address; the session routes it (RDM, port status, the

@@ -1,14 +1,30 @@
 #pragma once
 // The "Inequalities Detected" question of one device of the maker: asked at a tick after a
 // verify found differences, one at a time program-wide, and not again once dismissed until
-// the device is programmed or its password checked. It also queues the answers of the
+// the device is programmed or its password checked, or another station changes it (its poll
+// replies name it otherwise, or its idle configuration block changes: it is verified again).
+// A write that succeeds closes the open question. It also queues the answers of the
 // device's other windows (the password prompt), which the device acts on at its next tick.
-// Owned by its device; user-interface thread only.
+// A verify notes what the device holds for each setting it found different, so that the
+// question can show both sides. Owned by its device; user-interface thread only.
+#include <cstdint>
+#include <map>
+#include <span>
 #include <vector>
 
 #include <wx/string.h>
 
+class kbEnumProperty;
 class tsVEKNode;
+
+/// One setting that differs: its label, the show's value and the device's ("-" when the
+/// verify could not tell).
+struct tsVEKNodeDifference
+{
+    wxString property;
+    wxString station;
+    wxString device;
+};
 
 class tsVEKNodeComparison
 {
@@ -31,6 +47,37 @@ public:
     /// An answer of one of the device's windows (tsVEKNodeDialogs); acted on at the next tick.
     void AnswerDialog(int window, int answer, const wxString& text = wxString());
 
+    /// The device's value of a setting (update-list key) that a verify found different.
+    void NoteDeviceValue(const wxString& key, const wxString& text);
+    /// The device's lock and backlight in the words of their grid cells.
+    static wxString LockText(bool locked) { return locked ? "Yes" : "No"; }
+    static wxString ChoiceText(const kbEnumProperty& property, int value);
+    /// The device's configuration block of a port that a verify found different; its text
+    /// is made when the differences are listed.
+    void NoteDevicePort(const wxString& key, std::span<const std::uint8_t> block);
+    /// A new verify, or the device was read or written: what was noted is void.
+    void ForgetDeviceValues() { m_DeviceValues.clear(); }
+    /// The settings waiting to be written to the device, each with the show's value and the
+    /// device's as the last verify found it.
+    std::vector<tsVEKNodeDifference> Differences() const;
+    /// A write of the device succeeded: its open question is answered by it.
+    void OnWritten();
+    /// Where a device reports its name; each is followed on its own, since a device may
+    /// name itself otherwise in its Art-Net reply than in its answer to the maker's poll.
+    enum NameSource
+    {
+        ArtPollReply = 0,
+        MakerPollAnswer = 1,
+    };
+    /// The device reported its name: a change that this station did not make is read again
+    /// (verified), and asked about when it differs from the show.
+    void OnReportedName(NameSource source, const wxString& name);
+    /// The device's configuration block as an idle poll read it: a block other than the one
+    /// the last idle poll read is verified, as a changed name is.
+    void OnConfigBlock(std::span<const std::uint8_t> block);
+    /// The station read, compared or wrote the device: the next idle block is the new base.
+    void ForgetConfigBlock() { m_LastBlock.clear(); }
+
     /// The question's title: the name, and the ID unless it is 0 or hidden.
     wxString Title() const;
     /// The question's text, with the firmware hint when the failed operation asked for it.
@@ -42,6 +89,8 @@ public:
 private:
     void ProcessClosedDialogs();
     void AskConfigurationDifference();
+    /// Verifies a device that changed while this station was not talking to it.
+    void VerifyChangedDevice();
 
     tsVEKNode& m_Node;
     bool m_Pending = false;
@@ -55,4 +104,17 @@ private:
         wxString text;
     };
     std::vector<ClosedDialog> m_ClosedDialogs;
+    struct DeviceValue
+    {
+        wxString text;
+        std::vector<std::uint8_t> block; ///< a port's reply; empty for a plain text
+    };
+    std::map<wxString, DeviceValue> m_DeviceValues;
+    struct ReportedName
+    {
+        wxString name;
+        bool heard = false;
+    };
+    ReportedName m_Reported[2];
+    std::vector<std::uint8_t> m_LastBlock;
 };

@@ -19,6 +19,8 @@ public:
         PasswordPrompt = 0,
         Programming = 1,
         Message = 2,
+        /// The question's list of differences; its closing answers nothing.
+        Differences = 3,
     };
     /// Answer codes of the programming question and the prompt.
     enum Answer
@@ -38,6 +40,8 @@ public:
     /// Masked text entry; the answer carries the text (never logged or kept elsewhere).
     virtual void AskPassword(tsVEKNode& node, const wxString& caption, const wxString& prompt) = 0;
     virtual void ShowMessage(tsVEKNode& node, const wxString& caption, const wxString& text) = 0;
+    /// The device's settings were written: its open question is closed unanswered.
+    virtual void CloseProgramming(tsVEKNode& node) { (void)node; }
     /// The device goes away: its open windows must not answer it any more.
     virtual void Forget(tsVEKNode& node) { (void)node; }
 };

@@ -167,6 +167,7 @@ wxString tsVEKNodeKipVarro::GetExtraImageSvg(int index)
 
 void tsVEKNodeKipVarro::OnArtPollReply(std::span<const std::uint8_t> reply)
 {
+    tsVEKNode::OnArtPollReply(reply);
     if (reply.size() < NodeReportOffset + NodeReportSize)
     {
         return;

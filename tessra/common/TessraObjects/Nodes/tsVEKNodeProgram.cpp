@@ -110,9 +110,11 @@ bool tsVEKNode::VerifyConfigReply(std::span<const std::uint8_t> reply)
         return false;
     }
     bool equal = true;
-    if (wxString::FromUTF8(config.name).Trim(true).Trim(false) != GetName())
+    const wxString name = wxString::FromUTF8(config.name).Trim(true).Trim(false);
+    if (name != GetName())
     {
         AddPropertyToUpdateList("GenericName", wxString());
+        m_Comparison.NoteDeviceValue("GenericName", name);
         equal = false;
     }
     if (!m_Lock.HasFlag(Hidden))
@@ -123,12 +125,16 @@ bool tsVEKNode::VerifyConfigReply(std::span<const std::uint8_t> reply)
         {
             DebugPrint(wxString::Format("UI Lock not ok! Packet: %d, Local: %d\n", packetLock, local));
             AddPropertyToUpdateList(m_Lock.GetName(), wxString());
+            m_Comparison.NoteDeviceValue(m_Lock.GetName(),
+                                         tsVEKNodeComparison::LockText(packetLock == 2));
             equal = false;
         }
     }
     if (!m_Backlight.HasFlag(Hidden) && config.backlight != m_Backlight.GetValue())
     {
         AddPropertyToUpdateList(m_Backlight.GetName(), wxString());
+        m_Comparison.NoteDeviceValue(
+            m_Backlight.GetName(), tsVEKNodeComparison::ChoiceText(m_Backlight, config.backlight));
         equal = false;
     }
     const bool third = (config.flags & 0x01) != 0;
@@ -272,6 +278,8 @@ int tsVEKNode::BuildSoftpatchPacket(tsBasePortProperty* port, int portIndex, int
 
 void tsVEKNode::OnReadComplete()
 {
+    m_Comparison.ForgetDeviceValues();
+    m_Comparison.ForgetConfigBlock();
     m_Modified = 0;
     SendEvent(kbEVT_PROPERTY_CHANGED, nullptr, -1, wxString());
     m_Session.End();
@@ -284,6 +292,11 @@ void tsVEKNode::OnReadComplete()
 
 void tsVEKNode::OnWriteComplete()
 {
+    // A password change ends here too; only a settings write answers the question.
+    if (m_Session.GetOperation() == Write)
+    {
+        m_Comparison.OnWritten();
+    }
     m_Session.End();
     m_Modified = 0;
     PostEvent(kbEVT_OBJECT_REFRESH, nullptr, -1, wxString());
@@ -296,6 +309,7 @@ void tsVEKNode::OnWriteComplete()
 
 void tsVEKNode::EndOperation(bool ok, int value)
 {
+    m_Comparison.ForgetConfigBlock();
     m_Session.End();
     if (!ok)
     {

@@ -117,7 +117,10 @@ void tsVEKNodeSessionLink::OnPasswordAsked()
     tsVEKNodeDialogs* dialogs = tsVEKNode::NodeServices().dialogs;
     if (dialogs != nullptr)
     {
-        dialogs->AskPassword(m_Node, _("Password"), _("Wrong Password"));
+        // Nothing was refused that the user typed or stored: no "Wrong" before the first try.
+        dialogs->AskPassword(m_Node, _("Password"),
+                             StoredPassword().empty() ? _("Enter the password")
+                                                      : _("Wrong Password"));
     }
     else
     {
@@ -168,6 +171,7 @@ void tsVEKNodeSessionLink::TakeOrComparePort(tsBasePortProperty& port,
     else if (!port.GetConfigDifferences(reply, false))
     {
         QueuePort(port);
+        m_Node.m_Comparison.NoteDevicePort(port.GetName(), reply);
     }
     TakePortGeneration(m_Node, port);
 }

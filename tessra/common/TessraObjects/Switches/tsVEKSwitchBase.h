@@ -12,6 +12,7 @@
 #include "Object/kbUIntProperty.h"
 #include "Protocol/tsVeknetSwitchCodec.h"
 #include "TessraObjects/Nodes/tsVEKNodeCodes.h"
+#include "TessraObjects/Nodes/tsVEKNodeComparison.h"
 
 class tsSwitchPimPortProperty;
 template <class Port> class tsSwitchPortOwner;
@@ -78,9 +79,12 @@ protected:
                         bool replaceLockFlags)
     {
         bool equal = true;
+        // What the device holds is noted for the question's list of differences.
+        tsVEKNodeComparison& compare = this->m_Comparison;
         if (wxString::FromUTF8(globals.name) != this->GetName().Left(Node::MaxNameLength))
         {
             this->AddPropertyToUpdateList(this->m_NameProperty.GetName(), wxString());
+            compare.NoteDeviceValue(this->m_NameProperty.GetName(), wxString::FromUTF8(globals.name));
             equal = false;
         }
         if (!controlVlan.HasFlag(kbPROP_HIDDEN) && controlVlan.GetValue() != globals.controlVlan)
@@ -96,11 +100,15 @@ protected:
         else if (locked != this->m_Lock.GetValue())
         {
             this->AddPropertyToUpdateList(this->m_Lock.GetName(), wxString());
+            compare.NoteDeviceValue(this->m_Lock.GetName(), tsVEKNodeComparison::LockText(locked));
             equal = false;
         }
         if (globals.backlight != this->m_Backlight.GetValue())
         {
             this->AddPropertyToUpdateList(this->m_Backlight.GetName(), wxString());
+            compare.NoteDeviceValue(this->m_Backlight.GetName(),
+                                    tsVEKNodeComparison::ChoiceText(this->m_Backlight,
+                                                                    globals.backlight));
             equal = false;
         }
         return equal;

@@ -8,6 +8,7 @@
 
 #include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
 #include "TessraObjects/Nodes/tsClickRegion.h"
+#include "TessraObjects/Nodes/tsVEKNodePortDrawing.h"
 #include "TessraObjects/Switches/tsVEKSwitchV3.h"
 #include "Theme/tsDrawingResources.h"
 #include "Theme/tsScaleFactor.h"
@@ -136,14 +137,13 @@ void tsVEKSwitchV3::DrawPorts(wxGraphicsContext* gc, const wxFont& font, const t
             y = Whole(y + 5 * scale);
         }
     }
-    gc->SetFont(font, GetTextColour());
-    const int mbps = port->GetLinkSpeedMbps();
-    const wxString speed = mbps >= 1000 ? wxString::Format("%gG", mbps / 1000.0)
-                                        : (mbps > 0 ? wxString::Format("%dM", mbps) : wxString("-"));
-    gc->DrawText(speed, x, y + Whole(16 * scale));
+    tsVEKNodePortDrawing::DrawSpeedLabel(gc, port->GetLinkSpeedMbps(), x, y + Whole(16 * scale),
+                                         scale, font);
     const wxString alias = port->GetAlias();
     if (!alias.empty())
     {
+        // The speed label leaves its own scaled white font behind.
+        gc->SetFont(font, GetTextColour());
         double w = 0;
         double h = 0;
         gc->GetTextExtent(alias, &w, &h);

@@ -232,6 +232,7 @@ void tsVEKSwitchV3::RequestBlock(Operation operation)
     m_Modified = 0;
     m_WalkUnit = 0;
     m_WalkPort = 0;
+    m_Comparison.ForgetConfigBlock();
     std::array<std::uint8_t, tsVeknetCodec::HeaderSize> request{};
     tsVeknetCodec::WriteHeader(request, CodeBlock);
     m_Session.Send(request, RequestWaitMs);
@@ -304,6 +305,8 @@ void tsVEKSwitchV3::HandleIdleReply(std::span<const std::uint8_t> packet, std::u
     {
         if (packet.size() >= BlockSize && SlaveLayoutChanged(packet))
         {
+            // The units' own exchange follows; the block after it is the new base.
+            m_Comparison.ForgetConfigBlock();
             if (m_Status == tsNetworkItemStatus::Offline)
             {
                 StartReadConfig();
@@ -312,6 +315,11 @@ void tsVEKSwitchV3::HandleIdleReply(std::span<const std::uint8_t> packet, std::u
             {
                 UpdateSlaveUnits(packet);
             }
+        }
+        else if (packet.size() >= BlockSize)
+        {
+            // Settings changed by another station show in the next idle poll's block.
+            m_Comparison.OnConfigBlock(packet.first(BlockSize));
         }
         return;
     }

@@ -18,6 +18,7 @@
 #include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 #include "TessraObjects/Nodes/tsClickRegion.h"
+#include "TessraObjects/Nodes/tsVEKNodePortDrawing.h"
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
 #include "TessraObjects/Switches/tsSlaveUnitPorts.h"
 #include "TessraObjects/Switches/tsVEKSwitchZelModels.h"
@@ -420,9 +421,9 @@ void tsVEKSwitchZelV2Base::DrawPorts(wxGraphicsContext* gc, const wxFont& font,
     const double y = std::trunc(55 * scale);
     if (after)
     {
-        gc->SetFont(font, GetTextColour());
-        gc->DrawText(wxString::Format("%d", port->GetLinkSpeedMbps()), std::trunc(x + 6 * scale),
-                     std::trunc(y + 16 * scale));
+        tsVEKNodePortDrawing::DrawSpeedLabel(gc, port->GetLinkSpeedMbps(),
+                                             std::trunc(x + 6 * scale), std::trunc(y + 16 * scale),
+                                             scale, font);
         return;
     }
     const wxColour colour = port->GetPortColour();

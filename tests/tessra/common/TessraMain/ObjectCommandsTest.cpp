@@ -192,6 +192,7 @@ TEST_F(ObjectCommandsTest, FixtureSeriesIsOneBracketedUpdateOfSelectedFixtures)
         SCOPED_TRACE(i);
         EXPECT_EQ(fixtures[i]->GetId(), 10 + i);
         EXPECT_TRUE(fixtures[i]->IsSelected());
+        EXPECT_TRUE(gPropertyGrid->IsShowing(fixtures[i])) << "selected, so in the grid";
         EXPECT_EQ(fixtures[i]->GetPatch().GetPartAddress(0), addresses[i]) << "one after another";
     }
     EXPECT_EQ(Count(kbPOOL_BEGIN_UPDATE), 1);
@@ -232,6 +233,7 @@ TEST_F(ObjectCommandsTest, FixtureSeriesIsOneBracketedUpdateOfSelectedFixtures)
     tsFixture* single = PoolOf<tsFixture>().back();
     EXPECT_EQ(single->GetId(), 20u);
     EXPECT_TRUE(single->IsSelected());
+    EXPECT_TRUE(gPropertyGrid->IsShowing(single)) << "selected, so in the grid";
     EXPECT_FALSE(fixtures[0]->IsSelected());
     EXPECT_EQ(Count(kbPOOL_OBJECT_ADDED), 1);
     EXPECT_EQ(Count(kbPOOL_BEGIN_UPDATE), 0);
@@ -343,6 +345,7 @@ TEST_F(ObjectCommandsTest, UniverseSeriesNamesColoursAndNumbersEachUniverse)
         EXPECT_EQ(universes[i]->GetUniverseNumber(), static_cast<int>(i));
         EXPECT_EQ(universes[i]->GetUniverseType(), 1);
         EXPECT_TRUE(universes[i]->IsSelected());
+        EXPECT_TRUE(gPropertyGrid->IsShowing(universes[i])) << "selected, so in the grid";
         auto* colour = dynamic_cast<kbColorProperty*>(universes[i]->FindPropertyByLabel("Universe Color"));
         ASSERT_NE(colour, nullptr);
         EXPECT_EQ(colour->GetValue(), GetPaletteColour(3 + static_cast<int>(i)));
@@ -473,6 +476,9 @@ TEST_F(ObjectCommandsTest, NetworkItemsOfTheWizardAreEachAddedAndSelected)
     const auto items = PoolOf<tsNetworkItem>();
     ASSERT_EQ(items.size(), 2u);
     EXPECT_TRUE(items[0]->IsSelected() && items[1]->IsSelected());
+    // The grid shows them: they were selected once pooled, when it could hear of it.
+    ASSERT_NE(gPropertyGrid, nullptr);
+    EXPECT_TRUE(gPropertyGrid->IsShowing(items[0]) && gPropertyGrid->IsShowing(items[1]));
     EXPECT_EQ(Count(kbPOOL_OBJECT_ADDED), 2);
     EXPECT_NE(items[0]->GetPosition(), items[1]->GetPosition()) << "each its own place";
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "Settings/tsSettings.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemStatus.h"
 #include "TessraObjects/Base/tsUpdatePropList.h"
 #include "VEKNodeProgramTestKit.h"
 
@@ -22,6 +23,24 @@ protected:
     {
         node.StartVerifyConfig();
         Answer(node, ConfigReply(node.GetName().ToStdString(), 0x02, 1, 6));
+    }
+    /// The device's Art-Net poll reply with that short name (and Art-Net 4 bind index).
+    static std::vector<std::uint8_t> PollReply(const std::string& shortName, int bindIndex = 1)
+    {
+        std::vector<std::uint8_t> p(239, 0);
+        const std::string id = "Art-Net";
+        std::copy(id.begin(), id.end(), p.begin());
+        p[9] = 0x21;
+        std::copy(shortName.begin(), shortName.end(), p.begin() + 26);
+        p[211] = static_cast<std::uint8_t>(bindIndex);
+        return p;
+    }
+    /// The device's answer to the maker's poll (0x0011) with that name.
+    static std::vector<std::uint8_t> PollAnswer(const std::string& name)
+    {
+        auto p = Reply(0x0011, 64);
+        std::copy(name.begin(), name.end(), p.begin() + 8);
+        return p;
     }
     std::size_t Questions() const
     {
@@ -173,6 +192,185 @@ TEST_F(NodeCompare, ReadAnswerTakesTheDeviceSettings)
     EXPECT_EQ(6, node.BacklightProperty().GetValue());
     EXPECT_FALSE(node.IsDeviceModified());
     EXPECT_EQ(0u, gUpdatePropList.CountFor(&node));
+}
+// "Show" lists each setting that differs with the show's value and the device's, the port's in
+// the words the port itself uses once the device's block is read into it.
+TEST_F(NodeCompare, DifferencesHoldTheStationsAndTheDevicesValue)
+{
+    NodeV2 node(1);
+    Online(node);
+    node.StartReadConfig();
+    Answer(node, ConfigReply("Stage", 0x02, 1, 1));
+    Answer(node, PortReply(0, 2, 0x0201)); // Single, Art-Net 1
+    const wxString stationPort = node.Port(0).GetValueText();
+
+    node.StartVerifyConfig();
+    Answer(node, ConfigReply("Renamed", 0x02, 2, 6));
+    Answer(node, PortReply(0, 2, 0x0205)); // Single, Art-Net 5
+    Tick(node, 50);
+    ASSERT_EQ(1u, Questions());
+    const std::vector<tsVEKNodeDifference> rows = node.Comparison().Differences();
+    ASSERT_EQ(4u, rows.size());
+    const auto row = [&](const wxString& property)
+    {
+        for (const tsVEKNodeDifference& r : rows)
+        {
+            if (r.property == property)
+            {
+                return r;
+            }
+        }
+        ADD_FAILURE() << "no row " << property;
+        return tsVEKNodeDifference{};
+    };
+    struct Expect
+    {
+        const char* property;
+        wxString station;
+        wxString device;
+    } expected[] = {
+        {"Name", "Stage", "Renamed"},
+        {"Lock", "No", "Yes"},
+        {"Backlight", "Always On", "5 Minute"},
+    };
+    for (const Expect& e : expected)
+    {
+        SCOPED_TRACE(e.property);
+        const tsVEKNodeDifference r = row(e.property);
+        EXPECT_EQ(e.station, r.station);
+        EXPECT_EQ(e.device, r.device);
+    }
+    const tsVEKNodeDifference port = row("Port 1");
+    EXPECT_EQ(stationPort, port.station);
+    EXPECT_NE(port.station, port.device);
+    // Listing changed nothing: the show still holds its own settings.
+    EXPECT_EQ(stationPort, node.Port(0).GetValueText());
+    EXPECT_EQ("Stage", node.GetName());
+
+    // Read: the port now says what the list said the device holds, and nothing differs.
+    node.Comparison().AnswerDialog(tsVEKNodeDialogs::Programming, tsVEKNodeDialogs::AnswerRead);
+    Tick(node, 50);
+    Answer(node, ConfigReply("Renamed", 0x02, 2, 6));
+    Answer(node, PortReply(0, 2, 0x0205));
+    EXPECT_EQ(port.device, node.Port(0).GetValueText());
+    EXPECT_TRUE(node.Comparison().Differences().empty());
+}
+
+// A write that succeeds answers the open question (it closes), whoever started the write; a
+// question not yet asked is dropped.
+TEST_F(NodeCompare, SucceededWriteClosesTheQuestion)
+{
+    for (bool shown : {true, false})
+    {
+        SCOPED_TRACE(shown ? "open question" : "pending question");
+        dialogs.shown.clear();
+        dialogs.closed.clear();
+        NodeV2 node(0);
+        Online(node);
+        FailVerify(node);
+        if (shown)
+        {
+            Tick(node, 50);
+            ASSERT_EQ(1u, Questions());
+        }
+        node.StartWriteConfig(false); // as "Program Network Items" does
+        Answer(node, 0x4090);
+        Answer(node, 0x8020);
+        EXPECT_EQ(tsVEKNode::Idle, node.Session().GetOperation());
+        EXPECT_EQ(shown ? 1u : 0u, dialogs.closed.size());
+        EXPECT_FALSE(node.Comparison().IsShown());
+        EXPECT_FALSE(node.Comparison().IsPending());
+        EXPECT_FALSE(tsVEKNode::NodeServices().comparisonOpen);
+        Tick(node, 50);
+        EXPECT_EQ(shown ? 1u : 0u, Questions());
+    }
+}
+
+// Another station renamed the device: its poll reply names it otherwise than the show and
+// than its last reply, so the device is verified (and then asked about); not while this
+// station writes to it, nor for the name this station gave it, nor while it is not online.
+TEST_F(NodeCompare, DeviceRenamedElsewhereIsVerifiedAgain)
+{
+    struct Case
+    {
+        const char* name;
+        const char* reported;
+        int status;
+        bool writing;
+        bool verifies;
+    } cases[] = {
+        {"renamed elsewhere", "Renamed", tsNetworkItemStatus::Online, false, true},
+        {"renamed by this station's write", "Renamed", tsNetworkItemStatus::Online, true, false},
+        {"the show's own name", "Stage", tsNetworkItemStatus::Online, false, false},
+        {"not online", "Renamed", tsNetworkItemStatus::Lost, false, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        NodeV2 node(0);
+        Online(node);
+        node.SetName("Stage");
+        node.OnArtPollReply(PollReply(c.reported == std::string("Stage") ? "Before" : "Stage"));
+        node.SetStatus(c.status);
+        if (c.writing)
+        {
+            node.StartWriteConfig(false);
+        }
+        sent.clear();
+        node.OnArtPollReply(PollReply(c.reported));
+        EXPECT_EQ(c.verifies, !sent.empty() && CodeOf(0) == 0x21);
+        EXPECT_EQ(c.verifies ? tsVEKNode::Verify
+                             : (c.writing ? tsVEKNode::Write : tsVEKNode::Idle),
+                  node.Session().GetOperation());
+    }
+    // The maker's poll answer is heard the same way.
+    {
+        NodeV2 node(0);
+        Online(node);
+        node.SetName("Stage");
+        Answer(node, PollAnswer("Stage"));
+        sent.clear();
+        Answer(node, PollAnswer("Renamed"));
+        EXPECT_EQ(tsVEKNode::Verify, node.Session().GetOperation());
+    }
+    // The same reply again, the first reply heard, and a device that names itself otherwise in
+    // its two replies: nothing to do.
+    NodeV2 node(0);
+    Online(node);
+    node.SetName("Stage");
+    node.OnArtPollReply(PollReply("Renamed"));
+    node.OnArtPollReply(PollReply("Renamed"));
+    EXPECT_EQ(tsVEKNode::Idle, node.Session().GetOperation());
+    NodeV2 two(0);
+    Online(two);
+    two.SetName("Stage");
+    for (int i = 0; i < 3; ++i)
+    {
+        Answer(two, PollAnswer("Stage"));
+        two.OnArtPollReply(PollReply("Art-Net Name"));
+        // A further bound reply of a node with many ports does not speak for the device.
+        two.OnArtPollReply(PollReply("Ports 5-8", 2));
+    }
+    EXPECT_EQ(tsVEKNode::Idle, two.Session().GetOperation());
+}
+
+// A question the user dismissed comes again for a change made elsewhere.
+TEST_F(NodeCompare, RenamedElsewhereAsksEvenAfterDismiss)
+{
+    NodeV2 node(0);
+    Online(node);
+    node.SetName("Stage");
+    node.OnArtPollReply(PollReply("Stage"));
+    FailVerify(node);
+    Tick(node, 50);
+    node.Comparison().AnswerDialog(tsVEKNodeDialogs::Programming, tsVEKNodeDialogs::AnswerDismiss);
+    Tick(node, 50);
+    ASSERT_TRUE(node.Comparison().IsDismissed());
+    node.OnArtPollReply(PollReply("Renamed"));
+    Answer(node, ConfigReply("Renamed", 0x02, 1, 1));
+    Tick(node, 50);
+    ASSERT_EQ(2u, Questions());
+    EXPECT_EQ("Inequalities Detected for 'Stage'", dialogs.shown.back().title);
 }
 } // namespace
 

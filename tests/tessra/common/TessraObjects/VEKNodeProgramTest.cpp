@@ -33,18 +33,6 @@ protected:
         gSettings.IgnoreFeedbackMessages = false;
         NodeProgramTestBase::TearDown();
     }
-    /// A port block reply (0x8031) for a port: output, mode code, primary universe code.
-    static std::vector<std::uint8_t> PortReply(int port, int modeCode, std::uint16_t universe = 0)
-    {
-        auto p = Reply(0x8031, 164);
-        p[8] = static_cast<std::uint8_t>(port);
-        p[9] = 2;
-        p[10] = 1;
-        p[11] = static_cast<std::uint8_t>(modeCode);
-        p[12] = static_cast<std::uint8_t>(universe >> 8);
-        p[13] = static_cast<std::uint8_t>(universe);
-        return p;
-    }
     bool Logged(const std::string& part) const
     {
         for (const auto& row : log)
@@ -333,14 +321,27 @@ TEST_F(VEKNodeProgram, QueuedSettingThatCannotBeSentIsSkippedWithALogLine)
     EXPECT_TRUE(Logged("SpecialTest Mode"));
 }
 
+// The prompt says "Wrong Password" once a password was tried (stored or typed); a station that
+// holds none asks for it.
 TEST_F(VEKNodeProgram, RefusedPasswordAsksMaskedAndOkWritesAgainCancelFails)
 {
-    for (bool ok : {true, false})
+    struct Case
     {
-        SCOPED_TRACE(ok ? "Ok" : "Cancel");
+        const char* stored;
+        bool ok;
+        const char* prompt;
+    } cases[] = {
+        {"old", true, "Wrong Password"},
+        {"old", false, "Wrong Password"},
+        {"", true, "Enter the password"},
+    };
+    for (const Case& c : cases)
+    {
+        const bool ok = c.ok;
+        SCOPED_TRACE(std::string(c.stored) + (ok ? " Ok" : " Cancel"));
         sent.clear();
         dialogs.shown.clear();
-        gSettings.Password = "old";
+        gSettings.Password = c.stored;
         NodeV2 node(1);
         Online(node);
         node.StartWriteConfig(false);
@@ -348,7 +349,7 @@ TEST_F(VEKNodeProgram, RefusedPasswordAsksMaskedAndOkWritesAgainCancelFails)
         ASSERT_EQ(1u, dialogs.shown.size());
         EXPECT_EQ(tsVEKNodeDialogs::PasswordPrompt, dialogs.shown[0].window);
         EXPECT_EQ("Password", dialogs.shown[0].title);
-        EXPECT_EQ("Wrong Password", dialogs.shown[0].text);
+        EXPECT_EQ(c.prompt, dialogs.shown[0].text);
         node.Comparison().AnswerDialog(tsVEKNodeDialogs::PasswordPrompt, ok ? 4 : 0,
                                        ok ? "typed" : "");
         Tick(node, 50);
@@ -358,10 +359,16 @@ TEST_F(VEKNodeProgram, RefusedPasswordAsksMaskedAndOkWritesAgainCancelFails)
             ASSERT_EQ(2u, sent.size());
             EXPECT_BYTES_EQ(BuildCheck("typed"), sent[1].bytes);
             EXPECT_EQ(tsVEKNode::Write, node.Session().GetOperation());
+            // The typed password refused as well: now it is wrong.
+            Answer(node, 0x8090);
+            ASSERT_EQ(2u, dialogs.shown.size());
+            EXPECT_EQ("Wrong Password", dialogs.shown[1].text);
+            node.Comparison().AnswerDialog(tsVEKNodeDialogs::PasswordPrompt, 0);
+            Tick(node, 50);
         }
         else
         {
-            EXPECT_EQ("old", gSettings.Password);
+            EXPECT_EQ(c.stored, gSettings.Password);
             EXPECT_EQ(tsVEKNode::Idle, node.Session().GetOperation());
             EXPECT_TRUE(node.IsDeviceModified());
         }

@@ -76,7 +76,10 @@ public:
     {
         shown.push_back({&node, Message, caption, text, {}});
     }
+    void CloseProgramming(tsVEKNode& node) override { closed.push_back(&node); }
     std::vector<Shown> shown;
+    /// The devices whose question was closed by a write.
+    std::vector<tsVEKNode*> closed;
 };
 
 class NodeProgramTestBase : public node_engine_test::NodeEngineTestBase
@@ -114,6 +117,18 @@ protected:
     static void Answer(tsVEKNode& node, const std::vector<std::uint8_t>& reply)
     {
         node.HandleReply(reply, network_item_test::Ip(10, 0, 0, 9));
+    }
+    /// A port block reply (0x8031) for a port: output, mode code, primary universe code.
+    static std::vector<std::uint8_t> PortReply(int port, int modeCode, std::uint16_t universe = 0)
+    {
+        auto p = Reply(0x8031, 164);
+        p[8] = static_cast<std::uint8_t>(port);
+        p[9] = 2;
+        p[10] = 1;
+        p[11] = static_cast<std::uint8_t>(modeCode);
+        p[12] = static_cast<std::uint8_t>(universe >> 8);
+        p[13] = static_cast<std::uint8_t>(universe);
+        return p;
     }
     /// A configuration reply (0x8021) of 222 bytes.
     static std::vector<std::uint8_t> ConfigReply(const std::string& name, std::uint8_t flags,

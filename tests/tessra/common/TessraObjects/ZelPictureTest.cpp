@@ -1,7 +1,10 @@
 // The 18-port gigabit switch on screen: its pictures with its ports drawn on them (each port's
 // mark in the colour of its VLAN, white in a loop), its plan view, and its grid with a slave
 // unit, whose cell edits reach that unit's ports only. The pictures are kept for a look.
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <wx/bmpbndl.h>
@@ -124,6 +127,138 @@ TEST_F(ZelPictureTest, PortsAreDrawnInTheirVlanColourOnBothSides)
     frame->Destroy();
     testing_support::PumpEvents(50);
     EXPECT_EQ(bryn->GetSwitchPortProperty(10)->GetPortColour(), *wxWHITE);
+}
+
+// The label mode of every gigabit switch model that draws port speeds: each port's link
+// speed as "10", "100", "1G" or "2G5" in white, about 10 units high and centred on its place
+// (rear ports moved by the "X" rule), nothing for a port without a link.
+TEST_F(ZelPictureTest, PortSpeedLabelsAreWhiteAndCentredOnTheirPort)
+{
+    struct Expect
+    {
+        wxPoint centre;
+        bool label;
+    };
+    const double scale = PictureWidth / 1000.0;
+    const wxFont font(wxFontInfo(10));
+    const int half = static_cast<int>(10 * scale); // the label's half box, either way
+    const auto check = [&](tsVEKNode* device, const tsClickRegionList& regions,
+                           const std::vector<Expect>& expected, const char* name)
+    {
+        SCOPED_TRACE(name);
+        const wxImage image =
+            drawing_kit::Render(PictureWidth, PictureHeight,
+                                [&](wxGraphicsContext* gc)
+                                {
+                                    for (std::size_t i = 0; i < regions.size(); ++i)
+                                    {
+                                        device->DrawPorts(gc, font, regions[i], scale, true);
+                                    }
+                                });
+        image.SaveFile(testing_support::ArtifactDir() + "/" + name + "-speed-labels.png",
+                       wxBITMAP_TYPE_PNG);
+        int litInBoxes = 0;
+        for (std::size_t i = 0; i < expected.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            const wxPoint c = expected[i].centre;
+            int lit = 0;
+            int white = 0;
+            int left = PictureWidth;
+            int right = -1;
+            for (int y = std::max(0, c.y - half); y < std::min(PictureHeight, c.y + half); ++y)
+            {
+                for (int x = c.x - half * 2; x < c.x + half * 2; ++x)
+                {
+                    const wxColour p = drawing_kit::At(image, x, y);
+                    if (p.Red() > 40 || p.Green() > 40 || p.Blue() > 40)
+                    {
+                        ++lit;
+                        left = std::min(left, x);
+                        right = std::max(right, x);
+                        white += p.Red() > 220 && p.Green() > 220 && p.Blue() > 220 ? 1 : 0;
+                    }
+                }
+            }
+            litInBoxes += lit;
+            if (!expected[i].label)
+            {
+                EXPECT_EQ(0, lit);
+                continue;
+            }
+            ASSERT_GT(lit, 10);
+            EXPECT_GT(white, 0); // white, not the grey of the text colour
+            EXPECT_NEAR((left + right) / 2.0, c.x, 3 * scale);
+        }
+        int litAll = 0;
+        for (int y = 0; y < PictureHeight; ++y)
+        {
+            for (int x = 0; x < PictureWidth; ++x)
+            {
+                const wxColour p = drawing_kit::At(image, x, y);
+                litAll += p.Red() > 40 || p.Green() > 40 || p.Blue() > 40 ? 1 : 0;
+            }
+        }
+        EXPECT_EQ(litAll, litInBoxes); // nothing beside the ports (no corner text)
+    };
+
+    // First firmware: link codes 0-4 by port, as the switch's port report gives them.
+    for (int ports : {10, 18})
+    {
+        tsVEKSwitchV3* zel = ports == 10 ? static_cast<tsVEKSwitchV3*>(AddSwitch<tsVEKSwitchAsterZel>())
+                                         : AddSwitch<tsVEKSwitchBrynZel>();
+        zel->SetStatus(3);
+        auto report = node_engine_test::NodeEngineTestBase::Reply(0x0011, 64);
+        report[43] = static_cast<std::uint8_t>(ports);
+        for (int i = 0; i < ports; ++i)
+        {
+            report[44 + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(i % 5);
+        }
+        zel->HandleSwitchPortStatus(report);
+        tsClickRegionList regions;
+        zel->FillClickRegions(regions);
+        std::vector<Expect> expected;
+        for (std::size_t r = 0; r < regions.size(); ++r)
+        {
+            const tsClickRegion& region = regions[r];
+            const auto* port = dynamic_cast<const tsSwitchPimPortProperty*>(region.m_Port);
+            ASSERT_NE(port, nullptr);
+            double x = std::trunc((region.m_Rect.x + 7) * scale);
+            double y = std::trunc(55 * scale);
+            if (region.m_Side == tsClickRegion::Back)
+            {
+                const bool xPort = port->GetLabel().StartsWith("X");
+                x = std::trunc(x + (xPort ? 13 : 25) * scale);
+                y = std::trunc(y + (xPort ? -6.5 : 5) * scale);
+            }
+            y += std::trunc(16 * scale);
+            expected.push_back({wxPoint(static_cast<int>(x), static_cast<int>(y)),
+                                port->GetLinkSpeedMbps() != 0});
+        }
+        ASSERT_EQ(static_cast<std::size_t>(ports), expected.size());
+        check(zel, regions, expected, ports == 10 ? "zel-aster" : "zel-bryn");
+    }
+    // V2 firmware: no link speed is reported, so no label (it once drew "0").
+    auto* v2 = AddSwitch<tsVEKSwitchAsterZelV2>();
+    v2->SetStatus(3);
+    tsClickRegionList regions;
+    v2->FillClickRegions(regions);
+    std::vector<Expect> expected;
+    for (std::size_t r = 0; r < regions.size(); ++r)
+    {
+        const tsClickRegion& region = regions[r];
+        if (region.m_Kind == tsClickRegion::SwitchPort)
+        {
+            expected.push_back({wxPoint(static_cast<int>(std::trunc(
+                                            std::trunc((region.m_Number * 62 + 126) * scale) +
+                                            6 * scale)),
+                                        static_cast<int>(std::trunc(
+                                            std::trunc(55 * scale) + 16 * scale))),
+                                false});
+        }
+    }
+    ASSERT_FALSE(expected.empty());
+    check(v2, regions, expected, "zel-aster-v2");
 }
 
 TEST_F(ZelPictureTest, GridEditsReachTheUnitsPortsOnly)

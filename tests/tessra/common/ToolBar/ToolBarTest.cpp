@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <wx/app.h>
+#include <wx/button.h>
 #include <wx/frame.h>
+#include <wx/listctrl.h>
 #include <wx/menu.h>
 #include <wx/panel.h>
 #include <wx/stattext.h>
 
+#include "Dialog/tsBaseDialog.h"
+#include "TessraObjects/Base/tsUpdatePropList.h"
+#include "TessraObjects/Nodes/tsVEKNode.h"
 #include "Theme/tsButton.h"
 #include "Theme/tsScaleFactor.h"
 #include "SVG/kbSvgDocument.h"
@@ -367,5 +373,51 @@ TEST_F(ToolBarTest, EnableWaitsForAButtonAndAnimationWraps)
     EXPECT_EQ(radar->angle, 5);
     EXPECT_EQ(m_Bar->FindTool(6028)->angle, 0);
     EXPECT_EQ(m_Bar->FindTool(6099), nullptr);
+}
+// The list of settings waiting to be written, without a window manager: its Ok button lies
+// below the list, and the list gets the window's width for its three columns.
+TEST_F(ToolBarTest, UpdatePropertiesListIsLaidOutInItsWindow)
+{
+    tsVEKNode node;
+    node.SetName("Stage");
+    node.AddPropertyToUpdateList("GenericName", wxString());
+    bool inspected = false;
+    wxTheApp->CallAfter(
+        [&]
+        {
+            for (wxWindow* window : wxTopLevelWindows)
+            {
+                auto* dialog = dynamic_cast<tsBaseDialog*>(window);
+                if (dialog == nullptr || !dialog->IsModal())
+                {
+                    continue;
+                }
+                inspected = true;
+                wxListCtrl* list = nullptr;
+                wxRect ok;
+                for (wxWindow* child : dialog->m_Panel->GetChildren())
+                {
+                    if (auto* l = dynamic_cast<wxListCtrl*>(child))
+                    {
+                        list = l;
+                    }
+                    if (auto* button = dynamic_cast<wxButton*>(child))
+                    {
+                        ok = button->GetRect();
+                    }
+                }
+                EXPECT_NE(list, nullptr) << "the list is not on the dialog's panel";
+                if (list != nullptr)
+                {
+                    EXPECT_FALSE(ok.Intersects(list->GetRect())) << "Ok covers the list";
+                    EXPECT_GE(list->GetClientSize().x, 60 + 200 + 320);
+                    EXPECT_EQ(1, list->GetItemCount());
+                }
+                dialog->EndModal(wxID_OK);
+            }
+        });
+    ShowUpdatePropertiesDialog();
+    EXPECT_TRUE(inspected);
+    gUpdatePropList.RemoveDevice(&node);
 }
 } // namespace

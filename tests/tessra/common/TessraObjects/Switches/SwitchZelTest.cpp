@@ -290,6 +290,50 @@ TEST_F(SwitchZelTest, AnIdleBlockWithTheSameUnitsChangesNothing)
     EXPECT_EQ(m_Aster->Session().GetOperation(), tsVEKNode::Idle);
 }
 
+// Another station changed the switch: the next idle poll's block differs from the last one,
+// so the switch is verified and the difference asked about. The same block again asks nothing.
+TEST_F(SwitchZelTest, AnIdleBlockChangedElsewhereIsVerifiedAndAsked)
+{
+    FindTwoUnits();
+    Answer(Block({8, 8}, 0x0041)); // the base after the read
+    Answer(Block({8, 8}, 0x0041));
+    EXPECT_EQ(m_Aster->Session().GetOperation(), tsVEKNode::Idle);
+    sent.clear();
+    Bytes other = Block({8, 8}, 0x0041);
+    other[8] = 'Z'; // renamed elsewhere
+    Answer(other);
+    ASSERT_EQ(m_Aster->Session().GetOperation(), tsVEKNode::Verify);
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(0x41, sent.front().bytes[7]);
+    Bytes verified = Block({8, 8});
+    verified[8] = 'Z';
+    Answer(verified);
+    while (m_Aster->Session().GetOperation() == tsVEKNode::Verify && sent.back().bytes[7] == 0x31)
+    {
+        Answer(PortReply(sent.back().bytes[8]));
+    }
+    EXPECT_EQ(m_Aster->Session().GetOperation(), tsVEKNode::Idle);
+    Tick(*m_Aster, 50);
+    ASSERT_EQ(1u, m_Dialogs.shown.size());
+    EXPECT_EQ("Inequalities Detected for 'Rack Zel'", m_Dialogs.shown[0].title);
+    EXPECT_EQ(m_Aster->GetName(), "Rack Zel") << "asked, not taken";
+    const std::vector<tsVEKNodeDifference> rows = m_Aster->Comparison().Differences();
+    ASSERT_EQ(1u, rows.size());
+    EXPECT_EQ("Name", rows[0].property);
+    EXPECT_EQ("Rack Zel", rows[0].station);
+    EXPECT_EQ("Zack Zel", rows[0].device);
+
+    // "Program Network Items" writes the show's name back: the question closes.
+    m_Aster->StartWriteConfig(false);
+    Answer(Reply(0x4090));
+    ASSERT_EQ(sent.back().bytes.size(), 1354u);
+    Answer(Reply(0x8040));
+    EXPECT_EQ(m_Aster->Session().GetOperation(), tsVEKNode::Idle);
+    ASSERT_EQ(1u, m_Dialogs.closed.size());
+    EXPECT_EQ(m_Aster, m_Dialogs.closed[0]);
+    EXPECT_FALSE(m_Aster->Comparison().IsShown());
+}
+
 TEST_F(SwitchZelTest, VerifyQueuesWhatTheWriteSendsAndLeavesNothingBehind)
 {
     FindTwoUnits();
