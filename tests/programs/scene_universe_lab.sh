@@ -6,8 +6,8 @@
 # (198.18.0.2) runs the simulated node (tessra-nodesim, factory settings) and tshark; host C
 # calls the web remote. The station compares the node and asks; Enter programs it, so that
 # its port outputs universe 7. File > Import > Import Patch then imports an MVR scene of five
-# fixtures with the IDs 1-5 (the remembered adjustment file matches their type, the picker
-# shows the match and Escape keeps it): the end
+# fixtures with the IDs 1-5 (the remembered adjustment file matches their type, so no picker
+# opens): the end
 # message names the four renumbered (1-4 become 6-9, the free 5 stays). Then the tool "Hold"
 # plays the scene of fixture 2 (100, 150, 200) at once: the node's take-over stream for that
 # port (0x50) carries the values at addresses 4-6 with their mask bits set and no other mask
@@ -119,11 +119,10 @@ xdo sleep 0.5 windowfocus --sync "$dlg" key --clearmodifiers ctrl+l sleep 0.3 \
     type --delay 10 "$home/rig/rig.mvr"
 xdo sleep 0.3 key Return sleep 1
 for page in 1 2; do xdo windowfocus --sync "$wiz" key --clearmodifiers Return sleep 0.8; done
-# The picker shows the type matched already by the adjustment file; Escape keeps the match.
-picker=$(window "^Pick Fixtures$" 10) || die "Finish with an MVR file did not open the fixture picker"
-sleep 0.5
-xdo windowfocus --sync "$picker" key --clearmodifiers Escape
+# The adjustment file matches the scene's one type already: no picker opens, the run ends
+# with its message.
 box=$(window "^Message$" 20) || die "the MVR import ended without its message"
+window "^Pick Fixtures$" 1 >/dev/null && die "the picker opened for a type the adjustment file matches"
 sleep 0.5
 picture "$box" scene-universe-import-end.png
 xdo windowfocus --sync "$box" key --clearmodifiers Return
