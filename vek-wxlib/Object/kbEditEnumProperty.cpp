@@ -271,3 +271,24 @@ bool kbEditEnumProperty::CompareTlv(const kbTlvStream& item) const
     long long number = 0;
     return text == m_ShownText || (WholeInteger(text, number) && number == m_Value);
 }
+
+bool kbEditEnumProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous)
+{
+    if (cell == nullptr || cell->GetValue().IsNull() || cell->GetValue().GetType() == "long")
+    {
+        return kbProperty::SetValueFromPGProperty(cell, previous);
+    }
+    if (m_Owner != nullptr)
+    {
+        m_Owner->UpdateChoices(this, MakeChoicesOwn());
+    }
+    const wxString text = cell->GetValueAsString();
+    int value = 0;
+    if (!kbReadChoiceText(m_Choices, text, true, value))
+    {
+        kbRefuseCellText(GetLabel(), text, m_ShownText);
+        cell->SetValue(wxVariant(m_ShownText));
+        return false;
+    }
+    return kbProperty::SetValueFromPGProperty(cell, previous);
+}

@@ -6,6 +6,7 @@
 #include <wx/xml/xml.h>
 
 #include "Object/kbObjectWithProperties.h"
+#include "Object/kbPropertyMessages.h"
 #include "Object/kbTlvStream.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(kbEnumProperty, kbObject);
@@ -172,4 +173,25 @@ void kbEnumProperty::ReadTlv(const kbTlvStream& item)
 bool kbEnumProperty::CompareTlv(const kbTlvStream& item) const
 {
     return item.ItemNumber() == m_Value;
+}
+
+bool kbEnumProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous)
+{
+    if (cell == nullptr || cell->GetValue().IsNull() || cell->GetValue().GetType() == "long")
+    {
+        return kbProperty::SetValueFromPGProperty(cell, previous);
+    }
+    if (m_Owner != nullptr)
+    {
+        m_Owner->UpdateChoices(this, MakeChoicesOwn());
+    }
+    const wxString text = cell->GetValueAsString();
+    int value = 0;
+    if (!kbReadChoiceText(m_Choices, text, false, value))
+    {
+        kbRefuseCellText(GetLabel(), text, m_ShownText);
+        cell->SetValue(wxVariant(static_cast<long>(m_Value)));
+        return false;
+    }
+    return kbProperty::SetValueFromPGProperty(cell, previous);
 }
