@@ -66,7 +66,11 @@ bool kbReadChoiceText(const wxPGChoices& choices, const wxString& text, bool any
 
 void kbRefuseCellText(const wxString& label, const wxString& text, const wxString& kept)
 {
-    kbPropertyMessage(wxString::Format(_("%s: \"%s\" cannot be read; it stays %s."), label, text,
-                                       kept),
+    kbPropertyMessage(text.empty() ? wxString::Format(_("%s: the text cannot be read; it stays "
+                                                        "%s."),
+                                                      label, kept)
+                                   : wxString::Format(_("%s: \"%s\" cannot be read; it stays "
+                                                        "%s."),
+                                                      label, text, kept),
                       _("Warning"));
 }

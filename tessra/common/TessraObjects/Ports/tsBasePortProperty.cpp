@@ -30,10 +30,14 @@ bool tsBasePortProperty::TakeTypedText(const wxString& text)
 
 void tsBasePortProperty::RefuseTypedText(const wxString& text) const
 {
-    kbShowMessage(wxString::Format(_("%s: \"%s\" cannot be read as a port setting; the port "
-                                     "is unchanged."),
-                                   GetLabel(), text),
-                  _("Warning"), wxOK | wxICON_WARNING);
+    const wxString what = text.empty()
+                              ? wxString::Format(_("%s: the text cannot be read as a port "
+                                                   "setting; the port is unchanged."),
+                                                 GetLabel())
+                              : wxString::Format(_("%s: \"%s\" cannot be read as a port "
+                                                   "setting; the port is unchanged."),
+                                                 GetLabel(), text);
+    kbShowMessage(what, _("Warning"), wxOK | wxICON_WARNING);
 }
 
 tsUniverse& tsBasePortProperty::GetViewUniverse()

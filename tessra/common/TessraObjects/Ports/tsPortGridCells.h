@@ -73,10 +73,14 @@ inline void SelectValue(wxPGProperty* cell, int value)
 inline bool ReadsCell(const wxPGProperty* cell)
 {
     const auto* choice = dynamic_cast<const wxEnumProperty*>(cell);
-    if (choice == nullptr || dynamic_cast<const tsButtonEnumProperty*>(cell) != nullptr ||
-        cell->GetValue().IsNull())
+    if (choice == nullptr || dynamic_cast<const tsButtonEnumProperty*>(cell) != nullptr)
     {
         return true;
+    }
+    // The toolkit leaves a choice cell without a value when it matched no entry.
+    if (cell->GetValue().IsNull())
+    {
+        return false;
     }
     const wxPGChoices& choices = cell->GetChoices();
     const wxString text = cell->GetValueAsString().Strip(wxString::both);
