@@ -266,6 +266,12 @@ bool kbCanvasPositionProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProp
     if (!readable)
     {
         kbRefuseCellText(GetLabel(), typed, GetSummaryText());
+        // The typed cell keeps its text for the other objects of the edit, which refuse it too.
+        wxPGProperty* summary = cell->GetChildCount() == 0 ? cell->GetParent() : nullptr;
+        if (summary != nullptr)
+        {
+            summary->SetValue(wxVariant(GetSummaryText()));
+        }
         return false;
     }
     if (cell->GetChildCount() == 0)

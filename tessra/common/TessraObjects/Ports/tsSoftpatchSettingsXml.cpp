@@ -158,24 +158,25 @@ bool tsSoftpatchSettingsXml::WriteOutputSettings(wxXmlNode* portElement,
     {
         WriteChannelSettings(portElement, v.tables, softpatchName, generation);
     }
-    // Rate and hold of every generation: the cells offer them, a show that lost them would
-    // program another port.
-    if (v.rate != 0)
+    if (generation >= 2)
     {
-        portElement->AddAttribute("Rate", wxString::Format("%d", v.rate));
-        // The file's form of such a port reads back as it was written.
-        if (v.mode == tsOutputSettings::OutZero)
+        if (v.rate != 0)
         {
-            return false;
+            portElement->AddAttribute("Rate", wxString::Format("%d", v.rate));
+            // The file's form of such a port reads back as it was written.
+            if (v.mode == tsOutputSettings::OutZero)
+            {
+                return false;
+            }
         }
-    }
-    if (v.hold != 0)
-    {
-        portElement->AddAttribute("Hold", wxString::Format("%d", v.hold));
-    }
-    if (generation >= 2 && rdmMode != -1)
-    {
-        portElement->AddAttribute("RDM", wxString::Format("%d", rdmMode));
+        if (v.hold != 0)
+        {
+            portElement->AddAttribute("Hold", wxString::Format("%d", v.hold));
+        }
+        if (rdmMode != -1)
+        {
+            portElement->AddAttribute("RDM", wxString::Format("%d", rdmMode));
+        }
     }
     if (v.resendNumber != -1 && v.resendType != -1)
     {

@@ -2,6 +2,8 @@
 // cell's own text typed back changes nothing; its text with one field changed takes that
 // change or is refused with a word; a text of no form is refused with a word and changes
 // nothing (a free text cell takes it as it is).
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +59,13 @@ std::string Snapshot(kbObjectWithProperties& object)
     for (kbProperty* property : object.GetProperties())
     {
         text += "\n" + property->GetValueText(kbVALUE_TEXT_CLEAR).ToStdString();
+        // and what a port sends the device, which the show does not hold of every port
+        if (auto* port = dynamic_cast<tsBasePortProperty*>(property))
+        {
+            std::vector<std::uint8_t> block(1024, 0);
+            const int length = port->BuildProgramPacket(0, block);
+            text += " " + std::string(block.begin(), block.begin() + std::max(length, 0));
+        }
     }
     return text;
 }
