@@ -114,14 +114,15 @@ idcell=(${TESSRA_GRID_ID:-1497 312})
 xdo mousemove --window "$main" "${fixtures[@]}" sleep 0.3 click 1 sleep 0.5 key Right sleep 0.5
 xdo mousemove --window "$main" "${first[@]}" sleep 0.3 click 1 sleep 1
 picture "$main" port-typed-fixture.png
-[ -n "${TESSRA_EXPLORE:-}" ] && die "explore"
 cell "${idcell[@]}" 8
 box=$(window "^Warning$" 10) || die "no word for a fixture ID another fixture holds"
 picture "$box" port-typed-id-refused.png
 xdo windowfocus --sync "$box" sleep 0.3 key Return
 xdo windowfocus --sync "$main" key --clearmodifiers ctrl+s
-for _ in $(seq 1 50); do grep -q 'Name="Par left"' "$home/stage.tsl" && grep -q "<Fixtures" "$home/stage.tsl" && break; sleep 0.2; done
-sleep 1
+# The program's save writes every section; the show as written here has no Groups.
+for _ in $(seq 1 50); do grep -q "<Groups" "$home/stage.tsl" && break; sleep 0.2; done
+grep -q "<Groups" "$home/stage.tsl" || die "Ctrl+S did not save the show"
+cp "$home/stage.tsl" "$art/port-typed-saved.tsl"
 ids=$(grep -o '<Generic ID="[0-9]*" Name="Par [a-z]*"' "$home/stage.tsl" | sed 's/.*ID="\([0-9]*\)" Name="\(.*\)"/\2=\1/' | sort | tr '\n' ' ')
 [ "$ids" = "Par left=7 Par right=8 " ] || die "the saved fixture IDs are $ids"
 echo "a fixture ID another fixture holds was refused; the show keeps $ids"
