@@ -69,23 +69,17 @@ item=(${TESSRA_TREE_ITEM:-133 179})
 grid=(${TESSRA_GRID_ROW:-1300 450})
 port1=(${TESSRA_GRID_PORT1:-1497 564})
 tool=(${TESSRA_PROGRAM_TOOL:-1258 95})
-xdo mousemove --window "$main" "${category[@]}" sleep 0.3 click 1 sleep 0.5 key Right sleep 0.5
-xdo mousemove --window "$main" "${item[@]}" sleep 0.3 click 1 sleep 1
+tree_item "${category[@]}" "${item[@]}"
 xdo mousemove --window "$main" "${grid[@]}" sleep 0.3 click --repeat 12 --delay 60 5 sleep 1
 picture "$main" port-typed-grid.png
 
-cell() { # X Y TEXT: the value cell edited and the text entered
-    xdo mousemove --window "$main" "$1" "$2" sleep 0.3 click 1 sleep 0.8 key ctrl+a sleep 0.2 \
-        type --delay 30 "$3"
-    xdo key Return
-}
 program() {
     sleep 2 # the tool is enabled at the next one-second run
     xdo mousemove --window "$main" "${tool[@]}" sleep 0.3 click 1
 }
 
 for typed in "Output | Single | 33 sACN:0321" "Output | Single | sACN 35:0323"; do
-    cell "${port1[@]}" "${typed%:*}"
+    grid_cell "${port1[@]}" "${typed%:*}"
     sleep 1
     X xdotool search --onlyvisible --name "^Warning$" >/dev/null 2>&1 &&
         die "\"${typed%:*}\" was refused"
@@ -96,7 +90,7 @@ for typed in "Output | Single | 33 sACN:0321" "Output | Single | sACN 35:0323"; 
 done
 picture "$main" port-typed-taken.png
 
-cell "${port1[@]}" "Output | Single | no such universe"
+grid_cell "${port1[@]}" "Output | Single | no such universe"
 box=$(window "^Warning$" 10) || die "no word for a port text that cannot be read"
 picture "$box" port-typed-refused.png
 xdo windowfocus --sync "$box" sleep 0.3 key Return
@@ -111,10 +105,9 @@ echo "an unreadable port text was refused; Program still writes universe code $(
 fixtures=(${TESSRA_TREE_FIXTURES:-64 91})
 first=(${TESSRA_TREE_FIXTURE:-133 113})
 idcell=(${TESSRA_GRID_ID:-1497 312})
-xdo mousemove --window "$main" "${fixtures[@]}" sleep 0.3 click 1 sleep 0.5 key Right sleep 0.5
-xdo mousemove --window "$main" "${first[@]}" sleep 0.3 click 1 sleep 1
+tree_item "${fixtures[@]}" "${first[@]}"
 picture "$main" port-typed-fixture.png
-cell "${idcell[@]}" 8
+grid_cell "${idcell[@]}" 8
 box=$(window "^Warning$" 10) || die "no word for a fixture ID another fixture holds"
 picture "$box" port-typed-id-refused.png
 xdo windowfocus --sync "$box" sleep 0.3 key Return

@@ -78,25 +78,15 @@ std::vector<wxString> PortNames(const wxXmlNode* item)
 void NoteWhatTheLoadChanged(tsNetworkItem* item, const wxXmlNode* element)
 {
     // An address that is none is no address at all: read as another one, the program would
-    // send to a device nobody named.
-    struct Address
+    // send to a device nobody named. (The V2 switches keep their mask and gateway as texts of
+    // their own, sent as they are.)
+    const wxString address = item->GetIpAddressText();
+    if (!address.empty() && address != "-" && !IsIpv4Text(address))
     {
-        const char* label;
-        const char* none;
-    };
-    for (const Address a : {Address{"IP Address", "-"}, Address{"Subnet Mask", ""},
-                            Address{"Gateway", ""}, Address{"Ethercon 2 IP", ""}})
-    {
-        kbProperty* property = item->FindPropertyByLabel(wxGetTranslation(a.label));
-        const wxString text = property != nullptr ? property->GetValueText(0) : wxString();
-        if (text.empty() || text == a.none || text == "-" || IsIpv4Text(text))
-        {
-            continue;
-        }
-        property->SetValueFromVariant(wxVariant(wxString(a.none)));
-        kbLoadNotes::Add(item, wxString::Format(_("%s \"%s\" is no IPv4 address; it is not "
-                                                  "read."),
-                                                wxGetTranslation(a.label), text));
+        item->SetIpAddressText("-");
+        kbLoadNotes::Add(item, wxString::Format(_("IP Address \"%s\" is no IPv4 address; it is "
+                                                  "not read."),
+                                                address));
     }
     if (!kbLoadNotes::Active())
     {
