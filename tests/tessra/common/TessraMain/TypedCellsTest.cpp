@@ -137,6 +137,11 @@ protected:
             m_Window->Destroy();
             PumpEvents();
         }
+        // What the checks met goes with the test, not with the next one's show.
+        for (kbObjectWithProperties* object : m_Kept)
+        {
+            gObjectPool->Remove(object, false, true, true);
+        }
         MainFrameFixture::TearDown();
     }
 
@@ -151,12 +156,15 @@ protected:
         universe->SetUniverseType(0);
         universe->ApplyType();
         gObjectPool->Add(universe, false);
+        m_Kept.push_back(universe);
         auto* holder = new tsFixture();
         holder->SetId(8);
         gObjectPool->Add(holder, false);
+        m_Kept.push_back(holder);
         auto* group = new tsGroup();
         group->SetId(2);
         gObjectPool->Add(group, false);
+        m_Kept.push_back(group);
         std::vector<Maker> makers;
         makers.push_back(
             []
@@ -375,6 +383,7 @@ protected:
 
     wxFrame* m_Window = nullptr;
     kbPropertyGrid* m_Grid = nullptr;
+    std::vector<kbObjectWithProperties*> m_Kept;
 };
 } // namespace
 
@@ -403,6 +412,7 @@ TEST_F(TypedCellsTest, EveryCellOfEveryKindTakesItsOwnTextAChangeOrRefusesWithAW
             }
         }
     }
+    RecordProperty("cells", static_cast<int>(cells));
     EXPECT_GT(cells, 300u) << "the kinds have far more cells";
 }
 } // namespace typed_cells_test
