@@ -86,6 +86,20 @@ xdo() { X xdotool "$@"; }
 # close_window WINDOW: what a window manager's close box does.
 close_window() { X python3 "$here/close_window.py" "$1"; }
 
+# tree_item CX CY IX IY: in the main window ($main), the resource tree's category at CX CY
+# clicked and opened (Right), then its item at IX IY clicked: the grid shows its cells.
+tree_item() {
+    xdo mousemove --window "$main" "$1" "$2" sleep 0.3 click 1 sleep 0.5 key Right sleep 0.5
+    xdo mousemove --window "$main" "$3" "$4" sleep 0.3 click 1 sleep 1
+}
+# grid_cell X Y TEXT: the grid's value cell at X Y of the main window edited, TEXT typed and
+# entered.
+grid_cell() {
+    xdo mousemove --window "$main" "$1" "$2" sleep 0.3 click 1 sleep 0.8 key ctrl+a sleep 0.2 \
+        type --delay 30 "$3"
+    xdo key Return
+}
+
 # picture WINDOW FILE: the window as a PNG among the artefacts.
 picture() {
     X xwd -id "$1" -silent 2>/dev/null | xwdtopnm 2>/dev/null | pnmtopng >"$art/$2" 2>/dev/null ||

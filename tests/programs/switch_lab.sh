@@ -167,8 +167,7 @@ echo "the old Pim was read without merge outputs"
 category=(${TESSRA_TREE_CATEGORY:-88 157})
 item=(${TESSRA_TREE_PIM:-133 223})
 grid=(${TESSRA_GRID_ROW:-1300 450})
-xdo mousemove --window "$main" "${category[@]}" sleep 0.3 click 1 sleep 0.5 key Right sleep 0.5
-xdo mousemove --window "$main" "${item[@]}" sleep 0.3 click 1 sleep 1
+tree_item "${category[@]}" "${item[@]}"
 xdo mousemove --window "$main" "${grid[@]}" sleep 0.3 click --repeat 12 --delay 60 5 sleep 1
 picture "$main" switch-pim-grid.png
 
@@ -178,12 +177,7 @@ picture "$main" switch-pim-grid.png
 # keeps what it had.
 port1=(${TESSRA_GRID_PORT1:-1497 348})
 port2=(${TESSRA_GRID_PORT2:-1497 366})
-cell() { # X Y TEXT: the value cell edited and the text entered
-    xdo mousemove --window "$main" "$1" "$2" sleep 0.3 click 1 sleep 0.8 key ctrl+a sleep 0.2 \
-        type --delay 30 "$3"
-    xdo key Return
-}
-cell "${port1[@]}" "Normal | 12 | Auto"
+grid_cell "${port1[@]}" "Normal | 12 | Auto"
 sleep 2 # the tool is enabled at the next one-second run
 picture "$main" switch-pim-port-text.png
 tool=(${TESSRA_PROGRAM_TOOL:-1258 95})
@@ -192,7 +186,7 @@ until_state 2 entry1 "000001000c00$(zeros 20)" 20 ||
     die "the port text \"Normal | 12 | Auto\" did not program VLAN 12 into port 1"
 echo "the typed port text programmed VLAN 12 into port 1"
 before=$(state 2 entry2)
-cell "${port2[@]}" "Normal | Nowhere | Auto"
+grid_cell "${port2[@]}" "Normal | Nowhere | Auto"
 box=$(window "^Warning$" 10) || die "no word for a port text that cannot be read"
 picture "$box" switch-pim-port-text-refused.png
 xdo windowfocus --sync "$box" sleep 0.3 key Return

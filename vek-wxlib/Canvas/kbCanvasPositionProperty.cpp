@@ -8,6 +8,7 @@
 #include <wx/xml/xml.h>
 
 #include "Canvas/kbCanvasObjectWithProperties.h"
+#include "Object/kbPropertyMessages.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(kbCanvasPositionProperty, kbObject);
 
@@ -235,6 +236,42 @@ bool kbCanvasPositionProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProp
 {
     if (cell == nullptr)
     {
+        return false;
+    }
+    // A coordinate that is no number is refused with a word, the position kept.
+    const auto number = [](const wxString& text)
+    {
+        const wxArrayString parts = SplitString(text, "/");
+        double v = 0.0;
+        return text == "*" || (!parts.empty() && ReadNumber(parts[0], v));
+    };
+    const wxString typed = CellText(cell);
+    bool readable = true;
+    if (cell->GetChildCount() == 0)
+    {
+        readable = number(typed);
+    }
+    else if (typed.StartsWith("x:"))
+    {
+        const wxArrayString parts = SplitString(typed, " ");
+        readable = parts.size() == 4 && number(parts[1]) && number(parts[3]);
+    }
+    else
+    {
+        for (const wxString& part : SplitString(typed, ","))
+        {
+            readable = readable && number(part);
+        }
+    }
+    if (!readable)
+    {
+        kbRefuseCellText(GetLabel(), typed, GetSummaryText());
+        // The typed cell keeps its text for the other objects of the edit, which refuse it too.
+        wxPGProperty* summary = cell->GetChildCount() == 0 ? cell->GetParent() : nullptr;
+        if (summary != nullptr)
+        {
+            summary->SetValue(wxVariant(GetSummaryText()));
+        }
         return false;
     }
     if (cell->GetChildCount() == 0)

@@ -4,6 +4,7 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/xml/xml.h>
 
+#include "Object/kbPropertyMessages.h"
 #include "Object/kbTlvStream.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(kbColorProperty, kbObject);
@@ -26,15 +27,35 @@ wxPGProperty* kbColorProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface
 
 bool kbColorProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*)
 {
-    if (cell != nullptr && !cell->GetValue().IsNull())
+    if (cell == nullptr)
     {
-        wxColour c;
-        c << cell->GetValue();
-        if (c.IsOk())
-        {
-            m_Value = c;
-        }
+        return false;
     }
+    const wxVariant value = cell->GetValue();
+    if (value.IsNull())
+    {
+        return false; // the picker gave no colour
+    }
+    wxColour c;
+    if (value.GetType() == "wxColourPropertyValue")
+    {
+        // An entry of the cell's list ("Black") or its own colour.
+        wxColourPropertyValue entry;
+        entry << value;
+        c = entry.m_colour;
+    }
+    else if (value.GetType() == "wxColour")
+    {
+        c << value;
+    }
+    if (!c.IsOk())
+    {
+        kbRefuseCellText(GetLabel(), cell->GetValueAsString(),
+                         GetValueText());
+        cell->SetValue(WXVARIANT(m_Value));
+        return false;
+    }
+    m_Value = c;
     return false;
 }
 

@@ -129,7 +129,8 @@ wxPGProperty* kbEditEnumProperty::AddPropertyToPropertyGrid(wxPropertyGridInterf
         m_Owner->UpdateChoices(this, MakeChoicesOwn());
     }
     auto* cell = new wxEditEnumProperty(GetLabel(), GetName(), MakeChoicesOwn());
-    cell->SetValueFromString(m_ShownText);
+    // The text as it is: read as an entry, a number would show another one's label.
+    cell->SetValue(wxVariant(m_ShownText));
     if (page != nullptr)
     {
         page->Append(cell);
@@ -270,4 +271,40 @@ bool kbEditEnumProperty::CompareTlv(const kbTlvStream& item) const
     const wxString text = ReadTlvText(item, 512);
     long long number = 0;
     return text == m_ShownText || (WholeInteger(text, number) && number == m_Value);
+}
+
+bool kbEditEnumProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous)
+{
+    if (cell == nullptr || cell->GetValue().GetType() == "long")
+    {
+        return kbProperty::SetValueFromPGProperty(cell, previous);
+    }
+    if (cell->GetValue().IsNull())
+    {
+        // The toolkit leaves a choice cell without a value when the text matched no entry.
+        kbRefuseCellText(GetLabel(), wxString(), m_ShownText);
+        cell->SetValue(wxVariant(m_ShownText));
+        return false;
+    }
+    if (m_Owner != nullptr)
+    {
+        m_Owner->UpdateChoices(this, MakeChoicesOwn());
+    }
+    const wxString text = cell->GetValueAsString();
+    // What the cell shows for the value, typed back: the value stays (the toolkit may show a
+    // number that no entry has as an entry's label).
+    wxEditEnumProperty shown(GetLabel(), GetName(), m_Choices);
+    shown.SetValue(wxVariant(m_ShownText));
+    if (text == shown.GetValueAsString())
+    {
+        return false;
+    }
+    int value = 0;
+    if (!kbReadChoiceText(m_Choices, text, true, value))
+    {
+        kbRefuseCellText(GetLabel(), text, m_ShownText);
+        cell->SetValue(wxVariant(m_ShownText));
+        return false;
+    }
+    return kbProperty::SetValueFromPGProperty(cell, previous);
 }

@@ -43,6 +43,8 @@ public:
     kbValueCopy* GetValueCopy() override;
     void SetValueFromCopy(const kbValueCopy* copy) override;
     bool SetValueFromVariant(const wxVariant& variant) override;
+    /// A typed text that is none of the entries (nor a number) is refused with a message.
+    bool SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous) override;
     wxString GetValueText(int = 0) const override { return m_ShownText; }
     int CompareValue(const kbProperty* other) const override;
     int GetInt() const override { return m_Value; }

@@ -6,6 +6,7 @@
 #include <wx/xml/xml.h>
 
 #include "Object/kbObjectWithProperties.h"
+#include "Object/kbPropertyMessages.h"
 #include "Object/kbTlvStream.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(kbEnumProperty, kbObject);
@@ -75,7 +76,20 @@ wxPGProperty* kbEnumProperty::AddPropertyToPropertyGrid(wxPropertyGridInterface*
     {
         m_Owner->UpdateChoices(this, MakeChoicesOwn());
     }
-    auto* cell = new wxEnumProperty(GetLabel(), GetName(), MakeChoicesOwn(), m_Value);
+    wxPGChoices choices = MakeChoicesOwn();
+    if (!choices.IsOk() || choices.Index(m_Value) == wxNOT_FOUND)
+    {
+        // A value no entry has shows as "?", not as the first entry, which typed back or
+        // left as it is would be another value.
+        wxPGChoices withValue;
+        for (unsigned i = 0; choices.IsOk() && i < choices.GetCount(); ++i)
+        {
+            withValue.Add(choices.GetLabel(i), choices.GetValue(i));
+        }
+        withValue.Add(UnknownChoiceText(), m_Value);
+        choices = withValue;
+    }
+    auto* cell = new wxEnumProperty(GetLabel(), GetName(), choices, m_Value);
     if (page != nullptr)
     {
         page->Append(cell);
@@ -172,4 +186,34 @@ void kbEnumProperty::ReadTlv(const kbTlvStream& item)
 bool kbEnumProperty::CompareTlv(const kbTlvStream& item) const
 {
     return item.ItemNumber() == m_Value;
+}
+
+bool kbEnumProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previous)
+{
+    if (cell == nullptr || cell->GetValue().GetType() == "long")
+    {
+        return kbProperty::SetValueFromPGProperty(cell, previous);
+    }
+    if (cell->GetValue().IsNull())
+    {
+        // The toolkit leaves a choice cell without a value when the text matched no entry.
+        kbRefuseCellText(GetLabel(), wxString(), m_ShownText);
+        cell->SetValue(wxVariant(static_cast<long>(m_Value)));
+        return false;
+    }
+    if (m_Owner != nullptr)
+    {
+        m_Owner->UpdateChoices(this, MakeChoicesOwn());
+    }
+    const wxString text = cell->GetValueAsString();
+    int value = 0;
+    if (!kbReadChoiceText(m_Choices, text, false, value))
+    {
+        kbRefuseCellText(GetLabel(), text, m_ShownText);
+        cell->SetValue(wxVariant(static_cast<long>(m_Value)));
+        return false;
+    }
+    // The entry read, as the list would give it.
+    cell->SetValue(wxVariant(static_cast<long>(value)));
+    return kbProperty::SetValueFromPGProperty(cell, previous);
 }

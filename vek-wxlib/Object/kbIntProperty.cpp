@@ -26,6 +26,11 @@ bool kbIntProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty* previ
     const long long entered = cell->GetValue().IsNull() ? 0 : cell->GetValue().GetLong();
     const bool changed = m_Changed;
     (void)previous;
+    if (!FreeForEdit(static_cast<std::int32_t>(entered)))
+    {
+        // The cell shows the kept value again.
+        return true;
+    }
     SetValue(static_cast<std::int32_t>(entered));
     m_Changed = changed;
     return static_cast<long long>(m_Value) != entered;

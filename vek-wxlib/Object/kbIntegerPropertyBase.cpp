@@ -1,6 +1,7 @@
 #include "Object/kbIntegerPropertyBase.h"
 
 #include <type_traits>
+#include <typeinfo>
 
 #include <wx/propgrid/propgrid.h>
 #include <wx/xml/xml.h>
@@ -8,6 +9,7 @@
 #include "Object/kbIntProperty.h"
 #include "Object/kbLoadNotes.h"
 #include "Object/kbIntegerRules.h"
+#include "Object/kbPropertyMessages.h"
 #include "Object/kbTlvStream.h"
 #include "Object/kbUIntProperty.h"
 
@@ -116,6 +118,50 @@ T kbIntegerPropertyBase<Derived, T>::UniqueCheck(T candidate, bool upward) const
 }
 
 template <class Derived, typename T>
+kbObjectWithProperties* kbIntegerPropertyBase<Derived, T>::HolderOf(T value) const
+{
+    if (m_Pool == nullptr || m_Owner == nullptr)
+    {
+        return nullptr;
+    }
+    for (kbObjectWithProperties* object : m_Pool->GetObjects())
+    {
+        if (object == m_Owner || typeid(*object) != typeid(*m_Owner))
+        {
+            continue;
+        }
+        const auto* other = dynamic_cast<const Derived*>(object->FindProperty(GetName()));
+        if (other != nullptr && other != this && other->GetValue() == value)
+        {
+            return object;
+        }
+    }
+    return nullptr;
+}
+
+template <class Derived, typename T> bool kbIntegerPropertyBase<Derived, T>::FreeForEdit(T value) const
+{
+    if ((!m_RefuseHeld && !HasFlag(kbPROP_UNIQUE)) || value == m_Value)
+    {
+        return true;
+    }
+    const kbObjectWithProperties* holder = HolderOf(value);
+    if (holder == nullptr)
+    {
+        return true;
+    }
+    const kbProperty* name = holder->FindPropertyByLabel(wxGetTranslation("Name"));
+    const wxString who = name != nullptr && !name->GetValueText(0).empty()
+                             ? "\"" + name->GetValueText(0) + "\""
+                             : wxString(_("another object"));
+    kbPropertyMessage(wxString::Format(_("%s %lld is already held by %s; it stays %lld."),
+                                       GetLabel(), static_cast<long long>(value), who,
+                                       static_cast<long long>(m_Value)),
+                      _("Warning"));
+    return false;
+}
+
+template <class Derived, typename T>
 void kbIntegerPropertyBase<Derived, T>::UpdatePGProperty(wxPGProperty* cell)
 {
     if (cell == nullptr)
@@ -165,15 +211,22 @@ bool kbIntegerPropertyBase<Derived, T>::SetValueFromVariant(const wxVariant& var
     else
     {
         const wxString text = variant.GetString();
-        candidate = LeadingInteger(text);
-        // "1e9" or "0x10" read as 1 or 0 change the show: a load says so.
-        if (kbLoadNotes::Active() && !IsWholeInteger(text))
+        // "1e9" or "0x10" read by their leading digits would be another value than the file
+        // meant: none is taken, and a load says so.
+        if (!IsWholeInteger(text))
         {
-            kbLoadNotes::Add(m_Owner, wxString::Format(_("%s \"%s\" is no whole number; it is "
-                                                         "read as %lld."),
-                                                       GetLabel(), text, candidate));
+            m_ReadFailed = true;
+            if (kbLoadNotes::Active())
+            {
+                kbLoadNotes::Add(m_Owner, wxString::Format(_("%s \"%s\" is no whole number; "
+                                                             "it is not read."),
+                                                           GetLabel(), text));
+            }
+            return false;
         }
+        candidate = LeadingInteger(text);
     }
+    m_ReadFailed = false;
     if constexpr (std::is_unsigned_v<T>)
     {
         // The signed text of the file form ("-1") stands for the same bits.

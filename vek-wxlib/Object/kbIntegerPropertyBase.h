@@ -23,13 +23,26 @@ public:
     T GetMinimum() const { return m_Minimum; }
     T GetMaximum() const { return m_Maximum; }
     void SetPool(kbPool* pool) { m_Pool = pool; }
+    /// A grid edit to a value that another object of the owner's kind holds in pool is
+    /// refused with a message naming it (unique values are refused so too, not stepped on).
+    void RefuseHeldValues(kbPool* pool)
+    {
+        m_Pool = pool;
+        m_RefuseHeld = true;
+    }
+    /// The other object of the pool, of the owner's kind, whose property of this name holds
+    /// value; null for none.
+    kbObjectWithProperties* HolderOf(T value) const;
     kbPool* GetPool() const { return m_Pool; }
 
     void UpdatePGProperty(wxPGProperty* cell) override;
     void SaveToXml(wxXmlNode* element) override;
     kbValueCopy* GetValueCopy() override { return new kbValueCopyOf<T>(m_Value); }
     void SetValueFromCopy(const kbValueCopy* copy) override;
+    /// A text that is no whole number ("1e9", "0x10") sets nothing: see LastReadFailed.
     bool SetValueFromVariant(const wxVariant& variant) override;
+    /// True when the last value read from a text was no number, so none was taken.
+    bool LastReadFailed() const { return m_ReadFailed; }
     int CompareValue(const kbProperty* other) const override;
     int GetInt() const override { return static_cast<int>(m_Value); }
     wxVariant GetVariant() const override
@@ -47,11 +60,15 @@ public:
 
 protected:
     kbIntegerPropertyBase() = default;
+    /// For a grid edit: false, with the message shown, when value is another object's.
+    bool FreeForEdit(T value) const;
 
     T m_Value = 0;
     T m_Minimum = std::numeric_limits<T>::min();
     T m_Maximum = std::numeric_limits<T>::max();
     kbPool* m_Pool = nullptr;
+    bool m_RefuseHeld = false;
+    bool m_ReadFailed = false;
 
 private:
     /// A value from outside (file, device, text): held inside the range, with a trace line.

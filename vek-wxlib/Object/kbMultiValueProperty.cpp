@@ -6,6 +6,7 @@
 
 #include "Object/kbMultiFloatProperty.h"
 #include "Object/kbMultiIntProperty.h"
+#include "Object/kbPropertyMessages.h"
 #include "Object/kbTlvStream.h"
 
 template <class Derived, typename T>
@@ -65,20 +66,31 @@ bool kbMultiValueProperty<Derived, T>::SetValueFromPGProperty(wxPGProperty* cell
         return false;
     }
     const bool changed = m_Changed;
+    const wxString before = GetValueText();
+    const wxString typed = cell->GetValueAsString(0);
+    bool read = false;
     if (cell->GetChildCount() == 0)
     {
         const int index = m_SubNames.Index(cell->GetBaseName());
         T v{};
-        if (index != wxNOT_FOUND && Derived::Parse(cell->GetValueAsString(0), v))
+        if (index != wxNOT_FOUND && Derived::Parse(typed, v))
         {
             SetValue(v, index);
+            read = true;
         }
     }
     else
     {
-        SetValueFromVariant(wxVariant(cell->GetValueAsString(0)));
+        SetValueFromVariant(wxVariant(typed));
+        read = GetValueText() != before || typed == GetDisplayText();
     }
     m_Changed = changed;
+    if (!read)
+    {
+        // The cells show the kept values again at the next refresh.
+        kbRefuseCellText(GetLabel(), typed, GetDisplayText());
+        return true;
+    }
     return false;
 }
 

@@ -2,10 +2,12 @@
 
 #include <string>
 
+#include <wx/intl.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
 #include <wx/xml/xml.h>
 
+#include "Object/kbPropertyMessages.h"
 #include "Object/kbTlvStream.h"
 #include "platform/Cp1252.h"
 
@@ -62,8 +64,18 @@ bool kbStringProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty*)
 {
     if (cell != nullptr)
     {
+        const wxString typed = cell->GetValue().IsNull() ? wxString() : cell->GetValue().GetString();
+        if (m_MaxLength >= 0 && typed.length() > static_cast<size_t>(m_MaxLength))
+        {
+            // Cut, it would be another text than the one typed.
+            kbPropertyMessage(wxString::Format(_("%s: \"%s\" is longer than %d characters; it "
+                                                 "stays \"%s\"."),
+                                               GetLabel(), typed, m_MaxLength, m_Value),
+                              _("Warning"));
+            return true;
+        }
         const bool changed = m_Changed;
-        SetValue(cell->GetValue().IsNull() ? wxString() : cell->GetValue().GetString());
+        SetValue(typed);
         m_Changed = changed;
     }
     return false;

@@ -30,13 +30,21 @@ bool kbUIntProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty* prev
             : static_cast<long long>(static_cast<std::uint32_t>(cell->GetValue().GetLong()));
     const bool changed = m_Changed;
     auto* before = dynamic_cast<kbUIntProperty*>(previous);
-    if (HasFlag(kbPROP_SEQUENCE) && !HasFlag(kbPROP_UNIQUE) && before != nullptr)
+    const bool sequence = HasFlag(kbPROP_SEQUENCE) && !HasFlag(kbPROP_UNIQUE) && before != nullptr;
+    const std::uint32_t wanted = sequence ? before->GetValue() + static_cast<std::uint32_t>(m_Step)
+                                          : static_cast<std::uint32_t>(entered);
+    if (!FreeForEdit(wanted))
     {
-        m_Value = before->GetValue() + static_cast<std::uint32_t>(m_Step);
+        // The cell shows the kept value again.
+        return true;
+    }
+    if (sequence)
+    {
+        m_Value = wanted;
     }
     else
     {
-        SetValue(static_cast<std::uint32_t>(entered));
+        SetValue(wanted);
     }
     m_Changed = changed;
     return static_cast<long long>(m_Value) != entered;

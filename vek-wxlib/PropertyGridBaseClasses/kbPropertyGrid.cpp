@@ -447,6 +447,13 @@ void kbPropertyGrid::ApplyEdit(wxPGProperty* cell)
         }
         m_UpdatesSuspended = true;
         kbProperty* property = object->FindProperty(name);
+        // A child cell named otherwise than its property's sub-value is the property's too.
+        for (const wxPGProperty* up = cell->GetParent();
+             property == nullptr && up != nullptr && !up->IsRoot() && !up->IsCategory();
+             up = up->GetParent())
+        {
+            property = object->FindProperty(up->GetName());
+        }
         if (property == nullptr)
         {
             m_UpdatesSuspended = false;

@@ -142,7 +142,7 @@ TEST(PositionProperty, SeriesEditsOfSelectedObjects)
         {"three parts change only the first", 0, "1/2/3", {1, 500, 900}, {10, 20, 30}},
         {"y by heights", 1, "5", {0, 500, 900}, {5, 45, 85}},
         {"y start and step", 1, "-10/-20", {0, 500, 900}, {-10, -30, -50}},
-        {"text that is not a number", 0, "abc", {0, 50, 100}, {10, 20, 30}},
+        {"text that is not a number is refused", 0, "abc", {0, 500, 900}, {10, 20, 30}},
     };
     for (const Case& c : cases)
     {

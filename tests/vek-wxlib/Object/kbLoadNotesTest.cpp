@@ -92,9 +92,10 @@ TEST(kbLoadNotes, KeepsTheFirstThousandAndCountsTheRest)
     EXPECT_EQ(lines.back(), "note 999");
 }
 
-// A number the file writes in another form ("1e9", "0x10") is read by its leading digits: a
-// load names what it made of it; a whole number or a missing one says nothing.
-TEST(kbLoadNotes, ANumberThatIsNoWholeNumberIsNotedWithWhatItWasReadAs)
+// A number the file writes in another form ("1e9", "0x10") is not read (its leading digits
+// would be another value): the property keeps its value and a load says so; a whole number
+// or a missing one says nothing.
+TEST(kbLoadNotes, ANumberThatIsNoWholeNumberIsNotReadAndNoted)
 {
     const auto holder = Element();
     wxXmlNode* element = holder->GetChildren();
@@ -107,8 +108,9 @@ TEST(kbLoadNotes, ANumberThatIsNoWholeNumberIsNotedWithWhatItWasReadAs)
         int value;
         const char* note; ///< empty: none
     };
-    for (const Case c : {Case{"1e9", 1, "All Kinds: Offset \"1e9\" is no whole number; it is read as 1."},
-                         Case{"0x10", 0, "All Kinds: Offset \"0x10\" is no whole number; it is read as 0."},
+    const int untouched = Ranged().m_Int.GetValue();
+    for (const Case c : {Case{"1e9", untouched, "All Kinds: Offset \"1e9\" is no whole number; it is not read."},
+                         Case{"0x10", untouched, "All Kinds: Offset \"0x10\" is no whole number; it is not read."},
                          Case{" -7 ", -7, ""}, Case{"+3", 3, ""}})
     {
         SCOPED_TRACE(c.text);

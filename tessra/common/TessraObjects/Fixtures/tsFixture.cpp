@@ -209,6 +209,8 @@ tsFixture::tsFixture(bool laid, kbLibFixture* libraryFixture, const Parts& parts
     const FixtureTexts& t = Texts();
     SetElementName(t.fixture);
     m_Id.SetRange(1, kMaxId);
+    // Scenes, groups, tools and the web remote address fixtures by ID.
+    m_Id.RefuseHeldValues(tsFixtureContext::Get().GetPool());
     m_Status.InitShared(this, Label(laid, t.status), NoText(), 0x51, StatusChoices(), 0);
     // The position keeps its label as its element name.
     m_Position.Init(this, t.position, false, 0);

@@ -61,7 +61,7 @@ void tsGroup::Init(const wxString& name)
     AddProperty(&m_Generic);
     m_Id.Init(this, _("ID"), wxString(), 0x40, 1);
     m_Id.SetRange(1, kMaxId);
-    m_Id.SetPool(tsFixtureContext::Get().GetPool());
+    m_Id.RefuseHeldValues(tsFixtureContext::Get().GetPool());
     AddProperty(&m_Id);
     m_Id.SetName("GenericGroupID");
     m_Name.Init(this, _("Name"), wxString(), 0x41, name);

@@ -42,38 +42,6 @@ kbPool* Pool()
     return tsNetworkItem::Services().pool;
 }
 
-// Four decimal parts of 0 to 255: anything else is read as some other address.
-bool IsDottedQuad(const wxString& text)
-{
-    int parts = 0;
-    int digits = 0;
-    int value = 0;
-    for (const wxUniChar c : text)
-    {
-        if (c == '.')
-        {
-            if (digits == 0)
-            {
-                return false;
-            }
-            ++parts;
-            digits = 0;
-            value = 0;
-            continue;
-        }
-        if (c < '0' || c > '9' || ++digits > 3)
-        {
-            return false;
-        }
-        value = value * 10 + static_cast<int>(c.GetValue() - '0');
-        if (value > 255)
-        {
-            return false;
-        }
-    }
-    return parts == 3 && digits > 0;
-}
-
 const wxXmlNode* ChildNamed(const wxXmlNode* parent, const wxString& name)
 {
     for (const wxXmlNode* child = parent != nullptr ? parent->GetChildren() : nullptr;
@@ -109,17 +77,20 @@ std::vector<wxString> PortNames(const wxXmlNode* item)
 // one. Told in the load notes, since the next save would lose it unseen.
 void NoteWhatTheLoadChanged(tsNetworkItem* item, const wxXmlNode* element)
 {
+    // An address that is none is no address at all: read as another one, the program would
+    // send to a device nobody named. (The V2 switches keep their mask and gateway as texts of
+    // their own, sent as they are.)
+    const wxString address = item->GetIpAddressText();
+    if (!address.empty() && address != "-" && !IsIpv4Text(address))
+    {
+        item->SetIpAddressText("-");
+        kbLoadNotes::Add(item, wxString::Format(_("IP Address \"%s\" is no IPv4 address; it is "
+                                                  "not read."),
+                                                address));
+    }
     if (!kbLoadNotes::Active())
     {
         return;
-    }
-    const wxString address = item->GetIpAddressText();
-    if (!address.empty() && address != "-" && !IsDottedQuad(address))
-    {
-        kbLoadNotes::Add(item, wxString::Format(_("IP Address \"%s\" is no IPv4 address; it is "
-                                                  "addressed as %s."),
-                                                address,
-                                                FormatIpAddress(ParseIpAddress(address))));
     }
     const std::vector<wxString> asked = PortNames(element);
     if (asked.empty())

@@ -60,3 +60,35 @@ std::uint32_t ParseIpAddress(const wxString& text)
     result |= LowOctetOf(rest) << 24;
     return result;
 }
+
+bool IsIpv4Text(const wxString& text)
+{
+    int parts = 0;
+    int digits = 0;
+    int value = 0;
+    for (const wxUniChar c : text)
+    {
+        if (c == '.')
+        {
+            if (digits == 0)
+            {
+                return false;
+            }
+            ++parts;
+            digits = 0;
+            value = 0;
+            continue;
+        }
+        if (c < '0' || c > '9' || ++digits > 3)
+        {
+            return false;
+        }
+        value = value * 10 + static_cast<int>(c.GetValue() - '0');
+        if (value > 255)
+        {
+            return false;
+        }
+    }
+    return parts == 3 && digits > 0;
+}
+

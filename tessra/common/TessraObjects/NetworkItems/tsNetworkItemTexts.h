@@ -11,3 +11,6 @@ wxString FormatIpAddress(std::uint32_t address);
 /// decimal number (blanks allowed, no digits give 0) of which only the low 8 bits count;
 /// missing parts count as 0, so "-" gives 0.
 std::uint32_t ParseIpAddress(const wxString& text);
+/// Whether the text is an IPv4 address as the program writes one: four decimal parts of 0 to
+/// 255. Anything else would be read as some other address.
+bool IsIpv4Text(const wxString& text);

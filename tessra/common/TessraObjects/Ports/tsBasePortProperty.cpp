@@ -1,13 +1,44 @@
 #include "TessraObjects/Ports/tsBasePortProperty.h"
 
+#include <wx/intl.h>
 #include <wx/variant.h>
 
+#include "Dialog/kbMessageSink.h"
 #include "Protocol/tsVeknetPortBlock.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 
 tsBasePortProperty::tsBasePortProperty() = default;
 
 tsBasePortProperty::~tsBasePortProperty() = default;
+
+bool tsBasePortProperty::TakeTypedText(const wxString& text)
+{
+    const wxString typed = text.Strip(wxString::both);
+    // The cell's own text typed back changes nothing, whatever it leaves out.
+    if (typed == GetValueText().Strip(wxString::both))
+    {
+        return true;
+    }
+    if (ReadTypedText(typed))
+    {
+        PublishOutputActive();
+        return true;
+    }
+    RefuseTypedText(typed);
+    return false;
+}
+
+void tsBasePortProperty::RefuseTypedText(const wxString& text) const
+{
+    const wxString what = text.empty()
+                              ? wxString::Format(_("%s: the text cannot be read as a port "
+                                                   "setting; the port is unchanged."),
+                                                 GetLabel())
+                              : wxString::Format(_("%s: \"%s\" cannot be read as a port "
+                                                   "setting; the port is unchanged."),
+                                                 GetLabel(), text);
+    kbShowMessage(what, _("Warning"), wxOK | wxICON_WARNING);
+}
 
 tsUniverse& tsBasePortProperty::GetViewUniverse()
 {

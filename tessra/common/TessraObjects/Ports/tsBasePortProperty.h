@@ -64,6 +64,12 @@ public:
     virtual bool IsActive() const { return true; }
     virtual wxString GetShortcutText() const { return {}; }
     virtual void SetFromShortcut(const wxString& text) { (void)text; }
+    /// What was typed into the port's own cell: its value text as the cell shows it (the
+    /// same, or with fields changed) or a shortcut. A text the kind cannot read leaves the
+    /// port as it was and says so; false then.
+    bool TakeTypedText(const wxString& text);
+    /// Tells the user that a typed text was not taken and the port kept its settings.
+    void RefuseTypedText(const wxString& text) const;
     /// 0 not used, 1 received or resent, 3 single output, 4 one of the merged sources.
     virtual int GetUniverseRole(int number, int type) const;
     virtual tsUniverse* GetUniverse(int index) const;
@@ -140,6 +146,14 @@ public:
     wxVariant GetVariant() const override;
 
 protected:
+    /// The kind's reading of a typed text that is not the port's value text unchanged: true
+    /// when taken (or reported by the kind itself), false with nothing changed.
+    virtual bool ReadTypedText(const wxString& text)
+    {
+        (void)text;
+        return false;
+    }
+
     int m_SoftpatchGeneration = 0;
     bool m_OutputActive = false;
     int m_Kind = OutputKind;

@@ -538,6 +538,171 @@ void tsBidirectionalPortProperty::ApplyShortcut(const wxArrayString& parts)
     }
 }
 
+bool tsBidirectionalPortProperty::ReadsShortcut(const wxArrayString& parts) const
+{
+    const size_t count = parts.size();
+    if (count == 0 || count > 5)
+    {
+        return false;
+    }
+    const wxString& first = parts[0];
+    const bool isInput = IsLetter(first, 'i');
+    const bool isOutput = IsLetter(first, 'o');
+    const bool isSerial = IsLetter(first, 's');
+    const bool isLumora = IsLetter(first, 'v');
+    const auto universes = [&](size_t from)
+    { return tsOutputPortProperty::ReadsUniverses(parts, from); };
+    const auto mode = [&](bool allowDualCustom)
+    { return ShortcutOutputMode(parts[1], allowDualCustom) != Disabled; };
+    switch (count)
+    {
+    case 1:
+        return isInput || isOutput || isSerial || isLumora || first == "-" ||
+               (LooksLikeUniverse(first) && universes(0));
+    case 2:
+        if (isLumora)
+        {
+            long area = 0;
+            return parts[1].ToLong(&area) && area >= 1 && area <= 100;
+        }
+        if (isOutput && (IsLetter(parts[1], 'z') || parts[1] == "-"))
+        {
+            return true;
+        }
+        return (isInput && (parts[1] == "-" || universes(1))) || (isOutput && universes(1)) ||
+               (isSerial && m_OfferSerialLed && universes(1));
+    case 3:
+        if (isInput)
+        {
+            return (IsLetter(parts[1], 'n') || IsLetter(parts[1], 'b')) && universes(2);
+        }
+        return (isOutput && mode(true) && universes(2)) ||
+               (isSerial && m_OfferSerialLed && universes(1));
+    case 4:
+        return (isOutput && mode(true) && universes(2)) ||
+               (isSerial && m_OfferSerialLed && universes(1));
+    default:
+        return isOutput && m_SoftpatchGeneration == 3 && mode(false) && universes(2);
+    }
+}
+
+bool tsBidirectionalPortProperty::ValueTextShortcut(const wxString& text, wxArrayString& parts,
+                                                    bool& output, std::optional<wxString>& resend,
+                                                    bool& backup) const
+{
+    const wxArrayString fields = SplitString(text, "|");
+    const auto is = [&](size_t i, const wxString& word)
+    { return i < fields.size() && fields[i].IsSameAs(word, false); };
+    const size_t count = fields.size();
+    parts.clear();
+    output = false;
+    if (is(0, _("Disabled")) || is(0, _("Serial LED")))
+    {
+        if (count == 1)
+        {
+            parts.Add(is(0, _("Disabled")) ? "-" : "s");
+        }
+        return true;
+    }
+    if (is(0, "Lumora"))
+    {
+        parts.Add("v");
+        if (count == 2)
+        {
+            parts.Add(fields[1]);
+        }
+        return true;
+    }
+    if (is(0, _("Input")))
+    {
+        parts.Add("i");
+        if (count == 2 && is(1, _("Disabled")))
+        {
+            parts.Add("-");
+        }
+        else if (count == 3 && (is(1, _("Normal")) || is(1, _("Backup"))))
+        {
+            parts.Add(is(1, _("Normal")) ? "n" : "b");
+            parts.Add(fields[2]);
+        }
+        else if (count != 1)
+        {
+            parts.clear();
+        }
+        return true;
+    }
+    if (!is(0, _("Output")))
+    {
+        return false;
+    }
+    parts.Add("o");
+    if (count == 1)
+    {
+        return true;
+    }
+    const int mode = tsOutputPortProperty::ModeOfLabel(fields[1]);
+    if (mode == Disabled || mode == OutZero)
+    {
+        if (count == 2)
+        {
+            parts.Add(mode == OutZero ? "z" : "-");
+        }
+        else
+        {
+            parts.clear();
+        }
+        return true;
+    }
+    const tsOutputPortProperty::OutputTextFields sources =
+        tsOutputPortProperty::ReadOutputFields(fields, 2);
+    if (mode < 0 || sources.sources.empty())
+    {
+        parts.clear();
+        return true;
+    }
+    parts.Add(tsOutputPortProperty::ShortcutLetter(mode));
+    for (const wxString& source : sources.sources)
+    {
+        parts.Add(source);
+    }
+    output = true;
+    resend = sources.resend;
+    backup = sources.backup;
+    return true;
+}
+
+bool tsBidirectionalPortProperty::ReadTypedText(const wxString& text)
+{
+    tsBidirectionalPortSettings& v = m_Value;
+    wxArrayString parts;
+    bool output = false;
+    bool backup = false;
+    std::optional<wxString> resend;
+    if (!ValueTextShortcut(text, parts, output, resend, backup))
+    {
+        parts = SplitString(text, ",");
+    }
+    if (!ReadsShortcut(parts) || (resend && !tsPortUniverseLink::Reads(*resend)) ||
+        (backup && !m_OfferRedundantBackup && !v.redundant))
+    {
+        return false;
+    }
+    ApplyShortcut(parts);
+    if (output)
+    {
+        if (resend)
+        {
+            UniverseLink().SetFromText(*resend, v.resendNumber, v.resendType);
+        }
+        v.redundant = backup;
+    }
+    if (v.portType != TypeOutput)
+    {
+        Rdm().SetActive(false);
+    }
+    return true;
+}
+
 bool tsBidirectionalPortProperty::AssignFromObjectList(const kbObjectWithPropertiesPool& objects)
 {
     for (kbObjectWithProperties* object : objects)

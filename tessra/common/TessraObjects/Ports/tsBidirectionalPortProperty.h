@@ -3,6 +3,8 @@
 // serial LED port: one root cell with 23 sub-value cells, its show-file element, its port
 // program record of the maker's protocol (code 48) and the shortcut texts. Owned by its node's
 // port list; user-interface thread only (the take-over thread sees only TakeOverPort()).
+#include <optional>
+
 #include <wx/colour.h>
 
 #include "Devices/tsPortSettings.h"
@@ -143,6 +145,14 @@ private:
     void ReadOutputChildren(wxXmlNode* element);
     int ShortcutOutputMode(const wxString& letter, bool allowDualCustom) const;
     void ApplyShortcut(const wxArrayString& parts);
+    bool ReadTypedText(const wxString& text) override;
+    /// Whether the shortcut's parts are all of a form it takes.
+    bool ReadsShortcut(const wxArrayString& parts) const;
+    /// The shortcut parts of a value text ("Output | Single | 3 sACN"), with what an output's
+    /// text adds; false when the text does not start with a port type, and no parts when it
+    /// does but a field does not read.
+    bool ValueTextShortcut(const wxString& text, wxArrayString& parts, bool& output,
+                           std::optional<wxString>& resend, bool& backup) const;
     /// The lookup name ends as the port name followed by word; false unless word is " OK".
     bool Verdict(const wxString& word);
 

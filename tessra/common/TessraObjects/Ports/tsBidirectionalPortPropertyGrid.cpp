@@ -8,6 +8,7 @@
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
 
+#include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 #include "TessraObjects/Ports/tsPortGridCells.h"
 #include "PropertyGridBaseClasses/tsButtonProperty.h"
 
@@ -278,7 +279,15 @@ void tsBidirectionalPortProperty::TakeCell(const wxString& sub, wxPGProperty* ce
     }
     else if (sub == "Unicast IP Address")
     {
-        m_UnicastAddress = cell->GetValueAsString();
+        const wxString address = cell->GetValueAsString().Strip(wxString::both);
+        if (IsIpv4Text(address))
+        {
+            m_UnicastAddress = address;
+        }
+        else
+        {
+            RefuseTypedText(address);
+        }
     }
     else if (sub == "Alias")
     {

@@ -3,9 +3,12 @@
 #include "TessraObjects/Ports/tsBidirectionalPortProperty.h"
 #include "TessraObjects/Ports/tsOutputPortProperty.h"
 
+#include <wx/intl.h>
 #include <wx/tokenzr.h>
 #include <wx/xml/xml.h>
 
+#include "Object/kbLoadNotes.h"
+#include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 #include "TessraObjects/Ports/tsSoftpatchSettingsXml.h"
 #include "Settings/tsSettings.h"
 
@@ -233,6 +236,13 @@ void tsBidirectionalPortProperty::ReadPortElement(wxXmlNode* element)
         UniverseLink().Join(v.input.number, v.input.type);
         v.input.priority = Integer(universe, "UniversePriority", "100");
         m_UnicastAddress = universe->GetAttribute("UnicastIP", "0.0.0.0");
+        if (!IsIpv4Text(m_UnicastAddress))
+        {
+            kbLoadNotes::Add(m_Owner, wxString::Format(_("%s: Unicast IP Address \"%s\" is no "
+                                                         "IPv4 address; it is not read."),
+                                                       GetLabel(), m_UnicastAddress));
+            m_UnicastAddress = "0.0.0.0";
+        }
         return;
     }
     if (type == "Output")

@@ -102,6 +102,38 @@ void tsInputPortProperty::SetFromShortcut(const wxString& text)
     }
 }
 
+bool tsInputPortProperty::ReadTypedText(const wxString& text)
+{
+    const wxArrayString fields = SplitString(text, "|");
+    const auto is = [&](size_t i, const wxString& word)
+    { return i < fields.size() && fields[i].IsSameAs(word, false); };
+    wxArrayString parts;
+    if (fields.size() == 1 && is(0, _("Disabled")))
+    {
+        parts.Add("-");
+    }
+    else if (fields.size() == 2 && (is(0, _("Normal")) || is(0, _("Backup"))))
+    {
+        parts.Add(is(0, _("Normal")) ? "n" : "b");
+        parts.Add(fields[1]);
+    }
+    else
+    {
+        parts = SplitString(text, ",");
+    }
+    const bool letter = parts.size() == 2 && (parts[0].IsSameAs("n", false) ||
+                                              parts[0].IsSameAs("b", false));
+    const bool readable =
+        (parts.size() == 1 && (parts[0] == "-" || tsPortUniverseLink::Reads(parts[0]))) ||
+        (letter && tsPortUniverseLink::Reads(parts[1]));
+    if (!readable)
+    {
+        return false;
+    }
+    SetFromShortcut(parts.size() == 1 ? parts[0] : parts[0] + "," + parts[1]);
+    return true;
+}
+
 int tsInputPortProperty::GetUniverseRole(int number, int type) const
 {
     if (m_Value.number != number || m_Value.type != type)

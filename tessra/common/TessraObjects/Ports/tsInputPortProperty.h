@@ -71,5 +71,8 @@ private:
     void WriteElement(wxXmlNode* element) override;
     void ReadElement(wxXmlNode* element) override;
 
+    /// "Disabled", "Normal | 5 sACN", "Backup | Stage", or a shortcut.
+    bool ReadTypedText(const wxString& text) override;
+
     wxString UniverseName() const;
 };

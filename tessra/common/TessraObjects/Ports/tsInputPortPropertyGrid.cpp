@@ -65,7 +65,7 @@ bool tsInputPortProperty::TakesEditsOf(const wxPGProperty* root) const
 
 void tsInputPortProperty::TakeShortcut(wxPGProperty* cell)
 {
-    SetFromShortcut(cell->GetValueAsString());
+    TakeTypedText(cell->GetValueAsString());
     SelectValue(cell->Item(ModeCell), m_Value.mode);
     tsPortUniverseCells::SetUniverseCell(cell->Item(UniverseCell), m_Value.number, m_Value.type);
 }

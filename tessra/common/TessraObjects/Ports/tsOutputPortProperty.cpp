@@ -552,9 +552,137 @@ void tsOutputPortProperty::SetUniverseSlot(int index, const wxString& text)
     UniverseLink().SetFromText(text, m_Value.number[i], m_Value.type[i]);
 }
 
+int tsOutputPortProperty::ModeOfLabel(const wxString& text)
+{
+    for (int mode = Disabled; mode <= Softpatch; ++mode)
+    {
+        if (text.IsSameAs(wxGetTranslation(ModeLabels[mode]), false))
+        {
+            return mode;
+        }
+    }
+    return -1;
+}
+
+bool tsOutputPortProperty::ReadsUniverses(const wxArrayString& parts, size_t from)
+{
+    for (size_t i = from; i < parts.size(); ++i)
+    {
+        if (!tsPortUniverseLink::Reads(parts[i]))
+        {
+            return false;
+        }
+    }
+    return true;
+}
+
+tsOutputPortProperty::OutputTextFields tsOutputPortProperty::ReadOutputFields(
+    const wxArrayString& fields, size_t from)
+{
+    OutputTextFields out;
+    for (size_t i = from; i < fields.size(); ++i)
+    {
+        out.sources.Add(fields[i]);
+    }
+    if (out.sources.empty())
+    {
+        return out;
+    }
+    // A redundant port's text ends in " Backup", after its last field.
+    wxString last = out.sources.Last();
+    if (last.EndsWith(" Backup") && !tsPortUniverseLink::Reads(last))
+    {
+        out.backup = true;
+        last = last.Left(last.length() - 7).Strip(wxString::trailing);
+        out.sources.Last() = last;
+    }
+    // "Resends as" alone stands for a resend universe the show has no name for: kept.
+    if (last.StartsWith("Resend as ") || last == "Resends as")
+    {
+        if (last != "Resends as")
+        {
+            out.resend = last.Mid(10).Strip(wxString::both);
+        }
+        out.sources.RemoveAt(out.sources.size() - 1);
+    }
+    return out;
+}
+
+bool tsOutputPortProperty::ReadsShortcut(const wxArrayString& parts) const
+{
+    const int generation = m_SoftpatchGeneration;
+    switch (parts.size())
+    {
+    case 1:
+        return parts[0] == "-" || parts[0] == "z" || parts[0] == "Z" ||
+               tsPortUniverseLink::Reads(parts[0]);
+    case 2:
+    case 3:
+        return ModeFromLetter(parts[0], generation, true) != Disabled && ReadsUniverses(parts, 1);
+    case 4:
+        return generation == 3 && ModeFromLetter(parts[0], generation, false) != Disabled &&
+               ReadsUniverses(parts, 1);
+    default:
+        return false;
+    }
+}
+
+bool tsOutputPortProperty::ReadTypedText(const wxString& text)
+{
+    tsOutputPortSettings& v = m_Value;
+    const wxArrayString fields = SplitString(text, "|");
+    const int mode = fields.empty() ? -1 : ModeOfLabel(fields[0]);
+    wxArrayString parts;
+    OutputTextFields output;
+    if (mode == Disabled || mode == OutZero)
+    {
+        if (fields.size() != 1)
+        {
+            return false;
+        }
+        parts.Add(mode == OutZero ? "z" : "-");
+    }
+    else if (mode > OutZero)
+    {
+        output = ReadOutputFields(fields, 1);
+        if (output.sources.empty() || output.backup)
+        {
+            return false;
+        }
+        parts.Add(ShortcutLetter(mode));
+        for (const wxString& source : output.sources)
+        {
+            parts.Add(source);
+        }
+    }
+    else
+    {
+        parts = SplitString(text, ",");
+    }
+    if (!ReadsShortcut(parts) || (output.resend && !tsPortUniverseLink::Reads(*output.resend)))
+    {
+        return false;
+    }
+    ApplyShortcut(parts);
+    if (output.resend)
+    {
+        UniverseLink().SetFromText(*output.resend, v.resendNumber, v.resendType);
+    }
+    return true;
+}
+
 void tsOutputPortProperty::SetFromShortcut(const wxString& text)
 {
-    const wxArrayString parts = wxSplit(text, ',', '\0');
+    wxArrayString parts = wxSplit(text, ',', '\0');
+    for (wxString& part : parts)
+    {
+        part.Trim(true).Trim(false);
+    }
+    ApplyShortcut(parts);
+}
+
+void tsOutputPortProperty::ApplyShortcut(const wxArrayString& parts)
+{
     tsOutputPortSettings& v = m_Value;
     auto clear = [&](size_t i)
     {
@@ -565,7 +693,7 @@ void tsOutputPortProperty::SetFromShortcut(const wxString& text)
     {
     case 1:
     {
-        const wxString part = parts[0].Strip(wxString::both);
+        const wxString& part = parts[0];
         if (part == "-")
         {
             v.mode = Disabled;
@@ -583,7 +711,7 @@ void tsOutputPortProperty::SetFromShortcut(const wxString& text)
     }
     case 2:
     case 3:
-        v.mode = ModeFromLetter(parts[0].Strip(wxString::both), m_SoftpatchGeneration, true);
+        v.mode = ModeFromLetter(parts[0], m_SoftpatchGeneration, true);
         SetUniverseSlot(0, parts[1]);
         if (parts.size() == 3)
         {
@@ -601,7 +729,7 @@ void tsOutputPortProperty::SetFromShortcut(const wxString& text)
             v.mode = Disabled;
             break;
         }
-        v.mode = ModeFromLetter(parts[0].Strip(wxString::both), m_SoftpatchGeneration, false);
+        v.mode = ModeFromLetter(parts[0], m_SoftpatchGeneration, false);
         for (int i = 0; i < 3; ++i)
         {
             SetUniverseSlot(i, parts[static_cast<size_t>(i) + 1]);

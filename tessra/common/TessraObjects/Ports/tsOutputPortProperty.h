@@ -3,6 +3,10 @@
 // three source universes, rate, resend universe, hold, RDM mode, alias and softpatch tables;
 // its show-file element and its 164-byte port block of the maker's protocol. Owned by its
 // device's port list; user-interface thread only.
+#include <optional>
+
+#include <wx/arrstr.h>
+
 #include "Devices/tsPortSettings.h"
 #include "TessraObjects/Ports/tsOutputPortKind.h"
 
@@ -50,6 +54,20 @@ public:
     static int ModeToDeviceCode(int mode, int generation);
     static int ModeFromDeviceCode(int code);
     static wxString ShortcutLetter(int mode);
+    /// The mode whose label the text is (any case); -1 for none.
+    static int ModeOfLabel(const wxString& text);
+
+    /// The output fields of a value text, after its mode: the source universes, and what
+    /// follows them: "Resend as" a universe (unset when the text names none) and " Backup".
+    struct OutputTextFields
+    {
+        wxArrayString sources;
+        std::optional<wxString> resend;
+        bool backup = false;
+    };
+    static OutputTextFields ReadOutputFields(const wxArrayString& fields, size_t from);
+    /// Whether every part from that one on names a universe a port can take.
+    static bool ReadsUniverses(const wxArrayString& parts, size_t from);
 
     static wxString CellName(int cell);
 
@@ -81,6 +99,11 @@ private:
     void ShowCells(wxPGProperty* root) override;
     void WriteElement(wxXmlNode* element) override;
     void ReadElement(wxXmlNode* element) override;
+
+    bool ReadTypedText(const wxString& text) override;
+    /// Whether the shortcut's parts are all of a form it takes.
+    bool ReadsShortcut(const wxArrayString& parts) const;
+    void ApplyShortcut(const wxArrayString& parts);
 
     void SetUniverseSlot(int index, const wxString& text);
     wxString UniverseText(int number, int type, bool longName) const;

@@ -89,7 +89,7 @@ void tsOutputPortProperty::ShowCells(wxPGProperty* root)
 
 void tsOutputPortProperty::TakeShortcut(wxPGProperty* cell)
 {
-    SetFromShortcut(cell->GetValueAsString());
+    TakeTypedText(cell->GetValueAsString());
     cell->SetValue(wxVariant(GetValueText()));
 }
 

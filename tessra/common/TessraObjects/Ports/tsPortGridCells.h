@@ -15,8 +15,10 @@
 
 #include "Devices/tsPortSettings.h"
 #include "Object/kbProperty.h"
+#include "PropertyGridBaseClasses/tsButtonEnumProperty.h"
 #include "PropertyGridBaseClasses/tsButtonProperty.h"
 #include "TessraObjects/Ports/tsPortUniverseCells.h"
+#include "TessraObjects/Ports/tsPortUniverseLink.h"
 
 namespace tsPortGridCells
 {
@@ -65,6 +67,41 @@ inline void SelectValue(wxPGProperty* cell, int value)
     }
 }
 
+/// Whether what a child cell holds is a value it offers: a choice cell one of its entries,
+/// by its whole text or its number; a universe cell a universe a port can take; another
+/// editable choice an entry or a whole number. Any other cell reads what it holds.
+inline bool ReadsCell(const wxPGProperty* cell)
+{
+    const auto* choice = dynamic_cast<const wxEnumProperty*>(cell);
+    if (choice == nullptr || dynamic_cast<const tsButtonEnumProperty*>(cell) != nullptr)
+    {
+        return true;
+    }
+    // The toolkit leaves a choice cell without a value when it matched no entry.
+    if (cell->GetValue().IsNull())
+    {
+        return false;
+    }
+    const wxPGChoices& choices = cell->GetChoices();
+    const wxString text = cell->GetValueAsString().Strip(wxString::both);
+    for (unsigned int i = 0; i < choices.GetCount(); ++i)
+    {
+        if (choices.GetLabel(i) == text)
+        {
+            return true;
+        }
+    }
+    long number = 0;
+    const bool whole = text.ToLong(&number);
+    if (dynamic_cast<const wxEditEnumProperty*>(cell) == nullptr)
+    {
+        return whole && choices.Index(static_cast<int>(number)) != wxNOT_FOUND;
+    }
+    const bool universes =
+        choices.GetCount() != 0 && choices.GetLabel(0) == wxGetTranslation("- None");
+    return universes ? tsPortUniverseLink::Reads(text) : whole;
+}
+
 /// A child cell of a port's cell, by name; null without the root or the child.
 inline wxPGProperty* ChildCell(wxPGProperty* root, const char* name)
 {
@@ -88,7 +125,7 @@ wxArrayString ChildCellName(Port& port, wxPGProperty* cell)
     }
     if (parts.size() == 1)
     {
-        port.SetFromShortcut(cell->GetValueAsString());
+        port.TakeTypedText(cell->GetValueAsString());
         port.UpdatePGProperty(cell);
         cell->SetValue(wxVariant(port.GetValueText()));
         return {};

@@ -54,9 +54,13 @@ public:
         {
             TakeShortcut(cell);
         }
-        else
+        else if (tsPortGridCells::ReadsCell(cell))
         {
             TakeCell(parts[1], cell);
+        }
+        else
+        {
+            RefuseTypedText(cell->GetValueAsString());
         }
         ShowCells(root);
         return false;
@@ -118,7 +122,7 @@ protected:
         return true;
     }
     /// Takes what was typed into the port's own cell.
-    virtual void TakeShortcut(wxPGProperty* cell) { SetFromShortcut(cell->GetValueAsString()); }
+    virtual void TakeShortcut(wxPGProperty* cell) { TakeTypedText(cell->GetValueAsString()); }
     /// Takes the entry of the child cell of that name into the settings.
     virtual void TakeCell(const wxString& name, wxPGProperty* cell) = 0;
     /// After an edit: the visibility rules, and the settings written into the cells.

@@ -6,27 +6,35 @@
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "TessraObjects/Universes/tsUniverseAddress.h"
 
-void tsPortUniverseLink::SetFromText(const wxString& text, int& number, int& type) const
+bool tsPortUniverseLink::Reads(const wxString& text)
 {
-    Leave(number, type);
+    int type = -1;
+    int number = -1;
+    const wxString t = text.Strip(wxString::both);
+    return t == _("- None") ||
+           (ParseUniverseText(t, type, number) &&
+            (number == -1 || IsUniverseNumberInRange(type, number)));
+}
+
+bool tsPortUniverseLink::SetFromText(const wxString& text, int& number, int& type) const
+{
     int newType = -1;
     int newNumber = -1;
-    if (!ParseUniverseText(text.Strip(wxString::both), newType, newNumber))
+    const wxString t = text.Strip(wxString::both);
+    if (!Reads(t) || !ParseUniverseText(t == _("- None") ? wxString("-") : t, newType, newNumber))
     {
-        return;
+        return false;
     }
+    Leave(number, type);
     number = newNumber;
     type = newType;
     Join(number, type);
+    return true;
 }
 
-void tsPortUniverseLink::SetFromCell(const wxPGProperty* cell, int& number, int& type) const
+bool tsPortUniverseLink::SetFromCell(const wxPGProperty* cell, int& number, int& type) const
 {
-    if (cell != nullptr)
-    {
-        const wxString text = cell->GetValueAsString().Strip(wxString::both);
-        SetFromText(text == _("- None") ? wxString("-") : text, number, type);
-    }
+    return cell != nullptr && SetFromText(cell->GetValueAsString(), number, type);
 }
 
 void tsPortUniverseLink::Join(int number, int type) const

@@ -13,11 +13,14 @@ public:
     /// The owner is read at every call: a port may get its owner after it was made.
     explicit tsPortUniverseLink(kbObjectWithProperties* const& owner) : m_Owner(owner) {}
 
-    /// Leaves the old universe, parses the text and joins the new one; a text that does not
-    /// parse leaves number and type as they were (and the owner outside).
-    void SetFromText(const wxString& text, int& number, int& type) const;
+    /// Whether text names a universe a port can take: a show universe's name, a number with
+    /// its type in the type's range, or none ("-", "- None").
+    static bool Reads(const wxString& text);
+    /// Leaves the old universe, parses the text and joins the new one; false, with number,
+    /// type and the owner's place left as they were, for a text that does not read.
+    bool SetFromText(const wxString& text, int& number, int& type) const;
     /// SetFromText with the cell's text ("- None" leaves every universe).
-    void SetFromCell(const wxPGProperty* cell, int& number, int& type) const;
+    bool SetFromCell(const wxPGProperty* cell, int& number, int& type) const;
     void Join(int number, int type) const;
     void Leave(int number, int type) const;
 

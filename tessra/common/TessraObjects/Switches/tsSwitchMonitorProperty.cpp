@@ -8,6 +8,7 @@
 
 #include "Object/kbObject.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
+#include "Object/kbPropertyMessages.h"
 #include "TessraObjects/Ports/tsPortGridCells.h"
 #include "TessraObjects/Switches/tsVEKSwitchZelV2Base.h"
 #include "TessraObjects/Switches/tsSwitchPortXml.h"
@@ -169,6 +170,21 @@ bool tsSwitchMonitorProperty::SetValueFromPGProperty(wxPGProperty* cell, kbPrope
     const wxArrayString parts = SplitString(cell->GetName(), ".");
     if (parts.empty() || parts[0] != GetName())
     {
+        return false;
+    }
+    if (parts.size() == 1 ? cell->GetValueAsString() != GetValueText()
+                          : !tsPortGridCells::ReadsCell(cell))
+    {
+        // Only the child cells set the mirror; a text they do not offer is refused.
+        kbPropertyMessage(wxString::Format(_("%s: \"%s\" cannot be read; it stays %s."),
+                                           GetLabel(), cell->GetValueAsString(), GetValueText()),
+                          _("Warning"));
+        wxPGProperty* root = cell;
+        while (root->GetParent() != nullptr && root->GetName() != GetName())
+        {
+            root = root->GetParent();
+        }
+        UpdatePGProperty(root);
         return false;
     }
     if (parts.size() == 2 && parts[1] == "Monitor Port")

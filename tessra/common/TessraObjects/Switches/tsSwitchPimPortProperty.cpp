@@ -287,14 +287,6 @@ void tsSwitchPimPortProperty::TakeVlanFromText(const wxString& text)
     }
 }
 
-void tsSwitchPimPortProperty::RefuseText(const wxString& text) const
-{
-    kbShowMessage(wxString::Format(_("%s: \"%s\" cannot be read as a port setting; the port "
-                                     "is unchanged."),
-                                   GetLabel(), text),
-                  _("Warning"), wxOK | wxICON_WARNING);
-}
-
 bool tsSwitchPimPortProperty::SetFromValueText(const wxString& text)
 {
     wxArrayString parts = SplitString(text, "|");
@@ -430,7 +422,7 @@ void tsSwitchPimPortProperty::SetFromShortcut(const wxString& text)
     {
         if (!SetFromValueText(text))
         {
-            RefuseText(text);
+            RefuseTypedText(text);
         }
         return;
     }
@@ -472,7 +464,7 @@ void tsSwitchPimPortProperty::SetFromShortcut(const wxString& text)
         }
         else if (!SetFromValueText(text))
         {
-            RefuseText(text);
+            RefuseTypedText(text);
         }
         return;
     }
@@ -511,7 +503,7 @@ void tsSwitchPimPortProperty::SetFromShortcut(const wxString& text)
     }
     else
     {
-        RefuseText(text);
+        RefuseTypedText(text);
     }
 }
 

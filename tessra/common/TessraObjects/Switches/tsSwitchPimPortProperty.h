@@ -95,6 +95,16 @@ public:
     // Grid
     wxString GetValueText(int flags = 0) const override;
     void SetFromShortcut(const wxString& text) override;
+
+protected:
+    /// The shortcut reading says itself what it cannot read.
+    bool ReadTypedText(const wxString& text) override
+    {
+        SetFromShortcut(text);
+        return true;
+    }
+
+public:
     bool AssignFromObjectList(const kbObjectWithPropertiesPool& objects) override;
 
     // Entries of the switches' settings packets (offsets from the datagram's start).
@@ -132,8 +142,6 @@ private:
     /// The value text form ("Normal | 100 | Auto", "Trunk/Loop | Partner: Port 2 | Auto"):
     /// false, with nothing changed, when a part cannot be read.
     bool SetFromValueText(const wxString& text);
-    /// Tells the user that a typed text was not taken and the port kept its settings.
-    void RefuseText(const wxString& text) const;
     /// The mode, port type and VLAN or loop partner of a settings entry of either size.
     void WriteEntryValues(std::span<std::uint8_t> entry) const;
     /// Takes an entry's VLAN or loop partner for the mode just read; a partner of 0 clears

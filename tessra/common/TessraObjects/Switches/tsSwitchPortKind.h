@@ -96,9 +96,13 @@ public:
         {
             m_Value.alias = cell->GetValueAsString();
         }
-        else
+        else if (tsPortGridCells::ReadsCell(cell))
         {
             TakeChildCell(cell, parts);
+        }
+        else
+        {
+            RefuseTypedText(cell->GetValueAsString());
         }
         // The port's cell is the edited cell's ancestor at the first part of its name.
         wxPGProperty* root = cell;

@@ -119,6 +119,52 @@ void tsSwitchPortProperty::SetFromShortcut(const wxString& text)
     }
 }
 
+bool tsSwitchPortProperty::ReadTypedText(const wxString& text)
+{
+    const wxArrayString fields = SplitString(text, "|");
+    for (int mode = Disabled; mode <= Monitor && !fields.empty(); ++mode)
+    {
+        if (!fields[0].IsSameAs(ModeText(mode), false))
+        {
+            continue;
+        }
+        bool artNet = false;
+        bool maNet = false;
+        for (size_t i = 1; i < fields.size(); ++i)
+        {
+            const bool a = fields[i].IsSameAs(_("Art-Net Block"), false);
+            const bool m = fields[i].IsSameAs(_("MA-Net Block"), false);
+            if (mode != Filter || (!a && !m))
+            {
+                return false;
+            }
+            artNet = artNet || a;
+            maNet = maNet || m;
+        }
+        m_Value.mode = mode;
+        if (mode == Filter)
+        {
+            m_Value.artNetFilter = artNet ? 1 : 0;
+            m_Value.maNetBlock = maNet ? 1 : 0;
+        }
+        return true;
+    }
+    const wxArrayString parts = SplitString(text, ",");
+    const auto is = [&](size_t i, const char* letters)
+    {
+        return i < parts.size() && parts[i].length() == 1 &&
+               wxString(letters).Contains(parts[i].Lower());
+    };
+    const bool readable = (parts.size() == 1 && (is(0, "nflm") || parts[0] == "-")) ||
+                          (parts.size() == 2 && is(0, "f") && is(1, "ma"));
+    if (!readable)
+    {
+        return false;
+    }
+    SetFromShortcut(text);
+    return true;
+}
+
 // ---- grid ----------------------------------------------------------------------------------
 
 bool tsSwitchPortProperty::AppendChildCells(wxPGProperty* root)

@@ -69,6 +69,8 @@ public:
     static int ModeOfCode(int code);
 
 private:
+    /// The value text ("Filter | Art-Net Block") or a shortcut.
+    bool ReadTypedText(const wxString& text) override;
     tsFilterUniverseList& EditedFilter() override { return m_Value.universes; }
     bool AppendChildCells(wxPGProperty* root) override;
     void ShowChildCells(wxPGProperty* root) override;

@@ -134,6 +134,42 @@ wxString tsSwitchZelV2PortProperty::GetValueText(int) const
     }
 }
 
+bool tsSwitchZelV2PortProperty::ReadTypedText(const wxString& text)
+{
+    int mode = -1;
+    for (int m = Disabled; m <= ThirdPartyLink; ++m)
+    {
+        if (text.IsSameAs(ModeText(m), false))
+        {
+            mode = m;
+        }
+    }
+    int vlanId = m_Value.vlanId;
+    const wxString fixed = ModeText(FixedVlan) + " ";
+    if (mode < 0 && text.Lower().StartsWith(fixed.Lower()))
+    {
+        long id = 0;
+        if (!text.Mid(fixed.length()).Strip(wxString::both).ToLong(&id) || id < 1 || id > 4094)
+        {
+            return false;
+        }
+        mode = FixedVlan;
+        vlanId = static_cast<int>(id);
+    }
+    if (mode < 0)
+    {
+        return false;
+    }
+    m_Value.mode = mode;
+    if (vlanId != m_Value.vlanId)
+    {
+        m_Value.vlanId = vlanId;
+        AttachVlan(nullptr);
+    }
+    TellOwner();
+    return true;
+}
+
 // ---- the switch ----------------------------------------------------------------------------
 
 void tsSwitchZelV2PortProperty::SetSlaveLink(bool main, int controlVlan)

@@ -116,6 +116,8 @@ public:
     static wxString ModeText(int mode);
 
 private:
+    /// A mode by its text, "Fixed VLAN 12" with its VLAN ID.
+    bool ReadTypedText(const wxString& text) override;
     tsFilterUniverseList& EditedFilter() override { return m_Value.artNetFilter; }
     struct DeviceValues
     {

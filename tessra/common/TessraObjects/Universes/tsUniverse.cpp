@@ -904,6 +904,13 @@ int tsUniverse::LoadUniverses(const wxXmlNode* section, kbPool& pool, HeldUniver
         const std::uint32_t number = universe->GetId();
         const wxString name = wxString::Format("Universe \"%s\"", universe->GetName());
         kbLoadNotes::Describe(universe.get(), name);
+        if (universe->m_Id.LastReadFailed())
+        {
+            // Its number is noted as unreadable; any number made of it would be another
+            // universe.
+            kbLoadNotes::Add(nullptr, name + ": " + _("it was not loaded."));
+            continue;
+        }
         if (!universe->ApplyType())
         {
             DebugPrint(wxString::Format("Universe \"%s\" left out: %u is no universe of type %d\n",

@@ -186,6 +186,14 @@ bool ParseUniverseText(const wxString& text, int& type, int& number,
         {
             numberText = numberText.Mid(static_cast<size_t>(bracket) + 1);
         }
+        // The word first, as people write it: "sACN 35".
+        const wxString word = foundType == tsUniverseTypes::Sacn       ? "sACN"
+                              : foundType == tsUniverseTypes::Veldcast ? "Veldcast"
+                                                                       : "Art-Net";
+        if (t.StartsWith(word) && t.length() > word.length() && t[word.length()] == ' ')
+        {
+            numberText = t.Mid(word.length()).Strip(wxString::both);
+        }
     }
     else
     {

@@ -14,6 +14,7 @@
 #include "Settings/tsGlobals.h"
 #include "TessraMain/tsLog.h"
 #include "TessraMain/tsShowCommands.h"
+#include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "support/TestPaths.h"
 #include "support/WxTest.h"
@@ -184,27 +185,49 @@ TEST_F(ShowLoadBoundsTest, EveryValueTheLoadChangesOrDropsIsNoted)
         const char* what;
         std::string body;
         std::vector<wxString> notes; ///< each in the box; none: no box at all
+        std::vector<wxString> addresses; ///< of the network items loaded
     };
+    // What the load cannot read is left without a value (no address, no universe), never
+    // made another valid one.
     const Case cases[] = {
         {"an address past 255", stage + node("999.1.1.1", "Output_1"),
-         {"Truss node", "IP Address \"999.1.1.1\" is no IPv4 address; it is addressed as "
-                        "231.1.1.1."}},
+         {"Truss node", "IP Address \"999.1.1.1\" is no IPv4 address; it is not read."},
+         {"-"}},
         {"an address of three parts", stage + node("10.0.7", "Output_1"),
-         {"IP Address \"10.0.7\" is no IPv4 address; it is addressed as 0.10.0.7."}},
+         {"IP Address \"10.0.7\" is no IPv4 address; it is not read."},
+         {"-"}},
         {"a port the model lacks", stage + node("198.18.0.40", "Output_99"),
-         {"port Output_99 is no port of this model; its settings were dropped."}},
+         {"port Output_99 is no port of this model; its settings were dropped."},
+         {"198.18.0.40"}},
         {"a universe number in exponent form",
          "<Universes>" + Universe("1e9", "Wide", "0") + "</Universes>",
-         {"\"1e9\" is no whole number; it is read as 1."}},
+         {"\"1e9\" is no whole number; it is not read.", "Universe \"Wide\": it was not loaded."},
+         {}},
         {"a universe number in hex", "<Universes>" + Universe("0x10", "Hex", "1") + "</Universes>",
-         {"\"0x10\" is no whole number; it is read as 0."}},
-        {"a node as the program writes it", stage + node("198.18.0.40", "Output_2"), {}},
+         {"\"0x10\" is no whole number; it is not read."},
+         {}},
+        {"a node as the program writes it", stage + node("198.18.0.40", "Output_2"), {}, {"198.18.0.40"}},
     };
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
         const std::size_t shown = m_Sink.Shown().size();
         m_Frame->LoadShowFile(Write("case.tsl", kHead + c.body + "</Tessra>"));
+        std::vector<wxString> addresses;
+        std::vector<wxString> universes;
+        for (kbObjectWithProperties* o : gObjectPool->GetObjects())
+        {
+            if (auto* item = dynamic_cast<tsNetworkItem*>(o))
+            {
+                addresses.push_back(item->GetIpAddressText());
+                EXPECT_EQ(item->GetIpAddress() == 0, item->GetIpAddressText() == "-");
+            }
+        }
+        EXPECT_EQ(addresses, c.addresses);
+        for (const wxString& name : UniverseNames())
+        {
+            EXPECT_TRUE(name != "Wide" && name != "Hex") << name << " loaded from a number not read";
+        }
         if (c.notes.empty())
         {
             EXPECT_EQ(m_Sink.Shown().size(), shown)

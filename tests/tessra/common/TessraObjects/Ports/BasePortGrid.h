@@ -9,6 +9,7 @@
 #include <wx/propgrid/propgrid.h>
 
 #include "BasePortShow.h"
+#include "support/ScriptedMessageSink.h"
 
 namespace port_show
 {
@@ -59,6 +60,8 @@ protected:
         EXPECT_FALSE(port.SetValueFromPGProperty(cell, nullptr));
     }
 
+    /// The boxes a refused entry shows.
+    testing_support::ScriptedMessageSink m_Boxes;
     wxFrame* m_Frame = nullptr;
     wxPropertyGrid* m_Grid = nullptr;
 };

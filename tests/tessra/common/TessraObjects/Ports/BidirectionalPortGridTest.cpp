@@ -280,13 +280,19 @@ TEST_F(PortGrid, InputPortCells)
         const char* typed;
         int priority;
     };
-    const Case cases[] = {{"300", 255}, {"-5", 0}, {"Default (100)", 100}, {"x", 0}};
+    // A text that is no number is refused with a word, the priority kept.
+    const Case cases[] = {{"300", 255}, {"-5", 0}, {"Default (100)", 100}, {"x", 100}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.typed);
+        const std::size_t boxes = m_Boxes.Shown().size();
         Edit(port, root->Item(2), wxVariant(wxString(c.typed)));
         EXPECT_EQ(c.priority, port.Settings().priority);
-        EXPECT_EQ(std::to_string(c.priority), root->Item(2)->GetValueAsString().ToStdString());
+        EXPECT_EQ(m_Boxes.Shown().size() - boxes, c.typed == std::string("x") ? 1u : 0u);
+        if (c.typed != std::string("x"))
+        {
+            EXPECT_EQ(std::to_string(c.priority), root->Item(2)->GetValueAsString().ToStdString());
+        }
     }
 
     Edit(port, root->Item(1), wxVariant(wxString("a3")));

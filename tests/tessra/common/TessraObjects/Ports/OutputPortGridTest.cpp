@@ -145,6 +145,9 @@ TEST_F(OutputPortGrid, EditsReachThePortAndTheCells)
     EXPECT_TRUE(IsMember(7, 1));
     Edit(port, cell(Port::CellPrimary), wxVariant(wxString("not a universe")));
     EXPECT_EQ(7, port.Settings().number[0]) << "a text that does not parse keeps the universe";
+    EXPECT_TRUE(IsMember(7, 1)) << "and the node stays in it";
+    ASSERT_EQ(1u, m_Boxes.Shown().size());
+    EXPECT_EQ("Warning", m_Boxes.Shown()[0].caption);
 
     Edit(port, cell(Port::CellRate), wxVariant(static_cast<long>(25)));
     EXPECT_EQ(25, port.Settings().rate);
