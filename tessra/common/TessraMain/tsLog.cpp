@@ -1,4 +1,6 @@
 #include "TessraMain/tsLog.h"
+#include "platform/FileWrite.h"
+#include "Dialog/kbMessageSink.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -357,17 +359,12 @@ tsLogRow tsLog::Row(int index) const
 
 bool tsLog::ExportTo(const wxString& path) const
 {
-    wxFile file;
-    if (!file.Create(path, true))
-    {
-        return false;
-    }
-    bool ok = true;
+    std::string text;
     for (int i = 0; i < RowCount(); ++i)
     {
-        ok = file.Write(tsLogText::ExportLine(Row(i)), wxConvUTF8) && ok;
+        text += tsLogText::ExportLine(Row(i)).utf8_string();
     }
-    return file.Close() && ok;
+    return platform::ReplaceFile(std::string(path.fn_str()), text);
 }
 
 void tsLog::OnContextMenu(wxContextMenuEvent&)
@@ -387,5 +384,10 @@ void tsLog::OnExport(wxCommandEvent&)
     {
         return;
     }
-    ExportTo(tsLogText::ExportPath(dialog.GetPath()));
+    const wxString path = tsLogText::ExportPath(dialog.GetPath());
+    if (!ExportTo(path))
+    {
+        kbShowMessage(wxString::Format(_("The log could not be written to %s."), path),
+                      _("Message"), wxOK | wxICON_ERROR);
+    }
 }

@@ -18,6 +18,7 @@
 #include "MainFrameFixture.h"
 #include "Object/kbPool.h"
 #include "Settings/tsGlobals.h"
+#include "Settings/tsSettings.h"
 #include "ShowTestObject.h"
 #include "TessraMain/tsShowArchive.h"
 #include "TessraMain/tsShowCommands.h"
