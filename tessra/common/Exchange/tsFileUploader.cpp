@@ -26,6 +26,7 @@
 #include "Object/kbObject.h"
 #include "WebServer/kbConnectionRules.h"
 #include "platform/AdapterTable.h"
+#include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "Settings/tsPathSettingsStore.h"
 #include "Settings/tsSettings.h"
@@ -620,8 +621,15 @@ void tsFileUploader::OnAccept()
         return;
     }
     bool any = false;
-    while (wxSocketBase* socket = m_Listener->Accept(false))
+    // A bounded number per turn of the loop: the toolkit notifies again while more wait, and
+    // the window answers in between however fast a peer connects.
+    for (std::size_t turn = 0; turn < m_Pacer.Limits().perTurn; ++turn)
     {
+        wxSocketBase* socket = m_Listener->Accept(false);
+        if (socket == nullptr)
+        {
+            break;
+        }
         any = true;
         std::uint32_t peer = 0;
         wxIPV4address address;
@@ -630,6 +638,13 @@ void tsFileUploader::OnAccept()
         {
             LogRefusal(peer, "FileUploader connection refused: " + address.IPAddress() +
                                  " is not on a local subnet");
+            socket->Destroy();
+            continue;
+        }
+        if (!m_Pacer.Take(peer, platform::SteadyClock::Instance().NowMs()))
+        {
+            LogRefusal(peer, "FileUploader connection refused: too many connections from " +
+                                 address.IPAddress());
             socket->Destroy();
             continue;
         }

@@ -27,14 +27,26 @@ struct Reply
     bool closedByServer = false;
 };
 
+/// source: the client's own address (host order), 0: any; 127.0.0.2 and on are other peers.
 inline Reply Exchange(unsigned short port, const std::vector<std::string>& parts,
-                      int timeoutMs = 5000, int pauseMs = 30)
+                      int timeoutMs = 5000, int pauseMs = 30, std::uint32_t source = 0)
 {
     Reply reply;
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
     {
         return reply;
+    }
+    if (source != 0)
+    {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        from.sin_addr.s_addr = htonl(source);
+        if (::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0)
+        {
+            ::close(fd);
+            return reply;
+        }
     }
     sockaddr_in addr{};
     addr.sin_family = AF_INET;

@@ -437,6 +437,60 @@ TEST_F(tsFileUploaderTest, TricklingPeersLeaveRoomForOthers)
         ::close(fd);
 }
 
+// A peer that connects as fast as it can holds neither the interface thread nor the places
+// of others: connections are taken a few per turn of the loop, the flooding peer's beyond its
+// share per second are closed at once, and a station asking meanwhile is served.
+TEST_F(tsFileUploaderTest, AConnectFloodNeitherHoldsTheLoopNorShutsOthersOut)
+{
+    MakeLibrary();
+    Make(ServerPorts(30110));
+    std::atomic<bool> stop{false};
+    std::atomic<int> connects{0};
+    std::thread flood(
+        [&]
+        {
+            while (!stop)
+            {
+                const int fd = ConnectTo(30110, kLoopbackNet + 4);
+                connects += fd >= 0 ? 1 : 0;
+                if (fd >= 0)
+                {
+                    ::close(fd);
+                }
+            }
+        });
+    struct Join
+    {
+        std::atomic<bool>& stop;
+        std::thread& thread;
+        ~Join()
+        {
+            stop = true;
+            thread.join();
+        }
+    } join{stop, flood};
+    // The longest time between two turns of the loop while the flood runs.
+    long longestMs = 0;
+    auto last = std::chrono::steady_clock::now();
+    const auto until = last + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < until)
+    {
+        testing_support::PumpEvents(1);
+        const auto now = std::chrono::steady_clock::now();
+        longestMs = std::max<long>(
+            longestMs,
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+        last = now;
+    }
+    EXPECT_GT(connects.load(), 200);
+    EXPECT_LT(longestMs, 500) << connects.load() << " connects";
+    Collected got;
+    EXPECT_EQ(fx::Outcome::Done,
+              Ask(30110, fx::Request::Library, true, got, nullptr, kLoopbackNet + 5));
+    EXPECT_EQ("fixture a", got.files["a.txt"]);
+    EXPECT_TRUE(LoggedContaining("too many connections from 127.0.0.5"));
+}
+
 TEST_F(tsFileUploaderTest, OnlyIdentityDatagramsFromLocalPeersAnnounce)
 {
     tsFileUploader::Ports p;
