@@ -25,7 +25,7 @@ constexpr size_t kNameCap = 100;
 constexpr size_t kFixtureCap = 57; // name and mode share one line
 constexpr size_t kFileNameCap = 100;
 // A real description has a few dozen modes; the library is held in memory whole.
-constexpr size_t kModeCap = 16384;
+constexpr size_t kModeCap = kbGDTF::MaxModes;
 constexpr size_t kLibraryCap = 200000;
 
 std::string RealPath(const wxString& path)
@@ -355,6 +355,7 @@ wxArrayString kbFixtureLibrary::ImportGdtf(const wxString& path, wxString* messa
         }
     } original{copy};
     kbFixtureList list;
+    std::size_t modes = 0;
     {
         kbGDTFWorkFolder work;
         const wxString description = kbGDTF::ExtractDescription(copy, work.GetPath(), message);
@@ -364,7 +365,13 @@ wxArrayString kbFixtureLibrary::ImportGdtf(const wxString& path, wxString* messa
         }
         // The revision comes from the file's own name, not from folders above it.
         kbGDTF::ParseDescription(description, list,
-                                 kbGDTF::RevisionFromPath(wxFileName(path).GetFullName()));
+                                 kbGDTF::RevisionFromPath(wxFileName(path).GetFullName()),
+                                 &modes);
+    }
+    if (modes > kModeCap)
+    {
+        return fail(wxString::Format("The GDTF file holds %zu modes, more than %zu.", modes,
+                                     kModeCap));
     }
     if (list.empty())
     {
