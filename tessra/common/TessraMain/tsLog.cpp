@@ -1,6 +1,7 @@
 #include "TessraMain/tsLog.h"
 #include "platform/FileWrite.h"
 #include "Dialog/kbMessageSink.h"
+#include "Object/kbPeerText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -245,12 +246,17 @@ void tsLog::AddLines(const wxString& text, const tsLogSender* sender, bool alert
         return;
     }
     // Everything is resolved now: the sender may be gone by the time the rows are shown.
-    const wxString senderName = sender != nullptr ? tsLogText::SenderName(*sender) : wxString();
-    const wxString senderType = sender != nullptr ? tsLogText::SenderType(*sender) : wxString();
+    // Names and texts of peers end up in these lines: a control character in one is shown
+    // escaped, never let through to the list or an exported file.
+    const wxString senderName =
+        sender != nullptr ? kbEscapePeerText(tsLogText::SenderName(*sender)) : wxString();
+    const wxString senderType =
+        sender != nullptr ? kbEscapePeerText(tsLogText::SenderType(*sender)) : wxString();
     std::vector<tsLogRow> rows;
     for (const wxString& line : tsLogText::SplitLines(text))
     {
-        rows.push_back({line, senderName, senderType, tsLogText::FormatTime(wxDateTime::Now())});
+        rows.push_back({kbEscapePeerText(line), senderName, senderType,
+                        tsLogText::FormatTime(wxDateTime::Now())});
     }
     if (wxIsMainThread())
     {
