@@ -1,6 +1,13 @@
 #include "platform/ConfigStore.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
 
 #include <wx/filename.h>
 #include <wx/utils.h>
@@ -33,6 +40,58 @@ std::unique_ptr<wxFileConfig> OpenConfigStore(const wxString& vendor, const wxSt
                                                  wxCONFIG_USE_LOCAL_FILE);
     config->SetUmask(0077);
     return config;
+}
+
+wxString ConfigFileProblem(const wxString& path)
+{
+    const std::string name(path.fn_str());
+    struct stat st{};
+    if (::stat(name.c_str(), &st) != 0)
+    {
+        return errno == ENOENT ? wxString()
+                               : "The settings file " + path + " cannot be read (" +
+                                     wxString::FromUTF8(std::strerror(errno)) +
+                                     "): the built-in settings are used and the file is left as it is.";
+    }
+    std::ifstream in(name, std::ios::binary);
+    if (!S_ISREG(st.st_mode) || !in)
+    {
+        return "The settings file " + path +
+               " cannot be read: the built-in settings are used and the file is left as it is.";
+    }
+    std::size_t bad = 0;
+    std::size_t lines = 0;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        ++lines;
+        const std::size_t first = line.find_first_not_of(" \t\r");
+        if (first == std::string::npos || line[first] == '#' || line[first] == ';' ||
+            line[first] == '[')
+        {
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        const bool printable =
+            std::all_of(line.begin(), line.end(), [](char c)
+                        { return static_cast<unsigned char>(c) >= 0x20 || c == '\t' || c == '\r'; });
+        if (equals == std::string::npos || equals == first || !printable)
+        {
+            ++bad;
+        }
+    }
+    if (in.bad())
+    {
+        return "The settings file " + path +
+               " cannot be read: the built-in settings are used and the file is left as it is.";
+    }
+    if (bad == 0)
+    {
+        return wxString();
+    }
+    return wxString::Format("The settings file %s holds %zu of %zu lines that are no settings: "
+                            "they are ignored, the file is left as it is.",
+                            path, bad, lines);
 }
 
 void InstallConfigStore(const wxString& vendor, const wxString& application)

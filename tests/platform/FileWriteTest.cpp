@@ -112,3 +112,58 @@ TEST_F(FileWriteTest, AppendsCheckEveryWrite)
     EXPECT_FALSE(platform::AppendToFile("/dev/full", "x", &error));
     EXPECT_EQ(ENOSPC, error);
 }
+
+#include <wx/string.h>
+
+#include "platform/ConfigStore.h"
+
+// A settings file the store cannot take whole is named in one sentence; a good one, or none,
+// gives nothing to say.
+TEST_F(FileWriteTest, SettingsFilesThatAreNoSettingsAreNamed)
+{
+    const std::string path = m_Dir + "/Tessrav4.conf";
+    const struct
+    {
+        const char* what;
+        std::string text; // empty with dir: a folder in its place
+        bool folder;
+        const char* says; // empty: nothing
+    } cases[] = {
+        {"good", "LastShow=/x.tsl\n[Group]\n# note\n; note\n\nGridSize=50\n", false, ""},
+        {"garbage", "\x89PNG\r\n\x1A\n\x01\x02\x03\rIHDR\nGridSize=50\n", false,
+         "holds 3 of 4 lines that are no settings"},
+        {"no equals", "just words\n", false, "holds 1 of 1 lines"},
+        {"a folder", "", true, "cannot be read"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(path);
+        if (c.folder)
+        {
+            std::filesystem::create_directory(path);
+        }
+        else
+        {
+            std::ofstream(path, std::ios::binary) << c.text;
+        }
+        const wxString problem = platform::ConfigFileProblem(wxString::FromUTF8(path));
+        if (std::string(c.says).empty())
+        {
+            EXPECT_TRUE(problem.empty()) << problem;
+        }
+        else
+        {
+            EXPECT_NE(wxNOT_FOUND, problem.Find(c.says)) << problem;
+            EXPECT_NE(wxNOT_FOUND, problem.Find(wxString::FromUTF8(path))) << problem;
+        }
+    }
+    std::filesystem::remove_all(path);
+    EXPECT_TRUE(platform::ConfigFileProblem(wxString::FromUTF8(path)).empty());
+    if (::geteuid() != 0)
+    {
+        std::ofstream(path) << "A=1\n";
+        ::chmod(path.c_str(), 0);
+        EXPECT_NE(wxNOT_FOUND, platform::ConfigFileProblem(wxString::FromUTF8(path)).Find("cannot be read"));
+    }
+}

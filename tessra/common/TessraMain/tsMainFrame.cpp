@@ -170,6 +170,13 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     m_Log->SetName(kLogPane);
     m_Log->SetSoundEnabled([] { return gSettings.UseLogSound.Get(); });
     gLog = m_Log;
+    // Said once: a settings file the store could not take whole is not rewritten either.
+    if (const wxString problem = platform::ConfigFileProblem(platform::ConfigFilePath(
+            tsSettings::VendorName, tsSettings::ApplicationName));
+        !problem.empty())
+    {
+        gLog->AddMessage(problem);
+    }
 
     m_SettingsDialog = new tsSettingsDialog(this, _("Preferences"), m_Config);
     InstallSettingsServices();
