@@ -32,22 +32,8 @@ truncate -s -$(( (size + 4095) / 4096 * 4096 )) "$lib/filler"
 before=$(cd "$lib" && find . -path ./filler -prune -o -type f -print0 | sort -z | xargs -0 md5sum)
 
 start
-menu() { # downs: Utilities is five menus right of File; Import GDTF Fixture its seventh item
-    xdotool windowfocus --sync "$main" key --clearmodifiers F10 sleep 0.5
-    for _ in 1 2 3 4 5; do xdotool key Right sleep 0.2; done
-    for _ in $(seq 1 "$1"); do xdotool key Down sleep 0.2; done
-    xdotool key Return
-}
-import() { # picture-name: the import, its box's text into $work/box.txt
-    local pick msg
-    menu 7
-    pick=$(window "^Select GDTF file" 10) || die "no file dialog"
-    xdotool sleep 0.5 windowfocus --sync "$pick" type --delay 10 "$work/Acme@Spot@Rev2.gdtf"
-    xdotool sleep 0.3 key Return
-    msg=$(window "^Message$" 20) || die "no message after the import"
-    sleep 0.5
-    shot "$1" "$msg"
-    xdotool windowfocus --sync "$msg" key Return
+import() { # picture-name
+    import_gdtf "$work/Acme@Spot@Rev2.gdtf" "$1"
     timeout 10 bash -c 'while xdotool search --onlyvisible --name "^Message$" >/dev/null 2>&1; do sleep 0.2; done' ||
         die "the message stayed open"
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -13,6 +14,7 @@
 #include "WebServer/kbHttpText.h"
 #include "WebServer/kbWebServerConnection.h"
 #include "WebServer/kbWebServerEvents.h"
+#include "support/ConnectFlood.h"
 #include "support/FakeClock.h"
 #include "support/TestPaths.h"
 #include "support/WxTest.h"
@@ -587,40 +589,9 @@ TEST_F(WebServerTest, WaitingAnswersAreBoundPerPeerAndServedInTurn)
 // that connects once still gets its answer.
 TEST_F(WebServerTest, AConnectFloodIsTakenInTurnsAndOthersAreStillServed)
 {
-    std::atomic<bool> stop{false};
-    std::atomic<int> connects{0};
-    std::thread flood(
-        [&]
-        {
-            while (!stop)
-            {
-                const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-                sockaddr_in from{};
-                from.sin_family = AF_INET;
-                from.sin_addr.s_addr = htonl(0x7F000005);
-                ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from);
-                sockaddr_in to{};
-                to.sin_family = AF_INET;
-                to.sin_port = htons(m_Port);
-                to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-                if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0)
-                {
-                    ++connects;
-                }
-                ::close(fd);
-            }
-        });
-    struct Join
-    {
-        std::atomic<bool>& stop;
-        std::thread& thread;
-        ~Join()
-        {
-            stop = true;
-            thread.join();
-        }
-    } join{stop, flood};
-    ASSERT_TRUE(PumpUntil([&] { return connects.load() > 500; }, 10000));
+    std::optional<testing_support::ConnectFlood> flood;
+    flood.emplace(m_Port, 0x7F000005);
+    ASSERT_TRUE(PumpUntil([&] { return flood->Connects() > 500; }, 10000));
     auto answer = std::async(std::launch::async,
                              [this]
                              {
@@ -632,7 +603,7 @@ TEST_F(WebServerTest, AConnectFloodIsTakenInTurnsAndOthersAreStillServed)
         [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
         5000));
     EXPECT_EQ(answer.get().body, "a.txt");
-    stop = true;
+    flood.reset();
     EXPECT_TRUE(PumpUntil([&] { return m_Server->GetConnectionCount() == 0; }, 15000));
 }
 

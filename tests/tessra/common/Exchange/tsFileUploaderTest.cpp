@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/ConnectFlood.h"
 #include "support/ScriptedMessageSink.h"
 #include "Settings/tsSettings.h"
 #include "Socket/tsLocalNetwork.h"
@@ -444,31 +445,7 @@ TEST_F(tsFileUploaderTest, AConnectFloodNeitherHoldsTheLoopNorShutsOthersOut)
 {
     MakeLibrary();
     Make(ServerPorts(30110));
-    std::atomic<bool> stop{false};
-    std::atomic<int> connects{0};
-    std::thread flood(
-        [&]
-        {
-            while (!stop)
-            {
-                const int fd = ConnectTo(30110, kLoopbackNet + 4);
-                connects += fd >= 0 ? 1 : 0;
-                if (fd >= 0)
-                {
-                    ::close(fd);
-                }
-            }
-        });
-    struct Join
-    {
-        std::atomic<bool>& stop;
-        std::thread& thread;
-        ~Join()
-        {
-            stop = true;
-            thread.join();
-        }
-    } join{stop, flood};
+    testing_support::ConnectFlood flood(30110, kLoopbackNet + 4);
     // The longest time between two turns of the loop while the flood runs.
     long longestMs = 0;
     auto last = std::chrono::steady_clock::now();
@@ -482,8 +459,8 @@ TEST_F(tsFileUploaderTest, AConnectFloodNeitherHoldsTheLoopNorShutsOthersOut)
             std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
         last = now;
     }
-    EXPECT_GT(connects.load(), 200);
-    EXPECT_LT(longestMs, 500) << connects.load() << " connects";
+    EXPECT_GT(flood.Connects(), 200);
+    EXPECT_LT(longestMs, 500) << flood.Connects() << " connects";
     Collected got;
     EXPECT_EQ(fx::Outcome::Done,
               Ask(30110, fx::Request::Library, true, got, nullptr, kLoopbackNet + 5));
