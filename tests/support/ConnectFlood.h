@@ -12,6 +12,29 @@
 
 namespace testing_support
 {
+/// A TCP connection to a loopback port from source (host order; 0: any), or -1.
+inline int ConnectFrom(std::uint16_t port, std::uint32_t source)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (source != 0)
+    {
+        sockaddr_in local{};
+        local.sin_family = AF_INET;
+        local.sin_addr.s_addr = htonl(source);
+        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
+    }
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
+    {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 class ConnectFlood
 {
 public:
@@ -36,20 +59,12 @@ private:
     {
         while (!m_Stop)
         {
-            const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-            sockaddr_in from{};
-            from.sin_family = AF_INET;
-            from.sin_addr.s_addr = htonl(source);
-            ::bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from);
-            sockaddr_in to{};
-            to.sin_family = AF_INET;
-            to.sin_port = htons(port);
-            to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0)
+            const int fd = ConnectFrom(port, source);
+            if (fd >= 0)
             {
                 ++m_Connects;
+                ::close(fd);
             }
-            ::close(fd);
         }
     }
 

@@ -90,24 +90,7 @@ Bytes FileMessages(const std::string& name, const std::string& body)
 
 int ConnectTo(std::uint16_t port, std::uint32_t from = 0)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (from != 0)
-    {
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(from);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    }
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(kLoopbackNet);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
-    {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return testing_support::ConnectFrom(port, from);
 }
 
 // The records of a reply as a plain client reads them.
