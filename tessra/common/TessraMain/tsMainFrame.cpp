@@ -377,7 +377,7 @@ tsMainFrame::~tsMainFrame()
     if (m_Config != nullptr)
     {
         m_RecentFiles.Save(*m_Config);
-        m_Config->Flush();
+        tsSettings::FlushStore(*m_Config);
     }
     if (gLog == m_Log)
     {
@@ -1257,7 +1257,7 @@ void tsMainFrame::OnClose(wxCloseEvent& event)
     if (m_Config != nullptr)
     {
         m_Config->Write("LastShow", m_ShowFilePath);
-        m_Config->Flush();
+        tsSettings::FlushStore(*m_Config);
     }
     SuspendNetworkInput(true);
     static_cast<tsFilterTree*>(m_ResourceTree)->SetPool(nullptr);

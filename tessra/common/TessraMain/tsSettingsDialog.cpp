@@ -871,7 +871,7 @@ void tsSettingsDialog::StorePathSettings()
     if (m_Store != nullptr)
     {
         gSettings.SavePathSettings(*m_Store);
-        m_Store->Flush();
+        tsSettings::FlushStore(*m_Store);
     }
 }
 
@@ -918,7 +918,7 @@ void tsSettingsDialog::StoreAll()
     }
     if (m_Store != nullptr)
     {
-        m_Store->Flush();
+        tsSettings::FlushStore(*m_Store);
     }
     ApplyDownloadAddresses();
 }
