@@ -127,9 +127,11 @@ kbFlashwickFrame::kbFlashwickFrame()
         [](wxWindow* parent, const kbUpdate::ScreenReplyFields& reply) {
             const wxString path = kbChooseFile(parent, "title", "Bitmap (*bmp)|*bmp", "image.bmp",
                                                true);
-            if (!path.empty())
+            if (!path.empty() && !kbUpdateSocket::WriteScreenImage(reply, path.utf8_string()))
             {
-                kbUpdateSocket::WriteScreenImage(reply, path.utf8_string());
+                kbShowMessage(wxString::Format(_("The screen image could not be written to %s."),
+                                               path),
+                              _("Message"), wxOK | wxICON_ERROR);
             }
         });
     m_Socket->Start();

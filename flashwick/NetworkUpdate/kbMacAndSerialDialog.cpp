@@ -16,6 +16,8 @@
 #include "NetworkUpdate/kbFileChooser.h"
 #include "NetworkUpdate/kbUpdateSocket.h"
 #include "platform/Cp1252.h"
+#include "Dialog/kbSettingsFlush.h"
+#include <wx/fileconf.h>
 
 namespace
 {
@@ -48,7 +50,7 @@ kbMacAndSerialDialog::kbMacAndSerialDialog(wxWindow* parent, wxWindowID id,
         {
             m_Path = chosen;
             config.Write("MAC_File", m_Path);
-            config.Flush();
+            kbFlushSettings(config, wxFileConfig::GetLocalFileName(ConfigApp));
         }
     }
 

@@ -1,4 +1,5 @@
 #include "NetworkUpdate/kbUpdateSocket.h"
+#include "platform/FileWrite.h"
 
 #include <algorithm>
 #include <bit>
@@ -925,14 +926,8 @@ bool kbUpdateSocket::WriteScreenImage(const kbUpdate::ScreenReplyFields& reply,
                                       const std::string& path)
 {
     const auto bytes = ScreenImageBytes(reply);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file)
-    {
-        return false;
-    }
-    file.write(reinterpret_cast<const char*>(bytes.data()),
-               static_cast<std::streamsize>(bytes.size()));
-    return bool(file);
+    return platform::ReplaceFile(
+        path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
 void kbUpdateSocket::UpdateDevice(std::uint32_t sender, const kbUpdate::InfoReplyFields& reply)

@@ -17,21 +17,7 @@ python3 "$src/tests/vek-wxlib/FixtureLibrary/make_zip.py" "$work/Acme@Spot@Rev2.
 printf 'LastShow=\n' >"$home/.config/VEK lighting/Tessrav4.conf"
 
 start
-# Utilities is five menus right of File; Import GDTF Fixture its seventh enabled item.
-menu() { # downs
-    xdotool windowfocus --sync "$main" key --clearmodifiers F10 sleep 0.5
-    for _ in 1 2 3 4 5; do xdotool key Right sleep 0.2; done
-    for _ in $(seq 1 "$1"); do xdotool key Down sleep 0.2; done
-    xdotool key Return
-}
-menu 7
-pick=$(window "^Select GDTF file" 10) || die "no file dialog"
-xdotool sleep 0.5 windowfocus --sync "$pick" type --delay 10 "$work/Acme@Spot@Rev2.gdtf"
-xdotool sleep 0.3 key Return
-msg=$(window "^Message$" 20) || die "no message after the import"
-sleep 0.5
-shot gdtf-fresh-imported "$msg"
-xdotool windowfocus --sync "$msg" key Return
+import_gdtf "$work/Acme@Spot@Rev2.gdtf" gdtf-fresh-imported
 grep -q "Unable to find" "$work/tessra.log" && die "a message about a file never needed"
 [ -f "$lib/fixture.txt" ] || die "no main file was made: $(find "$home" -name '*.txt' | head)"
 [ -f "$lib/GDTF/OriginalFiles/Acme@Spot@Rev2.gdtf" ] || die "no original kept"

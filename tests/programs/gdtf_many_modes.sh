@@ -49,6 +49,10 @@ xdotool windowfocus --sync "$msg" key Return
 modes=$(grep -c "Mode " "$lib/GDTF/"*Acme*.txt 2>/dev/null | awk -F: '{s += $NF} END {print s + 0}')
 echo "modes in the library: $modes"
 [ "$modes" -ge 14466 ] || die "the library holds $modes of the 14,466 modes"
+# The log holds one line for the modes, not one per mode or per channel.
+lines=$(grep -c "Adding" "$work/tessra.log")
+echo "trace lines about added modes: $lines ($(grep -m1 "Adding" "$work/tessra.log"))"
+[ "$lines" -eq 1 ] || die "$lines trace lines about added modes"
 kill -TERM "$pid"
 for _ in $(seq 1 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
 kill -0 "$pid" 2>/dev/null && die "Tessrav4 did not end within 5 s"

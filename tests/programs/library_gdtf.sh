@@ -63,14 +63,7 @@ confirm_library_update library-gdtf
 [ -e "$lib/Fixture Library" ] && die "the archive's folder was unpacked"
 ls -a "$lib" | grep -q "zip\|library-update" && die "left behind: $(ls -a "$lib")"
 
-menu 7
-pick=$(window "^Select GDTF file" 10) || die "no file dialog"
-xdotool sleep 0.5 windowfocus --sync "$pick" type --delay 10 "$work/Acme@Spot@Rev2.gdtf"
-xdotool sleep 0.3 key Return
-msg=$(window "^Message$" 20) || die "no message after the import"
-sleep 0.5
-shot library-gdtf-imported "$msg"
-xdotool windowfocus --sync "$msg" key Return
+import_gdtf "$work/Acme@Spot@Rev2.gdtf" library-gdtf-imported
 cmp -s "$lib/GDTF/[GDTF]_Acme_Lighting.txt" "$src/tests/data/GDTF/[GDTF]_Acme_Lighting.txt" ||
     die "the GDTF library differs: $(cat "$lib/GDTF/[GDTF]_Acme_Lighting.txt" 2>&1 | head -5)"
 [ -f "$lib/GDTF/OriginalFiles/Acme@Spot@Rev2.gdtf" ] || die "no original kept"

@@ -226,3 +226,24 @@ station_cleanup() {
     [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
     rm -rf "$work"
 }
+# utilities_item DOWNS: Utilities (five menus right of File) of the main window, its
+# DOWNS-th enabled item.
+utilities_item() {
+    xdotool windowfocus --sync "$main" key --clearmodifiers F10 sleep 0.5
+    for _ in 1 2 3 4 5; do xdotool key Right sleep 0.2; done
+    for _ in $(seq 1 "$1"); do xdotool key Down sleep 0.2; done
+    xdotool key Return
+}
+# import_gdtf FILE PICTURE: Utilities > Import GDTF Fixture (its seventh item) of FILE; keeps
+# a picture of the "Message" box that follows and closes it.
+import_gdtf() {
+    local pick msg
+    utilities_item 7
+    pick=$(window "^Select GDTF file" 10) || die "no file dialog"
+    xdotool sleep 0.5 windowfocus --sync "$pick" type --delay 10 "$1"
+    xdotool sleep 0.3 key Return
+    msg=$(window "^Message$" 20) || die "no message after the import"
+    sleep 0.5
+    shot "$2" "$msg"
+    xdotool windowfocus --sync "$msg" key Return
+}

@@ -140,51 +140,7 @@ picture() { # A|B name window
         xwdtopnm 2>/dev/null | pnmtopng >"$art/station-exchange-$2.png" 2>/dev/null ||
         echo "note: no picture $2"
 }
-# File > Synchronize > the entry-th item (1: .tsl file, 2: fixture library).
-synchronize() { # entry
-    xdo B windowfocus --sync "$wB" key --clearmodifiers alt+f sleep 0.6
-    # New, Open, (Open Recent is disabled and skipped), Save, Save As, Print, Synchronize.
-    xdo B key Down sleep 0.15 key Down sleep 0.15 key Down sleep 0.15 key Down sleep 0.15 \
-        key Down sleep 0.3 key Right sleep 0.5
-    [ "$1" -eq 2 ] && xdo B key Down sleep 0.2
-    xdo B key Return
-}
-# The question (Return takes its first button, "Download ..."; "plain" clicks the plain
-# "Download", the left one of the row), then the folder dialog with the path typed.
-answer_dialogs() { # question-title folder [plain]
-    local q f
-    q=$(window B "$1" 10) || die "no question \"$1\""
-    picture B "question" "$q"
-    if [ "${3:-}" = plain ]; then
-        eval "$(xdo B getwindowgeometry --shell "$q")"
-        xdo B sleep 0.3 mousemove --window "$q" 60 $((HEIGHT - 20)) click 1
-    else
-        xdo B sleep 0.3 windowfocus --sync "$q" key Return
-    fi
-    f=$(window B "Choose location" 10) || die "no folder dialog"
-    picture B "folder" "$f"
-    # Ctrl+L opens the location field; the folder's own path and Return choose it. Should
-    # Return only have opened the folder, the dialog's Open button (bottom right) chooses it.
-    # It opens on "Recent", where a typed folder is not taken: Home in the side bar first.
-    xdo B sleep 0.5 windowfocus --sync "$f" mousemove --window "$f" 57 59 click 1 sleep 0.5
-    xdo B key --clearmodifiers ctrl+l sleep 0.4 key ctrl+a \
-        sleep 0.2 type --delay 40 "$2"
-    xdo B sleep 0.6
-    picture B "folder-typed" "$f"
-    xdo B key Return
-    if ! gone B "Choose location" 3; then
-        eval "$(xdo B getwindowgeometry --shell "$f")"
-        xdo B mousemove --window "$f" $((WIDTH - 50)) $((HEIGHT - 24)) click 1
-        gone B "Choose location" 5 || { picture B "folder-stuck" "$f"; die "the folder dialog stayed open"; }
-    fi
-}
-message_box() { # expect a "Message" box on B, keep its picture, close it
-    local m
-    m=$(window B "Message" "${2:-15}") || return 1
-    picture B "$1" "$m"
-    xdo B sleep 0.3 windowfocus --sync "$m" key Return
-    gone B "Message" 5
-}
+. "$here/station_dialogs.sh"
 
 start_station A ${pre}a
 start_station B ${pre}b
@@ -202,15 +158,15 @@ check "A took itself for a server" bash -c '! grep -q "FileUploader server 198.1
 check "B took itself for a server" bash -c '! grep -q "FileUploader server 198.18.0.2" "$0"' "$work/tessraB.log"
 
 # 2. No show open on A.
-synchronize 1
-answer_dialogs "Download tsl file" "$work/homeB/picked"
-message_box no-show || die "no message box for the missing show"
+synchronize B "$wB" 1
+answer_dialogs B "Download tsl file" "$work/homeB/picked"
+message_box B no-show || die "no message box for the missing show"
 echo "[${SECONDS}s] no show on A: message shown"
 
 # 3. The fixture library and then the custom library.
 ended=$(grep -c "^Discard and Close" "$work/tessraB.log")
-synchronize 2
-answer_dialogs "Download Fixture Library" "$work/homeB/picked"
+synchronize B "$wB" 2
+answer_dialogs B "Download Fixture Library" "$work/homeB/picked"
 got=$work/homeB/picked
 timeout 20 bash -c 'until [ -s "$1/Custom Fixture Library/test.txt" ] &&
     [ $(grep -c "^Discard and Close" "$2") -ge $3 ]; do sleep 0.2; done' _ \
@@ -255,10 +211,10 @@ timeout 10 bash -c 'until grep -q "FileUploader server 198.18.0.3" "$1"; do slee
 mkdir -p "$work/homeB/hostile"
 for round in huge-length traversing-name one-byte-segments; do
     ended=$(grep -c "^Discard and Close" "$work/tessraB.log")
-    synchronize 1
-    answer_dialogs "Download tsl file" "$work/homeB/hostile" plain
+    synchronize B "$wB" 1
+    answer_dialogs B "Download tsl file" "$work/homeB/hostile" plain
     if [ $round = huge-length ]; then
-        message_box hostile-failed 15 || { echo "FAIL: no failure message for $round"; fail=1; }
+        message_box B hostile-failed 15 || { echo "FAIL: no failure message for $round"; fail=1; }
     else
         timeout 15 bash -c 'until [ $(grep -c "^Discard and Close" "$1") -gt $2 ]; do sleep 0.2; done' _ \
             "$work/tessraB.log" "$ended" || { echo "FAIL: $round did not end"; fail=1; }

@@ -16,6 +16,7 @@
 #include <wx/strconv.h>
 
 #include "platform/Cp1252.h"
+#include "platform/Utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -153,45 +154,9 @@ bool DecodeUtf8(const unsigned char* p, size_t n, std::wstring& out)
             ++i;
             continue;
         }
-        size_t len = 0;
-        unsigned cp = 0;
-        unsigned min = 0;
-        if ((c & 0xE0) == 0xC0)
-        {
-            len = 2;
-            cp = c & 0x1F;
-            min = 0x80;
-        }
-        else if ((c & 0xF0) == 0xE0)
-        {
-            len = 3;
-            cp = c & 0x0F;
-            min = 0x800;
-        }
-        else if ((c & 0xF8) == 0xF0)
-        {
-            len = 4;
-            cp = c & 0x07;
-            min = 0x10000;
-        }
-        else
-        {
-            return false;
-        }
-        if (n - i < len)
-        {
-            return false;
-        }
-        for (size_t k = 1; k < len; ++k)
-        {
-            const unsigned cc = p[i + k];
-            if ((cc & 0xC0) != 0x80)
-            {
-                return false;
-            }
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
+        std::uint32_t cp = 0;
+        const size_t len = platform::Utf8Sequence(p, n, i, cp);
+        if (len == 0)
         {
             return false;
         }

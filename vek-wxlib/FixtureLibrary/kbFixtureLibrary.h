@@ -79,7 +79,9 @@ public:
     /// Appends fixtures converted from another format (one file, one manufacturer) to the
     /// GDTF library; a fixture whose name and mode it holds already is skipped. Writes only
     /// inside the GDTF folder, each file whole through a temporary file; creates no folder.
-    void WriteTextFixture(const kbFixtureList& list);
+    /// False, with the reason naming the file in error, when a file could not be written:
+    /// the library is then as it was.
+    bool WriteTextFixture(const kbFixtureList& list, wxString* error = nullptr);
     /// Copies a GDTF file into the library, reads it and writes its modes to the GDTF
     /// library, then reloads. One "manufacturer name mode" entry per fixture written or
     /// already present; empty, with the reason in message, when nothing was read.

@@ -15,6 +15,7 @@
 #include "FixtureLibrary/kbFixtureLibrary.h"
 #include "FixtureLibrary/kbGDTF.h"
 #include "FixtureLibrary/kbLibMacroStep.h"
+#include "platform/FileWrite.h"
 
 namespace
 {
@@ -24,7 +25,7 @@ constexpr size_t kNameCap = 100;
 constexpr size_t kFixtureCap = 57; // name and mode share one line
 constexpr size_t kFileNameCap = 100;
 // A real description has a few dozen modes; the library is held in memory whole.
-constexpr size_t kModeCap = 16384;
+constexpr size_t kModeCap = kbGDTF::MaxModes;
 constexpr size_t kLibraryCap = 200000;
 
 std::string RealPath(const wxString& path)
@@ -63,23 +64,23 @@ std::string ReadWhole(const wxString& path)
     return bytes.str();
 }
 
-// Replaces the file by its old bytes and the addition in one rename.
-bool AppendWhole(const wxString& path, const std::string& addition)
+// Replaces the file by its old bytes and the addition in one rename; the reason, naming the
+// file, when it could not.
+bool AppendWhole(const wxString& path, const std::string& addition, wxString* error = nullptr)
 {
-    wxLogNull quiet;
     const std::string text =
         (wxFileName::FileExists(path) ? ReadWhole(path) : std::string()) + addition;
-    wxTempFile temp;
-    if (!temp.Open(path))
+    int code = 0;
+    if (platform::ReplaceFile(std::string(path.fn_str()), text, &code))
     {
-        return false;
+        return true;
     }
-    if (!temp.Write(text.data(), text.size()))
+    if (error != nullptr)
     {
-        temp.Discard();
-        return false;
+        *error = "Could not write the library file \"" + path + "\": " +
+                 wxString::FromUTF8(platform::WriteErrorText(code));
     }
-    return temp.Commit();
+    return false;
 }
 
 // The library's lines are built as UTF-8 bytes: thousands of them per file.
@@ -217,18 +218,18 @@ wxString kbFixtureLibrary::ManufacturerFileName(const wxString& manufacturer)
     return (out.empty() ? wxString("_") : out) + ".txt";
 }
 
-void kbFixtureLibrary::WriteTextFixture(const kbFixtureList& list)
+bool kbFixtureLibrary::WriteTextFixture(const kbFixtureList& list, wxString* error)
 {
     if (list.empty() || GetLibraryPath().empty())
     {
-        return;
+        return true;
     }
     const wxString mainFile = GetGdtfLibraryPath();
     const wxString gdtf = wxFileName(mainFile).GetPath();
     const std::string realGdtf = RealPath(gdtf);
     if (realGdtf.empty() || !WritableInside(mainFile, realGdtf))
     {
-        return; // no GDTF folder (or a main file that leads elsewhere): nothing to write to
+        return true; // no GDTF folder (or a main file that leads elsewhere): nothing to write to
     }
     const wxString manufacturer = LibraryText(list.front()->GetManufacturer(), kNameCap);
     const wxString sep(wxFileName::GetPathSeparator());
@@ -256,7 +257,7 @@ void kbFixtureLibrary::WriteTextFixture(const kbFixtureList& list)
     const wxString manufacturerFile = gdtf + sep + fileName;
     if (!WritableInside(manufacturerFile, realGdtf))
     {
-        return;
+        return true;
     }
 
     std::set<wxString> keys;
@@ -277,7 +278,8 @@ void kbFixtureLibrary::WriteTextFixture(const kbFixtureList& list)
     }
 
     std::string addition;
-    if (!wxFileName::FileExists(manufacturerFile))
+    const bool fresh = !wxFileName::FileExists(manufacturerFile);
+    if (fresh)
     {
         addition += "manufacturer = " + QuotedText(manufacturer) + "\n";
     }
@@ -291,14 +293,21 @@ void kbFixtureLibrary::WriteTextFixture(const kbFixtureList& list)
         }
         addition += FixtureBlock(*fixture);
     }
-    if (!addition.empty() && !AppendWhole(manufacturerFile, addition))
+    if (!addition.empty() && !AppendWhole(manufacturerFile, addition, error))
     {
-        return;
+        return false;
     }
-    if (!declared)
+    if (!declared && !AppendWhole(mainFile, "#include = " + QuotedText(fileName) + "\n", error))
     {
-        AppendWhole(mainFile, "#include = " + QuotedText(fileName) + "\n");
+        // A manufacturer file that no include names is no part of the library.
+        if (fresh)
+        {
+            wxLogNull quiet;
+            wxRemoveFile(manufacturerFile);
+        }
+        return false;
     }
+    return true;
 }
 
 wxArrayString kbFixtureLibrary::ImportGdtf(const wxString& path, wxString* message)
@@ -346,6 +355,7 @@ wxArrayString kbFixtureLibrary::ImportGdtf(const wxString& path, wxString* messa
         }
     } original{copy};
     kbFixtureList list;
+    std::size_t modes = 0;
     {
         kbGDTFWorkFolder work;
         const wxString description = kbGDTF::ExtractDescription(copy, work.GetPath(), message);
@@ -355,7 +365,13 @@ wxArrayString kbFixtureLibrary::ImportGdtf(const wxString& path, wxString* messa
         }
         // The revision comes from the file's own name, not from folders above it.
         kbGDTF::ParseDescription(description, list,
-                                 kbGDTF::RevisionFromPath(wxFileName(path).GetFullName()));
+                                 kbGDTF::RevisionFromPath(wxFileName(path).GetFullName()),
+                                 &modes);
+    }
+    if (modes > kModeCap)
+    {
+        return fail(wxString::Format("The GDTF file holds %zu modes, more than %zu.", modes,
+                                     kModeCap));
     }
     if (list.empty())
     {
@@ -380,11 +396,20 @@ wxArrayString kbFixtureLibrary::ImportGdtf(const wxString& path, wxString* messa
     original.keep = true;
     // A fresh location has no main file yet: an empty one makes the imported types usable at
     // once (the GDTF library beside it is read with it).
-    if (!wxFileName::FileExists(GetLibraryPath()))
+    wxString error;
+    const bool madeMain = !wxFileName::FileExists(GetLibraryPath());
+    if ((madeMain && !AppendWhole(GetLibraryPath(), std::string(), &error)) ||
+        !WriteTextFixture(list, &error))
     {
-        AppendWhole(GetLibraryPath(), std::string());
+        // Nothing of a failed import stays: no original, no empty main file.
+        original.keep = false;
+        if (madeMain)
+        {
+            wxLogNull quiet;
+            wxRemoveFile(GetLibraryPath());
+        }
+        return fail(error);
     }
-    WriteTextFixture(list);
     for (const auto& fixture : list)
     {
         wxString entry = fixture->GetManufacturer() + " " + fixture->GetName();

@@ -838,10 +838,9 @@ void kbGDTF::DetectParameterKind(kbLibParameter& parameter)
 
 void kbGDTF::AddParameter(kbLibFixture& fixture, std::shared_ptr<kbLibParameter> parameter)
 {
+    // No trace per parameter: a description of thousands of modes would write one line for
+    // each of their channels; the modes' one line says what was added.
     const int index = parameter->GetIndex();
-    wxString trace(wxS("Adding: "));
-    trace << parameter->GetName() << wxS(" at ") << index << wxS('\n');
-    DebugPrint(trace);
     if (index < 0 || index >= MaxChannels)
     {
         return;
@@ -872,17 +871,17 @@ void kbGDTF::AddParameter(kbLibFixture& fixture, std::shared_ptr<kbLibParameter>
 }
 
 void kbGDTF::ParseDescription(const wxString& descriptionPath, kbFixtureList& list,
-                              const wxString& revision)
+                              const wxString& revision, std::size_t* modeCount)
 {
     wxXmlDocument document;
     if (LoadXml(document, descriptionPath))
     {
-        ParseDocument(document, list, revision);
+        ParseDocument(document, list, revision, modeCount);
     }
 }
 
 void kbGDTF::ParseDocument(const wxXmlDocument& document, kbFixtureList& list,
-                           const wxString& revision)
+                           const wxString& revision, std::size_t* modeCount)
 {
     const wxXmlNode* root = document.GetRoot();
     if (root == nullptr || root->GetName() != "GDTF")
@@ -901,17 +900,38 @@ void kbGDTF::ParseDocument(const wxXmlDocument& document, kbFixtureList& list,
                  manufacturer, name, unusedMode);
     const wxString typeId = RemoveControls(Attribute(type, "FixtureTypeId"));
 
+    // Counted before any work: a description of too many modes is refused at once.
+    const wxXmlNode* modes = FindXmlChild(type, "DMXModes");
+    std::size_t count = 0;
+    EachFrom(modes, "DMXMode", [&](const wxXmlNode*) { ++count; });
+    if (modeCount != nullptr)
+    {
+        *modeCount = count;
+    }
+    if (count > MaxModes)
+    {
+        DebugPrint(wxString::Format("-- %zu modes, more than %zu: none added\n", count, MaxModes));
+        return;
+    }
+
     kbGDTFGeometryInfoList geometries;
     if (const wxXmlNode* g = FindXmlChild(type, "Geometries"))
     {
         ParseGeometries(geometries, g);
     }
 
-    EachFrom(FindXmlChild(type, "DMXModes"), "DMXMode",
+    // One line for the modes, however many: the first names and a count.
+    constexpr std::size_t namedModes = 5;
+    wxString added;
+    std::size_t seen = 0;
+    EachFrom(modes, "DMXMode",
              [&](const wxXmlNode* modeNode)
              {
                  const wxString mode = RemoveControls(Attribute(modeNode, "Name"));
-                 DebugPrint("-- Adding Mode: " + mode + "\n");
+                 if (seen++ < namedModes)
+                 {
+                     added += (added.empty() ? "" : ", ") + mode;
+                 }
                  const wxXmlNode* channels = FindXmlChild(modeNode, "DMXChannels");
                  // A mode without channels gives no fixture; the later modes still do.
                  if (channels == nullptr)
@@ -1000,6 +1020,13 @@ void kbGDTF::ParseDocument(const wxXmlDocument& document, kbFixtureList& list,
                  ParseMacros(*fixture, modeNode);
                  list.push_back(std::move(fixture));
              });
+    if (seen > 0)
+    {
+        DebugPrint(wxString::Format("-- Adding %zu mode(s): ", seen) + added +
+                   (seen > namedModes ? wxString::Format(" and %zu more", seen - namedModes)
+                                      : wxString()) +
+                   "\n");
+    }
 }
 
 void kbGDTF::ReadFixtureInfo(const wxString& path, kbGDTFFixtureInfo* info)

@@ -83,10 +83,13 @@ public:
     /// or nests its elements deeper than any real description.
     static bool LoadDescription(const std::string& bytes, wxXmlDocument& document);
     /// Appends one library fixture per DMX mode of the description.
+    /// Descriptions of more DMX modes are refused before any mode is read.
+    static constexpr std::size_t MaxModes = 16384;
+    /// modeCount, when given, receives the number of DMX modes; over MaxModes none is read.
     static void ParseDescription(const wxString& descriptionPath, kbFixtureList& list,
-                                 const wxString& revision);
+                                 const wxString& revision, std::size_t* modeCount = nullptr);
     static void ParseDocument(const wxXmlDocument& document, kbFixtureList& list,
-                              const wxString& revision);
+                              const wxString& revision, std::size_t* modeCount = nullptr);
     /// The manufacturer, name, modes and channel counts of a GDTF file; nothing happens for
     /// a missing file or info. Leaves nothing behind on disk.
     static void ReadFixtureInfo(const wxString& path, kbGDTFFixtureInfo* info);

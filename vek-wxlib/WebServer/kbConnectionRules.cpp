@@ -41,4 +41,27 @@ bool Expired(const Entry& entry, std::uint64_t nowMs, const Limits& limits)
     }
     return nowMs > entry.lastActivityMs + limits.idleTimeoutMs;
 }
+
+bool AcceptPacer::Take(std::uint32_t peer, std::uint64_t nowMs)
+{
+    if (nowMs >= m_SecondStartMs + 1000 || nowMs < m_SecondStartMs)
+    {
+        m_SecondStartMs = nowMs;
+        m_Counts.clear();
+    }
+    for (auto& [address, count] : m_Counts)
+    {
+        if (address == peer)
+        {
+            return ++count <= m_Limits.perPeerPerSecond;
+        }
+    }
+    // Bounded: a sweep of addresses in one second shares one entry beyond this many.
+    if (m_Counts.size() >= 1024)
+    {
+        return false;
+    }
+    m_Counts.emplace_back(peer, 1);
+    return m_Limits.perPeerPerSecond > 0;
+}
 } // namespace kbConnectionRules

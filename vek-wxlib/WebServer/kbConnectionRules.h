@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace kbConnectionRules
@@ -43,4 +44,27 @@ Admission Admit(const std::vector<Entry>& open, std::uint32_t peer, const Limits
 
 /// True when the connection is past one of its deadlines at nowMs.
 bool Expired(const Entry& entry, std::uint64_t nowMs, const Limits& limits);
+
+/// How fast a listener takes connections: a flood of connects must not hold the interface
+/// thread in its accept loop, nor one peer's flood take the turns of others.
+struct AcceptLimits
+{
+    std::size_t perTurn = 16;          ///< accepts per listener notification
+    std::size_t perPeerPerSecond = 64; ///< beyond them a peer's connections are closed at once
+};
+
+/// Counts the connections of each peer in the current second.
+class AcceptPacer
+{
+public:
+    explicit AcceptPacer(AcceptLimits limits = {}) : m_Limits(limits) {}
+    const AcceptLimits& Limits() const { return m_Limits; }
+    /// True when peer may have one more connection at nowMs (and counts it).
+    bool Take(std::uint32_t peer, std::uint64_t nowMs);
+
+private:
+    AcceptLimits m_Limits;
+    std::uint64_t m_SecondStartMs = 0;
+    std::vector<std::pair<std::uint32_t, std::size_t>> m_Counts; ///< this second's
+};
 } // namespace kbConnectionRules

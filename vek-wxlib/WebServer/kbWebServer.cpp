@@ -100,9 +100,15 @@ void kbWebServer::OnListenerEvent(wxSocketEvent& event)
     {
         return;
     }
-    // One notification may stand for several waiting clients.
-    while (wxSocketBase* client = m_Listener->Accept(false))
+    // One notification may stand for several waiting clients; a bounded number per turn of
+    // the loop: the toolkit notifies again while more are waiting.
+    for (std::size_t i = 0; i < m_Pacer.Limits().perTurn; ++i)
     {
+        wxSocketBase* client = m_Listener->Accept(false);
+        if (client == nullptr)
+        {
+            break;
+        }
         Admit(client);
     }
 }
@@ -114,6 +120,11 @@ void kbWebServer::Admit(wxSocketBase* client)
     if (client->GetPeer(address))
     {
         platform::ParseIpv4(address.IPAddress().utf8_string(), peer);
+    }
+    if (!m_Pacer.Take(peer, m_Clock.NowMs()))
+    {
+        client->Destroy();
+        return;
     }
     std::vector<kbConnectionRules::Entry> open;
     std::vector<kbWebServerConnection*> byIndex;
@@ -247,10 +258,11 @@ std::vector<std::uint32_t> kbWebServer::LocalAddresses() const
     return addresses;
 }
 
-bool kbWebServer::Submit(std::uintptr_t serial, const wxString& path,
+bool kbWebServer::Submit(std::uintptr_t serial, std::uint32_t peer, const wxString& path,
                          std::function<std::string()> make)
 {
-    if (m_JobsUnanswered >= kMaxPendingJobs)
+    std::size_t& unanswered = m_Unanswered[peer];
+    if (unanswered >= kMaxPendingPerPeer)
     {
         return false;
     }
@@ -260,9 +272,9 @@ bool kbWebServer::Submit(std::uintptr_t serial, const wxString& path,
         {
             return false;
         }
-        m_Jobs.push_back({serial, path.utf8_string(), std::move(make)});
+        m_Jobs[peer].push_back({serial, peer, path.utf8_string(), std::move(make)});
     }
-    ++m_JobsUnanswered;
+    ++unanswered;
     if (!m_Worker.joinable())
     {
         m_Worker = std::thread([this] { RunWorker(); });
@@ -283,8 +295,19 @@ void kbWebServer::RunWorker()
             {
                 return;
             }
-            job = std::move(m_Jobs.front());
-            m_Jobs.pop_front();
+            // The next peer after the one served last: each waiting peer in turn.
+            auto it = m_Jobs.upper_bound(m_LastPeer);
+            if (it == m_Jobs.end())
+            {
+                it = m_Jobs.begin();
+            }
+            m_LastPeer = it->first;
+            job = std::move(it->second.front());
+            it->second.pop_front();
+            if (it->second.empty())
+            {
+                m_Jobs.erase(it);
+            }
         }
         std::string text;
         try
@@ -296,9 +319,14 @@ void kbWebServer::RunWorker()
             text.clear();
         }
         CallAfter(
-            [this, serial = job.serial, path = std::move(job.path), text = std::move(text)]
+            [this, serial = job.serial, peer = job.peer, path = std::move(job.path),
+             text = std::move(text)]
             {
-                --m_JobsUnanswered;
+                const auto waiting = m_Unanswered.find(peer);
+                if (waiting != m_Unanswered.end() && --waiting->second == 0)
+                {
+                    m_Unanswered.erase(waiting);
+                }
                 const auto it = m_Connections.find(serial);
                 if (it != m_Connections.end())
                 {

@@ -30,8 +30,9 @@ class kbWebServer : public wxEvtHandler
 public:
     /// Bounds that keep one peer from holding memory or connections for long.
     using Limits = kbConnectionRules::Limits;
-    /// Answers waiting for the worker beyond this many are refused with 503.
-    static constexpr std::size_t kMaxPendingJobs = 8;
+    /// Answers of one peer waiting for the worker beyond this many are refused with 503; the
+    /// worker takes the peers' answers in turn, so a busy peer never crowds out the others.
+    static constexpr std::size_t kMaxPendingPerPeer = 8;
 
     /// Listens at once when port is not 0. root is prefixed to request paths.
     kbWebServer(wxEvtHandler* owner, int id, const wxString& root, unsigned short port = 0,
@@ -53,6 +54,10 @@ public:
     void SetBindAddress(const wxString& address) { m_BindAddress = address; }
     void SetLimits(const Limits& limits) { m_Limits = limits; }
     const Limits& GetLimits() const { return m_Limits; }
+    void SetAcceptLimits(const kbConnectionRules::AcceptLimits& limits)
+    {
+        m_Pacer = kbConnectionRules::AcceptPacer(limits);
+    }
 
     void SetRoot(const wxString& root) { m_Root = root; }
     const wxString& GetRoot() const { return m_Root; }
@@ -78,8 +83,9 @@ public:
     void CloseIdleConnections();
 
     /// Runs make on the worker thread and hands its text to the connection of serial, if it
-    /// is still open; false (nothing queued) when too many answers are waiting.
-    bool Submit(std::uintptr_t serial, const wxString& path, std::function<std::string()> make);
+    /// is still open; false (nothing queued) when too many answers of peer are waiting.
+    bool Submit(std::uintptr_t serial, std::uint32_t peer, const wxString& path,
+                std::function<std::string()> make);
 
     /// Handles what the sockets and the worker have posted to the server so far, as the
     /// toolkit does in its idle time. Idle time comes after every timer and every repaint: a
@@ -100,6 +106,7 @@ private:
     struct Job
     {
         std::uintptr_t serial = 0;
+        std::uint32_t peer = 0;
         std::string path; // UTF-8: no wxString crosses threads
         std::function<std::string()> make;
     };
@@ -110,6 +117,7 @@ private:
     wxString m_BindAddress;
     platform::Clock& m_Clock;
     Limits m_Limits;
+    kbConnectionRules::AcceptPacer m_Pacer;
     wxSocketServer* m_Listener = nullptr;
     unsigned short m_Port = 0;
     wxTimer m_Timer;
@@ -122,8 +130,9 @@ private:
 
     std::mutex m_JobMutex;
     std::condition_variable m_JobReady;
-    std::deque<Job> m_Jobs;
-    std::size_t m_JobsUnanswered = 0; // queued or running, UI thread only
+    std::map<std::uint32_t, std::deque<Job>> m_Jobs; ///< per peer
+    std::uint32_t m_LastPeer = 0;                    ///< whose job the worker took last
+    std::map<std::uint32_t, std::size_t> m_Unanswered; ///< queued or running, UI thread only
     bool m_Stopping = false;
     std::thread m_Worker;
 

@@ -196,7 +196,7 @@ void kbWebServerConnection::HandleRequest()
     {
         m_Replying = true;
         m_Waiting = true;
-        if (!m_Server->Submit(m_Serial, m_Path, std::move(m_MakeLater)))
+        if (!m_Server->Submit(m_Serial, m_Peer, m_Path, std::move(m_MakeLater)))
         {
             m_Waiting = false;
             StartReply(kbHttpText::StatusReply(503));

@@ -1,4 +1,5 @@
 #include "Dialog/tsSoftpatchDialog.h"
+#include "platform/FileWrite.h"
 
 #include <memory>
 #include <string>
@@ -1101,12 +1102,7 @@ bool tsSoftpatchDialog::StoreTemplateFile(const wxString& path)
     // An owned copy: utf8_str() points into its string, which here would be a temporary gone
     // before the write, leaving the file to freed memory.
     const std::string bytes = tsSoftpatchTemplate::WriteCsv(*m_Tables).utf8_string();
-    bool written = false;
-    {
-        wxLogNull quiet;
-        wxTempFileOutputStream out(path);
-        written = out.IsOk() && out.WriteAll(bytes.data(), bytes.size()) && out.Commit();
-    }
+    const bool written = platform::ReplaceFile(std::string(path.fn_str()), bytes);
     if (!written)
     {
         kbShowMessage(_("Error creating csv file"), _("Message"), wxOK);

@@ -26,6 +26,7 @@
 #include "Object/kbObject.h"
 #include "WebServer/kbConnectionRules.h"
 #include "platform/AdapterTable.h"
+#include "platform/Clock.h"
 #include "platform/Cp1252.h"
 #include "Settings/tsPathSettingsStore.h"
 #include "Settings/tsSettings.h"
@@ -188,10 +189,15 @@ public:
 
 // The files of one reply: each goes into a temporary file of the target folder and takes
 // its name only when it arrived whole, so a broken transfer never leaves half a file.
+// A file that would replace the open show's file is kept beside it under a name that says
+// where it came from: the open show's questions come later, and its file must still be there.
 class tsFileUploader::Download : public fx::FileSink
 {
 public:
-    explicit Download(wxString folder) : m_Folder(std::move(folder)) {}
+    Download(wxString folder, wxString openShow, wxString server)
+        : m_Folder(std::move(folder)), m_OpenShow(std::move(openShow)), m_Server(std::move(server))
+    {
+    }
     ~Download() override { Abort(); }
 
     fx::ReplyReader reader;
@@ -207,6 +213,15 @@ public:
         }
         const std::string folder = Utf8(m_Folder);
         m_Final = folder + "/" + name;
+        if (IsOpenShow(m_Final))
+        {
+            m_Final = BesideName(folder, name);
+            if (m_Final.empty())
+            {
+                return false;
+            }
+            m_KeptBeside = true;
+        }
         m_Temp = folder + "/.download-XXXXXX";
         m_Fd = ::mkstemp(m_Temp.data());
         if (m_Fd < 0)
@@ -249,8 +264,13 @@ public:
         }
         m_Temp.clear();
         DebugPrint(FromUtf8(m_Final) + "\n");
+        m_Stored = m_Final;
         return true;
     }
+    /// The path the last file was stored at.
+    const std::string& Stored() const { return m_Stored; }
+    /// True when a file was kept beside the open show's file.
+    bool KeptBeside() const { return m_KeptBeside; }
     void Abort()
     {
         if (m_Fd >= 0)
@@ -266,9 +286,55 @@ public:
     }
 
 private:
+    bool IsOpenShow(const std::string& path) const
+    {
+        if (m_OpenShow.empty())
+        {
+            return false;
+        }
+        const std::string open = Utf8(m_OpenShow);
+        const std::string a = Resolve(path);
+        const std::string b = Resolve(open);
+        if (!a.empty() && !b.empty())
+        {
+            return a == b;
+        }
+        // A show whose file is gone still saves there.
+        wxFileName x(FromUtf8(path));
+        wxFileName y(m_OpenShow);
+        x.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+        y.Normalize(wxPATH_NORM_DOTS | wxPATH_NORM_ABSOLUTE);
+        return x.GetFullPath() == y.GetFullPath();
+    }
+    /// "stage (from 198.18.0.2).tsl", then "stage (from 198.18.0.2, 2).tsl" and on: the
+    /// first that does not exist yet.
+    std::string BesideName(const std::string& folder, const std::string& name) const
+    {
+        const std::size_t dot = name.rfind('.');
+        const std::string stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+        const std::string ext = dot == std::string::npos || dot == 0 ? "" : name.substr(dot);
+        const std::string from = " (from " + Utf8(m_Server);
+        for (int n = 1; n < 1000; ++n)
+        {
+            const std::string path = folder + "/" + stem + from +
+                                     (n == 1 ? std::string() : ", " + std::to_string(n)) + ")" +
+                                     ext;
+            struct stat st{};
+            if (::lstat(path.c_str(), &st) != 0 && errno == ENOENT)
+            {
+                return path;
+            }
+        }
+        return {};
+    }
+
     wxString m_Folder;
+    wxString m_OpenShow;
+    wxString m_Server;
     std::string m_Temp;
     std::string m_Final;
+    std::string m_Stored;
+    bool m_KeptBeside = false;
     int m_Fd = -1;
 };
 
@@ -555,8 +621,15 @@ void tsFileUploader::OnAccept()
         return;
     }
     bool any = false;
-    while (wxSocketBase* socket = m_Listener->Accept(false))
+    // A bounded number per turn of the loop: the toolkit notifies again while more wait, and
+    // the window answers in between however fast a peer connects.
+    for (std::size_t turn = 0; turn < m_Pacer.Limits().perTurn; ++turn)
     {
+        wxSocketBase* socket = m_Listener->Accept(false);
+        if (socket == nullptr)
+        {
+            break;
+        }
         any = true;
         std::uint32_t peer = 0;
         wxIPV4address address;
@@ -565,6 +638,13 @@ void tsFileUploader::OnAccept()
         {
             LogRefusal(peer, "FileUploader connection refused: " + address.IPAddress() +
                                  " is not on a local subnet");
+            socket->Destroy();
+            continue;
+        }
+        if (!m_Pacer.Take(peer, platform::SteadyClock::Instance().NowMs()))
+        {
+            LogRefusal(peer, "FileUploader connection refused: too many connections from " +
+                                 address.IPAddress());
             socket->Destroy();
             continue;
         }
@@ -979,7 +1059,8 @@ void tsFileUploader::RequestDownload(bool library, bool custom)
     }
     m_State = State::Connecting;
     m_ServerAddress = address;
-    m_Download = std::make_unique<Download>(m_TargetFolder);
+    m_Download = std::make_unique<Download>(
+        m_TargetFolder, m_Hooks.showFilePath ? m_Hooks.showFilePath() : wxString(), address);
     if (m_Client != nullptr)
     {
         m_Client->Notify(false);
@@ -1131,6 +1212,8 @@ void tsFileUploader::FinishDownload(bool success)
     DebugPrint("Discard and Close\n");
     const wxString name =
         m_Download != nullptr ? FromUtf8(m_Download->reader.CurrentName()) : wxString();
+    const wxString stored = m_Download != nullptr ? FromUtf8(m_Download->Stored()) : wxString();
+    const bool keptBeside = m_Download != nullptr && m_Download->KeptBeside();
     m_Download.reset(); // a file cut short goes with its temporary file
     EndProgress();
     m_State = State::Idle;
@@ -1173,8 +1256,21 @@ void tsFileUploader::FinishDownload(bool success)
         }
         return;
     }
+    const wxString path = stored.empty() ? m_TargetFolder + sep + name : stored;
+    if (keptBeside)
+    {
+        Log("FileUploader: the show file from " + m_ServerAddress + " was kept as \"" + path +
+            "\" beside the open show");
+        if (!m_Answer)
+        {
+            kbShowMessage(wxString::Format(_("The open show has the same file name: the show "
+                                             "file from %s was kept as \"%s\"."),
+                                           m_ServerAddress, wxFileName(path).GetFullName()),
+                          _("Message"));
+        }
+    }
     if (m_Answer && m_Hooks.openShow)
     {
-        m_Hooks.openShow(m_TargetFolder + sep + name);
+        m_Hooks.openShow(path);
     }
 }

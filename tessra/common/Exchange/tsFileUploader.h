@@ -17,6 +17,7 @@
 
 #include "platform/HookSlot.h"
 #include "Protocol/tsFileExchangeCodec.h"
+#include "WebServer/kbConnectionRules.h"
 
 class wxDatagramSocket;
 class wxProgressDialog;
@@ -147,6 +148,8 @@ private:
     wxSocketServer* m_Listener = nullptr;
     wxSocketClient* m_Client = nullptr;
     std::map<wxSocketBase*, std::unique_ptr<Served>> m_Served;
+    /// A station asks a few things a second; a flood of connects is closed at once.
+    kbConnectionRules::AcceptPacer m_Pacer{{16, 8}};
     std::uint64_t m_AcceptCount = 0;
     /// The time of the last refusal logged per peer, in the timer's milliseconds.
     std::map<std::uint32_t, std::uint64_t> m_RefusalLogged;

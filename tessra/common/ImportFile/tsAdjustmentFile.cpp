@@ -1,4 +1,5 @@
 #include "ImportFile/tsAdjustmentFile.h"
+#include "platform/FileWrite.h"
 
 #include <algorithm>
 #include <climits>
@@ -449,15 +450,7 @@ bool Write(const tsAdjustment& adjustment, tsImportKind kind, const wxString& pa
     {
         return false;
     }
-    const std::string text = Format(adjustment, kind);
-    wxLogNull quiet;
-    wxTempFileOutputStream out(path);
-    if (!out.IsOk())
-    {
-        return false;
-    }
-    out.Write(text.data(), text.size());
-    return out.LastWrite() == text.size() && out.Commit();
+    return platform::ReplaceFile(std::string(path.fn_str()), Format(adjustment, kind));
 }
 bool ReadForImport(wxString& path, tsImportKind kind, tsAdjustment& into)
 {

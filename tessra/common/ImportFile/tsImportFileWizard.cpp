@@ -13,6 +13,7 @@
 #include "Theme/tsDrawingResources.h"
 #include "Theme/tsScaleFactor.h"
 #include "Wizard/kbWizardPageFileSelect.h"
+#include "Settings/tsSettings.h"
 
 tsImportFileWizard::tsImportFileWizard(wxWindow* parent, wxConfigBase* config)
     : kbWizard(parent, _("Import Patch File"), wxBitmap(GetWizardBitmapXpm())), m_Config(config)
@@ -38,7 +39,7 @@ tsImportFileWizard::~tsImportFileWizard()
     if (m_Config != nullptr)
     {
         m_Config->Write(ConfigKey, m_AdjustmentPath);
-        m_Config->Flush();
+        tsSettings::FlushStore(*m_Config);
     }
 }
 

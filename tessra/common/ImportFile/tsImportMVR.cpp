@@ -223,6 +223,26 @@ bool tsImportMVR::KeyParts(const wxXmlNode* fixture, wxString& gdtfFile, wxStrin
     return true;
 }
 
+std::size_t tsImportMVR::CountFixtureElements(std::string_view bytes)
+{
+    constexpr std::string_view tag = "<Fixture";
+    std::size_t count = 0;
+    for (std::size_t at = bytes.find(tag); at != std::string_view::npos;
+         at = bytes.find(tag, at + tag.size()))
+    {
+        const std::size_t next = at + tag.size();
+        const char c = next < bytes.size() ? bytes[next] : '\0';
+        count += c == ' ' || c == '>' || c == '/' || c == '\t' || c == '\r' || c == '\n' ? 1 : 0;
+    }
+    return count;
+}
+
+wxString tsImportMVR::TooManyFixtures()
+{
+    return wxString::Format("it holds more than %zu fixtures, more than a show can hold.",
+                            MaxSceneFixtures);
+}
+
 std::vector<const wxXmlNode*> tsImportMVR::SceneFixtures(const wxXmlNode* root)
 {
     std::vector<const wxXmlNode*> out;
@@ -757,6 +777,13 @@ tsMvrScene tsImportMVR::ReadArchive(const wxString& archive, const wxString& fol
         scene.message = wxString("it holds no ") + SceneName + ".";
         return scene;
     }
+    // Counted in the bytes before any parsing: a scene of more fixtures than a show holds is
+    // refused at once, not after minutes of building its elements.
+    if (CountFixtureElements(bytes) > MaxSceneFixtures)
+    {
+        scene.message = TooManyFixtures();
+        return scene;
+    }
     if (!LoadScene(bytes, document) || document.GetRoot()->GetName() != "GeneralSceneDescription")
     {
         scene.message = wxString(SceneName) + " is no scene description.";
@@ -895,13 +922,9 @@ tsMvrReport tsImportMVR::Import()
     CopyGdtfMembers(work.GetPath(), scene.members);
     m_GdtfInfos = std::move(scene.infos);
     report.read = true;
-    // A show holds at most this many fixtures; a scene of more is no show's plan.
-    constexpr std::size_t maxSceneFixtures = 100000;
-    if (scene.fixtures.size() > maxSceneFixtures)
+    if (scene.fixtures.size() > MaxSceneFixtures)
     {
-        return refuse(wxString::Format("it holds more than %zu fixtures, more than a show can "
-                                       "hold.",
-                                       maxSceneFixtures));
+        return refuse(TooManyFixtures());
     }
     CollectFixtureTypes(scene.fixtures);
     tsImportRun::ApplyImportAliases(m_FixtureKeys, m_Aliases, m_Targets);

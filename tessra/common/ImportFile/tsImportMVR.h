@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include <wx/arrstr.h>
@@ -86,6 +87,12 @@ public:
     using ReadProgress = std::function<bool(int done, int total)>;
     /// Unpacks the archive into folder and reads its scene and GDTF members. Any thread: it
     /// touches files of its own only.
+    /// A show holds at most this many fixtures; a scene of more is no show's plan.
+    static constexpr std::size_t MaxSceneFixtures = 100000;
+    /// The Fixture elements of a scene's bytes, counted before any parsing (an element in a
+    /// comment counts too).
+    static std::size_t CountFixtureElements(std::string_view bytes);
+    static wxString TooManyFixtures();
     static tsMvrScene ReadArchive(const wxString& archive, const wxString& folder,
                                   const kbGDTFUnzipLimits& limits,
                                   const ReadProgress& progress = {});

@@ -1,4 +1,6 @@
 #include "Panes/tsChatPanel.h"
+#include "platform/FileWrite.h"
+#include "Dialog/kbMessageSink.h"
 
 #include <algorithm>
 #include <fcntl.h>
@@ -409,24 +411,7 @@ bool tsChatPanel::ExportTo(const wxString& chosen) const
     {
         path += ".txt";
     }
-    const int fd = ::open(path.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-    {
-        return false;
-    }
-    const std::string text = ExportText();
-    std::size_t written = 0;
-    while (written < text.size())
-    {
-        const ssize_t n = ::write(fd, text.data() + written, text.size() - written);
-        if (n <= 0)
-        {
-            ::close(fd);
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
-    }
-    return ::close(fd) == 0;
+    return platform::ReplaceFile(std::string(path.fn_str()), ExportText());
 }
 
 void tsChatPanel::Export()
@@ -438,7 +423,12 @@ void tsChatPanel::Export()
     {
         return;
     }
-    ExportTo(dialog.GetPath());
+    if (!ExportTo(dialog.GetPath()))
+    {
+        kbShowMessage(wxString::Format(_("The chat could not be written to %s."),
+                                       dialog.GetPath()),
+                      _("Message"), wxOK | wxICON_ERROR);
+    }
 }
 
 void tsChatPanel::ClearRows()

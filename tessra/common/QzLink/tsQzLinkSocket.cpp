@@ -68,19 +68,28 @@ bool tsQzLinkSocket::Open()
     return true;
 }
 
-void tsQzLinkSocket::HandleReceive(int socketId)
+std::size_t tsQzLinkSocket::HandleReceive(int socketId)
 {
     if (socketId != Identifier())
     {
-        return;
+        return 0;
     }
     std::array<std::uint8_t, tsQzLink::MaxDatagram> buffer{};
     std::uint32_t sender = 0;
-    // Until the queue is empty: the watcher notifies again only once it was.
-    while (const std::size_t n = ReceiveFrom(buffer.data(), buffer.size(), sender))
+    // A bounded number per turn of the loop, so that a flood does not hold the window; the
+    // watcher notifies again only once the queue was empty, so what is left asks for the
+    // next turn itself.
+    for (std::size_t i = 0; i < DatagramsPerTurn; ++i)
     {
+        const std::size_t n = ReceiveFrom(buffer.data(), buffer.size(), sender);
+        if (n == 0)
+        {
+            return i;
+        }
         HandleDatagram(std::span(buffer).first(n), sender);
     }
+    NotifyAgain();
+    return DatagramsPerTurn;
 }
 
 bool tsQzLinkSocket::IsThisComputer(std::uint32_t sender) const

@@ -29,6 +29,8 @@ public:
     static constexpr int DefaultId = 6006;
     /// Answers (poll replies, echoes, acknowledgements) allowed per second; more are dropped.
     static constexpr int AnswersPerSecond = 20;
+    /// Datagrams handled per turn of the loop; the rest wait for the next one.
+    static constexpr std::size_t DatagramsPerTurn = 256;
 
     /// Over the system's UDP socket and the steady clock.
     tsQzLinkSocket(wxEvtHandler* owner, int socketId, tsQRNoteManager& manager);
@@ -40,8 +42,9 @@ public:
 
     /// Binds 8224 (reuse, broadcast); false when it could not be bound.
     bool Open();
-    /// Reads and handles every queued datagram when the id is this socket's.
-    void HandleReceive(int socketId);
+    /// Reads and handles the queued datagrams, at most DatagramsPerTurn, when the id is this
+    /// socket's; asks for another turn when more are left. Returns the number handled.
+    std::size_t HandleReceive(int socketId);
     /// One datagram from sender (host order).
     void HandleDatagram(std::span<const std::uint8_t> datagram, std::uint32_t sender);
 

@@ -7,6 +7,8 @@
 #include "Settings/tsColourText.h"
 #include "Settings/tsDefaultPaths.h"
 #include "platform/SecretStore.h"
+#include "Dialog/kbSettingsFlush.h"
+#include "platform/ConfigStore.h"
 
 tsSettings gSettings;
 
@@ -510,4 +512,9 @@ void tsSettings::Save(wxConfigBase& config, platform::SecretStore& secrets)
     SaveNetworkSettings(config);
     SavePlanViewSettings(config);
     SaveFixtureSettings(config);
+}
+
+bool tsSettings::FlushStore(wxConfigBase& config)
+{
+    return kbFlushSettings(config, platform::ConfigFilePath(VendorName, ApplicationName));
 }

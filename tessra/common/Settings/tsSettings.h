@@ -23,6 +23,8 @@ class tsSettings
 public:
     static constexpr const char* VendorName = "VEK lighting";
     static constexpr const char* ApplicationName = "Tessrav4";
+    /// Writes the program's settings store to its file, a failure said once a run.
+    static bool FlushStore(wxConfigBase& config);
     /// Key of the node password in the secret store.
     static constexpr const char* PasswordSecretKey = "Password";
 

@@ -54,6 +54,15 @@ public:
     }
     /// Stops the watcher and waits for it.
     void Close();
+    /// Notifies the owner once more: a handler that left datagrams queued (it reads a bounded
+    /// number per turn of the loop) calls it, as the watcher notifies only an empty queue.
+    void NotifyAgain()
+    {
+        if (m_Notify)
+        {
+            m_Notify(m_Identifier);
+        }
+    }
 
     static constexpr std::size_t MaxQueued = 4096;
 

@@ -1,4 +1,5 @@
 #include "TessraMain/tsCsvExport.h"
+#include "platform/FileWrite.h"
 
 #include <wx/ffile.h>
 #include <wx/file.h>
@@ -174,16 +175,5 @@ wxString tsCsvExport::Field(const wxString& text)
 bool tsCsvExport::WriteFile(const wxString& path, const std::string& text)
 {
     // Through a temporary file beside it: a full disk or a failed write leaves the old file.
-    wxLogNull quiet;
-    wxTempFile file;
-    if (!file.Open(path))
-    {
-        return false;
-    }
-    if (!file.Write(text.data(), text.size()))
-    {
-        file.Discard();
-        return false;
-    }
-    return file.Commit();
+    return platform::ReplaceFile(std::string(path.fn_str()), text);
 }

@@ -1,4 +1,7 @@
 #include "TessraMain/tsLog.h"
+#include "platform/FileWrite.h"
+#include "Dialog/kbMessageSink.h"
+#include "Object/kbPeerText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -243,12 +246,17 @@ void tsLog::AddLines(const wxString& text, const tsLogSender* sender, bool alert
         return;
     }
     // Everything is resolved now: the sender may be gone by the time the rows are shown.
-    const wxString senderName = sender != nullptr ? tsLogText::SenderName(*sender) : wxString();
-    const wxString senderType = sender != nullptr ? tsLogText::SenderType(*sender) : wxString();
+    // Names and texts of peers end up in these lines: a control character in one is shown
+    // escaped, never let through to the list or an exported file.
+    const wxString senderName =
+        sender != nullptr ? kbEscapePeerText(tsLogText::SenderName(*sender)) : wxString();
+    const wxString senderType =
+        sender != nullptr ? kbEscapePeerText(tsLogText::SenderType(*sender)) : wxString();
     std::vector<tsLogRow> rows;
     for (const wxString& line : tsLogText::SplitLines(text))
     {
-        rows.push_back({line, senderName, senderType, tsLogText::FormatTime(wxDateTime::Now())});
+        rows.push_back({kbEscapePeerText(line), senderName, senderType,
+                        tsLogText::FormatTime(wxDateTime::Now())});
     }
     if (wxIsMainThread())
     {
@@ -357,17 +365,12 @@ tsLogRow tsLog::Row(int index) const
 
 bool tsLog::ExportTo(const wxString& path) const
 {
-    wxFile file;
-    if (!file.Create(path, true))
-    {
-        return false;
-    }
-    bool ok = true;
+    std::string text;
     for (int i = 0; i < RowCount(); ++i)
     {
-        ok = file.Write(tsLogText::ExportLine(Row(i)), wxConvUTF8) && ok;
+        text += tsLogText::ExportLine(Row(i)).utf8_string();
     }
-    return file.Close() && ok;
+    return platform::ReplaceFile(std::string(path.fn_str()), text);
 }
 
 void tsLog::OnContextMenu(wxContextMenuEvent&)
@@ -387,5 +390,10 @@ void tsLog::OnExport(wxCommandEvent&)
     {
         return;
     }
-    ExportTo(tsLogText::ExportPath(dialog.GetPath()));
+    const wxString path = tsLogText::ExportPath(dialog.GetPath());
+    if (!ExportTo(path))
+    {
+        kbShowMessage(wxString::Format(_("The log could not be written to %s."), path),
+                      _("Message"), wxOK | wxICON_ERROR);
+    }
 }

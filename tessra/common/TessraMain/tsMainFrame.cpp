@@ -172,6 +172,13 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     m_Log->SetName(kLogPane);
     m_Log->SetSoundEnabled([] { return gSettings.UseLogSound.Get(); });
     gLog = m_Log;
+    // Said once: a settings file the store could not take whole is not rewritten either.
+    if (const wxString problem = platform::ConfigFileProblem(platform::ConfigFilePath(
+            tsSettings::VendorName, tsSettings::ApplicationName));
+        !problem.empty())
+    {
+        gLog->AddMessage(problem);
+    }
 
     m_SettingsDialog = new tsSettingsDialog(this, _("Preferences"), m_Config);
     InstallSettingsServices();
@@ -372,7 +379,7 @@ tsMainFrame::~tsMainFrame()
     if (m_Config != nullptr)
     {
         m_RecentFiles.Save(*m_Config);
-        m_Config->Flush();
+        tsSettings::FlushStore(*m_Config);
     }
     if (gLog == m_Log)
     {
@@ -1255,7 +1262,7 @@ void tsMainFrame::OnClose(wxCloseEvent& event)
     if (m_Config != nullptr)
     {
         m_Config->Write("LastShow", m_ShowFilePath);
-        m_Config->Flush();
+        tsSettings::FlushStore(*m_Config);
     }
     SuspendNetworkInput(true);
     static_cast<tsFilterTree*>(m_ResourceTree)->SetPool(nullptr);

@@ -172,6 +172,11 @@ void tsMainFrame::OnImportGdtfFixture(wxCommandEvent&)
         if (imported.empty() && !reason.empty())
         {
             reasons << "\n" << wxFileName(path).GetFullName() << ": " << reason;
+            if (gLog != nullptr)
+            {
+                gLog->AddMessage("Importing GDTF fixtures failed: " +
+                                 wxFileName(path).GetFullName() + ": " + reason);
+            }
         }
     }
     if (names.empty())

@@ -894,7 +894,7 @@ void tsSettingsDialog::StorePathSettings()
     if (m_Store != nullptr)
     {
         gSettings.SavePathSettings(*m_Store);
-        m_Store->Flush();
+        tsSettings::FlushStore(*m_Store);
     }
 }
 
@@ -941,7 +941,7 @@ void tsSettingsDialog::StoreAll()
     }
     if (m_Store != nullptr)
     {
-        m_Store->Flush();
+        tsSettings::FlushStore(*m_Store);
     }
     ApplyDownloadAddresses();
 }

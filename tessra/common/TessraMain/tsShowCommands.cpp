@@ -26,6 +26,7 @@
 #include "TessraMain/tsShowFile.h"
 #include "TessraObjects/Fixtures/tsFixtureLibrary.h"
 #include "Object/kbObject.h"
+#include "Settings/tsSettings.h"
 
 namespace
 {
@@ -90,7 +91,7 @@ bool tsShowCommands::Save(const wxString& given)
     if (wxConfigBase* config = m_Frame.GetConfigStore())
     {
         config->Write("LastShow", path);
-        config->Flush();
+        tsSettings::FlushStore(*config);
     }
     return true;
 }

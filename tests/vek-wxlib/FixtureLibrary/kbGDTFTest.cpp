@@ -512,3 +512,51 @@ TEST_F(kbGDTFTest, OffsetsPastAUniverseAreDroppedAndInfoIsRead)
     EXPECT_EQ(Listing(m_Tmp.Path()), std::vector<std::string>{});
 }
 } // namespace
+
+// Modes are counted before any is read: past the cap none is, and however many a description
+// has, the trace holds one line for them.
+TEST_F(kbGDTFTest, ModesAreCountedFirstAndTracedInOneLine)
+{
+    const auto description = [](std::size_t modes)
+    {
+        std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><GDTF DataVersion=\"1.1\">"
+                          "<FixtureType Manufacturer=\"Acme\" Name=\"Many\" FixtureTypeId=\"1\">"
+                          "<Geometries><Geometry Name=\"Body\"/></Geometries><DMXModes>";
+        for (std::size_t i = 0; i < modes; ++i)
+        {
+            xml += "<DMXMode Name=\"Mode " + std::to_string(i) +
+                   "\" Geometry=\"Body\"><DMXChannels><DMXChannel Geometry=\"Body\" Offset=\"1\">"
+                   "<LogicalChannel Attribute=\"Dimmer\"/></DMXChannel></DMXChannels></DMXMode>";
+        }
+        return xml + "</DMXModes></FixtureType></GDTF>";
+    };
+    std::vector<wxString> traced;
+    SetDebugPrintSink([&traced](const wxString& text) { traced.push_back(text); });
+    const struct
+    {
+        std::size_t modes;
+        std::size_t fixtures;
+        const char* line; // the trace's one line about modes
+    } cases[] = {
+        {3, 3, "-- Adding 3 mode(s): Mode 0, Mode 1, Mode 2\n"},
+        {200, 200, "-- Adding 200 mode(s): Mode 0, Mode 1, Mode 2, Mode 3, Mode 4 and 195 more\n"},
+        {kbGDTF::MaxModes + 1, 0, "-- 16385 modes, more than 16384: none added\n"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.modes);
+        traced.clear();
+        const std::string xml = Incoming("many.xml");
+        ASSERT_TRUE(WriteFileText(xml, description(c.modes)));
+        kbFixtureList list;
+        std::size_t counted = 0;
+        kbGDTF::ParseDescription(xml, list, "", &counted);
+        EXPECT_EQ(c.modes, counted);
+        EXPECT_EQ(c.fixtures, list.size());
+        const auto lines = std::count_if(traced.begin(), traced.end(), [](const wxString& t)
+                                         { return t.Contains("mode"); });
+        EXPECT_EQ(1, lines);
+        EXPECT_NE(std::find(traced.begin(), traced.end(), wxString(c.line)), traced.end());
+    }
+    SetDebugPrintSink(nullptr);
+}

@@ -14,6 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/ConnectFlood.h"
 #include "support/WxTest.h"
 
 namespace webtest
@@ -27,22 +28,14 @@ struct Reply
     bool closedByServer = false;
 };
 
+/// source: the client's own address (host order), 0: any; 127.0.0.2 and on are other peers.
 inline Reply Exchange(unsigned short port, const std::vector<std::string>& parts,
-                      int timeoutMs = 5000, int pauseMs = 30)
+                      int timeoutMs = 5000, int pauseMs = 30, std::uint32_t source = 0)
 {
     Reply reply;
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int fd = testing_support::ConnectFrom(port, source);
     if (fd < 0)
     {
-        return reply;
-    }
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_port = htons(port);
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0)
-    {
-        ::close(fd);
         return reply;
     }
     reply.connected = true;

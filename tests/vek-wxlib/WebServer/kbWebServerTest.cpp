@@ -1,6 +1,9 @@
 #include "WebServer/kbWebServer.h"
 
+#include <algorithm>
 #include <atomic>
+#include <mutex>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -11,6 +14,7 @@
 #include "WebServer/kbHttpText.h"
 #include "WebServer/kbWebServerConnection.h"
 #include "WebServer/kbWebServerEvents.h"
+#include "support/ConnectFlood.h"
 #include "support/FakeClock.h"
 #include "support/TestPaths.h"
 #include "support/WxTest.h"
@@ -477,7 +481,7 @@ TEST_F(WebServerTest, AnswersMadeLaterDoNotHoldTheEventLoop)
                      }
                  });
     std::vector<std::future<webtest::Reply>> slow;
-    for (std::size_t i = 0; i < kbWebServer::kMaxPendingJobs; ++i)
+    for (std::size_t i = 0; i < kbWebServer::kMaxPendingPerPeer; ++i)
     {
         slow.push_back(std::async(std::launch::async,
                                   [&]
@@ -505,6 +509,102 @@ TEST_F(WebServerTest, AnswersMadeLaterDoNotHoldTheEventLoop)
     EXPECT_TRUE(Drained());
     // The bound counts waiting answers only: once they are out, later ones are taken again.
     EXPECT_EQ(webtest::Get(m_Port, "/slow.xml").body, "<made>later</made>");
+}
+
+// The bound of waiting answers is each peer's own: one peer with all its answers waiting
+// leaves the others theirs, and the worker takes the peers in turn.
+TEST_F(WebServerTest, WaitingAnswersAreBoundPerPeerAndServedInTurn)
+{
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::mutex orderMutex;
+    std::vector<std::string> order;
+    m_Owner.Bind(kbEVT_WEBSERVER_REQUEST,
+                 [&](wxCommandEvent& event)
+                 {
+                     event.Skip();
+                     auto* c = dynamic_cast<kbWebServerConnection*>(event.GetEventObject());
+                     const std::string who = c->GetPeer() == 0x7F000001 ? "busy" : "other";
+                     c->SetReplyLater("/list.xml",
+                                      [released, who, &orderMutex, &order]
+                                      {
+                                          released.wait();
+                                          std::lock_guard lock(orderMutex);
+                                          order.push_back(who);
+                                          return "<list>" + who + "</list>";
+                                      });
+                 });
+    const auto ask = [&](std::uint32_t source)
+    {
+        return std::async(std::launch::async,
+                          [this, source]
+                          {
+                              return webtest::Exchange(
+                                  m_Port, {"GET /list.xml HTTP/1.1\r\n" + kHost + "\r\n"},
+                                  10000, 30, source);
+                          });
+    };
+    std::vector<std::future<webtest::Reply>> busy;
+    for (std::size_t i = 0; i < kbWebServer::kMaxPendingPerPeer; ++i)
+    {
+        busy.push_back(ask(0x7F000001));
+    }
+    ASSERT_TRUE(PumpUntil([&] { return m_Owner.requests == int(busy.size()); }, 5000));
+    // The busy peer is at its bound; three other peers are not.
+    auto refused = ask(0x7F000001);
+    std::vector<std::future<webtest::Reply>> others;
+    for (std::uint32_t peer : {0x7F000002u, 0x7F000003u, 0x7F000004u})
+    {
+        others.push_back(ask(peer));
+    }
+    ASSERT_TRUE(PumpUntil(
+        [&] { return refused.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        5000));
+    EXPECT_EQ(refused.get().raw, kbHttpText::StatusReply(503));
+    ASSERT_TRUE(PumpUntil([&] { return m_Owner.requests == int(busy.size()) + 4; }, 5000));
+    release.set_value();
+    for (auto* list : {&busy, &others})
+    {
+        for (auto& f : *list)
+        {
+            ASSERT_TRUE(PumpUntil(
+                [&] { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                5000));
+            EXPECT_NE(f.get().body.find("<list>"), std::string::npos);
+        }
+    }
+    // The first busy answer was under way; the other peers' came right after it, not after
+    // all of the busy peer's.
+    std::lock_guard lock(orderMutex);
+    ASSERT_EQ(order.size(), busy.size() + others.size());
+    EXPECT_EQ(order.front(), "busy");
+    EXPECT_EQ(std::count(order.begin(), order.begin() + 1 + static_cast<long>(others.size()),
+                         "other"),
+              static_cast<long>(others.size()));
+    EXPECT_TRUE(Drained());
+}
+
+// However fast one peer connects, connections are taken a bounded number per turn of the
+// loop, and beyond its share per second a peer's connections are closed at once: a client
+// that connects once still gets its answer.
+TEST_F(WebServerTest, AConnectFloodIsTakenInTurnsAndOthersAreStillServed)
+{
+    std::optional<testing_support::ConnectFlood> flood;
+    flood.emplace(m_Port, 0x7F000005);
+    ASSERT_TRUE(PumpUntil([&] { return flood->Connects() > 500; }, 10000));
+    auto answer = std::async(std::launch::async,
+                             [this]
+                             {
+                                 return webtest::Exchange(
+                                     m_Port, {"GET /a.txt HTTP/1.1\r\n" + kHost + "\r\n"}, 5000,
+                                     30, 0x7F000006);
+                             });
+    ASSERT_TRUE(PumpUntil(
+        [&] { return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+        5000));
+    EXPECT_EQ(answer.get().body, "a.txt");
+    flood.reset();
+    EXPECT_TRUE(PumpUntil([&] { return m_Server->GetConnectionCount() == 0; }, 15000));
 }
 
 // A main loop kept busy has no idle time, and the toolkit hands out posted events only
@@ -599,6 +699,8 @@ TEST_F(WebServerTest, BusyPortLeavesTheServerWithoutListener)
 
 TEST_F(WebServerTest, TenThousandRequestsLeaveNoConnectionBehind)
 {
+    // One peer asking as fast as it can: its share per second is not what is tested here.
+    m_Server->SetAcceptLimits({16, 1000000});
     const int fdsBefore = webtest::OpenFdCount();
     constexpr int kThreads = 4;
     constexpr int kPerThread = 2500;

@@ -2,6 +2,7 @@
 
 #include "Protocol/tsConsoleCodec.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
+#include "Object/kbPeerText.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsMA2NetworkItem, tsMANetworkItem);
 
@@ -27,7 +28,7 @@ void tsMA2NetworkItem::HandleConsolePacket(std::span<const std::uint8_t> packet)
         m_SessionName.SetValue(wxString());
         PostPropertyChanged();
     }
-    SetName(wxString::FromUTF8(p.name));
+    SetName(kbPeerTextFromUtf8(p.name));
     RefreshSender(p.address, GetName(), m_MacLow, m_MacHigh);
 }
 

@@ -4,6 +4,7 @@
 
 #include "Protocol/tsConsoleCodec.h"
 #include "TessraObjects/Consoles/tsConsoleItemList.h"
+#include "Object/kbPeerText.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsMA3NetworkItem, tsMANetworkItem);
 
@@ -31,10 +32,10 @@ void tsMA3NetworkItem::HandleConsolePacket(std::span<const std::uint8_t> packet)
                                  m_LocationName.GetValue() + '\n' + m_ShowName.GetValue() +
                                  '\n' + m_SessionSlot.GetValue() + '\n' + GetItemType() + '\n' +
                                  m_MacAddress.GetValue();
-    SetName(wxString::FromUTF8(p.consoleName));
-    m_SessionName.SetValue(wxString::FromUTF8(p.sessionName));
-    m_LocationName.SetValue(wxString::FromUTF8(p.locationName));
-    m_ShowName.SetValue(wxString::FromUTF8(p.showName));
+    SetName(kbPeerTextFromUtf8(p.consoleName));
+    m_SessionName.SetValue(kbPeerTextFromUtf8(p.sessionName));
+    m_LocationName.SetValue(kbPeerTextFromUtf8(p.locationName));
+    m_ShowName.SetValue(kbPeerTextFromUtf8(p.showName));
     RefreshSender(p.address, GetName(), m_MacLow, m_MacHigh);
     const int statusBefore = m_Status;
     m_Status = p.inSession ? tsNetworkItemStatus::Online : tsNetworkItemStatus::ConsoleState;

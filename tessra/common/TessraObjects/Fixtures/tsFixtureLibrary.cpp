@@ -57,7 +57,7 @@ void tsFixtureLibrary::StoreLibraryPaths()
     if (wxConfigBase* config = wxConfigBase::Get(false))
     {
         gSettings.SavePathSettings(*config);
-        config->Flush();
+        tsSettings::FlushStore(*config);
     }
 }
 

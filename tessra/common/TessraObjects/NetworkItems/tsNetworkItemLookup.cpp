@@ -8,6 +8,7 @@
 #include <wx/xml/xml.h>
 
 #include "Object/kbLoadNotes.h"
+#include "Object/kbPeerText.h"
 #include "Object/kbPool.h"
 #include "Object/kbPoolTypeIndex.h"
 #include "TessraObjects/Consoles/tsConsoleItemList.h"
@@ -18,7 +19,6 @@
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Nodes/tsVEKNodeTemplate.h"
-#include "platform/Cp1252.h"
 #include "platform/HookSlot.h"
 
 namespace
@@ -137,13 +137,9 @@ const std::vector<tsNetworkItem*>& IndexedItems()
 
 wxString NameText(const std::string& raw)
 {
-    // Names are read as UTF-8; a device that sends its code page gets it converted.
-    wxString text = wxString::FromUTF8(raw.data(), raw.size());
-    if (text.empty() && !raw.empty())
-    {
-        text = wxString::FromUTF8(platform::Cp1252ToUtf8(raw));
-    }
-    return text;
+    // Names are ASCII on the wire, read as UTF-8: controls and bytes that are no character
+    // are shown escaped.
+    return kbPeerTextFromUtf8(raw);
 }
 
 bool AddNew(tsNetworkItem* item)

@@ -14,6 +14,7 @@
 #include "TessraObjects/Universes/tsUniverse.h"
 #include "Theme/tsDrawingResources.h"
 #include "platform/Cp1252.h"
+#include "Object/kbPeerText.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(tsVEKNodeAmselWrenlet, tsVEKNodeV2);
 
@@ -92,7 +93,7 @@ void tsVEKNodeAmselWrenlet::ParseConfigReply(std::span<const std::uint8_t> reply
     {
         return;
     }
-    SetName(wxString::FromUTF8(config.name).Trim(true).Trim(false));
+    SetName(kbEscapePeerText(wxString::FromUTF8(config.name)).Trim(true).Trim(false));
     m_SoftwareVersion.SetValue(wxString::FromUTF8(config.versionBeforeLed));
     m_Rdm.SetCapable((config.flags & 0x02) != 0);
     TakeRdmFlag(GetConfigPorts(), m_Rdm.IsCapable());
@@ -112,7 +113,7 @@ bool tsVEKNodeAmselWrenlet::VerifyConfigReply(std::span<const std::uint8_t> repl
     {
         return false;
     }
-    const bool nameMatches = wxString::FromUTF8(config.name).Trim(true).Trim(false) == GetName();
+    const bool nameMatches = kbEscapePeerText(wxString::FromUTF8(config.name)).Trim(true).Trim(false) == GetName();
     m_SoftwareVersion.SetValue(wxString::FromUTF8(config.versionBeforeLed));
     m_Rdm.SetCapable((config.flags & 0x02) != 0);
     TakeRdmFlag(GetConfigPorts(), m_Rdm.IsCapable());

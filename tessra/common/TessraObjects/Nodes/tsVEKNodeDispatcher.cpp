@@ -9,6 +9,7 @@
 #include "TessraObjects/NetworkItems/tsNetworkItemLookup.h"
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
+#include "Object/kbPeerText.h"
 
 namespace
 {
@@ -397,7 +398,7 @@ void tsVEKNodeDispatcher::CreateSwitch(const Packet& p)
         return;
     }
     // Name and address first, so the first request goes to the switch.
-    item->SetName(wxString::FromUTF8(p.report.name));
+    item->SetName(kbEscapePeerText(wxString::FromUTF8(p.report.name)));
     item->SetIpAddressText(FormatIpAddress(p.sender));
     item->SetIpAddress(p.sender);
     item->SetStatus(tsNetworkItemStatus::Offline);

@@ -17,6 +17,7 @@
 #include "TessraObjects/Base/tsUpdatePropList.h"
 #include "TessraObjects/Nodes/tsVEKNodeDialogs.h"
 #include "TessraObjects/Nodes/tsVEKNodeCodes.h"
+#include "Object/kbPeerText.h"
 
 namespace
 {
@@ -59,7 +60,7 @@ void tsVEKNode::ParseConfigReply(std::span<const std::uint8_t> reply)
     {
         return;
     }
-    SetName(wxString::FromUTF8(config.name).Trim(true).Trim(false));
+    SetName(kbEscapePeerText(wxString::FromUTF8(config.name)).Trim(true).Trim(false));
     m_Lock.SetValue(!m_Lock.HasFlag(Hidden) && config.lock == 2);
     if (!m_Backlight.HasFlag(Hidden))
     {
@@ -110,7 +111,7 @@ bool tsVEKNode::VerifyConfigReply(std::span<const std::uint8_t> reply)
         return false;
     }
     bool equal = true;
-    const wxString name = wxString::FromUTF8(config.name).Trim(true).Trim(false);
+    const wxString name = kbEscapePeerText(wxString::FromUTF8(config.name)).Trim(true).Trim(false);
     if (name != GetName())
     {
         AddPropertyToUpdateList("GenericName", wxString());

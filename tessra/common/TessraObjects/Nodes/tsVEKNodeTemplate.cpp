@@ -1,5 +1,7 @@
 // Node templates (".ntx"): the device's settings without its identity and place.
 #include "TessraObjects/Nodes/tsVEKNodeTemplate.h"
+#include "platform/FileWrite.h"
+#include <wx/mstream.h>
 
 #include <wx/intl.h>
 #include <wx/log.h>
@@ -121,9 +123,13 @@ bool tsVEKNodeTemplate::Save(const wxString& chosenPath) const
     // Written beside the old file and renamed over it only when complete.
     bool saved = false;
     {
-        wxLogNull quiet;
-        wxTempFileOutputStream out(path);
-        saved = out.IsOk() && document.Save(out, 2) && out.Commit();
+        wxMemoryOutputStream out;
+        if (document.Save(out, 2))
+        {
+            std::string text(out.GetLength(), '\0');
+            out.CopyTo(text.data(), text.size());
+            saved = platform::ReplaceFile(std::string(path.fn_str()), text);
+        }
     }
     if (!saved)
     {

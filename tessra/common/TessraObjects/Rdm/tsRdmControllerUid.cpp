@@ -1,4 +1,5 @@
 #include "TessraObjects/Rdm/tsRdmControllerUid.h"
+#include "Settings/tsSettings.h"
 
 #include <random>
 
@@ -71,6 +72,6 @@ void Install(wxConfigBase& config)
     }
     Set(Make(FreshRandom()));
     config.Write(ConfigKey, Format(Get()));
-    config.Flush();
+    tsSettings::FlushStore(config);
 }
 } // namespace tsRdmControllerUid

@@ -19,6 +19,7 @@
 #include "TessraObjects/Rdm/tsRdmTables.h"
 #include "platform/Cp1252.h"
 #include "platform/HookSlot.h"
+#include "Object/kbPeerText.h"
 
 wxDEFINE_EVENT(tsEVT_RDM_DEVICE_UPDATED, wxCommandEvent);
 wxIMPLEMENT_ABSTRACT_CLASS(tsRdmDevice, kbObjectWithProperties);
@@ -271,7 +272,7 @@ wxString DecodeRdmText(const std::uint8_t* data, std::size_t length)
     const char* text = reinterpret_cast<const char*>(data);
     // Most labels are ASCII, the same in UTF-8: widened as they are, without the decoder
     // (a discovery reads thousands).
-    if (std::all_of(data, end, [](std::uint8_t byte) { return byte < 0x80; }))
+    if (std::all_of(data, end, [](std::uint8_t byte) { return byte >= 0x20 && byte < 0x7F; }))
     {
         // Widened here: wxString::FromAscii costs a thousand instructions for a short label.
         wchar_t wide[64];
@@ -282,13 +283,14 @@ wxString DecodeRdmText(const std::uint8_t* data, std::size_t length)
         }
         return wxString::FromAscii(text, size);
     }
+    // Controls in a label are shown escaped, never as they came.
     const wxString utf8 = wxString::FromUTF8(text, size);
     if (!utf8.empty())
     {
-        return utf8;
+        return kbEscapePeerText(utf8);
     }
     // Older responders send their code page: read it rather than show nothing.
-    return wxString::FromUTF8(platform::Cp1252ToUtf8(std::string_view(text, size)));
+    return kbEscapePeerText(wxString::FromUTF8(platform::Cp1252ToUtf8(std::string_view(text, size))));
 }
 
 std::vector<std::uint8_t> ToUtf8(const wxString& text)

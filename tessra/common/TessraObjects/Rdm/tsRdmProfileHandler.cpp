@@ -1,4 +1,6 @@
 #include "TessraObjects/Rdm/tsRdmProfileHandler.h"
+#include "platform/FileWrite.h"
+#include <wx/mstream.h>
 
 #include <ctime>
 #include <iomanip>
@@ -80,14 +82,14 @@ void ProfileInsert(wxXmlNode* parent, wxXmlNode* node, wxXmlNode* last, wxXmlNod
 /// Written to a temporary file beside it and renamed over the old one only when complete.
 bool ProfileSaveDocument(wxXmlDocument& document, const wxString& path)
 {
-    wxLogNull quiet;
-    wxTempFileOutputStream out(path);
-    if (!out.IsOk() || !document.Save(out, 2))
+    wxMemoryOutputStream out;
+    if (!document.Save(out, 2))
     {
-        out.Discard();
         return false;
     }
-    return out.Commit();
+    std::string text(out.GetLength(), '\0');
+    out.CopyTo(text.data(), text.size());
+    return platform::ReplaceFile(std::string(path.fn_str()), text);
 }
 
 const tsRdmLibDevice* ProfileTypeOf(const tsRdmDevice& device)

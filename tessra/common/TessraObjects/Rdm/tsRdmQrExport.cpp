@@ -18,6 +18,7 @@
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Ports/tsBasePortProperty.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
+#include "platform/FileWrite.h"
 #include "platform/HookSlot.h"
 
 namespace
@@ -98,28 +99,7 @@ wxString Rect2(double value)
 
 bool WriteFileAtomically(const wxString& path, const std::string& bytes)
 {
-    const wxString temporary = path + ".part";
-    {
-        std::ofstream out(temporary.utf8_string(), std::ios::binary | std::ios::trunc);
-        if (!out)
-        {
-            return false;
-        }
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        if (!out)
-        {
-            out.close();
-            wxRemoveFile(temporary);
-            return false;
-        }
-    }
-    if (!wxRenameFile(temporary, path, true))
-    {
-        wxRemoveFile(temporary);
-        return false;
-    }
-    return true;
+    return platform::ReplaceFile(std::string(path.fn_str()), bytes);
 }
 } // namespace
 

@@ -16,6 +16,7 @@
 #include <sstream>
 #include <thread>
 
+#include "support/ConnectFlood.h"
 #include "support/ScriptedMessageSink.h"
 #include "Settings/tsSettings.h"
 #include "Socket/tsLocalNetwork.h"
@@ -89,24 +90,7 @@ Bytes FileMessages(const std::string& name, const std::string& body)
 
 int ConnectTo(std::uint16_t port, std::uint32_t from = 0)
 {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (from != 0)
-    {
-        sockaddr_in local{};
-        local.sin_family = AF_INET;
-        local.sin_addr.s_addr = htonl(from);
-        ::bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local);
-    }
-    sockaddr_in to{};
-    to.sin_family = AF_INET;
-    to.sin_port = htons(port);
-    to.sin_addr.s_addr = htonl(kLoopbackNet);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0)
-    {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return testing_support::ConnectFrom(port, from);
 }
 
 // The records of a reply as a plain client reads them.
@@ -225,10 +209,12 @@ protected:
         gSettings.CustomFixtureLibraryLocation = wxString::FromUTF8(custom + "/fixture.txt");
     }
 
-    tsFileUploader& Make(tsFileUploader::Ports ports, tsFileUploader::Dialogs dialogs = {})
+    tsFileUploader& Make(tsFileUploader::Ports ports, tsFileUploader::Dialogs dialogs = {},
+                         const wxString* showPath = nullptr)
     {
         tsFileUploader::Hooks hooks;
-        hooks.showFilePath = [this] { return m_ShowPath; };
+        const wxString* shown = showPath != nullptr ? showPath : &m_ShowPath;
+        hooks.showFilePath = [shown] { return *shown; };
         hooks.openShow = [this](const wxString& path) { m_Opened.push_back(path); };
         hooks.reloadLibrary = [this] { ++m_Reloads; };
         hooks.log = [this](const wxString& text) { m_Logged.push_back(text); };
@@ -262,7 +248,8 @@ protected:
     }
     // A station that fetches: hears announcements on discovery, asks remoteServer.
     tsFileUploader& Fetcher(std::uint16_t discovery, std::uint16_t remoteServer,
-                            const std::string& folder, int answer = wxYES)
+                            const std::string& folder, int answer = wxYES,
+                            const wxString* showPath = nullptr)
     {
         tsFileUploader::Ports p;
         p.discovery = discovery;
@@ -276,7 +263,7 @@ protected:
             return answer;
         };
         d.pickFolder = [folder](const wxString&) { return wxString::FromUTF8(folder); };
-        return Make(p, d);
+        return Make(p, d, showPath);
     }
 
     tsNetworkItemServices m_SavedServices;
@@ -434,6 +421,36 @@ TEST_F(tsFileUploaderTest, TricklingPeersLeaveRoomForOthers)
         ::close(fd);
 }
 
+// A peer that connects as fast as it can holds neither the interface thread nor the places
+// of others: connections are taken a few per turn of the loop, the flooding peer's beyond its
+// share per second are closed at once, and a station asking meanwhile is served.
+TEST_F(tsFileUploaderTest, AConnectFloodNeitherHoldsTheLoopNorShutsOthersOut)
+{
+    MakeLibrary();
+    Make(ServerPorts(30110));
+    testing_support::ConnectFlood flood(30110, kLoopbackNet + 4);
+    // The longest time between two turns of the loop while the flood runs.
+    long longestMs = 0;
+    auto last = std::chrono::steady_clock::now();
+    const auto until = last + std::chrono::seconds(2);
+    while (std::chrono::steady_clock::now() < until)
+    {
+        testing_support::PumpEvents(1);
+        const auto now = std::chrono::steady_clock::now();
+        longestMs = std::max<long>(
+            longestMs,
+            std::chrono::duration_cast<std::chrono::milliseconds>(now - last).count());
+        last = now;
+    }
+    EXPECT_GT(flood.Connects(), 200);
+    EXPECT_LT(longestMs, 500) << flood.Connects() << " connects";
+    Collected got;
+    EXPECT_EQ(fx::Outcome::Done,
+              Ask(30110, fx::Request::Library, true, got, nullptr, kLoopbackNet + 5));
+    EXPECT_EQ("fixture a", got.files["a.txt"]);
+    EXPECT_TRUE(LoggedContaining("too many connections from 127.0.0.5"));
+}
+
 TEST_F(tsFileUploaderTest, OnlyIdentityDatagramsFromLocalPeersAnnounce)
 {
     tsFileUploader::Ports p;
@@ -567,6 +584,74 @@ TEST_F(tsFileUploaderTest, ShowFileArrivesAndOpensOrReportsNoShow)
     EXPECT_EQ(wxString::FromUTF8(m_Target.Path() + "/gala.tsl"), m_Opened[0]);
     EXPECT_EQ("<Tessra/>", ReadFile(m_Target.Path() + "/gala.tsl"));
     EXPECT_TRUE(sink.Shown().empty());
+}
+
+// The fetching station has a show of the same name open in the folder it picks: its file
+// stays as it is and the incoming one lands beside it, whichever answer was given and however
+// many times it comes.
+TEST_F(tsFileUploaderTest, IncomingShowNeverReplacesTheOpenShowsFile)
+{
+    m_ShowPath = wxString::FromUTF8(m_Lib.Path() + "/stage.tsl");
+    WriteFile(m_Lib.Path() + "/stage.tsl", "<Tessra>theirs</Tessra>");
+    const std::string mine = m_Target.Path() + "/stage.tsl";
+    WriteFile(mine, "<Tessra>mine</Tessra>");
+    WriteFile(m_Target.Path() + "/other.tsl", "<Tessra>other</Tessra>");
+    const struct
+    {
+        const char* what;
+        wxString open; // the fetcher's open show
+        int answer;
+        const char* lands;
+    } cases[] = {
+        {"download", wxString::FromUTF8(mine), wxNO, "stage (from 127.0.0.1).tsl"},
+        {"download and open", wxString::FromUTF8(mine), wxYES, "stage (from 127.0.0.1, 2).tsl"},
+        {"through a longer path", wxString::FromUTF8(m_Target.Path() + "/./x/../stage.tsl"), wxNO,
+         "stage (from 127.0.0.1, 3).tsl"},
+        {"another show open", wxString::FromUTF8(m_Target.Path() + "/other.tsl"), wxNO,
+         "stage.tsl"},
+    };
+    std::uint16_t port = 30120;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ++port;
+        tsFileUploader::Ports serverPorts = ServerPorts(port);
+        serverPorts.announce = {static_cast<std::uint16_t>(port + 200)};
+        Make(serverPorts);
+        tsFileUploader& fetcher = Fetcher(static_cast<std::uint16_t>(port + 200), port,
+                                          m_Target.Path(), c.answer, &c.open);
+        ASSERT_TRUE(PumpUntil([&] { return fetcher.GetState() == fx::State::ServerKnown; }, 3000));
+        m_Opened.clear();
+        ScriptedMessageSink sink;
+        fetcher.RequestShowFile();
+        ASSERT_TRUE(PumpUntil([&] { return fetcher.GetState() == fx::State::Idle; }, 5000));
+        const std::string landed = m_Target.Path() + "/" + c.lands;
+        EXPECT_EQ("<Tessra>theirs</Tessra>", ReadFile(landed));
+        const bool beside = std::string(c.lands) != "stage.tsl";
+        if (beside)
+        {
+            EXPECT_EQ("<Tessra>mine</Tessra>", ReadFile(mine));
+            EXPECT_TRUE(LoggedContaining("was kept as"));
+        }
+        if (c.answer == wxYES)
+        {
+            ASSERT_EQ(1u, m_Opened.size());
+            EXPECT_EQ(wxString::FromUTF8(landed), m_Opened[0]);
+            EXPECT_TRUE(sink.Shown().empty());
+        }
+        else
+        {
+            EXPECT_TRUE(m_Opened.empty());
+            ASSERT_EQ(beside ? 1u : 0u, sink.Shown().size());
+            if (beside)
+            {
+                EXPECT_NE(std::string::npos,
+                          sink.Shown()[0].text.utf8_string().find(c.lands));
+            }
+        }
+        m_Uploaders.clear();
+        testing_support::PumpEvents(20);
+    }
 }
 
 // A peer on the server port that answers with the bytes given, in chunks of the given size.

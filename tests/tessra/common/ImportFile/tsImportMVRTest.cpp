@@ -434,6 +434,40 @@ TEST_F(tsImportMVRTest, HostileOrUnreadableArchivesSaySoAndLeaveNothingBehind)
     EXPECT_TRUE(TmpIsEmpty());
 }
 
+// The count is taken from the scene's bytes before they are parsed: one fixture more than a
+// show holds is refused with the count's reason, and nothing is made or asked.
+TEST_F(tsImportMVRTest, AScenePastTheFixtureCapIsRefusedBeforeItIsParsed)
+{
+    const struct
+    {
+        const char* text;
+        std::size_t count;
+    } counted[] = {
+        {"<Fixture uuid=\"1\">", 1},
+        {"<Fixture/><Fixture>\n<Fixture\tname=\"x\"/>", 3},
+        {"<FixtureID>1</FixtureID><FixtureTypeId/><Fixtures>", 0},
+        {"<Fixture\r\n/><Fixture", 1},
+        {"", 0},
+    };
+    for (const auto& c : counted)
+    {
+        EXPECT_EQ(c.count, tsImportMVR::CountFixtureElements(c.text)) << c.text;
+    }
+    std::string children;
+    children.reserve((tsImportMVR::MaxSceneFixtures + 1) * 11);
+    for (std::size_t i = 0; i <= tsImportMVR::MaxSceneFixtures; ++i)
+    {
+        children += "<Fixture/>\n";
+    }
+    const std::string mvr = Mvr("huge.mvr", {{"GeneralSceneDescription.xml", Scene(children)}});
+    const tsMvrReport report = tsImportMVR(mvr, wxString()).Import();
+    EXPECT_FALSE(report.read);
+    EXPECT_NE(report.message.Find(tsImportMVR::TooManyFixtures()), wxNOT_FOUND) << report.message;
+    EXPECT_TRUE(m_Questions.empty());
+    EXPECT_TRUE(Fixtures().empty());
+    EXPECT_TRUE(TmpIsEmpty());
+}
+
 TEST_F(tsImportMVRTest, AnEntryOfTwoGigabytesStopsAtTheCapWithoutFillingTheDisk)
 {
     // Zeros deflate to about 2 MB; the unpacker must stop at its own cap, not at the disk's.

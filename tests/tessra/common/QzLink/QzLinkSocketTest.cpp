@@ -1,6 +1,8 @@
 // The companion socket over a recording transport: who gets answers, what they hold, the
 // settings that gate each kind, and what becomes of received notes and acknowledgements.
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -330,5 +332,37 @@ TEST_F(QzLinkSocket, NothingIsReadWhileNetworkInputIsSuspended)
     Receive(Datagram(qz::OpPoll, 10), kPeer);
     gNetworkInputSuspended = false;
     EXPECT_TRUE(Sent().empty());
+}
+} // namespace qz_socket_test
+
+namespace qz_socket_test
+{
+// A flood on the companion port is handled a bounded number of datagrams per turn of the
+// loop: the handler leaves the rest queued and asks for the next turn itself.
+TEST_F(QzLinkSocket, AFloodIsHandledAFewHundredDatagramsPerTurn)
+{
+    auto transport = std::make_unique<testing_support::FakeDatagramSocket>();
+    testing_support::FakeDatagramSocket* fake = transport.get();
+    m_Socket.reset();
+    m_Transport = fake;
+    m_Socket = std::make_unique<tsQzLinkSocket>(nullptr, tsQzLinkSocket::DefaultId, *m_Manager,
+                                                std::move(transport), m_Clock);
+    ASSERT_TRUE(m_Socket->Open());
+    const std::size_t flood = tsQzLinkSocket::DatagramsPerTurn * 2 + 10;
+    for (std::size_t i = 0; i < flood; ++i)
+    {
+        fake->Inject({kPeer, 40000}, Datagram(qz::OpPoll, 10));
+    }
+    // The watcher takes them off the socket into its queue.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::size_t turns[] = {tsQzLinkSocket::DatagramsPerTurn,
+                                 tsQzLinkSocket::DatagramsPerTurn, 10, 0};
+    for (std::size_t expected : turns)
+    {
+        EXPECT_EQ(expected, m_Socket->HandleReceive(tsQzLinkSocket::DefaultId));
+    }
+    // However many came, the answers stay within their rate.
+    EXPECT_EQ(Sent().size(), static_cast<std::size_t>(tsQzLinkSocket::AnswersPerSecond));
+    m_Socket.reset();
 }
 } // namespace qz_socket_test

@@ -241,3 +241,19 @@ TEST_F(tsLogTest, AChurnOfSendersBecomesOneSummaryLinePerSecond)
     m_Log->AddResolvedMessage("Back", {wxString("1 sACN"), wxString("Universe"), std::nullopt});
     EXPECT_EQ(m_Log->Row(0).message, "Back");
 }
+
+// A sender's name or a message that came from the network shows its controls escaped: no
+// line of the log is split or coloured by a peer.
+TEST_F(tsLogTest, ControlCharactersOfPeersAreShownEscaped)
+{
+    const tsLogSender node{wxString("Node\x1B[31m"), wxString("Network Item"), wxString("Unknown")};
+    m_Log->AddResolvedMessage(wxString::FromUTF8("Multiple Senders: a\rb\x07"), node, false);
+    ASSERT_EQ(m_Log->RowCount(), 1);
+    EXPECT_EQ(m_Log->Row(0).message, "Multiple Senders: a\\x0Db\\x07");
+    EXPECT_EQ(m_Log->Row(0).sender, "Node\\x1B[31m");
+    // Lines of the log's own messages are still lines.
+    m_Log->AddMessage("one\ntwo");
+    EXPECT_EQ(m_Log->RowCount(), 3);
+    EXPECT_EQ(m_Log->Row(0).message, "two");
+}
+
