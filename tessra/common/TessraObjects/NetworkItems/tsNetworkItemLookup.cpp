@@ -19,6 +19,7 @@
 #include "TessraObjects/NetworkItems/tsNetworkItemTexts.h"
 #include "TessraObjects/Nodes/tsVEKNode.h"
 #include "TessraObjects/Nodes/tsVEKNodeTemplate.h"
+#include "platform/Cp1252.h"
 #include "platform/HookSlot.h"
 
 namespace
@@ -137,9 +138,14 @@ const std::vector<tsNetworkItem*>& IndexedItems()
 
 wxString NameText(const std::string& raw)
 {
-    // Names are ASCII on the wire, read as UTF-8: controls and bytes that are no character
-    // are shown escaped.
-    return kbPeerTextFromUtf8(raw);
+    // Names are read as UTF-8; a device that sends its code page gets it converted. Control
+    // characters are shown escaped either way.
+    const wxString text = wxString::FromUTF8(raw.data(), raw.size());
+    if (text.empty() && !raw.empty())
+    {
+        return kbEscapePeerText(wxString::FromUTF8(platform::Cp1252ToUtf8(raw)));
+    }
+    return kbEscapePeerText(text);
 }
 
 bool AddNew(tsNetworkItem* item)
