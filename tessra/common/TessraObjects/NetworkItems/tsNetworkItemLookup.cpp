@@ -118,8 +118,7 @@ void NoteWhatTheLoadChanged(tsNetworkItem* item, const wxXmlNode* element)
     {
         kbLoadNotes::Add(item, wxString::Format(_("IP Address \"%s\" is no IPv4 address; it is "
                                                   "addressed as %s."),
-                                                address,
-                                                FormatIpAddress(ParseIpAddress(address))));
+                                                address, FormatIpAddress(ParseIpAddress(address))));
     }
     const std::vector<wxString> asked = PortNames(element);
     if (asked.empty())
@@ -418,7 +417,7 @@ void tsNetworkItemLookup::LoadNetworkItems(wxXmlNode* section, bool partial,
     }
     for (wxXmlNode* child = section->GetChildren(); child != nullptr; child = child->GetNext())
     {
-        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "NetworkItem")
+        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("NetworkItem"))
         {
             continue;
         }
@@ -465,7 +464,8 @@ void tsNetworkItemLookup::LoadNetworkItems(wxXmlNode* section, bool partial,
         }
         if (!partial)
         {
-            if (!Pool()->Add(item, false))
+            // Made by the load: no copy of it to search the pool for.
+            if (!Pool()->Add(item, false, true))
             {
                 delete item;
             }
