@@ -147,7 +147,7 @@ void kbCanvasPositionProperty::SetValueFromVariant(const wxVariant& variant, int
         return;
     }
     double v = 0.0;
-    if (variant.GetType() == "string")
+    if (variant.GetType() == wxS("string"))
     {
         if (!ReadNumber(variant.GetString(), v))
         {

@@ -71,11 +71,11 @@ bool kbBoolProperty::SetValueFromVariant(const wxVariant& variant)
         return false;
     }
     const bool old = m_Value;
-    if (variant.GetType() == "bool")
+    if (variant.GetType() == wxS("bool"))
     {
         SetValue(variant.GetBool());
     }
-    else if (variant.GetType() == "long")
+    else if (variant.GetType() == wxS("long"))
     {
         SetValue(variant.GetLong() != 0);
     }

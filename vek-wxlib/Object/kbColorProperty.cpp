@@ -69,7 +69,7 @@ void kbColorProperty::UpdatePGProperty(wxPGProperty* cell)
     // colours themselves are compared.
     wxColour shown;
     const wxVariant value = cell->GetValue();
-    if (!value.IsNull() && value.GetType() == "wxColour")
+    if (!value.IsNull() && value.GetType() == wxS("wxColour"))
     {
         shown << value;
     }
@@ -108,7 +108,7 @@ bool kbColorProperty::SetValueFromVariant(const wxVariant& variant)
         return false;
     }
     const wxColour old = m_Value;
-    if (variant.GetType() == "long")
+    if (variant.GetType() == wxS("long"))
     {
         const auto v = static_cast<unsigned long>(variant.GetLong());
         m_Value.Set(static_cast<unsigned char>(v >> 16), static_cast<unsigned char>(v >> 8),

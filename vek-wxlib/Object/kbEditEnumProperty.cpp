@@ -148,7 +148,8 @@ void kbEditEnumProperty::UpdatePGProperty(wxPGProperty* cell)
 
 void kbEditEnumProperty::SaveToXml(wxXmlNode* element)
 {
-    element->AddAttribute(GetXmlName(), m_Index < 0 ? m_ShownText : wxString::Format("%d", m_Value));
+    element->AddAttribute(GetXmlName(),
+                          m_Index < 0 ? m_ShownText : wxString::Format("%d", m_Value));
 }
 
 kbValueCopy* kbEditEnumProperty::GetValueCopy()
@@ -175,8 +176,9 @@ bool kbEditEnumProperty::SetValueFromVariant(const wxVariant& variant)
     const int oldValue = m_Value;
     const int oldIndex = m_Index;
     const wxString oldText = m_ShownText;
-    const wxString text = variant.GetType() == "long" ? wxString::Format("%ld", variant.GetLong())
-                                                      : variant.GetString();
+    const wxString text = variant.GetType() == wxS("long")
+                              ? wxString::Format("%ld", variant.GetLong())
+                              : variant.GetString();
     // A label picked from the list selects its choice; otherwise the leading number does.
     int at = wxNOT_FOUND;
     if (m_Choices.IsOk())

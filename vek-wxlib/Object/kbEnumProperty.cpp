@@ -140,7 +140,7 @@ bool kbEnumProperty::SetValueFromVariant(const wxVariant& variant)
     {
         m_Owner->UpdateChoices(this, MakeChoicesOwn());
     }
-    const int number = variant.GetType() == "long"
+    const int number = variant.GetType() == wxS("long")
                            ? static_cast<int>(variant.GetLong())
                            : static_cast<int>(LeadingInteger(variant.GetString()));
     const int oldValue = m_Value;

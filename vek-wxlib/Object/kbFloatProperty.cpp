@@ -60,7 +60,7 @@ void kbFloatProperty::UpdatePGProperty(wxPGProperty* cell)
         return;
     }
     const wxVariant v = cell->GetValue();
-    if (v.IsNull() || v.GetType() != "double" || v.GetDouble() != static_cast<double>(m_Value))
+    if (v.IsNull() || v.GetType() != wxS("double") || v.GetDouble() != static_cast<double>(m_Value))
     {
         cell->SetValueToUnspecified();
     }
@@ -87,7 +87,7 @@ bool kbFloatProperty::SetValueFromVariant(const wxVariant& variant)
     }
     const float old = m_Value;
     double v = 0.0;
-    if (variant.GetType() == "double" || variant.GetType() == "long")
+    if (variant.GetType() == wxS("double") || variant.GetType() == wxS("long"))
     {
         v = variant.GetDouble();
     }

@@ -96,9 +96,9 @@ void kbIntegerPropertyBase<Derived, T>::SetFromOutside(long long candidate)
     if (static_cast<long long>(stored) != candidate && kbLoadNotes::Active())
     {
         // The unique rule moved it past a value another object holds.
-        kbLoadNotes::Add(m_Owner, wxString::Format(_("%s %lld is held by another; it is now %lld."),
-                                                   GetLabel(), candidate,
-                                                   static_cast<long long>(stored)));
+        kbLoadNotes::Add(m_Owner,
+                         wxString::Format(_("%s %lld is held by another; it is now %lld."),
+                                          GetLabel(), candidate, static_cast<long long>(stored)));
     }
 }
 
@@ -200,11 +200,11 @@ bool kbIntegerPropertyBase<Derived, T>::SetValueFromVariant(const wxVariant& var
     {
         return false;
     }
-    if (variant.GetType() == "long")
+    if (variant.GetType() == wxS("long"))
     {
         candidate = variant.GetLong();
     }
-    else if (variant.GetType() == "bool")
+    else if (variant.GetType() == wxS("bool"))
     {
         candidate = variant.GetBool() ? 1 : 0;
     }

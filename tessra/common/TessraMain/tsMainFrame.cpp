@@ -51,6 +51,7 @@
 #include "TessraMain/tsPaneNames.h"
 #include "Dialog/tsNodeDialogs.h"
 #include "Dialog/tsNodeTemplateDialogs.h"
+#include "TessraMain/tsShowClear.h"
 #include "TessraMain/tsShowFile.h"
 #include "TessraMain/tsShowSections.h"
 #include "Settings/tsGlobals.h"
@@ -1380,25 +1381,7 @@ void tsMainFrame::ClearShow()
         m_NodeDispatcher->Detach(); // its known list goes with the items; refilled below
     }
 
-    // Universes go first, then network items, so nothing is left pointing at a deleted one.
-    const auto removeAll = [](const std::function<bool(kbObjectWithProperties*)>& which)
-    {
-        gObjectPool->BeginUpdate();
-        kbObjectWithPropertiesPool doomed;
-        for (kbObjectWithProperties* o : gObjectPool->GetObjects())
-        {
-            if (which(o))
-            {
-                doomed.push_back(o);
-            }
-        }
-        gObjectPool->DeleteObjects(doomed);
-        gObjectPool->EndUpdate(false);
-    };
-    removeAll([](kbObjectWithProperties* o)
-              { return o->GetValueString("GenericDescription") == "Universe"; });
-    removeAll([](kbObjectWithProperties* o) { return o->GetElementName() == "NetworkItem"; });
-    removeAll([](kbObjectWithProperties*) { return true; });
+    tsShowClear::DeleteObjects(*gObjectPool);
     if (m_NodeDispatcher != nullptr)
     {
         m_NodeDispatcher->Attach(gObjectPool);

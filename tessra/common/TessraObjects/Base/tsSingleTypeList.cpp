@@ -43,7 +43,7 @@ kbObjectWithPropertiesPool tsSingleTypeList::Snapshot()
 
 bool tsSingleTypeList::Contains(const kbObjectWithProperties* object) const
 {
-    return std::find(m_Objects.begin(), m_Objects.end(), object) != m_Objects.end();
+    return m_Listed.count(object) != 0;
 }
 
 bool tsSingleTypeList::Matches(kbObjectWithProperties* object) const
@@ -115,10 +115,9 @@ void tsSingleTypeList::OnPoolChanged(wxCommandEvent& event)
             {
                 if (!m_UpdateFrozen)
                 {
-                    const auto it = std::find(m_Objects.begin(), m_Objects.end(), object);
-                    if (it != m_Objects.end())
+                    if (m_Listed.erase(object) != 0)
                     {
-                        m_Objects.erase(it);
+                        m_Objects.erase(std::find(m_Objects.begin(), m_Objects.end(), object));
                     }
                 }
             });
@@ -149,7 +148,7 @@ void tsSingleTypeList::AppendUnlessListed(kbObjectWithProperties* object)
     Change(
         [this, object]
         {
-            if (!Contains(object))
+            if (m_Listed.insert(object).second)
             {
                 m_Objects.push_back(object);
             }
@@ -158,7 +157,12 @@ void tsSingleTypeList::AppendUnlessListed(kbObjectWithProperties* object)
 
 void tsSingleTypeList::Clear()
 {
-    Change([this] { m_Objects.clear(); });
+    Change(
+        [this]
+        {
+            m_Objects.clear();
+            m_Listed.clear();
+        });
 }
 
 void tsSingleTypeList::Rebuild()
@@ -167,6 +171,7 @@ void tsSingleTypeList::Rebuild()
         [this]
         {
             m_Objects.clear();
+            m_Listed.clear();
             if (m_Pool == nullptr)
             {
                 return;
@@ -174,10 +179,9 @@ void tsSingleTypeList::Rebuild()
             // Exact matches in pool order, each once: from the pool's kind index, which has
             // read each object once (an import of 100,000 fixtures ends here), and no search
             // of the list per match (a flood makes thousands of universes).
-            std::unordered_set<const kbObjectWithProperties*> listed;
             for (kbObjectWithProperties* object : m_Pool->GetObjectsOfKind(m_Kind))
             {
-                if (listed.insert(object).second)
+                if (m_Listed.insert(object).second)
                 {
                     m_Objects.push_back(object);
                 }

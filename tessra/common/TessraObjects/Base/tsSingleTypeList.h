@@ -13,6 +13,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 
 #include <wx/event.h>
 #include <wx/string.h>
@@ -79,6 +80,8 @@ private:
     void OnPoolDeleted(wxCommandEvent& event);
 
     kbObjectWithPropertiesPool m_Objects;
+    /// The same objects, for Contains: a load appends 16,000 universes, each asked first.
+    std::unordered_set<const kbObjectWithProperties*> m_Listed;
     std::atomic<std::uint64_t> m_Changes{0};
     std::mutex m_Lock;
     std::atomic<std::thread::id> m_Holder{};

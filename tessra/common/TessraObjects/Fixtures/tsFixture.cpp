@@ -215,10 +215,13 @@ tsFixture::tsFixture(bool laid, kbLibFixture* libraryFixture, const Parts& parts
     // The position keeps its label as its element name.
     m_Position.Init(this, t.position, false, 0);
     const std::initializer_list<kbProperty*> properties = {
-        &m_Generic,     &m_Id,           &m_Name,       &m_Location,   &m_Note,
-        &m_Info,        &m_Description,  &m_Manufacturer, &m_Type,     &m_Mode,
-        &m_RdmUidText,  &m_PartnerText,  &m_MvrUid,     &m_Status,     &m_PlanView,
-        &m_Colour,      &m_Position,     &m_PatchInformation, &m_Patch};
+        &m_Generic,     &m_Id,           &m_Name,
+        &m_Location,    &m_Note,         &m_Info,
+        &m_Description, &m_Manufacturer, &m_Type,
+        &m_Mode,        &m_RdmUidText,   &m_PartnerText,
+        &m_MvrUid,      &m_Status,       &m_PlanView,
+        &m_Colour,      &m_Position,     &m_PatchInformation,
+        &m_Patch};
     kbPropertyLayout& layout = GetPropertyLayout();
     if (laid)
     {
@@ -478,7 +481,7 @@ wxString tsFixture::BindFromXmlElement(wxXmlNode* element)
     for (wxXmlNode* child = element != nullptr ? element->GetChildren() : nullptr; child != nullptr;
          child = child->GetNext())
     {
-        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "Generic")
+        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("Generic"))
         {
             continue;
         }
@@ -517,7 +520,7 @@ void tsFixture::LoadFixturesFromXml(wxXmlNode* section)
     {
         for (wxXmlNode* child = section->GetChildren(); child != nullptr; child = child->GetNext())
         {
-            if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "Fixture")
+            if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("Fixture"))
             {
                 continue;
             }
@@ -586,7 +589,8 @@ void tsFixture::LoadFixtureFromXml(tsFixture* fixture, wxXmlNode* element)
     }
     if (kbPool* pool = tsFixtureContext::Get().GetPool())
     {
-        if (!pool->Add(fixture, false))
+        // Made by the load: no copy of it to search the pool for (quadratic at 100,000).
+        if (!pool->Add(fixture, false, true))
         {
             delete fixture;
         }

@@ -112,7 +112,7 @@ void tsFixtureLibrary::LoadUsedFixtures(const wxXmlNode* usedFixtures)
     for (const wxXmlNode* child = usedFixtures->GetChildren(); child != nullptr;
          child = child->GetNext())
     {
-        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "LibFixture")
+        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("LibFixture"))
         {
             continue;
         }

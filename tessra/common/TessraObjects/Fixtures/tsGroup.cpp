@@ -238,7 +238,7 @@ int tsGroup::LoadGroupsFromXml(wxXmlNode* section)
     for (wxXmlNode* child = section != nullptr ? section->GetChildren() : nullptr;
          child != nullptr && pool != nullptr; child = child->GetNext())
     {
-        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "Group")
+        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("Group"))
         {
             continue;
         }
@@ -273,7 +273,7 @@ void tsGroup::LoadChildrenFromXml(wxXmlNode* element)
 {
     wxXmlNode* ids = element != nullptr ? element->GetChildren() : nullptr;
     while (ids != nullptr &&
-           !(ids->GetType() == wxXML_ELEMENT_NODE && ids->GetName() == "FixtureIDs"))
+           !(ids->GetType() == wxXML_ELEMENT_NODE && ids->GetName() == wxS("FixtureIDs")))
     {
         ids = ids->GetNext();
     }

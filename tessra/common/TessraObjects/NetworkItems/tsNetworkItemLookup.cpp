@@ -391,7 +391,7 @@ void tsNetworkItemLookup::LoadNetworkItems(wxXmlNode* section, bool partial,
     }
     for (wxXmlNode* child = section->GetChildren(); child != nullptr; child = child->GetNext())
     {
-        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "NetworkItem")
+        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("NetworkItem"))
         {
             continue;
         }
@@ -438,7 +438,8 @@ void tsNetworkItemLookup::LoadNetworkItems(wxXmlNode* section, bool partial,
         }
         if (!partial)
         {
-            if (!Pool()->Add(item, false))
+            // Made by the load: no copy of it to search the pool for.
+            if (!Pool()->Add(item, false, true))
             {
                 delete item;
             }

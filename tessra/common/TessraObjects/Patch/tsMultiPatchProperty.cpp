@@ -278,8 +278,7 @@ tsDmxOverrideTarget* tsMultiPatchProperty::GetPartUniverse(int index) const
     return GetPartUniverseAndAddress(index, address);
 }
 
-tsDmxOverrideTarget* tsMultiPatchProperty::GetPartUniverseAndAddress(int index,
-                                                                    int& address) const
+tsDmxOverrideTarget* tsMultiPatchProperty::GetPartUniverseAndAddress(int index, int& address) const
 {
     if (index < 0 || static_cast<size_t>(index) >= m_Parts.size())
     {
@@ -461,7 +460,7 @@ bool tsMultiPatchProperty::ReadXmlAttribute(wxXmlNode* categoryElement)
     {
         first = first->GetNext();
     }
-    if (first == nullptr || first->GetName() != "Patch")
+    if (first == nullptr || first->GetName() != wxS("Patch"))
     {
         return true;
     }

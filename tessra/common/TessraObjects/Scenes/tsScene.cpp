@@ -233,7 +233,7 @@ void tsScene::LoadChildrenFromXml(wxXmlNode* element)
 {
     wxXmlNode* list = element != nullptr ? element->GetChildren() : nullptr;
     while (list != nullptr &&
-           !(list->GetType() == wxXML_ELEMENT_NODE && list->GetName() == "SceneFixtures"))
+           !(list->GetType() == wxXML_ELEMENT_NODE && list->GetName() == wxS("SceneFixtures")))
     {
         list = list->GetNext();
     }
@@ -243,7 +243,7 @@ void tsScene::LoadChildrenFromXml(wxXmlNode* element)
     }
     for (wxXmlNode* child = list->GetChildren(); child != nullptr; child = child->GetNext())
     {
-        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "SceneFixture")
+        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("SceneFixture"))
         {
             continue;
         }
@@ -280,7 +280,7 @@ int tsScene::LoadScenesFromXml(const wxXmlNode* section)
     for (wxXmlNode* child = section != nullptr ? section->GetChildren() : nullptr;
          child != nullptr && pool != nullptr; child = child->GetNext())
     {
-        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "Scene")
+        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("Scene"))
         {
             continue;
         }

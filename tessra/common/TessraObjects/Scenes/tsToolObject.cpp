@@ -566,7 +566,7 @@ void tsToolObject::LoadChildrenFromXml(wxXmlNode* element)
     }
     wxXmlNode* ids = element != nullptr ? element->GetChildren() : nullptr;
     while (ids != nullptr &&
-           !(ids->GetType() == wxXML_ELEMENT_NODE && ids->GetName() == "FixtureIDs"))
+           !(ids->GetType() == wxXML_ELEMENT_NODE && ids->GetName() == wxS("FixtureIDs")))
     {
         ids = ids->GetNext();
     }
@@ -652,7 +652,7 @@ int tsToolObject::LoadToolsFromXml(const wxXmlNode* section,
     for (wxXmlNode* child = section != nullptr ? section->GetChildren() : nullptr;
          child != nullptr && pool != nullptr; child = child->GetNext())
     {
-        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "Tool")
+        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("Tool"))
         {
             continue;
         }

@@ -234,8 +234,7 @@ void tsUniverse::InitProperties(bool enableLogging, std::uint32_t minimumLogTime
     for (kbProperty* p : std::initializer_list<kbProperty*>{
              &m_GenericCategory, &m_Id, &m_Name, &m_Type, &m_Location, &m_Sender, &m_Info,
              &m_Description, &m_UniverseColour, &m_PlanCategory, &m_PlanColour, &m_Position,
-             &m_LoggingCategory, &m_LogEnable, &m_LogTime, &m_SendersCategory,
-             &m_ExpectedSenders})
+             &m_LoggingCategory, &m_LogEnable, &m_LogTime, &m_SendersCategory, &m_ExpectedSenders})
     {
         AddProperty(p);
         if (p == &m_Id)
@@ -786,8 +785,7 @@ tsUniverse* tsUniverse::FindOrCreateFromNetwork(int number, int type)
 {
     // User-interface thread only, like every change of the show.
     static bool limitLogged = false;
-    const auto limit =
-        static_cast<std::size_t>(std::max(1, gSettings.MaxNetworkUniverses.Get()));
+    const auto limit = static_cast<std::size_t>(std::max(1, gSettings.MaxNetworkUniverses.Get()));
     if (ShowUniverseList().size() >= limit)
     {
         // Not even looked up: past the limit a flood asks for thousands of numbers, and a
@@ -851,15 +849,15 @@ wxString DroppedReason(int type, std::uint32_t number)
     switch (type)
     {
     case tsUniverseTypes::Sacn:
-        return left + wxString::Format(_("sACN universes are numbered 1 to 63999, not %u."),
-                                       number);
+        return left +
+               wxString::Format(_("sACN universes are numbered 1 to 63999, not %u."), number);
     case tsUniverseTypes::ArtNet:
-        return left + wxString::Format(
-                          _("Art-Net universes are numbered 0 to 32766 in the file, not %u."),
-                          number);
+        return left +
+               wxString::Format(_("Art-Net universes are numbered 0 to 32766 in the file, not %u."),
+                                number);
     case tsUniverseTypes::Veldcast:
-        return left + wxString::Format(_("Veldcast universes are numbered 1 to 128, not %u."),
-                                       number);
+        return left +
+               wxString::Format(_("Veldcast universes are numbered 1 to 128, not %u."), number);
     default:
         return left + wxString::Format(_("its type %d is none of sACN (0), Art-Net (1) and "
                                          "Veldcast (2)."),
@@ -887,7 +885,7 @@ int tsUniverse::LoadUniverses(const wxXmlNode* section, kbPool& pool, HeldUniver
     }
     for (wxXmlNode* child = section->GetChildren(); child != nullptr; child = child->GetNext())
     {
-        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != "Universe")
+        if (child->GetType() != wxXML_ELEMENT_NODE || child->GetName() != wxS("Universe"))
         {
             continue;
         }
@@ -936,7 +934,8 @@ int tsUniverse::LoadUniverses(const wxXmlNode* section, kbPool& pool, HeldUniver
                                                            tsUniverseAddress::FormatName(
                                                                type, static_cast<int>(number))));
         }
-        if (pool.Add(universe.get(), false))
+        // Made by the load: no copy of it to search the pool for.
+        if (pool.Add(universe.get(), false, true))
         {
             tsUniverse* u = universe.release();
             ++added;

@@ -1,0 +1,156 @@
+// The show load of the program's own objects, read through the standard sections as the main
+// window reads them (universes, the embedded library types, fixtures), against loading the
+// same file with wxXmlDocument alone in the same run (`ratio_to_xml`; target within 3x).
+// /16000/0: 16,000 sACN universes. /5000/100000: 100,000 fixtures of the starter library's
+// first type, 20 to a universe of 5,000. The program runs the load inside one pool update.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+#include <wx/filename.h>
+#include <wx/init.h>
+#include <wx/stdpaths.h>
+#include <wx/tokenzr.h>
+#include <wx/xml/xml.h>
+
+#include "Object/kbPool.h"
+#include "TessraMain/tsShowClear.h"
+#include "TessraMain/tsShowFile.h"
+#include "TessraMain/tsShowSections.h"
+#include "TessraObjects/Fixtures/tsFixture.h"
+#include "TessraObjects/Patch/tsMultiPatchProperty.h"
+#include "tessra/ImportBenchShow.h"
+
+namespace
+{
+constexpr int kPerUniverse = 20;
+
+double Seconds(std::chrono::steady_clock::time_point from)
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - from).count();
+}
+
+std::string StarterLibrary()
+{
+    const wxFileName exe(wxStandardPaths::Get().GetExecutablePath());
+    return (exe.GetPath() + "/Fixture Library/fixture.txt").utf8_string();
+}
+
+struct LoadShow
+{
+    LoadShow(int universes, int fixtures)
+        : show(StarterLibrary()), sections(tsShowSections::Standard())
+    {
+        // As the main window's start-up: universes read inside the load's pool update join
+        // the list at once, so the fixtures after them find them.
+        tsUniverseServices services = tsUniverse::Services();
+        services.appendToUniverseList = [this](tsUniverse* universe)
+        {
+            if (show.list->Contains(universe))
+            {
+                return false;
+            }
+            show.list->AppendUnlessListed(universe);
+            return true;
+        };
+        tsUniverse::SetServices(std::move(services));
+        show.library.Load();
+        const wxArrayString entries = show.library.GetFixtureList();
+        kbLibFixture* type = nullptr;
+        if (!entries.empty())
+        {
+            const wxArrayString fields = wxStringTokenize(entries[0], "~", wxTOKEN_STRTOK);
+            if (fields.size() >= 3)
+            {
+                type = show.library.FindFixture(fields[0], fields[1],
+                                                fields.size() > 3 ? fields[2] : wxString());
+            }
+        }
+        std::vector<tsUniverse*> made;
+        for (int u = 1; u <= universes; ++u)
+        {
+            show.AddUniverse(u);
+        }
+        for (kbObjectWithProperties* o : show.list->GetObjects())
+        {
+            made.push_back(static_cast<tsUniverse*>(o));
+        }
+        const tsFixture::Parts parts = tsFixture::PartsOf(type);
+        const int size = type != nullptr ? std::max(1, type->GetParameterCount()) : 1;
+        for (int f = 0; f < fixtures && type != nullptr && !made.empty(); ++f)
+        {
+            auto* fixture = new tsFixture(type, parts);
+            fixture->SetId(static_cast<unsigned>(f + 1));
+            const std::size_t u = static_cast<std::size_t>(f / kPerUniverse) % made.size();
+            fixture->GetPatch().PatchPartToUniverse(
+                0, *made[u], wxString::Format("%d", (f % kPerUniverse) * size + 1));
+            show.pool.Add(fixture, false, true);
+        }
+        char folder[] = "/tmp/tessra-bench-load-XXXXXX";
+        dir = mkdtemp(folder) != nullptr ? folder : "/tmp";
+        path = dir + "/load.tsl";
+        context.pool = &show.pool;
+        context.library = &show.library;
+        wxString error;
+        tsShowFile::Write(*tsShowFile::Build(sections, context), path, error);
+        tsShowClear::DeleteObjects(show.pool);
+    }
+    ~LoadShow()
+    {
+        std::remove(path.c_str());
+        rmdir(dir.c_str());
+    }
+
+    bench_support::ImportBenchShow show;
+    tsShowSections sections;
+    tsShowContext context;
+    std::string dir;
+    std::string path;
+};
+
+void BM_ShowLoadObjects(benchmark::State& state)
+{
+    static wxInitializer init;
+    LoadShow rig(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    double showTime = 0;
+    double xmlTime = 0;
+    std::size_t loaded = 0;
+    for (auto _ : state)
+    {
+        auto t = std::chrono::steady_clock::now();
+        const tsShowFile::Opened opened = tsShowFile::Read(rig.path);
+        rig.show.pool.BeginUpdate();
+        tsShowFile::LoadSections(*opened.document->GetRoot(), rig.sections, rig.context, {});
+        rig.show.pool.EndUpdate(false);
+        showTime += Seconds(t);
+        state.PauseTiming();
+        loaded = rig.show.pool.GetObjects().size();
+        tsShowClear::DeleteObjects(rig.show.pool);
+        rig.show.library.ClearFixtures();
+        state.ResumeTiming();
+        t = std::chrono::steady_clock::now();
+        wxXmlDocument document;
+        benchmark::DoNotOptimize(document.Load(rig.path));
+        xmlTime += Seconds(t);
+    }
+    state.counters["load_ms"] =
+        benchmark::Counter(showTime * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["xml_ms"] =
+        benchmark::Counter(xmlTime * 1000, benchmark::Counter::kAvgIterations);
+    state.counters["ratio_to_xml"] = showTime / xmlTime;
+    state.counters["objects"] = static_cast<double>(loaded);
+}
+} // namespace
+
+BENCHMARK(BM_ShowLoadObjects)
+    ->Args({16000, 0})
+    ->Args({5000, 100000})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2)
+    ->UseRealTime();
