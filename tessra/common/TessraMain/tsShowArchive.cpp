@@ -433,6 +433,7 @@ Unpacked Unpack(const wxString& archivePath, std::uint64_t maxBytes)
             return stop(wxString::Format(_("Can not create file '%s'."), target));
         }
         bool failed = false;
+        bool unwritten = false;
         bool tooLarge = false;
         while (!zip.Eof())
         {
@@ -451,15 +452,19 @@ Unpacked Unpack(const wxString& archivePath, std::uint64_t maxBytes)
             }
             if (write(fd, buffer.data(), got) != static_cast<ssize_t>(got))
             {
-                failed = true;
+                unwritten = true;
                 break;
             }
         }
-        if (!failed && !tooLarge && zip.GetLastError() == wxSTREAM_READ_ERROR)
+        if (!failed && !unwritten && !tooLarge && zip.GetLastError() == wxSTREAM_READ_ERROR)
         {
             failed = true;
         }
-        close(fd);
+        // A full disk may only show at the close.
+        if (close(fd) != 0)
+        {
+            unwritten = true;
+        }
         if (tooLarge)
         {
             unlink(real.fn_str());
@@ -471,6 +476,11 @@ Unpacked Unpack(const wxString& archivePath, std::uint64_t maxBytes)
         {
             unlink(real.fn_str());
             return stop(wxString::Format(_("Can not read zip entry '%s'."), name));
+        }
+        if (unwritten)
+        {
+            unlink(real.fn_str());
+            return stop(wxString::Format(_("Can not create file '%s'."), target));
         }
         if (wxFileName(relative).GetExt() == "tsl")
         {
