@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 #include <gtest/gtest.h>
@@ -18,6 +19,8 @@
 #include "QzLink/tsQRNoteManager.h"
 #include "Settings/tsDefaultPaths.h"
 #include "Settings/tsSettings.h"
+#include "TessraObjects/Nodes/tsVEKNodeTemplate.h"
+#include "TessraObjects/Nodes/tsVEKNodeV3.h"
 #include "TessraMain/tsCsvExport.h"
 #include "TessraMain/tsLog.h"
 #include "platform/FileWrite.h"
@@ -66,6 +69,7 @@ TEST_F(FileWriteFaultTest, EveryWriterReportsAFullDiskAndKeepsTheOldFile)
     auto* chat = new tsChatPanel(m_Frame, wxID_ANY, nullptr);
     kbFixtureLibrary library;
     kbPool pool;
+    const std::unique_ptr<tsVEKNode> node(new tsVEKNodeV3);
     const std::string gdtf = testing_support::DataDir("fuzz") + "/kbGDTFUnzipFuzz/golden.gdtf";
     // Each row: the file that fails, made from the row's folder; whether a good old file is
     // there before; the write as the program makes it, with the text the user is shown when
@@ -113,6 +117,8 @@ TEST_F(FileWriteFaultTest, EveryWriterReportsAFullDiskAndKeepsTheOldFile)
              paths.ResolveFixtureLibraryLocation("");
              return tsDefaultPaths::NamesExistingFile(paths.DefaultLibraryLocation());
          }},
+        {"node template", named("node.ntx"), true, [&node](const std::string& dir, wxString&)
+         { return tsVEKNodeTemplate(*node).Save(wxString::FromUTF8(dir + "/node.ntx")); }},
         {"fixture note log", named(tsQRNoteManager::LogName), true,
          [&pool](const std::string& dir, wxString&)
          {
