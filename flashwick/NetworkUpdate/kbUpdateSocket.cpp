@@ -930,8 +930,7 @@ bool kbUpdateSocket::WriteScreenImage(const kbUpdate::ScreenReplyFields& reply,
         path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
-bool kbUpdateSocket::SaveScreenImage(const kbUpdate::ScreenReplyFields& reply,
-                                     const wxString& path)
+bool kbUpdateSocket::SaveScreenImage(const kbUpdate::ScreenReplyFields& reply, const wxString& path)
 {
     if (WriteScreenImage(reply, path.utf8_string()))
     {

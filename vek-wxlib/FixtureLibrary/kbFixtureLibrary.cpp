@@ -426,7 +426,7 @@ void kbFixtureLibrary::LoadTestMacros()
 }
 
 wxString kbFixtureLibrary::CopyGdtfToLibrary(const wxString& sourcePath, const wxString& name,
-                                              wxString* error)
+                                             wxString* error)
 {
     // Only a file name is taken from the caller, so the copy cannot land elsewhere.
     const wxString fileName = wxFileName(name.empty() ? sourcePath : name).GetFullName();

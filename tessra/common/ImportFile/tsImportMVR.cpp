@@ -432,10 +432,9 @@ void tsImportMVR::CopyGdtfMembers(const wxString& folder, const wxArrayString& m
     {
         // Only the member's base name reaches the library folder.
         wxString error;
-        if (gFixtureLibrary->CopyGdtfToLibrary(folder + "/" + member,
-                                               wxFileName(member).GetFullName(), &error)
-                .empty() &&
-            !error.empty())
+        const wxString copy = gFixtureLibrary->CopyGdtfToLibrary(
+            folder + "/" + member, wxFileName(member).GetFullName(), &error);
+        if (copy.empty() && !error.empty())
         {
             // A full library folder: named once, the other members would fail alike.
             kbShowMessage("Could not copy the GDTF file into the fixture library.\n" + error,

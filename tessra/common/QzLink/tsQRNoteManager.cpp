@@ -622,9 +622,9 @@ int tsQRNoteManager::WriteNoteToLog()
         if (!m_WriteErrorShown)
         {
             m_WriteErrorShown = true;
-            const wxString text =
-                wxString::Format("Could not write the Fixture Note Log %s: %s",
-                                 wxString::FromUTF8(path), wxString::FromUTF8(std::strerror(error)));
+            const wxString text = wxString::Format("Could not write the Fixture Note Log %s: %s",
+                                                   wxString::FromUTF8(path),
+                                                   wxString::FromUTF8(std::strerror(error)));
             Log(text);
             kbShowMessage(text, "Error", wxOK | wxICON_ERROR);
         }

@@ -23,6 +23,7 @@
 #include "TessraObjects/Nodes/tsVEKNodeV3.h"
 #include "TessraMain/tsCsvExport.h"
 #include "TessraMain/tsLog.h"
+#include "TessraMain/tsShowArchive.h"
 #include "platform/FileWrite.h"
 #include "support/ScriptedMessageSink.h"
 #include "support/TestPaths.h"
@@ -99,14 +100,16 @@ TEST_F(FileWriteFaultTest, EveryWriterReportsAFullDiskAndKeepsTheOldFile)
              return !tsImportCSV::SaveAdjustment(nullptr, path, tsAdjustment(), tsImportKind::Csv)
                          .empty();
          }},
-        {"log export", named("log.txt"), true, [log](const std::string& dir, wxString&)
+        {"log export", named("log.txt"), true,
+         [log](const std::string& dir, wxString&)
          { return log->ExportReported(wxString::FromUTF8(dir + "/log.txt")); }},
-        {"chat export", named("chat.txt"), true, [chat](const std::string& dir, wxString&)
+        {"chat export", named("chat.txt"), true,
+         [chat](const std::string& dir, wxString&)
          { return chat->ExportReported(wxString::FromUTF8(dir + "/chat.txt")); }},
         {"GDTF import: the original file", named("lib/GDTF/OriginalFiles/golden.gdtf"), false,
          gdtfImport},
-        {"GDTF import: the manufacturer file",
-         named("lib/GDTF/[GDTF]_Acme_Lighting.txt"), false, gdtfImport},
+        {"GDTF import: the manufacturer file", named("lib/GDTF/[GDTF]_Acme_Lighting.txt"), false,
+         gdtfImport},
         {"GDTF import: the GDTF library file", named("lib/GDTF/fixture.txt"), false, gdtfImport},
         {"library copied beside the documents",
          named("docs/Tessra Files/Fixture Library/fixture.txt"), false,
@@ -117,7 +120,15 @@ TEST_F(FileWriteFaultTest, EveryWriterReportsAFullDiskAndKeepsTheOldFile)
              paths.ResolveFixtureLibraryLocation("");
              return tsDefaultPaths::NamesExistingFile(paths.DefaultLibraryLocation());
          }},
-        {"node template", named("node.ntx"), true, [&node](const std::string& dir, wxString&)
+        {"show archive", named("show.zip"), true,
+         [](const std::string& dir, wxString& reason)
+         {
+             return tsShowArchive::Publish(wxString::FromUTF8(dir + "/show.zip"),
+                                           wxString::FromUTF8(dir + "/show.tsl"),
+                                           wxString::FromUTF8(dir + "/lib"), wxString(), reason);
+         }},
+        {"node template", named("node.ntx"), true,
+         [&node](const std::string& dir, wxString&)
          { return tsVEKNodeTemplate(*node).Save(wxString::FromUTF8(dir + "/node.ntx")); }},
         {"fixture note log", named(tsQRNoteManager::LogName), true,
          [&pool](const std::string& dir, wxString&)
@@ -142,6 +153,7 @@ TEST_F(FileWriteFaultTest, EveryWriterReportsAFullDiskAndKeepsTheOldFile)
         std::filesystem::create_directories(dir.Path() + "/docs/Tessra Files/Fixture Library");
         std::filesystem::create_directories(dir.Path() + "/program/Fixture Library");
         std::ofstream(dir.Path() + "/lib/fixture.txt") << "";
+        std::ofstream(dir.Path() + "/show.tsl") << "<Tessra version=\"4.0\"/>";
         std::ofstream(dir.Path() + "/program/Fixture Library/fixture.txt") << "library";
         std::ofstream(dir.Path() + "/program/Fixture Library/params.txt") << "params";
         const std::string path = row.file(dir.Path());
