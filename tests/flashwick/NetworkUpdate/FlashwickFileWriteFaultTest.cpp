@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -17,13 +16,7 @@
 
 namespace flashwick_file_write_fault_test
 {
-std::string Contents(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+using testing_support::ReadFileText;
 
 TEST(FlashwickFileWriteFault, EveryWriteOnAFullDiskIsAnErrorNamingItsFile)
 {
@@ -74,7 +67,7 @@ TEST(FlashwickFileWriteFault, EveryWriteOnAFullDiskIsAnErrorNamingItsFile)
         EXPECT_EQ(path, faulted);
         if (row.old)
         {
-            EXPECT_EQ("old", Contents(path));
+            EXPECT_EQ("old", ReadFileText(path));
         }
         else
         {
@@ -85,7 +78,7 @@ TEST(FlashwickFileWriteFault, EveryWriteOnAFullDiskIsAnErrorNamingItsFile)
             EXPECT_TRUE(row.write(wxString::FromUTF8(path)));
             EXPECT_TRUE(sink.Shown().empty());
         }
-        EXPECT_EQ('B', Contents(path).front());
+        EXPECT_EQ('B', ReadFileText(path).front());
     }
 }
 } // namespace flashwick_file_write_fault_test
