@@ -127,11 +127,9 @@ kbFlashwickFrame::kbFlashwickFrame()
         [](wxWindow* parent, const kbUpdate::ScreenReplyFields& reply) {
             const wxString path = kbChooseFile(parent, "title", "Bitmap (*bmp)|*bmp", "image.bmp",
                                                true);
-            if (!path.empty() && !kbUpdateSocket::WriteScreenImage(reply, path.utf8_string()))
+            if (!path.empty())
             {
-                kbShowMessage(wxString::Format(_("The screen image could not be written to %s."),
-                                               path),
-                              _("Message"), wxOK | wxICON_ERROR);
+                kbUpdateSocket::SaveScreenImage(reply, path);
             }
         });
     m_Socket->Start();

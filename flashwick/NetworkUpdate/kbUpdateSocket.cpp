@@ -930,6 +930,17 @@ bool kbUpdateSocket::WriteScreenImage(const kbUpdate::ScreenReplyFields& reply,
         path, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
 }
 
+bool kbUpdateSocket::SaveScreenImage(const kbUpdate::ScreenReplyFields& reply, const wxString& path)
+{
+    if (WriteScreenImage(reply, path.utf8_string()))
+    {
+        return true;
+    }
+    kbShowMessage(wxString::Format(_("The screen image could not be written to %s."), path),
+                  _("Message"), wxOK | wxICON_ERROR);
+    return false;
+}
+
 void kbUpdateSocket::UpdateDevice(std::uint32_t sender, const kbUpdate::InfoReplyFields& reply)
 {
     kbUpdateDevice* device = FindDeviceByIp(sender);

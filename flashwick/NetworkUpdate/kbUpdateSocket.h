@@ -176,6 +176,8 @@ public:
     void SetScreenSaver(ScreenSaver saver) { m_ScreenSaver = std::move(saver); }
     /// Writes reply as a one-bit BMP to path; false when the file cannot be written.
     static bool WriteScreenImage(const kbUpdate::ScreenReplyFields& reply, const std::string& path);
+    /// WriteScreenImage with a box naming the file when the write failed.
+    static bool SaveScreenImage(const kbUpdate::ScreenReplyFields& reply, const wxString& path);
     /// The BMP's bytes for reply: rows padded to four bytes, the reply's row count.
     static std::vector<std::uint8_t> ScreenImageBytes(const kbUpdate::ScreenReplyFields& reply);
 

@@ -1,10 +1,14 @@
 #include "FixtureLibrary/kbFixtureLibrary.h"
 
+#include <fstream>
+#include <sstream>
+
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/log.h>
 
 #include "Dialog/kbMessageSink.h"
+#include "platform/FileWrite.h"
 
 wxIMPLEMENT_DYNAMIC_CLASS(kbFixtureLibrary, kbObject);
 
@@ -421,7 +425,8 @@ void kbFixtureLibrary::LoadTestMacros()
     ReadTestFile(SideFile(GetLibraryPath(), "test.txt"));
 }
 
-wxString kbFixtureLibrary::CopyGdtfToLibrary(const wxString& sourcePath, const wxString& name)
+wxString kbFixtureLibrary::CopyGdtfToLibrary(const wxString& sourcePath, const wxString& name,
+                                             wxString* error)
 {
     // Only a file name is taken from the caller, so the copy cannot land elsewhere.
     const wxString fileName = wxFileName(name.empty() ? sourcePath : name).GetFullName();
@@ -433,15 +438,25 @@ wxString kbFixtureLibrary::CopyGdtfToLibrary(const wxString& sourcePath, const w
     const wxString sep(wxFileName::GetPathSeparator());
     const wxString destination =
         FolderOf(library) + sep + "GDTF" + sep + "OriginalFiles" + sep + fileName;
-    wxLogNull quiet;
-    // Through a file beside the destination, so a failed copy never leaves half a file there.
-    const wxString partial = destination + ".part";
-    if (wxCopyFile(sourcePath, partial, true) && wxRenameFile(partial, destination, true) &&
-        wxFileName::FileExists(destination))
+    // Read whole and written through the checked writer: a full disk never leaves half a
+    // file there, and the reason names the destination.
+    std::ifstream in(sourcePath.fn_str(), std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    if (!in.is_open() || in.bad())
+    {
+        return wxString();
+    }
+    int code = 0;
+    if (platform::ReplaceFile(std::string(destination.fn_str()), bytes.str(), &code))
     {
         return destination;
     }
-    wxRemoveFile(partial);
+    if (error != nullptr)
+    {
+        *error = "Could not write \"" + destination +
+                 "\": " + wxString::FromUTF8(platform::WriteErrorText(code));
+    }
     return wxString();
 }
 

@@ -74,8 +74,10 @@ public:
     void LoadTestMacros();
 
     /// Copies a GDTF file into GDTF/OriginalFiles of the library folder; the destination
-    /// path, or empty when the copy failed (the folder is not created here).
-    wxString CopyGdtfToLibrary(const wxString& sourcePath, const wxString& name);
+    /// path, or empty when the copy failed (the folder is not created here), with the reason
+    /// naming the destination in error when it could not be written.
+    wxString CopyGdtfToLibrary(const wxString& sourcePath, const wxString& name,
+                               wxString* error = nullptr);
     /// Appends fixtures converted from another format (one file, one manufacturer) to the
     /// GDTF library; a fixture whose name and mode it holds already is skipped. Writes only
     /// inside the GDTF folder, each file whole through a temporary file; creates no folder.

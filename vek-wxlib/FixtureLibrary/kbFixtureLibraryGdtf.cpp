@@ -335,10 +335,12 @@ wxArrayString kbFixtureLibrary::ImportGdtf(const wxString& path, wxString* messa
             wxFileName::Mkdir(originals, 0755, wxPATH_MKDIR_FULL);
         }
     }
-    const wxString copy = CopyGdtfToLibrary(path, wxString());
+    wxString copyError;
+    const wxString copy = CopyGdtfToLibrary(path, wxString(), &copyError);
     if (copy.empty())
     {
-        return fail("Could not copy the GDTF file into the fixture library.");
+        return fail("Could not copy the GDTF file into the fixture library." +
+                    (copyError.empty() ? wxString() : "\n" + copyError));
     }
     // A file that gives nothing is not kept among the originals.
     struct RemoveUnlessKept

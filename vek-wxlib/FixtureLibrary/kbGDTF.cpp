@@ -19,6 +19,7 @@
 #include "FixtureLibrary/kbLibMacro.h"
 #include "FixtureLibrary/kbLibMacroStep.h"
 #include "FixtureLibrary/kbLibParameterRange.h"
+#include "platform/FileWrite.h"
 
 namespace
 {
@@ -483,6 +484,12 @@ bool kbGDTF::UnZipFile(const wxString& archive, const wxString& destination, wxS
         if (zip.GetLastError() == wxSTREAM_READ_ERROR)
         {
             SetMessage(message, "Can not read zip entry '" + name + "'.");
+            return false;
+        }
+        // A full disk may only show at the close.
+        if (!out.Close())
+        {
+            SetMessage(message, "Can not write '" + name + "'.");
             return false;
         }
         zip.CloseEntry();
@@ -1065,12 +1072,11 @@ void kbGDTF::ReadFixtureInfo(const wxString& path, kbGDTFFixtureInfo* info)
         }
         const wxString repaired = work.GetPath() + "/description-repaired.xml";
         DebugPrint(repaired + "\n");
-        {
-            std::ofstream out(repaired.fn_str(), std::ios::binary);
-            out << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n";
-            out.write(text.data(), static_cast<std::streamsize>(last + 1));
-        }
-        if (!LoadXml(document, repaired))
+        const std::string mended =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n" +
+            text.substr(0, last + 1);
+        if (!platform::ReplaceFile(std::string(repaired.fn_str()), mended) ||
+            !LoadXml(document, repaired))
         {
             return;
         }

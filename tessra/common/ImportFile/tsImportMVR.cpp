@@ -431,7 +431,16 @@ void tsImportMVR::CopyGdtfMembers(const wxString& folder, const wxArrayString& m
     for (const wxString& member : members)
     {
         // Only the member's base name reaches the library folder.
-        gFixtureLibrary->CopyGdtfToLibrary(folder + "/" + member, wxFileName(member).GetFullName());
+        wxString error;
+        const wxString copy = gFixtureLibrary->CopyGdtfToLibrary(
+            folder + "/" + member, wxFileName(member).GetFullName(), &error);
+        if (copy.empty() && !error.empty())
+        {
+            // A full library folder: named once, the other members would fail alike.
+            kbShowMessage("Could not copy the GDTF file into the fixture library.\n" + error,
+                          "Error", wxOK | wxICON_ERROR);
+            return;
+        }
     }
 }
 

@@ -423,12 +423,18 @@ void tsChatPanel::Export()
     {
         return;
     }
-    if (!ExportTo(dialog.GetPath()))
+    ExportReported(dialog.GetPath());
+}
+
+bool tsChatPanel::ExportReported(const wxString& path) const
+{
+    if (ExportTo(path))
     {
-        kbShowMessage(wxString::Format(_("The chat could not be written to %s."),
-                                       dialog.GetPath()),
-                      _("Message"), wxOK | wxICON_ERROR);
+        return true;
     }
+    kbShowMessage(wxString::Format(_("The chat could not be written to %s."), path), _("Message"),
+                  wxOK | wxICON_ERROR);
+    return false;
 }
 
 void tsChatPanel::ClearRows()

@@ -80,6 +80,8 @@ public:
     std::string ExportText() const;
     /// Writes the export to path ("*.txt" appended when missing); false when it cannot.
     bool ExportTo(const wxString& path) const;
+    /// ExportTo with a box naming the file when the write failed.
+    bool ExportReported(const wxString& path) const;
     void Export();
     void ClearRows();
 

@@ -20,6 +20,7 @@
 #include "Socket/tsLocalNetwork.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
+#include "platform/FileWrite.h"
 
 namespace
 {
@@ -610,20 +611,22 @@ int tsQRNoteManager::WriteNoteToLog()
     {
         text += tsQzLink::FormatCsvLine(line) + "\n";
     }
-    const bool written = WriteAll(fd, text);
-    const int writeError = written ? 0 : errno;
-    const bool closed = ::close(fd) == 0;
-    const int error = writeError != 0 ? writeError : (closed ? 0 : errno);
+    // Opened above for its own message and its mode; written through the checked writer.
+    ::close(fd);
+    int error = 0;
+    const bool written = platform::AppendToFile(path, text, &error);
     ReleaseLogLock();
-    if (!written || !closed)
+    if (!written)
     {
         // The lines stay queued for the next pass; one report until a write succeeds.
         if (!m_WriteErrorShown)
         {
             m_WriteErrorShown = true;
-            Log(wxString::Format("Could not write the Fixture Note Log %s: %s",
-                                 wxString::FromUTF8(path),
-                                 wxString::FromUTF8(std::strerror(error))));
+            const wxString text = wxString::Format("Could not write the Fixture Note Log %s: %s",
+                                                   wxString::FromUTF8(path),
+                                                   wxString::FromUTF8(std::strerror(error)));
+            Log(text);
+            kbShowMessage(text, "Error", wxOK | wxICON_ERROR);
         }
         return 0;
     }

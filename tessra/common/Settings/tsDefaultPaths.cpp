@@ -1,11 +1,17 @@
 #include "Settings/tsDefaultPaths.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <system_error>
+#include <vector>
 
 #include <wx/filename.h>
 #include <wx/stdpaths.h>
 
+#include "Dialog/kbMessageSink.h"
+#include "platform/FileWrite.h"
 #include "platform/ResourceLocator.h"
 
 namespace
@@ -63,15 +69,33 @@ wxString tsDefaultPaths::ResolveFixtureLibraryLocation(const wxString& stored) c
     const auto target = ToPath(location).parent_path();
     std::filesystem::create_directories(target, error);
     const auto source = ToPath(ProgramLibraryLocation()).parent_path();
+    std::vector<std::filesystem::path> files;
     for (std::filesystem::directory_iterator it(source, error), end; !error && it != end;
          it.increment(error))
     {
         std::error_code kind;
         if (it->is_regular_file(kind))
         {
-            std::error_code ignored;
-            std::filesystem::copy_file(it->path(), target / it->path().filename(),
-                                       std::filesystem::copy_options::overwrite_existing, ignored);
+            files.push_back(it->path());
+        }
+    }
+    // The library file last: it is there only when every other file was copied whole.
+    const auto libraryFile = ToPath(ProgramLibraryLocation());
+    std::stable_partition(files.begin(), files.end(),
+                          [&libraryFile](const auto& f) { return f != libraryFile; });
+    for (const auto& file : files)
+    {
+        std::ifstream in(file, std::ios::binary);
+        std::stringstream bytes;
+        bytes << in.rdbuf();
+        const std::string to = (target / file.filename()).string();
+        int code = 0;
+        if (!platform::ReplaceFile(to, bytes.str(), &code))
+        {
+            kbShowMessage("Could not write the library file \"" + wxString::FromUTF8(to) +
+                              "\": " + wxString::FromUTF8(platform::WriteErrorText(code)),
+                          "Error", wxOK | wxICON_ERROR);
+            break;
         }
     }
     return location;

@@ -22,8 +22,9 @@ public:
     /// The library location to use for a stored one: the stored path when it names an
     /// existing file, else the default location. When the default library is missing but the
     /// program's exists, the program's library folder (its files, not its subfolders) is
-    /// copied there first. Copy and folder failures are not reported: the caller gets the
-    /// default location and the library reader copes with a missing file.
+    /// copied there first, the library file last. A file that cannot be written stops the
+    /// copy with a box naming it; the caller gets the default location all the same and the
+    /// library reader copes with the missing library file.
     wxString ResolveFixtureLibraryLocation(const wxString& stored) const;
 
     /// True when path, made absolute and normalised, names an existing regular file.

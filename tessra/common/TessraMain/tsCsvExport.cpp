@@ -3,8 +3,10 @@
 
 #include <wx/ffile.h>
 #include <wx/file.h>
+#include <wx/intl.h>
 #include <wx/log.h>
 
+#include "Dialog/kbMessageSink.h"
 #include "Object/kbPool.h"
 #include "Object/kbSortedPool.h"
 #include "TessraMain/tsMainFrame.h"
@@ -176,4 +178,17 @@ bool tsCsvExport::WriteFile(const wxString& path, const std::string& text)
 {
     // Through a temporary file beside it: a full disk or a failed write leaves the old file.
     return platform::ReplaceFile(std::string(path.fn_str()), text);
+}
+
+bool tsCsvExport::WriteReported(const wxString& path, const std::string& text)
+{
+    if (WriteFile(path, text))
+    {
+        return true;
+    }
+    kbShowMessage(wxString::Format(_("The export could not be written to %s; a file that "
+                                     "was there is left as it was."),
+                                   path),
+                  _("Error"), wxOK | wxICON_ERROR);
+    return false;
 }

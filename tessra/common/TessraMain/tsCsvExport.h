@@ -29,4 +29,6 @@ public:
     /// Writes the file through a temporary one renamed over it; false when that failed, and
     /// a file that was there is left as it was.
     static bool WriteFile(const wxString& path, const std::string& text);
+    /// WriteFile with a box naming the file when the write failed.
+    static bool WriteReported(const wxString& path, const std::string& text);
 };

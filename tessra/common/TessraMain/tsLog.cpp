@@ -390,10 +390,16 @@ void tsLog::OnExport(wxCommandEvent&)
     {
         return;
     }
-    const wxString path = tsLogText::ExportPath(dialog.GetPath());
-    if (!ExportTo(path))
+    ExportReported(tsLogText::ExportPath(dialog.GetPath()));
+}
+
+bool tsLog::ExportReported(const wxString& path) const
+{
+    if (ExportTo(path))
     {
-        kbShowMessage(wxString::Format(_("The log could not be written to %s."), path),
-                      _("Message"), wxOK | wxICON_ERROR);
+        return true;
     }
+    kbShowMessage(wxString::Format(_("The log could not be written to %s."), path), _("Message"),
+                  wxOK | wxICON_ERROR);
+    return false;
 }

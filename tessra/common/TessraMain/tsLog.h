@@ -47,6 +47,8 @@ public:
 
     /// Writes every row, top to bottom; false when the file cannot be written.
     bool ExportTo(const wxString& path) const;
+    /// ExportTo with a box naming the file when the write failed.
+    bool ExportReported(const wxString& path) const;
 
     /// Whether an alert may sound; the main window ties it to the UseLogSound setting.
     void SetSoundEnabled(std::function<bool()> enabled) { m_SoundEnabled = std::move(enabled); }

@@ -101,14 +101,8 @@ void tsMainFrame::OnExportCsv(wxCommandEvent&)
         return;
     }
     // The path as chosen: no extension is added.
-    if (!tsCsvExport::WriteFile(save.GetPath(),
-                                tsCsvExport::Compose(*gObjectPool, m_ShowFilePath, sections)))
-    {
-        kbShowMessage(wxString::Format(_("The export could not be written to %s; a file that "
-                                         "was there is left as it was."),
-                                       save.GetPath()),
-                      _("Error"), wxOK | wxICON_ERROR);
-    }
+    tsCsvExport::WriteReported(save.GetPath(),
+                               tsCsvExport::Compose(*gObjectPool, m_ShowFilePath, sections));
 }
 
 void tsMainFrame::OnPublishZip(wxCommandEvent&)

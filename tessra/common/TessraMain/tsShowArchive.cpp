@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <string>
+#include <string_view>
 
 #include <wx/datetime.h>
 #include <wx/dir.h>
@@ -19,6 +21,8 @@
 #include <wx/mstream.h>
 #include <wx/wfstream.h>
 #include <wx/zipstrm.h>
+
+#include "platform/FileWrite.h"
 
 namespace
 {
@@ -224,18 +228,12 @@ std::vector<wxString> EntryNames(const wxString& showFile, const wxString& libra
 bool Publish(const wxString& archivePath, const wxString& showFile, const wxString& libraryFolder,
              const wxString& customLibraryFolder, wxString& error)
 {
-    wxTempFileOutputStream out(archivePath);
-    const auto fail = [&error, &out](const wxString& path, bool reading)
+    const auto fail = [&error](const wxString& path, bool reading)
     {
-        error = wxString::Format(reading ? _("%s could not be read.") : _("%s could not be written."),
-                                 path);
-        out.Discard();
+        error = wxString::Format(
+            reading ? _("%s could not be read.") : _("%s could not be written."), path);
         return false;
     };
-    if (!out.IsOk())
-    {
-        return fail(archivePath, false);
-    }
     const wxDateTime now = wxDateTime::Now();
     // Made in memory, then written at once: the zip writer hands on small pieces and seeks
     // back for every header, each a system call on a file.
@@ -271,11 +269,12 @@ bool Publish(const wxString& archivePath, const wxString& showFile, const wxStri
         }
     }
     const wxStreamBuffer* made = memory.GetOutputStreamBuffer();
-    out.Write(made->GetBufferStart(), made->GetIntPosition());
-    if (out.LastWrite() != made->GetIntPosition() || !out.Commit())
+    // Through the checked writer: a full disk leaves the old archive as it was.
+    if (!platform::ReplaceFile(std::string(archivePath.fn_str()),
+                               std::string_view(static_cast<const char*>(made->GetBufferStart()),
+                                                static_cast<std::size_t>(made->GetIntPosition()))))
     {
-        error = wxString::Format(_("%s could not be written."), archivePath);
-        return false;
+        return fail(archivePath, false);
     }
     return true;
 }
@@ -433,6 +432,7 @@ Unpacked Unpack(const wxString& archivePath, std::uint64_t maxBytes)
             return stop(wxString::Format(_("Can not create file '%s'."), target));
         }
         bool failed = false;
+        bool unwritten = false;
         bool tooLarge = false;
         while (!zip.Eof())
         {
@@ -451,15 +451,19 @@ Unpacked Unpack(const wxString& archivePath, std::uint64_t maxBytes)
             }
             if (write(fd, buffer.data(), got) != static_cast<ssize_t>(got))
             {
-                failed = true;
+                unwritten = true;
                 break;
             }
         }
-        if (!failed && !tooLarge && zip.GetLastError() == wxSTREAM_READ_ERROR)
+        if (!failed && !unwritten && !tooLarge && zip.GetLastError() == wxSTREAM_READ_ERROR)
         {
             failed = true;
         }
-        close(fd);
+        // A full disk may only show at the close.
+        if (close(fd) != 0)
+        {
+            unwritten = true;
+        }
         if (tooLarge)
         {
             unlink(real.fn_str());
@@ -471,6 +475,11 @@ Unpacked Unpack(const wxString& archivePath, std::uint64_t maxBytes)
         {
             unlink(real.fn_str());
             return stop(wxString::Format(_("Can not read zip entry '%s'."), name));
+        }
+        if (unwritten)
+        {
+            unlink(real.fn_str());
+            return stop(wxString::Format(_("Can not create file '%s'."), target));
         }
         if (wxFileName(relative).GetExt() == "tsl")
         {

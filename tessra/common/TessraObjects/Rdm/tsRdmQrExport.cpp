@@ -261,11 +261,13 @@ int tsRdmDevice::WriteQrCodes(const std::vector<tsRdmDevice*>& devices, const wx
         const wxString path = folder + wxFileName::GetPathSeparator() + device->GetQrFileName();
         const wxString caption =
             withCaption ? device->GetQrFixturePrefix() + device->GetQrLocationText() : wxString();
-        if (!WriteFileAtomically(path, svg.utf8_string()) || !SaveSvgAsPng(path, inverted, caption))
+        const bool svgWritten = WriteFileAtomically(path, svg.utf8_string());
+        if (!svgWritten || !SaveSvgAsPng(path, inverted, caption))
         {
+            // The file that was not written is the one named.
             if (failed != nullptr)
             {
-                failed->Add(path);
+                failed->Add(svgWritten ? path.BeforeLast('.') + ".png" : path);
             }
             continue;
         }

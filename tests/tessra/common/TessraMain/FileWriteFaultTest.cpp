@@ -1,18 +1,31 @@
 // Every file the main program writes goes through the one writer: a write that fails (a full
-// disk here, through the writer's fault seam) is reported and leaves the old file whole.
+// disk here, through the writer's fault seam) is reported naming the file, nothing claims
+// success, and the old file stays whole.
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 #include <gtest/gtest.h>
 #include <wx/frame.h>
 
+#include "FixtureLibrary/kbFixtureLibrary.h"
 #include "ImportFile/tsAdjustmentFile.h"
+#include "ImportFile/tsImportCSV.h"
+#include "Object/kbPool.h"
+#include "Panes/tsChatPanel.h"
+#include "QzLink/tsQRNoteManager.h"
+#include "Settings/tsDefaultPaths.h"
+#include "Settings/tsSettings.h"
+#include "TessraObjects/Nodes/tsVEKNodeTemplate.h"
+#include "TessraObjects/Nodes/tsVEKNodeV3.h"
 #include "TessraMain/tsCsvExport.h"
 #include "TessraMain/tsLog.h"
+#include "TessraMain/tsShowArchive.h"
 #include "platform/FileWrite.h"
+#include "support/ScriptedMessageSink.h"
 #include "support/TestPaths.h"
 #include "support/WxTest.h"
 
@@ -54,46 +67,151 @@ TEST_F(FileWriteFaultTest, EveryWriterReportsAFullDiskAndKeepsTheOldFile)
     m_Frame = new wxFrame(nullptr, wxID_ANY, "writes");
     auto* log = new tsLog(m_Frame, wxID_ANY);
     log->AddMessage("a line");
-    const struct
+    auto* chat = new tsChatPanel(m_Frame, wxID_ANY, nullptr);
+    kbFixtureLibrary library;
+    kbPool pool;
+    const std::unique_ptr<tsVEKNode> node(new tsVEKNodeV3);
+    const std::string gdtf = testing_support::DataDir("fuzz") + "/kbGDTFUnzipFuzz/golden.gdtf";
+    // Each row: the file that fails, made from the row's folder; whether a good old file is
+    // there before; the write as the program makes it, with the text the user is shown when
+    // it is not a box (empty when it is).
+    struct Row
     {
         const char* what;
-        const char* file;
-        std::function<bool(const wxString& path)> write;
-    } writers[] = {
-        {"CSV export", "show.csv",
-         [](const wxString& path) { return tsCsvExport::WriteFile(path, "a;b\n"); }},
-        {"adjustment file", "import.xml",
-         [](const wxString& path)
-         { return tsAdjustmentFile::Write(tsAdjustment(), tsImportKind::Csv, path); }},
-        {"log export", "log.txt", [log](const wxString& path) { return log->ExportTo(path); }},
+        std::function<std::string(const std::string& dir)> file;
+        bool old;
+        std::function<bool(const std::string& dir, wxString& reason)> write;
     };
-    for (const auto& w : writers)
+    const auto named = [](const char* name)
+    { return [name](const std::string& dir) { return dir + "/" + name; }; };
+    const auto gdtfImport = [&library, &gdtf](const std::string& dir, wxString& reason)
     {
-        SCOPED_TRACE(w.what);
+        library.SetLibraryPath(wxString::FromUTF8(dir + "/lib/fixture.txt"));
+        return !library.ImportGdtf(wxString::FromUTF8(gdtf), &reason).empty();
+    };
+    const Row rows[] = {
+        {"CSV export", named("show.csv"), true,
+         [](const std::string& dir, wxString&)
+         { return tsCsvExport::WriteReported(wxString::FromUTF8(dir + "/show.csv"), "a;b\n"); }},
+        {"adjustment file", named("import.xml"), true,
+         [](const std::string& dir, wxString&)
+         {
+             wxString path = wxString::FromUTF8(dir + "/import.xml");
+             return !tsImportCSV::SaveAdjustment(nullptr, path, tsAdjustment(), tsImportKind::Csv)
+                         .empty();
+         }},
+        {"log export", named("log.txt"), true,
+         [log](const std::string& dir, wxString&)
+         { return log->ExportReported(wxString::FromUTF8(dir + "/log.txt")); }},
+        {"chat export", named("chat.txt"), true,
+         [chat](const std::string& dir, wxString&)
+         { return chat->ExportReported(wxString::FromUTF8(dir + "/chat.txt")); }},
+        {"GDTF import: the original file", named("lib/GDTF/OriginalFiles/golden.gdtf"), false,
+         gdtfImport},
+        {"GDTF import: the manufacturer file", named("lib/GDTF/[GDTF]_Acme_Lighting.txt"), false,
+         gdtfImport},
+        {"GDTF import: the GDTF library file", named("lib/GDTF/fixture.txt"), false, gdtfImport},
+        {"library copied beside the documents",
+         named("docs/Tessra Files/Fixture Library/fixture.txt"), false,
+         [](const std::string& dir, wxString&)
+         {
+             const tsDefaultPaths paths(wxString::FromUTF8(dir + "/docs"),
+                                        wxString::FromUTF8(dir + "/program"));
+             paths.ResolveFixtureLibraryLocation("");
+             return tsDefaultPaths::NamesExistingFile(paths.DefaultLibraryLocation());
+         }},
+        {"show archive", named("show.zip"), true,
+         [](const std::string& dir, wxString& reason)
+         {
+             return tsShowArchive::Publish(wxString::FromUTF8(dir + "/show.zip"),
+                                           wxString::FromUTF8(dir + "/show.tsl"),
+                                           wxString::FromUTF8(dir + "/lib"), wxString(), reason);
+         }},
+        {"node template", named("node.ntx"), true,
+         [&node](const std::string& dir, wxString&)
+         { return tsVEKNodeTemplate(*node).Save(wxString::FromUTF8(dir + "/node.ntx")); }},
+        {"fixture note log", named(tsQRNoteManager::LogName), true,
+         [&pool](const std::string& dir, wxString&)
+         {
+             const tsSettings saved = gSettings;
+             gSettings.FixtureNoteLogLocation = wxString::FromUTF8(dir);
+             bool written = false;
+             {
+                 tsQRNoteManager notes(&pool);
+                 notes.AddToLogQueue(tsQzLink::NoteLine{});
+                 written = notes.WriteNoteToLog() == 1;
+             }
+             gSettings = saved;
+             return written;
+         }},
+    };
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.what);
         TempDir dir;
-        const std::string path = dir.Path() + "/" + w.file;
+        std::filesystem::create_directories(dir.Path() + "/lib/GDTF/OriginalFiles");
+        std::filesystem::create_directories(dir.Path() + "/docs/Tessra Files/Fixture Library");
+        std::filesystem::create_directories(dir.Path() + "/program/Fixture Library");
+        std::ofstream(dir.Path() + "/lib/fixture.txt") << "";
+        std::ofstream(dir.Path() + "/show.tsl") << "<Tessra version=\"4.0\"/>";
+        std::ofstream(dir.Path() + "/program/Fixture Library/fixture.txt") << "library";
+        std::ofstream(dir.Path() + "/program/Fixture Library/params.txt") << "params";
+        const std::string path = row.file(dir.Path());
+        if (row.old)
         {
             std::ofstream(path, std::ios::binary) << "old";
         }
         std::string faulted;
         platform::SetWriteFault(
-            [&faulted](const std::string& p)
+            [&faulted, &path](const std::string& p)
             {
+                if (p != path)
+                {
+                    return 0;
+                }
                 faulted = p;
                 return ENOSPC;
             });
-        EXPECT_FALSE(w.write(wxString::FromUTF8(path)));
-        EXPECT_EQ(path, faulted);
-        EXPECT_EQ("old", WriteFaultContents(path));
-        platform::SetWriteFault(nullptr);
-        // With room the same write takes the place of the old file, and nothing stays beside.
-        EXPECT_TRUE(w.write(wxString::FromUTF8(path)));
-        EXPECT_NE("old", WriteFaultContents(path));
-        std::size_t entries = 0;
-        for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator(dir.Path()))
+        wxString reason;
         {
-            ++entries;
+            ScriptedMessageSink sink;
+            EXPECT_FALSE(row.write(dir.Path(), reason));
+            // One report, naming the file, and no box that says it went well.
+            if (reason.empty())
+            {
+                ASSERT_EQ(1u, sink.Shown().size());
+                reason = sink.Shown()[0].text;
+            }
+            else
+            {
+                EXPECT_TRUE(sink.Shown().empty());
+            }
         }
-        EXPECT_EQ(1u, entries);
+        EXPECT_EQ(path, faulted);
+        EXPECT_NE(wxNOT_FOUND, reason.Find(wxString::FromUTF8(path))) << reason;
+        if (row.old)
+        {
+            EXPECT_EQ("old", WriteFaultContents(path));
+        }
+        else
+        {
+            EXPECT_FALSE(std::filesystem::exists(path));
+        }
+        platform::SetWriteFault(nullptr);
+        // With room the same write takes the place of the old file, silently.
+        {
+            ScriptedMessageSink sink;
+            reason.clear();
+            EXPECT_TRUE(row.write(dir.Path(), reason));
+            EXPECT_TRUE(sink.Shown().empty());
+        }
+        EXPECT_TRUE(std::filesystem::exists(path));
+        EXPECT_NE("old", WriteFaultContents(path));
+        // Nothing of a write stays beside its file.
+        for (const auto& e : std::filesystem::recursive_directory_iterator(dir.Path()))
+        {
+            const std::string name = e.path().filename().string();
+            EXPECT_FALSE(name.starts_with(".") || name.ends_with(".part")) << e.path();
+        }
     }
 }

@@ -1,5 +1,6 @@
 // QR-code labels of RDM devices: file names, the SVG document as validators and renderers
 // read it, and a PNG that a QR decoder reads back to the device's text.
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "TessraObjects/Ports/tsOutputPortProperty.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraObjects/Rdm/tsRdmLibDevice.h"
+#include "platform/FileWrite.h"
 #include "support/Lab.h"
 #include "support/ScriptedMessageSink.h"
 #include "support/TestPaths.h"
@@ -285,6 +287,32 @@ TEST_F(RdmQrExport, ExportAsksAndReportsWhatItCouldNotWrite)
     tsRdmDevice::ExportQrCodes();
     EXPECT_EQ(m_Sink.Shown().size(), 2u);
     EXPECT_TRUE(wxFileExists(Folder() + "/#7 1234-00000001 0-1@17.png"));
+}
+
+TEST_F(RdmQrExport, EachFileOnAFullDiskIsNamedAndItsOldFileKept)
+{
+    tsRdmDevice* device = AddDevice(7, 17);
+    device->SetSelected(true);
+    auto& dialogs = tsRdmDevice::GetQrExportDialogs();
+    dialogs.askStyle = [] { return std::optional<tsRdmDevice::QrExportStyle>{{false, false}}; };
+    dialogs.askFolder = [&] { return wxString(Folder()); };
+    for (const char* extension : {".svg", ".png"})
+    {
+        SCOPED_TRACE(extension);
+        const std::string path = Folder() + "/#7 1234-00000001 0-1@17" + extension;
+        std::ofstream(path, std::ios::binary) << "old";
+        platform::SetWriteFault([&path](const std::string& p) { return p == path ? ENOSPC : 0; });
+        const std::size_t before = m_Sink.Shown().size();
+        tsRdmDevice::ExportQrCodes();
+        platform::SetWriteFault(nullptr);
+        ASSERT_EQ(m_Sink.Shown().size(), before + 1);
+        EXPECT_NE(m_Sink.Shown().back().text.Find(wxString::FromUTF8(path)), wxNOT_FOUND)
+            << m_Sink.Shown().back().text;
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), "old");
+    }
 }
 
 } // namespace objects_rdm_qr_export_test
