@@ -188,7 +188,7 @@ struct ScaleRig
         }
         for (int tick = 0; tick < 20000; ++tick)
         {
-            Step(tick);
+            longestTick = std::max(longestTick, Step(tick));
             if (tick % 20 == 19 && AllRead())
             {
                 ticks = tick + 1;
@@ -207,6 +207,8 @@ struct ScaleRig
     Bytes makerReply;
     int ticks = 0;
     Clock::duration longest{};
+    /// The longest tick of the discovery (the rest of its longest block is answers).
+    Clock::duration longestTick{};
 };
 
 void BM_RdmScaleLongestBlock(benchmark::State& state)
@@ -214,6 +216,7 @@ void BM_RdmScaleLongestBlock(benchmark::State& state)
     const int perNode = static_cast<int>(state.range(0));
     double longest = 0;
     double discoveryLongest = 0;
+    double discoveryTick = 0;
     double steadyLongest = 0;
     double steadyNs = 0;
     double discoveryMs = 0;
@@ -231,6 +234,7 @@ void BM_RdmScaleLongestBlock(benchmark::State& state)
         }
         discoveryMs = Ms(Clock::now() - start);
         discoveryLongest = std::max(discoveryLongest, Ms(rig->longest));
+        discoveryTick = std::max(discoveryTick, Ms(rig->longestTick));
         ticks = rig->ticks;
         Clock::duration steady{};
         Clock::duration steadyMax{};
@@ -251,6 +255,7 @@ void BM_RdmScaleLongestBlock(benchmark::State& state)
     state.counters["devices"] = Nodes * perNode;
     state.counters["longest_block_ms"] = longest;
     state.counters["discovery_longest_ms"] = discoveryLongest;
+    state.counters["discovery_longest_tick_ms"] = discoveryTick;
     state.counters["steady_longest_ms"] = steadyLongest;
     state.counters["steady_ns_per_object"] = steadyNs;
     state.counters["discovery_ms"] = discoveryMs;
