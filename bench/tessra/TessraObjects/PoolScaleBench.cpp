@@ -8,6 +8,7 @@
 // PoolScaleVlanList/N: the VLAN list the five-second duty broadcasts.
 // PoolScaleHashLookup/N: the reference, a plain hash lookup among N entries.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -95,6 +96,13 @@ struct Show
     tsVEKNodeDispatcher dispatcher;
 };
 
+/// The first look builds the index that later ones follow, once in the program's life; made
+/// apart from the timed loop (and from its caller, for callgrind's count of calls).
+[[gnu::noinline]] void WarmUp(const std::function<void()>& look)
+{
+    look();
+}
+
 void Report(benchmark::State& state)
 {
     state.counters["objects"] = static_cast<double>(state.range(0));
@@ -108,6 +116,7 @@ void BM_PoolScaleMakerDatagram(benchmark::State& state)
     std::vector<std::uint8_t> reply(64, 0);
     reply[0] = 'V';
     reply[7] = 0x21;
+    WarmUp([&] { show.dispatcher.RoutePacket(reply, 0x21, Stranger); });
     for (auto _ : state)
     {
         show.dispatcher.RoutePacket(reply, 0x21, Stranger);
@@ -119,6 +128,7 @@ BENCHMARK(BM_PoolScaleMakerDatagram)->Arg(1000)->Arg(10000)->Arg(100000);
 void BM_PoolScaleItemFind(benchmark::State& state)
 {
     Show show(state.range(0));
+    WarmUp([] { benchmark::DoNotOptimize(tsNetworkItemLookup::Find(FirstNode, 0, 0)); });
     for (auto _ : state)
     {
         state.PauseTiming();
@@ -133,6 +143,7 @@ BENCHMARK(BM_PoolScaleItemFind)->Arg(1000)->Arg(10000)->Arg(100000);
 void BM_PoolScaleSharedSender(benchmark::State& state)
 {
     Show show(state.range(0));
+    WarmUp([] { benchmark::DoNotOptimize(tsNetworkItem::FlagSharedSenderAddress(Stranger)); });
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(tsNetworkItem::FlagSharedSenderAddress(Stranger));
@@ -144,6 +155,7 @@ BENCHMARK(BM_PoolScaleSharedSender)->Arg(1000)->Arg(10000)->Arg(100000);
 void BM_PoolScaleVlanList(benchmark::State& state)
 {
     Show show(state.range(0));
+    WarmUp([&] { benchmark::DoNotOptimize(tsVLAN::PoolVlans(&show.pool)); });
     for (auto _ : state)
     {
         benchmark::DoNotOptimize(tsVLAN::PoolVlans(&show.pool));
