@@ -44,6 +44,7 @@
 #include "TessraObjects/Nodes/tsVEKNodeDispatcher.h"
 #include "TessraObjects/Tracking/tsPSNController.h"
 #include "tessra/ImportBenchShow.h"
+#include "tessra/StartListeners.h"
 
 #include <wx/evtloop.h>
 #include <wx/frame.h>
@@ -139,36 +140,7 @@ struct CsvBlockWatch
     double longest = 0.0;
 };
 
-/// The pool's listeners that the program's start installs (tsMainFrame: the object lists, the
-/// node dispatcher, the console listeners, position tracking), the show's universe list aside.
-struct CsvStartListeners
-{
-    explicit CsvStartListeners(kbPool* pool)
-        : pool(pool), networkItems(nullptr, "Network Item", pool)
-    {
-        pool->AddReference(&networkItems);
-        dispatcher.Attach(pool);
-        ma2.AttachPool(pool);
-        ma3.AttachPool(pool);
-        psn.AttachPool(pool);
-    }
-    ~CsvStartListeners()
-    {
-        psn.AttachPool(nullptr);
-        ma3.DetachPool();
-        ma2.DetachPool();
-        dispatcher.Detach();
-    }
-    CsvStartListeners(const CsvStartListeners&) = delete;
-    CsvStartListeners& operator=(const CsvStartListeners&) = delete;
-
-    kbPool* pool;
-    tsSingleTypeList networkItems;
-    tsVEKNodeDispatcher dispatcher;
-    tsMA2Socket ma2;
-    tsMA3Socket ma3;
-    tsPSNController psn;
-};
+using CsvStartListeners = bench_support::StartListeners;
 
 /// The program's two views of the pool that take a bulk change's new fixtures: the resource
 /// tree and the fixture list, in a shown frame, with the listeners of the program's start.

@@ -67,14 +67,12 @@ struct Exchange
 /// The responders behind the nodes: the ArtRdm answer to an ArtRdm request.
 std::optional<Datagram> Respond(std::span<const std::uint8_t> datagram, const wxString& address)
 {
-    std::span<const std::uint8_t> request;
-    if (tsArtNetCodec::ParseArtRdm(datagram, request) != tsArtNetError::None)
+    std::optional<Bytes> answer = rdm_bench::ArtRdmAnswer(datagram);
+    if (!answer)
     {
         return std::nullopt;
     }
-    Bytes answer = rdm_bench::ResponderAnswer(request);
-    answer.insert(answer.end(), 2, 0); // checksum, not read
-    return Datagram{tsArtNetCodec::BuildArtRdm(0, answer), ParseIpAddress(address), false};
+    return Datagram{std::move(*answer), ParseIpAddress(address), false};
 }
 
 struct DiscoveryRig

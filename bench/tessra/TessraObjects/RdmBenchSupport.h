@@ -3,12 +3,14 @@
 // scripted responder of eight device types that answers every request at once.
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include <wx/init.h>
 
 #include "Object/kbPool.h"
+#include "Protocol/tsArtNetCodec.h"
 #include "Protocol/tsRdmMessage.h"
 #include "Settings/tsGlobals.h"
 #include "Settings/tsSettings.h"
@@ -107,5 +109,30 @@ inline Bytes ResponderAnswer(std::span<const std::uint8_t> request)
     m[tsRdm::OffsetDataLength] = static_cast<std::uint8_t>(data.size());
     std::copy(data.begin(), data.end(), m.begin() + tsRdm::OffsetData);
     return m;
+}
+/// The responders behind Art-Net nodes: the ArtRdm answer to an ArtRdm request; none for
+/// anything else.
+inline std::optional<Bytes> ArtRdmAnswer(std::span<const std::uint8_t> datagram)
+{
+    std::span<const std::uint8_t> request;
+    if (tsArtNetCodec::ParseArtRdm(datagram, request) != tsArtNetError::None)
+    {
+        return std::nullopt;
+    }
+    Bytes answer = ResponderAnswer(request);
+    answer.insert(answer.end(), 2, 0); // checksum, not read
+    return tsArtNetCodec::BuildArtRdm(0, answer);
+}
+/// A node port's discovery reply that names device d (of any number up to 2^21; its type the
+/// last UID byte modulo DeviceTypes).
+inline Bytes DiscoveryReply(int d)
+{
+    Bytes reply(10, 0);
+    reply[7] = 0xB1;
+    reply[9] = 1;
+    reply.insert(reply.end(), {0x12, 0x34, static_cast<std::uint8_t>(d >> 16),
+                               static_cast<std::uint8_t>(d >> 8), static_cast<std::uint8_t>(d >> 3),
+                               static_cast<std::uint8_t>(d % DeviceTypes), 7, 0});
+    return reply;
 }
 } // namespace rdm_bench

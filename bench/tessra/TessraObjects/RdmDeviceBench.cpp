@@ -23,7 +23,6 @@
 namespace
 {
 constexpr int Ports = 128;
-constexpr int Types = rdm_bench::DeviceTypes;
 using rdm_bench::Bytes;
 
 struct Rig
@@ -49,15 +48,7 @@ struct Rig
         }
         for (int d = 0; d < devices; ++d)
         {
-            const int p = d % Ports;
-            Bytes reply(10, 0);
-            reply[7] = 0xB1;
-            reply[9] = 1;
-            reply.insert(reply.end(), {0x12, 0x34, static_cast<std::uint8_t>(d >> 16),
-                                       static_cast<std::uint8_t>(d >> 8),
-                                       static_cast<std::uint8_t>(d >> 3),
-                                       static_cast<std::uint8_t>(d % Types), 7, 0});
-            ports[p]->Rdm().HandleDiscoveryReply(reply);
+            ports[d % Ports]->Rdm().HandleDiscoveryReply(rdm_bench::DiscoveryReply(d));
         }
         for (auto& port : ports)
         {

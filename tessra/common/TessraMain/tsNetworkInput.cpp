@@ -5,6 +5,7 @@
 #include "Dialog/kbMessageSink.h"
 #include "Object/kbColorProperty.h"
 #include "Object/kbPool.h"
+#include "Object/kbPoolTypeIndex.h"
 #include "Socket/tsACNReceiveThread.h"
 #include "Socket/tsAcnSocket.h"
 #include "Socket/tsArtNetReceiveThread.h"
@@ -258,11 +259,13 @@ std::vector<tsVeknetListRecord> tsNetworkInput::UniverseRecords(kbPool* pool)
         return records;
     }
     // Asked every few seconds over a show of thousands: read the universes' own values, not
-    // through the general filter and property lookups by name.
-    for (kbObjectWithProperties* object : pool->GetObjects())
+    // through the general filter and property lookups by name, from an index of the class
+    // (a cast of every RDM device and fixture of the show each time grew with them).
+    static kbPoolTypeIndex<tsUniverse> universes;
+    universes.SetPool(pool);
+    for (tsUniverse* universe : universes.Get())
     {
-        auto* universe = dynamic_cast<tsUniverse*>(object);
-        if (universe == nullptr || !universe->IsDescribedAsUniverse() || universe->IsViewUniverse())
+        if (!universe->IsDescribedAsUniverse() || universe->IsViewUniverse())
         {
             continue;
         }

@@ -8,7 +8,7 @@ void tsPoolTicker::SetPool(const kbPool* pool)
     if (pool != m_Pool)
     {
         m_Pool = pool;
-        m_Built = false;
+        m_Follow.Forget();
     }
 }
 
@@ -20,13 +20,18 @@ void tsPoolTicker::Wake(tsUniverse* universe)
 
 void tsPoolTicker::Rebuild()
 {
+    bool afresh = false;
+    const std::size_t from = m_Follow.ReadFrom(*m_Pool, afresh);
     std::vector<Entry> old;
-    old.swap(m_Entries);
     std::unordered_map<const tsUniverse*, std::size_t> oldIndex;
-    oldIndex.swap(m_IndexOf);
+    if (afresh)
+    {
+        old.swap(m_Entries);
+        oldIndex.swap(m_IndexOf);
+    }
     const auto& objects = m_Pool->GetObjects();
     m_Entries.resize(objects.size());
-    for (std::size_t i = 0; i < objects.size(); ++i)
+    for (std::size_t i = from; i < objects.size(); ++i)
     {
         if (auto* universe = dynamic_cast<tsUniverse*>(objects[i]))
         {
@@ -43,7 +48,7 @@ void tsPoolTicker::Rebuild()
         }
     }
     m_Version = m_Pool->GetVersion();
-    m_Built = true;
+    m_Follow.CaughtUp(*m_Pool);
 }
 
 void tsPoolTicker::TakeWakes()
@@ -79,7 +84,7 @@ void tsPoolTicker::Tick(long elapsedMs)
     {
         return;
     }
-    if (!m_Built || m_Version != m_Pool->GetVersion())
+    if (!m_Follow.InStep(*m_Pool))
     {
         Rebuild();
     }

@@ -3,13 +3,16 @@
 // universes that sleep (tsUniverse::IsAsleep). A sleeping universe is not touched at all
 // until it is woken (Wake, from any thread: a sender appeared or an override changed); it
 // then catches up on the ticks it missed and is ticked again. The walk keeps one small entry
-// per pool object, rebuilt when the pool changed, so thousands of quiet universes cost
-// nothing per tick. Tick is for the user-interface thread; Wake for any thread.
+// per pool object, rebuilt when the pool changed (objects only appended get entries of their
+// own, the others stay: a discovery adds thousands between ticks), so thousands of quiet
+// universes cost nothing per tick. Tick is for the user-interface thread; Wake for any thread.
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
+
+#include "Object/kbPoolFollower.h"
 
 class kbPool;
 class tsUniverse;
@@ -42,8 +45,9 @@ private:
     void TakeWakes();
 
     const kbPool* m_Pool;
+    /// The pool's version the entries match.
     std::uint64_t m_Version = 0;
-    bool m_Built = false;
+    kbPoolFollower m_Follow;
     std::vector<Entry> m_Entries;
     std::unordered_map<const tsUniverse*, std::size_t> m_IndexOf;
     std::mutex m_WakeMutex;

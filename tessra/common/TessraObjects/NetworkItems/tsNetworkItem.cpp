@@ -398,18 +398,8 @@ void tsNetworkItem::RebuildNameFromSenders()
 
 bool tsNetworkItem::FlagSharedSenderAddress(std::uint32_t address)
 {
-    kbPool* pool = GetPool();
-    if (pool == nullptr)
+    for (tsNetworkItem* item : tsNetworkItemLookup::ItemsOf(GetPool()))
     {
-        return false;
-    }
-    for (kbObjectWithProperties* object : pool->GetObjects())
-    {
-        auto* item = dynamic_cast<tsNetworkItem*>(object);
-        if (item == nullptr)
-        {
-            continue;
-        }
         for (const auto& sender : item->m_Senders)
         {
             if (sender->address == address)

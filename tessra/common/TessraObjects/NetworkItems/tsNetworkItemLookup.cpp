@@ -183,6 +183,12 @@ void tsNetworkItemLookup::SetPollReplyItemLimit(std::size_t limit)
     ItemLimit() = limit;
 }
 
+const std::vector<tsNetworkItem*>& tsNetworkItemLookup::ItemsOf(const kbPool* pool)
+{
+    ItemIndex().SetPool(pool);
+    return ItemIndex().Get();
+}
+
 void tsNetworkItemLookup::CollectNetworkItems(const std::vector<kbObjectWithProperties*>& objects,
                                               std::vector<tsNetworkItem*>& result)
 {

@@ -8,6 +8,7 @@
 #include <vector>
 
 class kbObjectWithProperties;
+class kbPool;
 class tsNetworkItem;
 class tsVEKNode;
 class wxXmlNode;
@@ -25,6 +26,10 @@ public:
     /// As Find, but an item that knows no MAC matches any MAC.
     static tsNetworkItem* FindByAddress(std::uint32_t address, std::uint32_t macLow,
                                         std::uint32_t macHigh);
+    /// The network items of pool in its order, from the index the lookups share, which follows
+    /// the pool (a walk of the pool per datagram grows with every RDM device and fixture);
+    /// valid until the pool next changes.
+    static const std::vector<tsNetworkItem*>& ItemsOf(const kbPool* pool);
     static void CollectNetworkItems(const std::vector<kbObjectWithProperties*>& objects,
                                     std::vector<tsNetworkItem*>& result);
 

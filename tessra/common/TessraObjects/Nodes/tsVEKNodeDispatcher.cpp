@@ -59,6 +59,7 @@ void tsVEKNodeDispatcher::Attach(kbPool* pool)
 {
     Detach();
     m_Pool = pool;
+    m_PooledNodes.SetPool(pool);
     if (m_Pool != nullptr)
     {
         Bind(kbEVT_POOL_CHANGED, &tsVEKNodeDispatcher::OnPoolChanged, this);
@@ -75,6 +76,7 @@ void tsVEKNodeDispatcher::Detach()
         Unbind(kbEVT_POOL_CHANGED, &tsVEKNodeDispatcher::OnPoolChanged, this);
     }
     m_Pool = nullptr;
+    m_PooledNodes.SetPool(nullptr);
     m_Known.clear();
 }
 
@@ -324,13 +326,8 @@ tsNetworkItem* tsVEKNodeDispatcher::FindSwitchInPool(const Packet& p)
     {
         return nullptr;
     }
-    for (kbObjectWithProperties* object : m_Pool->GetObjects())
+    for (tsVEKNode* node : m_PooledNodes.Get())
     {
-        auto* node = dynamic_cast<tsVEKNode*>(object);
-        if (node == nullptr)
-        {
-            continue;
-        }
         if (node->Model().Family() == tsVEKNodeFamily::SwitchDov &&
             node->GetIpAddress() == p.sender)
         {

@@ -10,6 +10,7 @@
 
 #include <wx/event.h>
 
+#include "Object/kbPoolTypeIndex.h"
 #include "Protocol/tsVeknetCodec.h"
 #include "Socket/tsVeknetRouter.h"
 
@@ -57,5 +58,8 @@ private:
 
     kbPool* m_Pool = nullptr;
     std::vector<tsNetworkItem*> m_Known;
+    /// The pool's nodes, for the last resort of a reply no known item claims: a walk of the
+    /// whole pool per datagram grew with every RDM device and fixture of the show.
+    kbPoolTypeIndex<tsVEKNode> m_PooledNodes;
     bool m_PoolUpdate = false;
 };

@@ -109,7 +109,8 @@ void tsPortRdmDevices::HandleDiscoveryReply(std::span<const std::uint8_t> reply)
         device->SetNodeName(item != nullptr ? item->GetName() : wxString());
         device->SetLostCountdown(countdown);
         device->SetDiscovery(entry.count, entry.extra);
-        if (!pool->Add(device, false))
+        // Made just now, so not listed yet: the pool need not look for it first.
+        if (!pool->Add(device, false, true))
         {
             delete device;
             continue;

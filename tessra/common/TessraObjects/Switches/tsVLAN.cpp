@@ -8,6 +8,8 @@
 
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
+#include "Object/kbPoolKindIndex.h"
+#include "Object/kbPoolTypeIndex.h"
 #include "Settings/tsGlobals.h"
 #include "Theme/tsDrawingResources.h"
 
@@ -106,13 +108,20 @@ wxString tsVLAN::GetTreeLabel()
 
 kbObjectWithPropertiesPool tsVLAN::PoolVlans(kbPool* pool)
 {
+    // From an index of the class that follows the pool: the VLAN list goes out every five
+    // seconds, and a filter read the kind text of every RDM device and fixture of the show.
+    static kbPoolTypeIndex<tsVLAN> vlans;
+    vlans.SetPool(pool);
     kbObjectWithPropertiesPool list;
-    if (pool != nullptr)
+    // Only objects of this class that the filter passes: another kind that calls itself
+    // "VLAN" has no ID to read.
+    for (tsVLAN* vlan : vlans.Get())
     {
-        pool->GetFilteredObjects(&list, PoolFilter);
+        if (kbPoolKindIndex::KindOf(vlan) == DescriptionText)
+        {
+            list.push_back(vlan);
+        }
     }
-    // Only objects of this class: another kind that calls itself "VLAN" has no ID to read.
-    std::erase_if(list, [](kbObjectWithProperties* o) { return dynamic_cast<tsVLAN*>(o) == nullptr; });
     return list;
 }
 

@@ -158,5 +158,23 @@ TEST_F(PoolTickerTest, ADeletedSleeperThatAskedToWakeIsForgotten)
     EXPECT_EQ(1U, m_Ticker.LastTicked());
     EXPECT_EQ(2U, m_Ticker.LastSkipped());
 }
+TEST_F(PoolTickerTest, ObjectsAppendedBetweenTicksAreTickedAndSleepersKeepTheirPhase)
+{
+    Ticks(20 + 24);
+    auto* late = new Counted(); // the pool's Clear deletes it
+    m_Pool.Add(late, false);
+    Ticks(1);
+    EXPECT_EQ(1, late->ticks);
+    EXPECT_EQ(2U, m_Ticker.LastTicked());
+    EXPECT_EQ(3U, m_Ticker.LastSkipped());
+    tsUniverse* u = m_Universes[1];
+    std::thread([&] { Deliver(*u); }).join();
+    // Woken a quarter into its second: the time it slept through the append counts.
+    Ticks(14, u);
+    EXPECT_EQ(tsUniverse::StatusNone, u->GetStatus());
+    Ticks(1, u);
+    EXPECT_EQ(tsUniverse::StatusNormal, u->GetStatus());
+    EXPECT_EQ(16, late->ticks);
+}
 } // namespace
 } // namespace pool_ticker_test

@@ -269,6 +269,28 @@ TEST_F(DispatcherTest, LaterReportsAndRepliesFindTheirDevice)
     EXPECT_EQ(3u, pool.GetCount());
 }
 
+// A switch the pool holds but the known list missed (added without a notice) is found by
+// its address; once it leaves the pool it is not, and its next report makes a new one.
+TEST_F(DispatcherTest, ASwitchThePoolHoldsUnannouncedIsFoundUntilItLeaves)
+{
+    Route(Reply(0x8021), Ip(10, 9, 9, 9)); // the pool's nodes are looked at once already
+    tsVEKNode* dov = tsNetworkItemFactory::CreateByClassName("tsVEKSwitchDov");
+    ASSERT_NE(nullptr, dov);
+    dov->SetIpAddress(Ip(10, 0, 1, 30));
+    pool.Add(dov, false);
+    ASSERT_TRUE(std::find(dispatcher.GetKnownItems().begin(), dispatcher.GetKnownItems().end(),
+                          dov) == dispatcher.GetKnownItems().end());
+    Route(SwitchReport("SwitchDov", 0, 0, 8), Ip(10, 0, 1, 30));
+    EXPECT_EQ(1u, pool.GetCount());
+    EXPECT_TRUE(std::find(dispatcher.GetKnownItems().begin(), dispatcher.GetKnownItems().end(),
+                          dov) != dispatcher.GetKnownItems().end());
+
+    pool.Remove(dov, true, true, true);
+    Route(SwitchReport("SwitchDov", 0, 0, 8), Ip(10, 0, 1, 30));
+    EXPECT_EQ(1u, pool.GetCount());
+    EXPECT_NE(nullptr, dynamic_cast<tsVEKNode*>(pool.GetObjects().front()));
+}
+
 TEST_F(DispatcherTest, PlainItemsGetNothingAndTheKnownListFollowsThePool)
 {
     auto* plain = new tsNetworkItem();
