@@ -5,9 +5,10 @@
 # within the same memory; a file of 100,000 rows (a show's most) imports whole with a
 # progress window. All the while the main window is pinged five times a second
 # (window_ping.py) and the web remote asked as often; the slowest answer of each phase is
-# printed. No window ping may take PING_BOUND_MS (200) and no web answer WEB_BOUND_MS (2000,
-# for a loaded machine), in no phase, the views' taking in of the 100,000 new fixtures
-# included. Then, in a new start for each delay of SIGTERM_AFTER, the same 100,000 rows
+# printed. No window ping may take PING_BOUND_MS and no web answer WEB_BOUND_MS (both the
+# freeze bound of freeze_bound.sh) in no phase, the views' taking in of the 100,000 new
+# fixtures included; the window's speed target is held by bench/ (BM_ImportCsvRun's
+# max_block_ms). Then, in a new start for each delay of SIGTERM_AFTER, the same 100,000 rows
 # again, and SIGTERM that many seconds after the progress window showed ends the program with
 # status 0 within 2 s and the show file as it was: by default 0 (as the run starts) and 3
 # (its end, while the views take the fixtures in). Pictures are kept.
@@ -110,8 +111,8 @@ for (start, name), (end, _) in zip(phases, phases[1:]):
 sys.exit(1 if late else 0)
 PY
 }
-ping_bound=${PING_BOUND_MS:-200}
-web_bound=${WEB_BOUND_MS:-2000}
+ping_bound=${PING_BOUND_MS:-$freeze_ms}
+web_bound=${WEB_BOUND_MS:-$freeze_ms}
 slowest ping.txt "window ping" "$ping_bound" || die "the window did not answer within $ping_bound ms"
 slowest web.txt "web remote" "$web_bound" || die "the web remote did not answer within $web_bound ms"
 

@@ -1,5 +1,6 @@
 # Shared by the program tests that drive one Tessrav4 on the display of $DISPLAY. The
 # sourcing script sets bin, then calls station_prepare (below) for the rest.
+. "$(dirname "${BASH_SOURCE[0]}")/freeze_bound.sh"
 die() { echo "FAIL: $*"; tail -n 30 "$work/tessra.log"; exit 1; }
 # Each search has its own limit: now and then a connection to the display gets no answer.
 window() { # title-regex [seconds]
