@@ -16,12 +16,10 @@ set -u
 bin=${1:?usage: scene_tools_lab.sh BINDIR}
 . "$(dirname "$0")/sanitizer_env.sh"
 . "$(dirname "$0")/lab_host.sh"
-lab_init tscn Tessrav4 tessra-nodesim -- tshark python3 curl node npm
+lab_init tscn Tessrav4 tessra-nodesim -- tshark python3 curl chromedriver
 chromium=/usr/bin/chromium
 [ -x "$chromium" ] || skip "chromium missing"
-export NODE_PATH
-NODE_PATH=$(npm root -g 2>/dev/null)
-node -e "require('playwright-core')" >/dev/null 2>&1 || skip "node with playwright-core missing"
+/usr/bin/python3 -c "import selenium" 2>/dev/null || skip "python3-selenium missing"
 url=http://198.18.0.1:8080
 cleanup() { lab_down tshark tessra sim; }
 trap cleanup EXIT
@@ -84,7 +82,7 @@ run() { # tool id: the page's request; prints the local time it was sent
 }
 # The page: its Tools tab, then a tap on Hold.
 t_hold=$(date +%s.%N)
-page=$(onC timeout 60 node "$here/web_remote_tools.js" "$url/" "$chromium" "$work/profile" 1 2>&1)
+page=$(onC timeout 60 "$here/web_remote_tools.py" "$url/" "$chromium" "$work/profile" 1 2>&1)
 echo "page: $page"
 [ "$(echo "$page" | head -n1)" = "1. Hold|2. Intro|4. Release Intro" ] ||
     { echo "FAIL: the page lists other tools"; fail=1; }
