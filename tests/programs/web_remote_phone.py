@@ -6,20 +6,16 @@ import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from browser import Browser, run  # noqa: E402
-
-url, chromium, profile, note = sys.argv[1:5]
+import browser  # noqa: E402
 
 
-def steps():
-    with Browser(chromium, profile, size=(412, 760)) as page:
-        page.goto(url)
-        page.click_text(r"^12\. ", "#objects li")
-        page.wait_text("#title", r"12\.")
-        page.fill("#note", note)
-        page.click_button("Save")
-        page.wait_text("#status", "Note saved")
-        print("saved", flush=True)
+def steps(page, note):
+    page.click_text(r"^12\. ", "#objects li")
+    page.wait_text("#title", r"12\.")
+    page.fill("#note", note)
+    page.click_button("Save")
+    page.wait_text("#status", "Note saved")
+    print("saved", flush=True)
 
 
-sys.exit(run(steps))
+sys.exit(browser.main(steps))

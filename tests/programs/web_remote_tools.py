@@ -3,25 +3,21 @@
 tools on one line ("1. Hold|2. Intro"), then taps the tool whose entry starts with ID and
 prints "ran" once the page reports it.
     web_remote_tools.py URL CHROMIUM PROFILE ID"""
-import os
 import re
+import os
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "support"))
-from browser import Browser, run  # noqa: E402
-
-url, chromium, profile, tool = sys.argv[1:5]
+import browser  # noqa: E402
 
 
-def steps():
-    with Browser(chromium, profile, size=(412, 760)) as page:
-        page.goto(url)
-        page.click_button("Tools")
-        entry = page.find_text("^" + re.escape(tool) + r"\. ", "#objects li")
-        print("|".join(page.texts("#objects li")), flush=True)
-        entry.click()
-        page.wait_text("#status", "^Run: ")
-        print("ran", flush=True)
+def steps(page, tool):
+    page.click_button("Tools")
+    entry = page.find_text("^" + re.escape(tool) + r"\. ", "#objects li")
+    print("|".join(page.texts("#objects li")), flush=True)
+    entry.click()
+    page.wait_text("#status", "^Run: ")
+    print("ran", flush=True)
 
 
-sys.exit(run(steps))
+sys.exit(browser.main(steps))

@@ -4,9 +4,12 @@ and python3-selenium): shared by the page tests of the web remote and of Quillbo
     with Browser(chromium, profile, size=(412, 760)) as page:
         page.goto(url); page.click_text(r"^12\\. "); page.wait_text("#title", "12.")
 
+or a script's whole run through main(steps).
+
 Every wait gives up after `timeout` seconds with a Failed that names what was awaited."""
 import re
 import shutil
+import sys
 import time
 
 from selenium import webdriver
@@ -108,10 +111,15 @@ class Browser:
         return self.driver.execute_script(script)
 
 
-def run(steps):
-    """Runs steps(); prints "failed: ..." (first line) and returns 1 when it raises."""
+def main(steps, size=(412, 760), timeout=15.0):
+    """A page script's whole run: the command line is URL CHROMIUM PROFILE [ARG...]; opens the
+    URL and calls steps(page, ARG...). Prints "failed: ..." (its first line) and returns 1
+    when a step fails, else 0."""
+    url, chromium, profile, *args = sys.argv[1:]
     try:
-        steps()
+        with Browser(chromium, profile, size=size, timeout=timeout) as page:
+            page.goto(url)
+            steps(page, *args)
         return 0
     except (Failed, WebDriverException, AssertionError) as e:
         print("failed: " + (str(e).strip().split("\n")[0] or type(e).__name__), flush=True)
