@@ -66,15 +66,3 @@ wxRendererNative* tsTraits::CreateRenderer()
 {
     return new tsRendererNative;
 }
-
-bool tsTessrav4App::StartThread(const void* worker, std::string name,
-                                const std::function<bool()>& start,
-                                std::function<void()> requestEnd)
-{
-    return m_Threads.StartThread(worker, std::move(name), start, std::move(requestEnd));
-}
-
-void tsTessrav4App::RemoveThread(const void* worker)
-{
-    m_Threads.RemoveThread(worker);
-}

@@ -2,9 +2,6 @@
 // The main program's application object and the registry of its worker threads. The event
 // loop and OnInit run on the user-interface thread; the thread list is guarded by its lock
 // and may be used from any thread.
-#include <functional>
-#include <string>
-
 #include <wx/app.h>
 #include <wx/apptrait.h>
 
@@ -27,17 +24,11 @@ public:
     bool OnExceptionInMainLoop() override;
     wxAppTraits* CreateTraits() override;
 
-    /// Enters a worker in the list and starts it there (platform::ThreadList::StartThread).
-    bool StartThread(const void* worker, std::string name, const std::function<bool()>& start,
-                     std::function<void()> requestEnd);
-    /// Called by a worker from its exit; a worker not listed leaves the list as it was.
-    void RemoveThread(const void* worker);
-
-    platform::ThreadList& GetThreads() { return m_Threads; }
-
 private:
     void OnFirstIdle(wxIdleEvent& event);
 
+    /// Every worker thread enters it as it starts (through the main window) and leaves it from
+    /// its exit; it outlives the window.
     platform::ThreadList m_Threads;
     tsMainFrame* m_MainFrame = nullptr;
 };
