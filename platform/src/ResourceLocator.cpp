@@ -1,18 +1,9 @@
 #include "platform/ResourceLocator.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 namespace platform
 {
-namespace
-{
-std::string Override(const char* variable, const std::string& fallback)
-{
-    const char* value = std::getenv(variable);
-    return value != nullptr && value[0] == '/' ? std::string(value) : fallback;
-}
-} // namespace
 
 std::string ExecutableDir()
 {
@@ -27,12 +18,12 @@ std::string ExecutableDir()
 
 std::string ResourceDir()
 {
-    return Override("TESSRA_RESOURCE_DIR", ExecutableDir() + "/Resources");
+    return ExecutableDir() + "/Resources";
 }
 
 std::string WebDir()
 {
-    return Override("TESSRA_WEB_DIR", ExecutableDir() + "/Web");
+    return ExecutableDir() + "/Web";
 }
 
 std::string HelperProgram(const std::string& name)

@@ -119,9 +119,11 @@ TEST_F(StoresTest, SecretStoreWithoutSessionBusUsesTheFile)
     EXPECT_EQ(store.Load("k"), "v");
 }
 
-TEST(ResourceLocator, FindsFilesBesideTheExecutableNotTheWorkingDirectory)
+TEST(ResourceLocator, FindsFilesBesideTheExecutableNotTheWorkingDirectoryNorTheEnvironment)
 {
-    unsetenv("TESSRA_RESOURCE_DIR");
+    // Names once honoured for tests: set, they must not move what a program loads.
+    setenv("TESSRA_RESOURCE_DIR", "/tmp", 1);
+    setenv("TESSRA_WEB_DIR", "/tmp", 1);
     const std::string exeDir = platform::ExecutableDir();
     EXPECT_EQ(exeDir, std::filesystem::canonical("/proc/self/exe").parent_path().string());
     const auto cwd = std::filesystem::current_path();
@@ -132,5 +134,7 @@ TEST(ResourceLocator, FindsFilesBesideTheExecutableNotTheWorkingDirectory)
     std::filesystem::current_path(cwd);
     EXPECT_TRUE(std::filesystem::is_directory(platform::ResourceDir()))
         << "the build copies Resources beside the programs";
+    unsetenv("TESSRA_RESOURCE_DIR");
+    unsetenv("TESSRA_WEB_DIR");
 }
 } // namespace

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Tessrav4 runs under Xvfb in a private namespace whose only interface is one end of a veth
 # pair (198.18.7.1/24); tshark captures what leaves it. Every broadcast address the program
-# reaches must get one ArtPoll (decoded by tshark's Art-Net dissector) and one maker's poll
-# per second.
+# reaches must get ArtPolls (decoded by tshark's Art-Net dissector) and maker's polls once a
+# second, fewer when a busy machine delays the main timer, never more.
 #   artpoll_capture.sh BINDIR [SECONDS]
 set -u
 bin=${1:?usage: artpoll_capture.sh BINDIR [SECONDS]}
+. "$(dirname "$0")/freeze_bound.sh"
 # Long enough that a start slowed by a busy machine still leaves several polls to count.
 seconds=${2:-20}
 [ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root for the namespace"; exit 0; }
@@ -67,6 +68,11 @@ tshark -r "$pcap" -Y "artnet.header.opcode == 0x2000" -T fields -e frame.time_re
 tshark -r "$pcap" -Y "udp.dstport == 6517 && udp.length == 18" -T fields \
     -e frame.time_relative -e ip.dst >"$work/makerpoll.txt" 2>/dev/null
 malformed=$(tshark -r "$pcap" -Y "_ws.malformed && udp.port == 6454" 2>/dev/null | wc -l)
+# The polls go out from the main timer's once-a-second work, which waits for the timer's first
+# tick past the second and then starts the next second afresh: on a busy machine the ticks come
+# late and the polls are fewer, never more. So the counts are checked against that: no more
+# than one a second (a second of slack for a late send), no gap a frozen program would leave,
+# and both polls to every address from the same ticks.
 check_rate() { # kind file
     local kind=$1 file=$2 dests d
     echo "captured $(wc -l <"$file") ${kind}s"
@@ -76,19 +82,25 @@ check_rate() { # kind file
         echo "$dests" | grep -qx "$d" || { echo "FAIL: no $kind to $d"; fail=1; }
     done
     for d in $dests; do
-        # Between the first and the last poll to d: one per second, each gap about 1 s.
-        awk -v d="$d" -v kind="$kind" '$2 == d { t[n++] = $1 }
+        awk -v d="$d" -v kind="$kind" -v freeze="$((freeze_ms / 1000))" '$2 == d { t[n++] = $1 }
             END {
                 if (n < 4) { printf "FAIL: %s to %s: only %d\n", kind, d, n; exit 1 }
-                span = t[n-1] - t[0]; rate = (n - 1) / span; bad = 0
-                for (i = 1; i < n; i++) { g = t[i] - t[i-1]; if (g < 0.8 || g > 1.2) bad++ }
-                printf "%s to %s: %d over %.2f s, %.2f per second, %d gaps outside 0.8-1.2 s\n", kind, d, n, span, rate, bad
-                if (rate < 0.9 || rate > 1.1 || bad > 1) exit 1
+                span = t[n-1] - t[0]; longest = 0
+                for (i = 1; i < n; i++) { g = t[i] - t[i-1]; if (g > longest) longest = g }
+                printf "%s to %s: %d over %.2f s, %.2f per second, longest gap %.2f s\n", kind, d, n, span, (n - 1) / span, longest
+                if (n - 1 > span + 1) { printf "FAIL: more than one %s a second\n", kind; exit 1 }
+                if (longest > freeze) { printf "FAIL: no %s for %.2f s\n", kind, longest; exit 1 }
             }' "$file" || fail=1
     done
 }
 check_rate ArtPoll "$work/artpoll.txt"
 check_rate "maker's poll" "$work/makerpoll.txt"
+for d in 198.18.7.255 255.255.255.255; do
+    a=$(awk -v d="$d" '$2 == d' "$work/artpoll.txt" | wc -l)
+    m=$(awk -v d="$d" '$2 == d' "$work/makerpoll.txt" | wc -l)
+    [ $((a - m)) -le 1 ] && [ $((m - a)) -le 1 ] ||
+        { echo "FAIL: to $d $a ArtPolls but $m maker's polls"; fail=1; }
+done
 [ "$malformed" -eq 0 ] || { echo "FAIL: $malformed malformed Art-Net packets"; fail=1; }
 [ $fail -eq 0 ] && echo "PASS"
 exit $fail

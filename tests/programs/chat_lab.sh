@@ -82,6 +82,8 @@ done
 pcap=$work/chat.pcapng
 ip netns exec "$br" tshark -q -i br0 -w "$pcap" -f "udp port 6517" >"$work/tshark.log" 2>&1 &
 echo $! >"$work/tshark.pid"
+for _ in $(seq 1 600); do grep -q "Capturing on" "$work/tshark.log" && break; sleep 0.1; done
+grep -q "Capturing on" "$work/tshark.log" || die "tshark did not start"
 
 # One Xvfb per host, inside its namespace, on a display number of its own choice.
 start_station() { # A|B namespace user-name

@@ -47,7 +47,7 @@ ip netns exec "${pre}5" sh -c 'echo $$ >"$1"; shift; exec "$@"' _ "$work/sim5.pi
     --state "$work/state5.txt" >>"$work/sim5.log" 2>&1 &
 onA sh -c 'echo $$ >"$1"; exec tshark -i eth0 -f "udp dst port 6517 and not dst host 198.18.0.1" \
     -w "$2"' _ "$work/tshark.pid" "$work/wire.pcap" >"$work/tshark.log" 2>&1 &
-for _ in $(seq 1 300); do grep -q "Capturing on" "$work/tshark.log" && break; sleep 0.1; done
+tshark_listening "$work/tshark.log"
 
 mkdir -p "$home/.config/VEK lighting" "$home/.local" "$home/library"
 cp -r "$here/../data/FixtureLibrary/." "$home/library/"

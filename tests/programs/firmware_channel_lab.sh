@@ -87,7 +87,7 @@ CONF
 
 onB sh -c 'echo $$ >"$1"; exec tshark -q -i eth0 -w "$2" -f "udp port 6464"' tshark \
     "$work/tshark.pid" "$work/wire.pcapng" >"$work/tshark.log" 2>&1 &
-for _ in $(seq 1 50); do grep -q "Capturing on" "$work/tshark.log" 2>/dev/null && break; sleep 0.2; done
+tshark_listening "$work/tshark.log"
 sim() { # HOST NAME ADDRESS PLATFORM SERIAL
     local h=${1,,}
     "on$1" sh -c 'echo $$ >"$1"; shift; exec "$@"' _ "$work/sim$h.pid" "$bin/tessra-nodesim" \

@@ -25,6 +25,7 @@ lab_display
 lab_device tolva 4711 "Stage Node" --output-universes 1:0x0301
 onB sh -c 'echo $$ >"$1"; exec tshark -i eth0 -f "udp dst port 6517 and dst host 198.18.0.2" \
     -w "$2"' _ "$work/tshark.pid" "$work/wire.pcap" >"$work/tshark.log" 2>&1 &
+tshark_listening "$work/tshark.log"
 
 lab_tessra LC_ALL=C.UTF-8 LANG=C.UTF-8
 main=$(window "^Tessra v4 by VEK lighting" 60) || die "no main window"

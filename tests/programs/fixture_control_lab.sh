@@ -24,6 +24,7 @@ lab_display
 lab_device tolva 4711 "Stage Node" --output-universes 1:0x0301
 onB sh -c 'echo $$ >"$1"; exec tshark -i eth0 -f "udp dst port 6517 and dst host 198.18.0.2" \
     -w "$2"' _ "$work/tshark.pid" "$work/wire.pcap" >"$work/tshark.log" 2>&1 &
+tshark_listening "$work/tshark.log"
 
 mkdir -p "$home/.config/VEK lighting" "$home/.local" "$home/library"
 cp -r "$here/../data/FixtureLibrary/." "$home/library/"

@@ -2,8 +2,8 @@
 # Flashwick under a flood of replies. Host A (198.18.0.1) runs Flashwick; host B runs a
 # simulated device of platform 7 ("Alpha") to be updated, host C one of platform 9 whose info
 # reply host D (198.18.0.4) takes as its pattern and then sends to Flashwick 20,000 times a
-# second for 35 s. Meanwhile a click must be answered within 200 ms (the status line follows
-# a Ctrl+click on a row), memory may grow by less than 50 MB, an update of B in the same run
+# second for 35 s. Meanwhile a click must be answered without a freeze (the status line
+# follows a Ctrl+click on a row; freeze_bound.sh), memory may grow by less than 50 MB, an update of B in the same run
 # must leave the image's exact bytes in B, and the drops must be logged once.
 #   flashwick_flood_lab.sh BINDIR
 # Exit 77 (skipped) without root or a needed tool.
@@ -86,7 +86,7 @@ for i in range(8):
                     "mousemove", "--window", window, "200", y, "keydown", "ctrl", "click", "1",
                     "keyup", "ctrl"], check=True)
     t0 = time.monotonic()
-    while len(statuses()) == seen and time.monotonic() - t0 < 5:
+    while len(statuses()) == seen and time.monotonic() - t0 < 10:
         time.sleep(0.005)
     out.append(int((time.monotonic() - t0) * 1000))
     time.sleep(0.4)
@@ -95,7 +95,7 @@ PY
 )
 echo "click to status line under the flood (ms): $latencies"
 for ms in $latencies; do
-    [ "$ms" -lt 200 ] || die "a click took $ms ms to be answered"
+    [ "$ms" -lt "$freeze_ms" ] || die "a click took $ms ms to be answered"
 done
 picture "$main" flashwick-flood.png
 

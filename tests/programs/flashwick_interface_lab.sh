@@ -35,7 +35,7 @@ onA sh -c 'echo $$ >"$1"; exec tshark -q -i eth0 -i eth1 -w "$2" -f "udp port 64
     "$work/tshark.pid" "$work/scan.pcapng" >"$work/tshark.log" 2>&1 &
 updater_sim B Alpha 198.18.0.2 11
 updater_sim C Charlie 198.19.0.3 13
-for _ in $(seq 1 50); do grep -q "Capturing on" "$work/tshark.log" 2>/dev/null && break; sleep 0.2; done
+tshark_listening "$work/tshark.log"
 sleep 1
 
 flashwick_start

@@ -1,6 +1,7 @@
 # Shared by the program tests that run Tessrav4 and its peers on the hosts of a lab
 # (scripts/lab, hosts ${pre}1, ${pre}2, ...). The sourcing script sets pre and work (its
 # scratch folder) and defines die.
+. "$(dirname "${BASH_SOURCE[0]}")/freeze_bound.sh"
 
 # stop PIDFILE: SIGTERM to the process named in the file, SIGKILL after 10 s (then a FAIL
 # line and status 1). Nothing to do for a missing file or an ended process.
@@ -12,6 +13,13 @@ stop() {
     echo "FAIL: pid $pid did not end within 10 s of SIGTERM"
     kill -KILL "$pid" 2>/dev/null
     return 1
+}
+
+# tshark_listening LOG: waits until the tshark writing LOG captures (what it is sent before is
+# lost); it loads its dissectors slowly on a busy machine, so no fixed wait will do.
+tshark_listening() {
+    for _ in $(seq 1 600); do grep -q "Capturing on" "$1" 2>/dev/null && return 0; sleep 0.1; done
+    die "tshark did not start capturing: $(tail -n 3 "$1" 2>/dev/null)"
 }
 
 # lab_display: an Xvfb of the suite's screen size on host 1, its pid in $work/xvfb.pid;

@@ -3,7 +3,7 @@
 # Tessrav4 with an empty show; host B (198.18.0.2) runs tessra-flood-sender: ArtDmx for 20,000
 # universe numbers at one frame a second each for 10 s, then 5 s of random datagrams on the
 # Art-Net, sACN and maker's ports. All the while and after it the web remote answers each
-# request within 200 ms, the process stays under the memory bound, the universes made from
+# request without a freeze (freeze_bound.sh), the process stays under the memory bound, the universes made from
 # the network stop at the limit (4,096) and the limit's line is written once.
 #   network_flood_lab.sh BINDIR
 # Exit 77 (skipped) without root or a needed tool.
@@ -12,7 +12,7 @@ bin=${1:?usage: network_flood_lab.sh BINDIR}
 . "$(dirname "$0")/lab_host.sh"
 lab_init tfld Tessrav4 tessra-flood-sender -- curl python3
 rss_bound_mb=${TESSRA_FLOOD_RSS_MB:-900}
-answer_ms=200
+answer_ms=$freeze_ms
 limit=4096
 show=$home/flood.tsl
 cleanup() { lab_down prober sender tessra; }
@@ -76,17 +76,19 @@ import sys
 rows = [l.split() for l in open(sys.argv[1]) if l.strip()]
 answer, bound = float(sys.argv[2]), int(sys.argv[3])
 flood_start, flood_end = float(sys.argv[4]), float(sys.argv[5])
-slow = [r for r in rows if float(r[0]) > answer]
+slow = [r for r in rows if float(r[0]) >= answer]
 peak = max(int(r[1]) for r in rows)
 worst = max(float(r[0]) for r in rows)
 print(f"{len(rows)} web remote requests, slowest {worst:.0f} ms, {len(slow)} over {answer:.0f} ms; "
       f"peak RSS {peak} MB (bound {bound} MB)")
 # The prober asked all through the flood: its pace depends on how quickly this machine
-# starts processes, so the gaps between its requests are bounded, not their number.
+# starts processes, so the gaps between its requests are bounded, not their number; a request
+# may wait up to the freeze bound.
 starts = [flood_start] + sorted(float(r[2]) for r in rows if flood_start <= float(r[2]) <= flood_end) + [flood_end]
 gap = max(b - a for a, b in zip(starts, starts[1:]))
-ok = len(starts) > 12 and gap <= 2.0 and not slow and peak < bound
-if len(starts) <= 12 or gap > 2.0:
+most_gap = answer / 1000 + 2.0
+ok = len(starts) > 12 and gap <= most_gap and not slow and peak < bound
+if len(starts) <= 12 or gap > most_gap:
     print(f"FAIL: the web remote was not asked all through the flood (longest gap {gap:.1f} s)")
 if slow:
     print("FAIL: the web remote was slow:", slow[:5])

@@ -66,7 +66,7 @@ ola_lab_capture() {
     pcap=$work/rdm.pcapng
     on2 sh -c 'echo $$ >"$1"; exec tshark -q -i eth0 -w "$2" -f "udp port 6454"' tshark \
         "$work/tshark.pid" "$pcap" >"$work/tshark.log" 2>&1 &
-    for _ in $(seq 1 300); do grep -q "Capturing on" "$work/tshark.log" && break; sleep 0.1; done
+    tshark_listening "$work/tshark.log"
 }
 
 # Xvfb and Tessrav4 on host 2 (its home in $work/home); $main once its window shows.

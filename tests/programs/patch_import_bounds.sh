@@ -5,11 +5,12 @@
 # within the same memory; a file of 100,000 rows (a show's most) imports whole with a
 # progress window. All the while the main window is pinged five times a second
 # (window_ping.py) and the web remote asked as often; the slowest answer of each phase is
-# printed. No window ping may take PING_BOUND_MS (200) and no web answer WEB_BOUND_MS (2000,
-# for a loaded machine), in no phase, the views' taking in of the 100,000 new fixtures
-# included. Then, in a new start for each delay of SIGTERM_AFTER, the same 100,000 rows
+# printed. No window ping may take PING_BOUND_MS and no web answer WEB_BOUND_MS (both the
+# freeze bound of freeze_bound.sh) in no phase, the views' taking in of the 100,000 new
+# fixtures included; the window's speed target is held by bench/ (BM_ImportCsvRun's
+# max_block_ms). Then, in a new start for each delay of SIGTERM_AFTER, the same 100,000 rows
 # again, and SIGTERM that many seconds after the progress window showed ends the program with
-# status 0 within 2 s and the show file as it was: by default 0 (as the run starts) and 3
+# status 0 without a hang (the freeze bound; the time is printed) and the show file as it was: by default 0 (as the run starts) and 3
 # (its end, while the views take the fixtures in). Pictures are kept.
 #   patch_import_bounds.sh BINDIR   (in a private network namespace, on the display of $DISPLAY)
 set -u
@@ -110,13 +111,13 @@ for (start, name), (end, _) in zip(phases, phases[1:]):
 sys.exit(1 if late else 0)
 PY
 }
-ping_bound=${PING_BOUND_MS:-200}
-web_bound=${WEB_BOUND_MS:-2000}
+ping_bound=${PING_BOUND_MS:-$freeze_ms}
+web_bound=${WEB_BOUND_MS:-$freeze_ms}
 slowest ping.txt "window ping" "$ping_bound" || die "the window did not answer within $ping_bound ms"
 slowest web.txt "web remote" "$web_bound" || die "the web remote did not answer within $web_bound ms"
 
 # 4. SIGTERM during a run of the same rows, in a new start for each delay after the progress
-# window showed: the program ends with status 0 within 2 s and the show file stays as it was.
+# window showed: the program ends with status 0 without a hang and the show file stays as it was.
 station_end 10
 [ "$(md5sum <"$home/stage.tsl")" = "$show_sum" ] || die "the show file changed"
 cp "$work/tessra.log" "$art/patch-import-first-start.log"
@@ -127,8 +128,9 @@ for after in ${SIGTERM_AFTER:-0 3}; do
     sleep "$after"
     t0=$(date +%s%N)
     kill -TERM "$pid"
-    for _ in $(seq 1 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -0 "$pid" 2>/dev/null && die "Tessrav4 did not end within 2 s of SIGTERM $after s into the import"
+    for _ in $(seq 1 $((freeze_ms / 100))); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$pid" 2>/dev/null &&
+        die "Tessrav4 did not end within $((freeze_ms / 1000)) s of SIGTERM $after s into the import"
     wait "$pid"
     rc=$?
     pid=

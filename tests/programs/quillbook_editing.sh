@@ -196,16 +196,14 @@ kill -0 "$pid" 2>/dev/null && { echo "FAIL: Quillbook did not quit on SIGTERM"; 
 pid=
 
 if [ -f "$work/web/contents.html" ]; then
-    export NODE_PATH
-    NODE_PATH=$(npm root -g 2>/dev/null)
-    if [ -x /usr/bin/chromium ] && command -v node >/dev/null && node -e "require('playwright-core')" 2>/dev/null; then
-        out=$(timeout 60 node "$here/quillbook_contents_page.js" "file://$work/web/contents.html" \
+    if [ -x /usr/bin/chromium ] && command -v chromedriver >/dev/null && /usr/bin/python3 -c "import selenium" 2>/dev/null; then
+        out=$(timeout 60 "$here/quillbook_contents_page.py" "file://$work/web/contents.html" \
             /usr/bin/chromium "$work/profile" 2>&1)
         echo "$out"
         [ "$(echo "$out" | tail -n1)" = "ok" ] || { echo "FAIL: Chromium on the contents page"; fail=1; }
         cp "$work/web/contents.html" "$art/quillbook-contents.html"
     else
-        echo "note: no Chromium with playwright-core; the page is not opened"
+        echo "note: no Chromium with chromedriver and python3-selenium; the page is not opened"
     fi
 fi
 [ $fail = 0 ] && echo "PASS" || tail -n 30 "$log"

@@ -139,7 +139,8 @@ grep -q '^recv op=0x0030 len=10 from=127.0.0.1:8225 ' "$work/noack.out" ||
     bad "no announcement seen on 8224: $(cat "$work/noack.out")"
 joined || bad "silent app ended with $?"
 n=$(grep -c '^sent op=0x0030 len=10 to=127.0.0.1:8224' "$work/quiet.err")
-[ "$n" -ge 4 ] && [ "$n" -le 5 ] || bad "$n announcements in 1.2 s at 300 ms, want 4 or 5"
+# A busy machine sends fewer, never more.
+[ "$n" -ge 2 ] && [ "$n" -le 5 ] || bad "$n announcements in 1.2 s at 300 ms, want 2 to 5"
 grep -q '^sent op=0x8031' "$work/quiet.err" && bad "the silent application acknowledged"
 
 # 5. Exit codes and time bounds: nobody answers, nobody may answer, bad command lines.

@@ -54,7 +54,7 @@ lab_display
 pcap=$work/qz.pcapng
 onA sh -c 'echo $$ >"$1"; exec tshark -q -i any -w "$2" -f "udp port 8224 or udp port 8225"' tshark \
     "$work/tshark.pid" "$pcap" >"$work/tshark.log" 2>&1 &
-for _ in $(seq 1 300); do grep -q "Capturing on" "$work/tshark.log" && break; sleep 0.1; done
+tshark_listening "$work/tshark.log"
 lab_tessra
 lab_open_last_show "$home/stage.tsl" stage 30
 sleep 2

@@ -47,7 +47,7 @@ lab_display
 pcap=$work/rdm.pcapng
 onA sh -c 'echo $$ >"$1"; exec tshark -q -i eth0 -w "$2" -f "udp port 6517"' tshark \
     "$work/tshark.pid" "$pcap" >"$work/tshark.log" 2>&1 &
-for _ in $(seq 1 300); do grep -q "Capturing on" "$work/tshark.log" && break; sleep 0.1; done
+tshark_listening "$work/tshark.log"
 lab_device ambry 31 "RDM Node" --rdm-ports 0 --rdm-responders 2 --port-universe 1
 lab_tessra
 lab_open_last_show "$home/stage.tsl" stage 30

@@ -31,7 +31,7 @@ lab_display
 pcap=$work/rdm.pcapng
 onA sh -c 'echo $$ >"$1"; exec tshark -q -i eth0 -w "$2" -f "udp port 6517"' tshark \
     "$work/tshark.pid" "$pcap" >"$work/tshark.log" 2>&1 &
-for _ in $(seq 1 300); do grep -q "Capturing on" "$work/tshark.log" && break; sleep 0.1; done
+tshark_listening "$work/tshark.log"
 lab_tessra
 main=$(window "^Tessra v4 by VEK lighting$") || die "no main window"
 lab_device ambry 31 "RDM Node" --rdm-ports 0,2 --rdm-responders 3

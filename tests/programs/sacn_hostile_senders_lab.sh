@@ -55,7 +55,7 @@ while True:
 echo $! >"$work/follower.pid"
 onA sh -c 'echo $$ >"$1"; exec tshark -i eth0 -f "udp dst port 5568" -w "$2"' _ \
     "$work/tshark.pid" "$work/wire.pcap" >"$work/tshark.log" 2>&1 &
-sleep 2
+tshark_listening "$work/tshark.log"
 fail=0
 check() {
     local what=$1

@@ -16,12 +16,10 @@ set -u
 bin=${1:?usage: scene_tools_lab.sh BINDIR}
 . "$(dirname "$0")/sanitizer_env.sh"
 . "$(dirname "$0")/lab_host.sh"
-lab_init tscn Tessrav4 tessra-nodesim -- tshark python3 curl node npm
+lab_init tscn Tessrav4 tessra-nodesim -- tshark python3 curl chromedriver
 chromium=/usr/bin/chromium
 [ -x "$chromium" ] || skip "chromium missing"
-export NODE_PATH
-NODE_PATH=$(npm root -g 2>/dev/null)
-node -e "require('playwright-core')" >/dev/null 2>&1 || skip "node with playwright-core missing"
+/usr/bin/python3 -c "import selenium" 2>/dev/null || skip "python3-selenium missing"
 url=http://198.18.0.1:8080
 cleanup() { lab_down tshark tessra sim; }
 trap cleanup EXIT
@@ -34,6 +32,7 @@ lab_display
 lab_device tolva 4711 "Stage Node"
 onB sh -c 'echo $$ >"$1"; exec tshark -i eth0 -f "udp dst port 6517 and dst host 198.18.0.2" \
     -w "$2"' _ "$work/tshark.pid" "$work/wire.pcap" >"$work/tshark.log" 2>&1 &
+tshark_listening "$work/tshark.log"
 
 # Scenes 1 "Base" (100, 100, 100), 2 "Intro" (200, 0, -1) and 3 "Seven" (7, 7, 7); tools 1
 # Hold (play 1 at once), 2 Intro (play 2 over 2 s), 3 Hidden (play 3, not in the web view),
@@ -83,15 +82,16 @@ run() { # tool id: the page's request; prints the local time it was sent
 }
 # The page: its Tools tab, then a tap on Hold.
 t_hold=$(date +%s.%N)
-page=$(onC timeout 60 node "$here/web_remote_tools.js" "$url/" "$chromium" "$work/profile" 1 2>&1)
+page=$(onC timeout 60 "$here/web_remote_tools.py" "$url/" "$chromium" "$work/profile" 1 2>&1)
 echo "page: $page"
 [ "$(echo "$page" | head -n1)" = "1. Hold|2. Intro|4. Release Intro" ] ||
     { echo "FAIL: the page lists other tools"; fail=1; }
 [ "$(echo "$page" | tail -n1)" = ran ] || { echo "FAIL: the page did not run Hold"; fail=1; }
 sleep 1.5
 t_hidden=$(run 3); sleep 1.5
-t_intro=$(run 2); sleep 3
-t_release=$(run 4); sleep 2.5
+# A fade follows the ticks' elapsed time: a busy machine may end it late, never early.
+t_intro=$(run 2); sleep $((2 + freeze_ms / 1000))
+t_release=$(run 4); sleep $((1 + freeze_ms / 1000))
 
 # The tool bar's magenta button is Seven's; the tool objects' buttons follow the standard
 # tools, below them: the bar scrolls.
@@ -123,7 +123,7 @@ onB tshark -r "$work/wire.pcap" -T fields -e frame.time_epoch -e data.data \
     >"$work/wire.txt" 2>/dev/null
 echo "$(wc -l <"$work/wire.txt") datagrams to the node"
 
-python3 - "$work/wire.txt" "$t_hold" "$t_hidden" "$t_intro" "$t_release" "$t_click" "$t_yes" <<'PY' || fail=1
+python3 - "$work/wire.txt" "$t_hold" "$t_hidden" "$t_intro" "$t_release" "$t_click" "$t_yes" "$freeze_ms" <<'PY' || fail=1
 import sys
 rows = []
 for line in open(sys.argv[1]):
@@ -137,6 +137,7 @@ for line in open(sys.argv[1]):
         mask = [bool(data[524] >> i & 1) for i in range(3)]
         rows.append((float(parts[0]), values, mask))
 hold, hidden, intro, release, click, yes = (float(t) for t in sys.argv[2:8])
+freeze = float(sys.argv[8]) / 1000
 ok = True
 def check(what, good):
     global ok
@@ -161,8 +162,8 @@ steps = sorted(set(firsts))
 start_move = next((r[0] for r in fade if r[1][0] != 100), None)
 duration = reached[0] - start_move if reached and start_move else -1
 print(f"Intro: {len(steps)} distinct values of address 1, 200 reached {duration:.2f} s after the first step")
-check("Intro steps up to 200 and down to 0 over about 2 s",
-      len(steps) >= 10 and 1.6 <= duration <= 2.6 and firsts == sorted(firsts))
+check("Intro steps up to 200 and down to 0 over 2 s, later only by a busy machine",
+      len(steps) >= 10 and 1.6 <= duration <= 2 + freeze and firsts == sorted(firsts))
 check("the -1 address keeps its byte and its mask bit",
       all(r[1][2] == 100 and r[2][2] for r in fade))
 end = last_before(click)

@@ -136,7 +136,7 @@ sleep 1
 
 onB sh -c 'echo $$ >"$1"; exec tshark -i eth0 -f "udp dst port 6517 and dst host 198.18.0.2" \
     -w "$2"' _ "$work/tshark.pid" "$work/wire.pcap" >"$work/tshark.log" 2>&1 &
-sleep 3 # tshark listens
+tshark_listening "$work/tshark.log"
 
 run() { # tool id: the web remote's request; prints the local time it was sent
     date +%s.%N

@@ -84,7 +84,7 @@ picture "$main" set-password-selected.png
 # Nothing reaches the stopped device's host from here on but broadcasts.
 on 4 sh -c 'echo $$ >"$1"; exec tshark -i eth0 -f "udp and dst host 198.18.0.4" -w "$2"' _ \
     "$work/shark.pid" "$work/d.pcap" >"$work/shark.log" 2>&1 &
-sleep 2
+tshark_listening "$work/shark.log"
 
 dlg=$(set_password) || die "Set Password asked nothing"
 answer "$dlg" oldpw n3wpass Return

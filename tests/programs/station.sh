@@ -1,5 +1,6 @@
 # Shared by the program tests that drive one Tessrav4 on the display of $DISPLAY. The
 # sourcing script sets bin, then calls station_prepare (below) for the rest.
+. "$(dirname "${BASH_SOURCE[0]}")/freeze_bound.sh"
 die() { echo "FAIL: $*"; tail -n 30 "$work/tessra.log"; exit 1; }
 # Each search has its own limit: now and then a connection to the display gets no answer.
 window() { # title-regex [seconds]
@@ -61,9 +62,9 @@ start_stage() {
     sleep 2
 }
 # choose TITLE PATH: types the path into the file dialog of that title.
-choose() {
+choose() { # title path [seconds]
     local dlg
-    dlg=$(window "^$1$" 10) || return 1
+    dlg=$(window "^$1$" "${3:-10}") || return 1
     xdotool sleep 0.5 windowfocus --sync "$dlg" key --clearmodifiers ctrl+l sleep 0.3 \
         type --delay 10 "$2"
     xdotool sleep 0.3 key Return
@@ -87,14 +88,26 @@ open_patch_wizard() {
 # adjustment file on its second; both pages have their Select File button at the same place.
 : "${SELECT_X:=303}" "${SELECT_Y:=60}"
 pick_patch_files() {
+    local dlg
     sleep 0.8
     xdotool mousemove --window "$wiz" "$SELECT_X" "$SELECT_Y" sleep 0.2 click 1
     choose "Select Patch File" "$1" || die "no patch file dialog"
     sleep 0.6
-    xdotool windowfocus --sync "$wiz" key --clearmodifiers Return sleep 0.8
-    xdotool mousemove --window "$wiz" "$SELECT_X" "$SELECT_Y" sleep 0.2 click 1
-    choose "Select Adjustment File" "$2" || die "no adjustment file dialog"
-    sleep 0.6
+    xdotool windowfocus --sync "$wiz" key --clearmodifiers Return
+    # The second page shows once the wizard has taken the file in, later on a busy machine;
+    # until then the same place is the first page's button: its dialog is closed again.
+    for _ in $(seq 1 10); do
+        sleep 0.8
+        xdotool mousemove --window "$wiz" "$SELECT_X" "$SELECT_Y" sleep 0.2 click 1
+        if choose "Select Adjustment File" "$2" 3; then
+            sleep 0.6
+            return 0
+        fi
+        if dlg=$(window "^Select Patch File$" 1); then
+            xdotool windowfocus --sync "$dlg" key --clearmodifiers Escape
+        fi
+    done
+    die "no adjustment file dialog"
 }
 # import_patch CSV ADJ: the whole run of the wizard; Return on its last page finishes.
 import_patch() {

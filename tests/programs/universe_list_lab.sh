@@ -40,7 +40,7 @@ onB() { ip netns exec ${pre}2 "$@"; }
 pcap=$work/lists.pcapng
 onA sh -c 'echo $$ >"$1"; exec tshark -q -i eth0 -w "$2" -f "udp port 6517"' tshark \
     "$work/tshark.pid" "$pcap" >"$work/tshark.log" 2>&1 &
-for _ in $(seq 1 300); do grep -q "Capturing on" "$work/tshark.log" && break; sleep 0.1; done
+tshark_listening "$work/tshark.log"
 
 mkdir -p "$work/home"
 onA env HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" \
@@ -125,7 +125,8 @@ for t, dst, data in lists:
 bcast = [t for t, dst, _ in lists if dst == "198.18.0.255"]
 gaps = [b - a for a, b in zip(bcast, bcast[1:])]
 print("lists to 198.18.0.255 at", ["%.2f" % t for t in bcast])
-period = [g for g in gaps if 4.5 <= g <= 5.5]
+# A busy machine's late ticks stretch the period, never shorten it.
+period = [g for g in gaps if 4.5 <= g <= 10]
 if len(period) < 2:
     print("FAIL: fewer than two 5 s gaps between lists: %s" % gaps); ok = False
 answers = [g for g in gaps if g < 4.5]

@@ -11,12 +11,10 @@
 set -u
 bin=${1:?usage: web_remote_hostile_lab.sh BINDIR}
 . "$(dirname "$0")/lab_host.sh"
-lab_init twrh Tessrav4 -- python3 curl node npm
+lab_init twrh Tessrav4 -- python3 curl chromedriver
 chromium=/usr/bin/chromium
 [ -x "$chromium" ] || skip "chromium missing"
-export NODE_PATH
-NODE_PATH=$(npm root -g 2>/dev/null)
-node -e "require('playwright-core')" >/dev/null 2>&1 || skip "node with playwright-core missing"
+/usr/bin/python3 -c "import selenium" 2>/dev/null || skip "python3-selenium missing"
 peer=$src/tools/http-peer/http_peer.py
 url=http://198.18.0.1:8080
 cleanup() { lab_down flood tessra; }
@@ -71,7 +69,7 @@ c=$(code -H "Host: show.example" "$url/filteredlist.xml?filter=GenericDescriptio
 
 echo "$SECONDS s: probes done"
 note="from the phone $$"
-out=$(onC timeout 60 node "$here/web_remote_phone.js" "$url/" "$chromium" "$work/profile" "$note" 2>&1)
+out=$(onC timeout 60 "$here/web_remote_phone.py" "$url/" "$chromium" "$work/profile" "$note" 2>&1)
 echo "page: $out"
 [ "$out" = saved ] || { echo "FAIL: the page did not save the note"; fail=1; }
 got=$(onC curl -s --max-time 5 "$url/note.xml?object_id=12&command_type=get")

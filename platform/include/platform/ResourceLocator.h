@@ -1,6 +1,7 @@
 #pragma once
 // Files that ship with the programs are found beside the running executable, never through
-// the current directory or the search path. Thread-safe.
+// the current directory, the search path or the environment: what a program shows and serves
+// is what was installed beside it. Thread-safe.
 #include <string>
 
 namespace platform
@@ -8,10 +9,10 @@ namespace platform
 /// Folder of the running executable (resolved from /proc/self/exe), without a trailing '/'.
 std::string ExecutableDir();
 
-/// "<exe dir>/Resources"; TESSRA_RESOURCE_DIR overrides it for tests.
+/// "<exe dir>/Resources".
 std::string ResourceDir();
 
-/// "<exe dir>/Web"; TESSRA_WEB_DIR overrides it for tests.
+/// "<exe dir>/Web".
 std::string WebDir();
 
 /// Full path of a helper program ("Flashwick", "Quillbook") beside the executable.

@@ -44,7 +44,7 @@ bool tsReceiveThread::Start(int priority)
     return true;
 }
 
-void tsReceiveThread::Stop()
+void tsReceiveThread::RequestStop()
 {
     if (!m_Thread.joinable())
     {
@@ -56,6 +56,15 @@ void tsReceiveThread::Stop()
     }
     m_Wait.notify_all();
     m_Socket.Shutdown();
+}
+
+void tsReceiveThread::Stop()
+{
+    if (!m_Thread.joinable())
+    {
+        return;
+    }
+    RequestStop();
     m_Thread.join();
 }
 
@@ -104,6 +113,7 @@ void tsReceiveThread::Run(int priority)
             std::this_thread::sleep_for(DrainPause);
         }
     }
+    RunExitHook();
 }
 
 void tsReceiveThread::HandleBatch(const platform::DatagramBatch& batch)

@@ -12,10 +12,11 @@
 #include <thread>
 
 #include "platform/DatagramSocket.h"
+#include "platform/ThreadList.h"
 
 class tsStandardBaseSocket;
 
-class tsReceiveThread
+class tsReceiveThread : public platform::ExitHook
 {
 public:
     tsReceiveThread(tsStandardBaseSocket& socket, std::string name);
@@ -28,6 +29,8 @@ public:
     bool Start(int priority = 80);
     /// Wakes the receive (which ends the socket's reading for good) and waits for the worker.
     void Stop();
+    /// The same without waiting.
+    void RequestStop();
     bool IsRunning() const { return m_Thread.joinable(); }
 
     void SetPaused(bool paused);

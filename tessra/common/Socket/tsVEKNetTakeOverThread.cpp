@@ -35,17 +35,22 @@ bool tsVEKNetTakeOverThread::Start()
     return true;
 }
 
+void tsVEKNetTakeOverThread::RequestStop()
+{
+    {
+        std::lock_guard lock(m_WaitMutex);
+        m_Stop = true;
+    }
+    m_Wait.notify_all();
+}
+
 void tsVEKNetTakeOverThread::Stop()
 {
     if (!m_Thread.joinable())
     {
         return;
     }
-    {
-        std::lock_guard lock(m_WaitMutex);
-        m_Stop = true;
-    }
-    m_Wait.notify_all();
+    RequestStop();
     m_Thread.join();
 }
 
@@ -91,6 +96,8 @@ void tsVEKNetTakeOverThread::Run()
         }
         m_Wait.wait_for(wait, std::chrono::milliseconds(TickMs), [this] { return m_Stop.load(); });
     }
+    wait.unlock();
+    RunExitHook();
 }
 
 void tsVEKNetTakeOverThread::Tick()

@@ -12,12 +12,14 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/ThreadList.h"
+
 class tsVeknetSocket;
 class tsTakeOverDevice;
 class tsTakeOverDeviceList;
 class tsTakeOverPort;
 
-class tsVEKNetTakeOverThread
+class tsVEKNetTakeOverThread : public platform::ExitHook
 {
 public:
     static constexpr int Steps = 24;
@@ -32,6 +34,8 @@ public:
     bool Start();
     /// Asks the worker to end and waits for it.
     void Stop();
+    /// Asks the worker to end and wakes it, without waiting.
+    void RequestStop();
     bool IsRunning() const { return m_Thread.joinable(); }
     /// Returns once the tick in hand is finished; a paused thread sleeps and sends nothing.
     void SetPaused(bool paused);

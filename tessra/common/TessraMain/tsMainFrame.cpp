@@ -88,6 +88,7 @@
 #include "Socket/tsVEKNetTakeOverThread.h"
 #include "TessraObjects/Rdm/tsRdmDevice.h"
 #include "TessraMain/tsRequestUniverseEvent.h"
+#include "platform/ThreadList.h"
 #include "platform/Descriptors.h"
 #include "TessraMain/tsSettingsDialog.h"
 #include "TessraMain/tsUpdateSocket.h"
@@ -101,9 +102,12 @@
 
 
 tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title, const wxPoint& pos,
-                         const wxSize& size, long style, const platform::Clock* clock)
+                         const wxSize& size, long style, const platform::Clock* clock,
+                         platform::ThreadList* threads)
     : wxFrame(parent, id, title, pos, size, style, "frame"),
       m_Clock(clock != nullptr ? *clock : platform::SteadyClock::Instance()),
+      m_OwnThreads(threads != nullptr ? nullptr : std::make_unique<platform::ThreadList>()),
+      m_Threads(threads != nullptr ? threads : m_OwnThreads.get()),
       m_RecentFiles(tsCommandTable::RecentFileCount, tsCommandTable::FirstRecentFileId),
       m_ReceiverEvents(*this), m_Network(m_ReceiverEvents, m_ReceiverEvents),
       m_Timer(this, MainTimerId), m_Tick(m_Clock), m_ShowCommands(*this)
@@ -269,10 +273,11 @@ tsMainFrame::tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
     };
     m_FileUploader = std::make_unique<tsFileUploader>(std::move(exchangeHooks));
     gUniverseTimer = new tsUniverseTimer();
-    gUniverseTimer->Start(tsUniverseTimer::DefaultPriority);
+    platform::StartListed(*m_Threads, *gUniverseTimer, "Clock",
+                          [] { return gUniverseTimer->Start(tsUniverseTimer::DefaultPriority); });
     // The receive threads stamp frames with the clock: it is in the services before they run.
     InstallUniverseServices();
-    m_Network.StartThreads(*m_UniverseDirectory, m_TakeOverDevices.get(),
+    m_Network.StartThreads(*m_Threads, *m_UniverseDirectory, m_TakeOverDevices.get(),
                            gSettings.EnableMA2Net.Get(), gSettings.EnableMA3Net.Get(),
                            localAddresses);
     // The console listeners follow the pool's console items.
@@ -315,6 +320,7 @@ tsMainFrame::~tsMainFrame()
     ReleaseImportServices();
     m_Timer.Stop();
     m_RequestSliceTimer.Stop();
+    EndWorkers();
     m_Network.StopThreads();
     // The nodes and groups go with the pool below: nothing hands overrides or asks names now.
     tsUniverseServices services = tsUniverse::Services();
@@ -427,6 +433,11 @@ tsMainFrame::~tsMainFrame()
         delete gUniverseTimer;
         gUniverseTimer = nullptr;
     }
+}
+
+void tsMainFrame::EndWorkers()
+{
+    platform::EndAllOrExit(*m_Threads, std::chrono::milliseconds(WorkerEndBoundMs));
 }
 
 void tsMainFrame::CreateObjectLists()
@@ -1169,6 +1180,7 @@ void tsMainFrame::StartPositionTracking(const std::vector<std::uint32_t>& localA
     psn.port = static_cast<std::uint16_t>(gSettings.PSNPort.Get());
     psn.group = gSettings.PSNIpAddress.ToStdString();
     psn.localAddresses = localAddresses;
+    psn.threads = m_Threads;
     gPSNController->Start(psn, m_ReceiverEvents);
 }
 
@@ -1289,6 +1301,7 @@ void tsMainFrame::OnClose(wxCloseEvent& event)
         }
     }
     ClearShow();
+    EndWorkers();
     if (gPSNController != nullptr)
     {
         gPSNController->Stop();

@@ -54,7 +54,8 @@ class wxPanel;
 namespace platform
 {
 class Clock;
-}
+class ThreadList;
+} // namespace platform
 
 struct tsCommand;
 
@@ -77,13 +78,19 @@ public:
 
     /// The program's start: builds the main window with everything it installs and shows it
     /// as it starts. The application and the wiring test both start through here.
-    static tsMainFrame* StartUp(const platform::Clock* clock = nullptr);
+    static tsMainFrame* StartUp(const platform::Clock* clock = nullptr,
+                                platform::ThreadList* threads = nullptr);
+
+    /// How long the close waits for the worker threads to end before it gives up on them.
+    static constexpr int WorkerEndBoundMs = 3000;
 
     /// The clock drives the main timer's elapsed times; not owned, must outlive the window.
+    /// Every worker thread the window starts enters threads (the application's list; the
+    /// window's own without one), which must outlive the window.
     tsMainFrame(wxWindow* parent, wxWindowID id, const wxString& title,
                 const wxPoint& pos = wxDefaultPosition, const wxSize& size = wxDefaultSize,
                 long style = wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER,
-                const platform::Clock* clock = nullptr);
+                const platform::Clock* clock = nullptr, platform::ThreadList* threads = nullptr);
     ~tsMainFrame() override;
 
     /// "Tessra v4 by VEK lighting", the show's name and the RDM state.
@@ -123,6 +130,11 @@ public:
     /// Stops or restarts the timer, receive threads, caches and the maker's socket around a
     /// replacement of the document; returns once no worker is inside a datagram.
     void SuspendNetworkInput(bool suspend);
+    /// Asks every listed worker thread to end and waits for all, at most WorkerEndBoundMs; one
+    /// that does not end is reported and the program exits without it.
+    void EndWorkers();
+    /// The list every worker thread of the window is entered in while it runs.
+    platform::ThreadList& Threads() { return *m_Threads; }
     /// Empties the document: universes first, then network items, then everything else.
     void ClearShow();
     /// Before a show loads: the tool buttons of the old show go and every tool is shown.
@@ -377,6 +389,9 @@ private:
 
     tsDockingManager m_Aui;
     const platform::Clock& m_Clock;
+    // Declared before every worker's owner: the workers leave it as they end.
+    std::unique_ptr<platform::ThreadList> m_OwnThreads;
+    platform::ThreadList* m_Threads = nullptr;
     wxString m_ShowFilePath;
     wxString m_LastShowPath;
     tsSettingsDialog* m_SettingsDialog = nullptr;

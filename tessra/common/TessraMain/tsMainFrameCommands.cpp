@@ -54,7 +54,7 @@ int TreeCommandMenuId(int command)
 const wxColour kHighlightOnColour(243, 125, 33);
 } // namespace
 
-tsMainFrame* tsMainFrame::StartUp(const platform::Clock* clock)
+tsMainFrame* tsMainFrame::StartUp(const platform::Clock* clock, platform::ThreadList* threads)
 {
     // Before any socket: large shows spread their sACN groups over hundreds of sockets, and
     // the usual soft limit of 1,024 descriptors would leave none for a save or the web remote.
@@ -63,7 +63,7 @@ tsMainFrame* tsMainFrame::StartUp(const platform::Clock* clock)
                                 static_cast<unsigned long long>(limit.soft),
                                 static_cast<unsigned long long>(limit.hard)));
     auto* frame = new tsMainFrame(nullptr, wxID_ANY, "Tessra v4", wxDefaultPosition, wxDefaultSize,
-                                  wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER, clock);
+                                  wxDEFAULT_FRAME_STYLE | wxSUNKEN_BORDER, clock, threads);
     // Shown maximised; the first second of the main timer checks that it was granted.
     frame->Show();
     return frame;

@@ -18,6 +18,7 @@
 #include "Socket/tsVeldcastReceiveThread.h"
 #include "Socket/tsVeldcastSocket.h"
 #include "TessraObjects/Universes/tsUniverse.h"
+#include "platform/ThreadList.h"
 
 namespace
 {
@@ -78,7 +79,7 @@ void tsNetworkInput::OpenSockets()
     }
 }
 
-void tsNetworkInput::StartThreads(tsUniverseDirectory& universes,
+void tsNetworkInput::StartThreads(platform::ThreadList& threads, tsUniverseDirectory& universes,
                                   tsTakeOverDeviceList* takeOverDevices, bool ma2, bool ma3,
                                   const std::vector<std::uint32_t>& localAddresses)
 {
@@ -86,35 +87,41 @@ void tsNetworkInput::StartThreads(tsUniverseDirectory& universes,
     if (m_ArtNet != nullptr)
     {
         m_ArtNetThread = std::make_unique<tsArtNetReceiveThread>(*m_ArtNet, universes, m_Events);
-        m_ArtNetThread->Start(kReceivePriority);
+        platform::StartListed(threads, *m_ArtNetThread, "Art-Net receive",
+                              [this] { return m_ArtNetThread->Start(kReceivePriority); });
     }
     if (m_Acn != nullptr)
     {
         m_AcnThread = std::make_unique<tsACNReceiveThread>(*m_Acn, universes, m_Events);
-        m_AcnThread->Start(kReceivePriority);
+        platform::StartListed(threads, *m_AcnThread, "sACN receive",
+                              [this] { return m_AcnThread->Start(kReceivePriority); });
     }
     if (m_Veldcast != nullptr)
     {
         m_VeldcastThread =
             std::make_unique<tsVeldcastReceiveThread>(*m_Veldcast, universes, m_Events);
-        m_VeldcastThread->Start(kReceivePriority);
+        platform::StartListed(threads, *m_VeldcastThread, "Veldcast receive",
+                              [this] { return m_VeldcastThread->Start(kReceivePriority); });
     }
     if (takeOverDevices != nullptr && m_Maker != nullptr)
     {
         m_TakeOverThread = std::make_unique<tsVEKNetTakeOverThread>(*m_Maker, *takeOverDevices);
-        m_TakeOverThread->Start();
+        platform::StartListed(threads, *m_TakeOverThread, "Take-over",
+                              [this] { return m_TakeOverThread->Start(); });
     }
     if (ma2 && m_Ma2 != nullptr)
     {
         m_Ma2->Open(localAddresses);
         m_Ma2Thread = std::make_unique<tsMA2ReceiveThread>(*m_Ma2, m_ConsoleEvents);
-        m_Ma2Thread->Start(kDefaultPriority);
+        platform::StartListed(threads, *m_Ma2Thread, "MA2 receive",
+                              [this] { return m_Ma2Thread->Start(kDefaultPriority); });
     }
     if (ma3 && m_Ma3 != nullptr)
     {
         m_Ma3->Open(localAddresses);
         m_Ma3Thread = std::make_unique<tsMA3ReceiveThread>(*m_Ma3, m_ConsoleEvents);
-        m_Ma3Thread->Start(kDefaultPriority);
+        platform::StartListed(threads, *m_Ma3Thread, "MA3 receive",
+                              [this] { return m_Ma3Thread->Start(kDefaultPriority); });
     }
 }
 

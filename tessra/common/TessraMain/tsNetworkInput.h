@@ -28,6 +28,10 @@ class tsVeldcastReceiveThread;
 class tsVeldcastSocket;
 class tsVEKNetTakeOverThread;
 class kbPool;
+namespace platform
+{
+class ThreadList;
+}
 
 /// The maker's protocol socket as the window uses it.
 using tsMakerSocket = tsVeknetSocket;
@@ -53,8 +57,10 @@ public:
     void OpenSockets();
     /// The receive threads and the take-over thread in start order; the console threads only
     /// when asked for. The directory and the device list are not owned and must outlive the
-    /// threads (StopThreads); without a device list no take-over thread runs.
-    void StartThreads(tsUniverseDirectory& universes, tsTakeOverDeviceList* takeOverDevices,
+    /// threads (StopThreads); without a device list no take-over thread runs. Each thread is
+    /// entered in threads (which must outlive them) before it runs and leaves it as it ends.
+    void StartThreads(platform::ThreadList& threads, tsUniverseDirectory& universes,
+                      tsTakeOverDeviceList* takeOverDevices,
                       bool ma2, bool ma3, const std::vector<std::uint32_t>& localAddresses);
     /// Pauses (and clears the universe caches of) or releases every thread, and blocks or
     /// unblocks the maker's socket. Returns once no paused thread is inside a datagram.

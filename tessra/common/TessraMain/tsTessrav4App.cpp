@@ -1,6 +1,5 @@
 #include "TessraMain/tsTessrav4App.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -11,6 +10,7 @@
 #include <wx/sysopt.h>
 
 #include "Dialog/kbAppSignals.h"
+#include "TabPanel/tsRendererNative.h"
 #include "TessraMain/tsMainFrame.h"
 #include "Object/kbObject.h"
 
@@ -27,7 +27,7 @@ bool tsTessrav4App::OnInit()
     kbInstallCloseOnSignal();
     {
         const kbCloseDeferral starting(true);
-        m_MainFrame = tsMainFrame::StartUp();
+        m_MainFrame = tsMainFrame::StartUp(nullptr, &m_Threads);
         SetTopWindow(m_MainFrame);
     }
     DebugPrint(wxString::Format("wxWidgets %d.%d.%d\n", wxMAJOR_VERSION, wxMINOR_VERSION,
@@ -57,28 +57,12 @@ bool tsTessrav4App::OnExceptionInMainLoop()
     return true;
 }
 
-bool tsTessrav4App::StartThread(wxThread* thread, int priority)
+wxAppTraits* tsTessrav4App::CreateTraits()
 {
-    if (thread->Create() != wxTHREAD_NO_ERROR)
-    {
-        return false;
-    }
-    if (priority >= 0)
-    {
-        thread->SetPriority(static_cast<unsigned>(priority));
-    }
-    wxCriticalSectionLocker lock(m_ThreadLock);
-    m_Threads.push_back(thread);
-    return thread->Run() == wxTHREAD_NO_ERROR;
+    return new tsTraits;
 }
 
-void tsTessrav4App::RemoveThread(wxThread* thread)
+wxRendererNative* tsTraits::CreateRenderer()
 {
-    wxCriticalSectionLocker lock(m_ThreadLock);
-    const auto it = std::find(m_Threads.begin(), m_Threads.end(), thread);
-    wxASSERT_MSG(it != m_Threads.end(), "removing inexistent element in wxArray::Remove");
-    if (it != m_Threads.end())
-    {
-        m_Threads.erase(it);
-    }
+    return new tsRendererNative;
 }

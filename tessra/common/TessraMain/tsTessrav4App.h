@@ -2,31 +2,34 @@
 // The main program's application object and the registry of its worker threads. The event
 // loop and OnInit run on the user-interface thread; the thread list is guarded by its lock
 // and may be used from any thread.
-#include <vector>
-
 #include <wx/app.h>
-#include <wx/thread.h>
+#include <wx/apptrait.h>
+
+#include "platform/ThreadList.h"
 
 class tsMainFrame;
+
+/// Installs the program's renderer: every control the toolkit draws natively is drawn
+/// through it from the first one on.
+class tsTraits : public wxGUIAppTraits
+{
+public:
+    wxRendererNative* CreateRenderer() override;
+};
 
 class tsTessrav4App : public wxApp
 {
 public:
     bool OnInit() override;
     bool OnExceptionInMainLoop() override;
-
-    /// Enters a created thread in the list and starts it (priority 0 to 100, -1 default).
-    bool StartThread(wxThread* thread, int priority = -1);
-    /// Called by a thread from its exit; a thread not listed leaves the list as it was.
-    void RemoveThread(wxThread* thread);
-
-    wxCriticalSection& GetThreadLock() { return m_ThreadLock; }
+    wxAppTraits* CreateTraits() override;
 
 private:
     void OnFirstIdle(wxIdleEvent& event);
 
-    std::vector<wxThread*> m_Threads;
-    wxCriticalSection m_ThreadLock;
+    /// Every worker thread enters it as it starts (through the main window) and leaves it from
+    /// its exit; it outlives the window.
+    platform::ThreadList m_Threads;
     tsMainFrame* m_MainFrame = nullptr;
 };
 

@@ -1,5 +1,6 @@
 #include "TessraObjects/Tracking/tsPSNController.h"
 
+#include "platform/ThreadList.h"
 #include <algorithm>
 
 #include "Object/kbObjectEvents.h"
@@ -105,7 +106,15 @@ void tsPSNController::Start(const Settings& settings, tsReceiverEvents& events)
     }
     m_Socket->JoinMulticastGroup(settings.group, settings.localAddresses);
     m_Thread = std::make_unique<tsPSNReceiveThread>(*m_Socket, events);
-    m_Thread->Start(80);
+    if (settings.threads != nullptr)
+    {
+        platform::StartListed(*settings.threads, *m_Thread, "Position tracking receive",
+                              [this] { return m_Thread->Start(80); });
+    }
+    else
+    {
+        m_Thread->Start(80);
+    }
 }
 
 void tsPSNController::Stop()

@@ -15,6 +15,10 @@
 #include "TessraObjects/Tracking/tsPSNTracker.h"
 
 class kbPool;
+namespace platform
+{
+class ThreadList;
+}
 class tsPSNReceiveThread;
 class tsReceiverEvents;
 class tsStandardBaseSocket;
@@ -38,6 +42,9 @@ public:
         std::uint16_t port = 56565;
         std::string group = "236.10.10.10";
         std::vector<std::uint32_t> localAddresses;
+        /// The application's worker list, which the thread enters while it runs (must
+        /// outlive the controller's thread).
+        platform::ThreadList* threads = nullptr;
     };
     /// (Re)starts reception; the tracker list becomes the pool's trackers.
     void Start(const Settings& settings, tsReceiverEvents& events);

@@ -32,13 +32,18 @@ bool tsClockThread::Start(int priority)
     return true;
 }
 
-void tsClockThread::Stop()
+void tsClockThread::RequestStop()
 {
     {
         std::lock_guard<std::mutex> lock(m_WaitMutex);
         m_Stop = true;
     }
     m_Wait.notify_all();
+}
+
+void tsClockThread::Stop()
+{
+    RequestStop();
     if (m_Thread.joinable() && m_Thread.get_id() != std::this_thread::get_id())
     {
         m_Thread.join();
@@ -112,8 +117,5 @@ void tsClockThread::Run(int priority)
     }
     m_Dormant = false;
     lock.unlock();
-    if (m_ExitHook)
-    {
-        m_ExitHook();
-    }
+    RunExitHook();
 }

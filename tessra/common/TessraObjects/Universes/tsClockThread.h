@@ -17,8 +17,9 @@
 #include <thread>
 
 #include "platform/Clock.h"
+#include "platform/ThreadList.h"
 
-class tsClockThread : public platform::Clock
+class tsClockThread : public platform::Clock, public platform::ExitHook
 {
 public:
     static constexpr int DefaultPriority = 90;
@@ -36,6 +37,8 @@ public:
     bool Start(int priority = DefaultPriority);
     /// Asks the worker to end, wakes it from a pause or a sleep and waits for it.
     void Stop();
+    /// Asks the worker to end and wakes it, without waiting.
+    void RequestStop();
     bool IsRunning() const { return m_Thread.joinable(); }
 
     void SetPaused(bool paused);
@@ -54,10 +57,6 @@ public:
     std::uint64_t GetUpdateCount() const { return m_Updates.load(); }
     /// True while the worker sleeps for want of readers.
     bool IsDormant() const { return m_Dormant.load(); }
-
-    /// Runs on the worker as its last step (the application's shared thread exit: taking the
-    /// thread out of its list). Set before Start.
-    void SetExitHook(std::function<void()> hook) { m_ExitHook = std::move(hook); }
 
 private:
     void Run(int priority);
@@ -84,7 +83,6 @@ private:
     mutable std::atomic<std::uint64_t> m_Updates{0};
     mutable std::atomic<bool> m_Read{false};
     mutable std::atomic<bool> m_Dormant{false};
-    std::function<void()> m_ExitHook;
     mutable std::mutex m_WaitMutex;
     mutable std::condition_variable m_Wait;
     std::thread m_Thread;

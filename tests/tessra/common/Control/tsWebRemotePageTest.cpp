@@ -100,17 +100,16 @@ TEST_F(WebRemotePageTest, FixtureViewShowsMacrosTestsAndNote)
 
 TEST_F(WebRemotePageTest, ClickingThroughThePageDrivesTheShow)
 {
-    const std::string nodePath = "NODE_PATH=\"$(npm root -g 2>/dev/null)\" ";
-    if (std::system(
-            (nodePath + "node -e \"require('playwright-core')\" >/dev/null 2>&1").c_str()) != 0)
+    if (std::system("command -v chromedriver >/dev/null && "
+                    "/usr/bin/python3 -c 'import selenium' >/dev/null 2>&1") != 0)
     {
-        GTEST_SKIP() << "node with playwright-core is not installed";
+        GTEST_SKIP() << "chromedriver or python3-selenium is not installed";
     }
     testing_support::TempDir profile;
     const std::string url = "http://127.0.0.1:" + std::to_string(m_Controller->GetPort()) + "/";
     const std::string out = webtest::RunPumping(
-        nodePath + "node " + testing_support::DataDir("WebServer") + "/remote_page_check.js '" +
-            url + "' " + m_Chromium + " " + profile.Path() + " 2>&1",
+        testing_support::DataDir("WebServer") + "/remote_page_check.py '" + url +
+            "' " + m_Chromium + " " + profile.Path() + " 2>&1",
         90000);
     EXPECT_NE(out.find("done"), std::string::npos) << out;
     const webremote_test::Journal& j = m_Model.journal;

@@ -20,6 +20,7 @@
 #include "ToolBar/tsToolBar.h"
 #include "ToolBar/tsToolBarItem.h"
 #include "platform/HookSlot.h"
+#include "platform/ThreadList.h"
 #include "support/WxTest.h"
 
 using namespace testing_support;
@@ -94,6 +95,23 @@ TEST_F(CompositionRoot, StartUpFillsEverySlotAndTheCloseEmptiesThoseOfTheWindow)
             EXPECT_FALSE(slot.set) << slot.name << " still reaches the destroyed main window";
         }
     }
+}
+
+TEST_F(CompositionRoot, EveryWorkerThreadRunsInTheApplicationsListAndEndsThroughIt)
+{
+    platform::ThreadList threads;
+    m_Frame = tsMainFrame::StartUp(&m_Clock, &threads);
+    PumpEvents(100);
+    const std::vector<std::string> names = threads.Names();
+    for (const char* name :
+         {"Clock", "Art-Net receive", "sACN receive", "Veldcast receive", "Take-over"})
+    {
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+    }
+    // The close's wait: every worker leaves the list well within the bound.
+    m_Frame->EndWorkers();
+    EXPECT_EQ(threads.Count(), 0u);
+    DestroyFrame(); // the joins find them ended
 }
 
 TEST_F(CompositionRoot, StartUpMakesTheFixtureLibraryOfTheSettings)

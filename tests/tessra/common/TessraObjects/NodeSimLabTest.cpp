@@ -99,7 +99,12 @@ TEST_F(NodeSimLab, SimulatedNodeIsFoundVerifiedProgrammedAndKeepsTheNewValues)
         [&]
         { return node->Session().GetOperation() == tsVEKNode::Idle && !node->IsDeviceModified(); },
         10));
-    ASSERT_TRUE(station.RunUntil([&] { return State("name") == "Show Name"; }, 5));
+    // The simulator writes its state file after its reply to each write, on its own time: the
+    // station can be idle before the last port is in the file.
+    station.RunUntil(
+        [&] { return State("name") == "Show Name" && State("port0").substr(4, 6) == "020203"; },
+        10);
+    EXPECT_EQ("Show Name", State("name"));
     EXPECT_EQ("020203", State("port0").substr(4, 6)); // Single, Art-Net 3 (0x0203), bytes 11-13
 
     // A second change through the property path, then a verify that finds nothing.
@@ -113,6 +118,9 @@ TEST_F(NodeSimLab, SimulatedNodeIsFoundVerifiedProgrammedAndKeepsTheNewValues)
     node->StartWriteConfig(false);
     ASSERT_TRUE(
         station.RunUntil([&] { return node->Session().GetOperation() == tsVEKNode::Idle; }, 10));
+    station.RunUntil(
+        [&] { return State("name") == "Second Name" && State("port1").substr(4, 6) == "060209"; },
+        10);
     EXPECT_EQ("Second Name", State("name"));
     EXPECT_EQ("060209", State("port1").substr(4, 6)); // Priority, Art-Net 9
     EXPECT_EQ("020A", State("port1").substr(22, 4));  // secondary Art-Net 10 at bytes 20-21
