@@ -11,6 +11,7 @@
 
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPool.h"
+#include "Object/kbPropertyMessages.h"
 #include "PropertyGridBaseClasses/kbPropertyGrid.h"
 #include "Settings/tsGlobals.h"
 #include "TessraObjects/Universes/tsDmxOverrideTarget.h"
@@ -399,7 +400,28 @@ bool tsMultiPatchProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty
     auto* preceding = dynamic_cast<tsMultiPatchProperty*>(previous);
     if (names.size() == 1)
     {
-        SetPatchTexts(cell->GetValueAsString(), preceding, cell);
+        // A text one of the parts cannot read leaves every part as it was.
+        std::vector<tsPatchValueCopy> before;
+        for (const auto& part : m_Parts)
+        {
+            before.push_back(part->CreateValueCopy());
+        }
+        const wxString text = cell->GetValueAsString();
+        const wxString shown = GetValueText();
+        if (!SetPatchTexts(text, preceding, cell))
+        {
+            for (size_t i = 0; i < m_Parts.size(); ++i)
+            {
+                m_Parts[i]->TakeBack(before[i]);
+                if (i < cell->GetChildCount())
+                {
+                    m_Parts[i]->RefreshGridCells(cell->Item(static_cast<unsigned int>(i)));
+                }
+            }
+            kbRefuseCellText(GetLabel(), text, shown);
+            cell->SetValueFromString(wxString(), wxPG_PROGRAMMATIC_VALUE);
+            RefreshShownOwner();
+        }
     }
     else if (names.size() <= 3)
     {

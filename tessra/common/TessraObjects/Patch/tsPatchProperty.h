@@ -69,6 +69,9 @@ public:
     tsPatchValueCopy CreateValueCopy() const;
     /// Changes no universe membership.
     void RestoreValueCopy(const tsPatchValueCopy& copy);
+    /// Restores the copy and moves the owner back into the universe it names (a refused
+    /// text keeps the patch it found).
+    void TakeBack(const tsPatchValueCopy& copy);
 
     /// The short text ("Stage.12", "20.B.1", "-").
     wxString GetDisplayText() const override;
