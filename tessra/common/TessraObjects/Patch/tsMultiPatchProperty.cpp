@@ -162,7 +162,7 @@ void tsMultiPatchProperty::UpdateSubNames()
 }
 
 bool tsMultiPatchProperty::SetPatchTexts(const wxString& text, tsMultiPatchProperty* preceding,
-                                         wxPGProperty* parentCell)
+                                         wxPGProperty* parentCell, bool typed)
 {
     const wxArrayString pieces = SplitString(text, L",");
     for (size_t k = 0; k < m_Parts.size() && k < pieces.size(); ++k)
@@ -172,7 +172,7 @@ bool tsMultiPatchProperty::SetPatchTexts(const wxString& text, tsMultiPatchPrope
         {
             cell = parentCell->Item(static_cast<unsigned int>(k));
         }
-        if (!m_Parts[k]->SetPatchText(pieces[k], preceding, cell))
+        if (!m_Parts[k]->SetPatchText(pieces[k], preceding, cell, typed))
         {
             return false;
         }
@@ -408,7 +408,7 @@ bool tsMultiPatchProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty
         }
         const wxString text = cell->GetValueAsString();
         const wxString shown = GetValueText();
-        if (!SetPatchTexts(text, preceding, cell))
+        if (!SetPatchTexts(text, preceding, cell, true))
         {
             for (size_t i = 0; i < m_Parts.size(); ++i)
             {

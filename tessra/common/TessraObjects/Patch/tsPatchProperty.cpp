@@ -115,9 +115,9 @@ tsPatchProperty::tsPatchProperty(kbObjectWithProperties* owner, const tsPatchPro
 }
 
 bool tsPatchProperty::SetPatchText(const wxString& text, tsMultiPatchProperty* preceding,
-                                   wxPGProperty* cell)
+                                   wxPGProperty* cell, bool typed)
 {
-    const bool accepted = SetPatchPieces(SplitString(ShortForm(text), L"."), preceding);
+    const bool accepted = SetPatchPieces(SplitString(ShortForm(text), L"."), preceding, typed);
     if (accepted && cell != nullptr)
     {
         RefreshGridCells(cell);
@@ -125,7 +125,8 @@ bool tsPatchProperty::SetPatchText(const wxString& text, tsMultiPatchProperty* p
     return accepted;
 }
 
-bool tsPatchProperty::SetPatchPieces(const wxArrayString& pieces, tsMultiPatchProperty* preceding)
+bool tsPatchProperty::SetPatchPieces(const wxArrayString& pieces, tsMultiPatchProperty* preceding,
+                                     bool typed)
 {
     tsFixtureContext& context = tsFixtureContext::Get();
     switch (pieces.size())
@@ -140,8 +141,8 @@ bool tsPatchProperty::SetPatchPieces(const wxArrayString& pieces, tsMultiPatchPr
         m_Mode = PatchToUniverse;
         if (preceding == nullptr)
         {
-            // A universe that does not read is no patch: the text is refused.
-            if (!SetUniverseText(pieces[0]))
+            // A typed universe that does not read is no patch: the text is refused.
+            if (!SetUniverseText(pieces[0]) && typed)
             {
                 return false;
             }
@@ -182,7 +183,11 @@ bool tsPatchProperty::SetPatchPieces(const wxArrayString& pieces, tsMultiPatchPr
     }
     case 2:
         m_Mode = PatchToUniverse;
-        return SetUniverseText(pieces[0]) && SetAddressText(pieces[1], preceding);
+        if (!SetUniverseText(pieces[0]) && typed)
+        {
+            return false;
+        }
+        return SetAddressText(pieces[1], preceding);
     case 3:
     {
         m_Mode = PatchToNode;
@@ -232,11 +237,8 @@ bool tsPatchProperty::SetPatchPieces(const wxArrayString& pieces, tsMultiPatchPr
         }
         return SetAddressText(pieces[2], preceding);
     }
-    case 0:
-        return true;
     default:
-        // Four pieces or more are no patch text.
-        return false;
+        return true;
     }
 }
 

@@ -296,7 +296,7 @@ bool tsPatchProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty* pre
     {
         const tsPatchValueCopy before = CreateValueCopy();
         const wxString shown = GetValueText();
-        if (!SetPatchText(text, preceding))
+        if (!SetPatchText(text, preceding, nullptr, true))
         {
             TakeBack(before);
             kbRefuseCellText(GetLabel(), text, shown);
