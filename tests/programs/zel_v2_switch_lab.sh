@@ -52,7 +52,10 @@ window "^Tessra v4 by VEK lighting" >/dev/null || die "no main window"
 main=$(window "^Tessra v4 by VEK lighting - zel-v2-switch" 30) || die "the show did not load"
 # The long mask and gateway are no addresses: the load says so and keeps them.
 notes=$(window "^Warning$" 15) || die "the load named no mask or gateway that is no address"
-xdo windowfocus --sync "$notes" sleep 0.3 key Return
+sleep 0.5
+close_window "$notes"
+for _ in $(seq 1 25); do X xdotool search --onlyvisible --name "^Warning$" >/dev/null 2>&1 || break; sleep 0.2; done
+X xdotool search --onlyvisible --name "^Warning$" >/dev/null 2>&1 && die "the load notes did not close"
 sleep 1
 
 : >"$work/control2.txt"
