@@ -338,8 +338,9 @@ bool tsPatchProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty* pre
             {
                 const int shown = modes.Index(m_Mode);
                 kbRefuseCellText(cell->GetLabel(), cell->GetValueAsString(),
-                                 shown == wxNOT_FOUND ? wxString("?")
-                                                      : modes.GetLabel(static_cast<unsigned>(shown)));
+                                 shown == wxNOT_FOUND
+                                     ? wxString("?")
+                                     : modes.GetLabel(static_cast<unsigned>(shown)));
                 RefreshGridCells(partCell);
                 return false;
             }
