@@ -2,8 +2,8 @@
 # A gigabit switch on its V2 firmware (TLV settings) in a lab. Host 1 runs Tessrav4 with a
 # show of an 18-port V2 switch: front port 2 Fixed VLAN 12 (the show's VLAN "Video"), front
 # port 5 and the ports from front port 6 on Third Party Links with trunk lists, Primary Slave
-# Port 3, and long subnet mask and gateway texts, so the settings need more than one
-# 1200-byte write. Host 2 runs a simulated V2 switch (tessra-nodesim --model zelv2-18) with
+# Port 3, and long subnet mask and gateway texts (the load notes that they are no addresses and
+# keeps them), so the settings need more than one 1200-byte write. Host 2 runs a simulated V2 switch (tessra-nodesim --model zelv2-18) with
 # factory settings: the station compares it by a TLV verify, asks, and Enter programs it; the
 # write goes out in several datagrams, the verify after it is clean and the simulator holds
 # every value. Host 3 runs a V2 switch the show does not know, with settings of its own and
@@ -50,6 +50,12 @@ at_least() { # host key number seconds
 
 window "^Tessra v4 by VEK lighting" >/dev/null || die "no main window"
 main=$(window "^Tessra v4 by VEK lighting - zel-v2-switch" 30) || die "the show did not load"
+# The long mask and gateway are no addresses: the load says so and keeps them.
+notes=$(window "^Warning$" 15) || die "the load named no mask or gateway that is no address"
+sleep 0.5
+close_window "$notes"
+for _ in $(seq 1 25); do X xdotool search --onlyvisible --name "^Warning$" >/dev/null 2>&1 || break; sleep 0.2; done
+X xdotool search --onlyvisible --name "^Warning$" >/dev/null 2>&1 && die "the load notes did not close"
 sleep 1
 
 : >"$work/control2.txt"

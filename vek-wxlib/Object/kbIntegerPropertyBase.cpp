@@ -141,7 +141,15 @@ kbObjectWithProperties* kbIntegerPropertyBase<Derived, T>::HolderOf(T value) con
 
 template <class Derived, typename T> bool kbIntegerPropertyBase<Derived, T>::FreeForEdit(T value) const
 {
-    if ((!m_RefuseHeld && !HasFlag(kbPROP_UNIQUE)) || value == m_Value)
+    if (value == m_Value)
+    {
+        return true;
+    }
+    if (m_EditCheck && m_EditCheck(value))
+    {
+        return false;
+    }
+    if (!m_RefuseHeld && !HasFlag(kbPROP_UNIQUE))
     {
         return true;
     }

@@ -4,6 +4,7 @@
 // Derived adds the grid cell, the edit from the grid and the display text. Instantiated in
 // kbIntegerPropertyBase.cpp for each kind.
 #include <cstdint>
+#include <functional>
 #include <limits>
 
 #include "Object/kbProperty.h"
@@ -30,6 +31,8 @@ public:
         m_Pool = pool;
         m_RefuseHeld = true;
     }
+    /// A grid edit to a value that check refuses (it says why itself) keeps the old value.
+    void RefuseEditsThat(std::function<bool(T)> check) { m_EditCheck = std::move(check); }
     /// The other object of the pool, of the owner's kind, whose property of this name holds
     /// value; null for none.
     kbObjectWithProperties* HolderOf(T value) const;
@@ -69,6 +72,7 @@ protected:
     kbPool* m_Pool = nullptr;
     bool m_RefuseHeld = false;
     bool m_ReadFailed = false;
+    std::function<bool(T)> m_EditCheck;
 
 private:
     /// A value from outside (file, device, text): held inside the range, with a trace line.

@@ -79,8 +79,7 @@ std::vector<wxString> PortNames(const wxXmlNode* item)
 void NoteWhatTheLoadChanged(tsNetworkItem* item, const wxXmlNode* element)
 {
     // An address that is none is no address at all: read as another one, the program would
-    // send to a device nobody named. (The V2 switches keep their mask and gateway as texts of
-    // their own, sent as they are.)
+    // send to a device nobody named.
     const wxString address = item->GetIpAddressText();
     if (!address.empty() && address != "-" && !IsIpv4Text(address))
     {
@@ -88,6 +87,19 @@ void NoteWhatTheLoadChanged(tsNetworkItem* item, const wxXmlNode* element)
         kbLoadNotes::Add(item, wxString::Format(_("IP Address \"%s\" is no IPv4 address; it is "
                                                   "not read."),
                                                 address));
+    }
+    // The V2 switches' mask and gateway and a console's second address are texts of their
+    // own, sent or shown as they are: kept, and said.
+    for (const char* label : {"Subnet Mask", "Gateway", "Ethercon 2 IP"})
+    {
+        const kbProperty* property = item->FindPropertyByLabel(wxGetTranslation(label));
+        const wxString text = property != nullptr ? property->GetValueText(0) : wxString();
+        if (!text.empty() && !IsIpv4Text(text))
+        {
+            kbLoadNotes::Add(item, wxString::Format(_("%s \"%s\" is no IPv4 address; it is kept "
+                                                      "as the show has it."),
+                                                    wxGetTranslation(label), text));
+        }
     }
     if (!kbLoadNotes::Active())
     {

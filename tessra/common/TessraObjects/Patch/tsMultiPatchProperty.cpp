@@ -11,6 +11,7 @@
 
 #include "Object/kbObjectWithProperties.h"
 #include "Object/kbPool.h"
+#include "Object/kbPropertyMessages.h"
 #include "PropertyGridBaseClasses/kbPropertyGrid.h"
 #include "Settings/tsGlobals.h"
 #include "TessraObjects/Universes/tsDmxOverrideTarget.h"
@@ -161,7 +162,7 @@ void tsMultiPatchProperty::UpdateSubNames()
 }
 
 bool tsMultiPatchProperty::SetPatchTexts(const wxString& text, tsMultiPatchProperty* preceding,
-                                         wxPGProperty* parentCell)
+                                         wxPGProperty* parentCell, bool typed)
 {
     const wxArrayString pieces = SplitString(text, L",");
     for (size_t k = 0; k < m_Parts.size() && k < pieces.size(); ++k)
@@ -171,7 +172,7 @@ bool tsMultiPatchProperty::SetPatchTexts(const wxString& text, tsMultiPatchPrope
         {
             cell = parentCell->Item(static_cast<unsigned int>(k));
         }
-        if (!m_Parts[k]->SetPatchText(pieces[k], preceding, cell))
+        if (!m_Parts[k]->SetPatchText(pieces[k], preceding, cell, typed))
         {
             return false;
         }
@@ -398,7 +399,28 @@ bool tsMultiPatchProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty
     auto* preceding = dynamic_cast<tsMultiPatchProperty*>(previous);
     if (names.size() == 1)
     {
-        SetPatchTexts(cell->GetValueAsString(), preceding, cell);
+        // A text one of the parts cannot read leaves every part as it was.
+        std::vector<tsPatchValueCopy> before;
+        for (const auto& part : m_Parts)
+        {
+            before.push_back(part->CreateValueCopy());
+        }
+        const wxString text = cell->GetValueAsString();
+        const wxString shown = GetValueText();
+        if (!SetPatchTexts(text, preceding, cell, true))
+        {
+            for (size_t i = 0; i < m_Parts.size(); ++i)
+            {
+                m_Parts[i]->TakeBack(before[i]);
+                if (i < cell->GetChildCount())
+                {
+                    m_Parts[i]->RefreshGridCells(cell->Item(static_cast<unsigned int>(i)));
+                }
+            }
+            kbRefuseCellText(GetLabel(), text, shown);
+            cell->SetValueFromString(wxString(), wxPG_PROGRAMMATIC_VALUE);
+            RefreshShownOwner();
+        }
     }
     else if (names.size() <= 3)
     {

@@ -33,9 +33,10 @@ public:
     void SetParts(kbObjectWithProperties* owner, const wxArrayString& names,
                   const std::vector<int>& sizes, std::uint32_t flags);
     /// Piece k of the text goes to part k; stops with false at the first refusal (earlier parts
-    /// keep their new patch). Fewer pieces leave the remaining parts alone.
+    /// keep their new patch). Fewer pieces leave the remaining parts alone. Typed: as the
+    /// parts' SetPatchText.
     bool SetPatchTexts(const wxString& text, tsMultiPatchProperty* preceding,
-                       wxPGProperty* parentCell = nullptr);
+                       wxPGProperty* parentCell = nullptr, bool typed = false);
     /// Patches part index to the universe at the address text ("Address" or "Address/Align"),
     /// as the text "<universe>.<address>" would, with the universe itself in place of its
     /// name: a name may hold the separators. False when the part is missing or the address is

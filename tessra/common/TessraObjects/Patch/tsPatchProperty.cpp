@@ -8,6 +8,7 @@
 #include <wx/xml/xml.h>
 
 #include "Object/kbProperty.h"
+#include "Object/kbPropertyMessages.h"
 #include "TessraObjects/Patch/tsMultiPatchProperty.h"
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Universes/tsDmxOverrideTarget.h"
@@ -71,6 +72,27 @@ int Rank(int a, int b)
     }
     return a > b ? -1 : 0;
 }
+
+// The long text reads as the short one it stands for: "Unpatched" is "-", "Node Id 20 Port
+// B.1" is "20.Port B.1"; so a cell takes back what it shows.
+wxString ShortForm(const wxString& text)
+{
+    const wxString t = wxString(text).Trim(true).Trim(false);
+    if (t == _("Unpatched"))
+    {
+        return "-";
+    }
+    const wxString node = _("Node Id") + " ";
+    if (!t.StartsWith(node))
+    {
+        return text;
+    }
+    const wxString rest = t.Mid(node.length());
+    const int blank = rest.Find(' ');
+    return blank == wxNOT_FOUND ? text
+                                : rest.Left(static_cast<size_t>(blank)) + "." +
+                                      rest.Mid(static_cast<size_t>(blank) + 1);
+}
 } // namespace
 
 tsPatchProperty::tsPatchProperty()
@@ -93,9 +115,9 @@ tsPatchProperty::tsPatchProperty(kbObjectWithProperties* owner, const tsPatchPro
 }
 
 bool tsPatchProperty::SetPatchText(const wxString& text, tsMultiPatchProperty* preceding,
-                                   wxPGProperty* cell)
+                                   wxPGProperty* cell, bool typed)
 {
-    const bool accepted = SetPatchPieces(SplitString(text, L"."), preceding);
+    const bool accepted = SetPatchPieces(SplitString(ShortForm(text), L"."), preceding, typed);
     if (accepted && cell != nullptr)
     {
         RefreshGridCells(cell);
@@ -103,7 +125,8 @@ bool tsPatchProperty::SetPatchText(const wxString& text, tsMultiPatchProperty* p
     return accepted;
 }
 
-bool tsPatchProperty::SetPatchPieces(const wxArrayString& pieces, tsMultiPatchProperty* preceding)
+bool tsPatchProperty::SetPatchPieces(const wxArrayString& pieces, tsMultiPatchProperty* preceding,
+                                     bool typed)
 {
     tsFixtureContext& context = tsFixtureContext::Get();
     switch (pieces.size())
@@ -118,7 +141,11 @@ bool tsPatchProperty::SetPatchPieces(const wxArrayString& pieces, tsMultiPatchPr
         m_Mode = PatchToUniverse;
         if (preceding == nullptr)
         {
-            SetUniverseText(pieces[0]);
+            // A typed universe that does not read is no patch: the text is refused.
+            if (!SetUniverseText(pieces[0]) && typed)
+            {
+                return false;
+            }
         }
         else
         {
@@ -156,7 +183,10 @@ bool tsPatchProperty::SetPatchPieces(const wxArrayString& pieces, tsMultiPatchPr
     }
     case 2:
         m_Mode = PatchToUniverse;
-        SetUniverseText(pieces[0]);
+        if (!SetUniverseText(pieces[0]) && typed)
+        {
+            return false;
+        }
         return SetAddressText(pieces[1], preceding);
     case 3:
     {
@@ -167,7 +197,22 @@ bool tsPatchProperty::SetPatchPieces(const wxArrayString& pieces, tsMultiPatchPr
             return false;
         }
         m_NodeId = Truncate(node);
-        const wxString& port = pieces[1];
+        // The node's own port label ("Port 2" or the model's), then "Port B" as the long text
+        // writes a port the list does not know.
+        for (const auto& entry : context.GetNodePorts(m_NodeId))
+        {
+            if (entry.label == pieces[1])
+            {
+                m_Port = entry.number;
+                return SetAddressText(pieces[2], preceding);
+            }
+        }
+        wxString port = pieces[1];
+        wxString letter;
+        if (port.StartsWith(_("Port") + " ", &letter))
+        {
+            port = letter;
+        }
         const wxUniChar first = port.empty() ? wxUniChar(' ') : port[0];
         if (first >= 'A' && first <= 'H')
         {
@@ -282,6 +327,18 @@ bool tsPatchProperty::SetUniverseText(const wxString& text)
     }
     SetUniverse(number, type);
     return true;
+}
+
+void tsPatchProperty::TakeBack(const tsPatchValueCopy& copy)
+{
+    const int number = m_Universe;
+    const int type = m_UniverseType;
+    RestoreValueCopy(copy);
+    if (number != m_Universe || type != m_UniverseType)
+    {
+        RemoveFromUniverse(m_Owner, number, type);
+        AddToUniverse(m_Owner, m_Universe, m_UniverseType);
+    }
 }
 
 void tsPatchProperty::CopyValueFrom(const tsPatchProperty& other)

@@ -54,9 +54,10 @@ public:
 
     /// A patch text; preceding is the multi-patch property of the fixture before this one in
     /// a run (chained addresses) or none. False when refused; changes made before the refusing
-    /// step stay.
+    /// step stay. A typed text whose universe does not read is refused too (a file's or an
+    /// import's keeps the universe it had).
     bool SetPatchText(const wxString& text, tsMultiPatchProperty* preceding,
-                      wxPGProperty* cell = nullptr);
+                      wxPGProperty* cell = nullptr, bool typed = false);
     /// "Address" or "Address/Align".
     bool SetAddressText(const wxString& text, tsMultiPatchProperty* preceding);
     /// Stores the universe, then moves the owner out of the old universe into the new one.
@@ -69,6 +70,9 @@ public:
     tsPatchValueCopy CreateValueCopy() const;
     /// Changes no universe membership.
     void RestoreValueCopy(const tsPatchValueCopy& copy);
+    /// Restores the copy and moves the owner back into the universe it names (a refused
+    /// text keeps the patch it found).
+    void TakeBack(const tsPatchValueCopy& copy);
 
     /// The short text ("Stage.12", "20.B.1", "-").
     wxString GetDisplayText() const override;
@@ -119,7 +123,7 @@ private:
     wxString UniverseCellText(int number, int type) const;
     wxString NodeCellText() const;
     wxString AddressCellText() const;
-    bool SetPatchPieces(const wxArrayString& pieces, tsMultiPatchProperty* preceding);
+    bool SetPatchPieces(const wxArrayString& pieces, tsMultiPatchProperty* preceding, bool typed);
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(tsPatchProperty);
 };

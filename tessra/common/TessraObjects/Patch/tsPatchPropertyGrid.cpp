@@ -4,6 +4,7 @@
 #include <wx/propgrid/property.h>
 #include <wx/propgrid/props.h>
 
+#include "Object/kbPropertyMessages.h"
 #include "TessraObjects/Patch/tsMultiPatchProperty.h"
 #include "TessraObjects/Patch/tsPatchProperty.h"
 #include "TessraObjects/Fixtures/tsFixtureContext.h"
@@ -293,8 +294,13 @@ bool tsPatchProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty* pre
     const wxString text = cell->GetValueAsString();
     if (names.size() == 2)
     {
-        if (!SetPatchText(text, preceding))
+        const tsPatchValueCopy before = CreateValueCopy();
+        const wxString shown = GetValueText();
+        if (!SetPatchText(text, preceding, nullptr, true))
         {
+            TakeBack(before);
+            kbRefuseCellText(GetLabel(), text, shown);
+            SetText(cell, shown);
             return false;
         }
         RefreshGridCells(cell);
@@ -323,10 +329,24 @@ bool tsPatchProperty::SetValueFromPGProperty(wxPGProperty* cell, kbProperty* pre
     if (sub == kModeCell)
     {
         long mode = Unpatched;
-        if (ChoiceValue(cell, mode))
+        int entry = Unpatched;
+        // The toolkit leaves the cell without a value when the text matched no entry.
+        if (!ChoiceValue(cell, mode))
         {
-            m_Mode = static_cast<int>(mode);
+            const wxPGChoices& modes = cell->GetChoices();
+            if (!kbReadChoiceText(modes, cell->GetValueAsString(), false, entry))
+            {
+                const int shown = modes.Index(m_Mode);
+                kbRefuseCellText(cell->GetLabel(), cell->GetValueAsString(),
+                                 shown == wxNOT_FOUND
+                                     ? wxString("?")
+                                     : modes.GetLabel(static_cast<unsigned>(shown)));
+                RefreshGridCells(partCell);
+                return false;
+            }
+            mode = entry;
         }
+        m_Mode = static_cast<int>(mode);
         RefreshGridCells(partCell);
         return true;
     }

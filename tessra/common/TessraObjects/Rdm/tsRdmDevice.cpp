@@ -389,6 +389,7 @@ tsRdmDevice::tsRdmDevice(bool laid)
     SetUndoController(nullptr);
     m_Address.SetRange(0, 512);
     m_DisplayLevelProperty.SetRange(0, 255);
+    m_FixtureId.RefuseEditsThat([this](unsigned id) { return RefusesFixtureId(id); });
     kbPropertyLayout& layout = GetPropertyLayout();
 
     // In the order they are shown.

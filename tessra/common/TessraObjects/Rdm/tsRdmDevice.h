@@ -348,6 +348,9 @@ public:
     /// The Fixture ID was edited: link the first fixture of that ID after releasing both
     /// sides' partners; 0 only releases.
     void MatchFixtureById(unsigned fixtureId);
+    /// True, with a warning, for an ID no fixture of the show holds: the device would match
+    /// nothing and the cell would fall back to 0.
+    bool RefusesFixtureId(unsigned fixtureId) const;
 
     // Views.
     void FillListItem(const wxString& columnName, wxListItem& item) override;

@@ -6,6 +6,7 @@
 #include "Dialog/kbMessageSink.h"
 #include "Object/kbObjectEvents.h"
 #include "Object/kbPool.h"
+#include "Object/kbPropertyMessages.h"
 #include "Settings/tsSettings.h"
 #include "TessraObjects/Fixtures/tsFixture.h"
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
@@ -205,6 +206,26 @@ void tsRdmDevice::MatchFixtureById(unsigned fixtureId)
         return;
     }
     m_FixtureId.SetValue(0);
+}
+
+bool tsRdmDevice::RefusesFixtureId(unsigned fixtureId) const
+{
+    if (fixtureId == 0)
+    {
+        return false;
+    }
+    for (kbObjectWithProperties* object : Filtered("GenericDescription==Fixture"))
+    {
+        const auto* fixture = dynamic_cast<const tsFixture*>(object);
+        if (fixture != nullptr && fixture->GetId() == fixtureId)
+        {
+            return false;
+        }
+    }
+    kbPropertyMessage(wxString::Format(_("%s %u: no fixture has this ID; it stays %u."),
+                                       m_FixtureId.GetLabel(), fixtureId, m_FixtureId.GetValue()),
+                      _("Warning"));
+    return true;
 }
 
 void UnmatchAllRdmDevices()

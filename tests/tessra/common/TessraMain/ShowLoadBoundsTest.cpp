@@ -186,7 +186,13 @@ TEST_F(ShowLoadBoundsTest, EveryValueTheLoadChangesOrDropsIsNoted)
         std::string body;
         std::vector<wxString> notes; ///< each in the box; none: no box at all
         std::vector<wxString> addresses; ///< of the network items loaded
+        std::vector<wxString> masks = {}; ///< of the items that have one
     };
+    const std::string zelV2 =
+        "<NetworkItems><NetworkItem><Generic ID=\"4721\" Name=\"Lab V2\" Description=\"Network "
+        "Item\" Item_Type=\"VEK Tessra switchZel 18 (V2.xx)\"/><Network IP_Dynamic_Mode=\"False\" "
+        "IP_Address=\"198.18.0.2\" Subnet_Mask=\"255.255.255.0 mm\" Gateway=\"198.18.0.1 gg\"/>"
+        "</NetworkItem></NetworkItems>";
     // What the load cannot read is left without a value (no address, no universe), never
     // made another valid one.
     const Case cases[] = {
@@ -206,6 +212,12 @@ TEST_F(ShowLoadBoundsTest, EveryValueTheLoadChangesOrDropsIsNoted)
         {"a universe number in hex", "<Universes>" + Universe("0x10", "Hex", "1") + "</Universes>",
          {"\"0x10\" is no whole number; it is not read."},
          {}},
+        // A switch sends its own mask and gateway texts as they are.
+        {"a V2 switch's mask and gateway that are no addresses", zelV2,
+         {"Subnet Mask \"255.255.255.0 mm\" is no IPv4 address; it is kept as the show has it.",
+          "Gateway \"198.18.0.1 gg\" is no IPv4 address; it is kept as the show has it."},
+         {"198.18.0.2"},
+         {"255.255.255.0 mm"}},
         {"a node as the program writes it", stage + node("198.18.0.40", "Output_2"), {}, {"198.18.0.40"}},
     };
     for (const Case& c : cases)
@@ -214,16 +226,22 @@ TEST_F(ShowLoadBoundsTest, EveryValueTheLoadChangesOrDropsIsNoted)
         const std::size_t shown = m_Sink.Shown().size();
         m_Frame->LoadShowFile(Write("case.tsl", kHead + c.body + "</Tessra>"));
         std::vector<wxString> addresses;
+        std::vector<wxString> masks;
         std::vector<wxString> universes;
         for (kbObjectWithProperties* o : gObjectPool->GetObjects())
         {
             if (auto* item = dynamic_cast<tsNetworkItem*>(o))
             {
                 addresses.push_back(item->GetIpAddressText());
+                if (const kbProperty* mask = item->FindPropertyByLabel("Subnet Mask"))
+                {
+                    masks.push_back(mask->GetValueText(0));
+                }
                 EXPECT_EQ(item->GetIpAddress() == 0, item->GetIpAddressText() == "-");
             }
         }
         EXPECT_EQ(addresses, c.addresses);
+        EXPECT_EQ(masks, c.masks);
         for (const wxString& name : UniverseNames())
         {
             EXPECT_TRUE(name != "Wide" && name != "Hex") << name << " loaded from a number not read";

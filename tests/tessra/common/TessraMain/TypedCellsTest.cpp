@@ -239,13 +239,6 @@ protected:
         gObjectPool->Remove(object, false, true, true);
     }
 
-    /// Cells whose silent refusal stands in another part of the program: the patch texts of a
-    /// fixture and an RDM device's fixture ID, which follows the fixture it matches.
-    static bool LeftToItsArea(const wxString& name)
-    {
-        return name.StartsWith("Patch_InformationPatch") || name == "InfoFixture ID";
-    }
-
     /// The names of the cells of the object that the user can type into: shown and enabled,
     /// and no button cell (its dialog edits it).
     std::vector<wxString> EditableCells(kbObjectWithProperties& object)
@@ -262,7 +255,7 @@ protected:
             {
                 editable = editable && c->IsEnabled() && !c->HasFlag(wxPG_PROP_HIDDEN);
             }
-            if (editable && !LeftToItsArea(cell->GetName()))
+            if (editable)
             {
                 names.push_back(cell->GetName());
             }

@@ -232,6 +232,31 @@ TEST_F(PatchPropertyTest, ShortAndLongTexts)
     EXPECT_EQ(part.GetValueText(), "Node Id - Port -.-");
 }
 
+// What a part shows, long or short, read back as a patch text leaves the part as it was: a
+// cell takes its own text.
+TEST_F(PatchPropertyTest, ShownTextsReadBackAsThePatchTheyShow)
+{
+    for (const bool listed : {false, true})
+    {
+        if (listed)
+        {
+            m_Context.AddNode(20, 2);
+        }
+        for (const char* text : {"-", "20.B.1", "20.A.7"})
+        {
+            SCOPED_TRACE(wxString(text) + (listed ? ", node listed" : ""));
+            tsPatchProperty part(&m_Owner, "All", 1, 0);
+            ASSERT_TRUE(part.SetPatchText(text, nullptr));
+            const PatchState set = StateOf(part);
+            for (const wxString& shown : {part.GetValueText(), part.GetDisplayText()})
+            {
+                EXPECT_TRUE(part.SetPatchText(shown, nullptr, nullptr, true)) << shown;
+                EXPECT_EQ(StateOf(part), set) << shown;
+            }
+        }
+    }
+}
+
 TEST_F(PatchPropertyTest, XmlAttributesInOrder)
 {
     struct Case
