@@ -354,9 +354,19 @@ int RunUpdater(NodeSimUpdater& device, std::uint32_t own, const std::string& sta
         // Replies go to the updater's port 6464, whatever port it sent from.
         from.sin_port = htons(6464);
         const std::string before = device.StateText();
-        auto replies =
-            device.Handle(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)));
-        // The state first: whoever has the answer finds the state file saying so.
+        for (auto& reply :
+             device.Handle(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n))))
+        {
+            if (reply.delayMs > 0)
+            {
+                later.push_back({std::chrono::steady_clock::now() +
+                                     std::chrono::milliseconds(reply.delayMs),
+                                 std::move(reply.data), from});
+                continue;
+            }
+            ::sendto(fd, reply.data.data(), reply.data.size(), 0,
+                     reinterpret_cast<sockaddr*>(&from), sizeof from);
+        }
         if (device.StateText() != before)
         {
             if (!imagePath.empty())
@@ -370,18 +380,6 @@ int RunUpdater(NodeSimUpdater& device, std::uint32_t own, const std::string& sta
                 std::rename(temp.c_str(), imagePath.c_str());
             }
             WriteState(statePath, device);
-        }
-        for (auto& reply : replies)
-        {
-            if (reply.delayMs > 0)
-            {
-                later.push_back({std::chrono::steady_clock::now() +
-                                     std::chrono::milliseconds(reply.delayMs),
-                                 std::move(reply.data), from});
-                continue;
-            }
-            ::sendto(fd, reply.data.data(), reply.data.size(), 0,
-                     reinterpret_cast<sockaddr*>(&from), sizeof from);
         }
     }
     ::close(fd);
@@ -422,17 +420,15 @@ int RunSwitch(Switch& device, std::uint32_t own, const std::string& statePath,
             continue;
         }
         const std::string before = device.StateText();
-        const auto replies =
-            device.Handle(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n)));
-        // The state first: whoever has the answer finds the state file saying so.
-        if (device.StateText() != before)
-        {
-            WriteState(statePath, device);
-        }
-        for (const auto& reply : replies)
+        for (const auto& reply :
+             device.Handle(std::span<const std::uint8_t>(buffer.data(), static_cast<std::size_t>(n))))
         {
             ::sendto(maker, reply.data(), reply.size(), 0, reinterpret_cast<sockaddr*>(&from),
                      sizeof from);
+        }
+        if (device.StateText() != before)
+        {
+            WriteState(statePath, device);
         }
     }
     ::close(maker);
@@ -675,16 +671,14 @@ int main(int argc, char** argv)
                 continue;
             }
             const std::string before = device.StateText();
-            const auto replies = device.Handle(datagram);
-            // The state first: whoever has the answer finds the state file saying so.
-            if (device.StateText() != before)
-            {
-                WriteState(statePath, device);
-            }
-            for (const auto& reply : replies)
+            for (const auto& reply : device.Handle(datagram))
             {
                 ::sendto(maker, reply.data(), reply.size(), 0,
                          reinterpret_cast<sockaddr*>(&from), sizeof from);
+            }
+            if (device.StateText() != before)
+            {
+                WriteState(statePath, device);
             }
         }
     }
