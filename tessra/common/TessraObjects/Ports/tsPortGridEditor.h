@@ -5,6 +5,9 @@
 // the port and carries its alias. The kinds say which child cells there are, how an entry goes
 // into the settings and what the element holds. Owned by its device's port list;
 // user-interface thread only.
+#include <mutex>
+#include <vector>
+
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
 #include <wx/string.h>
@@ -102,11 +105,30 @@ protected:
     /// Sets the port's sub-value names: those of its count child cells, in their order.
     void SetSubNames(int count, wxString (*name)(int cell))
     {
+        // Made once per list and shared: every port of every device asks for the same one.
+        struct Made
+        {
+            wxString (*name)(int);
+            int count;
+            kbSubNames names;
+        };
+        static std::mutex lock;
+        static std::vector<Made> made;
+        const std::lock_guard<std::mutex> guard(lock);
+        for (const Made& list : made)
+        {
+            if (list.name == name && list.count == count)
+            {
+                m_SubNames = list.names;
+                return;
+            }
+        }
         m_SubNames.Clear();
         for (int cell = 0; cell < count; ++cell)
         {
             m_SubNames.Add(name(cell));
         }
+        made.push_back({name, count, m_SubNames});
     }
 
     /// The port cell's label: the port's name with its alias.

@@ -1038,12 +1038,11 @@ void tsRdmDevice::HandleDeviceInfo(const tsRdmDeviceInfo& info)
             type->m_PersonalityNames.Add(name);
             type->m_PersonalityChoices.Add(name, p);
         }
-        type->m_Slots.clear();
-        for (int offset = 0; offset < m_Footprint; ++offset)
+        // Made in one allocation: a footprint may claim 65,535 slots.
+        type->m_Slots.assign(m_Footprint, tsRdmSlot{});
+        for (std::size_t offset = 0; offset < type->m_Slots.size(); ++offset)
         {
-            tsRdmSlot slot;
-            slot.offset = static_cast<std::uint16_t>(offset);
-            type->m_Slots.push_back(slot);
+            type->m_Slots[offset].offset = static_cast<std::uint16_t>(offset);
         }
         type->m_CurveChoices.Clear();
         type->m_Sensors.clear();

@@ -1,6 +1,9 @@
 // The port-mirroring setting: texts, grid cells, undo and the show file.
 #include "TessraObjects/Switches/tsSwitchMonitorProperty.h"
 
+#include <algorithm>
+#include <array>
+
 #include <wx/intl.h>
 #include <wx/propgrid/propgrid.h>
 #include <wx/propgrid/props.h>
@@ -56,13 +59,23 @@ int tsSwitchMonitorProperty::PortCount() const
 
 void tsSwitchMonitorProperty::InitSubNames()
 {
-    m_SubNames.Clear();
-    m_SubNames.Add("Monitor Port");
-    m_SubNames.Add("Ports");
-    for (int i = 0; i < PortCount(); ++i)
-    {
-        m_SubNames.Add(wxString::Format("Ports.Port %d", i + 1));
-    }
+    // One list per port count, made once and shared: every switch sets them twice.
+    static const std::array<kbSubNames, MaxPorts + 1> lists = [] {
+        std::array<kbSubNames, MaxPorts + 1> made;
+        for (int count = 0; count <= MaxPorts; ++count)
+        {
+            wxArrayString names;
+            names.Add("Monitor Port");
+            names.Add("Ports");
+            for (int i = 0; i < count; ++i)
+            {
+                names.Add(wxString::Format("Ports.Port %d", i + 1));
+            }
+            made[static_cast<std::size_t>(count)] = names;
+        }
+        return made;
+    }();
+    m_SubNames = lists[static_cast<std::size_t>(std::max(PortCount(), 0))];
 }
 
 void tsSwitchMonitorProperty::FillDirectionChoices(wxPGChoices& choices)

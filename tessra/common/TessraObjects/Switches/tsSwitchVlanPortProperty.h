@@ -222,10 +222,20 @@ protected:
     /// "Port 1" ... one per port.
     static wxArrayString NumberedNames(int count)
     {
+        // Formatted once: every port of every switch asks for them.
+        static const wxArrayString cached = [] {
+            wxArrayString list;
+            for (int i = 0; i < 64; ++i)
+            {
+                list.Add(wxString::Format("Port %d", i + 1));
+            }
+            return list;
+        }();
         wxArrayString names;
         for (int i = 0; i < count; ++i)
         {
-            names.Add(wxString::Format("Port %d", i + 1));
+            names.Add(static_cast<std::size_t>(i) < cached.size() ? cached[static_cast<std::size_t>(i)]
+                                                                 : wxString::Format("Port %d", i + 1));
         }
         return names;
     }

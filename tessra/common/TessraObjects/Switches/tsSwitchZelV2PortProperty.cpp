@@ -68,21 +68,27 @@ void tsSwitchZelV2PortProperty::SetDefaults(const wxString& label, int portKind,
 
 void tsSwitchZelV2PortProperty::InitSubNames()
 {
-    m_SubNames.Clear();
-    m_SubNames.Add("Mode");
-    m_SubNames.Add("VLAN");
-    m_SubNames.Add("Link Speed");
-    m_SubNames.Add("Filter");
-    m_SubNames.Add("Filter.Filter Mode");
-    m_SubNames.Add("Filter.Start Universe");
-    m_SubNames.Add("Filter.Number of Universes");
-    m_SubNames.Add("Trunk VLANs");
-    m_SubNames.Add("Trunk VLANs.Untagged");
-    for (int n = 1; n < TrunkEntries; ++n)
-    {
-        m_SubNames.Add(wxString::Format("Trunk VLANs.Tagged %d", n));
-    }
-    m_SubNames.Add("Alias");
+    // The same for every port: made once and shared, as a switch makes up to 18 ports and
+    // each sets them twice.
+    static const kbSubNames names = [] {
+        wxArrayString list;
+        list.Add("Mode");
+        list.Add("VLAN");
+        list.Add("Link Speed");
+        list.Add("Filter");
+        list.Add("Filter.Filter Mode");
+        list.Add("Filter.Start Universe");
+        list.Add("Filter.Number of Universes");
+        list.Add("Trunk VLANs");
+        list.Add("Trunk VLANs.Untagged");
+        for (int n = 1; n < TrunkEntries; ++n)
+        {
+            list.Add(wxString::Format("Trunk VLANs.Tagged %d", n));
+        }
+        list.Add("Alias");
+        return kbSubNames(list);
+    }();
+    m_SubNames = names;
 }
 
 void tsSwitchZelV2PortProperty::SetFilter(int mode, int startUniverse, int count)

@@ -41,6 +41,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 message[22] = static_cast<std::uint8_t>(std::min<std::size_t>(message.size() - 23, 231));
                 message[19] = (message[19] & 1) != 0 ? 0x21 : 0x31;
             }
+            // A DEVICE_INFO answer makes as many devices as it claims sub-devices (up to 512,
+            // milliseconds under the sanitizers): a few here, so that the rest of the answers
+            // get the time; the cap has its own test.
+            constexpr std::size_t SubDeviceCountAt = 23 + 16;
+            if (message.size() > SubDeviceCountAt + 1 && message[20] == 0x00 && message[21] == 0x60)
+            {
+                message[SubDeviceCountAt] = 0;
+                message[SubDeviceCountAt + 1] &= 0x07;
+            }
             device->HandleResponse(message);
             device->OnTick(message.empty() ? 1000 : message[0] * 10);
             if (device->GetQueuedCount() > 512 || device->GetRefreshStage() < 0 ||
