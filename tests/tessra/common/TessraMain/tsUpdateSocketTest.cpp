@@ -35,7 +35,8 @@ Bytes Reply(std::uint16_t command)
 Bytes Info(const char* name, std::uint16_t serial, std::uint16_t platform, const char* version,
            std::size_t size = 200)
 {
-    Bytes d(size, 0);
+    // Filled whole, then cut: a short reply is the first bytes of a full one.
+    Bytes d(std::max<std::size_t>(size, 64), 0);
     const Bytes header = Reply(0x11);
     std::copy(header.begin(), header.end(), d.begin());
     std::copy(name, name + std::strlen(name), d.begin() + 8);
@@ -46,6 +47,7 @@ Bytes Info(const char* name, std::uint16_t serial, std::uint16_t platform, const
     d[49] = static_cast<std::uint8_t>(platform);
     if (size > 60)
         std::copy(version, version + std::strlen(version), d.begin() + 56);
+    d.resize(size);
     return d;
 }
 
