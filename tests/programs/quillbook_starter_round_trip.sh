@@ -116,16 +116,8 @@ main=$(window "^Tessra v4 by VEK lighting" 60) || die "no main window"
 offer=$(window "^$home/stage.tsl\$" 15) || die "no last-show offer"
 xdotool windowfocus --sync "$offer" sleep 0.2 key Return
 window "^Tessra v4 by VEK lighting - stage$" 20 >/dev/null || die "the show did not load"
-wiz=
-for _ in 1 2 3; do
-    xdotool windowfocus --sync "$main" sleep 0.3 key --clearmodifiers F10 sleep 0.5 \
-        key Right sleep 0.4 key Down sleep 0.2 key Down sleep 0.2 key Return
-    wiz=$(window "^Add Fixture\$" 5) && break
-    xdotool key Escape
-done
-[ -n "$wiz" ] || die "the Edit menu's Add Fixture showed no wizard"
+open_add_fixture
 at() { xdotool mousemove --window "$wiz" "$1" "$2" click 1; sleep 0.5; }
-sleep 0.8
 xdotool windowfocus --sync "$wiz" key --clearmodifiers Return # "Search a fixture" is preset
 sleep 0.8
 at 330 120

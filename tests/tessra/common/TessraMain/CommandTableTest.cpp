@@ -351,7 +351,17 @@ protected:
         look.panes = m_Frame->GetDockingManager().SavePerspective();
         look.highlight = gHighlightOn;
         look.maximised = m_Frame->IsMaximized();
-        look.box = m_Box->GetPosition();
+        // Found afresh: File > New deletes the rectangle with the show, and undo may bring back
+        // another object in its place.
+        look.box = wxRealPoint(-1, -1);
+        for (kbObjectWithProperties* object : gObjectPool->GetObjects())
+        {
+            if (const auto* box = dynamic_cast<const kbDrawObjectRectangle*>(object))
+            {
+                look.box = box->GetPosition();
+                break;
+            }
+        }
         return look;
     }
 
