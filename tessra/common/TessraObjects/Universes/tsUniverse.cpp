@@ -160,7 +160,9 @@ tsUniverse::~tsUniverse()
                 fixture->ForgetUniverse(this);
             }
         }
-        m_Fixtures->Clear(false, false);
+        // The member list lets go without touching the selection: that is the show's pool's,
+        // and a fixture may outlive the window whose grid showed it last.
+        m_Fixtures->Clear(false, false, false);
     }
     const int type = m_KeyType.load();
     const std::uint32_t number = m_KeyNumber.load();
