@@ -8,6 +8,8 @@ wxIMPLEMENT_DYNAMIC_CLASS(kbObjectWithReference, kbObject);
 
 kbObjectWithReference::~kbObjectWithReference()
 {
+    // Events still queued for the listeners would carry a pointer to freed memory.
+    m_Alive.reset();
     // The base version on purpose: the derived parts are gone by now.
     kbObjectWithReference::SendEvent(kbEVT_OBJECT_DELETED, nullptr, -1, wxString());
     m_Listeners.clear();
@@ -102,9 +104,25 @@ void kbObjectWithReference::PostEvent(wxEventType type, void* clientData, int va
     {
         return;
     }
-    wxCommandEvent event = MakeEvent(type, clientData, value, text);
+    PostToListeners(MakeEvent(type, clientData, value, text));
+}
+
+void kbObjectWithReference::PostToListeners(const wxEvent& event)
+{
+    if (!m_Alive)
+    {
+        m_Alive = std::make_shared<int>(0);
+    }
+    const std::weak_ptr<const void> alive = m_Alive;
     for (wxEvtHandler* handler : m_Listeners)
     {
-        handler->AddPendingEvent(event);
+        // Queued on the handler, so a handler deleted first drops it too, as its own events.
+        std::shared_ptr<wxEvent> copy(event.Clone());
+        handler->CallAfter([alive, handler, copy] {
+            if (!alive.expired())
+            {
+                handler->ProcessEvent(*copy);
+            }
+        });
     }
 }

@@ -26,7 +26,8 @@ public:
     /// (un)register while handling it.
     virtual void SendEvent(wxEventType type, void* clientData = nullptr, int value = -1,
                            wxString text = wxString());
-    /// Queues the event at every listener; nothing may change the list meanwhile.
+    /// Queues the event at every listener; nothing may change the list meanwhile. An event
+    /// still queued when this object is deleted is dropped, never delivered.
     virtual void PostEvent(wxEventType type, void* clientData = nullptr, int value = -1,
                            wxString text = wxString());
 
@@ -36,9 +37,14 @@ public:
 
 protected:
     wxCommandEvent MakeEvent(wxEventType type, void* clientData, int value, const wxString& text);
+    /// Queues a copy of `event` (whose object is this) at every listener, dropped if this
+    /// object is deleted before it is delivered.
+    void PostToListeners(const wxEvent& event);
 
 private:
     std::unique_ptr<wxEvtHandler> m_EvtHandler;
+    // Lives as long as this object: a queued event holds it weakly.
+    std::shared_ptr<const void> m_Alive;
     kbEventHandlerList m_Listeners;
 
     wxDECLARE_DYNAMIC_CLASS_NO_COPY(kbObjectWithReference);

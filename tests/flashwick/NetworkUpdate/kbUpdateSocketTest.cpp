@@ -13,6 +13,7 @@
 #include "support/ScriptedMessageSink.h"
 #include "support/TestPaths.h"
 #include "support/WxTest.h"
+#include "support/FirmwareImageBytes.h"
 
 namespace
 {
@@ -392,13 +393,7 @@ protected:
     }
     static Bytes Image(std::size_t size)
     {
-        Bytes b(size);
-        for (std::size_t i = 0; i < size; ++i)
-            b[i] = static_cast<std::uint8_t>(i * 13 + 5);
-        b[0] = 0x55, b[1] = 0xAA;
-        b[30] = 0x00, b[31] = 0x07;
-        b[36] = 0xDE, b[37] = 0xAD, b[38] = 0xBE, b[39] = 0xEF;
-        return b;
+        return testing_support::FirmwareImageBytes(size, 0x0007, {0xDE, 0xAD, 0xBE, 0xEF});
     }
     Bytes Scramble(Bytes b, const kbDescrambleKey& key) const
     {

@@ -1,6 +1,8 @@
 #include "Controls/kbButton.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 #include <wx/frame.h>
 #include <wx/image.h>
 
@@ -113,9 +115,10 @@ TEST_F(Button, DisabledOrHiddenButtonIgnoresThePress)
 TEST_F(Button, EnablingToTheSameStatePaintsNothing)
 {
     PumpEvents(50);
-    int paints = 0;
-    m_Button->Bind(wxEVT_PAINT, [&](wxPaintEvent& e) {
-        ++paints;
+    // the handler stays bound while the fixture pumps its last events, after this body ended
+    auto paints = std::make_shared<int>(0);
+    m_Button->Bind(wxEVT_PAINT, [paints](wxPaintEvent& e) {
+        ++*paints;
         e.Skip();
     });
     for (int i = 0; i < 5; ++i)
@@ -123,9 +126,9 @@ TEST_F(Button, EnablingToTheSameStatePaintsNothing)
         EXPECT_FALSE(m_Button->Enable(true));
     }
     PumpEvents(50);
-    EXPECT_EQ(0, paints);
+    EXPECT_EQ(0, *paints);
     EXPECT_TRUE(m_Button->Enable(false));
-    EXPECT_GE(paints, 1) << "a real change is drawn at once";
+    EXPECT_GE(*paints, 1) << "a real change is drawn at once";
     EXPECT_EQ(m_Button->GetDrawState(), 2);
 }
 

@@ -116,6 +116,48 @@ TEST_F(ObjectEventsTest, PostedEventArrivesFromTheListenersQueue)
     object.RemoveAllReferences();
 }
 
+// A view's queue may still hold an object's posted events when the object is deleted (a show
+// cleared, a device gone): they are dropped, never handed over with a freed sender, while
+// the events of objects still alive arrive in their order.
+TEST_F(ObjectEventsTest, PostedEventsOfADeletedObjectAreDropped)
+{
+    for (wxEventType type : {kbEVT_PROPERTY_CHANGED, kbEVT_OBJECT_REFRESH, kbEVT_POOL_CHANGED})
+    {
+        Recorder a;
+        Recorder b;
+        auto* gone = new kbObjectWithReference;
+        kbObjectWithReference kept;
+        for (kbObjectWithReference* o : {gone, &kept})
+        {
+            o->AddReference(&a);
+            o->AddReference(&b);
+        }
+        kept.PostEvent(type, nullptr, 1);
+        gone->PostEvent(type, nullptr, 2);
+        kept.PostEvent(type, nullptr, 3);
+        delete gone;
+        a.seen.clear();
+        b.seen.clear(); // the deletion's own event, sent at once
+        for (Recorder* r : {&a, &b})
+        {
+            // one event a call, and never on an empty queue (the toolkit then keeps its lock):
+            // three were queued, the deleted object's one among them
+            for (int i = 0; i < 3; ++i)
+            {
+                r->ProcessPendingEvents();
+            }
+        }
+        kept.RemoveAllReferences();
+        for (const Recorder* r : {&a, &b})
+        {
+            ASSERT_EQ(r->seen.size(), 2u) << "type " << type;
+            EXPECT_EQ(r->seen[0].value, 1);
+            EXPECT_EQ(r->seen[1].value, 3);
+            EXPECT_EQ(r->seen[0].sender, &kept);
+        }
+    }
+}
+
 TEST_F(ObjectEventsTest, NoListenersNoEvents)
 {
     auto* object = new kbObjectWithReference;

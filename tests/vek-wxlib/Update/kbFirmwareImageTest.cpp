@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/TestPaths.h"
+#include "support/FirmwareImageBytes.h"
 
 namespace
 {
@@ -14,15 +15,7 @@ using Bytes = std::vector<std::uint8_t>;
 
 Bytes PlainImage(std::size_t size)
 {
-    Bytes b(size);
-    for (std::size_t i = 0; i < size; ++i)
-        b[i] = static_cast<std::uint8_t>(i * 13 + 5);
-    b[0] = 0x55;
-    b[1] = 0xAA;
-    b[30] = 0x00;
-    b[31] = 0x42;
-    b[36] = 1, b[37] = 2, b[38] = 3, b[39] = 4;
-    return b;
+    return testing_support::FirmwareImageBytes(size, 0x0042, {1, 2, 3, 4});
 }
 
 Bytes Scrambled(Bytes b, const kbDescrambleKey& key = {})

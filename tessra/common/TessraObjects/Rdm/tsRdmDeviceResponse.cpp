@@ -299,16 +299,14 @@ void tsRdmDevice::SendUpdated(std::span<const std::uint8_t> message, bool post)
     // The event carries its own copy of the answer: the transport's buffer is gone by the
     // time a posted event arrives.
     tsRdmUpdatedEvent event(this, std::vector<std::uint8_t>(message.begin(), message.end()));
+    if (post)
+    {
+        PostToListeners(event);
+        return;
+    }
     for (wxEvtHandler* handler : std::vector<wxEvtHandler*>(GetReferences()))
     {
-        if (post)
-        {
-            handler->AddPendingEvent(event);
-        }
-        else
-        {
-            handler->ProcessEvent(event);
-        }
+        handler->ProcessEvent(event);
     }
 }
 

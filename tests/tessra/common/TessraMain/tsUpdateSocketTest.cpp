@@ -16,6 +16,7 @@
 #include "support/ScriptedMessageSink.h"
 #include "support/TestPaths.h"
 #include "support/WxTest.h"
+#include "support/FirmwareImageBytes.h"
 
 namespace
 {
@@ -53,15 +54,7 @@ Bytes Info(const char* name, std::uint16_t serial, std::uint16_t platform, const
 
 Bytes Image(std::size_t size, std::uint16_t platform)
 {
-    Bytes b(size);
-    for (std::size_t i = 0; i < size; ++i)
-        b[i] = static_cast<std::uint8_t>(i * 31 + 7);
-    b[0] = 0x55;
-    b[1] = 0xAA;
-    b[30] = static_cast<std::uint8_t>(platform >> 8);
-    b[31] = static_cast<std::uint8_t>(platform);
-    b[36] = 9, b[37] = 8, b[38] = 7, b[39] = 6;
-    return b;
+    return testing_support::FirmwareImageBytes(size, platform, {9, 8, 7, 6}, 31, 7);
 }
 
 class tsUpdateSocketTest : public testing_support::WxGuiTest
