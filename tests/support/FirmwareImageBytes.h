@@ -16,8 +16,7 @@ constexpr std::size_t kFirmwareHeaderBytes = 40;
 // never writes a field past its end.
 inline std::vector<std::uint8_t> FirmwareImageBytes(std::size_t size, std::uint16_t platform,
                                                     std::array<std::uint8_t, 4> version,
-                                                    std::uint8_t step = 13,
-                                                    std::uint8_t start = 5)
+                                                    std::uint8_t step = 13, std::uint8_t start = 5)
 {
     std::vector<std::uint8_t> b(std::max(size, kFirmwareHeaderBytes));
     for (std::size_t i = 0; i < b.size(); ++i)

@@ -118,11 +118,13 @@ void kbObjectWithReference::PostToListeners(const wxEvent& event)
     {
         // Queued on the handler, so a handler deleted first drops it too, as its own events.
         std::shared_ptr<wxEvent> copy(event.Clone());
-        handler->CallAfter([alive, handler, copy] {
-            if (!alive.expired())
+        handler->CallAfter(
+            [alive, handler, copy]
             {
-                handler->ProcessEvent(*copy);
-            }
-        });
+                if (!alive.expired())
+                {
+                    handler->ProcessEvent(*copy);
+                }
+            });
     }
 }

@@ -117,10 +117,12 @@ TEST_F(Button, EnablingToTheSameStatePaintsNothing)
     PumpEvents(50);
     // the handler stays bound while the fixture pumps its last events, after this body ended
     auto paints = std::make_shared<int>(0);
-    m_Button->Bind(wxEVT_PAINT, [paints](wxPaintEvent& e) {
-        ++*paints;
-        e.Skip();
-    });
+    m_Button->Bind(wxEVT_PAINT,
+                   [paints](wxPaintEvent& e)
+                   {
+                       ++*paints;
+                       e.Skip();
+                   });
     for (int i = 0; i < 5; ++i)
     {
         EXPECT_FALSE(m_Button->Enable(true));
