@@ -195,9 +195,10 @@ TEST_F(UniverseAddress, CodesShortcutsAndPalette)
 
 TEST_F(UniverseAddress, EachFixtureIsListedOnceAndARejoinMovesItLast)
 {
-    tsUniverse u;
+    // the members outlive the universe, as a show's fixtures outlive its universe list
     kbObjectWithProperties a;
     kbObjectWithProperties b;
+    tsUniverse u;
     u.AddFixture(&a, false);
     u.AddFixture(&a, false); // a part joins, then its first parameter
     EXPECT_EQ(u.GetFixtures(), (kbObjectWithPropertiesPool{&a}));

@@ -11,7 +11,8 @@ namespace artrdm_capture
 {
 using Bytes = std::vector<std::uint8_t>;
 
-inline void PutLE(Bytes& out, std::uint32_t value, int bytes)
+// up to eight bytes: the capture header has a zero of eight
+inline void PutLE(Bytes& out, std::uint64_t value, int bytes)
 {
     for (int i = 0; i < bytes; ++i)
     {
@@ -19,7 +20,7 @@ inline void PutLE(Bytes& out, std::uint32_t value, int bytes)
     }
 }
 
-inline void PutBE(Bytes& out, std::uint32_t value, int bytes)
+inline void PutBE(Bytes& out, std::uint64_t value, int bytes)
 {
     for (int i = bytes - 1; i >= 0; --i)
     {
