@@ -23,9 +23,9 @@ constexpr std::uint32_t Base = 0x0A000100u;
 const char* const kModels[] = {"VEK Tessra nodeamsel", "VEK Tessra nodebrisco",
                                "VEK Tessra switchmarl Dov", "VEK Tessra switchZel Aster (V2.xx)",
                                "VEK Tessra PlayVault Orla", "NRK Corvan Vireo"};
-// A sender byte names a known device (below the model count) or a stranger: two strangers,
-// each of whose switch reports makes a switch of some hundred kilobytes, so that the rest of
-// the steps get the time (the one item per sender holds for two as for six).
+// A sender byte names a known device (below the model count) or a stranger: two strangers
+// rather than six, since a switch report may make a switch of some hundred kilobytes for its
+// sender, so that the rest of the steps get the time.
 constexpr std::size_t SenderPicks = 12;
 constexpr std::size_t Strangers = 2;
 } // namespace
@@ -72,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     object->OnTick(1000);
                 }
             }
-            if (pool.GetCount() > std::size(kModels) + Strangers)
+            // Each sender, known or not, may have a switch made for it.
+            if (pool.GetCount() > std::size(kModels) + std::size(kModels) + Strangers)
             {
                 std::abort();
             }
