@@ -194,12 +194,14 @@ kbTlvStream kbTlvStream::OpenNested(kbTlvStream& parent, std::uint32_t tag)
             }
         }
         block.m_Tag = tag;
+        // The region is zero already: a writer's bytes past its position are (the caller
+        // clears the buffer, and every failed write and every close clears what it left).
+        // Clearing it here cost a pass over the rest of the buffer for each block.
         if (room >= kNestedGap)
         {
             block.m_Write = parent.m_Write + parent.m_Position + kNestedGap;
             block.m_Read = block.m_Write;
             block.m_Capacity = static_cast<std::uint32_t>(room - kNestedGap);
-            std::memset(block.m_Write, 0, block.m_Capacity);
         }
         return block;
     }
@@ -222,6 +224,17 @@ bool kbTlvStream::CloseNested(kbTlvStream& block)
     const std::uint32_t length = block.m_Position;
     if (!parent->WriteHeader(block.m_Tag, length))
     {
+        // The tag and the block's bytes go, so the parent's rest stays zero.
+        const std::uint64_t used =
+            block.m_Write != nullptr
+                ? static_cast<std::uint64_t>(block.m_Write - parent->m_Write) + length + kNestedGap
+                : static_cast<std::uint64_t>(parent->m_Position) + kNestedGap;
+        const auto end =
+            static_cast<std::uint32_t>(std::min<std::uint64_t>(used, parent->m_Capacity));
+        if (end > parent->m_Position)
+        {
+            std::memset(parent->m_Write + parent->m_Position, 0, end - parent->m_Position);
+        }
         return false;
     }
     if (length > 0)

@@ -1,6 +1,5 @@
 #include "TessraMain/tsShowArchive.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -425,14 +424,10 @@ Unpacked Unpack(const wxString& archivePath, std::uint64_t maxBytes)
         {
             unlink(real.fn_str());
         }
-        const int fd = open(real.fn_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC,
-                            0666);
-        if (fd < 0)
-        {
-            return stop(wxString::Format(_("Can not create file '%s'."), target));
-        }
+        // The entry is read whole, then written through the checked writer: a full disk
+        // leaves the file an earlier opening unpacked as it was, and nothing half written.
+        std::string bytes;
         bool failed = false;
-        bool unwritten = false;
         bool tooLarge = false;
         while (!zip.Eof())
         {
@@ -449,36 +444,24 @@ Unpacked Unpack(const wxString& archivePath, std::uint64_t maxBytes)
                 tooLarge = true;
                 break;
             }
-            if (write(fd, buffer.data(), got) != static_cast<ssize_t>(got))
-            {
-                unwritten = true;
-                break;
-            }
+            bytes.append(buffer.data(), got);
         }
-        if (!failed && !unwritten && !tooLarge && zip.GetLastError() == wxSTREAM_READ_ERROR)
+        if (!failed && !tooLarge && zip.GetLastError() == wxSTREAM_READ_ERROR)
         {
             failed = true;
         }
-        // A full disk may only show at the close.
-        if (close(fd) != 0)
-        {
-            unwritten = true;
-        }
         if (tooLarge)
         {
-            unlink(real.fn_str());
             return stop(wxString::Format(
                 _("The archive unpacks to more than %llu MB: unpacking stopped at '%s'."),
                 static_cast<unsigned long long>(maxBytes >> 20), name));
         }
         if (failed)
         {
-            unlink(real.fn_str());
             return stop(wxString::Format(_("Can not read zip entry '%s'."), name));
         }
-        if (unwritten)
+        if (!platform::ReplaceFile(std::string(real.fn_str()), bytes))
         {
-            unlink(real.fn_str());
             return stop(wxString::Format(_("Can not create file '%s'."), target));
         }
         if (wxFileName(relative).GetExt() == "tsl")

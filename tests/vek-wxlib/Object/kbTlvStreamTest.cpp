@@ -1,5 +1,6 @@
 #include "Object/kbTlvStream.h"
 
+#include <algorithm>
 #include <array>
 
 #include <gtest/gtest.h>
@@ -146,6 +147,23 @@ TEST_F(TlvTest, NothingIsWrittenAtOrBeyondTheCapacity)
     EXPECT_FALSE(block.WriteNumber(1, 5));
     EXPECT_TRUE(kbTlvStream::CloseNested(block));
     EXPECT_BYTES_EQ(Hex("01 01"), top.Written());
+}
+
+TEST_F(TlvTest, AFailedCloseLeavesTheRestZeroForTheNextBlock)
+{
+    // A block that cannot close (tag 0) takes its bytes and its waiting tag with it: the
+    // next block starts on zeros, and the written stream is only what closed.
+    std::array<std::uint8_t, 32> buffer{};
+    kbTlvStream top = kbTlvStream::Writer(buffer);
+    kbTlvStream refused = kbTlvStream::OpenNested(top, 0);
+    EXPECT_TRUE(refused.WriteNumber(1, 0x55));
+    EXPECT_FALSE(kbTlvStream::CloseNested(refused));
+    EXPECT_TRUE(std::all_of(buffer.begin(), buffer.end(), [](std::uint8_t b) { return b == 0; }));
+    kbTlvStream block = kbTlvStream::OpenNested(top, 2);
+    EXPECT_TRUE(block.WriteNumber(1, 7));
+    EXPECT_TRUE(kbTlvStream::CloseNested(block));
+    EXPECT_BYTES_EQ(Hex("22 11 07"), top.Written());
+    EXPECT_TRUE(std::all_of(buffer.begin() + 3, buffer.end(), [](std::uint8_t b) { return b == 0; }));
 }
 
 TEST_F(TlvTest, ReaderFindsRewindsAndReadsAZeroLengthLastItem)

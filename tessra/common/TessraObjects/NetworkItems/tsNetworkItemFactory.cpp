@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "TessraObjects/NetworkItems/tsNetworkItem.h"
 #include "TessraObjects/Nodes/tsVEKNodePell.h"
@@ -151,6 +152,13 @@ constexpr OemRow OemTable[] = {
     {4837, "tsColtanNodeRheolink"},   {11751, "tsColtanNodeRheolink"},
 };
 constexpr int OemPlayVault = 147;
+
+/// The tables' names are ASCII: compared as bytes, where comparing each with a wxString
+/// converted it first (a factory lookup walked the tables doing so).
+bool SameName(const wxScopedCharBuffer& utf8, const char* ascii)
+{
+    return std::strlen(ascii) == utf8.length() && std::strcmp(utf8.data(), ascii) == 0;
+}
 constexpr int OemNothing = 159;
 } // namespace
 
@@ -161,9 +169,10 @@ std::span<const tsNodeModelInfo> tsNetworkItemFactory::Models()
 
 const tsNodeModelInfo* tsNetworkItemFactory::FindModel(const wxString& className)
 {
+    const wxScopedCharBuffer name = className.utf8_str();
     for (const tsNodeModelInfo& model : ModelTable)
     {
-        if (className == model.className)
+        if (SameName(name, model.className))
         {
             return &model;
         }
@@ -218,7 +227,7 @@ tsVEKNode* tsNetworkItemFactory::CreateModel(const tsNodeModelInfo& model)
     (void)SlaveUnitClass;
     for (const Creator& creator : Creators)
     {
-        if (wxString(model.className) == creator.className)
+        if (std::strcmp(model.className, creator.className) == 0)
         {
             return creator.create();
         }
@@ -242,9 +251,10 @@ tsVEKNode* tsNetworkItemFactory::CreateByClassName(const wxString& className)
 
 tsVEKNode* tsNetworkItemFactory::CreateFromTypeString(const wxString& type)
 {
+    const wxScopedCharBuffer name = type.utf8_str();
     for (const TypeRow& row : TypeTable)
     {
-        if (type == row.type)
+        if (SameName(name, row.type))
         {
             return CreateByClassName(row.className);
         }

@@ -1,5 +1,6 @@
 // The answers an RDM device handles: checks first, then the parameter's data.
 #include <algorithm>
+#include <array>
 #include <string>
 
 #include <wx/intl.h>
@@ -65,6 +66,28 @@ wxString RdmHex4(std::uint16_t value)
                              digits[(value >> 4) & 0x0F], digits[value & 0x0F]};
     return wxString(text, 4);
 }
+/// The trace line of a dropped answer, made once per reason: a peer that sends garbage makes
+/// one per datagram.
+const wxString& RdmDroppedText(tsRdmAnswerError error)
+{
+    static const std::array<wxString, 6> texts = []
+    {
+        std::array<wxString, 6> made;
+        for (std::size_t i = 0; i < made.size(); ++i)
+        {
+            made[i] = wxString::Format("RDM answer dropped (%d)\n", static_cast<int>(i));
+        }
+        return made;
+    }();
+    const auto index = static_cast<std::size_t>(error);
+    static wxString other;
+    if (index >= texts.size())
+    {
+        other = wxString::Format("RDM answer dropped (%d)\n", static_cast<int>(index));
+        return other;
+    }
+    return texts[index];
+}
 } // namespace
 
 void tsRdmDevice::HandleResponse(std::span<const std::uint8_t> message)
@@ -81,7 +104,7 @@ void tsRdmDevice::HandleResponse(std::span<const std::uint8_t> message)
     {
         // A short answer still proves the device is there; its data are not read.
         m_LostCountdown = LostAfterMs;
-        DebugPrint(wxString::Format("RDM answer dropped (%d)\n", static_cast<int>(error)));
+        DebugPrint(RdmDroppedText(error));
         return;
     }
     if (m_IsSubDevice && answer.responseType == tsRdm::NackReason)

@@ -127,6 +127,22 @@ TEST_F(FileWriteFaultTest, EveryWriterReportsAFullDiskAndKeepsTheOldFile)
                                            wxString::FromUTF8(dir + "/show.tsl"),
                                            wxString::FromUTF8(dir + "/lib"), wxString(), reason);
          }},
+        {"show archive unpack", named("show/show.tsl"), true,
+         [](const std::string& dir, wxString& reason)
+         {
+             const wxString archive = wxString::FromUTF8(dir + "/show.zip");
+             if (!tsShowArchive::Publish(archive, wxString::FromUTF8(dir + "/show.tsl"),
+                                         wxString::FromUTF8(dir + "/lib"), wxString(), reason))
+             {
+                 return false;
+             }
+             const tsShowArchive::Unpacked unpacked = tsShowArchive::Unpack(archive);
+             for (const wxString& error : unpacked.errors)
+             {
+                 reason += error;
+             }
+             return !unpacked.stopped && !unpacked.showFile.empty();
+         }},
         {"node template", named("node.ntx"), true,
          [&node](const std::string& dir, wxString&)
          { return tsVEKNodeTemplate(*node).Save(wxString::FromUTF8(dir + "/node.ntx")); }},
@@ -152,6 +168,7 @@ TEST_F(FileWriteFaultTest, EveryWriterReportsAFullDiskAndKeepsTheOldFile)
         std::filesystem::create_directories(dir.Path() + "/lib/GDTF/OriginalFiles");
         std::filesystem::create_directories(dir.Path() + "/docs/Tessra Files/Fixture Library");
         std::filesystem::create_directories(dir.Path() + "/program/Fixture Library");
+        std::filesystem::create_directories(dir.Path() + "/show");
         std::ofstream(dir.Path() + "/lib/fixture.txt") << "";
         std::ofstream(dir.Path() + "/show.tsl") << "<Tessra version=\"4.0\"/>";
         std::ofstream(dir.Path() + "/program/Fixture Library/fixture.txt") << "library";

@@ -23,7 +23,11 @@ constexpr std::uint32_t Base = 0x0A000100u;
 const char* const kModels[] = {"VEK Tessra nodeamsel", "VEK Tessra nodebrisco",
                                "VEK Tessra switchmarl Dov", "VEK Tessra switchZel Aster (V2.xx)",
                                "VEK Tessra PlayVault Orla", "NRK Corvan Vireo"};
-constexpr std::size_t Senders = 12;
+// A sender byte names a known device (below the model count) or a stranger: two strangers
+// rather than six, since a switch report may make a switch of some hundred kilobytes for its
+// sender, so that the rest of the steps get the time.
+constexpr std::size_t SenderPicks = 12;
+constexpr std::size_t Strangers = 2;
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -51,7 +55,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz_input::Input in(data, size);
         while (!in.Empty())
         {
-            const std::uint32_t sender = Base + in.Byte() % Senders;
+            const std::size_t pick = in.Byte() % SenderPicks;
+            const std::uint32_t sender = static_cast<std::uint32_t>(
+                Base + (pick < std::size(kModels) ? pick
+                                                  : std::size(kModels) + (pick - std::size(kModels)) % Strangers));
             const std::uint16_t opcode = static_cast<std::uint16_t>(in.Byte() << 8 | in.Byte());
             std::vector<std::uint8_t> packet(tsVeknetCodec::HeaderSize, 0);
             tsVeknetCodec::WriteHeader(packet, opcode);
@@ -65,7 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     object->OnTick(1000);
                 }
             }
-            if (pool.GetCount() > std::size(kModels) + Senders)
+            // Each sender, known or not, may have a switch made for it.
+            if (pool.GetCount() > std::size(kModels) + std::size(kModels) + Strangers)
             {
                 std::abort();
             }

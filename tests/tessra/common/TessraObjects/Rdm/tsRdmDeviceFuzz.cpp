@@ -43,10 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             // A DEVICE_INFO answer makes as many devices as it claims sub-devices (up to 512,
             // milliseconds under the sanitizers): a few here, so that the rest of the answers
-            // get the time; the cap has its own test.
+            // get the time; the cap has its own test. Its footprint stays within the 512 slots
+            // a universe has: a type record of 65,535 slots is megabytes per answer.
+            constexpr std::size_t FootprintAt = 23 + 10;
             constexpr std::size_t SubDeviceCountAt = 23 + 16;
             if (message.size() > SubDeviceCountAt + 1 && message[20] == 0x00 && message[21] == 0x60)
             {
+                const unsigned footprint =
+                    static_cast<unsigned>(message[FootprintAt] << 8 | message[FootprintAt + 1]) % 513;
+                message[FootprintAt] = static_cast<std::uint8_t>(footprint >> 8);
+                message[FootprintAt + 1] = static_cast<std::uint8_t>(footprint & 0xFF);
                 message[SubDeviceCountAt] = 0;
                 message[SubDeviceCountAt + 1] &= 0x07;
             }
