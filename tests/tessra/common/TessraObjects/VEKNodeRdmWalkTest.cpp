@@ -324,7 +324,7 @@ TEST_F(VEKNodeRdm, DiscoveryMakesTheRespondersDevicesUnderTheirPortsOnce)
         for (std::size_t k = 0; k < devices.size(); ++k)
         {
             EXPECT_GT(sim.RdmResponders(port)[k].Gets(), 0) << port << " " << k;
-            EXPECT_GT(devices[k]->GetResponseCount(), 0u) << port << " " << k;
+            EXPECT_GT(devices[k]->Engine().GetResponseCount(), 0u) << port << " " << k;
         }
     }
 }
@@ -341,7 +341,7 @@ TEST_F(VEKNodeRdm, GetAnswerLandsInItsDeviceAndAReadMeanwhileEndsUndisturbed)
     tsRdmDevice* second = node->Ports().At(1)->Rdm().Devices().at(1);
     ASSERT_EQ(tsRdmDevice::Online, second->GetState());
     sim.RdmResponders(1)[1] = NodeSimRdmResponder(second->GetUid(), "Second label");
-    second->SendGetCommand(0x0082);
+    second->Engine().SendGetCommand(0x0082);
 
     // The GET goes out; before its answer comes in, a read starts.
     const std::size_t before = sent.size();

@@ -109,8 +109,8 @@ TEST_F(RdmRefresh, OrderOfFillingAndNonFillingDevicesWithAndWithoutAutomaticLoad
         EXPECT_EQ(c.second, b.AskedPids()) << "only its share: the type is read once";
         ASSERT_NE(nullptr, first->GetTypeRecord());
         EXPECT_EQ(first->GetTypeRecord(), second->GetTypeRecord());
-        EXPECT_EQ(0, first->GetRefreshStage());
-        EXPECT_EQ(0, second->GetRefreshStage());
+        EXPECT_EQ(0, first->Engine().GetRefreshStage());
+        EXPECT_EQ(0, second->Engine().GetRefreshStage());
         EXPECT_EQ("Acme", second->GetValueText("GenericManufacturer")) << "copied from the type";
         EXPECT_EQ("Spot 300", second->GetValueText("GenericType"));
         EXPECT_EQ("Stage left", second->GetValueText("GenericLabel"));
@@ -137,7 +137,7 @@ TEST_F(RdmRefresh, SilentDeviceGoesLostWithOneLogLine)
     Responder a(UidA);
     a.SetSilent(true);
     tsRdmDevice* device = Discover(a);
-    device->SetLostCountdown(tsRdmDevice::LostAfterMs);
+    device->Engine().SetLostCountdown(tsRdmDevice::LostAfterMs);
     EXPECT_EQ(tsRdmDevice::Online, device->GetStatusValue()) << "the dot's state from the start";
     Run(1000);
     EXPECT_EQ(tsRdmDevice::Online, device->GetStatusValue());
@@ -172,9 +172,9 @@ TEST_F(RdmRefresh, SixthFailedTurnBlackListsAndRemovalForgivesThePort)
     int turns = 0;
     for (; turns < 60 && !fifo.IsBlackListed(silent); ++turns)
     {
-        if (!silent->HasPendingRequest())
+        if (!silent->Engine().HasPendingRequest())
         {
-            silent->SendGetCommand(0x0082);
+            silent->Engine().SendGetCommand(0x0082);
         }
         Run(1000);
         if (fifo.GetStrikes(silent) == 5)
@@ -207,7 +207,7 @@ TEST_F(RdmRefresh, SubDevicesAreMadeOnceAndLeaveTheirRoot)
     info.subDevices = 2;
     for (int i = 0; i < 2; ++i)
     {
-        root->HandleResponse(GetAck(UidA, 0x0060, info.Data()));
+        root->Engine().HandleResponse(GetAck(UidA, 0x0060, info.Data()));
     }
     ASSERT_EQ(2u, root->GetSubDevices().size()) << "made once";
     EXPECT_EQ(3u, m_Pool.GetCount());
@@ -224,7 +224,7 @@ TEST_F(RdmRefresh, SubDevicesAreMadeOnceAndLeaveTheirRoot)
     }
     // A sub-device's type is not its root's, though the keys are the same.
     tsRdmDevice* first = root->GetSubDevices()[0];
-    first->HandleResponse(GetAck(UidA, 0x0060, DeviceInfo().Data(), 1));
+    first->Engine().HandleResponse(GetAck(UidA, 0x0060, DeviceInfo().Data(), 1));
     EXPECT_NE(root->GetTypeRecord(), first->GetTypeRecord());
     EXPECT_EQ(2u, gRdmLibDeviceList.GetCount());
 
@@ -253,8 +253,8 @@ TEST_F(RdmRefresh, ATypeRecordListsEachOfItsDevicesOnceThroughRereadsAndChanges)
     const DeviceInfo* answers[] = {&info, &info, &other, &other, &info};
     for (const DeviceInfo* answer : answers)
     {
-        first->HandleResponse(GetAck(UidA, 0x0060, answer->Data()));
-        second->HandleResponse(GetAck(UidB, 0x0060, info.Data()));
+        first->Engine().HandleResponse(GetAck(UidA, 0x0060, answer->Data()));
+        second->Engine().HandleResponse(GetAck(UidB, 0x0060, info.Data()));
         SCOPED_TRACE(answer->model);
         const tsRdmLibDevice* held = first->GetTypeRecord();
         ASSERT_NE(nullptr, held);
@@ -276,7 +276,7 @@ TEST_F(RdmRefresh, ACountPastTheLastSubDeviceNumberMakesNoMoreThan512)
     tsRdmDevice* root = Discover(a);
     DeviceInfo info;
     info.subDevices = 0xFFFF;
-    root->HandleResponse(GetAck(UidA, 0x0060, info.Data()));
+    root->Engine().HandleResponse(GetAck(UidA, 0x0060, info.Data()));
     ASSERT_EQ(512u, root->GetSubDevices().size());
     EXPECT_EQ(512, root->GetSubDevices().back()->GetExpectedSubDevice());
 }
@@ -288,8 +288,8 @@ TEST_F(RdmRefresh, DelayEntryHoldsTheQueueAndAnUnansweredRequestTimesOut)
     tsRdmDevice* device = Discover(a);
     Run(3000);
     a.ClearAsked();
-    device->QueueDelay(5000);
-    device->SendGetCommand(0x0082);
+    device->Engine().QueueDelay(5000);
+    device->Engine().SendGetCommand(0x0082);
     Run(4950);
     EXPECT_TRUE(a.GetAsked().empty()) << "held by the delay";
     Run(150);
@@ -297,11 +297,11 @@ TEST_F(RdmRefresh, DelayEntryHoldsTheQueueAndAnUnansweredRequestTimesOut)
 
     // Taken but never answered: the device gives it up after its answer timeout.
     a.SetSilent(true);
-    device->SendGetCommand(0x0082);
+    device->Engine().SendGetCommand(0x0082);
     Step();
-    ASSERT_EQ(2, device->GetRequestState());
+    ASSERT_EQ(2, device->Engine().GetRequestState());
     int waited = 0;
-    while (device->GetRequestState() == 2 && waited < 5000)
+    while (device->Engine().GetRequestState() == 2 && waited < 5000)
     {
         Step();
         waited += 50;
@@ -345,7 +345,7 @@ TEST_F(RdmRefresh, ARefusedGetAtAnyStageEndsWithEveryValueReadOrTheDeviceFlagged
         Run(5000);
         for (tsRdmDevice* d : {first, second})
         {
-            EXPECT_EQ(0, d->GetRefreshStage()) << d->GetUidText();
+            EXPECT_EQ(0, d->Engine().GetRefreshStage()) << d->GetUidText();
             if (c.flagged)
             {
                 EXPECT_EQ(tsRdmDevice::BadCommunication, d->GetState());
@@ -391,17 +391,17 @@ TEST_F(RdmRefresh, ARefusalWhileWaitingForTheTypeLeavesTheWaitAsItIs)
     Script(b);
     Discover(a);
     tsRdmDevice* second = Discover(b);
-    for (int t = 0; t < 3000 && second->GetRefreshStage() != 6; t += 50)
+    for (int t = 0; t < 3000 && second->Engine().GetRefreshStage() != 6; t += 50)
     {
         Step();
     }
-    ASSERT_EQ(6, second->GetRefreshStage());
+    ASSERT_EQ(6, second->Engine().GetRefreshStage());
     // A GET of its own refused meanwhile (the user's, a queued message).
-    second->HandleResponse(
+    second->Engine().HandleResponse(
         Answer(UidB, 0, tsRdm::GetCommandResponse, 0x0030, tsRdm::NackReason, U16(0x0000)));
-    EXPECT_EQ(6, second->GetRefreshStage());
+    EXPECT_EQ(6, second->Engine().GetRefreshStage());
     Run(4000);
-    EXPECT_EQ(0, second->GetRefreshStage());
+    EXPECT_EQ(0, second->Engine().GetRefreshStage());
     EXPECT_EQ("Stage left", second->GetValueText("GenericLabel"));
     EXPECT_EQ("Acme", second->GetValueText("GenericManufacturer"));
 }
@@ -415,7 +415,7 @@ TEST_F(RdmRefresh, AnUnansweredDeviceInfoIsAskedAgain)
     Run(1000);
     a.SetSilent(false);
     Run(6000);
-    EXPECT_EQ(0, device->GetRefreshStage()) << "not left waiting for the lost answer";
+    EXPECT_EQ(0, device->Engine().GetRefreshStage()) << "not left waiting for the lost answer";
     EXPECT_EQ("Stage left", device->GetValueText("GenericLabel"));
 }
 
@@ -428,11 +428,11 @@ TEST_F(RdmRefresh, AnAcknowledgedLockStateReadsEveryDeviceAgain)
     tsRdmDevice* first = Discover(a);
     tsRdmDevice* second = Discover(b);
     Run(5000);
-    ASSERT_EQ(0, first->GetRefreshStage());
-    ASSERT_EQ(0, second->GetRefreshStage());
+    ASSERT_EQ(0, first->Engine().GetRefreshStage());
+    ASSERT_EQ(0, second->Engine().GetRefreshStage());
     a.ClearAsked();
     b.ClearAsked();
-    first->HandleResponse(Answer(UidA, 0, tsRdm::SetCommandResponse, 0x0641, tsRdm::Ack, {}));
+    first->Engine().HandleResponse(Answer(UidA, 0, tsRdm::SetCommandResponse, 0x0641, tsRdm::Ack, {}));
     Run(3000);
     for (Responder* r : {&a, &b})
     {
@@ -441,8 +441,8 @@ TEST_F(RdmRefresh, AnAcknowledgedLockStateReadsEveryDeviceAgain)
         EXPECT_EQ(0x0060, asked.front()) << "the refresh starts again";
         EXPECT_EQ(1, std::count(asked.begin(), asked.end(), 0x0082));
     }
-    EXPECT_EQ(0, first->GetRefreshStage());
-    EXPECT_EQ(0, second->GetRefreshStage());
+    EXPECT_EQ(0, first->Engine().GetRefreshStage());
+    EXPECT_EQ(0, second->Engine().GetRefreshStage());
 }
 
 TEST_F(RdmRefresh, SubDevicesStayAsLongAsTheirRootAnswers)
@@ -454,7 +454,7 @@ TEST_F(RdmRefresh, SubDevicesStayAsLongAsTheirRootAnswers)
     // The root is found again and again (its table of devices), its sub-devices never.
     for (int t = 0; t < 70000; t += 5000)
     {
-        root->SetLostCountdown(tsRdmDevice::LostAfterMs);
+        root->Engine().SetLostCountdown(tsRdmDevice::LostAfterMs);
         Run(5000);
     }
     EXPECT_EQ(tsRdmDevice::Online, sub->GetState());
@@ -464,7 +464,7 @@ TEST_F(RdmRefresh, SubDevicesStayAsLongAsTheirRootAnswers)
     EXPECT_EQ(tsRdmDevice::Lost, root->GetState());
     EXPECT_EQ(tsRdmDevice::Lost, sub->GetState());
     a.SetSilent(false);
-    root->SetLostCountdown(tsRdmDevice::LostAfterMs);
+    root->Engine().SetLostCountdown(tsRdmDevice::LostAfterMs);
     Run(1100);
     EXPECT_EQ(tsRdmDevice::Online, root->GetState());
     EXPECT_EQ(tsRdmDevice::Online, sub->GetState());
@@ -497,12 +497,12 @@ TEST_F(RdmRefresh, SubDevicesTheRootNoLongerHasGoLostAndComeBackWhenItHasThemAga
         {
             for (int t = 0; t < ms; t += 1000)
             {
-                root->SetLostCountdown(tsRdmDevice::LostAfterMs);
+                root->Engine().SetLostCountdown(tsRdmDevice::LostAfterMs);
                 if (t % 5000 == 0)
                 {
                     for (tsRdmDevice* sub : subs)
                     {
-                        sub->SendGetCommand(0x0082);
+                        sub->Engine().SendGetCommand(0x0082);
                     }
                 }
                 Run(1000);
@@ -523,7 +523,7 @@ TEST_F(RdmRefresh, SubDevicesTheRootNoLongerHasGoLostAndComeBackWhenItHasThemAga
             const int state = i < 2 ? tsRdmDevice::Online : tsRdmDevice::Lost;
             EXPECT_EQ(state, subs[i]->GetState());
             EXPECT_EQ(state, subs[i]->GetStatusValue());
-            EXPECT_EQ(i >= 2, subs[i]->IsDisowned());
+            EXPECT_EQ(i >= 2, subs[i]->Engine().IsDisowned());
         }
         EXPECT_EQ(tsRdmDevice::Online, root->GetState());
 
@@ -535,7 +535,7 @@ TEST_F(RdmRefresh, SubDevicesTheRootNoLongerHasGoLostAndComeBackWhenItHasThemAga
         for (tsRdmDevice* sub : subs)
         {
             EXPECT_EQ(tsRdmDevice::Online, sub->GetState());
-            EXPECT_FALSE(sub->IsDisowned());
+            EXPECT_FALSE(sub->Engine().IsDisowned());
         }
         m_Port->Rdm().Clear();
         m_Pool.Clear(false, true);

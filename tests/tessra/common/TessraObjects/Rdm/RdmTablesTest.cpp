@@ -175,7 +175,7 @@ protected:
         rdm_test::DeviceInfo info;
         info.footprint = 5;
         info.sensors = 3;
-        device->HandleResponse(rdm_test::GetAck(r.GetUid(), 0x0060, info.Data()));
+        device->Engine().HandleResponse(rdm_test::GetAck(r.GetUid(), 0x0060, info.Data()));
         tsRdmLibDevice& type = *device->GetTypeRecord();
         type.m_Slots[0].description = slot0;
         type.m_Slots[1].slotLabelId = 0x0101;

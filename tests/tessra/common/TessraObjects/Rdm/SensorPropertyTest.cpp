@@ -32,14 +32,14 @@ protected:
         rdm_test::DeviceInfo info;
         info.sensors = static_cast<std::uint8_t>(count);
         info.model = model; // a type of its own
-        device->HandleResponse(rdm_test::GetAck(r.GetUid(), 0x0060, info.Data()));
+        device->Engine().HandleResponse(rdm_test::GetAck(r.GetUid(), 0x0060, info.Data()));
         m_Uid = r.GetUid();
         return device;
     }
     void Reading(tsRdmDevice* device, std::uint8_t sensor, std::int16_t value)
     {
         const auto v = static_cast<std::uint16_t>(value);
-        device->HandleResponse(rdm_test::GetAck(m_Uid, 0x0201,
+        device->Engine().HandleResponse(rdm_test::GetAck(m_Uid, 0x0201,
                                                 {sensor, static_cast<std::uint8_t>(v >> 8),
                                                  static_cast<std::uint8_t>(v), 0, 0, 0, 0, 0, 0}));
     }
